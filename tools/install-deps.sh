@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on a Debian 12 machine, and
+# fetches the editing component's sources from Debian's source package.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+third="$here/third_party"
+
+packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
+  mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
+  wine wine64 xvfb x11-utils imagemagick
+  libz-mingw-w64-dev googletest
+  cmake ninja-build ccache dpkg-dev python3
+  python3-pyftpdlib
+)
+
+sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+# A deb-src entry for the source package, derived from the machine's own entries.
+ensure_deb_src() {
+  if grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    return 0
+  fi
+  local out=/etc/apt/sources.list.d/velquin-deb-src.sources
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed -e 's/^Types:.*deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      | grep -v '^#' | sudo_ tee "$out" >/dev/null
+  elif [ -f /etc/apt/sources.list ]; then
+    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
+      | sudo_ tee /etc/apt/sources.list.d/velquin-deb-src.list >/dev/null
+  else
+    echo "install-deps: no Debian source entry to derive a deb-src entry from" >&2
+    return 1
+  fi
+  updated=0
+}
+
+updated=1
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  sudo_ apt-get update -qq
+  updated=1
+  DEBIAN_FRONTEND=noninteractive sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Scintilla and Lexilla from the scite source package, checked against the pinned hash.
+scite_ok() { [ -f "$third/scite/.unpacked" ]; }
+if ! scite_ok; then
+  ensure_deb_src
+  [ "$updated" = 1 ] && [ ${#missing[@]} -gt 0 ] || sudo_ apt-get update -qq
+  mkdir -p "$third/dl"
+  ( cd "$third/dl" && apt-get source --download-only scite >/dev/null )
+  tarball=$(ls "$third"/dl/scite_*.orig.tar.* | head -1)
+  want=$(grep -v '^#' "$here/tools/scite.sha256" | awk '{print $1}')
+  have=$(sha256sum "$tarball" | awk '{print $1}')
+  if [ "$want" != "$have" ]; then
+    echo "install-deps: $tarball has SHA-256 $have, expected $want; refusing it" >&2
+    exit 1
+  fi
+  rm -rf "$third/scite.tmp"
+  dsc=$(ls "$third"/dl/scite_*.dsc | head -1)
+  dpkg-source --require-valid-signature -x "$dsc" "$third/scite.tmp" >/dev/null 2>&1 \
+    || dpkg-source -x "$dsc" "$third/scite.tmp" >/dev/null
+  rm -rf "$third/scite"
+  mv "$third/scite.tmp" "$third/scite"
+  touch "$third/scite/.unpacked"
+fi
+echo "install-deps: all present"

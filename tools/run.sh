@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program folder and starts the designer.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+source "$repo/tools/build.sh"
+vq_build
+designer="$VQ_BUILD/bin/Nxd320U.exe"
+if [ ! -f "$designer" ]; then
+  echo "The program folder is built in $VQ_BUILD/bin; the designer Nxd320U.exe is not built yet."
+  exit 0
+fi
+source "$repo/tools/wine-env.sh"
+vq_wine_env "$VQ_BUILD" "$VQ_BUILD/bin"
+vq_wine_prefix
+if vq_display_ok; then
+  cd "$VQ_BUILD/bin" && exec "$VQ_WINE" "$designer"
+fi
+# No display: run on a virtual one and save a screenshot of the main window.
+vq_start_xvfb
+trap 'kill $VQ_XVFB_PID 2>/dev/null' EXIT
+cd "$VQ_BUILD/bin"
+"$VQ_WINE" "$designer" &
+pid=$!
+sleep "${VQ_SHOT_AFTER:-15}"
+shot="$VQ_BUILD/designer.png"
+import -window root "$shot" && echo "Screenshot of the designer: $shot"
+kill $pid 2>/dev/null || true
+"$VQ_WINESERVER" -k 2>/dev/null || true

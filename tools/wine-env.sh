@@ -1,0 +1,51 @@
+# Shared Wine settings for the runner and the test session (sourced, not run).
+
+vq_wine_env() {
+  local build=$1 progdir=$2
+  export WINEPREFIX="$build/wineprefix"
+  export WINEARCH=win64
+  export WINEDEBUG=${VQ_WINEDEBUG:--all}
+  export WINEDLLOVERRIDES="mscoree=;mshtml="
+  # DLLs of the program folder are found from programs in its sub-folders too.
+  export WINEPATH="Z:${progdir//\//\\}"
+  VQ_WINE=/usr/lib/wine/wine64
+  [ -x "$VQ_WINE" ] || VQ_WINE=$(command -v wine64 || command -v wine)
+  VQ_WINESERVER=/usr/lib/wine/wineserver64
+  [ -x "$VQ_WINESERVER" ] || VQ_WINESERVER=$(command -v wineserver)
+  export VQ_WINE VQ_WINESERVER
+}
+
+# Creates the prefix once (under a lock, for parallel test runs).
+vq_wine_prefix() {
+  [ -f "$WINEPREFIX/.vq-ready" ] && return 0
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    [ -f "$WINEPREFIX/.vq-ready" ] && exit 0
+    "$VQ_WINE" wineboot -i >/dev/null 2>&1
+    # A crashing test must end, not wait on a crash dialog.
+    "$VQ_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    "$VQ_WINESERVER" -w
+    touch "$WINEPREFIX/.vq-ready"
+  ) 9>"$WINEPREFIX.lock"
+  [ -f "$WINEPREFIX/.vq-ready" ] || { echo "wine: the prefix could not be created" >&2; return 1; }
+}
+
+vq_display_ok() {
+  [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
+
+# Starts Xvfb on a free display; sets DISPLAY and VQ_XVFB_PID.
+vq_start_xvfb() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fifo" >/dev/null 2>&1 &
+  VQ_XVFB_PID=$!
+  local n
+  read -r -t 20 n <"$fifo"
+  rm -f "$fifo"
+  [ -n "$n" ] || { kill "$VQ_XVFB_PID" 2>/dev/null; return 1; }
+  export DISPLAY=":$n"
+  export VQ_XVFB_PID
+}
