@@ -17,18 +17,21 @@ vq_wine_env() {
 
 # Creates the prefix once (under a lock, for parallel test runs).
 vq_wine_prefix() {
-  [ -f "$WINEPREFIX/.vq-ready" ] && return 0
+  [ -f "$WINEPREFIX/.vq-ready-2" ] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
-    [ -f "$WINEPREFIX/.vq-ready" ] && exit 0
+    [ -f "$WINEPREFIX/.vq-ready-2" ] && exit 0
     "$VQ_WINE" wineboot -i >/dev/null 2>&1
     # A crashing test must end, not wait on a crash dialog.
     "$VQ_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    # Without a window manager, managed windows make every DestroyWindow wait
+    # two seconds for a withdraw that never comes.
+    "$VQ_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     "$VQ_WINESERVER" -w
-    touch "$WINEPREFIX/.vq-ready"
+    touch "$WINEPREFIX/.vq-ready-2"
   ) 9>"$WINEPREFIX.lock"
-  [ -f "$WINEPREFIX/.vq-ready" ] || { echo "wine: the prefix could not be created" >&2; return 1; }
+  [ -f "$WINEPREFIX/.vq-ready-2" ] || { echo "wine: the prefix could not be created" >&2; return 1; }
 }
 
 vq_display_ok() {

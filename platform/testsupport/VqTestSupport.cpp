@@ -1,0 +1,477 @@
+// Window-test helpers; see VqTestSupport.h.
+#include "VqTestSupport.h"
+#include <zlib.h>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace vqtest {
+
+namespace {
+
+bool PumpOnce()
+{
+    MSG msg;
+    bool any = false;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        any = true;
+        if (msg.message == WM_QUIT) {
+            // Leave the quit for the caller's own loop.
+            PostQuitMessage((int)msg.wParam);
+            return any;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return any;
+}
+
+std::mutex g_laterLock;
+std::map<UINT_PTR, std::function<void()>> g_later;
+
+void CALLBACK LaterProc(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    std::function<void()> fn;
+    {
+        std::lock_guard<std::mutex> lock(g_laterLock);
+        auto it = g_later.find(id);
+        if (it == g_later.end())
+            return;
+        fn = std::move(it->second);
+        g_later.erase(it);
+    }
+    fn();
+}
+
+} // namespace
+
+bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (cond())
+            return true;
+        if (GetTickCount() - start >= timeoutMs)
+            return cond();
+        if (!PumpOnce())
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void PumpFor(DWORD ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+void CallLater(DWORD delayMs, std::function<void()> fn)
+{
+    std::lock_guard<std::mutex> lock(g_laterLock);
+    UINT_PTR id = SetTimer(nullptr, 0, delayMs ? delayMs : 1, LaterProc);
+    if (id)
+        g_later[id] = std::move(fn);
+}
+
+std::wstring WindowText(HWND w)
+{
+    wchar_t buf[2048] = {0};
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(w, WM_GETTEXT, 2048, (LPARAM)buf, SMTO_ABORTIFHUNG, 2000, &got))
+        return std::wstring();
+    return std::wstring(buf);
+}
+
+std::wstring ClassOf(HWND w)
+{
+    wchar_t buf[256] = {0};
+    GetClassNameW(w, buf, 256);
+    return std::wstring(buf);
+}
+
+namespace {
+
+struct FindCtx {
+    const WindowQuery* q;
+    HWND found;
+};
+
+bool Matches(HWND w, const WindowQuery& q)
+{
+    if (q.visibleOnly && !IsWindowVisible(w))
+        return false;
+    if (!q.className.empty() && _wcsicmp(ClassOf(w).c_str(), q.className.c_str()) != 0)
+        return false;
+    if (q.controlId != -1 && GetDlgCtrlID(w) != q.controlId)
+        return false;
+    if (!q.caption.empty() && WindowText(w) != q.caption)
+        return false;
+    return true;
+}
+
+BOOL CALLBACK FindProc(HWND w, LPARAM lp)
+{
+    FindCtx* ctx = (FindCtx*)lp;
+    if (!ctx->q->parent) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid != GetCurrentProcessId())
+            return TRUE;
+    }
+    if (Matches(w, *ctx->q)) {
+        ctx->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+HWND FindWindowBy(const WindowQuery& q)
+{
+    FindCtx ctx{&q, nullptr};
+    if (q.parent)
+        EnumChildWindows(q.parent, FindProc, (LPARAM)&ctx);
+    else
+        EnumWindows(FindProc, (LPARAM)&ctx);
+    return ctx.found;
+}
+
+HWND WaitForWindow(const WindowQuery& q, DWORD timeoutMs)
+{
+    HWND found = nullptr;
+    PumpUntil([&] { return (found = FindWindowBy(q)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+// ---------------------------------------------------------------------------
+// Message boxes
+
+struct MessageBoxAnswerer::State {
+    mutable std::mutex lock;
+    int button = IDOK;
+    std::vector<AnsweredBox> answered;
+    std::vector<HWND> handled;   // boxes already answered (until they close)
+    HANDLE stop = nullptr;
+    HANDLE thread = nullptr;
+};
+
+MessageBoxAnswerer::MessageBoxAnswerer(int button) : state_(new State)
+{
+    state_->button = button;
+    state_->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    state_->thread = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+}
+
+MessageBoxAnswerer::~MessageBoxAnswerer()
+{
+    SetEvent(state_->stop);
+    WaitForSingleObject(state_->thread, 5000);
+    CloseHandle(state_->thread);
+    CloseHandle(state_->stop);
+    delete state_;
+}
+
+void MessageBoxAnswerer::SetButton(int button)
+{
+    std::lock_guard<std::mutex> lock(state_->lock);
+    state_->button = button;
+}
+
+int MessageBoxAnswerer::Count() const
+{
+    std::lock_guard<std::mutex> lock(state_->lock);
+    return (int)state_->answered.size();
+}
+
+std::vector<AnsweredBox> MessageBoxAnswerer::Answered() const
+{
+    std::lock_guard<std::mutex> lock(state_->lock);
+    return state_->answered;
+}
+
+std::wstring MessageBoxAnswerer::LastText() const
+{
+    std::lock_guard<std::mutex> lock(state_->lock);
+    return state_->answered.empty() ? std::wstring() : state_->answered.back().text;
+}
+
+bool MessageBoxAnswerer::WaitForCount(int n, DWORD timeoutMs) const
+{
+    return PumpUntil([&] { return Count() >= n; }, timeoutMs);
+}
+
+DWORD WINAPI MessageBoxAnswerer::Watch(void* self)
+{
+    MessageBoxAnswerer* me = (MessageBoxAnswerer*)self;
+    while (WaitForSingleObject(me->state_->stop, 20) == WAIT_TIMEOUT)
+        me->Scan();
+    return 0;
+}
+
+namespace {
+
+// The text control of a system message box has the id 0xFFFF.
+const int kMessageBoxTextId = 0xFFFF;
+
+BOOL CALLBACK CollectBoxes(HWND w, LPARAM lp)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != GetCurrentProcessId() || !IsWindowVisible(w))
+        return TRUE;
+    if (ClassOf(w) != L"#32770")
+        return TRUE;
+    if (!GetDlgItem(w, kMessageBoxTextId))
+        return TRUE;
+    ((std::vector<HWND>*)lp)->push_back(w);
+    return TRUE;
+}
+
+} // namespace
+
+void MessageBoxAnswerer::Scan()
+{
+    std::vector<HWND> boxes;
+    EnumWindows(CollectBoxes, (LPARAM)&boxes);
+    std::lock_guard<std::mutex> lock(state_->lock);
+    // Forget boxes that have closed.
+    std::vector<HWND> still;
+    for (HWND h : state_->handled)
+        if (IsWindow(h))
+            still.push_back(h);
+    state_->handled.swap(still);
+    for (HWND box : boxes) {
+        bool seen = false;
+        for (HWND h : state_->handled)
+            seen = seen || h == box;
+        if (seen)
+            continue;
+        int button = state_->button;
+        if (!GetDlgItem(box, button)) {
+            const int fallbacks[] = {IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE};
+            for (int b : fallbacks)
+                if (GetDlgItem(box, b)) { button = b; break; }
+        }
+        AnsweredBox a;
+        a.caption = WindowText(box);
+        a.text = WindowText(GetDlgItem(box, kMessageBoxTextId));
+        a.button = button;
+        state_->answered.push_back(a);
+        state_->handled.push_back(box);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(box, button));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+void PostMouse(HWND w, UINT msg, POINT client, WPARAM keys)
+{
+    PostMessageW(w, msg, keys, MAKELPARAM(client.x, client.y));
+}
+
+void PostClick(HWND w, POINT client)
+{
+    PostMouse(w, WM_MOUSEMOVE, client, 0);
+    PostMouse(w, WM_LBUTTONDOWN, client, MK_LBUTTON);
+    PostMouse(w, WM_LBUTTONUP, client, 0);
+}
+
+void PostKey(HWND w, UINT vk)
+{
+    UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    PostMessageW(w, WM_KEYDOWN, vk, 1 | (scan << 16));
+    PostMessageW(w, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+}
+
+void PostChars(HWND w, const std::wstring& text)
+{
+    for (wchar_t c : text)
+        PostMessageW(w, WM_CHAR, c, 1);
+}
+
+POINT ClientToScreenPt(HWND w, POINT client)
+{
+    ClientToScreen(w, &client);
+    return client;
+}
+
+namespace {
+
+void SendAbsoluteMouse(POINT screen, DWORD flags)
+{
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = (LONG)((screen.x * 65535LL + cx / 2) / (cx > 1 ? cx - 1 : 1));
+    in.mi.dy = (LONG)((screen.y * 65535LL + cy / 2) / (cy > 1 ? cy - 1 : 1));
+    in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+    SendInput(1, &in, sizeof(in));
+}
+
+void SendVk(WORD vk, bool up)
+{
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = (WORD)MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof(in));
+}
+
+} // namespace
+
+void SendMouseMove(POINT screen)
+{
+    SendAbsoluteMouse(screen, 0);
+    PumpFor(10);
+}
+
+void SendClick(POINT screen, bool right)
+{
+    SendAbsoluteMouse(screen, 0);
+    SendAbsoluteMouse(screen, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+    SendAbsoluteMouse(screen, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+    PumpFor(20);
+}
+
+void SendDrag(POINT from, POINT to, int steps)
+{
+    if (steps < 1)
+        steps = 1;
+    SendAbsoluteMouse(from, 0);
+    SendAbsoluteMouse(from, MOUSEEVENTF_LEFTDOWN);
+    PumpFor(10);
+    for (int i = 1; i <= steps; ++i) {
+        POINT p = {from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+        SendAbsoluteMouse(p, 0);
+        PumpFor(10);
+    }
+    SendAbsoluteMouse(to, MOUSEEVENTF_LEFTUP);
+    PumpFor(20);
+}
+
+void SendKey(WORD vk, bool withShift, bool withCtrl)
+{
+    if (withCtrl) SendVk(VK_CONTROL, false);
+    if (withShift) SendVk(VK_SHIFT, false);
+    SendVk(vk, false);
+    SendVk(vk, true);
+    if (withShift) SendVk(VK_SHIFT, true);
+    if (withCtrl) SendVk(VK_CONTROL, true);
+    PumpFor(10);
+}
+
+void SendText(const std::wstring& text)
+{
+    for (wchar_t c : text) {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wScan = in[1].ki.wScan = c;
+        in[0].ki.dwFlags = KEYEVENTF_UNICODE;
+        in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+    }
+    PumpFor(10);
+}
+
+// ---------------------------------------------------------------------------
+// PNG capture
+
+namespace {
+
+void PutBe32(std::string& s, unsigned v)
+{
+    s.push_back((char)(v >> 24));
+    s.push_back((char)(v >> 16));
+    s.push_back((char)(v >> 8));
+    s.push_back((char)v);
+}
+
+void PutChunk(std::string& out, const char* type, const std::string& data)
+{
+    PutBe32(out, (unsigned)data.size());
+    std::string body(type, 4);
+    body += data;
+    out += body;
+    PutBe32(out, (unsigned)crc32(0, (const Bytef*)body.data(), (uInt)body.size()));
+}
+
+bool WriteWhole(const std::wstring& path, const std::string& bytes)
+{
+    std::wstring tmp = path + L".tmp";
+    HANDLE f = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD done = 0;
+    BOOL ok = WriteFile(f, bytes.data(), (DWORD)bytes.size(), &done, nullptr) && done == bytes.size();
+    CloseHandle(f);
+    if (!ok || !MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CaptureWindowPng(HWND w, const std::wstring& path)
+{
+    RECT r;
+    if (!GetWindowRect(w, &r))
+        return false;
+    int cx = r.right - r.left, cy = r.bottom - r.top;
+    if (cx <= 0 || cy <= 0)
+        return false;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = -cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = bmp != nullptr;
+    if (ok) {
+        HGDIOBJ old = SelectObject(mem, bmp);
+        if (!PrintWindow(w, mem, 0))
+            BitBlt(mem, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        // Raw scanlines: a filter byte, then RGB triples.
+        std::string raw;
+        raw.reserve((size_t)cy * (cx * 3 + 1));
+        const unsigned char* px = (const unsigned char*)bits;
+        for (int y = 0; y < cy; ++y) {
+            raw.push_back(0);
+            const unsigned char* row = px + (size_t)y * cx * 4;
+            for (int x = 0; x < cx; ++x) {
+                raw.push_back((char)row[x * 4 + 2]);
+                raw.push_back((char)row[x * 4 + 1]);
+                raw.push_back((char)row[x * 4 + 0]);
+            }
+        }
+        uLongf zlen = compressBound((uLong)raw.size());
+        std::string z(zlen, '\0');
+        ok = compress2((Bytef*)&z[0], &zlen, (const Bytef*)raw.data(), (uLong)raw.size(), 6) == Z_OK;
+        z.resize(zlen);
+        std::string png("\x89PNG\r\n\x1a\n", 8);
+        std::string ihdr;
+        PutBe32(ihdr, (unsigned)cx);
+        PutBe32(ihdr, (unsigned)cy);
+        ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+        PutChunk(png, "IHDR", ihdr);
+        PutChunk(png, "IDAT", z);
+        PutChunk(png, "IEND", std::string());
+        ok = ok && WriteWhole(path, png);
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+    }
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+} // namespace vqtest

@@ -1,0 +1,85 @@
+// Helpers for window tests: pump messages until a condition holds, find
+// windows, answer message boxes, send input and capture windows to PNG files.
+#pragma once
+#include <windows.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vqtest {
+
+// Pumps this thread's messages until cond() holds or timeoutMs passes.
+// Answers whether the condition held.
+bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 5000);
+// Pumps this thread's messages for ms milliseconds.
+void PumpFor(DWORD ms);
+// Calls fn once, after delayMs, from this thread's message loop (modal loops included).
+void CallLater(DWORD delayMs, std::function<void()> fn);
+
+// A window to look for; empty fields match anything.
+struct WindowQuery {
+    std::wstring className;
+    std::wstring caption;
+    int controlId = -1;      // a child's id; -1 for any
+    HWND parent = nullptr;   // null: top-level windows of this process
+    bool visibleOnly = true;
+};
+HWND FindWindowBy(const WindowQuery& q);
+// Pumps until a matching window exists; null after the time-out.
+HWND WaitForWindow(const WindowQuery& q, DWORD timeoutMs = 5000);
+std::wstring WindowText(HWND w);
+std::wstring ClassOf(HWND w);
+
+// One message box that was answered.
+struct AnsweredBox {
+    std::wstring caption;
+    std::wstring text;
+    int button = 0;
+};
+
+// While it exists, answers every message box of this process with the
+// chosen button (IDOK, IDCANCEL, IDYES, IDNO, ...) and records its texts.
+// A box without that button gets its first button of IDOK, IDCANCEL, IDYES, IDNO.
+// Works from a watcher thread, so a box shown by any thread of the process,
+// inside any modal loop, is answered.
+class MessageBoxAnswerer {
+public:
+    explicit MessageBoxAnswerer(int button = IDOK);
+    ~MessageBoxAnswerer();
+    MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
+    MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
+
+    void SetButton(int button);
+    int Count() const;
+    std::vector<AnsweredBox> Answered() const;
+    std::wstring LastText() const;
+    // Pumps until at least n boxes were answered.
+    bool WaitForCount(int n, DWORD timeoutMs = 5000) const;
+
+private:
+    static DWORD WINAPI Watch(void* self);
+    void Scan();
+    struct State;
+    State* state_;
+};
+
+// Input. The Post* forms queue window messages to one window (client
+// coordinates); the Send* forms go through the system's input queue
+// (screen coordinates) and reach whatever window is under the pointer or
+// has the focus.
+void PostMouse(HWND w, UINT msg, POINT client, WPARAM keys = 0);
+void PostClick(HWND w, POINT client);
+void PostKey(HWND w, UINT vk);
+void PostChars(HWND w, const std::wstring& text);
+void SendMouseMove(POINT screen);
+void SendClick(POINT screen, bool right = false);
+void SendDrag(POINT from, POINT to, int steps = 8);
+void SendKey(WORD vk, bool withShift = false, bool withCtrl = false);
+void SendText(const std::wstring& text);
+POINT ClientToScreenPt(HWND w, POINT client);
+
+// Writes an image of the window (its whole area) to a PNG file, for a person
+// to look at. Answers whether the file was written.
+bool CaptureWindowPng(HWND w, const std::wstring& path);
+
+} // namespace vqtest
