@@ -14,6 +14,9 @@ packages=(
   libz-mingw-w64-dev googletest
   cmake ninja-build ccache dpkg-dev python3
   python3-pyftpdlib
+  # Fonts the editing component's tests draw with: a Latin-only face and a
+  # fixed-width Korean face for the font fallback by code page.
+  fonts-dejavu-core fonts-nanum-coding
 )
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
