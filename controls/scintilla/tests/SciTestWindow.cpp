@@ -36,6 +36,8 @@ SciWindow::SciWindow() {
     editor_ = CreateWindowExW(WS_EX_CLIENTEDGE, VQ_SCINTILLA_CLASS, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
                               0, 0, 600, 360, parent_, reinterpret_cast<HMENU>(100), self, nullptr);
     Send(SCI_SETCODEPAGE, SC_CP_UTF8);
+    // A blinking caret would make captures of the same text differ.
+    Send(SCI_SETCARETSTYLE, CARETSTYLE_INVISIBLE);
 }
 
 SciWindow::~SciWindow() {
@@ -82,6 +84,27 @@ std::string SciWindow::Text() const {
     Send(SCI_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()));
     text.resize(length);
     return text;
+}
+
+std::vector<COLORREF> SciWindow::Capture() const {
+    RECT rc;
+    GetClientRect(editor_, &rc);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(editor_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    std::vector<COLORREF> pixels;
+    pixels.reserve(static_cast<size_t>(rc.right) * rc.bottom);
+    for (int y = 0; y < rc.bottom; y++) {
+        for (int x = 0; x < rc.right; x++)
+            pixels.push_back(GetPixel(dc, x, y));
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
 }
 
 int SciWindow::RuleWidth(int digits) const {

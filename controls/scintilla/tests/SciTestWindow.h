@@ -34,6 +34,8 @@ public:
     void SetText(const std::string& utf8) const;
     std::string Text() const;
     int MarginWidth() const { return static_cast<int>(Send(SCI_GETMARGINWIDTHN, 0)); }
+    // The editor's client area as it paints now, row by row.
+    std::vector<COLORREF> Capture() const;
     // The margin width the line-number rule gives for a line count.
     int RuleWidth(int digits) const;
 

@@ -166,6 +166,27 @@ TEST_F(FontFallback, ScopeSelectsTheFallbackAndRestoresTheStyleFont)
     DeleteObject(latinStyle);
 }
 
+TEST(FontFallbackDrawing, KoreanRunsAreDrawnWithTheFallbackFont)
+{
+    // Two editors alike but for the fixed-width font registered for 949.
+    const auto paint = [](const std::string& text, bool withFont) {
+        scitest::FakeCodePages pages;
+        if (!withFont)
+            pages.hangulFont.clear();
+        scitest::SciWindow w;
+        w.SendText(SCI_STYLESETFONT, STYLE_DEFAULT, "DejaVu Sans Mono");
+        w.Send(SCI_STYLESETSIZE, STYLE_DEFAULT, 16);
+        w.Send(SCI_STYLECLEARALL);
+        w.SetText(text);
+        return w.Capture();
+    };
+    // The Hangul ends the text, so only its own glyphs can differ.
+    const std::string korean = u8"ab \uD55C\uAE00\uD55C\uAE00";
+    EXPECT_TRUE(paint(korean, true) != paint(korean, false));
+    // Text without Hangul paints the same in both.
+    EXPECT_TRUE(paint("ab cd", true) == paint("ab cd", false));
+}
+
 // The system's answers: MLang through COM, the MIME database under
 // HKEY_CLASSES_ROOT and a Korean font installed on the machine.
 TEST(FontFallbackSystem, KoreanTextInALatinStyleUsesTheRegisteredFont)

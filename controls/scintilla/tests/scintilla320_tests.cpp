@@ -35,24 +35,14 @@ std::string Repeat(const std::string& piece, int times) {
 int InkOf(const SciWindow& w) {
     RECT rc;
     GetClientRect(w.Editor(), &rc);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(w.Editor(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     const int left = static_cast<int>(w.Send(SCI_GETMARGINWIDTHN, 0) + w.Send(SCI_GETMARGINWIDTHN, 1)) + 4;
+    const std::vector<COLORREF> pixels = w.Capture();
     int ink = 0;
-    for (int y = 0; y < rc.bottom; y++) {
-        for (int x = left; x < rc.right; x++) {
-            const COLORREF c = GetPixel(dc, x, y);
-            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200)
-                ink++;
-        }
+    for (size_t i = 0; i < pixels.size(); i++) {
+        const COLORREF c = pixels[i];
+        if (static_cast<int>(i % rc.right) >= left && GetRValue(c) + GetGValue(c) + GetBValue(c) < 200)
+            ink++;
     }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     return ink;
 }
 
@@ -123,9 +113,28 @@ TEST(Scintilla320Margin, FollowsTheLineCountAfterEdits)
 
     // 1000 lines need four digits; the owner's own width does not stay.
     w.SetText(Lines(1000));
-    w.Send(SCI_SETMARGINWIDTHN, 0, 0);
+    w.Send(SCI_SETMARGINWIDTHN, 0, 1);
     EXPECT_EQ(w.Send(SCI_INITLINENUMBERWIDTH), 0);
     EXPECT_EQ(w.MarginWidth(), w.RuleWidth(4));
+}
+
+TEST(Scintilla320Margin, LineNumbersTheOwnerHidStayHidden)
+{
+    SciWindow w;
+    w.SetText(Lines(9));
+    w.Send(SCI_SETMARGINWIDTHN, 0, 0);
+    w.Send(SCI_DOCUMENTEND);
+    w.Send(SCI_NEWLINE);
+    w.Send(SCI_UNDO);
+    w.Send(SCI_UPDATELINENUMBERWIDTH);
+    w.Send(SCI_INITLINENUMBERWIDTH);
+    w.Send(SCI_STYLESETSIZE, STYLE_LINENUMBER, 14);
+    RedrawWindow(w.Editor(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(w.MarginWidth(), 0);
+    // Shown again by the owner, the margin follows the rule once more.
+    w.Send(SCI_SETMARGINWIDTHN, 0, 40);
+    w.Send(SCI_UPDATELINENUMBERWIDTH);
+    EXPECT_EQ(w.MarginWidth(), w.RuleWidth(1));
 }
 
 TEST(Scintilla320Margin, FollowsStyleChangesZoomAndRefresh)
@@ -299,6 +308,7 @@ TEST(Scintilla320Messages, StrikeOutReachesTheFont)
     w.SetText("mmmmmmmm");
     w.Send(SCI_STYLESETSIZE, STYLE_DEFAULT, 20);
     w.Send(SCI_STYLECLEARALL);
+    w.Capture();   // the first paint lays the view out
     const int plain = InkOf(w);
     ASSERT_GT(plain, 0);
 
