@@ -12,7 +12,7 @@ packages=(
   mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
   wine wine64 xvfb x11-utils imagemagick
   libz-mingw-w64-dev googletest
-  cmake ninja-build ccache dpkg-dev python3
+  cmake ninja-build ccache dpkg-dev patch python3
   python3-pyftpdlib
   # Fonts the editing component's tests draw with: a Latin-only face and a
   # fixed-width Korean face for the font fallback by code page.

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "FakeCodePages.h"
+#include "ILexer.h"
+#include "SciFormat.h"
+#include "SciLexer.h"
 #include "SciTestWindow.h"
 #include "VqTestSupport.h"
 
@@ -378,6 +381,31 @@ TEST(Scintilla320CompositUse, AsksTheCodePageOfCharactersAboveLatin1)
     }
     // The standard message of that number is gone.
     EXPECT_EQ(w.Send(SCI_AUTOCGETMAXWIDTH), 0);
+}
+
+TEST(Scintilla320Lexers, LexersOfTheExtensionTableColourSamples)
+{
+    const struct {
+        const wchar_t* extension;
+        const char* keywords;
+        std::string text;
+        std::vector<std::pair<int, int>> styles;  // position, style
+    } cases[] = {
+        {L"js", "var function return", "var s = \"x\"; // note",
+         {{0, SCE_C_WORD}, {8, SCE_C_STRING}, {15, SCE_C_COMMENTLINE}}},
+        {L"XML", "", "<a b=\"c\"><!-- x --></a>",
+         {{1, SCE_H_TAG}, {3, SCE_H_ATTRIBUTE}, {5, SCE_H_DOUBLESTRING}, {12, SCE_H_COMMENT}}},
+        {L"txt", "", "var x", {{0, 0}, {4, 0}}},
+    };
+    for (const auto& c : cases) {
+        SciWindow w;
+        w.Send(SCI_SETILEXER, 0, reinterpret_cast<LPARAM>(SciCreateLexerOfFormat(SciFormatFromExtension(c.extension))));
+        w.SendText(SCI_SETKEYWORDS, 0, c.keywords);
+        w.SetText(c.text);
+        w.Send(SCI_COLOURISE, 0, -1);
+        for (const auto& [pos, style] : c.styles)
+            EXPECT_EQ(w.Send(SCI_GETSTYLEAT, pos), style) << c.text << " @" << pos;
+    }
 }
 
 // Last: releasing unregisters both classes; registering works again.
