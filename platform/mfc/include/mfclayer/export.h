@@ -4,6 +4,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// Sockets first: programs of the suite use Winsock 2 beside the layer.
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <stddef.h>
 #include <stdarg.h>
