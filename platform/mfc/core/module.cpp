@@ -74,6 +74,7 @@ void FreeThreadState() {
   DWORD index = TlsIndex();
   auto* data = static_cast<ThreadData*>(TlsGetValue(index));
   if (!data) return;
+  if (g_callbacks.pfnThreadEnding) g_callbacks.pfnThreadEnding(&data->pub);
   TlsSetValue(index, nullptr);
   delete data->pub.m_pLastException;
   for (AFX_MODULE_THREAD_STATE* s : data->moduleThreadStates) delete s;

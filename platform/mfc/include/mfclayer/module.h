@@ -155,6 +155,7 @@ struct AFX_APP_CALLBACKS {
   void(AFXAPI* pfnDllExitInstance)(AFX_MODULE_STATE* state);
   void(AFXAPI* pfnModuleUnloading)(AFX_MODULE_STATE* state);  // before the record goes
   int(AFXAPI* pfnMessageBox)(LPCWSTR text, UINT type, UINT helpId);
+  void(AFXAPI* pfnThreadEnding)(_AFX_THREAD_STATE* state);   // frees the window layer's per-thread data
 };
 AFX_API void AFXAPI AfxSetAppCallbacks(const AFX_APP_CALLBACKS* callbacks);
 
