@@ -81,21 +81,27 @@ TEST(ResourceChain, TheLayerComesLast) {
   EXPECT_STREQ(buffer, L"clash f");
 }
 
-TEST(ResourceChain, AnUnloadedExtensionLeavesNoEntryAndNoClass) {
+class ModuleUnload : public ::testing::TestWithParam<TestDll> {};
+
+// Plug-ins are loaded and freed again and again: each unload must take the
+// module out of the chain and unregister its classes, or the next load
+// would find a class with a dead window procedure.
+TEST_P(ModuleUnload, LeavesNoEntryAndNoClass) {
+  bool ext = GetParam().file == kExtensionDll.file;
   for (int load = 0; load < 3; ++load) {
-    LoadedDll ext(kExtensionDll);
-    ASSERT_NE(ext.module(), nullptr);
-    HMODULE module = ext.module();
-    EXPECT_FALSE(ext.Get<ClassExistsFn>("ClassExists")()) << "load " << load << ": a class left from before";
-    ASSERT_TRUE(ext.Get<RegisterClassFn>("RegisterExtClass")());
+    LoadedDll dll(GetParam());
+    ASSERT_NE(dll.module(), nullptr);
+    HMODULE module = dll.module();
+    EXPECT_FALSE(dll.Get<ClassExistsFn>("ClassExists")()) << "load " << load << ": a class left from before";
+    ASSERT_TRUE(dll.Get<RegisterClassFn>("RegisterExtClass")());
     EXPECT_TRUE(AfxIsClassRecorded(EXT_CLASS_NAME, module));
     HWND w = CreateWindowExW(0, EXT_CLASS_NAME, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, module, nullptr);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(SendMessageW(w, WM_APP, 0, 0), EXT_WINDOW_ANSWER);
     DestroyWindow(w);
-    EXPECT_EQ(Text(IDS_EXT_ONLY), L"only the extension has this");
+    if (ext) EXPECT_EQ(Text(IDS_EXT_ONLY), L"only the extension has this");
 
-    ext.Free();
+    dll.Free();
     HMODULE chain[8];
     int n = AfxGetResourceChain(chain, 8);
     for (int i = 0; i < n && i < 8; ++i) EXPECT_NE(chain[i], module);
@@ -103,6 +109,8 @@ TEST(ResourceChain, AnUnloadedExtensionLeavesNoEntryAndNoClass) {
     EXPECT_EQ(Text(IDS_EXT_ONLY), L"") << "no stale entry answers";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(TestDlls, ModuleUnload, ::testing::Values(kExtensionDll, kRegularDll));
 
 TEST(ModuleRecords, ARegularDllHasItsOwnScope) {
   LoadedDll regular(kRegularDll);

@@ -40,3 +40,23 @@ extern "C" __declspec(dllexport) HINSTANCE ResourceHandle() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   return AfxGetResourceHandle();
 }
+
+static LRESULT CALLBACK RegularWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_APP) return EXT_WINDOW_ANSWER;
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+extern "C" __declspec(dllexport) BOOL ClassExists() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  WNDCLASSW wc;
+  return GetClassInfoW(AfxGetInstanceHandle(), EXT_CLASS_NAME, &wc);
+}
+
+extern "C" __declspec(dllexport) BOOL RegisterExtClass() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = RegularWindowProc;
+  wc.hInstance = AfxGetInstanceHandle();
+  wc.lpszClassName = EXT_CLASS_NAME;
+  return AfxRegisterClass(&wc);
+}
