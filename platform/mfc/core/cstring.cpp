@@ -131,9 +131,9 @@ void CStringT<T>::Release() {
 // Makes the buffer this object's own with room for length characters,
 // keeping the text (cut to length).
 template <typename T>
-void CStringT<T>::PrepareWrite(int length) {
+bool CStringT<T>::PrepareWrite(int length) {
   CStringData* d = GetData();
-  if (d->nRefs == 1 && length <= d->nAllocLength) return;
+  if (d->nRefs == 1 && length <= d->nAllocLength) return true;
   int keep = std::min(d->nDataLength, length);
   if (d->nRefs == 1) {
     int alloc = std::max(length, d->nAllocLength + d->nAllocLength / 2);
@@ -141,19 +141,20 @@ void CStringT<T>::PrepareWrite(int length) {
     auto* grown = static_cast<CStringData*>(realloc(d, bytes));
     if (!grown) {
       AfxThrowMemoryException();
-      return;
+      return false;
     }
     grown->nAllocLength = alloc;
     Attach(grown);
-    return;
+    return true;
   }
   CStringData* fresh = AllocData<XCHAR>(std::max(length, 0));
-  if (!fresh) return;
+  if (!fresh) return false;
   memcpy(fresh->data(), m_pszData, (size_t)keep * sizeof(XCHAR));
   fresh->nDataLength = keep;
   static_cast<PXSTR>(fresh->data())[keep] = 0;
   Release();
   Attach(fresh);
+  return true;
 }
 
 template <typename T>
@@ -266,8 +267,7 @@ template <typename T>
 CStringT<T>::CStringT(XCHAR ch, int repeat) {
   Attach(&g_empty.header);
   if (repeat <= 0) return;
-  PrepareWrite(repeat);
-  if (GetData()->nAllocLength < repeat) return;
+  if (!PrepareWrite(repeat)) return;
   for (int i = 0; i < repeat; ++i) m_pszData[i] = ch;
   m_pszData[repeat] = 0;
   GetData()->nDataLength = repeat;
@@ -344,8 +344,7 @@ void CStringT<T>::Append(PCXSTR psz, int length) {
   // The text may lie in our own buffer, which may move.
   ptrdiff_t offset = psz - m_pszData;
   bool own = psz >= m_pszData && psz <= m_pszData + GetData()->nAllocLength;
-  PrepareWrite(old + length);
-  if (GetData()->nAllocLength < old + length) return;
+  if (!PrepareWrite(old + length)) return;
   if (own) psz = m_pszData + offset;
   memmove(m_pszData + old, psz, (size_t)length * sizeof(XCHAR));
   m_pszData[old + length] = 0;
@@ -390,29 +389,25 @@ void CStringT<T>::SetAt(int index, XCHAR ch) {
     AfxThrowInvalidArgException();
     return;
   }
-  PrepareWrite(GetLength());
-  m_pszData[index] = ch;
+  if (PrepareWrite(GetLength())) m_pszData[index] = ch;
 }
 
 template <typename T>
 typename CStringT<T>::PXSTR CStringT<T>::GetBuffer(int minLength) {
-  PrepareWrite(std::max(minLength, GetLength()));
-  return m_pszData;
+  return PrepareWrite(std::max(minLength, GetLength())) ? m_pszData : nullptr;
 }
 
 template <typename T>
 typename CStringT<T>::PXSTR CStringT<T>::GetBuffer() {
-  PrepareWrite(GetLength());
-  return m_pszData;
+  return PrepareWrite(GetLength()) ? m_pszData : nullptr;
 }
 
 template <typename T>
 void CStringT<T>::ReleaseBuffer(int newLength) {
   CStringData* d = GetData();
   if (d->nRefs != 1) {
-    PrepareWrite(d->nDataLength);
+    if (!PrepareWrite(d->nDataLength)) return;
     d = GetData();
-    if (d->nRefs != 1) return;
   }
   if (newLength < 0) {
     newLength = 0;
@@ -426,12 +421,9 @@ void CStringT<T>::ReleaseBuffer(int newLength) {
 template <typename T>
 typename CStringT<T>::PXSTR CStringT<T>::GetBufferSetLength(int length) {
   if (length < 0) length = 0;
-  PrepareWrite(length);
-  CStringData* d = GetData();
-  if (d->nRefs == 1 && d->nAllocLength >= length) {
-    d->nDataLength = length;
-    m_pszData[length] = 0;
-  }
+  if (!PrepareWrite(length)) return nullptr;
+  GetData()->nDataLength = length;
+  m_pszData[length] = 0;
   return m_pszData;
 }
 
@@ -462,7 +454,7 @@ void CStringT<T>::Truncate(int length) {
     Empty();
     return;
   }
-  PrepareWrite(GetLength());
+  if (!PrepareWrite(GetLength())) return;
   GetData()->nDataLength = length;
   m_pszData[length] = 0;
 }
@@ -595,8 +587,7 @@ CStringT<T> CStringT<T>::Tokenize(PCXSTR tokens, int& start) const {
 template <typename T>
 CStringT<T>& CStringT<T>::MakeUpper() {
   if (!IsEmpty()) {
-    PrepareWrite(GetLength());
-    Chars<XCHAR>::Upper(m_pszData, GetLength());
+    if (PrepareWrite(GetLength())) Chars<XCHAR>::Upper(m_pszData, GetLength());
   }
   return *this;
 }
@@ -604,8 +595,7 @@ CStringT<T>& CStringT<T>::MakeUpper() {
 template <typename T>
 CStringT<T>& CStringT<T>::MakeLower() {
   if (!IsEmpty()) {
-    PrepareWrite(GetLength());
-    Chars<XCHAR>::Lower(m_pszData, GetLength());
+    if (PrepareWrite(GetLength())) Chars<XCHAR>::Lower(m_pszData, GetLength());
   }
   return *this;
 }
@@ -613,8 +603,7 @@ CStringT<T>& CStringT<T>::MakeLower() {
 template <typename T>
 CStringT<T>& CStringT<T>::MakeReverse() {
   if (GetLength() > 1) {
-    PrepareWrite(GetLength());
-    std::reverse(m_pszData, m_pszData + GetLength());
+    if (PrepareWrite(GetLength())) std::reverse(m_pszData, m_pszData + GetLength());
   }
   return *this;
 }
@@ -626,8 +615,7 @@ int CStringT<T>::Replace(XCHAR oldCh, XCHAR newCh) {
   int length = GetLength();
   for (int i = 0; i < length; ++i)
     if (m_pszData[i] == oldCh) ++count;
-  if (!count) return 0;
-  PrepareWrite(length);
+  if (!count || !PrepareWrite(length)) return 0;
   for (int i = 0; i < length; ++i)
     if (m_pszData[i] == oldCh) m_pszData[i] = newCh;
   return count;
@@ -661,8 +649,7 @@ int CStringT<T>::Remove(XCHAR ch) {
   int count = 0;
   for (int i = 0; i < length; ++i)
     if (m_pszData[i] == ch) ++count;
-  if (!count) return 0;
-  PrepareWrite(length);
+  if (!count || !PrepareWrite(length)) return 0;
   int j = 0;
   for (int i = 0; i < length; ++i)
     if (m_pszData[i] != ch) m_pszData[j++] = m_pszData[i];
@@ -684,8 +671,7 @@ int CStringT<T>::Insert(int index, PCXSTR psz) {
   int n = StringLength(psz);
   if (n == 0) return length;
   CStringT text(psz, n);  // psz may lie in our own buffer
-  PrepareWrite(length + n);
-  if (GetData()->nAllocLength < length + n) return length;
+  if (!PrepareWrite(length + n)) return length;
   memmove(m_pszData + index + n, m_pszData + index, (size_t)(length - index + 1) * sizeof(XCHAR));
   memcpy(m_pszData + index, text.m_pszData, (size_t)n * sizeof(XCHAR));
   GetData()->nDataLength = length + n;
@@ -698,7 +684,7 @@ int CStringT<T>::Delete(int index, int count) {
   if (index < 0) index = 0;
   if (count <= 0 || index >= length) return length;
   if (count > length - index) count = length - index;
-  PrepareWrite(length);
+  if (!PrepareWrite(length)) return length;
   memmove(m_pszData + index, m_pszData + index + count, (size_t)(length - index - count + 1) * sizeof(XCHAR));
   GetData()->nDataLength = length - count;
   return length - count;
@@ -771,7 +757,7 @@ void CStringT<T>::FormatV(PCXSTR format, va_list args) {
   // Into a fresh buffer: an argument may be our own text.
   CStringT result;
   PXSTR p = result.GetBuffer(n);
-  if (result.GetAllocLength() < n) return;
+  if (!p) return;
   Chars<XCHAR>::Format(p, (size_t)n + 1, format, args);
   p[n] = 0;
   result.ReleaseBuffer(n);

@@ -229,12 +229,28 @@ void AFXAPI AfxClearLastException() {
   e->Delete();
 }
 
+namespace {
+// Set while a record is traced: a failure inside the trace records without
+// tracing again.
+thread_local bool t_recording = false;
+
+// Out of memory: one record kept aside, so that recording it needs no memory.
+CMemoryException* SpareMemoryException() {
+  static CMemoryException spare(FALSE);
+  return &spare;
+}
+}  // namespace
+
 void AFXAPI AfxRecordException(CException* e) {
   if (!e) return;
   _AFX_THREAD_STATE* ts = AfxGetThreadState();
-  WCHAR text[512];
-  e->GetErrorMessage(text, 512, nullptr);
-  AfxTrace(L"MfcLayer: %hs recorded: %s\n", e->GetRuntimeClass()->m_lpszClassName, text);
+  if (!t_recording) {
+    t_recording = true;
+    WCHAR text[512];
+    e->GetErrorMessage(text, 512, nullptr);
+    AfxTrace(L"MfcLayer: %hs recorded: %s\n", e->GetRuntimeClass()->m_lpszClassName, text);
+    t_recording = false;
+  }
   if (!ts) {
     e->Delete();
     return;
@@ -247,18 +263,7 @@ void AFXAPI AfxRecordException(CException* e) {
   ts->m_pLastException = e;
 }
 
-namespace {
-// Out of memory: one record kept aside, so that the report needs no allocation.
-CMemoryException* SpareMemoryException() {
-  static CMemoryException spare(FALSE);
-  return &spare;
-}
-}  // namespace
-
-void AFXAPI AfxThrowMemoryException() {
-  CMemoryException* e = new (std::nothrow) CMemoryException();
-  AfxRecordException(e ? e : SpareMemoryException());
-}
+void AFXAPI AfxThrowMemoryException() { AfxRecordException(SpareMemoryException()); }
 void AFXAPI AfxThrowResourceException() { AfxRecordException(new CResourceException()); }
 void AFXAPI AfxThrowInvalidArgException() { AfxRecordException(new CInvalidArgException()); }
 void AFXAPI AfxThrowNotSupportedException() { AfxRecordException(new CNotSupportedException()); }

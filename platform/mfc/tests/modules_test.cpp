@@ -99,7 +99,9 @@ TEST_P(ModuleUnload, LeavesNoEntryAndNoClass) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(SendMessageW(w, WM_APP, 0, 0), EXT_WINDOW_ANSWER);
     DestroyWindow(w);
-    if (ext) EXPECT_EQ(Text(IDS_EXT_ONLY), L"only the extension has this");
+    if (ext) {
+      EXPECT_EQ(Text(IDS_EXT_ONLY), L"only the extension has this");
+    }
 
     dll.Free();
     HMODULE chain[8];

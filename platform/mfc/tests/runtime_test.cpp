@@ -107,8 +107,11 @@ TEST(ErrorRecords, ThrowRecordsAndReturns) {
     EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CException)));
     WCHAR text[256] = {};
     EXPECT_TRUE(e->GetErrorMessage(text, 256)) << row.kind->m_lpszClassName;
-    if (row.text) EXPECT_STREQ(text, row.text);
-    else EXPECT_NE(text[0], 0) << row.kind->m_lpszClassName;
+    if (row.text) {
+      EXPECT_STREQ(text, row.text);
+    } else {
+      EXPECT_NE(text[0], 0) << row.kind->m_lpszClassName;
+    }
   }
   AfxClearLastException();
   EXPECT_EQ(AfxGetLastException(), nullptr);

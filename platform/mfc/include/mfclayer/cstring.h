@@ -161,7 +161,8 @@ class CStringT {
   CStringData* GetData() const { return reinterpret_cast<CStringData*>(m_pszData) - 1; }
   void Attach(CStringData* data);
   void Release();
-  void PrepareWrite(int length);
+  // FALSE (memory error recorded) when the buffer could not be had.
+  bool PrepareWrite(int length);
   void AssignCopy(PCXSTR psz, int length);
   void AssignConvert(PCYSTR psz, int length);
 
