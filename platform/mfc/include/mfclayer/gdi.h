@@ -83,7 +83,7 @@ class AFX_API CBrush : public CGdiObject {
   BOOL CreateHatchBrush(int index, COLORREF color) { return Attach(::CreateHatchBrush(index, color)); }
   BOOL CreatePatternBrush(CBitmap* bitmap);
   BOOL CreateBrushIndirect(const LOGBRUSH* lb) { return Attach(::CreateBrushIndirect(lb)); }
-  BOOL CreateSysColorBrush(int index) { return Attach(::GetSysColorBrush(index)); }
+  BOOL CreateSysColorBrush(int index) { return Attach(::CreateSolidBrush(::GetSysColor(index))); }
   int GetLogBrush(LOGBRUSH* lb) { return GetObject(sizeof(LOGBRUSH), lb); }
 };
 

@@ -46,8 +46,12 @@ class CPoint;
 #define AFX_REGISTERED_MESSAGE 0xC000
 
 // Command codes of OnCmdMsg.
+#ifndef CN_COMMAND
 #define CN_COMMAND 0
-#define CN_UPDATE_COMMAND_UI ((int)(-1))
+#endif
+#ifndef CN_UPDATE_COMMAND_UI
+#define CN_UPDATE_COMMAND_UI ((UINT)(-1))
+#endif
 #define CN_EVENT 0xFFFFFFFA
 #define CN_OLECOMMAND ((int)(-3))
 

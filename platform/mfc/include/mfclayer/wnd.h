@@ -8,6 +8,11 @@
 #include "thread.h"
 #include "msgmap.h"
 #include "gdi.h"
+#include "../mfclayer_res.h"
+
+// Member names that windows.h also defines as macros.
+#undef GetNextWindow
+#undef SubclassWindow
 
 class CWnd;
 class CFrameWnd;
