@@ -29,8 +29,21 @@ void AFXAPI DllExitInstance(AFX_MODULE_STATE* state) {
 }
 void AFXAPI ModuleUnloading(AFX_MODULE_STATE*) {}
 int AFXAPI MessageBoxCallback(LPCWSTR text, UINT type, UINT helpId) { return AfxMessageBox(text, type, helpId); }
+// A thread's temporaries and maps go with the thread (permanent objects belong to their owners).
+void AFXAPI ThreadEnding(_AFX_THREAD_STATE* state) {
+  auto* maps = static_cast<ThreadMaps*>(state->m_pWindowLayer);
+  if (!maps) return;
+  maps->wnd.DeleteTemporaries([](CWnd* w) { w->m_hWnd = nullptr; });
+  maps->dc.DeleteTemporaries([](CDC* dc) { dc->m_hDC = dc->m_hAttribDC = nullptr; });
+  maps->gdi.DeleteTemporaries([](CGdiObject* o) { o->m_hObject = nullptr; });
+  maps->menu.DeleteTemporaries([](CMenu* m) { m->m_hMenu = nullptr; });
+  maps->imageList.DeleteTemporaries([](CImageList* l) { l->m_hImageList = nullptr; });
+  delete maps;
+  state->m_pWindowLayer = nullptr;
+}
 
-const AFX_APP_CALLBACKS kCallbacks = {&DllInitInstance, &DllExitInstance, &ModuleUnloading, &MessageBoxCallback};
+const AFX_APP_CALLBACKS kCallbacks = {&DllInitInstance, &DllExitInstance, &ModuleUnloading, &MessageBoxCallback,
+                                      &ThreadEnding};
 struct InstallCallbacks {
   InstallCallbacks() { AfxSetAppCallbacks(&kCallbacks); }
 } g_installCallbacks;
