@@ -32,4 +32,23 @@ TEST(RegularDllApplication, InitInstanceFalseRefusesTheLoad) {
   EXPECT_NE(dll.module(), nullptr) << "a later load starts afresh";
 }
 
+TEST(ProgramEntry, WinMainRunsTheApplicationInTheProgramsRecord) {
+  WCHAR exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  CString dir(exe);
+  dir = dir.Left(dir.ReverseFind(L'\\') + 1);
+  CString command = L"\"" + dir + L"mfc_entry_program.exe\"";
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, dir, &si, &pi));
+  command.ReleaseBuffer();
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD code = 99;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(code, 0u) << "1 app, 2 module record, 4 handles, 8 string, 16 dialog";
+}
+
 }  // namespace
