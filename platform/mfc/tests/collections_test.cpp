@@ -137,3 +137,13 @@ TEST(Maps, LookupSetRemoveAndIterate) {
 }
 
 }  // namespace
+
+namespace {
+TEST(Lists, FindWithAnArgumentTypeOtherThanTheElement) {
+  CList<CString, LPCWSTR> names;
+  names.AddTail(L"alpha");
+  names.AddTail(L"beta");
+  EXPECT_EQ(names.Find(L"beta"), names.GetTailPosition());
+  EXPECT_EQ(names.Find(L"gamma"), nullptr);
+}
+}  // namespace

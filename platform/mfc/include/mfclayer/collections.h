@@ -336,7 +336,7 @@ class CList : public CObject {
   POSITION Find(ARG_TYPE value, POSITION startAfter = nullptr) const {
     CNode* n = startAfter ? reinterpret_cast<CNode*>(startAfter)->pNext : m_pNodeHead;
     for (; n; n = n->pNext)
-      if (CompareElements<TYPE, TYPE>(&n->data, &value)) return reinterpret_cast<POSITION>(n);
+      if (CompareElements(&n->data, &value)) return reinterpret_cast<POSITION>(n);
     return nullptr;
   }
   POSITION FindIndex(INT_PTR index) const {
