@@ -222,3 +222,15 @@ TEST(CStringConversion, AnsiCodePageBothWays) {
 }
 
 }  // namespace
+
+namespace {
+TEST(CStringConversion, BetweenTheTwoSizes) {
+  CStringA narrow = "bytes";
+  CString wide = narrow;
+  CStringA back = wide;
+  EXPECT_EQ(wide, L"bytes");
+  EXPECT_STREQ(back, "bytes");
+  wide = CStringA("again");
+  EXPECT_EQ(wide, L"again");
+}
+}  // namespace

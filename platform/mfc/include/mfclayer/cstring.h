@@ -39,7 +39,7 @@ class CStringT {
   CStringT(PCYSTR psz);
   CStringT(PCXSTR pch, int length);
   CStringT(PCYSTR pch, int length);
-  explicit CStringT(const CStringT<YCHAR>& src);
+  CStringT(const CStringT<YCHAR>& src);
   CStringT(XCHAR ch, int repeat = 1);
   ~CStringT();
 
@@ -73,7 +73,8 @@ class CStringT {
   void SetString(PCXSTR psz, int length);
   void SetString(PCXSTR psz);
 
-  // A writable buffer of at least minLength characters (and the terminator).
+  // A writable buffer of at least minLength characters (and the terminator);
+  // null only when memory ran out (recorded).
   PXSTR GetBuffer(int minLength);
   PXSTR GetBuffer();
   // Ends the buffer at newLength, or at the first zero when -1.
