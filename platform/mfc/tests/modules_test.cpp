@@ -7,6 +7,19 @@ namespace {
 
 HINSTANCE Program() { return GetModuleHandleW(nullptr); }
 HINSTANCE DialogHandle() { return AfxFindResourceHandle(MAKEINTRESOURCEW(IDD_CLASH), RT_DIALOG); }
+// The caption of dialog 133 as the chain finds it.
+CString DialogCaption() {
+  HINSTANCE h = DialogHandle();
+  if (!h) return L"";
+  HWND dlg = CreateDialogParamW(h, MAKEINTRESOURCEW(IDD_CLASH), nullptr,
+                                [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  if (!dlg) return L"";
+  WCHAR caption[64] = {};
+  GetWindowTextW(dlg, caption, 64);
+  DestroyWindow(dlg);
+  return caption;
+}
+
 CString Text(UINT id) {
   CString s;
   s.LoadString(id);
@@ -25,20 +38,23 @@ TEST(ResourceChain, ClashingIdsResolveByTheLookupOrder) {
     const char* situation;
     HINSTANCE current;  // the resource handle during the lookup
     HINSTANCE dialogFrom;
+    const wchar_t* caption;
     const wchar_t* clashText;
     const wchar_t* extOnlyText;
   } rows[] = {
-      {"not switched", Program(), Program(), L"clash from the program", L"only the extension has this"},
-      {"switched to the extension", ext.module(), ext.module(), L"clash from the extension",
+      {"not switched", Program(), Program(), L"Program dialog", L"clash from the program",
        L"only the extension has this"},
-      {"switched to the regular DLL", regular.module(), regular.module(), L"clash from the regular DLL",
+      {"switched to the extension", ext.module(), ext.module(), L"Extension dialog", L"clash from the extension",
        L"only the extension has this"},
+      {"switched to the regular DLL", regular.module(), regular.module(), L"Regular DLL dialog",
+       L"clash from the regular DLL", L"only the extension has this"},
   };
   for (const Row& row : rows) {
     HINSTANCE previous = AfxGetResourceHandle();
     AfxSetResourceHandle(row.current);
     EXPECT_EQ(AfxGetResourceHandle(), row.current) << row.situation;
     EXPECT_EQ(DialogHandle(), row.dialogFrom) << row.situation;
+    EXPECT_EQ(DialogCaption(), row.caption) << row.situation;
     EXPECT_EQ(Text(IDS_CLASH), row.clashText) << row.situation;
     EXPECT_EQ(Text(IDS_EXT_ONLY), row.extOnlyText) << row.situation;
     AfxSetResourceHandle(previous);
