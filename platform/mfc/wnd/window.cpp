@@ -156,7 +156,8 @@ CWnd::CWnd() = default;
 CWnd::CWnd(HWND hWnd) : m_hWnd(hWnd) {}
 
 CWnd::~CWnd() {
-  if (!m_hWnd) return;
+  // The insert-after constants (wndTop and the like) hold no window.
+  if (!m_hWnd || m_hWnd == HWND_BOTTOM || m_hWnd == HWND_TOPMOST || m_hWnd == HWND_NOTOPMOST) return;
   ThreadMaps* maps = Maps(false);
   if (maps && maps->wnd.LookupPermanent(m_hWnd) == this) {
     AfxTrace(L"a window object was deleted while its window existed; destroying the window\n");
