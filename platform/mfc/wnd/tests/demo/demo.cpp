@@ -1,7 +1,8 @@
 // A small program on the window layer: the application object, a main
 // window with a menu, a bar laid out by RepositionBars, system controls, and
 // a client area drawn through the GDI wrappers.
-// "/close <ms>" closes the window after that time (for unattended runs).
+// "/close <ms>" closes the window after that time (for unattended runs);
+// "/menu" opens the File menu as a popup after a moment.
 #include <mfclayer.h>
 #include <mfclayer/wnd.h>
 #include "demo_res.h"
@@ -10,6 +11,7 @@
 namespace {
 
 const UINT_PTR kCloseTimer = 1;
+const UINT_PTR kMenuTimer = 2;
 
 // A strip along the top that takes its height from the layout.
 class CDemoBar : public CWnd {
@@ -105,7 +107,16 @@ class CDemoWnd : public CWnd {
   }
   void PostNcDestroy() override { delete this; }
   afx_msg void OnTimer(UINT_PTR id) {
-    if (id == kCloseTimer) DestroyWindow();
+    KillTimer(id);
+    if (id == kCloseTimer) {
+      ::EndMenu();
+      DestroyWindow();
+    } else if (id == kMenuTimer) {
+      // Opens the File menu over the client area; its items follow command update.
+      CPoint p(420, 260);
+      ClientToScreen(&p);
+      m_menu.GetSubMenu(0)->TrackPopupMenu(TPM_LEFTALIGN, p.x, p.y, this);
+    }
   }
   afx_msg void OnRedraw() { Invalidate(); }
   afx_msg void OnInitMenuPopup(CMenu* popup, UINT, BOOL sys) {
@@ -144,6 +155,7 @@ class CDemoApp : public CWinApp {
     CString args(m_lpCmdLine);
     int at = args.Find(L"/close ");
     if (at >= 0) wnd->SetTimer(kCloseTimer, (UINT)_wtoi(args.Mid(at + 7)), nullptr);
+    if (args.Find(L"/menu") >= 0) wnd->SetTimer(kMenuTimer, 800, nullptr);
     return TRUE;
   }
  protected:
