@@ -266,6 +266,8 @@ void CWinApp::OnAppExit() {
   if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->PostMessage(WM_CLOSE);
 }
 
+void CWinApp::OnHelp() { WinHelp(0, HELP_FINDER); }
+
 void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
   CWnd* main = AfxGetMainWnd();
   ::WinHelpW(main ? main->m_hWnd : nullptr, m_pszHelpFilePath, command, data);
@@ -375,3 +377,10 @@ void AFXAPI AfxEnableControlContainer() {
 }
 
 BOOL AFXAPI AfxIsControlContainerEnabled() { return g_controlContainer; }
+
+BOOL AFXAPI AfxInitRichEdit2() {
+  static HMODULE library = ::LoadLibraryW(L"riched20.dll");
+  return library != nullptr;
+}
+
+BOOL AFXAPI AfxInitRichEdit() { return AfxInitRichEdit2(); }

@@ -558,6 +558,7 @@ class AFX_API CWinApp : public CWinThread {
   void SaveStdProfileSettings();
 
   afx_msg void OnAppExit();
+  afx_msg void OnHelp();
   afx_msg BOOL OnOpenRecentFile(UINT id);
   afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
 
@@ -593,5 +594,8 @@ AFX_API BOOL AFXAPI AfxOleInit();
 AFX_API void AFXAPI AfxOleTerm(BOOL justRevoke = FALSE);
 AFX_API void AFXAPI AfxEnableControlContainer();
 AFX_API BOOL AFXAPI AfxIsControlContainerEnabled();
+// Loads the rich-edit library once.
+AFX_API BOOL AFXAPI AfxInitRichEdit();
+AFX_API BOOL AFXAPI AfxInitRichEdit2();
 
 #include "ctrlbase.h"

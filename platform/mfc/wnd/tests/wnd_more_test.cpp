@@ -315,4 +315,16 @@ TEST_F(WndMore, ColourReflectionAnswersTheControlsBrushOrLetsTheParentDecide) {
   parent.DestroyWindow();
 }
 
+TEST_F(WndMore, OleStartsOncePerThreadAndTheContainerFlagSticks) {
+  ASSERT_TRUE(AfxOleInit());
+  EXPECT_TRUE(AfxOleInit());
+  EXPECT_EQ(S_FALSE, ::OleInitialize(nullptr));  // already initialised on this thread
+  ::OleUninitialize();
+  AfxEnableControlContainer();
+  EXPECT_TRUE(AfxIsControlContainerEnabled());
+  AfxOleTerm();
+  EXPECT_EQ(S_OK, ::OleInitialize(nullptr));
+  ::OleUninitialize();
+}
+
 }  // namespace
