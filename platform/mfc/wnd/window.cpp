@@ -424,7 +424,30 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (ctrl && ctrl->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr)) return TRUE;
   }
   if (id >= 0xF000) return FALSE;  // system commands are not routed
+  if (!hWndCtrl && !CommandEnabled(id)) return TRUE;  // a disabled command does not run
   return OnCmdMsg(id, code, nullptr, nullptr);
+}
+
+namespace {
+// Notes what an update handler decides, touching nothing.
+class CProbeCmdUI : public CCmdUI {
+ public:
+  BOOL enabled = TRUE;
+  void Enable(BOOL on) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int) override {}
+  void SetRadio(BOOL) override {}
+  void SetText(LPCWSTR) override {}
+};
+}  // namespace
+
+BOOL CWnd::CommandEnabled(UINT id) {
+  CProbeCmdUI probe;
+  probe.m_nID = id;
+  OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  return probe.enabled;
 }
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {

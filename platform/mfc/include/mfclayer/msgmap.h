@@ -150,16 +150,17 @@ AFX_API BOOL AFXAPI AfxCmdUIHandled(const CCmdUI* ui);
 AFX_DEFINE_CRACKER(AfxCrkCommand, void(), (p->*F)(); return TRUE;)
 AFX_DEFINE_CRACKER(AfxCrkCommandEx, BOOL(UINT), return (p->*F)(m.nID);)
 AFX_DEFINE_CRACKER(AfxCrkCommandRange, void(UINT), (p->*F)(m.nID); return TRUE;)
-AFX_DEFINE_CRACKER(AfxCrkUpdate, void(CCmdUI*), CCmdUI* ui = (CCmdUI*)m.pExtra; AfxCmdUIResetRouting(ui);
+AFX_DEFINE_CRACKER(AfxCrkUpdate, void(CCmdUI*), CCmdUI* ui = (CCmdUI*)m.pExtra; if (!ui) return FALSE;
+                   AfxCmdUIResetRouting(ui);
                    (p->*F)(ui); return AfxCmdUIHandled(ui);)
 AFX_DEFINE_CRACKER(AfxCrkNotify, void(NMHDR*, LRESULT*),
-                   AFX_NOTIFY* n = (AFX_NOTIFY*)m.pExtra; (p->*F)(n->pNMHDR, n->pResult); return TRUE;)
+                   AFX_NOTIFY* n = (AFX_NOTIFY*)m.pExtra; if (!n) return FALSE; (p->*F)(n->pNMHDR, n->pResult); return TRUE;)
 AFX_DEFINE_CRACKER(AfxCrkNotifyRange, void(UINT, NMHDR*, LRESULT*),
-                   AFX_NOTIFY* n = (AFX_NOTIFY*)m.pExtra; (p->*F)(m.nID, n->pNMHDR, n->pResult); return TRUE;)
+                   AFX_NOTIFY* n = (AFX_NOTIFY*)m.pExtra; if (!n) return FALSE; (p->*F)(m.nID, n->pNMHDR, n->pResult); return TRUE;)
 AFX_DEFINE_CRACKER(AfxCrkNotifyEx, BOOL(UINT, NMHDR*, LRESULT*),
-                   AFX_NOTIFY* n = (AFX_NOTIFY*)m.pExtra; return (p->*F)(m.nID, n->pNMHDR, n->pResult);)
+                   AFX_NOTIFY* n = (AFX_NOTIFY*)m.pExtra; if (!n) return FALSE; return (p->*F)(m.nID, n->pNMHDR, n->pResult);)
 AFX_DEFINE_CRACKER(AfxCrkNotifyReflectEx, BOOL(NMHDR*, LRESULT*),
-                   AFX_NOTIFY* n = (AFX_NOTIFY*)m.pExtra; return (p->*F)(n->pNMHDR, n->pResult);)
+                   AFX_NOTIFY* n = (AFX_NOTIFY*)m.pExtra; if (!n) return FALSE; return (p->*F)(n->pNMHDR, n->pResult);)
 AFX_DEFINE_CRACKER(AfxCrkCommandReflectEx, BOOL(), return (p->*F)();)
 AFX_DEFINE_CRACKER(AfxCrkCtlColorReflect, HBRUSH(CDC*, UINT),
                    return (LRESULT)(p->*F)(AfxDCFromHandle((HDC)m.wParam), (UINT)m.nCode);)

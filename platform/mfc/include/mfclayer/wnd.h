@@ -430,6 +430,9 @@ class AFX_API CWnd : public CCmdTarget {
   HWND m_hWndOwner = nullptr;
 
   static HWND PASCAL AfxInsertAfterHandle(const CWnd* after);
+  // Whether the update route leaves a menu or accelerator command enabled
+  // (no update handler counts as enabled).
+  BOOL CommandEnabled(UINT id);
   // Hands an owner-drawn menu item's request to its menu; FALSE when none takes it.
   BOOL RouteMenuOwnerDraw(UINT message, LPARAM lParam);
 

@@ -29,6 +29,17 @@ class CTestApp : public CWinApp {
  public:
   CTestApp() : CWinApp(L"MfcWndTests") {}
   std::vector<std::wstring> log;
+  BOOL initResult = TRUE;
+  int exitCode = -1;  // -1: the default ExitInstance
+  BOOL InitInstance() override {
+    log.push_back(L"init");
+    return initResult;
+  }
+  int ExitInstance() override {
+    log.push_back(L"exit");
+    int code = CWinApp::ExitInstance();
+    return exitCode == -1 ? code : exitCode;
+  }
 
  protected:
   afx_msg void OnAppOnly() { log.push_back(L"app"); }
@@ -93,6 +104,26 @@ TEST_F(WndApp, ApplicationIsFoundByItsModule) {
   EXPECT_STREQ(L"MfcWndTests", AfxGetApp()->m_pszAppName);
 }
 
+TEST_F(WndApp, WinMainRunsInitInstanceThenRunOrExitInstance) {
+  struct Case {
+    BOOL init;
+    int exitCode;
+    int expected;
+  } cases[] = {{FALSE, 5, 5}, {TRUE, -1, 0}};  // without a main window Run ends at once
+  for (const Case& c : cases) {
+    theApp.log.clear();
+    theApp.initResult = c.init;
+    theApp.exitCode = c.exitCode;
+    EXPECT_EQ(c.expected, AfxWinMain(::GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(L"-x"), SW_SHOW));
+    EXPECT_EQ((std::vector<std::wstring>{L"init", L"exit"}), theApp.log);
+  }
+  theApp.initResult = TRUE;
+  theApp.exitCode = -1;
+  EXPECT_STREQ(L"-x", theApp.m_lpCmdLine);
+  EXPECT_STREQ(L"mfcwnd_tests", theApp.m_pszExeName);
+  EXPECT_STREQ(L"MfcWndTests", theApp.m_pszAppName);  // given by the constructor
+}
+
 TEST_F(WndApp, CommandsRouteFromTheWindowToTheApplication) {
   CRouteWnd wnd;
   ASSERT_TRUE(wnd.CreateEx(0, kClass, L"route", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
@@ -101,6 +132,12 @@ TEST_F(WndApp, CommandsRouteFromTheWindowToTheApplication) {
   ::SendMessageW(wnd.m_hWnd, WM_COMMAND, ID_APP_ONLY, 0);
   EXPECT_EQ(std::vector<std::wstring>{L"wnd"}, wnd.log);
   EXPECT_EQ(std::vector<std::wstring>{L"app"}, theApp.log);
+  // A command that its update handler disables does not run, from a menu or an accelerator.
+  wnd.log.clear();
+  ::SendMessageW(wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(ID_UPDATE_OFF, 1), 0);
+  ::SendMessageW(wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(ID_UPDATE_OFF, 0), 0);
+  ::SendMessageW(wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(ID_UPDATE_ON, 1), 0);
+  EXPECT_EQ(std::vector<std::wstring>{L"wnd"}, wnd.log);
   wnd.DestroyWindow();
 }
 
