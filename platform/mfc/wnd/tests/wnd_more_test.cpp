@@ -315,6 +315,36 @@ TEST_F(WndMore, ColourReflectionAnswersTheControlsBrushOrLetsTheParentDecide) {
   parent.DestroyWindow();
 }
 
+// A window whose vertical scroll bar is a separate control.
+class CSplitScrollWnd : public CWnd {
+ public:
+  CScrollBar bar;
+  CScrollBar* GetScrollBarCtrl(int which) const override {
+    return which == SB_VERT ? const_cast<CScrollBar*>(&bar) : nullptr;
+  }
+};
+
+TEST_F(WndMore, ScrollHelpersActOnTheScrollBarControlWhenThereIsOne) {
+  CSplitScrollWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, kClass, L"scroll", WS_POPUP | WS_HSCROLL, 0, 0, 200, 200, nullptr, nullptr));
+  ASSERT_TRUE(wnd.bar.Create(WS_CHILD | SBS_VERT, CRect(180, 0, 200, 180), &wnd, 9));
+  wnd.SetScrollRange(SB_VERT, 0, 100);
+  wnd.SetScrollPos(SB_VERT, 42);
+  wnd.SetScrollRange(SB_HORZ, 0, 50);
+  wnd.SetScrollPos(SB_HORZ, 7);
+  EXPECT_EQ(42, ::GetScrollPos(wnd.bar.m_hWnd, SB_CTL));
+  EXPECT_EQ(42, wnd.GetScrollPos(SB_VERT));
+  EXPECT_EQ(7, ::GetScrollPos(wnd.m_hWnd, SB_HORZ));
+  SCROLLINFO info{};
+  info.nPage = 10;
+  info.nMin = 0;
+  info.nMax = 100;
+  info.fMask = SIF_PAGE | SIF_RANGE;
+  wnd.SetScrollInfo(SB_VERT, &info);
+  EXPECT_EQ(91, wnd.GetScrollLimit(SB_VERT));
+  wnd.DestroyWindow();
+}
+
 TEST_F(WndMore, OleStartsOncePerThreadAndTheContainerFlagSticks) {
   ASSERT_TRUE(AfxOleInit());
   EXPECT_TRUE(AfxOleInit());
