@@ -188,6 +188,65 @@ TEST_F(Gdi, ImageListsAddDrawAndMapHandles) {
   EXPECT_TRUE(changed);
 }
 
+TEST_F(Gdi, BitmapsAndImageListsLoadThroughTheResourceChain) {
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.LoadBitmap(300));
+  BITMAP bm{};
+  bitmap.GetBitmap(&bm);
+  EXPECT_EQ(32, bm.bmWidth);
+  EXPECT_EQ(16, bm.bmHeight);
+  CBitmap missing;
+  EXPECT_FALSE(missing.LoadBitmap(301));
+
+  CImageList list;
+  ASSERT_TRUE(list.Create(300, 16, 1, RGB(255, 0, 255)));
+  EXPECT_EQ(2, list.GetImageCount());
+  MemoryDC m;
+  m.dc.FillSolidRect(0, 0, 32, 32, RGB(255, 255, 255));
+  list.Draw(&m.dc, 1, CPoint(0, 0), ILD_TRANSPARENT);
+  EXPECT_EQ(RGB(255, 255, 255), m.dc.GetPixel(0, 0));  // the mask colour stays transparent
+  EXPECT_EQ(RGB(0, 0, 255), m.dc.GetPixel(8, 8));      // the second image is blue
+  CImageList none;
+  EXPECT_FALSE(none.Create(301, 16, 1, RGB(255, 0, 255)));
+}
+
+// Every member of the virtual output set reaches a derived context.
+class CCountingDC : public CDC {
+ public:
+  std::vector<std::string> calls;
+  BOOL PtVisible(int, int) const override { const_cast<CCountingDC*>(this)->calls.push_back("PtVisible"); return TRUE; }
+  BOOL RectVisible(LPCRECT) const override { const_cast<CCountingDC*>(this)->calls.push_back("RectVisible"); return TRUE; }
+  BOOL TextOut(int, int, LPCWSTR, int) override { calls.push_back("TextOut"); return TRUE; }
+  BOOL ExtTextOut(int, int, UINT, LPCRECT, LPCWSTR, UINT, LPINT) override { calls.push_back("ExtTextOut"); return TRUE; }
+  CSize TabbedTextOut(int, int, LPCWSTR, int, int, LPINT, int) override { calls.push_back("TabbedTextOut"); return CSize(0, 0); }
+  int DrawText(LPCWSTR, int, LPRECT, UINT) override { calls.push_back("DrawText"); return 0; }
+  int DrawTextEx(LPWSTR, int, LPRECT, UINT, LPDRAWTEXTPARAMS) override { calls.push_back("DrawTextEx"); return 0; }
+  BOOL GrayString(CBrush*, BOOL(CALLBACK*)(HDC, LPARAM, int), LPARAM, int, int, int, int, int) override {
+    calls.push_back("GrayString");
+    return TRUE;
+  }
+  int Escape(int, int, LPCSTR, LPVOID) override { calls.push_back("Escape"); return 0; }
+};
+
+TEST_F(Gdi, TheVirtualOutputSetIsReachedThroughTheBase) {
+  CCountingDC counting;
+  CDC* dc = &counting;
+  CRect r(0, 0, 10, 10);
+  CString text(L"t");
+  dc->PtVisible(CPoint(1, 1));
+  dc->RectVisible(&r);
+  dc->TextOut(0, 0, text);
+  dc->ExtTextOut(0, 0, 0, &r, text, nullptr);
+  dc->TabbedTextOut(0, 0, text, 0, nullptr, 0);
+  dc->DrawText(text, &r, 0);
+  dc->DrawTextEx(text, &r, 0, nullptr);
+  dc->GrayString(nullptr, nullptr, 0, 0, 0, 0, 0, 0);
+  dc->Escape(0, 0, nullptr, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"PtVisible", "RectVisible", "TextOut", "ExtTextOut", "TabbedTextOut", "DrawText",
+                                      "DrawTextEx", "GrayString", "Escape"}),
+            counting.calls);
+}
+
 // ---------------------------------------------------------------------------
 // Owner-drawn menu items
 
