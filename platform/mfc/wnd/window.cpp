@@ -183,6 +183,7 @@ BOOL CWnd::Attach(HWND hWnd) {
   if (!hWnd) return FALSE;
   Maps()->wnd.SetPermanent(hWnd, this);
   m_hWnd = hWnd;
+  m_pModuleState = AfxGetModuleState();
   return TRUE;
 }
 
@@ -318,6 +319,11 @@ HWND CWnd::UnsubclassWindow() {
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
   if (!wnd || wnd->m_hWnd != hWnd) return ::DefWindowProcW(hWnd, message, wParam, lParam);
+  AFX_MODULE_STATE* scope = wnd->m_pModuleState;
+  if (scope && scope->m_bDLL && scope != AfxGetModuleState()) {
+    AFX_MAINTAIN_STATE2 inScope(scope);
+    return AfxCallWndProc(wnd, hWnd, message, wParam, lParam);
+  }
   return AfxCallWndProc(wnd, hWnd, message, wParam, lParam);
 }
 

@@ -425,6 +425,9 @@ class AFX_API CWnd : public CCmdTarget {
 
   // The procedure the layer's window procedure passes unhandled messages to.
   WNDPROC m_pfnSuper = nullptr;
+  // The module scope the window was attached in; a regular DLL's windows
+  // handle their messages in that DLL's scope.
+  AFX_MODULE_STATE* m_pModuleState = nullptr;
 
  protected:
   HWND m_hWndOwner = nullptr;

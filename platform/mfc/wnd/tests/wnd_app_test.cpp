@@ -124,6 +124,21 @@ TEST_F(WndApp, WinMainRunsInitInstanceThenRunOrExitInstance) {
   EXPECT_STREQ(L"MfcWndTests", theApp.m_pszAppName);  // given by the constructor
 }
 
+TEST_F(WndApp, RegularDllWindowsRunInTheDllsScope) {
+  HMODULE dll = ::LoadLibraryW(L"tests\\mfcwnd_test_regular.dll");
+  ASSERT_NE(nullptr, dll);
+  auto create = (HWND(*)())::GetProcAddress(dll, "CreateDllWindow");
+  auto dllApp = (CWinApp * (*)())::GetProcAddress(dll, "DllApp");
+  ASSERT_TRUE(create && dllApp);
+  HWND h = create();
+  ASSERT_NE(nullptr, h);
+  EXPECT_EQ((LRESULT)dllApp(), ::SendMessageW(h, WM_USER + 10, 0, 0));
+  EXPECT_EQ(&theApp, AfxGetApp());  // the program's scope is back afterwards
+  EXPECT_STREQ(L"DllWindowApp", dllApp()->m_pszAppName);
+  ::DestroyWindow(h);
+  ::FreeLibrary(dll);
+}
+
 TEST_F(WndApp, CommandsRouteFromTheWindowToTheApplication) {
   CRouteWnd wnd;
   ASSERT_TRUE(wnd.CreateEx(0, kClass, L"route", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
