@@ -153,12 +153,15 @@ void AFXAPI AfxUpdateMenuCmdUI(CCmdTarget* target, CMenu* popup, BOOL disableIfN
     state.m_nID = popup->GetMenuItemID((int)state.m_nIndex);
     if (state.m_nID == 0) continue;  // separator
     if (state.m_nID == (UINT)-1) {
-      // An item that opens a popup follows the popup's first command.
+      // An item that opens a popup follows the update handler of the popup's
+      // first command, and is enabled otherwise: a first command without a
+      // handler must not make the popup's other items unreachable.
       state.m_pSubMenu = popup->GetSubMenu((int)state.m_nIndex);
       if (!state.m_pSubMenu) continue;
       state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
       if (state.m_nID == 0 || state.m_nID == (UINT)-1) continue;
-      state.DoUpdate(target, disableIfNoHandler);
+      state.DoUpdate(target, FALSE);
+      if (!state.m_bEnableChanged) state.Enable(TRUE);
     } else {
       state.m_pSubMenu = nullptr;
       state.DoUpdate(target, disableIfNoHandler && state.m_nID < 0xF000);

@@ -173,12 +173,22 @@ TEST_F(WndApp, MenuItemsFollowHandlersAndUpdateHandlers) {
   for (const Item& item : items) popup.AppendMenu(MF_STRING | MF_GRAYED, item.id, L"item");
   popup.AppendMenu(MF_SEPARATOR);
   popup.AppendMenu(MF_POPUP | MF_GRAYED, (UINT_PTR)sub.Detach(), L"sub");
+  CMenu subOff, subNone;  // first commands: disabled by its update handler; without any handler
+  subOff.CreatePopupMenu();
+  subOff.AppendMenu(MF_STRING, ID_UPDATE_OFF, L"off");
+  subNone.CreatePopupMenu();
+  subNone.AppendMenu(MF_STRING, ID_NO_HANDLER, L"none");
+  subNone.AppendMenu(MF_STRING, ID_HANDLER_ONLY, L"reachable");
+  popup.AppendMenu(MF_POPUP, (UINT_PTR)subOff.Detach(), L"sub off");
+  popup.AppendMenu(MF_POPUP, (UINT_PTR)subNone.Detach(), L"sub none");
 
   AfxUpdateMenuCmdUI(&wnd, &popup, TRUE);
   for (UINT i = 0; i < sizeof(items) / sizeof(items[0]); i++)
     EXPECT_EQ(items[i].enabled, Enabled(popup.m_hMenu, i)) << "item " << items[i].id;
   EXPECT_TRUE(::GetMenuState(popup.m_hMenu, 7, MF_BYPOSITION) & MF_CHECKED);
-  EXPECT_TRUE(Enabled(popup.m_hMenu, 9));  // the popup follows its first command
+  EXPECT_TRUE(Enabled(popup.m_hMenu, 9));    // the popup follows its first command
+  EXPECT_FALSE(Enabled(popup.m_hMenu, 10));  // ... and its update handler
+  EXPECT_TRUE(Enabled(popup.m_hMenu, 11));   // but stays open without a handler
   EXPECT_TRUE(wnd.log.empty());            // updating calls no command handler
   wnd.DestroyWindow();
 }
