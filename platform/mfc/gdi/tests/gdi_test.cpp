@@ -210,6 +210,22 @@ TEST_F(Gdi, BitmapsAndImageListsLoadThroughTheResourceChain) {
   EXPECT_FALSE(none.Create(301, 16, 1, RGB(255, 0, 255)));
 }
 
+TEST_F(Gdi, MenusLoadThroughTheResourceChain) {
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(400));
+  EXPECT_EQ(&menu, CMenu::FromHandlePermanent(menu.m_hMenu));
+  CMenu* edit = menu.GetSubMenu(0);
+  ASSERT_NE(nullptr, edit);
+  EXPECT_EQ(nullptr, CMenu::FromHandlePermanent(edit->m_hMenu));  // a temporary
+  EXPECT_EQ(2u, edit->GetMenuItemCount());
+  CString text;
+  edit->GetMenuString(1, text, MF_BYPOSITION);
+  EXPECT_EQ(CString(L"&Paste\tCtrl+V"), text);
+  EXPECT_EQ(57634u, edit->GetMenuItemID(0));
+  CMenu missing;
+  EXPECT_FALSE(missing.LoadMenu(401));
+}
+
 // Every member of the virtual output set reaches a derived context.
 class CCountingDC : public CDC {
  public:

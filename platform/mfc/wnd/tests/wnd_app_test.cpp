@@ -334,6 +334,11 @@ TEST_F(WndApp, MessageBoxShowsTheApplicationNameAndAnswersTheButton) {
   ASSERT_EQ(1, answerer.Count());
   EXPECT_EQ(L"MfcWndTests", answerer.Answered()[0].caption);
   EXPECT_EQ(L"Save the form?", answerer.Answered()[0].text);
+  // A string resource as the text.
+  answerer.SetButton(IDYES);
+  EXPECT_EQ(IDYES, AfxMessageBox(61000, MB_YESNO | MB_ICONQUESTION));
+  ASSERT_EQ(2, answerer.Count());
+  EXPECT_EQ(L"Delete the selected items?", answerer.LastText());
 }
 
 TEST_F(WndApp, WaitCursorsNest) {
