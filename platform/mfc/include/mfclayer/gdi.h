@@ -4,6 +4,7 @@
 // outermost message loop.
 #pragma once
 #include "export.h"
+#include "object.h"
 #include "cstring.h"
 #include "geometry.h"
 #include <commctrl.h>
