@@ -11,3 +11,4 @@
 #include "mfclayer/file.h"
 #include "mfclayer/module.h"
 #include "mfclayer/thread.h"
+#include "mfclayer/wnd.h"
