@@ -1,0 +1,39 @@
+// Loading the test DLLs and finding their exports.
+#pragma once
+#include <gtest/gtest.h>
+#include "test_dll_api.h"
+#include <ostream>
+
+// Readable test messages for strings.
+inline void PrintTo(const CString& s, std::ostream* os) { *os << '"' << CStringA(s).GetString() << '"'; }
+inline void PrintTo(const CStringA& s, std::ostream* os) { *os << '"' << s.GetString() << '"'; }
+
+struct TestDll {
+  const wchar_t* file;
+  const char* label;
+};
+
+inline const TestDll kExtensionDll = {L"mfc_test_ext.dll", "extension DLL"};
+inline const TestDll kRegularDll = {L"mfc_test_regular.dll", "regular DLL"};
+
+// The DLL beside the test program; FreeLibrary at the end of the scope.
+class LoadedDll {
+ public:
+  explicit LoadedDll(const TestDll& dll) : m_module(LoadLibraryW(dll.file)) {}
+  ~LoadedDll() { Free(); }
+  LoadedDll(const LoadedDll&) = delete;
+  LoadedDll& operator=(const LoadedDll&) = delete;
+
+  HMODULE module() const { return m_module; }
+  void Free() {
+    if (m_module) FreeLibrary(m_module);
+    m_module = nullptr;
+  }
+  template <typename Fn>
+  Fn Get(const char* name) const {
+    return m_module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m_module, name))) : nullptr;
+  }
+
+ private:
+  HMODULE m_module;
+};

@@ -1,0 +1,7 @@
+#pragma once
+#define IDR_DEMO_MENU 200
+#define ID_DEMO_REDRAW 32001
+#define ID_DEMO_NO_HANDLER 32002
+#define IDC_DEMO_EDIT 1001
+#define IDC_DEMO_BUTTON 1002
+#define IDW_DEMO_BAR 0xE801

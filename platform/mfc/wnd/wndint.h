@@ -1,0 +1,67 @@
+// Inside the layer: the per-thread handle maps of windows, device contexts,
+// GDI objects, menus and image lists.
+#pragma once
+#include "mfclayer/wnd.h"
+#include <unordered_map>
+#include <vector>
+
+namespace afxwnd {
+
+// A permanent and a temporary map from a handle to its wrapper object.
+template <class T>
+struct HandleMap {
+  std::unordered_map<void*, T*> permanent;
+  std::unordered_map<void*, T*> temporary;
+
+  T* LookupPermanent(void* h) const {
+    auto it = permanent.find(h);
+    return it == permanent.end() ? nullptr : it->second;
+  }
+  T* LookupTemporary(void* h) const {
+    auto it = temporary.find(h);
+    return it == temporary.end() ? nullptr : it->second;
+  }
+  void SetPermanent(void* h, T* object) { permanent[h] = object; }
+  void RemovePermanent(void* h, T* object) {
+    auto it = permanent.find(h);
+    if (it != permanent.end() && it->second == object) permanent.erase(it);
+  }
+  // The permanent object, else a temporary made by make() and given the handle by bind().
+  template <class Make, class Bind>
+  T* FromHandle(void* h, Make make, Bind bind) {
+    if (!h) return nullptr;
+    if (T* p = LookupPermanent(h)) return p;
+    if (T* p = LookupTemporary(h)) return p;
+    T* p = make(h);
+    bind(p, h);
+    temporary[h] = p;
+    return p;
+  }
+  // Deletes the temporaries; unbind() clears the handle first so that the
+  // destructor leaves the system object alone.
+  template <class Unbind>
+  void DeleteTemporaries(Unbind unbind) {
+    std::unordered_map<void*, T*> old;
+    old.swap(temporary);
+    for (auto& entry : old) {
+      unbind(entry.second);
+      delete entry.second;
+    }
+  }
+};
+
+struct ThreadMaps {
+  HandleMap<CWnd> wnd;
+  HandleMap<CDC> dc;
+  HandleMap<CGdiObject> gdi;
+  HandleMap<CMenu> menu;
+  HandleMap<CImageList> imageList;
+};
+
+// The calling thread's maps; null when it has none and create is false.
+ThreadMaps* Maps(bool create = true);
+
+// The top-level window of hWnd along the parent chain (not the owner chain).
+HWND TopLevelOf(HWND hWnd);
+
+}  // namespace afxwnd
