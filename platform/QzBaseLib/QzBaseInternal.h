@@ -22,4 +22,9 @@ wchar_t FoldW(wchar_t c);
 int LenW(const wchar_t* s);
 int LenA(const char* s);
 
+// Replaces the ANSI code page the library works with (0: read it again
+// from the system). For tests of double-byte code pages on machines whose
+// code page is single-byte.
+void SetLocaleCPForTests(UINT cp);
+
 }  // namespace qzbase

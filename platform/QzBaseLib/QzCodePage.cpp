@@ -333,6 +333,8 @@ int qz_isleadbyte(unsigned char c) {
 
 namespace qzbase {
 
+void SetLocaleCPForTests(UINT cp) { InterlockedExchange(&g_acp, (LONG)cp); }
+
 int LenW(const wchar_t* s) { return s ? (int)wcslen(s) : 0; }
 int LenA(const char* s) { return s ? (int)strlen(s) : 0; }
 
