@@ -172,6 +172,20 @@ struct ClassPool {
 };
 ClassPool g_classPools[QZ_BLOCK_CLASSES];  // zero-initialised: no constructor runs
 
+PoolShape ClassShape(int i);
+
+// At exit (or when the DLL is unloaded) the pool blocks that hold no value
+// are freed; blocks with values still alive stay for those values.
+struct ClassPoolsAtExit {
+  ~ClassPoolsAtExit() {
+    for (int i = 0; i < QZ_BLOCK_CLASSES; ++i) {
+      Locker lock(&g_classPools[i].lock);
+      PoolClear(PoolEnds{g_classPools[i].head, g_classPools[i].current}, ClassShape(i));
+    }
+  }
+};
+ClassPoolsAtExit g_classPoolsAtExit;
+
 PoolShape ClassShape(int i) {
   PoolShape s;
   int raw = (int)sizeof(Qz_BlockHeader) + kClassSize[i] + QZ_BLOCK_SPARE;
