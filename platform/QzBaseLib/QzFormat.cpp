@@ -63,7 +63,7 @@ class Out {
 
 enum Size { kDefault, kShort, kLong64, kPtr };
 
-struct Spec {
+struct Directive {
   bool blank = false, alt = false, plus = false, left = false, zero = false;
   int width = 0;
   int prec = -1;  // -1: none given
@@ -78,7 +78,7 @@ struct ArgList {
 // by default with blanks, or with zeros after the prefix under the "0"
 // flag; left-aligned with blanks after.
 template <class CharT>
-void Emit(Out<CharT>& out, const Spec& sp, const char* prefix, int pn, const CharT* body, int bn) {
+void Emit(Out<CharT>& out, const Directive& sp, const char* prefix, int pn, const CharT* body, int bn) {
   int pad = sp.width - pn - bn;
   if (pad < 0) pad = 0;
   if (sp.left) {
@@ -97,7 +97,7 @@ void Emit(Out<CharT>& out, const Spec& sp, const char* prefix, int pn, const Cha
 }
 
 template <class CharT>
-void EmitAscii(Out<CharT>& out, const Spec& sp, const char* prefix, int pn, const char* body, int bn) {
+void EmitAscii(Out<CharT>& out, const Directive& sp, const char* prefix, int pn, const char* body, int bn) {
   CharT tmp[1200];
   if (bn > 1200) bn = 1200;
   for (int i = 0; i < bn; ++i) tmp[i] = (CharT)(unsigned char)body[i];
@@ -119,7 +119,7 @@ int UnsignedDigits(unsigned long long v, int base, bool upper, char* buf) {
 }
 
 template <class CharT>
-void FormatInteger(Out<CharT>& out, const Spec& sp, char conv, ArgList& args) {
+void FormatInteger(Out<CharT>& out, const Directive& sp, char conv, ArgList& args) {
   bool isSigned = conv == 'd' || conv == 'i';
   unsigned long long mag;
   bool negative = false;
@@ -309,7 +309,7 @@ int StripZeros(char* buf, int n, bool keepOne) {
 }
 
 template <class CharT>
-void FormatFloat(Out<CharT>& out, const Spec& sp, char conv, ArgList& args) {
+void FormatFloat(Out<CharT>& out, const Directive& sp, char conv, ArgList& args) {
   double v = va_arg(args.ap, double);
   char prefix[2];
   int pn = 0;
@@ -317,7 +317,7 @@ void FormatFloat(Out<CharT>& out, const Spec& sp, char conv, ArgList& args) {
   else if (sp.plus) prefix[pn++] = '+';
   else if (sp.blank) prefix[pn++] = ' ';
   if (!isfinite(v)) {
-    Spec plain = sp;
+    Directive plain = sp;
     plain.zero = false;
     pn = signbit(v) ? 1 : 0;
     EmitAscii(out, plain, "-", pn, "1#INF", 5);
@@ -384,7 +384,7 @@ void FormatFloat(Out<CharT>& out, const Spec& sp, char conv, ArgList& args) {
 // ---- texts and pointers ----
 
 template <class CharT>
-void EmitText(Out<CharT>& out, Spec sp, const CharT* s, int n) {
+void EmitText(Out<CharT>& out, Directive sp, const CharT* s, int n) {
   Emit(out, sp, "", 0, s, n);
 }
 
@@ -399,7 +399,7 @@ int CutNarrow(const char* s, int n, int max) {
   return i;
 }
 
-void FormatText(Out<char>& out, const Spec& sp, ArgList& args) {
+void FormatText(Out<char>& out, const Directive& sp, ArgList& args) {
   if (sp.size == kShort) {
     const char* s = va_arg(args.ap, const char*);
     if (!s) s = "(null)";
@@ -416,7 +416,7 @@ void FormatText(Out<char>& out, const Spec& sp, ArgList& args) {
   EmitText(out, sp, a.GetString(), CutNarrow(a.GetString(), a.GetLength(), sp.prec));
 }
 
-void FormatText(Out<wchar_t>& out, const Spec& sp, ArgList& args) {
+void FormatText(Out<wchar_t>& out, const Directive& sp, ArgList& args) {
   Qz_WString conv;
   const wchar_t* w;
   if (sp.size == kShort) {
@@ -433,7 +433,7 @@ void FormatText(Out<wchar_t>& out, const Spec& sp, ArgList& args) {
 }
 
 template <class CharT>
-void FormatPointer(Out<CharT>& out, const Spec& sp, CharT kind, ArgList& args) {
+void FormatPointer(Out<CharT>& out, const Directive& sp, CharT kind, ArgList& args) {
   const void* p = va_arg(args.ap, const void*);
   char body[64];
   int n;
@@ -488,7 +488,7 @@ void Run(Out<CharT>& out, const CharT* fmt, ArgList& args) {
     }
     ++p;
     if (!*p) return;  // a lone "%" at the end ends the output
-    Spec sp;
+    Directive sp;
     if (!IsLower(*p)) {
       for (;; ++p) {
         if (*p == ' ') sp.blank = true;
