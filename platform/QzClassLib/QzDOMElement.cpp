@@ -2,9 +2,10 @@
 // element copy gets its own child list (the attribute list shares its item
 // array until one side writes), so changing a copy never shows in the
 // original.
-#include "qz/QzClassLib.h"
+#include "QzClassInternal.h"
 
 #include <new>
+#include <wchar.h>
 
 namespace {
 // Constant-initialised (constexpr constructors): nothing runs or allocates
@@ -160,6 +161,96 @@ int Qz_DOMElement::RemoveAttr(const wchar_t* name)
     if (i < 0) return 0;
     m_pAttrList->Delete(i, 1);
     return 1;
+}
+
+void QzInternText(Qz_WString* table, int slots, const wchar_t* text, int n, Qz_WString& out)
+{
+    if (!table || n <= 0 || n > 32 || slots <= 0) {
+        out.Set(text, n);
+        return;
+    }
+    unsigned h = static_cast<unsigned>(n) * 31u + text[0] * 7u + text[n - 1] * 3u + text[n / 2];
+    Qz_WString& slot = table[h % static_cast<unsigned>(slots)];
+    if (slot.GetLength() != n || wmemcmp(slot.GetString(), text, static_cast<size_t>(n)) != 0) slot.Set(text, n);
+    out = slot;
+}
+
+namespace {
+
+struct Span {
+    const wchar_t* p;
+    int n;
+};
+
+inline int IsAttrWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+// The common attribute text: name="value" or name='value' pairs, blanks
+// allowed around "=", no backslash before a quote. Answers the pair count,
+// or -1 for any other form (read by the general path).
+int SimpleAttrs(const wchar_t* s, int n, Span* names, Span* values, int max)
+{
+    int k = 0, i = 0;
+    for (;;) {
+        while (i < n && IsAttrWs(s[i])) ++i;
+        if (i >= n) return k;
+        int from = i;
+        while (i < n && !IsAttrWs(s[i]) && s[i] != L'=' && s[i] != L'"' && s[i] != L'\'' && s[i] != L'\\') ++i;
+        if (i == from || k == max) return -1;
+        names[k].p = s + from;
+        names[k].n = i - from;
+        while (i < n && IsAttrWs(s[i])) ++i;
+        if (i >= n || s[i] != L'=') return -1;
+        ++i;
+        while (i < n && IsAttrWs(s[i])) ++i;
+        if (i >= n || (s[i] != L'"' && s[i] != L'\'')) return -1;
+        wchar_t q = s[i];
+        int v = ++i;
+        while (i < n && s[i] != q) {
+            if (s[i] == L'\\' && i + 1 < n && (s[i + 1] == L'"' || s[i + 1] == L'\'')) return -1;
+            ++i;
+        }
+        if (i >= n || (i > v && s[i - 1] == L'\\')) return -1;
+        values[k].p = s + v;
+        values[k].n = i - v;
+        ++k;
+        ++i;
+        if (i < n && !IsAttrWs(s[i])) return -1;
+    }
+}
+
+}  // namespace
+
+void Qz_DOMElement::ParseAttrs(const wchar_t* text, int n, Qz_WString* intern)
+{
+    enum { kMax = 64 };
+    Span names[kMax], values[kMax];
+    int count = text && n > 0 ? SimpleAttrs(text, n, names, values, kMax) : 0;
+    if (count < 0) {
+        ParseAttrText(text, n);
+        return;
+    }
+    if (count == 0) {
+        ClearAttrList();
+        return;
+    }
+    Qz_NamedStrList* list = AllocAttrList();
+    if (!list) return;
+    const int slots = Qz_XmlDOMCtxHandler::kInternSlots;
+    for (int i = 0; i < count; ++i) {
+        Qz_NamedStr pair;
+        if (wmemchr(names[i].p, L'&', static_cast<size_t>(names[i].n))) pair.name.SetXmlText(names[i].p, names[i].n);
+        else QzInternText(intern, slots, names[i].p, names[i].n, pair.name);
+        if (wmemchr(values[i].p, L'&', static_cast<size_t>(values[i].n))) pair.value.SetXmlText(values[i].p, values[i].n);
+        else if (values[i].n <= 8) QzInternText(intern, slots, values[i].p, values[i].n, pair.value);
+        else pair.value.Set(values[i].p, values[i].n);
+        int at = i == 0 && list->Count() == 0 ? -1 : list->FindId(pair.name);
+        if (at >= 0) {
+            Qz_NamedStr* old = list->GetItem(at);
+            if (old) old->value = pair.value;
+        } else if (!pair.name.IsEmpty()) {
+            list->Qz_ObjList::Append(&pair);
+        }
+    }
 }
 
 void Qz_DOMElement::ParseAttrText(const wchar_t* text, int n)

@@ -435,6 +435,77 @@ int DeclaredEncoding(const char* bytes, int len, char* name, int size)
     return 1;
 }
 
+inline int IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// UTF-8 to UTF-16 in one pass; a byte that starts no valid sequence gives
+// U+FFFD. out has room for n units (never more are needed).
+int Utf8ToWide(const unsigned char* s, int n, wchar_t* out)
+{
+    int i = 0, o = 0;
+    while (i < n) {
+        unsigned c = s[i];
+        if (c < 0x80) {
+            out[o++] = static_cast<wchar_t>(c);
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && IsCont(s[i + 1])) {
+            out[o++] = static_cast<wchar_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        if (c >= 0xE0 && c <= 0xEF && i + 2 < n && IsCont(s[i + 1]) && IsCont(s[i + 2]) &&
+            !(c == 0xE0 && s[i + 1] < 0xA0) && !(c == 0xED && s[i + 1] >= 0xA0)) {
+            out[o++] = static_cast<wchar_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+            i += 3;
+            continue;
+        }
+        if (c >= 0xF0 && c <= 0xF4 && i + 3 < n && IsCont(s[i + 1]) && IsCont(s[i + 2]) && IsCont(s[i + 3]) &&
+            !(c == 0xF0 && s[i + 1] < 0x90) && !(c == 0xF4 && s[i + 1] >= 0x90)) {
+            unsigned cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+            cp -= 0x10000;
+            out[o++] = static_cast<wchar_t>(0xD800 + (cp >> 10));
+            out[o++] = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+            i += 4;
+            continue;
+        }
+        out[o++] = 0xFFFD;
+        ++i;
+    }
+    return o;
+}
+
+// Bytes to UTF-16 in the document's code page (0 = the ANSI code page; a code
+// page of the UTF-8 family is read as UTF-8; 1200 and 1201 are UTF-16 bytes).
+// Answers a malloc'd text and its length; null on failure.
+wchar_t* BytesToText(const char* bytes, int n, UINT cp, int* len)
+{
+    *len = 0;
+    wchar_t* out = static_cast<wchar_t*>(malloc((static_cast<size_t>(n) + 1) * sizeof(wchar_t)));
+    if (!out) return nullptr;
+    if (cp == 0 || cp == static_cast<UINT>(-1)) cp = QzGetLocaleCP();
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    int got = 0;
+    if (cp == 1200 || cp == 1201) {
+        int be = cp == 1201;
+        got = n / 2;
+        for (int i = 0; i < got; ++i) out[i] = static_cast<wchar_t>(b[2 * i + be] | (b[2 * i + 1 - be] << 8));
+    } else if (qz_activecodepage(cp) == 65001) {
+        got = Utf8ToWide(b, n, out);
+    } else {
+        if (!IsValidCodePage(cp)) cp = QzGetLocaleCP();
+        got = MultiByteToWideChar(cp, 0, bytes, n, out, n);
+        if (got <= 0 && cp != QzGetLocaleCP()) got = MultiByteToWideChar(QzGetLocaleCP(), 0, bytes, n, out, n);
+    }
+    if (got <= 0) {
+        free(out);
+        return nullptr;
+    }
+    out[got] = 0;
+    *len = got;
+    return out;
+}
+
 UINT UsableCodePage(UINT cp)
 {
     if (cp == 0 || cp == static_cast<UINT>(-1)) return QzGetLocaleCP();
@@ -541,10 +612,12 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
             m_strCharSet.Set(name, static_cast<int>(strlen(name)), 1252);
         }
     }
-    Qz_WString text;
-    if (len - skip > 0) text.Set(bytes + skip, len - skip, m_nCodePage);
-    if (text.IsEmpty()) return 0;
-    return ParseText(text, text.GetLength());
+    if (len - skip <= 0) return 0;
+    int n = 0;
+    wchar_t* text = BytesToText(bytes + skip, len - skip, m_nCodePage, &n);
+    int ok = text ? ParseText(text, n) : 0;
+    free(text);
+    return ok;
 }
 
 int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)

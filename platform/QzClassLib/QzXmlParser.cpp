@@ -1,6 +1,6 @@
 // The tolerant XML event parser and the context that builds an element tree
 // from its events.
-#include "qz/QzClassLib.h"
+#include "QzClassInternal.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -350,13 +350,15 @@ Qz_DOMElement* Qz_XmlDOMCtxHandler::AddNode(int kind, const wchar_t* name, int n
         m_pRecv = m_pPending->CreateChildList();
         m_pPending = nullptr;
     }
-    return m_pRecv ? m_pRecv->AddElement(kind, name, nameLen) : nullptr;
+    Qz_DOMElement* e = m_pRecv ? m_pRecv->AddElement(kind, nullptr, 0) : nullptr;
+    if (e && nameLen > 0) QzInternText(m_intern, kInternSlots, name, nameLen, e->m_strTag);
+    return e;
 }
 
 int Qz_XmlDOMCtxHandler::ProcessingInstruction(const wchar_t* name, int nameLen, const wchar_t* attrs, int attrLen)
 {
     Qz_DOMElement* e = AddNode(QZ_NODE_PI, name, nameLen);
-    if (e && attrLen > 0) e->ParseAttrText(attrs, attrLen);
+    if (e && attrLen > 0) e->ParseAttrs(attrs, attrLen, m_intern);
     return 0;
 }
 
@@ -370,7 +372,7 @@ int Qz_XmlDOMCtxHandler::Declaration(const wchar_t* name, int nameLen, const wch
 int Qz_XmlDOMCtxHandler::EmptyElement(const wchar_t* name, int nameLen, const wchar_t* attrs, int attrLen)
 {
     Qz_DOMElement* e = AddNode(QZ_NODE_EMPTY, name, nameLen);
-    if (e && attrLen > 0) e->ParseAttrText(attrs, attrLen);
+    if (e && attrLen > 0) e->ParseAttrs(attrs, attrLen, m_intern);
     return 0;
 }
 
@@ -378,7 +380,7 @@ int Qz_XmlDOMCtxHandler::StartElement(const wchar_t* name, int nameLen, const wc
 {
     int kind = nameLen == 3 && wmemcmp(name, L"xml", 3) == 0 ? QZ_NODE_PI : QZ_NODE_ELEMENT;
     Qz_DOMElement* e = AddNode(kind, name, nameLen);
-    if (e && attrLen > 0) e->ParseAttrText(attrs, attrLen);
+    if (e && attrLen > 0) e->ParseAttrs(attrs, attrLen, m_intern);
     m_stack.Add(m_pRecv);
     m_pPending = e;
     m_pRecv = e ? nullptr : m_pRecv;

@@ -176,6 +176,8 @@ class QZCLASS_API Qz_DOMElement {
   friend class Qz_XmlDOMCtxHandler;
   // Moves src's contents into this element; src is left empty.
   void Take(Qz_DOMElement& src);
+  // ParseAttrText with a table of recent names and short values to share.
+  void ParseAttrs(const wchar_t* text, int n, Qz_WString* intern);
 
   int m_nType;
   Qz_WString m_strTag;
@@ -313,11 +315,18 @@ class QZCLASS_API Qz_XmlDOMCtxHandler : public Qz_SAXCtxHandler {
   Qz_DOMElement* AddNode(int kind, const wchar_t* name, int nameLen);
   void AddText(const wchar_t* text, int len, int cdata);
 
+ public:
+  enum { kInternSlots = 256 };
+
+ private:
+
   Qz_DOMElemList* m_pRecv;
   Qz_DOMElement* m_pPending;
   Qz_DOMElement* m_pLastCData;  // the node of a CDATA section just read
   Qz_PtrList m_stack;
   int m_nKeep;
+  // Recent tag and attribute names and short values: equal texts share one block.
+  Qz_WString m_intern[kInternSlots];
 };
 
 // ---------------------------------------------------------------------------
