@@ -333,6 +333,17 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
                 Mbps(bytes.size(), msBytes.seconds));
     else
         wprintf(L"  MSXML load (same bytes)     %8.3f s  FAILED\n", msBytes.seconds);
+    if (!ms.ok) {
+        // The same text with the declaration naming no encoding (a BSTR is UTF-16 anyway).
+        std::wstring plain = text;
+        std::wstring enc = std::wstring(L" encoding=\"") + encoding + L"\"";
+        size_t at = plain.find(enc);
+        if (at != std::wstring::npos) plain.erase(at, enc.size());
+        ms = MsxmlLoad(plain, rounds, &msSave);
+        if (ms.ok)
+            wprintf(L"  MSXML loadXML (text, no encoding declared) %6.3f s  %6.1f MB/s  ok\n", ms.seconds,
+                    Mbps(bytes.size(), ms.seconds));
+    }
     if (ms.ok && oursText.ok)
         wprintf(L"  ratio loadXML text, MSXML / Qz  %6.2f (above 1: Qz_XmlDOM is faster)\n",
                 ms.seconds / oursText.seconds);

@@ -475,10 +475,12 @@ int Utf8ToWide(const unsigned char* s, int n, wchar_t* out)
     return o;
 }
 
-// Bytes to UTF-16 in the document's code page (0 = the ANSI code page; a code
-// page of the UTF-8 family is read as UTF-8; 1200 and 1201 are UTF-16 bytes).
-// Answers a malloc'd text and its length; null on failure.
-wchar_t* BytesToText(const char* bytes, int n, UINT cp, int* len)
+// Bytes to UTF-16: with utf16 (a byte-order mark was found) as UTF-16 in
+// that byte order; else in code page cp (0 = the ANSI code page), where a code
+// page of the UTF-8 family (1200 and 1201 included: their text was found in
+// 8-bit bytes) is read as UTF-8. Answers a malloc'd text and its length; null
+// on failure.
+wchar_t* BytesToText(const char* bytes, int n, UINT cp, int utf16, int* len)
 {
     *len = 0;
     wchar_t* out = static_cast<wchar_t*>(malloc((static_cast<size_t>(n) + 1) * sizeof(wchar_t)));
@@ -486,7 +488,7 @@ wchar_t* BytesToText(const char* bytes, int n, UINT cp, int* len)
     if (cp == 0 || cp == static_cast<UINT>(-1)) cp = QzGetLocaleCP();
     const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
     int got = 0;
-    if (cp == 1200 || cp == 1201) {
+    if (utf16) {
         int be = cp == 1201;
         got = n / 2;
         for (int i = 0; i < got; ++i) out[i] = static_cast<wchar_t>(b[2 * i + be] | (b[2 * i + 1 - be] << 8));
@@ -614,7 +616,7 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
     }
     if (len - skip <= 0) return 0;
     int n = 0;
-    wchar_t* text = BytesToText(bytes + skip, len - skip, m_nCodePage, &n);
+    wchar_t* text = BytesToText(bytes + skip, len - skip, m_nCodePage, bom == 1200 || bom == 1201, &n);
     int ok = text ? ParseText(text, n) : 0;
     free(text);
     return ok;

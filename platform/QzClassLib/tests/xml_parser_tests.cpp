@@ -216,6 +216,8 @@ TEST(XmlEncoding, ByteOrderMarkThenDeclarationThenDocumentCodePage)
         {"utf-16le mark wins over the declaration", Utf16(eucDecl, 0), 0, 1200, L"utf-16"},
         {"utf-16be mark", Utf16(plain, 1), 0, 1201, L"utf-16"},
         {"euc-kr declared", InCodePage(eucDecl, 949), 1252, 949, L"euc-kr"},
+        {"utf-16 declared in 8-bit bytes is read as utf-8",
+         Utf8(L"<?xml version=\"1.0\" encoding=\"utf-16\"?><a>" + hangul + L"</a>"), 949, 1200, L"utf-16"},
         {"undeclared, document code page", InCodePage(plain, 949), 949, 949, L""},
     };
     for (const Case& c : cases) {
