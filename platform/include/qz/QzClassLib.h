@@ -225,6 +225,11 @@ class QZCLASS_API Qz_DOMElemList : public Qz_ObjList {
 
  private:
   friend class Qz_DOMElement;
+  // Members must come through Add, Insert and Assign, which link them to
+  // this list and copy them deeply.
+  using Qz_ObjList::Append;
+  using Qz_ObjList::InsertOrAdd;
+  using Qz_ObjList::AssignList;
   Qz_DOMElement* FindRecurs(const wchar_t* tag, int& n) const;
   Qz_DOMElement* m_pOwner;
 };
