@@ -170,6 +170,18 @@ TEST(XmlParser, MalformedInputNeverCrashes)
     for (int i = 0; i < 100000; ++i) deep += "<a>";
     Qz_XmlDOM doc;
     EXPECT_EQ(doc.LoadXML(deep.c_str(), static_cast<int>(deep.size())), 0);
+    // Just below the limit the tree loads, copies, saves and reloads.
+    std::string nested;
+    for (int i = 0; i < 1999; ++i) nested += "<a k='1'>";
+    nested += "x";
+    Qz_XmlDOM big;
+    ASSERT_EQ(big.LoadXML(nested.c_str(), static_cast<int>(nested.size())), 1);
+    Qz_XmlDOM bigCopy(big);
+    Qz_Buffer saved;
+    ASSERT_GT(bigCopy.SaveXML(saved, 1, 65001), 0);
+    Qz_XmlDOM reread(65001);
+    EXPECT_EQ(reread.LoadXML(saved), 1);
+    EXPECT_NE(reread.FindTagRecurs(L"a", 1998), nullptr);
 
     // Every prefix and many byte changes of a real-shaped document.
     const std::string base =
