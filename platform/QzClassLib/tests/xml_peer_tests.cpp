@@ -65,7 +65,12 @@ TEST(XmlPeer, WritesDocumentsForAnIndependentReader)
         L"<u a=\"  x  \"/><v>&#xE01; and &#x1F600; \xD55C</v></r>",
     };
     const UINT cps[] = {65001, 949, 1200, 1201, 1252};
-    CreateDirectoryW(L"tests\\qzclass_peer", nullptr);
+    // Beside this program, where ctest hands the folder to the reader.
+    wchar_t self[MAX_PATH];
+    DWORD len = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring folder(self, len);
+    folder = folder.substr(0, folder.find_last_of(L'\\') + 1) + L"qzclass_peer";
+    CreateDirectoryW(folder.c_str(), nullptr);
     int n = 0;
     for (const wchar_t* fixture : fixtures) {
         Qz_XmlDOM doc(949);
@@ -75,7 +80,7 @@ TEST(XmlPeer, WritesDocumentsForAnIndependentReader)
         for (UINT cp : cps) {
             Qz_Buffer bytes;
             ASSERT_GT(doc.SaveXML(bytes, 0, cp), 0);
-            std::wstring base = L"tests\\qzclass_peer\\doc" + std::to_wstring(n++);
+            std::wstring base = folder + L"\\doc" + std::to_wstring(n++);
             ASSERT_GT(Qz_File::WriteFile((base + L".xml").c_str(), bytes), 0);
             ASSERT_GT(Qz_File::WriteFile((base + L".expect").c_str(), expect.c_str(), -1, 65001), 0);
         }
