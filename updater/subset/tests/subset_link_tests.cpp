@@ -26,3 +26,14 @@ TEST(SubsetLink, ReadsAndWritesXmlWithoutTheDlls)
     EXPECT_TRUE(back == saved);
     EXPECT_EQ(Qz_File::Delete(path), 1);
 }
+
+// Plug-in scans load every DLL of the program folder to probe it: loading and
+// unloading the class library DLL does nothing else.
+TEST(SubsetLink, ProbingTheClassLibraryDllIsHarmless)
+{
+    for (int i = 0; i < 3; ++i) {
+        HMODULE dll = LoadLibraryW(L"QzClassLib320U.dll");
+        ASSERT_NE(dll, nullptr) << GetLastError();
+        EXPECT_TRUE(FreeLibrary(dll));
+    }
+}
