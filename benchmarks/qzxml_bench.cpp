@@ -1,0 +1,374 @@
+// XML load and save throughput: Qz_XmlDOM against MSXML on the same
+// generated form-like document, in UTF-8 and in euc-kr.
+//
+//   qzxml_bench [megabytes] [rounds]
+#include <initguid.h>
+#include <windows.h>
+#include <ole2.h>
+#include <msxml2.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include <qz/QzClassLib.h>
+
+// MinGW's import libraries lack MSXML's class ids.
+DEFINE_GUID(kClsidDOMDocument30, 0xF5078F32, 0xC551, 0x11D3, 0x89, 0xB9, 0x00, 0x00, 0xF8, 0x1F, 0xE2, 0x21);
+DEFINE_GUID(kClsidDOMDocument, 0x2933BF90, 0x7B36, 0x11D2, 0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60);
+
+namespace {
+
+double Now()
+{
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
+}
+
+const wchar_t* const kKorean[] = {
+    L"\xD655\xC778",                                  // confirm
+    L"\xCDE8\xC18C",                                  // cancel
+    L"\xACE0\xAC1D \xC774\xB984",                     // customer name
+    L"\xC8FC\xC18C\xC640 \xC804\xD654\xBC88\xD638",   // address and phone
+    L"\xC8FC\xBB38 \xB0B4\xC5ED \xC870\xD68C",        // order history lookup
+    L"\xAD6C\xB9BC,9",                                // a font
+};
+
+std::wstring Num(int n) { return std::to_wstring(n); }
+
+void Attr(std::wstring& s, const wchar_t* name, const std::wstring& value)
+{
+    s += L' ';
+    s += name;
+    s += L"=\"";
+    s += value;
+    s += L'"';
+}
+
+// One component of a form: many attributes, Korean and ASCII texts.
+void Component(std::wstring& s, const wchar_t* kind, int id, int depth)
+{
+    s.append(static_cast<size_t>(depth), L'\t');
+    s += L'<';
+    s += kind;
+    Attr(s, L"Id", std::wstring(kind) + Num(id));
+    Attr(s, L"Left", Num(8 + id % 700));
+    Attr(s, L"Top", Num(16 + id % 500));
+    Attr(s, L"Width", Num(80 + id % 50));
+    Attr(s, L"Height", L"21");
+    Attr(s, L"TabOrder", Num(id));
+    Attr(s, L"Font", kKorean[5]);
+    Attr(s, L"Color", L"#1E2A3B");
+    Attr(s, L"BKColor", L"WINDOW");
+    Attr(s, L"Text", std::wstring(kKorean[id % 5]) + L" " + Num(id));
+    Attr(s, L"ToolTip", L"Tip &amp; help " + Num(id));
+    Attr(s, L"OnClick", std::wstring(kind) + Num(id) + L"_OnClick");
+    Attr(s, L"Enable", id % 7 ? L"true" : L"false");
+    s += L"/>\r\n";
+}
+
+void Grid(std::wstring& s, int id, int depth)
+{
+    std::wstring ind(static_cast<size_t>(depth), L'\t');
+    s += ind + L"<Grid Id=\"grd" + Num(id) + L"\" BindDataset=\"ds" + Num(id) +
+         L"\" Left=\"8\" Top=\"200\" Width=\"600\" Height=\"240\" AutoFit=\"true\">\r\n";
+    s += ind + L"\t<Columns>";
+    for (int c = 0; c < 6; ++c) s += L"<Col Width=\"" + Num(60 + c * 10) + L"\"/>";
+    s += L"</Columns>\r\n" + ind + L"\t<Head>";
+    for (int c = 0; c < 6; ++c)
+        s += L"<Cell Col=\"" + Num(c) + L"\" Display=\"text\" Text=\"" + kKorean[(id + c) % 5] + L"\"/>";
+    s += L"</Head>\r\n" + ind + L"\t<Body>";
+    for (int c = 0; c < 6; ++c) s += L"<Cell Col=\"" + Num(c) + L"\" Text=\"bind:COL" + Num(c) + L"\"/>";
+    s += L"</Body>\r\n" + ind + L"</Grid>\r\n";
+}
+
+void Dataset(std::wstring& s, int id)
+{
+    s += L"\t\t<Dataset Id=\"ds" + Num(id) + L"\">\r\n\t\t\t<Contents>\r\n";
+    for (int c = 0; c < 6; ++c)
+        s += L"\t\t\t\t<colinfo id=\"COL" + Num(c) + L"\" size=\"255\" type=\"STRING\"/>\r\n";
+    for (int r = 0; r < 8; ++r) {
+        s += L"\t\t\t\t<record>";
+        for (int c = 0; c < 6; ++c)
+            s += L"<COL" + Num(c) + L">" + kKorean[(r + c) % 5] + L" " + Num(id * 100 + r) + L" &lt;" +
+                 Num(c) + L"&gt;</COL" + Num(c) + L">";
+        s += L"</record>\r\n";
+    }
+    s += L"\t\t\t</Contents>\r\n\t\t</Dataset>\r\n";
+}
+
+// A form document of about `bytes` bytes in UTF-8.
+std::wstring MakeForm(const wchar_t* encoding, size_t bytes)
+{
+    std::wstring s = L"<?xml version=\"1.0\" encoding=\"";
+    s += encoding;
+    s += L"\"?>\r\n<Form Id=\"frmBench\" Title=\"";
+    s += kKorean[4];
+    s += L"\" Width=\"1024\" Height=\"768\" Font=\"";
+    s += kKorean[5];
+    s += L"\">\r\n";
+    size_t target = bytes * 100 / 112;  // Korean text takes 3 bytes per character in UTF-8
+    int id = 0;
+    while (s.size() < target) {
+        s += L"\t<Datasets>\r\n";
+        for (int d = 0; d < 4; ++d) Dataset(s, id + d);
+        s += L"\t</Datasets>\r\n\t<Div Id=\"div" + Num(id) + L"\" Text=\"" + kKorean[id % 5] +
+             L"\">\r\n\t\t<Contents>\r\n";
+        for (int k = 0; k < 10; ++k) {
+            Component(s, L"Button", id * 10 + k, 3);
+            Component(s, L"Edit", id * 10 + k, 3);
+            Component(s, L"Static", id * 10 + k, 3);
+        }
+        s += L"\t\t\t<Tab Id=\"tab" + Num(id) + L"\">\r\n\t\t\t\t<Contents>\r\n";
+        Grid(s, id, 5);
+        for (int k = 0; k < 4; ++k) Component(s, L"Combo", id * 4 + k, 5);
+        s += L"\t\t\t\t</Contents>\r\n\t\t\t</Tab>\r\n\t\t</Contents>\r\n\t</Div>\r\n";
+        s += L"\t<Script><![CDATA[function div" + Num(id) + L"_OnLoad(obj) {\r\n\t// " + kKorean[3] +
+             L"\r\n\tif (a < b && c > d) alert(\"" + kKorean[0] + L"\");\r\n}]]></Script>\r\n";
+        id += 4;
+    }
+    s += L"</Form>\r\n";
+    return s;
+}
+
+std::string Encode(const std::wstring& w, UINT cp)
+{
+    int n = WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+std::wstring Decode(const std::string& s, UINT cp)
+{
+    int n = MultiByteToWideChar(cp, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(cp, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
+    return w;
+}
+
+struct Result {
+    double seconds = 0;  // best of the rounds
+    int ok = 0;
+    int nodes = 0;
+};
+
+int CountNodes(const Qz_DOMElemList& list)
+{
+    int n = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        const Qz_DOMElement* e = list.GetItem(i);
+        ++n;
+        if (e && e->GetChildList()) n += CountNodes(*e->GetChildList());
+    }
+    return n;
+}
+
+Result OursLoad(const std::string& bytes, int rounds)
+{
+    Result r;
+    for (int i = 0; i < rounds; ++i) {
+        Qz_XmlDOM doc;
+        double t = Now();
+        r.ok = doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
+        t = Now() - t;
+        if (i == 0 || t < r.seconds) r.seconds = t;
+        if (i == 0) r.nodes = CountNodes(doc.GetRootList());
+    }
+    return r;
+}
+
+Result OursLoadText(const std::wstring& text, int rounds)
+{
+    Result r;
+    for (int i = 0; i < rounds; ++i) {
+        Qz_XmlDOM doc;
+        double t = Now();
+        r.ok = doc.LoadXML(text.data(), static_cast<int>(text.size()));
+        t = Now() - t;
+        if (i == 0 || t < r.seconds) r.seconds = t;
+    }
+    return r;
+}
+
+Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes)
+{
+    Result r;
+    Qz_XmlDOM doc;
+    doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
+    for (int i = 0; i < rounds; ++i) {
+        Qz_Buffer out;
+        double t = Now();
+        int n = doc.SaveXML(out, 1, cp);
+        t = Now() - t;
+        r.ok = n > 0;
+        *outBytes = static_cast<size_t>(n);
+        if (i == 0 || t < r.seconds) r.seconds = t;
+    }
+    return r;
+}
+
+IXMLDOMDocument* NewMsxml()
+{
+    IXMLDOMDocument* doc = nullptr;
+    if (FAILED(CoCreateInstance(kClsidDOMDocument30, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+                                reinterpret_cast<void**>(&doc))) &&
+        FAILED(CoCreateInstance(kClsidDOMDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+                                reinterpret_cast<void**>(&doc))))
+        return nullptr;
+    doc->put_async(VARIANT_FALSE);
+    doc->put_validateOnParse(VARIANT_FALSE);
+    doc->put_resolveExternals(VARIANT_FALSE);
+    return doc;
+}
+
+void PrintParseError(IXMLDOMDocument* doc)
+{
+    IXMLDOMParseError* err = nullptr;
+    if (FAILED(doc->get_parseError(&err)) || !err) return;
+    BSTR reason = nullptr;
+    long code = 0, line = 0;
+    err->get_errorCode(&code);
+    err->get_line(&line);
+    err->get_reason(&reason);
+    wprintf(L"    MSXML parse error 0x%08lX at line %ld: %ls\n", static_cast<unsigned long>(code), line,
+            reason ? reason : L"");
+    SysFreeString(reason);
+    err->Release();
+}
+
+Result MsxmlLoad(const std::wstring& text, int rounds, double* saveSeconds)
+{
+    Result r;
+    BSTR b = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    for (int i = 0; i < rounds; ++i) {
+        IXMLDOMDocument* doc = NewMsxml();
+        if (!doc) break;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        double t = Now();
+        HRESULT hr = doc->loadXML(b, &ok);
+        t = Now() - t;
+        r.ok = SUCCEEDED(hr) && ok == VARIANT_TRUE;
+        if (!r.ok && i == 0) PrintParseError(doc);
+        if (i == 0 || t < r.seconds) r.seconds = t;
+        if (r.ok) {
+            BSTR xml = nullptr;
+            double s = Now();
+            doc->get_xml(&xml);
+            s = Now() - s;
+            if (i == 0 || s < *saveSeconds) *saveSeconds = s;
+            SysFreeString(xml);
+        }
+        doc->Release();
+        if (!r.ok) break;
+    }
+    SysFreeString(b);
+    return r;
+}
+
+// MSXML's load of the bytes themselves (a byte array), which reads the
+// declared encoding.
+Result MsxmlLoadBytes(const std::string& bytes, int rounds)
+{
+    Result r;
+    SAFEARRAY* sa = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    if (!sa) return r;
+    void* data = nullptr;
+    SafeArrayAccessData(sa, &data);
+    memcpy(data, bytes.data(), bytes.size());
+    SafeArrayUnaccessData(sa);
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ARRAY | VT_UI1;
+    v.parray = sa;
+    for (int i = 0; i < rounds; ++i) {
+        IXMLDOMDocument* doc = NewMsxml();
+        if (!doc) break;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        double t = Now();
+        HRESULT hr = doc->load(v, &ok);
+        t = Now() - t;
+        r.ok = SUCCEEDED(hr) && ok == VARIANT_TRUE;
+        if (!r.ok && i == 0) PrintParseError(doc);
+        if (i == 0 || t < r.seconds) r.seconds = t;
+        doc->Release();
+        if (!r.ok) break;
+    }
+    VariantClear(&v);
+    return r;
+}
+
+double Mbps(size_t bytes, double seconds) { return seconds > 0 ? bytes / 1048576.0 / seconds : 0; }
+
+void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, int rounds)
+{
+    std::string bytes = Encode(MakeForm(encoding, size), cp);
+    std::wstring text = Decode(bytes, cp);
+    wprintf(L"\n%ls: %.2f MB (%zu bytes), %zu characters\n", label, bytes.size() / 1048576.0, bytes.size(),
+            text.size());
+
+    Result ours = OursLoad(bytes, rounds);
+    wprintf(L"  Qz_XmlDOM::LoadXML (bytes)  %8.3f s  %8.1f MB/s  %ls, %d nodes\n", ours.seconds,
+            Mbps(bytes.size(), ours.seconds), ours.ok ? L"ok" : L"FAILED", ours.nodes);
+
+    Result oursText = OursLoadText(text, rounds);
+    wprintf(L"  Qz_XmlDOM::LoadXML (text)   %8.3f s  %8.1f MB/s  %ls\n", oursText.seconds,
+            Mbps(bytes.size(), oursText.seconds), oursText.ok ? L"ok" : L"FAILED");
+
+    double msSave = 0;
+    Result ms = MsxmlLoad(text, rounds, &msSave);
+    if (ms.ok)
+        wprintf(L"  MSXML loadXML (same text)   %8.3f s  %8.1f MB/s  ok\n", ms.seconds, Mbps(bytes.size(), ms.seconds));
+    else
+        wprintf(L"  MSXML loadXML (same text)   %8.3f s  FAILED\n", ms.seconds);
+    Result msBytes = MsxmlLoadBytes(bytes, rounds);
+    if (msBytes.ok)
+        wprintf(L"  MSXML load (same bytes)     %8.3f s  %8.1f MB/s  ok\n", msBytes.seconds,
+                Mbps(bytes.size(), msBytes.seconds));
+    else
+        wprintf(L"  MSXML load (same bytes)     %8.3f s  FAILED\n", msBytes.seconds);
+    if (!ms.ok) {
+        // The same text with the declaration naming no encoding (a BSTR is UTF-16 anyway).
+        std::wstring plain = text;
+        std::wstring enc = std::wstring(L" encoding=\"") + encoding + L"\"";
+        size_t at = plain.find(enc);
+        if (at != std::wstring::npos) plain.erase(at, enc.size());
+        ms = MsxmlLoad(plain, rounds, &msSave);
+        if (ms.ok)
+            wprintf(L"  MSXML loadXML (text, no encoding declared) %6.3f s  %6.1f MB/s  ok\n", ms.seconds,
+                    Mbps(bytes.size(), ms.seconds));
+    }
+    if (ms.ok && oursText.ok)
+        wprintf(L"  ratio loadXML text, MSXML / Qz  %6.2f (above 1: Qz_XmlDOM is faster)\n",
+                ms.seconds / oursText.seconds);
+    if (msBytes.ok && ours.ok)
+        wprintf(L"  ratio load bytes, MSXML / Qz    %6.2f\n", msBytes.seconds / ours.seconds);
+
+    size_t outBytes = 0;
+    Result save = OursSave(bytes, cp, rounds, &outBytes);
+    wprintf(L"  Qz_XmlDOM::SaveXML (%5u)   %8.3f s  %8.1f MB/s  %ls, %zu bytes\n", cp, save.seconds,
+            Mbps(outBytes, save.seconds), save.ok ? L"ok" : L"FAILED", outBytes);
+    if (ms.ok) wprintf(L"  MSXML xml property          %8.3f s\n", msSave);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    size_t mb = argc > 1 ? static_cast<size_t>(_wtoi(argv[1])) : 10;
+    int rounds = argc > 2 ? _wtoi(argv[2]) : 3;
+    if (mb < 1) mb = 1;
+    if (rounds < 1) rounds = 1;
+    CoInitialize(nullptr);
+    wprintf(L"XML load/save benchmark: form-like document of about %zu MB, best of %d rounds\n", mb, rounds);
+    Run(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);
+    Run(L"euc-kr", L"euc-kr", 949, mb << 20, rounds);
+    CoUninitialize();
+    return 0;
+}

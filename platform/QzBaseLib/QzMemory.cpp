@@ -1,0 +1,415 @@
+// Pooled memory: size-class pools of counted blocks, large blocks, object
+// pools and the handlers of the value types. All memory comes from the task
+// allocator.
+#include <qz/QzBaseLib.h>
+
+#include <objbase.h>
+#include <stddef.h>
+#include <string.h>
+
+#include <new>
+
+namespace {
+
+// Header of one pool block (one task-allocator allocation); its elements
+// follow it.
+struct alignas(8) PoolBlock {
+  PoolBlock* prev;
+  PoolBlock* next;
+  INT32 inUse;
+  INT32 pad;
+  void* firstFree;
+};
+
+// Where the fields of an element header lie and how big an element is.
+struct PoolShape {
+  int stride;       // bytes per element, header included
+  int perBlock;     // elements per pool block
+  int linkOffset;   // next-free pointer
+  int ownerOffset;  // owning pool block
+  int headerSize;   // bytes before the payload
+  int classSize;    // capacity written into counted-block headers (0: objects)
+};
+
+
+inline void*& LinkOf(char* e, const PoolShape& s) { return *(void**)(e + s.linkOffset); }
+inline PoolBlock*& OwnerOf(char* e, const PoolShape& s) { return *(PoolBlock**)(e + s.ownerOffset); }
+inline volatile LONG& RefsOf(char* e) { return *(volatile LONG*)e; }
+inline char* FirstElem(PoolBlock* b) { return (char*)b + sizeof(PoolBlock); }
+
+class Locker {
+ public:
+  explicit Locker(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockExclusive(m_lock); }
+  ~Locker() { ReleaseSRWLockExclusive(m_lock); }
+ private:
+  SRWLOCK* m_lock;
+};
+
+// The two ends of a pool's block list, as the pool keeps them.
+struct PoolEnds {
+  void*& head;
+  void*& current;
+  PoolBlock* Head() const { return (PoolBlock*)head; }
+  PoolBlock* Current() const { return (PoolBlock*)current; }
+};
+
+PoolBlock* NewPoolBlock(const PoolShape& s) {
+  SIZE_T bytes = sizeof(PoolBlock) + (SIZE_T)s.stride * (SIZE_T)s.perBlock;
+  PoolBlock* b = (PoolBlock*)CoTaskMemAlloc(bytes);
+  if (!b) return nullptr;
+  memset(b, 0, bytes);
+  char* e = FirstElem(b);
+  b->firstFree = e;
+  for (int i = 0; i < s.perBlock; ++i, e += s.stride) {
+    RefsOf(e) = -1;
+    OwnerOf(e, s) = b;
+    LinkOf(e, s) = (i + 1 < s.perBlock) ? e + s.stride : nullptr;
+  }
+  return b;
+}
+
+void Unlink(PoolEnds& p, PoolBlock* b) {
+  if (b->prev) b->prev->next = b->next; else p.head = b->next;
+  if (b->next) b->next->prev = b->prev;
+  b->prev = b->next = nullptr;
+}
+
+void PushHead(PoolEnds& p, PoolBlock* b) {
+  b->prev = nullptr;
+  b->next = p.Head();
+  if (p.head) p.Head()->prev = b;
+  p.head = b;
+}
+
+// Takes one element (reference count 1, link cleared); null when no memory
+// is left. The caller holds the pool's lock.
+char* PoolAlloc(PoolEnds p, const PoolShape& s) {
+  if (!p.head || !p.current) {
+    PoolBlock* b = NewPoolBlock(s);
+    if (!b) return nullptr;
+    PushHead(p, b);
+    p.current = b;
+  }
+  PoolBlock* b = p.Current();
+  char* e = (char*)b->firstFree;
+  b->firstFree = LinkOf(e, s);
+  b->inUse++;
+  RefsOf(e) = 1;
+  LinkOf(e, s) = nullptr;
+  if (b->inUse == s.perBlock) p.current = b->prev;
+  return e;
+}
+
+// Whether e is an element slot of its owning pool block.
+bool InsideOwner(char* e, const PoolShape& s) {
+  PoolBlock* b = OwnerOf(e, s);
+  if (!b) return false;
+  char* first = FirstElem(b);
+  return e >= first && e < first + (SIZE_T)s.stride * s.perBlock && (e - first) % s.stride == 0;
+}
+
+// Gives back an element whose reference count has dropped to 0. The caller
+// holds the pool's lock and has checked InsideOwner.
+void PoolRelease(PoolEnds p, const PoolShape& s, char* e) {
+  PoolBlock* b = OwnerOf(e, s);
+  if (RefsOf(e) == -1) return;  // already free: nothing changes
+  bool wasFull = b->inUse == s.perBlock;
+  memset(e + s.headerSize, 0, s.stride - s.headerSize);
+  RefsOf(e) = -1;
+  LinkOf(e, s) = b->firstFree;
+  b->firstFree = e;
+  b->inUse--;
+  if (wasFull) {
+    Unlink(p, b);
+    PushHead(p, b);
+    if (!p.current) p.current = b;
+  }
+  if (b->inUse == 0 && (p.head != b || b->next)) {
+    if (p.current == b) p.current = b->prev;
+    Unlink(p, b);
+    CoTaskMemFree(b);
+  }
+}
+
+// Frees every pool block with no element in use (blocks still in use stay,
+// so that values released later find their block). The caller holds the
+// lock.
+void PoolClear(PoolEnds p, const PoolShape& s) {
+  PoolBlock* b = p.Head();
+  while (b) {
+    PoolBlock* next = b->next;
+    if (b->inUse == 0) {
+      if (p.current == b) p.current = b->prev;
+      Unlink(p, b);
+      CoTaskMemFree(b);
+    }
+    b = next;
+  }
+  if (!p.current) {
+    for (PoolBlock* x = p.Head(); x; x = x->next)
+      if (x->inUse < s.perBlock) { p.current = x; break; }
+  }
+}
+
+int CountBlocks(void* head, SRWLOCK* lock, int* inUse) {
+  AcquireSRWLockShared(lock);
+  int n = 0, used = 0;
+  for (PoolBlock* b = (PoolBlock*)head; b; b = b->next) { ++n; used += b->inUse; }
+  ReleaseSRWLockShared(lock);
+  if (inUse) *inUse = used;
+  return n;
+}
+
+// ---- size classes of counted blocks ----
+
+const int kClassSize[QZ_BLOCK_CLASSES] = {16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192};
+const int kClassPerBlock[QZ_BLOCK_CLASSES] = {512, 512, 512, 256, 128, 128, 64, 64, 32, 32};
+
+struct ClassPool {
+  void* head;
+  void* current;
+  SRWLOCK lock;
+};
+ClassPool g_classPools[QZ_BLOCK_CLASSES];  // zero-initialised: no constructor runs
+
+PoolShape ClassShape(int i);
+
+// At exit (or when the DLL is unloaded) the pool blocks that hold no value
+// are freed; blocks with values still alive stay for those values.
+struct ClassPoolsAtExit {
+  ~ClassPoolsAtExit() {
+    for (int i = 0; i < QZ_BLOCK_CLASSES; ++i) {
+      Locker lock(&g_classPools[i].lock);
+      PoolClear(PoolEnds{g_classPools[i].head, g_classPools[i].current}, ClassShape(i));
+    }
+  }
+};
+ClassPoolsAtExit g_classPoolsAtExit;
+
+PoolShape ClassShape(int i) {
+  PoolShape s;
+  int raw = (int)sizeof(Qz_BlockHeader) + kClassSize[i] + QZ_BLOCK_SPARE;
+  s.stride = (raw + 7) / 8 * 8;
+  s.perBlock = kClassPerBlock[i];
+  s.linkOffset = offsetof(Qz_BlockHeader, link);
+  s.ownerOffset = offsetof(Qz_BlockHeader, owner);
+  s.headerSize = sizeof(Qz_BlockHeader);
+  s.classSize = kClassSize[i];
+  return s;
+}
+
+int ClassIndexFor(int n) {
+  for (int i = 0; i < QZ_BLOCK_CLASSES; ++i)
+    if (n <= kClassSize[i]) return i;
+  return -1;
+}
+
+int ClassIndexOfCapacity(int cap) {
+  for (int i = 0; i < QZ_BLOCK_CLASSES; ++i)
+    if (cap == kClassSize[i]) return i;
+  return -1;
+}
+
+int LargeCapacity(int n) {
+  if (n <= 16384) return 32768;
+  long long cap = 2LL * n - 1;
+  if (cap > QZ_BLOCK_MAX) cap = QZ_BLOCK_MAX;
+  return (int)cap;
+}
+
+PoolShape ObjShape(int elemSize, int perBlock) {
+  PoolShape s;
+  s.stride = (int)sizeof(Qz_ObjElemHeader) + elemSize;
+  s.perBlock = perBlock;
+  s.linkOffset = offsetof(Qz_ObjElemHeader, next);
+  s.ownerOffset = offsetof(Qz_ObjElemHeader, owner);
+  s.headerSize = sizeof(Qz_ObjElemHeader);
+  s.classSize = 0;
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Counted blocks
+// ---------------------------------------------------------------------------
+
+int QzBlockCapacityFor(int n) {
+  if (n < 0 || n > QZ_BLOCK_MAX) return 0;
+  int i = ClassIndexFor(n);
+  return i >= 0 ? kClassSize[i] : LargeCapacity(n);
+}
+
+void* QzBlockAlloc(int n) {
+  if (n < 0 || n > QZ_BLOCK_MAX) return nullptr;
+  int i = ClassIndexFor(n);
+  if (i >= 0) {
+    PoolShape s = ClassShape(i);
+    ClassPool& cp = g_classPools[i];
+    char* e;
+    {
+      Locker lock(&cp.lock);
+      e = PoolAlloc(PoolEnds{cp.head, cp.current}, s);
+    }
+    if (!e) return nullptr;
+    Qz_BlockHeader* h = (Qz_BlockHeader*)e;
+    h->capacity = s.classSize;
+    h->length = 0;
+    return h + 1;
+  }
+  int cap = LargeCapacity(n);
+  SIZE_T bytes = sizeof(Qz_BlockHeader) + (SIZE_T)cap + QZ_BLOCK_SPARE;
+  bytes = (bytes + 7) / 8 * 8;
+  Qz_BlockHeader* h = (Qz_BlockHeader*)CoTaskMemAlloc(bytes);
+  if (!h) return nullptr;
+  h->refs = 1;
+  h->capacity = cap;
+  h->length = 0;
+  h->pad = 0;
+  h->link = nullptr;
+  h->owner = nullptr;
+  // Writers fill what they use and terminate it; the first bytes are
+  // cleared so that an unwritten block reads as empty text.
+  memset(h + 1, 0, QZ_BLOCK_SPARE);
+  return h + 1;
+}
+
+LONG QzBlockAddRef(void* data) {
+  if (!data) return 0;
+  return InterlockedIncrement(&QzBlockHeader(data)->refs);
+}
+
+LONG QzBlockRelease(void* data) {
+  if (!data) return 0;
+  Qz_BlockHeader* h = QzBlockHeader(data);
+  LONG r = InterlockedDecrement(&h->refs);
+  if (r != 0) return r < 0 ? 0 : r;
+  int i = ClassIndexOfCapacity(h->capacity);
+  if (i >= 0) {
+    PoolShape s = ClassShape(i);
+    if (!InsideOwner((char*)h, s)) return 0;
+    ClassPool& cp = g_classPools[i];
+    Locker lock(&cp.lock);
+    PoolRelease(PoolEnds{cp.head, cp.current}, s, (char*)h);
+    return 0;
+  }
+  memset(data, 0, (SIZE_T)h->capacity);
+  CoTaskMemFree(h);
+  return 0;
+}
+
+int QzBlockPoolInfo(int i, int* poolBlocks, int* inUse) {
+  if (i < 0 || i >= QZ_BLOCK_CLASSES) return 0;
+  int n = CountBlocks(g_classPools[i].head, &g_classPools[i].lock, inUse);
+  if (poolBlocks) *poolBlocks = n;
+  return kClassSize[i];
+}
+
+// ---------------------------------------------------------------------------
+// Object pools
+// ---------------------------------------------------------------------------
+
+Qz_ObjBufPool::~Qz_ObjBufPool() { Clear(); }
+
+void* Qz_ObjBufPool::AllocObj() {
+  PoolShape s = ObjShape(m_elemSize, m_perBlock);
+  char* e;
+  {
+    Locker lock(&m_lock);
+    e = PoolAlloc(PoolEnds{m_head, m_current}, s);
+  }
+  return e ? e + sizeof(Qz_ObjElemHeader) : nullptr;
+}
+
+void Qz_ObjBufPool::ReleaseObj(void* obj) {
+  if (!obj) return;
+  PoolShape s = ObjShape(m_elemSize, m_perBlock);
+  char* e = (char*)obj - sizeof(Qz_ObjElemHeader);
+  if (!InsideOwner(e, s)) return;
+  Locker lock(&m_lock);
+  PoolRelease(PoolEnds{m_head, m_current}, s, e);
+}
+
+void Qz_ObjBufPool::Clear() {
+  PoolShape s = ObjShape(m_elemSize, m_perBlock);
+  Locker lock(&m_lock);
+  PoolClear(PoolEnds{m_head, m_current}, s);
+}
+
+int Qz_ObjBufPool::GetBlockCount() const { return CountBlocks(m_head, &m_lock, nullptr); }
+
+int Qz_ObjBufPool::GetInUse() const {
+  int used = 0;
+  CountBlocks(m_head, &m_lock, &used);
+  return used;
+}
+
+LONG Qz_ObjBufPool::AddRefObj(void* obj) {
+  if (!obj) return 0;
+  Qz_ObjElemHeader* h = (Qz_ObjElemHeader*)((char*)obj - sizeof(Qz_ObjElemHeader));
+  return InterlockedIncrement(&h->refs);
+}
+
+LONG Qz_ObjBufPool::GetRefs(const void* obj) {
+  if (!obj) return 0;
+  const Qz_ObjElemHeader* h = (const Qz_ObjElemHeader*)((const char*)obj - sizeof(Qz_ObjElemHeader));
+  return h->refs;
+}
+
+LONG Qz_ObjBufPool::DropRefObj(void* obj) {
+  if (!obj) return -1;
+  Qz_ObjElemHeader* h = (Qz_ObjElemHeader*)((char*)obj - sizeof(Qz_ObjElemHeader));
+  return InterlockedDecrement(&h->refs);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+// ---------------------------------------------------------------------------
+
+void* Qz_ListObjHandler::NewItem(const void* src) {
+  void* obj = m_pool ? m_pool->AllocObj() : nullptr;
+  if (!obj) return nullptr;
+  Construct(obj);
+  if (src) Copy(obj, src);
+  return obj;
+}
+
+void Qz_ListObjHandler::AddRefItem(void* item) { Qz_ObjBufPool::AddRefObj(item); }
+
+void Qz_ListObjHandler::ReleaseItem(void* item) {
+  if (!item) return;
+  if (Qz_ObjBufPool::DropRefObj(item) == 0) {
+    Destroy(item);
+    m_pool->ReleaseObj(item);
+  }
+}
+
+namespace {
+Qz_BufferHandler g_bufferHandler;
+Qz_AStringHandler g_astringHandler;
+Qz_WStringHandler g_wstringHandler;
+}  // namespace
+
+Qz_BufferHandler* Qz_BufferHandler::Get() { return &g_bufferHandler; }
+void Qz_BufferHandler::Construct(void* obj) { new (obj) Qz_Buffer(); }
+void Qz_BufferHandler::Destroy(void* obj) { ((Qz_Buffer*)obj)->~Qz_Buffer(); }
+void Qz_BufferHandler::Copy(void* dst, const void* src) { *(Qz_Buffer*)dst = *(const Qz_Buffer*)src; }
+int Qz_BufferHandler::Compare(const void* a, const void* b) {
+  return Qz_Buffer::Compare(*(const Qz_Buffer*)a, *(const Qz_Buffer*)b);
+}
+
+Qz_AStringHandler* Qz_AStringHandler::Get() { return &g_astringHandler; }
+void Qz_AStringHandler::Construct(void* obj) { new (obj) Qz_AString(); }
+void Qz_AStringHandler::Destroy(void* obj) { ((Qz_AString*)obj)->~Qz_AString(); }
+void Qz_AStringHandler::Copy(void* dst, const void* src) { *(Qz_AString*)dst = *(const Qz_AString*)src; }
+int Qz_AStringHandler::Compare(const void* a, const void* b) {
+  return qz_strcmpA(((const Qz_AString*)a)->GetString(), ((const Qz_AString*)b)->GetString());
+}
+
+Qz_WStringHandler* Qz_WStringHandler::Get() { return &g_wstringHandler; }
+void Qz_WStringHandler::Construct(void* obj) { new (obj) Qz_WString(); }
+void Qz_WStringHandler::Destroy(void* obj) { ((Qz_WString*)obj)->~Qz_WString(); }
+void Qz_WStringHandler::Copy(void* dst, const void* src) { *(Qz_WString*)dst = *(const Qz_WString*)src; }
+int Qz_WStringHandler::Compare(const void* a, const void* b) {
+  return qz_strcmpW(((const Qz_WString*)a)->GetString(), ((const Qz_WString*)b)->GetString());
+}

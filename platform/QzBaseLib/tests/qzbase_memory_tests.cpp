@@ -1,0 +1,190 @@
+// Pooled memory: size classes, pool blocks, object pools and the handlers.
+#include <gtest/gtest.h>
+#include <qz/QzBaseLib.h>
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+namespace {
+
+int ClassIndex(int size) {
+  for (int i = 0; i < QZ_BLOCK_CLASSES; ++i)
+    if (QzBlockPoolInfo(i, nullptr, nullptr) == size) return i;
+  return -1;
+}
+
+struct PoolState {
+  int blocks = 0, inUse = 0;
+};
+
+PoolState ClassState(int size) {
+  PoolState s;
+  QzBlockPoolInfo(ClassIndex(size), &s.blocks, &s.inUse);
+  return s;
+}
+
+TEST(QzBlocks, HeadersArePointerSized) {
+  EXPECT_EQ(sizeof(Qz_BlockHeader), 16 + 2 * sizeof(void*));
+  EXPECT_EQ(offsetof(Qz_BlockHeader, link), 16u);
+  EXPECT_EQ(sizeof(Qz_ObjElemHeader), 8 + 2 * sizeof(void*));
+  // Data areas are 8-byte aligned, pooled or large.
+  for (int n : {1, 100, 8192, 20000}) {
+    void* p = QzBlockAlloc(n);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ((uintptr_t)p % 8, 0u) << n;
+    QzBlockRelease(p);
+  }
+}
+
+TEST(QzBlocks, RequestsLandInTheirClass) {
+  const struct {
+    int request, capacity;
+  } cases[] = {{0, 16}, {16, 16}, {17, 32}, {100, 128}, {8192, 8192}, {8193, 32768},
+               {16384, 32768}, {16385, 32769}, {20000, 39999}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(QzBlockCapacityFor(c.request), c.capacity) << c.request;
+    void* p = QzBlockAlloc(c.request);
+    ASSERT_NE(p, nullptr) << c.request;
+    Qz_BlockHeader* h = QzBlockHeader(p);
+    EXPECT_EQ(h->capacity, c.capacity) << c.request;
+    EXPECT_EQ(h->refs, 1);
+    EXPECT_EQ(h->length, 0);
+    EXPECT_EQ(h->owner == nullptr, c.request > 8192) << c.request;
+    QzBlockRelease(p);
+  }
+  EXPECT_EQ(QzBlockAlloc(-1), nullptr);
+  EXPECT_EQ(QzBlockCapacityFor(-1), 0);
+}
+
+TEST(QzBlocks, ReferenceCountsKeepTheBlock) {
+  void* p = QzBlockAlloc(40);
+  EXPECT_EQ(QzBlockAddRef(p), 2);
+  EXPECT_EQ(QzBlockRelease(p), 1);
+  EXPECT_EQ(QzBlockHeader(p)->refs, 1);
+  EXPECT_EQ(QzBlockRelease(p), 0);
+  EXPECT_EQ(QzBlockRelease(nullptr), 0);
+}
+
+TEST(QzBlocks, PoolGrowsByBlocksAndGivesThemBack) {
+  // The 4096 class holds 32 blocks per pool block.
+  PoolState before = ClassState(4096);
+  std::vector<void*> blocks;
+  for (int i = 0; i < 70; ++i) {
+    void* p = QzBlockAlloc(3000);
+    ASSERT_NE(p, nullptr);
+    memset(p, 0xAB, 3000);
+    blocks.push_back(p);
+  }
+  PoolState full = ClassState(4096);
+  EXPECT_EQ(full.inUse, before.inUse + 70);
+  EXPECT_GE(full.blocks, before.blocks + 2);
+  // A released block is zero-filled in its pool block, and served again.
+  QzBlockRelease(blocks[5]);
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(((unsigned char*)blocks[5])[i], 0) << i;
+  EXPECT_EQ(ClassState(4096).inUse, before.inUse + 69);
+  blocks[5] = QzBlockAlloc(3000);
+  for (void* p : blocks) QzBlockRelease(p);
+  PoolState after = ClassState(4096);
+  EXPECT_EQ(after.inUse, before.inUse);
+  EXPECT_EQ(after.blocks, before.blocks > 0 ? before.blocks : 1);
+}
+
+TEST(QzObjPool, BlocksAreAddedAndFreedButTheFirstStays) {
+  Qz_ObjBufPool pool("TestPool_with_a_rather_long_name_beyond_31", 12, 2);
+  EXPECT_STREQ(pool.GetName(), "TestPool_with_a_rather_long_nam");
+  EXPECT_EQ(pool.GetElemSize(), 16);
+  EXPECT_EQ(pool.GetElemsPerBlock(), 4);
+  EXPECT_EQ(pool.GetBlockCount(), 0);  // nothing before first use
+  std::vector<void*> objs;
+  for (int i = 0; i < 9; ++i) {
+    void* p = pool.AllocObj();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Qz_ObjBufPool::GetRefs(p), 1);
+    memset(p, 0x5A, 16);
+    objs.push_back(p);
+  }
+  EXPECT_EQ(pool.GetBlockCount(), 3);
+  EXPECT_EQ(pool.GetInUse(), 9);
+  // Released in an order that empties a middle block first.
+  for (int i : {4, 5, 6, 7, 0, 8, 1, 2, 3}) {
+    pool.ReleaseObj(objs[i]);
+    pool.ReleaseObj(objs[i]);  // a second release changes nothing
+  }
+  EXPECT_EQ(pool.GetInUse(), 0);
+  EXPECT_EQ(pool.GetBlockCount(), 1);
+  // The kept block serves again, zero-filled.
+  void* p = pool.AllocObj();
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(((unsigned char*)p)[i], 0);
+  pool.ReleaseObj(p);
+  pool.Clear();
+  EXPECT_EQ(pool.GetBlockCount(), 0);
+}
+
+TEST(QzObjPool, ReleaseOutsideTheOwningBlockChangesNothing) {
+  Qz_ObjBufPool pool("Forged", 16, 4);
+  void* p = pool.AllocObj();
+  ASSERT_NE(p, nullptr);
+  // A fake element whose header names the real pool block but which lies
+  // outside it.
+  struct {
+    Qz_ObjElemHeader h;
+    char obj[16];
+  } fake = {};
+  fake.h.refs = 1;
+  fake.h.owner = ((Qz_ObjElemHeader*)((char*)p - sizeof(Qz_ObjElemHeader)))->owner;
+  pool.ReleaseObj(fake.obj);
+  // And a pointer into the middle of a real element.
+  pool.ReleaseObj((char*)p + 8);
+  EXPECT_EQ(pool.GetInUse(), 1);
+  EXPECT_EQ(pool.GetBlockCount(), 1);
+  pool.ReleaseObj(p);
+  EXPECT_EQ(pool.GetInUse(), 0);
+}
+
+TEST(QzHandlers, SingletonsHaveTheirPools) {
+  const struct {
+    Qz_ObjBufPool* pool;
+    Qz_ListObjHandler* handler;
+    const char* name;
+    int perBlock;
+    int size;
+  } cases[] = {
+      {Qz_BufferHandler::Get(), Qz_BufferHandler::Get(), "Qz_Buffer", 128, (int)sizeof(Qz_Buffer)},
+      {Qz_AStringHandler::Get(), Qz_AStringHandler::Get(), "Qz_AString", 256, (int)sizeof(Qz_AString)},
+      {Qz_WStringHandler::Get(), Qz_WStringHandler::Get(), "Qz_WString", 256, (int)sizeof(Qz_WString)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(c.pool->GetName(), c.name);
+    EXPECT_EQ(c.pool->GetElemsPerBlock(), c.perBlock) << c.name;
+    EXPECT_EQ(c.pool->GetElemSize(), (c.size + 7) / 8 * 8) << c.name;
+    EXPECT_EQ(c.handler->GetPool(), c.pool) << c.name;
+  }
+}
+
+TEST(QzHandlers, ItemsShareDataAndCompare) {
+  Qz_ListObjHandler* h = Qz_WStringHandler::Get();
+  int inUse = Qz_WStringHandler::Get()->GetInUse();
+  Qz_WString text(L"shared text");
+  void* item = h->NewItem(&text);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(*(Qz_WString*)item, L"shared text");
+  EXPECT_EQ(text.GetRefCount(), 2);  // the copy shares the data block
+  Qz_WString other(L"shared texu");
+  EXPECT_LT(h->Compare(item, &other), 0);
+  h->AddRefItem(item);
+  h->ReleaseItem(item);
+  EXPECT_EQ(text.GetRefCount(), 2);
+  h->ReleaseItem(item);
+  EXPECT_EQ(text.GetRefCount(), 1);
+  EXPECT_EQ(Qz_WStringHandler::Get()->GetInUse(), inUse);
+
+  Qz_Buffer a("ab", 2), b("abc", 3);
+  EXPECT_LT(Qz_BufferHandler::Get()->Compare(&a, &b), 0);
+  Qz_AString x("\x80"), y("a");
+  EXPECT_GT(Qz_AStringHandler::Get()->Compare(&x, &y), 0);  // bytes are unsigned
+}
+
+}  // namespace

@@ -1,0 +1,527 @@
+// XML nodes and node lists, with their pool handlers. Copies are deep: an
+// element copy gets its own child list (the attribute list shares its item
+// array until one side writes), so changing a copy never shows in the
+// original.
+#include "QzClassInternal.h"
+
+#include <new>
+#include <wchar.h>
+
+namespace {
+// Constant-initialised (constexpr constructors): nothing runs or allocates
+// before first use.
+Qz_DOMElemHandler g_elemHandler;
+Qz_DOMElemListHandler g_elemListHandler;
+
+int IsElementKind(int kind)
+{
+    return kind == QZ_NODE_ELEMENT || kind == QZ_NODE_EMPTY || kind == QZ_NODE_TEXTONLY ||
+           kind == QZ_NODE_CDATAONLY;
+}
+
+Qz_NamedStrList* NewAttrList(const Qz_NamedStrList* src)
+{
+    return static_cast<Qz_NamedStrList*>(Qz_NamedStrListHandler::Get()->NewItem(src));
+}
+
+void AppendItem(Qz_WString& out, const Qz_WString& item, int from, int count = -1)
+{
+    if (count < 0) count = item.GetLength() - from;
+    if (count > 0) out.Set(item.GetString() + from, count);
+    else out.Empty();
+}
+}  // namespace
+
+// --- handlers -----------------------------------------------------------------
+
+Qz_DOMElemHandler* Qz_DOMElemHandler::Get() { return &g_elemHandler; }
+void Qz_DOMElemHandler::Construct(void* obj) { new (obj) Qz_DOMElement(); }
+void Qz_DOMElemHandler::Destroy(void* obj) { static_cast<Qz_DOMElement*>(obj)->~Qz_DOMElement(); }
+void Qz_DOMElemHandler::Copy(void* dst, const void* src)
+{
+    static_cast<Qz_DOMElement*>(dst)->Set(*static_cast<const Qz_DOMElement*>(src));
+}
+int Qz_DOMElemHandler::Compare(const void*, const void*) { return -1; }
+
+Qz_DOMElemListHandler* Qz_DOMElemListHandler::Get() { return &g_elemListHandler; }
+void Qz_DOMElemListHandler::Construct(void* obj) { new (obj) Qz_DOMElemList(); }
+void Qz_DOMElemListHandler::Destroy(void* obj) { static_cast<Qz_DOMElemList*>(obj)->~Qz_DOMElemList(); }
+void Qz_DOMElemListHandler::Copy(void* dst, const void* src)
+{
+    static_cast<Qz_DOMElemList*>(dst)->Assign(*static_cast<const Qz_DOMElemList*>(src));
+}
+int Qz_DOMElemListHandler::Compare(const void*, const void*) { return -1; }
+
+// --- element ------------------------------------------------------------------
+
+Qz_DOMElement::Qz_DOMElement(int kind, const wchar_t* tag)
+    : m_nType(kind), m_strTag(), m_pAttrList(nullptr), m_pChildList(nullptr), m_strValue(),
+      m_pParentList(nullptr)
+{
+    if (tag) m_strTag.Set(tag);
+}
+
+Qz_DOMElement::Qz_DOMElement(const Qz_DOMElement& other)
+    : m_nType(QZ_NODE_ELEMENT), m_strTag(), m_pAttrList(nullptr), m_pChildList(nullptr), m_strValue(),
+      m_pParentList(nullptr)
+{
+    Set(other);
+}
+
+Qz_DOMElement& Qz_DOMElement::operator=(const Qz_DOMElement& other)
+{
+    Set(other);
+    return *this;
+}
+
+Qz_DOMElement::~Qz_DOMElement() { Clear(); }
+
+void Qz_DOMElement::Set(const Qz_DOMElement& other)
+{
+    if (&other == this) return;
+    // Copy first: other may live inside this element's own subtree.
+    Qz_WString tag(other.m_strTag);
+    Qz_WString value(other.m_strValue);
+    Qz_NamedStrList* attrs = other.m_pAttrList ? NewAttrList(other.m_pAttrList) : nullptr;
+    Qz_DOMElemList* kids = nullptr;
+    if (other.m_pChildList) {
+        kids = static_cast<Qz_DOMElemList*>(g_elemListHandler.NewItem());
+        if (kids) kids->Assign(*other.m_pChildList);
+    }
+    int kind = other.m_nType;
+    Clear();
+    m_nType = kind;
+    m_strTag = tag;
+    m_strValue = value;
+    m_pAttrList = attrs;
+    m_pChildList = kids;
+    if (kids) kids->m_pOwner = this;
+}
+
+void Qz_DOMElement::Take(Qz_DOMElement& src)
+{
+    Clear();
+    m_nType = src.m_nType;
+    m_strTag = src.m_strTag;
+    m_strValue = src.m_strValue;
+    m_pAttrList = src.m_pAttrList;
+    m_pChildList = src.m_pChildList;
+    if (m_pChildList) m_pChildList->m_pOwner = this;
+    src.m_pAttrList = nullptr;
+    src.m_pChildList = nullptr;
+    src.Clear();
+}
+
+void Qz_DOMElement::Clear()
+{
+    ClearAttrList();
+    ClearChildList();
+    m_strTag.Empty();
+    m_strValue.Empty();
+    m_nType = QZ_NODE_ELEMENT;
+}
+
+Qz_NamedStrList* Qz_DOMElement::AllocAttrList()
+{
+    if (!m_pAttrList) m_pAttrList = NewAttrList(nullptr);
+    return m_pAttrList;
+}
+
+void Qz_DOMElement::ClearAttrList()
+{
+    if (m_pAttrList) Qz_NamedStrListHandler::Get()->ReleaseItem(m_pAttrList);
+    m_pAttrList = nullptr;
+}
+
+int Qz_DOMElement::GetAttrCount() const { return m_pAttrList ? m_pAttrList->Count() : 0; }
+
+Qz_NamedStr* Qz_DOMElement::GetAttrItem(const wchar_t* name)
+{
+    return m_pAttrList ? m_pAttrList->GetItem(m_pAttrList->FindId(name)) : nullptr;
+}
+
+Qz_NamedStr* Qz_DOMElement::GetAttrItem(int i) { return m_pAttrList ? m_pAttrList->GetItem(i) : nullptr; }
+
+Qz_WString Qz_DOMElement::GetAttrStr(const wchar_t* name) const
+{
+    if (!m_pAttrList) return Qz_WString();
+    return m_pAttrList->GetValue(name);
+}
+
+int Qz_DOMElement::AddAttrStr(const wchar_t* name, const wchar_t* value, int replace)
+{
+    if (!name || !*name) return -1;
+    Qz_NamedStrList* list = AllocAttrList();
+    return list ? list->AddStr(name, value, replace) : -1;
+}
+
+int Qz_DOMElement::RemoveAttr(const wchar_t* name)
+{
+    int i = m_pAttrList ? m_pAttrList->FindId(name) : -1;
+    if (i < 0) return 0;
+    m_pAttrList->Delete(i, 1);
+    return 1;
+}
+
+void QzInternText(Qz_WString* table, int slots, const wchar_t* text, int n, Qz_WString& out)
+{
+    if (!table || n <= 0 || n > 32 || slots <= 0) {
+        out.Set(text, n);
+        return;
+    }
+    unsigned h = static_cast<unsigned>(n) * 31u + text[0] * 7u + text[n - 1] * 3u + text[n / 2];
+    Qz_WString& slot = table[h % static_cast<unsigned>(slots)];
+    if (slot.GetLength() != n || wmemcmp(slot.GetString(), text, static_cast<size_t>(n)) != 0) slot.Set(text, n);
+    out = slot;
+}
+
+namespace {
+
+struct Span {
+    const wchar_t* p;
+    int n;
+};
+
+inline int IsAttrWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+// The common attribute text: name="value" or name='value' pairs, blanks
+// allowed around "=", no backslash before a quote. Answers the pair count,
+// or -1 for any other form (read by the general path).
+int SimpleAttrs(const wchar_t* s, int n, Span* names, Span* values, int max)
+{
+    int k = 0, i = 0;
+    for (;;) {
+        while (i < n && IsAttrWs(s[i])) ++i;
+        if (i >= n) return k;
+        int from = i;
+        while (i < n && !IsAttrWs(s[i]) && s[i] != L'=' && s[i] != L'"' && s[i] != L'\'' && s[i] != L'\\') ++i;
+        if (i == from || k == max) return -1;
+        names[k].p = s + from;
+        names[k].n = i - from;
+        while (i < n && IsAttrWs(s[i])) ++i;
+        if (i >= n || s[i] != L'=') return -1;
+        ++i;
+        while (i < n && IsAttrWs(s[i])) ++i;
+        if (i >= n || (s[i] != L'"' && s[i] != L'\'')) return -1;
+        wchar_t q = s[i];
+        int v = ++i;
+        while (i < n && s[i] != q) {
+            if (s[i] == L'\\' && i + 1 < n && (s[i + 1] == L'"' || s[i + 1] == L'\'')) return -1;
+            ++i;
+        }
+        if (i >= n || (i > v && s[i - 1] == L'\\')) return -1;
+        values[k].p = s + v;
+        values[k].n = i - v;
+        ++k;
+        ++i;
+        if (i < n && !IsAttrWs(s[i])) return -1;
+    }
+}
+
+}  // namespace
+
+void Qz_DOMElement::ParseAttrs(const wchar_t* text, int n, Qz_WString* intern)
+{
+    enum { kMax = 64 };
+    Span names[kMax], values[kMax];
+    int count = text && n > 0 ? SimpleAttrs(text, n, names, values, kMax) : 0;
+    if (count < 0) {
+        ParseAttrText(text, n);
+        return;
+    }
+    if (count == 0) {
+        ClearAttrList();
+        return;
+    }
+    Qz_NamedStrList* list = AllocAttrList();
+    if (!list) return;
+    const int slots = Qz_XmlDOMCtxHandler::kInternSlots;
+    for (int i = 0; i < count; ++i) {
+        Qz_NamedStr pair;
+        if (wmemchr(names[i].p, L'&', static_cast<size_t>(names[i].n))) pair.name.SetXmlText(names[i].p, names[i].n);
+        else QzInternText(intern, slots, names[i].p, names[i].n, pair.name);
+        if (wmemchr(values[i].p, L'&', static_cast<size_t>(values[i].n))) pair.value.SetXmlText(values[i].p, values[i].n);
+        else if (values[i].n <= 8) QzInternText(intern, slots, values[i].p, values[i].n, pair.value);
+        else pair.value.Set(values[i].p, values[i].n);
+        int at = i == 0 && list->Count() == 0 ? -1 : list->FindId(pair.name);
+        if (at >= 0) {
+            Qz_NamedStr* old = list->GetItem(at);
+            if (old) old->value = pair.value;
+        } else if (!pair.name.IsEmpty()) {
+            list->Qz_ObjList::Append(&pair);
+        }
+    }
+}
+
+void Qz_DOMElement::ParseAttrText(const wchar_t* text, int n)
+{
+    Qz_WString all;
+    if (text && n != 0) all.Set(text, n);
+    Qz_WStrList items;
+    int count = all.IsEmpty() ? 0 : items.Parse(all, L" \t\r\n", 0, 1, 1, 0, 1, 0);
+    if (count <= 0) {
+        ClearAttrList();
+        return;
+    }
+    // A name waits either for its "=" (state 1) or, after "=", for its value
+    // (state 2).
+    Qz_WString name, value;
+    int state = 0;
+    for (int i = 0; i < count; ++i) {
+        const Qz_WString& item = items.GetItemNN(i);
+        if (item.IsEmpty()) continue;
+        int eq = item.Find(L'=');
+        if (state == 0) {
+            if (eq < 0) {
+                name = item;
+                state = 1;
+            } else if (eq > 0) {
+                AppendItem(name, item, 0, eq);
+                if (eq + 1 < item.GetLength()) {
+                    AppendItem(value, item, eq + 1);
+                    state = 3;
+                } else {
+                    state = 2;
+                }
+            }
+        } else if (state == 1) {
+            if (eq == 0) {
+                if (item.GetLength() > 1) {
+                    AppendItem(value, item, 1);
+                    state = 3;
+                } else {
+                    state = 2;
+                }
+            }
+        } else {
+            value = item;
+            state = 3;
+        }
+        if (state == 3) {
+            value.TrimUnquote(0);
+            if (value.Find(L'&') >= 0) value = value.DecodeXml();
+            if (name.Find(L'&') >= 0) name = name.DecodeXml();
+            AddAttrStr(name, value, 1);
+            value.Empty();
+            state = 0;
+        }
+    }
+    if (state == 1 || state == 2) {
+        if (name.Find(L'&') >= 0) name = name.DecodeXml();
+        AddAttrStr(name, L"", 1);
+    }
+}
+
+Qz_WString Qz_DOMElement::GetText() const
+{
+    if (m_nType == QZ_NODE_TEXTONLY || m_nType == QZ_NODE_CDATAONLY) return m_strValue;
+    Qz_WString out;
+    if (m_nType != QZ_NODE_ELEMENT || !m_pChildList) return out;
+    int first = 1;
+    for (int i = 0, n = m_pChildList->Count(); i < n; ++i) {
+        const Qz_DOMElement* c = m_pChildList->GetItem(i);
+        if (!c || (c->m_nType != QZ_NODE_TEXT && c->m_nType != QZ_NODE_CDATA)) continue;
+        if (!first) out.Append(L'\n');
+        out.Append(c->m_strValue);
+        first = 0;
+    }
+    return out;
+}
+
+void Qz_DOMElement::SetText(const wchar_t* text)
+{
+    if (!IsHaveChild()) {
+        ClearChildList();
+        m_nType = QZ_NODE_TEXTONLY;
+        m_strValue.Set(text);
+    } else {
+        Qz_DOMElement* t = m_pChildList->AddElement(QZ_NODE_TEXT, nullptr);
+        if (t) t->m_strValue.Set(text);
+    }
+}
+
+void Qz_DOMElement::SetCData(const wchar_t* text)
+{
+    if (!IsHaveChild()) {
+        ClearChildList();
+        m_nType = QZ_NODE_CDATAONLY;
+        m_strValue.Set(text);
+    } else {
+        Qz_DOMElement* t = m_pChildList->AddElement(QZ_NODE_CDATA, nullptr);
+        if (t) t->m_strValue.Set(text);
+    }
+}
+
+Qz_DOMElemList* Qz_DOMElement::CreateChildList()
+{
+    if (m_pChildList) return m_pChildList;
+    Qz_DOMElemList* list = static_cast<Qz_DOMElemList*>(g_elemListHandler.NewItem());
+    if (!list) return nullptr;
+    list->m_pOwner = this;
+    m_pChildList = list;
+    if (m_nType == QZ_NODE_TEXTONLY || m_nType == QZ_NODE_CDATAONLY) {
+        // The single text becomes the first piece of mixed content.
+        int piece = m_nType == QZ_NODE_TEXTONLY ? QZ_NODE_TEXT : QZ_NODE_CDATA;
+        m_nType = QZ_NODE_ELEMENT;
+        if (!m_strValue.IsEmpty() || piece == QZ_NODE_CDATA) {
+            Qz_DOMElement* t = list->AddElement(piece, nullptr);
+            if (t) t->m_strValue = m_strValue;
+        }
+        m_strValue.Empty();
+    }
+    return list;
+}
+
+void Qz_DOMElement::ClearChildList()
+{
+    if (m_pChildList) g_elemListHandler.ReleaseItem(m_pChildList);
+    m_pChildList = nullptr;
+}
+
+int Qz_DOMElement::GetChildCount() const { return m_pChildList ? m_pChildList->Count() : 0; }
+
+int Qz_DOMElement::IsHaveChild() const
+{
+    if (!m_pChildList) return 0;
+    for (int i = 0, n = m_pChildList->Count(); i < n; ++i) {
+        const Qz_DOMElement* c = m_pChildList->GetItem(i);
+        if (c && IsElementKind(c->m_nType)) return 1;
+    }
+    return 0;
+}
+
+Qz_DOMElement* Qz_DOMElement::AddChildElement(const Qz_DOMElement& elem)
+{
+    Qz_DOMElement copy(elem);  // elem may be this element or one of its own
+    Qz_DOMElemList* list = CreateChildList();
+    Qz_DOMElement* added = list ? list->AddElement(QZ_NODE_ELEMENT, nullptr) : nullptr;
+    if (added) added->Take(copy);
+    return added;
+}
+
+Qz_DOMElement* Qz_DOMElement::AddChildElement(int kind, const wchar_t* tag)
+{
+    Qz_DOMElemList* list = CreateChildList();
+    return list ? list->AddElement(kind, tag) : nullptr;
+}
+
+Qz_DOMElement* Qz_DOMElement::GetParentElement() const
+{
+    return m_pParentList ? m_pParentList->m_pOwner : nullptr;
+}
+
+// --- list ---------------------------------------------------------------------
+
+Qz_DOMElemList::Qz_DOMElemList(Qz_DOMElement* owner) : Qz_ObjList(&g_elemHandler, 0), m_pOwner(owner) {}
+
+Qz_DOMElemList::Qz_DOMElemList(const Qz_DOMElemList& other)
+    : Qz_ObjList(&g_elemHandler, 0), m_pOwner(nullptr)
+{
+    Assign(other);
+}
+
+Qz_DOMElemList& Qz_DOMElemList::operator=(const Qz_DOMElemList& other)
+{
+    Assign(other);
+    return *this;
+}
+
+Qz_DOMElemList::~Qz_DOMElemList() { RemoveAll(); }
+
+Qz_DOMElement* Qz_DOMElemList::GetItem(int i) const
+{
+    return static_cast<Qz_DOMElement*>(const_cast<void*>(PeekItem(i)));
+}
+
+Qz_DOMElement* Qz_DOMElemList::AddElement(int kind, const wchar_t* tag, int tagLen)
+{
+    Qz_DOMElement* e = static_cast<Qz_DOMElement*>(Qz_ObjList::GetItem(Count(), 1));
+    if (!e) return nullptr;
+    e->m_nType = kind;
+    if (tag && tagLen != 0) e->m_strTag.Set(tag, tagLen);
+    e->m_pParentList = this;
+    return e;
+}
+
+int Qz_DOMElemList::Add(const Qz_DOMElement& elem)
+{
+    Qz_DOMElement copy(elem);  // elem may be a member of this list
+    Qz_DOMElement* e = AddElement(QZ_NODE_ELEMENT, nullptr);
+    if (!e) return -1;
+    e->Take(copy);
+    return Count() - 1;
+}
+
+int Qz_DOMElemList::Insert(int i, const Qz_DOMElement& elem)
+{
+    if (i < 0) return -1;
+    if (i >= Count()) return Add(elem);
+    Qz_DOMElement copy(elem);
+    if (Qz_ObjList::Insert(i, nullptr) < 0) return -1;
+    Qz_DOMElement* e = static_cast<Qz_DOMElement*>(Qz_ObjList::GetItem(i, 1));
+    if (!e) {
+        Qz_ObjList::Delete(i, 1);
+        return -1;
+    }
+    e->Take(copy);
+    e->m_pParentList = this;
+    return i;
+}
+
+int Qz_DOMElemList::Delete(int i, int n) { return Qz_ObjList::Delete(i, n); }
+
+void Qz_DOMElemList::RemoveAll() { Qz_ObjList::ReleaseList(); }
+
+void Qz_DOMElemList::Assign(const Qz_DOMElemList& other)
+{
+    if (&other == this) return;
+    // Build the copies aside: other may live inside one of this list's members.
+    Qz_DOMElemList copies;
+    for (int i = 0, n = other.Count(); i < n; ++i) {
+        const Qz_DOMElement* src = other.GetItem(i);
+        Qz_DOMElement* e = copies.AddElement(QZ_NODE_ELEMENT, nullptr);
+        if (e && src) e->Set(*src);
+    }
+    RemoveAll();
+    void** items = m_items;
+    m_items = copies.m_items;
+    copies.m_items = items;
+    for (int i = 0, n = Count(); i < n; ++i) {
+        Qz_DOMElement* e = GetItem(i);
+        if (e) e->m_pParentList = this;
+    }
+}
+
+int Qz_DOMElemList::FindTag(const wchar_t* tag, int start) const
+{
+    if (!tag || !*tag) return -1;
+    if (start < 0) start = 0;
+    for (int i = start, n = Count(); i < n; ++i) {
+        const Qz_DOMElement* e = GetItem(i);
+        if (e && qz_stricmp2W(e->m_strTag, tag) == 0) return i;
+    }
+    return -1;
+}
+
+Qz_DOMElement* Qz_DOMElemList::FindRecurs(const wchar_t* tag, int& n) const
+{
+    for (int i = 0, count = Count(); i < count; ++i) {
+        Qz_DOMElement* e = GetItem(i);
+        if (!e) continue;
+        if (qz_stricmp2W(e->m_strTag, tag) == 0) {
+            if (n == 0) return e;
+            --n;
+        }
+        if (e->m_pChildList) {
+            Qz_DOMElement* found = e->m_pChildList->FindRecurs(tag, n);
+            if (found) return found;
+        }
+    }
+    return nullptr;
+}
+
+Qz_DOMElement* Qz_DOMElemList::FindTagRecurs(const wchar_t* tag, int n) const
+{
+    if (!tag || !*tag || n < 0) return nullptr;
+    return FindRecurs(tag, n);
+}

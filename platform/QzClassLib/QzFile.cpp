@@ -1,0 +1,453 @@
+// File access: open by mode or flags, read, write, seek, and the whole-file
+// helpers. Whole-file writes go through a temporary file in the target's
+// folder that is renamed over the target, so a failed write never leaves a
+// half-written file behind.
+#include "qz/QzClassLib.h"
+
+namespace {
+
+const wchar_t* SkipScheme(const wchar_t* text, const wchar_t* scheme)
+{
+    size_t n = wcslen(scheme);
+    if (_wcsnicmp(text, scheme, n) != 0) return nullptr;
+    if (text[n] != L':' || text[n + 1] != L'/' || text[n + 2] != L'/') return nullptr;
+    return text + n + 3;
+}
+
+void SlashesToBackslashes(Qz_WString& s)
+{
+    s.Replace(L'/', L'\\');
+}
+
+int IsDriveAt(const wchar_t* p)
+{
+    return ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z')) && p[1] == L':';
+}
+
+// The system's text for an error code, neutral language, final line break removed.
+void SystemErrorText(DWORD err, Qz_WString& out)
+{
+    wchar_t* msg = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, err, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                             reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
+    while (n > 0 && (msg[n - 1] == L'\n' || msg[n - 1] == L'\r')) --n;
+    if (n == 0) out.Set(L"Unknown error.", -1);
+    else out.Set(msg, static_cast<int>(n));
+    if (msg) LocalFree(msg);
+}
+
+// Writes bytes to a new temporary file in the folder of `path`, then renames it
+// over `path`. Answers the byte count or -1 with the system's error kept.
+int WriteWholeFile(const wchar_t* path, const void* data, int len)
+{
+    if (!path || !*path) { SetLastError(ERROR_INVALID_NAME); return -1; }
+    if (len < 0 || (len > 0 && !data)) { SetLastError(ERROR_INVALID_PARAMETER); return -1; }
+    // The folder of the target: everything before the last separator ("C:\"
+    // and "\" keep theirs; "C:name" and "name" use the current folder).
+    Qz_WString folder;
+    const wchar_t* sep = nullptr;
+    for (const wchar_t* p = path; *p; ++p)
+        if (*p == L'\\' || *p == L'/') sep = p;
+    if (!sep) folder.Set(IsDriveAt(path) ? path : L".", IsDriveAt(path) ? 2 : 1);
+    else if (sep == path || sep[-1] == L':') folder.Set(path, static_cast<int>(sep - path) + 1);
+    else folder.Set(path, static_cast<int>(sep - path));
+
+    // A read-only target is refused as a direct write would be (renaming over
+    // it is not refused everywhere).
+    DWORD attr = GetFileAttributesW(path);
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    wchar_t tmp[MAX_PATH + 16];
+    if (!GetTempFileNameW(folder, L"~vq", 0, tmp)) return -1;
+    HANDLE h = CreateFileW(tmp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD err = 0;
+    if (h == INVALID_HANDLE_VALUE) {
+        err = GetLastError();
+        DeleteFileW(tmp);
+        SetLastError(err);
+        return -1;
+    }
+    DWORD done = 0;
+    BOOL ok = TRUE;
+    if (len > 0) ok = ::WriteFile(h, data, static_cast<DWORD>(len), &done, nullptr) && done == static_cast<DWORD>(len);
+    if (ok) ok = FlushFileBuffers(h);
+    if (!ok) err = GetLastError();
+    if (!CloseHandle(h) && ok) { ok = FALSE; err = GetLastError(); }
+    if (ok && !MoveFileExW(tmp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = FALSE;
+        err = GetLastError();
+    }
+    if (!ok) {
+        DeleteFileW(tmp);
+        if (err == 0) err = ERROR_WRITE_FAULT;
+        SetLastError(err);
+        return -1;
+    }
+    return len;
+}
+
+} // namespace
+
+Qz_File::Qz_File()
+    : m_hFile(INVALID_HANDLE_VALUE), m_dwError(0), m_dwAccess(0), m_dwShare(0), m_dwCreation(0),
+      m_nPathKind(-1)
+{
+}
+
+Qz_File::~Qz_File()
+{
+    Close();
+}
+
+const wchar_t* Qz_File::GetCurrentDir()
+{
+    wchar_t buf[MAX_PATH + 1];
+    DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, buf);
+    if (n == 0 || n > MAX_PATH) {
+        m_dwError = n == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+        return nullptr;
+    }
+    m_strCurDir.Set(buf, static_cast<int>(n));
+    return m_strCurDir;
+}
+
+int Qz_File::ResolvePath(const wchar_t* text, Qz_WString& out, int& kind)
+{
+    kind = -1;
+    out.Empty();
+    if (!text) return -1;
+    const wchar_t* rest = nullptr;
+    if (SkipScheme(text, L"http")) { kind = 2; out.Set(text, -1); return 0; }
+    if (SkipScheme(text, L"ftp")) { kind = 3; out.Set(text, -1); return 0; }
+    if ((rest = SkipScheme(text, L"file")) != nullptr) {
+        // "file:///C:/dir" names the drive path after the third slash.
+        if ((rest[0] == L'/' || rest[0] == L'\\') && IsDriveAt(rest + 1)) ++rest;
+        if (rest[0] == L'\\' || rest[0] == L'/') {
+            const wchar_t* cur = GetCurrentDir();
+            if (cur && IsDriveAt(cur) && cur[2] == L'\\') {
+                out.Set(cur, 2);
+                out.Append(rest, -1);
+            } else {
+                out.Set(rest, -1);
+            }
+        } else {
+            out.Set(rest, -1);
+        }
+        SlashesToBackslashes(out);
+        kind = 0;
+    } else if ((text[0] && text[1] == L':') || text[0] == L'\\') {
+        out.Set(text, -1);
+        SlashesToBackslashes(out);
+        kind = 0;
+    } else if (text[0] == L'/') {
+        out.Set(text, -1);
+        kind = 1;
+        return 0;
+    } else {
+        // A relative path: against the current directory, "." and ".." resolved.
+        const wchar_t* cur = GetCurrentDir();
+        if (!cur) return -1;
+        Qz_WString joined(cur);
+        if (joined.GetLength() > 0 && cur[joined.GetLength() - 1] != L'\\') joined.Append(L"\\", 1);
+        joined.Append(text, -1);
+        SlashesToBackslashes(joined);
+        wchar_t full[MAX_PATH * 4];
+        DWORD n = GetFullPathNameW(joined, MAX_PATH * 4, full, nullptr);
+        if (n == 0 || n >= MAX_PATH * 4) {
+            m_dwError = n == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+            return -1;
+        }
+        out.Set(full, static_cast<int>(n));
+        kind = 0;
+    }
+    if (GetFileAttributesW(out) == INVALID_FILE_ATTRIBUTES) {
+        m_dwError = GetLastError();
+        return -1;
+    }
+    return 0;
+}
+
+int Qz_File::Open(const wchar_t* path, UINT flags, int retryReadOnly)
+{
+    Close();
+    if (!path || !*path) { m_dwError = ERROR_INVALID_NAME; return -1; }
+    if (((flags & modeTruncate) && (flags & modeAppend)) || ((flags & modeText) && (flags & modeBinary))) {
+        m_dwError = ERROR_INVALID_PARAMETER;
+        return -1;
+    }
+    int writing = (flags & modeWrite) != 0;
+    Qz_WString resolved;
+    int kind = -1;
+    int rc = ResolvePath(path, resolved, kind);
+    m_nPathKind = kind;
+    if (kind == 2 || kind == 3 || kind == -1) {
+        m_dwError = ERROR_NOT_SUPPORTED;
+        return -1;
+    }
+    if (rc < 0 && !writing) return -1;
+
+    m_dwAccess = GENERIC_READ | (writing ? GENERIC_WRITE : 0);
+    m_dwShare = writing ? FILE_SHARE_READ : (FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (!(flags & modeCreate)) m_dwCreation = OPEN_EXISTING;
+    else if (flags & modeTruncate) m_dwCreation = CREATE_ALWAYS;
+    else if (flags & modeAppend) m_dwCreation = OPEN_ALWAYS;
+    else m_dwCreation = CREATE_NEW;
+
+    m_hFile = CreateFileW(resolved, m_dwAccess, m_dwShare, nullptr, m_dwCreation, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (m_hFile != INVALID_HANDLE_VALUE) {
+        if (flags & modeAppend) SetFilePointer(m_hFile, 0, nullptr, FILE_END);
+        m_strPath = resolved;
+        m_dwError = 0;
+        return 0;
+    }
+    m_dwError = GetLastError();
+    if (retryReadOnly && (m_dwError == ERROR_SHARING_VIOLATION || m_dwError == ERROR_ACCESS_DENIED)) {
+        m_dwAccess = GENERIC_READ;
+        m_dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        m_dwCreation = OPEN_EXISTING;
+        m_hFile = CreateFileW(resolved, m_dwAccess, m_dwShare, nullptr, m_dwCreation, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (m_hFile != INVALID_HANDLE_VALUE) {
+            m_strPath = resolved;
+            m_dwError = 0;
+            return 1;
+        }
+        m_dwError = GetLastError();
+    }
+    return -1;
+}
+
+int Qz_File::ModeToFlags(const wchar_t* mode, UINT& flags)
+{
+    flags = 0;
+    if (!mode) return 0;
+    size_t n = wcslen(mode);
+    if (n < 1 || n > 3) return 0;
+    if (!wcschr(L"rwatb", mode[0])) return 0;
+    for (size_t i = 0; i < n; ++i) {
+        switch (mode[i]) {
+        case L'r': flags |= modeRead; break;
+        case L'w': flags |= modeWrite | modeCreate | modeTruncate; break;
+        case L'a': flags |= modeWrite | modeAppend | modeCreate; break;
+        case L'+': flags |= modeRead | modeWrite; break;
+        case L't': flags |= modeText; break;
+        case L'b': flags |= modeBinary; break;
+        default: return 0;
+        }
+    }
+    if ((flags & modeTruncate) && (flags & modeAppend)) return 0;
+    if ((flags & modeText) && (flags & modeBinary)) return 0;
+    return 1;
+}
+
+int Qz_File::Open(const wchar_t* path, const wchar_t* mode)
+{
+    UINT flags = 0;
+    if (!ModeToFlags(mode, flags)) {
+        Close();
+        m_dwError = ERROR_INVALID_PARAMETER;
+        return -1;
+    }
+    if (!path || !*path) {
+        Close();
+        m_dwError = ERROR_INVALID_NAME;
+        return -1;
+    }
+    return Open(path, flags, 0);
+}
+
+int Qz_File::Close()
+{
+    if (m_hFile == INVALID_HANDLE_VALUE) return 0;
+    int rc = 0;
+    if (CloseHandle(m_hFile)) {
+        m_dwError = 0;
+    } else {
+        m_dwError = GetLastError();
+        rc = -1;
+    }
+    m_hFile = INVALID_HANDLE_VALUE;
+    m_strPath.Empty();
+    m_dwAccess = m_dwShare = m_dwCreation = 0;
+    return rc;
+}
+
+int Qz_File::Write(const void* buffer, int count, DWORD timeoutMs)
+{
+    if (!buffer || count < 0) { m_dwError = ERROR_INVALID_PARAMETER; return -1; }
+    if (count == 0) return 0;
+    if (m_hFile == INVALID_HANDLE_VALUE) { m_dwError = ERROR_INVALID_HANDLE; return -1; }
+    DWORD done = 0;
+    if (!::WriteFile(m_hFile, buffer, static_cast<DWORD>(count), &done, nullptr)) {
+        m_dwError = GetLastError();
+        if (m_dwError != ERROR_IO_PENDING) return -1;
+        if (WaitForSingleObject(m_hFile, timeoutMs) != WAIT_OBJECT_0) return -1;
+        done = static_cast<DWORD>(count);
+    }
+    FlushFileBuffers(m_hFile);
+    return static_cast<int>(done);
+}
+
+int Qz_File::Read(void* buffer, int& count)
+{
+    if (!buffer || count < 0) { m_dwError = ERROR_INVALID_PARAMETER; count = 0; return -1; }
+    if (m_hFile == INVALID_HANDLE_VALUE) { m_dwError = ERROR_INVALID_HANDLE; count = 0; return -1; }
+    DWORD done = 0;
+    if (count > 0 && !::ReadFile(m_hFile, buffer, static_cast<DWORD>(count), &done, nullptr)) {
+        m_dwError = GetLastError();
+        count = 0;
+        static_cast<char*>(buffer)[0] = 0;
+        return -1;
+    }
+    static_cast<char*>(buffer)[done] = 0;
+    count = static_cast<int>(done);
+    return count;
+}
+
+LONGLONG Qz_File::Seek(LONGLONG distance, DWORD method)
+{
+    if (m_hFile == INVALID_HANDLE_VALUE) return -1;
+    LARGE_INTEGER d, pos;
+    d.QuadPart = distance;
+    if (!SetFilePointerEx(m_hFile, d, &pos, method)) return _file_error();
+    return pos.QuadPart;
+}
+
+int Qz_File::_file_error()
+{
+    m_dwError = GetLastError();
+    return -1;
+}
+
+LONGLONG Qz_File::GetSize()
+{
+    if (m_hFile == INVALID_HANDLE_VALUE) return 0;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(m_hFile, &size)) { _file_error(); return 0; }
+    return size.QuadPart;
+}
+
+int Qz_File::GetFileTime(FILETIME* localTime, HANDLE handle)
+{
+    HANDLE h = handle ? handle : m_hFile;
+    if (!localTime || h == INVALID_HANDLE_VALUE || !h) { m_dwError = ERROR_INVALID_HANDLE; return 0; }
+    FILETIME utc;
+    if (!::GetFileTime(h, nullptr, nullptr, &utc) || !FileTimeToLocalFileTime(&utc, localTime)) {
+        _file_error();
+        return 0;
+    }
+    return 1;
+}
+
+int Qz_File::Cut()
+{
+    if (m_hFile == INVALID_HANDLE_VALUE) { m_dwError = ERROR_INVALID_HANDLE; return 0; }
+    if (!SetEndOfFile(m_hFile)) { _file_error(); return 0; }
+    return 1;
+}
+
+int Qz_File::IsExist(const wchar_t* path)
+{
+    if (!path || !*path) return 0;
+    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    CloseHandle(h);
+    return 1;
+}
+
+int Qz_File::GetFileSize(const wchar_t* path)
+{
+    if (!path || !*path) return 0;
+    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    LARGE_INTEGER size;
+    int ok = GetFileSizeEx(h, &size);
+    CloseHandle(h);
+    if (!ok) return 0;
+    return size.QuadPart > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size.QuadPart);
+}
+
+int Qz_File::ReadFile(const wchar_t* path, Qz_Buffer& out)
+{
+    Qz_AString msg;
+    if (!IsExist(path)) {
+        msg.Format("File Not Exist: %s", path ? path : L"");
+        out.Set(msg, msg.GetLength());
+        return -1;
+    }
+    int size = GetFileSize(path);
+    if (size < 1) return 0;
+    Qz_File file;
+    DWORD err = 0;
+    if (size == 0x7FFFFFFF) {
+        err = ERROR_FILE_TOO_LARGE;
+    } else if (file.Open(path, L"rb") == 0) {
+        char* data = static_cast<char*>(out.SetSize(size));
+        int got = size;
+        if (!data) err = ERROR_NOT_ENOUGH_MEMORY;
+        else if (file.Read(data, got) < 0) err = file.m_dwError;
+        else if (got != size) err = ERROR_HANDLE_EOF;
+        file.Close();
+        if (!err) {
+            out.SetSize(got);
+            return out.GetLength();
+        }
+    } else {
+        err = file.m_dwError;
+    }
+    Qz_WString text;
+    SystemErrorText(err, text);
+    msg.Format("File: %s, %s", path, static_cast<const wchar_t*>(text));
+    out.Set(msg, msg.GetLength());
+    return -1;
+}
+
+int Qz_File::WriteFile(const wchar_t* path, const Qz_Buffer& data, UINT cp)
+{
+    return WriteWholeFile(path, data.GetData(), data.GetLength());
+}
+
+int Qz_File::WriteFile(const wchar_t* path, const wchar_t* text, int len, UINT cp)
+{
+    if (!text) len = 0;
+    else if (len < 0) len = static_cast<int>(wcslen(text));
+    if (cp == 1200 || cp == 1201) {
+        Qz_Buffer bytes;
+        unsigned char* p = reinterpret_cast<unsigned char*>(bytes.SetSize(2 + 2 * len));
+        if (!p) { SetLastError(ERROR_NOT_ENOUGH_MEMORY); return -1; }
+        int be = cp == 1201;
+        p[0] = be ? 0xFE : 0xFF;
+        p[1] = be ? 0xFF : 0xFE;
+        for (int i = 0; i < len; ++i) {
+            unsigned short u = static_cast<unsigned short>(text[i]);
+            p[2 + 2 * i + be] = static_cast<unsigned char>(u & 0xFF);
+            p[2 + 2 * i + 1 - be] = static_cast<unsigned char>(u >> 8);
+        }
+        return WriteWholeFile(path, p, 2 + 2 * len);
+    }
+    Qz_AString narrow;
+    if (len > 0) narrow.Set(text, len, cp);
+    return WriteWholeFile(path, static_cast<const char*>(narrow), narrow.GetLength());
+}
+
+int Qz_File::Delete(const wchar_t* path)
+{
+    if (!path || !*path) { SetLastError(ERROR_INVALID_NAME); return 0; }
+    DWORD attr = GetFileAttributesW(path);
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(path, attr & ~FILE_ATTRIBUTE_READONLY);
+    return DeleteFileW(path) ? 1 : 0;
+}
+
+int Qz_File::GetFileTime(const wchar_t* path, FILETIME* lastWrite)
+{
+    if (!path || !*path || !lastWrite) return 0;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return 0;
+    return FileTimeToLocalFileTime(&data.ftLastWriteTime, lastWrite) ? 1 : 0;
+}

@@ -1,0 +1,668 @@
+// The XML document: loading bytes with encoding detection, and writing the
+// element tree back to text in a code page.
+#include "qz/QzClassLib.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+#include <stdio.h>
+
+namespace {
+
+// --- output text ------------------------------------------------------------------
+
+// A growable UTF-16 buffer; a failed allocation marks it failed.
+class WideOut {
+ public:
+    ~WideOut() { free(m_p); }
+    int Failed() const { return m_failed; }
+    const wchar_t* Data() const { return m_p ? m_p : L""; }
+    int Length() const { return static_cast<int>(m_n); }
+
+    void Put(wchar_t c)
+    {
+        if (m_n == m_cap && !Grow(1)) return;
+        m_p[m_n++] = c;
+    }
+    void Put(const wchar_t* s, size_t n)
+    {
+        if (m_n + n > m_cap && !Grow(n)) return;
+        wmemcpy(m_p + m_n, s, n);
+        m_n += n;
+    }
+    void Put(const wchar_t* s) { Put(s, wcslen(s)); }
+    void Put(const Qz_WString& s) { Put(s.GetString(), static_cast<size_t>(s.GetLength())); }
+    void PutRef(unsigned cp)
+    {
+        wchar_t buf[16];
+        int n = _snwprintf(buf, 16, L"&#x%X;", cp);
+        if (n > 0) Put(buf, static_cast<size_t>(n));
+    }
+
+ private:
+    int Grow(size_t need)
+    {
+        if (m_failed) return 0;
+        size_t cap = m_cap ? m_cap : 4096;
+        while (cap < m_n + need) cap *= 2;
+        if (cap > 0x3FFFFFFF) {
+            m_failed = 1;
+            return 0;
+        }
+        wchar_t* p = static_cast<wchar_t*>(realloc(m_p, cap * sizeof(wchar_t)));
+        if (!p) {
+            m_failed = 1;
+            return 0;
+        }
+        m_p = p;
+        m_cap = cap;
+        return 1;
+    }
+
+    wchar_t* m_p = nullptr;
+    size_t m_n = 0, m_cap = 0;
+    int m_failed = 0;
+};
+
+// Which characters a code page can hold: a character (or surrogate pair)
+// that converts to bytes and back unchanged. Answers are cached per
+// character.
+class CharTest {
+ public:
+    explicit CharTest(UINT cp) : m_cp(cp), m_all(cp == 0 || cp == 65001 || cp == 1200 || cp == 1201) {}
+    ~CharTest() { free(m_tab); }
+
+    int Ok(wchar_t c)
+    {
+        if (m_all || c < 0x80) return 1;
+        if (!m_tab) m_tab = static_cast<unsigned char*>(calloc(65536, 1));
+        if (!m_tab) return RoundTrip(&c, 1);
+        unsigned char& v = m_tab[static_cast<unsigned short>(c)];
+        if (v == 0) v = RoundTrip(&c, 1) ? 1 : 2;
+        return v == 1;
+    }
+    int OkPair(const wchar_t* pair) { return m_all || RoundTrip(pair, 2); }
+    int Unicode() const { return m_all; }
+
+ private:
+    int RoundTrip(const wchar_t* s, int n) const
+    {
+        char bytes[16];
+        int m = WideCharToMultiByte(m_cp, 0, s, n, bytes, sizeof(bytes), nullptr, nullptr);
+        if (m <= 0) return 0;
+        wchar_t back[8];
+        int k = MultiByteToWideChar(m_cp, 0, bytes, m, back, 8);
+        return k == n && wmemcmp(back, s, n) == 0;
+    }
+
+    UINT m_cp;
+    int m_all;
+    unsigned char* m_tab = nullptr;
+};
+
+inline int IsWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+inline int IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline int IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Writes nodes in the XML text form.
+class XmlWriter {
+ public:
+    // encoding: the name to declare in top-level declarations, or null to
+    // write them as stored.
+    XmlWriter(WideOut& out, UINT cp, int indent, const wchar_t* encoding)
+        : m_out(out), m_test(cp), m_indent(indent), m_encoding(encoding) {}
+
+    void List(const Qz_DOMElemList& list, int depth, int noDecl);
+
+ private:
+    void Node(const Qz_DOMElement& e, int depth, int top);
+    void Element(const Qz_DOMElement& e, int depth);
+    void Declaration(const Qz_DOMElement& e, int top);
+    void Attrs(const Qz_DOMElement& e, int declTop);
+    void Name(const Qz_WString& name);
+    void Text(const Qz_WString& text, int attr);
+    void CData(const Qz_WString& text);
+    void Line(int depth)
+    {
+        if (!m_indent) return;
+        m_out.Put(L"\r\n", 2);
+        for (int i = 0; i < depth; ++i) m_out.Put(L'\t');
+    }
+
+    WideOut& m_out;
+    CharTest m_test;
+    int m_indent;
+    const wchar_t* m_encoding;
+};
+
+void XmlWriter::Name(const Qz_WString& name)
+{
+    const wchar_t* s = name.GetString();
+    for (int i = 0, n = name.GetLength(); i < n; ++i) {
+        wchar_t c = s[i];
+        if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
+            if (m_test.OkPair(s + i)) m_out.Put(s + i, 2);
+            else m_out.Put(L'?');
+            ++i;
+        } else if (IsHigh(c) || IsLow(c) || !m_test.Ok(c)) {
+            m_out.Put(L'?');
+        } else {
+            m_out.Put(c);
+        }
+    }
+}
+
+// Text and attribute values. The parser trims whitespace around texts, so a
+// text's leading and trailing whitespace is written as references; in
+// attribute values CR, LF and tab always are. A backslash right before the
+// closing quote is written as a reference, so that it cannot be read as an
+// escaped quote.
+void XmlWriter::Text(const Qz_WString& text, int attr)
+{
+    const wchar_t* s = text.GetString();
+    int n = text.GetLength();
+    int lead = 0, trail = n;
+    if (!attr) {
+        while (lead < n && IsWs(s[lead])) ++lead;
+        while (trail > lead && IsWs(s[trail - 1])) --trail;
+    }
+    int run = 0;  // start of a run of characters written as they are
+    for (int i = 0; i < n; ++i) {
+        wchar_t c = s[i];
+        const wchar_t* rep = nullptr;
+        unsigned ref = 0;
+        switch (c) {
+        case L'&': rep = L"&amp;"; break;
+        case L'<': rep = L"&lt;"; break;
+        case L'>': rep = L"&gt;"; break;
+        case L'"': if (attr) rep = L"&quot;"; break;
+        case L'\\': if (attr && i == n - 1) rep = L"&#92;"; break;
+        case L' ': if (i < lead || i >= trail) rep = L"&#32;"; break;
+        case L'\t': if (attr || i < lead || i >= trail) rep = L"&#9;"; break;
+        case L'\r': if (attr || i < lead || i >= trail) rep = L"&#13;"; break;
+        case L'\n': if (attr || i < lead || i >= trail) rep = L"&#10;"; break;
+        default:
+            if (c < 0x20) {
+                ref = c;
+            } else if (c >= 0x80) {
+                if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
+                    if (!m_test.OkPair(s + i)) ref = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+                    else {
+                        ++i;
+                        continue;
+                    }
+                } else if (IsHigh(c) || IsLow(c) || !m_test.Ok(c)) {
+                    ref = c;
+                }
+            }
+        }
+        if (!rep && !ref) continue;
+        if (i > run) m_out.Put(s + run, static_cast<size_t>(i - run));
+        if (rep) m_out.Put(rep);
+        else m_out.PutRef(ref);
+        if (ref > 0xFFFF) ++i;
+        run = i + 1;
+    }
+    if (n > run) m_out.Put(s + run, static_cast<size_t>(n - run));
+}
+
+// A CDATA section; "]]>" inside is split across two sections, and characters
+// the code page cannot hold are written as references between sections.
+void XmlWriter::CData(const Qz_WString& text)
+{
+    const wchar_t* s = text.GetString();
+    int n = text.GetLength();
+    m_out.Put(L"<![CDATA[");
+    int run = 0;
+    for (int i = 0; i < n; ++i) {
+        wchar_t c = s[i];
+        if (c == L']' && i + 2 < n && s[i + 1] == L']' && s[i + 2] == L'>') {
+            m_out.Put(s + run, static_cast<size_t>(i + 2 - run));
+            m_out.Put(L"]]><![CDATA[");
+            run = i + 2;
+            ++i;
+            continue;
+        }
+        if (c < 0x80 || m_test.Unicode()) continue;
+        unsigned ref = 0;
+        if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
+            if (m_test.OkPair(s + i)) {
+                ++i;
+                continue;
+            }
+            ref = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        } else if (IsHigh(c) || IsLow(c) || !m_test.Ok(c)) {
+            ref = c;
+        } else {
+            continue;
+        }
+        m_out.Put(s + run, static_cast<size_t>(i - run));
+        m_out.Put(L"]]>");
+        m_out.PutRef(ref);
+        m_out.Put(L"<![CDATA[");
+        if (ref > 0xFFFF) ++i;
+        run = i + 1;
+    }
+    m_out.Put(s + run, static_cast<size_t>(n - run));
+    m_out.Put(L"]]>");
+}
+
+void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
+{
+    const Qz_NamedStrList* attrs = e.GetAttrList();
+    int n = attrs ? attrs->Count() : 0;
+    int wroteEncoding = 0;
+    for (int i = 0; i < n; ++i) {
+        const Qz_NamedStr* a = attrs->GetItem(i);
+        if (!a) continue;
+        int isEncoding = declTop && qz_stricmp2W(a->name, L"encoding") == 0;
+        if (declTop && !wroteEncoding && !isEncoding && qz_stricmp2W(a->name, L"version") != 0) {
+            // The encoding follows the version, before any other attribute.
+            m_out.Put(L" encoding=\"");
+            m_out.Put(m_encoding);
+            m_out.Put(L'"');
+            wroteEncoding = 1;
+        }
+        if (isEncoding && wroteEncoding) continue;
+        m_out.Put(L' ');
+        Name(a->name);
+        m_out.Put(L"=\"");
+        if (isEncoding) {
+            m_out.Put(m_encoding);
+            wroteEncoding = 1;
+        } else {
+            Text(a->value, 1);
+        }
+        m_out.Put(L'"');
+    }
+    if (declTop && !wroteEncoding) {
+        m_out.Put(L" encoding=\"");
+        m_out.Put(m_encoding);
+        m_out.Put(L'"');
+    }
+}
+
+void XmlWriter::Declaration(const Qz_DOMElement& e, int top)
+{
+    int declTop = top && m_encoding && e.GetTag() == L"xml";
+    m_out.Put(L"<?");
+    Name(e.GetTag());
+    Attrs(e, declTop);
+    m_out.Put(L"?>");
+}
+
+void XmlWriter::Element(const Qz_DOMElement& e, int depth)
+{
+    const Qz_DOMElemList* kids = e.GetChildList();
+    int nKids = kids ? kids->Count() : 0;
+    int kind = e.GetType();
+    m_out.Put(L'<');
+    Name(e.GetTag());
+    Attrs(e, 0);
+    if (kind == QZ_NODE_EMPTY && nKids == 0 && e.GetValue().IsEmpty()) {
+        m_out.Put(L"/>");
+        return;
+    }
+    m_out.Put(L'>');
+    if (kind == QZ_NODE_CDATAONLY) CData(e.GetValue());
+    else if (!e.GetValue().IsEmpty()) Text(e.GetValue(), 0);
+    if (nKids > 0) {
+        List(*kids, depth + 1, 0);
+        Line(depth);
+    }
+    m_out.Put(L"</");
+    Name(e.GetTag());
+    m_out.Put(L'>');
+}
+
+void XmlWriter::Node(const Qz_DOMElement& e, int depth, int top)
+{
+    switch (e.GetType()) {
+    case QZ_NODE_PI:
+        if (e.GetChildCount() > 0 || !e.GetValue().IsEmpty()) Element(e, depth);  // an element named "xml"
+        else Declaration(e, top);
+        break;
+    case QZ_NODE_DOCTYPE:
+        m_out.Put(L"<!DOCTYPE");
+        if (!e.GetValue().IsEmpty()) {
+            m_out.Put(L' ');
+            m_out.Put(e.GetValue());
+        }
+        m_out.Put(L'>');
+        break;
+    case QZ_NODE_COMMENT:
+        m_out.Put(L"<!--");
+        m_out.Put(e.GetValue());
+        m_out.Put(L"-->");
+        break;
+    case QZ_NODE_WHITESPACE:
+        if (!m_indent) m_out.Put(e.GetValue());
+        break;
+    case QZ_NODE_TEXT:
+        Text(e.GetValue(), 0);
+        break;
+    case QZ_NODE_CDATA:
+        CData(e.GetValue());
+        break;
+    default:
+        Element(e, depth);
+        break;
+    }
+}
+
+void XmlWriter::List(const Qz_DOMElemList& list, int depth, int noDecl)
+{
+    int prevKind = -1;
+    for (int i = 0, n = list.Count(); i < n; ++i) {
+        const Qz_DOMElement* e = list.GetItem(i);
+        if (!e) continue;
+        int kind = e->GetType();
+        if (noDecl && kind == QZ_NODE_PI && e->GetChildCount() == 0) continue;
+        if (kind == QZ_NODE_WHITESPACE && m_indent) continue;
+        // Two text pieces (or two CDATA pieces) in a row would be read back
+        // as one: an empty comment keeps them apart.
+        if ((kind == QZ_NODE_TEXT || kind == QZ_NODE_CDATA) && kind == prevKind) m_out.Put(L"<!---->");
+        if (depth > 0) Line(depth);
+        Node(*e, depth, depth == 0);
+        if (depth == 0 && m_indent) m_out.Put(L"\r\n", 2);
+        prevKind = kind;
+    }
+}
+
+// --- bytes ----------------------------------------------------------------------
+
+// Text to bytes: 65001 UTF-8 without a byte-order mark, 1200 and 1201 UTF-16
+// with one, others through the code page (every character can be held by now).
+int ToBytes(const wchar_t* text, int n, UINT cp, Qz_Buffer& out)
+{
+    out.Empty();
+    if (n <= 0) return 0;
+    if (cp == 1200 || cp == 1201) {
+        unsigned char* p = reinterpret_cast<unsigned char*>(out.SetSize(2 + 2 * n));
+        if (!p) return 0;
+        int be = cp == 1201;
+        p[0] = be ? 0xFE : 0xFF;
+        p[1] = be ? 0xFF : 0xFE;
+        for (int i = 0; i < n; ++i) {
+            unsigned short u = static_cast<unsigned short>(text[i]);
+            p[2 + 2 * i + be] = static_cast<unsigned char>(u & 0xFF);
+            p[3 + 2 * i - be] = static_cast<unsigned char>(u >> 8);
+        }
+        return out.GetLength();
+    }
+    int need = WideCharToMultiByte(cp, 0, text, n, nullptr, 0, nullptr, nullptr);
+    if (need <= 0) return 0;
+    char* p = out.SetSize(need);
+    if (!p) return 0;
+    int got = WideCharToMultiByte(cp, 0, text, n, p, need, nullptr, nullptr);
+    if (got <= 0) {
+        out.Empty();
+        return 0;
+    }
+    out.SetSize(got);
+    return out.GetLength();
+}
+
+const char* FindBytes(const char* s, const char* end, const char* lit)
+{
+    size_t n = strlen(lit);
+    while (s + n <= end) {
+        const char* p = static_cast<const char*>(memchr(s, lit[0], static_cast<size_t>(end - s)));
+        if (!p || p + n > end) return nullptr;
+        if (memcmp(p, lit, n) == 0) return p;
+        s = p + 1;
+    }
+    return nullptr;
+}
+
+// The encoding named in the first "<?xml ... ?>" of the bytes; 0 when none.
+int DeclaredEncoding(const char* bytes, int len, char* name, int size)
+{
+    const char* end = bytes + len;
+    const char* decl = FindBytes(bytes, end, "<?xml");
+    if (!decl) return 0;
+    const char* close = FindBytes(decl + 5, end, "?>");
+    if (!close) return 0;
+    const char* p = FindBytes(decl + 5, close, "encoding");
+    if (!p) return 0;
+    p += 8;
+    while (p < close && (*p == '=' || *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) ++p;
+    if (p < close && (*p == '"' || *p == '\'')) ++p;
+    int n = 0;
+    while (p < end && *p != '"' && *p != '\'' && n < size - 1) name[n++] = *p++;
+    if (p >= end || (*p != '"' && *p != '\'')) return 0;
+    name[n] = 0;
+    return 1;
+}
+
+inline int IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// UTF-8 to UTF-16 in one pass; a byte that starts no valid sequence gives
+// U+FFFD. out has room for n units (never more are needed).
+int Utf8ToWide(const unsigned char* s, int n, wchar_t* out)
+{
+    int i = 0, o = 0;
+    while (i < n) {
+        unsigned c = s[i];
+        if (c < 0x80) {
+            out[o++] = static_cast<wchar_t>(c);
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && IsCont(s[i + 1])) {
+            out[o++] = static_cast<wchar_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        if (c >= 0xE0 && c <= 0xEF && i + 2 < n && IsCont(s[i + 1]) && IsCont(s[i + 2]) &&
+            !(c == 0xE0 && s[i + 1] < 0xA0) && !(c == 0xED && s[i + 1] >= 0xA0)) {
+            out[o++] = static_cast<wchar_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+            i += 3;
+            continue;
+        }
+        if (c >= 0xF0 && c <= 0xF4 && i + 3 < n && IsCont(s[i + 1]) && IsCont(s[i + 2]) && IsCont(s[i + 3]) &&
+            !(c == 0xF0 && s[i + 1] < 0x90) && !(c == 0xF4 && s[i + 1] >= 0x90)) {
+            unsigned cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+            cp -= 0x10000;
+            out[o++] = static_cast<wchar_t>(0xD800 + (cp >> 10));
+            out[o++] = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+            i += 4;
+            continue;
+        }
+        out[o++] = 0xFFFD;
+        ++i;
+    }
+    return o;
+}
+
+// Bytes to UTF-16: with utf16 (a byte-order mark was found) as UTF-16 in
+// that byte order; else in code page cp (0 = the ANSI code page), where a code
+// page of the UTF-8 family (1200 and 1201 included: their text was found in
+// 8-bit bytes) is read as UTF-8. Answers a malloc'd text and its length; null
+// on failure.
+wchar_t* BytesToText(const char* bytes, int n, UINT cp, int utf16, int* len)
+{
+    *len = 0;
+    wchar_t* out = static_cast<wchar_t*>(malloc((static_cast<size_t>(n) + 1) * sizeof(wchar_t)));
+    if (!out) return nullptr;
+    if (cp == 0 || cp == static_cast<UINT>(-1)) cp = QzGetLocaleCP();
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    int got = 0;
+    if (utf16) {
+        int be = cp == 1201;
+        got = n / 2;
+        for (int i = 0; i < got; ++i) out[i] = static_cast<wchar_t>(b[2 * i + be] | (b[2 * i + 1 - be] << 8));
+    } else if (qz_activecodepage(cp) == 65001) {
+        got = Utf8ToWide(b, n, out);
+    } else {
+        if (!IsValidCodePage(cp)) cp = QzGetLocaleCP();
+        got = MultiByteToWideChar(cp, 0, bytes, n, out, n);
+        if (got <= 0 && cp != QzGetLocaleCP()) got = MultiByteToWideChar(QzGetLocaleCP(), 0, bytes, n, out, n);
+    }
+    if (got <= 0) {
+        free(out);
+        return nullptr;
+    }
+    out[got] = 0;
+    *len = got;
+    return out;
+}
+
+UINT UsableCodePage(UINT cp)
+{
+    if (cp == 0 || cp == static_cast<UINT>(-1)) return QzGetLocaleCP();
+    if (cp == 1200 || cp == 1201 || cp == 65001) return cp;
+    return IsValidCodePage(cp) ? cp : QzGetLocaleCP();
+}
+
+const wchar_t* CharsetOf(UINT cp)
+{
+    return cp == 1200 || cp == 1201 ? L"utf-16" : qz_findcharset(cp);
+}
+
+// Sets the encoding attribute of a declaration, after its version.
+void SetDeclEncoding(Qz_DOMElement& decl, const wchar_t* name)
+{
+    Qz_NamedStr* enc = decl.GetAttrItem(L"encoding");
+    if (enc) {
+        enc->value.Set(name);
+        return;
+    }
+    Qz_NamedStrList* attrs = decl.AllocAttrList();
+    if (!attrs) return;
+    int at = attrs->FindId(L"version") + 1;
+    Qz_NamedStr pair(L"encoding", name);
+    attrs->Qz_ObjList::Insert(at, &pair);
+}
+
+}  // namespace
+
+// --- fragments --------------------------------------------------------------------
+
+int Qz_DOMElemList::Save(Qz_WString& out, int indent, int noDecl, UINT cp) const
+{
+    WideOut text;
+    XmlWriter writer(text, cp ? UsableCodePage(cp) : 0, indent, nullptr);
+    writer.List(*this, 0, noDecl);
+    if (text.Failed()) {
+        out.Empty();
+        return 0;
+    }
+    out.Set(text.Data(), text.Length());
+    return out.GetLength();
+}
+
+// --- document -----------------------------------------------------------------------
+
+Qz_XmlDOM::Qz_XmlDOM(UINT cp) : m_root(nullptr), m_nCodePage(cp), m_strCharSet() {}
+
+Qz_XmlDOM::Qz_XmlDOM(const Qz_XmlDOM& other)
+    : m_root(other.m_root), m_nCodePage(other.m_nCodePage), m_strCharSet(other.m_strCharSet)
+{
+}
+
+Qz_XmlDOM& Qz_XmlDOM::operator=(const Qz_XmlDOM& other)
+{
+    if (&other != this) {
+        m_root.Assign(other.m_root);
+        m_nCodePage = other.m_nCodePage;
+        m_strCharSet = other.m_strCharSet;
+    }
+    return *this;
+}
+
+Qz_XmlDOM::~Qz_XmlDOM() {}
+
+void Qz_XmlDOM::Clear() { m_root.RemoveAll(); }
+
+int Qz_XmlDOM::IsBin(const char* bytes, int len)
+{
+    if (!bytes) return 0;
+    if (len >= 0 && len < 16) return 0;
+    return memcmp(bytes, "QzBX", 4) == 0 ? 1 : 0;
+}
+
+int Qz_XmlDOM::ParseText(const wchar_t* text, int len)
+{
+    Qz_XmlDOMCtxHandler ctx(&m_root, 0);
+    Qz_SAXParser parser(&ctx);
+    return parser.Parse(text, len, m_nCodePage) > 0 ? 1 : 0;
+}
+
+int Qz_XmlDOM::LoadXML(const Qz_Buffer& bytes) { return LoadXML(bytes.GetData(), bytes.GetLength()); }
+
+int Qz_XmlDOM::LoadXML(const char* bytes, int len)
+{
+    if (!bytes) return 0;
+    if (len < 0) len = static_cast<int>(strlen(bytes));
+    if (len == 0) return 0;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    int skip = 0;
+    UINT bom = 0;
+    if (len >= 2 && b[0] == 0xFF && b[1] == 0xFE) bom = 1200, skip = 2;
+    else if (len >= 2 && b[0] == 0xFE && b[1] == 0xFF) bom = 1201, skip = 2;
+    else if (len >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) bom = 65001, skip = 3;
+    if (bom) {
+        m_nCodePage = bom;
+        m_strCharSet.Set(CharsetOf(bom));
+    } else {
+        // The binary form is not read by this loader.
+        if (IsBin(bytes, len)) return 0;
+        char name[80];
+        if (DeclaredEncoding(bytes, len, name, sizeof(name))) {
+            m_nCodePage = qz_findcodepageA(name);
+            m_strCharSet.Set(name, static_cast<int>(strlen(name)), 1252);
+        }
+    }
+    if (len - skip <= 0) return 0;
+    int n = 0;
+    wchar_t* text = BytesToText(bytes + skip, len - skip, m_nCodePage, bom == 1200 || bom == 1201, &n);
+    int ok = text ? ParseText(text, n) : 0;
+    free(text);
+    return ok;
+}
+
+int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)
+{
+    if (!text) return 0;
+    if (len < 0) len = static_cast<int>(wcslen(text));
+    if (len > 0 && text[0] == 0xFEFF) ++text, --len;
+    return len > 0 ? ParseText(text, len) : 0;
+}
+
+int Qz_XmlDOM::SaveXML(Qz_Buffer& out, int indent, UINT cp) const
+{
+    UINT used = UsableCodePage(cp ? cp : m_nCodePage);
+    WideOut text;
+    XmlWriter writer(text, used, indent, CharsetOf(used));
+    writer.List(m_root, 0, 0);
+    if (text.Failed()) {
+        out.Empty();
+        return 0;
+    }
+    return ToBytes(text.Data(), text.Length(), used, out);
+}
+
+int Qz_XmlDOM::SaveXML(Qz_WString& out, int indent) const
+{
+    WideOut text;
+    XmlWriter writer(text, 0, indent, nullptr);
+    writer.List(m_root, 0, 0);
+    if (text.Failed()) {
+        out.Empty();
+        return 0;
+    }
+    out.Set(text.Data(), text.Length());
+    return out.GetLength();
+}
+
+void Qz_XmlDOM::SetCharSet(UINT cp, const wchar_t* name)
+{
+    m_nCodePage = cp;
+    m_strCharSet.Set(name ? name : CharsetOf(cp));
+    for (int i = 0, n = m_root.Count(); i < n; ++i) {
+        Qz_DOMElement* e = m_root.GetItem(i);
+        if (e && e->GetType() == QZ_NODE_PI && e->GetTag() == L"xml" && e->GetChildCount() == 0)
+            SetDeclEncoding(*e, m_strCharSet);
+    }
+}

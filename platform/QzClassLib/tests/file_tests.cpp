@@ -1,0 +1,235 @@
+// File access: the mode table, path forms, reads and whole-file writes
+// through a temporary file, errors.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qzclass_test_util.h"
+
+namespace {
+
+class FileTest : public ::testing::Test {
+ protected:
+    void SetUp() override { dir = MakeTempFolder(L"qzclass_file_tests"); }
+    std::wstring Path(const wchar_t* name) const { return dir + L"\\" + name; }
+    void Put(const wchar_t* name, const char* bytes)
+    {
+        Qz_Buffer b(bytes, static_cast<int>(strlen(bytes)));
+        ASSERT_EQ(Qz_File::WriteFile(Path(name).c_str(), b), b.GetLength());
+    }
+    std::string Get(const wchar_t* name)
+    {
+        Qz_Buffer b;
+        return Qz_File::ReadFile(Path(name).c_str(), b) >= 0 ? Bytes(b) : std::string("<error>");
+    }
+    int FileCount()
+    {
+        int n = 0;
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return 0;
+        do {
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        return n;
+    }
+    std::wstring dir;
+};
+
+}  // namespace
+
+TEST_F(FileTest, ModeTable)
+{
+    Put(L"m.txt", "0123456789");
+    struct Case {
+        const wchar_t* mode;
+        int result;
+        DWORD error;
+    } cases[] = {
+        {L"r", 0, 0},     {L"rb", 0, 0},   {L"w+", 0, 0},  {L"a+t", 0, 0}, {L"r+", 0, 0},
+        {L"wa", -1, 87},  {L"tb", -1, 87}, {L"x", -1, 87}, {L"", -1, 87},  {L"rw+b", -1, 87},
+        {nullptr, -1, 87}, {L"+", -1, 87}, {L"rx", -1, 87},
+    };
+    for (const Case& c : cases) {
+        Qz_File f;
+        EXPECT_EQ(f.Open(Path(L"m.txt").c_str(), c.mode), c.result) << (c.mode ? c.mode : L"(null)");
+        if (c.result < 0) {
+            EXPECT_EQ(f.GetError(), c.error) << (c.mode ? c.mode : L"(null)");
+        }
+        EXPECT_EQ(f.IsOpen(), c.result == 0);
+    }
+    Qz_File f;
+    // "w" truncates and "a" appends.
+    Put(L"m.txt", "0123456789");
+    ASSERT_EQ(f.Open(Path(L"m.txt").c_str(), L"a"), 0);
+    EXPECT_EQ(f.Write("ab", 2), 2);
+    f.Close();
+    EXPECT_EQ(Get(L"m.txt"), "0123456789ab");
+    ASSERT_EQ(f.Open(Path(L"m.txt").c_str(), L"w"), 0);
+    EXPECT_EQ(f.GetSize(), 0);
+    f.Close();
+}
+
+TEST_F(FileTest, PathForms)
+{
+    Put(L"p.txt", "p");
+    struct Case {
+        std::wstring path;
+        int result;
+        DWORD error;
+    } cases[] = {
+        {L"", -1, 123},
+        {L"http://127.0.0.1/x.xml", -1, 50},
+        {L"FTP://127.0.0.1/x.xml", -1, 50},
+        {Path(L"missing.txt"), -1, ERROR_FILE_NOT_FOUND},
+        {L"file://" + Path(L"p.txt"), 0, 0},
+        {L"file:///" + Path(L"p.txt"), 0, 0},
+    };
+    for (const Case& c : cases) {
+        Qz_File f;
+        EXPECT_EQ(f.Open(c.path.c_str(), L"r"), c.result) << c.path;
+        if (c.result < 0) {
+            EXPECT_EQ(f.GetError(), c.error) << c.path;
+        }
+    }
+    // "file://" with a path from the root takes the current directory's drive.
+    Qz_File f;
+    wchar_t cur[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, cur);
+    std::wstring saved = cur;
+    SetCurrentDirectoryW(dir.c_str());
+    std::wstring fromRoot = Path(L"p.txt").substr(2);
+    ASSERT_EQ(f.Open((L"file://" + fromRoot).c_str(), L"rb"), 0);
+    EXPECT_EQ(std::wstring(f.GetPath()), Path(L"p.txt"));
+    f.Close();
+    // A relative path is read against the current directory, "/" as "\".
+    EXPECT_EQ(f.Open(L"./sub/../p.txt", L"r"), 0);
+    EXPECT_EQ(std::wstring(f.GetPath()), Path(L"p.txt"));
+    f.Close();
+    SetCurrentDirectoryW(saved.c_str());
+}
+
+TEST_F(FileTest, ReadWriteSeekCut)
+{
+    Put(L"rw.bin", "0123456789ABCDEF");
+    Qz_File f;
+    ASSERT_EQ(f.Open(Path(L"rw.bin").c_str(), L"r+b"), 0);
+    char buf[11];
+    memset(buf, 'x', sizeof(buf));
+    int n = 10;
+    EXPECT_EQ(f.Read(buf, n), 10);
+    EXPECT_EQ(n, 10);
+    EXPECT_EQ(buf[10], 0);
+    EXPECT_EQ(f.Seek(4, FILE_BEGIN), 4);
+    EXPECT_EQ(f.Write("zz", 2), 2);
+    EXPECT_EQ(f.Cut(), 1);
+    EXPECT_EQ(f.GetSize(), 6);
+    FILETIME t;
+    EXPECT_EQ(f.GetFileTime(&t), 1);
+    EXPECT_EQ(f.Write(nullptr, 2), -1);
+    EXPECT_EQ(f.GetError(), 87u);
+    EXPECT_EQ(f.Write("x", 0), 0);
+    EXPECT_EQ(f.Close(), 0);
+    EXPECT_EQ(Get(L"rw.bin"), "0123zz");
+    EXPECT_EQ(f.Seek(0, FILE_BEGIN), -1);
+    EXPECT_EQ(f.GetSize(), 0);
+    EXPECT_EQ(f.Cut(), 0);
+}
+
+TEST_F(FileTest, ReadOnlyRetryWhenShared)
+{
+    Put(L"lock.xml", "<a/>");
+    const UINT rw = Qz_File::modeRead | Qz_File::modeWrite;
+    Qz_File holder, other, noRetry;
+    ASSERT_EQ(holder.Open(Path(L"lock.xml").c_str(), rw, 0), 0);
+    EXPECT_EQ(noRetry.Open(Path(L"lock.xml").c_str(), rw, 0), -1);
+    EXPECT_EQ(noRetry.GetError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(other.Open(Path(L"lock.xml").c_str(), rw, 1), 1);
+    char buf[8];
+    int n = 4;
+    EXPECT_EQ(other.Read(buf, n), 4);
+    EXPECT_EQ(Qz_File::IsExist(Path(L"lock.xml").c_str()), 1);
+}
+
+TEST_F(FileTest, WholeFileReads)
+{
+    Qz_Buffer b;
+    std::wstring missing = Path(L"none.xml");
+    EXPECT_EQ(Qz_File::ReadFile(missing.c_str(), b), -1);
+    Qz_AString expect;
+    expect.Format("File Not Exist: %s", missing.c_str());
+    EXPECT_EQ(Bytes(b), std::string(expect));
+    Put(L"empty.xml", "");
+    b.Set("keep", 4);
+    EXPECT_EQ(Qz_File::ReadFile(Path(L"empty.xml").c_str(), b), 0);
+    EXPECT_EQ(Bytes(b), "keep");
+    Put(L"some.xml", "<a/>");
+    EXPECT_EQ(Qz_File::ReadFile(Path(L"some.xml").c_str(), b), 4);
+    EXPECT_EQ(Qz_File::GetFileSize(Path(L"some.xml").c_str()), 4);
+    EXPECT_EQ(Qz_File::GetFileSize(missing.c_str()), 0);
+    FILETIME t;
+    EXPECT_EQ(Qz_File::GetFileTime(Path(L"some.xml").c_str(), &t), 1);
+    EXPECT_EQ(Qz_File::GetFileTime(missing.c_str(), &t), 0);
+}
+
+TEST_F(FileTest, WholeFileWritesReplaceTheTargetOrLeaveItAlone)
+{
+    Put(L"t.xml", "old contents");
+    Put(L"t.xml", "new");
+    EXPECT_EQ(Get(L"t.xml"), "new");
+    EXPECT_EQ(FileCount(), 1);  // no temporary file left behind
+
+    // A read-only target is not replaced and keeps its bytes.
+    SetFileAttributesW(Path(L"t.xml").c_str(), FILE_ATTRIBUTE_READONLY);
+    Qz_Buffer b("changed", 7);
+    SetLastError(0);
+    EXPECT_EQ(Qz_File::WriteFile(Path(L"t.xml").c_str(), b), -1);
+    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_EQ(Get(L"t.xml"), "new");
+    EXPECT_EQ(FileCount(), 1);
+    EXPECT_EQ(Qz_File::Delete(Path(L"t.xml").c_str()), 1);
+    EXPECT_EQ(Qz_File::Delete(Path(L"t.xml").c_str()), 0);
+    EXPECT_EQ(FileCount(), 0);
+
+    // A missing folder fails with the system's error.
+    SetLastError(0);
+    EXPECT_EQ(Qz_File::WriteFile(Path(L"no\\such\\t.xml").c_str(), b), -1);
+    EXPECT_NE(GetLastError(), 0u);
+}
+
+TEST_F(FileTest, TextWritesInCodePages)
+{
+    const wchar_t text[] = L"A\xD55C";
+    struct Case {
+        UINT cp;
+        std::string bytes;
+    } cases[] = {
+        {65001, "A\xED\x95\x9C"},
+        {1200, std::string("\xFF\xFE" "A\0\x5C\xD5", 6)},
+        {1201, std::string("\xFE\xFF\0A\xD5\x5C", 6)},
+        {949, "A\xC7\xD1"},
+    };
+    for (const Case& c : cases) {
+        std::wstring p = Path(L"text.txt");
+        EXPECT_EQ(Qz_File::WriteFile(p.c_str(), text, -1, c.cp), static_cast<int>(c.bytes.size())) << c.cp;
+        EXPECT_EQ(Get(L"text.txt"), c.bytes) << c.cp;
+    }
+    EXPECT_EQ(Qz_File::WriteFile(Path(L"text.txt").c_str(), L"abc", 2, 0), 2);
+    EXPECT_EQ(Get(L"text.txt"), "ab");
+}
+
+TEST_F(FileTest, DocumentSavedToFileReadsBack)
+{
+    Qz_XmlDOM doc(949);
+    ASSERT_EQ(doc.LoadXML(L"<?xml version=\"1.0\" encoding=\"euc-kr\"?><a t=\"\xD55C\">\xAE00</a>"), 1);
+    Qz_Buffer bytes;
+    ASSERT_GT(doc.SaveXML(bytes, 1, 949), 0);
+    ASSERT_EQ(Qz_File::WriteFile(Path(L"doc.xml").c_str(), bytes, 949), bytes.GetLength());
+    Qz_Buffer read;
+    ASSERT_EQ(Qz_File::ReadFile(Path(L"doc.xml").c_str(), read), bytes.GetLength());
+    Qz_XmlDOM back;
+    ASSERT_EQ(back.LoadXML(read), 1);
+    EXPECT_EQ(back.GetCodePage(), 949u);
+    EXPECT_EQ(DumpList(back.GetRootList()), DumpList(doc.GetRootList()));
+}

@@ -1,0 +1,271 @@
+// The XML parser and tree builder: well-formed, tolerated and malformed
+// input, and encoding detection.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qzclass_test_util.h"
+
+namespace {
+
+std::string Utf8(const std::wstring& w)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+std::string InCodePage(const std::wstring& w, UINT cp)
+{
+    int n = WideCharToMultiByte(cp, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(cp, 0, w.c_str(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+std::string Utf16(const std::wstring& w, int bigEndian)
+{
+    std::string s = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t c : w) {
+        char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>((c >> 8) & 0xFF);
+        s += bigEndian ? hi : lo;
+        s += bigEndian ? lo : hi;
+    }
+    return s;
+}
+
+struct ParseCase {
+    const char* name;
+    const char* text;
+    int result;
+    const wchar_t* tree;
+};
+
+const ParseCase kCases[] = {
+    // Well-formed.
+    {"empty element with quoted attributes",
+     "<options><update_info updateurl=\"http://h/u.xml\" updatechk='1'/></options>", 1,
+     L"48:options(49:update_info[updateurl=http://h/u.xml,updatechk=1])"},
+    {"text trimmed and decoded", "<a>  x &amp; y \r\n</a>", 1, L"51:a\"x & y\""},
+    {"text then CDATA", "<a>b<![CDATA[<tag>]]></a>", 1, L"48:a(0:\"b\" 18:\"<tag>\")"},
+    {"CDATA only", "<a><![cdata[ x ]]></a>", 1, L"52:a\" x \""},
+    {"declaration", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<r/>", 1,
+     L"16:xml[version=1.0,encoding=utf-8] 49:r"},
+    {"attribute forms keep their order", "<t b = \"1 2\" a=x c/>", 1, L"49:t[b=1 2,a=x,c=]"},
+    {"blanks around '='", "<t a = \"1\" b= '2' c =\"3\"/>", 1, L"49:t[a=1,b=2,c=3]"},
+    {"pairs without a blank between", "<t a=\"x\"b=\"y\"/>", 1, L"49:t[a=x]"},
+    {"backslash before a quote", "<t p=\"C:\\dir\\\" q='a\\'b'/>", 1, L"49:t[p=C:\\dir\\,q=a\\]"},
+    {"attribute names unique without case", "<t Name='1' name='2'/>", 1, L"49:t[Name=2]"},
+    {"mixed content", "<p>x<b/>y</p>", 1, L"48:p(0:\"x\" 49:b 0:\"y\")"},
+    {"text after a child element", "<r><a></a>t</r>", 1, L"48:r(48:a 0:\"t\")"},
+    {"doctype with internal subset", "<!DOCTYPE r [<!ENTITY e \"v\">]><r/>", 1,
+     L"17:DOCTYPE\"r [<!ENTITY e \"v\">]\" 49:r"},
+    {"doctype without internal subset", "<!DOCTYPE r SYSTEM \"r.dtd\"><r>x</r>", 1,
+     L"17:DOCTYPE\"r SYSTEM \"r.dtd\"\" 51:r\"x\""},
+    {"'>' inside a quoted value", "<a t=\"x > y\">z</a>", 1, L"51:a[t=x > y]\"z\""},
+    {"comments dropped", "<a><!-- c --><b k='1'/><!--d--></a>", 1, L"48:a(49:b[k=1])"},
+    {"element named xml", "<xml><a/></xml>", 1, L"16:xml(49:a)"},
+    {"entities in attributes", "<a v=\"&lt;&#65;&#x42;&quot;\"/>", 1, L"49:a[v=<AB\"]"},
+    {"a bare ampersand stays", "<a>R&D &unknown; x</a>", 1, L"51:a\"R&D &unknown; x\""},
+    {"adjacent CDATA sections are one text", "<s><![CDATA[a]]]]><![CDATA[>b]]></s>", 1, L"52:s\"a]]>b\""},
+    {"a '<' without a name is text", "<a>1 < 2 <3</a>", 1, L"51:a\"1 < 2 <3\""},
+    {"processing instruction", "<r><?pi k=\"v\"?></r>", 1, L"48:r(16:pi[k=v])"},
+    {"other declaration skipped", "<!ELEMENT r ANY><r/>", 1, L"49:r"},
+    // Tolerated.
+    {"unclosed elements", "<a><b>text", 1, L"48:a(51:b\"text\")"},
+    {"end tag over its own length", "<abc>x</ab>", 1, L"51:abc\"x\""},
+    {"end tag in another case", "<Item>x</ITEM>", 1, L"51:Item\"x\""},
+    {"text after the last element", "<a/>tail", 1, L"49:a 0:\"tail\""},
+    {"unclosed comment at the end", "<a>x<!-- never closed", 1, L"51:a\"x\""},
+    {"unfinished end tag at the end", "<a></a", 1, L"48:a"},
+    // Malformed.
+    {"mismatched end tag", "<a><b></a>", 0, L"48:a(48:b)"},
+    {"end tag without start", "</a>", 0, L""},
+    {"empty text", "", 0, L""},
+    {"no markup", "just text", 0, L"0:\"just text\""},
+    {"unfinished start tag", "<a", 0, L""},
+};
+
+}  // namespace
+
+TEST(XmlParser, Cases)
+{
+    for (const ParseCase& c : kCases) {
+        Qz_XmlDOM doc;
+        EXPECT_EQ(doc.LoadXML(c.text, static_cast<int>(strlen(c.text))), c.result) << c.name;
+        EXPECT_EQ(DumpList(doc.GetRootList()), c.tree) << c.name;
+    }
+}
+
+TEST(XmlParser, LookupsIgnoreCaseAndWalkDepthFirst)
+{
+    Qz_XmlDOM doc;
+    ASSERT_EQ(doc.LoadXML("<r><A id='1'><a id='2'/></A><b><A id='3'/></b></r>", -1), 1);
+    const wchar_t* expect[] = {L"1", L"2", L"3"};
+    for (int n = 0; n < 3; ++n) {
+        Qz_DOMElement* e = doc.FindTagRecurs(L"a", n);
+        ASSERT_NE(e, nullptr) << n;
+        EXPECT_STREQ(e->GetAttrStr(L"ID"), expect[n]);
+    }
+    EXPECT_EQ(doc.FindTagRecurs(L"a", 3), nullptr);
+    Qz_DOMElement* b = doc.FindTagRecurs(L"B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetParentElement(), doc.FindTagRecurs(L"r"));
+    EXPECT_EQ(b->GetParentList()->FindTag(L"b"), 1);
+    EXPECT_EQ(doc.GetRootList().GetItem(0)->GetParentElement(), nullptr);
+    EXPECT_EQ(b->GetAttrItem(L"id"), nullptr);  // absent, not empty
+}
+
+TEST(XmlParser, ContextSeesEventsInOrder)
+{
+    struct Recorder : Qz_SAXCtxHandler {
+        std::wstring log;
+        int StartElement(const wchar_t* n, int l, const wchar_t* a, int al) override
+        {
+            log += L"<" + std::wstring(n, l) + L"|" + std::wstring(a, al) + L">";
+            return 0;
+        }
+        int EndElement(const wchar_t* n, int l, int& stop) override
+        {
+            log += L"</" + std::wstring(n, l) + L">";
+            stop = std::wstring(n, l) == L"stop";
+            return 0;
+        }
+        int Whitespace(const wchar_t* t, int l) override { log += L"_" + std::to_wstring(l); return 0; }
+        int Characters(const wchar_t* t, int l) override { log += L"'" + std::wstring(t, l) + L"'"; return 0; }
+    } rec;
+    Qz_SAXParser parser(&rec);
+    const wchar_t* text = L"<a k='v'> t </a><stop></stop><b>";
+    int r = parser.Parse(text, -1);
+    EXPECT_EQ(rec.log, L"<a|k='v'>_1't'_1</a><stop|></stop>");
+    EXPECT_EQ(r, static_cast<int>(wcslen(L"<a k='v'> t </a><stop></stop>")));
+    EXPECT_EQ(Qz_SAXParser(nullptr).Parse(text, -1), -1);
+    Qz_SAXParser bad(&rec);
+    EXPECT_EQ(bad.Parse(L"<a></b>", -1), -1);
+    EXPECT_EQ(bad.GetErrorPos(), 3);
+}
+
+TEST(XmlParser, RawModeCollectsContentAsText)
+{
+    struct Raw : Qz_SAXCtxHandler {
+        std::wstring log;
+        int StartElement(const wchar_t* n, int l, const wchar_t*, int) override
+        {
+            std::wstring name(n, l);
+            return name == L"script" ? 1 : name == L"skip" ? 2 : 0;
+        }
+        int EndElement(const wchar_t* n, int l, int&) override { log += L"/" + std::wstring(n, l); return 0; }
+        int Characters(const wchar_t* t, int l) override { log += L"[" + std::wstring(t, l) + L"]"; return 0; }
+    } ctx;
+    Qz_SAXParser parser(&ctx);
+    parser.Parse(L"<script>if (a<b) x='</b>';</SCRIPT><skip><i>gone</i></skip>", -1);
+    EXPECT_EQ(ctx.log, L"[if (a<b) x='</b>';]/SCRIPT/skip");
+}
+
+TEST(XmlParser, MalformedInputNeverCrashes)
+{
+    // Nesting beyond the limit is refused instead of overflowing the stack later.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    Qz_XmlDOM doc;
+    EXPECT_EQ(doc.LoadXML(deep.c_str(), static_cast<int>(deep.size())), 0);
+    // Just below the limit the tree loads, copies, saves and reloads.
+    std::string nested;
+    for (int i = 0; i < 1999; ++i) nested += "<a k='1'>";
+    nested += "x";
+    Qz_XmlDOM big;
+    ASSERT_EQ(big.LoadXML(nested.c_str(), static_cast<int>(nested.size())), 1);
+    Qz_XmlDOM bigCopy(big);
+    Qz_Buffer saved;
+    ASSERT_GT(bigCopy.SaveXML(saved, 1, 65001), 0);
+    Qz_XmlDOM reread(65001);
+    EXPECT_EQ(reread.LoadXML(saved), 1);
+    EXPECT_NE(reread.FindTagRecurs(L"a", 1998), nullptr);
+
+    // Every prefix and many byte changes of a real-shaped document.
+    const std::string base =
+        "<?xml version=\"1.0\" encoding=\"euc-kr\"?><!DOCTYPE f [<!ENTITY x \"y\">]><form id=\"f1\" "
+        "title='T &amp; U'><!-- c --><div a=\"1\" b=x c><text>  hi &lt;there&gt; &#65; </text>"
+        "<script><![CDATA[if (a < b) { c(); }]]></script><e/></div>tail</form>";
+    for (size_t n = 0; n <= base.size(); ++n) {
+        Qz_XmlDOM d(949);
+        d.LoadXML(base.c_str(), static_cast<int>(n));
+    }
+    unsigned seed = 12345;
+    const char alphabet[] = "<>/!?-[]\"'=& \x00\xC7\xD1\xFF";
+    for (int round = 0; round < 3000; ++round) {
+        std::string s = base;
+        for (int k = 0; k < 3; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            size_t at = (seed >> 8) % s.size();
+            seed = seed * 1103515245u + 12345u;
+            s[at] = alphabet[(seed >> 8) % (sizeof(alphabet) - 1)];
+        }
+        Qz_XmlDOM d(949);
+        int r = d.LoadXML(s.c_str(), static_cast<int>(s.size()));
+        EXPECT_TRUE(r == 0 || r == 1);
+        Qz_Buffer out;
+        d.SaveXML(out, round & 1, 949);
+    }
+}
+
+TEST(XmlEncoding, ByteOrderMarkThenDeclarationThenDocumentCodePage)
+{
+    const std::wstring hangul = L"\xD55C\xAE00";  // two Hangul syllables
+    const std::wstring eucDecl = L"<?xml version=\"1.0\" encoding=\"euc-kr\"?><a>" + hangul + L"</a>";
+    const std::wstring plain = L"<a>" + hangul + L"</a>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        UINT docCp;
+        UINT expectCp;
+        const wchar_t* expectCharset;
+    } cases[] = {
+        {"utf-8 with byte-order mark", "\xEF\xBB\xBF" + Utf8(plain), 949, 65001, L"utf-8"},
+        {"utf-8 declared", Utf8(L"<?xml version='1.0' encoding='UTF-8'?><a>" + hangul + L"</a>"), 949, 65001,
+         L"UTF-8"},
+        {"utf-16le mark wins over the declaration", Utf16(eucDecl, 0), 0, 1200, L"utf-16"},
+        {"utf-16be mark", Utf16(plain, 1), 0, 1201, L"utf-16"},
+        {"euc-kr declared", InCodePage(eucDecl, 949), 1252, 949, L"euc-kr"},
+        {"utf-16 declared in 8-bit bytes is read as utf-8",
+         Utf8(L"<?xml version=\"1.0\" encoding=\"utf-16\"?><a>" + hangul + L"</a>"), 949, 1200, L"utf-16"},
+        {"undeclared, document code page", InCodePage(plain, 949), 949, 949, L""},
+    };
+    for (const Case& c : cases) {
+        Qz_XmlDOM doc(c.docCp);
+        ASSERT_EQ(doc.LoadXML(c.bytes.c_str(), static_cast<int>(c.bytes.size())), 1) << c.name;
+        EXPECT_EQ(doc.GetCodePage(), c.expectCp) << c.name;
+        EXPECT_STREQ(doc.GetCharSet(), c.expectCharset) << c.name;
+        Qz_DOMElement* a = doc.FindTagRecurs(L"a");
+        ASSERT_NE(a, nullptr) << c.name;
+        EXPECT_EQ(std::wstring(a->GetText()), hangul) << c.name;
+    }
+    // The same undeclared bytes read in another code page give other text.
+    Qz_XmlDOM latin(1252);
+    std::string bytes = InCodePage(plain, 949);
+    ASSERT_EQ(latin.LoadXML(bytes.c_str(), static_cast<int>(bytes.size())), 1);
+    EXPECT_NE(std::wstring(latin.FindTagRecurs(L"a")->GetText()), hangul);
+}
+
+TEST(XmlEncoding, BinaryFormIsNotReadAsText)
+{
+    const char bin[] = "QzBX\x01\x00\x00\x00\xB5\x03\x00\x00\x01\x00\x00\x00<a/>";
+    EXPECT_EQ(Qz_XmlDOM::IsBin(bin, static_cast<int>(sizeof(bin) - 1)), 1);
+    EXPECT_EQ(Qz_XmlDOM::IsBin("QzBX", 4), 0);  // too short
+    EXPECT_EQ(Qz_XmlDOM::IsBin("<a/>", 4), 0);
+    Qz_XmlDOM doc;
+    EXPECT_EQ(doc.LoadXML(bin, static_cast<int>(sizeof(bin) - 1)), 0);
+    EXPECT_EQ(doc.GetRootList().Count(), 0);
+}
+
+TEST(XmlEncoding, LoadsAppendAndTextFormKeepsCodePage)
+{
+    Qz_XmlDOM doc(949);
+    ASSERT_EQ(doc.LoadXML(L"<a/>"), 1);
+    ASSERT_EQ(doc.LoadXML(L"\xFEFF<b/>"), 1);
+    EXPECT_EQ(DumpList(doc.GetRootList()), L"49:a 49:b");
+    EXPECT_EQ(doc.GetCodePage(), 949u);
+    doc.Clear();
+    EXPECT_EQ(doc.GetRootList().Count(), 0);
+}

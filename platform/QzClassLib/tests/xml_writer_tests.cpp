@@ -1,0 +1,229 @@
+// The XML writer: text form, escaping, code pages and character references,
+// round trips, and independent copies of elements and documents.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qzclass_test_util.h"
+
+namespace {
+
+std::wstring Saved(const Qz_XmlDOM& doc, int indent, UINT cp, int* bytes = nullptr)
+{
+    Qz_Buffer out;
+    int n = doc.SaveXML(out, indent, cp);
+    if (bytes) *bytes = n;
+    return std::wstring(Qz_WString(out.GetData(), out.GetLength(), cp));
+}
+
+int Contains(const Qz_Buffer& b, const char* text) { return Bytes(b).find(text) != std::string::npos; }
+
+}  // namespace
+
+TEST(XmlWriter, TextFormWithAndWithoutIndent)
+{
+    Qz_XmlDOM doc(949);
+    ASSERT_EQ(doc.LoadXML(L"<?xml version=\"1.0\" encoding=\"euc-kr\" standalone=\"yes\"?>"
+                          L"<root><a x=\"1\"/><b>t</b><c>p<d/></c><e></e></root>"),
+              1);
+    EXPECT_EQ(Saved(doc, 1, 65001),
+              L"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n"
+              L"<root>\r\n\t<a x=\"1\"/>\r\n\t<b>t</b>\r\n\t<c>\r\n\t\tp\r\n\t\t<d/>\r\n\t</c>\r\n"
+              L"\t<e></e>\r\n</root>\r\n");
+    EXPECT_EQ(Saved(doc, 0, 65001),
+              L"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>"
+              L"<root><a x=\"1\"/><b>t</b><c>p<d/></c><e></e></root>");
+    // The document itself keeps its declaration; the text form writes it as stored.
+    Qz_WString text;
+    EXPECT_GT(doc.SaveXML(text, 0), 0);
+    EXPECT_NE(std::wstring(text).find(L"encoding=\"euc-kr\""), std::wstring::npos);
+}
+
+TEST(XmlWriter, DeclarationNamesTheCodePageUsed)
+{
+    struct Case {
+        const wchar_t* source;
+        UINT docCp, saveCp;
+        const char* expectStart;
+    } cases[] = {
+        {L"<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>", 65001, 949, "<?xml version=\"1.0\" encoding=\"euc-kr\"?>"},
+        {L"<?xml version=\"1.0\"?><a/>", 0, 65001, "<?xml version=\"1.0\" encoding=\"utf-8\"?>"},
+        {L"<?xml version=\"1.0\" encoding=\"x\"?><a/>", 949, 0, "<?xml version=\"1.0\" encoding=\"euc-kr\"?>"},
+        {L"<?xml version=\"1.0\"?><a/>", 0, 1200, "\xFF\xFE<\0?\0x\0m\0l\0"},
+        {L"<?xml version=\"1.0\"?><a/>", 0, 1201, "\xFE\xFF\0<\0?\0x\0m\0l"},
+        {L"<a/>", 0, 65001, "<a/>"},  // no declaration is added
+    };
+    for (const Case& c : cases) {
+        Qz_XmlDOM doc(c.docCp);
+        ASSERT_EQ(doc.LoadXML(c.source), 1);
+        Qz_Buffer out;
+        ASSERT_GT(doc.SaveXML(out, 0, c.saveCp), 0);
+        std::string expect = c.saveCp == 1200 || c.saveCp == 1201 ? std::string(c.expectStart, 12) : c.expectStart;
+        EXPECT_EQ(Bytes(out).substr(0, expect.size()), expect) << c.saveCp;
+    }
+    Qz_XmlDOM utf16;
+    utf16.LoadXML(L"<?xml version=\"1.0\"?><a/>");
+    Qz_Buffer out;
+    utf16.SaveXML(out, 0, 1200);
+    EXPECT_EQ(Qz_WString(out.GetData() + 2, out.GetLength() - 2, 1200),
+              L"<?xml version=\"1.0\" encoding=\"utf-16\"?><a/>");
+    Qz_XmlDOM empty;
+    EXPECT_EQ(empty.SaveXML(out, 1, 65001), 0);
+}
+
+TEST(XmlWriter, EscapesTextsAttributesAndCData)
+{
+    Qz_XmlDOM doc;
+    Qz_DOMElement r(QZ_NODE_ELEMENT, L"r");
+    r.AddAttrStr(L"v", L"a&b<c>\"d'\r\n\te\\");
+    r.AddChildElement(QZ_NODE_ELEMENT, L"t")->SetText(L"  lead & <x> trail \t");
+    r.AddChildElement(QZ_NODE_ELEMENT, L"s")->SetCData(L"x]]>y");
+    r.AddChildElement(QZ_NODE_ELEMENT, L"u")->SetText(L"a\x01z");
+    doc.GetRootList().Add(r);
+    EXPECT_EQ(Saved(doc, 0, 65001),
+              L"<r v=\"a&amp;b&lt;c&gt;&quot;d'&#13;&#10;&#9;e&#92;\"><t>&#32;&#32;lead &amp; &lt;x&gt; "
+              L"trail&#32;&#9;</t><s><![CDATA[x]]]]><![CDATA[>y]]></s><u>a&#x1;z</u></r>");
+    Qz_Buffer out;
+    doc.SaveXML(out, 1, 65001);
+    Qz_XmlDOM back;
+    ASSERT_EQ(back.LoadXML(out), 1);
+    EXPECT_EQ(DumpList(back.GetRootList()), DumpList(doc.GetRootList()));
+}
+
+TEST(XmlWriter, CharactersOutsideTheCodePageBecomeReferences)
+{
+    const wchar_t thai[] = L"\x0E01";
+    const wchar_t smile[] = L"\xD83D\xDE00";
+    Qz_XmlDOM doc;
+    Qz_DOMElement e(QZ_NODE_TEXTONLY, L"t");
+    e.SetText((std::wstring(L"\xD55C") + thai + smile).c_str());
+    e.AddAttrStr(L"a", (std::wstring(thai) + smile).c_str());
+    doc.GetRootList().Add(e);
+    Qz_DOMElement named(QZ_NODE_EMPTY, L"n\x0E01");
+    doc.GetRootList().Add(named);
+    Qz_Buffer out;
+    ASSERT_GT(doc.SaveXML(out, 0, 949), 0);
+    EXPECT_TRUE(Contains(out, "<n?/>")) << Bytes(out);  // names get "?"
+    EXPECT_TRUE(Contains(out, "a=\"&#xE01;&#x1F600;\"")) << Bytes(out);
+    EXPECT_TRUE(Contains(out, "\xC7\xD1&#xE01;&#x1F600;</t>")) << Bytes(out);
+    Qz_XmlDOM back(949);
+    ASSERT_EQ(back.LoadXML(out), 1);
+    const Qz_DOMElement* t = back.GetRootList().GetItem(0);
+    EXPECT_EQ(std::wstring(t->GetText()), std::wstring(L"\xD55C") + thai + smile);
+    EXPECT_EQ(std::wstring(t->GetAttrStr(L"a")), std::wstring(thai) + smile);
+    // UTF-8 and UTF-16 hold everything.
+    doc.SaveXML(out, 0, 65001);
+    EXPECT_FALSE(Contains(out, "&#x"));
+}
+
+TEST(XmlWriter, RoundTripsInEveryCodePage)
+{
+    const wchar_t* fixtures[] = {
+        // A real-shaped options file.
+        L"<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<nxd_options>\r\n\t<general deffolder=\"C:\\"
+        L"\xD504\xB85C\xC81D\xD2B8\\\" codepage=\"949\" charset=\"euc-kr\"/>\r\n\t<update_info "
+        L"updateurl=\"http://127.0.0.1/update.xml\" updatechk=\"1\"/>\r\n\t<recent><file path=\"a.xml\"/>"
+        L"<file path=\"\xD55C\xAE00.xml\"/></recent>\r\n</nxd_options>",
+        // A form with a CDATA script, mixed content, entities and a bare "&".
+        L"<Form Id=\"frm\" Title=\"Q&amp;A &lt;1&gt;\"><Script><![CDATA[if (a < b && c) { x = \"]]]]><![CDATA[>\"; }"
+        L"]]></Script><Label>R&D \xD55C\xAE00 <b>bold</b> tail</Label><Empty/><Blank></Blank></Form>",
+        // Attributes that differ only in case, texts with blanks around them.
+        L"<r A=\"1\" a=\"2\" B=\"3\"><t>&#32; padded &#9;</t><u a=\"  x  \"/></r>",
+        // A character cp949 cannot hold, and a comment between two texts.
+        L"<r><t>&#xE01; and &#x1F600;</t><m>one<!--x-->two</m></r>",
+    };
+    const UINT cps[] = {65001, 949, 1200, 1201, 0};
+    for (const wchar_t* fixture : fixtures) {
+        Qz_XmlDOM doc(949);
+        ASSERT_EQ(doc.LoadXML(fixture), 1) << fixture;
+        for (UINT cp : cps) {
+            // The declaration names the code page written, the rest is unchanged.
+            Qz_XmlDOM expect(doc);
+            expect.SetCharSet(cp ? cp : 949);
+            std::wstring tree = DumpList(expect.GetRootList());
+            for (int indent = 0; indent < 2; ++indent) {
+                Qz_Buffer first, second;
+                ASSERT_GT(doc.SaveXML(first, indent, cp), 0);
+                // Without a declaration the reader must know the code page.
+                Qz_XmlDOM back(cp ? cp : 949);
+                ASSERT_EQ(back.LoadXML(first), 1) << cp;
+                EXPECT_EQ(DumpList(back.GetRootList()), tree) << "cp " << cp << " indent " << indent;
+                back.SaveXML(second, indent, cp);
+                EXPECT_TRUE(first == second) << "cp " << cp << " indent " << indent;
+            }
+        }
+    }
+}
+
+TEST(XmlWriter, FragmentsAndCharSet)
+{
+    Qz_XmlDOM doc(949);
+    ASSERT_EQ(doc.LoadXML(L"<?xml version=\"1.0\" standalone=\"no\"?><a k=\"v\"/><b>t</b>"), 1);
+    Qz_WString frag;
+    EXPECT_GT(doc.GetRootList().Save(frag, 1, 1, 0), 0);
+    EXPECT_STREQ(frag, L"<a k=\"v\"/>\r\n<b>t</b>\r\n");
+    doc.SetCharSet(65001);
+    EXPECT_EQ(doc.GetCodePage(), 65001u);
+    EXPECT_STREQ(doc.GetCharSet(), L"utf-8");
+    EXPECT_EQ(DumpNode(*doc.GetRootList().GetItem(0)), L"16:xml[version=1.0,encoding=utf-8,standalone=no]");
+    doc.SetCharSet(949, L"ks_c_5601-1987");
+    EXPECT_STREQ(doc.GetRootList().GetItem(0)->GetAttrStr(L"ENCODING"), L"ks_c_5601-1987");
+}
+
+TEST(XmlCopies, ElementListAndDocumentCopiesAreIndependent)
+{
+    Qz_XmlDOM doc;
+    ASSERT_EQ(doc.LoadXML(L"<r a=\"1\"><c k=\"v\">t</c></r>"), 1);
+    Qz_DOMElement* r = doc.FindTagRecurs(L"r");
+    const std::wstring original = DumpList(doc.GetRootList());
+    auto change = [](Qz_DOMElement& e) {
+        e.AddAttrStr(L"a", L"2");
+        e.GetChildList()->GetItem(0)->AddAttrStr(L"K", L"w");
+        e.GetChildList()->GetItem(0)->SetText(L"u");
+        e.AddChildElement(QZ_NODE_EMPTY, L"new");
+    };
+
+    Qz_DOMElement copy(*r);
+    change(copy);
+    EXPECT_EQ(copy.GetChildList()->GetItem(0)->GetParentElement(), &copy);
+    Qz_DOMElement set;
+    set.Set(*r);
+    Qz_DOMElemList list;
+    list.Add(*r);
+    change(*list.GetItem(0));
+    Qz_DOMElemList assigned;
+    assigned.Assign(doc.GetRootList());
+    change(*assigned.GetItem(0));
+    Qz_XmlDOM docCopy(doc);
+    change(*docCopy.FindTagRecurs(L"r"));
+    EXPECT_EQ(DumpList(doc.GetRootList()), original);
+
+    // The other way round: changing the original leaves earlier copies alone.
+    change(*r);
+    EXPECT_EQ(DumpNode(set), original);
+
+    // Adding an element to itself adds a copy of what it was.
+    Qz_DOMElement self(QZ_NODE_ELEMENT, L"s");
+    self.AddChildElement(QZ_NODE_EMPTY, L"k");
+    Qz_DOMElement* added = self.AddChildElement(self);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(DumpNode(self), L"48:s(49:k 48:s(49:k))");
+    self.Set(*added);
+    EXPECT_EQ(DumpNode(self), L"48:s(49:k)");
+}
+
+TEST(XmlCopies, TextOnlyElementsBecomeMixedWhenChildrenAreAdded)
+{
+    Qz_DOMElement e(QZ_NODE_ELEMENT, L"e");
+    e.SetText(L"x");
+    EXPECT_EQ(e.GetType(), QZ_NODE_TEXTONLY);
+    e.AddChildElement(QZ_NODE_EMPTY, L"b");
+    e.SetText(L"y");
+    EXPECT_EQ(DumpNode(e), L"48:e(0:\"x\" 49:b 0:\"y\")");
+    EXPECT_STREQ(e.GetText(), L"x\ny");
+    EXPECT_EQ(e.IsHaveChild(), 1);
+    EXPECT_EQ(e.RemoveAttr(L"none"), 0);
+    e.AddAttrStr(L"k", L"v");
+    EXPECT_EQ(e.RemoveAttr(L"K"), 1);
+    EXPECT_EQ(e.GetAttrCount(), 0);
+}

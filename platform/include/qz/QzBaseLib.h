@@ -1,0 +1,519 @@
+// QzBaseLib320U: pooled memory, buffers, strings, code pages, the text
+// formatter and the lists.
+//
+// Every value (Qz_Buffer, Qz_AString, Qz_WString, list arrays) is one pointer
+// to the data area of a reference-counted block; copies share the block and
+// every write first makes it private (copy on write), so each copy is
+// observably independent. No operation throws; a failed allocation leaves
+// the value empty. Lengths are int; a negative length means "measure to the
+// terminating zero".
+#pragma once
+
+#include <windows.h>
+#include <stdarg.h>
+
+#include <qz/QzBaseExport.h>
+
+// ---------------------------------------------------------------------------
+// Counted blocks
+// ---------------------------------------------------------------------------
+
+// The header in front of every counted block's data area (32 bytes on x64).
+// The data area is 8-byte aligned and always has room for capacity + 4 bytes,
+// so that a terminating zero fits after the last used byte.
+struct Qz_BlockHeader {
+  volatile LONG refs;  // reference count; -1 while the block sits in its pool
+  INT32 capacity;      // bytes in the data area (without the spare bytes)
+  INT32 length;        // bytes in use
+  INT32 pad;
+  void* link;          // next free block while pooled, else null
+  void* owner;         // the pool block that holds it; null for a large block
+};
+
+enum {
+  QZ_BLOCK_SPARE = 4,        // spare bytes after the capacity
+  QZ_BLOCK_CLASSES = 10,     // size classes 16 .. 8192
+  QZ_BLOCK_MAX = 0x7FFF0000  // largest capacity a block can have
+};
+
+inline Qz_BlockHeader* QzBlockHeader(const void* data) {
+  return (Qz_BlockHeader*)((char*)data - sizeof(Qz_BlockHeader));
+}
+
+// A block with room for n bytes (reference count 1, length 0); null when n
+// is negative or too large, or the allocation fails.
+QZBASE_API void* QzBlockAlloc(int n);
+// Drops one reference; at 0 the block goes back to its pool (or is freed).
+// Answers the remaining reference count (0 for a null block).
+QZBASE_API LONG QzBlockRelease(void* data);
+QZBASE_API LONG QzBlockAddRef(void* data);
+// The capacity a request of n bytes gets (0 when it cannot be served).
+QZBASE_API int QzBlockCapacityFor(int n);
+// State of the pool of size class i (0 = 16 bytes .. 9 = 8192 bytes):
+// answers the class size, fills the number of pool blocks and of blocks in
+// use; 0 for a bad index.
+QZBASE_API int QzBlockPoolInfo(int i, int* poolBlocks, int* inUse);
+
+// ---------------------------------------------------------------------------
+// Object pools and handlers
+// ---------------------------------------------------------------------------
+
+// The header in front of every pooled object (24 bytes on x64).
+struct Qz_ObjElemHeader {
+  volatile LONG refs;  // reference count, or -1 while free
+  INT32 pad;
+  void* next;          // next free element while free
+  void* owner;         // the pool block that holds it
+};
+
+// A pool of fixed-size objects. Pool blocks are allocated on first use, so a
+// static pool allocates nothing before it is used.
+class QZBASE_API Qz_ObjBufPool {
+ public:
+  constexpr Qz_ObjBufPool(const char* name, int elemSize, int count)
+      : m_name(), m_elemSize(RoundSize(elemSize)), m_perBlock(count > 0 ? 2 * count : 2),
+        m_head(nullptr), m_current(nullptr), m_lock() {
+    for (int i = 0; name && name[i] && i < 31; ++i) m_name[i] = name[i];
+  }
+  ~Qz_ObjBufPool();
+
+  // Zero-filled memory for one object, reference count 1; null on failure.
+  void* AllocObj();
+  // Gives an object's element back to the pool (the object is already
+  // destroyed). An element that does not lie inside its pool block is left
+  // alone.
+  void ReleaseObj(void* obj);
+  // Frees every pool block that holds no object in use.
+  void Clear();
+
+  const char* GetName() const { return m_name; }
+  int GetElemSize() const { return m_elemSize; }
+  int GetElemsPerBlock() const { return m_perBlock; }
+  int GetBlockCount() const;
+  int GetInUse() const;
+
+  static LONG AddRefObj(void* obj);
+  static LONG GetRefs(const void* obj);
+  // Drops one reference and answers the remaining count.
+  static LONG DropRefObj(void* obj);
+
+ private:
+  static constexpr int RoundSize(int n) { return n > 0 ? (n + 7) / 8 * 8 : 32; }
+  Qz_ObjBufPool(const Qz_ObjBufPool&) = delete;
+  Qz_ObjBufPool& operator=(const Qz_ObjBufPool&) = delete;
+
+  char m_name[32];
+  INT32 m_elemSize;
+  INT32 m_perBlock;
+  void* m_head;
+  void* m_current;
+  mutable SRWLOCK m_lock;
+};
+
+// How a list manages its items: construct in place, destroy, copy, compare.
+class QZBASE_API Qz_ListObjHandler {
+ public:
+  virtual void Construct(void* obj) = 0;
+  virtual void Destroy(void* obj) = 0;
+  virtual void Copy(void* dst, const void* src) = 0;
+  virtual int Compare(const void* a, const void* b) = 0;
+
+  // A new pooled item, constructed, and a copy of src when src is given.
+  void* NewItem(const void* src = nullptr);
+  void AddRefItem(void* item);
+  // Drops one reference; at 0 the item is destroyed and returned to the pool.
+  void ReleaseItem(void* item);
+  Qz_ObjBufPool* GetPool() const { return m_pool; }
+
+ protected:
+  constexpr explicit Qz_ListObjHandler(Qz_ObjBufPool* pool) : m_pool(pool) {}
+  Qz_ObjBufPool* m_pool;
+};
+
+// ---------------------------------------------------------------------------
+// Code pages and comparisons
+// ---------------------------------------------------------------------------
+
+// The system's ANSI code page, read once for the process.
+QZBASE_API UINT QzGetLocaleCP();
+// Code page 0 or (UINT)-1 gives QzGetLocaleCP(); any other is kept.
+QZBASE_API UINT qz_resolvecodepage(UINT cp);
+// The family of a code page (used when text is turned into UTF-16);
+// 0 gives the family of the ANSI code page.
+QZBASE_API UINT qz_activecodepage(UINT cp);
+// The code page of a charset name (trimmed, letter case ignored); 0 when the
+// name is unknown.
+QZBASE_API UINT qz_findcodepageW(const wchar_t* name);
+QZBASE_API UINT qz_findcodepageA(const char* name);
+// The charset name of a code page; "ASCII" when there is none; 0 gives the
+// name of the ANSI code page.
+QZBASE_API const wchar_t* qz_findcharset(UINT cp);
+// 1 when c is a lead byte of a double-byte character in the ANSI code page.
+QZBASE_API int qz_isleadbyte(unsigned char c);
+
+// Comparisons answer negative, zero or positive. A null text equals "".
+QZBASE_API int qz_strcmpA(const char* a, const char* b);         // ordinal, bytes unsigned
+QZBASE_API int qz_strcmpW(const wchar_t* a, const wchar_t* b);   // ordinal, UTF-16 units
+QZBASE_API int qz_strcmp2W(const wchar_t* a, const wchar_t* b);  // the same
+QZBASE_API int qz_stricmpA(const char* a, const char* b);        // without case, double-byte aware
+QZBASE_API int qz_stricmp2W(const wchar_t* a, const wchar_t* b); // names, without case
+// Locale-aware, without case, over at most n characters (n < 0: all).
+QZBASE_API int qz_strnicmpW(const wchar_t* a, const wchar_t* b, int n);
+// Locale-aware, with case.
+QZBASE_API int qz_strcollW(const wchar_t* a, const wchar_t* b);
+
+class Qz_WString;
+
+// ---------------------------------------------------------------------------
+// Qz_Buffer: bytes
+// ---------------------------------------------------------------------------
+
+class QZBASE_API Qz_Buffer {
+ public:
+  constexpr Qz_Buffer() : m_data(nullptr) {}
+  Qz_Buffer(const void* bytes, int n);
+  Qz_Buffer(const Qz_Buffer& other);
+  ~Qz_Buffer();
+  Qz_Buffer& operator=(const Qz_Buffer& other);
+
+  // Makes the block private with room for n bytes, keeping min(n, length)
+  // bytes; n < 0 keeps the current length. Answers the data (null when n is
+  // 0 and the buffer is empty, or on failure).
+  char* SetSize(int n);
+  // n > 0 copies the bytes and terminates them; otherwise empties.
+  void Set(const void* bytes, int n);
+  int Append(const void* bytes, int n);
+  // Drops the block; answers the remaining reference count.
+  int Release();
+  void Empty() { Release(); }
+
+  int GetLength() const;
+  int IsEmpty() const { return GetLength() == 0; }
+  const char* GetData() const { return m_data ? m_data : ""; }
+  operator const char*() const { return GetData(); }
+  // Writable room for n bytes (grown part zero-filled); ReleaseBuffer sets
+  // the length (n < 0: measured to the first zero byte).
+  char* GetBuffer(int n);
+  void ReleaseBuffer(int n = -1);
+
+  Qz_Buffer& operator+=(const Qz_Buffer& other);
+  bool operator==(const Qz_Buffer& o) const { return Compare(*this, o) == 0; }
+  bool operator!=(const Qz_Buffer& o) const { return Compare(*this, o) != 0; }
+  bool operator<(const Qz_Buffer& o) const { return Compare(*this, o) < 0; }
+  // Bytes as unsigned values over the common length; then the shorter first.
+  static int Compare(const Qz_Buffer& a, const Qz_Buffer& b);
+
+  // The reference count of the block (0 when empty).
+  int GetRefCount() const;
+
+ private:
+  char* m_data;
+};
+
+// ---------------------------------------------------------------------------
+// Qz_AString: narrow text in a code page
+// ---------------------------------------------------------------------------
+
+class QZBASE_API Qz_AString {
+ public:
+  constexpr Qz_AString() : m_data(nullptr) {}
+  Qz_AString(const char* text, int n = -1);
+  Qz_AString(const wchar_t* text, int n, UINT cp);
+  Qz_AString(const Qz_AString& other);
+  ~Qz_AString();
+  Qz_AString& operator=(const Qz_AString& other);
+  Qz_AString& operator=(const char* text);
+
+  // Null text or n == 0 empties; n < 0 measures to the zero.
+  void Set(const char* text, int n = -1);
+  // From UTF-16 in code page cp (0 = the ANSI code page; 1200 and 1201 give
+  // UTF-16 bytes). When cp cannot convert, the ANSI code page is used.
+  void Set(const wchar_t* text, int n, UINT cp = 0);
+  void Append(const char* text, int n = -1);
+  void Append(char c);
+  Qz_AString& operator+=(const char* text) { Append(text); return *this; }
+  Qz_AString& operator+=(const Qz_AString& s);
+  Qz_AString& operator+=(char c) { Append(c); return *this; }
+
+  int GetLength() const;
+  int IsEmpty() const { return GetLength() == 0; }
+  void Empty();
+  operator const char*() const { return m_data ? m_data : ""; }
+  const char* GetString() const { return m_data ? m_data : ""; }
+  // The byte at i, 0 outside the text.
+  char GetAt(int i) const;
+  // Writable room for n bytes (grown part zero-filled, terminated).
+  char* GetBuffer(int n);
+  // Sets the length (n < 0: to the first zero byte; beyond the current
+  // length is ignored).
+  void ReleaseBuffer(int n = -1);
+
+  // Replaces the contents with formatted text; answers the length.
+  int Format(const char* fmt, ...);
+  int FormatV(const char* fmt, va_list args);
+  // Replaces every occurrence of pattern by text; answers the count.
+  int Replace(const char* pattern, const char* text);
+
+  Qz_WString ToWString(UINT cp = 0) const;
+
+  bool operator==(const char* o) const { return qz_strcmpA(GetString(), o) == 0; }
+  bool operator!=(const char* o) const { return qz_strcmpA(GetString(), o) != 0; }
+  bool operator<(const Qz_AString& o) const { return qz_strcmpA(GetString(), o.GetString()) < 0; }
+  int GetRefCount() const;
+
+ private:
+  char* Reserve(int n, int keep);
+  void SetLength(int n);
+  char* m_data;
+};
+
+// ---------------------------------------------------------------------------
+// Qz_WString: UTF-16 text
+// ---------------------------------------------------------------------------
+
+class QZBASE_API Qz_WString {
+ public:
+  constexpr Qz_WString() : m_data(nullptr) {}
+  Qz_WString(const wchar_t* text, int n = -1);
+  Qz_WString(const char* text, int n, UINT cp);
+  Qz_WString(const Qz_WString& other);
+  ~Qz_WString();
+  Qz_WString& operator=(const Qz_WString& other);
+  Qz_WString& operator=(const wchar_t* text);
+
+  void Set(const wchar_t* text, int n = -1);
+  // From narrow text in code page cp (0 = the ANSI code page; 1200 and 1201
+  // are UTF-16 bytes; a code page of the UTF-8 family is read as UTF-8).
+  void Set(const char* text, int n, UINT cp);
+  // From XML text: entities are decoded when the text holds an ampersand.
+  void SetXmlText(const wchar_t* text, int n = -1);
+  void Append(const wchar_t* text, int n = -1);
+  void Append(const Qz_WString& s);
+  void Append(wchar_t c);
+  Qz_WString& operator+=(const wchar_t* text) { Append(text); return *this; }
+  Qz_WString& operator+=(const Qz_WString& s) { Append(s); return *this; }
+  Qz_WString& operator+=(wchar_t c) { Append(c); return *this; }
+  Qz_WString operator+(const wchar_t* text) const;
+  Qz_WString operator+(const Qz_WString& s) const;
+
+  int GetLength() const;
+  int IsEmpty() const { return GetLength() == 0; }
+  void Empty();
+  operator const wchar_t*() const { return m_data ? m_data : L""; }
+  const wchar_t* GetString() const { return m_data ? m_data : L""; }
+  wchar_t GetAt(int i) const;
+  // Ignored outside the string.
+  void SetAt(int i, wchar_t c);
+  wchar_t* GetBuffer(int n);
+  void ReleaseBuffer(int n = -1);
+
+  // -1 when not found or when start lies beyond the end; an empty text is
+  // found at start.
+  int Find(wchar_t c, int start = 0) const;
+  int Find(const wchar_t* text, int start = 0) const;
+  int ReverseFind(wchar_t c) const;
+  // Negative arguments count as 0; counts are cut to the end.
+  Qz_WString Mid(int start, int count) const;
+  Qz_WString Mid(int start) const;
+  Qz_WString Left(int count) const;
+  Qz_WString Right(int count) const;
+
+  // Removes tabs, line feeds, carriage returns and blanks at both ends.
+  Qz_WString& Trim();
+  Qz_WString& TrimLeft();
+  Qz_WString& TrimRight();
+  // Trims, then removes one level of quotes or brackets; with escapes,
+  // backslash sequences inside quotes are decoded.
+  Qz_WString& TrimUnquote(int escapes = 0);
+  // Answers the number of characters replaced.
+  int Replace(wchar_t from, wchar_t to);
+
+  // A copy with the XML entities decoded.
+  Qz_WString DecodeXml() const;
+  // The text in code page cp; answers the byte count.
+  int ToAString(Qz_AString& out, UINT cp = 0) const;
+
+  // Replaces the contents with formatted text; answers the length.
+  int Format(const wchar_t* fmt, ...);
+  int FormatV(const wchar_t* fmt, va_list args);
+
+  int Compare(const wchar_t* o) const { return qz_strcmpW(GetString(), o); }
+  int CompareNoCase(const wchar_t* o) const { return qz_stricmp2W(GetString(), o); }
+  bool operator==(const wchar_t* o) const { return qz_strcmpW(GetString(), o) == 0; }
+  bool operator!=(const wchar_t* o) const { return qz_strcmpW(GetString(), o) != 0; }
+  bool operator==(const Qz_WString& o) const { return qz_strcmpW(GetString(), o.GetString()) == 0; }
+  bool operator!=(const Qz_WString& o) const { return qz_strcmpW(GetString(), o.GetString()) != 0; }
+  bool operator<(const Qz_WString& o) const { return qz_strcmpW(GetString(), o.GetString()) < 0; }
+  int GetRefCount() const;
+
+  // A shared empty string.
+  static const Qz_WString& EmptyString();
+
+ private:
+  wchar_t* Reserve(int n, int keep);
+  void SetLength(int n);
+  wchar_t* m_data;
+};
+
+// ---------------------------------------------------------------------------
+// Handlers of the value types (one instance each for the process)
+// ---------------------------------------------------------------------------
+
+class QZBASE_API Qz_BufferHandler : public Qz_ListObjHandler, public Qz_ObjBufPool {
+ public:
+  constexpr Qz_BufferHandler()
+      : Qz_ListObjHandler(this), Qz_ObjBufPool("Qz_Buffer", sizeof(Qz_Buffer), 64) {}
+  static Qz_BufferHandler* Get();
+  void Construct(void* obj) override;
+  void Destroy(void* obj) override;
+  void Copy(void* dst, const void* src) override;
+  int Compare(const void* a, const void* b) override;
+};
+
+class QZBASE_API Qz_AStringHandler : public Qz_ListObjHandler, public Qz_ObjBufPool {
+ public:
+  constexpr Qz_AStringHandler()
+      : Qz_ListObjHandler(this), Qz_ObjBufPool("Qz_AString", sizeof(Qz_AString), 128) {}
+  static Qz_AStringHandler* Get();
+  void Construct(void* obj) override;
+  void Destroy(void* obj) override;
+  void Copy(void* dst, const void* src) override;
+  int Compare(const void* a, const void* b) override;
+};
+
+class QZBASE_API Qz_WStringHandler : public Qz_ListObjHandler, public Qz_ObjBufPool {
+ public:
+  constexpr Qz_WStringHandler()
+      : Qz_ListObjHandler(this), Qz_ObjBufPool("Qz_WString", sizeof(Qz_WString), 128) {}
+  static Qz_WStringHandler* Get();
+  void Construct(void* obj) override;
+  void Destroy(void* obj) override;
+  void Copy(void* dst, const void* src) override;
+  int Compare(const void* a, const void* b) override;
+};
+
+// ---------------------------------------------------------------------------
+// Lists
+// ---------------------------------------------------------------------------
+
+// A list of pooled items managed by a handler. The item array is a counted
+// block of item pointers shared between copies; each item has its own
+// reference count. A slot may be empty (null).
+class QZBASE_API Qz_ObjList {
+ public:
+  explicit Qz_ObjList(Qz_ListObjHandler* handler = nullptr, int sorted = 0);
+  Qz_ObjList(const Qz_ObjList& other);
+  ~Qz_ObjList();
+  Qz_ObjList& operator=(const Qz_ObjList& other);
+
+  int Count() const;
+  int GetCount() const { return Count(); }
+  int IsSorted() const { return m_sorted; }
+  Qz_ListObjHandler* GetHandler() const { return m_handler; }
+
+  // The item at i for writing: the array is made private, an empty slot
+  // gets an empty item and a shared item is cloned. Beyond the end: null, or
+  // with create the list grows to i + 1. Negative i: null.
+  void* GetItem(int i, int create = 0);
+  // GetItem(i) without create.
+  void* GetSafeItem(int i) { return GetItem(i, 0); }
+  // The item at i for reading only (null outside or for an empty slot).
+  const void* PeekItem(int i) const;
+
+  // Sorted: a copy at its place, or copied over an equal item; unsorted:
+  // appended. Answers the index (-1 for null in a sorted list or failure).
+  int Add(const void* obj);
+  // A copy at the end, also in a sorted list.
+  int Append(const void* obj);
+  // -1 for a negative index; at or beyond the end appends; a null object
+  // leaves an empty slot.
+  int Insert(int i, const void* obj);
+  // Sorted lists add, unsorted lists insert at i.
+  int InsertOrAdd(int i, const void* obj);
+  // -1 when the list is empty or i is outside; n is cut to the end.
+  int Delete(int i, int n = 1);
+  // The index of an equal item (handler comparison), or -1.
+  int Find(const void* key) const;
+  // Shares the other list's array and takes its handler and sorted flag.
+  void AssignList(const Qz_ObjList& other);
+  // Drops the array (releasing the items when it was the last reference).
+  void ReleaseList();
+  void RemoveAll() { ReleaseList(); }
+
+ protected:
+  // The first index whose item does not compare less than key.
+  int LowerBound(const void* key) const;
+  // Makes the array private with n slots (new slots null); 0 on failure.
+  int Resize(int n);
+  void* const* Items() const { return m_items; }
+
+  Qz_ListObjHandler* m_handler;
+  int m_sorted;
+  void** m_items;
+};
+
+// A list of UTF-16 strings. Unsorted lists keep every text in order; a
+// sorted list keeps its texts in case-insensitive order, each at most once.
+class QZBASE_API Qz_WStrList : public Qz_ObjList {
+ public:
+  explicit Qz_WStrList(int sorted = 0);
+
+  // Answers the index (in a sorted list the index of an equal text when
+  // there is one already).
+  int Add(const wchar_t* text, int n = -1);
+  int Add(const Qz_WString& text) { return Add(text.GetString(), text.GetLength()); }
+  // Null outside the list (writable: the item is made private).
+  Qz_WString* GetItem(int i);
+  // The item, or a shared empty string for a missing index.
+  const Qz_WString& GetItemNN(int i) const;
+  // The index of the text, or -1.
+  int Find(const wchar_t* text, int noCase = 1) const;
+
+  // Splits text into items; answers the count.
+  int Parse(const wchar_t* text, const wchar_t* delims, wchar_t escape = 0, int merge = 0,
+            int quotes = 0, int dropQuotes = 0, int dropDelim = 0, int brackets = 0);
+};
+
+// A list of narrow strings (the install patcher's list).
+class QZBASE_API Qz_AStrList : public Qz_ObjList {
+ public:
+  Qz_AStrList();
+
+  int Add(const char* text, int n = -1);
+  Qz_AString* GetItem(int i);
+  const Qz_AString& GetItemNN(int i) const;
+
+  // The narrow form of Qz_WStrList::Parse: double-byte characters of the
+  // ANSI code page are kept whole, a backslash is an ordinary character.
+  int Parse(const char* text, const char* delims, char escape = 0, int merge = 0,
+            int quotes = 0, int dropQuotes = 0, int dropDelim = 0, int brackets = 0);
+};
+
+// A list of pointers that owns nothing. Copies share the array until one of
+// them changes.
+class QZBASE_API Qz_PtrList {
+ public:
+  constexpr Qz_PtrList() : m_data(nullptr) {}
+  Qz_PtrList(const Qz_PtrList& other);
+  ~Qz_PtrList();
+  Qz_PtrList& operator=(const Qz_PtrList& other);
+
+  // Answers the index, -1 on failure.
+  int Add(void* p);
+  // At or beyond the end appends; -1 for a negative index.
+  int Insert(int i, void* p);
+  // Answers 1, or 0 outside the list.
+  int SetAt(int i, void* p);
+  void* GetItem(int i) const;
+  // -1 outside the list; n is cut to the end; answers 0.
+  int Delete(int i, int n = 1);
+  int Count() const;
+  int GetCount() const { return Count(); }
+  void Clear();
+  void RemoveAll() { Clear(); }
+  int Find(const void* p) const;
+
+ private:
+  int Resize(int n);
+  void** m_data;
+};
