@@ -1,0 +1,95 @@
+// File access (QzClassLib320U).
+#pragma once
+
+#include <qz/QzBaseLib.h>
+#include <qz/QzClassExport.h>
+
+// ---------------------------------------------------------------------------
+// File access
+// ---------------------------------------------------------------------------
+
+class QZCLASS_API Qz_File {
+ public:
+  enum {
+    modeRead = 0x1,
+    modeWrite = 0x2,
+    modeAppend = 0x10,
+    modeTruncate = 0x20,
+    modeText = 0x100,
+    modeBinary = 0x200,
+    modeCreate = 0x1000
+  };
+  // Kinds of a resolved path.
+  enum { pathUnresolved = -1, pathLocal = 0, pathUrl = 1, pathHttp = 2, pathFtp = 3 };
+
+  Qz_File();
+  virtual ~Qz_File();
+
+  // The process's current directory, kept in the object; null on failure.
+  virtual const wchar_t* GetCurrentDir();
+  // Resolves a path ("file://" prefix, "/" as "\", relative paths against
+  // the current directory); kind receives its kind. Local paths must exist.
+  // Answers 0 or -1.
+  virtual int ResolvePath(const wchar_t* text, Qz_WString& out, int& kind);
+  // Answers 0 when opened, 1 when opened read-only after a refusal (only
+  // with retryReadOnly), -1 on failure with the error kept.
+  virtual int Open(const wchar_t* path, UINT flags, int retryReadOnly);
+  // Modes: "r" read; "w" write, create, truncate; "a" write, append,
+  // create; "+" read and write; "t" text; "b" binary. Answers 0 or -1.
+  virtual int Open(const wchar_t* path, const wchar_t* mode);
+  virtual int Close();
+  // Writes and flushes; answers the count or -1.
+  virtual int Write(const void* buffer, int count, DWORD timeoutMs = INFINITE);
+  // Reads up to count bytes, sets count to the bytes read and writes a zero
+  // byte after them (the buffer has room for count + 1 bytes).
+  virtual int Read(void* buffer, int& count);
+  // The new position, -1 when not open or on failure.
+  virtual LONGLONG Seek(LONGLONG distance, DWORD method);
+  // Keeps the system's last error and answers -1.
+  virtual int _file_error();
+  // Size in bytes, 0 when not open.
+  virtual LONGLONG GetSize();
+  // The last-write time of the open file (or of handle) in local time.
+  virtual int GetFileTime(FILETIME* localTime, HANDLE handle = nullptr);
+
+  // Sets the end of the file at the current position; answers 1 or 0.
+  int Cut();
+  int IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+  HANDLE GetHandle() const { return m_hFile; }
+  DWORD GetError() const { return m_dwError; }
+  const Qz_WString& GetPath() const { return m_strPath; }
+  int GetPathKind() const { return m_nPathKind; }
+
+  // The whole file into out; 0 for an empty file (out unchanged), -1 with
+  // the reason as narrow text in out.
+  static int ReadFile(const wchar_t* path, Qz_Buffer& out);
+  // Writes the bytes unchanged (cp is not used for bytes). The bytes go to a
+  // temporary file in the same folder, which then replaces the target.
+  // Answers the byte count or -1 with the system's error kept.
+  static int WriteFile(const wchar_t* path, const Qz_Buffer& data, UINT cp = 0);
+  // Writes text: 0 the ANSI code page, 65001 UTF-8 without a byte-order mark,
+  // 1200 FF FE + UTF-16LE, 1201 FE FF + UTF-16BE, others that code page.
+  static int WriteFile(const wchar_t* path, const wchar_t* text, int len = -1, UINT cp = 0);
+  // Clears the read-only attribute first; answers 1 or 0.
+  static int Delete(const wchar_t* path);
+  // Whether the file can be opened for reading with read and write sharing.
+  static int IsExist(const wchar_t* path);
+  // Its size, 0 when it cannot be opened.
+  static int GetFileSize(const wchar_t* path);
+  // The last-write time in local time; answers 1 or 0.
+  static int GetFileTime(const wchar_t* path, FILETIME* lastWrite);
+
+ private:
+  Qz_File(const Qz_File&) = delete;
+  Qz_File& operator=(const Qz_File&) = delete;
+  static int ModeToFlags(const wchar_t* mode, UINT& flags);
+
+  HANDLE m_hFile;
+  DWORD m_dwError;
+  Qz_WString m_strPath;
+  Qz_WString m_strCurDir;
+  DWORD m_dwAccess;
+  DWORD m_dwShare;
+  DWORD m_dwCreation;
+  int m_nPathKind;
+};
