@@ -44,7 +44,7 @@ class DirTest : public ::testing::Test {
     {
         wchar_t tmp[MAX_PATH];
         GetTempPathW(MAX_PATH, tmp);
-        dir = std::wstring(tmp) + L"qzclass_dir_tests";
+        dir = std::wstring(tmp) + L"qzclass_dir_tests_" + std::to_wstring(GetACP());
         Wipe(dir);
         CreateDirectoryW(dir.c_str(), nullptr);
     }
