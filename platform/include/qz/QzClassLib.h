@@ -7,3 +7,5 @@
 #include <qz/QzClassExport.h>
 #include <qz/QzXml.h>
 #include <qz/QzFile.h>
+#include <qz/QzVariant.h>
+#include <qz/QzResult.h>
