@@ -24,20 +24,6 @@ int IsDriveAt(const wchar_t* p)
     return ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z')) && p[1] == L':';
 }
 
-// The system's text for an error code, neutral language, final line break removed.
-void SystemErrorText(DWORD err, Qz_WString& out)
-{
-    wchar_t* msg = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, err, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                             reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
-    while (n > 0 && (msg[n - 1] == L'\n' || msg[n - 1] == L'\r')) --n;
-    if (n == 0) out.Set(L"Unknown error.", -1);
-    else out.Set(msg, static_cast<int>(n));
-    if (msg) LocalFree(msg);
-}
-
 // Creates a new, empty temporary file in folder ("" for the current one);
 // answers its handle and name, or INVALID_HANDLE_VALUE.
 HANDLE CreateTempBeside(const Qz_WString& folder, Qz_WString& name)
@@ -444,8 +430,7 @@ int Qz_File::ReadFile(const wchar_t* path, Qz_Buffer& out)
     } else {
         err = file.m_dwError;
     }
-    Qz_WString text;
-    SystemErrorText(err, text);
+    Qz_WString text = QzSysErrorStr(err);
     msg.Format("File: %s, %s", path, static_cast<const wchar_t*>(text));
     out.Set(msg, msg.GetLength());
     return -1;
