@@ -4,11 +4,21 @@
 
 #include <wincrypt.h>
 
-#include "QzValueText.h"
 
 namespace {
 const wchar_t kMarker[] = L"{DPAPI}";
 const int kMarkerLen = 7;
+
+// Decodes Base64 text; -1 for a character outside the alphabet.
+int DecodeBase64(const wchar_t* text, Qz_Buffer& out)
+{
+    Qz_AString ascii;
+    for (const wchar_t* p = text; *p; ++p) {
+        if (*p > 0x7E) return -1;
+        ascii.Append((char)*p);
+    }
+    return out.DecodeBase64(ascii.GetString(), ascii.GetLength());
+}
 
 // Unprotects the bytes into plain; 1 on success.
 int Unprotect(const Qz_Buffer& bytes, Qz_WString& plain)
@@ -44,9 +54,10 @@ int QzProtectText(const wchar_t* plain, Qz_WString& out)
     BOOL ok = CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &blob);
     SecureZeroMemory(in.pbData, in.cbData);
     if (!ok) return 0;
-    Qz_WString b64;
-    QzvBase64Encode(blob.pbData, (int)blob.cbData, b64);
+    Qz_AString ascii;
+    Qz_Buffer(blob.pbData, (int)blob.cbData).EncodeBase64(ascii);
     LocalFree(blob.pbData);
+    Qz_WString b64(ascii.GetString(), ascii.GetLength(), 0);
     if (b64.IsEmpty()) return 0;
     out = kMarker;
     out += b64;
@@ -59,7 +70,7 @@ int QzUnprotectText(const wchar_t* stored, Qz_WString& plain)
     if (!stored || !*stored) return 0;
     Qz_Buffer bytes;
     if (qz_strnicmpW(stored, kMarker, kMarkerLen) == 0) {
-        if (QzvBase64Decode(stored + kMarkerLen, bytes) <= 0 || !Unprotect(bytes, plain)) {
+        if (DecodeBase64(stored + kMarkerLen, bytes) <= 0 || !Unprotect(bytes, plain)) {
             plain.Empty();
             return -1;
         }
@@ -67,7 +78,7 @@ int QzUnprotectText(const wchar_t* stored, Qz_WString& plain)
     }
     // An older file may hold the bare Base64 of a protected value; anything
     // else is the clear text of an older file.
-    if (QzvBase64Decode(stored, bytes) > 0 && Unprotect(bytes, plain)) return 1;
+    if (DecodeBase64(stored, bytes) > 0 && Unprotect(bytes, plain)) return 1;
     plain.Set(stored);
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <math.h>
 #include <new>
 
-#include "QzValueText.h"
 
 namespace {
 Qz_VariantHandler g_variantHandler;
@@ -145,8 +144,8 @@ int Qz_Variant::ToInteger() const
     case QZ_VT_INT: return m_u.i;
     case QZ_VT_DOUBLE: return ClampToInt(m_u.d);
     case QZ_VT_CURRENCY: return ClampToInt((double)(m_u.cy / 10000));
-    case QZ_VT_STRING: return QzvTextToInt(m_text);
-    case QZ_VT_BINARY: return QzvTextToInt(ToString());
+    case QZ_VT_STRING: return m_text.ToInteger();
+    case QZ_VT_BINARY: return ToString().ToInteger();
     default: return 0;  // empty, null, date, object
     }
 }
@@ -162,8 +161,8 @@ double Qz_Variant::ToDouble() const
         t.m_ms = m_u.ms;
         return t.GetVariantTime();
     }
-    case QZ_VT_STRING: return QzvTextToDouble(m_text);
-    case QZ_VT_BINARY: return QzvTextToDouble(ToString());
+    case QZ_VT_STRING: return m_text.ToDouble();
+    case QZ_VT_BINARY: return ToString().ToDouble();
     default: return 0;
     }
 }
@@ -213,15 +212,16 @@ int Qz_Variant::SetTyped(const wchar_t* typeName, const wchar_t* text)
         SetEmpty();
         return 1;
     }
+    const Qz_WString value(text);
     Qz_WString type(typeName ? typeName : L"");
     type.Trim();
     auto is = [&](const wchar_t* name) { return qz_stricmp2W(type, name) == 0; };
     if (is(L"INTEGER") || is(L"INT") || is(L"NUMBER")) {
-        SetInt(QzvTextToInt(text));
+        SetInt(value.ToInteger());
     } else if (is(L"DECIMAL") || is(L"DOUBLE")) {
-        SetDouble(QzvTextToDouble(text));
+        SetDouble(value.ToDouble());
     } else if (is(L"CURRENCY")) {
-        SetCurrency(QzvTextToDouble(text));
+        SetCurrency(value.ToDouble());
     } else if (is(L"DATE")) {
         Qz_DateTime t;
         if (!t.FromString(text)) {
@@ -231,7 +231,7 @@ int Qz_Variant::SetTyped(const wchar_t* typeName, const wchar_t* text)
         SetDate(t);
     } else if (is(L"BLOB") || is(L"BINARY")) {
         Qz_AString a;
-        Qz_WString(text).ToAString(a, 0);
+        value.ToAString(a, 0);
         SetBinary(Qz_Buffer(a.GetString(), a.GetLength()));
     } else {
         SetStr(text);

@@ -20,14 +20,6 @@ bool ReadInt(const Qz_WString& t, int& out)
     out = (int)(neg ? -v : v);
     return true;
 }
-
-BYTE AnsiCharSet()
-{
-    CHARSETINFO csi;
-    if (TranslateCharsetInfo((DWORD*)(UINT_PTR)QzGetLocaleCP(), &csi, TCI_SRCCODEPAGE))
-        return (BYTE)csi.ciCharset;
-    return DEFAULT_CHARSET;
-}
 }  // namespace
 
 Qz_FontInfo::Qz_FontInfo() { Clear(); }
@@ -143,6 +135,6 @@ void Qz_FontInfo::ToLogFont(LOGFONTW* out, int dpiY) const
     out->lfItalic = (BYTE)m_italic;
     out->lfUnderline = (BYTE)m_underline;
     out->lfStrikeOut = (BYTE)m_strikeout;
-    out->lfCharSet = AnsiCharSet();
+    out->lfCharSet = QzGetlfCharSet();
     if (m_mask & QZ_FONT_FACE) lstrcpynW(out->lfFaceName, m_face, LF_FACESIZE);
 }
