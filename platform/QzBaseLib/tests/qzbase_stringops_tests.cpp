@@ -116,6 +116,16 @@ TEST(QzWStringOps, CaseMappingAndComparison) {
   EXPECT_TRUE(Qz_AString("ab") == Qz_AString("ab"));
   EXPECT_TRUE(Qz_AString("ab") != Qz_AString("ab\0", 3));
   EXPECT_TRUE(Qz_AString("ab") < Qz_AString("b"));
+  // Texts on either side compare by value; a character appends.
+  wchar_t buf[] = L"abc";
+  Qz_WString abc(L"abc");
+  EXPECT_TRUE(buf == abc);
+  EXPECT_FALSE(buf != abc);
+  char nbuf[] = "abc";
+  EXPECT_TRUE(nbuf == Qz_AString("abc"));
+  EXPECT_EQ(Wide(abc + L'!'), L"abc!");
+  EXPECT_STREQ(abc + 1, L"bc");  // an integer is still an offset into the text
+  EXPECT_EQ(Wide(L"<" + abc), L"<abc");
 }
 
 TEST(QzWStringOps, Numbers) {

@@ -12,6 +12,8 @@
 #include <windows.h>
 #include <stdarg.h>
 
+#include <type_traits>
+
 #include <qz/QzBaseExport.h>
 
 // ---------------------------------------------------------------------------
@@ -333,6 +335,14 @@ class QZBASE_API Qz_WString {
   Qz_WString& operator+=(wchar_t c) { Append(c); return *this; }
   Qz_WString operator+(const wchar_t* text) const;
   Qz_WString operator+(const Qz_WString& s) const;
+  // Appends one character (without it, s + L'x' would be pointer arithmetic
+  // on the text). Only a wchar_t matches: s + 1 stays an offset.
+  template <class C, class = typename std::enable_if<std::is_same<C, wchar_t>::value>::type>
+  Qz_WString operator+(C c) const {
+    Qz_WString r(*this);
+    r.Append(c);
+    return r;
+  }
 
   int GetLength() const;
   int IsEmpty() const { return GetLength() == 0; }
@@ -431,6 +441,17 @@ class QZBASE_API Qz_WString {
   void SetLength(int n);
   wchar_t* m_data;
 };
+
+// A text on the left compares by value too (not by address).
+inline bool operator==(const wchar_t* a, const Qz_WString& b) { return b == a; }
+inline bool operator!=(const wchar_t* a, const Qz_WString& b) { return b != a; }
+inline bool operator==(const char* a, const Qz_AString& b) { return b == a; }
+inline bool operator!=(const char* a, const Qz_AString& b) { return b != a; }
+inline Qz_WString operator+(const wchar_t* a, const Qz_WString& b) {
+  Qz_WString r(a);
+  r.Append(b);
+  return r;
+}
 
 // ---------------------------------------------------------------------------
 // Handlers of the value types (one instance each for the process)
