@@ -1,5 +1,6 @@
 // Prints the messages of results built as a failing TCP adaptor builds them:
-// a refused connection, and a request whose message could not be built.
+// a refused connection, an answer that never came, a failed send, and a
+// wrapper without its adaptor.
 #include <stdio.h>
 
 #include <qz/QzClassLib.h>
@@ -38,14 +39,22 @@ int wmain()
     Print(L"Connect", connect, 4913, 0);
     Print(L"Connect", connect, 0, 1);
 
-    // The inner failure's code is kept: the outer message does not replace it.
+    // An answer that never came: the receive step's message first, then the
+    // answer's own; the result keeps the first code.
+    Qz_Result recv;
+    recv.AddMsg(0x84250221, kSource, 371, L"Qz_TemplateComAdaptTcp", L"RecvPacket2");
+    recv.AddMsg(0x84A60105, kSource, 436);
+    Print(L"RecvAns", recv, 4913, 0);
+
+    // A send that failed: the outer operation sets the inner code, then adds
+    // its own message, which does not replace the code.
     Qz_Result send;
-    send.SetCode(0x84A6010C);
-    send.AddMsg(0x84A60107, kSource, 402);
-    Print(L"SendReq", send, 4913, 0);
+    send.SetCode(recv.GetCode());
+    send.AddMsg(0x84A60104, kSource, 402);
+    Print(L"SendReq", send, 2, 0);
 
     Qz_Result wrapper;
     wrapper.AddMsg(0x8100010D, L".\\Wrapper\\Qz_AdapterComWrapper", 96, L"Communication Adapter");
     Print(L"Wrapper", wrapper, 2, 0);
-    return connect.GetCode() == 0x84A60110 && send.GetCode() == 0x84A6010C ? 0 : 1;
+    return connect.GetCode() == 0x84A60110 && send.GetCode() == 0x84250221 ? 0 : 1;
 }
