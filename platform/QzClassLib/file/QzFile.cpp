@@ -446,6 +446,7 @@ int Qz_File::WriteFile(const wchar_t* path, const wchar_t* text, int len, UINT c
     if (!text) len = 0;
     else if (len < 0) len = static_cast<int>(wcslen(text));
     if (cp == 1200 || cp == 1201) {
+        if (len > (QZ_BLOCK_MAX - 2) / 2) { SetLastError(ERROR_NOT_ENOUGH_MEMORY); return -1; }
         Qz_Buffer bytes;
         unsigned char* p = reinterpret_cast<unsigned char*>(bytes.SetSize(2 + 2 * len));
         if (!p) { SetLastError(ERROR_NOT_ENOUGH_MEMORY); return -1; }
@@ -461,6 +462,8 @@ int Qz_File::WriteFile(const wchar_t* path, const wchar_t* text, int len, UINT c
     }
     Qz_AString narrow;
     if (len > 0) narrow.Set(text, len, cp);
+    // A text that did not convert must not replace the file with nothing.
+    if (len > 0 && narrow.IsEmpty()) { SetLastError(ERROR_NOT_ENOUGH_MEMORY); return -1; }
     return WriteWholeFile(path, static_cast<const char*>(narrow), narrow.GetLength());
 }
 
