@@ -4,7 +4,6 @@
 #include "QzBaseInternal.h"
 
 #include <limits.h>
-#include <locale.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
@@ -197,43 +196,59 @@ int Qz_WString::ToInteger() const { return (int)ParseInteger(GetString(), INT_MI
 INT64 Qz_WString::ToInt64() const { return ParseInteger(GetString(), LLONG_MIN, LLONG_MAX); }
 
 double Qz_WString::ToDouble() const {
-  // The decimal prefix is copied with the run-time's own decimal point, so
-  // that the conversion reads "." whatever locale the program has set.
+  // The number is handed to the run-time as digits and a power of ten,
+  // without a decimal point, so the locale's decimal separator plays no part.
   const wchar_t* s = GetString();
   while (IsLeadSpace(*s)) ++s;
-  wchar_t point = L'.';
-  const char* dp = localeconv() ? localeconv()->decimal_point : nullptr;
-  if (dp && dp[0] && !dp[1]) point = (wchar_t)(unsigned char)dp[0];
-  wchar_t buf[400];
-  int n = 0;
-  const int cap = (int)(sizeof(buf) / sizeof(buf[0])) - 8;
-  if (*s == L'-' || *s == L'+') buf[n++] = *s++;
-  int digits = 0;
-  for (; IsDigit(*s); ++s, ++digits)
-    if (n < cap) buf[n++] = *s;
-  if (*s == L'.') {
-    ++s;
-    buf[n++] = point;
-    for (; IsDigit(*s); ++s, ++digits)
-      if (n < cap) buf[n++] = *s;
+  bool negative = false;
+  if (*s == L'-' || *s == L'+') negative = *s++ == L'-';
+  const int kMaxDigits = 40;
+  wchar_t mant[kMaxDigits];
+  int m = 0, digits = 0;
+  long long scale = 0;
+  for (; IsDigit(*s); ++s, ++digits) {
+    if (m == 0 && *s == L'0') continue;
+    if (m < kMaxDigits) mant[m++] = *s;
+    else ++scale;
   }
-  if (digits == 0) return 0.0;
-  if ((*s == L'e' || *s == L'E') &&
-      (IsDigit(s[1]) || ((s[1] == L'-' || s[1] == L'+') && IsDigit(s[2])))) {
-    buf[n++] = L'e';
+  if (*s == L'.') {
+    for (++s; IsDigit(*s); ++s, ++digits) {
+      if (m == 0 && *s == L'0') {
+        --scale;
+      } else if (m < kMaxDigits) {
+        mant[m++] = *s;
+        --scale;
+      }
+    }
+  }
+  if (digits == 0 || m == 0) return negative ? -0.0 : 0.0;
+  if ((*s == L'e' || *s == L'E') && (IsDigit(s[1]) || ((s[1] == L'-' || s[1] == L'+') && IsDigit(s[2])))) {
     ++s;
-    if (*s == L'-' || *s == L'+') buf[n++] = *s++;
-    int e = 0;
+    bool expNegative = false;
+    if (*s == L'-' || *s == L'+') expNegative = *s++ == L'-';
+    long long e = 0;
     for (; IsDigit(*s); ++s)
       if (e < 100000) e = e * 10 + (*s - L'0');
-    wchar_t ed[8];
-    int k = 0;
-    do {
-      ed[k++] = (wchar_t)(L'0' + e % 10);
-      e /= 10;
-    } while (e);
-    while (k) buf[n++] = ed[--k];
+    scale += expNegative ? -e : e;
   }
+  if (scale > 100000) scale = 100000;
+  if (scale < -100000) scale = -100000;
+  wchar_t buf[kMaxDigits + 16];
+  int n = 0;
+  if (negative) buf[n++] = L'-';
+  for (int i = 0; i < m; ++i) buf[n++] = mant[i];
+  buf[n++] = L'e';
+  if (scale < 0) {
+    buf[n++] = L'-';
+    scale = -scale;
+  }
+  wchar_t ed[8];
+  int k = 0;
+  do {
+    ed[k++] = (wchar_t)(L'0' + scale % 10);
+    scale /= 10;
+  } while (scale);
+  while (k) buf[n++] = ed[--k];
   buf[n] = 0;
   return wcstod(buf, nullptr);
 }

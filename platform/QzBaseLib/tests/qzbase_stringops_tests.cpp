@@ -5,6 +5,7 @@
 
 #include <limits.h>
 #include <locale.h>
+#include <math.h>
 #include <process.h>
 
 #include <string>
@@ -158,6 +159,8 @@ TEST(QzWStringOps, Numbers) {
       {L"99999999999999999999", INT_MAX, LLONG_MAX, 1e20, 1},
       {L"0x1A", 0, 0, 0, 0},
       {L"inf", 0, 0, 0, 0},
+      {L"0.000123e2", 0, 0, 0.0123, 0},
+      {L"-0", 0, 0, -0.0, 1},
   };
   for (const auto& c : cases) {
     Qz_WString s(c.text);
@@ -166,6 +169,12 @@ TEST(QzWStringOps, Numbers) {
     EXPECT_DOUBLE_EQ(s.ToDouble(), c.dbl) << c.text;
     EXPECT_EQ(s.IsNumber(), c.isNumber) << c.text;
   }
+  // Long digit runs keep their magnitude.
+  std::wstring big = L"1" + std::wstring(400, L'0') + L"e-390";
+  EXPECT_DOUBLE_EQ(Qz_WString(big.c_str()).ToDouble(), 1e10);
+  std::wstring tiny = L"0." + std::wstring(300, L'0') + L"25";
+  EXPECT_DOUBLE_EQ(Qz_WString(tiny.c_str()).ToDouble(), 2.5e-301);
+  EXPECT_EQ(Qz_WString(L"1e999").ToDouble(), HUGE_VAL);
 }
 
 TEST(QzWStringOps, ToDoubleReadsAPointWhateverTheLocale) {
