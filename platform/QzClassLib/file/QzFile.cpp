@@ -69,6 +69,19 @@ int WriteWholeFile(const wchar_t* path, const void* data, int len)
         SetLastError(ERROR_ACCESS_DENIED);
         return -1;
     }
+    // An existing target keeps the letter case of its name.
+    if (attr != INVALID_FILE_ATTRIBUTES) {
+        WIN32_FIND_DATAW fd;
+        HANDLE find = FindFirstFileW(targetSys, &fd);
+        if (find != INVALID_HANDLE_VALUE) {
+            FindClose(find);
+            int at = targetSys.ReverseFind(L'\\') + 1;
+            if (at > 0 && CompareStringOrdinal(targetSys.GetString() + at, -1, fd.cFileName, -1, TRUE) == CSTR_EQUAL) {
+                targetSys = targetSys.Left(at);
+                targetSys.Append(fd.cFileName, -1);
+            }
+        }
+    }
     Qz_WString tmp, tmpSys;
     HANDLE h = CreateTempBeside(folder, tmp);
     if (h == INVALID_HANDLE_VALUE) return -1;

@@ -321,6 +321,14 @@ TEST_F(FileTest, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(Qz_Dir::GetList(dir.c_str(), names), 2);
     EXPECT_EQ(std::wstring(names.GetItemNN(0)) + L"|" + names.GetItemNN(1).GetString(), L"held.xml|ro.xml");
 
+    // A file rewritten under another letter case keeps its name.
+    Put(L"Case.XML", "old");
+    EXPECT_EQ(Qz_File::WriteFile(Path(L"case.xml").c_str(), data), 12);
+    names.RemoveAll();
+    EXPECT_EQ(Qz_Dir::GetList(dir.c_str(), names, L"*.xml"), 3);
+    EXPECT_STREQ(names.GetItemNN(0), L"Case.XML");
+    EXPECT_EQ(Get(L"Case.XML"), "new contents");
+
     // A hidden file rewritten stays hidden.
     Put(L"h.xml", "old");
     SetFileAttributesW(Path(L"h.xml").c_str(), FILE_ATTRIBUTE_HIDDEN);
