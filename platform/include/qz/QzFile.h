@@ -135,7 +135,6 @@ class QZCLASS_API Qz_Path {
   // With or without its dot; "" removes the extension.
   void SetExt(const wchar_t* ext);
 
-
  private:
   void SplitName(const wchar_t* name, int n);
 
@@ -157,7 +156,8 @@ class QZCLASS_API Qz_Dir {
   // for every file; with "*" or "?", wildcard patterns separated by ";";
   // otherwise extensions separated by ";" (without dots, case ignored).
   // Answers the number of names appended, or -1 when the folder cannot be
-  // listed (the system's error kept).
+  // listed (the system's error kept). Sub-folders, and links or junctions
+  // to folders, are neither listed nor entered. Long paths work.
   static int GetList(const wchar_t* folder, Qz_WStrList& out, const wchar_t* filter = nullptr);
   static int GetFileList(const wchar_t* folder, Qz_WStrList& out, const wchar_t* pattern = nullptr);
   // Whether path names an existing folder.
