@@ -133,6 +133,13 @@ TEST(Variant, EqualityCopiesAndBuffers)
     EXPECT_TRUE(bin.ToBuffer() == raw);
     EXPECT_EQ(Qz_Variant(L"2020-05-06").ToDateTime().GetDay(), 6);
     EXPECT_EQ(Qz_Variant(2.5).ToDateTime().GetHour(), 12);  // a number is an OLE date
+
+    int target = 0;
+    Qz_Variant obj;
+    obj.SetObject(&target);
+    EXPECT_EQ(obj.GetObjectPtr(), &target);
+    EXPECT_EQ(obj.ToInteger(), 0);  // a pointer never becomes a number
+    EXPECT_EQ(Qz_Variant(L"a").GetObjectPtr(), nullptr);
 }
 
 TEST(DateTime, DefaultTextsAndConversions)

@@ -126,7 +126,7 @@ class QZCLASS_API Qz_Variant {
   // Direct access to the payloads (0 / empty when the type differs).
   const Qz_WString& GetStr() const;
   INT64 GetCurrencyUnits() const { return m_type == QZ_VT_CURRENCY ? m_u.cy : 0; }
-  void* GetObject() const { return m_type == QZ_VT_OBJECT ? m_u.p : nullptr; }
+  void* GetObjectPtr() const { return m_type == QZ_VT_OBJECT ? m_u.p : nullptr; }
 
   // The type name of the constant grids: STRING, INTEGER, DECIMAL,
   // CURRENCY, DATE, BLOB or OBJECT.
