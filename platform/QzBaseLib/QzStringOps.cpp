@@ -348,6 +348,67 @@ Qz_WString Qz_WString::DecodeUrl() const {
   return out;
 }
 
+// ---- display forms ----
+
+namespace {
+
+bool IsLetter(wchar_t c) { return IsCharAlphaW(c) != FALSE; }
+
+}  // namespace
+
+int Qz_WString::MaskStr(const wchar_t* value, const wchar_t* mask) {
+  Qz_WString out;
+  const wchar_t* v = value ? value : L"";
+  const wchar_t* m = mask ? mask : L"";
+  while (*m && *v) {
+    wchar_t c = *m++;
+    if (c == L'\\') {
+      if (*m) out.Append(*m++);
+      continue;
+    }
+    bool digit = c == L'#' || c == L'9';
+    bool letter = c == L'A' || c == L'a';
+    if (!digit && !letter && c != L'X') {
+      out.Append(c);
+      continue;
+    }
+    while (*v && ((digit && !IsDigit(*v)) || (letter && !IsLetter(*v)))) ++v;
+    if (!*v) break;
+    out.Append(*v++);
+  }
+  *this = out;
+  return GetLength();
+}
+
+int Qz_WString::NumFormat(double value, int decimals, int group) {
+  if (decimals > 15) decimals = 15;
+  Qz_WString text;
+  if (decimals < 0) {
+    text.Format(L"%.15f", value);
+    if (text.Find(L'.') >= 0) {
+      int n = text.GetLength();
+      while (n > 0 && text.GetAt(n - 1) == L'0') --n;
+      if (n > 0 && text.GetAt(n - 1) == L'.') --n;
+      text = text.Left(n);
+    }
+  } else {
+    text.Format(L"%.*f", decimals, value);
+  }
+  if (group) {
+    int start = (text.GetAt(0) == L'-' || text.GetAt(0) == L'+') ? 1 : 0;
+    int end = text.Find(L'.');
+    if (end < 0) end = text.GetLength();
+    for (int i = end - 3; i > start; i -= 3) text.Insert(i, L',');
+  }
+  *this = text;
+  return GetLength();
+}
+
+int Qz_WString::ExponentFormat(double value, int digits) {
+  if (digits < 0) digits = 0;
+  return Format(L"%.*E", digits, value);
+}
+
 // ---- Qz_AString ----
 
 int Qz_AString::Compare(const Qz_AString& o) const {

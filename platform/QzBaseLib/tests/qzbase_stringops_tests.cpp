@@ -239,6 +239,47 @@ TEST(QzWStringOps, UrlEscapes) {
   for (const auto& c : decodes) EXPECT_EQ(Wide(Qz_WString(c.text).DecodeUrl()), c.decoded) << c.text;
 }
 
+TEST(QzWStringOps, MasksAndNumberForms) {
+  const struct {
+    const wchar_t* value;
+    const wchar_t* mask;
+    const wchar_t* want;
+  } masks[] = {
+      {L"01012345678", L"###-####-####", L"010-1234-5678"},
+      {L"0101234", L"###-####-####", L"010-1234"},  // stops when the value runs out
+      {L"ab12", L"AA-99", L"ab-12"},
+      {L"a1b2", L"99", L"12"},                      // a place takes the next value character that fits
+      {L"x#y", L"X\\#X", L"x##"},
+      {L"123", L"", L""},
+      {L"", L"###", L""},
+      {L"\xD55C\xAE00", L"a/a", L"\xD55C/\xAE00"},
+  };
+  for (const auto& c : masks) {
+    Qz_WString s(L"old");
+    EXPECT_EQ(s.MaskStr(c.value, c.mask), (int)wcslen(c.want)) << c.value << " " << c.mask;
+    EXPECT_EQ(Wide(s), c.want) << c.value << " " << c.mask;
+  }
+  const struct {
+    double v;
+    int decimals, group;
+    const wchar_t* want;
+  } nums[] = {
+      {1234567.891, 2, 1, L"1,234,567.89"}, {1234567.891, 2, 0, L"1234567.89"}, {-1234.5, 0, 1, L"-1,235"},
+      {0.5, -1, 1, L"0.5"},                 {123456, -1, 1, L"123,456"},      {999, 2, 1, L"999.00"},
+      {-0.25, 1, 1, L"-0.3"},               {1e15, 0, 1, L"1,000,000,000,000,000"},
+  };
+  for (const auto& c : nums) {
+    Qz_WString s;
+    s.NumFormat(c.v, c.decimals, c.group);
+    EXPECT_EQ(Wide(s), c.want) << c.v;
+  }
+  Qz_WString e;
+  e.ExponentFormat(12345.678, 3);
+  EXPECT_EQ(Wide(e), L"1.235E+04");
+  e.ExponentFormat(0.00012, 1);
+  EXPECT_EQ(Wide(e), L"1.2E-04");
+}
+
 TEST(QzBase64, EncodesAndDecodes) {
   const struct {
     std::string bytes;

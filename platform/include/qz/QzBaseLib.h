@@ -419,6 +419,18 @@ class QZBASE_API Qz_WString {
   // The text in code page cp; answers the byte count.
   int ToAString(Qz_AString& out, UINT cp = 0) const;
 
+  // Display forms; each replaces the contents and answers the length.
+  // The value through a mask: "#" and "9" take the value's next digit, "A"
+  // and "a" its next letter, "X" its next character, "\c" is a literal c,
+  // other mask characters are written as they are; the fill stops when the
+  // value runs out (value characters that do not fit a place are skipped).
+  int MaskStr(const wchar_t* value, const wchar_t* mask);
+  // decimals digits after the point (-1: as many as needed, at most 15);
+  // with group a "," between every three integer digits.
+  int NumFormat(double value, int decimals, int group);
+  // "%.*E" with digits decimals.
+  int ExponentFormat(double value, int digits);
+
   // Replaces the contents with formatted text; answers the length.
   int Format(const wchar_t* fmt, ...);
   int FormatV(const wchar_t* fmt, va_list args);
