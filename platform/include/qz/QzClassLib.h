@@ -9,3 +9,4 @@
 #include <qz/QzFile.h>
 #include <qz/QzVariant.h>
 #include <qz/QzResult.h>
+#include <qz/QzNet.h>
