@@ -41,11 +41,18 @@ int Qz_Buffer::EncodeBase64(Qz_AString& out) const {
 }
 
 int Qz_Buffer::DecodeBase64(const char* text, int len) {
-  Empty();
-  if (!text) return 0;
+  // Decoded apart: the text may lie in this buffer.
+  Qz_Buffer out;
+  if (!text) {
+    Empty();
+    return 0;
+  }
   if (len < 0) len = qzbase::LenA(text);
-  char* o = len > 0 ? GetBuffer(len / 4 * 3 + 3) : nullptr;
-  if (len > 0 && !o) return -1;
+  char* o = len > 0 ? out.GetBuffer(len / 4 * 3 + 3) : nullptr;
+  if (len > 0 && !o) {
+    Empty();
+    return -1;
+  }
   int w = 0, have = 0, pads = 0;
   unsigned v = 0;
   for (int i = 0; i < len; ++i) {
@@ -83,6 +90,7 @@ int Qz_Buffer::DecodeBase64(const char* text, int len) {
     Empty();
     return 0;
   }
-  ReleaseBuffer(w);
+  out.ReleaseBuffer(w);
+  *this = out;
   return w;
 }

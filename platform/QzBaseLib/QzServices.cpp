@@ -18,7 +18,7 @@ Qz_WString MessageText(DWORD err, HMODULE module) {
   DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
                 (module ? FORMAT_MESSAGE_FROM_HMODULE : FORMAT_MESSAGE_FROM_SYSTEM);
   wchar_t* text = nullptr;
-  DWORD n = FormatMessageW(flags, module, err, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), (LPWSTR)&text, 0,
+  DWORD n = FormatMessageW(flags, module, err, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), (LPWSTR)&text, 0,
                            nullptr);
   Qz_WString r;
   if (n > 0 && text) {

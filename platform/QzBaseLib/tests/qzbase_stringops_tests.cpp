@@ -314,6 +314,9 @@ TEST(QzBase64, EncodesAndDecodes) {
   Qz_Buffer b;
   EXPECT_EQ(b.DecodeBase64("Zm9vYmFy", 4), 3);  // a length limits the text
   EXPECT_EQ(Bytes(b), "foo");
+  Qz_Buffer self("Zm9vYmFy", 8);
+  EXPECT_EQ(self.DecodeBase64(self.GetData(), self.GetLength()), 6);  // its own bytes
+  EXPECT_EQ(Bytes(self), "foobar");
   std::string all;
   for (int i = 0; i < 256; ++i) all += (char)i;
   Qz_Buffer big(all.data(), (int)all.size());
