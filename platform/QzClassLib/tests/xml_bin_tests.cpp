@@ -180,7 +180,9 @@ TEST(XmlBin, DamagedFormsFailCleanly)
         Qz_XmlDOM d;
         int r = d.LoadBin(bad.data(), static_cast<int>(bad.size()));
         EXPECT_TRUE(r == 0 || r == 1);
-        if (at < 8 || at == 16) EXPECT_EQ(r, 0) << at;
+        if (at < 8 || at == 16) {
+            EXPECT_EQ(r, 0) << at;
+        }
     }
     // A count near 4 G is refused before anything is allocated.
     std::string huge = good;

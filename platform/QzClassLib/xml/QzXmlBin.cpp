@@ -8,7 +8,7 @@
 // Every integer is little endian and written and read field by field, so the
 // bytes are the same from 32-bit and 64-bit builds. The reader checks every
 // count against the bytes left and accepts nothing after the last node.
-#include "qz/QzClassLib.h"
+#include "QzClassInternal.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -156,12 +156,21 @@ class BinIn {
         }
         return n;
     }
-    void Str(Qz_WString& out)
+    // With share, a short text takes the block of an equal recent one (the
+    // many equal names and small values of a document).
+    void Str(Qz_WString& out, int share = 0)
     {
         unsigned n = Count(2);
         if (!Ok()) return;
         if (n == 0) {
             out.Empty();
+            return;
+        }
+        if (share && n <= 32) {
+            wchar_t w[32];
+            Take(2 * static_cast<size_t>(n));
+            for (unsigned i = 0; i < n; ++i) w[i] = static_cast<wchar_t>(m_last[2 * i] | (m_last[2 * i + 1] << 8));
+            QzInternText(m_intern, kSlots, w, static_cast<int>(n), out);
             return;
         }
         wchar_t* w = out.GetBuffer(static_cast<int>(n));
@@ -194,6 +203,8 @@ class BinIn {
     size_t m_left;
     size_t m_offset = 0;
     const wchar_t* m_error = nullptr;
+    enum { kSlots = 256 };
+    Qz_WString m_intern[kSlots];
 };
 
 void ReadNodes(BinIn& in, Qz_DOMElemList& into, unsigned count, int depth);
@@ -203,21 +214,22 @@ void ReadNode(BinIn& in, Qz_DOMElemList& into, int depth)
     unsigned kind = in.U8();
     if (in.Ok() && !KnownKind(kind)) in.Fail(L"a node has an unknown kind");
     Qz_WString tag;
-    in.Str(tag);
+    in.Str(tag, 1);
     if (!in.Ok()) return;
-    Qz_DOMElement* e = into.AddElement(QZ_NODE_ELEMENT, tag, tag.GetLength());
+    Qz_DOMElement* e = into.AddElement(QZ_NODE_ELEMENT, nullptr, 0);
     if (!e) {
         in.Fail(L"out of memory");
         return;
     }
+    e->SetTag(tag);
     unsigned nAttrs = in.Count(8);
     if (nAttrs > 0) {
         Qz_NamedStrList* attrs = e->AllocAttrList();
         if (!attrs) in.Fail(L"out of memory");
         for (unsigned i = 0; i < nAttrs && in.Ok(); ++i) {
             Qz_NamedStr pair;
-            in.Str(pair.name);
-            in.Str(pair.value);
+            in.Str(pair.name, 1);
+            in.Str(pair.value, 1);
             if (!in.Ok()) break;
             if (pair.name.IsEmpty() || attrs->FindId(pair.name) >= 0) in.Fail(L"an attribute name is empty or repeated");
             else if (attrs->Qz_ObjList::Append(&pair) < 0) in.Fail(L"out of memory");

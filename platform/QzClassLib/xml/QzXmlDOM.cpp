@@ -206,42 +206,35 @@ void XmlWriter::Text(const Qz_WString& text, int attr)
     if (n > run) m_out.Put(s + run, static_cast<size_t>(n - run));
 }
 
-// A CDATA section; "]]>" inside is split across two sections, and characters
-// the code page cannot hold are written as references between sections.
+// A CDATA section; "]]>" inside is split across two sections. A text with
+// characters the code page cannot hold is written as escaped text instead,
+// since references inside CDATA would stay literal and references between
+// sections would split the value into pieces.
 void XmlWriter::CData(const Qz_WString& text)
 {
     const wchar_t* s = text.GetString();
     int n = text.GetLength();
+    if (!m_test.Unicode()) {
+        for (int i = 0; i < n; ++i) {
+            wchar_t c = s[i];
+            if (c < 0x80) continue;
+            int pair = IsHigh(c) && i + 1 < n && IsLow(s[i + 1]);
+            if (pair ? !m_test.OkPair(s + i) : (IsHigh(c) || IsLow(c) || !m_test.Ok(c))) {
+                Text(text, 0);
+                return;
+            }
+            if (pair) ++i;
+        }
+    }
     m_out.Put(L"<![CDATA[");
     int run = 0;
-    for (int i = 0; i < n; ++i) {
-        wchar_t c = s[i];
-        if (c == L']' && i + 2 < n && s[i + 1] == L']' && s[i + 2] == L'>') {
+    for (int i = 0; i + 2 < n; ++i) {
+        if (s[i] == L']' && s[i + 1] == L']' && s[i + 2] == L'>') {
             m_out.Put(s + run, static_cast<size_t>(i + 2 - run));
             m_out.Put(L"]]><![CDATA[");
             run = i + 2;
             ++i;
-            continue;
         }
-        if (c < 0x80 || m_test.Unicode()) continue;
-        unsigned ref = 0;
-        if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
-            if (m_test.OkPair(s + i)) {
-                ++i;
-                continue;
-            }
-            ref = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-        } else if (IsHigh(c) || IsLow(c) || !m_test.Ok(c)) {
-            ref = c;
-        } else {
-            continue;
-        }
-        m_out.Put(s + run, static_cast<size_t>(i - run));
-        m_out.Put(L"]]>");
-        m_out.PutRef(ref);
-        m_out.Put(L"<![CDATA[");
-        if (ref > 0xFFFF) ++i;
-        run = i + 1;
     }
     m_out.Put(s + run, static_cast<size_t>(n - run));
     m_out.Put(L"]]>");

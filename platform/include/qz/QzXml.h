@@ -112,6 +112,7 @@ class QZCLASS_API Qz_DOMElement {
   void SetType(int kind) { m_nType = kind; }
   const Qz_WString& GetTag() const { return m_strTag; }
   void SetTag(const wchar_t* tag) { m_strTag.Set(tag); }
+  void SetTag(const Qz_WString& tag) { m_strTag = tag; }
   // The raw text value: the text of kinds 51, 52, 0, 18, 1 and 153, the
   // text of a DOCTYPE.
   const Qz_WString& GetValue() const { return m_strValue; }
