@@ -9,4 +9,5 @@
 #include <qz/QzFile.h>
 #include <qz/QzVariant.h>
 #include <qz/QzResult.h>
+#include <qz/QzDataset.h>
 #include <qz/QzNet.h>
