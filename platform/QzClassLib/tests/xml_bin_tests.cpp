@@ -81,6 +81,9 @@ TEST(XmlBin, ExactBytesOfASmallDocument)
         "\x00\x00\x00\x00";                                     // no children
     EXPECT_EQ(Bytes(out), std::string(expect, sizeof(expect) - 1));
     EXPECT_EQ(Qz_XmlDOM::IsBin(out), 1);
+    EXPECT_EQ(Qz_XmlDOM::IsBin(out.GetData(), -1), 1);  // a terminated text: the magic alone
+    EXPECT_EQ(Qz_XmlDOM::IsBin("Qz", -1), 0);
+    EXPECT_EQ(Qz_XmlDOM::IsBin("<?xml version=\"1.0\"?><a/>", -1), 0);
     // An explicit code page goes into the header.
     ASSERT_GT(doc.SaveBin(out, 65001), 0);
     EXPECT_EQ(Bytes(out).substr(8, 4), std::string("\xE9\xFD\x00\x00", 4));

@@ -268,7 +268,11 @@ int Qz_XmlDOM::IsBin(const char* bytes, int len)
 {
     if (!bytes) return 0;
     if (len >= 0 && len < kHeaderSize) return 0;
-    return memcmp(bytes, "QzBX", 4) == 0 ? 1 : 0;
+    // Byte by byte: a terminated text (len < 0) shorter than the magic ends
+    // the comparison at its terminator.
+    for (int i = 0; i < 4; ++i)
+        if (bytes[i] != "QzBX"[i]) return 0;
+    return 1;
 }
 
 int Qz_XmlDOM::SaveBin(Qz_Buffer& out, UINT cp) const
