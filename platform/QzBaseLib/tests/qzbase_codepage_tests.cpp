@@ -71,6 +71,10 @@ TEST(QzCodePageRun, TheDefaultCodePageFollowsTheLocale) {
     // without case.
     EXPECT_EQ(qz_stricmpA("\xC7\xD1" "A", "\xC7\xD1" "a"), 0);
     EXPECT_NE(qz_stricmpA("\xC7\xC1", "\xC7\xE1"), 0);
+    // A lead byte against a single-byte letter, and one without its trail.
+    EXPECT_GT(qz_stricmpA("\xC7\xD1", "a"), 0);
+    EXPECT_GT(qz_stricmpA("\xE9", "a"), 0);
+    EXPECT_LT(qz_stricmpA("\xC7\xD1" "a", "\xC7\xD1" "B"), 0);
   } else {
     // Korean cannot be written in 1252: the system puts '?' in its place.
     EXPECT_EQ(Bytes(acp), "??? ??? ABC");
