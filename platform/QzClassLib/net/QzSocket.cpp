@@ -1,4 +1,4 @@
-// Qz_Socket: TCP on Winsock, every wait bounded by select.
+// Qz_Socket and Qz_UdpSocket on Winsock, every wait bounded by select.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -78,6 +78,43 @@ int ConnectOne(SOCKET s, const sockaddr* addr, int addrLen, int timeoutSec, int*
     return -1;
   }
   return 0;
+}
+
+// Resolves host and connects a new socket of the type to the first address
+// that answers, IPv4 addresses first. Answers the handle or -1 with *err.
+intptr_t ConnectTo(const wchar_t* host, int port, int type, int waitSec, int* err)
+{
+  wchar_t service[8];
+  wsprintfW(service, L"%d", port);
+  ADDRINFOW hints;
+  ZeroMemory(&hints, sizeof hints);
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = type;
+  hints.ai_protocol = type == SOCK_STREAM ? IPPROTO_TCP : IPPROTO_UDP;
+  ADDRINFOW* list = nullptr;
+  const int rc = GetAddrInfoW(host, service, &hints, &list);
+  if (rc != 0) {
+    *err = rc;
+    return -1;
+  }
+  *err = WSAEHOSTUNREACH;
+  intptr_t handle = -1;
+  for (int pass = 0; pass < 2 && handle == -1; ++pass) {
+    for (ADDRINFOW* a = list; a && handle == -1; a = a->ai_next) {
+      if ((a->ai_family == AF_INET) != (pass == 0)) continue;
+      SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+      if (s == INVALID_SOCKET) {
+        *err = WSAGetLastError();
+        continue;
+      }
+      if (ConnectOne(s, a->ai_addr, (int)a->ai_addrlen, waitSec, err) == 0)
+        handle = AsHandle(s);
+      else
+        closesocket(s);
+    }
+  }
+  FreeAddrInfoW(list);
+  return handle;
 }
 
 }  // namespace
@@ -182,37 +219,11 @@ int Qz_Socket::Connect(const wchar_t* host, int port, int connectTimeoutSec, int
   Close();
   if (!Start()) return -1;
   if (!host || !*host || port <= 0 || port > 65535) return Fail(WSAEINVAL);
-  wchar_t service[8];
-  wsprintfW(service, L"%d", port);
-  ADDRINFOW hints;
-  ZeroMemory(&hints, sizeof hints);
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  ADDRINFOW* list = nullptr;
-  const int rc = GetAddrInfoW(host, service, &hints, &list);
-  if (rc != 0) return Fail(rc);
-
   const int waitSec = connectTimeoutSec > 0 ? connectTimeoutSec : kDefaultConnectSec;
-  int err = WSAEHOSTUNREACH;
-  // IPv4 addresses first, then the others.
-  for (int pass = 0; pass < 2 && m_handle == -1; ++pass) {
-    for (ADDRINFOW* a = list; a && m_handle == -1; a = a->ai_next) {
-      if ((a->ai_family == AF_INET) != (pass == 0)) continue;
-      SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
-      if (s == INVALID_SOCKET) {
-        err = WSAGetLastError();
-        continue;
-      }
-      if (ConnectOne(s, a->ai_addr, (int)a->ai_addrlen, waitSec, &err) == 0)
-        m_handle = AsHandle(s);
-      else
-        closesocket(s);
-    }
-  }
-  FreeAddrInfoW(list);
+  int err = 0;
+  m_handle = ConnectTo(host, port, SOCK_STREAM, waitSec, &err);
   if (m_handle == -1) return Fail(err);
-  if (ioTimeoutSec > 0) m_sendTimeoutSec = ioTimeoutSec;
+  m_sendTimeoutSec = ioTimeoutSec > 0 ? ioTimeoutSec : kDefaultSendSec;
   return 0;
 }
 
@@ -264,5 +275,75 @@ int Qz_Socket::RecvPacket(void* buf, int n, int timeoutSec)
     if (got == SOCKET_ERROR) return Fail(WSAGetLastError());
     done += got;
   }
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// Qz_UdpSocket
+// ---------------------------------------------------------------------------
+
+Qz_UdpSocket::Qz_UdpSocket() : m_handle(-1), m_lastError(0), m_started(0) {}
+
+Qz_UdpSocket::~Qz_UdpSocket()
+{
+  Close();
+  if (m_started) WSACleanup();
+}
+
+int Qz_UdpSocket::Fail(int err)
+{
+  m_lastError = err;
+  return -1;
+}
+
+void Qz_UdpSocket::Close()
+{
+  if (m_handle != -1) closesocket(AsSocket(m_handle));
+  m_handle = -1;
+}
+
+int Qz_UdpSocket::Connect(const wchar_t* host, int port)
+{
+  Close();
+  if (!m_started) {
+    WSADATA data;
+    const int rc = WSAStartup(MAKEWORD(2, 2), &data);
+    if (rc != 0) return Fail(rc);
+    m_started = 1;
+  }
+  if (!host || !*host || port <= 0 || port > 65535) return Fail(WSAEINVAL);
+  int err = 0;
+  // A UDP connect only records the peer: it does not wait.
+  m_handle = ConnectTo(host, port, SOCK_DGRAM, 1, &err);
+  return m_handle == -1 ? Fail(err) : 0;
+}
+
+int Qz_UdpSocket::SendPacket(const void* buf, int n)
+{
+  if (m_handle == -1) return Fail(WSAENOTSOCK);
+  if (n < 0 || (!buf && n > 0)) return Fail(WSAEINVAL);
+  if (n > QZ_UDP_MAX) return Fail(WSAEMSGSIZE);
+  const int sent = send(AsSocket(m_handle), (const char*)buf, n, 0);
+  if (sent == SOCKET_ERROR) return Fail(WSAGetLastError());
+  return sent == n ? n : Fail(WSAEMSGSIZE);
+}
+
+int Qz_UdpSocket::RecvPacket(Qz_Buffer& out, int timeoutSec, int resize)
+{
+  if (m_handle == -1) return Fail(WSAENOTSOCK);
+  int err = 0;
+  const int ready = WaitReady(AsSocket(m_handle), 0, timeoutSec, &err);
+  if (ready != 1) {
+    m_lastError = err;
+    return ready == 0 ? 0 : -1;
+  }
+  const int room = resize ? QZ_UDP_MAX + 1 : out.GetLength();
+  Qz_Buffer got;
+  char* p = got.GetBuffer(room > 0 ? room : 1);
+  if (!p) return Fail(WSAENOBUFS);
+  const int n = recv(AsSocket(m_handle), p, room, 0);
+  if (n == SOCKET_ERROR) return Fail(WSAGetLastError());  // a longer datagram: WSAEMSGSIZE
+  got.ReleaseBuffer(n);
+  out = got;
   return n;
 }

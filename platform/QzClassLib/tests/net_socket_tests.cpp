@@ -140,3 +140,55 @@ TEST(Socket, AcceptAndConnectEndWithinTheirTimeOuts)
   EXPECT_LT(client.Connect(L"", port, 1, 10), 0);
   EXPECT_LT(client.Connect(L"127.0.0.1", 0, 1, 10), 0);
 }
+
+TEST(Socket, SendToAPeerThatNeverReadsEndsWithTheSendTimeOut)
+{
+  Pair p;
+  ASSERT_TRUE(p.Open());
+  Qz_Socket c;  // connected but never accepted nor read
+  ASSERT_EQ(c.Connect(L"127.0.0.1", p.port, 1, 1), 0);
+  std::vector<char> big(64 * 1024 * 1024);
+  DWORD t0 = GetTickCount();
+  EXPECT_EQ(c.SendPacket(big.data(), (int)big.size()), -1);
+  EXPECT_LT(GetTickCount() - t0, 5000u);
+  EXPECT_EQ(c.GetLastError(), WSAETIMEDOUT);
+}
+
+TEST(UdpSocket, DatagramRoundTripWithAPlainWinsockPeer)
+{
+  Qz_Socket starter;  // keeps Winsock up for the plain peer
+  ASSERT_EQ(starter.Create(0, L"127.0.0.1"), 0);
+  SOCKET peer = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  ASSERT_NE(peer, INVALID_SOCKET);
+  sockaddr_in sa = {};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(peer, (sockaddr*)&sa, sizeof sa), 0);
+  int len = sizeof sa;
+  ASSERT_EQ(getsockname(peer, (sockaddr*)&sa, &len), 0);
+
+  Qz_UdpSocket udp;
+  Qz_Buffer in;
+  EXPECT_LT(udp.SendPacket("x", 1), 0);
+  ASSERT_EQ(udp.Connect(L"127.0.0.1", ntohs(sa.sin_port)), 0);
+  const std::vector<char> data = Pattern(Qz_UdpSocket::QZ_UDP_MAX);
+  EXPECT_LT(udp.SendPacket(data.data(), (int)data.size() + 1), 0);
+  ASSERT_EQ(udp.SendPacket(data.data(), (int)data.size()), (int)data.size());
+
+  std::vector<char> got(70000);
+  sockaddr_in from;
+  int fromLen = sizeof from;
+  ASSERT_EQ(recvfrom(peer, got.data(), (int)got.size(), 0, (sockaddr*)&from, &fromLen), (int)data.size());
+  ASSERT_EQ(sendto(peer, got.data(), 1000, 0, (sockaddr*)&from, fromLen), 1000);
+  ASSERT_EQ(udp.RecvPacket(in, 5), 1000);
+  EXPECT_EQ(std::string(in.GetData(), 1000), std::string(data.data(), 1000));
+  // Too long for the room a buffer offers without resizing.
+  ASSERT_EQ(sendto(peer, got.data(), 50, 0, (sockaddr*)&from, fromLen), 50);
+  Qz_Buffer small("0123456789", 10);
+  EXPECT_EQ(udp.RecvPacket(small, 5, 0), -1);
+
+  DWORD t0 = GetTickCount();
+  EXPECT_EQ(udp.RecvPacket(in, 1), 0);
+  EXPECT_LT(GetTickCount() - t0, 3000u);
+  closesocket(peer);
+}

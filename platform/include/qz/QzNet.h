@@ -6,9 +6,10 @@
 // reader checks the length and the CRC, so a cut or damaged buffer is
 // refused rather than half decoded.
 //
-// Qz_Socket is a TCP connection or a listening socket. Handles are
-// pointer-sized (intptr_t) with -1 for "not open". Winsock is started by
-// each socket object that needs it and stopped when that object goes.
+// Qz_Socket is a TCP connection or a listening socket, Qz_UdpSocket a UDP
+// socket connected to one peer. Handles are pointer-sized (intptr_t) with -1
+// for "not open". Winsock is started by each socket object that needs it
+// and stopped when that object goes.
 #pragma once
 
 #include <stdint.h>
@@ -93,4 +94,39 @@ class QZCLASS_API Qz_Socket {
   int m_started;
   int m_sendTimeoutSec;
   int m_sendTimeoutSet;
+};
+
+// ---------------------------------------------------------------------------
+// Qz_UdpSocket
+// ---------------------------------------------------------------------------
+
+class QZCLASS_API Qz_UdpSocket {
+ public:
+  enum { QZ_UDP_MAX = 65507 };  // the largest datagram payload over IPv4
+
+  Qz_UdpSocket();
+  ~Qz_UdpSocket();
+
+  // Sends to and receives from this one peer only (IPv4 addresses first).
+  // Answers 0, or < 0 on failure.
+  int Connect(const wchar_t* host, int port);
+  // One datagram of n bytes (at most QZ_UDP_MAX); answers n or -1.
+  int SendPacket(const void* buf, int n);
+  // Waits at most timeoutSec (< 0: no limit) for one datagram. With resize
+  // out becomes the datagram; without, out's length is the room and a
+  // longer datagram fails. Answers the byte count, 0 on time-out, -1.
+  int RecvPacket(Qz_Buffer& out, int timeoutSec, int resize = 1);
+  intptr_t GetHandle() const { return m_handle; }
+  int IsOpen() const { return m_handle != -1; }
+  void Close();
+  int GetLastError() const { return m_lastError; }
+
+ private:
+  Qz_UdpSocket(const Qz_UdpSocket&) = delete;
+  Qz_UdpSocket& operator=(const Qz_UdpSocket&) = delete;
+  int Fail(int err);
+
+  intptr_t m_handle;
+  int m_lastError;
+  int m_started;
 };
