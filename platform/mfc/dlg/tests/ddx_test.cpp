@@ -231,9 +231,11 @@ class CPairDialog : public CDialog {
   CPairDialog() : CDialog(IDD_DDX) {}
   int number = 1;
   CString text = L"kept";
+  CComboBox face;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Control(pDX, IDC_FACE, face);
     DDX_Text(pDX, IDC_INT, number);
     DDX_Text(pDX, IDC_TEXT, text);
     DDV_MaxChars(pDX, text, 5);
@@ -246,6 +248,10 @@ TEST(DataExchange, FailureStopsTheRestAndLoadLimitsText) {
   ASSERT_TRUE(dlg.Create(IDD_DDX, &owner));  // OnInitDialog loads the fields
   EXPECT_EQ(L"1", vqtest::WindowText(::GetDlgItem(dlg.m_hWnd, IDC_INT)));
   EXPECT_EQ(5u, (UINT)::SendDlgItemMessageW(dlg.m_hWnd, IDC_TEXT, EM_GETLIMITTEXT, 0, 0));
+  // DDX_Control subclassed the combo on the first exchange; later ones leave it be.
+  EXPECT_EQ(&dlg.face, CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, IDC_FACE)));
+  EXPECT_TRUE(dlg.UpdateData(FALSE));
+  EXPECT_EQ(&dlg.face, CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, IDC_FACE)));
   vqtest::MessageBoxAnswerer answerer;
   ::SetDlgItemTextW(dlg.m_hWnd, IDC_INT, L"x");
   ::SetDlgItemTextW(dlg.m_hWnd, IDC_TEXT, L"new");

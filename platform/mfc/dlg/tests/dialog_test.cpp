@@ -7,10 +7,22 @@
 
 namespace {
 
+const UINT kAppCommand = 0x7F10;
+
 class CDlgTestApp : public CWinApp {
  public:
   CDlgTestApp() : CWinApp(L"DlgTests") {}
+  int appCommands = 0;
+
+ protected:
+  afx_msg void OnAppCommand() { appCommands++; }
+  DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(CDlgTestApp, CWinApp)
+  ON_COMMAND(kAppCommand, &CDlgTestApp::OnAppCommand)
+END_MESSAGE_MAP()
+
 CDlgTestApp theApp;
 
 using dlgtest::OwnerWindow;
@@ -157,6 +169,41 @@ TEST(DialogModal, InMemoryTemplate) {
   ASSERT_TRUE(dlg.InitModalIndirect(&t.head, &owner));
   dlg.endAfterTimer = 5;
   EXPECT_EQ(5, dlg.DoModal());
+}
+
+TEST(DialogModeless, CommandsTheDialogLacksGoOnToTheApplication) {
+  OwnerWindow owner;
+  CDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_FIND, &owner));
+  int before = theApp.appCommands;
+  ::SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(kAppCommand, 0), 0);
+  EXPECT_EQ(before + 1, theApp.appCommands);
+  dlg.DestroyWindow();
+}
+
+// The template is looked up when the window is made, through the resource
+// chain, so a switch of the resource handle around Create picks the module's own.
+TEST(DialogTemplates, LookedUpAtCreationThroughTheChain) {
+  OwnerWindow owner;
+  HMODULE ext = ::LoadLibraryW(L"mfc_test_ext.dll");
+  ASSERT_NE(nullptr, ext);
+  {
+    CDialog dlg(133, &owner);
+    ASSERT_TRUE(dlg.Create(133, &owner));
+    EXPECT_EQ(L"Program dialog", vqtest::WindowText(dlg.m_hWnd));
+    dlg.DestroyWindow();
+  }
+  {
+    CDialog dlg(133, &owner);  // constructed with the program current
+    HINSTANCE saved = AfxGetResourceHandle();
+    AfxSetResourceHandle(ext);
+    BOOL created = dlg.Create(133, &owner);
+    AfxSetResourceHandle(saved);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(L"Extension dialog", vqtest::WindowText(dlg.m_hWnd));
+    dlg.DestroyWindow();
+  }
+  ::FreeLibrary(ext);
 }
 
 TEST(DialogModeless, EndDialogHidesAndKeepsTheWindow) {

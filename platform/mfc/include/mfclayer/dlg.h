@@ -72,7 +72,6 @@ class AFX_API CDialog : public CWnd {
   virtual void PreInitDialog();
   afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT HandleSetFont(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnClose();
 
   BOOL m_bModal = FALSE;
   BOOL m_bInModalLoop = FALSE;
