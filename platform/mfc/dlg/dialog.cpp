@@ -204,6 +204,11 @@ INT_PTR CDialog::RunModalLoop(DWORD flags) {
       UpdateWindow();
       showIdle = FALSE;
     }
+    if (!m_hWnd) {
+      // The window went away without EndDialog: the loop ends as cancelled.
+      if (!m_bEndModal) m_nModalResult = -1;
+      break;
+    }
     if (AfxIsIdleMessage(&ts->m_msgCur)) {
       idle = TRUE;
       idleCount = 0;

@@ -238,6 +238,7 @@ BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo
   m_sizeLast = CSize(0, 0);
 
   bool cancelled = false;
+  bool drawn = false;  // whether an outline was ever drawn
   for (;;) {
     MSG msg{};
     if (!::GetMessageW(&msg, nullptr, 0, 0)) {
@@ -267,12 +268,13 @@ BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo
       if (m_rect != old || m_bFinalErase) {
         if (m_bErase) DrawTrackerRect(&m_rectLast, clipTo, &dc, wnd);
         m_bErase = FALSE;
-        if (m_rect != old) OnChangedRect(old);
+        OnChangedRect(old);
         if (!m_bFinalErase) {
           DrawTrackerRect(&m_rect, clipTo, &dc, wnd);
           m_rectLast = m_rect;
           m_sizeLast = CSize(m_rect.Width(), m_rect.Height());
           m_bErase = TRUE;
+          drawn = true;
         }
       }
       if (msg.message == WM_LBUTTONUP) break;
@@ -282,6 +284,7 @@ BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo
       cancelled = true;
       break;
     }
+    if (msg.message == WM_KEYDOWN) continue;  // other keys are dropped while tracking
     if (!OnTrackMessage(msg)) {
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
@@ -294,6 +297,8 @@ BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo
     CRect old = m_rect;
     m_rect = start;
     OnChangedRect(old);
+  } else if (!drawn) {
+    m_rect = start;  // nothing was shown to the user, so nothing changes
   }
   ::ReleaseDC(hDraw, dc.Detach());
   if (::GetCapture() == hWnd) ::ReleaseCapture();

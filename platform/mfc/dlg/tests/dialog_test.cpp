@@ -36,6 +36,8 @@ class CFindDialog : public CDialog {
   int endAfterTimer = 0;  // EndDialog's result when the timer fires; 0 for no timer
   HWND ownerAtEnd = nullptr;
   bool ownerDisabledAtEnd = false;
+  int endInInit = 0;  // EndDialog's result from OnInitDialog; 0 for none
+  bool shown = false;
 
   BOOL PreTranslateMessage(MSG* pMsg) override {
     HWND combo = ::GetDlgItem(m_hWnd, IDC_FIND_COMBO);
@@ -51,6 +53,7 @@ class CFindDialog : public CDialog {
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
     if (endAfterTimer) SetTimer(1, 50);
+    if (endInInit) EndDialog(endInInit);
     return TRUE;
   }
   afx_msg void OnTimer(UINT_PTR) {
@@ -58,6 +61,10 @@ class CFindDialog : public CDialog {
     ownerAtEnd = ::GetWindow(m_hWnd, GW_OWNER);
     ownerDisabledAtEnd = ownerAtEnd && !::IsWindowEnabled(ownerAtEnd);
     EndDialog(endAfterTimer);
+  }
+  afx_msg void OnShowWindow(BOOL show, UINT status) {
+    if (show) shown = true;
+    CDialog::OnShowWindow(show, status);
   }
   afx_msg LRESULT OnKickIdle(WPARAM, LPARAM) {
     kickIdle++;
@@ -68,6 +75,7 @@ class CFindDialog : public CDialog {
 
 BEGIN_MESSAGE_MAP(CFindDialog, CDialog)
   ON_WM_TIMER()
+  ON_WM_SHOWWINDOW()
   ON_MESSAGE(WM_KICKIDLE, &CFindDialog::OnKickIdle)
 END_MESSAGE_MAP()
 
@@ -117,6 +125,24 @@ TEST(DialogModal, TimerEndsTheDialogWithItsResult) {
   CFindDialog dlg(&owner);
   dlg.endAfterTimer = 7;
   EXPECT_EQ(7, dlg.DoModal());
+  EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+}
+
+TEST(DialogModal, EndDialogDuringInitialisationNeverShowsTheWindow) {
+  OwnerWindow owner;
+  CFindDialog dlg(&owner);
+  dlg.endInInit = 9;
+  EXPECT_EQ(9, dlg.DoModal());
+  EXPECT_FALSE(dlg.shown);
+  EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+}
+
+TEST(DialogModal, DestroyedWithoutEndDialogEndsTheLoop) {
+  OwnerWindow owner;
+  CFindDialog dlg(&owner);
+  vqtest::CallLater(200, [&] { dlg.DestroyWindow(); });
+  EXPECT_EQ(-1, dlg.DoModal());
+  EXPECT_TRUE(dlg.shown);
   EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
 }
 

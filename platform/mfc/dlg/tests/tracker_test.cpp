@@ -103,6 +103,7 @@ class CTestTracker : public CRectTracker {
 class TrackerWindow : public CWnd {
  public:
   CRectTracker* shown = nullptr;
+  int keys = 0;
   TrackerWindow() {
     CreateEx(0, nullptr, L"Tracker Test", WS_POPUP | WS_VISIBLE | WS_BORDER, 60, 60, 400, 300, nullptr, nullptr);
     vqtest::PumpFor(50);
@@ -127,6 +128,7 @@ class TrackerWindow : public CWnd {
     CPaintDC dc(this);
     Paint(&dc);
   }
+  afx_msg void OnKeyDown(UINT, UINT, UINT) { keys++; }
   // The screenshot asks for the client through WM_PRINTCLIENT.
   afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM) {
     Paint(CDC::FromHandle((HDC)wParam));
@@ -137,6 +139,7 @@ class TrackerWindow : public CWnd {
 
 BEGIN_MESSAGE_MAP(TrackerWindow, CWnd)
   ON_WM_PAINT()
+  ON_WM_KEYDOWN()
   ON_MESSAGE(WM_PRINTCLIENT, &TrackerWindow::OnPrintClient)
 END_MESSAGE_MAP()
 
@@ -170,9 +173,11 @@ TEST(RectTracker, MiddleMovesKeepingTheSize) {
   POINT press{100, 80};
   wnd.PointerAt(press);
   vqtest::PostMouse(wnd.m_hWnd, WM_MOUSEMOVE, {130, 70}, MK_LBUTTON);
+  vqtest::PostKey(wnd.m_hWnd, VK_LEFT);  // keys other than Escape are dropped
   vqtest::PostMouse(wnd.m_hWnd, WM_LBUTTONUP, {130, 70});
   EXPECT_TRUE(t.Track(&wnd, press));
   EXPECT_EQ(CRect(80, 40, 180, 110), t.m_rect);
+  EXPECT_EQ(0, wnd.keys);
 }
 
 TEST(RectTracker, EscapeRestoresTheStartAndAnswersFalse) {
@@ -241,6 +246,17 @@ TEST(RectTracker, RubberBandFromAPoint) {
   vqtest::PostMouse(wnd.m_hWnd, WM_LBUTTONUP, {90, 100});
   EXPECT_TRUE(t.TrackRubberBand(&wnd, press));
   EXPECT_EQ(CRect(30, 40, 90, 100), t.m_rect);
+}
+
+TEST(RectTracker, ReleaseWithoutAnyOutlineShownChangesNothing) {
+  TrackerWindow wnd;
+  CRect start(50, 50, 150, 120);
+  CTestTracker t(&start, kIn);
+  POINT press{100, 80};
+  wnd.PointerAt(press);
+  vqtest::PostMouse(wnd.m_hWnd, WM_LBUTTONUP, {130, 70});
+  EXPECT_FALSE(t.Track(&wnd, press));
+  EXPECT_EQ(start, t.m_rect);
 }
 
 TEST(RectTracker, NoTrackingWhileAnotherWindowHoldsTheCapture) {
