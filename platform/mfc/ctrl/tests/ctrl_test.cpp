@@ -182,4 +182,43 @@ TEST(ComboAndListBox, ItemDataAndTextIntoStrings) {
   EXPECT_EQ(kBig[2], box.GetItemData(0));
 }
 
+// An owner-drawn, variable-height, sorted combo without strings: the four
+// owner-draw requests reach its virtual members with the item data whole.
+class CDrawnCombo : public CComboBox {
+ public:
+  int measured = 0, drawn = 0, compared = 0, deleted = 0;
+  DWORD_PTR lastDeleted = 0;
+  void MeasureItem(LPMEASUREITEMSTRUCT mis) override {
+    measured++;
+    mis->itemHeight = 20;
+  }
+  void DrawItem(LPDRAWITEMSTRUCT) override { drawn++; }
+  int CompareItem(LPCOMPAREITEMSTRUCT cis) override {
+    compared++;
+    return cis->itemData1 < cis->itemData2 ? -1 : cis->itemData1 > cis->itemData2 ? 1 : 0;
+  }
+  void DeleteItem(LPDELETEITEMSTRUCT dis) override {
+    deleted++;
+    lastDeleted = dis->itemData;
+  }
+};
+
+TEST(ComboAndListBox, OwnerDrawRequestsReachTheVirtualMembers) {
+  Host host;
+  CDrawnCombo combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_SORT,
+                           CRect(0, 0, 200, 200), &host, 16));
+  EXPECT_GT(combo.measured, 0);  // the selection field, while the control was made
+  combo.SendMessage(CB_ADDSTRING, 0, (LPARAM)kBig[1]);
+  combo.SendMessage(CB_ADDSTRING, 0, (LPARAM)kBig[0]);
+  EXPECT_GT(combo.compared, 0);
+  EXPECT_EQ(kBig[0], combo.GetItemData(0));  // sorted by the data
+  combo.SetCurSel(0);
+  combo.Invalidate();
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return combo.drawn > 0; }, 3000));
+  combo.DeleteString(1);
+  EXPECT_EQ(1, combo.deleted);
+  EXPECT_EQ(kBig[1], combo.lastDeleted);
+}
+
 }  // namespace

@@ -107,6 +107,8 @@ TEST(DialogModal, PreTranslateRunsInsideTheLoopAndTheOwnerIsDisabledMeanwhile) {
   EXPECT_EQ(nullptr, dlg.m_hWnd);
   EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
   EXPECT_EQ(owner.m_hWnd, ::GetActiveWindow());
+  // The disabled main window takes no part in the dialog's pre-translation.
+  EXPECT_EQ(0, owner.foreignMessages);
 }
 
 TEST(DialogModal, EnterWithoutThePreTranslationPressesTheDefaultButton) {
@@ -195,6 +197,17 @@ TEST(DialogModal, InMemoryTemplate) {
   ASSERT_TRUE(dlg.InitModalIndirect(&t.head, &owner));
   dlg.endAfterTimer = 5;
   EXPECT_EQ(5, dlg.DoModal());
+}
+
+TEST(DialogModeless, TheMainWindowPreTranslatesForAModelessDialog) {
+  OwnerWindow owner;
+  CDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_FIND, &owner));
+  dlg.ShowWindow(SW_SHOW);
+  HWND combo = dlg.GetDlgItem(IDC_FIND_COMBO)->m_hWnd;
+  ::PostMessageW(combo, WM_KEYDOWN, VK_F5, 0);
+  EXPECT_TRUE(dlgtest::PumpLayerUntil([&] { return owner.foreignMessages > 0; }));
+  dlg.DestroyWindow();
 }
 
 TEST(DialogModeless, CommandsTheDialogLacksGoOnToTheApplication) {

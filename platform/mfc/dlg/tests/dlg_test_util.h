@@ -32,6 +32,12 @@ class OwnerWindow : public CWnd {
     if (AfxGetApp()->m_pMainWnd == this) AfxGetApp()->m_pMainWnd = nullptr;
     DestroyWindow();
   }
+  // Messages of other top-level windows offered to this main window.
+  int foreignMessages = 0;
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (pMsg->hwnd && ::GetAncestor(pMsg->hwnd, GA_ROOT) != m_hWnd) foreignMessages++;
+    return CWnd::PreTranslateMessage(pMsg);
+  }
 };
 
 }  // namespace dlgtest
