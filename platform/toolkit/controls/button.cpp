@@ -85,11 +85,8 @@ void CXTButton::UpdateTool() {
   }
 }
 
-BOOL CXTButton::PreTranslateMessage(MSG* pMsg) {
-  if (m_hTip && pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST)
-    ::SendMessageW(m_hTip, TTM_RELAYEVENT, 0, (LPARAM)pMsg);
-  return CButton::PreTranslateMessage(pMsg);
-}
+// The tool tip watches the button's mouse messages itself (TTF_SUBCLASS).
+BOOL CXTButton::PreTranslateMessage(MSG* pMsg) { return CButton::PreTranslateMessage(pMsg); }
 
 void CXTButton::OnDestroy() {
   if (m_hTip) ::DestroyWindow(m_hTip);

@@ -103,12 +103,14 @@ TEST_F(Controls, ButtonsTrackHoverKeepDefaultStateAndCarryOneToolTip) {
   XTThemeManager().SetThemeStyle(TK_THEME_FLAT);
   vqtest::PostMouse(dlg.iconText.GetSafeHwnd(), WM_MOUSEMOVE, Centre(dlg.iconText));
   ASSERT_TRUE(vqtest::PumpUntil([&] { return dlg.iconText.IsHot(); }, 2000));
-  dlg.iconText.SendMessage(BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  // The dialog manager moves the default state; the buttons stay owner-drawn.
+  dlg.SetDefID(ID_ICONTEXT);
   EXPECT_TRUE(dlg.iconText.IsDefault());
   EXPECT_EQ((DWORD)BS_OWNERDRAW, dlg.iconText.GetStyle() & BS_TYPEMASK);
   EXPECT_TRUE(dlg.iconText.SendMessage(WM_GETDLGCODE) & DLGC_DEFPUSHBUTTON);
-  dlg.iconText.SendMessage(BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  dlg.SetDefID(ID_ICON);
   EXPECT_FALSE(dlg.iconText.IsDefault());
+  EXPECT_TRUE(dlg.iconOnly.IsDefault());
 
   HWND tip = dlg.iconOnly.GetToolTipWnd();
   ASSERT_NE(nullptr, tip);
@@ -166,6 +168,36 @@ TEST_F(Controls, FlatEditHighlightsAndKeepsPasswordAndReadOnly) {
   EXPECT_STREQ(L"secret", back);
   dlg.edit.DisableFlatLook(TRUE);
   EXPECT_FALSE(dlg.edit.IsFlatLook());
+}
+
+// An owner-drawn flat combo: measuring and drawing reach the derived class.
+class COwnerCombo : public CXTFlatComboBox {
+ public:
+  int measured = 0, drawn = 0;
+  void MeasureItem(LPMEASUREITEMSTRUCT mis) override {
+    ++measured;
+    mis->itemHeight = 18;
+  }
+  void DrawItem(LPDRAWITEMSTRUCT dis) override {
+    ++drawn;
+    ::FillRect(dis->hDC, &dis->rcItem, ::GetSysColorBrush(COLOR_WINDOW));
+  }
+};
+
+TEST_F(Controls, OwnerDrawnFlatComboReachesTheDerivedClass) {
+  for (DWORD kind : {(DWORD)CBS_OWNERDRAWFIXED, (DWORD)CBS_OWNERDRAWVARIABLE}) {
+    COwnerCombo combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS | kind, CRect(10, 200, 200, 300),
+                             &dlg, 250));
+    combo.AddString(L"Red");
+    combo.AddString(L"Green");
+    combo.SetCurSel(1);
+    combo.UpdateWindow();
+    vqtest::PumpUntil([&] { return combo.drawn > 0; }, 2000);
+    EXPECT_GT(combo.measured, 0) << kind;
+    EXPECT_GT(combo.drawn, 0) << kind;
+    combo.DestroyWindow();
+  }
 }
 
 TEST(Managers, ThemeStylesAndColours) {

@@ -1,6 +1,7 @@
 // Resizable dialogs: anchors at two sizes, rebasing, the minimum size, the
 // size grip, and named placements that survive a new dialog (a restart).
 #include "tk_test_common.h"
+#include <stdio.h>
 #include <gtest/gtest.h>
 #include <VqTestSupport.h>
 
@@ -70,13 +71,6 @@ class Resize : public ::testing::Test {
   HWND hwnd = nullptr;
 };
 
-void Shot(HWND w, const wchar_t* name) {
-  wchar_t dir[MAX_PATH];
-  if (!::GetEnvironmentVariableW(L"VQ_TK_SHOTS", dir, MAX_PATH)) return;
-  vqtest::PumpFor(200);
-  vqtest::CaptureWindowPng(w, std::wstring(dir) + L"\\" + name);
-}
-
 TEST_F(Resize, AnchoredControlsFollowTheSizeChangeBothWays) {
   struct Case {
     int id;
@@ -88,9 +82,7 @@ TEST_F(Resize, AnchoredControlsFollowTheSizeChangeBothWays) {
   };
   std::vector<CRect> before;
   for (const Case& c : cases) before.push_back(ChildRect(hwnd, c.id));
-  Shot(hwnd, L"resize-small.png");
   Grow(100, 50);
-  Shot(hwnd, L"resize-large.png");
   for (size_t i = 0; i < std::size(cases); ++i) {
     const CRect& b = before[i];
     const CRect& d = cases[i].delta;
@@ -264,6 +256,46 @@ TEST(WindowPos, SavedRectangleAndShowCommandComeBack) {
   EXPECT_FALSE(loaded.LoadWindowPos(&frame, L"TkTestWindowPos"));
   EXPECT_EQ(now, WindowRect(frame.GetSafeHwnd()));
   frame.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the demo program (its dialog keeps its placement under "TkDemoDialog")
+// and answers the rectangle it reported when it closed.
+CRect RunDemo(const std::wstring& extraArgs) {
+  wchar_t dir[MAX_PATH];
+  ::GetCurrentDirectoryW(MAX_PATH, dir);  // the program folder
+  std::wstring report = std::wstring(dir) + L"\\tests\\tkdemo-report.txt";
+  ::DeleteFileW(report.c_str());
+  std::wstring cmd = L"\"" + std::wstring(dir) + L"\\tests\\tkdemo.exe\" /key VelquinTests /close 400 /report \"" +
+                     report + L"\" " + extraArgs;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return CRect();
+  DWORD waited = ::WaitForSingleObject(pi.hProcess, 20000);
+  if (waited != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 1);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  CRect r;
+  FILE* f = _wfopen(report.c_str(), L"r");
+  if (!f) return CRect();
+  if (fscanf(f, "%ld %ld %ld %ld", &r.left, &r.top, &r.right, &r.bottom) != 4) r = CRect();
+  fclose(f);
+  return r;
+}
+
+TEST(Restart, TheDemoDialogComesBackWhereItWasLeft) {
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VelquinTests\\Velquin toolkit demo\\TkDemoDialog");
+  CRect fresh = RunDemo(L"");
+  ASSERT_FALSE(fresh.IsRectEmpty());
+  CRect resized = RunDemo(L"/size 700x420");
+  EXPECT_EQ(CSize(700, 420), resized.Size());
+  EXPECT_EQ(fresh.TopLeft(), resized.TopLeft());
+  // A new run, nothing asked: the last placement.
+  EXPECT_EQ(resized, RunDemo(L""));
 }
 
 }  // namespace

@@ -190,6 +190,10 @@ TEST_F(Tabs, PaintValuesAreStoredAndThePositionIsApplied) {
   EXPECT_FALSE(tabs.GetStyle() & TCS_BOTTOM);
   tabs.ModifyTabStyle(0, TCS_BOTTOM);
   EXPECT_TRUE(tabs.GetStyle() & TCS_BOTTOM);
+  // The system control puts bottom tabs below the display area.
+  CRect item;
+  tabs.GetItemRect(0, &item);
+  EXPECT_GE(item.top, tabs.GetDisplayRect().bottom);
   // The page still fills the display area, now above the tabs.
   CRect page;
   View(0)->GetWindowRect(&page);
