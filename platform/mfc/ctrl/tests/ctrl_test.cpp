@@ -91,6 +91,10 @@ TEST(TreeCtrl, ItemDataStateImagesNavigationAndLabelEdit) {
   EXPECT_EQ((UINT)TVIS_BOLD, tree.GetItemState(a, TVIS_BOLD));
   tree.SetItemText(a, L"c.xml");
   EXPECT_EQ(L"c.xml", std::wstring(tree.GetItemText(a)));
+  std::wstring longText(3000, L'x');
+  tree.SetItemText(b, longText.c_str());
+  EXPECT_EQ(longText, std::wstring(tree.GetItemText(b)));
+  tree.SetItemText(b, L"a.xml");
 
   // Sorting by callback sees the data whole.
   TVSORTCB sort{};

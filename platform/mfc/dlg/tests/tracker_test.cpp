@@ -78,6 +78,33 @@ TEST(RectTracker, TrueRectGrowsByWhatIsDrawnOutside) {
   EXPECT_EQ(CRect(4, 4, 56, 46), got);
 }
 
+// Drawing on a memory bitmap: handles are filled squares, a dotted or solid
+// line is the border, the middle stays untouched.
+TEST(RectTracker, DrawPutsHandlesAndBorderWhereHitTestFindsThem) {
+  HDC screen = ::GetDC(nullptr);
+  CDC dc;
+  dc.Attach(::CreateCompatibleDC(screen));
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 300, 200);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc.m_hDC, bmp);
+  CRect all(0, 0, 300, 200);
+  dc.FillSolidRect(&all, RGB(255, 255, 255));
+  CRect r(100, 60, 200, 140);
+  CRectTracker t(&r, CRectTracker::resizeOutside | CRectTracker::solidLine);
+  t.m_nHandleSize = 8;
+  t.Draw(&dc);
+  auto black = [&](int x, int y) { return (::GetPixel(dc.m_hDC, x, y) & 0xFFFFFF) == 0; };
+  EXPECT_TRUE(black(95, 55));    // top-left handle, outside
+  EXPECT_TRUE(black(203, 143));  // bottom-right handle
+  EXPECT_TRUE(black(150, 55));   // top side handle
+  EXPECT_TRUE(black(130, 60));   // the border line
+  EXPECT_FALSE(black(150, 100)); // the middle
+  EXPECT_FALSE(black(90, 100));  // outside everything
+  ::SelectObject(dc.m_hDC, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(dc.Detach());
+}
+
 // Records each AdjustRect and change, and may end the loop from a timer.
 class CTestTracker : public CRectTracker {
  public:
@@ -257,6 +284,28 @@ TEST(RectTracker, ReleaseWithoutAnyOutlineShownChangesNothing) {
   vqtest::PostMouse(wnd.m_hWnd, WM_LBUTTONUP, {130, 70});
   EXPECT_FALSE(t.Track(&wnd, press));
   EXPECT_EQ(start, t.m_rect);
+}
+
+TEST(RectTracker, SetCursorOverHandlesAndTheMiddleOnly) {
+  TrackerWindow wnd;
+  CRect r(50, 50, 150, 120);
+  CRectTracker t(&r, kIn);
+  t.m_nHandleSize = 8;
+  struct { POINT at; UINT hit; BOOL set; LPCWSTR cursor; } rows[] = {
+      {{53, 53}, HTCLIENT, TRUE, IDC_SIZENWSE},  {{147, 53}, HTCLIENT, TRUE, IDC_SIZENESW},
+      {{100, 53}, HTCLIENT, TRUE, IDC_SIZENS},   {{53, 85}, HTCLIENT, TRUE, IDC_SIZEWE},
+      {{100, 85}, HTCLIENT, TRUE, IDC_SIZEALL},  {{250, 250}, HTCLIENT, FALSE, nullptr},
+      {{53, 53}, HTCAPTION, FALSE, nullptr},
+  };
+  for (auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.at.x << "," << row.at.y << " hit " << row.hit);
+    wnd.PointerAt(row.at);
+    ::SetCursor(nullptr);
+    EXPECT_EQ(row.set, t.SetCursor(&wnd, row.hit));
+    if (row.cursor) {
+      EXPECT_EQ(::LoadCursorW(nullptr, row.cursor), ::GetCursor());
+    }
+  }
 }
 
 TEST(RectTracker, NoTrackingWhileAnotherWindowHoldsTheCapture) {
