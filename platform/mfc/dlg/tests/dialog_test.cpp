@@ -148,6 +148,17 @@ TEST(DialogModal, DestroyedWithoutEndDialogEndsTheLoop) {
   EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
 }
 
+TEST(DialogModal, QuitEndsTheLoopAndIsPostedAgain) {
+  OwnerWindow owner;
+  CFindDialog dlg(&owner);
+  vqtest::CallLater(200, [] { ::PostQuitMessage(3); });
+  EXPECT_EQ(-1, dlg.DoModal());
+  EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+  MSG msg{};
+  ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(3u, msg.wParam);
+}
+
 TEST(DialogModal, MessageBoxInsideTheDialogIsAnsweredAndRead) {
   OwnerWindow owner;
   CFindDialog dlg(&owner);
