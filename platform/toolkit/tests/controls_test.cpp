@@ -311,3 +311,36 @@ TEST(ColorDialog, OpensFullyOnTheColourAndAnswersIt) {
 }
 
 }  // namespace
+
+namespace {
+
+class CPaintCounter : public CWnd {
+ public:
+  int paints = 0;
+
+ protected:
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    ++paints;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPaintCounter, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(Managers, ANewThemeStyleRedrawsTheThreadsWindows) {
+  CPaintCounter wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), L"Painted", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                           nullptr, nullptr));
+  vqtest::PumpUntil([&] { return wnd.paints > 0; }, 2000);
+  vqtest::PumpFor(50);
+  int before = wnd.paints;
+  XTThemeManager().SetThemeStyle(TK_THEME_OFFICE);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wnd.paints > before; }, 2000));
+  XTThemeManager().SetThemeStyle(TK_THEME_CLASSIC);
+  wnd.DestroyWindow();
+  AfxDeleteTempMaps();
+}
+
+}  // namespace

@@ -199,6 +199,16 @@ TEST_F(Tabs, PaintValuesAreStoredAndThePositionIsApplied) {
   View(0)->GetWindowRect(&page);
   tabs.ScreenToClient(&page);
   EXPECT_EQ(tabs.GetDisplayRect(), page);
+  // Side tabs: the items lie beside the display area.
+  pm.SetPosition(TK_TABPOS_LEFT);
+  tabs.GetItemRect(0, &item);
+  EXPECT_LE(item.right, tabs.GetDisplayRect().left);
+  pm.SetPosition(TK_TABPOS_RIGHT);
+  tabs.GetItemRect(0, &item);
+  EXPECT_GE(item.left, tabs.GetDisplayRect().right);
+  View(0)->GetWindowRect(&page);
+  tabs.ScreenToClient(&page);
+  EXPECT_EQ(tabs.GetDisplayRect(), page);
   tabs.SetAutoCondense(FALSE);
   EXPECT_FALSE(tabs.GetAutoCondense());
 }
