@@ -141,7 +141,7 @@ struct Row {
 
 const wchar_t kIntMsg[] = L"Please enter an integer.";
 const wchar_t kUIntMsg[] = L"Please enter a positive integer.";
-const wchar_t kRealMsg[] = L"Please enter a number.";
+const wchar_t kRealMsg[] = L"Type a number here.";  // the program overrides the layer's text
 
 const Row kRows[] = {
     {kInt, true, L"42", L"42", nullptr},
