@@ -186,6 +186,36 @@ TEST(ComboAndListBox, ItemDataAndTextIntoStrings) {
   EXPECT_EQ(kBig[2], box.GetItemData(0));
 }
 
+std::wstring TipText(CToolTipCtrl& tip, CWnd* wnd, UINT_PTR id) {
+  wchar_t text[80] = {};
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.hwnd = id ? wnd->m_hWnd : ::GetParent(wnd->m_hWnd);
+  ti.uId = id ? id : (UINT_PTR)wnd->m_hWnd;
+  ti.lpszText = text;
+  tip.SendMessage(TTM_GETTEXTW, 80, (LPARAM)&ti);
+  return text;
+}
+
+TEST(ToolTipCtrl, ToolsOverWindowsAndRectangles) {
+  Host host;
+  CButton button;
+  ASSERT_TRUE(button.Create(L"Go", WS_CHILD | WS_VISIBLE, CRect(10, 10, 80, 30), &host, 17));
+  CToolTipCtrl tip;
+  ASSERT_TRUE(tip.Create(&host));
+  ASSERT_TRUE(tip.AddTool(&button, L"Runs the form"));
+  CRect area(100, 100, 150, 150);
+  ASSERT_TRUE(tip.AddTool(&host, L"An area", &area, 5));
+  EXPECT_EQ(2, tip.GetToolCount());
+  EXPECT_EQ(L"Runs the form", TipText(tip, &button, 0));
+  tip.UpdateTipText(L"Stops the form", &button);
+  EXPECT_EQ(L"Stops the form", TipText(tip, &button, 0));
+  EXPECT_EQ(L"An area", TipText(tip, &host, 5));
+  tip.DelTool(&button);
+  EXPECT_EQ(1, tip.GetToolCount());
+  tip.DestroyWindow();
+}
+
 // An owner-drawn, variable-height, sorted combo without strings: the four
 // owner-draw requests reach its virtual members with the item data whole.
 class CDrawnCombo : public CComboBox {
