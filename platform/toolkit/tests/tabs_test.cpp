@@ -214,3 +214,79 @@ TEST_F(Tabs, PaintValuesAreStoredAndThePositionIsApplied) {
 }
 
 }  // namespace
+
+namespace {
+
+enum { ID_MODAL_TABS = 310 };
+
+class CPlainView : public CWnd {
+  DECLARE_DYNCREATE(CPlainView)
+ protected:
+  void PostNcDestroy() override { delete this; }
+};
+IMPLEMENT_DYNCREATE(CPlainView, CWnd)
+
+// A modal resizable dialog: its loop pre-translates, so Ctrl+Tab reaches the
+// tab control from inside a page, and Enter reaches the default icon button.
+class CModalTabsDialog : public CXTResizeDialog {
+ public:
+  CCountingTabs tabs;
+  CXTButton ok;
+  BOOL OnInitDialog() override {
+    CXTResizeDialog::OnInitDialog();
+    tabs.SubclassDlgItem(ID_MODAL_TABS, this);
+    ok.SubclassDlgItem(IDOK, this);
+    ok.SetIcon(CSize(16, 16), (HICON)::LoadImageW(nullptr, IDI_ASTERISK, IMAGE_ICON, 16, 16, LR_SHARED));
+    for (const wchar_t* label : {L"One", L"Two", L"Three", L"Four"}) tabs.AddView(label, RUNTIME_CLASS(CPlainView));
+    SetResize(ID_MODAL_TABS, TkAnchor::TopLeft, TkAnchor::BottomRight);
+    SetResize(IDOK, TkAnchor::BottomRight, TkAnchor::BottomRight);
+    return TRUE;
+  }
+};
+
+// Real key strokes through the system's input queue, left for the dialog's
+// own loop to take (the test-support helper would pump them itself).
+void InputKeys(std::initializer_list<WORD> keys, bool withCtrl) {
+  std::vector<INPUT> in;
+  auto add = [&](WORD vk, bool up) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = vk;
+    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    in.push_back(i);
+  };
+  if (withCtrl) add(VK_CONTROL, false);
+  for (WORD k : keys) add(k, false), add(k, true);
+  if (withCtrl) add(VK_CONTROL, true);
+  ::SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+}
+
+TEST(TabsInDialog, CtrlTabFromAPageAndEnterOnTheDefaultButton) {
+  tktest::Template t(L"Modal tabs", 200, 120, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                     {
+                         {ID_MODAL_TABS, L"SysTabControl32", L"", WS_TABSTOP, 7, 7, 186, 86},
+                         {IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 140, 100, 53, 14},
+                     });
+  CModalTabsDialog dlg;
+  ASSERT_TRUE(dlg.InitModalIndirect(t.Get()));
+  int selAfterCtrlTab = -1;
+  HWND focusAfterCtrlTab = nullptr;
+  vqtest::CallLater(300, [&] {
+    dlg.tabs.SetActiveView(0);  // the focus is in page 0
+    InputKeys({VK_TAB}, true);
+  });
+  vqtest::CallLater(700, [&] {
+    selAfterCtrlTab = dlg.tabs.GetCurSel();
+    focusAfterCtrlTab = ::GetFocus();
+    InputKeys({VK_RETURN}, false);
+  });
+  vqtest::CallLater(6000, [&] {
+    if (dlg.GetSafeHwnd()) dlg.EndDialog(IDABORT);  // never hang the run
+  });
+  EXPECT_EQ(IDOK, dlg.DoModal());
+  EXPECT_EQ(1, selAfterCtrlTab);
+  EXPECT_EQ(1, dlg.tabs.selChanges);
+  EXPECT_NE(nullptr, focusAfterCtrlTab);
+}
+
+}  // namespace
