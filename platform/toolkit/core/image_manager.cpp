@@ -78,13 +78,18 @@ BOOL CTkImageManager::SetImageList(HIMAGELIST list, UINT firstId) {
   return TRUE;
 }
 
-BOOL CTkImageManager::AddCells(HBITMAP bitmap, CSize cell, const UINT* ids, int count, COLORREF mask) {
+// Toolbar ids: a separator (0) has no cell. Bitmap ids: one per cell, 0 skips it.
+BOOL CTkImageManager::AddCells(HBITMAP bitmap, CSize cell, const UINT* ids, int count, COLORREF mask,
+                               BOOL zeroHasCell) {
   HIMAGELIST list = ImageList_Create(cell.cx, cell.cy, ILC_COLOR24 | ILC_MASK, count, 0);
   if (!list) return FALSE;
   ImageList_AddMasked(list, bitmap, mask);
   int images = ImageList_GetImageCount(list);
   for (int i = 0, image = 0; i < count && image < images; ++i) {
-    if (ids[i] == 0) continue;  // a separator has no cell
+    if (ids[i] == 0) {
+      if (zeroHasCell) ++image;
+      continue;
+    }
     Put(ids[i], ImageList_GetIcon(list, image++, ILD_NORMAL), cell);
   }
   ImageList_Destroy(list);
@@ -108,7 +113,7 @@ BOOL CTkImageManager::SetIcons(UINT toolbarId) {
   if (!bitmap) return FALSE;
   CArray<UINT, UINT> ids;
   for (int i = 0; i < count; ++i) ids.Add(data[4 + i]);
-  BOOL ok = AddCells(bitmap, CSize(data[1], data[2]), ids.GetData(), count, RGB(192, 192, 192));
+  BOOL ok = AddCells(bitmap, CSize(data[1], data[2]), ids.GetData(), count, RGB(192, 192, 192), FALSE);
   ::DeleteObject(bitmap);
   return ok;
 }
@@ -120,7 +125,8 @@ BOOL CTkImageManager::SetIcons(UINT bitmapId, const UINT* ids, int count, COLORR
   if (!bitmap) return FALSE;
   BITMAP bm{};
   ::GetObjectW(bitmap, sizeof bm, &bm);
-  BOOL ok = AddCells(bitmap, CSize(bm.bmHeight, bm.bmHeight), ids, count, mask);
+  // n cells side by side, as high as the bitmap.
+  BOOL ok = count > 0 && AddCells(bitmap, CSize(bm.bmWidth / count, bm.bmHeight), ids, count, mask, TRUE);
   ::DeleteObject(bitmap);
   return ok;
 }

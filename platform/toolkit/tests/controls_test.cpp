@@ -250,6 +250,30 @@ TEST(Managers, ImageManagerTakesToolbarsIconsAndLists) {
     EXPECT_EQ(CSize(16, 15), images.GetIconSize(id));
   }
   EXPECT_FALSE(images.HasIcon(0));
+  CTkImageManager fromBitmap;
+  const UINT ids[] = {3001, 0, 3003};
+  ASSERT_TRUE(fromBitmap.SetIcons(100, ids, 3, RGB(192, 192, 192)));
+  EXPECT_EQ(2, fromBitmap.GetCount());
+  EXPECT_EQ(CSize(16, 15), fromBitmap.GetIconSize(3003));
+  EXPECT_TRUE(fromBitmap.HasIcon(3001));
+  EXPECT_FALSE(fromBitmap.HasIcon(0));
+  EXPECT_FALSE(fromBitmap.SetIcons(999, ids, 3, RGB(192, 192, 192)));
+  {
+    // Cell 2 (red) went to 3003; the grey mask is transparent.
+    HDC screenDc = ::GetDC(nullptr);
+    HDC cellDc = ::CreateCompatibleDC(screenDc);
+    HBITMAP cellBitmap = ::CreateCompatibleBitmap(screenDc, 20, 20);
+    ::ReleaseDC(nullptr, screenDc);
+    HGDIOBJ was = ::SelectObject(cellDc, cellBitmap);
+    RECT all{0, 0, 20, 20};
+    ::FillRect(cellDc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+    EXPECT_TRUE(fromBitmap.Draw(CDC::FromHandle(cellDc), 3003, CPoint(0, 0)));
+    EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(cellDc, 8, 7));
+    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(cellDc, 0, 0));
+    ::SelectObject(cellDc, was);
+    ::DeleteObject(cellBitmap);
+    ::DeleteDC(cellDc);
+  }
   HICON own = ::CopyIcon(::LoadIconW(nullptr, IDI_WARNING));
   EXPECT_TRUE(images.SetIcon(own, 5000));
   ::DestroyIcon(own);  // the manager holds its own copy

@@ -106,7 +106,7 @@ class TK_API CTkImageManager {
   // the size the resource gives; mask RGB(192,192,192)). A missing resource
   // answers FALSE and adds nothing.
   BOOL SetIcons(UINT toolbarId);
-  // From a bitmap of n cells (square cells of the bitmap's height), cell i for ids[i].
+  // From a bitmap of count cells side by side, cell i for ids[i] (0: no icon).
   BOOL SetIcons(UINT bitmapId, const UINT* ids, int count, COLORREF mask);
   // Copies icon (the caller keeps its own).
   BOOL SetIcon(HICON icon, UINT id);
@@ -130,6 +130,6 @@ class TK_API CTkImageManager {
   };
   int Find(UINT id) const;
   BOOL Put(UINT id, HICON ownCopy, CSize size);
-  BOOL AddCells(HBITMAP bitmap, CSize cell, const UINT* ids, int count, COLORREF mask);
+  BOOL AddCells(HBITMAP bitmap, CSize cell, const UINT* ids, int count, COLORREF mask, BOOL zeroHasCell);
   CArray<Entry, const Entry&> m_icons;
 };
