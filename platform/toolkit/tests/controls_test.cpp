@@ -239,6 +239,24 @@ TEST(Managers, MemoryDcCopiesToItsTargetAtTheEnd) {
   AfxDeleteTempMaps();
 }
 
+// The colour at the centre of an icon drawn on white, and white at its corner.
+COLORREF CentreOf(const CTkImageManager& images, UINT id) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 20, 20);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  RECT all{0, 0, 20, 20};
+  ::FillRect(dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+  images.Draw(CDC::FromHandle(dc), id, CPoint(0, 0));
+  COLORREF centre = ::GetPixel(dc, 8, 7);
+  COLORREF corner = ::GetPixel(dc, 0, 0);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return corner == RGB(255, 255, 255) ? centre : CLR_INVALID;
+}
+
 TEST(Managers, ImageManagerTakesToolbarsIconsAndLists) {
   CTkImageManager images;
   EXPECT_FALSE(images.SetIcons(999));
@@ -258,22 +276,11 @@ TEST(Managers, ImageManagerTakesToolbarsIconsAndLists) {
   EXPECT_TRUE(fromBitmap.HasIcon(3001));
   EXPECT_FALSE(fromBitmap.HasIcon(0));
   EXPECT_FALSE(fromBitmap.SetIcons(999, ids, 3, RGB(192, 192, 192)));
-  {
-    // Cell 2 (red) went to 3003; the grey mask is transparent.
-    HDC screenDc = ::GetDC(nullptr);
-    HDC cellDc = ::CreateCompatibleDC(screenDc);
-    HBITMAP cellBitmap = ::CreateCompatibleBitmap(screenDc, 20, 20);
-    ::ReleaseDC(nullptr, screenDc);
-    HGDIOBJ was = ::SelectObject(cellDc, cellBitmap);
-    RECT all{0, 0, 20, 20};
-    ::FillRect(cellDc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
-    EXPECT_TRUE(fromBitmap.Draw(CDC::FromHandle(cellDc), 3003, CPoint(0, 0)));
-    EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(cellDc, 8, 7));
-    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(cellDc, 0, 0));
-    ::SelectObject(cellDc, was);
-    ::DeleteObject(cellBitmap);
-    ::DeleteDC(cellDc);
-  }
+  // Cell 2 (red) went to 3003, and cell 1 (green) to the toolbar's 2002 after
+  // its separator; the grey mask is transparent.
+  EXPECT_EQ(RGB(255, 0, 0), CentreOf(fromBitmap, 3003));
+  EXPECT_EQ(RGB(0, 160, 0), CentreOf(images, 2002));
+  EXPECT_EQ(RGB(0, 0, 255), CentreOf(images, 2001));
   HICON own = ::CopyIcon(::LoadIconW(nullptr, IDI_WARNING));
   EXPECT_TRUE(images.SetIcon(own, 5000));
   ::DestroyIcon(own);  // the manager holds its own copy
