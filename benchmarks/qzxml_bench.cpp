@@ -304,6 +304,31 @@ Result MsxmlLoadBytes(const std::string& bytes, int rounds)
     return r;
 }
 
+// The binary form of the same tree: SaveBin, then LoadBin of its bytes
+// (the form compiled files and session files hold).
+void OursBin(const std::string& bytes, int rounds, Result& save, Result& load, size_t* binBytes)
+{
+    Qz_XmlDOM doc;
+    doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
+    Qz_Buffer bin;
+    for (int i = 0; i < rounds; ++i) {
+        double t = Now();
+        int n = doc.SaveBin(bin);
+        t = Now() - t;
+        save.ok = n > 0;
+        *binBytes = static_cast<size_t>(n);
+        if (i == 0 || t < save.seconds) save.seconds = t;
+    }
+    for (int i = 0; i < rounds; ++i) {
+        Qz_XmlDOM back;
+        double t = Now();
+        load.ok = back.LoadBin(bin);
+        t = Now() - t;
+        if (i == 0 || t < load.seconds) load.seconds = t;
+        if (i == 0) load.nodes = CountNodes(back.GetRootList());
+    }
+}
+
 double Mbps(size_t bytes, double seconds) { return seconds > 0 ? bytes / 1048576.0 / seconds : 0; }
 
 void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, int rounds)
@@ -355,6 +380,28 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
     wprintf(L"  Qz_XmlDOM::SaveXML (%5u)   %8.3f s  %8.1f MB/s  %ls, %zu bytes\n", cp, save.seconds,
             Mbps(outBytes, save.seconds), save.ok ? L"ok" : L"FAILED", outBytes);
     if (ms.ok) wprintf(L"  MSXML xml property          %8.3f s\n", msSave);
+    Result saveUnindented;
+    {
+        Qz_XmlDOM doc;
+        doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
+        for (int i = 0; i < rounds; ++i) {
+            Qz_Buffer out;
+            double t = Now();
+            saveUnindented.ok = doc.SaveXML(out, 0, cp) > 0;
+            t = Now() - t;
+            if (i == 0 || t < saveUnindented.seconds) saveUnindented.seconds = t;
+        }
+    }
+    wprintf(L"  Qz_XmlDOM::SaveXML indent 0 %8.3f s  %8.1f MB/s  %ls\n", saveUnindented.seconds,
+            Mbps(outBytes, saveUnindented.seconds), saveUnindented.ok ? L"ok" : L"FAILED");
+
+    Result binSave, binLoad;
+    size_t binBytes = 0;
+    OursBin(bytes, rounds, binSave, binLoad, &binBytes);
+    wprintf(L"  Qz_XmlDOM::SaveBin          %8.3f s  %8.1f MB/s  %ls, %zu bytes\n", binSave.seconds,
+            Mbps(binBytes, binSave.seconds), binSave.ok ? L"ok" : L"FAILED", binBytes);
+    wprintf(L"  Qz_XmlDOM::LoadBin          %8.3f s  %8.1f MB/s  %ls, %d nodes\n", binLoad.seconds,
+            Mbps(binBytes, binLoad.seconds), binLoad.ok ? L"ok" : L"FAILED", binLoad.nodes);
 }
 
 }  // namespace

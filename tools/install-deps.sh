@@ -17,6 +17,8 @@ packages=(
   # Fonts the editing component's tests draw with: a Latin-only face and a
   # fixed-width Korean face for the font fallback by code page.
   fonts-dejavu-core fonts-nanum-coding
+  # A Korean host locale, so that tests can run Wine with the ANSI code page 949.
+  locales
 )
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -51,6 +53,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_ apt-get update -qq
   updated=1
   DEBIAN_FRONTEND=noninteractive sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The Korean locale (LANG=ko_KR.UTF-8 gives Wine processes the ANSI code page 949).
+if ! locale -a 2>/dev/null | grep -qi '^ko_KR\.utf-\?8$'; then
+  echo "install-deps: generating the ko_KR.UTF-8 locale"
+  if [ -f /etc/locale.gen ] && grep -q '^# *ko_KR.UTF-8 UTF-8' /etc/locale.gen; then
+    sudo_ sed -i 's/^# *\(ko_KR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    sudo_ locale-gen >/dev/null
+  else
+    sudo_ localedef -i ko_KR -f UTF-8 ko_KR.UTF-8
+  fi
 fi
 
 # Scintilla and Lexilla from the scite source package, checked against the pinned hash.

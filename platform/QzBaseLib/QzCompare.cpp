@@ -21,7 +21,11 @@ namespace {
 
 unsigned char LowerA(unsigned char c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : c;
-  return (unsigned char)(UINT_PTR)CharLowerA((LPSTR)(UINT_PTR)c);
+  // A lead byte (met without its trail byte) has no case; the system may
+  // answer 0 for it, which would end the comparison early.
+  if (qz_isleadbyte(c)) return c;
+  unsigned char r = (unsigned char)(UINT_PTR)CharLowerA((LPSTR)(UINT_PTR)c);
+  return r ? r : c;
 }
 
 int CompareLengthsW(const wchar_t* a, int la, const wchar_t* b, int lb, DWORD flags) {

@@ -346,7 +346,10 @@ void FormatFloat(Out<CharT>& out, const Directive& sp, char conv, ArgList& args)
       n = ExpForm(g, 6, false, 'e', 2, b);
     } else {
       MakeDigits(a, -1, prec, g);
-      RoundAt(g, g.point + prec);
+      // Digits past the fifteenth significant one are noise of the digit
+      // loop (123456 would print as 123456.000000000003638): zeros instead.
+      int keep = g.point + prec;
+      RoundAt(g, keep > 15 ? 15 : keep);
       n = FixedForm(g, prec, sp.alt, b, (int)sizeof(local));
       if (sp.prec < 0) n = StripZeros(b, n, false);
     }

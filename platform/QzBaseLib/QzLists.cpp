@@ -546,3 +546,98 @@ int Qz_PtrList::Find(const void* p) const {
     if (m_data[i] == p) return i;
   return -1;
 }
+
+// ===========================================================================
+// Qz_IntList
+// ===========================================================================
+
+namespace {
+const int kIntSlot = (int)sizeof(INT32);
+}
+
+Qz_IntList::Qz_IntList(const Qz_IntList& other) : m_data(other.m_data) { QzBlockAddRef(m_data); }
+
+Qz_IntList::~Qz_IntList() { Clear(); }
+
+Qz_IntList& Qz_IntList::operator=(const Qz_IntList& other) {
+  if (other.m_data != m_data) {
+    QzBlockAddRef(other.m_data);
+    Clear();
+    m_data = other.m_data;
+  }
+  return *this;
+}
+
+int Qz_IntList::Count() const { return m_data ? QzBlockHeader(m_data)->length / kIntSlot : 0; }
+
+int Qz_IntList::Resize(int n) {
+  if (n < 0 || n > QZ_BLOCK_MAX / kIntSlot) return 0;
+  int count = Count();
+  if (m_data) {
+    Qz_BlockHeader* h = QzBlockHeader(m_data);
+    if (h->refs == 1 && h->capacity >= n * kIntSlot) {
+      if (n > count) memset(m_data + count, 0, (size_t)(n - count) * kIntSlot);
+      h->length = n * kIntSlot;
+      return 1;
+    }
+  }
+  INT32* fresh = (INT32*)QzBlockAlloc(n * kIntSlot);
+  if (!fresh) return 0;
+  memset(fresh, 0, (size_t)n * kIntSlot);
+  int keep = count < n ? count : n;
+  if (keep) memcpy(fresh, m_data, (size_t)keep * kIntSlot);
+  QzBlockHeader(fresh)->length = n * kIntSlot;
+  QzBlockRelease(m_data);
+  m_data = fresh;
+  return 1;
+}
+
+int Qz_IntList::Add(int v) {
+  int n = Count();
+  if (!Resize(n + 1)) return -1;
+  m_data[n] = v;
+  return n;
+}
+
+int Qz_IntList::Insert(int i, int v) {
+  if (i < 0) return -1;
+  int n = Count();
+  if (i >= n) return Add(v);
+  if (!Resize(n + 1)) return -1;
+  memmove(m_data + i + 1, m_data + i, (size_t)(n - i) * kIntSlot);
+  m_data[i] = v;
+  return i;
+}
+
+int Qz_IntList::SetAt(int i, int v) {
+  if (i < 0 || i >= Count()) return 0;
+  if (m_data[i] == v) return 1;
+  if (!Resize(Count())) return 0;
+  m_data[i] = v;
+  return 1;
+}
+
+int Qz_IntList::GetItem(int i) const { return (i >= 0 && i < Count()) ? m_data[i] : 0; }
+
+int Qz_IntList::Delete(int i, int n) {
+  int count = Count();
+  if (i < 0 || i >= count) return -1;
+  if (n > count - i) n = count - i;
+  if (n <= 0) return 0;
+  if (!Resize(count)) return -1;
+  memmove(m_data + i, m_data + i + n, (size_t)(count - i - n) * kIntSlot);
+  QzBlockHeader(m_data)->length = (count - n) * kIntSlot;
+  return 0;
+}
+
+void Qz_IntList::Clear() {
+  QzBlockRelease(m_data);
+  m_data = nullptr;
+}
+
+int Qz_IntList::Find(int v) const {
+  int n = Count();
+  for (int i = 0; i < n; ++i)
+    if (m_data[i] == v) return i;
+  return -1;
+}

@@ -78,6 +78,8 @@ TEST(QzFormat, Floats) {
       {F("[%8.3f]", 3.14159), "[   3.142]"},
       {F("[%-8.2f]", 3.14159), "[3.14    ]"},
       {F("[%08.2f]", -3.14159), "[-0003.14]"},
+      {F("%.15f|%.12f", 123456.0, 0.1), "123456.000000000000000|0.100000000000"},
+      {F("%.10f", 1234567.891), "1234567.8910000000"},
       {F("%+.1f", 2.25), "+2.3"},
       {F("%f", 1234567.125), "1234567.125"},
       {F("%f", 1e15), "1000000000000000"},
@@ -148,6 +150,24 @@ TEST(QzFormat, WideForm) {
   EXPECT_EQ(W(L"%p", (void*)0x100000000ULL), L"100000000");
   EXPECT_EQ(W(L"[%-4s]", L"ab"), L"[ab  ]");
   EXPECT_EQ(W(L"%s", L"\xD55C\xAE00"), L"\xD55C\xAE00");  // no code page on the way
+  // The wide form follows the same directive rules as the narrow one.
+  const struct {
+    std::wstring got;
+    const wchar_t* want;
+  } cases[] = {
+      {W(L"[%05d][%-5d][%+d]", -7, 42, 5), L"[-0007][42   ][+5]"},
+      {W(L"%lld %I64d %qd %zd %Id", 1LL << 40, -(1LL << 40), 1LL << 41, (intptr_t)-5, (intptr_t)1 << 33),
+       L"1099511627776 -1099511627776 2199023255552 -5 8589934592"},
+      {W(L"%ld|%lu", (long)-1, (unsigned long)0xFFFFFFFFu), L"-1|4294967295"},
+      {W(L"%#x %#o %X", 255, 8, 0xBEEF), L"0xff 010 BEEF"},
+      {W(L"%f|%.2f|%e|%g", 1.5, 0.125, 0.00001, 0.00001), L"1.5|0.13|1.000000e-05|1.0e-5"},
+      {W(L"%f", INFINITY), L"1#INF"},
+      {W(L"%p|%p", (void*)0x7FF612345678ULL, (void*)0xFFFFFFFF00000001ULL), L"7ff612345678|ffffffff00000001"},
+      {W(L"%s|%hs|%.2s", (const wchar_t*)nullptr, (const char*)nullptr, L"abc"), L"(null)|(null)|ab"},
+      {W(L"[%*s][%-*s]", 4, L"ab", 4, L"ab"), L"[  ab][ab  ]"},
+      {W(L"%y%"), L"%y"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // helpers. Whole-file writes go through a temporary file in the target's
 // folder that is renamed over the target, so a failed write never leaves a
 // half-written file behind.
-#include "qz/QzClassLib.h"
+#include "QzFileInternal.h"
 
 namespace {
 
@@ -24,65 +24,86 @@ int IsDriveAt(const wchar_t* p)
     return ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z')) && p[1] == L':';
 }
 
-// The system's text for an error code, neutral language, final line break removed.
-void SystemErrorText(DWORD err, Qz_WString& out)
+// Creates a new, empty temporary file in folder ("" for the current one);
+// answers its handle and name, or INVALID_HANDLE_VALUE.
+HANDLE CreateTempBeside(const Qz_WString& folder, Qz_WString& name)
 {
-    wchar_t* msg = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, err, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                             reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
-    while (n > 0 && (msg[n - 1] == L'\n' || msg[n - 1] == L'\r')) --n;
-    if (n == 0) out.Set(L"Unknown error.", -1);
-    else out.Set(msg, static_cast<int>(n));
-    if (msg) LocalFree(msg);
+    static volatile LONG counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        DWORD unique = GetTickCount() ^ (GetCurrentProcessId() << 16) ^
+                       static_cast<DWORD>(InterlockedIncrement(&counter) * 2654435761u);
+        name.Format(L"%s~vq%08x.tmp", static_cast<const wchar_t*>(folder), unique);
+        Qz_WString sys;
+        QzSystemPath(name, sys);
+        HANDLE h = CreateFileW(sys, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return h;
+        DWORD err = GetLastError();
+        if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
 }
 
 // Writes bytes to a new temporary file in the folder of `path`, then renames it
-// over `path`. Answers the byte count or -1 with the system's error kept.
+// over `path`. Answers the byte count or -1 with the system's error kept; on
+// failure the target keeps its old contents and no temporary file is left.
 int WriteWholeFile(const wchar_t* path, const void* data, int len)
 {
     if (!path || !*path) { SetLastError(ERROR_INVALID_NAME); return -1; }
     if (len < 0 || (len > 0 && !data)) { SetLastError(ERROR_INVALID_PARAMETER); return -1; }
-    // The folder of the target: everything before the last separator ("C:\"
-    // and "\" keep theirs; "C:name" and "name" use the current folder).
+    Qz_WString target, targetSys;
+    target.Set(path, -1);
+    target.Replace(L'/', L'\\');
+    QzSystemPath(target, targetSys);
+    // The folder of the target, with its final separator ("C:name" and
+    // "name" use the current folder of the drive or the process).
+    int sep = target.ReverseFind(L'\\');
     Qz_WString folder;
-    const wchar_t* sep = nullptr;
-    for (const wchar_t* p = path; *p; ++p)
-        if (*p == L'\\' || *p == L'/') sep = p;
-    if (!sep) folder.Set(IsDriveAt(path) ? path : L".", IsDriveAt(path) ? 2 : 1);
-    else if (sep == path || sep[-1] == L':') folder.Set(path, static_cast<int>(sep - path) + 1);
-    else folder.Set(path, static_cast<int>(sep - path));
+    if (sep >= 0) folder = target.Left(sep + 1);
+    else if (IsDriveAt(target)) folder = target.Left(2);
 
     // A read-only target is refused as a direct write would be (renaming over
     // it is not refused everywhere).
-    DWORD attr = GetFileAttributesW(path);
+    DWORD attr = GetFileAttributesW(targetSys);
     if (attr != INVALID_FILE_ATTRIBUTES && (attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return -1;
     }
-    wchar_t tmp[MAX_PATH + 16];
-    if (!GetTempFileNameW(folder, L"~vq", 0, tmp)) return -1;
-    HANDLE h = CreateFileW(tmp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD err = 0;
-    if (h == INVALID_HANDLE_VALUE) {
-        err = GetLastError();
-        DeleteFileW(tmp);
-        SetLastError(err);
-        return -1;
+    // An existing target keeps the letter case of its name.
+    if (attr != INVALID_FILE_ATTRIBUTES) {
+        WIN32_FIND_DATAW fd;
+        HANDLE find = FindFirstFileW(targetSys, &fd);
+        if (find != INVALID_HANDLE_VALUE) {
+            FindClose(find);
+            int at = targetSys.ReverseFind(L'\\') + 1;
+            if (at > 0 && CompareStringOrdinal(targetSys.GetString() + at, -1, fd.cFileName, -1, TRUE) == CSTR_EQUAL) {
+                targetSys = targetSys.Left(at);
+                targetSys.Append(fd.cFileName, -1);
+            }
+        }
     }
+    Qz_WString tmp, tmpSys;
+    HANDLE h = CreateTempBeside(folder, tmp);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    QzSystemPath(tmp, tmpSys);
+    DWORD err = 0;
     DWORD done = 0;
     BOOL ok = TRUE;
     if (len > 0) ok = ::WriteFile(h, data, static_cast<DWORD>(len), &done, nullptr) && done == static_cast<DWORD>(len);
     if (ok) ok = FlushFileBuffers(h);
     if (!ok) err = GetLastError();
     if (!CloseHandle(h) && ok) { ok = FALSE; err = GetLastError(); }
-    if (ok && !MoveFileExW(tmp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // A hidden or system target stays so.
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (ok && attr != INVALID_FILE_ATTRIBUTES && (attr & kept))
+        SetFileAttributesW(tmpSys, (attr & kept) | FILE_ATTRIBUTE_ARCHIVE);
+    if (ok && !MoveFileExW(tmpSys, targetSys, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ok = FALSE;
         err = GetLastError();
     }
     if (!ok) {
-        DeleteFileW(tmp);
+        SetFileAttributesW(tmpSys, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(tmpSys);
         if (err == 0) err = ERROR_WRITE_FAULT;
         SetLastError(err);
         return -1;
@@ -155,16 +176,20 @@ int Qz_File::ResolvePath(const wchar_t* text, Qz_WString& out, int& kind)
         if (joined.GetLength() > 0 && cur[joined.GetLength() - 1] != L'\\') joined.Append(L"\\", 1);
         joined.Append(text, -1);
         SlashesToBackslashes(joined);
-        wchar_t full[MAX_PATH * 4];
-        DWORD n = GetFullPathNameW(joined, MAX_PATH * 4, full, nullptr);
-        if (n == 0 || n >= MAX_PATH * 4) {
+        DWORD need = GetFullPathNameW(joined, 0, nullptr, nullptr);
+        wchar_t* full = need ? out.GetBuffer(static_cast<int>(need) + 1) : nullptr;
+        DWORD n = full ? GetFullPathNameW(joined, need + 1, full, nullptr) : 0;
+        if (n == 0 || n > need) {
             m_dwError = n == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+            out.Empty();
             return -1;
         }
-        out.Set(full, static_cast<int>(n));
+        out.ReleaseBuffer(static_cast<int>(n));
         kind = 0;
     }
-    if (GetFileAttributesW(out) == INVALID_FILE_ATTRIBUTES) {
+    Qz_WString sys;
+    QzSystemPath(out, sys);
+    if (GetFileAttributesW(sys) == INVALID_FILE_ATTRIBUTES) {
         m_dwError = GetLastError();
         return -1;
     }
@@ -197,7 +222,9 @@ int Qz_File::Open(const wchar_t* path, UINT flags, int retryReadOnly)
     else if (flags & modeAppend) m_dwCreation = OPEN_ALWAYS;
     else m_dwCreation = CREATE_NEW;
 
-    m_hFile = CreateFileW(resolved, m_dwAccess, m_dwShare, nullptr, m_dwCreation, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Qz_WString sys;
+    QzSystemPath(resolved, sys);
+    m_hFile = CreateFileW(sys, m_dwAccess, m_dwShare, nullptr, m_dwCreation, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_hFile != INVALID_HANDLE_VALUE) {
         if (flags & modeAppend) SetFilePointer(m_hFile, 0, nullptr, FILE_END);
         m_strPath = resolved;
@@ -209,7 +236,7 @@ int Qz_File::Open(const wchar_t* path, UINT flags, int retryReadOnly)
         m_dwAccess = GENERIC_READ;
         m_dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
         m_dwCreation = OPEN_EXISTING;
-        m_hFile = CreateFileW(resolved, m_dwAccess, m_dwShare, nullptr, m_dwCreation, FILE_ATTRIBUTE_NORMAL, nullptr);
+        m_hFile = CreateFileW(sys, m_dwAccess, m_dwShare, nullptr, m_dwCreation, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_hFile != INVALID_HANDLE_VALUE) {
             m_strPath = resolved;
             m_dwError = 0;
@@ -351,8 +378,9 @@ int Qz_File::Cut()
 
 int Qz_File::IsExist(const wchar_t* path)
 {
-    if (!path || !*path) return 0;
-    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    Qz_WString sys;
+    if (!QzSystemPath(path, sys)) return 0;
+    HANDLE h = CreateFileW(sys, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 0;
     CloseHandle(h);
@@ -361,8 +389,9 @@ int Qz_File::IsExist(const wchar_t* path)
 
 int Qz_File::GetFileSize(const wchar_t* path)
 {
-    if (!path || !*path) return 0;
-    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    Qz_WString sys;
+    if (!QzSystemPath(path, sys)) return 0;
+    HANDLE h = CreateFileW(sys, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 0;
     LARGE_INTEGER size;
@@ -375,16 +404,30 @@ int Qz_File::GetFileSize(const wchar_t* path)
 int Qz_File::ReadFile(const wchar_t* path, Qz_Buffer& out)
 {
     Qz_AString msg;
-    if (!IsExist(path)) {
-        msg.Format("File Not Exist: %s", path ? path : L"");
-        out.Set(msg, msg.GetLength());
-        return -1;
-    }
-    int size = GetFileSize(path);
-    if (size < 1) return 0;
     Qz_File file;
     DWORD err = 0;
-    if (size == 0x7FFFFFFF) {
+    Qz_WString sys;
+    HANDLE probe = QzSystemPath(path, sys) ? CreateFileW(sys, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                           : INVALID_HANDLE_VALUE;
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+    } else {
+        // A file that is there but held by another program is not "missing":
+        // its reason is the system's.
+        err = sys.IsEmpty() ? ERROR_INVALID_NAME : GetLastError();
+        DWORD attr = sys.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(sys);
+        if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) || err == 0) {
+            msg.Format("File Not Exist: %s", path ? path : L"");
+            out.Set(msg, msg.GetLength());
+            return -1;
+        }
+    }
+    int size = err ? 0 : GetFileSize(path);
+    if (!err && size < 1) return 0;
+    if (err) {
+        // reported below
+    } else if (size == 0x7FFFFFFF) {
         err = ERROR_FILE_TOO_LARGE;
     } else if (file.Open(path, L"rb") == 0) {
         char* data = static_cast<char*>(out.SetSize(size));
@@ -400,8 +443,7 @@ int Qz_File::ReadFile(const wchar_t* path, Qz_Buffer& out)
     } else {
         err = file.m_dwError;
     }
-    Qz_WString text;
-    SystemErrorText(err, text);
+    Qz_WString text = QzSysErrorStr(err);
     msg.Format("File: %s, %s", path, static_cast<const wchar_t*>(text));
     out.Set(msg, msg.GetLength());
     return -1;
@@ -417,6 +459,7 @@ int Qz_File::WriteFile(const wchar_t* path, const wchar_t* text, int len, UINT c
     if (!text) len = 0;
     else if (len < 0) len = static_cast<int>(wcslen(text));
     if (cp == 1200 || cp == 1201) {
+        if (len > (QZ_BLOCK_MAX - 2) / 2) { SetLastError(ERROR_NOT_ENOUGH_MEMORY); return -1; }
         Qz_Buffer bytes;
         unsigned char* p = reinterpret_cast<unsigned char*>(bytes.SetSize(2 + 2 * len));
         if (!p) { SetLastError(ERROR_NOT_ENOUGH_MEMORY); return -1; }
@@ -432,22 +475,33 @@ int Qz_File::WriteFile(const wchar_t* path, const wchar_t* text, int len, UINT c
     }
     Qz_AString narrow;
     if (len > 0) narrow.Set(text, len, cp);
+    // A text that did not convert must not replace the file with nothing.
+    if (len > 0 && narrow.IsEmpty()) { SetLastError(ERROR_NOT_ENOUGH_MEMORY); return -1; }
     return WriteWholeFile(path, static_cast<const char*>(narrow), narrow.GetLength());
 }
 
 int Qz_File::Delete(const wchar_t* path)
 {
     if (!path || !*path) { SetLastError(ERROR_INVALID_NAME); return 0; }
-    DWORD attr = GetFileAttributesW(path);
+    Qz_WString sys;
+    QzSystemPath(path, sys);
+    DWORD attr = GetFileAttributesW(sys);
     if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY))
-        SetFileAttributesW(path, attr & ~FILE_ATTRIBUTE_READONLY);
-    return DeleteFileW(path) ? 1 : 0;
+        SetFileAttributesW(sys, attr & ~FILE_ATTRIBUTE_READONLY);
+    if (DeleteFileW(sys)) return 1;
+    // Left as it was when it cannot go.
+    DWORD err = GetLastError();
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY)) SetFileAttributesW(sys, attr);
+    SetLastError(err);
+    return 0;
 }
 
 int Qz_File::GetFileTime(const wchar_t* path, FILETIME* lastWrite)
 {
     if (!path || !*path || !lastWrite) return 0;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return 0;
+    Qz_WString sys;
+    QzSystemPath(path, sys);
+    if (!GetFileAttributesExW(sys, GetFileExInfoStandard, &data)) return 0;
     return FileTimeToLocalFileTime(&data.ftLastWriteTime, lastWrite) ? 1 : 0;
 }

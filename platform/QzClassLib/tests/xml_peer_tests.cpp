@@ -63,6 +63,8 @@ TEST(XmlPeer, WritesDocumentsForAnIndependentReader)
         L"<Blank></Blank><m>one<!--x-->two</m></Form>",
         L"<?xml version=\"1.0\"?><r A=\"1\" a=\"2\" B=\"line&#10;break&#9;tab\"><t>&#32; padded &#9;</t>"
         L"<u a=\"  x  \"/><v>&#xE01; and &#x1F600; \xD55C</v></r>",
+        // A script whose CDATA holds characters euc-kr and windows-1252 cannot.
+        L"<?xml version=\"1.0\"?><Form><Script><![CDATA[if (a < b && c) { s = \"\x0E01 \xD55C ]]]]><![CDATA[>\"; }]]></Script></Form>",
     };
     const UINT cps[] = {65001, 949, 1200, 1201, 1252};
     // Beside this program, where ctest hands the folder to the reader.

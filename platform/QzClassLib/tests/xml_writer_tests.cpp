@@ -227,3 +227,28 @@ TEST(XmlCopies, TextOnlyElementsBecomeMixedWhenChildrenAreAdded)
     EXPECT_EQ(e.RemoveAttr(L"K"), 1);
     EXPECT_EQ(e.GetAttrCount(), 0);
 }
+
+TEST(XmlWriter, CDataWithCharactersOutsideTheCodePageKeepsItsValue)
+{
+    // A script with a Thai letter and an emoji, saved in euc-kr: written as
+    // escaped text, it reads back as one unchanged value.
+    const std::wstring script = L"if (a < b) { s = \"\x0E01\xD83D\xDE00]]>\xD55C\"; }";
+    Qz_XmlDOM doc;
+    Qz_DOMElement e(QZ_NODE_ELEMENT, L"Script");
+    e.SetCData(script.c_str());
+    doc.GetRootList().Add(e);
+    Qz_DOMElement mixed(QZ_NODE_ELEMENT, L"m");
+    mixed.AddChildElement(QZ_NODE_EMPTY, L"b");
+    mixed.SetCData(script.c_str());
+    doc.GetRootList().Add(mixed);
+    Qz_Buffer out;
+    ASSERT_GT(doc.SaveXML(out, 1, 949), 0);
+    EXPECT_FALSE(Contains(out, "CDATA")) << Bytes(out);
+    Qz_XmlDOM back(949);
+    ASSERT_EQ(back.LoadXML(out), 1);
+    EXPECT_EQ(std::wstring(back.FindTagRecurs(L"Script")->GetCDataText()), script);
+    EXPECT_EQ(std::wstring(back.FindTagRecurs(L"m")->GetText()), script);
+    // Where the code page holds every character the section stays CDATA.
+    ASSERT_GT(doc.SaveXML(out, 1, 65001), 0);
+    EXPECT_TRUE(Contains(out, "<![CDATA[")) << Bytes(out);
+}

@@ -155,6 +155,22 @@ int Qz_DOMElement::AddAttrStr(const wchar_t* name, const wchar_t* value, int rep
     return list ? list->AddStr(name, value, replace) : -1;
 }
 
+int Qz_DOMElement::AddAttrItem(const wchar_t* name, const wchar_t* value, int)
+{
+    return AddAttrStr(name, value, 1);
+}
+
+const Qz_WString& Qz_DOMElement::GetAttrItemNN(const wchar_t* name) const
+{
+    return m_pAttrList ? m_pAttrList->GetValue(name) : Qz_WString::EmptyString();
+}
+
+const Qz_NamedStr& Qz_DOMElement::GetSafeAttrItem(const wchar_t* name) const
+{
+    const Qz_NamedStr* p = m_pAttrList ? m_pAttrList->GetItem(m_pAttrList->FindId(name)) : nullptr;
+    return p ? *p : Qz_NamedStrList::EmptyPair();
+}
+
 int Qz_DOMElement::RemoveAttr(const wchar_t* name)
 {
     int i = m_pAttrList ? m_pAttrList->FindId(name) : -1;
@@ -352,6 +368,16 @@ void Qz_DOMElement::SetCData(const wchar_t* text)
     }
 }
 
+Qz_WString Qz_DOMElement::GetCDataText() const
+{
+    if (m_nType == QZ_NODE_CDATAONLY) return m_strValue;
+    for (int i = 0, n = m_pChildList ? m_pChildList->Count() : 0; i < n; ++i) {
+        const Qz_DOMElement* c = m_pChildList->GetItem(i);
+        if (c && c->m_nType == QZ_NODE_CDATA) return c->m_strValue;
+    }
+    return GetText();
+}
+
 Qz_DOMElemList* Qz_DOMElement::CreateChildList()
 {
     if (m_pChildList) return m_pChildList;
@@ -380,6 +406,31 @@ void Qz_DOMElement::ClearChildList()
 
 int Qz_DOMElement::GetChildCount() const { return m_pChildList ? m_pChildList->Count() : 0; }
 
+int Qz_DOMElement::GetChildElementCount() const
+{
+    int count = 0;
+    for (int i = 0, n = m_pChildList ? m_pChildList->Count() : 0; i < n; ++i) {
+        const Qz_DOMElement* c = m_pChildList->GetItem(i);
+        if (c && IsElementKind(c->m_nType)) ++count;
+    }
+    return count;
+}
+
+Qz_DOMElement* Qz_DOMElement::GetChildElement(int k) const
+{
+    if (k < 0) return nullptr;
+    for (int i = 0, n = m_pChildList ? m_pChildList->Count() : 0; i < n; ++i) {
+        Qz_DOMElement* c = m_pChildList->GetItem(i);
+        if (c && IsElementKind(c->m_nType) && k-- == 0) return c;
+    }
+    return nullptr;
+}
+
+Qz_DOMElement* Qz_DOMElement::GetChildElement(const wchar_t* tag, int k) const
+{
+    return m_pChildList ? m_pChildList->GetSafeItem(tag, k) : nullptr;
+}
+
 int Qz_DOMElement::IsHaveChild() const
 {
     if (!m_pChildList) return 0;
@@ -403,6 +454,29 @@ Qz_DOMElement* Qz_DOMElement::AddChildElement(int kind, const wchar_t* tag)
 {
     Qz_DOMElemList* list = CreateChildList();
     return list ? list->AddElement(kind, tag) : nullptr;
+}
+
+Qz_DOMElement* Qz_DOMElement::InsertChildElement(int i, const Qz_DOMElement& elem)
+{
+    Qz_DOMElement copy(elem);  // elem may be this element or one of its own
+    Qz_DOMElemList* list = CreateChildList();
+    if (!list) return nullptr;
+    int at = list->Insert(i < 0 ? 0 : i, copy);
+    return list->GetItem(at);
+}
+
+int Qz_DOMElement::RemoveChild(int i)
+{
+    if (!m_pChildList || i < 0 || i >= m_pChildList->Count()) return 0;
+    return m_pChildList->Delete(i, 1) == 0 ? 1 : 0;
+}
+
+int Qz_DOMElement::RemoveChild(Qz_DOMElement* child)
+{
+    if (!child || !m_pChildList || child->m_pParentList != m_pChildList) return 0;
+    for (int i = 0, n = m_pChildList->Count(); i < n; ++i)
+        if (m_pChildList->GetItem(i) == child) return RemoveChild(i);
+    return 0;
 }
 
 Qz_DOMElement* Qz_DOMElement::GetParentElement() const
@@ -501,6 +575,14 @@ int Qz_DOMElemList::FindTag(const wchar_t* tag, int start) const
         if (e && qz_stricmp2W(e->m_strTag, tag) == 0) return i;
     }
     return -1;
+}
+
+Qz_DOMElement* Qz_DOMElemList::GetSafeItem(const wchar_t* tag, int n) const
+{
+    if (n < 0) return nullptr;
+    for (int i = FindTag(tag, 0); i >= 0; i = FindTag(tag, i + 1))
+        if (n-- == 0) return GetItem(i);
+    return nullptr;
 }
 
 Qz_DOMElement* Qz_DOMElemList::FindRecurs(const wchar_t* tag, int& n) const

@@ -206,42 +206,35 @@ void XmlWriter::Text(const Qz_WString& text, int attr)
     if (n > run) m_out.Put(s + run, static_cast<size_t>(n - run));
 }
 
-// A CDATA section; "]]>" inside is split across two sections, and characters
-// the code page cannot hold are written as references between sections.
+// A CDATA section; "]]>" inside is split across two sections. A text with
+// characters the code page cannot hold is written as escaped text instead,
+// since references inside CDATA would stay literal and references between
+// sections would split the value into pieces.
 void XmlWriter::CData(const Qz_WString& text)
 {
     const wchar_t* s = text.GetString();
     int n = text.GetLength();
+    if (!m_test.Unicode()) {
+        for (int i = 0; i < n; ++i) {
+            wchar_t c = s[i];
+            if (c < 0x80) continue;
+            int pair = IsHigh(c) && i + 1 < n && IsLow(s[i + 1]);
+            if (pair ? !m_test.OkPair(s + i) : (IsHigh(c) || IsLow(c) || !m_test.Ok(c))) {
+                Text(text, 0);
+                return;
+            }
+            if (pair) ++i;
+        }
+    }
     m_out.Put(L"<![CDATA[");
     int run = 0;
-    for (int i = 0; i < n; ++i) {
-        wchar_t c = s[i];
-        if (c == L']' && i + 2 < n && s[i + 1] == L']' && s[i + 2] == L'>') {
+    for (int i = 0; i + 2 < n; ++i) {
+        if (s[i] == L']' && s[i + 1] == L']' && s[i + 2] == L'>') {
             m_out.Put(s + run, static_cast<size_t>(i + 2 - run));
             m_out.Put(L"]]><![CDATA[");
             run = i + 2;
             ++i;
-            continue;
         }
-        if (c < 0x80 || m_test.Unicode()) continue;
-        unsigned ref = 0;
-        if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
-            if (m_test.OkPair(s + i)) {
-                ++i;
-                continue;
-            }
-            ref = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-        } else if (IsHigh(c) || IsLow(c) || !m_test.Ok(c)) {
-            ref = c;
-        } else {
-            continue;
-        }
-        m_out.Put(s + run, static_cast<size_t>(i - run));
-        m_out.Put(L"]]>");
-        m_out.PutRef(ref);
-        m_out.Put(L"<![CDATA[");
-        if (ref > 0xFFFF) ++i;
-        run = i + 1;
     }
     m_out.Put(s + run, static_cast<size_t>(n - run));
     m_out.Put(L"]]>");
@@ -575,27 +568,61 @@ Qz_XmlDOM::~Qz_XmlDOM() {}
 
 void Qz_XmlDOM::Clear() { m_root.RemoveAll(); }
 
-int Qz_XmlDOM::IsBin(const char* bytes, int len)
+namespace {
+
+// "line L, column C" of a position in the text (both counted from 1).
+void DescribePos(const wchar_t* text, int pos, Qz_WString& out)
 {
-    if (!bytes) return 0;
-    if (len >= 0 && len < 16) return 0;
-    return memcmp(bytes, "QzBX", 4) == 0 ? 1 : 0;
+    int line = 1, col = 1;
+    for (int i = 0; i < pos; ++i) {
+        if (text[i] == L'\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    out.Format(L"line %d, column %d: ", line, col);
 }
+
+}  // namespace
 
 int Qz_XmlDOM::ParseText(const wchar_t* text, int len)
 {
+    m_strError.Empty();
     Qz_XmlDOMCtxHandler ctx(&m_root, 0);
     Qz_SAXParser parser(&ctx);
-    return parser.Parse(text, len, m_nCodePage) > 0 ? 1 : 0;
+    int r = parser.Parse(text, len, m_nCodePage);
+    if (r > 0) return 1;
+    int pos = parser.GetErrorPos();
+    if (r < 0 && pos >= 0 && pos < len) {
+        DescribePos(text, pos, m_strError);
+        if (pos + 1 < len && text[pos + 1] == L'/') {
+            int end = pos + 2;
+            while (end < len && end - pos < 64 && text[end] != L'>' && text[end] != L'<' && text[end] != L' ') ++end;
+            m_strError += L"the end tag </";
+            m_strError.Append(text + pos + 2, end - pos - 2);
+            m_strError += L"> matches no open element";
+        } else {
+            m_strError += L"elements are nested too deeply";
+        }
+    } else {
+        m_strError = L"no complete element or markup in the text";
+    }
+    return 0;
 }
 
 int Qz_XmlDOM::LoadXML(const Qz_Buffer& bytes) { return LoadXML(bytes.GetData(), bytes.GetLength()); }
 
 int Qz_XmlDOM::LoadXML(const char* bytes, int len)
 {
-    if (!bytes) return 0;
+    m_strError.Empty();
+    if (!bytes) len = 0;
     if (len < 0) len = static_cast<int>(strlen(bytes));
-    if (len == 0) return 0;
+    if (len == 0) {
+        m_strError = L"the document is empty";
+        return 0;
+    }
     const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
     int skip = 0;
     UINT bom = 0;
@@ -606,28 +633,36 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
         m_nCodePage = bom;
         m_strCharSet.Set(CharsetOf(bom));
     } else {
-        // The binary form is not read by this loader.
-        if (IsBin(bytes, len)) return 0;
+        if (IsBin(bytes, len)) return LoadBin(bytes, len);
         char name[80];
         if (DeclaredEncoding(bytes, len, name, sizeof(name))) {
             m_nCodePage = qz_findcodepageA(name);
             m_strCharSet.Set(name, static_cast<int>(strlen(name)), 1252);
         }
     }
-    if (len - skip <= 0) return 0;
+    if (len - skip <= 0) {
+        m_strError = L"the document holds only a byte-order mark";
+        return 0;
+    }
     int n = 0;
     wchar_t* text = BytesToText(bytes + skip, len - skip, m_nCodePage, bom == 1200 || bom == 1201, &n);
     int ok = text ? ParseText(text, n) : 0;
+    if (!text) m_strError = L"the bytes cannot be read in the document's code page";
     free(text);
     return ok;
 }
 
 int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)
 {
-    if (!text) return 0;
+    m_strError.Empty();
+    if (!text) len = 0;
     if (len < 0) len = static_cast<int>(wcslen(text));
     if (len > 0 && text[0] == 0xFEFF) ++text, --len;
-    return len > 0 ? ParseText(text, len) : 0;
+    if (len <= 0) {
+        m_strError = L"the document is empty";
+        return 0;
+    }
+    return ParseText(text, len);
 }
 
 int Qz_XmlDOM::SaveXML(Qz_Buffer& out, int indent, UINT cp) const
@@ -656,13 +691,35 @@ int Qz_XmlDOM::SaveXML(Qz_WString& out, int indent) const
     return out.GetLength();
 }
 
-void Qz_XmlDOM::SetCharSet(UINT cp, const wchar_t* name)
+void Qz_XmlDOM::SetCharSet(UINT cp, const wchar_t* name, int addDecl)
 {
     m_nCodePage = cp;
     m_strCharSet.Set(name ? name : CharsetOf(cp));
+    if (addDecl) {
+        int found = 0;
+        for (int i = 0, n = m_root.Count(); i < n && !found; ++i) {
+            const Qz_DOMElement* e = m_root.GetItem(i);
+            found = e && e->GetType() == QZ_NODE_PI && e->GetTag() == L"xml" && e->GetChildCount() == 0;
+        }
+        if (!found) AddDeclaration(L"1.0", m_strCharSet);
+    }
     for (int i = 0, n = m_root.Count(); i < n; ++i) {
         Qz_DOMElement* e = m_root.GetItem(i);
         if (e && e->GetType() == QZ_NODE_PI && e->GetTag() == L"xml" && e->GetChildCount() == 0)
             SetDeclEncoding(*e, m_strCharSet);
     }
+}
+
+Qz_DOMElement* Qz_XmlDOM::AddDeclaration(const wchar_t* version, const wchar_t* encoding)
+{
+    Qz_DOMElement* first = m_root.GetItem(0);
+    if (!(first && first->GetType() == QZ_NODE_PI && first->GetTag() == L"xml" && first->GetChildCount() == 0)) {
+        Qz_DOMElement decl(QZ_NODE_PI, L"xml");
+        if (m_root.Insert(0, decl) != 0) return nullptr;
+        first = m_root.GetItem(0);
+        if (!first) return nullptr;
+    }
+    first->AddAttrStr(L"version", version && *version ? version : L"1.0");
+    if (encoding && *encoding) SetDeclEncoding(*first, encoding);
+    return first;
 }

@@ -12,6 +12,8 @@
 #include <windows.h>
 #include <stdarg.h>
 
+#include <type_traits>
+
 #include <qz/QzBaseExport.h>
 
 // ---------------------------------------------------------------------------
@@ -150,6 +152,29 @@ QZBASE_API UINT qz_findcodepageA(const char* name);
 QZBASE_API const wchar_t* qz_findcharset(UINT cp);
 // 1 when c is a lead byte of a double-byte character in the ANSI code page.
 QZBASE_API int qz_isleadbyte(unsigned char c);
+// The GDI character set of the code page's family; DEFAULT_CHARSET for the
+// Unicode family and for code pages without one.
+QZBASE_API BYTE qz_getcharset(UINT cp);
+// qz_getcharset of the ANSI code page (for LOGFONT.lfCharSet).
+QZBASE_API BYTE QzGetlfCharSet();
+
+// Locales.
+// The user's default locale.
+QZBASE_API LCID QzGetLCID();
+// The usual locale of a code page (949 gives Korean, 1252 US English, ...);
+// QzGetLCID() for any other, 65001 included.
+QZBASE_API LCID QzCPtoLCID(UINT cp);
+// A locale name ("ko-KR") or a two- or three-letter language code ("ko",
+// "kor"); QzGetLCID() when unknown.
+QZBASE_API LCID QzLangToLCID(const wchar_t* text);
+// 1 when the locale writes "," as its decimal separator, else 0.
+QZBASE_API int QzChkLCID(LCID lcid);
+// 1 when the locale's language is written right to left.
+QZBASE_API int qz_isrtllang(LCID lcid);
+
+// a * b / c, rounded, without overflow in between; 0 when c is 0 (and -1
+// when the result does not fit, as MulDiv).
+QZBASE_API int Qz_MulDiv(int a, int b, int c);
 
 // Comparisons answer negative, zero or positive. A null text equals "".
 QZBASE_API int qz_strcmpA(const char* a, const char* b);         // ordinal, bytes unsigned
@@ -163,6 +188,7 @@ QZBASE_API int qz_strnicmpW(const wchar_t* a, const wchar_t* b, int n);
 QZBASE_API int qz_strcollW(const wchar_t* a, const wchar_t* b);
 
 class Qz_WString;
+class Qz_AString;
 
 // ---------------------------------------------------------------------------
 // Qz_Buffer: bytes
@@ -202,6 +228,15 @@ class QZBASE_API Qz_Buffer {
   bool operator<(const Qz_Buffer& o) const { return Compare(*this, o) < 0; }
   // Bytes as unsigned values over the common length; then the shorter first.
   static int Compare(const Qz_Buffer& a, const Qz_Buffer& b);
+
+  // Base64 with the standard alphabet and "=" padding, without line
+  // breaks; answers the length of out.
+  int EncodeBase64(Qz_AString& out) const;
+  // Replaces the contents with the decoded bytes and answers their count.
+  // Blanks, tabs, CR and LF are skipped and missing final padding is
+  // accepted; any other character outside the alphabet (or a text cut in
+  // the middle of a group) answers -1 and leaves the buffer empty.
+  int DecodeBase64(const char* text, int len = -1);
 
   // The reference count of the block (0 when empty).
   int GetRefCount() const;
@@ -258,7 +293,12 @@ class QZBASE_API Qz_AString {
 
   bool operator==(const char* o) const { return qz_strcmpA(GetString(), o) == 0; }
   bool operator!=(const char* o) const { return qz_strcmpA(GetString(), o) != 0; }
-  bool operator<(const Qz_AString& o) const { return qz_strcmpA(GetString(), o.GetString()) < 0; }
+  bool operator==(const Qz_AString& o) const { return Compare(o) == 0; }
+  bool operator!=(const Qz_AString& o) const { return Compare(o) != 0; }
+  bool operator<(const Qz_AString& o) const { return Compare(o) < 0; }
+  // Byte-wise over the stored lengths (zero bytes included).
+  int Compare(const Qz_AString& o) const;
+  int CompareNoCase(const char* o) const { return qz_stricmpA(GetString(), o); }
   int GetRefCount() const;
 
  private:
@@ -295,6 +335,14 @@ class QZBASE_API Qz_WString {
   Qz_WString& operator+=(wchar_t c) { Append(c); return *this; }
   Qz_WString operator+(const wchar_t* text) const;
   Qz_WString operator+(const Qz_WString& s) const;
+  // Appends one character (without it, s + L'x' would be pointer arithmetic
+  // on the text). Only a wchar_t matches: s + 1 stays an offset.
+  template <class C, class = typename std::enable_if<std::is_same<C, wchar_t>::value>::type>
+  Qz_WString operator+(C c) const {
+    Qz_WString r(*this);
+    r.Append(c);
+    return r;
+  }
 
   int GetLength() const;
   int IsEmpty() const { return GetLength() == 0; }
@@ -311,6 +359,8 @@ class QZBASE_API Qz_WString {
   // found at start.
   int Find(wchar_t c, int start = 0) const;
   int Find(const wchar_t* text, int start = 0) const;
+  // Find without regard to letter case.
+  int FindNoCase(const wchar_t* text, int start = 0) const;
   int ReverseFind(wchar_t c) const;
   // Negative arguments count as 0; counts are cut to the end.
   Qz_WString Mid(int start, int count) const;
@@ -327,16 +377,65 @@ class QZBASE_API Qz_WString {
   Qz_WString& TrimUnquote(int escapes = 0);
   // Answers the number of characters replaced.
   int Replace(wchar_t from, wchar_t to);
+  // Replaces every occurrence of from, left to right and never
+  // overlapping; answers the count. An empty from does nothing.
+  int Replace(const wchar_t* from, const wchar_t* to);
+  // Inserts at i (below 0: at the start; beyond the end: appended);
+  // answers the new length.
+  int Insert(int i, const wchar_t* text);
+  int Insert(int i, wchar_t c);
+  // Removes n characters from i (cut to the end); answers the new length.
+  int Delete(int i, int n = 1);
+  // Removes every c; answers the count.
+  int Remove(wchar_t c);
+  // By the system's case rules.
+  Qz_WString& MakeUpper();
+  Qz_WString& MakeLower();
+
+  // Leading blanks, an optional sign and the decimal digits that follow;
+  // 0 when there are none. Values beyond the type's range are clamped.
+  int ToInteger() const;
+  INT64 ToInt64() const;
+  // The longest prefix that reads as a decimal number (with "." as the
+  // decimal point whatever the locale, and an optional exponent); 0 when
+  // there is none.
+  double ToDouble() const;
+  // 1 when the trimmed text is an optional sign, digits, and optionally
+  // one "." with further digits ("3", "-2.5"; not "", "#ff" or "1e3").
+  int IsNumber() const;
 
   // A copy with the XML entities decoded.
   Qz_WString DecodeXml() const;
+  // A copy with &, < and > escaped; with attr also the double quote, and
+  // CR, LF and tab as character references.
+  Qz_WString EncodeXml(int attr = 0) const;
+  // A copy where everything but A-Z a-z 0-9 - _ . ~ is written as %XX of
+  // its UTF-8 bytes (upper-case hexadecimal).
+  Qz_WString EncodeUrl() const;
+  // A copy with each %XX made a byte; a run of such bytes is read as UTF-8
+  // when it is valid UTF-8, else in the ANSI code page. "+" and a bad
+  // escape stay as they are.
+  Qz_WString DecodeUrl() const;
   // The text in code page cp; answers the byte count.
   int ToAString(Qz_AString& out, UINT cp = 0) const;
+
+  // Display forms; each replaces the contents and answers the length.
+  // The value through a mask: "#" and "9" take the value's next digit, "A"
+  // and "a" its next letter, "X" its next character, "\c" is a literal c,
+  // other mask characters are written as they are; the fill stops when the
+  // value runs out (value characters that do not fit a place are skipped).
+  int MaskStr(const wchar_t* value, const wchar_t* mask);
+  // decimals digits after the point (-1: as many as needed, at most 15);
+  // with group a "," between every three integer digits.
+  int NumFormat(double value, int decimals, int group);
+  // "%.*E" with digits decimals.
+  int ExponentFormat(double value, int digits);
 
   // Replaces the contents with formatted text; answers the length.
   int Format(const wchar_t* fmt, ...);
   int FormatV(const wchar_t* fmt, va_list args);
 
+  // Both null-safe (null equals "").
   int Compare(const wchar_t* o) const { return qz_strcmpW(GetString(), o); }
   int CompareNoCase(const wchar_t* o) const { return qz_stricmp2W(GetString(), o); }
   bool operator==(const wchar_t* o) const { return qz_strcmpW(GetString(), o) == 0; }
@@ -354,6 +453,17 @@ class QZBASE_API Qz_WString {
   void SetLength(int n);
   wchar_t* m_data;
 };
+
+// A text on the left compares by value too (not by address).
+inline bool operator==(const wchar_t* a, const Qz_WString& b) { return b == a; }
+inline bool operator!=(const wchar_t* a, const Qz_WString& b) { return b != a; }
+inline bool operator==(const char* a, const Qz_AString& b) { return b == a; }
+inline bool operator!=(const char* a, const Qz_AString& b) { return b != a; }
+inline Qz_WString operator+(const wchar_t* a, const Qz_WString& b) {
+  Qz_WString r(a);
+  r.Append(b);
+  return r;
+}
 
 // ---------------------------------------------------------------------------
 // Handlers of the value types (one instance each for the process)
@@ -517,3 +627,60 @@ class QZBASE_API Qz_PtrList {
   int Resize(int n);
   void** m_data;
 };
+
+// A list of 32-bit integers (never pointers). Copies share the array until
+// one of them changes.
+class QZBASE_API Qz_IntList {
+ public:
+  constexpr Qz_IntList() : m_data(nullptr) {}
+  Qz_IntList(const Qz_IntList& other);
+  ~Qz_IntList();
+  Qz_IntList& operator=(const Qz_IntList& other);
+
+  // Answers the index, -1 on failure.
+  int Add(int v);
+  // At or beyond the end appends; -1 for a negative index.
+  int Insert(int i, int v);
+  // Answers 1, or 0 outside the list.
+  int SetAt(int i, int v);
+  // 0 outside the list.
+  int GetItem(int i) const;
+  // -1 outside the list; n is cut to the end; answers 0.
+  int Delete(int i, int n = 1);
+  int Count() const;
+  int GetCount() const { return Count(); }
+  void Clear();
+  void RemoveAll() { Clear(); }
+  // The first index of v, or -1.
+  int Find(int v) const;
+
+ private:
+  int Resize(int n);
+  INT32* m_data;
+};
+
+// ---------------------------------------------------------------------------
+// Small services
+// ---------------------------------------------------------------------------
+
+// A recursive lock on a critical section, for callers that share an object
+// between threads.
+class QZBASE_API Qz_ThreadMutex {
+ public:
+  Qz_ThreadMutex();
+  ~Qz_ThreadMutex();
+  void Lock();
+  void Unlock();
+
+ private:
+  Qz_ThreadMutex(const Qz_ThreadMutex&) = delete;
+  Qz_ThreadMutex& operator=(const Qz_ThreadMutex&) = delete;
+  CRITICAL_SECTION m_cs;
+};
+
+// The system's text for an error code, without its final line break
+// (Winsock codes included); "Unknown error." when there is none.
+QZBASE_API Qz_WString QzSysErrorStr(DWORD err);
+// Formats as Qz_WString::Format and writes the text to the debugger
+// (OutputDebugStringW); nothing else.
+QZBASE_API void QzDebugMsg(const wchar_t* fmt, ...);

@@ -7,3 +7,7 @@
 #include <qz/QzClassExport.h>
 #include <qz/QzXml.h>
 #include <qz/QzFile.h>
+#include <qz/QzVariant.h>
+#include <qz/QzResult.h>
+#include <qz/QzDataset.h>
+#include <qz/QzNet.h>

@@ -1,4 +1,4 @@
-// File access (QzClassLib320U).
+// File access, paths and folders (QzClassLib320U).
 #pragma once
 
 #include <qz/QzBaseLib.h>
@@ -92,4 +92,80 @@ class QZCLASS_API Qz_File {
   DWORD m_dwShare;
   DWORD m_dwCreation;
   int m_nPathKind;
+};
+
+// ---------------------------------------------------------------------------
+// Paths
+// ---------------------------------------------------------------------------
+
+// A path split into drive ("C:" or "\\server\share"), directory (with its
+// final "\"), title and extension (without the dot). "/" is read as "\".
+// Names may hold blanks, dots and any letters; the extension is what follows
+// the last dot of the last component.
+class QZCLASS_API Qz_Path {
+ public:
+  explicit Qz_Path(const wchar_t* path = nullptr);
+
+  void Set(const wchar_t* path);
+  // The parts joined as they are.
+  Qz_WString GetFullPath() const;
+  // The parts joined with "." and ".." resolved textually (".." never climbs
+  // above the drive or the root) and doubled separators made single.
+  Qz_WString GetNormalPath() const;
+
+  const Qz_WString& GetDrive() const { return m_drive; }
+  const Qz_WString& GetDir() const { return m_dir; }
+  // Drive and directory without the final "\" ("C:\a\b.x" gives "C:\a").
+  Qz_WString GetPurePath() const;
+  // Title, and "." with the extension when there is one.
+  Qz_WString GetFileName() const;
+  const Qz_WString& GetFileTitle() const { return m_title; }
+  const Qz_WString& GetExt() const { return m_ext; }
+
+  // "C", "C:", "C:\" and "\\server\share" name a drive; "" removes it.
+  void SetDrive(const wchar_t* drive);
+  // The directory; a final "\" is added. A drive in front of it replaces
+  // the drive.
+  void SetPath(const wchar_t* dir);
+  // The whole last component; a folder part in front of it is added to the
+  // directory.
+  void SetFileName(const wchar_t* name);
+  // Keeps the extension.
+  void SetFileTitle(const wchar_t* title);
+  // With or without its dot; "" removes the extension.
+  void SetExt(const wchar_t* ext);
+
+ private:
+  void SplitName(const wchar_t* name, int n);
+
+  Qz_WString m_drive;
+  Qz_WString m_dir;
+  Qz_WString m_title;
+  Qz_WString m_ext;
+  int m_dot;  // the last component ends in a dot with nothing after it
+};
+
+// ---------------------------------------------------------------------------
+// Folders
+// ---------------------------------------------------------------------------
+
+class QZCLASS_API Qz_Dir {
+ public:
+  // Appends the names of the files in folder (no folders, hidden and system
+  // files included), sorted by name without case. The filter: null or empty
+  // for every file; with "*" or "?", wildcard patterns separated by ";";
+  // otherwise extensions separated by ";" (without dots, case ignored).
+  // Answers the number of names appended, or -1 when the folder cannot be
+  // listed (the system's error kept). Sub-folders, and links or junctions
+  // to folders, are neither listed nor entered. Long paths work.
+  static int GetList(const wchar_t* folder, Qz_WStrList& out, const wchar_t* filter = nullptr);
+  static int GetFileList(const wchar_t* folder, Qz_WStrList& out, const wchar_t* pattern = nullptr);
+  // Whether path names an existing folder.
+  static int IsExist(const wchar_t* path);
+  static int IsDir(const wchar_t* path);
+  // "X:\...", "X:/...", "\\..." and a leading "\" or "/".
+  static int Is_FullPath(const wchar_t* path);
+  // Creates the folder (with its missing parents when recursive); answers
+  // 1 when the folder exists afterwards.
+  static int MakeDir(const wchar_t* path, int recursive = 1);
 };

@@ -112,6 +112,7 @@ class QZCLASS_API Qz_DOMElement {
   void SetType(int kind) { m_nType = kind; }
   const Qz_WString& GetTag() const { return m_strTag; }
   void SetTag(const wchar_t* tag) { m_strTag.Set(tag); }
+  void SetTag(const Qz_WString& tag) { m_strTag = tag; }
   // The raw text value: the text of kinds 51, 52, 0, 18, 1 and 153, the
   // text of a DOCTYPE.
   const Qz_WString& GetValue() const { return m_strValue; }
@@ -127,8 +128,15 @@ class QZCLASS_API Qz_DOMElement {
   Qz_NamedStr* GetAttrItem(int i);
   // "" when absent.
   Qz_WString GetAttrStr(const wchar_t* name) const;
-  // Answers the index; an existing name is replaced in place.
+  // The value, or the shared empty text when absent.
+  const Qz_WString& GetAttrItemNN(const wchar_t* name) const;
+  // The pair, or a shared empty pair (empty name) when absent; read only.
+  const Qz_NamedStr& GetSafeAttrItem(const wchar_t* name) const;
+  // Both answer the index (-1 for an empty name) and keep insertion order;
+  // an existing name (without case) gets the new value in place, whatever
+  // the flag, so names stay unique.
   int AddAttrStr(const wchar_t* name, const wchar_t* value, int replace = 1);
+  int AddAttrItem(const wchar_t* name, const wchar_t* value, int search = 1);
   // Answers 1 when the attribute was there.
   int RemoveAttr(const wchar_t* name);
   // Reads an attribute text (name="value" ...) into the attribute list.
@@ -141,18 +149,34 @@ class QZCLASS_API Qz_DOMElement {
   // text; with children a text (CDATA) piece is appended.
   void SetText(const wchar_t* text);
   void SetCData(const wchar_t* text);
+  // The first CDATA: the value of a CDATA-only element or the first CDATA
+  // piece; else GetText().
+  Qz_WString GetCDataText() const;
 
   // Children. A text-only or CDATA-only element that gets a child list
   // becomes kind 48 with its text as the first piece.
   Qz_DOMElemList* GetChildList() const { return m_pChildList; }
   Qz_DOMElemList* CreateChildList();
   void ClearChildList();
+  // Every child node, and element children only.
   int GetChildCount() const;
+  int GetChildElementCount() const;
+  // The i-th element child, and the n-th element child with that tag (without
+  // case); null when there is none.
+  Qz_DOMElement* GetChildElement(int i) const;
+  Qz_DOMElement* GetChildElement(const wchar_t* tag, int n = 0) const;
+  // Whether there are element children.
   int IsHaveChild() const;
   // Appends a copy and answers the added element (null on failure).
   Qz_DOMElement* AddChildElement(const Qz_DOMElement& elem);
   // Appends a new empty child and answers it.
   Qz_DOMElement* AddChildElement(int kind, const wchar_t* tag);
+  // Inserts a copy among the child nodes at i (appends at or beyond the end)
+  // and answers it.
+  Qz_DOMElement* InsertChildElement(int i, const Qz_DOMElement& elem);
+  // Remove the child node at i, or that child node; answer 1 or 0.
+  int RemoveChild(int i);
+  int RemoveChild(Qz_DOMElement* child);
 
   // The list that holds this element, and its owner (null at the top).
   Qz_DOMElemList* GetParentList() const { return m_pParentList; }
@@ -194,6 +218,8 @@ class QZCLASS_API Qz_DOMElemList : public Qz_ObjList {
   // Null outside the list.
   Qz_DOMElement* GetItem(int i) const;
   Qz_DOMElement* GetSafeItem(int i) const { return GetItem(i); }
+  // The n-th direct member with that tag (without case), or null.
+  Qz_DOMElement* GetSafeItem(const wchar_t* tag, int n = 0) const;
   // Appends a copy and answers its index (-1 on failure).
   int Add(const Qz_DOMElement& elem);
   // Appends a new empty node and answers it (null on failure).
@@ -210,6 +236,7 @@ class QZCLASS_API Qz_DOMElemList : public Qz_ObjList {
   // Depth first (each node, then its children, then the next sibling); n = k
   // answers the match after k earlier matches; null when there is none.
   Qz_DOMElement* FindTagRecurs(const wchar_t* tag, int n = 0) const;
+  Qz_DOMElement* FindSafeTagRecurs(const wchar_t* tag, int n = 0) const { return FindTagRecurs(tag, n); }
 
   // Writes the members as a fragment of XML text (see Qz_XmlDOM::SaveXML).
   // With noDecl, declarations are left out. A code page other than 0 writes
@@ -340,12 +367,18 @@ class QZCLASS_API Qz_XmlDOM {
   ~Qz_XmlDOM();
 
   // Loads bytes: a byte-order mark (FF FE, FE FF, EF BB BF) decides the code
-  // page; else the declared encoding; else the document's code page. Nodes
-  // are appended to the root list. Answers 1 when parsed, else 0.
+  // page; else bytes in the binary form are read as such; else the declared
+  // encoding, else the document's code page, decides. Nodes are appended to
+  // the root list. Answers 1 when parsed, else 0 with GetErrorText() telling
+  // why (the text form keeps the nodes read before the error; a binary form
+  // that fails adds nothing).
   int LoadXML(const Qz_Buffer& bytes);
   int LoadXML(const char* bytes, int len);
   // Loads text; the document's code page is kept.
   int LoadXML(const wchar_t* text, int len = -1);
+  // Why the last load failed (line and column for text); empty after a load
+  // that succeeded.
+  const Qz_WString& GetErrorText() const { return m_strError; }
 
   // The top-level nodes (declaration first when present).
   Qz_DOMElemList& GetRootList() { return m_root; }
@@ -361,12 +394,27 @@ class QZCLASS_API Qz_XmlDOM {
   // The text form; the declaration is written as stored. Answers the length.
   int SaveXML(Qz_WString& out, int indent = 1) const;
 
+  // The binary form: "QzBX", version 1, flags 0, the code page (cp, else the
+  // document's) and the node tree, every integer little endian, texts in
+  // UTF-16LE. Answers the byte count (0 on failure).
+  int SaveBin(Qz_Buffer& out, UINT cp = 0) const;
+  // Reads the binary form and appends its nodes to the root list; its code
+  // page becomes the document's. Truncated or inconsistent data answers 0
+  // and adds nothing.
+  int LoadBin(const Qz_Buffer& bytes);
+  int LoadBin(const char* bytes, int len);
+
   // Records cp and its charset name (qz_findcharset(cp) when name is null)
-  // and sets "encoding" on every top-level declaration.
-  void SetCharSet(UINT cp, const wchar_t* name = nullptr);
+  // and sets "encoding" on every top-level declaration; with addDecl a
+  // declaration is first inserted at the front when there is none.
+  void SetCharSet(UINT cp, const wchar_t* name = nullptr, int addDecl = 0);
   UINT GetCodePage() const { return m_nCodePage; }
   void SetCodePage(UINT cp) { m_nCodePage = cp; }
   const Qz_WString& GetCharSet() const { return m_strCharSet; }
+
+  // Inserts a declaration (version, and encoding when given) at the front
+  // and answers it.
+  Qz_DOMElement* AddDeclaration(const wchar_t* version = L"1.0", const wchar_t* encoding = nullptr);
 
   void Clear();
   Qz_DOMElement* FindTagRecurs(const wchar_t* tag, int n = 0) const { return m_root.FindTagRecurs(tag, n); }
@@ -381,4 +429,45 @@ class QZCLASS_API Qz_XmlDOM {
   Qz_DOMElemList m_root;
   UINT m_nCodePage;
   Qz_WString m_strCharSet;
+  Qz_WString m_strError;
+};
+
+// ---------------------------------------------------------------------------
+// HTML reader
+// ---------------------------------------------------------------------------
+
+// Reads HTML pages (error pages of web gateways and the like) into ordinary
+// element trees: elements (48), void and self-closed elements (49),
+// text-only elements (51) and text pieces (0). Tag and attribute names are
+// lower-cased (lowerTags), texts are kept (keepText), and p, li, td, th, tr
+// and option are closed by their next sibling or their parent's end
+// (fixNesting). Unquoted attribute values are read, stray end tags ignored,
+// script and style content is raw text, and entities decode as in XML plus
+// &nbsp;.
+class QZCLASS_API Qz_HtmlDOM {
+ public:
+  explicit Qz_HtmlDOM(int lowerTags = 1, int keepText = 1, int fixNesting = 1);
+  ~Qz_HtmlDOM();
+
+  // The code page of pages without a byte-order mark or meta charset.
+  void SetCharSet(UINT cp) { m_nCodePage = cp; }
+  UINT GetCodePage() const { return m_nCodePage; }
+  // Appends the page's nodes to the root list; answers 1 when at least one
+  // element was built, else 0.
+  int Load(const Qz_Buffer& bytes);
+  int Load(const char* bytes, int len);
+
+  Qz_DOMElemList& GetRootList() { return m_root; }
+  const Qz_DOMElemList& GetRootList() const { return m_root; }
+  void Clear() { m_root.RemoveAll(); }
+
+ private:
+  Qz_HtmlDOM(const Qz_HtmlDOM&) = delete;
+  Qz_HtmlDOM& operator=(const Qz_HtmlDOM&) = delete;
+
+  Qz_DOMElemList m_root;
+  UINT m_nCodePage;
+  int m_nLowerTags;
+  int m_nKeepText;
+  int m_nFixNesting;
 };

@@ -10,7 +10,9 @@ namespace {
 
 class FileTest : public ::testing::Test {
  protected:
-    void SetUp() override { dir = MakeTempFolder(L"qzclass_file_tests"); }
+    // One folder per ANSI code page, so that runs under two locales can go
+    // side by side.
+    void SetUp() override { dir = MakeTempFolder((L"qzclass_file_tests_" + std::to_wstring(GetACP())).c_str()); }
     std::wstring Path(const wchar_t* name) const { return dir + L"\\" + name; }
     void Put(const wchar_t* name, const char* bytes)
     {
@@ -232,4 +234,166 @@ TEST_F(FileTest, DocumentSavedToFileReadsBack)
     ASSERT_EQ(back.LoadXML(read), 1);
     EXPECT_EQ(back.GetCodePage(), 949u);
     EXPECT_EQ(DumpList(back.GetRootList()), DumpList(doc.GetRootList()));
+}
+
+TEST_F(FileTest, TextInCodePagesReadsBackTheSameText)
+{
+    // Korean in euc-kr (949), Western European in 1252, and both in UTF-8
+    // and UTF-16; the bytes read back give the text again whatever the
+    // system's ANSI code page is.
+    const wchar_t korean[] = L"\xD55C\xAE00 \xC591\xC2DD v1.0";
+    const wchar_t western[] = L"Caf\xE9 \xFC\xDF \x20AC";
+    struct Case {
+        const wchar_t* text;
+        UINT cp;
+        int bom;
+    } cases[] = {
+        {korean, 949, 0},   {korean, 65001, 0},  {korean, 1200, 2},  {korean, 1201, 2},
+        {western, 1252, 0}, {western, 65001, 0}, {western, 1200, 2},
+    };
+    for (const Case& c : cases) {
+        std::wstring p = Path(L"round.txt");
+        int n = Qz_File::WriteFile(p.c_str(), c.text, -1, c.cp);
+        ASSERT_GT(n, 0) << c.cp;
+        Qz_Buffer b;
+        ASSERT_EQ(Qz_File::ReadFile(p.c_str(), b), n) << c.cp;
+        Qz_WString back;
+        if (c.bom) {
+            EXPECT_EQ(static_cast<unsigned char>(b.GetData()[0]), c.cp == 1200 ? 0xFF : 0xFE);
+            back.Set(b.GetData() + 2, n - 2, c.cp);
+        } else {
+            back.Set(b.GetData(), n, c.cp);
+        }
+        EXPECT_EQ(std::wstring(back), c.text) << c.cp;
+    }
+    // Code page 0 is the system's ANSI code page.
+    std::wstring p = Path(L"acp.txt");
+    ASSERT_GT(Qz_File::WriteFile(p.c_str(), western, -1, 0), 0);
+    char acp[64] = {0};
+    int n = WideCharToMultiByte(CP_ACP, 0, western, -1, acp, sizeof(acp), nullptr, nullptr);
+    EXPECT_EQ(Get(L"acp.txt"), std::string(acp, n - 1));
+    // Bytes are written as given, a byte-order mark included; no text
+    // writes an empty file.
+    Qz_Buffer marked("\xEF\xBB\xBFx", 4);
+    EXPECT_EQ(Qz_File::WriteFile(p.c_str(), marked, 1200), 4);
+    EXPECT_EQ(Get(L"acp.txt"), "\xEF\xBB\xBFx");
+    EXPECT_EQ(Qz_File::WriteFile(p.c_str(), static_cast<const wchar_t*>(nullptr), -1, 65001), 0);
+    EXPECT_EQ(Qz_File::GetFileSize(p.c_str()), 0);
+    EXPECT_EQ(Qz_File::WriteFile(p.c_str(), L"", -1, 1200), 2);  // the mark alone
+}
+
+TEST_F(FileTest, FailedSaveLeavesTheOldFile)
+{
+    Qz_Buffer data("new contents", 12);
+    ASSERT_TRUE(Qz_Dir::MakeDir(Path(L"folder").c_str()));
+    struct Case {
+        const wchar_t* name;
+        int readOnly;
+        int held;  // open elsewhere without leave to replace it
+    } cases[] = {
+        {L"ro.xml", 1, 0},
+        {L"held.xml", 0, 1},
+    };
+    for (const Case& c : cases) {
+        Put(c.name, "old");
+        std::wstring p = Path(c.name);
+        if (c.readOnly) SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_READONLY);
+        HANDLE other = INVALID_HANDLE_VALUE;
+        if (c.held)
+            other = CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+        SetLastError(0);
+        EXPECT_EQ(Qz_File::WriteFile(p.c_str(), data), -1) << c.name;
+        EXPECT_NE(GetLastError(), 0u) << c.name;
+        EXPECT_EQ(Get(c.name), "old") << c.name;
+        if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+        EXPECT_EQ(Get(c.name), "old") << c.name;
+    }
+    // A missing folder, a folder as the target, an empty path.
+    for (const std::wstring& p : {Path(L"no\\such\\t.xml"), Path(L"folder"), std::wstring()}) {
+        SetLastError(0);
+        EXPECT_EQ(Qz_File::WriteFile(p.c_str(), data), -1) << p;
+        EXPECT_NE(GetLastError(), 0u) << p;
+    }
+    EXPECT_TRUE(Qz_Dir::IsDir(Path(L"folder").c_str()));
+    // No temporary file is left behind by any of them.
+    Qz_WStrList names;
+    EXPECT_EQ(Qz_Dir::GetList(dir.c_str(), names), 2);
+    EXPECT_EQ(std::wstring(names.GetItemNN(0)) + L"|" + names.GetItemNN(1).GetString(), L"held.xml|ro.xml");
+
+    // A file rewritten under another letter case keeps its name.
+    Put(L"Case.XML", "old");
+    EXPECT_EQ(Qz_File::WriteFile(Path(L"case.xml").c_str(), data), 12);
+    names.RemoveAll();
+    EXPECT_EQ(Qz_Dir::GetList(dir.c_str(), names, L"*.xml"), 3);
+    EXPECT_STREQ(names.GetItemNN(0), L"Case.XML");
+    EXPECT_EQ(Get(L"Case.XML"), "new contents");
+
+    // A hidden file rewritten stays hidden.
+    Put(L"h.xml", "old");
+    SetFileAttributesW(Path(L"h.xml").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(Qz_File::WriteFile(Path(L"h.xml").c_str(), data), 12);
+    EXPECT_EQ(Get(L"h.xml"), "new contents");
+    EXPECT_TRUE(GetFileAttributesW(Path(L"h.xml").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST_F(FileTest, HeldFilesRead)
+{
+    Put(L"shared.xml", "<a/>");
+    Put(L"alone.xml", "<b/>");
+    // Held for writing with reading shared (the lock of an open project):
+    // still read whole.
+    HANDLE shared = CreateFileW(Path(L"shared.xml").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(shared, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Get(L"shared.xml"), "<a/>");
+    // Held with nothing shared: the reason is the system's, not "missing".
+    HANDLE alone = CreateFileW(Path(L"alone.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(alone, INVALID_HANDLE_VALUE);
+    Qz_Buffer b;
+    EXPECT_EQ(Qz_File::ReadFile(Path(L"alone.xml").c_str(), b), -1);
+    std::string why = Bytes(b);
+    EXPECT_EQ(why.rfind("File: ", 0), 0u) << why;
+    EXPECT_GT(why.size(), 6 + Path(L"alone.xml").size() + 2) << why;
+    CloseHandle(alone);
+    CloseHandle(shared);
+    EXPECT_EQ(Get(L"alone.xml"), "<b/>");
+}
+
+TEST_F(FileTest, LongPathsWithBlanksKoreanAndDots)
+{
+    // A folder chain well past the plain path limit.
+    std::wstring deep = dir;
+    for (int i = 0; deep.size() < 400; ++i) deep += L"\\Level " + std::to_wstring(i) + L" \xD3F4\xB354.v1.2";
+    ASSERT_EQ(Qz_Dir::MakeDir(deep.c_str()), 1);
+    EXPECT_EQ(Qz_Dir::IsExist(deep.c_str()), 1);
+    std::wstring file = deep + L"\\\xBCF4\xACE0\xC11C final.v2.xml";
+    ASSERT_GT(file.size(), static_cast<size_t>(MAX_PATH));
+    EXPECT_EQ(Qz_File::WriteFile(file.c_str(), L"\xD55C", -1, 65001), 3);
+    EXPECT_EQ(Qz_File::IsExist(file.c_str()), 1);
+    EXPECT_EQ(Qz_File::GetFileSize(file.c_str()), 3);
+    Qz_Buffer b;
+    EXPECT_EQ(Qz_File::ReadFile(file.c_str(), b), 3);
+    Qz_WStrList names;
+    EXPECT_EQ(Qz_Dir::GetList(deep.c_str(), names, L"xml"), 1);
+    EXPECT_STREQ(names.GetItemNN(0), L"\xBCF4\xACE0\xC11C final.v2.xml");
+    Qz_File f;
+    EXPECT_EQ(f.Open(file.c_str(), L"r+b"), 0);
+    EXPECT_EQ(f.Seek(0, FILE_END), 3);
+    f.Close();
+    FILETIME t;
+    EXPECT_EQ(Qz_File::GetFileTime(file.c_str(), &t), 1);
+    EXPECT_EQ(Qz_File::Delete(file.c_str()), 1);
+    EXPECT_EQ(Qz_File::IsExist(file.c_str()), 0);
+    // The chain goes again, so that the next run makes it anew.
+    for (std::wstring p = deep; p.size() > dir.size(); p = p.substr(0, p.rfind(L'\\')))
+        EXPECT_TRUE(RemoveDirectoryW((L"\\\\?\\" + p).c_str())) << p.size();
+}
+
+TEST_F(FileTest, RunsUnderTheAskedCodePage)
+{
+    char asked[16] = {0};
+    if (!GetEnvironmentVariableA("VQ_ACP", asked, sizeof(asked))) return;
+    if (GetACP() != static_cast<UINT>(atoi(asked)))
+        GTEST_SKIP() << "no locale for code page " << asked << " on this host; ran under " << GetACP();
 }

@@ -1,0 +1,25 @@
+// Helpers shared by the dataset sources (not exported).
+#pragma once
+
+#include "qz/QzClassLib.h"
+#include "qz/QzDataset.h"
+
+// Whether no is a column type number the library knows (0 included).
+int QzDataIsKnownColType(int no);
+// The cell value of a text read for a column of that type: an empty text
+// gives empty; INT an integer; DECIMAL a double; CURRENCY currency; DATE a
+// date when it reads, else the text; BLOB the Base64-decoded bytes when the
+// text decodes, else the text's ANSI bytes; any other type the text.
+void QzDataTextToCell(int colType, const wchar_t* text, Qz_Variant& out);
+// The text of a value in the data XML and the XML stream: Qz_Variant::ToString,
+// except that bytes are Base64.
+Qz_WString QzDataValueText(const Qz_Variant& v);
+// Case-blind tag test.
+inline bool QzDataIsTag(const Qz_DOMElement* e, const wchar_t* tag)
+{
+    return e && qz_stricmp2W(e->GetTag(), tag) == 0;
+}
+// Whether the node is an element (kinds 48, 49, 51, 52).
+bool QzDataIsElement(const Qz_DOMElement* e);
+// The value of an attribute (any case); false when it is absent.
+bool QzDataAttr(const Qz_DOMElement* e, const wchar_t* name, Qz_WString& out);

@@ -1,0 +1,488 @@
+// The XML and binary streams of variable and dataset lists.
+#include "QzDataInternal.h"
+
+#include <new>
+#include <objbase.h>
+#include <string.h>
+
+namespace {
+
+// Datasets read but not yet handed to the caller.
+class PendingDatasets {
+ public:
+  ~PendingDatasets() {
+    for (int i = 0, n = m_items.Count(); i < n; ++i) delete static_cast<Qz_Dataset*>(m_items.GetItem(i));
+  }
+  Qz_Dataset* New(UINT cp) {
+    Qz_Dataset* ds = new (std::nothrow) Qz_Dataset(cp);
+    if (ds && m_items.Add(ds) < 0) {
+      delete ds;
+      ds = nullptr;
+    }
+    return ds;
+  }
+  int Count() const { return m_items.Count(); }
+  // Moves the datasets to the list (or frees them without one).
+  void HandTo(Qz_DatasetList* dss) {
+    for (int i = 0, n = m_items.Count(); i < n; ++i) {
+      Qz_Dataset* ds = static_cast<Qz_Dataset*>(m_items.GetItem(i));
+      if (!dss || dss->Attach(ds) < 0) delete ds;
+    }
+    m_items.Clear();
+  }
+
+ private:
+  Qz_PtrList m_items;
+};
+
+void HandVariables(const Qz_VariableList& read, Qz_VariableList* vars)
+{
+  if (!vars) return;
+  for (int i = 0, n = read.Count(); i < n; ++i) vars->Add(read.Id(i), *read.GetItem(i));
+}
+
+// --- XML stream ------------------------------------------------------------------
+
+const wchar_t* StreamTypeName(int type)
+{
+  switch (type) {
+  case QZ_VT_EMPTY: return L"empty";
+  case QZ_VT_NULL: return L"null";
+  case QZ_VT_INT: return L"int";
+  case QZ_VT_DOUBLE: return L"decimal";
+  case QZ_VT_CURRENCY: return L"currency";
+  case QZ_VT_DATE: return L"date";
+  case QZ_VT_BINARY: return L"blob";
+  default: return L"string";
+  }
+}
+
+void StreamValue(const Qz_WString& type, const Qz_WString& text, Qz_Variant& out)
+{
+  auto is = [&](const wchar_t* name) { return qz_stricmp2W(type, name) == 0; };
+  if (is(L"empty")) out.SetEmpty();
+  else if (is(L"null")) out.SetNull();
+  else if (is(L"int") || is(L"integer") || is(L"number")) out.SetInt(text.ToInteger());
+  else if (is(L"decimal") || is(L"double")) out.SetDouble(text.ToDouble());
+  else if (is(L"currency")) out.SetCurrency(text.ToDouble());
+  else if (is(L"date")) {
+    Qz_DateTime t;
+    if (t.FromString(text)) out.SetDate(t);
+    else out.SetStr(text);
+  } else if (is(L"blob") || is(L"binary")) {
+    QzDataTextToCell(QZ_COL_BLOB, text, out);
+    if (out.IsEmpty()) out.SetBinary(Qz_Buffer());
+  } else out.SetStr(text);
+}
+
+}  // namespace
+
+int QzXmlStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_DatasetList* dss, UINT cp,
+                    const wchar_t* encName, int)
+{
+  out.Empty();
+  Qz_XmlDOM dom(cp);
+  dom.AddDeclaration(L"1.0", encName ? encName : qz_findcharset(cp));
+  Qz_DOMElement* root = dom.GetRootList().AddElement(QZ_NODE_ELEMENT, L"root");
+  Qz_DOMElement* params = root ? root->AddChildElement(QZ_NODE_ELEMENT, L"params") : nullptr;
+  if (!params) return -1;
+  for (int i = 0, n = vars ? vars->Count() : 0; i < n; ++i) {
+    const Qz_Variant& v = vars->GetSafeItem(i);
+    Qz_WString text = v.GetType() == QZ_VT_OBJECT ? Qz_WString() : QzDataValueText(v);
+    Qz_DOMElement* p = params->AddChildElement(text.IsEmpty() ? QZ_NODE_ELEMENT : QZ_NODE_TEXTONLY, L"param");
+    if (!p) return -1;
+    p->AddAttrStr(L"id", vars->Id(i));
+    p->AddAttrStr(L"type", StreamTypeName(v.GetType()));
+    if (!text.IsEmpty()) p->SetValue(text, text.GetLength());
+  }
+  for (int i = 0, n = dss ? dss->Count() : 0; i < n; ++i) {
+    const Qz_Dataset* ds = dss->GetItem(i);
+    Qz_DOMElement* e = root->AddChildElement(QZ_NODE_ELEMENT, L"dataset");
+    if (!e) return -1;
+    if (!ds->GetId().IsEmpty()) e->AddAttrStr(L"id", ds->GetId());
+    if (ds->SaveDataXml(e, 0, 1) < 0) return -1;
+  }
+  int bytes = dom.SaveXML(out, 1, cp);
+  return bytes > 0 ? bytes : -1;
+}
+
+int QzXmlStreamLoad(const Qz_Buffer& in, Qz_VariableList* vars, Qz_DatasetList* dss, UINT* cp)
+{
+  return QzXmlStreamLoad(in.GetData(), in.GetLength(), vars, dss, cp);
+}
+
+int QzXmlStreamLoad(const char* bytes, int len, Qz_VariableList* vars, Qz_DatasetList* dss, UINT* cp)
+{
+  if (bytes && len < 0) len = (int)strlen(bytes);
+  if (!bytes || len <= 0) return -1;
+  Qz_XmlDOM dom(cp ? *cp : 0);
+  int parsed = dom.LoadXML(bytes, len);
+  const Qz_DOMElement* root = nullptr;
+  for (int i = 0, n = dom.GetRootList().Count(); !root && i < n; ++i) {
+    const Qz_DOMElement* top = dom.GetRootList().GetItem(i);
+    if (QzDataIsElement(top)) root = top;
+  }
+  // A page whose first element is not root (an HTML error page, say) is
+  // XML of another kind, even when it does not parse to the end.
+  if (!root) return -1;
+  if (!QzDataIsTag(root, L"root")) return -2;
+  if (!parsed) return -1;
+
+  Qz_VariableList readVars;
+  PendingDatasets readSets;
+  const Qz_DOMElemList* children = root->GetChildList();
+  Qz_WString id, type;
+  for (int i = 0, n = children ? children->Count() : 0; i < n; ++i) {
+    const Qz_DOMElement* child = children->GetItem(i);
+    if (!QzDataIsElement(child)) continue;
+    if (QzDataIsTag(child, L"params")) {
+      const Qz_DOMElemList* ps = child->GetChildList();
+      for (int k = 0, m = ps ? ps->Count() : 0; k < m; ++k) {
+        const Qz_DOMElement* p = ps->GetItem(k);
+        if (!QzDataIsElement(p) || !QzDataIsTag(p, L"param")) continue;
+        if (!QzDataAttr(p, L"id", id) || id.IsEmpty()) continue;
+        QzDataAttr(p, L"type", type);
+        Qz_Variant v;
+        StreamValue(type, p->GetType() == QZ_NODE_EMPTY ? Qz_WString() : p->GetText(), v);
+        if (readVars.Add(id, v) < 0) return -1;
+      }
+    } else if (QzDataIsTag(child, L"dataset")) {
+      Qz_Dataset* ds = readSets.New(dom.GetCodePage());
+      if (!ds || ds->LoadDataXml(child, 1) < 0) return -1;
+    }
+  }
+  int count = readVars.Count() + readSets.Count();
+  HandVariables(readVars, vars);
+  readSets.HandTo(dss);
+  if (cp) *cp = dom.GetCodePage();
+  return count;
+}
+
+// --- binary stream ---------------------------------------------------------------
+
+namespace {
+
+const char kMagic[4] = {'Q', 'z', 'B', 'S'};
+const UINT32 kVersion = 3100;
+
+// A growing byte array; every field is written little endian.
+class Writer {
+ public:
+  ~Writer() { CoTaskMemFree(m_data); }
+  bool Failed() const { return m_failed; }
+  const char* Data() const { return m_data; }
+  int Length() const { return (int)m_len; }
+
+  void Bytes(const void* p, size_t n) {
+    if (m_failed || n == 0) return;
+    if (m_len + n > (size_t)0x7FFFFF00) {
+      m_failed = true;
+      return;
+    }
+    if (m_len + n > m_cap) {
+      size_t cap = m_cap ? m_cap * 2 : 4096;
+      while (cap < m_len + n) cap *= 2;
+      char* grown = (char*)CoTaskMemRealloc(m_data, cap);
+      if (!grown) {
+        m_failed = true;
+        return;
+      }
+      m_data = grown;
+      m_cap = cap;
+    }
+    memcpy(m_data + m_len, p, n);
+    m_len += n;
+  }
+  void U16(unsigned v) {
+    unsigned char b[2] = {(unsigned char)v, (unsigned char)(v >> 8)};
+    Bytes(b, 2);
+  }
+  void U32(UINT32 v) {
+    unsigned char b[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16),
+                          (unsigned char)(v >> 24)};
+    Bytes(b, 4);
+  }
+  void U64(UINT64 v) {
+    U32((UINT32)v);
+    U32((UINT32)(v >> 32));
+  }
+  void F64(double d) {
+    UINT64 v;
+    memcpy(&v, &d, 8);
+    U64(v);
+  }
+  void Str(const Qz_WString& s) {
+    int n = s.GetLength();
+    U32((UINT32)n);
+    const wchar_t* p = s.GetString();
+    for (int i = 0; i < n; ++i) U16(p[i]);
+  }
+  void Variant(const Qz_Variant& v) {
+    int type = v.GetType();
+    U16((unsigned)type);
+    switch (type) {
+    case QZ_VT_INT: U32((UINT32)v.ToInteger()); break;
+    case QZ_VT_DOUBLE: F64(v.ToDouble()); break;
+    case QZ_VT_CURRENCY: U64((UINT64)v.GetCurrencyUnits()); break;
+    case QZ_VT_DATE: F64(v.ToDateTime().GetVariantTime()); break;
+    case QZ_VT_STRING: Str(v.GetStr()); break;
+    case QZ_VT_BINARY: {
+      Qz_Buffer b = v.ToBuffer();
+      U32((UINT32)b.GetLength());
+      Bytes(b.GetData(), (size_t)b.GetLength());
+      break;
+    }
+    default: break;  // empty, null and objects carry no payload
+    }
+  }
+
+ private:
+  char* m_data = nullptr;
+  size_t m_len = 0;
+  size_t m_cap = 0;
+  bool m_failed = false;
+};
+
+// Reads fields one by one; any read past the end sets the failure.
+class Reader {
+ public:
+  Reader(const unsigned char* p, size_t n) : m_p(p), m_n(n), m_at(0), m_failed(false) {}
+  bool Failed() const { return m_failed; }
+  size_t Left() const { return m_n - m_at; }
+  bool Take(size_t n) {
+    if (m_failed || n > Left()) {
+      m_failed = true;
+      return false;
+    }
+    return true;
+  }
+  unsigned U16() {
+    if (!Take(2)) return 0;
+    unsigned v = m_p[m_at] | (unsigned)m_p[m_at + 1] << 8;
+    m_at += 2;
+    return v;
+  }
+  UINT32 U32() {
+    if (!Take(4)) return 0;
+    UINT32 v = m_p[m_at] | (UINT32)m_p[m_at + 1] << 8 | (UINT32)m_p[m_at + 2] << 16 | (UINT32)m_p[m_at + 3] << 24;
+    m_at += 4;
+    return v;
+  }
+  UINT64 U64() {
+    UINT64 lo = U32();
+    return lo | (UINT64)U32() << 32;
+  }
+  double F64() {
+    UINT64 v = U64();
+    double d;
+    memcpy(&d, &v, 8);
+    return d;
+  }
+  // A count whose items take at least minSize bytes each.
+  UINT32 Count(size_t minSize) {
+    UINT32 n = U32();
+    if (!m_failed && (UINT64)n * minSize > Left()) m_failed = true;
+    return m_failed ? 0 : n;
+  }
+  void Str(Qz_WString& out) {
+    out.Empty();
+    UINT32 n = U32();
+    if (m_failed || (UINT64)n * 2 > Left()) {
+      m_failed = true;
+      return;
+    }
+    if (n == 0) return;
+    wchar_t* w = out.GetBuffer((int)n);
+    if (!w) {
+      m_failed = true;
+      return;
+    }
+    for (UINT32 i = 0; i < n; ++i) w[i] = (wchar_t)(m_p[m_at + 2 * i] | m_p[m_at + 2 * i + 1] << 8);
+    out.ReleaseBuffer((int)n);
+    m_at += (size_t)n * 2;
+  }
+  void Variant(Qz_Variant& out) {
+    unsigned type = U16();
+    if (m_failed) return;
+    switch (type) {
+    case QZ_VT_EMPTY:
+    case QZ_VT_OBJECT: out.SetEmpty(); break;
+    case QZ_VT_NULL: out.SetNull(); break;
+    case QZ_VT_INT: out.SetInt((int)U32()); break;
+    case QZ_VT_DOUBLE: out.SetDouble(F64()); break;
+    case QZ_VT_CURRENCY: out.SetCurrencyUnits((INT64)U64()); break;
+    case QZ_VT_DATE: {
+      Qz_DateTime t;
+      double d = F64();
+      if (m_failed || !t.SetVariantTime(d)) m_failed = true;
+      else out.SetDate(t);
+      break;
+    }
+    case QZ_VT_STRING: {
+      Qz_WString s;
+      Str(s);
+      out.SetStr(s, s.GetLength());
+      break;
+    }
+    case QZ_VT_BINARY: {
+      UINT32 n = U32();
+      if (!Take(n)) break;
+      out.SetBinary(Qz_Buffer(m_p + m_at, (int)n));
+      m_at += n;
+      break;
+    }
+    default: m_failed = true; break;
+    }
+  }
+
+ private:
+  const unsigned char* m_p;
+  size_t m_n;
+  size_t m_at;
+  bool m_failed;
+};
+
+// Least bytes of an item: a variable (name, type), a dataset (id and three
+// counts), a column description, a constant.
+const size_t kMinVar = 6, kMinDataset = 16, kMinCol = 30, kMinConst = 6;
+
+void WriteDataset(Writer& w, const Qz_Dataset& ds)
+{
+  w.Str(ds.GetId());
+  int normal = ds.GetNormalColCount();
+  w.U32((UINT32)normal);
+  for (int c = 0; c < normal; ++c) {
+    const Qz_ColInfo* info = ds.GetColInfo(c);
+    w.Str(info->GetId());
+    w.U16((unsigned)info->GetType());
+    w.U32((UINT32)info->GetSize());
+    w.U32((UINT32)info->GetSumm());
+    w.U32((UINT32)info->GetGroupSumm());
+    w.Str(info->GetSumText());
+    w.Str(info->GetBindCol());
+    w.Str(info->GetMapValue());
+  }
+  w.U32((UINT32)ds.GetConstCount());
+  for (int i = 0; i < ds.GetConstCount(); ++i) {
+    w.Str(ds.GetColID(normal + i));
+    w.Variant(*ds.GetConstValue(i));
+  }
+  // Rows without columns hold nothing, so a dataset without columns carries none.
+  int rows = normal > 0 ? ds.GetRowCount() : 0;
+  w.U32((UINT32)rows);
+  const Qz_Variant& none = Qz_Variant::EmptyVariant();
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < normal; ++c) {
+      const Qz_Variant* v = ds.PeekCell(r, c);
+      w.Variant(v ? *v : none);
+    }
+}
+
+bool ReadDataset(Reader& rd, Qz_Dataset& ds)
+{
+  Qz_WString id, text;
+  rd.Str(id);
+  ds.SetId(id);
+  UINT32 nCols = rd.Count(kMinCol);
+  for (UINT32 c = 0; c < nCols && !rd.Failed(); ++c) {
+    Qz_ColInfo info;
+    rd.Str(text);
+    info.SetId(text);
+    info.SetType((int)rd.U16());
+    info.SetSize((int)rd.U32());
+    info.SetSumm((int)rd.U32());
+    info.SetGroupSumm((int)rd.U32());
+    rd.Str(text);
+    info.SetSumText(text);
+    rd.Str(text);
+    info.SetBindCol(text);
+    rd.Str(text);
+    info.SetMapValue(text);
+    // Ids are unique and not empty in every stream we write.
+    if (rd.Failed() || !QzDataIsKnownColType(info.GetType()) || ds.GetColIndex(info.GetId()) >= 0 ||
+        ds.AddColumn(info) != (int)c)
+      return false;
+  }
+  UINT32 nConst = rd.Count(kMinConst);
+  for (UINT32 i = 0; i < nConst && !rd.Failed(); ++i) {
+    rd.Str(text);
+    Qz_Variant v;
+    rd.Variant(v);
+    if (rd.Failed() || ds.GetColIndex(text) >= 0 || ds.AddConstColumn(text, v) < 0) return false;
+  }
+  UINT32 nRows = rd.U32();
+  if (rd.Failed() || (nCols == 0 && nRows != 0) || (UINT64)nRows * nCols * 2 > rd.Left()) return false;
+  for (UINT32 r = 0; r < nRows; ++r) {
+    int row = ds.AppendRow();
+    if (row < 0) return false;
+    for (UINT32 c = 0; c < nCols; ++c) {
+      Qz_Variant v;
+      rd.Variant(v);
+      if (rd.Failed()) return false;
+      if (!v.IsEmpty()) ds.SetColumn(row, (int)c, v);
+    }
+  }
+  return !rd.Failed();
+}
+
+}  // namespace
+
+int QzBinStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_DatasetList* dss, UINT cp, int version,
+                    int flag)
+{
+  out.Empty();
+  if (version != (int)kVersion) return -1;
+  Writer w;
+  w.Bytes(kMagic, 4);
+  w.U32(kVersion);
+  w.U32(cp);
+  w.U32((UINT32)flag);
+  int nVars = vars ? vars->Count() : 0;
+  w.U32((UINT32)nVars);
+  for (int i = 0; i < nVars; ++i) {
+    w.Str(vars->Id(i));
+    w.Variant(vars->GetSafeItem(i));
+  }
+  int nSets = dss ? dss->Count() : 0;
+  w.U32((UINT32)nSets);
+  for (int i = 0; i < nSets; ++i) WriteDataset(w, *dss->GetItem(i));
+  if (w.Failed()) return -1;
+  out.Set(w.Data(), w.Length());
+  return out.GetLength() == w.Length() ? w.Length() : -1;
+}
+
+int QzBinStreamLoad(const Qz_Buffer& in, Qz_VariableList* vars, Qz_DatasetList* dss, UINT cp)
+{
+  return QzBinStreamLoad(in.GetData(), in.GetLength(), vars, dss, cp);
+}
+
+int QzBinStreamLoad(const char* bytes, int len, Qz_VariableList* vars, Qz_DatasetList* dss, UINT cp)
+{
+  if (!bytes || len < 4 || memcmp(bytes, kMagic, 4) != 0) return -2;
+  Reader rd(reinterpret_cast<const unsigned char*>(bytes) + 4, (size_t)len - 4);
+  UINT32 version = rd.U32();
+  if (rd.Failed()) return -3;
+  if (version != kVersion) return -2;
+  UINT32 streamCp = rd.U32();
+  rd.U32();  // the writer's flag
+  UINT32 nVars = rd.Count(kMinVar);
+  Qz_VariableList readVars;
+  Qz_WString name;
+  for (UINT32 i = 0; i < nVars && !rd.Failed(); ++i) {
+    rd.Str(name);
+    Qz_Variant v;
+    rd.Variant(v);
+    if (rd.Failed() || name.IsEmpty() || readVars.FindId(name) >= 0 || readVars.Add(name, v) < 0) return -3;
+  }
+  UINT32 nSets = rd.Count(kMinDataset);
+  PendingDatasets readSets;
+  for (UINT32 i = 0; i < nSets && !rd.Failed(); ++i) {
+    Qz_Dataset* ds = readSets.New(cp ? cp : streamCp);
+    if (!ds || !ReadDataset(rd, *ds)) return -3;
+  }
+  if (rd.Failed() || rd.Left() != 0) return -3;
+  int count = readVars.Count() + readSets.Count();
+  HandVariables(readVars, vars);
+  readSets.HandTo(dss);
+  return count;
+}

@@ -1,0 +1,321 @@
+// The dataset's XML: column descriptions, constants and records.
+#include "QzDataInternal.h"
+
+// --- value texts -----------------------------------------------------------------
+
+Qz_WString QzDataValueText(const Qz_Variant& v)
+{
+    if (v.GetType() != QZ_VT_BINARY) return v.ToString();
+    Qz_AString b64;
+    v.ToBuffer().EncodeBase64(b64);
+    return Qz_WString(b64.GetString(), b64.GetLength(), 1252);
+}
+
+void QzDataTextToCell(int colType, const wchar_t* text, Qz_Variant& out)
+{
+    if (!text || !*text) {
+        out.SetEmpty();
+        return;
+    }
+    switch (colType) {
+    case QZ_COL_INT: out.SetInt(Qz_WString(text).ToInteger()); return;
+    case QZ_COL_DECIMAL: out.SetDouble(Qz_WString(text).ToDouble()); return;
+    case QZ_COL_CURRENCY: out.SetCurrency(Qz_WString(text).ToDouble()); return;
+    case QZ_COL_DATE: {
+        Qz_DateTime t;
+        if (t.FromString(text)) out.SetDate(t);
+        else out.SetStr(text);
+        return;
+    }
+    case QZ_COL_BLOB: {
+        Qz_AString narrow;
+        Qz_WString(text).ToAString(narrow, 1252);
+        Qz_Buffer bytes;
+        bool ascii = true;
+        for (const wchar_t* p = text; *p && ascii; ++p) ascii = *p < 0x80;
+        if (ascii && bytes.DecodeBase64(narrow.GetString(), narrow.GetLength()) >= 0) {
+            out.SetBinary(bytes);
+        } else {
+            Qz_AString a;
+            Qz_WString(text).ToAString(a, 0);
+            out.SetBinary(Qz_Buffer(a.GetString(), a.GetLength()));
+        }
+        return;
+    }
+    default: out.SetStr(text); return;
+    }
+}
+
+bool QzDataIsElement(const Qz_DOMElement* e)
+{
+    if (!e) return false;
+    int k = e->GetType();
+    return k == QZ_NODE_ELEMENT || k == QZ_NODE_EMPTY || k == QZ_NODE_TEXTONLY || k == QZ_NODE_CDATAONLY;
+}
+
+bool QzDataAttr(const Qz_DOMElement* e, const wchar_t* name, Qz_WString& out)
+{
+    const Qz_NamedStrList* attrs = e ? e->GetAttrList() : nullptr;
+    const Qz_NamedStr* a = attrs ? attrs->GetItem(attrs->FindId(name)) : nullptr;
+    if (!a) {
+        out.Empty();
+        return false;
+    }
+    out = a->GetValue();
+    return true;
+}
+
+namespace {
+
+// Whether the id can be written as an element name.
+bool IsXmlName(const Qz_WString& id)
+{
+    int n = id.GetLength();
+    if (n == 0) return false;
+    const wchar_t* s = id.GetString();
+    auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_' || c >= 0x80; };
+    if (!letter(s[0])) return false;
+    for (int i = 1; i < n; ++i) {
+        wchar_t c = s[i];
+        if (!letter(c) && !(c >= L'0' && c <= L'9') && c != L'-' && c != L'.') return false;
+    }
+    return true;
+}
+
+// Appends an element with a text (kind 51), or an empty one written
+// "<t></t>" (kind 48) for an empty text.
+Qz_DOMElement* AddTextChild(Qz_DOMElement* parent, const wchar_t* tag, const Qz_WString& text)
+{
+    Qz_DOMElement* e = parent->AddChildElement(text.IsEmpty() ? QZ_NODE_ELEMENT : QZ_NODE_TEXTONLY, tag);
+    if (e && !text.IsEmpty()) e->SetValue(text, text.GetLength());
+    return e;
+}
+
+void AddIntAttr(Qz_DOMElement* e, const wchar_t* name, int v)
+{
+    Qz_WString s;
+    s.Format(L"%d", v);
+    e->AddAttrStr(name, s);
+}
+
+// The text of a cell or constant element.
+Qz_WString ElementText(const Qz_DOMElement* e)
+{
+    return e->GetType() == QZ_NODE_EMPTY ? Qz_WString() : e->GetText();
+}
+
+}  // namespace
+
+// --- writing ---------------------------------------------------------------------
+
+int Qz_Dataset::WriteXml(Qz_DOMElement* target, int withColInfo, int withRows) const
+{
+    int written = 0;
+    int normal = GetNormalColCount();
+    if (withColInfo) {
+        for (int i = 0; i < normal; ++i) {
+            const Qz_ColInfo* c = m_cols.GetItem(i);
+            Qz_DOMElement* e = target->AddChildElement(QZ_NODE_EMPTY, L"colinfo");
+            if (!e) return -1;
+            e->AddAttrStr(L"id", c->GetId());
+            e->AddAttrStr(L"type", Qz_ColList::GetTypeStr(c->GetType()));
+            AddIntAttr(e, L"size", c->GetSize());
+            if (c->GetSumm()) AddIntAttr(e, L"summ", c->GetSumm());
+            if (c->GetGroupSumm()) AddIntAttr(e, L"groupsumm", c->GetGroupSumm());
+            if (!c->GetSumText().IsEmpty()) e->AddAttrStr(L"sumtext", c->GetSumText());
+            if (!c->GetBindCol().IsEmpty()) e->AddAttrStr(L"bindcol", c->GetBindCol());
+            if (!c->GetMapValue().IsEmpty()) e->AddAttrStr(L"mapvalue", c->GetMapValue());
+            ++written;
+        }
+    }
+    for (int i = 0, n = GetConstCount(); i < n; ++i) {
+        const Qz_ColInfo* c = GetColInfo(normal + i);
+        const Qz_Variant* v = GetConstValue(i);
+        Qz_DOMElement* e = AddTextChild(target, L"const", QzDataValueText(*v));
+        if (!e) return -1;
+        e->AddAttrStr(L"id", c->GetId());
+        e->AddAttrStr(L"type", v->GetTypeString());
+        ++written;
+    }
+    if (!withRows) return written;
+    // Element names of the columns (col with an id for ids that are no names).
+    Qz_WStrList tags;
+    Qz_PtrList named;
+    for (int i = 0; i < normal; ++i) {
+        const Qz_WString& id = m_cols.GetItem(i)->GetId();
+        bool ok = IsXmlName(id);
+        tags.Add(ok ? id : Qz_WString(L"col"));
+        named.Add(ok ? nullptr : (void*)1);
+    }
+    const Qz_Variant& none = Qz_Variant::EmptyVariant();
+    for (int r = 0, rows = GetRowCount(); r < rows; ++r) {
+        Qz_DOMElement* rec = target->AddChildElement(QZ_NODE_ELEMENT, L"record");
+        if (!rec) return -1;
+        ++written;
+        for (int c = 0; c < normal; ++c) {
+            const Qz_Variant* v = PeekCell(r, c);
+            Qz_DOMElement* cell = AddTextChild(rec, tags.GetItemNN(c), QzDataValueText(v ? *v : none));
+            if (!cell) return -1;
+            if (named.GetItem(c)) cell->AddAttrStr(L"id", m_cols.GetItem(c)->GetId());
+            ++written;
+        }
+    }
+    return written;
+}
+
+int Qz_Dataset::SaveDataXml(Qz_DOMElement* parent, int newElement, int withColInfo) const
+{
+    if (!parent) return -1;
+    Qz_DOMElement* target = parent;
+    int extra = 0;
+    if (newElement) {
+        target = parent->AddChildElement(QZ_NODE_ELEMENT, L"Dataset");
+        if (!target) return -1;
+        if (!m_id.IsEmpty()) target->AddAttrStr(L"id", m_id);
+        extra = 1;
+    }
+    int n = WriteXml(target, withColInfo, 1);
+    return n < 0 ? -1 : n + extra;
+}
+
+namespace {
+
+Qz_DOMElement* BuildDocument(const Qz_Dataset& ds, Qz_XmlDOM& dom, int withDecl, const wchar_t* encoding)
+{
+    if (withDecl) dom.AddDeclaration(L"1.0", encoding);
+    Qz_DOMElement* root = dom.GetRootList().AddElement(QZ_NODE_ELEMENT, L"dataset");
+    if (root && !ds.GetId().IsEmpty()) root->AddAttrStr(L"id", ds.GetId());
+    return root;
+}
+
+}  // namespace
+
+int Qz_Dataset::SaveDataXml(Qz_Buffer& out, int withDecl, int withColInfo, int withRows, int compact) const
+{
+    out.Empty();
+    Qz_XmlDOM dom(m_cp);
+    Qz_DOMElement* root = BuildDocument(*this, dom, withDecl, qz_findcharset(m_cp));
+    if (!root || WriteXml(root, withColInfo, withRows) < 0) return -1;
+    int n = dom.SaveXML(out, compact ? 0 : 1, m_cp);
+    return n > 0 ? n : -1;
+}
+
+int Qz_Dataset::SaveDataXml(Qz_WString& out, int withDecl, int withColInfo, int withRows, int compact) const
+{
+    out.Empty();
+    Qz_XmlDOM dom(m_cp);
+    Qz_DOMElement* root = BuildDocument(*this, dom, withDecl, nullptr);
+    if (!root || WriteXml(root, withColInfo, withRows) < 0) return -1;
+    int n = dom.SaveXML(out, compact ? 0 : 1);
+    return n > 0 ? n : -1;
+}
+
+// --- reading ---------------------------------------------------------------------
+
+void Qz_Dataset::ReadElement(const Qz_DOMElement* e, int withRows)
+{
+    Qz_WString id, text, type;
+    const Qz_DOMElemList* children = e->GetChildList();
+    for (int i = 0, n = children ? children->Count() : 0; i < n; ++i) {
+        const Qz_DOMElement* child = children->GetItem(i);
+        if (!QzDataIsElement(child)) continue;
+        if (QzDataIsTag(child, L"colinfo")) {
+            QzDataAttr(child, L"id", id);
+            Qz_ColInfo info(id, QZ_COL_STRING, 0);
+            if (QzDataAttr(child, L"type", type)) info.SetType(Qz_ColList::GetTypeNo(type));
+            if (QzDataAttr(child, L"size", text)) info.SetSize(text.ToInteger());
+            if (QzDataAttr(child, L"summ", text)) info.SetSumm(text.ToInteger());
+            if (QzDataAttr(child, L"groupsumm", text)) info.SetGroupSumm(text.ToInteger());
+            if (QzDataAttr(child, L"sumtext", text)) info.SetSumText(text);
+            if (QzDataAttr(child, L"bindcol", text)) info.SetBindCol(text);
+            if (QzDataAttr(child, L"mapvalue", text)) info.SetMapValue(text);
+            int at = m_cols.Find(id);
+            if (at >= 0) {
+                int org = m_cols.GetItem(at)->m_orgIdx;
+                *m_cols.GetItem(at) = info;
+                m_cols.GetItem(at)->m_orgIdx = org;
+            } else {
+                AddColumn(info);
+            }
+        } else if (QzDataIsTag(child, L"const") || QzDataIsTag(child, L"constcol") ||
+                   QzDataIsTag(child, L"column")) {
+            if (!QzDataAttr(child, L"id", id) || id.IsEmpty()) continue;
+            QzDataAttr(child, L"type", type);
+            Qz_Variant v;
+            QzDataTextToCell(Qz_ColList::GetTypeNo(type), ElementText(child), v);
+            AddConstColumn(id, v);
+        } else if (QzDataIsTag(child, L"record") && withRows) {
+            int row = AppendRow();
+            if (row < 0) return;
+            const Qz_DOMElemList* cells = child->GetChildList();
+            for (int j = 0, k = 0, nCells = cells ? cells->Count() : 0; j < nCells; ++j) {
+                const Qz_DOMElement* cell = cells->GetItem(j);
+                if (!QzDataIsElement(cell)) continue;
+                int guess = k++;
+                const Qz_WString* name = &cell->GetTag();
+                if (QzDataIsTag(cell, L"col") && QzDataAttr(cell, L"id", id)) name = &id;
+                int col = guess < GetNormalColCount() && qz_stricmp2W(m_cols.GetItem(guess)->GetId(), *name) == 0
+                              ? guess
+                              : GetColIndex(*name);
+                if (col < 0) col = AddColumn(*name, QZ_COL_STRING, 255);
+                if (col < 0) continue;
+                Qz_WString value = ElementText(cell);
+                if (!value.IsEmpty()) SetColumn(row, col, value.GetString());
+            }
+        }
+    }
+}
+
+int Qz_Dataset::LoadDataXml(const Qz_DOMElement* e, int withRows)
+{
+    ClearAll();
+    if (!e) return -1;
+    Qz_WString id;
+    bool hasId = QzDataAttr(e, L"id", id);
+    const Qz_DOMElement* src = e;
+    if (!e->GetChildElement(L"colinfo")) {
+        const Qz_DOMElement* contents = e->GetChildElement(L"Contents");
+        if (contents) {
+            src = contents;
+            if (!hasId) hasId = QzDataAttr(contents, L"id", id);
+        }
+    }
+    if (hasId) m_id = id;
+    ReadElement(src, withRows);
+    return 1;
+}
+
+namespace {
+
+const Qz_DOMElement* FindDatasetElement(const Qz_XmlDOM& dom)
+{
+    const Qz_DOMElement* e = dom.FindTagRecurs(L"dataset");
+    if (!e) e = dom.FindTagRecurs(L"Contents");
+    for (int i = 0, n = dom.GetRootList().Count(); !e && i < n; ++i) {
+        const Qz_DOMElement* top = dom.GetRootList().GetItem(i);
+        if (QzDataIsElement(top)) e = top;
+    }
+    return e;
+}
+
+}  // namespace
+
+int Qz_Dataset::LoadDataXml(const wchar_t* text, int withRows)
+{
+    Qz_XmlDOM dom(m_cp);
+    if (!dom.LoadXML(text ? text : L"")) {
+        ClearAll();
+        return -1;
+    }
+    return LoadDataXml(FindDatasetElement(dom), withRows);
+}
+
+int Qz_Dataset::LoadDataXml(const Qz_Buffer& bytes, int withRows)
+{
+    Qz_XmlDOM dom(m_cp);
+    if (!dom.LoadXML(bytes)) {
+        ClearAll();
+        return -1;
+    }
+    return LoadDataXml(FindDatasetElement(dom), withRows);
+}

@@ -1,0 +1,326 @@
+// The XML and binary streams of variable and dataset lists: real-shaped
+// files, round trips, and damaged input.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qzclass_test_util.h"
+
+namespace {
+
+Qz_Buffer ReadFixture(const char* name)
+{
+    std::string path = std::string(QZ_DATA_FIXTURES) + "/" + name;
+    FILE* f = fopen(path.c_str(), "rb");
+    std::string bytes;
+    if (f) {
+        char chunk[4096];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+        fclose(f);
+    }
+    EXPECT_FALSE(bytes.empty()) << path;
+    return Qz_Buffer(bytes.data(), (int)bytes.size());
+}
+
+Qz_WString CellText(const Qz_Dataset* ds, int row, const wchar_t* id)
+{
+    Qz_Variant v;
+    if (ds) ds->GetColumn(row, id, v);
+    return v.ToString();
+}
+
+// Variables of every type and two datasets, all of which the XML stream
+// carries exactly (no empty texts in cells, which read back as empty).
+void BuildLists(Qz_VariableList& vars, Qz_DatasetList& dss)
+{
+    vars.AddInt(L"ErrorCode", 0);
+    vars.AddStr(L"ErrorMsg", L"\xC624\xB958 \xC5C6\xC74C & <ok>");
+    vars.AddStr(L"EmptyText", L"");
+    vars.AddStr(L"Blanks", L"  a  ");
+    vars.Add(L"Ratio", Qz_Variant(0.125));
+    Qz_Variant v;
+    v.SetCurrency(-99.5);
+    vars.Add(L"Money", v);
+    Qz_DateTime t;
+    t.Set(2001, 2, 3, 4, 5, 6, 7);
+    v.SetDate(t);
+    vars.Add(L"When", v);
+    v.SetBinary(Qz_Buffer("\x00\xFF\x10", 3));
+    vars.Add(L"Bytes", v);
+    v.SetNull();
+    vars.Add(L"Nothing", v);
+    vars.Add(L"Unset", Qz_Variant());
+
+    Qz_Dataset out(949);
+    out.SetId(L"output");
+    out.AddColumn(L"ID", QZ_COL_INT, 4);
+    out.AddColumn(L"NAME", QZ_COL_STRING, 50);
+    out.AddColumn(L"2nd", QZ_COL_DECIMAL, 8);
+    out.AddConstColumn(L"Total", Qz_Variant(2));
+    for (int i = 0; i < 2; ++i) {
+        int r = out.AppendRow();
+        out.SetColumn(r, L"ID", Qz_Variant(i + 1));
+        out.SetColumn(r, L"NAME", i ? L"\xBC15\xC601\xD76C" : L"Kim");
+        if (i) out.SetColumn(r, L"2nd", Qz_Variant(3.75));
+    }
+    dss.AddDataset(out);
+    Qz_Dataset blank(949);
+    blank.SetId(L"blank");
+    dss.AddDataset(blank);
+}
+
+TEST(DataStream, FixturesAndPagesAsOneTable)
+{
+    struct Case {
+        const char* fixture;
+        int result;
+        UINT cpIn, cpOut;
+        std::function<void(const Qz_VariableList&, const Qz_DatasetList&)> check;
+    } cases[] = {
+        // An update configuration as the designer writes it (euc-kr; "Id", "type", "size").
+        {"update_config.xml", 3, 0, 949,
+         [](const Qz_VariableList& vars, const Qz_DatasetList& dss) {
+             EXPECT_EQ(vars.GetSafeItem(L"version").ToString(), L"System::3.2.1");
+             EXPECT_EQ(vars.GetSafeItem(L"Config").ToString(), L"True");
+             const Qz_Dataset* ds = dss.GetSafeItem(L"Win32");
+             ASSERT_NE(ds, nullptr);
+             EXPECT_EQ(ds->GetColCount(), 4);
+             EXPECT_EQ(ds->GetColInfo(L"STATUS")->GetSize(), 2);
+             ASSERT_EQ(ds->GetRowCount(), 2);
+             EXPECT_EQ(CellText(ds, 0, L"DEVICE"), L"Win32");
+             EXPECT_EQ(CellText(ds, 0, L"SOURCE"), L"\xD55C\xAE00\\update_base.xml");
+             EXPECT_EQ(CellText(ds, 1, L"SOURCE"), L"http://127.0.0.1/ce/update.xml");
+             EXPECT_EQ(CellText(ds, 1, L"VERSION"), L"");
+         }},
+        // The update information the designer's update check reads.
+        {"update_info.xml", 2, 949, 65001,
+         [](const Qz_VariableList& vars, const Qz_DatasetList& dss) {
+             EXPECT_EQ(vars.GetSafeItem(L"VERSION").ToString(), L"3.2.0.7");
+             const Qz_Dataset* ds = dss.GetSafeItem(L"win32");
+             ASSERT_NE(ds, nullptr);
+             ASSERT_EQ(ds->GetRowCount(), 3);
+             EXPECT_EQ(CellText(ds, 0, L"SOURCE"), L"http://127.0.0.1/upd/\xC124\xCE58.xml");
+             EXPECT_EQ(CellText(ds, 2, L"DEVICE"), L"CE");
+         }},
+        // A request document: "Id" on a param, a "Dataset" element with io.
+        {"request.xml", 3, 0, 65001,
+         [](const Qz_VariableList& vars, const Qz_DatasetList& dss) {
+             EXPECT_EQ(vars.GetSafeItem(L"svcid").ToString(), L"select");
+             EXPECT_EQ(vars.GetSafeItem(L"rows").GetType(), QZ_VT_INT);
+             EXPECT_EQ(CellText(dss.GetSafeItem(L"input"), 0, L"KEY"), L"a");
+         }},
+        // A gateway's HTML error page is XML of another kind; a form is too.
+        {"error_page.html", -2, 949, 949, nullptr},
+        {"form_dataset.xml", -2, 0, 0, nullptr},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        Qz_VariableList vars;
+        Qz_DatasetList dss;
+        UINT cp = c.cpIn;
+        EXPECT_EQ(QzXmlStreamLoad(ReadFixture(c.fixture), &vars, &dss, &cp), c.result);
+        EXPECT_EQ(cp, c.cpOut);
+        if (c.check) c.check(vars, dss);
+        if (c.result < 0) {
+            EXPECT_EQ(vars.Count(), 0);
+            EXPECT_EQ(dss.Count(), 0);
+        }
+    }
+    // Bytes that are not XML at all.
+    Qz_VariableList vars;
+    EXPECT_EQ(QzXmlStreamLoad(Qz_Buffer(), &vars, nullptr, nullptr), -1);
+    EXPECT_EQ(QzXmlStreamLoad("\x01\x02 binary", 9, &vars, nullptr, nullptr), -1);
+    EXPECT_EQ(QzXmlStreamLoad("<root><params></wrong></root>", -1, &vars, nullptr, nullptr), -1);
+    EXPECT_EQ(vars.Count(), 0);
+
+    // The form's dataset itself reads through the dataset's own reader.
+    Qz_Dataset form;
+    ASSERT_EQ(form.LoadDataXml(ReadFixture("form_dataset.xml")), 1);
+    EXPECT_EQ(form.GetId(), L"ds_menu");
+    EXPECT_EQ(form.GetRowCount(), 2);
+    EXPECT_EQ(CellText(&form, 0, L"MENU_NM"), L"\xC2DC\xC2A4\xD15C & \xAD00\xB9AC");
+    Qz_Variant level;
+    form.GetColumn(1, L"LEVEL", level);
+    EXPECT_EQ(level.GetType(), QZ_VT_INT);
+}
+
+TEST(DataStream, XmlAndBinaryStreamsGiveEqualLists)
+{
+    Qz_VariableList vars;
+    Qz_DatasetList dss;
+    BuildLists(vars, dss);
+    for (UINT cp : {949u, 65001u, 1252u}) {
+        SCOPED_TRACE(cp);
+        Qz_Buffer xml, bin;
+        ASSERT_GT(QzXmlStreamSave(xml, &vars, &dss, cp), 0);
+        ASSERT_GT(QzBinStreamSave(bin, &vars, &dss, cp), 0);
+        EXPECT_EQ(Bytes(xml).compare(0, 5, "<?xml"), 0);
+        Qz_VariableList xv, bv;
+        Qz_DatasetList xd, bd;
+        UINT readCp = 0;
+        EXPECT_EQ(QzXmlStreamLoad(xml, &xv, &xd, &readCp), vars.Count() + dss.Count());
+        EXPECT_EQ(readCp, cp);
+        EXPECT_EQ(QzBinStreamLoad(bin, &bv, &bd, 0), vars.Count() + dss.Count());
+        ASSERT_EQ(xv.Count(), vars.Count());
+        ASSERT_EQ(bv.Count(), vars.Count());
+        for (int i = 0; i < vars.Count(); ++i) {
+            SCOPED_TRACE(testing::Message() << i);
+            EXPECT_EQ(xv.Id(i), vars.Id(i));
+            EXPECT_EQ(bv.Id(i), vars.Id(i));
+            EXPECT_EQ(xv.GetSafeItem(i).GetType(), vars.GetSafeItem(i).GetType());
+            EXPECT_EQ(bv.GetSafeItem(i).GetType(), vars.GetSafeItem(i).GetType());
+            EXPECT_TRUE(xv.GetSafeItem(i) == vars.GetSafeItem(i));
+            EXPECT_TRUE(bv.GetSafeItem(i) == vars.GetSafeItem(i));
+        }
+        EXPECT_TRUE(xd == dss);
+        EXPECT_TRUE(bd == dss);
+        EXPECT_TRUE(xd == bd);
+        EXPECT_EQ(bd.GetItem(0)->GetCodePage(), cp);
+    }
+    // Loads append: existing names are replaced in place, others stay.
+    Qz_Buffer bin;
+    QzBinStreamSave(bin, &vars, &dss, 949);
+    Qz_VariableList more;
+    more.AddStr(L"Mine", L"x");
+    more.AddStr(L"errorcode", L"old");
+    EXPECT_EQ(QzBinStreamLoad(bin, &more, nullptr, 0), vars.Count() + dss.Count());
+    EXPECT_EQ(more.Id(0), L"Mine");
+    EXPECT_EQ(more.GetSafeItem(1).GetType(), QZ_VT_INT);
+    // Null lists write and read as empty; objects are written as empty texts.
+    Qz_Buffer none;
+    EXPECT_GT(QzXmlStreamSave(none, nullptr, nullptr, 65001), 0);
+    EXPECT_EQ(QzXmlStreamLoad(none, nullptr, nullptr, nullptr), 0);
+    Qz_VariableList obj;
+    Qz_Variant p;
+    p.SetObject(&obj);
+    obj.Add(L"Ptr", p);
+    ASSERT_GT(QzXmlStreamSave(none, &obj, nullptr, 65001), 0);
+    EXPECT_NE(Bytes(none).find("<param id=\"Ptr\" type=\"string\"></param>"), std::string::npos);
+    ASSERT_GT(QzBinStreamSave(none, &obj, nullptr, 65001), 0);
+    Qz_VariableList objBack;
+    EXPECT_EQ(QzBinStreamLoad(none, &objBack, nullptr, 0), 1);
+    EXPECT_TRUE(objBack.GetSafeItem(0).IsEmpty());
+    EXPECT_EQ(QzBinStreamSave(none, &obj, nullptr, 65001, 3000), -1);
+}
+
+TEST(DataStream, LargeDatasetRoundTrips)
+{
+    Qz_Dataset ds(65001);
+    ds.SetId(L"big");
+    ds.AddColumn(L"N", QZ_COL_INT, 4);
+    ds.AddColumn(L"T", QZ_COL_STRING, 200);
+    std::wstring row(3000, L'\xD55C');
+    for (int i = 0; i < 400; ++i) {
+        int r = ds.AppendRow();
+        ds.SetColumn(r, 0, Qz_Variant(i));
+        ds.SetColumn(r, 1, (row + std::to_wstring(i)).c_str());
+    }
+    Qz_DatasetList dss;
+    dss.AddDataset(ds);
+    Qz_Buffer xml, bin;
+    ASSERT_GT(QzXmlStreamSave(xml, nullptr, &dss, 65001), 3000 * 400 * 3);
+    ASSERT_GT(QzBinStreamSave(bin, nullptr, &dss, 65001), 3000 * 400 * 2);
+    Qz_DatasetList a, b;
+    EXPECT_EQ(QzXmlStreamLoad(xml, nullptr, &a, nullptr), 1);
+    EXPECT_EQ(QzBinStreamLoad(bin, nullptr, &b, 0), 1);
+    EXPECT_TRUE(a == dss);
+    EXPECT_TRUE(b == dss);
+}
+
+// The offsets of every count and length of a binary stream, found by walking
+// it independently of the reader.
+struct BinWalker {
+    const std::string& b;
+    size_t at = 0;
+    std::vector<size_t> counts;
+    explicit BinWalker(const std::string& bytes) : b(bytes) {}
+    unsigned U32()
+    {
+        unsigned v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | (unsigned char)b[at + i];
+        at += 4;
+        return v;
+    }
+    unsigned Count()
+    {
+        counts.push_back(at);
+        return U32();
+    }
+    void Str() { at += 2 * Count(); }
+    void Variant()
+    {
+        unsigned type = (unsigned char)b[at] | (unsigned char)b[at + 1] << 8;
+        at += 2;
+        if (type == 3) at += 4;
+        else if (type == 5 || type == 6 || type == 7) at += 8;
+        else if (type == 8) Str();
+        else if (type == 13) at += Count();
+    }
+    void Walk()
+    {
+        at = 16;
+        for (unsigned v = Count(); v > 0; --v) Str(), Variant();
+        for (unsigned d = Count(); d > 0; --d) {
+            Str();
+            unsigned cols = Count();
+            for (unsigned c = 0; c < cols; ++c) {
+                Str();
+                at += 2 + 12;
+                Str(), Str(), Str();
+            }
+            for (unsigned k = Count(); k > 0; --k) Str(), Variant();
+            for (unsigned r = Count() * cols; r > 0; --r) Variant();
+        }
+    }
+};
+
+TEST(DataStream, DamagedBinaryStreamsFailCleanly)
+{
+    Qz_VariableList vars;
+    Qz_DatasetList dss;
+    BuildLists(vars, dss);
+    Qz_Buffer bin;
+    ASSERT_GT(QzBinStreamSave(bin, &vars, &dss, 949), 0);
+    const std::string good = Bytes(bin);
+    BinWalker walk(good);
+    walk.Walk();
+    ASSERT_EQ(walk.at, good.size());
+    ASSERT_GT(walk.counts.size(), 20u);
+
+    auto load = [](const std::string& bytes, const char* what) {
+        Qz_VariableList v;
+        Qz_DatasetList d;
+        int r = QzBinStreamLoad(bytes.data(), (int)bytes.size(), &v, &d, 0);
+        if (r < 0) EXPECT_TRUE(v.Count() == 0 && d.Count() == 0) << what;
+        return r;
+    };
+    for (size_t n = 0; n < good.size(); ++n) {
+        int r = load(good.substr(0, n), "prefix");
+        EXPECT_EQ(r, n < 4 ? -2 : -3) << "prefix " << n;
+    }
+    int corrupted = 0;
+    for (size_t off : walk.counts)
+        for (int byte = 0; byte < 4; ++byte)
+            for (int change : {1, 0x80, 0xFF}) {
+                std::string bad = good;
+                bad[off + byte] = (char)((unsigned char)bad[off + byte] ^ change);
+                EXPECT_EQ(load(bad, "count"), -3) << "offset " << off + byte << " ^ " << change;
+                ++corrupted;
+            }
+    EXPECT_GT(corrupted, 200);
+    std::string bad = good;
+    bad[0] = 'X';
+    EXPECT_EQ(load(bad, "magic"), -2);
+    bad = good;
+    bad[4] ^= 1;
+    EXPECT_EQ(load(bad, "version"), -2);
+    EXPECT_EQ(load(good + '\0', "trailing"), -3);
+    EXPECT_EQ(load(good, "good"), vars.Count() + dss.Count());
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// TCP sockets on the loopback interface: a listening socket and a client of
+// this library talking to each other, time-outs, closed peers and ports.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <qz/QzClassLib.h>
+
+namespace {
+
+int LocalPort(const Qz_Socket& s)
+{
+  sockaddr_in sa;
+  int len = sizeof sa;
+  if (getsockname((SOCKET)(UINT_PTR)s.GetHandle(), (sockaddr*)&sa, &len) != 0) return -1;
+  return ntohs(sa.sin_port);
+}
+
+std::vector<char> Pattern(int n)
+{
+  std::vector<char> v(n);
+  for (int i = 0; i < n; ++i) v[i] = (char)(i * 7 + i / 251);
+  return v;
+}
+
+// A listener on an ephemeral loopback port with one accepted peer.
+struct Pair {
+  Qz_Socket listener, server, client;
+  int port = -1;
+  bool Open(const wchar_t* host = L"127.0.0.1")
+  {
+    if (listener.Create(0, L"127.0.0.1", 5) != 0) return false;
+    port = LocalPort(listener);
+    if (client.Connect(host, port, 2, 5) != 0) return false;
+    Qz_WString peer;
+    intptr_t h = listener.Accept(peer, 5);
+    if (h == -1) return false;
+    server.Attach(h);
+    return peer == L"127.0.0.1";
+  }
+};
+
+}  // namespace
+
+TEST(Socket, HandlesStartClosed)
+{
+  Qz_Socket s;
+  EXPECT_EQ(s.GetHandle(), -1);
+  EXPECT_EQ(s.IsOpen(), 0);
+  char c;
+  EXPECT_LT(s.SendPacket("x", 1), 0);
+  EXPECT_LT(s.RecvPacket(&c, 1, 1), 0);
+  EXPECT_EQ(s.Detach(), -1);
+  EXPECT_EQ(s.Create(0, L"not an address"), -1);
+  EXPECT_FALSE(QzSysErrorStr(s.GetLastError()).IsEmpty());
+}
+
+TEST(Socket, LoopbackPairCarriesLargeDataBothWays)
+{
+  for (const wchar_t* host : {L"127.0.0.1", L"localhost"}) {
+    SCOPED_TRACE(std::wstring(host).size());
+    Pair p;
+    ASSERT_TRUE(p.Open(host));
+    const std::vector<char> data = Pattern(3 * 1024 * 1024 + 17);
+    // A send this large only finishes while the other side reads.
+    int sent = 0;
+    std::thread writer([&] { sent = p.client.SendPacket(data.data(), (int)data.size()); });
+    std::vector<char> got(data.size());
+    EXPECT_EQ(p.server.RecvPacket(got.data(), (int)got.size(), 5), (int)got.size());
+    writer.join();
+    EXPECT_EQ(sent, (int)data.size());
+    EXPECT_TRUE(got == data);
+
+    ASSERT_EQ(p.server.SendPacket("answer", 6), 6);
+    char back[6];
+    ASSERT_EQ(p.client.RecvPacket(back, 6, 5), 6);
+    EXPECT_EQ(std::string(back, 6), "answer");
+  }
+}
+
+TEST(Socket, TimeOutAndClosedPeerGiveNothing)
+{
+  Pair p;
+  ASSERT_TRUE(p.Open());
+  char buf[16];
+  DWORD t0 = GetTickCount();
+  EXPECT_EQ(p.client.RecvPacket(buf, 4, 1), 0);  // nothing sent
+  DWORD waited = GetTickCount() - t0;
+  EXPECT_GE(waited, 900u);
+  EXPECT_LT(waited, 3000u);
+  EXPECT_EQ(p.client.GetLastError(), WSAETIMEDOUT);
+
+  // Three of four bytes, then the peer closes: the packet is not complete.
+  ASSERT_EQ(p.server.SendPacket("abc", 3), 3);
+  p.server.Close();
+  EXPECT_EQ(p.client.RecvPacket(buf, 4, 5), 0);
+  EXPECT_EQ(p.client.RecvPacket(buf, 1, 5), 0);
+}
+
+TEST(Socket, DetachedHandleMovesToAnotherSocket)
+{
+  Pair p;
+  ASSERT_TRUE(p.Open());
+  intptr_t h = p.client.Detach();
+  ASSERT_NE(h, -1);
+  EXPECT_EQ(p.client.IsOpen(), 0);
+  Qz_Socket other;
+  other.Attach(h);
+  EXPECT_EQ(other.GetHandle(), h);
+  ASSERT_EQ(other.SendPacket("hello", 5), 5);
+  char buf[5];
+  ASSERT_EQ(p.server.RecvPacket(buf, 5, 5), 5);
+  EXPECT_EQ(std::string(buf, 5), "hello");
+}
+
+TEST(Socket, AcceptAndConnectEndWithinTheirTimeOuts)
+{
+  Qz_Socket listener;
+  ASSERT_EQ(listener.Create(0, L"127.0.0.1", 1), 0);
+  const int port = LocalPort(listener);
+  Qz_WString peer;
+  DWORD t0 = GetTickCount();
+  EXPECT_EQ(listener.Accept(peer, 1), -1);
+  EXPECT_LT(GetTickCount() - t0, 3000u);
+  // The port is taken while the listener holds it.
+  Qz_Socket second;
+  EXPECT_EQ(second.Create(port, L"127.0.0.1"), -1);
+  listener.Close();
+
+  Qz_Socket client;
+  t0 = GetTickCount();
+  EXPECT_LT(client.Connect(L"127.0.0.1", port, 1, 10), 0);
+  EXPECT_LT(GetTickCount() - t0, 2500u);
+  EXPECT_EQ(client.IsOpen(), 0);
+  EXPECT_NE(client.GetLastError(), 0);
+  EXPECT_LT(client.Connect(L"", port, 1, 10), 0);
+  EXPECT_LT(client.Connect(L"127.0.0.1", 0, 1, 10), 0);
+}
+
+TEST(Socket, SendToAPeerThatNeverReadsEndsWithTheSendTimeOut)
+{
+  Pair p;
+  ASSERT_TRUE(p.Open());
+  Qz_Socket c;  // connected but never accepted nor read
+  ASSERT_EQ(c.Connect(L"127.0.0.1", p.port, 1, 1), 0);
+  std::vector<char> big(64 * 1024 * 1024);
+  DWORD t0 = GetTickCount();
+  EXPECT_EQ(c.SendPacket(big.data(), (int)big.size()), -1);
+  EXPECT_LT(GetTickCount() - t0, 5000u);
+  EXPECT_EQ(c.GetLastError(), WSAETIMEDOUT);
+}
+
+TEST(UdpSocket, DatagramRoundTripWithAPlainWinsockPeer)
+{
+  Qz_Socket starter;  // keeps Winsock up for the plain peer
+  ASSERT_EQ(starter.Create(0, L"127.0.0.1"), 0);
+  SOCKET peer = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  ASSERT_NE(peer, INVALID_SOCKET);
+  sockaddr_in sa = {};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(peer, (sockaddr*)&sa, sizeof sa), 0);
+  int len = sizeof sa;
+  ASSERT_EQ(getsockname(peer, (sockaddr*)&sa, &len), 0);
+
+  Qz_UdpSocket udp;
+  Qz_Buffer in;
+  EXPECT_LT(udp.SendPacket("x", 1), 0);
+  ASSERT_EQ(udp.Connect(L"127.0.0.1", ntohs(sa.sin_port)), 0);
+  const std::vector<char> data = Pattern(Qz_UdpSocket::QZ_UDP_MAX);
+  EXPECT_LT(udp.SendPacket(data.data(), (int)data.size() + 1), 0);
+  ASSERT_EQ(udp.SendPacket(data.data(), (int)data.size()), (int)data.size());
+
+  std::vector<char> got(70000);
+  sockaddr_in from;
+  int fromLen = sizeof from;
+  ASSERT_EQ(recvfrom(peer, got.data(), (int)got.size(), 0, (sockaddr*)&from, &fromLen), (int)data.size());
+  ASSERT_EQ(sendto(peer, got.data(), 1000, 0, (sockaddr*)&from, fromLen), 1000);
+  ASSERT_EQ(udp.RecvPacket(in, 5), 1000);
+  EXPECT_EQ(std::string(in.GetData(), 1000), std::string(data.data(), 1000));
+  // Too long for the room a buffer offers without resizing.
+  ASSERT_EQ(sendto(peer, got.data(), 50, 0, (sockaddr*)&from, fromLen), 50);
+  Qz_Buffer small("0123456789", 10);
+  EXPECT_EQ(udp.RecvPacket(small, 5, 0), -1);
+
+  DWORD t0 = GetTickCount();
+  EXPECT_EQ(udp.RecvPacket(in, 1), 0);
+  EXPECT_LT(GetTickCount() - t0, 3000u);
+  closesocket(peer);
+}
