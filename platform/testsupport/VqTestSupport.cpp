@@ -324,7 +324,7 @@ void SendVk(WORD vk, bool up)
 void SendMouseMove(POINT screen)
 {
     SendAbsoluteMouse(screen, 0);
-    PumpFor(10);
+    Sleep(5);
 }
 
 void SendClick(POINT screen, bool right)
@@ -332,7 +332,7 @@ void SendClick(POINT screen, bool right)
     SendAbsoluteMouse(screen, 0);
     SendAbsoluteMouse(screen, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
     SendAbsoluteMouse(screen, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
-    PumpFor(20);
+    Sleep(5);
 }
 
 void SendDrag(POINT from, POINT to, int steps)
@@ -341,14 +341,14 @@ void SendDrag(POINT from, POINT to, int steps)
         steps = 1;
     SendAbsoluteMouse(from, 0);
     SendAbsoluteMouse(from, MOUSEEVENTF_LEFTDOWN);
-    PumpFor(10);
+    Sleep(5);
     for (int i = 1; i <= steps; ++i) {
         POINT p = {from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
         SendAbsoluteMouse(p, 0);
-        PumpFor(10);
+        Sleep(5);
     }
     SendAbsoluteMouse(to, MOUSEEVENTF_LEFTUP);
-    PumpFor(20);
+    Sleep(5);
 }
 
 void SendKey(WORD vk, bool withShift, bool withCtrl)
@@ -359,7 +359,7 @@ void SendKey(WORD vk, bool withShift, bool withCtrl)
     SendVk(vk, true);
     if (withShift) SendVk(VK_SHIFT, true);
     if (withCtrl) SendVk(VK_CONTROL, true);
-    PumpFor(10);
+    Sleep(5);
 }
 
 void SendText(const std::wstring& text)
@@ -372,7 +372,7 @@ void SendText(const std::wstring& text)
         in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
         SendInput(2, in, sizeof(INPUT));
     }
-    PumpFor(10);
+    Sleep(5);
 }
 
 // ---------------------------------------------------------------------------
@@ -437,8 +437,10 @@ bool CaptureWindowPng(HWND w, const std::wstring& path)
     bool ok = bmp != nullptr;
     if (ok) {
         HGDIOBJ old = SelectObject(mem, bmp);
-        if (!PrintWindow(w, mem, 0))
-            BitBlt(mem, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY);
+        // A visible window is copied from the screen (under Wine PrintWindow
+        // answers success but draws nothing); a hidden one is asked to print.
+        if (!IsWindowVisible(w) || !BitBlt(mem, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY))
+            PrintWindow(w, mem, 0);
         GdiFlush();
         // Raw scanlines: a filter byte, then RGB triples.
         std::string raw;

@@ -66,7 +66,8 @@ private:
 // Input. The Post* forms queue window messages to one window (client
 // coordinates); the Send* forms go through the system's input queue
 // (screen coordinates) and reach whatever window is under the pointer or
-// has the focus.
+// has the focus. Neither pumps messages: the caller's loop (or the modal
+// loop of the code under test) takes them, e.g. through PumpUntil.
 void PostMouse(HWND w, UINT msg, POINT client, WPARAM keys = 0);
 void PostClick(HWND w, POINT client);
 void PostKey(HWND w, UINT vk);

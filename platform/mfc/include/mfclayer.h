@@ -12,3 +12,5 @@
 #include "mfclayer/module.h"
 #include "mfclayer/thread.h"
 #include "mfclayer/wnd.h"
+#include "mfclayer/dlg.h"
+#include "mfclayer/tracker.h"

@@ -146,8 +146,10 @@ BOOL AFXAPI AfxPreTranslateMessage(MSG* pMsg) {
     CWnd* main = AfxGetMainWnd();
     HWND hMain = main ? main->m_hWnd : nullptr;
     if (CWnd::WalkPreTranslateTree(hMain, pMsg)) return TRUE;
-    // The main window gets a last chance at messages of other top-level windows.
-    if (hMain && TopLevelOf(pMsg->hwnd) != hMain && main->PreTranslateMessage(pMsg)) return TRUE;
+    // The main window gets a last chance at messages of other top-level
+    // windows, unless a modal window has disabled it.
+    if (hMain && TopLevelOf(pMsg->hwnd) != hMain && ::IsWindowEnabled(hMain) && main->PreTranslateMessage(pMsg))
+      return TRUE;
   }
   CWinThread* thread = AfxGetThread();
   return thread ? thread->PreTranslateMessage(pMsg) : FALSE;

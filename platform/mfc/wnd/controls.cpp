@@ -161,13 +161,19 @@ HTREEITEM CTreeCtrl::InsertItem(LPCWSTR text, HTREEITEM parent, HTREEITEM after)
 
 CString CTreeCtrl::GetItemText(HTREEITEM item) const {
   CString text;
-  TVITEMW it{};
-  it.mask = TVIF_TEXT;
-  it.hItem = item;
-  it.cchTextMax = 1024;
-  it.pszText = text.GetBuffer(1024);
-  SendMessage(TVM_GETITEMW, 0, (LPARAM)&it);
-  text.ReleaseBuffer();
+  // Grows the buffer until the text fits with room to spare.
+  for (int size = 256;; size *= 2) {
+    TVITEMW it{};
+    it.mask = TVIF_TEXT | TVIF_HANDLE;
+    it.hItem = item;
+    it.cchTextMax = size;
+    it.pszText = text.GetBuffer(size);
+    it.pszText[0] = 0;
+    SendMessage(TVM_GETITEMW, 0, (LPARAM)&it);
+    if (it.pszText != text.GetString()) lstrcpynW(text.GetBuffer(size), it.pszText, size);  // the control's own buffer
+    text.ReleaseBuffer();
+    if (text.GetLength() < size - 1 || size >= (1 << 20)) break;
+  }
   return text;
 }
 

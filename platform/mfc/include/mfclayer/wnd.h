@@ -161,6 +161,9 @@ class AFX_API CWnd : public CCmdTarget {
   // and including hWndStop (the top window when hWndStop is not an ancestor).
   static BOOL PASCAL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
   virtual void DoDataExchange(CDataExchange* pDX);
+  // Runs DoDataExchange: controls to fields (with validation) when
+  // bSaveAndValidate, else fields to controls. FALSE when a routine failed.
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
   virtual CScrollBar* GetScrollBarCtrl(int bar) const;
   virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const;
   virtual BOOL IsFrameWnd() const;

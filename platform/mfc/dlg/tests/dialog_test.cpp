@@ -1,0 +1,309 @@
+// The layer's modal loop, pre-translation inside modal dialogs, modeless and
+// child dialogs, templates in memory.
+#include <gtest/gtest.h>
+#include "dlg_test_util.h"
+#include "dlg_test_ids.h"
+#include <vector>
+
+namespace {
+
+const UINT kAppCommand = 0x7F10;
+
+class CDlgTestApp : public CWinApp {
+ public:
+  CDlgTestApp() : CWinApp(L"DlgTests") {}
+  int appCommands = 0;
+
+ protected:
+  afx_msg void OnAppCommand() { appCommands++; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDlgTestApp, CWinApp)
+  ON_COMMAND(kAppCommand, &CDlgTestApp::OnAppCommand)
+END_MESSAGE_MAP()
+
+CDlgTestApp theApp;
+
+using dlgtest::OwnerWindow;
+
+// Enter in the combo is consumed by the dialog's pre-translation.
+class CFindDialog : public CDialog {
+ public:
+  explicit CFindDialog(CWnd* parent) : CDialog(IDD_FIND, parent) {}
+  int enterInCombo = 0;
+  int kickIdle = 0;
+  int endAfterTimer = 0;  // EndDialog's result when the timer fires; 0 for no timer
+  HWND ownerAtEnd = nullptr;
+  bool ownerDisabledAtEnd = false;
+  int endInInit = 0;  // EndDialog's result from OnInitDialog; 0 for none
+  bool shown = false;
+
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    HWND combo = ::GetDlgItem(m_hWnd, IDC_FIND_COMBO);
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN &&
+        (pMsg->hwnd == combo || ::IsChild(combo, pMsg->hwnd))) {
+      enterInCombo++;
+      return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+  }
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    if (endAfterTimer) SetTimer(1, 50);
+    if (endInInit) EndDialog(endInInit);
+    return TRUE;
+  }
+  afx_msg void OnTimer(UINT_PTR) {
+    KillTimer(1);
+    ownerAtEnd = ::GetWindow(m_hWnd, GW_OWNER);
+    ownerDisabledAtEnd = ownerAtEnd && !::IsWindowEnabled(ownerAtEnd);
+    EndDialog(endAfterTimer);
+  }
+  afx_msg void OnShowWindow(BOOL show, UINT status) {
+    if (show) shown = true;
+    CDialog::OnShowWindow(show, status);
+  }
+  afx_msg LRESULT OnKickIdle(WPARAM, LPARAM) {
+    kickIdle++;
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFindDialog, CDialog)
+  ON_WM_TIMER()
+  ON_WM_SHOWWINDOW()
+  ON_MESSAGE(WM_KICKIDLE, &CFindDialog::OnKickIdle)
+END_MESSAGE_MAP()
+
+HWND FindTestDialog() { return vqtest::FindWindowBy({L"#32770", L"Find Test"}); }
+
+TEST(DialogModal, PreTranslateRunsInsideTheLoopAndTheOwnerIsDisabledMeanwhile) {
+  OwnerWindow owner;
+  CFindDialog dlg(&owner);
+  bool ownerDisabled = false, stayedAfterEnter = false, sawDialog = false;
+  vqtest::CallLater(300, [&] {
+    HWND box = FindTestDialog();
+    sawDialog = box != nullptr;
+    ownerDisabled = !::IsWindowEnabled(owner.m_hWnd);
+    HWND combo = ::GetDlgItem(box, IDC_FIND_COMBO);
+    HWND edit = ::GetWindow(combo, GW_CHILD);
+    vqtest::PostKey(edit ? edit : combo, VK_RETURN);
+  });
+  vqtest::CallLater(700, [&] {
+    stayedAfterEnter = FindTestDialog() != nullptr;
+    ::PostMessageW(FindTestDialog(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  INT_PTR result = dlg.DoModal();
+  EXPECT_EQ(IDCANCEL, result);
+  EXPECT_TRUE(sawDialog);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_EQ(1, dlg.enterInCombo);
+  EXPECT_TRUE(stayedAfterEnter);
+  EXPECT_GT(dlg.kickIdle, 0);
+  EXPECT_EQ(nullptr, dlg.m_hWnd);
+  EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+  EXPECT_EQ(owner.m_hWnd, ::GetActiveWindow());
+  // The disabled main window takes no part in the dialog's pre-translation.
+  EXPECT_EQ(0, owner.foreignMessages);
+}
+
+TEST(DialogModal, EnterWithoutThePreTranslationPressesTheDefaultButton) {
+  OwnerWindow owner;
+  CDialog dlg(IDD_FIND, &owner);
+  vqtest::CallLater(300, [&] {
+    HWND box = FindTestDialog();
+    vqtest::PostKey(::GetDlgItem(box, IDOK), VK_RETURN);
+  });
+  vqtest::CallLater(3000, [&] { ::PostMessageW(FindTestDialog(), WM_COMMAND, IDCANCEL, 0); });  // safety
+  EXPECT_EQ(IDOK, dlg.DoModal());
+}
+
+TEST(DialogModal, TimerEndsTheDialogWithItsResult) {
+  OwnerWindow owner;
+  CFindDialog dlg(&owner);
+  dlg.endAfterTimer = 7;
+  EXPECT_EQ(7, dlg.DoModal());
+  EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+}
+
+TEST(DialogModal, EndDialogDuringInitialisationNeverShowsTheWindow) {
+  OwnerWindow owner;
+  CFindDialog dlg(&owner);
+  dlg.endInInit = 9;
+  EXPECT_EQ(9, dlg.DoModal());
+  EXPECT_FALSE(dlg.shown);
+  EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+}
+
+TEST(DialogModal, DestroyedWithoutEndDialogEndsTheLoop) {
+  OwnerWindow owner;
+  CFindDialog dlg(&owner);
+  vqtest::CallLater(200, [&] { dlg.DestroyWindow(); });
+  EXPECT_EQ(-1, dlg.DoModal());
+  EXPECT_TRUE(dlg.shown);
+  EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+}
+
+TEST(DialogModal, QuitEndsTheLoopAndIsPostedAgain) {
+  OwnerWindow owner;
+  CFindDialog dlg(&owner);
+  vqtest::CallLater(200, [] { ::PostQuitMessage(3); });
+  EXPECT_EQ(-1, dlg.DoModal());
+  EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+  MSG msg{};
+  ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(3u, msg.wParam);
+}
+
+TEST(DialogModal, MessageBoxInsideTheDialogIsAnsweredAndRead) {
+  OwnerWindow owner;
+  CFindDialog dlg(&owner);
+  vqtest::MessageBoxAnswerer answerer(IDCANCEL);
+  int answer = 0;
+  vqtest::CallLater(300, [&] {
+    answer = AfxMessageBox(L"Replace all occurrences?", MB_OKCANCEL);
+    dlg.EndDialog(IDOK);
+  });
+  EXPECT_EQ(IDOK, dlg.DoModal());
+  EXPECT_EQ(IDCANCEL, answer);
+  ASSERT_EQ(1, answerer.Count());
+  EXPECT_EQ(L"Replace all occurrences?", answerer.LastText());
+  EXPECT_EQ(L"DlgTests", answerer.Answered()[0].caption);
+}
+
+TEST(DialogModal, MissingTemplateAnswersMinusOneAndLeavesTheOwnerEnabled) {
+  OwnerWindow owner;
+  CDialog dlg(39999, &owner);
+  EXPECT_EQ(-1, dlg.DoModal());
+  EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+}
+
+TEST(DialogModal, WithoutParentTheMainWindowIsTheOwner) {
+  OwnerWindow owner;
+  CFindDialog dlg(nullptr);
+  dlg.endAfterTimer = 4;
+  EXPECT_EQ(4, dlg.DoModal());
+  EXPECT_EQ(owner.m_hWnd, dlg.ownerAtEnd);
+  EXPECT_TRUE(dlg.ownerDisabledAtEnd);
+}
+
+// An empty template in memory: a dialog with no controls.
+struct EmptyTemplate {
+  DLGTEMPLATE head;
+  WORD menu = 0, windowClass = 0;
+  wchar_t title[8] = L"Empty";
+};
+
+TEST(DialogModal, InMemoryTemplate) {
+  OwnerWindow owner;
+  EmptyTemplate t{};
+  t.head.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+  t.head.cx = 100;
+  t.head.cy = 40;
+  CFindDialog dlg(nullptr);
+  ASSERT_TRUE(dlg.InitModalIndirect(&t.head, &owner));
+  dlg.endAfterTimer = 5;
+  EXPECT_EQ(5, dlg.DoModal());
+}
+
+TEST(DialogModeless, TheMainWindowPreTranslatesForAModelessDialog) {
+  OwnerWindow owner;
+  CDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_FIND, &owner));
+  dlg.ShowWindow(SW_SHOW);
+  HWND combo = dlg.GetDlgItem(IDC_FIND_COMBO)->m_hWnd;
+  ::PostMessageW(combo, WM_KEYDOWN, VK_F5, 0);
+  EXPECT_TRUE(dlgtest::PumpLayerUntil([&] { return owner.foreignMessages > 0; }));
+  dlg.DestroyWindow();
+}
+
+TEST(DialogModeless, CommandsTheDialogLacksGoOnToTheApplication) {
+  OwnerWindow owner;
+  CDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_FIND, &owner));
+  int before = theApp.appCommands;
+  ::SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(kAppCommand, 0), 0);
+  EXPECT_EQ(before + 1, theApp.appCommands);
+  dlg.DestroyWindow();
+}
+
+// The template is looked up when the window is made, through the resource
+// chain, so a switch of the resource handle around Create picks the module's own.
+TEST(DialogTemplates, LookedUpAtCreationThroughTheChain) {
+  OwnerWindow owner;
+  HMODULE ext = ::LoadLibraryW(L"mfc_test_ext.dll");
+  ASSERT_NE(nullptr, ext);
+  {
+    CDialog dlg(133, &owner);
+    ASSERT_TRUE(dlg.Create(133, &owner));
+    EXPECT_EQ(L"Program dialog", vqtest::WindowText(dlg.m_hWnd));
+    dlg.DestroyWindow();
+  }
+  {
+    CDialog dlg(133, &owner);  // constructed with the program current
+    HINSTANCE saved = AfxGetResourceHandle();
+    AfxSetResourceHandle(ext);
+    BOOL created = dlg.Create(133, &owner);
+    AfxSetResourceHandle(saved);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(L"Extension dialog", vqtest::WindowText(dlg.m_hWnd));
+    dlg.DestroyWindow();
+  }
+  ::FreeLibrary(ext);
+}
+
+TEST(DialogModeless, EndDialogHidesAndKeepsTheWindow) {
+  OwnerWindow owner;
+  CFindDialog dlg(nullptr);
+  ASSERT_TRUE(dlg.Create(IDD_FIND, &owner));
+  dlg.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));  // a modeless dialog disables nothing
+  ::SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_NE(nullptr, dlg.m_hWnd);
+  EXPECT_TRUE(::IsWindow(dlg.m_hWnd));
+  EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
+  dlg.ShowWindow(SW_SHOW);  // shown again with its state
+  EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+  dlg.DestroyWindow();
+  EXPECT_EQ(nullptr, dlg.m_hWnd);
+}
+
+// A child dialog inside an ordinary window: it runs its map and the dialog
+// manager moves the focus with Tab through its pre-translation.
+class CChildDialog : public CDialog {
+ public:
+  CChildDialog() : CDialog(IDD_CHILD) {}
+  CString first = L"abc";
+  int inits = 0;
+
+ protected:
+  BOOL OnInitDialog() override {
+    inits++;
+    return CDialog::OnInitDialog();
+  }
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_CHILD_FIRST, first); }
+};
+
+TEST(DialogChild, LivesInsideAnotherWindowAndTabMovesTheFocus) {
+  OwnerWindow owner;
+  CChildDialog child;
+  ASSERT_TRUE(child.Create(IDD_CHILD, &owner));
+  EXPECT_EQ(owner.m_hWnd, ::GetParent(child.m_hWnd));
+  EXPECT_EQ(1, child.inits);
+  EXPECT_EQ(L"abc", vqtest::WindowText(::GetDlgItem(child.m_hWnd, IDC_CHILD_FIRST)));
+
+  HWND firstEdit = ::GetDlgItem(child.m_hWnd, IDC_CHILD_FIRST);
+  HWND secondEdit = ::GetDlgItem(child.m_hWnd, IDC_CHILD_SECOND);
+  ::SetForegroundWindow(owner.m_hWnd);
+  ::SetFocus(firstEdit);
+  ASSERT_EQ(firstEdit, ::GetFocus());
+  vqtest::PostKey(firstEdit, VK_TAB);
+  EXPECT_TRUE(dlgtest::PumpLayerUntil([&] { return ::GetFocus() == secondEdit; }));
+  child.DestroyWindow();
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+#define IDD_TKDEMO 100
+#define IDC_TK_COMBO 1001
+#define IDC_TK_INFO 1002
+#define IDC_TK_TABS 1003
+#define IDC_TK_NAME 1004
+#define IDC_TK_PASSWORD 1005
+#define IDC_TK_COLOR 1006
+#define IDC_TK_NAME_LABEL 1007
+#define IDC_TK_PASSWORD_LABEL 1008
+#define IDC_TK_GROUP 1009

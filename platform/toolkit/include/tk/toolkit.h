@@ -1,0 +1,8 @@
+// The toolkit layer (ToolkitProU.dll): include this one header, or the narrow
+// headers of include/tk/ for one part.
+#pragma once
+#include "export.h"
+#include "core.h"
+#include "resize.h"
+#include "controls.h"
+#include "tabs.h"
