@@ -328,6 +328,13 @@ TEST(DataStream, DamagedBinaryStreamsFailCleanly)
                 ++corrupted;
             }
     EXPECT_GT(corrupted, 200);
+    // Any other damaged byte (a type, a value, a text) either reads or fails
+    // cleanly, never half-way.
+    for (size_t off = 0; off < good.size(); ++off) {
+        std::string bad = good;
+        bad[off] = (char)((unsigned char)bad[off] ^ 0x5A);
+        load(bad, "any byte");
+    }
     std::string bad = good;
     bad[0] = 'X';
     EXPECT_EQ(load(bad, "magic"), -2);
