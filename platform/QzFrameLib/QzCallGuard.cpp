@@ -1,7 +1,9 @@
 // The guard works with a vectored exception handler, which the system calls
-// before any frame-based handler: for a fault of the guarded thread it
-// resumes the thread at the guard's saved point (a __builtin_setjmp buffer:
-// registers only, no unwinding), so the call answers the fault code. The
+// before any frame-based handler. For a fault of the guarded thread it lets
+// the system's dispatch end normally (EXCEPTION_CONTINUE_EXECUTION) with the
+// thread redirected to a small resume routine on a fresh part of its stack;
+// that routine jumps back to the guard's saved point (a __builtin_setjmp
+// buffer: registers only, no unwinding), so the call answers the fault code. The
 // handler only takes processor faults; every other exception (C++ throws,
 // debugger notices) goes on to the module's own handlers. A stack overflow
 // is not taken: there is no stack left to resume on safely.
@@ -37,6 +39,11 @@ bool IsProcessorFault(DWORD code)
     }
 }
 
+__attribute__((noreturn, noinline)) void ResumeAfterFault(GuardFrame* frame)
+{
+    __builtin_longjmp(frame->jump, 1);
+}
+
 LONG CALLBACK FaultHandler(EXCEPTION_POINTERS* info)
 {
     GuardFrame* frame = t_frame;
@@ -44,7 +51,23 @@ LONG CALLBACK FaultHandler(EXCEPTION_POINTERS* info)
     DWORD code = info->ExceptionRecord->ExceptionCode;
     if (!IsProcessorFault(code)) return EXCEPTION_CONTINUE_SEARCH;
     frame->fault = code;
-    __builtin_longjmp(frame->jump, 1);
+    CONTEXT* ctx = info->ContextRecord;
+    // Below the faulting frame, 16-byte aligned as after a call.
+#if defined(__x86_64__)
+    DWORD64 sp = ((ctx->Rsp - 512) & ~(DWORD64)15) - 8;
+    ctx->Rsp = sp;
+    ctx->Rcx = (DWORD64)(ULONG_PTR)frame;
+    ctx->Rip = (DWORD64)(ULONG_PTR)&ResumeAfterFault;
+#elif defined(__i386__)
+    DWORD sp = (ctx->Esp - 512) & ~(DWORD)15;
+    reinterpret_cast<DWORD*>(sp)[-1] = (DWORD)(ULONG_PTR)frame;  // the argument
+    reinterpret_cast<DWORD*>(sp)[-2] = 0;                         // no return
+    ctx->Esp = sp - 8;
+    ctx->Eip = (DWORD)(ULONG_PTR)&ResumeAfterFault;
+#else
+#error "the call guard knows x86-64 and x86 contexts only"
+#endif
+    return EXCEPTION_CONTINUE_EXECUTION;
 }
 
 PVOID g_handler = nullptr;

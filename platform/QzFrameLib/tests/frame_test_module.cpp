@@ -4,6 +4,8 @@
 //                     module also exports CreateComponentObject
 //   FRAME_PROTOCOL    "PLATFORMCOMPONENT" is a protocol adaptor (mark 0);
 //                     "TestService" is a service; a function table
+//   FRAME_EDITOR      a contents editor: "ContentsEditor" is a service, and
+//                     there is no "PLATFORMCOMPONENT"
 //   FRAME_CRASH       the objects' constructors fault or throw
 //   FRAME_VERSION=n   the version answered (1000 by default)
 //   FRAME_NO_VERSION  GetFrameObjectVersion is left out
@@ -120,6 +122,8 @@ FRAME_EXPORT void* CreateFrameObject(const wchar_t* name)
 #elif defined(FRAME_PROTOCOL)
   if (SameName(name, L"PLATFORMCOMPONENT")) return static_cast<FrameTestObject*>(new TestObject(0));
   if (SameName(name, L"TestService")) return HandOutService(new TestService);
+#elif defined(FRAME_EDITOR)
+  if (SameName(name, L"ContentsEditor")) return HandOutService(new TestService);
 #elif defined(FRAME_CRASH)
   if (SameName(name, L"PLATFORMCOMPONENT")) return new FaultingObject(0);
   if (SameName(name, L"Throwing")) return new FaultingObject(1);
@@ -136,7 +140,7 @@ FRAME_EXPORT void* CreateFrameObject(const wchar_t* name)
 FRAME_EXPORT void FreeFrameObject(void* obj)
 {
   if (!obj) return;
-#if defined(FRAME_PROTOCOL) || defined(FRAME_CRASH)
+#if defined(FRAME_PROTOCOL) || defined(FRAME_CRASH) || defined(FRAME_EDITOR)
   if (TakeBackService(obj)) {
     delete static_cast<Qz_Service*>(obj);
     return;

@@ -180,6 +180,34 @@ TEST(FrameModule, FaultingConstructorGivesNoObject)
   m.FreeFrameModule();
 }
 
+// Faults on several threads at once each end their own call only.
+TEST(FrameModule, FaultsOnSeveralThreads)
+{
+  Qz_Module m;
+  ASSERT_EQ(0, m.LoadFrameModule(L"", L"FrameTestCrash320U", 1000));
+  struct Run {
+    static DWORD WINAPI Thread(void* arg)
+    {
+      Qz_Module* module = static_cast<Qz_Module*>(arg);
+      DWORD wrong = 0;
+      for (int i = 0; i < 100; ++i) {
+        if (module->CreateFrameObject(i % 2 ? L"Dividing" : L"PLATFORMCOMPONENT", L"t")) ++wrong;
+      }
+      return wrong;
+    }
+  };
+  HANDLE threads[4];
+  for (HANDLE& t : threads) t = CreateThread(nullptr, 0, Run::Thread, &m, 0, nullptr);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(4, threads, TRUE, 30000));
+  for (HANDLE t : threads) {
+    DWORD wrong = 1;
+    GetExitCodeThread(t, &wrong);
+    EXPECT_EQ(0u, wrong);
+    CloseHandle(t);
+  }
+  EXPECT_EQ(0, m.GetObjectCount());
+}
+
 TEST(FrameModule, FunctionTable)
 {
   Qz_Module m;

@@ -192,3 +192,29 @@ TEST(FrameService, WrapperHandlersForwardToTheProvider)
 }
 
 }  // namespace
+
+namespace {
+
+// A contents editor is made without a provider, with the module's name as
+// its folder-less file, service id and instance name.
+TEST(FrameService, ContentsEditorWithoutProvider)
+{
+  for (const wchar_t* name : {L"ContentsEditor", L"contentseditor"}) {
+    Qz_SvcWrapper w;
+    ASSERT_EQ(0, w.CreateSvc(nullptr, L"", L"FrameTestCtse320U", L"FrameTestCtse320U", name, 1000,
+                             L"FrameTestCtse320U", 0))
+        << name;
+    ASSERT_NE(nullptr, w.GetService());
+    EXPECT_EQ(nullptr, w.GetService()->GetProvider());
+    EXPECT_EQ(nullptr, w.GetProvider());
+    w.FreeService();
+    EXPECT_EQ(nullptr, w.GetService());
+    EXPECT_FALSE(ModuleMapped(L"FrameTestCtse320U.dll"));
+  }
+  Qz_SvcWrapper w;
+  EXPECT_EQ((int)QZ_FRAME_ERR_NO_OBJECT,
+            w.CreateSvc(nullptr, L"", L"FrameTestCtse320U", L"FrameTestCtse320U",
+                        L"PLATFORMCOMPONENT", 1000, L"FrameTestCtse320U", 0));
+}
+
+}  // namespace
