@@ -1,0 +1,431 @@
+#!/usr/bin/env python3
+"""Business-service test server: the HTTP gateway face of the service adaptors.
+
+Listens on 127.0.0.1 only. Gateways by path prefix, one per programming type:
+  /asp/   ASP:          default_svcs/<id>.asp, user services <id>.asp
+  /jsp/   JSP:          default_service?service_id=<id>, user services <id>.jsp
+  /sap/   SAP:          <id> (query values after "&")
+  /cpp/   C++ and others: default_service?service_id=<id>, user services <id>
+  /jspnx/ JSP (no ext): <id> (query values after "&")
+Bodies are XML streams (root/params/param, root/dataset). Control URLs for the
+tests: GET /__last (the last request: "METHOD PATH" line, then the body),
+POST /__failnext?n=N (the next N calls answer with an error page),
+GET /__status/<code>, /__redirect/same|other, /__slow/<seconds>.
+
+Usage: bizsvc_server.py [--port N] [--port-file PATH]
+"""
+import argparse
+import os
+import socket
+import sqlite3
+import sys
+import threading
+import time
+import urllib.parse
+import xml.etree.ElementTree as ET
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from xml.sax.saxutils import escape, quoteattr
+
+GATEWAYS = {"asp": "ASP", "jsp": "JSP", "sap": "SAP", "cpp": "C++", "jspnx": "JSP (no ext)"}
+
+
+# ---------------------------------------------------------------------------
+# XML stream
+# ---------------------------------------------------------------------------
+
+class Dataset:
+    def __init__(self, ds_id, columns=None, rows=None):
+        self.id = ds_id
+        self.columns = list(columns or [])  # (id, type, size)
+        self.rows = [list(r) for r in (rows or [])]
+
+    def to_xml(self, io=None):
+        attrs = " id=%s" % quoteattr(self.id)
+        if io is not None:
+            attrs += " io=%s" % quoteattr(io)
+        out = ["<dataset%s>" % attrs]
+        for cid, ctype, size in self.columns:
+            out.append("<colinfo id=%s type=%s size=\"%d\"/>" % (quoteattr(cid), quoteattr(ctype), size))
+        for row in self.rows:
+            out.append("<record>")
+            for (cid, _, _), value in zip(self.columns, row):
+                out.append("<%s>%s</%s>" % (cid, escape(str(value)), cid))
+            out.append("</record>")
+        out.append("</dataset>")
+        return "".join(out)
+
+
+def parse_stream(body):
+    """Answers (variables, datasets) or raises ValueError."""
+    if not body.strip():
+        return {}, []
+    try:
+        root = ET.fromstring(body)
+    except ET.ParseError as e:
+        raise ValueError("not XML: %s" % e)
+    if root.tag != "root":
+        raise ValueError("not a stream")
+    variables = {}
+    datasets = []
+    for child in root:
+        if child.tag == "params":
+            for p in child:
+                if p.tag == "param" and p.get("id"):
+                    variables[p.get("id")] = p.text or ""
+        elif child.tag == "dataset":
+            cols = [(c.get("id"), c.get("type", "STRING"), int(c.get("size", "255") or 255))
+                    for c in child if c.tag == "colinfo"]
+            rows = []
+            for rec in child:
+                if rec.tag != "record":
+                    continue
+                cells = {}
+                for cell in rec:
+                    cells[cell.get("id") if cell.tag == "col" else cell.tag] = cell.text or ""
+                rows.append([cells.get(c[0], "") for c in cols])
+            datasets.append(Dataset(child.get("id", ""), cols, rows))
+    return variables, datasets
+
+
+def write_stream(variables, datasets=()):
+    out = ['<?xml version="1.0" encoding="UTF-8"?>', "<root><params>"]
+    for name, value in variables.items():
+        vtype = "int" if isinstance(value, int) else "string"
+        out.append("<param id=%s type=\"%s\">%s</param>" % (quoteattr(name), vtype, escape(str(value))))
+    out.append("</params>")
+    for ds in datasets:
+        out.append(ds.to_xml())
+    out.append("</root>")
+    return "".join(out).encode("utf-8")
+
+
+# ---------------------------------------------------------------------------
+# The service store
+# ---------------------------------------------------------------------------
+
+class Store:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.services = {
+            "svc_orders": "SELECT id, name FROM orders WHERE id = :id",
+            "svc_customers": "SELECT name FROM customers",
+            "svc_report": "int main() { return 0; }",
+        }
+        self.db = sqlite3.connect(":memory:", check_same_thread=False)
+        self.db.executescript(
+            "CREATE TABLE orders(id INTEGER PRIMARY KEY, name TEXT, amount REAL);"
+            "INSERT INTO orders VALUES (1, 'first', 10.5), (2, 'second', 20);"
+            "CREATE TABLE customers(name TEXT);"
+            "CREATE INDEX orders_name ON orders(name);")
+
+    def svc_list(self, name_filter):
+        with self.lock:
+            names = sorted(n for n in self.services if name_filter in n)
+        return Dataset("svclist", [("name", "STRING", 255)], [[n] for n in names])
+
+    def exec_sql(self, sql):
+        with self.lock:
+            cur = self.db.execute(sql)
+            cols = [d[0] for d in (cur.description or [])]
+            rows = cur.fetchall()
+        return Dataset("result", [(c, "STRING", 255) for c in cols], rows)
+
+
+STORE = Store()
+
+CANNED = {
+    "bw_cube_list": ("cubes", "cube", ["SALES", "STOCK"]),
+    "bw_dim_list": ("dimensions", "dimension", ["TIME", "REGION"]),
+    "bw_measure_list": ("measures", "measure", ["AMOUNT", "COUNT"]),
+    "bw_member_list": ("members", "member", ["2025", "2026"]),
+    "bw_variable_list": ("variables", "variable", ["V_YEAR"]),
+    "bw_cat_list": ("catalogs", "catalog", ["MAIN"]),
+    "bw_property_list": ("properties", "property", ["KEY", "TEXT"]),
+    "bw_hry_list": ("hierarchies", "hierarchy", ["H_REGION"]),
+    "bw_level_list": ("levels", "level", ["L01", "L02"]),
+    "r3_func_list": ("functions", "function", ["BAPI_ORDER_GET"]),
+    "r3_param_list": ("params", "param", ["ORDER_ID", "RETURN"]),
+    "dbm_svc_get_schemalist": ("schemas", "schema", ["main"]),
+    "dbm_svc_get_plan": ("plan", "step", ["SCAN orders"]),
+    "dbm_svc_get_msg": ("messages", "message", ["ready"]),
+}
+
+
+def run_service(service_id, variables, datasets, gateway):
+    """Answers (status, content type, body bytes)."""
+    answer = {"ErrorCode": 0, "ErrorMsg": "", "__service__": service_id, "__gateway__": gateway}
+    out = []
+    if service_id == "dbm_svc_get_svclist":
+        out.append(STORE.svc_list(variables.get("name_filter", "")))
+    elif service_id == "dbm_svc_load_svc":
+        name = variables.get("name", "")
+        with STORE.lock:
+            source = STORE.services.get(name)
+        if source is None:
+            answer.update(ErrorCode=-1, ErrorMsg="Service %s does not exist." % name)
+        else:
+            answer["source"] = source
+    elif service_id == "dbm_svc_save_svc":
+        with STORE.lock:
+            STORE.services[variables.get("name", "")] = variables.get("source", "")
+    elif service_id == "dbm_svc_delete_svc":
+        with STORE.lock:
+            existed = STORE.services.pop(variables.get("name", ""), None) is not None
+        if not existed:
+            answer.update(ErrorCode=-1, ErrorMsg="Service %s does not exist." % variables.get("name", ""))
+    elif service_id in ("dbm_svc_get_tablelist", "dbm_svc_get_collist", "dbm_svc_get_idxlist"):
+        sql = {"dbm_svc_get_tablelist": "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+               "dbm_svc_get_collist": "SELECT name, type FROM pragma_table_info(:table)",
+               "dbm_svc_get_idxlist": "SELECT name FROM pragma_index_list(:table)"}[service_id]
+        with STORE.lock:
+            cur = STORE.db.execute(sql, {"table": variables.get("table", "")})
+            cols = [d[0] for d in cur.description]
+            rows = cur.fetchall()
+        out.append(Dataset("list", [(c, "STRING", 255) for c in cols], rows))
+    elif service_id == "dbm_svc_get_varinfo":
+        out.append(Dataset("varinfo", [("name", "STRING", 255), ("type", "STRING", 32)],
+                           [["id", "INTEGER"]]))
+    elif service_id == "dbm_svc_exec_sql":
+        try:
+            out.append(STORE.exec_sql(variables.get("sql", "")))
+        except sqlite3.Error as e:
+            answer.update(ErrorCode=-1, ErrorMsg=str(e))
+    elif service_id == "dbm_svc_compile":
+        answer["COMPILE_MSG"] = "Compiled %s: 0 error(s)." % variables.get("name", "")
+    elif service_id in CANNED:
+        ds_id, col, values = CANNED[service_id]
+        out.append(Dataset(ds_id, [(col, "STRING", 255)], [[v] for v in values]))
+    elif service_id == "echo":
+        answer.update({k: v for k, v in variables.items() if k not in answer})
+        out.extend(datasets)
+    elif service_id == "add":
+        try:
+            answer["sum"] = int(variables.get("a", "0")) + int(variables.get("b", "0"))
+        except ValueError:
+            answer.update(ErrorCode=-1, ErrorMsg="a and b must be numbers")
+    else:
+        answer.update(ErrorCode=-1, ErrorMsg="Unknown service %s" % service_id)
+    return 200, "text/xml; charset=utf-8", write_stream(answer, out)
+
+
+def layout_answer(target, gateway):
+    sap = gateway == "SAP"
+    root, members = ("root", "params") if sap else ("class2", "member_var")
+    if target == "empty":
+        return "<%s/>" % root
+    ins = [Dataset("in1", [("id", "INT", 10)], []), Dataset("in2", [("name", "STRING", 50)], [])]
+    outs = [Dataset("out1", [("id", "INT", 10), ("total", "DECIMAL", 18)], [])]
+    parts = ['<?xml version="1.0" encoding="UTF-8"?>', "<%s>" % root, "<%s>" % members,
+             '<var id="target">%s</var>' % escape(target), '<var id="gateway">%s</var>' % escape(gateway),
+             "<var>no id</var>", "</%s>" % members,
+             ins[0].to_xml("input"), outs[0].to_xml("output"), ins[1].to_xml("INPUT"), "</%s>" % root]
+    return "".join(parts)
+
+
+# ---------------------------------------------------------------------------
+# Error pages
+# ---------------------------------------------------------------------------
+
+JSP_500 = """<html><head><title>Apache Tomcat - Error report</title></head>
+<body><h1>HTTP Status 500 - </h1><p><b>exception</b></p>
+<pre>first trace line</pre>
+<p><b>root cause</b></p>
+<pre>java.lang.NullPointerException: order &lt;42&gt; &amp; more</pre>
+</body></html>"""
+
+JSP_500_NO_PRE = "<html><body><h1>Internal error</h1></body></html>"
+
+ASP_500 = """<html><head><title>The page cannot be displayed</title></head>
+<body><h2>HTTP 500.100 - Internal server error</h2>
+<ul>
+<li>오류 형식:</li>
+<li>Microsoft VBScript runtime (0x800A000D)</li>
+<li>Type mismatch: &apos;CInt&apos;</li>
+<li>/default_svcs/broken.asp, line 12</li>
+</ul>
+</body></html>""".replace("<li>오류 형식:</li>", "<li><b>오류 형식:</b></li>")
+
+ASP_500_BODY_ONLY = "<html><body>Service down for maintenance<p>later</p></body></html>"
+
+
+# ---------------------------------------------------------------------------
+# HTTP face
+# ---------------------------------------------------------------------------
+
+class State:
+    lock = threading.Lock()
+    last = (b"", b"")
+    fail_next = 0
+
+
+def split_call(gateway_type, rest):
+    """Answers (service id, query dict, user call) from the path after the gateway prefix."""
+    path, _, query = rest.partition("?")
+    params = {}
+    if query:
+        params = {k: v[0] for k, v in urllib.parse.parse_qs(query, keep_blank_values=True).items()}
+    # SAP and "JSP (no ext)" gateways carry their values after "&" in the path.
+    path_parts = path.split("&")
+    path = urllib.parse.unquote(path_parts[0])
+    for extra in path_parts[1:]:
+        k, _, v = extra.partition("=")
+        params[urllib.parse.unquote(k)] = urllib.parse.unquote(v)
+    if path == "default_service" and "service_id" in params:
+        return params.pop("service_id"), params, False
+    if path.startswith("default_svcs/") and path.endswith(".asp"):
+        return path[len("default_svcs/"):-4], params, False
+    for ext in (".asp", ".jsp"):
+        if path.endswith(ext):
+            return path[:-len(ext)], params, True
+    return path, params, None
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "BizSvc/1.0"
+
+    def log_message(self, fmt, *args):
+        if os.environ.get("BIZSVC_VERBOSE"):
+            sys.stderr.write("bizsvc: " + fmt % args + "\n")
+
+    def send(self, status, ctype, body, reason=None, extra=()):
+        self.send_response(status, reason)
+        if ctype:
+            self.send_header("Content-Type", ctype)
+        for k, v in extra:
+            self.send_header(k, v)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def read_body(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(n) if n > 0 else b""
+
+    def do_GET(self):
+        self.handle_any(b"")
+
+    def do_POST(self):
+        self.handle_any(self.read_body())
+
+    def handle_any(self, body):
+        path = self.path
+        if path.startswith("/__"):
+            return self.control(path, body)
+        with State.lock:
+            State.last = (("%s %s" % (self.command, path)).encode("utf-8"), body)
+        prefix, _, rest = path.lstrip("/").partition("/")
+        gateway = GATEWAYS.get(prefix)
+        if gateway is None:
+            return self.send(404, "text/html", b"<html><body>No such gateway</body></html>", "Not Found")
+        service_id, params, user = split_call(gateway, rest)
+        with State.lock:
+            failing = State.fail_next > 0
+            if failing:
+                State.fail_next -= 1
+        if failing:
+            page = JSP_500 if gateway == "JSP" else ASP_500
+            return self.send(500, "text/html", page.encode("utf-8"), "Internal Server Error")
+        if service_id.startswith("fx_"):
+            return self.fixture(service_id)
+        if service_id == "dbm_get_iolayout":
+            return self.send(200, "text/xml; charset=utf-8",
+                             layout_answer(params.get("target", ""), gateway).encode("utf-8"))
+        try:
+            variables, datasets = parse_stream(body)
+        except ValueError as e:
+            return self.send(400, "text/html", ("<html><body><pre>%s</pre></body></html>" % escape(str(e))).encode(),
+                             "Bad Request")
+        for k, v in params.items():
+            variables.setdefault(k, v)
+        status, ctype, answer = run_service(service_id, variables, datasets, gateway)
+        self.send(status, ctype, answer)
+
+    def fixture(self, name):
+        if name == "fx_jsp500":
+            return self.send(500, "text/html", JSP_500.encode("utf-8"), "Internal Server Error")
+        if name == "fx_jsp500_nopre":
+            return self.send(500, "text/html", JSP_500_NO_PRE.encode("utf-8"), "Internal Server Error")
+        if name == "fx_asp500":
+            return self.send(500, "text/html; charset=utf-8", ASP_500.encode("utf-8"), "Internal Server Error")
+        if name == "fx_asp500_body":
+            return self.send(500, "text/html", ASP_500_BODY_ONLY.encode("utf-8"), "Internal Server Error")
+        if name == "fx_notpage":
+            return self.send(502, "text/plain", b"gateway broke", "Bad Gateway")
+        if name == "fx_empty":
+            return self.send(200, "text/xml", b"")
+        if name == "fx_text200":
+            return self.send(200, "text/plain", b"this is not a stream")
+        if name == "fx_short":
+            # Declares more than it sends, then closes.
+            self.send_response(200)
+            self.send_header("Content-Type", "text/xml")
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(write_stream({"ErrorCode": 0})[:60])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_WR)
+            return
+        if name == "fx_close":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        if name == "fx_hang":
+            time.sleep(20)
+            return self.send(200, "text/xml", write_stream({"ErrorCode": 0}))
+        return self.send(404, "text/html", b"<html><body><pre>No such fixture</pre></body></html>", "Not Found")
+
+    def control(self, path, body):
+        route, _, query = path.partition("?")
+        params = urllib.parse.parse_qs(query)
+        if route == "/__last":
+            with State.lock:
+                line, last_body = State.last
+            return self.send(200, "application/octet-stream", line + b"\n" + last_body)
+        if route == "/__failnext":
+            with State.lock:
+                State.fail_next = int(params.get("n", ["1"])[0])
+            return self.send(200, "text/plain", b"ok")
+        if route.startswith("/__status/"):
+            code = int(route.rsplit("/", 1)[1])
+            return self.send(code, "text/plain", ("status %d" % code).encode(), "Fixture")
+        if route == "/__echo":
+            with State.lock:
+                State.last = (("%s %s" % (self.command, path)).encode("utf-8"), body)
+            ctype = self.headers.get("Content-Type", "")
+            return self.send(200, "application/octet-stream", body, extra=(("X-Request-Type", ctype),
+                             ("X-User-Agent", self.headers.get("User-Agent", ""))))
+        if route == "/__redirect/same":
+            return self.send(302, "text/plain", b"moved", extra=(("Location", "/__status/200"),))
+        if route == "/__redirect/other":
+            return self.send(302, "text/plain", b"moved",
+                             extra=(("Location", "http://localhost:%d/__status/200" % self.server.server_port),))
+        if route.startswith("/__slow/"):
+            time.sleep(float(route.rsplit("/", 1)[1]))
+            return self.send(200, "text/plain", b"late")
+        return self.send(404, "text/plain", b"no such control")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--port", type=int, default=int(os.environ.get("QZ_BIZSVC_HTTP", "0")))
+    ap.add_argument("--port-file")
+    args = ap.parse_args()
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    port = server.server_address[1]
+    if args.port_file:
+        tmp = args.port_file + ".tmp"
+        with open(tmp, "w") as f:
+            f.write("%d\n" % port)
+        os.replace(tmp, args.port_file)
+    print("bizsvc: HTTP on 127.0.0.1:%d" % port, flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
