@@ -51,18 +51,17 @@ Qz_ErrorHandler::~Qz_ErrorHandler() {}
 // Qz_EnvProvider
 // ---------------------------------------------------------------------------
 
-Qz_EnvProvider::Qz_EnvProvider() {}
-Qz_EnvProvider::~Qz_EnvProvider() {}
+Qz_EnvProvider::Qz_EnvProvider() { InitializeCriticalSection(&m_lock); }
+Qz_EnvProvider::~Qz_EnvProvider() { DeleteCriticalSection(&m_lock); }
 
 int Qz_EnvProvider::GetEnv(const wchar_t* name, Qz_WString& value) const
 {
+    EnterCriticalSection(&m_lock);
     int i = m_envs.FindId(name);
-    if (i < 0) {
-        value.Empty();
-        return 0;
-    }
-    value = m_envs.GetSafeItem(i).ToString();
-    return 1;
+    if (i < 0) value.Empty();
+    else value = m_envs.GetSafeItem(i).ToString();
+    LeaveCriticalSection(&m_lock);
+    return i >= 0;
 }
 
 Qz_WString Qz_EnvProvider::GetEnv(const wchar_t* name) const
@@ -74,21 +73,27 @@ Qz_WString Qz_EnvProvider::GetEnv(const wchar_t* name) const
 
 void Qz_EnvProvider::SetEnvStr(const wchar_t* name, const wchar_t* value)
 {
+    EnterCriticalSection(&m_lock);
     m_envs.AddStr(name, value ? value : L"");
+    LeaveCriticalSection(&m_lock);
 }
 
 int Qz_EnvProvider::LoadEnvs(const Qz_VariableList& list)
 {
     int n = 0;
+    EnterCriticalSection(&m_lock);
     for (int i = 0; i < list.Count(); ++i) {
         if (m_envs.AddStr(list.Id(i), list.GetSafeItem(i).ToString()) >= 0) ++n;
     }
+    LeaveCriticalSection(&m_lock);
     return n;
 }
 
 void Qz_EnvProvider::FreeAll()
 {
+    EnterCriticalSection(&m_lock);
     m_envs.RemoveAll();
+    LeaveCriticalSection(&m_lock);
     m_vars.RemoveAll();
     m_datasets.RemoveAll();
 }

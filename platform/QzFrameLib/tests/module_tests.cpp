@@ -46,6 +46,9 @@ TEST(FrameModule, LoadResults)
       {nullptr, L"FrameTestComp320U.dll", 1000, 0},
       {nullptr, L"FrameTestComp320U", 1000, 0},       // ".dll" added
       {L"", L"frametestproto320u", 1000, 0},          // empty folder: the program's folder
+      {L".", L"FrameTestProto320U", 1000, 0},         // relative: from the program's folder
+      {L"..\\tests", L"FrameTestProto320U", 1000, 0},
+      {L"sub", L"FrameTestProto320U", 1000, 1},
       {nullptr, L"FrameTestMissing320U", 1000, 1},
       {nullptr, L"FrameTestNoExport320U", 1000, 2},
       {nullptr, L"FrameTestNoVersion320U", 1000, 2},

@@ -106,6 +106,38 @@ TEST(FrameEnv, NamesWithoutCaseAndLists)
   EXPECT_EQ(nullptr, bare.GetErrorLogger());
 }
 
+// Request threads write and read their own items while others do the same.
+TEST(FrameEnv, SeveralThreads)
+{
+  Qz_EnvProvider env;
+  struct Run {
+    static DWORD WINAPI Thread(void* arg)
+    {
+      Qz_EnvProvider* e = static_cast<Qz_EnvProvider*>(arg);
+      wchar_t name[32], value[32];
+      wsprintfW(name, L"REQUEST_%lu", GetCurrentThreadId());
+      DWORD wrong = 0;
+      for (int i = 0; i < 2000; ++i) {
+        wsprintfW(value, L"%d", i);
+        e->SetEnvStr(name, value);
+        e->SetEnvStr(L"SHARED", value);
+        if (e->GetEnv(name).Compare(value) != 0) ++wrong;
+      }
+      return wrong;
+    }
+  };
+  HANDLE threads[4];
+  for (HANDLE& t : threads) t = CreateThread(nullptr, 0, Run::Thread, &env, 0, nullptr);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(4, threads, TRUE, 30000));
+  for (HANDLE t : threads) {
+    DWORD wrong = 1;
+    GetExitCodeThread(t, &wrong);
+    EXPECT_EQ(0u, wrong);
+    CloseHandle(t);
+  }
+  EXPECT_EQ(5, env.GetEnvList().Count());
+}
+
 TEST(FrameProvider, ModesAndErrorRouting)
 {
   struct ModeCase {

@@ -137,7 +137,9 @@ class QZFRAME_API Qz_EnvProvider {
   Qz_EnvProvider();
   virtual ~Qz_EnvProvider();
 
-  // Names are compared without regard to case. Answers 1 when found.
+  // Names are compared without regard to case. Answers 1 when found. The
+  // environment operations may be called from several threads; the list
+  // accessors below are for setting up and reading back.
   int GetEnv(const wchar_t* name, Qz_WString& value) const;
   Qz_WString GetEnv(const wchar_t* name) const;
   void SetEnvStr(const wchar_t* name, const wchar_t* value);
@@ -158,6 +160,7 @@ class QZFRAME_API Qz_EnvProvider {
  private:
   Qz_EnvProvider(const Qz_EnvProvider&) = delete;
   Qz_EnvProvider& operator=(const Qz_EnvProvider&) = delete;
+  mutable CRITICAL_SECTION m_lock;  // GetEnv, SetEnvStr, LoadEnvs, FreeAll
   Qz_VariableList m_envs;
   Qz_VariableList m_vars;
   Qz_DatasetList m_datasets;
