@@ -127,8 +127,12 @@ struct Qz_Module::Impl {
     QzGetFrameObjectVersionFn version = nullptr;
     QzCreateComponentObjectFn createComponent = nullptr;
     QzGetFrameFuncMapFn funcMap = nullptr;
-    Qz_PtrList objects;  // Remembered*
+    Qz_PtrList objects;  // Remembered*, under lock
+    CRITICAL_SECTION lock;
     DWORD lastFault = 0;
+
+    Impl() { InitializeCriticalSection(&lock); }
+    ~Impl() { DeleteCriticalSection(&lock); }
 
     void Unbind()
     {
@@ -143,6 +147,7 @@ struct Qz_Module::Impl {
         funcMap = nullptr;
     }
 
+    // Call with the lock held.
     int FindObject(const void* obj) const
     {
         for (int i = 0; i < objects.Count(); ++i)
@@ -155,16 +160,25 @@ struct Qz_Module::Impl {
         Remembered* r = new Remembered;
         r->instance = instance ? instance : L"";
         r->obj = obj;
+        EnterCriticalSection(&lock);
         objects.Add(r);
+        LeaveCriticalSection(&lock);
     }
 
-    void FreeAt(int i)
+    // Takes the object out of the list and frees it; false when it is not
+    // one of ours (or another thread took it first).
+    bool Free(const void* obj, bool last)
     {
-        Remembered* r = static_cast<Remembered*>(objects.GetItem(i));
-        objects.Delete(i);
+        EnterCriticalSection(&lock);
+        int i = last ? objects.Count() - 1 : FindObject(obj);
+        Remembered* r = i >= 0 ? static_cast<Remembered*>(objects.GetItem(i)) : nullptr;
+        if (r) objects.Delete(i);
+        LeaveCriticalSection(&lock);
+        if (!r) return false;
         FreeCall call{free, r->obj};
         if (free) lastFault = qzframe::RunGuarded(CallFree, &call);
         delete r;
+        return true;
     }
 
     void* Made(void* obj, DWORD fault, const wchar_t* instance)
@@ -264,15 +278,13 @@ void* Qz_Module::CreateComponentObject(const wchar_t* className, const wchar_t* 
 int Qz_Module::FreeFrameObject(const wchar_t* instanceName, void* obj)
 {
     if (!obj) return 0;
-    int i = m_p->FindObject(obj);
-    if (i < 0) return 0;
-    m_p->FreeAt(i);
-    return 1;
+    return m_p->Free(obj, false) ? 1 : 0;
 }
 
 void Qz_Module::FreeFrameModule()
 {
-    while (m_p->objects.Count() > 0) m_p->FreeAt(m_p->objects.Count() - 1);
+    while (m_p->Free(nullptr, true)) {
+    }
     m_p->Unbind();
 }
 
@@ -281,7 +293,13 @@ int Qz_Module::IsProcessImage() const { return m_p->processImage; }
 int Qz_Module::HasComponentObject() const { return m_p->createComponent != nullptr; }
 HMODULE Qz_Module::GetModuleHandle() const { return m_p->module; }
 const Qz_WString& Qz_Module::GetFilePath() const { return m_p->path; }
-int Qz_Module::GetObjectCount() const { return m_p->objects.Count(); }
+int Qz_Module::GetObjectCount() const
+{
+    EnterCriticalSection(&m_p->lock);
+    int n = m_p->objects.Count();
+    LeaveCriticalSection(&m_p->lock);
+    return n;
+}
 DWORD Qz_Module::GetLastFault() const { return m_p->lastFault; }
 
 int Qz_Module::GetFuncMap(const _EXPR_FUNC_INFO** rows) const

@@ -183,7 +183,8 @@ TEST(FrameModule, FaultingConstructorGivesNoObject)
   m.FreeFrameModule();
 }
 
-// Faults on several threads at once each end their own call only.
+// Faults on several threads at once each end their own call only; objects
+// made and freed on several threads are all accounted for.
 TEST(FrameModule, FaultsOnSeveralThreads)
 {
   Qz_Module m;
@@ -195,6 +196,9 @@ TEST(FrameModule, FaultsOnSeveralThreads)
       DWORD wrong = 0;
       for (int i = 0; i < 100; ++i) {
         if (module->CreateFrameObject(i % 2 ? L"Dividing" : L"PLATFORMCOMPONENT", L"t")) ++wrong;
+        void* svc = module->CreateFrameObject(L"TestService", L"s");
+        if (!svc || module->FreeFrameObject(L"s", svc) != 1) ++wrong;
+        if (i % 10 == 0) module->CreateFrameObject(L"TestService", L"kept");
       }
       return wrong;
     }
@@ -208,6 +212,9 @@ TEST(FrameModule, FaultsOnSeveralThreads)
     EXPECT_EQ(0u, wrong);
     CloseHandle(t);
   }
+  EXPECT_EQ(40, m.GetObjectCount());
+  EXPECT_EQ(40, LiveObjects(m));
+  m.FreeFrameModule();
   EXPECT_EQ(0, m.GetObjectCount());
 }
 
