@@ -120,6 +120,10 @@ TEST(FrameService, CreateFrameServiceFailureLeavesNoWrapper)
   EXPECT_EQ(nullptr, w);
   ASSERT_EQ(1, r.GetCount());
   EXPECT_STREQ(L"FrameTestMissing320U", r.GetArg(0, 0));
+  Qz_WString text;
+  Qz_MsgView::GetMsgStr(r, text, 0, 0, L",");
+  EXPECT_EQ(0, text.Find(L"[81000201],")) << (const wchar_t*)text;
+  EXPECT_LT(0, text.Find(L"FrameTestMissing320U")) << (const wchar_t*)text;
 
   // With create 0 the caller's wrapper is used; without one nothing is made.
   Qz_SvcWrapper mine;
