@@ -7,6 +7,13 @@
 // folder is the folder of the running program. The file is a plain name
 // (no folder part, no drive, no separators); a name without an extension
 // gets ".dll". The system's search order is never used.
+//
+// Every call into a module (its version, creating and freeing objects, a
+// service's start and stop) runs under a guard: a processor fault raised
+// on the calling thread inside the call, or a C++ exception leaving it,
+// ends that call as a failure (no object, QZ_FRAME_ERR_INIT ...) instead
+// of ending the process. What the module had built up to the fault is
+// abandoned. A stack overflow is not caught.
 #pragma once
 
 #include <qz/QzBaseLib.h>
@@ -81,8 +88,9 @@ class QZFRAME_API Qz_Module {
   int GetObjectCount() const;
   // The optional function table: the count and the rows (0 and null without).
   int GetFuncMap(const _EXPR_FUNC_INFO** rows) const;
-  // The code of the fault caught in the last call into the module (0 none;
-  // 0xE06D7363-like C++ exceptions give QZ_MODULE_CXX_FAULT).
+  // The fault caught in the last call into the module: 0 when there was
+  // none, the exception code of a processor fault (access violation ...),
+  // or QZ_MODULE_CXX_FAULT for a C++ exception that left the module.
   DWORD GetLastFault() const;
   enum : DWORD { QZ_MODULE_CXX_FAULT = 0xE0435858 };
 
