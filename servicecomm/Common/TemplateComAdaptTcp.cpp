@@ -9,6 +9,15 @@ const wchar_t kSource[] = L".\\Template\\TemplateComAdaptTcp";
 const wchar_t kClass[] = L"Qz_TemplateComAdaptTcp";
 
 int Wait(int timeout) { return timeout > 0 ? timeout : QZ_LINK_DEFAULT_WAIT; }
+
+// A message goes out chunk by chunk: without this the last short chunk
+// waits for the peer's delayed acknowledgement.
+void NoDelay(intptr_t handle)
+{
+  if (handle == -1) return;
+  BOOL on = TRUE;
+  setsockopt((SOCKET)handle, IPPROTO_TCP, TCP_NODELAY, (const char*)&on, sizeof(on));
+}
 }  // namespace
 
 Qz_TemplateComAdaptTcp::Qz_TemplateComAdaptTcp()
@@ -63,6 +72,7 @@ int Qz_TemplateComAdaptTcp::Accept(Qz_Socket& from, intptr_t& handle, Qz_WString
 {
   const intptr_t h = from.Accept(addr, -1);
   if (h != -1) {
+    NoDelay(h);
     m_peer.Attach(h);
     handle = h;
     return 0;
@@ -119,7 +129,10 @@ int Qz_TemplateComAdaptTcp::WaitConnectionDual(intptr_t& first, intptr_t& second
 
 int Qz_TemplateComAdaptTcp::Connect(const wchar_t* host, int port, int connectTimeout)
 {
-  if (m_peer.Connect(host, port, connectTimeout, 10) >= 0) return 0;
+  if (m_peer.Connect(host, port, connectTimeout, 10) >= 0) {
+    NoDelay(m_peer.GetHandle());
+    return 0;
+  }
   Qz_Result result;
   result.AddMsg(QZ_LINK_ERR_CONNECT, kSource, __LINE__, QzSysErrorStr(m_peer.GetLastError()));
   result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"Connect");
@@ -171,14 +184,13 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
   packet.Empty();
   const int wait = Wait(timeout);
   Qz_Buffer chunk;
-  char* room = chunk.SetSize(10000);
+  char* room = chunk.SetSize(10000 + QZ_LINK_CHUNK_HEADER);
+  char head[QZ_LINK_CHUNK_HEADER];
+  if (!room || m_peer.RecvPacket(head, QZ_LINK_CHUNK_HEADER, wait) < 1) {
+    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket2");
+    return Report(result);
+  }
   for (;;) {
-    char head[QZ_LINK_CHUNK_HEADER];
-    if (!room || m_peer.RecvPacket(head, QZ_LINK_CHUNK_HEADER, wait) < 1) {
-      result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket2");
-      packet.Empty();
-      return Report(result);
-    }
     int len = 0, digits = 1;
     for (int i = 0; i < 4; ++i) {
       if (head[i] < '0' || head[i] > '9') digits = 0;
@@ -196,13 +208,19 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
       packet.Empty();
       return Report(result);
     }
-    if (m_peer.RecvPacket(room, len, wait) < 1) {
+    // While more chunks follow, the next chunk header is read with this
+    // chunk: one receive per chunk.
+    const int last = head[4] == '0';
+    const int want = last ? len : len + QZ_LINK_CHUNK_HEADER;
+    const int got = m_peer.RecvPacket(room, want, wait);
+    if (got < 1) {
       result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket3");
       packet.Empty();
       return Report(result);
     }
     packet.Append(room, len);
-    if (head[4] == '0') return 0;
+    if (last) return 0;
+    memcpy(head, room + len, QZ_LINK_CHUNK_HEADER);
   }
 }
 
@@ -448,4 +466,8 @@ int Qz_TemplateComAdaptTcp::SendFailAns(int errorCode, const Qz_WString& errorMs
 }
 
 Qz_Socket& Qz_TemplateComAdaptTcp::GetPeerSocket() { return m_peer; }
-void Qz_TemplateComAdaptTcp::SetPeerSocketHandle(intptr_t handle) { m_peer.Attach(handle); }
+void Qz_TemplateComAdaptTcp::SetPeerSocketHandle(intptr_t handle)
+{
+  NoDelay(handle);
+  m_peer.Attach(handle);
+}
