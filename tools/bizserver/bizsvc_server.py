@@ -238,12 +238,13 @@ JSP_500_NO_PRE = "<html><body><h1>Internal error</h1></body></html>"
 ASP_500 = """<html><head><title>The page cannot be displayed</title></head>
 <body><h2>HTTP 500.100 - Internal server error</h2>
 <ul>
+<li>Technical information</li>
 <li>오류 형식:</li>
 <li>Microsoft VBScript runtime (0x800A000D)</li>
-<li>Type mismatch: &apos;CInt&apos;</li>
+<li><b>Type mismatch:</b> &apos;CInt&apos;</li>
 <li>/default_svcs/broken.asp, line 12</li>
 </ul>
-</body></html>""".replace("<li>오류 형식:</li>", "<li><b>오류 형식:</b></li>")
+</body></html>"""
 
 ASP_500_BODY_ONLY = "<html><body>Service down for maintenance<p>later</p></body></html>"
 
