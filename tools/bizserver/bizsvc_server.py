@@ -12,7 +12,7 @@ tests: GET /__last (the last request: "METHOD PATH" line, then the body),
 POST /__failnext?n=N (the next N calls answer with an error page),
 GET /__status/<code>, /__redirect/same|other, /__slow/<seconds>.
 
-Usage: bizsvc_server.py [--port N] [--port-file PATH]
+Usage: bizsvc_server.py [--port N] [--port-file PATH] [--tls-cert PEM --tls-port-file PATH]
 """
 import argparse
 import os
@@ -408,19 +408,34 @@ class Handler(BaseHTTPRequestHandler):
         return self.send(404, "text/plain", b"no such control")
 
 
+def write_port(path, port):
+    if path:
+        tmp = path + ".tmp"
+        with open(tmp, "w") as f:
+            f.write("%d\n" % port)
+        os.replace(tmp, path)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--port", type=int, default=int(os.environ.get("QZ_BIZSVC_HTTP", "0")))
     ap.add_argument("--port-file")
+    ap.add_argument("--tls-cert", help="certificate and key (PEM) of an optional TLS face")
+    ap.add_argument("--tls-port-file")
     args = ap.parse_args()
+    if args.tls_cert:
+        import ssl
+        tls = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        tls.daemon_threads = True
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(args.tls_cert)
+        tls.socket = ctx.wrap_socket(tls.socket, server_side=True)
+        threading.Thread(target=tls.serve_forever, daemon=True).start()
+        write_port(args.tls_port_file, tls.server_address[1])
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     port = server.server_address[1]
-    if args.port_file:
-        tmp = args.port_file + ".tmp"
-        with open(tmp, "w") as f:
-            f.write("%d\n" % port)
-        os.replace(tmp, args.port_file)
+    write_port(args.port_file, port)
     print("bizsvc: HTTP on 127.0.0.1:%d" % port, flush=True)
     try:
         server.serve_forever()

@@ -157,6 +157,34 @@ TEST_F(HttpCall, ServerThatStopsAnsweringEndsWithTheTimeOut) {
   EXPECT_EQ(0, http.GetRecv().GetReturnCode());
 }
 
+TEST_F(HttpCall, TlsChecksTheCertificateUnlessTurnedOff) {
+  int port = bizsvc::TlsPort();
+  if (!port) GTEST_SKIP() << "no TLS face (openssl missing)";
+  std::wstring url = L"https://127.0.0.1:" + std::to_wstring(port) + L"/__status/200";
+  Qz_HttpSet strict(0);
+  ASSERT_EQ(0, strict.GetSend().ParseUrl(url.c_str()));
+  EXPECT_EQ(QZ_HTTP_CERTIFICATE, strict.HttpCallSSL(L"GET", 10)) << strict.GetErrorText().GetString();
+  EXPECT_EQ(0, strict.GetRecv().GetReturnCode());
+
+  SetEnvironmentVariableW(L"QZ_HTTP_INSECURE", L"1");
+  Qz_HttpSet relaxed(0);
+  ASSERT_EQ(0, relaxed.GetSend().ParseUrl(url.c_str()));
+  int r = relaxed.HttpCallSSL(L"GET", 10);
+  SetEnvironmentVariableW(L"QZ_HTTP_INSECURE", nullptr);
+  ASSERT_EQ(QZ_HTTP_OK, r) << relaxed.GetErrorText().GetString();
+  EXPECT_EQ(200, relaxed.GetRecv().GetReturnCode());
+  EXPECT_EQ("status 200", Text(relaxed.GetRecv().GetContents()));
+
+  // HttpCallSSL speaks TLS whatever the URL says.
+  Qz_HttpSet forced(0);
+  std::wstring plain = L"http://127.0.0.1:" + std::to_wstring(port) + L"/__status/200";
+  ASSERT_EQ(0, forced.GetSend().ParseUrl(plain.c_str()));
+  SetEnvironmentVariableW(L"QZ_HTTP_INSECURE", L"1");
+  r = forced.HttpCallSSL(L"GET", 10);
+  SetEnvironmentVariableW(L"QZ_HTTP_INSECURE", nullptr);
+  EXPECT_EQ(QZ_HTTP_OK, r) << forced.GetErrorText().GetString();
+}
+
 TEST_F(HttpCall, LogMasksPasswords) {
   std::wstring log = TempPath(L"qzhttp_mask.log");
   DeleteFileW(log.c_str());
