@@ -15,3 +15,7 @@ function(vq_bizsvc_fixture name target)
   target_compile_definitions(${target} PRIVATE QZ_BIZSVC_PORT_FILE=L"Z:${_dir}/http.port")
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
 endfunction()
+
+# The server's own checks: URL rules, streams and the TCP framing byte by byte.
+add_test(NAME bizsvc_server_selftest COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/bizsvc_selftest.py)
+set_tests_properties(bizsvc_server_selftest PROPERTIES TIMEOUT 120)

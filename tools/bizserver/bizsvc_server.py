@@ -12,7 +12,12 @@ tests: GET /__last (the last request: "METHOD PATH" line, then the body),
 POST /__failnext?n=N (the next N calls answer with an error page),
 GET /__status/<code>, /__redirect/same|other, /__slow/<seconds>.
 
+TCP face (--tcp-port-file): one request per connection in the communication
+library's framing, answered in XML; the route's second part names the service
+("multi" answers twice). BIN requests get a fail answer.
+
 Usage: bizsvc_server.py [--port N] [--port-file PATH] [--tls-cert PEM --tls-port-file PATH]
+                        [--tcp-port-file PATH]
 """
 import argparse
 import os
@@ -249,6 +254,160 @@ ASP_500 = """<html><head><title>The page cannot be displayed</title></head>
 ASP_500_BODY_ONLY = "<html><body>Service down for maintenance<p>later</p></body></html>"
 
 
+
+# ---------------------------------------------------------------------------
+# TCP face: the message framing of the communication library
+# ---------------------------------------------------------------------------
+# A message: 3 bytes stream type ("XML"/"BIN"), 1 byte more flag, 6 digits
+# route length, 10 digits payload length, the route "GROUP;SERVICE;TYPE" and
+# the payload. Over TCP it travels in chunks of at most 8187 bytes, each led by
+# 4 digits of length and 1 digit that is 1 while more chunks follow.
+
+CHUNK = 8187
+MAX_MESSAGE = 64 * 1024 * 1024
+TCP_TIMEOUT = 30
+
+
+class FrameError(Exception):
+    pass
+
+
+def recv_exact(conn, n):
+    data = bytearray()
+    while len(data) < n:
+        part = conn.recv(n - len(data))
+        if not part:
+            raise FrameError("connection closed after %d of %d bytes" % (len(data), n))
+        data += part
+    return bytes(data)
+
+
+def recv_message(conn):
+    message = bytearray()
+    while True:
+        head = recv_exact(conn, 5)
+        if not head.isdigit():
+            raise FrameError("bad chunk header %r" % head)
+        length, more = int(head[:4]), head[4:5]
+        if more not in (b"0", b"1"):
+            raise FrameError("bad chunk flag %r" % more)
+        if len(message) + length > MAX_MESSAGE:
+            raise FrameError("message too large")
+        message += recv_exact(conn, length)
+        if more == b"0":
+            return bytes(message)
+
+
+def send_message(conn, message):
+    offset = 0
+    while True:
+        chunk = message[offset:offset + CHUNK]
+        offset += len(chunk)
+        more = 1 if offset < len(message) else 0
+        conn.sendall(b"%04d%d" % (len(chunk), more) + chunk)
+        if not more:
+            return
+
+
+def parse_message(message):
+    if len(message) < 20:
+        raise FrameError("message shorter than its header")
+    stype, more = message[:3].decode("ascii", "replace"), message[3:4]
+    rlen, plen = message[4:10], message[10:20]
+    if not (rlen.isdigit() and plen.isdigit()):
+        raise FrameError("header lengths are not decimal")
+    rlen, plen = int(rlen), int(plen)
+    if 20 + rlen + plen != len(message):
+        raise FrameError("header lengths do not match the message (%d + %d + 20 != %d)" % (rlen, plen, len(message)))
+    route = message[20:20 + rlen].decode("latin-1")
+    parts = split_route(route)
+    if len(parts) != 3:
+        raise FrameError("route %r does not have three parts" % route)
+    return stype, more, parts, message[20 + rlen:]
+
+
+def split_route(route):
+    parts, cur, i = [], "", 0
+    while i < len(route):
+        c = route[i]
+        if c == "\\" and i + 1 < len(route):
+            cur += route[i + 1]
+            i += 2
+            continue
+        if c == ";":
+            parts.append(cur)
+            cur = ""
+        else:
+            cur += c
+        i += 1
+    parts.append(cur)
+    return parts
+
+
+def build_message(route, payload, more=0, stype="XML"):
+    r = route.encode("latin-1", "replace")
+    return b"%s%d%06d%010d" % (stype.encode("ascii"), more, len(r), len(payload)) + r + payload
+
+
+def fail_answer(code, msg, listener=0, request=0):
+    return write_stream({"__ListenerNo__": listener, "__ReqNo__": request, "ErrorCode": code, "ErrorMsg": msg})
+
+
+class TcpFace:
+    def __init__(self):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(16)
+        self.port = self.sock.getsockname()[1]
+        self.requests = 0
+
+    def serve_forever(self):
+        while True:
+            conn, _ = self.sock.accept()
+            threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
+
+    def serve(self, conn):
+        conn.settimeout(TCP_TIMEOUT)
+        with conn:
+            try:
+                message = recv_message(conn)
+            except (FrameError, OSError):
+                return
+            self.requests += 1
+            route = "empty;empty;NORMAL"
+            try:
+                stype, _, parts, payload = parse_message(message)
+                route = ";".join(p.replace("\\", "\\\\").replace(";", "\\;") for p in parts)
+                if stype.upper() == "BIN":
+                    raise FrameError("BIN not supported by the stand-in")
+                if stype.upper() != "XML":
+                    raise FrameError("unknown stream type %r" % stype)
+                variables, datasets = parse_stream(payload)
+            except (FrameError, ValueError) as e:
+                try:
+                    send_message(conn, build_message(route, fail_answer(-1, str(e), 0, self.requests)))
+                except OSError:
+                    pass
+                return
+            service = parts[1]
+            answers = []
+            if service == "multi":
+                # Two answers that the client accumulates.
+                answers.append(write_stream({"part": 1}, [Dataset("first", [("n", "INT", 10)], [[1]])]))
+                answers.append(write_stream({"ErrorCode": 0, "ErrorMsg": "", "last": 1},
+                                            [Dataset("second", [("n", "INT", 10)], [[2]])]))
+            elif service == "fx_silent":
+                time.sleep(TCP_TIMEOUT)
+                return
+            else:
+                answers.append(run_service(service, variables, datasets, "TCP")[2])
+            try:
+                for i, body in enumerate(answers):
+                    send_message(conn, build_message(route, body, 1 if i + 1 < len(answers) else 0))
+            except OSError:
+                pass
+
 # ---------------------------------------------------------------------------
 # HTTP face
 # ---------------------------------------------------------------------------
@@ -422,7 +581,12 @@ def main():
     ap.add_argument("--port-file")
     ap.add_argument("--tls-cert", help="certificate and key (PEM) of an optional TLS face")
     ap.add_argument("--tls-port-file")
+    ap.add_argument("--tcp-port-file")
     args = ap.parse_args()
+    if args.tcp_port_file:
+        tcp = TcpFace()
+        threading.Thread(target=tcp.serve_forever, daemon=True).start()
+        write_port(args.tcp_port_file, tcp.port)
     if args.tls_cert:
         import ssl
         tls = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
