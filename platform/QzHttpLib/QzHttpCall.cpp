@@ -86,7 +86,10 @@ void Fail(CallContext* c, int result, const wchar_t* what, DWORD err) {
 }
 
 void RunExchange(CallContext* c) {
-  HINTERNET inet = InternetOpenW(c->agent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  // The system's proxy settings, except for this machine's own addresses.
+  bool loopback = c->host.CompareNoCase(L"localhost") == 0 || c->host.Left(4) == L"127." || c->host == L"[::1]";
+  HINTERNET inet = InternetOpenW(c->agent, loopback ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PRECONFIG,
+                                 nullptr, nullptr, 0);
   if (!inet) return Fail(c, QZ_HTTP_SEND, L"The HTTP session could not be opened", GetLastError());
   EnterCriticalSection(&c->lock);
   c->inet = inet;

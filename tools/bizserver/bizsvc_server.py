@@ -354,10 +354,10 @@ def fail_answer(code, msg, listener=0, request=0):
 
 
 class TcpFace:
-    def __init__(self):
+    def __init__(self, port=0):
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.sock.bind(("127.0.0.1", 0))
+        self.sock.bind(("127.0.0.1", port))
         self.sock.listen(16)
         self.port = self.sock.getsockname()[1]
         self.requests = 0
@@ -581,10 +581,11 @@ def main():
     ap.add_argument("--port-file")
     ap.add_argument("--tls-cert", help="certificate and key (PEM) of an optional TLS face")
     ap.add_argument("--tls-port-file")
+    ap.add_argument("--tcp-port", type=int, default=int(os.environ.get("QZ_BIZSVC_TCP", "0")))
     ap.add_argument("--tcp-port-file")
     args = ap.parse_args()
-    if args.tcp_port_file:
-        tcp = TcpFace()
+    if args.tcp_port_file or args.tcp_port:
+        tcp = TcpFace(args.tcp_port)
         threading.Thread(target=tcp.serve_forever, daemon=True).start()
         write_port(args.tcp_port_file, tcp.port)
     if args.tls_cert:
