@@ -159,6 +159,15 @@ def serve_tcp(conn):
             conn.sendall(chunked(message(xml_stream([]), route=b"grp;svc")))
         elif scene == "notstream":
             conn.sendall(chunked(message(b"<html>gateway error</html>")))
+        elif scene == "wide":
+            # Chunks of 9999 bytes: longer than a sender writes, still valid.
+            msg = message(xml_stream([("w", "v" * 30000)]))
+            out, at = b"", 0
+            while at < len(msg):
+                part = msg[at:at + 9999]
+                at += len(part)
+                out += b"%04d%d" % (len(part), 1 if at < len(msg) else 0) + part
+            conn.sendall(out)
         elif scene == "silent":
             time.sleep(4)
         elif scene == "close":
@@ -211,6 +220,8 @@ def serve_udp(sock):
             kind, more, route, payload = split_message(data)
             group, scene, _ = scene_of(route)
             got = params_of(payload)
+            if scene == "udpsilent":
+                continue
             if scene != "udp" or got.get("ping") != "1":
                 fault("udp: %s %r" % (scene, got))
             sock.sendto(message(xml_stream([("pong", "2")])), addr)

@@ -63,6 +63,14 @@ TEST(LinkPeer, MissingGroupIsEmptyAndLargeRequestsSpanChunks)
   EXPECT_EQ(Text(bin.vars, L"kind"), L"BIN");
 }
 
+TEST(LinkPeer, ChunksUpTo9999BytesAreAccepted)
+{
+  NEED_PEER();
+  Call c(L"wide");
+  ASSERT_EQ(c.Send(), 0) << c.a.GetFailText().GetString();
+  EXPECT_EQ(Text(c.vars, L"w").size(), 30000u);
+}
+
 TEST(LinkPeer, RawPacketsAreChunkedAtTheBoundary)
 {
   NEED_PEER();
@@ -167,4 +175,14 @@ TEST(LinkPeer, OneUdpDatagramRoundTrip)
       << u.GetFailText().GetString();
   EXPECT_EQ(Text(v, L"pong"), L"2");
   EXPECT_EQ(v.Count(), 1);
+
+  // A peer that never answers: the wait ends and only the error remains.
+  env.SetEnvStr(_SERVICE_NAME, L"udpsilent");
+  Qz_TemplateComAdaptUdp quiet;
+  quiet.InitObject(&provider);
+  const DWORD t0 = GetTickCount();
+  EXPECT_EQ((UINT)quiet.SendReq(v, d, L"127.0.0.1", PeerPort(L"LINK_PEER_UDP"), 1, 1, 0), QZ_LINK_ERR_CLASS_OP);
+  EXPECT_LT(GetTickCount() - t0, 4000u);
+  EXPECT_EQ(v.Count(), 2);
+  EXPECT_NE(Text(v, L"ErrorMsg").find(L"RecvPacket"), std::wstring::npos);
 }
