@@ -3,6 +3,8 @@
 
 #include <qz/QzHttpLib.h>
 
+#include <string>
+
 namespace {
 
 const int kCallTimeout = 180;
@@ -89,6 +91,22 @@ Qz_WString TransportError(Qz_HttpSet& http, int result, const Qz_WString& url) {
   else
     s.Format(L"%s. %s", kNoServer, http.GetErrorText().GetString());
   return s;
+}
+
+// Whether an XML answer in a single-byte or UTF-8 form ends with the end of
+// its root element (a chunked answer cut short reads as a shorter document
+// otherwise). UTF-16 answers are taken as they are.
+int EndsWithRoot(const Qz_Buffer& body, const char* root) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(body.GetData());
+  int n = body.GetLength();
+  if (n >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) return 1;
+  while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\t' || p[n - 1] == '\r' || p[n - 1] == '\n' || p[n - 1] == 0)) n--;
+  std::string text(reinterpret_cast<const char*>(p), n);
+  std::string end = std::string("</") + root + ">";
+  if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0) return 1;
+  // A root element that closes itself, with nothing inside.
+  return text.size() >= 2 && text.compare(text.size() - 2, 2, "/>") == 0 && text.find("</") == std::string::npos &&
+         text.find(std::string("<") + root) != std::string::npos;
 }
 
 }  // namespace
@@ -221,6 +239,12 @@ int WqHttpCaller::HttpCall(SERVER_INFO* entry, UINT cp, const Qz_WString& servic
   UINT answerCp = cp;
   int read = answer.IsEmpty() ? -1 : QzXmlStreamLoad(answer, &vars, &dss, &answerCp);
   int isStream = read >= 0;
+  if (isStream && !EndsWithRoot(answer, "root")) {
+    Qz_WString msg;
+    msg.Format(L"The answer of service \"%s\" ended early.", serviceId.GetString());
+    SetError(vars, dss, status == 200 ? 500 : status, msg);
+    return -1;
+  }
   if (isStream) return 0;
 
   const Qz_WString& type = entry->PrgmType;
@@ -285,7 +309,7 @@ int WqHttpCaller::GetLayout(SERVER_INFO* entry, const Qz_WString& serviceName, Q
   const wchar_t* membersTag = sapForm ? L"params" : L"member_var";
   Qz_XmlDOM dom(0);
   Qz_DOMElement* root = dom.LoadXML(answer) ? dom.GetRootList().GetSafeItem(rootTag) : nullptr;
-  if (!root || recv.GetReturnCode() != 200) {
+  if (!root || recv.GetReturnCode() != 200 || !EndsWithRoot(answer, sapForm ? "root" : "class2")) {
     Qz_WString msg;
     msg.Format(L"No valid layout for service \"%s\" (HTTP %d)", serviceName.GetString(), recv.GetReturnCode());
     SetError(vars, dss, recv.GetReturnCode() == 200 ? 500 : recv.GetReturnCode(), msg);

@@ -527,6 +527,28 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_WR)
             return
+        if name == "fx_long":
+            # Declares less than the stream it sends.
+            body = write_stream({"ErrorCode": 0, "pad": "x" * 200})
+            self.send_response(200)
+            self.send_header("Content-Type", "text/xml")
+            self.send_header("Content-Length", str(len(body) // 2))
+            self.end_headers()
+            self.wfile.write(body)
+            self.close_connection = True
+            return
+        if name == "fx_chunkcut":
+            # A chunked answer that stops inside its first chunk.
+            body = write_stream({"ErrorCode": 0, "pad": "x" * 200})
+            self.send_response(200)
+            self.send_header("Content-Type", "text/xml")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.wfile.write(b"%x\r\n" % len(body) + body[:len(body) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_WR)
+            return
         if name == "fx_close":
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)

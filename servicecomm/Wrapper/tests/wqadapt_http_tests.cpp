@@ -314,6 +314,13 @@ TEST_F(WqAdaptHttp, BrokenTransportGivesClearErrors) {
     ExpectOnlyError(a);
     EXPECT_NE(std::wstring::npos, a.Var(L"ErrorMsg").find(L"Cannot find the specified server")) << Narrow(id);
   }
+  // Answers that lie about their length.
+  for (const wchar_t* id : {L"fx_long", L"fx_chunkcut"}) {
+    SCOPED_TRACE(Narrow(id));
+    Answer a = Six("UserSvcCall", Entry(L"/cpp/", L"C++"), id);
+    ExpectOnlyError(a);
+    EXPECT_EQ(std::wstring::npos, a.Var(L"ErrorMsg").find(L"pad")) << Narrow(id) << " " << a.vars.Count() << Narrow(a.Var(L"pad"));
+  }
   SERVER_INFO none = Entry(L"/cpp/", L"C++");
   none.baseurl = L"http://127.0.0.1:1/cpp/";
   Answer a = Five("GetSvcLoad", none);
