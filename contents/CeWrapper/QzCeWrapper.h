@@ -43,6 +43,7 @@ struct CeRunParams {
   Qz_NxdCompItem* pCompItem;    // the edited component's entry in the list
   INT_PTR nRunFlag;             // the property bar's run flag
 };
+static_assert(sizeof(CeRunParams) == 6 * sizeof(void*), "six pointer-sized words");
 
 // The run results.
 enum { QZCE_RUN_SAVED = 1, QZCE_RUN_NOT_SAVED = 2 };

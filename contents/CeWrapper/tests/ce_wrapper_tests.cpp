@@ -129,6 +129,19 @@ TEST(ContentsWrapper, RefusedAndMissingEditorsLoadNothing)
   EXPECT_EQ((int)QZ_FRAME_ERR_NO_OBJECT, w.CreateEditorSvc(L"FrameTest"));
   EXPECT_EQ(nullptr, w.GetService());
   EXPECT_FALSE(Mapped(L"FrameTestCtse320U.dll"));
+
+  // Loaded past the check, such a service is treated as no editor at all.
+  ASSERT_EQ(0, w.CreateSvc(nullptr, L"", L"FrameTestCtse320U", L"FrameTestCtse320U",
+                           QZCE_SERVICE_NAME, QZCE_SERVICE_VERSION, L"FrameTestCtse320U", 0));
+  ASSERT_NE(nullptr, w.GetService());
+  EXPECT_EQ(nullptr, w.GetCeService());
+  EXPECT_EQ(QZCE_RUN_NOT_SAVED, w.Run(nullptr));
+  EXPECT_EQ(0, w.SetXml(L"<Contents/>"));
+  EXPECT_EQ(0, w.SetBasicProperty(L"AutoFitGridWidth", Qz_Variant(1), 1));
+  EXPECT_EQ(0u, w.GetCodePage());
+  w.SetParentWnd(nullptr);
+  w.FreeService();
+  EXPECT_FALSE(Mapped(L"FrameTestCtse320U.dll"));
 }
 
 TEST(ContentsWrapper, RunsTheEditorOnContents)
