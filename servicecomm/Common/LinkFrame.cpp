@@ -54,9 +54,12 @@ int EncodePayload(const Qz_WString& type, UINT cp, const Qz_VariableList* vars,
   return Qz_Compress::Encode(out, out, 1, -1) == 0 ? 0 : -1;
 }
 
-void Compose(Qz_Buffer& message, const Qz_WString& type, int more, const Qz_AString& route,
-             const Qz_Buffer& payload)
+int Compose(Qz_Buffer& message, const Qz_WString& type, int more, const Qz_AString& route,
+            const Qz_Buffer& payload)
 {
+  message.Empty();
+  if (route.GetLength() > 999999 || payload.GetLength() > QZ_LINK_MAX_MESSAGE - QZ_LINK_HEADER - route.GetLength())
+    return -1;
   // The header always holds 20 bytes: a type text of another length is
   // written as the XML its payload is.
   Qz_AString typeText;
@@ -68,6 +71,7 @@ void Compose(Qz_Buffer& message, const Qz_WString& type, int more, const Qz_AStr
   message.Set(head, QZ_LINK_HEADER);
   message.Append(route.GetString(), route.GetLength());
   message.Append(payload.GetData(), payload.GetLength());
+  return 0;
 }
 
 UINT Parse(const Qz_Buffer& message, UINT cp, Parsed& out, Qz_Result& result, const wchar_t* src)

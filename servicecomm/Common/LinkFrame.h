@@ -15,8 +15,9 @@ Qz_AString BuildRoute(Qz_Provider* provider);
 int EncodePayload(const Qz_WString& type, UINT cp, const Qz_VariableList* vars,
                   const Qz_DatasetList* dss, int streamFlag, int compress, Qz_Buffer& out);
 
-// Header, route and payload.
-void Compose(Qz_Buffer& message, const Qz_WString& type, int more, const Qz_AString& route,
+// Header, route and payload. Answers 0, or -1 (message left empty) when
+// the route or the payload is longer than its length field or the limit.
+int Compose(Qz_Buffer& message, const Qz_WString& type, int more, const Qz_AString& route,
              const Qz_Buffer& payload);
 
 struct Parsed {

@@ -233,7 +233,11 @@ int Qz_TemplateComAdaptTcp::TransToNetwork(Qz_Buffer& message, const Qz_Variable
     result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the payload cannot be written");
     return Report(result);
   }
-  linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload);
+  if (linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload) != 0) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the route or the payload is too long");
+    return Report(result);
+  }
   return 0;
 }
 
@@ -245,7 +249,11 @@ int Qz_TemplateComAdaptTcp::TransToNetwork(Qz_Buffer& message, Qz_Buffer& payloa
     result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the payload cannot be written");
     return Report(result);
   }
-  linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload);
+  if (linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload) != 0) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the route or the payload is too long");
+    return Report(result);
+  }
   return 0;
 }
 

@@ -69,7 +69,11 @@ int Qz_TemplateComAdaptUdp::TransToNetwork(Qz_Buffer& message, const Qz_Variable
     result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the payload cannot be written");
     return (int)NoteFailure(result);
   }
-  linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload);
+  if (linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload) != 0) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the route or the payload is too long");
+    return (int)NoteFailure(result);
+  }
   return 0;
 }
 
@@ -81,7 +85,11 @@ int Qz_TemplateComAdaptUdp::TransToNetwork(Qz_Buffer& message, Qz_Buffer& payloa
     result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the payload cannot be written");
     return (int)NoteFailure(result);
   }
-  linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload);
+  if (linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload) != 0) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the route or the payload is too long");
+    return (int)NoteFailure(result);
+  }
   return 0;
 }
 

@@ -124,6 +124,11 @@ TEST(LinkFrame, RequestHeaderRouteAndPayloadBytes)
   Qz_VariableList back;
   EXPECT_EQ(a.TransToHost(m2, back, d), 0);
   EXPECT_EQ(back.Count(), 0);
+
+  // A route its 6 digits cannot count is refused, not written.
+  e.env.SetEnvStr(_SERVICE_NAME, std::wstring(1000000, L's').c_str());
+  EXPECT_EQ((UINT)a.TransToNetwork(m, v, d, 0), QZ_LINK_ERR_BUILD_MSG);
+  EXPECT_EQ(m.GetLength(), 0);
 }
 
 TEST(LinkFrame, ReceivedMessagesAreCheckedBeforeTheyAreRead)
