@@ -154,6 +154,30 @@ class TcpFace(unittest.TestCase):
             s.sendall(b"12a40")
             self.assertEqual(b"", s.recv(10))
 
+    def test_stored_sql_service_binds_variables(self):
+        url = "http://127.0.0.1:%d/cpp/svc_orders" % self.server.http
+        body = bz.write_stream({"id": "2 OR 1=1"})
+        with urllib.request.urlopen(urllib.request.Request(url, data=body), timeout=10) as r:
+            _, datasets = bz.parse_stream(r.read())
+        self.assertEqual([], datasets[0].rows)
+        body = bz.write_stream({"id": 2})
+        with urllib.request.urlopen(urllib.request.Request(url, data=body), timeout=10) as r:
+            _, datasets = bz.parse_stream(r.read())
+        self.assertEqual([["2", "second"]], datasets[0].rows)
+
+    def test_vqserver_face(self):
+        base = "http://127.0.0.1:%d/vq/grp1/" % self.server.http
+        with urllib.request.urlopen(base + "dbm_svc_get_svclist", timeout=10) as r:
+            self.assertEqual("application/octet-stream", r.headers["Content-Type"])
+            _, datasets = bz.parse_stream(r.read())
+        self.assertIn(["svc_orders"], datasets[0].rows)
+        ds = bz.Dataset("input", [("name", "STRING", 255)], [["svc_customers"]])
+        body = bz.write_stream({}, [ds])
+        req = urllib.request.Request(base + "dbm_svc_load_svc", data=body, headers={"Content-Type": "text/xml"})
+        with urllib.request.urlopen(req, timeout=10) as r:
+            variables, _ = bz.parse_stream(r.read())
+        self.assertEqual("SELECT name FROM customers", variables["source"])
+
     def test_http_face_answers_too(self):
         url = "http://127.0.0.1:%d/jsp/add.jsp" % self.server.http
         body = bz.write_stream({"a": 4, "b": 5})

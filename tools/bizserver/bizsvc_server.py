@@ -7,6 +7,7 @@ Listens on 127.0.0.1 only. Gateways by path prefix, one per programming type:
   /sap/   SAP:          <id> (query values after "&")
   /cpp/   C++ and others: default_service?service_id=<id>, user services <id>
   /jspnx/ JSP (no ext): <id> (query values after "&")
+  /vq/<group>/ the platform server: GET or POST <service>
 Bodies are XML streams (root/params/param, root/dataset). Control URLs for the
 tests: GET /__last (the last request: "METHOD PATH" line, then the body),
 POST /__failnext?n=N (the next N calls answer with an error page),
@@ -128,6 +129,20 @@ class Store:
             names = sorted(n for n in self.services if name_filter in n)
         return Dataset("svclist", [("name", "STRING", 255)], [[n] for n in names])
 
+    def is_sql_service(self, name):
+        with self.lock:
+            source = self.services.get(name, "")
+        return source.lstrip().split(" ", 1)[0].upper() in ("SELECT", "INSERT", "UPDATE", "DELETE")
+
+    def run_sql_service(self, name, variables):
+        # ":name" markers are bound parameters, never text put into the SQL.
+        with self.lock:
+            sql = self.services[name]
+            cur = self.db.execute(sql, dict(variables))
+            cols = [d[0] for d in (cur.description or [])]
+            rows = cur.fetchall()
+        return Dataset("result", [(c, "STRING", 255) for c in cols], rows)
+
     def exec_sql(self, sql):
         with self.lock:
             cur = self.db.execute(sql)
@@ -200,6 +215,11 @@ def run_service(service_id, variables, datasets, gateway):
     elif service_id in CANNED:
         ds_id, col, values = CANNED[service_id]
         out.append(Dataset(ds_id, [(col, "STRING", 255)], [[v] for v in values]))
+    elif STORE.is_sql_service(service_id):
+        try:
+            out.append(STORE.run_sql_service(service_id, variables))
+        except sqlite3.Error as e:
+            answer.update(ErrorCode=-1, ErrorMsg=str(e))
     elif service_id == "echo":
         answer.update({k: v for k, v in variables.items() if k not in answer})
         out.extend(datasets)
@@ -475,6 +495,8 @@ class Handler(BaseHTTPRequestHandler):
         with State.lock:
             State.last = (("%s %s" % (self.command, path)).encode("utf-8"), body)
         prefix, _, rest = path.lstrip("/").partition("/")
+        if prefix == "vq":
+            return self.vqserver(rest, body)
         gateway = GATEWAYS.get(prefix)
         if gateway is None:
             return self.send(404, "text/html", b"<html><body>No such gateway</body></html>", "Not Found")
@@ -500,6 +522,24 @@ class Handler(BaseHTTPRequestHandler):
             variables.setdefault(k, v)
         status, ctype, answer = run_service(service_id, variables, datasets, gateway)
         self.send(status, ctype, answer)
+
+    def vqserver(self, rest, body):
+        # The platform server: GET <group URL><service> without a body, POST
+        # <group URL>dbm_svc_load_svc with the dataset "input" holding "name".
+        group, _, service = rest.partition("/")
+        service = urllib.parse.unquote(service.partition("?")[0])
+        if not group or not service:
+            return self.send(404, "text/plain", b"no group or service", "Not Found")
+        try:
+            variables, datasets = parse_stream(body)
+        except ValueError as e:
+            return self.send(400, "text/plain", str(e).encode(), "Bad Request")
+        for ds in datasets:
+            if ds.id == "input" and ds.rows:
+                for (cid, _, _), value in zip(ds.columns, ds.rows[0]):
+                    variables.setdefault(cid, value)
+        status, ctype, answer = run_service(service, variables, datasets, "VqServer")
+        self.send(status, "application/octet-stream", answer)
 
     def fixture(self, name):
         if name == "fx_jsp500":
