@@ -178,6 +178,14 @@ class TcpFace(unittest.TestCase):
             variables, _ = bz.parse_stream(r.read())
         self.assertEqual("SELECT name FROM customers", variables["source"])
 
+    def test_compile_service(self):
+        ok, _ = bz.compile_source("int main() { return 0; }")
+        self.assertTrue(ok)
+        ok, text = bz.compile_source("int main() { return x; }")
+        if text:  # a compiler is there
+            self.assertFalse(ok)
+            self.assertIn("service.cpp", text)
+
     def test_http_face_answers_too(self):
         url = "http://127.0.0.1:%d/jsp/add.jsp" % self.server.http
         body = bz.write_stream({"a": 4, "b": 5})

@@ -153,6 +153,27 @@ class Store:
 
 STORE = Store()
 
+def compile_source(source):
+    """A syntax check of C++ source with the cross compiler or the host's g++
+    (nothing is run). Answers (ok, messages); without a compiler (True, "")."""
+    import shutil
+    import subprocess
+    import tempfile
+    compiler = shutil.which("x86_64-w64-mingw32-g++-posix") or shutil.which("g++")
+    if not compiler or not source.strip():
+        return True, ""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "service.cpp")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(source)
+        try:
+            run = subprocess.run([compiler, "-fsyntax-only", "-x", "c++", path], capture_output=True,
+                                 text=True, timeout=60)
+        except (OSError, subprocess.TimeoutExpired) as e:
+            return False, str(e)
+    return run.returncode == 0, run.stderr.replace(path, "service.cpp").strip()
+
+
 CANNED = {
     "bw_cube_list": ("cubes", "cube", ["SALES", "STOCK"]),
     "bw_dim_list": ("dimensions", "dimension", ["TIME", "REGION"]),
@@ -211,7 +232,13 @@ def run_service(service_id, variables, datasets, gateway):
         except sqlite3.Error as e:
             answer.update(ErrorCode=-1, ErrorMsg=str(e))
     elif service_id == "dbm_svc_compile":
-        answer["COMPILE_MSG"] = "Compiled %s: 0 error(s)." % variables.get("name", "")
+        name = variables.get("name", "")
+        with STORE.lock:
+            source = variables.get("source") or STORE.services.get(name, "")
+        ok, text = compile_source(source)
+        answer["COMPILE_MSG"] = text if text else "Compiled %s: 0 error(s)." % name
+        if not ok:
+            answer.update(ErrorCode=-1, ErrorMsg="Compile of %s failed." % name)
     elif service_id in CANNED:
         ds_id, col, values = CANNED[service_id]
         out.append(Dataset(ds_id, [(col, "STRING", 255)], [[v] for v in values]))
