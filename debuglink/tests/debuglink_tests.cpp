@@ -287,6 +287,18 @@ TEST(DebugLink, ADebuggeeThatDiesOrHangsEndsTheSession) {
     ASSERT_TRUE(link.WaitEnd());
     EXPECT_EQ(link.GetDebugState(), QZDEBUG_STATE_IDLE);
   }
+  {
+    // Hung while running: the next query (a breakpoint set during the run)
+    // times out and ends the session.
+    std::wstring src = WriteScript(L"hangrun.js", "trace hanging\nhang\nstep\n");
+    TestLink link(1000);
+    ASSERT_TRUE(link.Start(src));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !link.outputs.empty(); }, 10000));
+    EXPECT_EQ(link.GetDebugState(), QZDEBUG_STATE_RUNNING);
+    EXPECT_EQ(link.AddDebugBreak(src.c_str(), 3), 0);
+    ASSERT_TRUE(link.WaitEnd());
+    EXPECT_TRUE(link.stops.empty());
+  }
 }
 
 TEST(DebugLink, ClosingTakesTwoCallsWithARunningDebuggee) {

@@ -7,8 +7,9 @@
 //   return              leaves the current function
 //   var NAME=VALUE      sets a local variable of the current function
 //   exit N              ends the process with code N without a word to the link
-//   hang                stops answering for good (the walk never goes on)
+//   hang                stops answering for good: the walk and every query
 //   hangquery           from here on, queries never answer
+// A stand-in that hangs leaves once the link's window is gone.
 //   report TEXT         sends TEXT as a stop report as it stands, then waits
 // Everything else is a plain step.
 //
@@ -189,8 +190,13 @@ void Answer(Qz_DebugControlData& c) {
   Reply(c, 0, 0);
 }
 
+void HangWhileLinked() {
+  while (IsWindow(g.link)) Sleep(200);
+  ExitProcess(3);
+}
+
 DWORD WINAPI QueryEntry(void* context) {
-  if (g.hangQueries) Sleep(INFINITE);
+  if (g.hangQueries) HangWhileLinked();
   Qz_DebugContextBlock* block = (Qz_DebugContextBlock*)context;
   if (block != g.block) return 0;
   EnterCriticalSection(&g.lock);
@@ -290,7 +296,8 @@ void Execute(const std::wstring& line) {
   } else if (StartsWith(line, L"hangquery", rest)) {
     g.hangQueries = true;
   } else if (StartsWith(line, L"hang", rest)) {
-    Sleep(INFINITE);
+    g.hangQueries = true;
+    HangWhileLinked();
   }
 }
 
