@@ -232,8 +232,9 @@ void Qz_DebugControl::GiveUpDebuggee() {
 
 int Qz_DebugControl::Query(int code, int value, const wchar_t* text, int replyCode,
                            Qz_DebugControlData& rec) {
+  // A failed exchange leaves no reply code in the record.
   rec.code = 0;
-  if (RemoteControl(rec, code, value, text) == -1 && rec.code != replyCode) return 0;
+  RemoteControl(rec, code, value, text);
   return rec.code == replyCode;
 }
 
