@@ -88,6 +88,26 @@ int CRegistry::GetValue(LPCWSTR name, DWORD& number)
   return 1;
 }
 
+int CRegistry::GetValue(LPCWSTR name, Qz_Variant& value)
+{
+  value.SetEmpty();
+  DWORD type = 0;
+  if (RegQueryValueExW(m_hKey, name, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS) return 0;
+  if (type == REG_SZ || type == REG_EXPAND_SZ) {
+    CString text;
+    if (!GetValue(name, text)) return 0;
+    value.SetStr(text.GetString(), text.GetLength());
+    return 1;
+  }
+  if (type == REG_DWORD) {
+    DWORD number = 0;
+    if (!GetValue(name, number)) return 0;
+    value.SetInt((int)number);
+    return 1;
+  }
+  return 0;
+}
+
 int CRegistry::DeleteKey(Keys root, LPCWSTR subKey)
 {
   if (!subKey || !*subKey) return 0;  // never the root itself

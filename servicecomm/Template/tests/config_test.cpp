@@ -279,6 +279,12 @@ TEST_F(ConfigTest, LanguageAndTimeout) {
   qz_SetTimeout(10);
 }
 
+TEST(ConfigPlaceTest, TheUnknownAdaptorMessageIsInTheLibrary) {
+  wchar_t text[128] = L"";
+  ASSERT_GT(LoadStringW(QzWQInfoInstance(), 525, text, 128), 0);
+  EXPECT_STREQ(L"[WQB-0525] Unknown adaptor. [%1]", text);
+}
+
 TEST(ConfigPlaceTest, WithoutWorkingFolderTheRootOfTheDriveIsUsed) {
   qz_SetWorkingDir(L"");
   Qz_PtrList list;

@@ -68,6 +68,29 @@ TEST_F(RegistryTest, NumbersAndRawDataAreReadWithoutLookingAtTheType) {
   EXPECT_EQ((DWORD)(L'a' | (L'b' << 16)), n);
 }
 
+TEST_F(RegistryTest, VariantsByTheValueType) {
+  ASSERT_EQ(1, reg.SetValue(L"Text", L"abc"));
+  ASSERT_EQ(1, reg.SetValue(L"Number", (DWORD)42));
+  const wchar_t expand[] = L"%TEMP%\\x";
+  PutRaw(L"Expand", REG_EXPAND_SZ, expand, sizeof expand);
+  const BYTE bytes[] = {1, 2, 3};
+  PutRaw(L"Binary", REG_BINARY, bytes, sizeof bytes);
+  struct Case { const wchar_t* name; int result; int type; const wchar_t* text; };
+  const Case cases[] = {
+      {L"Text", 1, QZ_VT_STRING, L"abc"},
+      {L"Expand", 1, QZ_VT_STRING, L"%TEMP%\\x"},
+      {L"Number", 1, QZ_VT_INT, L"42"},
+      {L"Binary", 0, QZ_VT_EMPTY, L""},
+      {L"Missing", 0, QZ_VT_EMPTY, L""},
+  };
+  for (const Case& c : cases) {
+    Qz_Variant v(L"stale");
+    EXPECT_EQ(c.result, reg.GetValue(c.name, v)) << c.name;
+    EXPECT_EQ(c.type, v.GetType()) << c.name;
+    EXPECT_STREQ(c.text, v.ToString().GetString()) << c.name;
+  }
+}
+
 TEST_F(RegistryTest, AbsentValuesAndClosedKeysFail) {
   CString text = L"stale";
   DWORD n = 7;

@@ -2,6 +2,7 @@
 #pragma once
 #include <mfclayer/cstring.h>
 #include <windows.h>
+#include <qz/QzVariant.h>
 #include "qzwqinfo/export.h"
 
 class QZWQINFO_API CRegistry {
@@ -35,6 +36,10 @@ class QZWQINFO_API CRegistry {
   int GetValue(LPCWSTR name, CString& text);
   // At most 4 bytes of the value's data; 0 when absent.
   int GetValue(LPCWSTR name, DWORD& number);
+  // By the value's type: REG_SZ and REG_EXPAND_SZ give text (not expanded),
+  // REG_DWORD an integer; other types and absent values give 0 and an
+  // empty variant.
+  int GetValue(LPCWSTR name, Qz_Variant& value);
   // root\subKey with all its sub-keys and values.
   int DeleteKey(Keys root, LPCWSTR subKey);
   int DeleteValue(LPCWSTR name);
