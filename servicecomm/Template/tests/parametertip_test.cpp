@@ -153,7 +153,7 @@ TEST_F(ParameterTipTest, PlacedOverTheRectangleWithTheMouseCaptured) {
   EXPECT_EQ(tip.GetSafeHwnd(), GetCapture());
   EXPECT_STREQ(L" Format(fmt, ...) ", tip.GetText().GetString());
   vqtest::PumpFor(50);
-  vqtest::CaptureWindowPng(tip.GetSafeHwnd(), L"parametertip.png");
+  vqtest::CaptureWindowPng(tip.GetSafeHwnd(), L"tests\\parametertip.png");
 
   // A second Show while visible changes nothing.
   tip.Show(CRect(200, 200, 220, 220), L"Other(text) with more words than fit", 0);
@@ -182,7 +182,7 @@ TEST_F(ParameterTipTest, NearTheScreenEdgeMovedLeftButNotPastTheOwnerAndWrapped)
   EXPECT_EQ(t.left - 3, r.left);
   EXPECT_EQ(t.Height(), r.bottom - r.top);
   vqtest::PumpFor(50);
-  vqtest::CaptureWindowPng(tip.GetSafeHwnd(), L"parametertip_wrapped.png");
+  vqtest::CaptureWindowPng(tip.GetSafeHwnd(), L"tests\\parametertip_wrapped.png");
 }
 
 TEST_F(ParameterTipTest, MaximumWidthInAverageCharacters) {

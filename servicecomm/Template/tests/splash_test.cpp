@@ -90,10 +90,10 @@ TEST(SplashTest, CentredOnTheWorkAreaAndPaintedAtOnce) {
   // Under Wine the screen shows a window's new paint only after the thread
   // looks at its queue again; the window itself is painted already.
   vqtest::PumpFor(50);
-  vqtest::CaptureWindowPng(w, L"splash.png");
+  vqtest::CaptureWindowPng(w, L"tests\\splash.png");
   splash.SetStatusText(L"A status text far too long for the band of the splash window, so that it ends in an ellipsis at the right");
   vqtest::PumpFor(50);
-  vqtest::CaptureWindowPng(w, L"splash_ellipsis.png");
+  vqtest::CaptureWindowPng(w, L"tests\\splash_ellipsis.png");
 
   // An empty text paints the bitmap alone.
   splash.SetStatusText(nullptr);
