@@ -1,4 +1,4 @@
-// Shared pieces of the communication library's tests.
+// Shared helpers of the communication library's tests.
 #pragma once
 
 #include <winsock2.h>
