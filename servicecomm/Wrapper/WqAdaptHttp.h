@@ -5,7 +5,7 @@
 
 #include <qz/QzClassLib.h>
 
-#include "WqServerInfo.h"
+#include <qzwqinfo/WQConfig.h>
 
 #if defined(WQADAPTHTTP_BUILD)
 #define WQADAPTHTTP_API __declspec(dllexport)

@@ -5,7 +5,7 @@
 #include <qz/QzHttpLib.h>
 
 #include <BizSvcTestPeer.h>
-#include <WqServerInfo.h>
+#include <qzwqinfo/WQConfig.h>
 
 #include <string>
 #include <vector>

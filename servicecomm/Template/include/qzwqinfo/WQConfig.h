@@ -7,8 +7,8 @@
 #include <qz/QzBaseLib.h>
 #include "qzwqinfo/export.h"
 
-// One communication adaptor.
-struct QZWQINFO_API ADAPTER_INFO {
+// One communication adaptor (a plain record: the adaptors read it too).
+struct ADAPTER_INFO {
   Qz_WString adaptor;
   Qz_WString folder;
   Qz_WString moudle;
@@ -18,8 +18,9 @@ struct QZWQINFO_API ADAPTER_INFO {
   Qz_WString ver;
 };
 
-// One server, local or web-gateway environment.
-struct QZWQINFO_API SERVER_INFO {
+// One server, local or web-gateway environment (a plain record handed to
+// the business-service adaptors).
+struct SERVER_INFO {
   Qz_WString name;
   Qz_WString grpname;
   Qz_WString ip;
@@ -41,7 +42,7 @@ struct QZWQINFO_API SERVER_INFO {
 };
 
 // One environment adaptor module: its name and module name + "320".
-struct QZWQINFO_API EnvironmentEntry {
+struct EnvironmentEntry {
   Qz_WString name;
   Qz_WString module;
 };
