@@ -2,6 +2,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <stdio.h>
+
 #include <qz/QzNet.h>
 
 namespace {
@@ -85,7 +87,8 @@ int ConnectOne(SOCKET s, const sockaddr* addr, int addrLen, int timeoutSec, int*
 intptr_t ConnectTo(const wchar_t* host, int port, int type, int waitSec, int* err)
 {
   wchar_t service[8];
-  wsprintfW(service, L"%d", port);
+  _snwprintf(service, 8, L"%d", port);
+  service[7] = 0;
   ADDRINFOW hints;
   ZeroMemory(&hints, sizeof hints);
   hints.ai_family = AF_UNSPEC;

@@ -181,6 +181,21 @@ TEST(DataStream, XmlAndBinaryStreamsGiveEqualLists)
         EXPECT_TRUE(bd == dss);
         EXPECT_TRUE(xd == bd);
         EXPECT_EQ(bd.GetItem(0)->GetCodePage(), cp);
+
+        // Both streams read back after a compression round trip, as a "BIN"
+        // payload travels; neither stream is taken for compressed data.
+        for (const Qz_Buffer* plain : {&xml, &bin}) {
+            EXPECT_FALSE(Qz_Compress::IsCompressBuffer(*plain));
+            Qz_Buffer packed, unpacked;
+            ASSERT_EQ(Qz_Compress::Encode(*plain, packed, 1, -1), 0);
+            ASSERT_TRUE(Qz_Compress::IsCompressBuffer(packed));
+            ASSERT_EQ(Qz_Compress::Decode(packed, unpacked), 0);
+            Qz_DatasetList zd;
+            int n = plain == &xml ? QzXmlStreamLoad(unpacked, nullptr, &zd, nullptr)
+                                  : QzBinStreamLoad(unpacked, nullptr, &zd, 0);
+            EXPECT_EQ(n, vars.Count() + dss.Count());
+            EXPECT_TRUE(zd == dss);
+        }
     }
     // Loads append: existing names are replaced in place, others stay.
     Qz_Buffer bin;
@@ -313,6 +328,13 @@ TEST(DataStream, DamagedBinaryStreamsFailCleanly)
                 ++corrupted;
             }
     EXPECT_GT(corrupted, 200);
+    // Any other damaged byte (a type, a value, a text) either reads or fails
+    // cleanly, never half-way.
+    for (size_t off = 0; off < good.size(); ++off) {
+        std::string bad = good;
+        bad[off] = (char)((unsigned char)bad[off] ^ 0x5A);
+        load(bad, "any byte");
+    }
     std::string bad = good;
     bad[0] = 'X';
     EXPECT_EQ(load(bad, "magic"), -2);

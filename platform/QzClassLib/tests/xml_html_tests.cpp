@@ -253,3 +253,39 @@ TEST(HtmlReader, AspErrorPageGivesItsErrorDetails)
     // Rows close each other inside the table.
     EXPECT_EQ(body->GetChildElement(0)->GetChildElementCount(), 3);
 }
+
+TEST(HtmlReader, DamagedPagesNeverCrash)
+{
+    const std::string base =
+        "<html><head><meta charset=utf-8><title>T</title><script>if (a<b) x='</p>';</script></head>"
+        "<body><table><tr><td>1<td><p>a<li>b<ul><li>c</ul><pre> x &lt; y </pre><select><option>o"
+        "</table><img src=a.png><!-- c --><![CDATA[d]]><b><i>e</b></i>&nbsp;&amp;</body></html>";
+    for (size_t n = 0; n <= base.size(); ++n) {
+        Qz_HtmlDOM html;
+        html.Load(base.data(), static_cast<int>(n));
+    }
+    unsigned seed = 4711;
+    const char alphabet[] = "<>/!?-[]\"'=& \x00\xC7\xD1\xFFpli";
+    for (int round = 0; round < 3000; ++round) {
+        std::string s = base;
+        for (int k = 0; k < 4; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            size_t at = (seed >> 8) % s.size();
+            seed = seed * 1103515245u + 12345u;
+            s[at] = alphabet[(seed >> 8) % (sizeof(alphabet) - 1)];
+        }
+        Qz_HtmlDOM html(round & 1, 1, (round >> 1) & 1);
+        int r = html.Load(s.data(), static_cast<int>(s.size()));
+        EXPECT_TRUE(r == 0 || r == 1);
+        html.GetRootList().FindTagRecurs(L"li", 1);
+    }
+    // Deep nesting is cut at the depth limit, not followed into the stack.
+    std::string deep;
+    for (int i = 0; i < 50000; ++i) deep += "<div>";
+    Qz_HtmlDOM html;
+    EXPECT_EQ(html.Load(deep.data(), static_cast<int>(deep.size())), 1);
+    Qz_Buffer copyCheck;
+    Qz_XmlDOM doc;
+    doc.GetRootList().Assign(html.GetRootList());
+    EXPECT_GT(doc.SaveXML(copyCheck, 0, 65001), 0);
+}

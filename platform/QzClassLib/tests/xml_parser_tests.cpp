@@ -269,3 +269,34 @@ TEST(XmlEncoding, LoadsAppendAndTextFormKeepsCodePage)
     doc.Clear();
     EXPECT_EQ(doc.GetRootList().Count(), 0);
 }
+
+TEST(XmlEncoding, FileChainKeepsKoreanTextWhateverTheAnsiCodePage)
+{
+    // Saved in a code page, written, read back and loaded by a document that
+    // knows nothing of it: the declaration or the byte-order mark decides,
+    // never the ANSI code page of the machine.
+    const std::wstring hangul = L"\xD55C\xAE00 \xD14D\xC2A4\xD2B8";
+    Qz_XmlDOM doc(949);
+    ASSERT_EQ(doc.LoadXML((L"<?xml version=\"1.0\" encoding=\"euc-kr\"?><r a=\"" + hangul + L"\"><t>" + hangul +
+                           L" \x0E01</t></r>").c_str()),
+              1);
+    const std::wstring tree = DumpList(*doc.FindTagRecurs(L"r")->GetChildList());
+    // One folder per run: the same tests may run at once under another code page.
+    std::wstring folder = MakeTempFolder((L"qzxml_chain_" + std::to_wstring(GetCurrentProcessId())).c_str());
+    const UINT cps[] = {949, 65001, 1200, 1201};
+    for (UINT cp : cps) {
+        Qz_Buffer saved, read;
+        ASSERT_GT(doc.SaveXML(saved, 1, cp), 0);
+        std::wstring path = folder + L"\\\xD55C\xAE00 doc " + std::to_wstring(cp) + L".xml";
+        ASSERT_GT(Qz_File::WriteFile(path.c_str(), saved), 0) << cp;
+        ASSERT_GT(Qz_File::ReadFile(path.c_str(), read), 0) << cp;
+        EXPECT_TRUE(read == saved) << cp;
+        Qz_XmlDOM back(0);
+        ASSERT_EQ(back.LoadXML(read), 1) << cp;
+        Qz_DOMElement* r = back.FindTagRecurs(L"r");
+        ASSERT_NE(r, nullptr) << cp;
+        EXPECT_EQ(std::wstring(r->GetAttrStr(L"a")), hangul) << cp;
+        EXPECT_EQ(DumpList(*r->GetChildList()), tree) << cp;
+        EXPECT_EQ(back.GetCodePage(), cp) << cp;
+    }
+}

@@ -288,8 +288,9 @@ QZCLASS_API int QzXmlStreamLoad(const char* bytes, int len, Qz_VariableList* var
                                 UINT* cp);
 
 // The binary stream: "QzBS", version, code page, flag, the variables and the
-// datasets, every integer little endian and every text UTF-16LE. Answers the
-// byte count, or -1 (a version other than 3100 is refused).
+// datasets, every integer little endian and every text UTF-16LE. Rows of a
+// dataset without normal columns hold nothing and are not written. Answers
+// the byte count, or -1 (a version other than 3100 is refused).
 QZCLASS_API int QzBinStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_DatasetList* dss,
                                 UINT cp, int version = 3100, int flag = 0);
 // Appends the stream's variables and datasets; datasets get code page cp

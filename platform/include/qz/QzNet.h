@@ -66,7 +66,8 @@ class QZCLASS_API Qz_Socket {
   // the time-out of later sends. Answers 0, or < 0 on failure.
   int Connect(const wchar_t* host, int port, int connectTimeoutSec, int ioTimeoutSec);
 
-  // Sends all n bytes; answers n, or -1 (the send time-out counts too).
+  // Sends all n bytes; answers n, or -1. A send waits at most the send
+  // time-out: Connect's, or 30 s for a socket accepted or attached.
   int SendPacket(const void* buf, int n);
   // Receives exactly n bytes. Answers n, 0 when timeoutSec passes without a
   // byte arriving (< 0: no limit) or when the peer closes first, -1 on error.

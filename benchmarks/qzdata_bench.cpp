@@ -1,0 +1,146 @@
+// Throughput of the streams of variable and dataset lists: the XML stream and
+// the binary stream of one dataset of about 10 MB (as XML), both ways, and
+// the binary stream through compression.
+//
+//   qzdata_bench [megabytes] [rounds]
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <initializer_list>
+
+#include <qz/QzClassLib.h>
+
+namespace {
+
+double Now()
+{
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
+}
+
+const wchar_t* const kNames[] = {L"\xAE40\xCCA0\xC218", L"Park Younghee", L"\xC774\xC21C\xC2E0 & Co.",
+                                 L"\xC8FC\xBB38 \xB0B4\xC5ED <\xC870\xD68C>", L"Choi"};
+
+// A server answer's dataset: ids, names, amounts, prices, dates, a code and
+// a note; every sixteenth note empty.
+void Fill(Qz_Dataset& ds, int rows)
+{
+    ds.SetId(L"output");
+    ds.AddColumn(L"ID", QZ_COL_INT, 10);
+    ds.AddColumn(L"NAME", QZ_COL_STRING, 50);
+    ds.AddColumn(L"AMOUNT", QZ_COL_DECIMAL, 12);
+    ds.AddColumn(L"PRICE", QZ_COL_CURRENCY, 12);
+    ds.AddColumn(L"ORDERED", QZ_COL_DATE, 0);
+    ds.AddColumn(L"CODE", QZ_COL_STRING, 8);
+    ds.AddColumn(L"NOTE", QZ_COL_STRING, 200);
+    ds.AddConstColumn(L"Total", Qz_Variant(rows));
+    Qz_DateTime t;
+    t.Set(2026, 1, 1, 9, 0, 0);
+    Qz_Variant v;
+    wchar_t text[64];
+    for (int r = 0; r < rows; ++r) {
+        int row = ds.AppendRow();
+        ds.SetColumn(row, 0, Qz_Variant(r));
+        ds.SetColumn(row, 1, kNames[r % 5]);
+        ds.SetColumn(row, 2, Qz_Variant(r * 0.25));
+        v.SetCurrencyUnits(r * 1234LL);
+        ds.SetColumn(row, 3, v);
+        t.SetVariantTime(t.GetVariantTime() + 1.0 / 1440);
+        v.SetDate(t);
+        ds.SetColumn(row, 4, v);
+        swprintf(text, 64, L"C%05d", r % 99991);
+        ds.SetColumn(row, 5, text);
+        if (r % 16) ds.SetColumn(row, 6, L"\xBC30\xC1A1 \xC644\xB8CC, delivered on time");
+    }
+}
+
+struct Result {
+    double best = 1e30;
+    void Add(double s) { best = s < best ? s : best; }
+};
+
+void Line(const wchar_t* what, double seconds, double mb)
+{
+    wprintf(L"  %-34ls %8.3f s  %8.1f MB/s\n", what, seconds, mb / seconds);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    double megabytes = argc > 1 ? _wtof(argv[1]) : 10.0;
+    int rounds = argc > 2 ? _wtoi(argv[2]) : 3;
+    if (megabytes <= 0) megabytes = 10;
+    if (rounds <= 0) rounds = 3;
+
+    // About 248 bytes of indented UTF-8 XML per row.
+    int rows = (int)(megabytes * 1048576.0 / 248.0);
+    Qz_DatasetList dss;
+    {
+        Qz_Dataset ds(65001);
+        Fill(ds, rows);
+        dss.AddDataset(ds);
+    }
+    Qz_VariableList vars;
+    vars.AddInt(L"ErrorCode", 0);
+    vars.AddStr(L"ErrorMsg", L"");
+
+    for (UINT cp : {65001u, 949u}) {
+        Result xmlSave, xmlLoad, binSave, binLoad, zipSave, zipLoad;
+        Qz_Buffer xml, bin, zip, unzip;
+        bool ok = true;
+        for (int i = 0; i < rounds; ++i) {
+            double t0 = Now();
+            ok &= QzXmlStreamSave(xml, &vars, &dss, cp) > 0;
+            double t1 = Now();
+            Qz_VariableList v;
+            Qz_DatasetList d;
+            UINT readCp = 0;
+            ok &= QzXmlStreamLoad(xml, &v, &d, &readCp) == 3;
+            double t2 = Now();
+            ok &= d == dss;
+            xmlSave.Add(t1 - t0);
+            xmlLoad.Add(t2 - t1);
+
+            t0 = Now();
+            ok &= QzBinStreamSave(bin, &vars, &dss, cp) > 0;
+            t1 = Now();
+            Qz_VariableList bv;
+            Qz_DatasetList bd;
+            ok &= QzBinStreamLoad(bin, &bv, &bd, cp) == 3;
+            t2 = Now();
+            ok &= bd == dss;
+            binSave.Add(t1 - t0);
+            binLoad.Add(t2 - t1);
+
+            t0 = Now();
+            ok &= QzBinStreamSave(bin, &vars, &dss, cp) > 0 && Qz_Compress::Encode(bin, zip, 1, -1) == 0;
+            t1 = Now();
+            Qz_DatasetList zd;
+            ok &= Qz_Compress::Decode(zip, unzip) == 0 && QzBinStreamLoad(unzip, nullptr, &zd, cp) == 3;
+            t2 = Now();
+            ok &= zd == dss;
+            zipSave.Add(t1 - t0);
+            zipLoad.Add(t2 - t1);
+        }
+        double mb = xml.GetLength() / 1048576.0;
+        wprintf(L"\n%d rows, code page %u: XML stream %.2f MB, binary stream %.2f MB, compressed %.2f MB%ls\n",
+                rows, cp, mb, bin.GetLength() / 1048576.0, zip.GetLength() / 1048576.0,
+                ok ? L"" : L"  (A ROUND TRIP FAILED)");
+        wprintf(L"  (MB/s counts the XML stream's size for every row, best of %d)\n", rounds);
+        Line(L"QzXmlStreamSave", xmlSave.best, mb);
+        Line(L"QzXmlStreamLoad", xmlLoad.best, mb);
+        Line(L"QzBinStreamSave", binSave.best, mb);
+        Line(L"QzBinStreamLoad", binLoad.best, mb);
+        Line(L"QzBinStreamSave + Encode(1, -1)", zipSave.best, mb);
+        Line(L"Decode + QzBinStreamLoad", zipLoad.best, mb);
+    }
+    return 0;
+}
