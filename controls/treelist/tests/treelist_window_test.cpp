@@ -1,0 +1,319 @@
+// The tree list in a window: a parent logs its notifications while the tests
+// drive the control with mouse, wheel and key messages.
+#include <gtest/gtest.h>
+#include <mossglen/TreeListCtrl.h>
+#include <VqTestSupport.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Note {
+  int code;
+  CTreeListItem* item;
+  int col;
+};
+
+class LogHost : public CWnd {
+ public:
+  LogHost() {
+    CreateEx(0, nullptr, L"Tree list test", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20, 520, 420,
+             nullptr, nullptr);
+  }
+  ~LogHost() override { DestroyWindow(); }
+  BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override {
+    NMHDR* hdr = (NMHDR*)lParam;
+    int code = (int)hdr->code;
+    if (code > -420 || code < -460) return FALSE;
+    TreeListNotifyRecord* rec = (TreeListNotifyRecord*)lParam;
+    notes.push_back({code, rec->pItem, rec->iCol});
+    *result = answers.count(code) ? answers[code] : 0;
+    return TRUE;
+  }
+  std::vector<int> Codes() const {
+    std::vector<int> out;
+    for (const Note& n : notes) out.push_back(n.code);
+    return out;
+  }
+  std::vector<Note> notes;
+  std::map<int, LRESULT> answers;
+};
+
+// Pumps with the control's pre-translation, as the framework's loops do.
+void Pump(CWnd* ctrl, DWORD ms = 60) {
+  DWORD start = GetTickCount();
+  MSG msg;
+  do {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (ctrl->PreTranslateMessage(&msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  } while (GetTickCount() - start < ms);
+}
+
+class TreeListWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 77));
+    tree.SetStyle(TLSTYLE_TREE | TLSTYLE_BUTTONS | TLSTYLE_LINES | TLSTYLE_CHECKBOX | TLSTYLE_HEADER |
+                  TLSTYLE_HEADERDRAG);
+    tree.InsertColumn(L"Name", COLFMT_DEFAULT, 150);
+    tree.InsertColumn(L"Kind", COLFMT_DEFAULT, 100);
+    tree.InsertColumn(L"Size", COLFMT_DEFAULT, 100, -1, 40, 0);
+    tree.GetViewRect(&view);
+    h = tree.GetItemHeight();
+    Pump(&tree);
+  }
+  // The middle of a row, at x.
+  CPoint At(int row, int x) const { return CPoint(x, view.top + row * h + h / 2); }
+  void Click(CPoint p, UINT msg = WM_LBUTTONDOWN, WPARAM keys = 0) {
+    vqtest::PostMouse(tree.m_hWnd, msg, p, keys);
+    vqtest::PostMouse(tree.m_hWnd, msg == WM_LBUTTONDOWN ? WM_LBUTTONUP : WM_RBUTTONUP, p, 0);
+    Pump(&tree);
+  }
+  void Key(UINT vk) {
+    vqtest::PostKey(tree.m_hWnd, vk);
+    Pump(&tree);
+  }
+  LogHost host;
+  CTreeListCtrl tree;
+  CRect view;
+  int h = 0;
+};
+
+const int kSelChanging = -450, kSelChanged = -451, kExpanding = -454, kExpanded = -455, kChecking = -427;
+
+TEST_F(TreeListWindow, ClicksSelectToggleAndCheckWithTheirNotifications) {
+  CTreeListItem* a = tree.InsertItem(L"a");
+  CTreeListItem* a1 = tree.InsertItem(L"a1", a);
+  CTreeListItem* b = tree.InsertItem(L"b");
+  Pump(&tree);
+  host.notes.clear();
+
+  Click(At(1, 60));  // b's text
+  EXPECT_EQ((std::vector<int>{kSelChanging, kSelChanged}), host.Codes());
+  EXPECT_EQ(b, tree.GetSelectedItem());
+  EXPECT_EQ(b, host.notes[1].item);
+
+  host.notes.clear();
+  Click(At(0, 9));  // a's button
+  EXPECT_EQ((std::vector<int>{kExpanding, kExpanded}), host.Codes());
+  EXPECT_EQ(3, tree.GetVisibleCount());
+  EXPECT_EQ(b, tree.GetSelectedItem());
+
+  host.notes.clear();
+  host.answers[kExpanding] = -1;  // the owner refuses
+  Click(At(0, 9));
+  EXPECT_EQ(3, tree.GetVisibleCount());
+  host.answers.clear();
+
+  host.notes.clear();
+  Click(At(1, 16 + 18 + 4));  // a1's check box (level 2)
+  EXPECT_EQ((std::vector<int>{kChecking}), host.Codes());
+  EXPECT_EQ(1, tree.GetCheck(a1));
+  EXPECT_EQ(1, tree.GetCheck(a));  // the only child
+  EXPECT_EQ(b, tree.GetSelectedItem());  // the check box does not select
+
+  host.answers[kChecking] = -1;
+  Click(At(1, 16 + 18 + 4));
+  EXPECT_EQ(1, tree.GetCheck(a1));
+  host.answers.clear();
+
+  // A refused selection change leaves the selection.
+  host.answers[kSelChanging] = -1;
+  Click(At(0, 60));
+  EXPECT_EQ(b, tree.GetSelectedItem());
+  host.answers.clear();
+
+  // Empty space clears the selection.
+  host.notes.clear();
+  Click(At(6, 60));
+  EXPECT_EQ(nullptr, tree.GetSelectedItem());
+  ASSERT_EQ(2u, host.notes.size());
+  EXPECT_EQ(nullptr, host.notes[1].item);
+
+  // Right click selects as the left button does, in the column hit.
+  Click(At(2, 200), WM_RBUTTONDOWN);
+  EXPECT_EQ(b, tree.GetSelectedItem());
+  EXPECT_EQ(1, tree.GetSelectColumn());
+}
+
+TEST_F(TreeListWindow, MultipleSelectionAndDeletionNotices) {
+  tree.SetStyle(tree.GetStyle() | TLSTYLE_MULTISELECT);
+  CTreeListItem* a = tree.InsertItem(L"a");
+  CTreeListItem* a1 = tree.InsertItem(L"a1", a);
+  CTreeListItem* a2 = tree.InsertItem(L"a2", a);
+  CTreeListItem* b = tree.InsertItem(L"b");
+  tree.Expand(a, TLEXPAND_EXPAND);
+  Pump(&tree);
+  Click(At(1, 60));
+  Click(At(3, 60), WM_LBUTTONDOWN, MK_CONTROL);
+  EXPECT_EQ(2, tree.GetSelectedCount());
+  EXPECT_EQ(b, tree.GetSelectedItem());  // the latest first
+  std::vector<CTreeListItem*> walk;
+  for (POSITION pos = tree.GetFirstSelectedItemPosition(); pos;) walk.push_back(tree.GetNextSelectedItem(pos));
+  EXPECT_EQ((std::vector<CTreeListItem*>{b, a1}), walk);
+  Click(At(3, 60), WM_LBUTTONDOWN, MK_CONTROL);  // selected: becomes the active one
+  EXPECT_EQ(2, tree.GetSelectedCount());
+  Click(At(2, 60));  // exclusive
+  EXPECT_EQ(1, tree.GetSelectedCount());
+  EXPECT_EQ(a2, tree.GetSelectedItem());
+
+  host.notes.clear();
+  tree.DeleteItem(a);
+  std::vector<CTreeListItem*> deleted;
+  for (const Note& n : host.notes) {
+    EXPECT_EQ(kSelChanging, n.code);
+    deleted.push_back(n.item);
+  }
+  EXPECT_EQ((std::vector<CTreeListItem*>{a1, a2, a}), deleted);  // children first
+  EXPECT_EQ(0, tree.GetSelectedCount());
+  EXPECT_EQ(nullptr, tree.GetAnchorItem());
+  EXPECT_EQ(1, tree.GetVisibleCount());
+}
+
+TEST_F(TreeListWindow, KeysMoveTheSelection) {
+  for (int i = 0; i < 40; i++) tree.InsertItem(std::to_wstring(i).c_str());
+  Pump(&tree);
+  Key(VK_UP);  // no anchor: the first row
+  EXPECT_EQ(0, tree.GetSelectionMark());
+  Key(VK_UP);
+  EXPECT_EQ(0, tree.GetSelectionMark());
+  Key(VK_DOWN);
+  EXPECT_EQ(1, tree.GetSelectionMark());
+  Key(VK_END);
+  EXPECT_EQ(39, tree.GetSelectionMark());
+  Key(VK_DOWN);
+  EXPECT_EQ(39, tree.GetSelectionMark());
+  EXPECT_GT(tree.GetTopIndex(), 0);
+  Key(VK_HOME);
+  EXPECT_EQ(0, tree.GetSelectionMark());
+  EXPECT_EQ(0, tree.GetTopIndex());
+  struct Move {
+    UINT vk;
+    int col;
+  } moves[] = {{VK_LEFT, 0}, {VK_RIGHT, 1}, {VK_RIGHT, 2}, {VK_RIGHT, 2}, {VK_LEFT, 1}};
+  for (const Move& m : moves) {
+    Key(m.vk);
+    EXPECT_EQ(m.col, tree.GetSelectColumn());
+  }
+  int page = view.Height() / h;
+  Key(VK_NEXT);  // to the bottom of the page
+  EXPECT_EQ(page - 1, tree.GetSelectionMark());
+  Key(VK_NEXT);  // the page moves
+  EXPECT_EQ(2 * page - 1, tree.GetSelectionMark());
+  Key(VK_PRIOR);
+  EXPECT_EQ(tree.GetTopIndex(), tree.GetSelectionMark());
+}
+
+TEST_F(TreeListWindow, WheelScrollsByTheSignAndAddsUpPartialDeltas) {
+  for (int i = 0; i < 100; i++) tree.InsertItem(std::to_wstring(i).c_str());
+  Pump(&tree);
+  int page = view.Height() / h;
+  auto wheel = [&](int delta) {
+    tree.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)delta), 0);
+    Pump(&tree);
+  };
+  struct Step {
+    int delta;
+    int top;
+  } steps[] = {{-120, page}, {-360, 2 * page}, {120, page}, {-60, page}, {-60, 2 * page}, {60, 2 * page},
+               {-30, 2 * page}, {40, 2 * page}, {80, page}};
+  for (const Step& s : steps) {
+    wheel(s.delta);
+    EXPECT_EQ(s.top, tree.GetTopIndex()) << s.delta;
+  }
+}
+
+TEST_F(TreeListWindow, HitTestParts) {
+  tree.SetStyle(tree.GetStyle() | TLSTYLE_LOCKBOX | TLSTYLE_IMAGE);
+  CTreeListItem* a = tree.InsertItem(L"a");
+  tree.SetItemImage(a, 0, 1, 2, 3);
+  Pump(&tree);
+  struct Hit {
+    int x;
+    int flags;
+    int col;
+  } hits[] = {{9, 0x02, 0}, {20, 0x04, 0}, {36, 0x08, 0}, {44, 0x10, 0}, {70, 0x20, 0}, {160, 0x20, 1},
+              {0, 0x01, 0}};
+  for (const Hit& hit : hits) {
+    int flags = 0, col = -1;
+    EXPECT_EQ(a, tree.HitTest(At(0, hit.x), &flags, &col)) << hit.x;
+    EXPECT_EQ(hit.flags, flags) << hit.x;
+    EXPECT_EQ(hit.col, col) << hit.x;
+  }
+  EXPECT_EQ(nullptr, tree.HitTest(At(1, 60)));
+  EXPECT_EQ(nullptr, tree.HitTest(CPoint(380, At(0, 0).y)));  // right of the columns
+  CRect r;
+  EXPECT_TRUE(tree.GetItemRect(a, &r));
+  EXPECT_EQ(350, r.Width());
+}
+
+TEST_F(TreeListWindow, AlternateRowColoursFollowTheRowIndex) {
+  tree.SetStyle(tree.GetStyle() | TLSTYLE_ALTROWS);
+  for (int i = 0; i < 60; i++) tree.InsertItem(L"");
+  tree.UpdateWindow();
+  Pump(&tree);
+  auto colourAt = [&](int row) {
+    tree.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = ::GetDC(tree.m_hWnd);
+    COLORREF c = ::GetPixel(dc, 300, At(row, 0).y);
+    ::ReleaseDC(tree.m_hWnd, dc);
+    return c;
+  };
+  COLORREF odd = tree.GetBkColor(1), even = tree.GetBkColor(2);
+  EXPECT_EQ(even, colourAt(0));
+  EXPECT_EQ(odd, colourAt(1));
+  tree.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(1, tree.GetTopIndex());
+  EXPECT_EQ(odd, colourAt(0));  // the screen's first line now shows row 1
+}
+
+TEST_F(TreeListWindow, HeaderResizesAndReordersColumnsByMouse) {
+  HWND header = ::FindWindowExW(tree.m_hWnd, nullptr, L"Quadrel.TreeListHeaderCtrl", nullptr);
+  ASSERT_TRUE(header);
+  CRect hr;
+  ::GetClientRect(header, &hr);
+  ASSERT_GT(hr.Height(), 0);
+  int y = hr.Height() / 2;
+  auto drag = [&](int x1, int x2) {
+    vqtest::PostMouse(header, WM_LBUTTONDOWN, CPoint(x1, y), MK_LBUTTON);
+    vqtest::PostMouse(header, WM_MOUSEMOVE, CPoint((x1 + x2) / 2, y), MK_LBUTTON);
+    vqtest::PostMouse(header, WM_MOUSEMOVE, CPoint(x2, y), MK_LBUTTON);
+    vqtest::PostMouse(header, WM_LBUTTONUP, CPoint(x2, y), 0);
+    Pump(&tree);
+  };
+  drag(149, 179);  // the right edge of Name
+  EXPECT_EQ(180, tree.GetColumnWidth(0));
+  drag(379, 300);  // Size below its minimum of 40
+  EXPECT_EQ(40, tree.GetColumnWidth(2));
+  tree.SetColumnFormat(1, COLFMT_FIXEDWIDTH, 0);
+  drag(279, 250);  // a fixed column's edge: a column drag, dropped on its own place
+  EXPECT_EQ(100, tree.GetColumnWidth(1));
+  int order[3];
+  ASSERT_EQ(3, tree.GetColumnOrderArray(order, 3));
+  EXPECT_EQ((std::vector<int>{0, 1, 2}), std::vector<int>(order, order + 3));
+  drag(300, 2);  // the third before the first
+  ASSERT_EQ(3, tree.GetColumnOrderArray(order, 3));
+  EXPECT_EQ((std::vector<int>{2, 0, 1}), std::vector<int>(order, order + 3));
+
+  // Without the drag styles a press on a column takes no capture.
+  tree.SetStyle(tree.GetStyle() & ~TLSTYLE_HEADERDRAG);
+  vqtest::PostMouse(header, WM_LBUTTONDOWN, CPoint(100, y), MK_LBUTTON);
+  Pump(&tree);
+  EXPECT_NE(header, ::GetCapture());
+  vqtest::PostMouse(header, WM_LBUTTONUP, CPoint(100, y), 0);
+  Pump(&tree);
+
+  // A double click on an edge fits the column to caption and rows.
+  tree.InsertItem(L"a rather long name for the first column of this tree list");
+  int x = tree.GetColumnWidth(2) - 1;
+  ::SendMessageW(header, WM_LBUTTONDBLCLK, 0, MAKELPARAM(x, y));
+  Pump(&tree);
+  EXPECT_EQ(tree.GetStringWidth(L"Size") + 4, tree.GetColumnWidth(2));
+}
+
+}  // namespace
