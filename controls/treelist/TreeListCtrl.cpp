@@ -1,6 +1,7 @@
 // The tree list control: construction, creation, style, colours and font.
 #include "mossglen/TreeListCtrl.h"
 #include "TreeListHeader.h"
+#include <initializer_list>
 
 IMPLEMENT_DYNCREATE(CTreeListCtrl, CWnd)
 
@@ -53,7 +54,8 @@ END_MESSAGE_MAP()
 CTreeListCtrl::CTreeListCtrl()
     : m_dwStyle(0), m_dwState(CTRLSTATE_BUFFERED), m_pHeader(nullptr), m_pImageList(nullptr), m_iSelCol(-1),
       m_nItemHeight(20), m_pRootItem(nullptr), m_pFocusItem(nullptr), m_iModifyCol(-1), m_pModifyItem(nullptr),
-      m_pTargetItem(nullptr), m_pHoverItem(nullptr), m_nWheelRest(0) {
+      m_pTargetItem(nullptr), m_pHoverItem(nullptr), m_nWheelRest(0), m_pStaticCtrl(nullptr), m_pEditCtrl(nullptr),
+      m_pComboCtrl(nullptr), m_pUpdateItem(nullptr) {
   for (int i = 0; i < 19; i++) m_crColors[i] = kDefaultColors[i];
   if (!RegisterTreeListClass()) AfxThrowResourceException();
   m_Font.CreateStockObject(SYSTEM_FIXED_FONT);
@@ -71,6 +73,10 @@ CTreeListCtrl::~CTreeListCtrl() {
   if (GetSafeHwnd()) DestroyWindow();
   delete m_pHeader;
   m_pHeader = nullptr;
+  delete m_pStaticCtrl;
+  delete m_pEditCtrl;
+  delete m_pComboCtrl;
+  delete m_pUpdateItem;
   for (INT_PTR i = 0; i < m_arColumns.GetSize(); i++) delete m_arColumns[i];
   m_arColumns.RemoveAll();
   // Items left when no window was ever made.
@@ -176,9 +182,11 @@ BOOL CTreeListCtrl::Create() {
   if (!m_imgLock.GetSafeHandle() && !MakeBoxImages(m_imgLock, 8, true)) return FALSE;
   if (!m_imgTree.GetSafeHandle() && !MakeDefaultImages(m_imgTree)) return FALSE;
   m_pImageList = &m_imgTree;
+  if (!CreateEditors()) return FALSE;
   SetFont();
   SetItemHeight(-1);
   m_pHeader->SetOwnerFont(&m_Font);
+  for (CWnd* w : {m_pStaticCtrl, m_pEditCtrl, m_pComboCtrl}) w->SendMessage(WM_SETFONT, (WPARAM)m_Font.GetSafeHandle(), FALSE);
   m_pHeader->SetHeaderStyle((m_dwStyle & TLSTYLE_HEADER ? HDRSTYLE_SHOWN : 0) |
                             (m_dwStyle & TLSTYLE_HEADERDRAG ? HDRSTYLE_DRAG : 0) |
                             (m_dwStyle & TLSTYLE_HEADERFREEDRAG ? HDRSTYLE_FREEDRAG : 0));

@@ -327,11 +327,16 @@ void CTreeListCtrl::OnLButtonDown(UINT flags, CPoint pt) {
       SetItemLock(item, TRUE);
       ::SetCursor(m_hCursors[2]);
     }
+    if ((f & TLHT_ONITEMTEXT) && GetState(CTRLSTATE_MODIFYING)) {
+      if (item == m_pModifyItem) BeginModify(item, col);
+      else FinishModify();
+    }
     if (!(f & (TLHT_ONITEMBUTTON | TLHT_ONITEMCHECK | TLHT_ONITEMLOCK)) && f) {
       if (item->m_dwState & ITEMSTATE_SELECTED) ActiveItem(item, col);
       else SelectItem(item, col, !(flags & MK_CONTROL));
     }
   } else {
+    FinishModify();
     SelectItem(nullptr, 0, TRUE);
   }
   Layout();
@@ -347,6 +352,7 @@ void CTreeListCtrl::OnLButtonDblClk(UINT, CPoint pt) {
     else if (f & TLHT_ONITEMCHECK) ::SetCursor(m_hCursors[1]);
     else if (f & TLHT_ONITEMLOCK) ::SetCursor(m_hCursors[2]);
     if ((m_dwStyle & TLSTYLE_TREE) && (f & TLHT_ONITEMIMAGE)) Expand(item, TLEXPAND_TOGGLE, col);
+    if (f & TLHT_ONITEMTEXT) InitiateCellEditIfSensible();
   }
   Layout();
   Invalidate();
@@ -379,6 +385,7 @@ void CTreeListCtrl::OnRButtonDown(UINT flags, CPoint pt) {
       else SelectItem(item, col, !(flags & MK_CONTROL));
     }
   } else {
+    CancelModify();
     SelectItem(nullptr, 0, TRUE);
   }
   Layout();
@@ -416,6 +423,7 @@ BOOL CTreeListCtrl::SetCtrlFocus(CWnd* other, BOOL gaining) {
     SetState(CTRLSTATE_FOCUSED, 0);
   } else {
     if (child) return FALSE;
+    CancelModify();
     SetState(0, CTRLSTATE_FOCUSED);
   }
   Invalidate();
@@ -436,21 +444,68 @@ void CTreeListCtrl::OnKillFocus(CWnd* next) {
 
 BOOL CTreeListCtrl::PreTranslateMessage(MSG* msg) {
   if (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd)) {
-    if (msg->message == WM_KEYDOWN && msg->hwnd == m_hWnd && PreTranslateKeyDownMessage(msg)) return TRUE;
-    if (msg->message == WM_LBUTTONDBLCLK && msg->hwnd == m_hWnd) {
-      int f = 0;
-      CPoint pt((short)LOWORD(msg->lParam), (short)HIWORD(msg->lParam));
-      if (HitTest(pt, &f) && (f & (TLHT_ONITEMBUTTON | TLHT_ONITEMCHECK | TLHT_ONITEMLOCK))) {
-        msg->message = WM_LBUTTONDOWN;
-        return PreTranslateMessage(msg);
+    if (msg->message == WM_KEYDOWN) {
+      if (GetState(CTRLSTATE_MODIFYING)) {
+        if (PreTranslateKeyDownMessage2(msg)) return TRUE;
+      } else if (msg->hwnd == m_hWnd && PreTranslateKeyDownMessage(msg)) {
+        return TRUE;
       }
-    }
-    if (msg->message == WM_RBUTTONDBLCLK && msg->hwnd == m_hWnd) {
-      msg->message = WM_RBUTTONDOWN;
-      return PreTranslateMessage(msg);
+    } else if (PreTranslateMouse(msg)) {
+      return TRUE;
     }
   }
   return CWnd::PreTranslateMessage(msg);
+}
+
+// The mouse filter: presses that end or keep an open modification, and
+// double clicks on the boxes that count as a second press.
+BOOL CTreeListCtrl::PreTranslateMouse(MSG* msg) {
+  bool modifying = GetState(CTRLSTATE_MODIFYING) != 0;
+  HWND header = m_pHeader ? m_pHeader->GetSafeHwnd() : nullptr;
+  CPoint pt((short)LOWORD(msg->lParam), (short)HIWORD(msg->lParam));
+  switch (msg->message) {
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+      if (!modifying) return FALSE;
+      CancelModify();
+      ::PostMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+      ::PostMessageW(msg->hwnd, msg->message + 1, msg->wParam, msg->lParam);
+      return TRUE;
+    case WM_LBUTTONDOWN:
+      if (!modifying) return FALSE;
+      if (msg->hwnd == header) return !FinishModify();
+      if (msg->hwnd == m_hWnd) {
+        CTreeListItem* item = HitTest(pt);
+        if (item != m_pModifyItem) return !FinishModify();
+      }
+      return FALSE;
+    case WM_LBUTTONDBLCLK:
+      if (msg->hwnd == m_hWnd) {
+        int f = 0;
+        if (HitTest(pt, &f) && (f & (TLHT_ONITEMBUTTON | TLHT_ONITEMCHECK | TLHT_ONITEMLOCK))) {
+          msg->message = WM_LBUTTONDOWN;
+          return PreTranslateMouse(msg);
+        }
+      }
+      return FALSE;
+    case WM_RBUTTONDOWN:
+      if (!modifying) return FALSE;
+      if (msg->hwnd == header) {
+        CancelModify();
+        return TRUE;
+      }
+      if (msg->hwnd == m_hWnd) {
+        if (HitTest(pt) != m_pModifyItem) CancelModify();
+        return TRUE;
+      }
+      return FALSE;
+    case WM_RBUTTONDBLCLK:
+      if (msg->hwnd != m_hWnd) return FALSE;
+      msg->message = WM_RBUTTONDOWN;
+      return PreTranslateMouse(msg);
+    default:
+      return FALSE;
+  }
 }
 
 void CTreeListCtrl::SelectRow(int row, int col) {
@@ -467,7 +522,9 @@ BOOL CTreeListCtrl::PreTranslateKeyDownMessage(MSG* msg) {
   bool shift = ::GetKeyState(VK_SHIFT) < 0;
   switch (msg->wParam) {
     case VK_RETURN:
-      return GetSelectedCount() > 0 && m_iSelCol >= 0 && m_iSelCol < GetColumnCount();
+      if (GetSelectedCount() > 0 && m_iSelCol >= 0 && m_iSelCol < GetColumnCount())
+        BeginModify(GetSelectedItem(), m_iSelCol);
+      return TRUE;
     case VK_SPACE:
       if (!tree) return FALSE;
       Expand(m_pFocusItem, TLEXPAND_TOGGLE, m_iSelCol);

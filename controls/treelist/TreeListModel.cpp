@@ -699,6 +699,3 @@ LRESULT CTreeListCtrl::NotifyDrop(DWORD code, CTreeListCtrl* source, CTreeListIt
 void CTreeListCtrl::RepaintAll() {
   if (GetSafeHwnd()) Invalidate();
 }
-
-// The in-place editors are not part of this build step: nothing can be open.
-void CTreeListCtrl::CancelModifyIfIn(CTreeListItem*) {}

@@ -329,6 +329,16 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   BOOL SetCtrlFocus(CWnd* other, BOOL gaining);
   BOOL PreTranslateMessage(MSG* msg) override;
 
+  // In-place modification.
+  BOOL BeginModify(CTreeListItem* item, int col);
+  BOOL FinishModify();
+  BOOL UpdateModify();
+  BOOL CancelModify();
+  void InitiateCellEditIfSensible();
+  CWnd* GetControl(CTreeListItem* item, int col);
+  CTreeListItem* GetModifyItem() const { return m_pModifyItem; }
+  int GetModifyColumn() const { return m_iModifyCol; }
+
   // Row lookup.
   CTreeListItem* GetTreeListItem(int row) const;
   int GetTreeListItem(CTreeListItem* item) const;
@@ -337,6 +347,7 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
  protected:
   void PreSubclassWindow() override;
   BOOL Create();
+  BOOL CreateEditors();
   LRESULT Notify(DWORD code, CTreeListItem* item, int col);
   LRESULT NotifyDrop(DWORD code, CTreeListCtrl* source, CTreeListItem* item);
   int Expand(CTreeListItem* item, int code, int col);
@@ -396,6 +407,20 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   int TreeTextLeft(CTreeListItem* item, int left) const;
   BOOL PreTranslateKeyDownMessage(MSG* msg);
   void SelectRow(int row, int col);
+  BOOL PreTranslateKeyDownMessage2(MSG* msg);
+  BOOL PreTranslateMouse(MSG* msg);
+
+  // In-place modification steps.
+  BOOL BeginControl(CTreeListItem* item, int col);
+  BOOL RestoreControl(CTreeListItem* item, int col);
+  void CancelControl();
+  BOOL UpdateModifyColumn();
+  BOOL UpdateModifyColumns();
+  void EndModify();
+  BOOL CellChanged(int col) const;
+  int GetNextModifyCol();
+  int GetPrevModifyCol();
+  CWnd* EditorOf(int col);
 
  public:
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
@@ -444,6 +469,10 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   CTreeListItem* m_pTargetItem;
   CTreeListItem* m_pHoverItem;
   int m_nWheelRest;  // wheel delta not yet turned into a scroll
+  CWnd* m_pStaticCtrl;
+  CWnd* m_pEditCtrl;
+  CWnd* m_pComboCtrl;
+  CTreeListItem* m_pUpdateItem;  // the texts before the modification
 
   friend class CTreeListHeaderCtrl;
 };

@@ -316,4 +316,132 @@ TEST_F(TreeListWindow, HeaderResizesAndReordersColumnsByMouse) {
   EXPECT_EQ(tree.GetStringWidth(L"Size") + 4, tree.GetColumnWidth(2));
 }
 
+const int kUpdateCell = -420, kUpdateItem = -421, kEndModify = -422, kBeginControl = -459, kEndControl = -460;
+
+std::wstring TextOf(CWnd* w) {
+  wchar_t buf[256] = {};
+  ::GetWindowTextW(w->m_hWnd, buf, 256);
+  return buf;
+}
+
+TEST_F(TreeListWindow, InPlaceEditingWithOwnerRefusals) {
+  tree.SetColumnModify(0, MODIFY_EDIT);
+  tree.SetColumnModify(1, MODIFY_EDIT);
+  tree.SetColumnModify(2, MODIFY_COMBO);
+  tree.SetColumnDefaultText(2, L"a|b|c");
+  CTreeListItem* item = tree.InsertItem(L"name");
+  tree.SetItemText(item, L"kind", 1);
+  tree.SetItemText(item, L"x", 2);
+  Pump(&tree);
+  Click(At(0, 200));
+  ASSERT_EQ(1, tree.GetSelectColumn());
+  host.notes.clear();
+  Key(VK_RETURN);  // opens the selected cell
+  CWnd* edit = tree.GetControl(item, 1);
+  ASSERT_TRUE(edit);
+  EXPECT_TRUE(edit->IsWindowVisible());
+  EXPECT_EQ(L"kind", TextOf(edit));
+  EXPECT_EQ((std::vector<int>{kBeginControl}), host.Codes());
+
+  // Escape restores and reports nothing changed.
+  edit->SetWindowText(L"typed");
+  host.notes.clear();
+  vqtest::PostKey(edit->m_hWnd, VK_ESCAPE);
+  Pump(&tree);
+  EXPECT_EQ(L"kind", std::wstring(tree.GetItemText(item, 1)));
+  EXPECT_EQ((std::vector<int>{kEndControl, kEndModify}), host.Codes());
+  EXPECT_EQ(1, host.notes.back().col);
+  EXPECT_FALSE(edit->IsWindowVisible());
+
+  // Tab with the cell refused: the old text comes back and the old cell
+  // opens again, holding what was typed.
+  ASSERT_TRUE(tree.BeginModify(item, 0));
+  edit->SetWindowText(L"rejected");
+  host.answers[kUpdateCell] = -1;
+  host.notes.clear();
+  vqtest::PostKey(edit->m_hWnd, VK_TAB);
+  Pump(&tree);
+  EXPECT_EQ((std::vector<int>{kEndControl, kUpdateCell}), host.Codes());
+  EXPECT_EQ(L"name", std::wstring(tree.GetItemText(item, 0)));
+  EXPECT_EQ(0, tree.GetModifyColumn());
+  EXPECT_TRUE(edit->IsWindowVisible());
+  EXPECT_EQ(L"rejected", TextOf(edit));
+
+  // Enter with the cell refused: the editor stays with the rejected text,
+  // which the item keeps until the modification ends.
+  host.notes.clear();
+  vqtest::PostKey(edit->m_hWnd, VK_RETURN);
+  Pump(&tree);
+  EXPECT_TRUE(edit->IsWindowVisible());
+  EXPECT_EQ(L"rejected", TextOf(edit));
+  EXPECT_EQ(L"rejected", std::wstring(tree.GetItemText(item, 0)));
+  EXPECT_TRUE(tree.GetState(CTRLSTATE_MODIFYING));
+
+  // Accepted: cell, item, end.
+  host.answers.clear();
+  host.notes.clear();
+  vqtest::PostKey(edit->m_hWnd, VK_RETURN);
+  Pump(&tree);
+  EXPECT_EQ((std::vector<int>{kEndControl, kUpdateCell, kUpdateItem, kEndModify}), host.Codes());
+  EXPECT_EQ(0, host.notes.back().col);
+  EXPECT_EQ(L"rejected", std::wstring(tree.GetItemText(item, 0)));
+  EXPECT_FALSE(tree.GetState(CTRLSTATE_MODIFYING));
+
+  // The drop-down list: the cell text first when it is not a choice.
+  ASSERT_TRUE(tree.BeginModify(item, 2));
+  CWnd* combo = tree.GetControl(item, 2);
+  ASSERT_TRUE(combo);
+  std::vector<std::wstring> entries;
+  for (int i = 0; i < (int)combo->SendMessage(CB_GETCOUNT); i++) {
+    wchar_t buf[64] = {};
+    combo->SendMessage(CB_GETLBTEXT, i, (LPARAM)buf);
+    entries.push_back(buf);
+  }
+  EXPECT_EQ((std::vector<std::wstring>{L"x", L"a", L"b", L"c"}), entries);
+  EXPECT_EQ(0, (int)combo->SendMessage(CB_GETCURSEL));
+  // Tab in the last modifiable column is consumed and changes nothing.
+  vqtest::PostKey(combo->m_hWnd, VK_TAB);
+  Pump(&tree);
+  EXPECT_EQ(2, tree.GetModifyColumn());
+  EXPECT_TRUE(::IsChild(tree.m_hWnd, ::GetFocus()));
+  // Deleting the item being modified ends the modification first.
+  host.notes.clear();
+  tree.DeleteItem(item);
+  EXPECT_EQ((std::vector<int>{kEndControl, kEndModify, kSelChanging}), host.Codes());
+  EXPECT_EQ(nullptr, tree.GetModifyItem());
+  EXPECT_FALSE(tree.GetState(CTRLSTATE_MODIFYING));
+  EXPECT_FALSE(combo->IsWindowVisible());
+
+  CTreeListItem* other = tree.InsertItem(L"other");
+  tree.SetStyle(tree.GetStyle() | TLSTYLE_READONLY);
+  EXPECT_FALSE(tree.BeginModify(other, 0));
+  EXPECT_EQ(nullptr, tree.GetControl(other, 0));
+}
+
+TEST_F(TreeListWindow, ClickingAnotherItemCommitsOrIsConsumedOnRefusal) {
+  tree.SetColumnModify(0, MODIFY_EDIT);
+  CTreeListItem* a = tree.InsertItem(L"a");
+  CTreeListItem* b = tree.InsertItem(L"b");
+  Pump(&tree);
+  Click(At(0, 60));
+  ASSERT_TRUE(tree.BeginModify(a, 0));
+  CWnd* edit = tree.GetControl(a, 0);
+  edit->SetWindowText(L"changed");
+  host.answers[kUpdateItem] = -1;
+  Click(At(1, 60));
+  EXPECT_EQ(a, tree.GetSelectedItem());  // consumed
+  EXPECT_TRUE(edit->IsWindowVisible());
+  host.answers.clear();
+  Click(At(1, 60));
+  EXPECT_EQ(b, tree.GetSelectedItem());
+  EXPECT_FALSE(tree.GetState(CTRLSTATE_MODIFYING));
+  EXPECT_EQ(L"changed", std::wstring(tree.GetItemText(a, 0)));
+  // A right click on empty space cancels.
+  ASSERT_TRUE(tree.BeginModify(b, 0));
+  edit->SetWindowText(L"lost");
+  Click(At(5, 60), WM_RBUTTONDOWN);
+  EXPECT_FALSE(tree.GetState(CTRLSTATE_MODIFYING));
+  EXPECT_EQ(L"b", std::wstring(tree.GetItemText(b, 0)));
+}
+
 }  // namespace
