@@ -27,6 +27,35 @@ void ForEachWithChildren(CTkPropertyGridItems* items, void (*fn)(CXTPPropertyGri
 
 }  // namespace
 
+CString PropertyTextEscape(const CString& text) {
+  CString out;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    wchar_t c = text[i];
+    if (c == L'\\') out += L"\\\\";
+    else if (c == L'\n') out += L"\\n";
+    else if (c == L'\t') out += L"\\t";
+    else out += c;
+  }
+  return out;
+}
+
+CString PropertyTextUnescape(const CString& shown) {
+  CString out;
+  for (int i = 0; i < shown.GetLength(); ++i) {
+    wchar_t c = shown[i];
+    if (c == L'\\' && i + 1 < shown.GetLength()) {
+      wchar_t n = shown[i + 1];
+      if (n == L'\\' || n == L'n' || n == L't') {
+        out += n == L'n' ? L'\n' : n == L't' ? L'\t' : L'\\';
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
 CPropertyGrid::CPropertyGrid() : m_bReadOnly(0) {}
 CPropertyGrid::~CPropertyGrid() = default;
 
@@ -285,7 +314,7 @@ CXTPPropertyGridItem* CPropertyGrid::AddChildItem(CXTPPropertyGridItem* parent, 
       return item;
     }
     case QZ_VT_TEXT:
-      return AddChildItemString(parent, caption, description, v);
+      return AddChildItemString(parent, caption, description, PropertyTextEscape(v));
     case QZ_VT_BOOL: {
       CXTPPropertyGridItemBool* item = AddChildItemBool(parent, caption, description);
       // "false" and "0" show false: the value is read, not only its presence.
@@ -333,6 +362,8 @@ BOOL CPropertyGrid::SetItemValue(CXTPPropertyGridItem* item, QZ_VARTYPE type, Qz
       else item->SetValue(t);
       return TRUE;
     case QZ_VT_TEXT:
+      item->SetValue(PropertyTextEscape(t));
+      return TRUE;
     case QZ_VT_PATH:
     case QZ_VT_FILE:
     case QZ_VT_STYLE:
@@ -373,6 +404,8 @@ BOOL CPropertyGrid::GetItemValue(CXTPPropertyGridItem* item, QZ_VARTYPE type, Qz
       return TRUE;
     }
     case QZ_VT_TEXT:
+      out = (LPCWSTR)PropertyTextUnescape(item->GetValue());
+      return TRUE;
     case QZ_VT_PATH:
     case QZ_VT_FILE:
     case QZ_VT_ENUM:

@@ -61,6 +61,11 @@ class MOSSGLEN_API CColorDialogEx : public CColorDialog {
   COLORREF m_clrInit;
 };
 
+// Text values as the grid shows them on one line: "\\" for a backslash,
+// "\n" for a line feed, "\t" for a tab; Unescape reverses it exactly.
+MOSSGLEN_API CString PropertyTextEscape(const CString& text);
+MOSSGLEN_API CString PropertyTextUnescape(const CString& shown);
+
 // Font description <-> LOGFONT (the screen's LOGPIXELSY).
 MOSSGLEN_API void FontInfoToLogFont(const Qz_FontInfo& font, LOGFONTW* lf);
 MOSSGLEN_API int ScreenDpiY();

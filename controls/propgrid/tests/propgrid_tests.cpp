@@ -449,3 +449,35 @@ TEST_F(PropGrid, Screenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PropertyText, EscapesBackslashLineFeedAndTabBothWays) {
+  struct Case { const wchar_t* value; const wchar_t* shown; } cases[] = {
+      {L"plain", L"plain"},
+      {L"a\nb", L"a\\nb"},
+      {L"a\tb", L"a\\tb"},
+      {L"C:\\new", L"C:\\\\new"},        // a backslash before n is no line feed
+      {L"x\\\ny", L"x\\\\\\ny"},
+      {L"end\\", L"end\\\\"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(c.shown, PropertyTextEscape(c.value)) << Narrow(c.value);
+    EXPECT_STREQ(c.value, PropertyTextUnescape(c.shown)) << Narrow(c.shown);
+  }
+  // A lone backslash that escapes nothing stays as it is.
+  EXPECT_STREQ(L"a\\q", PropertyTextUnescape(L"a\\q"));
+}
+
+TEST_F(PropGrid, TextValuesShowEscapedAndReadBackExactly) {
+  CXTPPropertyGridItem* t = grid.AddChildItem(cat, QZ_VT_TEXT, L"t", L"", Qz_WString(L"C:\\new\tdir\nline"));
+  EXPECT_STREQ(L"C:\\\\new\\tdir\\nline", t->GetValue());
+  Qz_WString out;
+  ASSERT_TRUE(grid.GetItemValue(t, QZ_VT_TEXT, out));
+  EXPECT_STREQ(L"C:\\new\tdir\nline", (const wchar_t*)out);
+  ASSERT_TRUE(grid.SetItemValue(t, QZ_VT_TEXT, Qz_WString(L"a\\n")));
+  ASSERT_TRUE(grid.GetItemValue(t, QZ_VT_TEXT, out));
+  EXPECT_STREQ(L"a\\n", (const wchar_t*)out);
+}
+
+}  // namespace
