@@ -369,4 +369,46 @@ TEST_F(Grid, BindingHelpAutoFitAndScreenshot) {
   vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"propgrid_tk.png");
 }
 
+TEST_F(Grid, MultiLineRowsAndTheirEditor) {
+  auto* m = grid.GetCategories()->GetAt(0)->AddChildItem(new CXTPPropertyGridItem(CString(L"Lines"), L"one"));
+  m->SetMultiLinesCount(3);
+  EXPECT_GE(grid.GetGridView().GetItemRect(m).Height(), 3 * (grid.GetGridView().GetRowHeight() - 4));
+  Open(m);
+  ASSERT_TRUE(EditShown());
+  EXPECT_TRUE(Edit().GetStyle() & ES_MULTILINE);
+  Type(L"two");
+  Key(Edit(), VK_RETURN);
+  EXPECT_EQ((Log{{12, L"Lines"}, {3, L"Lines"}}), owner.log);
+  EXPECT_STREQ(L"two", m->GetValue());
+  // A single-line item gets a single-line editor again.
+  Open(text);
+  EXPECT_FALSE(Edit().GetStyle() & ES_MULTILINE);
+}
+
+TEST_F(Grid, DialogsOfTheButtonItemsAreOwnedByTheGrid) {
+  CXTPPropertyGridItem* cat = grid.GetCategories()->GetAt(0);
+  CXTPPropertyGridItem* items[] = {
+      cat->AddChildItem(new CXTPPropertyGridItemColor(CString(L"Colour"), RGB(1, 2, 3))),
+      cat->AddChildItem(new CXTPPropertyGridItemFileBox(CString(L"File"), L"C:\\nothing.txt")),
+  };
+  // Cancel leaves the value and sends nothing.
+  for (CXTPPropertyGridItem* item : items) {
+    Open(item);
+    CString before = item->GetValue();
+    HWND dialogOwner = nullptr;
+    bool seen = false;
+    vqtest::CallLater(400, [&] {
+      HWND dlg = vqtest::FindWindowBy({L"#32770", L""});
+      seen = dlg != nullptr;
+      dialogOwner = dlg ? ::GetWindow(dlg, GW_OWNER) : nullptr;
+      if (dlg) ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    item->OnInplaceButtonDown();
+    EXPECT_TRUE(seen) << (const char*)CStringA(item->GetCaption());
+    EXPECT_EQ(owner.GetSafeHwnd(), dialogOwner);
+    EXPECT_STREQ(before, item->GetValue());
+    EXPECT_TRUE(owner.log.empty());
+  }
+}
+
 }  // namespace
