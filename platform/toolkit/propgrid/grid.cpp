@@ -278,9 +278,11 @@ void CTkPropertyGridView::ToggleByUser(CXTPPropertyGridItem* item) {
 
 void CTkPropertyGridView::ItemRemoved(CXTPPropertyGridItem* item) {
   if (m_pSelected && Contains(item, m_pSelected)) {
-    HideEditors();
-    if (m_pActiveEdit) m_pActiveEdit = nullptr;
+    // Cleared first, so hiding the focused editor commits nothing.
     m_pSelected = nullptr;
+    HideEditors();
+    if (m_pActiveEdit) m_pActiveEdit->ClearItem();
+    m_pActiveEdit = nullptr;
   }
 }
 
@@ -594,6 +596,9 @@ CXTPPropertyGrid::CXTPPropertyGrid() { m_view.m_pGrid = this; }
 CXTPPropertyGrid::~CXTPPropertyGrid() {
   m_bResetting = TRUE;
   m_view.m_pSelected = nullptr;
+  // A shared editor of another module outlives this grid: it forgets our item.
+  if (m_view.m_pActiveEdit && m_view.m_pActiveEdit != &m_view.m_edit) m_view.m_pActiveEdit->ClearItem();
+  m_view.m_pActiveEdit = nullptr;
   for (auto* c : m_categories.m_items) delete c;
   m_categories.m_items.clear();
 }
@@ -638,8 +643,9 @@ CXTPPropertyGridItem* CXTPPropertyGrid::AddCategory(UINT id) {
 
 void CXTPPropertyGrid::ResetContent() {
   m_bResetting = TRUE;
-  m_view.HideEditors();
   m_view.m_pSelected = nullptr;
+  m_view.HideEditors();
+  if (m_view.m_pActiveEdit) m_view.m_pActiveEdit->ClearItem();
   m_view.m_pActiveEdit = nullptr;
   for (auto* c : m_categories.m_items) delete c;
   m_categories.m_items.clear();

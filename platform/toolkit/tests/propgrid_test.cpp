@@ -212,6 +212,15 @@ TEST_F(Grid, ReadOnlyRefusingAndEditlessItems) {
 }
 
 TEST_F(Grid, ResetContentWithAnOpenEditorSendsNothing) {
+  // Removing the item being edited: no commit, no selection left.
+  Open(list);
+  Type(L"gone");
+  list->Remove();
+  vqtest::PumpFor(30);
+  EXPECT_TRUE(owner.log.empty());
+  EXPECT_EQ(nullptr, grid.GetSelectedItem());
+  EXPECT_EQ(nullptr, Edit().GetItem());
+  EXPECT_EQ(5, grid.GetCategories()->GetAt(0)->GetChildren()->GetCount());
   Open(text);
   Type(L"lost");
   grid.ResetContent();

@@ -100,6 +100,8 @@ class TK_API CXTPPropertyGridInplaceEdit : public CEdit {
   const CString& GetValue() const { return m_strValue; }
   virtual void HideWindow();
   CXTPPropertyGridItem* GetItem() const { return m_pItem; }
+  // Forgets the item (it is going away); the window is hidden.
+  void ClearItem() { HideWindow(); m_pItem = nullptr; }
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // Handlers a derived edit falls back to.
