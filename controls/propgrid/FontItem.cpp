@@ -197,11 +197,22 @@ void CPropertyGridItemFont::OnInplaceButtonDown() {
     text.Empty();
     m_strFontText.Empty();
   }
+  if (text == GetValue()) {
+    // Nothing the property shows changes: no notification, the font is kept.
+    m_lfFont = chosen;
+    if (m_clrFont != 0xFFFFFFFF) m_clrFont = dlg.m_cf.rgbColors;
+    if (!byDefault) m_strFontText = text;
+    return;
+  }
   if (GetGridView()) GetGridView()->SendNotifyMessage(TKPGN_EDITENDED, (LPARAM)this);
+  // OnAfterEdit applies and notifies a non-empty text itself; the owner
+  // hears of the change once.
+  BOOL notified = !text.IsEmpty();
   if (OnAfterEdit(text)) {
     SetFont(chosen);
     if (m_clrFont != 0xFFFFFFFF) m_clrFont = dlg.m_cf.rgbColors;
-    OnValueChanged(text);
+    if (!notified) OnValueChanged(text);
+    else if (GetValue() != text) SetValue(text);
     if (CTkPropertyGridView* v = GetGridView())
       if (v->GetSafeHwnd()) v->Invalidate(FALSE);
   }

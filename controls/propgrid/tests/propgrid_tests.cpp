@@ -304,7 +304,23 @@ TEST_F(PropGrid, FontDialogCancelKeepsAndDefaultEmpties) {
   EXPECT_STREQ(L"", f->m_strFontText);
   EXPECT_STREQ(face, f->m_lfFont.lfFaceName);
   EXPECT_EQ(def.lfHeight, f->m_lfFont.lfHeight);
-  EXPECT_EQ(12, owner.codes.front());
+  EXPECT_EQ((Codes{12, 3}), owner.codes);
+
+  // OK on another font: one 12, one 3, the new text.
+  vqtest::CallLater(300, [&] {
+    HWND dlg = FontDialog();
+    if (!dlg) return;
+    HWND size = ::GetDlgItem(dlg, 1138);
+    int n = (int)::SendMessageW(size, CB_GETCOUNT, 0, 0);
+    ::SendMessageW(size, CB_SETCURSEL, n - 1, 0);
+    ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(1138, CBN_SELCHANGE), (LPARAM)size);
+    ::PostMessageW(dlg, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(dlg, IDOK));
+  });
+  owner.codes.clear();
+  f->OnInplaceButtonDown();
+  EXPECT_EQ((Codes{12, 3}), owner.codes);
+  EXPECT_EQ(0, CString(f->GetValue()).Find(face + L","));
+  EXPECT_STREQ(f->GetValue(), f->GetFontString());
 }
 
 TEST(FontDialog, DefaultButtonAndSizeChange) {
