@@ -150,6 +150,33 @@ TEST_F(Grid, ClickOnAnotherRowCommitsBeforeTheSelectionMoves) {
   EXPECT_STREQ(L"moved", text->GetValue());
 }
 
+TEST_F(Grid, FocusLeavingCommitsAndAValueClickFocusesTheEditor) {
+  Open(text);
+  Type(L"left");
+  owner.SetFocus();
+  vqtest::PumpFor(30);
+  EXPECT_EQ((Log{{12, L"Text"}, {3, L"Text"}}), owner.log);
+  EXPECT_STREQ(L"left", text->GetValue());
+  // A click on another row's value cell selects it and puts the focus into its editor.
+  owner.log.clear();
+  vqtest::PostClick(grid.GetGridView().GetSafeHwnd(), RowCentre(button, true));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return grid.GetSelectedItem() == button; }, 3000));
+  vqtest::PumpFor(30);
+  EXPECT_EQ(Edit().GetSafeHwnd(), ::GetFocus());
+  EXPECT_EQ((Log{{2, L"Button"}}), owner.log);
+}
+
+TEST_F(Grid, WheelScrollsThreeRows) {
+  CXTPPropertyGridItem* cat = grid.GetCategories()->GetAt(0);
+  for (int i = 0; i < 60; ++i) cat->AddChildItem(new CXTPPropertyGridItem(CString(L"Row")));
+  CPoint screen(50, 50);
+  grid.GetGridView().ClientToScreen(&screen);
+  grid.GetGridView().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+  EXPECT_EQ(3, grid.GetGridView().GetTopIndex());
+  grid.GetGridView().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+  EXPECT_EQ(0, grid.GetGridView().GetTopIndex());
+}
+
 TEST_F(Grid, OwnerRefusalKeepsTheOldValue) {
   owner.answer = [&](int code, CXTPPropertyGridItem* item) -> LRESULT {
     if (code == XTP_PGN_ITEMVALUE_CHANGED) item->SetValue(L"old");
