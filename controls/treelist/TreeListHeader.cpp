@@ -58,7 +58,10 @@ LRESULT CTreeListHeaderCtrl::OnLayout(WPARAM, LPARAM lParam) {
   if (!r) return FALSE;
   int h = GetVisibleHeight();
   if (r->bottom - r->top >= h) r->bottom = r->top + h;
-  MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, TRUE);
+  CRect now;
+  GetWindowRect(&now);
+  ::MapWindowPoints(nullptr, ::GetParent(m_hWnd), (POINT*)&now, 2);
+  if (now != CRect(*r)) MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, TRUE);
   return TRUE;
 }
 

@@ -5,6 +5,18 @@
 
 // ---- layout and scrolling ----
 
+// Setting scroll bars is slow; most layouts change nothing.
+static void SetScrollIfChanged(HWND w, int bar, SCROLLINFO& si) {
+  SCROLLINFO old{sizeof(old), SIF_ALL};
+  if (::GetScrollInfo(w, bar, &old) && old.nMin == si.nMin && old.nMax == si.nMax && old.nPage == si.nPage &&
+      old.nPos == si.nPos)
+    return;
+  if (!::GetScrollInfo(w, bar, &old) && si.nMax == 0 && si.nPage == 0 && si.nPos == 0) return;
+  // The bar is drawn with the next frame painting, not at once.
+  ::SetScrollInfo(w, bar, &si, FALSE);
+  ::RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+}
+
 int CTreeListCtrl::GetWidth() const {
   int w = 0;
   for (INT_PTR i = 0; i < m_arShows.GetSize(); i++) w += m_arColumns[m_arShows[i]]->m_nWidth;
@@ -73,7 +85,7 @@ void CTreeListCtrl::SetHorzScroll(CRect* rect) {
   } else {
     si.fMask = SIF_ALL;
   }
-  ::SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
+  SetScrollIfChanged(m_hWnd, SB_HORZ, si);
 }
 
 void CTreeListCtrl::SetVertScroll(CRect* rect) {
@@ -88,7 +100,7 @@ void CTreeListCtrl::SetVertScroll(CRect* rect) {
     si.nPage = (UINT)(page < 1 ? 1 : page);
     si.nPos = pos > rows - 1 ? (rows > 0 ? rows - 1 : 0) : pos;
   }
-  ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+  SetScrollIfChanged(m_hWnd, SB_VERT, si);
 }
 
 int CTreeListCtrl::GetTopIndex() const { return GetSafeHwnd() ? ::GetScrollPos(m_hWnd, SB_VERT) : 0; }

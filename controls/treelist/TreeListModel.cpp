@@ -236,9 +236,21 @@ CTreeListItem* CTreeListCtrl::InsertItemNext(LPCWSTR text, CTreeListItem* parent
   return item;
 }
 
+// Whether all the item's ancestors are expanded, so that it has a row.
+static bool IsShown(const CTreeListItem* item) {
+  for (const CTreeListItem* p = item->m_pParent; p; p = p->m_pParent)
+    if (!(p->m_dwState & ITEMSTATE_EXPANDED)) return false;
+  return true;
+}
+
 CTreeListItem* CTreeListCtrl::InsertItemX(CTreeListItem* parent, CTreeListItem* item) {
   StatChildAdd(item, item->m_nChild, item->m_nVisibleChild);
-  (void)parent;
+  // A new item under a collapsed parent changes no row: only the parent's
+  // button may change.
+  if (GetSafeHwnd() && !IsShown(item)) {
+    if (parent->m_pChild == item && IsShown(parent)) Invalidate();
+    return item;
+  }
   if (GetSafeHwnd()) {
     Layout();
     Invalidate();
@@ -358,8 +370,7 @@ int CTreeListCtrl::Expand(CTreeListItem* item, int code, int col) {
   if (code < TLEXPAND_EXPAND || code > TLEXPAND_COLLAPSERESET) return 0;
   if (code == TLEXPAND_EXPAND ? expanded : !expanded) return 1;
   if (Notify(TLNOTIFY_EXPANDING, item, col) == -1) return 0;
-  bool redraw = GetSafeHwnd() && IsWindowVisible();
-  if (redraw) SendMessage(WM_SETREDRAW, FALSE);
+  // Nothing paints until the next WM_PAINT, so redrawing needs no switching off.
   if (code == TLEXPAND_EXPAND) {
     item->SetState(ITEMSTATE_EXPANDED, 0);
     StatExpand(item);
@@ -370,7 +381,6 @@ int CTreeListCtrl::Expand(CTreeListItem* item, int code, int col) {
       while (item->m_pChild) DeleteItemX(item->m_pChild);
     }
   }
-  if (redraw) SendMessage(WM_SETREDRAW, TRUE);
   if (GetSafeHwnd()) {
     Layout();
     Invalidate();
@@ -397,7 +407,7 @@ BOOL CTreeListCtrl::SetItemText(CTreeListItem* item, LPCWSTR text, int col) {
     return FALSE;
   }
   if (!item->SetText(col, text)) return FALSE;
-  RepaintAll();
+  if (IsShown(item)) RepaintAll();
   return TRUE;
 }
 
