@@ -1,6 +1,7 @@
 // The tree list control: construction, creation, style, colours and font.
 #include "mossglen/TreeListCtrl.h"
 #include "TreeListHeader.h"
+#include "TreeListTip.h"
 #include <initializer_list>
 
 IMPLEMENT_DYNCREATE(CTreeListCtrl, CWnd)
@@ -52,7 +53,7 @@ BEGIN_MESSAGE_MAP(CTreeListCtrl, CWnd)
 END_MESSAGE_MAP()
 
 CTreeListCtrl::CTreeListCtrl()
-    : m_dwStyle(0), m_dwState(CTRLSTATE_BUFFERED), m_pHeader(nullptr), m_pImageList(nullptr), m_iSelCol(-1),
+    : m_dwStyle(0), m_dwState(CTRLSTATE_BUFFERED), m_pHeader(nullptr), m_pTip(nullptr), m_pImageList(nullptr), m_iSelCol(-1),
       m_nItemHeight(20), m_pRootItem(nullptr), m_pFocusItem(nullptr), m_iModifyCol(-1), m_pModifyItem(nullptr),
       m_pTargetItem(nullptr), m_pHoverItem(nullptr), m_nWheelRest(0), m_pStaticCtrl(nullptr), m_pEditCtrl(nullptr),
       m_pComboCtrl(nullptr), m_pUpdateItem(nullptr) {
@@ -73,6 +74,8 @@ CTreeListCtrl::~CTreeListCtrl() {
   if (GetSafeHwnd()) DestroyWindow();
   delete m_pHeader;
   m_pHeader = nullptr;
+  delete m_pTip;
+  m_pTip = nullptr;
   delete m_pStaticCtrl;
   delete m_pEditCtrl;
   delete m_pComboCtrl;
@@ -178,6 +181,8 @@ BOOL CTreeListCtrl::Create() {
   CTreeListResource res;
   if (!m_pHeader) m_pHeader = new CTreeListHeaderCtrl;
   if (!m_pHeader->GetSafeHwnd() && !m_pHeader->Create(this)) return FALSE;
+  if (!m_pTip) m_pTip = new CTreeListTipCtrl;
+  if (!m_pTip->GetSafeHwnd() && !m_pTip->Create(this)) return FALSE;
   if (!m_imgCheck.GetSafeHandle() && !MakeBoxImages(m_imgCheck, 16, false)) return FALSE;
   if (!m_imgLock.GetSafeHandle() && !MakeBoxImages(m_imgLock, 8, true)) return FALSE;
   if (!m_imgTree.GetSafeHandle() && !MakeDefaultImages(m_imgTree)) return FALSE;
@@ -186,6 +191,7 @@ BOOL CTreeListCtrl::Create() {
   SetFont();
   SetItemHeight(-1);
   m_pHeader->SetOwnerFont(&m_Font);
+  m_pTip->SetTipFont(&m_Font);
   for (CWnd* w : {m_pStaticCtrl, m_pEditCtrl, m_pComboCtrl}) w->SendMessage(WM_SETFONT, (WPARAM)m_Font.GetSafeHandle(), FALSE);
   m_pHeader->SetHeaderStyle((m_dwStyle & TLSTYLE_HEADER ? HDRSTYLE_SHOWN : 0) |
                             (m_dwStyle & TLSTYLE_HEADERDRAG ? HDRSTYLE_DRAG : 0) |
@@ -297,5 +303,6 @@ void CTreeListCtrl::OnDestroy() {
 
 void CTreeListCtrl::OnEnable(BOOL enable) {
   if (m_pHeader && m_pHeader->GetSafeHwnd()) m_pHeader->EnableWindow(enable);
+  if (m_pTip && m_pTip->GetSafeHwnd()) m_pTip->EnableWindow(enable);
   Invalidate();
 }

@@ -2,6 +2,7 @@
 // rectangles; mouse, wheel, focus and keys.
 #include "mossglen/TreeListCtrl.h"
 #include "TreeListHeader.h"
+#include "TreeListTip.h"
 
 // ---- layout and scrolling ----
 
@@ -25,8 +26,13 @@ int CTreeListCtrl::GetWidth() const {
 
 int CTreeListCtrl::GetHeight() const { return GetVisibleCount() * m_nItemHeight; }
 
+void CTreeListCtrl::HideTip() {
+  if (m_pTip) m_pTip->Hide();
+}
+
 void CTreeListCtrl::Layout() {
-  if (!GetSafeHwnd() || !m_pHeader || !m_pHeader->GetSafeHwnd()) return;
+  if (!GetSafeHwnd() || !m_pHeader || !m_pHeader->GetSafeHwnd() || !m_pTip || !m_pTip->GetSafeHwnd()) return;
+  HideTip();
   SetAllScroll();
   GetClientRect(&m_rcClient);
   m_rcHeader = m_rcClient;
@@ -163,6 +169,7 @@ void CTreeListCtrl::OnHScroll(UINT code, UINT, CScrollBar*) {
 // One page per whole notch, by the sign of the delta; smaller deltas add up
 // until they make a notch.
 BOOL CTreeListCtrl::OnMouseWheel(UINT, short delta, CPoint) {
+  HideTip();
   if ((m_nWheelRest > 0 && delta < 0) || (m_nWheelRest < 0 && delta > 0)) m_nWheelRest = 0;
   m_nWheelRest += delta;
   if (m_nWheelRest >= WHEEL_DELTA) {
@@ -406,12 +413,20 @@ void CTreeListCtrl::OnRButtonDown(UINT flags, CPoint pt) {
 
 void CTreeListCtrl::OnRButtonUp(UINT, CPoint) { Default(); }
 
-void CTreeListCtrl::OnMouseMove(UINT, CPoint pt) {
-  int f = 0;
-  if (HitTest(pt, &f)) {
+void CTreeListCtrl::OnMouseMove(UINT flags, CPoint pt) {
+  int f = 0, col = -1;
+  CRect text;
+  CTreeListItem* item = HitTest(pt, &f, &col, &text);
+  if (item) {
+    if (GetState(CTRLSTATE_FOCUSED) && !(flags & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && m_pTip)
+      m_pTip->Show(text, item->GetShownText(col), m_arColumns[col]->GetTextFormat());
+    else
+      HideTip();
     if (f & TLHT_ONITEMBUTTON) ::SetCursor(m_hCursors[0]);
     else if (f & TLHT_ONITEMCHECK) ::SetCursor(m_hCursors[1]);
     else if (f & TLHT_ONITEMLOCK) ::SetCursor(m_hCursors[2]);
+  } else {
+    HideTip();
   }
   Default();
 }
@@ -427,6 +442,7 @@ void CTreeListCtrl::OnCancelMode() {
 // ---- focus ----
 
 BOOL CTreeListCtrl::SetCtrlFocus(CWnd* other, BOOL gaining) {
+  HideTip();
   HWND o = other ? other->GetSafeHwnd() : nullptr;
   if (o == m_hWnd) return FALSE;
   bool child = o && ::IsChild(m_hWnd, o);
@@ -510,6 +526,9 @@ BOOL CTreeListCtrl::PreTranslateMouse(MSG* msg) {
         if (HitTest(pt) != m_pModifyItem) CancelModify();
         return TRUE;
       }
+      return FALSE;
+    case WM_MOUSEMOVE:
+      if (header && msg->hwnd == header) HideTip();
       return FALSE;
     case WM_RBUTTONDBLCLK:
       if (msg->hwnd != m_hWnd) return FALSE;

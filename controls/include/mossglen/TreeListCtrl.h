@@ -61,6 +61,7 @@
 class CTreeListItem;
 class CTreeListCtrl;
 class CTreeListHeaderCtrl;
+class CTreeListTipCtrl;
 
 // Item handles with a meaning of their own.
 #define ITEM_ROOT ((CTreeListItem*)(ULONG_PTR)0xFFFF0001)
@@ -407,6 +408,7 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   int TreeTextLeft(CTreeListItem* item, int left) const;
   BOOL PreTranslateKeyDownMessage(MSG* msg);
   void SelectRow(int row, int col);
+  void HideTip();
   BOOL PreTranslateKeyDownMessage2(MSG* msg);
   BOOL PreTranslateMouse(MSG* msg);
 
@@ -452,6 +454,7 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   CRect m_rcHeader;
   CRect m_rcTreeList;
   CTreeListHeaderCtrl* m_pHeader;
+  CTreeListTipCtrl* m_pTip;
   CImageList m_imgCheck;
   CImageList m_imgLock;
   CImageList m_imgTree;
@@ -475,4 +478,5 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   CTreeListItem* m_pUpdateItem;  // the texts before the modification
 
   friend class CTreeListHeaderCtrl;
+  friend class CTreeListTipCtrl;
 };

@@ -444,4 +444,31 @@ TEST_F(TreeListWindow, ClickingAnotherItemCommitsOrIsConsumedOnRefusal) {
   EXPECT_EQ(L"b", std::wstring(tree.GetItemText(b, 0)));
 }
 
+TEST_F(TreeListWindow, ToolTipThresholdsAndItsReturnToTheSameCell) {
+  const wchar_t* text = L"a text to measure";
+  CTreeListItem* item = tree.InsertItem(L"a");
+  tree.SetItemText(item, text, 1);
+  tree.SetFocus();
+  Pump(&tree);
+  ASSERT_TRUE(tree.GetState(CTRLSTATE_FOCUSED));
+  HWND tip = ::FindWindowExW(nullptr, nullptr, L"Quadrel.TreeListTipCtrl", nullptr);
+  ASSERT_TRUE(tip);
+  int w = tree.GetStringWidth(text) - 6;
+  auto moveTo = [&](CPoint p) {
+    vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, p, 0);
+    Pump(&tree, 400);  // the fades take 200 ms out and 500 in
+    return ::IsWindowVisible(tip) != FALSE;
+  };
+  tree.SetColumnWidth(1, w + 5, 0, 0);
+  EXPECT_FALSE(moveTo(At(0, 160)));
+  tree.SetColumnWidth(1, w + 4, 0, 0);
+  EXPECT_TRUE(moveTo(At(0, 160)));
+  EXPECT_TRUE(moveTo(At(0, 170)));  // the same cell
+  EXPECT_FALSE(moveTo(At(3, 160)));  // off the rows
+  EXPECT_TRUE(moveTo(At(0, 160)));  // back on the same cell: shown again
+  vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, At(0, 160), MK_LBUTTON);
+  Pump(&tree, 400);
+  EXPECT_FALSE(::IsWindowVisible(tip));  // a button down hides it
+}
+
 }  // namespace
