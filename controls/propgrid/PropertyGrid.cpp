@@ -242,12 +242,10 @@ CPropertyGridItemColorCombo* CPropertyGrid::AddChildItemColorComboUserColor(CXTP
 
 CXTPPropertyGridItemConstraint* CPropertyGrid::AddConstraint(CXTPPropertyGridItem* item, CString text, DWORD data) {
   if (!item) return nullptr;
-  CXTPPropertyGridItemConstraint* c = item->GetConstraints()->AddConstraint(text);
+  CXTPPropertyGridItemConstraint* c = item->GetConstraints()->AddConstraint(text, data);
   // The entry may have moved (an item keeping "Custom..." last): find it by text.
   int i = item->GetConstraints()->FindConstraint(text, FALSE);
-  if (i >= 0) c = item->GetConstraints()->GetAt(i);
-  c->SetData(data);
-  return c;
+  return i >= 0 ? item->GetConstraints()->GetAt(i) : c;
 }
 
 CXTPPropertyGridItemConstraint* CPropertyGrid::AddConstraintColorCombo(CXTPPropertyGridItem* item, COLORREF value,

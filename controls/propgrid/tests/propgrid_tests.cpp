@@ -396,6 +396,40 @@ TEST_F(PropGrid, ColourListsAndTexts) {
   EXPECT_STREQ(L"Default", (const wchar_t*)c->GetCurrentREALColor());
 }
 
+TEST_F(PropGrid, ChoiceListsClearingAndRefilling) {
+  CXTPPropertyGridItemEnum* e = grid.AddChildItemCombo(cat, L"e", L"");
+  grid.AddConstraint(e, L"a", 10);
+  grid.AddConstraint(e, L"b", 20);
+  EXPECT_EQ(2, grid.GetItemConstraintCount(e));
+  Qz_WString text(L"keep");
+  DWORD data = 7;
+  grid.GetItemConstraintValue(e, 2, text);
+  grid.GetItemConstraintData(e, -1, data);
+  EXPECT_STREQ(L"keep", (const wchar_t*)text);
+  EXPECT_EQ(7u, data);
+  grid.GetItemConstraintCurrentValue(e, text);  // none current yet
+  EXPECT_STREQ(L"keep", (const wchar_t*)text);
+  e->SetEnum(20);
+  grid.GetItemConstraintCurrentValue(e, text);
+  grid.GetItemConstraintCurrentData(e, data);
+  EXPECT_STREQ(L"b", (const wchar_t*)text);
+  EXPECT_EQ(20u, data);
+
+  CPropertyGridItemColorCombo* c = grid.AddChildItemColorComboDefault(cat, L"c", L"");
+  c->SetCurrentColor(0xFF);
+  CTwoUserColors users;
+  ASSERT_TRUE(grid.MakeColorCombo(c->GetConstraints(), &users));
+  EXPECT_EQ(169, c->GetConstraints()->GetCount());
+  EXPECT_STREQ(L"red", c->GetValue());
+  EXPECT_EQ(&users, c->m_pPlatformGlobal);
+  EXPECT_STREQ(L"Custom...", c->GetConstraints()->GetAt(168)->GetName());
+  EXPECT_FALSE(grid.MakeColorCombo(nullptr, &users));
+
+  grid.ClearAllValues();
+  EXPECT_STREQ(L"", c->GetValue());
+  EXPECT_STREQ(L"", e->GetValue());
+}
+
 TEST_F(PropGrid, ColourTypedRulesThroughTheEditor) {
   CPropertyGridItemColorCombo* c = grid.AddChildItemColorComboDefault(cat, L"Color", L"");
   c->SetCurrentColor(0xFFFFFFFF);

@@ -74,6 +74,16 @@ void CXTPPropertyGridInplaceEdit::OnChar(UINT ch, UINT, UINT) {
     if (ch >= 32) PickNextConstraint((wchar_t)ch);
     return;
   }
+  if (ch >= 32 && m_pItem && m_pItem->IsKindOf(RUNTIME_CLASS(CXTPPropertyGridItemNumber))) {
+    // Digits, and a "-" at the start only.
+    int start = 0, end = 0;
+    GetSel(start, end);
+    bool digit = ch >= L'0' && ch <= L'9';
+    if (!digit && !(ch == L'-' && start == 0)) {
+      ::MessageBeep(MB_OK);
+      return;
+    }
+  }
   Default();
 }
 

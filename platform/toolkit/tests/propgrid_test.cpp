@@ -166,6 +166,16 @@ TEST_F(Grid, FocusLeavingCommitsAndAValueClickFocusesTheEditor) {
   EXPECT_EQ((Log{{2, L"Button"}}), owner.log);
 }
 
+TEST_F(Grid, NumberEditorTakesDigitsAndALeadingMinus) {
+  auto* n = (CXTPPropertyGridItemNumber*)grid.GetCategories()->GetAt(0)->AddChildItem(
+      new CXTPPropertyGridItemNumber(CString(L"Count"), 5));
+  Open(n);
+  Type(L"-1a2-3");
+  Key(Edit(), VK_RETURN);
+  EXPECT_EQ(-123, n->GetNumber());
+  EXPECT_EQ((Log{{12, L"Count"}, {3, L"Count"}}), owner.log);
+}
+
 TEST_F(Grid, WheelScrollsThreeRows) {
   CXTPPropertyGridItem* cat = grid.GetCategories()->GetAt(0);
   for (int i = 0; i < 60; ++i) cat->AddChildItem(new CXTPPropertyGridItem(CString(L"Row")));
