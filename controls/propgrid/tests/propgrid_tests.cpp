@@ -259,6 +259,12 @@ TEST_F(PropGrid, FontItemTextsAndLogFont) {
   f->GetFont(&got);
   EXPECT_EQ(-MulDiv(11, dpi, 72), got.lfHeight);
   EXPECT_TRUE(got.lfItalic);
+
+  // A font colour puts a swatch before the text: the value area moves 25 pixels.
+  int plainLeft = f->GetValueRect().left;
+  f->SetColor(RGB(200, 0, 0));
+  EXPECT_EQ(plainLeft + 25, f->GetValueRect().left);
+  EXPECT_EQ(RGB(200, 0, 0), f->GetColor());
 }
 
 TEST_F(PropGrid, FontDialogCancelKeepsAndDefaultEmpties) {
