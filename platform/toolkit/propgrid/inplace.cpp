@@ -346,11 +346,13 @@ void CTkInplaceList::Pick(int index) {
   CXTPPropertyGridItemConstraint* c = item->GetConstraints()->GetAt(index);
   if (!c) return;
   CString text = c->GetName();
+  CTkPropertyGridView* view = item->GetGridView();
   item->GetConstraints()->SetCurrent(index);
   item->CommitText(text);
-  CTkPropertyGridView* view = item->GetGridView();
-  CXTPPropertyGridInplaceEdit* e = view ? view->GetActiveEdit() : nullptr;
-  if (e && e->GetItem() == item && e->GetSafeHwnd() && item->IsSelected()) {
+  // The owner may have removed the item while it heard of the change.
+  if (!view || !view->GetGrid() || view->GetGrid()->GetSelectedItem() != item) return;
+  CXTPPropertyGridInplaceEdit* e = view->GetActiveEdit();
+  if (e && e->GetItem() == item && e->GetSafeHwnd()) {
     e->SetValue(item->GetValue());
     e->SetWindowText(item->GetValue());
     e->SetSel(0, -1);

@@ -70,6 +70,11 @@ class Grid : public ::testing::Test {
                                nullptr));
     ASSERT_TRUE(grid.Create(CRect(8, 8, 428, 470), &owner, 100));
     grid.ShowHelp(FALSE);
+    SetUpItems();
+    ::SetForegroundWindow(owner.GetSafeHwnd());
+    vqtest::PumpFor(50);
+  }
+  void SetUpItems() {
     CXTPPropertyGridItem* cat = grid.AddCategory(L"Appearance");
     text = cat->AddChildItem(new CXTPPropertyGridItem(CString(L"Text"), L"old"));
     list = cat->AddChildItem(new CXTPPropertyGridItem(CString(L"List"), L"a"));
@@ -81,8 +86,6 @@ class Grid : public ::testing::Test {
     readOnly->SetReadOnly(TRUE);
     refuse = cat->AddChildItem(new CHookItem(L"Refuse", FALSE, TRUE));
     noEdit = cat->AddChildItem(new CHookItem(L"NoEdit", TRUE, FALSE));
-    ::SetForegroundWindow(owner.GetSafeHwnd());
-    vqtest::PumpFor(50);
   }
   void TearDown() override {
     owner.DestroyWindow();
@@ -174,6 +177,25 @@ TEST_F(Grid, NumberEditorTakesDigitsAndALeadingMinus) {
   Key(Edit(), VK_RETURN);
   EXPECT_EQ(-123, n->GetNumber());
   EXPECT_EQ((Log{{12, L"Count"}, {3, L"Count"}}), owner.log);
+}
+
+TEST_F(Grid, AnOwnerThatRebuildsTheGridOnAChangeIsSafe) {
+  owner.answer = [&](int code, CXTPPropertyGridItem*) -> LRESULT {
+    if (code == XTP_PGN_ITEMVALUE_CHANGED) grid.ResetContent();
+    return 0;
+  };
+  Open(list);
+  Key(Edit(), VK_F4);
+  Key(grid.GetGridView().GetInplaceList(), VK_DOWN);
+  Key(grid.GetGridView().GetInplaceList(), VK_RETURN);
+  EXPECT_EQ((Log{{12, L"List"}, {3, L"List"}}), owner.log);
+  EXPECT_EQ(0, grid.GetGridView().GetRowCount());
+  SetUpItems();
+  Open(text);
+  Type(L"again");
+  Key(Edit(), VK_RETURN);
+  EXPECT_EQ((Log{{12, L"Text"}, {3, L"Text"}}), owner.log);
+  EXPECT_EQ(nullptr, grid.GetSelectedItem());
 }
 
 TEST_F(Grid, WheelScrollsThreeRows) {
