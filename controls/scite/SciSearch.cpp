@@ -80,6 +80,12 @@ long CSciTE::FindTextW(LPCWSTR text) {
   return Search(scite::ToUtf8(text), 0, GetLength(), 0, nullptr);
 }
 
+BOOL CSciTE::IsMatchAt(LPCWSTR text, long start, long end) {
+  if (end <= start) return 0;
+  long matchEnd = -1;
+  return Search(scite::ToUtf8(text), start, end, m_nSearchflags, &matchEnd) == start && matchEnd == end;
+}
+
 long CSciTE::ReplaceTarget(const Qz_AString& utf8) {
   const UINT msg = (m_nSearchflags & SCFIND_REGEXP) ? SCI_REPLACETARGETRE : SCI_REPLACETARGET;
   return (long)Send(msg, (WPARAM)utf8.GetLength(), (LPARAM)utf8.GetString());

@@ -22,6 +22,8 @@ enum _marker_mask {
 
 class MOSSGLEN_API CSciTE : public CWnd {
   DECLARE_DYNCREATE(CSciTE)
+  friend class CSciFindDlg;
+  friend class CSciReplaceDlg;
 
  public:
   CSciTE();
@@ -158,6 +160,9 @@ class MOSSGLEN_API CSciTE : public CWnd {
   // The range of the last match that a search selected (start -1: none).
   long GetLastMatchStart() const { return m_nMatchStart; }
   long GetLastMatchEnd() const { return m_nMatchEnd; }
+  // Whether [start, end) is a match of text under the search flags; a
+  // regular expression's parts are then those of this match.
+  BOOL IsMatchAt(LPCWSTR text, long start, long end);
   void AddToFindList(LPCWSTR text) { AddToList(m_pFindList, text); }
   void AddToReplaceList(LPCWSTR text) { AddToList(m_pReplaceList, text); }
 
