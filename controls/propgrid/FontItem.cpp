@@ -204,20 +204,13 @@ void CPropertyGridItemFont::OnInplaceButtonDown() {
     if (!byDefault) m_strFontText = text;
     return;
   }
-  if (GetGridView()) GetGridView()->SendNotifyMessage(TKPGN_EDITENDED, (LPARAM)this);
-  // OnAfterEdit applies and notifies a non-empty text itself; the owner
-  // hears of the change once.
-  BOOL notified = !text.IsEmpty();
-  if (OnAfterEdit(text)) {
-    SetFont(chosen);
-    if (m_clrFont != 0xFFFFFFFF) m_clrFont = dlg.m_cf.rgbColors;
-    if (!notified) OnValueChanged(text);
-    else if (GetValue() != text) SetValue(text);
-    if (CTkPropertyGridView* v = GetGridView())
-      if (v->GetSafeHwnd()) v->Invalidate(FALSE);
-  }
-  if (byDefault) {
-    SetValue(CString());
-    m_strFontText.Empty();
-  }
+  CTkPropertyGridView* view = GetGridView();
+  if (view) view->SendNotifyMessage(TKPGN_EDITENDED, (LPARAM)this);
+  // Everything is applied before the owner hears of the change, and nothing
+  // of this item is touched afterwards (the owner may rebuild the grid).
+  m_lfFont = chosen;
+  if (m_clrFont != 0xFFFFFFFF) m_clrFont = dlg.m_cf.rgbColors;
+  m_strFontText = text;
+  if (view && view->GetSafeHwnd()) view->Invalidate(FALSE);
+  OnValueChanged(text);
 }
