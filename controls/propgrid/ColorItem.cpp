@@ -210,9 +210,11 @@ BOOL CPropertyGridItemColorCombo::TakeEntry(int index, CString& text) {
 }
 
 void CPropertyGridItemColorCombo::ShowColourText(const CString& colourText) {
-  if (colourText != GetValue()) OnValueChanged(colourText);
+  // Applied first: the owner may rebuild the grid when it hears of the change.
+  bool changed = colourText != GetValue();
   SetValue(colourText);
   GetConstraints()->SetCurrent(-1);
+  if (changed) OnValueChanged(colourText);
 }
 
 INT_PTR CPropertyGridItemColorCombo::RunColorDialog(COLORREF* colour) {
@@ -274,12 +276,11 @@ BOOL CPropertyGridItemColorCombo::OnAfterEdit(CString& text) {
   }
   if (ColorTextIsExpression(text)) {
     list->SetCurrent(-1);
-    if (text.CompareNoCase(GetValue()) != 0) {
-      m_strFallback = text;
-      SetValue(text);
-      OnValueChanged(text);
-    }
-    return TRUE;
+    if (text.CompareNoCase(GetValue()) == 0) return TRUE;
+    m_strFallback = text;
+    SetValue(text);
+    OnValueChanged(text);
+    return FALSE;  // applied and notified: nothing is left for the grid to do
   }
   text = m_strFallback;
   return TRUE;

@@ -149,7 +149,7 @@ BOOL CPropertyGridItemFont::OnAfterEdit(CString& text) {
     text.Empty();
     m_strFontText.Empty();
     OnValueChanged(text);
-    return TRUE;
+    return FALSE;  // applied and notified (the owner may have rebuilt the grid)
   }
   LOGFONTW lf = {};
   lstrcpynW(lf.lfFaceName, info.GetFace(), LF_FACESIZE);
@@ -164,13 +164,11 @@ BOOL CPropertyGridItemFont::OnAfterEdit(CString& text) {
   CString typed = text;
   if (IsDefaultMarker(text)) text.Empty();
   else text = FontToString(m_lfFont);
-  m_strFontText = (sizeless && !text.IsEmpty()) ? typed : text;
+  // A text without a size stays as typed.
+  if (sizeless && !text.IsEmpty()) text = typed;
+  m_strFontText = text;
   OnValueChanged(text);
-  if (sizeless && !text.IsEmpty()) {
-    text = typed;
-    SetValue(typed);
-  }
-  return TRUE;
+  return FALSE;  // applied and notified (the owner may have rebuilt the grid)
 }
 
 void CPropertyGridItemFont::OnInplaceButtonDown() {

@@ -460,6 +460,32 @@ TEST_F(PropGrid, ColourTypedRulesThroughTheEditor) {
   }
 }
 
+TEST_F(PropGrid, OwnerRebuildingOnEveryChangeIsSafe) {
+  struct Typed { QZ_VARTYPE type; const wchar_t* init; const wchar_t* typed; } cases[] = {
+      {QZ_VT_COLOR, L"red", L"#123456"}, {QZ_VT_COLOR, L"red", L"expr:x+1"},
+      {QZ_VT_FONT, L"Arial,9", L"Arial,12,Bold"}, {QZ_VT_FONT, L"Arial,9", L"Arial,x"}};
+  for (const Typed& c : cases) {
+    grid.RemoveAllItems();
+    cat = grid.AddCategory(CString(L"Properties"), 1);
+    CXTPPropertyGridItem* item = grid.AddChildItem(cat, c.type, L"p", L"", Qz_WString(c.init));
+    int rebuilt = 0;
+    owner.answer = [&](int code, CXTPPropertyGridItem*) -> LRESULT {
+      if (code == XTP_PGN_ITEMVALUE_CHANGED) {
+        ++rebuilt;
+        grid.RemoveAllItems();
+      }
+      return -1;
+    };
+    Open(item);
+    Edit()->SetWindowText(c.typed);
+    vqtest::PostKey(Edit()->GetSafeHwnd(), VK_RETURN);
+    vqtest::PumpFor(60);
+    EXPECT_EQ(1, rebuilt) << Narrow(c.typed);
+    EXPECT_EQ(0, grid.GetCategories()->GetCount());
+    owner.answer = nullptr;
+  }
+}
+
 TEST_F(PropGrid, CustomColourDialogIsOwnedByTheGrid) {
   CPropertyGridItemColorCombo* c = grid.AddChildItemColorComboDefault(cat, L"Color", L"");
   c->SetCurrentColor(0x123456);
