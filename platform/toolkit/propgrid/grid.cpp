@@ -252,6 +252,8 @@ void CTkPropertyGridView::SelectItem(CXTPPropertyGridItem* item, BOOL notify) {
     return;
   }
   CommitEdit();
+  // The owner may have rebuilt the grid while it heard of the commit.
+  if (item && IndexOf(item) < 0) return;
   if (m_pSelected) m_pSelected->OnDeselect();
   HideEditors();
   m_pSelected = item;
@@ -386,7 +388,7 @@ void CTkPropertyGridView::OnLButtonDown(CPoint pt) {
     box.InflateRect(3, 3);
     if (box.PtInRect(pt)) {
       SelectItem(item);
-      ToggleByUser(item);
+      if (m_pSelected == item) ToggleByUser(item);
       return;
     }
   }
@@ -409,7 +411,7 @@ void CTkPropertyGridView::OnLButtonDblClk(CPoint pt) {
   if (!item) return;
   if (item->IsCategory()) {
     SelectItem(item);
-    ToggleByUser(item);
+    if (m_pSelected == item) ToggleByUser(item);
     return;
   }
   SendNotifyMessage(TKPGN_ROWDBLCLICK, (LPARAM)item);

@@ -196,6 +196,15 @@ TEST_F(Grid, AnOwnerThatRebuildsTheGridOnAChangeIsSafe) {
   Key(Edit(), VK_RETURN);
   EXPECT_EQ((Log{{12, L"Text"}, {3, L"Text"}}), owner.log);
   EXPECT_EQ(nullptr, grid.GetSelectedItem());
+  // A click on another row commits; the rebuilt grid has no such row any more.
+  SetUpItems();
+  Open(text);
+  Type(L"third");
+  vqtest::PostClick(grid.GetGridView().GetSafeHwnd(), RowCentre(button, false));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return owner.log.size() >= 2; }, 3000));
+  vqtest::PumpFor(30);
+  EXPECT_EQ((Log{{12, L"Text"}, {3, L"Text"}}), owner.log);
+  EXPECT_EQ(0, grid.GetGridView().GetRowCount());
 }
 
 TEST_F(Grid, WheelScrollsThreeRows) {
