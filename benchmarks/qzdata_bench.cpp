@@ -11,19 +11,9 @@
 
 #include <qz/QzClassLib.h>
 
-namespace {
+#include "BenchClock.h"
 
-double Now()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
+namespace {
 
 const wchar_t* const kNames[] = {L"\xAE40\xCCA0\xC218", L"Park Younghee", L"\xC774\xC21C\xC2E0 & Co.",
                                  L"\xC8FC\xBB38 \xB0B4\xC5ED <\xC870\xD68C>", L"Choi"};

@@ -13,23 +13,13 @@
 
 #include <qz/QzClassLib.h>
 
+#include "BenchClock.h"
+
 // MinGW's import libraries lack MSXML's class ids.
 DEFINE_GUID(kClsidDOMDocument30, 0xF5078F32, 0xC551, 0x11D3, 0x89, 0xB9, 0x00, 0x00, 0xF8, 0x1F, 0xE2, 0x21);
 DEFINE_GUID(kClsidDOMDocument, 0x2933BF90, 0x7B36, 0x11D2, 0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60);
 
 namespace {
-
-double Now()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
 
 const wchar_t* const kKorean[] = {
     L"\xD655\xC778",                                  // confirm

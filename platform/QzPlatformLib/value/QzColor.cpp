@@ -3,6 +3,7 @@
 #include "qz/QzValue.h"
 
 #include "QzColorTable.h"
+#include "QzValueText.h"
 
 namespace {
 int HexDigit(wchar_t c)
@@ -31,19 +32,9 @@ bool ReadHex(const Qz_WString& t, DWORD& out)
 // bits (signed or unsigned).
 bool ReadInteger(const wchar_t* p, DWORD& out)
 {
-    bool neg = false;
-    if (*p == L'+' || *p == L'-') neg = *p++ == L'-';
-    if (!*p) return false;
     long long v = 0;
-    for (; *p; ++p) {
-        if (*p < L'0' || *p > L'9') return false;
-        v = v * 10 + (*p - L'0');
-        if (v > 0xFFFFFFFFLL) return false;
-    }
-    if (neg) {
-        if (v > 0x80000000LL) return false;
-        v = -v;
-    }
+    if (!QzReadDecimal(p, v) || v < -0x80000000LL)
+        return false;
     out = (DWORD)v;
     return true;
 }

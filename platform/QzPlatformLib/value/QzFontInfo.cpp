@@ -1,5 +1,6 @@
 // Qz_FontInfo: the font text of component properties.
 #include "qz/QzValue.h"
+#include "QzValueText.h"
 
 namespace {
 bool IsDefaultFace(const wchar_t* face) { return !face || !*face || qz_stricmp2W(face, L"Default") == 0; }
@@ -7,17 +8,10 @@ bool IsDefaultFace(const wchar_t* face) { return !face || !*face || qz_stricmp2W
 // An optional sign and decimal digits, nothing else.
 bool ReadInt(const Qz_WString& t, int& out)
 {
-    const wchar_t* p = t.GetString();
-    bool neg = false;
-    if (*p == L'+' || *p == L'-') neg = *p++ == L'-';
-    if (!*p) return false;
     long long v = 0;
-    for (; *p; ++p) {
-        if (*p < L'0' || *p > L'9') return false;
-        v = v * 10 + (*p - L'0');
-        if (v > 0x7FFFFFFF) return false;
-    }
-    out = (int)(neg ? -v : v);
+    if (!QzReadDecimal(t.GetString(), v) || v > 0x7FFFFFFF || v < -0x7FFFFFFF)
+        return false;
+    out = (int)v;
     return true;
 }
 }  // namespace

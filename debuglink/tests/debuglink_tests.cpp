@@ -1,0 +1,332 @@
+// The debugger link against the debuggee stand-in: a real second process,
+// real messages, every wait bounded.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include <utility>
+#include <vector>
+#include "QzDebugLib.h"
+#include "VqTestSupport.h"
+
+namespace {
+
+std::wstring ProgramFolder() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p = path;
+  p = p.substr(0, p.find_last_of(L'\\'));  // tests
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+std::wstring DebuggeePath() { return ProgramFolder() + L"\\QzDebuggee320U.exe"; }
+
+// Writes a script into the temporary folder; answers its full path.
+std::wstring WriteScript(const std::wstring& name, const std::string& text) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  wchar_t full[MAX_PATH];
+  GetFullPathNameW((std::wstring(temp) + L"vqdbg_" + name).c_str(), MAX_PATH, full, nullptr);
+  HANDLE f = CreateFileW(full, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD done = 0;
+  WriteFile(f, text.data(), (DWORD)text.size(), &done, nullptr);
+  CloseHandle(f);
+  return full;
+}
+
+class TestLink : public Qz_DebugControl {
+ public:
+  explicit TestLink(DWORD queryTimeout = 5000, DWORD startTimeout = 20000) {
+    m_nQueryTimeout = queryTimeout;
+    m_nStartTimeout = startTimeout;
+  }
+  int OnDebugStart() override {
+    ++starts;
+    for (auto& b : breaks) AddDebugBreak(b.first.c_str(), b.second);
+    return startResult;
+  }
+  void OnDebugOutput(const Qz_WString& text) override { outputs.push_back(text.GetString()); }
+  void OnDebugStop(const Qz_WString& source, int line) override {
+    stops.push_back({source.GetString(), line});
+  }
+  void OnDebugEnd() override { ++ends; }
+
+  bool Start(const std::wstring& script, const std::wstring& extra = L"") {
+    return InitControl(L"Nxd_DebugCtrl", L"second") &&
+           CreateDebugProcess(DebuggeePath().c_str(), (L"\"" + script + L"\"" + extra).c_str());
+  }
+  bool WaitStops(size_t n) { return vqtest::PumpUntil([&] { return stops.size() >= n || ends; }, 10000) && stops.size() >= n; }
+  bool WaitEnd() { return vqtest::PumpUntil([&] { return ends > 0; }, 10000); }
+  std::pair<std::wstring, int> LastStop() const { return stops.back(); }
+
+  int startResult = 0;
+  int starts = 0;
+  int ends = 0;
+  std::vector<std::pair<std::wstring, int>> breaks;  // set in OnDebugStart
+  std::vector<std::wstring> outputs;
+  std::vector<std::pair<std::wstring, int>> stops;
+};
+
+TEST(DebugLink, RunsUnderDebugAndReportsStartOutputAndEnd) {
+  std::wstring script = WriteScript(L"plain.js", "trace hello\nstep\n\ntrace world\n");
+  TestLink link;
+  ASSERT_TRUE(link.Start(script, L" -k x"));
+  // "-D <event>:<window> <arguments>"; the event carries this object and process.
+  wchar_t want[200];
+  swprintf(want, 200, L"QzEvt%llx_%d", (unsigned long long)(UINT_PTR)&link,
+           (int)GetCurrentProcessId());
+  EXPECT_EQ(std::wstring(link.GetEventName()), want);
+  EXPECT_EQ(std::wstring(link.GetStartParams()),
+            L"-D " + std::wstring(want) + L":" + std::to_wstring((int)(INT_PTR)link.GetMsgWindow()) +
+                L" \"" + script + L"\" -k x");
+  EXPECT_EQ(link.CreateDebugProcess(DebuggeePath().c_str(), L"x"), 0) << "one debuggee at a time";
+
+  ASSERT_TRUE(link.WaitEnd());
+  EXPECT_EQ(link.starts, 1);
+  EXPECT_EQ(link.outputs, (std::vector<std::wstring>{L"hello", L"world"}));
+  EXPECT_TRUE(link.stops.empty());
+  EXPECT_EQ(link.GetDebugState(), QZDEBUG_STATE_IDLE);
+  EXPECT_FALSE(link.IsInit());
+  // After the end every query fails.
+  Qz_WString s;
+  int line = 0;
+  EXPECT_EQ(link.GetCallFuncCount(), 0);
+  EXPECT_EQ(link.AddDebugBreak(script.c_str(), 1), 0);
+  EXPECT_EQ(link.DeleteDebugBreak(script.c_str(), 1), -1);
+  EXPECT_EQ(link.GetCurrentPosition(s, line), 0);
+  EXPECT_EQ(link.GetExprValue(L"a", s), -1);
+  EXPECT_EQ(link.GetSourceStr(script.c_str(), s), 0);
+  EXPECT_EQ(link.CloseControl(), 0);
+  EXPECT_EQ(link.GetMsgWindow(), nullptr);
+}
+
+const char kTwoFunctions[] =
+    "trace start\n"            // 1
+    "var g=7\n"                // 2
+    "call Outer x=1 y=two\n"   // 3
+    "var a=b:c\n"              // 4
+    "call Inner z=3\n"         // 5
+    "trace in inner\n"         // 6
+    "return\n"                 // 7
+    "trace back in outer\n"    // 8
+    "return\n"                 // 9
+    "trace done\n";            // 10
+
+TEST(DebugLink, StopsStepsAndAnswersQueries) {
+  std::wstring src = WriteScript(L"twofunc.js", kTwoFunctions);
+  TestLink link;
+  link.breaks = {{src, 4}};
+  ASSERT_TRUE(link.Start(src));
+  ASSERT_TRUE(link.WaitStops(1));
+  EXPECT_EQ(link.LastStop(), std::make_pair(src, 4));
+  EXPECT_EQ(link.GetDebugState(), QZDEBUG_STATE_STOPPED);
+
+  Qz_WString s, name, value;
+  int line = 0;
+  EXPECT_EQ(link.GetCurrentPosition(s, line), 4);
+  EXPECT_EQ(std::wstring(s), src);
+  EXPECT_EQ(line, 4);
+  EXPECT_EQ(link.GetDebugAppName(s), 1);
+  EXPECT_EQ(std::wstring(s), L"vqdbg_twofunc");
+  EXPECT_EQ(link.GetCallFuncCount(), 2);
+  ASSERT_EQ(link.GetCallFuncInfo(0, s), 1);
+  EXPECT_EQ(std::wstring(s), L"Outer:" + src + L",4");
+  ASSERT_EQ(link.GetCallFuncInfo(1, s), 1);
+  EXPECT_EQ(std::wstring(s), L"global:" + src + L",3");
+  EXPECT_EQ(link.GetContextVarCount(), 2);
+  ASSERT_EQ(link.GetContextVarValue(1, name, value), 1);
+  EXPECT_EQ(std::wstring(name), L"y");
+  EXPECT_EQ(std::wstring(value), L"two");
+  EXPECT_EQ(link.GetExprValue(L"g", s), 1) << "a watch falls back to the global frame";
+  EXPECT_EQ(std::wstring(s), L"7");
+  EXPECT_EQ(link.GetExprValue(L"nope", s), 0);
+  EXPECT_EQ(std::wstring(s), L"'nope' is undefined");
+  EXPECT_EQ(link.MoveCallFuncPoint(1), 1);
+  EXPECT_EQ(link.GetContextVarCount(), 1);
+  EXPECT_EQ(link.MoveCallFuncPoint(5), 0);
+
+  struct Step {
+    int command;
+    int line;
+  };
+  // Step over stays in Outer, step in enters Inner, step out comes back to Outer.
+  const Step steps[] = {{DEBUGCMD_STEPOVER, 5}, {DEBUGCMD_STEPIN, 6}, {DEBUGCMD_STEPOUT, 8},
+                        {DEBUGCMD_STEPOVER, 9}};
+  for (const Step& st : steps) {
+    size_t before = link.stops.size();
+    ASSERT_EQ(link.GoDebug(st.command), 1);
+    EXPECT_EQ(link.GetDebugState(), QZDEBUG_STATE_RUNNING);
+    ASSERT_TRUE(link.WaitStops(before + 1)) << st.command;
+    EXPECT_EQ(link.LastStop().second, st.line) << st.command;
+    if (st.line == 5) {
+      // Line 4 has run: its variable splits at the first colon.
+      EXPECT_EQ(link.GetContextVarCount(), 3);
+      ASSERT_EQ(link.GetContextVarValue(2, name, value), 1);
+      EXPECT_EQ(std::wstring(name), L"a");
+      EXPECT_EQ(std::wstring(value), L"b:c");
+    }
+    if (st.line == 6) {
+      EXPECT_EQ(link.GetCallFuncCount(), 3);
+    }
+  }
+  ASSERT_EQ(link.GotoStep(src.c_str(), 10), 1);
+  ASSERT_TRUE(link.WaitStops(6));
+  EXPECT_EQ(link.LastStop().second, 10);
+  EXPECT_EQ(link.DeleteDebugBreak(src.c_str(), 4), 1);
+  EXPECT_EQ(link.DeleteDebugBreak(src.c_str(), 4), 0);
+  ASSERT_EQ(link.GoDebug(DEBUGCMD_GO), 1);
+  ASSERT_TRUE(link.WaitEnd());
+  EXPECT_EQ(link.stops.size(), 6u);
+  EXPECT_EQ(link.outputs.back(), L"done");
+}
+
+TEST(DebugLink, ReadsTheSourceTextInPieces) {
+  // 300 characters: three pieces of at most 127. A debuggee that claims
+  // longer pieces than a reply holds loses nothing either.
+  std::string text = "trace x\n";
+  while (text.size() < 299) text += (text.size() % 40 == 39) ? '\n' : 'a';
+  text += "\n";
+  ASSERT_EQ(text.size(), 300u);
+  for (const wchar_t* flag : {L"", L" -longpieces"}) {
+    std::wstring src = WriteScript(L"long.js", text);
+    TestLink link;
+    link.breaks = {{src, 1}};
+    ASSERT_TRUE(link.Start(src, flag));
+    ASSERT_TRUE(link.WaitStops(1)) << flag;
+    Qz_WString got;
+    EXPECT_EQ(link.GetSourceStr(src.c_str(), got), 300) << flag;
+    EXPECT_EQ(std::wstring(got), std::wstring(text.begin(), text.end())) << flag;
+    EXPECT_EQ(link.GetSourceStr(L"C:\\nowhere.js", got), 0);
+    EXPECT_TRUE(got.IsEmpty());
+    link.GoDebug(DEBUGCMD_GO);
+    EXPECT_TRUE(link.WaitEnd());
+  }
+}
+
+TEST(DebugLink, CommandTextsAreLimitedTo126Characters) {
+  std::wstring src = WriteScript(L"limit.js", "step\nstep\n");
+  TestLink link;
+  link.breaks = {{src, 1}};
+  ASSERT_TRUE(link.Start(src));
+  ASSERT_TRUE(link.WaitStops(1));
+  std::wstring n126(126, L'n'), n127(127, L'n');
+  EXPECT_EQ(link.AddDebugBreak(n127.c_str(), 1), 0);
+  EXPECT_EQ(link.AddDebugBreak(n126.c_str(), 1), 1);
+  Qz_WString s;
+  EXPECT_EQ(link.GetExprValue(n127.c_str(), s), -1);
+  EXPECT_EQ(link.GotoStep(n127.c_str(), 2), 0);
+  EXPECT_EQ(link.GetDebugState(), QZDEBUG_STATE_STOPPED) << "a refused command leaves the state";
+  EXPECT_EQ(link.GotoStep(n126.c_str(), 2), 1);
+  ASSERT_TRUE(link.WaitEnd()) << "no such source: runs to the end";
+  EXPECT_EQ(link.stops.size(), 1u);
+}
+
+TEST(DebugLink, StopReportsWithoutAUsableCommaGoOn) {
+  std::wstring src = WriteScript(L"report.js", "report Form1.js,12\nreport ,5\nreport nocomma\ntrace after\n");
+  TestLink link;
+  ASSERT_TRUE(link.Start(src));
+  ASSERT_TRUE(link.WaitStops(1));
+  EXPECT_EQ(link.LastStop(), std::make_pair(std::wstring(L"Form1.js"), 12));
+  link.GoDebug(DEBUGCMD_GO);
+  ASSERT_TRUE(link.WaitEnd());
+  EXPECT_EQ(link.stops.size(), 1u);
+  EXPECT_EQ(link.outputs, std::vector<std::wstring>{L"after"});
+}
+
+TEST(DebugLink, IgnoresReportsFromOtherProcessesAndForgedContexts) {
+  std::wstring src = WriteScript(L"sender.js", "step\nstep\n");
+  {
+    TestLink link;
+    link.breaks = {{src, 1}};
+    ASSERT_TRUE(link.Start(src));
+    ASSERT_TRUE(link.WaitStops(1));
+    // This process is not the debuggee: its reports change nothing.
+    HWND own = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    char stop[] = "Form1.js,3";
+    COPYDATASTRUCT cds = {DEBUGMSG_STOPPED, sizeof stop, stop};
+    SendMessageW(link.GetMsgWindow(), WM_COPYDATA, (WPARAM)own, (LPARAM)&cds);
+    COPYDATASTRUCT end = {DEBUGMSG_ENDED, 0, nullptr};
+    SendMessageW(link.GetMsgWindow(), WM_COPYDATA, (WPARAM)own, (LPARAM)&end);
+    vqtest::PumpFor(200);
+    EXPECT_EQ(link.stops.size(), 1u);
+    EXPECT_EQ(link.ends, 0);
+    EXPECT_TRUE(link.IsInit());
+    DestroyWindow(own);
+    link.GoDebug(DEBUGCMD_GO);
+    EXPECT_TRUE(link.WaitEnd());
+  }
+  {
+    // An address that is not a context block is not used; the debuggee that
+    // never announces a valid one is given up after the start time-out.
+    TestLink link(5000, 1500);
+    ASSERT_TRUE(link.Start(src, L" -badcontext"));
+    ASSERT_TRUE(link.WaitEnd());
+    EXPECT_EQ(link.starts, 0);
+    EXPECT_FALSE(link.IsInit());
+  }
+}
+
+TEST(DebugLink, ADebuggeeThatDiesOrHangsEndsTheSession) {
+  {
+    std::wstring src = WriteScript(L"dies.js", "trace bye\nexit 5\nstep\n");
+    TestLink link;
+    ASSERT_TRUE(link.Start(src));
+    ASSERT_TRUE(link.WaitEnd());
+    EXPECT_EQ(link.outputs, std::vector<std::wstring>{L"bye"});
+    EXPECT_EQ(link.GetDebugState(), QZDEBUG_STATE_IDLE);
+    EXPECT_EQ(link.GetCallFuncCount(), 0);
+  }
+  {
+    std::wstring src = WriteScript(L"hangs.js", "hangquery\nstep\n");
+    TestLink link(1000);
+    link.breaks = {{src, 2}};  // answered before the hang
+    ASSERT_TRUE(link.Start(src));
+    ASSERT_TRUE(link.WaitStops(1));
+    DWORD t0 = GetTickCount();
+    EXPECT_EQ(link.GetCallFuncCount(), 0);
+    EXPECT_LT(GetTickCount() - t0, 4000u);
+    ASSERT_TRUE(link.WaitEnd());
+    EXPECT_EQ(link.GetDebugState(), QZDEBUG_STATE_IDLE);
+  }
+  {
+    // Hung while running: the next query (a breakpoint set during the run)
+    // times out and ends the session.
+    std::wstring src = WriteScript(L"hangrun.js", "trace hanging\nhang\nstep\n");
+    TestLink link(1000);
+    ASSERT_TRUE(link.Start(src));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !link.outputs.empty(); }, 10000));
+    EXPECT_EQ(link.GetDebugState(), QZDEBUG_STATE_RUNNING);
+    EXPECT_EQ(link.AddDebugBreak(src.c_str(), 3), 0);
+    ASSERT_TRUE(link.WaitEnd());
+    EXPECT_TRUE(link.stops.empty());
+  }
+}
+
+TEST(DebugLink, ClosingTakesTwoCallsWithARunningDebuggee) {
+  std::wstring src = WriteScript(L"close.js", "step\nstep\n");
+  {
+    TestLink link;
+    link.breaks = {{src, 1}};
+    ASSERT_TRUE(link.Start(src));
+    ASSERT_TRUE(link.WaitStops(1));
+    EXPECT_EQ(link.CloseControl(), 1);
+    EXPECT_TRUE(IsWindow(link.GetMsgWindow()));
+    EXPECT_EQ(link.CloseControl(), 0);
+    EXPECT_EQ(link.GetMsgWindow(), nullptr);
+    vqtest::PumpFor(300);
+    EXPECT_EQ(link.ends, 0) << "closing is the designer's own act";
+  }
+  {
+    // A refused start closes the link: the debuggee is terminated.
+    TestLink link;
+    link.startResult = 1;
+    ASSERT_TRUE(link.Start(src));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return link.starts == 1; }, 10000));
+    EXPECT_FALSE(link.IsInit());
+    EXPECT_TRUE(IsWindow(link.GetMsgWindow()));
+    EXPECT_EQ(link.CreateDebugProcess(DebuggeePath().c_str(), src.c_str()), 1)
+        << "the terminated debuggee is forgotten";
+    link.Clear();
+  }
+}
+
+}  // namespace

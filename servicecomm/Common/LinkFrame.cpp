@@ -1,0 +1,164 @@
+#include "LinkFrame.h"
+
+#include <stdio.h>
+
+namespace linkframe {
+
+namespace {
+
+Qz_WString EnvOrEmpty(Qz_Provider* provider, const wchar_t* name)
+{
+  Qz_WString value;
+  if (provider) provider->GetEnv(name, value);
+  if (value.IsEmpty()) value = L"empty";
+  return value;
+}
+
+// Decimal digits only; -1 otherwise.
+INT64 Digits(const char* p, int n)
+{
+  INT64 v = 0;
+  for (int i = 0; i < n; ++i) {
+    if (p[i] < '0' || p[i] > '9') return -1;
+    v = v * 10 + (p[i] - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+int IsBin(const Qz_WString& type)
+{
+  return type.CompareNoCase(L"BIN") == 0;
+}
+
+Qz_AString BuildRoute(Qz_Provider* provider)
+{
+  Qz_WString route = EnvOrEmpty(provider, _GROUP_NAME);
+  route += L";";
+  route += EnvOrEmpty(provider, _SERVICE_NAME);
+  route += L";";
+  route += EnvOrEmpty(provider, _SERVICE_TYPE);
+  Qz_AString out;
+  route.ToAString(out, 0);
+  return out;
+}
+
+int EncodePayload(const Qz_WString& type, UINT cp, const Qz_VariableList* vars,
+                  const Qz_DatasetList* dss, int streamFlag, int compress, Qz_Buffer& out)
+{
+  out.Empty();
+  if (!IsBin(type)) return QzXmlStreamSave(out, vars, dss, cp, nullptr, streamFlag) < 0 ? -1 : 0;
+  if (QzBinStreamSave(out, vars, dss, cp, 3100, streamFlag) < 0) return -1;
+  if (!compress) return 0;
+  return Qz_Compress::Encode(out, out, 1, -1) == 0 ? 0 : -1;
+}
+
+int Compose(Qz_Buffer& message, const Qz_WString& type, int more, const Qz_AString& route,
+            const Qz_Buffer& payload)
+{
+  message.Empty();
+  if (route.GetLength() > 999999 || payload.GetLength() > QZ_LINK_MAX_MESSAGE - QZ_LINK_HEADER - route.GetLength())
+    return -1;
+  // The header always holds 20 bytes: a type text of another length is
+  // written as the XML its payload is.
+  Qz_AString typeText;
+  type.ToAString(typeText, 0);
+  if (typeText.GetLength() != 3) typeText = "XML";
+  char head[QZ_LINK_HEADER + 1];
+  snprintf(head, sizeof(head), "%.3s%c%06ld%010ld", typeText.GetString(), more == 1 ? '1' : '0',
+           (long)route.GetLength(), (long)payload.GetLength());
+  message.Set(head, QZ_LINK_HEADER);
+  message.Append(route.GetString(), route.GetLength());
+  message.Append(payload.GetData(), payload.GetLength());
+  return 0;
+}
+
+UINT Parse(const Qz_Buffer& message, UINT cp, Parsed& out, Qz_Result& result, const wchar_t* src)
+{
+  const char* p = message.GetData();
+  const int n = message.GetLength();
+  out.type.Set(p, n < 3 ? n : 3, cp);
+  out.more = (n > 3 && p[3] == '0') ? 0 : 1;
+  out.route.RemoveAll();
+  out.payload.Empty();
+  if (!IsBin(out.type) && out.type.CompareNoCase(L"XML") != 0) {
+    result.AddMsg(QZ_LINK_ERR_STREAM_TYPE, src, __LINE__, out.type);
+    result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__);
+    return result.GetCode();
+  }
+  if (n < QZ_LINK_HEADER) {
+    result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__, L"the message is shorter than its header");
+    return result.GetCode();
+  }
+  const INT64 routeLen = Digits(p + 4, 6);
+  const INT64 payloadLen = Digits(p + 10, 10);
+  if (routeLen < 0 || payloadLen < 0 || (p[3] != '0' && p[3] != '1')) {
+    result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__, L"the header is not in digits");
+    return result.GetCode();
+  }
+  if (QZ_LINK_HEADER + routeLen + payloadLen != (INT64)n) {
+    Qz_WString what;
+    what.Format(L"the header announces %lld bytes of route and payload, the message holds %d",
+                routeLen + payloadLen, n - QZ_LINK_HEADER);
+    result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__, what);
+    return result.GetCode();
+  }
+  Qz_WString route(p + QZ_LINK_HEADER, (int)routeLen, cp);
+  if (out.route.Parse(route, L";", L'\\', 0, 0, 0, 1) != 3) {
+    result.AddMsg(QZ_LINK_ERR_ROUTE, src, __LINE__, route);
+    result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__);
+    return result.GetCode();
+  }
+  out.payload.Set(p + QZ_LINK_HEADER + routeLen, (int)payloadLen);
+  return 0;
+}
+
+UINT DecodePayload(const Qz_WString& type, const Qz_Buffer& payload, UINT& cp,
+                   Qz_VariableList* vars, Qz_DatasetList* dss, Qz_Result& result,
+                   const wchar_t* src)
+{
+  if (!IsBin(type)) {
+    UINT declared = cp;
+    if (QzXmlStreamLoad(payload, vars, dss, &declared) < 0) {
+      result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__, L"the payload is not an XML stream");
+      return result.GetCode();
+    }
+    if (declared) cp = declared;
+    return 0;
+  }
+  Qz_Buffer plain;
+  const Qz_Buffer* body = &payload;
+  if (Qz_Compress::IsCompressBuffer(payload)) {
+    // The container names its original length: refuse what would not fit
+    // before anything is inflated.
+    const unsigned char* h = (const unsigned char*)payload.GetData();
+    const UINT original = h[8] | (h[9] << 8) | (h[10] << 16) | ((UINT)h[11] << 24);
+    if (original > (UINT)QZ_LINK_MAX_MESSAGE) {
+      result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__, L"the payload expands beyond the limit");
+      return result.GetCode();
+    }
+    if (Qz_Compress::Decode(payload, plain) != 0) {
+      result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__, L"the payload does not decompress");
+      return result.GetCode();
+    }
+    body = &plain;
+  }
+  if (QzBinStreamLoad(*body, vars, dss, cp) < 0) {
+    result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__, L"the payload is not a binary stream");
+    return result.GetCode();
+  }
+  return 0;
+}
+
+void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,
+                 Qz_VariableList& toVars, Qz_DatasetList& toDss)
+{
+  for (int i = 0, n = fromVars.Count(); i < n; ++i) toVars.Add(fromVars.Id(i), fromVars.GetSafeItem(i));
+  for (int i = 0, n = fromDss.Count(); i < n; ++i) {
+    const Qz_Dataset* ds = fromDss.GetItem(i);
+    if (ds) toDss.AddDataset(*ds);
+  }
+}
+
+}  // namespace linkframe

@@ -1,0 +1,48 @@
+// The message format shared by the TCP and UDP adaptors: building and
+// checking the header, the route and the payload.
+#pragma once
+
+#include "QzLinkwire.h"
+
+namespace linkframe {
+
+// "GROUP;SERVICE;TYPE" from the provider's environment, "empty" for a
+// missing value, in the system's default code page.
+Qz_AString BuildRoute(Qz_Provider* provider);
+
+// The lists as a payload of the stream type: XML, or the binary stream
+// (compressed when compress is set). Answers 0, or -1.
+int EncodePayload(const Qz_WString& type, UINT cp, const Qz_VariableList* vars,
+                  const Qz_DatasetList* dss, int streamFlag, int compress, Qz_Buffer& out);
+
+// Header, route and payload. Answers 0, or -1 (message left empty) when
+// the route or the payload is longer than its length field or the limit.
+int Compose(Qz_Buffer& message, const Qz_WString& type, int more, const Qz_AString& route,
+             const Qz_Buffer& payload);
+
+struct Parsed {
+  Qz_WString type;  // the first 3 bytes, decoded
+  int more = 1;     // 0 only when the fourth byte is '0'
+  Qz_WStrList route;
+  Qz_Buffer payload;
+};
+
+// Checks and splits a received message. The type and the more flag are
+// filled before any check. Failures add their messages (source src, class
+// cls) and answer the code; 0 when the message is sound.
+UINT Parse(const Qz_Buffer& message, UINT cp, Parsed& out, Qz_Result& result, const wchar_t* src);
+
+// Reads a payload of the stream type into the lists; cp may change to the
+// one an XML stream declares. 0, or the code after adding the messages.
+UINT DecodePayload(const Qz_WString& type, const Qz_Buffer& payload, UINT& cp,
+                   Qz_VariableList* vars, Qz_DatasetList* dss, Qz_Result& result,
+                   const wchar_t* src);
+
+// 1 for "BIN" in any letter case.
+int IsBin(const Qz_WString& type);
+
+// Appends the lists of an answer to the accumulated ones.
+void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,
+                 Qz_VariableList& toVars, Qz_DatasetList& toDss);
+
+}  // namespace linkframe

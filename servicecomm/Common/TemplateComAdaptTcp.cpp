@@ -1,0 +1,481 @@
+#include <winsock2.h>
+
+#include <stdio.h>
+
+#include "LinkFrame.h"
+
+namespace {
+const wchar_t kSource[] = L".\\Template\\TemplateComAdaptTcp";
+const wchar_t kClass[] = L"Qz_TemplateComAdaptTcp";
+
+int Wait(int timeout) { return timeout > 0 ? timeout : QZ_LINK_DEFAULT_WAIT; }
+
+// A message goes out chunk by chunk: without this the last short chunk
+// waits for the peer's delayed acknowledgement.
+void NoDelay(intptr_t handle)
+{
+  if (handle == -1) return;
+  BOOL on = TRUE;
+  setsockopt((SOCKET)handle, IPPROTO_TCP, TCP_NODELAY, (const char*)&on, sizeof(on));
+}
+}  // namespace
+
+Qz_TemplateComAdaptTcp::Qz_TemplateComAdaptTcp()
+    : Qz_AdapterCom(), m_listen(), m_monitor(), m_peer(), m_more(0), m_answerOpen(1) {}
+
+Qz_TemplateComAdaptTcp::~Qz_TemplateComAdaptTcp() {}
+
+int Qz_TemplateComAdaptTcp::Report(Qz_Result& result)
+{
+  NoteFailure(result);
+  OnSystemError(result);
+  return (int)result.GetCode();
+}
+
+int Qz_TemplateComAdaptTcp::OnLoadListen()
+{
+  Qz_Result result;
+  Qz_WString port, address;
+  if (!m_pProvider || !m_pProvider->GetEnv(_LISTEN_PORT, port) || port.IsEmpty()) {
+    result.AddMsg(QZ_LINK_ERR_ENV_MISSING, kSource, __LINE__, _LISTEN_PORT, L"");
+    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"OnLoadListen");
+    return Report(result);
+  }
+  // Only the configured address; the loopback address unless one is named.
+  m_pProvider->GetEnv(_LISTEN_ADDRESS, address);
+  if (address.IsEmpty()) address = L"127.0.0.1";
+  if (m_listen.Create(port.ToInteger(), address, 10) != 0) {
+    result.AddMsg(QZ_LINK_ERR_LISTEN, kSource, __LINE__, _LISTEN_PORT);
+    return Report(result);
+  }
+  const int monitor = m_pProvider->GetEnv(_MONITOR_PORT).ToInteger();
+  if (monitor <= 0) return 0;
+  if (m_monitor.Create(monitor, address, 10) == 0) return 0;
+  result.AddMsg(QZ_LINK_ERR_LISTEN, kSource, __LINE__, _MONITOR_PORT);
+  return Report(result);
+}
+
+int Qz_TemplateComAdaptTcp::OnUnloadListen()
+{
+  m_listen.Close();
+  m_monitor.Close();
+  m_listen.Detach();
+  m_monitor.Detach();
+  return 0;
+}
+
+int Qz_TemplateComAdaptTcp::OnLoadCommunication() { return 0; }
+int Qz_TemplateComAdaptTcp::OnUnloadCommunication() { return 0; }
+int Qz_TemplateComAdaptTcp::EstablishConnection() { return 0; }
+
+int Qz_TemplateComAdaptTcp::Accept(Qz_Socket& from, intptr_t& handle, Qz_WString& addr, int line)
+{
+  const intptr_t h = from.Accept(addr, -1);
+  if (h != -1) {
+    NoDelay(h);
+    m_peer.Attach(h);
+    handle = h;
+    return 0;
+  }
+  Qz_Result result;
+  result.AddMsg(QZ_LINK_ERR_ACCEPT, kSource, line, QzSysErrorStr(from.GetLastError()));
+  result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, line, kClass, L"WaitConnection");
+  return Report(result);
+}
+
+int Qz_TemplateComAdaptTcp::WaitConnection(intptr_t& handle, Qz_WString& peerAddr)
+{
+  handle = -1;
+  if (!m_listen.IsOpen()) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"WaitConnection");
+    return Report(result);
+  }
+  return Accept(m_listen, handle, peerAddr, __LINE__);
+}
+
+int Qz_TemplateComAdaptTcp::WaitConnectionDual(intptr_t& first, intptr_t& second, Qz_WString& firstAddr,
+                                               Qz_WString& secondAddr, int& which)
+{
+  first = -1;
+  second = -1;
+  which = 0;
+  Qz_Result result;
+  if (!m_listen.IsOpen()) {
+    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"WaitConnection");
+    return Report(result);
+  }
+  for (;;) {
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET((SOCKET)m_listen.GetHandle(), &ready);
+    if (m_monitor.IsOpen()) FD_SET((SOCKET)m_monitor.GetHandle(), &ready);
+    // A server waits for its clients without a time limit.
+    if (select(0, &ready, nullptr, nullptr, nullptr) == SOCKET_ERROR) {
+      result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"WaitConnection");
+      return Report(result);
+    }
+    if (FD_ISSET((SOCKET)m_listen.GetHandle(), &ready)) {
+      which |= 1;
+      if (int code = Accept(m_listen, first, firstAddr, __LINE__)) return code;
+    }
+    if (m_monitor.IsOpen() && FD_ISSET((SOCKET)m_monitor.GetHandle(), &ready)) {
+      which |= 2;
+      if (int code = Accept(m_monitor, second, secondAddr, __LINE__)) return code;
+    }
+    if (first != -1 || second != -1) return 0;
+  }
+}
+
+int Qz_TemplateComAdaptTcp::Connect(const wchar_t* host, int port, int connectTimeout)
+{
+  if (m_peer.Connect(host, port, connectTimeout, 10) >= 0) {
+    NoDelay(m_peer.GetHandle());
+    return 0;
+  }
+  Qz_Result result;
+  result.AddMsg(QZ_LINK_ERR_CONNECT, kSource, __LINE__, QzSysErrorStr(m_peer.GetLastError()));
+  result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"Connect");
+  return Report(result);
+}
+
+int Qz_TemplateComAdaptTcp::DestroyConnection()
+{
+  m_listen.Close();
+  m_monitor.Close();
+  m_peer.Close();
+  return 0;
+}
+
+int Qz_TemplateComAdaptTcp::SendPacket(const Qz_Buffer& packet)
+{
+  Qz_Result result;
+  if (!m_peer.IsOpen() || packet.IsEmpty()) {
+    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"SendPacket");
+    return Report(result);
+  }
+  const char* data = packet.GetData();
+  int remaining = packet.GetLength(), offset = 0;
+  Qz_Buffer chunk;
+  char* out = chunk.SetSize(QZ_LINK_CHUNK_HEADER + QZ_LINK_CHUNK_MAX + 1);
+  while (remaining > 0 && out) {
+    const int len = remaining < QZ_LINK_CHUNK_MAX ? remaining : QZ_LINK_CHUNK_MAX;
+    char head[8];
+    snprintf(head, sizeof(head), "%.4d%.1ld", len, (long)(remaining > QZ_LINK_CHUNK_MAX ? 1 : 0));
+    memcpy(out, head, QZ_LINK_CHUNK_HEADER);
+    memcpy(out + QZ_LINK_CHUNK_HEADER, data + offset, len);
+    if (m_peer.SendPacket(out, QZ_LINK_CHUNK_HEADER + len) < 0) {
+      result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"SendPacket");
+      return Report(result);
+    }
+    offset += len;
+    remaining -= len;
+  }
+  return 0;
+}
+
+int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
+{
+  Qz_Result result;
+  if (!m_peer.IsOpen()) {
+    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket1");
+    return Report(result);
+  }
+  packet.Empty();
+  const int wait = Wait(timeout);
+  Qz_Buffer chunk;
+  char* room = chunk.SetSize(10000 + QZ_LINK_CHUNK_HEADER);
+  char head[QZ_LINK_CHUNK_HEADER];
+  if (!room || m_peer.RecvPacket(head, QZ_LINK_CHUNK_HEADER, wait) < 1) {
+    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket2");
+    return Report(result);
+  }
+  for (;;) {
+    int len = 0, digits = 1;
+    for (int i = 0; i < 4; ++i) {
+      if (head[i] < '0' || head[i] > '9') digits = 0;
+      len = len * 10 + (head[i] - '0');
+    }
+    if (!digits || head[4] < '0' || head[4] > '9' || len == 0) {
+      result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket2");
+      result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__, L"the chunk header is not a length and a flag");
+      packet.Empty();
+      return Report(result);
+    }
+    if (packet.GetLength() + len > QZ_LINK_MAX_MESSAGE) {
+      result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket3");
+      result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__, L"the message grows beyond the limit");
+      packet.Empty();
+      return Report(result);
+    }
+    // While more chunks follow, the next chunk header is read with this
+    // chunk: one receive per chunk.
+    const int last = head[4] == '0';
+    const int want = last ? len : len + QZ_LINK_CHUNK_HEADER;
+    const int got = m_peer.RecvPacket(room, want, wait);
+    if (got < 1) {
+      result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket3");
+      packet.Empty();
+      return Report(result);
+    }
+    packet.Append(room, len);
+    if (last) return 0;
+    memcpy(head, room + len, QZ_LINK_CHUNK_HEADER);
+  }
+}
+
+int Qz_TemplateComAdaptTcp::TransToNetwork(Qz_Buffer& message, const Qz_VariableList& vars,
+                                           const Qz_DatasetList& dss, int streamFlag)
+{
+  Qz_Buffer payload;
+  if (linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 1, payload) != 0) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the payload cannot be written");
+    return Report(result);
+  }
+  if (linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload) != 0) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the route or the payload is too long");
+    return Report(result);
+  }
+  return 0;
+}
+
+int Qz_TemplateComAdaptTcp::TransToNetwork(Qz_Buffer& message, Qz_Buffer& payload)
+{
+  if (payload.IsEmpty() &&
+      linkframe::EncodePayload(m_streamType, m_cp, nullptr, nullptr, 0, 1, payload) != 0) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the payload cannot be written");
+    return Report(result);
+  }
+  if (linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload) != 0) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the route or the payload is too long");
+    return Report(result);
+  }
+  return 0;
+}
+
+int Qz_TemplateComAdaptTcp::ReadMessage(const Qz_Buffer& message, Qz_VariableList* vars,
+                                        Qz_DatasetList* dss, Qz_Buffer* payload)
+{
+  Qz_Result result;
+  linkframe::Parsed parsed;
+  const UINT code = linkframe::Parse(message, m_cp, parsed, result, kSource);
+  // The received type and flag become the adaptor's before any check, so
+  // that a server answers in the stream type it was asked in.
+  m_streamType = parsed.type;
+  m_more = parsed.more;
+  if (code) return Report(result);
+  if (m_pProvider) {
+    m_pProvider->SetEnvStr(_SERVICE_NAME, parsed.route.GetItemNN(1));
+    m_pProvider->SetEnvStr(_SERVICE_TYPE, parsed.route.GetItemNN(2));
+  }
+  if (payload) {
+    *payload = parsed.payload;
+    return 0;
+  }
+  if (linkframe::DecodePayload(parsed.type, parsed.payload, m_cp, vars, dss, result, kSource))
+    return Report(result);
+  return 0;
+}
+
+int Qz_TemplateComAdaptTcp::TransToHost(const Qz_Buffer& message, Qz_Buffer& payload)
+{
+  return ReadMessage(message, nullptr, nullptr, &payload);
+}
+
+int Qz_TemplateComAdaptTcp::TransToHost(const Qz_Buffer& message, Qz_VariableList& vars, Qz_DatasetList& dss)
+{
+  return ReadMessage(message, &vars, &dss, nullptr);
+}
+
+int Qz_TemplateComAdaptTcp::SendReq(const Qz_VariableList& vars, const Qz_DatasetList& dss, int streamFlag)
+{
+  Qz_Buffer message;
+  Qz_Result result;
+  if (int code = TransToNetwork(message, vars, dss, streamFlag)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__);
+    return Report(result);
+  }
+  if (int code = SendPacket(message)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_SEND_REQ, kSource, __LINE__);
+    return Report(result);
+  }
+  return 0;
+}
+
+int Qz_TemplateComAdaptTcp::SendReq(Qz_Buffer& payload)
+{
+  Qz_Buffer message;
+  Qz_Result result;
+  if (int code = TransToNetwork(message, payload)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__);
+    return Report(result);
+  }
+  if (int code = SendPacket(message)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_SEND_REQ, kSource, __LINE__);
+    return Report(result);
+  }
+  return 0;
+}
+
+int Qz_TemplateComAdaptTcp::SendReq(Qz_VariableList& vars, Qz_DatasetList& dss, const wchar_t* host, int port,
+                                    int answerTimeout, int connectTimeout, int streamFlag)
+{
+  ClearFailText();
+  if (int code = Connect(host, port, connectTimeout)) {
+    QzDebugMsg(L"SendReq 에서 Connect에러... ip(%s), port(%d)\n", host ? host : L"", port);
+    DestroyConnection();
+    SetFailLists((UINT)code, vars, dss);
+    return code;
+  }
+  if (int code = SendReq(vars, dss, streamFlag)) {
+    QzDebugMsg(L"SendReq 에서 SendReq에러\n");
+    DestroyConnection();
+    SetFailLists((UINT)code, vars, dss);
+    return code;
+  }
+  vars.RemoveAll();
+  dss.RemoveAll();
+  for (int more = 1; more;) {
+    Qz_VariableList v;
+    Qz_DatasetList d;
+    int size = 0;
+    if (int code = RecvAns(v, d, size, more, answerTimeout)) {
+      QzDebugMsg(L"SendReq 에서 RecvAns에러\n");
+      DestroyConnection();
+      SetFailLists((UINT)code, vars, dss);
+      return code;
+    }
+    linkframe::AppendLists(v, d, vars, dss);
+  }
+  return DestroyConnection();
+}
+
+int Qz_TemplateComAdaptTcp::SendReq(Qz_Buffer& payload, const wchar_t* host, int port, int answerTimeout,
+                                    int connectTimeout, int streamFlag)
+{
+  ClearFailText();
+  int code = Connect(host, port, connectTimeout);
+  if (!code) code = SendReq(payload);
+  if (code) {
+    DestroyConnection();
+    return code;
+  }
+  payload.Empty();
+  Qz_VariableList vars;
+  Qz_DatasetList dss;
+  for (int more = 1; more;) {
+    Qz_VariableList v;
+    Qz_DatasetList d;
+    int size = 0;
+    if ((code = RecvAns(v, d, size, more, answerTimeout)) != 0) {
+      DestroyConnection();
+      SetFailLists((UINT)code, vars, dss);
+      linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 0, payload);
+      return code;
+    }
+    linkframe::AppendLists(v, d, vars, dss);
+  }
+  linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 0, payload);
+  return DestroyConnection();
+}
+
+int Qz_TemplateComAdaptTcp::RecvAns(Qz_VariableList& vars, Qz_DatasetList& dss, int& receivedSize, int& more,
+                                    int timeout)
+{
+  receivedSize = 0;
+  more = 0;
+  vars.RemoveAll();
+  dss.RemoveAll();
+  Qz_Buffer message;
+  Qz_Result result;
+  if (int code = RecvPacket(message, timeout)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_NOTHING, kSource, __LINE__);
+    return Report(result);
+  }
+  receivedSize = message.GetLength();
+  if (int code = TransToHost(message, vars, dss)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__);
+    return Report(result);
+  }
+  more = m_more;
+  return 0;
+}
+
+int Qz_TemplateComAdaptTcp::RecvReq(Qz_VariableList& vars, Qz_DatasetList& dss)
+{
+  vars.RemoveAll();
+  dss.RemoveAll();
+  Qz_Buffer message;
+  Qz_Result result;
+  if (int code = RecvPacket(message, QZ_LINK_REQUEST_WAIT)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_NOTHING, kSource, __LINE__);
+    return Report(result);
+  }
+  if (int code = TransToHost(message, vars, dss)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__);
+    return Report(result);
+  }
+  return 0;
+}
+
+int Qz_TemplateComAdaptTcp::SendAns(const Qz_VariableList& vars, const Qz_DatasetList& dss, int& sentSize,
+                                    int more)
+{
+  sentSize = 0;
+  Qz_Result result;
+  if (!m_answerOpen) {
+    // After the last answer nothing is sent, and the caller learns it.
+    result.AddMsg(QZ_LINK_ERR_PROTOCOL_END, kSource, __LINE__, L"Protocol end");
+    fputs("TemplateCommAdaptTcp::SendAns--STEP[1]\n", stderr);
+    fflush(stderr);
+    return Report(result);
+  }
+  m_answerOpen = more;
+  m_more = more;
+  Qz_Buffer message;
+  if (int code = TransToNetwork(message, vars, dss, 0)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__);
+    result.AddMsg(QZ_LINK_ERR_SEND_ANS, kSource, __LINE__);
+    fputs("TemplateCommAdaptTcp::SendAns--STEP[2]\n", stderr);
+    fflush(stderr);
+    return Report(result);
+  }
+  if (int code = SendPacket(message)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_SEND_ANS, kSource, __LINE__);
+    return Report(result);
+  }
+  sentSize = message.GetLength();
+  return 0;
+}
+
+int Qz_TemplateComAdaptTcp::SendFailAns(int errorCode, const Qz_WString& errorMsg, int& sentSize)
+{
+  Qz_VariableList vars;
+  Qz_DatasetList dss;
+  vars.AddStr(L"__ListenerNo__", m_pProvider ? m_pProvider->GetEnv(_LISTENER_ID) : Qz_WString());
+  vars.AddStr(L"__ReqNo__", m_pProvider ? m_pProvider->GetEnv(_REQUEST_ID) : Qz_WString());
+  vars.AddInt(L"ErrorCode", errorCode);
+  vars.AddStr(L"ErrorMsg", errorMsg);
+  return SendAns(vars, dss, sentSize, 0);
+}
+
+Qz_Socket& Qz_TemplateComAdaptTcp::GetPeerSocket() { return m_peer; }
+void Qz_TemplateComAdaptTcp::SetPeerSocketHandle(intptr_t handle)
+{
+  NoDelay(handle);
+  m_peer.Attach(handle);
+}

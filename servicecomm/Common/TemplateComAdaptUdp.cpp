@@ -1,0 +1,298 @@
+#include "LinkFrame.h"
+
+namespace {
+const wchar_t kSource[] = L".\\Template\\TemplateComAdaptUdp";
+const wchar_t kClass[] = L"Qz_TemplateComAdaptUdp";
+
+int Wait(int timeout) { return timeout > 0 ? timeout : QZ_LINK_DEFAULT_WAIT; }
+}  // namespace
+
+Qz_TemplateComAdaptUdp::Qz_TemplateComAdaptUdp()
+    : Qz_AdapterCom(), m_local(), m_peer(), m_more(0), m_answerOpen(1) {}
+
+Qz_TemplateComAdaptUdp::~Qz_TemplateComAdaptUdp() {}
+
+int Qz_TemplateComAdaptUdp::OnLoadListen() { return 0; }
+int Qz_TemplateComAdaptUdp::OnUnloadListen()
+{
+  m_local.Close();
+  return 0;
+}
+int Qz_TemplateComAdaptUdp::OnLoadCommunication() { return 0; }
+int Qz_TemplateComAdaptUdp::OnUnloadCommunication() { return 0; }
+int Qz_TemplateComAdaptUdp::WaitConnection(intptr_t&, Qz_WString&) { return 0; }
+int Qz_TemplateComAdaptUdp::WaitConnectionDual(intptr_t&, intptr_t&, Qz_WString&, Qz_WString&, int&) { return 0; }
+int Qz_TemplateComAdaptUdp::EstablishConnection() { return 0; }
+
+int Qz_TemplateComAdaptUdp::Connect(const wchar_t* host, int port, int)
+{
+  if (m_peer.Connect(host, port) >= 0) return 0;
+  Qz_Result result;
+  result.AddMsg(QZ_LINK_ERR_CONNECT, kSource, __LINE__, QzSysErrorStr(m_peer.GetLastError()));
+  result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"Connect");
+  return (int)NoteFailure(result);
+}
+
+int Qz_TemplateComAdaptUdp::DestroyConnection()
+{
+  m_peer.Close();
+  return 0;
+}
+
+int Qz_TemplateComAdaptUdp::RecvPacket(Qz_Buffer& packet, int timeout)
+{
+  Qz_Result result;
+  if (m_peer.IsOpen()) {
+    packet.Empty();
+    if (m_peer.RecvPacket(packet, Wait(timeout), 1) > 0) return 0;
+    packet.Empty();
+  }
+  result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket");
+  return (int)NoteFailure(result);
+}
+
+int Qz_TemplateComAdaptUdp::SendPacket(const Qz_Buffer& packet)
+{
+  if (m_peer.IsOpen() && !packet.IsEmpty() && m_peer.SendPacket(packet.GetData(), packet.GetLength()) >= 0)
+    return 0;
+  Qz_Result result;
+  result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"SendPacket");
+  return (int)NoteFailure(result);
+}
+
+int Qz_TemplateComAdaptUdp::TransToNetwork(Qz_Buffer& message, const Qz_VariableList& vars,
+                                           const Qz_DatasetList& dss, int streamFlag)
+{
+  Qz_Buffer payload;
+  if (linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 1, payload) != 0) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the payload cannot be written");
+    return (int)NoteFailure(result);
+  }
+  if (linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload) != 0) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the route or the payload is too long");
+    return (int)NoteFailure(result);
+  }
+  return 0;
+}
+
+int Qz_TemplateComAdaptUdp::TransToNetwork(Qz_Buffer& message, Qz_Buffer& payload)
+{
+  if (payload.IsEmpty() &&
+      linkframe::EncodePayload(m_streamType, m_cp, nullptr, nullptr, 0, 1, payload) != 0) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the payload cannot be written");
+    return (int)NoteFailure(result);
+  }
+  if (linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload) != 0) {
+    Qz_Result result;
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the route or the payload is too long");
+    return (int)NoteFailure(result);
+  }
+  return 0;
+}
+
+int Qz_TemplateComAdaptUdp::ReadMessage(const Qz_Buffer& message, Qz_VariableList* vars,
+                                        Qz_DatasetList* dss, Qz_Buffer* payload, Qz_Result& result)
+{
+  linkframe::Parsed parsed;
+  const UINT code = linkframe::Parse(message, m_cp, parsed, result, kSource);
+  m_streamType = parsed.type;
+  m_more = parsed.more;
+  if (code) return (int)NoteFailure(result);
+  if (m_pProvider) {
+    m_pProvider->SetEnvStr(_SERVICE_NAME, parsed.route.GetItemNN(1));
+    m_pProvider->SetEnvStr(_SERVICE_TYPE, parsed.route.GetItemNN(2));
+  }
+  if (payload) {
+    *payload = parsed.payload;
+    return 0;
+  }
+  if (linkframe::DecodePayload(parsed.type, parsed.payload, m_cp, vars, dss, result, kSource))
+    return (int)NoteFailure(result);
+  return 0;
+}
+
+int Qz_TemplateComAdaptUdp::TransToHost(const Qz_Buffer& message, Qz_Buffer& payload)
+{
+  Qz_Result result;
+  return ReadMessage(message, nullptr, nullptr, &payload, result);
+}
+
+int Qz_TemplateComAdaptUdp::TransToHost(const Qz_Buffer& message, Qz_VariableList& vars, Qz_DatasetList& dss)
+{
+  Qz_Result result;
+  return ReadMessage(message, &vars, &dss, nullptr, result);
+}
+
+int Qz_TemplateComAdaptUdp::SendReq(const Qz_VariableList& vars, const Qz_DatasetList& dss, int streamFlag)
+{
+  Qz_Buffer message;
+  Qz_Result result;
+  if (int code = TransToNetwork(message, vars, dss, streamFlag)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__);
+    return (int)NoteFailure(result);
+  }
+  if (int code = SendPacket(message)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_SEND_REQ, kSource, __LINE__);
+    return (int)NoteFailure(result);
+  }
+  return 0;
+}
+
+int Qz_TemplateComAdaptUdp::SendReq(Qz_Buffer& payload)
+{
+  Qz_Buffer message;
+  Qz_Result result;
+  if (int code = TransToNetwork(message, payload)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__);
+    return (int)NoteFailure(result);
+  }
+  if (int code = SendPacket(message)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_SEND_REQ, kSource, __LINE__);
+    return (int)NoteFailure(result);
+  }
+  return 0;
+}
+
+int Qz_TemplateComAdaptUdp::SendReq(Qz_VariableList& vars, Qz_DatasetList& dss, const wchar_t* host, int port,
+                                    int answerTimeout, int connectTimeout, int streamFlag)
+{
+  ClearFailText();
+  int code = Connect(host, port, connectTimeout);
+  if (!code) code = SendReq(vars, dss, streamFlag);
+  if (code) {
+    DestroyConnection();
+    SetFailLists((UINT)code, vars, dss);
+    return code;
+  }
+  vars.RemoveAll();
+  dss.RemoveAll();
+  for (int more = 1; more;) {
+    Qz_VariableList v;
+    Qz_DatasetList d;
+    int size = 0;
+    if ((code = RecvAns(v, d, size, more, answerTimeout)) != 0) {
+      DestroyConnection();
+      SetFailLists((UINT)code, vars, dss);
+      return code;
+    }
+    linkframe::AppendLists(v, d, vars, dss);
+  }
+  return DestroyConnection();
+}
+
+int Qz_TemplateComAdaptUdp::SendReq(Qz_Buffer& payload, const wchar_t* host, int port, int answerTimeout,
+                                    int connectTimeout, int streamFlag)
+{
+  ClearFailText();
+  int code = Connect(host, port, connectTimeout);
+  if (!code) code = SendReq(payload);
+  if (code) {
+    DestroyConnection();
+    return code;
+  }
+  payload.Empty();
+  Qz_VariableList vars;
+  Qz_DatasetList dss;
+  for (int more = 1; more;) {
+    Qz_VariableList v;
+    Qz_DatasetList d;
+    int size = 0;
+    if ((code = RecvAns(v, d, size, more, answerTimeout)) != 0) {
+      DestroyConnection();
+      SetFailLists((UINT)code, vars, dss);
+      linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 0, payload);
+      return code;
+    }
+    linkframe::AppendLists(v, d, vars, dss);
+  }
+  linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 0, payload);
+  return DestroyConnection();
+}
+
+int Qz_TemplateComAdaptUdp::RecvAns(Qz_VariableList& vars, Qz_DatasetList& dss, int& receivedSize, int& more,
+                                    int timeout)
+{
+  receivedSize = 0;
+  more = 0;
+  vars.RemoveAll();
+  dss.RemoveAll();
+  Qz_Buffer message;
+  Qz_Result result;
+  if (int code = RecvPacket(message, timeout)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_NOTHING, kSource, __LINE__);
+    return (int)NoteFailure(result);
+  }
+  receivedSize = message.GetLength();
+  if (int code = TransToHost(message, vars, dss)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__);
+    return (int)NoteFailure(result);
+  }
+  more = m_more;
+  return 0;
+}
+
+int Qz_TemplateComAdaptUdp::RecvReq(Qz_VariableList& vars, Qz_DatasetList& dss)
+{
+  vars.RemoveAll();
+  dss.RemoveAll();
+  Qz_Buffer message;
+  Qz_Result result;
+  if (int code = RecvPacket(message, QZ_LINK_REQUEST_WAIT)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_NOTHING, kSource, __LINE__);
+    return (int)NoteFailure(result);
+  }
+  if (int code = TransToHost(message, vars, dss)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__);
+    return (int)NoteFailure(result);
+  }
+  return 0;
+}
+
+int Qz_TemplateComAdaptUdp::SendAns(const Qz_VariableList& vars, const Qz_DatasetList& dss, int& sentSize,
+                                    int more)
+{
+  sentSize = 0;
+  Qz_Result result;
+  if (!m_answerOpen) {
+    result.AddMsg(QZ_LINK_ERR_PROTOCOL_END, kSource, __LINE__, L"Protocol end");
+    return (int)NoteFailure(result);
+  }
+  m_answerOpen = more;
+  m_more = more;
+  Qz_Buffer message;
+  if (int code = TransToNetwork(message, vars, dss, 0)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__);
+    result.AddMsg(QZ_LINK_ERR_SEND_ANS, kSource, __LINE__);
+    return (int)NoteFailure(result);
+  }
+  if (int code = SendPacket(message)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_SEND_ANS, kSource, __LINE__);
+    return (int)NoteFailure(result);
+  }
+  sentSize = message.GetLength();
+  return 0;
+}
+
+int Qz_TemplateComAdaptUdp::SendFailAns(int errorCode, const Qz_WString& errorMsg, int& sentSize)
+{
+  Qz_VariableList vars;
+  Qz_DatasetList dss;
+  vars.AddStr(L"__ListenerNo__", m_pProvider ? m_pProvider->GetEnv(_LISTENER_ID) : Qz_WString());
+  vars.AddStr(L"__ReqNo__", m_pProvider ? m_pProvider->GetEnv(_REQUEST_ID) : Qz_WString());
+  vars.AddInt(L"ErrorCode", errorCode);
+  vars.AddStr(L"ErrorMsg", errorMsg);
+  return SendAns(vars, dss, sentSize, 0);
+}

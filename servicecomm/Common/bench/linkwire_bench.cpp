@@ -1,0 +1,186 @@
+// Benchmark of the TCP adaptor on loopback: N requests (default 1000), each
+// carrying a dataset of about 1 MB (as an XML stream) to a server that
+// answers with the same lists, as "XML" and as "BIN", next to a raw socket
+// echo of the same message bytes. One connection per request on every path.
+//   linkwire_bench.exe [requests]
+#include <winsock2.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QzLinkwire.h>
+
+namespace {
+
+double Now()
+{
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return (double)c.QuadPart / (double)f.QuadPart;
+}
+
+int BoundPort(intptr_t h)
+{
+  sockaddr_in a{};
+  int n = sizeof(a);
+  getsockname((SOCKET)h, (sockaddr*)&a, &n);
+  return ntohs(a.sin_port);
+}
+
+// About 1 MB of XML stream: rows of an id, a name and a note.
+void MakeDataset(Qz_DatasetList& dss, Qz_VariableList& vars)
+{
+  Qz_Dataset ds;
+  ds.SetId(L"orders");
+  ds.AddColumn(L"ID", QZ_COL_INT, 10);
+  ds.AddColumn(L"NAME", QZ_COL_STRING, 50);
+  ds.AddColumn(L"NOTE", QZ_COL_STRING, 200);
+  for (int r = 0;; ++r) {
+    int row = ds.AppendRow();
+    ds.SetColumn(row, 0, Qz_Variant(r));
+    wchar_t name[64], note[128];
+    swprintf(name, 64, L"customer %06d", r);
+    swprintf(note, 128, L"delivery note %d for order %d, packed and shipped", r * 7, r);
+    ds.SetColumn(row, 1, name);
+    ds.SetColumn(row, 2, note);
+    if (r % 256 == 255) {
+      Qz_DatasetList probe;
+      probe.AddDataset(ds);
+      Qz_Buffer b;
+      QzXmlStreamSave(b, nullptr, &probe, 65001);
+      if (b.GetLength() >= 1024 * 1024) break;
+    }
+  }
+  dss.AddDataset(ds);
+  vars.AddStr(L"svc", L"bench");
+}
+
+struct Figures {
+  double seconds = 0;
+  long long wireBytes = 0;  // one request message
+  int ok = 0;
+};
+
+Figures RunAdaptor(const wchar_t* type, int count, const Qz_VariableList& vars, const Qz_DatasetList& dss)
+{
+  Figures f;
+  Qz_Socket listen;
+  if (listen.Create(0, L"127.0.0.1", 16) != 0) return f;
+  const int port = BoundPort(listen.GetHandle());
+  std::thread server([&] {
+    for (int i = 0; i < count; ++i) {
+      Qz_WString peer;
+      const intptr_t h = listen.Accept(peer, 30);
+      if (h == -1) return;
+      Qz_TemplateComAdaptTcp a;  // one adaptor answers one request
+      a.SetPeerSocketHandle(h);
+      Qz_VariableList v;
+      Qz_DatasetList d;
+      int sent = 0;
+      if (a.RecvReq(v, d) == 0) a.SendAns(v, d, sent, 0);
+      a.DestroyConnection();
+    }
+  });
+  Qz_EnvProvider env;
+  Qz_Provider provider(&env);
+  env.SetEnvStr(_GROUP_NAME, L"bench");
+  env.SetEnvStr(_SERVICE_NAME, L"echo");
+  env.SetEnvStr(_SERVICE_TYPE, L"NORMAL");
+  Qz_TemplateComAdaptTcp client;
+  client.InitObject(&provider);
+  client.SetCP(65001);
+  client.SetStreamType(type);
+  Qz_Buffer message;
+  client.TransToNetwork(message, vars, dss, 0);
+  f.wireBytes = message.GetLength();
+  const double t0 = Now();
+  for (int i = 0; i < count; ++i) {
+    Qz_VariableList v(vars);
+    Qz_DatasetList d(dss);
+    if (client.SendReq(v, d, L"127.0.0.1", port, 30, 5, 0) == 0 && d.Count() == 1 &&
+        d.GetItem(0)->GetRowCount() == dss.GetItem(0)->GetRowCount())
+      ++f.ok;
+    client.SetStreamType(type);  // the answer's type becomes the client's
+  }
+  f.seconds = Now() - t0;
+  server.join();
+  return f;
+}
+
+Figures RunRaw(const Qz_Buffer& bytes, int count)
+{
+  Figures f;
+  f.wireBytes = bytes.GetLength();
+  Qz_Socket listen;
+  if (listen.Create(0, L"127.0.0.1", 16) != 0) return f;
+  const int port = BoundPort(listen.GetHandle());
+  const int n = bytes.GetLength();
+  std::thread server([&] {
+    std::vector<char> buf(n);
+    for (int i = 0; i < count; ++i) {
+      Qz_WString peer;
+      const intptr_t h = listen.Accept(peer, 30);
+      if (h == -1) return;
+      Qz_Socket s;
+      s.Attach(h);
+      if (s.RecvPacket(buf.data(), n, 30) == n) s.SendPacket(buf.data(), n);
+    }
+  });
+  std::vector<char> back(n);
+  const double t0 = Now();
+  for (int i = 0; i < count; ++i) {
+    Qz_Socket s;
+    if (s.Connect(L"127.0.0.1", port, 5, 30) == 0 && s.SendPacket(bytes.GetData(), n) == n &&
+        s.RecvPacket(back.data(), n, 30) == n)
+      ++f.ok;
+  }
+  f.seconds = Now() - t0;
+  server.join();
+  return f;
+}
+
+void Print(const char* what, const Figures& f, int count, double payloadMB)
+{
+  printf("%-22s %6d/%d ok  %8.2f s  %8.1f requests/s  %8.1f MB/s of dataset stream  (%lld bytes per request)\n",
+         what, f.ok, count, f.seconds, f.seconds > 0 ? count / f.seconds : 0.0,
+         f.seconds > 0 ? count * payloadMB / f.seconds : 0.0, f.wireBytes);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+  const int count = argc > 1 ? _wtoi(argv[1]) : 1000;
+  Qz_VariableList vars;
+  Qz_DatasetList dss;
+  MakeDataset(dss, vars);
+  Qz_Buffer xml;
+  QzXmlStreamSave(xml, &vars, &dss, 65001);
+  const double mb = xml.GetLength() / (1024.0 * 1024.0);
+  printf("dataset: %d rows, XML stream %d bytes (%.2f MB); each request is answered with the same lists\n",
+         dss.GetItem(0)->GetRowCount(), xml.GetLength(), mb);
+
+  const Figures x = RunAdaptor(L"XML", count, vars, dss);
+  Print("TCP adaptor, XML", x, count, mb);
+  const Figures b = RunAdaptor(L"BIN", count, vars, dss);
+  Print("TCP adaptor, BIN", b, count, mb);
+
+  Qz_EnvProvider env;
+  Qz_Provider provider(&env);
+  Qz_TemplateComAdaptTcp a;
+  a.InitObject(&provider);
+  a.SetCP(65001);
+  Qz_Buffer xmlMsg, binMsg;
+  a.TransToNetwork(xmlMsg, vars, dss, 0);
+  a.SetStreamType(L"BIN");
+  a.TransToNetwork(binMsg, vars, dss, 0);
+  Print("raw echo, XML bytes", RunRaw(xmlMsg, count), count, mb);
+  Print("raw echo, BIN bytes", RunRaw(binMsg, count), count, mb);
+  return x.ok == count && b.ok == count ? 0 : 1;
+}

@@ -1,0 +1,226 @@
+// The TCP template's server and client sides over loopback, and the peers
+// that stop answering.
+#include "link_test_util.h"
+
+namespace {
+
+// A server adaptor listening on a port of the system's choosing.
+struct Server {
+  Server()
+  {
+    e.env.SetEnvStr(_LISTEN_PORT, L"0");
+    a.InitObject(&e.provider);
+  }
+  int Listen()
+  {
+    if (a.OnLoadListen() != 0) return 0;
+    return BoundPort(a.GetListenSocket().GetHandle());
+  }
+  Env e;
+  Qz_TemplateComAdaptTcp a;
+};
+
+struct Client {
+  explicit Client(const wchar_t* service = L"svc")
+  {
+    e.env.SetEnvStr(_GROUP_NAME, L"grp");
+    e.env.SetEnvStr(_SERVICE_NAME, service);
+    e.env.SetEnvStr(_SERVICE_TYPE, L"NORMAL");
+    a.InitObject(&e.provider);
+  }
+  Env e;
+  Qz_TemplateComAdaptTcp a;
+};
+
+}  // namespace
+
+TEST(LinkTcp, OneRequestTwoAnswersAccumulatedThenProtocolEnd)
+{
+  for (const wchar_t* type : {L"XML", L"BIN"}) {
+    Server s;
+    const int port = s.Listen();
+    ASSERT_GT(port, 0);
+    int second = -1, third = -1;
+    std::wstring service, got;
+    std::thread server([&] {
+      intptr_t h = -1;
+      Qz_WString peer;
+      if (s.a.WaitConnection(h, peer) != 0) return;
+      Qz_VariableList v;
+      Qz_DatasetList d;
+      if (s.a.RecvReq(v, d) != 0) return;
+      service = s.e.provider.GetEnv(_SERVICE_NAME).GetString();
+      got = Text(v, L"q");
+      Qz_VariableList a1, a2;
+      a1.AddStr(L"first", L"one");
+      Qz_Dataset ds;
+      ds.SetId(L"rows");
+      a2.AddStr(L"second", L"two");
+      Qz_DatasetList d2;
+      d2.AddDataset(ds);
+      int sent = 0;
+      s.a.SendAns(a1, d, sent, 1);
+      second = s.a.SendAns(a2, d2, sent, 0);
+      third = s.a.SendAns(a2, d2, sent, 0);
+      s.a.DestroyConnection();
+    });
+    Client c;
+    c.a.SetStreamType(type);
+    Qz_VariableList v;
+    v.AddStr(L"q", L"question");
+    Qz_DatasetList d;
+    const int code = c.a.SendReq(v, d, L"127.0.0.1", port, 10, 1, 0);
+    server.join();
+    EXPECT_EQ(code, 0) << c.a.GetFailText().GetString();
+    EXPECT_EQ(got, L"question");
+    EXPECT_EQ(service, L"svc");
+    ASSERT_EQ(v.Count(), 2);
+    EXPECT_EQ(v.Id(0), L"first");
+    EXPECT_EQ(v.Id(1), L"second");
+    EXPECT_EQ(d.Count(), 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ((UINT)third, QZ_LINK_ERR_PROTOCOL_END);
+    EXPECT_EQ(s.e.handler.system, 1);
+    EXPECT_EQ(s.a.GetStreamType(), type);  // the server answered in the request's type
+    EXPECT_EQ(c.a.GetMoreFlag(), 0);
+  }
+}
+
+TEST(LinkTcp, FailAnswerCarriesIdsAndCode)
+{
+  Server s;
+  s.e.env.SetEnvStr(_LISTENER_ID, L"L7");
+  s.e.env.SetEnvStr(_REQUEST_ID, L"R9");
+  const int port = s.Listen();
+  std::thread server([&] {
+    intptr_t h;
+    Qz_WString peer;
+    Qz_VariableList v;
+    Qz_DatasetList d;
+    int sent = 0;
+    if (s.a.WaitConnection(h, peer) == 0 && s.a.RecvReq(v, d) == 0) s.a.SendFailAns(-5, L"no such service", sent);
+    s.a.DestroyConnection();
+  });
+  Client c;
+  Qz_VariableList v;
+  Qz_DatasetList d;
+  EXPECT_EQ(c.a.SendReq(v, d, L"127.0.0.1", port, 10, 1, 0), 0);
+  server.join();
+  EXPECT_EQ(Text(v, L"__ListenerNo__"), L"L7");
+  EXPECT_EQ(Text(v, L"__ReqNo__"), L"R9");
+  EXPECT_EQ(Text(v, L"ErrorCode"), L"-5");
+  EXPECT_EQ(Text(v, L"ErrorMsg"), L"no such service");
+}
+
+TEST(LinkTcp, ChunkBoundaryAt8187And8188)
+{
+  Server s;
+  const int port = s.Listen();
+  std::string heads[2];
+  std::thread server([&] {
+    for (int i = 0; i < 2; ++i) {
+      intptr_t h;
+      Qz_WString peer;
+      if (s.a.WaitConnection(h, peer) != 0) return;
+      // Read the raw bytes: chunk headers and chunks.
+      Qz_Socket& p = s.a.GetPeerSocket();
+      for (int more = 1; more;) {
+        char head[6] = {};
+        if (p.RecvPacket(head, 5, 5) != 5) return;
+        heads[i] += std::string(head) + ",";
+        std::string body(atoi(std::string(head, 4).c_str()), '\0');
+        if (p.RecvPacket(&body[0], (int)body.size(), 5) != (int)body.size()) return;
+        more = head[4] == '1';
+      }
+      p.Close();
+    }
+  });
+  for (int n : {8187, 8188}) {
+    Client c;
+    ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
+    std::string bytes(n, 'q');
+    EXPECT_EQ(c.a.SendPacket(Qz_Buffer(bytes.data(), n)), 0);
+    Qz_Buffer reply;
+    c.a.RecvPacket(reply, 5);  // waits for the server to close
+    c.a.DestroyConnection();
+  }
+  server.join();
+  EXPECT_EQ(heads[0], "81870,");
+  EXPECT_EQ(heads[1], "81871,00010,");
+
+  // An empty message is refused and nothing is sent.
+  Client c;
+  EXPECT_EQ((UINT)c.a.SendPacket(Qz_Buffer()), QZ_LINK_ERR_CLASS_OP);
+  EXPECT_NE(c.a.GetFailText().Find(L"SendPacket"), -1);
+}
+
+TEST(LinkTcp, ListenOnlyWithMonitorZeroAndMissingPortReported)
+{
+  Server s;
+  s.e.env.SetEnvStr(_MONITOR_PORT, L"0");
+  EXPECT_GT(s.Listen(), 0);
+  EXPECT_FALSE(s.a.GetMonitorSocket().IsOpen());
+  EXPECT_EQ(s.a.OnUnloadListen(), 0);
+  EXPECT_FALSE(s.a.GetListenSocket().IsOpen());
+
+  Env e;
+  Qz_TemplateComAdaptTcp a;
+  a.InitObject(&e.provider);
+  EXPECT_EQ((UINT)a.OnLoadListen(), QZ_LINK_ERR_ENV_MISSING);
+  EXPECT_EQ(e.handler.system, 1);
+  intptr_t h = 3;
+  Qz_WString peer;
+  EXPECT_EQ((UINT)a.WaitConnection(h, peer), QZ_LINK_ERR_CLASS_OP);
+  EXPECT_EQ(h, -1);
+}
+
+TEST(LinkTcp, DualWaitAcceptsOnTheMonitorPort)
+{
+  Server s;
+  // Both ports from the system: open the monitor socket by hand.
+  ASSERT_GT(s.Listen(), 0);
+  ASSERT_EQ(s.a.GetMonitorSocket().Create(0, L"127.0.0.1", 10), 0);
+  const int monitor = BoundPort(s.a.GetMonitorSocket().GetHandle());
+  Qz_Socket c;
+  ASSERT_EQ(c.Connect(L"127.0.0.1", monitor, 2, 5), 0);
+  intptr_t first = 9, second = 9;
+  Qz_WString a1, a2;
+  int which = 0;
+  EXPECT_EQ(s.a.WaitConnectionDual(first, second, a1, a2, which), 0);
+  EXPECT_EQ(which, 2);
+  EXPECT_EQ(first, -1);
+  EXPECT_NE(second, -1);
+  EXPECT_EQ(a2, L"127.0.0.1");
+  EXPECT_EQ(s.a.GetPeerSocket().GetHandle(), second);
+}
+
+TEST(LinkTcp, ConnectRefusedAndSilentServerGiveClearErrorsAndOnlyTheErrorVariables)
+{
+  // A port nobody listens on.
+  Qz_Socket probe;
+  ASSERT_EQ(probe.Create(0, L"127.0.0.1", 1), 0);
+  const int closed = BoundPort(probe.GetHandle());
+  probe.Close();
+  Client c;
+  Qz_VariableList v;
+  v.AddStr(L"q", L"1");
+  Qz_DatasetList d;
+  EXPECT_EQ((UINT)c.a.SendReq(v, d, L"127.0.0.1", closed, 1, 1, 0), QZ_LINK_ERR_CONNECT);
+  EXPECT_EQ(v.Count(), 2);
+  EXPECT_EQ(Text(v, L"ErrorCode"), std::to_wstring((int)QZ_LINK_ERR_CONNECT));
+  EXPECT_NE(Text(v, L"ErrorMsg").find(L"Connect"), std::wstring::npos);
+
+  // A server that takes the request and never answers: the answer wait ends.
+  Qz_Socket silent;
+  ASSERT_EQ(silent.Create(0, L"127.0.0.1", 4), 0);
+  const int port = BoundPort(silent.GetHandle());
+  Client c2;
+  Qz_VariableList v2;
+  v2.AddStr(L"q", L"1");
+  const DWORD t0 = GetTickCount();
+  EXPECT_EQ((UINT)c2.a.SendReq(v2, d, L"127.0.0.1", port, 1, 1, 0), QZ_LINK_ERR_CLASS_OP);
+  EXPECT_LT(GetTickCount() - t0, 5000u);
+  EXPECT_EQ(v2.Count(), 2);
+  EXPECT_NE(Text(v2, L"ErrorMsg").find(L"RecvPacket2"), std::wstring::npos);
+  EXPECT_FALSE(c2.a.GetPeerSocket().IsOpen());  // closed on the failure path too
+}

@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Checks of the business-service test server: its gateway URL rules, and its
+TCP face byte by byte through a plain socket."""
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bizsvc_server as bz  # noqa: E402
+
+
+def chunked(message):
+    out, offset = b"", 0
+    while True:
+        chunk = message[offset:offset + 8187]
+        offset += len(chunk)
+        more = 1 if offset < len(message) else 0
+        out += b"%04d%d" % (len(chunk), more) + chunk
+        if not more:
+            return out
+
+
+def read_answers(sock):
+    """Answers [(more flag, route, payload, chunk lengths)] until the last."""
+    answers = []
+    while True:
+        message, lengths = b"", []
+        while True:
+            head = bz.recv_exact(sock, 5)
+            lengths.append(int(head[:4]))
+            message += bz.recv_exact(sock, int(head[:4]))
+            if head[4:5] == b"0":
+                break
+        stype, more, parts, payload = bz.parse_message(message)
+        answers.append((more, ";".join(parts), payload, lengths))
+        if more == b"0":
+            return answers
+
+
+class Server:
+    def __enter__(self):
+        self.dir = tempfile.mkdtemp()
+        self.proc = subprocess.Popen([sys.executable, bz.__file__, "--port-file", self.dir + "/http",
+                                      "--tcp-port-file", self.dir + "/tcp"], stdout=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists(self.dir + "/http"):
+                break
+            time.sleep(0.05)
+        self.http = self.port("http")
+        self.tcp = self.port("tcp")
+        return self
+
+    def port(self, name):
+        with open(os.path.join(self.dir, name)) as f:
+            return int(f.read())
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(10)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def call(self, raw):
+        with socket.create_connection(("127.0.0.1", self.tcp), timeout=10) as s:
+            s.sendall(raw)
+            return read_answers(s)
+
+
+class UrlRules(unittest.TestCase):
+    def test_split_call(self):
+        cases = [
+            ("ASP", "default_svcs/dbm_svc_load_svc.asp", ("dbm_svc_load_svc", {}, False)),
+            ("ASP", "svc1.asp", ("svc1", {}, True)),
+            ("JSP", "default_service?service_id=a&name_filter=x%26y", ("a", {"name_filter": "x&y"}, False)),
+            ("JSP", "svc1.jsp", ("svc1", {}, True)),
+            ("SAP", "dbm_get_iolayout&target=a%20b", ("dbm_get_iolayout", {"target": "a b"}, None)),
+            ("C++", "svc1", ("svc1", {}, None)),
+        ]
+        for gateway, rest, want in cases:
+            self.assertEqual(want, bz.split_call(gateway, rest), rest)
+
+    def test_stream_round_trip(self):
+        body = bz.write_stream({"a": 1, "b": "x<&>"}, [bz.Dataset("d", [("c", "STRING", 9)], [["v"]])])
+        variables, datasets = bz.parse_stream(body)
+        self.assertEqual({"a": "1", "b": "x<&>"}, variables)
+        self.assertEqual([["v"]], datasets[0].rows)
+        with self.assertRaises(ValueError):
+            bz.parse_stream(b"<html/>")
+
+
+class TcpFace(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.__exit__()
+
+    def request(self, service, variables, stype="XML", route=None):
+        payload = bz.write_stream(variables)
+        return bz.build_message(route or "GRP;%s;NORMAL" % service, payload, 0, stype)
+
+    def test_echo_across_chunks(self):
+        for size in (100, 8187 - 40, 20000):
+            big = "x" * size
+            answers = self.server.call(chunked(self.request("echo", {"big": big})))
+            self.assertEqual(1, len(answers))
+            more, route, payload, lengths = answers[0]
+            self.assertEqual(b"0", more)
+            self.assertEqual("GRP;echo;NORMAL", route)
+            self.assertTrue(all(n <= 8187 for n in lengths))
+            self.assertEqual(big, bz.parse_stream(payload)[0]["big"])
+
+    def test_chunk_boundary(self):
+        # Messages of exactly 8187 and 8188 bytes: one full chunk, and one
+        # full chunk with a one-byte chunk behind it.
+        base = len(self.request("echo", {"pad": ""}))
+        for total in (8187, 8188):
+            msg = self.request("echo", {"pad": "p" * (total - base)})
+            self.assertEqual(total, len(msg))
+            raw = chunked(msg)
+            self.assertEqual(raw[:5], b"81871" if total == 8188 else b"81870")
+            answers = self.server.call(raw)
+            self.assertEqual("p" * (total - base), bz.parse_stream(answers[0][2])[0]["pad"])
+
+    def test_two_answers(self):
+        answers = self.server.call(chunked(self.request("multi", {})))
+        self.assertEqual([b"1", b"0"], [a[0] for a in answers])
+
+    def test_refusals_are_fail_answers(self):
+        cases = [
+            (self.request("echo", {}, "BIN"), "BIN not supported by the stand-in"),
+            (self.request("echo", {}, route="only;two"), "three parts"),
+        ]
+        good = self.request("echo", {})
+        cases.append((good[:10] + b"0000000999" + good[20:], "do not match"))
+        cases.append((good[:4] + b"00x0" + good[8:], "not decimal"))
+        for raw, text in cases:
+            answers = self.server.call(chunked(raw))
+            variables = bz.parse_stream(answers[0][2])[0]
+            self.assertEqual("-1", variables["ErrorCode"])
+            self.assertIn(text, variables["ErrorMsg"])
+            self.assertIn("__ListenerNo__", variables)
+            self.assertIn("__ReqNo__", variables)
+
+    def test_broken_chunk_header_closes(self):
+        with socket.create_connection(("127.0.0.1", self.server.tcp), timeout=10) as s:
+            s.sendall(b"12a40")
+            self.assertEqual(b"", s.recv(10))
+
+    def test_stored_sql_service_binds_variables(self):
+        url = "http://127.0.0.1:%d/cpp/svc_orders" % self.server.http
+        body = bz.write_stream({"id": "2 OR 1=1"})
+        with urllib.request.urlopen(urllib.request.Request(url, data=body), timeout=10) as r:
+            _, datasets = bz.parse_stream(r.read())
+        self.assertEqual([], datasets[0].rows)
+        body = bz.write_stream({"id": 2})
+        with urllib.request.urlopen(urllib.request.Request(url, data=body), timeout=10) as r:
+            _, datasets = bz.parse_stream(r.read())
+        self.assertEqual([["2", "second"]], datasets[0].rows)
+
+    def test_vqserver_face(self):
+        base = "http://127.0.0.1:%d/vq/grp1/" % self.server.http
+        with urllib.request.urlopen(base + "dbm_svc_get_svclist", timeout=10) as r:
+            self.assertEqual("application/octet-stream", r.headers["Content-Type"])
+            _, datasets = bz.parse_stream(r.read())
+        self.assertIn(["svc_orders"], datasets[0].rows)
+        ds = bz.Dataset("input", [("name", "STRING", 255)], [["svc_customers"]])
+        body = bz.write_stream({}, [ds])
+        req = urllib.request.Request(base + "dbm_svc_load_svc", data=body, headers={"Content-Type": "text/xml"})
+        with urllib.request.urlopen(req, timeout=10) as r:
+            variables, _ = bz.parse_stream(r.read())
+        self.assertEqual("SELECT name FROM customers", variables["source"])
+
+    def test_http_face_answers_too(self):
+        url = "http://127.0.0.1:%d/jsp/add.jsp" % self.server.http
+        body = bz.write_stream({"a": 4, "b": 5})
+        with urllib.request.urlopen(urllib.request.Request(url, data=body), timeout=10) as r:
+            self.assertEqual("9", bz.parse_stream(r.read())[0]["sum"])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,674 @@
+#!/usr/bin/env python3
+"""Business-service test server: the HTTP gateway face of the service adaptors.
+
+Listens on 127.0.0.1 only. Gateways by path prefix, one per programming type:
+  /asp/   ASP:          default_svcs/<id>.asp, user services <id>.asp
+  /jsp/   JSP:          default_service?service_id=<id>, user services <id>.jsp
+  /sap/   SAP:          <id> (query values after "&")
+  /cpp/   C++ and others: default_service?service_id=<id>, user services <id>
+  /jspnx/ JSP (no ext): <id> (query values after "&")
+  /vq/<group>/ the platform server: GET or POST <service>
+Bodies are XML streams (root/params/param, root/dataset). Control URLs for the
+tests: GET /__last (the last request: "METHOD PATH" line, then the body),
+POST /__failnext?n=N (the next N calls answer with an error page),
+GET /__status/<code>, /__redirect/same|other, /__slow/<seconds>.
+
+TCP face (--tcp-port-file): one request per connection in the communication
+library's framing, answered in XML; the route's second part names the service
+("multi" answers twice). BIN requests get a fail answer.
+
+Usage: bizsvc_server.py [--port N] [--port-file PATH] [--tls-cert PEM --tls-port-file PATH]
+                        [--tcp-port-file PATH]
+"""
+import argparse
+import os
+import socket
+import sqlite3
+import sys
+import threading
+import time
+import urllib.parse
+import xml.etree.ElementTree as ET
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from xml.sax.saxutils import escape, quoteattr
+
+GATEWAYS = {"asp": "ASP", "jsp": "JSP", "sap": "SAP", "cpp": "C++", "jspnx": "JSP (no ext)"}
+
+
+# ---------------------------------------------------------------------------
+# XML stream
+# ---------------------------------------------------------------------------
+
+class Dataset:
+    def __init__(self, ds_id, columns=None, rows=None):
+        self.id = ds_id
+        self.columns = list(columns or [])  # (id, type, size)
+        self.rows = [list(r) for r in (rows or [])]
+
+    def to_xml(self, io=None):
+        attrs = " id=%s" % quoteattr(self.id)
+        if io is not None:
+            attrs += " io=%s" % quoteattr(io)
+        out = ["<dataset%s>" % attrs]
+        for cid, ctype, size in self.columns:
+            out.append("<colinfo id=%s type=%s size=\"%d\"/>" % (quoteattr(cid), quoteattr(ctype), size))
+        for row in self.rows:
+            out.append("<record>")
+            for (cid, _, _), value in zip(self.columns, row):
+                out.append("<%s>%s</%s>" % (cid, escape(str(value)), cid))
+            out.append("</record>")
+        out.append("</dataset>")
+        return "".join(out)
+
+
+def parse_stream(body):
+    """Answers (variables, datasets) or raises ValueError."""
+    if not body.strip():
+        return {}, []
+    try:
+        root = ET.fromstring(body)
+    except ET.ParseError as e:
+        raise ValueError("not XML: %s" % e)
+    if root.tag != "root":
+        raise ValueError("not a stream")
+    variables = {}
+    datasets = []
+    for child in root:
+        if child.tag == "params":
+            for p in child:
+                if p.tag == "param" and p.get("id"):
+                    variables[p.get("id")] = p.text or ""
+        elif child.tag == "dataset":
+            cols = [(c.get("id"), c.get("type", "STRING"), int(c.get("size", "255") or 255))
+                    for c in child if c.tag == "colinfo"]
+            rows = []
+            for rec in child:
+                if rec.tag != "record":
+                    continue
+                cells = {}
+                for cell in rec:
+                    cells[cell.get("id") if cell.tag == "col" else cell.tag] = cell.text or ""
+                rows.append([cells.get(c[0], "") for c in cols])
+            datasets.append(Dataset(child.get("id", ""), cols, rows))
+    return variables, datasets
+
+
+def write_stream(variables, datasets=()):
+    out = ['<?xml version="1.0" encoding="UTF-8"?>', "<root><params>"]
+    for name, value in variables.items():
+        vtype = "int" if isinstance(value, int) else "string"
+        out.append("<param id=%s type=\"%s\">%s</param>" % (quoteattr(name), vtype, escape(str(value))))
+    out.append("</params>")
+    for ds in datasets:
+        out.append(ds.to_xml())
+    out.append("</root>")
+    return "".join(out).encode("utf-8")
+
+
+# ---------------------------------------------------------------------------
+# The service store
+# ---------------------------------------------------------------------------
+
+class Store:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.services = {
+            "svc_orders": "SELECT id, name FROM orders WHERE id = :id",
+            "svc_customers": "SELECT name FROM customers",
+            "svc_report": "int main() { return 0; }",
+        }
+        self.db = sqlite3.connect(":memory:", check_same_thread=False)
+        self.db.executescript(
+            "CREATE TABLE orders(id INTEGER PRIMARY KEY, name TEXT, amount REAL);"
+            "INSERT INTO orders VALUES (1, 'first', 10.5), (2, 'second', 20);"
+            "CREATE TABLE customers(name TEXT);"
+            "CREATE INDEX orders_name ON orders(name);")
+
+    def svc_list(self, name_filter):
+        with self.lock:
+            names = sorted(n for n in self.services if name_filter in n)
+        return Dataset("svclist", [("name", "STRING", 255)], [[n] for n in names])
+
+    def is_sql_service(self, name):
+        with self.lock:
+            source = self.services.get(name, "")
+        return source.lstrip().split(" ", 1)[0].upper() in ("SELECT", "INSERT", "UPDATE", "DELETE")
+
+    def run_sql_service(self, name, variables):
+        # ":name" markers are bound parameters, never text put into the SQL.
+        with self.lock:
+            sql = self.services[name]
+            cur = self.db.execute(sql, dict(variables))
+            cols = [d[0] for d in (cur.description or [])]
+            rows = cur.fetchall()
+        return Dataset("result", [(c, "STRING", 255) for c in cols], rows)
+
+    def exec_sql(self, sql):
+        with self.lock:
+            cur = self.db.execute(sql)
+            cols = [d[0] for d in (cur.description or [])]
+            rows = cur.fetchall()
+        return Dataset("result", [(c, "STRING", 255) for c in cols], rows)
+
+
+STORE = Store()
+
+CANNED = {
+    "bw_cube_list": ("cubes", "cube", ["SALES", "STOCK"]),
+    "bw_dim_list": ("dimensions", "dimension", ["TIME", "REGION"]),
+    "bw_measure_list": ("measures", "measure", ["AMOUNT", "COUNT"]),
+    "bw_member_list": ("members", "member", ["2025", "2026"]),
+    "bw_variable_list": ("variables", "variable", ["V_YEAR"]),
+    "bw_cat_list": ("catalogs", "catalog", ["MAIN"]),
+    "bw_property_list": ("properties", "property", ["KEY", "TEXT"]),
+    "bw_hry_list": ("hierarchies", "hierarchy", ["H_REGION"]),
+    "bw_level_list": ("levels", "level", ["L01", "L02"]),
+    "r3_func_list": ("functions", "function", ["BAPI_ORDER_GET"]),
+    "r3_param_list": ("params", "param", ["ORDER_ID", "RETURN"]),
+    "dbm_svc_get_schemalist": ("schemas", "schema", ["main"]),
+    "dbm_svc_get_plan": ("plan", "step", ["SCAN orders"]),
+    "dbm_svc_get_msg": ("messages", "message", ["ready"]),
+}
+
+
+def run_service(service_id, variables, datasets, gateway):
+    """Answers (status, content type, body bytes)."""
+    answer = {"ErrorCode": 0, "ErrorMsg": "", "__service__": service_id, "__gateway__": gateway}
+    out = []
+    if service_id == "dbm_svc_get_svclist":
+        out.append(STORE.svc_list(variables.get("name_filter", "")))
+    elif service_id == "dbm_svc_load_svc":
+        name = variables.get("name", "")
+        with STORE.lock:
+            source = STORE.services.get(name)
+        if source is None:
+            answer.update(ErrorCode=-1, ErrorMsg="Service %s does not exist." % name)
+        else:
+            answer["source"] = source
+    elif service_id == "dbm_svc_save_svc":
+        with STORE.lock:
+            STORE.services[variables.get("name", "")] = variables.get("source", "")
+    elif service_id == "dbm_svc_delete_svc":
+        with STORE.lock:
+            existed = STORE.services.pop(variables.get("name", ""), None) is not None
+        if not existed:
+            answer.update(ErrorCode=-1, ErrorMsg="Service %s does not exist." % variables.get("name", ""))
+    elif service_id in ("dbm_svc_get_tablelist", "dbm_svc_get_collist", "dbm_svc_get_idxlist"):
+        sql = {"dbm_svc_get_tablelist": "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+               "dbm_svc_get_collist": "SELECT name, type FROM pragma_table_info(:table)",
+               "dbm_svc_get_idxlist": "SELECT name FROM pragma_index_list(:table)"}[service_id]
+        with STORE.lock:
+            cur = STORE.db.execute(sql, {"table": variables.get("table", "")})
+            cols = [d[0] for d in cur.description]
+            rows = cur.fetchall()
+        out.append(Dataset("list", [(c, "STRING", 255) for c in cols], rows))
+    elif service_id == "dbm_svc_get_varinfo":
+        out.append(Dataset("varinfo", [("name", "STRING", 255), ("type", "STRING", 32)],
+                           [["id", "INTEGER"]]))
+    elif service_id == "dbm_svc_exec_sql":
+        try:
+            out.append(STORE.exec_sql(variables.get("sql", "")))
+        except sqlite3.Error as e:
+            answer.update(ErrorCode=-1, ErrorMsg=str(e))
+    elif service_id == "dbm_svc_compile":
+        answer["COMPILE_MSG"] = "Compiled %s: 0 error(s)." % variables.get("name", "")
+    elif service_id in CANNED:
+        ds_id, col, values = CANNED[service_id]
+        out.append(Dataset(ds_id, [(col, "STRING", 255)], [[v] for v in values]))
+    elif STORE.is_sql_service(service_id):
+        try:
+            out.append(STORE.run_sql_service(service_id, variables))
+        except sqlite3.Error as e:
+            answer.update(ErrorCode=-1, ErrorMsg=str(e))
+    elif service_id == "echo":
+        answer.update({k: v for k, v in variables.items() if k not in answer})
+        out.extend(datasets)
+    elif service_id == "add":
+        try:
+            answer["sum"] = int(variables.get("a", "0")) + int(variables.get("b", "0"))
+        except ValueError:
+            answer.update(ErrorCode=-1, ErrorMsg="a and b must be numbers")
+    else:
+        answer.update(ErrorCode=-1, ErrorMsg="Unknown service %s" % service_id)
+    return 200, "text/xml; charset=utf-8", write_stream(answer, out)
+
+
+def layout_answer(target, gateway):
+    sap = gateway == "SAP"
+    root, members = ("root", "params") if sap else ("class2", "member_var")
+    if target == "empty":
+        return "<%s/>" % root
+    ins = [Dataset("in1", [("id", "INT", 10)], []), Dataset("in2", [("name", "STRING", 50)], [])]
+    outs = [Dataset("out1", [("id", "INT", 10), ("total", "DECIMAL", 18)], [])]
+    parts = ['<?xml version="1.0" encoding="UTF-8"?>', "<%s>" % root, "<%s>" % members,
+             '<var id="target">%s</var>' % escape(target), '<var id="gateway">%s</var>' % escape(gateway),
+             "<var>no id</var>", "</%s>" % members,
+             ins[0].to_xml("input"), outs[0].to_xml("output"), ins[1].to_xml("INPUT"), "</%s>" % root]
+    return "".join(parts)
+
+
+# ---------------------------------------------------------------------------
+# Error pages
+# ---------------------------------------------------------------------------
+
+JSP_500 = """<html><head><title>Apache Tomcat - Error report</title></head>
+<body><h1>HTTP Status 500 - </h1><p><b>exception</b></p>
+<pre>first trace line</pre>
+<p><b>root cause</b></p>
+<pre>java.lang.NullPointerException: order &lt;42&gt; &amp; more</pre>
+</body></html>"""
+
+JSP_500_NO_PRE = "<html><body><h1>Internal error</h1></body></html>"
+
+ASP_500 = """<html><head><title>The page cannot be displayed</title></head>
+<body><h2>HTTP 500.100 - Internal server error</h2>
+<ul>
+<li>Technical information</li>
+<li>오류 형식:</li>
+<li>Microsoft VBScript runtime (0x800A000D)</li>
+<li><b>Type mismatch:</b> &apos;CInt&apos;</li>
+<li>/default_svcs/broken.asp, line 12</li>
+</ul>
+</body></html>"""
+
+ASP_500_BODY_ONLY = "<html><body>Service down for maintenance<p>later</p></body></html>"
+
+
+
+# ---------------------------------------------------------------------------
+# TCP face: the message framing of the communication library
+# ---------------------------------------------------------------------------
+# A message: 3 bytes stream type ("XML"/"BIN"), 1 byte more flag, 6 digits
+# route length, 10 digits payload length, the route "GROUP;SERVICE;TYPE" and
+# the payload. Over TCP it travels in chunks of at most 8187 bytes, each led by
+# 4 digits of length and 1 digit that is 1 while more chunks follow.
+
+CHUNK = 8187
+MAX_MESSAGE = 64 * 1024 * 1024
+TCP_TIMEOUT = 30
+
+
+class FrameError(Exception):
+    pass
+
+
+def recv_exact(conn, n):
+    data = bytearray()
+    while len(data) < n:
+        part = conn.recv(n - len(data))
+        if not part:
+            raise FrameError("connection closed after %d of %d bytes" % (len(data), n))
+        data += part
+    return bytes(data)
+
+
+def recv_message(conn):
+    message = bytearray()
+    while True:
+        head = recv_exact(conn, 5)
+        if not head.isdigit():
+            raise FrameError("bad chunk header %r" % head)
+        length, more = int(head[:4]), head[4:5]
+        if more not in (b"0", b"1"):
+            raise FrameError("bad chunk flag %r" % more)
+        if len(message) + length > MAX_MESSAGE:
+            raise FrameError("message too large")
+        message += recv_exact(conn, length)
+        if more == b"0":
+            return bytes(message)
+
+
+def send_message(conn, message):
+    offset = 0
+    while True:
+        chunk = message[offset:offset + CHUNK]
+        offset += len(chunk)
+        more = 1 if offset < len(message) else 0
+        conn.sendall(b"%04d%d" % (len(chunk), more) + chunk)
+        if not more:
+            return
+
+
+def parse_message(message):
+    if len(message) < 20:
+        raise FrameError("message shorter than its header")
+    stype, more = message[:3].decode("ascii", "replace"), message[3:4]
+    rlen, plen = message[4:10], message[10:20]
+    if not (rlen.isdigit() and plen.isdigit()):
+        raise FrameError("header lengths are not decimal")
+    rlen, plen = int(rlen), int(plen)
+    if 20 + rlen + plen != len(message):
+        raise FrameError("header lengths do not match the message (%d + %d + 20 != %d)" % (rlen, plen, len(message)))
+    route = message[20:20 + rlen].decode("latin-1")
+    parts = split_route(route)
+    if len(parts) != 3:
+        raise FrameError("route %r does not have three parts" % route)
+    return stype, more, parts, message[20 + rlen:]
+
+
+def split_route(route):
+    parts, cur, i = [], "", 0
+    while i < len(route):
+        c = route[i]
+        if c == "\\" and i + 1 < len(route):
+            cur += route[i + 1]
+            i += 2
+            continue
+        if c == ";":
+            parts.append(cur)
+            cur = ""
+        else:
+            cur += c
+        i += 1
+    parts.append(cur)
+    return parts
+
+
+def build_message(route, payload, more=0, stype="XML"):
+    r = route.encode("latin-1", "replace")
+    return b"%s%d%06d%010d" % (stype.encode("ascii"), more, len(r), len(payload)) + r + payload
+
+
+def fail_answer(code, msg, listener=0, request=0):
+    return write_stream({"__ListenerNo__": listener, "__ReqNo__": request, "ErrorCode": code, "ErrorMsg": msg})
+
+
+class TcpFace:
+    def __init__(self, port=0):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", port))
+        self.sock.listen(16)
+        self.port = self.sock.getsockname()[1]
+        self.requests = 0
+
+    def serve_forever(self):
+        while True:
+            conn, _ = self.sock.accept()
+            threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
+
+    def serve(self, conn):
+        conn.settimeout(TCP_TIMEOUT)
+        with conn:
+            try:
+                message = recv_message(conn)
+            except (FrameError, OSError):
+                return
+            self.requests += 1
+            route = "empty;empty;NORMAL"
+            try:
+                stype, _, parts, payload = parse_message(message)
+                route = ";".join(p.replace("\\", "\\\\").replace(";", "\\;") for p in parts)
+                if stype.upper() == "BIN":
+                    raise FrameError("BIN not supported by the stand-in")
+                if stype.upper() != "XML":
+                    raise FrameError("unknown stream type %r" % stype)
+                variables, datasets = parse_stream(payload)
+            except (FrameError, ValueError) as e:
+                try:
+                    send_message(conn, build_message(route, fail_answer(-1, str(e), 0, self.requests)))
+                except OSError:
+                    pass
+                return
+            service = parts[1]
+            answers = []
+            if service == "multi":
+                # Two answers that the client accumulates.
+                answers.append(write_stream({"part": 1}, [Dataset("first", [("n", "INT", 10)], [[1]])]))
+                answers.append(write_stream({"ErrorCode": 0, "ErrorMsg": "", "last": 1},
+                                            [Dataset("second", [("n", "INT", 10)], [[2]])]))
+            elif service == "fx_silent":
+                time.sleep(TCP_TIMEOUT)
+                return
+            else:
+                answers.append(run_service(service, variables, datasets, "TCP")[2])
+            try:
+                for i, body in enumerate(answers):
+                    send_message(conn, build_message(route, body, 1 if i + 1 < len(answers) else 0))
+            except OSError:
+                pass
+
+# ---------------------------------------------------------------------------
+# HTTP face
+# ---------------------------------------------------------------------------
+
+class State:
+    lock = threading.Lock()
+    last = (b"", b"")
+    fail_next = 0
+
+
+def split_call(gateway_type, rest):
+    """Answers (service id, query dict, user call) from the path after the gateway prefix."""
+    path, _, query = rest.partition("?")
+    params = {}
+    if query:
+        params = {k: v[0] for k, v in urllib.parse.parse_qs(query, keep_blank_values=True).items()}
+    # SAP and "JSP (no ext)" gateways carry their values after "&" in the path.
+    path_parts = path.split("&")
+    path = urllib.parse.unquote(path_parts[0])
+    for extra in path_parts[1:]:
+        k, _, v = extra.partition("=")
+        params[urllib.parse.unquote(k)] = urllib.parse.unquote(v)
+    if path == "default_service" and "service_id" in params:
+        return params.pop("service_id"), params, False
+    if path.startswith("default_svcs/") and path.endswith(".asp"):
+        return path[len("default_svcs/"):-4], params, False
+    for ext in (".asp", ".jsp"):
+        if path.endswith(ext):
+            return path[:-len(ext)], params, True
+    return path, params, None
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "BizSvc/1.0"
+
+    def log_message(self, fmt, *args):
+        if os.environ.get("BIZSVC_VERBOSE"):
+            sys.stderr.write("bizsvc: " + fmt % args + "\n")
+
+    def send(self, status, ctype, body, reason=None, extra=()):
+        self.send_response(status, reason)
+        if ctype:
+            self.send_header("Content-Type", ctype)
+        for k, v in extra:
+            self.send_header(k, v)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def read_body(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(n) if n > 0 else b""
+
+    def do_GET(self):
+        self.handle_any(b"")
+
+    def do_POST(self):
+        self.handle_any(self.read_body())
+
+    def handle_any(self, body):
+        path = self.path
+        if path.startswith("/__"):
+            return self.control(path, body)
+        with State.lock:
+            State.last = (("%s %s" % (self.command, path)).encode("utf-8"), body)
+        prefix, _, rest = path.lstrip("/").partition("/")
+        if prefix == "vq":
+            return self.vqserver(rest, body)
+        gateway = GATEWAYS.get(prefix)
+        if gateway is None:
+            return self.send(404, "text/html", b"<html><body>No such gateway</body></html>", "Not Found")
+        service_id, params, user = split_call(gateway, rest)
+        with State.lock:
+            failing = State.fail_next > 0
+            if failing:
+                State.fail_next -= 1
+        if failing:
+            page = JSP_500 if gateway == "JSP" else ASP_500
+            return self.send(500, "text/html", page.encode("utf-8"), "Internal Server Error")
+        if service_id.startswith("fx_"):
+            return self.fixture(service_id)
+        if service_id == "dbm_get_iolayout":
+            return self.send(200, "text/xml; charset=utf-8",
+                             layout_answer(params.get("target", ""), gateway).encode("utf-8"))
+        try:
+            variables, datasets = parse_stream(body)
+        except ValueError as e:
+            return self.send(400, "text/html", ("<html><body><pre>%s</pre></body></html>" % escape(str(e))).encode(),
+                             "Bad Request")
+        for k, v in params.items():
+            variables.setdefault(k, v)
+        status, ctype, answer = run_service(service_id, variables, datasets, gateway)
+        self.send(status, ctype, answer)
+
+    def vqserver(self, rest, body):
+        # The platform server: GET <group URL><service> without a body, POST
+        # <group URL>dbm_svc_load_svc with the dataset "input" holding "name".
+        group, _, service = rest.partition("/")
+        service = urllib.parse.unquote(service.partition("?")[0])
+        if not group or not service:
+            return self.send(404, "text/plain", b"no group or service", "Not Found")
+        try:
+            variables, datasets = parse_stream(body)
+        except ValueError as e:
+            return self.send(400, "text/plain", str(e).encode(), "Bad Request")
+        for ds in datasets:
+            if ds.id == "input" and ds.rows:
+                for (cid, _, _), value in zip(ds.columns, ds.rows[0]):
+                    variables.setdefault(cid, value)
+        status, ctype, answer = run_service(service, variables, datasets, "VqServer")
+        self.send(status, "application/octet-stream", answer)
+
+    def fixture(self, name):
+        if name == "fx_jsp500":
+            return self.send(500, "text/html", JSP_500.encode("utf-8"), "Internal Server Error")
+        if name == "fx_jsp500_nopre":
+            return self.send(500, "text/html", JSP_500_NO_PRE.encode("utf-8"), "Internal Server Error")
+        if name == "fx_asp500":
+            return self.send(500, "text/html; charset=utf-8", ASP_500.encode("utf-8"), "Internal Server Error")
+        if name == "fx_asp500_body":
+            return self.send(500, "text/html", ASP_500_BODY_ONLY.encode("utf-8"), "Internal Server Error")
+        if name == "fx_notpage":
+            return self.send(502, "text/plain", b"gateway broke", "Bad Gateway")
+        if name == "fx_empty":
+            return self.send(200, "text/xml", b"")
+        if name == "fx_text200":
+            return self.send(200, "text/plain", b"this is not a stream")
+        if name == "fx_short":
+            # Declares more than it sends, then closes.
+            self.send_response(200)
+            self.send_header("Content-Type", "text/xml")
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(write_stream({"ErrorCode": 0})[:60])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_WR)
+            return
+        if name == "fx_long":
+            # Declares less than the stream it sends.
+            body = write_stream({"ErrorCode": 0, "pad": "x" * 200})
+            self.send_response(200)
+            self.send_header("Content-Type", "text/xml")
+            self.send_header("Content-Length", str(len(body) // 2))
+            self.end_headers()
+            self.wfile.write(body)
+            self.close_connection = True
+            return
+        if name == "fx_chunkcut":
+            # A chunked answer that stops inside its first chunk.
+            body = write_stream({"ErrorCode": 0, "pad": "x" * 200})
+            self.send_response(200)
+            self.send_header("Content-Type", "text/xml")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.wfile.write(b"%x\r\n" % len(body) + body[:len(body) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_WR)
+            return
+        if name == "fx_close":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        if name == "fx_hang":
+            time.sleep(20)
+            return self.send(200, "text/xml", write_stream({"ErrorCode": 0}))
+        return self.send(404, "text/html", b"<html><body><pre>No such fixture</pre></body></html>", "Not Found")
+
+    def control(self, path, body):
+        route, _, query = path.partition("?")
+        params = urllib.parse.parse_qs(query)
+        if route == "/__last":
+            with State.lock:
+                line, last_body = State.last
+            return self.send(200, "application/octet-stream", line + b"\n" + last_body)
+        if route == "/__failnext":
+            with State.lock:
+                State.fail_next = int(params.get("n", ["1"])[0])
+            return self.send(200, "text/plain", b"ok")
+        if route.startswith("/__status/"):
+            code = int(route.rsplit("/", 1)[1])
+            return self.send(code, "text/plain", ("status %d" % code).encode(), "Fixture")
+        if route == "/__echo":
+            with State.lock:
+                State.last = (("%s %s" % (self.command, path)).encode("utf-8"), body)
+            ctype = self.headers.get("Content-Type", "")
+            return self.send(200, "application/octet-stream", body, extra=(("X-Request-Type", ctype),
+                             ("X-User-Agent", self.headers.get("User-Agent", ""))))
+        if route == "/__redirect/same":
+            return self.send(302, "text/plain", b"moved", extra=(("Location", "/__status/200"),))
+        if route == "/__redirect/other":
+            return self.send(302, "text/plain", b"moved",
+                             extra=(("Location", "http://localhost:%d/__status/200" % self.server.server_port),))
+        if route.startswith("/__slow/"):
+            time.sleep(float(route.rsplit("/", 1)[1]))
+            return self.send(200, "text/plain", b"late")
+        return self.send(404, "text/plain", b"no such control")
+
+
+def write_port(path, port):
+    if path:
+        tmp = path + ".tmp"
+        with open(tmp, "w") as f:
+            f.write("%d\n" % port)
+        os.replace(tmp, path)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--port", type=int, default=int(os.environ.get("QZ_BIZSVC_HTTP", "0")))
+    ap.add_argument("--port-file")
+    ap.add_argument("--tls-cert", help="certificate and key (PEM) of an optional TLS face")
+    ap.add_argument("--tls-port-file")
+    ap.add_argument("--tcp-port", type=int, default=int(os.environ.get("QZ_BIZSVC_TCP", "0")))
+    ap.add_argument("--tcp-port-file")
+    args = ap.parse_args()
+    if args.tcp_port_file or args.tcp_port:
+        tcp = TcpFace(args.tcp_port)
+        threading.Thread(target=tcp.serve_forever, daemon=True).start()
+        write_port(args.tcp_port_file, tcp.port)
+    if args.tls_cert:
+        import ssl
+        tls = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        tls.daemon_threads = True
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(args.tls_cert)
+        tls.socket = ctx.wrap_socket(tls.socket, server_side=True)
+        threading.Thread(target=tls.serve_forever, daemon=True).start()
+        write_port(args.tls_port_file, tls.server_address[1])
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    port = server.server_address[1]
+    write_port(args.port_file, port)
+    print("bizsvc: HTTP on 127.0.0.1:%d" % port, flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
