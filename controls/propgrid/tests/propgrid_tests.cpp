@@ -528,6 +528,15 @@ TEST_F(PropGrid, Screenshot) {
   grid.SetPropertySort(TK_SORT_ALPHABETICAL);
   vqtest::PumpFor(100);
   EXPECT_TRUE(vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"propgrid_alphabetical.png"));
+  // The colour list open under its row.
+  grid.SetPropertySort(TK_SORT_CATEGORIZED);
+  CXTPPropertyGridItem* colour = cat->GetChildren()->GetAt(5);
+  colour->Select();
+  colour->OnInplaceButtonDown();
+  vqtest::PumpFor(100);
+  EXPECT_TRUE(grid.GetGridView().GetInplaceList().IsOpen());
+  EXPECT_TRUE(vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"propgrid_colourlist.png"));
+  grid.GetGridView().GetInplaceList().Close();
 }
 
 }  // namespace

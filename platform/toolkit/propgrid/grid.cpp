@@ -569,16 +569,11 @@ LRESULT CTkPropertyGridView::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_DRAWITEM: {
       auto* dis = (DRAWITEMSTRUCT*)lParam;
-      if (dis->hwndItem == m_list.GetSafeHwnd() && m_pSelected && (int)dis->itemID >= 0) {
-        CXTPPropertyGridItemConstraint* c = m_pSelected->GetConstraints()->GetAt((int)dis->itemID);
-        if (c) {
-          CDC* dc = CDC::FromHandle(dis->hDC);
-          HGDIOBJ old = ::SelectObject(dis->hDC, m_font.GetSafeHandle());
-          m_pSelected->OnDrawItemConstraint(dc, c, CRect(dis->rcItem), (dis->itemState & ODS_SELECTED) != 0);
-          ::SelectObject(dis->hDC, old);
-        }
+      if (dis->hwndItem == m_list.GetSafeHwnd()) {
+        m_list.DrawEntry(dis);
+        return TRUE;
       }
-      return TRUE;
+      break;
     }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:

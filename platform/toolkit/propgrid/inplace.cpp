@@ -32,8 +32,10 @@ void CXTPPropertyGridInplaceEdit::Create(CXTPPropertyGridItem* item, CRect rect)
   view->SetActiveEdit(this);
   SetFont(view->GetItemFont(), FALSE);
   SetWindowText(m_strValue);
+  // The edit covers the cell from its left edge; its text keeps a margin.
+  SendMessage(EM_SETMARGINS, EC_LEFTMARGIN, MAKELPARAM(2, 0));
   CRect r = rect;
-  r.DeflateRect(3, multi ? 1 : (rect.Height() - 16 > 0 ? (rect.Height() - 16) / 2 : 0), 0, 0);
+  r.DeflateRect(1, multi ? 1 : (rect.Height() - 16 > 0 ? (rect.Height() - 16) / 2 : 0), 0, 0);
   SetWindowPos(&CWnd::wndTop, r.left, r.top, r.Width(), r.Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
   SetModify(FALSE);
 }
@@ -357,6 +359,25 @@ void CTkInplaceList::Pick(int index) {
     e->SetWindowText(item->GetValue());
     e->SetSel(0, -1);
   }
+}
+
+void CTkInplaceList::DrawEntry(const DRAWITEMSTRUCT* dis) {
+  if (!m_pItem || (int)dis->itemID < 0) return;
+  CXTPPropertyGridItemConstraint* c = m_pItem->GetConstraints()->GetAt((int)dis->itemID);
+  CTkPropertyGridView* view = m_pItem->GetGridView();
+  if (!c || !view) return;
+  HGDIOBJ old = ::SelectObject(dis->hDC, view->GetItemFont()->GetSafeHandle());
+  m_pItem->OnDrawItemConstraint(CDC::FromHandle(dis->hDC), c, CRect(dis->rcItem), (dis->itemState & ODS_SELECTED) != 0);
+  ::SelectObject(dis->hDC, old);
+}
+
+BOOL CTkInplaceList::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_DRAWITEM) {
+    DrawEntry((const DRAWITEMSTRUCT*)lParam);
+    if (result) *result = TRUE;
+    return TRUE;
+  }
+  return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
 LRESULT CTkInplaceList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -154,6 +154,9 @@ class TK_API CTkInplaceList : public CWnd {
   // Chooses entry i as if the user clicked it (commits).
   void Pick(int index);
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Draws an entry through the item (the owner reflects WM_DRAWITEM here).
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  void DrawEntry(const DRAWITEMSTRUCT* dis);
 
  private:
   CXTPPropertyGridItem* m_pItem = nullptr;
