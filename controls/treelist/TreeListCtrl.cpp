@@ -50,13 +50,15 @@ BEGIN_MESSAGE_MAP(CTreeListCtrl, CWnd)
   ON_WM_KILLFOCUS()
   ON_WM_DESTROY()
   ON_WM_CANCELMODE()
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CTreeListCtrl::CTreeListCtrl()
     : m_dwStyle(0), m_dwState(CTRLSTATE_BUFFERED), m_pHeader(nullptr), m_pTip(nullptr), m_pImageList(nullptr), m_iSelCol(-1),
       m_nItemHeight(20), m_pRootItem(nullptr), m_pFocusItem(nullptr), m_iModifyCol(-1), m_pModifyItem(nullptr),
       m_pTargetItem(nullptr), m_pHoverItem(nullptr), m_nWheelRest(0), m_pStaticCtrl(nullptr), m_pEditCtrl(nullptr),
-      m_pComboCtrl(nullptr), m_pUpdateItem(nullptr) {
+      m_pComboCtrl(nullptr), m_pUpdateItem(nullptr), m_pDragWnd(nullptr), m_pDropWnd(nullptr), m_ptOffset(-160, -160),
+      m_pTargetCtrl(nullptr), m_nHoverRow(-1) {
   for (int i = 0; i < 19; i++) m_crColors[i] = kDefaultColors[i];
   if (!RegisterTreeListClass()) AfxThrowResourceException();
   m_Font.CreateStockObject(SYSTEM_FIXED_FONT);
@@ -80,6 +82,8 @@ CTreeListCtrl::~CTreeListCtrl() {
   delete m_pEditCtrl;
   delete m_pComboCtrl;
   delete m_pUpdateItem;
+  delete m_pDragWnd;
+  delete m_pDropWnd;
   for (INT_PTR i = 0; i < m_arColumns.GetSize(); i++) delete m_arColumns[i];
   m_arColumns.RemoveAll();
   // Items left when no window was ever made.

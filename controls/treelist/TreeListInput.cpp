@@ -353,6 +353,10 @@ void CTreeListCtrl::OnLButtonDown(UINT flags, CPoint pt) {
     if (!(f & (TLHT_ONITEMBUTTON | TLHT_ONITEMCHECK | TLHT_ONITEMLOCK)) && f) {
       if (item->m_dwState & ITEMSTATE_SELECTED) ActiveItem(item, col);
       else SelectItem(item, col, !(flags & MK_CONTROL));
+      if (BeginDraging(pt)) {
+        SetState(CTRLSTATE_CAPTURED, 0);
+        SetCapture();
+      }
     }
   } else {
     FinishModify();
@@ -378,9 +382,10 @@ void CTreeListCtrl::OnLButtonDblClk(UINT, CPoint pt) {
 }
 
 void CTreeListCtrl::OnLButtonUp(UINT, CPoint pt) {
-  if (GetState(CTRLSTATE_CAPTURED)) {
+  if (GetState(CTRLSTATE_CAPTURED) || GetState(CTRLSTATE_DRAGGING)) {
+    SetState(0, CTRLSTATE_CAPTURED);
     ::ReleaseCapture();
-    SetState(0, CTRLSTATE_CAPTURED | CTRLSTATE_DRAGGING);
+    EndDraging(pt);
     Invalidate();
   } else {
     int f = 0;
@@ -414,6 +419,11 @@ void CTreeListCtrl::OnRButtonDown(UINT flags, CPoint pt) {
 void CTreeListCtrl::OnRButtonUp(UINT, CPoint) { Default(); }
 
 void CTreeListCtrl::OnMouseMove(UINT flags, CPoint pt) {
+  if (GetState(CTRLSTATE_DRAGGING)) {
+    DoDraging(pt);
+    Default();
+    return;
+  }
   int f = 0, col = -1;
   CRect text;
   CTreeListItem* item = HitTest(pt, &f, &col, &text);
@@ -432,9 +442,10 @@ void CTreeListCtrl::OnMouseMove(UINT flags, CPoint pt) {
 }
 
 void CTreeListCtrl::OnCancelMode() {
+  if (GetState(CTRLSTATE_DRAGGING)) EndDraging();
   if (GetState(CTRLSTATE_CAPTURED)) {
     ::ReleaseCapture();
-    SetState(0, CTRLSTATE_CAPTURED | CTRLSTATE_DRAGGING);
+    SetState(0, CTRLSTATE_CAPTURED);
   }
   Default();
 }
@@ -472,6 +483,14 @@ void CTreeListCtrl::OnKillFocus(CWnd* next) {
 
 BOOL CTreeListCtrl::PreTranslateMessage(MSG* msg) {
   if (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd)) {
+    if (m_pDragWnd) {
+      switch (msg->message) {
+        case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_DEADCHAR: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
+        case WM_SYSCHAR: case WM_SYSDEADCHAR: case WM_COMMAND: case WM_SYSCOMMAND: case WM_RBUTTONDOWN:
+          return TRUE;
+        default: break;
+      }
+    }
     if (msg->message == WM_KEYDOWN) {
       if (GetState(CTRLSTATE_MODIFYING)) {
         if (PreTranslateKeyDownMessage2(msg)) return TRUE;

@@ -340,6 +340,20 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   CTreeListItem* GetModifyItem() const { return m_pModifyItem; }
   int GetModifyColumn() const { return m_iModifyCol; }
 
+  // Item drag and drop: the source side, then the target side.
+  BOOL BeginDraging(CPoint pt);
+  BOOL DoDraging(CPoint pt);
+  BOOL EndDraging(CPoint pt);
+  BOOL EndDraging();
+  BOOL DragEnter(CTreeListCtrl* source);
+  int DragOver(CTreeListCtrl* source, CPoint screen, CTreeListItem** hover = nullptr);
+  BOOL DragLeave(CTreeListCtrl* source);
+  BOOL Drop(CTreeListCtrl* source, CPoint screen);
+  void SetTargetItem(CTreeListItem* item);
+  void SetHoverItem(CTreeListItem* item);
+  CTreeListItem* GetTargetItem() const { return m_pTargetItem; }
+  CTreeListItem* GetHoverItem() const { return m_pHoverItem; }
+
   // Row lookup.
   CTreeListItem* GetTreeListItem(int row) const;
   int GetTreeListItem(CTreeListItem* item) const;
@@ -409,6 +423,8 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   BOOL PreTranslateKeyDownMessage(MSG* msg);
   void SelectRow(int row, int col);
   void HideTip();
+  void EndDragWindows();
+  void PlaceDropMarker(int result, CTreeListCtrl* target, CTreeListItem* hover);
   BOOL PreTranslateKeyDownMessage2(MSG* msg);
   BOOL PreTranslateMouse(MSG* msg);
 
@@ -442,6 +458,7 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   afx_msg void OnKillFocus(CWnd* next);
   afx_msg void OnDestroy();
   afx_msg void OnCancelMode();
+  afx_msg void OnTimer(UINT_PTR id);
   DECLARE_MESSAGE_MAP()
 
  protected:
@@ -476,6 +493,12 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   CWnd* m_pEditCtrl;
   CWnd* m_pComboCtrl;
   CTreeListItem* m_pUpdateItem;  // the texts before the modification
+  CWnd* m_pDragWnd;
+  CWnd* m_pDropWnd;
+  CPoint m_ptPress;
+  CPoint m_ptOffset;
+  CTreeListCtrl* m_pTargetCtrl;
+  int m_nHoverRow;
 
   friend class CTreeListHeaderCtrl;
   friend class CTreeListTipCtrl;

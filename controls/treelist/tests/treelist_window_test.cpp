@@ -13,6 +13,8 @@ struct Note {
   int code;
   CTreeListItem* item;
   int col;
+  UINT_PTR id = 0;
+  CTreeListCtrl* source = nullptr;
 };
 
 class LogHost : public CWnd {
@@ -26,8 +28,13 @@ class LogHost : public CWnd {
     NMHDR* hdr = (NMHDR*)lParam;
     int code = (int)hdr->code;
     if (code > -420 || code < -460) return FALSE;
-    TreeListNotifyRecord* rec = (TreeListNotifyRecord*)lParam;
-    notes.push_back({code, rec->pItem, rec->iCol});
+    if ((code >= -426 && code <= -423) || code == -456) {
+      TreeListDropNotifyRecord* drop = (TreeListDropNotifyRecord*)lParam;
+      notes.push_back({code, drop->pItem, 0, hdr->idFrom, drop->pSource});
+    } else {
+      TreeListNotifyRecord* rec = (TreeListNotifyRecord*)lParam;
+      notes.push_back({code, rec->pItem, rec->iCol, hdr->idFrom});
+    }
     *result = answers.count(code) ? answers[code] : 0;
     return TRUE;
   }
@@ -469,6 +476,117 @@ TEST_F(TreeListWindow, ToolTipThresholdsAndItsReturnToTheSameCell) {
   vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, At(0, 160), MK_LBUTTON);
   Pump(&tree, 400);
   EXPECT_FALSE(::IsWindowVisible(tip));  // a button down hides it
+}
+
+const int kDragEnter = -423, kDragLeave = -424, kDragOver = -425, kDrop = -426, kBeginDrag = -456;
+
+TEST_F(TreeListWindow, DragOverResultsInOneControl) {
+  CTreeListItem* a = tree.InsertItem(L"a");
+  CTreeListItem* a1 = tree.InsertItem(L"a1", a);
+  CTreeListItem* b = tree.InsertItem(L"b");
+  tree.Expand(a, TLEXPAND_EXPAND);
+  Pump(&tree);
+  auto over = [&](int row) {
+    CPoint p = At(row, 60);
+    tree.ClientToScreen(&p);
+    return tree.DragOver(&tree, p);
+  };
+  struct Case {
+    DWORD style;
+    CTreeListItem* selected;
+    int row;
+    int result;
+  } cases[] = {
+      {0, a, 2, 1},  // drop styles off
+      {TLSTYLE_DROP | TLSTYLE_DROPSELF, a, 1, 1},  // onto its own child
+      {TLSTYLE_DROP | TLSTYLE_DROPSELF, a, 2, 2},  // an unrelated item: the owner agrees
+      {TLSTYLE_DROP | TLSTYLE_DROPSELF, a, 6, 1},  // empty area without DROPROOT
+      {TLSTYLE_DROP | TLSTYLE_DROPSELF | TLSTYLE_DROPROOT, a, 6, 1},  // top-level item to the top level
+      {TLSTYLE_DROP | TLSTYLE_DROPSELF | TLSTYLE_DROPROOT, a1, 6, 3},  // a child to the top level
+  };
+  DWORD base = tree.GetStyle();
+  for (const Case& c : cases) {
+    tree.SetStyle(base | c.style);
+    tree.SelectItem(c.selected, 0, TRUE);
+    EXPECT_EQ(c.result, over(c.row)) << c.row;
+  }
+  host.answers[kDragOver] = -1;
+  EXPECT_EQ(0, over(2));
+  EXPECT_EQ(nullptr, tree.GetTargetItem());
+  EXPECT_EQ(b, tree.GetHoverItem());
+  host.answers.clear();
+  EXPECT_EQ(2, over(2));
+  EXPECT_EQ(b, tree.GetTargetItem());
+  // A drop of a child on the empty area reports a null item.
+  host.notes.clear();
+  CPoint empty = At(6, 60);
+  tree.ClientToScreen(&empty);
+  tree.SelectItem(a1, 0, TRUE);
+  host.notes.clear();
+  tree.Drop(&tree, empty);
+  EXPECT_EQ((std::vector<int>{kDragLeave, kDrop}), host.Codes());
+  EXPECT_EQ(nullptr, host.notes.back().item);
+  EXPECT_EQ(&tree, host.notes.back().source);
+}
+
+TEST_F(TreeListWindow, DragAndDropBetweenTwoTreeLists) {
+  CTreeListCtrl target;
+  ASSERT_TRUE(target.Create(WS_CHILD | WS_VISIBLE, CRect(0, 300, 400, 380), &host, 78));
+  target.SetStyle(TLSTYLE_TREE | TLSTYLE_DROP);
+  target.InsertColumn(L"Name", COLFMT_DEFAULT, 150);
+  CTreeListItem* t0 = target.InsertItem(L"t0");
+  tree.SetStyle(tree.GetStyle() | TLSTYLE_DRAG);
+  CTreeListItem* a = tree.InsertItem(L"a");
+  tree.InsertItem(L"b");
+  host.UpdateWindow();
+  Pump(&tree);
+  CRect tv;
+  target.GetViewRect(&tv);
+  // Over target row 0, in the source's client coordinates.
+  CPoint onT0(60, tv.top + target.GetItemHeight() / 2);
+  ::MapWindowPoints(target.m_hWnd, tree.m_hWnd, &onT0, 1);
+  auto drag = [&](CPoint to) {
+    vqtest::PostMouse(tree.m_hWnd, WM_LBUTTONDOWN, At(0, 60), MK_LBUTTON);
+    vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, At(0, 80), MK_LBUTTON);
+    vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, to, MK_LBUTTON);
+    Pump(&tree);
+  };
+  host.notes.clear();
+  drag(onT0);
+  EXPECT_TRUE(tree.GetState(CTRLSTATE_DRAGGING));
+  EXPECT_EQ(t0, target.GetTargetItem());
+  EXPECT_TRUE(::FindWindowExW(nullptr, nullptr, L"Quadrel.TLCDragWnd", nullptr));
+  vqtest::PostMouse(tree.m_hWnd, WM_LBUTTONUP, onT0, 0);
+  Pump(&tree);
+  std::vector<std::pair<int, UINT_PTR>> seen;
+  for (const Note& n : host.notes)
+    if (n.code >= -426 && n.code <= -423 || n.code == kBeginDrag) seen.push_back({n.code, n.id});
+  EXPECT_EQ((std::vector<std::pair<int, UINT_PTR>>{
+                {kBeginDrag, 77}, {kDragEnter, 78}, {kDragOver, 78}, {kDragOver, 78}, {kDragLeave, 78}, {kDrop, 78}}),
+            seen);
+  EXPECT_EQ(t0, host.notes.back().item);
+  EXPECT_EQ(&tree, host.notes.back().source);
+  EXPECT_FALSE(tree.GetState(CTRLSTATE_DRAGGING));
+  EXPECT_FALSE(::FindWindowExW(nullptr, nullptr, L"Quadrel.TLCDragWnd", nullptr));
+  EXPECT_EQ(a, tree.GetSelectedItem());
+
+  // A second drag enters again; released outside, the target only hears it left.
+  host.notes.clear();
+  drag(onT0);
+  vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, CPoint(450, 100), MK_LBUTTON);
+  vqtest::PostMouse(tree.m_hWnd, WM_LBUTTONUP, CPoint(450, 100), 0);
+  Pump(&tree);
+  std::vector<int> codes;
+  for (const Note& n : host.notes)
+    if (n.id == 78) codes.push_back(n.code);
+  EXPECT_EQ((std::vector<int>{kDragEnter, kDragOver, kDragLeave}), codes);
+
+  // The owner refusing the start: no drag.
+  host.answers[kBeginDrag] = -1;
+  drag(onT0);
+  EXPECT_FALSE(tree.GetState(CTRLSTATE_DRAGGING));
+  vqtest::PostMouse(tree.m_hWnd, WM_LBUTTONUP, onT0, 0);
+  Pump(&tree);
 }
 
 }  // namespace
