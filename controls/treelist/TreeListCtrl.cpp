@@ -36,6 +36,8 @@ BEGIN_MESSAGE_MAP(CTreeListCtrl, CWnd)
   ON_WM_ERASEBKGND()
   ON_WM_PAINT()
   ON_WM_ENABLE()
+  ON_WM_NCCALCSIZE()
+  ON_WM_NCPAINT()
   ON_WM_SIZE()
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
@@ -309,4 +311,33 @@ void CTreeListCtrl::OnEnable(BOOL enable) {
   if (m_pHeader && m_pHeader->GetSafeHwnd()) m_pHeader->EnableWindow(enable);
   if (m_pTip && m_pTip->GetSafeHwnd()) m_pTip->EnableWindow(enable);
   Invalidate();
+}
+
+// Without the client edge the control draws its own one-pixel frame.
+void CTreeListCtrl::OnNcCalcSize(BOOL calcValid, NCCALCSIZE_PARAMS* params) {
+  Default();
+  if (!(::GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) ::InflateRect(&params->rgrc[0], -1, -1);
+  (void)calcValid;
+}
+
+void CTreeListCtrl::OnNcPaint() {
+  Default();
+  if (::GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) return;
+  HDC dc = ::GetWindowDC(m_hWnd);
+  CRect r;
+  GetWindowRect(&r);
+  r.OffsetRect(-r.left, -r.top);
+  HPEN dark = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_3DDKSHADOW));
+  HPEN light = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+  HGDIOBJ old = ::SelectObject(dc, dark);
+  ::MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+  ::LineTo(dc, r.left, r.top);
+  ::LineTo(dc, r.right - 1, r.top);
+  ::SelectObject(dc, light);
+  ::LineTo(dc, r.right - 1, r.bottom - 1);
+  ::LineTo(dc, r.left, r.bottom - 1);
+  ::SelectObject(dc, old);
+  ::DeleteObject(dark);
+  ::DeleteObject(light);
+  ::ReleaseDC(m_hWnd, dc);
 }

@@ -444,6 +444,8 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnPaint();
   afx_msg void OnEnable(BOOL enable);
+  afx_msg void OnNcCalcSize(BOOL calcValid, NCCALCSIZE_PARAMS* params);
+  afx_msg void OnNcPaint();
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
   afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);

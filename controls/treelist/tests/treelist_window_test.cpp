@@ -589,4 +589,30 @@ TEST_F(TreeListWindow, DragAndDropBetweenTwoTreeLists) {
   Pump(&tree);
 }
 
+TEST_F(TreeListWindow, ButtonsShowTheExpandState) {
+  CTreeListItem* never = tree.InsertItem(L"never");
+  CTreeListItem* open = tree.InsertItem(L"open");
+  tree.InsertItem(L"child", open);
+  CTreeListItem* reset = tree.InsertItem(L"reset");
+  tree.InsertItem(L"gone", reset);
+  tree.Expand(open, TLEXPAND_EXPAND);
+  tree.Expand(reset, TLEXPAND_EXPAND);
+  tree.Expand(reset, TLEXPAND_COLLAPSERESET);
+  Pump(&tree);
+  tree.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = ::GetDC(tree.m_hWnd);
+  // The button's middle sits at x = 9 and the row's middle - 1; a plus has
+  // its vertical stroke one pixel above the centre, a minus not.
+  auto px = [&](int row, int dx, int dy) { return ::GetPixel(dc, 9 + dx, view.top + row * h + h / 2 - 1 + dy); };
+  COLORREF grey = RGB(128, 128, 128), black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+  EXPECT_EQ(grey, px(0, 0, -2));   // never expanded: a grey plus
+  EXPECT_EQ(black, px(1, 2, 0));   // expanded with children: a black minus
+  EXPECT_EQ(white, px(1, 0, -2));
+  EXPECT_NE(white, px(3, 4, 4));   // reset: no button frame at all
+  EXPECT_NE(grey, px(3, 4, 4));
+  EXPECT_EQ(grey, px(0, 4, 4));    // the frame of a button
+  ::ReleaseDC(tree.m_hWnd, dc);
+  (void)never;
+}
+
 }  // namespace
