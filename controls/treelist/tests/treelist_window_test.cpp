@@ -615,4 +615,23 @@ TEST_F(TreeListWindow, ButtonsShowTheExpandState) {
   (void)never;
 }
 
+// A control placed by class name (as a dialog template does) and attached
+// afterwards makes its children when it is attached.
+TEST(TreeListPlaced, SubclassingAWindowOfTheClassMakesTheChildren) {
+  LogHost host;
+  CTreeListCtrl tree;  // registers the class
+  HWND w = ::CreateWindowExW(0, L"Quadrel.TreeListCtrl", L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host.m_hWnd,
+                             (HMENU)(UINT_PTR)1035, ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(tree.SubclassWindow(w));
+  EXPECT_TRUE(::FindWindowExW(w, nullptr, L"Quadrel.TreeListHeaderCtrl", nullptr));
+  tree.InsertColumn(L"Name", COLFMT_DEFAULT, 100);
+  tree.InsertItem(L"a");
+  host.notes.clear();
+  tree.SelectItem(tree.GetRootItem(), 0, TRUE);
+  ASSERT_EQ(2u, host.notes.size());
+  EXPECT_EQ(-451, host.notes[1].code);
+  EXPECT_EQ(1035u, host.notes[1].id);
+}
+
 }  // namespace
