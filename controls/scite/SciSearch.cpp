@@ -107,23 +107,33 @@ int CSciTE::ReplaceAll(LPCWSTR find, LPCWSTR replace, BOOL inSelection) {
   int count = 0;
   const long s = inSelection ? GetSelectionStart() : 0;
   long e = inSelection ? GetSelectionEnd() : GetTextLength();
-  long p = FindNext(F, find, s, TRUE);
-  // The range end follows the real lengths of the matches and of what
-  // replaced them; after an empty match the search moves on one character.
-  while (p >= 0 && p < e && (!inSelection || m_nMatchEnd <= e)) {
-    const long matched = m_nMatchEnd - p;
-    Send(SCI_TARGETFROMSELECTION);
+  long last = -1, lastEnd = -1;
+  long end = -1;
+  long p = Search(F, s, GetLength(), m_nSearchflags, &end);
+  // Each match is replaced through the target, without moving the selection
+  // (and the view) to it. The range end follows the real lengths of the
+  // matches and of what replaced them; after an empty match the search moves
+  // on one character.
+  while (p >= 0 && p < e && (!inSelection || end <= e)) {
+    const long matched = end - p;
+    Send(SCI_SETTARGETRANGE, p, end);
     const long n = ReplaceTarget(R);
     ++count;
+    last = p;
+    lastEnd = p + n;
     e = inSelection ? e + n - matched : GetTextLength();
     p += n;
     if (matched == 0) {
       if (p >= GetLength()) break;
       p = (long)Send(SCI_POSITIONAFTER, p);
     }
-    p = FindNext(F, find, p, TRUE);
+    p = Search(F, p, GetLength(), m_nSearchflags, &end);
   }
-  if (inSelection) Send(SCI_SETSEL, s, e);
+  if (count > 0) AddToList(m_pFindList, find);
+  if (inSelection)
+    Send(SCI_SETSEL, s, e);
+  else if (count > 0)
+    SelectMatch(last, lastEnd);
   AddToList(m_pReplaceList, replace);
   return count;
 }

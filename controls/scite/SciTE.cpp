@@ -134,7 +134,13 @@ void CSciTE::ApplyLexerSettings() {
 // ---- window -------------------------------------------------------------
 
 BOOL CSciTE::Create(LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  return CreateEx(WS_EX_CLIENTEDGE, VQ_SCINTILLA_CLASS, windowName, style, rect, parent, id) ? 1 : 0;
+  // A top-level editor (no parent) gets no child id.
+  HWND owner = parent ? parent->GetSafeHwnd() : nullptr;
+  HMENU idOrMenu = (style & WS_CHILD) ? (HMENU)(UINT_PTR)id : nullptr;
+  return CreateEx(WS_EX_CLIENTEDGE, VQ_SCINTILLA_CLASS, windowName, style, rect.left, rect.top,
+                  rect.right - rect.left, rect.bottom - rect.top, owner, idOrMenu)
+             ? 1
+             : 0;
 }
 
 void CSciTE::OnSetFocus(CWnd* old) {
