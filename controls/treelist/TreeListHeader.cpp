@@ -1,6 +1,7 @@
 // The tree list's header: painting, column resizing and column reordering.
 #include "TreeListHeader.h"
 #include "TreeListDC.h"
+#include <initializer_list>
 
 static const wchar_t kHeaderClass[] = L"Quadrel.TreeListHeaderCtrl";
 
@@ -19,7 +20,7 @@ END_MESSAGE_MAP()
 
 CTreeListHeaderCtrl::CTreeListHeaderCtrl()
     : m_pOwner(nullptr), m_nHeight(20), m_dwStyle(0), m_bResizing(FALSE), m_bDragging(FALSE), m_bDragShown(FALSE),
-      m_iCol(-1) {
+      m_iCol(-1), m_pDragWnd(nullptr), m_pDropWnd(nullptr) {
   CTreeListResource res;
   WNDCLASSW wc{};
   if (!::GetClassInfoW(MossglenInstance(), kHeaderClass, &wc)) {
@@ -36,7 +37,120 @@ CTreeListHeaderCtrl::CTreeListHeaderCtrl()
 }
 
 CTreeListHeaderCtrl::~CTreeListHeaderCtrl() {
+  DestroyDragWindows();
   if (GetSafeHwnd()) DestroyWindow();
+}
+
+namespace {
+
+const wchar_t kHDragClass[] = L"Quadrel.TLHDragWnd";
+const wchar_t kHDropClass[] = L"Quadrel.TLHDropWnd";
+
+typedef BOOL(WINAPI* SetLayeredFn)(HWND, COLORREF, BYTE, DWORD);
+
+SetLayeredFn LayeredAttributes() {
+  HMODULE user = ::GetModuleHandleW(L"user32.dll");
+  if (!user || !::GetProcAddress(user, "UpdateLayeredWindow")) return nullptr;
+  return (SetLayeredFn)(void*)::GetProcAddress(user, "SetLayeredWindowAttributes");
+}
+
+BOOL RegisterPopup(LPCWSTR name) {
+  CTreeListResource res;
+  WNDCLASSW wc{};
+  if (::GetClassInfoW(MossglenInstance(), name, &wc)) return TRUE;
+  wc.style = CS_GLOBALCLASS;
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.hInstance = MossglenInstance();
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  return AfxRegisterClass(&wc);
+}
+
+// A translucent popup that paints through a callback.
+class CHeaderPopup : public CWnd {
+ public:
+  CHeaderPopup(CTreeListHeaderCtrl* owner, int col, bool marker) : m_pOwner(owner), m_iCol(col), m_bMarker(marker) {}
+  BOOL Make(LPCWSTR cls, const CRect& r) {
+    RegisterPopup(cls);
+    SetLayeredFn layered = LayeredAttributes();
+    DWORD ex = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | (layered ? WS_EX_LAYERED : 0);
+    if (!CreateEx(ex, cls, L"", WS_POPUP | WS_DISABLED, r.left, r.top, r.Width(), r.Height(), m_pOwner->GetSafeHwnd(),
+                  nullptr))
+      return FALSE;
+    if (layered) layered(m_hWnd, 0, 160, LWA_ALPHA);
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_PAINT) return CWnd::WindowProc(message, wParam, lParam);
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    if (m_bMarker) {
+      HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+      ::FillRect(dc.m_hDC, &r, red);
+      ::DeleteObject(red);
+    } else {
+      ::FillRect(dc.m_hDC, &r, ::GetSysColorBrush(COLOR_BTNSHADOW));
+      CRect c(r.left + 2, r.top, r.right - 3, r.bottom);
+      m_pOwner->DrawColumnContent(&dc, c, m_iCol);
+    }
+    return 0;
+  }
+  CTreeListHeaderCtrl* m_pOwner;
+  int m_iCol;
+  bool m_bMarker;
+};
+
+}  // namespace
+
+void CTreeListHeaderCtrl::DestroyDragWindows() {
+  for (CWnd** w : {&m_pDragWnd, &m_pDropWnd}) {
+    if (*w) {
+      if ((*w)->GetSafeHwnd()) (*w)->DestroyWindow();
+      delete *w;
+      *w = nullptr;
+    }
+  }
+}
+
+CRect CTreeListHeaderCtrl::ColumnRect(int col) const {
+  int x = -ScrollX();
+  for (INT_PTR i = 0; i < m_pOwner->m_arShows.GetSize(); i++) {
+    int c = m_pOwner->m_arShows[i];
+    int w = m_pOwner->m_arColumns[c]->m_nWidth;
+    if (c == col) return CRect(x, 0, x + w, m_nHeight);
+    x += w;
+  }
+  return CRect(0, 0, 0, 0);
+}
+
+// The marker's arrows point at the header's top and bottom edges at the
+// boundary of the place.
+void CTreeListHeaderCtrl::ShowDropMarker(int place) {
+  if (place < 0) {
+    if (m_pDropWnd && m_pDropWnd->GetSafeHwnd()) m_pDropWnd->ShowWindow(SW_HIDE);
+    return;
+  }
+  int x = 0;
+  for (int i = 0; i < place && i < m_pOwner->m_arShows.GetSize(); i++) x += m_pOwner->m_arColumns[m_pOwner->m_arShows[i]]->m_nWidth;
+  CPoint p(x - ScrollX(), 0);
+  ClientToScreen(&p);
+  if (!m_pDropWnd) {
+    CHeaderPopup* drop = new CHeaderPopup(this, -1, true);
+    m_pDropWnd = drop;
+    if (drop->Make(kHDropClass, CRect(0, 0, 80, 80))) {
+      POINT down[] = {{8, 0}, {8, 4}, {11, 4}, {6, 9}, {1, 4}, {4, 4}, {4, 0}};
+      int dy = 21 + m_nHeight;
+      POINT up[] = {{8, dy}, {8, dy - 4}, {12, dy - 4}, {6, dy - 10}, {0, dy - 4}, {4, dy - 4}, {4, dy}};
+      HRGN a = ::CreatePolygonRgn(down, 7, WINDING);
+      HRGN b = ::CreatePolygonRgn(up, 7, WINDING);
+      ::CombineRgn(a, a, b, RGN_OR);
+      ::DeleteObject(b);
+      ::SetWindowRgn(drop->m_hWnd, a, FALSE);
+    }
+  }
+  if (m_pDropWnd->GetSafeHwnd())
+    ::SetWindowPos(m_pDropWnd->m_hWnd, HWND_TOPMOST, p.x - 6, p.y - 11, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 BOOL CTreeListHeaderCtrl::Create(CTreeListCtrl* owner) {
@@ -106,7 +220,6 @@ void CTreeListHeaderCtrl::OnPaint() {
 
 void CTreeListHeaderCtrl::DrawColumn(CDC* dc, CRect r, int col, BOOL dragged) {
   HDC h = dc->m_hDC;
-  CTreeListColumnInfo* info = m_pOwner->m_arColumns[col];
   if (dragged) {
     HBRUSH blue = ::CreateSolidBrush(RGB(0, 0, 255));
     ::FrameRect(h, &r, blue);
@@ -127,6 +240,14 @@ void CTreeListHeaderCtrl::DrawColumn(CDC* dc, CRect r, int col, BOOL dragged) {
   c.left += 2;
   c.right -= 3;
   if (c.IsRectEmpty()) return;
+  DrawColumnContent(dc, c, col);
+}
+
+void CTreeListHeaderCtrl::DrawColumnContent(CDC* dc, CRect c, int col) {
+  HDC h = dc->m_hDC;
+  CTreeListColumnInfo* info = m_pOwner->m_arColumns[col];
+  HGDIOBJ oldFont = ::SelectObject(h, m_Font.GetSafeHandle());
+  ::SetBkMode(h, TRANSPARENT);
   if ((info->m_dwFormat & COLFMT_SORTABLE) && m_pOwner->m_arSorts.GetSize()) {
     int image = 0;
     for (INT_PTR i = 0; i < m_pOwner->m_arSorts.GetSize(); i++) {
@@ -157,6 +278,7 @@ void CTreeListHeaderCtrl::DrawColumn(CDC* dc, CRect r, int col, BOOL dragged) {
     ::SetTextColor(h, ::GetSysColor(COLOR_BTNTEXT));
     dc->DrawText(info->m_strCaption, -1, &t, info->GetCaptionFormat() | DT_NOPREFIX);
   }
+  ::SelectObject(h, oldFont);
 }
 
 int CTreeListHeaderCtrl::EdgeHit(CPoint pt, BOOL* zeroWidth) const {
@@ -248,8 +370,23 @@ void CTreeListHeaderCtrl::OnMouseMove(UINT, CPoint pt) {
   }
   if (m_bDragging) {
     if (!m_bDragShown && (abs(pt.x - m_ptPress.x) > ::GetSystemMetrics(SM_CXDRAG) ||
-                          abs(pt.y - m_ptPress.y) > ::GetSystemMetrics(SM_CYDRAG)))
+                          abs(pt.y - m_ptPress.y) > ::GetSystemMetrics(SM_CYDRAG))) {
       m_bDragShown = TRUE;
+      CRect r = ColumnRect(m_iCol);
+      m_ptDragOffset = CPoint(r.left - m_ptPress.x, r.top - m_ptPress.y);
+      ClientToScreen(&r);
+      CHeaderPopup* drag = new CHeaderPopup(this, m_iCol, false);
+      m_pDragWnd = drag;
+      if (drag->Make(kHDragClass, r)) ::ShowWindow(drag->m_hWnd, SW_SHOWNOACTIVATE);
+    }
+    if (m_bDragShown) {
+      if (m_pDragWnd && m_pDragWnd->GetSafeHwnd()) {
+        CPoint at(pt.x + m_ptDragOffset.x, (m_dwStyle & HDRSTYLE_FREEDRAG) ? pt.y + m_ptDragOffset.y : 0);
+        ClientToScreen(&at);
+        ::SetWindowPos(m_pDragWnd->m_hWnd, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+      }
+      ShowDropMarker(DropPlace(pt));
+    }
     return;
   }
   BOOL zero = FALSE;
@@ -302,6 +439,7 @@ void CTreeListHeaderCtrl::EndDrag(CPoint pt) {
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
   int place = m_bDragShown ? DropPlace(pt) : -1;
   m_bDragShown = FALSE;
+  DestroyDragWindows();
   CArray<int, int>& shows = m_pOwner->m_arShows;
   if (place >= 0) {
     int from = -1;

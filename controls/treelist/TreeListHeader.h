@@ -46,6 +46,14 @@ class CTreeListHeaderCtrl : public CWnd {
   void TrackTo(CPoint pt);
   void EndDrag(CPoint pt);
   void DrawColumn(CDC* dc, CRect r, int col, BOOL dragged);
+  void ShowDropMarker(int place);
+  void DestroyDragWindows();
+  CRect ColumnRect(int col) const;
+
+ public:
+  // Draws a column's content (sort arrow, caption) into a rectangle; the
+  // drag image uses it too.
+  void DrawColumnContent(CDC* dc, CRect content, int col);
 
   CTreeListCtrl* m_pOwner;
   CFont m_Font;
@@ -58,4 +66,7 @@ class CTreeListHeaderCtrl : public CWnd {
   BOOL m_bDragShown;
   int m_iCol;  // the column under resize or drag
   CPoint m_ptPress;
+  CWnd* m_pDragWnd;
+  CWnd* m_pDropWnd;
+  CPoint m_ptDragOffset;
 };

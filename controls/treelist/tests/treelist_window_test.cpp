@@ -303,7 +303,18 @@ TEST_F(TreeListWindow, HeaderResizesAndReordersColumnsByMouse) {
   int order[3];
   ASSERT_EQ(3, tree.GetColumnOrderArray(order, 3));
   EXPECT_EQ((std::vector<int>{0, 1, 2}), std::vector<int>(order, order + 3));
-  drag(300, 2);  // the third before the first
+  // While a column is dragged its image and the drop marker exist.
+  vqtest::PostMouse(header, WM_LBUTTONDOWN, CPoint(300, y), MK_LBUTTON);
+  vqtest::PostMouse(header, WM_MOUSEMOVE, CPoint(200, y), MK_LBUTTON);
+  Pump(&tree);
+  EXPECT_TRUE(::FindWindowExW(nullptr, nullptr, L"Quadrel.TLHDragWnd", nullptr));
+  HWND marker = ::FindWindowExW(nullptr, nullptr, L"Quadrel.TLHDropWnd", nullptr);
+  EXPECT_TRUE(marker && ::IsWindowVisible(marker));
+  vqtest::PostMouse(header, WM_MOUSEMOVE, CPoint(2, y), MK_LBUTTON);
+  vqtest::PostMouse(header, WM_LBUTTONUP, CPoint(2, y), 0);
+  Pump(&tree);
+  EXPECT_FALSE(::FindWindowExW(nullptr, nullptr, L"Quadrel.TLHDragWnd", nullptr));
+  EXPECT_FALSE(::FindWindowExW(nullptr, nullptr, L"Quadrel.TLHDropWnd", nullptr));  // the third before the first
   ASSERT_EQ(3, tree.GetColumnOrderArray(order, 3));
   EXPECT_EQ((std::vector<int>{2, 0, 1}), std::vector<int>(order, order + 3));
 
@@ -560,7 +571,7 @@ TEST_F(TreeListWindow, DragAndDropBetweenTwoTreeLists) {
   Pump(&tree);
   std::vector<std::pair<int, UINT_PTR>> seen;
   for (const Note& n : host.notes)
-    if (n.code >= -426 && n.code <= -423 || n.code == kBeginDrag) seen.push_back({n.code, n.id});
+    if ((n.code >= -426 && n.code <= -423) || n.code == kBeginDrag) seen.push_back({n.code, n.id});
   EXPECT_EQ((std::vector<std::pair<int, UINT_PTR>>{
                 {kBeginDrag, 77}, {kDragEnter, 78}, {kDragOver, 78}, {kDragOver, 78}, {kDragLeave, 78}, {kDrop, 78}}),
             seen);
