@@ -183,8 +183,29 @@ static BOOL MakeDefaultImages(CImageList& list) {
   return added >= 0;
 }
 
+// The tiled backgrounds: a light check pattern, greyer for the disabled control.
+static void MakeBackground(CBitmap& bmp, COLORREF a, COLORREF b) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP h = ::CreateCompatibleBitmap(screen, 32, 32);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, h);
+  for (int y = 0; y < 32; y += 16)
+    for (int x = 0; x < 32; x += 16) {
+      RECT r{x, y, x + 16, y + 16};
+      HBRUSH br = ::CreateSolidBrush(((x + y) / 16) % 2 ? a : b);
+      ::FillRect(dc, &r, br);
+      ::DeleteObject(br);
+    }
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  bmp.Attach(h);
+}
+
 BOOL CTreeListCtrl::Create() {
   CTreeListResource res;
+  if (!m_bmpBkgnd.GetSafeHandle()) MakeBackground(m_bmpBkgnd, RGB(250, 250, 244), RGB(244, 244, 236));
+  if (!m_bmpBkDisable.GetSafeHandle()) MakeBackground(m_bmpBkDisable, RGB(208, 208, 208), RGB(200, 200, 200));
   if (!m_pHeader) m_pHeader = new CTreeListHeaderCtrl;
   if (!m_pHeader->GetSafeHwnd() && !m_pHeader->Create(this)) return FALSE;
   if (!m_pTip) m_pTip = new CTreeListTipCtrl;

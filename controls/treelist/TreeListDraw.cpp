@@ -108,10 +108,32 @@ void CTreeListCtrl::DrawCtrl(CDC* dc) {
 
 void CTreeListCtrl::DrawBkgnd(CDC* dc, CRect box) {
   bool enabled = IsEnabledWnd(m_hWnd);
+  CBitmap* bmp = enabled ? &m_bmpBkgnd : &m_bmpBkDisable;
+  if ((m_dwStyle & TLSTYLE_BKBITMAP) && bmp->GetSafeHandle()) {
+    DrawBkgndBmp(dc, box, bmp);
+    return;
+  }
   COLORREF c;
   if (m_dwStyle & TLSTYLE_BKCOLOR) c = m_crColors[enabled ? CLR_CUSTOMBK : CLR_DIS_CUSTOMBK];
   else c = m_crColors[enabled ? CLR_BK : CLR_DIS_BK];
   Fill(dc->m_hDC, box, c);
+}
+
+// Tiles move with horizontal scrolling, not with vertical scrolling.
+void CTreeListCtrl::DrawBkgndBmp(CDC* dc, CRect box, CBitmap* bitmap) {
+  BITMAP bm{};
+  if (!::GetObjectW((HBITMAP)bitmap->GetSafeHandle(), sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return;
+  HDC h = dc->m_hDC;
+  int saved = ::SaveDC(h);
+  ::IntersectClipRect(h, box.left, box.top, box.right, box.bottom);
+  HDC mem = ::CreateCompatibleDC(h);
+  HGDIOBJ old = ::SelectObject(mem, bitmap->GetSafeHandle());
+  int startX = -(GetScrollPos(SB_HORZ) % bm.bmWidth);
+  for (int y = 0; y < m_rcClient.bottom; y += bm.bmHeight)
+    for (int x = startX; x < m_rcClient.right; x += bm.bmWidth) ::BitBlt(h, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+  ::SelectObject(mem, old);
+  ::DeleteDC(mem);
+  ::RestoreDC(h, saved);
 }
 
 COLORREF CTreeListCtrl::RowFill(int row) const {

@@ -395,6 +395,7 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   // Drawing.
   void DrawCtrl(CDC* dc);
   void DrawBkgnd(CDC* dc, CRect box);
+  void DrawBkgndBmp(CDC* dc, CRect box, CBitmap* bitmap);
   void DrawItems(CDC* dc, CRect box);
   void DrawGrid(CDC* dc, CRect row);
   void DrawItem(CDC* dc, CRect row, CTreeListItem* item);
@@ -474,6 +475,8 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   CRect m_rcTreeList;
   CTreeListHeaderCtrl* m_pHeader;
   CTreeListTipCtrl* m_pTip;
+  CBitmap m_bmpBkgnd;
+  CBitmap m_bmpBkDisable;
   CImageList m_imgCheck;
   CImageList m_imgLock;
   CImageList m_imgTree;

@@ -277,6 +277,10 @@ TEST_F(TreeListWindow, AlternateRowColoursFollowTheRowIndex) {
   tree.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
   EXPECT_EQ(1, tree.GetTopIndex());
   EXPECT_EQ(odd, colourAt(0));  // the screen's first line now shows row 1
+  // A tiled background leaves the rows unfilled.
+  tree.SetStyle(tree.GetStyle() | TLSTYLE_BKBITMAP);
+  COLORREF tile = colourAt(0);
+  EXPECT_TRUE(tile == RGB(250, 250, 244) || tile == RGB(244, 244, 236)) << std::hex << tile;
 }
 
 TEST_F(TreeListWindow, HeaderResizesAndReordersColumnsByMouse) {
