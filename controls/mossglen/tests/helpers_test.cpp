@@ -72,6 +72,14 @@ TEST(Helpers, FileListsOverAFolderTree) {
   CString folder = root.c_str();
   EXPECT_EQ(GetDirList(sub, folder, L"*.xml"), 1);
   EXPECT_EQ(sub.GetCount(), 2);  // a\one.xml and a\b\two.XML, not top.xml
+  // A junction back to the root is not entered: the walk ends.
+  const std::wstring link = root + L"\\c\\loop";
+  if (CreateSymbolicLinkW(link.c_str(), root.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+    Qz_WStrList again;
+    EXPECT_EQ(GetFileList(again, root.c_str(), L"xml;js;txt", 0), 5);
+    EXPECT_EQ(GetDirList(again, folder, L"*.xml"), 1);
+    RemoveDirectoryW(link.c_str());
+  }
   CString missing = (root + L"\\none").c_str();
   EXPECT_EQ(GetDirList(sub, missing, L"*.*"), 0);
 }
@@ -93,6 +101,13 @@ TEST(Helpers, MessageBoxesFromStrings) {
   MsgBox(59999);
   vqtest::PumpFor(100);
   EXPECT_EQ(answer.Count(), 0);
+  EXPECT_EQ(ConfirmMsgBox(MB_YESNO | MB_ICONQUESTION, 100, L"main.xml", 3), IDYES);
+  ASSERT_EQ(answer.Count(), 1);
+  EXPECT_EQ(answer.LastText(), L"Saved main.xml in 3 files.");
+  EXPECT_EQ(answer.Answered()[0].caption, std::wstring(theApp.m_pszAppName));
+  MsgBox(100, L"b.js", 1);
+  ASSERT_TRUE(answer.WaitForCount(2));
+  EXPECT_EQ(answer.LastText(), L"Saved b.js in 1 files.");
 }
 
 TEST(Helpers, EditWindowsAndErrorTexts) {
