@@ -163,6 +163,14 @@ TEST_F(SciTETest, LexerColoursAScriptWithKeywordsGivenBeforeIt) {
   sci.SetLexer(3);
   sci.Refresh();
   EXPECT_EQ(sci.Send(SCI_GETSTYLEAT, 22), 5);
+  // The old set-lexer message sent by an owner goes the same way, and so do
+  // keyword lists the owner sends to the window itself.
+  sci.Send(SCI_SETKEYWORDS, 0, (LPARAM) "x");
+  ::SendMessageW(sci.GetSafeHwnd(), 4001, 3, 0);
+  sci.Send(SCI_CLEARDOCUMENTSTYLE);
+  sci.Refresh();
+  EXPECT_EQ(sci.Send(SCI_GETSTYLEAT, 4), 5);
+  EXPECT_EQ(sci.Send(SCI_GETSTYLEAT, 0), 11);
   // A lexer number without a lexer gives plain text.
   sci.SetLexer(9999);
   EXPECT_EQ(sci.Send(SCI_GETLEXER), 1);  // the plain-text lexer

@@ -40,6 +40,11 @@ TEST_F(SciTETest, AutoCompleteWordListsDistinctWordsInOrder) {
   EXPECT_STREQ(words.GetItemNN(0).GetString(), L"Count");
   EXPECT_STREQ(words.GetItemNN(1).GetString(), L"Coco");
   EXPECT_EQ(sci.AutoCompleteWord(L"", pos, false).GetCount(), 0);
+  sci.SetText(L"\uD55C\uAE00\uC774 \uD55C\uAE00 \uD55C");
+  words = sci.AutoCompleteWord(L"\uD55C", sci.GetLength(), false);
+  ASSERT_EQ(words.GetCount(), 2);  // the one being typed at the end is left out
+  EXPECT_STREQ(words.GetItemNN(0).GetString(), L"\uD55C\uAE00\uC774");
+  EXPECT_STREQ(words.GetItemNN(1).GetString(), L"\uD55C\uAE00");
 }
 
 TEST_F(SciTETest, MatchBraceMovesOrSelects) {
