@@ -10,6 +10,9 @@ HINSTANCE g_instance = nullptr;
 
 } // namespace
 
+// The editor's window classes, when the library registered them.
+void MossglenReleaseEditorClasses();
+
 HINSTANCE MossglenInstance()
 {
     return g_instance;
@@ -24,7 +27,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
         new CDynLinkLibrary(g_mossglenModule);
     } else if (reason == DLL_PROCESS_DETACH) {
         // The editor's window classes go with the library.
-        Scintilla_ReleaseResources();
+        MossglenReleaseEditorClasses();
         AfxTermExtensionModule(g_mossglenModule);
     }
     return TRUE;

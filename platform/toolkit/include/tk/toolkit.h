@@ -6,3 +6,4 @@
 #include "resize.h"
 #include "controls.h"
 #include "tabs.h"
+#include "propgrid.h"

@@ -1,0 +1,500 @@
+// The tree list's header: painting, column resizing and column reordering.
+#include "TreeListHeader.h"
+#include "TreeListDC.h"
+#include <initializer_list>
+
+static const wchar_t kHeaderClass[] = L"Quadrel.TreeListHeaderCtrl";
+
+BEGIN_MESSAGE_MAP(CTreeListHeaderCtrl, CWnd)
+  ON_WM_ERASEBKGND()
+  ON_WM_PAINT()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_RBUTTONDBLCLK()
+  ON_WM_CANCELMODE()
+  ON_MESSAGE(HDM_LAYOUT, OnLayout)
+END_MESSAGE_MAP()
+
+CTreeListHeaderCtrl::CTreeListHeaderCtrl()
+    : m_pOwner(nullptr), m_nHeight(20), m_dwStyle(0), m_bResizing(FALSE), m_bDragging(FALSE), m_bDragShown(FALSE),
+      m_iCol(-1), m_pDragWnd(nullptr), m_pDropWnd(nullptr) {
+  CTreeListResource res;
+  WNDCLASSW wc{};
+  if (!::GetClassInfoW(MossglenInstance(), kHeaderClass, &wc)) {
+    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = MossglenInstance();
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kHeaderClass;
+    if (!AfxRegisterClass(&wc)) AfxThrowResourceException();
+  }
+  m_Font.CreateStockObject(SYSTEM_FIXED_FONT);
+  m_hResize = ::LoadCursorW(nullptr, IDC_SIZEWE);
+  m_hResizeZero = ::LoadCursorW(nullptr, IDC_SIZEWE);
+}
+
+CTreeListHeaderCtrl::~CTreeListHeaderCtrl() {
+  DestroyDragWindows();
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
+namespace {
+
+const wchar_t kHDragClass[] = L"Quadrel.TLHDragWnd";
+const wchar_t kHDropClass[] = L"Quadrel.TLHDropWnd";
+
+typedef BOOL(WINAPI* SetLayeredFn)(HWND, COLORREF, BYTE, DWORD);
+
+SetLayeredFn LayeredAttributes() {
+  HMODULE user = ::GetModuleHandleW(L"user32.dll");
+  if (!user || !::GetProcAddress(user, "UpdateLayeredWindow")) return nullptr;
+  return (SetLayeredFn)(void*)::GetProcAddress(user, "SetLayeredWindowAttributes");
+}
+
+BOOL RegisterPopup(LPCWSTR name) {
+  CTreeListResource res;
+  WNDCLASSW wc{};
+  if (::GetClassInfoW(MossglenInstance(), name, &wc)) return TRUE;
+  wc.style = CS_GLOBALCLASS;
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.hInstance = MossglenInstance();
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  return AfxRegisterClass(&wc);
+}
+
+// A translucent popup that paints through a callback.
+class CHeaderPopup : public CWnd {
+ public:
+  CHeaderPopup(CTreeListHeaderCtrl* owner, int col, bool marker) : m_pOwner(owner), m_iCol(col), m_bMarker(marker) {}
+  BOOL Make(LPCWSTR cls, const CRect& r) {
+    RegisterPopup(cls);
+    SetLayeredFn layered = LayeredAttributes();
+    DWORD ex = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | (layered ? WS_EX_LAYERED : 0);
+    if (!CreateEx(ex, cls, L"", WS_POPUP | WS_DISABLED, r.left, r.top, r.Width(), r.Height(), m_pOwner->GetSafeHwnd(),
+                  nullptr))
+      return FALSE;
+    if (layered) layered(m_hWnd, 0, 160, LWA_ALPHA);
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_PAINT) return CWnd::WindowProc(message, wParam, lParam);
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    if (m_bMarker) {
+      HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+      ::FillRect(dc.m_hDC, &r, red);
+      ::DeleteObject(red);
+    } else {
+      ::FillRect(dc.m_hDC, &r, ::GetSysColorBrush(COLOR_BTNSHADOW));
+      CRect c(r.left + 2, r.top, r.right - 3, r.bottom);
+      m_pOwner->DrawColumnContent(&dc, c, m_iCol);
+    }
+    return 0;
+  }
+  CTreeListHeaderCtrl* m_pOwner;
+  int m_iCol;
+  bool m_bMarker;
+};
+
+}  // namespace
+
+void CTreeListHeaderCtrl::DestroyDragWindows() {
+  for (CWnd** w : {&m_pDragWnd, &m_pDropWnd}) {
+    if (*w) {
+      if ((*w)->GetSafeHwnd()) (*w)->DestroyWindow();
+      delete *w;
+      *w = nullptr;
+    }
+  }
+}
+
+CRect CTreeListHeaderCtrl::ColumnRect(int col) const {
+  int x = -ScrollX();
+  for (INT_PTR i = 0; i < m_pOwner->m_arShows.GetSize(); i++) {
+    int c = m_pOwner->m_arShows[i];
+    int w = m_pOwner->m_arColumns[c]->m_nWidth;
+    if (c == col) return CRect(x, 0, x + w, m_nHeight);
+    x += w;
+  }
+  return CRect(0, 0, 0, 0);
+}
+
+// The marker's arrows point at the header's top and bottom edges at the
+// boundary of the place.
+void CTreeListHeaderCtrl::ShowDropMarker(int place) {
+  if (place < 0) {
+    if (m_pDropWnd && m_pDropWnd->GetSafeHwnd()) m_pDropWnd->ShowWindow(SW_HIDE);
+    return;
+  }
+  int x = 0;
+  for (int i = 0; i < place && i < m_pOwner->m_arShows.GetSize(); i++) x += m_pOwner->m_arColumns[m_pOwner->m_arShows[i]]->m_nWidth;
+  CPoint p(x - ScrollX(), 0);
+  ClientToScreen(&p);
+  if (!m_pDropWnd) {
+    CHeaderPopup* drop = new CHeaderPopup(this, -1, true);
+    m_pDropWnd = drop;
+    if (drop->Make(kHDropClass, CRect(0, 0, 80, 80))) {
+      POINT down[] = {{8, 0}, {8, 4}, {11, 4}, {6, 9}, {1, 4}, {4, 4}, {4, 0}};
+      int dy = 21 + m_nHeight;
+      POINT up[] = {{8, dy}, {8, dy - 4}, {12, dy - 4}, {6, dy - 10}, {0, dy - 4}, {4, dy - 4}, {4, dy}};
+      HRGN a = ::CreatePolygonRgn(down, 7, WINDING);
+      HRGN b = ::CreatePolygonRgn(up, 7, WINDING);
+      ::CombineRgn(a, a, b, RGN_OR);
+      ::DeleteObject(b);
+      ::SetWindowRgn(drop->m_hWnd, a, FALSE);
+    }
+  }
+  if (m_pDropWnd->GetSafeHwnd())
+    ::SetWindowPos(m_pDropWnd->m_hWnd, HWND_TOPMOST, p.x - 6, p.y - 11, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+BOOL CTreeListHeaderCtrl::Create(CTreeListCtrl* owner) {
+  m_pOwner = owner;
+  return CWnd::CreateEx(0, kHeaderClass, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), owner, 0);
+}
+
+void CTreeListHeaderCtrl::SetOwnerFont(CFont* font) {
+  LOGFONTW lf{};
+  if (!::GetObjectW((HFONT)font->GetSafeHandle(), sizeof(lf), &lf)) return;
+  m_Font.DeleteObject();
+  m_Font.Attach(::CreateFontIndirectW(&lf));
+  int h = lf.lfHeight;
+  m_nHeight = h == 0 ? 20 : h < 0 ? 6 - h : h + 6;
+}
+
+LRESULT CTreeListHeaderCtrl::OnLayout(WPARAM, LPARAM lParam) {
+  RECT* r = (RECT*)lParam;
+  if (!r) return FALSE;
+  int h = GetVisibleHeight();
+  if (r->bottom - r->top >= h) r->bottom = r->top + h;
+  CRect now;
+  GetWindowRect(&now);
+  ::MapWindowPoints(nullptr, ::GetParent(m_hWnd), (POINT*)&now, 2);
+  if (now != CRect(*r)) MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, TRUE);
+  return TRUE;
+}
+
+int CTreeListHeaderCtrl::ScrollX() const { return m_pOwner->GetScrollPos(SB_HORZ); }
+
+BOOL CTreeListHeaderCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
+
+static void Face(HDC dc, const RECT& r) {
+  ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+  RECT e = r;
+  ::DrawEdge(dc, &e, BDR_RAISEDINNER, BF_RECT);
+}
+
+void CTreeListHeaderCtrl::OnPaint() {
+  CPaintDC paint(this);
+  CTreeListDC dc(&paint);
+  HDC h = dc.m_hDC;
+  CRect client;
+  GetClientRect(&client);
+  if (m_pOwner->GetStyle() & TLSTYLE_BKCOLOR) {
+    HBRUSH grey = ::CreateSolidBrush(RGB(128, 128, 128));
+    ::FillRect(h, &client, grey);
+    ::DeleteObject(grey);
+  } else {
+    Face(h, client);
+  }
+  int total = m_pOwner->GetWidth();
+  int x = -ScrollX();
+  if (total > 0) Face(h, CRect(x, 0, x + total, m_nHeight));
+  HGDIOBJ oldFont = ::SelectObject(h, m_Font.GetSafeHandle());
+  ::SetBkMode(h, TRANSPARENT);
+  for (INT_PTR i = 0; i < m_pOwner->m_arShows.GetSize(); i++) {
+    int col = m_pOwner->m_arShows[i];
+    int w = m_pOwner->m_arColumns[col]->m_nWidth;
+    CRect r(x, 0, x + w, m_nHeight);
+    x += w;
+    if (w <= 0 || r.right < client.left || r.left > client.right) continue;
+    DrawColumn(&dc, r, col, m_bDragging && col == m_iCol);
+  }
+  ::SelectObject(h, oldFont);
+}
+
+void CTreeListHeaderCtrl::DrawColumn(CDC* dc, CRect r, int col, BOOL dragged) {
+  HDC h = dc->m_hDC;
+  if (dragged) {
+    HBRUSH blue = ::CreateSolidBrush(RGB(0, 0, 255));
+    ::FrameRect(h, &r, blue);
+    ::DeleteObject(blue);
+  } else if (r.Height() >= 5) {
+    CRect e(r.left, r.top + 2, r.right, r.bottom - 2);
+    UINT sides = 0;
+    if (col != m_pOwner->m_arShows[0]) sides |= BF_LEFT;
+    if (col != m_pOwner->m_arShows[m_pOwner->m_arShows.GetSize() - 1]) sides |= BF_RIGHT;
+    if (sides) ::DrawEdge(h, &e, BDR_RAISEDINNER, sides);
+  }
+  CRect c = r;
+  if (dragged) c.OffsetRect(1, 1);
+  else {
+    c.bottom--;
+    c.right--;
+  }
+  c.left += 2;
+  c.right -= 3;
+  if (c.IsRectEmpty()) return;
+  DrawColumnContent(dc, c, col);
+}
+
+void CTreeListHeaderCtrl::DrawColumnContent(CDC* dc, CRect c, int col) {
+  HDC h = dc->m_hDC;
+  CTreeListColumnInfo* info = m_pOwner->m_arColumns[col];
+  HGDIOBJ oldFont = ::SelectObject(h, m_Font.GetSafeHandle());
+  ::SetBkMode(h, TRANSPARENT);
+  if ((info->m_dwFormat & COLFMT_SORTABLE) && m_pOwner->m_arSorts.GetSize()) {
+    int image = 0;
+    for (INT_PTR i = 0; i < m_pOwner->m_arSorts.GetSize(); i++) {
+      if (m_pOwner->m_arSorts[i] != col) continue;
+      bool asc = (info->m_dwFormat & COLFMT_SORTASC) != 0;
+      image = i == 0 ? (asc ? 1 : 2) : (asc ? 3 : 4);
+    }
+    // A small triangle: up for ascending, down for descending, a dot when not sorted.
+    int ax = c.right - 8, ay = c.top + c.Height() / 2;
+    HBRUSH b = ::CreateSolidBrush(image == 0 ? RGB(160, 160, 160) : image <= 2 ? RGB(0, 0, 0) : RGB(96, 96, 96));
+    HGDIOBJ ob = ::SelectObject(h, b);
+    HGDIOBJ op = ::SelectObject(h, ::GetStockObject(NULL_PEN));
+    if (image == 0) {
+      ::Ellipse(h, ax + 2, ay - 2, ax + 6, ay + 2);
+    } else {
+      bool up = image == 1 || image == 3;
+      POINT tri[3] = {{ax, up ? ay + 2 : ay - 2}, {ax + 8, up ? ay + 2 : ay - 2}, {ax + 4, up ? ay - 2 : ay + 2}};
+      ::Polygon(h, tri, 3);
+    }
+    ::SelectObject(h, op);
+    ::SelectObject(h, ob);
+    ::DeleteObject(b);
+    c.right -= 8;
+  }
+  if (info->m_dwFormat & COLFMT_CAPTION) {
+    CRect t = c;
+    t.DeflateRect(1, 1);
+    ::SetTextColor(h, ::GetSysColor(COLOR_BTNTEXT));
+    dc->DrawText(info->m_strCaption, -1, &t, info->GetCaptionFormat() | DT_NOPREFIX);
+  }
+  ::SelectObject(h, oldFont);
+}
+
+int CTreeListHeaderCtrl::EdgeHit(CPoint pt, BOOL* zeroWidth) const {
+  int scroll = ScrollX();
+  int total = m_pOwner->GetWidth();
+  if (pt.x < -scroll || pt.x > total + 2 - scroll || pt.y < 0 || pt.y >= m_nHeight) return -1;
+  int xs = pt.x + scroll;
+  int best = -1, bestDist = 0x7FFFFFFF;
+  int right = 0;
+  for (INT_PTR i = 0; i < m_pOwner->m_arShows.GetSize(); i++) {
+    CTreeListColumnInfo* info = m_pOwner->m_arColumns[m_pOwner->m_arShows[i]];
+    right += info->m_nWidth;
+    if (info->m_dwFormat & COLFMT_FIXEDWIDTH) continue;
+    if (xs >= right - 3 && xs < right) {
+      int d = right - xs;
+      if (d < bestDist) {
+        bestDist = d;
+        best = (int)i;
+      }
+    } else if (xs >= right && xs <= right + 2) {
+      int d = xs - right;
+      if (d <= bestDist) {
+        bestDist = d;
+        best = (int)i;
+      }
+    }
+  }
+  if (best < 0) return -1;
+  int col = m_pOwner->m_arShows[best];
+  if (zeroWidth) *zeroWidth = m_pOwner->m_arColumns[col]->m_nWidth == 0;
+  return col;
+}
+
+int CTreeListHeaderCtrl::ColumnAt(CPoint pt) const {
+  if (pt.y < 0 || pt.y >= m_nHeight) return -1;
+  int x = -ScrollX();
+  for (INT_PTR i = 0; i < m_pOwner->m_arShows.GetSize(); i++) {
+    int w = m_pOwner->m_arColumns[m_pOwner->m_arShows[i]]->m_nWidth;
+    if (w > 0 && pt.x >= x && pt.x < x + w) return (int)i;
+    x += w;
+  }
+  return -1;
+}
+
+// The display position the dragged column goes before: 0 for the place
+// before the first column, i + 1 for the place after column i.
+int CTreeListHeaderCtrl::DropPlace(CPoint pt) const {
+  int scroll = ScrollX();
+  int total = m_pOwner->GetWidth();
+  const CArray<int, int>& shows = m_pOwner->m_arShows;
+  if (shows.GetSize() == 0) return -1;
+  if (pt.x < -scroll - 16 || pt.x > total + 16 - scroll || pt.y < 0 || pt.y >= m_nHeight) return -1;
+  int xs = pt.x + scroll;
+  int best = -1, bestDist = 0x7FFFFFFF;
+  int firstW = m_pOwner->m_arColumns[shows[0]]->m_nWidth;
+  if (xs >= -16 && xs <= (firstW / 2 > 16 ? firstW / 2 : 16)) {
+    best = 0;
+    bestDist = xs < 0 ? -xs : xs;
+  }
+  int right = 0;
+  for (INT_PTR i = 0; i < shows.GetSize(); i++) {
+    int w = m_pOwner->m_arColumns[shows[i]]->m_nWidth;
+    right += w;
+    int half = w / 2 > 16 ? w / 2 : 16;
+    int nextHalf = 16;
+    if (i + 1 < shows.GetSize()) {
+      int nw = m_pOwner->m_arColumns[shows[i + 1]]->m_nWidth;
+      nextHalf = nw / 2 > 16 ? nw / 2 : 16;
+    }
+    if (xs >= right - half && xs < right) {
+      if (right - xs < bestDist) {
+        bestDist = right - xs;
+        best = (int)i + 1;
+      }
+    } else if (xs >= right && xs <= right + nextHalf) {
+      if (xs - right <= bestDist) {
+        bestDist = xs - right;
+        best = (int)i + 1;
+      }
+    }
+  }
+  return best;
+}
+
+void CTreeListHeaderCtrl::OnMouseMove(UINT, CPoint pt) {
+  if (m_bResizing) {
+    TrackTo(pt);
+    return;
+  }
+  if (m_bDragging) {
+    if (!m_bDragShown && (abs(pt.x - m_ptPress.x) > ::GetSystemMetrics(SM_CXDRAG) ||
+                          abs(pt.y - m_ptPress.y) > ::GetSystemMetrics(SM_CYDRAG))) {
+      m_bDragShown = TRUE;
+      CRect r = ColumnRect(m_iCol);
+      m_ptDragOffset = CPoint(r.left - m_ptPress.x, r.top - m_ptPress.y);
+      ClientToScreen(&r);
+      CHeaderPopup* drag = new CHeaderPopup(this, m_iCol, false);
+      m_pDragWnd = drag;
+      if (drag->Make(kHDragClass, r)) ::ShowWindow(drag->m_hWnd, SW_SHOWNOACTIVATE);
+    }
+    if (m_bDragShown) {
+      if (m_pDragWnd && m_pDragWnd->GetSafeHwnd()) {
+        CPoint at(pt.x + m_ptDragOffset.x, (m_dwStyle & HDRSTYLE_FREEDRAG) ? pt.y + m_ptDragOffset.y : 0);
+        ClientToScreen(&at);
+        ::SetWindowPos(m_pDragWnd->m_hWnd, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+      }
+      ShowDropMarker(DropPlace(pt));
+    }
+    return;
+  }
+  BOOL zero = FALSE;
+  if (EdgeHit(pt, &zero) >= 0) ::SetCursor(zero ? m_hResizeZero : m_hResize);
+  Default();
+}
+
+void CTreeListHeaderCtrl::TrackTo(CPoint pt) {
+  CTreeListColumnInfo* info = m_pOwner->m_arColumns[m_iCol];
+  int w = info->m_nTrackWidth + (pt.x + ScrollX() - info->m_nTrackPos);
+  if (w < info->m_nMinWidth) w = info->m_nMinWidth;
+  if (info->m_nMaxWidth && w > info->m_nMaxWidth) w = info->m_nMaxWidth;
+  if (w < 0) w = 0;
+  info->m_nWidth = w;
+  m_pOwner->SetAllScroll();
+  m_pOwner->Invalidate();
+  Invalidate();
+  m_pOwner->UpdateWindow();
+  UpdateWindow();
+}
+
+void CTreeListHeaderCtrl::OnLButtonDown(UINT, CPoint pt) {
+  m_pOwner->SetFocus();
+  BOOL zero = FALSE;
+  int edge = EdgeHit(pt, &zero);
+  if (edge >= 0) {
+    m_bResizing = TRUE;
+    m_iCol = edge;
+    SetCapture();
+    ::SetCursor(zero ? m_hResizeZero : m_hResize);
+    CTreeListColumnInfo* info = m_pOwner->m_arColumns[edge];
+    info->m_nTrackWidth = info->m_nWidth;
+    info->m_nTrackPos = pt.x + ScrollX();
+    return;
+  }
+  int at = ColumnAt(pt);
+  if (at >= 0 && (m_dwStyle & (HDRSTYLE_DRAG | HDRSTYLE_FREEDRAG))) {
+    m_bDragging = TRUE;
+    m_bDragShown = FALSE;
+    m_iCol = m_pOwner->m_arShows[at];
+    m_ptPress = pt;
+    SetCapture();
+    Invalidate();
+    UpdateWindow();
+  }
+}
+
+void CTreeListHeaderCtrl::EndDrag(CPoint pt) {
+  m_bDragging = FALSE;
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  int place = m_bDragShown ? DropPlace(pt) : -1;
+  m_bDragShown = FALSE;
+  DestroyDragWindows();
+  CArray<int, int>& shows = m_pOwner->m_arShows;
+  if (place >= 0) {
+    int from = -1;
+    for (INT_PTR i = 0; i < shows.GetSize(); i++)
+      if (shows[i] == m_iCol) from = (int)i;
+    // The place names the column it follows (or the front); landing next to
+    // itself changes nothing.
+    if (from >= 0 && place != from && place != from + 1) {
+      shows.RemoveAt(from);
+      if (place > from) place--;
+      shows.InsertAt(place, m_iCol);
+    }
+  }
+  m_iCol = -1;
+  Invalidate();
+  m_pOwner->Invalidate();
+}
+
+void CTreeListHeaderCtrl::OnLButtonUp(UINT, CPoint pt) {
+  if (m_bResizing) {
+    TrackTo(pt);
+    CTreeListColumnInfo* info = m_pOwner->m_arColumns[m_iCol];
+    info->m_nTrackWidth = info->m_nTrackPos = 0;
+    m_bResizing = FALSE;
+    m_iCol = -1;
+    ::ReleaseCapture();
+    m_pOwner->Layout();
+    return;
+  }
+  if (m_bDragging) {
+    EndDrag(pt);
+    return;
+  }
+  Default();
+}
+
+void CTreeListHeaderCtrl::OnCancelMode() {
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  ScreenToClient(&pt);
+  if (m_bResizing || m_bDragging) OnLButtonUp(0, pt);
+  Default();
+}
+
+void CTreeListHeaderCtrl::OnLButtonDblClk(UINT, CPoint pt) {
+  int edge = EdgeHit(pt, nullptr);
+  if (edge >= 0) m_pOwner->SetColumnWidth(edge, -2, 0, 0);
+}
+
+void CTreeListHeaderCtrl::OnRButtonDown(UINT, CPoint) {
+  m_pOwner->SetFocus();
+  Default();
+}
+
+void CTreeListHeaderCtrl::OnRButtonDblClk(UINT, CPoint pt) {
+  int edge = EdgeHit(pt, nullptr);
+  if (edge >= 0) m_pOwner->SetColumnWidth(edge, -1, 0, 0);
+}
