@@ -103,6 +103,12 @@ TEST(DragDropList, ADragRestoresSingleSelection) {
   ASSERT_TRUE(list.IsDragging());
   EXPECT_FALSE(list.GetStyle() & LVS_SINGLESEL);
   CPoint at(20, r5.top + r5.Height() / 2);
+  // The list holds the capture during the drag, so the real pointer's moves
+  // reach it too: keep the pointer where the test drops, over the list.
+  ::SetWindowPos(host.m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  CPoint screen = at;
+  list.ClientToScreen(&screen);
+  ::SetCursorPos(screen.x, screen.y);
   vqtest::PostMouse(list.m_hWnd, WM_MOUSEMOVE, at, MK_LBUTTON);
   vqtest::PumpFor(100);
   EXPECT_TRUE(list.GetItemState(5, LVIS_SELECTED));  // the drop target shows selected
