@@ -151,6 +151,24 @@ UINT DecodePayload(const Qz_WString& type, const Qz_Buffer& payload, UINT& cp,
   return 0;
 }
 
+UINT BuildMessage(Qz_Buffer& message, const Qz_WString& type, UINT cp, int more, Qz_Provider* provider,
+                  const Qz_VariableList* vars, const Qz_DatasetList* dss, int streamFlag,
+                  Qz_Buffer* payload, Qz_Result& result, const wchar_t* src)
+{
+  Qz_Buffer lists;
+  Qz_Buffer& body = vars ? lists : *payload;
+  const int encode = vars || body.IsEmpty();
+  if (encode && EncodePayload(type, cp, vars, dss, vars ? streamFlag : 0, 1, body) != 0) {
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, src, __LINE__, L"the payload cannot be written");
+    return result.GetCode();
+  }
+  if (Compose(message, type, more, BuildRoute(provider), body) != 0) {
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, src, __LINE__, L"the route or the payload is too long");
+    return result.GetCode();
+  }
+  return 0;
+}
+
 void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,
                  Qz_VariableList& toVars, Qz_DatasetList& toDss)
 {

@@ -38,6 +38,13 @@ UINT DecodePayload(const Qz_WString& type, const Qz_Buffer& payload, UINT& cp,
                    Qz_VariableList* vars, Qz_DatasetList* dss, Qz_Result& result,
                    const wchar_t* src);
 
+// A whole message from the lists, or from payload when vars is null (an
+// empty payload is first replaced by the stream of empty lists). 0, or the
+// code after adding the message (source src).
+UINT BuildMessage(Qz_Buffer& message, const Qz_WString& type, UINT cp, int more, Qz_Provider* provider,
+                  const Qz_VariableList* vars, const Qz_DatasetList* dss, int streamFlag,
+                  Qz_Buffer* payload, Qz_Result& result, const wchar_t* src);
+
 // 1 for "BIN" in any letter case.
 int IsBin(const Qz_WString& type);
 

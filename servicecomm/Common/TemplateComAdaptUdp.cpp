@@ -63,33 +63,19 @@ int Qz_TemplateComAdaptUdp::SendPacket(const Qz_Buffer& packet)
 int Qz_TemplateComAdaptUdp::TransToNetwork(Qz_Buffer& message, const Qz_VariableList& vars,
                                            const Qz_DatasetList& dss, int streamFlag)
 {
-  Qz_Buffer payload;
-  if (linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 1, payload) != 0) {
-    Qz_Result result;
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the payload cannot be written");
+  Qz_Result result;
+  if (linkframe::BuildMessage(message, m_streamType, m_cp, m_more, m_pProvider, &vars, &dss, streamFlag,
+                              nullptr, result, kSource))
     return (int)NoteFailure(result);
-  }
-  if (linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload) != 0) {
-    Qz_Result result;
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the route or the payload is too long");
-    return (int)NoteFailure(result);
-  }
   return 0;
 }
 
 int Qz_TemplateComAdaptUdp::TransToNetwork(Qz_Buffer& message, Qz_Buffer& payload)
 {
-  if (payload.IsEmpty() &&
-      linkframe::EncodePayload(m_streamType, m_cp, nullptr, nullptr, 0, 1, payload) != 0) {
-    Qz_Result result;
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the payload cannot be written");
+  Qz_Result result;
+  if (linkframe::BuildMessage(message, m_streamType, m_cp, m_more, m_pProvider, nullptr, nullptr, 0,
+                              &payload, result, kSource))
     return (int)NoteFailure(result);
-  }
-  if (linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload) != 0) {
-    Qz_Result result;
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the route or the payload is too long");
-    return (int)NoteFailure(result);
-  }
   return 0;
 }
 
