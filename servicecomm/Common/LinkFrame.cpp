@@ -169,6 +169,26 @@ UINT BuildMessage(Qz_Buffer& message, const Qz_WString& type, UINT cp, int more,
   return 0;
 }
 
+UINT ReadMessage(const Qz_Buffer& message, UINT& cp, Qz_WString& type, int& more, Qz_Provider* provider,
+                 Qz_VariableList* vars, Qz_DatasetList* dss, Qz_Buffer* payload, Qz_Result& result,
+                 const wchar_t* src)
+{
+  Parsed parsed;
+  const UINT code = Parse(message, cp, parsed, result, src);
+  type = parsed.type;
+  more = parsed.more;
+  if (code) return code;
+  if (provider) {
+    provider->SetEnvStr(_SERVICE_NAME, parsed.route.GetItemNN(1));
+    provider->SetEnvStr(_SERVICE_TYPE, parsed.route.GetItemNN(2));
+  }
+  if (payload) {
+    *payload = parsed.payload;
+    return 0;
+  }
+  return DecodePayload(parsed.type, parsed.payload, cp, vars, dss, result, src);
+}
+
 void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,
                  Qz_VariableList& toVars, Qz_DatasetList& toDss)
 {

@@ -45,6 +45,15 @@ UINT BuildMessage(Qz_Buffer& message, const Qz_WString& type, UINT cp, int more,
                   const Qz_VariableList* vars, const Qz_DatasetList* dss, int streamFlag,
                   Qz_Buffer* payload, Qz_Result& result, const wchar_t* src);
 
+// Reads a received message: type and more become the message's before any
+// check, so that a server answers in the stream type it was asked in; the
+// route's service name and type go to the provider's environment. With a
+// payload the payload is handed over as it stands, else it is read into
+// the lists. 0, or the code after adding the messages.
+UINT ReadMessage(const Qz_Buffer& message, UINT& cp, Qz_WString& type, int& more, Qz_Provider* provider,
+                 Qz_VariableList* vars, Qz_DatasetList* dss, Qz_Buffer* payload, Qz_Result& result,
+                 const wchar_t* src);
+
 // 1 for "BIN" in any letter case.
 int IsBin(const Qz_WString& type);
 

@@ -247,22 +247,8 @@ int Qz_TemplateComAdaptTcp::ReadMessage(const Qz_Buffer& message, Qz_VariableLis
                                         Qz_DatasetList* dss, Qz_Buffer* payload)
 {
   Qz_Result result;
-  linkframe::Parsed parsed;
-  const UINT code = linkframe::Parse(message, m_cp, parsed, result, kSource);
-  // The received type and flag become the adaptor's before any check, so
-  // that a server answers in the stream type it was asked in.
-  m_streamType = parsed.type;
-  m_more = parsed.more;
-  if (code) return Report(result);
-  if (m_pProvider) {
-    m_pProvider->SetEnvStr(_SERVICE_NAME, parsed.route.GetItemNN(1));
-    m_pProvider->SetEnvStr(_SERVICE_TYPE, parsed.route.GetItemNN(2));
-  }
-  if (payload) {
-    *payload = parsed.payload;
-    return 0;
-  }
-  if (linkframe::DecodePayload(parsed.type, parsed.payload, m_cp, vars, dss, result, kSource))
+  if (linkframe::ReadMessage(message, m_cp, m_streamType, m_more, m_pProvider, vars, dss, payload, result,
+                             kSource))
     return Report(result);
   return 0;
 }
