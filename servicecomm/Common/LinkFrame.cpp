@@ -199,4 +199,16 @@ void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,
   }
 }
 
+int CollectAnswers(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList& dss, int timeout)
+{
+  for (int more = 1; more;) {
+    Qz_VariableList v;
+    Qz_DatasetList d;
+    int size = 0;
+    if (int code = adaptor.RecvAns(v, d, size, more, timeout)) return code;
+    AppendLists(v, d, vars, dss);
+  }
+  return 0;
+}
+
 }  // namespace linkframe

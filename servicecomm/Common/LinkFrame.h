@@ -61,4 +61,9 @@ int IsBin(const Qz_WString& type);
 void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,
                  Qz_VariableList& toVars, Qz_DatasetList& toDss);
 
+// Reads answers with the adaptor's RecvAns until one says no more follow,
+// appending each one's lists to vars and dss. 0, or the failing RecvAns's
+// code (the lists then hold the answers read so far).
+int CollectAnswers(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList& dss, int timeout);
+
 }  // namespace linkframe

@@ -147,16 +147,10 @@ int Qz_TemplateComAdaptUdp::SendReq(Qz_VariableList& vars, Qz_DatasetList& dss, 
   }
   vars.RemoveAll();
   dss.RemoveAll();
-  for (int more = 1; more;) {
-    Qz_VariableList v;
-    Qz_DatasetList d;
-    int size = 0;
-    if ((code = RecvAns(v, d, size, more, answerTimeout)) != 0) {
-      DestroyConnection();
-      SetFailLists((UINT)code, vars, dss);
-      return code;
-    }
-    linkframe::AppendLists(v, d, vars, dss);
+  if ((code = linkframe::CollectAnswers(*this, vars, dss, answerTimeout)) != 0) {
+    DestroyConnection();
+    SetFailLists((UINT)code, vars, dss);
+    return code;
   }
   return DestroyConnection();
 }
@@ -174,19 +168,13 @@ int Qz_TemplateComAdaptUdp::SendReq(Qz_Buffer& payload, const wchar_t* host, int
   payload.Empty();
   Qz_VariableList vars;
   Qz_DatasetList dss;
-  for (int more = 1; more;) {
-    Qz_VariableList v;
-    Qz_DatasetList d;
-    int size = 0;
-    if ((code = RecvAns(v, d, size, more, answerTimeout)) != 0) {
-      DestroyConnection();
-      SetFailLists((UINT)code, vars, dss);
-      linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 0, payload);
-      return code;
-    }
-    linkframe::AppendLists(v, d, vars, dss);
+  if ((code = linkframe::CollectAnswers(*this, vars, dss, answerTimeout)) != 0) {
+    DestroyConnection();
+    SetFailLists((UINT)code, vars, dss);
   }
+  // A failure comes back as the lists of ErrorCode and ErrorMsg.
   linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 0, payload);
+  if (code) return code;
   return DestroyConnection();
 }
 
