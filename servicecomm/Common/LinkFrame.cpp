@@ -199,6 +199,40 @@ void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,
   }
 }
 
+UINT SendComposed(Qz_AdapterCom& adaptor, const Qz_Buffer& message, int built, UINT sendMsg,
+                  Qz_Result& result, const wchar_t* src)
+{
+  if (built) {
+    result.SetCode((UINT)built);
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, src, __LINE__);
+    return result.GetCode();
+  }
+  if (int code = adaptor.SendPacket(message)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(sendMsg, src, __LINE__);
+    return result.GetCode();
+  }
+  return 0;
+}
+
+UINT ReceiveLists(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList& dss, int timeout,
+                  int* size, Qz_Result& result, const wchar_t* src)
+{
+  Qz_Buffer message;
+  if (int code = adaptor.RecvPacket(message, timeout)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_NOTHING, src, __LINE__);
+    return result.GetCode();
+  }
+  if (size) *size = message.GetLength();
+  if (int code = adaptor.TransToHost(message, vars, dss)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__);
+    return result.GetCode();
+  }
+  return 0;
+}
+
 int CollectAnswers(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList& dss, int timeout)
 {
   for (int more = 1; more;) {

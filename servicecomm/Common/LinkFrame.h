@@ -61,6 +61,19 @@ int IsBin(const Qz_WString& type);
 void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,
                  Qz_VariableList& toVars, Qz_DatasetList& toDss);
 
+// Sends a message that was built with the code built (0 when sound) with
+// the adaptor's SendPacket. 0, or the code after adding the message of the
+// failing step (the build's, or sendMsg).
+UINT SendComposed(Qz_AdapterCom& adaptor, const Qz_Buffer& message, int built, UINT sendMsg,
+                  Qz_Result& result, const wchar_t* src);
+
+// Receives a message with the adaptor's RecvPacket and reads it into the
+// lists with its TransToHost; size (when given) gets the message's length
+// once it is received. 0, or the code after adding the message of the
+// failing step.
+UINT ReceiveLists(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList& dss, int timeout,
+                  int* size, Qz_Result& result, const wchar_t* src);
+
 // Reads answers with the adaptor's RecvAns until one says no more follow,
 // appending each one's lists to vars and dss. 0, or the failing RecvAns's
 // code (the lists then hold the answers read so far).

@@ -267,16 +267,9 @@ int Qz_TemplateComAdaptTcp::SendReq(const Qz_VariableList& vars, const Qz_Datase
 {
   Qz_Buffer message;
   Qz_Result result;
-  if (int code = TransToNetwork(message, vars, dss, streamFlag)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__);
+  const int built = TransToNetwork(message, vars, dss, streamFlag);
+  if (linkframe::SendComposed(*this, message, built, QZ_LINK_ERR_SEND_REQ, result, kSource))
     return Report(result);
-  }
-  if (int code = SendPacket(message)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_SEND_REQ, kSource, __LINE__);
-    return Report(result);
-  }
   return 0;
 }
 
@@ -284,16 +277,9 @@ int Qz_TemplateComAdaptTcp::SendReq(Qz_Buffer& payload)
 {
   Qz_Buffer message;
   Qz_Result result;
-  if (int code = TransToNetwork(message, payload)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__);
+  const int built = TransToNetwork(message, payload);
+  if (linkframe::SendComposed(*this, message, built, QZ_LINK_ERR_SEND_REQ, result, kSource))
     return Report(result);
-  }
-  if (int code = SendPacket(message)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_SEND_REQ, kSource, __LINE__);
-    return Report(result);
-  }
   return 0;
 }
 
@@ -354,19 +340,9 @@ int Qz_TemplateComAdaptTcp::RecvAns(Qz_VariableList& vars, Qz_DatasetList& dss, 
   more = 0;
   vars.RemoveAll();
   dss.RemoveAll();
-  Qz_Buffer message;
   Qz_Result result;
-  if (int code = RecvPacket(message, timeout)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_NOTHING, kSource, __LINE__);
+  if (linkframe::ReceiveLists(*this, vars, dss, timeout, &receivedSize, result, kSource))
     return Report(result);
-  }
-  receivedSize = message.GetLength();
-  if (int code = TransToHost(message, vars, dss)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__);
-    return Report(result);
-  }
   more = m_more;
   return 0;
 }
@@ -375,18 +351,9 @@ int Qz_TemplateComAdaptTcp::RecvReq(Qz_VariableList& vars, Qz_DatasetList& dss)
 {
   vars.RemoveAll();
   dss.RemoveAll();
-  Qz_Buffer message;
   Qz_Result result;
-  if (int code = RecvPacket(message, QZ_LINK_REQUEST_WAIT)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_NOTHING, kSource, __LINE__);
+  if (linkframe::ReceiveLists(*this, vars, dss, QZ_LINK_REQUEST_WAIT, nullptr, result, kSource))
     return Report(result);
-  }
-  if (int code = TransToHost(message, vars, dss)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__);
-    return Report(result);
-  }
   return 0;
 }
 

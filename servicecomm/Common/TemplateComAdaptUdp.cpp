@@ -104,16 +104,9 @@ int Qz_TemplateComAdaptUdp::SendReq(const Qz_VariableList& vars, const Qz_Datase
 {
   Qz_Buffer message;
   Qz_Result result;
-  if (int code = TransToNetwork(message, vars, dss, streamFlag)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__);
+  const int built = TransToNetwork(message, vars, dss, streamFlag);
+  if (linkframe::SendComposed(*this, message, built, QZ_LINK_ERR_SEND_REQ, result, kSource))
     return (int)NoteFailure(result);
-  }
-  if (int code = SendPacket(message)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_SEND_REQ, kSource, __LINE__);
-    return (int)NoteFailure(result);
-  }
   return 0;
 }
 
@@ -121,16 +114,9 @@ int Qz_TemplateComAdaptUdp::SendReq(Qz_Buffer& payload)
 {
   Qz_Buffer message;
   Qz_Result result;
-  if (int code = TransToNetwork(message, payload)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__);
+  const int built = TransToNetwork(message, payload);
+  if (linkframe::SendComposed(*this, message, built, QZ_LINK_ERR_SEND_REQ, result, kSource))
     return (int)NoteFailure(result);
-  }
-  if (int code = SendPacket(message)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_SEND_REQ, kSource, __LINE__);
-    return (int)NoteFailure(result);
-  }
   return 0;
 }
 
@@ -185,19 +171,9 @@ int Qz_TemplateComAdaptUdp::RecvAns(Qz_VariableList& vars, Qz_DatasetList& dss, 
   more = 0;
   vars.RemoveAll();
   dss.RemoveAll();
-  Qz_Buffer message;
   Qz_Result result;
-  if (int code = RecvPacket(message, timeout)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_NOTHING, kSource, __LINE__);
+  if (linkframe::ReceiveLists(*this, vars, dss, timeout, &receivedSize, result, kSource))
     return (int)NoteFailure(result);
-  }
-  receivedSize = message.GetLength();
-  if (int code = TransToHost(message, vars, dss)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__);
-    return (int)NoteFailure(result);
-  }
   more = m_more;
   return 0;
 }
@@ -206,18 +182,9 @@ int Qz_TemplateComAdaptUdp::RecvReq(Qz_VariableList& vars, Qz_DatasetList& dss)
 {
   vars.RemoveAll();
   dss.RemoveAll();
-  Qz_Buffer message;
   Qz_Result result;
-  if (int code = RecvPacket(message, QZ_LINK_REQUEST_WAIT)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_NOTHING, kSource, __LINE__);
+  if (linkframe::ReceiveLists(*this, vars, dss, QZ_LINK_REQUEST_WAIT, nullptr, result, kSource))
     return (int)NoteFailure(result);
-  }
-  if (int code = TransToHost(message, vars, dss)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__);
-    return (int)NoteFailure(result);
-  }
   return 0;
 }
 
