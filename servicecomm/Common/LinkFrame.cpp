@@ -233,6 +233,14 @@ UINT ReceiveLists(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList&
   return 0;
 }
 
+void FailAnswerLists(Qz_Provider* provider, int errorCode, const Qz_WString& errorMsg, Qz_VariableList& vars)
+{
+  vars.AddStr(L"__ListenerNo__", provider ? provider->GetEnv(_LISTENER_ID) : Qz_WString());
+  vars.AddStr(L"__ReqNo__", provider ? provider->GetEnv(_REQUEST_ID) : Qz_WString());
+  vars.AddInt(L"ErrorCode", errorCode);
+  vars.AddStr(L"ErrorMsg", errorMsg);
+}
+
 int CollectAnswers(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList& dss, int timeout)
 {
   for (int more = 1; more;) {

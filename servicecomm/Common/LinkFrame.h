@@ -74,6 +74,10 @@ UINT SendComposed(Qz_AdapterCom& adaptor, const Qz_Buffer& message, int built, U
 UINT ReceiveLists(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList& dss, int timeout,
                   int* size, Qz_Result& result, const wchar_t* src);
 
+// The lists of a failure answer: the provider's listener and request
+// numbers, ErrorCode and ErrorMsg.
+void FailAnswerLists(Qz_Provider* provider, int errorCode, const Qz_WString& errorMsg, Qz_VariableList& vars);
+
 // Reads answers with the adaptor's RecvAns until one says no more follow,
 // appending each one's lists to vars and dss. 0, or the failing RecvAns's
 // code (the lists then hold the answers read so far).

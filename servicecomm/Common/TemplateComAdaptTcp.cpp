@@ -393,10 +393,7 @@ int Qz_TemplateComAdaptTcp::SendFailAns(int errorCode, const Qz_WString& errorMs
 {
   Qz_VariableList vars;
   Qz_DatasetList dss;
-  vars.AddStr(L"__ListenerNo__", m_pProvider ? m_pProvider->GetEnv(_LISTENER_ID) : Qz_WString());
-  vars.AddStr(L"__ReqNo__", m_pProvider ? m_pProvider->GetEnv(_REQUEST_ID) : Qz_WString());
-  vars.AddInt(L"ErrorCode", errorCode);
-  vars.AddStr(L"ErrorMsg", errorMsg);
+  linkframe::FailAnswerLists(m_pProvider, errorCode, errorMsg, vars);
   return SendAns(vars, dss, sentSize, 0);
 }
 
