@@ -24,6 +24,16 @@ int IsDriveAt(const wchar_t* p)
     return ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z')) && p[1] == L':';
 }
 
+// The file at path opened for reading, shared with readers and writers;
+// INVALID_HANDLE_VALUE when the path has no system form (sys stays empty)
+// or the file cannot be opened.
+HANDLE OpenExisting(const wchar_t* path, Qz_WString& sys)
+{
+    if (!QzSystemPath(path, sys)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(sys, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 // Creates a new, empty temporary file in folder ("" for the current one);
 // answers its handle and name, or INVALID_HANDLE_VALUE.
 HANDLE CreateTempBeside(const Qz_WString& folder, Qz_WString& name)
@@ -379,9 +389,7 @@ int Qz_File::Cut()
 int Qz_File::IsExist(const wchar_t* path)
 {
     Qz_WString sys;
-    if (!QzSystemPath(path, sys)) return 0;
-    HANDLE h = CreateFileW(sys, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = OpenExisting(path, sys);
     if (h == INVALID_HANDLE_VALUE) return 0;
     CloseHandle(h);
     return 1;
@@ -390,9 +398,7 @@ int Qz_File::IsExist(const wchar_t* path)
 int Qz_File::GetFileSize(const wchar_t* path)
 {
     Qz_WString sys;
-    if (!QzSystemPath(path, sys)) return 0;
-    HANDLE h = CreateFileW(sys, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = OpenExisting(path, sys);
     if (h == INVALID_HANDLE_VALUE) return 0;
     LARGE_INTEGER size;
     int ok = GetFileSizeEx(h, &size);
@@ -407,9 +413,7 @@ int Qz_File::ReadFile(const wchar_t* path, Qz_Buffer& out)
     Qz_File file;
     DWORD err = 0;
     Qz_WString sys;
-    HANDLE probe = QzSystemPath(path, sys) ? CreateFileW(sys, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
-                                           : INVALID_HANDLE_VALUE;
+    HANDLE probe = OpenExisting(path, sys);
     if (probe != INVALID_HANDLE_VALUE) {
         CloseHandle(probe);
     } else {
