@@ -3,6 +3,7 @@
 // folder that is renamed over the target, so a failed write never leaves a
 // half-written file behind.
 #include "QzFileInternal.h"
+#include "QzClassInternal.h"
 
 namespace {
 
@@ -465,16 +466,8 @@ int Qz_File::WriteFile(const wchar_t* path, const wchar_t* text, int len, UINT c
     if (cp == 1200 || cp == 1201) {
         if (len > (QZ_BLOCK_MAX - 2) / 2) { SetLastError(ERROR_NOT_ENOUGH_MEMORY); return -1; }
         Qz_Buffer bytes;
-        unsigned char* p = reinterpret_cast<unsigned char*>(bytes.SetSize(2 + 2 * len));
+        unsigned char* p = QzUtf16WithMark(text, len, cp == 1201, bytes);
         if (!p) { SetLastError(ERROR_NOT_ENOUGH_MEMORY); return -1; }
-        int be = cp == 1201;
-        p[0] = be ? 0xFE : 0xFF;
-        p[1] = be ? 0xFF : 0xFE;
-        for (int i = 0; i < len; ++i) {
-            unsigned short u = static_cast<unsigned short>(text[i]);
-            p[2 + 2 * i + be] = static_cast<unsigned char>(u & 0xFF);
-            p[2 + 2 * i + 1 - be] = static_cast<unsigned char>(u >> 8);
-        }
         return WriteWholeFile(path, p, 2 + 2 * len);
     }
     Qz_AString narrow;
