@@ -580,22 +580,26 @@ void Run(Out<CharT>& out, const CharT* fmt, ArgList& args) {
   }
 }
 
-}  // namespace
-
-int Qz_AString::FormatV(const char* fmt, va_list ap) {
+// The formatted text into str; a format that fails leaves str empty.
+template <class Str, class CharT>
+int FormatInto(Str& str, const CharT* fmt, va_list ap) {
   if (!fmt) {
-    Empty();
+    str.Empty();
     return 0;
   }
-  Out<char> out;
+  Out<CharT> out;
   ArgList args;
   va_copy(args.ap, ap);
   Run(out, fmt, args);
   va_end(args.ap);
-  if (out.Failed()) Empty();
-  else Set(out.Data(), out.Length());
-  return GetLength();
+  if (out.Failed()) str.Empty();
+  else str.Set(out.Data(), out.Length());
+  return str.GetLength();
 }
+
+}  // namespace
+
+int Qz_AString::FormatV(const char* fmt, va_list ap) { return FormatInto(*this, fmt, ap); }
 
 int Qz_AString::Format(const char* fmt, ...) {
   va_list ap;
@@ -605,20 +609,7 @@ int Qz_AString::Format(const char* fmt, ...) {
   return n;
 }
 
-int Qz_WString::FormatV(const wchar_t* fmt, va_list ap) {
-  if (!fmt) {
-    Empty();
-    return 0;
-  }
-  Out<wchar_t> out;
-  ArgList args;
-  va_copy(args.ap, ap);
-  Run(out, fmt, args);
-  va_end(args.ap);
-  if (out.Failed()) Empty();
-  else Set(out.Data(), out.Length());
-  return GetLength();
-}
+int Qz_WString::FormatV(const wchar_t* fmt, va_list ap) { return FormatInto(*this, fmt, ap); }
 
 int Qz_WString::Format(const wchar_t* fmt, ...) {
   va_list ap;

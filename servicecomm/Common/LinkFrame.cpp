@@ -151,6 +151,44 @@ UINT DecodePayload(const Qz_WString& type, const Qz_Buffer& payload, UINT& cp,
   return 0;
 }
 
+UINT BuildMessage(Qz_Buffer& message, const Qz_WString& type, UINT cp, int more, Qz_Provider* provider,
+                  const Qz_VariableList* vars, const Qz_DatasetList* dss, int streamFlag,
+                  Qz_Buffer* payload, Qz_Result& result, const wchar_t* src)
+{
+  Qz_Buffer lists;
+  Qz_Buffer& body = vars ? lists : *payload;
+  const int encode = vars || body.IsEmpty();
+  if (encode && EncodePayload(type, cp, vars, dss, vars ? streamFlag : 0, 1, body) != 0) {
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, src, __LINE__, L"the payload cannot be written");
+    return result.GetCode();
+  }
+  if (Compose(message, type, more, BuildRoute(provider), body) != 0) {
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, src, __LINE__, L"the route or the payload is too long");
+    return result.GetCode();
+  }
+  return 0;
+}
+
+UINT ReadMessage(const Qz_Buffer& message, UINT& cp, Qz_WString& type, int& more, Qz_Provider* provider,
+                 Qz_VariableList* vars, Qz_DatasetList* dss, Qz_Buffer* payload, Qz_Result& result,
+                 const wchar_t* src)
+{
+  Parsed parsed;
+  const UINT code = Parse(message, cp, parsed, result, src);
+  type = parsed.type;
+  more = parsed.more;
+  if (code) return code;
+  if (provider) {
+    provider->SetEnvStr(_SERVICE_NAME, parsed.route.GetItemNN(1));
+    provider->SetEnvStr(_SERVICE_TYPE, parsed.route.GetItemNN(2));
+  }
+  if (payload) {
+    *payload = parsed.payload;
+    return 0;
+  }
+  return DecodePayload(parsed.type, parsed.payload, cp, vars, dss, result, src);
+}
+
 void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,
                  Qz_VariableList& toVars, Qz_DatasetList& toDss)
 {
@@ -159,6 +197,60 @@ void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,
     const Qz_Dataset* ds = fromDss.GetItem(i);
     if (ds) toDss.AddDataset(*ds);
   }
+}
+
+UINT SendComposed(Qz_AdapterCom& adaptor, const Qz_Buffer& message, int built, UINT sendMsg,
+                  Qz_Result& result, const wchar_t* src)
+{
+  if (built) {
+    result.SetCode((UINT)built);
+    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, src, __LINE__);
+    return result.GetCode();
+  }
+  if (int code = adaptor.SendPacket(message)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(sendMsg, src, __LINE__);
+    return result.GetCode();
+  }
+  return 0;
+}
+
+UINT ReceiveLists(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList& dss, int timeout,
+                  int* size, Qz_Result& result, const wchar_t* src)
+{
+  Qz_Buffer message;
+  if (int code = adaptor.RecvPacket(message, timeout)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_NOTHING, src, __LINE__);
+    return result.GetCode();
+  }
+  if (size) *size = message.GetLength();
+  if (int code = adaptor.TransToHost(message, vars, dss)) {
+    result.SetCode((UINT)code);
+    result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__);
+    return result.GetCode();
+  }
+  return 0;
+}
+
+void FailAnswerLists(Qz_Provider* provider, int errorCode, const Qz_WString& errorMsg, Qz_VariableList& vars)
+{
+  vars.AddStr(L"__ListenerNo__", provider ? provider->GetEnv(_LISTENER_ID) : Qz_WString());
+  vars.AddStr(L"__ReqNo__", provider ? provider->GetEnv(_REQUEST_ID) : Qz_WString());
+  vars.AddInt(L"ErrorCode", errorCode);
+  vars.AddStr(L"ErrorMsg", errorMsg);
+}
+
+int CollectAnswers(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList& dss, int timeout)
+{
+  for (int more = 1; more;) {
+    Qz_VariableList v;
+    Qz_DatasetList d;
+    int size = 0;
+    if (int code = adaptor.RecvAns(v, d, size, more, timeout)) return code;
+    AppendLists(v, d, vars, dss);
+  }
+  return 0;
 }
 
 }  // namespace linkframe

@@ -38,11 +38,49 @@ UINT DecodePayload(const Qz_WString& type, const Qz_Buffer& payload, UINT& cp,
                    Qz_VariableList* vars, Qz_DatasetList* dss, Qz_Result& result,
                    const wchar_t* src);
 
+// A whole message from the lists, or from payload when vars is null (an
+// empty payload is first replaced by the stream of empty lists). 0, or the
+// code after adding the message (source src).
+UINT BuildMessage(Qz_Buffer& message, const Qz_WString& type, UINT cp, int more, Qz_Provider* provider,
+                  const Qz_VariableList* vars, const Qz_DatasetList* dss, int streamFlag,
+                  Qz_Buffer* payload, Qz_Result& result, const wchar_t* src);
+
+// Reads a received message: type and more become the message's before any
+// check, so that a server answers in the stream type it was asked in; the
+// route's service name and type go to the provider's environment. With a
+// payload the payload is handed over as it stands, else it is read into
+// the lists. 0, or the code after adding the messages.
+UINT ReadMessage(const Qz_Buffer& message, UINT& cp, Qz_WString& type, int& more, Qz_Provider* provider,
+                 Qz_VariableList* vars, Qz_DatasetList* dss, Qz_Buffer* payload, Qz_Result& result,
+                 const wchar_t* src);
+
 // 1 for "BIN" in any letter case.
 int IsBin(const Qz_WString& type);
 
 // Appends the lists of an answer to the accumulated ones.
 void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,
                  Qz_VariableList& toVars, Qz_DatasetList& toDss);
+
+// Sends a message that was built with the code built (0 when sound) with
+// the adaptor's SendPacket. 0, or the code after adding the message of the
+// failing step (the build's, or sendMsg).
+UINT SendComposed(Qz_AdapterCom& adaptor, const Qz_Buffer& message, int built, UINT sendMsg,
+                  Qz_Result& result, const wchar_t* src);
+
+// Receives a message with the adaptor's RecvPacket and reads it into the
+// lists with its TransToHost; size (when given) gets the message's length
+// once it is received. 0, or the code after adding the message of the
+// failing step.
+UINT ReceiveLists(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList& dss, int timeout,
+                  int* size, Qz_Result& result, const wchar_t* src);
+
+// The lists of a failure answer: the provider's listener and request
+// numbers, ErrorCode and ErrorMsg.
+void FailAnswerLists(Qz_Provider* provider, int errorCode, const Qz_WString& errorMsg, Qz_VariableList& vars);
+
+// Reads answers with the adaptor's RecvAns until one says no more follow,
+// appending each one's lists to vars and dss. 0, or the failing RecvAns's
+// code (the lists then hold the answers read so far).
+int CollectAnswers(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList& dss, int timeout);
 
 }  // namespace linkframe

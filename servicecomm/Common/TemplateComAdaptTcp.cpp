@@ -227,33 +227,19 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
 int Qz_TemplateComAdaptTcp::TransToNetwork(Qz_Buffer& message, const Qz_VariableList& vars,
                                            const Qz_DatasetList& dss, int streamFlag)
 {
-  Qz_Buffer payload;
-  if (linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 1, payload) != 0) {
-    Qz_Result result;
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the payload cannot be written");
+  Qz_Result result;
+  if (linkframe::BuildMessage(message, m_streamType, m_cp, m_more, m_pProvider, &vars, &dss, streamFlag,
+                              nullptr, result, kSource))
     return Report(result);
-  }
-  if (linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload) != 0) {
-    Qz_Result result;
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the route or the payload is too long");
-    return Report(result);
-  }
   return 0;
 }
 
 int Qz_TemplateComAdaptTcp::TransToNetwork(Qz_Buffer& message, Qz_Buffer& payload)
 {
-  if (payload.IsEmpty() &&
-      linkframe::EncodePayload(m_streamType, m_cp, nullptr, nullptr, 0, 1, payload) != 0) {
-    Qz_Result result;
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the payload cannot be written");
+  Qz_Result result;
+  if (linkframe::BuildMessage(message, m_streamType, m_cp, m_more, m_pProvider, nullptr, nullptr, 0,
+                              &payload, result, kSource))
     return Report(result);
-  }
-  if (linkframe::Compose(message, m_streamType, m_more, linkframe::BuildRoute(m_pProvider), payload) != 0) {
-    Qz_Result result;
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__, L"the route or the payload is too long");
-    return Report(result);
-  }
   return 0;
 }
 
@@ -261,22 +247,8 @@ int Qz_TemplateComAdaptTcp::ReadMessage(const Qz_Buffer& message, Qz_VariableLis
                                         Qz_DatasetList* dss, Qz_Buffer* payload)
 {
   Qz_Result result;
-  linkframe::Parsed parsed;
-  const UINT code = linkframe::Parse(message, m_cp, parsed, result, kSource);
-  // The received type and flag become the adaptor's before any check, so
-  // that a server answers in the stream type it was asked in.
-  m_streamType = parsed.type;
-  m_more = parsed.more;
-  if (code) return Report(result);
-  if (m_pProvider) {
-    m_pProvider->SetEnvStr(_SERVICE_NAME, parsed.route.GetItemNN(1));
-    m_pProvider->SetEnvStr(_SERVICE_TYPE, parsed.route.GetItemNN(2));
-  }
-  if (payload) {
-    *payload = parsed.payload;
-    return 0;
-  }
-  if (linkframe::DecodePayload(parsed.type, parsed.payload, m_cp, vars, dss, result, kSource))
+  if (linkframe::ReadMessage(message, m_cp, m_streamType, m_more, m_pProvider, vars, dss, payload, result,
+                             kSource))
     return Report(result);
   return 0;
 }
@@ -295,16 +267,9 @@ int Qz_TemplateComAdaptTcp::SendReq(const Qz_VariableList& vars, const Qz_Datase
 {
   Qz_Buffer message;
   Qz_Result result;
-  if (int code = TransToNetwork(message, vars, dss, streamFlag)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__);
+  const int built = TransToNetwork(message, vars, dss, streamFlag);
+  if (linkframe::SendComposed(*this, message, built, QZ_LINK_ERR_SEND_REQ, result, kSource))
     return Report(result);
-  }
-  if (int code = SendPacket(message)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_SEND_REQ, kSource, __LINE__);
-    return Report(result);
-  }
   return 0;
 }
 
@@ -312,16 +277,9 @@ int Qz_TemplateComAdaptTcp::SendReq(Qz_Buffer& payload)
 {
   Qz_Buffer message;
   Qz_Result result;
-  if (int code = TransToNetwork(message, payload)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_BUILD_MSG, kSource, __LINE__);
+  const int built = TransToNetwork(message, payload);
+  if (linkframe::SendComposed(*this, message, built, QZ_LINK_ERR_SEND_REQ, result, kSource))
     return Report(result);
-  }
-  if (int code = SendPacket(message)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_SEND_REQ, kSource, __LINE__);
-    return Report(result);
-  }
   return 0;
 }
 
@@ -343,17 +301,11 @@ int Qz_TemplateComAdaptTcp::SendReq(Qz_VariableList& vars, Qz_DatasetList& dss, 
   }
   vars.RemoveAll();
   dss.RemoveAll();
-  for (int more = 1; more;) {
-    Qz_VariableList v;
-    Qz_DatasetList d;
-    int size = 0;
-    if (int code = RecvAns(v, d, size, more, answerTimeout)) {
-      QzDebugMsg(L"SendReq 에서 RecvAns에러\n");
-      DestroyConnection();
-      SetFailLists((UINT)code, vars, dss);
-      return code;
-    }
-    linkframe::AppendLists(v, d, vars, dss);
+  if (int code = linkframe::CollectAnswers(*this, vars, dss, answerTimeout)) {
+    QzDebugMsg(L"SendReq 에서 RecvAns에러\n");
+    DestroyConnection();
+    SetFailLists((UINT)code, vars, dss);
+    return code;
   }
   return DestroyConnection();
 }
@@ -371,19 +323,13 @@ int Qz_TemplateComAdaptTcp::SendReq(Qz_Buffer& payload, const wchar_t* host, int
   payload.Empty();
   Qz_VariableList vars;
   Qz_DatasetList dss;
-  for (int more = 1; more;) {
-    Qz_VariableList v;
-    Qz_DatasetList d;
-    int size = 0;
-    if ((code = RecvAns(v, d, size, more, answerTimeout)) != 0) {
-      DestroyConnection();
-      SetFailLists((UINT)code, vars, dss);
-      linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 0, payload);
-      return code;
-    }
-    linkframe::AppendLists(v, d, vars, dss);
+  if ((code = linkframe::CollectAnswers(*this, vars, dss, answerTimeout)) != 0) {
+    DestroyConnection();
+    SetFailLists((UINT)code, vars, dss);
   }
+  // A failure comes back as the lists of ErrorCode and ErrorMsg.
   linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 0, payload);
+  if (code) return code;
   return DestroyConnection();
 }
 
@@ -394,19 +340,9 @@ int Qz_TemplateComAdaptTcp::RecvAns(Qz_VariableList& vars, Qz_DatasetList& dss, 
   more = 0;
   vars.RemoveAll();
   dss.RemoveAll();
-  Qz_Buffer message;
   Qz_Result result;
-  if (int code = RecvPacket(message, timeout)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_NOTHING, kSource, __LINE__);
+  if (linkframe::ReceiveLists(*this, vars, dss, timeout, &receivedSize, result, kSource))
     return Report(result);
-  }
-  receivedSize = message.GetLength();
-  if (int code = TransToHost(message, vars, dss)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__);
-    return Report(result);
-  }
   more = m_more;
   return 0;
 }
@@ -415,18 +351,9 @@ int Qz_TemplateComAdaptTcp::RecvReq(Qz_VariableList& vars, Qz_DatasetList& dss)
 {
   vars.RemoveAll();
   dss.RemoveAll();
-  Qz_Buffer message;
   Qz_Result result;
-  if (int code = RecvPacket(message, QZ_LINK_REQUEST_WAIT)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_NOTHING, kSource, __LINE__);
+  if (linkframe::ReceiveLists(*this, vars, dss, QZ_LINK_REQUEST_WAIT, nullptr, result, kSource))
     return Report(result);
-  }
-  if (int code = TransToHost(message, vars, dss)) {
-    result.SetCode((UINT)code);
-    result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__);
-    return Report(result);
-  }
   return 0;
 }
 
@@ -466,10 +393,7 @@ int Qz_TemplateComAdaptTcp::SendFailAns(int errorCode, const Qz_WString& errorMs
 {
   Qz_VariableList vars;
   Qz_DatasetList dss;
-  vars.AddStr(L"__ListenerNo__", m_pProvider ? m_pProvider->GetEnv(_LISTENER_ID) : Qz_WString());
-  vars.AddStr(L"__ReqNo__", m_pProvider ? m_pProvider->GetEnv(_REQUEST_ID) : Qz_WString());
-  vars.AddInt(L"ErrorCode", errorCode);
-  vars.AddStr(L"ErrorMsg", errorMsg);
+  linkframe::FailAnswerLists(m_pProvider, errorCode, errorMsg, vars);
   return SendAns(vars, dss, sentSize, 0);
 }
 

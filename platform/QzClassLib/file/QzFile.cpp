@@ -3,6 +3,7 @@
 // folder that is renamed over the target, so a failed write never leaves a
 // half-written file behind.
 #include "QzFileInternal.h"
+#include "QzClassInternal.h"
 
 namespace {
 
@@ -22,6 +23,16 @@ void SlashesToBackslashes(Qz_WString& s)
 int IsDriveAt(const wchar_t* p)
 {
     return ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z')) && p[1] == L':';
+}
+
+// The file at path opened for reading, shared with readers and writers;
+// INVALID_HANDLE_VALUE when the path has no system form (sys stays empty)
+// or the file cannot be opened.
+HANDLE OpenExisting(const wchar_t* path, Qz_WString& sys)
+{
+    if (!QzSystemPath(path, sys)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(sys, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Creates a new, empty temporary file in folder ("" for the current one);
@@ -379,9 +390,7 @@ int Qz_File::Cut()
 int Qz_File::IsExist(const wchar_t* path)
 {
     Qz_WString sys;
-    if (!QzSystemPath(path, sys)) return 0;
-    HANDLE h = CreateFileW(sys, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = OpenExisting(path, sys);
     if (h == INVALID_HANDLE_VALUE) return 0;
     CloseHandle(h);
     return 1;
@@ -390,9 +399,7 @@ int Qz_File::IsExist(const wchar_t* path)
 int Qz_File::GetFileSize(const wchar_t* path)
 {
     Qz_WString sys;
-    if (!QzSystemPath(path, sys)) return 0;
-    HANDLE h = CreateFileW(sys, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = OpenExisting(path, sys);
     if (h == INVALID_HANDLE_VALUE) return 0;
     LARGE_INTEGER size;
     int ok = GetFileSizeEx(h, &size);
@@ -407,9 +414,7 @@ int Qz_File::ReadFile(const wchar_t* path, Qz_Buffer& out)
     Qz_File file;
     DWORD err = 0;
     Qz_WString sys;
-    HANDLE probe = QzSystemPath(path, sys) ? CreateFileW(sys, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
-                                           : INVALID_HANDLE_VALUE;
+    HANDLE probe = OpenExisting(path, sys);
     if (probe != INVALID_HANDLE_VALUE) {
         CloseHandle(probe);
     } else {
@@ -461,16 +466,8 @@ int Qz_File::WriteFile(const wchar_t* path, const wchar_t* text, int len, UINT c
     if (cp == 1200 || cp == 1201) {
         if (len > (QZ_BLOCK_MAX - 2) / 2) { SetLastError(ERROR_NOT_ENOUGH_MEMORY); return -1; }
         Qz_Buffer bytes;
-        unsigned char* p = reinterpret_cast<unsigned char*>(bytes.SetSize(2 + 2 * len));
+        unsigned char* p = QzUtf16WithMark(text, len, cp == 1201, bytes);
         if (!p) { SetLastError(ERROR_NOT_ENOUGH_MEMORY); return -1; }
-        int be = cp == 1201;
-        p[0] = be ? 0xFE : 0xFF;
-        p[1] = be ? 0xFF : 0xFE;
-        for (int i = 0; i < len; ++i) {
-            unsigned short u = static_cast<unsigned short>(text[i]);
-            p[2 + 2 * i + be] = static_cast<unsigned char>(u & 0xFF);
-            p[2 + 2 * i + 1 - be] = static_cast<unsigned char>(u >> 8);
-        }
         return WriteWholeFile(path, p, 2 + 2 * len);
     }
     Qz_AString narrow;

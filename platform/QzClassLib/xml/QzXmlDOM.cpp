@@ -1,6 +1,7 @@
 // The XML document: loading bytes with encoding detection, and writing the
 // element tree back to text in a code page.
 #include "qz/QzClassLib.h"
+#include "QzClassInternal.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -362,7 +363,26 @@ void XmlWriter::List(const Qz_DOMElemList& list, int depth, int noDecl)
     }
 }
 
+}  // namespace
+
 // --- bytes ----------------------------------------------------------------------
+
+unsigned char* QzUtf16WithMark(const wchar_t* text, int n, int bigEndian, Qz_Buffer& out)
+{
+    unsigned char* p = reinterpret_cast<unsigned char*>(out.SetSize(2 + 2 * n));
+    if (!p) return nullptr;
+    const int be = bigEndian ? 1 : 0;
+    p[0] = be ? 0xFE : 0xFF;
+    p[1] = be ? 0xFF : 0xFE;
+    for (int i = 0; i < n; ++i) {
+        unsigned short u = static_cast<unsigned short>(text[i]);
+        p[2 + 2 * i + be] = static_cast<unsigned char>(u & 0xFF);
+        p[3 + 2 * i - be] = static_cast<unsigned char>(u >> 8);
+    }
+    return p;
+}
+
+namespace {
 
 // Text to bytes: 65001 UTF-8 without a byte-order mark, 1200 and 1201 UTF-16
 // with one, others through the code page (every character can be held by now).
@@ -371,16 +391,7 @@ int ToBytes(const wchar_t* text, int n, UINT cp, Qz_Buffer& out)
     out.Empty();
     if (n <= 0) return 0;
     if (cp == 1200 || cp == 1201) {
-        unsigned char* p = reinterpret_cast<unsigned char*>(out.SetSize(2 + 2 * n));
-        if (!p) return 0;
-        int be = cp == 1201;
-        p[0] = be ? 0xFE : 0xFF;
-        p[1] = be ? 0xFF : 0xFE;
-        for (int i = 0; i < n; ++i) {
-            unsigned short u = static_cast<unsigned short>(text[i]);
-            p[2 + 2 * i + be] = static_cast<unsigned char>(u & 0xFF);
-            p[3 + 2 * i - be] = static_cast<unsigned char>(u >> 8);
-        }
+        if (!QzUtf16WithMark(text, n, cp == 1201, out)) return 0;
         return out.GetLength();
     }
     int need = WideCharToMultiByte(cp, 0, text, n, nullptr, 0, nullptr, nullptr);

@@ -33,21 +33,10 @@ TEST(RegularDllApplication, InitInstanceFalseRefusesTheLoad) {
 }
 
 TEST(ProgramEntry, WinMainRunsTheApplicationInTheProgramsRecord) {
-  WCHAR exe[MAX_PATH];
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  CString dir(exe);
-  dir = dir.Left(dir.ReverseFind(L'\\') + 1);
+  CString dir = ProgramFolder();
   CString command = L"\"" + dir + L"mfc_entry_program.exe\"";
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, dir, &si, &pi));
-  command.ReleaseBuffer();
-  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
   DWORD code = 99;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  ASSERT_NO_FATAL_FAILURE(RunProgram(command, dir, &code));
   EXPECT_EQ(code, 0u) << "1 app, 2 module record, 4 handles, 8 string, 16 dialog";
 }
 

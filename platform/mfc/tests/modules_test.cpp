@@ -186,22 +186,11 @@ TEST(WindowClasses, RegisteredPerModuleAndGenerated) {
 }
 
 TEST(ModuleRecords, TheProbeOfABareProcessMakesNoWindowAndNoThread) {
-  WCHAR exe[MAX_PATH];
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  CString dir(exe);
-  dir = dir.Left(dir.ReverseFind(L'\\') + 1);
+  CString dir = ProgramFolder();
   CString command;
   command.Format(L"\"%smfc_probe_host.exe\" MfcLayer80U.dll mfc_test_ext.dll mfc_test_regular.dll", dir.GetString());
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, dir, &si, &pi));
-  command.ReleaseBuffer();
-  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
   DWORD code = 99;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  ASSERT_NO_FATAL_FAILURE(RunProgram(command, dir, &code));
   EXPECT_EQ(code, 0u) << "1: a thread was made, 2: a window, 4: a load failed";
 }
 

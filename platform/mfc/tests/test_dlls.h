@@ -1,4 +1,4 @@
-// Loading the test DLLs and finding their exports.
+// Loading the test DLLs and finding their exports; running the test programs.
 #pragma once
 #include <gtest/gtest.h>
 #include "test_dll_api.h"
@@ -7,6 +7,28 @@
 // Readable test messages for strings.
 inline void PrintTo(const CString& s, std::ostream* os) { *os << '"' << CStringA(s).GetString() << '"'; }
 inline void PrintTo(const CStringA& s, std::ostream* os) { *os << '"' << s.GetString() << '"'; }
+
+// The folder of the test program, ending in a backslash.
+inline CString ProgramFolder() {
+  WCHAR exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  CString dir(exe);
+  return dir.Left(dir.ReverseFind(L'\\') + 1);
+}
+
+// Runs command with the program folder dir as its working folder and waits
+// up to a minute for its exit code.
+inline void RunProgram(CString command, const CString& dir, DWORD* code) {
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, dir, &si, &pi));
+  command.ReleaseBuffer();
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+  GetExitCodeProcess(pi.hProcess, code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+}
 
 struct TestDll {
   const wchar_t* file;
