@@ -2,6 +2,7 @@
 // calls the control under the cursor directly; the owners decide and drop.
 #include "mossglen/TreeListCtrl.h"
 #include "TreeListDC.h"
+#include "TreeListHeader.h"
 #include <initializer_list>
 
 namespace {
@@ -10,23 +11,11 @@ const wchar_t kDragClass[] = L"Quadrel.TLCDragWnd";
 const wchar_t kDropClass[] = L"Quadrel.TLCDropWnd";
 enum { kTimerExpand = 1, kTimerScroll = 2 };
 
-BOOL RegisterPopupClass(LPCWSTR name) {
-  CTreeListResource res;
-  WNDCLASSW wc{};
-  if (::GetClassInfoW(MossglenInstance(), name, &wc)) return TRUE;
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = ::DefWindowProcW;
-  wc.hInstance = MossglenInstance();
-  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = name;
-  return AfxRegisterClass(&wc);
-}
-
 // The image of the dragged rows: the first selected item's text on the
 // custom background, one row high, following the cursor.
 class CTLCDragWnd : public CWnd {
  public:
-  explicit CTLCDragWnd(CTreeListCtrl* source) : m_pSource(source) { RegisterPopupClass(kDragClass); }
+  explicit CTLCDragWnd(CTreeListCtrl* source) : m_pSource(source) { TreeListRegisterPopupClass(kDragClass); }
   BOOL Make(const CRect& screen) {
     return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kDragClass, L"", WS_POPUP | WS_DISABLED, screen.left, screen.top,
                     screen.Width(), screen.Height(), m_pSource->GetSafeHwnd(), nullptr);
@@ -60,7 +49,7 @@ class CTLCDragWnd : public CWnd {
 // The arrow marking the row where the items would land.
 class CTLCDropWnd : public CWnd {
  public:
-  CTLCDropWnd() { RegisterPopupClass(kDropClass); }
+  CTLCDropWnd() { TreeListRegisterPopupClass(kDropClass); }
   BOOL Make(HWND owner) {
     if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kDropClass, L"", WS_POPUP | WS_DISABLED, 0, 0, 80, 80, owner,
                   nullptr))

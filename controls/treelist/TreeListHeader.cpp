@@ -54,24 +54,12 @@ SetLayeredFn LayeredAttributes() {
   return (SetLayeredFn)(void*)::GetProcAddress(user, "SetLayeredWindowAttributes");
 }
 
-BOOL RegisterPopup(LPCWSTR name) {
-  CTreeListResource res;
-  WNDCLASSW wc{};
-  if (::GetClassInfoW(MossglenInstance(), name, &wc)) return TRUE;
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = ::DefWindowProcW;
-  wc.hInstance = MossglenInstance();
-  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = name;
-  return AfxRegisterClass(&wc);
-}
-
 // A translucent popup that paints through a callback.
 class CHeaderPopup : public CWnd {
  public:
   CHeaderPopup(CTreeListHeaderCtrl* owner, int col, bool marker) : m_pOwner(owner), m_iCol(col), m_bMarker(marker) {}
   BOOL Make(LPCWSTR cls, const CRect& r) {
-    RegisterPopup(cls);
+    TreeListRegisterPopupClass(cls);
     SetLayeredFn layered = LayeredAttributes();
     DWORD ex = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | (layered ? WS_EX_LAYERED : 0);
     if (!CreateEx(ex, cls, L"", WS_POPUP | WS_DISABLED, r.left, r.top, r.Width(), r.Height(), m_pOwner->GetSafeHwnd(),
@@ -102,6 +90,18 @@ class CHeaderPopup : public CWnd {
 };
 
 }  // namespace
+
+BOOL TreeListRegisterPopupClass(LPCWSTR name) {
+  CTreeListResource res;
+  WNDCLASSW wc{};
+  if (::GetClassInfoW(MossglenInstance(), name, &wc)) return TRUE;
+  wc.style = CS_GLOBALCLASS;
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.hInstance = MossglenInstance();
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  return AfxRegisterClass(&wc);
+}
 
 void CTreeListHeaderCtrl::DestroyDragWindows() {
   for (CWnd** w : {&m_pDragWnd, &m_pDropWnd}) {

@@ -70,3 +70,7 @@ class CTreeListHeaderCtrl : public CWnd {
   CWnd* m_pDropWnd;
   CPoint m_ptDragOffset;
 };
+
+// Registers a plain popup window class of the tree list (drag images and
+// drop markers) for the library's instance, once.
+BOOL TreeListRegisterPopupClass(LPCWSTR name);
