@@ -220,13 +220,13 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
 BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                   CCreateContext* context) {
   return CreateEx(0, className, windowName, style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, parent->GetSafeHwnd(), (HMENU)(UINT_PTR)id, (LPVOID)context);
+                  rect.bottom - rect.top, AfxHwndOf(parent), (HMENU)(UINT_PTR)id, (LPVOID)context);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
                     CWnd* parent, UINT id, LPVOID param) {
   return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, parent->GetSafeHwnd(), (HMENU)(UINT_PTR)id, param);
+                  rect.bottom - rect.top, AfxHwndOf(parent), (HMENU)(UINT_PTR)id, param);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int cx,
@@ -302,7 +302,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
 }
 
 BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
-  HWND hWnd = ::GetDlgItem(parent->GetSafeHwnd(), (int)id);
+  HWND hWnd = ::GetDlgItem(AfxHwndOf(parent), (int)id);
   return hWnd ? SubclassWindow(hWnd) : FALSE;
 }
 
