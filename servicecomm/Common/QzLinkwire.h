@@ -144,6 +144,13 @@ class QZLINK_API Qz_AdapterCom : public Qz_Service {
   UINT NoteFailure(const Qz_Result& result);
   // Empties both lists and leaves ErrorCode and ErrorMsg (the fail text).
   void SetFailLists(UINT code, Qz_VariableList& vars, Qz_DatasetList& dss);
+  // The connect-send-collect-close call of the two SendReq forms with a host,
+  // on this adaptor's own virtual operations; traceSteps writes a debug line
+  // at each failing step.
+  int CallOnce(Qz_VariableList& vars, Qz_DatasetList& dss, const wchar_t* host, int port, int answerTimeout,
+               int connectTimeout, int streamFlag, bool traceSteps);
+  int CallOnce(Qz_Buffer& payload, const wchar_t* host, int port, int answerTimeout, int connectTimeout,
+               int streamFlag);
 
   UINT m_cp;
   Qz_WString m_streamType;

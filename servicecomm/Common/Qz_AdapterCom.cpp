@@ -1,4 +1,5 @@
 #include "QzLinkwire.h"
+#include "LinkFrame.h"
 
 namespace {
 const wchar_t kSource[] = L".\\Common\\Qz_AdapterCom";
@@ -125,4 +126,56 @@ void Qz_AdapterCom::SetFailLists(UINT code, Qz_VariableList& vars, Qz_DatasetLis
   Qz_WString msg = m_failText;
   if (msg.IsEmpty()) msg = Qz_ErrorMsg(code, m_cp);
   vars.AddStr(L"ErrorMsg", msg);
+}
+
+// One call on a connection of its own: connect, send, collect every answer,
+// close. A failure leaves only ErrorCode and ErrorMsg.
+int Qz_AdapterCom::CallOnce(Qz_VariableList& vars, Qz_DatasetList& dss, const wchar_t* host, int port,
+                             int answerTimeout, int connectTimeout, int streamFlag, bool traceSteps)
+{
+  ClearFailText();
+  if (int code = Connect(host, port, connectTimeout)) {
+    if (traceSteps) QzDebugMsg(L"SendReq 에서 Connect에러... ip(%s), port(%d)\n", host ? host : L"", port);
+    DestroyConnection();
+    SetFailLists((UINT)code, vars, dss);
+    return code;
+  }
+  if (int code = SendReq(vars, dss, streamFlag)) {
+    if (traceSteps) QzDebugMsg(L"SendReq 에서 SendReq에러\n");
+    DestroyConnection();
+    SetFailLists((UINT)code, vars, dss);
+    return code;
+  }
+  vars.RemoveAll();
+  dss.RemoveAll();
+  if (int code = linkframe::CollectAnswers(*this, vars, dss, answerTimeout)) {
+    if (traceSteps) QzDebugMsg(L"SendReq 에서 RecvAns에러\n");
+    DestroyConnection();
+    SetFailLists((UINT)code, vars, dss);
+    return code;
+  }
+  return DestroyConnection();
+}
+
+int Qz_AdapterCom::CallOnce(Qz_Buffer& payload, const wchar_t* host, int port, int answerTimeout,
+                             int connectTimeout, int streamFlag)
+{
+  ClearFailText();
+  int code = Connect(host, port, connectTimeout);
+  if (!code) code = SendReq(payload);
+  if (code) {
+    DestroyConnection();
+    return code;
+  }
+  payload.Empty();
+  Qz_VariableList vars;
+  Qz_DatasetList dss;
+  if ((code = linkframe::CollectAnswers(*this, vars, dss, answerTimeout)) != 0) {
+    DestroyConnection();
+    SetFailLists((UINT)code, vars, dss);
+  }
+  // A failure comes back as the lists of ErrorCode and ErrorMsg.
+  linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 0, payload);
+  if (code) return code;
+  return DestroyConnection();
 }

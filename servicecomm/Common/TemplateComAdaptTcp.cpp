@@ -286,51 +286,13 @@ int Qz_TemplateComAdaptTcp::SendReq(Qz_Buffer& payload)
 int Qz_TemplateComAdaptTcp::SendReq(Qz_VariableList& vars, Qz_DatasetList& dss, const wchar_t* host, int port,
                                     int answerTimeout, int connectTimeout, int streamFlag)
 {
-  ClearFailText();
-  if (int code = Connect(host, port, connectTimeout)) {
-    QzDebugMsg(L"SendReq 에서 Connect에러... ip(%s), port(%d)\n", host ? host : L"", port);
-    DestroyConnection();
-    SetFailLists((UINT)code, vars, dss);
-    return code;
-  }
-  if (int code = SendReq(vars, dss, streamFlag)) {
-    QzDebugMsg(L"SendReq 에서 SendReq에러\n");
-    DestroyConnection();
-    SetFailLists((UINT)code, vars, dss);
-    return code;
-  }
-  vars.RemoveAll();
-  dss.RemoveAll();
-  if (int code = linkframe::CollectAnswers(*this, vars, dss, answerTimeout)) {
-    QzDebugMsg(L"SendReq 에서 RecvAns에러\n");
-    DestroyConnection();
-    SetFailLists((UINT)code, vars, dss);
-    return code;
-  }
-  return DestroyConnection();
+  return CallOnce(vars, dss, host, port, answerTimeout, connectTimeout, streamFlag, true);
 }
 
 int Qz_TemplateComAdaptTcp::SendReq(Qz_Buffer& payload, const wchar_t* host, int port, int answerTimeout,
                                     int connectTimeout, int streamFlag)
 {
-  ClearFailText();
-  int code = Connect(host, port, connectTimeout);
-  if (!code) code = SendReq(payload);
-  if (code) {
-    DestroyConnection();
-    return code;
-  }
-  payload.Empty();
-  Qz_VariableList vars;
-  Qz_DatasetList dss;
-  if ((code = linkframe::CollectAnswers(*this, vars, dss, answerTimeout)) != 0) {
-    DestroyConnection();
-    SetFailLists((UINT)code, vars, dss);
-  }
-  // A failure comes back as the lists of ErrorCode and ErrorMsg.
-  linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 0, payload);
-  if (code) return code;
-  return DestroyConnection();
+  return CallOnce(payload, host, port, answerTimeout, connectTimeout, streamFlag);
 }
 
 int Qz_TemplateComAdaptTcp::RecvAns(Qz_VariableList& vars, Qz_DatasetList& dss, int& receivedSize, int& more,

@@ -123,45 +123,13 @@ int Qz_TemplateComAdaptUdp::SendReq(Qz_Buffer& payload)
 int Qz_TemplateComAdaptUdp::SendReq(Qz_VariableList& vars, Qz_DatasetList& dss, const wchar_t* host, int port,
                                     int answerTimeout, int connectTimeout, int streamFlag)
 {
-  ClearFailText();
-  int code = Connect(host, port, connectTimeout);
-  if (!code) code = SendReq(vars, dss, streamFlag);
-  if (code) {
-    DestroyConnection();
-    SetFailLists((UINT)code, vars, dss);
-    return code;
-  }
-  vars.RemoveAll();
-  dss.RemoveAll();
-  if ((code = linkframe::CollectAnswers(*this, vars, dss, answerTimeout)) != 0) {
-    DestroyConnection();
-    SetFailLists((UINT)code, vars, dss);
-    return code;
-  }
-  return DestroyConnection();
+  return CallOnce(vars, dss, host, port, answerTimeout, connectTimeout, streamFlag, false);
 }
 
 int Qz_TemplateComAdaptUdp::SendReq(Qz_Buffer& payload, const wchar_t* host, int port, int answerTimeout,
                                     int connectTimeout, int streamFlag)
 {
-  ClearFailText();
-  int code = Connect(host, port, connectTimeout);
-  if (!code) code = SendReq(payload);
-  if (code) {
-    DestroyConnection();
-    return code;
-  }
-  payload.Empty();
-  Qz_VariableList vars;
-  Qz_DatasetList dss;
-  if ((code = linkframe::CollectAnswers(*this, vars, dss, answerTimeout)) != 0) {
-    DestroyConnection();
-    SetFailLists((UINT)code, vars, dss);
-  }
-  // A failure comes back as the lists of ErrorCode and ErrorMsg.
-  linkframe::EncodePayload(m_streamType, m_cp, &vars, &dss, streamFlag, 0, payload);
-  if (code) return code;
-  return DestroyConnection();
+  return CallOnce(payload, host, port, answerTimeout, connectTimeout, streamFlag);
 }
 
 int Qz_TemplateComAdaptUdp::RecvAns(Qz_VariableList& vars, Qz_DatasetList& dss, int& receivedSize, int& more,
