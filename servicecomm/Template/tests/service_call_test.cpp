@@ -143,6 +143,8 @@ class ServiceCallTest : public testing::Test {
   }
 
   SettingsGuard guard;
+  Qz_EnvProvider env;
+  Qz_Provider provider{&env};
   std::wstring dir, svcDir;
   SERVER_INFO server, local;
   Qz_VariableList vars;
@@ -171,8 +173,6 @@ TEST_F(ServiceCallTest, UnknownAdaptorFailsBothCallKindsWithoutMessage) {
   EXPECT_EQ(-1, qz_LoadLocalService(local, L"svc", vars, dss, 0));
   EXPECT_EQ(0, answer.Count());
 
-  Qz_EnvProvider env;
-  Qz_Provider provider(&env);
   Qz_AdapterComWrapper* wrapper = nullptr;
   Qz_Result r = qz_LoadAdapter(server, wrapper, provider);
   EXPECT_EQ(525u, r.GetCode());
@@ -185,8 +185,6 @@ TEST_F(ServiceCallTest, UnknownAdaptorFailsBothCallKindsWithoutMessage) {
 }
 
 TEST_F(ServiceCallTest, AdaptorModuleComesFromTheProgramFolder) {
-  Qz_EnvProvider env;
-  Qz_Provider provider(&env);
   Qz_AdapterComWrapper* wrapper = nullptr;
   Qz_Result r = qz_LoadAdapter(server, wrapper, provider);
   ASSERT_EQ(0u, r.GetCode());
