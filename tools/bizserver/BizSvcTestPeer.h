@@ -28,6 +28,13 @@ inline int TlsPort() {
   return ReadPort(file);
 }
 
+// The port of its TCP face in the communication library's framing (0 when none).
+inline int TcpPort() {
+  std::wstring file = QZ_BIZSVC_PORT_FILE;
+  file.replace(file.rfind(L"http.port"), 9, L"tcp.port");
+  return ReadPort(file);
+}
+
 inline std::wstring Base(const wchar_t* path = L"/") {
   return L"http://127.0.0.1:" + std::to_wstring(Port()) + path;
 }

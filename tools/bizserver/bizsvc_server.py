@@ -15,12 +15,14 @@ GET /__status/<code>, /__redirect/same|other, /__slow/<seconds>.
 
 TCP face (--tcp-port-file): one request per connection in the communication
 library's framing, answered in XML; the route's second part names the service
-("multi" answers twice). BIN requests get a fail answer.
+("multi" answers twice; the list and source services answer in the dataset
+"output"). BIN requests get a fail answer.
 
 Usage: bizsvc_server.py [--port N] [--port-file PATH] [--tls-cert PEM --tls-port-file PATH]
                         [--tcp-port-file PATH]
 """
 import argparse
+import base64
 import os
 import socket
 import sqlite3
@@ -116,6 +118,10 @@ class Store:
             "svc_orders": "SELECT id, name FROM orders WHERE id = :id",
             "svc_customers": "SELECT name FROM customers",
             "svc_report": "int main() { return 0; }",
+            # A stored C++ service source with its service XML between the markers.
+            "svc_marked": "#include \"svc.h\"\n/**__SERVICE XML BEGIN__<class2 classname=\"Qz_Service\">\n"
+                          "<member_var><var id=\"q\" type=\"Sql\">SELECT a\nFROM t</var></member_var>\n"
+                          "</class2>__SERVICE XML END__**/\nint main() { return 0; }\n",
         }
         self.db = sqlite3.connect(":memory:", check_same_thread=False)
         self.db.executescript(
@@ -396,6 +402,36 @@ def build_message(route, payload, more=0, stype="XML"):
     return b"%s%d%06d%010d" % (stype.encode("ascii"), more, len(r), len(payload)) + r + payload
 
 
+def tcp_service(service_id, variables, datasets):
+    """The business-service server's own list and source services: the
+    dataset "output" with name (stored names + ".cpp"), class_name, size,
+    date and time; or with the source in "value" (BLOB; STRING for names
+    starting "fx_text"). None for the other services."""
+    ok = {"ErrorCode": 0, "ErrorMsg": ""}
+    if service_id == "dbm_svc_get_svclist":
+        with STORE.lock:
+            items = sorted(STORE.services.items())
+        columns = [("name", "STRING", 255), ("class_name", "STRING", 255), ("size", "INT", 10),
+                   ("date", "STRING", 10), ("time", "STRING", 8)]
+        rows = [[name + ".cpp", "Qz_Service", len(source.encode("utf-8")), "2025-01-02", "10:20:30"]
+                for name, source in items]
+        return write_stream(ok, [Dataset("output", columns, rows)])
+    if service_id == "dbm_svc_load_svc":
+        name = variables.get("name", "")
+        for ds in datasets:
+            if ds.id == "input" and ds.rows and ds.columns and ds.columns[0][0] == "name":
+                name = ds.rows[0][0]
+        with STORE.lock:
+            source = STORE.services.get(name[len("fx_text"):] if name.startswith("fx_text") else name)
+        if source is None:
+            return write_stream({"ErrorCode": -1, "ErrorMsg": "Service %s does not exist." % name})
+        if name.startswith("fx_text"):
+            return write_stream(ok, [Dataset("output", [("value", "STRING", 4000)], [[source]])])
+        value = base64.b64encode(source.encode("utf-8")).decode("ascii")
+        return write_stream(ok, [Dataset("output", [("value", "BLOB", len(source))], [[value]])])
+    return None
+
+
 def fail_answer(code, msg, listener=0, request=0):
     return write_stream({"__ListenerNo__": listener, "__ReqNo__": request, "ErrorCode": code, "ErrorMsg": msg})
 
@@ -448,7 +484,8 @@ class TcpFace:
                 time.sleep(TCP_TIMEOUT)
                 return
             else:
-                answers.append(run_service(service, variables, datasets, "TCP")[2])
+                own = tcp_service(service, variables, datasets)
+                answers.append(own if own is not None else run_service(service, variables, datasets, "TCP")[2])
             try:
                 for i, body in enumerate(answers):
                     send_message(conn, build_message(route, body, 1 if i + 1 < len(answers) else 0))

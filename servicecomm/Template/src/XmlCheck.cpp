@@ -69,3 +69,8 @@ int WqCheckCompleteXml(const Qz_Buffer& bytes, Qz_WString* why)
   if (why) *why = reason;
   return 0;
 }
+
+Qz_WString WqDecodeText(const Qz_Buffer& bytes)
+{
+  return Decode(bytes, 0);
+}

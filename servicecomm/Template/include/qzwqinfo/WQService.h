@@ -1,5 +1,7 @@
-// The workbench's service records and the helpers of its service model that
-// the information library exports (the calling functions are not here).
+// The workbench's service records, the helpers of its service model, and the
+// library's small client of business services: calls on a server through a
+// communication adaptor, local runs through the database worker, service
+// lists and sources.
 #pragma once
 #include <mfclayer/cstring.h>
 #include <windows.h>
@@ -9,6 +11,10 @@
 #include <qz/QzVariant.h>
 #include <qz/QzXml.h>
 #include "qzwqinfo/export.h"
+#include "qzwqinfo/WQConfig.h"
+
+class Qz_AdapterComWrapper;
+class Qz_Provider;
 
 // Records of the workbench's service lists 13 (ten texts) and 14 (four texts).
 struct QZWQINFO_API SVC_TEXT10 {
@@ -61,3 +67,29 @@ QZWQINFO_API void qz_GetCDataStr(Qz_DOMElement& element, Qz_WString& text);
 QZWQINFO_API void qz_DisplayResultMsg(const Qz_Result& result);
 QZWQINFO_API void qz_OldParseSvcSource(const Qz_WString& source, SVC_INFO& info);
 QZWQINFO_API void qz_NewParseSvcSource(const Qz_WString& source, SVC_INFO& info, const Qz_WString& text, int number);
+
+// --- Service calls: synchronous, with the wait cursor shown while they run.
+
+// Creates the entry's adaptor (from "wqb_adaptor.xml") on the provider. Code
+// 0 with the wrapper set (the caller deletes it); an unknown key gives message
+// 525 with its text, not shown; a module that cannot be created is shown.
+QZWQINFO_API Qz_Result qz_LoadAdapter(const SERVER_INFO& entry, Qz_AdapterComWrapper*& wrapper,
+                                      Qz_Provider& provider);
+// Calls the service on the entry's server; the answer replaces the lists.
+// 0, or -1: empty group or service, unknown adaptor, no ip or port (message
+// box), a failed call or an answer with a non-zero ErrorCode (shown with its
+// messages). streamType and number are not used.
+QZWQINFO_API int qz_LoadServerService(const SERVER_INFO& entry, const Qz_WString& service, Qz_VariableList& vars,
+                                      Qz_DatasetList& dss, const Qz_WString& streamType, int number);
+// Runs the service of the entry's service folder (or a built-in service of
+// the worker when system is non-zero) through the database worker. The
+// caller's lists are handed to the worker and get its outputs back. 0, or -1
+// (unknown adaptor; a refused service name or a failed job, shown).
+QZWQINFO_API int qz_LoadLocalService(const SERVER_INFO& entry, const Qz_WString& service, Qz_VariableList& vars,
+                                     Qz_DatasetList& dss, int system);
+// Appends a new SVC_INFO per service of the server (fromServer) or per
+// "*.xml" file of the service folder. 0, or -1 when the server call fails.
+QZWQINFO_API int qz_GetSvcList(const SERVER_INFO& entry, Qz_PtrList& list, bool fromServer);
+// The service XML of a service: from the server (remote entries) or the
+// file of the service folder. 0, or -1.
+QZWQINFO_API int qz_GetSvcSource(const SERVER_INFO& entry, const Qz_WString& service, Qz_WString& text);
