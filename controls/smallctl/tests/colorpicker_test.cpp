@@ -76,6 +76,17 @@ TEST(ColorPickerCombo, ListUserColoursAndFinding) {
   // A user colour goes in by AddColor only when the project defines it.
   EXPECT_GE(combo.AddColor(L"User Color 12 again", 0x4000000C), 0);
   EXPECT_EQ(-1, combo.AddColor(L"User Color 40", 0x40000028));
+
+  // Data exchange: saving reads the selected entry's value, loading selects nothing new.
+  combo.SetCurSel(combo.FindColor(0xFF));
+  DWORD value = 0;
+  CDataExchange save(&host, TRUE), load(&host, FALSE);
+  DDX_ColorPickerCB(&save, 5, value);
+  EXPECT_EQ(0xFFu, value);
+  value = 0x80000005;
+  DDX_ColorPickerCB(&load, 5, value);
+  EXPECT_EQ(combo.FindColor(0xFF), combo.GetCurSel());
+  EXPECT_EQ(0x80000005u, value);
 }
 
 // What the user does in the colour dialog: the red, green and blue boxes
@@ -172,6 +183,13 @@ TEST(ColorPickerCombo, CustomTakesTheDialogsColourAndCancelKeepsTheChoice) {
     DWORD_PTR customValue = combo.GetItemData(custom);
     EXPECT_TRUE(customValue == 0xFFFFFFFF || customValue == RGB(0x12, 0x34, 0x56));
   }
+  // The list at its end, for a person to look at.
+  combo.ShowDropDown(TRUE);
+  vqtest::PumpFor(100);
+  COMBOBOXINFO info{sizeof(info)};
+  ::GetComboBoxInfo(combo.m_hWnd, &info);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(info.hwndList, L"colorpicker_list.png"));
+  combo.ShowDropDown(FALSE);
 }
 
 }  // namespace
