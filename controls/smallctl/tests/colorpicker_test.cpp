@@ -14,8 +14,12 @@ class PickerHost : public CWnd {
  public:
   PickerHost() {
     CreateEx(0, nullptr, L"Colour picker test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200, nullptr, nullptr);
+    combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                 CRect(10, 10, 250, 200), this, 5);
+    combo.Initialise();
   }
   ~PickerHost() override { DestroyWindow(); }
+  CColorPickerCombo combo;
   // The selection changes the parent hears of, with the combo's window.
   std::vector<HWND> changes;
 
@@ -45,10 +49,7 @@ TEST(ColorPickerCombo, ReadsAndWritesColourTexts) {
 
 TEST(ColorPickerCombo, ListUserColoursAndFinding) {
   PickerHost host;
-  CColorPickerCombo combo;
-  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
-                           CRect(10, 10, 250, 200), &host, 5));
-  combo.Initialise();
+  CColorPickerCombo& combo = host.combo;
   ASSERT_EQ(231, combo.GetCount());
   EXPECT_EQ(0, combo.GetCurSel());
   EXPECT_EQ(0xFFFFFFFFu, combo.GetCurSelColor());
@@ -139,10 +140,7 @@ void Choose(CComboBox& combo, int index) {
 
 TEST(ColorPickerCombo, CustomTakesTheDialogsColourAndCancelKeepsTheChoice) {
   PickerHost host;
-  CColorPickerCombo combo;
-  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
-                           CRect(10, 10, 250, 200), &host, 5));
-  combo.Initialise();
+  CColorPickerCombo& combo = host.combo;
   ::SetForegroundWindow(host.m_hWnd);
   const int red = combo.FindColor(RGB(255, 0, 0)), custom = combo.GetCount() - 1;
   Choose(combo, red);
