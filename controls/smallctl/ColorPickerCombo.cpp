@@ -114,7 +114,7 @@ void CColorPickerCombo::DrawItem(LPDRAWITEMSTRUCT dis) {
   COLORREF swatch = disabled ? ::GetSysColor(COLOR_INACTIVECAPTIONTEXT) : SwatchColor(value);
   if (disabled) text = swatch;
   int quarter = r.left + r.Width() / 4;
-  CRect s(r.left + 2, r.top + 2, quarter - 2, r.bottom - 2);
+  CRect s(r.left + 2, r.top + 2, quarter, r.bottom - 2);
   HBRUSH sb = ::CreateSolidBrush(swatch);
   ::FillRect(dc, &s, sb);
   ::DeleteObject(sb);
@@ -133,12 +133,15 @@ BOOL CColorPickerCombo::OnSelEndOk() {
     m_nLastSel = sel;
     return FALSE;
   }
+  // The dialog opens on the entry's colour; the default colour is no RGB
+  // value, so the dialog opens on black then.
+  DWORD initial = (DWORD)GetItemData(sel);
   m_bNotInDialog = FALSE;
-  CColorDialogEx dlg((COLORREF)ColorTextResolveSystem((DWORD)GetItemData(sel)), CC_FULLOPEN, this);
+  CColorDialogEx dlg(ColorIsDefault(initial) ? RGB(0, 0, 0) : (COLORREF)(initial & 0xFFFFFF), CC_FULLOPEN, this);
   INT_PTR answer = dlg.DoModal();
   m_bNotInDialog = TRUE;
   if (answer == IDOK) {
-    COLORREF rgb = dlg.GetColor();
+    COLORREF rgb = dlg.GetColor() & 0xFFFFFF;
     int at = FindColor(rgb, 0);
     if (at >= 0 && at != custom) {
       SetCurSel(at);
@@ -146,7 +149,8 @@ BOOL CColorPickerCombo::OnSelEndOk() {
       SetItemData(custom, rgb);
       SetCurSel(custom);
     }
-    m_nLastSel = custom;
+    // What OK selected is the choice a later Cancel goes back to.
+    m_nLastSel = GetCurSel();
     ::SendMessageW(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(m_hWnd), CBN_SELCHANGE), (LPARAM)m_hWnd);
   } else {
     SetCurSel(m_nLastSel);

@@ -59,6 +59,11 @@ void CDragDropListCtrl::OnBeginDrag(NMHDR* hdr, LRESULT* result) {
       SetCapture();
     }
   }
+  // No drag started: the list keeps its single selection.
+  if (!m_pDragImage && m_dwStyle) {
+    ::SetWindowLongW(m_hWnd, GWL_STYLE, (LONG)m_dwStyle);
+    m_dwStyle = 0;
+  }
   *result = 0;
 }
 
@@ -179,6 +184,9 @@ void CDragDropListCtrl::OnTimer(UINT_PTR id) {
     return;
   }
   int target = m_ScrollDirection == scrollUp ? m_nDropIndex - 1 : m_nDropIndex + 1;
+  // Held above the list, the target stops at the first row (no row there
+  // would mean a drop at the end).
+  if (m_ScrollDirection == scrollUp && target < 0) target = 0;
   CImageList::DragShowNolock(FALSE);
   SendMessage(WM_VSCROLL, m_ScrollDirection == scrollUp ? SB_LINEUP : SB_LINEDOWN, 0);
   UpdateSelection(target);

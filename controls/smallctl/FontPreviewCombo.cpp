@@ -2,6 +2,9 @@
 #include "mossglen/FontPreviewCombo.h"
 #include <string>
 
+// The glyph bitmaps of the library's resources.
+static const UINT kTrueTypeGlyph = 2001, kOpenTypeGlyph = 2002;
+
 BEGIN_MESSAGE_MAP(XFontPreviewCombo, CXTFlatComboBox)
   ON_CONTROL_REFLECT_EX(CBN_DROPDOWN, OnDropdown)
 END_MESSAGE_MAP()
@@ -93,31 +96,6 @@ int IsOpenType(LPCWSTR path) {
 
 // ---- the list ----
 
-// The glyph of a font kind: a small letter on a coloured square.
-static void MakeGlyph(CImageList& list, COLORREF colour, LPCWSTR letter) {
-  list.Create(15, 16, ILC_COLOR24 | ILC_MASK, 1, 1);
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 15, 16);
-  ::ReleaseDC(nullptr, screen);
-  HGDIOBJ old = ::SelectObject(dc, bmp);
-  HBRUSH green = ::CreateSolidBrush(RGB(0, 255, 0));
-  RECT all{0, 0, 15, 16};
-  ::FillRect(dc, &all, green);
-  ::DeleteObject(green);
-  HBRUSH b = ::CreateSolidBrush(colour);
-  RECT sq{1, 2, 13, 14};
-  ::FillRect(dc, &sq, b);
-  ::DeleteObject(b);
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, RGB(255, 255, 255));
-  ::DrawTextW(dc, letter, -1, &sq, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
-  ImageList_AddMasked(list.m_hImageList, bmp, RGB(0, 255, 0));
-  ::DeleteObject(bmp);
-}
-
 int CALLBACK XFontPreviewCombo::EnumFont(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD type, LPARAM self) {
   XFontPreviewCombo* me = (XFontPreviewCombo*)self;
   if (lf->lfFaceName[0] == L'@') return 1;
@@ -128,18 +106,18 @@ int CALLBACK XFontPreviewCombo::EnumFont(const LOGFONTW* lf, const TEXTMETRICW* 
   DWORD bits = type & (RASTER_FONTTYPE | DEVICE_FONTTYPE | TRUETYPE_FONTTYPE);
   wchar_t display[260], file[260];
   if (GetFontFile(lf->lfFaceName, display, 260, file, 260)) {
-    size_t n = wcslen(file);
-    bool fon = n >= 4 && _wcsicmp(file + n - 4, L".fon") == 0;
-    const wchar_t* dot = wcsrchr(file, L'.');
-    if (dot && !fon && IsOpenType(FontFilePath(file))) bits |= 0x10;
+    const wchar_t* name = wcsrchr(file, L'\\') ? wcsrchr(file, L'\\') + 1 : file;
+    const wchar_t* dot = wcsrchr(name, L'.');
+    if (dot && _wcsicmp(dot, L".fon") != 0 && IsOpenType(FontFilePath(file))) bits |= 0x10;
   }
   me->SetItemData(at, bits);
   return 1;
 }
 
 void XFontPreviewCombo::Init() {
-  if (!m_img.GetSafeHandle()) MakeGlyph(m_img, RGB(0, 96, 160), L"T");
-  if (!m_imgOpenType.GetSafeHandle()) MakeGlyph(m_imgOpenType, RGB(160, 48, 0), L"O");
+  // A missing bitmap leaves its glyph out.
+  if (!m_img.GetSafeHandle()) m_img.Create(kTrueTypeGlyph, 15, 1, RGB(0, 255, 0));
+  if (!m_imgOpenType.GetSafeHandle()) m_imgOpenType.Create(kOpenTypeGlyph, 15, 1, RGB(0, 255, 0));
   ResetContent();
   HDC dc = ::GetDC(m_hWnd);
   LOGFONTW lf{};
