@@ -73,19 +73,21 @@ namespace {
 const wchar_t kHDragClass[] = L"Quadrel.TLHDragWnd";
 const wchar_t kHDropClass[] = L"Quadrel.TLHDropWnd";
 
-// A translucent popup that paints through a callback.
-class CHeaderPopup : public CWnd {
+}  // namespace
+
+// The popups of a column drag: translucent (constant alpha 160) where
+// layered windows exist.
+class CTLHPopup : public CWnd {
  public:
-  CHeaderPopup(CTreeListHeaderCtrl* owner, int col, bool marker) : m_pOwner(owner), m_iCol(col), m_bMarker(marker) {}
+  explicit CTLHPopup(CTreeListHeaderCtrl* owner)
+      : m_pOwner(owner), m_fn(TreeListLayeredFunctions()), m_bLayered(m_fn.Available()) {}
   BOOL Make(LPCWSTR cls, const CRect& r) {
     TreeListRegisterPopupClass(cls);
-    TreeListLayered layered = TreeListLayeredFunctions();
-    m_bLayered = layered.Available();
     DWORD ex = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | (m_bLayered ? WS_EX_LAYERED : 0);
     if (!CreateEx(ex, cls, L"", WS_POPUP | WS_DISABLED, r.left, r.top, r.Width(), r.Height(), m_pOwner->GetSafeHwnd(),
                   nullptr))
       return FALSE;
-    if (m_bLayered) layered.attributes(m_hWnd, 0, 160, LWA_ALPHA);
+    if (m_bLayered) m_fn.attributes(m_hWnd, 0, 160, LWA_ALPHA);
     return TRUE;
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -93,26 +95,57 @@ class CHeaderPopup : public CWnd {
     CPaintDC dc(this);
     CRect r;
     GetClientRect(&r);
-    if (m_bMarker) {
-      HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
-      ::FillRect(dc.m_hDC, &r, red);
-      ::DeleteObject(red);
-    } else {
-      CTreeListDC off(&dc);
-      if (m_bLayered) ::FillRect(off.m_hDC, &r, ::GetSysColorBrush(COLOR_BTNSHADOW));
-      else Face(off.m_hDC, r);
-      CRect c(r.left + 2, r.top, r.right - 3, r.bottom);
-      m_pOwner->DrawColumnContent(&off, c, m_iCol);
-    }
+    Paint(&dc, r);
     return 0;
   }
+  virtual void Paint(CDC* dc, CRect client) = 0;
+
+ protected:
   CTreeListHeaderCtrl* m_pOwner;
-  int m_iCol;
-  bool m_bMarker;
-  bool m_bLayered = false;
+  TreeListLayered m_fn;
+  BOOL m_bLayered;
 };
 
-}  // namespace
+// The image of the dragged column: its sort arrow, image and caption.
+class CTLHDragWnd : public CTLHPopup {
+ public:
+  CTLHDragWnd(CTreeListHeaderCtrl* owner, int col) : CTLHPopup(owner), m_iCol(col) {}
+  BOOL Make(const CRect& screen) { return CTLHPopup::Make(kHDragClass, screen); }
+  void Paint(CDC* dc, CRect r) override {
+    CTreeListDC off(dc);
+    if (m_bLayered) ::FillRect(off.m_hDC, &r, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    else Face(off.m_hDC, r);
+    m_pOwner->DrawColumnContent(&off, CRect(r.left + 2, r.top, r.right - 3, r.bottom), m_iCol);
+  }
+
+ private:
+  int m_iCol;
+};
+
+// The red double arrow whose tips point at the header's top and bottom
+// edges at the place where the column would land.
+class CTLHDropWnd : public CTLHPopup {
+ public:
+  explicit CTLHDropWnd(CTreeListHeaderCtrl* owner) : CTLHPopup(owner) {}
+  BOOL Make(int headerHeight) {
+    if (!CTLHPopup::Make(kHDropClass, CRect(0, 0, 80, 80))) return FALSE;
+    POINT down[] = {{8, 0}, {8, 4}, {11, 4}, {6, 9}, {1, 4}, {4, 4}, {4, 0}};
+    int dy = 21 + headerHeight;
+    POINT up[] = {{8, dy}, {8, dy - 4}, {12, dy - 4}, {6, dy - 10}, {0, dy - 4}, {4, dy - 4}, {4, dy}};
+    HRGN a = ::CreatePolygonRgn(down, 7, WINDING);
+    HRGN b = ::CreatePolygonRgn(up, 7, WINDING);
+    ::CombineRgn(a, a, b, RGN_OR);
+    ::DeleteObject(b);
+    ::SetWindowRgn(m_hWnd, a, FALSE);
+    return TRUE;
+  }
+  void Paint(CDC* dc, CRect r) override {
+    HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+    ::FillRect(dc->m_hDC, &r, red);
+    ::DeleteObject(red);
+  }
+};
+
 
 TreeListLayered TreeListLayeredFunctions() {
   TreeListLayered fn{};
@@ -169,18 +202,9 @@ void CTreeListHeaderCtrl::ShowDropMarker(int place) {
   CPoint p(x - ScrollX(), 0);
   ClientToScreen(&p);
   if (!m_pDropWnd) {
-    CHeaderPopup* drop = new CHeaderPopup(this, -1, true);
+    CTLHDropWnd* drop = new CTLHDropWnd(this);
     m_pDropWnd = drop;
-    if (drop->Make(kHDropClass, CRect(0, 0, 80, 80))) {
-      POINT down[] = {{8, 0}, {8, 4}, {11, 4}, {6, 9}, {1, 4}, {4, 4}, {4, 0}};
-      int dy = 21 + m_nHeight;
-      POINT up[] = {{8, dy}, {8, dy - 4}, {12, dy - 4}, {6, dy - 10}, {0, dy - 4}, {4, dy - 4}, {4, dy}};
-      HRGN a = ::CreatePolygonRgn(down, 7, WINDING);
-      HRGN b = ::CreatePolygonRgn(up, 7, WINDING);
-      ::CombineRgn(a, a, b, RGN_OR);
-      ::DeleteObject(b);
-      ::SetWindowRgn(drop->m_hWnd, a, FALSE);
-    }
+    drop->Make(m_nHeight);
   }
   if (m_pDropWnd->GetSafeHwnd())
     ::SetWindowPos(m_pDropWnd->m_hWnd, HWND_TOPMOST, p.x - 6, p.y - 11, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -458,9 +482,9 @@ void CTreeListHeaderCtrl::OnMouseMove(UINT, CPoint pt) {
       CRect r = ColumnRect(m_iCol);
       m_ptDragOffset = CPoint(r.left - m_ptPress.x, r.top - m_ptPress.y);
       ClientToScreen(&r);
-      CHeaderPopup* drag = new CHeaderPopup(this, m_iCol, false);
+      CTLHDragWnd* drag = new CTLHDragWnd(this, m_iCol);
       m_pDragWnd = drag;
-      if (drag->Make(kHDragClass, r)) ::ShowWindow(drag->m_hWnd, SW_SHOWNOACTIVATE);
+      if (drag->Make(r)) ::ShowWindow(drag->m_hWnd, SW_SHOWNOACTIVATE);
     }
     if (m_bDragShown) {
       if (m_pDragWnd && m_pDragWnd->GetSafeHwnd()) {

@@ -85,6 +85,16 @@ class TreeListWindow : public ::testing::Test {
     vqtest::PostKey(tree.m_hWnd, vk);
     Pump(&tree);
   }
+  // Ends a drag of the control's items by moving out of the tree lists
+  // (the real pointer too) and releasing there.
+  void ReleaseOutside() {
+    CPoint outside(450, 100);
+    tree.ClientToScreen(&outside);
+    ::SetCursorPos(outside.x, outside.y);
+    vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, CPoint(450, 100), MK_LBUTTON);
+    vqtest::PostMouse(tree.m_hWnd, WM_LBUTTONUP, CPoint(450, 100), 0);
+    Pump(&tree);
+  }
   LogHost host;
   CTreeListCtrl tree;
   CRect view;
@@ -621,12 +631,7 @@ TEST_F(TreeListWindow, DragAndDropBetweenTwoTreeLists) {
   // A second drag enters again; released outside, the target only hears it left.
   host.notes.clear();
   drag(onT0);
-  CPoint outside(450, 100);
-  tree.ClientToScreen(&outside);
-  ::SetCursorPos(outside.x, outside.y);
-  vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, CPoint(450, 100), MK_LBUTTON);
-  vqtest::PostMouse(tree.m_hWnd, WM_LBUTTONUP, CPoint(450, 100), 0);
-  Pump(&tree);
+  ReleaseOutside();
   std::vector<int> codes;
   for (const Note& n : host.notes)
     if (n.id == 78 && (codes.empty() || codes.back() != n.code)) codes.push_back(n.code);
@@ -711,12 +716,7 @@ TEST_F(TreeListWindow, RestingOnATargetExpandsAndScrollsIt) {
   moveOver(3, 60);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return target.GetTopIndex() == 8; }, 4000)) << target.GetTopIndex();
 
-  CPoint outside(450, 100);
-  tree.ClientToScreen(&outside);
-  ::SetCursorPos(outside.x, outside.y);
-  vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, CPoint(450, 100), MK_LBUTTON);
-  vqtest::PostMouse(tree.m_hWnd, WM_LBUTTONUP, CPoint(450, 100), 0);
-  Pump(&tree);
+  ReleaseOutside();
   EXPECT_FALSE(tree.GetState(CTRLSTATE_DRAGGING));
 }
 
@@ -759,7 +759,9 @@ TEST_F(TreeListWindow, PageKeysAtTheEdges) {
     else scrollTo(s.scroll);
     EXPECT_EQ(s.mark, tree.GetSelectionMark()) << s.what;
     EXPECT_EQ(s.top, tree.GetTopIndex()) << s.what;
-    if (std::string(s.what).find("only brings") != std::string::npos) EXPECT_TRUE(host.notes.empty()) << s.what;
+    if (strstr(s.what, "only brings")) {
+      EXPECT_TRUE(host.notes.empty()) << s.what;  // no selection change
+    }
   }
 }
 
