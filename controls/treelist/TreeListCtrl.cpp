@@ -2,6 +2,7 @@
 #include "mossglen/TreeListCtrl.h"
 #include "TreeListHeader.h"
 #include "TreeListTip.h"
+#include "TreeListRes.h"
 #include <initializer_list>
 
 IMPLEMENT_DYNCREATE(CTreeListCtrl, CWnd)
@@ -60,15 +61,16 @@ CTreeListCtrl::CTreeListCtrl()
       m_nItemHeight(20), m_pRootItem(nullptr), m_pFocusItem(nullptr), m_iModifyCol(-1), m_pModifyItem(nullptr),
       m_pTargetItem(nullptr), m_pHoverItem(nullptr), m_nWheelRest(0), m_pStaticCtrl(nullptr), m_pEditCtrl(nullptr),
       m_pComboCtrl(nullptr), m_pUpdateItem(nullptr), m_pDragWnd(nullptr), m_pDropWnd(nullptr), m_ptOffset(-160, -160),
-      m_pTargetCtrl(nullptr), m_nHoverRow(-1) {
+      m_pTargetCtrl(nullptr), m_nHoverRow(-1), m_bDrawDrag(FALSE) {
   for (int i = 0; i < 19; i++) m_crColors[i] = kDefaultColors[i];
   if (!RegisterTreeListClass()) AfxThrowResourceException();
   m_Font.CreateStockObject(SYSTEM_FIXED_FONT);
-  m_hCursors[0] = ::LoadCursorW(nullptr, IDC_HAND);
-  m_hCursors[1] = ::LoadCursorW(nullptr, IDC_HAND);
-  m_hCursors[2] = ::LoadCursorW(nullptr, IDC_HAND);
-  m_hCursors[3] = ::LoadCursorW(nullptr, IDC_ARROW);
-  m_hCursors[4] = ::LoadCursorW(nullptr, IDC_NO);
+  m_Palette.CreateStockObject(DEFAULT_PALETTE);
+  {
+    CTreeListResource res;
+    const UINT ids[5] = {IDC_TL_BUTTON, IDC_TL_CHECK, IDC_TL_LOCK, IDC_TL_DROP, IDC_TL_NODROP};
+    for (int i = 0; i < 5; i++) m_hCursors[i] = TreeListLoadCursor(ids[i]);
+  }
   m_hCursors[5] = ::LoadCursorW(nullptr, IDC_ARROW);
   m_pRootItem = new CTreeListItem(1);
   m_pRootItem->SetState(ITEMSTATE_EXPANDED, 0);
@@ -86,6 +88,8 @@ CTreeListCtrl::~CTreeListCtrl() {
   delete m_pUpdateItem;
   delete m_pDragWnd;
   delete m_pDropWnd;
+  for (int i = 0; i < 5; i++)
+    if (m_hCursors[i]) ::DestroyCursor(m_hCursors[i]);
   for (INT_PTR i = 0; i < m_arColumns.GetSize(); i++) delete m_arColumns[i];
   m_arColumns.RemoveAll();
   // Items left when no window was ever made.
@@ -114,105 +118,31 @@ void CTreeListCtrl::PreSubclassWindow() {
   if (!GetState(CTRLSTATE_CREATED) && !Create()) AfxThrowMemoryException();
 }
 
-// Draws the check images (unchecked, checked, mixed) or the lock images
-// (unlocked, locked, mixed) into a bitmap with a magenta background.
-static BOOL MakeBoxImages(CImageList& list, int size, bool lock) {
-  const COLORREF mask = RGB(255, 0, 255);
-  if (!list.Create(size, 16, ILC_COLOR24 | ILC_MASK, 3, 3)) return FALSE;
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, size * 3, 16);
-  ::ReleaseDC(nullptr, screen);
-  HGDIOBJ old = ::SelectObject(dc, bmp);
-  HBRUSH bg = ::CreateSolidBrush(mask);
-  RECT all{0, 0, size * 3, 16};
-  ::FillRect(dc, &all, bg);
-  ::DeleteObject(bg);
-  for (int i = 0; i < 3; i++) {
-    int x = i * size;
-    if (!lock) {
-      RECT r{x + 2, 2, x + 14, 14};
-      UINT st = DFCS_BUTTONCHECK | DFCS_FLAT;
-      if (i == 1) st |= DFCS_CHECKED;
-      if (i == 2) st |= DFCS_CHECKED | DFCS_INACTIVE;
-      ::DrawFrameControl(dc, &r, DFC_BUTTON, st);
-    } else {
-      RECT body{x, 8, x + 8, 15};
-      HBRUSH b = ::CreateSolidBrush(i == 0 ? RGB(0, 160, 0) : i == 1 ? RGB(192, 0, 0) : RGB(160, 160, 0));
-      ::FillRect(dc, &body, b);
-      ::DeleteObject(b);
-      HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(64, 64, 64));
-      HGDIOBJ op = ::SelectObject(dc, pen);
-      ::MoveToEx(dc, x + 2, 8, nullptr);
-      ::LineTo(dc, x + 2, i == 0 ? 3 : 4);
-      ::LineTo(dc, x + 5, i == 0 ? 3 : 4);
-      ::LineTo(dc, x + 5, i == 0 ? 5 : 8);
-      ::SelectObject(dc, op);
-      ::DeleteObject(pen);
-    }
-  }
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
-  int added = ImageList_AddMasked(list.m_hImageList, bmp, mask);
-  ::DeleteObject(bmp);
-  return added >= 0;
+HCURSOR TreeListLoadCursor(UINT id) {
+  return (HCURSOR)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_CURSOR, 0, 0, LR_DEFAULTCOLOR);
 }
 
-// The default item images: four 16-pixel pictures (normal, expanded,
-// selected, expanded and selected), white transparent.
-static BOOL MakeDefaultImages(CImageList& list) {
-  if (!list.Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 3)) return FALSE;
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 64, 16);
-  ::ReleaseDC(nullptr, screen);
-  HGDIOBJ old = ::SelectObject(dc, bmp);
-  RECT all{0, 0, 64, 16};
-  ::FillRect(dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
-  for (int i = 0; i < 4; i++) {
-    RECT r{i * 16 + 2, 4, i * 16 + 14, 13};
-    HBRUSH b = ::CreateSolidBrush(i < 2 ? RGB(224, 192, 96) : RGB(96, 128, 224));
-    ::FillRect(dc, &r, b);
-    ::DeleteObject(b);
-    ::FrameRect(dc, &r, (HBRUSH)::GetStockObject(BLACK_BRUSH));
-  }
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
-  int added = ImageList_AddMasked(list.m_hImageList, bmp, RGB(255, 255, 255));
-  ::DeleteObject(bmp);
-  return added >= 0;
+BOOL TreeListLoadImages(CImageList& list, UINT id, int cx, int grow, COLORREF mask) {
+  return list.Attach(ImageList_LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), cx, grow, mask, IMAGE_BITMAP,
+                                          LR_CREATEDIBSECTION));
 }
 
-// The tiled backgrounds: a light check pattern, greyer for the disabled control.
-static void MakeBackground(CBitmap& bmp, COLORREF a, COLORREF b) {
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP h = ::CreateCompatibleBitmap(screen, 32, 32);
-  ::ReleaseDC(nullptr, screen);
-  HGDIOBJ old = ::SelectObject(dc, h);
-  for (int y = 0; y < 32; y += 16)
-    for (int x = 0; x < 32; x += 16) {
-      RECT r{x, y, x + 16, y + 16};
-      HBRUSH br = ::CreateSolidBrush(((x + y) / 16) % 2 ? a : b);
-      ::FillRect(dc, &r, br);
-      ::DeleteObject(br);
-    }
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
-  bmp.Attach(h);
+static void LoadBitmapOnce(CBitmap& bmp, UINT id) {
+  if (!bmp.GetSafeHandle()) bmp.Attach(::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)));
 }
 
 BOOL CTreeListCtrl::Create() {
   CTreeListResource res;
-  if (!m_bmpBkgnd.GetSafeHandle()) MakeBackground(m_bmpBkgnd, RGB(250, 250, 244), RGB(244, 244, 236));
-  if (!m_bmpBkDisable.GetSafeHandle()) MakeBackground(m_bmpBkDisable, RGB(208, 208, 208), RGB(200, 200, 200));
+  LoadBitmapOnce(m_bmpBkgnd, IDB_TL_BKGND);
+  LoadBitmapOnce(m_bmpBkDisable, IDB_TL_BKDISABLE);
   if (!m_pHeader) m_pHeader = new CTreeListHeaderCtrl;
   if (!m_pHeader->GetSafeHwnd() && !m_pHeader->Create(this)) return FALSE;
   if (!m_pTip) m_pTip = new CTreeListTipCtrl;
   if (!m_pTip->GetSafeHwnd() && !m_pTip->Create(this)) return FALSE;
-  if (!m_imgCheck.GetSafeHandle() && !MakeBoxImages(m_imgCheck, 16, false)) return FALSE;
-  if (!m_imgLock.GetSafeHandle() && !MakeBoxImages(m_imgLock, 8, true)) return FALSE;
-  if (!m_imgTree.GetSafeHandle() && !MakeDefaultImages(m_imgTree)) return FALSE;
+  const COLORREF magenta = RGB(255, 0, 255), white = RGB(255, 255, 255);
+  if (!m_imgCheck.GetSafeHandle() && !TreeListLoadImages(m_imgCheck, IDB_TL_CHECK, 16, 3, magenta)) return FALSE;
+  if (!m_imgLock.GetSafeHandle() && !TreeListLoadImages(m_imgLock, IDB_TL_LOCK, 8, 3, magenta)) return FALSE;
+  if (!m_imgTree.GetSafeHandle() && !TreeListLoadImages(m_imgTree, IDB_TL_ITEMS, 16, 3, white)) return FALSE;
   m_pImageList = &m_imgTree;
   if (!CreateEditors()) return FALSE;
   SetFont();

@@ -4,74 +4,162 @@
 #include "TreeListDC.h"
 #include "TreeListHeader.h"
 #include <initializer_list>
+#include <math.h>
 
 namespace {
-
 const wchar_t kDragClass[] = L"Quadrel.TLCDragWnd";
 const wchar_t kDropClass[] = L"Quadrel.TLCDropWnd";
 enum { kTimerExpand = 1, kTimerScroll = 2 };
 
-// The image of the dragged rows: the first selected item's text on the
-// custom background, one row high, following the cursor.
+const int kImageSize = 320;  // the layered drag image, centred on the cursor
+const int kImageHalf = kImageSize / 2;
+}  // namespace
+
+// The image of the dragged rows. Where layered windows exist it is a
+// 320x320 picture of the rows around the press point, fading out from the
+// centre (per-pixel alpha); elsewhere a one-row window showing the first
+// selected item.
 class CTLCDragWnd : public CWnd {
  public:
-  explicit CTLCDragWnd(CTreeListCtrl* source) : m_pSource(source) { TreeListRegisterPopupClass(kDragClass); }
+  explicit CTLCDragWnd(CTreeListCtrl* source)
+      : m_pSource(source), m_fn(TreeListLayeredFunctions()), m_bLayered(m_fn.Available()), m_hMemDC(nullptr),
+        m_hDib(nullptr), m_hOldBitmap(nullptr), m_pBits(nullptr) {
+    TreeListRegisterPopupClass(kDragClass);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = kImageSize;
+    bi.bmiHeader.biHeight = -kImageSize;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    bi.bmiHeader.biSizeImage = kImageSize * kImageSize * 4;
+    HDC screen = ::GetDC(nullptr);
+    m_hMemDC = ::CreateCompatibleDC(screen);
+    m_hDib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, (void**)&m_pBits, nullptr, 0);
+    ::ReleaseDC(nullptr, screen);
+    if (m_hDib) m_hOldBitmap = (HBITMAP)::SelectObject(m_hMemDC, m_hDib);
+  }
+  ~CTLCDragWnd() override {
+    if (GetSafeHwnd()) DestroyWindow();
+    if (m_hOldBitmap) ::SelectObject(m_hMemDC, m_hOldBitmap);
+    if (m_hDib) ::DeleteObject(m_hDib);
+    if (m_hMemDC) ::DeleteDC(m_hMemDC);
+  }
+  BOOL IsLayered() const { return m_bLayered; }
   BOOL Make(const CRect& screen) {
-    return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kDragClass, L"", WS_POPUP | WS_DISABLED, screen.left, screen.top,
-                    screen.Width(), screen.Height(), m_pSource->GetSafeHwnd(), nullptr);
+    DWORD ex = m_bLayered ? WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST
+                          : WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    return CreateEx(ex, kDragClass, L"", WS_POPUP | WS_DISABLED, screen.left, screen.top, screen.Width(),
+                    screen.Height(), m_pSource->GetSafeHwnd(), nullptr);
+  }
+  // Draws the rows around the press point, fades them and hands the
+  // picture to the layered window.
+  void Render() {
+    if (!m_bLayered || !m_pBits || !GetSafeHwnd()) return;
+    DWORD* px = m_pBits;
+    for (int i = 0; i < kImageSize * kImageSize; i++) px[i] = 0xFFFFFFFF;
+    CDC dc;
+    dc.Attach(m_hMemDC);
+    m_pSource->DrawDragImage(&dc, CRect(0, 0, kImageSize, kImageSize));
+    dc.Detach();
+    ::GdiFlush();
+    Fade();
+    CRect r;
+    GetWindowRect(&r);
+    POINT dst = r.TopLeft(), src = {0, 0};
+    SIZE size = {kImageSize, kImageSize};
+    // The window's overall alpha of 160 goes into the same call: setting it
+    // afterwards with SetLayeredWindowAttributes would replace the picture.
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 160, AC_SRC_ALPHA};
+    m_fn.update(m_hWnd, nullptr, &dst, &size, m_hMemDC, &src, 0, &blend, ULW_ALPHA);
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
+    if (message == WM_PAINT && !m_bLayered) {
+      CPaintDC paint(this);
       CRect r;
       GetClientRect(&r);
       HBRUSH b = ::CreateSolidBrush(m_pSource->GetBkColor(3));
-      ::FillRect(dc, &r, b);
+      ::FillRect(paint.m_hDC, &r, b);
       ::DeleteObject(b);
-      CTreeListItem* first = m_pSource->GetSelectedItem();
-      if (first) {
-        HGDIOBJ old = ::SelectObject(dc, m_pSource->GetFont()->GetSafeHandle());
-        ::SetBkMode(dc, TRANSPARENT);
-        ::SetTextColor(dc, m_pSource->GetTextColor());
-        r.left += 4;
-        ::DrawTextW(dc, first->GetShownText(0), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        ::SelectObject(dc, old);
-      }
-      ::EndPaint(m_hWnd, &ps);
+      m_pSource->DrawDragRow(&paint, r);
       return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
   }
+
+ private:
+  // Untouched pixels become transparent; the others fade out with the
+  // distance from the centre, alpha premultiplied.
+  void Fade() {
+    for (int y = 0; y < kImageSize; y++) {
+      DWORD* line = m_pBits + y * kImageSize;
+      for (int x = 0; x < kImageSize; x++) {
+        DWORD c = line[x];
+        if (c == 0xFFFFFFFF) {
+          line[x] = 0;
+          continue;
+        }
+        int dx = x - kImageHalf, dy = y - kImageHalf;
+        int d = (int)sqrt((double)(dx * dx + dy * dy));
+        if (d > kImageHalf) d = kImageHalf;
+        DWORD a = (DWORD)(kImageHalf - d);
+        DWORD r = ((c >> 16) & 0xFF) * a / 255, g = ((c >> 8) & 0xFF) * a / 255, b = (c & 0xFF) * a / 255;
+        line[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      }
+    }
+  }
+
   CTreeListCtrl* m_pSource;
+  TreeListLayered m_fn;
+  BOOL m_bLayered;
+  HDC m_hMemDC;
+  HBITMAP m_hDib;
+  HBITMAP m_hOldBitmap;
+  DWORD* m_pBits;
 };
 
 // The arrow marking the row where the items would land.
 class CTLCDropWnd : public CWnd {
  public:
-  CTLCDropWnd() { TreeListRegisterPopupClass(kDropClass); }
+  explicit CTLCDropWnd(CTreeListCtrl* source)
+      : m_pSource(source), m_fn(TreeListLayeredFunctions()), m_bLayered(m_fn.Available()) {
+    TreeListRegisterPopupClass(kDropClass);
+  }
   BOOL Make(HWND owner) {
-    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kDropClass, L"", WS_POPUP | WS_DISABLED, 0, 0, 80, 80, owner,
-                  nullptr))
-      return FALSE;
+    DWORD ex = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | (m_bLayered ? WS_EX_LAYERED : 0);
+    if (!CreateEx(ex, kDropClass, L"", WS_POPUP | WS_DISABLED, 0, 0, 80, 80, owner, nullptr)) return FALSE;
     POINT arrow[] = {{0, 5}, {6, 5}, {6, 0}, {15, 8}, {6, 16}, {6, 12}, {0, 12}};
     ::SetWindowRgn(m_hWnd, ::CreatePolygonRgn(arrow, 7, WINDING), FALSE);
+    if (m_bLayered) m_fn.attributes(m_hWnd, 0, 160, LWA_ALPHA);
     return TRUE;
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      CRect r(0, 0, 80, 80);
-      HBRUSH b = ::CreateSolidBrush(RGB(0, 0, 255));
-      ::FillRect(dc, &r, b);
-      ::DeleteObject(b);
-      ::EndPaint(m_hWnd, &ps);
+      CPaintDC paint(this);
+      if (m_pSource->GetState(CTRLSTATE_BUFFERED)) {
+        CTreeListDC dc(&paint);
+        FillBlue(dc.m_hDC);
+      } else {
+        FillBlue(paint.m_hDC);
+      }
       return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
   }
+
+ private:
+  static void FillBlue(HDC dc) {
+    CRect r(0, 0, 80, 80);
+    HBRUSH b = ::CreateSolidBrush(RGB(0, 0, 255));
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+  }
+  CTreeListCtrl* m_pSource;
+  TreeListLayered m_fn;
+  BOOL m_bLayered;
 };
+
+namespace {
 
 CTreeListCtrl* TreeListAt(CPoint screen) {
   HWND w = ::WindowFromPoint(screen);
@@ -134,16 +222,24 @@ BOOL CTreeListCtrl::DoDraging(CPoint pt) {
       return TRUE;
     CTLCDragWnd* drag = new CTLCDragWnd(this);
     m_pDragWnd = drag;
-    CRect client;
-    GetClientRect(&client);
-    CRect r(screen.x + 20, screen.y + 4, screen.x + 20 + client.Width(), screen.y + 4 + m_nItemHeight);
-    if (drag->Make(r)) ::ShowWindow(drag->m_hWnd, SW_SHOWNOACTIVATE);
-    CTLCDropWnd* drop = new CTLCDropWnd;
+    CRect r(screen + m_ptOffset, CSize(kImageSize, kImageSize));
+    if (!drag->IsLayered()) {
+      CRect client;
+      GetClientRect(&client);
+      r = CRect(r.TopLeft(), CSize(client.Width(), m_nItemHeight));
+    }
+    if (drag->Make(r)) {
+      ::ShowWindow(drag->m_hWnd, SW_SHOWNOACTIVATE);
+      drag->Render();
+    }
+    CTLCDropWnd* drop = new CTLCDropWnd(this);
     m_pDropWnd = drop;
     drop->Make(m_hWnd);
   }
-  if (m_pDragWnd->GetSafeHwnd())
-    ::SetWindowPos(m_pDragWnd->m_hWnd, HWND_TOPMOST, screen.x + 20, screen.y + 4, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  if (m_pDragWnd->GetSafeHwnd()) {
+    CPoint at = ((CTLCDragWnd*)m_pDragWnd)->IsLayered() ? screen + m_ptOffset : screen + CPoint(20, 4);
+    ::SetWindowPos(m_pDragWnd->m_hWnd, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   CTreeListCtrl* under = TreeListAt(screen);
   if (under) {
     if (m_pTargetCtrl && m_pTargetCtrl != under) {

@@ -86,7 +86,7 @@ void CTreeListCtrl::OnPaint() {
   CPaintDC paint(this);
   HPALETTE oldPal = nullptr;
   if (::GetDeviceCaps(paint.m_hDC, RASTERCAPS) & RC_PALETTE) {
-    oldPal = ::SelectPalette(paint.m_hDC, (HPALETTE)::GetStockObject(DEFAULT_PALETTE), FALSE);
+    oldPal = ::SelectPalette(paint.m_hDC, (HPALETTE)m_Palette.GetSafeHandle(), FALSE);
     ::RealizePalette(paint.m_hDC);
   }
   ::ExcludeClipRect(paint.m_hDC, m_rcHeader.left, m_rcHeader.top, m_rcHeader.right, m_rcHeader.bottom);
@@ -145,13 +145,23 @@ COLORREF CTreeListCtrl::RowFill(int row) const {
   return m_crColors[enabled ? CLR_BK : CLR_DIS_BK];
 }
 
+// The grid pen, the control's font and transparent text for row painting.
+void CTreeListCtrl::BeginRowPainting(HDC h, HGDIOBJ* oldPen, HGDIOBJ* oldFont) {
+  *oldPen = ::SelectObject(h, ::CreatePen(PS_SOLID, 1, m_crColors[CLR_GRID]));
+  *oldFont = ::SelectObject(h, m_Font.GetSafeHandle());
+  ::SetBkMode(h, TRANSPARENT);
+}
+
+void CTreeListCtrl::EndRowPainting(HDC h, HGDIOBJ oldPen, HGDIOBJ oldFont) {
+  ::SelectObject(h, oldFont);
+  ::DeleteObject(::SelectObject(h, oldPen));
+}
+
 void CTreeListCtrl::DrawItems(CDC* dc, CRect) {
   if (!m_pRootItem->m_pChild) return;
   HDC h = dc->m_hDC;
-  HPEN pen = ::CreatePen(PS_SOLID, 1, m_crColors[CLR_GRID]);
-  HGDIOBJ oldPen = ::SelectObject(h, pen);
-  HGDIOBJ oldFont = ::SelectObject(h, m_Font.GetSafeHandle());
-  ::SetBkMode(h, TRANSPARENT);
+  HGDIOBJ oldPen, oldFont;
+  BeginRowPainting(h, &oldPen, &oldFont);
   int rows = GetVisibleCount();
   int top = GetTopIndex();
   int last = top + m_rcTreeList.Height() / m_nItemHeight + 1;
@@ -175,9 +185,53 @@ void CTreeListCtrl::DrawItems(CDC* dc, CRect) {
       Line(h, row.right, row.bottom - 1, m_rcClient.right, row.bottom - 1);
     row.OffsetRect(0, m_nItemHeight);
   }
-  ::SelectObject(h, oldFont);
-  ::SelectObject(h, oldPen);
-  ::DeleteObject(pen);
+  EndRowPainting(h, oldPen, oldFont);
+}
+
+// ---- the item drag image ----
+
+// Rows firstRow .. firstRow + count - 1 with the drag image's rules; row 0's
+// top at rowZeroTop; rows past the end get the empty-area grid.
+void CTreeListCtrl::DrawDragRows(CDC* dc, int firstRow, int count, int rowZeroTop, int left) {
+  HDC h = dc->m_hDC;
+  HGDIOBJ oldPen, oldFont;
+  BeginRowPainting(h, &oldPen, &oldFont);
+  m_bDrawDrag = TRUE;
+  int rows = GetVisibleCount();
+  CTreeListItem* item = GetTreeListItem(firstRow);
+  for (int i = firstRow; i < firstRow + count; i++) {
+    CRect row(left, rowZeroTop + i * m_nItemHeight, left + GetWidth(), rowZeroTop + (i + 1) * m_nItemHeight);
+    if (i < rows && item) {
+      DrawItem(dc, row, item);
+      item = GetNextVisibleItem(item, TRUE);
+    } else {
+      DrawGrid(dc, row);
+    }
+  }
+  m_bDrawDrag = FALSE;
+  EndRowPainting(h, oldPen, oldFont);
+}
+
+void CTreeListCtrl::DrawDragImage(CDC* dc, CRect picture) {
+  int hw = picture.Width() / 2, hh = picture.Height() / 2;
+  int header = m_pHeader ? m_pHeader->GetVisibleHeight() : 0;
+  int y0 = header - GetTopIndex() * m_nItemHeight - m_ptPress.y + hh;
+  int first = -(y0 / m_nItemHeight);
+  if (first < 0) first = 0;
+  int x = hw - GetScrollPos(SB_HORZ) - m_ptPress.x;
+  DrawDragRows(dc, first, picture.Height() / m_nItemHeight + 2, y0, x);
+}
+
+void CTreeListCtrl::DrawDragRow(CDC* dc, CRect row) {
+  int r = GetTreeListItem(GetSelectedItem());
+  if (r < 0) return;
+  DrawDragRows(dc, r, 1, row.top - r * m_nItemHeight, row.left - GetScrollPos(SB_HORZ));
+}
+
+BOOL CTreeListCtrl::HasSelectedAncestor(CTreeListItem* item) const {
+  for (CTreeListItem* p = item->m_pParent; p && p != m_pRootItem; p = p->m_pParent)
+    if (p->m_dwState & ITEMSTATE_SELECTED) return TRUE;
+  return FALSE;
 }
 
 void CTreeListCtrl::DrawGrid(CDC* dc, CRect row) {
@@ -222,6 +276,7 @@ void CTreeListCtrl::DrawItem(CDC* dc, CRect row, CTreeListItem* item) {
     bool enabled = IsEnabledWnd(m_hWnd);
     bool custom = (m_dwStyle & (TLSTYLE_BKBITMAP | TLSTYLE_BKCOLOR)) != 0;
     COLORREF bk = enabled ? m_crColors[custom ? CLR_CUSTOMBK : CLR_BK] : m_crColors[custom ? CLR_DIS_CUSTOMBK : CLR_DIS_BK];
+    if (m_bDrawDrag) bk = m_crColors[CLR_CUSTOMBK];
     ::SetTextColor(dc->m_hDC, m_crColors[CLR_TEXT]);
     ::SetBkColor(dc->m_hDC, bk);
     ::DrawFocusRect(dc->m_hDC, &f);
@@ -239,6 +294,15 @@ void CTreeListCtrl::DrawItemBkgnd(CDC* dc, CRect row, CTreeListItem* item) {
   if (m_dwStyle & TLSTYLE_VGRID) r.right--;
   COLORREF fill;
   bool doFill = false;
+  if (m_bDrawDrag) {
+    // The drag image fills selected rows only, around their boxes and image.
+    if (!(item->m_dwState & ITEMSTATE_SELECTED)) return;
+    int saved = ::SaveDC(dc->m_hDC);
+    DrawItemExclude(dc, row, item);
+    Fill(dc->m_hDC, r, m_crColors[GetState(CTRLSTATE_FOCUSED) ? CLR_OTHERSEL : CLR_UNFOCUSSEL]);
+    ::RestoreDC(dc->m_hDC, saved);
+    return;
+  }
   if (item == m_pTargetItem) {
     fill = m_crColors[CLR_SELCELL];
     doFill = true;
@@ -278,7 +342,7 @@ void CTreeListCtrl::DrawItemExclude(CDC* dc, CRect row, CTreeListItem* item) {
 
 void CTreeListCtrl::DrawItemBoxes(CDC* dc, CRect inner, CTreeListItem* item, int& x) {
   HDC h = dc->m_hDC;
-  bool blend = item == m_pTargetItem || item == m_pHoverItem;
+  bool blend = !m_bDrawDrag && (item == m_pTargetItem || item == m_pHoverItem);
   UINT style = ILD_TRANSPARENT | (blend ? ILD_BLEND25 : 0);
   int y16 = inner.top + (inner.Height() - 16) / 2;
   auto draw = [&](CImageList* list, int image, int width) {
@@ -363,7 +427,9 @@ void CTreeListCtrl::DrawItemTreeText(CDC* dc, CRect cell, CTreeListItem* item, i
   HDC h = dc->m_hDC;
   COLORREF textColor = m_crColors[CLR_TEXT];
   bool focused = GetState(CTRLSTATE_FOCUSED) != 0;
-  if (item == m_pTargetItem) {
+  // The drag image shows the texts of the selected items and their subtrees.
+  if (m_bDrawDrag && !(item->m_dwState & ITEMSTATE_SELECTED) && !HasSelectedAncestor(item)) return;
+  if (item == m_pTargetItem && !m_bDrawDrag) {
     textColor = m_crColors[CLR_SELCELL_TEXT];
   } else if (item->m_dwState & ITEMSTATE_SELECTED) {
     if (focused) {

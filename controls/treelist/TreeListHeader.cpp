@@ -1,6 +1,7 @@
 // The tree list's header: painting, column resizing and column reordering.
 #include "TreeListHeader.h"
 #include "TreeListDC.h"
+#include "TreeListRes.h"
 #include <initializer_list>
 
 static const wchar_t kHeaderClass[] = L"Quadrel.TreeListHeaderCtrl";
@@ -19,8 +20,9 @@ BEGIN_MESSAGE_MAP(CTreeListHeaderCtrl, CWnd)
 END_MESSAGE_MAP()
 
 CTreeListHeaderCtrl::CTreeListHeaderCtrl()
-    : m_pOwner(nullptr), m_nHeight(20), m_dwStyle(0), m_bResizing(FALSE), m_bDragging(FALSE), m_bDragShown(FALSE),
-      m_iCol(-1), m_pDragWnd(nullptr), m_pDropWnd(nullptr) {
+    : m_pOwner(nullptr), m_nHeight(20), m_dwStyle(0), m_bMadeByOwner(FALSE), m_pColumnImages(nullptr),
+      m_bResizing(FALSE), m_bDragging(FALSE), m_bDragShown(FALSE), m_iCol(-1), m_pDragWnd(nullptr),
+      m_pDropWnd(nullptr) {
   CTreeListResource res;
   WNDCLASSW wc{};
   if (!::GetClassInfoW(MossglenInstance(), kHeaderClass, &wc)) {
@@ -32,13 +34,38 @@ CTreeListHeaderCtrl::CTreeListHeaderCtrl()
     if (!AfxRegisterClass(&wc)) AfxThrowResourceException();
   }
   m_Font.CreateStockObject(SYSTEM_FIXED_FONT);
-  m_hResize = ::LoadCursorW(nullptr, IDC_SIZEWE);
-  m_hResizeZero = ::LoadCursorW(nullptr, IDC_SIZEWE);
+  m_hResize = TreeListLoadCursor(IDC_TL_RESIZE);
+  m_hResizeZero = TreeListLoadCursor(IDC_TL_RESIZEZERO);
+  m_hArrow = ::LoadCursorW(nullptr, IDC_ARROW);
 }
 
 CTreeListHeaderCtrl::~CTreeListHeaderCtrl() {
   DestroyDragWindows();
   if (GetSafeHwnd()) DestroyWindow();
+  for (HCURSOR c : {m_hResize, m_hResizeZero})
+    if (c) ::DestroyCursor(c);
+}
+
+// The sort arrows and the column images of the library's resources.
+BOOL CTreeListHeaderCtrl::MakeImageLists() {
+  CTreeListResource res;
+  if (!m_imgSort.GetSafeHandle() && !TreeListLoadImages(m_imgSort, IDB_TL_SORT, 8, 4, RGB(255, 0, 255))) return FALSE;
+  if (!m_imgColumn.GetSafeHandle() && !TreeListLoadImages(m_imgColumn, IDB_TL_COLUMN, 16, 4, RGB(255, 0, 255)))
+    return FALSE;
+  m_pColumnImages = &m_imgColumn;
+  return TRUE;
+}
+
+void CTreeListHeaderCtrl::PreSubclassWindow() {
+  CWnd::PreSubclassWindow();
+  if (!m_bMadeByOwner && !MakeImageLists()) AfxThrowMemoryException();
+}
+
+// The face of the header and of a column: button face with a raised edge.
+static void Face(HDC dc, const RECT& r) {
+  ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+  RECT e = r;
+  ::DrawEdge(dc, &e, BDR_RAISEDINNER, BF_RECT);
 }
 
 namespace {
@@ -46,26 +73,21 @@ namespace {
 const wchar_t kHDragClass[] = L"Quadrel.TLHDragWnd";
 const wchar_t kHDropClass[] = L"Quadrel.TLHDropWnd";
 
-typedef BOOL(WINAPI* SetLayeredFn)(HWND, COLORREF, BYTE, DWORD);
+}  // namespace
 
-SetLayeredFn LayeredAttributes() {
-  HMODULE user = ::GetModuleHandleW(L"user32.dll");
-  if (!user || !::GetProcAddress(user, "UpdateLayeredWindow")) return nullptr;
-  return (SetLayeredFn)(void*)::GetProcAddress(user, "SetLayeredWindowAttributes");
-}
-
-// A translucent popup that paints through a callback.
-class CHeaderPopup : public CWnd {
+// The popups of a column drag: translucent (constant alpha 160) where
+// layered windows exist.
+class CTLHPopup : public CWnd {
  public:
-  CHeaderPopup(CTreeListHeaderCtrl* owner, int col, bool marker) : m_pOwner(owner), m_iCol(col), m_bMarker(marker) {}
+  explicit CTLHPopup(CTreeListHeaderCtrl* owner)
+      : m_pOwner(owner), m_fn(TreeListLayeredFunctions()), m_bLayered(m_fn.Available()) {}
   BOOL Make(LPCWSTR cls, const CRect& r) {
     TreeListRegisterPopupClass(cls);
-    SetLayeredFn layered = LayeredAttributes();
-    DWORD ex = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | (layered ? WS_EX_LAYERED : 0);
+    DWORD ex = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | (m_bLayered ? WS_EX_LAYERED : 0);
     if (!CreateEx(ex, cls, L"", WS_POPUP | WS_DISABLED, r.left, r.top, r.Width(), r.Height(), m_pOwner->GetSafeHwnd(),
                   nullptr))
       return FALSE;
-    if (layered) layered(m_hWnd, 0, 160, LWA_ALPHA);
+    if (m_bLayered) m_fn.attributes(m_hWnd, 0, 160, LWA_ALPHA);
     return TRUE;
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -73,23 +95,67 @@ class CHeaderPopup : public CWnd {
     CPaintDC dc(this);
     CRect r;
     GetClientRect(&r);
-    if (m_bMarker) {
-      HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
-      ::FillRect(dc.m_hDC, &r, red);
-      ::DeleteObject(red);
-    } else {
-      ::FillRect(dc.m_hDC, &r, ::GetSysColorBrush(COLOR_BTNSHADOW));
-      CRect c(r.left + 2, r.top, r.right - 3, r.bottom);
-      m_pOwner->DrawColumnContent(&dc, c, m_iCol);
-    }
+    Paint(&dc, r);
     return 0;
   }
+  virtual void Paint(CDC* dc, CRect client) = 0;
+
+ protected:
   CTreeListHeaderCtrl* m_pOwner;
-  int m_iCol;
-  bool m_bMarker;
+  TreeListLayered m_fn;
+  BOOL m_bLayered;
 };
 
-}  // namespace
+// The image of the dragged column: its sort arrow, image and caption.
+class CTLHDragWnd : public CTLHPopup {
+ public:
+  CTLHDragWnd(CTreeListHeaderCtrl* owner, int col) : CTLHPopup(owner), m_iCol(col) {}
+  BOOL Make(const CRect& screen) { return CTLHPopup::Make(kHDragClass, screen); }
+  void Paint(CDC* dc, CRect r) override {
+    CTreeListDC off(dc);
+    if (m_bLayered) ::FillRect(off.m_hDC, &r, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    else Face(off.m_hDC, r);
+    m_pOwner->DrawColumnContent(&off, CRect(r.left + 2, r.top, r.right - 3, r.bottom), m_iCol);
+  }
+
+ private:
+  int m_iCol;
+};
+
+// The red double arrow whose tips point at the header's top and bottom
+// edges at the place where the column would land.
+class CTLHDropWnd : public CTLHPopup {
+ public:
+  explicit CTLHDropWnd(CTreeListHeaderCtrl* owner) : CTLHPopup(owner) {}
+  BOOL Make(int headerHeight) {
+    if (!CTLHPopup::Make(kHDropClass, CRect(0, 0, 80, 80))) return FALSE;
+    POINT down[] = {{8, 0}, {8, 4}, {11, 4}, {6, 9}, {1, 4}, {4, 4}, {4, 0}};
+    int dy = 21 + headerHeight;
+    POINT up[] = {{8, dy}, {8, dy - 4}, {12, dy - 4}, {6, dy - 10}, {0, dy - 4}, {4, dy - 4}, {4, dy}};
+    HRGN a = ::CreatePolygonRgn(down, 7, WINDING);
+    HRGN b = ::CreatePolygonRgn(up, 7, WINDING);
+    ::CombineRgn(a, a, b, RGN_OR);
+    ::DeleteObject(b);
+    ::SetWindowRgn(m_hWnd, a, FALSE);
+    return TRUE;
+  }
+  void Paint(CDC* dc, CRect r) override {
+    HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+    ::FillRect(dc->m_hDC, &r, red);
+    ::DeleteObject(red);
+  }
+};
+
+
+TreeListLayered TreeListLayeredFunctions() {
+  TreeListLayered fn{};
+  HMODULE user = ::GetModuleHandleW(L"user32.dll");
+  if (!user) return fn;
+  fn.update = (decltype(fn.update))(void*)::GetProcAddress(user, "UpdateLayeredWindow");
+  fn.attributes = (decltype(fn.attributes))(void*)::GetProcAddress(user, "SetLayeredWindowAttributes");
+  if (!fn.update || !fn.attributes) fn = TreeListLayered{};
+  return fn;
+}
 
 BOOL TreeListRegisterPopupClass(LPCWSTR name) {
   CTreeListResource res;
@@ -136,18 +202,9 @@ void CTreeListHeaderCtrl::ShowDropMarker(int place) {
   CPoint p(x - ScrollX(), 0);
   ClientToScreen(&p);
   if (!m_pDropWnd) {
-    CHeaderPopup* drop = new CHeaderPopup(this, -1, true);
+    CTLHDropWnd* drop = new CTLHDropWnd(this);
     m_pDropWnd = drop;
-    if (drop->Make(kHDropClass, CRect(0, 0, 80, 80))) {
-      POINT down[] = {{8, 0}, {8, 4}, {11, 4}, {6, 9}, {1, 4}, {4, 4}, {4, 0}};
-      int dy = 21 + m_nHeight;
-      POINT up[] = {{8, dy}, {8, dy - 4}, {12, dy - 4}, {6, dy - 10}, {0, dy - 4}, {4, dy - 4}, {4, dy}};
-      HRGN a = ::CreatePolygonRgn(down, 7, WINDING);
-      HRGN b = ::CreatePolygonRgn(up, 7, WINDING);
-      ::CombineRgn(a, a, b, RGN_OR);
-      ::DeleteObject(b);
-      ::SetWindowRgn(drop->m_hWnd, a, FALSE);
-    }
+    drop->Make(m_nHeight);
   }
   if (m_pDropWnd->GetSafeHwnd())
     ::SetWindowPos(m_pDropWnd->m_hWnd, HWND_TOPMOST, p.x - 6, p.y - 11, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -155,6 +212,8 @@ void CTreeListHeaderCtrl::ShowDropMarker(int place) {
 
 BOOL CTreeListHeaderCtrl::Create(CTreeListCtrl* owner) {
   m_pOwner = owner;
+  m_bMadeByOwner = TRUE;
+  if (!MakeImageLists()) return FALSE;
   return CWnd::CreateEx(0, kHeaderClass, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), owner, 0);
 }
 
@@ -182,12 +241,6 @@ LRESULT CTreeListHeaderCtrl::OnLayout(WPARAM, LPARAM lParam) {
 int CTreeListHeaderCtrl::ScrollX() const { return m_pOwner->GetScrollPos(SB_HORZ); }
 
 BOOL CTreeListHeaderCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
-
-static void Face(HDC dc, const RECT& r) {
-  ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
-  RECT e = r;
-  ::DrawEdge(dc, &e, BDR_RAISEDINNER, BF_RECT);
-}
 
 void CTreeListHeaderCtrl::OnPaint() {
   CPaintDC paint(this);
@@ -243,42 +296,96 @@ void CTreeListHeaderCtrl::DrawColumn(CDC* dc, CRect r, int col, BOOL dragged) {
   DrawColumnContent(dc, c, col);
 }
 
+// The sort arrow image of a sortable column: 1 or 2 for the primary sort
+// column, 3 or 4 for the others in the sort list, 0 when not in it.
+static int SortImage(const CArray<int, int>& sorts, int col, DWORD format) {
+  bool asc = (format & COLFMT_SORTASC) != 0;
+  for (INT_PTR i = 0; i < sorts.GetSize(); i++)
+    if (sorts[i] == col) return i == 0 ? (asc ? 1 : 2) : (asc ? 3 : 4);
+  return 0;
+}
+
+// The 16-pixel slot of the column image in the content, and the content
+// left for the caption (empty for a centred image).
+static CRect ImageSlot(CRect& content, DWORD format) {
+  CRect slot = content;
+  if ((format & COLFMT_IMAGELEFT) || !(format & (COLFMT_IMAGERIGHT | COLFMT_IMAGECENTER))) {
+    slot.right = slot.left + 16;
+    content.left = slot.right;
+  } else if (format & COLFMT_IMAGERIGHT) {
+    slot.left = slot.right - 16;
+    content.right = slot.left;
+  } else {
+    content.right = content.left;
+  }
+  return slot;
+}
+
+static void DrawImageIn(HDC h, CImageList* list, int image, CRect slot, int size, int x) {
+  if (!list || !list->GetSafeHandle() || slot.IsRectEmpty()) return;
+  int saved = ::SaveDC(h);
+  ::IntersectClipRect(h, slot.left, slot.top, slot.right, slot.bottom);
+  ImageList_Draw(list->GetSafeHandle(), image, h, x, slot.top + (slot.Height() - size) / 2, ILD_TRANSPARENT);
+  ::RestoreDC(h, saved);
+}
+
 void CTreeListHeaderCtrl::DrawColumnContent(CDC* dc, CRect c, int col) {
   HDC h = dc->m_hDC;
   CTreeListColumnInfo* info = m_pOwner->m_arColumns[col];
   HGDIOBJ oldFont = ::SelectObject(h, m_Font.GetSafeHandle());
   ::SetBkMode(h, TRANSPARENT);
   if ((info->m_dwFormat & COLFMT_SORTABLE) && m_pOwner->m_arSorts.GetSize()) {
-    int image = 0;
-    for (INT_PTR i = 0; i < m_pOwner->m_arSorts.GetSize(); i++) {
-      if (m_pOwner->m_arSorts[i] != col) continue;
-      bool asc = (info->m_dwFormat & COLFMT_SORTASC) != 0;
-      image = i == 0 ? (asc ? 1 : 2) : (asc ? 3 : 4);
-    }
-    // A small triangle: up for ascending, down for descending, a dot when not sorted.
-    int ax = c.right - 8, ay = c.top + c.Height() / 2;
-    HBRUSH b = ::CreateSolidBrush(image == 0 ? RGB(160, 160, 160) : image <= 2 ? RGB(0, 0, 0) : RGB(96, 96, 96));
-    HGDIOBJ ob = ::SelectObject(h, b);
-    HGDIOBJ op = ::SelectObject(h, ::GetStockObject(NULL_PEN));
-    if (image == 0) {
-      ::Ellipse(h, ax + 2, ay - 2, ax + 6, ay + 2);
-    } else {
-      bool up = image == 1 || image == 3;
-      POINT tri[3] = {{ax, up ? ay + 2 : ay - 2}, {ax + 8, up ? ay + 2 : ay - 2}, {ax + 4, up ? ay - 2 : ay + 2}};
-      ::Polygon(h, tri, 3);
-    }
-    ::SelectObject(h, op);
-    ::SelectObject(h, ob);
-    ::DeleteObject(b);
+    CRect slot(c.right - 8, c.top, c.right, c.bottom);
+    slot.IntersectRect(slot, c);
+    DrawImageIn(h, &m_imgSort, SortImage(m_pOwner->m_arSorts, col, info->m_dwFormat), slot, 8, c.right - 8);
     c.right -= 8;
   }
-  if (info->m_dwFormat & COLFMT_CAPTION) {
+  if ((info->m_dwFormat & COLFMT_IMAGE) && info->m_nImage >= 0 && c.Width() > 0) {
+    CRect slot = ImageSlot(c, info->m_dwFormat);
+    int x = (info->m_dwFormat & (COLFMT_IMAGELEFT | COLFMT_IMAGERIGHT)) || !(info->m_dwFormat & COLFMT_IMAGECENTER)
+                ? slot.left
+                : slot.left + (slot.Width() - 16) / 2;
+    DrawImageIn(h, m_pColumnImages, info->m_nImage, slot, 16, x);
+  }
+  if ((info->m_dwFormat & COLFMT_CAPTION) && c.Width() > 0) {
     CRect t = c;
     t.DeflateRect(1, 1);
     ::SetTextColor(h, ::GetSysColor(COLOR_BTNTEXT));
     dc->DrawText(info->m_strCaption, -1, &t, info->GetCaptionFormat() | DT_NOPREFIX);
   }
   ::SelectObject(h, oldFont);
+}
+
+// The parts of a column under a press: 1 outside the content, 2 the sort
+// arrow, 4 the image, 8 the caption.
+int CTreeListHeaderCtrl::ColumnHit(CPoint pt, int* flags) const {
+  *flags = 0;
+  int at = ColumnAt(pt);
+  if (at < 0) return -1;
+  int col = m_pOwner->m_arShows[at];
+  CTreeListColumnInfo* info = m_pOwner->m_arColumns[col];
+  CRect r = ColumnRect(col);
+  CRect c(r.left + 2, r.top, r.right - 3, r.bottom);
+  if (!c.PtInRect(pt)) {
+    *flags = 1;
+    return at;
+  }
+  if ((info->m_dwFormat & COLFMT_SORTABLE) && m_pOwner->m_arSorts.GetSize()) {
+    if (pt.x >= c.right - 8) {
+      *flags = 2;
+      return at;
+    }
+    c.right -= 8;
+  }
+  if (info->m_dwFormat & COLFMT_IMAGE) {
+    CRect slot = ImageSlot(c, info->m_dwFormat);
+    if (slot.PtInRect(pt)) {
+      *flags = 4;
+      return at;
+    }
+  }
+  if ((info->m_dwFormat & COLFMT_CAPTION) && c.PtInRect(pt)) *flags = 8;
+  return at;
 }
 
 int CTreeListHeaderCtrl::EdgeHit(CPoint pt, BOOL* zeroWidth) const {
@@ -375,9 +482,9 @@ void CTreeListHeaderCtrl::OnMouseMove(UINT, CPoint pt) {
       CRect r = ColumnRect(m_iCol);
       m_ptDragOffset = CPoint(r.left - m_ptPress.x, r.top - m_ptPress.y);
       ClientToScreen(&r);
-      CHeaderPopup* drag = new CHeaderPopup(this, m_iCol, false);
+      CTLHDragWnd* drag = new CTLHDragWnd(this, m_iCol);
       m_pDragWnd = drag;
-      if (drag->Make(kHDragClass, r)) ::ShowWindow(drag->m_hWnd, SW_SHOWNOACTIVATE);
+      if (drag->Make(r)) ::ShowWindow(drag->m_hWnd, SW_SHOWNOACTIVATE);
     }
     if (m_bDragShown) {
       if (m_pDragWnd && m_pDragWnd->GetSafeHwnd()) {
@@ -422,8 +529,9 @@ void CTreeListHeaderCtrl::OnLButtonDown(UINT, CPoint pt) {
     info->m_nTrackPos = pt.x + ScrollX();
     return;
   }
-  int at = ColumnAt(pt);
-  if (at >= 0 && (m_dwStyle & (HDRSTYLE_DRAG | HDRSTYLE_FREEDRAG))) {
+  int parts = 0;
+  int at = ColumnHit(pt, &parts);
+  if (at >= 0 && parts && (m_dwStyle & (HDRSTYLE_DRAG | HDRSTYLE_FREEDRAG))) {
     m_bDragging = TRUE;
     m_bDragShown = FALSE;
     m_iCol = m_pOwner->m_arShows[at];

@@ -26,8 +26,13 @@ class CTreeListHeaderCtrl : public CWnd {
   int DropPlace(CPoint pt) const;
   // The display position whose column rectangle holds x, or -1.
   int ColumnAt(CPoint pt) const;
+  // The display position of the column under a press and the parts hit
+  // (1 outside the content, 2 sort arrow, 4 image, 8 caption).
+  int ColumnHit(CPoint pt, int* flags) const;
   BOOL IsResizing() const { return m_bResizing; }
   BOOL IsDragging() const { return m_bDragging; }
+
+  void PreSubclassWindow() override;
 
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnPaint();
@@ -49,6 +54,7 @@ class CTreeListHeaderCtrl : public CWnd {
   void ShowDropMarker(int place);
   void DestroyDragWindows();
   CRect ColumnRect(int col) const;
+  BOOL MakeImageLists();
 
  public:
   // Draws a column's content (sort arrow, caption) into a rectangle; the
@@ -59,8 +65,13 @@ class CTreeListHeaderCtrl : public CWnd {
   CFont m_Font;
   int m_nHeight;
   DWORD m_dwStyle;
+  BOOL m_bMadeByOwner;
   HCURSOR m_hResize;
   HCURSOR m_hResizeZero;
+  HCURSOR m_hArrow;
+  CImageList m_imgSort;
+  CImageList m_imgColumn;
+  CImageList* m_pColumnImages;  // the column image list in use
   BOOL m_bResizing;
   BOOL m_bDragging;
   BOOL m_bDragShown;
@@ -74,3 +85,18 @@ class CTreeListHeaderCtrl : public CWnd {
 // Registers a plain popup window class of the tree list (drag images and
 // drop markers) for the library's instance, once.
 BOOL TreeListRegisterPopupClass(LPCWSTR name);
+
+// The layered-window functions of USER32, looked up at run time; both are
+// null unless the system has both.
+struct TreeListLayered {
+  BOOL(WINAPI* update)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
+  BOOL(WINAPI* attributes)(HWND, COLORREF, BYTE, DWORD);
+  bool Available() const { return update && attributes; }
+};
+TreeListLayered TreeListLayeredFunctions();
+
+// A cursor, or an image list made from a bitmap strip, of the resources
+// the framework's resource handle points at (the library's, inside a
+// CTreeListResource).
+HCURSOR TreeListLoadCursor(UINT id);
+BOOL TreeListLoadImages(CImageList& list, UINT id, int cx, int grow, COLORREF mask);

@@ -1,16 +1,9 @@
 // The tree list's tool tip.
 #include "TreeListTip.h"
+#include "TreeListHeader.h"
 
 static const wchar_t kTipClass[] = L"Quadrel.TreeListTipCtrl";
 enum { kTimerFadeIn = 1, kTimerFadeOut = 2 };
-
-typedef BOOL(WINAPI* SetLayeredFn)(HWND, COLORREF, BYTE, DWORD);
-
-static SetLayeredFn LayeredAttributes() {
-  HMODULE user = ::GetModuleHandleW(L"user32.dll");
-  if (!user || !::GetProcAddress(user, "UpdateLayeredWindow")) return nullptr;
-  return (SetLayeredFn)(void*)::GetProcAddress(user, "SetLayeredWindowAttributes");
-}
 
 BEGIN_MESSAGE_MAP(CTreeListTipCtrl, CWnd)
   ON_WM_PAINT()
@@ -19,7 +12,7 @@ BEGIN_MESSAGE_MAP(CTreeListTipCtrl, CWnd)
 END_MESSAGE_MAP()
 
 CTreeListTipCtrl::CTreeListTipCtrl()
-    : m_nStep(10), m_nFadeIn(500), m_nFadeOut(200), m_bLayered(LayeredAttributes() != nullptr), m_nAlpha(0),
+    : m_nStep(10), m_nFadeIn(500), m_nFadeOut(200), m_bLayered(TreeListLayeredFunctions().Available()), m_nAlpha(0),
       m_nFormat(0), m_pOwner(nullptr) {
   CTreeListResource res;
   WNDCLASSW wc{};
@@ -54,8 +47,8 @@ void CTreeListTipCtrl::SetTipFont(CFont* font) {
 
 void CTreeListTipCtrl::ApplyAlpha() {
   if (!m_bLayered) return;
-  SetLayeredFn fn = LayeredAttributes();
-  if (fn) fn(m_hWnd, RGB(255, 0, 255), (BYTE)m_nAlpha, LWA_ALPHA);
+  TreeListLayered fn = TreeListLayeredFunctions();
+  if (fn.Available()) fn.attributes(m_hWnd, RGB(255, 0, 255), (BYTE)m_nAlpha, LWA_ALPHA);
 }
 
 BOOL CTreeListTipCtrl::Show(const CRect& cell, LPCWSTR text, UINT format) {

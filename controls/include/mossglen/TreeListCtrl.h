@@ -62,6 +62,8 @@ class CTreeListItem;
 class CTreeListCtrl;
 class CTreeListHeaderCtrl;
 class CTreeListTipCtrl;
+class CTLCDragWnd;
+class CTLCDropWnd;
 
 // Item handles with a meaning of their own.
 #define ITEM_ROOT ((CTreeListItem*)(ULONG_PTR)0xFFFF0001)
@@ -410,6 +412,15 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   void DrawItemTreeLine(CDC* dc, CRect cell, CRect box, DWORD parts);
   void DrawItemTreeButton(CDC* dc, CRect cell, CRect box, DWORD kind);
   COLORREF RowFill(int row) const;
+  // The item drag image: the rows around the press point drawn into a
+  // picture of the given size with the press point at its centre, or the
+  // first selected item's row alone.
+  void DrawDragImage(CDC* dc, CRect picture);
+  void DrawDragRow(CDC* dc, CRect row);
+  void DrawDragRows(CDC* dc, int firstRow, int count, int rowZeroTop, int left);
+  void BeginRowPainting(HDC dc, HGDIOBJ* oldPen, HGDIOBJ* oldFont);
+  void EndRowPainting(HDC dc, HGDIOBJ oldPen, HGDIOBJ oldFont);
+  BOOL HasSelectedAncestor(CTreeListItem* item) const;
 
   // Layout and scrolling.
   void Layout();
@@ -469,6 +480,7 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   DWORD m_dwStyle;
   DWORD m_dwState;
   CFont m_Font;
+  CPalette m_Palette;
   HCURSOR m_hCursors[6];
   CRect m_rcClient;
   CRect m_rcHeader;
@@ -504,7 +516,10 @@ class MOSSGLEN_API CTreeListCtrl : public CWnd {
   CPoint m_ptOffset;
   CTreeListCtrl* m_pTargetCtrl;
   int m_nHoverRow;
+  BOOL m_bDrawDrag;  // painting the item drag image
 
   friend class CTreeListHeaderCtrl;
+  friend class CTLCDragWnd;
+  friend class CTLCDropWnd;
   friend class CTreeListTipCtrl;
 };

@@ -85,6 +85,16 @@ class TreeListWindow : public ::testing::Test {
     vqtest::PostKey(tree.m_hWnd, vk);
     Pump(&tree);
   }
+  // Ends a drag of the control's items by moving out of the tree lists
+  // (the real pointer too) and releasing there.
+  void ReleaseOutside() {
+    CPoint outside(450, 100);
+    tree.ClientToScreen(&outside);
+    ::SetCursorPos(outside.x, outside.y);
+    vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, CPoint(450, 100), MK_LBUTTON);
+    vqtest::PostMouse(tree.m_hWnd, WM_LBUTTONUP, CPoint(450, 100), 0);
+    Pump(&tree);
+  }
   LogHost host;
   CTreeListCtrl tree;
   CRect view;
@@ -579,9 +589,29 @@ TEST_F(TreeListWindow, DragAndDropBetweenTwoTreeLists) {
   drag(onT0);
   EXPECT_TRUE(tree.GetState(CTRLSTATE_DRAGGING));
   EXPECT_EQ(t0, target.GetTargetItem());
-  EXPECT_TRUE(::FindWindowExW(nullptr, nullptr, L"Quadrel.TLCDragWnd", nullptr));
+  // The drag image: a layered 320x320 picture centred on the cursor, which
+  // lets the mouse through; the drop marker: an 80x80 layered arrow.
+  HWND image = ::FindWindowExW(nullptr, nullptr, L"Quadrel.TLCDragWnd", nullptr);
+  ASSERT_TRUE(image);
+  const LONG kImageEx = WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+  EXPECT_EQ(kImageEx, ::GetWindowLongW(image, GWL_EXSTYLE) & kImageEx);
+  CRect ir;
+  ::GetWindowRect(image, &ir);
+  CPoint cursor = onT0;
+  tree.ClientToScreen(&cursor);
+  EXPECT_EQ(CRect(cursor.x - 160, cursor.y - 160, cursor.x + 160, cursor.y + 160), ir);
+  HWND marker = ::FindWindowExW(nullptr, nullptr, L"Quadrel.TLCDropWnd", nullptr);
+  ASSERT_TRUE(marker);
+  EXPECT_TRUE(::GetWindowLongW(marker, GWL_EXSTYLE) & WS_EX_LAYERED);
+  CRect mr;
+  ::GetWindowRect(marker, &mr);
+  EXPECT_EQ(CSize(80, 80), mr.Size());
+  CPoint tip(0, tv.top + target.GetItemHeight() / 2);  // the target's left edge, the row's middle
+  target.ClientToScreen(&tip);
+  EXPECT_EQ(CPoint(tip.x - 18, tip.y - 9), mr.TopLeft());
   vqtest::PostMouse(tree.m_hWnd, WM_LBUTTONUP, onT0, 0);
   Pump(&tree);
+  EXPECT_FALSE(::FindWindowExW(nullptr, nullptr, L"Quadrel.TLCDropWnd", nullptr));
   // One DRAGOVER per move; the system may add moves of its own, so runs of
   // them count once.
   std::vector<std::pair<int, UINT_PTR>> seen;
@@ -601,12 +631,7 @@ TEST_F(TreeListWindow, DragAndDropBetweenTwoTreeLists) {
   // A second drag enters again; released outside, the target only hears it left.
   host.notes.clear();
   drag(onT0);
-  CPoint outside(450, 100);
-  tree.ClientToScreen(&outside);
-  ::SetCursorPos(outside.x, outside.y);
-  vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, CPoint(450, 100), MK_LBUTTON);
-  vqtest::PostMouse(tree.m_hWnd, WM_LBUTTONUP, CPoint(450, 100), 0);
-  Pump(&tree);
+  ReleaseOutside();
   std::vector<int> codes;
   for (const Note& n : host.notes)
     if (n.id == 78 && (codes.empty() || codes.back() != n.code)) codes.push_back(n.code);
@@ -644,6 +669,167 @@ TEST_F(TreeListWindow, ButtonsShowTheExpandState) {
   EXPECT_EQ(grey, px(0, 4, 4));    // the frame of a button
   ::ReleaseDC(tree.m_hWnd, dc);
   (void)never;
+}
+
+TEST_F(TreeListWindow, RestingOnATargetExpandsAndScrollsIt) {
+  CTreeListCtrl target;
+  ASSERT_TRUE(target.Create(WS_CHILD | WS_VISIBLE, CRect(0, 300, 400, 360), &host, 78));
+  target.SetStyle(TLSTYLE_TREE | TLSTYLE_BUTTONS | TLSTYLE_DROP);
+  target.InsertColumn(L"Name", COLFMT_DEFAULT, 150);
+  int th = target.GetItemHeight();
+  target.MoveWindow(0, 300, 400, 3 * th + th / 2);  // three rows and a half
+  std::vector<CTreeListItem*> items;
+  for (int i = 0; i < 10; i++) items.push_back(target.InsertItem(std::to_wstring(i).c_str()));
+  target.InsertItem(L"child", items[1]);
+  tree.SetStyle(tree.GetStyle() | TLSTYLE_DRAG);
+  tree.InsertItem(L"a");
+  ::SetWindowPos(host.m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  host.UpdateWindow();
+  Pump(&tree);
+  // The real pointer goes along: the system adds moves of its own from it.
+  auto moveOver = [&](int shownRow, int x) {
+    CPoint p(x, shownRow * th + th / 4);
+    target.ClientToScreen(&p);
+    ::SetCursorPos(p.x, p.y);
+    tree.ScreenToClient(&p);
+    vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, p, MK_LBUTTON);
+  };
+  auto expanded = [&] { return target.GetItemState(items[1], ITEMSTATE_EXPANDED) != 0; };
+  vqtest::PostMouse(tree.m_hWnd, WM_LBUTTONDOWN, At(0, 60), MK_LBUTTON);
+  vqtest::PostMouse(tree.m_hWnd, WM_MOUSEMOVE, At(0, 80), MK_LBUTTON);
+  // Each move restarts the rest: moving on the collapsed item keeps it shut.
+  for (int i = 0; i < 5; i++) {
+    moveOver(1, 40 + 10 * i);
+    Pump(&tree, 250);
+  }
+  EXPECT_FALSE(expanded());
+  EXPECT_EQ(items[1], target.GetTargetItem());
+  EXPECT_TRUE(vqtest::PumpUntil(expanded, 3000));  // a rest expands it
+  EXPECT_EQ(11, target.GetVisibleCount());
+
+  // Resting on the top row (not row 0) scrolls up to row 0, on the last
+  // row down to the end.
+  for (int i = 0; i < 3; i++) target.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+  ASSERT_EQ(3, target.GetTopIndex());
+  moveOver(0, 60);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return target.GetTopIndex() == 0; }, 3000));
+  moveOver(3, 60);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return target.GetTopIndex() == 8; }, 4000)) << target.GetTopIndex();
+
+  ReleaseOutside();
+  EXPECT_FALSE(tree.GetState(CTRLSTATE_DRAGGING));
+}
+
+TEST_F(TreeListWindow, PageKeysAtTheEdges) {
+  for (int i = 0; i < 40; i++) tree.InsertItem(std::to_wstring(i).c_str());
+  Pump(&tree);
+  const int n = view.Height() / h, p = n - 1;
+  ASSERT_GT(n, 3);
+  auto scrollTo = [&](int top) {
+    tree.SendMessage(WM_VSCROLL, SB_TOP, 0);
+    for (int i = 0; i < top; i++) tree.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+  };
+  struct Step {
+    const char* what;
+    UINT vk;  // 0: scroll to `scroll` first, no key
+    int scroll;
+    int mark;
+    int top;
+  } steps[] = {
+      {"first row", VK_HOME, 0, 0, 0},
+      {"page up on the top row at the top stays", VK_PRIOR, 0, 0, 0},
+      {"page down goes to the page's last row", VK_NEXT, 0, p, 0},
+      {"page down on it moves the page", VK_NEXT, 0, 2 * p + 1, p + 1},
+      {"page up goes to the top row", VK_PRIOR, 0, p + 1, p + 1},
+      {"page up on it moves the page up", VK_PRIOR, 0, 0, 0},
+      {"last row", VK_END, 0, 39, 39 - p},
+      {"page down on the last row stays", VK_NEXT, 0, 39, 39 - p},
+      {"scroll the anchor out below the page", 0, 0, 39, 0},
+      {"page down only brings it back", VK_NEXT, 0, 39, 39 - p},
+      {"scroll the anchor out above the page", 0, 39 - p, 39, 39 - p},
+      {"select row 2", VK_HOME, 0, 0, 0},
+      {"", VK_DOWN, 0, 1, 0},
+      {"", VK_DOWN, 0, 2, 0},
+      {"scroll it out above", 0, 10, 2, 10},
+      {"page up only brings it back", VK_PRIOR, 0, 2, 2},
+  };
+  for (const Step& s : steps) {
+    host.notes.clear();
+    if (s.vk) Key(s.vk);
+    else scrollTo(s.scroll);
+    EXPECT_EQ(s.mark, tree.GetSelectionMark()) << s.what;
+    EXPECT_EQ(s.top, tree.GetTopIndex()) << s.what;
+    if (strstr(s.what, "only brings")) {
+      EXPECT_TRUE(host.notes.empty()) << s.what;  // no selection change
+    }
+  }
+}
+
+TEST_F(TreeListWindow, HeaderShowsColumnImagesAndSortArrows) {
+  tree.DeleteColumn(2);
+  tree.DeleteColumn(1);
+  tree.DeleteColumn(0);
+  tree.InsertColumn(L"Left", COLFMT_DEFAULT | COLFMT_IMAGE | COLFMT_IMAGELEFT | COLFMT_SORTABLE | COLFMT_SORTASC, 120,
+                    0);
+  tree.InsertColumn(L"Right", COLFMT_DEFAULT | COLFMT_IMAGE | COLFMT_IMAGERIGHT | COLFMT_SORTABLE, 120, 4);
+  tree.InsertColumn(L"", (COLFMT_DEFAULT & ~COLFMT_CAPTION) | COLFMT_IMAGE | COLFMT_IMAGECENTER, 80, 3);
+  tree.InsertColumn(L"", COLFMT_DEFAULT & ~COLFMT_CAPTION, 60);
+  HWND header = ::FindWindowExW(tree.m_hWnd, nullptr, L"Quadrel.TreeListHeaderCtrl", nullptr);
+  ASSERT_TRUE(header);
+  ::RedrawWindow(header, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump(&tree);
+  CRect hr;
+  ::GetClientRect(header, &hr);
+  int mid = hr.Height() / 2;  // an image 16 high sits at mid - 8
+  HDC dc = ::GetDC(header);
+  auto px = [&](int x, int y) { return ::GetPixel(dc, x, y); };
+  // Column 0: the page picture (its blue block) in the left slot and the
+  // primary ascending arrow at the right.
+  EXPECT_EQ(RGB(0, 96, 192), px(2 + 7, mid - 8 + 8));
+  EXPECT_EQ(RGB(0, 0, 0), px(120 - 3 - 8 + 4, mid - 4 + 4));
+  // Column 1: sortable but not sorted: the grey dot; the flag at the right
+  // of the content, left of the arrow slot.
+  EXPECT_EQ(RGB(150, 150, 150), px(120 + 117 - 8 + 3, mid - 4 + 3));
+  EXPECT_EQ(RGB(200, 30, 30), px(120 + 117 - 8 - 16 + 8, mid - 8 + 5));
+  // Column 2: the star in the middle.
+  EXPECT_EQ(RGB(230, 180, 0), px(240 + 2 + (75 - 16) / 2 + 8, mid - 8 + 8));
+  ::ReleaseDC(header, dc);
+  // A press inside a column that shows nothing there starts no column drag.
+  vqtest::PostMouse(header, WM_LBUTTONDOWN, CPoint(320 + 30, mid), MK_LBUTTON);
+  Pump(&tree);
+  EXPECT_NE(header, ::GetCapture());
+  vqtest::PostMouse(header, WM_LBUTTONUP, CPoint(320 + 30, mid), 0);
+  vqtest::PostMouse(header, WM_LBUTTONDOWN, CPoint(240 + 40, mid), MK_LBUTTON);
+  Pump(&tree);
+  EXPECT_EQ(header, ::GetCapture());  // on the image
+  vqtest::PostMouse(header, WM_LBUTTONUP, CPoint(240 + 40, mid), 0);
+  Pump(&tree);
+}
+
+// The cursors and bitmaps the control loads are resources of the library.
+TEST(TreeListResources, CursorsAndBitmapsLoadByIdFromTheLibrary) {
+  HMODULE lib = ::GetModuleHandleW(L"Mossglen320U.dll");
+  ASSERT_TRUE(lib);
+  for (int id : {8002, 8005, 8006, 8007, 8011, 8015, 8016}) {
+    HCURSOR c = (HCURSOR)::LoadImageW(lib, MAKEINTRESOURCEW(id), IMAGE_CURSOR, 0, 0, 0);
+    EXPECT_TRUE(c) << id;
+    if (c) ::DestroyCursor(c);
+  }
+  struct Strip {
+    int id;
+    int width;
+    int height;
+  } strips[] = {{8000, 32, 32}, {8003, 48, 16}, {8004, 24, 16}, {8008, 64, 16},
+                {8009, 40, 8},  {8010, 96, 16}, {8011, 32, 32}};
+  for (const Strip& s : strips) {
+    HBITMAP b = ::LoadBitmapW(lib, MAKEINTRESOURCEW(s.id));
+    ASSERT_TRUE(b) << s.id;
+    BITMAP bm{};
+    ::GetObjectW(b, sizeof(bm), &bm);
+    EXPECT_EQ(s.width, bm.bmWidth) << s.id;
+    EXPECT_EQ(s.height, bm.bmHeight) << s.id;
+    ::DeleteObject(b);
+  }
 }
 
 // A control placed by class name (as a dialog template does) and attached
