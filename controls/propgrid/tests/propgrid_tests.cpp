@@ -524,10 +524,10 @@ TEST_F(PropGrid, Screenshot) {
   grid.AutoFitColumnSize(1);
   cat->GetChildren()->GetAt(4)->Select();
   vqtest::PumpFor(100);
-  EXPECT_TRUE(vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"propgrid_categorized.png"));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"tests\\propgrid_categorized.png"));
   grid.SetPropertySort(TK_SORT_ALPHABETICAL);
   vqtest::PumpFor(100);
-  EXPECT_TRUE(vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"propgrid_alphabetical.png"));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"tests\\propgrid_alphabetical.png"));
   // The colour list open under its row.
   grid.SetPropertySort(TK_SORT_CATEGORIZED);
   CXTPPropertyGridItem* colour = cat->GetChildren()->GetAt(5);
@@ -535,7 +535,7 @@ TEST_F(PropGrid, Screenshot) {
   colour->OnInplaceButtonDown();
   vqtest::PumpFor(100);
   EXPECT_TRUE(grid.GetGridView().GetInplaceList().IsOpen());
-  EXPECT_TRUE(vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"propgrid_colourlist.png"));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"tests\\propgrid_colourlist.png"));
   grid.GetGridView().GetInplaceList().Close();
 }
 

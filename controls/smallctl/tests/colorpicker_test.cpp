@@ -186,7 +186,7 @@ TEST(ColorPickerCombo, CustomTakesTheDialogsColourAndCancelKeepsTheChoice) {
   vqtest::PumpFor(100);
   COMBOBOXINFO info{sizeof(info)};
   ::GetComboBoxInfo(combo.m_hWnd, &info);
-  EXPECT_TRUE(vqtest::CaptureWindowPng(info.hwndList, L"colorpicker_list.png"));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(info.hwndList, L"tests\\colorpicker_list.png"));
   combo.ShowDropDown(FALSE);
 }
 

@@ -405,8 +405,8 @@ TEST_F(PreviewCombo, OpenListScreenshot) {
   CRect list;
   ::GetWindowRect(info.hwndList, &list);
   EXPECT_EQ(2 * ::GetSystemMetrics(SM_CXVSCROLL) + combo.m_iMaxNameWidth + combo.m_iMaxSampleWidth + 35, list.Width());
-  EXPECT_TRUE(vqtest::CaptureWindowPng(info.hwndList, L"fontpreview_list.png"));
-  EXPECT_TRUE(vqtest::CaptureWindowPng(host.m_hWnd, L"fontpreview_combo.png"));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(info.hwndList, L"tests\\fontpreview_list.png"));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(host.m_hWnd, L"tests\\fontpreview_combo.png"));
   combo.ShowDropDown(FALSE);
 }
 

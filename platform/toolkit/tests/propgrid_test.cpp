@@ -443,7 +443,7 @@ TEST_F(Grid, BindingHelpAutoFitAndScreenshot) {
 
   owner.UpdateWindow();
   vqtest::PumpFor(100);
-  vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"propgrid_tk.png");
+  vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"tests\\propgrid_tk.png");
 }
 
 TEST_F(Grid, MultiLineRowsAndTheirEditor) {
