@@ -55,23 +55,12 @@ int IsAbsoluteFolder(const wchar_t* folder)
 // program folder. Empty when the path cannot be made.
 Qz_WString ModulePath(const wchar_t* folder, const wchar_t* file)
 {
-    Qz_WString joined;
-    if (!folder || !*folder) {
-        joined = Qz_Module::GetProgramFolder();
-    } else if (IsAbsoluteFolder(folder)) {
-        joined = folder;
-    } else {
-        joined = Qz_Module::GetProgramFolder();
-        joined += folder;
-    }
-    int n = joined.GetLength();
-    if (n > 0 && joined.GetAt(n - 1) != L'\\' && joined.GetAt(n - 1) != L'/') joined += L'\\';
+    Qz_WString joined = Qz_Module::GetFullFolder(folder);
+    if (joined.IsEmpty()) return joined;
+    if (joined.GetAt(joined.GetLength() - 1) != L'\\') joined += L'\\';
     joined += file;
     if (!HasExtension(file)) joined += L".dll";
-    wchar_t buf[MAX_PATH * 2];
-    DWORD len = GetFullPathNameW(joined, sizeof(buf) / sizeof(buf[0]), buf, nullptr);
-    if (len == 0 || len >= sizeof(buf) / sizeof(buf[0])) return Qz_WString();
-    return Qz_WString(buf, (int)len);
+    return joined;
 }
 
 struct VersionCall {
@@ -203,6 +192,24 @@ Qz_WString Qz_Module::GetProgramFolder()
     Qz_WString exe = RunningProgramPath();
     int cut = (int)(NameOf(exe) - exe.GetString());
     return exe.Left(cut);
+}
+
+Qz_WString Qz_Module::GetFullFolder(const wchar_t* folder)
+{
+    Qz_WString joined;
+    if (!folder || !*folder) {
+        joined = GetProgramFolder();
+    } else if (IsAbsoluteFolder(folder)) {
+        joined = folder;
+    } else {
+        joined = GetProgramFolder();
+        joined += folder;
+    }
+    wchar_t buf[MAX_PATH * 2];
+    DWORD len = GetFullPathNameW(joined, sizeof(buf) / sizeof(buf[0]), buf, nullptr);
+    if (len == 0 || len >= sizeof(buf) / sizeof(buf[0])) return Qz_WString();
+    while (len > 3 && (buf[len - 1] == L'\\' || buf[len - 1] == L'/')) --len;
+    return Qz_WString(buf, (int)len);
 }
 
 int Qz_Module::IsPlainModuleName(const wchar_t* file)

@@ -96,6 +96,10 @@ class QZFRAME_API Qz_Module {
 
   // The folder the running program lies in, with a trailing backslash.
   static Qz_WString GetProgramFolder();
+  // The absolute folder a module folder stands for: an empty or relative
+  // folder counts from the program folder. No trailing backslash but for a
+  // drive root; empty when the path cannot be made.
+  static Qz_WString GetFullFolder(const wchar_t* folder);
   // 1 when file is a plain module name that LoadFrameModule accepts.
   static int IsPlainModuleName(const wchar_t* file);
 

@@ -65,20 +65,11 @@ Qz_WString WithBackslash(const Qz_WString& folder)
 }
 
 // The adaptor's folder as an absolute path: a relative folder ("." without
-// ComponentPath) counts from the program folder, as the frame library counts.
+// ComponentPath) counts from the program folder, as the module loader counts.
 Qz_WString AdaptorFolder(const ADAPTER_INFO& info)
 {
-  const Qz_WString& folder = info.folder;
-  const bool unc = folder.GetAt(0) == L'\\' && folder.GetAt(1) == L'\\';
-  const bool drive = iswalpha(folder.GetAt(0)) && folder.GetAt(1) == L':' &&
-                     (folder.GetAt(2) == L'\\' || folder.GetAt(2) == L'/');
-  if (unc || drive) return folder;
-  Qz_WString joined = Qz_Module::GetProgramFolder() + folder.GetString();
-  wchar_t full[MAX_PATH * 2];
-  DWORD n = GetFullPathNameW(joined, MAX_PATH * 2, full, nullptr);
-  if (n == 0 || n >= MAX_PATH * 2) return joined;
-  while (n > 3 && full[n - 1] == L'\\') --n;
-  return Qz_WString(full, (int)n);
+  Qz_WString folder = Qz_Module::GetFullFolder(info.folder);
+  return folder.IsEmpty() ? info.folder : folder;
 }
 
 // A non-zero ErrorCode in an answer is the service's failure.
