@@ -20,9 +20,8 @@ BEGIN_MESSAGE_MAP(CTreeListHeaderCtrl, CWnd)
 END_MESSAGE_MAP()
 
 CTreeListHeaderCtrl::CTreeListHeaderCtrl()
-    : m_pOwner(nullptr), m_nHeight(20), m_dwStyle(0), m_bMadeByOwner(FALSE), m_pColumnImages(nullptr),
-      m_bResizing(FALSE), m_bDragging(FALSE), m_bDragShown(FALSE), m_iCol(-1), m_pDragWnd(nullptr),
-      m_pDropWnd(nullptr) {
+    : m_pOwner(nullptr), m_nHeight(20), m_dwStyle(0), m_bResizing(FALSE), m_bDragging(FALSE), m_bDragShown(FALSE),
+      m_iCol(-1), m_pDragWnd(nullptr), m_pDropWnd(nullptr) {
   CTreeListResource res;
   WNDCLASSW wc{};
   if (!::GetClassInfoW(MossglenInstance(), kHeaderClass, &wc)) {
@@ -36,7 +35,6 @@ CTreeListHeaderCtrl::CTreeListHeaderCtrl()
   m_Font.CreateStockObject(SYSTEM_FIXED_FONT);
   m_hResize = TreeListLoadCursor(IDC_TL_RESIZE);
   m_hResizeZero = TreeListLoadCursor(IDC_TL_RESIZEZERO);
-  m_hArrow = ::LoadCursorW(nullptr, IDC_ARROW);
 }
 
 CTreeListHeaderCtrl::~CTreeListHeaderCtrl() {
@@ -52,13 +50,13 @@ BOOL CTreeListHeaderCtrl::MakeImageLists() {
   if (!m_imgSort.GetSafeHandle() && !TreeListLoadImages(m_imgSort, IDB_TL_SORT, 8, 4, RGB(255, 0, 255))) return FALSE;
   if (!m_imgColumn.GetSafeHandle() && !TreeListLoadImages(m_imgColumn, IDB_TL_COLUMN, 16, 4, RGB(255, 0, 255)))
     return FALSE;
-  m_pColumnImages = &m_imgColumn;
   return TRUE;
 }
 
 void CTreeListHeaderCtrl::PreSubclassWindow() {
   CWnd::PreSubclassWindow();
-  if (!m_bMadeByOwner && !MakeImageLists()) AfxThrowMemoryException();
+  // A header made by its owner has its lists already; one of a template gets them here.
+  if (!MakeImageLists()) AfxThrowMemoryException();
 }
 
 // The face of the header and of a column: button face with a raised edge.
@@ -212,7 +210,6 @@ void CTreeListHeaderCtrl::ShowDropMarker(int place) {
 
 BOOL CTreeListHeaderCtrl::Create(CTreeListCtrl* owner) {
   m_pOwner = owner;
-  m_bMadeByOwner = TRUE;
   if (!MakeImageLists()) return FALSE;
   return CWnd::CreateEx(0, kHeaderClass, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), owner, 0);
 }
@@ -342,10 +339,7 @@ void CTreeListHeaderCtrl::DrawColumnContent(CDC* dc, CRect c, int col) {
   }
   if ((info->m_dwFormat & COLFMT_IMAGE) && info->m_nImage >= 0 && c.Width() > 0) {
     CRect slot = ImageSlot(c, info->m_dwFormat);
-    int x = (info->m_dwFormat & (COLFMT_IMAGELEFT | COLFMT_IMAGERIGHT)) || !(info->m_dwFormat & COLFMT_IMAGECENTER)
-                ? slot.left
-                : slot.left + (slot.Width() - 16) / 2;
-    DrawImageIn(h, m_pColumnImages, info->m_nImage, slot, 16, x);
+    DrawImageIn(h, &m_imgColumn, info->m_nImage, slot, 16, slot.left + (slot.Width() - 16) / 2);
   }
   if ((info->m_dwFormat & COLFMT_CAPTION) && c.Width() > 0) {
     CRect t = c;

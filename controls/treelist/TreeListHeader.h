@@ -65,13 +65,10 @@ class CTreeListHeaderCtrl : public CWnd {
   CFont m_Font;
   int m_nHeight;
   DWORD m_dwStyle;
-  BOOL m_bMadeByOwner;
   HCURSOR m_hResize;
   HCURSOR m_hResizeZero;
-  HCURSOR m_hArrow;
   CImageList m_imgSort;
   CImageList m_imgColumn;
-  CImageList* m_pColumnImages;  // the column image list in use
   BOOL m_bResizing;
   BOOL m_bDragging;
   BOOL m_bDragShown;
