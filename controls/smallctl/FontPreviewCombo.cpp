@@ -1,9 +1,7 @@
 // The font preview combo and the font-file functions.
 #include "mossglen/FontPreviewCombo.h"
+#include "SmallCtlRes.h"
 #include <string>
-
-// The glyph bitmaps of the library's resources.
-static const UINT kTrueTypeGlyph = 2001, kOpenTypeGlyph = 2002;
 
 BEGIN_MESSAGE_MAP(XFontPreviewCombo, CXTFlatComboBox)
   ON_CONTROL_REFLECT_EX(CBN_DROPDOWN, OnDropdown)
@@ -116,8 +114,8 @@ int CALLBACK XFontPreviewCombo::EnumFont(const LOGFONTW* lf, const TEXTMETRICW* 
 
 void XFontPreviewCombo::Init() {
   // A missing bitmap leaves its glyph out.
-  if (!m_img.GetSafeHandle()) m_img.Create(kTrueTypeGlyph, 15, 1, RGB(0, 255, 0));
-  if (!m_imgOpenType.GetSafeHandle()) m_imgOpenType.Create(kOpenTypeGlyph, 15, 1, RGB(0, 255, 0));
+  if (!m_img.GetSafeHandle()) m_img.Create(IDB_FONT_TRUETYPE, 15, 1, RGB(0, 255, 0));
+  if (!m_imgOpenType.GetSafeHandle()) m_imgOpenType.Create(IDB_FONT_OPENTYPE, 15, 1, RGB(0, 255, 0));
   ResetContent();
   HDC dc = ::GetDC(m_hWnd);
   LOGFONTW lf{};
