@@ -467,7 +467,7 @@ void CGridCtrl::Impl::PaintCell(CDC* dc, int row, int col, const CRect& rect)
     dc->DrawFrameControl(&box, DFC_BUTTON, state);
     text.left = box.right + 4;
   }
-  if (type == QZGC_CHOICE && focus && grid->IsCellEditable(row, col)) {
+  if (type == QZGC_CHOICE && focus && gridFocus && grid->IsCellEditable(row, col)) {
     CRect button(inner.right - kComboButton, inner.top, inner.right, inner.bottom);
     dc->DrawFrameControl(&button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX);
     text.right = button.left - 2;
