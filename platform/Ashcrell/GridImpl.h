@@ -131,8 +131,9 @@ struct CGridCtrl::Impl {
   CString EditorText() const;
 
   // Painting
+  struct PaintStyle;
   void Paint(CDC* dc);
-  void PaintCell(CDC* dc, int row, int col, const CRect& rect);
+  void PaintCell(CDC* dc, int row, int col, const CRect& rect, const PaintStyle& style);
 };
 
 // The focus window: paints the grid, owns the scroll bars, hands input to the grid.

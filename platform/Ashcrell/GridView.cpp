@@ -366,10 +366,49 @@ void CGridCtrl::Impl::SendCellChanged(int row, int col)
 
 // ---------------------------------------------------------------- painting
 
+// What every cell of one paint shares.
+struct CGridCtrl::Impl::PaintStyle {
+  bool gridFocus;
+  COLORREF window, windowText, face, faceText, faceLight, highlight, highlightText, quietSelection, line, fixedLine;
+};
+
+namespace {
+
+const UINT kDefaultFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+
+// Single-line text in its cell: drawn directly when it fits, through
+// DrawText (which shortens it with an ellipsis) when it does not or when
+// the cell has a format of its own.
+void DrawCellText(CDC* dc, const CString& text, CRect& r, UINT format, bool ownFormat)
+{
+  int n = text.GetLength();
+  SIZE size{0, 0};
+  if (!ownFormat && ::GetTextExtentPoint32W(dc->m_hDC, text, n, &size) && size.cx <= r.Width()) {
+    int x = (format & DT_RIGHT) ? r.right - size.cx : (format & DT_CENTER) ? r.left + (r.Width() - size.cx) / 2 : r.left;
+    ::ExtTextOutW(dc->m_hDC, x, r.top + (r.Height() - size.cy) / 2, ETO_CLIPPED, &r, text, (UINT)n, nullptr);
+    return;
+  }
+  dc->DrawText(text, &r, format);
+}
+
+}  // namespace
+
 void CGridCtrl::Impl::Paint(CDC* dc)
 {
   CRect client = Client();
-  dc->FillSolidRect(&client, Sys(COLOR_WINDOW));
+  PaintStyle style;
+  style.gridFocus = HasFocus();
+  style.window = Sys(COLOR_WINDOW);
+  style.windowText = Sys(COLOR_WINDOWTEXT);
+  style.face = Sys(COLOR_BTNFACE);
+  style.faceText = Sys(COLOR_BTNTEXT);
+  style.faceLight = Sys(COLOR_BTNHIGHLIGHT);
+  style.highlight = Sys(COLOR_HIGHLIGHT);
+  style.highlightText = Sys(COLOR_HIGHLIGHTTEXT);
+  style.quietSelection = Mix(style.highlight, style.window);
+  style.line = Mix(style.face, Sys(COLOR_BTNSHADOW));
+  style.fixedLine = Sys(COLOR_BTNSHADOW);
+  dc->FillSolidRect(&client, style.window);
   int rows = store.RowCount(), cols = store.ColumnCount();
   if (cols == 0 || rows == 0) return;
   HGDIOBJ oldFont = ::SelectObject(dc->m_hDC, font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
@@ -399,46 +438,47 @@ void CGridCtrl::Impl::Paint(CDC* dc)
     int lastCol = !scrollCols.empty() ? scrollCols.back().index : (!fixedCols.empty() ? fixedCols.back().index : 0);
     grid->SendCacheHint(scrollRows.front().index, firstCol, scrollRows.back().index, lastCol);
   }
-  auto paintBlock = [&](const std::vector<Span>& rs, const std::vector<Span>& cs, int l, int t, int r, int b) {
+  // One block of cells, then its grid lines across the whole block.
+  auto paintBlock = [&](const std::vector<Span>& rs, const std::vector<Span>& cs, int l, int t, int r, int b, bool fixed) {
     if (rs.empty() || cs.empty() || l >= r || t >= b) return;
     int saved = dc->SaveDC();
     dc->IntersectClipRect(l, t, r, b);
     for (const Span& row : rs)
-      for (const Span& col : cs) PaintCell(dc, row.index, col.index, CRect(col.a, row.a, col.b, row.b));
+      for (const Span& col : cs) PaintCell(dc, row.index, col.index, CRect(col.a, row.a, col.b, row.b), style);
+    COLORREF line = fixed ? style.fixedLine : style.line;
+    int left = cs.front().a, right = cs.back().b, top = rs.front().a, bottom = rs.back().b;
+    for (const Span& row : rs) dc->FillSolidRect(left, row.b - 1, right - left, 1, line);
+    for (const Span& col : cs) dc->FillSolidRect(col.b - 1, top, 1, bottom - top, line);
     dc->RestoreDC(saved);
   };
-  paintBlock(scrollRows, scrollCols, fixedW, fixedH, client.right, client.bottom);
-  paintBlock(scrollRows, fixedCols, 0, fixedH, fixedW, client.bottom);
-  paintBlock(fixedRows, scrollCols, fixedW, 0, client.right, fixedH);
-  paintBlock(fixedRows, fixedCols, 0, 0, fixedW, fixedH);
+  paintBlock(scrollRows, scrollCols, fixedW, fixedH, client.right, client.bottom, false);
+  paintBlock(scrollRows, fixedCols, 0, fixedH, fixedW, client.bottom, true);
+  paintBlock(fixedRows, scrollCols, fixedW, 0, client.right, fixedH, true);
+  paintBlock(fixedRows, fixedCols, 0, 0, fixedW, fixedH, true);
   if (hint) grid->SendCacheHint(-1, -1, -1, -1);
   ::SelectObject(dc->m_hDC, oldFont);
 }
 
-void CGridCtrl::Impl::PaintCell(CDC* dc, int row, int col, const CRect& rect)
+void CGridCtrl::Impl::PaintCell(CDC* dc, int row, int col, const CRect& rect, const PaintStyle& style)
 {
   bool fixed = store.IsFixed(row, col);
   const Cell* cell = store.GetCell(row, col);
   int type = (fixed || !cell) ? QZGC_TEXT : EffectiveType(cell->type, cell->style);
   bool selected = !fixed && store.IsSelected(row, col);
   bool focus = store.Focus() == QzCellPos{row, col};
-  bool gridFocus = HasFocus();
 
-  COLORREF bk = Sys(fixed ? COLOR_BTNFACE : COLOR_WINDOW), fg = Sys(fixed ? COLOR_BTNTEXT : COLOR_WINDOWTEXT);
+  COLORREF bk = fixed ? style.face : style.window, fg = fixed ? style.faceText : style.windowText;
   if (cell && cell->extra) {
     if (cell->extra->bk != CLR_DEFAULT) bk = cell->extra->bk;
     if (cell->extra->fg != CLR_DEFAULT) fg = cell->extra->fg;
   }
   if (selected) {
-    bk = gridFocus ? Sys(COLOR_HIGHLIGHT) : Mix(Sys(COLOR_HIGHLIGHT), Sys(COLOR_WINDOW));
-    fg = gridFocus ? Sys(COLOR_HIGHLIGHTTEXT) : Sys(COLOR_WINDOWTEXT);
+    bk = style.gridFocus ? style.highlight : style.quietSelection;
+    fg = style.gridFocus ? style.highlightText : style.windowText;
   }
   CRect inner(rect.left, rect.top, rect.right - 1, rect.bottom - 1);
-  dc->FillSolidRect(&inner, bk);
-  COLORREF line = fixed ? Sys(COLOR_BTNSHADOW) : Mix(Sys(COLOR_BTNFACE), Sys(COLOR_BTNSHADOW));
-  dc->FillSolidRect(rect.right - 1, rect.top, 1, rect.Height(), line);
-  dc->FillSolidRect(rect.left, rect.bottom - 1, rect.Width(), 1, line);
-  if (fixed) dc->Draw3dRect(&inner, Sys(COLOR_BTNHIGHLIGHT), Sys(COLOR_BTNFACE));
+  if (bk != style.window) dc->FillSolidRect(&inner, bk);
+  if (fixed) dc->Draw3dRect(&inner, style.faceLight, style.face);
 
   CRect text(inner.left + kTextPad, inner.top, inner.right - kTextPad, inner.bottom);
   if (type == QZGC_BUTTON) {
@@ -446,7 +486,7 @@ void CGridCtrl::Impl::PaintCell(CDC* dc, int row, int col, const CRect& rect)
     face.DeflateRect(1, 1);
     bool pressed = pressedButton == QzCellPos{row, col};
     dc->DrawFrameControl(&face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
-    fg = Sys(COLOR_BTNTEXT);
+    fg = style.faceText;
   }
   if (cell && cell->image >= 0 && images) {
     int cx = 0, cy = 0;
@@ -467,25 +507,24 @@ void CGridCtrl::Impl::PaintCell(CDC* dc, int row, int col, const CRect& rect)
     dc->DrawFrameControl(&box, DFC_BUTTON, state);
     text.left = box.right + 4;
   }
-  if (type == QZGC_CHOICE && focus && gridFocus && grid->IsCellEditable(row, col)) {
+  if (type == QZGC_CHOICE && focus && style.gridFocus && grid->IsCellEditable(row, col)) {
     CRect button(inner.right - kComboButton, inner.top, inner.right, inner.bottom);
     dc->DrawFrameControl(&button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX);
     text.right = button.left - 2;
   }
   if (type == QZGC_PASSWORD) shown = CString(L'*', shown.GetLength());
-  UINT format = cell && cell->extra && cell->extra->format != (UINT)-1
-                    ? cell->extra->format
-                    : ((type == QZGC_NUMBER ? DT_RIGHT : (type == QZGC_BUTTON ? DT_CENTER : DT_LEFT)) | DT_SINGLELINE |
-                       DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  bool ownFormat = cell && cell->extra && cell->extra->format != (UINT)-1;
+  UINT format = ownFormat ? cell->extra->format
+                          : (UINT)(type == QZGC_NUMBER ? DT_RIGHT : (type == QZGC_BUTTON ? DT_CENTER : DT_LEFT)) | kDefaultFormat;
   if (type == QZGC_BUTTON) text = inner;
   if (!shown.IsEmpty()) {
     dc->SetTextColor(fg);
-    dc->DrawText(shown, &text, format);
+    DrawCellText(dc, shown, text, format, ownFormat);
   }
-  if (focus && gridFocus && !(editing && editCell == QzCellPos{row, col})) {
+  if (focus && style.gridFocus && !(editing && editCell == QzCellPos{row, col})) {
     CRect f = inner;
     f.DeflateRect(1, 1);
-    dc->SetTextColor(Sys(COLOR_WINDOWTEXT));
+    dc->SetTextColor(style.windowText);
     dc->SetBkColor(bk);
     dc->DrawFocusRect(&f);
   }
