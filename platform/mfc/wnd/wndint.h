@@ -64,4 +64,7 @@ ThreadMaps* Maps(bool create = true);
 // The top-level window of hWnd along the parent chain (not the owner chain).
 HWND TopLevelOf(HWND hWnd);
 
+// Calls the window object's procedure in the module scope of the window.
+LRESULT CallInWindowScope(CWnd* wnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 }  // namespace afxwnd

@@ -81,7 +81,7 @@ CWnd* CWnd::GetDescendantWindow(int id, BOOL onlyPermanent) const {
 static void SendToDescendants(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, BOOL deep, BOOL onlyPermanent) {
   for (HWND child = ::GetTopWindow(parent); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
     if (onlyPermanent) {
-      if (CWnd* wnd = CWnd::FromHandlePermanent(child)) AfxCallWndProc(wnd, child, message, wParam, lParam);
+      if (CWnd* wnd = CWnd::FromHandlePermanent(child)) CallInWindowScope(wnd, child, message, wParam, lParam);
     } else {
       ::SendMessageW(child, message, wParam, lParam);
     }
