@@ -48,6 +48,15 @@ struct InstallCallbacks {
   InstallCallbacks() { AfxSetAppCallbacks(&kCallbacks); }
 } g_installCallbacks;
 
+// The system message box; the owner's root owner is disabled meanwhile too,
+// so a box over a floating pane or a modeless dialog leaves no way to the
+// main window.
+int OwnedMessageBox(CWnd* owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  HWND hOwner = owner ? owner->m_hWnd : nullptr;
+  ModalOwners owners(hOwner, hOwner);
+  return ::MessageBoxW(hOwner, text, caption ? caption : L"", type);
+}
+
 BOOL CALLBACK CollectThreadWindow(HWND hWnd, LPARAM lParam) {
   reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
   return TRUE;
@@ -320,13 +329,12 @@ int CWinApp::DoMessageBox(LPCWSTR text, UINT type, UINT) {
       case MB_ABORTRETRYIGNORE: case MB_RETRYCANCEL: break;
     }
   }
-  return ::MessageBoxW(owner ? owner->m_hWnd : nullptr, text, m_pszAppName ? m_pszAppName : L"", type);
+  return OwnedMessageBox(owner, text, m_pszAppName, type);
 }
 
 int AFXAPI AfxMessageBox(LPCWSTR text, UINT type, UINT helpId) {
   if (CWinApp* app = AfxGetApp()) return app->DoMessageBox(text, type, helpId);
-  CWnd* owner = CWnd::GetSafeOwner();
-  return ::MessageBoxW(owner ? owner->m_hWnd : nullptr, text, AfxGetAppName() ? AfxGetAppName() : L"", type);
+  return OwnedMessageBox(CWnd::GetSafeOwner(), text, AfxGetAppName(), type);
 }
 
 int AFXAPI AfxMessageBox(UINT idPrompt, UINT type, UINT helpId) {

@@ -210,6 +210,75 @@ TEST(DialogModal, InMemoryTemplate) {
   EXPECT_EQ(5, dlg.DoModal());
 }
 
+// A modal window opened from a floating pane or a modeless dialog (top-level
+// windows the main window owns) disables the main window too, so the user
+// cannot close what the modal window edits; afterwards both are enabled and
+// the pane is active again.
+TEST(DialogModal, AModalWindowOverAPaneDisablesTheMainWindowToo) {
+  enum Opener { kDialog, kMessageBox, kColourDialog };
+  struct Case {
+    const char* name;
+    bool paneIsDialog;
+    Opener opener;
+  } cases[] = {
+      {"dialog over a floating pane", false, kDialog},
+      {"message box over a floating pane", false, kMessageBox},
+      {"colour dialog over a floating pane", false, kColourDialog},
+      {"dialog over a modeless dialog", true, kDialog},
+      {"message box over a modeless dialog", true, kMessageBox},
+      {"colour dialog over a modeless dialog", true, kColourDialog},
+  };
+  for (const Case& c : cases) {
+    OwnerWindow owner;
+    CWnd pane;
+    CDialog modeless;
+    HWND hPane = nullptr;
+    if (c.paneIsDialog) {
+      ASSERT_TRUE(modeless.Create(IDD_FIND, &owner));
+      hPane = modeless.m_hWnd;
+    } else {
+      ASSERT_TRUE(pane.CreateEx(0, nullptr, L"Floating pane", WS_POPUP | WS_CAPTION, 520, 40, 200, 150,
+                                owner.m_hWnd, nullptr));
+      hPane = pane.m_hWnd;
+    }
+    ::ShowWindow(hPane, SW_SHOW);
+    ::SetForegroundWindow(hPane);
+    ::SetActiveWindow(hPane);
+    vqtest::PumpFor(50);
+    CWnd* paneWnd = CWnd::FromHandle(hPane);
+
+    bool seen = false, paneDisabled = false, mainDisabled = false;
+    HWND modalOwner = nullptr;
+    {
+      dlgtest::WhileModal closer(hPane, [&](HWND dlg) {
+        seen = true;
+        modalOwner = ::GetWindow(dlg, GW_OWNER);
+        paneDisabled = !::IsWindowEnabled(hPane);
+        mainDisabled = !::IsWindowEnabled(owner.m_hWnd);
+      });
+      if (c.opener == kDialog) {
+        CDialog dlg(IDD_OVER_PANE, paneWnd);
+        EXPECT_EQ(IDCANCEL, dlg.DoModal()) << c.name;
+      } else if (c.opener == kMessageBox) {
+        EXPECT_EQ(IDCANCEL, AfxMessageBox(L"Close the form?", MB_OKCANCEL)) << c.name;
+      } else {
+        CColorDialog dlg(RGB(1, 2, 3), 0, paneWnd);
+        EXPECT_EQ(IDCANCEL, dlg.DoModal()) << c.name;
+      }
+    }
+    EXPECT_TRUE(seen) << c.name;
+    EXPECT_EQ(hPane, modalOwner) << c.name;
+    EXPECT_TRUE(paneDisabled) << c.name;
+    EXPECT_TRUE(mainDisabled) << c.name;
+    EXPECT_TRUE(::IsWindowEnabled(hPane)) << c.name;
+    EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd)) << c.name;
+    if (c.opener == kDialog) {
+      EXPECT_EQ(hPane, ::GetActiveWindow()) << c.name;
+    }
+    ::DestroyWindow(hPane);
+  }
+}
+
 TEST(DialogModeless, TheMainWindowPreTranslatesForAModelessDialog) {
   OwnerWindow owner;
   CDialog dlg;

@@ -4,6 +4,7 @@
 #include <mfclayer.h>
 #include <VqTestSupport.h>
 #include <functional>
+#include <memory>
 
 namespace dlgtest {
 
@@ -38,6 +39,55 @@ class OwnerWindow : public CWnd {
     if (pMsg->hwnd && ::GetAncestor(pMsg->hwnd, GA_ROOT) != m_hWnd) foreignMessages++;
     return CWnd::PreTranslateMessage(pMsg);
   }
+};
+
+// The visible system or layer dialog of this thread whose owner is owner.
+inline HWND OwnedDialog(HWND owner) {
+  struct Find {
+    HWND owner, found;
+  } find{owner, nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(lp);
+        if (::IsWindowVisible(w) && ::GetWindow(w, GW_OWNER) == f->owner && vqtest::ClassOf(w) == L"#32770") {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+// While a modal call runs: once the dialog owned by owner is up, calls
+// during(dialog) and cancels the dialog. Should that fail, the dialog is
+// cancelled again after a few seconds, so a stuck dialog fails the test
+// instead of hanging it; that second try does nothing once this object is gone.
+class WhileModal {
+ public:
+  WhileModal(HWND owner, std::function<void(HWND)> during) : m_done(std::make_shared<bool>(false)) {
+    auto done = m_done;
+    vqtest::CallLater(250, [owner, during, done] {
+      HWND dlg = nullptr;
+      vqtest::PumpUntil([&] { return *done || (dlg = OwnedDialog(owner)) != nullptr; }, 3000);
+      if (*done || !dlg) return;
+      during(dlg);
+      Cancel(dlg);
+    });
+    vqtest::CallLater(5000, [owner, done] {
+      if (!*done) Cancel(OwnedDialog(owner));
+    });
+  }
+  ~WhileModal() { *m_done = true; }
+  WhileModal(const WhileModal&) = delete;
+  WhileModal& operator=(const WhileModal&) = delete;
+
+ private:
+  static void Cancel(HWND dlg) {
+    if (dlg) ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, IDCANCEL));
+  }
+  std::shared_ptr<bool> m_done;
 };
 
 }  // namespace dlgtest
