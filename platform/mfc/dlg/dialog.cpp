@@ -250,6 +250,8 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST || !m_hWnd) return FALSE;
   if (pMsg->hwnd != m_hWnd && !::IsChild(m_hWnd, pMsg->hwnd)) return FALSE;
+  // The dialog manager takes every key: the main window's accelerators come first.
+  if (afxwnd::OfferKeyToMainWindow(m_hWnd, pMsg)) return TRUE;
   return ::IsDialogMessageW(m_hWnd, pMsg);
 }
 

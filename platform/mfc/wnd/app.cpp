@@ -150,13 +150,22 @@ BOOL AFXAPI AfxPumpMessage() {
   return TRUE;
 }
 
+BOOL afxwnd::OfferKeyToMainWindow(HWND self, MSG* pMsg) {
+  if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;
+  CWnd* main = AfxGetMainWnd();
+  HWND hMain = main ? main->m_hWnd : nullptr;
+  if (!hMain || hMain == self || !::IsWindowEnabled(hMain)) return FALSE;
+  return main->PreTranslateMessage(pMsg);
+}
+
 BOOL AFXAPI AfxPreTranslateMessage(MSG* pMsg) {
   if (pMsg->hwnd) {
     CWnd* main = AfxGetMainWnd();
     HWND hMain = main ? main->m_hWnd : nullptr;
     if (CWnd::WalkPreTranslateTree(hMain, pMsg)) return TRUE;
     // The main window gets a last chance at messages of other top-level
-    // windows, unless a modal window has disabled it.
+    // windows, unless a modal window has disabled it. (A dialog on the way
+    // offered it its keys before the dialog manager took them.)
     if (hMain && TopLevelOf(pMsg->hwnd) != hMain && ::IsWindowEnabled(hMain) && main->PreTranslateMessage(pMsg))
       return TRUE;
   }

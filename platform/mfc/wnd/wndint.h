@@ -84,6 +84,12 @@ class ModalOwners {
   HWND m_disabled[2] = {};
 };
 
+// Offers a key message of window self (a dialog about to hand its keys to
+// the dialog manager, which takes them all) to the main window's
+// PreTranslateMessage, unless self is the main window or a modal window has
+// disabled it.
+BOOL OfferKeyToMainWindow(HWND self, MSG* pMsg);
+
 // Calls the window object's procedure in the module scope of the window.
 LRESULT CallInWindowScope(CWnd* wnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 

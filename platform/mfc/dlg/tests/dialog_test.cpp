@@ -108,7 +108,7 @@ TEST(DialogModal, PreTranslateRunsInsideTheLoopAndTheOwnerIsDisabledMeanwhile) {
   EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
   EXPECT_EQ(owner.m_hWnd, ::GetActiveWindow());
   // The disabled main window takes no part in the dialog's pre-translation.
-  EXPECT_EQ(0, owner.foreignMessages);
+  EXPECT_EQ(0, owner.foreignKeys);
 }
 
 TEST(DialogModal, EnterWithoutThePreTranslationPressesTheDefaultButton) {
@@ -279,14 +279,30 @@ TEST(DialogModal, AModalWindowOverAPaneDisablesTheMainWindowToo) {
   }
 }
 
-TEST(DialogModeless, TheMainWindowPreTranslatesForAModelessDialog) {
+// The dialog manager takes every key of a dialog, so the main window's
+// accelerators are offered a dialog's keys first: they work from modeless
+// dialogs, and the dialog's own keys still work when the main window
+// declines. Each key is offered to the main window once.
+TEST(DialogModeless, TheMainWindowsAcceleratorsWorkFromAModelessDialog) {
   OwnerWindow owner;
   CDialog dlg;
   ASSERT_TRUE(dlg.Create(IDD_FIND, &owner));
   dlg.ShowWindow(SW_SHOW);
+  ::SetForegroundWindow(dlg.m_hWnd);
   HWND combo = dlg.GetDlgItem(IDC_FIND_COMBO)->m_hWnd;
-  ::PostMessageW(combo, WM_KEYDOWN, VK_F5, 0);
-  EXPECT_TRUE(dlgtest::PumpLayerUntil([&] { return owner.foreignMessages > 0; }));
+  HWND edit = ::GetWindow(combo, GW_CHILD);
+  ASSERT_NE(nullptr, edit);
+  ::SetFocus(edit);
+  vqtest::PostKey(edit, VK_F5);
+  EXPECT_TRUE(dlgtest::PumpLayerUntil([&] { return owner.accelCommands > 0; }));
+  EXPECT_EQ(1, owner.accelCommands);
+
+  int offered = owner.foreignKeys;
+  EXPECT_GE(offered, 1);
+  vqtest::PostKey(edit, VK_TAB);
+  EXPECT_TRUE(dlgtest::PumpLayerUntil([&] { return ::GetFocus() == ::GetDlgItem(dlg.m_hWnd, IDOK); }));
+  EXPECT_EQ(offered + 2, owner.foreignKeys) << "the key's press and release, each once";
+  EXPECT_EQ(1, owner.accelCommands);
   dlg.DestroyWindow();
 }
 

@@ -21,24 +21,41 @@ inline bool PumpLayerUntil(const std::function<bool()>& cond, DWORD timeoutMs = 
 }
 
 // A plain top-level window, shown and made the main window while it lives.
+// Like a frame it translates its accelerators (F5 gives kAccelCommand).
 class OwnerWindow : public CWnd {
  public:
+  static const UINT kAccelCommand = 0x7F20;
+
   OwnerWindow(int x = 40, int y = 40, int w = 480, int h = 360) {
     CreateEx(0, nullptr, L"Dialog Test Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h, nullptr, nullptr);
     AfxGetApp()->m_pMainWnd = this;
+    ACCEL accel{FVIRTKEY, VK_F5, (WORD)kAccelCommand};
+    m_accel = ::CreateAcceleratorTableW(&accel, 1);
     ::SetForegroundWindow(m_hWnd);
     vqtest::PumpFor(50);
   }
   ~OwnerWindow() override {
     if (AfxGetApp()->m_pMainWnd == this) AfxGetApp()->m_pMainWnd = nullptr;
     DestroyWindow();
+    ::DestroyAcceleratorTable(m_accel);
   }
-  // Messages of other top-level windows offered to this main window.
-  int foreignMessages = 0;
+  // Key messages of other top-level windows offered to this main window.
+  int foreignKeys = 0;
+  // Accelerator commands that reached it.
+  int accelCommands = 0;
   BOOL PreTranslateMessage(MSG* pMsg) override {
-    if (pMsg->hwnd && ::GetAncestor(pMsg->hwnd, GA_ROOT) != m_hWnd) foreignMessages++;
-    return CWnd::PreTranslateMessage(pMsg);
+    if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;
+    if (pMsg->hwnd && ::GetAncestor(pMsg->hwnd, GA_ROOT) != m_hWnd) foreignKeys++;
+    return ::TranslateAcceleratorW(m_hWnd, m_accel, pMsg);
   }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) != kAccelCommand) return CWnd::OnCommand(wParam, lParam);
+    accelCommands++;
+    return TRUE;
+  }
+
+ private:
+  HACCEL m_accel = nullptr;
 };
 
 // The visible system or layer dialog of this thread whose owner is owner.
