@@ -118,10 +118,10 @@ bool qzSplitCtseDlg::CreateGrid(QzGridWnd& grid, UINT id)
   ::GetWindowRect(placeholder, &rect);
   ScreenToClient(&rect);
   ::SetWindowLongPtrW(placeholder, GWLP_ID, 0);
+  grid.SetClientEdge(TRUE);
   if (!grid.Create(rect, this, id, WS_CHILD | WS_TABSTOP | WS_VISIBLE)) return false;
   ::SetWindowPos(grid.m_hWnd, placeholder, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::DestroyWindow(placeholder);
-  grid.SetClientEdge(TRUE);
   if (!grid.InitHeader(kColumns, kColumnCount)) return false;
   grid.FocusSet(1, 0);
   return true;

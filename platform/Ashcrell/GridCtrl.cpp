@@ -167,7 +167,8 @@ BOOL CGridCtrl::PreCreateWindow(CREATESTRUCT& cs)
 BOOL CGridCtrl::Create(const RECT& rect, CWnd* parent, UINT id, DWORD style)
 {
   if (!RegisterGridClasses()) return FALSE;
-  return CWnd::CreateEx(0, QZGRID_WNDCLASS, L"", style | WS_CLIPCHILDREN, rect, parent, id);
+  return CWnd::CreateEx(m_p->clientEdge ? WS_EX_CLIENTEDGE : 0, QZGRID_WNDCLASS, L"", style | WS_CLIPCHILDREN, rect,
+                        parent, id);
 }
 
 int CGridCtrl::OnCreate(LPCREATESTRUCT cs)
@@ -255,6 +256,7 @@ int CGridCtrl::GetFixedColumnCount() const { return m_p->store.FixedColumns(); }
 
 void CGridCtrl::SetClientEdge(BOOL on)
 {
+  m_p->clientEdge = on;
   if (GetSafeHwnd())
     ModifyStyleEx(on ? 0 : WS_EX_CLIENTEDGE, on ? WS_EX_CLIENTEDGE : 0, SWP_FRAMECHANGED);
 }

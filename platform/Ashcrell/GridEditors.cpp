@@ -29,9 +29,11 @@ bool ashcrell::IsNumberInProgress(const wchar_t* text)
   return true;
 }
 
-bool ashcrell::EditorKey(CGridCtrl::Impl* p, UINT vk)
+bool ashcrell::EditorKeyMessage(CGridCtrl::Impl* p, UINT message, WPARAM wParam)
 {
-  switch (vk) {
+  if (message == WM_CHAR) return wParam == L'\r' || wParam == L'\t' || wParam == 27;
+  if (message != WM_KEYDOWN) return false;
+  switch (wParam) {
     case VK_RETURN: p->EndEdit(true, true, true); return true;
     case VK_ESCAPE: p->EndEdit(false, true, true); return true;
     case VK_TAB: p->EditorTab(Shift()); return true;
@@ -59,21 +61,11 @@ bool InPlaceEdit::AcceptChar(wchar_t ch)
 
 LRESULT InPlaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-  switch (message) {
-    case WM_GETDLGCODE:
-      return CEdit::WindowProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-      if (EditorKey(m_p, (UINT)wParam)) return 0;
-      break;
-    case WM_CHAR:
-      if (wParam == L'\r' || wParam == L'\t' || wParam == 27) return 0;
-      if (!AcceptChar((wchar_t)wParam)) {
-        ::MessageBeep(MB_OK);
-        return 0;
-      }
-      break;
-    default:
-      break;
+  if (message == WM_GETDLGCODE) return CEdit::WindowProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
+  if (EditorKeyMessage(m_p, message, wParam)) return 0;
+  if (message == WM_CHAR && !AcceptChar((wchar_t)wParam)) {
+    ::MessageBeep(MB_OK);
+    return 0;
   }
   return CEdit::WindowProc(message, wParam, lParam);
 }
@@ -82,21 +74,11 @@ LRESULT InPlaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT ComboEditPart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-  switch (message) {
-    case WM_GETDLGCODE:
-      return CWnd::WindowProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-      if ((wParam == VK_RETURN || wParam == VK_ESCAPE) &&
-          ::SendMessageW(::GetParent(m_hWnd), CB_GETDROPPEDSTATE, 0, 0))
-        break;
-      if (EditorKey(m_p, (UINT)wParam)) return 0;
-      break;
-    case WM_CHAR:
-      if (wParam == L'\r' || wParam == L'\t' || wParam == 27) return 0;
-      break;
-    default:
-      break;
-  }
+  if (message == WM_GETDLGCODE) return CWnd::WindowProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
+  // Enter and Escape close a dropped list first.
+  bool dropped = ::SendMessageW(::GetParent(m_hWnd), CB_GETDROPPEDSTATE, 0, 0) != 0;
+  bool closing = message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE) && dropped;
+  if (!closing && EditorKeyMessage(m_p, message, wParam)) return 0;
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -126,24 +108,14 @@ void InPlaceCombo::OnListCommand(UINT code)
 
 LRESULT InPlaceCombo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-  switch (message) {
-    case WM_GETDLGCODE:
-      return CComboBox::WindowProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-      if ((wParam == VK_RETURN || wParam == VK_ESCAPE) && GetDroppedState()) {
-        // The list closes first (taking the highlighted entry on Enter).
-        LRESULT r = CComboBox::WindowProc(message, wParam, lParam);
-        if (wParam == VK_RETURN && m_p->editing && m_p->activeEditor == this) m_p->EndEdit(true, true, true);
-        return r;
-      }
-      if (EditorKey(m_p, (UINT)wParam)) return 0;
-      break;
-    case WM_CHAR:
-      if (wParam == L'\r' || wParam == L'\t' || wParam == 27) return 0;
-      break;
-    default:
-      break;
+  if (message == WM_GETDLGCODE) return CComboBox::WindowProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
+  if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE) && GetDroppedState()) {
+    // The list closes first (taking the highlighted entry on Enter).
+    LRESULT r = CComboBox::WindowProc(message, wParam, lParam);
+    if (wParam == VK_RETURN && m_p->editing && m_p->activeEditor == this) m_p->EndEdit(true, true, true);
+    return r;
   }
+  if (EditorKeyMessage(m_p, message, wParam)) return 0;
   return CComboBox::WindowProc(message, wParam, lParam);
 }
 

@@ -55,7 +55,8 @@ class InPlaceCombo : public CComboBox {
   ComboEditPart m_editPart;
 };
 
-// Enter, Tab and Escape for any editor; true when the key was taken.
-bool EditorKey(CGridCtrl::Impl* p, UINT vk);
+// Enter, Tab and Escape for any editor (their characters are swallowed);
+// true when the message was taken.
+bool EditorKeyMessage(CGridCtrl::Impl* p, UINT message, WPARAM wParam);
 
 }  // namespace ashcrell

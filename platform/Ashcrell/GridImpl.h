@@ -36,6 +36,7 @@ struct CGridCtrl::Impl {
   int dragDrop = 0;
   BOOL rowHeaderSelect = FALSE;
   BOOL colHeaderSelect = FALSE;
+  BOOL clientEdge = FALSE;
   CImageList* images = nullptr;
   HFONT font = nullptr;
   int redrawOff = 0;

@@ -16,6 +16,16 @@ QzCellRange Span(QzCellPos a, QzCellPos b)
 
 bool KeyDown(int vk) { return ::GetKeyState(vk) < 0; }
 
+// The thumb's position while it is dragged (32 bits, unlike the message's).
+int TrackPos(HWND wnd, int bar)
+{
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_TRACKPOS;
+  ::GetScrollInfo(wnd, bar, &si);
+  return si.nTrackPos;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- user actions
@@ -373,14 +383,7 @@ void CGridCtrl::OnVScroll(UINT code, UINT, CScrollBar*)
     case SB_TOP: p.SetTopRow(fixed); break;
     case SB_BOTTOM: p.SetTopRow(p.MaxTopRow()); break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      SCROLLINFO si{};
-      si.cbSize = sizeof(si);
-      si.fMask = SIF_TRACKPOS;
-      ::GetScrollInfo(p.cellWnd->m_hWnd, SB_VERT, &si);
-      p.SetTopRow(fixed + si.nTrackPos);
-      break;
-    }
+    case SB_THUMBPOSITION: p.SetTopRow(fixed + TrackPos(p.cellWnd->m_hWnd, SB_VERT)); break;
     default: break;
   }
 }
@@ -399,14 +402,7 @@ void CGridCtrl::OnHScroll(UINT code, UINT, CScrollBar*)
     case SB_LEFT: p.SetScrollX(0); break;
     case SB_RIGHT: p.SetScrollX(p.ScrollableWidth()); break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      SCROLLINFO si{};
-      si.cbSize = sizeof(si);
-      si.fMask = SIF_TRACKPOS;
-      ::GetScrollInfo(p.cellWnd->m_hWnd, SB_HORZ, &si);
-      p.SetScrollX(si.nTrackPos);
-      break;
-    }
+    case SB_THUMBPOSITION: p.SetScrollX(TrackPos(p.cellWnd->m_hWnd, SB_HORZ)); break;
     default: break;
   }
 }

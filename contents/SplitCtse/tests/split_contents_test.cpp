@@ -2,6 +2,7 @@
 // writing the document, the change rule, the component choices and the
 // focus after deleting rows.
 #include "SplitContents.h"
+#include "split_test_list.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -86,12 +87,7 @@ TEST(SplitContents, ChoicesAreTheComponentsOfTheSameContainer)
 {
   Qz_NxdCompList list;
   auto add = [&](const wchar_t* name, int kind, Qz_NxdCompItem* parent) {
-    Qz_NxdCompItem* e = new Qz_NxdCompItem;
-    e->Name = name;
-    e->Kind = kind;
-    e->Parent = parent;
-    list.Add(e);
-    return e;
+    return splittest::AddEntry(list, name, kind, parent);
   };
   add(L"Form0", QZNXD_KIND_FORM, nullptr);
   add(L"Dataset0", QZNXD_KIND_DATASET, nullptr);
@@ -111,8 +107,7 @@ TEST(SplitContents, ChoicesAreTheComponentsOfTheSameContainer)
   EXPECT_EQ(L"Button0 Div0 Split0 ", names(ComponentChoices(&list, nullptr)));
   EXPECT_TRUE(ComponentChoices(nullptr, split).empty());
   (void)inner;
-  for (int i = 0; i < list.Count(); ++i) delete list.GetEntry(i);
-  list.RemoveAll();
+  splittest::FreeEntries(list);
 }
 
 TEST(SplitContents, FocusAfterDeletingRows)

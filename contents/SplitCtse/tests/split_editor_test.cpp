@@ -9,6 +9,7 @@
 
 #include "QzNxdCompList.h"
 #include "SplitContents.h"
+#include "split_test_list.h"
 
 namespace {
 
@@ -94,18 +95,12 @@ class SplitEditor : public ::testing::Test {
   }
   void TearDown() override
   {
-    for (int i = 0; i < list.Count(); ++i) delete list.GetEntry(i);
-    list.RemoveAll();
+    splittest::FreeEntries(list);
     AfxDeleteTempMaps();
   }
   Qz_NxdCompItem* Add(const wchar_t* name, int kind, Qz_NxdCompItem* parent)
   {
-    Qz_NxdCompItem* e = new Qz_NxdCompItem;
-    e->Name = name;
-    e->Kind = kind;
-    e->Parent = parent;
-    list.Add(e);
-    return e;
+    return splittest::AddEntry(list, name, kind, parent);
   }
 
   // One contents-edit run of the split component; script gets the open
@@ -328,6 +323,7 @@ TEST_F(SplitEditor, EnterInAGridDoesNotCloseTheEditor)
 
 // An edit still open when Close is clicked is committed by the focus moving
 // to the button; it counts as a change although the grid lost the focus.
+// An edit open when the close box is used is committed too.
 TEST_F(SplitEditor, EditEndedByClickingCloseIsAskedAbout)
 {
   Qz_WString xml = kOneLeft;
@@ -340,6 +336,15 @@ TEST_F(SplitEditor, EditEndedByClickingCloseIsAskedAbout)
   std::vector<BindRow> left = Side(xml, kSideLeft);
   ASSERT_EQ(1u, left.size());
   EXPECT_EQ(L"77", W(left[0].text[kColOffset]));
+
+  // The close box with the edit still open: committed before the question.
+  EXPECT_EQ(QZCE_RUN_SAVED, Run(xml, [](HWND dlg) {
+    TypeInto(Grid(dlg, kLeft), 1, kColOffset, L"78", false);
+    ::PostMessageW(dlg, WM_CLOSE, 0, 0);
+    vqtest::PumpFor(60);
+  }));
+  EXPECT_EQ(2, boxes.Count());
+  EXPECT_EQ(L"78", W(Side(xml, kSideLeft)[0].text[kColOffset]));
 }
 
 // After Save the rows stand for what was saved: the saved value again is no
