@@ -348,7 +348,7 @@ TEST_F(SplitEditor, EditEndedByClickingCloseIsAskedAbout)
 }
 
 // After Save the rows stand for what was saved: the saved value again is no
-// change, another one is.
+// change, another one is, also in a row that was added before the save.
 TEST_F(SplitEditor, ChangesAfterSaveAreMeasuredAgainstTheSavedContents)
 {
   Qz_WString xml = kOneLeft;
@@ -363,6 +363,17 @@ TEST_F(SplitEditor, ChangesAfterSaveAreMeasuredAgainstTheSavedContents)
   ASSERT_EQ(1, boxes.Count());
   EXPECT_EQ(L"20", W(Side(xml, kSideLeft)[0].text[kColOffset]));
   EXPECT_EQ(L"Button0", W(Side(xml, kSideLeft)[0].text[kColCompId]));
+
+  // A row added and saved is measured too: changing it later is not lost.
+  boxes.SetButton(IDYES);
+  EXPECT_EQ(QZCE_RUN_SAVED, Run(xml, [](HWND dlg) {
+    Press(dlg, kAddRight);
+    Press(dlg, kSave);
+    TypeInto(Grid(dlg, kRight), 1, kColOffset, L"5");
+    Press(dlg, kClose);
+  }));
+  EXPECT_EQ(2, boxes.Count());
+  EXPECT_NE(std::wstring::npos, W(xml).find(L"Offset=\"5\""));
 }
 
 // A binding whose component is not among the choices is kept as it stands.
