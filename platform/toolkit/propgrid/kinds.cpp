@@ -328,8 +328,9 @@ void CXTPPropertyGridItemFileBox::SetFilter(LPCWSTR defaultExt, LPCWSTR filter) 
 void CXTPPropertyGridItemFileBox::OnInplaceButtonDown() {
   if (m_bReadOnly) return;
   CString filter = m_strFilter.IsEmpty() ? CString(L"All Files (*.*)|*.*||") : m_strFilter;
+  // Browsing leaves the program's current folder alone.
   CFileDialog dlg(TRUE, m_strDefExt.IsEmpty() ? nullptr : (LPCWSTR)m_strDefExt, m_strValue,
-                  OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, GetGridView());
+                  OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR, filter, GetGridView());
   CTkItemWatch watch(this);
   if (dlg.DoModal() == IDOK && watch.Alive()) CommitText(dlg.m_ofn.lpstrFile);
 }

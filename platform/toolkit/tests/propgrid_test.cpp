@@ -566,6 +566,8 @@ TEST_F(Grid, DialogsOfTheButtonItemsAreOwnedByTheGrid) {
       cat->AddChildItem(new CXTPPropertyGridItemColor(CString(L"Colour"), RGB(1, 2, 3))),
       cat->AddChildItem(new CXTPPropertyGridItemFileBox(CString(L"File"), L"C:\\nothing.txt")),
   };
+  wchar_t folder[MAX_PATH], after[MAX_PATH];
+  ::GetCurrentDirectoryW(MAX_PATH, folder);
   // Cancel leaves the value and sends nothing.
   for (CXTPPropertyGridItem* item : items) {
     Open(item);
@@ -581,6 +583,9 @@ TEST_F(Grid, DialogsOfTheButtonItemsAreOwnedByTheGrid) {
     EXPECT_EQ(owner.GetSafeHwnd(), dialogOwner);
     EXPECT_STREQ(before, item->GetValue());
     EXPECT_TRUE(owner.log.empty());
+    // Browsing leaves the program's current folder where it was.
+    ::GetCurrentDirectoryW(MAX_PATH, after);
+    EXPECT_STREQ(folder, after);
   }
 }
 
@@ -851,7 +856,7 @@ TEST_F(Grid, ALongListHasAScrollBarAfterAShortOne) {
       owner.UpdateWindow();
       popup.UpdateWindow();
       vqtest::PumpFor(60);
-      vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"tests\\propgrid_tk_longlist.png");
+      EXPECT_TRUE(vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"tests\\propgrid_tk_longlist.png"));
     }
     Key(Edit(), VK_ESCAPE);
   }
