@@ -9,11 +9,6 @@
 
 #include <string>
 
-const wchar_t kCvsSettingKey[] = L"CVS\\Setting";
-const wchar_t kCvsProtocolKey[] = L"CVS\\Setting\\Protocol";
-const wchar_t kCvsWorkDirKey[] = L"CVS\\WorkDir";
-const wchar_t kCvsDesignerSettingKey[] = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\Nxd320U\\CVS\\Setting";
-
 CNxdScmAdpCVS* g_pCvsAdaptor = nullptr;
 
 namespace {
@@ -244,7 +239,12 @@ void CNxdScmAdpCVS::CloseProgress() {
 int CNxdScmAdpCVS::RunClient(const wchar_t* clientProgram, CString* message) {
   if (CNxdScmAdp::RunClient(clientProgram, message)) return 1;
   CString root = CvsRoot(), folder = WorkingFolder();
-  if (root.IsEmpty() || folder.IsEmpty()) ReadCvsSettings(&root, &folder);
+  if (root.IsEmpty() || folder.IsEmpty()) {
+    CString storedRoot, storedFolder;
+    ReadCvsSettings(&storedRoot, &storedFolder);
+    if (root.IsEmpty()) root = storedRoot;
+    if (folder.IsEmpty()) folder = storedFolder;
+  }
   if (!root.IsEmpty() && folder.IsEmpty()) folder = L"C:\\";
   CDlgCVS browser;
   browser.m_root = root;

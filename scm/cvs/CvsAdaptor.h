@@ -8,11 +8,11 @@
 class CDlgMessage;
 
 // Settings below the adaptor's registry key.
-extern const wchar_t kCvsSettingKey[];    // "CVS\Setting"
-extern const wchar_t kCvsProtocolKey[];   // "CVS\Setting\Protocol"
-extern const wchar_t kCvsWorkDirKey[];    // "CVS\WorkDir"
+inline constexpr wchar_t kCvsSettingKey[] = L"CVS\\Setting";
+inline constexpr wchar_t kCvsProtocolKey[] = L"CVS\\Setting\\Protocol";
+inline constexpr wchar_t kCvsWorkDirKey[] = L"CVS\\WorkDir";
 // The designer's own key for the cvs.exe it was told about (value "ExePath").
-extern const wchar_t kCvsDesignerSettingKey[];
+inline constexpr wchar_t kCvsDesignerSettingKey[] = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\Nxd320U\\CVS\\Setting";
 
 class CNxdScmAdpCVS : public CNxdScmAdp {
  public:

@@ -143,6 +143,7 @@ void CvsParseEditors(const CString& output, LPCWSTR user, LPCWSTR computer, std:
                      CStringArray& ownPaths) {
   CStringArray lines;
   CvsSplitLines(output, lines);
+  CString previousFile;
   for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
     CString line = lines[i];
     if (line.Find(L'\t') < 0 && line.Find(L"     ") < 0) break;
@@ -157,7 +158,10 @@ void CvsParseEditors(const CString& output, LPCWSTR user, LPCWSTR computer, std:
     parts[4] = rest;
     parts[4].TrimRight();
     CvsEditor editor = {parts[0].Trim(), parts[1], parts[2], parts[3], parts[4]};
+    // Further editors of a file follow on lines of their own without its name.
+    if (editor.file.IsEmpty()) editor.file = previousFile;
     if (editor.file.IsEmpty()) continue;
+    previousFile = editor.file;
     if (editor.user.CompareNoCase(user) == 0 && editor.host.CompareNoCase(computer) == 0) {
       CString path = editor.localPath;
       if (path.IsEmpty() || path[path.GetLength() - 1] != L'\\') path += L'\\';

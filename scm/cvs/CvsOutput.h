@@ -46,8 +46,9 @@ struct CvsEditor {
   CString file, user, date, host, localPath;
 };
 // The editors output read up to the first line with neither a tab nor five
-// blanks. Lines of user on computer are own edits: their full paths go to
-// ownPaths; the others to others.
+// blanks. A line without a file name is one more editor of the file before.
+// Lines of user on computer are own edits: their full paths go to ownPaths;
+// the others to others.
 void CvsParseEditors(const CString& output, LPCWSTR user, LPCWSTR computer, std::vector<CvsEditor>& others,
                      CStringArray& ownPaths);
 

@@ -61,3 +61,6 @@
 
 // History dialog
 #define IDC_CVS_HISTORY_COUNT 3023
+
+// Labels (not -1: that id marks the text of a system message box)
+#define IDC_CVS_LABEL 4000

@@ -77,6 +77,9 @@ int ParseCvsRoot(LPCWSTR root, CvsRootParts& parts) {
     parts.protocol = rest.Left(colon);
     rest = rest.Mid(colon + 1);
   }
+  // The built form puts the protocol value after a ";" in the protocol's part.
+  CString protocolText = parts.protocol, protocolValue;
+  if (SplitAt(protocolText, L';', parts.protocol, protocolValue)) parts.protocolValue = protocolValue;
   const CString& protocol = parts.protocol;
   CString before, after;
   if (Is(protocol, L"gserver", L"ntserver")) {
@@ -95,7 +98,8 @@ int ParseCvsRoot(LPCWSTR root, CvsRootParts& parts) {
       rest = rest.Mid(slash);
     }
   } else {
-    if (Is(protocol, L"sspi", L"sserver") && SplitAt(rest, L';', before, after)) {
+    if (Is(protocol, L"sspi", L"sserver") && parts.protocolValue.IsEmpty() && SplitAt(rest, L';', before, after) &&
+        (rest.Find(L'@') < 0 || rest.Find(L';') < rest.Find(L'@'))) {
       parts.protocolValue = before;
       rest = after;
     }
