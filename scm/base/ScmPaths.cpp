@@ -1,6 +1,7 @@
 // Path helpers of the adaptors.
 #include "ScmPaths.h"
 
+#include <string>
 #include <vector>
 
 BOOL ScmFileExists(LPCWSTR path) {
@@ -51,15 +52,42 @@ CString ScmJoinPath(LPCWSTR folder, LPCWSTR relative) {
   return result;
 }
 
+static int LastSeparator(const CString& text) {
+  int backslash = text.ReverseFind(L'\\'), slash = text.ReverseFind(L'/');
+  return backslash > slash ? backslash : slash;
+}
+
 CString ScmFolderPart(LPCWSTR path) {
   CString text = path ? path : L"";
-  int at = text.ReverseFind(L'\\');
+  int at = LastSeparator(text);
   return at < 0 ? CString() : text.Left(at);
 }
 
 CString ScmNamePart(LPCWSTR path) {
   CString text = path ? path : L"";
-  return text.Mid(text.ReverseFind(L'\\') + 1);
+  return text.Mid(LastSeparator(text) + 1);
+}
+
+CString ScmReadAnsiFile(LPCWSTR path, DWORD* error) {
+  if (error) *error = 0;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (error) *error = GetLastError();
+    return CString();
+  }
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  CString text;
+  int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
+  if (n > 0) {
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), (int)bytes.size(), text.GetBuffer(n), n);
+    text.ReleaseBuffer(n);
+  }
+  return text;
 }
 
 CString ScmHostProgramFolder() {

@@ -19,9 +19,13 @@ BOOL ScmIsUnderFolder(LPCWSTR path, LPCWSTR folder);
 CString ScmRelativePath(LPCWSTR path, LPCWSTR folder);
 // folder, a backslash unless it ends in one, and the relative path.
 CString ScmJoinPath(LPCWSTR folder, LPCWSTR relative);
-// The text before the last backslash (empty when there is none), and the text after it.
+// The text before the last backslash or slash (empty when there is none), and the text after it.
 CString ScmFolderPart(LPCWSTR path);
 CString ScmNamePart(LPCWSTR path);
+
+// The whole file as text of the ANSI code page; empty when it cannot be
+// read (error gets the system's error code then, else 0).
+CString ScmReadAnsiFile(LPCWSTR path, DWORD* error = nullptr);
 
 // The folder of the running program (the designer's program folder for a
 // plug-in), with a trailing backslash.

@@ -16,19 +16,6 @@ namespace {
 AFX_EXTENSION_MODULE g_cvsModule = {};
 CString g_settingsRoot;
 
-// A file that reads whole, as text of the ANSI code page.
-CString ReadTextFile(LPCWSTR path) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return CString();
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return CString(bytes.c_str());
-}
-
 CString RegValue(HKEY root, LPCWSTR path, LPCWSTR name, BOOL* opened) {
   CScmRegKey key(root, path, FALSE);
   *opened = key.IsOpen();
@@ -163,7 +150,7 @@ int CNxdScmAdpCVS::SetProject(const wchar_t* projectName, const wchar_t* project
   CNxdScmAdp::SetProject(projectName, projectFolder, startXmlPath);
   CString startFolder = ScmFolderPart(StartXmlPath);
   if (!startFolder.IsEmpty()) startFolder += L"\\";
-  CString repository = ReadTextFile(startFolder + L"CVS\\Repository");
+  CString repository = ScmReadAnsiFile(startFolder + L"CVS\\Repository");
   repository.TrimRight();
   int slash = repository.Find(L'/');
   CString module = slash > 0 ? repository.Left(slash) : repository;

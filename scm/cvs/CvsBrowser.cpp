@@ -219,15 +219,7 @@ void CDlgCVS::ViewFileRow(int row) {
   CString name = m_files.GetItemText(row, 0);
   CString revision = m_files.GetItemText(row, 1);
   CString repositoryPath = TreePath(m_tree.GetSelectedItem()) + L"/" + name;
-  CString file = GetTempFilesFolder(1) + L"History_" + revision + L"_" + name;
-  if (FetchRevision(m_cvsExe, m_root, m_workingFolder, revision, repositoryPath, file, nullptr)) {
-    CDlgEdit view;
-    view.m_path = file;
-    view.m_repositoryPath = repositoryPath;
-    view.m_revision = revision;
-    view.RunModal();
-  }
-  DeleteFileW(file);
+  CvsViewRevision(m_cvsExe, m_root, m_workingFolder, revision, repositoryPath, repositoryPath);
 }
 
 void CDlgCVS::OnFileDoubleClick(NMHDR* header, LRESULT* result) {

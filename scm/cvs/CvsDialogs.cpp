@@ -6,6 +6,7 @@
 #include "Qz_StdioFile.h"
 #include "ScmCommandLine.h"
 #include "ScmPaths.h"
+#include "ScmPipeRunner.h"
 #include "ScmRegistry.h"
 
 // ---------------------------------------------------------------------------
@@ -210,6 +211,19 @@ BOOL CDlgEdit::OnInitDialog() {
   SetResize(IDOK, TkAnchor::BottomRight, TkAnchor::BottomRight);
   SetResize(IDCANCEL, TkAnchor::BottomRight, TkAnchor::BottomRight);
   return TRUE;
+}
+
+void CvsViewRevision(LPCWSTR cvsExe, LPCWSTR root, LPCWSTR workingFolder, LPCWSTR revision, LPCWSTR relativePath,
+                     LPCWSTR repositoryPath) {
+  CString file = GetTempFilesFolder(1) + L"History_" + revision + L"_" + ScmNamePart(relativePath);
+  if (FetchRevision(cvsExe, root, workingFolder, revision, relativePath, file, nullptr)) {
+    CDlgEdit view;
+    view.m_path = file;
+    view.m_repositoryPath = repositoryPath;
+    view.m_revision = revision;
+    view.RunModal();
+  }
+  DeleteFileW(file);
 }
 
 // ---------------------------------------------------------------------------

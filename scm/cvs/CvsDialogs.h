@@ -165,6 +165,12 @@ class CDlgConnect : public CCvsDialog {
   CListBox m_known;
 };
 
+// Fetches the revision of the file into "History_<revision>_<name>" of the
+// temporary-files folder, shows it in the Edit View (caption with
+// repositoryPath and the revision) and deletes it again.
+void CvsViewRevision(LPCWSTR cvsExe, LPCWSTR root, LPCWSTR workingFolder, LPCWSTR revision, LPCWSTR relativePath,
+                     LPCWSTR repositoryPath);
+
 // Shows the editors output (ShowEditors of the operations): own edits go to
 // result; other users' rows are shown in List Editors; with neither, the
 // output is shown in a message box. 1 when the output could be read.

@@ -68,16 +68,7 @@ void CDlgShowHistory::ViewRow(int row) {
   if (row <= 0) return;  // the "HEAD" row
   int record = m_tree.RecordOfRow(row);
   if (record < 0) return;
-  CString label = m_tree.GetRecordText(record, 0);
-  CString file = FetchedPath(L"History_", label);
-  if (FetchRevision(m_cvsExe, m_root, m_workingFolder, label, m_relativePath, file, nullptr)) {
-    CDlgEdit view;
-    view.m_path = file;
-    view.m_repositoryPath = m_relativePath;
-    view.m_revision = label;
-    view.RunModal();
-  }
-  DeleteFileW(file);
+  CvsViewRevision(m_cvsExe, m_root, m_workingFolder, m_tree.GetRecordText(record, 0), m_relativePath, m_relativePath);
 }
 
 void CDlgShowHistory::OnDoubleClick(NMHDR* header, LRESULT* result) {

@@ -18,22 +18,6 @@ constexpr int kMaxTemporaryFolders = 100;
 
 CvsTool Tool(LPCWSTR root) { return CvsTool(CvsExe(), root); }
 
-CString ReadWholeFile(LPCWSTR path, DWORD* error) {
-  *error = 0;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    *error = GetLastError();
-    return CString();
-  }
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return CString(bytes.c_str());
-}
-
 CString SystemText(DWORD error) {
   wchar_t* text = nullptr;
   FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -94,7 +78,7 @@ int IsInEntries(LPCWSTR path) {
   CString target = ScmWithoutBackslash(path);
   CString entries = folder ? target + L"\\CVS\\Entries" : ScmJoinPath(ScmFolderPart(target), L"CVS\\Entries");
   DWORD error = 0;
-  CString text = ReadWholeFile(entries, &error);
+  CString text = ScmReadAnsiFile(entries, &error);
   if (error) {
     CString line;
     line.Format(L"%hs(%d): Fail to open file: %s, %s.\n", __FILE__, __LINE__, (LPCWSTR)entries,

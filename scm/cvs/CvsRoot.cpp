@@ -132,7 +132,10 @@ int ParseCvsRoot(LPCWSTR root, CvsRootParts& parts) {
   return 1;
 }
 
-CString CvsRootWithoutPassword(LPCWSTR root, CString* password) {
+namespace {
+
+// The address with ":password@" replaced by replacement + "@".
+CString ReplacePassword(LPCWSTR root, LPCWSTR replacement, CString* password) {
   CvsRootParts parts;
   ParseCvsRoot(root, parts);
   if (password) *password = parts.password;
@@ -140,20 +143,15 @@ CString CvsRootWithoutPassword(LPCWSTR root, CString* password) {
   if (parts.password.IsEmpty()) return text;
   CString withPassword = L":" + parts.password + L"@";
   int at = text.Find(withPassword);
-  if (at >= 0) text = text.Left(at) + L"@" + text.Mid(at + withPassword.GetLength());
+  if (at >= 0) text = text.Left(at) + replacement + L"@" + text.Mid(at + withPassword.GetLength());
   return text;
 }
 
-CString MaskCvsRoot(LPCWSTR root) {
-  CvsRootParts parts;
-  ParseCvsRoot(root, parts);
-  CString text = root ? root : L"";
-  if (parts.password.IsEmpty()) return text;
-  CString withPassword = L":" + parts.password + L"@";
-  int at = text.Find(withPassword);
-  if (at >= 0) text = text.Left(at) + L":" + kScmMask + L"@" + text.Mid(at + withPassword.GetLength());
-  return text;
-}
+}  // namespace
+
+CString CvsRootWithoutPassword(LPCWSTR root, CString* password) { return ReplacePassword(root, L"", password); }
+
+CString MaskCvsRoot(LPCWSTR root) { return ReplacePassword(root, CString(L":") + kScmMask, nullptr); }
 
 BOOL CvsProtocolLogsIn(LPCWSTR protocol) {
   CString p = protocol ? protocol : L"";

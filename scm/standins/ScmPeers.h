@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "ScmTestFiles.h"
+
 namespace scmpeers {
 
 // The state folder in Windows form (the host's root is drive Z: under Wine).
@@ -19,15 +21,8 @@ inline std::wstring StateDir() {
 }
 
 inline std::string ReadText(const std::wstring& file) {
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::string();
-  std::string text;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0) text.append(buffer, got);
-  CloseHandle(h);
-  return text;
+  std::string text = scmtest::ReadBytes(file.c_str());
+  return text == "<missing>" ? std::string() : text;
 }
 
 inline int ReadPort(const wchar_t* name) { return atoi(ReadText(StateDir() + L"\\" + name).c_str()); }

@@ -75,6 +75,7 @@ TEST(ScmPaths, PrefixesEndAtSeparators) {
   EXPECT_STREQ(L"a\\b", ScmFolderPart(L"a\\b\\c.txt").GetString());
   EXPECT_STREQ(L"c.txt", ScmNamePart(L"a\\b\\c.txt").GetString());
   EXPECT_STREQ(L"", ScmFolderPart(L"c.txt").GetString());
+  EXPECT_STREQ(L"lib.txt", ScmNamePart(L"lib/lib.txt").GetString());
 }
 
 TEST(ScmPaths, TheTemporaryFilesFolderIsBesideTheHostProgram) {

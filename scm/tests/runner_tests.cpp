@@ -5,6 +5,7 @@
 #include "ScmCompare.h"
 #include "ScmPaths.h"
 #include "ScmPipeRunner.h"
+#include "ScmTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,7 @@ namespace {
 
 CString Child(LPCWSTR arguments) { return L"\"" + ScmHostProgramFolder() + L"scm_test_child.exe\" " + arguments; }
 
-std::string FileBytes(const CString& path) {
-  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(h);
-  return bytes;
-}
+std::string FileBytes(const CString& path) { return scmtest::ReadBytes(path); }
 
 CString Report() { return GetTempFilesFolder(1) + L"report.txt"; }
 

@@ -58,10 +58,7 @@ class CvsAdaptorTest : public ::testing::Test {
   void SetUp() override {
     RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
     DesignerExePath::Set(CvsExePath());
-    work = GetTempFilesFolder(1) + L"work-" + CString(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    RemoveTree(work);
-    CreateDirectoryW(work, nullptr);
-    work = ScmWithBackslash(work);
+    work = FreshFolder(L"work-");
   }
   void TearDown() override {
     host.Unload();

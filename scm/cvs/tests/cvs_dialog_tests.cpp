@@ -33,10 +33,7 @@ class CvsDialogTest : public ::testing::Test {
       CScmRegKey setting(HKEY_CURRENT_USER, CString(kKey) + L"\\" + kCvsSettingKey, TRUE);
       WriteProtectedRegString(setting, L"CVSROOT", AliceRoot());
     }
-    work = GetTempFilesFolder(1) + L"dialogs-" + CString(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    RemoveTree(work);
-    CreateDirectoryW(work, nullptr);
-    work = ScmWithBackslash(work);
+    work = FreshFolder(L"dialogs-");
   }
   void TearDown() override {
     host.Unload();
@@ -70,6 +67,23 @@ class CvsDialogTest : public ::testing::Test {
     return (int)SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
   }
   static CString Screenshot(LPCWSTR name) { return ScmHostProgramFolder() + name; }
+  static std::wstring ItemText(HWND tree, HTREEITEM item) {
+    wchar_t buffer[256] = {};
+    TVITEMW tv = {};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = buffer;
+    tv.cchTextMax = 256;
+    TreeView_GetItem(tree, &tv);
+    return buffer;
+  }
+  // The top-level items' texts, "|" after each.
+  static std::wstring TopItems(HWND tree) {
+    std::wstring all;
+    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item))
+      all += ItemText(tree, item) + L"|";
+    return all;
+  }
   static bool MenuShown() {
     vqtest::WindowQuery menu;
     menu.className = L"#32768";
@@ -280,27 +294,11 @@ TEST_F(CvsDialogTest, TheBrowserListsModulesAndKeepsAWorkingFolderForEach) {
     vqtest::PumpUntil([tree] { return TreeView_GetCount(tree) >= 3; }, 20000);
     auto child = [tree](HTREEITEM parent, const std::wstring& text) -> HTREEITEM {
       for (HTREEITEM item = parent ? TreeView_GetChild(tree, parent) : TreeView_GetRoot(tree); item;
-           item = TreeView_GetNextSibling(tree, item)) {
-        wchar_t buffer[256] = {};
-        TVITEMW tv = {};
-        tv.mask = TVIF_TEXT;
-        tv.hItem = item;
-        tv.pszText = buffer;
-        tv.cchTextMax = 256;
-        TreeView_GetItem(tree, &tv);
-        if (text == buffer) return item;
-      }
+           item = TreeView_GetNextSibling(tree, item))
+        if (text == ItemText(tree, item)) return item;
       return nullptr;
     };
-    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item)) {
-      wchar_t buffer[256] = {};
-      TVITEMW tv = {TVIF_TEXT, item};
-      tv.pszText = buffer;
-      tv.cchTextMax = 256;
-      TreeView_GetItem(tree, &tv);
-      top += buffer;
-      top += L"|";
-    }
+    top = TopItems(tree);
     HTREEITEM proj = child(nullptr, L"proj");
     TreeView_SelectItem(tree, proj);
     label = Text(dialog, IDC_CVS_CONTENTS_LABEL);
@@ -337,15 +335,7 @@ TEST_F(CvsDialogTest, TheBrowserListsModulesAndKeepsAWorkingFolderForEach) {
       Click(open, IDOK);
     });
     Click(dialog, IDC_CVS_OPEN_PROJECT);
-    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item)) {
-      wchar_t buffer[256] = {};
-      TVITEMW tv = {TVIF_TEXT, item};
-      tv.pszText = buffer;
-      tv.cchTextMax = 256;
-      TreeView_GetItem(tree, &tv);
-      openTop += buffer;
-      openTop += L"|";
-    }
+    openTop = TopItems(tree);
     Click(dialog, IDC_CVS_CLOSE);
   });
   CString message;

@@ -1,6 +1,9 @@
 // Shared pieces of the CVS adaptor's tests.
 #include "cvs_test_support.h"
 #include "ScmCommandLine.h"
+#include "ScmTestFiles.h"
+
+#include <gtest/gtest.h>
 
 #include <commctrl.h>
 
@@ -132,23 +135,15 @@ CString CheckOutModule(LPCWSTR module, const CString& folder) {
   return ScmJoinPath(folder, module);
 }
 
-std::string FileBytes(const CString& path) {
-  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(h);
-  return bytes;
-}
+std::string FileBytes(const CString& path) { return scmtest::ReadBytes(path); }
 
-void WriteFileText(const CString& path, const std::string& bytes) {
-  SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD n = 0;
-  WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
-  CloseHandle(h);
+void WriteFileText(const CString& path, const std::string& bytes) { scmtest::WriteBytes(path, bytes); }
+
+CString FreshFolder(LPCWSTR prefix) {
+  CString folder = GetTempFilesFolder(1) + prefix + CString(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  RemoveTree(folder);
+  CreateDirectoryW(folder, nullptr);
+  return ScmWithBackslash(folder);
 }
 
 void RemoveTree(const CString& folder) {

@@ -55,5 +55,7 @@ CString ProgramFolder();  // the program folder, with a trailing backslash
 std::string FileBytes(const CString& path);
 void WriteFileText(const CString& path, const std::string& bytes);
 void RemoveTree(const CString& folder);
+// An empty folder named prefix + the running test's name in the temporary-files folder.
+CString FreshFolder(LPCWSTR prefix);
 
 }  // namespace cvstest
