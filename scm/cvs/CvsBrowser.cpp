@@ -19,11 +19,6 @@ CString ExistingFolderOr(const CString& folder, LPCWSTR fallback) {
   return !folder.IsEmpty() && ScmFolderExists(folder) ? folder : CString(fallback);
 }
 
-int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
-  if (message == BFFM_INITIALIZED && data) ::SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
-  return 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -296,8 +291,6 @@ void CDlgCVS::OnBrowse() {
   info.hwndOwner = m_hWnd;
   info.lpszTitle = L"Set Working Directory";
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  info.lpfn = BrowseCallback;
-  info.lParam = (LPARAM)(LPCWSTR)folder;
   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
   SetCurrentDirectoryW(previous);
   if (!chosen) return;
