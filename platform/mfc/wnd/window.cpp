@@ -410,8 +410,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     HWND child = ReflectTarget(m_hWnd, message, wParam, lParam);
     CWnd* childWnd = (child && child != m_hWnd) ? FromHandlePermanent(child) : nullptr;
     if (!(childWnd && childWnd->OnChildNotify(message, wParam, lParam, &result))) {
-      UINT lookup = IsCtlColor(message) ? (UINT)WM_CTLCOLOR : message;
-      const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(GetMessageMap(), lookup);
+      // A colour message's own entry first, then the entry of all of them.
+      const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(GetMessageMap(), message);
+      if (!entry && IsCtlColor(message)) entry = FindMessageEntry(GetMessageMap(), WM_CTLCOLOR);
       if (entry) {
         AfxMsgCall call{message, wParam, lParam, 0, IsCtlColor(message) ? (int)(message - WM_CTLCOLORMSGBOX) : 0,
                         nullptr, 0};
@@ -492,15 +493,19 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return DispatchCommand(WM_NOTIFY + WM_REFLECT_BASE, (int)hdr->code, 0, &notify, nullptr);
   }
   bool ctlColor = IsCtlColor(message);
-  const AFX_MSGMAP_ENTRY* entry =
-      FindMessageEntry(GetMessageMap(), (ctlColor ? (UINT)WM_CTLCOLOR : message) + WM_REFLECT_BASE);
+  // A colour message's own reflected entry (ON_MESSAGE) first, then
+  // ON_WM_CTLCOLOR_REFLECT, whose handler answers the brush.
+  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(GetMessageMap(), message + WM_REFLECT_BASE);
+  bool anyColour = false;
+  if (!entry && ctlColor) {
+    entry = FindMessageEntry(GetMessageMap(), WM_CTLCOLOR + WM_REFLECT_BASE);
+    anyColour = true;
+  }
   if (!entry) return FALSE;
   AfxMsgCall call{message, wParam, lParam, 0, ctlColor ? (int)(message - WM_CTLCOLORMSGBOX) : 0, nullptr, 0};
   LRESULT answer = entry->pfnThunk(this, call);
-  if (ctlColor) {
-    if (!answer) return FALSE;  // no brush: the parent decides
-    call.result = answer;
-  }
+  if (anyColour) call.result = answer;
+  if (ctlColor && !call.result) return FALSE;  // no brush: the parent decides
   if (pResult) *pResult = call.result;
   return TRUE;
 }
