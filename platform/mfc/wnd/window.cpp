@@ -469,6 +469,34 @@ BOOL CWnd::CommandEnabled(UINT id) {
   return probe.enabled;
 }
 
+namespace {
+
+// Whether a tool tip's notification names its tool by the tool's window
+// handle (a window tool, TTF_IDISHWND) rather than by an id.
+bool ToolIdIsWindow(const NMHDR* hdr) {
+  if (hdr->code > TTN_FIRST || hdr->code < TTN_LAST || !hdr->hwndFrom) return false;
+  UINT flags = 0;
+  if (hdr->code == TTN_GETDISPINFOW) {
+    flags = ((const NMTTDISPINFOW*)hdr)->uFlags;
+  } else if (hdr->code == TTN_GETDISPINFOA) {
+    flags = ((const NMTTDISPINFOA*)hdr)->uFlags;
+  } else {
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    if (!::SendMessageW(hdr->hwndFrom, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti) || ti.uId != hdr->idFrom) return false;
+    flags = ti.uFlags;
+  }
+  return (flags & TTF_IDISHWND) && ::IsWindow((HWND)hdr->idFrom);
+}
+
+// The id a notification is routed by: the control id of a window tool.
+UINT NotifyRouteId(const NMHDR* hdr) {
+  if (ToolIdIsWindow(hdr)) return (UINT)::GetDlgCtrlID((HWND)hdr->idFrom);
+  return (UINT)hdr->idFrom;
+}
+
+}  // namespace
+
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
   NMHDR* hdr = (NMHDR*)lParam;
   if (hdr->hwndFrom && hdr->hwndFrom != m_hWnd) {
@@ -476,7 +504,7 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
     if (ctrl && ctrl->OnChildNotify(WM_NOTIFY, hdr->idFrom, lParam, pResult)) return TRUE;
   }
   AFX_NOTIFY notify{pResult, hdr};
-  return OnCmdMsg((UINT)hdr->idFrom, (int)MAKELONG(hdr->code, WM_NOTIFY), &notify, nullptr);
+  return OnCmdMsg(NotifyRouteId(hdr), (int)MAKELONG(hdr->code, WM_NOTIFY), &notify, nullptr);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

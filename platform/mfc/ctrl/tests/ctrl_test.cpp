@@ -216,6 +216,52 @@ TEST(ToolTipCtrl, ToolsOverWindowsAndRectangles) {
   tip.DestroyWindow();
 }
 
+// Answers the tip text of its button's tool, as a window that gives the
+// tips of its controls.
+class CTipHost : public Host {
+ public:
+  int asked = 0;
+  UINT lastFlags = 0;
+
+ protected:
+  afx_msg void OnTipText(NMHDR* hdr, LRESULT* result) {
+    auto* info = (NMTTDISPINFOW*)hdr;
+    asked++;
+    lastFlags = info->uFlags;
+    info->lpszText = const_cast<LPWSTR>(L"Runs the form");
+    *result = 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTipHost, Host)
+  ON_NOTIFY(TTN_GETDISPINFOW, 17, &CTipHost::OnTipText)
+END_MESSAGE_MAP()
+
+// A tool for a whole window is named by the window's handle; its
+// notifications reach the map entry of the window's control id, both when
+// the text is asked for and when the mouse rests on the window.
+TEST(ToolTipCtrl, ACallbackTipOfAWindowToolIsAnsweredByItsControlId) {
+  CTipHost host;
+  CButton button;
+  ASSERT_TRUE(button.Create(L"Go", WS_CHILD | WS_VISIBLE, CRect(10, 10, 80, 30), &host, 17));
+  CToolTipCtrl tip;
+  ASSERT_TRUE(tip.Create(&host));
+  ASSERT_TRUE(tip.AddTool(&button));  // the text comes by callback
+  EXPECT_EQ(L"Runs the form", TipText(tip, &button, 0));
+  EXPECT_GE(host.asked, 1);
+  EXPECT_TRUE(host.lastFlags & TTF_IDISHWND);
+
+  tip.SetDelayTime(TTDT_INITIAL, 10);
+  ::SetForegroundWindow(host.m_hWnd);
+  vqtest::SendMouseMove(vqtest::ClientToScreenPt(button.m_hWnd, {20, 10}));
+  vqtest::PumpFor(50);
+  vqtest::SendMouseMove(vqtest::ClientToScreenPt(button.m_hWnd, {22, 11}));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(tip.m_hWnd) != FALSE; }, 3000));
+  EXPECT_EQ(L"Runs the form", vqtest::WindowText(tip.m_hWnd));
+  vqtest::SendMouseMove({1200, 1000});
+  tip.DestroyWindow();
+}
+
 // An owner-drawn, variable-height, sorted combo without strings: the four
 // owner-draw requests reach its virtual members with the item data whole.
 class CDrawnCombo : public CComboBox {
