@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <mfclayer.h>
 #include <VqTestSupport.h>
+#include "../../tests/test_ids.h"
 #include <commctrl.h>
 #include <string>
 #include <vector>
@@ -260,6 +261,29 @@ TEST(ToolTipCtrl, ACallbackTipOfAWindowToolIsAnsweredByItsControlId) {
   EXPECT_EQ(L"Runs the form", vqtest::WindowText(tip.m_hWnd));
   vqtest::SendMouseMove({1200, 1000});
   tip.DestroyWindow();
+}
+
+// A tool's text given by string id is found through the resource chain by
+// the string itself: the program holds the string table block that would
+// hold it, but the string lies in an extension module.
+TEST(ToolTipCtrl, AStringIdTextComesFromTheModuleThatHasTheString) {
+  HMODULE ext = ::LoadLibraryW(L"mfc_test_ext.dll");
+  ASSERT_NE(nullptr, ext);
+  {
+    Host host;
+    CButton button;
+    ASSERT_TRUE(button.Create(L"Go", WS_CHILD | WS_VISIBLE, CRect(10, 10, 80, 30), &host, 17));
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&host));
+    ASSERT_TRUE(tip.AddTool(&button, IDS_EXT_ONLY));
+    EXPECT_EQ(L"only the extension has this", TipText(tip, &button, 0));
+    ASSERT_TRUE(tip.AddTool(&host, IDS_CLASH, CRect(100, 100, 150, 150), 5));
+    EXPECT_EQ(L"clash from the control tests", TipText(tip, &host, 5)) << "the program's own comes first";
+    ASSERT_TRUE(tip.AddTool(&host, 61453, CRect(0, 100, 50, 150), 6));
+    EXPECT_EQ(L"", TipText(tip, &host, 6)) << "a string no module has";
+    tip.DestroyWindow();
+  }
+  ::FreeLibrary(ext);
 }
 
 // An owner-drawn, variable-height, sorted combo without strings: the four
