@@ -5,6 +5,7 @@
 #include <mfclayer.h>
 #include <VqTestSupport.h>
 #include "sheet_test_ids.h"
+#include "../../dlg/tests/dlg_test_util.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,20 +19,8 @@ class CSheetTestApp : public CWinApp {
 };
 CSheetTestApp theApp;
 
-// A shown top-level window, the main window while it lives.
-class MainWindow : public CWnd {
- public:
-  MainWindow() {
-    CreateEx(0, nullptr, L"Sheet Test Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 500, 400, nullptr, nullptr);
-    AfxGetApp()->m_pMainWnd = this;
-    ::SetForegroundWindow(m_hWnd);
-    vqtest::PumpFor(50);
-  }
-  ~MainWindow() override {
-    AfxGetApp()->m_pMainWnd = nullptr;
-    DestroyWindow();
-  }
-};
+// The main window: a shown top-level window with an accelerator (F5).
+using MainWindow = dlgtest::OwnerWindow;
 
 // Steps run one after another from the loop of the code under test: each
 // waits until it is ready, then acts. A step that is not ready within a few
@@ -399,6 +388,18 @@ TEST(Sheet, AModelessSheetMakesItsPagesAsTheyAreShown) {
   EXPECT_EQ(&size, CWnd::FromHandlePermanent(size.m_hWnd)) << "through the creation hook";
   EXPECT_EQ(1, sheet.GetActiveIndex());
   EXPECT_EQ(CString(L"800"), vqtest::WindowText(::GetDlgItem(size.m_hWnd, IDC_WIDTH)).c_str());
+  // Keys in a page go to the main window's accelerators first, then to the
+  // dialog manager of the sheet.
+  HWND width = ::GetDlgItem(size.m_hWnd, IDC_WIDTH);
+  ::SetFocus(width);
+  vqtest::PostKey(width, VK_F5);
+  EXPECT_TRUE(dlgtest::PumpLayerUntil([&] { return main.accelCommands == 1; }));
+  vqtest::PostKey(width, VK_END);
+  vqtest::PostKey(width, '5');
+  EXPECT_TRUE(dlgtest::PumpLayerUntil([&] { return vqtest::WindowText(width) == L"8005"; }))
+      << CStringA(vqtest::WindowText(width).c_str()).GetString();
+  EXPECT_EQ(1, main.accelCommands);
+
   sheet.RemovePage(&name);
   EXPECT_EQ(1, sheet.GetPageCount());
   sheet.DestroyWindow();
