@@ -158,15 +158,27 @@ class CTestWizard : public CPropertySheet {
 
 CPropertyPage* Active(CPropertySheet& sheet) { return sheet.GetActivePage(); }
 
+// Three pages with the buttons the suite's wizards give them: Next; Back and
+// Next; Back and Finish.
+struct ThreePages {
+  WizardLog log;
+  CWizPage one{IDD_WIZ1, 1, PSWIZB_NEXT, &log};
+  CWizPage two{IDD_WIZ2, 2, PSWIZB_BACK | PSWIZB_NEXT, &log};
+  CWizPage three{IDD_WIZ3, 3, PSWIZB_BACK | PSWIZB_FINISH, &log};
+  void AddTo(CPropertySheet& sheet) {
+    sheet.AddPage(&one);
+    sheet.AddPage(&two);
+    sheet.AddPage(&three);
+  }
+};
+
 TEST(Wizard, BackNextAndFinishWithAPageThatRefusesToLeave) {
   MainWindow main;
-  WizardLog log;
-  CWizPage one(IDD_WIZ1, 1, PSWIZB_NEXT, &log);
-  CWizPage two(IDD_WIZ2, 2, PSWIZB_BACK | PSWIZB_NEXT, &log);
-  CWizPage three(IDD_WIZ3, 3, PSWIZB_BACK | PSWIZB_FINISH, &log);
+  ThreePages pages;
+  auto& [log, one, two, three] = pages;
   two.refuseNext = 1;
   CTestWizard wizard;
-  for (CPropertyPage* p : {(CPropertyPage*)&one, (CPropertyPage*)&two, (CPropertyPage*)&three}) wizard.AddPage(p);
+  pages.AddTo(wizard);
   wizard.m_psh.dwFlags |= PSH_WIZARD;  // as a caller sets it
   EXPECT_TRUE(wizard.IsWizard());
 
@@ -224,15 +236,11 @@ TEST(Wizard, BackNextAndFinishWithAPageThatRefusesToLeave) {
 // Next may name the template of the page to go to.
 TEST(Wizard, NextAnsweringATemplateIdJumpsToThatPage) {
   MainWindow main;
-  WizardLog log;
-  CWizPage one(IDD_WIZ1, 1, PSWIZB_NEXT, &log);
-  CWizPage two(IDD_WIZ2, 2, PSWIZB_BACK | PSWIZB_NEXT, &log);
-  CWizPage three(IDD_WIZ3, 3, PSWIZB_BACK | PSWIZB_FINISH, &log);
+  ThreePages pages;
+  auto& [log, one, two, three] = pages;
   one.nextAnswer = IDD_WIZ3;
   CPropertySheet wizard(L"Jumping Wizard", &main);
-  wizard.AddPage(&one);
-  wizard.AddPage(&two);
-  wizard.AddPage(&three);
+  pages.AddTo(wizard);
   wizard.SetWizardMode();
   Script script(&wizard, {
       {"first page", [&] { return Active(wizard) == &one; }, [&] { Click(wizard, ID_WIZNEXT); }},
