@@ -46,8 +46,42 @@ const CatalogEntry kCatalog[] = {
 };
 }  // namespace
 
+namespace {
+struct AddedTable {
+    const Qz_MsgTableRow* rows;
+    int count;
+};
+AddedTable g_added[8];
+volatile LONG g_addedCount = 0;
+
+const wchar_t* FindInTable(const Qz_MsgTableRow* rows, int count, UINT code)
+{
+    int lo = 0, hi = count - 1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        if (rows[mid].code == code) return rows[mid].text;
+        if (rows[mid].code < code) lo = mid + 1;
+        else hi = mid - 1;
+    }
+    return nullptr;
+}
+}  // namespace
+
+int Qz_MsgView::AddMsgTable(const Qz_MsgTableRow* rows, int count)
+{
+    if (!rows || count <= 0) return 0;
+    for (LONG i = 0; i < g_addedCount; ++i)
+        if (g_added[i].rows == rows) return 0;
+    if (g_addedCount >= 8) return 0;
+    g_added[g_addedCount] = AddedTable{rows, count};
+    InterlockedIncrement(&g_addedCount);
+    return 1;
+}
+
 const wchar_t* Qz_MsgView::FindText(UINT code)
 {
+    for (LONG i = 0; i < g_addedCount; ++i)
+        if (const wchar_t* t = FindInTable(g_added[i].rows, g_added[i].count, code)) return t;
     int lo = 0, hi = (int)(sizeof(kCatalog) / sizeof(kCatalog[0])) - 1;
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
