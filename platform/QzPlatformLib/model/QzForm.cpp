@@ -128,7 +128,9 @@ void Qz_Form::OnDraw(CDC* dc)
             DeleteObject(frame);
             SetBkMode(hdc, TRANSPARENT);
             SetTextColor(hdc, c->GetRealColor());
+            HGDIOBJ oldFont = SelectObject(hdc, c->MakeFont(1));
             DrawTextW(hdc, c->GetID(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            SelectObject(hdc, oldFont);
         }
     }
 }
@@ -261,11 +263,7 @@ int Qz_Form::get_Scroll(Qz_VariantList*, Qz_Variant& out)
 }
 int Qz_Form::set_Scroll(Qz_VariantList*, const Qz_Variant& v)
 {
-    Qz_WString t = v.ToString();
-    if (t.CompareNoCase(L"TRUE") == 0 || t == L"1") m_bScroll = 1;
-    else if (t.CompareNoCase(L"FALSE") == 0 || t == L"0") m_bScroll = 0;
-    else return (int)QZ_ERR_INDEX;
-    return 0;
+    return QzReadBoolValue(v, m_bScroll) ? 0 : (int)QZ_ERR_INDEX;
 }
 int Qz_Form::get_ComponentCount(Qz_VariantList*, Qz_Variant& out)
 {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model_test_support.h"
+#include "qz/QzPlatformUtil.h"
 
 using namespace qztest;
 
@@ -108,6 +109,54 @@ TEST(Images, BadBlocksLeaveTheListEmpty)
     EXPECT_EQ(std::wstring(list.GetAt(0)->GetName()), L"b.bmp");
     EXPECT_EQ(list.Remove(L"A"), 1);
     EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(Images, PicturesThroughTheSystemLoader)
+{
+    // A GIF of one red pixel (palette red, black).
+    static const unsigned char kGif[] = {
+        'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0x21, 0xF9, 4, 0, 0, 0, 0, 0,
+        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    Qz_ImageItem gif(L"g", L"red.gif", Qz_Buffer(kGif, sizeof(kGif)));
+    HBITMAP bmp = gif.CreateBitmap();
+    ASSERT_NE(bmp, nullptr);
+    SIZE s = BitmapSize(bmp);
+    EXPECT_GE(s.cx, 1);
+    EXPECT_GE(s.cy, 1);
+    EXPECT_EQ(MiddlePixel(bmp), RGB(255, 0, 0));
+    DeleteObject(bmp);
+}
+
+TEST(Images, TransparentBitmapsKeepTheBackgroundUnderTheKeyColour)
+{
+    // A 2 by 1 bitmap: magenta (the key), then blue.
+    HDC screen = GetDC(nullptr);
+    HBITMAP src = CreateCompatibleBitmap(screen, 2, 1);
+    HBITMAP dst = CreateCompatibleBitmap(screen, 4, 2);
+    ReleaseDC(nullptr, screen);
+    HDC s = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldS = SelectObject(s, src);
+    SetPixel(s, 0, 0, RGB(255, 0, 255));
+    SetPixel(s, 1, 0, RGB(0, 0, 255));
+    SelectObject(s, oldS);
+    DeleteDC(s);
+    HDC d = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldD = SelectObject(d, dst);
+    RECT all = {0, 0, 4, 2};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(d, &all, green);
+    DeleteObject(green);
+    DrawTransparentBitmap(d, src, 1, 0, RGB(255, 0, 255));
+    EXPECT_EQ(GetPixel(d, 1, 0), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(d, 2, 0), RGB(0, 0, 255));
+    RECT big = {0, 0, 4, 2};
+    DrawStrechTransparentBitmap(d, src, big, RGB(255, 0, 255));
+    EXPECT_EQ(GetPixel(d, 0, 1), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(d, 3, 1), RGB(0, 0, 255));
+    SelectObject(d, oldD);
+    DeleteDC(d);
+    DeleteObject(src);
+    DeleteObject(dst);
 }
 
 TEST(Images, ContainersMakeBitmapsOfProjectImages)

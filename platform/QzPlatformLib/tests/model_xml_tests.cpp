@@ -127,6 +127,13 @@ TEST_F(FormXml, ComponentWindowsStandWhereTheXmlPutsThem)
     EXPECT_EQ(form.FindComponent(L"Shape0")->GetComponent()->GetHandle(), nullptr);
     HWND button = form.FindComponent(L"Button0")->GetComponent()->GetHandle();
     EXPECT_EQ(SendMessageW(button, WM_NCHITTEST, 0, MAKELPARAM(20, 20)), (LRESULT)HTTRANSPARENT);
+    EXPECT_EQ(SendMessageW(button, WM_MOUSEACTIVATE, (WPARAM)host.Get(), 0), (LRESULT)MA_NOACTIVATE);
+    // Hosted controls learn that they are in design.
+    VARIANT user;
+    ASSERT_TRUE(form.GetFormWnd()->OnAmbientProperty(nullptr, -709, &user));
+    EXPECT_EQ(user.vt, VT_BOOL);
+    EXPECT_EQ(user.boolVal, VARIANT_FALSE);
+    EXPECT_FALSE(form.GetFormWnd()->OnAmbientProperty(nullptr, -701, &user));
 }
 
 TEST_F(FormXml, TextThatIsNotXmlAndFormsThatCannotBeBuilt)
@@ -159,5 +166,11 @@ TEST_F(FormXml, HostWindowShowsTheFormAtRunTime)
     UpdateWindow(host.Get());
     vqtest::PumpFor(300);
     EXPECT_TRUE(IsWindowVisible(form.FindComponent(L"Tab0")->GetComponent()->GetHandle()));
+    // At run time the windows are hit as usual.
+    HWND button = form.FindComponent(L"Button0")->GetComponent()->GetHandle();
+    EXPECT_NE(SendMessageW(button, WM_NCHITTEST, 0, MAKELPARAM(30, 30)), (LRESULT)HTTRANSPARENT);
+    VARIANT user;
+    ASSERT_TRUE(form.GetFormWnd()->OnAmbientProperty(nullptr, -709, &user));
+    EXPECT_EQ(user.boolVal, VARIANT_TRUE);
     EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), L"tests\\qzplat_form_host.png"));
 }

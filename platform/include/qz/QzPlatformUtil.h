@@ -69,6 +69,16 @@ QZPLAT_API BYTE QzGetlfCharSet(UINT cp);
 QZPLAT_API int QzVariantToComVariant(const Qz_Variant& in, VARIANT* out);
 QZPLAT_API int ComVariantToQzVariant(const VARIANT* in, Qz_Variant& out);
 
+// Reading property values, for the set routines of component classes.
+// A whole number: an integer value, or a text that is a number (decimals
+// are cut); false for anything else.
+QZPLAT_API bool QzReadIntValue(const Qz_Variant& v, int& out);
+// "TRUE"/"FALSE", "1"/"0" (any case) or a number (non-zero is true).
+QZPLAT_API bool QzReadBoolValue(const Qz_Variant& v, int& out);
+// Whether text is one of the comma-separated choices (any case); a choice
+// may carry ":code" after its text.
+QZPLAT_API bool QzIsChoice(const wchar_t* text, const wchar_t* choices);
+
 // The layer's message table (the frame library's and the component
 // model's codes); registered with the class library's message view when
 // the library loads.

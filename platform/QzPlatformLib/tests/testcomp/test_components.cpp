@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "qz/QzFrameObject.h"
+#include "qz/QzPlatformUtil.h"
 
 namespace qztest {
 namespace {
@@ -107,20 +108,6 @@ _EXPR_OBJEVENT_INFO kTabEvents[] = {
     QZ_EVENT_EX(QZ_EV_ONCHANGED, OnChanged, 0, 2, L"OnChanged(obj,nOldIndex,nNewIndex)", 1),
 };
 
-bool ReadBool(const Qz_Variant& v, int& out)
-{
-    Qz_WString t = v.ToString();
-    if (t.CompareNoCase(L"TRUE") == 0 || t == L"1") out = 1;
-    else if (t.CompareNoCase(L"FALSE") == 0 || t == L"0") out = 0;
-    else return false;
-    return true;
-}
-bool InChoices(const Qz_WString& t, const wchar_t* choices)
-{
-    Qz_WStrList list;
-    list.Parse(choices, L",");
-    return list.Find(t) >= 0;
-}
 }  // namespace
 
 QZ_IMPLEMENT_EXPR_TABLES(TestButton, kButtonProps, kButtonMethods, kClickEvents)
@@ -177,7 +164,7 @@ int WindowComp::get_Align(Qz_VariantList*, Qz_Variant& out)
 int WindowComp::set_Align(Qz_VariantList*, const Qz_Variant& v)
 {
     Qz_WString t = v.ToString();
-    if (!InChoices(t, L"Left,Center,Right")) return (int)QZ_ERR_INDEX;
+    if (!QzIsChoice(t, L"Left,Center,Right")) return (int)QZ_ERR_INDEX;
     m_strAlign = t;
     return 0;
 }
@@ -189,7 +176,7 @@ int WindowComp::set_Align(Qz_VariantList*, const Qz_Variant& v)
   }                                                                              \
   int WindowComp::set_##Name(Qz_VariantList*, const Qz_Variant& v)               \
   {                                                                              \
-      return ReadBool(v, field) ? 0 : (int)QZ_ERR_INDEX;                         \
+      return QzReadBoolValue(v, field) ? 0 : (int)QZ_ERR_INDEX;                         \
   }
 FLAG_ACCESSORS(Flag1, m_bFlag1)
 FLAG_ACCESSORS(Flag2, m_bFlag2)
@@ -200,10 +187,7 @@ int WindowComp::get_Number(Qz_VariantList*, Qz_Variant& out)
 }
 int WindowComp::set_Number(Qz_VariantList*, const Qz_Variant& v)
 {
-    Qz_WString t = v.ToString();
-    if (!t.IsNumber()) return (int)QZ_ERR_INDEX;
-    m_nNumber = t.ToInteger();
-    return 0;
+    return QzReadIntValue(v, m_nNumber) ? 0 : (int)QZ_ERR_INDEX;
 }
 int WindowComp::get_Bind(Qz_VariantList*, Qz_Variant& out)
 {
@@ -239,7 +223,7 @@ int TestShape::get_Type(Qz_VariantList*, Qz_Variant& out)
 int TestShape::set_Type(Qz_VariantList*, const Qz_Variant& v)
 {
     Qz_WString t = v.ToString();
-    if (!InChoices(t, L"Rectangle,RoundRect,Ellipse,Line")) return (int)QZ_ERR_INDEX;
+    if (!QzIsChoice(t, L"Rectangle,RoundRect,Ellipse,Line")) return (int)QZ_ERR_INDEX;
     m_strType = t;
     return 0;
 }
