@@ -145,9 +145,11 @@ int Qz_DatasetComp::set_Contents(Qz_VariantList*, const Qz_Variant& v)
     Qz_WString id = m_dataset.GetId();
     if (text.IsEmpty()) {
         m_dataset.ClearAll();
-    } else if (m_dataset.LoadDataXml(text.GetString(), 1) < 0) {
-        m_dataset.SetId(id);
-        return (int)QZ_ERR_CONTENTS;
+    } else {
+        // Read apart, so that text that does not read leaves the data.
+        Qz_Dataset read(m_dataset.GetCodePage());
+        if (read.LoadDataXml(text.GetString(), 1) < 0) return (int)QZ_ERR_CONTENTS;
+        m_dataset = read;
     }
     m_dataset.SetId(id);
     m_nRowPos = m_dataset.GetRowCount() > 0 ? 0 : -1;

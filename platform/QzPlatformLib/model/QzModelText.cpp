@@ -38,7 +38,7 @@ bool QzReadBoolValue(const Qz_Variant& v, int& out)
 bool QzIsChoice(const wchar_t* text, const wchar_t* choices)
 {
     Qz_WStrList list;
-    list.Parse(choices, L",");
+    list.Parse(choices, L",", 0, 0, 0, 0, 1);
     for (int i = 0; i < list.Count(); ++i) {
         Qz_WString c = list.GetItemNN(i);
         int colon = c.Find(L':');

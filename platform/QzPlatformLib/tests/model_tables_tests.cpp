@@ -64,9 +64,13 @@ std::wstring OtherValue(const _EXPR_OBJPROP_INFO& row)
     case QZ_VT_HIDDENCONTENTS: return L"";
     case QZ_VT_CHOICE: {
         Qz_WStrList list;
-        list.Parse(row.enumText, L",");
-        for (int i = 0; i < list.Count(); ++i)
-            if (Lower(list.GetItemNN(i).GetString()) != Lower(def)) return list.GetItemNN(i).GetString();
+        list.Parse(row.enumText, L",", 0, 0, 0, 0, 1);
+        for (int i = 0; i < list.Count(); ++i) {
+            std::wstring c = list.GetItemNN(i).GetString();
+            c = c.substr(0, c.find(L':'));
+            EXPECT_TRUE(!c.empty() && iswalpha(c[0])) << "choice text";
+            if (Lower(c) != Lower(def)) return c;
+        }
         return def;
     }
     default: return L"some text";

@@ -174,3 +174,44 @@ TEST_F(FormXml, HostWindowShowsTheFormAtRunTime)
     EXPECT_EQ(user.boolVal, VARIANT_TRUE);
     EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), L"tests\\qzplat_form_host.png"));
 }
+
+TEST_F(FormXml, ContentsAndDatasetsOfTheLiveForm)
+{
+    ASSERT_EQ(Load(L"forms\\main.xml"), 0);
+    // A division gives and takes its children as contents text.
+    Qz_Component* div0 = form.FindComponent(L"Div0")->GetComponent();
+    Qz_WString text;
+    div0->GetContents(text);
+    EXPECT_NE(std::wstring(text).find(L"<Static Id=\"Static1\""), std::wstring::npos);
+    EXPECT_NE(std::wstring(text).find(L"<Div Id=\"Div1\""), std::wstring::npos);
+    ASSERT_EQ(div0->SetContents(L"<Contents><Edit Id=\"EditNew\" Left=\"2\" Top=\"3\" Width=\"50\" Height=\"20\"/></Contents>"), 0);
+    auto* div0c = dynamic_cast<Qz_Container*>(div0);
+    EXPECT_EQ(div0c->GetWrapperList()->Count(), 1);
+    ASSERT_NE(div0c->FindComponent(L"EditNew"), nullptr);
+    EXPECT_TRUE(IsWindow(div0c->FindComponent(L"EditNew")->GetComponent()->GetHandle()));
+    // The tab's pages and its properties.
+    Qz_Variant v;
+    Qz_Component* tab = form.FindComponent(L"Tab0")->GetComponent();
+    ASSERT_EQ(tab->GetProperty(L"TabCount", nullptr, v), 0);
+    EXPECT_EQ(v.ToInteger(), 2);
+    EXPECT_EQ(tab->SetProperty(L"TabIndex", nullptr, Qz_Variant(L"5")), (int)QZ_ERR_INDEX);
+    // The datasets of the form, by Id, with their data and kinds.
+    Qz_ExprDataset* orders = form.GetDataset(L"DSORDERS");
+    ASSERT_NE(orders, nullptr);
+    Qz_VariantList args;
+    args.Add(Qz_Variant(L"PRICE"));
+    ASSERT_EQ(orders->CallMethod(L"Sum", &args, v), 0);
+    EXPECT_DOUBLE_EQ(v.ToDouble(), 8.75);
+    auto* pivot = dynamic_cast<Qz_DatasetComp*>(form.GetDataset(L"dsPivot"));
+    ASSERT_NE(pivot, nullptr);
+    EXPECT_EQ(pivot->GetKindCode(), 33);
+    // Contents moves a dataset's data as text.
+    ASSERT_EQ(orders->GetProperty(L"Contents", nullptr, v), 0);
+    Qz_DatasetComp copy;
+    copy.SetProperty(L"Id", nullptr, Qz_Variant(L"copy"));
+    ASSERT_EQ(copy.SetProperty(L"Contents", nullptr, v), 0);
+    EXPECT_EQ(copy.GetDataset()->GetRowCount(), 2);
+    EXPECT_EQ(std::wstring(copy.GetID()), L"copy");
+    EXPECT_EQ(copy.SetProperty(L"Contents", nullptr, Qz_Variant(L"<broken")), (int)QZ_ERR_CONTENTS);
+    EXPECT_EQ(copy.GetDataset()->GetRowCount(), 2);
+}
