@@ -156,3 +156,37 @@ TEST(SystemHelpers, FrameSizesPathsAndVariants)
         VariantClear(&com);
     }
 }
+
+TEST(SystemHelpers, BordersDrawTheirEdgesAndAnswerTheInside)
+{
+    HDC screen = GetDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 10, 10);
+    ReleaseDC(nullptr, screen);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    const Qz_BorderColors colors = {RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3), RGB(4, 4, 4), RGB(5, 5, 5)};
+    struct Case {
+        const wchar_t* text;
+        int inset;             // lines drawn
+        COLORREF topLeft;      // the outer top-left pixel
+        COLORREF bottomRight;  // the outer bottom-right pixel
+    } cases[] = {
+        {L"None", 0, RGB(9, 9, 9), RGB(9, 9, 9)},  {L"flat", 1, RGB(1, 1, 1), RGB(1, 1, 1)},
+        {L"Sunken", 2, RGB(4, 4, 4), RGB(2, 2, 2)}, {L"RAISED", 2, RGB(3, 3, 3), RGB(5, 5, 5)},
+        {L"Etched", 2, RGB(4, 4, 4), RGB(2, 2, 2)}, {L"Bump", 2, RGB(2, 2, 2), RGB(4, 4, 4)},
+        {L"Shadow", 1, RGB(1, 1, 1), RGB(5, 5, 5)}, {L"odd", 1, RGB(1, 1, 1), RGB(1, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        RECT all = {0, 0, 10, 10};
+        HBRUSH fill = CreateSolidBrush(RGB(9, 9, 9));
+        FillRect(dc, &all, fill);
+        DeleteObject(fill);
+        RECT in = DrawWindowBorder(dc, all, QzBorderCode(c.text), colors);
+        EXPECT_EQ(in.left, c.inset) << std::wstring(c.text).size();
+        EXPECT_EQ(GetPixel(dc, 0, 0), c.topLeft) << std::wstring(c.text).size();
+        EXPECT_EQ(GetPixel(dc, 9, 9), c.bottomRight) << std::wstring(c.text).size();
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+}

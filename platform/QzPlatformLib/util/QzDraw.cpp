@@ -45,29 +45,28 @@ int QzBorderCode(const wchar_t* text)
 RECT DrawWindowBorder(HDC dc, const RECT& rect, int code, const Qz_BorderColors& c)
 {
     RECT r = rect;
-    switch (code) {
-    case QZ_BORDER_NONE:
-        break;
-    case QZ_BORDER_SUNKEN:
-        Edge(dc, r, c.shadow, c.hilight);
-        Edge(dc, r, c.darkShadow, c.light);
-        break;
-    case QZ_BORDER_RAISED:
-        Edge(dc, r, c.light, c.darkShadow);
-        Edge(dc, r, c.hilight, c.shadow);
-        break;
-    case QZ_BORDER_ETCHED:
-        Edge(dc, r, c.shadow, c.hilight);
-        Edge(dc, r, c.hilight, c.shadow);
-        break;
-    case QZ_BORDER_BUMP:
-        Edge(dc, r, c.hilight, c.shadow);
-        Edge(dc, r, c.shadow, c.hilight);
-        break;
-    case QZ_BORDER_SHADOW: {
-        RECT inner = r;
-        inner.right -= 1;
-        inner.bottom -= 1;
+    // The two-line borders: outer top-left, outer bottom-right, inner
+    // top-left, inner bottom-right.
+    struct TwoLines {
+        int code;
+        COLORREF Qz_BorderColors::*edge[4];
+    };
+    static const TwoLines kTwoLines[] = {
+        {QZ_BORDER_SUNKEN, {&Qz_BorderColors::shadow, &Qz_BorderColors::hilight, &Qz_BorderColors::darkShadow, &Qz_BorderColors::light}},
+        {QZ_BORDER_RAISED, {&Qz_BorderColors::light, &Qz_BorderColors::darkShadow, &Qz_BorderColors::hilight, &Qz_BorderColors::shadow}},
+        {QZ_BORDER_ETCHED, {&Qz_BorderColors::shadow, &Qz_BorderColors::hilight, &Qz_BorderColors::hilight, &Qz_BorderColors::shadow}},
+        {QZ_BORDER_BUMP, {&Qz_BorderColors::hilight, &Qz_BorderColors::shadow, &Qz_BorderColors::shadow, &Qz_BorderColors::hilight}},
+    };
+    if (code == QZ_BORDER_NONE) return r;
+    for (const TwoLines& t : kTwoLines) {
+        if (t.code != code) continue;
+        Edge(dc, r, c.*t.edge[0], c.*t.edge[1]);
+        Edge(dc, r, c.*t.edge[2], c.*t.edge[3]);
+        return r;
+    }
+    if (code == QZ_BORDER_SHADOW) {
+        // A flat line with a dark shadow one pixel to the right and below.
+        RECT inner = {r.left, r.top, r.right - 1, r.bottom - 1};
         Edge(dc, inner, c.flat, c.flat);
         HPEN p = CreatePen(PS_SOLID, 1, c.darkShadow);
         HGDIOBJ old = SelectObject(dc, p);
@@ -76,13 +75,9 @@ RECT DrawWindowBorder(HDC dc, const RECT& rect, int code, const Qz_BorderColors&
         LineTo(dc, r.right - 1, r.top);
         SelectObject(dc, old);
         DeleteObject(p);
-        r = inner;
-        break;
+        return inner;
     }
-    default:  // flat
-        Edge(dc, r, c.flat, c.flat);
-        break;
-    }
+    Edge(dc, r, c.flat, c.flat);  // flat, and any other code
     return r;
 }
 
