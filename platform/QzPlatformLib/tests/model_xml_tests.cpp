@@ -215,3 +215,25 @@ TEST_F(FormXml, ContentsAndDatasetsOfTheLiveForm)
     EXPECT_EQ(copy.SetProperty(L"Contents", nullptr, Qz_Variant(L"<broken")), (int)QZ_ERR_CONTENTS);
     EXPECT_EQ(copy.GetDataset()->GetRowCount(), 2);
 }
+
+TEST(FormXmlWithoutHost, AFormWithoutAWindowGetsAHiddenOne)
+{
+    GetPlatformGlobalMng()->Init(TestComponentFolder().c_str());
+    FixtureGlobal global;
+    RecordingForm form;
+    form.Init(&global, nullptr);
+    form.SetDesign(1);
+    Qz_WString cache;
+    ASSERT_EQ(form.LoadFormText(ReadTextFile(FixturePath(L"forms\\popup.xml")).c_str(), cache), 0);
+    ASSERT_TRUE(IsWindow(form.GetHandle()));
+    EXPECT_FALSE(IsWindowVisible(form.GetHandle()));
+    EXPECT_EQ(form.hooks, (std::vector<std::wstring>{L"comp:Static0", L"comp:Close"}));
+    HWND close = form.FindComponent(L"Close")->GetComponent()->GetHandle();
+    EXPECT_EQ(GetParent(close), form.GetHandle());
+    // Destroying the form takes its windows.
+    HWND formWnd = form.GetHandle();
+    form.Destroy();
+    EXPECT_FALSE(IsWindow(close));
+    EXPECT_FALSE(IsWindow(formWnd));
+    EXPECT_EQ(form.GetWrapperList()->Count(), 0);
+}
