@@ -61,7 +61,8 @@ Qz_ScriptLoaderExecutor::~Qz_ScriptLoaderExecutor() {}
 
 Qz_Form::Qz_Form()
     : m_pFormWnd(nullptr), m_nNxdWidth(0), m_nNxdHeight(0), m_nLoadState(0), m_bBuilt(0), m_nScriptState(0),
-      m_bScroll(0)
+      m_bScroll(0), m_bDesignLoad(0), m_bLoadStarted(0), m_bDownloadCompleted(0), m_bCreating(0), m_bWindowShown(0),
+      m_bSyncContents(0), m_nStyleFlag(0)
 {
     m_strBorder = L"Flat";
 }
@@ -97,7 +98,7 @@ void Qz_Form::OnDraw(CDC* dc)
     HDC hdc = dc->m_hDC;
     RECT client;
     GetClientRect(m_hWnd, &client);
-    COLORREF bk = IsEnable() ? GetRealBkColor() : GetRealDisableBkColor();
+    COLORREF bk = IsEnable() ? GetRealBkColor() : GetRealDisableBKColor();
     HBRUSH brush = CreateSolidBrush(bk);
     FillRect(hdc, &client, brush);
     DeleteObject(brush);
@@ -158,8 +159,6 @@ COLORREF Qz_Form::GetRealBkColor()
     }
     return m_pContainer ? m_pContainer->GetRealBkColor() : GetSysColor(COLOR_BTNFACE);
 }
-
-COLORREF Qz_Form::GetRealDisableBkColor() { return GetRealColorOf(QZ_CLR_DISABLEBK); }
 
 Qz_DatasetComp* Qz_Form::AddDataset(const wchar_t* name)
 {

@@ -650,7 +650,6 @@ class QZPLAT_API Qz_Form : public Qz_Container,
   void GetNxdWidthHeight(int& w, int& h) const { w = m_nNxdWidth; h = m_nNxdHeight; }
 
   COLORREF GetRealBkColor() override;
-  COLORREF GetRealDisableBkColor();
 
   // Datasets, data objects and web-service objects of the form.
   Qz_DatasetComp* AddDataset(const wchar_t* name);
@@ -660,9 +659,30 @@ class QZPLAT_API Qz_Form : public Qz_Container,
   int LoadForm(const wchar_t* url);
   int IsDesign() const { return m_nDesign; }
   void SetDesign(int design) { m_nDesign = design; }
+  // 0, 1 pages built, 3 loaded.
   int GetLoadState() const { return m_nLoadState; }
   void SetLoadState(int s) { m_nLoadState = s; }
   int IsBuilt() const { return m_bBuilt; }
+  void SetBuilt(int b) { m_bBuilt = b; }
+  // The other state of a form, kept for the form's users.
+  int IsDesignLoad() const { return m_bDesignLoad; }
+  void SetDesignLoad(int b) { m_bDesignLoad = b; }
+  Qz_XmlDOM* GetContentsDoc() { return &m_contentsDoc; }
+  int IsLoadStarted() const { return m_bLoadStarted; }
+  void SetLoadStarted(int b) { m_bLoadStarted = b; }
+  int IsDownloadCompleted() const { return m_bDownloadCompleted; }
+  void SetDownloadCompleted(int b) { m_bDownloadCompleted = b; }
+  int IsCreating() const { return m_bCreating; }
+  void SetCreating(int b) { m_bCreating = b; }
+  int IsWindowShown() const { return m_bWindowShown; }
+  void SetWindowShown(int b) { m_bWindowShown = b; }
+  int IsScroll() const { return m_bScroll; }
+  int IsSyncContents() const { return m_bSyncContents; }
+  void SetSyncContents(int b) { m_bSyncContents = b; }
+  int GetStyleFlag() const { return m_nStyleFlag; }
+  void SetStyleFlag(int f) { m_nStyleFlag = f; }
+  const Qz_WString& GetBorderText() const { return m_strBorder; }
+  const Qz_WString& GetUrlText() const { return m_strUrl; }
 
   // Containers keep their children in the "Contents" child.
   int SetContents(Qz_DOMElement* element) override;
@@ -697,6 +717,9 @@ class QZPLAT_API Qz_Form : public Qz_Container,
   int m_bBuilt;
   int m_nScriptState;
   int m_bScroll;
+  int m_bDesignLoad, m_bLoadStarted, m_bDownloadCompleted, m_bCreating, m_bWindowShown, m_bSyncContents;
+  int m_nStyleFlag;
+  Qz_XmlDOM m_contentsDoc;
   Qz_WString m_strTitle, m_strUrl, m_strWorkArea;
   Qz_VariableList m_vars;
 };
