@@ -69,6 +69,10 @@ int Qz_Container::CreateComponent(const wchar_t* regId, const wchar_t* newId, co
         return rc;
     }
     if (Qz_Container* child = dynamic_cast<Qz_Container*>(c)) RegisterChildContainer(child);
+    // The wrapper list is the z-order, the last on top; the system puts a
+    // new child window at the bottom.
+    if (HWND h = c->GetHandle())
+        SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     Qz_ComponentWrapper* w = new Qz_ComponentWrapper;
     w->Set(className, newId, module, style);
     w->SetComponent(c);

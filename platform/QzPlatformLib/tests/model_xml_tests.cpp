@@ -122,6 +122,8 @@ TEST_F(FormXml, ComponentWindowsStandWhereTheXmlPutsThem)
                                             << r.bottom;
         EXPECT_EQ(GetDlgCtrlID(h) >= QZ_COMPONENT_CTLID_BASE, true) << w.id;
     }
+    // The wrapper list is the z-order: the last window made is on top.
+    EXPECT_EQ(GetTopWindow(form.GetHandle()), form.FindComponent(L"Tab0")->GetComponent()->GetHandle());
     // The designer-drawn shape has no window; in design, windows let the
     // input through to the canvas.
     EXPECT_EQ(form.FindComponent(L"Shape0")->GetComponent()->GetHandle(), nullptr);
