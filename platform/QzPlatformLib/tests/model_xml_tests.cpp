@@ -122,6 +122,12 @@ TEST_F(FormXml, ComponentWindowsStandWhereTheXmlPutsThem)
                                             << r.bottom;
         EXPECT_EQ(GetDlgCtrlID(h) >= QZ_COMPONENT_CTLID_BASE, true) << w.id;
     }
+    // A window takes its component's font.
+    HWND label = form.FindComponent(L"Static0")->GetComponent()->GetHandle();
+    LOGFONTW lf = {};
+    ASSERT_TRUE(GetObjectW((HFONT)SendMessageW(label, WM_GETFONT, 0, 0), sizeof(lf), &lf));
+    EXPECT_EQ(std::wstring(lf.lfFaceName), L"Tahoma");
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
     // The wrapper list is the z-order: the last window made is on top.
     EXPECT_EQ(GetTopWindow(form.GetHandle()), form.FindComponent(L"Tab0")->GetComponent()->GetHandle());
     // The designer-drawn shape has no window; in design, windows let the
