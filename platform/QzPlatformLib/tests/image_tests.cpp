@@ -1,11 +1,12 @@
 // Project images: the fixture's resource block and the form's compressed
 // Images block, bitmaps from BMP bytes, writing the block back, and blocks
 // that are cut or damaged.
-#include <gtest/gtest.h>
 
 #include <string>
 
 #include "model_test_support.h"
+
+#include <gtest/gtest.h>
 #include "qz/QzPlatformUtil.h"
 
 using namespace qztest;

@@ -1,11 +1,12 @@
 // Wrappers and their order, fonts and colours through the container chain,
 // the font cache, the layer's messages and the system helpers.
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "model_test_support.h"
+
+#include <gtest/gtest.h>
 #include "qz/QzPlatformUtil.h"
 #include "testcomp/test_components.h"
 

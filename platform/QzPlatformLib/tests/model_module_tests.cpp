@@ -1,7 +1,8 @@
 // Component module resolution, creation errors, LoadComponent and the retry.
-#include <gtest/gtest.h>
 
 #include "model_test_support.h"
+
+#include <gtest/gtest.h>
 
 using namespace qztest;
 

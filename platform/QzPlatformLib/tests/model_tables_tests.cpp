@@ -2,13 +2,14 @@
 // found by its name in three letter cases, every writable row round-trips
 // its default and one other value, read-only rows refuse, every usage text
 // is a parameter list.
-#include <gtest/gtest.h>
 
 #include <cwctype>
 #include <memory>
 #include <string>
 
 #include "model_test_support.h"
+
+#include <gtest/gtest.h>
 #include "testcomp/test_components.h"
 
 using namespace qztest;

@@ -2,13 +2,15 @@
 // records its hooks and reported errors, the project's component registry.
 #pragma once
 
+// The framework layer's header first: it brings the socket header in before
+// the system header.
+#include "qz/QzFormWin32.h"
+#include "qz/QzPlatform.h"
+
 #include <windows.h>
 
 #include <string>
 #include <vector>
-
-#include "qz/QzFormWin32.h"
-#include "qz/QzPlatform.h"
 
 namespace qztest {
 

@@ -1,10 +1,11 @@
 // Form XML through MakeInfo and SaveXML: the fixture forms against their
 // golden files, the hooks in document order, the windows where the XML puts
 // them, and the read errors.
-#include <gtest/gtest.h>
+#include "model_test_support.h"
 
 #include "VqTestSupport.h"
-#include "model_test_support.h"
+
+#include <gtest/gtest.h>
 
 using namespace qztest;
 
