@@ -14,3 +14,5 @@
 #include "mfclayer/wnd.h"
 #include "mfclayer/dlg.h"
 #include "mfclayer/tracker.h"
+#include "mfclayer/sheet.h"
+#include "mfclayer/inet.h"
