@@ -182,8 +182,7 @@ class QZGRID_API CGridCtrl : public CWnd {
   BOOL IsReadOnly() const;
   void SetEditable(BOOL editable);
   BOOL IsEditable() const;
-  // 0 off, 1 on: a selected range can be dragged out, and drops are accepted
-  // (the OLE drop target is registered while the window exists).
+  // 0 off, 1 on: a selected range can be dragged out (OnBeginDrag).
   void EnableDragAndDrop(int mode);
   int GetDragAndDrop() const;
   // A click on a cell of a fixed column selects its whole row; on a cell of
@@ -304,11 +303,10 @@ class QZGRID_API CGridCtrl : public CWnd {
   // draw over it after calling the base.
   virtual void OnDraw(CDC* dc);
   // The user dragged the selection past the system's drag distance. The
-  // default posts QZGM_BEGINDRAG with the selected range to the grid itself.
+  // default posts QZGM_BEGINDRAG with the selected range to the grid itself;
+  // the grid's own handler of it ends the drag mode.
   virtual void OnBeginDrag();
-  // The OLE drop target (EnableDragAndDrop(1)). The defaults accept
-  // CF_UNICODETEXT over an editable cell of an editable grid and paste it,
-  // tab-separated columns and line-separated rows, from that cell on.
+  // Drop events for derived grids. The defaults refuse every drop.
   virtual DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point);
   virtual DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point);
   virtual void OnDragLeave();
