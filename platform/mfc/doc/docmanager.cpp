@@ -1,7 +1,7 @@
 // The document manager: the application's templates, opening a path with
 // the best template, new and open commands, saving and closing all, and the
 // application's document members that hand over to it.
-#include "mfclayer/doc.h"
+#include "docint.h"
 #include "mfclayer/dlg.h"
 
 IMPLEMENT_DYNAMIC(CDocManager, CObject)
@@ -23,9 +23,7 @@ void CDocManager::AddDocTemplate(CDocTemplate* docTemplate) {
 
 CDocument* CDocManager::OpenDocumentFile(LPCWSTR path) {
   if (!path || !*path) return nullptr;
-  wchar_t full[MAX_PATH * 2];
-  DWORD n = ::GetFullPathNameW(path, MAX_PATH * 2, full, nullptr);
-  CString fullPath = (n > 0 && n < MAX_PATH * 2) ? CString(full) : CString(path);
+  CString fullPath = afxdoc::FullPathOf(path);
 
   // The best template; the first one keeps a tie; an open document ends the search.
   CDocTemplate* best = nullptr;
@@ -97,19 +95,14 @@ namespace {
 
 // "name|*.a;*.b|" for one template; empty when it names no extension.
 CString FilterOf(CDocTemplate* docTemplate, CString* defaultExt) {
-  CString name, exts;
+  CString name;
   if (!docTemplate->GetDocString(name, CDocTemplate::filterName) || name.IsEmpty()) return CString();
-  if (!docTemplate->GetDocString(exts, CDocTemplate::filterExt) || exts.IsEmpty()) return CString();
   CString patterns;
-  int start = 0;
-  for (CString ext = exts.Tokenize(L";", start); start >= 0; ext = exts.Tokenize(L";", start)) {
-    ext.Trim();
-    ext.TrimLeft(L'*');
-    if (ext.IsEmpty()) continue;
+  afxdoc::ForEachFilterExtension(docTemplate, [&](const CString& ext) {
     if (!patterns.IsEmpty()) patterns += L";";
     patterns += L"*" + ext;
     if (defaultExt && defaultExt->IsEmpty()) *defaultExt = ext.Mid(1);
-  }
+  });
   return patterns.IsEmpty() ? CString() : name + L"|" + patterns + L"|";
 }
 

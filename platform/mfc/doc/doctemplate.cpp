@@ -1,26 +1,26 @@
 // Document templates: the document string, matching a path, making the
 // document, frame and view, and the MDI and SDI ways of opening documents.
-#include "mfclayer/doc.h"
-#include <algorithm>
+#include "docint.h"
 
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
 IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)
 
+using afxdoc::FullPathOf;
+
 namespace {
 
-CString FullPathOf(LPCWSTR path) {
-  wchar_t full[MAX_PATH * 2];
-  DWORD n = ::GetFullPathNameW(path, MAX_PATH * 2, full, nullptr);
-  return (n > 0 && n < MAX_PATH * 2) ? CString(full) : CString(path);
-}
-
-// ".ext" of the path's file name, or empty.
-CString ExtensionOf(LPCWSTR path) {
-  CString p(path);
-  int slash = std::max(p.ReverseFind(L'\\'), p.ReverseFind(L'/'));
-  int dot = p.ReverseFind(L'.');
-  return dot > slash ? p.Mid(dot) : CString();
+// A new object of a template's class as T; null (and a trace) when the class
+// makes none or another kind.
+template <class T>
+T* MakeObject(CRuntimeClass* cls, UINT resId, LPCWSTR what) {
+  CObject* object = cls ? cls->CreateObject() : nullptr;
+  T* made = DYNAMIC_DOWNCAST(T, object);
+  if (!made) {
+    AfxTrace(L"document template %u: its %s class makes no %s\n", resId, what, what);
+    delete object;
+  }
+  return made;
 }
 
 }  // namespace
@@ -69,30 +69,15 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCWSTR path, CDocument*& ma
       return yesAlreadyOpen;
     }
   }
-  // The filter extension may list several, separated by ';'.
-  CString filter, fileExt = ExtensionOf(full);
-  if (!fileExt.IsEmpty() && GetDocString(filter, filterExt)) {
-    int start = 0;
-    CString ext = filter.Tokenize(L";", start);
-    while (start >= 0) {
-      ext.Trim();
-      ext.TrimLeft(L'*');
-      if (!ext.IsEmpty() && ext.CompareNoCase(fileExt) == 0) return yesAttemptNative;
-      ext = filter.Tokenize(L";", start);
-    }
-  }
-  return yesAttemptForeign;
+  CString fileExt = afxdoc::ExtensionOf(full);
+  BOOL native = FALSE;
+  afxdoc::ForEachFilterExtension(this, [&](const CString& ext) { native = native || ext.CompareNoCase(fileExt) == 0; });
+  return native ? yesAttemptNative : yesAttemptForeign;
 }
 
 CDocument* CDocTemplate::CreateNewDocument() {
-  CObject* object = m_pDocClass ? m_pDocClass->CreateObject() : nullptr;
-  CDocument* doc = DYNAMIC_DOWNCAST(CDocument, object);
-  if (!doc) {
-    AfxTrace(L"document template %u: its document class makes no document\n", m_nIDResource);
-    delete object;
-    return nullptr;
-  }
-  AddDocument(doc);
+  CDocument* doc = MakeObject<CDocument>(m_pDocClass, m_nIDResource, L"document");
+  if (doc) AddDocument(doc);
   return doc;
 }
 
@@ -102,13 +87,8 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* doc, CFrameWnd* other) {
   context.m_pCurrentDoc = doc;
   context.m_pNewViewClass = m_pViewClass;
   context.m_pNewDocTemplate = this;
-  CObject* object = m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr;
-  CFrameWnd* frame = DYNAMIC_DOWNCAST(CFrameWnd, object);
-  if (!frame) {
-    AfxTrace(L"document template %u: its frame class makes no frame\n", m_nIDResource);
-    delete object;
-    return nullptr;
-  }
+  CFrameWnd* frame = MakeObject<CFrameWnd>(m_pFrameClass, m_nIDResource, L"frame");
+  if (!frame) return nullptr;
   // A frame that fails to load is gone already.
   if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) return nullptr;
   return frame;

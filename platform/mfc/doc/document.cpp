@@ -1,6 +1,6 @@
 // CDocument: its views and frames, titles, the modified flag, reading and
 // writing through an archive, the save and close commands.
-#include "mfclayer/doc.h"
+#include "docint.h"
 #include <algorithm>
 #include <vector>
 
@@ -12,20 +12,8 @@ BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
   ON_COMMAND(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs)
 END_MESSAGE_MAP()
 
-namespace {
-
-CString FullPathOf(LPCWSTR path) {
-  wchar_t full[MAX_PATH * 2];
-  DWORD n = ::GetFullPathNameW(path, MAX_PATH * 2, full, nullptr);
-  return (n > 0 && n < MAX_PATH * 2) ? CString(full) : CString(path);
-}
-
-CString FileNameOf(const CString& path) {
-  int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
-  return path.Mid(slash + 1);
-}
-
-}  // namespace
+using afxdoc::FileNameOf;
+using afxdoc::FullPathOf;
 
 CDocument::CDocument() = default;
 

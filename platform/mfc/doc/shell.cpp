@@ -1,6 +1,6 @@
 // The shell side of a document program: per-user file-type registration
 // that never takes over an existing association, and the command line.
-#include "mfclayer/doc.h"
+#include "docint.h"
 #include <shlobj.h>
 
 namespace {
@@ -37,17 +37,12 @@ CString ClassDefault(LPCWSTR name) {
 // A registry key name that is one plain name (no path, nothing empty).
 bool PlainKeyName(const CString& name) { return !name.IsEmpty() && name.FindOneOf(L"\\/") < 0; }
 
-// The extensions of a template's filter, each ".ext".
+// The extensions of a template's filter that can name a key.
 template <typename Fn>
 void ForEachExtension(CDocTemplate* docTemplate, Fn fn) {
-  CString exts;
-  if (!docTemplate->GetDocString(exts, CDocTemplate::filterExt)) return;
-  int start = 0;
-  for (CString ext = exts.Tokenize(L";", start); start >= 0; ext = exts.Tokenize(L";", start)) {
-    ext.Trim();
-    ext.TrimLeft(L'*');
-    if (ext.GetLength() > 1 && ext[0] == L'.' && PlainKeyName(ext)) fn(ext);
-  }
+  afxdoc::ForEachFilterExtension(docTemplate, [&](const CString& ext) {
+    if (PlainKeyName(ext)) fn(ext);
+  });
 }
 
 // The position of the template's icon among the program's icons, for "DefaultIcon".

@@ -11,8 +11,5 @@ CView* FindFirstView(HWND parent);
 LPCWSTR DefaultFrameClass();
 // SetWindowText only when the text differs (no flicker, no title churn).
 void SetTextIfChanged(HWND hWnd, LPCWSTR text);
-// Whether a key message for hWnd belongs to frame: the frame, a descendant,
-// or a window the frame owns.
-BOOL OwnsMessageWindow(HWND frame, HWND hWnd);
 
 }  // namespace afxframe

@@ -55,16 +55,6 @@ void SetTextIfChanged(HWND hWnd, LPCWSTR text) {
   if (old != text) ::SetWindowTextW(hWnd, text);
 }
 
-BOOL OwnsMessageWindow(HWND frame, HWND hWnd) {
-  if (!hWnd) return FALSE;
-  if (hWnd == frame || ::IsChild(frame, hWnd)) return TRUE;
-  // Windows owned by the frame (modeless dialogs, floating panes) share its keys.
-  HWND root = ::GetAncestor(hWnd, GA_ROOT);
-  for (HWND owner = root ? ::GetWindow(root, GW_OWNER) : nullptr; owner; owner = ::GetWindow(owner, GW_OWNER))
-    if (owner == frame) return TRUE;
-  return FALSE;
-}
-
 }  // namespace afxframe
 
 using namespace afxframe;
@@ -396,7 +386,9 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 HACCEL CFrameWnd::GetDefaultAccelerator() { return m_hAccelTable; }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && OwnsMessageWindow(m_hWnd, pMsg->hwnd)) {
+  // Keys of the frame's own windows, and of the program's other windows
+  // (modeless dialogs, floating panes) when it is the main window.
+  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
     HACCEL accel = GetDefaultAccelerator();
     if (accel && ::TranslateAcceleratorW(m_hWnd, accel, pMsg)) return TRUE;
   }

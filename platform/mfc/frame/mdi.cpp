@@ -113,13 +113,14 @@ HACCEL CMDIFrameWnd::GetDefaultAccelerator() {
 }
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && OwnsMessageWindow(m_hWnd, pMsg->hwnd)) {
+  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
     CMDIChildWnd* child = MDIGetActive();
     HACCEL childAccel = child ? child->m_hAccelTable : nullptr;
     if (childAccel && ::TranslateAcceleratorW(m_hWnd, childAccel, pMsg)) return TRUE;
     if (m_hAccelTable && m_hAccelTable != childAccel && ::TranslateAcceleratorW(m_hWnd, m_hAccelTable, pMsg))
       return TRUE;
-    if (child && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) &&
+    // The MDI keys (next child, close child) only for the frame's own windows.
+    if (child && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) && ::IsChild(m_hWnd, pMsg->hwnd) &&
         ::TranslateMDISysAccel(m_hWndMDIClient, pMsg))
       return TRUE;
   }

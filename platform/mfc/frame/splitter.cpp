@@ -371,20 +371,15 @@ void CSplitterWnd::StopTracking(BOOL accept) {
   // The focus goes back to the pane of the active view.
   if (CWnd* pane = GetActivePane()) pane->SetFocus();
   if (!accept) return;
-  if (m_nTrackCol >= 0) {
-    int c = m_nTrackCol;
-    int size = m_rectTrackerV.left - PaneStart(m_pColInfo, c, m_cxSplitter);
-    int delta = size - m_pColInfo[c].nCurSize;
-    m_pColInfo[c].nIdealSize = size;
-    // The pane on the other side gives or takes the difference (the last one takes the rest anyway).
-    if (c + 1 < m_nCols - 1) m_pColInfo[c + 1].nIdealSize = std::max(0, m_pColInfo[c + 1].nCurSize - delta);
-  }
-  if (m_nTrackRow >= 0) {
-    int r = m_nTrackRow;
-    int size = m_rectTrackerH.top - PaneStart(m_pRowInfo, r, m_cySplitter);
-    int delta = size - m_pRowInfo[r].nCurSize;
-    m_pRowInfo[r].nIdealSize = size;
-    if (r + 1 < m_nRows - 1) m_pRowInfo[r + 1].nIdealSize = std::max(0, m_pRowInfo[r + 1].nCurSize - delta);
-  }
+  if (m_nTrackCol >= 0) ApplyBarMove(m_pColInfo, m_nCols, m_nTrackCol, m_rectTrackerV.left, m_cxSplitter);
+  if (m_nTrackRow >= 0) ApplyBarMove(m_pRowInfo, m_nRows, m_nTrackRow, m_rectTrackerH.top, m_cySplitter);
   RecalcLayout();
+}
+
+void CSplitterWnd::ApplyBarMove(CRowColInfo* info, int count, int index, int barStart, int gap) {
+  int size = barStart - PaneStart(info, index, gap);
+  int delta = size - info[index].nCurSize;
+  info[index].nIdealSize = size;
+  // The pane on the other side gives or takes the difference (the last one takes the rest anyway).
+  if (index + 1 < count - 1) info[index + 1].nIdealSize = std::max(0, info[index + 1].nCurSize - delta);
 }

@@ -339,6 +339,36 @@ TEST_F(Documents, ASingleDocumentTemplateStartsInvisiblyAndReusesItsDocumentAndF
   App().m_lpCmdLine = savedLine;
 }
 
+TEST(DocCommandLine, AnSdiProgramStartsInvisiblyThroughProcessShellCommand) {
+  wchar_t exe[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring folder(exe);
+  folder = folder.substr(0, folder.rfind(L'\\') + 1);
+  std::wstring command = L"\"" + folder + L"mfcframe_sdidemo.exe\" -someswitch";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  // Its frame exists with its title, and stays hidden.
+  HWND frame = nullptr;
+  vqtest::PumpUntil([&] { return (frame = ::FindWindowW(nullptr, L"Untitled - Velquin320")) != nullptr; }, 10000);
+  EXPECT_NE(nullptr, frame) << "the program made no frame";
+  if (frame) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(frame, &owner);
+    EXPECT_EQ(pi.dwProcessId, owner);
+    vqtest::PumpFor(300);
+    EXPECT_FALSE(::IsWindowVisible(frame));
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  }
+  EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi.hProcess, 25000));
+  DWORD code = 1;
+  ::GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(0u, code);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+}
+
 TEST(DocCommandLine, ArgumentsBecomeShellCommands) {
   struct Case {
     const wchar_t* line;

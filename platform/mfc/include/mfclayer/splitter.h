@@ -72,6 +72,8 @@ class AFX_API CSplitterWnd : public CWnd {
   // Positions (left or top) of the panes along one direction.
   static void LayoutRowCol(CRowColInfo* info, int count, int size, int gap);
   int PaneStart(const CRowColInfo* info, int index, int gap) const;
+  // The sizes after the bar after pane index moved to barStart.
+  void ApplyBarMove(CRowColInfo* info, int count, int index, int barStart, int gap);
 
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
