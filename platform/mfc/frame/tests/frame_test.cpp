@@ -16,9 +16,11 @@ class CTopBar : public CControlBar {
   void OnUpdateCmdUI(CFrameWnd* target, BOOL) override {
     if (target) updates++;
   }
+  CButton m_button;
   BOOL Create(CWnd* parent) {
     m_dwStyle = CBRS_TOP;
-    return CWnd::Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, IDW_TEST_TOPBAR);
+    return CWnd::Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, IDW_TEST_TOPBAR) &&
+           m_button.Create(L"K", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(2, 2, 40, 26), this, ID_K_FRAME);
   }
 };
 
@@ -171,6 +173,11 @@ TEST_F(FrameLayout, StatusBarPanesKeepTheirTextsWidthsAndIds) {
   EXPECT_EQ(CString(L"message"), text);
   const UINT missing[] = {ID_SEPARATOR, 54321};
   EXPECT_FALSE(bar.SetIndicators(missing, 2)) << "an indicator without a string is reported";
+}
+
+TEST_F(FrameLayout, CommandsOfABarsControlsGoToTheBarsOwner) {
+  frame->m_topBar.m_button.SendMessage(BM_CLICK);
+  EXPECT_EQ(std::vector<std::wstring>{L"key-frame"}, g_log);
 }
 
 TEST_F(FrameLayout, AcceleratorsWorkFromWindowsTheFrameOwns) {

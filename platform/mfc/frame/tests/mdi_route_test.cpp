@@ -136,8 +136,8 @@ class CRouteMainFrame : public CMDIFrameWnd {
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs) {
     if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
-    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_LINE, ID_INDICATOR_NOHANDLER};
-    if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 3)) return -1;
+    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_LINE, ID_INDICATOR_NOHANDLER, ID_INDICATOR_CAPS};
+    if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 4)) return -1;
     return 0;
   }
   afx_msg void OnFrame() { Note(L"frame"); }
@@ -284,16 +284,49 @@ TEST_F(MdiRoute, PopupItemsFollowTheirHandlersThroughTheActiveChild) {
   EXPECT_TRUE(g_log.empty()) << "an update runs no command";
 }
 
+std::wstring ShownText(CStatusBar& bar, int pane) {
+  wchar_t shown[64] = {};
+  bar.SendMessage(SB_GETTEXTW, pane, (LPARAM)shown);
+  return shown;
+}
+
 TEST_F(MdiRoute, IdleUpdateReachesTheStatusBarPanes) {
   ASSERT_TRUE(Open());
   RunIdle();
   EXPECT_EQ(CString(L"Ln 7"), frame->m_statusBar.GetPaneText(1));
   // A pane without any handler is disabled: its text is not shown.
-  wchar_t shown[64] = {};
-  frame->m_statusBar.SendMessage(SB_GETTEXTW, 2, (LPARAM)shown);
-  EXPECT_STREQ(L"", shown);
+  EXPECT_EQ(L"", ShownText(frame->m_statusBar, 2));
   EXPECT_EQ(CString(L"NOHANDLER"), frame->m_statusBar.GetPaneText(2));
   EXPECT_TRUE(frame->m_statusBar.GetPaneStyle(2) & SBPS_DISABLED);
+}
+
+TEST_F(MdiRoute, TheCapsLockIndicatorFollowsTheKey) {
+  ::SetForegroundWindow(hFrame);
+  frame->SetFocus();
+  vqtest::PumpFor(50);
+  bool before = (::GetKeyState(VK_CAPITAL) & 1) != 0;
+  RunIdle();
+  EXPECT_EQ(before ? L"CAP" : L"", ShownText(frame->m_statusBar, 3));
+  vqtest::SendKey(VK_CAPITAL);
+  PumpLayerUntil([&] { return ((::GetKeyState(VK_CAPITAL) & 1) != 0) != before; }, 1000);
+  bool after = (::GetKeyState(VK_CAPITAL) & 1) != 0;
+  if (after == before) GTEST_SKIP() << "Caps Lock cannot be toggled on this display";
+  RunIdle();
+  EXPECT_EQ(after ? L"CAP" : L"", ShownText(frame->m_statusBar, 3));
+  vqtest::SendKey(VK_CAPITAL);  // back as it was
+  PumpLayerUntil([&] { return ((::GetKeyState(VK_CAPITAL) & 1) != 0) == before; }, 1000);
+}
+
+TEST_F(MdiRoute, WindowCommandsNeedAChild) {
+  HMENU window = ::GetSubMenu(::GetMenu(hFrame), 2);
+  frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)window, MAKELPARAM(2, FALSE));
+  EXPECT_FALSE(Enabled(window, ID_WINDOW_CASCADE));
+  EXPECT_FALSE(Enabled(window, ID_WINDOW_TILE_HORZ));
+  ASSERT_TRUE(Open());
+  window = ::GetSubMenu(::GetMenu(hFrame), 2);  // the shared menu's window popup now
+  frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)window, MAKELPARAM(2, FALSE));
+  EXPECT_TRUE(Enabled(window, ID_WINDOW_CASCADE));
+  EXPECT_TRUE(Enabled(window, ID_WINDOW_TILE_HORZ));
 }
 
 TEST_F(MdiRoute, MenuPromptsGoToTheMessagePane) {
@@ -405,6 +438,32 @@ TEST_F(MdiRoute, ClosingAChildAsksOnlyItsDocument) {
   EXPECT_FALSE(::IsWindow(child));
   EXPECT_EQ(0, CRouteDoc::alive) << "the last frame closes the document";
   EXPECT_TRUE(::IsWindow(hFrame));
+}
+
+TEST_F(MdiRoute, TheDocumentsFileCommandsSaveAndClose) {
+  CRouteDoc* doc = Open();
+  ASSERT_TRUE(doc);
+  wchar_t folder[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, folder);
+  std::wstring path = std::wstring(folder) + L"vqmdisave-" + std::to_wstring(::GetCurrentProcessId()) + L".xml";
+  ::DeleteFileW(path.c_str());
+  doc->SetPathName(path.c_str(), FALSE);
+  doc->SetModifiedFlag();
+  frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(path.c_str())) << "saved to its path";
+  EXPECT_FALSE(doc->IsModified());
+  CString title;
+  frame->GetActiveFrame()->GetWindowText(title);
+  EXPECT_EQ(CString(path.substr(path.rfind(L'\\') + 1).c_str()), title);
+  // Close asks the document, then closes it with its frame.
+  doc->refuseClose = TRUE;
+  frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+  EXPECT_EQ(1, CRouteDoc::alive);
+  doc->refuseClose = FALSE;
+  frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+  EXPECT_EQ(0, CRouteDoc::alive);
+  EXPECT_EQ(frame, frame->GetActiveFrame());
+  ::DeleteFileW(path.c_str());
 }
 
 TEST_F(MdiRoute, HelpAsksTheActiveChildFrame) {

@@ -202,6 +202,13 @@ TEST(Views, ControlViewsAreTheirControlsAndGetTheirNotifications) {
   }
 }
 
+TEST(Views, RichEditStartsOnce) {
+  EXPECT_TRUE(AfxInitRichEdit());
+  EXPECT_TRUE(AfxInitRichEdit());
+  WNDCLASSW info;
+  EXPECT_TRUE(::GetClassInfoW(nullptr, L"RichEdit20W", &info)) << "the rich-edit window class is there";
+}
+
 bool PrinterInstalled() {
   DWORD needed = 0, count = 0;
   ::EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &needed, &count);
@@ -224,6 +231,10 @@ TEST(Printing, WithoutAPrinterPrintSetUpAnswersCancelAndNothingPrints) {
   });
   CPrintDialog setup(TRUE);
   EXPECT_EQ(IDCANCEL, App().DoPrintDialog(&setup));
+  // The system may say why first (this Wine does, in a message box).
+  if (boxes.Count() > 0) {
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"printer")) << boxes.LastText();
+  }
   EXPECT_FALSE(dialogLeft);
   EXPECT_FALSE(App().GetPrinterDeviceDefaults(nullptr));
 
