@@ -407,6 +407,27 @@ TEST_F(MdiRoute, ChildrenGetTitlesTheSharedMenuAndOneInitialUpdate) {
   EXPECT_EQ(0, CRouteDoc::alive);
 }
 
+TEST_F(MdiRoute, AClickInAnInactiveChildsViewActivatesThatChild) {
+  CRouteDoc* first = Open();
+  CRouteDoc* second = Open();
+  ASSERT_TRUE(first && second);
+  frame->MDITile(MDITILE_VERTICAL);
+  ::SetForegroundWindow(hFrame);
+  vqtest::PumpFor(100);
+  CFrameWnd* firstFrame = ViewOf(first)->GetParentFrame();
+  ASSERT_EQ(ViewOf(second)->GetParentFrame(), frame->MDIGetActive());
+  CRect view;
+  ViewOf(first)->GetWindowRect(&view);
+  vqtest::SendClick(view.CenterPoint());
+  EXPECT_TRUE(PumpLayerUntil([&] { return frame->MDIGetActive() == firstFrame; }, 3000));
+  EXPECT_EQ(ViewOf(first), firstFrame->GetActiveView());
+  EXPECT_EQ(ViewOf(first)->m_hWnd, ::GetFocus());
+  // Its template's menu and its document's title follow.
+  CString text;
+  frame->GetWindowText(text);
+  EXPECT_EQ(first->GetTitle() + L" - Frame Test", text);
+}
+
 TEST_F(MdiRoute, ClosingTheMainFrameStopsWhileADocumentRefuses) {
   CRouteDoc* willing = Open();
   CRouteDoc* refusing = Open();
