@@ -14,6 +14,8 @@ packages=(
   libz-mingw-w64-dev googletest
   cmake ninja-build ccache dpkg-dev patch python3
   python3-pyftpdlib
+  # The source-control tools that the adaptors' relay runs on the host.
+  cvs subversion
   # Fonts the editing component's tests draw with: a Latin-only face and a
   # fixed-width Korean face for the font fallback by code page.
   fonts-dejavu-core fonts-nanum-coding
