@@ -15,6 +15,11 @@ CDocManager::~CDocManager() {
   }
 }
 
+POSITION CDocManager::GetFirstDocTemplatePosition() const { return m_templateList.GetHeadPosition(); }
+CDocTemplate* CDocManager::GetNextDocTemplate(POSITION& pos) const {
+  return static_cast<CDocTemplate*>(m_templateList.GetNext(pos));
+}
+
 void CDocManager::AddDocTemplate(CDocTemplate* docTemplate) {
   if (!docTemplate || m_templateList.Find(docTemplate)) return;
   docTemplate->LoadTemplate();

@@ -161,6 +161,11 @@ void CMultiDocTemplate::LoadTemplate() {
       m_hAccelTable = ::LoadAcceleratorsW(module, name);
 }
 
+POSITION CMultiDocTemplate::GetFirstDocPosition() const { return m_docList.GetHeadPosition(); }
+CDocument* CMultiDocTemplate::GetNextDoc(POSITION& pos) const {
+  return static_cast<CDocument*>(m_docList.GetNext(pos));
+}
+
 void CMultiDocTemplate::AddDocument(CDocument* doc) {
   CDocTemplate::AddDocument(doc);
   if (!m_docList.Find(doc)) m_docList.AddTail(doc);
@@ -200,6 +205,8 @@ CSingleDocTemplate::CSingleDocTemplate(UINT resId, CRuntimeClass* docClass, CRun
     : CDocTemplate(resId, docClass, frameClass, viewClass) {}
 
 CSingleDocTemplate::~CSingleDocTemplate() = default;
+
+POSITION CSingleDocTemplate::GetFirstDocPosition() const { return m_pOnlyDoc ? (POSITION)1 : nullptr; }
 
 CDocument* CSingleDocTemplate::GetNextDoc(POSITION& pos) const {
   CDocument* doc = pos ? m_pOnlyDoc : nullptr;

@@ -53,6 +53,9 @@ void CDocument::UpdateFrameCounts() {
   }
 }
 
+BOOL CDocument::IsModified() { return m_bModified; }
+void CDocument::SetModifiedFlag(BOOL modified) { m_bModified = modified; }
+
 // ---------------------------------------------------------------------------
 // Views
 

@@ -173,6 +173,10 @@ void CFrameWnd::OnDestroy() {
 // ---------------------------------------------------------------------------
 // Views and documents
 
+CView* CFrameWnd::GetActiveView() const { return m_pViewActive; }
+CFrameWnd* CFrameWnd::GetActiveFrame() { return this; }
+BOOL CFrameWnd::IsFrameWnd() const { return TRUE; }
+
 void CFrameWnd::SetActiveView(CView* view, BOOL notify) {
   CView* old = m_pViewActive;
   if (view == old) return;

@@ -99,8 +99,8 @@ class AFX_API CDocument : public CCmdTarget {
   virtual void SetPathName(LPCWSTR path, BOOL addToMRU = TRUE);
   CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
-  virtual BOOL IsModified() { return m_bModified; }
-  virtual void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
+  virtual BOOL IsModified();
+  virtual void SetModifiedFlag(BOOL modified = TRUE);
 
   // Views
   void AddView(CView* view);
@@ -216,8 +216,8 @@ class AFX_API CMultiDocTemplate : public CDocTemplate {
   ~CMultiDocTemplate() override;
 
   void LoadTemplate() override;
-  POSITION GetFirstDocPosition() const override { return m_docList.GetHeadPosition(); }
-  CDocument* GetNextDoc(POSITION& pos) const override { return static_cast<CDocument*>(m_docList.GetNext(pos)); }
+  POSITION GetFirstDocPosition() const override;
+  CDocument* GetNextDoc(POSITION& pos) const override;
   void AddDocument(CDocument* doc) override;
   void RemoveDocument(CDocument* doc) override;
   CDocument* OpenDocumentFile(LPCWSTR path, BOOL makeVisible = TRUE) override;
@@ -237,7 +237,7 @@ class AFX_API CSingleDocTemplate : public CDocTemplate {
   CSingleDocTemplate(UINT resId, CRuntimeClass* docClass, CRuntimeClass* frameClass, CRuntimeClass* viewClass);
   ~CSingleDocTemplate() override;
 
-  POSITION GetFirstDocPosition() const override { return m_pOnlyDoc ? (POSITION)1 : nullptr; }
+  POSITION GetFirstDocPosition() const override;
   CDocument* GetNextDoc(POSITION& pos) const override;
   void AddDocument(CDocument* doc) override;
   void RemoveDocument(CDocument* doc) override;
@@ -260,10 +260,8 @@ class AFX_API CDocManager : public CObject {
   ~CDocManager() override;
 
   virtual void AddDocTemplate(CDocTemplate* docTemplate);
-  virtual POSITION GetFirstDocTemplatePosition() const { return m_templateList.GetHeadPosition(); }
-  virtual CDocTemplate* GetNextDocTemplate(POSITION& pos) const {
-    return static_cast<CDocTemplate*>(m_templateList.GetNext(pos));
-  }
+  virtual POSITION GetFirstDocTemplatePosition() const;
+  virtual CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
   // The best template for path (MatchDocType; an open document is activated
   // and answered); null when the file cannot be read.
   virtual CDocument* OpenDocumentFile(LPCWSTR path);

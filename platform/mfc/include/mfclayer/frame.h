@@ -216,12 +216,12 @@ class AFX_API CFrameWnd : public CWnd {
   CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
 
   // Views and documents
-  virtual CView* GetActiveView() const { return m_pViewActive; }
+  virtual CView* GetActiveView() const;
   // OnActivateView goes to the old and the new view when notify is set.
   virtual void SetActiveView(CView* view, BOOL notify = TRUE);
   virtual CDocument* GetActiveDocument();
   // The frame whose view is active: this one, or the active MDI child.
-  virtual CFrameWnd* GetActiveFrame() { return this; }
+  virtual CFrameWnd* GetActiveFrame();
   // Shows the frame and brings it to the top (-1: as it was, restored when minimised).
   virtual void ActivateFrame(int cmdShow = -1);
   // The first update of the frame's views (WM_INITIALUPDATE), then, when
@@ -254,7 +254,7 @@ class AFX_API CFrameWnd : public CWnd {
   virtual HACCEL GetDefaultAccelerator();
   BOOL LoadAccelTable(LPCWSTR name);
 
-  BOOL IsFrameWnd() const override { return TRUE; }
+  BOOL IsFrameWnd() const override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   // The active view (and through it the document and the template), then the
