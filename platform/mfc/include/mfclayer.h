@@ -20,3 +20,5 @@
 #include "mfclayer/splitter.h"
 #include "mfclayer/print.h"
 #include "mfclayer/ole.h"
+#include "mfclayer/sheet.h"
+#include "mfclayer/inet.h"

@@ -90,6 +90,7 @@
 #define AFX_IDS_USER_EXCEPTION 63014
 #define AFX_IDS_FILE_EXCEPTION_FIRST 63020  /* + CFileException cause, 15 texts */
 #define AFX_IDS_OLE_EXCEPTION 63040
+#define AFX_IDS_INTERNET_EXCEPTION 63041
 /* documents and frames */
 #define AFX_IDP_ASK_TO_SAVE 63200
 #define AFX_IDP_FAILED_TO_OPEN_DOC 63201
