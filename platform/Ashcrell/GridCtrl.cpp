@@ -292,8 +292,8 @@ void CGridCtrl::EnableDragAndDrop(int mode)
   m_p->dragDrop = mode ? 1 : 0;
   if (!GetSafeHwnd()) return;
   if (!m_p->dropTarget) m_p->dropTarget = new GridDropTarget(this);
-  if (m_p->dragDrop)
-    m_p->dropTarget->RegisterOn(this);
+  if (m_p->dragDrop && m_p->HasWindow())
+    m_p->dropTarget->RegisterOn(m_p->cellWnd);
   else
     m_p->dropTarget->Revoke();
 }

@@ -109,6 +109,8 @@ struct CGridCtrl::Impl {
   LRESULT Notify(int code, int row, int col, DWORD flags = 0);
   LRESULT NotifyRecord(NMHDR* hdr, int code);
   void SendCellChanged(int row, int col);
+  // Dropped text into the cells from at on; true when a cell changed.
+  bool PasteText(QzCellPos at, const CString& text);
 
   // User actions (with the notifications).
   // Moves the focus to the cell and sets the selection: to the cell, from

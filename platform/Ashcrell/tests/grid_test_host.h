@@ -108,4 +108,23 @@ class TestGrid : public QzGridWnd {
   DECLARE_MESSAGE_MAP()
 };
 
+// Counts the drag events that reach it; the base decides what they do.
+class DropCountingGrid : public CGridCtrl {
+ public:
+  int overs = 0;
+  int drops = 0;
+  DROPEFFECT lastEffect = DROPEFFECT_NONE;
+
+  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override
+  {
+    ++overs;
+    return lastEffect = CGridCtrl::OnDragOver(data, keyState, point);
+  }
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) override
+  {
+    ++drops;
+    return CGridCtrl::OnDrop(data, effect, point);
+  }
+};
+
 }  // namespace gridtest
