@@ -182,7 +182,8 @@ class QZGRID_API CGridCtrl : public CWnd {
   BOOL IsReadOnly() const;
   void SetEditable(BOOL editable);
   BOOL IsEditable() const;
-  // 0 off, 1 on: a selected range can be dragged out (OnBeginDrag).
+  // 0 off, 1 on: a selected range can be dragged out, and drops are accepted
+  // (the OLE drop target is registered on the cell window while it exists).
   void EnableDragAndDrop(int mode);
   int GetDragAndDrop() const;
   // A click on a cell of a fixed column selects its whole row; on a cell of
@@ -303,10 +304,15 @@ class QZGRID_API CGridCtrl : public CWnd {
   // draw over it after calling the base.
   virtual void OnDraw(CDC* dc);
   // The user dragged the selection past the system's drag distance. The
-  // default posts QZGM_BEGINDRAG with the selected range to the grid itself;
-  // the grid's own handler of it ends the drag mode.
+  // default posts QZGM_BEGINDRAG with the selected range to the grid itself,
+  // whose own handler drags the range's text (GetRangeText) as CF_UNICODETEXT
+  // with the copy effect.
   virtual void OnBeginDrag();
-  // Drop events for derived grids. The defaults refuse every drop.
+  // The OLE drop target (EnableDragAndDrop(1)); points in client coordinates.
+  // The defaults accept CF_UNICODETEXT over an editable cell of a grid with
+  // drag and drop on (the copy effect) and paste it, tab-separated columns
+  // and line-separated rows, from that cell on: each editable cell whose
+  // kind takes the text changes, with its QZGM_CELLCHANGED.
   virtual DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point);
   virtual DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point);
   virtual void OnDragLeave();
