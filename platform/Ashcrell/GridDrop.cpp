@@ -61,20 +61,27 @@ DROPEFFECT CGridCtrl::OnDragEnter(COleDataObject* data, DWORD keyState, CPoint p
   return OnDragOver(data, keyState, point);
 }
 
+// A virtual grid keeps no texts to paste into: a derived grid whose texts
+// live elsewhere takes drops by overriding OnDrop.
+bool CGridCtrl::Impl::TakesDropAt(COleDataObject* data, CPoint point, QzCellPos* cell) const
+{
+  if (!dragDrop || store.IsVirtual() || !OffersText(data)) return false;
+  *cell = grid->GetCellFromPoint(point);
+  return grid->IsCellEditable(cell->row, cell->col) != FALSE;
+}
+
 DROPEFFECT CGridCtrl::OnDragOver(COleDataObject* data, DWORD, CPoint point)
 {
-  if (!m_p->dragDrop || !OffersText(data)) return DROPEFFECT_NONE;
-  QzCellPos cell = GetCellFromPoint(point);
-  return IsCellEditable(cell.row, cell.col) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+  QzCellPos cell;
+  return m_p->TakesDropAt(data, point, &cell) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
 }
 
 void CGridCtrl::OnDragLeave() {}
 
 BOOL CGridCtrl::OnDrop(COleDataObject* data, DROPEFFECT, CPoint point)
 {
-  if (!m_p->dragDrop || !OffersText(data)) return FALSE;
-  QzCellPos at = GetCellFromPoint(point);
-  if (!IsCellEditable(at.row, at.col)) return FALSE;
+  QzCellPos at;
+  if (!m_p->TakesDropAt(data, point, &at)) return FALSE;
   return m_p->PasteText(at, DroppedText(data)) ? TRUE : FALSE;
 }
 

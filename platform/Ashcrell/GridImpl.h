@@ -109,6 +109,9 @@ struct CGridCtrl::Impl {
   LRESULT Notify(int code, int row, int col, DWORD flags = 0);
   LRESULT NotifyRecord(NMHDR* hdr, int code);
   void SendCellChanged(int row, int col);
+  // Whether a drop of data at the point (client coordinates) is taken, and
+  // on which cell.
+  bool TakesDropAt(COleDataObject* data, CPoint point, QzCellPos* cell) const;
   // Dropped text into the cells from at on; true when a cell changed.
   bool PasteText(QzCellPos at, const CString& text);
 

@@ -85,15 +85,24 @@ TEST_F(GridDragDrop, SelectedCellsArePastedFromTheDropCell)
   EXPECT_EQ(1, target.drops);
 }
 
-TEST_F(GridDragDrop, ReadOnlyGridTakesNoDrop)
+// A read-only grid, and a virtual grid (it keeps no texts to paste into),
+// show no drop effect and change nothing.
+TEST_F(GridDragDrop, ReadOnlyAndVirtualGridsTakeNoDrop)
 {
-  target.SetReadOnly(TRUE);
-  ASSERT_TRUE(source.SetSelectedRange(1, 0, 1, 0));
-  Drag(source, 1, 0, 2, 0);
-  EXPECT_GT(target.overs, 0);
-  EXPECT_EQ(DROPEFFECT_NONE, target.lastEffect);
-  EXPECT_EQ(CString(L""), target.GetCellText(2, 0));
-  EXPECT_TRUE(owner.log.empty()) << Describe(owner.log);
+  for (bool virtualTarget : {false, true}) {
+    SCOPED_TRACE(virtualTarget ? "virtual" : "read-only");
+    target.SetReadOnly(!virtualTarget);
+    target.SetVirtualMode(virtualTarget);
+    target.SetRowCount(7);
+    target.overs = 0;
+    target.lastEffect = DROPEFFECT_COPY;
+    ASSERT_TRUE(source.SetSelectedRange(1, 0, 1, 0));
+    Drag(source, 1, 0, 2, 0);
+    EXPECT_GT(target.overs, 0);
+    EXPECT_EQ(DROPEFFECT_NONE, target.lastEffect);
+    EXPECT_STREQ(virtualTarget ? L"2:0" : L"", (LPCWSTR)target.GetCellText(2, 0));
+    EXPECT_TRUE(owner.log.empty()) << Describe(owner.log);
+  }
 }
 
 // Rows past 65535 do not fit the drag message's halves: the selection's own

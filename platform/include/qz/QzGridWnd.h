@@ -310,9 +310,10 @@ class QZGRID_API CGridCtrl : public CWnd {
   virtual void OnBeginDrag();
   // The OLE drop target (EnableDragAndDrop(1)); points in client coordinates.
   // The defaults accept CF_UNICODETEXT over an editable cell of a grid with
-  // drag and drop on (the copy effect) and paste it, tab-separated columns
-  // and line-separated rows, from that cell on: each editable cell whose
-  // kind takes the text changes, with its QZGM_CELLCHANGED.
+  // drag and drop on and not in virtual mode (the copy effect) and paste it,
+  // tab-separated columns and line-separated rows, from that cell on: each
+  // editable cell whose kind takes the text changes, with its
+  // QZGM_CELLCHANGED.
   virtual DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point);
   virtual DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point);
   virtual void OnDragLeave();
