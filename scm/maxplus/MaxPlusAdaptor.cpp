@@ -11,6 +11,13 @@ namespace {
 
 AFX_EXTENSION_MODULE g_maxPlusModule = {};
 
+// The paths for which keep answers TRUE, in their order.
+template <typename Keep>
+void Offer(const CStringArray& paths, CStringArray& offered, Keep keep) {
+  for (INT_PTR i = 0; i < paths.GetSize(); ++i)
+    if (keep(paths[i])) offered.Add(paths[i]);
+}
+
 }  // namespace
 
 // The base's runner is not used; its work folder would be this one.
@@ -98,10 +105,10 @@ int CNxdScmAdpMaxPlus::IsInSourceControl(CString path, CString*) {
 int CNxdScmAdpMaxPlus::GetCheckedOutFiles(CStringArray* paths) {
   if (LockedList.IsEmpty()) return SCM_NOT_SUPPORTED;
   // The designer's paths that the current login holds.
+  if (!paths) return SCM_DONE;
   CStringArray checkedOut;
-  for (INT_PTR i = 0; paths && i < paths->GetSize(); ++i)
-    if (IsCheckedOutByMe(paths->GetAt(i), nullptr)) checkedOut.Add(paths->GetAt(i));
-  if (paths) paths->Copy(checkedOut);
+  Offer(*paths, checkedOut, [&](const CString& path) { return IsCheckedOutByMe(path, nullptr) == 1; });
+  paths->Copy(checkedOut);
   return SCM_DONE;
 }
 
@@ -225,8 +232,7 @@ void CNxdScmAdpMaxPlus::NoteFailure(CString* message, LPCWSTR what, LPCWSTR path
 int CNxdScmAdpMaxPlus::GetLatestVersion(CStringArray* paths, CString* message) {
   if (!paths) return SCM_NOT_SUPPORTED;
   CDlgCheckOut dialog(0);
-  for (INT_PTR i = 0; i < paths->GetSize(); ++i)
-    if (IsInSourceControl(paths->GetAt(i), nullptr) == 1) dialog.Paths.Add(paths->GetAt(i));
+  Offer(*paths, dialog.Paths, [&](const CString& path) { return IsInSourceControl(path, nullptr) == 1; });
   if (dialog.RunModal() != IDOK) return SCM_NOT_SUPPORTED;
   paths->RemoveAll();
   for (INT_PTR i = 0; i < dialog.Paths.GetSize(); ++i) {
@@ -245,8 +251,7 @@ int CNxdScmAdpMaxPlus::CheckOut(CStringArray* paths, CString* message, int, int)
   if (!paths) return SCM_NOT_SUPPORTED;
   RefreshLockedList();
   CDlgCheckOut dialog(1);
-  for (INT_PTR i = 0; i < paths->GetSize(); ++i)
-    if (!IsCheckedOutByMe(paths->GetAt(i), message)) dialog.Paths.Add(paths->GetAt(i));
+  Offer(*paths, dialog.Paths, [&](const CString& path) { return !IsCheckedOutByMe(path, message); });
   if (dialog.Paths.IsEmpty()) return SCM_NOT_SUPPORTED;
   if (dialog.RunModal() != IDOK) return SCM_NOT_SUPPORTED;
   paths->RemoveAll();
@@ -262,8 +267,7 @@ int CNxdScmAdpMaxPlus::CheckOut(CStringArray* paths, CString* message, int, int)
 int CNxdScmAdpMaxPlus::CheckIn(CStringArray* paths, CString* message, int, int) {
   if (!paths) return SCM_NOT_SUPPORTED;
   CDlgCheckIn dialog(1);
-  for (INT_PTR i = 0; i < paths->GetSize(); ++i)
-    if (IsCheckedOutByMe(paths->GetAt(i), message)) dialog.Paths.Add(paths->GetAt(i));
+  Offer(*paths, dialog.Paths, [&](const CString& path) { return IsCheckedOutByMe(path, message) == 1; });
   if (dialog.Paths.IsEmpty()) return SCM_NOT_SUPPORTED;
   if (dialog.RunModal() != IDOK) return SCM_NOT_SUPPORTED;
   paths->RemoveAll();
@@ -284,8 +288,7 @@ int CNxdScmAdpMaxPlus::CheckIn(CStringArray* paths, CString* message, int, int) 
 int CNxdScmAdpMaxPlus::UndoCheckOut(CStringArray* paths, CString* message, int, int) {
   if (!paths) return SCM_NOT_SUPPORTED;
   CDlgCheckIn dialog(0);
-  for (INT_PTR i = 0; i < paths->GetSize(); ++i)
-    if (IsCheckedOutByMe(paths->GetAt(i), message)) dialog.Paths.Add(paths->GetAt(i));
+  Offer(*paths, dialog.Paths, [&](const CString& path) { return IsCheckedOutByMe(path, message) == 1; });
   if (dialog.RunModal() != IDOK) return SCM_NOT_SUPPORTED;
   paths->RemoveAll();
   for (INT_PTR i = 0; i < dialog.Paths.GetSize(); ++i) {
@@ -327,8 +330,7 @@ int CNxdScmAdpMaxPlus::AddToSourceControl(CStringArray* paths, CString* message,
   if (!paths) return SCM_NOT_SUPPORTED;
   if (WorkingFolder().IsEmpty()) RunClient(L"", message);
   CDlgAddSource dialog;
-  for (INT_PTR i = 0; i < paths->GetSize(); ++i)
-    if (!IsInSourceControl(paths->GetAt(i), nullptr)) dialog.Paths.Add(paths->GetAt(i));
+  Offer(*paths, dialog.Paths, [&](const CString& path) { return !IsInSourceControl(path, nullptr); });
   if (dialog.RunModal() != IDOK) return SCM_NOT_SUPPORTED;
   paths->RemoveAll();
   for (INT_PTR i = 0; i < dialog.Paths.GetSize(); ++i) {

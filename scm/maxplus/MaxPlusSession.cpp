@@ -194,9 +194,11 @@ int CMaxPlusSession::ReceiveMore() {
   int ready = select(0, &readable, nullptr, nullptr, &tv);
   CString text;
   if (ready <= 0) {
-    if (ready == 0)
-      text.Format(L"%s sent no reply within %u seconds.", (LPCWSTR)ServerText(), (unsigned)((ReplyTimeoutMs + 999) / 1000));
-    else
+    if (ready == 0) {
+      unsigned seconds = (unsigned)((ReplyTimeoutMs + 999) / 1000);
+      text.Format(L"The MaxPlus server %s sent no reply within %u %s.", (LPCWSTR)m_connectedTo, seconds,
+                  seconds == 1 ? L"second" : L"seconds");
+    } else
       text.Format(L"Waiting for %s failed (error %d).", (LPCWSTR)ServerText(), WSAGetLastError());
     Fail(text);
     CloseConnection();
@@ -206,7 +208,7 @@ int CMaxPlusSession::ReceiveMore() {
   int n = recv(s, piece, sizeof(piece), 0);
   if (n <= 0) {
     if (n == 0)
-      text.Format(L"%s closed the connection.", (LPCWSTR)ServerText());
+      text.Format(L"The MaxPlus server %s closed the connection.", (LPCWSTR)m_connectedTo);
     else
       text.Format(L"Receiving from %s failed (error %d).", (LPCWSTR)ServerText(), WSAGetLastError());
     Fail(text);

@@ -12,19 +12,10 @@
 
 namespace maxpluspeer {
 
-// The state folder in Windows form (the host's root is drive Z: under Wine).
-inline std::wstring StateDir() {
-  std::wstring dir = L"Z:";
-  dir += QZ_MAXPLUS_DIR;
-  for (wchar_t& c : dir)
-    if (c == L'/') c = L'\\';
-  return dir;
-}
+// The state folder in Windows form.
+inline std::wstring StateDir() { return scmtest::WineFolder(QZ_MAXPLUS_DIR); }
 
-inline std::string ReadText(const std::wstring& file) {
-  std::string text = scmtest::ReadBytes(file.c_str());
-  return text == "<missing>" ? std::string() : text;
-}
+using scmtest::ReadText;
 
 // The server that answers in one write, and the one that splits its replies.
 inline int Port() { return atoi(ReadText(StateDir() + L"\\maxplus.port").c_str()); }

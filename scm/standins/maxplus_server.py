@@ -373,23 +373,29 @@ class Session:
         header = "FILE_NAME : %s \nLENGTH: %d \n\n" % (row[1], len(data))
         return header.encode(ENCODING, "replace") + data
 
-    def do_vivudav_release_lock(self, f):
+    def my_locked_content(self, f):
+        """(category, row) of a content whose lock the user holds, or an error reply."""
         found, error = self.content_of(f)
         if error:
-            return error
+            return None, error
         _, cat, row = found
         if field(row, 3) != self.user[0]:
-            return "ERROR : NOT_LOCKED \n\n"
+            return None, "ERROR : NOT_LOCKED \n\n"
+        return (cat, row), None
+
+    def do_vivudav_release_lock(self, f):
+        mine, error = self.my_locked_content(f)
+        if error:
+            return error
+        cat, row = mine
         self.set_lock(cat, row[0], "")
         return OK
 
     def do_vivudav_check_in(self, f):
-        found, error = self.content_of(f)
+        mine, error = self.my_locked_content(f)
         if error:
             return error
-        _, cat, row = found
-        if field(row, 3) != self.user[0]:
-            return "ERROR : NOT_LOCKED \n\n"
+        cat, row = mine
         self.expect = ("check-in", cat[2], row[0])
         return OK
 

@@ -2,14 +2,12 @@
 // bytes of every request as the server got them, replies read whole when the
 // server splits them, the log-in and its sites, uploads in pieces of 1024
 // bytes, downloads, a server that stays silent, and the settings.
-#include <winsock2.h>
-
 #include "MaxPlusSession.h"
 #include "MaxPlusText.h"
 #include "ScmPaths.h"
 #include "ScmPipeRunner.h"
 #include "ScmRegistry.h"
-#include "maxplus_test_store.h"
+#include "maxplus_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -253,21 +251,11 @@ TEST_F(MaxPlusSessionTest, RequestsThatWouldChangeTheirMeaningOrDoNotFitAreNotSe
 }
 
 TEST_F(MaxPlusSessionTest, ASilentServerEndsTheWaitWithAClearError) {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  // Connections queue up, and nobody answers.
-  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in addr = {};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(0, bind(listener, (sockaddr*)&addr, sizeof(addr)));
-  ASSERT_EQ(0, listen(listener, 4));
-  int size = sizeof(addr);
-  getsockname(listener, (sockaddr*)&addr, &size);
-
+  maxplustest::SilentServer silent;
+  ASSERT_NE(0, silent.Port());
   CMaxPlusSession s;
   Prepare(s);
-  s.Port = ntohs(addr.sin_port);
+  s.Port = silent.Port();
   s.ReplyTimeoutMs = 1000;
   ULONGLONG start = GetTickCount64();
   CString reply;
@@ -275,12 +263,10 @@ TEST_F(MaxPlusSessionTest, ASilentServerEndsTheWaitWithAClearError) {
   ULONGLONG took = GetTickCount64() - start;
   EXPECT_LT(took, 8000u);
   CString expected;
-  expected.Format(L"the MaxPlus server 127.0.0.1:%d sent no reply within 1 seconds.", s.Port);
+  expected.Format(L"The MaxPlus server 127.0.0.1:%d sent no reply within 1 second.", s.Port);
   EXPECT_NE(-1, s.LastError.Find(expected)) << s.LastError.GetString();
   EXPECT_FALSE(s.IsConnected());
   EXPECT_EQ(0, s.LoggedIn);
-  closesocket(listener);
-  WSACleanup();
 
   CMaxPlusSession nowhere;
   EXPECT_EQ(-1, nowhere.MaxPlusConnect(L"", -1));

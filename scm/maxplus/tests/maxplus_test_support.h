@@ -1,4 +1,5 @@
-// The content store that the MaxPlus tests start from:
+// What the MaxPlus tests share: a server that never answers, and the
+// content store that they start from:
 //   users alice ("alice-pw", Alice Kim, sites 3 and 5) and bob ("bob-pw", Bob Lee, site 3);
 //   sites 3 Main, 5 Archive, 9 Other;
 //   site 3: 12 Forms (345 main.xml v3, 346 list.xml v1 locked by bob)
@@ -8,6 +9,8 @@
 //           13 Reports (349 r1.rpt v1)
 //   site 5: 20 Old (350 old.xml v1)
 #pragma once
+#include <winsock2.h>
+
 #include "MaxPlusPeer.h"
 
 #include <string>
@@ -41,5 +44,34 @@ inline StoreFolders LayOutStore(maxpluspeer::Store& store) {
   store.Content(f.old, 350, "old.xml", 1, "", "<Old/>\r\n");
   return f;
 }
+
+// A listening socket on 127.0.0.1 that nobody serves: connections queue up
+// and get no answer.
+class SilentServer {
+ public:
+  SilentServer() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof(addr);
+    if (bind(m_socket, (sockaddr*)&addr, sizeof(addr)) == 0 && listen(m_socket, 4) == 0 &&
+        getsockname(m_socket, (sockaddr*)&addr, &size) == 0)
+      m_port = ntohs(addr.sin_port);
+  }
+  ~SilentServer() {
+    closesocket(m_socket);
+    WSACleanup();
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  int Port() const { return m_port; }  // 0 when it could not listen
+
+ private:
+  SOCKET m_socket = INVALID_SOCKET;
+  int m_port = 0;
+};
 
 }  // namespace maxplustest
