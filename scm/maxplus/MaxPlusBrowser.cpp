@@ -200,18 +200,19 @@ int CDlgMaxPlus::DownloadCategory(HTREEITEM first, int recurse) {
     categoryLines += MaxPlusCategoryLine(id, m_tree.GetItemText(item));
     if (recurse && m_tree.ItemHasChildren(item)) DownloadCategory(m_tree.GetChildItem(item), 1);
   }
+  // The site itself has no folder of its own: the working folder's map file
+  // is the one its categories' call wrote.
   HTREEITEM parent = m_tree.GetParentItem(first);
+  if (!parent) return 1;
+  int parentId = (int)(LONG_PTR)m_tree.GetItemData(parent);
+  CString reply;
+  if (adaptor->MaxPlusExchange(maxplusreq::Contents(adaptor->SiteId, parentId), &reply) != 1) return 0;
+  contentLines = ReadContentList(reply, parentId, 1, GetCategoryPath(parent));
   CString folder;
-  if (parent) {
-    int parentId = (int)(LONG_PTR)m_tree.GetItemData(parent);
-    CString reply;
-    if (adaptor->MaxPlusExchange(maxplusreq::Contents(adaptor->SiteId, parentId), &reply) != 1) return 0;
-    contentLines = ReadContentList(reply, parentId, 1, GetCategoryPath(parent));
-    for (HTREEITEM at = parent; at && m_tree.GetParentItem(at); at = m_tree.GetParentItem(at)) {
-      CString name = m_tree.GetItemText(at);
-      name.TrimLeft(L" ");
-      folder = folder.IsEmpty() ? name : name + L"\\" + folder;
-    }
+  for (HTREEITEM at = parent; at && m_tree.GetParentItem(at); at = m_tree.GetParentItem(at)) {
+    CString name = m_tree.GetItemText(at);
+    name.TrimLeft(L" ");
+    folder = folder.IsEmpty() ? name : name + L"\\" + folder;
   }
   CString mapFile = EditedFolder;
   if (!mapFile.IsEmpty() && mapFile[mapFile.GetLength() - 1] != L'\\' && !folder.IsEmpty() && folder[0] != L'\\')

@@ -33,7 +33,8 @@ class CDlgMaxPlus : public CMaxPlusDialog {
   CString ReadContentList(const CString& reply, int categoryId, int download, LPCWSTR categoryPath);
   // Writes the map file of the first item's parent folder (the items' lines
   // and the parent's contents, which are downloaded), recursing into items
-  // with children when recurse is set. 1, or 0 when a request failed.
+  // with children when recurse is set; the site's own item writes none. 1,
+  // or 0 when a request failed.
   int DownloadCategory(HTREEITEM first, int recurse);
 
   CTreeCtrl& Tree() { return m_tree; }

@@ -110,6 +110,27 @@ class Store {
     scmtest::WriteBytes((folder + L"\\" + wideName).c_str(), data);
   }
 
+  // Gives the content's lock to the login (empty: frees it), as the server would.
+  static void SetLock(const std::wstring& folder, int id, const std::string& login) {
+    std::wstring list = folder + L"\\.contents.tsv";
+    std::string rows = ReadText(list), out;
+    std::string prefix = std::to_string(id) + "\t";
+    size_t start = 0;
+    while (start < rows.size()) {
+      size_t end = rows.find('\n', start);
+      if (end == std::string::npos) end = rows.size();
+      std::string row = rows.substr(start, end - start);
+      if (row.compare(0, prefix.size(), prefix) == 0) {
+        size_t third = row.find('\t', row.find('\t', prefix.size()) + 1);
+        size_t fourth = row.find('\t', third + 1);
+        row = row.substr(0, third + 1) + login + row.substr(fourth);
+      }
+      out += row + "\n";
+      start = end + 1;
+    }
+    scmtest::WriteBytes(list.c_str(), out);
+  }
+
   // The .contents.tsv row of a content ("id\tname\tversion\tlock\tdate").
   static std::string ContentRow(const std::wstring& folder, int id) {
     std::string rows = ReadText(folder + L"\\.contents.tsv");

@@ -188,8 +188,17 @@ TEST_F(MaxPlusAdaptorTest, UndoReleasesTheLockAndGetLatestRestoresTheFile) {
 }
 
 TEST_F(MaxPlusAdaptorTest, AddInsertsTheFileBelowItsFolderAndMapsIt) {
-  CNxdScmAdpMaxPlus* a = LoadWithForms();
+  Settings noFolder;
+  noFolder.withWorkDir = false;
+  WriteSettings(noFolder);
+  Write(MapFile(L"Forms"), kFormsMap);
+  CNxdScmAdpMaxPlus* a = Load();
   ASSERT_NE(nullptr, a);
+  // Without a working folder, the browser comes first to set one.
+  vqtest::DialogDriver browser(Caption(L"Max Plus"), [this](HWND dialog) {
+    SetText(dialog, IDC_MAXPLUS_WORKDIR, work);
+    Click(dialog, IDOK);
+  }, 30000);
   Write(Local(L"Forms\\new.xml"), "<New/>\r\n");
   Write(ScmWithBackslash(GetTempFilesFolder(1)) + L"outside.xml", "x");
   std::wstring offered;
@@ -205,6 +214,8 @@ TEST_F(MaxPlusAdaptorTest, AddInsertsTheFileBelowItsFolderAndMapsIt) {
                 L"outside.xml|",
             offered)
       << "main.xml is under source control already";
+  EXPECT_TRUE(browser.Driven());
+  EXPECT_STREQ(work.GetString(), a->WorkingFolder().GetString());
   EXPECT_EQ(0, paths.GetSize());
   EXPECT_EQ(7, checkedOut);
   EXPECT_EQ("<New/>\r\n", Bytes(StoreFile(folders.forms, L"new.xml")));
@@ -213,6 +224,57 @@ TEST_F(MaxPlusAdaptorTest, AddInsertsTheFileBelowItsFolderAndMapsIt) {
   EXPECT_EQ(1, a->IsInSourceControl(Local(L"Forms\\new.xml"), &message));
   EXPECT_NE(std::string::npos, Bytes(MapFile(L"Forms")).find("\r\nF/12/351/new.xml/1/0\r\n"));
   EXPECT_EQ(0u, Bytes(MapFile(L"Forms")).find("D/14/Sub\r\nD/15/Other\r\n")) << "the category lines are kept";
+}
+
+TEST_F(MaxPlusAdaptorTest, TheFileChoiceGivesTheTickedRowsInTheirOrder) {
+  CNxdScmAdpMaxPlus* a = LoadWithForms();
+  ASSERT_NE(nullptr, a);
+  CreateDirectoryW(Local(L"Forms\\Sub"), nullptr);
+  Write(MapFile(L"Forms\\Sub"), "D/16/Deep\r\nF/14/347/sub.xml/1/0\r\n");
+  std::wstring column;
+  int ticked = -1;
+  vqtest::DialogDriver choice(Caption(L"Get Last version"), [&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_MAXPLUS_LIST);
+    wchar_t title[64] = {};
+    LVCOLUMNW c = {};
+    c.mask = LVCF_TEXT;
+    c.pszText = title;
+    c.cchTextMax = 64;
+    ListView_GetColumn(list, 0, &c);
+    column = title;
+    for (int row = 0; row < 3; ++row) ListView_SetCheckState(list, row, FALSE);
+    Click(dialog, IDC_MAXPLUS_SELECT_ALL);
+    ticked = 0;
+    for (int row = 0; row < 3; ++row) ticked += ListView_GetCheckState(list, row) ? 1 : 0;
+    ListView_SetCheckState(list, 1, FALSE);
+    Click(dialog, IDOK);
+  }, 30000);
+  CStringArray paths;
+  paths.Add(main());
+  paths.Add(list());
+  paths.Add(Local(L"Forms\\Sub\\sub.xml"));
+  CString message;
+  ASSERT_EQ(1, a->GetLatestVersion(&paths, &message));
+  EXPECT_EQ(L"Download list", column);
+  EXPECT_EQ(3, ticked) << "Select All ticks every row";
+  ASSERT_EQ(2, paths.GetSize());
+  EXPECT_STREQ(main().GetString(), paths[0].GetString());
+  EXPECT_STREQ(Local(L"Forms\\Sub\\sub.xml").GetString(), paths[1].GetString());
+  EXPECT_EQ("<Sub/>\r\n", Bytes(Local(L"Forms\\Sub\\sub.xml")));
+  EXPECT_EQ("<missing>", Bytes(list())) << "the unticked row is not fetched";
+
+  // Nothing ticked: nothing is added and no map file is refreshed.
+  Write(Local(L"Forms\\new.xml"), "<New/>");
+  vqtest::DialogDriver none(Caption(L"Add To Source Control"), [&](HWND dialog) {
+    ListView_SetCheckState(GetDlgItem(dialog, IDC_MAXPLUS_LIST), 0, FALSE);
+    Click(dialog, IDOK);
+  }, 30000);
+  paths.RemoveAll();
+  paths.Add(Local(L"Forms\\new.xml"));
+  maxpluspeer::ClearLogs();
+  EXPECT_EQ(1, a->AddToSourceControl(&paths, &message, nullptr, 0));
+  EXPECT_TRUE(maxpluspeer::Requests().empty());
+  EXPECT_EQ(kFormsMap, Bytes(MapFile(L"Forms")));
 }
 
 TEST_F(MaxPlusAdaptorTest, ASilentServerEndsEachRequestWithAClearError) {
@@ -233,6 +295,9 @@ TEST_F(MaxPlusAdaptorTest, ASilentServerEndsEachRequestWithAClearError) {
   expected.Format(L"127.0.0.1:%d sent no reply within 10 seconds.", silent.port);
   EXPECT_NE(-1, a->LastError.Find(expected)) << a->LastError.GetString();
 
+  CStringArray open;
+  open.Add(main());
+  EXPECT_EQ(2, a->GetCheckedOutFiles(&open)) << "no locks are known";
   // An operation tells which file failed and why.
   a->ReplyTimeoutMs = 1000;
   auto latest = Answer(L"Get Last version", nullptr);

@@ -118,9 +118,12 @@ TEST_F(MaxPlusDialogTest, TheLoginTestAndConnectRefuseWhatIsMissing) {
   std::vector<std::wstring> texts;
   std::vector<bool> focus;
   CString connectError;
+  std::wstring sites;
   vqtest::DialogDriver pick(Caption(L"Project List"), [&](HWND dialog) {
+    sites = Rows(GetDlgItem(dialog, IDC_MAXPLUS_LIST));
     Notify(dialog, IDC_MAXPLUS_LIST, NM_DBLCLK, 1);
   }, 60000);
+  a->UserSites.Add(L"an entry without its id");
   vqtest::DialogDriver login(Caption(L"Login"), [&](HWND dialog) {
     auto after = [&](int id) {
       texts.push_back(boxes.Count() ? boxes.LastText() : L"");
@@ -171,6 +174,7 @@ TEST_F(MaxPlusDialogTest, TheLoginTestAndConnectRefuseWhatIsMissing) {
   EXPECT_EQ(L"SiteName do not find!", texts[4]);
   EXPECT_TRUE(focus[4]);
   EXPECT_EQ(L"Login success!!", texts[5]);
+  EXPECT_EQ(L"Main|Archive|", sites) << "an entry without a colon shows no row";
   EXPECT_STREQ(L"5", a->SiteId.GetString());
   EXPECT_STREQ(L"Archive", a->SiteName.GetString());
   EXPECT_EQ(maxpluspeer::Port(), a->Port);
@@ -185,7 +189,8 @@ TEST_F(MaxPlusDialogTest, TheBrowserShowsTheSiteAndDownloadsAMapFilePerLevel) {
   std::wstring top, formsChildren, subChildren, rows, topLabel, pathLabel, rowsAfter, log;
   std::string formsMap;
   int recursiveAsked = -1;
-  int imageBefore = -1, imageCheckedOut = -1, imageCheckedIn = -1;
+  int imageBefore = -1, imageRefreshed = -1, imageCheckedOut = -1, imageCheckedIn = -1, imageAfterUndo = -1;
+  std::string lockAfterCheckOut;
   vqtest::DialogDriver browser(Caption(L"Max Plus"), [&](HWND dialog) {
     HWND tree = GetDlgItem(dialog, IDC_MAXPLUS_TREE);
     HWND list = GetDlgItem(dialog, IDC_MAXPLUS_LIST);
@@ -214,10 +219,16 @@ TEST_F(MaxPlusDialogTest, TheBrowserShowsTheSiteAndDownloadsAMapFilePerLevel) {
     int row = 1;  // main.xml (the list shows the last record first)
     PickRow(list, row);
     imageBefore = ImageOf(list, row);
-    Click(dialog, IDC_MAXPLUS_CHECKOUT);
-    imageCheckedOut = ImageOf(list, row);
+    maxpluspeer::Store::SetLock(folders.forms, 345, "alice");  // checked out elsewhere by alice
+    Click(dialog, IDC_MAXPLUS_REFRESH);
+    imageRefreshed = ImageOf(list, row);
     Click(dialog, IDC_MAXPLUS_CHECKIN);
     imageCheckedIn = ImageOf(list, row);
+    Click(dialog, IDC_MAXPLUS_CHECKOUT);
+    imageCheckedOut = ImageOf(list, row);
+    lockAfterCheckOut = maxpluspeer::Store::ContentRow(folders.forms, 345);
+    Click(dialog, IDC_MAXPLUS_UNDO);
+    imageAfterUndo = ImageOf(list, row);
     Click(dialog, IDOK);
   }, 90000);
   CString message;
@@ -243,9 +254,12 @@ TEST_F(MaxPlusDialogTest, TheBrowserShowsTheSiteAndDownloadsAMapFilePerLevel) {
   EXPECT_NE(std::wstring::npos, log.find(L"Download.. " + std::wstring(Local(L"Forms\\main.xml")) + L" \r\n"));
 
   EXPECT_EQ(2, imageBefore);
-  EXPECT_EQ(3, imageCheckedOut);
+  EXPECT_EQ(3, imageRefreshed) << "Refresh Status shows the lock taken elsewhere";
   EXPECT_EQ(2, imageCheckedIn);
-  EXPECT_EQ(0u, maxpluspeer::Store::ContentRow(folders.forms, 345).find("345\tmain.xml\t4\t\t")) << "checked in";
+  EXPECT_EQ(3, imageCheckedOut);
+  EXPECT_EQ(0u, lockAfterCheckOut.find("345\tmain.xml\t4\talice\t")) << lockAfterCheckOut;
+  EXPECT_EQ(3, imageAfterUndo) << "undo leaves the row's image";
+  EXPECT_EQ(0u, maxpluspeer::Store::ContentRow(folders.forms, 345).find("345\tmain.xml\t4\t\t")) << "released";
   EXPECT_EQ("D/14/Sub\r\nD/15/Other\r\nF/12/345/main.xml/4/0\r\nF/12/346/list.xml/1/0\r\n", Bytes(MapFile(L"Forms")));
   CScmRegKey key(HKEY_CURRENT_USER, kMaxPlusSettingKey, FALSE);
   EXPECT_STREQ(work.GetString(), ReadRegString(key, L"WORK_DIR").GetString()) << "OK stores the settings";
@@ -268,7 +282,8 @@ TEST_F(MaxPlusDialogTest, NamesThatWouldLeaveTheWorkingFolderAreNotUsed) {
     HTREEITEM forms = Child(tree, root, L"Forms");
     TreeView_SelectItem(tree, forms);
     rows = Rows(GetDlgItem(dialog, IDC_MAXPLUS_LIST));
-    TreeView_SelectItem(tree, forms);
+    // The whole site.
+    TreeView_SelectItem(tree, root);
     Click(dialog, IDC_MAXPLUS_GET_LATEST);
     Click(dialog, IDCANCEL);
   }, 90000);
@@ -282,6 +297,7 @@ TEST_F(MaxPlusDialogTest, NamesThatWouldLeaveTheWorkingFolderAreNotUsed) {
   EXPECT_EQ(std::string::npos, map.find("b.xml")) << map;
   EXPECT_EQ("<missing>", Bytes(ScmWithBackslash(GetTempFilesFolder(1)) + L"evil.xml"));
   EXPECT_EQ(0, Logged("CONTENT_ID : 360")) << "no request for an unfit name";
+  EXPECT_EQ("D/12/Forms\r\nD/13/Reports\r\n", Bytes(MapFile(L""))) << "the site writes no map of its own";
 }
 
 }  // namespace
