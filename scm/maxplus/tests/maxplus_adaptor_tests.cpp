@@ -271,9 +271,9 @@ TEST_F(MaxPlusAdaptorTest, TheFileChoiceGivesTheTickedRowsInTheirOrder) {
   }, 30000);
   paths.RemoveAll();
   paths.Add(Local(L"Forms\\new.xml"));
-  maxpluspeer::ClearLogs();
   EXPECT_EQ(1, a->AddToSourceControl(&paths, &message, nullptr, 0));
-  EXPECT_TRUE(maxpluspeer::Requests().empty());
+  EXPECT_EQ(0, Logged("VIVUDAV_INSERT_CONTENT"));
+  EXPECT_EQ(0, Logged("VIVUDAV_CONTENT_LIST")) << "no map file was refreshed";
   EXPECT_EQ(kFormsMap, Bytes(MapFile(L"Forms")));
 }
 
