@@ -14,3 +14,4 @@
 #include "mfclayer/wnd.h"
 #include "mfclayer/dlg.h"
 #include "mfclayer/tracker.h"
+#include "mfclayer/olectl.h"
