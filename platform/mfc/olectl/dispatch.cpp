@@ -14,6 +14,18 @@ BOOL AFXAPI AfxVariantTo(const VARIANT* src, VARTYPE vt, VARIANT* out) {
   return SUCCEEDED(::VariantChangeType(out, const_cast<VARIANT*>(src), 0, vt));
 }
 
+BOOL AFXAPI AfxVariantToInt(const VARIANT* src, int* out) {
+  VARIANT v;
+  if (src && src->vt == (VT_VARIANT | VT_BYREF) && src->pvarVal) src = src->pvarVal;
+  if (src && (src->vt & ~VT_BYREF) == VT_BOOL) {
+    *out = ((src->vt & VT_BYREF) ? *src->pboolVal : src->boolVal) != VARIANT_FALSE ? TRUE : FALSE;
+    return TRUE;
+  }
+  if (!AfxVariantTo(src, VT_I4, &v)) return FALSE;
+  *out = (int)v.lVal;
+  return TRUE;
+}
+
 void AFXAPI AfxVariantWriteBack(VARIANT* arg, const VARIANT& value) {
   if (!arg || !(arg->vt & VT_BYREF) || !arg->byref) return;
   VARTYPE base = (VARTYPE)(arg->vt & ~VT_BYREF);

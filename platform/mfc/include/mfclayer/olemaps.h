@@ -69,7 +69,14 @@ AFX_DISP_FIELD(AfxFieldUI4, ULONG, ulVal)
 template <class T>
 struct AfxDispArg;
 template <> struct AfxDispArg<long> : AfxDispScalar<long, VT_I4, AfxFieldI4> {};
-template <> struct AfxDispArg<int> : AfxDispScalar<int, VT_I4, AfxFieldI4> {};  // also BOOL
+// int is also BOOL: a boolean argument arrives as TRUE or FALSE.
+AFX_API BOOL AFXAPI AfxVariantToInt(const VARIANT* src, int* out);
+template <> struct AfxDispArg<int> {
+  int value = 0;
+  BOOL Load(VARIANT* arg) { return AfxVariantToInt(arg, &value); }
+  int Get() { return value; }
+  void Store(VARIANT*) {}
+};
 template <> struct AfxDispArg<short> : AfxDispScalar<short, VT_I2, AfxFieldI2> {};
 template <> struct AfxDispArg<unsigned long> : AfxDispScalar<unsigned long, VT_UI4, AfxFieldUI4> {};
 template <> struct AfxDispArg<double> : AfxDispScalar<double, VT_R8, AfxFieldR8> {};
@@ -87,7 +94,15 @@ template <> struct AfxDispArg<bool> {
   void Store(VARIANT*) {}
 };
 template <> struct AfxDispArg<long*> : AfxDispScalarRef<long, VT_I4, AfxFieldI4> {};
-template <> struct AfxDispArg<int*> : AfxDispScalarRef<int, VT_I4, AfxFieldI4> {};  // also BOOL*
+template <> struct AfxDispArg<int*> : AfxDispArg<int> {  // also BOOL*
+  int* Get() { return &value; }
+  void Store(VARIANT* arg) {
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = value;
+    AfxVariantWriteBack(arg, v);
+  }
+};
 template <> struct AfxDispArg<short*> : AfxDispScalarRef<short, VT_I2, AfxFieldI2> {};
 template <> struct AfxDispArg<double*> : AfxDispScalarRef<double, VT_R8, AfxFieldR8> {};
 

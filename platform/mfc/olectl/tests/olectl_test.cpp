@@ -269,6 +269,8 @@ class CThunkTarget : public CCmdTarget {
     a = x;
     b = y;
   }
+  BOOL flag = -5;
+  void Flag(BOOL f) { flag = f; }
   void SetBool(BOOL* out) { *out = TRUE; calls++; }
   void SetLong(long* out) { *out = 1234; calls++; }
   void SetShort(short* out) { *out = -1; calls++; }
@@ -318,6 +320,13 @@ TEST(OleThunks, ArgumentsConvertLastFirstAndCountsMustMatch) {
   args.params.cArgs = 2;
   EXPECT_EQ(DISP_E_TYPEMISMATCH, (AfxDispCall<CThunkTarget, &CThunkTarget::Pair>::Call(&t, &args.params, nullptr)));
   EXPECT_EQ(1, t.calls);
+  // A boolean argument reaches a BOOL parameter as TRUE, not as VARIANT_TRUE.
+  Args flag;
+  flag.v[0].vt = VT_BOOL;
+  flag.v[0].boolVal = VARIANT_TRUE;
+  flag.params.cArgs = 1;
+  EXPECT_EQ(S_OK, (AfxDispCall<CThunkTarget, &CThunkTarget::Flag>::Call(&t, &flag.params, nullptr)));
+  EXPECT_EQ(TRUE, t.flag);
 }
 
 TEST(OleThunks, ByReferenceValuesGoBackInTheCallersType) {
