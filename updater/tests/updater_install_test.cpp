@@ -205,6 +205,72 @@ TEST(UpdaterInstall, AMissingUpdateListIsReportedAndTheRunFinishesOnce) {
   EXPECT_EQ(0, channel.Count(L"I M2"));
 }
 
+// The pending renames of the next start, kept and put back by the test.
+class PendingRenames {
+ public:
+  PendingRenames() { m_had = Read(m_old); }
+  ~PendingRenames() {
+    HKEY key = Open();
+    if (!key) return;
+    if (m_had) RegSetValueExW(key, kValue, 0, REG_MULTI_SZ, (const BYTE*)m_old.data(), (DWORD)m_old.size());
+    else RegDeleteValueW(key, kValue);
+    RegCloseKey(key);
+  }
+  std::wstring Text() const {
+    std::string bytes;
+    Read(bytes);
+    std::wstring text((const wchar_t*)bytes.data(), bytes.size() / 2);
+    std::replace(text.begin(), text.end(), L'\0', L'|');
+    return text;
+  }
+
+ private:
+  static constexpr const wchar_t* kValue = L"PendingFileRenameOperations";
+  static HKEY Open() {
+    HKEY key = nullptr;
+    RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0,
+                  KEY_READ | KEY_WRITE, &key);
+    return key;
+  }
+  static bool Read(std::string& out) {
+    HKEY key = Open();
+    if (!key) return false;
+    DWORD size = 0, type = 0;
+    bool had = RegQueryValueExW(key, kValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+    out.assign(size, '\0');
+    if (had && size) RegQueryValueExW(key, kValue, nullptr, &type, (LPBYTE)&out[0], &size);
+    RegCloseKey(key);
+    return had;
+  }
+  std::string m_old;
+  bool m_had = false;
+};
+
+TEST(UpdaterInstall, AnItemInUseIsReplacedAtTheNextStartWhenTheUserAgrees) {
+  ProgramFolder folder(L"inuse");
+  const std::wstring component = folder / L"Component";
+  CreateDirectoryW(component.c_str(), nullptr);
+  updtest::ComponentFolderSetting setting(component);
+  updtest::WriteBytes(component + L"\\a.txt", "old contents");
+  Serve(L"busy/a.txt", kItemA);
+  Serve(L"busy/config.xml", Configuration("3.2.0.9", {{"Win32", "a.txt", Sha256(kItemA)}}));
+  PendingRenames pending;
+  // The installed file is open elsewhere: it can be neither replaced nor deleted now.
+  HANDLE busy = CreateFileW((component + L"\\a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+  InstallerChannel channel(folder, {}, false);
+  updtest::DialogRun run(Switches(ServerUrl(L"busy/config.xml"), folder), folder, IDOK);
+  CloseHandle(busy);
+  ASSERT_EQ(1u, run.boxes.size());
+  EXPECT_EQ(L"Confirm", run.boxes[0].caption) << run.boxes[0].text;
+  EXPECT_EQ(1, channel.Count(L"I E4(b:1,b:1)"));
+  EXPECT_EQ("old contents", updtest::ReadBytes(component + L"\\a.txt"));
+  EXPECT_EQ(kItemA, updtest::ReadBytes(component + L"\\a.txt.new"));
+  EXPECT_NE(pending.Text().find(L"a.txt.new"), std::wstring::npos) << pending.Text();
+  EXPECT_TRUE(run.completed);
+}
+
 TEST(UpdaterInstall, TheUpdaterProgramInstallsAndStartsTheDesignerAgain) {
   ProgramFolder folder(L"program");
   const std::wstring component = folder / L"Component";

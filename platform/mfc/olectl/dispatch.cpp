@@ -287,7 +287,6 @@ COleDispatchDriver& COleDispatchDriver::operator=(const COleDispatchDriver& othe
 }
 
 BOOL COleDispatchDriver::CreateDispatch(REFCLSID clsid) {
-  ReleaseDispatch();
   LPDISPATCH dispatch = nullptr;
   HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
                                   (void**)&dispatch);

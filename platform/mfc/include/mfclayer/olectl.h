@@ -128,7 +128,8 @@ class AFX_API COleDispatchDriver {
   COleDispatchDriver& operator=(const COleDispatchDriver& other);
   ~COleDispatchDriver() { ReleaseDispatch(); }
 
-  // A new object of the class (in-process or local server).
+  // A new object of the class (in-process or local server); on failure the
+  // driver keeps what it held.
   BOOL CreateDispatch(REFCLSID clsid);
   BOOL CreateDispatch(LPCWSTR progId);
   void AttachDispatch(LPDISPATCH dispatch, BOOL autoRelease = TRUE);

@@ -252,6 +252,15 @@ TEST_F(OleTest, FailedCallsAnswerTheirResultAndRecordTheError) {
   EXPECT_TRUE(big);
   driver.ReleaseDispatch();
   EXPECT_EQ(E_POINTER, driver.InvokeHelper(TESTCTL_ADD, DISPATCH_METHOD, nullptr, 1, 2));
+  // A control made by ProgID without a host answers calls too.
+  ASSERT_TRUE(driver.CreateDispatch(TESTCTL_PROGID));
+  VARIANT sum;
+  ::VariantInit(&sum);
+  EXPECT_EQ(S_OK, driver.InvokeHelper(TESTCTL_ADD, DISPATCH_METHOD, &sum, 1, (short)2));
+  EXPECT_EQ(3, sum.lVal);
+  EXPECT_FALSE(driver.CreateDispatch(L"No.Such.Object"));
+  EXPECT_FALSE(driver.CreateDispatch(CLSID_NULL));
+  EXPECT_EQ(S_OK, driver.InvokeHelper(TESTCTL_ADD, DISPATCH_METHOD, &sum, 2, 2));
   host.DestroyWindow();
   parent.DestroyWindow();
 }
