@@ -3,6 +3,8 @@
 // and the one outgoing dispinterface.
 #include <qz/QzAxKit.h>
 
+#include "QzAxUnknown.h"
+
 #include <algorithm>
 
 namespace {
@@ -10,26 +12,11 @@ namespace {
 const wchar_t kWindowClass[] = L"QzAxKitControl";
 
 // A list of one connection point.
-class OnePointEnum : public IEnumConnectionPoints {
+class OnePointEnum : public QzAxUnknown<IEnumConnectionPoints> {
  public:
-  OnePointEnum(IConnectionPoint* point, ULONG pos) : m_point(point), m_pos(pos) {
+  OnePointEnum(IConnectionPoint* point, ULONG pos)
+      : QzAxUnknown<IEnumConnectionPoints>(IID_IEnumConnectionPoints), m_point(point), m_pos(pos) {
     m_point->AddRef();
-    QzAxServer::ObjectCreated();
-  }
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IEnumConnectionPoints) {
-      *out = static_cast<IEnumConnectionPoints*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return (ULONG)InterlockedIncrement(&m_refs); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG n = InterlockedDecrement(&m_refs);
-    if (n == 0) delete this;
-    return (ULONG)n;
   }
   STDMETHODIMP Next(ULONG count, IConnectionPoint** out, ULONG* fetched) override {
     ULONG n = 0;
@@ -56,11 +43,7 @@ class OnePointEnum : public IEnumConnectionPoints {
   }
 
  private:
-  virtual ~OnePointEnum() {
-    m_point->Release();
-    QzAxServer::ObjectDestroyed();
-  }
-  LONG m_refs = 1;
+  ~OnePointEnum() override { m_point->Release(); }
   IConnectionPoint* m_point;
   ULONG m_pos;
 };

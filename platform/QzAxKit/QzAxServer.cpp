@@ -3,6 +3,8 @@
 // of the stand-in controls.
 #include <qz/QzAxKit.h>
 
+#include "QzAxUnknown.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
@@ -15,24 +17,9 @@ int g_classCount = 0;
 LONG g_objects = 0;
 LONG g_locks = 0;
 
-class ClassFactory : public IClassFactory {
+class ClassFactory : public QzAxUnknown<IClassFactory> {
  public:
-  explicit ClassFactory(const QzAxClass* cls) : m_class(cls) { QzAxServer::ObjectCreated(); }
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return (ULONG)InterlockedIncrement(&m_refs); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG n = InterlockedDecrement(&m_refs);
-    if (n == 0) delete this;
-    return (ULONG)n;
-  }
+  explicit ClassFactory(const QzAxClass* cls) : QzAxUnknown<IClassFactory>(IID_IClassFactory), m_class(cls) {}
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -50,8 +37,6 @@ class ClassFactory : public IClassFactory {
   }
 
  private:
-  virtual ~ClassFactory() { QzAxServer::ObjectDestroyed(); }
-  LONG m_refs = 1;
   const QzAxClass* m_class;
 };
 
