@@ -72,6 +72,81 @@ void CallLater(DWORD delayMs, std::function<void()> fn)
         g_later[id] = std::move(fn);
 }
 
+struct DialogDriver::State {
+    WindowQuery query;
+    std::function<void(HWND)> step;
+    DWORD start = 0, timeout = 0;
+    bool active = true, driven = false, timedOut = false;
+};
+
+namespace {
+
+void PollDialog(const std::shared_ptr<DialogDriver::State>& s);
+
+void EndLeftDialogs(DialogDriver::State& s)
+{
+    // Each ended dialog goes away at once; a bounded count keeps a window
+    // that refuses to end from looping here.
+    for (int i = 0; i < 16; ++i) {
+        HWND w = FindWindowBy(s.query);
+        if (!w)
+            return;
+        s.timedOut = true;
+        // Cancel for dialogs that run a loop of their own, EndDialog for
+        // those of the dialog manager.
+        PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+        EndDialog(w, IDCANCEL);
+        ShowWindow(w, SW_HIDE);
+    }
+}
+
+void PollLater(const std::shared_ptr<DialogDriver::State>& s)
+{
+    CallLater(50, [s] { PollDialog(s); });
+}
+
+void PollDialog(const std::shared_ptr<DialogDriver::State>& s)
+{
+    if (!s->active)
+        return;
+    if (GetTickCount() - s->start >= s->timeout) {
+        // From now on every such dialog is ended, until the driver goes.
+        EndLeftDialogs(*s);
+        PollLater(s);
+        return;
+    }
+    if (!s->driven) {
+        if (HWND w = FindWindowBy(s->query)) {
+            s->driven = true;
+            auto step = std::move(s->step);
+            s->step = nullptr;
+            step(w);
+        }
+    }
+    PollLater(s);
+}
+
+} // namespace
+
+DialogDriver::DialogDriver(const WindowQuery& q, std::function<void(HWND)> step, DWORD timeoutMs)
+    : state_(std::make_shared<State>())
+{
+    state_->query = q;
+    state_->step = std::move(step);
+    state_->start = GetTickCount();
+    state_->timeout = timeoutMs;
+    PollLater(state_);
+}
+
+DialogDriver::~DialogDriver()
+{
+    state_->active = false;
+    state_->step = nullptr;
+}
+
+bool DialogDriver::Driven() const { return state_->driven; }
+bool DialogDriver::TimedOut() const { return state_->timedOut; }
+
 std::wstring WindowText(HWND w)
 {
     wchar_t buf[2048] = {0};

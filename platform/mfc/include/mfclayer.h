@@ -14,4 +14,6 @@
 #include "mfclayer/wnd.h"
 #include "mfclayer/dlg.h"
 #include "mfclayer/tracker.h"
+#include "mfclayer/sheet.h"
+#include "mfclayer/inet.h"
 #include "mfclayer/olectl.h"
