@@ -35,7 +35,7 @@ BOOL CNxdUpdaterApp::InitInstance() {
   AfxEnableControlContainer();
   m_folder = updater::ProgramFolder();
   Set(EP, m_folder);
-  if (ParseCommandLine(m_lpCmdLine) == 0) {
+  if (Qz_RunnerHelper::ParseCommandLine(m_lpCmdLine) == 0) {
     CString failure;
     if (!updater::ReadUpdateUrl(m_folder, *this, &failure)) {
       Refuse(failure);
