@@ -1,6 +1,7 @@
 // The install patcher as a real process on a fixture folder: growing and
 // shrinking files, a UTF-16 file, two blanks between paths, a read-only file,
-// quoting; every result compared byte for byte with an independent patch.
+// a file in use, quoting; every result compared byte for byte with an
+// independent patch.
 #include <gtest/gtest.h>
 
 #include "InstallPatcher.h"
@@ -47,6 +48,7 @@ TEST(InstallPatcher, PatchesTheFixtureFolderByteForByte) {
       {L"case.txt", latin, false, true},
       {L"wide.txt", utf16, false, false},
       {L"locked.ini", three, true, false},
+      {L"busy.ini", three, false, false},
   };
   for (const File& f : files) {
     WriteBytes(folder / f.name, f.contents);
@@ -61,16 +63,24 @@ TEST(InstallPatcher, PatchesTheFixtureFolderByteForByte) {
     std::wstring dir;
     std::vector<const wchar_t*> names;
     DWORD exitCode;
+    const wchar_t* held;  // kept open, unshared, while the patcher runs
   } runs[] = {
       // Two blanks between two paths: the empty item is skipped.
       {L"\"" + longDir + L"\" grow.ini  plain.txt \"empty.txt\" case.txt wide.txt locked.ini missing.txt", longDir,
-       {L"grow.ini", L"plain.txt", L"empty.txt", L"case.txt", L"wide.txt", L"locked.ini"}, 1},
-      {L"'" + shortDir + L"' 'shrink.ini'", shortDir, {L"shrink.ini"}, 0},
+       {L"grow.ini", L"plain.txt", L"empty.txt", L"case.txt", L"wide.txt", L"locked.ini"}, 1, nullptr},
+      // A file in use is skipped like a missing one: no failure.
+      {L"'" + shortDir + L"' busy.ini 'shrink.ini'", shortDir, {L"shrink.ini", L"busy.ini"}, 0, L"busy.ini"},
   };
   for (const Run& r : runs) {
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (r.held) {
+      held = CreateFileW((folder / r.held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    }
     updtest::Child patcher(InstallPatcher(), r.args, folder.Path());
     ASSERT_TRUE(patcher.Started());
     EXPECT_EQ(r.exitCode, patcher.Wait(15000)) << r.args;
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     for (const wchar_t* name : r.names) {
       const File* f = nullptr;
       for (const File& candidate : files)
@@ -92,7 +102,7 @@ TEST(InstallPatcher, PatchesTheFixtureFolderByteForByte) {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
   } while (FindNextFileW(find, &fd));
   FindClose(find);
-  EXPECT_EQ(7, count);
+  EXPECT_EQ(8, count);
   SetFileAttributesW((folder / L"locked.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
