@@ -106,7 +106,7 @@ int wmain(int argc, wchar_t** argv)
     // The model: parse, build the live form, write the form's XML and
     // serialise it. Answers the components built.
     auto model = [&](const Qz_Buffer& in, Best& load, Best& save, int& written) {
-        Qz_ProjectGlobal global;
+        Qz_PlatformGlobal global;
         Qz_MainForm form;
         form.Init(&global, nullptr);
         form.SetDesign(1);

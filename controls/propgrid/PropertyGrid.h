@@ -3,20 +3,8 @@
 // shared in-place edit, and the font and colour dialogs.
 #pragma once
 #include <tk/toolkit.h>
-#include <qz/QzValue.h>
+#include <qz/QzPlatform.h>
 #include "mossglen/export.h"
-
-#ifndef QZ_VARTYPE_DEFINED
-#define QZ_VARTYPE_DEFINED
-// Property types of component properties.
-enum QZ_VARTYPE {
-  QZ_VT_INT = 0, QZ_VT_TEXT = 1, QZ_VT_BOOL = 2, QZ_VT_IMAGE = 3, QZ_VT_READONLY = 4, QZ_VT_TEXT5 = 5,
-  QZ_VT_FONT = 6, QZ_VT_COLOR = 7, QZ_VT_PATH = 8, QZ_VT_FILE = 9, QZ_VT_BUTTON = 10, QZ_VT_DATASET = 11,
-  QZ_VT_COLUMN = 12, QZ_VT_DATASET2 = 13, QZ_VT_COLUMN2 = 14, QZ_VT_ENUM = 15, QZ_VT_TEXT16 = 16,
-  QZ_VT_TEXT17 = 17, QZ_VT_REAL = 18, QZ_VT_TEXT19 = 19, QZ_VT_BUTTON2 = 20, QZ_VT_STYLE = 21,
-  QZ_VT_MULTILINE = 22, QZ_VT_DOMAIN = 23, QZ_VT_IMEMODE = 24
-};
-#endif
 
 // Codes the library's in-place edit sends to the grid's owner.
 #define PGN_EDIT_ENTER_EMPTY 4

@@ -1,6 +1,5 @@
 // Component modules: the process's module cache, the resolver that finds
-// the module of a component class, the built-in component template, and the
-// least of the project global and its manager.
+// the module of a component class and the built-in component template.
 #include "qz/QzPlatform.h"
 
 #include <initializer_list>
@@ -222,81 +221,6 @@ int QzFindTemplateComponent(const wchar_t* regId, Qz_WString& className, Qz_WStr
         return 1;
     }
     return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Qz_PlatformGlobal (the part this layer needs) and its manager
-// ---------------------------------------------------------------------------
-
-Qz_ProjectGlobal::Qz_ProjectGlobal() : m_pContainerElem(nullptr), m_pActiveXElem(nullptr)
-{
-    for (DWORD& c : m_userColors) c = QZ_COLOR_DEFAULT;
-    SetComponentStyle(QZ_STYLE_FORM);
-}
-
-Qz_ProjectGlobal::~Qz_ProjectGlobal()
-{
-    delete m_pContainerElem;
-    delete m_pActiveXElem;
-}
-
-DWORD Qz_ProjectGlobal::GetUserColor(int n) { return n >= 0 && n < 64 ? m_userColors[n] : QZ_COLOR_DEFAULT; }
-
-void Qz_ProjectGlobal::SetUserColor(int n, const wchar_t* text)
-{
-    if (n < 0 || n >= 64) return;
-    DWORD v = GetColorValue(text);
-    // A user colour is an RGB value of its own.
-    m_userColors[n] = (v & 0xFF000000) ? QZ_COLOR_DEFAULT : v;
-}
-
-void Qz_ProjectGlobal::SetContainer(const Qz_DOMElement* container)
-{
-    delete m_pContainerElem;
-    m_pContainerElem = container ? new Qz_DOMElement(*container) : nullptr;
-}
-
-void Qz_ProjectGlobal::SetActiveX(const Qz_DOMElement* activeX)
-{
-    delete m_pActiveXElem;
-    m_pActiveXElem = activeX ? new Qz_DOMElement(*activeX) : nullptr;
-}
-
-const Qz_DOMElement* Qz_ProjectGlobal::FindComponentElement(const wchar_t* tag) const
-{
-    for (const Qz_DOMElement* section : {m_pContainerElem, m_pActiveXElem}) {
-        for (int i = 0; section && i < section->GetChildElementCount(); ++i) {
-            const Qz_DOMElement* e = section->GetChildElement(i);
-            if (e->GetAttrItemNN(L"Id").CompareNoCase(tag) == 0) return e;
-        }
-    }
-    return nullptr;
-}
-
-int Qz_ProjectGlobal::IsActiveXEntry(const Qz_DOMElement* e) const
-{
-    return e && m_pActiveXElem && e->GetParentElement() == m_pActiveXElem;
-}
-
-void Qz_ProjectGlobal::OnSystemError(Qz_Result& result)
-{
-    Qz_WString text;
-    Qz_MsgView::GetMsgStr(result, text, 0, 1, L",");
-    OutputDebugStringW(text);
-}
-
-Qz_PlatformGlobalMng::Qz_PlatformGlobalMng() : m_nDesign(0), m_nReal(0) {}
-Qz_PlatformGlobalMng::~Qz_PlatformGlobalMng() {}
-
-void Qz_PlatformGlobalMng::Init(const wchar_t* componentPath) { SetComponentPath(componentPath); }
-void Qz_PlatformGlobalMng::Clear() { m_modules.Clear(); }
-void Qz_PlatformGlobalMng::SetComponentPath(const wchar_t* path) { m_strComponentPath.Set(path); }
-Qz_WString Qz_PlatformGlobalMng::GetComponentPath() const { return Qz_Module::GetFullFolder(m_strComponentPath); }
-
-Qz_PlatformGlobalMng* GetPlatformGlobalMng()
-{
-    static Qz_PlatformGlobalMng* mng = new Qz_PlatformGlobalMng;  // kept to the process's end
-    return mng;
 }
 
 // The ActiveX class name the registry gives ActiveX entries.

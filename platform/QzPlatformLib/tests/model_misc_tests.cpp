@@ -43,7 +43,7 @@ TEST(Wrappers, SortByTabOrderIsStable)
 
 TEST(Inheritance, ColoursAndFontsComeFromTheContainerChain)
 {
-    Qz_ProjectGlobal global;
+    Qz_PlatformGlobal global;
     global.SetUserColor(3, L"#336699");
     Qz_MainForm form;
     form.Init(&global, nullptr);

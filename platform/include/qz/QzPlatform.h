@@ -2,10 +2,9 @@
 //
 //   Qz_Object -> Qz_ExprObject -> Qz_Component -> Qz_Container -> Qz_Form
 //   -> Qz_MainForm, with the component wrappers and their list, the
-//   dataset component, the module cache the containers create components
-//   from, and the least of the project global and its manager that the
-//   model needs (user colours, the component registry, the image list, the
-//   component folder and the design switch).
+//   dataset component and the module cache the containers create
+//   components from. The project global (a Qz_Container) and its manager
+//   are declared in QzProject.h, which this header includes at its end.
 //
 // Form XML: MakeInfo builds a form from its document and SaveXML writes it
 // back. A component element's attributes are written in this order: Id;
@@ -37,6 +36,7 @@ class Qz_AppGroup;
 class Qz_ComponentWrapper;
 class Qz_ComponentWrapperList;
 class Qz_DatasetComp;
+class Qz_DomainElement;
 
 // Result codes of the component model.
 enum : UINT {
@@ -527,7 +527,10 @@ class QZPLAT_API Qz_Container : public Qz_Component {
   // Datasets by Id.
   virtual Qz_ExprDataset* GetDataset(const wchar_t* name);
   Qz_PtrList* GetDatasetList() { return &m_datasets; }  // Qz_DatasetComp*, owned
-  Qz_PtrList* GetDataObjectList() { return &m_dataObjects; }
+  Qz_PtrList* GetDataObjectList() { return &m_dataObjects; }  // Qz_DataObject*, owned
+  // A domain item of the project by its dotted path (the global's), or
+  // null.
+  virtual Qz_DomainElement* GetDomainElement(const wchar_t* id);
   Qz_Script* GetScript() { return &m_script; }
 
   // Resources.
@@ -802,7 +805,7 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
 };
 
 // ---------------------------------------------------------------------------
-// The module cache, the least of the project global, and its manager
+// The module cache and the resolver
 // ---------------------------------------------------------------------------
 
 // The component modules of the process, one Qz_Module per file.
@@ -847,66 +850,11 @@ QZPLAT_API int QzResolveComponentModule(const wchar_t* module, const wchar_t* cl
 QZPLAT_API Qz_Component* QzCreateComponentObject(Qz_Module* module, const wchar_t* className);
 QZPLAT_API void QzFreeComponentObject(Qz_Component* component);
 
-// The project's global object as far as this layer has built it: a
-// container with the user colours, the component registry and the image
-// list.
-class QZPLAT_API Qz_ProjectGlobal : public Qz_Container, public Qz_PlatformGlobal {
- public:
-  Qz_ProjectGlobal();
-  ~Qz_ProjectGlobal() override;
-  DWORD GetUserColor(int n) override;
-  // Sets user colour n (0 to 63) from a colour text ("" undefines it).
-  void SetUserColor(int n, const wchar_t* text);
-  // Re-reads the component registry from the "Container" and "ActiveX"
-  // sections (either may be null).
-  void SetContainer(const Qz_DOMElement* container);
-  void SetActiveX(const Qz_DOMElement* activeX);
-  Qz_Container* GetGlobalContainer() override { return this; }
-  const Qz_DOMElement* FindComponentElement(const wchar_t* tag) const override;
-  int IsActiveXEntry(const Qz_DOMElement* e) const override;
-  Qz_ImageItemList* GetImageList() override { return &m_images; }
-  // The global is the top of the error chain: without a provider of its
-  // own it writes the messages to the debugger.
-  void OnSystemError(Qz_Result& result) override;
-  Qz_PlatformGlobal* GetPlatformGlobal() override { return this; }
-
- private:
-  DWORD m_userColors[64];
-  Qz_DOMElement* m_pContainerElem;
-  Qz_DOMElement* m_pActiveXElem;
-  Qz_ImageItemList m_images;
-};
-
-class QZPLAT_API Qz_PlatformGlobalMng {
- public:
-  Qz_PlatformGlobalMng();
-  ~Qz_PlatformGlobalMng();
-  void Init(const wchar_t* componentPath);
-  // Unloads the module cache.
-  void Clear();
-  void SetComponentPath(const wchar_t* path);
-  // The component folder as an absolute path (the program folder when none
-  // was given).
-  Qz_WString GetComponentPath() const;
-  void SetDesignMode(int design) { m_nDesign = design; }
-  int IsDesignMode() const { return m_nDesign; }
-  void SetRealMode(int real) { m_nReal = real; }
-  int IsRealMode() const { return m_nReal; }
-  Qz_ComponentModuleCache* GetModuleCache() { return &m_modules; }
-
- private:
-  Qz_PlatformGlobalMng(const Qz_PlatformGlobalMng&) = delete;
-  Qz_PlatformGlobalMng& operator=(const Qz_PlatformGlobalMng&) = delete;
-  Qz_WString m_strComponentPath;
-  int m_nDesign;
-  int m_nReal;
-  Qz_ComponentModuleCache m_modules;
-};
-
-// The one manager of the process.
-QZPLAT_API Qz_PlatformGlobalMng* GetPlatformGlobalMng();
-
 // The registry entries the built-in template knows (Id -> class, module).
 QZPLAT_API int QzFindTemplateComponent(const wchar_t* regId, Qz_WString& className, Qz_WString& module);
 // "QzAxCommon320", the class of every ActiveX entry.
 QZPLAT_API const wchar_t* QzActiveXClassName();
+
+// The project objects: the global, its manager and what the Start XML
+// declares.
+#include <qz/QzProject.h>
