@@ -170,13 +170,30 @@ void Qz_Component::SetColorSetting(int kind, DWORD ext)
     if (!m_nInit) OnRedraw(1);
 }
 
+Qz_StyleTemplate* Qz_Component::GetStyleTemplate()
+{
+    if (m_strStyle.IsEmpty()) return nullptr;
+    Qz_PlatformGlobal* g = GetPlatformGlobal();
+    return g ? g->GetStyleTemplateList()->GetSafeItem(m_strStyle) : nullptr;
+}
+
+DWORD Qz_Component::GetOwnOrStyleColor(int kind)
+{
+    Qz_PlatformGlobal* g = GetPlatformGlobal();
+    DWORD rgb = m_clr[kind] != QZ_COLOR_DEFAULT ? GetRGBColor(m_clr[kind], g) : QZ_COLOR_DEFAULT;
+    if (rgb != QZ_COLOR_DEFAULT) return rgb;
+    if (Qz_StyleTemplate* t = GetStyleTemplate()) {
+        DWORD v = t->GetComponentColor(kind);
+        if (v != QZ_COLOR_DEFAULT) rgb = GetRGBColor(v, g);
+    }
+    return rgb;
+}
+
 COLORREF Qz_Component::GetRealColorOf(int kind)
 {
     if (kind < 0 || kind >= QZ_CLR_COUNT) return 0;
-    if (m_clr[kind] != QZ_COLOR_DEFAULT) {
-        DWORD rgb = GetRGBColor(m_clr[kind], GetPlatformGlobal());
-        if (rgb != QZ_COLOR_DEFAULT) return rgb;
-    }
+    DWORD rgb = GetOwnOrStyleColor(kind);
+    if (rgb != QZ_COLOR_DEFAULT) return rgb;
     if (m_pContainer) return m_pContainer->GetRealColorOf(kind);
     return GetSysColor(kSysColorOf[kind]);
 }
@@ -201,6 +218,7 @@ int Qz_Component::IsSettedFont(int kind) const { return GetOwnFont(kind).IsSette
 void Qz_Component::GetFont(Qz_FontInfo& out, int kind)
 {
     out = GetOwnFont(kind);
+    if (Qz_StyleTemplate* t = GetStyleTemplate()) out.ChangeSettedValue(t->GetFont(kind));
     Qz_FontInfo base;
     if (m_pContainer) m_pContainer->GetFont(base, kind);
     else base.SetStr(kind == 0 ? L"Courier New,9" : L"Tahoma,9");

@@ -185,6 +185,8 @@ void Qz_Container::Clear()
     m_datasets.Clear();
     for (int i = 0; i < m_dataObjects.Count(); ++i) delete (Qz_DataObject*)m_dataObjects.GetItem(i);
     m_dataObjects.Clear();
+    for (int i = 0; i < m_webSvcObjects.Count(); ++i) delete (Qz_WebSvcObject*)m_webSvcObjects.GetItem(i);
+    m_webSvcObjects.Clear();
     m_nCreationCounter = 0;
 }
 

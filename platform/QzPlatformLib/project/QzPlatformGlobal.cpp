@@ -246,8 +246,6 @@ void Qz_PlatformGlobal::ClearSections()
     m_protocols.Clear();
     for (int i = 0; i < m_extModules.Count(); ++i) delete GetExtModule(i);
     m_extModules.Clear();
-    for (int i = 0; i < m_webSvcObjects.Count(); ++i) delete (Qz_WebSvcObject*)m_webSvcObjects.GetItem(i);
-    m_webSvcObjects.Clear();
     for (Qz_DOMElement** e : {&m_pContainerElem, &m_pActiveXElem, &m_pMenu, &m_pMDIInfo, &m_pDockBars}) {
         delete *e;
         *e = nullptr;
@@ -420,8 +418,6 @@ void Qz_PlatformGlobal::SetResource(const Qz_DOMElement* resource)
 void Qz_PlatformGlobal::SetGlobalSection(const Qz_DOMElement* connectGroup)
 {
     Clear();
-    for (int i = 0; i < m_webSvcObjects.Count(); ++i) delete (Qz_WebSvcObject*)m_webSvcObjects.GetItem(i);
-    m_webSvcObjects.Clear();
     const Qz_DOMElement* script = connectGroup ? connectGroup->GetChildElement(L"Script") : nullptr;
     m_script.Parse(script ? script->GetCDataText().GetString() : L"", m_strStartXml, this);
     const Qz_DOMElement* objects = ChildOrFirst(connectGroup, L"DataObjects");

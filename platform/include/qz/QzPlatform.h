@@ -37,6 +37,9 @@ class Qz_ComponentWrapper;
 class Qz_ComponentWrapperList;
 class Qz_DatasetComp;
 class Qz_DomainElement;
+class Qz_DataObject;
+class Qz_StyleTemplate;
+class Qz_WebSvcObject;
 
 // Result codes of the component model.
 enum : UINT {
@@ -162,8 +165,10 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   int IsVisible() const { return m_bVisible; }
   int IsEnable() const { return m_bEnable; }
 
-  // Colours: the component's own setting, then its container's, then the
-  // system colour.
+  // The project's style template the Style property names, or null.
+  Qz_StyleTemplate* GetStyleTemplate();
+  // Colours: the component's own setting, then its style template's, then
+  // its container's, then the system colour.
   DWORD GetColorSetting(int kind) const { return kind >= 0 && kind < QZ_CLR_COUNT ? m_clr[kind] : QZ_COLOR_DEFAULT; }
   void SetColorSetting(int kind, DWORD ext);
   virtual COLORREF GetRealColorOf(int kind);
@@ -190,7 +195,8 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   void RestoreColorSettings();
 
   // Fonts: kind 0 the fixed font, 1 the normal font. Unset parts come from
-  // the container, then "Tahoma,9" (normal) or "Courier New,9" (fixed).
+  // the style template, then the container, then "Tahoma,9" (normal) or
+  // "Courier New,9" (fixed).
   int IsSettedFont(int kind) const;
   void GetFont(Qz_FontInfo& out, int kind);
   const Qz_FontInfo& GetOwnFont(int kind) const { return kind == 0 ? m_fixedFont : m_font; }
@@ -295,6 +301,9 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   virtual void SaveContentsXML(Qz_DOMElement* e);
   // Moves the window to the component's rectangle.
   void SyncWindowRect();
+  // The RGB of the own setting, else of the style template's, else
+  // 0xFFFFFFFF.
+  DWORD GetOwnOrStyleColor(int kind);
   int GetColorText(int kind, Qz_Variant& out);
   int SetColorText(int kind, const Qz_Variant& v);
 
@@ -528,6 +537,7 @@ class QZPLAT_API Qz_Container : public Qz_Component {
   virtual Qz_ExprDataset* GetDataset(const wchar_t* name);
   Qz_PtrList* GetDatasetList() { return &m_datasets; }  // Qz_DatasetComp*, owned
   Qz_PtrList* GetDataObjectList() { return &m_dataObjects; }  // Qz_DataObject*, owned
+  Qz_PtrList* GetWebSvcObjectList() { return &m_webSvcObjects; }  // Qz_WebSvcObject*, owned
   // A domain item of the project by its dotted path (the global's), or
   // null.
   virtual Qz_DomainElement* GetDomainElement(const wchar_t* id);
@@ -570,6 +580,7 @@ class QZPLAT_API Qz_Container : public Qz_Component {
   Qz_AppGroup* m_pAppGroup;
   Qz_PtrList m_datasets;
   Qz_PtrList m_dataObjects;
+  Qz_PtrList m_webSvcObjects;
   Qz_PtrList m_children;
   Qz_Script m_script;
   Qz_FontCache* m_pFontCache;
@@ -654,8 +665,11 @@ class QZPLAT_API Qz_Form : public Qz_Container,
 
   COLORREF GetRealBkColor() override;
 
-  // Datasets, data objects and web-service objects of the form.
+  // Datasets, data objects and web-service objects of the form: a new one
+  // of that Id, or null for an empty Id or one the form has.
   Qz_DatasetComp* AddDataset(const wchar_t* name);
+  Qz_DataObject* AddDataObject(const wchar_t* name);
+  Qz_WebSvcObject* AddWebSvcObject(const wchar_t* name);
   Qz_VariableList* GetVariableList() { return &m_vars; }
 
   // Design: the URL text is kept; at run time the form it names is loaded.
@@ -794,14 +808,13 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
  private:
   int BuildFormChildren(Qz_DOMElement* form);
   Qz_DatasetComp* ReadDataset(Qz_DOMElement* e);
+  void ReadDataObject(Qz_DOMElement* e);
+  void ReadWebSvcObject(Qz_DOMElement* e);
   Qz_XmlDOM m_doc;
   Qz_PlatformEventHandler* m_pEventHandler;
   HWND m_hParentWnd;
   int m_nFormField;
   int m_nFirstError;
-  // The data-object and service-object sections, kept as read and written
-  // back after the datasets.
-  Qz_PtrList m_kept;  // Qz_DOMElement*
 };
 
 // ---------------------------------------------------------------------------

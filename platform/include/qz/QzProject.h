@@ -574,10 +574,6 @@ class QZPLAT_API Qz_PlatformGlobal : public Qz_Container {
   // the tag (any case), or null; IsActiveXEntry tells the two apart.
   const Qz_DOMElement* FindComponentElement(const wchar_t* tag) const;
   int IsActiveXEntry(const Qz_DOMElement* e) const;
-  // The global's web-service objects (its data objects and datasets are
-  // the container's lists).
-  Qz_PtrList* GetWebSvcObjectList() { return &m_webSvcObjects; }
-
   // Loaded forms of the project (not owned).
   void AddLoadContainer(Qz_Container* form);
   int DeleteLoadContainer(Qz_Container* form);
@@ -644,7 +640,6 @@ class QZPLAT_API Qz_PlatformGlobal : public Qz_Container {
   Qz_ExprDomain m_domain;
   Qz_ProtocolAdpWrapMng m_protocols;
   Qz_PtrList m_extModules;      // Qz_ExtModule*, owned
-  Qz_PtrList m_webSvcObjects;   // Qz_WebSvcObject*, owned
   Qz_PtrList m_loaded;          // Qz_Container*, not owned
   Qz_DOMElement *m_pContainerElem, *m_pActiveXElem, *m_pMenu, *m_pMDIInfo, *m_pDockBars;
   Qz_EnvProvider m_env;
