@@ -139,10 +139,13 @@ void Qz_Component::SetRect(const RECT& r)
 
 void Qz_Component::MoveWindow(const RECT& r) { _MoveWindow(r); }
 
+RECT Qz_Component::GetWindowPlace() { return GetRect(); }
+
 void Qz_Component::SyncWindowRect()
 {
+    RECT w = GetWindowPlace();
     if (m_hWnd && !m_nInit)
-        SetWindowPos(m_hWnd, nullptr, m_nLeft, m_nTop, m_nWidth, m_nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(m_hWnd, nullptr, w.left, w.top, w.right - w.left, w.bottom - w.top, SWP_NOZORDER | SWP_NOACTIVATE);
     else if (!m_hWnd && !m_nInit)
         OnRedraw(1);
 }
@@ -315,6 +318,13 @@ Qz_Container* Qz_Component::GetWindowContext()
 }
 
 int Qz_Component::IsRealMode() { return m_nDesign ? 0 : 1; }
+
+int Qz_Component::RunEventFunction(const Qz_WString& function, Qz_VariantList& args, Qz_Variant* result)
+{
+    Qz_Container* c = dynamic_cast<Qz_Container*>(this);
+    if (!c) c = m_pContainer;
+    return c ? c->RunComponentEvent(this, function, args, result) : 1;
+}
 
 // --- reading and writing XML ----------------------------------------------------
 

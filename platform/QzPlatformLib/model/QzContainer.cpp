@@ -226,7 +226,15 @@ Qz_ExprDataset* Qz_Container::GetDataset(const wchar_t* name)
         Qz_DatasetComp* d = (Qz_DatasetComp*)m_datasets.GetItem(i);
         if (d->GetID().CompareNoCase(name) == 0) return d;
     }
-    return m_pContainer ? m_pContainer->GetDataset(name) : nullptr;
+    if (m_pContainer) return m_pContainer->GetDataset(name);
+    Qz_PlatformGlobal* g = GetPlatformGlobal();
+    return g && g != this ? g->GetDataset(name) : nullptr;
+}
+
+int Qz_Container::RunComponentEvent(Qz_Component* component, const Qz_WString& function, Qz_VariantList& args,
+                                    Qz_Variant* result)
+{
+    return m_pContainer ? m_pContainer->RunComponentEvent(component, function, args, result) : 1;
 }
 
 Qz_ImageItemList* Qz_Container::GetImageList()

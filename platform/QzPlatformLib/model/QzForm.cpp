@@ -108,8 +108,8 @@ void Qz_Form::OnDraw(CDC* dc)
                                   GetRealShadowColor(), GetRealDarkShadowColor()};
         DrawWindowBorder(hdc, client, QzBorderCode(m_strBorder), colors);
     }
-    // The designer-drawn children: their design bitmap, else a frame with
-    // their Id.
+    // The designer-drawn children: their design bitmap, else what they draw
+    // themselves, else (in design) a frame with their Id.
     for (int i = 0; i < m_wrappers.Count(); ++i) {
         Qz_Component* c = m_wrappers.GetAt(i)->GetComponent();
         if (!c || c->GetComponentStyle() != QZ_STYLE_TWO) continue;
@@ -123,7 +123,7 @@ void Qz_Form::OnDraw(CDC* dc)
                        SRCCOPY);
             SelectObject(mem, old);
             DeleteDC(mem);
-        } else {
+        } else if (!c->OnDrawComponent(hdc, r) && !c->IsRealMode()) {
             HBRUSH frame = CreateSolidBrush(c->GetRealBorderColor());
             FrameRect(hdc, &r, frame);
             DeleteObject(frame);

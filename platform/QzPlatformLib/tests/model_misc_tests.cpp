@@ -96,7 +96,7 @@ TEST(Inheritance, TheStyleTemplateComesBetweenOwnSettingsAndTheContainer)
     form.Init(&global, nullptr);
     form.SetProperty(L"Color", nullptr, Qz_Variant(L"red"));
     form.SetProperty(L"Font", nullptr, Qz_Variant(L"Arial,9,Italic"));
-    TestEdit edit;
+    Qz_Component edit;
     edit.InitObject(&form, L"qzEdit");
     EXPECT_EQ(edit.GetStyleTemplate(), nullptr);
     EXPECT_EQ(edit.GetRealColor(), RGB(255, 0, 0));

@@ -139,6 +139,14 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   virtual void OnMoveWindow();
   virtual void OnSetVisible(int visible);
   virtual void OnSetEnable(int enable);
+  // The place of the component's window in its parent: its rectangle (a
+  // class whose window is taller than the component, such as a drop-down
+  // list, answers more).
+  virtual RECT GetWindowPlace();
+  // A designer-drawn component draws itself into the form's device context
+  // at rect; answers 1 when it drew (else the form draws a frame with its
+  // Id in design).
+  virtual int OnDrawComponent(HDC dc, const RECT& rect) { return 0; }
 
   // Identity.
   const Qz_WString& GetTagID() const { return m_strTagID; }
@@ -232,6 +240,10 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   int IsDesignMode() const { return m_nDesign; }
   int IsRecording() { return 0; }
   void Record() {}
+
+  // Bound handlers run through the window context (the form's script
+  // service; without one nothing runs).
+  int RunEventFunction(const Qz_WString& function, Qz_VariantList& args, Qz_Variant* result) override;
 
   // The attributes read from XML that are not in the class's table.
   const Qz_NamedStrList& GetUnknownAttrs() const { return m_unknownAttrs; }
@@ -533,8 +545,14 @@ class QZPLAT_API Qz_Container : public Qz_Component {
   static const _EXPR_OBJPROP_INFO* GetCtxPropFuncMap(int* count);
   static const _EXPR_FUNC_INFO* GetFuncMap(int* count);
 
-  // Datasets by Id.
+  // Datasets by Id: the container's, then its parents', then the
+  // project global's.
   virtual Qz_ExprDataset* GetDataset(const wchar_t* name);
+  // Runs the handler a component of this container bound to an event (its
+  // arguments start with the component). The default asks the parent
+  // container; at the top nothing runs and the answer is 1 (no handler).
+  virtual int RunComponentEvent(Qz_Component* component, const Qz_WString& function, Qz_VariantList& args,
+                                Qz_Variant* result);
   Qz_PtrList* GetDatasetList() { return &m_datasets; }  // Qz_DatasetComp*, owned
   Qz_PtrList* GetDataObjectList() { return &m_dataObjects; }  // Qz_DataObject*, owned
   Qz_PtrList* GetWebSvcObjectList() { return &m_webSvcObjects; }  // Qz_WebSvcObject*, owned
