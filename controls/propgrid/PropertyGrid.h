@@ -135,6 +135,8 @@ class MOSSGLEN_API CPropertyGridItemFont : public CXTPPropertyGridItem {
 };
 
 class Qz_PlatformGlobal;
+class Qz_AppGroup;
+class Qz_DomainElemList;
 
 // A colour property over the extended colour value, with the list of
 // colours ending in "Custom...".
@@ -244,6 +246,52 @@ class MOSSGLEN_API CPropertyGrid : public CXTPPropertyGrid {
   BOOL SetItemValue(CXTPPropertyGridItem* item, QZ_VARTYPE type, Qz_WString text);
   BOOL GetItemValue(CXTPPropertyGridItem* item, QZ_VARTYPE type, Qz_WString& out);
 
+  // Choice lists from the project model: each first removes the list's
+  // entries, and answers FALSE (changing nothing) for a null list.
+  // Domains by their full names ("a", "a.b", ...), depth first.
+  BOOL MakeDomainCombo(CXTPPropertyGridItemConstraints* list, Qz_PlatformGlobal* global);
+  // The form's dataset components, then the global's, each id once; type
+  // 11 ends with "__VARBIND__" except for grids and tree views.
+  BOOL MakeDatasetCombo(CXTPPropertyGridItemConstraints* list, QZ_VARTYPE type, Qz_Component* component,
+                        Qz_PlatformGlobal* global);
+  // The columns of the dataset the component's dataset row (13 for type
+  // 14, else 11) names, or the variable ids for "__VARBIND__".
+  BOOL MakeColumnCombo(CXTPPropertyGridItemConstraints* list, QZ_VARTYPE type, Qz_Component* component,
+                       Qz_AppGroup* group, Qz_PlatformGlobal* global);
+  BOOL MakeStyleCombo(CXTPPropertyGridItemConstraints* list, Qz_PlatformGlobal* global);
+  BOOL MakeImeModeCombo(CXTPPropertyGridItemConstraints* list);
+  // The form's images, the group's (with a global) and the project's, each
+  // id once with its index in its own list.
+  BOOL MakeImageCombo(CXTPPropertyGridItemConstraints* list, Qz_PlatformGlobal* global, Qz_AppGroup* group,
+                      Qz_Component* component);
+  // Data objects of the form and the global, then their dataset components
+  // without a data object (m_strObjectID left out).
+  BOOL MakeDataObjectCombo(CXTPPropertyGridItemConstraints* list, Qz_Component* component,
+                           Qz_PlatformGlobal* global);
+
+  // One property of a component as one item (by its type code), under
+  // parent; the item data is (type << 16) | (index & 0xFFFF), a font's
+  // 0x60000 | index. Null when nothing was added.
+  CXTPPropertyGridItem* AddProp(QZ_VARTYPE type, LPCWSTR name, LPCWSTR description, Qz_Variant value,
+                                CXTPPropertyGridItem* parent, int index, LPCWSTR enumText, Qz_Component* component,
+                                Qz_AppGroup* group, Qz_PlatformGlobal* global, Qz_Variant* defaultValue = nullptr);
+  CXTPPropertyGridItem* AddPropGen(QZ_VARTYPE type, LPCWSTR name, LPCWSTR description, Qz_Variant value,
+                                   CXTPPropertyGridItem* parent, int index, Qz_Component* component,
+                                   Qz_AppGroup* group, Qz_PlatformGlobal* global, Qz_Variant* defaultValue = nullptr);
+  CXTPPropertyGridItem* AddPropEnum(QZ_VARTYPE type, LPCWSTR name, LPCWSTR description, Qz_Variant value,
+                                    CXTPPropertyGridItem* parent, int index, LPCWSTR enumText,
+                                    Qz_Component* component, Qz_AppGroup* group, Qz_PlatformGlobal* global);
+  CXTPPropertyGridItem* AddPropFont(QZ_VARTYPE type, LPCWSTR name, LPCWSTR description, Qz_Variant value,
+                                    CXTPPropertyGridItem* parent, int index, Qz_Component* component,
+                                    Qz_AppGroup* group, Qz_PlatformGlobal* global);
+
   int m_bReadOnly;
   Qz_WString m_strObjectID;
+
+ private:
+  void SetDomainList(Qz_DomainElemList* elements, Qz_WStrList& names, Qz_WString prefix);
+  void FinishPropItem(CXTPPropertyGridItem* item, QZ_VARTYPE type, LPCWSTR description, int index);
+  CPropertyGridItemColorCombo* AddColorProp(LPCWSTR name, LPCWSTR description, const Qz_WString& text,
+                                            CXTPPropertyGridItem* parent, Qz_Component* component,
+                                            Qz_PlatformGlobal* global, Qz_Variant* defaultValue);
 };

@@ -33,7 +33,7 @@ namespace {
   QZ_METHOD(Class, GetItemText, &DdComponent::m_GetItemText, 1, 1, L"GetItemText(nIndex)")
 
 #define DD_BIND_ROWS(Class)                                                           \
-  DD_ROW(Class, BindDataset, QZ_VT_DATASET, L"", L"", QZ_CAT_DATA),                   \
+  DD_ROW(Class, BindDataset, QZ_VT_CHOICE11, L"", L"", QZ_CAT_DATA),                   \
   DD_ROW(Class, Column, QZ_VT_DSCOLUMN, L"", L"", QZ_CAT_DATA)
 #define DD_INNER_ROWS(Class)                                                          \
   DD_ROW(Class, InnerDataset, QZ_VT_DATASET, L"", L"", QZ_CAT_DATA),                  \

@@ -147,7 +147,7 @@ TEST(CommonModule, ClassRowsBeyondTheCommonOnes)
         const wchar_t* def;
     } rows[] = {
         {L"qzButton", L"Align", QZ_VT_CHOICE, L"Center"},     {L"qzButton", L"ImageID", QZ_VT_IMAGEID, L""},
-        {L"qzStatic", L"Transparent", QZ_VT_BOOL, L"TRUE"},   {L"qzEdit", L"BindDataset", QZ_VT_DATASET, L""},
+        {L"qzStatic", L"Transparent", QZ_VT_BOOL, L"TRUE"},   {L"qzEdit", L"BindDataset", QZ_VT_CHOICE11, L""},
         {L"qzEdit", L"Column", QZ_VT_DSCOLUMN, L""},          {L"qzEdit", L"imemode", QZ_VT_CHOICE, L"Default"},
         {L"qzTextArea", L"Text", QZ_VT_TEXT3, L""},           {L"qzCheckBox", L"TrueValue", QZ_VT_TEXT, L"1"},
         {L"qzRadio", L"CodeColumn", QZ_VT_DSCOLUMN2, L""},    {L"qzComboEx", L"InnerDataset", QZ_VT_DATASET, L""},

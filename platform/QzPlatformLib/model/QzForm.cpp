@@ -160,7 +160,11 @@ COLORREF Qz_Form::GetRealBkColor()
 
 Qz_DatasetComp* Qz_Form::AddDataset(const wchar_t* name)
 {
-    if (!name || !*name || Qz_Container::GetDataset(name)) return nullptr;
+    if (!name || !*name) return nullptr;
+    // Only the form's own datasets refuse the name: a form's dataset may
+    // stand for one of its parent's or the project's of the same Id.
+    for (int i = 0; i < m_datasets.Count(); ++i)
+        if (((Qz_DatasetComp*)m_datasets.GetItem(i))->GetID().CompareNoCase(name) == 0) return nullptr;
     Qz_DatasetComp* ds = new Qz_DatasetComp;
     ds->InitObject(this);
     Qz_Variant id(name);

@@ -271,3 +271,24 @@ TEST(ProjectLoad, AStartXmlThatDoesNotParsePostsALoadErrorAndNoJobComplete)
     Destroy(g);
     Qz_File::Delete(bad.c_str());
 }
+
+TEST(ProjectLoad, FormDatasetsStandForTheProjectsOfTheSameId)
+{
+    RecordingHandler h;
+    Qz_PlatformGlobal* g = LoadFixture(h);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return g->IsReady(); }, 5000));
+    Qz_ExprDataset* project = g->GetDataset(L"gdsCodes");
+    ASSERT_NE(project, nullptr);
+    {
+        Qz_MainForm form;
+        form.Init(g, nullptr);
+        // Without one of its own the form sees the project's.
+        EXPECT_EQ(form.GetDataset(L"GDSCODES"), project);
+        Qz_DatasetComp* own = form.AddDataset(L"gdsCodes");
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(form.GetDataset(L"gdsCodes"), own);
+        EXPECT_EQ(form.AddDataset(L"GDSCODES"), nullptr);
+        EXPECT_EQ(g->GetDataset(L"gdsCodes"), project);
+    }
+    Destroy(g);
+}
