@@ -86,11 +86,6 @@ bool Pump(DoneHandler& h)
     return h.done;
 }
 
-struct Best {
-    double t = 1e30;
-    void Take(double v) { if (v < t) t = v; }
-};
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -117,7 +112,7 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     }
 
-    Best plainXml, plainRes, global;
+    BenchBest plainXml, plainRes, global;
     int readGroups = 0, readImages = 0;
     bool ok = true;
     for (int r = 0; r < rounds && ok; ++r) {

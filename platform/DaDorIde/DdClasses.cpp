@@ -13,16 +13,6 @@ namespace {
 #define DD_RO_ROW(Class, Name, type, def, cat) \
   QZ_PROP(Class, Name, &DdComponent::get_##Name, nullptr, type, L"", def, L"" #Name L" Property", cat)
 
-// The rows that place a component without a look of its own.
-#define DD_PLACE_PROPS(Class)                                                                                   \
-  QZ_PROP(Class, ID, &Qz_Component::get_ID, &Qz_Component::set_ID, QZ_VT_TEXT, L"", L"", L"ID Property", QZ_CAT_MISC), \
-  QZ_PROP(Class, Left, &Qz_Component::get_Left, &Qz_Component::set_Left, QZ_VT_NUMBER, L"", L"0", L"Left Property", QZ_CAT_POSITION), \
-  QZ_PROP(Class, Top, &Qz_Component::get_Top, &Qz_Component::set_Top, QZ_VT_NUMBER, L"", L"0", L"Top Property", QZ_CAT_POSITION), \
-  QZ_PROP(Class, Width, &Qz_Component::get_Width, &Qz_Component::set_Width, QZ_VT_NUMBER, L"", L"0", L"Width Property", QZ_CAT_POSITION), \
-  QZ_PROP(Class, Height, &Qz_Component::get_Height, &Qz_Component::set_Height, QZ_VT_NUMBER, L"", L"0", L"Height Property", QZ_CAT_POSITION), \
-  QZ_PROP(Class, Right, &Qz_Component::get_Right, nullptr, QZ_VT_READONLY, L"", L"", L"Right Property", QZ_CAT_POSITION), \
-  QZ_PROP(Class, Bottom, &Qz_Component::get_Bottom, nullptr, QZ_VT_READONLY, L"", L"", L"Bottom Property", QZ_CAT_POSITION)
-
 #define DD_METHODS(Class)                                                                      \
   QZ_COMMON_METHODS(Class),                                                                    \
   QZ_METHOD(Class, SetFont, &DdComponent::m_SetFont, 3, 0, L"SetFont(strFace,nSize,strStyle)"), \
@@ -934,7 +924,7 @@ class DdFile : public DdComponent {
 
 #define DD_FILE_MODES L"Read,Write,Append"
 _EXPR_OBJPROP_INFO kFileProps[] = {
-    DD_PLACE_PROPS(DdFile),
+    QZ_PLACE_PROPS(DdFile),
     DD_ROW(DdFile, FileName, QZ_VT_TEXT, L"", L"", QZ_CAT_MISC),
     DD_ROW(DdFile, Mode, QZ_VT_CHOICE, DD_FILE_MODES, L"Read", QZ_CAT_MISC),
 };
@@ -945,7 +935,7 @@ class DdFileDialog : public DdFile {
 };
 
 _EXPR_OBJPROP_INFO kFileDialogProps[] = {
-    DD_PLACE_PROPS(DdFileDialog),
+    QZ_PLACE_PROPS(DdFileDialog),
     DD_ROW(DdFileDialog, FileName, QZ_VT_TEXT, L"", L"", QZ_CAT_MISC),
     DD_ROW(DdFileDialog, Mode, QZ_VT_CHOICE, DD_FILE_MODES, L"Read", QZ_CAT_MISC),
     DD_ROW(DdFileDialog, Filter, QZ_VT_TEXT, L"", L"", QZ_CAT_MISC),

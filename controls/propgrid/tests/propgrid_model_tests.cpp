@@ -217,6 +217,11 @@ TEST_F(ModelGrid, ChoiceListsFromTheProject) {
 
 TEST_F(ModelGrid, ButtonPropertiesInAGridWindow) {
   button->SetProperty(L"Style", nullptr, Qz_Variant(L"title"));
+  // The window takes the style's font at once.
+  LOGFONTW lf = {};
+  ASSERT_TRUE(::GetObjectW((HFONT)::SendMessageW(button->GetHandle(), WM_GETFONT, 0, 0), sizeof(lf), &lf));
+  EXPECT_GE(lf.lfWeight, FW_BOLD);
+  EXPECT_EQ(lf.lfHeight, -MulDiv(12, ScreenDpiY(), 72));
   button->SetProperty(L"DomainID", nullptr, Qz_Variant(L"Code.ShortCode"));
   button->SetProperty(L"Color", nullptr, Qz_Variant(L"User Color 1"));
   button->SetProperty(L"Text", nullptr, Qz_Variant(L"Two\nlines"));

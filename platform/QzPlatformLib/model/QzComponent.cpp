@@ -561,7 +561,21 @@ int Qz_Component::get_DisplayFontSize(Qz_VariantList*, Qz_Variant& out)
       field = v.ToString();                                                                           \
       return 0;                                                                                       \
   }
-QZ_TEXT_ACCESSORS(Style, m_strStyle)
+int Qz_Component::get_Style(Qz_VariantList*, Qz_Variant& out)
+{
+    out.SetStr(m_strStyle);
+    return 0;
+}
+// Another style template changes the inherited font and colours at once.
+int Qz_Component::set_Style(Qz_VariantList*, const Qz_Variant& v)
+{
+    m_strStyle = v.ToString();
+    if (!m_nInit) {
+        ChangeFont();
+        OnRedraw(1);
+    }
+    return 0;
+}
 QZ_TEXT_ACCESSORS(ToolTipText, m_strToolTip)
 QZ_TEXT_ACCESSORS(UserData, m_strUserData)
 QZ_TEXT_ACCESSORS(DragImageID, m_strDragImageID)

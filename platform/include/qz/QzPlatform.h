@@ -346,16 +346,21 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   Qz_NamedStrList m_unknownAttrs;
 };
 
-// The common property rows of every visual class, for the start of its
-// table (Class is the class whose table it is).
-#define QZ_COMMON_PROPS(Class)                                                                                   \
+// The rows that place a component: its Id and rectangle (the start of the
+// common rows; a class without a look of its own has these only).
+#define QZ_PLACE_PROPS(Class)                                                                                    \
   QZ_PROP(Class, ID, &Qz_Component::get_ID, &Qz_Component::set_ID, QZ_VT_TEXT, L"", L"", L"ID Property", QZ_CAT_MISC), \
   QZ_PROP(Class, Left, &Qz_Component::get_Left, &Qz_Component::set_Left, QZ_VT_NUMBER, L"", L"0", L"Left Property", QZ_CAT_POSITION), \
   QZ_PROP(Class, Top, &Qz_Component::get_Top, &Qz_Component::set_Top, QZ_VT_NUMBER, L"", L"0", L"Top Property", QZ_CAT_POSITION), \
   QZ_PROP(Class, Width, &Qz_Component::get_Width, &Qz_Component::set_Width, QZ_VT_NUMBER, L"", L"0", L"Width Property", QZ_CAT_POSITION), \
   QZ_PROP(Class, Height, &Qz_Component::get_Height, &Qz_Component::set_Height, QZ_VT_NUMBER, L"", L"0", L"Height Property", QZ_CAT_POSITION), \
   QZ_PROP(Class, Right, &Qz_Component::get_Right, nullptr, QZ_VT_READONLY, L"", L"", L"Right Property", QZ_CAT_POSITION), \
-  QZ_PROP(Class, Bottom, &Qz_Component::get_Bottom, nullptr, QZ_VT_READONLY, L"", L"", L"Bottom Property", QZ_CAT_POSITION), \
+  QZ_PROP(Class, Bottom, &Qz_Component::get_Bottom, nullptr, QZ_VT_READONLY, L"", L"", L"Bottom Property", QZ_CAT_POSITION)
+
+// The common property rows of every visual class, for the start of its
+// table (Class is the class whose table it is).
+#define QZ_COMMON_PROPS(Class)                                                                                   \
+  QZ_PLACE_PROPS(Class),                                                                                         \
   QZ_PROP(Class, TabOrder, &Qz_Component::get_TabOrder, &Qz_Component::set_TabOrder, QZ_VT_NUMBER, L"", L"0", L"TabOrder Property", QZ_CAT_POSITION), \
   QZ_PROP(Class, TabStop, &Qz_Component::get_TabStop, &Qz_Component::set_TabStop, QZ_VT_BOOL, L"", L"TRUE", L"TabStop Property", QZ_CAT_ACTION), \
   QZ_PROP(Class, Visible, &Qz_Component::get_Visible, &Qz_Component::set_Visible, QZ_VT_BOOL, L"", L"TRUE", L"Visible Property", QZ_CAT_APPEARANCE), \
