@@ -267,7 +267,7 @@ TEST_F(SvnAdaptorTest, CheckOutLeavesAnotherUsersLockAndNeverThrowsLocalChangesA
   WriteFileText(bobs + L"\\behind.txt", "new\n");
   HostSvn(L"commit -m newer " + ScmQuoteArg(bobs + L"\\behind.txt"), scmpeers::kBob, scmpeers::kBobPassword);
 
-  BoxAnswerer boxes(IDNO);
+  vqtest::MessageBoxAnswerer boxes(IDNO);
   DialogWatchdog watchdog;
   CStringArray paths;
   CString message;
@@ -366,7 +366,7 @@ TEST_F(SvnAdaptorTest, TheFirstAddImportsTheProjectAndOnlyTheFirstAsks) {
   host.SetProject(name, folder, start);
   EXPECT_STREQ(L"", a->CurrentRepository) << "the project is no working copy yet";
 
-  BoxAnswerer boxes(IDYES);
+  vqtest::MessageBoxAnswerer boxes(IDYES);
   DialogWatchdog watchdog(90000);
   std::wstring shownUser, shownUrl;
   // No credentials yet: the Authentication dialog offers the last ones.
@@ -447,7 +447,7 @@ TEST_F(SvnAdaptorTest, TheAuthenticationDialogFindsStoredCredentialsByPrefixAndT
   host.SetProject(L"proj", project, project + L"\\app\\start.xml");
   EXPECT_STREQ(L"", a->CurrentUser) << "no credentials under the repository's own URL";
 
-  BoxAnswerer boxes(IDOK);
+  vqtest::MessageBoxAnswerer boxes(IDOK);
   DialogWatchdog watchdog(90000);
   std::wstring preset, shown, stayed;
   BOOL masked = FALSE;

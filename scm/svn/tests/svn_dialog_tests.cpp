@@ -162,7 +162,7 @@ TEST_F(SvnDialogTest, TheHistoryShowsALiveLogWithItsChangedPaths) {
   CNxdSCMAdpSVN* a = LoadWithProject();
   CString main = project + L"\\forms\\main.xml";
   DeleteFileW(StandinFile(L"winmerge.log"));
-  BoxAnswerer boxes(IDOK);
+  vqtest::MessageBoxAnswerer boxes(IDOK);
   DialogWatchdog watchdog(120000);
   std::wstring rows, cells, korean, empty, afterHead, menus, log;
   std::string atRevision2, compared, atHead;
@@ -218,8 +218,8 @@ TEST_F(SvnDialogTest, TheHistoryShowsALiveLogWithItsChangedPaths) {
   EXPECT_EQ(kRevision2, atRevision2);
   EXPECT_EQ(kRevision4, atHead);
   ASSERT_EQ(2, boxes.Count());
-  EXPECT_EQ(L"Success GetRevision: \r\n[2: /proj/forms/main.xml]", boxes.Texts()[0]);
-  EXPECT_EQ(L"Success GetRevision: \r\n[HEAD: /proj/forms/main.xml]", boxes.Texts()[1]);
+  EXPECT_EQ(L"Success GetRevision: \r\n[2: /proj/forms/main.xml]", boxes.Answered()[0].text);
+  EXPECT_EQ(L"Success GetRevision: \r\n[HEAD: /proj/forms/main.xml]", boxes.Answered()[1].text);
   // The comparison program saw the working file against revision 3, then revisions 4 and 1.
   CString forms = project + L"\\forms\\";
   std::string expected = "\"" + std::string(CStringA(ProgramFolder() + L"tests\\WinMerge320U.exe")) + "\" \"" +
@@ -371,7 +371,7 @@ TEST_F(SvnDialogTest, SetWorkingFolderMapsAFolderGetLastVersionFillsItAndAnother
   CreateDirectoryW(empty, nullptr);
   HostSvn(L"checkout " + ScmQuoteArg(Root(L"other")) + L" " + ScmQuoteArg(other));
   CString folderName = Unique(L"newdir");
-  BoxAnswerer boxes(IDYES);
+  vqtest::MessageBoxAnswerer boxes(IDYES);
   DialogWatchdog watchdog(150000);
   std::wstring mapped, before, preset, after, refused, created, gone, url;
   OnWindow(L"SVN", [&](HWND dialog) {
@@ -440,12 +440,13 @@ TEST_F(SvnDialogTest, SetWorkingFolderMapsAFolderGetLastVersionFillsItAndAnother
   EXPECT_EQ(-1, HostSvn(L"list " + ScmQuoteArg(Root() + L"/lib")).Find(folderName));
   EXPECT_EQ(std::wstring(Root()), url);
   RemoveTree(base);
-  std::vector<std::wstring> answered = boxes.Texts();
+  std::vector<vqtest::AnsweredBox> answered = boxes.Answered();
   ASSERT_EQ(3u, answered.size());
-  EXPECT_NE(std::wstring::npos, answered[0].find(L"another repository")) << answered[0];
-  EXPECT_NE(std::wstring::npos, answered[0].find(std::wstring(Root(L"other")))) << answered[0];
-  EXPECT_EQ(L"Are you sure you want to delete selected repository[" + std::wstring(folderName) + L"]", answered[1]);
-  EXPECT_EQ(L"You can not delete the Root-Repository[" + std::wstring(Root()) + L"]", answered[2]);
+  EXPECT_NE(std::wstring::npos, answered[0].text.find(L"another repository")) << answered[0].text;
+  EXPECT_NE(std::wstring::npos, answered[0].text.find(std::wstring(Root(L"other")))) << answered[0].text;
+  EXPECT_EQ(L"Are you sure you want to delete selected repository[" + std::wstring(folderName) + L"]",
+            answered[1].text);
+  EXPECT_EQ(L"You can not delete the Root-Repository[" + std::wstring(Root()) + L"]", answered[2].text);
 }
 
 TEST_F(SvnDialogTest, WithoutCredentialsTheBrowserIsEmptyAndTheImportPickerOffersOnlyFolders) {
@@ -477,7 +478,7 @@ TEST_F(SvnDialogTest, WithoutCredentialsTheBrowserIsEmptyAndTheImportPickerOffer
   b->CurrentUser = scmpeers::kAlice;
   b->CurrentPassword = scmpeers::kAlicePassword;
   b->CurrentRepository = Root();
-  BoxAnswerer boxes(IDYES);
+  vqtest::MessageBoxAnswerer boxes(IDYES);
   std::wstring picker, menus, picked;
   OnWindow(L"Import to repository", [&](HWND import) {
     OnWindow(L"SVN", [&](HWND browser) {
