@@ -159,12 +159,7 @@ int RenameAside(LPCWSTR path, CString* newPath) {
 CString WriteMessageFile(LPCWSTR comment) {
   CString path = GetTempFilesFolder(1) + L"MessageFile";
   std::string bytes = SvnMessageFileBytes(comment);
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return CString();
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr) && written == bytes.size();
-  CloseHandle(file);
-  return ok ? path : CString();
+  return ScmWriteFileBytes(path, bytes.data(), bytes.size()) ? path : CString();
 }
 
 // ---------------------------------------------------------------------------

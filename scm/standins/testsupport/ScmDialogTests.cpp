@@ -74,22 +74,6 @@ void SelectCombo(HWND dialog, int id, int index) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
 }
 
-std::wstring ListRows(HWND list) {
-  std::wstring rows;
-  int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[512] = {};
-    LVITEMW item = {};
-    item.iSubItem = 0;
-    item.pszText = text;
-    item.cchTextMax = 512;
-    SendMessageW(list, LVM_GETITEMTEXTW, i, (LPARAM)&item);
-    rows += text;
-    rows += L"|";
-  }
-  return rows;
-}
-
 CString ProgramFolder() {
   wchar_t full[MAX_PATH * 2];
   GetFullPathNameW(ScmHostProgramFolder() + L"..\\", (DWORD)std::size(full), full, nullptr);

@@ -5,6 +5,7 @@
 #pragma once
 #include "ScmPaths.h"
 #include "ScmTestFiles.h"
+#include "ScmTestWindows.h"
 
 #include <VqTestSupport.h>
 
@@ -37,8 +38,6 @@ void SetText(HWND dialog, int id, const std::wstring& text);
 std::wstring Text(HWND dialog, int id);
 // Selects an entry of a combo box and tells the dialog.
 void SelectCombo(HWND dialog, int id, int index);
-// A list view's rows, "|" after each first-column text.
-std::wstring ListRows(HWND list);
 
 CString ProgramFolder();  // the program folder (of the plug-ins), with a trailing backslash
 std::string FileBytes(const CString& path);

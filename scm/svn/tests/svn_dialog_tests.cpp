@@ -33,31 +33,14 @@ const char kRevision4[] = "<Form id=\"main\">\n  <Button/>\n  <Edit/>\n  <Grid/>
 
 class SvnDialogTest : public SvnTest {
  protected:
-  static void SelectRows(HWND list, std::initializer_list<int> rows) {
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
-    for (int row : rows) ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  }
-  static int RowOf(HWND list, const std::wstring& label) {
-    LVFINDINFOW find = {};
-    find.flags = LVFI_STRING;
-    find.psz = label.c_str();
-    return (int)SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
-  }
+  static void SelectRows(HWND list, std::initializer_list<int> rows) { scmtest::SelectListRows(list, rows); }
+  static int RowOf(HWND list, const std::wstring& label) { return scmtest::ListRowOf(list, label); }
   static std::wstring Cell(HWND list, int row, int column) {
     wchar_t text[512] = {};
     ListView_GetItemText(list, row, column, text, 512);
     return text;
   }
-  static std::wstring ItemText(HWND tree, HTREEITEM item) {
-    wchar_t buffer[512] = {};
-    TVITEMW tv = {};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = buffer;
-    tv.cchTextMax = 512;
-    TreeView_GetItem(tree, &tv);
-    return buffer;
-  }
+  static std::wstring ItemText(HWND tree, HTREEITEM item) { return scmtest::TreeItemText(tree, item); }
   static HTREEITEM Child(HWND tree, HTREEITEM parent, const std::wstring& text) {
     for (HTREEITEM item = parent ? TreeView_GetChild(tree, parent) : TreeView_GetRoot(tree); item;
          item = TreeView_GetNextSibling(tree, item))
