@@ -14,6 +14,7 @@
 #include "svn_test_support.h"
 
 #include <commctrl.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <tk/toolkit.h>
@@ -99,6 +100,33 @@ class SvnDialogTest : public SvnTest {
       *poll = nullptr;
     };
     vqtest::CallLater(50, *poll);
+  }
+  // Opens path in the file dialog that opens next (found by its file-name
+  // box, as its caption is in the system's language), or cancels it after
+  // the time-out.
+  static void AnswerFileDialog(const CString& path) {
+    ULONGLONG deadline = GetTickCount64() + 20000;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [path, deadline, poll] {
+      HWND box = nullptr;
+      EnumThreadWindows(GetCurrentThreadId(), DialogWithNameBox, (LPARAM)&box);
+      if (!box && GetTickCount64() < deadline) {
+        vqtest::CallLater(100, *poll);
+        return;
+      }
+      if (box) {
+        HWND name = GetDlgItem(box, cmb13) ? GetDlgItem(box, cmb13) : GetDlgItem(box, edt1);
+        SetWindowTextW(name, path);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(box, IDOK));
+      }
+      *poll = nullptr;
+    };
+    vqtest::CallLater(50, *poll);
+  }
+  static BOOL CALLBACK DialogWithNameBox(HWND window, LPARAM found) {
+    if (!IsWindowVisible(window) || (!GetDlgItem(window, cmb13) && !GetDlgItem(window, edt1))) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
   }
   static BOOL CALLBACK TreeOf(HWND window, LPARAM found) {
     if (vqtest::ClassOf(window) != L"SysTreeView32") return TRUE;
@@ -343,6 +371,56 @@ TEST_F(SvnDialogTest, TheBrowserInheritsWorkingFoldersAndLendsItsCredentials) {
   EXPECT_STREQ(L"bob", a->CurrentUser) << "the adaptor's own credentials are back";
   EXPECT_STREQ(scmpeers::kBobPassword, a->CurrentPassword);
   EXPECT_STREQ(L"", InfoField(project + L"\\forms\\main.xml", L"잠금 생성자: ")) << "undone";
+}
+
+TEST_F(SvnDialogTest, TheBrowserAddsAFileFromElsewhereAndRemovesItAgain) {
+  CNxdSCMAdpSVN* a = LoadWithProject();
+  MapFolder(Root() + L"/proj", project);
+  CString name = Unique(L"added") + L".txt";
+  CString outside = work + L"elsewhere";
+  CreateDirectoryW(outside, nullptr);
+  outside += L"\\" + name;
+  WriteFileText(outside, "brought in\n");
+  DialogWatchdog watchdog(120000);
+  std::wstring added, rows, again, field, removed, rowsAfter;
+  OnWindow(L"SVN", [&](HWND dialog) {
+    HWND tree = GetDlgItem(dialog, IDC_SVN_TREE), list = GetDlgItem(dialog, IDC_SVN_FILES);
+    vqtest::PumpUntil([tree] { return TreeView_GetCount(tree) >= 3; }, 30000);
+    TreeView_SelectItem(tree, Child(tree, TreeView_GetRoot(tree), L"proj"));
+    // A file from another folder is copied into the working folder, added and committed.
+    AnswerFileDialog(outside);
+    Click(dialog, IDC_SVN_ADD);
+    added = Text(dialog, IDC_SVN_OUTPUT);
+    rows = ListRows(list);
+    // The same name again is refused before anything is copied.
+    AnswerFileDialog(outside);
+    Click(dialog, IDC_SVN_ADD);
+    again = Text(dialog, IDC_SVN_OUTPUT);
+    // Remove: the dialog offers the selected file; the deletion is committed.
+    SelectRows(list, {RowOf(list, std::wstring(name))});
+    OnWindow(L"Remove from Source Control", [&field](HWND remove) {
+      field = Text(remove, IDC_SVN_REMOVE_ITEM);
+      Click(remove, IDOK);
+    });
+    Click(dialog, IDC_SVN_REMOVE);
+    removed = Text(dialog, IDC_SVN_OUTPUT);
+    rowsAfter = ListRows(list);
+    Click(dialog, IDC_SVN_CLOSE);
+  });
+  CString message;
+  EXPECT_EQ(1, a->RunClient(L"", &message));
+  EXPECT_FALSE(watchdog.Fired());
+  EXPECT_EQ(std::wstring::npos, added.find(L"svn: ")) << added;
+  EXPECT_NE(std::wstring::npos, rows.find(std::wstring(name) + L"|")) << rows;
+  EXPECT_EQ(L"A file named [" + std::wstring(name) + L"] already exists!", again);
+  EXPECT_EQ(std::wstring(name), field);
+  EXPECT_EQ(std::wstring::npos, removed.find(L"svn: ")) << removed;
+  EXPECT_EQ(std::wstring::npos, rowsAfter.find(std::wstring(name) + L"|")) << rowsAfter;
+  EXPECT_FALSE(ScmFileExists(project + L"\\" + name)) << "the local file is deleted";
+  EXPECT_TRUE(ScmFileExists(outside)) << "the file it came from stays";
+  CString log = HostSvn(L"log -v -l 2 " + ScmQuoteArg(Root() + L"/proj"));
+  EXPECT_NE(-1, log.Find(L"A /proj/" + name)) << log.GetString();
+  EXPECT_NE(-1, log.Find(L"D /proj/" + name)) << log.GetString();
 }
 
 TEST_F(SvnDialogTest, SetWorkingFolderMapsAFolderGetLastVersionFillsItAndAnotherRepositoryIsRefused) {
