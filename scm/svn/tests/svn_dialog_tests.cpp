@@ -208,6 +208,12 @@ TEST_F(SvnDialogTest, TheHistoryShowsALiveLogWithItsChangedPaths) {
     SelectRows(list, {0});
     SendMessageW(dialog, WM_COMMAND, ID_SVN_GET_REVISION, 0);
     atHead = FileBytes(main);
+    // A copy that cannot be made (a folder holds its name) is reported.
+    CString blocked = project + L"\\forms\\Diff_main.xml";
+    CreateDirectoryW(blocked, nullptr);
+    SelectRows(list, {RowOf(list, L"3")});
+    SendMessageW(dialog, WM_COMMAND, ID_SVN_SHOW_DIFFERENCE, 0);
+    RemoveTree(blocked);
 
     SelectRows(list, {RowOf(list, L"4")});
     vqtest::PumpFor(200);
@@ -228,9 +234,11 @@ TEST_F(SvnDialogTest, TheHistoryShowsALiveLogWithItsChangedPaths) {
   EXPECT_EQ(L"Get Revision||Show Difference| / Show Difference| / none", menus);
   EXPECT_EQ(kRevision2, atRevision2);
   EXPECT_EQ(kRevision4, atHead);
-  ASSERT_EQ(2, boxes.Count());
+  ASSERT_EQ(3, boxes.Count());
   EXPECT_EQ(L"Success GetRevision: \r\n[2: /proj/forms/main.xml]", boxes.Answered()[0].text);
   EXPECT_EQ(L"Success GetRevision: \r\n[HEAD: /proj/forms/main.xml]", boxes.Answered()[1].text);
+  EXPECT_EQ(L"Fail ShowDifferences: \r\n[\r\nShow Differences Error : Failed  to create the Temporary File]",
+            boxes.Answered()[2].text);
   // The comparison program saw the working file against revision 3, then revisions 4 and 1.
   CString forms = project + L"\\forms\\";
   std::string expected = "\"" + std::string(CStringA(ProgramFolder() + L"tests\\WinMerge320U.exe")) + "\" \"" +
