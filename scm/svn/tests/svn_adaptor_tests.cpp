@@ -402,14 +402,8 @@ TEST_F(SvnAdaptorTest, TheFirstAddImportsTheProjectAndOnlyTheFirstAsks) {
   host.Unload();
 
   // Another project whose user declines: 2 and no other box; later adds do not ask.
-  CString second = work + Unique(L"declined");
-  CreateDirectoryW(second, nullptr);
-  WriteFileText(second + L"\\start.xml", "<Application/>\n");
-  CNxdSCMAdpSVN* b = Load();
-  host.SetProject(L"declined", second, second + L"\\start.xml");
-  b->CurrentUser = scmpeers::kAlice;
-  b->CurrentPassword = scmpeers::kAlicePassword;
-  b->CurrentRepository = Root();
+  CString second;
+  CNxdSCMAdpSVN* b = LoadNewProject(Unique(L"declined"), &second);
   boxes.SetButton(IDNO);
   paths.RemoveAll();
   paths.Add(second + L"\\start.xml");

@@ -539,14 +539,8 @@ TEST_F(SvnDialogTest, WithoutCredentialsTheBrowserIsEmptyAndTheImportPickerOffer
   host.Unload();
 
   // The import of a new project: "..." opens the browser as a URL picker.
-  CString folder = work + Unique(L"picked");
-  CreateDirectoryW(folder, nullptr);
-  WriteFileText(folder + L"\\start.xml", "<Application/>\n");
-  CNxdSCMAdpSVN* b = Load();
-  host.SetProject(L"picked", folder, folder + L"\\start.xml");
-  b->CurrentUser = scmpeers::kAlice;
-  b->CurrentPassword = scmpeers::kAlicePassword;
-  b->CurrentRepository = Root();
+  CString folder;
+  CNxdSCMAdpSVN* b = LoadNewProject(Unique(L"picked"), &folder);
   vqtest::MessageBoxAnswerer boxes(IDYES);
   std::wstring picker, menus, picked;
   OnWindow(L"Import to repository", [&](HWND import) {

@@ -127,6 +127,18 @@ CNxdSCMAdpSVN* SvnTest::Load() {
   return static_cast<CNxdSCMAdpSVN*>(host.Adaptor());
 }
 
+CNxdSCMAdpSVN* SvnTest::LoadNewProject(const CString& name, CString* folder) {
+  *folder = work + name;
+  CreateDirectoryW(*folder, nullptr);
+  WriteFileText(*folder + L"\\start.xml", "<Application/>\n");
+  CNxdSCMAdpSVN* a = Load();
+  host.SetProject(name, *folder, *folder + L"\\start.xml");
+  a->CurrentUser = scmpeers::kAlice;
+  a->CurrentPassword = scmpeers::kAlicePassword;
+  a->CurrentRepository = Root();
+  return a;
+}
+
 CNxdSCMAdpSVN* SvnTest::LoadWithProject() {
   StoreCredentials(Root(), scmpeers::kAlice, scmpeers::kAlicePassword);
   project = CheckOutProject(work + L"wc");

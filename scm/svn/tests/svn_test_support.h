@@ -62,6 +62,9 @@ class SvnTest : public ::testing::Test {
   // Alice's credentials stored for the repository and proj checked out into
   // the work folder: SetProject finds both.
   CNxdSCMAdpSVN* LoadWithProject();
+  // The adaptor loaded with a new project (a folder of the work folder with
+  // a start.xml, no working copy) and alice's credentials set on it.
+  CNxdSCMAdpSVN* LoadNewProject(const CString& name, CString* folder);
   // A new file of the project, committed by the host's svn.
   CString CommittedFile(LPCWSTR name, const std::string& text);
   // Clicks OK in the file-list dialog with the caption, after noting its
