@@ -7,3 +7,5 @@
 #include "controls.h"
 #include "tabs.h"
 #include "propgrid.h"
+#include "commandbars.h"
+#include "docking.h"
