@@ -293,7 +293,8 @@ class CTkButtonCmdUI : public CCmdUI {
 }  // namespace
 
 void CTkToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
-  CCmdTarget* route = UpdateTarget(target);
+  // A bar in a dialog is updated against the dialog that hosts it.
+  CCmdTarget* route = m_pCommandBars ? UpdateTarget(target) : GetOwner();
   if (!route || !m_hWnd) return;
   CTkButtonCmdUI state;
   state.bar = m_hWnd;

@@ -69,6 +69,7 @@ BEGIN_MESSAGE_MAP(CTestFrame, CXTPMDIFrameWnd)
   ON_MESSAGE(TKWM_CREATECONTROL, &CTestFrame::OnCreateControl)
   ON_MESSAGE(TKWM_DOCKINGPANE_NOTIFY, &CTestFrame::OnPaneNotify)
   ON_MESSAGE(TKWM_TABCLIENT_MOUSE, &CTestFrame::OnTabMouse)
+  ON_MESSAGE(TKWM_TASKPANEL_NOTIFY, &CTestFrame::OnTaskPanel)
   ON_UPDATE_COMMAND_UI(ID_TK_NEW, &CTestFrame::OnUpdateNew)
   ON_UPDATE_COMMAND_UI(ID_TK_SAVE, &CTestFrame::OnUpdateSave)
   ON_COMMAND(ID_TK_NEW, &CTestFrame::OnNothing)
@@ -132,6 +133,12 @@ LRESULT CTestFrame::OnPaneNotify(WPARAM code, LPARAM lParam) {
 LRESULT CTestFrame::OnTabMouse(WPARAM message, LPARAM) {
   notes.push_back(Note{TKWM_TABCLIENT_MOUSE, message, 0});
   return tabMouseAnswer;
+}
+
+LRESULT CTestFrame::OnTaskPanel(WPARAM code, LPARAM lParam) {
+  UINT id = code == TKTPN_ITEMFOCUSED ? ((CTkTaskPanelItem*)lParam)->GetID() : ((CTkTaskPanelGroup*)lParam)->GetID();
+  notes.push_back(Note{TKWM_TASKPANEL_NOTIFY, code, id});
+  return 0;
 }
 
 void CTestFrame::CreateSixPanes() {

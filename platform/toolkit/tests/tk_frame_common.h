@@ -59,6 +59,7 @@ class CTestFrame : public CXTPMDIFrameWnd {
   afx_msg LRESULT OnCreateControl(WPARAM, LPARAM);
   afx_msg LRESULT OnPaneNotify(WPARAM, LPARAM);
   afx_msg LRESULT OnTabMouse(WPARAM, LPARAM);
+  afx_msg LRESULT OnTaskPanel(WPARAM, LPARAM);
   afx_msg void OnUpdateNew(CCmdUI* ui) { ui->Enable(FALSE); }
   afx_msg void OnUpdateSave(CCmdUI* ui) {
     ui->Enable(TRUE);

@@ -9,3 +9,4 @@
 #include "propgrid.h"
 #include "commandbars.h"
 #include "docking.h"
+#include "taskpanel.h"
