@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include "tk_frame_common.h"
 #include <commctrl.h>
+#include <prsht.h>
+#include <tk/toolkit_res.h>
 
 using namespace tkframe;
 
@@ -200,6 +202,40 @@ TEST_F(CommandBars, StateKeepsVisibilityAndKeysThroughANewFrame) {
   ASSERT_TRUE(CTkStateStore(L"TkFrameTestBadBars").WriteText(L"State", L"TKCB 1\nbar 0 Nowhere\nbar 1 Second\n"));
   EXPECT_TRUE(frame->LoadCommandBars(L"TkFrameTestBadBars"));
   EXPECT_TRUE(bars->GetAt(1)->IsVisible());
+}
+
+TEST_F(CommandBars, KeyboardPageAssignsAKeyThatWorksAtOnce) {
+  CXTPCommandBars* bars = frame->GetCommandBars();
+  CTkCustomizeSheet sheet(bars);
+  ASSERT_TRUE(sheet.GetKeyboardPage()->AddCategories(IDR_TKFRAME));
+  std::wstring keysShown;
+  vqtest::DialogDriver driver({L"#32770", L"Customize"}, [&](HWND h) {
+    ::SendMessageW(h, PSM_SETCURSEL, 1, 0);  // the keyboard page
+    HWND page = (HWND)::SendMessageW(h, PSM_GETCURRENTPAGEHWND, 0, 0);
+    HWND commands = ::GetDlgItem(page, TK_IDC_COMMANDS);
+    int at = (int)::SendMessageW(commands, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"Fourth");
+    ::SendMessageW(commands, LB_SETCURSEL, at, 0);
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(TK_IDC_COMMANDS, LBN_SELCHANGE), (LPARAM)commands);
+    ::SendDlgItemMessageW(page, TK_IDC_HOTKEY, HKM_SETHOTKEY, MAKEWORD('J', HOTKEYF_CONTROL), 0);
+    ::SendMessageW(::GetDlgItem(page, TK_IDC_ASSIGN), BM_CLICK, 0, 0);
+    wchar_t buf[64] = {};
+    ::SendDlgItemMessageW(page, TK_IDC_KEYS, LB_GETTEXT, 0, (LPARAM)buf);
+    keysShown = buf;
+    ::SendMessageW(h, PSM_PRESSBUTTON, PSBTN_OK, 0);
+  });
+  EXPECT_EQ(IDOK, sheet.DoModal());
+  EXPECT_TRUE(driver.Driven());
+  EXPECT_FALSE(driver.TimedOut());
+  EXPECT_EQ(L"Ctrl+J", keysShown);
+  EXPECT_EQ((UINT)ID_TK_FOURTH, bars->GetShortcutManager()->FindCommand(FVIRTKEY | FCONTROL, 'J'));
+  EXPECT_EQ(L"&Fourth\tCtrl+J", Text(Popup(frame->m_hWnd, 0), ID_TK_FOURTH));
+  frame->commands.clear();
+  frame->SetForegroundWindow();
+  ::SetFocus(frame->m_hWndMDIClient);
+  vqtest::SendKey('J', false, true);
+  EXPECT_TRUE(PumpUntil([&] { return !frame->commands.empty(); }));
+  ASSERT_FALSE(frame->commands.empty());
+  EXPECT_EQ(ID_TK_FOURTH, frame->commands[0]);
 }
 
 }  // namespace

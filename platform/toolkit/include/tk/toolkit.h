@@ -10,3 +10,4 @@
 #include "commandbars.h"
 #include "docking.h"
 #include "taskpanel.h"
+#include "customize.h"
