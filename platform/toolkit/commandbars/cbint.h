@@ -12,6 +12,10 @@ CString CommandText(UINT id);
 CString TitleText(UINT id);
 // The command bars of the frame that window belongs to (null: none).
 CXTPCommandBars* FindCommandBars(CWnd* wnd);
+// The height of the GUI font's lines in window's DC.
+int GuiFontHeight(HWND window);
+// A close button's cross, inside box less 4 pixels.
+void DrawCross(CDC* dc, CRect box, COLORREF color);
 // Runs the update handlers of every item of menu (and of its popups)
 // against owner's command route.
 void UpdateMenuItems(CWnd* owner, HMENU menu);

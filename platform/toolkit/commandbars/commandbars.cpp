@@ -42,6 +42,27 @@ CXTPCommandBars* FindCommandBars(CWnd* wnd) {
   return nullptr;
 }
 
+int GuiFontHeight(HWND window) {
+  HDC dc = ::GetDC(window);
+  HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(dc, &tm);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  return (int)tm.tmHeight;
+}
+
+void DrawCross(CDC* dc, CRect box, COLORREF color) {
+  CPen pen(PS_SOLID, 2, color);
+  CPen* old = dc->SelectObject(&pen);
+  box.DeflateRect(4, 4);
+  dc->MoveTo(box.left, box.top);
+  dc->LineTo(box.right, box.bottom);
+  dc->MoveTo(box.right, box.top);
+  dc->LineTo(box.left, box.bottom);
+  dc->SelectObject(old);
+}
+
 void UpdateMenuItems(CWnd* owner, HMENU menu) {
   if (!owner || !menu) return;
   CFrameWnd* frame = owner->IsFrameWnd() ? static_cast<CFrameWnd*>(owner) : nullptr;

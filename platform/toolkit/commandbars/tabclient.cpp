@@ -148,13 +148,7 @@ void CXTPTabClientWnd::OnChildEvent(HWND child, UINT message) {
 }
 
 int CXTPTabClientWnd::StripHeight() {
-  HDC dc = ::GetDC(m_hWnd);
-  HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
-  TEXTMETRICW tm{};
-  ::GetTextMetricsW(dc, &tm);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(m_hWnd, dc);
-  return std::max(22, (int)tm.tmHeight + 10);
+  return std::max(22, tkcb::GuiFontHeight(m_hWnd) + 10);
 }
 
 CRect CXTPTabClientWnd::PlaceStrip(const CRect& area) {
@@ -240,16 +234,7 @@ void CXTPTabClientWnd::OnPaint() {
   for (INT_PTR i = 0; i < m_items.GetSize(); ++i) DrawItem(&dc, m_items[i], m_items[i]->m_rect);
   dc.SelectObject(old);
   CRect close = GetCloseButtonRect();
-  if (!close.IsRectEmpty()) {
-    CPen pen(PS_SOLID, 2, ::GetSysColor(COLOR_BTNTEXT));
-    CPen* oldPen = dc.SelectObject(&pen);
-    close.DeflateRect(4, 4);
-    dc.MoveTo(close.left, close.top);
-    dc.LineTo(close.right, close.bottom);
-    dc.MoveTo(close.right, close.top);
-    dc.LineTo(close.left, close.bottom);
-    dc.SelectObject(oldPen);
-  }
+  if (!close.IsRectEmpty()) tkcb::DrawCross(&dc, close, ::GetSysColor(COLOR_BTNTEXT));
 }
 
 BOOL CXTPTabClientWnd::OnEraseBkgnd(CDC*) { return TRUE; }

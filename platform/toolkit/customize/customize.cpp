@@ -26,6 +26,18 @@ CString LoadText(UINT id) {
   return s;
 }
 
+// Fills list (a list box) with the commands of a category; item data = the id.
+void FillCommandList(HWND list, const CTkCommandCatalog& catalog, int category) {
+  ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  CArray<UINT, UINT> ids;
+  CStringArray texts;
+  if (category >= 0) catalog.GetCommands(category, ids, texts);
+  for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+    int at = (int)::SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)(LPCWSTR)texts[i]);
+    ::SendMessageW(list, LB_SETITEMDATA, at, ids[i]);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -132,15 +144,7 @@ BOOL CTkCustomizeKeyboardPage::OnInitDialog() {
 
 void CTkCustomizeKeyboardPage::FillCommands() {
   HWND list = ::GetDlgItem(m_hWnd, TK_IDC_COMMANDS);
-  ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  int category = (int)::SendDlgItemMessageW(m_hWnd, TK_IDC_CATEGORY, CB_GETCURSEL, 0, 0);
-  CArray<UINT, UINT> ids;
-  CStringArray texts;
-  if (category >= 0) m_catalog.GetCommands(category, ids, texts);
-  for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
-    int at = (int)::SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)(LPCWSTR)texts[i]);
-    ::SendMessageW(list, LB_SETITEMDATA, at, ids[i]);
-  }
+  FillCommandList(list, m_catalog, (int)::SendDlgItemMessageW(m_hWnd, TK_IDC_CATEGORY, CB_GETCURSEL, 0, 0));
   ::SendMessageW(list, LB_SETCURSEL, 0, 0);
   FillKeys();
 }
@@ -241,13 +245,8 @@ BOOL CTkCustomizeCommandsPage::OnInitDialog() {
 }
 
 void CTkCustomizeCommandsPage::FillCommands() {
-  HWND list = ::GetDlgItem(m_hWnd, TK_IDC_COMMANDS);
-  ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  int category = (int)::SendDlgItemMessageW(m_hWnd, TK_IDC_CATEGORY, LB_GETCURSEL, 0, 0);
-  CArray<UINT, UINT> ids;
-  CStringArray texts;
-  if (category >= 0) m_catalog.GetCommands(category, ids, texts);
-  for (INT_PTR i = 0; i < texts.GetSize(); ++i) ::SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)(LPCWSTR)texts[i]);
+  FillCommandList(::GetDlgItem(m_hWnd, TK_IDC_COMMANDS), m_catalog,
+                  (int)::SendDlgItemMessageW(m_hWnd, TK_IDC_CATEGORY, LB_GETCURSEL, 0, 0));
 }
 
 BOOL CTkCustomizeCommandsPage::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -112,13 +112,7 @@ CTkPaneWnd::~CTkPaneWnd() {
 }
 
 int CTkPaneWnd::CaptionHeight() {
-  HDC dc = ::GetDC(m_hWnd);
-  HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
-  TEXTMETRICW tm{};
-  ::GetTextMetricsW(dc, &tm);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(m_hWnd, dc);
-  return std::max(18, (int)tm.tmHeight + 6);
+  return std::max(18, tkcb::GuiFontHeight(m_hWnd) + 6);
 }
 
 CRect CTkPaneWnd::GetCaptionRect() {
@@ -160,15 +154,7 @@ void CTkPaneWnd::Paint(CDC* dc) {
   CRect t(x, c.top, close.left - 2, c.bottom - 1);
   if (m_pPane) dc->DrawText(m_pPane->GetTitle(), &t, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   dc->SelectObject(oldFont);
-  // The close button: a cross.
-  CPen pen(PS_SOLID, 2, text);
-  CPen* oldPen = dc->SelectObject(&pen);
-  close.DeflateRect(4, 4);
-  dc->MoveTo(close.left, close.top);
-  dc->LineTo(close.right, close.bottom);
-  dc->MoveTo(close.right, close.top);
-  dc->LineTo(close.left, close.bottom);
-  dc->SelectObject(oldPen);
+  tkcb::DrawCross(dc, close, text);
 }
 
 LRESULT CTkPaneWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -155,13 +155,7 @@ void CXTPTaskPanel::Changed() {
 }
 
 int CXTPTaskPanel::RowHeight(BOOL header) {
-  HDC dc = ::GetDC(m_hWnd);
-  HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
-  TEXTMETRICW tm{};
-  ::GetTextMetricsW(dc, &tm);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(m_hWnd, dc);
-  return header ? std::max(22, (int)tm.tmHeight + 10) : std::max(20, (int)tm.tmHeight + 6);
+  return header ? std::max(22, tkcb::GuiFontHeight(m_hWnd) + 10) : std::max(20, tkcb::GuiFontHeight(m_hWnd) + 6);
 }
 
 void CXTPTaskPanel::Layout() {

@@ -204,6 +204,20 @@ TEST_F(CommandBars, StateKeepsVisibilityAndKeysThroughANewFrame) {
   EXPECT_TRUE(bars->GetAt(1)->IsVisible());
 }
 
+TEST_F(CommandBars, BarContextMenuTogglesToolbarsAndSendsItsCommands) {
+  CXTPCommandBars* bars = frame->GetCommandBars();
+  // Entries: Main, Second, separator, the pane command 4000, separator, Customize...
+  KeysToMenu({VK_DOWN, VK_DOWN, VK_RETURN});
+  bars->ShowContextMenu(CPoint(60, 60));
+  EXPECT_TRUE(bars->GetAt(0)->IsVisible());
+  EXPECT_FALSE(bars->GetAt(1)->IsVisible());
+  KeysToMenu({VK_UP, VK_RETURN});  // the last entry
+  bars->ShowContextMenu(CPoint(60, 60));
+  EXPECT_FALSE(bars->GetAt(1)->IsVisible());
+  ASSERT_EQ(1u, frame->commands.size());
+  EXPECT_EQ((UINT)TK_ID_CUSTOMIZE, frame->commands[0]);
+}
+
 TEST_F(CommandBars, KeyboardPageAssignsAKeyThatWorksAtOnce) {
   CXTPCommandBars* bars = frame->GetCommandBars();
   CTkCustomizeSheet sheet(bars);

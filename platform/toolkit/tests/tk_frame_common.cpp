@@ -76,6 +76,7 @@ BEGIN_MESSAGE_MAP(CTestFrame, CXTPMDIFrameWnd)
   ON_COMMAND(ID_TK_SAVE, &CTestFrame::OnNothing)
   ON_COMMAND(ID_TK_FOURTH, &CTestFrame::OnNothing)
   ON_COMMAND(ID_TK_FIFTH, &CTestFrame::OnNothing)
+  ON_COMMAND(TK_ID_CUSTOMIZE, &CTestFrame::OnNothing)
 END_MESSAGE_MAP()
 
 BOOL CTestFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
