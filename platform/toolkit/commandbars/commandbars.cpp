@@ -337,7 +337,9 @@ void CXTPCommandBars::OnInitMenuPopup(HMENU popup) {
     list.separator = AddWindowEntries(popup, m_pSite, list.excludeTemplateId);
   }
   UpdateKeyTexts(popup);
-  if (!m_options.bAlwaysShowFullMenus && !m_bExpandAll) HideItems(popup);
+  // Option 7 shows every command of a popup at once; with both off they
+  // stay hidden until the user chooses the expand entry.
+  if (!m_options.bAlwaysShowFullMenus && !m_options.bShowFullAfterDelay && !m_bExpandAll) HideItems(popup);
 }
 
 void CXTPCommandBars::HideItems(HMENU popup) {
@@ -402,29 +404,39 @@ UINT CXTPCommandBars::TrackPopupMenu(CMenu* menu, UINT flags, int x, int y, CWnd
   if (top) top->SetForegroundWindow();
   CXTPCommandBars* bars = tkcb::FindCommandBars(owner);
   HMENU popup = menu->m_hMenu;
-  for (;;) {
-    if (bars) {
-      bars->PrepareMenu(popup, nullptr, FALSE);
-      bars->m_ptExpand = CPoint(x, y);
-    }
-    // A frame owner updates its popups itself on WM_INITMENUPOPUP.
-    if (!owner->IsFrameWnd()) tkcb::UpdateMenuItems(owner, popup);
-    if (bars && !owner->IsFrameWnd()) bars->OnInitMenuPopup(popup);
-    TPMPARAMS params{sizeof params};
-    if (exclude) params.rcExclude = *exclude;
-    UINT native = (flags & ~(TPM_RETURNCMD | TPM_NONOTIFY)) | TPM_RETURNCMD;
-    UINT cmd = (UINT)::TrackPopupMenuEx(popup, native, x, y, owner->m_hWnd, exclude ? &params : nullptr);
-    if (bars) bars->RestoreHiddenItems();
-    if (cmd == TK_ID_MENU_EXPAND && bars) {
-      bars->m_hExpandPopup = nullptr;
-      bars->m_bExpandAll = TRUE;
-      cmd = (UINT)::TrackPopupMenuEx(popup, native, x, y, owner->m_hWnd, exclude ? &params : nullptr);
-      bars->m_bExpandAll = FALSE;
-    }
-    if (flags & TPM_RETURNCMD) return cmd;
-    if (cmd) (notify ? notify : owner)->SendMessage(WM_COMMAND, cmd, 0);
-    return TRUE;
+  // A menu of its own is prepared for this showing only (its handle may be reused).
+  BOOL passing = bars && !bars->IsPrepared(popup);
+  if (bars) {
+    bars->PrepareMenu(popup, nullptr, FALSE);
+    bars->m_ptExpand = CPoint(x, y);
   }
+  // A frame owner updates its popups itself on WM_INITMENUPOPUP.
+  if (!owner->IsFrameWnd()) tkcb::UpdateMenuItems(owner, popup);
+  if (bars && !owner->IsFrameWnd()) bars->OnInitMenuPopup(popup);
+  TPMPARAMS params{sizeof params};
+  if (exclude) params.rcExclude = *exclude;
+  UINT native = (flags & ~(TPM_RETURNCMD | TPM_NONOTIFY)) | TPM_RETURNCMD;
+  UINT cmd = (UINT)::TrackPopupMenuEx(popup, native, x, y, owner->m_hWnd, exclude ? &params : nullptr);
+  if (bars) bars->RestoreHiddenItems();
+  if (cmd == TK_ID_MENU_EXPAND && bars) {
+    bars->m_hExpandPopup = nullptr;
+    bars->m_bExpandAll = TRUE;
+    cmd = (UINT)::TrackPopupMenuEx(popup, native, x, y, owner->m_hWnd, exclude ? &params : nullptr);
+    bars->m_bExpandAll = FALSE;
+  }
+  if (passing) bars->ForgetMenu(popup);
+  if (flags & TPM_RETURNCMD) return cmd;
+  if (cmd) (notify ? notify : owner)->SendMessage(WM_COMMAND, cmd, 0);
+  return TRUE;
+}
+
+void CXTPCommandBars::ForgetMenu(HMENU menu) {
+  for (INT_PTR i = 0; i < m_prepared.GetSize(); ++i)
+    if (m_prepared[i] == menu) m_prepared.RemoveAt(i--);
+  for (INT_PTR i = 0; i < m_windowLists.GetSize(); ++i)
+    if (m_windowLists[i].menu == menu) m_windowLists.RemoveAt(i--);
+  for (int i = 0, n = ::IsMenu(menu) ? ::GetMenuItemCount(menu) : 0; i < n; ++i)
+    if (HMENU sub = ::GetSubMenu(menu, i)) ForgetMenu(sub);
 }
 
 // ---------------------------------------------------------------------------

@@ -325,6 +325,8 @@ class TK_API CXTPCommandBars : public CCmdTarget {
   // every menu it switches to.
   void PrepareMenu(HMENU menu, CObject* bar, BOOL topLevel);
   BOOL IsPrepared(HMENU menu) const;
+  // Forgets a menu (and its popups) that was prepared for one showing.
+  void ForgetMenu(HMENU menu);
   // A popup opens: hidden commands, window list, key texts.
   void OnInitMenuPopup(HMENU popup);
   // Window-list popups made by the hook.
