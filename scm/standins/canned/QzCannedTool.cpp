@@ -20,11 +20,12 @@
 //                   or from the protected password file named by -pwfile)
 //     cwd=PATTERN   match only in a current folder like this (case ignored)
 //     nofiles       hco writes no files
+//     nolog         no file is written for -o (the log is dropped then)
 // - calls.log: one line per call, fields separated by tabs: the tool, its
 //   arguments as given (the value after -pw masked), the current folder,
 //   the number of the rule that answered ("-" for none) and, for hsql, the
-//   SQL text as it was matched. Line breaks and tabs inside a field are
-//   written as \n, \r and \t.
+//   SQL text as it was matched. Line breaks, tabs and backslashes inside a
+//   field are written as \n, \r, \t and \\.
 //
 // hco, when a rule with exit code 0 answers, also writes each item named
 // before its first option into the folder of -cp: a text that names the
@@ -191,6 +192,7 @@ std::string Escaped(const std::string& text) {
     if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
     else if (c == '\t') out += "\\t";
+    else if (c == '\\') out += "\\\\";
     else out += c;
   }
   return out;
@@ -270,6 +272,7 @@ struct Rule {
   DWORD delayMs = 0;
   bool hasPassword = false;
   bool noFiles = false;
+  bool noLog = false;
 };
 
 std::vector<Rule> ReadRules(const std::wstring& path) {
@@ -304,6 +307,7 @@ std::vector<Rule> ReadRules(const std::wstring& path) {
         else if (option.rfind("password=", 0) == 0) rule.password = option.substr(9), rule.hasPassword = true;
         else if (option.rfind("cwd=", 0) == 0) rule.cwd = option.substr(4);
         else if (option == "nofiles") rule.noFiles = true;
+        else if (option == "nolog") rule.noLog = true;
       }
     }
     rules.push_back(rule);
@@ -387,7 +391,7 @@ int wmain() {
   std::string log = RuleText(chosen->log, folder);
   std::wstring logFile = OptionValue(args, L"-o");
   if (!logFile.empty()) {
-    WriteBytes(logFile, log);
+    if (!chosen->noLog) WriteBytes(logFile, log);
   } else {
     output += log;
   }
