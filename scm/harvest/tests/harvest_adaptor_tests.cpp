@@ -287,6 +287,12 @@ TEST_F(HarvestAdaptorTest, SignaturesTellTheStateOfFiles) {
   SetRules({Rule{"hsigget", "*", 0, Signature("\\Env\\src", "5", {{"other.xml", "R"}}), ""}});
   EXPECT_EQ(0, adaptor->IsInSourceControl(form, &message));
   EXPECT_TRUE(Contains(Describe(Calls()), "readme.")) << "a name without extension is asked about with a dot";
+  // The tool's log file is read whole: an entry after its first 4096 bytes counts.
+  adaptor->RegisteredClient = 0;
+  std::string longLog = Signature("\\Env\\src", "5");
+  for (int i = 0; longLog.size() < 6000; ++i) longLog += "\tfiller" + std::to_string(i) + ".xml\tN\n";
+  SetRules({Rule{"hsigget", "-t \"form.xml\"*", 0, "", longLog + "\tform.xml\tR\n"}});
+  EXPECT_EQ(1, adaptor->IsCheckedOut(form, 1));
 
   // Checked-out files: the user's reserved items of each folder's map file.
   scmtest::WriteBytes(src + L"\\Harvest.nxd",
@@ -580,6 +586,30 @@ TEST_F(HarvestAdaptorTest, ARemovalThatHriRefusesKeepsTheFile) {
   SetRules({SignatureRule("a.xml", "\\Env\\src", "1", "N"), Rule{"hri", "*", 0, "removed\n", ""}});
   EXPECT_EQ(SCM_DONE, adaptor->RemoveFromSourceControl(a, &message, 0, 1));
   EXPECT_FALSE(ScmFileExists(a));
+
+  // A folder beside the working folder whose name only begins like it, and
+  // a project folder mapped nowhere, have no repository path: the user is
+  // asked for one.
+  CString beside = WriteFile(L"ws2\\b.xml", "b");
+  Folder(L"ws2");
+  CString inProject = WriteFile(L"proj\\sub\\p.xml", "p");
+  Folder(L"proj\\sub");
+  adaptor->SetProject(L"proj", work + L"proj", work + L"proj\\start.xml");
+  SetRules({Rule{"hsigget", "-t \"?.xml\"*", 0, Signature("\\x", "1", {{"b.xml", "N"}, {"p.xml", "N"}}), ""},
+            Rule{"hri", "*", 1, "", ""}});
+  int asked = 0;
+  for (const CString& path : {beside, inProject}) {
+    auto ask = Drive(L"Add To Source Control", [&asked](HWND d) {
+      ++asked;
+      Click(d, IDCANCEL);
+    });
+    ClearCalls();
+    EXPECT_EQ(SCM_NOT_SUPPORTED, adaptor->RemoveFromSourceControl(path, &message, 0, 1));
+    hri = CallsOf(Calls(), "hri");
+    ASSERT_EQ(1u, hri.size()) << Describe(Calls());
+    EXPECT_TRUE(Contains(hri[0].args, "-vp \"\" ")) << hri[0].args;
+  }
+  EXPECT_EQ(2, asked);
 
   SetRules({Rule{"hsigget", "*", 0, "x.xml is not in the signature\n", ""}});
   CString unknown = WriteFile(L"ws\\src\\x.xml", "x");

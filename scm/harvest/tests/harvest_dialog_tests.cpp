@@ -195,10 +195,11 @@ TEST_F(HarvestDialogTest, TheHistoryListsNewestFirstAndComparesCopies) {
                        {{"VERSIONOBJID", "7004"}, {"ITEMOBJID", "901"}, {"MAPPEDVERSION", "4"}, {"VERSIONSTATUS", "R"},
                         {"CRE_USER", "dave"}, {"CRE_DATE", "2024-01-04 10:00:00"}, {"MODI_USER", "dave"},
                         {"MODI_DATE", "2024-01-04 10:00:00"}, {"DESCRIPTION", "reserved"}}})},
+            Rule{"hco", "\"a.xml\"*-vn 1 *", 0, "", "", "nofiles"},
             Rule{"hco", "\"a.xml\"*-vp \"\\Env\\src\"*-br  -pn \"Check Out for Browse\"*", 0, kCheckedOut, ""}});
   Load(true);
   std::wstring caption, versions, count, creator, description, warning;
-  std::vector<Call> afterOne, afterTwo;
+  std::vector<Call> afterOne, afterTwo, afterMissing;
   bool v2Left = true, v3Kept = false, screenshot = false;
   auto history = Drive(L"History of $\\Env\\src\\a.xml", [&](HWND d) {
     caption = vqtest::WindowText(d);
@@ -228,6 +229,11 @@ TEST_F(HarvestDialogTest, TheHistoryListsNewestFirstAndComparesCopies) {
     afterTwo = Calls();
     v2Left = ScmFileExists(WorkFolder() + L"\\V_2_a.xml") != FALSE;
     v3Kept = ScmFileExists(WorkFolder() + L"\\V_3_a.xml") != FALSE;
+    // Version 1 does not come: nothing is compared.
+    ClearCalls();
+    SelectRows(list, {2, 3});
+    Click(d, IDC_HV_DIFF);
+    afterMissing = Calls();
     Click(d, IDOK);
   });
   CString message;
@@ -258,6 +264,8 @@ TEST_F(HarvestDialogTest, TheHistoryListsNewestFirstAndComparesCopies) {
   ASSERT_EQ(1u, diff.size());
   EXPECT_EQ(0u, diff[0].args.find("\"" + wf + "\\V_3_a.xml\" \"" + wf + "\\V_2_a.xml\" ")) << diff[0].args;
   EXPECT_FALSE(v2Left) << "the lower version's copy is deleted";
+  EXPECT_EQ(2u, CallsOf(afterMissing, "hco").size());
+  EXPECT_TRUE(CallsOf(afterMissing, "vdiff2").empty()) << Describe(afterMissing);
   EXPECT_TRUE(v3Kept);
   EXPECT_TRUE(screenshot);
 }
@@ -287,7 +295,7 @@ TEST_F(HarvestDialogTest, TheBrowserFetchesSubtreesAndDownloadsMapFiles) {
   std::wstring roots, afterSelect, files, images, label, labelAtStart, afterFetch, messages, fetchCaption;
   std::vector<Call> fetchCalls;
   bool recursiveShown = false, screenshot = false, emptyRefused = false;
-  std::vector<Call> reselect;
+  std::vector<Call> reselect, fileCheckOut;
   std::wstring afterReselect;
   auto browser = Drive(L"Harvest", [&](HWND d) {
     HWND tree = GetDlgItem(d, IDC_HV_TREE);
@@ -326,6 +334,10 @@ TEST_F(HarvestDialogTest, TheBrowserFetchesSubtreesAndDownloadsMapFiles) {
     TreeView_Expand(tree, FindTreeItem(tree, L"Env\\src"), TVE_EXPAND);
     SelectRows(list, {0});
     screenshot = Capture(d, L"scm_harvest_browser.png");
+    // Check out of the file selected in the list, into the path label's folder.
+    ClearCalls();
+    Click(d, IDC_HV_CHECKOUT);
+    fileCheckOut = Calls();
     SetFocus(tree);
     // A folder listed before gets only its files listed again.
     TreeView_SelectItem(tree, FindTreeItem(tree, L"Lib"));
@@ -357,6 +369,12 @@ TEST_F(HarvestDialogTest, TheBrowserFetchesSubtreesAndDownloadsMapFiles) {
   EXPECT_EQ(L"Get Last Version", fetchCaption);
   EXPECT_TRUE(recursiveShown);
   EXPECT_TRUE(emptyRefused) << "an empty folder keeps the dialog open";
+  std::vector<Call> single = CallsOf(fileCheckOut, "hco");
+  ASSERT_EQ(1u, single.size()) << Describe(fileCheckOut);
+  EXPECT_EQ(0u, single[0].args.find("\"lock.xml\"  -b ")) << single[0].args;
+  EXPECT_TRUE(Contains(single[0].args, "-vp \"Env\" ") && Contains(single[0].args, "-up  -pn \"Check Out for Update\"") &&
+              Contains(single[0].args, "-cp \"" + Utf8(ws) + "\" "))
+      << single[0].args;
   std::vector<Call> listing = CallsOf(reselect, "hsql");
   ASSERT_EQ(1u, listing.size()) << Describe(reselect);
   EXPECT_TRUE(Contains(listing[0].sql, "AND HARITEMS.PARENTOBJID = 100 ") &&
@@ -426,13 +444,16 @@ TEST_F(HarvestDialogTest, WithoutAWorkingFolderTheBrowserWritesNothingAndStopEnd
     Click(d, IDC_HV_DOWNLOAD);
 
     // Stop, pressed while the first root is listed, ends the walk there.
+    // The texts are read without messages: the dialog's thread answers
+    // none while a tool runs.
     adaptor->WorkingDir() = work + L"ws";
     std::thread stopper([&stopSent, d] {
       for (int i = 0; i < 200 && !stopSent; ++i) {
         EnumThreadWindows(GetWindowThreadProcessId(d, nullptr), [](HWND w, LPARAM p) {
-          wchar_t text[256] = {};
-          GetDlgItemTextW(w, IDC_HV_PROGRESS_TEXT, text, 256);
-          if (wcsstr(text, L"Download Nxd File process in progress. Please wait.....") && !GetWindowTextLengthW(w)) {
+          wchar_t text[256] = {}, caption[8] = {};
+          InternalGetWindowText(GetDlgItem(w, IDC_HV_PROGRESS_TEXT), text, 256);
+          if (wcsstr(text, L"Download Nxd File process in progress. Please wait.....") &&
+              !InternalGetWindowText(w, caption, 8)) {
             PostMessageW(w, WM_COMMAND, IDOK, 0);
             *reinterpret_cast<std::atomic<bool>*>(p) = true;
           }
