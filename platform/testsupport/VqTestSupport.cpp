@@ -226,6 +226,7 @@ struct MessageBoxAnswerer::State {
     int button = IDOK;
     std::vector<AnsweredBox> answered;
     std::vector<HWND> handled;   // boxes already answered (until they close)
+    std::vector<std::pair<HWND, DWORD>> firstSeen;  // boxes waiting for their text
     HANDLE stop = nullptr;
     HANDLE thread = nullptr;
 };
@@ -304,6 +305,16 @@ BOOL CALLBACK CollectBoxes(HWND w, LPARAM lp)
 
 } // namespace
 
+bool MessageBoxAnswerer::WaitedForText(HWND box)
+{
+    DWORD now = GetTickCount();
+    for (auto& seen : state_->firstSeen)
+        if (seen.first == box)
+            return now - seen.second >= 1000;
+    state_->firstSeen.push_back({box, now});
+    return false;
+}
+
 void MessageBoxAnswerer::Scan()
 {
     std::vector<HWND> boxes;
@@ -315,11 +326,21 @@ void MessageBoxAnswerer::Scan()
         if (IsWindow(h))
             still.push_back(h);
     state_->handled.swap(still);
+    std::vector<std::pair<HWND, DWORD>> waiting;
+    for (auto& seen : state_->firstSeen)
+        if (IsWindow(seen.first))
+            waiting.push_back(seen);
+    state_->firstSeen.swap(waiting);
     for (HWND box : boxes) {
         bool seen = false;
         for (HWND h : state_->handled)
             seen = seen || h == box;
         if (seen)
+            continue;
+        // A box can be visible a moment before its text is filled in: wait
+        // for the text (a box that keeps an empty text is answered after 1 s).
+        std::wstring text = WindowText(GetDlgItem(box, kMessageBoxTextId));
+        if (text.empty() && !WaitedForText(box))
             continue;
         int button = state_->button;
         if (!GetDlgItem(box, button)) {
@@ -329,7 +350,7 @@ void MessageBoxAnswerer::Scan()
         }
         AnsweredBox a;
         a.caption = WindowText(box);
-        a.text = WindowText(GetDlgItem(box, kMessageBoxTextId));
+        a.text = text;
         a.button = button;
         state_->answered.push_back(a);
         state_->handled.push_back(box);

@@ -82,6 +82,7 @@ public:
 private:
     static DWORD WINAPI Watch(void* self);
     void Scan();
+    bool WaitedForText(HWND box);
     struct State;
     State* state_;
 };

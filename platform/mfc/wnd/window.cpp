@@ -1,6 +1,7 @@
 // CWnd: handle maps, typed temporaries, the creation hook, the window
 // procedure, message dispatch, commands, notifications and reflection.
 #include "wndint.h"
+#include "mfclayer/ole.h"
 
 namespace afxwnd {
 
@@ -358,6 +359,7 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* wnd, HWND hWnd, UINT message, WPARAM wParam,
   LRESULT result = wnd->WindowProc(message, wParam, lParam);
 
   if (message == WM_NCDESTROY && wnd->m_hWnd == hWnd) {
+    if (wnd->m_pDropTarget) wnd->m_pDropTarget->Revoke();  // the window's drop target goes with it
     // The object lets go of its window: old procedure back, detach, then its own clean-up.
     if (wnd->m_pfnSuper && (WNDPROC)::GetWindowLongPtrW(hWnd, GWLP_WNDPROC) == &AfxWndProc)
       ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)wnd->m_pfnSuper);
