@@ -43,27 +43,9 @@ CString EnvironmentValue(LPCWSTR name) {
 
 CString HostWorkFolder() { return ScmHostProgramFolder() + L"Harvest"; }
 
+// The password, kept protected as a binary value (a string value stored in
+// the clear by an earlier installation is read as it stands).
 const wchar_t kPasswordValue[] = L"Password";
-
-// The password kept protected as a binary value; a string value stored in
-// the clear by an earlier installation is read as it stands.
-CString ReadProtectedPassword(HKEY key) {
-  DWORD type = 0, bytes = 0;
-  if (RegQueryValueExW(key, kPasswordValue, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || !bytes)
-    return CString();
-  if (type != REG_BINARY) return ReadRegString(key, kPasswordValue);
-  std::string blob(bytes, '\0');
-  if (RegQueryValueExW(key, kPasswordValue, nullptr, &type, (BYTE*)&blob[0], &bytes) != ERROR_SUCCESS) return CString();
-  CString plain;
-  HarvestUnprotect(blob, &plain);
-  return plain;
-}
-
-void WriteProtectedPassword(HKEY key, LPCWSTR password) {
-  std::string blob = HarvestProtect(password);
-  RegSetValueExW(key, kPasswordValue, 0, REG_BINARY, (const BYTE*)blob.data(), (DWORD)blob.size());
-  RegFlushKey(key);
-}
 
 // Windows before 5.0, or a Personal edition, gets no log options.
 int ClassifyLegacyWindows() {
@@ -186,7 +168,7 @@ int CNxdScmAdpHarvest::Initialize() {
     CScmRegKey setting(HKEY_CURRENT_USER, RegistryKey, FALSE);
     if (setting.IsOpen()) {
       User = ReadRegString(setting, L"User");
-      Password = ReadProtectedPassword(setting);
+      Password = ReadProtectedRegBinary(setting, kPasswordValue);
       BrokerName = ReadRegString(setting, L"Broker Name");
       saved = ReadRegString(setting, L"Pw Saved");
       WorkingDir() = ReadRegString(setting, L"Working Dir");
@@ -236,7 +218,7 @@ int CNxdScmAdpHarvest::Connect() {
   if (!setting.IsOpen()) return 1;
   WriteRegString(setting, REG_SZ, L"User", User);
   WriteRegString(setting, REG_SZ, L"Broker Name", BrokerName);
-  WriteProtectedPassword(setting, Password);
+  WriteProtectedRegBinary(setting, kPasswordValue, Password);
   WriteRegString(setting, REG_SZ, L"Pw Saved", PasswordSaved ? L"TRUE" : L"FALSE");
   WriteRegString(setting, REG_SZ, L"Working Dir", WorkingDir());
   WriteRegString(setting, REG_SZ, L"Project", Environment);

@@ -131,6 +131,10 @@ class CNxdScmAdpHarvest : public CNxdScmAdp {
   BOOL CheckInGroup(CStringArray* paths, CString* message, int mode, int* option);
   int CheckInItems(CString items, CString repositoryPath, CString folder, int mode, CString comment,
                    CString* message, int option);
+  // Copies the local file to "Copy_" + its name in WorkFolder for a
+  // comparison (the copy of an earlier one gives way); the copy's path, or
+  // empty when it could not be made.
+  CString CopyForCompare(const CString& localFile, CString* message);
 
  private:
   // The gate of the operations: Connect when the working folder is empty.

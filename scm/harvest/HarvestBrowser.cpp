@@ -109,12 +109,7 @@ int CDlgHarvest::FindChildItem(CString name, HTREEITEM parent) {
   return 0;
 }
 
-CString CDlgHarvest::GetTreePath(HTREEITEM item) {
-  CString path;
-  for (; item; item = m_tree.GetParentItem(item))
-    path = path.IsEmpty() ? m_tree.GetItemText(item) : m_tree.GetItemText(item) + L"\\" + path;
-  return path;
-}
+CString CDlgHarvest::GetTreePath(HTREEITEM item) { return HarvestTreePath(m_tree, item); }
 
 CString CDlgHarvest::ListFolder(int folderId, HTREEITEM folder, int filesOnly, int listMode) {
   CNxdScmAdpHarvest& a = Adaptor();
@@ -172,12 +167,8 @@ void CDlgHarvest::OnTreeSelChanged(NMHDR* header, LRESULT* result) {
 void CDlgHarvest::OnTreeRightClick(NMHDR*, LRESULT* result) {
   *result = 0;
   CPoint cursor;
-  GetCursorPos(&cursor);
-  CPoint client = cursor;
-  m_tree.ScreenToClient(&client);
-  UINT flags = 0;
-  HTREEITEM item = m_tree.HitTest(client, &flags);
-  if (!item || !(flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON))) return;
+  HTREEITEM item = HarvestTreeItemAtCursor(m_tree, &cursor);
+  if (!item) return;
   CurrentFolderItem = item;
   m_tree.SelectItem(item);
   CMenu menu;

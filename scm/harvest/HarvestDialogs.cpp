@@ -53,6 +53,22 @@ BOOL HarvestBrowseFolder(CWnd* owner, CString* folder) {
   return ok;
 }
 
+CString HarvestTreePath(CTreeCtrl& tree, HTREEITEM item) {
+  CString path;
+  for (; item; item = tree.GetParentItem(item))
+    path = path.IsEmpty() ? tree.GetItemText(item) : tree.GetItemText(item) + L"\\" + path;
+  return path;
+}
+
+HTREEITEM HarvestTreeItemAtCursor(CTreeCtrl& tree, CPoint* cursor) {
+  GetCursorPos(cursor);
+  CPoint client = *cursor;
+  tree.ScreenToClient(&client);
+  UINT flags = 0;
+  HTREEITEM item = tree.HitTest(client, &flags);
+  return item && (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON)) ? item : nullptr;
+}
+
 int HarvestSelectExact(CComboBox& combo, LPCWSTR text) {
   for (int i = 0; i < combo.GetCount(); ++i) {
     CString entry;
@@ -400,10 +416,8 @@ void CDlgCheckIn::CompareSelected() {
   CString versionCopy = a.WorkFile(L"V_" + version + L"_" + name);
   DeleteLocalFile(versionCopy, nullptr);
   if (!MoveFileW(fetched, versionCopy)) return a.CloseProgress();
-  CString localCopy = a.WorkFile(L"Copy_" + name);
-  // The copy of an earlier comparison gives way to the file as it is now.
-  DeleteLocalFile(localCopy, nullptr);
-  if (!CopyFileW(path, localCopy, TRUE)) return a.CloseProgress();
+  CString localCopy = a.CopyForCompare(path, nullptr);
+  if (localCopy.IsEmpty()) return a.CloseProgress();
   a.CloseProgress();
   a.RunCommand(harvestcmd::Compare(versionCopy, localCopy), &output, a.WorkFolder, 0, 1);
 }
@@ -473,12 +487,7 @@ int CDlgAddToOption::FindChildItem(CString name, HTREEITEM parent) {
   return 0;
 }
 
-CString CDlgAddToOption::GetTreePath(HTREEITEM item) {
-  CString path;
-  for (; item; item = m_tree.GetParentItem(item))
-    path = path.IsEmpty() ? m_tree.GetItemText(item) : m_tree.GetItemText(item) + L"\\" + path;
-  return path;
-}
+CString CDlgAddToOption::GetTreePath(HTREEITEM item) { return HarvestTreePath(m_tree, item); }
 
 int CDlgAddToOption::FindFolderId(CString name, int parentId) {
   CStringArray rows;
@@ -499,12 +508,8 @@ void CDlgAddToOption::OnSelChanged(NMHDR* header, LRESULT* result) {
 void CDlgAddToOption::OnRightClick(NMHDR*, LRESULT* result) {
   *result = 0;
   CPoint cursor;
-  GetCursorPos(&cursor);
-  CPoint client = cursor;
-  m_tree.ScreenToClient(&client);
-  UINT flags = 0;
-  HTREEITEM item = m_tree.HitTest(client, &flags);
-  if (!item || !(flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON))) return;
+  HTREEITEM item = HarvestTreeItemAtCursor(m_tree, &cursor);
+  if (!item) return;
   SetDlgItemText(IDC_HV_VIEW_PATH, GetTreePath(item));
   SelectedItem = item;
   CMenu menu;

@@ -21,6 +21,13 @@ class CHarvestDialog : public CDialog {
 // was chosen.
 BOOL HarvestBrowseFolder(CWnd* owner, CString* folder);
 
+// A folder tree's path of the item: the texts from its root down, joined
+// by backslashes.
+CString HarvestTreePath(CTreeCtrl& tree, HTREEITEM item);
+// The item under the cursor (on its icon or label), or none; cursor gets
+// the cursor's screen position.
+HTREEITEM HarvestTreeItemAtCursor(CTreeCtrl& tree, CPoint* cursor);
+
 // Selects the entry whose text equals text (case counts); -1 when none.
 int HarvestSelectExact(CComboBox& combo, LPCWSTR text);
 

@@ -176,10 +176,8 @@ void CDlgHistory::Compare() {
   if (file1.IsEmpty() || file1.CompareNoCase(L"ERROR") == 0) return;
   CString file2;
   if (n == 1) {
-    file2 = a.WorkFile(L"Copy_" + name);
-    // The copy of an earlier comparison gives way to the file as it is now.
-    DeleteLocalFile(file2, nullptr);
-    if (!CopyFileW(ScmJoinPath(LocalFolder, name), file2, TRUE)) return;
+    file2 = a.CopyForCompare(ScmJoinPath(LocalFolder, name), nullptr);
+    if (file2.IsEmpty()) return;
   } else {
     int second = m_list.GetNextItem(first, LVNI_SELECTED);
     if (ImageOf(second) == kReservedImage) {

@@ -273,10 +273,15 @@ int CNxdScmAdpHarvest::ShowDifferences(CString path, CString* message) {
                                                WorkFolder);
   if (!RunCommand(command, &text, WorkFolder, 0, 1)) return SCM_NOT_SUPPORTED;
   text.Empty();
-  CString copy = WorkFile(L"Copy_" + name);
-  DeleteLocalFile(copy, &text);
-  if (!CopyFileW(path, copy, TRUE)) return SCM_NOT_SUPPORTED;
+  CString copy = CopyForCompare(path, &text);
+  if (copy.IsEmpty()) return SCM_NOT_SUPPORTED;
   CString output;
   RunCommand(harvestcmd::Compare(WorkFile(name), copy), &output, WorkFolder, 0, 1);
   return SCM_DONE;
+}
+
+CString CNxdScmAdpHarvest::CopyForCompare(const CString& localFile, CString* message) {
+  CString copy = WorkFile(L"Copy_" + ScmNamePart(localFile));
+  DeleteLocalFile(copy, message);
+  return CopyFileW(localFile, copy, TRUE) ? copy : CString();
 }

@@ -161,11 +161,10 @@ TEST_F(HarvestDialogTest, TheProjectDialogChainsItsListsAndConnectWritesTheSetti
   DWORD type = 0, size = 0;
   ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExW(setting, L"Password", nullptr, &type, nullptr, &size));
   EXPECT_EQ((DWORD)REG_BINARY, type) << "the password is kept protected";
-  std::string blob(size, '\0');
-  RegQueryValueExW(setting, L"Password", nullptr, &type, (BYTE*)&blob[0], &size);
-  CString plain;
-  ASSERT_TRUE(HarvestUnprotect(blob, &plain));
-  EXPECT_EQ(L"pw-1", plain);
+  std::string bytes(size, '\0');
+  RegQueryValueExW(setting, L"Password", nullptr, &type, (BYTE*)&bytes[0], &size);
+  EXPECT_FALSE(Contains(bytes, "pw-1") || Contains(bytes, std::string("p\0w\0-\0" "1\0", 8))) << "not in the clear";
+  EXPECT_EQ(L"pw-1", ReadProtectedRegBinary(setting, L"Password"));
 
   // The next start reads them back and preselects the lists.
   Unload();
@@ -208,10 +207,7 @@ TEST_F(HarvestDialogTest, TheHistoryListsNewestFirstAndComparesCopies) {
     count = Text(d, IDC_HV_COUNT);
     creator = Text(d, IDC_HV_CREATOR);
     // A click shows the whole description of the version.
-    NMITEMACTIVATE click = {};
-    click.hdr = {list, IDC_HV_VERSIONS, (UINT)NM_CLICK};
-    click.iItem = 2;
-    SendMessageW(d, WM_NOTIFY, IDC_HV_VERSIONS, (LPARAM)&click);
+    scmtest::NotifyRow(d, IDC_HV_VERSIONS, NM_CLICK, 2);
     description = Text(d, IDC_HV_DESCRIPTION);
     SelectRows(list, {2});
     screenshot = Capture(d, L"scm_harvest_history.png");

@@ -205,8 +205,7 @@ CNxdScmAdpHarvest* HarvestTest::Load(bool withContext) {
   if (withContext) {
     CScmRegKey setting(HKEY_CURRENT_USER, SettingsKey(), TRUE);
     WriteRegString(setting, REG_SZ, L"User", L"alice");
-    std::string blob = HarvestProtect(L"s3cret-pw");
-    RegSetValueExW(setting, L"Password", 0, REG_BINARY, (const BYTE*)blob.data(), (DWORD)blob.size());
+    WriteProtectedRegBinary(setting, L"Password", L"s3cret-pw");
     WriteRegString(setting, REG_SZ, L"Broker Name", L"broker1");
     WriteRegString(setting, REG_SZ, L"Pw Saved", L"TRUE");
     WriteRegString(setting, REG_SZ, L"Working Dir", ScmWithoutBackslash(work + L"ws"));
@@ -289,18 +288,6 @@ void ChooseCombo(HWND dialog, int id, const std::wstring& text) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), (LPARAM)combo);
 }
 
-std::wstring ListRows(HWND list, int column) {
-  std::wstring rows;
-  int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[512] = {};
-    ListView_GetItemText(list, i, column, text, 512);
-    rows += text;
-    rows += L"|";
-  }
-  return rows;
-}
-
 void SelectRows(HWND list, std::initializer_list<int> rows) {
   ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   for (int row : rows) ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -308,20 +295,14 @@ void SelectRows(HWND list, std::initializer_list<int> rows) {
 
 namespace {
 
-std::wstring ItemText(HWND tree, HTREEITEM item) {
-  wchar_t buffer[512] = {};
-  TVITEMW tv = {};
-  tv.mask = TVIF_TEXT;
-  tv.hItem = item;
-  tv.pszText = buffer;
-  tv.cchTextMax = 512;
-  TreeView_GetItem(tree, &tv);
-  return buffer;
+std::wstring ItemPath(HWND tree, HTREEITEM item, const std::wstring& prefix) {
+  std::wstring text = scmtest::TreeItemText(tree, item);
+  return prefix.empty() ? text : prefix + L"\\" + text;
 }
 
 void Walk(HWND tree, HTREEITEM item, const std::wstring& prefix, std::wstring& out) {
   for (; item; item = TreeView_GetNextSibling(tree, item)) {
-    std::wstring path = prefix.empty() ? ItemText(tree, item) : prefix + L"\\" + ItemText(tree, item);
+    std::wstring path = ItemPath(tree, item, prefix);
     out += path + L"|";
     Walk(tree, TreeView_GetChild(tree, item), path, out);
   }
@@ -329,7 +310,7 @@ void Walk(HWND tree, HTREEITEM item, const std::wstring& prefix, std::wstring& o
 
 HTREEITEM Find(HWND tree, HTREEITEM item, const std::wstring& prefix, const std::wstring& wanted) {
   for (; item; item = TreeView_GetNextSibling(tree, item)) {
-    std::wstring path = prefix.empty() ? ItemText(tree, item) : prefix + L"\\" + ItemText(tree, item);
+    std::wstring path = ItemPath(tree, item, prefix);
     if (path == wanted) return item;
     if (HTREEITEM found = Find(tree, TreeView_GetChild(tree, item), path, wanted)) return found;
   }
@@ -348,8 +329,8 @@ HTREEITEM FindTreeItem(HWND tree, const std::wstring& path) { return Find(tree, 
 
 bool Capture(HWND window, LPCWSTR fileName) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  GdiFlush();
-  Sleep(100);
+  // The screen shows what was drawn once the thread's messages ran.
+  vqtest::PumpFor(200);
   return vqtest::CaptureWindowPng(window, (TestFolder() + fileName).GetString());
 }
 

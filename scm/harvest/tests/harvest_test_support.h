@@ -4,6 +4,7 @@
 #pragma once
 #include "HarvestAdaptor.h"
 #include "ScmHost.h"
+#include "ScmTestWindows.h"
 
 #include <VqTestSupport.h>
 #include <gtest/gtest.h>
@@ -106,8 +107,7 @@ std::wstring Text(HWND dialog, int id);
 std::wstring ComboEntries(HWND dialog, int id);
 // Selects the entry with the text and tells the dialog the choice is made.
 void ChooseCombo(HWND dialog, int id, const std::wstring& text);
-// A list view's rows (column), "|" after each.
-std::wstring ListRows(HWND list, int column = 0);
+using scmtest::ListRows;
 void SelectRows(HWND list, std::initializer_list<int> rows);
 // The tree's items depth first as "path|", children indented by their path.
 std::wstring TreePaths(HWND tree);

@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "../StandinProgram.h"
+
 namespace {
 
 const wchar_t kMask[] = L"********";
@@ -113,18 +115,6 @@ void WriteOut(const std::string& bytes) {
     data += written;
     left -= written;
   }
-}
-
-std::wstring ToolName() {
-  wchar_t path[MAX_PATH * 4];
-  DWORD n = GetModuleFileNameW(nullptr, path, (DWORD)std::size(path));
-  std::wstring name(path, n);
-  size_t slash = name.find_last_of(L"\\/");
-  if (slash != std::wstring::npos) name = name.substr(slash + 1);
-  size_t dot = name.rfind(L'.');
-  if (dot != std::wstring::npos) name = name.substr(0, dot);
-  for (wchar_t& c : name) c = towlower(c);
-  return name;
 }
 
 // The command line after the program's own name.
@@ -342,7 +332,7 @@ void FetchItems(const std::vector<std::wstring>& args) {
 }  // namespace
 
 int wmain() {
-  std::wstring tool = ToolName();
+  std::wstring tool = StandinToolName();
   std::vector<std::wstring> args = Arguments();
   std::wstring argumentText = ArgumentText();
   std::wstring secret = HasOption(args, L"-pw") ? OptionValue(args, L"-pw") : std::wstring();
