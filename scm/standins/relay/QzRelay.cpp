@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "../StandinProgram.h"
+
 namespace {
 
 constexpr DWORD kConnectTimeoutMs = 5000;
@@ -94,18 +96,6 @@ bool HostPath(const std::wstring& windows, std::string& host) {
 
 bool IsAbsoluteWindowsPath(const std::wstring& arg) {
   return arg.size() >= 3 && iswalpha(arg[0]) && arg[1] == L':' && (arg[2] == L'\\' || arg[2] == L'/');
-}
-
-std::wstring ToolOfProgram() {
-  wchar_t path[MAX_PATH * 4];
-  DWORD n = GetModuleFileNameW(nullptr, path, (DWORD)std::size(path));
-  std::wstring name(path, n);
-  size_t slash = name.find_last_of(L"\\/");
-  if (slash != std::wstring::npos) name = name.substr(slash + 1);
-  size_t dot = name.rfind(L'.');
-  if (dot != std::wstring::npos) name = name.substr(0, dot);
-  for (wchar_t& c : name) c = towlower(c);
-  return name;
 }
 
 // The standard input when it is a pipe or a file; nothing for a console or none.
@@ -197,7 +187,7 @@ int wmain() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (!argv) return kFailure;
-  std::wstring tool = ToolOfProgram();
+  std::wstring tool = StandinToolName();
   int first = 1;
   if (tool == L"qzrelay") {
     if (argc < 2) {

@@ -1,0 +1,87 @@
+// Resource and control ids of the Harvest adaptor plug-in. Control ids are
+// per dialog, so that several dialogs share numbers.
+#pragma once
+
+// Dialogs
+#define IDD_HV_LOGIN 102
+#define IDD_HV_PROJECT 103
+#define IDD_HV_BROWSER 104
+#define IDD_HV_HISTORY 105
+#define IDD_HV_CHECKOUT 106
+#define IDD_HV_CHECKIN 107
+#define IDD_HV_ADDTOSRC 108
+#define IDD_HV_GETLAST 109
+#define IDD_HV_MESSAGE 110
+#define IDD_HV_ADDTOOPTION 111
+#define IDD_HV_NEWITEM 112
+
+// Bitmaps and menus
+#define IDB_HV_LIST 130
+#define IDB_HV_TREE 131
+#define IDR_HV_HISTORY_MENU 1000
+#define IDR_HV_WORKDIR_MENU 1001
+#define IDR_HV_NEWITEM_MENU 1002
+#define ID_HV_SHOW_DIFFERENCES 32771
+#define ID_HV_GET_LAST_VERSION 32772
+#define ID_HV_CHECK_OUT 32773
+#define ID_HV_SET_WORKING_DIR 32774
+#define ID_HV_NEW_ITEM 32775
+
+// Login (102)
+#define IDC_HV_LOGIN_SAVE 1004
+#define IDC_HV_LOGIN_USER 1005
+#define IDC_HV_LOGIN_PASSWORD 1006
+#define IDC_HV_LOGIN_BROKER 1007
+#define IDC_HV_LOGIN_OK 1002
+
+// Project context (103)
+#define IDC_HV_PROJECT 1006
+#define IDC_HV_CHOOSE_FOLDER 1007
+#define IDC_HV_STATE 1008
+#define IDC_HV_PACKAGE 1009
+#define IDC_HV_VIEW 1010
+#define IDC_HV_CLIENT_FOLDER 1012
+#define IDC_HV_CHECKOUT_PROCESS 1013
+#define IDC_HV_PROJECT_OK 1015
+#define IDC_HV_CHECKIN_PROCESS 1016
+
+// Browser (104)
+#define IDC_HV_BROWSER_LOGIN 1002
+#define IDC_HV_PATH_LABEL 1012
+#define IDC_HV_TREE 1013
+#define IDC_HV_FILES 1014
+#define IDC_HV_GET 1016
+#define IDC_HV_CHECKOUT 1017
+#define IDC_HV_MESSAGES 1018
+#define IDC_HV_DOWNLOAD 1019
+#define IDC_HV_SHOW_HISTORY 1023
+
+// History (105)
+#define IDC_HV_DIFF 1008
+#define IDC_HV_HISTORY_GET 1009
+#define IDC_HV_VERSIONS 1014
+#define IDC_HV_HISTORY_CHECKOUT 1017
+#define IDC_HV_CREATOR 1019
+#define IDC_HV_COUNT 1020
+#define IDC_HV_DESCRIPTION 1022
+
+// File lists (106, 107, 108)
+#define IDC_HV_COMMENT 1000
+#define IDC_HV_CHECKOUT_AFTER_ADD 1006
+#define IDC_HV_LIST_DIFF 1008
+#define IDC_HV_LIST 1014
+#define IDC_HV_SELECT_ALL 1016
+#define IDC_HV_KEEP 1018
+
+// Folder choice (109), progress (110), add option (111), new item (112)
+#define IDC_HV_RECURSIVE 1001
+#define IDC_HV_BROWSE 1003
+#define IDC_HV_FOLDER 1004
+#define IDC_HV_PROGRESS_TEXT 1007
+#define IDC_HV_VIEW_PATH 1014
+#define IDC_HV_ADD_TREE 1013
+#define IDC_HV_LOCAL_PATH 1015
+#define IDC_HV_ITEM_NAME 1017
+
+// Labels
+#define IDC_HV_LABEL 4000
