@@ -27,6 +27,12 @@ INT64 Digits(const char* p, int n)
 
 }  // namespace
 
+void StoreHandle(Qz_Socket& socket, intptr_t handle)
+{
+  socket.Detach();
+  socket.Attach(handle);
+}
+
 int IsBin(const Qz_WString& type)
 {
   return type.CompareNoCase(L"BIN") == 0;

@@ -57,6 +57,10 @@ UINT ReadMessage(const Qz_Buffer& message, UINT& cp, Qz_WString& type, int& more
 // 1 for "BIN" in any letter case.
 int IsBin(const Qz_WString& type);
 
+// Makes handle the socket's handle without closing the one it held: that
+// connection's handle was handed out and stays its receiver's to use.
+void StoreHandle(Qz_Socket& socket, intptr_t handle);
+
 // Appends the lists of an answer to the accumulated ones.
 void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,
                  Qz_VariableList& toVars, Qz_DatasetList& toDss);

@@ -73,7 +73,9 @@ int Qz_TemplateComAdaptTcp::Accept(Qz_Socket& from, intptr_t& handle, Qz_WString
   const intptr_t h = from.Accept(addr, -1);
   if (h != -1) {
     NoDelay(h);
-    m_peer.Attach(h);
+    // The accepted connection becomes the peer; one accepted before (the
+    // first of a dual wait) stays open for the caller that got its handle.
+    linkframe::StoreHandle(m_peer, h);
     handle = h;
     return 0;
   }
@@ -156,9 +158,9 @@ int Qz_TemplateComAdaptTcp::SendPacket(const Qz_Buffer& packet)
   }
   const char* data = packet.GetData();
   int remaining = packet.GetLength(), offset = 0;
-  Qz_Buffer chunk;
-  char* out = chunk.SetSize(QZ_LINK_CHUNK_HEADER + QZ_LINK_CHUNK_MAX + 1);
-  while (remaining > 0 && out) {
+  // One chunk with its header: 8192 bytes, so there is nothing to allocate.
+  char out[QZ_LINK_CHUNK_HEADER + QZ_LINK_CHUNK_MAX];
+  while (remaining > 0) {
     const int len = remaining < QZ_LINK_CHUNK_MAX ? remaining : QZ_LINK_CHUNK_MAX;
     char head[8];
     snprintf(head, sizeof(head), "%.4d%.1ld", len, (long)(remaining > QZ_LINK_CHUNK_MAX ? 1 : 0));
@@ -363,5 +365,5 @@ Qz_Socket& Qz_TemplateComAdaptTcp::GetPeerSocket() { return m_peer; }
 void Qz_TemplateComAdaptTcp::SetPeerSocketHandle(intptr_t handle)
 {
   NoDelay(handle);
-  m_peer.Attach(handle);
+  linkframe::StoreHandle(m_peer, handle);
 }

@@ -284,7 +284,7 @@ def layout_answer(target, gateway):
 # Error pages
 # ---------------------------------------------------------------------------
 
-JSP_500 = """<html><head><title>Apache Tomcat - Error report</title></head>
+JSP_500 = """<html><head><title>Error report</title></head>
 <body><h1>HTTP Status 500 - </h1><p><b>exception</b></p>
 <pre>first trace line</pre>
 <p><b>root cause</b></p>
@@ -293,12 +293,18 @@ JSP_500 = """<html><head><title>Apache Tomcat - Error report</title></head>
 
 JSP_500_NO_PRE = "<html><body><h1>Internal error</h1></body></html>"
 
+# The last "pre" is empty: its text is the error text, so the status text stands.
+JSP_500_LAST_EMPTY = """<html><body><h1>HTTP Status 500</h1>
+<pre>an earlier trace</pre>
+<pre></pre>
+</body></html>"""
+
 ASP_500 = """<html><head><title>The page cannot be displayed</title></head>
 <body><h2>HTTP 500.100 - Internal server error</h2>
 <ul>
 <li>Technical information</li>
 <li>오류 형식:</li>
-<li>Microsoft VBScript runtime (0x800A000D)</li>
+<li>Script runtime (0x800A000D)</li>
 <li><b>Type mismatch:</b> &apos;CInt&apos;</li>
 <li>/default_svcs/broken.asp, line 12</li>
 </ul>
@@ -610,6 +616,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(500, "text/html", JSP_500.encode("utf-8"), "Internal Server Error")
         if name == "fx_jsp500_nopre":
             return self.send(500, "text/html", JSP_500_NO_PRE.encode("utf-8"), "Internal Server Error")
+        if name == "fx_jsp500_lastempty":
+            return self.send(500, "text/html", JSP_500_LAST_EMPTY.encode("utf-8"), "Internal Server Error")
         if name == "fx_asp500":
             return self.send(500, "text/html; charset=utf-8", ASP_500.encode("utf-8"), "Internal Server Error")
         if name == "fx_asp500_body":

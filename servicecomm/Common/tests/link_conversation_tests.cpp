@@ -194,6 +194,43 @@ TEST(LinkTcp, DualWaitAcceptsOnTheMonitorPort)
   EXPECT_EQ(s.a.GetPeerSocket().GetHandle(), second);
 }
 
+TEST(LinkTcp, DualWaitWithBothPortsReadyKeepsBothConnections)
+{
+  Server s;
+  const int listen = s.Listen();
+  ASSERT_GT(listen, 0);
+  ASSERT_EQ(s.a.GetMonitorSocket().Create(0, L"127.0.0.1", 10), 0);
+  const int monitor = BoundPort(s.a.GetMonitorSocket().GetHandle());
+  Qz_Socket c1, c2;
+  ASSERT_EQ(c1.Connect(L"127.0.0.1", listen, 2, 5), 0);
+  ASSERT_EQ(c2.Connect(L"127.0.0.1", monitor, 2, 5), 0);
+  Sleep(200);  // both connections wait in their queues
+  intptr_t first = -1, second = -1;
+  Qz_WString a1, a2;
+  int which = 0;
+  ASSERT_EQ(s.a.WaitConnectionDual(first, second, a1, a2, which), 0);
+  ASSERT_EQ(which, 3);
+  ASSERT_NE(first, -1);
+  ASSERT_NE(second, -1);
+  EXPECT_EQ(s.a.GetPeerSocket().GetHandle(), second) << "the peer is the monitor connection";
+  // Both handles are live connections: each client hears its own.
+  EXPECT_EQ(send((SOCKET)first, "one", 3, 0), 3);
+  EXPECT_EQ(send((SOCKET)second, "two", 3, 0), 3);
+  char got[4] = {};
+  EXPECT_EQ(c1.RecvPacket(got, 3, 2), 3);
+  EXPECT_STREQ(got, "one");
+  EXPECT_EQ(c2.RecvPacket(got, 3, 2), 3);
+  EXPECT_STREQ(got, "two");
+  // The caller hands the first connection back to the peer socket: it is
+  // stored, and the monitor connection it held is not closed either.
+  s.a.SetPeerSocketHandle(first);
+  EXPECT_EQ(s.a.GetPeerSocket().GetHandle(), first);
+  EXPECT_EQ(send((SOCKET)second, "end", 3, 0), 3);
+  EXPECT_EQ(c2.RecvPacket(got, 3, 2), 3);
+  EXPECT_STREQ(got, "end");
+  closesocket((SOCKET)second);
+}
+
 TEST(LinkTcp, ConnectRefusedAndSilentServerGiveClearErrorsAndOnlyTheErrorVariables)
 {
   // A port nobody listens on.
