@@ -2,6 +2,9 @@
 #include "QzBaseInternal.h"
 
 #include <objbase.h>
+#include <stdlib.h>
+
+#include <new>
 #include <string.h>
 #include <wchar.h>
 
@@ -640,4 +643,88 @@ int Qz_IntList::Find(int v) const {
   for (int i = 0; i < n; ++i)
     if (m_data[i] == v) return i;
   return -1;
+}
+
+// ===========================================================================
+// Qz_NameIndex
+// ===========================================================================
+
+struct Qz_NameIndex::Slot {
+  unsigned hash;
+  int pos;  // -1: free
+  Qz_WString name;
+};
+
+namespace {
+
+// FNV-1a over the folded units, up to the first zero.
+unsigned NameHash(const wchar_t* s) {
+  unsigned h = 2166136261u;
+  for (; s && *s; ++s) {
+    h ^= (unsigned)(unsigned short)qzbase::FoldW(*s);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+}  // namespace
+
+Qz_NameIndex::~Qz_NameIndex() { Clear(); }
+
+void Qz_NameIndex::Clear() {
+  if (m_slots) {
+    for (int i = 0; i < m_cap; ++i) m_slots[i].~Slot();
+    free(m_slots);
+  }
+  m_slots = nullptr;
+  m_cap = m_count = 0;
+}
+
+int Qz_NameIndex::Find(const wchar_t* name) const {
+  if (!m_count || !name) return -1;
+  unsigned h = NameHash(name);
+  for (int i = (int)(h & (unsigned)(m_cap - 1));; i = (i + 1) & (m_cap - 1)) {
+    const Slot& s = m_slots[i];
+    if (s.pos < 0) return -1;
+    if (s.hash == h && qz_stricmp2W(s.name, name) == 0) return s.pos;
+  }
+}
+
+int Qz_NameIndex::Grow() {
+  int cap = m_cap ? m_cap * 2 : 64;
+  if (cap <= 0 || (size_t)cap > ((size_t)1 << 30) / sizeof(Slot)) return 0;
+  Slot* fresh = (Slot*)malloc((size_t)cap * sizeof(Slot));
+  if (!fresh) return 0;
+  for (int i = 0; i < cap; ++i) new (&fresh[i]) Slot{0, -1, Qz_WString()};
+  for (int i = 0; i < m_cap; ++i) {
+    Slot& old = m_slots[i];
+    if (old.pos < 0) continue;
+    int k = (int)(old.hash & (unsigned)(cap - 1));
+    while (fresh[k].pos >= 0) k = (k + 1) & (cap - 1);
+    fresh[k].hash = old.hash;
+    fresh[k].pos = old.pos;
+    fresh[k].name = old.name;
+  }
+  int count = m_count;
+  Clear();
+  m_slots = fresh;
+  m_cap = cap;
+  m_count = count;
+  return 1;
+}
+
+int Qz_NameIndex::Add(const Qz_WString& name, int pos) {
+  if ((m_count + 1) * 2 > m_cap && !Grow()) {
+    Clear();
+    return 0;
+  }
+  unsigned h = NameHash(name);
+  int i = (int)(h & (unsigned)(m_cap - 1));
+  for (; m_slots[i].pos >= 0; i = (i + 1) & (m_cap - 1))
+    if (m_slots[i].hash == h && qz_stricmp2W(m_slots[i].name, name) == 0) return 1;
+  m_slots[i].hash = h;
+  m_slots[i].pos = pos;
+  m_slots[i].name = name;
+  ++m_count;
+  return 1;
 }

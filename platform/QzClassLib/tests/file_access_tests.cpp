@@ -396,7 +396,8 @@ TEST_F(FileTest, LongPathsWithBlanksKoreanAndDots)
 TEST_F(FileTest, RunsUnderTheAskedCodePage)
 {
     char asked[16] = {0};
-    if (GetEnvironmentVariableA("VQ_ACP", asked, sizeof(asked)))
+    if (GetEnvironmentVariableA("VQ_ACP", asked, sizeof(asked))) {
         EXPECT_EQ(GetACP(), static_cast<UINT>(atoi(asked))) << "the Wine locale was not taken from LANG/LC_ALL";
+    }
     EXPECT_EQ(QzGetLocaleCP(), GetACP());
 }

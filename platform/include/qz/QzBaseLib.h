@@ -308,6 +308,31 @@ class QZBASE_API Qz_AString {
 };
 
 // ---------------------------------------------------------------------------
+// Characters XML 1.0 cannot carry
+// ---------------------------------------------------------------------------
+
+// XML 1.0 cannot carry some characters at all, not even as character
+// references: the control characters other than tab, LF and CR, a lone
+// surrogate, U+FFFE and U+FFFF. Our XML writers put such a UTF-16 unit u as
+// the hexadecimal reference to the private-use character
+// QZ_XML_ESCAPE_BASE + u ("&#xF0001;" for U+0001), which every XML reader
+// reads, and our reader (Qz_WString::SetXmlText) gives u back. A character
+// of that private-use plane itself is written as it stands, or as a decimal
+// reference where the code page cannot hold it, so that it is never taken
+// for one of these.
+enum { QZ_XML_ESCAPE_BASE = 0xF0000 };
+
+// Whether the unit s[i] (of n units) is one XML cannot carry.
+inline int QzXmlCannotCarry(const wchar_t* s, int i, int n) {
+  const wchar_t c = s[i];
+  if (c < 0x20) return c != L'\t' && c != L'\n' && c != L'\r';
+  if (c == 0xFFFE || c == 0xFFFF) return 1;
+  if (c >= 0xD800 && c <= 0xDBFF) return !(i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF);
+  if (c >= 0xDC00 && c <= 0xDFFF) return !(i > 0 && s[i - 1] >= 0xD800 && s[i - 1] <= 0xDBFF);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
 // Qz_WString: UTF-16 text
 // ---------------------------------------------------------------------------
 
@@ -325,7 +350,9 @@ class QZBASE_API Qz_WString {
   // From narrow text in code page cp (0 = the ANSI code page; 1200 and 1201
   // are UTF-16 bytes; a code page of the UTF-8 family is read as UTF-8).
   void Set(const char* text, int n, UINT cp);
-  // From XML text: entities are decoded when the text holds an ampersand.
+  // From XML text: entities and character references are decoded when the
+  // text holds an ampersand (see QZ_XML_ESCAPE_BASE for the references that
+  // carry characters XML cannot).
   void SetXmlText(const wchar_t* text, int n = -1);
   void Append(const wchar_t* text, int n = -1);
   void Append(const Qz_WString& s);
@@ -657,6 +684,34 @@ class QZBASE_API Qz_IntList {
  private:
   int Resize(int n);
   INT32* m_data;
+};
+
+// A hash index of names beside a list that keeps its names unique without
+// regard to case: each name (compared as qz_stricmp2W compares, up to its
+// first zero) with the position of its item, so that finding a name takes
+// constant time. The owner adds a name for every item it appends and
+// clears the index when positions move (a deletion or an insertion).
+class QZBASE_API Qz_NameIndex {
+ public:
+  Qz_NameIndex() : m_slots(nullptr), m_cap(0), m_count(0) {}
+  ~Qz_NameIndex();
+
+  // The position stored for the name, or -1.
+  int Find(const wchar_t* name) const;
+  // Stores the name at pos; a name that is already there keeps its
+  // position. Answers 1, or 0 when memory runs out (the index is then empty).
+  int Add(const Qz_WString& name, int pos);
+  int Count() const { return m_count; }
+  void Clear();
+
+ private:
+  Qz_NameIndex(const Qz_NameIndex&) = delete;
+  Qz_NameIndex& operator=(const Qz_NameIndex&) = delete;
+  struct Slot;
+  int Grow();
+  Slot* m_slots;
+  int m_cap;
+  int m_count;
 };
 
 // ---------------------------------------------------------------------------
