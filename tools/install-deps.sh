@@ -14,9 +14,14 @@ packages=(
   libz-mingw-w64-dev googletest
   cmake ninja-build ccache dpkg-dev patch python3
   python3-pyftpdlib
+  # The source-control tools that the adaptors' relay runs on the host.
+  cvs subversion
   # Fonts the editing component's tests draw with: a Latin-only face and a
   # fixed-width Korean face for the font fallback by code page.
   fonts-dejavu-core fonts-nanum-coding
+  # Wine's own fonts (Marlett for caption buttons and menu glyphs, Tahoma);
+  # the Wine set-up copies them into the prefix.
+  fonts-wine
   # A Korean host locale, so that tests can run Wine with the ANSI code page 949.
   locales
 )

@@ -15,9 +15,27 @@ vq_wine_env() {
   export VQ_WINE VQ_WINESERVER
 }
 
+# Wine's own fonts (Debian's fonts-wine): the caption buttons, menu check
+# marks and submenu arrows are drawn from Marlett, dialogs use Tahoma. This
+# Wine does not look in its data folder for them, so they are copied into the
+# prefix's font folder, also into a prefix made before they were installed.
+VQ_WINE_FONTS=/usr/share/wine/fonts
+vq_wine_fonts() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -f "$fonts/.vq-wine-fonts" ] && return 0
+  [ -d "$VQ_WINE_FONTS" ] || { echo "wine: $VQ_WINE_FONTS is missing (fonts-wine)" >&2; return 0; }
+  (
+    flock 9
+    [ -f "$fonts/.vq-wine-fonts" ] && exit 0
+    mkdir -p "$fonts"
+    cp -n "$VQ_WINE_FONTS"/*.ttf "$VQ_WINE_FONTS"/*.fon "$fonts"/ 2>/dev/null
+    touch "$fonts/.vq-wine-fonts"
+  ) 9>"$WINEPREFIX.fonts.lock"
+}
+
 # Creates the prefix once (under a lock, for parallel test runs).
 vq_wine_prefix() {
-  [ -f "$WINEPREFIX/.vq-ready-2" ] && return 0
+  [ -f "$WINEPREFIX/.vq-ready-2" ] && { vq_wine_fonts; return 0; }
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
@@ -32,6 +50,7 @@ vq_wine_prefix() {
     touch "$WINEPREFIX/.vq-ready-2"
   ) 9>"$WINEPREFIX.lock"
   [ -f "$WINEPREFIX/.vq-ready-2" ] || { echo "wine: the prefix could not be created" >&2; return 1; }
+  vq_wine_fonts
 }
 
 vq_display_ok() {

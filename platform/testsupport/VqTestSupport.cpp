@@ -415,11 +415,12 @@ bool WriteWhole(const std::wstring& path, const std::string& bytes)
 
 } // namespace
 
-bool CaptureWindowPng(HWND w, const std::wstring& path)
+namespace {
+
+// Copies a rectangle of the screen (or, for a hidden window, what the window
+// prints of itself) into 32-bit pixels, top row first.
+bool GrabPixels(HWND hiddenWindow, const RECT& r, std::vector<unsigned>& out)
 {
-    RECT r;
-    if (!GetWindowRect(w, &r))
-        return false;
     int cx = r.right - r.left, cy = r.bottom - r.top;
     if (cx <= 0 || cy <= 0)
         return false;
@@ -437,43 +438,76 @@ bool CaptureWindowPng(HWND w, const std::wstring& path)
     bool ok = bmp != nullptr;
     if (ok) {
         HGDIOBJ old = SelectObject(mem, bmp);
-        // A visible window is copied from the screen (under Wine PrintWindow
-        // answers success but draws nothing); a hidden one is asked to print.
-        if (!IsWindowVisible(w) || !BitBlt(mem, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY))
-            PrintWindow(w, mem, 0);
+        // Under Wine PrintWindow answers success but draws nothing, so
+        // visible windows are copied from the screen.
+        if (hiddenWindow)
+            PrintWindow(hiddenWindow, mem, 0);
+        else
+            ok = BitBlt(mem, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY) != 0;
         GdiFlush();
-        // Raw scanlines: a filter byte, then RGB triples.
-        std::string raw;
-        raw.reserve((size_t)cy * (cx * 3 + 1));
-        const unsigned char* px = (const unsigned char*)bits;
-        for (int y = 0; y < cy; ++y) {
-            raw.push_back(0);
-            const unsigned char* row = px + (size_t)y * cx * 4;
-            for (int x = 0; x < cx; ++x) {
-                raw.push_back((char)row[x * 4 + 2]);
-                raw.push_back((char)row[x * 4 + 1]);
-                raw.push_back((char)row[x * 4 + 0]);
-            }
-        }
-        uLongf zlen = compressBound((uLong)raw.size());
-        std::string z(zlen, '\0');
-        ok = compress2((Bytef*)&z[0], &zlen, (const Bytef*)raw.data(), (uLong)raw.size(), 6) == Z_OK;
-        z.resize(zlen);
-        std::string png("\x89PNG\r\n\x1a\n", 8);
-        std::string ihdr;
-        PutBe32(ihdr, (unsigned)cx);
-        PutBe32(ihdr, (unsigned)cy);
-        ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-        PutChunk(png, "IHDR", ihdr);
-        PutChunk(png, "IDAT", z);
-        PutChunk(png, "IEND", std::string());
-        ok = ok && WriteWhole(path, png);
+        const unsigned* px = (const unsigned*)bits;
+        out.assign(px, px + (size_t)cx * cy);
         SelectObject(mem, old);
         DeleteObject(bmp);
     }
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return ok;
+}
+
+} // namespace
+
+unsigned ScreenImage::At(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    return pixels[(size_t)y * width + x] & 0xFFFFFF;
+}
+
+ScreenImage GrabScreen(const RECT& r)
+{
+    ScreenImage img;
+    if (GrabPixels(nullptr, r, img.pixels)) {
+        img.width = r.right - r.left;
+        img.height = r.bottom - r.top;
+    }
+    return img;
+}
+
+bool CaptureWindowPng(HWND w, const std::wstring& path)
+{
+    RECT r;
+    if (!GetWindowRect(w, &r))
+        return false;
+    int cx = r.right - r.left, cy = r.bottom - r.top;
+    std::vector<unsigned> px;
+    if (!GrabPixels(IsWindowVisible(w) ? nullptr : w, r, px))
+        return false;
+    // Raw scanlines: a filter byte, then RGB triples.
+    std::string raw;
+    raw.reserve((size_t)cy * (cx * 3 + 1));
+    for (int y = 0; y < cy; ++y) {
+        raw.push_back(0);
+        const unsigned* row = px.data() + (size_t)y * cx;
+        for (int x = 0; x < cx; ++x) {
+            raw.push_back((char)((row[x] >> 16) & 0xFF));
+            raw.push_back((char)((row[x] >> 8) & 0xFF));
+            raw.push_back((char)(row[x] & 0xFF));
+        }
+    }
+    uLongf zlen = compressBound((uLong)raw.size());
+    std::string z(zlen, '\0');
+    bool ok = compress2((Bytef*)&z[0], &zlen, (const Bytef*)raw.data(), (uLong)raw.size(), 6) == Z_OK;
+    z.resize(zlen);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr;
+    PutBe32(ihdr, (unsigned)cx);
+    PutBe32(ihdr, (unsigned)cy);
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+    PutChunk(png, "IHDR", ihdr);
+    PutChunk(png, "IDAT", z);
+    PutChunk(png, "IEND", std::string());
+    return ok && WriteWhole(path, png);
 }
 
 } // namespace vqtest

@@ -79,6 +79,16 @@ void SendKey(WORD vk, bool withShift = false, bool withCtrl = false);
 void SendText(const std::wstring& text);
 POINT ClientToScreenPt(HWND w, POINT client);
 
+// Pixels copied from the screen, top row first, as 0x00RRGGBB values.
+struct ScreenImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned> pixels;
+    unsigned At(int x, int y) const;  // 0 outside the image
+};
+// The screen's pixels inside r (screen coordinates); empty when it fails.
+ScreenImage GrabScreen(const RECT& r);
+
 // Writes an image of the window (its whole area) to a PNG file, for a person
 // to look at. Answers whether the file was written.
 bool CaptureWindowPng(HWND w, const std::wstring& path);

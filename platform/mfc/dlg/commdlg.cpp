@@ -1,6 +1,7 @@
 // The common dialogs: file, font and colour, each run by the system's own
 // modal loop with the owner chosen as for the layer's dialogs.
 #include "mfclayer/dlg.h"
+#include "../wnd/wndint.h"
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
@@ -14,6 +15,20 @@ void CCommonDialog::PreModal() {}
 void CCommonDialog::PostModal() {}
 void CCommonDialog::OnOK() {}
 void CCommonDialog::OnCancel() {}
+
+INT_PTR CCommonDialog::RunSystemDialog(HWND owner, LPCWSTR kind, const std::function<BOOL()>& run) {
+  PreModal();
+  BOOL ok;
+  {
+    // The system disables the owner; the root owner above it goes too.
+    afxwnd::ModalOwners owners(owner, owner);
+    ok = run();
+  }
+  PostModal();
+  if (!ok && ::CommDlgExtendedError() != 0)
+    AfxTrace(L"%s dialog failed (error %u)\n", kind, (unsigned)::CommDlgExtendedError());
+  return ok ? IDOK : IDCANCEL;
+}
 
 HWND CCommonDialog::PreModalOwner() {
   CWnd* owner = m_pParentWnd ? m_pParentWnd : CWnd::GetSafeOwner(nullptr, nullptr);
@@ -67,12 +82,8 @@ CFileDialog::~CFileDialog() { delete[] m_szFileName; }
 INT_PTR CFileDialog::DoModal() {
   m_ofn.hwndOwner = PreModalOwner();
   m_ofn.hInstance = AfxGetResourceHandle();
-  PreModal();
-  BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameW(&m_ofn) : ::GetSaveFileNameW(&m_ofn);
-  PostModal();
-  if (!ok && ::CommDlgExtendedError() != 0)
-    AfxTrace(L"file dialog failed (error %u)\n", (unsigned)::CommDlgExtendedError());
-  return ok ? IDOK : IDCANCEL;
+  return RunSystemDialog(m_ofn.hwndOwner, L"file",
+                         [&] { return m_bOpenFileDialog ? ::GetOpenFileNameW(&m_ofn) : ::GetSaveFileNameW(&m_ofn); });
 }
 
 CString CFileDialog::GetPathName() const {
@@ -157,12 +168,7 @@ INT_PTR CFontDialog::DoModal() {
   // Templates named by the caller come from the current resource module.
   m_cf.hInstance = AfxGetResourceHandle();
   if (m_cf.lpLogFont != &m_lf) m_cf.lpLogFont = &m_lf;
-  PreModal();
-  BOOL ok = ::ChooseFontW(&m_cf);
-  PostModal();
-  if (!ok && ::CommDlgExtendedError() != 0)
-    AfxTrace(L"font dialog failed (error %u)\n", (unsigned)::CommDlgExtendedError());
-  return ok ? IDOK : IDCANCEL;
+  return RunSystemDialog(m_cf.hwndOwner, L"font", [&] { return ::ChooseFontW(&m_cf); });
 }
 
 void CFontDialog::GetCurrentFont(LPLOGFONTW lf) {
@@ -198,10 +204,5 @@ CColorDialog::CColorDialog(COLORREF initial, DWORD flags, CWnd* parent) : CCommo
 INT_PTR CColorDialog::DoModal() {
   m_cc.hwndOwner = PreModalOwner();
   m_cc.hInstance = (HWND)AfxGetResourceHandle();
-  PreModal();
-  BOOL ok = ::ChooseColorW(&m_cc);
-  PostModal();
-  if (!ok && ::CommDlgExtendedError() != 0)
-    AfxTrace(L"colour dialog failed (error %u)\n", (unsigned)::CommDlgExtendedError());
-  return ok ? IDOK : IDCANCEL;
+  return RunSystemDialog(m_cc.hwndOwner, L"colour", [&] { return ::ChooseColorW(&m_cc); });
 }

@@ -1,6 +1,7 @@
 // CDialog: templates through the resource chain, creation through the
 // layer's window procedure, the layer's own modal loop and modeless dialogs.
 #include "mfclayer/dlg.h"
+#include "../wnd/wndint.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -10,17 +11,6 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
   ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
   ON_MESSAGE(WM_SETFONT, &CDialog::HandleSetFont)
 END_MESSAGE_MAP()
-
-namespace {
-
-// The top-level window a modal dialog disables: the owner's root.
-HWND DisableTarget(HWND owner) {
-  if (!owner) return nullptr;
-  HWND root = ::GetAncestor(owner, GA_ROOT);
-  return root ? root : owner;
-}
-
-}  // namespace
 
 // The layer's dialogs are subclassed to the layer's window procedure when they
 // are created; the dialog manager's own procedure sees only what the maps leave.
@@ -140,16 +130,13 @@ INT_PTR CDialog::DoModal() {
   LPCDLGTEMPLATEW t = LockTemplate(&instance);
   if (!t) return -1;
 
-  // The owner: the parent, or else the safe owner; its top window is disabled.
+  // The owner: the parent, or else the safe owner; its top window and the
+  // root owner above that are disabled.
   CWnd* owner = m_pParentWnd ? m_pParentWnd : CWnd::GetSafeOwner(nullptr, nullptr);
   HWND hOwner = owner ? owner->GetSafeHwnd() : nullptr;
-  HWND hDisable = DisableTarget(hOwner);
-  BOOL disabled = FALSE;
-  if (hDisable && ::IsWindowEnabled(hDisable)) {
-    ::EnableWindow(hDisable, FALSE);
-    disabled = TRUE;
-  }
-  m_hWndTop = hDisable;
+  afxwnd::ModalOwners owners(hOwner);
+  HWND hTop = owners.Top();
+  m_hWndTop = hTop;
 
   m_bModal = TRUE;
   m_bEndModal = FALSE;
@@ -166,8 +153,8 @@ INT_PTR CDialog::DoModal() {
   // Owner back first, so that activation returns to it and not elsewhere.
   if (m_hWnd) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                              SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-  if (disabled) ::EnableWindow(hDisable, TRUE);
-  if (hDisable && ::IsWindow(hDisable)) ::SetActiveWindow(hDisable);
+  owners.Restore();
+  if (hTop && ::IsWindow(hTop)) ::SetActiveWindow(hTop);
   if (m_hWnd) DestroyWindow();
   m_bModal = FALSE;
   m_hWndTop = nullptr;
@@ -263,6 +250,8 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST || !m_hWnd) return FALSE;
   if (pMsg->hwnd != m_hWnd && !::IsChild(m_hWnd, pMsg->hwnd)) return FALSE;
+  // The dialog manager takes every key: the main window's accelerators come first.
+  if (afxwnd::OfferKeyToMainWindow(m_hWnd, pMsg)) return TRUE;
   return ::IsDialogMessageW(m_hWnd, pMsg);
 }
 

@@ -48,6 +48,15 @@ struct InstallCallbacks {
   InstallCallbacks() { AfxSetAppCallbacks(&kCallbacks); }
 } g_installCallbacks;
 
+// The system message box; the owner's root owner is disabled meanwhile too,
+// so a box over a floating pane or a modeless dialog leaves no way to the
+// main window.
+int OwnedMessageBox(CWnd* owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  HWND hOwner = owner ? owner->m_hWnd : nullptr;
+  ModalOwners owners(hOwner, hOwner);
+  return ::MessageBoxW(hOwner, text, caption ? caption : L"", type);
+}
+
 BOOL CALLBACK CollectThreadWindow(HWND hWnd, LPARAM lParam) {
   reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
   return TRUE;
@@ -141,13 +150,22 @@ BOOL AFXAPI AfxPumpMessage() {
   return TRUE;
 }
 
+BOOL afxwnd::OfferKeyToMainWindow(HWND self, MSG* pMsg) {
+  if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;
+  CWnd* main = AfxGetMainWnd();
+  HWND hMain = main ? main->m_hWnd : nullptr;
+  if (!hMain || hMain == self || !::IsWindowEnabled(hMain)) return FALSE;
+  return main->PreTranslateMessage(pMsg);
+}
+
 BOOL AFXAPI AfxPreTranslateMessage(MSG* pMsg) {
   if (pMsg->hwnd) {
     CWnd* main = AfxGetMainWnd();
     HWND hMain = main ? main->m_hWnd : nullptr;
     if (CWnd::WalkPreTranslateTree(hMain, pMsg)) return TRUE;
     // The main window gets a last chance at messages of other top-level
-    // windows, unless a modal window has disabled it.
+    // windows, unless a modal window has disabled it. (A dialog on the way
+    // offered it its keys before the dialog manager took them.)
     if (hMain && TopLevelOf(pMsg->hwnd) != hMain && ::IsWindowEnabled(hMain) && main->PreTranslateMessage(pMsg))
       return TRUE;
   }
@@ -320,13 +338,12 @@ int CWinApp::DoMessageBox(LPCWSTR text, UINT type, UINT) {
       case MB_ABORTRETRYIGNORE: case MB_RETRYCANCEL: break;
     }
   }
-  return ::MessageBoxW(owner ? owner->m_hWnd : nullptr, text, m_pszAppName ? m_pszAppName : L"", type);
+  return OwnedMessageBox(owner, text, m_pszAppName, type);
 }
 
 int AFXAPI AfxMessageBox(LPCWSTR text, UINT type, UINT helpId) {
   if (CWinApp* app = AfxGetApp()) return app->DoMessageBox(text, type, helpId);
-  CWnd* owner = CWnd::GetSafeOwner();
-  return ::MessageBoxW(owner ? owner->m_hWnd : nullptr, text, AfxGetAppName() ? AfxGetAppName() : L"", type);
+  return OwnedMessageBox(CWnd::GetSafeOwner(), text, AfxGetAppName(), type);
 }
 
 int AFXAPI AfxMessageBox(UINT idPrompt, UINT type, UINT helpId) {

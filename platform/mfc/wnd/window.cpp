@@ -319,13 +319,25 @@ HWND CWnd::UnsubclassWindow() {
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
   if (!wnd || wnd->m_hWnd != hWnd) return ::DefWindowProcW(hWnd, message, wParam, lParam);
+  return CallInWindowScope(wnd, hWnd, message, wParam, lParam);
+}
+
+namespace afxwnd {
+
+// A window handles its messages in the module scope it was attached in,
+// whatever scope the code that sent or dispatched them runs in: the
+// program's windows keep the program's application and resources while a
+// regular DLL's code pumps messages, and the DLL's windows keep the DLL's.
+LRESULT CallInWindowScope(CWnd* wnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   AFX_MODULE_STATE* scope = wnd->m_pModuleState;
-  if (scope && scope->m_bDLL && scope != AfxGetModuleState()) {
+  if (scope && scope != AfxGetModuleState()) {
     AFX_MAINTAIN_STATE2 inScope(scope);
     return AfxCallWndProc(wnd, hWnd, message, wParam, lParam);
   }
   return AfxCallWndProc(wnd, hWnd, message, wParam, lParam);
 }
+
+}  // namespace afxwnd
 
 LRESULT AFXAPI AfxCallWndProc(CWnd* wnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   _AFX_THREAD_STATE* ts = AfxGetThreadState();

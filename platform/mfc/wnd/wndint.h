@@ -64,4 +64,33 @@ ThreadMaps* Maps(bool create = true);
 // The top-level window of hWnd along the parent chain (not the owner chain).
 HWND TopLevelOf(HWND hWnd);
 
+// While a modal window runs: disables the owner's top window and the root
+// owner above it (the main frame of a floating pane or of a modeless
+// dialog), each only when it is enabled, and enables them again at Restore
+// or at the end of its life. except is left to a system modal loop that
+// disables that window itself.
+class ModalOwners {
+ public:
+  explicit ModalOwners(HWND owner, HWND except = nullptr);
+  ~ModalOwners() { Restore(); }
+  ModalOwners(const ModalOwners&) = delete;
+  ModalOwners& operator=(const ModalOwners&) = delete;
+  void Restore();
+  // The owner's top window (the one to activate afterwards), or null.
+  HWND Top() const { return m_top; }
+
+ private:
+  HWND m_top = nullptr;
+  HWND m_disabled[2] = {};
+};
+
+// Offers a key message of window self (a dialog about to hand its keys to
+// the dialog manager, which takes them all) to the main window's
+// PreTranslateMessage, unless self is the main window or a modal window has
+// disabled it.
+BOOL OfferKeyToMainWindow(HWND self, MSG* pMsg);
+
+// Calls the window object's procedure in the module scope of the window.
+LRESULT CallInWindowScope(CWnd* wnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 }  // namespace afxwnd

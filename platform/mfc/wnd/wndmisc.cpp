@@ -26,8 +26,36 @@ CWnd* PASCAL CWnd::GetSafeOwner(CWnd* parent, HWND* pWndTop) {
   return FromHandle(popup ? popup : top);
 }
 
+namespace afxwnd {
+
+ModalOwners::ModalOwners(HWND owner, HWND except) {
+  if (!owner || !::IsWindow(owner)) return;
+  m_top = ::GetAncestor(owner, GA_ROOT);
+  if (!m_top) m_top = owner;
+  HWND rootOwner = ::GetAncestor(m_top, GA_ROOTOWNER);
+  const HWND candidates[2] = {m_top, rootOwner != m_top ? rootOwner : nullptr};
+  for (int i = 0; i < 2; i++) {
+    HWND h = candidates[i];
+    if (h && h != except && ::IsWindowEnabled(h)) {
+      ::EnableWindow(h, FALSE);
+      m_disabled[i] = h;
+    }
+  }
+}
+
+void ModalOwners::Restore() {
+  // The root owner first, so that the owner's top window ends up enabled last.
+  for (int i = 1; i >= 0; i--) {
+    if (m_disabled[i] && ::IsWindow(m_disabled[i])) ::EnableWindow(m_disabled[i], TRUE);
+    m_disabled[i] = nullptr;
+  }
+}
+
+}  // namespace afxwnd
+
 int CWnd::MessageBox(LPCWSTR text, LPCWSTR caption, UINT type) {
   if (!caption) caption = AfxGetAppName() ? AfxGetAppName() : L"";
+  ModalOwners owners(m_hWnd, m_hWnd);
   return ::MessageBoxW(m_hWnd, text, caption, type);
 }
 
@@ -81,7 +109,7 @@ CWnd* CWnd::GetDescendantWindow(int id, BOOL onlyPermanent) const {
 static void SendToDescendants(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, BOOL deep, BOOL onlyPermanent) {
   for (HWND child = ::GetTopWindow(parent); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
     if (onlyPermanent) {
-      if (CWnd* wnd = CWnd::FromHandlePermanent(child)) AfxCallWndProc(wnd, child, message, wParam, lParam);
+      if (CWnd* wnd = CWnd::FromHandlePermanent(child)) CallInWindowScope(wnd, child, message, wParam, lParam);
     } else {
       ::SendMessageW(child, message, wParam, lParam);
     }

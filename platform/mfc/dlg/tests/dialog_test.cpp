@@ -108,7 +108,7 @@ TEST(DialogModal, PreTranslateRunsInsideTheLoopAndTheOwnerIsDisabledMeanwhile) {
   EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
   EXPECT_EQ(owner.m_hWnd, ::GetActiveWindow());
   // The disabled main window takes no part in the dialog's pre-translation.
-  EXPECT_EQ(0, owner.foreignMessages);
+  EXPECT_EQ(0, owner.foreignKeys);
 }
 
 TEST(DialogModal, EnterWithoutThePreTranslationPressesTheDefaultButton) {
@@ -210,14 +210,99 @@ TEST(DialogModal, InMemoryTemplate) {
   EXPECT_EQ(5, dlg.DoModal());
 }
 
-TEST(DialogModeless, TheMainWindowPreTranslatesForAModelessDialog) {
+// A modal window opened from a floating pane or a modeless dialog (top-level
+// windows the main window owns) disables the main window too, so the user
+// cannot close what the modal window edits; afterwards both are enabled and
+// the pane is active again.
+TEST(DialogModal, AModalWindowOverAPaneDisablesTheMainWindowToo) {
+  enum Opener { kDialog, kMessageBox, kColourDialog };
+  struct Case {
+    const char* name;
+    bool paneIsDialog;
+    Opener opener;
+  } cases[] = {
+      {"dialog over a floating pane", false, kDialog},
+      {"message box over a floating pane", false, kMessageBox},
+      {"colour dialog over a floating pane", false, kColourDialog},
+      {"dialog over a modeless dialog", true, kDialog},
+      {"message box over a modeless dialog", true, kMessageBox},
+      {"colour dialog over a modeless dialog", true, kColourDialog},
+  };
+  for (const Case& c : cases) {
+    OwnerWindow owner;
+    CWnd pane;
+    CDialog modeless;
+    HWND hPane = nullptr;
+    if (c.paneIsDialog) {
+      ASSERT_TRUE(modeless.Create(IDD_FIND, &owner));
+      hPane = modeless.m_hWnd;
+    } else {
+      ASSERT_TRUE(pane.CreateEx(0, nullptr, L"Floating pane", WS_POPUP | WS_CAPTION, 520, 40, 200, 150,
+                                owner.m_hWnd, nullptr));
+      hPane = pane.m_hWnd;
+    }
+    ::ShowWindow(hPane, SW_SHOW);
+    ::SetForegroundWindow(hPane);
+    ::SetActiveWindow(hPane);
+    vqtest::PumpFor(50);
+    CWnd* paneWnd = CWnd::FromHandle(hPane);
+
+    bool seen = false, paneDisabled = false, mainDisabled = false;
+    HWND modalOwner = nullptr;
+    {
+      dlgtest::WhileModal closer(hPane, [&](HWND dlg) {
+        seen = true;
+        modalOwner = ::GetWindow(dlg, GW_OWNER);
+        paneDisabled = !::IsWindowEnabled(hPane);
+        mainDisabled = !::IsWindowEnabled(owner.m_hWnd);
+      });
+      if (c.opener == kDialog) {
+        CDialog dlg(IDD_OVER_PANE, paneWnd);
+        EXPECT_EQ(IDCANCEL, dlg.DoModal()) << c.name;
+      } else if (c.opener == kMessageBox) {
+        EXPECT_EQ(IDCANCEL, AfxMessageBox(L"Close the form?", MB_OKCANCEL)) << c.name;
+      } else {
+        CColorDialog dlg(RGB(1, 2, 3), 0, paneWnd);
+        EXPECT_EQ(IDCANCEL, dlg.DoModal()) << c.name;
+      }
+    }
+    EXPECT_TRUE(seen) << c.name;
+    EXPECT_EQ(hPane, modalOwner) << c.name;
+    EXPECT_TRUE(paneDisabled) << c.name;
+    EXPECT_TRUE(mainDisabled) << c.name;
+    EXPECT_TRUE(::IsWindowEnabled(hPane)) << c.name;
+    EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd)) << c.name;
+    if (c.opener == kDialog) {
+      EXPECT_EQ(hPane, ::GetActiveWindow()) << c.name;
+    }
+    ::DestroyWindow(hPane);
+  }
+}
+
+// The dialog manager takes every key of a dialog, so the main window's
+// accelerators are offered a dialog's keys first: they work from modeless
+// dialogs, and the dialog's own keys still work when the main window
+// declines. Each key is offered to the main window once.
+TEST(DialogModeless, TheMainWindowsAcceleratorsWorkFromAModelessDialog) {
   OwnerWindow owner;
   CDialog dlg;
   ASSERT_TRUE(dlg.Create(IDD_FIND, &owner));
   dlg.ShowWindow(SW_SHOW);
+  ::SetForegroundWindow(dlg.m_hWnd);
   HWND combo = dlg.GetDlgItem(IDC_FIND_COMBO)->m_hWnd;
-  ::PostMessageW(combo, WM_KEYDOWN, VK_F5, 0);
-  EXPECT_TRUE(dlgtest::PumpLayerUntil([&] { return owner.foreignMessages > 0; }));
+  HWND edit = ::GetWindow(combo, GW_CHILD);
+  ASSERT_NE(nullptr, edit);
+  ::SetFocus(edit);
+  vqtest::PostKey(edit, VK_F5);
+  EXPECT_TRUE(dlgtest::PumpLayerUntil([&] { return owner.accelCommands > 0; }));
+  EXPECT_EQ(1, owner.accelCommands);
+
+  int offered = owner.foreignKeys;
+  EXPECT_GE(offered, 1);
+  vqtest::PostKey(edit, VK_TAB);
+  EXPECT_TRUE(dlgtest::PumpLayerUntil([&] { return ::GetFocus() == ::GetDlgItem(dlg.m_hWnd, IDOK); }));
+  EXPECT_EQ(offered + 2, owner.foreignKeys) << "the key's press and release, each once";
+  EXPECT_EQ(1, owner.accelCommands);
   dlg.DestroyWindow();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include "wnd.h"
 #include <commdlg.h>
+#include <functional>
 
 // ---------------------------------------------------------------------------
 // Dialogs
@@ -152,9 +153,11 @@ class AFX_API CCommonDialog : public CDialog {
   virtual void OnCancel() override;
 
  protected:
-  // The owner for the system dialog (the parent, else the safe owner);
-  // disables nothing itself.
+  // The owner for the system dialog (the parent, else the safe owner).
   HWND PreModalOwner();
+  // Runs the system dialog between PreModal and PostModal; the owner's root
+  // owner is disabled meanwhile too. Answers IDOK or IDCANCEL.
+  INT_PTR RunSystemDialog(HWND owner, LPCWSTR kind, const std::function<BOOL()>& run);
 };
 
 class AFX_API CFileDialog : public CCommonDialog {

@@ -139,6 +139,65 @@ TEST_F(WndApp, RegularDllWindowsRunInTheDllsScope) {
   ::FreeLibrary(dll);
 }
 
+// Notes the scope its handler runs in.
+class CScopeProbe : public CWnd {
+ public:
+  struct Seen {
+    CWinApp* app;
+    HINSTANCE resources;
+  };
+  std::vector<Seen> seen;
+
+ protected:
+  afx_msg LRESULT OnProbe(WPARAM, LPARAM) {
+    seen.push_back({AfxGetApp(), AfxGetResourceHandle()});
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CScopeProbe, CWnd)
+  ON_MESSAGE(WM_USER + 11, &CScopeProbe::OnProbe)
+END_MESSAGE_MAP()
+
+// While a regular DLL's modal dialog pumps messages in the DLL's scope, the
+// program's windows still run with the program's application and resources,
+// whether a message is sent, dispatched from the queue or sent to descendants.
+TEST_F(WndApp, ProgramWindowsKeepTheirScopeWhileARegularDllPumps) {
+  HMODULE dll = ::LoadLibraryW(L"tests\\mfcwnd_test_regular.dll");
+  ASSERT_NE(nullptr, dll);
+  auto runModal = (INT_PTR(*)())::GetProcAddress(dll, "RunDllModalDialog");
+  auto dllState = (AFX_MODULE_STATE * (*)())::GetProcAddress(dll, "DllModuleState");
+  ASSERT_TRUE(runModal && dllState);
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, kClass, L"scope parent", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+  CScopeProbe probe;
+  ASSERT_TRUE(probe.Create(kClass, L"", WS_CHILD, CRect(0, 0, 10, 10), &parent, 3));
+
+  AFX_MODULE_STATE* scopeDuringDialog = nullptr;
+  AFX_MODULE_STATE* scopeAfterSends = nullptr;
+  vqtest::CallLater(300, [&] {
+    scopeDuringDialog = AfxGetModuleState();
+    ::SendMessageW(probe.m_hWnd, WM_USER + 11, 0, 0);
+    parent.SendMessageToDescendants(WM_USER + 11, 0, 0, TRUE, TRUE);
+    ::PostMessageW(probe.m_hWnd, WM_USER + 11, 0, 0);
+    scopeAfterSends = AfxGetModuleState();
+  });
+  vqtest::CallLater(600, [] {
+    ::PostMessageW(vqtest::FindWindowBy({L"#32770", L"Dll modal dialog"}), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, runModal());
+  EXPECT_EQ(dllState(), scopeDuringDialog) << "the dialog runs in the DLL's scope";
+  EXPECT_EQ(dllState(), scopeAfterSends) << "each handler restores the scope it found";
+  ASSERT_EQ(3u, probe.seen.size());
+  for (const CScopeProbe::Seen& s : probe.seen) {
+    EXPECT_EQ(&theApp, s.app);
+    EXPECT_EQ(::GetModuleHandleW(nullptr), s.resources);
+  }
+  EXPECT_EQ(&theApp, AfxGetApp());
+  parent.DestroyWindow();
+  ::FreeLibrary(dll);
+}
+
 TEST_F(WndApp, CommandsRouteFromTheWindowToTheApplication) {
   CRouteWnd wnd;
   ASSERT_TRUE(wnd.CreateEx(0, kClass, L"route", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));

@@ -390,9 +390,7 @@ TEST_F(WndMaps, ReflectedNotificationsReachTheControlFirst) {
     parent.log.clear();
     combo.ShowDropDown(TRUE);
     combo.ShowDropDown(FALSE);
-    ASSERT_FALSE(parent.log.empty());
-    parent.log.resize(c.combo.size());
-    EXPECT_EQ(c.combo, parent.log);
+    EXPECT_EQ(c.combo, parent.log) << "the reflected notification, then the parent's when it goes on";
     parent.DestroyWindow();
   }
 }

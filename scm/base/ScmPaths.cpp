@@ -1,0 +1,109 @@
+// Path helpers of the adaptors.
+#include "ScmPaths.h"
+
+#include <string>
+#include <vector>
+
+BOOL ScmFileExists(LPCWSTR path) {
+  if (!path || !*path) return FALSE;
+  DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+BOOL ScmFolderExists(LPCWSTR path) {
+  if (!path || !*path) return FALSE;
+  DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CString ScmWithBackslash(LPCWSTR text) {
+  CString result = text ? text : L"";
+  if (!result.IsEmpty() && result[result.GetLength() - 1] != L'\\') result += L'\\';
+  return result;
+}
+
+CString ScmWithoutBackslash(LPCWSTR text) {
+  CString result = text ? text : L"";
+  if (!result.IsEmpty() && result[result.GetLength() - 1] == L'\\') result.Truncate(result.GetLength() - 1);
+  return result;
+}
+
+static BOOL IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+BOOL ScmIsUnderFolder(LPCWSTR path, LPCWSTR folder) {
+  CString base = ScmWithoutBackslash(folder);
+  if (base.IsEmpty() || !path) return FALSE;
+  CString text = path;
+  int n = base.GetLength();
+  if (text.GetLength() < n || text.Left(n).CompareNoCase(base) != 0) return FALSE;
+  return text.GetLength() == n || IsSeparator(text[n]);
+}
+
+CString ScmRelativePath(LPCWSTR path, LPCWSTR folder) {
+  CString text = path ? path : L"";
+  if (ScmIsUnderFolder(path, folder)) text = text.Mid(ScmWithoutBackslash(folder).GetLength());
+  if (!text.IsEmpty() && text[0] == L'\\') text = text.Mid(1);
+  return text;
+}
+
+CString ScmJoinPath(LPCWSTR folder, LPCWSTR relative) {
+  CString result = ScmWithBackslash(folder);
+  result += relative ? relative : L"";
+  return result;
+}
+
+static int LastSeparator(const CString& text) {
+  int backslash = text.ReverseFind(L'\\'), slash = text.ReverseFind(L'/');
+  return backslash > slash ? backslash : slash;
+}
+
+CString ScmFolderPart(LPCWSTR path) {
+  CString text = path ? path : L"";
+  int at = LastSeparator(text);
+  return at < 0 ? CString() : text.Left(at);
+}
+
+CString ScmNamePart(LPCWSTR path) {
+  CString text = path ? path : L"";
+  return text.Mid(LastSeparator(text) + 1);
+}
+
+CString ScmReadAnsiFile(LPCWSTR path, DWORD* error) {
+  if (error) *error = 0;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (error) *error = GetLastError();
+    return CString();
+  }
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  CString text;
+  int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
+  if (n > 0) {
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), (int)bytes.size(), text.GetBuffer(n), n);
+    text.ReleaseBuffer(n);
+  }
+  return text;
+}
+
+CString ScmHostProgramFolder() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), (DWORD)buffer.size());
+    if (n == 0) return CString();
+    if (n < buffer.size()) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  CString folder = ScmFolderPart(buffer.data());
+  return ScmWithBackslash(folder);
+}
+
+CString ScmWorkFolder(LPCWSTR name, BOOL create) {
+  CString folder = ScmHostProgramFolder() + name;
+  if (create && !ScmFolderExists(folder)) CreateDirectoryW(folder, nullptr);
+  return ScmWithBackslash(folder);
+}

@@ -1,0 +1,31 @@
+// Files as bytes, for the tests of the adaptors and their stand-ins.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace scmtest {
+
+// The file's bytes; "<missing>" when it cannot be opened.
+inline std::string ReadBytes(const wchar_t* path) {
+  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(h);
+  return bytes;
+}
+
+// Replaces the file (a read-only one too) with the bytes.
+inline void WriteBytes(const wchar_t* path, const std::string& bytes) {
+  SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD n = 0;
+  WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
+  CloseHandle(h);
+}
+
+}  // namespace scmtest

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Starts or stops the source-control peers of the tests in a state folder:
+# a fixture cvs repository served by a cvs password server on 127.0.0.1, and
+# the relay daemon that runs the host's cvs and svn for QzRelay.exe.
+#   scmpeers_ctl.sh start <state-folder>   writes relay.port, pserver.port and repo.path
+#   scmpeers_ctl.sh stop <state-folder>    stops exactly the processes it started
+# The repository's users: alice (password "alice-pw") and bob ("bob-pw").
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+cmd=${1:-}
+dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop <state-folder>" >&2; exit 2; }
+# Both peers end by themselves when a run leaves them behind.
+idle=900
+
+stop_peers() {
+  for name in pserver relay; do
+    if [ -f "$dir/$name.pid" ]; then
+      kill "$(cat "$dir/$name.pid")" 2>/dev/null || true
+      rm -f "$dir/$name.pid"
+    fi
+  done
+}
+
+crypt_password() {
+  python3 -W ignore -c 'import crypt, sys; print(crypt.crypt(sys.argv[1], "qz"))' "$1" 2>/dev/null \
+    || perl -e 'print crypt($ARGV[0], "qz"), "\n"' "$1"
+}
+
+# The fixture repository: the module proj (a project with its Start XML in
+# app/ and a form with tags, a branch and an empty log message) and lib.
+make_repository() {
+  local repo=$dir/repo work=$dir/fixture-work
+  rm -rf "$repo" "$work"
+  cvs -d "$repo" init
+  printf 'SystemAuth=no\n' >>"$repo/CVSROOT/config"
+  # The server switches to this user for the repository's users.
+  local account
+  if [ "$(id -u)" = 0 ]; then account=nobody; else account=$(id -un); fi
+  {
+    echo "alice:$(crypt_password alice-pw):$account"
+    echo "bob:$(crypt_password bob-pw):$account"
+  } >"$repo/CVSROOT/passwd"
+
+  mkdir -p "$work/import/app" "$work/import/forms" "$work/lib"
+  printf '<?xml version="1.0"?>\n<Application id="proj"/>\n' >"$work/import/app/start.xml"
+  printf '<Form id="main">\n</Form>\n' >"$work/import/forms/main.xml"
+  printf 'The fixture project.\n' >"$work/import/readme.txt"
+  printf 'library\n' >"$work/lib/lib.txt"
+  (cd "$work/import" && cvs -Q -d "$repo" import -m "Create Project - proj" proj proj proj_R)
+  (cd "$work/lib" && cvs -Q -d "$repo" import -m "Create Project - lib" lib lib lib_R)
+  (cd "$work" && cvs -Q -d "$repo" checkout proj)
+  (
+    cd "$work/proj"
+    printf '<Form id="main">\n  <Button/>\n</Form>\n' >forms/main.xml
+    cvs -Q commit -m "Second revision" forms/main.xml
+    cvs -Q tag REL_1_0 forms/main.xml
+    printf '<Form id="main">\n  <Button/>\n  <Edit/>\n</Form>\n' >forms/main.xml
+    cvs -Q commit -m "" forms/main.xml
+    cvs -Q tag -b BR_FIX forms/main.xml
+    cvs -Q update -r BR_FIX forms/main.xml
+    printf '<Form id="main">\n  <Button/>\n  <Edit/>\n  <Fix/>\n</Form>\n' >forms/main.xml
+    cvs -Q commit -m "Fix on the branch" forms/main.xml
+  )
+  rm -rf "$work"
+  chmod -R a+rwX "$repo"
+  echo "$repo" >"$dir/repo.path"
+}
+
+wait_for() {
+  for _ in $(seq 1 100); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "scmpeers: $2 did not start (see $dir)" >&2
+  return 1
+}
+
+case "$cmd" in
+  start)
+    mkdir -p "$dir"
+    stop_peers
+    rm -f "$dir/relay.port" "$dir/pserver.port" "$dir/relay/relay.log"
+    make_repository
+    setsid python3 "$here/cvs_pserver.py" --repo "$dir/repo" --port-file "$dir/pserver.port" \
+      --log "$dir/pserver.log" --idle-exit "$idle" >"$dir/pserver.out" 2>&1 </dev/null &
+    echo $! >"$dir/pserver.pid"
+    setsid python3 "$here/qzrelayd.py" --port 0 --port-file "$dir/relay.port" --home "$dir/relay" \
+      --tool cvs=/usr/bin/cvs --tool svn=/usr/bin/svn --tool relaytest="$here/relay_selftest.sh" \
+      --phrases "$here/cvs-phrases.tsv" --idle-exit "$idle" >"$dir/relay.out" 2>&1 </dev/null &
+    echo $! >"$dir/relay.pid"
+    wait_for "$dir/pserver.port" "the cvs password server"
+    wait_for "$dir/relay.port" "the relay daemon"
+    ;;
+  stop)
+    stop_peers
+    ;;
+  *)
+    echo "usage: $0 start|stop <state-folder>" >&2
+    exit 2
+    ;;
+esac
