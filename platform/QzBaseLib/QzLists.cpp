@@ -15,7 +15,7 @@ const int kSlot = (int)sizeof(void*);
 inline int SlotCount(void* const* items) { return items ? QzBlockHeader(items)->length / kSlot : 0; }
 
 inline void SetSlotCount(void** items, int n) {
-  QzBlockHeader(items)->length = n * kSlot;
+  QzSetBlockLength(QzBlockHeader(items), n * kSlot);
   memset(items + n, 0, QZ_BLOCK_SPARE);
 }
 
@@ -484,7 +484,7 @@ int Qz_PtrList::Resize(int n) {
     Qz_BlockHeader* h = QzBlockHeader(m_data);
     if (h->refs == 1 && h->capacity >= n * kSlot) {
       if (n > count) memset(m_data + count, 0, (size_t)(n - count) * kSlot);
-      h->length = n;
+      QzSetBlockLength(h, n);
       return 1;
     }
   }
@@ -493,7 +493,7 @@ int Qz_PtrList::Resize(int n) {
   memset(fresh, 0, (size_t)n * kSlot);
   int keep = count < n ? count : n;
   if (keep) memcpy(fresh, m_data, (size_t)keep * kSlot);
-  QzBlockHeader(fresh)->length = n;
+  QzSetBlockLength(QzBlockHeader(fresh), n);
   QzBlockRelease(m_data);
   m_data = fresh;
   return 1;
@@ -534,7 +534,7 @@ int Qz_PtrList::Delete(int i, int n) {
   if (!Resize(count)) return -1;
   memmove(m_data + i, m_data + i + n, (size_t)(count - i - n) * kSlot);
   memset(m_data + count - n, 0, (size_t)n * kSlot);
-  QzBlockHeader(m_data)->length = count - n;
+  QzSetBlockLength(QzBlockHeader(m_data), count - n);
   return 0;
 }
 
@@ -580,7 +580,7 @@ int Qz_IntList::Resize(int n) {
     Qz_BlockHeader* h = QzBlockHeader(m_data);
     if (h->refs == 1 && h->capacity >= n * kIntSlot) {
       if (n > count) memset(m_data + count, 0, (size_t)(n - count) * kIntSlot);
-      h->length = n * kIntSlot;
+      QzSetBlockLength(h, n * kIntSlot);
       return 1;
     }
   }
@@ -589,7 +589,7 @@ int Qz_IntList::Resize(int n) {
   memset(fresh, 0, (size_t)n * kIntSlot);
   int keep = count < n ? count : n;
   if (keep) memcpy(fresh, m_data, (size_t)keep * kIntSlot);
-  QzBlockHeader(fresh)->length = n * kIntSlot;
+  QzSetBlockLength(QzBlockHeader(fresh), n * kIntSlot);
   QzBlockRelease(m_data);
   m_data = fresh;
   return 1;
@@ -629,7 +629,7 @@ int Qz_IntList::Delete(int i, int n) {
   if (n <= 0) return 0;
   if (!Resize(count)) return -1;
   memmove(m_data + i, m_data + i + n, (size_t)(count - i - n) * kIntSlot);
-  QzBlockHeader(m_data)->length = (count - n) * kIntSlot;
+  QzSetBlockLength(QzBlockHeader(m_data), (count - n) * kIntSlot);
   return 0;
 }
 
@@ -671,13 +671,14 @@ unsigned NameHash(const wchar_t* s) {
 
 Qz_NameIndex::~Qz_NameIndex() { Clear(); }
 
-void Qz_NameIndex::Clear() {
+void Qz_NameIndex::Clear(long stamp) {
   if (m_slots) {
     for (int i = 0; i < m_cap; ++i) m_slots[i].~Slot();
     free(m_slots);
   }
   m_slots = nullptr;
   m_cap = m_count = 0;
+  m_stamp = stamp;
 }
 
 int Qz_NameIndex::Find(const wchar_t* name) const {
@@ -706,7 +707,7 @@ int Qz_NameIndex::Grow() {
     fresh[k].name = old.name;
   }
   int count = m_count;
-  Clear();
+  Clear(m_stamp);
   m_slots = fresh;
   m_cap = cap;
   m_count = count;
@@ -715,7 +716,7 @@ int Qz_NameIndex::Grow() {
 
 int Qz_NameIndex::Add(const Qz_WString& name, int pos) {
   if ((m_count + 1) * 2 > m_cap && !Grow()) {
-    Clear();
+    Clear(m_stamp);
     return 0;
   }
   unsigned h = NameHash(name);

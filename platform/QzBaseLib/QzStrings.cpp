@@ -18,7 +18,7 @@ inline bool Inside(const void* data, const void* p) {
 
 // Sets the byte length and writes two terminating zero bytes.
 inline void SetBlockLength(void* data, int n) {
-  QzBlockHeader(data)->length = n;
+  QzSetBlockLength(QzBlockHeader(data), n);
   ((char*)data)[n] = 0;
   ((char*)data)[n + 1] = 0;
 }
@@ -75,9 +75,9 @@ void AppendBytes(void*& data, const void* src, int n) {
   QzBlockRelease(hold);
 }
 
-// Room for n bytes for writing, the grown part zero-filled; the length
-// becomes at least n.
-void* GetWritable(void*& data, int n) {
+// Room for n bytes for writing, the grown part zero-filled (clear) or left
+// as it is; the length becomes at least n.
+void* GetWritable(void*& data, int n, bool clear = true) {
   int len = BlockLength(data);
   if (n < len) n = len;
   if (n == 0 && !data) {
@@ -86,8 +86,15 @@ void* GetWritable(void*& data, int n) {
     return data;
   }
   if (!ReserveBytes(data, n, len)) return nullptr;
-  if (n > len) memset((char*)data + len, 0, (size_t)(n - len));
-  SetBlockLength(data, n);
+  if (clear && n > len) {
+    memset((char*)data + len, 0, (size_t)(n - len));
+    SetBlockLength(data, n);
+  } else {
+    // Not written yet: the block holds no more than before until the
+    // writer sets the length it wrote (ReleaseBuffer).
+    QzBlockHeader(data)->length = n;
+    ((char*)data)[n] = ((char*)data)[n + 1] = 0;
+  }
   return data;
 }
 
@@ -316,6 +323,7 @@ int Qz_Buffer::Release() {
 int Qz_Buffer::GetLength() const { return BlockLength(m_data); }
 
 char* Qz_Buffer::GetBuffer(int n) { return (char*)GetWritable(QZ_DATA(m_data), n); }
+char* Qz_Buffer::GetRawBuffer(int n) { return (char*)GetWritable(QZ_DATA(m_data), n, false); }
 
 void Qz_Buffer::ReleaseBuffer(int n) {
   if (!m_data) return;

@@ -27,7 +27,7 @@ struct Qz_BlockHeader {
   volatile LONG refs;  // reference count; -1 while the block sits in its pool
   INT32 capacity;      // bytes in the data area (without the spare bytes)
   INT32 length;        // bytes in use
-  INT32 pad;
+  INT32 highest;       // the highest length the block has had (what a release clears)
   void* link;          // next free block while pooled, else null
   void* owner;         // the pool block that holds it; null for a large block
 };
@@ -221,6 +221,11 @@ class QZBASE_API Qz_Buffer {
   // the length (n < 0: measured to the first zero byte).
   char* GetBuffer(int n);
   void ReleaseBuffer(int n = -1);
+  // The same without clearing: the bytes past the old length are left as
+  // they are, so that memory nobody writes is not touched. The writer sets
+  // the length it wrote with ReleaseBuffer, also when it gives up: the
+  // bytes up to the highest length set are the ones a release clears.
+  char* GetRawBuffer(int n);
 
   Qz_Buffer& operator+=(const Qz_Buffer& other);
   bool operator==(const Qz_Buffer& o) const { return Compare(*this, o) == 0; }
@@ -693,7 +698,7 @@ class QZBASE_API Qz_IntList {
 // clears the index when positions move (a deletion or an insertion).
 class QZBASE_API Qz_NameIndex {
  public:
-  Qz_NameIndex() : m_slots(nullptr), m_cap(0), m_count(0) {}
+  Qz_NameIndex() : m_slots(nullptr), m_cap(0), m_count(0), m_stamp(0) {}
   ~Qz_NameIndex();
 
   // The position stored for the name, or -1.
@@ -702,7 +707,12 @@ class QZBASE_API Qz_NameIndex {
   // position. Answers 1, or 0 when memory runs out (the index is then empty).
   int Add(const Qz_WString& name, int pos);
   int Count() const { return m_count; }
-  void Clear();
+  // Empties the index; its stamp becomes stamp.
+  void Clear(long stamp = 0);
+  // Whether the index holds names of a list of exactly `items` items as of
+  // the owner's stamp (a number the owner changes when names may have been
+  // changed behind the list's back).
+  int Covers(int items, long stamp) const { return m_cap > 0 && m_count == items && m_stamp == stamp; }
 
  private:
   Qz_NameIndex(const Qz_NameIndex&) = delete;
@@ -712,6 +722,7 @@ class QZBASE_API Qz_NameIndex {
   Slot* m_slots;
   int m_cap;
   int m_count;
+  long m_stamp;
 };
 
 // ---------------------------------------------------------------------------
