@@ -41,7 +41,8 @@ CPropertyGridItemFont::CPropertyGridItemFont(UINT id, LOGFONTW& font, LOGFONTW& 
 void CPropertyGridItemFont::InitFont(LOGFONTW& font, LOGFONTW* defaultFont) {
   EnableAutomation();
   ZeroMemory(&m_lfFont, sizeof(m_lfFont));
-  m_clrFont = 0xFFFFFFFF;
+  ZeroMemory(&m_lfChosen, sizeof(m_lfChosen));
+  m_clrFont = m_clrChosen = 0xFFFFFFFF;
   SetFont(font);
   SetFlags(TK_PGI_EDIT | TK_PGI_EXPANDBUTTON);
   if (!defaultFont) {
@@ -136,6 +137,16 @@ BOOL CPropertyGridItemFont::OnRequestEdit() {
 }
 
 BOOL CPropertyGridItemFont::OnAfterEdit(CString& text) {
+  if (m_bDialogChoice) {
+    // The font dialog's answer: taken as chosen, not read back from its text.
+    m_bDialogChoice = FALSE;
+    m_lfFont = m_lfChosen;
+    m_clrFont = m_clrChosen;
+    m_strFontText = text;
+    if (CTkPropertyGridView* view = GetGridView())
+      if (view->GetSafeHwnd()) view->Invalidate(FALSE);
+    return TRUE;
+  }
   if (IsExpression(text)) {
     SetValue(text);
     return TRUE;
@@ -171,8 +182,11 @@ BOOL CPropertyGridItemFont::OnAfterEdit(CString& text) {
   return FALSE;  // applied and notified (the owner may have rebuilt the grid)
 }
 
+INT_PTR CPropertyGridItemFont::RunFontDialog(CNxdFontDlg& dlg) { return dlg.DoModal(); }
+
 void CPropertyGridItemFont::OnInplaceButtonDown() {
-  if (!OnRequestEdit()) return;
+  // A read-only font has no dialog.
+  if (GetReadOnly() || !OnRequestEdit()) return;
   Qz_FontInfo defaultInfo;
   defaultInfo.SetStr(GetDefaultValue());
   LOGFONTW copy = m_lfFont;
@@ -183,7 +197,10 @@ void CPropertyGridItemFont::OnInplaceButtonDown() {
   if (m_clrFont != 0xFFFFFFFF) dlg.m_cf.rgbColors = m_clrFont & 0xFFFFFF;
   // The value stays as it is until the user confirms: a cancelled dialog
   // leaves the font property untouched.
-  if (RunFontDialog(dlg) != IDOK) {
+  CTkItemWatch watch(this);
+  INT_PTR answer = RunFontDialog(dlg);
+  if (!watch.Alive()) return;  // removed while the dialog was up
+  if (answer != IDOK) {
     OnCancelEdit();
     return;
   }
@@ -191,6 +208,7 @@ void CPropertyGridItemFont::OnInplaceButtonDown() {
   dlg.GetCurrentFont(&chosen);
   CString text = FontToString(chosen);
   BOOL byDefault = dlg.m_bDefault;
+  COLORREF colour = m_clrFont != 0xFFFFFFFF ? dlg.m_cf.rgbColors : m_clrFont;
   if (byDefault) {
     text.Empty();
     m_strFontText.Empty();
@@ -198,17 +216,15 @@ void CPropertyGridItemFont::OnInplaceButtonDown() {
   if (text == GetValue()) {
     // Nothing the property shows changes: no notification, the font is kept.
     m_lfFont = chosen;
-    if (m_clrFont != 0xFFFFFFFF) m_clrFont = dlg.m_cf.rgbColors;
+    m_clrFont = colour;
     if (!byDefault) m_strFontText = text;
     return;
   }
-  CTkPropertyGridView* view = GetGridView();
-  if (view) view->SendNotifyMessage(TKPGN_EDITENDED, (LPARAM)this);
-  // Everything is applied before the owner hears of the change, and nothing
-  // of this item is touched afterwards (the owner may rebuild the grid).
-  m_lfFont = chosen;
-  if (m_clrFont != 0xFFFFFFFF) m_clrFont = dlg.m_cf.rgbColors;
-  m_strFontText = text;
-  if (view && view->GetSafeHwnd()) view->Invalidate(FALSE);
-  OnValueChanged(text);
+  // The grid's commit sends 12, applies the choice (OnAfterEdit) and sends 3,
+  // and leaves the item alone when the owner removed it on 12.
+  m_bDialogChoice = TRUE;
+  m_lfChosen = chosen;
+  m_clrChosen = colour;
+  CommitText(text);
+  if (watch.Alive()) m_bDialogChoice = FALSE;
 }

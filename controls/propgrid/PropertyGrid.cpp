@@ -71,6 +71,9 @@ CXTPPropertyGridItem* CPropertyGrid::AddCategory(CString caption) {
 }
 
 void CPropertyGrid::SetReadOnly(int readOnly) {
+  // What was typed goes in before the items lock (and before the loop below,
+  // which an owner rebuilding the grid on the change would leave).
+  if (readOnly) GetGridView().CommitEdit();
   m_bReadOnly = readOnly;
   CTkPropertyGridItems* cats = GetCategories();
   for (int c = 0; c < cats->GetCount(); ++c) {
@@ -111,11 +114,9 @@ void CPropertyGrid::CollapseAll() {
 
 void CPropertyGrid::AutoFitColumnSize(int flag) {
   CXTPPropertyGrid::AutoFitColumnSize(flag);
-  // The colour item's edit keeps its place right of the swatch.
-  auto* colour = DYNAMIC_DOWNCAST(CPropertyGridItemColorCombo, GetSelectedItem());
-  if (!colour) return;
-  CXTPPropertyGridInplaceEdit& edit = colour->GetInplaceEdit();
-  if (edit.GetSafeHwnd() && edit.GetItem() == colour && (colour->GetFlags() & TK_PGI_EDIT)) colour->OnSelect();
+  // The colour item's edit keeps its place right of the swatch whatever the
+  // flag (placed again with what was typed in it).
+  if (!flag && DYNAMIC_DOWNCAST(CPropertyGridItemColorCombo, GetSelectedItem())) GetGridView().ReopenEditor();
 }
 
 // ---------------------------------------------------------------------------

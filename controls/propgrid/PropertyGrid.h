@@ -131,7 +131,7 @@ class MOSSGLEN_API CPropertyGridItemFont : public CXTPPropertyGridItem {
   // marker "Default,-1" (the name keeps its historical, inverted meaning).
   BOOL IsDefaultFont(CString text);
   // Runs the font dialog; the test seam replaces the modal run.
-  virtual INT_PTR RunFontDialog(CNxdFontDlg& dlg) { return dlg.DoModal(); }
+  virtual INT_PTR RunFontDialog(CNxdFontDlg& dlg);
 
   CString m_strFontText;
   LOGFONTW m_lfFont;
@@ -140,6 +140,10 @@ class MOSSGLEN_API CPropertyGridItemFont : public CXTPPropertyGridItem {
  protected:
   virtual CString FontToString(const LOGFONTW& font);
   void InitFont(LOGFONTW& font, LOGFONTW* defaultFont);
+  // The dialog's choice, applied by OnAfterEdit in the commit it starts.
+  BOOL m_bDialogChoice = FALSE;
+  LOGFONTW m_lfChosen;
+  COLORREF m_clrChosen;
 };
 
 class Qz_PlatformGlobal;

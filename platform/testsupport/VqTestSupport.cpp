@@ -72,6 +72,81 @@ void CallLater(DWORD delayMs, std::function<void()> fn)
         g_later[id] = std::move(fn);
 }
 
+struct DialogDriver::State {
+    WindowQuery query;
+    std::function<void(HWND)> step;
+    DWORD start = 0, timeout = 0;
+    bool active = true, driven = false, timedOut = false;
+};
+
+namespace {
+
+void PollDialog(const std::shared_ptr<DialogDriver::State>& s);
+
+void EndLeftDialogs(DialogDriver::State& s)
+{
+    // Each ended dialog goes away at once; a bounded count keeps a window
+    // that refuses to end from looping here.
+    for (int i = 0; i < 16; ++i) {
+        HWND w = FindWindowBy(s.query);
+        if (!w)
+            return;
+        s.timedOut = true;
+        // Cancel for dialogs that run a loop of their own, EndDialog for
+        // those of the dialog manager.
+        PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+        EndDialog(w, IDCANCEL);
+        ShowWindow(w, SW_HIDE);
+    }
+}
+
+void PollLater(const std::shared_ptr<DialogDriver::State>& s)
+{
+    CallLater(50, [s] { PollDialog(s); });
+}
+
+void PollDialog(const std::shared_ptr<DialogDriver::State>& s)
+{
+    if (!s->active)
+        return;
+    if (GetTickCount() - s->start >= s->timeout) {
+        // From now on every such dialog is ended, until the driver goes.
+        EndLeftDialogs(*s);
+        PollLater(s);
+        return;
+    }
+    if (!s->driven) {
+        if (HWND w = FindWindowBy(s->query)) {
+            s->driven = true;
+            auto step = std::move(s->step);
+            s->step = nullptr;
+            step(w);
+        }
+    }
+    PollLater(s);
+}
+
+} // namespace
+
+DialogDriver::DialogDriver(const WindowQuery& q, std::function<void(HWND)> step, DWORD timeoutMs)
+    : state_(std::make_shared<State>())
+{
+    state_->query = q;
+    state_->step = std::move(step);
+    state_->start = GetTickCount();
+    state_->timeout = timeoutMs;
+    PollLater(state_);
+}
+
+DialogDriver::~DialogDriver()
+{
+    state_->active = false;
+    state_->step = nullptr;
+}
+
+bool DialogDriver::Driven() const { return state_->driven; }
+bool DialogDriver::TimedOut() const { return state_->timedOut; }
+
 std::wstring WindowText(HWND w)
 {
     wchar_t buf[2048] = {0};
@@ -151,6 +226,7 @@ struct MessageBoxAnswerer::State {
     int button = IDOK;
     std::vector<AnsweredBox> answered;
     std::vector<HWND> handled;   // boxes already answered (until they close)
+    std::vector<std::pair<HWND, DWORD>> firstSeen;  // boxes waiting for their text
     HANDLE stop = nullptr;
     HANDLE thread = nullptr;
 };
@@ -229,6 +305,16 @@ BOOL CALLBACK CollectBoxes(HWND w, LPARAM lp)
 
 } // namespace
 
+bool MessageBoxAnswerer::WaitedForText(HWND box)
+{
+    DWORD now = GetTickCount();
+    for (auto& seen : state_->firstSeen)
+        if (seen.first == box)
+            return now - seen.second >= 1000;
+    state_->firstSeen.push_back({box, now});
+    return false;
+}
+
 void MessageBoxAnswerer::Scan()
 {
     std::vector<HWND> boxes;
@@ -240,11 +326,21 @@ void MessageBoxAnswerer::Scan()
         if (IsWindow(h))
             still.push_back(h);
     state_->handled.swap(still);
+    std::vector<std::pair<HWND, DWORD>> waiting;
+    for (auto& seen : state_->firstSeen)
+        if (IsWindow(seen.first))
+            waiting.push_back(seen);
+    state_->firstSeen.swap(waiting);
     for (HWND box : boxes) {
         bool seen = false;
         for (HWND h : state_->handled)
             seen = seen || h == box;
         if (seen)
+            continue;
+        // A box can be visible a moment before its text is filled in: wait
+        // for the text (a box that keeps an empty text is answered after 1 s).
+        std::wstring text = WindowText(GetDlgItem(box, kMessageBoxTextId));
+        if (text.empty() && !WaitedForText(box))
             continue;
         int button = state_->button;
         if (!GetDlgItem(box, button)) {
@@ -254,7 +350,7 @@ void MessageBoxAnswerer::Scan()
         }
         AnsweredBox a;
         a.caption = WindowText(box);
-        a.text = WindowText(GetDlgItem(box, kMessageBoxTextId));
+        a.text = text;
         a.button = button;
         state_->answered.push_back(a);
         state_->handled.push_back(box);

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,28 @@ HWND FindWindowBy(const WindowQuery& q);
 HWND WaitForWindow(const WindowQuery& q, DWORD timeoutMs = 5000);
 std::wstring WindowText(HWND w);
 std::wstring ClassOf(HWND w);
+
+// Drives a modal dialog from inside its modal loop: once a window matching
+// q is shown (looked for every 50 ms), step runs once with it. From
+// timeoutMs after construction on, every window matching q that is shown is
+// ended with IDCANCEL and TimedOut() turns true: a dialog that is slow to
+// come or does not close fails the test instead of hanging the run. The
+// destructor stops both, so nothing is left behind for later tests.
+class DialogDriver {
+public:
+    DialogDriver(const WindowQuery& q, std::function<void(HWND)> step, DWORD timeoutMs = 8000);
+    ~DialogDriver();
+    DialogDriver(const DialogDriver&) = delete;
+    DialogDriver& operator=(const DialogDriver&) = delete;
+
+    bool Driven() const;    // step ran
+    bool TimedOut() const;  // a dialog had to be ended by the time-out
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
 
 // One message box that was answered.
 struct AnsweredBox {
@@ -59,6 +82,7 @@ public:
 private:
     static DWORD WINAPI Watch(void* self);
     void Scan();
+    bool WaitedForText(HWND box);
     struct State;
     State* state_;
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -93,13 +94,19 @@ TEST(ScmRunner, StopsAHiddenProgramAtItsTimeOut) {
 }
 
 TEST(ScmRunner, ACancelStopsTheRunningCommand) {
-  std::thread canceller([] {
-    Sleep(300);
-    ScmCancelRunningCommand();
+  // A cancel reaches only a command that runs already; on a loaded machine
+  // the program may take a while to start, so the cancel is repeated.
+  std::atomic<bool> done(false);
+  std::thread canceller([&done] {
+    for (int i = 0; i < 100 && !done; ++i) {
+      Sleep(300);
+      ScmCancelRunningCommand();
+    }
   });
   CString output;
   ScmRunResult run;
   EXPECT_EQ(0, ScmRunCommand(Child(L"sleep 20000"), nullptr, &output, nullptr, 0, ScmRunOptions(), &run));
+  done = true;
   canceller.join();
   EXPECT_TRUE(run.cancelled);
   EXPECT_NE(-1, output.Find(L"cancelled"));

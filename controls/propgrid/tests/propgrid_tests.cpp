@@ -6,6 +6,7 @@
 #include "../../colortext/ColorText.h"
 #include <gtest/gtest.h>
 #include <VqTestSupport.h>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,8 +58,26 @@ CString AnyFace() {
   return found;
 }
 
-// The common dialog shown now.
-HWND FontDialog() { return vqtest::FindWindowBy({L"#32770", L""}); }
+// The common dialogs of this process.
+const vqtest::WindowQuery kDialog{L"#32770", L""};
+
+// An item whose memory is wiped when it is deleted, so code that goes on
+// using it after the owner removed it fails at once instead of by chance.
+template <class T>
+class CWiped : public T {
+ public:
+  using T::T;
+  static void operator delete(void* p, std::size_t size) { memset(p, 0, size); }  // kept, never reused
+};
+
+// Picks the last size of the font dialog and confirms.
+void PickLastSize(HWND dlg) {
+  HWND size = ::GetDlgItem(dlg, 1138);
+  int n = (int)::SendMessageW(size, CB_GETCOUNT, 0, 0);
+  ::SendMessageW(size, CB_SETCURSEL, n - 1, 0);
+  ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(1138, CBN_SELCHANGE), (LPARAM)size);
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(dlg, IDOK));
+}
 
 class PropGrid : public ::testing::Test {
  protected:
@@ -285,26 +304,30 @@ TEST_F(PropGrid, FontDialogCancelKeepsAndDefaultEmpties) {
 
   // Cancel: the property keeps its font.
   HWND dialogOwner = nullptr;
-  vqtest::CallLater(300, [&] {
-    HWND dlg = FontDialog();
-    dialogOwner = dlg ? ::GetWindow(dlg, GW_OWNER) : nullptr;
-    if (dlg) ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
-  });
-  f->OnInplaceButtonDown();
+  {
+    vqtest::DialogDriver cancel(kDialog, [&](HWND dlg) {
+      dialogOwner = ::GetWindow(dlg, GW_OWNER);
+      ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    f->OnInplaceButtonDown();
+    EXPECT_TRUE(cancel.Driven());
+    EXPECT_FALSE(cancel.TimedOut());
+  }
   EXPECT_EQ(owner.GetSafeHwnd(), dialogOwner);
   EXPECT_STREQ(L"Arial,12", f->GetValue());
 
   // Default, then OK: empty texts, the chosen LOGFONT kept.
   bool hidden = false;
-  vqtest::CallLater(300, [&] {
-    HWND dlg = FontDialog();
-    if (!dlg) return;
-    hidden = !::IsWindowVisible(::GetDlgItem(dlg, 1139)) && !::IsWindowVisible(::GetDlgItem(dlg, 1140));
-    ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(1456, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, 1456));
-    ::PostMessageW(dlg, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(dlg, IDOK));
-  });
   owner.codes.clear();
-  f->OnInplaceButtonDown();
+  {
+    vqtest::DialogDriver byDefault(kDialog, [&](HWND dlg) {
+      hidden = !::IsWindowVisible(::GetDlgItem(dlg, 1139)) && !::IsWindowVisible(::GetDlgItem(dlg, 1140));
+      ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(1456, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, 1456));
+      ::PostMessageW(dlg, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(dlg, IDOK));
+    });
+    f->OnInplaceButtonDown();
+    EXPECT_FALSE(byDefault.TimedOut());
+  }
   EXPECT_TRUE(hidden);
   EXPECT_STREQ(L"", f->GetValue());
   EXPECT_STREQ(L"", f->m_strFontText);
@@ -313,20 +336,105 @@ TEST_F(PropGrid, FontDialogCancelKeepsAndDefaultEmpties) {
   EXPECT_EQ((Codes{12, 3}), owner.codes);
 
   // OK on another font: one 12, one 3, the new text.
-  vqtest::CallLater(300, [&] {
-    HWND dlg = FontDialog();
-    if (!dlg) return;
-    HWND size = ::GetDlgItem(dlg, 1138);
-    int n = (int)::SendMessageW(size, CB_GETCOUNT, 0, 0);
-    ::SendMessageW(size, CB_SETCURSEL, n - 1, 0);
-    ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(1138, CBN_SELCHANGE), (LPARAM)size);
-    ::PostMessageW(dlg, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(dlg, IDOK));
-  });
   owner.codes.clear();
-  f->OnInplaceButtonDown();
+  {
+    vqtest::DialogDriver another(kDialog, PickLastSize);
+    f->OnInplaceButtonDown();
+    EXPECT_TRUE(another.Driven());
+    EXPECT_FALSE(another.TimedOut());
+  }
   EXPECT_EQ((Codes{12, 3}), owner.codes);
   EXPECT_EQ(0, CString(f->GetValue()).Find(face + L","));
   EXPECT_STREQ(f->GetValue(), f->GetFontString());
+}
+
+TEST_F(PropGrid, FontDialogOfAReadOnlyItemIsNeverShown) {
+  LOGFONTW font = {};
+  lstrcpyW(font.lfFaceName, L"Arial");
+  font.lfHeight = -MulDiv(12, ScreenDpiY(), 72);
+  CPropertyGridItemFont* f = grid.AddChildItemFont(cat, L"Font", L"", font);
+  f->SetReadOnly(TRUE);
+  Open(f);
+  vqtest::DialogDriver dialog(kDialog, PickLastSize, 4000);
+  vqtest::PostKey(Edit()->GetSafeHwnd(), VK_F4);
+  ::PostMessageW(Edit()->GetSafeHwnd(), WM_SYSKEYDOWN, VK_DOWN, 1 | (1 << 29));
+  vqtest::PumpFor(60);
+  grid.GetGridView().SetFocus();
+  vqtest::PostKey(grid.GetGridView().GetSafeHwnd(), VK_F4);
+  vqtest::PumpFor(60);
+  f->OnInplaceButtonDown();
+  vqtest::PumpFor(100);
+  EXPECT_FALSE(dialog.Driven());
+  EXPECT_STREQ(L"Arial,12", f->GetValue());
+  EXPECT_TRUE(owner.codes.empty());
+}
+
+TEST_F(PropGrid, FontDialogCommitsOnceWhenTheOwnerRefusesAndMovesTheFocus) {
+  LOGFONTW font = {};
+  lstrcpyW(font.lfFaceName, L"Arial");
+  font.lfHeight = -MulDiv(12, ScreenDpiY(), 72);
+  CPropertyGridItemFont* f = grid.AddChildItemFont(cat, L"Font", L"", font);
+  owner.answer = [&](int code, CXTPPropertyGridItem* item) -> LRESULT {
+    if (code == XTP_PGN_ITEMVALUE_CHANGED) {
+      item->SetValue(L"Arial,12");
+      grid.SetFocus();
+    }
+    return -1;
+  };
+  Open(f);
+  {
+    vqtest::DialogDriver pick(kDialog, PickLastSize);
+    f->OnInplaceButtonDown();
+    EXPECT_TRUE(pick.Driven());
+    EXPECT_FALSE(pick.TimedOut());
+  }
+  vqtest::PumpFor(60);
+  EXPECT_EQ((Codes{12, 3}), owner.codes);
+  EXPECT_STREQ(L"Arial,12", f->GetValue());
+  CString shown;
+  Edit()->GetWindowText(shown);
+  EXPECT_STREQ(L"Arial,12", shown);
+}
+
+TEST_F(PropGrid, FontDialogLeavesAnItemTheOwnerRemovedOnEditEnded) {
+  LOGFONTW font = {};
+  lstrcpyW(font.lfFaceName, L"Arial");
+  font.lfHeight = -MulDiv(12, ScreenDpiY(), 72);
+  auto* f = (CPropertyGridItemFont*)cat->AddChildItem(new CWiped<CPropertyGridItemFont>(CString(L"Font"), font));
+  owner.answer = [&](int code, CXTPPropertyGridItem*) -> LRESULT {
+    if (code == TKPGN_EDITENDED) grid.RemoveAllItems();
+    return -1;
+  };
+  Open(f);
+  {
+    vqtest::DialogDriver pick(kDialog, PickLastSize);
+    f->OnInplaceButtonDown();
+    EXPECT_TRUE(pick.Driven());
+  }
+  EXPECT_EQ((Codes{12}), owner.codes);
+  EXPECT_EQ(0, grid.GetCategories()->GetCount());
+}
+
+TEST_F(PropGrid, TwoGridsShareTheLibraryEditorWithoutTakingItFromEachOther) {
+  CPropertyGrid second;
+  ASSERT_TRUE(second.Create(CRect(6, 300, 396, 500), &owner, 201));
+  auto* a = (CPropertyGridItem*)cat->AddChildItem(new CPropertyGridItem(CString(L"First"), L"a"));
+  auto* b = (CPropertyGridItem*)second.AddCategory(CString(L"Second"), 1)
+                ->AddChildItem(new CPropertyGridItem(CString(L"Second item"), L"b"));
+  Open(a);
+  vqtest::PostChars(Edit()->GetSafeHwnd(), L"typed");
+  vqtest::PumpFor(30);
+  b->Select();
+  vqtest::PumpFor(30);
+  EXPECT_EQ((Codes{12, 3, 2}), owner.codes);
+  EXPECT_STREQ(L"typed", a->GetValue());
+  CPropertyGridInplaceEdit& shared = CPropertyGridInplaceEdit::Shared();
+  ASSERT_EQ(b, shared.GetItem());
+  // The first grid emptied: the second one keeps its editor.
+  grid.RemoveAllItems();
+  EXPECT_EQ(b, shared.GetItem());
+  EXPECT_TRUE(shared.IsWindowVisible());
+  second.DestroyWindow();
 }
 
 TEST(FontDialog, DefaultButtonAndSizeChange) {
@@ -338,9 +446,7 @@ TEST(FontDialog, DefaultButtonAndSizeChange) {
   struct Step { bool changeSize; BOOL expect; } steps[] = {{false, TRUE}, {true, FALSE}};
   for (const Step& s : steps) {
     CString size;
-    vqtest::CallLater(300, [&] {
-      HWND w = FontDialog();
-      if (!w) return;
+    vqtest::DialogDriver driver(kDialog, [&](HWND w) {
       ::SendMessageW(w, WM_COMMAND, MAKEWPARAM(1456, BN_CLICKED), (LPARAM)::GetDlgItem(w, 1456));
       HWND combo = ::GetDlgItem(w, 1138);
       int sel = (int)::SendMessageW(combo, CB_GETCURSEL, 0, 0);
@@ -354,6 +460,7 @@ TEST(FontDialog, DefaultButtonAndSizeChange) {
       ::PostMessageW(w, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(w, IDOK));
     });
     ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_FALSE(driver.TimedOut());
     EXPECT_EQ(s.expect, dlg.m_bDefault) << s.changeSize;
     EXPECT_STREQ(L"9", size);
   }
@@ -362,10 +469,9 @@ TEST(FontDialog, DefaultButtonAndSizeChange) {
 TEST(ColorDialog, OpensOnTheInitialColour) {
   CColorDialogEx dlg(RGB(1, 2, 3));
   dlg.m_clrInit = RGB(10, 20, 30);
-  vqtest::CallLater(300, [] {
-    if (HWND w = FontDialog()) ::PostMessageW(w, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(w, IDOK));
-  });
+  vqtest::DialogDriver driver(kDialog, [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(w, IDOK)); });
   ASSERT_EQ(IDOK, dlg.DoModal());
+  EXPECT_FALSE(driver.TimedOut());
   EXPECT_EQ(RGB(10, 20, 30), dlg.GetColor());
 }
 
@@ -489,15 +595,16 @@ TEST_F(PropGrid, OwnerRebuildingOnEveryChangeIsSafe) {
 TEST_F(PropGrid, CustomColourDialogIsOwnedByTheGrid) {
   CPropertyGridItemColorCombo* c = grid.AddChildItemColorComboDefault(cat, L"Color", L"");
   c->SetCurrentColor(0x123456);
-  HWND dialogOwner = nullptr;
   for (int button : {IDCANCEL, IDOK}) {
-    vqtest::CallLater(300, [&, button] {
-      HWND dlg = FontDialog();
-      dialogOwner = dlg ? ::GetWindow(dlg, GW_OWNER) : nullptr;
-      if (dlg) ::PostMessageW(dlg, WM_COMMAND, button, (LPARAM)::GetDlgItem(dlg, button));
+    HWND dialogOwner = nullptr;
+    vqtest::DialogDriver driver(kDialog, [&, button](HWND dlg) {
+      dialogOwner = ::GetWindow(dlg, GW_OWNER);
+      ::PostMessageW(dlg, WM_COMMAND, button, (LPARAM)::GetDlgItem(dlg, button));
     });
     CString text = L"Custom...";
     EXPECT_FALSE(c->OnAfterEdit(text));
+    EXPECT_TRUE(driver.Driven());
+    EXPECT_FALSE(driver.TimedOut());
     EXPECT_EQ(owner.GetSafeHwnd(), dialogOwner);
     // Cancel keeps #563412; OK takes the dialog's colour (black, an entry).
     EXPECT_STREQ(button == IDCANCEL ? L"#563412" : L"black", c->GetValue());

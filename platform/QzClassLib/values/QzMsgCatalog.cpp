@@ -2,13 +2,8 @@
 #include "qz/QzResult.h"
 
 namespace {
-struct CatalogEntry {
-    UINT code;
-    const wchar_t* text;
-};
-
 // Sorted by code.
-const CatalogEntry kCatalog[] = {
+const Qz_MsgTableRow kCatalog[] = {
     {0x81000102, L"%1 is not implemented by this adaptor."},
     {0x81000103, L"The setting %1 is missing or empty (%2)."},
     {0x8100010C, L"The listening socket of %1 cannot be created."},
@@ -46,16 +41,43 @@ const CatalogEntry kCatalog[] = {
 };
 }  // namespace
 
-const wchar_t* Qz_MsgView::FindText(UINT code)
+namespace {
+struct AddedTable {
+    const Qz_MsgTableRow* rows;
+    int count;
+};
+AddedTable g_added[8];
+volatile LONG g_addedCount = 0;
+
+const wchar_t* FindInTable(const Qz_MsgTableRow* rows, int count, UINT code)
 {
-    int lo = 0, hi = (int)(sizeof(kCatalog) / sizeof(kCatalog[0])) - 1;
+    int lo = 0, hi = count - 1;
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
-        if (kCatalog[mid].code == code) return kCatalog[mid].text;
-        if (kCatalog[mid].code < code) lo = mid + 1;
+        if (rows[mid].code == code) return rows[mid].text;
+        if (rows[mid].code < code) lo = mid + 1;
         else hi = mid - 1;
     }
     return nullptr;
+}
+}  // namespace
+
+int Qz_MsgView::AddMsgTable(const Qz_MsgTableRow* rows, int count)
+{
+    if (!rows || count <= 0) return 0;
+    for (LONG i = 0; i < g_addedCount; ++i)
+        if (g_added[i].rows == rows) return 0;
+    if (g_addedCount >= 8) return 0;
+    g_added[g_addedCount] = AddedTable{rows, count};
+    InterlockedIncrement(&g_addedCount);
+    return 1;
+}
+
+const wchar_t* Qz_MsgView::FindText(UINT code)
+{
+    for (LONG i = 0; i < g_addedCount; ++i)
+        if (const wchar_t* t = FindInTable(g_added[i].rows, g_added[i].count, code)) return t;
+    return FindInTable(kCatalog, (int)(sizeof(kCatalog) / sizeof(kCatalog[0])), code);
 }
 
 int Qz_MsgView::FormatMsg(UINT code, int argc, const Qz_WString* args, Qz_WString& out, int* used)

@@ -45,9 +45,19 @@ TEST(Color, ReadingTable)
         {L"user12", 0x4000000C, L"User Color 12"},
         {L"User Color 64", 0xFFFFFFFF, L"-1"},
         {L"Red", 0x000000FF, L"red"},
-        {L"grey", 0x00808080, L"gray"},
-        {L"DarkSlateGrey", 0x004F4F2F, L"darkslategray"},
+        {L"gray", 0x00808080, L"gray"},
+        {L"grey", 0xFFFFFFFF, L"-1"},
+        {L"DarkSlateGray", 0x004F4F2F, L"darkslategray"},
         {L"cyan", 0x00FFFF00, L"aqua"},
+        {L"darkseagreen", 0x008BBC8F, L"darkseagreen"},
+        {L"darkviolet", 0x00D30D94, L"darkviolet"},
+        {L"fuchia", 0x00FF00FF, L"fuchia"},
+        {L"Fuchsia", 0x00FF00FF, L"fuchia"},
+        {L"magenta", 0x00FF00FF, L"fuchia"},
+        {L"cornflowerblue", 0x00ED9564, L"cornflower"},
+        {L"-1x", 0xFFFFFFFF, L"-1"},
+        {L"expr:a", 0xFFFFFFFF, L"-1"},
+        {L"}{#garbage", 0xFFFFFFFF, L"-1"},
         {L"notacolour", 0xFFFFFFFF, L"-1"},
         {L"expr:color", 0xFFFFFFFF, L"-1"},
     };
@@ -70,7 +80,7 @@ TEST(Color, WriterIsTheInverseForEveryTableRow)
         firstName.emplace(rgb, name);
         EXPECT_EQ(std::wstring(GetRGBColorValue(rgb)), firstName[rgb]) << name;
     }
-    EXPECT_EQ(rows, 147);
+    EXPECT_EQ(rows, 142);
     int system = 0;
     for (int n = 0; n <= 31; ++n) {
         const wchar_t* name = QzGetSysColorName(n);

@@ -95,8 +95,6 @@ bool ReadWeb(const wchar_t* t, DWORD& out)
 }
 }  // namespace
 
-Qz_PlatformGlobal::~Qz_PlatformGlobal() {}
-DWORD Qz_PlatformGlobal::GetUserColor(int) { return QZ_COLOR_DEFAULT; }
 
 const wchar_t* QzGetWebColor(int i, DWORD* rgb)
 {
@@ -107,12 +105,20 @@ const wchar_t* QzGetWebColor(int i, DWORD* rgb)
     return rows[i].name;
 }
 
+Qz_PlatformGlobal::~Qz_PlatformGlobal() {}
+DWORD Qz_PlatformGlobal::GetUserColor(int) { return QZ_COLOR_DEFAULT; }
+Qz_Container* Qz_PlatformGlobal::GetGlobalContainer() { return nullptr; }
+const Qz_DOMElement* Qz_PlatformGlobal::FindComponentElement(const wchar_t*) const { return nullptr; }
+int Qz_PlatformGlobal::IsActiveXEntry(const Qz_DOMElement*) const { return 0; }
+Qz_ImageItemList* Qz_PlatformGlobal::GetImageList() { return nullptr; }
+void Qz_PlatformGlobal::OnSystemError(Qz_Result&) {}
+
 DWORD GetColorValue(const wchar_t* text, int resolve, Qz_PlatformGlobal* global)
 {
     Qz_WString t(text ? text : L"");
     t.Trim();
     DWORD v = QZ_COLOR_DEFAULT;
-    if (t.IsEmpty() || t == L"-1" || qz_stricmp2W(t, L"default") == 0) v = QZ_COLOR_DEFAULT;
+    if (t.IsEmpty() || t.Left(2) == L"-1" || qz_stricmp2W(t, L"default") == 0) v = QZ_COLOR_DEFAULT;
     else if (ReadHex(t, v) || ReadInteger(t, v) || ReadSystem(t, v) || ReadUser(t, v) || ReadWeb(t, v)) {}
     else v = QZ_COLOR_DEFAULT;
     return resolve ? GetRGBColor(v, global) : v;

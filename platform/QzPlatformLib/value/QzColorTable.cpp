@@ -2,7 +2,9 @@
 #include "QzColorTable.h"
 
 namespace {
-// CSS extended colour keywords, alphabetical; values as COLORREF 0x00BBGGRR.
+// The named colours of the colour list, in its order, with its spellings and
+// values (some differ from the usual web values); then two usual spellings
+// that are read too. Values as COLORREF 0x00BBGGRR.
 const QzColorRow kWebColors[] = {
     {L"aliceblue", 0x00FFF8F0},
     {L"antiquewhite", 0x00D7EBFA},
@@ -21,7 +23,7 @@ const QzColorRow kWebColors[] = {
     {L"chartreuse", 0x0000FF7F},
     {L"chocolate", 0x001E69D2},
     {L"coral", 0x00507FFF},
-    {L"cornflowerblue", 0x00ED9564},
+    {L"cornflower", 0x00ED9564},
     {L"cornsilk", 0x00DCF8FF},
     {L"crimson", 0x003C14DC},
     {L"cyan", 0x00FFFF00},
@@ -30,7 +32,6 @@ const QzColorRow kWebColors[] = {
     {L"darkgoldenrod", 0x000B86B8},
     {L"darkgray", 0x00A9A9A9},
     {L"darkgreen", 0x00006400},
-    {L"darkgrey", 0x00A9A9A9},
     {L"darkkhaki", 0x006BB7BD},
     {L"darkmagenta", 0x008B008B},
     {L"darkolivegreen", 0x002F6B55},
@@ -38,21 +39,19 @@ const QzColorRow kWebColors[] = {
     {L"darkorchid", 0x00CC3299},
     {L"darkred", 0x0000008B},
     {L"darksalmon", 0x007A96E9},
-    {L"darkseagreen", 0x008FBC8F},
+    {L"darkseagreen", 0x008BBC8F},
     {L"darkslateblue", 0x008B3D48},
     {L"darkslategray", 0x004F4F2F},
-    {L"darkslategrey", 0x004F4F2F},
     {L"darkturquoise", 0x00D1CE00},
-    {L"darkviolet", 0x00D30094},
+    {L"darkviolet", 0x00D30D94},
     {L"deeppink", 0x009314FF},
     {L"deepskyblue", 0x00FFBF00},
     {L"dimgray", 0x00696969},
-    {L"dimgrey", 0x00696969},
     {L"dodgerblue", 0x00FF901E},
     {L"firebrick", 0x002222B2},
     {L"floralwhite", 0x00F0FAFF},
     {L"forestgreen", 0x00228B22},
-    {L"fuchsia", 0x00FF00FF},
+    {L"fuchia", 0x00FF00FF},
     {L"gainsboro", 0x00DCDCDC},
     {L"ghostwhite", 0x00FFF8F8},
     {L"gold", 0x0000D7FF},
@@ -60,7 +59,6 @@ const QzColorRow kWebColors[] = {
     {L"gray", 0x00808080},
     {L"green", 0x00008000},
     {L"greenyellow", 0x002FFFAD},
-    {L"grey", 0x00808080},
     {L"honeydew", 0x00F0FFF0},
     {L"hotpink", 0x00B469FF},
     {L"indianred", 0x005C5CCD},
@@ -75,7 +73,6 @@ const QzColorRow kWebColors[] = {
     {L"lightcoral", 0x008080F0},
     {L"lightcyan", 0x00FFFFE0},
     {L"lightgoldenrodyellow", 0x00D2FAFA},
-    {L"lightgray", 0x00D3D3D3},
     {L"lightgreen", 0x0090EE90},
     {L"lightgrey", 0x00D3D3D3},
     {L"lightpink", 0x00C1B6FF},
@@ -83,7 +80,6 @@ const QzColorRow kWebColors[] = {
     {L"lightseagreen", 0x00AAB220},
     {L"lightskyblue", 0x00FACE87},
     {L"lightslategray", 0x00998877},
-    {L"lightslategrey", 0x00998877},
     {L"lightsteelblue", 0x00DEC4B0},
     {L"lightyellow", 0x00E0FFFF},
     {L"lime", 0x0000FF00},
@@ -136,7 +132,6 @@ const QzColorRow kWebColors[] = {
     {L"skyblue", 0x00EBCE87},
     {L"slateblue", 0x00CD5A6A},
     {L"slategray", 0x00908070},
-    {L"slategrey", 0x00908070},
     {L"snow", 0x00FAFAFF},
     {L"springgreen", 0x007FFF00},
     {L"steelblue", 0x00B48246},
@@ -151,6 +146,8 @@ const QzColorRow kWebColors[] = {
     {L"whitesmoke", 0x00F5F5F5},
     {L"yellow", 0x0000FFFF},
     {L"yellowgreen", 0x0032CD9A},
+    {L"cornflowerblue", 0x00ED9564},
+    {L"fuchsia", 0x00FF00FF},
 };
 
 // GetSysColor indexes 0 to 30 (25 is unused).

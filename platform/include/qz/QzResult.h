@@ -67,8 +67,19 @@ class QZCLASS_API Qz_Result {
   Qz_ObjList m_msgs;
 };
 
+// One row of a message table that a library adds to the catalogue.
+struct Qz_MsgTableRow {
+  UINT code;
+  const wchar_t* text;
+};
+
 class QZCLASS_API Qz_MsgView {
  public:
+  // Adds a library's message table (rows sorted by code, kept by the
+  // caller for the process's life). Its texts are found before the
+  // catalogue's own. Answers 1, or 0 when the table was added already or
+  // there is no room (eight tables).
+  static int AddMsgTable(const Qz_MsgTableRow* rows, int count);
   // Formats every message of the result as one line, lines joined by CR LF:
   // "[XXXXXXXX]" + sep + text, without the code and sep with option bit 0x2;
   // with quote the text is enclosed in quoteChar; arguments beyond the

@@ -11,6 +11,7 @@ struct ClassRecord {
   std::wstring name;
   HINSTANCE instance;
   HMODULE procModule;  // the module that holds the window procedure
+  HMODULE registrar;   // the module whose code asked for the class
 };
 
 std::vector<ClassRecord*>& Classes() {
@@ -34,17 +35,18 @@ ClassRecord* Find(LPCWSTR name, HINSTANCE instance) {
   return nullptr;
 }
 
-ClassRecord* Record(LPCWSTR name, HINSTANCE instance, WNDPROC proc) {
+ClassRecord* Record(LPCWSTR name, HINSTANCE instance, WNDPROC proc, HMODULE registrar) {
   ClassRecord* r = Find(name, instance);
   if (r) return r;
-  r = new (std::nothrow) ClassRecord{name, instance, ModuleOfAddress(reinterpret_cast<const void*>(proc))};
+  r = new (std::nothrow)
+      ClassRecord{name, instance, ModuleOfAddress(reinterpret_cast<const void*>(proc)), registrar};
   if (r) Classes().push_back(r);
   return r;
 }
 
 }  // namespace
 
-BOOL AFXAPI AfxRegisterClass(WNDCLASSW* wndClass) {
+BOOL AFXAPI AfxRegisterClassFor(HMODULE registrar, WNDCLASSW* wndClass) {
   if (!wndClass || !wndClass->lpszClassName) {
     AfxThrowInvalidArgException();
     return FALSE;
@@ -61,18 +63,25 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASSW* wndClass) {
   WNDCLASSW wc = *wndClass;
   wc.hInstance = instance;
   if (!RegisterClassW(&wc)) return FALSE;
-  Record(wc.lpszClassName, instance, wc.lpfnWndProc);
+  Record(wc.lpszClassName, instance, wc.lpfnWndProc, registrar);
   return TRUE;
 }
 
-LPCWSTR AFXAPI AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
+LPCWSTR AFXAPI AfxRegisterWndClassFor(HMODULE registrar, UINT classStyle, HCURSOR cursor, HBRUSH background,
+                                      HICON icon) {
   HINSTANCE instance = AfxGetInstanceHandle();
+  // A module other than the instance (an extension module in its host's
+  // scope) gets classes of its own: they go when it is unloaded, while the
+  // host's class of the same attributes stays.
   WCHAR name[128];
+  WCHAR owner[24] = L"";
+  if (registrar && registrar != instance) _snwprintf(owner, 24, L"%p:", (void*)registrar);
+  owner[23] = 0;
   if (!cursor && !background && !icon)
-    _snwprintf(name, 128, L"Afx:%p:%x", (void*)instance, classStyle);
+    _snwprintf(name, 128, L"Afx:%p:%s%x", (void*)instance, owner, classStyle);
   else
-    _snwprintf(name, 128, L"Afx:%p:%x:%p:%p:%p", (void*)instance, classStyle, (void*)cursor, (void*)background,
-               (void*)icon);
+    _snwprintf(name, 128, L"Afx:%p:%s%x:%p:%p:%p", (void*)instance, owner, classStyle, (void*)cursor,
+               (void*)background, (void*)icon);
   name[127] = 0;
   afxcore::Lock lock;
   if (ClassRecord* r = Find(name, instance)) {
@@ -92,7 +101,7 @@ LPCWSTR AFXAPI AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH backg
     AfxThrowResourceException();
     return nullptr;
   }
-  ClassRecord* r = Record(name, instance, nullptr);
+  ClassRecord* r = Record(name, instance, nullptr, registrar);
   if (!r) {
     AfxThrowMemoryException();
     return nullptr;
@@ -107,7 +116,7 @@ int AFXAPI AfxUnregisterModuleClasses(HMODULE module) {
   std::vector<ClassRecord*>& classes = Classes();
   for (size_t i = 0; i < classes.size();) {
     ClassRecord* r = classes[i];
-    if (r->instance == module || r->procModule == module) {
+    if (r->instance == module || r->procModule == module || r->registrar == module) {
       if (UnregisterClassW(r->name.c_str(), r->instance)) ++count;
       else AfxTrace(L"MfcLayer: window class \"%s\" could not be unregistered (%lu)\n", r->name.c_str(), GetLastError());
       delete r;

@@ -158,6 +158,13 @@ BOOL CInternetException::GetErrorMessage(LPWSTR error, UINT maxChars, PUINT help
                            wininet, m_dwError, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
   if (n && buffer) text = buffer;
   if (buffer) LocalFree(buffer);
+  text.TrimRight();
+  if (text.IsEmpty() && m_dwError) {
+    // An error the system has no text for still names its number.
+    CString code;
+    code.Format(L"%lu", (unsigned long)m_dwError);
+    AfxFormatString1(text, AFX_IDS_INTERNET_EXCEPTION, code);
+  }
   if (!m_strResponse.IsEmpty()) {
     if (!text.IsEmpty()) text += L"\r\n";
     text += m_strResponse;
@@ -280,7 +287,8 @@ void AFXAPI AfxThrowInternetException(DWORD_PTR context, DWORD error) {
   if (error == 0) error = GetLastError();
   auto* e = new CInternetException(error);
   e->m_dwContext = context;
-  if (error == ERROR_INTERNET_EXTENDED_ERROR) {
+  // The server's own answer tells what it refused.
+  if (error == ERROR_INTERNET_EXTENDED_ERROR || error == ERROR_INTERNET_LOGIN_FAILURE) {
     DWORD code = 0, length = 0;
     InternetGetLastResponseInfoW(&code, nullptr, &length);
     if (length) {
@@ -288,6 +296,7 @@ void AFXAPI AfxThrowInternetException(DWORD_PTR context, DWORD error) {
       DWORD size = length + 1;
       if (InternetGetLastResponseInfoW(&code, response.GetBuffer((int)size), &size)) response.ReleaseBuffer((int)size);
       else response.ReleaseBuffer(0);
+      response.Trim();
       e->m_strResponse = response;
     }
   }

@@ -269,7 +269,9 @@ BOOL CToolTipCtrl::AddTool(CWnd* wnd, UINT textId, LPCRECT toolRect, UINT_PTR id
   if (!wnd) return FALSE;
   TTTOOLINFOW ti{};
   FillTool(&ti, wnd, idTool, toolRect);
-  ti.hinst = AfxFindResourceHandle(MAKEINTRESOURCEW((textId >> 4) + 1), RT_STRING);
+  // The module that holds the string itself; a missing string shows nothing.
+  ti.hinst = AfxFindStringResourceHandle(textId);
+  if (!ti.hinst) ti.hinst = AfxGetResourceHandle();
   ti.lpszText = MAKEINTRESOURCEW(textId);
   return (BOOL)SendMessage(TTM_ADDTOOLW, 0, (LPARAM)&ti);
 }

@@ -129,7 +129,14 @@ INT_PTR CDialog::DoModal() {
   HINSTANCE instance = nullptr;
   LPCDLGTEMPLATEW t = LockTemplate(&instance);
   if (!t) return -1;
+  return RunModal([&](CWnd* owner) {
+    BOOL created = CreateDlgIndirect(t, owner, instance);
+    if (m_hDialogTemplate) ::GlobalUnlock(m_hDialogTemplate);
+    return created;
+  });
+}
 
+INT_PTR CDialog::RunModal(const std::function<BOOL(CWnd* owner)>& create) {
   // The owner: the parent, or else the safe owner; its top window and the
   // root owner above that are disabled.
   CWnd* owner = m_pParentWnd ? m_pParentWnd : CWnd::GetSafeOwner(nullptr, nullptr);
@@ -141,9 +148,7 @@ INT_PTR CDialog::DoModal() {
   m_bModal = TRUE;
   m_bEndModal = FALSE;
   m_nModalResult = -1;
-  BOOL created = CreateDlgIndirect(t, CWnd::FromHandle(hOwner), instance);
-  if (m_hDialogTemplate) ::GlobalUnlock(m_hDialogTemplate);
-
+  BOOL created = create(CWnd::FromHandle(hOwner));
   if (created) {
     DWORD flags = MLF_SHOWONIDLE;
     if (GetStyle() & DS_NOIDLEMSG) flags |= MLF_NOIDLEMSG;

@@ -2,8 +2,6 @@
 // answers the record of the module this code was linked into.
 #include "mfclayer/module.h"
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-
 AFX_MODULE_STATE* AFXAPI AfxGetStaticModuleState() {
   static AFX_MODULE_STATE* state = AfxModuleStateFromInstance(reinterpret_cast<HINSTANCE>(&__ImageBase));
   return state;

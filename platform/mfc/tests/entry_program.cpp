@@ -4,8 +4,6 @@
 #include "mfclayer/wnd.h"
 #include "test_ids.h"
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-
 namespace {
 
 class CEntryApp : public CWinApp {

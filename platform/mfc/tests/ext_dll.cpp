@@ -61,3 +61,9 @@ extern "C" __declspec(dllexport) BOOL RegisterExtClass() {
   wc.lpszClassName = EXT_CLASS_NAME;
   return AfxRegisterClass(&wc);
 }
+
+// In the host's scope: the class belongs to the host's instance.
+extern "C" __declspec(dllexport) LPCWSTR RegisterGeneratedClass(HINSTANCE* instance) {
+  *instance = AfxGetInstanceHandle();
+  return AfxRegisterWndClass(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW));
+}

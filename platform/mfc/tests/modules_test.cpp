@@ -104,6 +104,10 @@ class ModuleUnload : public ::testing::TestWithParam<TestDll> {};
 // would find a class with a dead window procedure.
 TEST_P(ModuleUnload, LeavesNoEntryAndNoClass) {
   bool ext = GetParam().file == kExtensionDll.file;
+  // The program's own class of the same attributes outlives the module's.
+  LPCWSTR programClass = AfxRegisterWndClass(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW));
+  ASSERT_NE(programClass, nullptr);
+  CString programName(programClass);
   for (int load = 0; load < 3; ++load) {
     LoadedDll dll(GetParam());
     ASSERT_NE(dll.module(), nullptr);
@@ -118,6 +122,17 @@ TEST_P(ModuleUnload, LeavesNoEntryAndNoClass) {
     if (ext) {
       EXPECT_EQ(Text(IDS_EXT_ONLY), L"only the extension has this");
     }
+    // A generated class the module asked for: made for its scope's instance
+    // (the program's for an extension module), and the module's own.
+    HINSTANCE instance = nullptr;
+    LPCWSTR generated = dll.Get<RegisterGeneratedClassFn>("RegisterGeneratedClass")(&instance);
+    ASSERT_NE(generated, nullptr);
+    CString generatedName(generated);
+    EXPECT_EQ(instance, ext ? Program() : module);
+    EXPECT_NE(generatedName, programName) << "load " << load;
+    w = CreateWindowExW(0, generatedName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
+    EXPECT_NE(w, nullptr) << "load " << load;
+    DestroyWindow(w);
 
     dll.Free();
     HMODULE chain[8];
@@ -125,6 +140,10 @@ TEST_P(ModuleUnload, LeavesNoEntryAndNoClass) {
     for (int i = 0; i < n && i < 8; ++i) EXPECT_NE(chain[i], module);
     EXPECT_FALSE(AfxIsClassRecorded(EXT_CLASS_NAME, module));
     EXPECT_EQ(Text(IDS_EXT_ONLY), L"") << "no stale entry answers";
+    WNDCLASSW wc;
+    EXPECT_FALSE(GetClassInfoW(instance, generatedName, &wc)) << "load " << load << ": the generated class is left";
+    EXPECT_FALSE(AfxIsClassRecorded(generatedName, instance));
+    EXPECT_TRUE(GetClassInfoW(Program(), programName, &wc));
   }
 }
 

@@ -60,3 +60,9 @@ extern "C" __declspec(dllexport) BOOL RegisterExtClass() {
   wc.lpszClassName = EXT_CLASS_NAME;
   return AfxRegisterClass(&wc);
 }
+
+extern "C" __declspec(dllexport) LPCWSTR RegisterGeneratedClass(HINSTANCE* instance) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  *instance = AfxGetInstanceHandle();
+  return AfxRegisterWndClass(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW));
+}

@@ -15,6 +15,9 @@ typedef BOOL (*LoadOwnTextFn)(UINT id, CString& out);
 // Extension DLL: whether its window class exists, and registering it.
 typedef BOOL (*ClassExistsFn)();
 typedef BOOL (*RegisterClassFn)();
+// Both DLLs: a generated class of AfxRegisterWndClass (null on failure), the
+// instance it belongs to, and whether a window of it can be made.
+typedef LPCWSTR (*RegisterGeneratedClassFn)(HINSTANCE* instance);
 // Regular DLL: its module record and resource handle in its own scope.
 typedef AFX_MODULE_STATE* (*ModuleStateFn)();
 typedef HINSTANCE (*ResourceHandleFn)();

@@ -1,6 +1,7 @@
 // CWinThread and CWinApp: start-up, the message loop, idle processing,
 // message boxes, wait cursors and OLE start-up.
 #include "wndint.h"
+#include "mfclayer/doc.h"
 #include <ole2.h>
 #include <stdlib.h>
 
@@ -222,6 +223,8 @@ CWinApp::CWinApp(LPCWSTR appName) {
 CWinApp::~CWinApp() {
   delete m_pRecentFileList;
   m_pRecentFileList = nullptr;
+  delete m_pDocManager;  // and its templates
+  m_pDocManager = nullptr;
   if (AFX_MODULE_STATE* state = AfxModuleStateFromAddress(this)) {
     if (state->m_pCurrentWinApp == this) state->m_pCurrentWinApp = nullptr;
     if (state->m_lpszCurrentAppName == m_pszAppName) state->m_lpszCurrentAppName = nullptr;
@@ -280,13 +283,16 @@ int CWinApp::Run() {
 
 BOOL CWinApp::OnIdle(LONG count) { return CWinThread::OnIdle(count); }
 
-CDocument* CWinApp::OpenDocumentFile(LPCWSTR) { return nullptr; }
-
 void CWinApp::OnAppExit() {
   if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->PostMessage(WM_CLOSE);
 }
 
-void CWinApp::OnHelp() { WinHelp(0, HELP_FINDER); }
+void CWinApp::OnHelp() {
+  // The active frame's own help first (WM_COMMANDHELP), else the contents.
+  CWnd* main = AfxGetMainWnd();
+  if (main && main->m_hWnd && main->SendMessage(WM_COMMANDHELP, 0, 0)) return;
+  WinHelp(0, HELP_FINDER);
+}
 
 void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
   CWnd* main = AfxGetMainWnd();

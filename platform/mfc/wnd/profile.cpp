@@ -174,7 +174,8 @@ BOOL CWinApp::OnOpenRecentFile(UINT id) {
 }
 
 void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(m_pRecentFileList && m_pRecentFileList->GetSize() > 0 && !(*m_pRecentFileList)[0].IsEmpty());
+  if (m_pRecentFileList) m_pRecentFileList->UpdateMenu(pCmdUI);
+  else pCmdUI->Enable(FALSE);
 }
 
 CRecentFileList::CRecentFileList(UINT start, LPCWSTR section, LPCWSTR entryFormat, int size, int maxDisplayLength)

@@ -1,6 +1,7 @@
 // CWnd: handle maps, typed temporaries, the creation hook, the window
 // procedure, message dispatch, commands, notifications and reflection.
 #include "wndint.h"
+#include "mfclayer/ole.h"
 
 namespace afxwnd {
 
@@ -358,6 +359,7 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* wnd, HWND hWnd, UINT message, WPARAM wParam,
   LRESULT result = wnd->WindowProc(message, wParam, lParam);
 
   if (message == WM_NCDESTROY && wnd->m_hWnd == hWnd) {
+    if (wnd->m_pDropTarget) wnd->m_pDropTarget->Revoke();  // the window's drop target goes with it
     // The object lets go of its window: old procedure back, detach, then its own clean-up.
     if (wnd->m_pfnSuper && (WNDPROC)::GetWindowLongPtrW(hWnd, GWLP_WNDPROC) == &AfxWndProc)
       ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)wnd->m_pfnSuper);
@@ -410,8 +412,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     HWND child = ReflectTarget(m_hWnd, message, wParam, lParam);
     CWnd* childWnd = (child && child != m_hWnd) ? FromHandlePermanent(child) : nullptr;
     if (!(childWnd && childWnd->OnChildNotify(message, wParam, lParam, &result))) {
-      UINT lookup = IsCtlColor(message) ? (UINT)WM_CTLCOLOR : message;
-      const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(GetMessageMap(), lookup);
+      // A colour message's own entry first, then the entry of all of them.
+      const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(GetMessageMap(), message);
+      if (!entry && IsCtlColor(message)) entry = FindMessageEntry(GetMessageMap(), WM_CTLCOLOR);
       if (entry) {
         AfxMsgCall call{message, wParam, lParam, 0, IsCtlColor(message) ? (int)(message - WM_CTLCOLORMSGBOX) : 0,
                         nullptr, 0};
@@ -468,6 +471,34 @@ BOOL CWnd::CommandEnabled(UINT id) {
   return probe.enabled;
 }
 
+namespace {
+
+// Whether a tool tip's notification names its tool by the tool's window
+// handle (a window tool, TTF_IDISHWND) rather than by an id.
+bool ToolIdIsWindow(const NMHDR* hdr) {
+  if (hdr->code > TTN_FIRST || hdr->code < TTN_LAST || !hdr->hwndFrom) return false;
+  UINT flags = 0;
+  if (hdr->code == TTN_GETDISPINFOW) {
+    flags = ((const NMTTDISPINFOW*)hdr)->uFlags;
+  } else if (hdr->code == TTN_GETDISPINFOA) {
+    flags = ((const NMTTDISPINFOA*)hdr)->uFlags;
+  } else {
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    if (!::SendMessageW(hdr->hwndFrom, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti) || ti.uId != hdr->idFrom) return false;
+    flags = ti.uFlags;
+  }
+  return (flags & TTF_IDISHWND) && ::IsWindow((HWND)hdr->idFrom);
+}
+
+// The id a notification is routed by: the control id of a window tool.
+UINT NotifyRouteId(const NMHDR* hdr) {
+  if (ToolIdIsWindow(hdr)) return (UINT)::GetDlgCtrlID((HWND)hdr->idFrom);
+  return (UINT)hdr->idFrom;
+}
+
+}  // namespace
+
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
   NMHDR* hdr = (NMHDR*)lParam;
   if (hdr->hwndFrom && hdr->hwndFrom != m_hWnd) {
@@ -475,7 +506,7 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
     if (ctrl && ctrl->OnChildNotify(WM_NOTIFY, hdr->idFrom, lParam, pResult)) return TRUE;
   }
   AFX_NOTIFY notify{pResult, hdr};
-  return OnCmdMsg((UINT)hdr->idFrom, (int)MAKELONG(hdr->code, WM_NOTIFY), &notify, nullptr);
+  return OnCmdMsg(NotifyRouteId(hdr), (int)MAKELONG(hdr->code, WM_NOTIFY), &notify, nullptr);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -492,15 +523,19 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return DispatchCommand(WM_NOTIFY + WM_REFLECT_BASE, (int)hdr->code, 0, &notify, nullptr);
   }
   bool ctlColor = IsCtlColor(message);
-  const AFX_MSGMAP_ENTRY* entry =
-      FindMessageEntry(GetMessageMap(), (ctlColor ? (UINT)WM_CTLCOLOR : message) + WM_REFLECT_BASE);
+  // A colour message's own reflected entry (ON_MESSAGE) first, then
+  // ON_WM_CTLCOLOR_REFLECT, whose handler answers the brush.
+  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(GetMessageMap(), message + WM_REFLECT_BASE);
+  bool anyColour = false;
+  if (!entry && ctlColor) {
+    entry = FindMessageEntry(GetMessageMap(), WM_CTLCOLOR + WM_REFLECT_BASE);
+    anyColour = true;
+  }
   if (!entry) return FALSE;
   AfxMsgCall call{message, wParam, lParam, 0, ctlColor ? (int)(message - WM_CTLCOLORMSGBOX) : 0, nullptr, 0};
   LRESULT answer = entry->pfnThunk(this, call);
-  if (ctlColor) {
-    if (!answer) return FALSE;  // no brush: the parent decides
-    call.result = answer;
-  }
+  if (anyColour) call.result = answer;
+  if (ctlColor && !call.result) return FALSE;  // no brush: the parent decides
   if (pResult) *pResult = call.result;
   return TRUE;
 }

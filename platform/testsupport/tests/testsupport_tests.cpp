@@ -91,6 +91,32 @@ TEST(TestSupport, DialogOpeningAMessageBoxIsAnsweredAndItsTextRead)
     EXPECT_EQ(box.button, IDCANCEL);
 }
 
+TEST(TestSupport, DialogDriverStepsADialogAndEndsOneThatStaysUp)
+{
+    DialogTemplate t(L"Driven");
+    t.Item(IDOK, 0x0080, BS_PUSHBUTTON, L"OK", 10, 10, 50, 14);
+    auto proc = [](HWND dlg, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+        if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+            EndDialog(dlg, IDOK);
+            return TRUE;
+        }
+        return msg == WM_INITDIALOG;
+    };
+    {
+        DialogDriver ok({L"#32770", L"Driven"}, [](HWND dlg) { PostMessageW(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0); });
+        EXPECT_EQ(IDOK, DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), nullptr, proc, 0));
+        EXPECT_TRUE(ok.Driven());
+        EXPECT_FALSE(ok.TimedOut());
+    }
+    // A step that leaves the dialog up: the time-out ends it and says so.
+    DWORD start = GetTickCount();
+    DialogDriver stuck({L"#32770", L"Driven"}, [](HWND) {}, 600);
+    EXPECT_EQ(IDCANCEL, DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), nullptr, proc, 0));
+    EXPECT_TRUE(stuck.Driven());
+    EXPECT_TRUE(stuck.TimedOut());
+    EXPECT_LT(GetTickCount() - start, 5000u);
+}
+
 TEST(TestSupport, MissingButtonFallsBackToOneTheBoxHas)
 {
     MessageBoxAnswerer answerer(IDYES);

@@ -53,12 +53,21 @@ class CGridDemoWnd : public CWnd {
     auto* file = (CXTPPropertyGridItemFileBox*)misc->AddChildItem(new CXTPPropertyGridItemFileBox(CString(L"Image"), L"C:\\img\\a.png"));
     file->SetFilter(L"png", L"Images (*.png)|*.png||");
     misc->AddChildItem(new CXTPPropertyGridItemFolder(CString(L"Folder"), L"C:\\proj"));
-    CXTPPropertyGridItem* notes = misc->AddChildItem(new CXTPPropertyGridItem(CString(L"Notes"), L"first line"));
+    CXTPPropertyGridItem* notes =
+        misc->AddChildItem(new CXTPPropertyGridItem(CString(L"Notes"), L"first line\nsecond line"));
     notes->SetMultiLinesCount(3);
     CXTPPropertyGridItem* list = misc->AddChildItem(new CXTPPropertyGridItem(CString(L"Event"), L"OnLoad"));
     list->SetFlags(TK_PGI_EDIT | TK_PGI_COMBOBUTTON);
     list->GetConstraints()->AddConstraint(L"OnLoad");
     list->GetConstraints()->AddConstraint(L"OnClick");
+    // A list longer than the drop-down shows: it scrolls.
+    CXTPPropertyGridItem* size = misc->AddChildItem(new CXTPPropertyGridItem(CString(L"Font size"), L"9"));
+    size->SetFlags(TK_PGI_EDIT | TK_PGI_COMBOBUTTON);
+    for (int points = 6; points <= 30; ++points) {
+      CString entry;
+      entry.Format(L"%d", points);
+      size->GetConstraints()->AddConstraint(entry);
+    }
     misc->AddChildItem(new CXTPPropertyGridItem(CString(L"Id"), L"form1"))->SetReadOnly(TRUE);
     m_grid.AutoFitColumnSize(1);
     look->GetChildren()->GetAt(0)->Select();

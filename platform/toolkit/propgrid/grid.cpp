@@ -78,9 +78,22 @@ int CTkPropertyGridView::RowHeightOf(CXTPPropertyGridItem* item) const {
   return lines > 1 ? (m_nRowHeight - 4) * lines + 4 : m_nRowHeight;
 }
 
-int CTkPropertyGridView::IndexOf(CXTPPropertyGridItem* item) const {
-  for (int i = 0; i < (int)m_rows.size(); ++i)
-    if (m_rows[i] == item) return i;
+int CTkPropertyGridView::ClientHeight() const {
+  if (!m_hWnd) return 0;
+  CRect client;
+  ::GetClientRect(m_hWnd, &client);
+  return client.Height();
+}
+
+const std::vector<CXTPPropertyGridItem*>& CTkPropertyGridView::Rows() {
+  if (m_bRowsDirty) RebuildRows();
+  return m_rows;
+}
+
+int CTkPropertyGridView::IndexOf(CXTPPropertyGridItem* item) {
+  const auto& rows = Rows();
+  for (int i = 0; i < (int)rows.size(); ++i)
+    if (rows[i] == item) return i;
   return -1;
 }
 
@@ -98,11 +111,12 @@ CRect CTkPropertyGridView::GetItemRect(CXTPPropertyGridItem* item) {
   return CRect(0, y, client.right, y + RowHeightOf(item));
 }
 
-CXTPPropertyGridItem* CTkPropertyGridView::HitTest(CPoint pt) const {
+CXTPPropertyGridItem* CTkPropertyGridView::HitTest(CPoint pt) {
+  const auto& rows = Rows();
   int y = 0;
-  for (int i = m_nTop; i < (int)m_rows.size(); ++i) {
-    int h = RowHeightOf(m_rows[i]);
-    if (pt.y >= y && pt.y < y + h) return m_rows[i];
+  for (int i = m_nTop; i < (int)rows.size(); ++i) {
+    int h = RowHeightOf(rows[i]);
+    if (pt.y >= y && pt.y < y + h) return rows[i];
     y += h;
   }
   return nullptr;
@@ -110,6 +124,13 @@ CXTPPropertyGridItem* CTkPropertyGridView::HitTest(CPoint pt) const {
 
 void CTkPropertyGridView::Refresh() {
   if (!m_pGrid) return;
+  if (m_bRowsDirty) return;
+  m_bRowsDirty = TRUE;
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+void CTkPropertyGridView::RebuildRows() {
+  m_bRowsDirty = FALSE;
   m_rows.clear();
   CTkPropertyGridItems* cats = m_pGrid->GetCategories();
   if (m_pGrid->GetPropertySort() == TK_SORT_ALPHABETICAL) {
@@ -131,74 +152,89 @@ void CTkPropertyGridView::Refresh() {
   if (!m_hWnd) return;
   UpdateScroll();
   Invalidate(FALSE);
-  if (m_pSelected && IndexOf(m_pSelected) >= 0 && !m_bCommitting) {
-    // Rows above the editor may have moved: place it again.
-    CXTPPropertyGridInplaceEdit* e = m_pActiveEdit;
-    if (e && e->GetSafeHwnd() && ::IsWindowVisible(e->GetSafeHwnd()) && e->GetItem() == m_pSelected) {
-      CString text;
-      e->GetWindowText(text);
-      CString value = e->GetValue();
-      m_pSelected->OnSelect();
-      e->SetValue(value);
-      e->SetWindowText(text);
-    }
-  }
+  // Rows above the editor may have moved: place it again.
+  if (m_pSelected && IndexOf(m_pSelected) >= 0 && !m_bCommitting && EditorOpenFor(m_pSelected)) ReopenEditor();
+}
+
+int CTkPropertyGridView::MaxTop() {
+  const auto& rows = Rows();
+  int height = ClientHeight(), top = (int)rows.size(), used = 0;
+  while (top > 0 && used + RowHeightOf(rows[top - 1]) <= height) used += RowHeightOf(rows[--top]);
+  // A last row taller than the view starts at the top.
+  return std::max(0, std::min(top, (int)rows.size() - 1));
+}
+
+BOOL CTkPropertyGridView::RowShownFrom(CXTPPropertyGridItem* item, int top) {
+  int index = IndexOf(item);
+  if (index < top) return FALSE;
+  int y = 0, height = ClientHeight();
+  for (int i = top; i < index && y < height; ++i) y += RowHeightOf(m_rows[i]);
+  return y < height;
 }
 
 void CTkPropertyGridView::UpdateScroll() {
-  CRect client;
-  GetClientRect(&client);
-  int page = std::max(1, client.Height() / std::max(1, m_nRowHeight));
+  // The position is the top row; the page is the number of rows from the
+  // greatest top to the end, so the thumb reaches the last row whatever the
+  // heights of the rows.
+  int rows = (int)Rows().size(), maxTop = MaxTop();
+  if (m_nTop > maxTop) m_nTop = maxTop;
   SCROLLINFO si = {sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
   si.nMin = 0;
-  si.nMax = std::max(0, (int)m_rows.size() - 1);
-  si.nPage = (UINT)page;
-  int maxTop = std::max(0, (int)m_rows.size() - page);
-  if (m_nTop > maxTop) m_nTop = maxTop;
+  si.nMax = std::max(0, rows - 1);
+  si.nPage = (UINT)std::max(1, rows - maxTop);
   si.nPos = m_nTop;
   ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
 }
 
-void CTkPropertyGridView::Scroll(int rows) {
-  int old = m_nTop;
-  CRect client;
-  GetClientRect(&client);
-  int page = std::max(1, client.Height() / std::max(1, m_nRowHeight));
-  int maxTop = std::max(0, (int)m_rows.size() - page);
-  m_nTop = std::min(std::max(0, m_nTop + rows), maxTop);
-  if (m_nTop == old) return;
+void CTkPropertyGridView::SetTop(int top) {
+  top = std::min(std::max(0, top), MaxTop());
+  if (top == m_nTop) return;
+  m_nTop = top;
   UpdateScroll();
   Invalidate(FALSE);
-  if (m_pSelected) {
-    CRect r = GetItemRect(m_pSelected);
-    if (r.bottom <= 0 || r.top >= client.bottom) {
-      HideEditors();
-    } else if (m_pActiveEdit && m_pActiveEdit->GetSafeHwnd() && ::IsWindowVisible(m_pActiveEdit->GetSafeHwnd())) {
-      CString text;
-      m_pActiveEdit->GetWindowText(text);
-      m_pSelected->OnSelect();
-      m_pActiveEdit->SetWindowText(text);
-    } else {
-      m_pSelected->OnSelect();
-    }
+}
+
+void CTkPropertyGridView::Scroll(int rows) {
+  int top = std::min(std::max(0, m_nTop + rows), MaxTop());
+  if (top == m_nTop) return;
+  m_list.Close();
+  if (m_pSelected && !RowShownFrom(m_pSelected, top)) {
+    // The editor leaves with its row: what was typed goes in first.
+    CommitEdit();
+    top = m_nTop + rows;  // the owner may have changed the rows
   }
+  SetTop(top);
+  if (!m_pSelected) return;
+  if (RowShownFrom(m_pSelected, m_nTop)) ReopenEditor(TRUE);
+  else HideEditors();
+}
+
+void CTkPropertyGridView::OnWheel(int delta) {
+  // Three rows a notch; the parts of a notch a fine wheel sends add up.
+  const int perRow = WHEEL_DELTA / 3;
+  m_nWheel += delta;
+  int rows = m_nWheel / perRow;
+  m_nWheel -= rows * perRow;
+  if (rows) Scroll(-rows);
 }
 
 void CTkPropertyGridView::EnsureVisible(CXTPPropertyGridItem* item) {
   int index = IndexOf(item);
   if (index < 0 || !m_hWnd) return;
-  CRect client;
-  GetClientRect(&client);
-  if (index < m_nTop) {
-    Scroll(index - m_nTop);
-    return;
+  int top = m_nTop;
+  if (index < top) {
+    top = index;
+  } else {
+    // The nearest top from which the whole row is in the view (the row
+    // itself when it is taller than the view).
+    int height = ClientHeight(), first = index, used = RowHeightOf(m_rows[index]);
+    while (first > m_nTop && used + RowHeightOf(m_rows[first - 1]) <= height) used += RowHeightOf(m_rows[--first]);
+    if (first > m_nTop) top = first;
   }
-  CRect r = GetItemRect(item);
-  int guard = 0;
-  while (r.bottom > client.bottom && m_nTop < index && guard++ < 1000) {
-    Scroll(1);
-    r = GetItemRect(item);
-  }
+  if (top == m_nTop) return;
+  BOOL shown = m_pSelected && (EditorOpenFor(m_pSelected) || m_button.GetItem() == m_pSelected);
+  SetTop(top);
+  if (shown) ReopenEditor();
 }
 
 void CTkPropertyGridView::SetDividerPos(int x) {
@@ -210,50 +246,88 @@ void CTkPropertyGridView::SetDividerPos(int x) {
 }
 
 void CTkPropertyGridView::SetActiveEdit(CXTPPropertyGridInplaceEdit* edit) {
-  if (m_pActiveEdit && m_pActiveEdit != edit) m_pActiveEdit->HideWindow();
+  if (m_pActiveEdit && m_pActiveEdit != edit && m_pActiveEdit->GetView() == this) m_pActiveEdit->HideWindow();
   m_pActiveEdit = edit;
 }
 
+void CTkPropertyGridView::EditTaken(CXTPPropertyGridInplaceEdit* edit) {
+  if (m_pActiveEdit != edit) return;
+  CommitEdit();
+  if (m_pActiveEdit == edit) m_pActiveEdit = nullptr;
+}
+
+BOOL CTkPropertyGridView::EditorOpenFor(CXTPPropertyGridItem* item) const {
+  CXTPPropertyGridInplaceEdit* e = m_pActiveEdit;
+  return item && e && e->GetItem() == item && e->GetView() == this && e->IsOpen();
+}
+
 void CTkPropertyGridView::HideEditors() {
-  if (m_pActiveEdit) m_pActiveEdit->HideWindow();
+  if (m_pActiveEdit && m_pActiveEdit->GetView() == this) m_pActiveEdit->HideWindow();
   m_edit.HideWindow();
   m_button.HideWindow();
   m_list.Close();
 }
 
-void CTkPropertyGridView::CommitEdit() {
-  if (m_bCommitting || !m_pSelected) return;
+void CTkPropertyGridView::ReopenEditor(BOOL always) {
+  CXTPPropertyGridItem* item = m_pSelected;
+  if (!item || item->IsCategory() || !m_hWnd) return;
+  BOOL open = EditorOpenFor(item);
+  if (!always && !open && m_button.GetItem() != item) return;
+  // A row out of the view gets its editor back when it is scrolled in.
+  if (!RowShownFrom(item, m_nTop)) return;
+  if (!open) {
+    // A shared editor another grid edits with now stays there.
+    CXTPPropertyGridInplaceEdit& shared = item->GetInplaceEdit();
+    if (shared.GetView() && shared.GetView() != this && shared.IsOpen()) return;
+  }
   CXTPPropertyGridInplaceEdit* e = m_pActiveEdit;
-  if (!e || !e->GetSafeHwnd() || !::IsWindowVisible(e->GetSafeHwnd()) || e->GetItem() != m_pSelected) return;
+  CString typed;
+  BOOL keep = open && e->GetModify();
+  if (keep) e->GetWindowText(typed);
+  item->OnSelect();
+  if (keep && m_pSelected == item && EditorOpenFor(item) && m_pActiveEdit == e) {
+    e->SetWindowText(typed);
+    e->SetModify(TRUE);
+  }
+}
+
+void CTkPropertyGridView::SyncEditor(CXTPPropertyGridItem* item) {
+  CXTPPropertyGridInplaceEdit* e = m_pActiveEdit;
+  if (!EditorOpenFor(item)) return;
+  const CString& value = item->GetValue();
+  e->SetValue(value);
+  if (e->GetEditText() != value) e->SetWindowText(value);
+}
+
+void CTkPropertyGridView::PressButton(CXTPPropertyGridItem* item) {
+  if (item && !item->IsCategory() && !item->GetReadOnly()) item->OnInplaceButtonDown();
+}
+
+void CTkPropertyGridView::CommitEdit() {
+  if (m_bCommitting || !EditorOpenFor(m_pSelected)) return;
   CXTPPropertyGridItem* item = m_pSelected;
   if (item->GetReadOnly()) return;
-  CString text;
-  e->GetWindowText(text);
-  if (item->GetMultiLinesCount() > 1) text.Replace(L"\r\n", L"\n");
-  m_bCommitting = TRUE;
-  if (text != item->GetValue()) {
-    item->CommitText(text);
-    // What the item kept is what the editor shows now.
-    if (m_pSelected == item && e->GetItem() == item && e->GetSafeHwnd() && ::IsWindowVisible(e->GetSafeHwnd())) {
-      CString now;
-      e->GetWindowText(now);
-      if (now == text) {
-        e->SetValue(item->GetValue());
-        e->SetWindowText(item->GetValue());
-      }
-    }
-  }
-  m_bCommitting = FALSE;
+  item->CommitText(m_pActiveEdit->GetEditText());
 }
 
 void CTkPropertyGridView::SelectItem(CXTPPropertyGridItem* item, BOOL notify) {
   if (item == m_pSelected) {
-    if (item) item->OnSelect();
+    // Selected again (Enter in a property bar): the editor opens anew with
+    // what was typed in it.
+    if (EditorOpenFor(item)) ReopenEditor(TRUE);
+    else if (item && !item->IsCategory()) item->OnSelect();
     return;
   }
+  CTkItemWatch target(item);
   CommitEdit();
+  // The shared editor of another grid: its text goes in before this
+  // selection is reported.
+  if (item && target.Alive()) {
+    CXTPPropertyGridInplaceEdit& e = item->GetInplaceEdit();
+    if (e.GetView() && e.GetView() != this) e.GetView()->CommitEdit();
+  }
   // The owner may have rebuilt the grid while it heard of the commit.
-  if (item && IndexOf(item) < 0) return;
+  if (item && (!target.Alive() || IndexOf(item) < 0)) return;
   if (m_pSelected) m_pSelected->OnDeselect();
   HideEditors();
   m_pSelected = item;
@@ -265,17 +339,20 @@ void CTkPropertyGridView::SelectItem(CXTPPropertyGridItem* item, BOOL notify) {
 }
 
 void CTkPropertyGridView::MoveSelection(int delta) {
-  if (m_rows.empty()) return;
+  const auto& rows = Rows();
+  if (rows.empty()) return;
   int index = m_pSelected ? IndexOf(m_pSelected) : -1;
-  int next = index < 0 ? 0 : std::min(std::max(index + delta, 0), (int)m_rows.size() - 1);
-  SelectItem(m_rows[next]);
+  int next = index < 0 ? 0 : std::min(std::max(index + delta, 0), (int)rows.size() - 1);
+  SelectItem(rows[next]);
 }
 
 void CTkPropertyGridView::ToggleByUser(CXTPPropertyGridItem* item) {
   if (!item || !item->HasChildren()) return;
+  CTkItemWatch watch(item);
   if (item->IsExpanded()) item->Collapse();
   else item->Expand();
-  SendNotifyMessage(TKPGN_EXPANDCHANGED, (LPARAM)item);
+  // Collapsing commits an edit below it first; its owner may have rebuilt the grid.
+  if (watch.Alive()) SendNotifyMessage(TKPGN_EXPANDCHANGED, (LPARAM)item);
 }
 
 void CTkPropertyGridView::ItemRemoved(CXTPPropertyGridItem* item) {
@@ -283,7 +360,7 @@ void CTkPropertyGridView::ItemRemoved(CXTPPropertyGridItem* item) {
     // Cleared first, so hiding the focused editor commits nothing.
     m_pSelected = nullptr;
     HideEditors();
-    if (m_pActiveEdit) m_pActiveEdit->ClearItem();
+    if (m_pActiveEdit && m_pActiveEdit->GetView() == this) m_pActiveEdit->ClearItem();
     m_pActiveEdit = nullptr;
   }
 }
@@ -364,16 +441,18 @@ void CTkPropertyGridView::Paint(CDC& dc) {
   GetClientRect(&client);
   if (m_nDivider < 0) m_nDivider = client.Width() / 2;
   CTkMemDC mem(&dc, client, ::GetSysColor(COLOR_WINDOW));
+  const auto& rows = Rows();
   int y = 0;
-  for (int i = m_nTop; i < (int)m_rows.size() && y < client.bottom; ++i) {
-    int h = RowHeightOf(m_rows[i]);
-    DrawRow(mem, m_rows[i], CRect(0, y, client.right, y + h));
+  for (int i = m_nTop; i < (int)rows.size() && y < client.bottom; ++i) {
+    int h = RowHeightOf(rows[i]);
+    DrawRow(mem, rows[i], CRect(0, y, client.right, y + h));
     y += h;
   }
   if (y < client.bottom) Fill(mem.m_hDC, CRect(0, y, client.right, client.bottom), ::GetSysColor(COLOR_WINDOW));
 }
 
 void CTkPropertyGridView::OnLButtonDown(CPoint pt) {
+  m_list.Close();
   SetFocus();
   if (std::abs(pt.x - m_nDivider) <= 2 && HitTest(pt) && !HitTest(pt)->IsCategory()) {
     m_bDragDivider = TRUE;
@@ -394,8 +473,7 @@ void CTkPropertyGridView::OnLButtonDown(CPoint pt) {
   }
   SelectItem(item);
   if (m_pSelected != item || item->IsCategory()) return;
-  if (pt.x > m_nDivider && m_pActiveEdit && m_pActiveEdit->GetItem() == item && m_pActiveEdit->GetSafeHwnd() &&
-      ::IsWindowVisible(m_pActiveEdit->GetSafeHwnd())) {
+  if (pt.x > m_nDivider && EditorOpenFor(item)) {
     m_pActiveEdit->SetFocus();
     // The caret goes where the user clicked.
     CPoint ep = pt;
@@ -404,6 +482,13 @@ void CTkPropertyGridView::OnLButtonDown(CPoint pt) {
     int ch = LOWORD(pos);
     if (!item->GetConstraintEdit()) m_pActiveEdit->SetSel(ch, ch);
   }
+}
+
+void CTkPropertyGridView::EndDividerDrag() {
+  if (!m_bDragDivider) return;
+  m_bDragDivider = FALSE;
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  ReopenEditor(TRUE);
 }
 
 void CTkPropertyGridView::OnLButtonDblClk(CPoint pt) {
@@ -419,16 +504,15 @@ void CTkPropertyGridView::OnLButtonDblClk(CPoint pt) {
 
 BOOL CTkPropertyGridView::OnKey(UINT key) {
   CXTPPropertyGridItem* sel = m_pSelected;
-  CRect client;
-  GetClientRect(&client);
-  int page = std::max(1, client.Height() / std::max(1, m_nRowHeight) - 1);
+  const auto& rows = Rows();
+  int page = std::max(1, ClientHeight() / std::max(1, m_nRowHeight) - 1);
   switch (key) {
     case VK_UP: MoveSelection(-1); return TRUE;
     case VK_DOWN: MoveSelection(1); return TRUE;
     case VK_PRIOR: MoveSelection(-page); return TRUE;
     case VK_NEXT: MoveSelection(page); return TRUE;
-    case VK_HOME: if (!m_rows.empty()) SelectItem(m_rows.front()); return TRUE;
-    case VK_END: if (!m_rows.empty()) SelectItem(m_rows.back()); return TRUE;
+    case VK_HOME: if (!rows.empty()) SelectItem(rows.front()); return TRUE;
+    case VK_END: if (!rows.empty()) SelectItem(rows.back()); return TRUE;
     case VK_LEFT:
     case VK_SUBTRACT:
       if (sel && sel->HasChildren() && sel->IsExpanded()) ToggleByUser(sel);
@@ -440,25 +524,24 @@ BOOL CTkPropertyGridView::OnKey(UINT key) {
     case VK_RETURN:
       if (!sel) return TRUE;
       if (sel->IsCategory()) ToggleByUser(sel);
-      else if (m_pActiveEdit && m_pActiveEdit->GetSafeHwnd() && ::IsWindowVisible(m_pActiveEdit->GetSafeHwnd()))
-        m_pActiveEdit->SetFocus();
+      else if (EditorOpenFor(sel)) m_pActiveEdit->SetFocus();
       return TRUE;
     case VK_F4:
-      if (sel && !sel->IsCategory()) sel->OnInplaceButtonDown();
+      PressButton(sel);
       return TRUE;
   }
   return FALSE;
 }
 
 void CTkPropertyGridView::OnCharKey(UINT ch) {
-  if (ch == L'+' || ch == L'-') {
-    if (m_pSelected && m_pSelected->HasChildren() && m_pSelected->IsExpanded() == (ch == L'-'))
-      ToggleByUser(m_pSelected);
+  // "+" and "-" expand and collapse a row with children; elsewhere they are
+  // typed like any character.
+  if ((ch == L'+' || ch == L'-') && m_pSelected && m_pSelected->HasChildren()) {
+    if (m_pSelected->IsExpanded() == (ch == L'-')) ToggleByUser(m_pSelected);
     return;
   }
-  if (ch < 32 || !m_pSelected || m_pSelected->IsCategory()) return;
+  if (ch < 32 || !m_pSelected || m_pSelected->IsCategory() || !EditorOpenFor(m_pSelected)) return;
   CXTPPropertyGridInplaceEdit* e = m_pActiveEdit;
-  if (!e || !e->GetSafeHwnd() || !::IsWindowVisible(e->GetSafeHwnd()) || e->GetItem() != m_pSelected) return;
   e->SetFocus();
   e->SetSel(0, -1);
   e->SendMessage(WM_CHAR, ch, 1);
@@ -473,6 +556,9 @@ LRESULT CTkPropertyGridView::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     case WM_GETFONT:
       return (LRESULT)m_font.GetSafeHandle();
     case WM_PAINT: {
+      // Rows marked for a rebuild are rebuilt before painting starts, so an
+      // editor they move is in place when the rows are drawn.
+      Rows();
       CPaintDC dc(this);
       Paint(dc);
       return 0;
@@ -480,21 +566,19 @@ LRESULT CTkPropertyGridView::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
-      if (m_nDivider < 0 && LOWORD(lParam) > 0) m_nDivider = LOWORD(lParam) / 2;
+      if (LOWORD(lParam) > 0) SetDividerPos(m_nDivider < 0 ? LOWORD(lParam) / 2 : m_nDivider);
       UpdateScroll();
-      if (m_pSelected && !m_pSelected->IsCategory()) {
-        CString text;
-        BOOL open = m_pActiveEdit && m_pActiveEdit->GetSafeHwnd() && ::IsWindowVisible(m_pActiveEdit->GetSafeHwnd());
-        if (open) m_pActiveEdit->GetWindowText(text);
-        m_pSelected->OnSelect();
-        if (open) m_pActiveEdit->SetWindowText(text);
-      }
+      ReopenEditor(TRUE);
       Invalidate(FALSE);
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
+      Invalidate(FALSE);
+      break;
     case WM_KILLFOCUS:
+      // The list stays open only while the focus is in this grid's editor.
+      if (!m_pActiveEdit || (HWND)wParam != m_pActiveEdit->GetSafeHwnd()) m_list.Close();
       Invalidate(FALSE);
       break;
     case WM_LBUTTONDOWN:
@@ -511,11 +595,13 @@ LRESULT CTkPropertyGridView::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       break;
     case WM_LBUTTONUP:
       if (m_bDragDivider) {
-        m_bDragDivider = FALSE;
-        ::ReleaseCapture();
-        if (m_pSelected && !m_pSelected->IsCategory()) m_pSelected->OnSelect();
+        EndDividerDrag();
         return 0;
       }
+      break;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse: the drag ends where it is.
+      if (m_bDragDivider && (HWND)lParam != m_hWnd) EndDividerDrag();
       break;
     case WM_SETCURSOR: {
       CPoint pt;
@@ -529,12 +615,11 @@ LRESULT CTkPropertyGridView::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       break;
     }
     case WM_MOUSEWHEEL:
-      Scroll(GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? -3 : 3);
+      if (m_list.IsOpen()) return m_list.SendMessage(message, wParam, lParam);
+      OnWheel(GET_WHEEL_DELTA_WPARAM(wParam));
       return 0;
     case WM_VSCROLL: {
-      CRect client;
-      GetClientRect(&client);
-      int page = std::max(1, client.Height() / std::max(1, m_nRowHeight));
+      int page = std::max(1, ClientHeight() / std::max(1, m_nRowHeight));
       switch (LOWORD(wParam)) {
         case SB_LINEUP: Scroll(-1); break;
         case SB_LINEDOWN: Scroll(1); break;
@@ -551,11 +636,13 @@ LRESULT CTkPropertyGridView::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     }
     case WM_KEYDOWN:
+      if (m_list.OnOwnerKey((UINT)wParam, FALSE)) return 0;
       if (OnKey((UINT)wParam)) return 0;
       break;
     case WM_SYSKEYDOWN:
+      if (m_list.OnOwnerKey((UINT)wParam, TRUE)) return 0;
       if (wParam == VK_DOWN && m_pSelected && !m_pSelected->IsCategory()) {
-        m_pSelected->OnInplaceButtonDown();
+        PressButton(m_pSelected);
         return 0;
       }
       break;
@@ -594,7 +681,8 @@ CXTPPropertyGrid::~CXTPPropertyGrid() {
   m_bResetting = TRUE;
   m_view.m_pSelected = nullptr;
   // A shared editor of another module outlives this grid: it forgets our item.
-  if (m_view.m_pActiveEdit && m_view.m_pActiveEdit != &m_view.m_edit) m_view.m_pActiveEdit->ClearItem();
+  CXTPPropertyGridInplaceEdit* e = m_view.m_pActiveEdit;
+  if (e && e != &m_view.m_edit && e->GetView() == &m_view) e->ClearItem();
   m_view.m_pActiveEdit = nullptr;
   for (auto* c : m_categories.m_items) delete c;
   m_categories.m_items.clear();
@@ -642,7 +730,7 @@ void CXTPPropertyGrid::ResetContent() {
   m_bResetting = TRUE;
   m_view.m_pSelected = nullptr;
   m_view.HideEditors();
-  if (m_view.m_pActiveEdit) m_view.m_pActiveEdit->ClearItem();
+  if (m_view.m_pActiveEdit && m_view.m_pActiveEdit->GetView() == &m_view) m_view.m_pActiveEdit->ClearItem();
   m_view.m_pActiveEdit = nullptr;
   for (auto* c : m_categories.m_items) delete c;
   m_categories.m_items.clear();
@@ -658,11 +746,14 @@ void CXTPPropertyGrid::SetPropertySort(int sort) {
   m_view.CommitEdit();
   m_nSort = sort;
   m_view.Refresh();
-  if (m_view.m_pSelected && m_view.IndexOf(m_view.m_pSelected) < 0) {
-    m_view.m_pSelected = nullptr;
-  } else if (m_view.m_pSelected && !m_view.m_pSelected->IsCategory()) {
-    m_view.EnsureVisible(m_view.m_pSelected);
-    m_view.m_pSelected->OnSelect();
+  CXTPPropertyGridItem* sel = m_view.m_pSelected;
+  if (sel && m_view.IndexOf(sel) < 0) {
+    // A category (or a row under a closed one) has no row in the new order:
+    // the selection goes, and the owner hears of it.
+    m_view.SelectItem(nullptr);
+  } else if (sel && !sel->IsCategory()) {
+    m_view.EnsureVisible(sel);
+    m_view.ReopenEditor(TRUE);
   }
   m_view.SendNotifyMessage(TKPGN_SORTCHANGED, 0);
 }
@@ -724,7 +815,7 @@ void CXTPPropertyGrid::AutoFitColumnSize(int flag) {
   HDC h = ::GetDC(m_view.GetSafeHwnd());
   HGDIOBJ old = ::SelectObject(h, m_view.GetItemFont()->GetSafeHandle());
   int widest = 0;
-  for (auto* item : m_view.m_rows) {
+  for (auto* item : m_view.Rows()) {
     if (item->IsCategory()) continue;
     SIZE sz = {};
     ::GetTextExtentPoint32W(h, item->GetCaption(), item->GetCaption().GetLength(), &sz);
@@ -734,20 +825,8 @@ void CXTPPropertyGrid::AutoFitColumnSize(int flag) {
   ::SelectObject(h, old);
   ::ReleaseDC(m_view.GetSafeHwnd(), h);
   int w = client.Width();
-  int x = std::min(std::max(widest, w * 15 / 100), w * 70 / 100);
-  m_view.m_nDivider = x;
-  if (flag) {
-    m_view.Invalidate(FALSE);
-    CXTPPropertyGridItem* sel = GetSelectedItem();
-    if (sel && !sel->IsCategory()) {
-      CXTPPropertyGridInplaceEdit* e = m_view.GetActiveEdit();
-      BOOL open = e && e->GetSafeHwnd() && ::IsWindowVisible(e->GetSafeHwnd());
-      CString text;
-      if (open) e->GetWindowText(text);
-      sel->OnSelect();
-      if (open) e->SetWindowText(text);
-    }
-  }
+  m_view.SetDividerPos(std::min(std::max(widest, w * 15 / 100), w * 70 / 100));
+  if (flag) m_view.ReopenEditor(TRUE);
 }
 
 LRESULT CXTPPropertyGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -14,13 +14,33 @@ CXTPPropertyGridInplaceEdit::~CXTPPropertyGridInplaceEdit() {
   if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
 }
 
+void CXTPPropertyGridInplaceEdit::SetValue(LPCWSTR value) { m_strValue = value; }
+
+BOOL CXTPPropertyGridInplaceEdit::IsOpen() const { return m_hWnd && ::IsWindowVisible(m_hWnd); }
+
+CString CXTPPropertyGridInplaceEdit::GetEditText() const {
+  CString text;
+  if (m_hWnd) GetWindowText(text);
+  if (m_bMultiLine) text.Replace(L"\r\n", L"\n");
+  return text;
+}
+
+void CXTPPropertyGridInplaceEdit::ClearItem() {
+  HideWindow();
+  m_pItem = nullptr;
+  m_pView = nullptr;
+}
+
 void CXTPPropertyGridInplaceEdit::Create(CXTPPropertyGridItem* item, CRect rect) {
   CTkPropertyGridView* view = item ? item->GetGridView() : nullptr;
   if (!view || !view->GetSafeHwnd()) return;
+  // Taken from another grid: its text goes in there first.
+  if (m_pView && m_pView != view) m_pView->EditTaken(this);
   BOOL multi = item->GetMultiLinesCount() > 1;
   if (m_hWnd && !::IsWindow(m_hWnd)) m_hWnd = nullptr;
   if (m_hWnd && multi != m_bMultiLine) DestroyWindow();
   m_pItem = item;
+  m_pView = view;
   m_bMultiLine = multi;
   if (!m_hWnd) {
     DWORD style = WS_CHILD | ES_AUTOHSCROLL;
@@ -56,11 +76,7 @@ BOOL CXTPPropertyGridInplaceEdit::PickNextConstraint(wchar_t ch) {
     if (ch == 0 || (!name.IsEmpty() && towupper(name[0]) == towupper(ch))) {
       CXTPPropertyGridItem* item = m_pItem;
       item->CommitText(name);
-      if (m_pItem == item && m_hWnd) {
-        SetValue(item->GetValue());
-        SetWindowText(item->GetValue());
-        SetSel(0, -1);
-      }
+      if (m_pItem == item && m_hWnd) SetSel(0, -1);
       return TRUE;
     }
   }
@@ -68,8 +84,9 @@ BOOL CXTPPropertyGridInplaceEdit::PickNextConstraint(wchar_t ch) {
 }
 
 void CXTPPropertyGridInplaceEdit::OnChar(UINT ch, UINT, UINT) {
-  if (ch == VK_RETURN || ch == VK_ESCAPE || ch == VK_TAB) {
-    // Handled at key down; a multi-line edit gets its line breaks there.
+  if (ch == VK_RETURN || ch == VK_ESCAPE || ch == VK_TAB || ch == L'\n') {
+    // Handled at key down; a multi-line edit gets its line breaks there
+    // (Ctrl+Enter arrives here as a line feed as well).
     return;
   }
   if (m_pItem && m_pItem->GetConstraintEdit() && !m_pItem->GetReadOnly()) {
@@ -122,15 +139,12 @@ void CXTPPropertyGridInplaceEdit::OnKeyDown(UINT key, UINT, UINT) {
       view->MoveSelection(key == VK_UP ? -1 : 1);
       return;
     case VK_F4:
-      item->OnInplaceButtonDown();
+      view->PressButton(item);
       return;
     case VK_DELETE:
     case VK_BACK:
       if (item->GetConstraintEdit() && !item->GetReadOnly()) {
-        if (item->GetComboTextDelete()) {
-          item->CommitText(L"");
-          if (m_pItem == item && m_hWnd) SetWindowText(item->GetValue());
-        }
+        if (item->GetComboTextDelete()) item->CommitText(L"");
         return;
       }
       break;
@@ -155,12 +169,23 @@ LRESULT CXTPPropertyGridInplaceEdit::WindowProc(UINT message, WPARAM wParam, LPA
   switch (message) {
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+    case WM_SETTEXT:
+      if (m_bMultiLine && lParam) {
+        // An edit control breaks lines only at "\r\n"; values keep "\n".
+        CString text = (LPCWSTR)lParam;
+        text.Replace(L"\r\n", L"\n");
+        text.Replace(L"\n", L"\r\n");
+        return CEdit::WindowProc(message, wParam, (LPARAM)(LPCWSTR)text);
+      }
+      break;
     case WM_KEYDOWN:
+      if (m_pView && m_pView->GetInplaceList().OnOwnerKey((UINT)wParam, FALSE)) return 0;
       OnKeyDown((UINT)wParam, LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_SYSKEYDOWN:
-      if (wParam == VK_DOWN && m_pItem) {
-        m_pItem->OnInplaceButtonDown();
+      if (m_pView && m_pView->GetInplaceList().OnOwnerKey((UINT)wParam, TRUE)) return 0;
+      if (wParam == VK_DOWN && m_pItem && m_pView) {
+        m_pView->PressButton(m_pItem);
         return 0;
       }
       break;
@@ -191,10 +216,11 @@ LRESULT CXTPPropertyGridInplaceEdit::WindowProc(UINT message, WPARAM wParam, LPA
     case WM_KILLFOCUS: {
       LRESULT r = CEdit::WindowProc(message, wParam, lParam);
       HWND next = (HWND)wParam;
-      CTkPropertyGridView* view = m_pItem ? m_pItem->GetGridView() : nullptr;
-      if (view && next != view->GetInplaceList().GetSafeHwnd() && next != view->GetInplaceButton().GetSafeHwnd() &&
-          ::IsWindowVisible(m_hWnd))
-        view->CommitEdit();
+      CTkPropertyGridView* view = m_pItem ? m_pView : nullptr;
+      if (view && next != view->GetInplaceList().GetSafeHwnd()) {
+        view->GetInplaceList().Close();
+        if (next != view->GetInplaceButton().GetSafeHwnd() && ::IsWindowVisible(m_hWnd)) view->CommitEdit();
+      }
       return r;
     }
   }
@@ -268,12 +294,17 @@ LRESULT CTkInplaceButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       if (!m_pItem) return 0;
       CXTPPropertyGridItem* item = m_pItem;
       CTkPropertyGridView* view = item->GetGridView();
+      // A second press closes the list the first one opened.
+      if (view && view->GetInplaceList().IsOpen()) {
+        view->GetInplaceList().Close();
+        return 0;
+      }
       // A text typed so far is committed before the button acts.
       if (view) view->CommitEdit();
       m_bPressed = TRUE;
       Invalidate(FALSE);
       UpdateWindow();
-      if (view && view->GetGrid()->GetSelectedItem() == item) item->OnInplaceButtonDown();
+      if (view && view->GetGrid()->GetSelectedItem() == item) view->PressButton(item);
       m_bPressed = FALSE;
       if (m_hWnd) Invalidate(FALSE);
       return 0;
@@ -311,32 +342,32 @@ void CTkInplaceList::Create(CXTPPropertyGridItem* item, CRect valueRect) {
   if (pos.bottom > work.bottom && rc.top - height >= work.top) pos = CRect(rc.left, rc.top - height, rc.right, rc.top);
   DWORD style = WS_POPUP | WS_BORDER | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY |
                 (list->GetCount() > 12 ? WS_VSCROLL : 0);
-  if (!m_hWnd) {
-    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"LISTBOX", L"", style, pos, view, 0)) return;
-  } else {
-    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
-  }
+  // A list box takes its scroll bar from the style it was made with: each
+  // opening makes the window anew for the length of this list.
+  if (m_hWnd) DestroyWindow();
+  if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"LISTBOX", L"", style, pos, view, 0)) return;
   ::SendMessageW(m_hWnd, WM_SETFONT, (WPARAM)view->GetItemFont()->GetSafeHandle(), FALSE);
-  ::SendMessageW(m_hWnd, LB_RESETCONTENT, 0, 0);
   ::SendMessageW(m_hWnd, LB_SETITEMHEIGHT, 0, rowH);
   for (int i = 0; i < list->GetCount(); ++i)
     ::SendMessageW(m_hWnd, LB_ADDSTRING, 0, (LPARAM)(LPCWSTR)list->GetAt(i)->GetName());
   int cur = list->FindConstraint(item->GetValue(), FALSE);
   if (cur < 0) cur = list->GetCurrent();
   ::SendMessageW(m_hWnd, LB_SETCURSEL, cur, 0);
-  SetWindowPos(&CWnd::wndTopMost, pos.left, pos.top, pos.Width(), pos.Height(), SWP_SHOWWINDOW);
-  ::SetFocus(m_hWnd);
+  // Shown without taking the activation or the focus from the frame.
+  SetWindowPos(&CWnd::wndTopMost, pos.left, pos.top, pos.Width(), pos.Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
 void CTkInplaceList::Close() {
   if (m_bClosing || !m_hWnd || !::IsWindowVisible(m_hWnd)) return;
   m_bClosing = TRUE;
-  ShowWindow(SW_HIDE);
+  BOOL hadFocus = ::GetFocus() == m_hWnd;
+  SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   CXTPPropertyGridItem* item = m_pItem;
-  if (item) {
-    CXTPPropertyGridInplaceEdit* e = item->GetGridView() ? item->GetGridView()->GetActiveEdit() : nullptr;
-    if (e && e->GetSafeHwnd() && ::IsWindowVisible(e->GetSafeHwnd())) e->SetFocus();
-    else if (item->GetGridView()) item->GetGridView()->SetFocus();
+  CTkPropertyGridView* view = item ? item->GetGridView() : nullptr;
+  if (hadFocus && view) {
+    CXTPPropertyGridInplaceEdit* e = view->GetActiveEdit();
+    if (e && e->GetItem() == item && e->IsOpen()) e->SetFocus();
+    else view->SetFocus();
   }
   m_bClosing = FALSE;
 }
@@ -354,11 +385,35 @@ void CTkInplaceList::Pick(int index) {
   // The owner may have removed the item while it heard of the change.
   if (!view || !view->GetGrid() || view->GetGrid()->GetSelectedItem() != item) return;
   CXTPPropertyGridInplaceEdit* e = view->GetActiveEdit();
-  if (e && e->GetItem() == item && e->GetSafeHwnd()) {
-    e->SetValue(item->GetValue());
-    e->SetWindowText(item->GetValue());
-    e->SetSel(0, -1);
+  if (e && e->GetItem() == item && e->IsOpen()) e->SetSel(0, -1);
+}
+
+BOOL CTkInplaceList::OnOwnerKey(UINT key, BOOL alt) {
+  if (!IsOpen()) return FALSE;
+  if (alt) {
+    if (key != VK_UP && key != VK_DOWN) return FALSE;
+    Close();
+    return TRUE;
   }
+  switch (key) {
+    case VK_RETURN:
+      Pick((int)::SendMessageW(m_hWnd, LB_GETCURSEL, 0, 0));
+      return TRUE;
+    case VK_ESCAPE:
+    case VK_F4:
+      Close();
+      return TRUE;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+      ::SendMessageW(m_hWnd, WM_KEYDOWN, key, 0);
+      return TRUE;
+  }
+  // Any other key is the owner's (Tab moves on and closes the list).
+  return FALSE;
 }
 
 void CTkInplaceList::DrawEntry(const DRAWITEMSTRUCT* dis) {
@@ -382,14 +437,21 @@ BOOL CTkInplaceList::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, L
 
 LRESULT CTkInplaceList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // The entry under the mouse is marked; the list box's own handling
+      // would take the focus and with it the activation.
+      LRESULT hit = ::SendMessageW(m_hWnd, LB_ITEMFROMPOINT, 0, lParam);
+      if (!HIWORD(hit)) ::SendMessageW(m_hWnd, LB_SETCURSEL, LOWORD(hit), 0);
+      return 0;
+    }
     case WM_LBUTTONUP: {
-      LRESULT r = CWnd::WindowProc(message, wParam, lParam);
       int sel = (int)::SendMessageW(m_hWnd, LB_GETCURSEL, 0, 0);
       CRect rc;
       GetClientRect(&rc);
       CPoint pt((short)LOWORD(lParam), (short)HIWORD(lParam));
       if (rc.PtInRect(pt) && sel >= 0) Pick(sel);
-      return r;
+      return 0;
     }
     case WM_KEYDOWN:
       if (wParam == VK_RETURN) {

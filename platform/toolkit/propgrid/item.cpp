@@ -87,9 +87,15 @@ void CXTPPropertyGridItem::Init(LPCWSTR value, CString* bind) {
 }
 
 CXTPPropertyGridItem::~CXTPPropertyGridItem() {
+  *m_pAlive = false;
   for (auto* c : m_children.m_items) delete c;
   m_children.m_items.clear();
 }
+
+CTkItemWatch::CTkItemWatch(CXTPPropertyGridItem* item)
+    : m_alive(item ? item->m_pAlive : nullptr), m_pItem(item), m_pGrid(item ? item->m_pGrid : nullptr) {}
+
+BOOL CTkItemWatch::Alive() const { return m_alive && *m_alive && m_pItem->m_pGrid == m_pGrid; }
 
 void CXTPPropertyGridItem::SetGridRecursive(CXTPPropertyGrid* grid) {
   m_pGrid = grid;
@@ -169,15 +175,25 @@ void CXTPPropertyGridItem::SetValue(CString value) {
 void CXTPPropertyGridItem::ResetValue() { SetValue(m_strDefaultValue); }
 
 void CXTPPropertyGridItem::SetFlags(UINT flags) {
+  CTkPropertyGridView* v = IsSelected() ? GetGridView() : nullptr;
+  // An editor that goes away takes in what was typed first.
+  CTkItemWatch watch(this);
+  if (v && !(flags & TK_PGI_EDIT)) v->CommitEdit();
+  if (!watch.Alive()) return;
   m_nFlags = flags;
-  if (IsSelected()) OnSelect();
+  if (v && IsSelected()) v->ReopenEditor(TRUE);
 }
 
 void CXTPPropertyGridItem::SetReadOnly(BOOL readOnly) {
+  CTkPropertyGridView* v = IsSelected() ? GetGridView() : nullptr;
+  // What was typed goes in while the item may still change.
+  CTkItemWatch watch(this);
+  if (v && readOnly && !m_bReadOnly) v->CommitEdit();
+  if (!watch.Alive()) return;
   m_bReadOnly = readOnly;
-  if (IsSelected()) OnSelect();
-  if (CTkPropertyGridView* v = GetGridView())
-    if (v->GetSafeHwnd()) v->Invalidate(FALSE);
+  if (v && IsSelected()) v->ReopenEditor(TRUE);
+  if (CTkPropertyGridView* view = GetGridView())
+    if (view->GetSafeHwnd()) view->Invalidate(FALSE);
 }
 
 void CXTPPropertyGridItem::SetMultiLinesCount(int lines) {
@@ -250,7 +266,7 @@ void CXTPPropertyGridItem::OnConstraintsChanged() {}
 
 void CXTPPropertyGridItem::OnInplaceButtonDown() {
   CTkPropertyGridView* v = GetGridView();
-  if (!v) return;
+  if (!v || m_bReadOnly) return;
   if (m_nFlags & TK_PGI_COMBOBUTTON) {
     if (m_constraints.GetCount() > 0) v->GetInplaceList().Create(this, GetValueRect());
   } else if (m_nFlags & TK_PGI_EXPANDBUTTON) {
@@ -281,7 +297,23 @@ CXTPPropertyGridInplaceEdit& CXTPPropertyGridItem::GetInplaceEdit() {
 void CXTPPropertyGridItem::CommitText(const CString& text) {
   if (m_bReadOnly || text == m_strValue) return;
   CTkPropertyGridView* v = GetGridView();
-  if (v) v->SendNotifyMessage(TKPGN_EDITENDED, (LPARAM)this);
-  CString t = text;
-  if (OnAfterEdit(t) && t != m_strValue) OnValueChanged(t);
+  if (!v) {
+    // Outside a grid there is no owner to tell.
+    CString t = text;
+    if (OnAfterEdit(t) && t != m_strValue) OnValueChanged(t);
+    return;
+  }
+  // The owner's handlers may move the focus or set the value again: a
+  // commit they cause while this one runs is no second change.
+  if (v->m_bCommitting) return;
+  v->m_bCommitting = TRUE;
+  CTkItemWatch watch(this);
+  v->SendNotifyMessage(TKPGN_EDITENDED, (LPARAM)this);
+  if (watch.Alive()) {
+    CString t = text;
+    if (OnAfterEdit(t) && watch.Alive() && t != m_strValue) OnValueChanged(t);
+    // The editor shows what the item kept, so the same text is not taken in again.
+    if (watch.Alive()) v->SyncEditor(this);
+  }
+  v->m_bCommitting = FALSE;
 }

@@ -103,13 +103,16 @@ void CXTPPropertyGridItemEnum::SetEnum(long value) {
     if ((long)m_constraints.GetAt(i)->GetData() == value) {
       CXTPPropertyGridItem::SetValue(m_constraints.GetAt(i)->GetName());
       m_constraints.SetCurrent(i);
+      m_bEnumPending = FALSE;
       return;
     }
   CXTPPropertyGridItem::SetValue(CString());
+  m_bEnumPending = TRUE;
 }
 
 void CXTPPropertyGridItemEnum::SetValue(CString value) {
   CXTPPropertyGridItem::SetValue(value);
+  m_bEnumPending = FALSE;
   int i = m_constraints.FindConstraint(value, TRUE);
   if (i >= 0) {
     m_nValue = (long)m_constraints.GetAt(i)->GetData();
@@ -120,7 +123,7 @@ void CXTPPropertyGridItemEnum::SetValue(CString value) {
 void CXTPPropertyGridItemEnum::OnConstraintsChanged() {
   // The entry of the current number shows once it exists.
   CXTPPropertyGridItemConstraint* last = m_constraints.GetAt(m_constraints.GetCount() - 1);
-  if (last && (long)last->GetData() == m_nValue && m_strValue.IsEmpty()) SetEnum(m_nValue);
+  if (last && m_bEnumPending && (long)last->GetData() == m_nValue) SetEnum(m_nValue);
 }
 
 // ---------------------------------------------------------------------------
@@ -297,9 +300,11 @@ BOOL CXTPPropertyGridItemColor::OnAfterEdit(CString& text) {
 }
 
 void CXTPPropertyGridItemColor::OnInplaceButtonDown() {
+  if (m_bReadOnly) return;
   CTkPropertyGridView* view = GetGridView();
   CXTColorDialog dlg(m_clrValue, m_clrValue, 0, view);
-  if (dlg.DoModal() == IDOK) CommitText(ColorToString(dlg.GetColor()));
+  CTkItemWatch watch(this);
+  if (dlg.DoModal() == IDOK && watch.Alive()) CommitText(ColorToString(dlg.GetColor()));
 }
 
 // ---------------------------------------------------------------------------
@@ -321,10 +326,13 @@ void CXTPPropertyGridItemFileBox::SetFilter(LPCWSTR defaultExt, LPCWSTR filter) 
 }
 
 void CXTPPropertyGridItemFileBox::OnInplaceButtonDown() {
+  if (m_bReadOnly) return;
   CString filter = m_strFilter.IsEmpty() ? CString(L"All Files (*.*)|*.*||") : m_strFilter;
+  // Browsing leaves the program's current folder alone.
   CFileDialog dlg(TRUE, m_strDefExt.IsEmpty() ? nullptr : (LPCWSTR)m_strDefExt, m_strValue,
-                  OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, GetGridView());
-  if (dlg.DoModal() == IDOK) CommitText(dlg.m_ofn.lpstrFile);
+                  OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR, filter, GetGridView());
+  CTkItemWatch watch(this);
+  if (dlg.DoModal() == IDOK && watch.Alive()) CommitText(dlg.m_ofn.lpstrFile);
 }
 
 CXTPPropertyGridItemFolder::CXTPPropertyGridItemFolder(const CString& caption, LPCWSTR value, CString* bind)
@@ -344,6 +352,7 @@ int CALLBACK BrowseStart(HWND wnd, UINT msg, LPARAM, LPARAM data) {
 }  // namespace
 
 void CXTPPropertyGridItemFolder::OnInplaceButtonDown() {
+  if (m_bReadOnly) return;
   CTkPropertyGridView* view = GetGridView();
   wchar_t path[MAX_PATH] = {};
   BROWSEINFOW bi = {};
@@ -353,9 +362,10 @@ void CXTPPropertyGridItemFolder::OnInplaceButtonDown() {
   bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   bi.lpfn = BrowseStart;
   bi.lParam = (LPARAM)(LPCWSTR)m_strValue;
+  CTkItemWatch watch(this);
   LPITEMIDLIST pidl = ::SHBrowseForFolderW(&bi);
   if (!pidl) return;
   BOOL ok = ::SHGetPathFromIDListW(pidl, path);
   ::CoTaskMemFree(pidl);
-  if (ok) CommitText(path);
+  if (ok && watch.Alive()) CommitText(path);
 }

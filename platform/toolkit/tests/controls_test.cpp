@@ -330,14 +330,12 @@ TEST(ColorDialog, OpensFullyOnTheColourAndAnswersIt) {
   CXTColorDialog dialog(RGB(10, 20, 30), RGB(1, 2, 3));
   EXPECT_TRUE(dialog.m_cc.Flags & CC_FULLOPEN);
   EXPECT_EQ(RGB(1, 2, 3), dialog.GetCurrentColor());
-  bool seen = false;
-  vqtest::CallLater(300, [&] {
-    HWND box = vqtest::WaitForWindow({L"#32770", L"", -1, nullptr, true}, 3000);
-    seen = box != nullptr;
-    if (box) ::PostMessageW(box, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(box, IDOK));
+  vqtest::DialogDriver ok({L"#32770", L""}, [](HWND box) {
+    ::PostMessageW(box, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(box, IDOK));
   });
   EXPECT_EQ(IDOK, dialog.DoModal());
-  EXPECT_TRUE(seen);
+  EXPECT_TRUE(ok.Driven());
+  EXPECT_FALSE(ok.TimedOut());
   EXPECT_EQ(RGB(10, 20, 30), dialog.GetColor());
 }
 

@@ -4,6 +4,7 @@
 #include <tk/toolkit.h>
 #include <gtest/gtest.h>
 #include <VqTestSupport.h>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,6 +63,38 @@ class CSwapItem : public CXTPPropertyGridItem {
 
 using Log = std::vector<std::pair<int, std::wstring>>;
 
+// An item whose memory is wiped when it is deleted, so code that goes on
+// using it after the owner removed it fails at once instead of by chance.
+template <class T>
+class CWiped : public T {
+ public:
+  using T::T;
+  static void operator delete(void* p, std::size_t size) { memset(p, 0, size); }  // kept, never reused
+};
+
+// An item that commits a text of its own when its button is pressed, as the
+// dialog items do with the dialog's answer.
+class CPickerItem : public CXTPPropertyGridItem {
+ public:
+  CPickerItem() : CXTPPropertyGridItem(CString(L"Picker"), L"a") { m_nFlags = TK_PGI_EDIT | TK_PGI_EXPANDBUTTON; }
+  void OnInplaceButtonDown() override { CommitText(L"picked"); }
+};
+
+// Counts how often its editor is placed.
+class CPlacedItem : public CXTPPropertyGridItem {
+ public:
+  CPlacedItem() : CXTPPropertyGridItem(CString(L"Placed"), L"p") {}
+  void OnSelect() override {
+    ++placed;
+    CXTPPropertyGridItem::OnSelect();
+  }
+  int placed = 0;
+};
+
+// The common dialog of this process.
+const vqtest::WindowQuery kDialog{L"#32770", L""};
+
+
 class Grid : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -108,6 +141,36 @@ class Grid : public ::testing::Test {
   void Key(HWND w, UINT vk) {
     vqtest::PostKey(w, vk);
     vqtest::PumpFor(30);
+  }
+  // Alt and a key, as the system sends it.
+  void AltKey(HWND w, UINT vk) {
+    ::PostMessageW(w, WM_SYSKEYDOWN, vk, 1 | (1 << 29));
+    ::PostMessageW(w, WM_SYSKEYUP, vk, 1 | (1 << 29) | (1u << 30) | (1u << 31));
+    vqtest::PumpFor(30);
+  }
+  CString EditText() {
+    CString t;
+    Edit().GetWindowText(t);
+    return t;
+  }
+  CRect ViewClient() {
+    CRect r;
+    grid.GetGridView().GetClientRect(&r);
+    return r;
+  }
+  // n rows "Row i" at the end of the first category.
+  void AddRows(int n) {
+    CXTPPropertyGridItem* cat = grid.GetCategories()->GetAt(0);
+    for (int i = 0; i < n; ++i) {
+      CString caption;
+      caption.Format(L"Row %d", i);
+      cat->AddChildItem(new CXTPPropertyGridItem(caption, L"r"));
+    }
+  }
+  void Wheel(int delta) {
+    CPoint screen(50, 50);
+    grid.GetGridView().ClientToScreen(&screen);
+    grid.GetGridView().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)delta), MAKELPARAM(screen.x, screen.y));
   }
   CPoint RowCentre(CXTPPropertyGridItem* item, bool value) {
     CRect r = grid.GetGridView().GetItemRect(item);
@@ -207,15 +270,21 @@ TEST_F(Grid, AnOwnerThatRebuildsTheGridOnAChangeIsSafe) {
   EXPECT_EQ(0, grid.GetGridView().GetRowCount());
 }
 
-TEST_F(Grid, WheelScrollsThreeRows) {
-  CXTPPropertyGridItem* cat = grid.GetCategories()->GetAt(0);
-  for (int i = 0; i < 60; ++i) cat->AddChildItem(new CXTPPropertyGridItem(CString(L"Row")));
-  CPoint screen(50, 50);
-  grid.GetGridView().ClientToScreen(&screen);
-  grid.GetGridView().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+TEST_F(Grid, WheelScrollsThreeRowsANotchAndFollowsTheDeltaSize) {
+  AddRows(60);
+  Wheel(-WHEEL_DELTA);
   EXPECT_EQ(3, grid.GetGridView().GetTopIndex());
-  grid.GetGridView().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
-  EXPECT_EQ(0, grid.GetGridView().GetTopIndex());
+  Wheel(2 * -WHEEL_DELTA);  // two notches at once
+  EXPECT_EQ(9, grid.GetGridView().GetTopIndex());
+  // A fine wheel: a row for every third of a notch, the rest kept for later.
+  for (int i = 0; i < 3; ++i) Wheel(-WHEEL_DELTA / 3);
+  EXPECT_EQ(12, grid.GetGridView().GetTopIndex());
+  Wheel(-WHEEL_DELTA / 6);
+  EXPECT_EQ(12, grid.GetGridView().GetTopIndex());
+  Wheel(-WHEEL_DELTA / 6);
+  EXPECT_EQ(13, grid.GetGridView().GetTopIndex());
+  Wheel(4 * WHEEL_DELTA);
+  EXPECT_EQ(1, grid.GetGridView().GetTopIndex());
 }
 
 TEST_F(Grid, OwnerRefusalKeepsTheOldValue) {
@@ -228,6 +297,7 @@ TEST_F(Grid, OwnerRefusalKeepsTheOldValue) {
   Key(Edit(), VK_RETURN);
   EXPECT_EQ((Log{{12, L"Text"}, {3, L"Text"}}), owner.log);
   EXPECT_STREQ(L"old", text->GetValue());
+  EXPECT_STREQ(L"old", EditText());
 }
 
 TEST_F(Grid, ListButtonAndRowGestures) {
@@ -274,6 +344,7 @@ TEST_F(Grid, ReadOnlyRefusingAndEditlessItems) {
   Key(Edit(), VK_RETURN);
   EXPECT_EQ((Log{{12, L"Refuse"}}), owner.log);
   EXPECT_STREQ(L"v", refuse->GetValue());
+  EXPECT_STREQ(L"v", EditText());  // the editor shows what the item kept
 
   Open(noEdit);
   EXPECT_FALSE(EditShown());
@@ -412,6 +483,12 @@ TEST(GridKinds, BoolNumberDoubleColorValues) {
   EXPECT_STREQ(L"two", e.GetValue());
   e.SetValue(L"one");
   EXPECT_EQ(1, e.GetEnum());
+  // A value set to empty stays empty when the entries arrive.
+  CXTPPropertyGridItemEnum empty(CString(L"empty"), 0);
+  empty.SetValue(L"");
+  empty.GetConstraints()->AddConstraint(L"zero", 0);
+  empty.GetConstraints()->AddConstraint(L"one", 1);
+  EXPECT_STREQ(L"", empty.GetValue());
 }
 
 TEST_F(Grid, BindingHelpAutoFitAndScreenshot) {
@@ -430,20 +507,41 @@ TEST_F(Grid, BindingHelpAutoFitAndScreenshot) {
   grid.GetWindowRect(&gridRect);
   EXPECT_LT(viewRect.bottom, gridRect.bottom - 40);
 
+  // The divider moves so that the widest caption just fits.
+  grid.GetGridView().SetDividerPos(300);
+  CXTPPropertyGridItem* longer = b->GetParentItem()->AddChildItem(
+      new CXTPPropertyGridItem(CString(L"A caption of some length, wider than the rest")));
   grid.AutoFitColumnSize(1);
-  CRect client;
-  grid.GetGridView().GetClientRect(&client);
+  int needed = grid.GetGridView().GetRowHeight();
+  {
+    CClientDC dc(&grid.GetGridView());
+    CFont* old = dc.SelectObject(grid.GetGridView().GetItemFont());
+    needed += dc.GetTextExtent(longer->GetCaption()).cx;
+    dc.SelectObject(old);
+  }
   int pos = grid.GetGridView().GetDividerPos();
-  EXPECT_GE(pos, client.Width() * 15 / 100);
-  EXPECT_LE(pos, client.Width() * 70 / 100);
+  EXPECT_GE(pos, needed);
+  EXPECT_LE(pos, needed + 16);
   CRect edit;
   Edit().GetWindowRect(&edit);
   grid.GetGridView().ScreenToClient(&edit);
   EXPECT_GT(edit.left, pos);
+  // A very long caption stops it at 70 % of the width, short ones at 15 %.
+  int width = ViewClient().Width();
+  longer->SetCaption(CString(L'W', 200));
+  grid.AutoFitColumnSize(1);
+  EXPECT_EQ(width * 70 / 100, grid.GetGridView().GetDividerPos());
+  longer->Remove();
+  grid.AutoFitColumnSize(1);
 
   owner.UpdateWindow();
   vqtest::PumpFor(100);
   vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"tests\\propgrid_tk.png");
+
+  grid.ResetContent();
+  grid.AddCategory(L"C")->AddChildItem(new CXTPPropertyGridItem(CString(L"x")));
+  grid.AutoFitColumnSize(1);
+  EXPECT_EQ(width * 15 / 100, grid.GetGridView().GetDividerPos());
 }
 
 TEST_F(Grid, MultiLineRowsAndTheirEditor) {
@@ -468,24 +566,399 @@ TEST_F(Grid, DialogsOfTheButtonItemsAreOwnedByTheGrid) {
       cat->AddChildItem(new CXTPPropertyGridItemColor(CString(L"Colour"), RGB(1, 2, 3))),
       cat->AddChildItem(new CXTPPropertyGridItemFileBox(CString(L"File"), L"C:\\nothing.txt")),
   };
+  wchar_t folder[MAX_PATH], after[MAX_PATH];
+  ::GetCurrentDirectoryW(MAX_PATH, folder);
   // Cancel leaves the value and sends nothing.
   for (CXTPPropertyGridItem* item : items) {
     Open(item);
     CString before = item->GetValue();
     HWND dialogOwner = nullptr;
-    bool seen = false;
-    vqtest::CallLater(400, [&] {
-      HWND dlg = vqtest::FindWindowBy({L"#32770", L""});
-      seen = dlg != nullptr;
-      dialogOwner = dlg ? ::GetWindow(dlg, GW_OWNER) : nullptr;
-      if (dlg) ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+    vqtest::DialogDriver cancel(kDialog, [&](HWND dlg) {
+      dialogOwner = ::GetWindow(dlg, GW_OWNER);
+      ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
     });
     item->OnInplaceButtonDown();
-    EXPECT_TRUE(seen) << (const char*)CStringA(item->GetCaption());
+    EXPECT_TRUE(cancel.Driven()) << (const char*)CStringA(item->GetCaption());
+    EXPECT_FALSE(cancel.TimedOut());
     EXPECT_EQ(owner.GetSafeHwnd(), dialogOwner);
     EXPECT_STREQ(before, item->GetValue());
     EXPECT_TRUE(owner.log.empty());
+    // Browsing leaves the program's current folder where it was.
+    ::GetCurrentDirectoryW(MAX_PATH, after);
+    EXPECT_STREQ(folder, after);
   }
+}
+
+TEST_F(Grid, AnOpenEditorScrolledAwayCommitsFirstAndComesBack) {
+  AddRows(80);
+  Open(text);
+  Type(L"kept");
+  // Scroll bar page downs until the row is out of sight.
+  for (int i = 0; i < 4 && !grid.GetGridView().GetItemRect(text).IsRectEmpty() &&
+                  grid.GetGridView().GetItemRect(text).bottom > 0;
+       ++i) {
+    grid.GetGridView().SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+    vqtest::PumpFor(20);
+  }
+  ASSERT_LE(grid.GetGridView().GetItemRect(text).bottom, 0);
+  EXPECT_EQ((Log{{12, L"Text"}, {3, L"Text"}}), owner.log);
+  EXPECT_STREQ(L"kept", text->GetValue());
+  EXPECT_FALSE(EditShown());
+  // The wheel brings it back with its editor, which shows the kept value.
+  owner.log.clear();
+  for (int i = 0; i < 40 && grid.GetGridView().GetTopIndex() > 0; ++i) Wheel(WHEEL_DELTA);
+  vqtest::PumpFor(20);
+  ASSERT_TRUE(EditShown());
+  EXPECT_EQ(text, Edit().GetItem());
+  EXPECT_STREQ(L"kept", EditText());
+  EXPECT_TRUE(owner.log.empty());
+}
+
+TEST_F(Grid, SelectingOrChangingTheEditedItemKeepsWhatWasTyped) {
+  Open(text);
+  Type(L"typed");
+  text->Select();  // as Enter in the view does it
+  vqtest::PumpFor(20);
+  EXPECT_STREQ(L"typed", EditText());
+  text->SetFlags(TK_PGI_EDIT | TK_PGI_EXPANDBUTTON);
+  vqtest::PumpFor(20);
+  EXPECT_STREQ(L"typed", EditText());
+  EXPECT_TRUE(grid.GetGridView().GetInplaceButton().IsWindowVisible());
+  text->SetReadOnly(FALSE);
+  EXPECT_STREQ(L"typed", EditText());
+  EXPECT_TRUE(owner.log.empty());
+  // Turning read-only takes in what was typed first; the editor then locks.
+  text->SetReadOnly(TRUE);
+  vqtest::PumpFor(20);
+  EXPECT_EQ((Log{{12, L"Text"}, {3, L"Text"}}), owner.log);
+  EXPECT_STREQ(L"typed", text->GetValue());
+  EXPECT_TRUE(Edit().GetStyle() & ES_READONLY);
+  EXPECT_STREQ(L"typed", EditText());
+}
+
+TEST_F(Grid, ReadOnlyRowsOpenNeitherListNorButtonNorDialog) {
+  readOnly->SetFlags(TK_PGI_EDIT | TK_PGI_EXPANDBUTTON);
+  CXTPPropertyGridItem* cat = grid.GetCategories()->GetAt(0);
+  CXTPPropertyGridItem* lockedList = cat->AddChildItem(new CXTPPropertyGridItem(CString(L"LockedList"), L"a"));
+  lockedList->SetFlags(TK_PGI_EDIT | TK_PGI_COMBOBUTTON);
+  lockedList->GetConstraints()->AddConstraint(L"a");
+  lockedList->GetConstraints()->AddConstraint(L"b");
+  CXTPPropertyGridItem* dialogs[] = {
+      cat->AddChildItem(new CXTPPropertyGridItemColor(CString(L"Colour"), RGB(1, 2, 3))),
+      cat->AddChildItem(new CXTPPropertyGridItemFileBox(CString(L"File"), L"C:\\x.txt")),
+      cat->AddChildItem(new CXTPPropertyGridItemFolder(CString(L"Folder"), L"C:\\")),
+  };
+  CXTPPropertyGridItem* rows[] = {readOnly, lockedList, dialogs[0], dialogs[1], dialogs[2]};
+  for (CXTPPropertyGridItem* item : rows) {
+    SCOPED_TRACE((const char*)CStringA(item->GetCaption()));
+    item->SetReadOnly(TRUE);
+    vqtest::DialogDriver dialog(kDialog, [](HWND dlg) { ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); }, 4000);
+    Open(item);
+    Key(Edit(), VK_F4);
+    AltKey(Edit(), VK_DOWN);
+    grid.GetGridView().SetFocus();
+    Key(grid.GetGridView(), VK_F4);
+    AltKey(grid.GetGridView(), VK_DOWN);
+    item->OnInplaceButtonDown();
+    vqtest::PumpFor(100);
+    EXPECT_FALSE(dialog.Driven());
+    EXPECT_FALSE(grid.GetGridView().GetInplaceList().IsOpen());
+    EXPECT_TRUE(owner.log.empty());
+  }
+}
+
+TEST_F(Grid, CommitsOutsideTheEditorAreOneEachAndResyncTheEditor) {
+  // The owner refuses every change and moves the focus, as a property bar
+  // does when the target rejects a value.
+  owner.answer = [&](int code, CXTPPropertyGridItem* item) -> LRESULT {
+    if (code == XTP_PGN_ITEMVALUE_CHANGED) {
+      item->SetValue(L"a");
+      grid.SetFocus();
+    }
+    return 0;
+  };
+  auto* picker = grid.GetCategories()->GetAt(0)->AddChildItem(new CPickerItem);
+  struct Gesture {
+    const char* name;
+    CXTPPropertyGridItem* item;
+    std::function<void()> act;
+  } gestures[] = {
+      {"list pick", list, [&] { Key(Edit(), VK_F4); Key(Edit(), VK_DOWN); Key(Edit(), VK_RETURN); }},
+      {"letter pick", list, [&] { list->SetConstraintEdit(TRUE); Type(L"b"); }},
+      {"delete", list, [&] { list->SetConstraintEdit(TRUE); Key(Edit(), VK_DELETE); }},
+      {"button item", picker, [&] { picker->OnInplaceButtonDown(); vqtest::PumpFor(30); }},
+  };
+  for (Gesture& g : gestures) {
+    SCOPED_TRACE(g.name);
+    list->SetConstraintEdit(FALSE);
+    Open(g.item);
+    g.act();
+    vqtest::PumpFor(30);
+    std::wstring caption(g.item->GetCaption());
+    EXPECT_EQ((Log{{12, caption}, {3, caption}}), owner.log);
+    EXPECT_STREQ(L"a", g.item->GetValue());
+    EXPECT_STREQ(L"a", EditText());
+  }
+}
+
+TEST_F(Grid, AnOwnerThatRebuildsOnEditEndedLeavesTheItemAlone) {
+  auto* wipedText = grid.GetCategories()->GetAt(0)->AddChildItem(new CWiped<CXTPPropertyGridItem>(CString(L"W"), L"w"));
+  owner.answer = [&](int code, CXTPPropertyGridItem*) -> LRESULT {
+    if (code == TKPGN_EDITENDED) grid.ResetContent();
+    return 0;
+  };
+  Open(wipedText);
+  Type(L"typed");
+  Key(Edit(), VK_RETURN);
+  EXPECT_EQ((Log{{12, L"W"}}), owner.log);
+  EXPECT_EQ(0, grid.GetGridView().GetRowCount());
+  // The same through a list pick and through the button of a dialog-like item.
+  CXTPPropertyGridItem* cat = grid.AddCategory(L"Again");
+  auto* wipedList = cat->AddChildItem(new CWiped<CXTPPropertyGridItem>(CString(L"L"), L"a"));
+  wipedList->SetFlags(TK_PGI_EDIT | TK_PGI_COMBOBUTTON);
+  wipedList->GetConstraints()->AddConstraint(L"a");
+  wipedList->GetConstraints()->AddConstraint(L"b");
+  Open(wipedList);
+  Key(Edit(), VK_F4);
+  Key(Edit(), VK_DOWN);
+  Key(Edit(), VK_RETURN);
+  EXPECT_EQ((Log{{12, L"L"}}), owner.log);
+  cat = grid.AddCategory(L"Third");
+  auto* wipedPicker = cat->AddChildItem(new CWiped<CPickerItem>);
+  Open(wipedPicker);
+  wipedPicker->OnInplaceButtonDown();
+  vqtest::PumpFor(30);
+  EXPECT_EQ((Log{{12, L"Picker"}}), owner.log);
+  EXPECT_EQ(0, grid.GetGridView().GetRowCount());
+}
+
+TEST_F(Grid, EndOnManyRowsShowsTheLastRowAndTallRowsFitAtTheEnd) {
+  AddRows(3000);
+  CXTPPropertyGridItem* cat = grid.GetCategories()->GetAt(0);
+  CXTPPropertyGridItem* tall = cat->AddChildItem(new CXTPPropertyGridItem(CString(L"Tall"), L"t"));
+  tall->SetMultiLinesCount(6);
+  CXTPPropertyGridItem* last = cat->AddChildItem(new CXTPPropertyGridItem(CString(L"Last"), L"l"));
+  last->SetMultiLinesCount(6);
+  text->Select();
+  grid.GetGridView().SetFocus();
+  vqtest::PumpFor(20);
+  Key(grid.GetGridView(), VK_END);
+  ASSERT_EQ(last, grid.GetSelectedItem());
+  CRect row = grid.GetGridView().GetItemRect(last);
+  EXPECT_GE(row.top, 0);
+  EXPECT_LE(row.bottom, ViewClient().bottom);
+  // The scroll bar reaches the end too: both tall rows can be seen whole.
+  text->Select();
+  for (int i = 0; i < 400; ++i) grid.GetGridView().SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_LE(grid.GetGridView().GetItemRect(last).bottom, ViewClient().bottom);
+  EXPECT_GE(grid.GetGridView().GetItemRect(tall).top, 0);
+  Key(grid.GetGridView(), VK_HOME);
+  EXPECT_EQ(0, grid.GetGridView().GetTopIndex());
+}
+
+TEST_F(Grid, AddingManyItemsRebuildsTheRowsOnce) {
+  auto* placed = (CPlacedItem*)grid.GetCategories()->GetAt(0)->AddChildItem(new CPlacedItem);
+  Open(placed);
+  placed->placed = 0;
+  // A category above the edited row: every rebuild moves the editor.
+  CXTPPropertyGridItem* first = grid.GetCategories()->GetAt(0);
+  for (int i = 0; i < 500; ++i) first->AddChildItem(new CXTPPropertyGridItem(CString(L"Added")));
+  EXPECT_LE(grid.GetGridView().GetRowCount(), 600);
+  vqtest::PumpFor(30);
+  EXPECT_LE(placed->placed, 2);
+}
+
+TEST_F(Grid, TheDividerStaysInsideANarrowerGrid) {
+  Open(text);
+  HWND view = grid.GetGridView().GetSafeHwnd();
+  int x = grid.GetGridView().GetDividerPos(), y = grid.GetGridView().GetItemRect(text).CenterPoint().y;
+  vqtest::PostMouse(view, WM_LBUTTONDOWN, POINT{x, y}, MK_LBUTTON);
+  vqtest::PostMouse(view, WM_MOUSEMOVE, POINT{ViewClient().right - 4, y}, MK_LBUTTON);
+  vqtest::PostMouse(view, WM_LBUTTONUP, POINT{ViewClient().right - 4, y}, 0);
+  vqtest::PumpFor(40);
+  ASSERT_GT(grid.GetGridView().GetDividerPos(), ViewClient().Width() * 3 / 4);
+  grid.SetWindowPos(nullptr, 0, 0, 160, 300, SWP_NOMOVE | SWP_NOZORDER);
+  vqtest::PumpFor(30);
+  EXPECT_LT(grid.GetGridView().GetDividerPos(), ViewClient().right - 10);
+  EXPECT_GT(text->GetValueRect().Width(), 10);
+  EXPECT_TRUE(EditShown());
+  // A fit on a narrow grid stays inside it as well.
+  text->SetCaption(CString(L'W', 100));
+  grid.AutoFitColumnSize(1);
+  EXPECT_LT(grid.GetGridView().GetDividerPos(), ViewClient().right - 10);
+}
+
+TEST_F(Grid, ADividerDragEndsWhenTheCaptureIsLost) {
+  Open(text);
+  HWND view = grid.GetGridView().GetSafeHwnd();
+  int x = grid.GetGridView().GetDividerPos(), y = grid.GetGridView().GetItemRect(text).CenterPoint().y;
+  vqtest::PostMouse(view, WM_LBUTTONDOWN, POINT{x, y}, MK_LBUTTON);
+  vqtest::PumpFor(20);
+  ASSERT_EQ(view, ::GetCapture());
+  owner.SetCapture();  // another window takes the mouse
+  ::ReleaseCapture();
+  vqtest::PostMouse(view, WM_MOUSEMOVE, POINT{x + 60, y}, 0);
+  vqtest::PumpFor(20);
+  EXPECT_EQ(x, grid.GetGridView().GetDividerPos());
+}
+
+TEST_F(Grid, TheDropDownListLeavesTheFrameActiveAndFocusLossCommits) {
+  ASSERT_EQ(owner.GetSafeHwnd(), ::GetActiveWindow());
+  Open(list);
+  Type(L"typed");
+  Key(Edit(), VK_F4);
+  CTkInplaceList& popup = grid.GetGridView().GetInplaceList();
+  ASSERT_TRUE(popup.IsOpen());
+  EXPECT_EQ(owner.GetSafeHwnd(), ::GetActiveWindow());
+  EXPECT_EQ(Edit().GetSafeHwnd(), ::GetFocus());
+  // The editor's keys move in the list; Esc closes it and keeps the text.
+  Key(Edit(), VK_DOWN);
+  EXPECT_EQ(1, (int)popup.SendMessage(LB_GETCURSEL));
+  Key(Edit(), VK_ESCAPE);
+  EXPECT_FALSE(popup.IsOpen());
+  EXPECT_STREQ(L"typed", EditText());
+  EXPECT_TRUE(owner.log.empty());
+  // The focus going to another window commits the text typed before F4.
+  Key(Edit(), VK_F4);
+  ASSERT_TRUE(popup.IsOpen());
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), L"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 520, 40, 200,
+                             200, nullptr, nullptr));
+  other.SetFocus();
+  vqtest::PumpFor(40);
+  EXPECT_FALSE(popup.IsOpen());
+  EXPECT_EQ((Log{{12, L"List"}, {3, L"List"}}), owner.log);
+  EXPECT_STREQ(L"typed", list->GetValue());
+  other.DestroyWindow();
+}
+
+TEST_F(Grid, ALongListHasAScrollBarAfterAShortOne) {
+  CXTPPropertyGridItem* longList =
+      grid.GetCategories()->GetAt(0)->AddChildItem(new CXTPPropertyGridItem(CString(L"Long"), L"entry 00"));
+  longList->SetFlags(TK_PGI_EDIT | TK_PGI_COMBOBUTTON);
+  for (int i = 0; i < 30; ++i) {
+    CString e;
+    e.Format(L"entry %02d", i);
+    longList->GetConstraints()->AddConstraint(e);
+  }
+  CTkInplaceList& popup = grid.GetGridView().GetInplaceList();
+  auto scrollBarShown = [&] {
+    SCROLLBARINFO sbi = {sizeof(sbi)};
+    return ::GetScrollBarInfo(popup.GetSafeHwnd(), OBJID_VSCROLL, &sbi) &&
+           !(sbi.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN));
+  };
+  for (CXTPPropertyGridItem* item : {list, longList, list}) {
+    Open(item);
+    Key(Edit(), VK_F4);
+    ASSERT_TRUE(popup.IsOpen());
+    EXPECT_EQ(item == longList, scrollBarShown()) << (const char*)CStringA(item->GetCaption());
+    if (item == longList) {
+      owner.UpdateWindow();
+      popup.UpdateWindow();
+      vqtest::PumpFor(60);
+      EXPECT_TRUE(vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"tests\\propgrid_tk_longlist.png"));
+    }
+    Key(Edit(), VK_ESCAPE);
+  }
+}
+
+TEST_F(Grid, MultiLineValuesShowTheirLineBreaksAndCtrlEnterAddsOne) {
+  auto* m = grid.GetCategories()->GetAt(0)->AddChildItem(new CXTPPropertyGridItem(CString(L"Lines"), L"one\ntwo"));
+  m->SetMultiLinesCount(3);
+  Open(m);
+  EXPECT_EQ(2, (int)Edit().SendMessage(EM_GETLINECOUNT));
+  EXPECT_STREQ(L"one\r\ntwo", EditText());
+  int end = Edit().GetWindowTextLength();
+  Edit().SetSel(end, end);
+  // Ctrl+Enter through the keyboard state the system keeps for the thread.
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  BYTE withCtrl[256];
+  memcpy(withCtrl, keys, sizeof keys);
+  withCtrl[VK_CONTROL] = 0x80;
+  ::SetKeyboardState(withCtrl);
+  Key(Edit(), VK_RETURN);
+  ::SetKeyboardState(keys);
+  EXPECT_STREQ(L"one\r\ntwo\r\n", EditText());
+  EXPECT_TRUE(owner.log.empty());
+  Type(L"three");
+  Key(Edit(), VK_RETURN);
+  EXPECT_STREQ(L"one\ntwo\nthree", m->GetValue());
+  EXPECT_EQ((Log{{12, L"Lines"}, {3, L"Lines"}}), owner.log);
+}
+
+TEST_F(Grid, PlusAndMinusTypeIntoRowsWithoutChildren) {
+  auto* n = (CXTPPropertyGridItemNumber*)grid.GetCategories()->GetAt(0)->AddChildItem(
+      new CXTPPropertyGridItemNumber(CString(L"Count"), 0));
+  struct Case { CXTPPropertyGridItem* item; wchar_t first; const wchar_t* shown; } cases[] = {
+      {n, L'-', L"-7"}, {text, L'+', L"+7"}};
+  for (const Case& c : cases) {
+    c.item->Select();
+    grid.GetGridView().SetFocus();
+    vqtest::PumpFor(20);
+    vqtest::PostChars(grid.GetGridView().GetSafeHwnd(), std::wstring(1, c.first));
+    vqtest::PumpFor(30);
+    vqtest::PostChars(::GetFocus(), L"7");
+    vqtest::PumpFor(30);
+    EXPECT_STREQ(c.shown, EditText());
+  }
+  // On a row with children they still collapse and expand.
+  CXTPPropertyGridItem* cat = grid.GetCategories()->GetAt(0);
+  cat->Select();
+  grid.GetGridView().SetFocus();
+  vqtest::PostChars(grid.GetGridView().GetSafeHwnd(), L"-");
+  vqtest::PumpFor(30);
+  EXPECT_FALSE(cat->IsExpanded());
+  vqtest::PostChars(grid.GetGridView().GetSafeHwnd(), L"+");
+  vqtest::PumpFor(30);
+  EXPECT_TRUE(cat->IsExpanded());
+}
+
+TEST_F(Grid, SortingAwayASelectedCategoryReportsTheEmptySelection) {
+  CXTPPropertyGridItem* cat = grid.GetCategories()->GetAt(0);
+  cat->Select();
+  owner.log.clear();
+  grid.SetPropertySort(TK_SORT_ALPHABETICAL);
+  EXPECT_EQ(nullptr, grid.GetSelectedItem());
+  EXPECT_EQ((Log{{2, L""}, {1, L""}}), owner.log);
+}
+
+// The editor one object serves to every grid, as an editor of a library is.
+class CSharedEditItem : public CXTPPropertyGridItem {
+ public:
+  CSharedEditItem(LPCWSTR caption) : CXTPPropertyGridItem(CString(caption), L"s") {}
+  CXTPPropertyGridInplaceEdit& GetInplaceEdit() override {
+    static CXTPPropertyGridInplaceEdit* shared = new CXTPPropertyGridInplaceEdit;  // lives to program end
+    return *shared;
+  }
+};
+
+TEST_F(Grid, ASecondGridTakingTheSharedEditorLeavesTheFirstAlone) {
+  CXTPPropertyGrid second;
+  ASSERT_TRUE(second.Create(CRect(8, 8, 200, 200), &owner, 101));
+  auto* a = grid.GetCategories()->GetAt(0)->AddChildItem(new CSharedEditItem(L"InFirst"));
+  auto* b = second.AddCategory(L"Second")->AddChildItem(new CSharedEditItem(L"InSecond"));
+  CXTPPropertyGridInplaceEdit& shared = a->GetInplaceEdit();
+  a->Select();
+  vqtest::PumpFor(20);
+  ASSERT_EQ(a, shared.GetItem());
+  shared.SetFocus();
+  vqtest::PostChars(shared.GetSafeHwnd(), L"first");
+  vqtest::PumpFor(30);
+  owner.log.clear();
+  b->Select();  // takes the editor over: the first grid's text goes in before
+  vqtest::PumpFor(20);
+  EXPECT_EQ((Log{{12, L"InFirst"}, {3, L"InFirst"}, {2, L"InSecond"}}), owner.log);
+  EXPECT_STREQ(L"first", a->GetValue());
+  ASSERT_EQ(b, shared.GetItem());
+  EXPECT_EQ(nullptr, grid.GetGridView().GetActiveEdit());
+  // What the first grid does now leaves the second grid's editor as it is.
+  grid.GetGridView().SendMessage(WM_SIZE, 0, MAKELPARAM(300, 300));
+  grid.ResetContent();
+  EXPECT_EQ(b, shared.GetItem());
+  EXPECT_TRUE(shared.IsWindowVisible());
+  EXPECT_EQ(::GetParent(shared.GetSafeHwnd()), second.GetGridView().GetSafeHwnd());
+  second.DestroyWindow();
 }
 
 }  // namespace

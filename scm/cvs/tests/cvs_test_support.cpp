@@ -2,6 +2,7 @@
 #include "cvs_test_support.h"
 #include "ScmCommandLine.h"
 #include "ScmTestFiles.h"
+#include "ScmTestWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -80,21 +81,7 @@ void SelectCombo(HWND dialog, int id, int index) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
 }
 
-std::wstring ListRows(HWND list) {
-  std::wstring rows;
-  int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[512] = {};
-    LVITEMW item = {};
-    item.iSubItem = 0;
-    item.pszText = text;
-    item.cchTextMax = 512;
-    SendMessageW(list, LVM_GETITEMTEXTW, i, (LPARAM)&item);
-    rows += text;
-    rows += L"|";
-  }
-  return rows;
-}
+std::wstring ListRows(HWND list) { return scmtest::ListRows(list); }
 
 CString AliceRoot(bool withPassword) {
   return scmpeers::CvsRoot(scmpeers::kAlice, withPassword ? scmpeers::kAlicePassword : L"").c_str();

@@ -8,7 +8,9 @@
 
 namespace {
 
-HWND WaitForDialog() { return vqtest::WaitForWindow({L"#32770", L""}, 5000); }
+// Drives the next shown dialog; a dialog that does not come or does not close
+// is ended after the driver's time-out and fails the test.
+const vqtest::WindowQuery kDialog{L"#32770", L""};
 
 void Press(HWND dlg, int id) { PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dlg, id)); }
 
@@ -22,8 +24,7 @@ std::wstring TempFolder()
 TEST(LibraryDialogs, SaveDialogGivesTheFullPathWithTheExtension) {
   std::wstring typed = TempFolder() + L"wqinfo_dialog_service";
   std::wstring filter;
-  vqtest::CallLater(200, [&] {
-    HWND box = WaitForDialog();
+  vqtest::DialogDriver driver(kDialog, [&](HWND box) {
     HWND name = GetDlgItem(box, cmb13);
     if (!name) name = GetDlgItem(box, edt1);
     SetWindowTextW(name, typed.c_str());
@@ -32,22 +33,33 @@ TEST(LibraryDialogs, SaveDialogGivesTheFullPathWithTheExtension) {
   CString file = L"stale";
   EXPECT_EQ(IDOK, qz_GetSaveDlgFileName(file, L"Service", L"svc", 1));
   EXPECT_EQ(typed + L".svc", std::wstring(file.GetString()));
+  EXPECT_TRUE(driver.Driven());
+  EXPECT_FALSE(driver.TimedOut());
 }
 
 TEST(LibraryDialogs, CancelledDialogsLeaveNothingChosen) {
-  vqtest::CallLater(200, [&] { Press(WaitForDialog(), IDCANCEL); });
+  auto cancel = [](HWND box) { Press(box, IDCANCEL); };
   CString file = L"stale";
-  EXPECT_EQ(IDCANCEL, qz_GetOpenDlgFileName(file, L"Service", L"svc", 0));
+  {
+    vqtest::DialogDriver driver(kDialog, cancel);
+    EXPECT_EQ(IDCANCEL, qz_GetOpenDlgFileName(file, L"Service", L"svc", 0));
+    EXPECT_TRUE(driver.Driven() && !driver.TimedOut());
+  }
   EXPECT_TRUE(file.IsEmpty());
-
-  vqtest::CallLater(200, [&] { Press(WaitForDialog(), IDCANCEL); });
-  EXPECT_EQ(0, qz_SelectFilename(file, L"Service XML(*.sxml)|*.sxml||"));
+  {
+    vqtest::DialogDriver driver(kDialog, cancel);
+    EXPECT_EQ(0, qz_SelectFilename(file, L"Service XML(*.sxml)|*.sxml||"));
+    EXPECT_TRUE(driver.Driven() && !driver.TimedOut());
+  }
   EXPECT_TRUE(file.IsEmpty());
 
   std::wstring start = TempFolder();
   CString folder = start.c_str();
-  vqtest::CallLater(300, [&] { Press(WaitForDialog(), IDCANCEL); });
-  EXPECT_EQ(0, qz_SelectFolder(nullptr, folder, L"Choose the service folder"));
+  {
+    vqtest::DialogDriver driver(kDialog, cancel);
+    EXPECT_EQ(0, qz_SelectFolder(nullptr, folder, L"Choose the service folder"));
+    EXPECT_TRUE(driver.Driven() && !driver.TimedOut());
+  }
   EXPECT_EQ(start, std::wstring(folder.GetString()));
 }
 

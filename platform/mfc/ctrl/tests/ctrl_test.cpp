@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <mfclayer.h>
 #include <VqTestSupport.h>
+#include "../../tests/test_ids.h"
 #include <commctrl.h>
 #include <string>
 #include <vector>
@@ -214,6 +215,75 @@ TEST(ToolTipCtrl, ToolsOverWindowsAndRectangles) {
   tip.DelTool(&button);
   EXPECT_EQ(1, tip.GetToolCount());
   tip.DestroyWindow();
+}
+
+// Answers the tip text of its button's tool, as a window that gives the
+// tips of its controls.
+class CTipHost : public Host {
+ public:
+  int asked = 0;
+  UINT lastFlags = 0;
+
+ protected:
+  afx_msg void OnTipText(NMHDR* hdr, LRESULT* result) {
+    auto* info = (NMTTDISPINFOW*)hdr;
+    asked++;
+    lastFlags = info->uFlags;
+    info->lpszText = const_cast<LPWSTR>(L"Runs the form");
+    *result = 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTipHost, Host)
+  ON_NOTIFY(TTN_GETDISPINFOW, 17, &CTipHost::OnTipText)
+END_MESSAGE_MAP()
+
+// A tool for a whole window is named by the window's handle; its
+// notifications reach the map entry of the window's control id, both when
+// the text is asked for and when the mouse rests on the window.
+TEST(ToolTipCtrl, ACallbackTipOfAWindowToolIsAnsweredByItsControlId) {
+  CTipHost host;
+  CButton button;
+  ASSERT_TRUE(button.Create(L"Go", WS_CHILD | WS_VISIBLE, CRect(10, 10, 80, 30), &host, 17));
+  CToolTipCtrl tip;
+  ASSERT_TRUE(tip.Create(&host));
+  ASSERT_TRUE(tip.AddTool(&button));  // the text comes by callback
+  EXPECT_EQ(L"Runs the form", TipText(tip, &button, 0));
+  EXPECT_GE(host.asked, 1);
+  EXPECT_TRUE(host.lastFlags & TTF_IDISHWND);
+
+  tip.SetDelayTime(TTDT_INITIAL, 10);
+  ::SetForegroundWindow(host.m_hWnd);
+  vqtest::SendMouseMove(vqtest::ClientToScreenPt(button.m_hWnd, {20, 10}));
+  vqtest::PumpFor(50);
+  vqtest::SendMouseMove(vqtest::ClientToScreenPt(button.m_hWnd, {22, 11}));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(tip.m_hWnd) != FALSE; }, 3000));
+  EXPECT_EQ(L"Runs the form", vqtest::WindowText(tip.m_hWnd));
+  vqtest::SendMouseMove({1200, 1000});
+  tip.DestroyWindow();
+}
+
+// A tool's text given by string id is found through the resource chain by
+// the string itself: the program holds the string table block that would
+// hold it, but the string lies in an extension module.
+TEST(ToolTipCtrl, AStringIdTextComesFromTheModuleThatHasTheString) {
+  HMODULE ext = ::LoadLibraryW(L"mfc_test_ext.dll");
+  ASSERT_NE(nullptr, ext);
+  {
+    Host host;
+    CButton button;
+    ASSERT_TRUE(button.Create(L"Go", WS_CHILD | WS_VISIBLE, CRect(10, 10, 80, 30), &host, 17));
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&host));
+    ASSERT_TRUE(tip.AddTool(&button, IDS_EXT_ONLY));
+    EXPECT_EQ(L"only the extension has this", TipText(tip, &button, 0));
+    ASSERT_TRUE(tip.AddTool(&host, IDS_CLASH, CRect(100, 100, 150, 150), 5));
+    EXPECT_EQ(L"clash from the control tests", TipText(tip, &host, 5)) << "the program's own comes first";
+    ASSERT_TRUE(tip.AddTool(&host, 61453, CRect(0, 100, 50, 150), 6));
+    EXPECT_EQ(L"", TipText(tip, &host, 6)) << "a string no module has";
+    tip.DestroyWindow();
+  }
+  ::FreeLibrary(ext);
 }
 
 // An owner-drawn, variable-height, sorted combo without strings: the four

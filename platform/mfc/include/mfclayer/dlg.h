@@ -70,6 +70,12 @@ class AFX_API CDialog : public CWnd {
   BOOL CreateDlgIndirect(LPCDLGTEMPLATEW dialogTemplate, CWnd* parent, HINSTANCE instance);
   // Finds the template (resource chain or memory); null when missing.
   LPCDLGTEMPLATEW LockTemplate(HINSTANCE* instance);
+  // Runs a modal window: disables the owner's top window (the parent, else
+  // the safe owner) and the root owner above it, makes the window with
+  // create(owner) (FALSE: none was made), runs the modal loop, then enables
+  // the owners, activates the owner's top window and destroys the window.
+  // Answers the loop's result, -1 when no window was made.
+  INT_PTR RunModal(const std::function<BOOL(CWnd* owner)>& create);
   virtual void PreInitDialog();
   afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT HandleSetFont(WPARAM wParam, LPARAM lParam);

@@ -129,13 +129,26 @@ class AFX_API CDynLinkLibrary : public CObject {
 AFX_API int AFXAPI AfxGetResourceChain(HMODULE* modules, int maxCount);
 
 // ---------------------------------------------------------------- window classes
+// The module this code is linked into (the linker provides it).
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
 // Registers a class (already registered by that instance counts as success)
-// and records it for its module, so that the module's unload unregisters it.
-AFX_API BOOL AFXAPI AfxRegisterClass(WNDCLASSW* wndClass);
-// A class of the current module with the default window procedure and these
-// attributes; answers its generated name (valid while the module is loaded).
-AFX_API LPCWSTR AFXAPI AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr,
-                                           HBRUSH background = nullptr, HICON icon = nullptr);
+// and records it for its module and for the module that asks, so that the
+// unload of either unregisters it.
+AFX_API BOOL AFXAPI AfxRegisterClassFor(HMODULE registrar, WNDCLASSW* wndClass);
+inline BOOL AFXAPI AfxRegisterClass(WNDCLASSW* wndClass) {
+  return AfxRegisterClassFor(reinterpret_cast<HMODULE>(&__ImageBase), wndClass);
+}
+// A class of the current module scope with the default window procedure and
+// these attributes; answers its generated name (valid while the module is
+// loaded). A module that asks in another module's scope (an extension module
+// in its host's) gets a class of its own, unregistered at its unload.
+AFX_API LPCWSTR AFXAPI AfxRegisterWndClassFor(HMODULE registrar, UINT classStyle, HCURSOR cursor,
+                                              HBRUSH background, HICON icon);
+inline LPCWSTR AFXAPI AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+                                          HICON icon = nullptr) {
+  return AfxRegisterWndClassFor(reinterpret_cast<HMODULE>(&__ImageBase), classStyle, cursor, background, icon);
+}
 // Unregisters every class recorded for module (its instance or its window
 // procedures); answers how many.
 AFX_API int AFXAPI AfxUnregisterModuleClasses(HMODULE module);

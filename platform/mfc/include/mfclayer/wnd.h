@@ -22,6 +22,10 @@ class CDocument;
 class CDocManager;
 class CRecentFileList;
 struct CCreateContext;
+class CDocTemplate;
+class CCommandLineInfo;
+class CPrintDialog;
+class COleDropTarget;
 
 // ---------------------------------------------------------------------------
 // Command targets
@@ -431,6 +435,8 @@ class AFX_API CWnd : public CCmdTarget {
   // The module scope the window was attached in; a regular DLL's windows
   // handle their messages in that DLL's scope.
   AFX_MODULE_STATE* m_pModuleState = nullptr;
+  // The drop target registered for the window; revoked when the window goes.
+  COleDropTarget* m_pDropTarget = nullptr;
 
  protected:
   HWND m_hWndOwner = nullptr;
@@ -506,6 +512,13 @@ class AFX_API CRecentFileList {
   virtual void Remove(int index);
   virtual void ReadList();
   virtual void WriteList();
+  // The entries in the menu in place of the first one's item ("&1 name" ...);
+  // without entries the item keeps its own text, disabled.
+  virtual void UpdateMenu(CCmdUI* pCmdUI);
+  // The entry's text for a menu: the file name in the current folder, else
+  // the path shortened to m_nMaxDisplayLength; FALSE for an empty entry.
+  virtual BOOL GetDisplayName(CString& name, int index, LPCWSTR curDir, int curDirLength,
+                              BOOL atLeastName = TRUE) const;
 
   int m_nSize;
   CString* m_arrNames;
@@ -513,6 +526,7 @@ class AFX_API CRecentFileList {
   CString m_strEntryFormat;
   UINT m_nStart;
   int m_nMaxDisplayLength;
+  CString m_strOriginal;  // the menu item's own text
 };
 
 class AFX_API CWinApp : public CWinThread {
@@ -566,6 +580,36 @@ class AFX_API CWinApp : public CWinThread {
   void LoadStdProfileSettings(UINT maxMRU = 4);
   void SaveStdProfileSettings();
 
+  // Documents: the first template added makes the document manager (unless
+  // the program installed its own in m_pDocManager).
+  void AddDocTemplate(CDocTemplate* docTemplate);
+  POSITION GetFirstDocTemplatePosition() const;
+  CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+  virtual BOOL SaveAllModified();
+  void CloseAllDocuments(BOOL endSession);
+  int GetOpenDocumentCount();
+
+  // The shell: EnableShellOpen only notes it; RegisterShellFileTypes writes
+  // per-user keys for each template's type and associates an extension only
+  // when it has no association yet.
+  void EnableShellOpen() { m_bShellOpen = TRUE; }
+  void RegisterShellFileTypes(BOOL compat = FALSE);
+  void UnregisterShellFileTypes();
+  BOOL m_bShellOpen = FALSE;
+  // The command line into info (arguments after the program's name).
+  void ParseCommandLine(CCommandLineInfo& info);
+  // New file, open, print, register; FALSE when the program should end.
+  BOOL ProcessShellCommand(CCommandLineInfo& info);
+
+  // Printing: the dialog with the application's printer, kept between dialogs.
+  virtual INT_PTR DoPrintDialog(CPrintDialog* dialog);
+  BOOL GetPrinterDeviceDefaults(PRINTDLGW* pd);
+  void SelectPrinter(HANDLE devNames, HANDLE devMode, BOOL freeOld = TRUE);
+
+  // Handlers a program puts in its own map.
+  afx_msg void OnFileNew();
+  afx_msg void OnFileOpen();
+  afx_msg void OnFilePrintSetup();
   afx_msg void OnAppExit();
   afx_msg void OnHelp();
   afx_msg BOOL OnOpenRecentFile(UINT id);

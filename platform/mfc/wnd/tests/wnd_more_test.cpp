@@ -315,6 +315,81 @@ TEST_F(WndMore, ColourReflectionAnswersTheControlsBrushOrLetsTheParentDecide) {
   parent.DestroyWindow();
 }
 
+// A parent with an entry for one colour message and one for all of them.
+class CColourParent : public CWnd {
+ public:
+  std::vector<std::wstring> log;
+  HBRUSH staticBrush = (HBRUSH)::GetStockObject(LTGRAY_BRUSH);
+  HBRUSH anyBrush = (HBRUSH)::GetStockObject(DKGRAY_BRUSH);
+
+ protected:
+  afx_msg LRESULT OnStaticColour(WPARAM, LPARAM) {
+    log.push_back(L"static");
+    return (LRESULT)staticBrush;
+  }
+  afx_msg HBRUSH OnCtlColor(CDC*, CWnd*, UINT type) {
+    log.push_back(L"any " + N(type));
+    return anyBrush;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CColourParent, CWnd)
+  ON_WM_CTLCOLOR()
+  ON_MESSAGE(WM_CTLCOLORSTATIC, &CColourParent::OnStaticColour)
+END_MESSAGE_MAP()
+
+// A static that answers its own reflected colour message.
+class COwnColourStatic : public CStatic {
+ public:
+  HBRUSH brush = (HBRUSH)::GetStockObject(WHITE_BRUSH);
+  int asked = 0;
+
+ protected:
+  afx_msg LRESULT OnReflectedColour(WPARAM, LPARAM) {
+    asked++;
+    return (LRESULT)brush;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(COwnColourStatic, CStatic)
+  ON_MESSAGE(WM_CTLCOLORSTATIC + WM_REFLECT_BASE, &COwnColourStatic::OnReflectedColour)
+END_MESSAGE_MAP()
+
+TEST_F(WndMore, AColourMessagesOwnEntryComesBeforeTheEntryOfAll) {
+  CColourParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, kClass, L"colours", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  CStatic label;
+  CEdit edit;
+  COwnColourStatic own;
+  ASSERT_TRUE(label.Create(L"label", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &parent, 1));
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 30, 100, 50), &parent, 2));
+  ASSERT_TRUE(own.Create(L"own", WS_CHILD | WS_VISIBLE, CRect(0, 60, 100, 80), &parent, 3));
+  struct Case {
+    CWnd* control;
+    UINT message;
+    std::vector<std::wstring> log;
+    HBRUSH answer;
+    int ownAsked;
+  } cases[] = {
+      {&label, WM_CTLCOLORSTATIC, {L"static"}, parent.staticBrush, 0},
+      {&edit, WM_CTLCOLOREDIT, {L"any 1"}, parent.anyBrush, 0},
+      {&own, WM_CTLCOLORSTATIC, {}, own.brush, 1},
+  };
+  for (const Case& c : cases) {
+    // The control's own painting asks its parent.
+    parent.log.clear();
+    own.asked = 0;
+    c.control->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(c.log, parent.log) << c.message;
+    EXPECT_EQ(c.ownAsked, own.asked) << c.message;
+    // The brush answered.
+    HDC dc = ::GetDC(c.control->m_hWnd);
+    EXPECT_EQ((LRESULT)c.answer, ::SendMessageW(parent.m_hWnd, c.message, (WPARAM)dc, (LPARAM)c.control->m_hWnd));
+    ::ReleaseDC(c.control->m_hWnd, dc);
+  }
+  parent.DestroyWindow();
+}
+
 // A window whose vertical scroll bar is a separate control.
 class CSplitScrollWnd : public CWnd {
  public:

@@ -3,6 +3,7 @@
 // drop-down list, notifications to the owner, and the item kinds.
 #pragma once
 #include "controls.h"
+#include <memory>
 #include <vector>
 
 class CXTPPropertyGrid;
@@ -85,6 +86,19 @@ class TK_API CTkPropertyGridItems {
   std::vector<CXTPPropertyGridItem*> m_items;
 };
 
+// Tells whether an item still exists in its grid after its owner heard of
+// something: an owner may rebuild the grid inside its notification handler.
+class TK_API CTkItemWatch {
+ public:
+  explicit CTkItemWatch(CXTPPropertyGridItem* item);
+  BOOL Alive() const;
+
+ private:
+  std::shared_ptr<bool> m_alive;
+  CXTPPropertyGridItem* m_pItem;
+  CXTPPropertyGrid* m_pGrid;
+};
+
 // The grid's in-place edit. One object serves many items: Create places it
 // over the value cell of an item of any grid.
 class TK_API CXTPPropertyGridInplaceEdit : public CEdit {
@@ -94,14 +108,20 @@ class TK_API CXTPPropertyGridInplaceEdit : public CEdit {
   virtual ~CXTPPropertyGridInplaceEdit();
 
   // Shows the edit over rect of the item's grid view with its value as text.
+  // An edit another grid holds is committed there and taken over.
   virtual void Create(CXTPPropertyGridItem* item, CRect rect);
   // The text Esc restores.
-  virtual void SetValue(LPCWSTR value) { m_strValue = value; }
+  virtual void SetValue(LPCWSTR value);
   const CString& GetValue() const { return m_strValue; }
   virtual void HideWindow();
   CXTPPropertyGridItem* GetItem() const { return m_pItem; }
+  // The grid view the edit is placed in now (null when none).
+  CTkPropertyGridView* GetView() const { return m_pView; }
+  BOOL IsOpen() const;
+  // The text as a value: the line breaks of a multi-line edit as "\n".
+  CString GetEditText() const;
   // Forgets the item (it is going away); the window is hidden.
-  void ClearItem() { HideWindow(); m_pItem = nullptr; }
+  void ClearItem();
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // Handlers a derived edit falls back to.
@@ -120,6 +140,7 @@ class TK_API CXTPPropertyGridInplaceEdit : public CEdit {
   BOOL PickNextConstraint(wchar_t ch);
 
   CXTPPropertyGridItem* m_pItem = nullptr;
+  CTkPropertyGridView* m_pView = nullptr;
   CString m_strValue;
   BOOL m_bMultiLine = FALSE;
 };
@@ -142,7 +163,8 @@ class TK_API CTkInplaceButton : public CWnd {
 };
 
 // The drop-down list of an item's entries, under the value cell (above when
-// there is no room), at most 12 rows.
+// there is no room), at most 12 rows. It never takes the focus or the
+// activation: the editor (or the view) keeps both and hands it its keys.
 class TK_API CTkInplaceList : public CWnd {
   DECLARE_DYNAMIC(CTkInplaceList)
  public:
@@ -153,6 +175,9 @@ class TK_API CTkInplaceList : public CWnd {
   BOOL IsOpen() const { return m_hWnd && ::IsWindowVisible(m_hWnd); }
   // Chooses entry i as if the user clicked it (commits).
   void Pick(int index);
+  // A key the window with the focus got while the list is open: TRUE when
+  // the list took it (moving, choosing, closing).
+  BOOL OnOwnerKey(UINT key, BOOL alt);
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // Draws an entry through the item (the owner reflects WM_DRAWITEM here).
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -238,6 +263,8 @@ class TK_API CXTPPropertyGridItem : public CCmdTarget {
 
   // The commit sequence for a text the user confirmed (editor, list or an
   // item's dialog): 12, OnAfterEdit, OnValueChanged (3) when it changed.
+  // One commit at a time per grid; afterwards the editor shows the value the
+  // item kept. Nothing of the item is touched once its owner removed it.
   void CommitText(const CString& text);
   CTkPropertyGridView* GetGridView() const;
   // The editing text of this session (edit text, else the value text).
@@ -246,8 +273,12 @@ class TK_API CXTPPropertyGridItem : public CCmdTarget {
  protected:
   friend class CXTPPropertyGrid;
   friend class CTkPropertyGridView;
+  friend class CTkItemWatch;
   void Init(LPCWSTR value, CString* bind);
   void SetGridRecursive(CXTPPropertyGrid* grid);
+
+  // Turns false when the item is deleted (see CTkItemWatch).
+  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 
   CXTPPropertyGrid* m_pGrid = nullptr;
   CXTPPropertyGridItem* m_pParent = nullptr;
@@ -280,13 +311,14 @@ class TK_API CTkPropertyGridView : public CWnd {
   CXTPPropertyGrid* GetGrid() const { return m_pGrid; }
   // The row rectangle of a shown item (empty when not shown).
   CRect GetItemRect(CXTPPropertyGridItem* item);
-  int GetRowCount() const { return (int)m_rows.size(); }
-  CXTPPropertyGridItem* GetRow(int i) const { return m_rows[i]; }
+  int GetRowCount() { return (int)Rows().size(); }
+  CXTPPropertyGridItem* GetRow(int i) { return Rows()[i]; }
   int GetRowHeight() const { return m_nRowHeight; }
   int GetDividerPos() const { return m_nDivider; }
+  // Moves the divider, kept inside the view.
   void SetDividerPos(int x);
   int GetTopIndex() const { return m_nTop; }
-  CXTPPropertyGridItem* HitTest(CPoint pt) const;
+  CXTPPropertyGridItem* HitTest(CPoint pt);
   CTkInplaceButton& GetInplaceButton() { return m_button; }
   CTkInplaceList& GetInplaceList() { return m_list; }
   CXTPPropertyGridInplaceEdit& GetInplaceEdit() { return m_edit; }
@@ -294,37 +326,66 @@ class TK_API CTkPropertyGridView : public CWnd {
   CXTPPropertyGridInplaceEdit* GetActiveEdit() const { return m_pActiveEdit; }
 
   // Internals used by the items and in-place pieces.
+  // Marks the rows for a rebuild; they are rebuilt once, when next needed,
+  // so a batch of additions costs one rebuild.
   void Refresh();
   void SelectItem(CXTPPropertyGridItem* item, BOOL notify = TRUE);
   // Commits the open editor's text (12, 3 when it changed).
   void CommitEdit();
+  BOOL IsCommitting() const { return m_bCommitting; }
   // Hides the editor, button and list without commit.
   void HideEditors();
+  // Places the selected item's editor again (after a move, a size or a
+  // change of its flags), keeping what the user typed. Without always, only
+  // when the editor or the button is shown.
+  void ReopenEditor(BOOL always = FALSE);
+  // The editor shows the item's value again (after a commit).
+  void SyncEditor(CXTPPropertyGridItem* item);
+  // The button of the selected item as F4 or Alt+Down press it: nothing for
+  // a category or a read-only item.
+  void PressButton(CXTPPropertyGridItem* item);
   void MoveSelection(int delta);
   void ToggleByUser(CXTPPropertyGridItem* item);
   void EnsureVisible(CXTPPropertyGridItem* item);
   void SetActiveEdit(CXTPPropertyGridInplaceEdit* edit);
+  // Another grid takes the shared edit: what was typed here is committed
+  // and the edit is no longer this view's.
+  void EditTaken(CXTPPropertyGridInplaceEdit* edit);
   void ItemRemoved(CXTPPropertyGridItem* item);
-  int IndexOf(CXTPPropertyGridItem* item) const;
+  int IndexOf(CXTPPropertyGridItem* item);
   CFont* GetItemFont() { return &m_font; }
   CFont* GetBoldFont() { return &m_fontBold; }
 
  protected:
   friend class CXTPPropertyGrid;
+  friend class CXTPPropertyGridItem;
+  const std::vector<CXTPPropertyGridItem*>& Rows();
+  void RebuildRows();
   void Paint(CDC& dc);
   void DrawRow(CDC& dc, CXTPPropertyGridItem* item, CRect rc);
   void UpdateScroll();
   int RowHeightOf(CXTPPropertyGridItem* item) const;
+  int ClientHeight() const;
+  // The greatest top row: the rows from it to the end fill the view.
+  int MaxTop();
+  // Whether the item's row is at least partly in the view when top is the top row.
+  BOOL RowShownFrom(CXTPPropertyGridItem* item, int top);
+  // The editor of this view is open for item.
+  BOOL EditorOpenFor(CXTPPropertyGridItem* item) const;
   void OnLButtonDown(CPoint pt);
   void OnLButtonDblClk(CPoint pt);
   BOOL OnKey(UINT key);
   void OnCharKey(UINT ch);
+  void OnWheel(int delta);
   void Scroll(int rows);
+  void SetTop(int top);
+  void EndDividerDrag();
   void MakeFonts();
   CRect ExpandBoxRect(CXTPPropertyGridItem* item, const CRect& row) const;
 
   CXTPPropertyGrid* m_pGrid = nullptr;
   std::vector<CXTPPropertyGridItem*> m_rows;
+  BOOL m_bRowsDirty = FALSE;
   CXTPPropertyGridItem* m_pSelected = nullptr;
   CXTPPropertyGridInplaceEdit m_edit;
   CXTPPropertyGridInplaceEdit* m_pActiveEdit = nullptr;
@@ -334,6 +395,7 @@ class TK_API CTkPropertyGridView : public CWnd {
   int m_nRowHeight = 18;
   int m_nDivider = -1;
   int m_nTop = 0;
+  int m_nWheel = 0;  // wheel turns not yet worth a row
   BOOL m_bDragDivider = FALSE;
   BOOL m_bCommitting = FALSE;
 };
@@ -419,6 +481,9 @@ class TK_API CXTPPropertyGridItemEnum : public CXTPPropertyGridItem {
  protected:
   long m_nValue;
   long* m_pBindEnum = nullptr;
+  // The value was given as a number whose entry does not exist yet: it shows
+  // once the entry is added. A value text set by program ends the wait.
+  BOOL m_bEnumPending = TRUE;
 };
 
 // A whole number; an empty value text is allowed and reads 0.

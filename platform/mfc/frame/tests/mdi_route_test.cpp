@@ -1,0 +1,499 @@
+// The MDI frame, its children and the full command route: view, document,
+// template, child frame, MDI frame, application; menu update through the
+// route, idle update of status-bar panes, accelerators, menu prompts, shared
+// menus, titles and closing with a document that refuses.
+#include <gtest/gtest.h>
+#include "frame_test_util.h"
+
+using namespace frametest;
+
+namespace {
+
+class CRouteDoc : public CDocument {
+  DECLARE_DYNCREATE(CRouteDoc)
+ public:
+  BOOL refuseClose = FALSE;
+  int saveAsks = 0;
+  static int alive;
+  CRouteDoc() { alive++; }
+  ~CRouteDoc() override { alive--; }
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    NoteAsked(L"doc", id, code, info);
+    return CDocument::OnCmdMsg(id, code, extra, info);
+  }
+  BOOL SaveModified() override {
+    saveAsks++;
+    return !refuseClose;
+  }
+
+ protected:
+  afx_msg void OnDoc() { Note(L"doc"); }
+  DECLARE_MESSAGE_MAP()
+};
+int CRouteDoc::alive = 0;
+IMPLEMENT_DYNCREATE(CRouteDoc, CDocument)
+BEGIN_MESSAGE_MAP(CRouteDoc, CDocument)
+  ON_COMMAND(ID_R_DOC, &CRouteDoc::OnDoc)
+  ON_COMMAND(ID_R_ALL, &CRouteDoc::OnDoc)
+  ON_COMMAND(ID_R_DOC_CHILD_APP, &CRouteDoc::OnDoc)
+END_MESSAGE_MAP()
+
+class CRouteView : public CView {
+  DECLARE_DYNCREATE(CRouteView)
+ public:
+  int initialUpdates = 0;
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    NoteAsked(L"view", id, code, info);
+    return CView::OnCmdMsg(id, code, extra, info);
+  }
+  void OnInitialUpdate() override {
+    initialUpdates++;
+    CView::OnInitialUpdate();
+  }
+
+ protected:
+  afx_msg void OnView() { Note(L"view"); }
+  afx_msg BOOL OnCopy(UINT) {
+    Note(L"view");
+    return FALSE;  // routing goes on
+  }
+  afx_msg void OnKeyChild() { Note(L"key-child"); }
+  afx_msg void OnDisabled() { Note(L"disabled ran"); }
+  afx_msg void OnRange(UINT) {}
+  afx_msg void OnUpdateOn(CCmdUI* ui) { ui->Enable(TRUE); }
+  afx_msg void OnUpdateOff(CCmdUI* ui) { ui->Enable(FALSE); }
+  afx_msg void OnUpdateRange(CCmdUI* ui) { ui->Enable(ui->m_nID != ID_U_RANGE_MID); }
+  afx_msg void OnUpdateLine(CCmdUI* ui) { ui->SetText(L"Ln 7"); }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CRouteView, CView)
+BEGIN_MESSAGE_MAP(CRouteView, CView)
+  ON_COMMAND(ID_R_VIEW, &CRouteView::OnView)
+  ON_COMMAND(ID_R_ALL, &CRouteView::OnView)
+  ON_COMMAND_EX(ID_EDIT_COPY, &CRouteView::OnCopy)
+  ON_COMMAND(ID_K_CHILD, &CRouteView::OnKeyChild)
+  ON_COMMAND(ID_U_HANDLER_ONLY, &CRouteView::OnView)
+  ON_COMMAND(ID_U_ON, &CRouteView::OnView)
+  ON_COMMAND(ID_U_OFF, &CRouteView::OnDisabled)
+  ON_COMMAND_RANGE(ID_U_RANGE_FIRST, ID_U_RANGE_LAST, &CRouteView::OnRange)
+  ON_UPDATE_COMMAND_UI(ID_U_ON, &CRouteView::OnUpdateOn)
+  ON_UPDATE_COMMAND_UI(ID_U_OFF, &CRouteView::OnUpdateOff)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_U_RANGE_FIRST, ID_U_RANGE_LAST, &CRouteView::OnUpdateRange)
+  ON_UPDATE_COMMAND_UI(ID_INDICATOR_LINE, &CRouteView::OnUpdateLine)
+END_MESSAGE_MAP()
+
+class CRouteTemplate : public CMultiDocTemplate {
+ public:
+  CRouteTemplate(UINT id, CRuntimeClass* doc, CRuntimeClass* frame, CRuntimeClass* view)
+      : CMultiDocTemplate(id, doc, frame, view) {}
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    NoteAsked(L"template", id, code, info);
+    return CMultiDocTemplate::OnCmdMsg(id, code, extra, info);
+  }
+
+ protected:
+  afx_msg void OnTemplate() { Note(L"template"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CRouteTemplate, CMultiDocTemplate)
+  ON_COMMAND(ID_R_TEMPLATE, &CRouteTemplate::OnTemplate)
+  ON_COMMAND(ID_R_ALL, &CRouteTemplate::OnTemplate)
+END_MESSAGE_MAP()
+
+class CRouteChild : public CMDIChildWnd {
+  DECLARE_DYNCREATE(CRouteChild)
+ public:
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    NoteAsked(L"child", id, code, info);
+    return CMDIChildWnd::OnCmdMsg(id, code, extra, info);
+  }
+
+ protected:
+  afx_msg void OnChild() { Note(L"child"); }
+  afx_msg BOOL OnCopy(UINT) {
+    Note(L"child");
+    return FALSE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CRouteChild, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CRouteChild, CMDIChildWnd)
+  ON_COMMAND(ID_R_CHILD, &CRouteChild::OnChild)
+  ON_COMMAND(ID_R_ALL, &CRouteChild::OnChild)
+  ON_COMMAND(ID_R_DOC_CHILD_APP, &CRouteChild::OnChild)
+  ON_COMMAND(ID_R_CHILD_FRAME, &CRouteChild::OnChild)
+  ON_COMMAND_EX(ID_EDIT_COPY, &CRouteChild::OnCopy)
+END_MESSAGE_MAP()
+
+class CRouteMainFrame : public CMDIFrameWnd {
+ public:
+  CStatusBar m_statusBar;
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    NoteAsked(L"frame", id, code, info);
+    return CMDIFrameWnd::OnCmdMsg(id, code, extra, info);
+  }
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs) {
+    if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
+    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_LINE, ID_INDICATOR_NOHANDLER, ID_INDICATOR_CAPS};
+    if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 4)) return -1;
+    return 0;
+  }
+  afx_msg void OnFrame() { Note(L"frame"); }
+  afx_msg void OnKeyFrame() { Note(L"key-frame"); }
+  afx_msg BOOL OnCopy(UINT) {
+    Note(L"frame");
+    return FALSE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CRouteMainFrame, CMDIFrameWnd)
+  ON_WM_CREATE()
+  ON_COMMAND(ID_R_FRAME, &CRouteMainFrame::OnFrame)
+  ON_COMMAND(ID_R_ALL, &CRouteMainFrame::OnFrame)
+  ON_COMMAND(ID_R_CHILD_FRAME, &CRouteMainFrame::OnFrame)
+  ON_COMMAND(ID_R_FRAME_APP, &CRouteMainFrame::OnFrame)
+  ON_COMMAND(ID_K_FRAME, &CRouteMainFrame::OnKeyFrame)
+  ON_COMMAND_EX(ID_EDIT_COPY, &CRouteMainFrame::OnCopy)
+END_MESSAGE_MAP()
+
+CRouteTemplate* FormTemplate() {
+  static CRouteTemplate* t = [] {
+    auto* docTemplate =
+        new CRouteTemplate(IDR_FORM, RUNTIME_CLASS(CRouteDoc), RUNTIME_CLASS(CRouteChild), RUNTIME_CLASS(CRouteView));
+    App().AddDocTemplate(docTemplate);
+    return docTemplate;
+  }();
+  return t;
+}
+
+bool Enabled(HMENU menu, UINT id) { return !(::GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)); }
+
+class MdiRoute : public ::testing::Test {
+ protected:
+  CRouteMainFrame* frame = nullptr;
+  HWND hFrame = nullptr;
+
+  void SetUp() override {
+    FormTemplate();
+    frame = new CRouteMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_TESTFRAME));
+    hFrame = frame->m_hWnd;
+    App().m_pMainWnd = frame;
+    frame->SetWindowPos(nullptr, 20, 20, 700, 500, SWP_NOZORDER);
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    g_log.clear();
+    g_asked.clear();
+  }
+  void TearDown() override {
+    for (CDocument* doc : Docs()) static_cast<CRouteDoc*>(doc)->refuseClose = FALSE;
+    if (::IsWindow(hFrame)) ::SendMessageW(hFrame, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(hFrame));
+    EXPECT_EQ(0, CRouteDoc::alive);
+    App().m_pMainWnd = nullptr;
+    DrainQuit();
+    AfxDeleteTempMaps();
+  }
+  std::vector<CDocument*> Docs() {
+    std::vector<CDocument*> docs;
+    for (POSITION pos = FormTemplate()->GetFirstDocPosition(); pos;) docs.push_back(FormTemplate()->GetNextDoc(pos));
+    return docs;
+  }
+  CRouteDoc* Open() { return static_cast<CRouteDoc*>(FormTemplate()->OpenDocumentFile(nullptr)); }
+  static CRouteView* ViewOf(CDocument* doc) {
+    POSITION pos = doc->GetFirstViewPosition();
+    return static_cast<CRouteView*>(doc->GetNextView(pos));
+  }
+};
+
+TEST_F(MdiRoute, CommandsReachTheFirstHandlerAlongViewDocumentTemplateChildFrameApplication) {
+  ASSERT_TRUE(Open());
+  struct Case {
+    UINT id;
+    std::vector<std::wstring> log;
+  } cases[] = {
+      {ID_R_VIEW, {L"view"}},
+      {ID_R_DOC, {L"doc"}},
+      {ID_R_TEMPLATE, {L"template"}},
+      {ID_R_CHILD, {L"child"}},
+      {ID_R_FRAME, {L"frame"}},
+      {ID_R_APP, {L"app"}},
+      {ID_R_ALL, {L"view"}},
+      {ID_R_DOC_CHILD_APP, {L"doc"}},
+      {ID_R_CHILD_FRAME, {L"child"}},
+      {ID_R_FRAME_APP, {L"frame"}},
+      // Handlers that let routing go on: the whole way to the application.
+      {ID_EDIT_COPY, {L"view", L"child", L"frame", L"app"}},
+      {ID_R_NONE, {}},
+  };
+  for (const Case& c : cases) {
+    g_log.clear();
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(c.id, 0), 0);
+    EXPECT_EQ(c.log, g_log) << "command " << c.id;
+  }
+}
+
+TEST_F(MdiRoute, EachTargetIsAskedOnceInRouteOrder) {
+  ASSERT_TRUE(Open());
+  frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_R_NONE, 0), 0);
+  // Each notes being asked as it is entered: the frame first, the others inside it.
+  EXPECT_EQ((std::vector<std::wstring>{L"frame", L"child", L"view", L"doc", L"template", L"app"}), g_asked);
+  // A child asked directly goes on to the application itself.
+  g_asked.clear();
+  CFrameWnd* child = frame->GetActiveFrame();
+  ASSERT_NE(child, frame);
+  child->SendMessage(WM_COMMAND, MAKEWPARAM(ID_R_NONE, 0), 0);
+  EXPECT_EQ((std::vector<std::wstring>{L"child", L"view", L"doc", L"template", L"app"}), g_asked);
+}
+
+TEST_F(MdiRoute, HandlerQueriesNameTheTargetAndCallNothing) {
+  CRouteDoc* doc = Open();
+  ASSERT_TRUE(doc);
+  struct Case {
+    UINT id;
+    CCmdTarget* target;
+  } cases[] = {{ID_R_VIEW, ViewOf(doc)}, {ID_R_DOC, doc}, {ID_R_TEMPLATE, FormTemplate()},
+               {ID_R_CHILD, frame->GetActiveFrame()}, {ID_R_FRAME, frame}, {ID_R_APP, &App()}, {ID_R_NONE, nullptr}};
+  for (const Case& c : cases) {
+    AFX_CMDHANDLERINFO info{nullptr, nullptr};
+    EXPECT_EQ(c.target != nullptr, !!frame->OnCmdMsg(c.id, CN_COMMAND, nullptr, &info)) << c.id;
+    EXPECT_EQ(c.target, info.pTarget) << c.id;
+  }
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_TRUE(g_asked.empty());
+}
+
+TEST_F(MdiRoute, PopupItemsFollowTheirHandlersThroughTheActiveChild) {
+  ASSERT_TRUE(Open());
+  // The child's shared menu is in the menu bar now.
+  HMENU bar = ::GetMenu(hFrame);
+  ASSERT_EQ(FormTemplate()->m_hMenuShared, bar);
+  HMENU edit = ::GetSubMenu(bar, 1);
+  struct Case {
+    UINT id;
+    bool enabled;
+  } cases[] = {{ID_EDIT_COPY, true},      {ID_U_HANDLER_ONLY, true}, {ID_U_ON, true},
+               {ID_U_OFF, false},         {ID_U_NONE, false},        {ID_U_RANGE_FIRST, true},
+               {ID_U_RANGE_MID, false},   {ID_U_RANGE_LAST, true}};
+  for (const Case& c : cases)  // the opposite first, so that the update must set each state
+    ::EnableMenuItem(edit, c.id, MF_BYCOMMAND | (c.enabled ? MF_GRAYED : MF_ENABLED));
+  frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)edit, MAKELPARAM(1, FALSE));
+  for (const Case& c : cases) EXPECT_EQ(c.enabled, Enabled(edit, c.id)) << c.id;
+  EXPECT_TRUE(g_log.empty()) << "an update runs no command";
+}
+
+std::wstring ShownText(CStatusBar& bar, int pane) {
+  wchar_t shown[64] = {};
+  bar.SendMessage(SB_GETTEXTW, pane, (LPARAM)shown);
+  return shown;
+}
+
+TEST_F(MdiRoute, IdleUpdateReachesTheStatusBarPanes) {
+  ASSERT_TRUE(Open());
+  RunIdle();
+  EXPECT_EQ(CString(L"Ln 7"), frame->m_statusBar.GetPaneText(1));
+  // A pane without any handler is disabled: its text is not shown.
+  EXPECT_EQ(L"", ShownText(frame->m_statusBar, 2));
+  EXPECT_EQ(CString(L"NOHANDLER"), frame->m_statusBar.GetPaneText(2));
+  EXPECT_TRUE(frame->m_statusBar.GetPaneStyle(2) & SBPS_DISABLED);
+}
+
+TEST_F(MdiRoute, TheCapsLockIndicatorFollowsTheKey) {
+  ::SetForegroundWindow(hFrame);
+  frame->SetFocus();
+  vqtest::PumpFor(50);
+  bool before = (::GetKeyState(VK_CAPITAL) & 1) != 0;
+  RunIdle();
+  EXPECT_EQ(before ? L"CAP" : L"", ShownText(frame->m_statusBar, 3));
+  vqtest::SendKey(VK_CAPITAL);
+  PumpLayerUntil([&] { return ((::GetKeyState(VK_CAPITAL) & 1) != 0) != before; }, 1000);
+  bool after = (::GetKeyState(VK_CAPITAL) & 1) != 0;
+  if (after == before) GTEST_SKIP() << "Caps Lock cannot be toggled on this display";
+  RunIdle();
+  EXPECT_EQ(after ? L"CAP" : L"", ShownText(frame->m_statusBar, 3));
+  vqtest::SendKey(VK_CAPITAL);  // back as it was
+  PumpLayerUntil([&] { return ((::GetKeyState(VK_CAPITAL) & 1) != 0) == before; }, 1000);
+}
+
+TEST_F(MdiRoute, WindowCommandsNeedAChild) {
+  HMENU window = ::GetSubMenu(::GetMenu(hFrame), 2);
+  frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)window, MAKELPARAM(2, FALSE));
+  EXPECT_FALSE(Enabled(window, ID_WINDOW_CASCADE));
+  EXPECT_FALSE(Enabled(window, ID_WINDOW_TILE_HORZ));
+  ASSERT_TRUE(Open());
+  window = ::GetSubMenu(::GetMenu(hFrame), 2);  // the shared menu's window popup now
+  frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)window, MAKELPARAM(2, FALSE));
+  EXPECT_TRUE(Enabled(window, ID_WINDOW_CASCADE));
+  EXPECT_TRUE(Enabled(window, ID_WINDOW_TILE_HORZ));
+}
+
+TEST_F(MdiRoute, MenuPromptsGoToTheMessagePane) {
+  CStatusBar& bar = frame->m_statusBar;
+  HMENU menu = ::GetMenu(hFrame);
+  struct Case {
+    WPARAM wParam;
+    LPARAM lParam;
+    const wchar_t* text;
+  } cases[] = {
+      {MAKEWPARAM(ID_PROMPTED, MF_STRING | MF_HILITE), (LPARAM)menu, L"Prompted command text"},
+      {MAKEWPARAM(ID_EDIT_COPY, MF_STRING | MF_HILITE), (LPARAM)menu, L"Copy the selection and put it on the Clipboard"},
+      {MAKEWPARAM(0, MF_POPUP | MF_HILITE), (LPARAM)menu, L""},
+      {MAKEWPARAM(0, 0xFFFF), 0, L"Ready"},  // the menu closed: the idle message
+  };
+  for (const Case& c : cases) {
+    frame->SendMessage(WM_MENUSELECT, c.wParam, c.lParam);
+    EXPECT_EQ(CString(c.text), bar.GetPaneText(0)) << c.text;
+  }
+  // A child's own prompt text goes to the main frame's bar.
+  ASSERT_TRUE(Open());
+  frame->GetActiveFrame()->SetMessageText(L"from the child");
+  EXPECT_EQ(CString(L"from the child"), bar.GetPaneText(0));
+}
+
+TEST_F(MdiRoute, AcceleratorsOfTheActiveChildAndTheFrameRunEnabledCommands) {
+  CRouteDoc* doc = Open();
+  ASSERT_TRUE(doc);
+  ::SetForegroundWindow(hFrame);
+  ViewOf(doc)->SetFocus();
+  vqtest::PumpFor(100);
+  ASSERT_EQ(ViewOf(doc)->m_hWnd, ::GetFocus());
+  struct Case {
+    WORD key;
+    const wchar_t* expected;
+  } cases[] = {{'J', L"key-child"}, {'K', L"key-frame"}};
+  for (const Case& c : cases) {
+    g_log.clear();
+    vqtest::SendKey(c.key, false, true);
+    EXPECT_TRUE(PumpLayerUntil([&] { return !g_log.empty(); }, 3000)) << (char)c.key;
+    EXPECT_EQ(std::vector<std::wstring>{c.expected}, g_log);
+  }
+  // The accelerator of a command its update handler disables does nothing.
+  g_log.clear();
+  vqtest::SendKey('L', false, true);
+  PumpLayerUntil([] { return false; }, 300);
+  EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(MdiRoute, ChildrenGetTitlesTheSharedMenuAndOneInitialUpdate) {
+  // New documents are numbered after the document name, counting on over the program's run.
+  UINT count = FormTemplate()->m_nUntitledCount;
+  CString firstTitle, secondTitle;
+  firstTitle.Format(L"Nxd320%u", count + 1);
+  secondTitle.Format(L"Nxd320%u", count + 2);
+  CRouteDoc* first = Open();
+  CRouteDoc* second = Open();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(1, ViewOf(first)->initialUpdates);
+  EXPECT_EQ(1, ViewOf(second)->initialUpdates);
+  EXPECT_EQ(firstTitle, first->GetTitle());
+  EXPECT_EQ(secondTitle, second->GetTitle());
+  CString text;
+  ViewOf(first)->GetParentFrame()->GetWindowText(text);
+  EXPECT_EQ(firstTitle, text);
+  // The active child's document titles the main frame (not maximised).
+  BOOL maximized = TRUE;
+  EXPECT_EQ(ViewOf(second)->GetParentFrame(), frame->MDIGetActive(&maximized));
+  frame->GetWindowText(text);
+  if (!maximized) {
+    EXPECT_EQ(secondTitle + L" - Frame Test", text);
+  }
+  EXPECT_EQ(FormTemplate()->m_hMenuShared, ::GetMenu(hFrame));
+  // With the last child gone the frame's own menu comes back.
+  first->OnCloseDocument();
+  second->OnCloseDocument();
+  EXPECT_EQ(frame->m_hMenuDefault, ::GetMenu(hFrame));
+  EXPECT_EQ(0, CRouteDoc::alive);
+}
+
+TEST_F(MdiRoute, AClickInAnInactiveChildsViewActivatesThatChild) {
+  CRouteDoc* first = Open();
+  CRouteDoc* second = Open();
+  ASSERT_TRUE(first && second);
+  frame->MDITile(MDITILE_VERTICAL);
+  ::SetForegroundWindow(hFrame);
+  vqtest::PumpFor(100);
+  CFrameWnd* firstFrame = ViewOf(first)->GetParentFrame();
+  ASSERT_EQ(ViewOf(second)->GetParentFrame(), frame->MDIGetActive());
+  CRect view;
+  ViewOf(first)->GetWindowRect(&view);
+  vqtest::SendClick(view.CenterPoint());
+  EXPECT_TRUE(PumpLayerUntil([&] { return frame->MDIGetActive() == firstFrame; }, 3000));
+  EXPECT_EQ(ViewOf(first), firstFrame->GetActiveView());
+  EXPECT_EQ(ViewOf(first)->m_hWnd, ::GetFocus());
+  // Its template's menu and its document's title follow.
+  CString text;
+  frame->GetWindowText(text);
+  EXPECT_EQ(first->GetTitle() + L" - Frame Test", text);
+}
+
+TEST_F(MdiRoute, ClosingTheMainFrameStopsWhileADocumentRefuses) {
+  CRouteDoc* willing = Open();
+  CRouteDoc* refusing = Open();
+  ASSERT_TRUE(willing && refusing);
+  refusing->refuseClose = TRUE;
+  ::SendMessageW(hFrame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(::IsWindow(hFrame)) << "a refusing document keeps the program open";
+  EXPECT_EQ(2, CRouteDoc::alive);
+  EXPECT_EQ(1, refusing->saveAsks);
+  // Agreed: every document and frame goes, and the program's loop is told to end.
+  refusing->refuseClose = FALSE;
+  ::SendMessageW(hFrame, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(hFrame));
+  EXPECT_EQ(0, CRouteDoc::alive);
+  MSG msg;
+  EXPECT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
+TEST_F(MdiRoute, ClosingAChildAsksOnlyItsDocument) {
+  CRouteDoc* doc = Open();
+  ASSERT_TRUE(doc);
+  doc->refuseClose = TRUE;
+  HWND child = frame->GetActiveFrame()->m_hWnd;
+  ::SendMessageW(child, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(::IsWindow(child));
+  EXPECT_EQ(1, doc->saveAsks);
+  doc->refuseClose = FALSE;
+  ::SendMessageW(child, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(child));
+  EXPECT_EQ(0, CRouteDoc::alive) << "the last frame closes the document";
+  EXPECT_TRUE(::IsWindow(hFrame));
+}
+
+TEST_F(MdiRoute, TheDocumentsFileCommandsSaveAndClose) {
+  CRouteDoc* doc = Open();
+  ASSERT_TRUE(doc);
+  wchar_t folder[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, folder);
+  std::wstring path = std::wstring(folder) + L"vqmdisave-" + std::to_wstring(::GetCurrentProcessId()) + L".xml";
+  ::DeleteFileW(path.c_str());
+  doc->SetPathName(path.c_str(), FALSE);
+  doc->SetModifiedFlag();
+  frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(path.c_str())) << "saved to its path";
+  EXPECT_FALSE(doc->IsModified());
+  CString title;
+  frame->GetActiveFrame()->GetWindowText(title);
+  EXPECT_EQ(CString(path.substr(path.rfind(L'\\') + 1).c_str()), title);
+  // Close asks the document, then closes it with its frame.
+  doc->refuseClose = TRUE;
+  frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+  EXPECT_EQ(1, CRouteDoc::alive);
+  doc->refuseClose = FALSE;
+  frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+  EXPECT_EQ(0, CRouteDoc::alive);
+  EXPECT_EQ(frame, frame->GetActiveFrame());
+  ::DeleteFileW(path.c_str());
+}
+
+TEST_F(MdiRoute, HelpAsksTheActiveChildFrame) {
+  ASSERT_TRUE(Open());
+  App().helpCalls = 0;
+  frame->SendMessage(WM_COMMAND, ID_HELP);
+  EXPECT_EQ(1, App().helpCalls);
+  EXPECT_EQ((DWORD_PTR)(HID_BASE_RESOURCE + IDR_FORM), App().helpData);
+  EXPECT_EQ((UINT)HELP_CONTEXT, App().helpCommand);
+}
+
+}  // namespace

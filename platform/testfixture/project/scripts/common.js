@@ -1,0 +1,4 @@
+// Shared functions of the main group.
+function FormatAmount(n) {
+	return toString(round(n, 2));
+}
