@@ -1,6 +1,7 @@
 // Messages at the size limit of the communication library: how much the
 // receiving process grows while the TCP template's server receives and
-// reads one and refuses it. A second instance of this program sends each
+// reads one and refuses it (a sound stream is read whole, its value then
+// held as UTF-16 text). A second instance of this program sends each
 // message from its own process, so that only the receiver's memory is
 // measured; the growth is printed next to the message's size.
 //
@@ -20,15 +21,17 @@
 
 namespace {
 
-enum Kind { kGrowing, kContainer, kPage, kRootText, kKinds };
+enum Kind { kGrowing, kContainer, kPage, kRootText, kValid, kKinds };
 const char* const kNames[kKinds] = {
     "chunks past the limit, no header lengths",
     "BIN, a damaged container naming its length",
     "XML whose first element is not root",
     "XML, a root with one long text that is not a stream",
+    "XML, a sound stream of one long value",
 };
 
-// The message of a kind with about that many bytes (every one refused).
+// The message of a kind with about that many bytes (every one but the
+// sound stream refused).
 std::string Build(int kind, size_t size)
 {
   std::string payload;
@@ -41,6 +44,8 @@ std::string Build(int kind, size_t size)
     payload = "<html><body><pre>" + std::string(size, 'x') + "</pre></body></html>";
   } else if (kind == kRootText) {
     payload = "<root><params><param id=\"a\">" + std::string(size, 'x') + "</wrong></params>";
+  } else if (kind == kValid) {
+    payload = "<root><params><param id=\"a\">" + std::string(size, 'x') + "</param></params></root>";
   }
   const std::string route = "grp;svc;NORMAL";
   char head[32];
@@ -140,8 +145,8 @@ int wmain(int argc, wchar_t** argv)
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     const double size = (double)mb * 1000 * 1000;
-    printf("  %-52s refused (0x%08X); grew %7.1f MB working set (%.2f x), %7.1f MB private (%.2f x)\n",
-           kNames[kind], code, (peak.workingSet - before.workingSet) / 1e6,
+    printf("  %-52s %s (0x%08X); grew %7.1f MB working set (%.2f x), %7.1f MB private (%.2f x)\n",
+           kNames[kind], code ? "refused" : "read", code, (peak.workingSet - before.workingSet) / 1e6,
            (peak.workingSet - before.workingSet) / size, (peak.privateBytes - before.privateBytes) / 1e6,
            (peak.privateBytes - before.privateBytes) / size);
   }

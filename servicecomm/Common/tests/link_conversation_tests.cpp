@@ -4,22 +4,6 @@
 
 namespace {
 
-// A server adaptor listening on a port of the system's choosing.
-struct Server {
-  Server()
-  {
-    e.env.SetEnvStr(_LISTEN_PORT, L"0");
-    a.InitObject(&e.provider);
-  }
-  int Listen()
-  {
-    if (a.OnLoadListen() != 0) return 0;
-    return BoundPort(a.GetListenSocket().GetHandle());
-  }
-  Env e;
-  Qz_TemplateComAdaptTcp a;
-};
-
 struct Client {
   explicit Client(const wchar_t* service = L"svc")
   {

@@ -127,13 +127,10 @@ TEST(LinkPeer, BrokenAnswersGiveClearErrorsAndOnlyTheErrorVariables)
 TEST(LinkPeer, ServerSideAnswersAPythonClient)
 {
   NEED_PEER();
-  Qz_EnvProvider env;
-  Qz_Provider provider(&env);
-  env.SetEnvStr(_LISTEN_PORT, L"0");
-  Qz_TemplateComAdaptTcp server;
-  server.InitObject(&provider);
-  ASSERT_EQ(server.OnLoadListen(), 0);
-  const int port = BoundPort(server.GetListenSocket().GetHandle());
+  Server s;
+  Qz_TemplateComAdaptTcp& server = s.a;
+  const int port = s.Listen();
+  ASSERT_GT(port, 0);
   int last = -1, after = -1;
   std::thread t([&] {
     intptr_t h;
@@ -164,19 +161,16 @@ TEST(LinkPeer, AnswersAStrictXmlReaderCanRead)
   // whose route and values hold control characters; it reads both answers
   // with its XML parser, which refuses what XML 1.0 cannot carry.
   NEED_PEER();
-  Qz_EnvProvider env;
-  Qz_Provider provider(&env);
-  env.SetEnvStr(_LISTEN_PORT, L"0");
-  Qz_TemplateComAdaptTcp listener;
-  listener.InitObject(&provider);
-  ASSERT_EQ(listener.OnLoadListen(), 0);
-  const int port = BoundPort(listener.GetListenSocket().GetHandle());
+  Server s;
+  Qz_TemplateComAdaptTcp& listener = s.a;
+  const int port = s.Listen();
+  ASSERT_GT(port, 0);
   UINT refused = 0;
   std::thread t([&] {
     for (int i = 0; i < 2; ++i) {
       // One adaptor per request, on the one listening socket.
       Qz_TemplateComAdaptTcp server;
-      server.InitObject(&provider);
+      server.InitObject(&s.e.provider);
       intptr_t h;
       Qz_WString peer;
       if (listener.WaitConnection(h, peer) != 0) return;
@@ -189,7 +183,7 @@ TEST(LinkPeer, AnswersAStrictXmlReaderCanRead)
         server.SendFailAns((int)code, L"refused", sent);
       } else {
         // Echoes the service name of the route and every value.
-        v.AddStr(L"service", env.GetEnv(_SERVICE_NAME));
+        v.AddStr(L"service", s.e.env.GetEnv(_SERVICE_NAME));
         server.SendAns(v, d, sent, 0);
       }
       server.DestroyConnection();
