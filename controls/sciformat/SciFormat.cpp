@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Lexilla.h"
-#include "Tokenizer.h"
+#include "mossglen/Tokenizer.h"
 
 namespace {
 
@@ -73,11 +73,11 @@ constexpr int kLexerNameCount = sizeof(kLexerNames) / sizeof(kLexerNames[0]);
 } // namespace
 
 int SciFormatFromExtension(const wchar_t* extension) {
-    const std::wstring wanted = extension ? extension : L"";
+    const wchar_t* wanted = extension ? extension : L"";
     for (const ExtensionRow& row : kExtensionRows) {
         CTokenizer tokens(row.extensions, L"|");
         while (tokens.HasMoreTokens()) {
-            if (_wcsicmp(tokens.NextToken().c_str(), wanted.c_str()) == 0)
+            if (_wcsicmp(tokens.NextToken(), wanted) == 0)
                 return row.format;
         }
     }

@@ -32,7 +32,7 @@ Qz_AString ToUtf8(LPCWSTR text) {
 CString FromUtf8(const char* bytes, int n) {
   if (!bytes || n <= 0) return CString();
   Qz_WString w(bytes, n, CP_UTF8);
-  return CString(w.GetString());
+  return CString(w.GetString(), w.GetLength());
 }
 
 }  // namespace scite
@@ -190,9 +190,11 @@ char* CSciTE::GetText() {
 
 void CSciTE::GetText(CString& text) {
   text.Empty();
+  // The document's own length: a zero byte in it is text like any other.
+  const long length = GetLength();
   char* bytes = GetText();
   if (!bytes) return;
-  text = scite::FromUtf8(bytes, (int)strlen(bytes));
+  text = scite::FromUtf8(bytes, (int)length);
   delete[] bytes;
 }
 

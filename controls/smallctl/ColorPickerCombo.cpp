@@ -119,11 +119,16 @@ void CColorPickerCombo::DrawItem(LPDRAWITEMSTRUCT dis) {
   ::FillRect(dc, &s, sb);
   ::DeleteObject(sb);
   ::FrameRect(dc, &s, (HBRUSH)::GetStockObject(BLACK_BRUSH));
-  wchar_t name[128] = {};
-  ::SendMessageW(m_hWnd, CB_GETLBTEXT, dis->itemID, (LPARAM)name);
+  // The entry's text at its own length (AddColor takes a name of any length).
+  CString name;
+  const int length = (int)::SendMessageW(m_hWnd, CB_GETLBTEXTLEN, dis->itemID, 0);
+  if (length > 0) {
+    ::SendMessageW(m_hWnd, CB_GETLBTEXT, dis->itemID, (LPARAM)name.GetBuffer(length + 1));
+    name.ReleaseBuffer(length);
+  }
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, text);
-  ::TextOutW(dc, quarter + 2, r.top + 2, name, (int)wcslen(name));
+  ::TextOutW(dc, quarter + 2, r.top + 2, name, name.GetLength());
 }
 
 BOOL CColorPickerCombo::OnSelEndOk() {

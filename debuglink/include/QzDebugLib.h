@@ -20,9 +20,15 @@ enum {
   QZDEBUG_STATE_RUNNING = 500
 };
 
-// Private messages of the link's window.
+// Private messages of the link's window. They carry nothing: what they act
+// on waits in the link object, so that a message posted by anybody else
+// finds nothing to do.
 #define WM_DEBUG_INITREMOTE (WM_USER + 100)
 #define WM_DEBUG_STOPPED (WM_USER + 110)
+
+// The longest source text GetSourceStr reads, in characters, whatever
+// length the debuggee claims.
+#define QZDEBUG_MAX_SOURCE_CHARS (16 * 1024 * 1024)
 
 class QZDEBUG_API Qz_DebugControl {
  public:
@@ -80,18 +86,21 @@ class QZDEBUG_API Qz_DebugControl {
   // take to announce its context, before the link gives it up (ms).
   DWORD m_nQueryTimeout;
   DWORD m_nStartTimeout;
+  // The longest source text GetSourceStr reads (QZDEBUG_MAX_SOURCE_CHARS).
+  int m_nMaxSourceChars;
 
  private:
   int IsConnected() const;
   int Query(int code, int value, const wchar_t* text, int replyCode, Qz_DebugControlData& rec);
   int AsyncCommand(int code, int value, const wchar_t* text);
   LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* cds);
-  void OnContext(const void* data, DWORD size);
+  void OnContext(HWND sender, const void* data, DWORD size);
   void OnStopped(const char* text, DWORD size);
   void OnEnded();
   void OnWatch();
   void GiveUpDebuggee();
   void ForgetProcess();
+  void ForgetReports();
   void DestroyMsgWindow();
 
   HANDLE m_hEvent;
@@ -109,7 +118,13 @@ class QZDEBUG_API Qz_DebugControl {
   UINT64 m_nRemoteContext;
   UINT64 m_nRemoteBuffer;
   UINT64 m_nRemoteEntry;
+  HWND m_hDebuggeeWnd;  // the reporting window the context block names
   DWORD m_dwStartTick;
+  // Follow-ups of a report, waiting for the link's own posted message.
+  int m_bInitPending;
+  int m_bStopPending;
+  Qz_WString m_strStopSource;
+  int m_nStopLine;
 };
 
 extern "C" {

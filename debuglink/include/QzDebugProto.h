@@ -7,7 +7,9 @@
 // the window is the signed decimal of its 32-bit significant value (readers
 // sign-extend). The debuggee announces its context block with WM_COPYDATA
 // DEBUGMSG_CONTEXT (the block's 8-byte address), then waits on the named
-// event for asynchronous commands. Synchronous queries run on a thread the
+// event for asynchronous commands. Every report carries the debuggee's
+// reporting window in wParam, the window the block names: the link takes
+// reports from that window only. Synchronous queries run on a thread the
 // link creates in the debuggee at the block's entry address, with the
 // block's address as the thread argument; the thread answers in place in
 // the control buffer.
@@ -16,8 +18,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// WM_COPYDATA codes (dwData) sent by the debuggee; wParam is a window of
-// the debuggee's own process.
+// WM_COPYDATA codes (dwData) sent by the debuggee; wParam is the reporting
+// window that its context block names.
 enum {
   DEBUGMSG_CONTEXT = 100,  // lpData: the context block's address, 8 bytes
   DEBUGMSG_OUTPUT = 200,   // lpData: ANSI text (bounded by cbData)
@@ -55,7 +57,7 @@ enum {
   QZDEBUG_TEXT_UNITS = 128,         // UTF-16 units of the control text
   QZDEBUG_MAX_COMMAND_TEXT = 126,   // characters a command may carry
   QZDEBUG_MAX_REPLY_TEXT = 127,     // characters a reply can carry
-  QZDEBUG_CONTEXT_VERSION = 2
+  QZDEBUG_CONTEXT_VERSION = 3
 };
 
 #pragma pack(push, 1)
@@ -71,7 +73,7 @@ struct Qz_DebugContextBlock {
   char magic[4];          // "QZDB"
   uint32_t version;       // QZDEBUG_CONTEXT_VERSION
   uint32_t processId;     // the debuggee's process id
-  uint8_t reserved1[8];
+  uint64_t window;        // the debuggee's reporting window (the wParam of its reports)
   uint64_t entry;         // address of the query thread's start routine
   uint8_t reserved2[76];
   Qz_DebugControlData control;
@@ -81,6 +83,7 @@ struct Qz_DebugContextBlock {
 static_assert(sizeof(Qz_DebugControlData) == 264, "control record is 264 bytes");
 static_assert(offsetof(Qz_DebugControlData, text) == 8, "control text at +8");
 static_assert(offsetof(Qz_DebugContextBlock, processId) == 8, "process id at +8");
+static_assert(offsetof(Qz_DebugContextBlock, window) == 12, "reporting window at +12");
 static_assert(offsetof(Qz_DebugContextBlock, entry) == 20, "entry address at +20");
 static_assert(offsetof(Qz_DebugContextBlock, control) == 104, "control buffer at +104");
 static_assert(sizeof(Qz_DebugContextBlock) == 368, "context block is 368 bytes");

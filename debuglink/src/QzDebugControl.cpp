@@ -79,9 +79,11 @@ extern "C" int QzInitDebugContext(void* context) {
 extern "C" int QzSetDebugControl(const wchar_t*) { return 0; }
 
 Qz_DebugControl::Qz_DebugControl()
-    : m_nQueryTimeout(5000), m_nStartTimeout(20000), m_hEvent(nullptr), m_hWnd(nullptr),
-      m_nState(QZDEBUG_STATE_IDLE), m_hProcess(nullptr), m_dwProcessId(0), m_nSpare(0),
-      m_nRemoteContext(0), m_nRemoteBuffer(0), m_nRemoteEntry(0), m_dwStartTick(0) {}
+    : m_nQueryTimeout(5000), m_nStartTimeout(20000), m_nMaxSourceChars(QZDEBUG_MAX_SOURCE_CHARS),
+      m_hEvent(nullptr), m_hWnd(nullptr), m_nState(QZDEBUG_STATE_IDLE), m_hProcess(nullptr),
+      m_dwProcessId(0), m_nSpare(0), m_nRemoteContext(0), m_nRemoteBuffer(0), m_nRemoteEntry(0),
+      m_hDebuggeeWnd(nullptr), m_dwStartTick(0), m_bInitPending(0), m_bStopPending(0),
+      m_nStopLine(0) {}
 
 Qz_DebugControl::~Qz_DebugControl() {
   ForgetProcess();
@@ -163,14 +165,17 @@ void Qz_DebugControl::ForgetProcess() {
   m_dwProcessId = 0;
   m_nSpare = 0;
   m_nRemoteContext = m_nRemoteBuffer = m_nRemoteEntry = 0;
+  ForgetReports();
+}
+
+void Qz_DebugControl::ForgetReports() {
+  m_hDebuggeeWnd = nullptr;
+  m_bInitPending = m_bStopPending = 0;
+  m_strStopSource.Empty();
 }
 
 void Qz_DebugControl::DestroyMsgWindow() {
   if (m_hWnd) {
-    // Stop reports still queued carry heap copies of their names.
-    MSG msg;
-    while (PeekMessageW(&msg, m_hWnd, WM_DEBUG_STOPPED, WM_DEBUG_STOPPED, PM_REMOVE))
-      delete[] (wchar_t*)msg.lParam;
     SetWindowLongPtrW(m_hWnd, 0, 0);
     DestroyWindow(m_hWnd);
     m_hWnd = nullptr;
@@ -227,7 +232,9 @@ int Qz_DebugControl::RemoteControl(Qz_DebugControlData& rec, int code, int value
 
 void Qz_DebugControl::GiveUpDebuggee() {
   if (m_hProcess) TerminateProcess(m_hProcess, 1);
-  // The watch timer sees the process gone and ends the session.
+  // Nothing more is written into it or asked of it; the watch timer sees
+  // the process gone and ends the session with the end callback.
+  m_nRemoteContext = m_nRemoteBuffer = m_nRemoteEntry = 0;
 }
 
 int Qz_DebugControl::Query(int code, int value, const wchar_t* text, int replyCode,
@@ -262,7 +269,8 @@ int Qz_DebugControl::InitRemoteContext() {
   if (!m_hProcess || !m_nRemoteContext) return 0;
   Qz_DebugControlData rec;
   RemoteControl(rec, DEBUGCMD_INIT, 0, m_strProgram);
-  if (!m_hProcess) return 0;  // given up while initialising
+  // Given up while initialising: the session ends, it does not start.
+  if (!IsConnected()) return 0;
   if (OnDebugStart() == 0) {
     GoDebug(DEBUGCMD_GO);
     return 1;
@@ -301,7 +309,8 @@ int Qz_DebugControl::GetSourceStr(const wchar_t* source, Qz_WString& text) {
   Qz_DebugControlData rec;
   if (!Query(DEBUGCMD_GETSOURCELEN, 0, source, DEBUGREP_GETSOURCELEN, rec) || rec.value <= 0)
     return text.GetLength();
-  int total = rec.value;
+  // No more than a script source can hold, whatever the debuggee claims.
+  int total = rec.value < m_nMaxSourceChars ? rec.value : m_nMaxSourceChars;
   int offset = 0;
   while (offset < total) {
     if (!Query(DEBUGCMD_GETSOURCEPART, offset, source, DEBUGREP_GETSOURCEPART, rec) ||
@@ -311,6 +320,7 @@ int Qz_DebugControl::GetSourceStr(const wchar_t* source, Qz_WString& text) {
     // when a piece claims more than a reply can hold.
     int n = (int)wcsnlen(rec.text, QZDEBUG_MAX_REPLY_TEXT);
     if (n > rec.value) n = rec.value;
+    if (n > total - offset) n = total - offset;
     if (n <= 0) break;
     text.Append(rec.text, n);
     offset += n;
@@ -369,17 +379,20 @@ LRESULT CALLBACK Qz_DebugControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
     case WM_COPYDATA:
       return self ? self->OnCopyData((HWND)wp, (const COPYDATASTRUCT*)lp) : 0;
     case WM_DEBUG_INITREMOTE:
-      if (self) self->InitRemoteContext();
-      return 0;
-    case WM_DEBUG_STOPPED: {
-      wchar_t* name = (wchar_t*)lp;
-      if (self) {
-        self->m_nState = QZDEBUG_STATE_STOPPED;
-        self->OnDebugStop(Qz_WString(name ? name : L""), (int)wp);
+      // Acted on only when a context report of the debuggee asked for it.
+      if (self && self->m_bInitPending) {
+        self->m_bInitPending = 0;
+        self->InitRemoteContext();
       }
-      delete[] name;
       return 0;
-    }
+    case WM_DEBUG_STOPPED:
+      if (self && self->m_bStopPending) {
+        self->m_bStopPending = 0;
+        Qz_WString source = self->m_strStopSource;
+        self->m_nState = QZDEBUG_STATE_STOPPED;
+        self->OnDebugStop(source, self->m_nStopLine);
+      }
+      return 0;
     case WM_TIMER:
       if (wp == kWatchTimer) {
         if (self) self->OnWatch();
@@ -391,14 +404,17 @@ LRESULT CALLBACK Qz_DebugControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
 }
 
 LRESULT Qz_DebugControl::OnCopyData(HWND sender, const COPYDATASTRUCT* cds) {
-  // Only the debuggee this link started may report.
+  // Only the debuggee this link started may report, and only through the
+  // reporting window its context block names (until then, only the
+  // context report itself is taken).
   DWORD pid = 0;
   if (!cds || !m_hProcess || !sender || !GetWindowThreadProcessId(sender, &pid) ||
       pid != m_dwProcessId)
     return 0;
+  if (m_hDebuggeeWnd ? sender != m_hDebuggeeWnd : cds->dwData != DEBUGMSG_CONTEXT) return 0;
   switch (cds->dwData) {
     case DEBUGMSG_CONTEXT:
-      OnContext(cds->lpData, cds->cbData);
+      OnContext(sender, cds->lpData, cds->cbData);
       break;
     case DEBUGMSG_OUTPUT:
       OnDebugOutput(FromAnsi((const char*)cds->lpData, cds->lpData ? cds->cbData : 0));
@@ -413,7 +429,7 @@ LRESULT Qz_DebugControl::OnCopyData(HWND sender, const COPYDATASTRUCT* cds) {
   return 0;
 }
 
-void Qz_DebugControl::OnContext(const void* data, DWORD size) {
+void Qz_DebugControl::OnContext(HWND sender, const void* data, DWORD size) {
   UINT64 context = 0;
   if (data && size >= sizeof context) memcpy(&context, data, sizeof context);
   m_nRemoteContext = m_nRemoteBuffer = m_nRemoteEntry = 0;
@@ -424,11 +440,13 @@ void Qz_DebugControl::OnContext(const void* data, DWORD size) {
       ReadProcessMemory(m_hProcess, (LPCVOID)(UINT_PTR)context, &block, sizeof block, &done) &&
       done == sizeof block && memcmp(block.magic, QZDEBUG_CONTEXT_MAGIC, 4) == 0 &&
       block.version == QZDEBUG_CONTEXT_VERSION && block.processId == m_dwProcessId &&
-      RegionHolds(m_hProcess, block.entry, 1, true)) {
+      block.window == (UINT64)(UINT_PTR)sender && RegionHolds(m_hProcess, block.entry, 1, true)) {
     m_nRemoteContext = context;
     m_nRemoteBuffer = context + offsetof(Qz_DebugContextBlock, control);
     m_nRemoteEntry = block.entry;
+    m_hDebuggeeWnd = sender;
   }
+  m_bInitPending = 1;
   PostMessageW(m_hWnd, WM_DEBUG_INITREMOTE, 0, 0);
 }
 
@@ -440,11 +458,10 @@ void Qz_DebugControl::OnStopped(const char* data, DWORD size) {
     GoDebug(DEBUGCMD_GO);
     return;
   }
-  Qz_WString name = text.Left(comma);
-  int line = text.Mid(comma + 1).ToInteger();
-  wchar_t* copy = new wchar_t[name.GetLength() + 1];
-  memcpy(copy, name.GetString(), (name.GetLength() + 1) * sizeof(wchar_t));
-  if (!PostMessageW(m_hWnd, WM_DEBUG_STOPPED, (WPARAM)line, (LPARAM)copy)) delete[] copy;
+  m_strStopSource = text.Left(comma);
+  m_nStopLine = text.Mid(comma + 1).ToInteger();
+  m_bStopPending = 1;
+  PostMessageW(m_hWnd, WM_DEBUG_STOPPED, 0, 0);
 }
 
 void Qz_DebugControl::OnEnded() {
@@ -460,6 +477,7 @@ void Qz_DebugControl::OnEnded() {
   m_dwProcessId = 0;
   m_nSpare = 0;
   m_nRemoteEntry = 0;
+  ForgetReports();
 }
 
 void Qz_DebugControl::OnWatch() {

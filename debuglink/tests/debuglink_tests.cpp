@@ -56,6 +56,7 @@ class TestLink : public Qz_DebugControl {
   }
   bool WaitStops(size_t n) { return vqtest::PumpUntil([&] { return stops.size() >= n || ends; }, 10000) && stops.size() >= n; }
   bool WaitEnd() { return vqtest::PumpUntil([&] { return ends > 0; }, 10000); }
+  void LimitSource(int chars) { m_nMaxSourceChars = chars; }
   std::pair<std::wstring, int> LastStop() const { return stops.back(); }
 
   int startResult = 0;
@@ -200,6 +201,25 @@ TEST(DebugLink, ReadsTheSourceTextInPieces) {
     link.GoDebug(DEBUGCMD_GO);
     EXPECT_TRUE(link.WaitEnd());
   }
+  // A debuggee that claims an endless source is read up to the limit only;
+  // one whose pieces claim characters but carry none ends the reading.
+  struct Liar {
+    const wchar_t* flag;
+    int want;
+  } liars[] = {{L" -endlesssource", 1000}, {L" -emptypieces", 0}};
+  for (const Liar& l : liars) {
+    std::wstring src = WriteScript(L"liar.js", text);
+    TestLink link;
+    link.LimitSource(1000);
+    link.breaks = {{src, 1}};
+    ASSERT_TRUE(link.Start(src, l.flag));
+    ASSERT_TRUE(link.WaitStops(1)) << l.flag;
+    Qz_WString got;
+    EXPECT_EQ(link.GetSourceStr(src.c_str(), got), l.want) << l.flag;
+    EXPECT_EQ(got.GetLength(), l.want) << l.flag;
+    link.GoDebug(DEBUGCMD_GO);
+    EXPECT_TRUE(link.WaitEnd());
+  }
 }
 
 TEST(DebugLink, CommandTextsAreLimitedTo126Characters) {
@@ -255,6 +275,27 @@ TEST(DebugLink, IgnoresReportsFromOtherProcessesAndForgedContexts) {
     EXPECT_TRUE(link.WaitEnd());
   }
   {
+    // Another window of the debuggee's own process is not its reporting
+    // window: a forger that names it changes nothing either.
+    TestLink link;
+    link.breaks = {{src, 1}};
+    ASSERT_TRUE(link.Start(src, L" -mainwindow"));
+    ASSERT_TRUE(link.WaitStops(1));
+    HWND other = FindWindowW(L"QzDebuggeeMainCls", nullptr);
+    ASSERT_NE(other, nullptr);
+    char stop[] = "Form1.js,3";
+    COPYDATASTRUCT cds = {DEBUGMSG_STOPPED, sizeof stop, stop};
+    SendMessageW(link.GetMsgWindow(), WM_COPYDATA, (WPARAM)other, (LPARAM)&cds);
+    COPYDATASTRUCT end = {DEBUGMSG_ENDED, 0, nullptr};
+    SendMessageW(link.GetMsgWindow(), WM_COPYDATA, (WPARAM)other, (LPARAM)&end);
+    vqtest::PumpFor(200);
+    EXPECT_EQ(link.stops.size(), 1u);
+    EXPECT_EQ(link.ends, 0);
+    EXPECT_TRUE(link.IsInit());
+    link.GoDebug(DEBUGCMD_GO);
+    EXPECT_TRUE(link.WaitEnd());
+  }
+  {
     // An address that is not a context block is not used; the debuggee that
     // never announces a valid one is given up after the start time-out.
     TestLink link(5000, 1500);
@@ -265,7 +306,43 @@ TEST(DebugLink, IgnoresReportsFromOtherProcessesAndForgedContexts) {
   }
 }
 
+TEST(DebugLink, ItsOwnMessagesPostedByOthersDoNothing) {
+  // The link's private messages can be posted by anyone who knows its
+  // window (the debuggee's command line names it): they free nothing, start
+  // nothing again and report no stop.
+  std::wstring src = WriteScript(L"posted.js", "step\nstep\n");
+  TestLink link;
+  link.breaks = {{src, 1}};
+  ASSERT_TRUE(link.Start(src));
+  ASSERT_TRUE(link.WaitStops(1));
+  static wchar_t forged[] = L"Forged.js";
+  PostMessageW(link.GetMsgWindow(), WM_DEBUG_STOPPED, 7, (LPARAM)forged);
+  PostMessageW(link.GetMsgWindow(), WM_DEBUG_INITREMOTE, 0, 0);
+  vqtest::PumpFor(300);
+  EXPECT_EQ(link.stops.size(), 1u);
+  EXPECT_EQ(link.LastStop(), std::make_pair(src, 1));
+  EXPECT_EQ(link.starts, 1);
+  EXPECT_EQ(link.GetDebugState(), QZDEBUG_STATE_STOPPED);
+  EXPECT_EQ(std::wstring(forged), L"Forged.js");
+  link.GoDebug(DEBUGCMD_GO);
+  ASSERT_TRUE(link.WaitEnd());
+  EXPECT_EQ(link.stops.size(), 1u);
+}
+
 TEST(DebugLink, ADebuggeeThatDiesOrHangsEndsTheSession) {
+  {
+    // The init query never answers: the session ends without a start.
+    std::wstring src = WriteScript(L"hanginit.js", "step\n");
+    TestLink link(1000);
+    ASSERT_TRUE(link.Start(src, L" -hanginit"));
+    ASSERT_TRUE(link.WaitEnd());
+    EXPECT_EQ(link.starts, 0);
+    EXPECT_EQ(link.ends, 1);
+    EXPECT_FALSE(link.IsInit());
+    EXPECT_EQ(link.CreateDebugProcess(DebuggeePath().c_str(), src.c_str()), 1)
+        << "the given-up debuggee is forgotten";
+    link.Clear();
+  }
   {
     std::wstring src = WriteScript(L"dies.js", "trace bye\nexit 5\nstep\n");
     TestLink link;

@@ -3,6 +3,12 @@
 
 #include <qz/QzBaseLib.h>
 
+// Sets a block's length in use and keeps its highest length.
+inline void QzSetBlockLength(Qz_BlockHeader* h, int n) {
+  h->length = n;
+  if (n > h->highest) h->highest = n;
+}
+
 namespace qzbase {
 
 // UTF-16 to bytes in code page cp (0: the ANSI code page; 1200/1201 give

@@ -2,6 +2,9 @@
 #include "QzBaseInternal.h"
 
 #include <objbase.h>
+#include <stdlib.h>
+
+#include <new>
 #include <string.h>
 #include <wchar.h>
 
@@ -12,7 +15,7 @@ const int kSlot = (int)sizeof(void*);
 inline int SlotCount(void* const* items) { return items ? QzBlockHeader(items)->length / kSlot : 0; }
 
 inline void SetSlotCount(void** items, int n) {
-  QzBlockHeader(items)->length = n * kSlot;
+  QzSetBlockLength(QzBlockHeader(items), n * kSlot);
   memset(items + n, 0, QZ_BLOCK_SPARE);
 }
 
@@ -481,7 +484,7 @@ int Qz_PtrList::Resize(int n) {
     Qz_BlockHeader* h = QzBlockHeader(m_data);
     if (h->refs == 1 && h->capacity >= n * kSlot) {
       if (n > count) memset(m_data + count, 0, (size_t)(n - count) * kSlot);
-      h->length = n;
+      QzSetBlockLength(h, n);
       return 1;
     }
   }
@@ -490,7 +493,7 @@ int Qz_PtrList::Resize(int n) {
   memset(fresh, 0, (size_t)n * kSlot);
   int keep = count < n ? count : n;
   if (keep) memcpy(fresh, m_data, (size_t)keep * kSlot);
-  QzBlockHeader(fresh)->length = n;
+  QzSetBlockLength(QzBlockHeader(fresh), n);
   QzBlockRelease(m_data);
   m_data = fresh;
   return 1;
@@ -531,7 +534,7 @@ int Qz_PtrList::Delete(int i, int n) {
   if (!Resize(count)) return -1;
   memmove(m_data + i, m_data + i + n, (size_t)(count - i - n) * kSlot);
   memset(m_data + count - n, 0, (size_t)n * kSlot);
-  QzBlockHeader(m_data)->length = count - n;
+  QzSetBlockLength(QzBlockHeader(m_data), count - n);
   return 0;
 }
 
@@ -577,7 +580,7 @@ int Qz_IntList::Resize(int n) {
     Qz_BlockHeader* h = QzBlockHeader(m_data);
     if (h->refs == 1 && h->capacity >= n * kIntSlot) {
       if (n > count) memset(m_data + count, 0, (size_t)(n - count) * kIntSlot);
-      h->length = n * kIntSlot;
+      QzSetBlockLength(h, n * kIntSlot);
       return 1;
     }
   }
@@ -586,7 +589,7 @@ int Qz_IntList::Resize(int n) {
   memset(fresh, 0, (size_t)n * kIntSlot);
   int keep = count < n ? count : n;
   if (keep) memcpy(fresh, m_data, (size_t)keep * kIntSlot);
-  QzBlockHeader(fresh)->length = n * kIntSlot;
+  QzSetBlockLength(QzBlockHeader(fresh), n * kIntSlot);
   QzBlockRelease(m_data);
   m_data = fresh;
   return 1;
@@ -626,7 +629,7 @@ int Qz_IntList::Delete(int i, int n) {
   if (n <= 0) return 0;
   if (!Resize(count)) return -1;
   memmove(m_data + i, m_data + i + n, (size_t)(count - i - n) * kIntSlot);
-  QzBlockHeader(m_data)->length = (count - n) * kIntSlot;
+  QzSetBlockLength(QzBlockHeader(m_data), (count - n) * kIntSlot);
   return 0;
 }
 
@@ -640,4 +643,89 @@ int Qz_IntList::Find(int v) const {
   for (int i = 0; i < n; ++i)
     if (m_data[i] == v) return i;
   return -1;
+}
+
+// ===========================================================================
+// Qz_NameIndex
+// ===========================================================================
+
+struct Qz_NameIndex::Slot {
+  unsigned hash;
+  int pos;  // -1: free
+  Qz_WString name;
+};
+
+namespace {
+
+// FNV-1a over the folded units, up to the first zero.
+unsigned NameHash(const wchar_t* s) {
+  unsigned h = 2166136261u;
+  for (; s && *s; ++s) {
+    h ^= (unsigned)(unsigned short)qzbase::FoldW(*s);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+}  // namespace
+
+Qz_NameIndex::~Qz_NameIndex() { Clear(); }
+
+void Qz_NameIndex::Clear(long stamp) {
+  if (m_slots) {
+    for (int i = 0; i < m_cap; ++i) m_slots[i].~Slot();
+    free(m_slots);
+  }
+  m_slots = nullptr;
+  m_cap = m_count = 0;
+  m_stamp = stamp;
+}
+
+int Qz_NameIndex::Find(const wchar_t* name) const {
+  if (!m_count || !name) return -1;
+  unsigned h = NameHash(name);
+  for (int i = (int)(h & (unsigned)(m_cap - 1));; i = (i + 1) & (m_cap - 1)) {
+    const Slot& s = m_slots[i];
+    if (s.pos < 0) return -1;
+    if (s.hash == h && qz_stricmp2W(s.name, name) == 0) return s.pos;
+  }
+}
+
+int Qz_NameIndex::Grow() {
+  int cap = m_cap ? m_cap * 2 : 64;
+  if (cap <= 0 || (size_t)cap > ((size_t)1 << 30) / sizeof(Slot)) return 0;
+  Slot* fresh = (Slot*)malloc((size_t)cap * sizeof(Slot));
+  if (!fresh) return 0;
+  for (int i = 0; i < cap; ++i) new (&fresh[i]) Slot{0, -1, Qz_WString()};
+  for (int i = 0; i < m_cap; ++i) {
+    Slot& old = m_slots[i];
+    if (old.pos < 0) continue;
+    int k = (int)(old.hash & (unsigned)(cap - 1));
+    while (fresh[k].pos >= 0) k = (k + 1) & (cap - 1);
+    fresh[k].hash = old.hash;
+    fresh[k].pos = old.pos;
+    fresh[k].name = old.name;
+  }
+  int count = m_count;
+  Clear(m_stamp);
+  m_slots = fresh;
+  m_cap = cap;
+  m_count = count;
+  return 1;
+}
+
+int Qz_NameIndex::Add(const Qz_WString& name, int pos) {
+  if ((m_count + 1) * 2 > m_cap && !Grow()) {
+    Clear(m_stamp);
+    return 0;
+  }
+  unsigned h = NameHash(name);
+  int i = (int)(h & (unsigned)(m_cap - 1));
+  for (; m_slots[i].pos >= 0; i = (i + 1) & (m_cap - 1))
+    if (m_slots[i].hash == h && qz_stricmp2W(m_slots[i].name, name) == 0) return 1;
+  m_slots[i].hash = h;
+  m_slots[i].pos = pos;
+  m_slots[i].name = name;
+  ++m_count;
+  return 1;
 }

@@ -255,6 +255,7 @@ void* QzBlockAlloc(int n) {
     Qz_BlockHeader* h = (Qz_BlockHeader*)e;
     h->capacity = s.classSize;
     h->length = 0;
+    h->highest = 0;
     return h + 1;
   }
   int cap = LargeCapacity(n);
@@ -265,7 +266,7 @@ void* QzBlockAlloc(int n) {
   h->refs = 1;
   h->capacity = cap;
   h->length = 0;
-  h->pad = 0;
+  h->highest = 0;
   h->link = nullptr;
   h->owner = nullptr;
   // Writers fill what they use and terminate it; the first bytes are
@@ -293,7 +294,10 @@ LONG QzBlockRelease(void* data) {
     PoolRelease(PoolEnds{cp.head, cp.current}, s, (char*)h);
     return 0;
   }
-  memset(data, 0, (SIZE_T)h->capacity);
+  // Every byte the block held is cleared; the rest of its capacity was
+  // never written, and clearing it would only bring it into memory.
+  const INT64 held = (INT64)h->highest + QZ_BLOCK_SPARE;
+  memset(data, 0, (SIZE_T)(held < h->capacity ? held : h->capacity));
   CoTaskMemFree(h);
   return 0;
 }

@@ -18,7 +18,7 @@ inline bool Inside(const void* data, const void* p) {
 
 // Sets the byte length and writes two terminating zero bytes.
 inline void SetBlockLength(void* data, int n) {
-  QzBlockHeader(data)->length = n;
+  QzSetBlockLength(QzBlockHeader(data), n);
   ((char*)data)[n] = 0;
   ((char*)data)[n + 1] = 0;
 }
@@ -75,9 +75,9 @@ void AppendBytes(void*& data, const void* src, int n) {
   QzBlockRelease(hold);
 }
 
-// Room for n bytes for writing, the grown part zero-filled; the length
-// becomes at least n.
-void* GetWritable(void*& data, int n) {
+// Room for n bytes for writing, the grown part zero-filled (clear) or left
+// as it is; the length becomes at least n.
+void* GetWritable(void*& data, int n, bool clear = true) {
   int len = BlockLength(data);
   if (n < len) n = len;
   if (n == 0 && !data) {
@@ -86,8 +86,15 @@ void* GetWritable(void*& data, int n) {
     return data;
   }
   if (!ReserveBytes(data, n, len)) return nullptr;
-  if (n > len) memset((char*)data + len, 0, (size_t)(n - len));
-  SetBlockLength(data, n);
+  if (clear && n > len) {
+    memset((char*)data + len, 0, (size_t)(n - len));
+    SetBlockLength(data, n);
+  } else {
+    // Not written yet: the block holds no more than before until the
+    // writer sets the length it wrote (ReleaseBuffer).
+    QzBlockHeader(data)->length = n;
+    ((char*)data)[n] = ((char*)data)[n + 1] = 0;
+  }
   return data;
 }
 
@@ -125,9 +132,17 @@ int HexValue(wchar_t c) {
   return -1;
 }
 
-// Writes code point v; answers the units written.
-int PutCodePoint(wchar_t* out, unsigned long v) {
-  if (v == 0 || v > 0x10FFFF) {
+// Writes the character of a reference to code point v; answers the units
+// written. A reference to 0, to a surrogate or beyond U+10FFFF gives U+FFFD.
+// A hexadecimal reference into U+F0000..U+FFFFF is how our XML writer
+// carries a character that XML 1.0 cannot hold (a control character, a lone
+// surrogate, U+FFFE, U+FFFF): it gives that UTF-16 unit back.
+int PutCodePoint(wchar_t* out, unsigned long v, bool hex) {
+  if (hex && v >= QZ_XML_ESCAPE_BASE && v <= QZ_XML_ESCAPE_BASE + 0xFFFF) {
+    out[0] = (wchar_t)(v - QZ_XML_ESCAPE_BASE);
+    return 1;
+  }
+  if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
     out[0] = 0xFFFD;
     return 1;
   }
@@ -147,16 +162,28 @@ bool StartsWith(const wchar_t* s, const wchar_t* end, const wchar_t* lit) {
   return true;
 }
 
+// The first ";" at or after from. References are decoded left to right, so
+// the answer found last is remembered in cache and the text after a
+// reference is searched once, however many references are in it.
+const wchar_t* NextSemicolon(const wchar_t* from, const wchar_t* end, const wchar_t*& cache) {
+  if (cache && (cache >= from || cache == end)) return cache;
+  const wchar_t* p = from;
+  while (p < end && *p != L';') ++p;
+  cache = p;
+  return p;
+}
+
 // Decodes a character reference at s ("&#..."); answers the position after
 // it, or null when it is none (it then stays as it is).
-const wchar_t* DecodeCharRef(const wchar_t* s, const wchar_t* end, wchar_t* out, int* written) {
-  const wchar_t* semi = s + 2;
-  while (semi < end && *semi != L';') ++semi;
+const wchar_t* DecodeCharRef(const wchar_t* s, const wchar_t* end, wchar_t* out, int* written,
+                             const wchar_t*& semiCache) {
+  const wchar_t* semi = NextSemicolon(s + 2, end, semiCache);
   if (semi >= end) return nullptr;
   const wchar_t* p = s + 2;
   unsigned long v = 0;
   bool any = false;
-  if (p < semi && (*p == L'x' || *p == L'X')) {
+  const bool hex = p < semi && (*p == L'x' || *p == L'X');
+  if (hex) {
     for (++p; p < semi; ++p) {
       int h = HexValue(*p);
       if (h < 0) break;
@@ -172,7 +199,7 @@ const wchar_t* DecodeCharRef(const wchar_t* s, const wchar_t* end, wchar_t* out,
     }
   }
   if (!any) return nullptr;
-  *written = PutCodePoint(out, v);
+  *written = PutCodePoint(out, v, hex);
   return semi + 1;
 }
 
@@ -185,6 +212,7 @@ int DecodeEntities(const wchar_t* text, int n, wchar_t* out) {
   } kNamed[] = {{L"&lt;", L'<'}, {L"&gt;", L'>'}, {L"&amp;", L'&'}, {L"&quot;", L'"'}, {L"&apos;", L'\''}};
   const wchar_t* s = text;
   const wchar_t* end = text + n;
+  const wchar_t* semiCache = nullptr;
   int o = 0;
   while (s < end) {
     if (*s != L'&') {
@@ -202,7 +230,7 @@ int DecodeEntities(const wchar_t* text, int n, wchar_t* out) {
     }
     if (!done && s + 1 < end && s[1] == L'#') {
       int w = 0;
-      const wchar_t* next = DecodeCharRef(s, end, out + o, &w);
+      const wchar_t* next = DecodeCharRef(s, end, out + o, &w, semiCache);
       if (next) {
         o += w;
         s = next;
@@ -295,6 +323,7 @@ int Qz_Buffer::Release() {
 int Qz_Buffer::GetLength() const { return BlockLength(m_data); }
 
 char* Qz_Buffer::GetBuffer(int n) { return (char*)GetWritable(QZ_DATA(m_data), n); }
+char* Qz_Buffer::GetRawBuffer(int n) { return (char*)GetWritable(QZ_DATA(m_data), n, false); }
 
 void Qz_Buffer::ReleaseBuffer(int n) {
   if (!m_data) return;
@@ -519,7 +548,7 @@ void Qz_WString::Set(const char* text, int n, UINT cp) {
 
 void Qz_WString::SetXmlText(const wchar_t* text, int n) {
   if (text && n < 0) n = (int)wcslen(text);
-  if (!text || n <= 0) {
+  if (!text || n <= 0 || n > QZ_BLOCK_MAX / 2) {
     Empty();
     return;
   }

@@ -12,3 +12,15 @@ void QzInternText(Qz_WString* table, int slots, const wchar_t* text, int n, Qz_W
 // endian when bigEndian is set. Answers the bytes, or null when they cannot be
 // allocated.
 unsigned char* QzUtf16WithMark(const wchar_t* text, int n, int bigEndian, Qz_Buffer& out);
+
+// The ">" that ends a tag whose name ends at pos, as the XML reader finds
+// it (quoted values and comments skipped); -1 when there is none.
+int QzXmlTagEnd(const wchar_t* s, int pos, int end);
+
+// Characters that end a name in the XML reader: blanks, and ASCII
+// punctuation other than "-", ".", ":" and "_".
+inline int QzXmlEndsName(wchar_t c)
+{
+    if (c >= 128) return 0;
+    return c <= 44 || c == 47 || (c >= 59 && c <= 64) || (c >= 91 && c <= 94) || c == 96 || c >= 123;
+}

@@ -13,9 +13,15 @@
 //   report TEXT         sends TEXT as a stop report as it stands, then waits
 // Everything else is a plain step.
 //
-//   QzDebuggee320U.exe -D <event>:<window> <script> [-longpieces] [-badcontext]
-// -longpieces makes source pieces claim more characters than a reply holds;
-// -badcontext announces an address that is not a context block.
+//   QzDebuggee320U.exe -D <event>:<window> <script> [flags]
+// Flags that imitate faulty debuggees, or give a forger something to name:
+//   -longpieces     source pieces claim more characters than a reply holds
+//   -endlesssource  the source claims the longest length and every piece is
+//                   127 characters, for ever
+//   -emptypieces    source pieces claim characters but carry none
+//   -badcontext     announces an address that is not a context block
+//   -hanginit       the init query (and every later one) never answers
+//   -mainwindow     also opens a hidden top-level window (QzDebuggeeMainCls)
 #include <windows.h>
 #include <shellapi.h>
 #include <string>
@@ -55,6 +61,8 @@ struct Debuggee {
   std::vector<Breakpoint> breaks;
   bool hangQueries = false;
   bool longPieces = false;
+  bool endlessSource = false;
+  bool emptyPieces = false;
   bool badContext = false;
   int mode = DEBUGCMD_GO;
   int stopDepth = 0;
@@ -153,8 +161,13 @@ void Answer(Qz_DebugControlData& c) {
     case DEBUGCMD_GETPOSITION:
       return Reply(c, DEBUGREP_GETPOSITION, g.frames.empty() ? 0 : g.frames.back().line, g.source);
     case DEBUGCMD_GETSOURCELEN:
+      if (g.endlessSource) return Reply(c, DEBUGREP_GETSOURCELEN, 0x7FFFFFFF);
       return Reply(c, DEBUGREP_GETSOURCELEN, SameSource(text, g.source) ? (int)g.text.size() : 0);
     case DEBUGCMD_GETSOURCEPART: {
+      if (g.endlessSource)
+        return Reply(c, DEBUGREP_GETSOURCEPART, QZDEBUG_MAX_REPLY_TEXT,
+                     std::wstring(QZDEBUG_MAX_REPLY_TEXT, L'x'));
+      if (g.emptyPieces) return Reply(c, DEBUGREP_GETSOURCEPART, 5);
       if (!SameSource(text, g.source) || value < 0 || value >= (int)g.text.size())
         return Reply(c, DEBUGREP_GETSOURCEPART, 0);
       std::wstring piece = g.text.substr(value, QZDEBUG_MAX_REPLY_TEXT);
@@ -365,6 +378,17 @@ bool Connect(const std::wstring& value) {
   return g.self != nullptr;
 }
 
+// A top-level window of this process besides the reporting window.
+void OpenMainWindow() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"QzDebuggeeMainCls";
+  RegisterClassW(&wc);
+  CreateWindowExW(0, wc.lpszClassName, L"debuggee", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                  wc.hInstance, nullptr);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
@@ -372,11 +396,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::wstring debugValue, script;
+  bool mainWindow = false;
   for (int i = 1; i < argc; ++i) {
     std::wstring a = argv[i];
     if (a == L"-D" && i + 1 < argc) debugValue = argv[++i];
     else if (a == L"-longpieces") g.longPieces = true;
     else if (a == L"-badcontext") g.badContext = true;
+    else if (a == L"-endlesssource") g.endlessSource = true;
+    else if (a == L"-emptypieces") g.emptyPieces = true;
+    else if (a == L"-hanginit") g.hangQueries = true;
+    else if (a == L"-mainwindow") mainWindow = true;
     else if (script.empty() && !a.empty() && a[0] != L'-') script = a;
   }
   LocalFree(argv);
@@ -394,6 +423,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
 
   if (!debugValue.empty()) {
     if (!Connect(debugValue)) return 4;
+    g.block->window = (uint64_t)(UINT_PTR)g.self;
+    if (mainWindow) OpenMainWindow();
     UINT64 address = (UINT64)(UINT_PTR)(g.badContext ? (void*)&g : (void*)g.block);
     SendToLink(DEBUGMSG_CONTEXT, &address, sizeof address);
     WaitForCommand();  // the link's first go

@@ -27,6 +27,19 @@ INT64 Digits(const char* p, int n)
 
 }  // namespace
 
+INT64 AnnouncedLength(const char* p, int have)
+{
+  if (have < QZ_LINK_HEADER) return -1;
+  const INT64 route = Digits(p + 4, 6), payload = Digits(p + 10, 10);
+  return route < 0 || payload < 0 ? -1 : QZ_LINK_HEADER + route + payload;
+}
+
+void StoreHandle(Qz_Socket& socket, intptr_t handle)
+{
+  socket.Detach();
+  socket.Attach(handle);
+}
+
 int IsBin(const Qz_WString& type)
 {
   return type.CompareNoCase(L"BIN") == 0;
@@ -60,11 +73,11 @@ int Compose(Qz_Buffer& message, const Qz_WString& type, int more, const Qz_AStri
   message.Empty();
   if (route.GetLength() > 999999 || payload.GetLength() > QZ_LINK_MAX_MESSAGE - QZ_LINK_HEADER - route.GetLength())
     return -1;
-  // The header always holds 20 bytes: a type text of another length is
-  // written as the XML its payload is.
+  // Only the two types a reader takes (in the letter case given): the
+  // failure answer to a request of another type is XML, as its payload is.
   Qz_AString typeText;
-  type.ToAString(typeText, 0);
-  if (typeText.GetLength() != 3) typeText = "XML";
+  if (IsBin(type) || type.CompareNoCase(L"XML") == 0) type.ToAString(typeText, 0);
+  else typeText = "XML";
   char head[QZ_LINK_HEADER + 1];
   snprintf(head, sizeof(head), "%.3s%c%06ld%010ld", typeText.GetString(), more == 1 ? '1' : '0',
            (long)route.GetLength(), (long)payload.GetLength());
@@ -81,7 +94,8 @@ UINT Parse(const Qz_Buffer& message, UINT cp, Parsed& out, Qz_Result& result, co
   out.type.Set(p, n < 3 ? n : 3, cp);
   out.more = (n > 3 && p[3] == '0') ? 0 : 1;
   out.route.RemoveAll();
-  out.payload.Empty();
+  out.payload = nullptr;
+  out.payloadLength = 0;
   if (!IsBin(out.type) && out.type.CompareNoCase(L"XML") != 0) {
     result.AddMsg(QZ_LINK_ERR_STREAM_TYPE, src, __LINE__, out.type);
     result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__);
@@ -110,17 +124,18 @@ UINT Parse(const Qz_Buffer& message, UINT cp, Parsed& out, Qz_Result& result, co
     result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__);
     return result.GetCode();
   }
-  out.payload.Set(p + QZ_LINK_HEADER + routeLen, (int)payloadLen);
+  out.payload = p + QZ_LINK_HEADER + routeLen;
+  out.payloadLength = (int)payloadLen;
   return 0;
 }
 
-UINT DecodePayload(const Qz_WString& type, const Qz_Buffer& payload, UINT& cp,
+UINT DecodePayload(const Qz_WString& type, const char* payload, int length, UINT& cp,
                    Qz_VariableList* vars, Qz_DatasetList* dss, Qz_Result& result,
                    const wchar_t* src)
 {
   if (!IsBin(type)) {
     UINT declared = cp;
-    if (QzXmlStreamLoad(payload, vars, dss, &declared) < 0) {
+    if (QzXmlStreamLoad(payload, length, vars, dss, &declared) < 0) {
       result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__, L"the payload is not an XML stream");
       return result.GetCode();
     }
@@ -128,23 +143,24 @@ UINT DecodePayload(const Qz_WString& type, const Qz_Buffer& payload, UINT& cp,
     return 0;
   }
   Qz_Buffer plain;
-  const Qz_Buffer* body = &payload;
-  if (Qz_Compress::IsCompressBuffer(payload)) {
+  if (Qz_Compress::IsCompressBuffer(payload, length)) {
     // The container names its original length: refuse what would not fit
     // before anything is inflated.
-    const unsigned char* h = (const unsigned char*)payload.GetData();
+    const unsigned char* h = (const unsigned char*)payload;
     const UINT original = h[8] | (h[9] << 8) | (h[10] << 16) | ((UINT)h[11] << 24);
     if (original > (UINT)QZ_LINK_MAX_MESSAGE) {
       result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__, L"the payload expands beyond the limit");
       return result.GetCode();
     }
-    if (Qz_Compress::Decode(payload, plain) != 0) {
+    // Inflated once, into the buffer of the length the container names.
+    if (Qz_Compress::Decode(payload, length, plain) != 0) {
       result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__, L"the payload does not decompress");
       return result.GetCode();
     }
-    body = &plain;
+    payload = plain.GetData();
+    length = plain.GetLength();
   }
-  if (QzBinStreamLoad(*body, vars, dss, cp) < 0) {
+  if (QzBinStreamLoad(payload, length, vars, dss, cp) < 0) {
     result.AddMsg(QZ_LINK_ERR_READ_MSG, src, __LINE__, L"the payload is not a binary stream");
     return result.GetCode();
   }
@@ -183,10 +199,10 @@ UINT ReadMessage(const Qz_Buffer& message, UINT& cp, Qz_WString& type, int& more
     provider->SetEnvStr(_SERVICE_TYPE, parsed.route.GetItemNN(2));
   }
   if (payload) {
-    *payload = parsed.payload;
+    payload->Set(parsed.payload, parsed.payloadLength);
     return 0;
   }
-  return DecodePayload(parsed.type, parsed.payload, cp, vars, dss, result, src);
+  return DecodePayload(parsed.type, parsed.payload, parsed.payloadLength, cp, vars, dss, result, src);
 }
 
 void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,

@@ -15,8 +15,10 @@ Qz_AString BuildRoute(Qz_Provider* provider);
 int EncodePayload(const Qz_WString& type, UINT cp, const Qz_VariableList* vars,
                   const Qz_DatasetList* dss, int streamFlag, int compress, Qz_Buffer& out);
 
-// Header, route and payload. Answers 0, or -1 (message left empty) when
-// the route or the payload is longer than its length field or the limit.
+// Header, route and payload. The header's type is the type given when it
+// is BIN or XML in any letter case, else "XML": an answer always names a
+// type its reader takes. Answers 0, or -1 (message left empty) when the route or the
+// payload is longer than its length field or the limit.
 int Compose(Qz_Buffer& message, const Qz_WString& type, int more, const Qz_AString& route,
              const Qz_Buffer& payload);
 
@@ -24,8 +26,14 @@ struct Parsed {
   Qz_WString type;  // the first 3 bytes, decoded
   int more = 1;     // 0 only when the fourth byte is '0'
   Qz_WStrList route;
-  Qz_Buffer payload;
+  // The payload, inside the parsed message (not copied).
+  const char* payload = nullptr;
+  int payloadLength = 0;
 };
+
+// The length of a message as its header announces it, once the first 20
+// bytes are there and hold digits where the lengths go; -1 otherwise.
+INT64 AnnouncedLength(const char* p, int have);
 
 // Checks and splits a received message. The type and the more flag are
 // filled before any check. Failures add their messages (source src, class
@@ -34,7 +42,7 @@ UINT Parse(const Qz_Buffer& message, UINT cp, Parsed& out, Qz_Result& result, co
 
 // Reads a payload of the stream type into the lists; cp may change to the
 // one an XML stream declares. 0, or the code after adding the messages.
-UINT DecodePayload(const Qz_WString& type, const Qz_Buffer& payload, UINT& cp,
+UINT DecodePayload(const Qz_WString& type, const char* payload, int length, UINT& cp,
                    Qz_VariableList* vars, Qz_DatasetList* dss, Qz_Result& result,
                    const wchar_t* src);
 
@@ -56,6 +64,10 @@ UINT ReadMessage(const Qz_Buffer& message, UINT& cp, Qz_WString& type, int& more
 
 // 1 for "BIN" in any letter case.
 int IsBin(const Qz_WString& type);
+
+// Makes handle the socket's handle without closing the one it held: that
+// connection's handle was handed out and stays its receiver's to use.
+void StoreHandle(Qz_Socket& socket, intptr_t handle);
 
 // Appends the lists of an answer to the accumulated ones.
 void AppendLists(const Qz_VariableList& fromVars, const Qz_DatasetList& fromDss,

@@ -76,7 +76,7 @@ int Qz_AdapterCom::SendAns(const Qz_VariableList&, const Qz_DatasetList&, int&, 
 int Qz_AdapterCom::SendFailAns(int, const Qz_WString&, int&) { return NotProvided(L"SendFailAns", __LINE__); }
 
 Qz_Socket& Qz_AdapterCom::GetPeerSocket() { return m_peerSocket; }
-void Qz_AdapterCom::SetPeerSocketHandle(intptr_t handle) { m_peerSocket.Attach(handle); }
+void Qz_AdapterCom::SetPeerSocketHandle(intptr_t handle) { linkframe::StoreHandle(m_peerSocket, handle); }
 
 void Qz_AdapterCom::SetCP(UINT cp) { m_cp = qz_activecodepage(cp); }
 

@@ -73,7 +73,9 @@ int Qz_TemplateComAdaptTcp::Accept(Qz_Socket& from, intptr_t& handle, Qz_WString
   const intptr_t h = from.Accept(addr, -1);
   if (h != -1) {
     NoDelay(h);
-    m_peer.Attach(h);
+    // The accepted connection becomes the peer; one accepted before (the
+    // first of a dual wait) stays open for the caller that got its handle.
+    linkframe::StoreHandle(m_peer, h);
     handle = h;
     return 0;
   }
@@ -156,9 +158,9 @@ int Qz_TemplateComAdaptTcp::SendPacket(const Qz_Buffer& packet)
   }
   const char* data = packet.GetData();
   int remaining = packet.GetLength(), offset = 0;
-  Qz_Buffer chunk;
-  char* out = chunk.SetSize(QZ_LINK_CHUNK_HEADER + QZ_LINK_CHUNK_MAX + 1);
-  while (remaining > 0 && out) {
+  // One chunk with its header: 8192 bytes, so there is nothing to allocate.
+  char out[QZ_LINK_CHUNK_HEADER + QZ_LINK_CHUNK_MAX];
+  while (remaining > 0) {
     const int len = remaining < QZ_LINK_CHUNK_MAX ? remaining : QZ_LINK_CHUNK_MAX;
     char head[8];
     snprintf(head, sizeof(head), "%.4d%.1ld", len, (long)(remaining > QZ_LINK_CHUNK_MAX ? 1 : 0));
@@ -182,14 +184,29 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
     return Report(result);
   }
   packet.Empty();
+  // The time-out bounds each gap and the whole message: a peer that sends a
+  // byte now and then is cut off.
   const int wait = Wait(timeout);
-  Qz_Buffer chunk;
-  char* room = chunk.SetSize(10000 + QZ_LINK_CHUNK_HEADER);
+  const ULONGLONG deadline = GetTickCount64() + (ULONGLONG)wait * 1000;
   char head[QZ_LINK_CHUNK_HEADER];
-  if (!room || m_peer.RecvPacket(head, QZ_LINK_CHUNK_HEADER, wait) < 1) {
+  if (m_peer.RecvPacket(head, QZ_LINK_CHUNK_HEADER, wait, deadline) < 1) {
     result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket2");
     return Report(result);
   }
+  // Chunks go straight into the message's buffer: it gets the length the
+  // message's header announces as soon as that is known (it grows by
+  // doubling until then), left uncleared, so that what a header announces
+  // but never comes takes no memory that is touched. Room for the next
+  // chunk header follows the data.
+  char* data = nullptr;
+  int have = 0, room = 0;
+  INT64 announced = -1;
+  // What was received is the buffer's length (so that its release clears
+  // it), then the message is dropped.
+  auto drop = [&] {
+    if (data) packet.ReleaseBuffer(have);
+    packet.Empty();
+  };
   for (;;) {
     int len = 0, digits = 1;
     for (int i = 0; i < 4; ++i) {
@@ -199,28 +216,47 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
     if (!digits || head[4] < '0' || head[4] > '9' || len == 0) {
       result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket2");
       result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__, L"the chunk header is not a length and a flag");
-      packet.Empty();
+      drop();
       return Report(result);
     }
-    if (packet.GetLength() + len > QZ_LINK_MAX_MESSAGE) {
+    if ((INT64)have + len > QZ_LINK_MAX_MESSAGE || (announced >= 0 && (INT64)have + len > announced)) {
       result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket3");
-      result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__, L"the message grows beyond the limit");
-      packet.Empty();
+      result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__,
+                    announced >= 0 ? L"the message grows beyond the length its header announces"
+                                   : L"the message grows beyond the limit");
+      drop();
       return Report(result);
     }
     // While more chunks follow, the next chunk header is read with this
     // chunk: one receive per chunk.
     const int last = head[4] == '0';
     const int want = last ? len : len + QZ_LINK_CHUNK_HEADER;
-    const int got = m_peer.RecvPacket(room, want, wait);
+    if (have + want > room) {
+      if (data) packet.ReleaseBuffer(have);  // only what came is kept
+      INT64 grown = announced >= 0 ? announced + QZ_LINK_CHUNK_HEADER : 2 * (INT64)room;
+      if (grown < have + want) grown = have + want;
+      data = packet.GetRawBuffer((int)grown);
+      room = (int)grown;
+    }
+    const int got = data ? m_peer.RecvPacket(data + have, want, wait, deadline) : -1;
     if (got < 1) {
       result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket3");
-      packet.Empty();
+      drop();
       return Report(result);
     }
-    packet.Append(room, len);
-    if (last) return 0;
-    memcpy(head, room + len, QZ_LINK_CHUNK_HEADER);
+    memcpy(head, data + have + len, last ? 0 : QZ_LINK_CHUNK_HEADER);
+    have += len;
+    if (announced < 0 && (announced = linkframe::AnnouncedLength(data, have)) >= 0 && announced < have) announced = have;
+    if (announced > QZ_LINK_MAX_MESSAGE) {
+      result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket3");
+      result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__, L"the message announces more than the limit");
+      drop();
+      return Report(result);
+    }
+    if (last) {
+      packet.ReleaseBuffer(have);
+      return 0;
+    }
   }
 }
 
@@ -363,5 +399,5 @@ Qz_Socket& Qz_TemplateComAdaptTcp::GetPeerSocket() { return m_peer; }
 void Qz_TemplateComAdaptTcp::SetPeerSocketHandle(intptr_t handle)
 {
   NoDelay(handle);
-  m_peer.Attach(handle);
+  linkframe::StoreHandle(m_peer, handle);
 }

@@ -158,13 +158,13 @@ Qz_WString WqHttpCaller::LayoutUrl(const SERVER_INFO& entry, const Qz_WString& s
   return url;
 }
 
+// The last "pre" element's text, decoded; empty when there is none or it is empty.
 Qz_WString WqHttpCaller::JspErrorText(Qz_HtmlDOM& page) {
   Qz_WString text;
   for (int n = 0;; n++) {
     Qz_DOMElement* pre = page.GetRootList().FindTagRecurs(L"pre", n);
     if (!pre) break;
-    Qz_WString t = pre->GetText().DecodeXml();
-    if (!t.IsEmpty()) text = t;
+    text = pre->GetText().DecodeXml();
   }
   return text;
 }

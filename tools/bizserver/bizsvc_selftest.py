@@ -92,6 +92,17 @@ class UrlRules(unittest.TestCase):
         with self.assertRaises(ValueError):
             bz.parse_stream(b"<html/>")
 
+    def test_characters_xml_cannot_carry_travel_as_the_library_writes_them(self):
+        odd = "a\x01b\x1f\ufffe\ud800 z "
+        body = bz.write_stream({"v\x02": odd}, [bz.Dataset("d", [("1c\x01", "STRING", 9), ("ok", "STRING", 9)],
+                                                              [[odd, "\r\n"]])])
+        self.assertIn(b"&#xF0001;", body)
+        self.assertIn(b'<col id="1c&#xF0001;">', body)
+        variables, datasets = bz.parse_stream(body)  # a strict reader reads it
+        self.assertEqual({"v\x02": odd}, variables)
+        self.assertEqual([[odd, "\r\n"]], datasets[0].rows)
+        self.assertEqual("1c\x01", datasets[0].columns[0][0])
+
 
 class TcpFace(unittest.TestCase):
     @classmethod

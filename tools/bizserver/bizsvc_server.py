@@ -24,6 +24,7 @@ Usage: bizsvc_server.py [--port N] [--port-file PATH] [--tls-cert PEM --tls-port
 import argparse
 import base64
 import os
+import re
 import socket
 import sqlite3
 import sys
@@ -32,7 +33,7 @@ import time
 import urllib.parse
 import xml.etree.ElementTree as ET
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from xml.sax.saxutils import escape, quoteattr
+from xml.sax.saxutils import escape
 
 GATEWAYS = {"asp": "ASP", "jsp": "JSP", "sap": "SAP", "cpp": "C++", "jspnx": "JSP (no ext)"}
 
@@ -41,6 +42,52 @@ GATEWAYS = {"asp": "ASP", "jsp": "JSP", "sap": "SAP", "cpp": "C++", "jspnx": "JS
 # XML stream
 # ---------------------------------------------------------------------------
 
+# XML 1.0 cannot carry control characters other than tab, LF and CR, nor
+# U+FFFE, U+FFFF or lone surrogates, not even as references. The class
+# library writes each such UTF-16 unit u as a reference to the private-use
+# character U+F0000 + u and reads those back; this server does the same.
+def _cannot_carry(c):
+    o = ord(c)
+    return (o < 0x20 and c not in "\t\n\r") or o in (0xFFFE, 0xFFFF) or 0xD800 <= o <= 0xDFFF
+
+
+def xml_text(value, attr=False):
+    """A text or attribute value as the library writes it: markup escaped,
+    CR and the blanks around a text as references (a reader trims them),
+    the characters XML cannot carry as their private-use references."""
+    s = str(value)
+    lead = len(s) - len(s.lstrip(" \t\r\n"))
+    trail = len(s.rstrip(" \t\r\n"))
+    out = []
+    for i, c in enumerate(s):
+        if c in "&<>" or (attr and c == '"'):
+            out.append({"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;"}[c])
+        elif _cannot_carry(c):
+            out.append("&#x%X;" % (0xF0000 + ord(c)))
+        elif c == "\r" or (c in " \t\n" and (attr and c != " " or i < lead or i >= trail)):
+            out.append("&#%d;" % ord(c))
+        else:
+            out.append(c)
+    return "".join(out)
+
+
+def xml_attr(value):
+    return '"%s"' % xml_text(value, attr=True)
+
+
+def carried(text):
+    """What the library wrote as private-use references, given back."""
+    if text is None:
+        return None
+    return "".join(chr(ord(c) - 0xF0000) if 0xF0000 <= ord(c) <= 0xFFFFF else c for c in text)
+
+
+def _element_name(cid):
+    """Ids made of ASCII letters, digits, "_", "-" and "." (no digit, "-" or
+    "." first) are element names; any other id goes in a col element."""
+    return bool(re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.-]*", cid or ""))
+
+
 class Dataset:
     def __init__(self, ds_id, columns=None, rows=None):
         self.id = ds_id
@@ -48,16 +95,19 @@ class Dataset:
         self.rows = [list(r) for r in (rows or [])]
 
     def to_xml(self, io=None):
-        attrs = " id=%s" % quoteattr(self.id)
+        attrs = " id=%s" % xml_attr(self.id)
         if io is not None:
-            attrs += " io=%s" % quoteattr(io)
+            attrs += " io=%s" % xml_attr(io)
         out = ["<dataset%s>" % attrs]
         for cid, ctype, size in self.columns:
-            out.append("<colinfo id=%s type=%s size=\"%d\"/>" % (quoteattr(cid), quoteattr(ctype), size))
+            out.append("<colinfo id=%s type=%s size=\"%d\"/>" % (xml_attr(cid), xml_attr(ctype), size))
         for row in self.rows:
             out.append("<record>")
             for (cid, _, _), value in zip(self.columns, row):
-                out.append("<%s>%s</%s>" % (cid, escape(str(value)), cid))
+                if _element_name(cid):
+                    out.append("<%s>%s</%s>" % (cid, xml_text(value), cid))
+                else:
+                    out.append("<col id=%s>%s</col>" % (xml_attr(cid), xml_text(value)))
             out.append("</record>")
         out.append("</dataset>")
         return "".join(out)
@@ -79,9 +129,9 @@ def parse_stream(body):
         if child.tag == "params":
             for p in child:
                 if p.tag == "param" and p.get("id"):
-                    variables[p.get("id")] = p.text or ""
+                    variables[carried(p.get("id"))] = carried(p.text or "")
         elif child.tag == "dataset":
-            cols = [(c.get("id"), c.get("type", "STRING"), int(c.get("size", "255") or 255))
+            cols = [(carried(c.get("id")), c.get("type", "STRING"), int(c.get("size", "255") or 255))
                     for c in child if c.tag == "colinfo"]
             rows = []
             for rec in child:
@@ -89,9 +139,9 @@ def parse_stream(body):
                     continue
                 cells = {}
                 for cell in rec:
-                    cells[cell.get("id") if cell.tag == "col" else cell.tag] = cell.text or ""
+                    cells[carried(cell.get("id")) if cell.tag == "col" else cell.tag] = carried(cell.text or "")
                 rows.append([cells.get(c[0], "") for c in cols])
-            datasets.append(Dataset(child.get("id", ""), cols, rows))
+            datasets.append(Dataset(carried(child.get("id", "")), cols, rows))
     return variables, datasets
 
 
@@ -99,7 +149,7 @@ def write_stream(variables, datasets=()):
     out = ['<?xml version="1.0" encoding="UTF-8"?>', "<root><params>"]
     for name, value in variables.items():
         vtype = "int" if isinstance(value, int) else "string"
-        out.append("<param id=%s type=\"%s\">%s</param>" % (quoteattr(name), vtype, escape(str(value))))
+        out.append("<param id=%s type=\"%s\">%s</param>" % (xml_attr(name), vtype, xml_text(value)))
     out.append("</params>")
     for ds in datasets:
         out.append(ds.to_xml())
@@ -284,7 +334,7 @@ def layout_answer(target, gateway):
 # Error pages
 # ---------------------------------------------------------------------------
 
-JSP_500 = """<html><head><title>Apache Tomcat - Error report</title></head>
+JSP_500 = """<html><head><title>Error report</title></head>
 <body><h1>HTTP Status 500 - </h1><p><b>exception</b></p>
 <pre>first trace line</pre>
 <p><b>root cause</b></p>
@@ -293,12 +343,18 @@ JSP_500 = """<html><head><title>Apache Tomcat - Error report</title></head>
 
 JSP_500_NO_PRE = "<html><body><h1>Internal error</h1></body></html>"
 
+# The last "pre" is empty: its text is the error text, so the status text stands.
+JSP_500_LAST_EMPTY = """<html><body><h1>HTTP Status 500</h1>
+<pre>an earlier trace</pre>
+<pre></pre>
+</body></html>"""
+
 ASP_500 = """<html><head><title>The page cannot be displayed</title></head>
 <body><h2>HTTP 500.100 - Internal server error</h2>
 <ul>
 <li>Technical information</li>
 <li>오류 형식:</li>
-<li>Microsoft VBScript runtime (0x800A000D)</li>
+<li>Script runtime (0x800A000D)</li>
 <li><b>Type mismatch:</b> &apos;CInt&apos;</li>
 <li>/default_svcs/broken.asp, line 12</li>
 </ul>
@@ -610,6 +666,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(500, "text/html", JSP_500.encode("utf-8"), "Internal Server Error")
         if name == "fx_jsp500_nopre":
             return self.send(500, "text/html", JSP_500_NO_PRE.encode("utf-8"), "Internal Server Error")
+        if name == "fx_jsp500_lastempty":
+            return self.send(500, "text/html", JSP_500_LAST_EMPTY.encode("utf-8"), "Internal Server Error")
         if name == "fx_asp500":
             return self.send(500, "text/html; charset=utf-8", ASP_500.encode("utf-8"), "Internal Server Error")
         if name == "fx_asp500_body":

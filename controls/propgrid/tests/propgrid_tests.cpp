@@ -6,6 +6,7 @@
 #include "../../colortext/ColorText.h"
 #include <gtest/gtest.h>
 #include <VqTestSupport.h>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -615,6 +616,17 @@ TEST_F(PropGrid, CustomColourDialogIsOwnedByTheGrid) {
   }
 }
 
+// The window's pixels on the screen, as its screenshot holds them.
+std::vector<unsigned> ScreenPixels(HWND w) {
+  RECT r;
+  ::GetWindowRect(w, &r);
+  return vqtest::GrabScreen(r).pixels;
+}
+
+int CountColour(const std::vector<unsigned>& pixels, unsigned rgb) {
+  return (int)std::count(pixels.begin(), pixels.end(), rgb);
+}
+
 TEST_F(PropGrid, Screenshot) {
   CXTPPropertyGridItem* look = cat;
   grid.AddChildItem(look, QZ_VT_TEXT, L"Caption", L"The caption.", Qz_WString(L"Hello"));
@@ -636,9 +648,17 @@ TEST_F(PropGrid, Screenshot) {
   cat->GetChildren()->GetAt(4)->Select();
   vqtest::PumpFor(100);
   EXPECT_TRUE(vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"tests\\propgrid_categorized.png"));
+  // The swatches of the red and the green row are drawn.
+  const std::vector<unsigned> categorized = ScreenPixels(owner.GetSafeHwnd());
+  EXPECT_GE(CountColour(categorized, 0xFF0000), 30);
+  EXPECT_GE(CountColour(categorized, 0x008000), 30);
   grid.SetPropertySort(TK_SORT_ALPHABETICAL);
   vqtest::PumpFor(100);
   EXPECT_TRUE(vqtest::CaptureWindowPng(owner.GetSafeHwnd(), L"tests\\propgrid_alphabetical.png"));
+  // The rows were drawn again in their new order, the swatches with them.
+  const std::vector<unsigned> alphabetical = ScreenPixels(owner.GetSafeHwnd());
+  EXPECT_NE(alphabetical, categorized);
+  EXPECT_GE(CountColour(alphabetical, 0xFF0000), 30);
   // The colour list open under its row.
   grid.SetPropertySort(TK_SORT_CATEGORIZED);
   CXTPPropertyGridItem* colour = cat->GetChildren()->GetAt(5);

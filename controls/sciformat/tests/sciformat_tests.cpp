@@ -1,4 +1,5 @@
-// The extension table, the lexer numbers and the tokenizer.
+// The extension table, the lexer numbers and the tokenizer (as the control
+// library exports it).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +7,7 @@
 
 #include "ILexer.h"
 #include "SciFormat.h"
-#include "Tokenizer.h"
+#include "mossglen/Tokenizer.h"
 
 TEST(SciFormat, ExtensionsGiveTheFirstRowThatHoldsThem)
 {
@@ -63,39 +64,40 @@ TEST(Tokenizer, ConsecutiveDelimitersGiveEmptyTokensButNoneAfterTheLast)
         CTokenizer t(c.text, L"|");
         std::vector<std::wstring> got;
         while (t.HasMoreTokens())
-            got.push_back(t.NextToken());
+            got.push_back((LPCWSTR)t.NextToken());
         EXPECT_EQ(got, c.tokens) << std::wstring(c.text).c_str();
     }
     CTokenizer several(L"a;b,c", L",;");
-    EXPECT_EQ(several.NextToken(), L"a");
+    EXPECT_STREQ(several.NextToken(), L"a");
     several.SetDelimiters(L",");
-    EXPECT_EQ(several.NextToken(), L"b");
-    EXPECT_EQ(several.NextToken(), L"c");
+    EXPECT_STREQ(several.NextToken(), L"b");
+    EXPECT_STREQ(several.NextToken(), L"c");
+    EXPECT_FALSE(several.HasMoreTokens());
     several.SetText(L"x,y");
-    EXPECT_EQ(several.Position(), 0);
-    EXPECT_EQ(several.NextToken(), L"x");
+    EXPECT_TRUE(several.HasMoreTokens());
+    EXPECT_STREQ(several.NextToken(), L"x");
 }
 
 TEST(Tokenizer, QuotedTokensSkipThroughTheNextDelimiter)
 {
+    // The position after the quoted token is at c: the next token is cd.
     CTokenizer t(L"\"ab\",cd", L",");
-    EXPECT_EQ(t.NextToken(true), L"ab");
-    EXPECT_EQ(t.Position(), 5);
-    EXPECT_EQ(t.NextToken(), L"cd");
+    EXPECT_STREQ(t.NextToken(TRUE), L"ab");
+    EXPECT_STREQ(t.NextToken(), L"cd");
     EXPECT_FALSE(t.HasMoreTokens());
 
     CTokenizer spaced(L"  \"a b\" x, \"c\"", L",");
-    EXPECT_EQ(spaced.NextToken(true), L"a b");
-    EXPECT_EQ(spaced.NextToken(true), L"c");
+    EXPECT_STREQ(spaced.NextToken(TRUE), L"a b");
+    EXPECT_STREQ(spaced.NextToken(TRUE), L"c");
     EXPECT_FALSE(spaced.HasMoreTokens());
 
     CTokenizer unclosed(L"\"abc", L",");
-    EXPECT_EQ(unclosed.NextToken(true), L"abc");
+    EXPECT_STREQ(unclosed.NextToken(TRUE), L"abc");
     EXPECT_FALSE(unclosed.HasMoreTokens());
-    EXPECT_EQ(unclosed.NextToken(true), L"");
+    EXPECT_STREQ(unclosed.NextToken(TRUE), L"");
 
     CTokenizer plain(L"a,b", L",");
-    EXPECT_EQ(plain.NextToken(false), L"a");
+    EXPECT_STREQ(plain.NextToken(FALSE), L"a");
 }
 
 TEST(Tokenizer, NumbersAndTruthValues)
@@ -107,11 +109,11 @@ TEST(Tokenizer, NumbersAndTruthValues)
     EXPECT_DOUBLE_EQ(t.NextDouble(0), 2.25);
     EXPECT_EQ(t.NextLong(0), -7);
     EXPECT_EQ(t.NextLong(0), 40000);
-    EXPECT_EQ(t.NextBool(1), 0);
-    EXPECT_EQ(t.NextBool(1), 1);
-    EXPECT_EQ(t.NextBool(1), 0);
-    EXPECT_EQ(t.NextBool(0), 1);
-    EXPECT_EQ(t.NextBool(0), 1);
+    EXPECT_EQ(t.NextBool(TRUE), FALSE);
+    EXPECT_EQ(t.NextBool(TRUE), TRUE);
+    EXPECT_EQ(t.NextBool(TRUE), FALSE);
+    EXPECT_EQ(t.NextBool(FALSE), TRUE);
+    EXPECT_EQ(t.NextBool(FALSE), TRUE);
     EXPECT_FALSE(t.HasMoreTokens());
     EXPECT_EQ(t.NextInt(9), 9);   // past the end: an empty token
     EXPECT_FLOAT_EQ(t.NextFloat(2.5f), 2.5f);

@@ -159,32 +159,41 @@ TEST_F(SciDialogsTest, DialogsWorkWithoutAnEditorAndGoWithIt) {
 }
 
 TEST_F(SciDialogsTest, GoToLine) {
+  // Each dialog is driven once it is up; one that does not come or does not
+  // close is ended by the driver's time-out and fails the test.
+  const vqtest::WindowQuery gotoLine{L"", L"Goto line"};
   sci.SetText(L"1\r\n2\r\n3\r\n4");
   struct {
     const wchar_t* typed;
     long line;  // caret line afterwards
   } rows[] = {{L"3", 3}, {L"0", 1}, {L"99", 4}};
   for (const auto& r : rows) {
-    vqtest::CallLater(100, [&] {
-      HWND dlg = vqtest::FindWindowBy({L"", L"Goto line"});
+    vqtest::DialogDriver driver(gotoLine, [&](HWND dlg) {
       ::SetDlgItemTextW(dlg, IDC_SCI_LINE, r.typed);
       ::SendMessageW(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
     });
     sci.SetGotoLine(2);
+    EXPECT_TRUE(driver.Driven() && !driver.TimedOut()) << r.typed;
     EXPECT_EQ(sci.GetCurrentLine(), r.line) << r.typed;
   }
   vqtest::MessageBoxAnswerer answer(IDOK);
   std::wstring shownLine;
-  vqtest::CallLater(100, [&] {
-    HWND dlg = vqtest::FindWindowBy({L"", L"Goto line"});
-    shownLine = vqtest::WindowText(::GetDlgItem(dlg, IDC_SCI_LINE));
-    ::SetDlgItemTextW(dlg, IDC_SCI_LINE, L"-1");
-    ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
-    vqtest::CallLater(300, [dlg] { ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
-  });
-  sci.GotoLine(2);
-  sci.SetGotoLine(2);
+  bool stayed = false;
+  {
+    vqtest::DialogDriver driver(gotoLine, [&](HWND dlg) {
+      shownLine = vqtest::WindowText(::GetDlgItem(dlg, IDC_SCI_LINE));
+      ::SetDlgItemTextW(dlg, IDC_SCI_LINE, L"-1");
+      // The warning is answered inside OK's handler; the dialog stays up.
+      ::SendMessageW(dlg, WM_COMMAND, IDOK, 0);
+      stayed = ::IsWindowVisible(dlg) != FALSE;
+      ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    sci.GotoLine(2);
+    sci.SetGotoLine(2);
+    EXPECT_TRUE(driver.Driven() && !driver.TimedOut());
+  }
   EXPECT_EQ(shownLine, L"2");
+  EXPECT_TRUE(stayed);
   ASSERT_EQ(answer.Count(), 1);
   EXPECT_EQ(answer.Answered()[0].caption, L"warning");
   EXPECT_EQ(answer.LastText(), L"Wrong number, please check the line number.");

@@ -2,10 +2,18 @@
 // added messages of the script editor control.
 #include "scite_host.h"
 #include <VqTestSupport.h>
+#include <mossglen/Tokenizer.h>
 
 using namespace scitetest;
 
 namespace {
+
+// What WM_KILLFOCUS records, read from the control's protected members.
+struct SelectionRecord : CSciTE {
+  static long Start(const CSciTE& s) { return s.*(&SelectionRecord::m_nSelStart); }
+  static long End(const CSciTE& s) { return s.*(&SelectionRecord::m_nSelEnd); }
+  static long Caret(const CSciTE& s) { return s.*(&SelectionRecord::m_nCaret); }
+};
 
 const wchar_t kKorean[] = L"// \uC548\uB155\uD558\uC138\uC694\r\nvar a = \"\uC138\uACC4\";\r\n";
 
@@ -23,6 +31,12 @@ TEST_F(SciTETest, KoreanTextRoundTripsThroughUtf8) {
   sci.SetSel(0, 6);  // the two Hangul syllables, three bytes each
   EXPECT_STREQ((LPCWSTR)sci.GetSelectedText(), L"\uD55C\uAE00");
   EXPECT_STREQ((LPCWSTR)sci.AnsiToUnicode(L"\uD55C\uAE00", 0), L"\uD55C\uAE00");
+  // A zero byte in the document is text too: all of it comes out.
+  sci.SetText(L"");
+  sci.Send(SCI_ADDTEXT, 5, (LPARAM) "ab\0cd");
+  sci.GetText(back);
+  ASSERT_EQ(back.GetLength(), 5);
+  EXPECT_EQ(std::wstring((LPCWSTR)back, 5), std::wstring(L"ab\0cd", 5));
 }
 
 TEST_F(SciTETest, GetLineDropsTheLastByte) {
@@ -227,7 +241,37 @@ TEST_F(SciTETest, FontNamesGoAsUtf8AndStylesApply) {
   EXPECT_EQ(sci.Send(SCI_STYLEGETFORE, 5), (LRESULT)RGB(1, 2, 3));
   EXPECT_EQ(sci.Send(SCI_STYLEGETBACK, 5), (LRESULT)RGB(4, 5, 6));
   EXPECT_EQ(sci.Send(SCI_STYLEGETSIZE, 5), 13);
-  sci.SetStrikeOut(5, TRUE);  // the added message answers 0
+}
+
+TEST_F(SciTETest, StrikeOutDrawsALineAndAutoIndentCopiesTheIndentation) {
+  // Plain text in style 0, large enough to tell a struck line from one that is not.
+  sci.Send(SCI_SETILEXER, 0, 0);
+  sci.SetFontheight(STYLE_DEFAULT, 20);
+  sci.Send(SCI_STYLECLEARALL);
+  sci.SetText(L"mmmmmmmm");
+  auto ink = [&] {
+    Pump();
+    int n = 0;
+    for (COLORREF c : Capture()) n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
+    return n;
+  };
+  const int plain = ink();
+  ASSERT_GT(plain, 0);
+  sci.SetStrikeOut(0, TRUE);
+  EXPECT_GT(ink(), plain);
+  sci.SetStrikeOut(0, FALSE);
+  EXPECT_EQ(ink(), plain);
+
+  const std::string indent = "\t  ";
+  for (bool on : {false, true}) {
+    sci.SetAutoIndent(on);
+    sci.SetText(L"\t  abc");
+    sci.Send(SCI_DOCUMENTEND);
+    sci.Send(SCI_NEWLINE);
+    const std::string text = Utf8Text();
+    const bool indented = text.size() > indent.size() && text.compare(text.size() - indent.size(), indent.size(), indent) == 0;
+    EXPECT_EQ(indented, on) << text;
+  }
 }
 
 TEST_F(SciTETest, AddedMessagesAnswer) {
@@ -238,7 +282,6 @@ TEST_F(SciTETest, AddedMessagesAnswer) {
   EXPECT_EQ(sci.Send(SCI_GETSELECTIONMODE), SC_SEL_LINES);
   EXPECT_EQ(sci.GetSelectionStart(), 4);
   EXPECT_EQ(sci.Send(SCI_NEXTWORDSTART, 0, 1), 2);
-  sci.SetAutoIndent(true);
   // Code page questions: any text fits UTF-8; Hangul does not fit 1252.
   sci.SetText(L"plain text");
   sci.SetCodePage(1252);
@@ -249,6 +292,14 @@ TEST_F(SciTETest, AddedMessagesAnswer) {
   EXPECT_EQ(sci.GetCompositUse(), 0);
   EXPECT_EQ(sci.GetCodePage(), 65001);
   EXPECT_EQ(sci.Send(SCI_GETCODEPAGE), SC_CP_UTF8);
+}
+
+TEST(SciTEStatic, TheLibraryExportsItsTokenizer) {
+  CTokenizer t(L"js|xml||", L"|");
+  EXPECT_STREQ(t.NextToken(), L"js");
+  EXPECT_STREQ(t.NextToken(), L"xml");
+  EXPECT_STREQ(t.NextToken(), L"");
+  EXPECT_FALSE(t.HasMoreTokens());
 }
 
 TEST(SciTEStatic, ActiveCodePageTable) {
@@ -278,7 +329,13 @@ TEST_F(SciTETest, EditingOperationsAndDialogCode) {
   EXPECT_TRUE(::SendMessageW(sci.GetSafeHwnd(), WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB);
   sci.SetSel(1, 3);
   ::SetFocus(sci.GetSafeHwnd());
+  ASSERT_EQ(::GetFocus(), sci.GetSafeHwnd());
+  // A selection made without SetSel is what losing the focus records.
+  sci.Send(SCI_SETSEL, 4, 2);
   ::SetFocus(host.GetSafeHwnd());
+  EXPECT_EQ(SelectionRecord::Start(sci), 2);
+  EXPECT_EQ(SelectionRecord::End(sci), 4);
+  EXPECT_EQ(SelectionRecord::Caret(sci), 2);
   sci.GotoPosition(4);
   sci.SetTabSize(8);
   EXPECT_EQ(sci.Send(SCI_GETTABWIDTH), 8);

@@ -90,6 +90,38 @@ TEST(ColorPickerCombo, ListUserColoursAndFinding) {
   EXPECT_EQ(0x80000005u, value);
 }
 
+TEST(ColorPickerCombo, DrawsAnEntryWhateverTheLengthOfItsName) {
+  PickerHost host;
+  CColorPickerCombo& combo = host.combo;
+  const std::wstring name(3000, L'W');
+  const int at = combo.AddColor(name.c_str(), RGB(1, 2, 3));
+  ASSERT_GE(at, 0);
+  const int width = 800, height = 20;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT dis = {};
+  dis.CtlType = ODT_COMBOBOX;
+  dis.itemID = (UINT)at;
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.hwndItem = combo.m_hWnd;
+  dis.hDC = dc;
+  dis.rcItem = {0, 0, width, height};
+  dis.itemData = combo.GetItemData(at);
+  combo.DrawItem(&dis);
+  // The name runs to the right edge of the entry.
+  const COLORREF back = ::GetSysColor(COLOR_WINDOW);
+  int ink = 0;
+  for (int x = width - 100; x < width; x++)
+    for (int y = 0; y < height; y++) ink += ::GetPixel(dc, x, y) != back;
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  EXPECT_GT(ink, 0);
+}
+
 // What the user does in the colour dialog: the red, green and blue boxes
 // typed in, then OK; or Cancel.
 struct DialogAnswer {

@@ -155,8 +155,23 @@ TEST(QzWString, DecodesXmlEntities) {
       {L"&#;&#x;", L"&#;&#x;"},  // no digits: stays
       {L"&#x1F600;", L"\xD83D\xDE00"},
       {L"&LT;", L"&LT;"},
+      {L"&#xD800;&#56320;&#0;", L"\xFFFD\xFFFD\xFFFD"},  // surrogates and zero are no characters
+      // Hexadecimal references into U+F0000..U+FFFFF carry what XML cannot;
+      // a decimal one is the private-use character itself.
+      {L"&#xF0001;&#xFD800;&#xFFFFF;", L"\x0001\xD800\xFFFF"},
+      {L"&#983041;", L"\xDB80\xDC01"},
   };
   for (const auto& c : cases) EXPECT_EQ(Wide(Qz_WString(c.text).DecodeXml()), c.want) << c.text;
+  EXPECT_EQ(Wide(Qz_WString(L"a&#xF0000;b").DecodeXml()), std::wstring(L"a\0b", 3));
+  // Many references without a ";" after them stay, read in one pass.
+  std::wstring refs;
+  for (int i = 0; i < 200000; ++i) refs += L"&#";
+  EXPECT_EQ(Wide(Qz_WString(refs.c_str()).DecodeXml()), refs);
+  // A length beyond what a string can hold gives an empty string and reads
+  // nothing of the text.
+  Qz_WString big(L"before");
+  big.SetXmlText(L"abc", QZ_BLOCK_MAX / 2 + 1);
+  EXPECT_TRUE(big.IsEmpty());
   Qz_WString plain;
   plain.SetXmlText(L"no entities &lt here");
   EXPECT_EQ(Wide(plain), L"no entities &lt here");

@@ -3,6 +3,7 @@
 
 #include "qz/QzClassLib.h"
 #include "qz/QzDataset.h"
+#include "../QzClassInternal.h"
 
 // Whether no is a column type number the library knows (0 included).
 int QzDataIsKnownColType(int no);
@@ -10,10 +11,14 @@ int QzDataIsKnownColType(int no);
 // gives empty; INT an integer; DECIMAL a double; CURRENCY currency; DATE a
 // date when it reads, else the text; BLOB the Base64-decoded bytes when the
 // text decodes, else the text's ANSI bytes; any other type the text.
-void QzDataTextToCell(int colType, const wchar_t* text, Qz_Variant& out);
+// A text keeps all its characters, a zero among them.
+void QzDataTextToCell(int colType, const Qz_WString& text, Qz_Variant& out);
 // The text of a value in the data XML and the XML stream: Qz_Variant::ToString,
 // except that bytes are Base64.
 Qz_WString QzDataValueText(const Qz_Variant& v);
+// Writes a dataset's columns, constants and records into the stream element
+// e, for a stream written in code page cp. Answers the element count, or -1.
+int QzDataWriteStreamDataset(const Qz_Dataset& ds, Qz_DOMElement* e, UINT cp);
 // Case-blind tag test.
 inline bool QzDataIsTag(const Qz_DOMElement* e, const wchar_t* tag)
 {

@@ -4,6 +4,7 @@
 #include <new>
 #include <objbase.h>
 #include <string.h>
+#include <wchar.h>
 
 namespace {
 
@@ -38,6 +39,12 @@ class PendingDatasets {
 void HandVariables(const Qz_VariableList& read, Qz_VariableList* vars)
 {
   if (!vars) return;
+  // An empty list of the same kind takes the read names as they are (they
+  // are unique already).
+  if (vars->Count() == 0 && vars->IsSorted() == read.IsSorted()) {
+    vars->Assign(read);
+    return;
+  }
   for (int i = 0, n = read.Count(); i < n; ++i) vars->Add(read.Id(i), *read.GetItem(i));
 }
 
@@ -75,6 +82,54 @@ void StreamValue(const Qz_WString& type, const Qz_WString& text, Qz_Variant& out
   } else out.SetStr(text);
 }
 
+// Whether bytes in an 8-bit layout begin (after a byte-order mark, blanks,
+// instructions and comments, read as the XML reader reads them) with the
+// complete start tag of an element other than "root": such bytes are XML
+// but no stream, and they need not be decoded and parsed whole to say so.
+// Whatever cannot be told from the first bytes answers false.
+bool StartsWithAnotherElement(const char* bytes, int len)
+{
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+  int skip = 0;
+  if (len >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) skip = 3;
+  else if (len >= 2 && (b[0] == 0xFF || b[0] == 0xFE || b[0] == 0 || b[1] == 0)) return false;
+  const int n = len - skip < 65536 ? len - skip : 65536;
+  if (n <= 0) return false;
+  Qz_WString window;
+  wchar_t* w = window.GetBuffer(n);
+  if (!w) return false;
+  for (int i = 0; i < n; ++i) w[i] = b[skip + i];
+  window.ReleaseBuffer(n);
+  const wchar_t* s = window.GetString();
+  auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
+  int i = 0;
+  for (;;) {
+    while (i < n && blank(s[i])) ++i;
+    if (i + 1 >= n || s[i] != L'<') return false;
+    if (i + 3 < n && wmemcmp(s + i, L"<!--", 4) == 0) {
+      int e = i + 4;
+      while (e + 2 < n && wmemcmp(s + e, L"-->", 3) != 0) ++e;
+      if (e + 2 >= n) return false;
+      i = e + 3;
+      continue;
+    }
+    int from = i + 1, q = from;
+    if (s[q] == L'?') ++q;
+    else if (s[q] == L'!' || s[q] == L'/' || (s[q] >= L'0' && s[q] <= L'9')) return false;
+    while (q < n && !QzXmlEndsName(s[q])) ++q;
+    if (q == from || (s[from] == L'?' && q == from + 1)) return false;
+    int gt = QzXmlTagEnd(s, q, n);
+    if (gt < 0) return false;
+    if (s[from] == L'?') {  // an instruction or the declaration
+      i = gt + 1;
+      continue;
+    }
+    // An element named "xml" is no element to the stream reader: it looks on.
+    if (q - from == 3 && wmemcmp(s + from, L"xml", 3) == 0) return false;
+    return !(q - from == 4 && _wcsnicmp(s + from, L"root", 4) == 0);
+  }
+}
+
 }  // namespace
 
 int QzXmlStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_DatasetList* dss, UINT cp,
@@ -100,7 +155,7 @@ int QzXmlStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_Datase
     Qz_DOMElement* e = root->AddChildElement(QZ_NODE_ELEMENT, L"dataset");
     if (!e) return -1;
     if (!ds->GetId().IsEmpty()) e->AddAttrStr(L"id", ds->GetId());
-    if (ds->SaveDataXml(e, 0, 1) < 0) return -1;
+    if (QzDataWriteStreamDataset(*ds, e, cp) < 0) return -1;
   }
   int bytes = dom.SaveXML(out, 1, cp);
   return bytes > 0 ? bytes : -1;
@@ -115,6 +170,8 @@ int QzXmlStreamLoad(const char* bytes, int len, Qz_VariableList* vars, Qz_Datase
 {
   if (bytes && len < 0) len = (int)strlen(bytes);
   if (!bytes || len <= 0) return -1;
+  // An HTML page or another document: known from its first element.
+  if (StartsWithAnotherElement(bytes, len)) return -2;
   Qz_XmlDOM dom(cp ? *cp : 0);
   int parsed = dom.LoadXML(bytes, len);
   const Qz_DOMElement* root = nullptr;

@@ -11,9 +11,9 @@ Qz_WString QzDataValueText(const Qz_Variant& v)
     return Qz_WString(b64.GetString(), b64.GetLength(), 1252);
 }
 
-void QzDataTextToCell(int colType, const wchar_t* text, Qz_Variant& out)
+void QzDataTextToCell(int colType, const Qz_WString& text, Qz_Variant& out)
 {
-    if (!text || !*text) {
+    if (text.IsEmpty()) {
         out.SetEmpty();
         return;
     }
@@ -32,7 +32,7 @@ void QzDataTextToCell(int colType, const wchar_t* text, Qz_Variant& out)
         Qz_WString(text).ToAString(narrow, 1252);
         Qz_Buffer bytes;
         bool ascii = true;
-        for (const wchar_t* p = text; *p && ascii; ++p) ascii = *p < 0x80;
+        for (int i = 0; i < text.GetLength() && ascii; ++i) ascii = text.GetString()[i] < 0x80;
         if (ascii && bytes.DecodeBase64(narrow.GetString(), narrow.GetLength()) >= 0) {
             out.SetBinary(bytes);
         } else {
@@ -67,13 +67,24 @@ bool QzDataAttr(const Qz_DOMElement* e, const wchar_t* name, Qz_WString& out)
 
 namespace {
 
-// Whether the id can be written as an element name.
-bool IsXmlName(const Qz_WString& id)
+// Whether the id can be written as an element name that every XML reader
+// takes and code page cp holds: ASCII letters, digits, "_", "-" and "." (a
+// letter or "_" first), and Hangul syllables where the code page holds them
+// (the Korean code pages and UTF-8 or UTF-16). Any other id (a control
+// character, U+FFFD for bytes that were not UTF-8, a character of another
+// script) is written as the id attribute of a "col" element, whose value
+// carries every character.
+bool IsElementName(const Qz_WString& id, UINT cp)
 {
     int n = id.GetLength();
     if (n == 0) return false;
     const wchar_t* s = id.GetString();
-    auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_' || c >= 0x80; };
+    const UINT active = qz_activecodepage(cp);
+    const bool hangul = active == 949 || active == 65001 || active == 1200 || active == 1201;
+    auto letter = [&](wchar_t c) {
+        return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_' ||
+               (hangul && c >= 0xAC00 && c <= 0xD7A3);
+    };
     if (!letter(s[0])) return false;
     for (int i = 1; i < n; ++i) {
         wchar_t c = s[i];
@@ -108,7 +119,7 @@ Qz_WString ElementText(const Qz_DOMElement* e)
 
 // --- writing ---------------------------------------------------------------------
 
-int Qz_Dataset::WriteXml(Qz_DOMElement* target, int withColInfo, int withRows) const
+int Qz_Dataset::WriteXml(Qz_DOMElement* target, int withColInfo, int withRows, UINT cp) const
 {
     int written = 0;
     int normal = GetNormalColCount();
@@ -143,7 +154,7 @@ int Qz_Dataset::WriteXml(Qz_DOMElement* target, int withColInfo, int withRows) c
     Qz_PtrList named;
     for (int i = 0; i < normal; ++i) {
         const Qz_WString& id = m_cols.GetItem(i)->GetId();
-        bool ok = IsXmlName(id);
+        bool ok = IsElementName(id, cp);
         tags.Add(ok ? id : Qz_WString(L"col"));
         named.Add(ok ? nullptr : (void*)1);
     }
@@ -174,8 +185,13 @@ int Qz_Dataset::SaveDataXml(Qz_DOMElement* parent, int newElement, int withColIn
         if (!m_id.IsEmpty()) target->AddAttrStr(L"id", m_id);
         extra = 1;
     }
-    int n = WriteXml(target, withColInfo, 1);
+    int n = WriteXml(target, withColInfo, 1, m_cp);
     return n < 0 ? -1 : n + extra;
+}
+
+int QzDataWriteStreamDataset(const Qz_Dataset& ds, Qz_DOMElement* e, UINT cp)
+{
+    return ds.WriteXml(e, 1, 1, cp);
 }
 
 namespace {
@@ -195,7 +211,7 @@ int Qz_Dataset::SaveDataXml(Qz_Buffer& out, int withDecl, int withColInfo, int w
     out.Empty();
     Qz_XmlDOM dom(m_cp);
     Qz_DOMElement* root = BuildDocument(*this, dom, withDecl, qz_findcharset(m_cp));
-    if (!root || WriteXml(root, withColInfo, withRows) < 0) return -1;
+    if (!root || WriteXml(root, withColInfo, withRows, m_cp) < 0) return -1;
     int n = dom.SaveXML(out, compact ? 0 : 1, m_cp);
     return n > 0 ? n : -1;
 }
@@ -205,7 +221,7 @@ int Qz_Dataset::SaveDataXml(Qz_WString& out, int withDecl, int withColInfo, int 
     out.Empty();
     Qz_XmlDOM dom(m_cp);
     Qz_DOMElement* root = BuildDocument(*this, dom, withDecl, nullptr);
-    if (!root || WriteXml(root, withColInfo, withRows) < 0) return -1;
+    if (!root || WriteXml(root, withColInfo, withRows, 65001) < 0) return -1;
     int n = dom.SaveXML(out, compact ? 0 : 1);
     return n > 0 ? n : -1;
 }
@@ -260,7 +276,8 @@ void Qz_Dataset::ReadElement(const Qz_DOMElement* e, int withRows)
                 if (col < 0) col = AddColumn(*name, QZ_COL_STRING, 255);
                 if (col < 0) continue;
                 Qz_WString value = ElementText(cell);
-                if (!value.IsEmpty()) SetColumn(row, col, value.GetString());
+                Qz_Variant* target = value.IsEmpty() ? nullptr : CellForWrite(row, col);
+                if (target) ConvertText(col, value, *target);
             }
         }
     }
@@ -280,7 +297,7 @@ int Qz_Dataset::LoadDataXml(const Qz_DOMElement* e, int withRows)
             if (!hasId) hasId = QzDataAttr(contents, L"id", id);
         }
     }
-    if (hasId) m_id = id;
+    if (hasId) ChangeId(id);
     ReadElement(src, withRows);
     return 1;
 }

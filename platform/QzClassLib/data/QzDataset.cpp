@@ -3,6 +3,49 @@
 
 #include <new>
 #include <objbase.h>
+#include <wchar.h>
+
+namespace {
+
+// Fewer names are searched one by one.
+const int kIndexFrom = 16;
+
+// Changes of the ids of columns and datasets that lists own, which the
+// lists' name indexes did not see: an index made before the last one is not
+// used.
+volatile LONG g_columnRenames = 0;
+volatile LONG g_datasetRenames = 0;
+
+long ColumnStamp() { return g_columnRenames; }
+long DatasetStamp() { return g_datasetRenames; }
+
+// Makes index hold the names of items 0..n-1 (name(i) gives each) as of the
+// stamp, unless it already does; fewer names get no index.
+template <typename NameOf>
+void MakeIndex(Qz_NameIndex& index, int n, long stamp, NameOf name)
+{
+    if (n < kIndexFrom || index.Covers(n, stamp)) return;
+    index.Clear(stamp);
+    for (int i = 0; i < n; ++i) {
+        if (!index.Add(name(i), i)) {
+            index.Clear(stamp);
+            return;
+        }
+    }
+}
+
+// The index's answer for a list of n items when it covers them: the
+// position (checked by is(i)) or -1; -2 when the list must be searched.
+template <typename Is>
+int FindInIndex(const Qz_NameIndex& index, int n, long stamp, const wchar_t* name, Is is)
+{
+    if (!index.Covers(n, stamp)) return -2;
+    int i = index.Find(name);
+    if (i < 0) return -1;
+    return is(i) ? i : -2;
+}
+
+}  // namespace
 
 // --- column descriptions ---------------------------------------------------------
 
@@ -15,6 +58,29 @@ Qz_ColInfo::Qz_ColInfo(const wchar_t* id, int type, int size) : Qz_ColInfo()
     m_id.Set(id);
     m_type = type;
     m_size = size;
+}
+
+void Qz_ColInfo::SetId(const wchar_t* id)
+{
+    m_id.Set(id);
+    // A column of a list: the list's index does not know the new id.
+    if (m_orgIdx >= 0) InterlockedIncrement(&g_columnRenames);
+}
+
+Qz_ColInfo& Qz_ColInfo::operator=(const Qz_ColInfo& o)
+{
+    if (this == &o) return *this;
+    if (m_orgIdx >= 0 && m_id.CompareNoCase(o.m_id) != 0) InterlockedIncrement(&g_columnRenames);
+    m_id = o.m_id;
+    m_type = o.m_type;
+    m_size = o.m_size;
+    m_summ = o.m_summ;
+    m_groupSumm = o.m_groupSumm;
+    m_sumText = o.m_sumText;
+    m_bindCol = o.m_bindCol;
+    m_mapValue = o.m_mapValue;
+    if (m_orgIdx < 0) m_orgIdx = o.m_orgIdx;
+    return *this;
 }
 
 bool Qz_ColInfo::operator==(const Qz_ColInfo& o) const
@@ -81,8 +147,8 @@ int QzDataIsKnownColType(int no)
     return 0;
 }
 
-Qz_ColList::Qz_ColList() : m_items() {}
-Qz_ColList::Qz_ColList(const Qz_ColList& other) : m_items() { *this = other; }
+Qz_ColList::Qz_ColList() : m_items(), m_index() {}
+Qz_ColList::Qz_ColList(const Qz_ColList& other) : m_items(), m_index() { *this = other; }
 Qz_ColList::~Qz_ColList() { RemoveAll(); }
 
 Qz_ColList& Qz_ColList::operator=(const Qz_ColList& other)
@@ -101,14 +167,24 @@ Qz_ColInfo* Qz_ColList::GetItem(int i) const { return static_cast<Qz_ColInfo*>(m
 int Qz_ColList::Find(const wchar_t* id) const
 {
     if (!id || !*id) return -1;
-    for (int i = 0, n = Count(); i < n; ++i)
+    int n = Count();
+    int found = FindInIndex(m_index, n, ColumnStamp(), id,
+                            [&](int i) { return qz_stricmp2W(GetItem(i)->m_id, id) == 0; });
+    if (found != -2) return found;
+    for (int i = 0; i < n; ++i)
         if (qz_stricmp2W(GetItem(i)->m_id, id) == 0) return i;
     return -1;
+}
+
+void Qz_ColList::IndexIds()
+{
+    MakeIndex(m_index, Count(), ColumnStamp(), [&](int i) -> const Qz_WString& { return GetItem(i)->m_id; });
 }
 
 int Qz_ColList::Add(const Qz_ColInfo& info)
 {
     if (info.GetId().IsEmpty()) return -1;
+    IndexIds();
     int at = Find(info.GetId());
     if (at >= 0) {
         Qz_ColInfo* c = GetItem(at);
@@ -119,8 +195,15 @@ int Qz_ColList::Add(const Qz_ColInfo& info)
     }
     Qz_ColInfo* c = NewObj<Qz_ColInfo>(info);
     if (!c) return -1;
+    int n = Count();
     int i = m_items.Add(c);
-    if (i < 0) FreeObj(c);
+    if (i < 0) {
+        FreeObj(c);
+        return -1;
+    }
+    // Its place in the list (a dataset numbers its constants after it).
+    c->m_orgIdx = i;
+    if (m_index.Covers(n, ColumnStamp()) && !m_index.Add(c->m_id, i)) m_index.Clear();
     return i;
 }
 
@@ -128,6 +211,7 @@ int Qz_ColList::Delete(int i)
 {
     Qz_ColInfo* c = GetItem(i);
     if (!c) return 0;
+    m_index.Clear();
     m_items.Delete(i);
     FreeObj(c);
     return 1;
@@ -137,6 +221,7 @@ void Qz_ColList::RemoveAll()
 {
     for (int i = 0, n = Count(); i < n; ++i) FreeObj(GetItem(i));
     m_items.Clear();
+    m_index.Clear();
 }
 
 // --- dataset ---------------------------------------------------------------------
@@ -173,7 +258,19 @@ void FreeCells(Qz_Variant* c, int n)
 
 }  // namespace
 
-Qz_Dataset::Qz_Dataset(UINT cp) : m_id(), m_cp(cp), m_cols(), m_consts(), m_rows() {}
+Qz_Dataset::Qz_Dataset(UINT cp)
+    : m_id(), m_cp(cp), m_cols(), m_consts(), m_rows(), m_constIndex(), m_nListed(0) {}
+
+void Qz_Dataset::SetId(const wchar_t* id) { ChangeId(Qz_WString(id)); }
+
+void Qz_Dataset::ChangeId(const Qz_WString& id)
+{
+    bool same = m_id.GetLength() == id.GetLength() &&
+                wmemcmp(m_id.GetString(), id.GetString(), (size_t)id.GetLength()) == 0;
+    m_id = id;
+    // A member of a list: the list's index does not know the new id.
+    if (m_nListed && !same) InterlockedIncrement(&g_datasetRenames);
+}
 
 Qz_Dataset::Qz_Dataset(const Qz_Dataset& other) : Qz_Dataset(other.m_cp) { Assign(other, 1); }
 
@@ -199,6 +296,7 @@ void Qz_Dataset::FreeConsts()
 {
     for (int i = 0, n = m_consts.Count(); i < n; ++i) FreeObj(static_cast<ConstCol*>(m_consts.GetItem(i)));
     m_consts.Clear();
+    m_constIndex.Clear();
 }
 
 void Qz_Dataset::ClearAll()
@@ -214,6 +312,13 @@ void Qz_Dataset::Renumber()
 {
     int normal = m_cols.Count();
     for (int i = 0; i < normal; ++i) m_cols.GetItem(i)->m_orgIdx = i;
+    RenumberConsts();
+}
+
+// The constants come after the normal columns.
+void Qz_Dataset::RenumberConsts()
+{
+    int normal = m_cols.Count();
     for (int i = 0, n = m_consts.Count(); i < n; ++i)
         static_cast<ConstCol*>(m_consts.GetItem(i))->info.m_orgIdx = normal + i;
 }
@@ -225,7 +330,7 @@ void Qz_Dataset::Assign(const Qz_Dataset& other, int withRows)
         return;
     }
     ClearAll();
-    m_id = other.m_id;
+    ChangeId(other.m_id);
     m_cp = other.m_cp;
     m_cols = other.m_cols;
     for (int i = 0, n = other.m_consts.Count(); i < n; ++i) {
@@ -248,9 +353,19 @@ void Qz_Dataset::Assign(const Qz_Dataset& other, int withRows)
 int Qz_Dataset::FindConst(const wchar_t* id) const
 {
     if (!id || !*id) return -1;
-    for (int i = 0, n = m_consts.Count(); i < n; ++i)
-        if (qz_stricmp2W(static_cast<const ConstCol*>(m_consts.GetItem(i))->info.GetId(), id) == 0) return i;
+    int n = m_consts.Count();
+    auto idOf = [&](int i) -> const Qz_WString& { return static_cast<const ConstCol*>(m_consts.GetItem(i))->info.m_id; };
+    int found = FindInIndex(m_constIndex, n, ColumnStamp(), id, [&](int i) { return qz_stricmp2W(idOf(i), id) == 0; });
+    if (found != -2) return found;
+    for (int i = 0; i < n; ++i)
+        if (qz_stricmp2W(idOf(i), id) == 0) return i;
     return -1;
+}
+
+void Qz_Dataset::IndexConsts()
+{
+    MakeIndex(m_constIndex, m_consts.Count(), ColumnStamp(),
+              [&](int i) -> const Qz_WString& { return static_cast<const ConstCol*>(m_consts.GetItem(i))->info.m_id; });
 }
 
 int Qz_Dataset::AddColumn(const wchar_t* id, int type, int size, int replace)
@@ -261,6 +376,7 @@ int Qz_Dataset::AddColumn(const wchar_t* id, int type, int size, int replace)
 
 int Qz_Dataset::AddColumn(const Qz_ColInfo& info, int replace)
 {
+    IndexConsts();
     if (info.GetId().IsEmpty() || FindConst(info.GetId()) >= 0) return -1;
     int at = m_cols.Find(info.GetId());
     if (at >= 0) {
@@ -271,13 +387,14 @@ int Qz_Dataset::AddColumn(const Qz_ColInfo& info, int replace)
         return at;
     }
     at = m_cols.Add(info);
-    if (at >= 0) Renumber();
+    if (at >= 0) RenumberConsts();
     return at;
 }
 
 int Qz_Dataset::AddConstColumn(const wchar_t* id, const Qz_Variant& v)
 {
     if (!id || !*id || m_cols.Find(id) >= 0) return -1;
+    IndexConsts();
     int at = FindConst(id);
     if (at >= 0) {
         ConstCol* c = static_cast<ConstCol*>(m_consts.GetItem(at));
@@ -286,7 +403,7 @@ int Qz_Dataset::AddConstColumn(const wchar_t* id, const Qz_Variant& v)
     }
     ConstCol* c = NewObj<ConstCol>();
     if (!c) return -1;
-    c->info.SetId(id);
+    c->info.m_id.Set(id);
     c->value = v;
     int type = v.GetType();
     c->info.SetType(type == QZ_VT_INT         ? QZ_COL_INT
@@ -295,12 +412,14 @@ int Qz_Dataset::AddConstColumn(const wchar_t* id, const Qz_Variant& v)
                     : type == QZ_VT_DATE     ? QZ_COL_DATE
                     : type == QZ_VT_BINARY   ? QZ_COL_BLOB
                                              : QZ_COL_STRING);
+    int before = m_consts.Count();
     at = m_consts.Add(c);
     if (at < 0) {
         FreeObj(c);
         return -1;
     }
-    Renumber();
+    c->info.m_orgIdx = m_cols.Count() + at;
+    if (m_constIndex.Covers(before, ColumnStamp()) && !m_constIndex.Add(c->info.m_id, at)) m_constIndex.Clear();
     return m_cols.Count() + at;
 }
 
@@ -412,7 +531,7 @@ int Qz_Dataset::SetColumn(int row, const wchar_t* id, const Qz_Variant& v)
     return SetColumn(row, GetColIndex(id), v);
 }
 
-void Qz_Dataset::ConvertText(int col, const wchar_t* text, Qz_Variant& out) const
+void Qz_Dataset::ConvertText(int col, const Qz_WString& text, Qz_Variant& out) const
 {
     const Qz_ColInfo* info = GetColInfo(col);
     QzDataTextToCell(info ? info->GetType() : QZ_COL_STRING, text, out);
@@ -495,9 +614,20 @@ Qz_Dataset* Qz_DatasetList::GetItem(int i) const { return static_cast<Qz_Dataset
 int Qz_DatasetList::FindId(const wchar_t* name) const
 {
     if (!name) return -1;
-    for (int i = 0, n = Count(); i < n; ++i)
+    int n = Count();
+    // An empty name is found only by search: the index holds no empty ids.
+    int found = *name ? FindInIndex(m_index, n, DatasetStamp(), name,
+                                    [&](int i) { return qz_stricmp2W(GetItem(i)->GetId(), name) == 0; })
+                      : -2;
+    if (found != -2) return found;
+    for (int i = 0; i < n; ++i)
         if (qz_stricmp2W(GetItem(i)->GetId(), name) == 0) return i;
     return -1;
+}
+
+void Qz_DatasetList::IndexIds()
+{
+    MakeIndex(m_index, Count(), DatasetStamp(), [&](int i) -> const Qz_WString& { return GetItem(i)->GetId(); });
 }
 
 Qz_Dataset* Qz_DatasetList::GetSafeItem(const wchar_t* name) const { return GetItem(FindId(name)); }
@@ -505,15 +635,22 @@ Qz_Dataset* Qz_DatasetList::GetSafeItem(const wchar_t* name) const { return GetI
 int Qz_DatasetList::Attach(Qz_Dataset* ds)
 {
     if (!ds) return -1;
+    IndexIds();
     int at = FindId(ds->GetId());
     if (at >= 0) {
         Qz_Dataset* old = GetItem(at);
         if (old == ds) return at;
         m_items.SetAt(at, ds);
+        ds->m_nListed = 1;
         delete old;
         return at;
     }
-    return m_items.Add(ds);
+    int n = Count();
+    at = m_items.Add(ds);
+    if (at < 0) return -1;
+    ds->m_nListed = 1;
+    if (m_index.Covers(n, DatasetStamp()) && !m_index.Add(ds->GetId(), at)) m_index.Clear();
+    return at;
 }
 
 int Qz_DatasetList::AddDataset(const Qz_Dataset& ds, const wchar_t* name)
@@ -530,6 +667,7 @@ int Qz_DatasetList::Delete(int i)
 {
     Qz_Dataset* ds = GetItem(i);
     if (!ds) return 0;
+    m_index.Clear();
     m_items.Delete(i);
     delete ds;
     return 1;
@@ -539,6 +677,7 @@ void Qz_DatasetList::RemoveAll()
 {
     for (int i = 0, n = Count(); i < n; ++i) delete GetItem(i);
     m_items.Clear();
+    m_index.Clear();
 }
 
 void Qz_DatasetList::Assign(const Qz_DatasetList& other)
@@ -548,6 +687,7 @@ void Qz_DatasetList::Assign(const Qz_DatasetList& other)
     for (int i = 0, n = other.Count(); i < n; ++i) {
         Qz_Dataset* copy = new (std::nothrow) Qz_Dataset(*other.GetItem(i));
         if (copy && m_items.Add(copy) < 0) delete copy;
+        else if (copy) copy->m_nListed = 1;
     }
 }
 

@@ -89,8 +89,14 @@ int Qz_Compress::Encode(const Qz_Buffer& in, Qz_Buffer& out, int method, int lev
 
 int Qz_Compress::Decode(const Qz_Buffer& in, Qz_Buffer& out)
 {
-  const int len = in.GetLength();
-  const unsigned char* p = (const unsigned char*)in.GetData();
+  // in may be out itself: in holds its block until the result is in out.
+  const Qz_Buffer hold(in);
+  return Decode(hold.GetData(), hold.GetLength(), out);
+}
+
+int Qz_Compress::Decode(const void* bytes, int len, Qz_Buffer& out)
+{
+  const unsigned char* p = (const unsigned char*)bytes;
   if (!IsCompressBuffer(p, len) || (p[4] != QZ_COMPRESS_FORMS && p[4] != QZ_COMPRESS_FILES) ||
       p[5] != kFormat) {
     out.Empty();
@@ -107,7 +113,8 @@ int Qz_Compress::Decode(const Qz_Buffer& in, Qz_Buffer& out)
   Qz_Buffer result;
   // One spare byte: a stream that holds more than the header says is
   // noticed instead of being cut to fit.
-  unsigned char* dst = (unsigned char*)result.GetBuffer((int)original + 1);
+  // Uncleared: a damaged stream touches no more of it than it wrote.
+  unsigned char* dst = (unsigned char*)result.GetRawBuffer((int)original + 1);
   if (!dst) {
     out.Empty();
     return QZ_DECODE_MEMORY;
@@ -126,6 +133,8 @@ int Qz_Compress::Decode(const Qz_Buffer& in, Qz_Buffer& out)
   const unsigned long produced = zs.total_out;
   const unsigned long leftIn = zs.avail_in;
   inflateEnd(&zs);
+  // What was written is the result's length, kept or cleared.
+  result.ReleaseBuffer((int)(produced < original + 1 ? produced : original + 1));
   // The stream must end exactly where the buffer ends.
   if (rc != Z_STREAM_END || leftIn != 0) {
     out.Empty();
@@ -135,7 +144,6 @@ int Qz_Compress::Decode(const Qz_Buffer& in, Qz_Buffer& out)
     out.Empty();
     return QZ_DECODE_CHECK;
   }
-  result.ReleaseBuffer((int)produced);
   out = result;
   return 0;
 }

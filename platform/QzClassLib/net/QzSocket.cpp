@@ -16,9 +16,9 @@ const int kDefaultSendSec = 30;
 SOCKET AsSocket(intptr_t h) { return (SOCKET)(UINT_PTR)h; }
 intptr_t AsHandle(SOCKET s) { return s == INVALID_SOCKET ? -1 : (intptr_t)(UINT_PTR)s; }
 
-// Waits until s is ready to read (write = 0) or to write; timeoutSec < 0
+// Waits until s is ready to read (write = 0) or to write; timeoutMs < 0
 // waits without limit. Answers 1 when ready, 0 on time-out, -1 on error.
-int WaitReady(SOCKET s, int write, int timeoutSec, int* err)
+int WaitReadyMs(SOCKET s, int write, LONGLONG timeoutMs, int* err)
 {
   fd_set set, fail;
   FD_ZERO(&set);
@@ -26,10 +26,10 @@ int WaitReady(SOCKET s, int write, int timeoutSec, int* err)
   FD_SET(s, &set);
   FD_SET(s, &fail);
   timeval tv;
-  tv.tv_sec = timeoutSec < 0 ? 0 : timeoutSec;
-  tv.tv_usec = 0;
+  tv.tv_sec = timeoutMs < 0 ? 0 : (long)(timeoutMs / 1000);
+  tv.tv_usec = timeoutMs < 0 ? 0 : (long)(timeoutMs % 1000) * 1000;
   const int n = select(0, write ? nullptr : &set, write ? &set : nullptr, write ? &fail : nullptr,
-                       timeoutSec < 0 ? nullptr : &tv);
+                       timeoutMs < 0 ? nullptr : &tv);
   if (n == SOCKET_ERROR) {
     *err = WSAGetLastError();
     return -1;
@@ -46,6 +46,11 @@ int WaitReady(SOCKET s, int write, int timeoutSec, int* err)
     return -1;
   }
   return 1;
+}
+
+int WaitReady(SOCKET s, int write, int timeoutSec, int* err)
+{
+  return WaitReadyMs(s, write, timeoutSec < 0 ? -1 : (LONGLONG)timeoutSec * 1000, err);
 }
 
 int SetBlocking(SOCKET s, int blocking)
@@ -257,7 +262,7 @@ int Qz_Socket::SendPacket(const void* buf, int n)
   return n;
 }
 
-int Qz_Socket::RecvPacket(void* buf, int n, int timeoutSec)
+int Qz_Socket::RecvPacket(void* buf, int n, int timeoutSec, ULONGLONG deadline)
 {
   if (m_handle == -1) return Fail(WSAENOTSOCK);
   if (n < 0 || (!buf && n > 0)) return Fail(WSAEINVAL);
@@ -265,7 +270,18 @@ int Qz_Socket::RecvPacket(void* buf, int n, int timeoutSec)
   int done = 0;
   while (done < n) {
     int err = 0;
-    const int ready = WaitReady(AsSocket(m_handle), 0, timeoutSec, &err);
+    // The gap's time-out, or what is left before the deadline when that is less.
+    LONGLONG wait = timeoutSec < 0 ? -1 : (LONGLONG)timeoutSec * 1000;
+    if (deadline) {
+      const ULONGLONG now = GetTickCount64();
+      if (now >= deadline) {
+        m_lastError = WSAETIMEDOUT;
+        return 0;
+      }
+      const LONGLONG left = (LONGLONG)(deadline - now);
+      if (wait < 0 || left < wait) wait = left;
+    }
+    const int ready = WaitReadyMs(AsSocket(m_handle), 0, wait, &err);
     if (ready != 1) {
       m_lastError = err;
       return ready == 0 ? 0 : -1;

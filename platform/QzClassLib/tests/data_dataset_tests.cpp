@@ -231,6 +231,62 @@ TEST(DatasetList, AddReplaceAttachAndCopy)
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(Dataset, ManyColumnsAndConstantsAreFoundByIndexWithTheSameRules)
+{
+    // Past a few columns (and constants, and datasets) ids are found through
+    // an index: ids stay unique without case, places stay, and an id changed
+    // through the column or the dataset itself is found under its new name.
+    Qz_Dataset ds;
+    const int n = 3000;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(ds.AddColumn((L"Col" + std::to_wstring(i)).c_str(), QZ_COL_INT, 4), i);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(ds.AddConstColumn((L"K" + std::to_wstring(i)).c_str(), Qz_Variant(i)), n + i);
+    EXPECT_EQ(ds.GetColIndex(L"COL2999"), 2999);
+    EXPECT_EQ(ds.GetColIndex(L"k39"), n + 39);
+    EXPECT_EQ(ds.AddColumn(L"col7", QZ_COL_STRING, 9), 7) << "an existing id is replaced in place";
+    EXPECT_EQ(ds.GetColInfo(7)->GetType(), QZ_COL_STRING);
+    EXPECT_EQ(ds.AddColumn(L"k3", QZ_COL_STRING, 1), -1) << "a constant's id is no column's";
+    EXPECT_EQ(ds.AddConstColumn(L"COL9", Qz_Variant(1)), -1) << "nor a column's a constant's";
+    EXPECT_EQ(ds.AddColumn(L"Late", QZ_COL_STRING, 1), n) << "constants stay after the normal columns";
+    EXPECT_EQ(ds.GetColIndex(L"K0"), n + 1);
+    EXPECT_EQ(ds.GetColInfo(n + 1)->GetOrgIdx(), n + 1);
+    // Renamed through its description.
+    ds.GetColList().GetItem(100)->SetId(L"Renamed");
+    EXPECT_EQ(ds.GetColIndex(L"renamed"), 100);
+    EXPECT_EQ(ds.GetColIndex(L"col100"), -1);
+    EXPECT_EQ(ds.AddColumn(L"Col100", QZ_COL_INT, 1), n + 1) << "the old id is free again";
+    // Renamed by assigning another description.
+    *ds.GetColList().GetItem(200) = Qz_ColInfo(L"Assigned", QZ_COL_STRING, 3);
+    EXPECT_EQ(ds.GetColIndex(L"ASSIGNED"), 200);
+    EXPECT_EQ(ds.GetColIndex(L"col200"), -1);
+    EXPECT_EQ(ds.GetColInfo(200)->GetOrgIdx(), 200) << "it keeps its place";
+    ds.GetColList().GetItem(200)->SetId(L"Again");
+    EXPECT_EQ(ds.GetColIndex(L"again"), 200);
+    Qz_Dataset copy(ds);
+    EXPECT_EQ(copy.GetColIndex(L"RENAMED"), 100);
+    EXPECT_EQ(copy.GetColIndex(L"k39"), n + 2 + 39);
+
+    Qz_DatasetList list;
+    for (int i = 0; i < 200; ++i) {
+        Qz_Dataset one;
+        one.SetId((L"ds" + std::to_wstring(i)).c_str());
+        ASSERT_EQ(list.AddDataset(one), i);
+    }
+    EXPECT_EQ(list.FindId(L"DS150"), 150);
+    list.GetItem(150)->SetId(L"orders");
+    EXPECT_EQ(list.FindId(L"Orders"), 150);
+    EXPECT_EQ(list.FindId(L"ds150"), -1);
+    Qz_Dataset other;
+    other.SetId(L"ds7");
+    *list.GetItem(8) = other;  // an assignment that gives a member another id
+    EXPECT_EQ(list.FindId(L"ds8"), -1);
+    EXPECT_EQ(list.Attach(new Qz_Dataset(other)), 7) << "the first of two equal ids";
+    EXPECT_EQ(list.Delete(0), 1);
+    EXPECT_EQ(list.FindId(L"orders"), 149);
+    EXPECT_EQ(list.AddDataset(other, L"DS199"), 198) << "replaced in place";
+    EXPECT_EQ(list.Count(), 199);
+}
+
 // The dataset as it reads back from its XML: empty strings and nulls come
 // back empty, values by their column types.
 TEST(DatasetXml, EveryFormKeepsTypesConstantsBlobsAndIds)

@@ -390,10 +390,14 @@ TEST_F(FileTest, LongPathsWithBlanksKoreanAndDots)
         EXPECT_TRUE(RemoveDirectoryW((L"\\\\?\\" + p).c_str())) << p.size();
 }
 
+// ctest names the ANSI code page of each run (the Wine process takes it from
+// LANG/LC_ALL): a run that did not get it fails here rather than passing
+// under another one.
 TEST_F(FileTest, RunsUnderTheAskedCodePage)
 {
     char asked[16] = {0};
-    if (!GetEnvironmentVariableA("VQ_ACP", asked, sizeof(asked))) return;
-    if (GetACP() != static_cast<UINT>(atoi(asked)))
-        GTEST_SKIP() << "no locale for code page " << asked << " on this host; ran under " << GetACP();
+    if (GetEnvironmentVariableA("VQ_ACP", asked, sizeof(asked))) {
+        EXPECT_EQ(GetACP(), static_cast<UINT>(atoi(asked))) << "the Wine locale was not taken from LANG/LC_ALL";
+    }
+    EXPECT_EQ(QzGetLocaleCP(), GetACP());
 }

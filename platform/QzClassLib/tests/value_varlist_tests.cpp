@@ -111,3 +111,46 @@ TEST(VariableList, GetStrReadsBack)
     EXPECT_EQ(back.SetStr(text), list.Count());
     EXPECT_EQ(Dump(back), Dump(list));
 }
+
+TEST(VariableList, LongListsFindNamesByIndexWithTheSameRules)
+{
+    // Past a few names the list finds them through its index: the rules
+    // stay those of a short list, whatever was done to the list between.
+    Qz_VariableList list;
+    const int n = 5000;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(list.AddInt((L"Var" + std::to_wstring(i)).c_str(), i), i);
+    EXPECT_EQ(list.FindId(L"VAR4321"), 4321);
+    EXPECT_EQ(list.FindId(L"var10000"), -1);
+    EXPECT_EQ(list.AddInt(L"vAr17", -17), 17) << "an existing name keeps its place";
+    EXPECT_STREQ(list.Id(17), L"Var17") << "and its spelling";
+    EXPECT_EQ(list.GetSafeItem(L"VAR17").ToInteger(), -17);
+    EXPECT_EQ(list.Count(), n);
+    // A deletion moves the names after it.
+    ASSERT_EQ(list.Delete(0, 10), 0);
+    EXPECT_EQ(list.FindId(L"var10"), 0);
+    EXPECT_EQ(list.FindId(L"var5"), -1);
+    EXPECT_EQ(list.AddInt(L"var5", 5), n - 10);
+    // Changes made through the base list are noticed too.
+    list.Qz_ObjList::Delete(1, 1);
+    EXPECT_EQ(list.FindId(L"var12"), 1);
+    list.RemoveAll();
+    EXPECT_EQ(list.FindId(L"var12"), -1);
+    EXPECT_EQ(list.AddStr(L"var12", L"again"), 0);
+    // A copy finds the names as the original does; changing one leaves the other.
+    Qz_VariableList big;
+    for (int i = 0; i < 100; ++i) big.AddInt((L"n" + std::to_wstring(i)).c_str(), i);
+    Qz_VariableList copy(big);
+    copy.AddInt(L"N50", 500);
+    copy.AddInt(L"extra", 1);
+    EXPECT_EQ(big.GetSafeItem(L"n50").ToInteger(), 50);
+    EXPECT_EQ(big.FindId(L"extra"), -1);
+    EXPECT_EQ(copy.FindId(L"EXTRA"), 100);
+    EXPECT_EQ(copy.GetSafeItem(L"n50").ToInteger(), 500);
+    big = copy;
+    EXPECT_EQ(big.FindId(L"extra"), 100);
+    // A sorted list keeps its name order.
+    Qz_VariableList sorted(1);
+    for (int i = 99; i >= 0; --i) sorted.AddInt((L"k" + std::to_wstring(1000 + i)).c_str(), i);
+    EXPECT_STREQ(sorted.Id(0), L"k1000");
+    EXPECT_EQ(sorted.FindId(L"K1042"), 42);
+}

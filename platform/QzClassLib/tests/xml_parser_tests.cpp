@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qzclass_test_util.h"
+#include "xml_roundtrip.h"
 
 namespace {
 
@@ -63,6 +64,13 @@ const ParseCase kCases[] = {
      L"17:DOCTYPE\"r [<!ENTITY e \"v\">]\" 49:r"},
     {"doctype without internal subset", "<!DOCTYPE r SYSTEM \"r.dtd\"><r>x</r>", 1,
      L"17:DOCTYPE\"r SYSTEM \"r.dtd\"\" 51:r\"x\""},
+    {"']' and '>' in quoted values and comments of the internal subset",
+     "<!DOCTYPE r [<!ENTITY e \"a]>b\"><!ENTITY f 'c]'><!-- d] > --><?p ]>?>]><r/>", 1,
+     L"17:DOCTYPE\"r [<!ENTITY e \"a]>b\"><!ENTITY f 'c]'><!-- d] > --><?p ]>?>]\" 49:r"},
+    {"'>' in a quoted system literal", "<!DOCTYPE r SYSTEM \"a>b\"><r/>", 1,
+     L"17:DOCTYPE\"r SYSTEM \"a>b\"\" 49:r"},
+    {"references to surrogates", "<a v=\"&#xD800;\">&#xDFFF;&#55296;</a>", 1,
+     L"51:a[v=\xFFFD]\"\xFFFD\xFFFD\""},
     {"'>' inside a quoted value", "<a t=\"x > y\">z</a>", 1, L"51:a[t=x > y]\"z\""},
     {"comments dropped", "<a><!-- c --><b k='1'/><!--d--></a>", 1, L"48:a(49:b[k=1])"},
     {"element named xml", "<xml><a/></xml>", 1, L"16:xml(49:a)"},
@@ -246,6 +254,89 @@ TEST(XmlEncoding, ByteOrderMarkThenDeclarationThenDocumentCodePage)
     std::string bytes = InCodePage(plain, 949);
     ASSERT_EQ(latin.LoadXML(bytes.c_str(), static_cast<int>(bytes.size())), 1);
     EXPECT_NE(std::wstring(latin.FindTagRecurs(L"a")->GetText()), hangul);
+}
+
+TEST(XmlEncoding, Utf16AndUtf32AreFoundFromTheirFirstBytes)
+{
+    const std::wstring text = L"\xD55C\xAE00 \xD83D\xDE00";
+    const std::wstring doc = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>" + text + L"</a>";
+    struct Case {
+        const char* name;
+        int width, bigEndian, mark;
+        UINT cp;
+    } cases[] = {
+        {"utf-16le without a mark", 2, 0, 0, 1200}, {"utf-16be without a mark", 2, 1, 0, 1201},
+        {"utf-32le without a mark", 4, 0, 0, 12000}, {"utf-32be without a mark", 4, 1, 0, 12001},
+        {"utf-32le with its mark", 4, 0, 1, 12000},  {"utf-32be with its mark", 4, 1, 1, 12001},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = xmlrt::Encoded(doc, c.width, c.bigEndian != 0, c.mark != 0);
+        Qz_XmlDOM d(949);
+        ASSERT_EQ(d.LoadXML(bytes.c_str(), static_cast<int>(bytes.size())), 1) << c.name << ": "
+                                                                              << std::string(Qz_AString(d.GetErrorText(), -1, 65001).GetString());
+        EXPECT_EQ(d.GetCodePage(), c.cp) << c.name;
+        Qz_DOMElement* a = d.FindTagRecurs(L"a");
+        ASSERT_NE(a, nullptr) << c.name;
+        EXPECT_EQ(std::wstring(a->GetText()), text) << c.name;
+    }
+    // A document read from UTF-32 is written back as UTF-8, declared so.
+    std::string bytes = xmlrt::Encoded(doc, 4, false, false);
+    Qz_XmlDOM d;
+    ASSERT_EQ(d.LoadXML(bytes.c_str(), static_cast<int>(bytes.size())), 1);
+    Qz_Buffer out;
+    ASSERT_GT(d.SaveXML(out, 0), 0);
+    EXPECT_EQ(std::string(out.GetData(), static_cast<size_t>(out.GetLength())),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>" + Utf8(text) + "</a>");
+}
+
+TEST(XmlEncoding, AZeroBeforeTheEndIsAnErrorWithItsOffset)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int result;
+        const char* error;
+    } cases[] = {
+        {"a zero between elements", std::string("<a>x</a>\0<b/>", 13), 0, "a zero byte at offset 8"},
+        {"zeros at the very end", std::string("<a>x</a>\0\0", 10), 1, ""},
+        {"a zero unit in UTF-16", Utf16(std::wstring(L"<a>\0</a>", 8), 0), 0, "a zero byte at offset 8"},
+    };
+    for (const Case& c : cases) {
+        Qz_XmlDOM d;
+        EXPECT_EQ(d.LoadXML(c.bytes.c_str(), static_cast<int>(c.bytes.size())), c.result) << c.name;
+        std::string error(Qz_AString(d.GetErrorText(), -1, 65001).GetString());
+        EXPECT_EQ(error.find(c.error), 0u) << c.name << ": " << error;
+    }
+    Qz_XmlDOM text;
+    EXPECT_EQ(text.LoadXML(L"<a/>\0<b/>", 9), 0);
+    EXPECT_NE(std::wstring(text.GetErrorText()).find(L"position 4"), std::wstring::npos);
+    EXPECT_EQ(text.LoadXML(L"<c/>\0", 5), 1);
+}
+
+TEST(XmlEncoding, OnlyTheDeclarationAtTheStartNamesTheEncoding)
+{
+    const std::string hangul = "\xED\x95\x9C";  // one syllable in UTF-8
+    struct Case {
+        const char* name;
+        std::string bytes;
+        UINT cp;
+    } cases[] = {
+        {"a declaration after an element", "<a>" + hangul + "</a><?xml version=\"1.0\" encoding=\"euc-kr\"?>",
+         65001},
+        {"a declaration in a CDATA section", "<a>" + hangul + "<![CDATA[<?xml version='1.0' encoding='euc-kr'?>]]></a>",
+         65001},
+        {"another instruction whose name starts with xml",
+         "<?xml-stylesheet href=\"a\" encoding=\"euc-kr\"?><a>" + hangul + "</a>", 65001},
+        {"an encoding inside another value",
+         "<?xml version=\"1.0 encoding='euc-kr'\" encoding=\"utf-8\"?><a>" + hangul + "</a>", 65001},
+        {"blanks before the declaration", "\r\n <?xml version=\"1.0\" encoding=\"euc-kr\"?><a>\xC7\xD1</a>", 949},
+    };
+    for (const Case& c : cases) {
+        Qz_XmlDOM d(65001);
+        ASSERT_EQ(d.LoadXML(c.bytes.c_str(), static_cast<int>(c.bytes.size())), 1) << c.name;
+        EXPECT_EQ(d.GetCodePage(), c.cp) << c.name;
+        EXPECT_EQ(std::wstring(d.FindTagRecurs(L"a")->GetText()).substr(0, 1), L"\xD55C") << c.name;
+    }
 }
 
 TEST(XmlEncoding, BinaryFormIsNotReadAsText)

@@ -16,11 +16,18 @@ def escape(s):
             .replace("\t", "\\t").replace("|", "\\p"))
 
 
+def indentation(text):
+    """A line break and tabs between elements, as an indented document has
+    (the reader hands CR LF on as LF)."""
+    return text is not None and text.startswith("\n") and text.strip("\n\t") == ""
+
+
 def dump(elem, depth, out):
     line = "%d|%s" % (depth, escape(elem.tag))
     for name, value in elem.attrib.items():
         line += "|%s=%s" % (escape(name), escape(value))
-    text = (elem.text or "") + "".join(child.tail or "" for child in elem)
+    pieces = [elem.text] + [child.tail for child in elem]
+    text = "".join(p or "" for p in pieces if not indentation(p))
     out.append(line + "|#" + escape(text))
     for child in elem:
         dump(child, depth + 1, out)

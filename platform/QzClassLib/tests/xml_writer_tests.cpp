@@ -82,7 +82,7 @@ TEST(XmlWriter, EscapesTextsAttributesAndCData)
     doc.GetRootList().Add(r);
     EXPECT_EQ(Saved(doc, 0, 65001),
               L"<r v=\"a&amp;b&lt;c&gt;&quot;d'&#13;&#10;&#9;e&#92;\"><t>&#32;&#32;lead &amp; &lt;x&gt; "
-              L"trail&#32;&#9;</t><s><![CDATA[x]]]]><![CDATA[>y]]></s><u>a&#x1;z</u></r>");
+              L"trail&#32;&#9;</t><s><![CDATA[x]]]]><![CDATA[>y]]></s><u>a&#xF0001;z</u></r>");
     Qz_Buffer out;
     doc.SaveXML(out, 1, 65001);
     Qz_XmlDOM back;
@@ -103,7 +103,7 @@ TEST(XmlWriter, CharactersOutsideTheCodePageBecomeReferences)
     doc.GetRootList().Add(named);
     Qz_Buffer out;
     ASSERT_GT(doc.SaveXML(out, 0, 949), 0);
-    EXPECT_TRUE(Contains(out, "<n?/>")) << Bytes(out);  // names get "?"
+    EXPECT_TRUE(Contains(out, "<n_/>")) << Bytes(out);  // names get "_", which stays in a name
     EXPECT_TRUE(Contains(out, "a=\"&#xE01;&#x1F600;\"")) << Bytes(out);
     EXPECT_TRUE(Contains(out, "\xC7\xD1&#xE01;&#x1F600;</t>")) << Bytes(out);
     Qz_XmlDOM back(949);

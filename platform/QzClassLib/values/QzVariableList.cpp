@@ -80,11 +80,52 @@ int Qz_VariableHandler::Compare(const void* a, const void* b)
 
 // --- list ----------------------------------------------------------------------
 
-Qz_VariableList::Qz_VariableList(int sorted) : Qz_ObjList(Qz_VariableHandler::Get(), sorted) {}
+namespace {
+// Fewer items are searched one by one.
+const int kIndexFrom = 16;
+}  // namespace
+
+Qz_VariableList::Qz_VariableList(int sorted) : Qz_ObjList(Qz_VariableHandler::Get(), sorted), m_index() {}
+
+Qz_VariableList::Qz_VariableList(const Qz_VariableList& other) : Qz_ObjList(other), m_index() {}
+
+Qz_VariableList& Qz_VariableList::operator=(const Qz_VariableList& other)
+{
+    if (this != &other) {
+        m_index.Clear();
+        Qz_ObjList::operator=(other);
+    }
+    return *this;
+}
+
+int Qz_VariableList::Delete(int i, int n)
+{
+    m_index.Clear();
+    return Qz_ObjList::Delete(i, n);
+}
+
+void Qz_VariableList::Assign(const Qz_VariableList& other)
+{
+    if (this == &other) return;
+    m_index.Clear();
+    AssignList(other);
+}
+
+// The index's answer when it covers the list (-1: absent), else -2.
+int Qz_VariableList::IndexFind(const wchar_t* name) const
+{
+    if (m_sorted || !m_index.Covers(Count(), 0)) return -2;
+    int i = m_index.Find(name);
+    if (i < 0) return -1;
+    const Qz_Variable* p = static_cast<const Qz_Variable*>(PeekItem(i));
+    return p && qz_stricmp2W(p->name, name) == 0 ? i : -2;
+}
 
 int Qz_VariableList::FindId(const wchar_t* name) const
 {
     if (!name || !*name) return -1;
+    int found = IndexFind(name);
+    if (found != -2) return found;
     if (m_sorted) {
         Qz_Variable key;
         key.name.Set(name);
@@ -103,6 +144,17 @@ int Qz_VariableList::FindId(const wchar_t* name) const
 int Qz_VariableList::Add(const wchar_t* name, const Qz_Variant& v)
 {
     if (!name || !*name) return -1;
+    int n = Count();
+    if (!m_sorted && n >= kIndexFrom && !m_index.Covers(n, 0)) {
+        m_index.Clear();
+        for (int k = 0; k < n; ++k) {
+            const Qz_Variable* p = static_cast<const Qz_Variable*>(PeekItem(k));
+            if (!p || !m_index.Add(p->name, k)) {
+                m_index.Clear();
+                break;
+            }
+        }
+    }
     int i = FindId(name);
     if (i >= 0) {
         Qz_Variable* p = static_cast<Qz_Variable*>(Qz_ObjList::GetItem(i, 0));
@@ -114,7 +166,9 @@ int Qz_VariableList::Add(const wchar_t* name, const Qz_Variant& v)
     item.name.Set(name);
     item.value = v;
     if (m_sorted) return Qz_ObjList::Insert(LowerBound(&item), &item);
-    return Qz_ObjList::Append(&item);
+    int at = Qz_ObjList::Append(&item);
+    if (at >= 0 && m_index.Covers(n, 0) && !m_index.Add(item.name, at)) m_index.Clear();
+    return at;
 }
 
 int Qz_VariableList::AddStr(const wchar_t* name, const wchar_t* text) { return Add(name, Qz_Variant(text)); }

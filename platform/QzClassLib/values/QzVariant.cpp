@@ -93,6 +93,12 @@ void Qz_Variant::SetStr(const wchar_t* text, int n)
     Reset(QZ_VT_STRING);
     m_text = t;
 }
+void Qz_Variant::SetStr(const Qz_WString& text)
+{
+    Qz_WString t(text);
+    Reset(QZ_VT_STRING);
+    m_text = t;
+}
 void Qz_Variant::SetInt(int v) { Reset(QZ_VT_INT); m_u.i = v; }
 void Qz_Variant::SetDouble(double v) { Reset(QZ_VT_DOUBLE); m_u.d = v; }
 void Qz_Variant::SetCurrency(double v)

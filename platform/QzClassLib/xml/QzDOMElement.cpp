@@ -200,72 +200,105 @@ struct Span {
 
 inline int IsAttrWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
-// The common attribute text: name="value" or name='value' pairs, blanks
-// allowed around "=", no backslash before a quote. Answers the pair count,
-// or -1 for any other form (read by the general path).
-int SimpleAttrs(const wchar_t* s, int n, Span* names, Span* values, int max)
+// The next pair of the common attribute text: name="value" or name='value',
+// blanks allowed around "=", no backslash before a quote. Answers 1 with the
+// pair, 0 at the end, or -1 for any other form (read by the general path).
+int NextSimpleAttr(const wchar_t* s, int n, int& i, Span& name, Span& value)
 {
-    int k = 0, i = 0;
-    for (;;) {
-        while (i < n && IsAttrWs(s[i])) ++i;
-        if (i >= n) return k;
-        int from = i;
-        while (i < n && !IsAttrWs(s[i]) && s[i] != L'=' && s[i] != L'"' && s[i] != L'\'' && s[i] != L'\\') ++i;
-        if (i == from || k == max) return -1;
-        names[k].p = s + from;
-        names[k].n = i - from;
-        while (i < n && IsAttrWs(s[i])) ++i;
-        if (i >= n || s[i] != L'=') return -1;
+    while (i < n && IsAttrWs(s[i])) ++i;
+    if (i >= n) return 0;
+    int from = i;
+    while (i < n && !IsAttrWs(s[i]) && s[i] != L'=' && s[i] != L'"' && s[i] != L'\'' && s[i] != L'\\') ++i;
+    if (i == from) return -1;
+    name.p = s + from;
+    name.n = i - from;
+    while (i < n && IsAttrWs(s[i])) ++i;
+    if (i >= n || s[i] != L'=') return -1;
+    ++i;
+    while (i < n && IsAttrWs(s[i])) ++i;
+    if (i >= n || (s[i] != L'"' && s[i] != L'\'')) return -1;
+    wchar_t q = s[i];
+    int v = ++i;
+    while (i < n && s[i] != q) {
+        if (s[i] == L'\\' && i + 1 < n && (s[i + 1] == L'"' || s[i + 1] == L'\'')) return -1;
         ++i;
-        while (i < n && IsAttrWs(s[i])) ++i;
-        if (i >= n || (s[i] != L'"' && s[i] != L'\'')) return -1;
-        wchar_t q = s[i];
-        int v = ++i;
-        while (i < n && s[i] != q) {
-            if (s[i] == L'\\' && i + 1 < n && (s[i + 1] == L'"' || s[i + 1] == L'\'')) return -1;
-            ++i;
-        }
-        if (i >= n || (i > v && s[i - 1] == L'\\')) return -1;
-        values[k].p = s + v;
-        values[k].n = i - v;
-        ++k;
-        ++i;
-        if (i < n && !IsAttrWs(s[i])) return -1;
     }
+    if (i >= n || (i > v && s[i - 1] == L'\\')) return -1;
+    value.p = s + v;
+    value.n = i - v;
+    ++i;
+    return i < n && !IsAttrWs(s[i]) ? -1 : 1;
 }
+
+// Adds parsed attributes to a list: a repeated name (without case) keeps its
+// first place and takes the later value. Past a few attributes the names are
+// found through a hash index, so that a tag with very many attributes loads
+// in time linear in its length.
+class AttrAdder {
+ public:
+    explicit AttrAdder(Qz_NamedStrList* list) : m_list(list) {}
+
+    void Add(const Qz_WString& name, const Qz_WString& value)
+    {
+        if (name.IsEmpty()) return;
+        int at = Find(name);
+        if (at >= 0) {
+            Qz_NamedStr* old = m_list->GetItem(at);
+            if (old) old->value = value;
+            return;
+        }
+        Qz_NamedStr pair;
+        pair.name = name;
+        pair.value = value;
+        at = m_list->Qz_ObjList::Append(&pair);
+        if (at >= 0 && m_indexed && !m_index.Add(name, at)) m_indexed = 0;
+    }
+
+ private:
+    enum { kLinear = 16 };
+
+    int Find(const Qz_WString& name)
+    {
+        if (!m_indexed && m_list->Count() >= kLinear) {
+            m_indexed = 1;
+            for (int i = 0, n = m_list->Count(); i < n && m_indexed; ++i)
+                if (!m_index.Add(m_list->GetItem(i)->name, i)) m_indexed = 0;
+        }
+        return m_indexed ? m_index.Find(name) : m_list->FindId(name);
+    }
+
+    Qz_NamedStrList* m_list;
+    Qz_NameIndex m_index;
+    int m_indexed = 0;
+};
 
 }  // namespace
 
 void Qz_DOMElement::ParseAttrs(const wchar_t* text, int n, Qz_WString* intern)
 {
-    enum { kMax = 64 };
-    Span names[kMax], values[kMax];
-    int count = text && n > 0 ? SimpleAttrs(text, n, names, values, kMax) : 0;
-    if (count < 0) {
-        ParseAttrText(text, n);
-        return;
-    }
-    if (count == 0) {
-        ClearAttrList();
-        return;
-    }
+    ClearAttrList();
+    if (!text || n <= 0) return;
     Qz_NamedStrList* list = AllocAttrList();
     if (!list) return;
+    AttrAdder adder(list);
     const int slots = Qz_XmlDOMCtxHandler::kInternSlots;
-    for (int i = 0; i < count; ++i) {
-        Qz_NamedStr pair;
-        if (wmemchr(names[i].p, L'&', static_cast<size_t>(names[i].n))) pair.name.SetXmlText(names[i].p, names[i].n);
-        else QzInternText(intern, slots, names[i].p, names[i].n, pair.name);
-        if (wmemchr(values[i].p, L'&', static_cast<size_t>(values[i].n))) pair.value.SetXmlText(values[i].p, values[i].n);
-        else if (values[i].n <= 8) QzInternText(intern, slots, values[i].p, values[i].n, pair.value);
-        else pair.value.Set(values[i].p, values[i].n);
-        int at = i == 0 && list->Count() == 0 ? -1 : list->FindId(pair.name);
-        if (at >= 0) {
-            Qz_NamedStr* old = list->GetItem(at);
-            if (old) old->value = pair.value;
-        } else if (!pair.name.IsEmpty()) {
-            list->Qz_ObjList::Append(&pair);
-        }
+    Span name, value;
+    int i = 0, r;
+    while ((r = NextSimpleAttr(text, n, i, name, value)) > 0) {
+        Qz_WString pairName, pairValue;
+        if (wmemchr(name.p, L'&', static_cast<size_t>(name.n))) pairName.SetXmlText(name.p, name.n);
+        else QzInternText(intern, slots, name.p, name.n, pairName);
+        if (wmemchr(value.p, L'&', static_cast<size_t>(value.n))) pairValue.SetXmlText(value.p, value.n);
+        else if (value.n <= 8) QzInternText(intern, slots, value.p, value.n, pairValue);
+        else pairValue.Set(value.p, value.n);
+        adder.Add(pairName, pairValue);
+    }
+    if (r < 0) {
+        // Another form: the general reading, from the start.
+        ClearAttrList();
+        ParseAttrText(text, n);
+    } else if (list->Count() == 0) {
+        ClearAttrList();
     }
 }
 
@@ -279,6 +312,9 @@ void Qz_DOMElement::ParseAttrText(const wchar_t* text, int n)
         ClearAttrList();
         return;
     }
+    Qz_NamedStrList* list = AllocAttrList();
+    if (!list) return;
+    AttrAdder adder(list);
     // A name waits either for its "=" (state 1) or, after "=", for its value
     // (state 2).
     Qz_WString name, value;
@@ -317,14 +353,14 @@ void Qz_DOMElement::ParseAttrText(const wchar_t* text, int n)
             value.TrimUnquote(0);
             if (value.Find(L'&') >= 0) value = value.DecodeXml();
             if (name.Find(L'&') >= 0) name = name.DecodeXml();
-            AddAttrStr(name, value, 1);
+            adder.Add(name, value);
             value.Empty();
             state = 0;
         }
     }
     if (state == 1 || state == 2) {
         if (name.Find(L'&') >= 0) name = name.DecodeXml();
-        AddAttrStr(name, L"", 1);
+        adder.Add(name, Qz_WString());
     }
 }
 

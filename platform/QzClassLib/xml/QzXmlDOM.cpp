@@ -33,10 +33,21 @@ class WideOut {
     }
     void Put(const wchar_t* s) { Put(s, wcslen(s)); }
     void Put(const Qz_WString& s) { Put(s.GetString(), static_cast<size_t>(s.GetLength())); }
+    // A character reference: hexadecimal, but decimal for a character of
+    // the private-use plane whose hexadecimal references carry the
+    // characters XML cannot (QZ_XML_ESCAPE_BASE).
     void PutRef(unsigned cp)
     {
         wchar_t buf[16];
-        int n = _snwprintf(buf, 16, L"&#x%X;", cp);
+        int escapeRange = cp >= QZ_XML_ESCAPE_BASE && cp <= QZ_XML_ESCAPE_BASE + 0xFFFF;
+        int n = _snwprintf(buf, 16, escapeRange ? L"&#%u;" : L"&#x%X;", cp);
+        if (n > 0) Put(buf, static_cast<size_t>(n));
+    }
+    // A unit XML cannot carry, as the reference our reader gives back.
+    void PutEscape(wchar_t unit)
+    {
+        wchar_t buf[16];
+        int n = _snwprintf(buf, 16, L"&#x%X;", QZ_XML_ESCAPE_BASE + static_cast<unsigned>(unit));
         if (n > 0) Put(buf, static_cast<size_t>(n));
     }
 
@@ -116,13 +127,18 @@ class XmlWriter {
     void List(const Qz_DOMElemList& list, int depth, int noDecl);
 
  private:
+    // What a text is written as: element text, an attribute value, or an
+    // attribute name (which the reader decodes like a value).
+    enum { kText, kValue, kAttrName };
+
     void Node(const Qz_DOMElement& e, int depth, int top);
     void Element(const Qz_DOMElement& e, int depth);
     void Declaration(const Qz_DOMElement& e, int top);
     void Attrs(const Qz_DOMElement& e, int declTop);
     void Name(const Qz_WString& name);
-    void Text(const Qz_WString& text, int attr);
+    void Text(const Qz_WString& text, int mode);
     void CData(const Qz_WString& text);
+    void Comment(const Qz_WString& text);
     void Line(int depth)
     {
         if (!m_indent) return;
@@ -136,6 +152,10 @@ class XmlWriter {
     const wchar_t* m_encoding;
 };
 
+// A tag or instruction name, written as it stands: names hold no
+// references. A character that cannot stand in a name (one that ends a name
+// for the reader, a lone surrogate, one the code page cannot hold) becomes
+// "_", so that what is written is still read as one name.
 void XmlWriter::Name(const Qz_WString& name)
 {
     const wchar_t* s = name.GetString();
@@ -143,25 +163,30 @@ void XmlWriter::Name(const Qz_WString& name)
         wchar_t c = s[i];
         if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
             if (m_test.OkPair(s + i)) m_out.Put(s + i, 2);
-            else m_out.Put(L'?');
+            else m_out.Put(L'_');
             ++i;
-        } else if (IsHigh(c) || IsLow(c) || !m_test.Ok(c)) {
-            m_out.Put(L'?');
+        } else if (QzXmlEndsName(c) || IsHigh(c) || IsLow(c) || !m_test.Ok(c)) {
+            m_out.Put(L'_');
         } else {
             m_out.Put(c);
         }
     }
 }
 
-// Text and attribute values. The parser trims whitespace around texts, so a
-// text's leading and trailing whitespace is written as references; in
-// attribute values CR, LF and tab always are. A backslash right before the
-// closing quote is written as a reference, so that it cannot be read as an
-// escaped quote.
-void XmlWriter::Text(const Qz_WString& text, int attr)
+// Texts, attribute values and attribute names. & < > are always escaped,
+// and CR (which a conforming reader would turn into LF). The parser trims
+// whitespace around texts, so a text's leading and trailing whitespace is
+// written as references; in attribute values and names tab and LF always
+// are. A name also escapes what would end it or split the attribute text:
+// blanks, "=", quotes and backslashes; a value escapes the double quote and
+// a backslash right before the closing quote (so that it cannot be read as
+// an escaped quote). Characters XML cannot carry go as the references of
+// QZ_XML_ESCAPE_BASE, characters the code page cannot hold as references.
+void XmlWriter::Text(const Qz_WString& text, int mode)
 {
     const wchar_t* s = text.GetString();
     int n = text.GetLength();
+    const int attr = mode != kText, name = mode == kAttrName;
     int lead = 0, trail = n;
     if (!attr) {
         while (lead < n && IsWs(s[lead])) ++lead;
@@ -172,34 +197,39 @@ void XmlWriter::Text(const Qz_WString& text, int attr)
         wchar_t c = s[i];
         const wchar_t* rep = nullptr;
         unsigned ref = 0;
+        int escape = 0;
         switch (c) {
         case L'&': rep = L"&amp;"; break;
         case L'<': rep = L"&lt;"; break;
         case L'>': rep = L"&gt;"; break;
         case L'"': if (attr) rep = L"&quot;"; break;
-        case L'\\': if (attr && i == n - 1) rep = L"&#92;"; break;
-        case L' ': if (i < lead || i >= trail) rep = L"&#32;"; break;
+        case L'\'': if (name) rep = L"&#39;"; break;
+        case L'=': if (name) rep = L"&#61;"; break;
+        case L'\\': if (name || (attr && i == n - 1)) rep = L"&#92;"; break;
+        case L' ': if (name || i < lead || i >= trail) rep = L"&#32;"; break;
         case L'\t': if (attr || i < lead || i >= trail) rep = L"&#9;"; break;
-        case L'\r': if (attr || i < lead || i >= trail) rep = L"&#13;"; break;
+        case L'\r': rep = L"&#13;"; break;
         case L'\n': if (attr || i < lead || i >= trail) rep = L"&#10;"; break;
+        case 0xFEFF: rep = L"&#xFEFF;"; break;  // at the start it would be read as a byte-order mark
         default:
-            if (c < 0x20) {
-                ref = c;
+            if (QzXmlCannotCarry(s, i, n)) {
+                escape = 1;
             } else if (c >= 0x80) {
-                if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
+                if (IsHigh(c)) {  // with its low surrogate
                     if (!m_test.OkPair(s + i)) ref = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
                     else {
                         ++i;
                         continue;
                     }
-                } else if (IsHigh(c) || IsLow(c) || !m_test.Ok(c)) {
+                } else if (!IsLow(c) && !m_test.Ok(c)) {
                     ref = c;
                 }
             }
         }
-        if (!rep && !ref) continue;
+        if (!rep && !ref && !escape) continue;
         if (i > run) m_out.Put(s + run, static_cast<size_t>(i - run));
         if (rep) m_out.Put(rep);
+        else if (escape) m_out.PutEscape(c);
         else m_out.PutRef(ref);
         if (ref > 0xFFFF) ++i;
         run = i + 1;
@@ -207,25 +237,28 @@ void XmlWriter::Text(const Qz_WString& text, int attr)
     if (n > run) m_out.Put(s + run, static_cast<size_t>(n - run));
 }
 
-// A CDATA section; "]]>" inside is split across two sections. A text with
-// characters the code page cannot hold is written as escaped text instead,
-// since references inside CDATA would stay literal and references between
-// sections would split the value into pieces.
+// A CDATA section; "]]>" inside is split across two sections. Its text is
+// written as it stands, so a text that cannot stand there (a zero, a lone
+// surrogate, or characters the code page cannot hold) is written as escaped
+// text instead: references inside CDATA would stay literal, and references
+// between sections would split the value into pieces.
 void XmlWriter::CData(const Qz_WString& text)
 {
     const wchar_t* s = text.GetString();
     int n = text.GetLength();
-    if (!m_test.Unicode()) {
-        for (int i = 0; i < n; ++i) {
-            wchar_t c = s[i];
-            if (c < 0x80) continue;
-            int pair = IsHigh(c) && i + 1 < n && IsLow(s[i + 1]);
-            if (pair ? !m_test.OkPair(s + i) : (IsHigh(c) || IsLow(c) || !m_test.Ok(c))) {
-                Text(text, 0);
-                return;
-            }
-            if (pair) ++i;
+    for (int i = 0; i < n; ++i) {
+        wchar_t c = s[i];
+        if (c == 0) {
+            Text(text, kText);
+            return;
         }
+        if (c < 0x80 || (m_test.Unicode() && !IsHigh(c) && !IsLow(c))) continue;
+        int pair = IsHigh(c) && i + 1 < n && IsLow(s[i + 1]);
+        if (pair ? !m_test.OkPair(s + i) : (IsHigh(c) || IsLow(c) || !m_test.Ok(c))) {
+            Text(text, kText);
+            return;
+        }
+        if (pair) ++i;
     }
     m_out.Put(L"<![CDATA[");
     int run = 0;
@@ -239,6 +272,30 @@ void XmlWriter::CData(const Qz_WString& text)
     }
     m_out.Put(s + run, static_cast<size_t>(n - run));
     m_out.Put(L"]]>");
+}
+
+// A comment holds no references and no "--": a "--" is written "- -", a
+// last "-" is followed by a blank, and a character XML cannot carry (or the
+// code page cannot hold) becomes U+FFFD or "?".
+void XmlWriter::Comment(const Qz_WString& text)
+{
+    const wchar_t* s = text.GetString();
+    int n = text.GetLength();
+    m_out.Put(L"<!--");
+    for (int i = 0; i < n; ++i) {
+        wchar_t c = s[i];
+        if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
+            if (m_test.OkPair(s + i)) m_out.Put(s + i, 2);
+            else m_out.Put(L'?');
+            ++i;
+            continue;
+        }
+        if (QzXmlCannotCarry(s, i, n)) c = m_test.Ok(0xFFFD) ? 0xFFFD : L'?';
+        else if (!m_test.Ok(c)) c = L'?';
+        m_out.Put(c);
+        if (c == L'-' && (i + 1 == n || s[i + 1] == L'-')) m_out.Put(L' ');
+    }
+    m_out.Put(L"-->");
 }
 
 void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
@@ -259,13 +316,13 @@ void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
         }
         if (isEncoding && wroteEncoding) continue;
         m_out.Put(L' ');
-        Name(a->name);
+        Text(a->name, kAttrName);
         m_out.Put(L"=\"");
         if (isEncoding) {
             m_out.Put(m_encoding);
             wroteEncoding = 1;
         } else {
-            Text(a->value, 1);
+            Text(a->value, kValue);
         }
         m_out.Put(L'"');
     }
@@ -299,7 +356,7 @@ void XmlWriter::Element(const Qz_DOMElement& e, int depth)
     }
     m_out.Put(L'>');
     if (kind == QZ_NODE_CDATAONLY) CData(e.GetValue());
-    else if (!e.GetValue().IsEmpty()) Text(e.GetValue(), 0);
+    else if (!e.GetValue().IsEmpty()) Text(e.GetValue(), kText);
     if (nKids > 0) {
         List(*kids, depth + 1, 0);
         Line(depth);
@@ -325,15 +382,13 @@ void XmlWriter::Node(const Qz_DOMElement& e, int depth, int top)
         m_out.Put(L'>');
         break;
     case QZ_NODE_COMMENT:
-        m_out.Put(L"<!--");
-        m_out.Put(e.GetValue());
-        m_out.Put(L"-->");
+        Comment(e.GetValue());
         break;
     case QZ_NODE_WHITESPACE:
         if (!m_indent) m_out.Put(e.GetValue());
         break;
     case QZ_NODE_TEXT:
-        Text(e.GetValue(), 0);
+        Text(e.GetValue(), kText);
         break;
     case QZ_NODE_CDATA:
         CData(e.GetValue());
@@ -346,7 +401,7 @@ void XmlWriter::Node(const Qz_DOMElement& e, int depth, int top)
 
 void XmlWriter::List(const Qz_DOMElemList& list, int depth, int noDecl)
 {
-    int prevKind = -1;
+    int prevKind = -1, onlyText = 1;
     for (int i = 0, n = list.Count(); i < n; ++i) {
         const Qz_DOMElement* e = list.GetItem(i);
         if (!e) continue;
@@ -360,7 +415,11 @@ void XmlWriter::List(const Qz_DOMElemList& list, int depth, int noDecl)
         Node(*e, depth, depth == 0);
         if (depth == 0 && m_indent) m_out.Put(L"\r\n", 2);
         prevKind = kind;
+        onlyText = onlyText && kind == QZ_NODE_TEXT;
     }
+    // A document of text alone holds no markup, and the reader takes such a
+    // text for no document: an empty comment makes it one.
+    if (depth == 0 && onlyText && prevKind == QZ_NODE_TEXT) m_out.Put(L"<!---->");
 }
 
 }  // namespace
@@ -407,35 +466,43 @@ int ToBytes(const wchar_t* text, int n, UINT cp, Qz_Buffer& out)
     return out.GetLength();
 }
 
-const char* FindBytes(const char* s, const char* end, const char* lit)
-{
-    size_t n = strlen(lit);
-    while (s + n <= end) {
-        const char* p = static_cast<const char*>(memchr(s, lit[0], static_cast<size_t>(end - s)));
-        if (!p || p + n > end) return nullptr;
-        if (memcmp(p, lit, n) == 0) return p;
-        s = p + 1;
-    }
-    return nullptr;
-}
-
-// The encoding named in the first "<?xml ... ?>" of the bytes; 0 when none.
+// The encoding named in the XML declaration that begins the bytes (after
+// blanks); 0 when there is none. The declaration is read as the tree reads
+// it (its end found as the reader finds a tag's end, its attributes by the
+// attribute rules), so that the bytes are decoded by the encoding attribute
+// the document gets. A declaration further on (inside an element, a comment
+// or a CDATA section, or after other markup) does not decide how the whole
+// document is read. The characters that matter here are ASCII, which every
+// code page the reader takes (UTF-8 and the double-byte ones) keeps as
+// single bytes, so the bytes are widened one to one.
 int DeclaredEncoding(const char* bytes, int len, char* name, int size)
 {
     const char* end = bytes + len;
-    const char* decl = FindBytes(bytes, end, "<?xml");
-    if (!decl) return 0;
-    const char* close = FindBytes(decl + 5, end, "?>");
-    if (!close) return 0;
-    const char* p = FindBytes(decl + 5, close, "encoding");
-    if (!p) return 0;
-    p += 8;
-    while (p < close && (*p == '=' || *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) ++p;
-    if (p < close && (*p == '"' || *p == '\'')) ++p;
-    int n = 0;
-    while (p < end && *p != '"' && *p != '\'' && n < size - 1) name[n++] = *p++;
-    if (p >= end || (*p != '"' && *p != '\'')) return 0;
-    name[n] = 0;
+    const char* decl = bytes;
+    while (decl < end && (*decl == ' ' || *decl == '\t' || *decl == '\r' || *decl == '\n')) ++decl;
+    if (end - decl < 6 || memcmp(decl, "<?xml", 5) != 0) return 0;
+    char after = decl[5];
+    if (after != ' ' && after != '\t' && after != '\r' && after != '\n' && after != '?') return 0;
+    const int rest = static_cast<int>(end - decl);
+    Qz_WString wide;
+    int gt = -1;
+    for (int take = rest < 256 ? rest : 256;; take = take * 4 < rest ? take * 4 : rest) {
+        wchar_t* w = wide.GetBuffer(take);
+        if (!w) return 0;
+        for (int i = 0; i < take; ++i) w[i] = static_cast<unsigned char>(decl[i]);
+        wide.ReleaseBuffer(take);
+        gt = QzXmlTagEnd(wide.GetString(), 5, take);
+        if (gt >= 0 || take == rest) break;
+    }
+    if (gt < 0) return 0;
+    const wchar_t* w = wide.GetString();
+    int from = IsWs(w[5]) ? 6 : 5;
+    int to = gt > from && w[gt - 1] == L'?' ? gt - 1 : gt;
+    Qz_DOMElement attrs(QZ_NODE_PI, L"xml");
+    attrs.ParseAttrText(w + from, to - from);
+    const Qz_NamedStr* enc = attrs.GetAttrItem(L"encoding");
+    if (!enc || enc->value.IsEmpty() || enc->value.GetLength() >= size) return 0;
+    for (int i = 0; i <= enc->value.GetLength(); ++i) name[i] = static_cast<char>(enc->value.GetString()[i]);
     return 1;
 }
 
@@ -479,12 +546,97 @@ int Utf8ToWide(const unsigned char* s, int n, wchar_t* out)
     return o;
 }
 
-// Bytes to UTF-16: with utf16 (a byte-order mark was found) as UTF-16 in
-// that byte order; else in code page cp (0 = the ANSI code page), where a code
-// page of the UTF-8 family (1200 and 1201 included: their text was found in
-// 8-bit bytes) is read as UTF-8. Answers a malloc'd text and its length; null
-// on failure.
-wchar_t* BytesToText(const char* bytes, int n, UINT cp, int utf16, int* len)
+// How the bytes of a document hold its characters: units of 1, 2 or 4 bytes.
+enum Layout { kBytes8, kUtf16LE, kUtf16BE, kUtf32LE, kUtf32BE };
+
+int UnitSize(Layout layout)
+{
+    return layout == kBytes8 ? 1 : layout == kUtf16LE || layout == kUtf16BE ? 2 : 4;
+}
+
+// Unit i of the bytes in that layout.
+unsigned long UnitAt(const unsigned char* b, int i, Layout layout)
+{
+    switch (layout) {
+    case kUtf16LE: return b[2 * i] | (b[2 * i + 1] << 8);
+    case kUtf16BE: return (b[2 * i] << 8) | b[2 * i + 1];
+    case kUtf32LE:
+        return b[4 * i] | (b[4 * i + 1] << 8) | (b[4 * i + 2] << 16) | (static_cast<unsigned long>(b[4 * i + 3]) << 24);
+    case kUtf32BE:
+        return (static_cast<unsigned long>(b[4 * i]) << 24) | (b[4 * i + 1] << 16) | (b[4 * i + 2] << 8) | b[4 * i + 3];
+    default: return b[i];
+    }
+}
+
+// The layout and byte-order mark of the first bytes, as XML 1.0's appendix
+// F tells them: the marks of UTF-8, UTF-16 and UTF-32, and without a mark
+// the "<?" of a declaration in UTF-16 or UTF-32.
+Layout DetectLayout(const unsigned char* b, int len, int* skip, UINT* cp)
+{
+    struct Mark {
+        unsigned char bytes[4];
+        int size;
+        int skip;
+        Layout layout;
+        UINT cp;
+    } static const kMarks[] = {
+        {{0x00, 0x00, 0xFE, 0xFF}, 4, 4, kUtf32BE, 12001}, {{0xFF, 0xFE, 0x00, 0x00}, 4, 4, kUtf32LE, 12000},
+        {{0xEF, 0xBB, 0xBF, 0}, 3, 3, kBytes8, 65001},    {{0xFF, 0xFE, 0, 0}, 2, 2, kUtf16LE, 1200},
+        {{0xFE, 0xFF, 0, 0}, 2, 2, kUtf16BE, 1201},       {{0x00, 0x00, 0x00, 0x3C}, 4, 0, kUtf32BE, 12001},
+        {{0x3C, 0x00, 0x00, 0x00}, 4, 0, kUtf32LE, 12000}, {{0x00, 0x3C, 0x00, 0x3F}, 4, 0, kUtf16BE, 1201},
+        {{0x3C, 0x00, 0x3F, 0x00}, 4, 0, kUtf16LE, 1200},
+    };
+    for (const Mark& m : kMarks) {
+        if (len >= m.size && memcmp(b, m.bytes, static_cast<size_t>(m.size)) == 0) {
+            *skip = m.skip;
+            *cp = m.cp;
+            return m.layout;
+        }
+    }
+    *skip = 0;
+    *cp = 0;
+    return kBytes8;
+}
+
+// UTF-16 or UTF-32 units to UTF-16 text; a lone surrogate, or a UTF-32 value
+// that is no character, gives U+FFFD.
+int UnitsToWide(const unsigned char* b, int units, Layout layout, wchar_t* out)
+{
+    int o = 0;
+    for (int i = 0; i < units; ++i) {
+        unsigned long u = UnitAt(b, i, layout);
+        if (layout == kUtf32LE || layout == kUtf32BE) {
+            if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) u = 0xFFFD;
+            if (u >= 0x10000) {
+                u -= 0x10000;
+                out[o++] = static_cast<wchar_t>(0xD800 + (u >> 10));
+                out[o++] = static_cast<wchar_t>(0xDC00 + (u & 0x3FF));
+                continue;
+            }
+        } else if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 < units) {
+                unsigned long low = UnitAt(b, i + 1, layout);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    out[o++] = static_cast<wchar_t>(u);
+                    out[o++] = static_cast<wchar_t>(low);
+                    ++i;
+                    continue;
+                }
+            }
+            u = 0xFFFD;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            u = 0xFFFD;
+        }
+        out[o++] = static_cast<wchar_t>(u);
+    }
+    return o;
+}
+
+// Bytes to UTF-16: in a UTF-16 or UTF-32 layout as such; else in code page
+// cp (0 = the ANSI code page), where a code page of the UTF-8 family (1200
+// and 1201 included: their text was found in 8-bit bytes) is read as UTF-8.
+// Answers a malloc'd text and its length; null on failure.
+wchar_t* BytesToText(const char* bytes, int n, UINT cp, Layout layout, int* len)
 {
     *len = 0;
     wchar_t* out = static_cast<wchar_t*>(malloc((static_cast<size_t>(n) + 1) * sizeof(wchar_t)));
@@ -492,10 +644,8 @@ wchar_t* BytesToText(const char* bytes, int n, UINT cp, int utf16, int* len)
     if (cp == 0 || cp == static_cast<UINT>(-1)) cp = QzGetLocaleCP();
     const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
     int got = 0;
-    if (utf16) {
-        int be = cp == 1201;
-        got = n / 2;
-        for (int i = 0; i < got; ++i) out[i] = static_cast<wchar_t>(b[2 * i + be] | (b[2 * i + 1 - be] << 8));
+    if (layout != kBytes8) {
+        got = UnitsToWide(b, n / UnitSize(layout), layout, out);
     } else if (qz_activecodepage(cp) == 65001) {
         got = Utf8ToWide(b, n, out);
     } else {
@@ -516,12 +666,45 @@ UINT UsableCodePage(UINT cp)
 {
     if (cp == 0 || cp == static_cast<UINT>(-1)) return QzGetLocaleCP();
     if (cp == 1200 || cp == 1201 || cp == 65001) return cp;
+    // A document read from UTF-32 is written as UTF-8.
+    if (cp == 12000 || cp == 12001) return 65001;
     return IsValidCodePage(cp) ? cp : QzGetLocaleCP();
 }
 
 const wchar_t* CharsetOf(UINT cp)
 {
+    if (cp == 12000 || cp == 12001) return L"utf-32";
     return cp == 1200 || cp == 1201 ? L"utf-16" : qz_findcharset(cp);
+}
+
+// The first zero unit that more than zeros follow, or -1. Zeros at the very
+// end (a terminator kept with the bytes) end the document as they always did.
+int ZeroBeforeEnd(const unsigned char* b, int units, Layout layout)
+{
+    int zero = -1;
+    for (int i = 0; i < units; ++i) {
+        if (UnitAt(b, i, layout) != 0) {
+            if (zero >= 0) return zero;
+        } else if (zero < 0) {
+            zero = i;
+        }
+    }
+    return -1;
+}
+
+// A UTF-16 text with its lone surrogates as U+FFFD (a malloc'd copy), or null
+// when it has none.
+wchar_t* WithoutLoneSurrogates(const wchar_t* text, int n)
+{
+    int i = 0;
+    while (i < n && !(QzXmlCannotCarry(text, i, n) && (IsHigh(text[i]) || IsLow(text[i])))) ++i;
+    if (i == n) return nullptr;
+    wchar_t* copy = static_cast<wchar_t*>(malloc((static_cast<size_t>(n) + 1) * sizeof(wchar_t)));
+    if (!copy) return nullptr;
+    for (int k = 0; k < n; ++k)
+        copy[k] = (IsHigh(text[k]) || IsLow(text[k])) && QzXmlCannotCarry(text, k, n) ? 0xFFFD : text[k];
+    copy[n] = 0;
+    return copy;
 }
 
 // Sets the encoding attribute of a declaration, after its version.
@@ -636,13 +819,12 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
     }
     const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
     int skip = 0;
-    UINT bom = 0;
-    if (len >= 2 && b[0] == 0xFF && b[1] == 0xFE) bom = 1200, skip = 2;
-    else if (len >= 2 && b[0] == 0xFE && b[1] == 0xFF) bom = 1201, skip = 2;
-    else if (len >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) bom = 65001, skip = 3;
-    if (bom) {
-        m_nCodePage = bom;
-        m_strCharSet.Set(CharsetOf(bom));
+    UINT found = 0;
+    Layout layout = DetectLayout(b, len, &skip, &found);
+    if (found) {
+        // A byte-order mark, or the bytes of "<?" in UTF-16 or UTF-32.
+        m_nCodePage = found;
+        m_strCharSet.Set(CharsetOf(found));
     } else {
         if (IsBin(bytes, len)) return LoadBin(bytes, len);
         char name[80];
@@ -655,8 +837,16 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
         m_strError = L"the document holds only a byte-order mark";
         return 0;
     }
+    // A zero before the end is no end of the document: the rest would be lost.
+    const int unit = UnitSize(layout);
+    int units = (len - skip) / unit;
+    int zero = ZeroBeforeEnd(b + skip, units, layout);
+    if (zero >= 0) {
+        m_strError.Format(L"a zero byte at offset %d, before the end of the document", skip + zero * unit);
+        return 0;
+    }
     int n = 0;
-    wchar_t* text = BytesToText(bytes + skip, len - skip, m_nCodePage, bom == 1200 || bom == 1201, &n);
+    wchar_t* text = BytesToText(bytes + skip, len - skip, m_nCodePage, layout, &n);
     int ok = text ? ParseText(text, n) : 0;
     if (!text) m_strError = L"the bytes cannot be read in the document's code page";
     free(text);
@@ -673,7 +863,21 @@ int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)
         m_strError = L"the document is empty";
         return 0;
     }
-    return ParseText(text, len);
+    const wchar_t* zero = static_cast<const wchar_t*>(wmemchr(text, 0, static_cast<size_t>(len)));
+    if (zero) {
+        int at = static_cast<int>(zero - text);
+        int k = at;
+        while (k < len && text[k] == 0) ++k;
+        if (k < len) {
+            m_strError.Format(L"a zero character at position %d, before the end of the text", at);
+            return 0;
+        }
+        len = at;
+    }
+    wchar_t* clean = WithoutLoneSurrogates(text, len);
+    int ok = ParseText(clean ? clean : text, len);
+    free(clean);
+    return ok;
 }
 
 int Qz_XmlDOM::SaveXML(Qz_Buffer& out, int indent, UINT cp) const

@@ -15,14 +15,6 @@ const int kMaxDepth = 2000;
 
 inline int IsWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
-// Characters that end a name: blanks, and ASCII punctuation other than
-// "-", ".", ":" and "_".
-inline int EndsName(wchar_t c)
-{
-    if (c >= 128) return 0;
-    return c <= 44 || c == 47 || (c >= 59 && c <= 64) || (c >= 91 && c <= 94) || c == 96 || c >= 123;
-}
-
 inline wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? c - 32 : c; }
 
 int StartsNoCase(const wchar_t* s, int pos, int end, const wchar_t* lit)
@@ -66,7 +58,7 @@ int ScanName(const wchar_t* s, int pos, int end)
     if (pos >= end || (s[pos] >= L'0' && s[pos] <= L'9')) return pos;
     int q = pos;
     if (s[q] == L'?' || s[q] == L'!') ++q;
-    while (q < end && !EndsName(s[q])) ++q;
+    while (q < end && !QzXmlEndsName(s[q])) ++q;
     return q;
 }
 
@@ -95,6 +87,40 @@ int FindTagEnd(const wchar_t* s, int pos, int end)
             }
         }
         if (!IsWs(c)) prev = c;
+    }
+    return -1;
+}
+
+// The ">" that ends a document type declaration whose text starts at pos, or
+// -1. Quoted literals are skipped as wholes, and so are the comments and
+// instructions of an internal subset ("[" to "]"), so that a "]" or ">"
+// inside them ends nothing. A literal that is never closed leaves the
+// declaration without an end, as a comment without its end does: where it
+// ends must not depend on what follows it.
+int DoctypeEnd(const wchar_t* s, int pos, int end)
+{
+    int subset = 0;
+    for (int k = pos; k < end; ++k) {
+        wchar_t c = s[k];
+        if (c == L'"' || c == L'\'') {
+            int q = FindChar(s, k + 1, end, c);
+            if (q < 0) return -1;
+            k = q;
+        } else if (subset && c == L'<' && Starts(s, k, end, L"<!--")) {
+            int e = FindLit(s, k + 4, end, L"-->");
+            if (e < 0) return -1;
+            k = e + 2;
+        } else if (subset && c == L'<' && Starts(s, k, end, L"<?")) {
+            int e = FindLit(s, k + 2, end, L"?>");
+            if (e < 0) return -1;
+            k = e + 1;
+        } else if (c == L'[') {
+            subset = 1;
+        } else if (c == L']') {
+            subset = 0;
+        } else if (c == L'>' && !subset) {
+            return k;
+        }
     }
     return -1;
 }
@@ -143,6 +169,8 @@ class TagStack {
 };
 
 }  // namespace
+
+int QzXmlTagEnd(const wchar_t* s, int pos, int end) { return FindTagEnd(s, pos, end); }
 
 // --- default context ------------------------------------------------------------
 
@@ -265,17 +293,12 @@ int Scanner::Run(int& errorPos)
         if (c == L'!') {
             int gt;
             if (q - from == 8 && StartsNoCase(s, from, end, L"!DOCTYPE")) {
-                // The end is the first ">", or with an internal subset the
-                // first ">" after its "]".
-                gt = FindChar(s, q, end, L'>');
-                int br = FindChar(s, q, gt < 0 ? end : gt, L'[');
-                if (br >= 0) {
-                    int close = FindChar(s, br, end, L']');
-                    gt = close < 0 ? -1 : FindChar(s, close, end, L'>');
-                }
+                // The character after the name parts it from the text, which
+                // runs to the end of the declaration.
+                int t = q < end && s[q] != L'>' ? q + 1 : q;
+                gt = q < end && s[q] == L'>' ? q : DoctypeEnd(s, t, end);
                 Text(textStart, lt);
                 if (gt < 0) return last;
-                int t = q < gt ? q + 1 : gt;
                 m_ctx->Declaration(L"DOCTYPE", 7, s + t, gt - t);
             } else {
                 gt = FindChar(s, q, end, L'>');  // another declaration: skipped

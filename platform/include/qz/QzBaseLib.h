@@ -27,7 +27,7 @@ struct Qz_BlockHeader {
   volatile LONG refs;  // reference count; -1 while the block sits in its pool
   INT32 capacity;      // bytes in the data area (without the spare bytes)
   INT32 length;        // bytes in use
-  INT32 pad;
+  INT32 highest;       // the highest length the block has had (what a release clears)
   void* link;          // next free block while pooled, else null
   void* owner;         // the pool block that holds it; null for a large block
 };
@@ -221,6 +221,11 @@ class QZBASE_API Qz_Buffer {
   // the length (n < 0: measured to the first zero byte).
   char* GetBuffer(int n);
   void ReleaseBuffer(int n = -1);
+  // The same without clearing: the bytes past the old length are left as
+  // they are, so that memory nobody writes is not touched. The writer sets
+  // the length it wrote with ReleaseBuffer, also when it gives up: the
+  // bytes up to the highest length set are the ones a release clears.
+  char* GetRawBuffer(int n);
 
   Qz_Buffer& operator+=(const Qz_Buffer& other);
   bool operator==(const Qz_Buffer& o) const { return Compare(*this, o) == 0; }
@@ -308,6 +313,31 @@ class QZBASE_API Qz_AString {
 };
 
 // ---------------------------------------------------------------------------
+// Characters XML 1.0 cannot carry
+// ---------------------------------------------------------------------------
+
+// XML 1.0 cannot carry some characters at all, not even as character
+// references: the control characters other than tab, LF and CR, a lone
+// surrogate, U+FFFE and U+FFFF. Our XML writers put such a UTF-16 unit u as
+// the hexadecimal reference to the private-use character
+// QZ_XML_ESCAPE_BASE + u ("&#xF0001;" for U+0001), which every XML reader
+// reads, and our reader (Qz_WString::SetXmlText) gives u back. A character
+// of that private-use plane itself is written as it stands, or as a decimal
+// reference where the code page cannot hold it, so that it is never taken
+// for one of these.
+enum { QZ_XML_ESCAPE_BASE = 0xF0000 };
+
+// Whether the unit s[i] (of n units) is one XML cannot carry.
+inline int QzXmlCannotCarry(const wchar_t* s, int i, int n) {
+  const wchar_t c = s[i];
+  if (c < 0x20) return c != L'\t' && c != L'\n' && c != L'\r';
+  if (c == 0xFFFE || c == 0xFFFF) return 1;
+  if (c >= 0xD800 && c <= 0xDBFF) return !(i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF);
+  if (c >= 0xDC00 && c <= 0xDFFF) return !(i > 0 && s[i - 1] >= 0xD800 && s[i - 1] <= 0xDBFF);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
 // Qz_WString: UTF-16 text
 // ---------------------------------------------------------------------------
 
@@ -325,7 +355,9 @@ class QZBASE_API Qz_WString {
   // From narrow text in code page cp (0 = the ANSI code page; 1200 and 1201
   // are UTF-16 bytes; a code page of the UTF-8 family is read as UTF-8).
   void Set(const char* text, int n, UINT cp);
-  // From XML text: entities are decoded when the text holds an ampersand.
+  // From XML text: entities and character references are decoded when the
+  // text holds an ampersand (see QZ_XML_ESCAPE_BASE for the references that
+  // carry characters XML cannot).
   void SetXmlText(const wchar_t* text, int n = -1);
   void Append(const wchar_t* text, int n = -1);
   void Append(const Qz_WString& s);
@@ -657,6 +689,40 @@ class QZBASE_API Qz_IntList {
  private:
   int Resize(int n);
   INT32* m_data;
+};
+
+// A hash index of names beside a list that keeps its names unique without
+// regard to case: each name (compared as qz_stricmp2W compares, up to its
+// first zero) with the position of its item, so that finding a name takes
+// constant time. The owner adds a name for every item it appends and
+// clears the index when positions move (a deletion or an insertion).
+class QZBASE_API Qz_NameIndex {
+ public:
+  Qz_NameIndex() : m_slots(nullptr), m_cap(0), m_count(0), m_stamp(0) {}
+  ~Qz_NameIndex();
+
+  // The position stored for the name, or -1.
+  int Find(const wchar_t* name) const;
+  // Stores the name at pos; a name that is already there keeps its
+  // position. Answers 1, or 0 when memory runs out (the index is then empty).
+  int Add(const Qz_WString& name, int pos);
+  int Count() const { return m_count; }
+  // Empties the index; its stamp becomes stamp.
+  void Clear(long stamp = 0);
+  // Whether the index holds names of a list of exactly `items` items as of
+  // the owner's stamp (a number the owner changes when names may have been
+  // changed behind the list's back).
+  int Covers(int items, long stamp) const { return m_cap > 0 && m_count == items && m_stamp == stamp; }
+
+ private:
+  Qz_NameIndex(const Qz_NameIndex&) = delete;
+  Qz_NameIndex& operator=(const Qz_NameIndex&) = delete;
+  struct Slot;
+  int Grow();
+  Slot* m_slots;
+  int m_cap;
+  int m_count;
+  long m_stamp;
 };
 
 // ---------------------------------------------------------------------------

@@ -34,9 +34,14 @@ class QZCLASS_API Qz_ColInfo {
  public:
   Qz_ColInfo();
   Qz_ColInfo(const wchar_t* id, int type, int size);
+  Qz_ColInfo(const Qz_ColInfo& other) = default;
+  // Copies every field, except that a column of a list keeps its position
+  // there; a column of a list that gets another id this way is noticed by
+  // the list as SetId is.
+  Qz_ColInfo& operator=(const Qz_ColInfo& other);
 
   const Qz_WString& GetId() const { return m_id; }
-  void SetId(const wchar_t* id) { m_id.Set(id); }
+  void SetId(const wchar_t* id);
   int GetType() const { return m_type; }
   void SetType(int type) { m_type = type; }
   int GetSize() const { return m_size; }
@@ -76,6 +81,9 @@ class QZCLASS_API Qz_ColInfo {
 };
 
 // An ordered list of column descriptions with unique ids (without case).
+// Past a few columns the ids are found through a hash index; a column's id
+// changed through its SetId or an assignment is noticed (the index is made
+// again).
 class QZCLASS_API Qz_ColList {
  public:
   Qz_ColList();
@@ -102,7 +110,9 @@ class QZCLASS_API Qz_ColList {
   static int GetTypeNo(const wchar_t* name);
 
  private:
+  void IndexIds();
   Qz_PtrList m_items;  // Qz_ColInfo*
+  Qz_NameIndex m_index;
 };
 
 // ---------------------------------------------------------------------------
@@ -119,7 +129,7 @@ class QZCLASS_API Qz_Dataset {
   Qz_Dataset& operator=(const Qz_Dataset& other);
   ~Qz_Dataset();
 
-  void SetId(const wchar_t* id) { m_id.Set(id); }
+  void SetId(const wchar_t* id);
   const Qz_WString& GetId() const { return m_id; }
   void SetCodePage(UINT cp) { m_cp = cp; }
   UINT GetCodePage() const { return m_cp; }
@@ -211,23 +221,31 @@ class QZCLASS_API Qz_Dataset {
   int LoadDataXml(const Qz_Buffer& bytes, int withRows = 1);
 
  private:
-  int WriteXml(Qz_DOMElement* target, int withColInfo, int withRows) const;
+  // Writes into target; cp is the code page the document will be written in.
+  int WriteXml(Qz_DOMElement* target, int withColInfo, int withRows, UINT cp) const;
+  friend int QzDataWriteStreamDataset(const Qz_Dataset& ds, Qz_DOMElement* e, UINT cp);
   struct Row;
   struct ConstCol;
   Row* GetRow(int row) const;
   Qz_Variant* CellForWrite(int row, int col);
-  void ConvertText(int col, const wchar_t* text, Qz_Variant& out) const;
+  void ConvertText(int col, const Qz_WString& text, Qz_Variant& out) const;
   int FindConst(const wchar_t* id) const;
+  void IndexConsts();
   void ReadElement(const Qz_DOMElement* e, int withRows);
   void FreeRows();
   void FreeConsts();
   void Renumber();
+  void RenumberConsts();
+  void ChangeId(const Qz_WString& id);
 
+  friend class Qz_DatasetList;
   Qz_WString m_id;
   UINT m_cp;
   Qz_ColList m_cols;
   Qz_PtrList m_consts;  // ConstCol*
   Qz_PtrList m_rows;    // Row*
+  Qz_NameIndex m_constIndex;
+  int m_nListed;  // owned by a dataset list, whose index its id is in
 };
 
 // ---------------------------------------------------------------------------
@@ -235,6 +253,8 @@ class QZCLASS_API Qz_Dataset {
 // ---------------------------------------------------------------------------
 
 // An ordered list of datasets with unique ids (without case); it owns them.
+// Past a few datasets the ids are found through a hash index; a member's id
+// changed (SetId, an assignment, a load) is noticed.
 class QZCLASS_API Qz_DatasetList {
  public:
   Qz_DatasetList();
@@ -264,7 +284,9 @@ class QZCLASS_API Qz_DatasetList {
   bool operator!=(const Qz_DatasetList& o) const { return !(*this == o); }
 
  private:
+  void IndexIds();
   Qz_PtrList m_items;  // Qz_Dataset*
+  Qz_NameIndex m_index;
 };
 
 // ---------------------------------------------------------------------------

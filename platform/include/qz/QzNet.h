@@ -40,6 +40,8 @@ class QZCLASS_API Qz_Compress {
   // the method's own. in and out may be the same buffer.
   static int Encode(const Qz_Buffer& in, Qz_Buffer& out, int method = 1, int level = -1);
   static int Decode(const Qz_Buffer& in, Qz_Buffer& out);
+  // The same over bytes that are not in a buffer (in must not lie in out).
+  static int Decode(const void* in, int len, Qz_Buffer& out);
   // At least a header's length and the magic.
   static int IsCompressBuffer(const Qz_Buffer& in);
   static int IsCompressBuffer(const void* bytes, int len);
@@ -71,7 +73,9 @@ class QZCLASS_API Qz_Socket {
   int SendPacket(const void* buf, int n);
   // Receives exactly n bytes. Answers n, 0 when timeoutSec passes without a
   // byte arriving (< 0: no limit) or when the peer closes first, -1 on error.
-  int RecvPacket(void* buf, int n, int timeoutSec);
+  // A deadline other than 0 (a GetTickCount64 value) also bounds the whole
+  // receive: a peer that sends a byte now and then is not waited for past it.
+  int RecvPacket(void* buf, int n, int timeoutSec, ULONGLONG deadline = 0);
 
   // Takes over a handle (the old one is closed first).
   void Attach(intptr_t handle);

@@ -96,6 +96,8 @@ class QZCLASS_API Qz_Variant {
   void SetNull();
   // A null text gives an empty text value (type 8).
   void SetStr(const wchar_t* text, int n = -1);
+  // Shares the text (all of it, a zero among it).
+  void SetStr(const Qz_WString& text);
   void SetInt(int v);
   void SetDouble(double v);
   // Rounded to 1/10000.
@@ -214,6 +216,9 @@ class QZCLASS_API Qz_VariableHandler : public Qz_ListObjHandler, public Qz_ObjBu
 class QZCLASS_API Qz_VariableList : public Qz_ObjList {
  public:
   explicit Qz_VariableList(int sorted = 0);
+  // A copy shares the items until one side changes.
+  Qz_VariableList(const Qz_VariableList& other);
+  Qz_VariableList& operator=(const Qz_VariableList& other);
 
   // Answer the index, or -1 for an empty name.
   int Add(const wchar_t* name, const Qz_Variant& v);
@@ -231,8 +236,8 @@ class QZCLASS_API Qz_VariableList : public Qz_ObjList {
   // The name at i; the shared empty string outside the list.
   const Qz_WString& Id(int i) const;
 
-  int Delete(int i, int n = 1) { return Qz_ObjList::Delete(i, n); }
-  void Assign(const Qz_VariableList& other) { AssignList(other); }
+  int Delete(int i, int n = 1);
+  void Assign(const Qz_VariableList& other);
 
   // Reads "name=value" items separated by blanks or tabs; quotes group an
   // item (inside double quotes \" is a quote and \\ a backslash). Items
@@ -242,4 +247,12 @@ class QZCLASS_API Qz_VariableList : public Qz_ObjList {
   // quote or "=" is double-quoted, with \" and \\ inside the quotes.
   // Answers the length.
   int GetStr(Qz_WString& out) const;
+
+ private:
+  // An unsorted list of more than a few names keeps their positions in a
+  // hash index, made by Add and kept by it; a list changed otherwise (it
+  // no longer has the count the index covers) is searched item by item
+  // until the next Add makes the index again.
+  int IndexFind(const wchar_t* name) const;
+  Qz_NameIndex m_index;
 };

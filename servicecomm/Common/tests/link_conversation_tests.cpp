@@ -4,22 +4,6 @@
 
 namespace {
 
-// A server adaptor listening on a port of the system's choosing.
-struct Server {
-  Server()
-  {
-    e.env.SetEnvStr(_LISTEN_PORT, L"0");
-    a.InitObject(&e.provider);
-  }
-  int Listen()
-  {
-    if (a.OnLoadListen() != 0) return 0;
-    return BoundPort(a.GetListenSocket().GetHandle());
-  }
-  Env e;
-  Qz_TemplateComAdaptTcp a;
-};
-
 struct Client {
   explicit Client(const wchar_t* service = L"svc")
   {
@@ -194,6 +178,43 @@ TEST(LinkTcp, DualWaitAcceptsOnTheMonitorPort)
   EXPECT_EQ(s.a.GetPeerSocket().GetHandle(), second);
 }
 
+TEST(LinkTcp, DualWaitWithBothPortsReadyKeepsBothConnections)
+{
+  Server s;
+  const int listen = s.Listen();
+  ASSERT_GT(listen, 0);
+  ASSERT_EQ(s.a.GetMonitorSocket().Create(0, L"127.0.0.1", 10), 0);
+  const int monitor = BoundPort(s.a.GetMonitorSocket().GetHandle());
+  Qz_Socket c1, c2;
+  ASSERT_EQ(c1.Connect(L"127.0.0.1", listen, 2, 5), 0);
+  ASSERT_EQ(c2.Connect(L"127.0.0.1", monitor, 2, 5), 0);
+  Sleep(200);  // both connections wait in their queues
+  intptr_t first = -1, second = -1;
+  Qz_WString a1, a2;
+  int which = 0;
+  ASSERT_EQ(s.a.WaitConnectionDual(first, second, a1, a2, which), 0);
+  ASSERT_EQ(which, 3);
+  ASSERT_NE(first, -1);
+  ASSERT_NE(second, -1);
+  EXPECT_EQ(s.a.GetPeerSocket().GetHandle(), second) << "the peer is the monitor connection";
+  // Both handles are live connections: each client hears its own.
+  EXPECT_EQ(send((SOCKET)first, "one", 3, 0), 3);
+  EXPECT_EQ(send((SOCKET)second, "two", 3, 0), 3);
+  char got[4] = {};
+  EXPECT_EQ(c1.RecvPacket(got, 3, 2), 3);
+  EXPECT_STREQ(got, "one");
+  EXPECT_EQ(c2.RecvPacket(got, 3, 2), 3);
+  EXPECT_STREQ(got, "two");
+  // The caller hands the first connection back to the peer socket: it is
+  // stored, and the monitor connection it held is not closed either.
+  s.a.SetPeerSocketHandle(first);
+  EXPECT_EQ(s.a.GetPeerSocket().GetHandle(), first);
+  EXPECT_EQ(send((SOCKET)second, "end", 3, 0), 3);
+  EXPECT_EQ(c2.RecvPacket(got, 3, 2), 3);
+  EXPECT_STREQ(got, "end");
+  closesocket((SOCKET)second);
+}
+
 TEST(LinkTcp, ConnectRefusedAndSilentServerGiveClearErrorsAndOnlyTheErrorVariables)
 {
   // A port nobody listens on.
@@ -223,4 +244,109 @@ TEST(LinkTcp, ConnectRefusedAndSilentServerGiveClearErrorsAndOnlyTheErrorVariabl
   EXPECT_EQ(v2.Count(), 2);
   EXPECT_NE(Text(v2, L"ErrorMsg").find(L"RecvPacket2"), std::wstring::npos);
   EXPECT_FALSE(c2.a.GetPeerSocket().IsOpen());  // closed on the failure path too
+}
+
+namespace {
+
+// A request of the type given, as a client that frames by hand sends it.
+std::string Chunked(const Qz_Buffer& message)
+{
+  char head[8];
+  snprintf(head, sizeof(head), "%04d0", message.GetLength());
+  return std::string(head, 5) + std::string(message.GetData(), (size_t)message.GetLength());
+}
+
+}  // namespace
+
+TEST(LinkTcp, TheFailureAnswerToABadStreamTypeIsOneTheClientReads)
+{
+  Server s;
+  const int port = s.Listen();
+  UINT refused = 0;
+  std::thread server([&] {
+    intptr_t h;
+    Qz_WString peer;
+    Qz_VariableList v;
+    Qz_DatasetList d;
+    int sent = 0;
+    if (s.a.WaitConnection(h, peer) != 0) return;
+    refused = (UINT)s.a.RecvReq(v, d);
+    s.a.SendFailAns((int)refused, L"unknown stream type", sent);
+    s.a.DestroyConnection();
+  });
+  Qz_Socket raw;
+  ASSERT_EQ(raw.Connect(L"127.0.0.1", port, 2, 5), 0);
+  const std::string request = Chunked(Msg("ABC", '0', "grp;svc;NORMAL", XmlParams("")));
+  ASSERT_EQ(raw.SendPacket(request.data(), (int)request.size()), (int)request.size());
+  // The client reads the answer on the same connection.
+  Client c;
+  c.a.SetPeerSocketHandle(raw.Detach());
+  Qz_VariableList v;
+  Qz_DatasetList d;
+  int size = 0, more = 1;
+  const int code = c.a.RecvAns(v, d, size, more, 5);
+  server.join();
+  EXPECT_EQ(refused, QZ_LINK_ERR_STREAM_TYPE);
+  EXPECT_EQ(code, 0) << c.a.GetFailText().GetString();
+  EXPECT_EQ(c.a.GetStreamType(), L"XML");
+  EXPECT_EQ(Text(v, L"ErrorCode"), std::to_wstring((int)QZ_LINK_ERR_STREAM_TYPE));
+  EXPECT_EQ(Text(v, L"ErrorMsg"), L"unknown stream type");
+  EXPECT_EQ(more, 0);
+}
+
+TEST(LinkTcp, ATricklingClientIsCutOffAtTheDeadlineAndTheNextIsServed)
+{
+  Server s;
+  const int port = s.Listen();
+  DWORD cutAfter = 0;
+  UINT cutCode = 0;
+  std::wstring second;
+  std::thread server([&] {
+    for (int i = 0; i < 2; ++i) {
+      intptr_t h;
+      Qz_WString peer;
+      if (s.a.WaitConnection(h, peer) != 0) return;
+      if (i == 0) {
+        // A time-out of 2 s, for the gaps and for the whole request.
+        const DWORD t0 = GetTickCount();
+        Qz_Buffer message;
+        cutCode = (UINT)s.a.RecvPacket(message, 2);
+        cutAfter = GetTickCount() - t0;
+        s.a.GetPeerSocket().Close();
+        continue;
+      }
+      Qz_VariableList v;
+      Qz_DatasetList d;
+      if (s.a.RecvReq(v, d) != 0) return;
+      second = Text(v, L"q");
+      Qz_VariableList answer;
+      answer.AddStr(L"a", L"served");
+      int sent = 0;
+      s.a.SendAns(answer, d, sent, 0);
+    }
+  });
+  // One byte every 100 ms: each gap is short, the request takes 30 s.
+  std::thread trickle([&] {
+    Qz_Socket slow;
+    if (slow.Connect(L"127.0.0.1", port, 2, 5) != 0) return;
+    const std::string request = Chunked(Msg("XML", '0', "grp;svc;NORMAL", XmlParams(std::string(260, 'x'))));
+    for (char c : request) {
+      if (slow.SendPacket(&c, 1) != 1) return;
+      Sleep(100);
+    }
+  });
+  Sleep(300);
+  Client c;
+  Qz_VariableList v;
+  v.AddStr(L"q", L"next");
+  Qz_DatasetList d;
+  const int code = c.a.SendReq(v, d, L"127.0.0.1", port, 10, 1, 0);
+  server.join();
+  trickle.join();
+  EXPECT_EQ(cutCode, QZ_LINK_ERR_CLASS_OP);
+  EXPECT_GE(cutAfter, 1800u);
+  EXPECT_LT(cutAfter, 4000u);
+  EXPECT_EQ(code, 0) << c.a.GetFailText().GetString();
+  EXPECT_EQ(second, L"next");
+  EXPECT_EQ(Text(v, L"a"), L"served");
 }

@@ -176,6 +176,10 @@ def serve_tcp(conn):
             got = params_of(payload)
             verdict = call_server(int(got.get("port", "0")))
             conn.sendall(chunked(message(xml_stream([("verdict", verdict)]))))
+        elif scene == "callstrict":
+            got = params_of(payload)
+            verdict = call_strictly(int(got.get("port", "0")))
+            conn.sendall(chunked(message(xml_stream([("verdict", verdict)]))))
         else:
             fault("unknown scene %r" % scene)
 
@@ -206,6 +210,41 @@ def call_server(port):
             if s.recv(1) != b"":
                 return "bytes after the last answer"
             return "ok"
+    except Exception as e:  # noqa: BLE001
+        return "client: %s" % e
+
+
+def carried(text):
+    """The characters XML cannot carry come as private-use characters of
+    U+F0000..U+FFFFF (the writer's rule): give them back."""
+    return "".join(chr(ord(c) - 0xF0000) if 0xF0000 <= ord(c) <= 0xFFFFF else c for c in text)
+
+
+def ask(port, msg):
+    with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+        s.sendall(chunked(msg))
+        data, _ = read_packet(s)
+    kind, more, _, payload = split_message(data)
+    if kind not in (b"XML", b"BIN"):
+        raise ValueError("answer of type %r" % kind)
+    return kind, ET.fromstring(payload)
+
+
+def call_strictly(port):
+    """Asks the template's server twice; its answers must be XML 1.0."""
+    try:
+        kind, root = ask(port, message(xml_stream([("q", "1")]), kind=b"ABC"))
+        params = {p.get("id"): p.text or "" for p in root.iter("param")}
+        if kind != b"XML" or params.get("ErrorCode") != str(0x84A60108 - (1 << 32)) and \
+                params.get("ErrorCode") != str(0x84A60108):
+            return "bad type answer %r %r" % (kind, params)
+        body = ('<?xml version="1.0" encoding="utf-8"?><root><params>'
+                '<param id="v" type="string">a&#x1;b&#x1F;&#xFFFF;c</param></params></root>').encode()
+        kind, root = ask(port, message(body, route=b"grp;sv\x01c\x1f;NORMAL"))
+        params = {p.get("id"): carried(p.text or "") for p in root.iter("param")}
+        if params.get("v") != "a\x01b\x1f\uffffc" or params.get("service") != "sv\x01c\x1f":
+            return "values %r" % params
+        return "ok"
     except Exception as e:  # noqa: BLE001
         return "client: %s" % e
 

@@ -127,13 +127,10 @@ TEST(LinkPeer, BrokenAnswersGiveClearErrorsAndOnlyTheErrorVariables)
 TEST(LinkPeer, ServerSideAnswersAPythonClient)
 {
   NEED_PEER();
-  Qz_EnvProvider env;
-  Qz_Provider provider(&env);
-  env.SetEnvStr(_LISTEN_PORT, L"0");
-  Qz_TemplateComAdaptTcp server;
-  server.InitObject(&provider);
-  ASSERT_EQ(server.OnLoadListen(), 0);
-  const int port = BoundPort(server.GetListenSocket().GetHandle());
+  Server s;
+  Qz_TemplateComAdaptTcp& server = s.a;
+  const int port = s.Listen();
+  ASSERT_GT(port, 0);
   int last = -1, after = -1;
   std::thread t([&] {
     intptr_t h;
@@ -156,6 +153,48 @@ TEST(LinkPeer, ServerSideAnswersAPythonClient)
   EXPECT_EQ(Text(c.vars, L"verdict"), L"ok");
   EXPECT_EQ(last, 0);
   EXPECT_EQ((UINT)after, QZ_LINK_ERR_PROTOCOL_END);
+}
+
+TEST(LinkPeer, AnswersAStrictXmlReaderCanRead)
+{
+  // The Python client sends a request of an unknown stream type, then one
+  // whose route and values hold control characters; it reads both answers
+  // with its XML parser, which refuses what XML 1.0 cannot carry.
+  NEED_PEER();
+  Server s;
+  Qz_TemplateComAdaptTcp& listener = s.a;
+  const int port = s.Listen();
+  ASSERT_GT(port, 0);
+  UINT refused = 0;
+  std::thread t([&] {
+    for (int i = 0; i < 2; ++i) {
+      // One adaptor per request, on the one listening socket.
+      Qz_TemplateComAdaptTcp server;
+      server.InitObject(&s.e.provider);
+      intptr_t h;
+      Qz_WString peer;
+      if (listener.WaitConnection(h, peer) != 0) return;
+      server.SetPeerSocketHandle(listener.GetPeerSocket().Detach());
+      Qz_VariableList v;
+      Qz_DatasetList d;
+      int sent = 0;
+      if (UINT code = (UINT)server.RecvReq(v, d)) {
+        refused = code;
+        server.SendFailAns((int)code, L"refused", sent);
+      } else {
+        // Echoes the service name of the route and every value.
+        v.AddStr(L"service", s.e.env.GetEnv(_SERVICE_NAME));
+        server.SendAns(v, d, sent, 0);
+      }
+      server.DestroyConnection();
+    }
+  });
+  Call c(L"callstrict");
+  c.vars.AddInt(L"port", port);
+  EXPECT_EQ(c.Send(20), 0);
+  t.join();
+  EXPECT_EQ(Text(c.vars, L"verdict"), L"ok");
+  EXPECT_EQ(refused, QZ_LINK_ERR_STREAM_TYPE);
 }
 
 TEST(LinkPeer, OneUdpDatagramRoundTrip)

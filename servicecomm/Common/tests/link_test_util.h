@@ -44,6 +44,22 @@ inline int BoundPort(intptr_t handle)
   return ntohs(a.sin_port);
 }
 
+// A server adaptor listening on a port of the system's choosing.
+struct Server {
+  Server()
+  {
+    e.env.SetEnvStr(_LISTEN_PORT, L"0");
+    a.InitObject(&e.provider);
+  }
+  int Listen()
+  {
+    if (a.OnLoadListen() != 0) return 0;
+    return BoundPort(a.GetListenSocket().GetHandle());
+  }
+  Env e;
+  Qz_TemplateComAdaptTcp a;
+};
+
 inline std::wstring Text(const Qz_VariableList& vars, const wchar_t* name)
 {
   return vars.GetSafeItem(name).ToString().GetString();

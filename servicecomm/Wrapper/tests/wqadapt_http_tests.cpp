@@ -278,9 +278,10 @@ TEST_F(WqAdaptHttp, ErrorPagesBecomeErrorMsg) {
   } cases[] = {
       {L"/jsp/", L"JSP", L"fx_jsp500", L"java.lang.NullPointerException: order <42> & more"},
       {L"/jsp/", L"JSP", L"fx_jsp500_nopre", L"Internal Server Error"},
+      {L"/jsp/", L"JSP", L"fx_jsp500_lastempty", L"Internal Server Error"},
       {L"/jsp/", L"JSP", L"fx_notpage", L"No valid response for service \"fx_notpage\""},
       {L"/asp/", L"ASP", L"fx_asp500",
-       L"Microsoft VBScript runtime (0x800A000D)\nType mismatch:\n'CInt'\n/default_svcs/broken.asp, line 12\n"},
+       L"Script runtime (0x800A000D)\nType mismatch:\n'CInt'\n/default_svcs/broken.asp, line 12\n"},
       {L"/asp/", L"ASP", L"fx_asp500_body", L"Service down for maintenance"},
       {L"/asp/", L"ASP", L"fx_notpage", L"Failed file load - [fx_notpage]"},
       {L"/cpp/", L"C++", L"fx_text200", L"No valid response for service \"fx_text200\""},

@@ -1,0 +1,28 @@
+// The XML round-trip property over many documents: random trees built
+// through the element API and mutated documents that the loader accepts,
+// each copied, saved (UTF-8, indented) and loaded again, then compared node
+// by node. Prints how many documents changed or failed to load again (0 and
+// 0 when the property holds) and the problems found; exits with 1 then.
+//
+//   qzxml_roundtrip_bench [documents] [seed] [problems to show]
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "BenchClock.h"
+#include "xml_roundtrip.h"
+
+int wmain(int argc, wchar_t** argv)
+{
+  int count = argc > 1 ? _wtoi(argv[1]) : 10000;
+  uint64_t seed = argc > 2 ? (uint64_t)_wtoi64(argv[2]) : 1;
+  int show = argc > 3 ? _wtoi(argv[3]) : 5;
+  if (count < 1) count = 10000;
+  double t0 = Now();
+  xmlrt::Tally t = xmlrt::Run(seed, count, count, show);
+  double spent = Now() - t0;
+  printf("round trip: %d generated + %d mutated documents (%d of them loaded): %d changed, %d reload failures, "
+         "%.2f s\n",
+         t.generated, t.mutated, t.loaded, t.changed, t.failed, spent);
+  for (const std::wstring& p : t.problems) wprintf(L"- %ls\n", p.c_str());
+  return t.changed || t.failed ? 1 : 0;
+}
