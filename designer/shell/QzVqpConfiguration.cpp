@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <cwctype>
+#include <memory>
 
 #include "QzRegistry.h"
 
@@ -200,10 +201,14 @@ void Qz_VqpConfiguration::ReadRegistry(Qz_RuntimeRecord& r) {
   std::wstring keyName = (IsNewVersion(current.version) && !r.device) ? L"Software\\AppDataLow\\SoftWare\\"
                                                                       : L"Software\\";
   keyName += L"ORVANTEK\\" + r.registryName;
-  Qz_RegistryWin32 localKey, localSettings;
-  Qz_RegistryCe deviceKey, deviceSettings;
-  Qz_Registry& key = r.device ? static_cast<Qz_Registry&>(deviceKey) : localKey;
-  Qz_Registry& settings = r.device ? static_cast<Qz_Registry&>(deviceSettings) : localSettings;
+  // The device's registry for device runtimes (the remote API is loaded only then).
+  auto make = [&r]() -> std::unique_ptr<Qz_Registry> {
+    if (r.device) return std::unique_ptr<Qz_Registry>(new Qz_RegistryCe());
+    return std::unique_ptr<Qz_Registry>(new Qz_RegistryWin32());
+  };
+  std::unique_ptr<Qz_Registry> keyHolder = make(), settingsHolder = make();
+  Qz_Registry& key = *keyHolder;
+  Qz_Registry& settings = *settingsHolder;
   auto readText = [](Qz_Registry& k, const wchar_t* name, std::wstring& out) {
     DWORD type = 0, size = 0;
     BYTE* data = nullptr;
