@@ -22,18 +22,7 @@ std::wstring ProbePath() {
   return (std::filesystem::path(path).parent_path() / L"nxd_crash_probe.exe").wstring();
 }
 
-DWORD RunProbe() {
-  std::wstring cmd = L"\"" + ProbePath() + L"\" -av";
-  STARTUPINFOW si = {sizeof si};
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 9999;
-  DWORD code = 9998;
-  if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
-  else TerminateProcess(pi.hProcess, 9997);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return code;
-}
+DWORD RunProbe() { return shelltest::RunProgram(L"\"" + ProbePath() + L"\" -av"); }
 
 struct ModeGuard {
   ModeGuard() { Clear(); }

@@ -7,6 +7,7 @@
 
 #include "QzRapi.h"
 #include "QzRegistry.h"
+#include "shell_test_util.h"
 
 namespace {
 
@@ -96,16 +97,8 @@ DWORD RunChild(const wchar_t* mode) {
   SetEnvironmentVariableW(L"VQ_RAPI_STANDIN", mode);
   std::wstring cmd = L"\"" + ProgramFile() +
                      L"\" --gtest_also_run_disabled_tests --gtest_filter=DeviceChild.DISABLED_NoDeviceGives1167";
-  STARTUPINFOW si = {sizeof si};
-  PROCESS_INFORMATION pi = {};
-  BOOL ok = CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  DWORD code = shelltest::RunProgram(cmd);
   SetEnvironmentVariableW(L"VQ_RAPI_STANDIN", nullptr);
-  if (!ok) return 9999;
-  DWORD code = 9998;
-  if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
-  else TerminateProcess(pi.hProcess, 9997);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
   return code;
 }
 

@@ -33,6 +33,20 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// Runs a command line and waits for it (at most timeoutMs, then it is
+// ended); its exit code, or 9999 when it did not start.
+inline DWORD RunProgram(std::wstring cmd, DWORD timeoutMs = 60000) {
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 9999;
+  DWORD code = 9998;
+  if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  else TerminateProcess(pi.hProcess, 9997);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code;
+}
+
 inline std::string ReadBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
