@@ -1,0 +1,47 @@
+// The records other programs send the designer's main frame by WM_COPYDATA:
+// the simulator's trace text (103 a full part, 102 the last or only part)
+// and a request to list a migration report for the open project (101).
+// Every record is checked against the byte count that came with it.
+#pragma once
+#include <windows.h>
+
+#include <deque>
+#include <map>
+#include <string>
+
+enum {
+  kCopyDataOpenProjectFile = 101,  // OpenProjectFileRequest
+  kTraceCopyDataEnd = 102,
+  kTraceCopyDataPart = 103
+};
+
+// SimulatorTraceRecord: process id, title byte count, 260 title units, text
+// byte count, 2048 text units.
+const DWORD kTraceRecordBytes = 4628;
+const size_t kTraceTitleChars = 260;
+const size_t kTracePartChars = 2048;
+// OpenProjectFileRequest: path length, 260-byte project path, report path length, report path.
+const DWORD kOpenProjectHeadBytes = 268;
+
+struct NxdCopyDataAction {
+  enum Kind { kNone, kPrintTrace, kListReport };
+  Kind kind = kNone;
+  std::wstring text;  // the line for the Debug pane, or the report path to list
+};
+
+class NxdCopyDataReceiver {
+ public:
+  // The most text kept for one sender until its last part, and the most
+  // senders with text pending (the oldest is dropped for a new one).
+  enum { kPendingCharsCap = 1 << 20, kPendingSendersCap = 16 };
+
+  // What the frame should do with one message; openStartXml is the open
+  // project's Start XML path (empty without a project).
+  NxdCopyDataAction Receive(ULONG_PTR code, const void* data, DWORD size, const std::wstring& openStartXml);
+  size_t PendingSenders() const { return m_pending.size(); }
+
+ private:
+  NxdCopyDataAction ReceiveTrace(ULONG_PTR code, const BYTE* data);
+  std::map<DWORD, std::wstring> m_pending;  // by the sender's process id
+  std::deque<DWORD> m_order;                // senders, oldest first
+};
