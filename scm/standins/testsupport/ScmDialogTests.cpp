@@ -1,0 +1,178 @@
+// What the adaptors' window tests share.
+#include "ScmDialogTests.h"
+#include "ScmPipeRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace scmtest {
+
+namespace {
+
+std::wstring g_missed;
+int g_generation = 0;
+bool g_fired = false;
+
+void Poll(std::wstring caption, std::function<void(HWND)> fn, ULONGLONG deadline) {
+  vqtest::WindowQuery query;
+  query.caption = caption;
+  HWND found = vqtest::FindWindowBy(query);
+  if (found) {
+    fn(found);
+    return;
+  }
+  if (GetTickCount64() > deadline) {
+    g_missed += caption + L"; ";
+    return;
+  }
+  vqtest::CallLater(50, [caption, fn, deadline] { Poll(caption, fn, deadline); });
+}
+
+// The text control of a system message box.
+constexpr int kMessageBoxText = 0xFFFF;
+
+std::vector<HWND>& AnsweredBoxes() {
+  static std::vector<HWND> boxes;
+  return boxes;
+}
+
+BOOL CALLBACK FindBox(HWND window, LPARAM found) {
+  if (!IsWindowVisible(window) || vqtest::WindowText(GetDlgItem(window, kMessageBoxText)).empty()) return TRUE;
+  for (HWND answered : AnsweredBoxes())
+    if (answered == window) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+void PollBoxes(std::shared_ptr<int> button, std::shared_ptr<std::vector<std::wstring>> texts,
+               std::shared_ptr<bool> alive) {
+  if (!*alive) return;
+  std::vector<HWND>& answered = AnsweredBoxes();
+  answered.erase(std::remove_if(answered.begin(), answered.end(), [](HWND h) { return !IsWindow(h); }), answered.end());
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindBox, (LPARAM)&box);
+  if (box) {
+    answered.push_back(box);
+    texts->push_back(vqtest::WindowText(GetDlgItem(box, kMessageBoxText)));
+    int id = GetDlgItem(box, *button) ? *button : (GetDlgItem(box, IDOK) ? IDOK : IDCANCEL);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(box, id));
+  }
+  vqtest::CallLater(50, [button, texts, alive] { PollBoxes(button, texts, alive); });
+}
+
+BOOL CALLBACK EndOne(HWND window, LPARAM) {
+  if (IsWindowVisible(window)) PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+void OnWindow(const std::wstring& caption, std::function<void(HWND)> fn, DWORD timeoutMs) {
+  ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  vqtest::CallLater(50, [caption, fn, deadline] { Poll(caption, fn, deadline); });
+}
+
+BoxAnswerer::BoxAnswerer(int button)
+    : m_button(std::make_shared<int>(button)),
+      m_texts(std::make_shared<std::vector<std::wstring>>()),
+      m_alive(std::make_shared<bool>(true)) {
+  auto b = m_button;
+  auto t = m_texts;
+  auto alive = m_alive;
+  vqtest::CallLater(50, [b, t, alive] { PollBoxes(b, t, alive); });
+}
+
+BoxAnswerer::~BoxAnswerer() { *m_alive = false; }
+
+void BoxAnswerer::SetButton(int button) { *m_button = button; }
+
+std::wstring Missed() {
+  std::wstring missed = g_missed;
+  g_missed.clear();
+  return missed;
+}
+
+DialogWatchdog::DialogWatchdog(DWORD timeoutMs) : m_generation(++g_generation) {
+  g_fired = false;
+  int generation = m_generation;
+  vqtest::CallLater(timeoutMs, [generation] {
+    if (generation != g_generation) return;
+    g_fired = true;
+    EndMenu();
+    EnumThreadWindows(GetCurrentThreadId(), EndOne, 0);
+  });
+}
+
+DialogWatchdog::~DialogWatchdog() { ++g_generation; }
+
+bool DialogWatchdog::Fired() const { return g_fired; }
+
+void Click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
+
+std::wstring Text(HWND dialog, int id) { return vqtest::WindowText(GetDlgItem(dialog, id)); }
+
+void SelectCombo(HWND dialog, int id, int index) {
+  HWND combo = GetDlgItem(dialog, id);
+  SendMessageW(combo, CB_SETCURSEL, index, 0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
+}
+
+std::wstring ListRows(HWND list) {
+  std::wstring rows;
+  int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[512] = {};
+    LVITEMW item = {};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = 512;
+    SendMessageW(list, LVM_GETITEMTEXTW, i, (LPARAM)&item);
+    rows += text;
+    rows += L"|";
+  }
+  return rows;
+}
+
+CString ProgramFolder() {
+  wchar_t full[MAX_PATH * 2];
+  GetFullPathNameW(ScmHostProgramFolder() + L"..\\", (DWORD)std::size(full), full, nullptr);
+  return ScmWithBackslash(full);
+}
+
+std::string FileBytes(const CString& path) { return ReadBytes(path); }
+
+void WriteFileText(const CString& path, const std::string& bytes) { WriteBytes(path, bytes); }
+
+CString FreshFolder(LPCWSTR prefix) {
+  CString folder = GetTempFilesFolder(1) + prefix + CString(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  RemoveTree(folder);
+  CreateDirectoryW(folder, nullptr);
+  return ScmWithBackslash(folder);
+}
+
+void RemoveTree(const CString& folder) {
+  CString base = ScmWithBackslash(folder);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(base + L"*", &found);
+  for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
+    CString name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    CString path = base + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveTree(path);
+    } else {
+      SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path);
+    }
+  }
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  RemoveDirectoryW(ScmWithoutBackslash(folder));
+}
+
+}  // namespace scmtest
