@@ -5,6 +5,8 @@
 #include "NxdScmAdp.h"
 #include "ScmAutomation.h"
 
+#include <functional>
+
 // Settings below the adaptor's registry key.
 inline constexpr wchar_t kVssSettingKey[] = L"SourceSafe\\Setting";
 // SourceSafe's own installation key (HKEY_LOCAL_MACHINE), value "SCCServerPath".
@@ -74,7 +76,11 @@ class CNxdSCMAdpVSSApp : public CNxdScmAdp {
   CScmDispatch VssDatabase;  // null: not connected
 
  private:
-  int FilterAndSelect(CStringArray* paths, int mode);
+  int CheckInOrUndo(CStringArray* paths, CString* message, int checkIn);
+  // Calls call on the item of each path; the paths become those it
+  // succeeded for, the message the failures' descriptions. Answers 1.
+  int ForEachItem(CStringArray* paths, CString* message,
+                  const std::function<HRESULT(const CScmDispatch&, const CString&)>& call);
   int ListProjectItems(const CScmDispatch& project, CStringArray* list);
   void FillRecord(const CScmDispatch& item, CString fields[], BOOL checkedInOnly, BOOL* found);
   int CreateProjectPath(const CString& folder, CScmDispatch* project, CString* message);

@@ -1,6 +1,7 @@
 // The dialogs of the SourceSafe adaptor.
 #include "VssDialogs.h"
 #include "VssAdaptor.h"
+#include "ScmCheckList.h"
 #include "ScmPaths.h"
 
 #include <shlobj.h>
@@ -103,15 +104,7 @@ BOOL CVssFileList::OnInitDialog() {
   CVssDialog::OnInitDialog();
   SetWindowText(m_caption);
   m_list.SubclassDlgItem(IDC_VSS_LIST, this);
-  m_list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-  m_list.InsertColumn(0, m_columnTitle, LVCFMT_LEFT, 400);
-  for (INT_PTR i = 0; i < m_paths.GetSize(); ++i) {
-    int row = m_list.InsertItem((int)i, m_paths[i]);
-    m_list.SetCheck(row, TRUE);
-    m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-    m_list.EnsureVisible(row, FALSE);
-  }
-  m_list.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
+  ScmFillCheckList(m_list, m_columnTitle, m_paths);
   return TRUE;
 }
 
@@ -124,9 +117,7 @@ void CVssFileList::OnSelectAll() {
 }
 
 void CVssFileList::OnOK() {
-  m_paths.RemoveAll();
-  for (int row = 0; row < m_list.GetItemCount(); ++row)
-    if (m_list.GetCheck(row)) m_paths.Add(m_list.GetItemText(row, 0));
+  ScmCheckedRows(m_list, &m_paths);
   if (GetDlgItem(IDC_VSS_MESSAGE)) GetDlgItemText(IDC_VSS_MESSAGE, m_message);
   CVssDialog::OnOK();
 }

@@ -97,57 +97,41 @@ int CNxdSCMAdpVSSApp::CheckOut(CStringArray* paths, CString* message, int, int) 
   CDlgCheckOut dialog;
   if (g_vssOptions[VSS_OPT_CHECKING] && !Select(dialog, paths)) return SCM_NOT_SUPPORTED;
   if (paths->GetSize() == 0) return SCM_NOT_SUPPORTED;
-  CString text;
-  CStringArray done;
-  for (INT_PTR i = 0; i < paths->GetSize(); ++i) {
-    CScmDispatch item;
-    if (!ItemOf(paths->GetAt(i), &item)) continue;
-    if (Succeeded(item.Call(L"CheckOut", CScmVariant((LPCWSTR)dialog.m_message),
-                            CScmVariant((LPCWSTR)paths->GetAt(i)), CScmVariant(GetFlag())),
-                  &text))
-      done.Add(paths->GetAt(i));
-  }
-  paths->Copy(done);
-  if (message) *message = text;
-  return SCM_DONE;
+  CScmVariant comment((LPCWSTR)dialog.m_message), flag(GetFlag());
+  return ForEachItem(paths, message, [&](const CScmDispatch& item, const CString& path) {
+    return item.Call(L"CheckOut", comment, CScmVariant((LPCWSTR)path), flag);
+  });
 }
 
 int CNxdSCMAdpVSSApp::CheckIn(CStringArray* paths, CString* message, int, int) {
-  if (!paths || !ConnectDatabase()) return SCM_NOT_SUPPORTED;
-  FilterPaths(paths, [&](const CString& path) {
-    return IsInSourceControl(path, nullptr) == 1 && IsCheckedOut(path, 0) == 1;
-  });
-  CDlgCheckIn dialog(1);
-  if (!Select(dialog, paths) || paths->GetSize() == 0) return SCM_NOT_SUPPORTED;
-  CString text;
-  CStringArray done;
-  for (INT_PTR i = 0; i < paths->GetSize(); ++i) {
-    CScmDispatch item;
-    if (!ItemOf(paths->GetAt(i), &item)) continue;
-    if (Succeeded(item.Call(L"CheckIn", CScmVariant((LPCWSTR)dialog.m_message), CScmVariant((LPCWSTR)paths->GetAt(i)),
-                            CScmVariant(0L)),
-                  &text))
-      done.Add(paths->GetAt(i));
-  }
-  paths->Copy(done);
-  if (message) *message = text;
-  return SCM_DONE;
+  return CheckInOrUndo(paths, message, 1);
 }
 
 int CNxdSCMAdpVSSApp::UndoCheckOut(CStringArray* paths, CString* message, int, int) {
+  return CheckInOrUndo(paths, message, 0);
+}
+
+int CNxdSCMAdpVSSApp::CheckInOrUndo(CStringArray* paths, CString* message, int checkIn) {
   if (!paths || !ConnectDatabase()) return SCM_NOT_SUPPORTED;
   FilterPaths(paths, [&](const CString& path) {
     return IsInSourceControl(path, nullptr) == 1 && IsCheckedOut(path, 0) == 1;
   });
-  CDlgCheckIn dialog(0);
+  CDlgCheckIn dialog(checkIn);
   if (!Select(dialog, paths) || paths->GetSize() == 0) return SCM_NOT_SUPPORTED;
+  CScmVariant comment((LPCWSTR)dialog.m_message), none(0L);
+  return ForEachItem(paths, message, [&](const CScmDispatch& item, const CString& path) {
+    if (checkIn) return item.Call(L"CheckIn", comment, CScmVariant((LPCWSTR)path), none);
+    return item.Call(L"UndoCheckout", CScmVariant((LPCWSTR)path), none);
+  });
+}
+
+int CNxdSCMAdpVSSApp::ForEachItem(CStringArray* paths, CString* message,
+                                  const std::function<HRESULT(const CScmDispatch&, const CString&)>& call) {
   CString text;
   CStringArray done;
   for (INT_PTR i = 0; i < paths->GetSize(); ++i) {
     CScmDispatch item;
-    if (!ItemOf(paths->GetAt(i), &item)) continue;
-    if (Succeeded(item.Call(L"UndoCheckout", CScmVariant((LPCWSTR)paths->GetAt(i)), CScmVariant(0L)), &text))
-      done.Add(paths->GetAt(i));
+    if (ItemOf(paths->GetAt(i), &item) && Succeeded(call(item, paths->GetAt(i)), &text)) done.Add(paths->GetAt(i));
   }
   paths->Copy(done);
   if (message) *message = text;

@@ -124,7 +124,7 @@ TEST_F(VssHistoryTest, OptionsFilterTheVersionList) {
 TEST_F(VssHistoryTest, DetailsAndComparisonsOfVersions) {
   Load();
   DialogWatchdog watchdog;
-  std::wstring rows, details, identical, png;
+  std::wstring rows, details, identical, png, view, got;
   size_t winmergeBefore = 0;
   int result = History({}, &rows, [&](HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_VSS_LIST);
@@ -154,8 +154,25 @@ TEST_F(VssHistoryTest, DetailsAndComparisonsOfVersions) {
     SelectRows(list, {L"4", L"1"});
     Click(dialog, IDC_VSS_DIFF);
     vqtest::PumpUntil([&] { return !WinMergeLog().empty(); }, 10000);
+    // View: the version's text; Get: that version into the working folder.
+    OnWindow(L"Edit View -  $a.xml_2", [&view](HWND edit) {
+      view = Text(edit, IDC_VSS_EDIT);
+      Click(edit, IDOK);
+    });
+    SelectRows(list, {L"2"});
+    Click(dialog, IDC_VSS_VIEW);
+    OnWindow(L"Get", [&got](HWND get) {
+      got = ListRows(GetDlgItem(get, IDC_VSS_LIST));
+      Click(get, IDOK);
+    });
+    SelectRows(list, {L"1"});
+    Click(dialog, IDC_VSS_GET);
   });
   EXPECT_EQ(1, result);
+  EXPECT_EQ(L"<a>2</a>\r\n", view);
+  EXPECT_EQ(std::wstring(Local(L"App\\a.xml")) + L"|", got);
+  EXPECT_EQ("<a/>\r\n", FileBytes(Local(L"App\\a.xml"))) << "version 1 fetched";
+  EXPECT_NE(std::wstring::npos, Log(L"Get $/App/a.xml;1 ").find(L" 0x0\n"));
   EXPECT_EQ(L"File:  a.xml|Version:  3|User:  alice|REL1|first release|Date:  2024/01/20 12:00:00", details);
   EXPECT_EQ(L"The files are identical", identical);
   EXPECT_EQ(0u, winmergeBefore);
@@ -163,8 +180,9 @@ TEST_F(VssHistoryTest, DetailsAndComparisonsOfVersions) {
   EXPECT_EQ(L"\"" + std::wstring(ProgramFolder() + L"WinMerge320U.exe") + L"\" \"" + std::wstring(first) + L"\" \"" +
                 std::wstring(second) + L"\" \n",
             WinMergeLog());
-  EXPECT_EQ("<a>4</a>\r\n", FileBytes(first));
-  EXPECT_EQ("<a/>\r\n", FileBytes(second));
+  // The files as they were while the comparison ran.
+  EXPECT_EQ("<a>4</a>\r\n", FileBytes(StandinFolder() + L"\\winmerge-1-1.txt"));
+  EXPECT_EQ("<a/>\r\n", FileBytes(StandinFolder() + L"\\winmerge-1-2.txt"));
   EXPECT_FALSE(watchdog.Fired());
   EXPECT_TRUE(GetFileAttributesW(png.c_str()) != INVALID_FILE_ATTRIBUTES);
 }

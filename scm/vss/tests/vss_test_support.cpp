@@ -48,6 +48,12 @@ void VssTest::SetUp() {
   RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
   DeleteFileW(standinDir + L"\\vss.log");
   DeleteFileW(standinDir + L"\\winmerge.log");
+  // The comparison recorder's copies of the files it was given.
+  WIN32_FIND_DATAW found;
+  HANDLE copies = FindFirstFileW(standinDir + L"\\winmerge-*.txt", &found);
+  for (BOOL more = copies != INVALID_HANDLE_VALUE; more; more = FindNextFileW(copies, &found))
+    DeleteFileW(standinDir + L"\\" + found.cFileName);
+  if (copies != INVALID_HANDLE_VALUE) FindClose(copies);
   DeleteFileW(standinDir + L"\\ssexp.log");
   root = FreshFolder(L"vss-");
   CString dbFolder = root + L"db";
