@@ -87,3 +87,16 @@ function(vq_test name)
     set_tests_properties(${name} PROPERTIES LABELS gui RUN_SERIAL TRUE)
   endif()
 endfunction()
+
+# vq_register_controls_fixture(<test>...)
+# The tests host ActiveX controls of the build: tools/register-controls.sh
+# registers every control module in the Wine prefix before they run.
+function(vq_register_controls_fixture)
+  get_property(_defined GLOBAL PROPERTY VQ_REGISTER_CONTROLS_DEFINED)
+  if(NOT _defined)
+    add_test(NAME register_controls COMMAND bash ${CMAKE_SOURCE_DIR}/tools/register-controls.sh ${CMAKE_BINARY_DIR})
+    set_tests_properties(register_controls PROPERTIES FIXTURES_SETUP vq_controls TIMEOUT 120 RUN_SERIAL TRUE)
+    set_property(GLOBAL PROPERTY VQ_REGISTER_CONTROLS_DEFINED TRUE)
+  endif()
+  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED vq_controls)
+endfunction()

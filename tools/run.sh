@@ -12,6 +12,8 @@ fi
 source "$repo/tools/wine-env.sh"
 vq_wine_env "$VQ_BUILD" "$VQ_BUILD/bin"
 vq_wine_prefix
+# The updater hosts the installer control: register the control modules.
+bash "$repo/tools/register-controls.sh" "$VQ_BUILD" || true
 if vq_display_ok; then
   cd "$VQ_BUILD/bin" && exec "$VQ_WINE" "$designer"
 fi

@@ -46,3 +46,27 @@ int WriteProtectedRegString(HKEY key, LPCWSTR name, LPCWSTR text) {
   if (!QzProtectText(text, stored)) return 0;
   return WriteRegString(key, REG_SZ, name, stored.GetString());
 }
+
+CString ReadProtectedRegBinary(HKEY key, LPCWSTR name) {
+  if (!key) return CString();
+  DWORD type = 0, bytes = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) return CString();
+  if (type != REG_BINARY) return type == REG_SZ ? ReadRegString(key, name) : CString();
+  std::vector<char> stored(bytes + 1, '\0');
+  if (RegQueryValueExW(key, name, nullptr, &type, (BYTE*)stored.data(), &bytes) != ERROR_SUCCESS) return CString();
+  Qz_WString plain;
+  if (QzUnprotectText(CString(stored.data(), (int)bytes), plain) != 1) return CString();
+  return CString(plain.GetString());
+}
+
+int WriteProtectedRegBinary(HKEY key, LPCWSTR name, LPCWSTR text) {
+  if (!key) return 0;
+  Qz_WString stored;
+  if (!QzProtectText(text, stored)) return 0;
+  CStringA bytes(stored.GetString());
+  if (RegSetValueExW(key, name, 0, REG_BINARY, (const BYTE*)bytes.GetString(), (DWORD)bytes.GetLength()) !=
+      ERROR_SUCCESS)
+    return 0;
+  RegFlushKey(key);
+  return 1;
+}

@@ -19,6 +19,12 @@ int WriteRegString(HKEY key, DWORD type, LPCWSTR name, LPCWSTR text);
 // an older version stored in the clear is read as it stands. 1 or 0.
 CString ReadProtectedRegString(HKEY key, LPCWSTR name);
 int WriteProtectedRegString(HKEY key, LPCWSTR name, LPCWSTR text);
+// The same for a secret kept as a binary value (REG_BINARY): the bytes of
+// the protected text. A string value (REG_SZ) under the name is a secret
+// that an older version stored in the clear, read as it stands; a binary
+// value that does not unprotect reads as empty.
+CString ReadProtectedRegBinary(HKEY key, LPCWSTR name);
+int WriteProtectedRegBinary(HKEY key, LPCWSTR name, LPCWSTR text);
 
 // Closes the key when the object goes.
 class CScmRegKey {

@@ -11,19 +11,10 @@
 
 namespace scmpeers {
 
-// The state folder in Windows form (the host's root is drive Z: under Wine).
-inline std::wstring StateDir() {
-  std::wstring dir = L"Z:";
-  dir += QZ_SCMPEERS_DIR;
-  for (wchar_t& c : dir)
-    if (c == L'/') c = L'\\';
-  return dir;
-}
+// The state folder in Windows form.
+inline std::wstring StateDir() { return scmtest::WineFolder(QZ_SCMPEERS_DIR); }
 
-inline std::string ReadText(const std::wstring& file) {
-  std::string text = scmtest::ReadBytes(file.c_str());
-  return text == "<missing>" ? std::string() : text;
-}
+inline std::string ReadText(const std::wstring& file) { return scmtest::ReadText(file); }
 
 inline int ReadPort(const wchar_t* name) { return atoi(ReadText(StateDir() + L"\\" + name).c_str()); }
 inline int RelayPort() { return ReadPort(L"relay.port"); }

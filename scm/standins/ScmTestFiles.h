@@ -28,4 +28,20 @@ inline void WriteBytes(const wchar_t* path, const std::string& bytes) {
   CloseHandle(h);
 }
 
+// The file's bytes; empty when it cannot be opened.
+inline std::string ReadText(const std::wstring& path) {
+  std::string text = ReadBytes(path.c_str());
+  return text == "<missing>" ? std::string() : text;
+}
+
+// A folder of the host ("/...") in Windows form: the host's root is drive Z:
+// under Wine.
+inline std::wstring WineFolder(const wchar_t* hostFolder) {
+  std::wstring dir = L"Z:";
+  dir += hostFolder;
+  for (wchar_t& c : dir)
+    if (c == L'/') c = L'\\';
+  return dir;
+}
+
 }  // namespace scmtest

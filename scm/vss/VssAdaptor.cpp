@@ -11,9 +11,6 @@
 #include <qz/QzFile.h>
 
 #include <shlobj.h>
-#include <wincrypt.h>
-
-#include <vector>
 
 CNxdSCMAdpVSSApp* g_pVssAdaptor = nullptr;
 int g_vssOptions[VSS_OPT_COUNT] = {};
@@ -36,29 +33,6 @@ BOOL ServerPath(CString* path) {
   if (!key.IsOpen()) return FALSE;
   *path = ReadRegString(key, L"SCCServerPath");
   return TRUE;
-}
-
-// The password: a REG_BINARY value protected for the current user; a REG_SZ
-// value that an older version wrote in the clear is the password itself.
-CString ReadPassword(HKEY key) {
-  DWORD type = 0, bytes = 0;
-  if (!key || RegQueryValueExW(key, L"Password", nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) return CString();
-  if (type != REG_BINARY) return ReadRegString(key, L"Password");
-  std::vector<BYTE> blob(bytes);
-  if (RegQueryValueExW(key, L"Password", nullptr, &type, blob.data(), &bytes) != ERROR_SUCCESS) return CString();
-  DATA_BLOB in = {bytes, blob.data()}, out = {};
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return CString();
-  CString password((LPCWSTR)out.pbData, (int)(out.cbData / sizeof(wchar_t)));
-  SecureZeroMemory(out.pbData, out.cbData);
-  LocalFree(out.pbData);
-  return password;
-}
-
-void WritePassword(HKEY key, const CString& password) {
-  DATA_BLOB in = {(DWORD)(password.GetLength() * sizeof(wchar_t)), (BYTE*)(LPCWSTR)password}, out = {};
-  if (!CryptProtectData(&in, L"SourceSafe", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return;
-  if (RegSetValueExW(key, L"Password", 0, REG_BINARY, out.pbData, out.cbData) == ERROR_SUCCESS) RegFlushKey(key);
-  LocalFree(out.pbData);
 }
 
 }  // namespace
@@ -177,7 +151,7 @@ int CNxdSCMAdpVSSApp::LoadSettings() {
   CScmRegKey key(HKEY_CURRENT_USER, RegistryKey + kVssSettingKey, FALSE);
   if (!key.IsOpen()) return 0;
   UserName() = ReadRegString(key, L"UserName");
-  Password() = ReadPassword(key);
+  Password() = ReadProtectedRegBinary(key, L"Password");
   DatabasePath() = ReadRegString(key, L"DataBase");
   WorkingFolder() = ReadRegString(key, L"WorkingFolder");
   return 1;
@@ -188,7 +162,7 @@ int CNxdSCMAdpVSSApp::SaveSettings() {
   CScmRegKey key(HKEY_CURRENT_USER, RegistryKey + kVssSettingKey, TRUE);
   if (!key.IsOpen()) return 0;
   WriteRegString(key, REG_SZ, L"UserName", UserName());
-  WritePassword(key, Password());
+  WriteProtectedRegBinary(key, L"Password", Password());
   WriteRegString(key, REG_SZ, L"DataBase", DatabasePath());
   WriteRegString(key, REG_SZ, L"WorkingFolder", WorkingFolder());
   return 1;

@@ -1,6 +1,7 @@
 // CDialog: templates through the resource chain, creation through the
 // layer's window procedure, the layer's own modal loop and modeless dialogs.
 #include "mfclayer/dlg.h"
+#include "mfclayer/olectl.h"
 #include "../wnd/wndint.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -76,9 +77,19 @@ LPCDLGTEMPLATEW CDialog::LockTemplate(HINSTANCE* instance) {
 BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATEW dialogTemplate, CWnd* parent, HINSTANCE instance) {
   if (!dialogTemplate) return FALSE;
   if (!instance) instance = AfxGetResourceHandle();
+  // ActiveX control items ("{CLSID}" classes) are made by the layer's control host.
+  HGLOBAL withControls = AfxRewriteControlTemplate(dialogTemplate);
+  if (withControls) {
+    AfxOleInit();
+    dialogTemplate = (LPCDLGTEMPLATEW)::GlobalLock(withControls);
+  }
   AfxHookWindowCreate(this);
   HWND hWnd = ::CreateDialogIndirectParamW(instance, dialogTemplate, parent ? parent->GetSafeHwnd() : nullptr,
                                            &AfxDlgProc, (LPARAM)m_lpDialogInit);
+  if (withControls) {
+    ::GlobalUnlock(withControls);
+    ::GlobalFree(withControls);
+  }
   if (!AfxUnhookWindowCreate()) {
     if (hWnd) ::DestroyWindow(hWnd);
     return FALSE;

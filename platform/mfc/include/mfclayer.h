@@ -22,3 +22,4 @@
 #include "mfclayer/ole.h"
 #include "mfclayer/sheet.h"
 #include "mfclayer/inet.h"
+#include "mfclayer/olectl.h"

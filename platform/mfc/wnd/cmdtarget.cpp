@@ -4,7 +4,6 @@
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
 CCmdTarget::CCmdTarget() = default;
-CCmdTarget::~CCmdTarget() = default;
 
 const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {
   static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr, nullptr}};

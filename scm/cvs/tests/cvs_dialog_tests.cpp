@@ -8,6 +8,7 @@
 #include "CvsResource.h"
 #include "ScmHost.h"
 #include "ScmRegistry.h"
+#include "ScmTestWindows.h"
 #include "cvs_test_support.h"
 
 #include <commctrl.h>
@@ -48,14 +49,7 @@ class CvsDialogTest : public ::testing::Test {
     host.SetProject(L"proj", project, project + L"\\app\\start.xml");
     return static_cast<CNxdScmAdpCVS*>(host.Adaptor());
   }
-  static void Notify(HWND dialog, int id, UINT code, int row = -1) {
-    NMITEMACTIVATE n = {};
-    n.hdr.hwndFrom = GetDlgItem(dialog, id);
-    n.hdr.idFrom = id;
-    n.hdr.code = code;
-    n.iItem = row;
-    SendMessageW(dialog, WM_NOTIFY, id, (LPARAM)&n);
-  }
+  static void Notify(HWND dialog, int id, UINT code, int row = -1) { scmtest::NotifyRow(dialog, id, code, row); }
   static void SelectRows(HWND list, std::initializer_list<int> rows) {
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
     for (int row : rows) ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -67,16 +61,7 @@ class CvsDialogTest : public ::testing::Test {
     return (int)SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
   }
   static CString Screenshot(LPCWSTR name) { return ScmHostProgramFolder() + name; }
-  static std::wstring ItemText(HWND tree, HTREEITEM item) {
-    wchar_t buffer[256] = {};
-    TVITEMW tv = {};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = buffer;
-    tv.cchTextMax = 256;
-    TreeView_GetItem(tree, &tv);
-    return buffer;
-  }
+  static std::wstring ItemText(HWND tree, HTREEITEM item) { return scmtest::TreeItemText(tree, item); }
   // The top-level items' texts, "|" after each.
   static std::wstring TopItems(HWND tree) {
     std::wstring all;

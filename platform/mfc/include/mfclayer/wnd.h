@@ -8,6 +8,7 @@
 #include "thread.h"
 #include "msgmap.h"
 #include "gdi.h"
+#include "olemaps.h"
 #include "../mfclayer_res.h"
 
 // Member names that windows.h also defines as macros.
@@ -26,6 +27,8 @@ class CDocTemplate;
 class CCommandLineInfo;
 class CPrintDialog;
 class COleDropTarget;
+class COleControlSite;
+struct AfxDispatchObject;
 
 // ---------------------------------------------------------------------------
 // Command targets
@@ -54,9 +57,29 @@ class AFX_API CCmdTarget : public CObject {
   // Calls the map's handler of a command kind; answers whether one handled it.
   BOOL DispatchCommand(UINT message, int code, UINT id, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
+  // Automation (olectl/): an IDispatch over the class's dispatch map. The
+  // object starts with one reference; the last release calls OnFinalRelease,
+  // which deletes it.
+  void EnableAutomation();
+  BOOL IsAutomationEnabled() const { return m_pDispatch != nullptr; }
+  LPDISPATCH GetIDispatch(BOOL addRef);
+  static CCmdTarget* PASCAL FromIDispatch(LPDISPATCH dispatch);
+  DWORD ExternalAddRef();
+  DWORD ExternalRelease();
+  virtual void OnFinalRelease();
+  virtual const AFX_DISPMAP* GetDispatchMap() const;
+  // The events of hosted controls that this container handles (ON_EVENT).
+  virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
+
  protected:
   static const AFX_MSGMAP* PASCAL GetThisMessageMap();
   virtual const AFX_MSGMAP* GetMessageMap() const;
+  static const AFX_DISPMAP* PASCAL GetThisDispatchMap();
+  static const AFX_EVENTSINKMAP* PASCAL GetThisEventSinkMap();
+
+  LONG m_dwRef = 1;
+  AfxDispatchObject* m_pDispatch = nullptr;
+  friend struct AfxDispatchObject;
 };
 
 // ---------------------------------------------------------------------------
@@ -354,6 +377,25 @@ class AFX_API CWnd : public CCmdTarget {
   CWnd* GetNextDlgGroupItem(CWnd* ctl, BOOL previous = FALSE) const {
     return FromHandle(::GetNextDlgGroupItem(m_hWnd, ctl->GetSafeHwnd(), previous));
   }
+
+  // ActiveX controls (olectl/). This window becomes the host of a control
+  // made from a class id (or a "{CLSID}" or ProgID text), created new without
+  // saved state; the parent's OnAmbientProperty answers its ambient
+  // properties and the parent's event sink map gets its events.
+  BOOL CreateControl(REFCLSID clsid, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  BOOL CreateControl(LPCWSTR classText, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // The hosted control (no reference added), or null.
+  LPUNKNOWN GetControlUnknown() const;
+  COleControlSite* GetControlSite() const;
+  // Calls on the hosted control, one IDispatch::Invoke each (defined in olectl.h).
+  template <class... A>
+  HRESULT InvokeHelper(DISPID dispid, WORD flags, VARIANT* result, A&&... args);
+  HRESULT GetProperty(DISPID dispid, VARTYPE vt, void* value) const;
+  template <class T>
+  HRESULT SetProperty(DISPID dispid, VARTYPE vt, const T& value);
+  // Asked for each ambient property while a control hosted in this window is
+  // created; TRUE when *value holds the answer.
+  virtual BOOL OnAmbientProperty(COleControlSite* site, DISPID dispid, VARIANT* value);
 
   // Caret
   void CreateSolidCaret(int w, int h) { ::CreateCaret(m_hWnd, nullptr, w, h); }

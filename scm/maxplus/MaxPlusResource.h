@@ -1,0 +1,44 @@
+// Resource and control ids of the MaxPlus adaptor plug-in.
+#pragma once
+
+// Dialogs
+#define IDD_MAXPLUS_BROWSER 4001
+#define IDD_MAXPLUS_LOGIN 4002
+#define IDD_MAXPLUS_CHECKIN 4003
+#define IDD_MAXPLUS_CHECKOUT 4004
+#define IDD_MAXPLUS_ADDSOURCE 4005
+#define IDD_MAXPLUS_SITELIST 4006
+
+// The browser's images: four of 16 by 16 pixels, red transparent.
+#define IDB_MAXPLUS_IMAGES 4007
+
+// Browser
+#define IDC_MAXPLUS_TREE 4000
+#define IDC_MAXPLUS_LIST 4001
+#define IDC_MAXPLUS_WORKDIR 4002
+#define IDC_MAXPLUS_BROWSE 4003
+#define IDC_MAXPLUS_GET_LATEST 4004
+#define IDC_MAXPLUS_CHECKOUT 4005
+#define IDC_MAXPLUS_LOG 4006
+#define IDC_MAXPLUS_CHECKIN 4007
+#define IDC_MAXPLUS_UNDO 4008
+#define IDC_MAXPLUS_REFRESH 4009
+#define IDC_MAXPLUS_LOGIN 4013
+#define IDC_MAXPLUS_TOP_CATEGORY 4016
+#define IDC_MAXPLUS_CATEGORY_PATH 4017
+
+// Login
+#define IDC_MAXPLUS_PASSWORD 4003
+#define IDC_MAXPLUS_PORT 4007
+#define IDC_MAXPLUS_SITE_NAME 4008
+#define IDC_MAXPLUS_LOGIN_ID 4009
+#define IDC_MAXPLUS_HOST 4010
+#define IDC_MAXPLUS_TEST 4013
+#define IDC_MAXPLUS_PICK_SITE 4015
+
+// File-choice dialogs (the list is IDC_MAXPLUS_LIST)
+#define IDC_MAXPLUS_SELECT_ALL 3
+#define IDC_MAXPLUS_MESSAGE 4012
+
+// Labels (not -1: that id marks the text of a system message box)
+#define IDC_MAXPLUS_LABEL 4050

@@ -1,0 +1,50 @@
+// Reading and notifying the list and tree views of the adaptors' dialogs,
+// for their window tests.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+namespace scmtest {
+
+// A list view's rows, "|" after each first-column text.
+inline std::wstring ListRows(HWND list) {
+  std::wstring rows;
+  int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[512] = {};
+    LVITEMW item = {};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = 512;
+    SendMessageW(list, LVM_GETITEMTEXTW, i, (LPARAM)&item);
+    rows += text;
+    rows += L"|";
+  }
+  return rows;
+}
+
+inline std::wstring TreeItemText(HWND tree, HTREEITEM item) {
+  wchar_t buffer[256] = {};
+  TVITEMW tv = {};
+  tv.mask = TVIF_TEXT;
+  tv.hItem = item;
+  tv.pszText = buffer;
+  tv.cchTextMax = 256;
+  TreeView_GetItem(tree, &tv);
+  return buffer;
+}
+
+// Sends the dialog a list view's notification about a row, as a click does.
+inline void NotifyRow(HWND dialog, int id, UINT code, int row = -1) {
+  NMITEMACTIVATE n = {};
+  n.hdr.hwndFrom = GetDlgItem(dialog, id);
+  n.hdr.idFrom = id;
+  n.hdr.code = code;
+  n.iItem = row;
+  SendMessageW(dialog, WM_NOTIFY, id, (LPARAM)&n);
+}
+
+}  // namespace scmtest
