@@ -9,6 +9,8 @@
 
 #include <mfclayer.h>
 
+#include <algorithm>
+
 using namespace vsstest;
 
 namespace {
@@ -187,6 +189,30 @@ TEST_F(VssAdaptorTest, LoginDialogChecksFieldsOpensAndStoresProtected) {
   adaptor->Initialize();
   EXPECT_EQ(CString(kAlicePassword), adaptor->AdaptorText[3]);
   EXPECT_EQ(1, adaptor->SetProject(L"p", L"f", L"s")) << "connects without the dialog";
+}
+
+TEST_F(VssAdaptorTest, WithoutDesignFlagTheLoginLivesOnlyInTheObject) {
+  Load(false);
+  int dialogs = 0;
+  DialogWatchdog watchdog;
+  OnWindow(L"Login", [&](HWND dialog) {
+    ++dialogs;
+    SetText(dialog, IDC_VSS_USER, L"alice");
+    SetText(dialog, IDC_VSS_PASSWORD, kAlicePassword);
+    SetText(dialog, IDC_VSS_DATABASE, (LPCWSTR)ini);
+    SetText(dialog, IDC_VSS_WORKING_FOLDER, (LPCWSTR)ScmWithoutBackslash(work));
+    Click(dialog, IDOK);
+  });
+  EXPECT_EQ(1, adaptor->SetProject(L"p", L"f", L"s"));
+  // The next project connects with what was entered, without the dialog.
+  EXPECT_EQ(1, adaptor->SetProject(L"p", L"f", L"s"));
+  EXPECT_EQ(1, dialogs);
+  std::wstring opens = Log(L"Open");
+  EXPECT_EQ(2, std::count(opens.begin(), opens.end(), L'\n')) << opens;
+  host.Unload();
+  CScmRegKey key(HKEY_CURRENT_USER, CString(kKey) + L"\\SourceSafe\\Setting", FALSE);
+  EXPECT_FALSE(key.IsOpen()) << "nothing written without \"DesignFlag\"";
+  EXPECT_FALSE(watchdog.Fired());
 }
 
 TEST_F(VssAdaptorTest, UserIniWorkingFoldersComeBeforeTheAdaptorsOwn) {
