@@ -13,3 +13,9 @@ inline double Now()
     QueryPerformanceCounter(&t);
     return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
 }
+
+// The best (shortest) of the times taken.
+struct BenchBest {
+    double t = 1e30;
+    void Take(double v) { if (v < t) t = v; }
+};

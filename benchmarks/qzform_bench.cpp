@@ -67,11 +67,6 @@ int CountComponents(Qz_Container* c)
 
 LRESULT CALLBACK HostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
 
-struct Best {
-    double t = 1e30;
-    void Take(double v) { if (v < t) t = v; }
-};
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -97,7 +92,7 @@ int wmain(int argc, wchar_t** argv)
     HWND host = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_OVERLAPPEDWINDOW, 0, 0, 1220, 940, nullptr, nullptr,
                                 wc.hInstance, nullptr);
 
-    Best plainLoad, plainSave, modelLoad, modelSave, shapeLoad, shapeSave;
+    BenchBest plainLoad, plainSave, modelLoad, modelSave, shapeLoad, shapeSave;
     int built = 0, savedLen = 0, plainLen = 0;
     Qz_WString shapesText = MakeForm(components, true);
     Qz_AString shapes8;
@@ -105,8 +100,8 @@ int wmain(int argc, wchar_t** argv)
     Qz_Buffer shapeBytes(shapes8.GetString(), shapes8.GetLength());
     // The model: parse, build the live form, write the form's XML and
     // serialise it. Answers the components built.
-    auto model = [&](const Qz_Buffer& in, Best& load, Best& save, int& written) {
-        Qz_ProjectGlobal global;
+    auto model = [&](const Qz_Buffer& in, BenchBest& load, BenchBest& save, int& written) {
+        Qz_PlatformGlobal global;
         Qz_MainForm form;
         form.Init(&global, nullptr);
         form.SetDesign(1);

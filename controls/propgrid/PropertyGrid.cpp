@@ -307,7 +307,7 @@ CXTPPropertyGridItem* CPropertyGrid::AddChildItem(CXTPPropertyGridItem* parent, 
   if (!parent) return nullptr;
   const wchar_t* v = value;
   switch (type) {
-    case QZ_VT_INT: {
+    case QZ_VT_NUMBER: {
       CXTPPropertyGridItemNumber* item = AddChildItemNumber(parent, caption, description, _wtol(v));
       if (!*v) item->SetValue(CString());
       return item;
@@ -332,11 +332,11 @@ CXTPPropertyGridItem* CPropertyGrid::AddChildItem(CXTPPropertyGridItem* parent, 
       item->SetCurrentColor(GetColorValue(v, 0, nullptr));
       return item;
     }
-    case QZ_VT_PATH:
-      return AddChildItemFolder(parent, caption, description, v);
     case QZ_VT_FILE:
+      return AddChildItemFolder(parent, caption, description, v);
+    case QZ_VT_FILE2:
       return AddChildItemFileBox(parent, caption, description, v, CString(), CString());
-    case QZ_VT_ENUM:
+    case QZ_VT_CHOICE:
     case QZ_VT_STYLE: {
       CXTPPropertyGridItemEnum* item = AddChildItemCombo(parent, caption, description);
       item->SetValue(CString());
@@ -356,17 +356,17 @@ BOOL CPropertyGrid::SetItemValue(CXTPPropertyGridItem* item, QZ_VARTYPE type, Qz
   if (!item) return FALSE;
   const wchar_t* t = text;
   switch (type) {
-    case QZ_VT_INT:
+    case QZ_VT_NUMBER:
       if (auto* n = DYNAMIC_DOWNCAST(CXTPPropertyGridItemNumber, item)) n->SetNumber(_wtol(t));
       else item->SetValue(t);
       return TRUE;
     case QZ_VT_TEXT:
       item->SetValue(PropertyTextEscape(t));
       return TRUE;
-    case QZ_VT_PATH:
     case QZ_VT_FILE:
+    case QZ_VT_FILE2:
     case QZ_VT_STYLE:
-    case QZ_VT_ENUM:
+    case QZ_VT_CHOICE:
       item->SetValue(t);
       return TRUE;
     case QZ_VT_BOOL:
@@ -393,7 +393,7 @@ BOOL CPropertyGrid::SetItemValue(CXTPPropertyGridItem* item, QZ_VARTYPE type, Qz
 BOOL CPropertyGrid::GetItemValue(CXTPPropertyGridItem* item, QZ_VARTYPE type, Qz_WString& out) {
   if (!item) return FALSE;
   switch (type) {
-    case QZ_VT_INT: {
+    case QZ_VT_NUMBER: {
       long n = 0;
       if (auto* num = DYNAMIC_DOWNCAST(CXTPPropertyGridItemNumber, item)) n = num->GetNumber();
       else n = _wtol(item->GetValue());
@@ -405,9 +405,9 @@ BOOL CPropertyGrid::GetItemValue(CXTPPropertyGridItem* item, QZ_VARTYPE type, Qz
     case QZ_VT_TEXT:
       out = (LPCWSTR)PropertyTextUnescape(item->GetValue());
       return TRUE;
-    case QZ_VT_PATH:
     case QZ_VT_FILE:
-    case QZ_VT_ENUM:
+    case QZ_VT_FILE2:
+    case QZ_VT_CHOICE:
     case QZ_VT_STYLE:
       out = (LPCWSTR)item->GetValue();
       return TRUE;

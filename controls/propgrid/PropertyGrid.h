@@ -3,20 +3,8 @@
 // shared in-place edit, and the font and colour dialogs.
 #pragma once
 #include <tk/toolkit.h>
-#include <qz/QzValue.h>
+#include <qz/QzPlatform.h>
 #include "mossglen/export.h"
-
-#ifndef QZ_VARTYPE_DEFINED
-#define QZ_VARTYPE_DEFINED
-// Property types of component properties.
-enum QZ_VARTYPE {
-  QZ_VT_INT = 0, QZ_VT_TEXT = 1, QZ_VT_BOOL = 2, QZ_VT_IMAGE = 3, QZ_VT_READONLY = 4, QZ_VT_TEXT5 = 5,
-  QZ_VT_FONT = 6, QZ_VT_COLOR = 7, QZ_VT_PATH = 8, QZ_VT_FILE = 9, QZ_VT_BUTTON = 10, QZ_VT_DATASET = 11,
-  QZ_VT_COLUMN = 12, QZ_VT_DATASET2 = 13, QZ_VT_COLUMN2 = 14, QZ_VT_ENUM = 15, QZ_VT_TEXT16 = 16,
-  QZ_VT_TEXT17 = 17, QZ_VT_REAL = 18, QZ_VT_TEXT19 = 19, QZ_VT_BUTTON2 = 20, QZ_VT_STYLE = 21,
-  QZ_VT_MULTILINE = 22, QZ_VT_DOMAIN = 23, QZ_VT_IMEMODE = 24
-};
-#endif
 
 // Codes the library's in-place edit sends to the grid's owner.
 #define PGN_EDIT_ENTER_EMPTY 4
@@ -147,6 +135,8 @@ class MOSSGLEN_API CPropertyGridItemFont : public CXTPPropertyGridItem {
 };
 
 class Qz_PlatformGlobal;
+class Qz_AppGroup;
+class Qz_DomainElemList;
 
 // A colour property over the extended colour value, with the list of
 // colours ending in "Custom...".
@@ -256,6 +246,52 @@ class MOSSGLEN_API CPropertyGrid : public CXTPPropertyGrid {
   BOOL SetItemValue(CXTPPropertyGridItem* item, QZ_VARTYPE type, Qz_WString text);
   BOOL GetItemValue(CXTPPropertyGridItem* item, QZ_VARTYPE type, Qz_WString& out);
 
+  // Choice lists from the project model: each first removes the list's
+  // entries, and answers FALSE (changing nothing) for a null list.
+  // Domains by their full names ("a", "a.b", ...), depth first.
+  BOOL MakeDomainCombo(CXTPPropertyGridItemConstraints* list, Qz_PlatformGlobal* global);
+  // The form's dataset components, then the global's, each id once; type
+  // 11 ends with "__VARBIND__" except for grids and tree views.
+  BOOL MakeDatasetCombo(CXTPPropertyGridItemConstraints* list, QZ_VARTYPE type, Qz_Component* component,
+                        Qz_PlatformGlobal* global);
+  // The columns of the dataset the component's dataset row (13 for type
+  // 14, else 11) names, or the variable ids for "__VARBIND__".
+  BOOL MakeColumnCombo(CXTPPropertyGridItemConstraints* list, QZ_VARTYPE type, Qz_Component* component,
+                       Qz_AppGroup* group, Qz_PlatformGlobal* global);
+  BOOL MakeStyleCombo(CXTPPropertyGridItemConstraints* list, Qz_PlatformGlobal* global);
+  BOOL MakeImeModeCombo(CXTPPropertyGridItemConstraints* list);
+  // The form's images, the group's (with a global) and the project's, each
+  // id once with its index in its own list.
+  BOOL MakeImageCombo(CXTPPropertyGridItemConstraints* list, Qz_PlatformGlobal* global, Qz_AppGroup* group,
+                      Qz_Component* component);
+  // Data objects of the form and the global, then their dataset components
+  // without a data object (m_strObjectID left out).
+  BOOL MakeDataObjectCombo(CXTPPropertyGridItemConstraints* list, Qz_Component* component,
+                           Qz_PlatformGlobal* global);
+
+  // One property of a component as one item (by its type code), under
+  // parent; the item data is (type << 16) | (index & 0xFFFF), a font's
+  // 0x60000 | index. Null when nothing was added.
+  CXTPPropertyGridItem* AddProp(QZ_VARTYPE type, LPCWSTR name, LPCWSTR description, Qz_Variant value,
+                                CXTPPropertyGridItem* parent, int index, LPCWSTR enumText, Qz_Component* component,
+                                Qz_AppGroup* group, Qz_PlatformGlobal* global, Qz_Variant* defaultValue = nullptr);
+  CXTPPropertyGridItem* AddPropGen(QZ_VARTYPE type, LPCWSTR name, LPCWSTR description, Qz_Variant value,
+                                   CXTPPropertyGridItem* parent, int index, Qz_Component* component,
+                                   Qz_AppGroup* group, Qz_PlatformGlobal* global, Qz_Variant* defaultValue = nullptr);
+  CXTPPropertyGridItem* AddPropEnum(QZ_VARTYPE type, LPCWSTR name, LPCWSTR description, Qz_Variant value,
+                                    CXTPPropertyGridItem* parent, int index, LPCWSTR enumText,
+                                    Qz_Component* component, Qz_AppGroup* group, Qz_PlatformGlobal* global);
+  CXTPPropertyGridItem* AddPropFont(QZ_VARTYPE type, LPCWSTR name, LPCWSTR description, Qz_Variant value,
+                                    CXTPPropertyGridItem* parent, int index, Qz_Component* component,
+                                    Qz_AppGroup* group, Qz_PlatformGlobal* global);
+
   int m_bReadOnly;
   Qz_WString m_strObjectID;
+
+ private:
+  void SetDomainList(Qz_DomainElemList* elements, Qz_WStrList& names, Qz_WString prefix);
+  void FinishPropItem(CXTPPropertyGridItem* item, QZ_VARTYPE type, LPCWSTR description, int index);
+  CPropertyGridItemColorCombo* AddColorProp(LPCWSTR name, LPCWSTR description, const Qz_WString& text,
+                                            CXTPPropertyGridItem* parent, Qz_Component* component,
+                                            Qz_PlatformGlobal* global, Qz_Variant* defaultValue);
 };

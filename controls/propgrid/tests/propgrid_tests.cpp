@@ -35,9 +35,13 @@ BEGIN_MESSAGE_MAP(COwner, CWnd)
   ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &COwner::OnNotify)
 END_MESSAGE_MAP()
 
+// A project that defines user colours 3 and 7 only.
 class CTwoUserColors : public Qz_PlatformGlobal {
  public:
-  DWORD GetUserColor(int n) override { return n == 3 ? RGB(1, 2, 3) : n == 7 ? RGB(7, 7, 7) : 0xFFFFFFFF; }
+  CTwoUserColors() {
+    SetUserColor(3, L"#010203");
+    SetUserColor(7, L"#070707");
+  }
 };
 
 using Codes = std::vector<int>;
@@ -118,7 +122,7 @@ class PropGrid : public ::testing::Test {
 TEST_F(PropGrid, ValuesByTypeSetAndReadBack) {
   struct Case { QZ_VARTYPE type; const wchar_t* init; const wchar_t* set; BOOL setOk; const wchar_t* read; };
   const Case cases[] = {
-      {QZ_VT_INT, L"5", L"42", TRUE, L"42"},
+      {QZ_VT_NUMBER, L"5", L"42", TRUE, L"42"},
       {QZ_VT_TEXT, L"a", L"line", TRUE, L"line"},
       {QZ_VT_BOOL, L"false", L"1", TRUE, L"true"},
       {QZ_VT_BOOL, L"true", L"0", TRUE, L"false"},
@@ -127,9 +131,9 @@ TEST_F(PropGrid, ValuesByTypeSetAndReadBack) {
       {QZ_VT_FONT, L"Arial,10", L"Default,-1", TRUE, L"Arial,10"},
       {QZ_VT_FONT, L"Arial,10", L"default something", TRUE, L"Arial,10"},
       {QZ_VT_COLOR, L"red", L"#123456", TRUE, nullptr},
-      {QZ_VT_PATH, L"C:\\a", L"C:\\b", TRUE, L"C:\\b"},
-      {QZ_VT_FILE, L"x.txt", L"y.txt", TRUE, L"y.txt"},
-      {QZ_VT_ENUM, L"one", L"", TRUE, L""},
+      {QZ_VT_FILE, L"C:\\a", L"C:\\b", TRUE, L"C:\\b"},
+      {QZ_VT_FILE2, L"x.txt", L"y.txt", TRUE, L"y.txt"},
+      {QZ_VT_CHOICE, L"one", L"", TRUE, L""},
       {QZ_VT_STYLE, L"s1", L"s2", TRUE, L"s2"},
   };
   for (const Case& c : cases) {
@@ -145,10 +149,10 @@ TEST_F(PropGrid, ValuesByTypeSetAndReadBack) {
     }
   }
   // Types without an item kind: nothing made, FALSE both ways.
-  EXPECT_EQ(nullptr, grid.AddChildItem(cat, QZ_VT_IMAGE, L"i", L"", Qz_WString(L"x")));
+  EXPECT_EQ(nullptr, grid.AddChildItem(cat, QZ_VT_IMAGEID, L"i", L"", Qz_WString(L"x")));
   EXPECT_EQ(nullptr, grid.AddChildItem(cat, QZ_VT_FONT, L"f", L"", Qz_WString(L"Default , -1")));
   Qz_WString out(L"keep");
-  EXPECT_FALSE(grid.GetItemValue(cat->GetChildren()->GetAt(0), QZ_VT_IMAGE, out));
+  EXPECT_FALSE(grid.GetItemValue(cat->GetChildren()->GetAt(0), QZ_VT_IMAGEID, out));
   EXPECT_STREQ(L"keep", (const wchar_t*)out);
   // "false" shows false, a default colour leaves the output alone.
   CXTPPropertyGridItem* b = grid.AddChildItem(cat, QZ_VT_BOOL, L"b", L"", Qz_WString(L"false"));
@@ -614,17 +618,17 @@ TEST_F(PropGrid, CustomColourDialogIsOwnedByTheGrid) {
 TEST_F(PropGrid, Screenshot) {
   CXTPPropertyGridItem* look = cat;
   grid.AddChildItem(look, QZ_VT_TEXT, L"Caption", L"The caption.", Qz_WString(L"Hello"));
-  grid.AddChildItem(look, QZ_VT_INT, L"Width", L"", Qz_WString(L"120"));
+  grid.AddChildItem(look, QZ_VT_NUMBER, L"Width", L"", Qz_WString(L"120"));
   grid.AddChildItem(look, QZ_VT_BOOL, L"Visible", L"", Qz_WString(L"false"));
-  CXTPPropertyGridItem* e = grid.AddChildItem(look, QZ_VT_ENUM, L"Align", L"", Qz_WString(L"left"));
+  CXTPPropertyGridItem* e = grid.AddChildItem(look, QZ_VT_CHOICE, L"Align", L"", Qz_WString(L"left"));
   grid.AddConstraint(e, L"left", 0);
   grid.AddConstraint(e, L"right", 1);
   grid.AddChildItem(look, QZ_VT_COLOR, L"BKColor", L"", Qz_WString(L"#3366CC"));
   grid.AddChildItem(look, QZ_VT_COLOR, L"Color", L"", Qz_WString(L"red"));
   CXTPPropertyGridItem* misc = grid.AddCategory(CString(L"Misc."), 1);
   grid.AddChildItem(misc, QZ_VT_FONT, L"Font", L"", Qz_WString(L"Arial,9,Bold"));
-  grid.AddChildItem(misc, QZ_VT_FILE, L"Image", L"", Qz_WString(L"C:\\img\\a.png"));
-  grid.AddChildItem(misc, QZ_VT_PATH, L"Folder", L"", Qz_WString(L"C:\\proj"));
+  grid.AddChildItem(misc, QZ_VT_FILE2, L"Image", L"", Qz_WString(L"C:\\img\\a.png"));
+  grid.AddChildItem(misc, QZ_VT_FILE, L"Folder", L"", Qz_WString(L"C:\\proj"));
   grid.AddChildItemColor(misc, L"RGB", L"", RGB(0, 128, 0));
   grid.AddChildItemString(misc, L"Id", L"", L"form1")->SetReadOnly(TRUE);
   grid.ShowHelp(TRUE);

@@ -139,10 +139,13 @@ void Qz_Component::SetRect(const RECT& r)
 
 void Qz_Component::MoveWindow(const RECT& r) { _MoveWindow(r); }
 
+RECT Qz_Component::GetWindowPlace() { return GetRect(); }
+
 void Qz_Component::SyncWindowRect()
 {
+    RECT w = GetWindowPlace();
     if (m_hWnd && !m_nInit)
-        SetWindowPos(m_hWnd, nullptr, m_nLeft, m_nTop, m_nWidth, m_nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(m_hWnd, nullptr, w.left, w.top, w.right - w.left, w.bottom - w.top, SWP_NOZORDER | SWP_NOACTIVATE);
     else if (!m_hWnd && !m_nInit)
         OnRedraw(1);
 }
@@ -170,13 +173,30 @@ void Qz_Component::SetColorSetting(int kind, DWORD ext)
     if (!m_nInit) OnRedraw(1);
 }
 
+Qz_StyleTemplate* Qz_Component::GetStyleTemplate()
+{
+    if (m_strStyle.IsEmpty()) return nullptr;
+    Qz_PlatformGlobal* g = GetPlatformGlobal();
+    return g ? g->GetStyleTemplateList()->GetSafeItem(m_strStyle) : nullptr;
+}
+
+DWORD Qz_Component::GetOwnOrStyleColor(int kind)
+{
+    Qz_PlatformGlobal* g = GetPlatformGlobal();
+    DWORD rgb = m_clr[kind] != QZ_COLOR_DEFAULT ? GetRGBColor(m_clr[kind], g) : QZ_COLOR_DEFAULT;
+    if (rgb != QZ_COLOR_DEFAULT) return rgb;
+    if (Qz_StyleTemplate* t = GetStyleTemplate()) {
+        DWORD v = t->GetComponentColor(kind);
+        if (v != QZ_COLOR_DEFAULT) rgb = GetRGBColor(v, g);
+    }
+    return rgb;
+}
+
 COLORREF Qz_Component::GetRealColorOf(int kind)
 {
     if (kind < 0 || kind >= QZ_CLR_COUNT) return 0;
-    if (m_clr[kind] != QZ_COLOR_DEFAULT) {
-        DWORD rgb = GetRGBColor(m_clr[kind], GetPlatformGlobal());
-        if (rgb != QZ_COLOR_DEFAULT) return rgb;
-    }
+    DWORD rgb = GetOwnOrStyleColor(kind);
+    if (rgb != QZ_COLOR_DEFAULT) return rgb;
     if (m_pContainer) return m_pContainer->GetRealColorOf(kind);
     return GetSysColor(kSysColorOf[kind]);
 }
@@ -201,6 +221,7 @@ int Qz_Component::IsSettedFont(int kind) const { return GetOwnFont(kind).IsSette
 void Qz_Component::GetFont(Qz_FontInfo& out, int kind)
 {
     out = GetOwnFont(kind);
+    if (Qz_StyleTemplate* t = GetStyleTemplate()) out.ChangeSettedValue(t->GetFont(kind));
     Qz_FontInfo base;
     if (m_pContainer) m_pContainer->GetFont(base, kind);
     else base.SetStr(kind == 0 ? L"Courier New,9" : L"Tahoma,9");
@@ -297,6 +318,13 @@ Qz_Container* Qz_Component::GetWindowContext()
 }
 
 int Qz_Component::IsRealMode() { return m_nDesign ? 0 : 1; }
+
+int Qz_Component::RunEventFunction(const Qz_WString& function, Qz_VariantList& args, Qz_Variant* result)
+{
+    Qz_Container* c = dynamic_cast<Qz_Container*>(this);
+    if (!c) c = m_pContainer;
+    return c ? c->RunComponentEvent(this, function, args, result) : 1;
+}
 
 // --- reading and writing XML ----------------------------------------------------
 
@@ -533,7 +561,21 @@ int Qz_Component::get_DisplayFontSize(Qz_VariantList*, Qz_Variant& out)
       field = v.ToString();                                                                           \
       return 0;                                                                                       \
   }
-QZ_TEXT_ACCESSORS(Style, m_strStyle)
+int Qz_Component::get_Style(Qz_VariantList*, Qz_Variant& out)
+{
+    out.SetStr(m_strStyle);
+    return 0;
+}
+// Another style template changes the inherited font and colours at once.
+int Qz_Component::set_Style(Qz_VariantList*, const Qz_Variant& v)
+{
+    m_strStyle = v.ToString();
+    if (!m_nInit) {
+        ChangeFont();
+        OnRedraw(1);
+    }
+    return 0;
+}
 QZ_TEXT_ACCESSORS(ToolTipText, m_strToolTip)
 QZ_TEXT_ACCESSORS(UserData, m_strUserData)
 QZ_TEXT_ACCESSORS(DragImageID, m_strDragImageID)

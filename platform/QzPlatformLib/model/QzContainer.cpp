@@ -183,6 +183,10 @@ void Qz_Container::Clear()
     m_opaque.Clear();
     for (int i = 0; i < m_datasets.Count(); ++i) delete (Qz_DatasetComp*)m_datasets.GetItem(i);
     m_datasets.Clear();
+    for (int i = 0; i < m_dataObjects.Count(); ++i) delete (Qz_DataObject*)m_dataObjects.GetItem(i);
+    m_dataObjects.Clear();
+    for (int i = 0; i < m_webSvcObjects.Count(); ++i) delete (Qz_WebSvcObject*)m_webSvcObjects.GetItem(i);
+    m_webSvcObjects.Clear();
     m_nCreationCounter = 0;
 }
 
@@ -222,14 +226,22 @@ Qz_ExprDataset* Qz_Container::GetDataset(const wchar_t* name)
         Qz_DatasetComp* d = (Qz_DatasetComp*)m_datasets.GetItem(i);
         if (d->GetID().CompareNoCase(name) == 0) return d;
     }
-    return m_pContainer ? m_pContainer->GetDataset(name) : nullptr;
+    if (m_pContainer) return m_pContainer->GetDataset(name);
+    Qz_PlatformGlobal* g = GetPlatformGlobal();
+    return g && g != this ? g->GetDataset(name) : nullptr;
+}
+
+int Qz_Container::RunComponentEvent(Qz_Component* component, const Qz_WString& function, Qz_VariantList& args,
+                                    Qz_Variant* result)
+{
+    return m_pContainer ? m_pContainer->RunComponentEvent(component, function, args, result) : 1;
 }
 
 Qz_ImageItemList* Qz_Container::GetImageList()
 {
     if (m_pContainer) return m_pContainer->GetImageList();
     Qz_PlatformGlobal* g = GetPlatformGlobal();
-    return g && g->GetGlobalContainer() != this ? g->GetImageList() : nullptr;
+    return g && g != this ? g->GetImageList() : nullptr;
 }
 
 HBITMAP Qz_Container::CreateBitmap(const wchar_t* imageId)
@@ -257,12 +269,18 @@ void Qz_Container::DestroyFont(HFONT font)
     if (font) GetFontCache()->DestroyFont(font);
 }
 
+Qz_DomainElement* Qz_Container::GetDomainElement(const wchar_t* id)
+{
+    Qz_PlatformGlobal* g = GetPlatformGlobal();
+    return g && g != this ? g->GetDomainElement(id) : nullptr;
+}
+
 int Qz_Container::IsSystemLogMode() { return m_pContainer ? m_pContainer->IsSystemLogMode() : 0; }
 
 void Qz_Container::OnSystemError(Qz_Result& result)
 {
     if (m_pContainer) m_pContainer->OnSystemError(result);
-    else if (Qz_PlatformGlobal* g = GetPlatformGlobal(); g && g->GetGlobalContainer() != this) g->OnSystemError(result);
+    else if (Qz_PlatformGlobal* g = GetPlatformGlobal(); g && g != this) g->OnSystemError(result);
 }
 
 void Qz_Container::Report(UINT code, const wchar_t* text, int line)

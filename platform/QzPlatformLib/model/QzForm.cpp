@@ -108,8 +108,8 @@ void Qz_Form::OnDraw(CDC* dc)
                                   GetRealShadowColor(), GetRealDarkShadowColor()};
         DrawWindowBorder(hdc, client, QzBorderCode(m_strBorder), colors);
     }
-    // The designer-drawn children: their design bitmap, else a frame with
-    // their Id.
+    // The designer-drawn children: their design bitmap, else what they draw
+    // themselves, else (in design) a frame with their Id.
     for (int i = 0; i < m_wrappers.Count(); ++i) {
         Qz_Component* c = m_wrappers.GetAt(i)->GetComponent();
         if (!c || c->GetComponentStyle() != QZ_STYLE_TWO) continue;
@@ -123,7 +123,7 @@ void Qz_Form::OnDraw(CDC* dc)
                        SRCCOPY);
             SelectObject(mem, old);
             DeleteDC(mem);
-        } else {
+        } else if (!c->OnDrawComponent(hdc, r) && !c->IsRealMode()) {
             HBRUSH frame = CreateSolidBrush(c->GetRealBorderColor());
             FrameRect(hdc, &r, frame);
             DeleteObject(frame);
@@ -153,22 +153,52 @@ void Qz_Form::ResizeScroll()
 
 COLORREF Qz_Form::GetRealBkColor()
 {
-    if (m_clr[QZ_CLR_BK] != QZ_COLOR_DEFAULT) {
-        DWORD rgb = GetRGBColor(m_clr[QZ_CLR_BK], GetPlatformGlobal());
-        if (rgb != QZ_COLOR_DEFAULT) return rgb;
-    }
+    DWORD rgb = GetOwnOrStyleColor(QZ_CLR_BK);
+    if (rgb != QZ_COLOR_DEFAULT) return rgb;
     return m_pContainer ? m_pContainer->GetRealBkColor() : GetSysColor(COLOR_BTNFACE);
 }
 
 Qz_DatasetComp* Qz_Form::AddDataset(const wchar_t* name)
 {
-    if (!name || !*name || Qz_Container::GetDataset(name)) return nullptr;
+    if (!name || !*name) return nullptr;
+    // Only the form's own datasets refuse the name: a form's dataset may
+    // stand for one of its parent's or the project's of the same Id.
+    for (int i = 0; i < m_datasets.Count(); ++i)
+        if (((Qz_DatasetComp*)m_datasets.GetItem(i))->GetID().CompareNoCase(name) == 0) return nullptr;
     Qz_DatasetComp* ds = new Qz_DatasetComp;
     ds->InitObject(this);
     Qz_Variant id(name);
     ds->set_Id(nullptr, id);
     m_datasets.Add(ds);
     return ds;
+}
+
+namespace {
+template <class T>
+T* FindById(Qz_PtrList* list, const wchar_t* id)
+{
+    for (int i = 0; i < list->Count(); ++i)
+        if (((T*)list->GetItem(i))->GetID().CompareNoCase(id) == 0) return (T*)list->GetItem(i);
+    return nullptr;
+}
+
+template <class T>
+T* AddById(Qz_Container* c, Qz_PtrList* list, const wchar_t* id)
+{
+    if (!id || !*id || FindById<T>(list, id)) return nullptr;
+    T* o = new T;
+    o->InitObject(c);
+    o->SetID(id);
+    list->Add(o);
+    return o;
+}
+}  // namespace
+
+Qz_DataObject* Qz_Form::AddDataObject(const wchar_t* name) { return AddById<Qz_DataObject>(this, &m_dataObjects, name); }
+
+Qz_WebSvcObject* Qz_Form::AddWebSvcObject(const wchar_t* name)
+{
+    return AddById<Qz_WebSvcObject>(this, &m_webSvcObjects, name);
 }
 
 int Qz_Form::LoadForm(const wchar_t* url)
@@ -335,8 +365,6 @@ void Qz_MainForm::OnSetEnable(int state) { Qz_Form::OnSetEnable(state); }
 void Qz_MainForm::Clear()
 {
     Qz_Container::Clear();
-    for (int i = 0; i < m_kept.Count(); ++i) delete (Qz_DOMElement*)m_kept.GetItem(i);
-    m_kept.Clear();
     m_events.RemoveAll();
     m_unknownAttrs.RemoveAll();
     m_bBuilt = 0;
@@ -353,6 +381,24 @@ Qz_DatasetComp* Qz_MainForm::ReadDataset(Qz_DOMElement* e)
     return ds;
 }
 
+void Qz_MainForm::ReadDataObject(Qz_DOMElement* e)
+{
+    Qz_DataObject* o = new Qz_DataObject;
+    o->InitObject(this);
+    o->LoadXML(e);
+    m_dataObjects.Add(o);
+    CreateDataObjInfo(o);
+}
+
+void Qz_MainForm::ReadWebSvcObject(Qz_DOMElement* e)
+{
+    Qz_WebSvcObject* o = new Qz_WebSvcObject;
+    o->InitObject(this);
+    o->LoadXML(e);
+    m_webSvcObjects.Add(o);
+    CreateWebSvcObjInfo(o);
+}
+
 int Qz_MainForm::BuildFormChildren(Qz_DOMElement* form)
 {
     int first = 0;
@@ -363,9 +409,16 @@ int Qz_MainForm::BuildFormChildren(Qz_DOMElement* form)
                 if (IsTag(child->GetChildElement(k), L"Dataset")) ReadDataset(child->GetChildElement(k));
         } else if (IsTag(child, L"Dataset")) {
             ReadDataset(child);
-        } else if (IsTag(child, L"DataObjects") || IsTag(child, L"DataObject") || IsTag(child, L"ServiceObjects") ||
-                   IsTag(child, L"ServiceObject")) {
-            m_kept.Add(new Qz_DOMElement(*child));
+        } else if (IsTag(child, L"DataObjects")) {
+            for (int k = 0; k < child->GetChildElementCount(); ++k)
+                if (IsTag(child->GetChildElement(k), L"DataObject")) ReadDataObject(child->GetChildElement(k));
+        } else if (IsTag(child, L"DataObject")) {
+            ReadDataObject(child);
+        } else if (IsTag(child, L"ServiceObjects")) {
+            for (int k = 0; k < child->GetChildElementCount(); ++k)
+                if (IsTag(child->GetChildElement(k), L"ServiceObject")) ReadWebSvcObject(child->GetChildElement(k));
+        } else if (IsTag(child, L"ServiceObject")) {
+            ReadWebSvcObject(child);
         } else {
             Qz_ComponentWrapper* w = nullptr;
             int rc = CreateComponentFromXml(child, &w);
@@ -378,7 +431,7 @@ int Qz_MainForm::BuildFormChildren(Qz_DOMElement* form)
 
 // Steps: the root "Window" (its "Form" child) or a root "Form"; the Cache
 // Type; the form's own attributes; its children in document order
-// (datasets, kept data and service objects, components). Components inside
+// (datasets, data objects, service objects, components). Components inside
 // containers are made by their containers and not reported here; one that
 // cannot be made is kept as it stands and reported, and building goes on.
 int Qz_MainForm::MakeInfo(Qz_XmlDOM& doc, Qz_WString& cacheType)
@@ -440,7 +493,14 @@ void Qz_MainForm::SaveContentsXML(Qz_DOMElement* e)
         Qz_DOMElement* list = e->AddChildElement(QZ_NODE_ELEMENT, L"Datasets");
         for (int i = 0; i < m_datasets.Count(); ++i) ((Qz_DatasetComp*)m_datasets.GetItem(i))->SaveXML(list);
     }
-    for (int i = 0; i < m_kept.Count(); ++i) e->AddChildElement(*(Qz_DOMElement*)m_kept.GetItem(i));
+    if (m_dataObjects.Count() > 0) {
+        Qz_DOMElement* list = e->AddChildElement(QZ_NODE_ELEMENT, L"DataObjects");
+        for (int i = 0; i < m_dataObjects.Count(); ++i) ((Qz_DataObject*)m_dataObjects.GetItem(i))->SaveXML(list);
+    }
+    if (m_webSvcObjects.Count() > 0) {
+        Qz_DOMElement* list = e->AddChildElement(QZ_NODE_ELEMENT, L"ServiceObjects");
+        for (int i = 0; i < m_webSvcObjects.Count(); ++i) ((Qz_WebSvcObject*)m_webSvcObjects.GetItem(i))->SaveXML(list);
+    }
     SaveChildrenXML(e);
 }
 

@@ -38,6 +38,17 @@ BOOL Qz_FormWin32::CreateFormWindow(HWND parent, const RECT& rect, UINT id)
     return TRUE;
 }
 
+Qz_Component* Qz_FormWin32::StyleTwoAt(POINT p) const
+{
+    Qz_ComponentWrapperList* list = m_pForm ? m_pForm->GetWrapperList() : nullptr;
+    for (int i = list ? list->Count() - 1 : -1; i >= 0; --i) {
+        Qz_Component* c = list->GetAt(i)->GetComponent();
+        RECT r = c ? c->GetRect() : RECT{};
+        if (c && c->GetComponentStyle() == QZ_STYLE_TWO && c->IsVisible() && PtInRect(&r, p)) return c;
+    }
+    return nullptr;
+}
+
 BOOL Qz_FormWin32::PreTranslateMessage(MSG* msg) { return CDialog::PreTranslateMessage(msg); }
 
 BOOL Qz_FormWin32::OnAmbientProperty(COleControlSite*, DISPID dispid, VARIANT* var)
@@ -56,6 +67,19 @@ LRESULT Qz_FormWin32::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_ERASEBKGND:
         return 1;  // painted with the rest in WM_PAINT
+    case WM_LBUTTONUP:
+        // A designer-drawn component has no window: its clicks land here.
+        if (m_pForm && m_pForm->IsRealMode()) {
+            POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+            if (Qz_Component* c = StyleTwoAt(p)) {
+                RECT r = c->GetRect();
+                Qz_VariantList args;
+                args.Add(Qz_Variant((int)(p.x - r.left)));
+                args.Add(Qz_Variant((int)(p.y - r.top)));
+                c->FireEvent(QZ_EV_ONCLICK, &args, nullptr);
+            }
+        }
+        break;
     case WM_PAINT: {
         CPaintDC dc(this);
         if (m_pForm) m_pForm->OnDraw(&dc);
@@ -63,15 +87,20 @@ LRESULT Qz_FormWin32::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN: {
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
         if (!m_pForm) break;
         HDC dc = (HDC)wParam;
         COLORREF bk = m_pForm->GetRealBkColor();
-        if (message != WM_CTLCOLORDLG) {
-            if (Qz_Component* c = ComponentOfWindow((HWND)lParam)) {
-                SetTextColor(dc, c->GetRealColor());
-                if (c->GetColorSetting(QZ_CLR_BK) != QZ_COLOR_DEFAULT) bk = c->GetRealBkColor();
-            }
+        Qz_Component* c = message != WM_CTLCOLORDLG ? ComponentOfWindow((HWND)lParam) : nullptr;
+        // Text fields take the edit colour; the others stand on the form's.
+        if (!c && (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX)) break;
+        if (c) {
+            SetTextColor(dc, c->GetRealColor());
+            if (c->GetColorSetting(QZ_CLR_BK) != QZ_COLOR_DEFAULT) bk = c->GetRealBkColor();
+            else if (message == WM_CTLCOLOREDIT) bk = c->GetRealEditColor();
+            else if (message == WM_CTLCOLORLISTBOX) bk = c->GetRealWindowColor();
         }
         if (!m_hBkBrush || m_clrBrush != bk) {
             if (m_hBkBrush) DeleteObject(m_hBkBrush);
@@ -89,7 +118,7 @@ LRESULT Qz_FormWin32::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---------------------------------------------------------------------------
 
-Qz_CompWin32::Qz_CompWin32(Qz_Component* comp) : m_pComponent(comp) {}
+Qz_CompWin32::Qz_CompWin32(Qz_Component* comp) : m_pComponent(comp), m_bClickOnButtonUp(1) {}
 Qz_CompWin32::~Qz_CompWin32()
 {
     if (GetSafeHwnd()) DestroyWindow();
@@ -121,6 +150,7 @@ LRESULT Qz_CompWin32::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     } else if (m_pComponent) {
         switch (message) {
         case WM_LBUTTONUP: {
+            if (!m_bClickOnButtonUp) break;
             Qz_VariantList args;
             args.Add(Qz_Variant((int)(short)LOWORD(lParam)));
             args.Add(Qz_Variant((int)(short)HIWORD(lParam)));

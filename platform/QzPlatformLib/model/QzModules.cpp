@@ -1,6 +1,5 @@
 // Component modules: the process's module cache, the resolver that finds
-// the module of a component class, the built-in component template, and the
-// least of the project global and its manager.
+// the module of a component class and the built-in component template.
 #include "qz/QzPlatform.h"
 
 #include <initializer_list>
@@ -29,6 +28,18 @@ const TemplateRow kTemplate[] = {
     {L"MenuBar", L"qzMenuBar", L"QzMenuBar"}, {L"Split", L"qzSplit", L"QzSplit"},
     {L"SplitJoint", L"qzSplitJoint", L"QzSplitU"}, {L"Sign", L"qzSign", L"QzSign"},
 };
+
+// Classes of the template that no module of the suite makes: the
+// common-controls module stands for their modules and refuses them.
+const wchar_t* const kUnmadeTemplateClasses[] = {L"qzTreeView", L"qzCalendarEx", L"qzWebBrowser",
+                                                 L"qzSWFlash",  L"qzMenuBar",    L"qzSign"};
+
+bool IsUnmadeTemplateClass(const wchar_t* className)
+{
+    for (const wchar_t* c : kUnmadeTemplateClasses)
+        if (className && qz_stricmp2W(c, className) == 0) return true;
+    return false;
+}
 
 const wchar_t kCommonModule[] = L"DaDorIde320D";
 const wchar_t kMultiLineTab[] = L"QzMultiLineTab";
@@ -151,7 +162,9 @@ Qz_WString Qz_ComponentModuleCache::NormalizeModule(const wchar_t* module)
 //   2. the running program, for the multi-line tab, when it exports the
 //      frame-object interface;
 //   3. the common-controls module of the component folder, when it makes
-//      the class;
+//      the class, or when the class is one of the template's that no module
+//      of the suite makes (creating it then fails with
+//      QZ_ERR_CLASS_UNKNOWN);
 //   4. otherwise the module is not loaded.
 int QzResolveComponentModule(const wchar_t* module, const wchar_t* className, Qz_ModuleResolution& out)
 {
@@ -179,6 +192,8 @@ int QzResolveComponentModule(const wchar_t* module, const wchar_t* className, Qz
                 QzFreeComponentObject(probe);
                 m = common;
                 cache->Alias(base, common);
+            } else if (IsUnmadeTemplateClass(className)) {
+                m = common;  // the class is then refused (QZ_ERR_CLASS_UNKNOWN)
             }
         }
     }
@@ -222,81 +237,6 @@ int QzFindTemplateComponent(const wchar_t* regId, Qz_WString& className, Qz_WStr
         return 1;
     }
     return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Qz_PlatformGlobal (the part this layer needs) and its manager
-// ---------------------------------------------------------------------------
-
-Qz_ProjectGlobal::Qz_ProjectGlobal() : m_pContainerElem(nullptr), m_pActiveXElem(nullptr)
-{
-    for (DWORD& c : m_userColors) c = QZ_COLOR_DEFAULT;
-    SetComponentStyle(QZ_STYLE_FORM);
-}
-
-Qz_ProjectGlobal::~Qz_ProjectGlobal()
-{
-    delete m_pContainerElem;
-    delete m_pActiveXElem;
-}
-
-DWORD Qz_ProjectGlobal::GetUserColor(int n) { return n >= 0 && n < 64 ? m_userColors[n] : QZ_COLOR_DEFAULT; }
-
-void Qz_ProjectGlobal::SetUserColor(int n, const wchar_t* text)
-{
-    if (n < 0 || n >= 64) return;
-    DWORD v = GetColorValue(text);
-    // A user colour is an RGB value of its own.
-    m_userColors[n] = (v & 0xFF000000) ? QZ_COLOR_DEFAULT : v;
-}
-
-void Qz_ProjectGlobal::SetContainer(const Qz_DOMElement* container)
-{
-    delete m_pContainerElem;
-    m_pContainerElem = container ? new Qz_DOMElement(*container) : nullptr;
-}
-
-void Qz_ProjectGlobal::SetActiveX(const Qz_DOMElement* activeX)
-{
-    delete m_pActiveXElem;
-    m_pActiveXElem = activeX ? new Qz_DOMElement(*activeX) : nullptr;
-}
-
-const Qz_DOMElement* Qz_ProjectGlobal::FindComponentElement(const wchar_t* tag) const
-{
-    for (const Qz_DOMElement* section : {m_pContainerElem, m_pActiveXElem}) {
-        for (int i = 0; section && i < section->GetChildElementCount(); ++i) {
-            const Qz_DOMElement* e = section->GetChildElement(i);
-            if (e->GetAttrItemNN(L"Id").CompareNoCase(tag) == 0) return e;
-        }
-    }
-    return nullptr;
-}
-
-int Qz_ProjectGlobal::IsActiveXEntry(const Qz_DOMElement* e) const
-{
-    return e && m_pActiveXElem && e->GetParentElement() == m_pActiveXElem;
-}
-
-void Qz_ProjectGlobal::OnSystemError(Qz_Result& result)
-{
-    Qz_WString text;
-    Qz_MsgView::GetMsgStr(result, text, 0, 1, L",");
-    OutputDebugStringW(text);
-}
-
-Qz_PlatformGlobalMng::Qz_PlatformGlobalMng() : m_nDesign(0), m_nReal(0) {}
-Qz_PlatformGlobalMng::~Qz_PlatformGlobalMng() {}
-
-void Qz_PlatformGlobalMng::Init(const wchar_t* componentPath) { SetComponentPath(componentPath); }
-void Qz_PlatformGlobalMng::Clear() { m_modules.Clear(); }
-void Qz_PlatformGlobalMng::SetComponentPath(const wchar_t* path) { m_strComponentPath.Set(path); }
-Qz_WString Qz_PlatformGlobalMng::GetComponentPath() const { return Qz_Module::GetFullFolder(m_strComponentPath); }
-
-Qz_PlatformGlobalMng* GetPlatformGlobalMng()
-{
-    static Qz_PlatformGlobalMng* mng = new Qz_PlatformGlobalMng;  // kept to the process's end
-    return mng;
 }
 
 // The ActiveX class name the registry gives ActiveX entries.

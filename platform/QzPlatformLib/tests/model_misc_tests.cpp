@@ -43,7 +43,7 @@ TEST(Wrappers, SortByTabOrderIsStable)
 
 TEST(Inheritance, ColoursAndFontsComeFromTheContainerChain)
 {
-    Qz_ProjectGlobal global;
+    Qz_PlatformGlobal global;
     global.SetUserColor(3, L"#336699");
     Qz_MainForm form;
     form.Init(&global, nullptr);
@@ -81,6 +81,38 @@ TEST(Inheritance, ColoursAndFontsComeFromTheContainerChain)
     EXPECT_EQ(button.GetRealBkColor(), RGB(0x33, 0x66, 0x99));
     button.RestoreColorSettings();
     EXPECT_EQ(button.GetRealBkColor(), RGB(255, 0, 0));
+}
+
+TEST(Inheritance, TheStyleTemplateComesBetweenOwnSettingsAndTheContainer)
+{
+    Qz_XmlDOM doc;
+    ASSERT_TRUE(doc.LoadXML(L"<GlobalStyle><style ID=\"Title\" Font=\"Verdana,12,Bold\" TextColor=\"navy\" "
+                            L"EditColor=\"User Color 3\"/><Style Font=\"Arial,8\"/></GlobalStyle>"));
+    Qz_PlatformGlobal global;
+    global.SetUserColor(3, L"#336699");
+    global.SetGlobalStyle(doc.GetRootList().GetItem(0));
+    ASSERT_EQ(global.GetStyleTemplateList()->Count(), 1);  // a style without ID is no template
+    Qz_MainForm form;
+    form.Init(&global, nullptr);
+    form.SetProperty(L"Color", nullptr, Qz_Variant(L"red"));
+    form.SetProperty(L"Font", nullptr, Qz_Variant(L"Arial,9,Italic"));
+    Qz_Component edit;
+    edit.InitObject(&form, L"qzEdit");
+    EXPECT_EQ(edit.GetStyleTemplate(), nullptr);
+    EXPECT_EQ(edit.GetRealColor(), RGB(255, 0, 0));
+    edit.SetProperty(L"Style", nullptr, Qz_Variant(L"TITLE"));
+    ASSERT_NE(edit.GetStyleTemplate(), nullptr);
+    EXPECT_EQ(edit.GetRealColor(), RGB(0, 0, 0x80));
+    EXPECT_EQ(edit.GetRealEditColor(), RGB(0x33, 0x66, 0x99));  // a user colour of the template
+    EXPECT_EQ(edit.GetRealBorderColor(), form.GetRealBorderColor());  // not in the template
+    Qz_FontInfo f;
+    edit.GetFont(f, 1);
+    EXPECT_EQ(std::wstring(f.GetStr()), L"Verdana,12,Bold");
+    edit.SetProperty(L"Font", nullptr, Qz_Variant(L"Default,10"));
+    edit.GetFont(f, 1);
+    EXPECT_EQ(std::wstring(f.GetStr()), L"Verdana,10");  // its style words are its own
+    edit.SetProperty(L"Color", nullptr, Qz_Variant(L"lime"));
+    EXPECT_EQ(edit.GetRealColor(), RGB(0, 255, 0));
 }
 
 TEST(Inheritance, FontCacheSharesAndCounts)

@@ -37,7 +37,7 @@ class HostWindow {
 };
 
 // A global with the fixture project's registry and images.
-class FixtureGlobal : public Qz_ProjectGlobal {
+class FixtureGlobal : public Qz_PlatformGlobal {
  public:
   FixtureGlobal();
   void OnSystemError(Qz_Result& result) override;

@@ -63,7 +63,7 @@ TEST_F(FormXml, MainFormRoundTripsWithHooksInDocumentOrder)
     EXPECT_EQ(cacheType, L"session");
     EXPECT_EQ(form.hooks, (std::vector<std::wstring>{L"ds:dsOrders", L"ds:dsPivot", L"comp:Button0", L"comp:Static0",
                                                      L"comp:Edit0", L"comp:Shape0", L"comp:Div0", L"comp:Tab0"}));
-    EXPECT_EQ(global.errors, (std::vector<UINT>{QZ_ERR_CLASS_UNKNOWN, QZ_ERR_MODULE_NOT_LOADED}));
+    EXPECT_EQ(global.errors, (std::vector<UINT>{QZ_ERR_CLASS_UNKNOWN}));
     EXPECT_EQ(form.GetWrapperList()->Count(), 6);
     EXPECT_EQ(form.GetOpaqueCount(), 1);
     ExpectGolden(L"main.xml");

@@ -5,13 +5,20 @@
 #include <map>
 #include <string>
 
+#include <qz/QzPlatform.h>
 #include <qz/QzValue.h>
 
 namespace {
-// Stands in for the project's global object: user colours 0..3 defined.
+// A project global with user colours 0..3 defined.
 class FakeGlobal : public Qz_PlatformGlobal {
  public:
-  DWORD GetUserColor(int n) override { return n >= 0 && n < 4 ? RGB(10 * n, 20, 30) : 0xFFFFFFFF; }
+  FakeGlobal() {
+    for (int n = 0; n < 4; ++n) {
+      wchar_t text[16];
+      swprintf(text, 16, L"#%02X141E", 10 * n);
+      SetUserColor(n, text);
+    }
+  }
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The extended colour value: reading and writing its texts, resolving it to
 // an RGB value.
+#include "qz/QzPlatform.h"
 #include "qz/QzValue.h"
 
 #include "QzColorTable.h"
@@ -104,14 +105,6 @@ const wchar_t* QzGetWebColor(int i, DWORD* rgb)
     if (rgb) *rgb = rows[i].value;
     return rows[i].name;
 }
-
-Qz_PlatformGlobal::~Qz_PlatformGlobal() {}
-DWORD Qz_PlatformGlobal::GetUserColor(int) { return QZ_COLOR_DEFAULT; }
-Qz_Container* Qz_PlatformGlobal::GetGlobalContainer() { return nullptr; }
-const Qz_DOMElement* Qz_PlatformGlobal::FindComponentElement(const wchar_t*) const { return nullptr; }
-int Qz_PlatformGlobal::IsActiveXEntry(const Qz_DOMElement*) const { return 0; }
-Qz_ImageItemList* Qz_PlatformGlobal::GetImageList() { return nullptr; }
-void Qz_PlatformGlobal::OnSystemError(Qz_Result&) {}
 
 DWORD GetColorValue(const wchar_t* text, int resolve, Qz_PlatformGlobal* global)
 {

@@ -32,6 +32,8 @@ class QZPLAT_API Qz_FormWin32 : public CDialog {
   void OnOK() override {}
   void OnCancel() override {}
   void PostNcDestroy() override;
+  // The top designer-drawn child at a point of the form, or null.
+  Qz_Component* StyleTwoAt(POINT p) const;
   Qz_Form* m_pForm;
   HBRUSH m_hBkBrush;
   COLORREF m_clrBrush;
@@ -46,8 +48,12 @@ class QZPLAT_API Qz_CompWin32 : public CWnd {
   // or one of our own) as a child of the component's parent window.
   BOOL CreateCompWindow(const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle,
                         const RECT& rect, HWND parent, UINT id);
+  // At run time a left button release fires the component's OnClick
+  // (window classes that report their clicks themselves switch it off).
+  void SetClickOnButtonUp(int on) { m_bClickOnButtonUp = on; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   Qz_Component* m_pComponent;
+  int m_bClickOnButtonUp;
 };

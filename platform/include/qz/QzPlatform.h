@@ -2,10 +2,9 @@
 //
 //   Qz_Object -> Qz_ExprObject -> Qz_Component -> Qz_Container -> Qz_Form
 //   -> Qz_MainForm, with the component wrappers and their list, the
-//   dataset component, the module cache the containers create components
-//   from, and the least of the project global and its manager that the
-//   model needs (user colours, the component registry, the image list, the
-//   component folder and the design switch).
+//   dataset component and the module cache the containers create
+//   components from. The project global (a Qz_Container) and its manager
+//   are declared in QzProject.h, which this header includes at its end.
 //
 // Form XML: MakeInfo builds a form from its document and SaveXML writes it
 // back. A component element's attributes are written in this order: Id;
@@ -37,6 +36,10 @@ class Qz_AppGroup;
 class Qz_ComponentWrapper;
 class Qz_ComponentWrapperList;
 class Qz_DatasetComp;
+class Qz_DomainElement;
+class Qz_DataObject;
+class Qz_StyleTemplate;
+class Qz_WebSvcObject;
 
 // Result codes of the component model.
 enum : UINT {
@@ -136,6 +139,14 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   virtual void OnMoveWindow();
   virtual void OnSetVisible(int visible);
   virtual void OnSetEnable(int enable);
+  // The place of the component's window in its parent: its rectangle (a
+  // class whose window is taller than the component, such as a drop-down
+  // list, answers more).
+  virtual RECT GetWindowPlace();
+  // A designer-drawn component draws itself into the form's device context
+  // at rect; answers 1 when it drew (else the form draws a frame with its
+  // Id in design).
+  virtual int OnDrawComponent(HDC dc, const RECT& rect) { return 0; }
 
   // Identity.
   const Qz_WString& GetTagID() const { return m_strTagID; }
@@ -162,8 +173,10 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   int IsVisible() const { return m_bVisible; }
   int IsEnable() const { return m_bEnable; }
 
-  // Colours: the component's own setting, then its container's, then the
-  // system colour.
+  // The project's style template the Style property names, or null.
+  Qz_StyleTemplate* GetStyleTemplate();
+  // Colours: the component's own setting, then its style template's, then
+  // its container's, then the system colour.
   DWORD GetColorSetting(int kind) const { return kind >= 0 && kind < QZ_CLR_COUNT ? m_clr[kind] : QZ_COLOR_DEFAULT; }
   void SetColorSetting(int kind, DWORD ext);
   virtual COLORREF GetRealColorOf(int kind);
@@ -190,7 +203,8 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   void RestoreColorSettings();
 
   // Fonts: kind 0 the fixed font, 1 the normal font. Unset parts come from
-  // the container, then "Tahoma,9" (normal) or "Courier New,9" (fixed).
+  // the style template, then the container, then "Tahoma,9" (normal) or
+  // "Courier New,9" (fixed).
   int IsSettedFont(int kind) const;
   void GetFont(Qz_FontInfo& out, int kind);
   const Qz_FontInfo& GetOwnFont(int kind) const { return kind == 0 ? m_fixedFont : m_font; }
@@ -226,6 +240,10 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   int IsDesignMode() const { return m_nDesign; }
   int IsRecording() { return 0; }
   void Record() {}
+
+  // Bound handlers run through the window context (the form's script
+  // service; without one nothing runs).
+  int RunEventFunction(const Qz_WString& function, Qz_VariantList& args, Qz_Variant* result) override;
 
   // The attributes read from XML that are not in the class's table.
   const Qz_NamedStrList& GetUnknownAttrs() const { return m_unknownAttrs; }
@@ -295,6 +313,9 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   virtual void SaveContentsXML(Qz_DOMElement* e);
   // Moves the window to the component's rectangle.
   void SyncWindowRect();
+  // The RGB of the own setting, else of the style template's, else
+  // 0xFFFFFFFF.
+  DWORD GetOwnOrStyleColor(int kind);
   int GetColorText(int kind, Qz_Variant& out);
   int SetColorText(int kind, const Qz_Variant& v);
 
@@ -325,16 +346,21 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   Qz_NamedStrList m_unknownAttrs;
 };
 
-// The common property rows of every visual class, for the start of its
-// table (Class is the class whose table it is).
-#define QZ_COMMON_PROPS(Class)                                                                                   \
+// The rows that place a component: its Id and rectangle (the start of the
+// common rows; a class without a look of its own has these only).
+#define QZ_PLACE_PROPS(Class)                                                                                    \
   QZ_PROP(Class, ID, &Qz_Component::get_ID, &Qz_Component::set_ID, QZ_VT_TEXT, L"", L"", L"ID Property", QZ_CAT_MISC), \
   QZ_PROP(Class, Left, &Qz_Component::get_Left, &Qz_Component::set_Left, QZ_VT_NUMBER, L"", L"0", L"Left Property", QZ_CAT_POSITION), \
   QZ_PROP(Class, Top, &Qz_Component::get_Top, &Qz_Component::set_Top, QZ_VT_NUMBER, L"", L"0", L"Top Property", QZ_CAT_POSITION), \
   QZ_PROP(Class, Width, &Qz_Component::get_Width, &Qz_Component::set_Width, QZ_VT_NUMBER, L"", L"0", L"Width Property", QZ_CAT_POSITION), \
   QZ_PROP(Class, Height, &Qz_Component::get_Height, &Qz_Component::set_Height, QZ_VT_NUMBER, L"", L"0", L"Height Property", QZ_CAT_POSITION), \
   QZ_PROP(Class, Right, &Qz_Component::get_Right, nullptr, QZ_VT_READONLY, L"", L"", L"Right Property", QZ_CAT_POSITION), \
-  QZ_PROP(Class, Bottom, &Qz_Component::get_Bottom, nullptr, QZ_VT_READONLY, L"", L"", L"Bottom Property", QZ_CAT_POSITION), \
+  QZ_PROP(Class, Bottom, &Qz_Component::get_Bottom, nullptr, QZ_VT_READONLY, L"", L"", L"Bottom Property", QZ_CAT_POSITION)
+
+// The common property rows of every visual class, for the start of its
+// table (Class is the class whose table it is).
+#define QZ_COMMON_PROPS(Class)                                                                                   \
+  QZ_PLACE_PROPS(Class),                                                                                         \
   QZ_PROP(Class, TabOrder, &Qz_Component::get_TabOrder, &Qz_Component::set_TabOrder, QZ_VT_NUMBER, L"", L"0", L"TabOrder Property", QZ_CAT_POSITION), \
   QZ_PROP(Class, TabStop, &Qz_Component::get_TabStop, &Qz_Component::set_TabStop, QZ_VT_BOOL, L"", L"TRUE", L"TabStop Property", QZ_CAT_ACTION), \
   QZ_PROP(Class, Visible, &Qz_Component::get_Visible, &Qz_Component::set_Visible, QZ_VT_BOOL, L"", L"TRUE", L"Visible Property", QZ_CAT_APPEARANCE), \
@@ -524,10 +550,20 @@ class QZPLAT_API Qz_Container : public Qz_Component {
   static const _EXPR_OBJPROP_INFO* GetCtxPropFuncMap(int* count);
   static const _EXPR_FUNC_INFO* GetFuncMap(int* count);
 
-  // Datasets by Id.
+  // Datasets by Id: the container's, then its parents', then the
+  // project global's.
   virtual Qz_ExprDataset* GetDataset(const wchar_t* name);
+  // Runs the handler a component of this container bound to an event (its
+  // arguments start with the component). The default asks the parent
+  // container; at the top nothing runs and the answer is 1 (no handler).
+  virtual int RunComponentEvent(Qz_Component* component, const Qz_WString& function, Qz_VariantList& args,
+                                Qz_Variant* result);
   Qz_PtrList* GetDatasetList() { return &m_datasets; }  // Qz_DatasetComp*, owned
-  Qz_PtrList* GetDataObjectList() { return &m_dataObjects; }
+  Qz_PtrList* GetDataObjectList() { return &m_dataObjects; }  // Qz_DataObject*, owned
+  Qz_PtrList* GetWebSvcObjectList() { return &m_webSvcObjects; }  // Qz_WebSvcObject*, owned
+  // A domain item of the project by its dotted path (the global's), or
+  // null.
+  virtual Qz_DomainElement* GetDomainElement(const wchar_t* id);
   Qz_Script* GetScript() { return &m_script; }
 
   // Resources.
@@ -567,6 +603,7 @@ class QZPLAT_API Qz_Container : public Qz_Component {
   Qz_AppGroup* m_pAppGroup;
   Qz_PtrList m_datasets;
   Qz_PtrList m_dataObjects;
+  Qz_PtrList m_webSvcObjects;
   Qz_PtrList m_children;
   Qz_Script m_script;
   Qz_FontCache* m_pFontCache;
@@ -651,8 +688,11 @@ class QZPLAT_API Qz_Form : public Qz_Container,
 
   COLORREF GetRealBkColor() override;
 
-  // Datasets, data objects and web-service objects of the form.
+  // Datasets, data objects and web-service objects of the form: a new one
+  // of that Id, or null for an empty Id or one the form has.
   Qz_DatasetComp* AddDataset(const wchar_t* name);
+  Qz_DataObject* AddDataObject(const wchar_t* name);
+  Qz_WebSvcObject* AddWebSvcObject(const wchar_t* name);
   Qz_VariableList* GetVariableList() { return &m_vars; }
 
   // Design: the URL text is kept; at run time the form it names is loaded.
@@ -791,18 +831,17 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
  private:
   int BuildFormChildren(Qz_DOMElement* form);
   Qz_DatasetComp* ReadDataset(Qz_DOMElement* e);
+  void ReadDataObject(Qz_DOMElement* e);
+  void ReadWebSvcObject(Qz_DOMElement* e);
   Qz_XmlDOM m_doc;
   Qz_PlatformEventHandler* m_pEventHandler;
   HWND m_hParentWnd;
   int m_nFormField;
   int m_nFirstError;
-  // The data-object and service-object sections, kept as read and written
-  // back after the datasets.
-  Qz_PtrList m_kept;  // Qz_DOMElement*
 };
 
 // ---------------------------------------------------------------------------
-// The module cache, the least of the project global, and its manager
+// The module cache and the resolver
 // ---------------------------------------------------------------------------
 
 // The component modules of the process, one Qz_Module per file.
@@ -847,66 +886,11 @@ QZPLAT_API int QzResolveComponentModule(const wchar_t* module, const wchar_t* cl
 QZPLAT_API Qz_Component* QzCreateComponentObject(Qz_Module* module, const wchar_t* className);
 QZPLAT_API void QzFreeComponentObject(Qz_Component* component);
 
-// The project's global object as far as this layer has built it: a
-// container with the user colours, the component registry and the image
-// list.
-class QZPLAT_API Qz_ProjectGlobal : public Qz_Container, public Qz_PlatformGlobal {
- public:
-  Qz_ProjectGlobal();
-  ~Qz_ProjectGlobal() override;
-  DWORD GetUserColor(int n) override;
-  // Sets user colour n (0 to 63) from a colour text ("" undefines it).
-  void SetUserColor(int n, const wchar_t* text);
-  // Re-reads the component registry from the "Container" and "ActiveX"
-  // sections (either may be null).
-  void SetContainer(const Qz_DOMElement* container);
-  void SetActiveX(const Qz_DOMElement* activeX);
-  Qz_Container* GetGlobalContainer() override { return this; }
-  const Qz_DOMElement* FindComponentElement(const wchar_t* tag) const override;
-  int IsActiveXEntry(const Qz_DOMElement* e) const override;
-  Qz_ImageItemList* GetImageList() override { return &m_images; }
-  // The global is the top of the error chain: without a provider of its
-  // own it writes the messages to the debugger.
-  void OnSystemError(Qz_Result& result) override;
-  Qz_PlatformGlobal* GetPlatformGlobal() override { return this; }
-
- private:
-  DWORD m_userColors[64];
-  Qz_DOMElement* m_pContainerElem;
-  Qz_DOMElement* m_pActiveXElem;
-  Qz_ImageItemList m_images;
-};
-
-class QZPLAT_API Qz_PlatformGlobalMng {
- public:
-  Qz_PlatformGlobalMng();
-  ~Qz_PlatformGlobalMng();
-  void Init(const wchar_t* componentPath);
-  // Unloads the module cache.
-  void Clear();
-  void SetComponentPath(const wchar_t* path);
-  // The component folder as an absolute path (the program folder when none
-  // was given).
-  Qz_WString GetComponentPath() const;
-  void SetDesignMode(int design) { m_nDesign = design; }
-  int IsDesignMode() const { return m_nDesign; }
-  void SetRealMode(int real) { m_nReal = real; }
-  int IsRealMode() const { return m_nReal; }
-  Qz_ComponentModuleCache* GetModuleCache() { return &m_modules; }
-
- private:
-  Qz_PlatformGlobalMng(const Qz_PlatformGlobalMng&) = delete;
-  Qz_PlatformGlobalMng& operator=(const Qz_PlatformGlobalMng&) = delete;
-  Qz_WString m_strComponentPath;
-  int m_nDesign;
-  int m_nReal;
-  Qz_ComponentModuleCache m_modules;
-};
-
-// The one manager of the process.
-QZPLAT_API Qz_PlatformGlobalMng* GetPlatformGlobalMng();
-
 // The registry entries the built-in template knows (Id -> class, module).
 QZPLAT_API int QzFindTemplateComponent(const wchar_t* regId, Qz_WString& className, Qz_WString& module);
 // "QzAxCommon320", the class of every ActiveX entry.
 QZPLAT_API const wchar_t* QzActiveXClassName();
+
+// The project objects: the global, its manager and what the Start XML
+// declares.
+#include <qz/QzProject.h>

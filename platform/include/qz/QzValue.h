@@ -82,31 +82,8 @@ enum : DWORD {
   QZ_COLOR_USER = 0x40000000
 };
 
-class Qz_Container;
-class Qz_DOMElement;
-class Qz_ImageItemList;
-class Qz_Result;
-
-// The project's global object as the layer's values and components reach
-// it: the user colours, and for the project model's global (Qz_ProjectGlobal
-// of QzPlatform.h) the component registry, the images and the error
-// reports. The defaults answer nothing.
-class QZPLAT_API Qz_PlatformGlobal {
- public:
-  virtual ~Qz_PlatformGlobal();
-  // The RGB of user colour n, or 0xFFFFFFFF when the project does not
-  // define it.
-  virtual DWORD GetUserColor(int n);
-  // The container the global is, or null.
-  virtual Qz_Container* GetGlobalContainer();
-  // The registration element whose Id is the tag, or null.
-  virtual const Qz_DOMElement* FindComponentElement(const wchar_t* tag) const;
-  // Whether a registration element is an ActiveX entry.
-  virtual int IsActiveXEntry(const Qz_DOMElement* e) const;
-  // The project's images, or null.
-  virtual Qz_ImageItemList* GetImageList();
-  virtual void OnSystemError(Qz_Result& result);
-};
+// The project's global object (QzPlatform.h): user colours resolve through it.
+class Qz_PlatformGlobal;
 
 // The extended value of a colour text (trimmed, read without case): "",
 // "-1" or "default"; "#RRGGBB"; an integer text; a system colour name;

@@ -1,7 +1,8 @@
-// Component classes for the platform library's tests. One source, built as
-// several modules; the classes each build answers for:
-//   QZTEST_COMMON  the common set (qzButton, qzStatic, qzEdit, qzShape,
-//                  qzDiv, qzTab), as the common-controls module would
+// Component classes for the platform library's tests, for what the
+// common-controls module does not make. One source, built as several
+// modules; the class each build answers for:
+//   QZTEST_DIV     qzDiv (qzDiv320U.dll)
+//   QZTEST_TAB     qzTab with its pages (qzTab320U.dll)
 //   QZTEST_GRID    qzGrid only
 //   QZTEST_EXTRA   qzExtra only (a module found only after LoadComponent)
 //   QZTEST_HOST    qzMultiLineTab only, exported by the test program itself
@@ -37,34 +38,6 @@ _EXPR_OBJMETHOD_INFO kButtonMethods[] = {
     QZ_METHOD(TestButton, Click, &WindowComp::m_Click, 0, 0, L"Click()"),
 };
 _EXPR_OBJEVENT_INFO kClickEvents[] = {QZ_EVENT(QZ_EV_ONCLICK, OnClick, L"OnClick(obj,nX,nY)", 1)};
-
-_EXPR_OBJPROP_INFO kStaticProps[] = {
-    QZ_COMMON_PROPS(TestStatic),
-    TEXT_ROW(TestStatic, Text, QZ_VT_TEXT, L""),
-    QZ_PROP(TestStatic, Align, &WindowComp::get_Align, &WindowComp::set_Align, QZ_VT_CHOICE,
-            L"Left,Center,Right", L"Left", L"Align Property", QZ_CAT_APPEARANCE),
-    QZ_PROP(TestStatic, Transparent, &WindowComp::get_Flag1, &WindowComp::set_Flag1, QZ_VT_BOOL, L"", L"TRUE",
-            L"Transparent Property", QZ_CAT_APPEARANCE),
-    QZ_PROP(TestStatic, WordWrap, &WindowComp::get_Flag2, &WindowComp::set_Flag2, QZ_VT_BOOL, L"", L"FALSE",
-            L"WordWrap Property", QZ_CAT_APPEARANCE),
-};
-_EXPR_OBJMETHOD_INFO kStaticMethods[] = {QZ_COMMON_METHODS(TestStatic)};
-
-_EXPR_OBJPROP_INFO kEditProps[] = {
-    QZ_COMMON_PROPS(TestEdit),
-    TEXT_ROW(TestEdit, Text, QZ_VT_TEXT, L""),
-    QZ_PROP(TestEdit, MaxLength, &WindowComp::get_Number, &WindowComp::set_Number, QZ_VT_NUMBER, L"", L"0",
-            L"MaxLength Property", QZ_CAT_ACTION),
-    QZ_PROP(TestEdit, ReadOnly, &WindowComp::get_Flag2, &WindowComp::set_Flag2, QZ_VT_BOOL, L"", L"FALSE",
-            L"ReadOnly Property", QZ_CAT_ACTION),
-    QZ_PROP(TestEdit, BindDataset, &WindowComp::get_Bind, &WindowComp::set_Bind, QZ_VT_DATASET, L"", L"",
-            L"BindDataset Property", QZ_CAT_DATA),
-};
-_EXPR_OBJMETHOD_INFO kEditMethods[] = {QZ_COMMON_METHODS(TestEdit)};
-_EXPR_OBJEVENT_INFO kEditEvents[] = {
-    QZ_EVENT_EX(QZ_EV_ONCHANGED, OnChanged, 0, 2, L"OnChanged(obj,strText)", 1),
-    QZ_EVENT(QZ_EV_ONKEYDOWN, OnKeyDown, L"OnKeyDown(obj,nChar,bShift,bCtrl)", 1),
-};
 
 _EXPR_OBJPROP_INFO kShapeProps[] = {
     QZ_COMMON_PROPS(TestShape),
@@ -111,8 +84,6 @@ _EXPR_OBJEVENT_INFO kTabEvents[] = {
 }  // namespace
 
 QZ_IMPLEMENT_EXPR_TABLES(TestButton, kButtonProps, kButtonMethods, kClickEvents)
-QZ_IMPLEMENT_EXPR_TABLES(TestStatic, kStaticProps, kStaticMethods, kClickEvents)
-QZ_IMPLEMENT_EXPR_TABLES(TestEdit, kEditProps, kEditMethods, kEditEvents)
 QZ_IMPLEMENT_EXPR_TABLES(TestShape, kShapeProps, kShapeMethods, kClickEvents)
 QZ_IMPLEMENT_EXPR_TABLES(TestDiv, kDivProps, kDivMethods, kClickEvents)
 QZ_IMPLEMENT_EXPR_TABLES(TestTabPage, kPageProps, kPageMethods, kClickEvents)
@@ -209,8 +180,6 @@ int WindowComp::m_Click(Qz_VariantList*, Qz_Variant& r)
 }
 
 TestButton::TestButton() : WindowComp(L"BUTTON", BS_PUSHBUTTON) {}
-TestStatic::TestStatic() : WindowComp(L"STATIC", SS_LEFT) { m_bFlag1 = 1; }
-TestEdit::TestEdit() : WindowComp(L"EDIT", ES_AUTOHSCROLL | WS_BORDER) {}
 
 // --- shape -----------------------------------------------------------------------
 
@@ -357,12 +326,9 @@ int TestTab::get_TabCount(Qz_VariantList*, Qz_Variant& out)
 Qz_Object* MakeTestComponent(const wchar_t* name)
 {
     if (!name) return nullptr;
-#if defined(QZTEST_COMMON)
-    if (!qz_stricmp2W(name, L"qzButton")) return new TestButton;
-    if (!qz_stricmp2W(name, L"qzStatic")) return new TestStatic;
-    if (!qz_stricmp2W(name, L"qzEdit")) return new TestEdit;
-    if (!qz_stricmp2W(name, L"qzShape")) return new TestShape;
+#if defined(QZTEST_DIV)
     if (!qz_stricmp2W(name, L"qzDiv")) return new TestDiv;
+#elif defined(QZTEST_TAB)
     if (!qz_stricmp2W(name, L"qzTab")) return new TestTab;
 #elif defined(QZTEST_GRID)
     if (!qz_stricmp2W(name, L"qzGrid")) return new TestShape;
@@ -383,8 +349,10 @@ Qz_Object* MakeTestComponent(const wchar_t* name)
 QZTEST_EXPORT void* CreateFrameObject(const wchar_t* objectName)
 {
     if (!objectName || qz_stricmp2W(objectName, QZ_FRAME_PLATFORMCOMPONENT) != 0) return nullptr;
-#if defined(QZTEST_COMMON)
+#if defined(QZTEST_DIV)
     return qztest::MakeTestComponent(L"qzDiv");
+#elif defined(QZTEST_TAB)
+    return qztest::MakeTestComponent(L"qzTab");
 #elif defined(QZTEST_GRID)
     return qztest::MakeTestComponent(L"qzGrid");
 #elif defined(QZTEST_EXTRA)

@@ -1,6 +1,6 @@
-// Component classes for the platform library's tests: a small set of the
-// usual classes (button, static, edit, shape, division, tab with pages),
-// built into test component modules and into the test program itself.
+// Component classes for the platform library's tests: a window component,
+// a designer-drawn one, a division and a tab with pages, built into test
+// component modules and into the test program itself.
 #pragma once
 
 #include "qz/QzFormWin32.h"
@@ -44,18 +44,6 @@ class TestButton : public WindowComp {
  public:
   TestButton();
 };
-class TestStatic : public WindowComp {
-  QZ_DECLARE_EXPR_TABLES()
- public:
-  TestStatic();
-};
-class TestEdit : public WindowComp {
-  QZ_DECLARE_EXPR_TABLES()
- public:
-  TestEdit();
-  int GetUseDefaultBind() override { return 1; }
-};
-
 // A designer-drawn component.
 class TestShape : public Qz_Component {
   QZ_DECLARE_EXPR_TABLES()

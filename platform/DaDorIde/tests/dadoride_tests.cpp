@@ -1,0 +1,446 @@
+// The common-controls module as the platform loads it: the tables of its
+// sixteen classes, class names without regard to case, the template entries
+// it refuses, a form placed, saved and reloaded, the classes in design and
+// their events at run time.
+#include "model_test_support.h"
+#include "table_checks.h"
+
+#include <VqTestSupport.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <qz/QzFrameObject.h>
+
+using namespace qztest;
+
+namespace {
+const wchar_t* const kClasses[] = {L"qzButton",   L"qzStatic",   L"qzEdit",   L"qzMaskedit",    L"qzTextArea",
+                                   L"qzCheckBox", L"qzRadio",    L"qzComboEx", L"qzListBox",    L"qzImage",
+                                   L"qzSpin",     L"qzProgressbar", L"qzShape", L"qzPie",         L"qzFile",
+                                   L"qzFileDialog"};
+// The registry Id of each class, in the same order.
+const wchar_t* const kTags[] = {L"Button", L"Static", L"Edit",  L"MaskEdit", L"TextArea",    L"Checkbox",
+                                L"Radio",  L"Combo",  L"List",  L"Image",    L"Spin",        L"Progressbar",
+                                L"Shape",  L"Pie",    L"File",  L"FileDialog"};
+// The classes the designer draws (no window of their own).
+bool IsStyleTwo(const std::wstring& cls)
+{
+    return cls == L"qzShape" || cls == L"qzPie" || cls == L"qzFile" || cls == L"qzFileDialog";
+}
+
+std::wstring ProgramFolder() { return TestFolder(L""); }
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// A form that records the handlers its components run: "Id:function(a,b)"
+// with the arguments after the component itself.
+class EventForm : public RecordingForm {
+ public:
+  int RunComponentEvent(Qz_Component* component, const Qz_WString& function, Qz_VariantList& args,
+                        Qz_Variant*) override
+  {
+      std::wstring line = std::wstring(component->GetID()) + L":" + function.GetString() + L"(";
+      for (int i = 1; i < args.Count(); ++i) line += (i > 1 ? L"," : L"") + std::wstring(args.GetItem(i)->ToString());
+      ran.push_back(line + L")");
+      return 0;
+  }
+  std::vector<std::wstring> ran;
+};
+
+// A form of the module's components in a host window; the component folder
+// is the program folder, where the module lies beside the programs.
+class ModuleForm : public ::testing::Test {
+ protected:
+  void SetUp() override { GetPlatformGlobalMng()->Init(ProgramFolder().c_str()); }
+  void Make(EventForm& f, int design, int id = 100)
+  {
+      f.Init(&global, nullptr);
+      f.SetDesign(design);
+      RECT r = {0, 0, 700, 360};
+      ASSERT_EQ(f.Create(host.Get(), r, id, 0), 0);
+  }
+  Qz_Component* Place(EventForm& f, const wchar_t* tag, const wchar_t* cls, const wchar_t* id, int x, int y, int w,
+                      int h)
+  {
+      Qz_VariableList props;
+      wchar_t n[16];
+      swprintf(n, 16, L"%d", x);
+      props.AddStr(L"Left", n);
+      swprintf(n, 16, L"%d", y);
+      props.AddStr(L"Top", n);
+      swprintf(n, 16, L"%d", w);
+      props.AddStr(L"Width", n);
+      swprintf(n, 16, L"%d", h);
+      props.AddStr(L"Height", n);
+      int rc = f.CreateComponent(tag, id, cls, L"", L"", &props, nullptr, f.GetWrapperList()->Count());
+      EXPECT_EQ(rc, 0) << Narrow(cls);
+      Qz_ComponentWrapper* wr = f.FindComponent(id);
+      return wr ? wr->GetComponent() : nullptr;
+  }
+  static std::wstring Get(Qz_Component* c, const wchar_t* name)
+  {
+      Qz_Variant v;
+      EXPECT_EQ(c->GetProperty(name, nullptr, v), 0) << Narrow(name);
+      return v.ToString().GetString();
+  }
+  static void Set(Qz_Component* c, const wchar_t* name, const wchar_t* value)
+  {
+      int rc = c->SetProperty(name, nullptr, Qz_Variant(value));
+      EXPECT_TRUE(rc == 0 || rc == (int)QZ_PROP_UNCHANGED) << Narrow(name) << " rc " << std::hex << rc;
+  }
+  // A dataset of two columns and three rows on the form, for list classes.
+  void AddCodes(EventForm& f)
+  {
+      Qz_DatasetComp* ds = f.AddDataset(L"dsCodes");
+      ASSERT_NE(ds, nullptr);
+      Qz_Dataset* d = ds->GetDataset();
+      d->AddColumn(L"CODE", QZ_COL_STRING, 10);
+      d->AddColumn(L"NAME", QZ_COL_STRING, 40);
+      const wchar_t* rows[][2] = {{L"A", L"Apple"}, {L"B", L"Banana"}, {L"C", L"Cherry"}};
+      for (auto& r : rows) {
+          int i = d->AppendRow();
+          d->SetColumn(i, L"CODE", Qz_Variant(r[0]));
+          d->SetColumn(i, L"NAME", Qz_Variant(r[1]));
+      }
+  }
+
+  HostWindow host{720, 380, L"Common controls"};
+  FixtureGlobal global;
+};
+}  // namespace
+
+TEST(CommonModule, TablesOfEveryClassAndNamesWithoutRegardToCase)
+{
+    Qz_Module module;
+    ASSERT_EQ(module.LoadFrameModule(ProgramFolder().c_str(), L"DaDorIde320D", QZ_FRAME_OBJECT_VERSION), 0);
+    ASSERT_TRUE(module.HasComponentObject());
+    for (const wchar_t* cls : kClasses) {
+        std::wstring upper = Upper(cls);
+        for (const std::wstring& spelt : {std::wstring(cls), upper, Lower(cls)}) {
+            auto* obj = static_cast<Qz_Object*>(module.CreateComponentObject(spelt.c_str(), spelt.c_str()));
+            ASSERT_NE(obj, nullptr) << Narrow(spelt);
+            EXPECT_TRUE(obj->IsComponentObject());
+            auto* comp = dynamic_cast<Qz_Component*>(obj);
+            ASSERT_NE(comp, nullptr);
+            EXPECT_EQ(comp->GetComponentStyle(), IsStyleTwo(cls) ? QZ_STYLE_TWO : QZ_STYLE_WINDOW) << Narrow(spelt);
+            if (spelt == cls) CheckTables(*comp, Narrow(spelt).c_str());
+            EXPECT_EQ(module.FreeFrameObject(spelt.c_str(), obj), 1);
+        }
+    }
+    // The daemon's probe gets a component; a contents editor is not here.
+    void* probe = module.CreateFrameObject(L"platformcomponent", L"probe");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(static_cast<Qz_Object*>(probe)->IsComponentObject());
+    module.FreeFrameObject(L"probe", probe);
+    EXPECT_EQ(module.CreateFrameObject(L"ContentsEditor", L"ce"), nullptr);
+    EXPECT_EQ(module.CreateComponentObject(L"qzTreeView", L"tv"), nullptr);
+    EXPECT_EQ(module.CreateComponentObject(L"", L"empty"), nullptr);
+}
+
+TEST(CommonModule, ClassRowsBeyondTheCommonOnes)
+{
+    Qz_Module module;
+    ASSERT_EQ(module.LoadFrameModule(ProgramFolder().c_str(), L"DaDorIde320D", QZ_FRAME_OBJECT_VERSION), 0);
+    struct Row {
+        const wchar_t* cls;
+        const wchar_t* name;
+        int type;
+        const wchar_t* def;
+    } rows[] = {
+        {L"qzButton", L"Align", QZ_VT_CHOICE, L"Center"},     {L"qzButton", L"ImageID", QZ_VT_IMAGEID, L""},
+        {L"qzStatic", L"Transparent", QZ_VT_BOOL, L"TRUE"},   {L"qzEdit", L"BindDataset", QZ_VT_CHOICE11, L""},
+        {L"qzEdit", L"Column", QZ_VT_DSCOLUMN, L""},          {L"qzEdit", L"imemode", QZ_VT_CHOICE, L"Default"},
+        {L"qzTextArea", L"Text", QZ_VT_TEXT3, L""},           {L"qzCheckBox", L"TrueValue", QZ_VT_TEXT, L"1"},
+        {L"qzRadio", L"CodeColumn", QZ_VT_DSCOLUMN2, L""},    {L"qzComboEx", L"InnerDataset", QZ_VT_DATASET, L""},
+        {L"qzImage", L"Url", QZ_VT_FILE, L""},                {L"qzSpin", L"Max", QZ_VT_NUMBER, L"100"},
+        {L"qzProgressbar", L"Max", QZ_VT_NUMBER, L"100"},     {L"qzShape", L"LineColor", QZ_VT_COLOR, L"-1"},
+        {L"qzPie", L"StartAngle", QZ_VT_NUMBER, L"0"},        {L"qzFileDialog", L"FilePath", QZ_VT_READONLY, L""},
+        {L"qzFileDialog", L"DialogType", QZ_VT_CHOICE, L"Open"},
+    };
+    for (const Row& r : rows) {
+        auto* c = dynamic_cast<Qz_Component*>(static_cast<Qz_Object*>(module.CreateComponentObject(r.cls, L"c")));
+        ASSERT_NE(c, nullptr);
+        const _EXPR_OBJPROP_INFO* row = c->FindObjPropInfo(r.name);
+        ASSERT_NE(row, nullptr) << Narrow(r.cls) << "." << Narrow(r.name);
+        EXPECT_EQ(row->type, r.type) << Narrow(r.name);
+        EXPECT_STREQ(row->defText, r.def) << Narrow(r.name);
+        module.FreeFrameObject(L"c", c);
+    }
+    // The spin's up-down event keeps its name as the scripts spell it; the
+    // list classes count and read their entries.
+    auto* spin = dynamic_cast<Qz_Component*>(static_cast<Qz_Object*>(module.CreateComponentObject(L"qzSpin", L"s")));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_NE(spin->FindObjEventInfo(L"OnClieckUpDown"), nullptr);
+    module.FreeFrameObject(L"s", spin);
+    auto* list = dynamic_cast<Qz_Component*>(static_cast<Qz_Object*>(module.CreateComponentObject(L"qzListBox", L"l")));
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list->FindObjMethodInfo(L"GetItemText"), nullptr);
+    EXPECT_NE(list->FindObjMethodInfo(L"GetCount"), nullptr);
+    EXPECT_NE(list->FindObjMethodInfo(L"MoveWindow"), nullptr);
+    module.FreeFrameObject(L"l", list);
+}
+
+TEST_F(ModuleForm, TemplateEntriesWithoutAClassAreRefused)
+{
+    EventForm f;
+    Make(f, 1);
+    struct Entry {
+        const wchar_t* tag;
+        const wchar_t* cls;
+        const wchar_t* module;
+    } entries[] = {{L"TreeView", L"qzTreeView", L"QzTreeView"},     {L"Calendar", L"qzCalendarEx", L"QzCalendarEx"},
+                   {L"WebBrowser", L"qzWebBrowser", L"QzWebBrowser"}, {L"swFlash", L"qzSWFlash", L"QzSWFlash"},
+                   {L"MenuBar", L"qzMenuBar", L"QzMenuBar"},         {L"Sign", L"qzSign", L"QzSign"}};
+    int i = 0;
+    for (const Entry& e : entries) {
+        EXPECT_EQ(f.CreateComponent(e.tag, e.tag, e.cls, e.module, L"", nullptr, nullptr, i++),
+                  (int)QZ_ERR_CLASS_UNKNOWN)
+            << Narrow(e.tag);
+    }
+    // A class no template names still means a module that is not there.
+    EXPECT_EQ(f.CreateComponent(L"Gauge", L"Gauge0", L"qzGauge", L"QzGauge", L"", nullptr, nullptr, i++),
+              (int)QZ_ERR_MODULE_NOT_LOADED);
+    EXPECT_EQ(f.GetWrapperList()->Count(), 0);
+}
+
+TEST_F(ModuleForm, PlacedButtonEditStaticSaveAndReloadIdentically)
+{
+    EventForm f;
+    Make(f, 1);
+    Qz_Component* b = Place(f, L"Button", L"qzButton", L"Button0", 8, 8, 104, 24);
+    Qz_Component* e = Place(f, L"Edit", L"qzEdit", L"Edit0", 120, 8, 160, 22);
+    Qz_Component* s = Place(f, L"Static", L"qzStatic", L"Static0", 8, 40, 200, 16);
+    ASSERT_TRUE(b && e && s);
+    Set(b, L"Text", L"Save");
+    Set(b, L"Align", L"right");  // a choice in another case is stored as written in the table
+    Set(b, L"DefaultButton", L"true");
+    Set(e, L"Text", L"a\\nb");
+    Set(e, L"MaxLength", L"12");
+    Set(e, L"Password", L"1");
+    Set(e, L"BindDataset", L"dsOrders");
+    Set(e, L"Column", L"ITEM");
+    Set(s, L"Text", L"Customer");
+    Set(s, L"Color", L"#FF0000");
+    Set(s, L"Font", L"Arial,10,Bold");
+    EXPECT_EQ(b->SetEventFunction(L"OnClick", L"Button0_OnClick"), 0);
+    EXPECT_EQ(e->SetProperty(L"Align", nullptr, Qz_Variant(L"Justify")), (int)QZ_ERR_INDEX);
+    EXPECT_EQ(e->SetProperty(L"MaxLength", nullptr, Qz_Variant(L"twelve")), (int)QZ_ERR_INDEX);
+
+    // The windows show the values.
+    HWND bw = b->GetHandle(), ew = e->GetHandle();
+    ASSERT_TRUE(IsWindow(bw) && IsWindow(ew));
+    EXPECT_EQ(vqtest::WindowText(bw), L"Save");
+    DWORD bs = (DWORD)GetWindowLongPtrW(bw, GWL_STYLE);
+    EXPECT_EQ(bs & BS_TYPEMASK, (DWORD)BS_DEFPUSHBUTTON);
+    EXPECT_EQ(bs & BS_CENTER, (DWORD)BS_RIGHT);
+    EXPECT_EQ(SendMessageW(ew, EM_GETLIMITTEXT, 0, 0), 12);
+    EXPECT_EQ(SendMessageW(ew, EM_GETPASSWORDCHAR, 0, 0), L'*');
+    EXPECT_EQ(vqtest::WindowText(s->GetHandle()), L"Customer");
+
+    std::wstring saved = SaveFormText(f);
+    EXPECT_NE(saved.find(L"<Button Id=\"Button0\" Left=\"8\" Top=\"8\" Width=\"104\" Height=\"24\" Text=\"Save\" "
+                         L"Align=\"Right\" DefaultButton=\"TRUE\" OnClick=\"Button0_OnClick\"/>"),
+              std::wstring::npos)
+        << Narrow(saved);
+    EXPECT_NE(saved.find(L"Color=\"red\""), std::wstring::npos);
+    EXPECT_EQ(saved.find(L"Transparent"), std::wstring::npos) << "defaults are left out";
+
+    // Reloaded into a second form: the same text and the same windows.
+    EventForm g;
+    Make(g, 1, 101);
+    Qz_WString cache;
+    std::wstring doc = L"<Window>" + saved + L"</Window>";
+    ASSERT_EQ(g.LoadFormText(doc.c_str(), cache), 0);
+    EXPECT_EQ(SaveFormText(g), saved);
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+    Qz_Component* b2 = g.FindComponent(L"Button0")->GetComponent();
+    Qz_Component* e2 = g.FindComponent(L"Edit0")->GetComponent();
+    EXPECT_EQ(Get(b2, L"Align"), L"Right");
+    EXPECT_EQ(Get(e2, L"Text"), L"a\\nb");
+    EXPECT_EQ(GetWindowLongPtrW(b2->GetHandle(), GWL_STYLE) & (BS_TYPEMASK | BS_CENTER),
+              GetWindowLongPtrW(bw, GWL_STYLE) & (BS_TYPEMASK | BS_CENTER));
+    EXPECT_EQ(SendMessageW(e2->GetHandle(), EM_GETLIMITTEXT, 0, 0), 12);
+    EXPECT_EQ(b2->GetEventFunction(L"onclick"), Qz_WString(L"Button0_OnClick"));
+}
+
+TEST_F(ModuleForm, AllClassesInDesignMode)
+{
+    EventForm f;
+    Make(f, 1);
+    AddCodes(f);
+    ShowWindow(host.Get(), SW_SHOW);
+    for (int i = 0; i < 16; ++i) {
+        int x = 8 + (i % 4) * 172, y = 8 + (i / 4) * 86;
+        std::wstring id = std::wstring(kTags[i]) + L"0";
+        Qz_Component* c = Place(f, kTags[i], kClasses[i], id.c_str(), x, y, 160, i == 4 || i == 8 || i == 6 ? 72 : 24);
+        ASSERT_NE(c, nullptr);
+        if (IsStyleTwo(kClasses[i])) {
+            EXPECT_EQ(c->GetHandle(), nullptr) << Narrow(kClasses[i]);
+            Set(c, L"Height", L"72");
+        } else {
+            ASSERT_TRUE(IsWindow(c->GetHandle())) << Narrow(kClasses[i]);
+            // The designer's canvas gets every click.
+            POINT p = {x + 5, y + 5};
+            ClientToScreen(f.GetHandle(), &p);
+            EXPECT_EQ(SendMessageW(c->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTTRANSPARENT)
+                << Narrow(kClasses[i]);
+        }
+        Qz_Variant v;
+        if (c->FindObjPropInfo(L"Text")) Set(c, L"Text", kTags[i]);
+        if (c->FindObjPropInfo(L"InnerDataset")) {
+            Set(c, L"InnerDataset", L"dsCodes");
+            Set(c, L"CodeColumn", L"CODE");
+            Set(c, L"DataColumn", L"NAME");
+            Set(c, L"Index", L"1");
+        }
+    }
+    Qz_Component* shape = f.FindComponent(L"Shape0")->GetComponent();
+    Set(shape, L"Type", L"Ellipse");
+    Set(shape, L"FillColor", L"#00FF00");
+    Set(shape, L"LineColor", L"blue");
+    Qz_Component* pie = f.FindComponent(L"Pie0")->GetComponent();
+    Set(pie, L"FillColor", L"#FF8000");
+    Set(pie, L"EndAngle", L"270");
+    Qz_Component* pb = f.FindComponent(L"Progressbar0")->GetComponent();
+    Set(pb, L"Pos", L"60");
+    Qz_Component* spin = f.FindComponent(L"Spin0")->GetComponent();
+    Set(spin, L"Value", L"7");
+
+    // The list classes show the inner dataset's entries.
+    HWND list = f.FindComponent(L"List0")->GetComponent()->GetHandle();
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+    HWND combo = f.FindComponent(L"Combo0")->GetComponent()->GetHandle();
+    EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(vqtest::WindowText(combo), L"Banana");
+    EXPECT_EQ(SendMessageW(pb->GetHandle(), PBM_GETPOS, 0, 0), 60);
+    Qz_Variant n;
+    EXPECT_EQ(f.FindComponent(L"Radio0")->GetComponent()->CallMethod(L"GetCount", nullptr, n), 0);
+    EXPECT_EQ(n.ToString(), Qz_WString(L"3"));
+
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(300);
+    // The shape fills its ellipse, the pie its slice; File and FileDialog
+    // show a frame with their Id.
+    RECT sr = shape->GetRect();
+    POINT centre = {(sr.left + sr.right) / 2, (sr.top + sr.bottom) / 2};
+    ClientToScreen(f.GetHandle(), &centre);
+    RECT one = {centre.x, centre.y, centre.x + 1, centre.y + 1};
+    vqtest::ScreenImage img = vqtest::GrabScreen(one);
+    ASSERT_EQ(img.pixels.size(), 1u);
+    EXPECT_EQ(img.At(0, 0), 0x00FF00u);
+    RECT pr = pie->GetRect();
+    // 270 degrees from three o'clock: the upper left quarter is filled, the
+    // lower right is not.
+    POINT filled = {pr.left + (pr.right - pr.left) / 4 + 6, pr.top + (pr.bottom - pr.top) / 4 + 6};
+    POINT empty = {pr.right - (pr.right - pr.left) / 4, pr.bottom - (pr.bottom - pr.top) / 4};
+    ClientToScreen(f.GetHandle(), &filled);
+    ClientToScreen(f.GetHandle(), &empty);
+    RECT a = {filled.x, filled.y, filled.x + 1, filled.y + 1}, z = {empty.x, empty.y, empty.x + 1, empty.y + 1};
+    EXPECT_EQ(vqtest::GrabScreen(a).At(0, 0), 0xFF8000u);
+    EXPECT_NE(vqtest::GrabScreen(z).At(0, 0), 0xFF8000u);
+    // The module's own painted windows stand on the form's background.
+    COLORREF bk = f.GetRealBkColor();
+    unsigned bkRgb = (unsigned)GetRValue(bk) << 16 | (unsigned)GetGValue(bk) << 8 | GetBValue(bk);
+    for (const wchar_t* id : {L"Radio0", L"Image0"}) {
+        HWND w = f.FindComponent(id)->GetComponent()->GetHandle();
+        RECT wr;
+        GetWindowRect(w, &wr);
+        RECT corner = {wr.right - 3, wr.bottom - 3, wr.right - 2, wr.bottom - 2};
+        EXPECT_EQ(vqtest::GrabScreen(corner).At(0, 0), bkRgb) << Narrow(id);
+    }
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), L"tests\\dadoride_design.png"));
+}
+
+TEST_F(ModuleForm, RunTimeEventsFromTheWindows)
+{
+    EventForm f;
+    Make(f, 0);
+    AddCodes(f);
+    ShowWindow(host.Get(), SW_SHOW);
+    Qz_Component* b = Place(f, L"Button", L"qzButton", L"Button0", 8, 8, 100, 24);
+    Qz_Component* e = Place(f, L"Edit", L"qzEdit", L"Edit0", 120, 8, 160, 22);
+    Qz_Component* cb = Place(f, L"Checkbox", L"qzCheckBox", L"Check0", 300, 8, 100, 22);
+    Qz_Component* list = Place(f, L"List", L"qzListBox", L"List0", 8, 40, 160, 80);
+    Qz_Component* spin = Place(f, L"Spin", L"qzSpin", L"Spin0", 180, 40, 80, 22);
+    Qz_Component* shape = Place(f, L"Shape", L"qzShape", L"Shape0", 300, 40, 60, 40);
+    ASSERT_TRUE(b && e && cb && list && spin && shape);
+    Set(list, L"InnerDataset", L"dsCodes");
+    Set(list, L"CodeColumn", L"CODE");
+    Set(list, L"DataColumn", L"NAME");
+    Set(spin, L"Max", L"10");
+    Set(spin, L"Value", L"9");
+    b->SetEventFunction(L"OnClick", L"Button0_OnClick");
+    e->SetEventFunction(L"OnChanged", L"Edit0_OnChanged");
+    cb->SetEventFunction(L"OnClick", L"Check0_OnClick");
+    list->SetEventFunction(L"OnChanged", L"List0_OnChanged");
+    spin->SetEventFunction(L"OnChanged", L"Spin0_OnChanged");
+    spin->SetEventFunction(L"OnClieckUpDown", L"Spin0_UpDown");
+    shape->SetEventFunction(L"OnClick", L"Shape0_OnClick");
+
+    // A button pressed from the keyboard or the mouse: one OnClick.
+    SendMessageW(b->GetHandle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !f.ran.empty(); }, 3000));
+    EXPECT_EQ(f.ran.front().rfind(L"Button0:Button0_OnClick(", 0), 0u) << Narrow(f.ran.front());
+    f.ran.clear();
+
+    // An edit commits its text when the focus leaves it, only when changed.
+    SetFocus(e->GetHandle());
+    SetWindowTextW(e->GetHandle(), L"typed");
+    SetFocus(b->GetHandle());
+    vqtest::PumpFor(50);
+    SetFocus(e->GetHandle());
+    SetFocus(b->GetHandle());
+    vqtest::PumpFor(50);
+    EXPECT_EQ(f.ran, std::vector<std::wstring>{L"Edit0:Edit0_OnChanged(typed)"});
+    EXPECT_EQ(Get(e, L"Text"), L"typed");
+    f.ran.clear();
+
+    // A check box keeps its Value with the click.
+    SendMessageW(cb->GetHandle(), BM_CLICK, 0, 0);
+    vqtest::PumpFor(50);
+    EXPECT_EQ(Get(cb, L"Value"), L"TRUE");
+    ASSERT_EQ(f.ran.size(), 1u);
+    EXPECT_EQ(f.ran[0].rfind(L"Check0:Check0_OnClick(", 0), 0u);
+    f.ran.clear();
+
+    // Choosing an entry: Index, Value and OnChanged(old, new).
+    SendMessageW(list->GetHandle(), LB_SETCURSEL, 2, 0);
+    SendMessageW(f.GetHandle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list->GetHandle()), LBN_SELCHANGE),
+                 (LPARAM)list->GetHandle());
+    vqtest::PumpFor(50);
+    EXPECT_EQ(f.ran, std::vector<std::wstring>{L"List0:List0_OnChanged(-1,2)"});
+    EXPECT_EQ(Get(list, L"Index"), L"2");
+    Qz_VariantList arg;
+    arg.Add(Qz_Variant(1));
+    Qz_Variant text;
+    EXPECT_EQ(list->CallMethod(L"GetItemText", &arg, text), 0);
+    EXPECT_EQ(text.ToString(), Qz_WString(L"Banana"));
+    f.ran.clear();
+
+    // The spin's arrows: the delta first, then the value kept within Max.
+    HWND spinFrame = spin->GetHandle();
+    HWND updown = FindWindowExW(spinFrame, nullptr, UPDOWN_CLASSW, nullptr);
+    ASSERT_TRUE(IsWindow(updown));
+    for (int k = 0; k < 2; ++k) {
+        NMUPDOWN nm = {};
+        nm.hdr.hwndFrom = updown;
+        nm.hdr.idFrom = 2;
+        nm.hdr.code = UDN_DELTAPOS;
+        nm.iDelta = 1;
+        SendMessageW(spinFrame, WM_NOTIFY, 2, (LPARAM)&nm);
+    }
+    EXPECT_EQ(f.ran, (std::vector<std::wstring>{L"Spin0:Spin0_UpDown(1)", L"Spin0:Spin0_OnChanged(9,10)",
+                                                L"Spin0:Spin0_UpDown(1)"}));
+    EXPECT_EQ(Get(spin, L"Value"), L"10");
+    f.ran.clear();
+
+    // A designer-drawn component takes its clicks through the form.
+    POINT in = {310, 50};
+    SendMessageW(f.GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(in.x, in.y));
+    EXPECT_EQ(f.ran, std::vector<std::wstring>{L"Shape0:Shape0_OnClick(10,10)"});
+    f.ran.clear();
+    // Script calls the click method the same way.
+    Qz_Variant r;
+    EXPECT_EQ(b->CallMethod(L"Click", nullptr, r), 0);
+    EXPECT_EQ(f.ran, std::vector<std::wstring>{L"Button0:Button0_OnClick(0,0)"});
+}
