@@ -431,6 +431,13 @@ void SendClick(POINT screen, bool right)
     Sleep(5);
 }
 
+void SendMouseButton(POINT screen, bool down, bool right)
+{
+    DWORD flag = right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP) : (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+    SendAbsoluteMouse(screen, flag);
+    Sleep(5);
+}
+
 void SendDrag(POINT from, POINT to, int steps)
 {
     if (steps < 1)

@@ -99,6 +99,9 @@ void PostChars(HWND w, const std::wstring& text);
 void SendMouseMove(POINT screen);
 void SendClick(POINT screen, bool right = false);
 void SendDrag(POINT from, POINT to, int steps = 8);
+// One press or release at a point, for drags whose moves come later (for
+// example from CallLater, while a drag loop runs).
+void SendMouseButton(POINT screen, bool down, bool right = false);
 void SendKey(WORD vk, bool withShift = false, bool withCtrl = false);
 void SendText(const std::wstring& text);
 POINT ClientToScreenPt(HWND w, POINT client);

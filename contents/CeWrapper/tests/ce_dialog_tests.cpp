@@ -16,22 +16,6 @@ class CCeTestApp : public CWinApp {
 };
 CCeTestApp theApp;
 
-class OwnerWindow : public CWnd {
- public:
-  OwnerWindow()
-  {
-    CreateEx(0, nullptr, L"Contents Test Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 480, 360,
-             nullptr, nullptr);
-    AfxGetApp()->m_pMainWnd = this;
-    vqtest::PumpFor(50);
-  }
-  ~OwnerWindow() override
-  {
-    if (AfxGetApp()->m_pMainWnd == this) AfxGetApp()->m_pMainWnd = nullptr;
-    DestroyWindow();
-  }
-};
-
 HWND EditorDialog() { return vqtest::FindWindowBy({L"#32770", L"Dummy Contents"}); }
 
 void Press(int id) { ::PostMessageW(EditorDialog(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }

@@ -4,6 +4,7 @@
 // The framework layer first: it includes Winsock before the system headers.
 #include <mfclayer.h>
 
+#include <VqTestSupport.h>
 #include <string>
 
 #include "QzCeWrapper.h"
@@ -23,13 +24,33 @@ inline int ChainLength()
 // Stand-ins for the designer's objects: the editor only passes them on.
 struct Fakes {
   int list = 0, component = 0, item = 0, global = 0;
-  Qz_NxdCompList* List() { return reinterpret_cast<Qz_NxdCompList*>(&list); }
+  // A real object list and entry for editors that read them.
+  Qz_NxdCompList* realList = nullptr;
+  Qz_NxdCompItem* realItem = nullptr;
+  Qz_NxdCompList* List() { return realList ? realList : reinterpret_cast<Qz_NxdCompList*>(&list); }
   Qz_Component* Component() { return reinterpret_cast<Qz_Component*>(&component); }
-  Qz_NxdCompItem* Item() { return reinterpret_cast<Qz_NxdCompItem*>(&item); }
+  Qz_NxdCompItem* Item() { return realItem ? realItem : reinterpret_cast<Qz_NxdCompItem*>(&item); }
   Qz_PlatformGlobal* Global() { return reinterpret_cast<Qz_PlatformGlobal*>(&global); }
   // A real window for editors that show one; a stand-in pointer otherwise.
   CWnd* parent = nullptr;
   CWnd* Parent() { return parent ? parent : reinterpret_cast<CWnd*>(&component + 1); }
+};
+
+// The designer's window that owns the editor's dialog.
+class OwnerWindow : public CWnd {
+ public:
+  OwnerWindow()
+  {
+    CreateEx(0, nullptr, L"Contents Test Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 480, 360,
+             nullptr, nullptr);
+    AfxGetApp()->m_pMainWnd = this;
+    vqtest::PumpFor(50);
+  }
+  ~OwnerWindow() override
+  {
+    if (AfxGetApp()->m_pMainWnd == this) AfxGetApp()->m_pMainWnd = nullptr;
+    DestroyWindow();
+  }
 };
 
 // What the editor held when its run ended.
