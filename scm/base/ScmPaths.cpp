@@ -90,6 +90,15 @@ CString ScmReadAnsiFile(LPCWSTR path, DWORD* error) {
   return text;
 }
 
+BOOL ScmWriteFileBytes(LPCWSTR path, const char* bytes, size_t length) {
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, bytes, (DWORD)length, &written, nullptr) && written == length;
+  CloseHandle(file);
+  return ok;
+}
+
 CString ScmHostProgramFolder() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {

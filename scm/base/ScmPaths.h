@@ -3,6 +3,8 @@
 #pragma once
 #include <mfclayer/cstring.h>
 
+#include <cstddef>
+
 BOOL ScmFileExists(LPCWSTR path);    // an existing file, not a folder
 BOOL ScmFolderExists(LPCWSTR path);  // an existing folder
 
@@ -26,6 +28,8 @@ CString ScmNamePart(LPCWSTR path);
 // The whole file as text of the ANSI code page; empty when it cannot be
 // read (error gets the system's error code then, else 0).
 CString ScmReadAnsiFile(LPCWSTR path, DWORD* error = nullptr);
+// Replaces the file with the bytes: TRUE when all of them were written.
+BOOL ScmWriteFileBytes(LPCWSTR path, const char* bytes, size_t length);
 
 // The folder of the running program (the designer's program folder for a
 // plug-in), with a trailing backslash.

@@ -3,6 +3,7 @@
 #include "CvsOutput.h"
 #include "CvsRoot.h"
 #include "ScmCommandLine.h"
+#include "ScmPaths.h"
 #include "ScmPipeRunner.h"
 
 #include <string>
@@ -134,10 +135,5 @@ CString WriteCvsCommentFile(LPCWSTR comment) {
   int n = WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
   std::string bytes(n, '\0');
   if (n) WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), &bytes[0], n, nullptr, nullptr);
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return CString();
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr) && written == bytes.size();
-  CloseHandle(file);
-  return ok ? path : CString();
+  return ScmWriteFileBytes(path, bytes.data(), bytes.size()) ? path : CString();
 }

@@ -19,6 +19,7 @@ inline std::string ReadText(const std::wstring& file) { return scmtest::ReadText
 inline int ReadPort(const wchar_t* name) { return atoi(ReadText(StateDir() + L"\\" + name).c_str()); }
 inline int RelayPort() { return ReadPort(L"relay.port"); }
 inline int PserverPort() { return ReadPort(L"pserver.port"); }
+inline int SvnservePort() { return ReadPort(L"svnserve.port"); }
 
 // The repository's path on the host ("/.../repo").
 inline std::wstring RepositoryPath() {
@@ -45,7 +46,13 @@ inline std::wstring CvsRoot(const std::wstring& user, const std::wstring& passwo
   return root + L"@127.0.0.1:" + std::to_wstring(PserverPort()) + RepositoryPath();
 }
 
-// The users of the fixture repository.
+// The Subversion repositories' root URLs (svnserve, fixtures started with
+// SVN): the fixture repository, and an empty one.
+inline std::wstring SvnRoot(const wchar_t* name = L"repo") {
+  return L"svn://127.0.0.1:" + std::to_wstring(SvnservePort()) + L"/" + name;
+}
+
+// The users of the fixture repositories.
 inline const wchar_t* kAlice = L"alice";
 inline const wchar_t* kAlicePassword = L"alice-pw";
 inline const wchar_t* kBob = L"bob";

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace scmtest {
@@ -24,6 +25,20 @@ inline std::wstring ListRows(HWND list) {
     rows += L"|";
   }
   return rows;
+}
+
+// Selects exactly the rows (the last one focused), as clicks with Ctrl do.
+inline void SelectListRows(HWND list, std::initializer_list<int> rows) {
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+  for (int row : rows) ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+// The row whose first-column text is label; -1 when there is none.
+inline int ListRowOf(HWND list, const std::wstring& label) {
+  LVFINDINFOW find = {};
+  find.flags = LVFI_STRING;
+  find.psz = label.c_str();
+  return (int)SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
 }
 
 inline std::wstring TreeItemText(HWND tree, HTREEITEM item) {

@@ -14,6 +14,12 @@ cvs: the Windows client's syntax is made the host's (relative paths with
 backslashes, "ls" is the host's "rls"), and the optional phrase map
 (--phrases: lines of "regular expression<TAB>replacement") rewrites the host's
 wording into the one that the adaptor reads.
+
+svn answers as the Windows client of a Korean system does: its messages in
+Korean (LANG and LC_MESSAGES ko_KR.UTF-8, or the request's "lc_messages"),
+its output with CR LF line ends in code page 949, the paths below a converted
+path with backslashes; its input and the message files it reads (-F) are
+taken as code page 949 too.
 """
 import argparse
 import json
@@ -34,6 +40,9 @@ CVS_COMMAND_VALUE = set("mFrDkjIWbt")
 CVS_COMMAND_VALUE_BY_COMMAND = {"checkout": set("d"), "co": set("d"), "export": set("d")}
 SECRET_IN_ROOT = re.compile(r"(:[^:@/]*:)[^@]*@")
 CHILD_TIMEOUT = 15 * 60
+# The Windows side's ANSI code page and the language of svn's messages there.
+SVN_CODE_PAGE = "cp949"
+SVN_LOCALE = "ko_KR.UTF-8"
 
 
 class Relay:
@@ -55,13 +64,18 @@ class Relay:
         with self.log_lock, open(self.log_path, "a", encoding="utf-8") as log:
             log.write(text + "\n")
 
-    def environment(self, tool):
+    def environment(self, tool, messages=""):
         env = dict(os.environ)
         env["HOME"] = os.path.join(self.home, "home")
         env["CVS_PASSFILE"] = os.path.join(self.home, "cvspass")
         env["LC_ALL"] = "C.UTF-8"
         env.pop("CVSROOT", None)
         env.pop("CVS_RSH", None)
+        if tool == "svn":
+            for name in ("LC_ALL", "LANGUAGE", "LC_CTYPE"):
+                env.pop(name, None)
+            env["LANG"] = SVN_LOCALE
+            env["LC_MESSAGES"] = messages or SVN_LOCALE
         return env
 
     def serve(self, conn):
@@ -81,10 +95,17 @@ class Relay:
                 answer(conn, b"qzrelayd: the tool '%s' is not served\n" % tool.encode(), 127)
                 self.log("refused %s" % tool)
                 return
+            messages = str(header.get("lc_messages", ""))
             if tool == "cvs":
                 argv = cvs_host_syntax(argv)
-            code, output = self.run(conn, [program] + argv, cwd, data, self.environment(tool))
-            output = restore_paths(output, paths)
+            elif tool == "svn":
+                argv = svn_host_syntax(argv)
+                data = data.decode(SVN_CODE_PAGE, "replace").encode("utf-8")
+            code, output = self.run(conn, [program] + argv, cwd, data, self.environment(tool, messages))
+            if tool == "svn":
+                output = svn_windows_output(output, paths, cwd)
+            else:
+                output = restore_paths(output, paths)
             if tool == "cvs":
                 output = apply_phrases(output, self.phrases)
             answer(conn, output, code)
@@ -209,6 +230,35 @@ def cvs_host_syntax(argv):
             out.append(arg.replace("\\", "/"))
         i += 1
     return out
+
+
+def svn_host_syntax(argv):
+    """A message file (-F) of the Windows client is in its code page."""
+    if any(a in ("-F", "--file") or a.startswith("--file=") for a in argv) and not any(
+            a == "--encoding" or a.startswith("--encoding=") for a in argv):
+        return argv + ["--encoding", SVN_CODE_PAGE.upper()]
+    return argv
+
+
+def svn_windows_output(output, paths, cwd):
+    """svn's output as the Windows client prints it: converted paths (svn
+    shows those below the current folder relative to it) in their Windows
+    text with backslashes below them, CR LF line ends, code page 949."""
+    pairs = [(host.rstrip("/"), windows.rstrip("\\") if len(windows) > 3 else windows) for host, windows in paths]
+    folder = cwd.rstrip("/")
+    here = next((w for h, w in pairs if h == folder), None)
+    if folder and here:
+        for host, windows in list(pairs):
+            if host.startswith(folder + "/") and windows.lower().startswith(here.lower() + "\\"):
+                pairs.append((host[len(folder) + 1:], windows[len(here) + 1:]))
+    for host, windows in sorted(pairs, key=lambda p: -len(p[0])):
+        if not host:
+            continue
+        pattern = re.compile(rb"(?<![^\s'\"])" + re.escape(host.encode("utf-8")) + rb"(?![^\s'\"/])((?:/[^\s'\"/]+)*)")
+        target = windows.encode("utf-8")
+        output = pattern.sub(lambda m: target + m.group(1).replace(b"/", b"\\"), output)
+    output = output.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+    return output.decode("utf-8", "replace").encode(SVN_CODE_PAGE, "replace")
 
 
 def restore_paths(output, paths):

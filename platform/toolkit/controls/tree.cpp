@@ -31,3 +31,13 @@ BOOL CXTTreeCtrl::PreTranslateMessage(MSG* pMsg) { return CTreeCtrl::PreTranslat
 BOOL CXTTreeCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   return CTreeCtrl::OnNotify(wParam, lParam, pResult);
 }
+
+IMPLEMENT_DYNCREATE(CXTTreeView, CTreeView)
+
+CXTTreeView::CXTTreeView() = default;
+CXTTreeView::~CXTTreeView() = default;
+HWND CXTTreeView::GetTreeHwnd() const { return m_hWnd; }
+BOOL CXTTreeView::PreTranslateMessage(MSG* pMsg) { return CTreeView::PreTranslateMessage(pMsg); }
+BOOL CXTTreeView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  return CTreeView::OnNotify(wParam, lParam, pResult);
+}

@@ -42,14 +42,20 @@ BOOL CXTResize::SetResize(UINT id, TkAnchor topLeft, TkAnchor bottomRight) {
   return control ? SetResize(control, topLeft, bottomRight) : FALSE;
 }
 
+CSize CXTResize::GetLayoutSize() const { return ClientSize(m_pResizeWnd->GetSafeHwnd()); }
+CPoint CXTResize::GetLayoutOffset() const { return CPoint(0, 0); }
+
 BOOL CXTResize::SetResize(HWND control, TkAnchor topLeft, TkAnchor bottomRight) {
   HWND parent = control ? ::GetParent(control) : nullptr;
   if (!parent) return FALSE;
+  BOOL own = parent == m_pResizeWnd->GetSafeHwnd();
   Item item{};
   item.hWnd = control;
   ::GetWindowRect(control, &item.base);
   ::MapWindowPoints(nullptr, parent, (LPPOINT)&item.base, 2);
-  item.baseSize = ClientSize(parent);
+  if (own) item.base.OffsetRect(-GetLayoutOffset());
+  CSize now = own ? GetLayoutSize() : ClientSize(parent);
+  item.baseSize = (own && !m_bLaidOut && m_sizeTemplate.cx > 0) ? m_sizeTemplate : now;
   item.topLeft = topLeft;
   item.bottomRight = bottomRight;
   item.groupBox = IsGroupBox(control);
@@ -58,6 +64,12 @@ BOOL CXTResize::SetResize(HWND control, TkAnchor topLeft, TkAnchor bottomRight) 
     m_items[at] = item;
   else
     m_items.Add(item);
+  // A control whose base is another size than now goes to its place at once.
+  if (item.baseSize != now) {
+    CRect r = TkAnchoredRect(item.base, item.baseSize, now, topLeft, bottomRight);
+    r.OffsetRect(GetLayoutOffset());
+    ::SetWindowPos(control, nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   return TRUE;
 }
 
@@ -77,10 +89,16 @@ void CXTResize::Size() {
   // Controls that are gone drop out of the list.
   for (INT_PTR i = m_items.GetSize() - 1; i >= 0; --i)
     if (!::IsWindow(m_items[i].hWnd)) m_items.RemoveAt(i);
+  if (m_items.GetSize() > 0) m_bLaidOut = TRUE;
+  CSize layout = GetLayoutSize();
+  CPoint offset = GetLayoutOffset();
   HDWP batch = ::BeginDeferWindowPos((int)m_items.GetSize() + 1);
   for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
     const Item& it = m_items[i];
-    CRect r = TkAnchoredRect(it.base, it.baseSize, ClientSize(::GetParent(it.hWnd)), it.topLeft, it.bottomRight);
+    HWND parent = ::GetParent(it.hWnd);
+    BOOL own = parent == self;
+    CRect r = TkAnchoredRect(it.base, it.baseSize, own ? layout : ClientSize(parent), it.topLeft, it.bottomRight);
+    if (own) r.OffsetRect(offset);
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (it.groupBox ? SWP_NOCOPYBITS : 0);
     if (batch) batch = ::DeferWindowPos(batch, it.hWnd, nullptr, r.left, r.top, r.Width(), r.Height(), flags);
     if (!batch) ::SetWindowPos(it.hWnd, nullptr, r.left, r.top, r.Width(), r.Height(), flags);

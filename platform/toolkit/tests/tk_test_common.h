@@ -4,6 +4,13 @@
 #include <tk/toolkit.h>
 #include <vector>
 #include <string>
+#include <ostream>
+
+// Rectangles and sizes in test failures.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+  *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
+inline void PrintTo(const CSize& s, std::ostream* os) { *os << s.cx << "x" << s.cy; }
 
 namespace tktest {
 

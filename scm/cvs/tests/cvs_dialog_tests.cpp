@@ -50,16 +50,8 @@ class CvsDialogTest : public ::testing::Test {
     return static_cast<CNxdScmAdpCVS*>(host.Adaptor());
   }
   static void Notify(HWND dialog, int id, UINT code, int row = -1) { scmtest::NotifyRow(dialog, id, code, row); }
-  static void SelectRows(HWND list, std::initializer_list<int> rows) {
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
-    for (int row : rows) ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  }
-  static int RowOf(HWND list, const std::wstring& label) {
-    LVFINDINFOW find = {};
-    find.flags = LVFI_STRING;
-    find.psz = label.c_str();
-    return (int)SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
-  }
+  static void SelectRows(HWND list, std::initializer_list<int> rows) { scmtest::SelectListRows(list, rows); }
+  static int RowOf(HWND list, const std::wstring& label) { return scmtest::ListRowOf(list, label); }
   static CString Screenshot(LPCWSTR name) { return ScmHostProgramFolder() + name; }
   static std::wstring ItemText(HWND tree, HTREEITEM item) { return scmtest::TreeItemText(tree, item); }
   // The top-level items' texts, "|" after each.

@@ -1,96 +1,15 @@
 // Shared pieces of the CVS adaptor's tests.
 #include "cvs_test_support.h"
 #include "ScmCommandLine.h"
-#include "ScmTestFiles.h"
-#include "ScmTestWindows.h"
 
-#include <gtest/gtest.h>
-
-#include <commctrl.h>
-
-#include <vector>
 
 // The plug-in's temporary-files folder, which the tests look into.
 const wchar_t* ScmTempFilesFolderName() { return L"CVSTempFiles"; }
 
 namespace cvstest {
 
-namespace {
-
-std::wstring g_missed;
-int g_generation = 0;
-bool g_fired = false;
-
-void Poll(std::wstring caption, std::function<void(HWND)> fn, ULONGLONG deadline) {
-  vqtest::WindowQuery query;
-  query.caption = caption;
-  HWND found = vqtest::FindWindowBy(query);
-  if (found) {
-    fn(found);
-    return;
-  }
-  if (GetTickCount64() > deadline) {
-    g_missed += caption + L"; ";
-    return;
-  }
-  vqtest::CallLater(50, [caption, fn, deadline] { Poll(caption, fn, deadline); });
-}
-
-BOOL CALLBACK EndOne(HWND window, LPARAM) {
-  if (IsWindowVisible(window)) PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-  return TRUE;
-}
-
-}  // namespace
-
-void OnWindow(const std::wstring& caption, std::function<void(HWND)> fn, DWORD timeoutMs) {
-  ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  vqtest::CallLater(50, [caption, fn, deadline] { Poll(caption, fn, deadline); });
-}
-
-std::wstring Missed() {
-  std::wstring missed = g_missed;
-  g_missed.clear();
-  return missed;
-}
-
-DialogWatchdog::DialogWatchdog(DWORD timeoutMs) : m_generation(++g_generation) {
-  g_fired = false;
-  int generation = m_generation;
-  vqtest::CallLater(timeoutMs, [generation] {
-    if (generation != g_generation) return;
-    g_fired = true;
-    EndMenu();
-    EnumThreadWindows(GetCurrentThreadId(), EndOne, 0);
-  });
-}
-
-DialogWatchdog::~DialogWatchdog() { ++g_generation; }
-
-bool DialogWatchdog::Fired() const { return g_fired; }
-
-void Click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
-
-void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
-
-std::wstring Text(HWND dialog, int id) { return vqtest::WindowText(GetDlgItem(dialog, id)); }
-
-void SelectCombo(HWND dialog, int id, int index) {
-  HWND combo = GetDlgItem(dialog, id);
-  SendMessageW(combo, CB_SETCURSEL, index, 0);
-  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
-}
-
-std::wstring ListRows(HWND list) { return scmtest::ListRows(list); }
-
 CString AliceRoot(bool withPassword) {
   return scmpeers::CvsRoot(scmpeers::kAlice, withPassword ? scmpeers::kAlicePassword : L"").c_str();
-}
-
-CString ProgramFolder() {
-  wchar_t full[MAX_PATH * 2];
-  GetFullPathNameW(ScmHostProgramFolder() + L"..\\", (DWORD)std::size(full), full, nullptr);
-  return ScmWithBackslash(full);
 }
 
 CString CvsExePath() { return ProgramFolder() + L"cvs.exe"; }
@@ -120,36 +39,6 @@ CString CheckOutModule(LPCWSTR module, const CString& folder) {
   CreateDirectoryW(folder, nullptr);
   RunHostCvs(CString(L"-q checkout ") + module, folder);
   return ScmJoinPath(folder, module);
-}
-
-std::string FileBytes(const CString& path) { return scmtest::ReadBytes(path); }
-
-void WriteFileText(const CString& path, const std::string& bytes) { scmtest::WriteBytes(path, bytes); }
-
-CString FreshFolder(LPCWSTR prefix) {
-  CString folder = GetTempFilesFolder(1) + prefix + CString(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  RemoveTree(folder);
-  CreateDirectoryW(folder, nullptr);
-  return ScmWithBackslash(folder);
-}
-
-void RemoveTree(const CString& folder) {
-  CString base = ScmWithBackslash(folder);
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(base + L"*", &found);
-  for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
-    CString name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    CString path = base + name;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      RemoveTree(path);
-    } else {
-      SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(path);
-    }
-  }
-  if (search != INVALID_HANDLE_VALUE) FindClose(search);
-  RemoveDirectoryW(ScmWithoutBackslash(folder));
 }
 
 }  // namespace cvstest

@@ -11,8 +11,12 @@
 // sent in the host's form; the daemon puts their Windows text back into the
 // output.
 //
+// QZ_RELAY_LC_MESSAGES names another language for the tool's messages (the
+// daemon's choice otherwise).
+//
 // Request:  "QZR1", 4-byte big-endian length, a JSON object {tool, argv, cwd,
-//           paths: [[host form, Windows text], ...]}, 4-byte length, the input bytes.
+//           paths: [[host form, Windows text], ...], lc_messages}, 4-byte
+//           length, the input bytes.
 // Answer:   frames 'O' + 4-byte length + output bytes, then 'X' + 4-byte exit code.
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -145,6 +149,12 @@ bool ReceiveAll(SOCKET s, char* data, size_t n) {
   return true;
 }
 
+std::wstring Env(const wchar_t* name) {
+  wchar_t text[256] = {};
+  DWORD n = GetEnvironmentVariableW(name, text, (DWORD)std::size(text));
+  return n && n < std::size(text) ? std::wstring(text, n) : std::wstring();
+}
+
 int Port() {
   wchar_t text[16] = {};
   if (GetEnvironmentVariableW(L"QZ_RELAY_PORT", text, (DWORD)std::size(text))) {
@@ -223,7 +233,8 @@ int wmain() {
     hostFolder = Utf8(windowsFolder);
   }
   std::string json = "{\"tool\":" + JsonString(Utf8(tool)) + ",\"argv\":[" + args + "],\"cwd\":" +
-                     JsonString(hostFolder) + ",\"paths\":[" + paths + "]}";
+                     JsonString(hostFolder) + ",\"paths\":[" + paths + "],\"lc_messages\":" +
+                     JsonString(Utf8(Env(L"QZ_RELAY_LC_MESSAGES"))) + "}";
   std::string input = ReadInput();
 
   std::string request = "QZR1";

@@ -6,9 +6,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <vector>
-
 namespace scmtest {
 
 namespace {
@@ -32,38 +29,6 @@ void Poll(std::wstring caption, std::function<void(HWND)> fn, ULONGLONG deadline
   vqtest::CallLater(50, [caption, fn, deadline] { Poll(caption, fn, deadline); });
 }
 
-// The text control of a system message box.
-constexpr int kMessageBoxText = 0xFFFF;
-
-std::vector<HWND>& AnsweredBoxes() {
-  static std::vector<HWND> boxes;
-  return boxes;
-}
-
-BOOL CALLBACK FindBox(HWND window, LPARAM found) {
-  if (!IsWindowVisible(window) || vqtest::WindowText(GetDlgItem(window, kMessageBoxText)).empty()) return TRUE;
-  for (HWND answered : AnsweredBoxes())
-    if (answered == window) return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
-void PollBoxes(std::shared_ptr<int> button, std::shared_ptr<std::vector<std::wstring>> texts,
-               std::shared_ptr<bool> alive) {
-  if (!*alive) return;
-  std::vector<HWND>& answered = AnsweredBoxes();
-  answered.erase(std::remove_if(answered.begin(), answered.end(), [](HWND h) { return !IsWindow(h); }), answered.end());
-  HWND box = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindBox, (LPARAM)&box);
-  if (box) {
-    answered.push_back(box);
-    texts->push_back(vqtest::WindowText(GetDlgItem(box, kMessageBoxText)));
-    int id = GetDlgItem(box, *button) ? *button : (GetDlgItem(box, IDOK) ? IDOK : IDCANCEL);
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(box, id));
-  }
-  vqtest::CallLater(50, [button, texts, alive] { PollBoxes(button, texts, alive); });
-}
-
 BOOL CALLBACK EndOne(HWND window, LPARAM) {
   if (IsWindowVisible(window)) PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
   return TRUE;
@@ -75,20 +40,6 @@ void OnWindow(const std::wstring& caption, std::function<void(HWND)> fn, DWORD t
   ULONGLONG deadline = GetTickCount64() + timeoutMs;
   vqtest::CallLater(50, [caption, fn, deadline] { Poll(caption, fn, deadline); });
 }
-
-BoxAnswerer::BoxAnswerer(int button)
-    : m_button(std::make_shared<int>(button)),
-      m_texts(std::make_shared<std::vector<std::wstring>>()),
-      m_alive(std::make_shared<bool>(true)) {
-  auto b = m_button;
-  auto t = m_texts;
-  auto alive = m_alive;
-  vqtest::CallLater(50, [b, t, alive] { PollBoxes(b, t, alive); });
-}
-
-BoxAnswerer::~BoxAnswerer() { *m_alive = false; }
-
-void BoxAnswerer::SetButton(int button) { *m_button = button; }
 
 std::wstring Missed() {
   std::wstring missed = g_missed;
@@ -121,22 +72,6 @@ void SelectCombo(HWND dialog, int id, int index) {
   HWND combo = GetDlgItem(dialog, id);
   SendMessageW(combo, CB_SETCURSEL, index, 0);
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
-}
-
-std::wstring ListRows(HWND list) {
-  std::wstring rows;
-  int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[512] = {};
-    LVITEMW item = {};
-    item.iSubItem = 0;
-    item.pszText = text;
-    item.cchTextMax = 512;
-    SendMessageW(list, LVM_GETITEMTEXTW, i, (LPARAM)&item);
-    rows += text;
-    rows += L"|";
-  }
-  return rows;
 }
 
 CString ProgramFolder() {

@@ -5,13 +5,12 @@
 #pragma once
 #include "ScmPaths.h"
 #include "ScmTestFiles.h"
+#include "ScmTestWindows.h"
 
 #include <VqTestSupport.h>
 
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace scmtest {
 
@@ -21,26 +20,6 @@ namespace scmtest {
 void OnWindow(const std::wstring& caption, std::function<void(HWND)> fn, DWORD timeoutMs = 20000);
 // The captions that OnWindow waited for in vain since the last call.
 std::wstring Missed();
-
-// While it exists, answers every message box of this thread with the chosen
-// button from inside the box's own loop (so that its text is complete when it
-// is read), and keeps the boxes' texts in their order.
-class BoxAnswerer {
- public:
-  explicit BoxAnswerer(int button = IDOK);
-  ~BoxAnswerer();
-  BoxAnswerer(const BoxAnswerer&) = delete;
-  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
-  void SetButton(int button);
-  int Count() const { return (int)m_texts->size(); }
-  const std::vector<std::wstring>& Texts() const { return *m_texts; }
-  std::wstring LastText() const { return m_texts->empty() ? std::wstring() : m_texts->back(); }
-
- private:
-  std::shared_ptr<int> m_button;
-  std::shared_ptr<std::vector<std::wstring>> m_texts;
-  std::shared_ptr<bool> m_alive;
-};
 
 // Ends every dialog of this thread still open after the time-out, so that a
 // dialog nobody answered fails the test instead of hanging it.
@@ -59,8 +38,6 @@ void SetText(HWND dialog, int id, const std::wstring& text);
 std::wstring Text(HWND dialog, int id);
 // Selects an entry of a combo box and tells the dialog.
 void SelectCombo(HWND dialog, int id, int index);
-// A list view's rows, "|" after each first-column text.
-std::wstring ListRows(HWND list);
 
 CString ProgramFolder();  // the program folder (of the plug-ins), with a trailing backslash
 std::string FileBytes(const CString& path);

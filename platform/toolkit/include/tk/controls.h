@@ -3,6 +3,7 @@
 #pragma once
 #include "core.h"
 #include <mfclayer/dlg.h>
+#include <mfclayer/view.h>
 
 // A push button drawn by the toolkit: an icon left of its text (alone when
 // there is no text), greyed when disabled, the default-button frame, the
@@ -153,4 +154,19 @@ class TK_API CXTTreeCtrl : public CTreeCtrl, public CXTTreeCtrlBase {
   virtual ~CXTTreeCtrl();
   virtual BOOL PreTranslateMessage(MSG* pMsg) override;
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};
+
+// A tree view (the framework's view that is a tree control) with the
+// bold-item helper; keys, notifications and dragging are the native tree's,
+// and its notifications reach the view's map by reflection.
+class TK_API CXTTreeView : public CTreeView, public CXTTreeBase {
+  DECLARE_DYNCREATE(CXTTreeView)
+ public:
+  CXTTreeView();
+  virtual ~CXTTreeView();
+  virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+ protected:
+  virtual HWND GetTreeHwnd() const override;
 };

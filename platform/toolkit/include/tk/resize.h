@@ -3,6 +3,8 @@
 #pragma once
 #include "core.h"
 #include <mfclayer/dlg.h>
+#include <mfclayer/sheet.h>
+#include <mfclayer/view.h>
 
 // The control id of the size grip of resizable top-level windows.
 #define TK_IDW_SIZEGRIP 0xE8F0
@@ -24,7 +26,7 @@ struct TK_API TkAnchor {
 // when its parent's client size was base goes at the client size now.
 TK_API CRect AFXAPI TkAnchoredRect(const CRect& rect, CSize base, CSize now, TkAnchor topLeft, TkAnchor bottomRight);
 
-// The resizing engine mixed into dialogs (and later form views, sheets and pages).
+// The resizing engine mixed into dialogs, form views, sheets and pages.
 class TK_API CXTResize {
  public:
   // window: the resizable window itself (the class that mixes this in).
@@ -62,8 +64,15 @@ class TK_API CXTResize {
   void OnResizeSize();
   void OnResizeGetMinMaxInfo(MINMAXINFO* info);
   void OnResizeDestroy();
+  // The size the controls of the window are laid out for, and the offset of
+  // their places (a scrolled form view lays out its whole form).
+  virtual CSize GetLayoutSize() const;
+  virtual CPoint GetLayoutOffset() const;
 
   CWnd* m_pResizeWnd;
+  // Controls anchored before the first layout take this size as their base
+  // (a form view's template size); empty: the size at SetResize.
+  CSize m_sizeTemplate{0, 0};
 
  private:
   struct Item {
@@ -81,6 +90,7 @@ class TK_API CXTResize {
   HWND m_hGrip = nullptr;
   CString m_strAutoPlacement;
   BOOL m_bInitDone = FALSE;
+  BOOL m_bLaidOut = FALSE;
 };
 
 class TK_API CXTResizeDialog : public CDialog, public CXTResize {
@@ -95,6 +105,65 @@ class TK_API CXTResizeDialog : public CDialog, public CXTResize {
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+};
+
+// A form view whose controls follow their anchors. The base of the anchors
+// is the template's size; below it the view scrolls over the whole form.
+class TK_API CXTResizeFormView : public CFormView, public CXTResize {
+  DECLARE_DYNAMIC(CXTResizeFormView)
+ public:
+  explicit CXTResizeFormView(UINT templateId);
+  virtual ~CXTResizeFormView();
+  virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                      CCreateContext* context = nullptr) override;
+
+ protected:
+  virtual CSize GetLayoutSize() const override;
+  virtual CPoint GetLayoutOffset() const override;
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+};
+
+// A property page whose controls follow their anchors as the sheet sizes it.
+class TK_API CXTResizePropertyPage : public CPropertyPage, public CXTResize {
+  DECLARE_DYNAMIC(CXTResizePropertyPage)
+ public:
+  CXTResizePropertyPage();
+  explicit CXTResizePropertyPage(UINT templateId, UINT captionId = 0);
+  virtual ~CXTResizePropertyPage();
+  virtual BOOL OnInitDialog() override;
+
+ protected:
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+};
+
+// A resizable property sheet (or wizard): the tab control grows with it,
+// the buttons and the wizard's line keep their distance to the lower right,
+// and the active page fills the pages' area.
+class TK_API CXTResizePropertySheet : public CPropertySheet, public CXTResize {
+  DECLARE_DYNAMIC(CXTResizePropertySheet)
+ public:
+  CXTResizePropertySheet();
+  explicit CXTResizePropertySheet(LPCWSTR caption, CWnd* parent = nullptr, UINT selectPage = 0);
+  explicit CXTResizePropertySheet(UINT captionId, CWnd* parent = nullptr, UINT selectPage = 0);
+  virtual ~CXTResizePropertySheet();
+  virtual BOOL OnInitDialog() override;
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  virtual void Size() override;
+  // The area the active page fills, in the sheet's client coordinates.
+  CRect GetPageRect() const;
+
+ protected:
+  void PlaceActivePage();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  afx_msg void OnDestroy();
+  CRect m_rectPage0{0, 0, 0, 0};
+  CSize m_sizePage0{0, 0};
   DECLARE_MESSAGE_MAP()
 };
 

@@ -7,3 +7,7 @@
 #include "controls.h"
 #include "tabs.h"
 #include "propgrid.h"
+#include "commandbars.h"
+#include "docking.h"
+#include "taskpanel.h"
+#include "customize.h"

@@ -1,0 +1,18 @@
+// Resource ids of the frame demo.
+#pragma once
+#define IDR_DEMOFRAME 128
+#define IDR_DEMODOC 129
+#define IDR_DEMOEDIT 131
+#define IDB_DEMOPANES 130
+#define IDB_DEMOTOOLBOX 173
+#define ID_DEMO_NEW 32001
+#define ID_DEMO_OPEN 32002
+#define ID_DEMO_SAVE 32003
+#define ID_DEMO_PRINT 32004
+#define ID_DEMO_CUT 32005
+#define ID_DEMO_COPY 32006
+#define ID_DEMO_PASTE 32007
+#define ID_DEMO_WHATSNEW 32008
+#define ID_DEMO_ABOUT 32009
+#define ID_INDICATOR_POS 59142
+#define ID_INDICATOR_SIZE 59143

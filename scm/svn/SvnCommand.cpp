@@ -1,0 +1,79 @@
+// The command lines of the Subversion adaptor.
+#include "SvnCommand.h"
+#include "ScmCommandLine.h"
+#include "ScmPipeRunner.h"
+
+#include <string>
+
+namespace {
+
+const wchar_t kCredentials[] = L"--no-auth-cache --non-interactive --username %s --password-from-stdin";
+
+CString Arg(LPCWSTR text) { return ScmQuoteArg(text); }
+
+// "svn.exe" command credentials rest
+CString Line(const SvnTool& svn, const CString& command, const CString& rest) {
+  CString credentials;
+  credentials.Format(kCredentials, (LPCWSTR)ScmQuoteArgIfNeeded(svn.user));
+  return Arg(svn.exe) + L" " + command + L" " + credentials + L" " + rest;
+}
+
+CString CommentOption(LPCWSTR commentFile) {
+  return commentFile && *commentFile ? L"-F " + Arg(commentFile) : CString(L"-m \"\"");
+}
+
+}  // namespace
+
+namespace svncmd {
+
+CString List(const SvnTool& svn, LPCWSTR url) { return Line(svn, L"list", Arg(url)); }
+CString Info(const SvnTool& svn, LPCWSTR path) { return Arg(svn.exe) + L" info " + Arg(path); }
+CString Status(const SvnTool& svn, LPCWSTR path) { return Arg(svn.exe) + L" status -v " + Arg(path); }
+CString Update(const SvnTool& svn, LPCWSTR path, LPCWSTR revision) {
+  if (revision && *revision) return Line(svn, L"update --revision " + ScmQuoteArgIfNeeded(revision), Arg(path));
+  return Line(svn, L"update", Arg(path));
+}
+CString DiffWithHead(const SvnTool& svn, LPCWSTR path) { return Line(svn, L"diff --revision HEAD", Arg(path)); }
+CString Lock(const SvnTool& svn, LPCWSTR path, LPCWSTR commentFile) {
+  return Line(svn, L"lock", CommentOption(commentFile) + L" " + Arg(path));
+}
+CString Unlock(const SvnTool& svn, LPCWSTR path) { return Line(svn, L"unlock", Arg(path)); }
+CString Commit(const SvnTool& svn, LPCWSTR path, LPCWSTR commentFile) {
+  return Line(svn, L"commit", CommentOption(commentFile) + L" " + Arg(path));
+}
+CString Add(const SvnTool& svn, LPCWSTR path) { return Line(svn, L"add", Arg(path)); }
+CString AddFolder(const SvnTool& svn, LPCWSTR folder) { return Line(svn, L"add", L"--depth=empty " + Arg(folder)); }
+CString Remove(const SvnTool& svn, LPCWSTR path, BOOL force) {
+  return Line(svn, L"delete --keep-local", (force ? L"--force " : L"") + Arg(path));
+}
+CString Log(const SvnTool& svn, LPCWSTR pathOrUrl) { return Line(svn, L"log", L"-v " + Arg(pathOrUrl)); }
+CString CopyAtRevision(const SvnTool& svn, LPCWSTR revision, LPCWSTR source, LPCWSTR target) {
+  return Line(svn, L"copy", L"--revision " + ScmQuoteArgIfNeeded(revision) + L" " + Arg(source) + L" " + Arg(target));
+}
+CString CheckOutInto(const SvnTool& svn, LPCWSTR url, LPCWSTR folder, BOOL force) {
+  return Line(svn, force ? L"checkout --force" : L"checkout", Arg(url) + L" " + Arg(folder));
+}
+CString MakeFolder(const SvnTool& svn, LPCWSTR url, LPCWSTR commentFile) {
+  return Line(svn, L"mkdir", CommentOption(commentFile) + L" " + Arg(url));
+}
+CString DeleteFolder(const SvnTool& svn, LPCWSTR url) { return Line(svn, L"delete", L"-m \"\" " + Arg(url)); }
+
+BOOL TakesPassword(const CString& commandLine) { return commandLine.Find(L" --password-from-stdin ") >= 0; }
+
+}  // namespace svncmd
+
+int RunSvn(const SvnTool& svn, const CString& commandLine, CString* output) {
+  ScmRunOptions options;
+  std::string input;
+  if (svncmd::TakesPassword(commandLine)) {
+    int n = WideCharToMultiByte(CP_ACP, 0, svn.password, svn.password.GetLength(), nullptr, 0, nullptr, nullptr);
+    input.assign(n, '\0');
+    if (n) WideCharToMultiByte(CP_ACP, 0, svn.password, svn.password.GetLength(), &input[0], n, nullptr, nullptr);
+    input += "\n";
+    options.input = input.data();
+    options.inputLength = (int)input.size();
+  }
+  int ran = ScmRunCommand(commandLine, nullptr, output, nullptr, 0, options, nullptr);
+  if (!input.empty()) SecureZeroMemory(&input[0], input.size());
+  return ran;
+}

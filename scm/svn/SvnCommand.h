@@ -1,0 +1,42 @@
+// The command lines of the Subversion adaptor (SvnCommandLine) and the
+// running of svn.exe. Every argument goes through the one quoting routine.
+// A command that carries credentials names the user on the command line and
+// hands the password to svn on its standard input (--password-from-stdin),
+// never on the command line.
+#pragma once
+#include <mfclayer/cstring.h>
+
+// svn.exe and the credentials of a command.
+struct SvnTool {
+  CString exe;
+  CString user;
+  CString password;
+};
+
+namespace svncmd {
+CString List(const SvnTool& svn, LPCWSTR url);
+CString Info(const SvnTool& svn, LPCWSTR path);
+CString Status(const SvnTool& svn, LPCWSTR path);
+// revision empty: the latest
+CString Update(const SvnTool& svn, LPCWSTR path, LPCWSTR revision = nullptr);
+CString DiffWithHead(const SvnTool& svn, LPCWSTR path);
+// commentFile empty: an empty comment
+CString Lock(const SvnTool& svn, LPCWSTR path, LPCWSTR commentFile);
+CString Unlock(const SvnTool& svn, LPCWSTR path);
+CString Commit(const SvnTool& svn, LPCWSTR path, LPCWSTR commentFile);
+CString Add(const SvnTool& svn, LPCWSTR path);
+CString AddFolder(const SvnTool& svn, LPCWSTR folder);
+CString Remove(const SvnTool& svn, LPCWSTR path, BOOL force);
+CString Log(const SvnTool& svn, LPCWSTR pathOrUrl);
+CString CopyAtRevision(const SvnTool& svn, LPCWSTR revision, LPCWSTR source, LPCWSTR target);
+CString CheckOutInto(const SvnTool& svn, LPCWSTR url, LPCWSTR folder, BOOL force);
+CString MakeFolder(const SvnTool& svn, LPCWSTR url, LPCWSTR commentFile);
+CString DeleteFolder(const SvnTool& svn, LPCWSTR url);
+// Whether the command line carries credentials (its password goes to svn's input).
+BOOL TakesPassword(const CString& commandLine);
+}  // namespace svncmd
+
+// Runs an svn command line hidden, with the tool's password on its input
+// when the command takes one; output gets what svn printed (report.txt of
+// the temporary-files folder too). 1 when svn was started and ended.
+int RunSvn(const SvnTool& svn, const CString& commandLine, CString* output);

@@ -1,0 +1,176 @@
+// Shared pieces of the Subversion adaptor's tests.
+#include "svn_test_support.h"
+#include "SvnResource.h"
+#include "ScmCommandLine.h"
+#include "ScmPipeRunner.h"
+#include "ScmRegistry.h"
+
+#include <commctrl.h>
+
+// The plug-in's temporary-files folder, which the tests look into.
+const wchar_t* ScmTempFilesFolderName() { return L"SVNTempFiles"; }
+
+namespace {
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp(L"ScmSvnTests") {}
+};
+CTestApp theApp;
+
+}  // namespace
+
+namespace svntest {
+
+CString SvnExePath() { return ProgramFolder() + L"svn.exe"; }
+
+CString Root(const wchar_t* name) { return scmpeers::SvnRoot(name).c_str(); }
+
+CString HostSvn(const CString& arguments, LPCWSTR user, LPCWSTR password) {
+  std::string input = std::string(CStringA(password)) + "\n";
+  ScmRunOptions options;
+  options.input = input.data();
+  options.inputLength = (int)input.size();
+  CString line = ScmQuoteArg(SvnExePath()) + L" " + arguments +
+                 L" --non-interactive --no-auth-cache --username " + user + L" --password-from-stdin";
+  CString output;
+  ScmRunCommand(line, nullptr, &output, nullptr, 0, options, nullptr);
+  return output;
+}
+
+CString CheckOutProject(const CString& folder, LPCWSTR user) {
+  CreateDirectoryW(folder, nullptr);
+  CString target = ScmJoinPath(folder, L"proj");
+  HostSvn(L"checkout " + ScmQuoteArg(Root() + L"/proj") + L" " + ScmQuoteArg(target), user,
+          CString(user) == scmpeers::kBob ? scmpeers::kBobPassword : scmpeers::kAlicePassword);
+  return target;
+}
+
+CString InfoField(const CString& path, LPCWSTR label) {
+  CString output = HostSvn(L"info " + ScmQuoteArg(path));
+  CStringArray lines;
+  SvnSplitText(output, &lines, L"\r\n", 1);
+  for (INT_PTR i = 0; i < lines.GetSize(); ++i)
+    if (lines[i].Find(label) == 0) return lines[i].Mid((int)wcslen(label));
+  return CString();
+}
+
+AppPath::AppPath() {
+  CScmRegKey key(HKEY_CURRENT_USER, kSvnAppPathsKey, FALSE);
+  m_had = key.IsOpen();
+  m_saved = ReadRegString(key, L"Path");
+}
+
+AppPath::~AppPath() {
+  if (m_had)
+    Set(m_saved);
+  else
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSvnAppPathsKey);
+}
+
+void AppPath::Set(const CString& value) {
+  CScmRegKey key(HKEY_CURRENT_USER, kSvnAppPathsKey, TRUE);
+  if (value.IsEmpty())
+    RegDeleteValueW(key, L"Path");
+  else
+    WriteRegString(key, REG_SZ, L"Path", value);
+}
+
+CString MappedFolder(LPCWSTR repository, LPCWSTR url) {
+  CScmRegKey key(HKEY_CURRENT_USER, CString(kSvnSettingsKey) + L"\\" + repository + L"\\WorkDir", FALSE);
+  return ReadRegString(key, url);
+}
+
+void ClearSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, kSvnSettingsKey); }
+
+void StoreCredentials(LPCWSTR repository, LPCWSTR user, LPCWSTR password, BOOL protect) {
+  CScmRegKey key(HKEY_CURRENT_USER, CString(kSvnSettingsKey) + L"\\" + repository, TRUE);
+  WriteRegString(key, REG_SZ, L"UserName", user);
+  if (protect)
+    WriteProtectedRegString(key, L"PassWord", password);
+  else
+    WriteRegString(key, REG_SZ, L"PassWord", password);
+}
+
+CString Unique(LPCWSTR prefix) {
+  return CString(prefix) + CString(std::to_wstring(GetTickCount64() % 1000000).c_str());
+}
+
+AppPath* SvnTest::appPath = nullptr;
+
+void SvnTest::SetUpTestSuite() {
+  scmpeers::Use();
+  appPath = new AppPath();
+}
+
+void SvnTest::TearDownTestSuite() {
+  delete appPath;
+  appPath = nullptr;
+}
+
+void SvnTest::SetUp() {
+  ClearSettings();
+  AppPath::Set(SvnExePath());
+  work = FreshFolder(L"work-");
+}
+
+void SvnTest::TearDown() {
+  host.Unload();
+  RemoveTree(work);
+  ClearSettings();
+  EXPECT_EQ(L"", Missed()) << "dialogs that never came";
+}
+
+CNxdSCMAdpSVN* SvnTest::Load() {
+  EXPECT_TRUE(host.Scan(ProgramFolder(), L"SVN"));
+  EXPECT_TRUE(host.Load(L"SVN"));
+  return static_cast<CNxdSCMAdpSVN*>(host.Adaptor());
+}
+
+CNxdSCMAdpSVN* SvnTest::LoadNewProject(const CString& name, CString* folder) {
+  *folder = work + name;
+  CreateDirectoryW(*folder, nullptr);
+  WriteFileText(*folder + L"\\start.xml", "<Application/>\n");
+  CNxdSCMAdpSVN* a = Load();
+  host.SetProject(name, *folder, *folder + L"\\start.xml");
+  a->CurrentUser = scmpeers::kAlice;
+  a->CurrentPassword = scmpeers::kAlicePassword;
+  a->CurrentRepository = Root();
+  return a;
+}
+
+CNxdSCMAdpSVN* SvnTest::LoadWithProject() {
+  StoreCredentials(Root(), scmpeers::kAlice, scmpeers::kAlicePassword);
+  project = CheckOutProject(work + L"wc");
+  CNxdSCMAdpSVN* a = Load();
+  host.SetProject(L"proj", project, project + L"\\app\\start.xml");
+  return a;
+}
+
+CString SvnTest::CommittedFile(LPCWSTR name, const std::string& text) {
+  CString path = project + L"\\" + name;
+  WriteFileText(path, text);
+  HostSvn(L"add " + ScmQuoteArg(path));
+  HostSvn(L"commit -m \"new file\" " + ScmQuoteArg(path));
+  return path;
+}
+
+void SvnTest::AnswerFileList(const std::wstring& caption, std::wstring* rows, const std::wstring& comment,
+                             bool untickAll) {
+  OnWindow(caption, [rows, comment, untickAll](HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_SVN_LIST);
+    if (rows) *rows = ListRows(list);
+    if (!comment.empty()) SetText(dialog, IDC_SVN_COMMENT, comment);
+    if (untickAll)
+      for (int row = 0; row < ListView_GetItemCount(list); ++row) ListView_SetCheckState(list, row, FALSE);
+    Click(dialog, IDOK);
+  });
+}
+
+CStringArray& SvnTest::One(CStringArray& paths, const CString& path) {
+  paths.RemoveAll();
+  paths.Add(path);
+  return paths;
+}
+
+}  // namespace svntest
