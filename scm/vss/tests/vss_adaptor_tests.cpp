@@ -122,7 +122,7 @@ TEST_F(VssAdaptorTest, LoginDialogOnlyWhenDataIncompleteOrAsked) {
   // Complete data with a wrong password: the server's text in a box, no dialog.
   Load();
   adaptor->AdaptorText[3] = L"wrong";
-  BoxAnswerer boxes;
+  vqtest::MessageBoxAnswerer boxes;
   EXPECT_EQ(0, adaptor->IsInSourceControl(Local(L"App\\a.xml"), nullptr));
   EXPECT_EQ(L"Invalid password for alice", boxes.LastText());
   EXPECT_EQ(std::wstring::npos, Log(L"Open").find(L"wrong")) << "the log masks passwords";
@@ -135,7 +135,7 @@ TEST_F(VssAdaptorTest, LoginDialogChecksFieldsOpensAndStoresProtected) {
   DialogWatchdog watchdog;
   OnWindow(L"Login", [&](HWND dialog) {
     // Each refusal comes in a box owned by the dialog; the dialog stays.
-    BoxAnswerer* boxes = new BoxAnswerer();
+    auto* boxes = new vqtest::MessageBoxAnswerer();
     auto attempt = [dialog](LPCWSTR user, LPCWSTR pw, LPCWSTR database, LPCWSTR folder) {
       SetText(dialog, IDC_VSS_USER, user);
       SetText(dialog, IDC_VSS_PASSWORD, pw);
@@ -150,7 +150,7 @@ TEST_F(VssAdaptorTest, LoginDialogChecksFieldsOpensAndStoresProtected) {
     attempt(L"alice", L"x", ini, L"");
     attempt(L"alice", L"x", ini, L"C:\\no\\such\\folder");
     attempt(L"alice", L"wrong", ini, folder);
-    refusals = boxes->Texts();
+    for (const vqtest::AnsweredBox& box : boxes->Answered()) refusals.push_back(box.text);
     delete boxes;
     attempt(L"alice", kAlicePassword, ini, folder);
   });
@@ -389,12 +389,12 @@ TEST_F(VssAdaptorTest, RemoveAsksAndMarksTheItemDeleted) {
   Load();
   CString message;
   {
-    BoxAnswerer boxes(IDNO);
+    vqtest::MessageBoxAnswerer boxes(IDNO);
     EXPECT_EQ(2, adaptor->RemoveFromSourceControl(Local(L"App\\a.xml"), &message, 0, 0));
     EXPECT_EQ(L"Delete all specified item[" + std::wstring(Local(L"App\\a.xml")) + L"] ?", boxes.LastText());
   }
   EXPECT_EQ(L"", Log(L"Deleted"));
-  BoxAnswerer boxes(IDYES);
+  vqtest::MessageBoxAnswerer boxes(IDYES);
   EXPECT_EQ(1, adaptor->RemoveFromSourceControl(Local(L"App\\a.xml"), &message, 0, 0));
   EXPECT_EQ(L"Deleted $/App/a.xml true\n", Log(L"Deleted"));
   EXPECT_EQ(0, adaptor->IsInSourceControl(Local(L"App\\a.xml"), nullptr));
@@ -452,7 +452,7 @@ TEST_F(VssAdaptorTest, StatusRecordsOfItemsAndOfProjects) {
 TEST_F(VssAdaptorTest, DifferencesAndTheClient) {
   Load();
   {
-    BoxAnswerer boxes;
+    vqtest::MessageBoxAnswerer boxes;
     EXPECT_EQ(1, adaptor->ShowDifferences(Local(L"App\\a.xml"), nullptr));
     EXPECT_EQ(L"The files are identical", boxes.LastText());
   }

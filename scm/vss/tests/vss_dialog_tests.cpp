@@ -141,7 +141,7 @@ TEST_F(VssHistoryTest, DetailsAndComparisonsOfVersions) {
     Click(dialog, IDC_VSS_DETAILS);
     // One row of the version that the working folder holds: identical.
     {
-      BoxAnswerer boxes;
+      vqtest::MessageBoxAnswerer boxes;
       SelectRows(list, {L"2"});
       Click(dialog, IDC_VSS_DIFF);
       identical = boxes.LastText();
