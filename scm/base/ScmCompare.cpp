@@ -14,8 +14,8 @@ CString ScmComparisonCommandLine(LPCWSTR program, LPCWSTR left, LPCWSTR right) {
   return ScmQuoteArg(program) + L" " + ScmQuoteArg(left) + L" " + ScmQuoteArg(right) + L" ";
 }
 
-int ScmShowComparison(LPCWSTR left, LPCWSTR right, LPCWSTR folder, BOOL wait) {
-  CString program = ScmComparisonProgramPath();
+int ScmShowComparison(LPCWSTR left, LPCWSTR right, LPCWSTR folder, BOOL wait, LPCWSTR programFolder) {
+  CString program = ScmComparisonProgramPath(programFolder);
   CString commandLine = ScmComparisonCommandLine(program, left, right);
   if (wait) {
     CString output;

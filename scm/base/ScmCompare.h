@@ -12,5 +12,6 @@ CString ScmComparisonCommandLine(LPCWSTR program, LPCWSTR left, LPCWSTR right);
 // Shows left against right with the program of the host's folder, run in
 // folder. With wait set it runs through the command runner with its window
 // shown and returns when the program has ended (1), else 0; without wait it
-// only starts the program (1 started).
-int ScmShowComparison(LPCWSTR left, LPCWSTR right, LPCWSTR folder, BOOL wait);
+// only starts the program (1 started). programFolder names another folder
+// of the program than the host's.
+int ScmShowComparison(LPCWSTR left, LPCWSTR right, LPCWSTR folder, BOOL wait, LPCWSTR programFolder = nullptr);

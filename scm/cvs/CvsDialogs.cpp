@@ -4,6 +4,7 @@
 #include "CvsCommand.h"
 #include "CvsOperations.h"
 #include "Qz_StdioFile.h"
+#include "ScmCheckList.h"
 #include "ScmCommandLine.h"
 #include "ScmPaths.h"
 #include "ScmPipeRunner.h"
@@ -57,15 +58,7 @@ BOOL CDlgFileList::OnInitDialog() {
   CCvsDialog::OnInitDialog();
   SetWindowText(m_caption);
   m_list.SubclassDlgItem(IDC_CVS_LIST, this);
-  m_list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-  m_list.InsertColumn(0, m_columnTitle, LVCFMT_LEFT, 400);
-  for (INT_PTR i = 0; i < m_paths.GetSize(); ++i) {
-    int row = m_list.InsertItem((int)i, m_paths[i]);
-    m_list.SetCheck(row, TRUE);
-    m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-    m_list.EnsureVisible(row, FALSE);
-  }
-  m_list.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
+  ScmFillCheckList(m_list, m_columnTitle, m_paths);
   SetResize(IDC_CVS_LIST, TkAnchor::TopLeft, TkAnchor::BottomRight);
   UpdateDifferences();
   return TRUE;
@@ -96,9 +89,7 @@ void CDlgFileList::OnDifferences() {
 }
 
 void CDlgFileList::OnOK() {
-  m_checked.RemoveAll();
-  for (int row = 0; row < m_list.GetItemCount(); ++row)
-    if (m_list.GetCheck(row)) m_checked.Add(m_list.GetItemText(row, 0));
+  ScmCheckedRows(m_list, &m_checked);
   if (GetDlgItem(IDC_CVS_MESSAGE)) GetDlgItemText(IDC_CVS_MESSAGE, m_comment);
   CCvsDialog::OnOK();
 }

@@ -1,0 +1,65 @@
+// Resource ids of the SourceSafe adaptor plug-in.
+#pragma once
+
+// The labels (not -1, which message boxes give their text).
+#define IDC_VSS_STATIC 2099
+
+// Dialogs
+#define IDD_VSS_LOGIN 130
+#define IDD_VSS_CHECKOUT 2002
+#define IDD_VSS_CHECKIN 2004
+#define IDD_VSS_ADDSOURCE 2005
+#define IDD_VSS_HISTORY 2006
+#define IDD_VSS_HISTORY_OPTION 2007
+#define IDD_VSS_HISTORY_DETAIL 3003
+#define IDD_VSS_GET 3004
+#define IDD_VSS_EDIT 3005
+
+// The history list's icons (14 by 14, red transparent).
+#define IDB_VSS_HISTORY 3006
+
+// Login
+#define IDC_VSS_USER 1000
+#define IDC_VSS_BROWSE_DATABASE 1003
+#define IDC_VSS_PASSWORD 1004
+#define IDC_VSS_DATABASE 1005
+#define IDC_VSS_WORKING_FOLDER 1006
+#define IDC_VSS_BROWSE_FOLDER 1007
+
+// Selection dialogs
+#define IDC_VSS_SELECT_ALL 2001
+#define IDC_VSS_DIFFERENCES 2003
+#define IDC_VSS_LIST 2006
+#define IDC_VSS_MESSAGE 2007
+#define IDC_VSS_CHECKOUT_AFTER_ADD 3033
+#define IDC_VSS_LABEL 2010
+
+// History options
+#define IDC_VSS_INCLUDE_LABELS 3010
+#define IDC_VSS_LABELS_ONLY 3011
+#define IDC_VSS_HISTORY_USER 3014
+#define IDC_VSS_HISTORY_TO 3021
+#define IDC_VSS_HISTORY_FROM 3022
+
+// History
+#define IDC_VSS_DETAILS 6
+#define IDC_VSS_HISTORY_CHECKOUT 7
+#define IDC_VSS_DIFF 8
+#define IDC_VSS_VIEW 11
+#define IDC_VSS_COUNT 3029
+#define IDC_VSS_GET 3030
+
+// History details
+#define IDC_VSS_PREVIOUS 3
+#define IDC_VSS_DETAIL_USER 3015
+#define IDC_VSS_DETAIL_ACTION 3019
+#define IDC_VSS_DETAIL_LABEL 3020
+#define IDC_VSS_DETAIL_FILE 3021
+#define IDC_VSS_DETAIL_VERSION 3022
+#define IDC_VSS_DETAIL_COMMENT 3023
+#define IDC_VSS_DETAIL_LABEL_COMMENT 3024
+#define IDC_VSS_DETAIL_DATE 3025
+#define IDC_VSS_NEXT 3028
+
+// View
+#define IDC_VSS_EDIT 3032
