@@ -28,8 +28,6 @@ const wchar_t* ScmTempFilesFolderName() { return L"CVSTempFiles"; }
 
 HINSTANCE CvsModule() { return g_cvsModule.hResource ? (HINSTANCE)g_cvsModule.hResource : (HINSTANCE)g_cvsModule.hModule; }
 
-CCvsResources::CCvsResources() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(CvsModule()); }
-CCvsResources::~CCvsResources() { AfxSetResourceHandle(m_previous); }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

@@ -3,6 +3,7 @@
 // share. Everything runs cvs.exe through the command runner.
 #pragma once
 #include "NxdScmAdp.h"
+#include "ScmResourceScope.h"
 #include "CvsRoot.h"
 
 class CDlgMessage;
@@ -67,15 +68,9 @@ extern CNxdScmAdpCVS* g_pCvsAdaptor;
 
 // The plug-in's module (its resources) and a scope that makes them current.
 HINSTANCE CvsModule();
-class CCvsResources {
+class CCvsResources : public CScmResourceScope {
  public:
-  CCvsResources();
-  ~CCvsResources();
-  CCvsResources(const CCvsResources&) = delete;
-  CCvsResources& operator=(const CCvsResources&) = delete;
-
- private:
-  HINSTANCE m_previous;
+  CCvsResources() : CScmResourceScope(CvsModule()) {}
 };
 
 // The settings root of the free routines (RegistryKey, remembered by Initialize).

@@ -70,8 +70,6 @@ HINSTANCE HarvestModule() {
   return g_harvestModule.hResource ? (HINSTANCE)g_harvestModule.hResource : (HINSTANCE)g_harvestModule.hModule;
 }
 
-CHarvestResources::CHarvestResources() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(HarvestModule()); }
-CHarvestResources::~CHarvestResources() { AfxSetResourceHandle(m_previous); }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

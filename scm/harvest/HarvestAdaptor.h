@@ -6,6 +6,7 @@
 #pragma once
 #include "HarvestText.h"
 #include "NxdScmAdp.h"
+#include "ScmResourceScope.h"
 
 class CDlgMessage;
 
@@ -151,15 +152,9 @@ extern CNxdScmAdpHarvest* g_pHarvestAdaptor;
 
 // The plug-in's module (its resources) and a scope that makes them current.
 HINSTANCE HarvestModule();
-class CHarvestResources {
+class CHarvestResources : public CScmResourceScope {
  public:
-  CHarvestResources();
-  ~CHarvestResources();
-  CHarvestResources(const CHarvestResources&) = delete;
-  CHarvestResources& operator=(const CHarvestResources&) = delete;
-
- private:
-  HINSTANCE m_previous;
+  CHarvestResources() : CScmResourceScope(HarvestModule()) {}
 };
 
 // The client home: the provider's key (or the machine's environment key),

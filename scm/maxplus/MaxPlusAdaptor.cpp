@@ -27,8 +27,6 @@ HINSTANCE MaxPlusModule() {
   return g_maxPlusModule.hResource ? (HINSTANCE)g_maxPlusModule.hResource : (HINSTANCE)g_maxPlusModule.hModule;
 }
 
-CMaxPlusResources::CMaxPlusResources() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(MaxPlusModule()); }
-CMaxPlusResources::~CMaxPlusResources() { AfxSetResourceHandle(m_previous); }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

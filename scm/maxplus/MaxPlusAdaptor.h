@@ -7,6 +7,7 @@
 // "Nxd_MAXPlus.nxd" of each folder names the contents of its files.
 #pragma once
 #include "NxdScmAdp.h"
+#include "ScmResourceScope.h"
 #include "MaxPlusSession.h"
 #include "MaxPlusText.h"
 
@@ -70,13 +71,7 @@ extern CNxdScmAdpMaxPlus* g_pMaxPlusAdaptor;
 
 // The plug-in's module (its resources) and a scope that makes them current.
 HINSTANCE MaxPlusModule();
-class CMaxPlusResources {
+class CMaxPlusResources : public CScmResourceScope {
  public:
-  CMaxPlusResources();
-  ~CMaxPlusResources();
-  CMaxPlusResources(const CMaxPlusResources&) = delete;
-  CMaxPlusResources& operator=(const CMaxPlusResources&) = delete;
-
- private:
-  HINSTANCE m_previous;
+  CMaxPlusResources() : CScmResourceScope(MaxPlusModule()) {}
 };

@@ -29,8 +29,6 @@ HINSTANCE SvnModule() {
   return g_svnModule.hResource ? (HINSTANCE)g_svnModule.hResource : (HINSTANCE)g_svnModule.hModule;
 }
 
-CSvnResources::CSvnResources() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(SvnModule()); }
-CSvnResources::~CSvnResources() { AfxSetResourceHandle(m_previous); }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

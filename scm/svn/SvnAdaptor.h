@@ -4,6 +4,7 @@
 // dialogs share. Everything runs svn.exe through the command runner.
 #pragma once
 #include "NxdScmAdp.h"
+#include "ScmResourceScope.h"
 #include "SvnCommand.h"
 #include "SvnOutput.h"
 
@@ -97,15 +98,9 @@ extern CNxdSCMAdpSVN* g_pSvnAdaptor;
 
 // The plug-in's module (its resources) and a scope that makes them current.
 HINSTANCE SvnModule();
-class CSvnResources {
+class CSvnResources : public CScmResourceScope {
  public:
-  CSvnResources();
-  ~CSvnResources();
-  CSvnResources(const CSvnResources&) = delete;
-  CSvnResources& operator=(const CSvnResources&) = delete;
-
- private:
-  HINSTANCE m_previous;
+  CSvnResources() : CScmResourceScope(SvnModule()) {}
 };
 
 // The folder of svn.exe from the App Paths value "Path" (a program path is

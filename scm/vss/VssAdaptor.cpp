@@ -41,8 +41,6 @@ const wchar_t* ScmTempFilesFolderName() { return L"SourceSafe"; }
 
 HINSTANCE VssModule() { return g_vssModule.hResource ? (HINSTANCE)g_vssModule.hResource : (HINSTANCE)g_vssModule.hModule; }
 
-CVssResources::CVssResources() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(VssModule()); }
-CVssResources::~CVssResources() { AfxSetResourceHandle(m_previous); }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

@@ -3,6 +3,7 @@
 // database's automation objects (late-bound, by member name).
 #pragma once
 #include "NxdScmAdp.h"
+#include "ScmResourceScope.h"
 #include "ScmAutomation.h"
 
 #include <functional>
@@ -91,15 +92,9 @@ extern CNxdSCMAdpVSSApp* g_pVssAdaptor;
 
 // The plug-in's module (its resources) and a scope that makes them current.
 HINSTANCE VssModule();
-class CVssResources {
+class CVssResources : public CScmResourceScope {
  public:
-  CVssResources();
-  ~CVssResources();
-  CVssResources(const CVssResources&) = delete;
-  CVssResources& operator=(const CVssResources&) = delete;
-
- private:
-  HINSTANCE m_previous;
+  CVssResources() : CScmResourceScope(VssModule()) {}
 };
 
 // The error description of the thread's automation error into text: 1, or 0
