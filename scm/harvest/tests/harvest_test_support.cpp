@@ -122,25 +122,6 @@ std::string Describe(const std::vector<Call>& calls) {
 
 CString TestFolder() { return ScmHostProgramFolder(); }
 
-void RemoveTree(const CString& folder) {
-  CString base = ScmWithBackslash(folder);
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(base + L"*", &found);
-  for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
-    CString name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    CString path = base + name;
-    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      RemoveTree(path);
-    } else {
-      DeleteFileW(path);
-    }
-  }
-  if (search != INVALID_HANDLE_VALUE) FindClose(search);
-  RemoveDirectoryW(ScmWithoutBackslash(folder));
-}
-
 // ---------------------------------------------------------------------------
 // The fixture
 

@@ -4,6 +4,7 @@
 #pragma once
 #include "HarvestAdaptor.h"
 #include "ScmHost.h"
+#include "ScmDialogTests.h"
 #include "ScmTestWindows.h"
 
 #include <VqTestSupport.h>
@@ -94,7 +95,7 @@ extern const wchar_t kTestKey[];  // the tests' settings root below HKEY_CURRENT
 
 // A path of the program folder's tests folder.
 CString TestFolder();
-void RemoveTree(const CString& folder);
+using scmtest::RemoveTree;
 
 // Drives the dialog with the caption once it is up (ending it after the
 // time-out), from inside whatever modal loop runs then.

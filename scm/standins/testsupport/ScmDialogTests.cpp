@@ -99,10 +99,10 @@ void RemoveTree(const CString& folder) {
     CString name = found.cFileName;
     if (name == L"." || name == L"..") continue;
     CString path = base + name;
+    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       RemoveTree(path);
     } else {
-      SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
       DeleteFileW(path);
     }
   }
