@@ -4,6 +4,7 @@
 #include "CvsCommand.h"
 #include "CvsDialogs.h"
 #include "CvsOutput.h"
+#include "ScmAutomation.h"
 #include "ScmCompare.h"
 #include "ScmPaths.h"
 #include "ScmPipeRunner.h"
@@ -19,11 +20,7 @@ constexpr int kMaxTemporaryFolders = 100;
 CvsTool Tool(LPCWSTR root) { return CvsTool(CvsExe(), root); }
 
 CString SystemText(DWORD error) {
-  wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 error, 0, (LPWSTR)&text, 0, nullptr);
-  CString result = text ? text : L"";
-  if (text) LocalFree(text);
+  CString result = ScmSystemErrorText((HRESULT)error);
   result.TrimRight();
   return result;
 }

@@ -1,7 +1,11 @@
 // What the Harvest adaptor reads and writes as plain text.
 #include "HarvestText.h"
+
+#include "ScmAutomation.h"
 #include "ScmCommandLine.h"
 #include "ScmPaths.h"
+
+#include <qz/QzFile.h>
 
 #include <wincrypt.h>
 
@@ -276,23 +280,16 @@ BOOL WriteWhole(LPCWSTR path, DWORD disposition, const std::string& bytes) {
 }  // namespace
 
 BOOL WriteTextFile(LPCWSTR path, const CString* text) {
-  std::string bytes = AnsiBytes(text ? *text : CString());
-  CString temporary = CString(path) + L".new";
-  if (WriteWhole(temporary, CREATE_ALWAYS, bytes)) {
-    if (MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING)) return TRUE;
-    DeleteFileW(temporary);
-  }
+  CString whole = text ? *text : CString();
+  if (Qz_File::WriteFile(path, whole.GetString(), whole.GetLength()) >= 0) return TRUE;
   // Where no file can be made beside it, the file itself is rewritten.
+  std::string bytes = AnsiBytes(whole);
   if (WriteWhole(path, CREATE_ALWAYS, bytes)) return TRUE;
   return ScmFileExists(path) && WriteWhole(path, TRUNCATE_EXISTING, bytes);
 }
 
 CString HarvestErrorText(DWORD code) {
-  wchar_t* buffer = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, code, 0, (LPWSTR)&buffer, 0, nullptr);
-  CString text = n && buffer ? CString(buffer) : CString();
-  if (buffer) LocalFree(buffer);
+  CString text = ScmSystemErrorText((HRESULT)code);
   text.TrimRight();
   return text;
 }

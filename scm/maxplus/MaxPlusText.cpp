@@ -1,6 +1,9 @@
 // The text side of the MaxPlus line protocol.
 #include "MaxPlusText.h"
+
 #include "ScmPaths.h"
+
+#include <qz/QzFile.h>
 
 #include <initializer_list>
 
@@ -433,23 +436,7 @@ CString MaxPlusContentLine(LPCWSTR categoryId, const MaxPlusContent& content, in
 
 BOOL MaxPlusWriteTextFile(LPCWSTR path, const CString& text, DWORD* error) {
   if (error) *error = 0;
-  CStringA bytes(text);
-  CString temporary = CString(Text(path)) + L".new";
-  HANDLE file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  BOOL ok = file != INVALID_HANDLE_VALUE;
-  DWORD written = 0;
-  if (ok) ok = WriteFile(file, bytes.GetString(), (DWORD)bytes.GetLength(), &written, nullptr) &&
-               written == (DWORD)bytes.GetLength();
-  if (ok) ok = FlushFileBuffers(file);
-  DWORD failure = ok ? 0 : GetLastError();
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  if (ok && !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ok = FALSE;
-    failure = GetLastError();
-  }
-  if (!ok) {
-    DeleteFileW(temporary);
-    if (error) *error = failure;
-  }
-  return ok;
+  if (Qz_File::WriteFile(Text(path), text.GetString(), text.GetLength()) >= 0) return TRUE;
+  if (error) *error = GetLastError();
+  return FALSE;
 }
