@@ -177,6 +177,13 @@ TEST_F(CcAdaptorTest, OwnershipFollowsUserHostAndOnlyUser) {
   EXPECT_EQ(1, adaptor->CheckOut(&list, &message, 0, 0));
   EXPECT_EQ(0, list.GetSize());
   EXPECT_EQ(0, message.Find(CString(L"Element ") + files[3] + L" has checked out by [FARHOST]zoe \r\n")) << (LPCWSTR)message;
+  // Through the dialogs program, whose refusal (exit code 1) is reported.
+  list.Add(files[3]);
+  Answer(L"Check Out", nullptr, [](HWND dialog) { ListView_SetCheckState(GetDlgItem(dialog, IDC_CC_LIST), 0, TRUE); });
+  EXPECT_EQ(1, adaptor->CheckOut(&list, &message, 1, 0));
+  EXPECT_EQ(0, list.GetSize());
+  EXPECT_NE(-1, message.Find(L"\r\ncleardlg.exe /checkout failed with exit code 1: cleardlg: Error: ")) << (LPCWSTR)message;
+  EXPECT_EQ(L"v1 co zoe@FARHOST reserved", State(files[3]));
   // My check-out made elsewhere needs a Yes before it is checked in (onlyUser set).
   for (int button : {IDNO, IDYES}) {
     vqtest::MessageBoxAnswerer boxes(button);
@@ -394,6 +401,16 @@ TEST_F(CcAdaptorTest, AddThroughTheDialogsProgram) {
                    : Args({L"/addtosrc", L"/comment", L"Add to Src - new1.xml \\r\\nAdd to Src - new2.xml \\r\\n", W(n1), W(n2)});
     EXPECT_EQ(expected, Log(L"cleardlg"));
   }
+  // No row ticked: the program still runs once, with an empty comment and no paths.
+  DeleteFileW(standinDir + L"\\cleardlg.log");
+  fakecc::Erase((LPCWSTR)n1);
+  Answer(L"Add To Source Control", nullptr,
+         [](HWND dialog) { ListView_SetCheckState(GetDlgItem(dialog, IDC_CC_LIST), -1, FALSE); });
+  list.RemoveAll();
+  list.Add(n1);
+  EXPECT_EQ(1, adaptor->AddToSourceControl(&list, &message, &checkedOut, 1));
+  EXPECT_EQ(0, list.GetSize());
+  EXPECT_EQ(Args({L"/addtosrc", L"/comment", L""}), Log(L"cleardlg"));
   // Checked out after adding.
   DeleteFileW(standinDir + L"\\cleardlg.log");
   fakecc::Erase((LPCWSTR)n1);
