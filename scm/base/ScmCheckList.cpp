@@ -19,6 +19,14 @@ void ScmFillCheckList(CListCtrl& list, LPCWSTR columnTitle, const CStringArray& 
   list.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
 }
 
+void ScmCheckAllRows(CListCtrl& list) {
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    list.SetCheck(row, TRUE);
+    list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    list.EnsureVisible(row, FALSE);
+  }
+}
+
 void ScmCheckedRows(const CListCtrl& list, CStringArray* rows) {
   rows->RemoveAll();
   for (int row = 0; row < list.GetItemCount(); ++row)

@@ -13,5 +13,7 @@ void ScmFillCheckList(CListCtrl& list, LPCWSTR columnTitle, const CStringArray& 
 // check with its path.
 void ScmFillCheckList(CListCtrl& list, LPCWSTR columnTitle, const CStringArray& paths,
                       const std::function<BOOL(const CString&)>& ticked);
+// Checks and selects every row, scrolling each into view ("Sellect All").
+void ScmCheckAllRows(CListCtrl& list);
 // The texts of the checked rows, in row order.
 void ScmCheckedRows(const CListCtrl& list, CStringArray* rows);

@@ -2,6 +2,7 @@
 #include "CcDialogs.h"
 #include "CcAdaptor.h"
 #include "ScmCheckList.h"
+#include "ScmToolkitControls.h"
 
 // ---------------------------------------------------------------------------
 // The file list
@@ -22,18 +23,7 @@ INT_PTR CCcFileList::RunModal() {
 
 BOOL CCcFileList::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  // The toolkit's look for the buttons and the comment box.
-  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    wchar_t className[32] = {};
-    GetClassNameW(child, className, 32);
-    LONG style = GetWindowLongW(child, GWL_STYLE);
-    std::unique_ptr<CWnd> control;
-    if (_wcsicmp(className, L"Button") == 0 && (style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON)
-      control = std::make_unique<CXTButton>();
-    else if (_wcsicmp(className, L"Edit") == 0)
-      control = std::make_unique<CXTFlatEdit>();
-    if (control && control->SubclassWindow(child)) m_controls.push_back(std::move(control));
-  }
+  ScmUseToolkitControls(m_hWnd, &m_controls);
   m_list.SubclassDlgItem(IDC_CC_LIST, this);
   ScmFillCheckList(m_list, m_columnTitle, m_paths, [this](const CString& path) { return Ticked(path); });
   return TRUE;
@@ -41,13 +31,7 @@ BOOL CCcFileList::OnInitDialog() {
 
 BOOL CCcFileList::Ticked(const CString&) { return TRUE; }
 
-void CCcFileList::OnSelectAll() {
-  for (int row = 0; row < m_list.GetItemCount(); ++row) {
-    m_list.SetCheck(row, TRUE);
-    m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-    m_list.EnsureVisible(row, FALSE);
-  }
-}
+void CCcFileList::OnSelectAll() { ScmCheckAllRows(m_list); }
 
 void CCcFileList::OnOK() {
   ScmCheckedRows(m_list, &m_paths);

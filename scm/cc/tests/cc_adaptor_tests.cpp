@@ -330,7 +330,9 @@ TEST_F(CcAdaptorTest, UndoReportsOnlyWhatWasUndone) {
       EXPECT_EQ(W(a()) + L"|", Paths(list));
       EXPECT_EQ(L"v1", State(a()));
       EXPECT_EQ(keep, ScmFileExists(a() + L".keep") != FALSE) << useCQ;
-      if (useCQ) EXPECT_EQ(Args({L"/uncheckout", keep ? L"/keep" : L"/remove", W(a())}), Log(L"cleardlg"));
+      if (useCQ) {
+        EXPECT_EQ(Args({L"/uncheckout", keep ? L"/keep" : L"/remove", W(a())}), Log(L"cleardlg"));
+      }
     }
   }
   // cleardlg.exe that does not start undoes nothing, and says so.

@@ -11,15 +11,6 @@ namespace {
 
 const wchar_t kProvider[] = L"SOFTWARE\\VelquinTests\\ClearCaseProvider";
 
-std::wstring Utf8File(const CString& path) {
-  std::string bytes = FileBytes(path);
-  if (bytes == "<missing>") return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
-  std::wstring text(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), text.data(), n);
-  return text;
-}
-
 void Element(const CString& path, bool folder) {
   fakecc::Element e;
   e.exists = true;
@@ -83,7 +74,7 @@ CNxdScmAdp* CcTest::Load() {
   return adaptor;
 }
 
-std::wstring CcTest::Log(LPCWSTR tool) const { return Utf8File(standinDir + L"\\" + tool + L".log"); }
+std::wstring CcTest::Log(LPCWSTR tool) const { return ReadUtf8Text(standinDir + L"\\" + tool + L".log"); }
 
 std::wstring CcTest::WaitForLog(LPCWSTR tool) const {
   for (int i = 0; i < 100; ++i) {
