@@ -21,7 +21,6 @@ using namespace fakeauto;
 
 namespace {
 
-HMODULE g_module = nullptr;
 const CLSID kApplicationClsid = {0xB22C7EFB, 0x5A5E, 0x11D3, {0xB1, 0xCD, 0x00, 0xC0, 0x4F, 0x8E, 0xCE, 0x2F}};
 const wchar_t kLog[] = L"ccauto.log";
 
@@ -241,29 +240,7 @@ class CApplication : public CFakeDispatch {
 
 IDispatch* CreateApplication() { return new CApplication(); }
 
-CFakeFactory g_factory(&CreateApplication);
-
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    g_module = instance;
-    DisableThreadLibraryCalls(instance);
-  }
-  return TRUE;
-}
-
-extern "C" __declspec(dllexport) HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  if (clsid != kApplicationClsid) return CLASS_E_CLASSNOTAVAILABLE;
-  return g_factory.QueryInterface(iid, out);
-}
-
-extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() { return S_FALSE; }
-
-extern "C" __declspec(dllexport) HRESULT WINAPI DllRegisterServer() {
-  return RegisterServer(g_module, kApplicationClsid, nullptr, L"Velquin test stand-in of a version-control application");
-}
-
-extern "C" __declspec(dllexport) HRESULT WINAPI DllUnregisterServer() {
-  return UnregisterServer(kApplicationClsid, nullptr);
-}
+FAKEAUTO_INPROC_SERVER(kApplicationClsid, CreateApplication, nullptr,
+                       L"Velquin test stand-in of a version-control application")
