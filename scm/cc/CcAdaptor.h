@@ -76,7 +76,7 @@ class CNxdScmAdpCC : public CNxdScmAdp {
   HRESULT AddWithMkelem(const CString& path, const CString& folder, int checkedOut, int onePerFile,
                         CString* message, CString* comment);
   // Undoes this user's check-out before a removal, after the user agreed:
-  // 1 go on, 2 refused; failed calls give their HRESULT in *hr.
+  // 1 go on, 2 refused, 0 the undo failed (a failed call's result in *hr).
   int ConfirmRemovalOfCheckOut(const CString& path, CString* message, int useCQ, int onlyUser, HRESULT* hr);
   int StartDetached(LPCWSTR program, const CString& path, LPCWSTR errorFormat, CString* message);
   // Checked out here afterwards, or not known (a failed call).

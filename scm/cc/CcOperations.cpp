@@ -19,6 +19,17 @@ CString Line(LPCWSTR format, const CString& path) {
 // The description of the failed call on a line of its own after the text.
 void AppendFailure(CString* message, const CString& text) { *message += text + CcErrorText() + L"\r\n"; }
 
+// The answer of a removal that ConfirmRemovalOfCheckOut stopped: a failed
+// call's description replaces the message and answers 2, as a refusal does;
+// a failed program answers 0.
+int RemovalStopped(int go, HRESULT hr, CString* message) {
+  if (FAILED(hr)) {
+    *message = CcErrorText();
+    return SCM_NOT_SUPPORTED;
+  }
+  return go == SCM_NOT_SUPPORTED ? SCM_NOT_SUPPORTED : SCM_FAILED;
+}
+
 }  // namespace
 
 BOOL CNxdScmAdpCC::StillCheckedOutHere(const CString& path, int onlyUser) {
@@ -350,7 +361,7 @@ int CNxdScmAdpCC::RemoveFromSourceControl(CString path, CString* message, int us
   message->Empty();
   HRESULT hr = S_OK;
   int go = ConfirmRemovalOfCheckOut(path, message, useCQ, onlyUser, &hr);
-  if (go != 1) return FAILED(hr) ? (*message = CcErrorText(), SCM_NOT_SUPPORTED) : go == 2 ? SCM_NOT_SUPPORTED : SCM_FAILED;
+  if (go != 1) return RemovalStopped(go, hr, message);
   const CString folder = ScmFolderPart(path), comment = L"remove element " + ScmNamePart(path);
   if (useCQ) {
     const CString cleardlg = ProgramPath(L"cleardlg.exe");
@@ -381,7 +392,7 @@ int CNxdScmAdpCC::DeleteFromSourceControl(CString path, CString* message, int us
   if (!ClearCaseApp) return SCM_NOT_SUPPORTED;
   HRESULT hr = S_OK;
   int go = ConfirmRemovalOfCheckOut(path, message, useCQ, onlyUser, &hr);
-  if (go != 1) return FAILED(hr) ? (*message = CcErrorText(), SCM_NOT_SUPPORTED) : go == 2 ? SCM_NOT_SUPPORTED : SCM_FAILED;
+  if (go != 1) return RemovalStopped(go, hr, message);
   if (useCQ)
     return CcRunProgram(ProgramPath(L"cleartool.exe"), {L"rmelem", L"-nco", L"-force", path}, message) ? SCM_DONE
                                                                                                        : SCM_FAILED;

@@ -70,7 +70,6 @@ class CVersion : public CFakeDispatch {
       long state = args.size() > 0 ? ArgLong(args[0]) : 0;
       Log(L"CheckOut " + m_path + L" state=" + std::to_wstring(state) + L" comment=" +
           (args.size() > 1 ? ArgText(args[1]) : L"") + L" ptime=" + (args.size() > 5 ? ArgText(args[5]) : L""));
-      if (state == 2 && e.checkedOut && e.reserved) return Fail(L"Element \"" + m_path + L"\" is checked out by " + e.user + L".");
       CC_TRY(this, fakecc::CheckOut(m_path, state != 1));
       ResultObject(result, new CVersion(m_path));
     } else if (name == L"checkin") {
