@@ -1,6 +1,8 @@
 // The multi-line tab window: structure, layout and input.
 #include "Qz_MultiLineTabWin32.h"
 
+#include "Qz_Tab.h"
+
 #include <commctrl.h>
 
 #include <qz/QzProject.h>
@@ -526,17 +528,7 @@ int Qz_MultiLineTabWin32::FindFirstVisibleItem(int horizontalRule)
         }
         return best;
     }
-    int bestLeft = 100000, bestBottom = 0;
-    for (int i = 0; i < n; ++i) {
-        RECT r;
-        GetItemRect(i, &r);
-        if (r.left > 0 && r.left <= bestLeft && r.bottom > bestBottom) {
-            bestLeft = r.left;
-            bestBottom = r.bottom;
-            best = i;
-        }
-    }
-    return best;
+    return QzFindFirstVisibleItem(m_hWnd);
 }
 
 void Qz_MultiLineTabWin32::NotifyArrows(int horizontalRule)

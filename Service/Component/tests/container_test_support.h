@@ -1,4 +1,4 @@
-// Shared pieces of the container tests: a host window with a form, a tab
+// Shared parts of the container tests: a host window with a form, a tab
 // that records the events it fires and answers them as a test script would,
 // and the fixture images.
 #pragma once
