@@ -272,13 +272,17 @@ int QzTabPageBase::set_Contents(Qz_VariantList*, const Qz_Variant& v)
     if (!m_nDesign) Clear();
     int rc = Qz_Form::SetContents(text.GetString());
     if (!m_bSingleLine && rc == 0 && m_nLoadState == 1) m_nLoadState = 3;
-    if (!m_nDesign && m_pTab) {
-        for (const wchar_t* ev : {L"OnMouseDown", L"OnMouseUp"}) {
-            Qz_WString fn = m_pTab->GetEventFunction(ev);
-            if (!fn.IsEmpty()) SetEventFunction(ev, fn);
-        }
-    }
+    if (!m_nDesign) TakeTabMouseHandlers();
     return 0;
+}
+
+void QzTabPageBase::TakeTabMouseHandlers()
+{
+    if (!m_pTab) return;
+    for (const wchar_t* ev : {L"OnMouseDown", L"OnMouseUp"}) {
+        Qz_WString fn = m_pTab->GetEventFunction(ev);
+        if (!fn.IsEmpty()) SetEventFunction(ev, fn);
+    }
 }
 
 int QzTabPageBase::get_Text(Qz_VariantList*, Qz_Variant& out)

@@ -84,7 +84,8 @@ class QzTabPageBase : public Qz_Div {
   const Qz_WStrList& GetWaitingUrls() const { return m_waitingUrls; }
   int GetLoadFormCount() const { return m_nLoadFormCalls; }
   const Qz_WString& GetExprText() const { return m_strExpr; }
-  Qz_Container* GetContainerOfPage() const { return m_pContainer; }
+  // Mouse presses on the page's background reach the tab's handlers.
+  void TakeTabMouseHandlers();
 
   int get_Visible(Qz_VariantList*, Qz_Variant& out) { return Qz_Component::get_Visible(nullptr, out); }
   int set_Visible(Qz_VariantList*, const Qz_Variant& v);

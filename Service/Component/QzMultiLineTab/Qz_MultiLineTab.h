@@ -170,6 +170,10 @@ class Qz_MultiLineTab : public QzTabForm {
   int LoadContentsText(const wchar_t* text, int line);
   int IsRedrawing() const { return m_nRedraw == 1; }
   void MakeSelectFont();
+  // A new page made and created as a component of the tab (rc its answer).
+  QzMultiLineTabPage* NewPage(const wchar_t* id, Qz_VariableList* props, Qz_DOMElement* element, int& rc);
+  // The page's wrapper joins the form's list, which is sorted again.
+  void AddPageWrapper(QzTabPageBase* page);
   static Qz_DOMElement* FirstElementOf(Qz_XmlDOM& doc);
 
   QzTabPageList m_pages;

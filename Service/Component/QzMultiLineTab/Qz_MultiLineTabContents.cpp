@@ -16,6 +16,27 @@ int IsTabPage(const Qz_DOMElement* e)
 
 // --- building -------------------------------------------------------------------------
 
+QzMultiLineTabPage* Qz_MultiLineTab::NewPage(const wchar_t* id, Qz_VariableList* props, Qz_DOMElement* element,
+                                             int& rc)
+{
+    QzMultiLineTabPage* page = new QzMultiLineTabPage(this);
+    rc = page->InitObject(this, L"TabPage");
+    page->SetGlobal(GetPlatformGlobal());
+    if (rc == 0) rc = page->CreateComponent(id, props, element, m_nControlId, m_nDesign);
+    return page;
+}
+
+void Qz_MultiLineTab::AddPageWrapper(QzTabPageBase* page)
+{
+    page->SetWindowShown(1);
+    Qz_ComponentWrapper* w = new Qz_ComponentWrapper;
+    w->Set(L"TabPage", page->GetID(), L"", L"");
+    w->SetComponent(page);
+    w->SetCreationIndex(IncCreationCounter());
+    m_wrappers.Add(w);
+    m_wrappers.Sort(1);
+}
+
 int Qz_MultiLineTab::BuildPages(Qz_DOMElement* holder)
 {
     m_bBuilt = 0;
@@ -35,10 +56,8 @@ int Qz_MultiLineTab::BuildPages(Qz_DOMElement* holder)
     for (int i = 0; i < n; ++i) {
         Qz_DOMElement* e = holder->GetChildElement(i);
         if (!IsTabPage(e)) continue;
-        QzMultiLineTabPage* page = new QzMultiLineTabPage(this);
-        int rc = page->InitObject(this, L"TabPage");
-        page->SetGlobal(GetPlatformGlobal());
-        if (rc == 0) rc = page->CreateComponent(e->GetAttrItemNN(L"ID"), nullptr, e, m_nControlId, m_nDesign);
+        int rc = 0;
+        QzMultiLineTabPage* page = NewPage(e->GetAttrItemNN(L"ID"), nullptr, e, rc);
         if (rc == 0 && m_pWnd && m_pWnd->GetSafeHwnd() &&
             !m_pWnd->InsertTabItem(page, page->GetText(), e->GetAttrItemNN(L"IMAGEID"), 0, -1))
             rc = -1;
@@ -50,19 +69,8 @@ int Qz_MultiLineTab::BuildPages(Qz_DOMElement* holder)
             Report(QZ_ERR_CONTENTS, __LINE__, 0, GetID());
             return (int)QZ_ERR_CONTENTS;
         }
-        Qz_ComponentWrapper* w = new Qz_ComponentWrapper;
-        w->Set(L"TabPage", page->GetID(), L"", L"");
-        w->SetComponent(page);
-        w->SetCreationIndex(IncCreationCounter());
-        m_wrappers.Add(w);
-        m_wrappers.Sort(1);
-        page->SetWindowShown(1);
-        if (!m_nDesign) {
-            for (const wchar_t* ev : {L"OnMouseDown", L"OnMouseUp"}) {
-                Qz_WString fn = GetEventFunction(ev);
-                if (!fn.IsEmpty()) page->SetEventFunction(ev, fn);
-            }
-        }
+        AddPageWrapper(page);
+        if (!m_nDesign) page->TakeTabMouseHandlers();
         if (e->GetChildElementCount() > 0) {
             page->ShowPage(0);
             page->Qz_Form::SetContents(e);
@@ -196,10 +204,8 @@ int Qz_MultiLineTab::AddPage(const wchar_t* id, int& index, const wchar_t* text,
         return (int)QZ_ERR_DUPLICATE_PAGE;
     }
     m_bBuilt = 0;
-    QzMultiLineTabPage* page = new QzMultiLineTabPage(this);
-    int rc = page->InitObject(this, L"TabPage");
-    page->SetGlobal(GetPlatformGlobal());
-    if (rc == 0) rc = page->CreateComponent(id, props, nullptr, m_nControlId, m_nDesign);
+    int rc = 0;
+    QzMultiLineTabPage* page = NewPage(id, props, nullptr, rc);
     if (rc == 0 && m_pWnd && m_pWnd->GetSafeHwnd() && !m_pWnd->InsertTabItem(page, page->GetText(), image, 0, index))
         rc = -1;
     int at = rc == 0 ? m_pages.Insert(index, page) : -1;
@@ -210,13 +216,7 @@ int Qz_MultiLineTab::AddPage(const wchar_t* id, int& index, const wchar_t* text,
         return (int)QZ_ERR_CONTENTS;
     }
     index = at;
-    page->SetWindowShown(1);
-    Qz_ComponentWrapper* w = new Qz_ComponentWrapper;
-    w->Set(L"TabPage", page->GetID(), L"", L"");
-    w->SetComponent(page);
-    w->SetCreationIndex(IncCreationCounter());
-    m_wrappers.Add(w);
-    m_wrappers.Sort(1);
+    AddPageWrapper(page);
     if (m_nStoredIndex == -1) m_nStoredIndex = 0;
     m_bBuilt = 1;
     if (m_pages.Count() == 1) set_TabIndex(nullptr, Qz_Variant(0));

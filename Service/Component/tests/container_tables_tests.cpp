@@ -378,3 +378,33 @@ TEST(ContainerTables, TheSingleLineTabPageAnswersItsRows)
     EXPECT_EQ(page.FindObjPropInfo(L"ImageEdgeHeight"), nullptr);
     EXPECT_EQ(page.FindObjPropInfo(L"Url")->type, QZ_VT_FILE);
 }
+
+TEST(ContainerPages, TheDivAttributesOfASave)
+{
+    QzMultiLineTabPage page(nullptr);
+    Qz_NamedStrList attrs;
+    page.OnReqCache(attrs);
+    EXPECT_EQ(attrs.Count(), 0) << "a page starts without a border and saves none";
+    page.SetProperty(L"Border", nullptr, Qz_Variant(L"none"));
+    page.SetProperty(L"ToolTipFont", nullptr, Qz_Variant(L"Arial,10,Italic,Bold"));
+    page.SetProperty(L"Url", nullptr, Qz_Variant(L"grp::sub"));
+    page.SetProperty(L"ImageEdgeWidth", nullptr, Qz_Variant(L"-3"));
+    page.SetProperty(L"Expr", nullptr, Qz_Variant(L"ds.name"));
+    page.OnReqCache(attrs);
+    std::vector<std::wstring> got;
+    for (int i = 0; i < attrs.Count(); ++i)
+        got.push_back(std::wstring(attrs.GetItem(i)->name) + L"=" + std::wstring(attrs.GetItem(i)->value));
+    EXPECT_EQ(got, (std::vector<std::wstring>{L"ImageEdgeWidth=-3", L"Expr=ds.name", L"Url=grp::sub",
+                                              L"ToolTipFont=Arial,10,Bold,Italic"}));
+}
+
+TEST(ContainerPages, ContentsBeforeCreationReadBackAsGiven)
+{
+    ctest::RecordingTab tab;
+    const wchar_t* text = L"<Contents><TabPage Id='p1' Text='One'/></Contents>";
+    EXPECT_EQ(tab.SetProperty(L"Contents", nullptr, Qz_Variant(text)), 0);
+    Qz_Variant v;
+    tab.GetProperty(L"Contents", nullptr, v);
+    EXPECT_NE(std::wstring(v.ToString().GetString()).find(L"p1"), std::wstring::npos);
+    EXPECT_EQ(tab.GetPages().Count(), 0) << "the pages come with the window";
+}
