@@ -87,6 +87,8 @@ int Qz_MultiLineTab::BuildPages(Qz_DOMElement* holder)
     }
     m_bBuildingContents = 0;
     if (m_pWnd && m_pWnd->GetSafeHwnd()) {
+        m_pWnd->SetSelTextColor(m_clrSel);
+        if (m_bMouseOverSet) m_pWnd->SetMouseOverColor(m_clrMouseOver);
         m_pWnd->SelectPage(m_nStoredIndex);
         RECT r;
         m_pWnd->LayoutPages(r, -1);

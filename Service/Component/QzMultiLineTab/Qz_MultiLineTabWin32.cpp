@@ -16,7 +16,7 @@ Qz_MultiLineTabWin32::Qz_MultiLineTabWin32(Qz_MultiLineTab* owner)
     : component(owner), focusedHwnd(nullptr), currentIndex(-1), pendingIndex(0), designIndex(0), itemImageIds(),
       itemEnabled(), selTextColor(0), selTextColorSet(0), mouseOverColor(0), mouseOverEnabled(0), hotIndex(-1),
       hotTimerActive(0), ctlColorBrush(CreateSolidBrush(RGB(255, 255, 255))), lastDrawnSelection(0), scrollArrows(),
-      textAngle(0), angledSelectFont(nullptr), angledFont(nullptr), sysKeysPassed(0)
+      textAngle(0), angledSelectFont(nullptr), angledFont(nullptr), sysKeysPassed(0), lastActivatedPage(nullptr)
 {
 }
 
@@ -401,10 +401,9 @@ QzTabPageBase* Qz_MultiLineTabWin32::PageOfItem(int index)
 void Qz_MultiLineTabWin32::ActivatePage(int index, int on)
 {
     // An item without a page uses the page found last.
-    static QzTabPageBase* last = nullptr;
     QzTabPageBase* p = PageOfItem(index);
-    if (p) last = p;
-    else p = component->GetPages().IndexOf(last) >= 0 ? last : nullptr;
+    if (p) lastActivatedPage = p;
+    else p = component->GetPages().IndexOf(lastActivatedPage) >= 0 ? lastActivatedPage : nullptr;
     if (p) p->ShowPage(on);
 }
 

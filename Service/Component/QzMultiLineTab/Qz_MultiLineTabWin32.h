@@ -90,6 +90,7 @@ class Qz_MultiLineTabWin32 : public CTabCtrl {
   HFONT angledSelectFont, angledFont;
   // System keys given to the control's own handling (F10 never is).
   int sysKeysPassed;
+  QzTabPageBase* lastActivatedPage;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -161,6 +161,15 @@ TEST(TabInput, HotTrackingOnlyWithMouseOverColor)
     SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(client.right - 3, client.bottom - 3));
     EXPECT_EQ(w->hotIndex, -1) << "over no button";
     FreeTab(tab);
+    // Given in the form, the colour turns hot tracking on once the buttons stand.
+    tab = MakeTab(form,
+                  L"<T Id='H' MouseOverColor='#00FF00'><Contents><TabPage Id='a' Text='a'/><TabPage Id='b' Text='b'/>"
+                  L"</Contents></T>",
+                  RECT{10, 10, 400, 240});
+    p = ItemCentre(tab->GetHandle(), 1);
+    SendMessageW(tab->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(tab->GetTabWnd()->hotIndex, 1);
+    FreeTab(tab);
 }
 
 TEST(TabInput, ShowingActivatesAndHidingDeactivates)

@@ -452,3 +452,32 @@ TEST(FrameObject, AFormMakesTheTabThroughTheProgramsExports)
         << std::string(saved.GetString(), saved.GetString() + saved.GetLength());
     form.Clear();
 }
+
+TEST(FrameObject, AFormWithANestedTabRoundTrips)
+{
+    HostForm form(420, 320);
+    const std::wstring tabXml =
+        L"<MultiLineTab Id=\"M\" Left=\"8\" Top=\"8\" Width=\"300\" Height=\"200\" TabIndex=\"1\">"
+        L"<Contents><TabPage Id=\"p1\" Text=\"One\"><Unknown Id=\"u1\" Left=\"4\"/></TabPage>"
+        L"<TabPage Id=\"p2\" Text=\"Two\" ImageEdgeWidth=\"2\"/></Contents></MultiLineTab>";
+    Qz_WString cache;
+    ASSERT_EQ(form.LoadFormText((L"<Form Id=\"F1\">" + tabXml + L"</Form>").c_str(), cache), 0);
+    Qz_ComponentWrapper* w = form.FindComponent(L"M");
+    ASSERT_NE(w, nullptr);
+    Qz_MultiLineTab* tab = dynamic_cast<Qz_MultiLineTab*>(w->GetComponent());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(SendMessageW(tab->GetHandle(), TCM_GETCURSEL, 0, 0), 1);
+    Qz_DOMElement holder(QZ_NODE_ELEMENT, L"holder");
+    form.SaveXML(&holder, L"Form");
+    Qz_WString saved;
+    holder.GetChildList()->Save(saved, 0, 1);
+    std::wstring text = saved.GetString();
+    size_t at = text.find(L"<MultiLineTab");
+    ASSERT_NE(at, std::wstring::npos) << std::string(text.begin(), text.end());
+    std::wstring again = text.substr(at, text.find(L"</MultiLineTab>") + 15 - at);
+    // The page with no children is written with an end tag of its own.
+    std::wstring expected = tabXml;
+    expected.replace(expected.find(L"ImageEdgeWidth=\"2\"/>"), 20, L"ImageEdgeWidth=\"2\"></TabPage>");
+    EXPECT_EQ(again, expected) << std::string(again.begin(), again.end());
+    form.Clear();
+}

@@ -49,6 +49,17 @@ void HostForm::OnSystemError(Qz_Result& r)
     reports.push_back(codes);
 }
 
+int HostForm::FindComponentEntry(const wchar_t* regId, Qz_WString& className, Qz_WString& module,
+                                 Qz_WString& style, Qz_VariableList* props)
+{
+    if (qz_stricmp2W(regId, L"MultiLineTab") != 0)
+        return Qz_MainForm::FindComponentEntry(regId, className, module, style, props);
+    className.Set(L"qzMultiLineTab");
+    module.Set(L"QzMultiLineTab");
+    style.Empty();
+    return 1;
+}
+
 int RecordingTab::FireEvent(int id, Qz_VariantList* args, Qz_Variant* result)
 {
     FiredEvent e{id, {}};

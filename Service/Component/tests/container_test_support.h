@@ -22,6 +22,10 @@ class HostForm : public Qz_MainForm {
   int IsSystemLogMode() override { return logMode; }
   void OnSystemError(Qz_Result& r) override;
   Qz_ImageItemList* GetImageList() override { return &images; }
+  // The project's registry as the designer's projects give it: the
+  // multi-line tab comes from the module the running program answers for.
+  int FindComponentEntry(const wchar_t* regId, Qz_WString& className, Qz_WString& module, Qz_WString& style,
+                         Qz_VariableList* props) override;
   int logMode = 1;
   // One entry per reported result: its message codes.
   std::vector<std::vector<UINT>> reports;
