@@ -2,6 +2,8 @@
 // file (pieces cut inside a character, line feeds at piece ends), the image
 // block, the name check, the cabinet's ".inf" read, component templates and
 // the search histories.
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <fci.h>

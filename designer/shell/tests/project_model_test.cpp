@@ -1,6 +1,8 @@
 // The project list and record: the fixture project and a generated list
 // with a multi-device project, the Start XML hold (also against a second
 // process), Start XML save, and the session file.
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 #include <qz/QzFile.h>
 #include <qz/QzNet.h>
