@@ -279,6 +279,13 @@ TEST(ProjectSession, RoundTripOfListsAndLockMarks) {
   EXPECT_FALSE(r.LoadSessionInfo());
   r.m_strStartXml = (f.folder.path() / L"p1" / L"start.xml").wstring().c_str();
   EXPECT_FALSE(r.LoadSessionInfo());  // a new project has none
+  // Empty lists still give the four sections.
+  ASSERT_TRUE(r.SaveSessionInfo());
+  for (const wchar_t* section : {L"bookmarks", L"bookmarkxml", L"breakpoints", L"expressions"}) {
+    Qz_DOMElement* e = r.GetSessionDoc()->FindTagRecurs(section);
+    ASSERT_NE(nullptr, e) << section;
+    EXPECT_EQ(0, e->GetChildElementCount()) << section;
+  }
   EXPECT_TRUE(r.m_bookmarks.Add(L"Form1", L"12"));
   EXPECT_FALSE(r.m_bookmarks.Add(L"FORM1", L"12"));
   r.m_bookmarks.Add(L"Form1", L"30");
