@@ -26,8 +26,6 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CXTPTaskPanel* CreateComponentToolbox();
   void UpdateTitle();
   void CloseFindReplaceDialogs() {}
-  // The toolbar and toolbox visibility word after a pane closed or opened.
-  void RecalcToolbarStatus();
 
   CXTPDockingPaneManager* GetPaneManager() { return &m_paneManager; }
   CXTPStatusBar* GetStatusBar() { return &m_wndStatusBar; }

@@ -92,8 +92,8 @@ void CMainFrame::RecordToolbarStatus() {
   int& status = theApp.m_options.toolbarstatus;
   CArray<CMDIChildWnd*, CMDIChildWnd*> frames;
   if (GetOpenFrames(frames) > 0) status = 0;
-  if (align->IsWindowVisible()) status |= 1;
-  if (components->IsWindowVisible()) status |= 2;
+  if (align->IsVisible()) status |= 1;
+  if (components->IsVisible()) status |= 2;
   if (!m_paneManager.IsPaneHidden(ID_PANE_TOOLBOX)) status |= 4;
 }
 
