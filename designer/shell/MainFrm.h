@@ -70,9 +70,6 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnWindowPrevious();
   afx_msg void OnUpdateDocumentOpen(CCmdUI* ui);
   afx_msg void OnUpdateProjectOpen(CCmdUI* ui);
-  afx_msg void OnHelp();
-  afx_msg void OnWhatsNew();
-  afx_msg void OnUpdateWhatsNew(CCmdUI* ui);
   afx_msg LRESULT OnTabClientMouse(WPARAM message, LPARAM lParam);
   afx_msg LRESULT OnRegisteredNxd(WPARAM, LPARAM);
   afx_msg LRESULT OnRegisteredNxdEnd(WPARAM, LPARAM);
