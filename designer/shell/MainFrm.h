@@ -29,6 +29,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
 
   CXTPDockingPaneManager* GetPaneManager() { return &m_paneManager; }
   CXTPStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+  CXTPTabClientWnd* GetDocumentTabs() { return &m_wndTabs; }
   CBarMessage* GetOutputBar() { return m_pBarMessage; }
   CTkToolBar* GetToolBar(UINT barId) const;
 
