@@ -2,6 +2,8 @@
 
 #include <mossglen/Helpers.h>
 
+#include "NxdSearchHistory.h"
+
 IMPLEMENT_DYNAMIC(CDlgFindInFiles, CDialog)
 
 BEGIN_MESSAGE_MAP(CDlgFindInFiles, CDialog)
@@ -23,7 +25,7 @@ void CDlgFindInFiles::FillFromHistory(UINT comboId, LPCWSTR name) {
   if (!m_history) return;
   CStringArray entries;
   m_history->Load(name, entries);
-  for (INT_PTR i = 0; i < entries.GetSize(); i++) combo->AddString(entries[i]);
+  for (INT_PTR i = entries.GetSize() - 1; i >= 0; i--) combo->AddString(entries[i]);
 }
 
 BOOL CDlgFindInFiles::OnInitDialog() {
@@ -55,7 +57,7 @@ CString CDlgFindInFiles::ComboText(UINT comboId) {
 void CDlgFindInFiles::HistoryOfCombo(UINT comboId, CStringArray& entries) {
   CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(comboId));
   entries.RemoveAll();
-  for (int i = 0; i < combo->GetCount(); i++) {
+  for (int i = combo->GetCount() - 1; i >= 0; i--) {
     CString entry;
     combo->GetLBText(i, entry);
     entries.Add(entry);
@@ -95,4 +97,10 @@ void CDlgFindInFiles::OnCancelButton() { EndDialog(IDCANCEL); }
 void CDlgFindInFiles::OnBrowse() {
   CString folder = ComboText(IDC_FIF_FOLDER);
   if (GetFolder(m_hWnd, L"Select folder\nDefault working folder", folder)) SetDlgItemText(IDC_FIF_FOLDER, folder);
+}
+
+void NxdRegistrySearchHistory::Load(LPCWSTR name, CStringArray& entries) { LoadSearchHistory(name, entries); }
+
+void NxdRegistrySearchHistory::Add(LPCWSTR name, LPCWSTR text, CStringArray& entries, BOOL store) {
+  AddSearchHistory(name, entries, text, store ? 1 : 0);
 }

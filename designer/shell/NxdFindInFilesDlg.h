@@ -6,14 +6,21 @@
 
 #include "NxdViewsRes.h"
 
-// The main frame's search histories as the dialog uses them.
+// The main frame's search histories as the dialog uses them; entries are
+// oldest first, newest last. The dialog lists them newest first.
 class INxdSearchHistory {
  public:
   virtual ~INxdSearchHistory() = default;
-  // The stored entries of the history, in stored order.
   virtual void Load(LPCWSTR name, CStringArray& entries) = 0;
-  // Puts text into the history made of entries (shown order), and stores it when store is set.
+  // Puts text into the history made of entries as the newest, and stores it when store is set.
   virtual void Add(LPCWSTR name, LPCWSTR text, CStringArray& entries, BOOL store) = 0;
+};
+
+// The histories of the registry (Search histories of the designer).
+class NxdRegistrySearchHistory : public INxdSearchHistory {
+ public:
+  void Load(LPCWSTR name, CStringArray& entries) override;
+  void Add(LPCWSTR name, LPCWSTR text, CStringArray& entries, BOOL store) override;
 };
 
 class CDlgFindInFiles : public CDialog {

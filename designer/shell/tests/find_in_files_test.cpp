@@ -46,8 +46,9 @@ TEST(FindInFilesDialog, StoredFolderBeatsTheProjectFolderAndTheEditorTextBeatsTh
     std::vector<CString> folders, finds;
     CString initialText, expectedFolder, expectedFind;
   } cases[] = {
-      {{L"C:\\work\\b", L"C:\\work\\a"}, {L"older"}, L"selected", L"C:\\work\\b", L"selected"},
-      {{}, {L"last", L"older"}, L"", L"C:\\project", L"last"},
+      // histories oldest first: the newest is offered
+      {{L"C:\\src\\a", L"C:\\src\\b"}, {L"older"}, L"selected", L"C:\\src\\b", L"selected"},
+      {{}, {L"older", L"last"}, L"", L"C:\\project", L"last"},
   };
   for (const Case& c : cases) {
     FakeHistory history;
@@ -79,7 +80,7 @@ TEST(FindInFilesDialog, StoredFolderBeatsTheProjectFolderAndTheEditorTextBeatsTh
 TEST(FindInFilesDialog, AnEmptyFieldKeepsTheDialogOpenWithTheFocusOnIt) {
   FakeHistory history;
   history.stored[L"FindFolder"] = {L"C:\\src"};
-  history.stored[L"FindList"] = {L"alpha", L"beta"};
+  history.stored[L"FindList"] = {L"alpha", L"beta"};  // beta the newest
   CDlgFindInFiles dialog(nullptr, &history);
   HWND focusParent = nullptr;
   int focusId = 0;
@@ -109,10 +110,29 @@ TEST(FindInFilesDialog, AnEmptyFieldKeepsTheDialogOpenWithTheFocusOnIt) {
   ASSERT_EQ(2u, history.added.size());
   EXPECT_EQ(CString(L"FindList"), history.added[0].name);
   EXPECT_EQ(CString(L"gamma"), history.added[0].text);
-  EXPECT_EQ((std::vector<CString>{L"alpha", L"beta"}), history.added[0].entries);
+  EXPECT_EQ((std::vector<CString>{L"alpha", L"beta"}), history.added[0].entries) << "handed back oldest first";
   EXPECT_TRUE(history.added[0].store);
   EXPECT_EQ(CString(L"FindFolder"), history.added[1].name);
   EXPECT_EQ(CString(L"C:\\src"), history.added[1].text);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog over the registry histories: what it stored is the newest entry.
+TEST(FindInFilesDialog, TheRegistryHistoriesKeepTheNewTextsAsNewest) {
+  NxdRegistrySearchHistory history;
+  CDlgFindInFiles dialog(nullptr, &history);
+  dialog.m_folder = L"C:\\src\\views";
+  const CString text = L"needle" + CString(std::to_wstring(::GetTickCount()).c_str());
+  dialog.m_findText = text;
+  vqtest::DialogDriver driver(FindDialog(), [&](HWND w) { ::PostMessageW(w, WM_COMMAND, IDC_FIF_FIND_BUTTON, 0); });
+  ASSERT_EQ(IDOK, dialog.DoModal());
+  CStringArray finds;
+  history.Load(L"FindList", finds);
+  ASSERT_GT(finds.GetSize(), 0);
+  EXPECT_EQ(text, finds[finds.GetSize() - 1]);
 }
 
 }  // namespace

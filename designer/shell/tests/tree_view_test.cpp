@@ -3,6 +3,9 @@
 // checks, and real OLE drags inside one tree and between two trees.
 #include <gtest/gtest.h>
 
+#include <NxdProjectItems.h>
+#include <NxdTreeModel.h>
+
 #include "views_test_util.h"
 
 using namespace viewtest;
@@ -130,10 +133,11 @@ TEST(NxdTreeView, DeletingFreesWhatEachKindOwns) {
       {kTreeGlobal, kTreeKindDataObject, true},   {kTreeGlobal, kTreeKindColumn, false},
       {kTreeWebService, kTreeKindWebService, false},
   };
+  Fixture x;
+  CNxdTreeView& t = x.t();
   for (const Case& c : cases) {
-    Fixture x;
-    CNxdTreeView& t = x.t();
     t.SetTreeType(c.treeType);
+    x.stand.model.freed.clear();
     int object = 0, groupObject = 0;
     HTREEITEM group = t.InsertItem(L"group", kTreeKindDataGroup, 0, nullptr, nullptr, &groupObject);
     HTREEITEM item = t.InsertItem(L"item", c.kind, 0, group, nullptr, &object);
@@ -146,7 +150,8 @@ TEST(NxdTreeView, DeletingFreesWhatEachKindOwns) {
     EXPECT_EQ(0u, t.GetTreeCtrl().GetCount());
   }
   // A plain file (a script under a "file" group) frees its file record.
-  Fixture x;
+  t.SetTreeType(kTreeApplications);
+  x.stand.model.freed.clear();
   int file = 0;
   HTREEITEM group = x.t().InsertItem(L"Files", 0, 0, nullptr, nullptr, &x.files);
   x.t().InsertItem(L"a.txt", kTreeKindScript, 0, group, nullptr, &file);
@@ -363,6 +368,31 @@ TEST(NxdTreeViewDrag, ARealDragBetweenTwoTreesCarriesTheItemsIdentity) {
   EXPECT_EQ(form, got.item);
   EXPECT_EQ(kTreeKindForm, got.kind);
   EXPECT_TRUE(stand.frame.drops.empty()) << "the source tree's own drop was not used";
+}
+
+}  // namespace
+
+namespace {
+
+// The trees over the project model's own records.
+TEST(NxdProjectTreeModel, ReadsGroupTypesAndFreesTheRecords) {
+  NxdProjectTreeModel model;
+  Stand stand;
+  CNxdTreeView::SetModel(&model);
+  TreeFrame<> f(CRect(60, 60, 300, 300));
+  ProjectGroupItem* files = new ProjectGroupItem;
+  files->m_strType = L"File";
+  ProjectGroupItem* forms = new ProjectGroupItem;
+  forms->m_strType = L"Form";
+  HTREEITEM fileGroup = f.tree->InsertItem(L"Files", 0, 0, nullptr, nullptr, files);
+  HTREEITEM plain = f.tree->InsertItem(L"a.txt", kTreeKindScript, 0, fileGroup, nullptr, new ProjectFileItem(files));
+  HTREEITEM formGroup = f.tree->InsertItem(L"Forms", 0, 1, nullptr, nullptr, forms);
+  f.tree->InsertItem(L"Form1", kTreeKindForm, 0, formGroup, nullptr, new ProjectFormItem(forms));
+  EXPECT_EQ(kTreeKindFile, f.tree->GetItemKind(plain));
+  EXPECT_EQ(CString(L"Form"), f.tree->GetGroupTypeOf(formGroup));
+  f.tree->DeleteAllItems();
+  EXPECT_EQ(0u, f.tree->GetTreeCtrl().GetCount());
+  CNxdTreeView::SetModel(nullptr);
 }
 
 }  // namespace
