@@ -296,7 +296,8 @@ int ProjectFormItem::Save(Qz_File* openFile) {
     if (m_pScript) {
       Qz_Dir::MakeDir(FolderOfFile(m_strScriptPath), 1);
       if (services->IsMakeBak() && !BackUp(m_strScriptPath)) return 0;
-      Qz_AString bytes(m_pScript->GetSource(), -1, m_pDoc->GetCodePage() ? m_pDoc->GetCodePage() : cp);
+      // In the group's code page, as the reader takes it.
+      Qz_AString bytes(m_pScript->GetSource(), -1, cp);
       if (Qz_File::WriteFile(m_strScriptPath, Qz_Buffer(bytes.GetString(), bytes.GetLength())) < 0) {
         Print(L"File save error : %s, %s", m_strScriptPath, SystemError());
         return 0;

@@ -35,14 +35,20 @@ int SaveImageItems(const Qz_ImageItemList* images, Qz_Buffer& dest, int compress
   return 1;
 }
 
+namespace {
+// The interfaces of the multi-language service (not in the import libraries).
+const GUID kIIDMultiLanguage2 = {0xDCCFC164, 0x2B38, 0x11D2, {0xB7, 0xEC, 0x00, 0xC0, 0x4F, 0x8F, 0x5D, 0x9A}};
+const GUID kIIDMLangCodePages = {0x359F3443, 0xBD4A, 0x11D0, {0xB1, 0x88, 0x00, 0xAA, 0x00, 0x38, 0xC9, 0x69}};
+}  // namespace
+
 int GetCharCodePage(wchar_t ch) {
   HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int result = -1;
   IMultiLanguage2* ml = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_INPROC_SERVER, IID_IMultiLanguage2,
+  if (SUCCEEDED(CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_INPROC_SERVER, kIIDMultiLanguage2,
                                  (void**)&ml))) {
     IMLangCodePages* pages = nullptr;
-    if (SUCCEEDED(ml->QueryInterface(IID_IMLangCodePages, (void**)&pages))) {
+    if (SUCCEEDED(ml->QueryInterface(kIIDMLangCodePages, (void**)&pages))) {
       DWORD set = 0;
       UINT cp = 0;
       if (SUCCEEDED(pages->GetCharCodePages(ch, &set)) && set &&
