@@ -5,6 +5,7 @@
 #include <tk/toolkit.h>
 
 #include "NxdCopyData.h"
+#include "NxdFrameEditing.h"
 #include "NxdPaneBars.h"
 
 class CBarMessage;
@@ -33,6 +34,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CXTPStatusBar* GetStatusBar() { return &m_wndStatusBar; }
   CBarMessage* GetOutputBar() { return m_pBarMessage; }
   CTkToolBar* GetToolBar(UINT barId) const;
+  // The document windows, the edit targets and the Edit commands.
+  NxdFrameEditing& GetEditing() { return m_editing; }
+  virtual BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
   // The open project as the project explorer sets it (empty: none); the
   // caption and the copy-data receiver follow it.
@@ -98,4 +102,5 @@ class CMainFrame : public CXTPMDIFrameWnd {
   struct Project {
     std::wstring name, startXml;
   } m_project;
+  NxdFrameEditing m_editing{this};
 };
