@@ -6,6 +6,26 @@
 
 #include "NxdTreeView.h"
 
+CDocTemplate* NxdFindDocTemplate(LPCWSTR extension) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return nullptr;
+  CString name = CString(L"a.") + extension;
+  CDocTemplate* best = nullptr;
+  CDocTemplate::Confidence bestConfidence = CDocTemplate::noAttempt;
+  POSITION pos = app->GetFirstDocTemplatePosition();
+  while (pos) {
+    CDocTemplate* docTemplate = app->GetNextDocTemplate(pos);
+    CDocument* match = nullptr;
+    CDocTemplate::Confidence confidence = docTemplate->MatchDocType(name, match);
+    if (confidence > bestConfidence) {
+      bestConfidence = confidence;
+      best = docTemplate;
+    }
+    if (confidence == CDocTemplate::yesAlreadyOpen) break;
+  }
+  return best;
+}
+
 void NxdDocumentWindows::AddChildFrame(INxdDocFrame* frame) {
   if (frame) m_frames.push_back(frame);
 }

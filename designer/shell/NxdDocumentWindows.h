@@ -7,6 +7,11 @@
 
 #include <vector>
 
+// The document template of the application that matches a file of the
+// extension best ("a." + extension); a template that answers the highest
+// confidence ends the search. Null when none matches at all.
+CDocTemplate* NxdFindDocTemplate(LPCWSTR extension);
+
 class NxdDocumentWindows {
  public:
   explicit NxdDocumentWindows(NxdEditTargets& targets) : m_t(targets) {}

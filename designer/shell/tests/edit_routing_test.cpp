@@ -444,3 +444,43 @@ TEST(DocumentWindows, SaveRenameFindReadOnlyDropTargetsAndTheDebugLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A template whose answer the test chooses.
+class CAnswerTemplate : public CMultiDocTemplate {
+ public:
+  CAnswerTemplate(Confidence answer, int* asked)
+      : CMultiDocTemplate(0, RUNTIME_CLASS(CDocument), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView)),
+        answer(answer), asked(asked) {}
+  Confidence MatchDocType(LPCWSTR path, CDocument*& match) override {
+    match = nullptr;
+    (*asked)++;
+    lastPath = path;
+    return answer;
+  }
+  Confidence answer;
+  int* asked;
+  CString lastPath;
+};
+
+TEST(DocumentWindows, TheBestMatchingTemplateIsChosenAndTheHighestEndsTheSearch) {
+  int asked = 0;
+  auto* foreign = new CAnswerTemplate(CDocTemplate::yesAttemptForeign, &asked);
+  auto* native = new CAnswerTemplate(CDocTemplate::yesAttemptNative, &asked);
+  auto* open = new CAnswerTemplate(CDocTemplate::noAttempt, &asked);
+  auto* after = new CAnswerTemplate(CDocTemplate::yesAttemptNative, &asked);
+  for (CDocTemplate* t : {(CDocTemplate*)foreign, (CDocTemplate*)native, (CDocTemplate*)open, (CDocTemplate*)after})
+    AfxGetApp()->AddDocTemplate(t);
+  EXPECT_EQ(native, NxdFindDocTemplate(L"sxml")) << "the first of the best";
+  EXPECT_EQ(CString(L"a.sxml"), native->lastPath);
+  EXPECT_EQ(4, asked);
+  asked = 0;
+  open->answer = CDocTemplate::yesAlreadyOpen;
+  EXPECT_EQ(open, NxdFindDocTemplate(L"js"));
+  EXPECT_EQ(3, asked) << "the templates after the highest answer are not asked";
+  for (CAnswerTemplate* t : {foreign, native, open, after}) t->answer = CDocTemplate::noAttempt;
+  EXPECT_EQ(nullptr, NxdFindDocTemplate(L"ds"));
+}
+
+}  // namespace

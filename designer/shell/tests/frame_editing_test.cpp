@@ -34,7 +34,9 @@ struct DocWindow {
 class FrameEditingTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!g_pMainFrame) ASSERT_TRUE(theApp.InitInstance());
+    if (!g_pMainFrame) {
+      ASSERT_TRUE(theApp.InitInstance());
+    }
     ASSERT_NE(g_pMainFrame, nullptr);
   }
   void SetUp() override { LogTarget() = &log; }
