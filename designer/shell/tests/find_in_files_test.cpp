@@ -64,6 +64,7 @@ TEST(FindInFilesDialog, StoredFolderBeatsTheProjectFolderAndTheEditorTextBeatsTh
       find = Text(w, IDC_FIF_FIND);
       types = Text(w, IDC_FIF_TYPES);
       subfolders = ::IsDlgButtonChecked(w, IDC_FIF_SUBFOLDERS) == BST_CHECKED;
+      if (!c.initialText.IsEmpty()) vqtest::CaptureWindowPng(w, viewtest::TestFolder() + L"nxd_find_in_files.png");
       ::PostMessageW(w, WM_COMMAND, IDC_FIF_CANCEL, 0);
     });
     EXPECT_EQ(IDCANCEL, dialog.DoModal());

@@ -58,6 +58,9 @@ TEST(NxdTreeView, InsertGivesKindsByImageAndGroupType) {
   EXPECT_EQ(9, t.GetItemRecord(script)->image);
   EXPECT_EQ(kTreeKindScript, t.GetItemKind(script)) << "the image does not change the kind";
   EXPECT_EQ(56, t.GetComponentImageBase()) << "60 images in the list, 4 of further lists after them";
+  t.ExpandSubtree(project, TRUE);
+  vqtest::PumpFor(100);
+  vqtest::CaptureWindowPng(x.f.hFrame, TestFolder() + L"nxd_tree_view.png");
 }
 
 TEST(NxdTreeView, FindItemComparesFormNamesAndAppliesPartialOnlyToTheFirstLevel) {

@@ -159,6 +159,14 @@ inline std::thread DragWithRealInput(POINT from, POINT to) {
   });
 }
 
+// The folder of the test programs (screenshots go there).
+inline std::wstring TestFolder() {
+  wchar_t exe[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring path(exe);
+  return path.substr(0, path.rfind(L'\\') + 1);
+}
+
 // The middle of an item's label, in screen coordinates.
 inline POINT LabelPoint(CTreeCtrl& tree, HTREEITEM item) {
   CRect r;
