@@ -259,11 +259,11 @@ TEST_F(FrameTest, PaneBarsAreMadeOnceAndKeptAcrossShowing) {
 
 TEST_F(FrameTest, CommandsOfLaterPartsAreDisabled) {
   for (UINT id : {UINT(ID_PANE_PROJECT), UINT(ID_PANE_TOOLBOX), UINT(ID_CUSTOMIZE), UINT(ID_EDIT_TEMPLATE),
-                  UINT(ID_HELP), UINT(ID_APP_EXIT)})
+                  UINT(ID_APP_EXIT)})
     EXPECT_TRUE(CommandEnabled(id)) << id;
   for (UINT id : {UINT(ID_OPEN_PROJECT), UINT(ID_START_DEBUG), UINT(ID_SAVE_ALL), UINT(ID_FIND_IN_FILES),
                   UINT(ID_OPTIONS), UINT(ID_ALIGN_LEFT), UINT(ID_SCM_CHECKIN), UINT(ID_CLOSE_DOC),
-                  UINT(ID_WINDOW_NEXT_DOC), UINT(ID_CLOSE_PROJECT)})
+                  UINT(ID_WINDOW_NEXT_DOC), UINT(ID_CLOSE_PROJECT), UINT(ID_HELP), UINT(ID_WHATS_NEW)})
     EXPECT_FALSE(CommandEnabled(id)) << id;
 }
 
@@ -271,6 +271,37 @@ TEST_F(FrameTest, RegisteredMessagesAnswerTheirOwnIds) {
   EXPECT_EQ((UINT)g_pMainFrame->SendMessage(UWM_NXD), UWM_NXD);
   EXPECT_EQ((UINT)g_pMainFrame->SendMessage(UWM_NXD_END), UWM_NXD_END);
   EXPECT_NE((UINT)Bar()->SendMessage(UWM_NXD), UWM_NXD);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, StartsWithTheMainToolbarAndTheThreeMainPanes) {
+  EXPECT_TRUE(g_pMainFrame->GetToolBar(IDR_MAINFRAME)->IsVisible());
+  for (UINT id : {UINT(IDR_TOOLBAR_DEBUG), UINT(IDR_TOOLBAR_ALIGN), UINT(IDR_TOOLBAR_SCM),
+                  UINT(IDR_TOOLBAR_COMPONENTS)})
+    EXPECT_FALSE(g_pMainFrame->GetToolBar(id)->IsVisible()) << id;
+  // Only the row of the Main toolbar is taken.
+  CRect dock = g_pMainFrame->GetCommandBars()->GetDockRect(), main;
+  g_pMainFrame->GetToolBar(IDR_MAINFRAME)->GetWindowRect(&main);
+  EXPECT_EQ(dock.Height(), main.Height());
+  CXTPDockingPaneManager* panes = g_pMainFrame->GetPaneManager();
+  for (UINT id : {UINT(ID_PANE_PROJECT), UINT(ID_PANE_PROPERTY), UINT(ID_PANE_OUTPUT)})
+    EXPECT_NE(panes->FindPane(id)->GetChild(), nullptr) << id;
+}
+
+TEST_F(FrameTest, ToolbarRecordKeepsItsBitsWhileNoDocumentIsOpen) {
+  int& status = theApp.m_options.toolbarstatus;
+  CTkToolBar* align = g_pMainFrame->GetToolBar(IDR_TOOLBAR_ALIGN);
+  status = 3;
+  align->SetVisible(FALSE);
+  EXPECT_EQ(g_pMainFrame->SendMessage(WM_USER), 0);
+  EXPECT_EQ(status & 3, 3);  // no document window: the bits stay
+  align->SetVisible(TRUE);
+  g_pMainFrame->SendMessage(WM_USER);
+  EXPECT_EQ(status & 1, 1);
+  align->SetVisible(FALSE);
 }
 
 }  // namespace
