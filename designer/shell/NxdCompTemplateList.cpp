@@ -86,9 +86,7 @@ void Qz_NxdCompTemplateList::RemoveAll() {
 CString Qz_NxdCompTemplateList::GetTemplatePath(LPCWSTR projectName) {
   CString name(projectName ? projectName : L"");
   if (!IsPlainFileName(name)) return CString();
-  CString folder = GetShellServices()->GetProgramFolder();
-  if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'\\') folder += L'\\';
-  return folder + name + L"_ct.xml";
+  return NxdProgramFile(name + L"_ct.xml");
 }
 
 int Qz_NxdCompTemplateList::LoadProjectTemplates(LPCWSTR projectName) {

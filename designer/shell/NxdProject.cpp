@@ -155,7 +155,6 @@ void ProjectRecord::Assign(const ProjectRecord& other) {
   m_nHeight = other.m_nHeight;
   m_nWorkWidth = other.m_nWorkWidth;
   m_nWorkHeight = other.m_nWorkHeight;
-  m_pGlobal = other.m_pGlobal;
   m_strStartXmlTime = other.m_strStartXmlTime;
   m_nScmState = other.m_nScmState;
   FreeStartXml();
@@ -350,7 +349,7 @@ void QzProjectList::RemoveAll() {
 }
 
 BOOL QzProjectList::LoadFromProgramFolder() {
-  return Load(GetShellServices()->GetProgramFolder() + NXD_PROJECT_LIST_FILE, TRUE);
+  return Load(NxdProgramFile(NXD_PROJECT_LIST_FILE), TRUE);
 }
 
 BOOL QzProjectList::Load(LPCWSTR path, BOOL loadStartXml) {
@@ -420,9 +419,8 @@ BOOL QzProjectList::ReadProject(Qz_DOMElement* project, BOOL loadStartXml) {
       r->m_strName = name + L" - " + r->m_strDevice;
       services->AddSplitProject(r->m_strName + L"\n");
     }
-    if (!exists && !cimain.IsEmpty()) {
-      WriteStartXmlTemplate(cimain);
-    } else if (loadStartXml && exists && !r->ReadStartXmlFile()) {
+    if (!exists && !cimain.IsEmpty()) WriteStartXmlTemplate(cimain);
+    if (loadStartXml && !cimain.IsEmpty() && Qz_File::IsExist(cimain) && !r->ReadStartXmlFile()) {
       CString line;
       line.Format(L"Fail to load Project. Check Start XML contents: %s.", (LPCWSTR)cimain);
       services->PrintMessage(line);
@@ -435,11 +433,7 @@ BOOL QzProjectList::ReadProject(Qz_DOMElement* project, BOOL loadStartXml) {
 
 BOOL QzProjectList::Save(LPCWSTR path) const {
   CString target = path ? CString(path) : CString();
-  if (target.IsEmpty()) {
-    target = GetShellServices()->GetProgramFolder();
-    if (!target.IsEmpty() && target[target.GetLength() - 1] != L'\\') target += L'\\';
-    target += NXD_PROJECT_LIST_FILE;
-  }
+  if (target.IsEmpty()) target = NxdProgramFile(NXD_PROJECT_LIST_FILE);
   Qz_XmlDOM doc(65001);
   doc.AddDeclaration(L"1.0", qz_findcharset(65001));
   Qz_DOMElement* list = doc.GetRootList().AddElement(QZ_NODE_ELEMENT, L"projectlist");

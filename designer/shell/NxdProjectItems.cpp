@@ -34,16 +34,6 @@ CString FolderOfFile(LPCWSTR path) {
   return CString(p.GetDrive().GetString()) + p.GetDir().GetString();
 }
 
-// Text of bytes: a byte-order mark decides, else the code page.
-Qz_WString DecodeText(const Qz_Buffer& bytes, UINT cp) {
-  const unsigned char* b = (const unsigned char*)bytes.GetData();
-  int n = bytes.GetLength();
-  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return Qz_WString(bytes.GetData() + 3, n - 3, 65001);
-  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return Qz_WString(bytes.GetData() + 2, n - 2, 1200);
-  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return Qz_WString(bytes.GetData() + 2, n - 2, 1201);
-  return Qz_WString(bytes.GetData(), n, cp);
-}
-
 // An older body-only form already rewritten in the normal layout.
 bool StartsWithPrologOrWindow(const wchar_t* text) {
   while (*text == L' ' || *text == L'\t' || *text == L'\r' || *text == L'\n' || *text == 0xFEFF) ++text;
@@ -208,7 +198,7 @@ int ProjectFormItem::Load(LPCWSTR formName) {
   int parsed;
   if (older) {
     m_bScriptEmbedded = 0;
-    Qz_WString body = DecodeText(bytes, cp);
+    Qz_WString body = DecodeTextBytes(bytes, cp);
     if (StartsWithPrologOrWindow(body)) {
       parsed = m_pDoc->LoadXML(body.GetString());  // rewritten by an earlier save
     } else {
@@ -269,7 +259,7 @@ BOOL ProjectFormItem::ReadScript(const Qz_DOMElement* window) {
     m_strScriptPath = ScriptFolder() + file;
     m_strScriptTime = NxdFileTimeText(m_strScriptPath);
     Qz_Buffer bytes;
-    if (Qz_File::ReadFile(m_strScriptPath, bytes) > 0) text = DecodeText(bytes, m_pOwner->GetCodePage());
+    if (Qz_File::ReadFile(m_strScriptPath, bytes) > 0) text = DecodeTextBytes(bytes, m_pOwner->GetCodePage());
     scriptName = m_strScriptPath;
   }
   if (!m_pScript) m_pScript = new Qz_Script;

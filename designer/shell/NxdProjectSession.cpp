@@ -82,9 +82,7 @@ void NxdSessionFileLock::Release() {
 CString ProjectRecord::GetSessionPath() const {
   if (m_strStartXml.IsEmpty()) return CString();
   Qz_Path path(m_strStartXml);
-  CString folder = GetShellServices()->GetProgramFolder();
-  if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'\\') folder += L'\\';
-  return folder + path.GetFileTitle().GetString() + L"_" + NxdPathKey(m_strStartXml) + L".psi";
+  return NxdProgramFile(CString(path.GetFileTitle().GetString()) + L"_" + NxdPathKey(m_strStartXml) + L".psi");
 }
 
 void ProjectRecord::FindSections() {

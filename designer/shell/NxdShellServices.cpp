@@ -34,6 +34,12 @@ const Qz_XmlDOM* NxdShellServices::GetStartXmlTemplate() { return nullptr; }
 void NxdShellServices::AddSplitProject(LPCWSTR) {}
 BOOL NxdShellServices::GetApplicationGroups(std::vector<ProjectGroupItem*>&) { return FALSE; }
 
+CString NxdProgramFile(LPCWSTR name) {
+  CString path = GetShellServices()->GetProgramFolder();
+  if (!path.IsEmpty() && path[path.GetLength() - 1] != L'\\') path += L'\\';
+  return path + name;
+}
+
 NxdShellServices* GetShellServices() { return g_services ? g_services : &g_defaultServices; }
 
 void SetShellServices(NxdShellServices* services) { g_services = services; }

@@ -41,6 +41,9 @@ class NxdShellServices {
   virtual BOOL GetApplicationGroups(std::vector<ProjectGroupItem*>& roots);
 };
 
+// A file of the program folder: the folder, "\" when it lacks one, name.
+CString NxdProgramFile(LPCWSTR name);
+
 // The services in use (never null) and the one to use from now on (null
 // returns to the default). The caller keeps ownership.
 NxdShellServices* GetShellServices();

@@ -19,7 +19,16 @@
 #include "NxdShellServices.h"
 
 // ---------------------------------------------------------------------------
-// Compression, images, code pages
+// Texts, compression, images, code pages
+
+Qz_WString DecodeTextBytes(const Qz_Buffer& bytes, UINT cp) {
+  const unsigned char* b = (const unsigned char*)bytes.GetData();
+  int n = bytes.GetLength();
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return Qz_WString(bytes.GetData() + 3, n - 3, 65001);
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return Qz_WString(bytes.GetData() + 2, n - 2, 1200);
+  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return Qz_WString(bytes.GetData() + 2, n - 2, 1201);
+  return Qz_WString(bytes.GetData(), n, cp);
+}
 
 void CompressBuffer(const Qz_Buffer& src, Qz_Buffer& dest, int level) {
   Qz_Buffer packed;
@@ -150,13 +159,7 @@ void Qz_Config::LoadText(LPCWSTR text) {
 BOOL Qz_Config::LoadFile(LPCWSTR path) {
   Qz_Buffer bytes;
   if (Qz_File::ReadFile(path, bytes) < 0) return FALSE;
-  const unsigned char* b = (const unsigned char*)bytes.GetData();
-  int n = bytes.GetLength();
-  Qz_WString text;
-  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) text.Set(bytes.GetData() + 2, n - 2, 1200);
-  else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) text.Set(bytes.GetData() + 3, n - 3, 65001);
-  else text.Set(bytes.GetData(), n, 0);
-  LoadText(text);
+  LoadText(DecodeTextBytes(bytes, 0));
   return TRUE;
 }
 

@@ -13,6 +13,10 @@ class Qz_ImageItemList;
 class Qz_VariableList;
 class Qz_DatasetList;
 
+// The text of file bytes: a byte-order mark (UTF-8, UTF-16 LE or BE)
+// decides and is skipped, else the bytes are in code page cp.
+Qz_WString DecodeTextBytes(const Qz_Buffer& bytes, UINT cp);
+
 // dest = src compressed at the level (1 or 2), or a copy of src when that fails.
 void CompressBuffer(const Qz_Buffer& src, Qz_Buffer& dest, int level);
 // The image block of the list (compressed at level 2 when asked); 0 without a list.

@@ -1,6 +1,8 @@
 // The form file records against the fixture project: the normal layout with
 // its embedded script and packed images, a form whose script is kept apart
 // ("tml"), the older ".sxml" body, the backup copy, and failed writes.
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 #include <qz/QzFile.h>
 #include <qz/QzImage.h>

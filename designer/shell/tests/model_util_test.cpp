@@ -2,6 +2,8 @@
 // file (pieces cut inside a character, line feeds at piece ends), the image
 // block, the name check, the cabinet's ".inf" read, component templates and
 // the search histories.
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <fci.h>
@@ -324,6 +326,34 @@ TEST(ComponentTemplates, AddRulesAndFileRoundTrip) {
   }
   EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / L"escape_ct.xml"));
   EXPECT_EQ(-1, back.LoadProjectTemplates(L"Missing"));
+  // A file that cannot be written: -1 and the message, not the count.
+  std::filesystem::create_directories(folder.path() / L"Blocked_ct.xml");
+  EXPECT_EQ(-1, list.SaveProjectTemplates(L"Blocked", 65001));
+  EXPECT_TRUE(services.Printed(L"File save error : "));
+}
+
+TEST(ChildWindow, OffsetMovesOrResizesFromTheTopLeft) {
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, parent);
+  HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 20, 30, 100, 50, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, child);
+  auto place = [&] {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, (POINT*)&r, 2);
+    return r;
+  };
+  OffsetChildWindow(parent, child, 10, 0, TRUE);
+  RECT r = place();
+  EXPECT_EQ(30, r.left);
+  EXPECT_EQ(120, r.right);  // the right edge stays: 10 narrower
+  OffsetChildWindow(parent, child, -5, 7, FALSE);
+  r = place();
+  EXPECT_EQ(25, r.left);
+  EXPECT_EQ(37, r.top);
+  EXPECT_EQ(115, r.right);
+  EXPECT_EQ(87, r.bottom);
+  DestroyWindow(parent);
 }
 
 // ---------------------------------------------------------------------------

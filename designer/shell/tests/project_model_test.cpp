@@ -1,9 +1,12 @@
 // The project list and record: the fixture project and a generated list
 // with a multi-device project, the Start XML hold (also against a second
 // process), Start XML save, and the session file.
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 #include <qz/QzFile.h>
 #include <qz/QzNet.h>
+#include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
 #include "NxdProject.h"
@@ -160,6 +163,41 @@ TEST(ProjectRecord, CodePageCascade) {
   EXPECT_EQ(1252u, r.GetCodePage());
 }
 
+TEST(ProjectRecord, AppliesTheStartXmlToTheRuntimeGlobal) {
+  TempFolder folder(L"nxd_model_apply");
+  RecordingServices services(folder.str());
+  modeltest::CopyFixture(folder.path() / L"p");
+  ProjectRecord r;
+  r.m_strStartXml = (folder.path() / L"p" / L"start.xml").wstring().c_str();
+  EXPECT_FALSE(r.ApplyStartXml());  // no global, no document
+  Qz_PlatformGlobal global(r.m_strStartXml);
+  r.m_pGlobal = &global;
+  ASSERT_TRUE(r.SetStartXmlText(CString(ReadBytes(folder.path() / L"p" / L"start.xml").c_str())));
+  Qz_AppGroup main;
+  main.SetName(L"MAIN");
+  ProjectGroupItem group;
+  group.m_pAppGroup = &main;
+  services.hasTree = true;
+  services.groups = {&group};
+  Qz_PlatformGlobalMng* mng = GetPlatformGlobalMng();
+  int scroll = mng->GetAboutScroll(), resize = mng->GetResize();
+  mng->SetAboutScroll(0);
+  mng->SetResize(0);
+  ASSERT_TRUE(r.ApplyStartXml());
+  EXPECT_EQ(1, mng->GetAboutScroll());  // present, whatever its value
+  EXPECT_EQ(1, mng->GetResize());
+  EXPECT_NE(nullptr, global.GetAppGroup(L"Web"));
+  EXPECT_NE(nullptr, global.GetMenuElement());
+  ASSERT_NE(nullptr, group.m_pElement);
+  EXPECT_STREQ(L"Main forms", group.m_pElement->GetAttrStr(L"Title"));
+  mng->SetAboutScroll(scroll);
+  mng->SetResize(resize);
+  // A Start XML without ConnectGroup is refused with a line.
+  ASSERT_TRUE(r.SetStartXmlText(L"<?xml version=\"1.0\"?><Other/>"));
+  EXPECT_FALSE(r.ApplyStartXml());
+  EXPECT_TRUE(services.Printed(L"Invalid START XML format."));
+}
+
 // A Start XML whose AppGroups mixes the two kinds of group.
 const char kMixedStart[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Mixed\" device=\"old\">"
@@ -241,6 +279,13 @@ TEST(ProjectSession, RoundTripOfListsAndLockMarks) {
   EXPECT_FALSE(r.LoadSessionInfo());
   r.m_strStartXml = (f.folder.path() / L"p1" / L"start.xml").wstring().c_str();
   EXPECT_FALSE(r.LoadSessionInfo());  // a new project has none
+  // Empty lists still give the four sections.
+  ASSERT_TRUE(r.SaveSessionInfo());
+  for (const wchar_t* section : {L"bookmarks", L"bookmarkxml", L"breakpoints", L"expressions"}) {
+    Qz_DOMElement* e = r.GetSessionDoc()->FindTagRecurs(section);
+    ASSERT_NE(nullptr, e) << section;
+    EXPECT_EQ(0, e->GetChildElementCount()) << section;
+  }
   EXPECT_TRUE(r.m_bookmarks.Add(L"Form1", L"12"));
   EXPECT_FALSE(r.m_bookmarks.Add(L"FORM1", L"12"));
   r.m_bookmarks.Add(L"Form1", L"30");
