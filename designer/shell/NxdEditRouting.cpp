@@ -16,7 +16,6 @@ bool HasClass(HWND w, LPCWSTR name) {
   return _wcsicmp(cls, name) == 0;
 }
 
-template <class T>
 bool IsPermanentKindOf(HWND w, CRuntimeClass* cls) {
   CWnd* wnd = CWnd::FromHandlePermanent(w);
   return wnd && wnd->IsKindOf(cls);
@@ -45,18 +44,18 @@ void NxdMarkFocusClass(HWND window, NxdFocusClass focusClass) {
 NxdFocusClass ClassifyFocus(HWND focus) {
   if (!focus || !::IsWindow(focus)) return kFocusNone;
   NxdFocusClass mark = MarkOf(focus);
-  if (IsPermanentKindOf<CSciTE>(focus, RUNTIME_CLASS(CSciTE)) || mark == kFocusScriptEditor) return kFocusScriptEditor;
+  if (IsPermanentKindOf(focus, RUNTIME_CLASS(CSciTE)) || mark == kFocusScriptEditor) return kFocusScriptEditor;
   // An edit control: the framework's, or a plain one that is not the field of a combo box.
-  if (IsPermanentKindOf<CEdit>(focus, RUNTIME_CLASS(CEdit)) ||
+  if (IsPermanentKindOf(focus, RUNTIME_CLASS(CEdit)) ||
       (HasClass(focus, L"Edit") && !HasClass(::GetParent(focus), L"ComboBox")))
     return kFocusEdit;
-  if (IsPermanentKindOf<CNxdTreeView>(focus, RUNTIME_CLASS(CNxdTreeView))) return kFocusTree;
-  if (IsPermanentKindOf<CListCtrl>(focus, RUNTIME_CLASS(CListCtrl)) || HasClass(focus, WC_LISTVIEWW))
+  if (IsPermanentKindOf(focus, RUNTIME_CLASS(CNxdTreeView))) return kFocusTree;
+  if (IsPermanentKindOf(focus, RUNTIME_CLASS(CListCtrl)) || HasClass(focus, WC_LISTVIEWW))
     return kFocusDataList;
   if (mark == kFocusDataGrid) return kFocusDataGrid;
   if (mark == kFocusDesignCanvas) return kFocusDesignCanvas;
   if (IsComboWithEdit(::GetParent(focus))) return kFocusComboEdit;
-  if (IsPermanentKindOf<CXTPPropertyGrid>(focus, RUNTIME_CLASS(CXTPPropertyGrid)) || mark == kFocusPropertyGrid)
+  if (IsPermanentKindOf(focus, RUNTIME_CLASS(CXTPPropertyGrid)) || mark == kFocusPropertyGrid)
     return kFocusPropertyGrid;
   return kFocusNone;
 }
