@@ -30,6 +30,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
 
   CXTPDockingPaneManager* GetPaneManager() { return &m_paneManager; }
   CXTPStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+  CXTPTabClientWnd* GetDocumentTabs() { return &m_wndTabs; }
   CBarMessage* GetOutputBar() { return m_pBarMessage; }
   CTkToolBar* GetToolBar(UINT barId) const;
   // The document windows, the edit targets and the Edit commands.

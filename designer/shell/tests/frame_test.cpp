@@ -305,3 +305,70 @@ TEST_F(FrameTest, ToolbarRecordKeepsItsBitsWhileNoDocumentIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Plain document windows stand in for the form, Global and script windows.
+TEST_F(FrameTest, WindowCommandsStepThroughTheDocumentWindowsInOpeningOrder) {
+  std::vector<CMDIChildWnd*> docs;
+  for (const wchar_t* title : {L"Doc1", L"Doc2", L"Doc3"}) {
+    auto* child = new CMDIChildWnd;
+    ASSERT_TRUE(child->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                              g_pMainFrame));
+    docs.push_back(child);
+  }
+  Idle();
+  EXPECT_TRUE(CommandEnabled(ID_CLOSE_DOC));
+  EXPECT_TRUE(CommandEnabled(ID_WINDOW_NEXT_DOC));
+  struct Step {
+    int from;
+    UINT command;
+    int to;
+  } steps[] = {{0, ID_WINDOW_NEXT_DOC, 1}, {2, ID_WINDOW_NEXT_DOC, 0}, {0, ID_WINDOW_PREV_DOC, 2},
+               {1, ID_WINDOW_PREV_DOC, 0}};
+  for (const Step& s : steps) {
+    g_pMainFrame->MDIActivate(docs[s.from]);
+    g_pMainFrame->SendMessage(WM_COMMAND, s.command);
+    EXPECT_EQ(g_pMainFrame->MDIGetActive(), docs[s.to]) << s.from << " " << s.command;
+  }
+  // With a document window open the toolbar record starts from nothing.
+  theApp.m_options.toolbarstatus = 3;
+  g_pMainFrame->SendMessage(WM_USER);
+  EXPECT_EQ(theApp.m_options.toolbarstatus & 3, 0);
+
+  // A left press on a tab selects its window and is taken; off the tabs it is not.
+  CXTPTabClientWnd* tabs = g_pMainFrame->GetDocumentTabs();
+  ASSERT_EQ(tabs->GetItemCount(), 3);
+  CRect second = tabs->GetItemRect(tabs->GetItem(1));
+  EXPECT_EQ(g_pMainFrame->SendMessage(TKWM_TABCLIENT_MOUSE, WM_LBUTTONDOWN,
+                                      MAKELPARAM(second.CenterPoint().x, second.CenterPoint().y)),
+            1);
+  EXPECT_EQ(g_pMainFrame->MDIGetActive(), docs[1]);
+  EXPECT_EQ(g_pMainFrame->SendMessage(TKWM_TABCLIENT_MOUSE, WM_LBUTTONDOWN, MAKELPARAM(30000, 5)), 0);
+  // A right click opens the pop-up (closed again with Escape).
+  vqtest::CallLater(300, [] { vqtest::SendKey(VK_ESCAPE); });
+  EXPECT_EQ(g_pMainFrame->SendMessage(TKWM_TABCLIENT_MOUSE, WM_RBUTTONUP,
+                                      MAKELPARAM(second.CenterPoint().x, second.CenterPoint().y)),
+            1);
+
+  // Close closes the active window.
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_CLOSE_DOC);
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    CArray<CMDIChildWnd*, CMDIChildWnd*> open;
+    return g_pMainFrame->GetOpenFrames(open) == 2;
+  }));
+  for (CMDIChildWnd* child : docs)
+    if (::IsWindow(child->GetSafeHwnd())) child->DestroyWindow();
+  Idle();
+  EXPECT_FALSE(CommandEnabled(ID_CLOSE_DOC));
+}
+
+TEST_F(FrameTest, WhatsNewIsLeftOutOfTheMenuOutsideCodePage949) {
+  if (::GetACP() == 949) GTEST_SKIP() << "the entry stays on this system";
+  CMenu* menu = g_pMainFrame->GetMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetMenuState(ID_WHATS_NEW, MF_BYCOMMAND), (UINT)-1);
+  EXPECT_NE(menu->GetMenuState(ID_HELP, MF_BYCOMMAND), (UINT)-1);
+}
+
+}  // namespace

@@ -48,14 +48,33 @@ class Designer {
       ::CloseHandle(m_process.hThread);
     }
   }
-  bool Start() {
+  bool Launch() {
     std::wstring exe = m_folder + L"\\Nxd320U.exe";
     std::wstring cmd = L"\"" + exe + L"\"";
     STARTUPINFOW si{sizeof si};
-    if (!::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.c_str(), &si,
-                          &m_process))
-      return false;
-    return vqtest::PumpUntil([&] { return (m_frame = FindFrame()) != nullptr; }, kStartTimeoutMs);
+    return ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.c_str(), &si,
+                            &m_process) != FALSE;
+  }
+  bool Start() {
+    return Launch() && vqtest::PumpUntil([&] { return (m_frame = FindFrame()) != nullptr; }, kStartTimeoutMs);
+  }
+  // A message box of the process: its text, after which it is answered OK.
+  std::wstring AnswerBox() {
+    HWND box = nullptr;
+    vqtest::PumpUntil([&] { return (box = FindTop(L"#32770", nullptr)) != nullptr; }, kStartTimeoutMs);
+    if (!box) return L"<no box>";
+    std::wstring text;
+    for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+      if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return text;
+  }
+  // The exit code once the process ended, or -1.
+  long ExitCode(DWORD timeoutMs) {
+    DWORD code = 0;
+    if (::WaitForSingleObject(m_process.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+    ::GetExitCodeProcess(m_process.hProcess, &code);
+    return (long)code;
   }
   // WM_CLOSE and the process's end.
   bool Close() {
@@ -109,17 +128,21 @@ class Designer {
   }
 
  private:
-  HWND FindFrame() {
+  HWND FindFrame() { return FindTop(nullptr, L"Nxd320 Unicode"); }
+  // A shown top-level window of the process by class or caption.
+  HWND FindTop(const wchar_t* cls, const wchar_t* caption) {
     struct Find {
       DWORD pid;
+      const wchar_t *cls, *caption;
       HWND found;
-    } find{m_process.dwProcessId, nullptr};
+    } find{m_process.dwProcessId, cls, caption, nullptr};
     ::EnumWindows(
         [](HWND w, LPARAM p) -> BOOL {
           auto* f = (Find*)p;
           DWORD pid = 0;
           ::GetWindowThreadProcessId(w, &pid);
-          if (pid == f->pid && ::IsWindowVisible(w) && vqtest::WindowText(w) == L"Nxd320 Unicode") {
+          if (pid == f->pid && ::IsWindowVisible(w) && (!f->cls || vqtest::ClassOf(w) == f->cls) &&
+              (!f->caption || vqtest::WindowText(w) == f->caption)) {
             f->found = w;
             return FALSE;
           }
@@ -179,6 +202,41 @@ TEST_F(ProgramTest, FirstStartExtractsTheStartFilesAndTheNextKeepsEditsButRenews
   }
   EXPECT_EQ(ReadBytes(File(L"nxd_ci_main.xml")).find("edited"), std::string::npos);
   EXPECT_EQ(ReadBytes(File(L"nxd_device.xml")), "<devicelist edited=\"1\"/>");
+}
+
+TEST_F(ProgramTest, UnparsableOptionsFallBackToTheBuiltInCopyWithAWarning) {
+  const std::string broken = "<options><general_info autoopen=\"1\"></options>";
+  WriteBytes(File(L"nxd_options.xml"), broken);
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  const std::wstring warning = L"[83BF0534] Invalid XML. [" + File(L"nxd_options.xml") + L"]";
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return nxd.PaneText(1004).find(warning) != std::wstring::npos; }, 5000))
+      << nxd.PaneText(1004);
+  EXPECT_EQ(ReadBytes(File(L"nxd_options.xml")), broken);
+  EXPECT_TRUE(nxd.Close());
+}
+
+TEST_F(ProgramTest, AStartFileThatCannotBeReadStopsTheStartWithAMessage) {
+  struct Case {
+    const wchar_t* name;
+    bool folder;  // a folder of that name: the file cannot be read
+    const wchar_t* message;
+  } cases[] = {{L"nxd_device.xml", true, L"Fail to read file "},
+               {L"nxd_form.xml", true, L"Fail to read file "},
+               {L"nxd_device.xml", false, L"[83BF0534] Invalid XML. ["}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring path = File(c.name);
+    if (c.folder) ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr));
+    else WriteBytes(path, "<devicelist><device></devicelist>");
+    Designer nxd(m_folder);
+    ASSERT_TRUE(nxd.Launch());
+    std::wstring text = nxd.AnswerBox();
+    EXPECT_NE(text.find(c.message + path), std::wstring::npos) << text;
+    EXPECT_EQ(nxd.ExitCode(kCloseTimeoutMs), 1);
+    if (c.folder) ::RemoveDirectoryW(path.c_str());
+    else ::DeleteFileW(path.c_str());
+  }
 }
 
 TEST_F(ProgramTest, CloseWritesTheOptionsAndTheLayoutThatTheNextStartShows) {
