@@ -302,3 +302,10 @@ BOOL CMainFrame::DestroyWindow() {
   CloseFindReplaceDialogs();
   return CXTPMDIFrameWnd::DestroyWindow();
 }
+
+// The document windows and the Edit commands take their commands first
+// (NxdFrameEditing), whatever window is active.
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  if (m_editing.OnCmdMsg(id, code, extra, info)) return TRUE;
+  return CXTPMDIFrameWnd::OnCmdMsg(id, code, extra, info);
+}

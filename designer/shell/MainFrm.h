@@ -5,6 +5,7 @@
 #include <tk/toolkit.h>
 
 #include "NxdCopyData.h"
+#include "NxdFrameEditing.h"
 #include "NxdPaneBars.h"
 
 class CBarMessage;
@@ -32,6 +33,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CXTPTabClientWnd* GetDocumentTabs() { return &m_wndTabs; }
   CBarMessage* GetOutputBar() { return m_pBarMessage; }
   CTkToolBar* GetToolBar(UINT barId) const;
+  // The document windows, the edit targets and the Edit commands.
+  NxdFrameEditing& GetEditing() { return m_editing; }
+  virtual BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
   // The open project as the project explorer sets it (empty: none); the
   // caption and the copy-data receiver follow it.
@@ -94,4 +98,5 @@ class CMainFrame : public CXTPMDIFrameWnd {
   struct Project {
     std::wstring name, startXml;
   } m_project;
+  NxdFrameEditing m_editing{this};
 };
