@@ -1,6 +1,8 @@
 // Protocol-module loading.
 #include "NxdProtocolModules.h"
 
+#include "NxdAdaptorScan.h"
+
 #include <qz/QzFrameLib.h>
 #include <qz/QzScriptLib.h>
 
@@ -9,6 +11,7 @@
 namespace {
 
 Qz_Module* g_lastLoader = nullptr;
+NxdAdaptorScanResult g_scmScan;
 
 bool EndsNoCase(const std::wstring& s, const wchar_t* end) {
   size_t n = wcslen(end);
@@ -76,3 +79,9 @@ CAdaptorModule* NxdProtocolModules::LoadProtocolModule(const std::wstring& folde
 }
 
 Qz_Module* NxdProtocolModules::LastLoader() { return g_lastLoader; }
+
+int ScanScmAdaptorsAtStart(NxdOptions& options, const std::wstring& folder) {
+  return ScanScmAdaptors(folder, options, g_scmScan);
+}
+
+const NxdAdaptorScanResult& ScmAdaptorsAtStart() { return g_scmScan; }

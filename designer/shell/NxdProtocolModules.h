@@ -59,3 +59,13 @@ class NxdProtocolModules {
  private:
   std::vector<std::unique_ptr<CAdaptorModule>> m_modules;
 };
+
+// The source-control adaptor scan of the main frame's creation: the
+// adaptors of folder (the program folder when empty) replace the options'
+// list, by the rules of ScanScmAdaptors (NxdAdaptorScan.h). The result (the
+// adaptors-found flag, the configured adaptor's module) is kept for the
+// source-control commands.
+struct NxdAdaptorScanResult;
+struct NxdOptions;
+int ScanScmAdaptorsAtStart(NxdOptions& options, const std::wstring& folder = std::wstring());
+const NxdAdaptorScanResult& ScmAdaptorsAtStart();

@@ -49,7 +49,13 @@ TEST(DaemonProcess, RestartsAfterTheCrasherAndResumes) {
     CDlgProgressReadModule dialog(settings);
     dialog.m_bComponentMode = c.component;
     // A reading that does not end by itself is cancelled and fails.
-    vqtest::DialogDriver watchdog({L"", L"Nxd Protocols Reading Dialog"}, [](HWND) {}, 60000);
+    const std::wstring shot = (TestsFolder().parent_path() / L"daemon_reading.png").wstring();
+    vqtest::DialogDriver watchdog(
+        {L"", L"Nxd Protocols Reading Dialog"},
+        [&](HWND w) {
+          if (c.withCrasher) vqtest::CaptureWindowPng(w, shot);
+        },
+        60000);
     EXPECT_EQ(IDOK, dialog.DoModal());
     EXPECT_FALSE(watchdog.TimedOut());
     EXPECT_TRUE(dialog.Answered());

@@ -1,0 +1,72 @@
+// The designer's main frame: menu bar, the five toolbars, the status bar,
+// the document tabs, the six docking panes (their bars made when a pane is
+// first shown), the caption and the close sequence.
+#pragma once
+#include <tk/toolkit.h>
+
+#include "NxdCopyData.h"
+#include "NxdPaneBars.h"
+
+class CBarMessage;
+
+class CMainFrame : public CXTPMDIFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+ public:
+  CMainFrame();
+  virtual ~CMainFrame();
+  virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  virtual BOOL DestroyWindow() override;
+
+  // Shows the frame with the saved placement and show command.
+  void ShowMainWindow(int showCommand);
+  // Makes the bars of panes 4000, 4001 and 4002 and leaves the panes as they were.
+  void CreateMainBars();
+  // Closes the panes whose bar was never made (start-up).
+  void CloseUncreatedPanes();
+  CXTPTaskPanel* CreateComponentToolbox();
+  void UpdateTitle();
+  void CloseFindReplaceDialogs() {}
+  // The toolbar and toolbox visibility word after a pane closed or opened.
+  void RecalcToolbarStatus();
+
+  CXTPDockingPaneManager* GetPaneManager() { return &m_paneManager; }
+  CXTPStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+  CBarMessage* GetOutputBar() { return m_pBarMessage; }
+  CTkToolBar* GetToolBar(UINT barId) const;
+
+ protected:
+  // CALL POINT (adaptor scan): the source-control adaptors of the program
+  // folder replace the options' list (NxdAppHooks.cpp).
+  void ScanScmAdaptors();
+  BOOL CreateStatusBar();
+  BOOL CreateCommandBars();
+  void CreateDockingPanes();
+  BOOL MakePaneBar(CTkDockingPane* pane);
+
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDockingPaneNotify(WPARAM code, LPARAM lParam);
+  afx_msg void OnViewPane(UINT id);
+  afx_msg void OnUpdateViewPane(CCmdUI* ui);
+  afx_msg void OnCustomize();
+  afx_msg void OnUpdateDisabled(CCmdUI* ui);
+  afx_msg void OnUpdateIndicator(CCmdUI* ui);
+  afx_msg void OnUpdateCommandEnabled(CCmdUI* ui);
+  afx_msg void OnNoEffect();
+  DECLARE_MESSAGE_MAP()
+
+  CXTPStatusBar m_wndStatusBar;
+  CXTPTabClientWnd m_wndTabs;
+  CXTPDockingPaneManager m_paneManager;
+  CBarProject m_barProject;
+  CBarProperty m_barProperty;
+  CBarMessage* m_pBarMessage = nullptr;
+  CBarDebugWatch m_barDebugWatch;
+  CBarDebugVar m_barDebugVar;
+  CXTPTaskPanel m_wndToolbox;
+  CToolTipCtrl m_toolTip;
+  NxdCopyDataReceiver m_copyData;
+  BOOL m_bClosing = FALSE;
+};

@@ -1,0 +1,96 @@
+// The designer's application object: its options and folders, the start-up
+// (splash, options, start files, main frame) and the services every part of
+// the designer calls (output, status texts, built-in files).
+#pragma once
+#include <mfclayer.h>
+
+#include <string>
+
+#include "CrashReport.h"
+#include "NxdOptions.h"
+
+class CMainFrame;
+class QzSplashWnd;
+
+// The registered messages the designer's windows answer with their own id
+// (the updater finds the designer's windows by them).
+extern const UINT UWM_NXD;
+extern const UINT UWM_NXD_END;
+
+// The main frame, set just before it is loaded.
+extern CMainFrame* g_pMainFrame;
+
+// Output panes (PrintMessage, PrintDebug, PrintFindResult).
+enum NxdOutputPane { kPaneMessage = 0, kPaneDebug = 1, kPaneFind1 = 2, kPaneFind2 = 3 };
+// Status-bar panes.
+enum NxdStatusPane { kStatusMessage = 0, kStatusPos = 1, kStatusSize = 2, kStatusReadOnly = 3, kStatusInsert = 4 };
+
+// The seven clipboard formats of the designer.
+enum NxdClipFormat { kClipComp, kClipDataset, kClipConst, kClipColumn, kClipRow, kClipDataObject, kClipWebSvcObject,
+                     kClipFormatCount };
+extern UINT g_nxdClipFormats[kClipFormatCount];
+
+class CNxd320App : public CWinApp, public IExceptionHandler {
+ public:
+  CNxd320App();
+  virtual ~CNxd320App();
+  virtual BOOL InitInstance() override;
+  virtual int ExitInstance() override;
+  // The crash handler's receiver.
+  virtual void ReportCrash(std::wstring report) override;
+
+  // Start-up.
+  BOOL LoadStartupSettings();
+  BOOL LoadCiMainFile();
+  BOOL LoadDeviceFile();
+  BOOL EnsureFormTemplateFile();
+  // Writes the built-in HTML resource to path when the file is missing, then
+  // reads it whole. 0 with "Fail to read file ..." on the Message pane.
+  BOOL LoadTemplateFile(const std::wstring& path, UINT resourceId, std::string& bytes);
+  // Writes the options file; 0 with the reason on the Message pane.
+  BOOL SaveOptions();
+
+  // Output (printf style, wide %s); nothing happens before the main frame exists.
+  void PrintMessage(LPCWSTR format, ...);
+  void PrintDebug(LPCWSTR format, ...);
+  void PrintFindResult(BOOL second, LPCWSTR format, ...);
+  void PrintToPane(int pane, LPCWSTR format, va_list args);
+  // Status bar.
+  void SetStatusText(int pane, LPCWSTR format, ...);
+  void UpdateInsertIndicator(HWND window = nullptr);
+  BOOL HasClipboardData(UINT format);
+
+  // Splash texts of the start-up.
+  void ShowSplashText(LPCWSTR text);
+  void CloseSplash();
+
+  // The product text: string 128 followed by " Unicode".
+  CString ProductText() const;
+
+  NxdOptionsPlace m_place;
+  NxdOptions m_options;
+  std::wstring m_programFolder;
+  std::wstring m_componentFolder, m_scriptFolder, m_cacheFolder;
+  std::wstring m_projectComponentFolder;
+  std::wstring m_cvsExePath;
+  std::string m_ciMainXml, m_deviceXml, m_formXml;  // the start files as read
+  std::wstring m_startWarnings;  // what went wrong while the start files were read
+  int m_exitCode = 0;
+
+ protected:
+  // The call points that the module-reading daemon, the crash report and
+  // the protocol-module loading fill (NxdAppHooks.cpp).
+  BOOL RunDaemonIfAsked(BOOL& ran);
+  void InstallCrashReceiver();
+  void LoadProtocolModules();
+
+  BOOL CreateMainFrame();
+  // Keeps a start-up failure for the Message pane (printed once the frame exists).
+  void NoteStartupFailure(const std::wstring& line);
+  QzSplashWnd* m_pSplash = nullptr;
+  DECLARE_MESSAGE_MAP()
+  // Constructed last: installs the top-level exception filter.
+  CExceptionHandler m_crashHandler;
+};
+
+extern CNxd320App theApp;

@@ -1,0 +1,9 @@
+// The bars of the panes whose contents come later.
+#include "NxdPaneBars.h"
+
+#include "resource.h"
+
+CBarProject::CBarProject() : CNxdPaneBar(IDD_BAR_PROJECT) {}
+CBarProperty::CBarProperty() : CNxdPaneBar(IDD_BAR_PROPERTY) {}
+CBarDebugWatch::CBarDebugWatch() : CNxdPaneBar(IDD_BAR_DEBUGWATCH) {}
+CBarDebugVar::CBarDebugVar() : CNxdPaneBar(IDD_BAR_DEBUGVAR) {}

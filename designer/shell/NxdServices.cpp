@@ -1,0 +1,84 @@
+// The application's services: output to the panes of the output bar, the
+// status bar texts, the insert indicator and the clipboard test.
+#include <mossglen/Helpers.h>
+#include <mossglen/SciTE.h>
+#include <qz/QzBaseLib.h>
+
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdBarMessage.h"
+
+namespace {
+
+CString FormatArgs(LPCWSTR format, va_list args) {
+  CString text;
+  text.FormatV(format, args);
+  return text;
+}
+
+}  // namespace
+
+void CNxd320App::PrintToPane(int pane, LPCWSTR format, va_list args) {
+  if (!g_pMainFrame || !g_pMainFrame->m_hWnd || !format || !*format) return;
+  CBarMessage* bar = g_pMainFrame->GetOutputBar();
+  if (bar) bar->AppendText(pane, FormatArgs(format, args));
+}
+
+void CNxd320App::PrintMessage(LPCWSTR format, ...) {
+  va_list args;
+  va_start(args, format);
+  PrintToPane(kPaneMessage, format, args);
+  va_end(args);
+}
+
+void CNxd320App::PrintDebug(LPCWSTR format, ...) {
+  va_list args;
+  va_start(args, format);
+  PrintToPane(kPaneDebug, format, args);
+  va_end(args);
+}
+
+void CNxd320App::PrintFindResult(BOOL second, LPCWSTR format, ...) {
+  va_list args;
+  va_start(args, format);
+  PrintToPane(second ? kPaneFind2 : kPaneFind1, format, args);
+  va_end(args);
+}
+
+void CNxd320App::SetStatusText(int pane, LPCWSTR format, ...) {
+  if (!m_pMainWnd || !m_pMainWnd->m_hWnd || !g_pMainFrame || !format) return;
+  va_list args;
+  va_start(args, format);
+  CString text = FormatArgs(format, args);
+  va_end(args);
+  g_pMainFrame->GetStatusBar()->SetPaneText(pane, text, TRUE);
+}
+
+void CNxd320App::UpdateInsertIndicator(HWND window) {
+  if (!g_pMainFrame || !g_pMainFrame->m_hWnd) return;
+  CXTPStatusBar* status = g_pMainFrame->GetStatusBar();
+  if (!window) {
+    status->SetPaneText(kStatusInsert, L"");
+    return;
+  }
+  CWnd* wnd = CWnd::FromHandlePermanent(window);
+  if (!wnd) return;
+  if (auto* editor = dynamic_cast<CSciTE*>(wnd)) {
+    status->SetPaneText(kStatusInsert, editor->GetOverstrike() ? L"OVR" : L"INS");
+    return;
+  }
+  status->SetPaneText(kStatusInsert, IsEditWnd(wnd) ? L"INS" : L"");
+}
+
+BOOL CNxd320App::HasClipboardData(UINT format) {
+  if (!m_pMainWnd || !m_pMainWnd->m_hWnd || !::OpenClipboard(m_pMainWnd->m_hWnd)) return FALSE;
+  BOOL has = FALSE;
+  if (HANDLE data = ::GetClipboardData(format)) {
+    if (::GlobalLock(data)) {
+      has = TRUE;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return has;
+}
