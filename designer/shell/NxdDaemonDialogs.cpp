@@ -6,7 +6,6 @@
 namespace {
 
 enum : UINT_PTR { kStartTimer = 1, kWatchTimer = 2, kDialogGoneTimer = 3 };
-const UINT kStartTimeoutMs = 5000;
 const UINT kWatchMs = 10;
 const UINT kDialogGoneMs = 500;
 // A report waits at most this long for the other side to handle it.
@@ -126,7 +125,7 @@ void CDlgProgressReadModule::SetWatchTimer(bool on) {
   else KillTimer(kWatchTimer);
 }
 
-void CDlgProgressReadModule::SetStartTimer() { SetTimer(kStartTimer, kStartTimeoutMs); }
+void CDlgProgressReadModule::SetStartTimer() { SetTimer(kStartTimer, m_settings.startTimeoutMs); }
 
 void CDlgProgressReadModule::KillStartTimer() { KillTimer(kStartTimer); }
 

@@ -18,6 +18,7 @@ struct NxdReadingSettings {
   std::wstring program;          // the designer program ("" : Nxd320U.exe beside the running one)
   std::wstring componentFolder;  // scanned; the daemon's current folder
   std::function<void(const std::wstring&)> printMessage;  // the Message pane
+  UINT startTimeoutMs = 5000;  // a first daemon silent this long: the reading ends
 };
 
 class CDlgProgressReadModule : public CXTResizeDialog, private INxdReadingHost {

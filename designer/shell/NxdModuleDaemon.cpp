@@ -6,16 +6,13 @@
 
 #include <cwchar>
 
+#include "NxdNames.h"
+
 const wchar_t kDaemonReadingDialogTitle[] = L"Nxd Protocols Reading Dialog";
 const wchar_t kDaemonDialogTitle[] = L"Nxd Read DLL Daemon Dialog";
 const wchar_t kDaemonProgramFile[] = L"Nxd320U.exe";
 
 namespace {
-
-bool StartsNoCase(const std::wstring& s, const wchar_t* prefix) {
-  size_t n = wcslen(prefix);
-  return s.size() >= n && CompareStringOrdinal(s.c_str(), static_cast<int>(n), prefix, -1, TRUE) == CSTR_EQUAL;
-}
 
 // The words of a command line, split as the system's argument rules do.
 std::vector<std::wstring> Words(const wchar_t* commandLine) {
@@ -80,7 +77,7 @@ NxdModuleReader::~NxdModuleReader() {
 bool NxdModuleReader::ReadOne(const std::wstring& folder, const std::wstring& name, UINT32 index,
                               bool componentMode) {
   // The platform's HTTP adaptor lies beside the program.
-  const wchar_t* from = StartsNoCase(name, L"QzHttpAdp") ? L"" : folder.c_str();
+  const wchar_t* from = NameStartsNoCase(name, L"QzHttpAdp") ? L"" : folder.c_str();
   Qz_Module* module = new Qz_Module;
   if (module->LoadFrameModule(from, name.c_str(), QZ_FRAME_OBJECT_VERSION) != QZ_MODULE_LOADED) {
     delete module;

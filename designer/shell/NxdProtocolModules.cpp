@@ -2,6 +2,7 @@
 #include "NxdProtocolModules.h"
 
 #include "NxdAdaptorScan.h"
+#include "NxdNames.h"
 
 #include <qz/QzFrameLib.h>
 #include <qz/QzScriptLib.h>
@@ -12,17 +13,6 @@ namespace {
 
 Qz_Module* g_lastLoader = nullptr;
 NxdAdaptorScanResult g_scmScan;
-
-bool EndsNoCase(const std::wstring& s, const wchar_t* end) {
-  size_t n = wcslen(end);
-  return s.size() >= n &&
-         CompareStringOrdinal(s.c_str() + s.size() - n, static_cast<int>(n), end, -1, TRUE) == CSTR_EQUAL;
-}
-
-bool StartsNoCase(const std::wstring& s, const wchar_t* prefix) {
-  size_t n = wcslen(prefix);
-  return s.size() >= n && CompareStringOrdinal(s.c_str(), static_cast<int>(n), prefix, -1, TRUE) == CSTR_EQUAL;
-}
 
 }  // namespace
 
@@ -39,7 +29,7 @@ CAdaptorModule::~CAdaptorModule() {
 std::wstring ReduceProtocolModuleName(const std::wstring& file) {
   std::wstring name = file;
   for (const wchar_t* end : {L"Lu.dll", L"L.dll", L"u.dll", L".dll"}) {
-    if (name.size() > wcslen(end) && EndsNoCase(name, end)) {
+    if (name.size() > wcslen(end) && NameEndsNoCase(name, end)) {
       name.resize(name.size() - wcslen(end));
       break;
     }
@@ -51,13 +41,13 @@ std::wstring ReduceProtocolModuleName(const std::wstring& file) {
       break;
     }
   }
-  if (name.size() > 9 && StartsNoCase(name, L"QzHttpAdp"))
+  if (name.size() > 9 && NameStartsNoCase(name, L"QzHttpAdp"))
     for (size_t at; (at = name.find(L"320")) != std::wstring::npos;) name.erase(at, 3);
   return name;
 }
 
 CAdaptorModule* NxdProtocolModules::LoadProtocolModule(const std::wstring& folder, const std::wstring& file) {
-  if (!EndsNoCase(file, L".dll")) return nullptr;
+  if (!NameEndsNoCase(file, L".dll")) return nullptr;
   Qz_Module* loader = new Qz_Module;
   g_lastLoader = loader;
   if (loader->LoadFrameModule(folder.c_str(), file.c_str(), QZ_FRAME_OBJECT_VERSION) != QZ_MODULE_LOADED) {

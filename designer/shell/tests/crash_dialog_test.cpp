@@ -17,24 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ProgramFolder() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return fs::path(path).parent_path().parent_path();
-}
+fs::path ProgramFolder() { return shelltest::TestProgramFolder().parent_path(); }
 
 std::wstring LogPath() {
   return std::wstring(Qz_GetUserApp().GetString()) + L"Orvantek\\Velquin320U\\ExceptionLog_NxdExport.log";
 }
-
-struct ModeGuard {
-  ModeGuard() { Clear(); }
-  ~ModeGuard() { Clear(); }
-  void Clear() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kRuntimeSettingsKey, L"ExceptionMode"); }
-  void Set(DWORD mode) {
-    RegSetKeyValueW(HKEY_CURRENT_USER, kRuntimeSettingsKey, L"ExceptionMode", REG_DWORD, &mode, sizeof mode);
-  }
-};
 
 // The designer started with the fault test switch; ended at the latest when
 // the test is over.
@@ -92,7 +79,7 @@ int Height(HWND w) {
 }  // namespace
 
 TEST(CrashDialog, FaultTestShowsTheReport) {
-  ModeGuard mode;
+  shelltest::ExceptionModeGuard mode;
   DeleteFileW(LogPath().c_str());
   FaultingProgram program;
   ASSERT_TRUE(program.started);
@@ -135,7 +122,7 @@ TEST(CrashDialog, FaultTestShowsTheReport) {
 }
 
 TEST(CrashDialog, ExceptionModeZeroSuppressesIt) {
-  ModeGuard mode;
+  shelltest::ExceptionModeGuard mode;
   mode.Set(0);
   DeleteFileW(LogPath().c_str());
   FaultingProgram program;

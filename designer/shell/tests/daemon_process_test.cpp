@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path TestsFolder() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return fs::path(path).parent_path();
-}
-
 }  // namespace
 
 TEST(DaemonProcess, RestartsAfterTheCrasherAndResumes) {
@@ -37,19 +31,20 @@ TEST(DaemonProcess, RestartsAfterTheCrasherAndResumes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "component " << c.component);
     shelltest::TempFolder folder(L"nxd_daemon");
-    for (const auto& entry : fs::directory_iterator(TestsFolder() / L"frame_modules"))
+    for (const auto& entry : fs::directory_iterator(shelltest::TestProgramFolder() / L"frame_modules"))
       fs::copy_file(entry.path(), folder.path() / entry.path().filename());
     if (c.withCrasher)
-      fs::copy_file(TestsFolder() / L"crash_module" / L"CrashOnLoad320U.dll", folder.path() / L"CrashOnLoad320U.dll");
+      fs::copy_file(shelltest::TestProgramFolder() / L"crash_module" / L"CrashOnLoad320U.dll", folder.path() / L"CrashOnLoad320U.dll");
     std::vector<std::wstring> printed;
     NxdReadingSettings settings;
-    settings.program = (TestsFolder().parent_path() / L"Nxd320U.exe").wstring();
+    settings.program = (shelltest::TestProgramFolder().parent_path() / L"Nxd320U.exe").wstring();
     settings.componentFolder = folder.str();
     settings.printMessage = [&](const std::wstring& text) { printed.push_back(text); };
+    settings.startTimeoutMs = 30000;  // room for a slow start of the program here
     CDlgProgressReadModule dialog(settings);
     dialog.m_bComponentMode = c.component;
     // A reading that does not end by itself is cancelled and fails.
-    const std::wstring shot = (TestsFolder().parent_path() / L"daemon_reading.png").wstring();
+    const std::wstring shot = (shelltest::TestProgramFolder().parent_path() / L"daemon_reading.png").wstring();
     vqtest::DialogDriver watchdog(
         {L"", L"Nxd Protocols Reading Dialog"},
         [&](HWND w) {

@@ -16,16 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path TestsFolder() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return fs::path(path).parent_path();
-}
-
 // A fresh copy of the test frame modules.
 struct ModuleFolder : shelltest::TempFolder {
   ModuleFolder() : shelltest::TempFolder(L"nxd_modules") {
-    for (const auto& entry : fs::directory_iterator(TestsFolder() / L"frame_modules"))
+    for (const auto& entry : fs::directory_iterator(shelltest::TestProgramFolder() / L"frame_modules"))
       fs::copy_file(entry.path(), path() / entry.path().filename());
   }
 };

@@ -7,14 +7,11 @@
 #include <string>
 
 #include "NxdProtocolModules.h"
+#include "shell_test_util.h"
 
 namespace {
 
-std::wstring ModulesFolder() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return (std::filesystem::path(path).parent_path() / L"frame_modules").wstring();
-}
+std::wstring ModulesFolder() { return (shelltest::TestProgramFolder() / L"frame_modules").wstring(); }
 
 bool Loaded(const wchar_t* file) {
   return GetModuleHandleW((ModulesFolder() + L"\\" + file).c_str()) != nullptr;
