@@ -33,6 +33,20 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_SIZE, &CMainFrame::OnUpdateIndicator)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_READONLY, &CMainFrame::OnUpdateIndicator)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_OVR, &CMainFrame::OnUpdateIndicator)
+  ON_COMMAND(ID_CLOSE_DOC, &CMainFrame::OnWindowClose)
+  ON_COMMAND(ID_WINDOW_NEXT_DOC, &CMainFrame::OnWindowNext)
+  ON_COMMAND(ID_WINDOW_PREV_DOC, &CMainFrame::OnWindowPrevious)
+  ON_UPDATE_COMMAND_UI(ID_CLOSE_DOC, &CMainFrame::OnUpdateDocumentOpen)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_NEXT_DOC, &CMainFrame::OnUpdateDocumentOpen)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_PREV_DOC, &CMainFrame::OnUpdateDocumentOpen)
+  ON_COMMAND(ID_HELP, &CMainFrame::OnHelp)
+  ON_COMMAND(ID_WHATS_NEW, &CMainFrame::OnWhatsNew)
+  ON_UPDATE_COMMAND_UI(ID_WHATS_NEW, &CMainFrame::OnUpdateWhatsNew)
+  ON_MESSAGE(TKWM_TABCLIENT_MOUSE, &CMainFrame::OnTabClientMouse)
+  ON_REGISTERED_MESSAGE(UWM_NXD, &CMainFrame::OnRegisteredNxd)
+  ON_REGISTERED_MESSAGE(UWM_NXD_END, &CMainFrame::OnRegisteredNxdEnd)
+  ON_MESSAGE(WM_USER, &CMainFrame::OnRecordToolbarStatus)
+  ON_WM_COPYDATA()
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : m_pBarMessage(new CBarMessage) {}
@@ -276,6 +290,7 @@ void CMainFrame::OnNoEffect() {}
 
 void CMainFrame::UpdateTitle() {
   CString caption = theApp.ProductText();
+  if (!m_project.name.empty()) caption = CString(m_project.name.c_str()) + L" - " + caption;
   SetWindowText(caption);
   SetTitle(caption);
   if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);

@@ -34,6 +34,18 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CBarMessage* GetOutputBar() { return m_pBarMessage; }
   CTkToolBar* GetToolBar(UINT barId) const;
 
+  // The open project as the project explorer sets it (empty: none); the
+  // caption and the copy-data receiver follow it.
+  void SetCurrentProject(const std::wstring& name, const std::wstring& startXml);
+  const std::wstring& GetCurrentProjectName() const { return m_project.name; }
+  // The document windows in the order they were opened.
+  int GetOpenFrames(CArray<CMDIChildWnd*, CMDIChildWnd*>& frames);
+  // Recomputes the toolbar and toolbox visibility word (WM_USER).
+  void RecordToolbarStatus();
+  // Lists a migration report in the Find in Files 2 pane; 0 when the file
+  // could not be read, parsed or holds no Dataset.
+  int ListMigrationReport(const std::wstring& path);
+
  protected:
   // CALL POINT (adaptor scan): the source-control adaptors of the program
   // folder replace the options' list (NxdAppHooks.cpp).
@@ -55,6 +67,20 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnUpdateIndicator(CCmdUI* ui);
   afx_msg void OnUpdateCommandEnabled(CCmdUI* ui);
   afx_msg void OnNoEffect();
+  afx_msg void OnWindowClose();
+  afx_msg void OnWindowNext();
+  afx_msg void OnWindowPrevious();
+  afx_msg void OnUpdateDocumentOpen(CCmdUI* ui);
+  afx_msg void OnUpdateProjectOpen(CCmdUI* ui);
+  afx_msg void OnHelp();
+  afx_msg void OnWhatsNew();
+  afx_msg void OnUpdateWhatsNew(CCmdUI* ui);
+  afx_msg LRESULT OnTabClientMouse(WPARAM message, LPARAM lParam);
+  afx_msg LRESULT OnRegisteredNxd(WPARAM, LPARAM);
+  afx_msg LRESULT OnRegisteredNxdEnd(WPARAM, LPARAM);
+  afx_msg LRESULT OnRecordToolbarStatus(WPARAM, LPARAM);
+  afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
+  void ActivateNeighbour(int step);
   DECLARE_MESSAGE_MAP()
 
   CXTPStatusBar m_wndStatusBar;
@@ -69,4 +95,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CToolTipCtrl m_toolTip;
   NxdCopyDataReceiver m_copyData;
   BOOL m_bClosing = FALSE;
+  struct Project {
+    std::wstring name, startXml;
+  } m_project;
 };

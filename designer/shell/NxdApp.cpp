@@ -6,6 +6,7 @@
 #include <qz/QzXml.h>
 #include <qzwqinfo/Registry.h>
 #include <qzwqinfo/SplashWnd.h>
+#include <mossglen/SciTE.h>
 #include <shlobj.h>
 
 #include "MainFrm.h"
@@ -48,6 +49,7 @@ bool IsWellFormed(const std::string& bytes) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CNxd320App, CWinApp)
+  ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
 END_MESSAGE_MAP()
 
 CNxd320App::CNxd320App() : CWinApp(L"Nxd320U") {
@@ -91,6 +93,7 @@ BOOL CNxd320App::InitInstance() {
   LoadProtocolModules();
 
   ShowSplashText(L"register the document templates ...");
+  CSciTE::RegisterClasses();
   if (!CreateMainFrame()) return FALSE;
   CloseSplash();
   // The crash report's fault test switch ("-faulttest").

@@ -51,10 +51,11 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   BOOL SaveOptions();
 
   // Output (printf style, wide %s); nothing happens before the main frame exists.
-  void PrintMessage(LPCWSTR format, ...);
-  void PrintDebug(LPCWSTR format, ...);
-  void PrintFindResult(BOOL second, LPCWSTR format, ...);
-  void PrintToPane(int pane, LPCWSTR format, va_list args);
+  // Each answers the pane's line count after the text (0 when nothing was printed).
+  int PrintMessage(LPCWSTR format, ...);
+  int PrintDebug(LPCWSTR format, ...);
+  int PrintFindResult(BOOL second, LPCWSTR format, ...);
+  int PrintToPane(int pane, LPCWSTR format, va_list args);
   // Status bar.
   void SetStatusText(int pane, LPCWSTR format, ...);
   void UpdateInsertIndicator(HWND window = nullptr);

@@ -35,7 +35,9 @@ BOOL CBarMessage::OnInitDialog() {
   m_tabs.SetFont(CFont::FromHandle((HFONT)::GetStockObject(DEFAULT_GUI_FONT)));
   for (int i = 0; i < kPaneCount; ++i) {
     CSciTE& pane = m_panes[i];
-    if (!pane.Create(nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), &m_tabs,
+    // The panes are the tab control's pages above it, children of the bar,
+    // so that their notifications (the double click) come here.
+    if (!pane.Create(nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), this,
                      kFirstEditorId + i))
       continue;
     pane.Init(0);
@@ -141,10 +143,21 @@ BOOL CBarMessage::HandleLineAt(long line) {
   return TRUE;
 }
 
+BOOL CBarMessage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* nm = reinterpret_cast<NMHDR*>(lParam);
+  const UINT kDoubleClick = 2006;  // the editing component's double-click notification
+  if (nm && nm->idFrom >= kFirstEditorId && nm->idFrom < kFirstEditorId + kPaneCount) {
+    CSciTE& pane = m_panes[nm->idFrom - kFirstEditorId];
+    if (nm->code == kDoubleClick && &pane == GetCurrentPane()) HandleLineAt(pane.GetCurrentLine());
+    if (pane.NotifyProc((UINT)nm->idFrom, lParam, result)) return TRUE;
+  }
+  return CXTResizeDialog::OnNotify(wParam, lParam, result);
+}
+
 BOOL CBarMessage::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_LBUTTONDBLCLK) {
     CSciTE* editor = GetCurrentPane();
-    if (editor && msg->hwnd == editor->m_hWnd) HandleLineAt(editor->GetCurrentLine() + 1);
+    if (editor && msg->hwnd == editor->m_hWnd) HandleLineAt(editor->GetCurrentLine());
   }
   if (m_accelerators && g_pMainFrame && g_pMainFrame->m_hWnd &&
       ::TranslateAcceleratorW(g_pMainFrame->m_hWnd, m_accelerators, msg))

@@ -17,6 +17,7 @@ class CBarMessage : public CXTResizeDialog {
   BOOL CreateBar(CWnd* frame);
   virtual BOOL OnInitDialog() override;
   virtual BOOL PreTranslateMessage(MSG* msg) override;
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   virtual void OnOK() override {}
   virtual void OnCancel() override {}
 

@@ -18,31 +18,34 @@ CString FormatArgs(LPCWSTR format, va_list args) {
 
 }  // namespace
 
-void CNxd320App::PrintToPane(int pane, LPCWSTR format, va_list args) {
-  if (!g_pMainFrame || !g_pMainFrame->m_hWnd || !format || !*format) return;
+int CNxd320App::PrintToPane(int pane, LPCWSTR format, va_list args) {
+  if (!g_pMainFrame || !g_pMainFrame->m_hWnd || !format || !*format) return 0;
   CBarMessage* bar = g_pMainFrame->GetOutputBar();
-  if (bar) bar->AppendText(pane, FormatArgs(format, args));
+  return bar ? bar->AppendText(pane, FormatArgs(format, args)) : 0;
 }
 
-void CNxd320App::PrintMessage(LPCWSTR format, ...) {
+int CNxd320App::PrintMessage(LPCWSTR format, ...) {
   va_list args;
   va_start(args, format);
-  PrintToPane(kPaneMessage, format, args);
+  int lines = PrintToPane(kPaneMessage, format, args);
   va_end(args);
+  return lines;
 }
 
-void CNxd320App::PrintDebug(LPCWSTR format, ...) {
+int CNxd320App::PrintDebug(LPCWSTR format, ...) {
   va_list args;
   va_start(args, format);
-  PrintToPane(kPaneDebug, format, args);
+  int lines = PrintToPane(kPaneDebug, format, args);
   va_end(args);
+  return lines;
 }
 
-void CNxd320App::PrintFindResult(BOOL second, LPCWSTR format, ...) {
+int CNxd320App::PrintFindResult(BOOL second, LPCWSTR format, ...) {
   va_list args;
   va_start(args, format);
-  PrintToPane(second ? kPaneFind2 : kPaneFind1, format, args);
+  int lines = PrintToPane(second ? kPaneFind2 : kPaneFind1, format, args);
   va_end(args);
+  return lines;
 }
 
 void CNxd320App::SetStatusText(int pane, LPCWSTR format, ...) {
