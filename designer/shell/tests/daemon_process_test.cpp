@@ -1,10 +1,11 @@
 // The module-reading daemon as the designer runs it: the reading dialog of
 // this process starts the real program with "-daemon" over a folder of test
-// frame modules, one of which brings its daemon down while it loads.
+// frame modules, two of which bring their daemon down.
 #include "NxdDaemonDialogs.h"
 
 #include <VqTestSupport.h>
 #include <gtest/gtest.h>
+#include <qz/QzPlatformUtil.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,24 +18,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::wstring LogPath() {
+  return std::wstring(Qz_GetUserApp().GetString()) + L"Orvantek\\Velquin320U\\ExceptionLog_NxdExport.log";
+}
+
 }  // namespace
 
-TEST(DaemonProcess, RestartsAfterTheCrasherAndResumes) {
+// Two modules bring their daemon down: one in its entry point, one with a
+// fault that nobody handles, which the daemon's crash report logs without a
+// dialog (a dialog would keep the daemon, and so the reading, waiting).
+TEST(DaemonProcess, RestartsAfterTheCrashersAndResumes) {
   struct Case {
     bool component;
-    bool withCrasher;
+    bool withCrashers;
     std::vector<std::wstring> found;
   } cases[] = {
       {true, true, {L"AlphaNet320U.dll", L"BetaView320U.dll", L"EpsilonNet311.dll"}},
       {false, false, {L"AlphaNet320U.dll", L"EpsilonNet311.dll"}},
   };
+  shelltest::ExceptionModeGuard mode;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "component " << c.component);
+    DeleteFileW(LogPath().c_str());
     shelltest::TempFolder folder(L"nxd_daemon");
     for (const auto& entry : fs::directory_iterator(shelltest::TestProgramFolder() / L"frame_modules"))
       fs::copy_file(entry.path(), folder.path() / entry.path().filename());
-    if (c.withCrasher)
-      fs::copy_file(shelltest::TestProgramFolder() / L"crash_module" / L"CrashOnLoad320U.dll", folder.path() / L"CrashOnLoad320U.dll");
+    if (c.withCrashers)
+      for (const auto& entry : fs::directory_iterator(shelltest::TestProgramFolder() / L"crash_modules"))
+        fs::copy_file(entry.path(), folder.path() / entry.path().filename());
     std::vector<std::wstring> printed;
     NxdReadingSettings settings;
     settings.program = (shelltest::TestProgramFolder().parent_path() / L"Nxd320U.exe").wstring();
@@ -48,7 +59,7 @@ TEST(DaemonProcess, RestartsAfterTheCrasherAndResumes) {
     vqtest::DialogDriver watchdog(
         {L"", L"Nxd Protocols Reading Dialog"},
         [&](HWND w) {
-          if (c.withCrasher) vqtest::CaptureWindowPng(w, shot);
+          if (c.withCrashers) vqtest::CaptureWindowPng(w, shot);
         },
         60000);
     EXPECT_EQ(IDOK, dialog.DoModal());
@@ -57,11 +68,18 @@ TEST(DaemonProcess, RestartsAfterTheCrasherAndResumes) {
     std::vector<std::wstring> found = dialog.Found();
     std::sort(found.begin(), found.end());
     EXPECT_EQ(c.found, found);  // each once: the new daemon went on after the crasher
-    EXPECT_EQ(c.withCrasher ? 1 : 0, dialog.Restarts());
+    EXPECT_EQ(c.withCrashers ? 2 : 0, dialog.Restarts());
     std::vector<std::wstring> expectedPrinted;
-    if (c.withCrasher) expectedPrinted.push_back(L"Protocol : Fail to load a module : CrashOnLoad320U.dll\n");
+    if (c.withCrashers)
+      expectedPrinted = {L"Protocol : Fail to load a module : CrashOnLoad320U.dll\n",
+                         L"Protocol : Fail to load a module : ThreadFault320U.dll\n"};
+    std::sort(printed.begin(), printed.end());
     EXPECT_EQ(expectedPrinted, printed);
+    const std::string log = shelltest::ReadBytes(LogPath());
+    EXPECT_EQ(c.withCrashers, log.find("Nxd320U.exe caused an EXCEPTION_ACCESS_VIOLATION in module ThreadFault320U.dll") !=
+                                  std::string::npos);
     // The finished daemon ends.
     EXPECT_TRUE(vqtest::PumpUntil([] { return !FindWindowW(nullptr, L"Nxd Read DLL Daemon Dialog"); }, 10000));
   }
+  DeleteFileW(LogPath().c_str());
 }

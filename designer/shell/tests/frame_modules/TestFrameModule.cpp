@@ -5,6 +5,8 @@
 //   3  a frame module that makes no platform object
 //   4  a plain DLL without the frame exports
 //   5  a module whose entry point brings the process down
+//   6  a module that faults on a thread of its own while it makes its
+//      object: nobody handles the fault, so the crash report ends the process
 #include <windows.h>
 
 #include <qz/QzFrameObject.h>
@@ -28,6 +30,10 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
 #if TEST_MODULE_KIND != 4
 namespace {
 
+#if TEST_MODULE_KIND == 6
+DWORD WINAPI FaultingThread(LPVOID) { return *static_cast<volatile DWORD*>(nullptr); }
+#endif
+
 class TestPlatformObject : public Qz_Object {
  public:
   TestPlatformObject() { m_nComponentMark = TEST_MODULE_KIND == 2 ? 1 : 0; }
@@ -37,6 +43,13 @@ class TestPlatformObject : public Qz_Object {
 
 FRAME_EXPORT void* CreateFrameObject(const wchar_t* objectName) {
   if (TEST_MODULE_KIND == 3 || !objectName || lstrcmpiW(objectName, QZ_FRAME_PLATFORMCOMPONENT) != 0) return nullptr;
+#if TEST_MODULE_KIND == 6
+  if (HANDLE thread = CreateThread(nullptr, 0, FaultingThread, nullptr, 0, nullptr)) {
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+  }
+  return nullptr;
+#endif
   return new TestPlatformObject;
 }
 FRAME_EXPORT void FreeFrameObject(void* object) { delete static_cast<Qz_Object*>(object); }
