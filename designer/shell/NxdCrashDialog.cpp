@@ -54,5 +54,5 @@ void NxdReportCrash(const std::wstring& report) {
 }
 
 void RunFaultTestIfAsked(const wchar_t* commandLine) {
-  if (commandLine && wcsstr(commandLine, L"-faulttest")) ForceAccessViolation(nullptr);
+  if (HasCommandLineWord(commandLine, L"-faulttest")) ForceAccessViolation(nullptr);
 }

@@ -28,6 +28,12 @@ std::vector<std::wstring> Words(const wchar_t* commandLine) {
 
 }  // namespace
 
+bool HasCommandLineWord(const wchar_t* commandLine, const wchar_t* word) {
+  for (const std::wstring& w : Words(commandLine))
+    if (w == word) return true;
+  return false;
+}
+
 NxdDaemonCommandLine ParseDaemonCommandLine(const wchar_t* commandLine) {
   NxdDaemonCommandLine result;
   if (!commandLine) return result;
@@ -209,7 +215,7 @@ void NxdReadingSession::OnWatchTimer() {
 }
 
 void NxdReadingSession::Close() {
-  if (daemonReady_ && host_.DaemonAlive(daemon_)) host_.Send(daemon_, DAEMONMSG_FINISHED, nullptr);
+  if (!ended_ && daemonReady_ && host_.DaemonAlive(daemon_)) host_.Send(daemon_, DAEMONMSG_FINISHED, nullptr);
   host_.SetWatchTimer(false);
   host_.KillStartTimer();
   ended_ = true;

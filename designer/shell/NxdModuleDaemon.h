@@ -29,6 +29,8 @@ struct NxdDaemonCommandLine {
   HWND dialog = nullptr;   // "-dialog N": the reading dialog that started it
 };
 NxdDaemonCommandLine ParseDaemonCommandLine(const wchar_t* commandLine);
+// Whether a word of the command line is word.
+bool HasCommandLineWord(const wchar_t* commandLine, const wchar_t* word);
 // The command line of a daemon started for dialog: "program" -daemon
 // [-component] -dialog N.
 std::wstring MakeDaemonCommandLine(const std::wstring& program, bool component, HWND dialog);

@@ -60,6 +60,9 @@ TEST(ModuleDaemon, CommandLine) {
     EXPECT_EQ(c.component, parsed.component);
     EXPECT_EQ(c.dialog, reinterpret_cast<UINT_PTR>(parsed.dialog));
   }
+  EXPECT_TRUE(HasCommandLineWord(L"project.xml -faulttest", L"-faulttest"));
+  EXPECT_FALSE(HasCommandLineWord(L"\"C:\\x -faulttest\\a.xml\"", L"-faulttest"));
+  EXPECT_FALSE(HasCommandLineWord(nullptr, L"-faulttest"));
   HWND dialog = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234567));
   std::wstring made = MakeDaemonCommandLine(L"C:\\Program Files\\Nxd\\Nxd320U.exe", true, dialog);
   EXPECT_EQ(L"\"C:\\Program Files\\Nxd\\Nxd320U.exe\" -daemon -component -dialog 19088743", made);
