@@ -17,14 +17,25 @@ bash "$repo/tools/register-controls.sh" "$VQ_BUILD" || true
 if vq_display_ok; then
   cd "$VQ_BUILD/bin" && exec "$VQ_WINE" "$designer"
 fi
-# No display: run on a virtual one and save a screenshot of the main window.
+# No display: run on a virtual one and save screenshots of the splash and of
+# the main window once it is up.
 vq_start_xvfb
 trap 'kill $VQ_XVFB_PID 2>/dev/null' EXIT
 cd "$VQ_BUILD/bin"
 "$VQ_WINE" "$designer" &
 pid=$!
-sleep "${VQ_SHOT_AFTER:-15}"
-shot="$VQ_BUILD/designer.png"
+has_window() { xwininfo -root -tree 2>/dev/null | grep -q "\"$1\""; }
+splash="$VQ_BUILD/designer-splash.png" shot="$VQ_BUILD/designer.png"
+rm -f "$splash" "$shot"
+for _ in $(seq 1 300); do
+  if [ ! -f "$splash" ] && has_window "initializing ..."; then
+    import -window root "$splash" && echo "Screenshot of the splash: $splash"
+  fi
+  has_window "Nxd320 Unicode" && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+sleep "${VQ_SHOT_AFTER:-5}"
 import -window root "$shot" && echo "Screenshot of the designer: $shot"
 kill $pid 2>/dev/null || true
 "$VQ_WINESERVER" -k 2>/dev/null || true

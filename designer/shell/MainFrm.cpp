@@ -39,9 +39,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_UPDATE_COMMAND_UI(ID_CLOSE_DOC, &CMainFrame::OnUpdateDocumentOpen)
   ON_UPDATE_COMMAND_UI(ID_WINDOW_NEXT_DOC, &CMainFrame::OnUpdateDocumentOpen)
   ON_UPDATE_COMMAND_UI(ID_WINDOW_PREV_DOC, &CMainFrame::OnUpdateDocumentOpen)
-  ON_COMMAND(ID_HELP, &CMainFrame::OnHelp)
-  ON_COMMAND(ID_WHATS_NEW, &CMainFrame::OnWhatsNew)
-  ON_UPDATE_COMMAND_UI(ID_WHATS_NEW, &CMainFrame::OnUpdateWhatsNew)
   ON_MESSAGE(TKWM_TABCLIENT_MOUSE, &CMainFrame::OnTabClientMouse)
   ON_REGISTERED_MESSAGE(UWM_NXD, &CMainFrame::OnRegisteredNxd)
   ON_REGISTERED_MESSAGE(UWM_NXD_END, &CMainFrame::OnRegisteredNxdEnd)
@@ -134,7 +131,7 @@ void CMainFrame::CreateDockingPanes() {
   m_paneManager.SetIcons(IDB_PANEICONS, kPaneIconIds, _countof(kPaneIconIds), RGB(0, 255, 0));
   m_paneManager.LoadState(L"NormalLayout");
   for (UINT id : {UINT(IDR_TOOLBAR_DEBUG), UINT(IDR_TOOLBAR_ALIGN), UINT(IDR_TOOLBAR_SCM), UINT(IDR_TOOLBAR_COMPONENTS)})
-    if (CTkToolBar* bar = GetToolBar(id)) ShowControlBar(bar, FALSE, FALSE);
+    if (CTkToolBar* bar = GetToolBar(id)) bar->SetVisible(FALSE);
   for (UINT id : {UINT(ID_PANE_TOOLBOX), UINT(ID_PANE_WATCH), UINT(ID_PANE_VARIABLES)}) m_paneManager.ClosePane(id);
 }
 
@@ -229,7 +226,7 @@ LRESULT CMainFrame::OnDockingPaneNotify(WPARAM code, LPARAM lParam) {
       return 1;
     }
     case TKDPN_CLOSED:
-      RecalcToolbarStatus();
+      RecordToolbarStatus();
       if (!theApp.m_options.usetoolbox) theApp.m_options.toolbarstatus &= ~4;
       return 1;
     case TKDPN_ACTION: {
@@ -241,19 +238,9 @@ LRESULT CMainFrame::OnDockingPaneNotify(WPARAM code, LPARAM lParam) {
   return 0;
 }
 
-void CMainFrame::RecalcToolbarStatus() {
-  int status = 0;
-  CTkToolBar* align = GetToolBar(IDR_TOOLBAR_ALIGN);
-  CTkToolBar* components = GetToolBar(IDR_TOOLBAR_COMPONENTS);
-  if (align && align->IsWindowVisible()) status |= 1;
-  if (components && components->IsWindowVisible()) status |= 2;
-  if (m_paneManager.IsPaneVisible(ID_PANE_TOOLBOX)) status |= 4;
-  theApp.m_options.toolbarstatus = status;
-}
-
 void CMainFrame::OnViewPane(UINT id) {
   m_paneManager.ShowPane(id);
-  if (id == ID_PANE_TOOLBOX) RecalcToolbarStatus();
+  if (id == ID_PANE_TOOLBOX) RecordToolbarStatus();
 }
 
 void CMainFrame::OnUpdateViewPane(CCmdUI* ui) {

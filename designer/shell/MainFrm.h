@@ -26,11 +26,10 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CXTPTaskPanel* CreateComponentToolbox();
   void UpdateTitle();
   void CloseFindReplaceDialogs() {}
-  // The toolbar and toolbox visibility word after a pane closed or opened.
-  void RecalcToolbarStatus();
 
   CXTPDockingPaneManager* GetPaneManager() { return &m_paneManager; }
   CXTPStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+  CXTPTabClientWnd* GetDocumentTabs() { return &m_wndTabs; }
   CBarMessage* GetOutputBar() { return m_pBarMessage; }
   CTkToolBar* GetToolBar(UINT barId) const;
 
@@ -72,9 +71,6 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnWindowPrevious();
   afx_msg void OnUpdateDocumentOpen(CCmdUI* ui);
   afx_msg void OnUpdateProjectOpen(CCmdUI* ui);
-  afx_msg void OnHelp();
-  afx_msg void OnWhatsNew();
-  afx_msg void OnUpdateWhatsNew(CCmdUI* ui);
   afx_msg LRESULT OnTabClientMouse(WPARAM message, LPARAM lParam);
   afx_msg LRESULT OnRegisteredNxd(WPARAM, LPARAM);
   afx_msg LRESULT OnRegisteredNxdEnd(WPARAM, LPARAM);

@@ -86,7 +86,13 @@ BOOL CNxd320App::InitInstance() {
   m_pszProfileName = _wcsdup(L"Nxd320U\\BarSetting");
   ShowSplashText(L"load profile settings ...");
   LoadStdProfileSettings(16);
-  if (!LoadStartupSettings()) return FALSE;
+  if (!LoadStartupSettings()) {
+    // The output bar does not exist yet: what stopped the start-up is shown in a box.
+    CloseSplash();
+    ::MessageBoxW(nullptr, m_startWarnings.c_str(), ProductText(), MB_OK | MB_ICONERROR);
+    m_exitCode = 1;
+    return FALSE;
+  }
 
   // CALL POINT (protocol modules): the protocol modules are loaded once the
   // options (their adaptor list) are read.
@@ -96,6 +102,8 @@ BOOL CNxd320App::InitInstance() {
   CSciTE::RegisterClasses();
   if (!CreateMainFrame()) return FALSE;
   CloseSplash();
+  // What the options and start files left to say, now that the output bar exists.
+  if (!m_startWarnings.empty()) PrintMessage(L"%s", m_startWarnings.c_str());
   // The crash report's fault test switch ("-faulttest").
   RunFaultTestIfAsked(m_lpCmdLine);
   return TRUE;
@@ -206,25 +214,26 @@ BOOL CNxd320App::LoadTemplateFile(const std::wstring& path, UINT resourceId, std
   return TRUE;
 }
 
-BOOL CNxd320App::LoadCiMainFile() {
-  std::wstring path = m_programFolder + L"\\nxd_ci_main.xml";
-  Qz_File::Delete(path.c_str());
-  return LoadTemplateFile(path, IDR_HTML_CIMAIN, m_ciMainXml) && IsWellFormed(m_ciMainXml);
+BOOL CNxd320App::LoadXmlStartFile(const wchar_t* name, UINT resourceId, std::string& bytes) {
+  std::wstring path = m_programFolder + L"\\" + name;
+  if (!LoadTemplateFile(path, resourceId, bytes)) return FALSE;
+  if (IsWellFormed(bytes)) return TRUE;
+  NoteStartupFailure(L"[83BF0534] Invalid XML. [" + path + L"]");
+  return FALSE;
 }
 
-BOOL CNxd320App::LoadDeviceFile() {
-  return LoadTemplateFile(m_programFolder + L"\\nxd_device.xml", IDR_HTML_DEVICE, m_deviceXml) &&
-         IsWellFormed(m_deviceXml);
+BOOL CNxd320App::LoadCiMainFile() {
+  Qz_File::Delete((m_programFolder + L"\\nxd_ci_main.xml").c_str());
+  return LoadXmlStartFile(L"nxd_ci_main.xml", IDR_HTML_CIMAIN, m_ciMainXml);
 }
+
+BOOL CNxd320App::LoadDeviceFile() { return LoadXmlStartFile(L"nxd_device.xml", IDR_HTML_DEVICE, m_deviceXml); }
 
 BOOL CNxd320App::EnsureFormTemplateFile() {
   return LoadTemplateFile(m_programFolder + L"\\nxd_form.xml", IDR_HTML_FORM, m_formXml);
 }
 
-void CNxd320App::NoteStartupFailure(const std::wstring& line) {
-  m_startWarnings += line + L"\n";
-  PrintMessage(L"%s", line.c_str());
-}
+void CNxd320App::NoteStartupFailure(const std::wstring& line) { m_startWarnings += line + L"\n"; }
 
 BOOL CNxd320App::SaveOptions() {
   std::wstring error;

@@ -45,8 +45,10 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   BOOL LoadDeviceFile();
   BOOL EnsureFormTemplateFile();
   // Writes the built-in HTML resource to path when the file is missing, then
-  // reads it whole. 0 with "Fail to read file ..." on the Message pane.
+  // reads it whole. 0 with "Fail to read file ..." noted for the start-up.
   BOOL LoadTemplateFile(const std::wstring& path, UINT resourceId, std::string& bytes);
+  // LoadTemplateFile of a start file in the program folder that must be XML.
+  BOOL LoadXmlStartFile(const wchar_t* name, UINT resourceId, std::string& bytes);
   // Writes the options file; 0 with the reason on the Message pane.
   BOOL SaveOptions();
 

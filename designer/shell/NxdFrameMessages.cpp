@@ -40,21 +40,6 @@ void CMainFrame::OnUpdateDocumentOpen(CCmdUI* ui) {
 
 void CMainFrame::OnUpdateProjectOpen(CCmdUI* ui) { ui->Enable(!m_project.startXml.empty()); }
 
-void CMainFrame::OnHelp() {
-  // The help files come with the documentation, which is not installed here.
-  theApp.PrintMessage(L"Help is not installed.");
-}
-
-void CMainFrame::OnWhatsNew() {
-  const std::wstring& option = theApp.m_options.whatsnew;
-  if (option.empty()) return;
-  std::wstring path = theApp.m_programFolder + L"\\" + option;
-  if (!Qz_File::IsExist(path.c_str())) return;
-  // The What's New page itself comes with a later part of the designer.
-}
-
-void CMainFrame::OnUpdateWhatsNew(CCmdUI* ui) { ui->Enable(!theApp.m_options.whatsnew.empty()); }
-
 LRESULT CMainFrame::OnTabClientMouse(WPARAM message, LPARAM lParam) {
   CXTPTabClientWnd* tabs = &m_wndTabs;
   CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -92,8 +77,8 @@ void CMainFrame::RecordToolbarStatus() {
   int& status = theApp.m_options.toolbarstatus;
   CArray<CMDIChildWnd*, CMDIChildWnd*> frames;
   if (GetOpenFrames(frames) > 0) status = 0;
-  if (align->IsWindowVisible()) status |= 1;
-  if (components->IsWindowVisible()) status |= 2;
+  if (align->IsVisible()) status |= 1;
+  if (components->IsVisible()) status |= 2;
   if (!m_paneManager.IsPaneHidden(ID_PANE_TOOLBOX)) status |= 4;
 }
 

@@ -259,11 +259,11 @@ TEST_F(FrameTest, PaneBarsAreMadeOnceAndKeptAcrossShowing) {
 
 TEST_F(FrameTest, CommandsOfLaterPartsAreDisabled) {
   for (UINT id : {UINT(ID_PANE_PROJECT), UINT(ID_PANE_TOOLBOX), UINT(ID_CUSTOMIZE), UINT(ID_EDIT_TEMPLATE),
-                  UINT(ID_HELP), UINT(ID_APP_EXIT)})
+                  UINT(ID_APP_EXIT)})
     EXPECT_TRUE(CommandEnabled(id)) << id;
   for (UINT id : {UINT(ID_OPEN_PROJECT), UINT(ID_START_DEBUG), UINT(ID_SAVE_ALL), UINT(ID_FIND_IN_FILES),
                   UINT(ID_OPTIONS), UINT(ID_ALIGN_LEFT), UINT(ID_SCM_CHECKIN), UINT(ID_CLOSE_DOC),
-                  UINT(ID_WINDOW_NEXT_DOC), UINT(ID_CLOSE_PROJECT)})
+                  UINT(ID_WINDOW_NEXT_DOC), UINT(ID_CLOSE_PROJECT), UINT(ID_HELP), UINT(ID_WHATS_NEW)})
     EXPECT_FALSE(CommandEnabled(id)) << id;
 }
 
@@ -271,6 +271,104 @@ TEST_F(FrameTest, RegisteredMessagesAnswerTheirOwnIds) {
   EXPECT_EQ((UINT)g_pMainFrame->SendMessage(UWM_NXD), UWM_NXD);
   EXPECT_EQ((UINT)g_pMainFrame->SendMessage(UWM_NXD_END), UWM_NXD_END);
   EXPECT_NE((UINT)Bar()->SendMessage(UWM_NXD), UWM_NXD);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, StartsWithTheMainToolbarAndTheThreeMainPanes) {
+  EXPECT_TRUE(g_pMainFrame->GetToolBar(IDR_MAINFRAME)->IsVisible());
+  for (UINT id : {UINT(IDR_TOOLBAR_DEBUG), UINT(IDR_TOOLBAR_ALIGN), UINT(IDR_TOOLBAR_SCM),
+                  UINT(IDR_TOOLBAR_COMPONENTS)})
+    EXPECT_FALSE(g_pMainFrame->GetToolBar(id)->IsVisible()) << id;
+  // Only the row of the Main toolbar is taken.
+  CRect dock = g_pMainFrame->GetCommandBars()->GetDockRect(), main;
+  g_pMainFrame->GetToolBar(IDR_MAINFRAME)->GetWindowRect(&main);
+  EXPECT_EQ(dock.Height(), main.Height());
+  CXTPDockingPaneManager* panes = g_pMainFrame->GetPaneManager();
+  for (UINT id : {UINT(ID_PANE_PROJECT), UINT(ID_PANE_PROPERTY), UINT(ID_PANE_OUTPUT)})
+    EXPECT_NE(panes->FindPane(id)->GetChild(), nullptr) << id;
+}
+
+TEST_F(FrameTest, ToolbarRecordKeepsItsBitsWhileNoDocumentIsOpen) {
+  int& status = theApp.m_options.toolbarstatus;
+  CTkToolBar* align = g_pMainFrame->GetToolBar(IDR_TOOLBAR_ALIGN);
+  status = 3;
+  align->SetVisible(FALSE);
+  EXPECT_EQ(g_pMainFrame->SendMessage(WM_USER), 0);
+  EXPECT_EQ(status & 3, 3);  // no document window: the bits stay
+  align->SetVisible(TRUE);
+  g_pMainFrame->SendMessage(WM_USER);
+  EXPECT_EQ(status & 1, 1);
+  align->SetVisible(FALSE);
+}
+
+}  // namespace
+
+namespace {
+
+// Plain document windows stand in for the form, Global and script windows.
+TEST_F(FrameTest, WindowCommandsStepThroughTheDocumentWindowsInOpeningOrder) {
+  std::vector<CMDIChildWnd*> docs;
+  for (const wchar_t* title : {L"Doc1", L"Doc2", L"Doc3"}) {
+    auto* child = new CMDIChildWnd;
+    ASSERT_TRUE(child->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                              g_pMainFrame));
+    docs.push_back(child);
+  }
+  Idle();
+  EXPECT_TRUE(CommandEnabled(ID_CLOSE_DOC));
+  EXPECT_TRUE(CommandEnabled(ID_WINDOW_NEXT_DOC));
+  struct Step {
+    int from;
+    UINT command;
+    int to;
+  } steps[] = {{0, ID_WINDOW_NEXT_DOC, 1}, {2, ID_WINDOW_NEXT_DOC, 0}, {0, ID_WINDOW_PREV_DOC, 2},
+               {1, ID_WINDOW_PREV_DOC, 0}};
+  for (const Step& s : steps) {
+    g_pMainFrame->MDIActivate(docs[s.from]);
+    g_pMainFrame->SendMessage(WM_COMMAND, s.command);
+    EXPECT_EQ(g_pMainFrame->MDIGetActive(), docs[s.to]) << s.from << " " << s.command;
+  }
+  // With a document window open the toolbar record starts from nothing.
+  theApp.m_options.toolbarstatus = 3;
+  g_pMainFrame->SendMessage(WM_USER);
+  EXPECT_EQ(theApp.m_options.toolbarstatus & 3, 0);
+
+  // A left press on a tab selects its window and is taken; off the tabs it is not.
+  CXTPTabClientWnd* tabs = g_pMainFrame->GetDocumentTabs();
+  ASSERT_EQ(tabs->GetItemCount(), 3);
+  CRect second = tabs->GetItemRect(tabs->GetItem(1));
+  EXPECT_EQ(g_pMainFrame->SendMessage(TKWM_TABCLIENT_MOUSE, WM_LBUTTONDOWN,
+                                      MAKELPARAM(second.CenterPoint().x, second.CenterPoint().y)),
+            1);
+  EXPECT_EQ(g_pMainFrame->MDIGetActive(), docs[1]);
+  EXPECT_EQ(g_pMainFrame->SendMessage(TKWM_TABCLIENT_MOUSE, WM_LBUTTONDOWN, MAKELPARAM(30000, 5)), 0);
+  // A right click opens the pop-up (closed again with Escape).
+  vqtest::CallLater(300, [] { vqtest::SendKey(VK_ESCAPE); });
+  EXPECT_EQ(g_pMainFrame->SendMessage(TKWM_TABCLIENT_MOUSE, WM_RBUTTONUP,
+                                      MAKELPARAM(second.CenterPoint().x, second.CenterPoint().y)),
+            1);
+
+  // Close closes the active window.
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_CLOSE_DOC);
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    CArray<CMDIChildWnd*, CMDIChildWnd*> open;
+    return g_pMainFrame->GetOpenFrames(open) == 2;
+  }));
+  for (CMDIChildWnd* child : docs)
+    if (::IsWindow(child->GetSafeHwnd())) child->DestroyWindow();
+  Idle();
+  EXPECT_FALSE(CommandEnabled(ID_CLOSE_DOC));
+}
+
+TEST_F(FrameTest, WhatsNewIsLeftOutOfTheMenuOutsideCodePage949) {
+  if (::GetACP() == 949) GTEST_SKIP() << "the entry stays on this system";
+  CMenu* menu = g_pMainFrame->GetMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetMenuState(ID_WHATS_NEW, MF_BYCOMMAND), (UINT)-1);
+  EXPECT_NE(menu->GetMenuState(ID_HELP, MF_BYCOMMAND), (UINT)-1);
 }
 
 }  // namespace

@@ -1,0 +1,362 @@
+// The designer program Nxd320U.exe as a user starts it: a copy in a fresh
+// program folder (the modules are found through the program folder on the
+// path), driven from this test program by messages and real mouse input.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <qz/QzFile.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "NxdCopyData.h"
+#include "NxdOptions.h"
+#include "NxdUpdateIds.h"
+
+namespace {
+
+const wchar_t kProfileKey[] = L"Software\\AppDataLow\\Software\\Orvantek\\Nxd320U\\BarSetting";
+const DWORD kStartTimeoutMs = 30000, kCloseTimeoutMs = 20000;
+
+std::wstring ProgramFolderOfTests() {
+  wchar_t path[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p = path;
+  p = p.substr(0, p.find_last_of(L'\\'));  // tests
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  Qz_Buffer b;
+  if (Qz_File::ReadFile(path.c_str(), b) <= 0) return std::string();
+  return std::string(b.GetData(), b.GetLength());
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  ASSERT_GT(Qz_File::WriteFile(path.c_str(), Qz_Buffer(bytes.data(), (int)bytes.size())), 0);
+}
+
+// A running designer in its own program folder.
+class Designer {
+ public:
+  explicit Designer(const std::wstring& folder) : m_folder(folder) {}
+  ~Designer() {
+    if (m_process.hProcess) {
+      if (::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(m_process.hProcess, 1);
+      ::CloseHandle(m_process.hProcess);
+      ::CloseHandle(m_process.hThread);
+    }
+  }
+  bool Launch() {
+    std::wstring exe = m_folder + L"\\Nxd320U.exe";
+    std::wstring cmd = L"\"" + exe + L"\"";
+    STARTUPINFOW si{sizeof si};
+    return ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.c_str(), &si,
+                            &m_process) != FALSE;
+  }
+  bool Start() {
+    return Launch() && vqtest::PumpUntil([&] { return (m_frame = FindFrame()) != nullptr; }, kStartTimeoutMs);
+  }
+  // A message box of the process: its text, after which it is answered OK.
+  std::wstring AnswerBox() {
+    HWND box = nullptr;
+    vqtest::PumpUntil([&] { return (box = FindTop(L"#32770", nullptr)) != nullptr; }, kStartTimeoutMs);
+    if (!box) return L"<no box>";
+    std::wstring text;
+    for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+      if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return text;
+  }
+  // The exit code once the process ended, or -1.
+  long ExitCode(DWORD timeoutMs) {
+    DWORD code = 0;
+    if (::WaitForSingleObject(m_process.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+    ::GetExitCodeProcess(m_process.hProcess, &code);
+    return (long)code;
+  }
+  // WM_CLOSE and the process's end.
+  bool Close() {
+    ::PostMessageW(m_frame, WM_CLOSE, 0, 0);
+    bool ended = ::WaitForSingleObject(m_process.hProcess, kCloseTimeoutMs) == WAIT_OBJECT_0;
+    m_frame = nullptr;
+    return ended;
+  }
+  HWND Frame() const { return m_frame; }
+  DWORD Pid() const { return m_process.dwProcessId; }
+  // A child window of the frame by control id and class.
+  HWND Child(int id, const wchar_t* cls) const {
+    struct Find {
+      int id;
+      const wchar_t* cls;
+      HWND found;
+    } find{id, cls, nullptr};
+    ::EnumChildWindows(
+        m_frame,
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = (Find*)p;
+          if (::GetDlgCtrlID(w) == f->id && vqtest::ClassOf(w) == f->cls) {
+            f->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        (LPARAM)&find);
+    return find.found;
+  }
+  std::wstring PaneText(int editorId) const {
+    HWND pane = Child(editorId, L"Scintilla320");
+    if (!pane) return L"<no pane>";
+    DWORD_PTR len = 0;
+    ::SendMessageTimeoutW(pane, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len);
+    std::wstring text(len + 1, L'\0');
+    DWORD_PTR got = 0;
+    ::SendMessageTimeoutW(pane, WM_GETTEXT, len + 1, (LPARAM)&text[0], SMTO_ABORTIFHUNG, 5000, &got);
+    text.resize(got);
+    return text;
+  }
+  // The splitter bars of the docking panes (thin frame children), in frame client coordinates.
+  std::vector<RECT> VerticalSplitters() const {
+    std::vector<RECT> bars;
+    for (HWND w = ::GetWindow(m_frame, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+      RECT r;
+      ::GetWindowRect(w, &r);
+      if (::IsWindowVisible(w) && r.right - r.left == 4 && r.bottom - r.top > 40) bars.push_back(r);
+    }
+    return bars;
+  }
+
+ private:
+  HWND FindFrame() { return FindTop(nullptr, L"Nxd320 Unicode"); }
+  // A shown top-level window of the process by class or caption.
+  HWND FindTop(const wchar_t* cls, const wchar_t* caption) {
+    struct Find {
+      DWORD pid;
+      const wchar_t *cls, *caption;
+      HWND found;
+    } find{m_process.dwProcessId, cls, caption, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = (Find*)p;
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(w, &pid);
+          if (pid == f->pid && ::IsWindowVisible(w) && (!f->cls || vqtest::ClassOf(w) == f->cls) &&
+              (!f->caption || vqtest::WindowText(w) == f->caption)) {
+            f->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        (LPARAM)&find);
+    return find.found;
+  }
+  std::wstring m_folder;
+  PROCESS_INFORMATION m_process{};
+  HWND m_frame = nullptr;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    m_folder = std::wstring(temp) + L"nxd_program_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+               std::to_wstring(++s_count);
+    ::SHCreateDirectoryExW(nullptr, m_folder.c_str(), nullptr);
+    std::wstring exe = ProgramFolderOfTests() + L"\\Nxd320U.exe";
+    ASSERT_TRUE(::CopyFileW(exe.c_str(), (m_folder + L"\\Nxd320U.exe").c_str(), FALSE));
+    // Each test starts from the built-in layout.
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kProfileKey);
+  }
+  void TearDown() override {
+    SHFILEOPSTRUCTW op{};
+    std::wstring from = m_folder + L'\0';
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    ::SHFileOperationW(&op);
+  }
+  std::wstring File(const wchar_t* name) const { return m_folder + L"\\" + name; }
+  std::wstring m_folder;
+  static int s_count;
+};
+int ProgramTest::s_count = 0;
+
+TEST_F(ProgramTest, FirstStartExtractsTheStartFilesAndTheNextKeepsEditsButRenewsTheTemplate) {
+  {
+    Designer nxd(m_folder);
+    ASSERT_TRUE(nxd.Start());
+    EXPECT_EQ(ReadBytes(File(L"nxd_options.xml")), NxdBuiltInOptions());
+    for (const wchar_t* name : {L"nxd_ci_main.xml", L"nxd_device.xml", L"nxd_form.xml"})
+      EXPECT_FALSE(ReadBytes(File(name)).empty()) << name;
+    ASSERT_TRUE(nxd.Close());
+  }
+  WriteBytes(File(L"nxd_ci_main.xml"), "<ConnectGroup edited=\"1\"/>");
+  WriteBytes(File(L"nxd_device.xml"), "<devicelist edited=\"1\"/>");
+  std::string ciMain;
+  {
+    Designer nxd(m_folder);
+    ASSERT_TRUE(nxd.Start());
+    ASSERT_TRUE(nxd.Close());
+  }
+  EXPECT_EQ(ReadBytes(File(L"nxd_ci_main.xml")).find("edited"), std::string::npos);
+  EXPECT_EQ(ReadBytes(File(L"nxd_device.xml")), "<devicelist edited=\"1\"/>");
+}
+
+TEST_F(ProgramTest, UnparsableOptionsFallBackToTheBuiltInCopyWithAWarning) {
+  const std::string broken = "<options><general_info autoopen=\"1\"></options>";
+  WriteBytes(File(L"nxd_options.xml"), broken);
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  const std::wstring warning = L"[83BF0534] Invalid XML. [" + File(L"nxd_options.xml") + L"]";
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return nxd.PaneText(1004).find(warning) != std::wstring::npos; }, 5000))
+      << nxd.PaneText(1004);
+  EXPECT_EQ(ReadBytes(File(L"nxd_options.xml")), broken);
+  EXPECT_TRUE(nxd.Close());
+}
+
+TEST_F(ProgramTest, AStartFileThatCannotBeReadStopsTheStartWithAMessage) {
+  struct Case {
+    const wchar_t* name;
+    bool folder;  // a folder of that name: the file cannot be read
+    const wchar_t* message;
+  } cases[] = {{L"nxd_device.xml", true, L"Fail to read file "},
+               {L"nxd_form.xml", true, L"Fail to read file "},
+               {L"nxd_device.xml", false, L"[83BF0534] Invalid XML. ["}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring path = File(c.name);
+    if (c.folder) ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr));
+    else WriteBytes(path, "<devicelist><device></devicelist>");
+    Designer nxd(m_folder);
+    ASSERT_TRUE(nxd.Launch());
+    std::wstring text = nxd.AnswerBox();
+    EXPECT_NE(text.find(c.message + path), std::wstring::npos) << text;
+    EXPECT_EQ(nxd.ExitCode(kCloseTimeoutMs), 1);
+    if (c.folder) ::RemoveDirectoryW(path.c_str());
+    else ::DeleteFileW(path.c_str());
+  }
+}
+
+TEST_F(ProgramTest, CloseWritesTheOptionsAndTheLayoutThatTheNextStartShows) {
+  int movedLeft = 0;
+  {
+    Designer nxd(m_folder);
+    ASSERT_TRUE(nxd.Start());
+    ::SetForegroundWindow(nxd.Frame());
+    std::vector<RECT> bars = nxd.VerticalSplitters();
+    ASSERT_FALSE(bars.empty());
+    RECT left = bars[0];
+    for (const RECT& r : bars)
+      if (r.left < left.left) left = r;
+    POINT from = {left.left + 2, (left.top + left.bottom) / 2}, to = {from.x + 150, from.y};
+    vqtest::SendDrag(from, to);
+    ASSERT_TRUE(vqtest::PumpUntil(
+        [&] {
+          for (const RECT& r : nxd.VerticalSplitters())
+            if (r.left == left.left + 150) return true;
+          return false;
+        },
+        5000));
+    movedLeft = left.left + 150;
+    // Closing rewrites the options from what the designer holds.
+    std::string options = ReadBytes(File(L"nxd_options.xml"));
+    WriteBytes(File(L"nxd_options.xml"), options + "<!-- hand edit -->");
+    ASSERT_TRUE(nxd.Close());
+  }
+  std::string written = ReadBytes(File(L"nxd_options.xml"));
+  EXPECT_EQ(written.find("hand edit"), std::string::npos);
+  EXPECT_NE(written.find("<options>"), std::string::npos);
+  for (const wchar_t* section : {L"\\CommandBars", L"\\NormalLayout"}) {
+    HKEY key = nullptr;
+    EXPECT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, (std::wstring(kProfileKey) + section).c_str(), 0, KEY_READ, &key),
+              ERROR_SUCCESS)
+        << section;
+    if (key) ::RegCloseKey(key);
+  }
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  bool found = vqtest::PumpUntil(
+      [&] {
+        for (const RECT& r : nxd.VerticalSplitters())
+          if (r.left == movedLeft) return true;
+        return false;
+      },
+      5000);
+  EXPECT_TRUE(found) << "the splitter is not where it was left";
+  EXPECT_TRUE(nxd.Close());
+}
+
+// A trace record as the simulator sends it.
+std::vector<BYTE> TraceRecord(DWORD pid, const std::wstring& title, const std::wstring& part) {
+  std::vector<BYTE> rec(kTraceRecordBytes, 0);
+  DWORD titleBytes = (DWORD)(title.size() * 2), partBytes = (DWORD)(part.size() * 2);
+  memcpy(&rec[0], &pid, 4);
+  memcpy(&rec[4], &titleBytes, 4);
+  memcpy(&rec[8], title.data(), titleBytes);
+  memcpy(&rec[528], &partBytes, 4);
+  memcpy(&rec[532], part.data(), partBytes);
+  return rec;
+}
+
+LRESULT SendCopyData(HWND to, ULONG_PTR code, const void* data, DWORD bytes) {
+  COPYDATASTRUCT cds{code, bytes, const_cast<void*>(data)};
+  DWORD_PTR answer = 0xDEAD;
+  if (!::SendMessageTimeoutW(to, WM_COPYDATA, 0, (LPARAM)&cds, SMTO_ABORTIFHUNG, 5000, &answer)) return -1;
+  return (LRESULT)answer;
+}
+
+TEST_F(ProgramTest, AnswersTheMessagesOtherProgramsSend) {
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  HWND frame = nxd.Frame();
+  const UINT nxdMessage = ::RegisterWindowMessageW(NXD_UWM_NXD_NAME);
+  const UINT nxdEnd = ::RegisterWindowMessageW(NXD_UWM_NXD_END_NAME);
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(::SendMessageTimeoutW(frame, nxdMessage, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+  EXPECT_EQ(answer, nxdMessage);
+  ASSERT_TRUE(::SendMessageTimeoutW(frame, nxdEnd, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+  EXPECT_EQ(answer, nxdEnd);
+  ASSERT_TRUE(::SendMessageTimeoutW(frame, WM_USER, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+  EXPECT_EQ(answer, 0u);
+
+  // A 5,000-character trace in two full parts and a last one: one line.
+  std::wstring trace;
+  for (int i = 0; i < 5000; ++i) trace += (wchar_t)(L'a' + i % 26);
+  const DWORD pid = ::GetCurrentProcessId();
+  struct Part {
+    ULONG_PTR code;
+    size_t from, count;
+  } parts[] = {{kTraceCopyDataPart, 0, 2048}, {kTraceCopyDataPart, 2048, 2048}, {kTraceCopyDataEnd, 4096, 904}};
+  for (const Part& p : parts) {
+    std::vector<BYTE> rec = TraceRecord(pid, L"Form1", trace.substr(p.from, p.count));
+    EXPECT_EQ(SendCopyData(frame, p.code, rec.data(), (DWORD)rec.size()), 0);
+  }
+  const std::wstring line = L"Form1 (" + std::to_wstring(pid) + L"): " + trace + L"\n";
+  EXPECT_EQ(nxd.PaneText(1005), line);
+  // A last part alone prints at once; short records and unknown codes are ignored.
+  std::vector<BYTE> alone = TraceRecord(pid, L"Form2", L"done");
+  EXPECT_EQ(SendCopyData(frame, kTraceCopyDataEnd, alone.data(), (DWORD)alone.size()), 0);
+  EXPECT_EQ(SendCopyData(frame, kTraceCopyDataEnd, alone.data(), 100), 0);
+  EXPECT_EQ(SendCopyData(frame, 999, alone.data(), (DWORD)alone.size()), 0);
+  EXPECT_EQ(SendCopyData(frame, kTraceCopyDataPart, nullptr, 0), 0);
+  EXPECT_EQ(nxd.PaneText(1005), line + L"Form2 (" + std::to_wstring(pid) + L"): done\n");
+
+  // A migration report request while no project is open lists nothing.
+  std::string report = "<Report><Dataset Id=\"m\"/></Report>";
+  WriteBytes(File(L"report.xml"), report);
+  std::vector<BYTE> request(kOpenProjectHeadBytes + MAX_PATH, 0);
+  std::string project = "C:\\p\\Demo.xml", reportPath;
+  for (wchar_t c : File(L"report.xml")) reportPath += (char)c;
+  DWORD projectBytes = (DWORD)project.size(), reportBytes = (DWORD)reportPath.size();
+  memcpy(&request[0], &projectBytes, 4);
+  memcpy(&request[4], project.data(), projectBytes);
+  memcpy(&request[264], &reportBytes, 4);
+  memcpy(&request[268], reportPath.data(), reportBytes);
+  EXPECT_EQ(SendCopyData(frame, kCopyDataOpenProjectFile, request.data(), (DWORD)request.size()), 0);
+  EXPECT_EQ(nxd.PaneText(1007), L"");
+  EXPECT_TRUE(nxd.Close());
+}
+
+}  // namespace
