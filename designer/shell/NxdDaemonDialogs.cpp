@@ -3,6 +3,8 @@
 
 #include "NxdShellDialogsRes.h"
 
+#include <qz/QzFrameLib.h>
+
 namespace {
 
 enum : UINT_PTR { kStartTimer = 1, kWatchTimer = 2, kDialogGoneTimer = 3 };
@@ -12,13 +14,6 @@ const UINT kDialogGoneMs = 500;
 const UINT kSendTimeoutMs = 30000;
 
 bool g_daemonProcess = false;
-
-std::wstring ProgramFolderOfThisProcess() {
-  wchar_t path[MAX_PATH] = {};
-  std::wstring p(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-  size_t sep = p.find_last_of(L'\\');
-  return sep == std::wstring::npos ? std::wstring() : p.substr(0, sep + 1);
-}
 
 LRESULT SendCopyData(HWND to, HWND from, DWORD code, const void* data, DWORD size) {
   COPYDATASTRUCT cds = {code, size, const_cast<void*>(data)};
@@ -48,7 +43,7 @@ END_MESSAGE_MAP()
 CDlgProgressReadModule::CDlgProgressReadModule(const NxdReadingSettings& settings, CWnd* parent)
     : CXTResizeDialog(IDD_PROGRESS_READ_MODULE, parent), m_settings(settings),
       m_session(*this, settings.componentFolder) {
-  if (m_settings.program.empty()) m_settings.program = ProgramFolderOfThisProcess() + kDaemonProgramFile;
+  if (m_settings.program.empty()) m_settings.program = std::wstring(Qz_Module::GetProgramFolder().GetString()) + kDaemonProgramFile;
 }
 
 CDlgProgressReadModule::~CDlgProgressReadModule() { CloseDaemonHandle(); }
