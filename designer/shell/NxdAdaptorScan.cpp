@@ -2,6 +2,7 @@
 #include <mfclayer/cstring.h>
 
 #include "NxdAdaptorScan.h"
+#include "NxdNames.h"
 
 namespace {
 
@@ -9,15 +10,6 @@ typedef int (*IsScmEnvironmentFn)(CString* name);
 
 const wchar_t kPattern[] = L"NxdSCMAdp";
 const wchar_t kBrowserPlugin[] = L"npVelquin";
-
-bool StartsNoCase(const std::wstring& s, const std::wstring& prefix) {
-  return s.size() >= prefix.size() &&
-         CompareStringOrdinal(s.c_str(), static_cast<int>(prefix.size()), prefix.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
 
 std::wstring ProgramFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -29,16 +21,16 @@ std::wstring ProgramFolder() {
 }  // namespace
 
 bool IsScmAdaptorCandidate(const std::wstring& file, const NxdNameModuleList& scmAdaptors) {
-  if (file.size() > wcslen(kBrowserPlugin) && StartsNoCase(file, kBrowserPlugin)) return false;
-  if (file.size() <= 4 || !EqualsNoCase(file.substr(file.size() - 4), L".dll")) return false;
+  if (file.size() > wcslen(kBrowserPlugin) && NameStartsNoCase(file, kBrowserPlugin)) return false;
+  if (file.size() <= 4 || !NameEqualsNoCase(file.substr(file.size() - 4), L".dll")) return false;
   if (file.find_first_of(L"\\/:") != std::wstring::npos) return false;
-  if (file.size() > wcslen(kPattern) + 4 && StartsNoCase(file, kPattern)) return true;
+  if (file.size() > wcslen(kPattern) + 4 && NameStartsNoCase(file, kPattern)) return true;
   static const wchar_t* const kEndings[] = {L".dll", L"u.dll", L"320u.dll", L"320.dll"};
   for (const auto& entry : scmAdaptors) {
     const std::wstring& module = entry.second;
-    if (module.empty() || !StartsNoCase(file, module)) continue;
+    if (module.empty() || !NameStartsNoCase(file, module)) continue;
     for (const wchar_t* end : kEndings)
-      if (EqualsNoCase(file.substr(module.size()), end)) return true;
+      if (NameEqualsNoCase(file.substr(module.size()), end)) return true;
   }
   return false;
 }
@@ -67,7 +59,7 @@ int ScanScmAdaptors(const std::wstring& folder, NxdOptions& opt, NxdAdaptorScanR
     FreeLibrary(module);
     if (!installed || system.empty()) continue;
     result.adaptors.emplace_back(system, file);
-    if (!opt.scmType.empty() && EqualsNoCase(opt.scmType, system)) result.configuredModule = file;
+    if (!opt.scmType.empty() && NameEqualsNoCase(opt.scmType, system)) result.configuredModule = file;
     result.found = true;
   }
   if (search != INVALID_HANDLE_VALUE) FindClose(search);

@@ -10,6 +10,7 @@
 #include <shlobj.h>
 
 #include "MainFrm.h"
+#include "NxdCrashDialog.h"
 #include "NxdUpdateIds.h"
 #include "resource.h"
 
@@ -103,6 +104,8 @@ BOOL CNxd320App::InitInstance() {
   CloseSplash();
   // What the options and start files left to say, now that the output bar exists.
   if (!m_startWarnings.empty()) PrintMessage(L"%s", m_startWarnings.c_str());
+  // The crash report's fault test switch ("-faulttest").
+  RunFaultTestIfAsked(m_lpCmdLine);
   return TRUE;
 }
 

@@ -3,16 +3,9 @@
 
 #include <cstring>
 
+#include "NxdNames.h"
+
 const wchar_t kDaemonHttpAdaptor[] = L"QzHttpAdp320u.dll";
-
-namespace {
-
-bool StartsNoCase(const std::wstring& s, const wchar_t* prefix) {
-  size_t n = wcslen(prefix);
-  return s.size() >= n && CompareStringOrdinal(s.c_str(), static_cast<int>(n), prefix, -1, TRUE) == CSTR_EQUAL;
-}
-
-}  // namespace
 
 DaemonModuleRecord MakeDaemonRecord(UINT32 count, UINT32 index, UINT32 flag, const std::wstring& name) {
   DaemonModuleRecord r;
@@ -50,7 +43,7 @@ bool IsWindowOfProcess(HWND window, DWORD processId) {
 
 std::vector<std::wstring> DaemonModuleList(std::vector<std::wstring> names) {
   for (const auto& n : names)
-    if (StartsNoCase(n, L"qzhttpadp")) return names;
+    if (NameStartsNoCase(n, L"qzhttpadp")) return names;
   names.insert(names.begin(), kDaemonHttpAdaptor);
   return names;
 }
@@ -58,7 +51,7 @@ std::vector<std::wstring> DaemonModuleList(std::vector<std::wstring> names) {
 size_t DaemonFirstIndex(const std::vector<std::wstring>& list, const std::wstring* resumeAfter) {
   if (!resumeAfter) return 0;
   for (size_t i = 0; i < list.size(); ++i)
-    if (CompareStringOrdinal(list[i].c_str(), -1, resumeAfter->c_str(), -1, TRUE) == CSTR_EQUAL) return i + 1;
+    if (NameEqualsNoCase(list[i], *resumeAfter)) return i + 1;
   return list.size();
 }
 

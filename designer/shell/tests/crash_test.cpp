@@ -24,19 +24,10 @@ std::wstring ProbePath() {
 
 DWORD RunProbe() { return shelltest::RunProgram(L"\"" + ProbePath() + L"\" -av"); }
 
-struct ModeGuard {
-  ModeGuard() { Clear(); }
-  ~ModeGuard() { Clear(); }
-  void Clear() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kRuntimeSettingsKey, L"ExceptionMode"); }
-  void Set(DWORD mode) {
-    RegSetKeyValueW(HKEY_CURRENT_USER, kRuntimeSettingsKey, L"ExceptionMode", REG_DWORD, &mode, sizeof mode);
-  }
-};
-
 }  // namespace
 
 TEST(CrashReport, AccessViolationWritesTheLog) {
-  ModeGuard mode;
+  shelltest::ExceptionModeGuard mode;
   DeleteFileW(LogPath().c_str());
   EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), RunProbe());
   const std::string log = shelltest::ReadBytes(LogPath());
@@ -64,7 +55,7 @@ TEST(CrashReport, AccessViolationWritesTheLog) {
 }
 
 TEST(CrashReport, ExceptionModeTurnsItOff) {
-  ModeGuard mode;
+  shelltest::ExceptionModeGuard mode;
   for (DWORD value : {0u, 2u, 1u}) {
     SCOPED_TRACE(value);
     DeleteFileW(LogPath().c_str());

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "CrashReport.h"
+
 namespace shelltest {
 
 // A fresh folder under the temporary folder, removed with its contents.
@@ -46,6 +48,24 @@ inline DWORD RunProgram(std::wstring cmd, DWORD timeoutMs = 60000) {
   CloseHandle(pi.hProcess);
   return code;
 }
+
+// The folder of the running test program (the program folder's tests\).
+inline std::filesystem::path TestProgramFolder() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::filesystem::path(path).parent_path();
+}
+
+// ExceptionMode of the crash report's settings key: removed while the guard
+// lives, and set by Set.
+struct ExceptionModeGuard {
+  ExceptionModeGuard() { Clear(); }
+  ~ExceptionModeGuard() { Clear(); }
+  void Clear() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kRuntimeSettingsKey, L"ExceptionMode"); }
+  void Set(DWORD mode) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kRuntimeSettingsKey, L"ExceptionMode", REG_DWORD, &mode, sizeof mode);
+  }
+};
 
 inline std::string ReadBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
