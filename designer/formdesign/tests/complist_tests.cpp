@@ -3,6 +3,7 @@
 #include "Qz_MultiLineTab.h"
 
 #include "NxdCompList.h"
+#include "NxdUndo.h"
 
 #include <qz/QzFormWin32.h>
 
@@ -269,6 +270,26 @@ TEST_F(ObjectList, HandlerHeadsCarryThePathAndTableRows)
   tab->SetID(L"pageX", 1);
   EXPECT_STREQ(L"pageX", current->GetID().GetString());
   EXPECT_STREQ(L"TabX", tab->GetName().GetString());
+}
+
+TEST_F(ObjectList, DeletionRecordCarriesTheObjectWithItsPlace)
+{
+  nxdUndoItem r;
+  ASSERT_EQ(0, r.AddObjectXml(NXD_AREA_DESIGN, NXD_UNDO_DELETED, button->GetPath(), button, 4));
+  Qz_DOMElement* e = r.GetElement(0);
+  EXPECT_STREQ(L"2", e->GetAttrItemNN(L"action"));
+  EXPECT_STREQ(L"4", e->GetAttrItemNN(L"_nxdcompindex_"));
+  ASSERT_EQ(1, e->GetChildElementCount());
+  Qz_DOMElement* saved = e->GetChildElement(0);
+  EXPECT_STREQ(L"qzButton", saved->GetTag().GetString());
+  EXPECT_STREQ(L"Button0", saved->GetAttrItemNN(L"Id"));
+  EXPECT_STREQ(L"Div0::Tab0", saved->GetAttrItemNN(L"_nxdcompparent_"));
+  EXPECT_STREQ(L"1", saved->GetAttrItemNN(L"_nxdcomptabindex_"));
+  // On the form itself: no container attributes.
+  r.AddObjectXml(NXD_AREA_DESIGN, NXD_UNDO_DELETED, div->GetPath(), div, 0);
+  Qz_DOMElement* top = r.GetElement(1)->GetChildElement(0);
+  ASSERT_NE(nullptr, top);
+  EXPECT_STREQ(L"", top->GetAttrItemNN(L"_nxdcompparent_"));
 }
 
 }  // namespace
