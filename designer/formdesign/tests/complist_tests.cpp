@@ -4,6 +4,7 @@
 
 #include "NxdCompList.h"
 #include "NxdUndo.h"
+#include "formdesign_test_support.h"
 
 #include <qz/QzFormWin32.h>
 
@@ -16,8 +17,6 @@
 
 namespace {
 
-LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
-
 // A form in a top-level window.
 class HostForm : public Qz_MainForm {
  public:
@@ -25,13 +24,7 @@ class HostForm : public Qz_MainForm {
   {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&icc);
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"FormDesignTestHost";
-    RegisterClassW(&wc);
-    m_top = CreateWindowExW(0, wc.lpszClassName, L"Object list", WS_OVERLAPPEDWINDOW, 10, 10, 600, 400, nullptr,
-                            nullptr, wc.hInstance, nullptr);
+    m_top = fdtest::MakeHostWindow(L"Object list", 600, 400);
     Create(m_top, RECT{0, 0, 560, 360}, 100, 0);
   }
   ~HostForm() override
