@@ -221,10 +221,23 @@ int CSciTE::AppendText(int, LPCWSTR text) {
 }
 
 void CSciTE::RefreshHScrollInfo() {
+  if (!m_hWnd) return;
+  // One question a line: on the window's own thread they go through the
+  // component's direct function, so a long document does not cost a window
+  // message a line.
+  SciFnDirect direct = nullptr;
+  sptr_t self = 0;
+  if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId()) {
+    direct = (SciFnDirect)Send(SCI_GETDIRECTFUNCTION);
+    self = (sptr_t)Send(SCI_GETDIRECTPOINTER);
+  }
+  const auto lineLength = [&](long line) {
+    return (long)(direct && self ? direct(self, SCI_LINELENGTH, line, 0) : Send(SCI_LINELENGTH, line));
+  };
   const long lines = GetLineCount();
   long longest = -1, most = 0;
   for (long i = 0; i < lines; ++i) {
-    const long n = (long)Send(SCI_LINELENGTH, i);
+    const long n = lineLength(i);
     if (n > most) {
       most = n;
       longest = i;

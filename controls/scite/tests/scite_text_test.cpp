@@ -70,6 +70,27 @@ TEST_F(SciTETest, SetTextKeepsReadOnlyAndPutsTheCaretAtTheStart) {
   }
 }
 
+TEST_F(SciTETest, ScrollWidthFollowsTheLongestLine) {
+  // Where the line's text ends in the window, margins included.
+  const auto endOf = [this](long line) {
+    return (long)sci.SendMessage(SCI_POINTXFROMPOSITION, 0, sci.SendMessage(SCI_GETLINEENDPOSITION, line));
+  };
+  // Short lines: the least width.
+  sci.SetText(L"a\r\nbb\r\nccc");
+  EXPECT_EQ(sci.SendMessage(SCI_GETSCROLLWIDTH), 2000);
+  // The longest of many lines, wherever it stands.
+  std::wstring text;
+  for (int i = 0; i < 3000; ++i) text += i == 1700 ? std::wstring(400, L'm') + L"\r\n" : L"line\r\n";
+  sci.SetText(text.c_str());
+  const long wide = endOf(1700);
+  ASSERT_GT(wide, 2000);
+  EXPECT_EQ(sci.SendMessage(SCI_GETSCROLLWIDTH), wide);
+  // An appended line that is longer still.
+  sci.AppendText(0, (std::wstring(600, L'm') + L"\r\n").c_str());
+  EXPECT_EQ(sci.SendMessage(SCI_GETSCROLLWIDTH), endOf(3000));
+  EXPECT_GT(endOf(3000), wide);
+}
+
 TEST_F(SciTETest, LineNumberMarginUsesTheComponentsWidth) {
   const int nine = (int)sci.Send(SCI_TEXTWIDTH, STYLE_LINENUMBER, (LPARAM) "9");
   struct {
