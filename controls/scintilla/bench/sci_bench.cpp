@@ -4,7 +4,7 @@
 // one, in one process, step by step in turn, so that both see the same
 // state of the machine. Prints the best time of each step for both and the
 // ratio ours / unchanged.
-//   sci_bench [rounds]      (default 3)
+//   sci_bench [rounds]      (default 5)
 // A round makes new windows and runs load, colour and replace once; each
 // page is painted once a round in each window, and the paint figure sums
 // every page's best time.
@@ -106,7 +106,7 @@ void Row(const char* name, double ours, double unchanged) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 5;
     CoInitialize(nullptr);
     Build ours{L"sci_bench_steps320.dll"}, unchanged{L"sci_bench_steps_unchanged.dll"};
     if (!Open(ours) || !Open(unchanged))

@@ -4,7 +4,7 @@
 // component in the same run (the UTF-8 text by SCI_SETTEXT, SCI_COLOURISE,
 // the target messages). Prints the best time of each and the ratio
 // control / component.
-//   scite_bench [rounds]      (default 3)
+//   scite_bench [rounds]      (default 5)
 #include <mossglen/SciTE.h>
 
 #include <algorithm>
@@ -123,7 +123,7 @@ void Row(const char* name, double control, double component) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 3;
+  const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 5;
   CoInitialize(nullptr);
   if (!CSciTE::RegisterClasses()) {
     std::fprintf(stderr, "the editing component's classes could not be registered\n");
@@ -132,9 +132,12 @@ int wmain(int argc, wchar_t** argv) {
   const std::string utf8 = scibench::MakeScript(scibench::kScriptBytes);
   const std::wstring utf16 = Utf16(utf8);
   Times control, component;
-  // In turn, so that both see the same state of the machine.
+  // In turn, who goes first changing every round, so that both see the
+  // same state of the machine.
   for (int r = 0; r < rounds; ++r) {
-    if (!ComponentRound(utf8, component) || !ControlRound(utf16, control)) {
+    const bool componentFirst = r % 2 == 0;
+    if ((componentFirst && !ComponentRound(utf8, component)) || !ControlRound(utf16, control) ||
+        (!componentFirst && !ComponentRound(utf8, component))) {
       std::fprintf(stderr, "no editor window\n");
       return 1;
     }
