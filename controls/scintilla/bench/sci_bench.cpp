@@ -10,23 +10,16 @@
 // every page's best time.
 #include <windows.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "BenchScript.h"
 #include "SciBenchSteps.h"
-#include "Scintilla.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point from) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
+using scibench::Clock;
+using scibench::Ms;
 
 constexpr int kPages = 50;
 constexpr int kPageLines = 40;
@@ -84,29 +77,15 @@ void PaintPage(Build& b, int page) {
 }
 
 void Replace(Build& b) {
-    const auto t = Clock::now();
-    int replaced = 0;
-    b.Send(SCI_BEGINUNDOACTION);
-    b.Send(SCI_SETSEARCHFLAGS, SCFIND_MATCHCASE | SCFIND_WHOLEWORD);
-    b.Send(SCI_SETTARGETRANGE, 0, b.Send(SCI_GETLENGTH));
-    while (b.Send(SCI_SEARCHINTARGET, 3, reinterpret_cast<LPARAM>("var")) >= 0) {
-        b.Send(SCI_REPLACETARGET, 3, reinterpret_cast<LPARAM>("let"));
-        replaced++;
-        b.Send(SCI_SETTARGETRANGE, b.Send(SCI_GETTARGETEND), b.Send(SCI_GETLENGTH));
-    }
-    b.Send(SCI_ENDUNDOACTION);
-    b.replace = scibench::Best(b.replace, Ms(t));
-    b.replaced = replaced;
-}
-
-void Row(const char* name, double ours, double unchanged) {
-    std::printf("%-18s %10.1f %10.1f %7.2f\n", name, ours, unchanged, unchanged > 0 ? ours / unchanged : 0.0);
+    const auto t = scibench::Clock::now();
+    b.replaced = scibench::ReplaceVarsThroughTarget(b.w);
+    b.replace = scibench::Best(b.replace, scibench::Ms(t));
 }
 
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 5;
+    const int rounds = scibench::Rounds(argc, argv, 5);
     CoInitialize(nullptr);
     Build ours{L"sci_bench_steps320.dll"}, unchanged{L"sci_bench_steps_unchanged.dll"};
     if (!Open(ours) || !Open(unchanged))
@@ -139,11 +118,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::printf("editing component: Scintilla320 (ours) and the unchanged Scintilla\n");
     std::printf("script: %lld bytes, best of %d rounds; times in ms\n", ours.bytes, rounds);
-    std::printf("%-18s %10s %10s %7s\n", "", "ours", "unchanged", "ratio");
-    Row("load (ms):", ours.load, unchanged.load);
-    Row("colour (ms):", ours.colour, unchanged.colour);
-    Row("paint x50 (ms):", ours.Paint(), unchanged.Paint());
-    Row("replace all (ms):", ours.replace, unchanged.replace);
+    scibench::PrintHeader("ours", "unchanged");
+    scibench::PrintRow("load (ms):", ours.load, unchanged.load);
+    scibench::PrintRow("colour (ms):", ours.colour, unchanged.colour);
+    scibench::PrintRow("paint x50 (ms):", ours.Paint(), unchanged.Paint());
+    scibench::PrintRow("replace all (ms):", ours.replace, unchanged.replace);
     std::printf("replaced: %d and %d\n", ours.replaced, unchanged.replaced);
     CoUninitialize();
     return ours.replaced == unchanged.replaced ? 0 : 2;

@@ -4,12 +4,10 @@
 // component in the same run (the UTF-8 text by SCI_SETTEXT, SCI_COLOURISE,
 // the target messages). Prints the best time of each and the ratio
 // control / component.
-//   scite_bench [rounds]      (default 5)
+//   scite_bench [rounds]      (default 10: a round is short, and loading
+//                             5 MB is much at the mercy of the machine)
 #include <mossglen/SciTE.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <string>
 
 #include <ILexer.h>
@@ -27,11 +25,8 @@ class CBenchApp : public CWinApp {
 };
 CBenchApp theApp;
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point from) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
+using scibench::Clock;
+using scibench::Ms;
 
 std::wstring Utf16(const std::string& utf8) {
   std::wstring text(utf8.size(), L'\0');
@@ -74,16 +69,7 @@ bool ComponentRound(const std::string& script, Times& best) {
   const double colour = Ms(t);
 
   t = Clock::now();
-  int replaced = 0;
-  send(SCI_BEGINUNDOACTION);
-  send(SCI_SETSEARCHFLAGS, SCFIND_MATCHCASE | SCFIND_WHOLEWORD);
-  send(SCI_SETTARGETRANGE, 0, send(SCI_GETLENGTH));
-  while (send(SCI_SEARCHINTARGET, 3, (LPARAM) "var") >= 0) {
-    send(SCI_REPLACETARGET, 3, (LPARAM) "let");
-    replaced++;
-    send(SCI_SETTARGETRANGE, send(SCI_GETTARGETEND), send(SCI_GETLENGTH));
-  }
-  send(SCI_ENDUNDOACTION);
+  const int replaced = scibench::ReplaceVarsThroughTarget(w);
   best.Keep(load, colour, Ms(t));
   best.replaced = replaced;
   DestroyWindow(w);
@@ -116,14 +102,10 @@ bool ControlRound(const std::wstring& script, Times& best) {
   return true;
 }
 
-void Row(const char* name, double control, double component) {
-  std::printf("%-18s %10.1f %10.1f %7.2f\n", name, control, component, component > 0 ? control / component : 0.0);
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 5;
+  const int rounds = scibench::Rounds(argc, argv, 10);
   CoInitialize(nullptr);
   if (!CSciTE::RegisterClasses()) {
     std::fprintf(stderr, "the editing component's classes could not be registered\n");
@@ -144,10 +126,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::printf("script editor control CSciTE against its component Scintilla320\n");
   std::printf("script: %ld and %ld bytes, best of %d rounds; times in ms\n", control.bytes, component.bytes, rounds);
-  std::printf("%-18s %10s %10s %7s\n", "", "CSciTE", "component", "ratio");
-  Row("load (ms):", control.load, component.load);
-  Row("colour (ms):", control.colour, component.colour);
-  Row("replace all (ms):", control.replace, component.replace);
+  scibench::PrintHeader("CSciTE", "component");
+  scibench::PrintRow("load (ms):", control.load, component.load);
+  scibench::PrintRow("colour (ms):", control.colour, component.colour);
+  scibench::PrintRow("replace all (ms):", control.replace, component.replace);
   std::printf("replaced: %d and %d\n", control.replaced, component.replaced);
   CoUninitialize();
   return control.replaced == component.replaced && control.bytes == component.bytes ? 0 : 2;
