@@ -112,6 +112,7 @@ constexpr int kCharSetCount = sizeof(kCharSets) / sizeof(kCharSets[0]);
 struct FamilyScripts {
     wchar_t face[LF_FACESIZE];
     BYTE charSet;
+    int technology;  // of the device asked (a printer may have other fonts)
     bool found[kCharSetCount];
 };
 
@@ -144,8 +145,10 @@ std::vector<FamilyScripts> g_families;
 std::vector<KeptFont> g_fonts;
 
 const FamilyScripts& ScriptsOfFamily(HDC hdc, const LOGFONTW& lf) {
+    const int technology = GetDeviceCaps(hdc, TECHNOLOGY);
     for (const FamilyScripts& f : g_families) {
-        if (f.charSet == lf.lfCharSet && std::wcsncmp(f.face, lf.lfFaceName, LF_FACESIZE) == 0)
+        if (f.charSet == lf.lfCharSet && f.technology == technology &&
+            std::wcsncmp(f.face, lf.lfFaceName, LF_FACESIZE) == 0)
             return f;
     }
     if (g_families.size() >= kKeptFamilies)
@@ -153,6 +156,7 @@ const FamilyScripts& ScriptsOfFamily(HDC hdc, const LOGFONTW& lf) {
     FamilyScripts scripts = {};
     std::wcsncpy(scripts.face, lf.lfFaceName, LF_FACESIZE - 1);
     scripts.charSet = lf.lfCharSet;
+    scripts.technology = technology;
     LOGFONTW query = {};
     std::wcsncpy(query.lfFaceName, scripts.face, LF_FACESIZE - 1);
     query.lfCharSet = lf.lfCharSet;
