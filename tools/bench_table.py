@@ -180,6 +180,16 @@ def tkgrid_rows(lines):
     return rows
 
 
+def growth_rows(lines):
+    """Rows "label  refused/read (...); grew N MB working set (x x)": the growth against the message size."""
+    rows, size = [], find(lines, r"messages of about (%s) MB" % NUM)
+    for line in lines:
+        m = re.match(r"^\s+(.*?\S)\s{2,}\w+ \(0x[0-9A-Fa-f]+\); grew\s+(%s) MB working set \((%s) x\)" % (NUM, NUM), line)
+        if m:
+            rows.append(Row("%s: growth, MB vs message" % m.group(1), num(m.group(2)), size, num(m.group(3))))
+    return rows
+
+
 def plain_ms_rows(lines):
     rows, seen = [], set()
     for line in lines:
@@ -210,6 +220,7 @@ RULES = {
     "qzform_bench": lambda lines: times_x_rows(lines, "model / plain time:"),
     "qzglobal_bench": lambda lines: times_x_rows(lines, "global / "),
     "scm_runner_bench": scm_runner_rows,
+    "linkwire_limits_bench": growth_rows,
     "tkgrid_bench": tkgrid_rows,
     "treelist_bench": plain_ms_rows,
     "qzxml_roundtrip_bench": roundtrip_rows,
