@@ -93,4 +93,28 @@ if ! scite_ok; then
   mv "$third/scite.tmp" "$third/scite"
   touch "$third/scite/.unpacked"
 fi
+# pugixml from its source package: the fast DOM parser that the XML benchmark
+# measures our loader against (built with the same compiler), checked against
+# the pinned hash.
+pugixml_ok() { [ -f "$third/pugixml/.unpacked" ]; }
+if ! pugixml_ok; then
+  ensure_deb_src
+  [ "$updated" = 1 ] && [ ${#missing[@]} -gt 0 ] || sudo_ apt-get update -qq
+  mkdir -p "$third/dl"
+  ( cd "$third/dl" && apt-get source --download-only pugixml >/dev/null )
+  tarball=$(ls "$third"/dl/pugixml_*.orig.tar.* | head -1)
+  want=$(grep -v '^#' "$here/tools/pugixml.sha256" | awk '{print $1}')
+  have=$(sha256sum "$tarball" | awk '{print $1}')
+  if [ "$want" != "$have" ]; then
+    echo "install-deps: $tarball has SHA-256 $have, expected $want; refusing it" >&2
+    exit 1
+  fi
+  rm -rf "$third/pugixml.tmp"
+  dsc=$(ls "$third"/dl/pugixml_*.dsc | head -1)
+  dpkg-source --require-valid-signature -x "$dsc" "$third/pugixml.tmp" >/dev/null 2>&1 \
+    || dpkg-source -x "$dsc" "$third/pugixml.tmp" >/dev/null
+  rm -rf "$third/pugixml"
+  mv "$third/pugixml.tmp" "$third/pugixml"
+  touch "$third/pugixml/.unpacked"
+fi
 echo "install-deps: all present"
