@@ -313,9 +313,10 @@ TEST(XmlEncoding, AZeroBeforeTheEndIsAnErrorWithItsOffset)
     EXPECT_EQ(text.LoadXML(L"<c/>\0", 5), 1);
 }
 
-// UTF-8 bytes are parsed as they stand, their pieces decoded as they are
-// read: the tree and the error messages are those of the decoded text.
-TEST(XmlEncoding, Utf8BytesReadAsTheirDecodedText)
+// UTF-8 and euc-kr bytes are parsed as they stand, their pieces decoded as
+// they are read: the tree and the error messages are those of the decoded
+// text.
+TEST(XmlEncoding, BytesReadAsTheirDecodedText)
 {
     const std::string longText(5000, 'x');
     const std::string longRef = std::string(3000, 'y') + "&amp;&#x10000;" + std::string(3000, 'z');
@@ -337,6 +338,21 @@ TEST(XmlEncoding, Utf8BytesReadAsTheirDecodedText)
         int r = fromBytes.LoadXML(bytes.c_str(), static_cast<int>(bytes.size()));
         int skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
         Qz_WString text(bytes.c_str() + skip, static_cast<int>(bytes.size()) - skip, 65001);
+        EXPECT_EQ(r, fromText.LoadXML(text.GetString(), text.GetLength())) << bytes;
+        EXPECT_EQ(DumpList(fromBytes.GetRootList()), DumpList(fromText.GetRootList())) << bytes;
+        EXPECT_EQ(std::wstring(fromBytes.GetErrorText()), std::wstring(fromText.GetErrorText())) << bytes;
+    }
+    // euc-kr bytes are parsed as they stand too; a lead byte before markup
+    // sends the document through the whole decoded text, as before.
+    const std::string euckr[] = {
+        InCodePage(L"<?xml version=\"1.0\" encoding=\"euc-kr\"?><r \xD55C=\"\xAE00\">\xD55C\xAE00 &amp; x<b/></r>", 949),
+        InCodePage(L"<?xml version=\"1.0\" encoding=\"euc-kr\"?><r>\n\xD55C\xAE00</b>", 949),
+        "<?xml version=\"1.0\" encoding=\"euc-kr\"?><r>\xB0<b/>\xB0</r>",
+    };
+    for (const std::string& bytes : euckr) {
+        Qz_XmlDOM fromBytes(949), fromText(949);
+        int r = fromBytes.LoadXML(bytes.c_str(), static_cast<int>(bytes.size()));
+        Qz_WString text(bytes.c_str(), static_cast<int>(bytes.size()), 949);
         EXPECT_EQ(r, fromText.LoadXML(text.GetString(), text.GetLength())) << bytes;
         EXPECT_EQ(DumpList(fromBytes.GetRootList()), DumpList(fromText.GetRootList())) << bytes;
         EXPECT_EQ(std::wstring(fromBytes.GetErrorText()), std::wstring(fromText.GetErrorText())) << bytes;

@@ -443,6 +443,53 @@ unsigned char* QzUtf16WithMark(const wchar_t* text, int n, int bigEndian, Qz_Buf
 
 namespace {
 
+// UTF-16 to UTF-8 in two quick passes (count, then write into a buffer of
+// that size). A text with a lone surrogate is left to the system's
+// conversion (answer 0); -1 when the buffer cannot be had.
+int Utf8Bytes(const wchar_t* text, int n, Qz_Buffer& out)
+{
+    long long need = 0;
+    for (int i = 0; i < n; ++i) {
+        unsigned c = text[i];
+        if (c < 0x80) {
+            ++need;
+        } else if (c < 0x800) {
+            need += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c > 0xDBFF || i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return 0;
+            need += 4;
+            ++i;
+        } else {
+            need += 3;
+        }
+    }
+    if (need > 0x7FFFFFF0) return -1;
+    unsigned char* p = reinterpret_cast<unsigned char*>(out.GetRawBuffer(static_cast<int>(need)));
+    if (!p) return -1;
+    unsigned char* o = p;
+    for (int i = 0; i < n; ++i) {
+        unsigned c = text[i];
+        if (c < 0x80) {
+            *o++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDBFF) {
+            unsigned u = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+            *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+            *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else {
+            *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+    out.ReleaseBuffer(static_cast<int>(need));
+    return static_cast<int>(need);
+}
+
 // Text to bytes: 65001 UTF-8 without a byte-order mark, 1200 and 1201 UTF-16
 // with one, others through the code page (every character can be held by now).
 int ToBytes(const wchar_t* text, int n, UINT cp, Qz_Buffer& out)
@@ -452,6 +499,10 @@ int ToBytes(const wchar_t* text, int n, UINT cp, Qz_Buffer& out)
     if (cp == 1200 || cp == 1201) {
         if (!QzUtf16WithMark(text, n, cp == 1201, out)) return 0;
         return out.GetLength();
+    }
+    if (cp == 65001) {
+        int fast = Utf8Bytes(text, n, out);
+        if (fast != 0) return fast > 0 ? fast : 0;
     }
     int need = WideCharToMultiByte(cp, 0, text, n, nullptr, 0, nullptr, nullptr);
     if (need <= 0) return 0;
@@ -560,6 +611,14 @@ int QzUtf8ToWide(const unsigned char* s, int n, wchar_t* out)
     if (out) return Utf8Decode(s, n, out);
     Counter count;
     return Utf8Decode(s, n, &count);
+}
+
+int QzBytesToWide(UINT cp, const char* s, int n, wchar_t* out)
+{
+    if (n <= 0) return 0;
+    if (cp == 65001) return QzUtf8ToWide(reinterpret_cast<const unsigned char*>(s), n, out);
+    int got = MultiByteToWideChar(cp, 0, s, n, out, out ? n : 0);
+    return got > 0 ? got : 0;
 }
 
 namespace {
@@ -710,7 +769,28 @@ int ZeroBeforeEnd(const unsigned char* b, int units, Layout layout)
     return -1;
 }
 
-// The same for 8-bit units.
+// Whether the bytes, in a code page of one- and two-byte characters, can be
+// parsed as they stand: no second byte of a character is one that the
+// reader takes for markup, a blank or the end of a name (only letters and
+// bytes from 0x80 are), so every piece the reader cuts decodes as it does
+// inside the whole text.
+int MarkupStandsAlone(UINT cp, const unsigned char* b, int n)
+{
+    CPINFO info;
+    if (!GetCPInfo(cp, &info) || info.MaxCharSize > 2) return 0;
+    if (info.MaxCharSize == 1) return 1;
+    unsigned char lead[256];
+    for (int c = 0; c < 256; ++c) lead[c] = IsDBCSLeadByteEx(cp, static_cast<BYTE>(c)) ? 1 : 0;
+    for (int i = 0; i < n; ++i) {
+        if (!lead[b[i]]) continue;
+        if (i + 1 >= n) return 0;
+        unsigned t = b[++i];
+        if (t < 0x80 && !((t >= 'A' && t <= 'Z') || (t >= 'a' && t <= 'z'))) return 0;
+    }
+    return 1;
+}
+
+// ZeroBeforeEnd for 8-bit units.
 int ZeroBeforeEnd8(const unsigned char* b, int n)
 {
     const unsigned char* zero = static_cast<const unsigned char*>(memchr(b, 0, static_cast<size_t>(n)));
@@ -837,12 +917,12 @@ int Qz_XmlDOM::ParseText(const wchar_t* text, int len)
     return 0;
 }
 
-int Qz_XmlDOM::ParseUtf8(const char* bytes, int len)
+int Qz_XmlDOM::ParseBytes(const char* bytes, int len, UINT bytesCp)
 {
     m_strError.Empty();
     Qz_XmlDOMCtxHandler ctx(&m_root, 0);
     int pos = -1;
-    int r = QzXmlParseUtf8(&ctx, bytes, len, m_nCodePage, pos);
+    int r = QzXmlParseBytes(&ctx, bytesCp, bytes, len, m_nCodePage, pos);
     if (r > 0) return 1;
     if (r < 0 && pos >= 0 && pos < len) {
         // The place in UTF-16 units, as a text of the decoded bytes gives it.
@@ -850,13 +930,13 @@ int Qz_XmlDOM::ParseUtf8(const char* bytes, int len)
         int line = 1, lineStart = 0;
         for (int i = 0; i < pos; ++i)
             if (b[i] == '\n') ++line, lineStart = i + 1;
-        int col = 1 + QzUtf8ToWide(b + lineStart, pos - lineStart, nullptr);
+        int col = 1 + QzBytesToWide(bytesCp, bytes + lineStart, pos - lineStart, nullptr);
         int endTag = pos + 1 < len && bytes[pos + 1] == '/';
         Qz_WString after;
         if (endTag) {
             int take = len - pos - 2 < 256 ? len - pos - 2 : 256;
             wchar_t* w = after.GetBuffer(take);
-            if (w) after.ReleaseBuffer(QzUtf8ToWide(b + pos + 2, take, w));
+            if (w) after.ReleaseBuffer(QzBytesToWide(bytesCp, bytes + pos + 2, take, w));
         }
         DescribeError(line, col, after.GetString(), after.GetLength(), endTag, m_strError);
     } else {
@@ -905,7 +985,9 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
         return 0;
     }
     UINT used = m_nCodePage == 0 || m_nCodePage == static_cast<UINT>(-1) ? QzGetLocaleCP() : m_nCodePage;
-    if (layout == kBytes8 && qz_activecodepage(used) == 65001) return ParseUtf8(bytes + skip, len - skip);
+    if (layout == kBytes8 && qz_activecodepage(used) == 65001) return ParseBytes(bytes + skip, len - skip, 65001);
+    if (layout == kBytes8 && IsValidCodePage(used) && MarkupStandsAlone(used, b + skip, len - skip))
+        return ParseBytes(bytes + skip, len - skip, used);
     int n = 0;
     wchar_t* text = BytesToText(bytes + skip, len - skip, m_nCodePage, layout, &n);
     int ok = text ? ParseText(text, n) : 0;

@@ -156,23 +156,25 @@ int SameName(const wchar_t* open, int openLen, const wchar_t* name, int nameLen)
     return qz_strnicmpW(Qz_WString(open, nameLen), Qz_WString(name, nameLen), nameLen) == 0;
 }
 
-void Utf8ToString(const char* s, int n, Qz_WString& out)
+// Bytes of code page cp (65001, or one whose characters take one or two
+// bytes) to a string.
+void BytesToString(UINT cp, const char* s, int n, Qz_WString& out)
 {
     wchar_t* w = out.GetBuffer(n);
     if (!w) {
         out.Empty();
         return;
     }
-    out.ReleaseBuffer(QzUtf8ToWide(reinterpret_cast<const unsigned char*>(s), n, w));
+    out.ReleaseBuffer(QzBytesToWide(cp, s, n, w));
 }
 
-// Names in UTF-8 bytes match as their UTF-16 texts do.
-int SameName(const char* open, int openLen, const char* name, int nameLen)
+// Names in bytes match as their UTF-16 texts do.
+int SameName(UINT cp, const char* open, int openLen, const char* name, int nameLen)
 {
     if (openLen == nameLen && memcmp(open, name, static_cast<size_t>(nameLen)) == 0) return 1;
     Qz_WString a, b;
-    Utf8ToString(open, openLen, a);
-    Utf8ToString(name, nameLen, b);
+    BytesToString(cp, open, openLen, a);
+    BytesToString(cp, name, nameLen, b);
     return SameName(a.GetString(), a.GetLength(), b.GetString(), b.GetLength());
 }
 
@@ -235,6 +237,16 @@ int Qz_SAXCtxHandler::Comment(const wchar_t*, int) { return 0; }
 
 namespace {
 
+inline int NameMatch(Qz_SAXCtxHandler*, const wchar_t* open, int openLen, const wchar_t* name, int nameLen)
+{
+    return SameName(open, openLen, name, nameLen);
+}
+template <class Sink>
+int NameMatch(Sink* sink, const char* open, int openLen, const char* name, int nameLen)
+{
+    return sink->SameName(open, openLen, name, nameLen);
+}
+
 // Sink takes the events: the context itself for UTF-16 text, or a
 // translator that decodes the pieces of UTF-8 bytes.
 template <class C, class Sink>
@@ -275,7 +287,7 @@ int Scanner<C, Sink>::Raw(int from, const OpenTag<C>& tag, int mode, int& stop)
         int lt = FindLit(m_s, k, m_end, "</");
         if (lt < 0) return -1;
         int q = ScanName(m_s, lt + 2, m_end);
-        if (q - (lt + 2) == tag.len && SameName(tag.name, tag.len, m_s + lt + 2, tag.len)) {
+        if (q - (lt + 2) == tag.len && NameMatch(m_ctx, tag.name, tag.len, m_s + lt + 2, tag.len)) {
             int gt = FindChar(m_s, q, m_end, '>');
             if (gt < 0) return -1;
             if (mode == 1 && lt > from) m_ctx->Characters(m_s + from, lt - from);
@@ -306,7 +318,7 @@ int Scanner<C, Sink>::Run(int& errorPos)
                 continue;
             }
             int len = q - from;
-            if (m_tags.Count() == 0 || !SameName(m_tags.Top().name, m_tags.Top().len, s + from, len)) {
+            if (m_tags.Count() == 0 || !NameMatch(m_ctx, m_tags.Top().name, m_tags.Top().len, s + from, len)) {
                 errorPos = lt;
                 return -1;
             }
@@ -412,13 +424,19 @@ int Qz_SAXParser::Parse(const wchar_t* text, int len, UINT cp)
 
 namespace {
 
-// The events of UTF-8 bytes, decoded piece by piece for the tree builder:
+// The events of a document's bytes, decoded piece by piece for the tree
+// builder:
 // names and attribute texts through a scratch buffer, texts straight into
 // the strings the tree keeps. No UTF-16 copy of the whole document is made.
-class Utf8Sink {
+class ByteSink {
  public:
-    explicit Utf8Sink(Qz_XmlDOMCtxHandler* ctx) : m_ctx(ctx) {}
-    ~Utf8Sink() { free(m_buf); }
+    ByteSink(Qz_XmlDOMCtxHandler* ctx, UINT cp) : m_ctx(ctx), m_cp(cp) {}
+    ~ByteSink() { free(m_buf); }
+
+    int SameName(const char* open, int openLen, const char* name, int nameLen) const
+    {
+        return ::SameName(m_cp, open, openLen, name, nameLen);
+    }
 
     int StartDocument(UINT cp) { return m_ctx->StartDocument(cp); }
     int ProcessingInstruction(const char* name, int nameLen, const char* attrs, int attrLen)
@@ -468,14 +486,14 @@ class Utf8Sink {
     // that a large value is held once.
     int Text(const char* text, int len, int cdata)
     {
-        Qz_WString value;
         if (len <= kScratch) {
             wchar_t* w = Decode(text, len, 0);
             if (!w) return 0;
-            if (cdata) value.Set(w, m_n);
-            else value.SetXmlText(w, m_n);
-        } else {
-            Utf8ToString(text, len, value);
+            return cdata ? m_ctx->CData(w, m_n) : m_ctx->Characters(w, m_n);
+        }
+        Qz_WString value;
+        {
+            BytesToString(m_cp, text, len, value);
             if (!cdata && wmemchr(value.GetString(), L'&', static_cast<size_t>(value.GetLength()))) {
                 Qz_WString decoded;
                 decoded.SetXmlText(value.GetString(), value.GetLength());
@@ -491,7 +509,7 @@ class Utf8Sink {
         wchar_t* w = Decode(a, an, bn);
         if (!w) return nullptr;
         wa = m_n;
-        wb = QzUtf8ToWide(reinterpret_cast<const unsigned char*>(b), bn, w + wa);
+        wb = QzBytesToWide(m_cp, b, bn, w + wa);
         return w;
     }
     // The piece in the scratch buffer (with room for extra more bytes'
@@ -507,12 +525,13 @@ class Utf8Sink {
             m_buf = p;
             m_cap = cap;
         }
-        m_n = QzUtf8ToWide(reinterpret_cast<const unsigned char*>(s), n, m_buf);
+        m_n = QzBytesToWide(m_cp, s, n, m_buf);
         return m_buf;
     }
 
     enum { kScratch = 4096 };
     Qz_XmlDOMCtxHandler* m_ctx;
+    UINT m_cp;
     wchar_t* m_buf = nullptr;
     size_t m_cap = 0;
     int m_n = 0;
@@ -520,16 +539,16 @@ class Utf8Sink {
 
 }  // namespace
 
-int QzXmlParseUtf8(Qz_XmlDOMCtxHandler* ctx, const char* bytes, int len, UINT cp, int& errorPos)
+int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, int len, UINT cp, int& errorPos)
 {
     errorPos = -1;
     if (!bytes || len <= 0) return 0;
     const char* zero = static_cast<const char*>(memchr(bytes, 0, static_cast<size_t>(len)));
     if (zero) len = static_cast<int>(zero - bytes);
     if (len == 0) return 0;
-    Utf8Sink sink(ctx);
+    ByteSink sink(ctx, bytesCp);
     sink.StartDocument(cp);
-    Scanner<char, Utf8Sink> scanner(&sink, bytes, len);
+    Scanner<char, ByteSink> scanner(&sink, bytes, len);
     return scanner.Run(errorPos);
 }
 
@@ -615,6 +634,8 @@ void Qz_XmlDOMCtxHandler::AddText(const wchar_t* text, int len, int cdata)
     }
     Qz_WString value;
     if (cdata) value.Set(text, len);
+    else if (len <= kInternText && !wmemchr(text, L'&', static_cast<size_t>(len)))
+        QzInternText(m_intern, kInternSlots, text, len, value);  // the many short equal texts share a block
     else value.SetXmlText(text, len);
     AddDecodedText(value, cdata);
 }

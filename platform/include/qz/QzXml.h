@@ -345,7 +345,7 @@ class QZCLASS_API Qz_XmlDOMCtxHandler : public Qz_SAXCtxHandler {
   void AddText(const wchar_t* text, int len, int cdata);
 
  public:
-  enum { kInternSlots = 256 };
+  enum { kInternSlots = 256, kInternText = 16 };
 
  private:
 
@@ -429,7 +429,7 @@ class QZCLASS_API Qz_XmlDOM {
 
  private:
   int ParseText(const wchar_t* text, int len);
-  int ParseUtf8(const char* bytes, int len);
+  int ParseBytes(const char* bytes, int len, UINT bytesCp);
 
   Qz_DOMElemList m_root;
   UINT m_nCodePage;
