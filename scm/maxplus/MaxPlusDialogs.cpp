@@ -1,6 +1,7 @@
 // The small dialogs of the MaxPlus adaptor.
 #include "MaxPlusDialogs.h"
 #include "MaxPlusAdaptor.h"
+#include "ScmToolkitControls.h"
 
 // ---------------------------------------------------------------------------
 // The base
@@ -16,17 +17,7 @@ INT_PTR CMaxPlusDialog::RunModal() {
 
 BOOL CMaxPlusDialog::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    wchar_t className[32] = {};
-    GetClassNameW(child, className, 32);
-    LONG style = GetWindowLongW(child, GWL_STYLE);
-    std::unique_ptr<CWnd> control;
-    if (_wcsicmp(className, L"Button") == 0 && (style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON)
-      control = std::make_unique<CXTButton>();
-    else if (_wcsicmp(className, L"Edit") == 0)
-      control = std::make_unique<CXTFlatEdit>();
-    if (control && control->SubclassWindow(child)) m_controls.push_back(std::move(control));
-  }
+  ScmUseToolkitControls(m_hWnd, &m_controls);
   return TRUE;
 }
 

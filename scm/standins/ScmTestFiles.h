@@ -34,6 +34,15 @@ inline std::string ReadText(const std::wstring& path) {
   return text == "<missing>" ? std::string() : text;
 }
 
+// The file's text read as UTF-8; empty when it cannot be opened.
+inline std::wstring ReadUtf8Text(const wchar_t* path) {
+  std::string bytes = ReadText(path);
+  int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
+  std::wstring text(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), text.data(), n);
+  return text;
+}
+
 // A folder of the host ("/...") in Windows form: the host's root is drive Z:
 // under Wine.
 inline std::wstring WineFolder(const wchar_t* hostFolder) {

@@ -108,13 +108,7 @@ BOOL CVssFileList::OnInitDialog() {
   return TRUE;
 }
 
-void CVssFileList::OnSelectAll() {
-  for (int row = 0; row < m_list.GetItemCount(); ++row) {
-    m_list.SetCheck(row, TRUE);
-    m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-    m_list.EnsureVisible(row, FALSE);
-  }
-}
+void CVssFileList::OnSelectAll() { ScmCheckAllRows(m_list); }
 
 void CVssFileList::OnOK() {
   ScmCheckedRows(m_list, &m_paths);

@@ -95,3 +95,29 @@ class CFakeFactory : public IClassFactory {
 };
 
 }  // namespace fakeauto
+
+// The DllMain and the four exports of an in-process stand-in server of the
+// one class clsid, whose objects create makes; progId may be null.
+#define FAKEAUTO_INPROC_SERVER(clsid, create, progId, description)                                         \
+  namespace {                                                                                            \
+  HMODULE g_serverModule = nullptr;                                                                      \
+  fakeauto::CFakeFactory g_serverFactory(create);                                                        \
+  }                                                                                                      \
+  extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {                             \
+    if (reason == DLL_PROCESS_ATTACH) {                                                                  \
+      g_serverModule = instance;                                                                         \
+      DisableThreadLibraryCalls(instance);                                                               \
+    }                                                                                                    \
+    return TRUE;                                                                                         \
+  }                                                                                                      \
+  extern "C" __declspec(dllexport) HRESULT WINAPI DllGetClassObject(REFCLSID wanted, REFIID iid, void** out) { \
+    if (wanted != (clsid)) return CLASS_E_CLASSNOTAVAILABLE;                                             \
+    return g_serverFactory.QueryInterface(iid, out);                                                     \
+  }                                                                                                      \
+  extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() { return S_FALSE; }                  \
+  extern "C" __declspec(dllexport) HRESULT WINAPI DllRegisterServer() {                                  \
+    return fakeauto::RegisterServer(g_serverModule, (clsid), (progId), (description));                   \
+  }                                                                                                      \
+  extern "C" __declspec(dllexport) HRESULT WINAPI DllUnregisterServer() {                                \
+    return fakeauto::UnregisterServer((clsid), (progId));                                                \
+  }

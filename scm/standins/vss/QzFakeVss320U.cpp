@@ -22,7 +22,6 @@ using namespace fakeauto;
 
 namespace {
 
-HMODULE g_module = nullptr;
 // A class id of our own; the adaptor finds the class by its ProgID.
 const CLSID kFakeVssClsid = {0x5b6c0e61, 0x3f2a, 0x4d7e, {0x9a, 0x41, 0x2c, 0x77, 0x10, 0x8e, 0x3b, 0x51}};
 const wchar_t kLog[] = L"vss.log";
@@ -463,29 +462,7 @@ class CDatabase : public CFakeDispatch {
 };
 
 IDispatch* CreateDatabase() { return new CDatabase; }
-CFakeFactory g_factory(CreateDatabase);
 
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    g_module = instance;
-    DisableThreadLibraryCalls(instance);
-  }
-  return TRUE;
-}
-
-extern "C" __declspec(dllexport) HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  if (clsid != kFakeVssClsid) return CLASS_E_CLASSNOTAVAILABLE;
-  return g_factory.QueryInterface(iid, out);
-}
-
-extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() { return S_FALSE; }
-
-extern "C" __declspec(dllexport) HRESULT WINAPI DllRegisterServer() {
-  return RegisterServer(g_module, kFakeVssClsid, L"SourceSafe", L"Velquin test stand-in of a source-safe database");
-}
-
-extern "C" __declspec(dllexport) HRESULT WINAPI DllUnregisterServer() {
-  return UnregisterServer(kFakeVssClsid, L"SourceSafe");
-}
+FAKEAUTO_INPROC_SERVER(kFakeVssClsid, CreateDatabase, L"SourceSafe", L"Velquin test stand-in of a source-safe database")

@@ -9,19 +9,6 @@ namespace vsstest {
 
 CString VssTest::standinDir;
 
-namespace {
-
-std::wstring Utf8File(const CString& path) {
-  std::string bytes = FileBytes(path);
-  if (bytes == "<missing>") return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
-  std::wstring text(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), text.data(), n);
-  return text;
-}
-
-}  // namespace
-
 CScmDispatch OpenDatabase(const CString& ini, LPCWSTR user, LPCWSTR password) {
   CoInitialize(nullptr);
   CLSID clsid;
@@ -111,7 +98,7 @@ CNxdScmAdp* VssTest::Load(bool withLogin) {
 }
 
 std::wstring VssTest::Log(LPCWSTR prefix) const {
-  std::wstring text = Utf8File(standinDir + L"\\vss.log");
+  std::wstring text = ReadUtf8Text(standinDir + L"\\vss.log");
   std::wstring out, line;
   size_t start = 0;
   while (start < text.size()) {
@@ -125,7 +112,7 @@ std::wstring VssTest::Log(LPCWSTR prefix) const {
 }
 
 std::wstring VssTest::WinMergeLog() const {
-  return Utf8File(standinDir + L"\\winmerge.log");
+  return ReadUtf8Text(standinDir + L"\\winmerge.log");
 }
 
 void VssTest::CheckOutAsBob(LPCWSTR spec) {
