@@ -21,7 +21,7 @@ bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
 
-Qz_StdioFile::Qz_StdioFile() : m_nEncoding(encodingAnsi), m_hasRest(false) {}
+Qz_StdioFile::Qz_StdioFile() : m_nEncoding(encodingAnsi), m_nAnsiCodePage(0), m_hasRest(false) {}
 
 Qz_StdioFile::~Qz_StdioFile() {}
 
@@ -99,7 +99,7 @@ size_t Qz_StdioFile::IncompleteTail(const std::string& bytes) const {
       // Double-byte code pages: is the last byte a lead byte left alone?
       size_t i = 0;
       while (i < n) {
-        if (IsDBCSLeadByte((BYTE)bytes[i])) {
+        if (IsDBCSLeadByteEx(GetAnsiCodePage(), (BYTE)bytes[i])) {
           if (i + 1 >= n) return 1;
           i += 2;
         } else {
@@ -124,7 +124,7 @@ CString Qz_StdioFile::Decode(const std::string& bytes) const {
     text.ReleaseBuffer(units);
     return text;
   }
-  UINT cp = m_nEncoding == encodingUtf8 ? CP_UTF8 : CP_ACP;
+  UINT cp = m_nEncoding == encodingUtf8 ? CP_UTF8 : GetAnsiCodePage();
   int n = MultiByteToWideChar(cp, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
   wchar_t* out = text.GetBuffer(n);
   MultiByteToWideChar(cp, 0, bytes.data(), (int)bytes.size(), out, n);
@@ -132,7 +132,7 @@ CString Qz_StdioFile::Decode(const std::string& bytes) const {
   return text;
 }
 
-BOOL Qz_StdioFile::ReadChunk(CString& text, bool stripFinalLineFeed) {
+BOOL Qz_StdioFile::ReadChunk(CString& text) {
   text.Empty();
   char buffer[kChunkBytes];
   UINT got = m_pStream ? CStdioFile::Read(buffer, kChunkBytes) : 0;
@@ -146,11 +146,10 @@ BOOL Qz_StdioFile::ReadChunk(CString& text, bool stripFinalLineFeed) {
     bytes.resize(bytes.size() - tail);
   }
   text = Decode(bytes);
-  if (stripFinalLineFeed && !text.IsEmpty() && text[text.GetLength() - 1] == L'\n') text.Truncate(text.GetLength() - 1);
   return TRUE;
 }
 
-BOOL Qz_StdioFile::ReadString(CString& text) { return ReadChunk(text, true); }
+BOOL Qz_StdioFile::ReadString(CString& text) { return ReadChunk(text); }
 
 BOOL Qz_StdioFile::ReadLine(CString& line) {
   line.Empty();
@@ -171,7 +170,7 @@ BOOL Qz_StdioFile::ReadLine(CString& line) {
       return TRUE;
     }
     CString piece;
-    if (!ReadChunk(piece, false)) return fromRest ? TRUE : FALSE;
+    if (!ReadChunk(piece)) return fromRest ? TRUE : FALSE;
     line += piece;
   }
 }
@@ -188,7 +187,7 @@ BOOL Qz_StdioFile::WriteString(LPCWSTR text) {
       bytes[2 * i + 1] = (char)(m_nEncoding == encodingUtf16LittleEndian ? hi : lo);
     }
   } else {
-    UINT cp = m_nEncoding == encodingUtf8 ? CP_UTF8 : CP_ACP;
+    UINT cp = m_nEncoding == encodingUtf8 ? CP_UTF8 : GetAnsiCodePage();
     int n = WideCharToMultiByte(cp, 0, text, (int)units, nullptr, 0, nullptr, nullptr);
     bytes.resize(n);
     WideCharToMultiByte(cp, 0, text, (int)units, &bytes[0], n, nullptr, nullptr);

@@ -20,9 +20,9 @@ class Qz_StdioFile : public CStdioFile {
   // for reading and stands after its byte-order mark. FALSE when the open fails.
   BOOL Open(LPCWSTR fileName, UINT openFlags, CFileException* error = nullptr) override;
   void Close() override;
-  // The text of the next 126 bytes (less at the end), without a final line
-  // feed; a character that the piece cuts comes whole with the next piece.
-  // FALSE at the end of the file.
+  // The text of the next 126 bytes (less at the end), line feeds and all, so
+  // that the pieces joined are the file's text; a character that the piece
+  // cuts comes whole with the next piece. FALSE at the end of the file.
   BOOL ReadString(CString& text) override;
   // The next line without its line feed and a carriage return before it.
   // FALSE when no further line ends in a line feed; the text read so far
@@ -33,6 +33,9 @@ class Qz_StdioFile : public CStdioFile {
   BOOL WriteString(LPCWSTR text) override;
 
   int GetEncoding() const { return m_nEncoding; }
+  // The code page of ANSI files (0, the default: the system's ANSI code page).
+  void SetAnsiCodePage(UINT cp) { m_nAnsiCodePage = cp; }
+  UINT GetAnsiCodePage() const { return m_nAnsiCodePage ? m_nAnsiCodePage : GetACP(); }
 
   // The encoding of a file that starts with these bytes; bomLength gets the
   // length of its byte-order mark. complete tells whether data holds the
@@ -40,13 +43,14 @@ class Qz_StdioFile : public CStdioFile {
   static int DetectEncoding(const unsigned char* data, size_t n, bool complete, int* bomLength);
 
  private:
-  // The next piece of text; stripFinalLineFeed as ReadString does it.
-  BOOL ReadChunk(CString& text, bool stripFinalLineFeed);
+  // The next piece of text.
+  BOOL ReadChunk(CString& text);
   // How many bytes at the end of bytes begin a character that is not complete.
   size_t IncompleteTail(const std::string& bytes) const;
   CString Decode(const std::string& bytes) const;
 
   int m_nEncoding;
+  UINT m_nAnsiCodePage;
   std::string m_carry;  // the start of a character cut by the last piece
   CString m_rest;       // text after the last line that ReadLine gave
   bool m_hasRest;

@@ -1,6 +1,7 @@
 // The dialogs of the Harvest adaptor.
 #include "HarvestDialogs.h"
 #include "HarvestAdaptor.h"
+#include "ScmCheckList.h"
 #include "ScmPaths.h"
 
 #include <shlobj.h>
@@ -345,13 +346,7 @@ void CDlgFileList::AddPath(const CString& path) {
   m_list.EnsureVisible(row, FALSE);
 }
 
-void CDlgFileList::OnSelectAll() {
-  for (int row = 0; row < m_list.GetItemCount(); ++row) {
-    m_list.SetCheck(row, TRUE);
-    m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-    m_list.EnsureVisible(row, FALSE);
-  }
-}
+void CDlgFileList::OnSelectAll() { ScmCheckAllRows(m_list); }
 
 void CDlgFileList::OnOK() {
   Files.RemoveAll();

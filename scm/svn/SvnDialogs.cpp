@@ -1,6 +1,7 @@
 // The dialogs of the Subversion adaptor's operations.
 #include "SvnDialogs.h"
 #include "SvnAdaptor.h"
+#include "ScmCheckList.h"
 #include "ScmPaths.h"
 #include "ScmRegistry.h"
 
@@ -75,13 +76,7 @@ void CSvnFileListDialog::InitDialog() {
   SetResize(IDCANCEL, TkAnchor(0.5, 1), TkAnchor(0.5, 1));
 }
 
-void CSvnFileListDialog::OnSelectAll() {
-  for (int row = 0; row < m_list.GetItemCount(); ++row) {
-    m_list.SetCheck(row, TRUE);
-    m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-    m_list.EnsureVisible(row, FALSE);
-  }
-}
+void CSvnFileListDialog::OnSelectAll() { ScmCheckAllRows(m_list); }
 
 void CSvnFileListDialog::OnOK() {
   Items.RemoveAll();

@@ -128,13 +128,13 @@ TEST(QzStdioFile, PiecesNeverSplitACharacter) {
   DeleteFileW(path);
 }
 
-TEST(QzStdioFile, APieceLosesItsFinalLineFeedOnly) {
+TEST(QzStdioFile, APieceKeepsItsLineFeeds) {
   CString path = WriteBytes(L"qz-chunk.txt", "one\ntwo\n");
   Qz_StdioFile file;
   ASSERT_TRUE(file.Open(path, CFile::modeRead));
   CString piece;
   ASSERT_TRUE(file.ReadString(piece));
-  EXPECT_STREQ(L"one\ntwo", piece.GetString());
+  EXPECT_STREQ(L"one\ntwo\n", piece.GetString());
   EXPECT_FALSE(file.ReadString(piece));
   file.Close();
   DeleteFileW(path);

@@ -1,0 +1,343 @@
+// The records of the explorer's tree items; the form file's load and save.
+#include "NxdProjectItems.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <qz/QzFile.h>
+#include <qz/QzImage.h>
+#include <qz/QzProject.h>
+#include <qz/QzScriptLib.h>
+#include <qz/QzXml.h>
+
+#include "NxdProject.h"
+#include "NxdShellServices.h"
+#include "NxdShellUtil.h"
+
+namespace {
+
+void Print(LPCWSTR format, LPCWSTR a, LPCWSTR b = L"", LPCWSTR c = L"", LPCWSTR d = L"") {
+  CString line;
+  line.Format(format, a, b, c, d);
+  GetShellServices()->PrintMessage(line);
+}
+
+CString SystemError() { return CString(QzSysErrorStr(GetLastError()).GetString()); }
+
+CString WithSlash(const CString& folder) {
+  if (folder.IsEmpty() || folder[folder.GetLength() - 1] == L'\\') return folder;
+  return folder + L'\\';
+}
+
+CString FolderOfFile(LPCWSTR path) {
+  Qz_Path p(path);
+  return CString(p.GetDrive().GetString()) + p.GetDir().GetString();
+}
+
+// An older body-only form already rewritten in the normal layout.
+bool StartsWithPrologOrWindow(const wchar_t* text) {
+  while (*text == L' ' || *text == L'\t' || *text == L'\r' || *text == L'\n' || *text == 0xFEFF) ++text;
+  return _wcsnicmp(text, L"<?xml", 5) == 0 || _wcsnicmp(text, L"<Window", 7) == 0;
+}
+
+// Copies a file to the same path with the extension "bak"; TRUE when there
+// was nothing to copy.
+BOOL BackUp(const CString& path) {
+  if (!Qz_File::IsExist(path)) return TRUE;
+  Qz_Path bak(path);
+  bak.SetExt(L"bak");
+  if (CopyFileW(path, bak.GetFullPath(), FALSE)) return TRUE;
+  Print(L"File save error : %s, %s", bak.GetFullPath(), SystemError());
+  return FALSE;
+}
+
+Qz_DOMElement* FirstChildNoCase(const Qz_DOMElement* parent, LPCWSTR tag) {
+  return parent ? parent->GetChildElement(tag) : nullptr;  // tags compare without case
+}
+
+}  // namespace
+
+CString NxdFileTimeText(LPCWSTR path) {
+  struct _stat64 st;
+  if (!path || !*path || _wstat64(path, &st) != 0) return CString();
+  const wchar_t* text = _wctime64(&st.st_mtime);
+  return text ? CString(text) : CString();
+}
+
+CString NxdMakeAbsolutePath(LPCWSTR path, LPCWSTR baseFile) {
+  CString p(path ? path : L"");
+  if (p.Left(7).CompareNoCase(L"file://") == 0) p = p.Mid(7);
+  p.Replace(L'/', L'\\');
+  if (!Qz_Dir::Is_FullPath(p)) p = WithSlash(FolderOfFile(baseFile)) + p;
+  bool folder = !p.IsEmpty() && p[p.GetLength() - 1] == L'\\';
+  CString normal = Qz_Path(p).GetNormalPath().GetString();
+  return folder ? WithSlash(normal) : normal;
+}
+
+// ---------------------------------------------------------------------------
+// ProjectGroupItem
+
+ProjectGroupItem::ProjectGroupItem() : m_pProject(nullptr), m_pAppGroup(nullptr), m_pElement(nullptr) {}
+
+ProjectGroupItem::~ProjectGroupItem() {}
+
+UINT ProjectGroupItem::GetCodePage() const {
+  if (m_pAppGroup && m_pAppGroup->GetCodePage()) return m_pAppGroup->GetCodePage();
+  return m_pProject ? m_pProject->GetCodePage() : GetShellServices()->GetDefaultCodePage();
+}
+
+CString ProjectGroupItem::GetCharsetName() const {
+  if (m_pAppGroup && m_pAppGroup->GetCodePage())
+    return m_strCharset.IsEmpty() ? CString(qz_findcharset(m_pAppGroup->GetCodePage())) : m_strCharset;
+  return CString(qz_findcharset(GetCodePage()));
+}
+
+BOOL ProjectGroupItem::ContainsFile(LPCWSTR name) const {
+  for (const CString& f : m_lockedFiles)
+    if (f.CompareNoCase(name) == 0) return TRUE;
+  return FALSE;
+}
+
+BOOL ProjectGroupItem::AddLockedFile(LPCWSTR name) {
+  if (!name || !*name || ContainsFile(name)) return FALSE;
+  m_lockedFiles.push_back(name);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// ProjectFormItem
+
+ProjectFormItem::ProjectFormItem(ProjectGroupItem* owner)
+    : m_pOwner(owner),
+      m_hTreeItem(nullptr),
+      m_pSpare(nullptr),
+      m_hOpenFrame(nullptr),
+      m_bScriptEmbedded(1),
+      m_nScmState(-1),
+      m_pDoc(nullptr),
+      m_pScript(nullptr),
+      m_pImages(nullptr),
+      m_pDesignerData(nullptr),
+      m_pfnReleaseData(nullptr) {}
+
+ProjectFormItem::~ProjectFormItem() {
+  delete m_pDoc;
+  if (m_pScript) m_pScript->Clear();
+  delete m_pScript;
+  SetDesignerData(nullptr, nullptr);
+  delete m_pImages;
+}
+
+void ProjectFormItem::SetDesignerData(void* data, void (*release)(void*)) {
+  if (m_pDesignerData && m_pfnReleaseData) m_pfnReleaseData(m_pDesignerData);
+  m_pDesignerData = data;
+  m_pfnReleaseData = release;
+}
+
+UINT ProjectFormItem::GetCodePage() const {
+  return m_pOwner ? m_pOwner->GetCodePage() : GetShellServices()->GetDefaultCodePage();
+}
+
+void ProjectFormItem::BuildPath() {
+  if (!m_pOwner || !m_pOwner->m_pAppGroup) return;
+  LPCWSTR startXml = m_pOwner->m_pProject ? (LPCWSTR)m_pOwner->m_pProject->m_strStartXml : L"";
+  CString folder = WithSlash(NxdMakeAbsolutePath(m_pOwner->m_pAppGroup->GetBaseURL(0), startXml));
+  int dot = m_strName.Find(L'.');
+  if (dot >= 0) {
+    m_strPath = folder + m_strName;
+    m_strName = m_strName.Left(dot);
+  } else {
+    m_strPath = folder + m_strName + L".xml";
+  }
+}
+
+CString ProjectFormItem::ScriptFolder() const {
+  CString folder;
+  if (m_pOwner && m_pOwner->m_pAppGroup) {
+    Qz_WString url = m_pOwner->m_pAppGroup->GetBaseURL(2);
+    if (!url.IsEmpty()) {
+      LPCWSTR startXml = m_pOwner->m_pProject ? (LPCWSTR)m_pOwner->m_pProject->m_strStartXml : L"";
+      folder = NxdMakeAbsolutePath(url, startXml);
+    }
+  }
+  return WithSlash(folder.IsEmpty() ? FolderOfFile(m_strPath) : folder);
+}
+
+int ProjectFormItem::Load(LPCWSTR formName) {
+  CString given(formName ? formName : L"");
+  if (!m_pOwner) {
+    Print(L"Fail to load form info: %s, invalid application group info.", given);
+    return 0;
+  }
+  if (given.IsEmpty() && m_strName.IsEmpty()) {
+    Print(L"Fail to load form info: %s, invalid file name.", m_pOwner->m_strName);
+    return 0;
+  }
+  if (!m_pOwner->m_pAppGroup) {
+    Print(L"Fail to load form info: %s%s%s, invalid application group info (App. Group is null).",
+          m_pOwner->m_strName, L" : ", given);
+    return 0;
+  }
+  if (m_strName.IsEmpty()) m_strName = given;
+  UINT cp = m_pOwner->GetCodePage();
+  BuildPath();
+  Qz_Buffer bytes;
+  if (Qz_File::ReadFile(m_strPath, bytes) < 0) {
+    CString reason(bytes.GetData());  // the reader's reason, narrow text
+    Print(L"Fail to load form info: %s%s%s, read file error - %s.", m_pOwner->m_strName, L" : ", m_strName, reason);
+    return 0;
+  }
+  m_bScriptEmbedded = 1;
+  bool older = Qz_Path(m_strPath).GetExt().CompareNoCase(L"sxml") == 0;
+  if (m_pDoc) {
+    m_pDoc->Clear();
+    m_pDoc->SetCodePage(cp);
+  } else {
+    m_pDoc = new Qz_XmlDOM(cp);
+  }
+  int parsed;
+  if (older) {
+    m_bScriptEmbedded = 0;
+    Qz_WString body = DecodeTextBytes(bytes, cp);
+    if (StartsWithPrologOrWindow(body)) {
+      parsed = m_pDoc->LoadXML(body.GetString());  // rewritten by an earlier save
+    } else {
+      CString text;
+      text.Format(L"<?xml\tversion=\"1.0\"\tencoding=\"%s\"?>\r\n<Window>\r\n", (LPCWSTR)m_pOwner->GetCharsetName());
+      text += body.GetString();
+      text += L"\r\n</Window>";
+      parsed = m_pDoc->LoadXML((LPCWSTR)text);
+    }
+  } else {
+    parsed = m_pDoc->LoadXML(bytes);
+  }
+  Qz_DOMElement* window = parsed ? m_pDoc->FindTagRecurs(L"Window") : nullptr;
+  Qz_DOMElement* form = FirstChildNoCase(window, L"Form");
+  if (!form) {
+    Print(L"Fail to load form info: %s, invalid xml contents.", given.IsEmpty() ? m_strName : given);
+    delete m_pDoc;
+    m_pDoc = nullptr;
+    return 0;
+  }
+  if (Qz_DOMElement* menu = FirstChildNoCase(window, L"Menu")) window->RemoveChild(menu);
+  form = FirstChildNoCase(window, L"Form");
+  form->RemoveAttr(L"Left");
+  form->RemoveAttr(L"Top");
+  if (m_bScriptEmbedded && window->GetAttrItem(L"tml")) {
+    m_bScriptEmbedded = 0;
+    m_strScriptPath = window->GetAttrStr(L"tml").GetString();
+  }
+  m_strTitle = form->GetAttrStr(L"Title").GetString();
+  m_strId = form->GetAttrStr(L"Id").GetString();
+  m_strFormTime = NxdFileTimeText(m_strPath);
+  if (!ReadScript(window)) return 0;
+  delete m_pImages;
+  m_pImages = nullptr;
+  const Qz_DOMElement* images = m_pDoc->FindTagRecurs(L"Images");
+  if (images && images->GetChildElementCount() == 1) {
+    Qz_AString base64;
+    base64.Set(images->GetChildElement(0)->GetCDataText(), -1, 0);
+    Qz_Buffer block;
+    Qz_ImageItemList* list = new Qz_ImageItemList;
+    if (block.DecodeBase64(base64.GetString()) > 0 && list->SetStream(block) >= 0) m_pImages = list;
+    else delete list;
+  }
+  return 1;
+}
+
+BOOL ProjectFormItem::ReadScript(const Qz_DOMElement* window) {
+  Qz_WString text;
+  CString scriptName;
+  if (m_bScriptEmbedded) {
+    if (const Qz_DOMElement* script = FirstChildNoCase(window, L"Script")) text = script->GetText();
+    scriptName = m_strPath;
+  } else {
+    CString file = m_strScriptPath;
+    int slash = file.ReverseFind(L'\\');
+    if (slash >= 0) file = file.Mid(slash + 1);
+    if (file.IsEmpty()) file = m_strName + L".js";
+    m_strScriptPath = ScriptFolder() + file;
+    m_strScriptTime = NxdFileTimeText(m_strScriptPath);
+    Qz_Buffer bytes;
+    if (Qz_File::ReadFile(m_strScriptPath, bytes) > 0) text = DecodeTextBytes(bytes, m_pOwner->GetCodePage());
+    scriptName = m_strScriptPath;
+  }
+  if (!m_pScript) m_pScript = new Qz_Script;
+  m_pScript->Clear();
+  m_pScript->SetCodePage(m_pDoc->GetCodePage());
+  m_pScript->Parse(text, scriptName, m_pOwner->m_pAppGroup);
+  return TRUE;
+}
+
+int ProjectFormItem::Save(Qz_File* openFile) {
+  if (!m_pDoc) return 0;
+  NxdShellServices* services = GetShellServices();
+  Qz_Dir::MakeDir(FolderOfFile(m_strPath), 1);
+  if (services->IsMakeBak() && !BackUp(m_strPath)) return 0;
+  UINT cp = GetCodePage();
+  if (m_pScript) m_pScript->SetCodePage(m_pDoc->GetCodePage());
+  Qz_DOMElement* window = m_pDoc->FindTagRecurs(L"Window");
+  if (m_bScriptEmbedded) {
+    if (!window) return 0;
+    if (!FirstChildNoCase(window, L"Script"))
+      window->AddChildElement(QZ_NODE_ELEMENT, L"Script")->SetCData(m_pScript ? m_pScript->GetSource().GetString() : L"");
+  } else {
+    if (Qz_DOMElement* script = FirstChildNoCase(window, L"Script")) window->RemoveChild(script);
+    if (m_pScript) {
+      Qz_Dir::MakeDir(FolderOfFile(m_strScriptPath), 1);
+      if (services->IsMakeBak() && !BackUp(m_strScriptPath)) return 0;
+      // In the group's code page, as the reader takes it.
+      Qz_AString bytes(m_pScript->GetSource(), -1, cp);
+      if (Qz_File::WriteFile(m_strScriptPath, Qz_Buffer(bytes.GetString(), bytes.GetLength())) < 0) {
+        Print(L"File save error : %s, %s", m_strScriptPath, SystemError());
+        return 0;
+      }
+      m_strScriptTime = NxdFileTimeText(m_strScriptPath);
+    }
+  }
+  if (m_pImages) {
+    Qz_Buffer block;
+    if (!SaveImageItems(m_pImages, block, 1)) return 0;
+    Qz_DOMElement* images = m_pDoc->FindTagRecurs(L"Images");
+    if (!images && window) images = window->AddChildElement(QZ_NODE_ELEMENT, L"Images");
+    if (images) {
+      Qz_AString base64;
+      block.EncodeBase64(base64);
+      images->ClearChildList();
+      images->SetType(QZ_NODE_ELEMENT);
+      images->SetValue(L"");
+      images->AddChildElement(QZ_NODE_ELEMENT, L"Images")->SetCData(base64.ToWString(0));
+    }
+  }
+  Qz_Buffer bytes;
+  if (!m_pDoc->SaveXML(bytes, 1, cp)) return 0;
+  if (!openFile || !openFile->IsOpen() || services->IsUseScm()) {
+    if (Qz_File::WriteFile(m_strPath, bytes) < 0) {
+      Print(L"File save error : %s, %s", m_strPath, SystemError());
+      return 0;
+    }
+  } else if (openFile->Seek(0, FILE_BEGIN) != 0 || openFile->Write(bytes.GetData(), bytes.GetLength()) != bytes.GetLength() ||
+             !openFile->Cut()) {
+    SetLastError(openFile->GetError());
+    Print(L"File save error : %s, %s", m_strPath, SystemError());
+    return 0;
+  }
+  m_strFormTime = NxdFileTimeText(m_strPath);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Script and plain file records
+
+ProjectScriptItem::ProjectScriptItem(ProjectGroupItem* owner)
+    : m_pOwner(owner), m_hTreeItem(nullptr), m_nCodePage(0), m_nScmState(-1) {}
+
+UINT ProjectScriptItem::GetCodePage() const {
+  if (m_nCodePage) return m_nCodePage;
+  return m_pOwner ? m_pOwner->GetCodePage() : GetACP();
+}
+
+ProjectFileItem::ProjectFileItem(ProjectGroupItem* owner)
+    : m_pOwner(owner), m_hTreeItem(nullptr), m_nValue1(0), m_nValue2(0), m_nScmState(-1) {}
+
+ProjectFileItem::~ProjectFileItem() {}

@@ -1,0 +1,118 @@
+// The records behind the project explorer's tree items: application and
+// data groups, form files, script files and plain files. The form record
+// loads a form file (normal layout, or the older ".sxml" body) into an XML
+// document, its script and its packed images, and writes them back.
+#pragma once
+#include <mfclayer.h>
+
+#include <vector>
+
+class Qz_XmlDOM;
+class Qz_DOMElement;
+class Qz_AppGroup;
+class Qz_Script;
+class Qz_ImageItemList;
+class Qz_File;
+class ProjectRecord;
+
+// Tree kinds 0 (application group) and 18 (data group).
+class ProjectGroupItem {
+ public:
+  ProjectGroupItem();
+  ~ProjectGroupItem();
+
+  // The runtime group's code page when it has one, else the project's.
+  UINT GetCodePage() const;
+  CString GetCharsetName() const;
+  // Whether the locked-file list holds the name (without regard to case).
+  BOOL ContainsFile(LPCWSTR name) const;
+  // Adds a locked file unless listed; FALSE when it was.
+  BOOL AddLockedFile(LPCWSTR name);
+
+  CString m_strName;
+  CString m_strType;       // "Form", "js", "file" ...
+  ProjectRecord* m_pProject;   // not owned
+  Qz_AppGroup* m_pAppGroup;    // the runtime group, not owned, may be null
+  Qz_DOMElement* m_pElement;   // the group's AppGroup element of the Start XML
+  CString m_strCharset;
+  CString m_strExtra;
+  std::vector<CString> m_lockedFiles;
+};
+
+// Tree kinds 1 and 2: a form file.
+class ProjectFormItem {
+ public:
+  explicit ProjectFormItem(ProjectGroupItem* owner = nullptr);
+  ~ProjectFormItem();
+
+  UINT GetCodePage() const;
+  // Sets name and path from the group's form folder; nothing without a
+  // runtime group.
+  void BuildPath();
+  // Loads the form file (the name is taken when the record has none);
+  // 1 loaded, 0 failed (one line printed).
+  int Load(LPCWSTR formName = nullptr);
+  // Writes the form (through the open file when given and source control is
+  // off) and the separate script; 1 written, 0 not (the form stays
+  // modified: every failed write is reported and answers 0).
+  int Save(Qz_File* openFile = nullptr);
+  // Frees the designer data (the form designer's).
+  void SetDesignerData(void* data, void (*release)(void*));
+
+  ProjectGroupItem* m_pOwner;  // not owned
+  HANDLE m_hTreeItem;          // the explorer node (an HTREEITEM)
+  void* m_pSpare;
+  HWND m_hOpenFrame;           // the open document frame, null when closed
+  int m_bScriptEmbedded;       // 1: the script lives in the form file
+  CString m_strId, m_strTitle;
+  CString m_strName;           // file name without extension
+  CString m_strPath;           // full path of the form file
+  CString m_strScriptPath;     // file name, then full path of the separate script
+  CString m_strFormTime, m_strScriptTime;
+  int m_nScmState;
+  Qz_XmlDOM* m_pDoc;           // owned, may be null
+  Qz_Script* m_pScript;        // owned, may be null
+  Qz_ImageItemList* m_pImages; // owned, may be null
+
+ private:
+  ProjectFormItem(const ProjectFormItem&) = delete;
+  ProjectFormItem& operator=(const ProjectFormItem&) = delete;
+  CString ScriptFolder() const;
+  BOOL ReadScript(const Qz_DOMElement* window);
+  void* m_pDesignerData;
+  void (*m_pfnReleaseData)(void*);
+};
+
+// Tree kind 7: a script file.
+class ProjectScriptItem {
+ public:
+  explicit ProjectScriptItem(ProjectGroupItem* owner = nullptr);
+  // Its own code page, else its group's, else the ANSI code page.
+  UINT GetCodePage() const;
+
+  ProjectGroupItem* m_pOwner;
+  HANDLE m_hTreeItem;
+  UINT m_nCodePage;
+  CString m_strName, m_strPath, m_strFileTime;
+  int m_nScmState;
+};
+
+// Tree kind 55: a plain file.
+class ProjectFileItem {
+ public:
+  explicit ProjectFileItem(ProjectGroupItem* owner = nullptr);
+  ~ProjectFileItem();
+
+  ProjectGroupItem* m_pOwner;
+  HANDLE m_hTreeItem;
+  int m_nValue1, m_nValue2;
+  CString m_strName, m_strPath, m_strFileTime;
+  int m_nScmState;
+};
+
+// The "ctime" text of a file's last modification, empty when its status
+// cannot be read.
+CString NxdFileTimeText(LPCWSTR path);
+// A path of the project made absolute: a full path as it is, else relative
+// to the folder of base (a file path); "/" read as "\", "." and ".." resolved.
+CString NxdMakeAbsolutePath(LPCWSTR path, LPCWSTR baseFile);

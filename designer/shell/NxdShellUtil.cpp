@@ -1,0 +1,327 @@
+// Shared utilities of the designer.
+#include <winsock2.h>
+
+#include "NxdShellUtil.h"
+
+#include <fcntl.h>
+#include <fdi.h>
+#include <io.h>
+#include <mlang.h>
+#include <sys/stat.h>
+#include <urlmon.h>
+
+#include <qz/QzDataset.h>
+#include <qz/QzFile.h>
+#include <qz/QzImage.h>
+#include <qz/QzNet.h>
+
+#include "NxdProject.h"
+#include "NxdShellServices.h"
+
+// ---------------------------------------------------------------------------
+// Texts, compression, images, code pages
+
+Qz_WString DecodeTextBytes(const Qz_Buffer& bytes, UINT cp) {
+  const unsigned char* b = (const unsigned char*)bytes.GetData();
+  int n = bytes.GetLength();
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return Qz_WString(bytes.GetData() + 3, n - 3, 65001);
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return Qz_WString(bytes.GetData() + 2, n - 2, 1200);
+  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return Qz_WString(bytes.GetData() + 2, n - 2, 1201);
+  return Qz_WString(bytes.GetData(), n, cp);
+}
+
+void CompressBuffer(const Qz_Buffer& src, Qz_Buffer& dest, int level) {
+  Qz_Buffer packed;
+  if (Qz_Compress::Encode(src, packed, level) == 0) dest = packed;
+  else dest = src;
+}
+
+int SaveImageItems(const Qz_ImageItemList* images, Qz_Buffer& dest, int compress) {
+  if (!images) return 0;
+  Qz_Buffer block = images->GetSaveBuffer(0);
+  if (compress) CompressBuffer(block, dest, Qz_Compress::QZ_COMPRESS_FILES);
+  else dest = block;
+  return 1;
+}
+
+namespace {
+// The interfaces of the multi-language service (not in the import libraries).
+const GUID kIIDMultiLanguage2 = {0xDCCFC164, 0x2B38, 0x11D2, {0xB7, 0xEC, 0x00, 0xC0, 0x4F, 0x8F, 0x5D, 0x9A}};
+const GUID kIIDMLangCodePages = {0x359F3443, 0xBD4A, 0x11D0, {0xB1, 0x88, 0x00, 0xAA, 0x00, 0x38, 0xC9, 0x69}};
+}  // namespace
+
+int GetCharCodePage(wchar_t ch) {
+  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  int result = -1;
+  IMultiLanguage2* ml = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_INPROC_SERVER, kIIDMultiLanguage2,
+                                 (void**)&ml))) {
+    IMLangCodePages* pages = nullptr;
+    if (SUCCEEDED(ml->QueryInterface(kIIDMLangCodePages, (void**)&pages))) {
+      DWORD set = 0;
+      UINT cp = 0;
+      if (SUCCEEDED(pages->GetCharCodePages(ch, &set)) && set &&
+          SUCCEEDED(pages->CodePagesToCodePage(set, GetACP(), &cp)))
+        result = (int)cp;
+      pages->Release();
+    }
+    ml->Release();
+  }
+  if (SUCCEEDED(init)) CoUninitialize();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Names typed by the user
+
+namespace {
+
+void NameMessage(const CString& text, UINT checks) {
+  if (checks & kNameMessageBox) GetShellServices()->ShowWarning(text);
+  else GetShellServices()->PrintMessage(text);
+}
+
+bool IsSpecialChar(wchar_t c) {
+  static const wchar_t kSpecial[] = L"\t\n\r ~!#$%&'()*+,./:;<=>?@[\\]^{|}\"`";
+  return c && wcschr(kSpecial, c) != nullptr;
+}
+
+}  // namespace
+
+int ValidateNameText(LPCWSTR text, UINT codePage, LPCWSTR label, UINT checks) {
+  if (!text || !*text) return 0;
+  CString name(label ? label : L"");
+  CString message;
+  if ((checks & kNameNoDigitFirst) && text[0] >= L'0' && text[0] <= L'9') {
+    message.Format(L"No numeric characters are allowed as the first character of %s", (LPCWSTR)name);
+    NameMessage(message, checks);
+    return 0;
+  }
+  if (checks & kNameNoSpecial) {
+    for (LPCWSTR p = text; *p; ++p) {
+      if (!IsSpecialChar(*p)) continue;
+      message.Format(L"No special characters as a %s ex) \\t\\n\\r' !\\#$%%&'()*+,-./:;<=>?@[\\]^", (LPCWSTR)name);
+      message += L"`{|}~ ";
+      NameMessage(message, checks);
+      return 0;
+    }
+  }
+  if (checks & kNameNoDoubleByte) {
+    if (codePage == 0) codePage = GetShellServices()->GetDefaultCodePage();
+    for (LPCWSTR p = text; *p; ++p) {
+      if (*p < 256) continue;
+      if (!name.IsEmpty()) {
+        message.Format(L"No double-byte character is allowed as a part of %s.", (LPCWSTR)name);
+        NameMessage(message, checks);
+        return 0;
+      }
+      if (GetCharCodePage(*p) != (int)codePage) {
+        message.Format(L"Property value \"%s\" contains characters in Unicode format. It will be lost if you save "
+                       L"this file with current codepage.To keep this, change Codepage of Project or Application "
+                       L"Group as UTF-8.",
+                       text);
+        GetShellServices()->PrintMessage(message);
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Settings files
+
+void Qz_Config::LoadText(LPCWSTR text) {
+  m_sections.clear();
+  CString all(text ? text : L"");
+  int start = 0;
+  while (start <= all.GetLength()) {
+    int end = all.Find(L'\n', start);
+    if (end < 0) end = all.GetLength();
+    CString line = all.Mid(start, end - start);
+    start = end + 1;
+    line.Trim();
+    if (line.IsEmpty() || line[0] == L';') continue;
+    if (line[0] == L'[') {
+      int close = line.Find(L']');
+      m_sections.push_back(Section{close > 0 ? line.Mid(1, close - 1).Trim() : line.Mid(1), {}});
+      continue;
+    }
+    int eq = line.Find(L'=');
+    if (eq <= 0 || m_sections.empty()) continue;
+    CString key = line.Left(eq).Trim(), value = line.Mid(eq + 1).Trim();
+    if (value.GetLength() >= 2 && value[0] == L'"' && value[value.GetLength() - 1] == L'"')
+      value = value.Mid(1, value.GetLength() - 2);
+    m_sections.back().entries.push_back(Entry{key, value});
+  }
+}
+
+BOOL Qz_Config::LoadFile(LPCWSTR path) {
+  Qz_Buffer bytes;
+  if (Qz_File::ReadFile(path, bytes) < 0) return FALSE;
+  LoadText(DecodeTextBytes(bytes, 0));
+  return TRUE;
+}
+
+CString Qz_Config::GetSectionName(int i) const {
+  return i >= 0 && i < GetSectionCount() ? m_sections[i].name : CString();
+}
+
+CString Qz_Config::GetValue(LPCWSTR section, LPCWSTR key) const {
+  for (const Section& s : m_sections) {
+    if (s.name.CompareNoCase(section) != 0) continue;
+    for (const Entry& e : s.entries)
+      if (e.key.CompareNoCase(key) == 0) return e.value;
+  }
+  return CString();
+}
+
+BOOL Qz_Config::HasKey(LPCWSTR section, LPCWSTR key) const {
+  for (const Section& s : m_sections) {
+    if (s.name.CompareNoCase(section) != 0) continue;
+    for (const Entry& e : s.entries)
+      if (e.key.CompareNoCase(key) == 0) return TRUE;
+  }
+  return FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Cabinet .inf files
+
+namespace {
+
+FNALLOC(CabAlloc) { return malloc(cb); }
+FNFREE(CabFree) { free(pv); }
+FNOPEN(CabOpen) { return _open(pszFile, oflag | _O_BINARY, pmode); }
+FNREAD(CabRead) { return (UINT)_read((int)hf, pv, cb); }
+FNWRITE(CabWrite) { return (UINT)_write((int)hf, pv, cb); }
+FNCLOSE(CabClose) { return _close((int)hf); }
+FNSEEK(CabSeek) { return _lseek((int)hf, dist, seektype); }
+
+// The bare file name of an entry, or "" for one that must not be written:
+// folder parts go; "..", ".", drives and names without characters are refused.
+std::string SafeEntryName(const char* entry) {
+  std::string name(entry ? entry : "");
+  size_t cut = name.find_last_of("\\/");
+  if (cut != std::string::npos) name = name.substr(cut + 1);
+  if (name.empty() || name == "." || name == ".." || name.find(':') != std::string::npos) return std::string();
+  return name;
+}
+
+bool EndsWithInf(const std::string& name) {
+  return name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".inf") == 0;
+}
+
+struct CabContext {
+  std::string folder;     // the private folder, with its final "\"
+  std::string extracted;  // the path of the .inf written, empty until one is
+};
+
+FNFDINOTIFY(CabNotify) {
+  CabContext* ctx = (CabContext*)pfdin->pv;
+  switch (fdint) {
+    case fdintCOPY_FILE: {
+      std::string name = SafeEntryName(pfdin->psz1);
+      if (!ctx->extracted.empty() || name.empty() || !EndsWithInf(name)) return 0;  // skipped
+      std::string path = ctx->folder + name;
+      int fd = _open(path.c_str(), _O_BINARY | _O_CREAT | _O_EXCL | _O_WRONLY, _S_IREAD | _S_IWRITE);
+      if (fd >= 0) ctx->extracted = path;
+      return fd >= 0 ? fd : -1;
+    }
+    case fdintCLOSE_FILE_INFO:
+      _close((int)pfdin->hf);
+      return TRUE;
+    default:
+      return 0;
+  }
+}
+
+// A new folder of its own under the temporary folder.
+std::string MakePrivateFolder() {
+  char tmp[MAX_PATH];
+  if (!GetTempPathA(MAX_PATH, tmp)) return std::string();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[MAX_PATH];
+    wsprintfA(name, "%snxdcab_%lu_%lu_%d\\", tmp, GetCurrentProcessId(), GetTickCount(), attempt);
+    if (CreateDirectoryA(name, nullptr)) return name;
+  }
+  return std::string();
+}
+
+void RemoveFolder(const std::string& folder, const std::string& file) {
+  if (!file.empty()) DeleteFileA(file.c_str());
+  RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+
+Qz_Config ReadCabInfFile(LPCWSTR cabinetPath) {
+  Qz_Config settings;
+  Qz_AString ansiPath(cabinetPath, -1, 0);
+  std::string path(ansiPath.GetString());
+  size_t cut = path.find_last_of("\\/");
+  std::string cabFolder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  std::string cabName = cut == std::string::npos ? path : path.substr(cut + 1);
+  ERF erf = {};
+  HFDI fdi = FDICreate(CabAlloc, CabFree, CabOpen, CabRead, CabWrite, CabClose, CabSeek, cpuUNKNOWN, &erf);
+  if (!fdi) return settings;
+  FDICABINETINFO info = {};
+  int fd = _open(path.c_str(), _O_BINARY | _O_RDONLY);
+  BOOL isCab = fd >= 0 && FDIIsCabinet(fdi, fd, &info);
+  if (fd >= 0) _close(fd);
+  if (isCab) {
+    CabContext ctx;
+    ctx.folder = MakePrivateFolder();
+    if (!ctx.folder.empty()) {
+      BOOL copied = FDICopy(fdi, &cabName[0], &cabFolder[0], 0, CabNotify, nullptr, &ctx);
+      if (copied && !ctx.extracted.empty()) settings.LoadFile(Qz_WString(ctx.extracted.c_str(), -1, 0));
+      RemoveFolder(ctx.folder, ctx.extracted);
+    }
+  }
+  FDIDestroy(fdi);
+  return settings;
+}
+
+// ---------------------------------------------------------------------------
+// Update information
+
+BOOL DownloadUpdateInfo(LPCWSTR url, Qz_VariableList* vars, Qz_DatasetList* datasets) {
+  if (!url || !*url) return FALSE;
+  IStream* stream = nullptr;
+  HRESULT hr = URLOpenBlockingStreamW(nullptr, url, &stream, 0, nullptr);
+  if (FAILED(hr) || !stream) {
+    CString text;
+    text.Format(L"Fail to get update information file.\nCheck message and the update URL.\n\n%s",
+                (LPCWSTR)CString(QzSysErrorStr((DWORD)hr).GetString()));
+    GetShellServices()->ShowWarning(text);
+    return FALSE;
+  }
+  Qz_Buffer bytes;
+  char piece[255];
+  for (;;) {
+    ULONG got = 0;
+    hr = stream->Read(piece, sizeof piece, &got);
+    if (got > 0) bytes.Append(piece, (int)got);  // every byte read, zero bytes too
+    if (FAILED(hr) || hr == S_FALSE || got == 0) break;
+  }
+  stream->Release();
+  if (bytes.IsEmpty()) return FALSE;
+  UINT cp = GetShellServices()->GetDefaultCodePage();
+  return QzXmlStreamLoad(bytes, vars, datasets, &cp) >= 0 ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Windows
+
+void OffsetChildWindow(HWND parent, HWND child, int dx, int dy, BOOL edgesOnly) {
+  RECT r;
+  if (!GetWindowRect(child, &r)) return;
+  MapWindowPoints(nullptr, parent, (POINT*)&r, 2);
+  r.left += dx;
+  r.top += dy;
+  if (!edgesOnly) {
+    r.right += dx;
+    r.bottom += dy;
+  }
+  MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}

@@ -1,0 +1,75 @@
+// Utilities the designer's parts share: buffer compression, the image item
+// block, the code page that can hold a character, the check of names typed
+// by the user, the settings read from a cabinet's ".inf" file, the update
+// information download and moving a child window.
+#pragma once
+#include <mfclayer.h>
+#include <qz/QzBaseLib.h>
+
+#include <string>
+#include <vector>
+
+class Qz_ImageItemList;
+class Qz_VariableList;
+class Qz_DatasetList;
+
+// The text of file bytes: a byte-order mark (UTF-8, UTF-16 LE or BE)
+// decides and is skipped, else the bytes are in code page cp.
+Qz_WString DecodeTextBytes(const Qz_Buffer& bytes, UINT cp);
+
+// dest = src compressed at the level (1 or 2), or a copy of src when that fails.
+void CompressBuffer(const Qz_Buffer& src, Qz_Buffer& dest, int level);
+// The image block of the list (compressed at level 2 when asked); 0 without a list.
+int SaveImageItems(const Qz_ImageItemList* images, Qz_Buffer& dest, int compress);
+// A code page that can represent the character, preferring the ANSI code
+// page; -1 when the system's code-page service is missing or fails.
+int GetCharCodePage(wchar_t ch);
+
+// Name check switches.
+enum {
+  kNameNoDigitFirst = 0x1,
+  kNameNoSpecial = 0x2,
+  kNameNoDoubleByte = 0x4,
+  kNameMessageBox = 0x8,  // else the messages go to the output pane
+};
+// 1 when the text passes; codePage 0 takes the current project's (the
+// designer's default without one).
+int ValidateNameText(LPCWSTR text, UINT codePage, LPCWSTR label, UINT checks);
+
+// A settings file: sections of "key=value" lines.
+class Qz_Config {
+ public:
+  // Replaces the contents by those of the text; FALSE for a file that cannot be read.
+  BOOL LoadFile(LPCWSTR path);
+  void LoadText(LPCWSTR text);
+  int GetSectionCount() const { return (int)m_sections.size(); }
+  CString GetSectionName(int i) const;
+  // The value of a key in a section (both without regard to case), "" when absent.
+  CString GetValue(LPCWSTR section, LPCWSTR key) const;
+  BOOL HasKey(LPCWSTR section, LPCWSTR key) const;
+  void Clear() { m_sections.clear(); }
+
+ private:
+  struct Entry {
+    CString key, value;
+  };
+  struct Section {
+    CString name;
+    std::vector<Entry> entries;
+  };
+  std::vector<Section> m_sections;
+};
+
+// The sections of the cabinet's ".inf" file; empty when anything fails.
+// The entry is extracted into a private temporary folder under its bare
+// file name (folder parts stripped; "..", drives and empty names refused),
+// read and removed with the folder.
+Qz_Config ReadCabInfFile(LPCWSTR cabinetPath);
+
+// Fetches the update information file at url and reads it as the
+// platform's XML stream of variables and datasets; TRUE when both worked.
+BOOL DownloadUpdateInfo(LPCWSTR url, Qz_VariableList* vars, Qz_DatasetList* datasets);
+
+// Moves the child's left and top edges by (dx, dy) in the parent's client
+// coordinates; without edgesOnly the right and bottom edges move too.
+void OffsetChildWindow(HWND parent, HWND child, int dx, int dy, BOOL edgesOnly);

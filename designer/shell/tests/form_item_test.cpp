@@ -1,0 +1,212 @@
+// The form file records against the fixture project: the normal layout with
+// its embedded script and packed images, a form whose script is kept apart
+// ("tml"), the older ".sxml" body, the backup copy, and failed writes.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+#include <qz/QzFile.h>
+#include <qz/QzImage.h>
+#include <qz/QzProject.h>
+#include <qz/QzScriptLib.h>
+#include <qz/QzXml.h>
+
+#include "NxdProject.h"
+#include "NxdProjectItems.h"
+#include "model_test_util.h"
+
+using modeltest::RecordingServices;
+using shelltest::ReadBytes;
+using shelltest::TempFolder;
+using shelltest::WriteBytes;
+
+namespace {
+
+// The fixture project copied, with the group "Main" of its Start XML.
+struct FormFixture {
+  TempFolder folder{L"nxd_model_forms"};
+  RecordingServices services{folder.str()};
+  ProjectRecord project;
+  Qz_AppGroup appGroup;
+  ProjectGroupItem group;
+  std::filesystem::path root;
+
+  FormFixture() {
+    modeltest::CopyFixture(folder.path() / L"p");
+    root = folder.path() / L"p";
+    project.m_strStartXml = (root / L"start.xml").wstring().c_str();
+    Qz_Buffer bytes;
+    Qz_File::ReadFile(project.m_strStartXml, bytes);
+    Qz_XmlDOM start;
+    start.LoadXML(bytes);
+    appGroup.SetAppGroup(949, 0x412, start.FindTagRecurs(L"AppGroup"));
+    group.m_strName = L"Main";
+    group.m_strType = L"Form";
+    group.m_pProject = &project;
+    group.m_pAppGroup = &appGroup;
+  }
+  std::string Text(const wchar_t* rel) const { return ReadBytes(root / rel); }
+};
+
+TEST(FormItem, LoadsTheFixtureFormWithScriptAndImages) {
+  FormFixture f;
+  ProjectFormItem form(&f.group);
+  ASSERT_EQ(1, form.Load(L"main"));
+  EXPECT_EQ(1, form.m_bScriptEmbedded);
+  EXPECT_STREQ(L"main", form.m_strId);
+  EXPECT_STREQ(L"Sales", form.m_strTitle);
+  EXPECT_EQ(0, form.m_strPath.Find(CString(f.root.wstring().c_str())));
+  EXPECT_NE(-1, form.m_strPath.Find(L"\\forms\\main.xml"));
+  EXPECT_FALSE(form.m_strFormTime.IsEmpty());
+  ASSERT_NE(nullptr, form.m_pScript);
+  EXPECT_TRUE(form.m_pScript->HasFunction(L"Button0_OnClick"));
+  ASSERT_NE(nullptr, form.m_pImages);
+  ASSERT_EQ(2, form.m_pImages->Count());
+  EXPECT_NE(nullptr, form.m_pImages->GetItem(L"logo"));
+  // Left and Top of the form are dropped.
+  Qz_DOMElement* e = form.m_pDoc->FindTagRecurs(L"Form");
+  EXPECT_EQ(nullptr, e->GetAttrItem(L"Left"));
+  EXPECT_EQ(nullptr, e->GetAttrItem(L"Top"));
+  Qz_Buffer logo = form.m_pImages->GetItem(L"logo")->GetBytes();
+
+  // Saved and read again: the script stays in the form, the images come back.
+  ASSERT_EQ(1, form.Save());
+  std::string saved = f.Text(L"forms\\main.xml");
+  EXPECT_NE(std::string::npos, saved.find("<Script><![CDATA[")) << saved.substr(0, 400);
+  EXPECT_EQ(std::string::npos, saved.find("Left=\"0\" Top=\"0\" Width=\"640\""));
+  ProjectFormItem again(&f.group);
+  ASSERT_EQ(1, again.Load(L"main"));
+  ASSERT_NE(nullptr, again.m_pImages);
+  EXPECT_EQ(2, again.m_pImages->Count());
+  EXPECT_TRUE(again.m_pImages->GetItem(L"logo")->GetBytes() == logo);
+  EXPECT_TRUE(again.m_pScript->HasFunction(L"Button0_OnClick"));
+}
+
+TEST(FormItem, AScriptKeptApartIsWrittenAsItsOwnFileWithABackup) {
+  FormFixture f;
+  f.services.makeBak = 1;
+  ProjectFormItem form(&f.group);
+  ASSERT_EQ(1, form.Load(L"popup"));
+  EXPECT_EQ(0, form.m_bScriptEmbedded);
+  EXPECT_NE(-1, form.m_strScriptPath.Find(L"\\scripts\\popup.js"));
+  EXPECT_TRUE(form.m_pScript->HasFunction(L"Close_OnClick"));
+  std::string before = f.Text(L"forms\\popup.xml");
+  std::string scriptBefore = f.Text(L"scripts\\popup.js");
+  form.m_pScript->SetSource(L"function Changed() {\r\n\t// \xD55C\xAE00\r\n}\r\n");
+  Qz_DOMElement* formElement = form.m_pDoc->FindTagRecurs(L"Form");
+  formElement->AddAttrStr(L"Title", L"Changed");
+  ASSERT_EQ(1, form.Save());
+  // The backups hold what was there before; the times are the form's own.
+  EXPECT_EQ(before, f.Text(L"forms\\popup.bak"));
+  EXPECT_EQ(scriptBefore, f.Text(L"scripts\\popup.bak"));
+  EXPECT_EQ(NxdFileTimeText(form.m_strPath), form.m_strFormTime);
+  std::string saved = f.Text(L"forms\\popup.xml");
+  EXPECT_EQ(std::string::npos, saved.find("<Script")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("tml=\"popup.js\""));
+  EXPECT_NE(std::string::npos, saved.find("Title=\"Changed\""));
+  // The script file: the group's code page (949), no byte-order mark.
+  std::string script = f.Text(L"scripts\\popup.js");
+  EXPECT_EQ(0u, script.find("function Changed()"));
+  EXPECT_NE(std::string::npos, script.find("\xC7\xD1\xB1\xDB"));
+}
+
+TEST(FormItem, OlderBodyOnlyFormsAreWrappedAndReadAgainAfterASave) {
+  FormFixture f;
+  WriteBytes(f.root / L"forms" / L"old.sxml",
+             "<Form Id=\"Main\" Title=\"Old\" Left=\"5\" Top=\"6\" Width=\"100\" Height=\"50\">"
+             "<Button Id=\"B\" Left=\"1\" Top=\"1\" Width=\"10\" Height=\"10\"/></Form>\r\n<Menu/>");
+  WriteBytes(f.root / L"scripts" / L"old.js", "function Old_OnLoad() {\n}\n");
+  ProjectFormItem form(&f.group);
+  ASSERT_EQ(1, form.Load(L"old.sxml"));
+  EXPECT_STREQ(L"old", form.m_strName);
+  EXPECT_EQ(0, form.m_bScriptEmbedded);
+  EXPECT_STREQ(L"Main", form.m_strId);
+  Qz_DOMElement* window = form.m_pDoc->FindTagRecurs(L"Window");
+  ASSERT_NE(nullptr, window);
+  EXPECT_EQ(nullptr, window->GetChildElement(L"Menu"));
+  EXPECT_TRUE(form.m_pScript->HasFunction(L"Old_OnLoad"));
+  EXPECT_NE(nullptr, form.m_pDoc->GetRootList().GetSafeItem(L"xml"));
+  ASSERT_EQ(1, form.Save());
+  ProjectFormItem again(&f.group);
+  ASSERT_EQ(1, again.Load(L"old.sxml"));
+  EXPECT_STREQ(L"Main", again.m_strId);
+  EXPECT_STREQ(L"Old", again.m_strTitle);
+}
+
+TEST(FormItem, ImagesWithTwoChildrenAreNotReadAndAreReplacedOnSave) {
+  FormFixture f;
+  ProjectFormItem main(&f.group);
+  ASSERT_EQ(1, main.Load(L"main"));
+  Qz_ImageItemList images(*main.m_pImages);
+  WriteBytes(f.root / L"forms" / L"two.xml",
+             "<?xml version=\"1.0\" encoding=\"euc-kr\"?><Window><Form Id=\"two\"/>"
+             "<Images><Images>AAAA</Images><Images>BBBB</Images></Images></Window>");
+  ProjectFormItem form(&f.group);
+  ASSERT_EQ(1, form.Load(L"two"));
+  EXPECT_EQ(nullptr, form.m_pImages);
+  form.m_pImages = new Qz_ImageItemList(images);
+  ASSERT_EQ(1, form.Save());
+  ProjectFormItem again(&f.group);
+  ASSERT_EQ(1, again.Load(L"two"));
+  ASSERT_NE(nullptr, again.m_pImages);
+  EXPECT_EQ(2, again.m_pImages->Count());
+  Qz_DOMElement* outer = again.m_pDoc->FindTagRecurs(L"Images");
+  EXPECT_EQ(1, outer->GetChildElementCount());
+}
+
+TEST(FormItem, FailuresAreReported) {
+  FormFixture f;
+  struct Case {
+    const wchar_t* name;
+    ProjectGroupItem* owner;
+    const wchar_t* message;
+  } cases[] = {
+      {L"main", nullptr, L"invalid application group info."},
+      {L"", &f.group, L"invalid file name."},
+      {L"none", &f.group, L"read file error"},
+      {L"orders", &f.group, L"Fail to load form info: orders, invalid xml contents."},
+  };
+  for (const Case& c : cases) {
+    ProjectFormItem form(c.owner);
+    EXPECT_EQ(0, form.Load(c.name)) << c.message;
+    EXPECT_TRUE(f.services.Printed(c.message)) << c.message;
+    EXPECT_EQ(nullptr, form.m_pDoc);
+  }
+  ProjectGroupItem noGroup;
+  noGroup.m_strName = L"G";
+  ProjectFormItem orphan(&noGroup);
+  EXPECT_EQ(0, orphan.Load(L"x"));
+  EXPECT_TRUE(f.services.Printed(L"Fail to load form info: G : x, invalid application group info (App. Group is null)."));
+
+  // A form file that cannot be written: 0 and a message, not success.
+  ProjectFormItem form(&f.group);
+  ASSERT_EQ(1, form.Load(L"popup"));
+  SetFileAttributesW(form.m_strPath, FILE_ATTRIBUTE_READONLY);
+  f.services.printed.clear();
+  EXPECT_EQ(0, form.Save());
+  EXPECT_TRUE(f.services.Printed(L"File save error : "));
+  SetFileAttributesW(form.m_strPath, FILE_ATTRIBUTE_NORMAL);
+  // A separate script that cannot be written stops the save before the form.
+  SetFileAttributesW(form.m_strScriptPath, FILE_ATTRIBUTE_READONLY);
+  std::string before = f.Text(L"forms\\popup.xml");
+  form.m_pDoc->FindTagRecurs(L"Form")->AddAttrStr(L"Title", L"Lost?");
+  EXPECT_EQ(0, form.Save());
+  EXPECT_EQ(before, f.Text(L"forms\\popup.xml"));
+  SetFileAttributesW(form.m_strScriptPath, FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(FormItem, GroupCodePagesAndCharsets) {
+  FormFixture f;
+  EXPECT_EQ(949u, f.group.GetCodePage());
+  EXPECT_STREQ(CString(qz_findcharset(949)), f.group.GetCharsetName());
+  f.appGroup.SetCodePage(0);
+  f.project.m_nCodePage = 65001;
+  EXPECT_EQ(65001u, f.group.GetCodePage());
+  ProjectScriptItem loose;
+  EXPECT_EQ(GetACP(), loose.GetCodePage());
+  ProjectScriptItem owned(&f.group);
+  EXPECT_EQ(65001u, owned.GetCodePage());
+  owned.m_nCodePage = 1252;
+  EXPECT_EQ(1252u, owned.GetCodePage());
+}
+
+}  // namespace
