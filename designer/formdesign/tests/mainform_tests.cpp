@@ -113,7 +113,9 @@ TEST_F(LiveForm, WindowPartsFollowTheFormsState)
   } cache[] = {{0, L"none"}, {1, L""}, {2, L"static"}, {3, L"session"}, {4, L"dynamic"}, {9, L""}};
   for (auto& c : cache) {
     EXPECT_STREQ(c.text, CacheLevelToText(c.level));
-    if (*c.text) EXPECT_EQ(c.level, CacheTextToLevel(c.text));
+    if (*c.text) {
+      EXPECT_EQ(c.level, CacheTextToLevel(c.text));
+    }
   }
   EXPECT_EQ(1, CacheTextToLevel(L"weekly"));
 }
