@@ -3,6 +3,9 @@
 #include "NxdExplorerItems.h"
 
 #include <qz/QzDataset.h>
+#include <qz/QzImage.h>
+#include <qz/QzProject.h>
+#include <qz/QzVariant.h>
 #include <qz/QzScriptLib.h>
 #include <qz/QzXml.h>
 
@@ -371,4 +374,49 @@ NxdExplorerItem* NxdGlobalReader::AddWebServiceOperationItem(NxdExplorerItem* pa
     (TagIs(child, L"output") ? output : input)->Add(line, childKind)->element = child;
   }
   return item;
+}
+
+int NxdGlobalReader::FillGlobalVariables(NxdExplorerItem* globalRoot, const Qz_VariableList* globals,
+                                         const Qz_VariableList* shared) {
+  NxdExplorerItem* folder = FindOrAddFolder(globalRoot, L"Global Variables", kExpVariables);
+  if (!folder) return 0;
+  const Qz_VariableList* lists[] = {globals, shared};
+  const int marks[] = {kExpGlobalVariableMark, kExpSharedVariableMark};
+  for (int l = 0; l < 2; ++l) {
+    for (int i = 0; lists[l] && i < lists[l]->GetCount(); ++i)
+      folder->Add(lists[l]->Id(i).GetString(), kExpVariable, i)->marker = marks[l];
+  }
+  return 1;
+}
+
+int NxdGlobalReader::FillImages(NxdExplorerItem* globalRoot, Qz_ImageItemList* images) {
+  if (!globalRoot || !images) return 0;
+  NxdExplorerItem* folder = globalRoot->FindKind(kExpImages);
+  if (!folder) folder = globalRoot->Add(L"Images", kExpImages, -1);
+  folder->object = images;
+  return FillImageItems(folder);
+}
+
+int NxdGlobalReader::FillImageItems(NxdExplorerItem* folder) {
+  if (!folder) return 0;
+  folder->Clear();
+  Qz_ImageItemList* images = static_cast<Qz_ImageItemList*>(folder->object);
+  if (!images) return 0;
+  std::vector<Qz_ImageItem*> sorted;
+  for (int i = 0; i < images->Count(); ++i) sorted.push_back(images->GetAt(i));
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Qz_ImageItem* a, const Qz_ImageItem* b) {
+    return _wcsicmp(a->GetID().GetString(), b->GetID().GetString()) < 0;
+  });
+  for (size_t i = 0; i < sorted.size(); ++i) folder->Add(sorted[i]->GetID().GetString(), kExpImage, (int)i)->object = sorted[i];
+  return 1;
+}
+
+int NxdGlobalReader::FillStyleTemplates(NxdExplorerItem* globalRoot, Qz_StyleTemplateList* styles) {
+  NxdExplorerItem* folder = FindOrAddFolder(globalRoot, L"Style", kExpStyles);
+  if (!folder || !styles) return 0;
+  for (int i = 0; i < styles->Count(); ++i) {
+    Qz_StyleTemplate* style = styles->GetSafeItem(i);
+    folder->Add(style->GetID().GetString(), kExpStyle, i)->object = style;
+  }
+  return 1;
 }

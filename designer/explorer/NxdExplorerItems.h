@@ -12,6 +12,9 @@ class Qz_Dataset;
 class Qz_DOMElement;
 class Qz_Script;
 class Qz_XmlDOM;
+class Qz_ImageItemList;
+class Qz_StyleTemplateList;
+class Qz_VariableList;
 
 // Item kinds the readers give (the tree view's kinds and images).
 enum NxdExplorerKind {
@@ -25,11 +28,15 @@ enum NxdExplorerKind {
   kExpVariables = 8,
   kExpVariable = 9,
   kExpFunction = 10,
+  kExpImages = 11,
+  kExpImage = 12,
   kExpProtocols = 13,
   kExpProtocol = 14,
   kExpHttpProtocol = 15,
   kExpLocalDbProtocol = 16,
   kExpColumn = 20,
+  kExpStyles = 21,
+  kExpStyle = 22,
   kExpMdiInfo = 24,
   kExpMdiForms = 25,
   kExpMdiForm = 26,
@@ -61,6 +68,7 @@ struct NxdExplorerItem {
   int image = -1;                         // -1: the kind's own image
   const Qz_DOMElement* element = nullptr;  // the element the item stands for (not owned)
   int marker = -1;                        // marker object of variable items, else -1
+  void* object = nullptr;                 // the image list, image or style template (not owned)
   std::unique_ptr<Qz_Dataset> dataset;    // a service layout's dataset (owned)
   NxdExplorerItem* parent = nullptr;
   std::vector<std::unique_ptr<NxdExplorerItem>> children;
@@ -145,6 +153,15 @@ class NxdGlobalReader {
   int FillFrames(NxdExplorerItem* globalRoot, const Qz_XmlDOM* startXml);
   // "EXTAPIS" (35): each child by its Name.
   int FillExtapis(NxdExplorerItem* globalRoot, const Qz_XmlDOM* startXml);
+  // "Global Variables" (8): the global variables (marker 0), then the shared
+  // ones (marker 1), each valued by its index in its own list.
+  int FillGlobalVariables(NxdExplorerItem* globalRoot, const Qz_VariableList* globals, const Qz_VariableList* shared);
+  // "Images" (11, the first of the tree, else made last): the image list
+  // as its object and one item per image ordered by ID (any case).
+  int FillImages(NxdExplorerItem* globalRoot, Qz_ImageItemList* images);
+  int FillImageItems(NxdExplorerItem* folder);
+  // "Style" (21): one item per style template of the list.
+  int FillStyleTemplates(NxdExplorerItem* globalRoot, Qz_StyleTemplateList* styles);
   // An operation (kind 39: "Name ()" with "input" and "output") or a complex
   // type (45) with its parameters or members; answers the new item.
   NxdExplorerItem* AddWebServiceOperationItem(NxdExplorerItem* parent, int kind, const Qz_DOMElement* element);

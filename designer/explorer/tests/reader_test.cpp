@@ -3,6 +3,9 @@
 // service layouts, MDI information, frames and web-service operations.
 #include <gtest/gtest.h>
 #include <qz/QzFile.h>
+#include <qz/QzImage.h>
+#include <qz/QzProject.h>
+#include <qz/QzVariant.h>
 #include <qz/QzScriptLib.h>
 #include <qz/QzXml.h>
 
@@ -253,6 +256,53 @@ TEST(ExplorerGlobalReader, WebServiceOperations) {
   EXPECT_EQ(color->image, kExpEnumImage);
   EXPECT_EQ(pair->image, -1);
   EXPECT_EQ(reader.AddWebServiceOperationItem(&root, kExpOperation, nullptr), nullptr);
+}
+
+TEST(ExplorerGlobalReader, VariablesImagesAndStyles) {
+  NxdGlobalReader reader;
+  NxdExplorerItem global;
+  Qz_VariableList globals, shared;
+  globals.AddStr(L"gUser", L"a");
+  globals.AddStr(L"gMode", L"b");
+  shared.AddStr(L"sCount", L"1");
+  ASSERT_EQ(reader.FillGlobalVariables(&global, &globals, &shared), 1);
+  ASSERT_EQ(reader.FillGlobalVariables(&global, &globals, &shared), 1);  // refilled in place
+  EXPECT_EQ(Dump(global), L"Global Variables:8[gUser:9 gMode:9 sCount:9]");
+  const NxdExplorerItem* vars = global.children[0].get();
+  EXPECT_EQ(vars->children[1]->value, 1);
+  EXPECT_EQ(vars->children[1]->marker, kExpGlobalVariableMark);
+  EXPECT_EQ(vars->children[2]->value, 0);
+  EXPECT_EQ(vars->children[2]->marker, kExpSharedVariableMark);
+
+  // The fixture's image resource, then IDs b, a, C in that order.
+  Qz_Buffer block;
+  ASSERT_GT(Qz_File::ReadFile((modeltest::FixtureFolder() / L"res" / L"images.res").wstring().c_str(), block), 0);
+  Qz_ImageItemList images;
+  ASSERT_EQ(images.SetStream(block), 2);
+  ASSERT_EQ(reader.FillImages(&global, &images), 1);
+  EXPECT_EQ(Dump(*global.children[1]), L"Dot:12 logo:12");
+  Qz_ImageItemList abc;
+  for (const wchar_t* id : {L"b", L"a", L"C"}) abc.Add(Qz_ImageItem(id, id, Qz_Buffer()));
+  ASSERT_EQ(reader.FillImages(&global, &abc), 1);
+  const NxdExplorerItem* folder = global.children[1].get();
+  EXPECT_EQ(folder->object, &abc);
+  EXPECT_EQ(Dump(*folder), L"a:12 b:12 C:12");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(folder->children[i]->value, i);
+    EXPECT_EQ(folder->children[i]->object, abc.GetItem(folder->children[i]->text));
+  }
+  EXPECT_EQ(reader.FillImages(&global, nullptr), 0);
+
+  Doc styleDoc("<Styles><Style ID=\"Default\" Font=\"Tahoma,9\"/><Style ID=\"Dark\"/></Styles>");
+  Qz_StyleTemplateList styles;
+  for (int i = 0; i < 2; ++i) {
+    Qz_StyleTemplate t;
+    ASSERT_EQ(t.Set(styleDoc.Find(L"Style", i)), 1);
+    styles.Add(t);
+  }
+  ASSERT_EQ(reader.FillStyleTemplates(&global, &styles), 1);
+  EXPECT_EQ(Dump(*global.children[2]), L"Default:22 Dark:22");
+  EXPECT_EQ(global.children[2]->children[1]->object, styles.GetSafeItem(1));
 }
 
 }  // namespace
