@@ -3,6 +3,7 @@
 #include "NxdExplorerItems.h"
 
 #include <qz/QzDataset.h>
+#include <qz/QzFile.h>
 #include <qz/QzImage.h>
 #include <qz/QzProject.h>
 #include <qz/QzVariant.h>
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 
+#include "NxdProject.h"
+#include "NxdProjectItems.h"
 #include "NxdShellServices.h"
 
 namespace {
@@ -51,6 +54,7 @@ void CollectColInfos(const Qz_DOMElement* e, std::vector<const Qz_DOMElement*>& 
 // NxdExplorerItem
 
 NxdExplorerItem::NxdExplorerItem() {}
+// (out of line: the owned records are complete types here)
 NxdExplorerItem::~NxdExplorerItem() {}
 
 NxdExplorerItem* NxdExplorerItem::InsertAt(int index, LPCWSTR itemText, int itemKind, int itemValue) {
@@ -280,8 +284,50 @@ void NxdFormReader::FillScriptFunctions(NxdExplorerItem* item, const Qz_Script& 
   for (const CString& name : names) item->Add(name, kExpFunction);
 }
 
+NxdExplorerItem* NxdFormReader::AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, NxdExplorerItem* parent) {
+  if (!group || !group->m_pProject || !group->m_pAppGroup || !parent || !fileName || !*fileName) return nullptr;
+  CString folder = NxdMakeAbsolutePath(group->m_pAppGroup->GetBaseURL(0, group->m_strName).GetString(),
+                                       group->m_pProject->m_strStartXml);
+  if (!folder.IsEmpty() && folder.Right(1) != L"\\") folder += L"\\";
+  CString name(fileName);
+  int dot = name.ReverseFind(L'.');
+  CString bare = dot >= 0 ? name.Left(dot) : name;
+  std::unique_ptr<ProjectFileItem> record(new ProjectFileItem(group));
+  record->m_strPath = folder + name;
+  Qz_Buffer bytes;
+  if (Qz_File::ReadFile(record->m_strPath, bytes) < 0) {
+    CString line;
+    line.Format(L"%s: file read error\n", (LPCWSTR)bare);
+    GetShellServices()->PrintMessage(line);
+    return nullptr;
+  }
+  record->m_strName = bare;
+  record->m_strFileTime = NxdFileTimeText(record->m_strPath);
+  NxdExplorerItem* item = parent->Add(name, kExpScript);
+  item->file = std::move(record);
+  return item;
+}
+
 // ---------------------------------------------------------------------------
 // NxdGlobalReader
+
+int NxdGlobalReader::FillGlobalScript(NxdExplorerItem* globalRoot, const Qz_XmlDOM* startXml, LPCWSTR startXmlPath) {
+  if (!globalRoot) return 0;
+  if (NxdExplorerItem* old = globalRoot->FindKind(kExpScript)) old->parent->Remove(old);
+  NxdExplorerItem* datasets = globalRoot->FindKind(kExpDatasets);
+  if (!datasets || !startXml) return 0;
+  NxdExplorerItem* owner = datasets->parent;
+  NxdExplorerItem* item = owner->InsertAt(owner->IndexOf(datasets) + 1, L"script", kExpScript, 0);
+  item->script.reset(new Qz_Script);
+  const Qz_DOMElement* connect = ConnectGroup(startXml);
+  const Qz_DOMElement* scriptElem = connect ? connect->GetChildElement(L"Script") : nullptr;
+  if (!scriptElem) return 0;
+  Qz_WString text = scriptElem->GetCDataText();
+  item->script->Parse(text.GetString(), startXmlPath);
+  const Qz_ScriptFuncList& funcs = item->script->GetFuncList();
+  for (int i = 0; i < funcs.Count(); ++i) item->Add(funcs.GetItem(i)->name.GetString(), kExpFunction);
+  return 1;
+}
 
 NxdExplorerItem* NxdGlobalReader::FindOrAddFolder(NxdExplorerItem* root, LPCWSTR text, int kind) {
   if (!root) return nullptr;

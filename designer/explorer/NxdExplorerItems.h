@@ -15,6 +15,8 @@ class Qz_XmlDOM;
 class Qz_ImageItemList;
 class Qz_StyleTemplateList;
 class Qz_VariableList;
+class ProjectFileItem;
+class ProjectGroupItem;
 
 // Item kinds the readers give (the tree view's kinds and images).
 enum NxdExplorerKind {
@@ -70,6 +72,8 @@ struct NxdExplorerItem {
   int marker = -1;                        // marker object of variable items, else -1
   void* object = nullptr;                 // the image list, image or style template (not owned)
   std::unique_ptr<Qz_Dataset> dataset;    // a service layout's dataset (owned)
+  std::unique_ptr<Qz_Script> script;      // the global script, parsed (owned)
+  std::unique_ptr<ProjectFileItem> file;  // a plain file's record (owned until the tree takes it)
   NxdExplorerItem* parent = nullptr;
   std::vector<std::unique_ptr<NxdExplorerItem>> children;
   BOOL expanded = FALSE;
@@ -134,6 +138,12 @@ class NxdFormReader {
   // The functions of a parsed script under item (kind 10): in the script's
   // order, or sorted without regard to case (a form's script).
   void FillScriptFunctions(NxdExplorerItem* item, const Qz_Script& script, BOOL sorted);
+  // A plain file of a "file" group, read whole from the group's form folder
+  // (made absolute against the Start XML): "name.ext", kind 7, with its
+  // record (full path, name without extension, modification time). Null,
+  // with "<name>: file read error" printed, when the file cannot be read;
+  // null without a project or runtime group.
+  NxdExplorerItem* AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, NxdExplorerItem* parent);
 
  private:
   int FillIdFolder(NxdExplorerItem* parent, const Qz_DOMElement* element, LPCWSTR text, int folderKind, int childKind,
@@ -162,6 +172,11 @@ class NxdGlobalReader {
   int FillImageItems(NxdExplorerItem* folder);
   // "Style" (21): one item per style template of the list.
   int FillStyleTemplates(NxdExplorerItem* globalRoot, Qz_StyleTemplateList* styles);
+  // "script" (7, value 0) right after the first "Global Datasets" folder
+  // (an earlier script item replaced): the ConnectGroup's Script parsed,
+  // its functions below in the script's order. 0 without that folder or
+  // without a Start XML.
+  int FillGlobalScript(NxdExplorerItem* globalRoot, const Qz_XmlDOM* startXml, LPCWSTR startXmlPath);
   // An operation (kind 39: "Name ()" with "input" and "output") or a complex
   // type (45) with its parameters or members; answers the new item.
   NxdExplorerItem* AddWebServiceOperationItem(NxdExplorerItem* parent, int kind, const Qz_DOMElement* element);

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "NxdExplorerItems.h"
+#include "NxdProject.h"
+#include "NxdProjectItems.h"
 #include "model_test_util.h"
 
 using modeltest::RecordingServices;
@@ -191,6 +193,40 @@ TEST(ExplorerFormReader, ScriptFunctions) {
   EXPECT_EQ(Dump(*item), L"Alpha:10 beta:10 gamma:10");
 }
 
+TEST(ExplorerFormReader, PlainFileItems) {
+  ReaderFixture f;
+  modeltest::CopyFixture(f.folder.path() / L"p");
+  std::filesystem::path root = f.folder.path() / L"p";
+  shelltest::WriteBytes(root / L"forms" / L"notes.txt", "plain text");
+  ProjectRecord project;
+  project.m_strStartXml = (root / L"start.xml").wstring().c_str();
+  Doc start(root / L"start.xml");
+  Qz_AppGroup appGroup;
+  appGroup.SetAppGroup(949, 0x412, start.Find(L"AppGroup"));
+  ProjectGroupItem group;
+  group.m_strName = L"Main";
+  group.m_strType = L"file";
+  group.m_pProject = &project;
+  group.m_pAppGroup = &appGroup;
+
+  NxdExplorerItem parent;
+  NxdExplorerItem* item = f.reader.AddFileItem(&group, L"notes.txt", &parent);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(Dump(parent), L"notes.txt:7");
+  ASSERT_TRUE(item->file);
+  EXPECT_EQ(item->file->m_pOwner, &group);
+  EXPECT_EQ(item->file->m_strName, L"notes");
+  EXPECT_EQ(std::filesystem::path((LPCWSTR)item->file->m_strPath), root / L"forms" / L"notes.txt");
+  EXPECT_FALSE(item->file->m_strFileTime.IsEmpty());
+
+  EXPECT_EQ(f.reader.AddFileItem(&group, L"gone.htm", &parent), nullptr);
+  ASSERT_EQ(f.services.printed.size(), 1u);
+  EXPECT_EQ(f.services.printed[0], L"gone: file read error\n");
+  EXPECT_EQ(parent.children.size(), 1u);
+  group.m_pAppGroup = nullptr;
+  EXPECT_EQ(f.reader.AddFileItem(&group, L"notes.txt", &parent), nullptr);
+}
+
 TEST(ExplorerGlobalReader, FixtureStartXml) {
   ReaderFixture f;
   Doc start(modeltest::FixtureFolder() / L"start.xml");
@@ -203,6 +239,17 @@ TEST(ExplorerGlobalReader, FixtureStartXml) {
                           L"EXTAPIS:35[QzFixtureApi:36]");
   EXPECT_EQ(global.children[0]->element, start.Find(L"MDIInfo"));
   EXPECT_EQ(global.children[0]->children[1]->element, start.Find(L"Shortcuts"));
+  // The global script after "Global Datasets", replacing an older one.
+  EXPECT_EQ(reader.FillGlobalScript(&global, &start.dom, L"start.xml"), 0);  // no datasets folder yet
+  global.InsertAt(0, L"Global Datasets", kExpDatasets, -1);
+  global.Add(L"script", kExpScript)->Add(L"stale", kExpFunction);
+  ASSERT_EQ(reader.FillGlobalScript(&global, &start.dom, L"start.xml"), 1);
+  EXPECT_EQ(Dump(global), L"Global Datasets:3 script:7[App_OnLoad:10 App_OnClosing:10] MDI info.:24[Forms:25[main:26] "
+                          L"Shortcuts:27[orders:28]] Frames:29[left:30] EXTAPIS:35[QzFixtureApi:36]");
+  ASSERT_TRUE(global.children[1]->script);
+  EXPECT_TRUE(global.children[1]->script->HasFunction(L"App_OnClosing"));
+  global.Remove(global.children[1].get());
+  global.Remove(global.children[0].get());
   // Filling again replaces the branches in place.
   ASSERT_EQ(reader.FillMdiInfo(&global, &start.dom), 1);
   EXPECT_EQ(global.children.size(), 3u);
