@@ -1,6 +1,7 @@
 // Start XML loading into the project record and the address rewrite.
 #include "NxdStartXml.h"
 
+#include <qz/QzBaseLib.h>
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
 
@@ -76,7 +77,8 @@ BOOL LoadProjectStartXml(ProjectRecord* record) {
     CString name(connect->GetAttrStr(L"CodePage").GetString());
     UINT cp = NxdCodePageOfText(name);
     if (cp) {
-      record->m_strCharset = name;
+      // The project list keeps charset names: a number is kept as its name.
+      record->m_strCharset = name[0] >= L'0' && name[0] <= L'9' ? CString(qz_findcharset(cp)) : name;
       record->m_nCodePage = cp;
     }
   }

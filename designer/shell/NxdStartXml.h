@@ -10,7 +10,8 @@ class Qz_XmlDOM;
 
 // Reads the record's Start XML file into the record's document (made for
 // the record's code page when it has none). The ConnectGroup's CodePage
-// becomes the record's code page name and number. Every failure prints
+// (a charset name, or a number kept as its charset name) becomes the
+// record's code page name and number. Every failure prints
 // "Fail to load project: <name>, <why>" to the Message pane, keeps the
 // record's code page and answers FALSE; a file that does not parse leaves
 // the record without a document.

@@ -37,7 +37,9 @@ TEST(StartXmlLoad, FixtureProjectTakesItsCodePage) {
   ASSERT_NE(f.record.GetStartXml(), nullptr);
   EXPECT_NE(f.record.GetStartXml()->FindTagRecurs(L"AppGroups"), nullptr);
   EXPECT_EQ(f.record.m_nCodePage, 949u);
-  EXPECT_EQ(f.record.m_strCharset, L"949");
+  // Kept as the name the project list reads back.
+  EXPECT_EQ(f.record.m_strCharset, CString(qz_findcharset(949)));
+  EXPECT_EQ(qz_findcodepageW(f.record.m_strCharset), 949u);
   EXPECT_TRUE(f.services.printed.empty());
   // A second load reuses the document and reads the file again.
   Qz_XmlDOM* first = f.record.GetStartXml();
