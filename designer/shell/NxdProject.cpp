@@ -25,13 +25,6 @@ CString IntText(int n) {
   return s;
 }
 
-// A code page given as a number ("949") or as a charset name ("euc-kr").
-UINT CodePageOfText(LPCWSTR text) {
-  if (!text || !*text) return 0;
-  if (*text >= L'0' && *text <= L'9') return (UINT)_wtoi(text);
-  return qz_findcodepageW(text);
-}
-
 CString FolderOf(LPCWSTR path) {
   CString s(path);
   int slash = s.ReverseFind(L'\\');
@@ -56,6 +49,12 @@ void WriteStartXmlTemplate(LPCWSTR path) {
 }
 
 }  // namespace
+
+UINT NxdCodePageOfText(LPCWSTR text) {
+  if (!text || !*text) return 0;
+  if (*text >= L'0' && *text <= L'9') return (UINT)_wtoi(text);
+  return qz_findcodepageW(text);
+}
 
 // ---------------------------------------------------------------------------
 // NxdScriptLineList
@@ -134,7 +133,7 @@ BOOL ProjectRecord::ReadStartXmlFile() {
   m_pStartXml = doc;
   Qz_DOMElement* connect = doc->FindTagRecurs(L"ConnectGroup");
   if (connect && connect->GetAttrItem(L"CodePage")) {
-    UINT cp = CodePageOfText(connect->GetAttrStr(L"CodePage"));
+    UINT cp = NxdCodePageOfText(connect->GetAttrStr(L"CodePage"));
     if (cp) m_nCodePage = cp;
   }
   return TRUE;

@@ -115,6 +115,7 @@ class ProjectRecord {
   void FindSections();
 
   friend class QzProjectList;
+  friend BOOL LoadProjectStartXml(ProjectRecord* record);
   // Reads and parses the Start XML file (the ConnectGroup's CodePage then
   // becomes the record's); FALSE when it cannot be read or parsed.
   BOOL ReadStartXmlFile();
@@ -179,6 +180,10 @@ class NxdSessionFileLock {
   HANDLE m_hMutex;
   BOOL m_bHeld;
 };
+
+// A code page given as a number ("949") or as a charset name ("euc-kr");
+// 0 when it is neither.
+UINT NxdCodePageOfText(LPCWSTR text);
 
 // Eight hex digits of a path (full, normalised, without regard to case).
 CString NxdPathKey(LPCWSTR path);
