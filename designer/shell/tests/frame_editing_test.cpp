@@ -6,6 +6,7 @@
 #include <VqTestSupport.h>
 
 #include "MainFrm.h"
+#include "frame_command_probe.h"
 #include "NxdApp.h"
 #include "doc_fakes.h"
 
@@ -41,20 +42,7 @@ class FrameEditingTest : public ::testing::Test {
   }
   void SetUp() override { LogTarget() = &log; }
   void TearDown() override { LogTarget() = nullptr; }
-  static BOOL Enabled(UINT id) {
-    struct Probe : CCmdUI {
-      BOOL enabled = FALSE;
-      void Enable(BOOL on) override {
-        enabled = on;
-        m_bEnableChanged = TRUE;
-      }
-      void SetCheck(int) override {}
-      void SetText(LPCWSTR) override {}
-    } probe;
-    probe.m_nID = id;
-    probe.DoUpdate(g_pMainFrame, TRUE);
-    return probe.enabled;
-  }
+  static BOOL Enabled(UINT id) { return FrameCommandEnabled(g_pMainFrame, id); }
   std::vector<std::string> log;
   FakeShell shell;  // only the stand-in frames' own activation
 };

@@ -8,6 +8,7 @@
 #include <qz/QzFile.h>
 
 #include "MainFrm.h"
+#include "frame_command_probe.h"
 #include "NxdApp.h"
 #include "NxdBarMessage.h"
 #include "resource.h"
@@ -36,22 +37,7 @@ class FrameTest : public ::testing::Test {
   }
 };
 
-// The command state the frame's update handlers give (or, without one,
-// whether a handler exists).
-BOOL CommandEnabled(UINT id) {
-  struct Probe : CCmdUI {
-    BOOL enabled = FALSE;
-    void Enable(BOOL on) override {
-      enabled = on;
-      m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int) override {}
-    void SetText(LPCWSTR) override {}
-  } probe;
-  probe.m_nID = id;
-  probe.DoUpdate(g_pMainFrame, TRUE);
-  return probe.enabled;
-}
+BOOL CommandEnabled(UINT id) { return FrameCommandEnabled(g_pMainFrame, id); }
 
 TEST_F(FrameTest, ServicesAppendToTheirPanesWithOneLineBreak) {
   for (int pane = 0; pane < 4; ++pane) Clear(pane);
