@@ -1,6 +1,9 @@
 # The two set-up commands: each installs what is missing, configures and builds.
-.PHONY: run test
+# `make bench` builds the same way and runs every benchmark (not a test).
+.PHONY: run test bench
 run:
 	bash tools/run.sh
 test:
 	bash tools/test.sh
+bench:
+	bash tools/bench.sh

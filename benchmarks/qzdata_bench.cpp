@@ -83,7 +83,7 @@ int wmain(int argc, wchar_t** argv)
     vars.AddStr(L"ErrorMsg", L"");
 
     for (UINT cp : {65001u, 949u}) {
-        Result xmlSave, xmlLoad, binSave, binLoad, zipSave, zipLoad;
+        Result xmlSave, xmlLoad, binSave, binLoad, zipSave, zipLoad, plainLoad;
         Qz_Buffer xml, bin, zip, unzip;
         bool ok = true;
         for (int i = 0; i < rounds; ++i) {
@@ -98,6 +98,13 @@ int wmain(int argc, wchar_t** argv)
             ok &= d == dss;
             xmlSave.Add(t1 - t0);
             xmlLoad.Add(t2 - t1);
+            {
+                // The baseline: a plain parse of the same bytes.
+                Qz_XmlDOM dom;
+                t0 = Now();
+                ok &= dom.LoadXML(xml) == 1;
+                plainLoad.Add(Now() - t0);
+            }
 
             t0 = Now();
             ok &= QzBinStreamSave(bin, &vars, &dss, cp) > 0;
@@ -131,6 +138,16 @@ int wmain(int argc, wchar_t** argv)
         Line(L"QzBinStreamLoad", binLoad.best, mb);
         Line(L"QzBinStreamSave + Encode(1, -1)", zipSave.best, mb);
         Line(L"Decode + QzBinStreamLoad", zipLoad.best, mb);
+        Line(L"Qz_XmlDOM::LoadXML (same XML bytes)", plainLoad.best, mb);
+        // The summary: "name: figure baseline ratio", MB/s against the plain parse.
+        const double base = mb / plainLoad.best;
+        const struct {
+            const wchar_t* name;
+            double seconds;
+        } rows2[] = {{L"QzXmlStreamSave", xmlSave.best}, {L"QzXmlStreamLoad", xmlLoad.best},
+                     {L"QzBinStreamSave", binSave.best}, {L"QzBinStreamLoad", binLoad.best}};
+        for (const auto& r : rows2)
+            wprintf(L"%ls %u vs LoadXML: %.1f %.1f %.2f\n", r.name, cp, mb / r.seconds, base, mb / r.seconds / base);
     }
     return 0;
 }

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include <pugixml.hpp>
+
 #include <qz/QzClassLib.h>
 
 #include "BenchClock.h"
@@ -174,6 +176,23 @@ Result OursLoad(const std::string& bytes, int rounds)
     return r;
 }
 
+// The baseline: pugixml (built here with the same compiler and options)
+// in its UTF-16 mode, so that its tree holds the same UTF-16 texts as ours;
+// it reads the same bytes (encoding detected from them).
+Result PugiLoad(const std::string& bytes, int rounds)
+{
+    Result r;
+    for (int i = 0; i < rounds; ++i) {
+        pugi::xml_document doc;
+        double t = Now();
+        pugi::xml_parse_result res = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+        t = Now() - t;
+        r.ok = static_cast<bool>(res);
+        if (i == 0 || t < r.seconds) r.seconds = t;
+    }
+    return r;
+}
+
 Result OursLoadText(const std::wstring& text, int rounds)
 {
     Result r;
@@ -332,6 +351,13 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
     wprintf(L"  Qz_XmlDOM::LoadXML (bytes)  %8.3f s  %8.1f MB/s  %ls, %d nodes\n", ours.seconds,
             Mbps(bytes.size(), ours.seconds), ours.ok ? L"ok" : L"FAILED", ours.nodes);
 
+    Result pugi;
+    if (cp == 65001) {
+        pugi = PugiLoad(bytes, rounds);
+        wprintf(L"  pugixml load_buffer (same bytes) %6.3f s  %8.1f MB/s  %ls\n", pugi.seconds,
+                Mbps(bytes.size(), pugi.seconds), pugi.ok ? L"ok" : L"FAILED");
+    }
+
     Result oursText = OursLoadText(text, rounds);
     wprintf(L"  Qz_XmlDOM::LoadXML (text)   %8.3f s  %8.1f MB/s  %ls\n", oursText.seconds,
             Mbps(bytes.size(), oursText.seconds), oursText.ok ? L"ok" : L"FAILED");
@@ -392,6 +418,11 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
             Mbps(binBytes, binSave.seconds), binSave.ok ? L"ok" : L"FAILED", binBytes);
     wprintf(L"  Qz_XmlDOM::LoadBin          %8.3f s  %8.1f MB/s  %ls, %d nodes\n", binLoad.seconds,
             Mbps(binBytes, binLoad.seconds), binLoad.ok ? L"ok" : L"FAILED", binLoad.nodes);
+    // The summary: "name: figure baseline ratio" (MB/s, ratio figure / baseline).
+    if (pugi.ok && ours.ok) {
+        double a = Mbps(bytes.size(), ours.seconds), b = Mbps(bytes.size(), pugi.seconds);
+        wprintf(L"LoadXML %ls vs pugixml: %.1f %.1f %.2f\n", label, a, b, b > 0 ? a / b : 0);
+    }
 }
 
 }  // namespace

@@ -71,26 +71,35 @@ if ! locale -a 2>/dev/null | grep -qi '^ko_KR\.utf-\?8$'; then
   fi
 fi
 
-# Scintilla and Lexilla from the scite source package, checked against the pinned hash.
-scite_ok() { [ -f "$third/scite/.unpacked" ]; }
-if ! scite_ok; then
+# A Debian source package unpacked into third_party/NAME, its tarball
+# checked against the hash pinned in tools/NAME.sha256.
+unpack_source() {
+  local name=$1
+  [ -f "$third/$name/.unpacked" ] && return 0
   ensure_deb_src
   [ "$updated" = 1 ] && [ ${#missing[@]} -gt 0 ] || sudo_ apt-get update -qq
   mkdir -p "$third/dl"
-  ( cd "$third/dl" && apt-get source --download-only scite >/dev/null )
-  tarball=$(ls "$third"/dl/scite_*.orig.tar.* | head -1)
-  want=$(grep -v '^#' "$here/tools/scite.sha256" | awk '{print $1}')
+  ( cd "$third/dl" && apt-get source --download-only "$name" >/dev/null )
+  local tarball want have dsc
+  tarball=$(ls "$third"/dl/"$name"_*.orig.tar.* | head -1)
+  want=$(grep -v '^#' "$here/tools/$name.sha256" | awk '{print $1}')
   have=$(sha256sum "$tarball" | awk '{print $1}')
   if [ "$want" != "$have" ]; then
     echo "install-deps: $tarball has SHA-256 $have, expected $want; refusing it" >&2
     exit 1
   fi
-  rm -rf "$third/scite.tmp"
-  dsc=$(ls "$third"/dl/scite_*.dsc | head -1)
-  dpkg-source --require-valid-signature -x "$dsc" "$third/scite.tmp" >/dev/null 2>&1 \
-    || dpkg-source -x "$dsc" "$third/scite.tmp" >/dev/null
-  rm -rf "$third/scite"
-  mv "$third/scite.tmp" "$third/scite"
-  touch "$third/scite/.unpacked"
-fi
+  rm -rf "$third/$name.tmp"
+  dsc=$(ls "$third"/dl/"$name"_*.dsc | head -1)
+  dpkg-source --require-valid-signature -x "$dsc" "$third/$name.tmp" >/dev/null 2>&1 \
+    || dpkg-source -x "$dsc" "$third/$name.tmp" >/dev/null
+  rm -rf "$third/$name"
+  mv "$third/$name.tmp" "$third/$name"
+  touch "$third/$name/.unpacked"
+}
+
+# Scintilla and Lexilla from the scite source package.
+unpack_source scite
+# pugixml, the fast DOM parser that the XML benchmark measures our loader
+# against (built with the same compiler).
+unpack_source pugixml
 echo "install-deps: all present"

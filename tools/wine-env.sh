@@ -71,3 +71,24 @@ vq_start_xvfb() {
   export DISPLAY=":$n"
   export VQ_XVFB_PID
 }
+
+# A Wine session for a run of many programs: an X display (a virtual one
+# when there is none), a resident wineserver, which keeps program start-up
+# short, and Wine's own services started away from the caller's pipes.
+# vq_wine_session_end stops what the session started.
+vq_wine_session() {
+  VQ_SESSION_XVFB=
+  if ! vq_display_ok; then
+    vq_start_xvfb || { echo "wine: no X display and Xvfb did not start" >&2; return 1; }
+    VQ_SESSION_XVFB=$VQ_XVFB_PID
+  fi
+  # One left from an earlier Wine program refuses -p: wait for it to end first.
+  "$VQ_WINESERVER" -w 2>/dev/null || true
+  "$VQ_WINESERVER" -p || { echo "wine: wineserver -p failed" >&2; return 1; }
+  "$VQ_WINE" wineboot </dev/null >/dev/null 2>&1 || true
+}
+
+vq_wine_session_end() {
+  "$VQ_WINESERVER" -k 2>/dev/null || true
+  if [ -n "${VQ_SESSION_XVFB:-}" ]; then kill "$VQ_SESSION_XVFB" 2>/dev/null || true; fi
+}

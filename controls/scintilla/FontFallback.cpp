@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace vqsci {
@@ -34,6 +36,25 @@ public:
     }
 
     const char* FixedWidthFont(int codePage) override {
+        // The registered faces do not change while the program runs: each
+        // code page's answer is read from the registry once.
+        for (const Face& f : faces_) {
+            if (f.codePage == codePage)
+                return f.found ? f.utf8.c_str() : nullptr;
+        }
+        const char* face = ReadFixedWidthFont(codePage);
+        faces_.push_back(Face{codePage, face != nullptr, face ? face : ""});
+        return face;
+    }
+
+private:
+    struct Face {
+        int codePage;
+        bool found;
+        std::string utf8;
+    };
+
+    const char* ReadFixedWidthFont(int codePage) {
         wchar_t key[64];
         std::swprintf(key, 64, L"MIME\\Database\\CodePage\\%d", codePage);
         HKEY hkey = nullptr;
@@ -53,7 +74,6 @@ public:
         return face_;
     }
 
-private:
     static int AskMLang(wchar_t ch) {
         IMLangCodePages* pages = nullptr;
         if (FAILED(CoCreateInstance(kClsidMultiLanguage, nullptr, CLSCTX_ALL, kIidMLangCodePages,
@@ -70,6 +90,7 @@ private:
     }
 
     std::vector<int> known_;
+    std::vector<Face> faces_;
     char face_[LF_FACESIZE * 3 + 1] = {};
 };
 
@@ -86,17 +107,91 @@ const BYTE kCharSets[] = {
     SHIFTJIS_CHARSET, SYMBOL_CHARSET, TURKISH_CHARSET, VIETNAMESE_CHARSET, JOHAB_CHARSET,
     ARABIC_CHARSET, HEBREW_CHARSET, THAI_CHARSET};
 constexpr int kCharSetCount = sizeof(kCharSets) / sizeof(kCharSets[0]);
-bool g_found[kCharSetCount];
 
-int CALLBACK RecordCharSet(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM) {
+// The character sets a font family has, as its enumeration reports them.
+struct FamilyScripts {
+    wchar_t face[LF_FACESIZE];
+    BYTE charSet;
+    int technology;  // of the device asked (a printer may have other fonts)
+    bool found[kCharSetCount];
+};
+
+int CALLBACK RecordCharSet(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM param) {
     const auto* ex = reinterpret_cast<const ENUMLOGFONTEXW*>(lf);
     if (ex->elfScript[0] == 0)
         return 1;
+    auto* scripts = reinterpret_cast<FamilyScripts*>(param);
     for (int i = 0; i < kCharSetCount; i++) {
         if (kCharSets[i] == lf->lfCharSet)
-            g_found[i] = true;
+            scripts->found[i] = true;
     }
     return 1;
+}
+
+// What painting asks again and again, kept: the scripts of the families
+// enumerated so far and the fallback fonts made so far. Both lists are
+// short (a few style faces, a few fallback faces and sizes); a full list
+// starts again.
+constexpr size_t kKeptFamilies = 64;
+constexpr size_t kKeptFonts = 32;
+
+struct KeptFont {
+    LOGFONTW lf;
+    HFONT font;
+};
+
+std::mutex g_keptLock;
+std::vector<FamilyScripts> g_families;
+std::vector<KeptFont> g_fonts;
+
+const FamilyScripts& ScriptsOfFamily(HDC hdc, const LOGFONTW& lf) {
+    const int technology = GetDeviceCaps(hdc, TECHNOLOGY);
+    for (const FamilyScripts& f : g_families) {
+        if (f.charSet == lf.lfCharSet && f.technology == technology &&
+            std::wcsncmp(f.face, lf.lfFaceName, LF_FACESIZE) == 0)
+            return f;
+    }
+    if (g_families.size() >= kKeptFamilies)
+        g_families.clear();
+    FamilyScripts scripts = {};
+    std::wcsncpy(scripts.face, lf.lfFaceName, LF_FACESIZE - 1);
+    scripts.charSet = lf.lfCharSet;
+    scripts.technology = technology;
+    LOGFONTW query = {};
+    std::wcsncpy(query.lfFaceName, scripts.face, LF_FACESIZE - 1);
+    query.lfCharSet = lf.lfCharSet;
+    EnumFontFamiliesExW(hdc, &query, RecordCharSet, reinterpret_cast<LPARAM>(&scripts), 0);
+    g_families.push_back(scripts);
+    return g_families.back();
+}
+
+bool SameFont(const LOGFONTW& a, const LOGFONTW& b) {
+    return a.lfHeight == b.lfHeight && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfStrikeOut == b.lfStrikeOut && a.lfUnderline == b.lfUnderline && a.lfCharSet == b.lfCharSet &&
+           a.lfQuality == b.lfQuality && a.lfWidth == b.lfWidth &&
+           std::wcsncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
+void DeleteKeptFonts() {
+    for (const KeptFont& k : g_fonts)
+        DeleteObject(k.font);
+    g_fonts.clear();
+}
+
+// The fallback font of the description; the font stays with the list.
+HFONT KeptFallbackFont(const LOGFONTW& lf) {
+    const std::lock_guard<std::mutex> lock(g_keptLock);
+    for (const KeptFont& k : g_fonts) {
+        if (SameFont(k.lf, lf))
+            return k.font;
+    }
+    HFONT font = CreateFontIndirectW(&lf);
+    if (!font)
+        return nullptr;
+    if (g_fonts.size() >= kKeptFonts)
+        DeleteKeptFonts();
+    g_fonts.push_back(KeptFont{lf, font});
+    return font;
 }
 
 } // namespace
@@ -144,16 +239,12 @@ bool FontHasCodePageScript(HDC hdc, HFONT font, int codePage) {
     LOGFONTW lf = {};
     if (!font || GetObjectW(font, sizeof(lf), &lf) == 0)
         return false;
-    for (bool& found : g_found)
-        found = false;
-    LOGFONTW query = {};
-    std::wcsncpy(query.lfFaceName, lf.lfFaceName, LF_FACESIZE - 1);
-    query.lfCharSet = lf.lfCharSet;
-    EnumFontFamiliesExW(hdc, &query, RecordCharSet, 0, 0);
     const int charSet = CharSetOfCodePage(codePage);
+    const std::lock_guard<std::mutex> lock(g_keptLock);
+    const FamilyScripts& scripts = ScriptsOfFamily(hdc, lf);
     for (int i = 0; i < kCharSetCount; i++) {
         if (kCharSets[i] == charSet)
-            return g_found[i];
+            return scripts.found[i];
     }
     return false;
 }
@@ -194,16 +285,20 @@ FallbackFontScope::FallbackFontScope(HDC hdc, HFONT styleFont, const wchar_t* te
     LOGFONTW lf;
     if (!ChooseFallbackFont(hdc, styleFont, text, length, lf))
         return;
-    font_ = CreateFontIndirectW(&lf);
+    font_ = KeptFallbackFont(lf);
     if (font_)
         previous_ = SelectObject(hdc_, font_);
 }
 
 FallbackFontScope::~FallbackFontScope() {
-    if (!font_)
-        return;
-    SelectObject(hdc_, previous_);
-    DeleteObject(font_);
+    if (font_)
+        SelectObject(hdc_, previous_);
+}
+
+void ReleaseFallbackFonts() {
+    const std::lock_guard<std::mutex> lock(g_keptLock);
+    DeleteKeptFonts();
+    g_families.clear();
 }
 
 bool CompletesCompositionOnClick() {

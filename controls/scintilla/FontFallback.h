@@ -32,7 +32,8 @@ const char* FixedWidthFontOfCodePage(int codePage);
 // The GDI character set of a code page (DEFAULT_CHARSET for unlisted ones).
 int CharSetOfCodePage(int codePage);
 // Whether the font family of the font has the script of the code page's
-// character set, as the device context's font enumeration reports it.
+// character set, as the device context's font enumeration reports it. Each
+// family is enumerated once; the answers are kept until ReleaseFallbackFonts.
 bool FontHasCodePageScript(HDC hdc, HFONT font, int codePage);
 
 // The fallback decision for one UTF-16 text run drawn with styleFont.
@@ -40,7 +41,9 @@ bool FontHasCodePageScript(HDC hdc, HFONT font, int codePage);
 bool ChooseFallbackFont(HDC hdc, HFONT styleFont, const wchar_t* text, int length, LOGFONTW& fallback);
 
 // Selects the fallback font into the device context for its lifetime when
-// the run needs one; the style font is selected again afterwards.
+// the run needs one; the style font is selected again afterwards. Fallback
+// fonts are made once for each description and kept until
+// ReleaseFallbackFonts.
 class FallbackFontScope {
 public:
     FallbackFontScope(HDC hdc, HFONT styleFont, const wchar_t* text, int length);
@@ -54,6 +57,10 @@ private:
     HFONT font_ = nullptr;
     HGDIOBJ previous_ = nullptr;
 };
+
+// Deletes the kept fallback fonts and forgets the font families' scripts
+// (the component calls it when it releases its resources).
+void ReleaseFallbackFonts();
 
 // Whether a left click first completes the input-method composition
 // (version 6.2 of the NT platform and later).

@@ -8,6 +8,11 @@
 #include "Scintilla320.h"
 #include "SciFormat.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
 namespace {
 
 // The set-lexer message of older releases of the component; our editor
@@ -19,14 +24,103 @@ constexpr int kMarginWidth = 16;
 
 bool g_classesRegistered = false;
 
+// The longest line of the editor's text, read from the component's own
+// buffer where a line ends as the component's line index ends it (CR, LF or
+// CR LF), so a long document costs no window message a line. Answers 0 when
+// the component counts other line ends too.
+bool LongestLineOfWindow(HWND editor, long& line, long& length) {
+  if (::SendMessageW(editor, SCI_GETLINEENDTYPESACTIVE, 0, 0) != SC_LINE_END_TYPE_DEFAULT) return false;
+  const long size = (long)::SendMessageW(editor, SCI_GETLENGTH, 0, 0);
+  const char* text = size > 0 ? (const char*)::SendMessageW(editor, SCI_GETCHARACTERPOINTER, 0, 0) : nullptr;
+  if (size > 0 && !text) return false;
+  const scite::LineSpan span = scite::LongestLine(text, size);
+  line = span.line;
+  length = span.length;
+  return true;
+}
+
 }  // namespace
 
 namespace scite {
 
+namespace {
+
+// UTF-16 to UTF-8 as the system's conversion does it (a surrogate pair gives
+// four bytes, a lone surrogate U+FFFD); counts only when out is null.
+size_t EncodeUtf8(const wchar_t* text, size_t units, unsigned char* out) {
+  size_t n = 0;
+  const auto put = [&](unsigned b) {
+    if (out) out[n] = (unsigned char)b;
+    ++n;
+  };
+  for (size_t i = 0; i < units; ++i) {
+    unsigned c = text[i];
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+      put(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      const unsigned code = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+      put(0xF0 | (code >> 18));
+      put(0x80 | ((code >> 12) & 0x3F));
+      put(0x80 | ((code >> 6) & 0x3F));
+      put(0x80 | (code & 0x3F));
+    } else {
+      if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+      put(0xE0 | (c >> 12));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
 Qz_AString ToUtf8(LPCWSTR text) {
   Qz_AString out;
-  if (text && *text) out.Set(text, -1, CP_UTF8);
+  if (!text || !*text) return out;
+  const size_t units = wcslen(text);
+  const size_t bytes = EncodeUtf8(text, units, nullptr);
+  if (bytes > (size_t)INT_MAX - 1) return out;
+  char* room = out.GetBuffer((int)bytes);
+  if (!room) return out;
+  EncodeUtf8(text, units, (unsigned char*)room);
+  out.ReleaseBuffer((int)bytes);
   return out;
+}
+
+Utf8Text::Utf8Text(LPCWSTR text) {
+  if (!text || !*text) return;
+  // Two tight passes (count, write) into a plain buffer: a loaded script
+  // passes here whole, and the buffer is neither cleared first nor after.
+  const size_t units = wcslen(text);
+  const size_t bytes = EncodeUtf8(text, units, nullptr);
+  if (bytes > (size_t)INT_MAX - 1) return;
+  bytes_.reset(new (std::nothrow) char[bytes + 1]);
+  if (!bytes_) return;
+  EncodeUtf8(text, units, (unsigned char*)bytes_.get());
+  bytes_[bytes] = 0;
+  length_ = (int)bytes;
+}
+
+LineSpan LongestLine(const char* text, long size) {
+  LineSpan longest;
+  long line = 0;
+  for (long start = 0; start < size; ++line) {
+    // The line ends after its LF, after a CR not followed by LF, or at the end.
+    const char* lf = (const char*)memchr(text + start, '\n', size - start);
+    long end = lf ? (long)(lf - text) + 1 : size;
+    const char* cr = (const char*)memchr(text + start, '\r', end - start);
+    if (cr && cr + 1 < text + end - (lf ? 1 : 0)) end = (long)(cr - text) + 1;
+    if (end - start > longest.length) {
+      longest.length = end - start;
+      longest.line = line;
+    }
+    start = end;
+  }
+  return longest;
 }
 
 CString FromUtf8(const char* bytes, int n) {
@@ -201,7 +295,7 @@ void CSciTE::GetText(CString& text) {
 void CSciTE::SetText(LPCWSTR text) {
   const BOOL readOnly = GetReadOnly();
   SetReadOnly(FALSE);
-  const Qz_AString utf8 = scite::ToUtf8(text);
+  const scite::Utf8Text utf8(text);
   Send(SCI_SETTEXT, 0, (LPARAM)utf8.GetString());
   Send(SCI_UPDATELINENUMBERWIDTH);
   SetReadOnly(readOnly);
@@ -212,7 +306,7 @@ void CSciTE::SetText(LPCWSTR text) {
 int CSciTE::AppendText(int, LPCWSTR text) {
   const BOOL readOnly = GetReadOnly();
   SetReadOnly(FALSE);
-  const Qz_AString utf8 = scite::ToUtf8(text);
+  const scite::Utf8Text utf8(text);
   Send(SCI_APPENDTEXT, utf8.GetLength(), (LPARAM)utf8.GetString());
   SetReadOnly(readOnly);
   const int lines = (int)GetLineCount();
@@ -221,13 +315,15 @@ int CSciTE::AppendText(int, LPCWSTR text) {
 }
 
 void CSciTE::RefreshHScrollInfo() {
-  const long lines = GetLineCount();
   long longest = -1, most = 0;
-  for (long i = 0; i < lines; ++i) {
-    const long n = (long)Send(SCI_LINELENGTH, i);
-    if (n > most) {
-      most = n;
-      longest = i;
+  if (!LongestLineOfWindow(m_hWnd, longest, most)) {
+    const long lines = GetLineCount();
+    for (long i = 0; i < lines; ++i) {
+      const long n = (long)Send(SCI_LINELENGTH, i);
+      if (n > most) {
+        most = n;
+        longest = i;
+      }
     }
   }
   if (longest < 0 || most == 0) return;

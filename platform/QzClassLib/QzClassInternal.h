@@ -13,6 +13,23 @@ void QzInternText(Qz_WString* table, int slots, const wchar_t* text, int n, Qz_W
 // allocated.
 unsigned char* QzUtf16WithMark(const wchar_t* text, int n, int bigEndian, Qz_Buffer& out);
 
+// UTF-8 to UTF-16 in one pass; a byte that starts no valid sequence gives
+// U+FFFD. out has room for n units (never more are needed); null out only
+// counts the units.
+int QzUtf8ToWide(const unsigned char* s, int n, wchar_t* out);
+
+// Bytes of code page cp to UTF-16: UTF-8 as QzUtf8ToWide reads it, other
+// code pages through the system; null out only counts the units.
+int QzBytesToWide(UINT cp, const char* s, int n, wchar_t* out);
+
+// Parses the bytes of a document in code page bytesCp (its byte-order mark
+// left out) into the tree of ctx, decoding the pieces as they are read.
+// bytesCp is UTF-8, or a code page whose bytes of markup are never part of
+// another character in these bytes (see the XML document's loader). Answers
+// as Qz_SAXParser::Parse does (cp is the document's code page), the error
+// position in bytes.
+int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, int len, UINT cp, int& errorPos);
+
 // The ">" that ends a tag whose name ends at pos, as the XML reader finds
 // it (quoted values and comments skipped); -1 when there is none.
 int QzXmlTagEnd(const wchar_t* s, int pos, int end);

@@ -158,20 +158,26 @@ int Qz_TemplateComAdaptTcp::SendPacket(const Qz_Buffer& packet)
   }
   const char* data = packet.GetData();
   int remaining = packet.GetLength(), offset = 0;
-  // One chunk with its header: 8192 bytes, so there is nothing to allocate.
-  char out[QZ_LINK_CHUNK_HEADER + QZ_LINK_CHUNK_MAX];
+  // Chunks with their headers are gathered eight at a time (64 KB, on the
+  // stack) and sent together: the same bytes, fewer calls into the system.
+  const int kChunk = QZ_LINK_CHUNK_HEADER + QZ_LINK_CHUNK_MAX, kGather = 8;
+  char out[kChunk * kGather];
   while (remaining > 0) {
-    const int len = remaining < QZ_LINK_CHUNK_MAX ? remaining : QZ_LINK_CHUNK_MAX;
-    char head[8];
-    snprintf(head, sizeof(head), "%.4d%.1ld", len, (long)(remaining > QZ_LINK_CHUNK_MAX ? 1 : 0));
-    memcpy(out, head, QZ_LINK_CHUNK_HEADER);
-    memcpy(out + QZ_LINK_CHUNK_HEADER, data + offset, len);
-    if (m_peer.SendPacket(out, QZ_LINK_CHUNK_HEADER + len) < 0) {
+    int used = 0;
+    for (int k = 0; k < kGather && remaining > 0; ++k) {
+      const int len = remaining < QZ_LINK_CHUNK_MAX ? remaining : QZ_LINK_CHUNK_MAX;
+      char head[8];
+      snprintf(head, sizeof(head), "%.4d%.1ld", len, (long)(remaining > QZ_LINK_CHUNK_MAX ? 1 : 0));
+      memcpy(out + used, head, QZ_LINK_CHUNK_HEADER);
+      memcpy(out + used + QZ_LINK_CHUNK_HEADER, data + offset, len);
+      used += QZ_LINK_CHUNK_HEADER + len;
+      offset += len;
+      remaining -= len;
+    }
+    if (m_peer.SendPacket(out, used) < 0) {
       result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"SendPacket");
       return Report(result);
     }
-    offset += len;
-    remaining -= len;
   }
   return 0;
 }

@@ -1,97 +1,129 @@
-// Loads a 5 MB script into an editing window, colours it, paints it, and
-// replaces every "var" by "let", printing the time of each step. Built twice:
-// against our build of the component and against the unchanged one, so the
-// figures can be set side by side.
+// Loads a 5 MB script into an editing window, colours it with the C++
+// lexer, paints 50 pages of it, and replaces every "var" by "let" through
+// the target messages: on our build of the component and on the unchanged
+// one, in one process, step by step in turn, so that both see the same
+// state of the machine. Prints the best time of each step for both and the
+// ratio ours / unchanged.
+//   sci_bench [rounds]      (default 5)
+// A round makes new windows and runs load, colour and replace once; each
+// page is painted once a round in each window, and the paint figure sums
+// every page's best time.
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
-#include <string>
+#include <vector>
 
-#include "ILexer.h"
-#include "Lexilla.h"
-#include "Scintilla.h"
-
-extern "C" int Scintilla_RegisterClasses(void* hInstance);
+#include "BenchScript.h"
+#include "SciBenchSteps.h"
 
 namespace {
 
-std::string MakeScript(size_t bytes) {
-    const std::string block =
-        "// \xEA\xB3\x84\xEC\x82\xB0 \xED\x95\xA8\xEC\x88\x98: total of the order lines\n"
-        "function total(lines) {\n"
-        "    var sum = 0;\n"
-        "    for (var i = 0; i < lines.length; i++) {\n"
-        "        var line = lines[i];\n"
-        "        sum += line.price * line.count; /* \xED\x95\xA9\xEA\xB3\x84 */\n"
-        "    }\n"
-        "    return \"total: \" + sum;\n"
-        "}\n\n";
-    std::string text;
-    text.reserve(bytes + block.size());
-    while (text.size() < bytes)
-        text += block;
-    return text;
+using scibench::Clock;
+using scibench::Ms;
+
+constexpr int kPages = 50;
+constexpr int kPageLines = 40;
+
+struct Build {
+    const wchar_t* module;
+    SciBenchWindowFn window = nullptr;
+    SciBenchLexerFn lexer = nullptr;
+    HWND w = nullptr;
+    double load = -1, colour = -1, replace = -1;
+    std::vector<double> pages = std::vector<double>(kPages, -1.0);
+    int replaced = 0;
+    long long bytes = 0;
+
+    LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return SendMessageW(w, msg, wp, lp); }
+    double Paint() const {
+        double sum = 0;
+        for (double p : pages)
+            sum += p;
+        return sum;
+    }
+};
+
+bool Open(Build& b) {
+    HMODULE m = LoadLibraryW(b.module);
+    if (m) {
+        b.window = reinterpret_cast<SciBenchWindowFn>(reinterpret_cast<void*>(GetProcAddress(m, "SciBenchWindow")));
+        b.lexer = reinterpret_cast<SciBenchLexerFn>(reinterpret_cast<void*>(GetProcAddress(m, "SciBenchLexer")));
+    }
+    if (!b.window || !b.lexer)
+        std::fprintf(stderr, "sci_bench: %ls has no benchmark entry points\n", b.module);
+    return b.window && b.lexer;
 }
 
-double Ms(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+void Load(Build& b, const std::string& script) {
+    const auto t = Clock::now();
+    b.Send(SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(script.c_str()));
+    b.load = scibench::Best(b.load, Ms(t));
+    b.bytes = b.Send(SCI_GETLENGTH);
+}
+
+void Colour(Build& b) {
+    b.Send(SCI_SETILEXER, 0, reinterpret_cast<LPARAM>(b.lexer("cpp")));
+    b.Send(SCI_SETKEYWORDS, 0, reinterpret_cast<LPARAM>("function var for return"));
+    const auto t = Clock::now();
+    b.Send(SCI_COLOURISE, 0, -1);
+    b.colour = scibench::Best(b.colour, Ms(t));
+}
+
+void PaintPage(Build& b, int page) {
+    const auto t = Clock::now();
+    b.Send(SCI_LINESCROLL, 0, kPageLines);
+    RedrawWindow(b.w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    b.pages[page] = scibench::Best(b.pages[page], Ms(t));
+}
+
+void Replace(Build& b) {
+    const auto t = scibench::Clock::now();
+    b.replaced = scibench::ReplaceVarsThroughTarget(b.w);
+    b.replace = scibench::Best(b.replace, scibench::Ms(t));
 }
 
 } // namespace
 
-int wmain() {
-    HINSTANCE self = GetModuleHandleW(nullptr);
+int wmain(int argc, wchar_t** argv) {
+    const int rounds = scibench::Rounds(argc, argv, 5);
     CoInitialize(nullptr);
-    if (!Scintilla_RegisterClasses(self)) {
-        std::fprintf(stderr, "the editing component's classes could not be registered\n");
+    Build ours{L"sci_bench_steps320.dll"}, unchanged{L"sci_bench_steps_unchanged.dll"};
+    if (!Open(ours) || !Open(unchanged))
         return 1;
+    const std::string script = scibench::MakeScript(scibench::kScriptBytes);
+    for (int r = 0; r < rounds; r++) {
+        // Who goes first changes every round (and every page).
+        Build* pair[2] = {&ours, &unchanged};
+        if (r % 2)
+            std::swap(pair[0], pair[1]);
+        for (Build* b : pair) {
+            b->w = b->window();
+            if (!b->w) {
+                std::fprintf(stderr, "sci_bench: no editing window from %ls\n", b->module);
+                return 1;
+            }
+        }
+        for (Build* b : pair)
+            Load(*b, script);
+        for (Build* b : pair)
+            Colour(*b);
+        for (int page = 0; page < kPages; page++) {
+            PaintPage(*pair[page % 2], page);
+            PaintPage(*pair[1 - page % 2], page);
+        }
+        for (Build* b : pair)
+            Replace(*b);
+        for (Build* b : pair)
+            DestroyWindow(b->w);
     }
-    HWND w = CreateWindowExW(0, SCI_BENCH_CLASS, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700,
-                             nullptr, nullptr, self, nullptr);
-    if (!w) {
-        std::fprintf(stderr, "no editing window\n");
-        return 1;
-    }
-    const auto send = [w](UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return SendMessageW(w, msg, wp, lp); };
-    send(SCI_SETCODEPAGE, SC_CP_UTF8);
-    send(SCI_SETMARGINWIDTHN, 0, 40);
-    send(SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<LPARAM>("DejaVu Sans Mono"));
-    send(SCI_STYLECLEARALL);
-    const std::string script = MakeScript(5u << 20);
-    std::printf("component: %ls\nscript: %zu bytes\n", SCI_BENCH_CLASS, script.size());
-
-    auto t = std::chrono::steady_clock::now();
-    send(SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(script.c_str()));
-    std::printf("load:        %8.1f ms\n", Ms(t));
-
-    send(SCI_SETILEXER, 0, reinterpret_cast<LPARAM>(CreateLexer("cpp")));
-    send(SCI_SETKEYWORDS, 0, reinterpret_cast<LPARAM>("function var for return"));
-    t = std::chrono::steady_clock::now();
-    send(SCI_COLOURISE, 0, -1);
-    std::printf("colour:      %8.1f ms\n", Ms(t));
-
-    t = std::chrono::steady_clock::now();
-    for (int page = 0; page < 50; page++) {
-        send(SCI_LINESCROLL, 0, 40);
-        RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    }
-    std::printf("paint x50:   %8.1f ms\n", Ms(t));
-
-    t = std::chrono::steady_clock::now();
-    int replaced = 0;
-    send(SCI_BEGINUNDOACTION);
-    send(SCI_SETSEARCHFLAGS, SCFIND_MATCHCASE | SCFIND_WHOLEWORD);
-    send(SCI_SETTARGETRANGE, 0, send(SCI_GETLENGTH));
-    while (send(SCI_SEARCHINTARGET, 3, reinterpret_cast<LPARAM>("var")) >= 0) {
-        send(SCI_REPLACETARGET, 3, reinterpret_cast<LPARAM>("let"));
-        replaced++;
-        send(SCI_SETTARGETRANGE, send(SCI_GETTARGETEND), send(SCI_GETLENGTH));
-    }
-    send(SCI_ENDUNDOACTION);
-    std::printf("replace all: %8.1f ms (%d)\n", Ms(t), replaced);
-
-    DestroyWindow(w);
+    std::printf("editing component: Scintilla320 (ours) and the unchanged Scintilla\n");
+    std::printf("script: %lld bytes, best of %d rounds; times in ms\n", ours.bytes, rounds);
+    scibench::PrintHeader("ours", "unchanged");
+    scibench::PrintRow("load (ms):", ours.load, unchanged.load);
+    scibench::PrintRow("colour (ms):", ours.colour, unchanged.colour);
+    scibench::PrintRow("paint x50 (ms):", ours.Paint(), unchanged.Paint());
+    scibench::PrintRow("replace all (ms):", ours.replace, unchanged.replace);
+    std::printf("replaced: %d and %d\n", ours.replaced, unchanged.replaced);
     CoUninitialize();
-    return 0;
+    return ours.replaced == unchanged.replaced ? 0 : 2;
 }

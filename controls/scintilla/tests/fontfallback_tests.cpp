@@ -63,6 +63,8 @@ TEST_F(FontFallback, FontScriptsComeFromTheFontFamily)
     EXPECT_FALSE(vqsci::FontHasCodePageScript(dc_, latin, 949));
     EXPECT_TRUE(vqsci::FontHasCodePageScript(dc_, latin, 1252));
     EXPECT_TRUE(vqsci::FontHasCodePageScript(dc_, korean, 949));
+    // Each family keeps its own answers.
+    EXPECT_FALSE(vqsci::FontHasCodePageScript(dc_, latin, 949));
     EXPECT_FALSE(vqsci::FontHasCodePageScript(dc_, nullptr, 1252));
     DeleteObject(latin);
     DeleteObject(korean);
@@ -164,6 +166,39 @@ TEST_F(FontFallback, ScopeSelectsTheFallbackAndRestoresTheStyleFont)
     }
     SelectObject(dc_, original);
     DeleteObject(latinStyle);
+}
+
+TEST_F(FontFallback, FallbackFontsAreMadeOncePerDescriptionUntilReleased)
+{
+    HFONT small = MakeFont(L"DejaVu Sans Mono", -16);
+    HFONT large = MakeFont(L"DejaVu Sans Mono", -24);
+    HGDIOBJ original = SelectObject(dc_, small);
+    const auto fallbackOf = [this](HFONT style) {
+        vqsci::FallbackFontScope scope(dc_, style, kHangul, 2);
+        return scope.Active() ? static_cast<HFONT>(GetCurrentObject(dc_, OBJ_FONT)) : nullptr;
+    };
+    HFONT first = fallbackOf(small);
+    ASSERT_NE(first, nullptr);
+    // The same description gets the same font, which outlives the scope.
+    EXPECT_EQ(fallbackOf(small), first);
+    EXPECT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_FONT));
+    EXPECT_EQ(GetCurrentObject(dc_, OBJ_FONT), small);
+    // Another height is another font.
+    HFONT bigger = fallbackOf(large);
+    ASSERT_NE(bigger, nullptr);
+    EXPECT_NE(bigger, first);
+    LOGFONTW lf = {};
+    ASSERT_NE(GetObjectW(bigger, sizeof(lf), &lf), 0);
+    EXPECT_EQ(lf.lfHeight, -24);
+    // Released with the component's resources: the kept fonts are deleted.
+    vqsci::ReleaseFallbackFonts();
+    EXPECT_EQ(GetObjectType(first), 0u);
+    EXPECT_EQ(GetObjectType(bigger), 0u);
+    EXPECT_NE(fallbackOf(small), nullptr);
+    SelectObject(dc_, original);
+    vqsci::ReleaseFallbackFonts();
+    DeleteObject(small);
+    DeleteObject(large);
 }
 
 TEST(FontFallbackDrawing, KoreanRunsAreDrawnWithTheFallbackFont)

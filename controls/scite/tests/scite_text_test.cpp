@@ -70,6 +70,58 @@ TEST_F(SciTETest, SetTextKeepsReadOnlyAndPutsTheCaretAtTheStart) {
   }
 }
 
+TEST_F(SciTETest, ScrollWidthFollowsTheLongestLine) {
+  // Where the line's text ends in the window, margins included.
+  const auto endOf = [this](long line) {
+    return (long)sci.SendMessage(SCI_POINTXFROMPOSITION, 0, sci.SendMessage(SCI_GETLINEENDPOSITION, line));
+  };
+  // Short lines: the least width.
+  sci.SetText(L"a\r\nbb\r\nccc");
+  EXPECT_EQ(sci.SendMessage(SCI_GETSCROLLWIDTH), 2000);
+  // The longest of many lines, wherever it stands.
+  std::wstring text;
+  for (int i = 0; i < 3000; ++i) text += i == 1700 ? std::wstring(400, L'm') + L"\r\n" : L"line\r\n";
+  sci.SetText(text.c_str());
+  const long wide = endOf(1700);
+  ASSERT_GT(wide, 2000);
+  EXPECT_EQ(sci.SendMessage(SCI_GETSCROLLWIDTH), wide);
+  // An appended line that is longer still.
+  sci.AppendText(0, (std::wstring(600, L'm') + L"\r\n").c_str());
+  EXPECT_EQ(sci.SendMessage(SCI_GETSCROLLWIDTH), endOf(3000));
+  EXPECT_GT(endOf(3000), wide);
+  // Lines end as the component ends them: CR, LF and CR LF alike.
+  const std::wstring m250(250, L'm'), m300(300, L'm');
+  const struct {
+    std::wstring text;
+    long longest;
+  } cases[] = {
+      {L"x\ry\r\n" + m300 + L"\r\nz", 2},
+      {L"a\nb\n" + m250 + L"\r\n" + m300 + L"\r\n", 3},
+      {m250 + L"\rq\r" + m250 + L"\r\n" + m300 + L"\r\n\r\n", 3},
+      {m300 + L"\r\n" + m250 + L"m\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    sci.SetText(c.text.c_str());
+    EXPECT_EQ(sci.SendMessage(SCI_GETSCROLLWIDTH), endOf(c.longest)) << c.longest;
+  }
+}
+
+TEST_F(SciTETest, TextGoesToTheComponentAsTheSystemConvertsIt) {
+  // ASCII, two- and three-byte characters, a surrogate pair, lone surrogates.
+  const wchar_t* const texts[] = {L"plain",         L"caf\u00E9 \u00FF",  L"\uD55C\uAE00 \u4E00",
+                                  L"a\U0001F600b", L"x\xD800y \xDC00z", L"end \xD83D"};
+  for (const wchar_t* text : texts) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string system(n > 0 ? n - 1 : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &system[0], n, nullptr, nullptr);
+    sci.SetText(text);
+    EXPECT_EQ(Utf8Text(), system) << ToUtf8(text);
+    sci.SetText(L"");
+    sci.AppendText(0, text);
+    EXPECT_EQ(Utf8Text(), system) << ToUtf8(text);
+  }
+}
+
 TEST_F(SciTETest, LineNumberMarginUsesTheComponentsWidth) {
   const int nine = (int)sci.Send(SCI_TEXTWIDTH, STYLE_LINENUMBER, (LPARAM) "9");
   struct {

@@ -313,6 +313,57 @@ TEST(XmlEncoding, AZeroBeforeTheEndIsAnErrorWithItsOffset)
     EXPECT_EQ(text.LoadXML(L"<c/>\0", 5), 1);
 }
 
+// UTF-8 and euc-kr bytes are parsed as they stand, their pieces decoded as
+// they are read: the tree and the error messages are those of the decoded
+// text.
+TEST(XmlEncoding, BytesReadAsTheirDecodedText)
+{
+    const std::string longText(5000, 'x');
+    const std::string longRef = std::string(3000, 'y') + "&amp;&#x10000;" + std::string(3000, 'z');
+    const std::string cases[] = {
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><r a=\"\xED\x95\x9C&lt;\" \xEA\xB0\x80=\"1\">\xED\x95\x9C\xEA\xB8\x80 &amp; x</r>",
+        "\xEF\xBB\xBF<r><![CDATA[a]]><![CDATA[\xF0\x9F\x98\x80]]>t<b/><!-- c --></r>",
+        "<r>" + longText + "</r>",
+        "<r><v>" + longRef + "</v><![CDATA[" + longText + "]]><![CDATA[q]]></r>",
+        "<\xED\x95\x9C a='1'><\xED\x95\x9C>x</\xED\x95\x9C></\xED\x95\x9C>",
+        "<R><a>x</A></r>",  // end tags matched without case
+        "<r>\n <a>\xED\x95\x9C\xED\x95\x9C</b>",  // an end tag that matches nothing
+        "<r>\n\xF0\x9F\x98\x80</" + std::string(100, 'n') + ">",
+        "<r><a x='1'",  // no end
+        "text only",
+        "<!DOCTYPE r [<!ENTITY e 'v'>]><r/>",
+    };
+    for (const std::string& bytes : cases) {
+        Qz_XmlDOM fromBytes(65001), fromText(65001);
+        int r = fromBytes.LoadXML(bytes.c_str(), static_cast<int>(bytes.size()));
+        int skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        Qz_WString text(bytes.c_str() + skip, static_cast<int>(bytes.size()) - skip, 65001);
+        EXPECT_EQ(r, fromText.LoadXML(text.GetString(), text.GetLength())) << bytes;
+        EXPECT_EQ(DumpList(fromBytes.GetRootList()), DumpList(fromText.GetRootList())) << bytes;
+        EXPECT_EQ(std::wstring(fromBytes.GetErrorText()), std::wstring(fromText.GetErrorText())) << bytes;
+    }
+    // euc-kr bytes are parsed as they stand too; a lead byte before markup
+    // sends the document through the whole decoded text, as before.
+    const std::string euckr[] = {
+        InCodePage(L"<?xml version=\"1.0\" encoding=\"euc-kr\"?><r \xD55C=\"\xAE00\">\xD55C\xAE00 &amp; x<b/></r>", 949),
+        InCodePage(L"<?xml version=\"1.0\" encoding=\"euc-kr\"?><r>\n\xD55C\xAE00</b>", 949),
+        "<?xml version=\"1.0\" encoding=\"euc-kr\"?><r>\xB0<b/>\xB0</r>",
+    };
+    for (const std::string& bytes : euckr) {
+        Qz_XmlDOM fromBytes(949), fromText(949);
+        int r = fromBytes.LoadXML(bytes.c_str(), static_cast<int>(bytes.size()));
+        Qz_WString text(bytes.c_str(), static_cast<int>(bytes.size()), 949);
+        EXPECT_EQ(r, fromText.LoadXML(text.GetString(), text.GetLength())) << bytes;
+        EXPECT_EQ(DumpList(fromBytes.GetRootList()), DumpList(fromText.GetRootList())) << bytes;
+        EXPECT_EQ(std::wstring(fromBytes.GetErrorText()), std::wstring(fromText.GetErrorText())) << bytes;
+    }
+    // Each byte that starts no valid sequence gives one U+FFFD.
+    Qz_XmlDOM invalid(65001);
+    const char bad[] = "<r>\xC3\x28 \xE0\x80 \xF4\x90\x80\x80 \xFF</r>";
+    ASSERT_EQ(invalid.LoadXML(bad, static_cast<int>(sizeof(bad) - 1)), 1);
+    EXPECT_EQ(DumpList(invalid.GetRootList()), L"51:r\"\xFFFD( \xFFFD\xFFFD \xFFFD\xFFFD\xFFFD\xFFFD \xFFFD\"");
+}
+
 TEST(XmlEncoding, OnlyTheDeclarationAtTheStartNamesTheEncoding)
 {
     const std::string hangul = "\xED\x95\x9C";  // one syllable in UTF-8

@@ -289,7 +289,7 @@ void Qz_DOMElement::ParseAttrs(const wchar_t* text, int n, Qz_WString* intern)
         if (wmemchr(name.p, L'&', static_cast<size_t>(name.n))) pairName.SetXmlText(name.p, name.n);
         else QzInternText(intern, slots, name.p, name.n, pairName);
         if (wmemchr(value.p, L'&', static_cast<size_t>(value.n))) pairValue.SetXmlText(value.p, value.n);
-        else if (value.n <= 8) QzInternText(intern, slots, value.p, value.n, pairValue);
+        else if (value.n <= 32) QzInternText(intern, slots, value.p, value.n, pairValue);
         else pairValue.Set(value.p, value.n);
         adder.Add(pairName, pairValue);
     }

@@ -443,6 +443,53 @@ unsigned char* QzUtf16WithMark(const wchar_t* text, int n, int bigEndian, Qz_Buf
 
 namespace {
 
+// UTF-16 to UTF-8 in two quick passes (count, then write into a buffer of
+// that size). A text with a lone surrogate is left to the system's
+// conversion (answer 0); -1 when the buffer cannot be had.
+int Utf8Bytes(const wchar_t* text, int n, Qz_Buffer& out)
+{
+    long long need = 0;
+    for (int i = 0; i < n; ++i) {
+        unsigned c = text[i];
+        if (c < 0x80) {
+            ++need;
+        } else if (c < 0x800) {
+            need += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c > 0xDBFF || i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return 0;
+            need += 4;
+            ++i;
+        } else {
+            need += 3;
+        }
+    }
+    if (need > 0x7FFFFFF0) return -1;
+    unsigned char* p = reinterpret_cast<unsigned char*>(out.GetRawBuffer(static_cast<int>(need)));
+    if (!p) return -1;
+    unsigned char* o = p;
+    for (int i = 0; i < n; ++i) {
+        unsigned c = text[i];
+        if (c < 0x80) {
+            *o++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDBFF) {
+            unsigned u = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+            *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+            *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else {
+            *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+    out.ReleaseBuffer(static_cast<int>(need));
+    return static_cast<int>(need);
+}
+
 // Text to bytes: 65001 UTF-8 without a byte-order mark, 1200 and 1201 UTF-16
 // with one, others through the code page (every character can be held by now).
 int ToBytes(const wchar_t* text, int n, UINT cp, Qz_Buffer& out)
@@ -452,6 +499,10 @@ int ToBytes(const wchar_t* text, int n, UINT cp, Qz_Buffer& out)
     if (cp == 1200 || cp == 1201) {
         if (!QzUtf16WithMark(text, n, cp == 1201, out)) return 0;
         return out.GetLength();
+    }
+    if (cp == 65001) {
+        int fast = Utf8Bytes(text, n, out);
+        if (fast != 0) return fast > 0 ? fast : 0;
     }
     int need = WideCharToMultiByte(cp, 0, text, n, nullptr, 0, nullptr, nullptr);
     if (need <= 0) return 0;
@@ -508,26 +559,33 @@ int DeclaredEncoding(const char* bytes, int len, char* name, int size)
 
 inline int IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// UTF-8 to UTF-16 in one pass; a byte that starts no valid sequence gives
-// U+FFFD. out has room for n units (never more are needed).
-int Utf8ToWide(const unsigned char* s, int n, wchar_t* out)
+inline void Put(wchar_t* out, int& o, wchar_t c)
+{
+    out[o++] = c;
+}
+struct Counter {};
+inline void Put(Counter*, int& o, wchar_t) { ++o; }
+
+// The decoder of QzUtf8ToWide, writing units or only counting them.
+template <class Out>
+int Utf8Decode(const unsigned char* s, int n, Out* out)
 {
     int i = 0, o = 0;
     while (i < n) {
         unsigned c = s[i];
         if (c < 0x80) {
-            out[o++] = static_cast<wchar_t>(c);
+            Put(out, o, static_cast<wchar_t>(c));
             ++i;
             continue;
         }
         if (c >= 0xC2 && c <= 0xDF && i + 1 < n && IsCont(s[i + 1])) {
-            out[o++] = static_cast<wchar_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
+            Put(out, o, static_cast<wchar_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F)));
             i += 2;
             continue;
         }
         if (c >= 0xE0 && c <= 0xEF && i + 2 < n && IsCont(s[i + 1]) && IsCont(s[i + 2]) &&
             !(c == 0xE0 && s[i + 1] < 0xA0) && !(c == 0xED && s[i + 1] >= 0xA0)) {
-            out[o++] = static_cast<wchar_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+            Put(out, o, static_cast<wchar_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F)));
             i += 3;
             continue;
         }
@@ -535,16 +593,35 @@ int Utf8ToWide(const unsigned char* s, int n, wchar_t* out)
             !(c == 0xF0 && s[i + 1] < 0x90) && !(c == 0xF4 && s[i + 1] >= 0x90)) {
             unsigned cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
             cp -= 0x10000;
-            out[o++] = static_cast<wchar_t>(0xD800 + (cp >> 10));
-            out[o++] = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+            Put(out, o, static_cast<wchar_t>(0xD800 + (cp >> 10)));
+            Put(out, o, static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
             i += 4;
             continue;
         }
-        out[o++] = 0xFFFD;
+        Put(out, o, 0xFFFD);
         ++i;
     }
     return o;
 }
+
+}  // namespace
+
+int QzUtf8ToWide(const unsigned char* s, int n, wchar_t* out)
+{
+    if (out) return Utf8Decode(s, n, out);
+    Counter count;
+    return Utf8Decode(s, n, &count);
+}
+
+int QzBytesToWide(UINT cp, const char* s, int n, wchar_t* out)
+{
+    if (n <= 0) return 0;
+    if (cp == 65001) return QzUtf8ToWide(reinterpret_cast<const unsigned char*>(s), n, out);
+    int got = MultiByteToWideChar(cp, 0, s, n, out, out ? n : 0);
+    return got > 0 ? got : 0;
+}
+
+namespace {
 
 // How the bytes of a document hold its characters: units of 1, 2 or 4 bytes.
 enum Layout { kBytes8, kUtf16LE, kUtf16BE, kUtf32LE, kUtf32BE };
@@ -647,7 +724,7 @@ wchar_t* BytesToText(const char* bytes, int n, UINT cp, Layout layout, int* len)
     if (layout != kBytes8) {
         got = UnitsToWide(b, n / UnitSize(layout), layout, out);
     } else if (qz_activecodepage(cp) == 65001) {
-        got = Utf8ToWide(b, n, out);
+        got = QzUtf8ToWide(b, n, out);
     } else {
         if (!IsValidCodePage(cp)) cp = QzGetLocaleCP();
         got = MultiByteToWideChar(cp, 0, bytes, n, out, n);
@@ -689,6 +766,37 @@ int ZeroBeforeEnd(const unsigned char* b, int units, Layout layout)
             zero = i;
         }
     }
+    return -1;
+}
+
+// Whether the bytes, in a code page of one- and two-byte characters, can be
+// parsed as they stand: no second byte of a character is one that the
+// reader takes for markup, a blank or the end of a name (only letters and
+// bytes from 0x80 are), so every piece the reader cuts decodes as it does
+// inside the whole text.
+int MarkupStandsAlone(UINT cp, const unsigned char* b, int n)
+{
+    CPINFO info;
+    if (!GetCPInfo(cp, &info) || info.MaxCharSize > 2) return 0;
+    if (info.MaxCharSize == 1) return 1;
+    unsigned char lead[256];
+    for (int c = 0; c < 256; ++c) lead[c] = IsDBCSLeadByteEx(cp, static_cast<BYTE>(c)) ? 1 : 0;
+    for (int i = 0; i < n; ++i) {
+        if (!lead[b[i]]) continue;
+        if (i + 1 >= n) return 0;
+        unsigned t = b[++i];
+        if (t < 0x80 && !((t >= 'A' && t <= 'Z') || (t >= 'a' && t <= 'z'))) return 0;
+    }
+    return 1;
+}
+
+// ZeroBeforeEnd for 8-bit units.
+int ZeroBeforeEnd8(const unsigned char* b, int n)
+{
+    const unsigned char* zero = static_cast<const unsigned char*>(memchr(b, 0, static_cast<size_t>(n)));
+    if (!zero) return -1;
+    for (const unsigned char* p = zero; p < b + n; ++p)
+        if (*p) return static_cast<int>(zero - b);
     return -1;
 }
 
@@ -764,19 +872,21 @@ void Qz_XmlDOM::Clear() { m_root.RemoveAll(); }
 
 namespace {
 
-// "line L, column C" of a position in the text (both counted from 1).
-void DescribePos(const wchar_t* text, int pos, Qz_WString& out)
+// The message of a failed parse: where it stopped and why. line and column
+// give the place of pos; after holds the text from pos + 2 on (at least 64
+// units of it, when the text has them).
+void DescribeError(int line, int col, const wchar_t* after, int afterLen, int endTag, Qz_WString& out)
 {
-    int line = 1, col = 1;
-    for (int i = 0; i < pos; ++i) {
-        if (text[i] == L'\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
     out.Format(L"line %d, column %d: ", line, col);
+    if (endTag) {
+        int end = 0;
+        while (end < afterLen && end + 2 < 64 && after[end] != L'>' && after[end] != L'<' && after[end] != L' ') ++end;
+        out += L"the end tag </";
+        out.Append(after, end);
+        out += L"> matches no open element";
+    } else {
+        out += L"elements are nested too deeply";
+    }
 }
 
 }  // namespace
@@ -790,16 +900,45 @@ int Qz_XmlDOM::ParseText(const wchar_t* text, int len)
     if (r > 0) return 1;
     int pos = parser.GetErrorPos();
     if (r < 0 && pos >= 0 && pos < len) {
-        DescribePos(text, pos, m_strError);
-        if (pos + 1 < len && text[pos + 1] == L'/') {
-            int end = pos + 2;
-            while (end < len && end - pos < 64 && text[end] != L'>' && text[end] != L'<' && text[end] != L' ') ++end;
-            m_strError += L"the end tag </";
-            m_strError.Append(text + pos + 2, end - pos - 2);
-            m_strError += L"> matches no open element";
-        } else {
-            m_strError += L"elements are nested too deeply";
+        int line = 1, col = 1;
+        for (int i = 0; i < pos; ++i) {
+            if (text[i] == L'\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
         }
+        int endTag = pos + 1 < len && text[pos + 1] == L'/';
+        DescribeError(line, col, text + pos + 2, endTag ? len - pos - 2 : 0, endTag, m_strError);
+    } else {
+        m_strError = L"no complete element or markup in the text";
+    }
+    return 0;
+}
+
+int Qz_XmlDOM::ParseBytes(const char* bytes, int len, UINT bytesCp)
+{
+    m_strError.Empty();
+    Qz_XmlDOMCtxHandler ctx(&m_root, 0);
+    int pos = -1;
+    int r = QzXmlParseBytes(&ctx, bytesCp, bytes, len, m_nCodePage, pos);
+    if (r > 0) return 1;
+    if (r < 0 && pos >= 0 && pos < len) {
+        // The place in UTF-16 units, as a text of the decoded bytes gives it.
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+        int line = 1, lineStart = 0;
+        for (int i = 0; i < pos; ++i)
+            if (b[i] == '\n') ++line, lineStart = i + 1;
+        int col = 1 + QzBytesToWide(bytesCp, bytes + lineStart, pos - lineStart, nullptr);
+        int endTag = pos + 1 < len && bytes[pos + 1] == '/';
+        Qz_WString after;
+        if (endTag) {
+            int take = len - pos - 2 < 256 ? len - pos - 2 : 256;
+            wchar_t* w = after.GetBuffer(take);
+            if (w) after.ReleaseBuffer(QzBytesToWide(bytesCp, bytes + pos + 2, take, w));
+        }
+        DescribeError(line, col, after.GetString(), after.GetLength(), endTag, m_strError);
     } else {
         m_strError = L"no complete element or markup in the text";
     }
@@ -840,11 +979,15 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
     // A zero before the end is no end of the document: the rest would be lost.
     const int unit = UnitSize(layout);
     int units = (len - skip) / unit;
-    int zero = ZeroBeforeEnd(b + skip, units, layout);
+    int zero = layout == kBytes8 ? ZeroBeforeEnd8(b + skip, units) : ZeroBeforeEnd(b + skip, units, layout);
     if (zero >= 0) {
         m_strError.Format(L"a zero byte at offset %d, before the end of the document", skip + zero * unit);
         return 0;
     }
+    UINT used = m_nCodePage == 0 || m_nCodePage == static_cast<UINT>(-1) ? QzGetLocaleCP() : m_nCodePage;
+    if (layout == kBytes8 && qz_activecodepage(used) == 65001) return ParseBytes(bytes + skip, len - skip, 65001);
+    if (layout == kBytes8 && IsValidCodePage(used) && MarkupStandsAlone(used, b + skip, len - skip))
+        return ParseBytes(bytes + skip, len - skip, used);
     int n = 0;
     wchar_t* text = BytesToText(bytes + skip, len - skip, m_nCodePage, layout, &n);
     int ok = text ? ParseText(text, n) : 0;

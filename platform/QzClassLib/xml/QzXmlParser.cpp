@@ -13,73 +13,96 @@ namespace {
 // write, destroy) stay well inside the thread's stack.
 const int kMaxDepth = 2000;
 
-inline int IsWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+// The scanner reads UTF-16 text, or the bytes of a UTF-8 document: every
+// character that marks up XML is ASCII, and no byte of a multi-byte UTF-8
+// sequence is, so both are scanned alike and only the pieces are decoded.
+inline unsigned Unit(wchar_t c) { return c; }
+inline unsigned Unit(char c) { return static_cast<unsigned char>(c); }
 
-inline wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? c - 32 : c; }
+inline const wchar_t* MemChr(const wchar_t* s, wchar_t c, int n)
+{
+    return static_cast<const wchar_t*>(wmemchr(s, c, static_cast<size_t>(n)));
+}
+inline const char* MemChr(const char* s, char c, int n)
+{
+    return static_cast<const char*>(memchr(s, c, static_cast<size_t>(n)));
+}
 
-int StartsNoCase(const wchar_t* s, int pos, int end, const wchar_t* lit)
+template <class C>
+inline int IsWs(C c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+inline unsigned AsciiUpper(unsigned c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+// lit is ASCII.
+template <class C>
+int StartsNoCase(const C* s, int pos, int end, const char* lit)
 {
     for (int i = 0; lit[i]; ++i)
-        if (pos + i >= end || AsciiUpper(s[pos + i]) != AsciiUpper(lit[i])) return 0;
+        if (pos + i >= end || AsciiUpper(Unit(s[pos + i])) != AsciiUpper(static_cast<unsigned char>(lit[i]))) return 0;
     return 1;
 }
 
-int Starts(const wchar_t* s, int pos, int end, const wchar_t* lit)
+template <class C>
+int Starts(const C* s, int pos, int end, const char* lit)
 {
     for (int i = 0; lit[i]; ++i)
-        if (pos + i >= end || s[pos + i] != lit[i]) return 0;
+        if (pos + i >= end || Unit(s[pos + i]) != static_cast<unsigned char>(lit[i])) return 0;
     return 1;
 }
 
 // Position of lit at or after pos, or -1.
-int FindLit(const wchar_t* s, int pos, int end, const wchar_t* lit)
+template <class C>
+int FindLit(const C* s, int pos, int end, const char* lit)
 {
-    int n = static_cast<int>(wcslen(lit));
+    int n = static_cast<int>(strlen(lit));
     for (int i = pos; i + n <= end; ++i) {
-        const wchar_t* p = static_cast<const wchar_t*>(wmemchr(s + i, lit[0], end - i - n + 1));
+        const C* p = MemChr(s + i, static_cast<C>(lit[0]), end - i - n + 1);
         if (!p) return -1;
         i = static_cast<int>(p - s);
-        if (wmemcmp(p, lit, n) == 0) return i;
+        if (Starts(s, i, end, lit)) return i;
     }
     return -1;
 }
 
-int FindChar(const wchar_t* s, int pos, int end, wchar_t c)
+template <class C>
+int FindChar(const C* s, int pos, int end, unsigned c)
 {
     if (pos >= end) return -1;
-    const wchar_t* p = static_cast<const wchar_t*>(wmemchr(s + pos, c, end - pos));
+    const C* p = MemChr(s + pos, static_cast<C>(c), end - pos);
     return p ? static_cast<int>(p - s) : -1;
 }
 
 // The end of a name starting at pos (a leading "?" or "!" belongs to it); pos
 // itself when there is no name.
-int ScanName(const wchar_t* s, int pos, int end)
+template <class C>
+int ScanName(const C* s, int pos, int end)
 {
-    if (pos >= end || (s[pos] >= L'0' && s[pos] <= L'9')) return pos;
+    if (pos >= end || (s[pos] >= '0' && s[pos] <= '9')) return pos;
     int q = pos;
-    if (s[q] == L'?' || s[q] == L'!') ++q;
-    while (q < end && !QzXmlEndsName(s[q])) ++q;
+    if (s[q] == '?' || s[q] == '!') ++q;
+    while (q < end && !QzXmlEndsName(static_cast<wchar_t>(Unit(s[q])))) ++q;
     return q;
 }
 
 // The ">" that ends a tag whose name ends at pos. Comments inside the tag are
 // skipped, and so are quoted attribute values (a quote right after "="), so a
 // ">" inside a value does not end the tag. -1 when there is none.
-int FindTagEnd(const wchar_t* s, int pos, int end)
+template <class C>
+int FindTagEnd(const C* s, int pos, int end)
 {
-    wchar_t prev = 0;
+    C prev = 0;
     for (int k = pos; k < end; ++k) {
-        wchar_t c = s[k];
-        if (c == L'>') return k;
-        if (c == L'<' && Starts(s, k, end, L"<!--")) {
-            int e = FindLit(s, k + 4, end, L"-->");
+        C c = s[k];
+        if (c == '>') return k;
+        if (c == '<' && Starts(s, k, end, "<!--")) {
+            int e = FindLit(s, k + 4, end, "-->");
             if (e < 0) return -1;
             k = e + 2;
             prev = 0;
             continue;
         }
-        if ((c == L'"' || c == L'\'') && prev == L'=') {
-            int q = FindChar(s, k + 1, end, c);
+        if ((c == '"' || c == '\'') && prev == '=') {
+            int q = FindChar(s, k + 1, end, Unit(c));
             if (q >= 0) {
                 k = q;
                 prev = c;
@@ -97,28 +120,29 @@ int FindTagEnd(const wchar_t* s, int pos, int end)
 // inside them ends nothing. A literal that is never closed leaves the
 // declaration without an end, as a comment without its end does: where it
 // ends must not depend on what follows it.
-int DoctypeEnd(const wchar_t* s, int pos, int end)
+template <class C>
+int DoctypeEnd(const C* s, int pos, int end)
 {
     int subset = 0;
     for (int k = pos; k < end; ++k) {
-        wchar_t c = s[k];
-        if (c == L'"' || c == L'\'') {
-            int q = FindChar(s, k + 1, end, c);
+        C c = s[k];
+        if (c == '"' || c == '\'') {
+            int q = FindChar(s, k + 1, end, Unit(c));
             if (q < 0) return -1;
             k = q;
-        } else if (subset && c == L'<' && Starts(s, k, end, L"<!--")) {
-            int e = FindLit(s, k + 4, end, L"-->");
+        } else if (subset && c == '<' && Starts(s, k, end, "<!--")) {
+            int e = FindLit(s, k + 4, end, "-->");
             if (e < 0) return -1;
             k = e + 2;
-        } else if (subset && c == L'<' && Starts(s, k, end, L"<?")) {
-            int e = FindLit(s, k + 2, end, L"?>");
+        } else if (subset && c == '<' && Starts(s, k, end, "<?")) {
+            int e = FindLit(s, k + 2, end, "?>");
             if (e < 0) return -1;
             k = e + 1;
-        } else if (c == L'[') {
+        } else if (c == '[') {
             subset = 1;
-        } else if (c == L']') {
+        } else if (c == ']') {
             subset = 0;
-        } else if (c == L'>' && !subset) {
+        } else if (c == '>' && !subset) {
             return k;
         }
     }
@@ -132,22 +156,46 @@ int SameName(const wchar_t* open, int openLen, const wchar_t* name, int nameLen)
     return qz_strnicmpW(Qz_WString(open, nameLen), Qz_WString(name, nameLen), nameLen) == 0;
 }
 
+// Bytes of code page cp (65001, or one whose characters take one or two
+// bytes) to a string.
+void BytesToString(UINT cp, const char* s, int n, Qz_WString& out)
+{
+    wchar_t* w = out.GetBuffer(n);
+    if (!w) {
+        out.Empty();
+        return;
+    }
+    out.ReleaseBuffer(QzBytesToWide(cp, s, n, w));
+}
+
+// Names in bytes match as their UTF-16 texts do.
+int SameName(UINT cp, const char* open, int openLen, const char* name, int nameLen)
+{
+    if (openLen == nameLen && memcmp(open, name, static_cast<size_t>(nameLen)) == 0) return 1;
+    Qz_WString a, b;
+    BytesToString(cp, open, openLen, a);
+    BytesToString(cp, name, nameLen, b);
+    return SameName(a.GetString(), a.GetLength(), b.GetString(), b.GetLength());
+}
+
+template <class C>
 struct OpenTag {
-    const wchar_t* name;
+    const C* name;
     int len;
 };
 
 // The stack of open tags: pointers into the parsed text.
+template <class C>
 class TagStack {
  public:
     ~TagStack() { free(m_items); }
     int Count() const { return m_count; }
-    const OpenTag& Top() const { return m_items[m_count - 1]; }
-    int Push(const wchar_t* name, int len)
+    const OpenTag<C>& Top() const { return m_items[m_count - 1]; }
+    int Push(const C* name, int len)
     {
         if (m_count == m_cap) {
             int cap = m_cap ? m_cap * 2 : 32;
-            OpenTag* p = static_cast<OpenTag*>(realloc(m_items, sizeof(OpenTag) * cap));
+            OpenTag<C>* p = static_cast<OpenTag<C>*>(realloc(m_items, sizeof(OpenTag<C>) * cap));
             if (!p) return 0;
             m_items = p;
             m_cap = cap;
@@ -163,7 +211,7 @@ class TagStack {
     }
 
  private:
-    OpenTag* m_items = nullptr;
+    OpenTag<C>* m_items = nullptr;
     int m_count = 0;
     int m_cap = 0;
 };
@@ -189,9 +237,22 @@ int Qz_SAXCtxHandler::Comment(const wchar_t*, int) { return 0; }
 
 namespace {
 
+inline int NameMatch(Qz_SAXCtxHandler*, const wchar_t* open, int openLen, const wchar_t* name, int nameLen)
+{
+    return SameName(open, openLen, name, nameLen);
+}
+template <class Sink>
+int NameMatch(Sink* sink, const char* open, int openLen, const char* name, int nameLen)
+{
+    return sink->SameName(open, openLen, name, nameLen);
+}
+
+// Sink takes the events: the context itself for UTF-16 text, or a
+// translator that decodes the pieces of UTF-8 bytes.
+template <class C, class Sink>
 class Scanner {
  public:
-    Scanner(Qz_SAXCtxHandler* ctx, const wchar_t* s, int end) : m_ctx(ctx), m_s(s), m_end(end) {}
+    Scanner(Sink* ctx, const C* s, int end) : m_ctx(ctx), m_s(s), m_end(end) {}
 
     int Run(int& errorPos);
 
@@ -211,22 +272,23 @@ class Scanner {
     }
     // The content of an element in raw mode: everything up to its end tag.
     // Answers the position after that end tag, or -1 when it has none.
-    int Raw(int from, const OpenTag& tag, int mode, int& stop);
+    int Raw(int from, const OpenTag<C>& tag, int mode, int& stop);
 
-    Qz_SAXCtxHandler* m_ctx;
-    const wchar_t* m_s;
+    Sink* m_ctx;
+    const C* m_s;
     int m_end;
-    TagStack m_tags;
+    TagStack<C> m_tags;
 };
 
-int Scanner::Raw(int from, const OpenTag& tag, int mode, int& stop)
+template <class C, class Sink>
+int Scanner<C, Sink>::Raw(int from, const OpenTag<C>& tag, int mode, int& stop)
 {
     for (int k = from;;) {
-        int lt = FindLit(m_s, k, m_end, L"</");
+        int lt = FindLit(m_s, k, m_end, "</");
         if (lt < 0) return -1;
         int q = ScanName(m_s, lt + 2, m_end);
-        if (q - (lt + 2) == tag.len && SameName(tag.name, tag.len, m_s + lt + 2, tag.len)) {
-            int gt = FindChar(m_s, q, m_end, L'>');
+        if (q - (lt + 2) == tag.len && NameMatch(m_ctx, tag.name, tag.len, m_s + lt + 2, tag.len)) {
+            int gt = FindChar(m_s, q, m_end, '>');
             if (gt < 0) return -1;
             if (mode == 1 && lt > from) m_ctx->Characters(m_s + from, lt - from);
             m_ctx->EndElement(m_s + lt + 2, tag.len, stop);
@@ -236,30 +298,31 @@ int Scanner::Raw(int from, const OpenTag& tag, int mode, int& stop)
     }
 }
 
-int Scanner::Run(int& errorPos)
+template <class C, class Sink>
+int Scanner<C, Sink>::Run(int& errorPos)
 {
-    const wchar_t* s = m_s;
+    const C* s = m_s;
     const int end = m_end;
     int pos = 0, textStart = 0, last = 0;
     for (;;) {
-        int lt = FindChar(s, pos, end, L'<');
+        int lt = FindChar(s, pos, end, '<');
         if (lt < 0 || lt + 1 >= end) {
             Text(textStart, end);
             return last;
         }
         wchar_t c = s[lt + 1];
-        if (c == L'/') {
+        if (c == '/') {
             int from = lt + 2, q = ScanName(s, from, end);
-            if (q == from || s[from] == L'?' || s[from] == L'!') {  // not an end tag: "<" is text
+            if (q == from || s[from] == '?' || s[from] == '!') {  // not an end tag: "<" is text
                 pos = lt + 1;
                 continue;
             }
             int len = q - from;
-            if (m_tags.Count() == 0 || !SameName(m_tags.Top().name, m_tags.Top().len, s + from, len)) {
+            if (m_tags.Count() == 0 || !NameMatch(m_ctx, m_tags.Top().name, m_tags.Top().len, s + from, len)) {
                 errorPos = lt;
                 return -1;
             }
-            int gt = FindChar(s, q, end, L'>');
+            int gt = FindChar(s, q, end, '>');
             Text(textStart, lt);
             if (gt < 0) return last;
             int stop = 0;
@@ -269,16 +332,16 @@ int Scanner::Run(int& errorPos)
             if (stop) return last;
             continue;
         }
-        if (c == L'!' && Starts(s, lt, end, L"<!--")) {
-            int e = FindLit(s, lt + 4, end, L"-->");
+        if (c == '!' && Starts(s, lt, end, "<!--")) {
+            int e = FindLit(s, lt + 4, end, "-->");
             Text(textStart, lt);
             if (e < 0) return last;
             m_ctx->Comment(s + lt + 4, e - (lt + 4));
             pos = textStart = last = e + 3;
             continue;
         }
-        if (c == L'!' && StartsNoCase(s, lt, end, L"<![CDATA[")) {
-            int e = FindLit(s, lt + 9, end, L"]]>");
+        if (c == '!' && StartsNoCase(s, lt, end, "<![CDATA[")) {
+            int e = FindLit(s, lt + 9, end, "]]>");
             Text(textStart, lt);
             if (e < 0) return last;
             m_ctx->CData(s + lt + 9, e - (lt + 9));
@@ -286,22 +349,22 @@ int Scanner::Run(int& errorPos)
             continue;
         }
         int from = lt + 1, q = ScanName(s, from, end);
-        if (q == from || (q == from + 1 && (c == L'?' || c == L'!'))) {  // no name: "<" is text
+        if (q == from || (q == from + 1 && (c == '?' || c == '!'))) {  // no name: "<" is text
             pos = lt + 1;
             continue;
         }
-        if (c == L'!') {
+        if (c == '!') {
             int gt;
-            if (q - from == 8 && StartsNoCase(s, from, end, L"!DOCTYPE")) {
+            if (q - from == 8 && StartsNoCase(s, from, end, "!DOCTYPE")) {
                 // The character after the name parts it from the text, which
                 // runs to the end of the declaration.
-                int t = q < end && s[q] != L'>' ? q + 1 : q;
-                gt = q < end && s[q] == L'>' ? q : DoctypeEnd(s, t, end);
+                int t = q < end && s[q] != '>' ? q + 1 : q;
+                gt = q < end && s[q] == '>' ? q : DoctypeEnd(s, t, end);
                 Text(textStart, lt);
                 if (gt < 0) return last;
                 m_ctx->Declaration(L"DOCTYPE", 7, s + t, gt - t);
             } else {
-                gt = FindChar(s, q, end, L'>');  // another declaration: skipped
+                gt = FindChar(s, q, end, '>');  // another declaration: skipped
                 Text(textStart, lt);
                 if (gt < 0) return last;
             }
@@ -312,13 +375,13 @@ int Scanner::Run(int& errorPos)
         Text(textStart, lt);
         if (gt < 0) return last;
         int attrFrom = q < gt && IsWs(s[q]) ? q + 1 : q;
-        if (c == L'?') {
-            int attrTo = gt > attrFrom && s[gt - 1] == L'?' ? gt - 1 : gt;
+        if (c == '?') {
+            int attrTo = gt > attrFrom && s[gt - 1] == '?' ? gt - 1 : gt;
             m_ctx->ProcessingInstruction(s + from + 1, q - from - 1, s + attrFrom, attrTo - attrFrom);
             pos = textStart = last = gt + 1;
             continue;
         }
-        if (gt > q && s[gt - 1] == L'/') {
+        if (gt > q && s[gt - 1] == '/') {
             m_ctx->EmptyElement(s + from, q - from, s + attrFrom, (gt - 1 > attrFrom ? gt - 1 : attrFrom) - attrFrom);
             pos = textStart = last = gt + 1;
             continue;
@@ -355,8 +418,138 @@ int Qz_SAXParser::Parse(const wchar_t* text, int len, UINT cp)
     if (zero) len = static_cast<int>(zero - text);
     if (len == 0) return 0;
     m_pCtx->StartDocument(cp);
-    Scanner scanner(m_pCtx, text, len);
+    Scanner<wchar_t, Qz_SAXCtxHandler> scanner(m_pCtx, text, len);
     return scanner.Run(m_nErrorPos);
+}
+
+namespace {
+
+// The events of a document's bytes, decoded piece by piece for the tree
+// builder:
+// names and attribute texts through a scratch buffer, texts straight into
+// the strings the tree keeps. No UTF-16 copy of the whole document is made.
+class ByteSink {
+ public:
+    ByteSink(Qz_XmlDOMCtxHandler* ctx, UINT cp) : m_ctx(ctx), m_cp(cp) {}
+    ~ByteSink() { free(m_buf); }
+
+    int SameName(const char* open, int openLen, const char* name, int nameLen) const
+    {
+        return ::SameName(m_cp, open, openLen, name, nameLen);
+    }
+
+    int StartDocument(UINT cp) { return m_ctx->StartDocument(cp); }
+    int ProcessingInstruction(const char* name, int nameLen, const char* attrs, int attrLen)
+    {
+        int wn = 0, wa = 0;
+        wchar_t* w = Pair(name, nameLen, attrs, attrLen, wn, wa);
+        return w ? m_ctx->ProcessingInstruction(w, wn, w + wn, wa) : 0;
+    }
+    int Declaration(const wchar_t* name, int nameLen, const char* text, int len)
+    {
+        wchar_t* w = Decode(text, len, 0);
+        return w ? m_ctx->Declaration(name, nameLen, w, m_n) : 0;
+    }
+    int EmptyElement(const char* name, int nameLen, const char* attrs, int attrLen)
+    {
+        int wn = 0, wa = 0;
+        wchar_t* w = Pair(name, nameLen, attrs, attrLen, wn, wa);
+        return w ? m_ctx->EmptyElement(w, wn, w + wn, wa) : 0;
+    }
+    int StartElement(const char* name, int nameLen, const char* attrs, int attrLen)
+    {
+        int wn = 0, wa = 0;
+        wchar_t* w = Pair(name, nameLen, attrs, attrLen, wn, wa);
+        return w ? m_ctx->StartElement(w, wn, w + wn, wa) : 0;
+    }
+    int EndElement(const char* name, int nameLen, int& stop)
+    {
+        wchar_t* w = Decode(name, nameLen, 0);
+        return w ? m_ctx->EndElement(w, m_n, stop) : 0;
+    }
+    int Whitespace(const char* text, int len)
+    {
+        wchar_t* w = Decode(text, len, 0);
+        return w ? m_ctx->Whitespace(w, m_n) : 0;
+    }
+    int Characters(const char* text, int len) { return Text(text, len, 0); }
+    int CData(const char* text, int len) { return Text(text, len, 1); }
+    int Comment(const char* text, int len)
+    {
+        wchar_t* w = Decode(text, len, 0);
+        return w ? m_ctx->Comment(w, m_n) : 0;
+    }
+
+ private:
+    // A text piece: a short one through the scratch buffer, a long one
+    // decoded into its own string (references resolved afterwards), so
+    // that a large value is held once.
+    int Text(const char* text, int len, int cdata)
+    {
+        if (len <= kScratch) {
+            wchar_t* w = Decode(text, len, 0);
+            if (!w) return 0;
+            return cdata ? m_ctx->CData(w, m_n) : m_ctx->Characters(w, m_n);
+        }
+        Qz_WString value;
+        {
+            BytesToString(m_cp, text, len, value);
+            if (!cdata && wmemchr(value.GetString(), L'&', static_cast<size_t>(value.GetLength()))) {
+                Qz_WString decoded;
+                decoded.SetXmlText(value.GetString(), value.GetLength());
+                value = decoded;
+            }
+        }
+        m_ctx->AddDecodedText(value, cdata);
+        return 0;
+    }
+    // Two pieces decoded one after the other into the scratch buffer.
+    wchar_t* Pair(const char* a, int an, const char* b, int bn, int& wa, int& wb)
+    {
+        wchar_t* w = Decode(a, an, bn);
+        if (!w) return nullptr;
+        wa = m_n;
+        wb = QzBytesToWide(m_cp, b, bn, w + wa);
+        return w;
+    }
+    // The piece in the scratch buffer (with room for extra more bytes'
+    // units after it); its length in m_n.
+    wchar_t* Decode(const char* s, int n, int extra)
+    {
+        size_t need = static_cast<size_t>(n) + static_cast<size_t>(extra) + 1;
+        if (need > m_cap) {
+            size_t cap = m_cap ? m_cap : 1024;
+            while (cap < need) cap *= 2;
+            wchar_t* p = static_cast<wchar_t*>(realloc(m_buf, cap * sizeof(wchar_t)));
+            if (!p) return nullptr;
+            m_buf = p;
+            m_cap = cap;
+        }
+        m_n = QzBytesToWide(m_cp, s, n, m_buf);
+        return m_buf;
+    }
+
+    enum { kScratch = 4096 };
+    Qz_XmlDOMCtxHandler* m_ctx;
+    UINT m_cp;
+    wchar_t* m_buf = nullptr;
+    size_t m_cap = 0;
+    int m_n = 0;
+};
+
+}  // namespace
+
+int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, int len, UINT cp, int& errorPos)
+{
+    errorPos = -1;
+    if (!bytes || len <= 0) return 0;
+    const char* zero = static_cast<const char*>(memchr(bytes, 0, static_cast<size_t>(len)));
+    if (zero) len = static_cast<int>(zero - bytes);
+    if (len == 0) return 0;
+    ByteSink sink(ctx, bytesCp);
+    sink.StartDocument(cp);
+    Scanner<char, ByteSink> scanner(&sink, bytes, len);
+    return scanner.Run(errorPos);
 }
 
 // --- tree builder ---------------------------------------------------------------
@@ -441,7 +634,18 @@ void Qz_XmlDOMCtxHandler::AddText(const wchar_t* text, int len, int cdata)
     }
     Qz_WString value;
     if (cdata) value.Set(text, len);
+    else if (len <= kInternText && !wmemchr(text, L'&', static_cast<size_t>(len)))
+        QzInternText(m_intern, kInternSlots, text, len, value);  // the many short equal texts share a block
     else value.SetXmlText(text, len);
+    AddDecodedText(value, cdata);
+}
+
+void Qz_XmlDOMCtxHandler::AddDecodedText(const Qz_WString& value, int cdata)
+{
+    if (cdata && m_pLastCData) {
+        m_pLastCData->m_strValue.Append(value);
+        return;
+    }
     Qz_DOMElement* e;
     if (!m_pRecv && m_pPending && m_pPending->m_nType == QZ_NODE_ELEMENT) {
         e = m_pPending;
@@ -452,7 +656,7 @@ void Qz_XmlDOMCtxHandler::AddText(const wchar_t* text, int len, int cdata)
     }
     if (!e) return;
     e->m_strValue = value;
-    if (cdata) m_pLastCData = e;
+    m_pLastCData = cdata ? e : nullptr;
 }
 
 int Qz_XmlDOMCtxHandler::Characters(const wchar_t* text, int len)

@@ -336,12 +336,16 @@ class QZCLASS_API Qz_XmlDOMCtxHandler : public Qz_SAXCtxHandler {
   int CData(const wchar_t* text, int len) override;
   int Comment(const wchar_t* text, int len) override;
 
+  // Adds a text piece already decoded (references resolved; a CDATA
+  // section's text as it stands), as Characters and CData do.
+  void AddDecodedText(const Qz_WString& value, int cdata);
+
  private:
   Qz_DOMElement* AddNode(int kind, const wchar_t* name, int nameLen);
   void AddText(const wchar_t* text, int len, int cdata);
 
  public:
-  enum { kInternSlots = 256 };
+  enum { kInternSlots = 256, kInternText = 16 };
 
  private:
 
@@ -425,6 +429,7 @@ class QZCLASS_API Qz_XmlDOM {
 
  private:
   int ParseText(const wchar_t* text, int len);
+  int ParseBytes(const char* bytes, int len, UINT bytesCp);
 
   Qz_DOMElemList m_root;
   UINT m_nCodePage;

@@ -152,6 +152,43 @@ void Print(const char* what, const Figures& f, int count, double payloadMB)
          f.seconds > 0 ? count * payloadMB / f.seconds : 0.0, f.wireBytes);
 }
 
+// The stream and compression work of one request, without the network:
+// the client builds the request message, the server reads it and builds
+// its answer of the same lists, the client reads the answer. Best of
+// rounds, in seconds.
+double StreamWork(const wchar_t* type, const Qz_VariableList& vars, const Qz_DatasetList& dss, int rounds)
+{
+  Qz_EnvProvider env;
+  Qz_Provider provider(&env);
+  Qz_TemplateComAdaptTcp a;
+  a.InitObject(&provider);
+  a.SetCP(65001);
+  double best = 0;
+  for (int i = 0; i < rounds; ++i) {
+    const double t0 = Now();
+    for (int leg = 0; leg < 2; ++leg) {
+      a.SetStreamType(type);
+      Qz_Buffer message;
+      Qz_VariableList v;
+      Qz_DatasetList d;
+      a.TransToNetwork(message, vars, dss, 0);
+      a.TransToHost(message, v, d);
+    }
+    const double t = Now() - t0;
+    if (i == 0 || t < best) best = t;
+  }
+  return best;
+}
+
+// "name: figure baseline ratio": the whole request against its stream work
+// plus the raw echo of the same bytes, in ms per request.
+void PrintShare(const char* type, const Figures& adaptor, const Figures& raw, double work, int count)
+{
+  const double whole = adaptor.seconds / count * 1000, echo = raw.seconds / count * 1000, parts = work * 1000 + echo;
+  printf("TCP adaptor %s per request (stream work %.2f ms + raw echo %.2f ms): %.2f %.2f %.2f\n", type, work * 1000,
+         echo, whole, parts, parts > 0 ? whole / parts : 0.0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -180,7 +217,11 @@ int wmain(int argc, wchar_t** argv)
   a.TransToNetwork(xmlMsg, vars, dss, 0);
   a.SetStreamType(L"BIN");
   a.TransToNetwork(binMsg, vars, dss, 0);
-  Print("raw echo, XML bytes", RunRaw(xmlMsg, count), count, mb);
-  Print("raw echo, BIN bytes", RunRaw(binMsg, count), count, mb);
+  const Figures rx = RunRaw(xmlMsg, count), rb = RunRaw(binMsg, count);
+  Print("raw echo, XML bytes", rx, count, mb);
+  Print("raw echo, BIN bytes", rb, count, mb);
+  const int rounds = count < 5 ? count : 5;
+  PrintShare("XML", x, rx, StreamWork(L"XML", vars, dss, rounds), count);
+  PrintShare("BIN", b, rb, StreamWork(L"BIN", vars, dss, rounds), count);
   return x.ok == count && b.ok == count ? 0 : 1;
 }

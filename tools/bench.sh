@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, runs every benchmark program of the
+# program folder under Wine and prints one table of their figures. Not part
+# of the tests.
+#   tools/bench.sh [NAME...]     only the named benchmarks (e.g. sci_bench)
+# Each program's output is kept in build/bench/NAME.txt.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+source "$repo/tools/build.sh"
+vq_build_session
+
+# The arguments of this run, where a program's defaults would take many
+# minutes or much memory; every other benchmark runs with its defaults.
+bench_args() {
+  case $1 in
+    linkwire_bench) echo 20 ;;          # requests of each kind
+    linkwire_limits_bench) echo 64 ;;   # megabytes
+    scm_runner_bench) echo 16 ;;        # megabytes of output
+    tkgrid_bench) echo 2000 ;;          # items (the list box baseline grows with the square)
+    *) ;;
+  esac
+}
+
+out="$VQ_BUILD/bench"
+mkdir -p "$out"
+if [ $# -gt 0 ]; then
+  names=("$@")
+else
+  names=()
+  for exe in "$VQ_BUILD"/bin/*bench*.exe; do
+    [ -e "$exe" ] && names+=("$(basename "$exe" .exe)")
+  done
+fi
+cd "$VQ_BUILD/bin"
+for name in "${names[@]}"; do
+  [ -f "$name.exe" ] || { echo "bench: $name.exe is not in the program folder" >&2; echo 127 >"$out/$name.rc"; continue; }
+  start=$(date +%s)
+  read -r -a args <<<"$(bench_args "$name")"
+  rc=0
+  timeout "${VQ_BENCH_TIMEOUT:-900}" "$VQ_WINE" "./$name.exe" "${args[@]}" >"$out/$name.txt" 2>&1 </dev/null || rc=$?
+  echo "$rc" >"$out/$name.rc"
+  echo "bench: $name ${args[*]} (exit $rc, $(( $(date +%s) - start )) s)" >&2
+done
+echo
+python3 "$repo/tools/bench_table.py" "$out" "${names[@]}"
