@@ -359,4 +359,22 @@ TEST_F(ProgramTest, AnswersTheMessagesOtherProgramsSend) {
   EXPECT_TRUE(nxd.Close());
 }
 
+// --- the frame-object exports ---------------------------------------------------------------
+
+// The designer carries the multi-line tab and exports its frame-object
+// interface. A helper it loads at start as a source-control plug-in asks
+// the running program through GetProcAddress and the component resolver.
+TEST_F(ProgramTest, TheRunningProgramAnswersCreateFrameObject) {
+  std::wstring probe = ProgramFolderOfTests() + L"\\tests\\frame_probe\\NxdSCMAdpFrameProbe.dll";
+  ASSERT_TRUE(::CopyFileW(probe.c_str(), File(L"NxdSCMAdpFrameProbe.dll").c_str(), FALSE));
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  std::string found;
+  vqtest::PumpUntil([&] { return !(found = ReadBytes(File(L"frame_probe.txt"))).empty(); }, kStartTimeoutMs);
+  EXPECT_EQ(found,
+            "exports=3\nversion=1000\nupper=made\nlower=made\ntrailing=refused\n"
+            "resolve=0\nfromProgram=1\ncomponent=made\n");
+  EXPECT_TRUE(nxd.Close());
+}
+
 }  // namespace
