@@ -1,5 +1,6 @@
 // The copy-data receiver's record checks.
 #include "NxdCopyData.h"
+#include "NxdNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +50,7 @@ NxdCopyDataAction NxdCopyDataReceiver::Receive(ULONG_PTR code, const void* data,
   if (projectBytes > 260 || reportBytes > size - kOpenProjectHeadBytes) return none;
   std::wstring project = Ansi(bytes + 4, projectBytes), report = Ansi(bytes + kOpenProjectHeadBytes, reportBytes);
   if (project.empty() || report.empty() ||
-      CompareStringOrdinal(project.c_str(), -1, openStartXml.c_str(), -1, TRUE) != CSTR_EQUAL)
+      !NameEqualsNoCase(project, openStartXml))
     return none;
   NxdCopyDataAction list;
   list.kind = NxdCopyDataAction::kListReport;

@@ -8,19 +8,8 @@
 #include "NxdDocumentWindows.h"
 #include "NxdTreeModel.h"
 #include "NxdTreeView.h"
+#include "resource.h"
 
-// The command ids of the data pages' pop-up menu.
-enum NxdDataPageCommandId : UINT {
-  ID_NXD_BIG_ICON = 32087,
-  ID_NXD_SMALL_ICON = 32088,
-  ID_NXD_BY_ORDER = 32127,
-  ID_NXD_BY_NAME = 32128,
-  ID_NXD_EDIT_XPATH = 32163,
-  ID_NXD_ADD_PIVOT = 32779,
-  ID_NXD_EDIT_PIVOT = 32780,
-  ID_NXD_EDIT_GROUP = 32781,
-  ID_NXD_CONTENTS_EDITOR = 32776,
-};
 
 class NxdFrameEditing : public CCmdTarget, public INxdShellFrame, public INxdTreeFrame {
  public:

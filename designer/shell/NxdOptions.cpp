@@ -1,5 +1,6 @@
 // Reader and writer of "nxd_options.xml".
 #include "NxdOptions.h"
+#include "NxdNames.h"
 
 #include <qz/QzBaseLib.h>
 #include <qz/QzFile.h>
@@ -18,10 +19,6 @@ const wchar_t* const kColumnNames[kStyleColumnCount] = {
     L"forecolor", L"backcolor", L"tabsize", L"indentsize", L"usetab", L"viewindentationguide",
     L"autoinentation"};
 
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
 std::wstring WithoutTrailingBackslash(std::wstring s) {
   if (!s.empty() && s.back() == L'\\') s.pop_back();
   return s;
@@ -32,7 +29,7 @@ std::wstring StripEndings(std::wstring module, const wchar_t* const* endings, si
   for (size_t i = 0; i < count; ++i) {
     const std::wstring end = endings[i];
     if (module.size() > end.size() &&
-        EqualNoCase(module.substr(module.size() - end.size()), end))
+        NameEqualsNoCase(module.substr(module.size() - end.size()), end))
       module.erase(module.size() - end.size());
   }
   return module;
@@ -64,7 +61,7 @@ void ReadGeneral(const Qz_DOMElement* e, const NxdOptionsPlace& place, NxdOption
   ReadStringAttribute(e, L"defcharset", o.defcharset, qz_findcharset(place.localeCodePage));
   std::wstring deffolder;
   ReadStringAttribute(e, L"deffolder", deffolder, place.programFolder.c_str());
-  if (!EqualNoCase(WithoutTrailingBackslash(deffolder), WithoutTrailingBackslash(place.programFolder)))
+  if (!NameEqualsNoCase(WithoutTrailingBackslash(deffolder), WithoutTrailingBackslash(place.programFolder)))
     o.workFolder = deffolder;
   ReadStringAttribute(e, L"simulator", o.simulator, o.SimulatorPath(place).c_str());
   ReadIntAttribute(e, L"showtabtitle", o.showtabtitle, 0);
@@ -416,7 +413,7 @@ int GetEditorSettings(const NxdOptions& opt, const wchar_t* id, NxdEditorSetting
   const std::wstring* row = nullptr;
   int r = 0;
   for (; r < kStyleRowCount; ++r)
-    if (EqualNoCase(kRowIds[r], id)) {
+    if (NameEqualsNoCase(kRowIds[r], id)) {
       row = opt.fontRows[r];
       break;
     }

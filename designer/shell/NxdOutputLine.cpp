@@ -1,5 +1,6 @@
 // Parsing of the output bar's search hits and migration findings.
 #include "NxdOutputLine.h"
+#include "NxdNames.h"
 
 #include <windows.h>
 
@@ -13,11 +14,6 @@ std::wstring Trim(const std::wstring& s) {
   while (b < e && std::iswspace(s[b])) ++b;
   while (e > b && std::iswspace(s[e - 1])) --e;
   return s.substr(b, e - b);
-}
-
-bool StartsNoCase(const std::wstring& text, const wchar_t* prefix) {
-  size_t n = wcslen(prefix);
-  return text.size() >= n && ::CompareStringOrdinal(text.c_str(), (int)n, prefix, (int)n, TRUE) == CSTR_EQUAL;
 }
 
 // "location(linepart" before the marker: location and line part.
@@ -35,7 +31,7 @@ bool SplitLocation(const std::wstring& text, const wchar_t* marker, std::wstring
 }  // namespace
 
 int ParseFindLine(const std::wstring& text, NxdFindHit& hit) {
-  if (!StartsNoCase(text, L"'Find")) return 0;
+  if (!NameStartsNoCase(text, L"'Find")) return 0;
   std::wstring location, linePart;
   size_t at = 0;
   if (!SplitLocation(text, L"):", location, linePart, at) || location.size() < 6) return 0;
@@ -51,7 +47,7 @@ int ParseFindLine(const std::wstring& text, NxdFindHit& hit) {
 }
 
 int ParseMigrationLine(const std::wstring& text, NxdMigrationHit& hit) {
-  if (!StartsNoCase(text, L"Migration")) return 0;
+  if (!NameStartsNoCase(text, L"Migration")) return 0;
   std::wstring location, linePart;
   size_t at = 0;
   if (!SplitLocation(text, L"):[", location, linePart, at) || location.size() < 10) return 0;
@@ -70,7 +66,7 @@ int ParseMigrationLine(const std::wstring& text, NxdMigrationHit& hit) {
 }
 
 int DispatchOutputLine(const std::wstring& text, INxdOutputJump* target) {
-  if (StartsNoCase(text, L"Migration")) {
+  if (NameStartsNoCase(text, L"Migration")) {
     NxdMigrationHit hit;
     if (target && ParseMigrationLine(text, hit)) target->JumpToMigration(hit);
     return 0;

@@ -64,7 +64,7 @@ TEST_F(FrameEditingTest, EditCommandsReachTheFocusedListsDataTarget) {
 
   // Small Icon in the dataset list writes viewdsbig 0 to the options file at once.
   theApp.m_options.viewdsbig = 1;
-  g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_SMALL_ICON);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_SMALL_ICON);
   EXPECT_EQ(0, theApp.m_options.viewdsbig);
   CStringA file;
   {
@@ -76,7 +76,7 @@ TEST_F(FrameEditingTest, EditCommandsReachTheFocusedListsDataTarget) {
     file = bytes.c_str();
   }
   EXPECT_GE(file.Find("viewdsbig=\"0\""), 0);
-  g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_BIG_ICON);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_BIG_ICON);
   EXPECT_EQ(1, theApp.m_options.viewdsbig);
 
   // Close All: the window refuses, stays and is active again.
