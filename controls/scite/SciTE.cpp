@@ -43,50 +43,17 @@ bool LongestLineOfWindow(HWND editor, long& line, long& length) {
 
 namespace scite {
 
-namespace {
-
 // UTF-16 to UTF-8 as the system's conversion does it (a surrogate pair gives
-// four bytes, a lone surrogate U+FFFD); counts only when out is null.
-size_t EncodeUtf8(const wchar_t* text, size_t units, unsigned char* out) {
-  size_t n = 0;
-  const auto put = [&](unsigned b) {
-    if (out) out[n] = (unsigned char)b;
-    ++n;
-  };
-  for (size_t i = 0; i < units; ++i) {
-    unsigned c = text[i];
-    if (c < 0x80) {
-      put(c);
-    } else if (c < 0x800) {
-      put(0xC0 | (c >> 6));
-      put(0x80 | (c & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      const unsigned code = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-      put(0xF0 | (code >> 18));
-      put(0x80 | ((code >> 12) & 0x3F));
-      put(0x80 | ((code >> 6) & 0x3F));
-      put(0x80 | (code & 0x3F));
-    } else {
-      if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-      put(0xE0 | (c >> 12));
-      put(0x80 | ((c >> 6) & 0x3F));
-      put(0x80 | (c & 0x3F));
-    }
-  }
-  return n;
-}
-
-}  // namespace
-
+// four bytes, a lone surrogate U+FFFD), through the base library's encoder.
 Qz_AString ToUtf8(LPCWSTR text) {
   Qz_AString out;
   if (!text || !*text) return out;
   const size_t units = wcslen(text);
-  const size_t bytes = EncodeUtf8(text, units, nullptr);
+  const size_t bytes = QzUtf8Encode(text, units, nullptr, nullptr);
   if (bytes > (size_t)INT_MAX - 1) return out;
   char* room = out.GetBuffer((int)bytes);
   if (!room) return out;
-  EncodeUtf8(text, units, (unsigned char*)room);
+  QzUtf8Encode(text, units, (unsigned char*)room, nullptr);
   out.ReleaseBuffer((int)bytes);
   return out;
 }
@@ -96,11 +63,11 @@ Utf8Text::Utf8Text(LPCWSTR text) {
   // Two tight passes (count, write) into a plain buffer: a loaded script
   // passes here whole, and the buffer is neither cleared first nor after.
   const size_t units = wcslen(text);
-  const size_t bytes = EncodeUtf8(text, units, nullptr);
+  const size_t bytes = QzUtf8Encode(text, units, nullptr, nullptr);
   if (bytes > (size_t)INT_MAX - 1) return;
   bytes_.reset(new (std::nothrow) char[bytes + 1]);
   if (!bytes_) return;
-  EncodeUtf8(text, units, (unsigned char*)bytes_.get());
+  QzUtf8Encode(text, units, (unsigned char*)bytes_.get(), nullptr);
   bytes_[bytes] = 0;
   length_ = (int)bytes;
 }

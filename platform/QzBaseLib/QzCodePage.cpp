@@ -381,3 +381,64 @@ int BytesToWide(const char* text, int n, UINT cp, wchar_t* out, int outCap) {
 }
 
 }  // namespace qzbase
+
+namespace {
+
+inline bool IsHighSurrogate(unsigned c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool IsLowSurrogate(unsigned c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+size_t CountUtf8(const wchar_t* text, size_t units, size_t* lone)
+{
+    size_t n = 0, bad = 0;
+    for (size_t i = 0; i < units; ++i) {
+        unsigned c = text[i];
+        if (c < 0x80) {
+            ++n;
+        } else if (c < 0x800) {
+            n += 2;
+        } else if (IsHighSurrogate(c) && i + 1 < units && IsLowSurrogate(text[i + 1])) {
+            n += 4;
+            ++i;
+        } else {
+            if (c >= 0xD800 && c <= 0xDFFF) ++bad;
+            n += 3;
+        }
+    }
+    if (lone) *lone = bad;
+    return n;
+}
+
+}  // namespace
+
+size_t QzUtf8Encode(const wchar_t* text, size_t units, unsigned char* out, size_t* loneSurrogates)
+{
+    if (!text) units = 0;
+    if (!out) return CountUtf8(text, units, loneSurrogates);
+    unsigned char* o = out;
+    size_t bad = 0;
+    for (size_t i = 0; i < units; ++i) {
+        unsigned c = text[i];
+        if (c < 0x80) {
+            *o++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (IsHighSurrogate(c) && i + 1 < units && IsLowSurrogate(text[i + 1])) {
+            unsigned u = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+            *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+            *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else {
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                c = 0xFFFD;
+                ++bad;
+            }
+            *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+    if (loneSurrogates) *loneSurrogates = bad;
+    return static_cast<size_t>(o - out);
+}

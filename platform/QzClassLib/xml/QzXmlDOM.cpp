@@ -448,44 +448,13 @@ namespace {
 // conversion (answer 0); -1 when the buffer cannot be had.
 int Utf8Bytes(const wchar_t* text, int n, Qz_Buffer& out)
 {
-    long long need = 0;
-    for (int i = 0; i < n; ++i) {
-        unsigned c = text[i];
-        if (c < 0x80) {
-            ++need;
-        } else if (c < 0x800) {
-            need += 2;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c > 0xDBFF || i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return 0;
-            need += 4;
-            ++i;
-        } else {
-            need += 3;
-        }
-    }
+    size_t lone = 0;
+    const size_t need = QzUtf8Encode(text, static_cast<size_t>(n), nullptr, &lone);
+    if (lone) return 0;
     if (need > 0x7FFFFFF0) return -1;
     unsigned char* p = reinterpret_cast<unsigned char*>(out.GetRawBuffer(static_cast<int>(need)));
     if (!p) return -1;
-    unsigned char* o = p;
-    for (int i = 0; i < n; ++i) {
-        unsigned c = text[i];
-        if (c < 0x80) {
-            *o++ = static_cast<unsigned char>(c);
-        } else if (c < 0x800) {
-            *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        } else if (c >= 0xD800 && c <= 0xDBFF) {
-            unsigned u = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-            *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
-            *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
-            *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-            *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        } else {
-            *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-            *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        }
-    }
+    QzUtf8Encode(text, static_cast<size_t>(n), p, nullptr);
     out.ReleaseBuffer(static_cast<int>(need));
     return static_cast<int>(need);
 }

@@ -157,6 +157,11 @@ QZBASE_API int qz_isleadbyte(unsigned char c);
 QZBASE_API BYTE qz_getcharset(UINT cp);
 // qz_getcharset of the ANSI code page (for LOGFONT.lfCharSet).
 QZBASE_API BYTE QzGetlfCharSet();
+// UTF-16 to UTF-8 without the system's converter: the number of bytes that
+// `units` units of text take, written to `out` when it is not null (the
+// caller sizes it with a first, counting call). A lone surrogate is written
+// as U+FFFD; `loneSurrogates`, when given, receives how many there were.
+QZBASE_API size_t QzUtf8Encode(const wchar_t* text, size_t units, unsigned char* out, size_t* loneSurrogates);
 
 // Locales.
 // The user's default locale.
