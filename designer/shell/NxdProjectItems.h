@@ -37,6 +37,10 @@ class ProjectGroupItem {
   CString m_strCharset;
   CString m_strExtra;
   std::vector<CString> m_lockedFiles;
+  // The explorer's source-control state of the group's folder (-1 not
+  // asked yet) and whether it is asked only when the folder is opened.
+  int m_nScmState = -1;
+  int m_nAskOnExpand = 0;
 };
 
 // Tree kinds 1 and 2: a form file.
