@@ -1,0 +1,12 @@
+// Resource ids of the component dialogs (NxdAppConfig.rc, which the
+// program's resource script includes).
+#pragma once
+
+#define IDD_COMPONENT_SEL_IMAGE 5027
+#define IDD_COMP_SIZE 32024
+
+#define IDC_COMP_HEIGHT 1015
+#define IDC_COMP_WIDTH 1071
+#define IDC_COMP_SAVE_DEFAULT 1334
+#define IDC_COMP_IMAGE_LIST 1170
+#define IDC_COMP_IMAGE_OTHER 1112
