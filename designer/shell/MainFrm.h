@@ -5,6 +5,7 @@
 #include <tk/toolkit.h>
 
 #include "NxdCopyData.h"
+#include "NxdFrameBarHost.h"
 #include "NxdFrameEditing.h"
 #include "NxdPaneBars.h"
 
@@ -35,6 +36,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CTkToolBar* GetToolBar(UINT barId) const;
   // The document windows, the edit targets and the Edit commands.
   NxdFrameEditing& GetEditing() { return m_editing; }
+  // The project explorer bar and what it asks of the frame.
+  CBarProject& GetProjectBar() { return m_barProject; }
+  NxdFrameBarHost& GetBarHost() { return m_barHost; }
   virtual BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
   // The open project as the project explorer sets it (empty: none); the
@@ -99,4 +103,5 @@ class CMainFrame : public CXTPMDIFrameWnd {
     std::wstring name, startXml;
   } m_project;
   NxdFrameEditing m_editing{this};
+  NxdFrameBarHost m_barHost{this};
 };
