@@ -5,6 +5,7 @@
 #include <qz/QzFile.h>
 
 #include "MainFrm.h"
+#include "NxdAdaptorScan.h"
 #include "NxdApp.h"
 #include "NxdShellDialogsRes.h"
 #include "resource.h"
@@ -55,14 +56,16 @@ BOOL NxdFrameBarHost::IsCheckStatus() { return theApp.m_options.checkStatus != 0
 BOOL NxdFrameBarHost::IsCheckExpand() { return theApp.m_options.checkExpand != 0; }
 CString NxdFrameBarHost::GetScmType() { return theApp.m_options.scmType.c_str(); }
 
-// The adaptor of the configured source-control type, loaded by full path
-// from the program folder the first time it is asked for.
+// The adaptor of the configured source-control type that the start-up scan
+// found, loaded by full path from the program folder when first asked for.
 CNxdScmAdp* NxdFrameBarHost::GetScmAdaptor() {
   if (!IsUseScm()) return nullptr;
   if (!m_bScmTried) {
     m_bScmTried = TRUE;
+    const NxdAdaptorScanResult& scan = ScmAdaptorsAtStart();
     m_pScm = new CScmHost;
-    if (!m_pScm->Scan(theApp.m_programFolder.c_str(), GetScmType()) || !m_pScm->Load(GetScmType())) {
+    m_pScm->UseModule(theApp.m_programFolder.c_str(), scan.configuredModule.c_str());
+    if (scan.configuredModule.empty() || !m_pScm->Load(GetScmType())) {
       delete m_pScm;
       m_pScm = nullptr;
     }

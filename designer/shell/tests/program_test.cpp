@@ -62,15 +62,16 @@ class Designer {
   bool Start() {
     return Launch() && vqtest::PumpUntil([&] { return (m_frame = FindFrame()) != nullptr; }, kStartTimeoutMs);
   }
-  // A message box of the process: its text, after which it is answered OK.
-  std::wstring AnswerBox() {
+  // A message box of the process: its text, after which it is answered
+  // (OK unless another button is given).
+  std::wstring AnswerBox(UINT answer = IDOK) {
     HWND box = nullptr;
     vqtest::PumpUntil([&] { return (box = FindTop(L"#32770", nullptr)) != nullptr; }, kStartTimeoutMs);
     if (!box) return L"<no box>";
     std::wstring text;
     for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
       if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ::PostMessageW(box, WM_COMMAND, answer, 0);
     return text;
   }
   // The exit code once the process ended, or -1.
@@ -447,9 +448,10 @@ std::vector<HWND> ExplorerTrees(const Designer& nxd) {
 }
 
 // File > Open Project on a project list holding a copy of the fixture
-// project: the explorer's four trees fill; Close Project empties them and
-// the project opens again. Leaves a picture of the designer with the
-// project open and a folder expanded beside the test programs.
+// project: the explorer's four trees fill; Close Project asks to check in
+// the files a test source-control adaptor reports checked out, empties the
+// trees, and the project opens again. Leaves a picture of the designer with
+// the project open and a folder expanded beside the test programs.
 TEST_F(ProgramTest, OpensAndClosesAProjectFromTheProjectList) {
   std::filesystem::path project = std::filesystem::path(m_folder) / L"Fixture";
   std::filesystem::copy(std::filesystem::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project,
@@ -462,6 +464,23 @@ TEST_F(ProgramTest, OpensAndClosesAProjectFromTheProjectList) {
   WriteBytes(File(L"nxd_web_svc.xml"),
              "<WebService><WSDL Name=\"Calc\" Url=\"http://127.0.0.1/calc?WSDL\"><service Name=\"CalcService\">"
              "<method Name=\"Add\"><input/><output/></method></service></WSDL></WebService>");
+  // Source control through the test adaptor, which reads the checked-out
+  // files from a file beside it.
+  ASSERT_TRUE(::CopyFileW((ProgramFolderOfTests() + L"\\tests\\ScmTestAdp320U.dll").c_str(),
+                          File(L"NxdSCMAdpTest320U.dll").c_str(), FALSE));
+  std::wstring form = (project / L"forms" / L"main.xml").wstring(), startXml = (project / L"start.xml").wstring();
+  std::wstring checkedOut = startXml + L"\r\n" + form + L"\r\n" + startXml + L"\r\n";
+  WriteBytes(File(L"checked_out.txt"), std::string((const char*)checkedOut.data(), checkedOut.size() * 2));
+  NxdOptionsPlace place;
+  place.programFolder = m_folder;
+  NxdOptions options = NxdOptions::Presets(place);
+  const char* builtIn = NxdBuiltInOptions();
+  ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
+  options.useScm = 1;
+  options.scmType = L"TestSCM";
+  options.checkInClose = 1;
+  WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   auto openProject = [&] {
@@ -501,7 +520,12 @@ TEST_F(ProgramTest, OpensAndClosesAProjectFromTheProjectList) {
   vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_explorer_open.png");
 
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_CLOSE_PROJECT, 0);
+  EXPECT_EQ(nxd.AnswerBox(IDYES), L"Some files in are not checked in. Do you want to check them in now?");
   ASSERT_TRUE(vqtest::PumpUntil([&] { return apps.Count() == 0 && global.Count() == 0; }, kCloseTimeoutMs));
+  std::wstring checkedIn = startXml + L"\r\n" + form + L"\r\n";
+  EXPECT_EQ(ReadBytes(File(L"checked_in.txt")), std::string((const char*)checkedIn.data(), checkedIn.size() * 2))
+      << "each checked-out file checked in once";
+  ::DeleteFileW(File(L"checked_out.txt").c_str());
   EXPECT_EQ(vqtest::WindowText(nxd.Frame()).find(L"Fixture"), std::wstring::npos);
   openProject();
   EXPECT_EQ(apps.Dump(nullptr, 1), L"Main Web");
