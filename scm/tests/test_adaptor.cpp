@@ -24,7 +24,8 @@ CString ModuleFolder() {
 }
 
 // Checked-out files are the lines of "checked_out.txt" beside the module
-// (UTF-16, one path a line); a check-in appends its files to "checked_in.txt".
+// (UTF-16, one path a line); a check-in then appends its files to
+// "checked_in.txt". Without that file both answer as the base does.
 class TestAdaptor : public CNxdScmAdp {
  public:
   int GetCheckedOutFiles(CStringArray* paths) override {
@@ -44,7 +45,9 @@ class TestAdaptor : public CNxdScmAdp {
     }
     return paths->GetSize() ? SCM_DONE : SCM_NOT_SUPPORTED;
   }
-  int CheckIn(CStringArray* paths, CString* message, int, int) override {
+  int CheckIn(CStringArray* paths, CString* message, int useCq, int onlyUser) override {
+    if (GetFileAttributesW(ModuleFolder() + L"checked_out.txt") == INVALID_FILE_ATTRIBUTES)
+      return CNxdScmAdp::CheckIn(paths, message, useCq, onlyUser);
     HANDLE f = CreateFileW(ModuleFolder() + L"checked_in.txt", FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return SCM_FAILED;
     for (INT_PTR i = 0; i < paths->GetSize(); ++i) {
