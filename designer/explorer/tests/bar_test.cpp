@@ -178,6 +178,45 @@ TEST(ExplorerTrees, FormTextsAndFolderRules) {
   EXPECT_EQ(std::wstring(names[0] + L"," + names[1] + L"," + names[2]), L"A.xml,b.xml,c.SXML");
 }
 
+TEST(ExplorerBarSupport, CheckInListDeployProfileAndRepeats) {
+  TempFolder folder{L"nxd_bar_support"};
+  std::filesystem::create_directories(folder.path() / L"forms");
+  std::ofstream(folder.path() / L"forms" / L"a.xml") << "a";
+  std::ofstream(folder.path() / L"forms" / L"b.xml") << "b";
+  std::filesystem::create_directories(folder.path() / L"empty");
+  // Two groups sharing one folder list its files once; an empty folder
+  // gives nothing and may be listed again later.
+  NxdCheckInList list;
+  CString forms = (folder.path() / L"forms").wstring().c_str();
+  list.AddFolder(forms);
+  list.AddFolder(forms + L"\\");
+  list.AddFolder((folder.path() / L"empty").wstring().c_str());
+  list.AddFolder((folder.path() / L"missing").wstring().c_str());
+  ASSERT_EQ(list.Files().size(), 2u);
+  EXPECT_EQ(std::wstring((LPCWSTR)list.Files()[0]), (folder.path() / L"forms" / L"a.xml").wstring());
+
+  CStringArray in, out;
+  for (LPCWSTR p : {L"c:\\a", L"c:\\b", L"C:\\A", L"c:\\b", L"c:\\c"}) in.Add(p);
+  NxdKeepFirstOfEach(in, out);
+  ASSERT_EQ(out.GetSize(), 3);
+  EXPECT_STREQ(out[0], L"c:\\a");
+  EXPECT_STREQ(out[2], L"c:\\c");
+
+  struct Case {
+    const char* profile;  // null: no file
+    BOOL usable;
+  } cases[] = {{nullptr, FALSE},
+               {"not xml <<", FALSE},
+               {"<Deploy><UrlList/></Deploy>", FALSE},
+               {"<Deploy><Servers><UrlList><Url Id=\"a\"/></UrlList></Servers></Deploy>", TRUE}};
+  CString programs = folder.path().wstring().c_str();
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder.path() / L"Nxd_Deploy.xml");
+    if (c.profile) std::ofstream(folder.path() / L"Nxd_Deploy.xml") << c.profile;
+    EXPECT_EQ(NxdDeployProfileUsable(programs), c.usable) << (c.profile ? c.profile : "(none)");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The bar in a window
 
@@ -201,6 +240,13 @@ class FakeScm : public CNxdScmAdp {
 
 class TestHost : public INxdBarHost {
  public:
+  int scmRefreshes = 0;
+  BOOL checkStatus = TRUE;
+  BOOL IsCheckStatus() override { return checkStatus; }
+  void RefreshItemScmStatus(CNxdTreeView* tree, HTREEITEM item, int) override {
+    ++scmRefreshes;
+    static_cast<ProjectGroupItem*>(tree->GetItemObject(item))->m_nScmState = 0;
+  }
   QzProjectList list;
   std::vector<CString> printed, questions;
   int answer = IDYES;
@@ -344,9 +390,30 @@ TEST(ExplorerBar, OpenCloseWithCheckInAndReopen) {
   EXPECT_EQ(s.bar.GetSelectedItem(), apps->GetRootItem());
   EXPECT_EQ(s.bar.GetDataTree()->GetSelectedItem(), s.bar.GetDataTree()->GetRootItem());
 
+  // Opening a group folder asks its source-control state once; collapsing
+  // never asks.
+  s.host.useScm = TRUE;
+  HTREEITEM group = apps->GetRootItem();
+  struct Step {
+    UINT action;
+    int refreshes;
+  } steps[] = {{TVE_COLLAPSE, 0}, {TVE_EXPAND, 1}, {TVE_COLLAPSE, 1}, {TVE_EXPAND, 1}};
+  for (const Step& step : steps) {
+    apps->GetTreeCtrl().Expand(group, step.action);
+    s.bar.SendMessage(WM_NXDTREE_EXPANDED, (WPARAM)group, (LPARAM)apps);
+    EXPECT_EQ(s.host.scmRefreshes, step.refreshes) << step.action;
+  }
+  // Deploy needs a usable profile and an open project.
+  std::ofstream(s.folder.path() / L"Nxd_Deploy.xml") << "<Deploy><UrlList><Url Id=\"a\"/></UrlList></Deploy>";
+  struct DeployProbe : CCmdUI {
+    BOOL enabled = -1;
+    void Enable(BOOL on) override { enabled = on; }
+  } probe;
+  s.bar.OnUpdateDeploy(&probe);
+  EXPECT_EQ(probe.enabled, TRUE);
+
   // Closing with source control: the adaptor names two checked-out files
   // (one twice); Yes checks each in once.
-  s.host.useScm = TRUE;
   CString start = record->m_strStartXml;
   s.host.scm.checkedOut.Add(start);
   s.host.scm.checkedOut.Add(CString((project / L"forms" / L"main.xml").wstring().c_str()));
@@ -362,6 +429,9 @@ TEST(ExplorerBar, OpenCloseWithCheckInAndReopen) {
   EXPECT_EQ(s.bar.GetApplicationsTree()->GetRootItem(), nullptr);
   EXPECT_EQ(s.bar.CloseProject(), 1) << "nothing open: no question";
   EXPECT_EQ(s.host.questions.size(), 1u);
+  probe.enabled = -1;
+  s.bar.OnUpdateDeploy(&probe);
+  EXPECT_EQ(probe.enabled, FALSE) << "no project open";
 
   // No: nothing checked in; and the project opens again.
   s.host.answer = IDNO;
