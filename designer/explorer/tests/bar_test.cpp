@@ -453,6 +453,22 @@ TEST(ExplorerBar, StartXmlThatDoesNotParse) {
   EXPECT_TRUE(s.services.Printed(L"Fail to load project: Broken"));
   EXPECT_EQ(s.bar.GetLoadingProject(), -1);
   EXPECT_EQ(s.bar.GetCurrentProject(), nullptr);
+
+  // The designer read the Start XML before it broke: the platform's load
+  // reports the error, which discards the pending project's global.
+  std::filesystem::copy_file(modeltest::FixtureFolder() / L"start.xml", project / L"start.xml",
+                             std::filesystem::copy_options::overwrite_existing);
+  ProjectRecord* record = s.host.list.GetAt(0);
+  ASSERT_TRUE(LoadProjectStartXml(record));
+  std::ofstream(project / L"start.xml", std::ios::trunc) << "not a document <<<";
+  s.host.printed.clear();
+  ASSERT_EQ(s.bar.OpenProject(0), 1);
+  EXPECT_EQ(s.bar.GetLoadingProject(), 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return s.bar.GetLoadingProject() == -1; }, kLoadTimeoutMs));
+  EXPECT_EQ(record->m_pGlobal, nullptr);
+  EXPECT_EQ(s.bar.GetCurrentProject(), nullptr);
+  ASSERT_FALSE(s.host.printed.empty());
+  EXPECT_EQ(std::wstring(s.host.printed[0]).find(L"Load Error(Project): OrvanMain, "), 0u) << (LPCWSTR)s.host.printed[0];
 }
 
 }  // namespace
