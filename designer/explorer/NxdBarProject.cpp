@@ -153,22 +153,24 @@ void CBarProject::OnFindBoxSetFocus() { m_pFocusWnd = &m_findBox; }
 
 namespace {
 
-void PrintLine(INxdBarHost* host, LPCWSTR format, ...) {
+CString FormatLine(LPCWSTR format, va_list args) {
   CString text;
+  text.FormatV(format, args);
+  return text;
+}
+
+void PrintLine(INxdBarHost* host, LPCWSTR format, ...) {
   va_list args;
   va_start(args, format);
-  text.FormatV(format, args);
+  host->PrintMessage(FormatLine(format, args));
   va_end(args);
-  host->PrintMessage(text);
 }
 
 void StatusLine(INxdBarHost* host, LPCWSTR format, ...) {
-  CString text;
   va_list args;
   va_start(args, format);
-  text.FormatV(format, args);
+  host->SetStatusText(FormatLine(format, args));
   va_end(args);
-  host->SetStatusText(text);
 }
 
 CString FolderOf(const CString& path) {

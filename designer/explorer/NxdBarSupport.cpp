@@ -4,25 +4,20 @@
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
 
-namespace {
-CString WithSlash(CString folder) {
-  if (!folder.IsEmpty() && folder.Right(1) != L"\\") folder += L"\\";
-  return folder;
-}
-}  // namespace
+#include "NxdProjectItems.h"
 
 void NxdCheckInList::AddFolder(const CString& folder) {
   if (folder.IsEmpty()) return;
   for (const CString& listed : m_folders)
-    if (listed.CompareNoCase(WithSlash(folder)) == 0) return;
+    if (listed.CompareNoCase(NxdWithBackslash(folder)) == 0) return;
   Qz_WStrList names;
   Qz_Dir::GetFileList(folder, names);
   if (names.Count() == 0) return;
   for (int i = 0; i < names.Count(); ++i) {
     CString name(names.GetItemNN(i).GetString());
-    m_files.push_back(name.Find(L'\\') >= 0 ? name : WithSlash(folder) + name);
+    m_files.push_back(name.Find(L'\\') >= 0 ? name : NxdWithBackslash(folder) + name);
   }
-  m_folders.push_back(WithSlash(folder));
+  m_folders.push_back(NxdWithBackslash(folder));
 }
 
 void NxdCheckInList::CopyTo(CStringArray& out) const {
@@ -40,7 +35,7 @@ void NxdKeepFirstOfEach(const CStringArray& in, CStringArray& out) {
 }
 
 BOOL NxdDeployProfileUsable(const CString& programFolder) {
-  CString path = WithSlash(programFolder) + L"Nxd_Deploy.xml";
+  CString path = NxdWithBackslash(programFolder) + L"Nxd_Deploy.xml";
   Qz_Buffer bytes;
   if (Qz_File::ReadFile(path, bytes) <= 0) return FALSE;
   Qz_XmlDOM doc;

@@ -7,17 +7,9 @@
 #include "MainFrm.h"
 #include "NxdAdaptorScan.h"
 #include "NxdApp.h"
+#include "NxdProjectItems.h"
 #include "NxdShellDialogsRes.h"
 #include "resource.h"
-
-namespace {
-
-CString WithSlash(CString folder) {
-  if (!folder.IsEmpty() && folder.Right(1) != L"\\") folder += L"\\";
-  return folder;
-}
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(NxdFrameBarHost, CCmdTarget)
   ON_COMMAND(ID_OPEN_PROJECT, &NxdFrameBarHost::OnOpenProject)
@@ -121,7 +113,7 @@ const Qz_XmlDOM* NxdFrameBarHost::GetWebServiceList() {
   if (!m_bWebServicesRead) {
     m_bWebServicesRead = TRUE;
     Qz_Buffer bytes;
-    CString path = WithSlash(theApp.m_programFolder.c_str()) + L"nxd_web_svc.xml";
+    CString path = NxdWithBackslash(theApp.m_programFolder.c_str()) + L"nxd_web_svc.xml";
     if (Qz_File::ReadFile(path, bytes) > 0 && !m_webServices.LoadXML(bytes))
       theApp.PrintMessage(L"[83BF0534] Invalid XML. [%s]", (LPCWSTR)path);
   }

@@ -120,3 +120,5 @@ CString NxdFileTimeText(LPCWSTR path);
 // A path of the project made absolute: a full path as it is, else relative
 // to the folder of base (a file path); "/" read as "\", "." and ".." resolved.
 CString NxdMakeAbsolutePath(LPCWSTR path, LPCWSTR baseFile);
+// A folder with one trailing "\" (an empty text stays empty).
+CString NxdWithBackslash(const CString& folder);

@@ -18,37 +18,12 @@
 #include <string>
 
 #include "BenchClock.h"
+#include "BenchWindows.h"
 #include "NxdOptions.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Found {
-  DWORD pid;
-  const wchar_t* caption;  // a part of the caption
-  HWND window;
-};
-
-BOOL CALLBACK FindWindowOf(HWND w, LPARAM p) {
-  auto* f = reinterpret_cast<Found*>(p);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(w, &pid);
-  if (pid != f->pid || !::IsWindowVisible(w)) return TRUE;
-  wchar_t text[256] = L"";
-  ::GetWindowTextW(w, text, 256);
-  if (wcsstr(text, f->caption)) {
-    f->window = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND WindowOf(DWORD pid, const wchar_t* caption) {
-  Found f{pid, caption, nullptr};
-  ::EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&f));
-  return f.window;
-}
 
 void WriteText(const fs::path& path, const std::string& text) {
   Qz_File::WriteFile(path.wstring().c_str(), Qz_Buffer(text.data(), (int)text.size()));
