@@ -374,9 +374,21 @@ int CBarProject::BuildTree(int index, int (*build)(CBarProject*, NxdProjectTreeB
 }
 
 int CBarProject::BuildApplicationsTree() {
-  return BuildTree(kTreeApplications, [](CBarProject* bar, NxdProjectTreeBuilder& b, NxdExplorerItem& root) {
+  int built = BuildTree(kTreeApplications, [](CBarProject* bar, NxdProjectTreeBuilder& b, NxdExplorerItem& root) {
     return b.BuildApplications(&root, bar->m_pProject);
   });
+  RefreshGroupScmStates();
+  return built;
+}
+
+// With CheckExpand off, the source-control state of every non-empty form
+// folder is asked as the group is listed, not when it is opened.
+void CBarProject::RefreshGroupScmStates() {
+  INxdBarHost* host = Host();
+  CNxdTreeView* tree = GetApplicationsTree();
+  if (!tree || !host->IsUseScm() || !host->IsCheckStatus() || host->IsCheckExpand() || !host->GetScmAdaptor()) return;
+  for (HTREEITEM root = tree->GetRootItem(); root; root = tree->GetSiblingItem(root, FALSE))
+    if (tree->GetItemKind(root) == kExpGroup && tree->GetChildItem(root)) host->RefreshItemScmStatus(tree, root, 0);
 }
 
 int CBarProject::BuildDataTree() {
@@ -445,7 +457,14 @@ int CBarProject::RefillGroup(HTREEITEM groupItem, int (NxdProjectTreeBuilder::*l
 
 int CBarProject::LoadAppGroupItems(HTREEITEM groupItem, BOOL reload, BOOL full) {
   (void)reload;
-  return RefillGroup(groupItem, nullptr, full);
+  int result = RefillGroup(groupItem, nullptr, full);
+  // The folder's source-control state now, unless it is asked when opened.
+  INxdBarHost* host = Host();
+  CNxdTreeView* tree = GetApplicationsTree();
+  if (result && tree && host->IsUseScm() && host->IsCheckStatus() && !host->IsCheckExpand() && host->GetScmAdaptor() &&
+      tree->GetChildItem(groupItem))
+    host->RefreshItemScmStatus(tree, groupItem, 0);
+  return result;
 }
 
 int CBarProject::LoadScriptGroupItems(HTREEITEM groupItem) {

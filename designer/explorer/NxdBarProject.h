@@ -326,6 +326,7 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   NxdTreeOptions TreeOptions();
   int BuildTree(int index, int (*build)(CBarProject*, NxdProjectTreeBuilder&, NxdExplorerItem&));
   int RefillGroup(HTREEITEM groupItem, int (NxdProjectTreeBuilder::*load)(NxdExplorerItem*), BOOL full);
+  void RefreshGroupScmStates();
   void BeginWait();
   void EndWait();
 

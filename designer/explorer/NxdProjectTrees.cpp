@@ -150,6 +150,8 @@ int NxdProjectTreeBuilder::BuildApplications(NxdExplorerItem* root, ProjectRecor
 NxdExplorerItem* NxdProjectTreeBuilder::AddAppGroupItem(NxdExplorerItem* root, std::unique_ptr<ProjectGroupItem> group) {
   if (!root || !group) return nullptr;
   CString type = group->m_strType;
+  group->m_nScmState = -1;
+  group->m_nCheckExpandOff = m_options.checkExpand ? 0 : 1;
   NxdExplorerItem* item = root->Add(group->m_strName, kExpGroup, 0);
   item->image = GroupImage(type);
   Own(item, group.release());

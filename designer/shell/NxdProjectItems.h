@@ -38,9 +38,9 @@ class ProjectGroupItem {
   CString m_strExtra;
   std::vector<CString> m_lockedFiles;
   // The explorer's source-control state of the group's folder (-1 not
-  // asked yet) and whether it is asked only when the folder is opened.
+  // asked yet), and 1 when the option CheckExpand was off as its item was made.
   int m_nScmState = -1;
-  int m_nAskOnExpand = 0;
+  int m_nCheckExpandOff = 0;
 };
 
 // Tree kinds 1 and 2: a form file.

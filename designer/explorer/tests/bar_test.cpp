@@ -10,6 +10,7 @@
 #include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <string>
@@ -439,9 +440,53 @@ TEST(ExplorerBar, OpenCloseWithCheckInAndReopen) {
   ASSERT_EQ(s.bar.OpenProject(0), 1);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return s.host.filled == 2; }, kLoadTimeoutMs));
   EXPECT_EQ(DumpTree(s.bar.GetApplicationsTree(), TVI_ROOT, 1), L"Main:0 Web:0");
+  EXPECT_EQ(s.host.scmRefreshes, 2) << "CheckExpand off: the non-empty folder is asked as it is listed";
   ASSERT_EQ(s.bar.CloseProject(), 1);
   EXPECT_EQ(s.host.questions.size(), 2u);
   EXPECT_TRUE(s.host.scm.checkedIn.empty());
+}
+
+TEST(ExplorerBar, ImageReloadsAndAModifiedStartXml) {
+  BarStand s;
+  ASSERT_TRUE(s.Create());
+  std::filesystem::path project = s.AddFixture(L"Fixture");
+  ASSERT_EQ(s.bar.OpenProject(0), 1);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return s.host.filled == 1; }, kLoadTimeoutMs));
+  EXPECT_TRUE(s.host.questions.empty()) << "first activation: the time is only recorded";
+
+  // A reloaded image resource refills the Images branch of the Global tree
+  // when it is the current tree; other types, other letter case, or another
+  // tree change nothing.
+  CNxdTreeView* global = s.bar.GetGlobalTree();
+  HTREEITEM images = global->FindItem(TVI_ROOT, kExpImages, nullptr, FALSE);
+  ASSERT_NE(images, nullptr);
+  struct Case {
+    int tab;
+    LPCWSTR type;
+    bool refilled;
+  } cases[] = {{2, L"OrvanImage", true}, {2, L"orvanimage", false}, {2, L"OrvanForm", false}, {1, L"OrvanImage", false}};
+  for (const Case& c : cases) {
+    s.bar.SelectTab(c.tab);
+    global->DeleteChildItems(images);
+    s.bar.OnItemLoaded(Qz_WString(c.type), Qz_WString(L"res"), Qz_WString(L"file://res/images.res"));
+    EXPECT_EQ(global->GetChildItem(images) != nullptr, c.refilled) << c.type << " tab " << c.tab;
+  }
+  s.bar.SelectTab(0);
+
+  // The Start XML changed on disk since the project was last active: asked
+  // once; No records the new time.
+  ASSERT_EQ(s.bar.CloseProject(), 1);
+  auto stamp = std::filesystem::last_write_time(project / L"start.xml");
+  std::filesystem::last_write_time(project / L"start.xml", stamp + std::chrono::seconds(10));
+  s.host.answer = IDNO;
+  ASSERT_EQ(s.bar.OpenProject(0), 1);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return s.host.filled == 2; }, kLoadTimeoutMs));
+  ASSERT_EQ(s.host.questions.size(), 1u);
+  EXPECT_EQ(std::wstring(s.host.questions[0]), L"Prjoect [Fixture] has been modified!\nLoad it again?");
+  ASSERT_EQ(s.bar.CloseProject(), 1);
+  ASSERT_EQ(s.bar.OpenProject(0), 1);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return s.host.filled == 3; }, kLoadTimeoutMs));
+  EXPECT_EQ(s.host.questions.size(), 1u) << "the new time was recorded";
 }
 
 TEST(ExplorerBar, StartXmlThatDoesNotParse) {
