@@ -68,7 +68,8 @@ CBarProject::CBarProject(CWnd* parent)
       m_serviceDoc(0),
       m_hSavedCursor(nullptr) {}
 
-CBarProject::~CBarProject() {}
+// Globals that outlive the bar forget it (their pending callbacks dropped).
+CBarProject::~CBarProject() { GetPlatformGlobalMng()->SetRemoveEventHandler(this); }
 
 BOOL CBarProject::CreateBar(CWnd* frame) { return Create(IDD_NXD_BAR_PROJECT, frame); }
 

@@ -204,8 +204,7 @@ NxdExplorerItem* NxdProjectTreeBuilder::AddFormItem(NxdExplorerItem* groupItem, 
   std::unique_ptr<ProjectFormItem> record(new ProjectFormItem(group));
   record->m_strName = fileName;
   record->BuildPath();
-  if (!record->Load()) return nullptr;
-  record->m_strFormTime = NxdFileTimeText(record->m_strPath);
+  if (!record->Load()) return nullptr;  // it records the file's time
   CString text = FormItemText(record.get());
   int index = -1;
   if (sorted) {
