@@ -123,6 +123,8 @@ const Qz_XmlDOM* NxdFrameBarHost::GetWebServiceList() {
 void NxdFrameBarHost::OnOpenProject() {
   CDlgProjectOpen dialog(*GetProjectList(), m_pFrame);
   if (dialog.DoModal() != IDOK || dialog.GetChosen() < 0 || !m_pFrame) return;
+  // The trees live in the explorer's pane: it is shown (and its bar made) first.
+  if (!m_pFrame->GetProjectBar().m_hWnd) m_pFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT, 0);
   m_pFrame->GetProjectBar().OpenProject(dialog.GetChosen());
 }
 
