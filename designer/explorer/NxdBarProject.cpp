@@ -253,11 +253,6 @@ void CBarProject::CheckInOnClose() {
   if (!host->IsUseScm() || !host->IsCheckInOnClose() || !host->GetScmAdaptor()) return;
   CNxdTreeView* tree = GetApplicationsTree();
   if (!tree || !m_pProject) return;
-  std::vector<CString> groups;
-  for (HTREEITEM root = tree->GetRootItem(); root; root = tree->GetSiblingItem(root, FALSE)) {
-    ProjectGroupItem* group = tree->GetItemKind(root) == kExpGroup ? (ProjectGroupItem*)tree->GetItemObject(root) : nullptr;
-    if (group) groups.push_back(group->m_strName);
-  }
   NxdCheckInList files;
   for (HTREEITEM root = tree->GetRootItem(); root; root = tree->GetSiblingItem(root, FALSE)) {
     ProjectGroupItem* group = tree->GetItemKind(root) == kExpGroup ? (ProjectGroupItem*)tree->GetItemObject(root) : nullptr;
@@ -296,7 +291,9 @@ LRESULT CBarProject::OnItemExpanded(WPARAM itemParam, LPARAM treeParam) {
   return 0;
 }
 
-void CBarProject::OnUpdateDeploy(CCmdUI* ui) { ui->Enable(NxdDeployProfileUsable(GetShellServices()->GetProgramFolder()) && m_pProject); }
+void CBarProject::OnUpdateDeploy(CCmdUI* ui) {
+  ui->Enable(m_pProject && NxdDeployProfileUsable(GetShellServices()->GetProgramFolder()));
+}
 
 void CBarProject::OnRemoveFromScm() { Host()->RemoveItemFromScm(0); }
 void CBarProject::OnDeleteFromScm() { Host()->RemoveItemFromScm(1); }
