@@ -55,7 +55,9 @@ void CollectColInfos(const Qz_DOMElement* e, std::vector<const Qz_DOMElement*>& 
 
 NxdExplorerItem::NxdExplorerItem() {}
 // (out of line: the owned records are complete types here)
-NxdExplorerItem::~NxdExplorerItem() {}
+NxdExplorerItem::~NxdExplorerItem() {
+  if (object && freeObject) freeObject(object);
+}
 
 NxdExplorerItem* NxdExplorerItem::InsertAt(int index, LPCWSTR itemText, int itemKind, int itemValue) {
   std::unique_ptr<NxdExplorerItem> item(new NxdExplorerItem);

@@ -71,6 +71,9 @@ struct NxdExplorerItem {
   const Qz_DOMElement* element = nullptr;  // the element the item stands for (not owned)
   int marker = -1;                        // marker object of variable items, else -1
   void* object = nullptr;                 // the image list, image or style template (not owned)
+  // A record the item owns as its object (a group, form, script or file
+  // record of the tree builder) is freed with it unless a tree took it.
+  void (*freeObject)(void*) = nullptr;
   std::unique_ptr<Qz_Dataset> dataset;    // a service layout's dataset (owned)
   std::unique_ptr<Qz_Script> script;      // the global script, parsed (owned)
   std::unique_ptr<ProjectFileItem> file;  // a plain file's record (owned until the tree takes it)

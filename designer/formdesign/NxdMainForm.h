@@ -8,10 +8,17 @@
 #include <qz/QzResult.h>
 #include <qz/QzXml.h>
 
+#include <commctrl.h>
+
 // Cache levels and their "Cache" Type texts: 0 "none", 1 no text (no Cache
 // element), 2 "static", 3 "session", 4 "dynamic".
 const wchar_t* CacheLevelToText(int level);
 int CacheTextToLevel(const wchar_t* text);
+
+class INxdFormViewServices;
+class Qz_NxdFormDlg;
+class Qz_RegComp;
+class ProjectRecord;
 
 class Qz_NxdMainForm : public Qz_MainForm {
  public:
@@ -45,6 +52,34 @@ class Qz_NxdMainForm : public Qz_MainForm {
   // A composite container that shows another form.
   static int IsCompositeWithUrl(Qz_Component* c);
 
+  // The form view and the design page the form is designed on (null for a
+  // form built without a page, such as a preview).
+  void SetDesignOwners(INxdFormViewServices* view, Qz_NxdFormDlg* page);
+  INxdFormViewServices* GetOwnerView() const { return m_pOwnerView; }
+  Qz_NxdFormDlg* GetDesignPage() const { return m_pDesignPage; }
+
+  // The component under a point of the form (top-most first, into
+  // containers), or null.
+  Qz_ComponentWrapper* HitTestComponent(POINT pt);
+  // Redraws the form window around a rectangle of form coordinates, with
+  // the grid's margin.
+  void RedrawAround(const RECT& rect);
+  // Creates a component of a registry entry in container (Id from idBase,
+  // else the entry's Id, made unique there); null on failure.
+  Qz_ComponentWrapper* CreateDesignComponent(Qz_Container* container, Qz_RegComp* entry, int left, int top,
+                                             int right, int bottom, const wchar_t* idBase);
+  // Writes a component's default size into the project's Start XML; 1 done.
+  static int RememberComponentSize(ProjectRecord* project, const wchar_t* regId, int height, int width);
+  // The component keeps its contents as XML.
+  static int HasContentsXml(Qz_ComponentWrapper* wrapper);
+  // A style-two component gets its toolbar image as its design bitmap.
+  void SetComponentBitmap(Qz_NxdCompItem* entry);
+  // Inserts the missing explorer nodes of a path below parent; the last
+  // node inserted, or null.
+  HTREEITEM EnsureTreePath(const wchar_t* path, HTREEITEM parent);
+  static void BringWrapperToFront(Qz_ComponentWrapperList* list, Qz_ComponentWrapper* wrapper);
+  static void SendWrapperToBack(Qz_ComponentWrapperList* list, Qz_ComponentWrapper* wrapper);
+
   // Platform hooks.
   void CreateComponentInfo(Qz_ComponentWrapper* wrapper) override;
   void OnSetEnable(int) override { OnRedraw(1); }
@@ -56,6 +91,8 @@ class Qz_NxdMainForm : public Qz_MainForm {
   void ReadVariables(Qz_DOMElement* window);
   void WriteVariables(Qz_DOMElement* window);
   Qz_NxdCompList* m_pCompList;
+  INxdFormViewServices* m_pOwnerView = nullptr;
+  Qz_NxdFormDlg* m_pDesignPage = nullptr;
   Qz_VariableList m_shared, m_global, m_appGlobal;
   int m_nCacheLevel;
 };

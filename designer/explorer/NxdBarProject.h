@@ -1,0 +1,333 @@
+// The project explorer bar: the docking dialog of the designer's project
+// explorer pane. It holds the open project, shows it as four trees on four
+// tabs (Applications, Data, Global, Web Service) below a find box, and is the
+// platform's event handler of the project while its Start XML loads.
+//
+// The bar stays thin: the readers (NxdExplorerItems.h) and the plain classes
+// of each module do the work; the bar turns their answers into tree items
+// and asks the running designer for the rest through INxdBarHost.
+//
+// The bar's operations come in sections, one per module; each section's
+// bodies live in its own source file:
+//   bar, notifications, source-control state, trees, open and close
+//                                              NxdBarProject.cpp
+//   service calls and service lists            NxdBarProjectServices.cpp
+//   tree commands, deleting, renaming, finding NxdBarProjectCommands.cpp
+//   image resources, refresh, source control, deploy, moving files
+//                                              NxdBarProjectFiles.cpp
+#pragma once
+#include <mfclayer.h>
+#include <qz/QzPlatformEventHandler.h>
+#include <qz/QzXml.h>
+#include <tk/controls.h>
+#include <tk/resize.h>
+#include <tk/tabs.h>
+
+#include "NxdTreeView.h"
+
+class CNxdScmAdp;
+class ProjectRecord;
+class ProjectGroupItem;
+class ProjectFormItem;
+class ProjectScriptItem;
+class QzProjectList;
+class Qz_AppGroup;
+class Qz_DOMElement;
+class Qz_Dataset;
+class Qz_ImageItemList;
+class Qz_PlatformGlobal;
+class Qz_Script;
+class Qz_VariableList;
+class CDlgProperty;
+class CCmdUI;
+
+// Controls and resources of the bar.
+enum {
+  IDD_NXD_BAR_PROJECT = 135,       // the bar's dialog template and its tab images (bitmap)
+  IDC_NXD_BAR_FINDBOX = 1006,      // the find box
+  IDC_NXD_BAR_TABS = 11000,        // the tab control
+  IDR_NXD_BAR_ACCEL = 128,         // the main frame's accelerators, used by the bar
+  IDR_NXD_BAR_POPUP = 134,         // the trees' context menu
+};
+
+// The explorer's command ids (the designer's menu commands).
+enum : UINT {
+  ID_NXD_EXECUTE_SERVICE = 32018,
+  ID_NXD_DELETE_ITEM = 32052,
+  ID_NXD_ITEM_PROPERTIES = 32072,
+  ID_NXD_REFRESH = 32073,
+  ID_NXD_EDIT_ITEM = 32078,
+  ID_NXD_ADD_IMAGE = 32081,
+  ID_NXD_COLLAPSE_ALL = 32082,
+  ID_NXD_EXPAND_ALL = 32083,
+  ID_NXD_SAVE_ITEM_AS = 32091,
+  ID_NXD_RENAME_ITEM = 32092,
+  ID_NXD_SAVE_ITEM = 32093,
+  ID_NXD_CLOSE_ITEM = 32094,
+  ID_NXD_OPEN_ITEM = 32095,
+  ID_NXD_REFRESH_FILTERED = 32121,
+  ID_NXD_DEPLOY = 32122,
+  ID_NXD_SCM_CHECKIN = 32140,
+  ID_NXD_SCM_CHECKOUT = 32141,
+  ID_NXD_SCM_UNDO_CHECKOUT = 32142,
+  ID_NXD_SCM_HISTORY = 32143,
+  ID_NXD_SCM_DIFF = 32144,
+  ID_NXD_SCM_ADD = 32146,
+  ID_NXD_SCM_REMOVE = 32147,
+  ID_NXD_SCM_DELETE = 32155,
+  ID_NXD_SCM_VERSION_TREE = 32158,
+  ID_NXD_EXPORT_ITEM_LIST = 32159,
+  ID_NXD_COPY_ITEM_TEXT = 32164,
+  ID_NXD_VIEW_PROJECT_EXPLORER = 4000,
+};
+
+// The bar's own message: an image resource item to remove (wParam: kind in
+// the high word, lParam: the item). The trees' messages are NxdTreeMessage.
+enum : UINT { WM_NXDBAR_REMOVE_IMAGE_RESOURCE = WM_USER + 0x22 };
+
+// What the bar needs of the running designer: the main frame implements it;
+// tests give their own. Every operation has a harmless default, so a section
+// owner adds the operations it needs in its own block.
+class INxdBarHost {
+ public:
+  virtual ~INxdBarHost() = default;
+
+  // --- bar, notifications, source-control state, open and close ---
+  // The application's project list.
+  virtual QzProjectList* GetProjectList() { return nullptr; }
+  // A line for the output pane's Message page (printed as it stands).
+  virtual void PrintMessage(LPCWSTR text);
+  // The status bar's first pane.
+  virtual void SetStatusText(LPCWSTR text) {}
+  // A question or warning box (MB_* type); answers IDYES, IDNO, IDOK, IDCANCEL.
+  virtual int AskUser(LPCWSTR text, UINT type);
+  // The form designer reads component properties for itself: log lines are kept out.
+  virtual BOOL IsLogSuppressed() { return FALSE; }
+  // The design surface of the active form view gets the focus back (not
+  // while all documents are being closed).
+  virtual void FocusDesignSurface() {}
+  // Options of the designer.
+  virtual BOOL IsUseScm() { return FALSE; }
+  virtual BOOL IsCheckInOnClose() { return FALSE; }
+  virtual BOOL IsCheckStatus() { return FALSE; }
+  virtual BOOL IsCheckExpand() { return FALSE; }
+  virtual CString GetScmType() { return CString(); }
+  // The source-control adaptor object the main frame loaded, or null.
+  virtual CNxdScmAdp* GetScmAdaptor() { return nullptr; }
+  // The main frame's source-control operations on tree items.
+  virtual void RefreshItemScmStatus(CNxdTreeView* tree, HTREEITEM item, int flag) {}
+  virtual void RemoveItemFromScm(int deleteToo) {}
+  // The runtime folders and the per-project component folder.
+  virtual CString GetCacheFolder() { return CString(); }
+  virtual CString GetScriptFolder() { return CString(); }
+  virtual CString GetComponentFolder() { return CString(); }
+  virtual void SetProjectComponentFolder(LPCWSTR folder) {}
+  virtual void SetLastProject(LPCWSTR name, LPCWSTR folder) {}
+  // A debug run is in progress / end it.
+  virtual BOOL IsDebugging() { return FALSE; }
+  virtual void EndDebug() {}
+  // Closes every editor window; FALSE when one refused.
+  virtual BOOL CloseAllDocuments() { return TRUE; }
+  virtual void ClearActiveFormFrame() {}
+  virtual void ClearEditingLock() {}
+  // Re-reads the record's Start XML; FALSE when that failed.
+  virtual BOOL ReloadProject(ProjectRecord* record) { return TRUE; }
+  // The project's components (registry, toolbox, templates) and protocol modules.
+  virtual void ReloadProjectComponents(ProjectRecord* record) {}
+  virtual void ClearProjectComponents() {}
+  virtual void LoadProtocolModules(ProjectRecord* record) {}
+  // The project became current or was closed (title, options, panes).
+  virtual void ProjectOpened(ProjectRecord* record) {}
+  virtual void ProjectClosed() {}
+  // The explorer's trees are filled (after an open or a reload).
+  virtual void TreesFilled() {}
+
+  // --- service calls and service lists ---
+
+  // --- tree commands, deleting, renaming, finding ---
+
+  // --- image resources, refresh, source control, deploy, moving files ---
+};
+
+class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
+  DECLARE_DYNAMIC(CBarProject)
+ public:
+  explicit CBarProject(CWnd* parent = nullptr);
+  ~CBarProject() override;
+
+  // Makes the bar's window as a child of the frame from its template.
+  BOOL CreateBar(CWnd* frame);
+  void SetHost(INxdBarHost* host) { m_pHost = host; }
+  INxdBarHost* Host();
+
+  // ===== The bar (NxdBarProject.cpp) =====
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  // The four tabs and their trees: 0, or -1 when a tab cannot be added.
+  int InitTabs();
+  // The tree of the selected tab, or null.
+  CNxdTreeView* GetCurrentTree() const;
+  HTREEITEM GetSelectedItem() const;
+  // The tree of a tab index (0 Applications, 1 Data, 2 Global, 3 Web Service), or null.
+  CNxdTreeView* GetTree(int index) const;
+  CNxdTreeView* GetApplicationsTree() const { return m_pTrees[kTreeApplications]; }
+  CNxdTreeView* GetDataTree() const { return m_pTrees[kTreeData]; }
+  CNxdTreeView* GetGlobalTree() const { return m_pTrees[kTreeGlobal]; }
+  CNxdTreeView* GetWebServiceTree() const { return m_pTrees[kTreeWebService]; }
+  // Selects a tab (and its tree).
+  void SelectTab(int index);
+  ProjectRecord* GetCurrentProject() const { return m_pProject; }
+  int GetLoadingProject() const { return m_nLoadingProject; }
+  CXTFlatComboBox& FindBox() { return m_findBox; }
+  CXTTabCtrl& TabControl() { return m_tabCtrl; }
+
+  // Platform notifications.
+  void OnItemLoaded(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override;
+  void OnJobComplete(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override;
+  void OnLoadError(const Qz_WString& type, const Qz_WString& url, const Qz_Result& result) override;
+  void OnError(int code, const Qz_WString& text) override;
+  void OnAddLog(const Qz_WString& text, int flag) override;
+  void OnBeforeNavigate(const Qz_WString&, const Qz_WString&, const Qz_WString&) override {}
+  void OnLoadMenu(Qz_DOMElement*, const Qz_WString&, const Qz_WString&, const Qz_WString&) override {}
+  void OnChangedGlobalInfo(const Qz_WString&, const Qz_WString&) override {}
+
+  // ===== Source-control state and deploy (NxdBarProject.cpp) =====
+  // Offers to check in the project's checked-out files (UseSCM and CheckInClose on).
+  void CheckInOnClose();
+  LRESULT OnItemExpanded(WPARAM item, LPARAM tree);
+  void OnUpdateDeploy(CCmdUI* ui);
+  void OnRemoveFromScm();
+  void OnDeleteFromScm();
+
+  // ===== Building the trees (NxdBarProject.cpp) =====
+  int BuildApplicationsTree();
+  int BuildDataTree();
+  int BuildGlobalTree();
+  int BuildWebServiceTree();
+  HTREEITEM AddAppGroupItem(ProjectGroupItem* group, HTREEITEM after);
+  int LoadAppGroupItems(HTREEITEM groupItem, BOOL reload, BOOL full);
+  HTREEITEM AddFormItem(CNxdTreeView* tree, HTREEITEM groupItem, ProjectGroupItem* group, LPCWSTR fileName);
+  int UpdateFormItem(ProjectGroupItem* group, HTREEITEM item, ProjectFormItem* record, BOOL reload);
+  int FillFormItem(HTREEITEM item, ProjectFormItem* record, BOOL clear);
+  int FillFormComponents(HTREEITEM formItem, ProjectFormItem* record);
+  int FillFormScript(HTREEITEM formItem, ProjectFormItem* record);
+  int LoadScriptGroupItems(HTREEITEM groupItem);
+  HTREEITEM AddScriptItem(HTREEITEM groupItem, ProjectGroupItem* group, LPCWSTR fileName);
+  int ReloadScript(HTREEITEM item, ProjectScriptItem* record);
+  int LoadFileGroupItems(HTREEITEM groupItem);
+  int FillDataGroups();
+  HTREEITEM AddDataGroupItem(HTREEITEM parent, Qz_AppGroup* group, LPCWSTR type);
+  HTREEITEM AddWebServiceItem(const Qz_DOMElement* element);
+  int FillWebServiceItem(HTREEITEM item, const Qz_DOMElement* element);
+  // A form item's record read from its file (1 when read).
+  int LoadFormItem(ProjectFormItem* record, HTREEITEM item, BOOL fill);
+  // Branches the readers fill.
+  int FillFormImages(HTREEITEM formItem);
+  int FillImages();
+  int FillImageItems(CNxdTreeView* tree, HTREEITEM folder);
+  int FillFormScriptFunctions(ProjectFormItem* record);
+  void FillScriptFunctions(HTREEITEM item, ProjectScriptItem* record);
+  int FillGlobalVariables();
+  HTREEITEM AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, HTREEITEM parent);
+
+  // ===== Opening and closing (NxdBarProject.cpp) =====
+  // 1 when the project is open or its load started, 0 on failure.
+  int OpenProject(int index);
+  int ActivateProject(ProjectRecord* record);
+  // 1 when no project is open afterwards, 0 when the user or an editor refused.
+  int CloseProject();
+  void FocusCurrentTree();
+
+  // ===== Service calls and service lists (NxdBarProjectServices.cpp) =====
+  int CallGatewayService(ProjectGroupItem* group, int kind, LPCWSTR service, Qz_WStrList* variables,
+                         Qz_PtrList* datasets, int split);
+  int CallLocalDbService(Qz_AppGroup* group, int kind, LPCWSTR service, Qz_WStrList* variables, Qz_PtrList* datasets);
+  int CallPlatformServerService(Qz_AppGroup* group, int kind, LPCWSTR service, Qz_WStrList* variables,
+                                Qz_PtrList* datasets);
+  void LoadServiceDocument();
+  void InitServiceDocument();
+  void SaveServiceDocument();
+  int LoadServiceList(HTREEITEM groupItem, ProjectGroupItem* group, LPCWSTR filter);
+  int LoadServiceLayout(HTREEITEM serviceItem);
+  int ExecuteService(HTREEITEM serviceItem);
+  void LoadCachedServices(LPCWSTR groupId, HTREEITEM groupItem);
+  void OnRefreshFiltered();
+  void OnExecuteService();
+  Qz_XmlDOM& ServiceDocument() { return m_serviceDoc; }
+
+  // ===== Tree commands, deleting, renaming, finding (NxdBarProjectCommands.cpp) =====
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnContextMenu(CWnd* wnd, CPoint point);
+  void OnSetFocus(CWnd* oldWnd);
+  LRESULT OnTreeItemActivate(WPARAM kindAndTree, LPARAM item);
+  LRESULT OnTreeSelChanged(WPARAM treeId, LPARAM tree);
+  int GetDragItemKind() const;
+  void OnEditItem();
+  void OnOpenItem();
+  void OnItemProperties();
+  void OnDelete();
+  void OnUpdateDelete(CCmdUI* ui);
+  void OnRenameItem();
+  void OnAddImage();
+  int OpenForm(HTREEITEM item, int kind, ProjectFormItem* record, int line);
+  int OpenScript(CNxdTreeView* tree, HTREEITEM item, int kind, ProjectScriptItem* record);
+  int DeleteSelectedItem();
+  int DeleteFileItem(CNxdTreeView* tree, HTREEITEM item, int kind);
+  int DeleteWebServiceItem(CNxdTreeView* tree, HTREEITEM item, int kind);
+  int SetItemTextByData(int treeIndex, int kind, LPCWSTR name, LPCWSTR newText, HTREEITEM start);
+  void RefreshFormTitles();
+  HTREEITEM FindFileItem(LPCWSTR path);
+  HTREEITEM FindItemContaining(CNxdTreeView* tree, LPCWSTR text, BOOL backward);
+  int IsInFileGroup(CNxdTreeView* tree, HTREEITEM item);
+  void ShowGlobalDocument(HTREEITEM item, int mode);
+  void ShowFormProperties(HTREEITEM item, int mode, BOOL create);
+  void ShowWebServiceProperties(Qz_DOMElement* element, BOOL create);
+
+  // ===== Image resources, refresh, source control, deploy, moving files (NxdBarProjectFiles.cpp) =====
+  int AddImageResource(CNxdTreeView* tree, HTREEITEM groupItem);
+  int NewImageResource(CNxdTreeView* tree, HTREEITEM formItem);
+  int ResetImageResources(CNxdTreeView* tree, HTREEITEM item);
+  void OnRefresh();
+  int RefreshWebService(HTREEITEM item);
+  void OnDeploy();
+  void OnCheckOut();
+  void OnCheckIn();
+  void OnUndoCheckOut();
+  void OnShowVersionTree();
+  void OnShowHistory();
+  void OnShowDifferences();
+  void OnAddToSourceControl();
+  // 1 when files were copied or moved.
+  int DropItem(HTREEITEM dragged, HTREEITEM target, int kind, BOOL move);
+  LRESULT OnRemoveImageResource(WPARAM kindAndTree, LPARAM item);
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  afx_msg void OnDestroy();
+  afx_msg void OnFindBoxSetFocus();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // ===== The bar's state (NxdBarProject.cpp) =====
+  INxdBarHost* m_pHost;
+  CXTTabCtrl m_tabCtrl;
+  CXTFlatComboBox m_findBox;
+  CImageList m_tabImages;
+  BOOL m_bInitialized;
+  HACCEL m_hAccel;
+  int m_nLoadingProject;
+  ProjectRecord* m_pProject;
+  CNxdTreeView* m_pTrees[4];
+  HTREEITEM m_hGlobalParent;
+  CDlgProperty* m_pPropertyDlg;
+  CWnd* m_pFocusWnd;
+  Qz_XmlDOM m_serviceDoc;
+  HCURSOR m_hSavedCursor;
+
+  // ===== Service calls and service lists: state =====
+
+  // ===== Tree commands: state =====
+
+  // ===== Files: state =====
+};

@@ -1,0 +1,110 @@
+// What the design page asks of the form view that embeds it: the view's
+// object list and extents, its property changes, its pages and caption, the
+// property bar bound to it, the explorer's nodes of the form, the Component
+// Toolbox and the designer's services (output, status bar, options, the open
+// project). The form view implements it; the tests and the demo use a host
+// of their own.
+#pragma once
+
+#include <qz/QzBaseLib.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+class Qz_NxdCompItem;
+class Qz_NxdCompList;
+class ProjectRecord;
+class Qz_RegCompList;
+class Qz_NxdCompTemplateList;
+class CNxdTreeView;
+
+// The sizes the view keeps per form: the form's own size, the large extent
+// (grown to 1.5 times the form) and the current extent (the size of the live
+// form's window).
+struct NxdFormExtent {
+  int formWidth = 0, formHeight = 0;
+  int largeWidth = 0, largeHeight = 0;
+  int width = 0, height = 0;
+};
+
+// The designer options the page reads.
+struct NxdPageOptions {
+  int gridSize = 8;       // move step, paste offset, scroll line
+  int undoMax = 1024;     // depth of a new undo list
+  int viewLinked = 0;     // handed to the live form
+  int showTreeTitle = 0;  // the form's tree node shows its title
+  int gridDots = 1;       // the form window draws grid dots
+};
+
+// The Component Toolbox's pointer tool.
+const int NXD_TOOL_POINTER = 55000;
+
+class INxdFormViewServices {
+ public:
+  virtual ~INxdFormViewServices() = default;
+
+  // The view.
+  virtual Qz_NxdCompList* GetObjectList() = 0;
+  virtual NxdFormExtent& GetExtent() = 0;
+  // A property of an object through the view (its checks, then the page's
+  // SetComponentProperty for components and the form); 1 applied, 0 refused
+  // (value then holds what the object has).
+  virtual int SetObjectProperty(const wchar_t* name, Qz_WString& value, int onPage, int kind, int commit) = 0;
+  // 1 when id may name a component of this form (the view shows its own
+  // message when not).
+  virtual int IsValidComponentId(const wchar_t* id) = 0;
+  // The XML source page and the script page follow the live form.
+  virtual void RefreshSourcePages() = 0;
+  // The frame caption (" *" while modified).
+  virtual void UpdateFrameTitle() = 0;
+  virtual HWND GetViewHwnd() = 0;
+  // The view's tab control shows its previous (-1) or next (1) page.
+  virtual void ShowNeighbourPage(int step) = 0;
+
+  // The property bar.
+  virtual int IsPropertyBarAttached() = 0;  // bound to this view
+  virtual void AttachPropertyBar() = 0;
+  virtual void SelectObject(Qz_NxdCompItem* entry, int flag) = 0;
+  // The common properties of the page's selection (kind 6).
+  virtual void ShowMultiSelection(int kind) = 0;
+  // Shows nothing and forgets its current object.
+  virtual void ShowNothing() = 0;
+  virtual void RefreshPositionValues() = 0;
+  virtual void RefreshEventValues() = 0;
+  virtual void RefreshPropertyBar() = 0;
+  // The object shown in the bar's object selector, or null.
+  virtual Qz_NxdCompItem* GetSelectorObject() = 0;
+  // Renames the object in the bar; 1 accepted.
+  virtual int RenameObject(Qz_NxdCompItem* entry, const wchar_t* newId) = 0;
+  virtual void RenameChildEntries(Qz_NxdCompItem* container) = 0;
+  // Adds or drops an object selector entry ("path type").
+  virtual void AddSelectorEntry(Qz_NxdCompItem* entry) = 0;
+  virtual void RemoveSelectorEntry(const wchar_t* text) = 0;
+
+  // The explorer: its Applications tree (null when it does not exist) and
+  // the form's node in it; the form's node shows text.
+  virtual CNxdTreeView* GetAppTree() = 0;
+  virtual HTREEITEM GetFormTreeItem() = 0;
+  virtual void SetFormTreeText(const wchar_t* text) = 0;
+
+  // The Component Toolbox and the component registry.
+  virtual int GetToolboxCommand() = 0;
+  virtual void ResetToolboxPointer() = 0;
+  virtual Qz_RegCompList* GetComponentRegistry() = 0;
+  virtual Qz_NxdCompTemplateList* GetComponentTemplates() = 0;
+
+  // The designer's services.
+  virtual void PrintMessage(const wchar_t* text) = 0;
+  virtual void PrintDebug(const wchar_t* text) = 0;
+  virtual void SetStatusText(const wchar_t* text) = 0;
+  // The output bar's tab control activates its current tab again.
+  virtual void ActivateOutputTab() = 0;
+  // 1 when the application accepts id (shows its own warning when not).
+  virtual int CheckComponentId(const wchar_t* id) = 0;
+  virtual const NxdPageOptions& GetOptions() = 0;
+  // The open project (its platform object is the runtime global), null
+  // without one.
+  virtual ProjectRecord* GetCurrentProject() = 0;
+  // Source control: 1 when the read-only form was checked out for an edit.
+  virtual int CheckOutForEdit() = 0;
+};
