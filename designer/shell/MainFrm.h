@@ -12,6 +12,7 @@
 #include "QzRegCompList.h"
 
 class CBarMessage;
+class ProjectRecord;
 
 class CMainFrame : public CXTPMDIFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
@@ -62,6 +63,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
   // document (null: none): the registry is read anew, the "Components"
   // toolbar refilled and the toolbox rebuilt.
   void ReloadProjectComponents(const Qz_XmlDOM* startXml, LPCWSTR startXmlPath);
+  // The same for a project record whose Start XML is loaded, with the
+  // project's component templates ("<project>_ct.xml") read anew first.
+  void ReloadProjectComponents(ProjectRecord* record);
   // Project close: toolbar, registry and toolbox emptied.
   void ClearProjectComponents();
   // Rebuilds the toolbox from the registry and the template list (also

@@ -7,6 +7,7 @@
 #include "NxdApp.h"
 #include "NxdComponentBar.h"
 #include "NxdComponentImages.h"
+#include "NxdProject.h"
 #include "resource.h"
 
 namespace {
@@ -39,6 +40,16 @@ void CMainFrame::ReloadProjectComponents(const Qz_XmlDOM* startXml, LPCWSTR star
   if (startXml) m_registry.LoadFromStartXml(*startXml, startXmlPath);
   FillComponentBar(GetToolBar(IDR_TOOLBAR_COMPONENTS), m_registry, GetComponentImages());
   BuildComponentToolbox();
+}
+
+void CMainFrame::ReloadProjectComponents(ProjectRecord* record) {
+  m_templates.RemoveAll();
+  if (!record) {
+    ReloadProjectComponents(nullptr, L"");
+    return;
+  }
+  m_templates.LoadProjectTemplates(record->m_strName);
+  ReloadProjectComponents(record->GetStartXml(), record->m_strStartXml);
 }
 
 void CMainFrame::ClearProjectComponents() {

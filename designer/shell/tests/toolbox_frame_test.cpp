@@ -3,6 +3,7 @@
 // enable and check rule, the design state and the panel's notifications
 // from real clicks.
 #include <gtest/gtest.h>
+#include <qz/QzFile.h>
 #include <qz/QzXml.h>
 
 #include <VqTestSupport.h>
@@ -11,6 +12,8 @@
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdBarMessage.h"
+#include "NxdProject.h"
+#include "NxdStartXml.h"
 #include "doc_fakes.h"
 #include "resource.h"
 
@@ -225,6 +228,32 @@ TEST_F(ToolboxFrameTest, ClicksPickItemsOnlyForAFormAndExpandGroups) {
     Click(panel->GetItemRect(forms->GetItem(2)));
     EXPECT_EQ(g_pMainFrame->GetToolboxCommand(), 55005u);
   }
+}
+
+TEST_F(ToolboxFrameTest, ProjectRecordBringsItsStartXmlAndItsTemplates) {
+  const wchar_t kName[] = L"ToolboxFrameTestProject";
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  CString startXml = CString(temp) + L"toolbox_frame_test_start.xml";
+  ASSERT_TRUE(Qz_File::WriteFile(startXml, CString(kStartXml), -1, 65001) > 0);
+  Qz_NxdCompTemplateList saved;
+  NxdPropertyList none;
+  saved.AddTemplate(L"Mine", L"Tall Edit", L"Edit", L"", L"3", none, nullptr);
+  ASSERT_EQ(saved.SaveProjectTemplates(kName, 65001), 1);
+
+  ProjectRecord record;
+  record.m_strName = kName;
+  record.m_strStartXml = startXml;
+  ASSERT_TRUE(LoadProjectStartXml(&record));
+  g_pMainFrame->ReloadProjectComponents(&record);
+  CXTPTaskPanel* panel = Panel();
+  ASSERT_EQ(panel->GetGroupCount(), 2);
+  EXPECT_STREQ(panel->GetGroup(1)->GetCaption(), L"Mine");
+  ASSERT_EQ(panel->GetGroup(1)->GetItemCount(), 2);
+  EXPECT_EQ(panel->GetGroup(1)->GetItem(1)->GetID(), 55004u);
+  EXPECT_EQ(g_pMainFrame->GetComponentRegistry().GetCount(), 3);
+  ::DeleteFileW(Qz_NxdCompTemplateList::GetTemplatePath(kName));
+  ::DeleteFileW(startXml);
 }
 
 }  // namespace
