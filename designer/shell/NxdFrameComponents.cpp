@@ -27,7 +27,10 @@ int RegisteredImage(LPCWSTR componentId) {
 void CMainFrame::InitComponents() {
   g_pComponentFrame = this;
   NxdComponentImages& images = GetComponentImages();
-  if (!images.GetStandardCount()) images.LoadStandard(AfxGetResourceHandle(), IDB_ITEMIMAGES, RGB(0, 255, 0));
+  if (!images.GetStandardCount()) {
+    images.LoadStandard(AfxGetResourceHandle(), IDB_ITEMIMAGES, RGB(0, 255, 0));
+    images.LoadUserIcons((theApp.m_programFolder + L"\\nxd_user_icon.xml").c_str());
+  }
   m_registry.SetStandardImageCount(images.GetStandardCount());
   m_templates.SetRegisteredImageFn(RegisteredImage);
 }
