@@ -144,7 +144,7 @@ void CBarProject::OnDestroy() {
       if (m_pTrees[i]->m_hWnd) m_pTrees[i]->SendMessage(WM_DESTROY);
       m_pTrees[i] = nullptr;
     }
-  Host()->ClearProjectComponents();
+  Host()->ClearComponentRegistry();
   CXTResizeDialog::OnDestroy();
 }
 

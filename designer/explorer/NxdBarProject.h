@@ -136,6 +136,8 @@ class INxdBarHost {
   // The project's components (registry, toolbox, templates) and protocol modules.
   virtual void ReloadProjectComponents(ProjectRecord* record) {}
   virtual void ClearProjectComponents() {}
+  // The bar goes: the component registry is emptied (nothing else is shown any more).
+  virtual void ClearComponentRegistry() {}
   virtual void LoadProtocolModules(ProjectRecord* record) {}
   // The project became current or was closed (title, options, panes).
   virtual void ProjectOpened(ProjectRecord* record) {}

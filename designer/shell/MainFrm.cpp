@@ -4,6 +4,7 @@
 
 #include "NxdApp.h"
 #include "NxdBarMessage.h"
+#include "NxdComponentImages.h"
 #include "resource.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CXTPMDIFrameWnd)
@@ -44,6 +45,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_REGISTERED_MESSAGE(UWM_NXD_END, &CMainFrame::OnRegisteredNxdEnd)
   ON_MESSAGE(WM_USER, &CMainFrame::OnRecordToolbarStatus)
   ON_WM_COPYDATA()
+  ON_COMMAND_RANGE(ID_TOOLBOX_FIRST, ID_TOOLBOX_LAST, &CMainFrame::OnToolboxCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLBOX_FIRST, ID_TOOLBOX_LAST, &CMainFrame::OnUpdateToolboxItem)
+  ON_MESSAGE(TKWM_TASKPANEL_NOTIFY, &CMainFrame::OnTaskPanelNotify)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : m_pBarMessage(new CBarMessage) { m_barProject.SetHost(&m_barHost); }
@@ -65,6 +69,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   UpdateTitle();
   ScanScmAdaptors();
   if (!CreateStatusBar() || !CreateCommandBars()) return -1;
+  InitComponents();
   m_wndTabs.Attach(this);
   m_wndTabs.SetFlags(TK_TABCLIENT_ICONS | TK_TABCLIENT_CLOSEBUTTON);
   CreateDockingPanes();
@@ -208,12 +213,7 @@ CXTPTaskPanel* CMainFrame::CreateComponentToolbox() {
   TkTaskPanelOptions options;
   options.bAllowDrag = TRUE;
   m_wndToolbox.Configure(options);
-  HIMAGELIST images = ImageList_LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDB_ITEMIMAGES), 16, 0,
-                                           RGB(0, 255, 0), IMAGE_BITMAP, LR_CREATEDIBSECTION);
-  if (images) {
-    m_wndToolbox.SetImageList(images);
-    ImageList_Destroy(images);
-  }
+  LoadToolboxImages();
   return &m_wndToolbox;
 }
 

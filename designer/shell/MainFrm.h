@@ -4,12 +4,16 @@
 #pragma once
 #include <tk/toolkit.h>
 
+#include "NxdCompTemplateList.h"
+#include "NxdComponentToolbox.h"
 #include "NxdCopyData.h"
 #include "NxdFrameBarHost.h"
 #include "NxdFrameEditing.h"
 #include "NxdPaneBars.h"
+#include "QzRegCompList.h"
 
 class CBarMessage;
+class ProjectRecord;
 
 class CMainFrame : public CXTPMDIFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
@@ -53,6 +57,34 @@ class CMainFrame : public CXTPMDIFrameWnd {
   // could not be read, parsed or holds no Dataset.
   int ListMigrationReport(const std::wstring& path);
 
+  // Components (NxdFrameComponents.cpp). The registry, the template list
+  // and the toolbox command (55000 the pointer) the design surface reads.
+  Qz_RegCompList& GetComponentRegistry() { return m_registry; }
+  Qz_NxdCompTemplateList& GetComponentTemplates() { return m_templates; }
+  UINT GetToolboxCommand() const { return m_toolbox.GetCommand(); }
+  CXTPTaskPanel* GetComponentToolbox() { return &m_wndToolbox; }
+  // The project open sequence calls this with the project's Start XML
+  // document (null: none): the registry is read anew, the "Components"
+  // toolbar refilled and the toolbox rebuilt.
+  void ReloadProjectComponents(const Qz_XmlDOM* startXml, LPCWSTR startXmlPath);
+  // The same for a project record whose Start XML is loaded, with the
+  // project's component templates ("<project>_ct.xml") read anew first.
+  void ReloadProjectComponents(ProjectRecord* record);
+  // Project close: toolbar, registry and toolbox emptied.
+  void ClearProjectComponents();
+  // Rebuilds the toolbox from the registry and the template list (also
+  // after the templates change).
+  void BuildComponentToolbox();
+  void ClearComponentToolbox();
+  void SelectToolboxFirstItem();
+  // A form's Design page became (or stopped being) the active view;
+  // leaving it resets the toolbox command to the pointer.
+  void SetDesignActive(BOOL active);
+  BOOL IsDesignActive() const { return m_toolbox.IsDesignActive(); }
+  void ResetToolboxPointer();
+  // The debug run's state (0: none); the toolbox is disabled otherwise.
+  void SetDebugRunState(int state) { m_nDebugRunState = state; }
+
  protected:
   // CALL POINT (adaptor scan): the source-control adaptors of the program
   // folder replace the options' list (NxdAppHooks.cpp).
@@ -85,6 +117,12 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg LRESULT OnRecordToolbarStatus(WPARAM, LPARAM);
   afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
   void ActivateNeighbour(int step);
+  void InitComponents();
+  void LoadToolboxImages();
+  int AddTemplateImage(const ComponentTemplate& t);
+  afx_msg void OnToolboxCommand(UINT id);
+  afx_msg void OnUpdateToolboxItem(CCmdUI* ui);
+  afx_msg LRESULT OnTaskPanelNotify(WPARAM code, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
   CXTPStatusBar m_wndStatusBar;
@@ -103,5 +141,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
     std::wstring name, startXml;
   } m_project;
   NxdFrameEditing m_editing{this};
+  Qz_RegCompList m_registry;
+  Qz_NxdCompTemplateList m_templates;
+  NxdToolboxState m_toolbox;
+  int m_nDebugRunState = 0;
   NxdFrameBarHost m_barHost{this};
 };

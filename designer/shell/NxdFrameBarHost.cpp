@@ -72,9 +72,22 @@ void NxdFrameBarHost::SetProjectComponentFolder(LPCWSTR folder) { theApp.m_proje
 
 void NxdFrameBarHost::SetLastProject(LPCWSTR name, LPCWSTR) { theApp.m_options.lastproject = name; }
 
-// CALL POINT (component registry): the project's registered components and
-// the Component Toolbox are rebuilt here once the main frame offers it.
-void NxdFrameBarHost::ReloadProjectComponents(ProjectRecord*) {}
+// The project's registered components, the Components toolbar, the
+// Component Toolbox and the component templates.
+void NxdFrameBarHost::ReloadProjectComponents(ProjectRecord* record) {
+  if (m_pFrame) m_pFrame->ReloadProjectComponents(record);
+}
+
+void NxdFrameBarHost::ClearProjectComponents() {
+  if (m_pFrame) {
+    m_pFrame->ClearProjectComponents();
+    m_pFrame->GetComponentTemplates().RemoveAll();
+  }
+}
+
+void NxdFrameBarHost::ClearComponentRegistry() {
+  if (m_pFrame) m_pFrame->GetComponentRegistry().RemoveAll();
+}
 
 void NxdFrameBarHost::LoadProtocolModules(ProjectRecord* record) {
   m_protocols.Clear();

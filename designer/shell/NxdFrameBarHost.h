@@ -35,6 +35,8 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   void SetProjectComponentFolder(LPCWSTR folder) override;
   void SetLastProject(LPCWSTR name, LPCWSTR folder) override;
   void ReloadProjectComponents(ProjectRecord* record) override;
+  void ClearProjectComponents() override;
+  void ClearComponentRegistry() override;
   void LoadProtocolModules(ProjectRecord* record) override;
   void ProjectOpened(ProjectRecord* record) override;
   void ProjectClosed() override;

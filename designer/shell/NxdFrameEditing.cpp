@@ -2,6 +2,7 @@
 
 #include <mfclayer_res.h>
 
+#include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdProjectItems.h"
 #include "NxdTreeView.h"
@@ -156,9 +157,15 @@ void NxdFrameEditing::ClearActiveView() {
 // The property bar and the Component Toolbox come with the form designer;
 // until then binding and the pointer reset have nothing to act on.
 void NxdFrameEditing::AttachPropertyBar(INxdDocView*) {}
-void NxdFrameEditing::ResetToolboxPointer() {}
+// The toolbox and the design state are the main frame's.
+void NxdFrameEditing::ResetToolboxPointer() {
+  if (auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame)) main->ResetToolboxPointer();
+}
 
-void NxdFrameEditing::SetDesignActive(BOOL active) { m_designActive = active; }
+void NxdFrameEditing::SetDesignActive(BOOL active) {
+  m_designActive = active;
+  if (auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame)) main->SetDesignActive(active);
+}
 BOOL NxdFrameEditing::IsDesignActive() { return m_designActive; }
 
 void NxdFrameEditing::UpdateInsertIndicator(HWND editor) { theApp.UpdateInsertIndicator(editor); }
