@@ -24,6 +24,8 @@
 #include <tk/tabs.h>
 
 #include "NxdTreeView.h"
+#include "NxdBarSupport.h"
+#include "NxdProjectTrees.h"
 
 class CNxdScmAdp;
 class ProjectRecord;
@@ -38,7 +40,6 @@ class Qz_ImageItemList;
 class Qz_PlatformGlobal;
 class Qz_Script;
 class Qz_VariableList;
-class CDlgProperty;
 class CCmdUI;
 
 // Controls and resources of the bar.
@@ -135,12 +136,19 @@ class INxdBarHost {
   // The project's components (registry, toolbox, templates) and protocol modules.
   virtual void ReloadProjectComponents(ProjectRecord* record) {}
   virtual void ClearProjectComponents() {}
+  // The bar goes: the component registry is emptied (nothing else is shown any more).
+  virtual void ClearComponentRegistry() {}
   virtual void LoadProtocolModules(ProjectRecord* record) {}
   // The project became current or was closed (title, options, panes).
   virtual void ProjectOpened(ProjectRecord* record) {}
   virtual void ProjectClosed() {}
   // The explorer's trees are filled (after an open or a reload).
   virtual void TreesFilled() {}
+  // The options the trees follow, the component registry's images, the
+  // designer's web-service list ("nxd_web_svc.xml").
+  virtual NxdTreeOptions GetTreeOptions() { return NxdTreeOptions(); }
+  virtual INxdComponentImages* GetComponentImages() { return nullptr; }
+  virtual const Qz_XmlDOM* GetWebServiceList() { return nullptr; }
 
   // --- service calls and service lists ---
 
@@ -181,6 +189,9 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   int GetLoadingProject() const { return m_nLoadingProject; }
   CXTFlatComboBox& FindBox() { return m_findBox; }
   CXTTabCtrl& TabControl() { return m_tabCtrl; }
+  // The modeless Properties dialog (owned by the bar from then on).
+  CDialog* GetPropertyDialog() const { return m_pPropertyDlg; }
+  void SetPropertyDialog(CDialog* dialog) { m_pPropertyDlg = dialog; }
 
   // Platform notifications.
   void OnItemLoaded(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override;
@@ -309,6 +320,18 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // ===== The bar (NxdBarProject.cpp) =====
+  // Inserts a model item and its children (the tree takes the records it frees).
+  HTREEITEM InsertModel(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem& item, HTREEITEM after);
+  HTREEITEM InsertBranch(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem* model);
+  static void SetRecordTreeItem(int kind, void* object, HTREEITEM item);
+  NxdTreeOptions TreeOptions();
+  int BuildTree(int index, int (*build)(CBarProject*, NxdProjectTreeBuilder&, NxdExplorerItem&));
+  int RefillGroup(HTREEITEM groupItem, int (NxdProjectTreeBuilder::*load)(NxdExplorerItem*), BOOL full);
+  void RefreshGroupScmStates();
+  void BeginWait();
+  void EndWait();
+
   // ===== The bar's state (NxdBarProject.cpp) =====
   INxdBarHost* m_pHost;
   CXTTabCtrl m_tabCtrl;
@@ -320,7 +343,7 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   ProjectRecord* m_pProject;
   CNxdTreeView* m_pTrees[4];
   HTREEITEM m_hGlobalParent;
-  CDlgProperty* m_pPropertyDlg;
+  CDialog* m_pPropertyDlg;  // the modeless Properties dialog, owned; made on first use
   CWnd* m_pFocusWnd;
   Qz_XmlDOM m_serviceDoc;
   HCURSOR m_hSavedCursor;

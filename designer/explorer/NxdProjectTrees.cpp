@@ -31,10 +31,6 @@ BOOL TagIs(const Qz_DOMElement* e, LPCWSTR tag) { return e->GetTag().CompareNoCa
 
 BOOL TypeIs(const CString& type, LPCWSTR name) { return type.CompareNoCase(name) == 0; }
 
-CString WithSlash(CString folder) {
-  if (!folder.IsEmpty() && folder.Right(1) != L"\\") folder += L"\\";
-  return folder;
-}
 
 int GroupImage(const CString& type) {
   if (TypeIs(type, L"form")) return kExpGroupFormImage;
@@ -52,7 +48,7 @@ CString GroupFolder(const ProjectGroupItem* group, int fileType) {
   if (!group || !group->m_pAppGroup) return CString();
   Qz_WString url = group->m_pAppGroup->GetBaseURL(fileType, group->m_strName);
   if (url.IsEmpty()) return CString();
-  return WithSlash(NxdMakeAbsolutePath(url.GetString(), group->m_pProject ? (LPCWSTR)group->m_pProject->m_strStartXml
+  return NxdWithBackslash(NxdMakeAbsolutePath(url.GetString(), group->m_pProject ? (LPCWSTR)group->m_pProject->m_strStartXml
                                                                         : L""));
 }
 
@@ -101,7 +97,7 @@ std::vector<CString> NxdProjectTreeBuilder::ListFiles(LPCWSTR folder, LPCWSTR ex
     ext.Trim();
     if (!ext.IsEmpty()) exts.push_back(ext);
   }
-  CString pattern = WithSlash(folder) + L"*";
+  CString pattern = NxdWithBackslash(folder) + L"*";
   WIN32_FIND_DATAW found;
   HANDLE h = ::FindFirstFileW(pattern, &found);
   if (h == INVALID_HANDLE_VALUE) return names;
@@ -154,6 +150,8 @@ int NxdProjectTreeBuilder::BuildApplications(NxdExplorerItem* root, ProjectRecor
 NxdExplorerItem* NxdProjectTreeBuilder::AddAppGroupItem(NxdExplorerItem* root, std::unique_ptr<ProjectGroupItem> group) {
   if (!root || !group) return nullptr;
   CString type = group->m_strType;
+  group->m_nScmState = -1;
+  group->m_nCheckExpandOff = m_options.checkExpand ? 0 : 1;
   NxdExplorerItem* item = root->Add(group->m_strName, kExpGroup, 0);
   item->image = GroupImage(type);
   Own(item, group.release());
@@ -206,8 +204,7 @@ NxdExplorerItem* NxdProjectTreeBuilder::AddFormItem(NxdExplorerItem* groupItem, 
   std::unique_ptr<ProjectFormItem> record(new ProjectFormItem(group));
   record->m_strName = fileName;
   record->BuildPath();
-  if (!record->Load()) return nullptr;
-  record->m_strFormTime = NxdFileTimeText(record->m_strPath);
+  if (!record->Load()) return nullptr;  // it records the file's time
   CString text = FormItemText(record.get());
   int index = -1;
   if (sorted) {

@@ -50,7 +50,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_MESSAGE(TKWM_TASKPANEL_NOTIFY, &CMainFrame::OnTaskPanelNotify)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() : m_pBarMessage(new CBarMessage) {}
+CMainFrame::CMainFrame() : m_pBarMessage(new CBarMessage) { m_barProject.SetHost(&m_barHost); }
 
 CMainFrame::~CMainFrame() {
   delete m_pBarMessage;
@@ -284,6 +284,8 @@ void CMainFrame::UpdateTitle() {
 }
 
 void CMainFrame::OnClose() {
+  // The project's checked-out files are offered for check-in first.
+  if (m_barProject.GetCurrentProject()) m_barProject.CheckInOnClose();
   theApp.SaveOptions();
   m_bClosing = TRUE;
   GetCommandBars()->SaveState(L"CommandBars");
@@ -307,5 +309,6 @@ BOOL CMainFrame::DestroyWindow() {
 // (NxdFrameEditing), whatever window is active.
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
   if (m_editing.OnCmdMsg(id, code, extra, info)) return TRUE;
+  if (m_barHost.OnCmdMsg(id, code, extra, info)) return TRUE;
   return CXTPMDIFrameWnd::OnCmdMsg(id, code, extra, info);
 }

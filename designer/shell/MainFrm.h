@@ -7,6 +7,7 @@
 #include "NxdCompTemplateList.h"
 #include "NxdComponentToolbox.h"
 #include "NxdCopyData.h"
+#include "NxdFrameBarHost.h"
 #include "NxdFrameEditing.h"
 #include "NxdPaneBars.h"
 #include "QzRegCompList.h"
@@ -39,6 +40,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CTkToolBar* GetToolBar(UINT barId) const;
   // The document windows, the edit targets and the Edit commands.
   NxdFrameEditing& GetEditing() { return m_editing; }
+  // The project explorer bar and what it asks of the frame.
+  CBarProject& GetProjectBar() { return m_barProject; }
+  NxdFrameBarHost& GetBarHost() { return m_barHost; }
   virtual BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
   // The open project as the project explorer sets it (empty: none); the
@@ -141,4 +145,5 @@ class CMainFrame : public CXTPMDIFrameWnd {
   Qz_NxdCompTemplateList m_templates;
   NxdToolboxState m_toolbox;
   int m_nDebugRunState = 0;
+  NxdFrameBarHost m_barHost{this};
 };

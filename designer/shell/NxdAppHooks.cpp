@@ -18,8 +18,9 @@ void CNxd320App::InstallCrashReceiver() { CExceptionHandler::SetReceiver(this); 
 
 void CNxd320App::ReportCrash(std::wstring report) { NxdReportCrash(report); }
 
-// Protocol modules are loaded when a project opens (NxdProtocolModules, for
-// the project's Protocols); nothing is loaded at start-up.
+// Protocol modules are loaded when a project opens (the explorer asks the
+// frame, NxdFrameBarHost::LoadProtocolModules, for the project's Protocols);
+// nothing is loaded at start-up.
 void CNxd320App::LoadProtocolModules() {}
 
 // The source-control adaptors found in the program folder replace the list

@@ -3,7 +3,6 @@
 
 #include "resource.h"
 
-CBarProject::CBarProject() : CNxdPaneBar(IDD_BAR_PROJECT) {}
 CBarProperty::CBarProperty() : CNxdPaneBar(IDD_BAR_PROPERTY) {}
 CBarDebugWatch::CBarDebugWatch() : CNxdPaneBar(IDD_BAR_DEBUGWATCH) {}
 CBarDebugVar::CBarDebugVar() : CNxdPaneBar(IDD_BAR_DEBUGVAR) {}

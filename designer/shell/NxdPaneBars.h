@@ -1,8 +1,11 @@
-// The bars of the project explorer, the property bar and the two debug bars:
+// The property bar and the two debug bars:
 // child dialogs of the main frame shown in their docking panes. They hold
 // no controls yet; the panes and their View commands already work.
 #pragma once
 #include <tk/toolkit.h>
+
+// The project explorer bar lives with the explorer.
+#include "NxdBarProject.h"
 
 class CNxdPaneBar : public CXTResizeDialog {
  public:
@@ -14,11 +17,6 @@ class CNxdPaneBar : public CXTResizeDialog {
 
  private:
   UINT m_templateId;
-};
-
-class CBarProject : public CNxdPaneBar {
- public:
-  CBarProject();
 };
 
 class CBarProperty : public CNxdPaneBar {

@@ -24,10 +24,7 @@ void Print(LPCWSTR format, LPCWSTR a, LPCWSTR b = L"", LPCWSTR c = L"", LPCWSTR 
 
 CString SystemError() { return CString(QzSysErrorStr(GetLastError()).GetString()); }
 
-CString WithSlash(const CString& folder) {
-  if (folder.IsEmpty() || folder[folder.GetLength() - 1] == L'\\') return folder;
-  return folder + L'\\';
-}
+CString WithSlash(const CString& folder) { return NxdWithBackslash(folder); }
 
 CString FolderOfFile(LPCWSTR path) {
   Qz_Path p(path);
@@ -341,3 +338,8 @@ ProjectFileItem::ProjectFileItem(ProjectGroupItem* owner)
     : m_pOwner(owner), m_hTreeItem(nullptr), m_nValue1(0), m_nValue2(0), m_nScmState(-1) {}
 
 ProjectFileItem::~ProjectFileItem() {}
+
+CString NxdWithBackslash(const CString& folder) {
+  if (folder.IsEmpty() || folder[folder.GetLength() - 1] == L'\\') return folder;
+  return folder + L'\\';
+}

@@ -37,6 +37,10 @@ class ProjectGroupItem {
   CString m_strCharset;
   CString m_strExtra;
   std::vector<CString> m_lockedFiles;
+  // The explorer's source-control state of the group's folder (-1 not
+  // asked yet), and 1 when the option CheckExpand was off as its item was made.
+  int m_nScmState = -1;
+  int m_nCheckExpandOff = 0;
 };
 
 // Tree kinds 1 and 2: a form file.
@@ -116,3 +120,5 @@ CString NxdFileTimeText(LPCWSTR path);
 // A path of the project made absolute: a full path as it is, else relative
 // to the folder of base (a file path); "/" read as "\", "." and ".." resolved.
 CString NxdMakeAbsolutePath(LPCWSTR path, LPCWSTR baseFile);
+// A folder with one trailing "\" (an empty text stays empty).
+CString NxdWithBackslash(const CString& folder);

@@ -6,6 +6,7 @@
 
 #include <qz/QzFrameLib.h>
 #include <qz/QzScriptLib.h>
+#include <qz/QzXml.h>
 
 #include <cwchar>
 
@@ -75,3 +76,30 @@ int ScanScmAdaptorsAtStart(NxdOptions& options, const std::wstring& folder) {
 }
 
 const NxdAdaptorScanResult& ScmAdaptorsAtStart() { return g_scmScan; }
+
+std::wstring ProtocolModuleFileName(const std::wstring& name) {
+  std::wstring lower = name;
+  for (wchar_t& c : lower) c = (wchar_t)towlower(c);
+  if (NameEndsNoCase(lower, L".dll")) return name;
+  if (lower == L"vazadodudiz") return name + L"U.dll";
+  if (NameEndsNoCase(lower, L"320")) return name + L"U.dll";
+  if (NameEndsNoCase(lower, L"320u")) return name + L".dll";
+  return name + L"320U.dll";
+}
+
+std::vector<NxdProtocolModuleFile> ProjectProtocolModules(const Qz_XmlDOM* startXml, const std::wstring& programFolder,
+                                                          const std::wstring& componentFolder) {
+  std::vector<NxdProtocolModuleFile> files;
+  files.push_back({programFolder, L"QzHttpAdp320U.dll"});
+  const Qz_DOMElement* connect = startXml ? startXml->FindTagRecurs(L"ConnectGroup") : nullptr;
+  const Qz_DOMElement* protocols =
+      connect && connect->GetChildElementCount() > 0 ? connect->GetChildElement(L"Protocols") : nullptr;
+  if (!protocols) return files;
+  for (int i = 0; i < protocols->GetChildElementCount(); ++i) {
+    std::wstring name = protocols->GetChildElement(i)->GetAttrStr(L"Name").GetString();
+    for (wchar_t& c : name) c = (wchar_t)towlower(c);
+    if (name.empty() || name.compare(0, 9, L"qzhttpadp") == 0) continue;
+    files.push_back({componentFolder, ProtocolModuleFileName(name)});
+  }
+  return files;
+}

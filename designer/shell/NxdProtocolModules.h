@@ -69,3 +69,22 @@ struct NxdAdaptorScanResult;
 struct NxdOptions;
 int ScanScmAdaptorsAtStart(NxdOptions& options, const std::wstring& folder = std::wstring());
 const NxdAdaptorScanResult& ScmAdaptorsAtStart();
+
+// A protocol module to load for a project: its folder and file name.
+struct NxdProtocolModuleFile {
+  std::wstring folder, file;
+};
+
+// The file name of a Protocols entry's "Name": as it stands when it ends in
+// ".dll"; the local-database adaptor "vazadodudiz" (any case) + "U.dll"; a
+// name ending in "320" + "U.dll", in "320u" + ".dll"; else + "320U.dll".
+std::wstring ProtocolModuleFileName(const std::wstring& name);
+
+// The modules of a project, in load order: the HTTP adaptor
+// "QzHttpAdp320U.dll" from the program folder, then the lower-cased names
+// of the Start XML's ConnectGroup/Protocols entries (those beginning with
+// "qzhttpadp" skipped) from the component folder. Every module is loaded by
+// its full path, never through the system's search order.
+class Qz_XmlDOM;
+std::vector<NxdProtocolModuleFile> ProjectProtocolModules(const Qz_XmlDOM* startXml, const std::wstring& programFolder,
+                                                          const std::wstring& componentFolder);

@@ -49,6 +49,11 @@ BOOL CScmHost::Scan(LPCWSTR folder, LPCWSTR configuredType) {
   return TRUE;
 }
 
+void CScmHost::UseModule(LPCWSTR folder, LPCWSTR file) {
+  m_folder = ScmWithBackslash(folder);
+  m_configuredModule = file ? file : L"";
+}
+
 BOOL CScmHost::Load(LPCWSTR type, LPCWSTR registryKey) {
   Unload();
   if (m_configuredModule.IsEmpty()) return FALSE;

@@ -41,6 +41,8 @@ class CScmHost {
   // for type, hands it registryKey, initialises it and reads its
   // capabilities. FALSE (nothing loaded) when any step before Initialize fails.
   BOOL Load(LPCWSTR type, LPCWSTR registryKey = kScmDesignerRegistryKey);
+  // The module Load takes when another scan found it (its folder and file).
+  void UseModule(LPCWSTR folder, LPCWSTR file);
   // SetProject on the adaptor when all three texts are non-empty.
   void SetProject(LPCWSTR name, LPCWSTR folder, LPCWSTR startXmlPath);
   // Frees the capability block, the adaptor (FreeAdaptor) and the plug-in.

@@ -13,35 +13,9 @@
 #include <string>
 
 #include "BenchClock.h"
+#include "BenchWindows.h"
 
 namespace {
-
-struct Found {
-  DWORD pid;
-  const wchar_t* caption;  // a part of the caption; null: any window of the class #32770
-  HWND window;
-};
-
-BOOL CALLBACK FindWindowOf(HWND w, LPARAM p) {
-  auto* f = reinterpret_cast<Found*>(p);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(w, &pid);
-  if (pid != f->pid || !::IsWindowVisible(w)) return TRUE;
-  wchar_t text[256] = L"", cls[64] = L"";
-  ::GetWindowTextW(w, text, 256);
-  ::GetClassNameW(w, cls, 64);
-  if (f->caption ? wcsstr(text, f->caption) != nullptr : wcscmp(cls, L"#32770") == 0) {
-    f->window = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND WindowOf(DWORD pid, const wchar_t* caption) {
-  Found f{pid, caption, nullptr};
-  ::EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&f));
-  return f.window;
-}
 
 struct Round {
   double start = -1, close = -1;

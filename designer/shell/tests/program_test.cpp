@@ -5,14 +5,18 @@
 
 #include <VqTestSupport.h>
 #include <qz/QzFile.h>
+#include <commctrl.h>
+#include <mfclayer_res.h>
 #include <shlobj.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "NxdCopyData.h"
 #include "NxdOptions.h"
 #include "NxdUpdateIds.h"
+#include "resource.h"
 
 namespace {
 
@@ -58,15 +62,16 @@ class Designer {
   bool Start() {
     return Launch() && vqtest::PumpUntil([&] { return (m_frame = FindFrame()) != nullptr; }, kStartTimeoutMs);
   }
-  // A message box of the process: its text, after which it is answered OK.
-  std::wstring AnswerBox() {
+  // A message box of the process: its text, after which it is answered
+  // (OK unless another button is given).
+  std::wstring AnswerBox(UINT answer = IDOK) {
     HWND box = nullptr;
     vqtest::PumpUntil([&] { return (box = FindTop(L"#32770", nullptr)) != nullptr; }, kStartTimeoutMs);
     if (!box) return L"<no box>";
     std::wstring text;
     for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
       if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ::PostMessageW(box, WM_COMMAND, answer, 0);
     return text;
   }
   // The exit code once the process ended, or -1.
@@ -85,6 +90,13 @@ class Designer {
   }
   HWND Frame() const { return m_frame; }
   DWORD Pid() const { return m_process.dwProcessId; }
+  HANDLE Process() const { return m_process.hProcess; }
+  // A shown top-level window of the process with this caption, waited for.
+  HWND WaitTop(const wchar_t* caption, DWORD timeoutMs) {
+    HWND w = nullptr;
+    vqtest::PumpUntil([&] { return (w = FindTop(nullptr, caption)) != nullptr; }, timeoutMs);
+    return w;
+  }
   // A child window of the frame by control id and class.
   HWND Child(int id, const wchar_t* cls) const {
     struct Find {
@@ -374,6 +386,149 @@ TEST_F(ProgramTest, TheRunningProgramAnswersCreateFrameObject) {
   EXPECT_EQ(found,
             "exports=3\nversion=1000\nupper=made\nlower=made\ntrailing=refused\n"
             "resolve=0\nfromProgram=1\ncomponent=made\n");
+  EXPECT_TRUE(nxd.Close());
+}
+
+// --- opening and closing a project -----------------------------------------------------------
+
+// A tree view of the designer read from this process: the item texts go
+// through a buffer in the designer's memory.
+class RemoteTree {
+ public:
+  RemoteTree(HWND tree, HANDLE process) : m_tree(tree), m_process(process) {
+    m_mem = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+  }
+  ~RemoteTree() {
+    if (m_mem) ::VirtualFreeEx(m_process, m_mem, 0, MEM_RELEASE);
+  }
+  HTREEITEM Next(HTREEITEM item, UINT code) const { return (HTREEITEM)Send(TVM_GETNEXTITEM, code, (LPARAM)item); }
+  HTREEITEM Child(HTREEITEM item) const { return Next(item, item ? TVGN_CHILD : TVGN_ROOT); }
+  std::wstring Text(HTREEITEM item) const {
+    TVITEMW it{};
+    it.mask = TVIF_TEXT | TVIF_HANDLE;
+    it.hItem = item;
+    it.pszText = (LPWSTR)((char*)m_mem + 512);
+    it.cchTextMax = 1000;
+    SIZE_T done = 0;
+    ::WriteProcessMemory(m_process, m_mem, &it, sizeof it, &done);
+    if (!Send(TVM_GETITEMW, 0, (LPARAM)m_mem)) return L"?";
+    wchar_t text[1001] = {0};
+    ::ReadProcessMemory(m_process, it.pszText, text, 1000 * sizeof(wchar_t), &done);
+    return text;
+  }
+  // "text" of each item below parent, its children in brackets, to depth.
+  std::wstring Dump(HTREEITEM parent, int depth) const {
+    std::wstring out;
+    for (HTREEITEM c = Child(parent); c; c = Next(c, TVGN_NEXT)) {
+      if (!out.empty()) out += L" ";
+      out += Text(c);
+      if (depth > 1 && Child(c)) out += L"[" + Dump(c, depth - 1) + L"]";
+    }
+    return out;
+  }
+  int Count() const { return (int)Send(TVM_GETCOUNT, 0, 0); }
+  LRESULT Send(UINT message, WPARAM w, LPARAM l) const {
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(m_tree, message, w, l, SMTO_ABORTIFHUNG, 5000, &result);
+    return (LRESULT)result;
+  }
+
+ private:
+  HWND m_tree;
+  HANDLE m_process;
+  void* m_mem;
+};
+
+// The trees of the explorer bar: the views of its tab control, by tab.
+std::vector<HWND> ExplorerTrees(const Designer& nxd) {
+  std::vector<HWND> trees;
+  HWND tabs = nxd.Child(11000, L"SysTabControl32");
+  for (int i = 0; i < 4 && tabs; ++i) trees.push_back(::GetDlgItem(tabs, AFX_IDW_PANE_FIRST + i));
+  return trees;
+}
+
+// File > Open Project on a project list holding a copy of the fixture
+// project: the explorer's four trees fill; Close Project asks to check in
+// the files a test source-control adaptor reports checked out, empties the
+// trees, and the project opens again. Leaves a picture of the designer with
+// the project open and a folder expanded beside the test programs.
+TEST_F(ProgramTest, OpensAndClosesAProjectFromTheProjectList) {
+  std::filesystem::path project = std::filesystem::path(m_folder) / L"Fixture";
+  std::filesystem::copy(std::filesystem::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project,
+                        std::filesystem::copy_options::recursive);
+  std::string start;
+  for (wchar_t c : (project / L"start.xml").wstring()) start += (char)c;
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"the fixture\">"
+             "<device name=\"PC\" cimain=\"" + start + "\"/></project></projectlist>\r\n");
+  WriteBytes(File(L"nxd_web_svc.xml"),
+             "<WebService><WSDL Name=\"Calc\" Url=\"http://127.0.0.1/calc?WSDL\"><service Name=\"CalcService\">"
+             "<method Name=\"Add\"><input/><output/></method></service></WSDL></WebService>");
+  // Source control through the test adaptor, which reads the checked-out
+  // files from a file beside it.
+  ASSERT_TRUE(::CopyFileW((ProgramFolderOfTests() + L"\\tests\\ScmTestAdp320U.dll").c_str(),
+                          File(L"NxdSCMAdpTest320U.dll").c_str(), FALSE));
+  std::wstring form = (project / L"forms" / L"main.xml").wstring(), startXml = (project / L"start.xml").wstring();
+  std::wstring checkedOut = startXml + L"\r\n" + form + L"\r\n" + startXml + L"\r\n";
+  WriteBytes(File(L"checked_out.txt"), std::string((const char*)checkedOut.data(), checkedOut.size() * 2));
+  NxdOptionsPlace place;
+  place.programFolder = m_folder;
+  NxdOptions options = NxdOptions::Presets(place);
+  const char* builtIn = NxdBuiltInOptions();
+  ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
+  options.useScm = 1;
+  options.scmType = L"TestSCM";
+  options.checkInClose = 1;
+  WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  auto openProject = [&] {
+    ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_OPEN_PROJECT, 0);
+    HWND dialog = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
+    ASSERT_NE(dialog, nullptr);
+    HWND list = ::GetDlgItem(dialog, 1401);
+    ASSERT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 1);
+    wchar_t entry[128] = {0};
+    ::SendMessageW(list, LB_GETTEXT, 0, (LPARAM)entry);
+    EXPECT_STREQ(entry, L"Fixture - the fixture");
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    // The caption names the project once its trees are filled.
+    ASSERT_TRUE(vqtest::PumpUntil(
+        [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs))
+        << vqtest::WindowText(nxd.Frame());
+  };
+  openProject();
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_EQ(trees.size(), 4u);
+  for (HWND t : trees) ASSERT_NE(t, nullptr);
+  RemoteTree apps(trees[0], nxd.Process()), data(trees[1], nxd.Process()), global(trees[2], nxd.Process()),
+      web(trees[3], nxd.Process());
+  EXPECT_EQ(apps.Dump(nullptr, 3), L"Main[Images[Arrow logo] main orders popup] Web");
+  EXPECT_EQ(data.Dump(nullptr, 2), L"Protocols[http] DataGroups[Svc Local]");
+  std::wstring globals = global.Dump(nullptr, 3);
+  EXPECT_EQ(globals.substr(0, globals.find(L" Style")),
+            L"Fixture[Global Variables[gUser sCount] Global Datasets[gdsCodes] script[App_OnLoad App_OnClosing]")
+      << globals;
+  EXPECT_NE(globals.find(L"Global DataObjects[gdo1]"), std::wstring::npos) << globals;
+  EXPECT_EQ(web.Dump(nullptr, 3), L"Calc[CalcService[Add ()]]");
+
+  // A folder opened for the picture.
+  HTREEITEM mainGroup = apps.Child(nullptr);
+  apps.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)mainGroup);
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_explorer_open.png");
+
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_CLOSE_PROJECT, 0);
+  EXPECT_EQ(nxd.AnswerBox(IDYES), L"Some files in are not checked in. Do you want to check them in now?");
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return apps.Count() == 0 && global.Count() == 0; }, kCloseTimeoutMs));
+  std::wstring checkedIn = startXml + L"\r\n" + form + L"\r\n";
+  EXPECT_EQ(ReadBytes(File(L"checked_in.txt")), std::string((const char*)checkedIn.data(), checkedIn.size() * 2))
+      << "each checked-out file checked in once";
+  ::DeleteFileW(File(L"checked_out.txt").c_str());
+  EXPECT_EQ(vqtest::WindowText(nxd.Frame()).find(L"Fixture"), std::wstring::npos);
+  openProject();
+  EXPECT_EQ(apps.Dump(nullptr, 1), L"Main Web");
   EXPECT_TRUE(nxd.Close());
 }
 

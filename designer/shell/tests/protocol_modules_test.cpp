@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <qz/QzFrameLib.h>
+#include <qz/QzXml.h>
 
 #include <filesystem>
 #include <string>
@@ -30,6 +31,25 @@ TEST(ProtocolModules, NameReduction) {
       {L"QzHttpAdp.dll", L"QzHttpAdp"}, {L"QzHttpAdpX320.dll", L"QzHttpAdpX"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.name, ReduceProtocolModuleName(c.file)) << c.file;
+}
+
+// The modules a project's Protocols name: the HTTP adaptor from the
+// program folder, the entries (lower-cased) from the component folder.
+TEST(ProtocolModules, FilesOfAProject) {
+  const char xml[] =
+      "<ConnectGroup><Protocols><Protocol Id=\"1\" Name=\"abc\"/><Protocol Name=\"VazadoDudiz\"/>"
+      "<Protocol Name=\"Abc320\"/><Protocol Name=\"abc320U\"/><Protocol Name=\"x.dll\"/>"
+      "<Protocol Name=\"QZHTTPADP320U\"/><Protocol Id=\"noname\"/></Protocols></ConnectGroup>";
+  Qz_XmlDOM doc;
+  ASSERT_TRUE(doc.LoadXML(xml, (int)strlen(xml)));
+  std::wstring got;
+  for (const NxdProtocolModuleFile& m : ProjectProtocolModules(&doc, L"P", L"C")) got += m.folder + L"\\" + m.file + L" ";
+  EXPECT_EQ(got, L"P\\QzHttpAdp320U.dll C\\abc320U.dll C\\vazadodudizU.dll C\\abc320U.dll C\\abc320u.dll C\\x.dll ");
+  // No Protocols, or no Start XML: the HTTP adaptor alone.
+  Qz_XmlDOM empty;
+  ASSERT_TRUE(empty.LoadXML("<ConnectGroup/>", 15));
+  EXPECT_EQ(ProjectProtocolModules(&empty, L"P", L"C").size(), 1u);
+  EXPECT_EQ(ProjectProtocolModules(nullptr, L"P", L"C").size(), 1u);
 }
 
 TEST(ProtocolModules, LoadsFrameModulesOnly) {

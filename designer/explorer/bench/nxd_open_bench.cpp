@@ -1,0 +1,171 @@
+// Opening generated projects of 10, 100 and 1,000 forms in the designer, as
+// a whole process: start, File > Open Project, the project's explorer
+// filled (the caption names the project only once the trees are filled),
+// next to a baseline of the same run: parsing the same form files with the
+// class library's XML reader.
+//   nxd_open_bench.exe [rounds]      (default 3; the best round of each)
+// Each size runs twice: with the designer's default options (forms listed
+// and read when first opened) and with "showforminfo" on (every form read
+// and its items filled when the project opens).
+#include <windows.h>
+#include <qz/QzFile.h>
+#include <qz/QzXml.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "BenchClock.h"
+#include "BenchWindows.h"
+#include "NxdOptions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text) {
+  Qz_File::WriteFile(path.wstring().c_str(), Qz_Buffer(text.data(), (int)text.size()));
+}
+
+std::string Narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += (char)c;
+  return s;
+}
+
+// A form of the fixture's kind: datasets, components, a script.
+std::string FormText(int i) {
+  char id[32];
+  std::snprintf(id, sizeof id, "form%04d", i);
+  return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Window><Form Id=\"") + id +
+         "\" Title=\"Form " + id + "\" Width=\"640\" Height=\"400\"><Datasets><Dataset Id=\"ds1\"><Contents>"
+         "<colinfo id=\"ID\" size=\"10\" type=\"INT\"/><colinfo id=\"NAME\" size=\"40\" type=\"STRING\"/>"
+         "<record><ID>1</ID><NAME>a</NAME></record></Contents></Dataset></Datasets>"
+         "<Button Id=\"Button0\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"OK\"/>"
+         "<Edit Id=\"Edit0\" Left=\"8\" Top=\"40\" Width=\"100\" Height=\"22\" BindDataset=\"ds1\"/>"
+         "<Div Id=\"Div0\" Left=\"8\" Top=\"70\" Width=\"200\" Height=\"100\"><Contents>"
+         "<Static Id=\"Static0\" Left=\"4\" Top=\"4\" Width=\"80\" Height=\"16\" Text=\"x\"/></Contents></Div>"
+         "</Form><Script><![CDATA[function Button0_OnClick(obj) { return 1; }\r\nfunction " +
+         id + "_OnLoad(obj) { }\r\n]]></Script></Window>\r\n";
+}
+
+// A program folder with the designer, its options and a project list
+// naming one generated project of count forms.
+fs::path MakeFolder(const fs::path& programs, int count, bool readForms) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  fs::path folder = fs::path(temp) / (L"nxd_open_bench_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+                                      std::to_wstring(count) + (readForms ? L"_read" : L"_list"));
+  fs::remove_all(folder);
+  fs::create_directories(folder / L"Bench" / L"forms");
+  fs::copy_file(programs / L"Nxd320U.exe", folder / L"Nxd320U.exe");
+  fs::path project = folder / L"Bench";
+  WriteText(project / L"start.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Bench\" CodePage=\"65001\">"
+            "<AppGroups><AppGroup Prefix=\"Main\" Type=\"Form\" Ext=\"xml\" Version=\"1000\" CodePage=\"65001\">"
+            "<Script Baseurl=\"forms/\" ScriptUrl=\"forms/\" Ext=\"js\"/></AppGroup></AppGroups></ConnectGroup>\r\n");
+  for (int i = 0; i < count; ++i) {
+    wchar_t name[32];
+    swprintf(name, 32, L"form%04d.xml", i);
+    WriteText(project / L"forms" / name, FormText(i));
+  }
+  WriteText(folder / L"Nxd_Project_new.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Bench\"><device name=\"PC\" "
+            "cimain=\"" + Narrow((project / L"start.xml").wstring()) + "\"/></project></projectlist>\r\n");
+  NxdOptionsPlace place;
+  place.programFolder = folder.wstring();
+  NxdOptions options = NxdOptions::Presets(place);
+  const char* builtIn = NxdBuiltInOptions();
+  ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr);
+  options.showforminfo = readForms ? 1 : 0;
+  WriteText(folder / L"nxd_options.xml", WriteOptionsXml(options));
+  return folder;
+}
+
+struct Round {
+  double start = -1, open = -1;  // start to idle; Open Project's OK to the filled explorer
+};
+
+Round RunOnce(const fs::path& folder) {
+  Round r;
+  std::wstring exe = (folder / L"Nxd320U.exe").wstring(), cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  double t0 = Now();
+  if (!::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.wstring().c_str(), &si, &pi))
+    return r;
+  HWND frame = nullptr, dialog = nullptr;
+  while (Now() - t0 < 60 && !(frame = WindowOf(pi.dwProcessId, L"Nxd320 Unicode"))) ::Sleep(2);
+  if (frame && ::WaitForInputIdle(pi.hProcess, 30000) == 0) {
+    r.start = Now() - t0;
+    ::PostMessageW(frame, WM_COMMAND, 32029, 0);  // File > Open Project
+    double t1 = Now();
+    while (Now() - t1 < 30 && !(dialog = WindowOf(pi.dwProcessId, L"Open Project"))) ::Sleep(1);
+    if (dialog) {
+      double t2 = Now();
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      while (Now() - t2 < 120 && !WindowOf(pi.dwProcessId, L"Bench - ")) ::Sleep(1);
+      if (WindowOf(pi.dwProcessId, L"Bench - ")) r.open = Now() - t2;
+    }
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    ::WaitForSingleObject(pi.hProcess, 30000);
+  }
+  if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 1);
+  ::CloseHandle(pi.hProcess);
+  ::CloseHandle(pi.hThread);
+  return r;
+}
+
+// The baseline: every form file of the project read and parsed.
+double ParseForms(const fs::path& folder) {
+  double t0 = Now();
+  int parsed = 0;
+  for (const auto& entry : fs::directory_iterator(folder / L"Bench" / L"forms")) {
+    Qz_Buffer bytes;
+    Qz_File::ReadFile(entry.path().wstring().c_str(), bytes);
+    Qz_XmlDOM doc;
+    parsed += doc.LoadXML(bytes) ? 1 : 0;
+  }
+  double t = Now() - t0;
+  return parsed ? t : -1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  int rounds = argc > 1 ? _wtoi(argv[1]) : 3;
+  if (rounds < 1) rounds = 1;
+  wchar_t self[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  fs::path programs = fs::path(self).parent_path();
+  std::printf("best of %d rounds     forms  start to idle  open to filled  whole process  per form  parse forms (baseline)  open/parse\n",
+              rounds);
+  int failed = 0;
+  for (bool readForms : {false, true}) {
+    for (int count : {10, 100, 1000}) {
+      fs::path folder = MakeFolder(programs, count, readForms);
+      RunOnce(folder);  // first start: the start files, the system's caches
+      BenchBest start, open, parse;
+      for (int i = 0; i < rounds; ++i) {
+        Round r = RunOnce(folder);
+        double p = ParseForms(folder);
+        if (r.start < 0 || r.open < 0 || p < 0) {
+          std::fprintf(stderr, "%d forms, round %d failed (start %.3f, open %.3f)\n", count, i + 1, r.start, r.open);
+          ++failed;
+          break;
+        }
+        start.Take(r.start), open.Take(r.open), parse.Take(p);
+      }
+      std::printf("%-18s %8d %11.3f s %13.3f s %12.3f s %6.2f ms %16.3f s %16.1f\n",
+                  readForms ? "showforminfo on" : "default options", count, start.t, open.t, start.t + open.t,
+                  open.t * 1000 / count,
+                  parse.t, open.t / parse.t);
+      std::error_code ignored;
+      fs::remove_all(folder, ignored);
+    }
+  }
+  std::printf("goal: 1,000 forms open within 3 s, the time per form flat\n");
+  return failed ? 1 : 0;
+}
