@@ -973,7 +973,7 @@ Qz_Component* DdMakeComponent(const wchar_t* className)
     if (!className) return nullptr;
     for (const ClassRow& c : kClasses)
         if (qz_stricmp2W(c.name, className) == 0) return c.make();
-    return nullptr;
+    return DdMakeContainer(className);
 }
 
 const wchar_t* DdClassName(int i)

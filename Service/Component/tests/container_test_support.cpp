@@ -47,6 +47,12 @@ void HostForm::OnSystemError(Qz_Result& r)
     std::vector<UINT> codes;
     for (int i = 0; i < r.GetCount(); ++i) codes.push_back(r.GetMsgCode(i));
     reports.push_back(codes);
+    std::vector<std::wstring> t;
+    if (r.GetCount() > 0) {
+        t.push_back(r.GetSource(0).GetString());
+        for (int j = 0; j < r.GetArgCount(0); ++j) t.push_back(r.GetArg(0, j).GetString());
+    }
+    texts.push_back(t);
 }
 
 int HostForm::FindComponentEntry(const wchar_t* regId, Qz_WString& className, Qz_WString& module,

@@ -27,8 +27,10 @@ class HostForm : public Qz_MainForm {
   int FindComponentEntry(const wchar_t* regId, Qz_WString& className, Qz_WString& module, Qz_WString& style,
                          Qz_VariableList* props) override;
   int logMode = 1;
-  // One entry per reported result: its message codes.
+  // One entry per reported result: its message codes, and its first
+  // message's source name and texts.
   std::vector<std::vector<UINT>> reports;
+  std::vector<std::vector<std::wstring>> texts;
   Qz_ImageItemList images;
 
  private:

@@ -444,3 +444,57 @@ TEST_F(ModuleForm, RunTimeEventsFromTheWindows)
     EXPECT_EQ(b->CallMethod(L"Click", nullptr, r), 0);
     EXPECT_EQ(f.ran, std::vector<std::wstring>{L"Button0:Button0_OnClick(0,0)"});
 }
+
+TEST_F(ModuleForm, DivHoldingATabWithPagesLoadsAndSavesAsWritten)
+{
+    EventForm f;
+    Make(f, 1);
+    const std::wstring form =
+        L"<Form Id=\"F1\"><Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"400\" Height=\"300\" Border=\"Sunken\">"
+        L"<Contents><Tab Id=\"Tab0\" Left=\"8\" Top=\"8\" Width=\"380\" Height=\"260\" TabIndex=\"1\" "
+        L"OnChanged=\"Tab0_OnChanged\"><Contents><TabPage Id=\"tab1\" Text=\"First\"><Static Id=\"Static0\" "
+        L"Left=\"8\" Top=\"8\" Width=\"120\" Height=\"16\" Text=\"One\"/></TabPage><TabPage Id=\"tab2\" "
+        L"Text=\"Second\"><Button Id=\"Button1\" Left=\"8\" Top=\"40\" Width=\"100\" Height=\"24\" Text=\"Go\"/>"
+        L"</TabPage></Contents></Tab></Contents></Div></Form>";
+    Qz_WString cache;
+    ASSERT_EQ(f.LoadFormText((L"<Window>" + form + L"</Window>").c_str(), cache), 0);
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+    Qz_ComponentWrapper* div = f.FindComponent(L"Div0");
+    ASSERT_NE(div, nullptr);
+    EXPECT_EQ(div->GetType(), Qz_WString(L"qzDiv"));
+    auto* divForm = dynamic_cast<Qz_Container*>(div->GetComponent());
+    ASSERT_NE(divForm, nullptr);
+    Qz_ComponentWrapper* tab = divForm->FindComponent(L"Tab0");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->GetType(), Qz_WString(L"qzTab"));
+    HWND h = tab->GetComponent()->GetHandle();
+    ASSERT_TRUE(IsWindow(h));
+    wchar_t cls[64] = {};
+    GetClassNameW(h, cls, 64);
+    EXPECT_STREQ(cls, WC_TABCONTROLW);
+    EXPECT_EQ(SendMessageW(h, TCM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(h, TCM_GETCURSEL, 0, 0), 1);
+    // The pages are the tab's, their components the pages'.
+    auto* tabForm = dynamic_cast<Qz_Container*>(tab->GetComponent());
+    ASSERT_NE(tabForm, nullptr);
+    Qz_ComponentWrapper* page2 = tabForm->FindComponent(L"tab2");
+    ASSERT_NE(page2, nullptr);
+    auto* pageForm = dynamic_cast<Qz_Container*>(page2->GetComponent());
+    ASSERT_NE(pageForm, nullptr);
+    Qz_ComponentWrapper* button = pageForm->FindComponent(L"Button1");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(GetParent(button->GetComponent()->GetHandle()), page2->GetComponent()->GetHandle());
+    // Only the current page shows (the host window itself stays hidden).
+    auto shown = [](Qz_ComponentWrapper* w) {
+        return (GetWindowLongPtrW(w->GetComponent()->GetHandle(), GWL_STYLE) & WS_VISIBLE) != 0;
+    };
+    EXPECT_TRUE(shown(page2));
+    EXPECT_FALSE(shown(tabForm->FindComponent(L"tab1")));
+    // Written back as read (the layout of the text aside).
+    std::wstring saved;
+    for (wchar_t c : SaveFormText(f))
+        if (c != L'\r' && c != L'\n' && c != L'\t') saved += c;
+    size_t at = saved.find(L"<Div");
+    ASSERT_NE(at, std::wstring::npos) << Narrow(saved);
+    EXPECT_EQ(saved.substr(at), form.substr(form.find(L"<Div")));
+}
