@@ -48,15 +48,18 @@ CString ProgramFolder() {
   return dir;
 }
 
-// The test server's record of its last gateway or platform-server request.
-std::string LastRequest() {
+// A control URL of the test server; answers its body.
+std::string Control(LPCWSTR path, LPCWSTR method) {
   Qz_HttpSet http;
   http.GetSend().SetDefault();
-  http.GetSend().ParseUrl(bizsvc::Base(L"/__last").c_str());
-  if (http.HttpCall(L"GET", 10) != QZ_HTTP_OK) return "";
+  http.GetSend().ParseUrl(bizsvc::Base(path).c_str());
+  if (http.HttpCall(method, 10) != QZ_HTTP_OK) return "";
   const Qz_Buffer& body = http.GetRecv().GetContents();
   return std::string(body.GetData(), body.GetLength());
 }
+
+// The test server's record of its last gateway or platform-server request.
+std::string LastRequest() { return Control(L"/__last", L"GET"); }
 
 std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -363,6 +366,9 @@ struct ServiceStand {
     std::string start = ReadText(project / L"start.xml");
     std::string jsp = "http://127.0.0.1:18080/svc/";
     start.replace(start.find(jsp), jsp.size(), "http://127.0.0.1:" + std::to_string(bizsvc::Port()) + "/jsp/");
+    // The test server reads streams in UTF-8 only (not the group's euc-kr).
+    std::string korean = "CodePage=\"949\" Language=\"ko\" Type=\"JSP\"";
+    start.replace(start.find(korean), korean.size(), "CodePage=\"65001\" Language=\"ko\" Type=\"JSP\"");
     std::string more = "<DataGroup Prefix=\"Vq\" Baseurl=\"http://127.0.0.1:" + std::to_string(bizsvc::Port()) +
                        "/vq/grp/\" Type=\"VqServer\"/>\n<DataGroup Prefix=\"Php\" Baseurl=\"http://127.0.0.1:9/\" "
                        "Type=\"PHP\"/>\n</AppGroups>";
@@ -461,6 +467,21 @@ TEST(ServiceBar, ListExecuteLayoutAndReopen) {
   HTREEITEM tables = s.Find(s.Group(L"Vq"), 19, L"dbm_svc_get_tablelist");
   ASSERT_EQ(s.bar.LoadServiceLayout(tables), 1);
   EXPECT_EQ(s.Dump(tables, 3), L"output:3[list:4[name:20]]");
+
+  // The gateway's list: the whole URL first (the adaptor asks twice), then
+  // the URL cut before the group; the server's answer names its list
+  // "svclist", so the group stays empty. A failure is printed.
+  HTREEITEM svc = s.Group(L"Svc");
+  EXPECT_EQ(s.bar.LoadServiceList(svc, s.Record(svc), nullptr), 1)
+      << (s.host.printed.empty() ? "" : CStringA(s.host.printed.back()).GetString());
+  EXPECT_EQ(LastRequest().find("POST /jsp/default_service?service_id=dbm_svc_get_svclist"), 0u) << LastRequest();
+  EXPECT_EQ(s.Data()->GetChildItem(svc), nullptr);
+  Control(L"/__failnext?n=2", L"POST");
+  size_t before = s.host.printed.size();
+  EXPECT_EQ(s.bar.LoadServiceList(svc, s.Record(svc), nullptr), 0);
+  EXPECT_EQ(LastRequest().find("POST /default_service?service_id=dbm_svc_get_svclist"), 0u) << LastRequest();
+  ASSERT_EQ(s.host.printed.size(), before + 1);
+  EXPECT_EQ(Str(s.host.printed.back()).find(L"Fail to get service list: "), 0u) << Str(s.host.printed.back());
 
   // A type no route serves refreshes to an empty group without a message.
   size_t printed = s.host.printed.size();
