@@ -290,6 +290,12 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   int LoadCachedServices(LPCWSTR groupId, HTREEITEM groupItem);
   void OnRefreshFiltered();
   void OnExecuteService();
+  // The designer's small service dialog (until the business-service dialogs
+  // exist): a caption, a read-only text (null: none), a prompt over an edit
+  // box, the OK button's text and Cancel. IDOK with the edit's text in
+  // value, else IDCANCEL.
+  static int RunServiceTextDialog(CWnd* parent, LPCWSTR caption, LPCWSTR text, LPCWSTR prompt, LPCWSTR okText,
+                                  CString& value);
   Qz_XmlDOM& ServiceDocument() { return m_serviceDoc; }
 
   // ===== Tree commands, deleting, renaming, finding (NxdBarProjectCommands.cpp) =====

@@ -517,6 +517,100 @@ int CBarProject::LoadCachedServices(LPCWSTR groupId, HTREEITEM groupItem) {
   return 1;
 }
 
+// ----- the small service dialogs -----
+
+namespace {
+
+// A small dialog from a template in memory: a caption, a read-only text
+// (may be empty), a prompt with an edit box and OK/Cancel.
+struct ServiceDialogData {
+  LPCWSTR text;
+  CString value;
+};
+
+enum { kServiceDlgText = 100, kServiceDlgEdit = 101 };
+
+void AlignWord(std::vector<WORD>& t) {
+  if (t.size() % 2) t.push_back(0);  // DWORD alignment of the next item
+}
+
+void AddString(std::vector<WORD>& t, LPCWSTR s) {
+  for (; *s; ++s) t.push_back(*s);
+  t.push_back(0);
+}
+
+void AddItem(std::vector<WORD>& t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls, LPCWSTR text) {
+  AlignWord(t);
+  DLGITEMTEMPLATE item = {style | WS_CHILD | WS_VISIBLE, 0, x, y, cx, cy, id};
+  const WORD* w = reinterpret_cast<const WORD*>(&item);
+  t.insert(t.end(), w, w + sizeof(item) / sizeof(WORD));
+  t.push_back(0xFFFF);
+  t.push_back(cls);
+  AddString(t, text);
+  t.push_back(0);
+}
+
+INT_PTR CALLBACK ServiceDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* data = reinterpret_cast<ServiceDialogData*>(::GetWindowLongPtrW(dlg, DWLP_USER));
+  if (msg == WM_INITDIALOG) {
+    ::SetWindowLongPtrW(dlg, DWLP_USER, lp);
+    data = reinterpret_cast<ServiceDialogData*>(lp);
+    if (data->text) {
+      // The edit box breaks lines at CR LF only.
+      CString shown(data->text);
+      shown.Replace(L"\r\n", L"\n");
+      shown.Replace(L"\n", L"\r\n");
+      ::SetDlgItemTextW(dlg, kServiceDlgText, shown);
+    }
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+    if (LOWORD(wp) == IDOK && data) {
+      HWND edit = ::GetDlgItem(dlg, kServiceDlgEdit);
+      int n = ::GetWindowTextLengthW(edit);
+      ::GetWindowTextW(edit, data->value.GetBuffer(n + 1), n + 1);
+      data->value.ReleaseBuffer();
+    }
+    ::EndDialog(dlg, LOWORD(wp));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int CBarProject::RunServiceTextDialog(CWnd* parent, LPCWSTR caption, LPCWSTR text, LPCWSTR prompt, LPCWSTR okText,
+                                      CString& value) {
+  const short width = 260, textHeight = text ? 120 : 0;
+  std::vector<WORD> t;
+  DLGTEMPLATE head = {DS_MODALFRAME | DS_CENTER | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
+                      (WORD)(text ? 5 : 4), 0, 0, width, (short)(textHeight + 62)};
+  const WORD* w = reinterpret_cast<const WORD*>(&head);
+  t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
+  t.push_back(0);  // no menu
+  t.push_back(0);  // the dialog class
+  AddString(t, caption);
+  t.push_back(8);
+  AddString(t, L"MS Shell Dlg");
+  short y = 6;
+  if (text) {
+    AddItem(t, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, 6, y, width - 12, textHeight - 6,
+            kServiceDlgText, 0x0081, L"");
+    y = textHeight;
+  }
+  AddItem(t, SS_LEFT, 6, y, width - 12, 10, 0xFFFF, 0x0082, prompt);
+  AddItem(t, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, (short)(y + 12), width - 12, 14, kServiceDlgEdit, 0x0081, L"");
+  AddItem(t, BS_DEFPUSHBUTTON | WS_TABSTOP, width - 112, (short)(y + 34), 50, 14, IDOK, 0x0080, okText);
+  AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, width - 56, (short)(y + 34), 50, 14, IDCANCEL, 0x0080, L"Cancel");
+  ServiceDialogData data{text, CString()};
+  INT_PTR answer = ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(t.data()),
+                                             parent ? parent->GetSafeHwnd() : nullptr, ServiceDialogProc,
+                                             reinterpret_cast<LPARAM>(&data));
+  if (answer != IDOK) return IDCANCEL;
+  value = data.value;
+  return IDOK;
+}
+
 void CBarProject::OnRefreshFiltered() {
   CNxdTreeView* tree = GetCurrentTree();
   HTREEITEM item = tree ? tree->GetSelectedItem() : nullptr;

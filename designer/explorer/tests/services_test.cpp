@@ -551,4 +551,33 @@ TEST(ServiceBar, FailuresArePrintedAndTheFileIsKept) {
   EXPECT_EQ(Str(s.host.printed[0]), L"Fail to get service layout: \"driver_id\" property value is not valid.");
 }
 
+TEST(ServiceBar, TheSmallServiceDialogs) {
+  struct Case {
+    LPCWSTR caption, text, typed;
+    int button;
+    int answer;
+    LPCWSTR value;
+  } cases[] = {{L"Enter Name Filter", nullptr, L"ord", IDOK, IDOK, L"ord"},
+               {L"Execute Business Service", L"line one\nline two", L"id=1 name=\"a b\"", IDOK, IDOK,
+                L"id=1 name=\"a b\""},
+               {L"Execute Business Service", L"text", L"typed", IDCANCEL, IDCANCEL, L"kept"}};
+  for (const Case& c : cases) {
+    vqtest::WindowQuery q;
+    q.caption = c.caption;
+    std::wstring shown;
+    vqtest::DialogDriver driver(q, [&](HWND dlg) {
+      shown = vqtest::WindowText(::GetDlgItem(dlg, 100));
+      ::SetDlgItemTextW(dlg, 101, c.typed);
+      if (c.text) vqtest::CaptureWindowPng(dlg, std::wstring((LPCWSTR)ProgramFolder()) + L"\\nxd_service_dialog.png");
+      ::SendMessageW(dlg, WM_COMMAND, c.button, 0);
+    });
+    CString value = L"kept";
+    EXPECT_EQ(CBarProject::RunServiceTextDialog(nullptr, c.caption, c.text, L"Prompt:", L"OK", value), c.answer);
+    EXPECT_TRUE(driver.Driven());
+    EXPECT_FALSE(driver.TimedOut());
+    EXPECT_EQ(Str(value), c.value) << c.caption;
+    if (c.text && c.answer == IDOK) EXPECT_EQ(shown, L"line one\r\nline two");
+  }
+}
+
 }  // namespace
