@@ -52,6 +52,8 @@ BEGIN_MESSAGE_MAP(CBarProject, CXTResizeDialog)
   ON_COMMAND(ID_NXD_SCM_VERSION_TREE, &CBarProject::OnShowVersionTree)
   ON_COMMAND(ID_NXD_DELETE_ITEM, &CBarProject::OnDelete)
   ON_UPDATE_COMMAND_UI(ID_NXD_DELETE_ITEM, &CBarProject::OnUpdateDelete)
+  ON_COMMAND(ID_NXD_REFRESH_FILTERED, &CBarProject::OnRefreshFiltered)
+  ON_COMMAND(ID_NXD_EXECUTE_SERVICE, &CBarProject::OnExecuteService)
 END_MESSAGE_MAP()
 
 CBarProject::CBarProject(CWnd* parent)

@@ -36,6 +36,8 @@ class QzProjectList;
 class Qz_AppGroup;
 class Qz_DOMElement;
 class Qz_Dataset;
+class Qz_DatasetList;
+class Qz_ExprObject;
 class Qz_ImageItemList;
 class Qz_PlatformGlobal;
 class Qz_Script;
@@ -151,6 +153,23 @@ class INxdBarHost {
   virtual const Qz_XmlDOM* GetWebServiceList() { return nullptr; }
 
   // --- service calls and service lists ---
+  // The module base name the options' adaptor list registers under name
+  // ("Http", "Local"); the built-in list's module by default.
+  virtual CString GetServiceAdaptorModule(LPCWSTR name);
+  // The folder adaptor modules are loaded from (by full path): the running
+  // program's folder by default.
+  virtual CString GetServiceAdaptorFolder();
+  // The folder of the direct HTTP calls' log; "" (no log) by default.
+  virtual CString GetHttpLogFolder() { return CString(); }
+  // The project's protocol adaptor object whose id is the scheme (any case),
+  // or null; by default the one the project's platform global loaded.
+  virtual Qz_ExprObject* FindProtocolAdaptor(ProjectRecord* record, LPCWSTR scheme);
+  // The service execution dialog with the parameter description: IDOK with
+  // the variables and datasets to send, else IDCANCEL (the default).
+  virtual int RunServiceParamDialog(CWnd* parent, LPCWSTR description, Qz_VariableList& vars,
+                                    Qz_DatasetList& datasets) { return IDCANCEL; }
+  // The name-filter dialog: IDOK with the filter text, else IDCANCEL (the default).
+  virtual int RunServiceFilterDialog(CWnd* parent, CString& filter) { return IDCANCEL; }
 
   // --- tree commands, deleting, renaming, finding ---
 
@@ -251,20 +270,32 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   void FocusCurrentTree();
 
   // ===== Service calls and service lists (NxdBarProjectServices.cpp) =====
-  int CallGatewayService(ProjectGroupItem* group, int kind, LPCWSTR service, Qz_WStrList* variables,
-                         Qz_PtrList* datasets, int split);
-  int CallLocalDbService(Qz_AppGroup* group, int kind, LPCWSTR service, Qz_WStrList* variables, Qz_PtrList* datasets);
-  int CallPlatformServerService(Qz_AppGroup* group, int kind, LPCWSTR service, Qz_WStrList* variables,
-                                Qz_PtrList* datasets);
+  // The routes of a data group's requests (NxdServiceCalls.h): 1, or 0 with
+  // "ErrorMsg" in the variables.
+  int CallGatewayService(ProjectGroupItem* group, int kind, LPCWSTR service, Qz_VariableList* variables,
+                         Qz_DatasetList* datasets, int split);
+  int CallLocalDbService(Qz_AppGroup* group, int kind, LPCWSTR service, Qz_VariableList* variables,
+                         Qz_DatasetList* datasets);
+  int CallPlatformServerService(Qz_AppGroup* group, int kind, LPCWSTR service, Qz_VariableList* variables,
+                                Qz_DatasetList* datasets);
+  // The open project's "<project>_Svc.xml" in the program folder.
+  CString GetServiceListPath();
   void LoadServiceDocument();
   void InitServiceDocument();
-  void SaveServiceDocument();
+  // 1 when written (whole, through a temporary file), else 0 (printed).
+  int SaveServiceDocument();
   int LoadServiceList(HTREEITEM groupItem, ProjectGroupItem* group, LPCWSTR filter);
   int LoadServiceLayout(HTREEITEM serviceItem);
   int ExecuteService(HTREEITEM serviceItem);
-  void LoadCachedServices(LPCWSTR groupId, HTREEITEM groupItem);
+  int LoadCachedServices(LPCWSTR groupId, HTREEITEM groupItem);
   void OnRefreshFiltered();
   void OnExecuteService();
+  // The designer's small service dialog (until the business-service dialogs
+  // exist): a caption, a read-only text (null: none), a prompt over an edit
+  // box, the OK button's text and Cancel. IDOK with the edit's text in
+  // value, else IDCANCEL.
+  static int RunServiceTextDialog(CWnd* parent, LPCWSTR caption, LPCWSTR text, LPCWSTR prompt, LPCWSTR okText,
+                                  CString& value);
   Qz_XmlDOM& ServiceDocument() { return m_serviceDoc; }
 
   // ===== Tree commands, deleting, renaming, finding (NxdBarProjectCommands.cpp) =====
@@ -349,6 +380,20 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   HCURSOR m_hSavedCursor;
 
   // ===== Service calls and service lists: state =====
+  class ServiceEnv;
+  // A request of the group's route: list (kind 0), layout (1) or call (2)
+  // as the commands send them; 1 answered, 0 failed.
+  int RequestServiceList(ProjectGroupItem* group, Qz_VariableList& vars, Qz_DatasetList& dss);
+  int RequestServiceLayout(ProjectGroupItem* group, LPCWSTR service, Qz_VariableList& vars, Qz_DatasetList& dss);
+  int RequestServiceDescription(ProjectGroupItem* group, LPCWSTR service, Qz_VariableList& vars,
+                                Qz_DatasetList& dss);
+  int RequestServiceExecution(ProjectGroupItem* group, LPCWSTR service, Qz_VariableList& vars, Qz_DatasetList& dss);
+  HTREEITEM FindOrAddServiceFolder(CNxdTreeView* tree, HTREEITEM groupItem, LPCWSTR name);
+  HTREEITEM AddServiceItem(CNxdTreeView* tree, HTREEITEM groupItem, LPCWSTR id, BOOL shorten, Qz_DOMElement* element);
+  HTREEITEM FindOrAddFolderItem(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text, int kind, HTREEITEM& folder);
+  void AddDatasetItem(CNxdTreeView* tree, HTREEITEM folder, Qz_Dataset& ds, Qz_DOMElement* service, LPCWSTR io,
+                      int order, BOOL keepCopy);
+  void PrintServiceFailure(LPCWSTR format, const Qz_VariableList& vars);
 
   // ===== Tree commands: state =====
 

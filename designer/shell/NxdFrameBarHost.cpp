@@ -2,6 +2,7 @@
 #include "NxdFrameBarHost.h"
 
 #include <ScmHost.h>
+#include <qz/QzDataset.h>
 #include <qz/QzFile.h>
 
 #include "MainFrm.h"
@@ -131,6 +132,34 @@ const Qz_XmlDOM* NxdFrameBarHost::GetWebServiceList() {
       theApp.PrintMessage(L"[83BF0534] Invalid XML. [%s]", (LPCWSTR)path);
   }
   return &m_webServices;
+}
+
+// ---------------------------------------------------------------------------
+// Service calls
+
+CString NxdFrameBarHost::GetServiceAdaptorModule(LPCWSTR name) {
+  for (const auto& adaptor : theApp.m_options.adaptors)
+    if (name && _wcsicmp(adaptor.first.c_str(), name) == 0) return adaptor.second.c_str();
+  return CString();
+}
+
+CString NxdFrameBarHost::GetServiceAdaptorFolder() { return NxdWithBackslash(theApp.m_programFolder.c_str()); }
+
+// The service's parameter description is shown; the variables to send are
+// typed as "name=value" pairs (the service's datasets are the business-service
+// dialogs' to edit).
+int NxdFrameBarHost::RunServiceParamDialog(CWnd* parent, LPCWSTR description, Qz_VariableList& vars,
+                                           Qz_DatasetList&) {
+  CString pairs;
+  if (CBarProject::RunServiceTextDialog(parent, L"Execute Business Service", description ? description : L"",
+                                        L"Variables (name=value ...):", L"Execute", pairs) != IDOK)
+    return IDCANCEL;
+  vars.SetStr(pairs);
+  return IDOK;
+}
+
+int NxdFrameBarHost::RunServiceFilterDialog(CWnd* parent, CString& filter) {
+  return CBarProject::RunServiceTextDialog(parent, L"Enter Name Filter", nullptr, L"Name filter:", L"OK", filter);
 }
 
 void NxdFrameBarHost::OnOpenProject() {

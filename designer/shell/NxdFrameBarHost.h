@@ -42,6 +42,13 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   void ProjectClosed() override;
   NxdTreeOptions GetTreeOptions() override;
   const Qz_XmlDOM* GetWebServiceList() override;
+  // --- service calls: the options' adaptor list, the program folder, the
+  // name-filter and service execution dialogs ---
+  CString GetServiceAdaptorModule(LPCWSTR name) override;
+  CString GetServiceAdaptorFolder() override;
+  int RunServiceParamDialog(CWnd* parent, LPCWSTR description, Qz_VariableList& vars,
+                            Qz_DatasetList& datasets) override;
+  int RunServiceFilterDialog(CWnd* parent, CString& filter) override;
 
   const NxdProtocolModules& ProtocolModules() const { return m_protocols; }
 
