@@ -2,10 +2,12 @@
 #include "NxdFrameBarHost.h"
 
 #include <ScmHost.h>
+#include <mossglen/Helpers.h>
 #include <qz/QzFile.h>
 
 #include "MainFrm.h"
 #include "NxdAdaptorScan.h"
+#include "NxdDeployLaunch.h"
 #include "NxdApp.h"
 #include "NxdProjectItems.h"
 #include "NxdShellDialogsRes.h"
@@ -16,6 +18,10 @@ BEGIN_MESSAGE_MAP(NxdFrameBarHost, CCmdTarget)
   ON_UPDATE_COMMAND_UI(ID_OPEN_PROJECT, &NxdFrameBarHost::OnUpdateAlways)
   ON_COMMAND(ID_CLOSE_PROJECT, &NxdFrameBarHost::OnCloseProject)
   ON_UPDATE_COMMAND_UI(ID_CLOSE_PROJECT, &NxdFrameBarHost::OnUpdateCloseProject)
+  // Image resources, refresh, source control, deploy, moving files.
+  ON_COMMAND(ID_NXD_REFRESH, &NxdFrameBarHost::OnRefresh)
+  ON_COMMAND(ID_NXD_DEPLOY, &NxdFrameBarHost::OnDeploy)
+  ON_UPDATE_COMMAND_UI(ID_NXD_DEPLOY, &NxdFrameBarHost::OnUpdateDeploy)
 END_MESSAGE_MAP()
 
 NxdFrameBarHost::NxdFrameBarHost(CMainFrame* frame) : m_pFrame(frame) {}
@@ -150,6 +156,48 @@ void NxdFrameBarHost::OnUpdateCloseProject(CCmdUI* ui) {
 }
 
 void NxdFrameBarHost::OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
+
+// ----- image resources, refresh, source control, deploy, moving files -----
+
+BOOL NxdFrameBarHost::ChooseOpenFile(LPCWSTR title, LPCWSTR filter, LPCWSTR folder, CString& path) {
+  Qz_WString chosen((LPCWSTR)path);
+  if (!GetFilePath(title, filter, folder, chosen, 1, 0)) return FALSE;
+  path = chosen.GetString();
+  return TRUE;
+}
+
+// The upload of the item: the deployment tool gets the open project (the
+// built-in FTP upload dialog takes this place once it exists).
+void NxdFrameBarHost::DeployItem(CNxdTreeView*, HTREEITEM, LPCWSTR, BOOL) {
+  ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
+  if (!record) return;
+  NxdDeployLaunch launch;
+  launch.programFolder = theApp.m_programFolder.c_str();
+  launch.startXml = record->m_strStartXml;
+  CString error;
+  if (NxdLaunchDeployTool(launch, &error) || error.IsEmpty()) return;
+  theApp.PrintMessage(L"Execute VqDeploy: Fail - %s.", (LPCWSTR)error);
+  ::MessageBoxW(m_pFrame->m_hWnd, error, L"Nxd320 Unicode", MB_OK);
+}
+
+void NxdFrameBarHost::RemoveItemFromScm(int deleteToo) {
+  if (m_pFrame) m_pFrame->GetProjectBar().RemoveSelectedFromScm(deleteToo);
+}
+
+BOOL NxdFrameBarHost::IsAddFileInsert() { return theApp.m_options.addFileInsert != 0; }
+
+void NxdFrameBarHost::OnRefresh() {
+  if (m_pFrame && m_pFrame->GetProjectBar().m_hWnd) m_pFrame->GetProjectBar().OnRefresh();
+}
+
+void NxdFrameBarHost::OnDeploy() {
+  if (m_pFrame && m_pFrame->GetProjectBar().m_hWnd) m_pFrame->GetProjectBar().OnDeploy();
+}
+
+void NxdFrameBarHost::OnUpdateDeploy(CCmdUI* ui) {
+  if (m_pFrame && m_pFrame->GetProjectBar().m_hWnd) m_pFrame->GetProjectBar().OnUpdateDeploy(ui);
+  else ui->Enable(FALSE);
+}
 
 // ---------------------------------------------------------------------------
 

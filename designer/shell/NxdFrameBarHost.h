@@ -43,6 +43,12 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   NxdTreeOptions GetTreeOptions() override;
   const Qz_XmlDOM* GetWebServiceList() override;
 
+  // --- image resources, refresh, source control, deploy, moving files ---
+  BOOL ChooseOpenFile(LPCWSTR title, LPCWSTR filter, LPCWSTR folder, CString& path) override;
+  void DeployItem(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL singleItem) override;
+  void RemoveItemFromScm(int deleteToo) override;
+  BOOL IsAddFileInsert() override;
+
   const NxdProtocolModules& ProtocolModules() const { return m_protocols; }
 
  protected:
@@ -50,6 +56,10 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   afx_msg void OnCloseProject();
   afx_msg void OnUpdateCloseProject(CCmdUI* ui);
   afx_msg void OnUpdateAlways(CCmdUI* ui);
+  // Refresh and Deploy go to the project explorer.
+  afx_msg void OnRefresh();
+  afx_msg void OnDeploy();
+  afx_msg void OnUpdateDeploy(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
  private:
