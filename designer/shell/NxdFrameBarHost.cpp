@@ -7,8 +7,8 @@
 
 #include "MainFrm.h"
 #include "NxdAdaptorScan.h"
-#include "NxdDeployLaunch.h"
 #include "NxdApp.h"
+#include "NxdDeployLaunch.h"
 #include "NxdProjectItems.h"
 #include "NxdShellDialogsRes.h"
 #include "resource.h"
@@ -185,6 +185,37 @@ void NxdFrameBarHost::RemoveItemFromScm(int deleteToo) {
 }
 
 BOOL NxdFrameBarHost::IsAddFileInsert() { return theApp.m_options.addFileInsert != 0; }
+
+INxdDocFrame* NxdFrameBarHost::FindEditor(HWND window, LPCWSTR path) {
+  if (!m_pFrame) return nullptr;
+  NxdDocumentWindows& windows = m_pFrame->GetEditing().Windows();
+  if (window)
+    for (INxdDocFrame* frame : windows.OpenFrames())
+      if (frame && frame->GetHwnd() == window) return frame;
+  return path && *path ? windows.FindOpenFrame(path) : nullptr;
+}
+
+BOOL NxdFrameBarHost::QuerySaveForm(ProjectFormItem* record) {
+  INxdDocFrame* frame = record ? FindEditor(record->m_hOpenFrame, nullptr) : nullptr;
+  return !frame || frame->QueryClose() != 0;
+}
+
+void NxdFrameBarHost::CloseForm(ProjectFormItem* record) {
+  if (INxdDocFrame* frame = record ? FindEditor(record->m_hOpenFrame, nullptr) : nullptr) frame->Destroy();
+}
+
+BOOL NxdFrameBarHost::IsScriptOpen(ProjectScriptItem* record) {
+  return record && FindEditor(nullptr, record->m_strPath) != nullptr;
+}
+
+BOOL NxdFrameBarHost::QuerySaveScript(ProjectScriptItem* record) {
+  INxdDocFrame* frame = record ? FindEditor(nullptr, record->m_strPath) : nullptr;
+  return !frame || frame->QueryClose() != 0;
+}
+
+void NxdFrameBarHost::CloseScript(ProjectScriptItem* record) {
+  if (INxdDocFrame* frame = record ? FindEditor(nullptr, record->m_strPath) : nullptr) frame->Destroy();
+}
 
 void NxdFrameBarHost::OnRefresh() {
   if (m_pFrame && m_pFrame->GetProjectBar().m_hWnd) m_pFrame->GetProjectBar().OnRefresh();

@@ -11,6 +11,7 @@
 #include "NxdProtocolModules.h"
 
 class CMainFrame;
+class INxdDocFrame;
 class CScmHost;
 
 class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
@@ -48,6 +49,11 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   void DeployItem(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL singleItem) override;
   void RemoveItemFromScm(int deleteToo) override;
   BOOL IsAddFileInsert() override;
+  BOOL QuerySaveForm(ProjectFormItem* record) override;
+  void CloseForm(ProjectFormItem* record) override;
+  BOOL IsScriptOpen(ProjectScriptItem* record) override;
+  BOOL QuerySaveScript(ProjectScriptItem* record) override;
+  void CloseScript(ProjectScriptItem* record) override;
 
   const NxdProtocolModules& ProtocolModules() const { return m_protocols; }
 
@@ -70,6 +76,8 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   BOOL m_bWebServicesRead = FALSE;
   NxdProtocolModules m_protocols;
   CScmHost* m_pScm = nullptr;
+  // The open editor of a form (by its window) or of a file (by its path), or null.
+  INxdDocFrame* FindEditor(HWND window, LPCWSTR path);
   BOOL m_bScmTried = FALSE;
 };
 
