@@ -179,6 +179,9 @@ class INxdBarHost {
   // GetScmAdaptor() (NxdScmItems.h) and print its text; they answer the
   // adaptor's result (2 without an adaptor).
   virtual int RunScmItemCommand(UINT command, CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project);
+  // The options handed to the adaptor: UseCQ and OnlyUser.
+  virtual int GetScmUseCq() { return 0; }
+  virtual int GetScmOnlyUser() { return 1; }
   virtual int IsScmItemCheckedOut(CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project);
   // Re-reads the files of an item after a source-control step (0 checked
   // out, 1 not, 2 always) and refreshes their open windows.

@@ -16,7 +16,7 @@
 int INxdBarHost::RunScmItemCommand(UINT command, CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project) {
   CNxdScmAdp* adaptor = GetScmAdaptor();
   if (!adaptor) return SCM_NOT_SUPPORTED;
-  NxdScmItems items(adaptor, project);
+  NxdScmItems items(adaptor, project, GetScmUseCq(), GetScmOnlyUser());
   CString message;
   int result = items.Run(command, tree, item, message);
   if (!message.IsEmpty()) PrintMessage(message);
@@ -27,7 +27,7 @@ int INxdBarHost::RunScmItemCommand(UINT command, CNxdTreeView* tree, HTREEITEM i
 
 int INxdBarHost::IsScmItemCheckedOut(CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project) {
   CNxdScmAdp* adaptor = GetScmAdaptor();
-  return adaptor ? NxdScmItems(adaptor, project).IsItemCheckedOut(tree, item) : 0;
+  return adaptor ? NxdScmItems(adaptor, project, GetScmUseCq(), GetScmOnlyUser()).IsItemCheckedOut(tree, item) : 0;
 }
 
 BOOL INxdBarHost::SaveAndOfferScmAdd(CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project) {

@@ -185,6 +185,8 @@ void NxdFrameBarHost::RemoveItemFromScm(int deleteToo) {
 }
 
 BOOL NxdFrameBarHost::IsAddFileInsert() { return theApp.m_options.addFileInsert != 0; }
+int NxdFrameBarHost::GetScmUseCq() { return theApp.m_options.useCq; }
+int NxdFrameBarHost::GetScmOnlyUser() { return theApp.m_options.onlyUser; }
 
 INxdDocFrame* NxdFrameBarHost::FindEditor(HWND window, LPCWSTR path) {
   if (!m_pFrame) return nullptr;

@@ -49,6 +49,8 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   void DeployItem(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL singleItem) override;
   void RemoveItemFromScm(int deleteToo) override;
   BOOL IsAddFileInsert() override;
+  int GetScmUseCq() override;
+  int GetScmOnlyUser() override;
   BOOL QuerySaveForm(ProjectFormItem* record) override;
   void CloseForm(ProjectFormItem* record) override;
   BOOL IsScriptOpen(ProjectScriptItem* record) override;
