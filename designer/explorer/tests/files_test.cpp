@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <NxdScmAdp.h>
+#include <ScmHost.h>
 #include <VqTestSupport.h>
 #include <qz/QzProject.h>
 #include <qz/QzXml.h>
@@ -718,6 +719,39 @@ TEST(ExplorerFiles, SourceControlCommandsAndItemStates) {
   apps->SelectSingleItem(form, TRUE, TRUE);
   s.bar.SendMessage(WM_COMMAND, ID_NXD_SCM_CHECKOUT, 0);
   EXPECT_EQ(s.host.scm.calls.size(), calls);
+}
+
+// Check In of a form through the test adaptor plug-in, loaded the way the
+// designer loads it: the plug-in records the files it checked in.
+TEST(ExplorerFiles, CheckInThroughTheTestAdaptorModule) {
+  FilesStand s;
+  ASSERT_TRUE(s.Open());
+  fs::path plugins = s.folder.path() / L"plugins";
+  fs::create_directories(plugins);
+  fs::copy_file(fs::path(viewtest::TestFolder()) / L"ScmTestAdp320U.dll", plugins / L"NxdSCMAdpTest320U.dll");
+  std::wstring form = (s.project / L"forms" / L"main.xml").wstring() + L"\r\n";
+  WriteAll(plugins / L"checked_out.txt", std::string((const char*)form.data(), form.size() * sizeof(wchar_t)));
+  CScmHost scm;
+  scm.UseModule(plugins.wstring().c_str(), L"NxdSCMAdpTest320U.dll");
+  ASSERT_TRUE(scm.Load(L"TestSCM"));
+  struct ModuleHost : FilesHost {
+    CNxdScmAdp* adaptor = nullptr;
+    CNxdScmAdp* GetScmAdaptor() override { return adaptor; }
+  };
+  ModuleHost host;
+  host.adaptor = scm.Adaptor();
+  s.bar.SetHost(&host);
+  CNxdTreeView* apps = s.Apps();
+  HTREEITEM main = s.Child(s.Group(L"Main"), L"main");
+  apps->SelectSingleItem(main, TRUE, TRUE);
+  s.bar.SendMessage(WM_COMMAND, ID_NXD_SCM_CHECKIN, 0);
+  EXPECT_EQ(ReadAll(plugins / L"checked_in.txt"), std::string((const char*)form.data(), form.size() * sizeof(wchar_t)));
+  ASSERT_FALSE(host.printed.empty());
+  EXPECT_EQ(std::wstring((LPCWSTR)host.printed.back()), L"Checked in.");
+  // The plug-in does not answer whether a file is checked out: read again as not.
+  EXPECT_EQ(host.reloads, std::vector<int>{1});
+  EXPECT_EQ(apps->GetItemRecord(main)->image, kExpForm);
+  s.bar.SetHost(&s.host);
 }
 
 // ---------------------------------------------------------------------------
