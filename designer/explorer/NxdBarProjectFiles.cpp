@@ -20,8 +20,10 @@ int INxdBarHost::RunScmItemCommand(UINT command, CNxdTreeView* tree, HTREEITEM i
   CString message;
   int result = items.Run(command, tree, item, message);
   if (!message.IsEmpty()) PrintMessage(message);
-  if (result != SCM_NOT_SUPPORTED && command != ID_NXD_SCM_REMOVE && command != ID_NXD_SCM_DELETE)
-    items.RefreshStates(tree);
+  // The commands that change whether files are checked out refresh the items' states.
+  BOOL changes = command == ID_NXD_SCM_CHECKOUT || command == ID_NXD_SCM_CHECKIN ||
+                 command == ID_NXD_SCM_UNDO_CHECKOUT || command == ID_NXD_SCM_ADD;
+  if (result != SCM_NOT_SUPPORTED && changes) items.RefreshStates(tree);
   return result;
 }
 
@@ -40,6 +42,8 @@ namespace {
 const LPCWSTR kReloadDataset = L"You must reload the project in order to refresh Global Dataset";
 const LPCWSTR kReloadScript = L"You must reload the project in order to refresh Global Script";
 const LPCWSTR kReloadItem = L"You must reload the project in order to refresh the selected item.";
+// A data group's service item.
+const int kServiceKind = 19;
 
 BOOL TypeIs(const CString& type, LPCWSTR name) { return type.CompareNoCase(name) == 0; }
 
@@ -360,7 +364,7 @@ int CBarProject::RefreshItem(CNxdTreeView* tree, HTREEITEM item, int kind) {
       EndWait();
       return result;
     }
-    case 19: {
+    case kServiceKind: {
       BeginWait();
       int result = LoadServiceLayout(item);
       EndWait();
