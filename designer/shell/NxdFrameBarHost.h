@@ -78,6 +78,7 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   BOOL m_bWebServicesRead = FALSE;
   NxdProtocolModules m_protocols;
   CScmHost* m_pScm = nullptr;
+  // --- image resources, refresh, source control, deploy, moving files ---
   // The open editor of a form (by its window) or of a file (by its path), or null.
   INxdDocFrame* FindEditor(HWND window, LPCWSTR path);
   BOOL m_bScmTried = FALSE;
