@@ -174,6 +174,44 @@ class INxdBarHost {
   // --- tree commands, deleting, renaming, finding ---
 
   // --- image resources, refresh, source control, deploy, moving files ---
+  // The file dialog that opens a file: TRUE with the chosen path.
+  virtual BOOL ChooseOpenFile(LPCWSTR title, LPCWSTR filter, LPCWSTR folder, CString& path) { return FALSE; }
+  // The image resource dialog, for a group (group and the resource file to
+  // make) or for a form (its new image list); TRUE when it ended with OK.
+  virtual BOOL RunImageResourceDialog(CNxdTreeView* tree, HTREEITEM item, ProjectGroupItem* group, LPCWSTR path,
+                                      Qz_ImageItemList* images) { return FALSE; }
+  // A form's open editor: asked to save its changes (FALSE: the user
+  // cancelled; TRUE also when it is not open), and closed.
+  virtual BOOL QuerySaveForm(ProjectFormItem* record) { return TRUE; }
+  virtual void CloseForm(ProjectFormItem* record) {}
+  // A script's open editor: whether there is one, asked to save, closed, saved.
+  virtual BOOL IsScriptOpen(ProjectScriptItem* record) { return FALSE; }
+  virtual BOOL QuerySaveScript(ProjectScriptItem* record) { return TRUE; }
+  virtual void CloseScript(ProjectScriptItem* record) {}
+  virtual void SaveScript(ProjectScriptItem* record) {}
+  // Reloads a web service's description into the designer's list: its
+  // element there, or null.
+  virtual const Qz_DOMElement* AddWebService(LPCWSTR name, LPCWSTR url) { return nullptr; }
+  // Uploads the files of a tree item (singleItem 0 for a whole group).
+  virtual void DeployItem(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL singleItem) {}
+  // Source control of tree items. The defaults hand the item's files to
+  // GetScmAdaptor() (NxdScmItems.h) and print its text; they answer the
+  // adaptor's result (2 without an adaptor).
+  virtual int RunScmItemCommand(UINT command, CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project);
+  // The options handed to the adaptor: UseCQ and OnlyUser.
+  virtual int GetScmUseCq() { return 0; }
+  virtual int GetScmOnlyUser() { return 1; }
+  virtual int IsScmItemCheckedOut(CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project);
+  // Re-reads the files of an item after a source-control step (0 checked
+  // out, 1 not, 2 always) and refreshes their open windows.
+  virtual void ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mode) {}
+  // Saves the open documents of an item (a folder: of every item below);
+  // FALSE when the user cancelled.
+  virtual BOOL SaveTreeItemDocuments(CNxdTreeView* tree, HTREEITEM item) { return TRUE; }
+  // Saves and offers the item's files to source control (new files).
+  virtual BOOL SaveAndOfferScmAdd(CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project);
+  // The option that offers files to source control when they are made.
+  virtual BOOL IsAddFileInsert() { return FALSE; }
 };
 
 class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
@@ -343,6 +381,10 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   // 1 when files were copied or moved.
   int DropItem(HTREEITEM dragged, HTREEITEM target, int kind, BOOL move);
   LRESULT OnRemoveImageResource(WPARAM kindAndTree, LPARAM item);
+  // Remove (0) or Delete (1) From Source Control on the current tree's
+  // selected item: 1 when the item was removed from the tree; an open form
+  // or script is refused.
+  int RemoveSelectedFromScm(int deleteToo);
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -398,4 +440,15 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   // ===== Tree commands: state =====
 
   // ===== Files: state =====
+  // An edit of the open project's Start XML: Begin takes the lock first (0
+  // and a message when it is refused: nothing may change); End writes the
+  // document and releases what Begin took (0 when the write failed, reported).
+  int BeginStartXmlEdit(BOOL* tookHold);
+  int EndStartXmlEdit(BOOL tookHold);
+  int DropScript(CNxdTreeView* tree, HTREEITEM dragged, HTREEITEM targetGroup, BOOL move);
+  int DropForm(CNxdTreeView* tree, HTREEITEM dragged, HTREEITEM targetGroup, int kind, BOOL move);
+  void OfferScmAdd(CNxdTreeView* tree, HTREEITEM added);
+  int RefreshItem(CNxdTreeView* tree, HTREEITEM item, int kind);
+  void AskReloadProject(LPCWSTR question);
+  int RunScmStep(UINT command);
 };

@@ -3,11 +3,13 @@
 
 #include <ScmHost.h>
 #include <qz/QzDataset.h>
+#include <mossglen/Helpers.h>
 #include <qz/QzFile.h>
 
 #include "MainFrm.h"
 #include "NxdAdaptorScan.h"
 #include "NxdApp.h"
+#include "NxdDeployLaunch.h"
 #include "NxdProjectItems.h"
 #include "NxdShellDialogsRes.h"
 #include "resource.h"
@@ -17,6 +19,10 @@ BEGIN_MESSAGE_MAP(NxdFrameBarHost, CCmdTarget)
   ON_UPDATE_COMMAND_UI(ID_OPEN_PROJECT, &NxdFrameBarHost::OnUpdateAlways)
   ON_COMMAND(ID_CLOSE_PROJECT, &NxdFrameBarHost::OnCloseProject)
   ON_UPDATE_COMMAND_UI(ID_CLOSE_PROJECT, &NxdFrameBarHost::OnUpdateCloseProject)
+  // Image resources, refresh, source control, deploy, moving files.
+  ON_COMMAND(ID_NXD_REFRESH, &NxdFrameBarHost::OnRefresh)
+  ON_COMMAND(ID_NXD_DEPLOY, &NxdFrameBarHost::OnDeploy)
+  ON_UPDATE_COMMAND_UI(ID_NXD_DEPLOY, &NxdFrameBarHost::OnUpdateDeploy)
 END_MESSAGE_MAP()
 
 NxdFrameBarHost::NxdFrameBarHost(CMainFrame* frame) : m_pFrame(frame) {}
@@ -179,6 +185,81 @@ void NxdFrameBarHost::OnUpdateCloseProject(CCmdUI* ui) {
 }
 
 void NxdFrameBarHost::OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
+
+// ----- image resources, refresh, source control, deploy, moving files -----
+
+BOOL NxdFrameBarHost::ChooseOpenFile(LPCWSTR title, LPCWSTR filter, LPCWSTR folder, CString& path) {
+  Qz_WString chosen((LPCWSTR)path);
+  if (!GetFilePath(title, filter, folder, chosen, 1, 0)) return FALSE;
+  path = chosen.GetString();
+  return TRUE;
+}
+
+// The upload of the item: the deployment tool gets the open project (the
+// built-in FTP upload dialog takes this place once it exists).
+void NxdFrameBarHost::DeployItem(CNxdTreeView*, HTREEITEM, LPCWSTR, BOOL) {
+  ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
+  if (!record) return;
+  NxdDeployLaunch launch;
+  launch.programFolder = theApp.m_programFolder.c_str();
+  launch.startXml = record->m_strStartXml;
+  CString error;
+  if (NxdLaunchDeployTool(launch, &error) || error.IsEmpty()) return;
+  theApp.PrintMessage(L"Execute VqDeploy: Fail - %s.", (LPCWSTR)error);
+  ::MessageBoxW(m_pFrame->m_hWnd, error, L"Nxd320 Unicode", MB_OK);
+}
+
+void NxdFrameBarHost::RemoveItemFromScm(int deleteToo) {
+  if (m_pFrame) m_pFrame->GetProjectBar().RemoveSelectedFromScm(deleteToo);
+}
+
+BOOL NxdFrameBarHost::IsAddFileInsert() { return theApp.m_options.addFileInsert != 0; }
+int NxdFrameBarHost::GetScmUseCq() { return theApp.m_options.useCq; }
+int NxdFrameBarHost::GetScmOnlyUser() { return theApp.m_options.onlyUser; }
+
+INxdDocFrame* NxdFrameBarHost::FindEditor(HWND window, LPCWSTR path) {
+  if (!m_pFrame) return nullptr;
+  NxdDocumentWindows& windows = m_pFrame->GetEditing().Windows();
+  if (window)
+    for (INxdDocFrame* frame : windows.OpenFrames())
+      if (frame && frame->GetHwnd() == window) return frame;
+  return path && *path ? windows.FindOpenFrame(path) : nullptr;
+}
+
+BOOL NxdFrameBarHost::QuerySaveForm(ProjectFormItem* record) {
+  INxdDocFrame* frame = record ? FindEditor(record->m_hOpenFrame, nullptr) : nullptr;
+  return !frame || frame->QueryClose() != 0;
+}
+
+void NxdFrameBarHost::CloseForm(ProjectFormItem* record) {
+  if (INxdDocFrame* frame = record ? FindEditor(record->m_hOpenFrame, nullptr) : nullptr) frame->Destroy();
+}
+
+BOOL NxdFrameBarHost::IsScriptOpen(ProjectScriptItem* record) {
+  return record && FindEditor(nullptr, record->m_strPath) != nullptr;
+}
+
+BOOL NxdFrameBarHost::QuerySaveScript(ProjectScriptItem* record) {
+  INxdDocFrame* frame = record ? FindEditor(nullptr, record->m_strPath) : nullptr;
+  return !frame || frame->QueryClose() != 0;
+}
+
+void NxdFrameBarHost::CloseScript(ProjectScriptItem* record) {
+  if (INxdDocFrame* frame = record ? FindEditor(nullptr, record->m_strPath) : nullptr) frame->Destroy();
+}
+
+void NxdFrameBarHost::OnRefresh() {
+  if (m_pFrame && m_pFrame->GetProjectBar().m_hWnd) m_pFrame->GetProjectBar().OnRefresh();
+}
+
+void NxdFrameBarHost::OnDeploy() {
+  if (m_pFrame && m_pFrame->GetProjectBar().m_hWnd) m_pFrame->GetProjectBar().OnDeploy();
+}
+
+void NxdFrameBarHost::OnUpdateDeploy(CCmdUI* ui) {
+  if (m_pFrame && m_pFrame->GetProjectBar().m_hWnd) m_pFrame->GetProjectBar().OnUpdateDeploy(ui);
+  else ui->Enable(FALSE);
+}
 
 // ---------------------------------------------------------------------------
 

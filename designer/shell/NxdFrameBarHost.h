@@ -11,6 +11,7 @@
 #include "NxdProtocolModules.h"
 
 class CMainFrame;
+class INxdDocFrame;
 class CScmHost;
 
 class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
@@ -50,6 +51,19 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
                             Qz_DatasetList& datasets) override;
   int RunServiceFilterDialog(CWnd* parent, CString& filter) override;
 
+  // --- image resources, refresh, source control, deploy, moving files ---
+  BOOL ChooseOpenFile(LPCWSTR title, LPCWSTR filter, LPCWSTR folder, CString& path) override;
+  void DeployItem(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL singleItem) override;
+  void RemoveItemFromScm(int deleteToo) override;
+  BOOL IsAddFileInsert() override;
+  int GetScmUseCq() override;
+  int GetScmOnlyUser() override;
+  BOOL QuerySaveForm(ProjectFormItem* record) override;
+  void CloseForm(ProjectFormItem* record) override;
+  BOOL IsScriptOpen(ProjectScriptItem* record) override;
+  BOOL QuerySaveScript(ProjectScriptItem* record) override;
+  void CloseScript(ProjectScriptItem* record) override;
+
   const NxdProtocolModules& ProtocolModules() const { return m_protocols; }
 
  protected:
@@ -57,6 +71,10 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   afx_msg void OnCloseProject();
   afx_msg void OnUpdateCloseProject(CCmdUI* ui);
   afx_msg void OnUpdateAlways(CCmdUI* ui);
+  // Refresh and Deploy go to the project explorer.
+  afx_msg void OnRefresh();
+  afx_msg void OnDeploy();
+  afx_msg void OnUpdateDeploy(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -67,6 +85,9 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   BOOL m_bWebServicesRead = FALSE;
   NxdProtocolModules m_protocols;
   CScmHost* m_pScm = nullptr;
+  // --- image resources, refresh, source control, deploy, moving files ---
+  // The open editor of a form (by its window) or of a file (by its path), or null.
+  INxdDocFrame* FindEditor(HWND window, LPCWSTR path);
   BOOL m_bScmTried = FALSE;
 };
 

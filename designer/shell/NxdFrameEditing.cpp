@@ -204,7 +204,9 @@ BOOL NxdFrameEditing::IsFormActive(void* formObject) {
 }
 
 // Moving and copying forms and scripts between groups is the project explorer's.
-void NxdFrameEditing::DropItem(CNxdTreeView*, HTREEITEM, HTREEITEM, int, BOOL) {}
+void NxdFrameEditing::DropItem(CNxdTreeView*, HTREEITEM dragged, HTREEITEM target, int kind, BOOL move) {
+  if (CMainFrame* main = dynamic_cast<CMainFrame*>(m_frame)) main->GetProjectBar().DropItem(dragged, target, kind, move);
+}
 
 CImageList* NxdFrameEditing::TreeImageList(int* trailingImages) {
   *trailingImages = 0;

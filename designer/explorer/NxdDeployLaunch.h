@@ -1,0 +1,18 @@
+// The hand-off of the open project to the deployment tool: the paths of
+// the deploy profile and of the Start XML written under the designer's
+// registry key, then "VqDeploy320U.exe" of the program folder started
+// without arguments. The designer does not wait for it.
+#pragma once
+#include <mfclayer.h>
+
+struct NxdDeployLaunch {
+  CString programFolder;  // holds "VqDeploy320U.exe" and "Nxd_Deploy.xml"
+  CString startXml;       // the current project's Start XML
+  // Below HKEY_CURRENT_USER.
+  CString registryKey = L"Software\\AppDataLow\\Software\\Orvantek\\Nxd320U\\Settings\\Deploy";
+};
+
+// 1 when the program started. 0 when the key could not be opened or made
+// (nothing started, error empty) or the start failed (the values are
+// written all the same; error holds the system's text).
+int NxdLaunchDeployTool(const NxdDeployLaunch& launch, CString* error);
