@@ -278,8 +278,11 @@ BOOL NxdFrameBarHost::RouteFrameCommand(UINT id, int code, void* extra, AFX_CMDH
 BOOL NxdFrameBarHost::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
   if (CCmdTarget::OnCmdMsg(id, code, extra, info)) return TRUE;
   if (!m_pFrame || (code != CN_COMMAND && code != (int)CN_UPDATE_COMMAND_UI)) return FALSE;
-  // Only the explorer's tree commands go to the bar from here.
-  if (!NxdTreeCommandRules::IsTreeCommand(id) && id != ID_NXD_ADD_IMAGE) return FALSE;
+  // Only the explorer's own commands go to the bar from here (source control
+  // is the main frame's).
+  BOOL explorerCommand = NxdTreeCommandRules::IsTreeCommand(id) || id == ID_NXD_ADD_IMAGE ||
+                         id == ID_NXD_EXECUTE_SERVICE || id == ID_NXD_DEPLOY;
+  if (!explorerCommand) return FALSE;
   return m_pFrame->GetProjectBar().RouteOwnCommand(id, code, extra, info);
 }
 

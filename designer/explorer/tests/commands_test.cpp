@@ -342,6 +342,36 @@ class CommandHost : public INxdBarHost {
   }
   const Qz_XmlDOM* GetWebServiceList() override { return &webList; }
   Qz_XmlDOM webList;
+  // The main frame's route: what reaches it, and the bar's own map asked from it.
+  CBarProject* routeBar = nullptr;
+  std::vector<UINT> routed;
+  BOOL ownMapAnswered = -1;
+  BOOL RouteFrameCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    routed.push_back(id);
+    if (routeBar) ownMapAnswered = routeBar->RouteOwnCommand(id, code, extra, info);
+    return id == ID_NXD_COLLAPSE_ALL;
+  }
+  // The Properties dialog: a dialog of the bar's own template stands for it.
+  CWnd* dialogParent = nullptr;
+  CDialog* CreatePropertyDialog(CWnd* parent) override {
+    dialogParent = parent;
+    CDialog* dialog = new CDialog(IDD_NXD_BAR_PROJECT, parent);
+    if (!dialog->Create(IDD_NXD_BAR_PROJECT, parent)) {
+      delete dialog;
+      return nullptr;
+    }
+    return dialog;
+  }
+  struct Shown {
+    int mode;
+    ProjectFormItem* form;
+    Qz_AppGroup* group;
+    Qz_DOMElement* webService;
+  };
+  std::vector<Shown> shownInfo;
+  void ShowPropertyInfo(CDialog*, int mode, ProjectFormItem* form, Qz_AppGroup* group, Qz_DOMElement* ws) override {
+    shownInfo.push_back({mode, form, group, ws});
+  }
 };
 
 const char kWebServices[] =
@@ -740,6 +770,109 @@ TEST(ExplorerCommands, EditOpensThroughTheHost) {
   ASSERT_EQ(s.host.questions.size(), 1u);
   EXPECT_EQ(std::wstring(s.host.questions[0]).find(L"Can not find the specified script path\nCheck the file path\n\n"), 0u);
   EXPECT_EQ(s.host.scriptsOpened, 1);
+}
+
+TEST(ExplorerCommands, MaintenanceOperations) {
+  CommandStand s;
+  ASSERT_TRUE(s.Open());
+  CNxdTreeView* apps = s.Apps();
+  HTREEITEM popup = s.Find(apps, kExpForm2, L"popup");
+  HTREEITEM help = s.Find(apps, kExpFile, L"help.htm");
+  auto* record = static_cast<ProjectFormItem*>(apps->GetItemObject(popup));
+  // The item of a file, any letter case; none for a file no group lists.
+  CString path = record->m_strPath;
+  path.MakeUpper();
+  EXPECT_EQ(s.bar.FindFileItem(path), popup);
+  EXPECT_EQ(s.bar.FindFileItem((s.project / L"web" / L"help.htm").c_str()), nullptr) << "file groups are not searched";
+  EXPECT_EQ(s.bar.IsInFileGroup(apps, help), 1);
+  EXPECT_EQ(s.bar.IsInFileGroup(apps, popup), 0);
+  EXPECT_EQ(s.bar.IsInFileGroup(s.bar.GetGlobalTree(), help), 0);
+  // A new name given elsewhere: the first item of the kind and name (a form
+  // compares the text before its first blank).
+  EXPECT_EQ(s.bar.SetItemTextByData(0, kExpForm2, L"popup", L"popup - renamed", nullptr), 1);
+  EXPECT_EQ(std::wstring(apps->GetItemText(popup)), L"popup - renamed");
+  EXPECT_EQ(s.bar.SetItemTextByData(0, kExpForm2, L"popup", L"again", s.Find(apps, kExpGroup, L"Lib")), 0);
+  EXPECT_EQ(s.bar.SetItemTextByData(7, kExpForm2, L"popup", L"x", nullptr), 0);
+  CNxdTreeView* global = s.bar.GetGlobalTree();
+  EXPECT_EQ(s.bar.SetItemTextByData(2, kExpDataset, L"GDSCODES", L"gdsKinds", nullptr), 1);
+  EXPECT_NE(s.Find(global, kExpDataset, L"gdsKinds"), nullptr);
+  // Titles after the option changed: file name, then " - " and the title.
+  s.host.options.showTreeTitle = TRUE;
+  s.bar.RefreshFormTitles();
+  EXPECT_EQ(std::wstring(apps->GetItemText(popup)), L"popup - Details");
+  s.host.options.showTreeTitle = FALSE;
+  s.bar.RefreshFormTitles();
+  EXPECT_EQ(std::wstring(apps->GetItemText(popup)), L"popup");
+}
+
+TEST(ExplorerCommands, PropertiesClipboardAndDeleteInTheFindBox) {
+  CommandStand s;
+  ASSERT_TRUE(s.Open());
+  CNxdTreeView* apps = s.Apps();
+  HTREEITEM popup = s.Find(apps, kExpForm2, L"popup");
+  // A selection change shows nothing while no dialog exists.
+  s.Select(apps, popup);
+  s.bar.SendMessage(WM_NXDTREE_SELCHANGED, kTreeApplications, (LPARAM)apps);
+  EXPECT_EQ(s.bar.GetPropertyDialog(), nullptr);
+  // The command makes it, shows it, and it shows the form and its group.
+  s.bar.OnItemProperties();
+  ASSERT_NE(s.bar.GetPropertyDialog(), nullptr);
+  EXPECT_EQ(s.host.dialogParent, &s.bar);
+  EXPECT_TRUE(s.bar.GetPropertyDialog()->IsWindowVisible());
+  ASSERT_EQ(s.host.shownInfo.size(), 1u);
+  EXPECT_EQ(s.host.shownInfo[0].mode, 0);
+  EXPECT_EQ(s.host.shownInfo[0].form, apps->GetItemObject(popup));
+  EXPECT_NE(s.host.shownInfo[0].group, nullptr);
+  // A dataset of the form: its form; an Images item of the group: hidden.
+  s.Select(apps, apps->FindItem(popup, kExpDatasets, nullptr, FALSE));
+  s.bar.ShowItemProperties(FALSE);
+  ASSERT_EQ(s.host.shownInfo.size(), 2u);
+  EXPECT_EQ(s.host.shownInfo[1].form, apps->GetItemObject(popup));
+  s.Select(apps, s.Find(apps, kExpImages, L"Images"));
+  s.bar.ShowItemProperties(FALSE);
+  EXPECT_FALSE(s.bar.GetPropertyDialog()->IsWindowVisible());
+  // A web service: mode 1 with its element, shown by the command.
+  CNxdTreeView* web = s.bar.GetWebServiceTree();
+  HTREEITEM calc = s.Find(web, kExpWebService, L"Calc");
+  s.Select(web, calc);
+  s.bar.ShowItemProperties(FALSE);
+  EXPECT_EQ(s.host.shownInfo.size(), 2u) << "hidden and not asked to show: nothing shown";
+  s.bar.OnItemProperties();
+  ASSERT_EQ(s.host.shownInfo.size(), 3u);
+  EXPECT_EQ(s.host.shownInfo[2].mode, 1);
+  EXPECT_EQ(s.host.shownInfo[2].webService, web->GetItemObject(calc));
+
+  // Copy Item text puts the text on the clipboard as Unicode text.
+  s.bar.OnCopyItemText();
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+  std::wstring copied = data ? static_cast<const wchar_t*>(::GlobalLock(data)) : L"";
+  if (data) ::GlobalUnlock(data);
+  ::CloseClipboard();
+  EXPECT_EQ(copied, L"Calc");
+
+  // Commands the bar does not handle go on through the main frame, whose
+  // route does not come back into the bar; its own commands stay with it.
+  s.host.routeBar = &s.bar;
+  EXPECT_TRUE(s.bar.OnCmdMsg(ID_NXD_COLLAPSE_ALL, CN_COMMAND, nullptr, nullptr));
+  ASSERT_EQ(s.host.routed.size(), 1u);
+  EXPECT_EQ(s.host.ownMapAnswered, FALSE);
+  EXPECT_FALSE(s.bar.OnCmdMsg(ID_NXD_EXPORT_ITEM_LIST, CN_COMMAND, nullptr, nullptr));
+  EXPECT_TRUE(s.bar.OnCmdMsg(ID_NXD_COPY_ITEM_TEXT, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(s.host.routed.size(), 2u);
+  EXPECT_TRUE(s.bar.RouteOwnCommand(ID_NXD_EDIT_ITEM, CN_COMMAND, nullptr, nullptr)) << "the frame reaches Edit";
+  s.host.routeBar = nullptr;
+
+  // Delete with the focus in the find box's edit: the character after the caret.
+  s.bar.FindBox().SetWindowText(L"abc");
+  HWND edit = ::GetWindow(s.bar.FindBox().m_hWnd, GW_CHILD);
+  ::SetFocus(edit);
+  ::SendMessageW(edit, EM_SETSEL, 1, 1);
+  s.bar.OnDelete();
+  CString text;
+  s.bar.FindBox().GetWindowText(text);
+  EXPECT_EQ(std::wstring((LPCWSTR)text), L"ac");
+  EXPECT_TRUE(s.bar.GetWebServiceTree()->IsItemOfTree(calc)) << "the item is not deleted";
 }
 
 }  // namespace
