@@ -215,7 +215,10 @@ NxdItemState CBarProject::GetItemState() {
   s.isOpen = frame != nullptr;
   s.isModified = frame && host->IsDocumentModified(frame);
   s.groupType = tree->GetGroupTypeOf(item);
-  s.hasImagesItem = tree->FindItem(item, kExpImages, nullptr, FALSE) != nullptr;
+  // A group's or form's "Images" item is one of its own children.
+  if (s.kind == kExpGroup || IsFormKind(s.kind))
+    for (HTREEITEM c = tree->GetChildItem(item); c && !s.hasImagesItem; c = tree->GetSiblingItem(c, FALSE))
+      s.hasImagesItem = tree->GetItemKind(c) == kExpImages;
   s.formInfoLoaded = IsFormKind(s.kind) && object && static_cast<ProjectFormItem*>(object)->m_pDoc;
   s.isCheckedOut = s.IsClearCase() && IsFormKind(s.kind) && host->IsItemCheckedOut(tree, item);
   return s;
