@@ -165,7 +165,8 @@ class INxdBarHost {
   virtual HWND FindOpenDocument(LPCWSTR path) { return nullptr; }
   // Selects the frame's tab in the MDI tab row, else activates the frame.
   virtual void ActivateDocument(HWND frame) {}
-  // An open form: the property bar is bound to its view, which shows the item.
+  // An open form: the property bar is bound to its view, its tab selected
+  // (else its frame activated), and the view shows the item.
   virtual void ShowFormItem(HWND frame, CNxdTreeView* tree, HTREEITEM item) {}
   // The form view's script page (kind 7) or XML source page (kind 5) at the
   // line, the caret kept visible and the text found forwards from there.
