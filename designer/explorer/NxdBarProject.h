@@ -26,6 +26,7 @@
 #include "NxdTreeView.h"
 #include "NxdBarSupport.h"
 #include "NxdProjectTrees.h"
+#include "NxdTreeCommands.h"
 
 class CNxdScmAdp;
 class ProjectRecord;
@@ -172,6 +173,68 @@ class INxdBarHost {
   virtual int RunServiceFilterDialog(CWnd* parent, CString& filter) { return IDCANCEL; }
 
   // --- tree commands, deleting, renaming, finding ---
+  // The document windows (frames). Opening answers the new frame, or null
+  // when the document did not open.
+  virtual HWND OpenFormDocument(ProjectFormItem* record, HTREEITEM item) { return nullptr; }
+  virtual HWND OpenScriptDocument(ProjectScriptItem* record, HTREEITEM item) { return nullptr; }
+  virtual HWND OpenGlobalDocument(HTREEITEM item, int mode) { return nullptr; }
+  // The open Global document's frame, or null.
+  virtual HWND GetGlobalFrame() { return nullptr; }
+  // The open editor of a file (a script or plain file), or null.
+  virtual HWND FindOpenDocument(LPCWSTR path) { return nullptr; }
+  // Selects the frame's tab in the MDI tab row, else activates the frame.
+  virtual void ActivateDocument(HWND frame) {}
+  // An open form: the property bar is bound to its view, its tab selected
+  // (else its frame activated), and the view shows the item.
+  virtual void ShowFormItem(HWND frame, CNxdTreeView* tree, HTREEITEM item) {}
+  // The form view's script page (kind 7) or XML source page (kind 5) at the
+  // line, the caret kept visible and the text found forwards from there.
+  virtual void ShowFormLine(HWND frame, int kind, int line, LPCWSTR findText) {}
+  // The form view is locked (its file is in the group's lock-file list).
+  virtual void SetFormLocked(HWND frame) {}
+  // A script view goes to the function's definition.
+  virtual void GotoScriptFunction(HWND frame, LPCWSTR function) {}
+  // The open Global document: property bar bound; its tab selected and the
+  // item shown (1), or only the frame activated when it has no tab (0).
+  virtual void ShowGlobalItem(HWND frame, HTREEITEM item, int mode) {}
+  // Whether the frame's document has unsaved changes (TRUE without a view).
+  virtual BOOL IsDocumentModified(HWND frame) { return TRUE; }
+  // The frame's view writes its document.
+  virtual BOOL SaveDocument(HWND frame) { return FALSE; }
+  // Save As and Rename of forms and scripts (caption empty or "Rename"):
+  // the item of the written copy, or null when cancelled or failed.
+  virtual HTREEITEM SaveFormFileAs(ProjectFormItem* record, HTREEITEM item, LPCWSTR caption) { return nullptr; }
+  virtual HTREEITEM SaveScriptFileAs(ProjectScriptItem* record, HTREEITEM item, LPCWSTR caption) { return nullptr; }
+  // The save form of the file dialog (title, filter pairs as the common
+  // dialog takes them, path in and out); FALSE when cancelled.
+  virtual BOOL AskFilePath(LPCWSTR title, LPCWSTR filter, CString& path);
+  // A modal editor of the Start XML on the item (null without one); IDOK
+  // when it changed the project.
+  virtual int RunItemEditor(int editor, CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, int value) {
+    return IDCANCEL;
+  }
+  // The modeless Properties dialog, made with the bar as parent (null: none),
+  // and what it shows: mode 0 a form (record and group), 1 a web service.
+  virtual CDialog* CreatePropertyDialog(CWnd* parent) { return nullptr; }
+  virtual void ShowPropertyInfo(CDialog* dialog, int mode, ProjectFormItem* form, Qz_AppGroup* group,
+                                Qz_DOMElement* webService) {}
+  // Escape in the bar: the active editor window gets the focus.
+  virtual void ActivateActiveEditor() {}
+  // The main frame's current search text.
+  virtual CString GetSearchText() { return CString(); }
+  // The option lastappgroup is set and the options written.
+  virtual void SetLastAppGroup(LPCWSTR groupId) {}
+  // Whether source control reports the item checked out.
+  virtual BOOL IsItemCheckedOut(CNxdTreeView* tree, HTREEITEM item) { return FALSE; }
+  // The registered web services: the index of a name (exact), -1 when not
+  // registered; removing one (from the names and the list document); writing
+  // the list file. FALSE when the file could not be written.
+  virtual int FindWebService(LPCWSTR name) { return -1; }
+  virtual void RemoveWebService(int index, LPCWSTR name) {}
+  virtual BOOL SaveWebServiceList() { return TRUE; }
+  // A command the bar does not handle goes on through the main frame's
+  // command route (FALSE: nobody handled it).
+  virtual BOOL RouteFrameCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) { return FALSE; }
 
   // --- image resources, refresh, source control, deploy, moving files ---
   // The file dialog that opens a file: TRUE with the chosen path.
@@ -338,18 +401,36 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
 
   // ===== Tree commands, deleting, renaming, finding (NxdBarProjectCommands.cpp) =====
   BOOL PreTranslateMessage(MSG* msg) override;
+  // The bar's own commands first; the rest go on through the main frame.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+  // Only the bar's own message map (the main frame's route uses this).
+  BOOL RouteOwnCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
   void OnContextMenu(CWnd* wnd, CPoint point);
+  // The context menu for the current tree's selected item (before it is shown).
+  NxdMenu BuildContextMenu();
   void OnSetFocus(CWnd* oldWnd);
   LRESULT OnTreeItemActivate(WPARAM kindAndTree, LPARAM item);
   LRESULT OnTreeSelChanged(WPARAM treeId, LPARAM tree);
   int GetDragItemKind() const;
+  // What the enabling rules see of the current tree and its selected item.
+  NxdItemState GetItemState();
+  void OnUpdateTreeCommand(CCmdUI* ui);
   void OnEditItem();
   void OnOpenItem();
   void OnItemProperties();
+  // Properties with the show flag (1 from the command, 0 after a selection change).
+  void ShowItemProperties(BOOL show);
+  void OnSaveItem();
+  void OnSaveItemAs();
+  void OnCloseItem();
+  void OnCopyItemText();
   void OnDelete();
   void OnUpdateDelete(CCmdUI* ui);
   void OnRenameItem();
   void OnAddImage();
+  // Enter in the find box: the text searched in the current tree; the found
+  // item selected alone (null when none).
+  HTREEITEM FindNext(BOOL backward);
   int OpenForm(HTREEITEM item, int kind, ProjectFormItem* record, int line);
   int OpenScript(CNxdTreeView* tree, HTREEITEM item, int kind, ProjectScriptItem* record);
   int DeleteSelectedItem();
@@ -361,7 +442,8 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   HTREEITEM FindItemContaining(CNxdTreeView* tree, LPCWSTR text, BOOL backward);
   int IsInFileGroup(CNxdTreeView* tree, HTREEITEM item);
   void ShowGlobalDocument(HTREEITEM item, int mode);
-  void ShowFormProperties(HTREEITEM item, int mode, BOOL create);
+  // The Properties dialog on a form (its record and group, either may be null).
+  void ShowFormProperties(ProjectFormItem* form, Qz_AppGroup* group, BOOL create);
   void ShowWebServiceProperties(Qz_DOMElement* element, BOOL create);
 
   // ===== Image resources, refresh, source control, deploy, moving files (NxdBarProjectFiles.cpp) =====
@@ -438,6 +520,10 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   void PrintServiceFailure(LPCWSTR format, const Qz_VariableList& vars);
 
   // ===== Tree commands: state =====
+  HWND OpenFrameOf(CNxdTreeView* tree, HTREEITEM item);
+  int RenameFile(CNxdTreeView* tree, HTREEITEM item);
+  void DeleteOldFile(LPCWSTR path);
+  BOOL m_bRoutingToFrame = FALSE;  // a command is on its way through the main frame
 
   // ===== Files: state =====
   // An edit of the open project's Start XML: Begin takes the lock first (0

@@ -23,6 +23,11 @@ BEGIN_MESSAGE_MAP(NxdFrameBarHost, CCmdTarget)
   ON_COMMAND(ID_NXD_REFRESH, &NxdFrameBarHost::OnRefresh)
   ON_COMMAND(ID_NXD_DEPLOY, &NxdFrameBarHost::OnDeploy)
   ON_UPDATE_COMMAND_UI(ID_NXD_DEPLOY, &NxdFrameBarHost::OnUpdateDeploy)
+  // The explorer's tree commands (the others reach the bar through OnCmdMsg).
+  ON_COMMAND(ID_NXD_COLLAPSE_ALL, &NxdFrameBarHost::OnCollapseAll)
+  ON_COMMAND(ID_NXD_EXPAND_ALL, &NxdFrameBarHost::OnExpandAll)
+  ON_UPDATE_COMMAND_UI(ID_NXD_COLLAPSE_ALL, &NxdFrameBarHost::OnUpdateTreeExpand)
+  ON_UPDATE_COMMAND_UI(ID_NXD_EXPAND_ALL, &NxdFrameBarHost::OnUpdateTreeExpand)
 END_MESSAGE_MAP()
 
 NxdFrameBarHost::NxdFrameBarHost(CMainFrame* frame) : m_pFrame(frame) {}
@@ -283,3 +288,128 @@ void CDlgProjectOpen::OnOK() {
   m_nChosen = (int)::SendDlgItemMessageW(m_hWnd, IDC_PROJECT_OPEN_LIST, LB_GETCURSEL, 0, 0);
   CDialog::OnOK();
 }
+
+// ---------------------------------------------------------------------------
+// The explorer's tree commands: the document windows the bar asks about, the
+// options and the web-service list it changes, and the command route between
+// the main frame and the bar.
+
+namespace {
+
+INxdDocFrame* FrameOfWindow(NxdDocumentWindows& windows, HWND wnd) {
+  if (!wnd) return nullptr;
+  for (INxdDocFrame* frame : windows.OpenFrames())
+    if (frame && frame->GetHwnd() == wnd) return frame;
+  return nullptr;
+}
+
+Qz_DOMElement* WebServiceRoot(Qz_XmlDOM& list) { return list.FindTagRecurs(L"WebService"); }
+
+// The n-th "WSDL" child named name (exactly), or -1.
+int WebServiceIndex(Qz_DOMElement* root, LPCWSTR name) {
+  int index = 0;
+  for (int i = 0; root && i < root->GetChildElementCount(); ++i) {
+    Qz_DOMElement* e = root->GetChildElement(i);
+    if (!e || e->GetTag().CompareNoCase(L"WSDL") != 0) continue;
+    if (wcscmp(e->GetAttrStr(L"Name").GetString(), name) == 0) return index;
+    ++index;
+  }
+  return -1;
+}
+
+}  // namespace
+
+HWND NxdFrameBarHost::FindOpenDocument(LPCWSTR path) {
+  if (!m_pFrame || !path || !*path) return nullptr;
+  INxdDocFrame* frame = m_pFrame->GetEditing().Windows().FindOpenFrame(path);
+  return frame ? frame->GetHwnd() : nullptr;
+}
+
+// The tab row follows the active child window.
+void NxdFrameBarHost::ActivateDocument(HWND frame) {
+  if (!m_pFrame || !frame || !::IsWindow(frame)) return;
+  if (INxdDocFrame* doc = FrameOfWindow(m_pFrame->GetEditing().Windows(), frame)) doc->Activate();
+  else m_pFrame->MDIActivate(CWnd::FromHandle(frame));
+}
+
+BOOL NxdFrameBarHost::IsDocumentModified(HWND frame) {
+  INxdDocFrame* doc = m_pFrame ? FrameOfWindow(m_pFrame->GetEditing().Windows(), frame) : nullptr;
+  INxdDocView* view = doc ? doc->GetView() : nullptr;
+  return view ? view->IsModified() : TRUE;
+}
+
+BOOL NxdFrameBarHost::SaveDocument(HWND frame) {
+  INxdDocFrame* doc = m_pFrame ? FrameOfWindow(m_pFrame->GetEditing().Windows(), frame) : nullptr;
+  INxdDocView* view = doc ? doc->GetView() : nullptr;
+  return view ? view->Save() : FALSE;
+}
+
+void NxdFrameBarHost::ActivateActiveEditor() {
+  CMDIChildWnd* child = m_pFrame ? m_pFrame->MDIGetActive() : nullptr;
+  if (!child) return;
+  m_pFrame->MDIActivate(child);
+  child->SetFocus();
+}
+
+void NxdFrameBarHost::SetLastAppGroup(LPCWSTR groupId) {
+  theApp.m_options.lastappgroup = groupId ? groupId : L"";
+  theApp.SaveOptions();
+}
+
+int NxdFrameBarHost::FindWebService(LPCWSTR name) {
+  GetWebServiceList();
+  return name ? WebServiceIndex(WebServiceRoot(m_webServices), name) : -1;
+}
+
+void NxdFrameBarHost::RemoveWebService(int, LPCWSTR name) {
+  Qz_DOMElement* root = WebServiceRoot(m_webServices);
+  for (int i = 0; root && name && i < root->GetChildElementCount(); ++i) {
+    Qz_DOMElement* e = root->GetChildElement(i);
+    if (e && e->GetTag().CompareNoCase(L"WSDL") == 0 && wcscmp(e->GetAttrStr(L"Name").GetString(), name) == 0) {
+      root->RemoveChild(e);
+      return;
+    }
+  }
+}
+
+// "nxd_web_svc.xml" of the program folder, replaced whole.
+BOOL NxdFrameBarHost::SaveWebServiceList() {
+  CString path = NxdWithBackslash(theApp.m_programFolder.c_str()) + L"nxd_web_svc.xml";
+  Qz_Buffer bytes;
+  if (m_webServices.SaveXML(bytes, 1, 65001) && Qz_File::WriteFile(path, bytes) >= 0) return TRUE;
+  theApp.PrintMessage(L"File save error : %s, %s", (LPCWSTR)path, QzSysErrorStr(::GetLastError()).GetString());
+  return FALSE;
+}
+
+BOOL NxdFrameBarHost::RouteFrameCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  return m_pFrame && m_pFrame->m_hWnd ? m_pFrame->OnCmdMsg(id, code, extra, info) : FALSE;
+}
+
+BOOL NxdFrameBarHost::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  if (CCmdTarget::OnCmdMsg(id, code, extra, info)) return TRUE;
+  if (!m_pFrame || (code != CN_COMMAND && code != (int)CN_UPDATE_COMMAND_UI)) return FALSE;
+  // Only the explorer's own commands go to the bar from here (source control
+  // is the main frame's).
+  BOOL explorerCommand = NxdTreeCommandRules::IsTreeCommand(id) || id == ID_NXD_ADD_IMAGE ||
+                         id == ID_NXD_EXECUTE_SERVICE || id == ID_NXD_DEPLOY;
+  if (!explorerCommand) return FALSE;
+  return m_pFrame->GetProjectBar().RouteOwnCommand(id, code, extra, info);
+}
+
+void NxdFrameBarHost::OnCollapseAll() {
+  CNxdTreeView* tree = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentTree() : nullptr;
+  for (HTREEITEM root = tree ? tree->GetRootItem() : nullptr; root; root = tree->GetSiblingItem(root, FALSE))
+    tree->ExpandSubtree(root, FALSE);
+}
+
+void NxdFrameBarHost::OnExpandAll() {
+  CNxdTreeView* tree = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentTree() : nullptr;
+  for (HTREEITEM root = tree ? tree->GetRootItem() : nullptr; root; root = tree->GetSiblingItem(root, FALSE))
+    tree->ExpandSubtree(root, TRUE);
+}
+
+void NxdFrameBarHost::OnUpdateTreeExpand(CCmdUI* ui) {
+  CNxdTreeView* tree = m_pFrame && m_pFrame->GetProjectBar().m_hWnd ? m_pFrame->GetProjectBar().GetCurrentTree() : nullptr;
+  ui->Enable(tree && tree->GetRootItem() != nullptr);
+}
+// --- end of the tree commands ---

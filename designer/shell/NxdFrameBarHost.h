@@ -64,6 +64,21 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   BOOL QuerySaveScript(ProjectScriptItem* record) override;
   void CloseScript(ProjectScriptItem* record) override;
 
+  // --- tree commands, deleting, renaming, finding (the explorer's tree commands) ---
+  HWND FindOpenDocument(LPCWSTR path) override;
+  void ActivateDocument(HWND frame) override;
+  BOOL IsDocumentModified(HWND frame) override;
+  BOOL SaveDocument(HWND frame) override;
+  void ActivateActiveEditor() override;
+  void SetLastAppGroup(LPCWSTR groupId) override;
+  int FindWebService(LPCWSTR name) override;
+  void RemoveWebService(int index, LPCWSTR name) override;
+  BOOL SaveWebServiceList() override;
+  BOOL RouteFrameCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+  // The bar's tree commands are reached from the main frame's command route.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+  // --- end of the tree commands ---
+
   const NxdProtocolModules& ProtocolModules() const { return m_protocols; }
 
  protected:
@@ -75,6 +90,10 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   afx_msg void OnRefresh();
   afx_msg void OnDeploy();
   afx_msg void OnUpdateDeploy(CCmdUI* ui);
+  // Collapse All and Expand All on the explorer's current tree.
+  afx_msg void OnCollapseAll();
+  afx_msg void OnExpandAll();
+  afx_msg void OnUpdateTreeExpand(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
  private:

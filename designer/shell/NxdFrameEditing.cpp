@@ -174,7 +174,10 @@ int NxdFrameEditing::RetargetFindReplace(CSciTE*) { return 0; }
 
 BOOL NxdFrameEditing::HasClipboardText() { return theApp.HasClipboardData(CF_UNICODETEXT); }
 
-void NxdFrameEditing::DeleteSelectedTreeItem() {}
+// The explorer deletes its selected item (its own rules decide).
+void NxdFrameEditing::DeleteSelectedTreeItem() {
+  if (auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame)) main->GetProjectBar().DeleteSelectedItem();
+}
 
 int NxdFrameEditing::GetSelectedTreeItemKind(HWND tree) {
   CWnd* wnd = CWnd::FromHandlePermanent(tree);
