@@ -133,6 +133,9 @@ const Qz_XmlDOM* NxdFrameBarHost::GetWebServiceList() {
   return &m_webServices;
 }
 
+// --- project commands ---
+BOOL NxdFrameBarHost::ReloadProject(ProjectRecord* record) { return m_pFrame && m_pFrame->ReloadProject(record); }
+
 void NxdFrameBarHost::OnOpenProject() {
   CDlgProjectOpen dialog(*GetProjectList(), m_pFrame);
   if (dialog.DoModal() != IDOK || dialog.GetChosen() < 0 || !m_pFrame) return;

@@ -42,6 +42,8 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   void ProjectClosed() override;
   NxdTreeOptions GetTreeOptions() override;
   const Qz_XmlDOM* GetWebServiceList() override;
+  // --- project commands: a modified Start XML is read again (CMainFrame::ReloadProject) ---
+  BOOL ReloadProject(ProjectRecord* record) override;
 
   const NxdProtocolModules& ProtocolModules() const { return m_protocols; }
 

@@ -1,0 +1,137 @@
+// The Design and project commands sent to the real main frame as menu
+// commands: they reach a stand-in form window's design page through the
+// frame's command route, and their update handlers follow the rules.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "design_fakes.h"
+#include "frame_command_probe.h"
+
+using namespace designfakes;
+
+namespace {
+
+struct CommandState {
+  BOOL enabled = FALSE;
+  int checked = 0;
+};
+
+CommandState FrameCommandState(UINT id) {
+  struct Probe : CCmdUI {
+    CommandState state;
+    void Enable(BOOL on) override {
+      state.enabled = on;
+      m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int check) override { state.checked = check; }
+    void SetText(LPCWSTR) override {}
+  } probe;
+  probe.m_nID = id;
+  probe.DoUpdate(g_pMainFrame, TRUE);
+  return probe.state;
+}
+
+// A form window of the frame: a real MDI child whose view is a stand-in.
+struct FormWindow {
+  CMDIChildWnd* child = new CMDIChildWnd;
+  FormView view{nullptr};
+  docfakes::FakeDocFrame frame;
+  explicit FormWindow(docfakes::FakeShell* shell) : frame(shell, &view) {
+    child->Create(nullptr, L"Form1", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                  g_pMainFrame);
+    view.hwnd = child->m_hWnd;
+    NxdFrameEditing& editing = g_pMainFrame->GetEditing();
+    editing.Windows().AddChildFrame(&frame);
+    g_pMainFrame->MDIActivate(child);
+    editing.Targets().SetActiveFormFrame(&frame, &view);
+  }
+  ~FormWindow() {
+    g_pMainFrame->GetEditing().Windows().RemoveChildFrame(&frame);
+    child->DestroyWindow();
+  }
+};
+
+class FrameCommandsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!g_pMainFrame) {
+      ASSERT_TRUE(theApp.InitInstance());
+    }
+    ASSERT_NE(g_pMainFrame, nullptr);
+  }
+  static BOOL Enabled(UINT id) { return FrameCommandEnabled(g_pMainFrame, id); }
+  docfakes::FakeShell shell;
+};
+
+TEST_F(FrameCommandsTest, DesignCommandsReachTheActiveFormWindow) {
+  FormWindow form(&shell);
+  g_pMainFrame->SetDesignActive(TRUE);
+  int a = 0, b = 0;
+  form.view.surface.selection = {&a, &b};
+  EXPECT_TRUE(Enabled(32036));
+  g_pMainFrame->SendMessage(WM_COMMAND, 32036);
+  g_pMainFrame->SendMessage(WM_COMMAND, 32044);
+  g_pMainFrame->SendMessage(WM_COMMAND, 32049);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_TAB_ORDER);
+  EXPECT_EQ((std::vector<std::string>{"align:0", "space:1", "align:10", "taborder"}), form.view.surface.calls);
+
+  g_pMainFrame->SetDebugRunState(100);
+  EXPECT_FALSE(Enabled(32036));
+  EXPECT_FALSE(Enabled(ID_TAB_ORDER));
+  g_pMainFrame->SetDebugRunState(0);
+  form.view.surface.selection = {&a};
+  EXPECT_FALSE(Enabled(32036));
+  EXPECT_TRUE(Enabled(32047));
+  EXPECT_TRUE(Enabled(ID_TAB_ORDER_EDITOR)) << "no rule of its own";
+
+  // Lock Controls: checked with the form view's flag.
+  CommandState lock = FrameCommandState(ID_LOCK_CONTROLS);
+  EXPECT_TRUE(lock.enabled);
+  EXPECT_EQ(0, lock.checked);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_LOCK_CONTROLS);
+  EXPECT_TRUE(form.view.locked);
+  EXPECT_EQ(1, FrameCommandState(ID_LOCK_CONTROLS).checked);
+
+  // The event functions of the active form window.
+  CStringArray list;
+  Qz_NxdCompItem* entry = nullptr;
+  EXPECT_EQ(1, g_pMainFrame->GetFormEventFunctions(list, entry));
+  EXPECT_TRUE(Enabled(ID_ADD_TO_TEMPLATES)) << "a usable form view";
+  g_pMainFrame->SetDesignActive(FALSE);
+  EXPECT_FALSE(Enabled(32047));
+}
+
+TEST_F(FrameCommandsTest, WithoutAFormWindowOrProject) {
+  CStringArray list;
+  Qz_NxdCompItem* entry = nullptr;
+  EXPECT_EQ(0, g_pMainFrame->GetFormEventFunctions(list, entry));
+  EXPECT_FALSE(FrameCommandState(ID_LOCK_CONTROLS).enabled);
+  EXPECT_FALSE(Enabled(ID_ADD_TO_TEMPLATES));
+  ASSERT_EQ(nullptr, g_pMainFrame->GetProjectBar().GetCurrentProject());
+  for (UINT id : {UINT(ID_RELOAD), UINT(ID_MAKE_SHORTCUT), UINT(ID_EDIT_COMPONENT_TEMPLATE),
+                  UINT(ID_INSERT_WEB_REFERENCE), UINT(ID_PROJECT_UPLOAD)})
+    EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_TRUE(Enabled(ID_CUSTOM_FORM_TEMPLATES));
+  // Reload with no project open does nothing and goes on.
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_RELOAD);
+  EXPECT_EQ(1, g_pMainFrame->ReloadProject());
+  EXPECT_EQ(nullptr, g_pMainFrame->GetProjectBar().GetCurrentProject());
+}
+
+TEST_F(FrameCommandsTest, AlignToolbarButtonsInOrder) {
+  CTkToolBar* bar = g_pMainFrame->GetToolBar(IDR_TOOLBAR_ALIGN);
+  ASSERT_NE(nullptr, bar);
+  std::vector<UINT> ids, groups;
+  for (int i = 0; i < bar->GetControls()->GetCount(); ++i) {
+    CTkControl* control = bar->GetControls()->GetAt(i);
+    ids.push_back(control->GetID());
+    if (control->GetBeginGroup()) groups.push_back(control->GetID());
+  }
+  EXPECT_EQ((std::vector<UINT>{32036, 32039, 32037, 32035, 32040, 32038, 32041, 32042, 32043, 32044, 32156}), ids);
+  EXPECT_EQ((std::vector<UINT>{32035, 32041, 32043, 32156}), groups);
+}
+
+}  // namespace
