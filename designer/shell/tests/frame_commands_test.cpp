@@ -5,8 +5,17 @@
 
 #include <VqTestSupport.h>
 
+#include <qz/QzXml.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdProject.h"
+#include "NxdProjectItems.h"
+#include "model_test_util.h"
 #include "design_fakes.h"
 #include "frame_command_probe.h"
 
@@ -132,6 +141,58 @@ TEST_F(FrameCommandsTest, AlignToolbarButtonsInOrder) {
   }
   EXPECT_EQ((std::vector<UINT>{32036, 32039, 32037, 32035, 32040, 32038, 32041, 32042, 32043, 32044, 32156}), ids);
   EXPECT_EQ((std::vector<UINT>{32035, 32041, 32043, 32156}), groups);
+}
+
+// Reload on a copy of the fixture project opened in the frame's explorer:
+// the project is closed, its Start XML read again and the project opened
+// again by name; a Start XML that cannot be read leaves it closed.
+TEST_F(FrameCommandsTest, ReloadReopensTheProjectFromItsStartXml) {
+  shelltest::TempFolder folder(L"nxd_frame_reload");
+  std::filesystem::path startXml = folder.path() / L"project" / L"start.xml";
+  modeltest::CopyFixture(folder.path() / L"project");
+  auto* record = new ProjectRecord;
+  record->m_strName = L"ReloadFixture";
+  record->m_strStartXml = startXml.wstring().c_str();
+  record->m_strDevice = L"PC";
+  QzProjectList* list = g_pMainFrame->GetBarHost().GetProjectList();
+  int index = list->Add(record);
+  ASSERT_GE(index, 0);
+  if (!g_pMainFrame->GetProjectBar().m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT);
+  CBarProject& bar = g_pMainFrame->GetProjectBar();
+  auto isOpen = [&] { return bar.GetCurrentProject() == record && bar.GetLoadingProject() == -1; };
+  ASSERT_EQ(1, bar.OpenProject(index));
+  ASSERT_TRUE(vqtest::PumpUntil(isOpen, 30000));
+  EXPECT_TRUE(Enabled(ID_RELOAD));
+
+  // The open project holds its Start XML against writers: the test lets go
+  // of it while it changes the file.
+  auto rewrite = [&](const std::function<std::string(std::string)>& change) {
+    record->UnlockStartXml();
+    std::ifstream in(startXml, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    std::ofstream(startXml, std::ios::binary) << change(text);
+    record->LockStartXml();
+  };
+  rewrite([](std::string text) { return text.insert(text.find("<ConnectGroup ") + 14, "Reloaded=\"1\" "); });
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_RELOAD);
+  ASSERT_TRUE(vqtest::PumpUntil(isOpen, 30000));
+  ASSERT_NE(nullptr, record->GetStartXml());
+  Qz_DOMElement* connect = record->GetStartXml()->FindTagRecurs(L"ConnectGroup");
+  ASSERT_NE(nullptr, connect);
+  EXPECT_EQ(CString(L"1"), CString(connect->GetAttrStr(L"Reloaded").GetString()));
+  EXPECT_EQ(NxdFileTimeText(record->m_strStartXml), record->m_strStartXmlTime);
+  CString caption;
+  g_pMainFrame->GetWindowText(caption);
+  EXPECT_EQ(0, caption.Find(L"ReloadFixture - "));
+
+  rewrite([](std::string) { return std::string("<ConnectGroup><AppGroups></ConnectGroup>"); });
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_RELOAD);
+  vqtest::PumpFor(200);
+  EXPECT_EQ(nullptr, bar.GetCurrentProject());
+  g_pMainFrame->GetWindowText(caption);
+  EXPECT_EQ(-1, caption.Find(L"ReloadFixture"));
+  EXPECT_FALSE(Enabled(ID_RELOAD));
 }
 
 }  // namespace
