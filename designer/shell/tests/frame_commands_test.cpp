@@ -14,6 +14,7 @@
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdProject.h"
+#include "NxdProjectCommandsRes.h"
 #include "NxdProjectItems.h"
 #include "model_test_util.h"
 #include "design_fakes.h"
@@ -193,6 +194,49 @@ TEST_F(FrameCommandsTest, ReloadReopensTheProjectFromItsStartXml) {
   g_pMainFrame->GetWindowText(caption);
   EXPECT_EQ(-1, caption.Find(L"ReloadFixture"));
   EXPECT_FALSE(Enabled(ID_RELOAD));
+}
+
+// Add To Template List in the frame: the form window's save question, the
+// "Add to Template" dialog with the form's name, the template written into
+// the program folder's template list and the success box.
+TEST_F(FrameCommandsTest, AddToTemplateListThroughTheDialog) {
+  std::filesystem::path folder(theApp.m_programFolder);
+  std::filesystem::path list = folder / L"Nxd_TemplateList.xml", templates = folder / L"template";
+  std::filesystem::path file = templates / L"FrameTemplate.xml";
+  bool hadList = std::filesystem::exists(list), hadFolder = std::filesystem::exists(templates);
+  std::string savedList;
+  if (hadList) {
+    std::ifstream in(list, std::ios::binary);
+    savedList.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  {
+    FormWindow form(&shell);
+    ProjectFormItem record;
+    record.m_strName = L"Order";
+    record.m_strTitle = L"Orders of the day";
+    form.view.record = &record;
+    std::wstring name, desc;
+    vqtest::DialogDriver driver({L"", L"Add to Template"}, [&](HWND w) {
+      name = vqtest::WindowText(::GetDlgItem(w, IDC_ADD_TEMPLATE_NAME));
+      desc = vqtest::WindowText(::GetDlgItem(w, IDC_ADD_TEMPLATE_DESC));
+      ::SetDlgItemTextW(w, IDC_ADD_TEMPLATE_NAME, L"FrameTemplate");
+      ::PostMessageW(w, WM_COMMAND, IDOK, 0);
+    });
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_ADD_TO_TEMPLATES);
+    EXPECT_TRUE(driver.Driven());
+    EXPECT_FALSE(driver.TimedOut());
+    EXPECT_EQ(L"Order", name);
+    EXPECT_EQ(L"Orders of the day", desc);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(boxes.WaitForCount(1, 2000));
+    EXPECT_EQ(L"\"FrameTemplate\" has been added to Template list successfully.", boxes.LastText());
+  }
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  if (!hadFolder) std::filesystem::remove(templates, ec);
+  if (hadList) std::ofstream(list, std::ios::binary) << savedList;
+  else std::filesystem::remove(list, ec);
 }
 
 }  // namespace
