@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "NxdFormDlgSurface.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "design_fakes.h"
@@ -19,6 +20,10 @@ using docfakes::FakeShell;
 using docfakes::FakeView;
 
 namespace {
+
+// The form view's adaptor over the design page builds against the page's
+// declared operations.
+[[maybe_unused]] INxdDesignSurface* MakeDesignSurface(Qz_NxdFormDlg* page) { return new NxdFormDlgSurface(page); }
 
 // A real window for the views (the rules ask whether it exists).
 struct Window {
