@@ -10,14 +10,19 @@
 #include "NxdStartXml.h"
 
 int NxdProjectCommands::ReloadProject(ProjectRecord* record) {
+  // The explorer asks with the record it is opening: the project must stay
+  // as it is while its opening goes on, so only the Start XML is read again.
+  if (record) {
+    if (!LoadProjectStartXml(record)) return 0;
+    record->UpdateStartXmlTime();
+    return 1;
+  }
   ProjectRecord* current = m_host.GetCurrentProject();
-  if (!record) record = current;
-  if (!record) return 1;
-  BOOL reopen = record == current;
-  if (reopen && !m_host.CloseProject()) return 0;
-  if (!LoadProjectStartXml(record)) return reopen ? 1 : 0;
-  record->UpdateStartXmlTime();
-  if (reopen) m_host.OpenProjectByName(record->m_strName);
+  if (!current) return 1;
+  if (!m_host.CloseProject()) return 0;
+  if (!LoadProjectStartXml(current)) return 1;
+  current->UpdateStartXmlTime();
+  m_host.OpenProjectByName(current->m_strName);
   return 1;
 }
 

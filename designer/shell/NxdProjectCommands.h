@@ -47,13 +47,12 @@ class NxdProjectCommands {
  public:
   NxdProjectCommands(INxdProjectCommandHost& host, INxdProjectDialogs& dialogs) : m_host(host), m_dialogs(dialogs) {}
 
-  // Reloads a project from its Start XML. Without a record the current
-  // project is meant (none open: 1). The current project is closed (a
-  // refusal answers 0), its Start XML read again with the file's time
-  // recorded, and the project opened again by name; a Start XML that
-  // cannot be read leaves it closed (1). A record that is not the current
-  // project (one being opened) has its Start XML read again and its time
-  // recorded only: 1, or 0 when the file cannot be read.
+  // Reloads the current project from its Start XML (none open: 1): it is
+  // closed (a refusal answers 0), its Start XML read again with the file's
+  // time recorded, and it is opened again by name; a Start XML that cannot
+  // be read leaves it closed (1). With a record (the explorer asks while it
+  // opens that record) the Start XML is only read again and its time
+  // recorded: 1, or 0 when it cannot be read, which stops the opening.
   int ReloadProject(ProjectRecord* record);
 
   // Add To Template List for the active child (a form window): its save

@@ -194,6 +194,26 @@ TEST_F(FrameCommandsTest, ReloadReopensTheProjectFromItsStartXml) {
   g_pMainFrame->GetWindowText(caption);
   EXPECT_EQ(-1, caption.Find(L"ReloadFixture"));
   EXPECT_FALSE(Enabled(ID_RELOAD));
+
+  // Opened again after the file changed since its time was recorded: the
+  // explorer asks, Yes reads the Start XML again through the frame, and the
+  // opening goes on.
+  {
+    std::ifstream in(modeltest::FixtureFolder() / L"start.xml", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(startXml, std::ios::binary) << text;
+  }
+  ASSERT_TRUE(LoadProjectStartXml(record));
+  record->m_strStartXmlTime = L"Thu Jan  1 00:00:00 1970";
+  vqtest::MessageBoxAnswerer boxes(IDYES);
+  ASSERT_EQ(1, bar.OpenProject(index));
+  ASSERT_TRUE(vqtest::PumpUntil(isOpen, 30000));
+  ASSERT_EQ(1, boxes.Count());
+  EXPECT_EQ(L"Prjoect [ReloadFixture] has been modified!\nLoad it again?", boxes.LastText());
+  EXPECT_NE(nullptr, record->GetStartXml());
+  EXPECT_NE(nullptr, record->m_pGlobal);
+  EXPECT_EQ(NxdFileTimeText(record->m_strStartXml), record->m_strStartXmlTime);
+  EXPECT_EQ(1, bar.CloseProject());
 }
 
 // Add To Template List in the frame: the form window's save question, the

@@ -154,11 +154,13 @@ TEST(ReloadProject, AStartXmlThatCannotBeReadLeavesTheProjectClosed) {
   EXPECT_TRUE(f.services.Printed(L"Fail to load project: Fixture"));
 }
 
-// The explorer asks while it opens the record: the Start XML is read again,
-// nothing is closed or opened, and a failure stops the opening.
+// The explorer asks while it opens the record (already its current one):
+// the Start XML is read again, nothing is closed or opened, and a failure
+// stops the opening.
 TEST(ReloadProject, ARecordBeingOpenedIsOnlyReadAgain) {
   FixtureCopy f;
   ASSERT_TRUE(LoadProjectStartXml(&f.record));
+  f.host.current = &f.record;
   f.ChangeOnDisk();
   EXPECT_EQ(1, f.commands.ReloadProject(&f.record));
   EXPECT_EQ(CString(L"1"), f.Reloaded());
