@@ -63,18 +63,6 @@ void NxdAddEventFunctions(Qz_NxdCompItem* entry, CStringArray& list) {
 
 // ---------------------------------------------------------------------------
 
-BOOL NxdDesignCommands::IsDesignCommand(UINT id) {
-  return IsAlignId(id) || id == kCmdTabOrder || id == kCmdTabOrderEditor || id == kCmdBringToFront ||
-         id == kCmdSendToBack || id == kCmdSelectAllInContainer || id == kCmdContainerTabOrder ||
-         id == kCmdLockControls;
-}
-
-// Tab Order Editor and the two container commands have no rule of their own.
-BOOL NxdDesignCommands::HasEnableRule(UINT id) {
-  return IsAlignId(id) || id == kCmdTabOrder || id == kCmdBringToFront || id == kCmdSendToBack ||
-         id == kCmdLockControls;
-}
-
 INxdFormDesignView* NxdDesignCommands::ActiveFormWindow(INxdDocView** viewOut) {
   INxdDocFrame* child = m_host.GetActiveChild();
   INxdDocView* view = child ? child->GetView() : nullptr;

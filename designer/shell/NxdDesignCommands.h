@@ -109,12 +109,10 @@ class NxdDesignCommands {
  public:
   NxdDesignCommands(NxdEditTargets& targets, INxdDesignHost& host) : m_t(targets), m_host(host) {}
 
-  // Whether the id is one of the Design commands; with a rule of its own.
-  static BOOL IsDesignCommand(UINT id);
-  static BOOL HasEnableRule(UINT id);
   // Runs the command; nothing when its window or page condition fails.
   void Run(UINT id);
-  // The enable (and check) state of a command with a rule of its own.
+  // The enable (and check) state of a command with a rule of its own (Tab
+  // Order Editor and the two container commands have none).
   NxdCommandState GetState(UINT id);
 
   // The rules.

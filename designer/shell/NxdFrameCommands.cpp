@@ -67,12 +67,10 @@ NxdFrameCommands::NxdFrameCommands(CMainFrame* frame)
     : m_frame(frame),
       m_builtInDialogs(frame),
       m_design(frame->GetEditing().Targets(), *this),
-      m_projects(*this, m_dialogs) {
-  m_dialogs.target = &m_builtInDialogs;
-}
+      m_projects(*this, &m_builtInDialogs) {}
 
 void NxdFrameCommands::SetProjectDialogs(INxdProjectDialogs* dialogs) {
-  m_dialogs.target = dialogs ? dialogs : &m_builtInDialogs;
+  m_projects.SetDialogs(dialogs ? dialogs : &m_builtInDialogs);
 }
 
 void NxdFrameCommands::OnDesignCommand(UINT id) { m_design.Run(id); }

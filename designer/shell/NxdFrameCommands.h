@@ -78,17 +78,6 @@ class NxdFrameCommands : public CCmdTarget,
  private:
   CMainFrame* m_frame;
   NxdProjectDialogs m_builtInDialogs;
-  // Forwards to the installed dialogs (or the built-in ones).
-  class DialogSwitch : public INxdProjectDialogs {
-   public:
-    INxdProjectDialogs* target = nullptr;
-    int AddTemplate(CString& name, CString& description) override { return target->AddTemplate(name, description); }
-    int MakeShortcut(ProjectRecord* p) override { return target->MakeShortcut(p); }
-    int EditComponentTemplates(ProjectRecord* p) override { return target->EditComponentTemplates(p); }
-    int CustomFormTemplates() override { return target->CustomFormTemplates(); }
-    int FtpUpload(BOOL whole, LPCWSTR text) override { return target->FtpUpload(whole, text); }
-    int InsertWebReference() override { return target->InsertWebReference(); }
-  } m_dialogs;
   NxdDesignCommands m_design;
   NxdProjectCommands m_projects;
   NxdDeployProfileCheck m_deployProfiles;

@@ -43,7 +43,7 @@ int NxdProjectCommands::AddToTemplateList(INxdDocFrame* activeChild, NxdFormTemp
     int dot = name.ReverseFind(L'.');
     if (dot > 0) name = name.Left(dot);
   }
-  if (m_dialogs.AddTemplate(name, description) != IDOK) return 0;
+  if (m_dialogs->AddTemplate(name, description) != IDOK) return 0;
   Qz_Buffer xml;
   CString script;
   if (!form->BuildFormXml(xml, script)) {
@@ -54,16 +54,16 @@ int NxdProjectCommands::AddToTemplateList(INxdDocFrame* activeChild, NxdFormTemp
 }
 
 void NxdProjectCommands::MakeShortcut() {
-  if (ProjectRecord* project = m_host.GetCurrentProject()) m_dialogs.MakeShortcut(project);
+  if (ProjectRecord* project = m_host.GetCurrentProject()) m_dialogs->MakeShortcut(project);
 }
 
 void NxdProjectCommands::EditComponentTemplates() {
   ProjectRecord* project = m_host.GetCurrentProject();
-  if (project && m_dialogs.EditComponentTemplates(project) == IDOK) m_host.ReloadComponentTemplates(project);
+  if (project && m_dialogs->EditComponentTemplates(project) == IDOK) m_host.ReloadComponentTemplates(project);
 }
 
 void NxdProjectCommands::InsertWebReference() {
-  if (m_host.GetCurrentProject()) m_dialogs.InsertWebReference();
+  if (m_host.GetCurrentProject()) m_dialogs->InsertWebReference();
 }
 
 // ---------------------------------------------------------------------------

@@ -45,7 +45,8 @@ class INxdProjectDialogs {
 
 class NxdProjectCommands {
  public:
-  NxdProjectCommands(INxdProjectCommandHost& host, INxdProjectDialogs& dialogs) : m_host(host), m_dialogs(dialogs) {}
+  NxdProjectCommands(INxdProjectCommandHost& host, INxdProjectDialogs* dialogs) : m_host(host), m_dialogs(dialogs) {}
+  void SetDialogs(INxdProjectDialogs* dialogs) { m_dialogs = dialogs; }
 
   // Reloads the current project from its Start XML (none open: 1): it is
   // closed (a refusal answers 0), its Start XML read again with the file's
@@ -62,13 +63,13 @@ class NxdProjectCommands {
 
   void MakeShortcut();
   void EditComponentTemplates();
-  void CustomFormTemplates() { m_dialogs.CustomFormTemplates(); }
-  void ProjectAllUpload() { m_dialogs.FtpUpload(TRUE, L"Project"); }
+  void CustomFormTemplates() { m_dialogs->CustomFormTemplates(); }
+  void ProjectAllUpload() { m_dialogs->FtpUpload(TRUE, L"Project"); }
   void InsertWebReference();
 
  private:
   INxdProjectCommandHost& m_host;
-  INxdProjectDialogs& m_dialogs;
+  INxdProjectDialogs* m_dialogs;
 };
 
 // The enable rule of Project All Upload: "Nxd_Deploy.xml" of the program

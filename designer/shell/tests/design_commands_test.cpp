@@ -136,9 +136,6 @@ TEST(DesignCommands, DesignZOrderAndLockRules) {
     f.host.closing = TRUE;
     EXPECT_FALSE(f.commands.GetState(kCmdLockControls).enabled);
   }
-  // Tab Order Editor and the container commands have no rule of their own.
-  for (UINT id : {UINT(kCmdTabOrderEditor), UINT(kCmdSelectAllInContainer), UINT(kCmdContainerTabOrder)})
-    EXPECT_FALSE(NxdDesignCommands::HasEnableRule(id)) << id;
 }
 
 TEST(DesignCommands, CommandsReachTheDesignPage) {

@@ -94,7 +94,7 @@ struct FixtureCopy {
   ProjectRecord record;
   FakeProjectHost host;
   FakeDialogs dialogs;
-  NxdProjectCommands commands{host, dialogs};
+  NxdProjectCommands commands{host, &dialogs};
   FixtureCopy() {
     modeltest::CopyFixture(folder.path() / L"project");
     record.m_strName = L"Fixture";
@@ -305,7 +305,7 @@ TEST(ProjectCommands, AddToTemplateListFromTheFormWindow) {
   TemplateFolder t;
   FakeProjectHost host;
   FakeDialogs dialogs;
-  NxdProjectCommands commands(host, dialogs);
+  NxdProjectCommands commands(host, &dialogs);
   Window window;
   docfakes::FakeShell shell;
   FormView view(window.hwnd, L"C:\\proj\\base\\Order.xml");
@@ -355,7 +355,7 @@ TEST(ProjectCommands, AddToTemplateListFromTheFormWindow) {
 TEST(ProjectCommands, ToolDialogsAndTheirAnswers) {
   FakeProjectHost host;
   FakeDialogs dialogs;
-  NxdProjectCommands commands(host, dialogs);
+  NxdProjectCommands commands(host, &dialogs);
   // Without a project the project's dialogs stay closed.
   commands.MakeShortcut();
   commands.EditComponentTemplates();
