@@ -310,5 +310,6 @@ BOOL CMainFrame::DestroyWindow() {
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
   if (m_editing.OnCmdMsg(id, code, extra, info)) return TRUE;
   if (m_barHost.OnCmdMsg(id, code, extra, info)) return TRUE;
+  if (m_commands.OnCmdMsg(id, code, extra, info)) return TRUE;
   return CXTPMDIFrameWnd::OnCmdMsg(id, code, extra, info);
 }

@@ -8,6 +8,7 @@
 #include "NxdComponentToolbox.h"
 #include "NxdCopyData.h"
 #include "NxdFrameBarHost.h"
+#include "NxdFrameCommands.h"
 #include "NxdFrameEditing.h"
 #include "NxdPaneBars.h"
 #include "QzRegCompList.h"
@@ -84,6 +85,20 @@ class CMainFrame : public CXTPMDIFrameWnd {
   void ResetToolboxPointer();
   // The debug run's state (0: none); the toolbox is disabled otherwise.
   void SetDebugRunState(int state) { m_nDebugRunState = state; }
+  int GetDebugRunState() const { return m_nDebugRunState; }
+  // The close sequence has passed the document check.
+  BOOL IsClosing() const { return m_bClosing; }
+
+  // The Design and project commands (NxdFrameCommands.cpp).
+  NxdFrameCommands& GetCommands() { return m_commands; }
+  // Reloads a project from its Start XML (null: the current one); 0 when
+  // the user refused to close it.
+  int ReloadProject(ProjectRecord* record = nullptr) { return m_commands.Projects().ReloadProject(record); }
+  // The event functions of the active form ("name(parameters)", each once)
+  // for the design surface's pop-up menu; 0 without an active form window.
+  int GetFormEventFunctions(CStringArray& list, Qz_NxdCompItem*& entry) {
+    return m_commands.Design().GetFormEventFunctions(list, entry);
+  }
 
  protected:
   // CALL POINT (adaptor scan): the source-control adaptors of the program
@@ -146,4 +161,5 @@ class CMainFrame : public CXTPMDIFrameWnd {
   NxdToolboxState m_toolbox;
   int m_nDebugRunState = 0;
   NxdFrameBarHost m_barHost{this};
+  NxdFrameCommands m_commands{this};
 };

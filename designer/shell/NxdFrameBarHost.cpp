@@ -173,6 +173,9 @@ int NxdFrameBarHost::RunServiceFilterDialog(CWnd* parent, CString& filter) {
   return CBarProject::RunServiceTextDialog(parent, L"Enter Name Filter", nullptr, L"Name filter:", L"OK", filter);
 }
 
+// --- project commands ---
+BOOL NxdFrameBarHost::ReloadProject(ProjectRecord* record) { return m_pFrame && m_pFrame->ReloadProject(record); }
+
 void NxdFrameBarHost::OnOpenProject() {
   CDlgProjectOpen dialog(*GetProjectList(), m_pFrame);
   if (dialog.DoModal() != IDOK || dialog.GetChosen() < 0 || !m_pFrame) return;

@@ -79,6 +79,9 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
   // --- end of the tree commands ---
 
+  // --- project commands: a modified Start XML is read again (CMainFrame::ReloadProject) ---
+  BOOL ReloadProject(ProjectRecord* record) override;
+
   const NxdProtocolModules& ProtocolModules() const { return m_protocols; }
 
  protected:

@@ -1,0 +1,139 @@
+// The main frame's Design commands and project commands.
+#include "NxdFrameCommands.h"
+
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdProject.h"
+#include "NxdProjectItems.h"
+#include "NxdProjectCommandsRes.h"
+#include "NxdShellServices.h"
+#include "resource.h"
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+CDlgAddTemplate::CDlgAddTemplate(CWnd* parent) : CDialog(IDD_ADD_TEMPLATE, parent) {}
+
+void CDlgAddTemplate::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Text(dx, IDC_ADD_TEMPLATE_NAME, m_strName);
+  DDX_Text(dx, IDC_ADD_TEMPLATE_DESC, m_strDesc);
+}
+
+int NxdProjectDialogs::AddTemplate(CString& name, CString& description) {
+  CDlgAddTemplate dialog(m_owner);
+  dialog.m_strName = name;
+  dialog.m_strDesc = description;
+  int answer = (int)dialog.DoModal();
+  if (answer == IDOK) {
+    name = dialog.m_strName;
+    description = dialog.m_strDesc;
+  }
+  return answer;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+BEGIN_MESSAGE_MAP(NxdFrameCommands, CCmdTarget)
+  ON_COMMAND_RANGE(kCmdAlignFirst, kCmdAlignLast, &NxdFrameCommands::OnDesignCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(kCmdAlignFirst, kCmdAlignLast, &NxdFrameCommands::OnUpdateDesignCommand)
+  ON_COMMAND_RANGE(kCmdTabOrder, kCmdTabOrder, &NxdFrameCommands::OnDesignCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(kCmdTabOrder, kCmdTabOrder, &NxdFrameCommands::OnUpdateDesignCommand)
+  ON_COMMAND_RANGE(kCmdBringToFront, kCmdSendToBack, &NxdFrameCommands::OnDesignCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(kCmdBringToFront, kCmdSendToBack, &NxdFrameCommands::OnUpdateDesignCommand)
+  ON_COMMAND_RANGE(kCmdLockControls, kCmdLockControls, &NxdFrameCommands::OnDesignCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(kCmdLockControls, kCmdLockControls, &NxdFrameCommands::OnUpdateDesignCommand)
+  // No rule of their own: enabled whenever the frame routes them.
+  ON_COMMAND_RANGE(kCmdTabOrderEditor, kCmdTabOrderEditor, &NxdFrameCommands::OnDesignCommand)
+  ON_COMMAND_RANGE(kCmdSelectAllInContainer, kCmdSelectAllInContainer, &NxdFrameCommands::OnDesignCommand)
+  ON_COMMAND_RANGE(kCmdContainerTabOrder, kCmdContainerTabOrder, &NxdFrameCommands::OnDesignCommand)
+  ON_COMMAND(ID_RELOAD, &NxdFrameCommands::OnReload)
+  ON_UPDATE_COMMAND_UI(ID_RELOAD, &NxdFrameCommands::OnUpdateProjectOpen)
+  ON_COMMAND(ID_ADD_TO_TEMPLATES, &NxdFrameCommands::OnAddToTemplateList)
+  ON_UPDATE_COMMAND_UI(ID_ADD_TO_TEMPLATES, &NxdFrameCommands::OnUpdateAddToTemplateList)
+  ON_COMMAND(ID_MAKE_SHORTCUT, &NxdFrameCommands::OnMakeShortcut)
+  ON_UPDATE_COMMAND_UI(ID_MAKE_SHORTCUT, &NxdFrameCommands::OnUpdateProjectOpen)
+  ON_COMMAND(ID_EDIT_COMPONENT_TEMPLATE, &NxdFrameCommands::OnEditComponentTemplates)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_COMPONENT_TEMPLATE, &NxdFrameCommands::OnUpdateProjectOpen)
+  ON_COMMAND(ID_CUSTOM_FORM_TEMPLATES, &NxdFrameCommands::OnCustomFormTemplates)
+  ON_COMMAND(ID_PROJECT_UPLOAD, &NxdFrameCommands::OnProjectAllUpload)
+  ON_UPDATE_COMMAND_UI(ID_PROJECT_UPLOAD, &NxdFrameCommands::OnUpdateProjectAllUpload)
+  ON_COMMAND(ID_INSERT_WEB_REFERENCE, &NxdFrameCommands::OnInsertWebReference)
+  ON_UPDATE_COMMAND_UI(ID_INSERT_WEB_REFERENCE, &NxdFrameCommands::OnUpdateProjectOpen)
+END_MESSAGE_MAP()
+
+NxdFrameCommands::NxdFrameCommands(CMainFrame* frame)
+    : m_frame(frame),
+      m_builtInDialogs(frame),
+      m_design(frame->GetEditing().Targets(), *this),
+      m_projects(*this, &m_builtInDialogs) {}
+
+void NxdFrameCommands::SetProjectDialogs(INxdProjectDialogs* dialogs) {
+  m_projects.SetDialogs(dialogs ? dialogs : &m_builtInDialogs);
+}
+
+void NxdFrameCommands::OnDesignCommand(UINT id) { m_design.Run(id); }
+
+void NxdFrameCommands::OnUpdateDesignCommand(CCmdUI* ui) {
+  NxdCommandState state = m_design.GetState(ui->m_nID);
+  ui->Enable(state.enabled);
+  if (ui->m_nID == kCmdLockControls) ui->SetCheck(state.checked);
+}
+
+void NxdFrameCommands::OnReload() { m_projects.ReloadProject(nullptr); }
+
+void NxdFrameCommands::OnAddToTemplateList() {
+  NxdFormTemplateList list(theApp.m_programFolder.c_str(), GetShellServices()->GetDefaultCodePage());
+  m_projects.AddToTemplateList(GetActiveChild(), list, *this);
+}
+
+// As Quick View: the active form view is usable.
+void NxdFrameCommands::OnUpdateAddToTemplateList(CCmdUI* ui) {
+  ui->Enable(!IsClosing() && NxdEditTargets::IsUsable(m_frame->GetEditing().Targets().m_formView));
+}
+
+void NxdFrameCommands::OnMakeShortcut() { m_projects.MakeShortcut(); }
+void NxdFrameCommands::OnEditComponentTemplates() { m_projects.EditComponentTemplates(); }
+void NxdFrameCommands::OnCustomFormTemplates() { m_projects.CustomFormTemplates(); }
+void NxdFrameCommands::OnProjectAllUpload() { m_projects.ProjectAllUpload(); }
+void NxdFrameCommands::OnInsertWebReference() { m_projects.InsertWebReference(); }
+
+void NxdFrameCommands::OnUpdateProjectAllUpload(CCmdUI* ui) {
+  CString path = NxdWithBackslash(theApp.m_programFolder.c_str()) + L"Nxd_Deploy.xml";
+  ui->Enable(!IsClosing() && m_deployProfiles.HasProfiles(path) && GetCurrentProject() != nullptr);
+}
+
+void NxdFrameCommands::OnUpdateProjectOpen(CCmdUI* ui) { ui->Enable(!IsClosing() && GetCurrentProject()); }
+
+// ---------------------------------------------------------------------------
+// The frame as the commands see it
+
+BOOL NxdFrameCommands::IsClosing() { return m_frame->IsClosing(); }
+BOOL NxdFrameCommands::IsDesignActive() { return m_frame->IsDesignActive(); }
+int NxdFrameCommands::GetDebugState() { return m_frame->GetDebugRunState(); }
+INxdDocFrame* NxdFrameCommands::GetActiveChild() { return m_frame->GetEditing().GetActiveChild(); }
+ProjectRecord* NxdFrameCommands::GetCurrentProject() { return m_frame->GetProjectBar().GetCurrentProject(); }
+
+int NxdFrameCommands::CloseProject() { return m_frame->GetProjectBar().CloseProject(); }
+
+int NxdFrameCommands::OpenProjectByName(LPCWSTR name) {
+  if (!m_frame->m_hWnd) return 0;
+  QzProjectList* list = m_frame->GetBarHost().GetProjectList();
+  int index = list ? list->FindByName(name) : -1;
+  if (index < 0) return 0;
+  // The trees live in the explorer's pane: its bar is made first.
+  if (!m_frame->GetProjectBar().m_hWnd) m_frame->SendMessage(WM_COMMAND, ID_PANE_PROJECT, 0);
+  return m_frame->GetProjectBar().OpenProject(index);
+}
+
+void NxdFrameCommands::ReloadComponentTemplates(ProjectRecord* project) {
+  m_frame->ClearComponentToolbox();
+  m_frame->GetComponentTemplates().RemoveAll();
+  m_frame->GetComponentTemplates().LoadProjectTemplates(project->m_strName);
+  m_frame->BuildComponentToolbox();
+}
+
+int NxdFrameCommands::Ask(LPCWSTR text, UINT type) { return m_frame->MessageBox(text, L"Nxd320", type); }
+void NxdFrameCommands::Tell(LPCWSTR text, UINT type) { m_frame->MessageBox(text, L"Nxd320", type); }
+void NxdFrameCommands::PrintMessage(LPCWSTR text) { theApp.PrintMessage(L"%s", text); }
