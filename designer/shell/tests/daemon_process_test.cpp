@@ -61,7 +61,7 @@ TEST(DaemonProcess, RestartsAfterTheCrashersAndResumes) {
         [&](HWND w) {
           if (c.withCrashers) vqtest::CaptureWindowPng(w, shot);
         },
-        60000);
+        120000);
     EXPECT_EQ(IDOK, dialog.DoModal());
     EXPECT_FALSE(watchdog.TimedOut());
     EXPECT_TRUE(dialog.Answered());

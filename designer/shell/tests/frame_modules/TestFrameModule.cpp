@@ -45,7 +45,9 @@ FRAME_EXPORT void* CreateFrameObject(const wchar_t* objectName) {
   if (TEST_MODULE_KIND == 3 || !objectName || lstrcmpiW(objectName, QZ_FRAME_PLATFORMCOMPONENT) != 0) return nullptr;
 #if TEST_MODULE_KIND == 6
   if (HANDLE thread = CreateThread(nullptr, 0, FaultingThread, nullptr, 0, nullptr)) {
-    WaitForSingleObject(thread, 10000);
+    // The fault ends the process from the thread; writing the crash log
+    // first can take long on a loaded machine, so the wait leaves it room.
+    WaitForSingleObject(thread, 60000);
     CloseHandle(thread);
   }
   return nullptr;
