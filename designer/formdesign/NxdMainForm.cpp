@@ -66,6 +66,7 @@ Qz_NxdCompItem* Qz_NxdMainForm::RegisterComponent(Qz_ComponentWrapper* wrapper, 
     } else {
         m_pCompList->MoveToFront(e);
     }
+    if (m_pDesignSide) m_pDesignSide->OnComponentRegistered(this, e, parent, pageIndex);
     const Qz_WString& type = wrapper->GetType();
     if (type.CompareNoCase(L"qzDiv") == 0 || type.CompareNoCase(L"qzPopupDiv") == 0) {
         if (!IsCompositeWithUrl(c)) RegisterChildren(e, nullptr, -1);

@@ -20,6 +20,17 @@ class Qz_NxdFormDlg;
 class Qz_RegComp;
 class ProjectRecord;
 
+class Qz_NxdMainForm;
+
+// The design page's part of registering a component, called by the live
+// form when it has a design page (set with SetDesignOwners).
+class INxdDesignSide {
+ public:
+  virtual ~INxdDesignSide() = default;
+  virtual void OnComponentRegistered(Qz_NxdMainForm* form, Qz_NxdCompItem* e, Qz_NxdCompItem* parent,
+                                     int pageIndex) = 0;
+};
+
 class Qz_NxdMainForm : public Qz_MainForm {
  public:
   Qz_NxdMainForm();
@@ -56,6 +67,9 @@ class Qz_NxdMainForm : public Qz_MainForm {
   // form built without a page, such as a preview).
   void SetDesignOwners(INxdFormViewServices* view, Qz_NxdFormDlg* page);
   INxdFormViewServices* GetOwnerView() const { return m_pOwnerView; }
+  // The view-linked option, handed to the form before a load.
+  void SetViewLinked(int linked) { m_nViewLinked = linked; }
+  int GetViewLinked() const { return m_nViewLinked; }
   Qz_NxdFormDlg* GetDesignPage() const { return m_pDesignPage; }
 
   // The component under a point of the form (top-most first, into
@@ -87,12 +101,23 @@ class Qz_NxdMainForm : public Qz_MainForm {
   void SetPoint(int, int) override {}
   void SetStatus(const wchar_t*) override {}
 
+ public:
+  // The design page's part of registering a component: its registry type
+  // and image, bitmap, the canvases' order, the property bar's selector and
+  // the explorer's nodes, the holder's scroll range.
+  void OnComponentRegistered(Qz_NxdCompItem* e, Qz_NxdCompItem* parent, int pageIndex);
+  void AddTreeNodes(Qz_NxdCompItem* e, Qz_RegComp* reg);
+  static HTREEITEM InsertKind6(class CNxdTreeView* tree, HTREEITEM parent, const wchar_t* text, int image);
+  int TreeImageOfPath(const wchar_t* path, class CNxdTreeView* tree);
+
  private:
+  INxdDesignSide* m_pDesignSide = nullptr;
   void ReadVariables(Qz_DOMElement* window);
   void WriteVariables(Qz_DOMElement* window);
   Qz_NxdCompList* m_pCompList;
   INxdFormViewServices* m_pOwnerView = nullptr;
   Qz_NxdFormDlg* m_pDesignPage = nullptr;
+  int m_nViewLinked = 0;
   Qz_VariableList m_shared, m_global, m_appGlobal;
   int m_nCacheLevel;
 };
