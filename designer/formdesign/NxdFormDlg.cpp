@@ -154,7 +154,7 @@ void Qz_NxdFormDlg::CreateDesignForm()
   const NxdFormExtent& ext = m_pView->GetExtent();
   RECT formRect = {NXD_CANVAS_MARGIN, NXD_CANVAS_MARGIN, NXD_CANVAS_MARGIN + ext.width, NXD_CANVAS_MARGIN + ext.height};
   m_mainForm.Create(m_hWnd, formRect, -1, 1);
-  SetFormFrameRect(formRect);
+  SetFormFrameRect(RECT{0, 0, ext.formWidth, ext.formHeight});
 
   const RECT canvasRect = {0, 0, ext.width + 2 * NXD_CANVAS_MARGIN, ext.height + 2 * NXD_CANVAS_MARGIN};
   LPCWSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW));
@@ -237,6 +237,7 @@ void Qz_NxdFormDlg::ApplyFormSizeFromXml()
   ext.width = ext.largeWidth;
   ext.height = ext.largeHeight;
   MoveCanvases();
+  SetFormFrameRect(RECT{0, 0, ext.formWidth, ext.formHeight});
 }
 
 void Qz_NxdFormDlg::MoveCanvases()

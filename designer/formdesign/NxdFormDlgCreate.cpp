@@ -225,6 +225,12 @@ Qz_NxdCompItem* Qz_NxdFormDlg::CreateComponentFromXml(Qz_DOMElement* element, co
   if (!MakeUniqueId(holder, typeName, id)) return nullptr;
   element->AddAttrStr(L"Id", id);
   Qz_ComponentWrapper* made = nullptr;
+  // A record written under the component's class name is read back under
+  // its registry Id.
+  Qz_RegCompList* registry = m_pView ? m_pView->GetComponentRegistry() : nullptr;
+  if (registry && !registry->FindById(element->GetTag())) {
+    if (Qz_RegComp* byClass = registry->FindByName(element->GetTag())) element->SetTag(byClass->id);
+  }
   if (holder->CreateComponentFromXml(element, &made) != 0) return nullptr;
   Qz_ComponentWrapper* w = holder->FindComponent(id);
   if (!w) return nullptr;
@@ -474,6 +480,7 @@ int Qz_NxdFormDlg::SetFormProperty(const wchar_t* name, Qz_WString& value, int i
     RecordProperty(form->GetPath(), name, oldText);
     if (Qz_WString(name).CompareNoCase(L"Height") == 0) m_mainForm.SetNxdHeight(value.ToInteger());
     else if (Qz_WString(name).CompareNoCase(L"Width") == 0) m_mainForm.SetNxdWidth(value.ToInteger());
+    // The form file keeps the size in the form's own Width and Height.
     form->SetProperty(name, nullptr, Qz_Variant(value.GetString()), 0);
     ApplyFormSize();
     m_mainForm.Redraw(1);
@@ -481,6 +488,9 @@ int Qz_NxdFormDlg::SetFormProperty(const wchar_t* name, Qz_WString& value, int i
   }
   RecordProperty(form->GetPath(), name, oldText);
   form->SetProperty(name, nullptr, Qz_Variant(value.GetString()), 0);
+  // Writing the form's place or size moves its window: it goes back to the
+  // surface's place.
+  PlaceSurfaceWindows(TRUE);
   if (kindAppearance) m_mainForm.Redraw(1);
   if (Qz_WString(name).CompareNoCase(L"Title") == 0 && m_pView->GetOptions().showTreeTitle && m_pFormItem) {
     m_pFormItem->m_strTitle = value.GetString();
@@ -495,8 +505,10 @@ int Qz_NxdFormDlg::SetFormProperty(const wchar_t* name, Qz_WString& value, int i
 void Qz_NxdFormDlg::ApplyFormSize()
 {
   NxdFormExtent& ext = m_pView->GetExtent();
-  int w = 0, h = 0;
-  m_mainForm.GetNxdWidthHeight(w, h);
+  const RECT own = m_mainForm.GetRect();
+  const int w = own.right - own.left, h = own.bottom - own.top;
+  m_mainForm.SetNxdWidth(w);
+  m_mainForm.SetNxdHeight(h);
   ext.formWidth = w;
   ext.formHeight = h;
   bool grew = false;
@@ -509,12 +521,16 @@ void Qz_NxdFormDlg::ApplyFormSize()
     grew = true;
   }
   SetFormFrameRect(RECT{0, 0, w, h});
-  if (!grew || !GetSafeHwnd()) return;
+  if (!GetSafeHwnd()) return;
+  if (!grew) {
+    PlaceSurfaceWindows(TRUE);
+    return;
+  }
   ext.width = ext.largeWidth;
   ext.height = ext.largeHeight;
   const int x = ::GetScrollPos(m_hWnd, SB_HORZ), y = ::GetScrollPos(m_hWnd, SB_VERT);
   SetRedraw(FALSE);
-  PlaceSurfaceWindows();
+  PlaceSurfaceWindows(FALSE);
   UpdateScrollBars();
   ScrollPage(SB_HORZ, SB_THUMBPOSITION, x);
   ScrollPage(SB_VERT, SB_THUMBPOSITION, y);
