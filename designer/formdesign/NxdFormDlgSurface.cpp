@@ -206,6 +206,8 @@ void Qz_NxdFormDlg::FitCanvasToComponents()
 
 void Qz_NxdFormDlg::SetFormFrameRect(const RECT& rect)
 {
+  // The form window reports at every paint: only a change repaints.
+  if (EqualRect(&m_rectFormFrame, &rect)) return;
   m_rectFormFrame = rect;
   if (!GetSafeHwnd()) return;
   RECT client;

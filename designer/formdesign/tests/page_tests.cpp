@@ -10,6 +10,8 @@
 #include "QzRegCompList.h"
 #include "formdesign_test_support.h"
 
+#include <VqTestSupport.h>
+
 #include <qz/QzFile.h>
 #include <qz/QzProject.h>
 
@@ -201,6 +203,41 @@ TEST_F(DesignPage, ClickTakesTheRegistrySizeAndDragTheDraggedSize)
   host.toolboxCommand = NXD_TOOL_POINTER;
   EXPECT_EQ(nullptr, page->CreateComponentAt(10, 10, 40, 40, nullptr));
   EXPECT_EQ(3, page->m_pUndoList->Count());
+}
+
+TEST_F(DesignPage, ClickWithoutARegistrySizeAsksTheComponentSize)
+{
+  Load();
+  Qz_RegComp* button = registry.FindById(L"Button");
+  button->width = 5;  // too small to be taken
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(button);
+  const int before = host.objects.Count();
+  vqtest::WindowQuery q;
+  q.caption = L"Component Size";
+  {
+    vqtest::DialogDriver cancel(q, [](HWND dlg) { PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(nullptr, page->CreateComponentAt(30, 330, 31, 331, nullptr));
+    EXPECT_TRUE(cancel.Driven());
+  }
+  EXPECT_EQ(before, host.objects.Count());
+  EXPECT_FALSE(page->CanUndo());
+  {
+    vqtest::DialogDriver ok(q, [](HWND dlg) {
+      SetDlgItemTextW(dlg, 1015, L"30");  // height
+      SetDlgItemTextW(dlg, 1071, L"70");  // width
+      CheckDlgButton(dlg, 1334, BST_UNCHECKED);
+      PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    Qz_NxdCompItem* made = page->CreateComponentAt(30, 330, 31, 331, nullptr);
+    ASSERT_NE(nullptr, made);
+    EXPECT_TRUE(ok.Driven());
+    RECT r = RectOf(made);
+    EXPECT_EQ(70, r.right - r.left);
+    EXPECT_EQ(30, r.bottom - r.top);
+  }
+  // The entered size becomes the entry's default.
+  EXPECT_EQ(70, button->width);
+  EXPECT_EQ(30, button->height);
 }
 
 TEST_F(DesignPage, PropertyChangesUndoAndRedoBackToTheSavedState)
