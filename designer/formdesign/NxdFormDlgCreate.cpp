@@ -7,6 +7,7 @@
 #include "NxdCompTemplateList.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
+#include "NxdShellUtil.h"
 #include "NxdTreeView.h"
 #include "QzRegCompList.h"
 
@@ -293,7 +294,8 @@ int Qz_NxdFormDlg::SetComponentProperty(const wchar_t* name, Qz_WString& value, 
       }
     }
   }
-  if (result && m_pendingUndo.GetCount() > 0 && commit) CommitUndoStep();
+  // Components changed before a refusal keep their change as one step.
+  if (m_pendingUndo.GetCount() > 0 && commit) CommitUndoStep();
   if (!result) return 0;
   if (position || size) m_pView->RefreshPositionValues();
   else if (Qz_WString(name).CompareNoCase(L"tabindex") == 0) m_pView->RefreshPropertyBar();
@@ -315,12 +317,19 @@ int Qz_NxdFormDlg::CheckValueCharacters(Qz_WString& value, int idFlag, bool geom
       if (first) value = first->GetName();
       return 0;
     }
-    wchar_t one[2] = {ch, 0};
-    char bytes[8];
-    BOOL lost = FALSE;
-    const int n = ::WideCharToMultiByte(cp ? cp : CP_ACP, WC_NO_BEST_FIT_CHARS, one, 1, bytes, sizeof(bytes), nullptr,
-                                        cp == 65001 ? nullptr : &lost);
-    if (n <= 0 || lost) {
+    const int charCp = GetCharCodePage(ch);
+    bool differs = charCp >= 0 && charCp != (int)cp;
+    if (charCp < 0) {
+      // Without the system's code-page service: whether the form's code
+      // page can hold the character.
+      wchar_t one[2] = {ch, 0};
+      char bytes[8];
+      BOOL lost = FALSE;
+      const int n = ::WideCharToMultiByte(cp ? cp : CP_ACP, WC_NO_BEST_FIT_CHARS, one, 1, bytes, sizeof(bytes),
+                                          nullptr, cp == 65001 ? nullptr : &lost);
+      differs = n <= 0 || lost;
+    }
+    if (differs) {
       Qz_WString text;
       text.Format(L"Property value \"%s\" contains characters in Unicode format. It will be lost if you save this "
                   L"file with current codepage. To keep this, change Codepage of Project or Application Group as "
@@ -434,10 +443,14 @@ int Qz_NxdFormDlg::SetComponentId(Qz_NxdCompItem* e, Qz_WString& value, int onPa
     value = oldText;
     return -1;
   }
+  HTREEITEM node = nullptr;
+  CNxdTreeView* tree = m_pView->GetAppTree();
+  if (tree && tree->GetSafeHwnd()) node = WalkTreePath(tree, path);
   if (m_pView->RenameObject(e, value)) {
     e->SetID(value, 0);
     RecordProperty(path, L"Id", oldText);
   }
+  if (node) tree->SetItemTextOnly(node, e->GetName());
   return 1;
 }
 

@@ -276,6 +276,19 @@ TEST_F(DesignPage, PropertyChangesUndoAndRedoBackToTheSavedState)
   EXPECT_TRUE(page->IsModified());
   page->MarkSaved();
   EXPECT_FALSE(page->IsModified());
+  // A character the form's code page cannot hold is warned about, and kept.
+  host.messages.clear();
+  value = L"\x4e00\x4e8c";
+  EXPECT_EQ(1, host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_TRUE(host.HasMessage(L"contains characters in Unicode format")) << item.GetCodePage();
+  EXPECT_EQ(L"\x4e00\x4e8c", Prop(button, L"Text"));
+  // Blanks for a font: the default font.
+  value = L"   ";
+  EXPECT_EQ(1, host.SetObjectProperty(L"Font", value, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_STREQ(L"Default,-1", value);
+  value = L"Bye";
+  host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1);
+  page->MarkSaved();
   // Read only: undo is refused.
   page->SetReadOnly(1);
   EXPECT_EQ(0, page->Undo());
