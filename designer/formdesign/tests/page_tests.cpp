@@ -11,6 +11,7 @@
 #include "formdesign_test_support.h"
 
 #include <VqTestSupport.h>
+#include "views_test_util.h"
 
 #include <qz/QzFile.h>
 #include <qz/QzProject.h>
@@ -22,6 +23,12 @@
 #include <string>
 
 namespace {
+
+class CPageTestApp : public CWinApp {
+ public:
+  CPageTestApp() : CWinApp(L"NxdFormPageTests") {}
+};
+CPageTestApp theApp;
 
 std::wstring Fixture(const wchar_t* rel) { return std::wstring(L"tests\\fixture\\project\\") + rel; }
 
@@ -419,6 +426,59 @@ TEST_F(DesignPage, UndoLimitZeroCountsButKeepsNothing)
   EXPECT_TRUE(page->IsModified());
   EXPECT_FALSE(page->CanUndo());
   EXPECT_EQ(0, page->Undo());
+}
+
+TEST_F(DesignPage, ExplorerNodesFollowCreationRenamingAndDeletion)
+{
+  viewtest::Stand stand;
+  viewtest::TreeFrame<> trees(CRect(840, 10, 1100, 400));
+  ASSERT_NE(nullptr, trees.tree);
+  CNxdTreeView& tree = *trees.tree;
+  HTREEITEM formNode = tree.InsertItem(L"main", kTreeKindForm, -1, nullptr, nullptr, nullptr);
+  HTREEITEM folder = tree.InsertItem(L"Components", 5, -1, formNode, nullptr, nullptr);
+  ASSERT_EQ(5, tree.GetItemKind(folder));
+  host.appTree = &tree;
+  host.formTreeItem = formNode;
+  Load();
+  // Loading adds no nodes (the explorer makes those of an opened form).
+  EXPECT_EQ(nullptr, tree.GetChildItem(folder));
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  Qz_NxdCompItem* onForm = page->CreateComponentAt(20, 320, 20, 320, nullptr);
+  ASSERT_NE(nullptr, onForm);
+  HTREEITEM node = tree.GetChildItem(folder);
+  ASSERT_NE(nullptr, node);
+  EXPECT_EQ(CString(L"Button1"), tree.GetItemText(node));
+  EXPECT_EQ(6, tree.GetItemKind(node));
+  // Into Div0: the missing node of the Div comes first.
+  Qz_NxdCompItem* div = host.objects.FindByPath(L"Div0");
+  RECT inner = div->GetContainerClientRect();
+  Qz_NxdCompItem* inDiv = page->CreateComponentAt(inner.left + 150, inner.top + 10, inner.left + 150, inner.top + 10, div);
+  ASSERT_NE(nullptr, inDiv);
+  HTREEITEM divNode = tree.FindItem(folder, 6, L"Div0", FALSE);
+  ASSERT_NE(nullptr, divNode);
+  HTREEITEM inner0 = tree.GetChildItem(divNode);
+  ASSERT_NE(nullptr, inner0);
+  EXPECT_EQ(CString(L"Button0"), tree.GetItemText(inner0));
+  // Renaming renames the node.
+  page->ClearSelection();
+  page->SetComponentSelected(inDiv, TRUE);
+  Qz_WString id(L"Go");
+  ASSERT_EQ(1, host.SetObjectProperty(L"Id", id, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_EQ(CString(L"Go"), tree.GetItemText(tree.GetChildItem(divNode)));
+  // Deleting, and undoing a creation, remove the nodes.
+  ASSERT_EQ(1, page->DeleteComponent(host.objects.FindByPath(L"Div0::Go")));
+  page->CommitUndoStep();
+  EXPECT_EQ(nullptr, tree.GetChildItem(divNode));
+  page->ClearSelection();
+  page->MarkSaved();
+  ASSERT_EQ(1, page->Undo());  // the deletion
+  ASSERT_EQ(1, page->Undo());  // the rename
+  ASSERT_EQ(1, page->Undo());  // the creation in the Div
+  EXPECT_EQ(nullptr, host.objects.FindByPath(L"Div0::Button0"));
+  ASSERT_EQ(1, page->Undo());  // the creation on the form
+  EXPECT_EQ(nullptr, tree.FindItem(folder, 6, L"Button1", FALSE));
+  host.appTree = nullptr;
+  host.formTreeItem = nullptr;
 }
 
 TEST_F(DesignPage, ExtentFollowsTheScreenAndTheComponents)
