@@ -481,6 +481,95 @@ TEST_F(DesignPage, ExplorerNodesFollowCreationRenamingAndDeletion)
   host.formTreeItem = nullptr;
 }
 
+TEST_F(DesignPage, PlatformNotificationsGoToTheStatusBarAndTheOutput)
+{
+  Load();
+  host.status.clear();
+  host.messages.clear();
+  page->OnItemLoaded(L"OrvanForm", L"main", L"forms/main.xml");
+  page->OnJobComplete(L"OrvanForm", L"main", L"x");
+  ASSERT_EQ(2u, host.status.size());
+  EXPECT_EQ(L"Load completed: OrvanForm, main, forms/main.xml ...", host.status[0]);
+  EXPECT_EQ(L"Job complete: OrvanForm, main, x ...", host.status[1]);
+  Qz_Result r;
+  r.AddMsg(0x83b03001, L"orders.xml", 295);
+  page->OnLoadError(L"OrvanForm", L"orders.xml", r);
+  ASSERT_EQ(1u, host.messages.size());
+  EXPECT_EQ(0u, host.messages[0].find(L"Load Error: OrvanForm, orders.xml, "));
+  EXPECT_EQ(L'\n', host.messages[0].back());
+  page->OnError(7, L"broken");
+  EXPECT_EQ(L"Error: broken\n", host.messages.back());
+  // System errors: printed as they are, unless silent or suppressed.
+  page->OnAddLog(L"system text", 0);
+  EXPECT_EQ(L"system text", host.messages.back());
+  const size_t n = host.messages.size();
+  page->OnAddLog(L"silent", 1);
+  g_nxdSuppressSystemErrors = 1;
+  page->OnAddLog(L"suppressed", 0);
+  g_nxdSuppressSystemErrors = 0;
+  EXPECT_EQ(n, host.messages.size());
+  // The focus goes back to the selection canvas.
+  EXPECT_EQ(GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS), GetFocus());
+}
+
+TEST_F(DesignPage, ToolCursorIsBuiltFromTheToolsIcon)
+{
+  Load();
+  HWND h = page->GetSafeHwnd();
+  HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  // A tool whose icon cannot be had (no component images here) leaves the
+  // cursor as it is.
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  SetCursor(wait);
+  EXPECT_EQ(TRUE, (BOOL)SendMessageW(h, WM_SETCURSOR, (WPARAM)h, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_EQ(wait, GetCursor());
+  // The pointer: the page's class cursor.
+  host.toolboxCommand = NXD_TOOL_POINTER;
+  SendMessageW(h, WM_SETCURSOR, (WPARAM)h, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ((HCURSOR)GetClassLongPtrW(h, GCLP_HCURSOR), GetCursor());
+  // An icon: a 36 x 36 cursor with its hot spot on the cross at (17, 17).
+  HICON icon = CopyIcon(LoadIconW(nullptr, IDI_INFORMATION));
+  page->MakeToolCursor(icon);
+  DestroyIcon(icon);
+  HCURSOR made = GetCursor();
+  ASSERT_NE(wait, made);
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(made, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(17u, info.xHotspot);
+  EXPECT_EQ(17u, info.yHotspot);
+  BITMAP bm = {};
+  GetObjectW(info.hbmMask, sizeof(bm), &bm);
+  EXPECT_EQ(36, bm.bmWidth);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+}
+
+TEST_F(DesignPage, SurfacePaintsTheFormAreaApart)
+{
+  Load();
+  SetForegroundWindow(window);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump(200);
+  HWND formWnd = page->GetMainForm().GetHandle();
+  RECT r, visible;
+  GetWindowRect(formWnd, &r);
+  GetWindowRect(page->GetSafeHwnd(), &visible);
+  r.right = std::min(r.right, visible.right - GetSystemMetrics(SM_CXVSCROLL));
+  r.bottom = std::min(r.bottom, visible.bottom - GetSystemMetrics(SM_CYHSCROLL));
+  vqtest::ScreenImage img = vqtest::GrabScreen(r);
+  ASSERT_GT(img.width, 700);
+  ASSERT_GT(img.height, 400);
+  auto rgb = [](COLORREF c) { return (unsigned)((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); };
+  // Inside the 640 x 400 form: its colour (#FFFFF0), with a grid dot at
+  // (8, 296) where nothing stands; outside: the design area's colour.
+  EXPECT_EQ(0xFFFFF0u, img.At(9, 297));
+  EXPECT_EQ(rgb(GetSysColor(COLOR_BTNTEXT)), img.At(8, 296));
+  EXPECT_EQ(rgb(GetSysColor(COLOR_MENU)), img.At(700, 200));
+  // The raised frame's dark shadow just right of the form.
+  EXPECT_EQ(rgb(GetSysColor(COLOR_3DDKSHADOW)), img.At(639, 200));
+}
+
 TEST_F(DesignPage, ExtentFollowsTheScreenAndTheComponents)
 {
   Load();
