@@ -7,6 +7,7 @@
 #include "../demo/NxdPageHost.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
+#include "NxdCompTemplateList.h"
 #include "QzRegCompList.h"
 #include "formdesign_test_support.h"
 
@@ -210,6 +211,67 @@ TEST_F(DesignPage, ClickTakesTheRegistrySizeAndDragTheDraggedSize)
   host.toolboxCommand = NXD_TOOL_POINTER;
   EXPECT_EQ(nullptr, page->CreateComponentAt(10, 10, 40, 40, nullptr));
   EXPECT_EQ(3, page->m_pUndoList->Count());
+}
+
+TEST_F(DesignPage, ReloadRebuildsTheLiveFormAndItsCanvases)
+{
+  Load();
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  ASSERT_NE(nullptr, page->CreateComponentAt(20, 330, 20, 330, nullptr));
+  EXPECT_TRUE(page->IsModified());
+  // The view's reload: the object list emptied, the history cleared, the
+  // live form made again from the item.
+  page->ResetTracker();
+  host.objects.RemoveAll();
+  page->ClearUndoHistory();
+  page->DestroyDesignForm();
+  EXPECT_EQ(nullptr, GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS));
+  page->CreateDesignForm();
+  page->LoadDesign(1);
+  page->MarkSaved();
+  EXPECT_FALSE(page->IsModified());
+  EXPECT_FALSE(page->CanUndo());
+  EXPECT_NE(nullptr, host.objects.FindForm());
+  EXPECT_NE(nullptr, host.objects.FindByPath(L"Div0::Div1::Button0"));
+  EXPECT_EQ(nullptr, host.objects.FindByPath(L"Button1"));
+  EXPECT_TRUE(IsWindow(GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS)));
+  EXPECT_TRUE(IsWindow(page->GetMainForm().GetHandle()));
+}
+
+TEST_F(DesignPage, TemplatesCreateTheirComponentWithTheirProperties)
+{
+  Load();
+  Qz_NxdCompTemplateList templates;
+  NxdPropertyList props = {{L"Id", L"Special"}, {L"Text", L"From template"}};
+  ASSERT_EQ(0, templates.AddTemplate(L"common", L"Special button", L"Button", L"", L"", props, nullptr));
+  host.templates = &templates;
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Count();  // the first template
+  Qz_NxdCompItem* made = page->CreateComponentAt(20, 330, 20, 330, nullptr);
+  host.templates = nullptr;
+  ASSERT_NE(nullptr, made);
+  EXPECT_STREQ(L"Special0", made->GetPath());
+  EXPECT_EQ(L"From template", Prop(made, L"Text"));
+  EXPECT_EQ(104, RectOf(made).right - RectOf(made).left);
+  // A command past the templates creates nothing.
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Count() + 1;
+  EXPECT_EQ(nullptr, page->CreateComponentAt(20, 330, 20, 330, nullptr));
+}
+
+TEST_F(DesignPage, EventHandlersChangeWithUndo)
+{
+  Load();
+  Qz_NxdCompItem* button = host.objects.FindByPath(L"Button0");
+  page->SetComponentSelected(button, TRUE);
+  Qz_WString fn(L"Other_OnClick(obj,nX,nY)");
+  ASSERT_EQ(1, page->SetComponentEvent(L"OnClick", fn, 0, 0, 1));
+  EXPECT_STREQ(L"Other_OnClick", fn);
+  EXPECT_STREQ(L"Other_OnClick", button->GetEventFunction(L"OnClick"));
+  EXPECT_TRUE(page->IsModified());
+  ASSERT_EQ(1, page->Undo());
+  EXPECT_STREQ(L"Button0_OnClick", button->GetEventFunction(L"OnClick"));
+  EXPECT_FALSE(page->IsModified());
+  ASSERT_EQ(1, page->Redo());
+  EXPECT_STREQ(L"Other_OnClick", button->GetEventFunction(L"OnClick"));
 }
 
 TEST_F(DesignPage, ClickWithoutARegistrySizeAsksTheComponentSize)
