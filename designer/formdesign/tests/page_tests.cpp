@@ -521,6 +521,29 @@ TEST_F(DesignPage, ExplorerNodesFollowCreationRenamingAndDeletion)
   HTREEITEM inner0 = tree.GetChildItem(divNode);
   ASSERT_NE(nullptr, inner0);
   EXPECT_EQ(CString(L"Button0"), tree.GetItemText(inner0));
+  // A bound dataset shows below the component's node.
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Edit"));
+  Qz_NxdCompItem* edit = page->CreateComponentAt(20, 360, 20, 360, nullptr);
+  ASSERT_NE(nullptr, edit);
+  HTREEITEM editNode = tree.FindItem(folder, 6, L"Edit1", FALSE);
+  ASSERT_NE(nullptr, editNode);
+  page->ClearSelection();
+  page->SetComponentSelected(edit, TRUE);
+  Qz_WString ds(L"dsOrders");
+  ASSERT_EQ(1, host.SetObjectProperty(L"BindDataset", ds, 0, NXD_OBJ_COMPONENT, 1));
+  HTREEITEM dsNode = tree.GetChildItem(editNode);
+  ASSERT_NE(nullptr, dsNode);
+  EXPECT_EQ(4, tree.GetItemKind(dsNode));
+  EXPECT_EQ(CString(L"dsOrders"), tree.GetItemText(dsNode));
+  ds = L"dsPivot";
+  host.SetObjectProperty(L"BindDataset", ds, 0, NXD_OBJ_COMPONENT, 1);
+  EXPECT_EQ(CString(L"dsPivot"), tree.GetItemText(tree.GetChildItem(editNode)));
+  ds = L"";
+  host.SetObjectProperty(L"BindDataset", ds, 0, NXD_OBJ_COMPONENT, 1);
+  EXPECT_EQ(nullptr, tree.GetChildItem(editNode));
+  ASSERT_EQ(1, page->DeleteComponent(edit));
+  page->CommitUndoStep();
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
   // Renaming renames the node.
   page->ClearSelection();
   page->SetComponentSelected(inDiv, TRUE);
@@ -535,6 +558,7 @@ TEST_F(DesignPage, ExplorerNodesFollowCreationRenamingAndDeletion)
   page->MarkSaved();
   ASSERT_EQ(1, page->Undo());  // the deletion
   ASSERT_EQ(1, page->Undo());  // the rename
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(1, page->Undo());  // the Edit's steps
   ASSERT_EQ(1, page->Undo());  // the creation in the Div
   EXPECT_EQ(nullptr, host.objects.FindByPath(L"Div0::Button0"));
   ASSERT_EQ(1, page->Undo());  // the creation on the form
