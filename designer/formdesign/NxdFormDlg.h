@@ -180,4 +180,49 @@ class Qz_NxdFormDlg : public CXTResizeDialog, public Qz_PlatformEventHandler {
   afx_msg void OnCancelMode();
   afx_msg LRESULT OnTreeItemDrop(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
+
+ public:
+  // Helpers of the page.
+  void WireOwners();
+  void FocusCanvas();
+  Qz_PlatformGlobal* GetProjectGlobal() const;
+  Qz_NxdCompList* GetObjectList() const;
+  // The selection canvas on top, the drawing canvas at the bottom.
+  void RestackCanvases();
+  // Both canvases cover the current extent plus the margins.
+  void MoveCanvases();
+  // The TabIndex of a tab container's entry, -1 when it has none.
+  int CurrentPageIndex(Qz_NxdCompItem* tab) const;
+  void ApplyUndoChange(Qz_NxdCompItem* entry, int action, Qz_DOMElement* u);
+  // The container form a component of entry lies in (its parent's page or
+  // component, or the live form).
+  Qz_Container* GetHolderOf(Qz_NxdCompItem* entry);
+  // Drops an entry's object-list entry, selector entry and tree node and
+  // destroys its component in its holder.
+  void DropEntry(Qz_NxdCompItem* entry);
+  // Registers the children of a container that new contents created.
+  void RegisterContainerChildren(Qz_NxdCompItem* entry);
+  int SetFormProperty(const wchar_t* name, Qz_WString& value, int idFlag, int kindSize, int kindAppearance);
+  // The form's size changed: the extent follows and the windows move.
+  void ApplyFormSize();
+  // Moves the live form's window and both canvases to the current extent.
+  // (scrolled: at the current scroll positions, else unscrolled).
+  void PlaceSurfaceWindows(BOOL scrolled);
+  // The last width and height any design page saw (one pair for the
+  // program).
+  static int s_nLastWidth, s_nLastHeight;
+  void RepaintMarginStrips();
+  // A new icon of a toolbox tool (the caller destroys it), or null.
+  HICON GetToolIcon(int cmd);
+  HCURSOR m_hToolCursor = nullptr;
+  // Component operations.
+  void ApplyTemplate(struct ComponentTemplate* tpl, Qz_NxdCompItem* made, Qz_ComponentWrapper* w);
+  int CheckValueCharacters(Qz_WString& value, int idFlag, bool geometryOrLook);
+  int SetOneComponentProperty(Qz_NxdCompItem* e, const wchar_t* name, Qz_WString& value, int idFlag, int onPage,
+                              bool geometry, int selectedCount);
+  int SetComponentId(Qz_NxdCompItem* e, Qz_WString& value, int onPage, const Qz_WString& oldText);
+  void RecordProperty(const wchar_t* path, const wchar_t* name, const Qz_WString& oldValue);
+  // The explorer: the form's components folder, and the node of a path.
+  HTREEITEM FindComponentsFolder(CNxdTreeView* tree);
+  HTREEITEM WalkTreePath(CNxdTreeView* tree, const wchar_t* path);
 };

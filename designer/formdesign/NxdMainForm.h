@@ -7,6 +7,7 @@
 
 #include <qz/QzResult.h>
 #include <qz/QzXml.h>
+#include <qz/QzFormWin32.h>
 
 #include <commctrl.h>
 
@@ -19,6 +20,40 @@ class INxdFormViewServices;
 class Qz_NxdFormDlg;
 class Qz_RegComp;
 class ProjectRecord;
+
+class Qz_NxdMainForm;
+
+// The design page's part of registering a component, called by the live
+// form when it has a design page (set with SetDesignOwners).
+class INxdDesignSide {
+ public:
+  virtual ~INxdDesignSide() = default;
+  virtual void OnComponentRegistered(Qz_NxdMainForm* form, Qz_NxdCompItem* e, Qz_NxdCompItem* parent,
+                                     int pageIndex) = 0;
+  // The form's window of the design surface; null when it cannot be made.
+  virtual HWND CreateFormWindow(Qz_NxdMainForm* form) = 0;
+};
+
+// The window of a live form: on a design page it paints the design area,
+// the form area with its grid dots and a raised frame round the form, and
+// keeps the keyboard and the mouse away from the live components.
+class Qz_NxdFormWin32 : public Qz_FormWin32 {
+ public:
+  Qz_NxdFormWin32(Qz_Form* form, INxdFormViewServices* view, Qz_NxdFormDlg* page);
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnAmbientProperty(COleControlSite* site, DISPID dispid, VARIANT* var) override;
+  // Set by a preview host: the form cannot be operated.
+  void SetPreviewHost(HWND host) { m_hPreviewHost = host; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void PaintDesign(HDC dc);
+
+ private:
+  INxdFormViewServices* m_pView;
+  Qz_NxdFormDlg* m_pPage;
+  HWND m_hPreviewHost = nullptr;
+};
 
 class Qz_NxdMainForm : public Qz_MainForm {
  public:
@@ -56,6 +91,9 @@ class Qz_NxdMainForm : public Qz_MainForm {
   // form built without a page, such as a preview).
   void SetDesignOwners(INxdFormViewServices* view, Qz_NxdFormDlg* page);
   INxdFormViewServices* GetOwnerView() const { return m_pOwnerView; }
+  // The view-linked option, handed to the form before a load.
+  void SetViewLinked(int linked) { m_nViewLinked = linked; }
+  int GetViewLinked() const { return m_nViewLinked; }
   Qz_NxdFormDlg* GetDesignPage() const { return m_pDesignPage; }
 
   // The component under a point of the form (top-most first, into
@@ -82,17 +120,33 @@ class Qz_NxdMainForm : public Qz_MainForm {
 
   // Platform hooks.
   void CreateComponentInfo(Qz_ComponentWrapper* wrapper) override;
+  // The form's window is the design surface's (Qz_NxdFormWin32).
+  int OnCreateComponent(int n, HWND* out) override;
+  using Qz_MainForm::OnCreateComponent;
   void OnSetEnable(int) override { OnRedraw(1); }
   int ClickEscapeComponent(Qz_Component*) override { return 0; }
   void SetPoint(int, int) override {}
   void SetStatus(const wchar_t*) override {}
 
+ public:
+  // The design page's part of registering a component: its registry type
+  // and image, bitmap, the canvases' order, the property bar's selector and
+  // the explorer's nodes, the holder's scroll range.
+  void OnComponentRegistered(Qz_NxdCompItem* e, Qz_NxdCompItem* parent, int pageIndex);
+  void AddTreeNodes(Qz_NxdCompItem* e, Qz_RegComp* reg);
+  static HTREEITEM InsertKind6(class CNxdTreeView* tree, HTREEITEM parent, const wchar_t* text, int image);
+  int TreeImageOfPath(const wchar_t* path, class CNxdTreeView* tree);
+  // Makes (or answers) the design surface's window of the form.
+  HWND MakeDesignWindow();
+
  private:
+  INxdDesignSide* m_pDesignSide = nullptr;
   void ReadVariables(Qz_DOMElement* window);
   void WriteVariables(Qz_DOMElement* window);
   Qz_NxdCompList* m_pCompList;
   INxdFormViewServices* m_pOwnerView = nullptr;
   Qz_NxdFormDlg* m_pDesignPage = nullptr;
+  int m_nViewLinked = 0;
   Qz_VariableList m_shared, m_global, m_appGlobal;
   int m_nCacheLevel;
 };

@@ -1,0 +1,737 @@
+// The design page in a host window: the fixture project's main form loads
+// into it; components are created by click and by drag; property changes
+// and their undo and redo; the modified flag; the canvas extent and
+// scrolling.
+#include "NxdFormDlg.h"
+
+#include "../demo/NxdPageHost.h"
+#include "NxdProject.h"
+#include "NxdProjectItems.h"
+#include "NxdCompTemplateList.h"
+#include "QzRegCompList.h"
+#include "formdesign_test_support.h"
+
+#include <VqTestSupport.h>
+#include "views_test_util.h"
+
+#include <qz/QzFile.h>
+#include <qz/QzProject.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+class CPageTestApp : public CWinApp {
+ public:
+  CPageTestApp() : CWinApp(L"NxdFormPageTests") {}
+};
+CPageTestApp theApp;
+
+std::wstring Fixture(const wchar_t* rel) { return std::wstring(L"tests\\fixture\\project\\") + rel; }
+
+// The fixture project's component registry as the platform global.
+class FixtureGlobal : public Qz_PlatformGlobal {
+ public:
+  FixtureGlobal()
+  {
+    Qz_Buffer bytes;
+    if (Qz_File::ReadFile(Fixture(L"start.xml").c_str(), bytes) > 0 && doc.LoadXML(bytes)) {
+      if (Qz_DOMElement* root = doc.GetRootList().FindTagRecurs(L"ConnectGroup")) {
+        SetContainer(root->GetChildElement(L"Container"));
+        SetActiveX(root->GetChildElement(L"ActiveX"));
+      }
+    }
+  }
+  void OnSystemError(Qz_Result&) override {}
+  Qz_XmlDOM doc;
+};
+
+// Pumps the thread's messages for a while.
+void Pump(DWORD ms)
+{
+  const DWORD end = GetTickCount() + ms;
+  MSG msg;
+  do {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  } while ((int)(end - GetTickCount()) > 0);
+}
+
+class DesignPage : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    wchar_t cwd[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    GetPlatformGlobalMng()->Init((std::wstring(cwd) + L"\\tests\\testcomp").c_str());
+    project.m_pGlobal = &global;
+    group.m_pProject = &project;
+    item.m_strName = L"main";
+    item.m_pDoc = new Qz_XmlDOM(65001);
+    Qz_Buffer bytes;
+    ASSERT_LT(0, Qz_File::ReadFile(Fixture(L"forms\\main.xml").c_str(), bytes));
+    ASSERT_TRUE(item.m_pDoc->LoadXML(bytes));
+    registry.LoadFromStartXml(global.doc, Fixture(L"start.xml").c_str());
+    host.project = &project;
+    host.registry = &registry;
+    window = fdtest::MakeHostWindow(L"Design page", 820, 620);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    page.reset(new Qz_NxdFormDlg);
+    host.page = page.get();
+    page->SetOwnerView(&host);
+    page->SetFormItem(&item);
+    ASSERT_TRUE(page->Create(CWnd::FromHandle(window)));
+    RECT rc;
+    GetClientRect(window, &rc);
+    page->MoveWindow(0, 0, rc.right, rc.bottom);
+  }
+  void TearDown() override
+  {
+    if (page->GetSafeHwnd()) page->DestroyWindow();
+    page.reset();
+    host.objects.RemoveAll();
+    DestroyWindow(window);
+  }
+  void Load()
+  {
+    page->LoadDesign(1);
+    Pump(50);
+  }
+
+  FixtureGlobal global;
+  ProjectRecord project;
+  ProjectGroupItem group;
+  ProjectFormItem item{&group};
+  Qz_RegCompList registry;
+  NxdPageHost host;
+  HWND window = nullptr;
+  std::unique_ptr<Qz_NxdFormDlg> page;
+};
+
+TEST_F(DesignPage, FixtureFormLoadsIntoThePage)
+{
+  Load();
+  Qz_NxdCompList& list = host.objects;
+  Qz_NxdCompItem* form = list.FindForm();
+  ASSERT_NE(nullptr, form);
+  EXPECT_STREQ(L"Form", form->TypeName);
+  for (const wchar_t* p : {L"Button0", L"Div0", L"Div0::Div1::Button0", L"Tab0"})
+    EXPECT_NE(nullptr, list.FindByPath(p)) << std::string(p, p + wcslen(p));
+  // The form's size from the XML, the large extent 1.5 times it at least.
+  EXPECT_EQ(640, host.extent.formWidth);
+  EXPECT_EQ(400, host.extent.formHeight);
+  // The live form's window 8 pixels in, the canvases from the corner.
+  HWND formWnd = page->GetMainForm().GetHandle();
+  ASSERT_TRUE(IsWindow(formWnd));
+  RECT fr;
+  GetWindowRect(formWnd, &fr);
+  MapWindowPoints(nullptr, page->GetSafeHwnd(), (POINT*)&fr, 2);
+  EXPECT_EQ(8, fr.left);
+  EXPECT_EQ(8, fr.top);
+  EXPECT_EQ(host.extent.width, fr.right - fr.left);
+  HWND fore = GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS);
+  HWND back = GetDlgItem(page->GetSafeHwnd(), NXD_ID_BACKCANVAS);
+  ASSERT_TRUE(IsWindow(fore));
+  ASSERT_TRUE(IsWindow(back));
+  RECT cr;
+  GetClientRect(fore, &cr);
+  EXPECT_EQ(host.extent.width + 16, cr.right);
+  EXPECT_EQ(host.extent.height + 16, cr.bottom);
+  // The selection canvas in front of everything, the drawing canvas behind.
+  EXPECT_EQ(fore, GetWindow(page->GetSafeHwnd(), GW_CHILD));
+  EXPECT_EQ(back, GetWindow(fore, GW_HWNDLAST));
+  EXPECT_FALSE(host.status.empty());
+  EXPECT_EQ(L"Open Form main ...", host.status.front());
+  EXPECT_FALSE(page->IsLoading());
+  EXPECT_FALSE(page->IsModified());
+  EXPECT_FALSE(page->CanUndo());
+  // The surface's size is not the form's: the form writes its own.
+  Qz_Buffer out;
+  ASSERT_EQ(0u, page->GetMainForm().SaveFormXml(out, L"", 65001, 1).GetCode());
+  std::wstring text = Qz_WString(out.GetData(), out.GetLength(), 65001).GetString();
+  EXPECT_NE(std::wstring::npos, text.find(L"Width=\"640\" Height=\"400\"")) << text.substr(0, 400);
+}
+
+// The rectangle of a component in its form.
+RECT RectOf(Qz_NxdCompItem* e)
+{
+  Qz_Component* c = e ? e->GetComponent() : nullptr;
+  return c ? c->GetRect() : RECT{};
+}
+
+std::wstring Prop(Qz_NxdCompItem* e, const wchar_t* name)
+{
+  Qz_Variant v;
+  if (!e || e->GetProperty(name, nullptr, v, 0) != 0) return L"?";
+  return v.ToString().GetString();
+}
+
+TEST_F(DesignPage, ClickTakesTheRegistrySizeAndDragTheDraggedSize)
+{
+  Load();
+  Qz_RegComp* button = registry.FindById(L"Button");
+  ASSERT_NE(nullptr, button);
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(button);
+  // A click (under 7 pixels both ways) at (100, 300): the registry's 104 x 21.
+  Qz_NxdCompItem* clicked = page->CreateComponentAt(100, 300, 103, 304, nullptr);
+  ASSERT_NE(nullptr, clicked);
+  RECT r = RectOf(clicked);
+  EXPECT_EQ(100, r.left);
+  EXPECT_EQ(300, r.top);
+  EXPECT_EQ(104, r.right - r.left);
+  EXPECT_EQ(21, r.bottom - r.top);
+  // Button0 stands on the form already.
+  EXPECT_STREQ(L"Button1", clicked->GetPath());
+  EXPECT_EQ(host.shown, clicked);
+  // A drag of 3 x 50, drawn from bottom right to top left.
+  Qz_NxdCompItem* dragged = page->CreateComponentAt(53, 350, 50, 300, nullptr);
+  ASSERT_NE(nullptr, dragged);
+  r = RectOf(dragged);
+  EXPECT_EQ(50, r.left);
+  EXPECT_EQ(300, r.top);
+  EXPECT_EQ(3, r.right - r.left);
+  EXPECT_EQ(50, r.bottom - r.top);
+  EXPECT_STREQ(L"Button2", dragged->GetPath());
+  // Dropped on Div0: inside its client area, named after its own children.
+  Qz_NxdCompItem* div = host.objects.FindByPath(L"Div0");
+  RECT inner = div->GetContainerClientRect();
+  Qz_NxdCompItem* inDiv = page->CreateComponentAt(inner.left + 150, inner.top + 10, inner.left + 150, inner.top + 10, div);
+  ASSERT_NE(nullptr, inDiv);
+  EXPECT_STREQ(L"Div0::Button0", inDiv->GetPath());
+  EXPECT_EQ(150, RectOf(inDiv).left);
+  // Each creation is one undo step; the pointer tool creates nothing.
+  EXPECT_EQ(3, page->m_pUndoList->Count());
+  host.toolboxCommand = NXD_TOOL_POINTER;
+  EXPECT_EQ(nullptr, page->CreateComponentAt(10, 10, 40, 40, nullptr));
+  EXPECT_EQ(3, page->m_pUndoList->Count());
+}
+
+TEST_F(DesignPage, ReloadRebuildsTheLiveFormAndItsCanvases)
+{
+  Load();
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  ASSERT_NE(nullptr, page->CreateComponentAt(20, 330, 20, 330, nullptr));
+  EXPECT_TRUE(page->IsModified());
+  // The view's reload: the object list emptied, the history cleared, the
+  // live form made again from the item.
+  page->ResetTracker();
+  host.objects.RemoveAll();
+  page->ClearUndoHistory();
+  page->DestroyDesignForm();
+  EXPECT_EQ(nullptr, GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS));
+  page->CreateDesignForm();
+  page->LoadDesign(1);
+  page->MarkSaved();
+  EXPECT_FALSE(page->IsModified());
+  EXPECT_FALSE(page->CanUndo());
+  EXPECT_NE(nullptr, host.objects.FindForm());
+  EXPECT_NE(nullptr, host.objects.FindByPath(L"Div0::Div1::Button0"));
+  EXPECT_EQ(nullptr, host.objects.FindByPath(L"Button1"));
+  EXPECT_TRUE(IsWindow(GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS)));
+  EXPECT_TRUE(IsWindow(page->GetMainForm().GetHandle()));
+}
+
+TEST_F(DesignPage, TemplatesCreateTheirComponentWithTheirProperties)
+{
+  Load();
+  Qz_NxdCompTemplateList templates;
+  NxdPropertyList props = {{L"Id", L"Special"}, {L"Text", L"From template"}};
+  ASSERT_EQ(0, templates.AddTemplate(L"common", L"Special button", L"Button", L"", L"", props, nullptr));
+  host.templates = &templates;
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Count();  // the first template
+  Qz_NxdCompItem* made = page->CreateComponentAt(20, 330, 20, 330, nullptr);
+  host.templates = nullptr;
+  ASSERT_NE(nullptr, made);
+  EXPECT_STREQ(L"Special0", made->GetPath());
+  EXPECT_EQ(L"From template", Prop(made, L"Text"));
+  EXPECT_EQ(104, RectOf(made).right - RectOf(made).left);
+  // A command past the templates creates nothing.
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Count() + 1;
+  EXPECT_EQ(nullptr, page->CreateComponentAt(20, 330, 20, 330, nullptr));
+}
+
+TEST_F(DesignPage, EventHandlersChangeWithUndo)
+{
+  Load();
+  Qz_NxdCompItem* button = host.objects.FindByPath(L"Button0");
+  page->SetComponentSelected(button, TRUE);
+  Qz_WString fn(L"Other_OnClick(obj,nX,nY)");
+  ASSERT_EQ(1, page->SetComponentEvent(L"OnClick", fn, 0, 0, 1));
+  EXPECT_STREQ(L"Other_OnClick", fn);
+  EXPECT_STREQ(L"Other_OnClick", button->GetEventFunction(L"OnClick"));
+  EXPECT_TRUE(page->IsModified());
+  ASSERT_EQ(1, page->Undo());
+  EXPECT_STREQ(L"Button0_OnClick", button->GetEventFunction(L"OnClick"));
+  EXPECT_FALSE(page->IsModified());
+  ASSERT_EQ(1, page->Redo());
+  EXPECT_STREQ(L"Other_OnClick", button->GetEventFunction(L"OnClick"));
+}
+
+TEST_F(DesignPage, ClickWithoutARegistrySizeAsksTheComponentSize)
+{
+  Load();
+  Qz_RegComp* button = registry.FindById(L"Button");
+  button->width = 5;  // too small to be taken
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(button);
+  const int before = host.objects.Count();
+  vqtest::WindowQuery q;
+  q.caption = L"Component Size";
+  {
+    vqtest::DialogDriver cancel(q, [](HWND dlg) { PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(nullptr, page->CreateComponentAt(30, 330, 31, 331, nullptr));
+    EXPECT_TRUE(cancel.Driven());
+  }
+  EXPECT_EQ(before, host.objects.Count());
+  EXPECT_FALSE(page->CanUndo());
+  {
+    vqtest::DialogDriver ok(q, [](HWND dlg) {
+      SetDlgItemTextW(dlg, 1015, L"30");  // height
+      SetDlgItemTextW(dlg, 1071, L"70");  // width
+      CheckDlgButton(dlg, 1334, BST_UNCHECKED);
+      PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    Qz_NxdCompItem* made = page->CreateComponentAt(30, 330, 31, 331, nullptr);
+    ASSERT_NE(nullptr, made);
+    EXPECT_TRUE(ok.Driven());
+    RECT r = RectOf(made);
+    EXPECT_EQ(70, r.right - r.left);
+    EXPECT_EQ(30, r.bottom - r.top);
+  }
+  // The entered size becomes the entry's default.
+  EXPECT_EQ(70, button->width);
+  EXPECT_EQ(30, button->height);
+}
+
+TEST_F(DesignPage, PropertyChangesUndoAndRedoBackToTheSavedState)
+{
+  Load();
+  Qz_NxdCompItem* button = host.objects.FindByPath(L"Button0");
+  ASSERT_NE(nullptr, button);
+  page->MarkSaved();
+  EXPECT_FALSE(page->CanUndo());
+  EXPECT_EQ(0, page->Undo());
+  page->SetComponentSelected(button, TRUE);
+  Qz_WString value(L"Hello");
+  ASSERT_EQ(1, host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_EQ(L"Hello", Prop(button, L"Text"));
+  EXPECT_TRUE(page->IsModified());
+  EXPECT_TRUE(page->CanUndo());
+  // An unchanged value records nothing.
+  value = L"Hello";
+  host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1);
+  EXPECT_EQ(1, page->m_pUndoList->Count());
+
+  ASSERT_EQ(1, page->Undo());
+  EXPECT_EQ(L"OK", Prop(button, L"Text"));
+  EXPECT_FALSE(page->IsModified());
+  EXPECT_TRUE(page->CanRedo());
+  EXPECT_FALSE(page->CanUndo());
+  ASSERT_EQ(1, page->Redo());
+  EXPECT_EQ(L"Hello", Prop(button, L"Text"));
+  EXPECT_TRUE(page->IsModified());
+  EXPECT_TRUE(page->CanUndo());
+  // Save, edit, save: unmodified.
+  page->MarkSaved();
+  EXPECT_FALSE(page->IsModified());
+  value = L"Bye";
+  host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1);
+  EXPECT_TRUE(page->IsModified());
+  page->MarkSaved();
+  EXPECT_FALSE(page->IsModified());
+  // A character the form's code page cannot hold is warned about, and kept.
+  host.messages.clear();
+  value = L"\x4e00\x4e8c";
+  EXPECT_EQ(1, host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_TRUE(host.HasMessage(L"contains characters in Unicode format")) << item.GetCodePage();
+  EXPECT_EQ(L"\x4e00\x4e8c", Prop(button, L"Text"));
+  // Blanks for a font: the default font.
+  value = L"   ";
+  EXPECT_EQ(1, host.SetObjectProperty(L"Font", value, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_STREQ(L"Default,-1", value);
+  value = L"Bye";
+  host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1);
+  page->MarkSaved();
+  // Read only: undo is refused.
+  page->SetReadOnly(1);
+  EXPECT_EQ(0, page->Undo());
+  EXPECT_EQ(L"Bye", Prop(button, L"Text"));
+}
+
+TEST_F(DesignPage, UndoOfACreationDeletesAndRedoRecreatesWithTheSameId)
+{
+  Load();
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Edit"));
+  page->MarkSaved();
+  Qz_NxdCompItem* made = page->CreateComponentAt(20, 320, 20, 320, nullptr);
+  ASSERT_NE(nullptr, made);
+  EXPECT_STREQ(L"Edit1", made->GetPath());
+  const int count = host.objects.Count();
+  EXPECT_TRUE(page->IsModified());
+  ASSERT_EQ(1, page->Undo());
+  EXPECT_EQ(nullptr, host.objects.FindByPath(L"Edit1"));
+  EXPECT_EQ(nullptr, page->GetMainForm().FindComponent(L"Edit1"));
+  EXPECT_EQ(count - 1, host.objects.Count());
+  EXPECT_FALSE(page->IsModified());
+  // The redo record holds the deleted component's XML (action 2).
+  ASSERT_TRUE(page->CanRedo());
+  nxdUndoItem* redo = page->m_pRedoList->GetRecord(0);
+  ASSERT_NE(nullptr, redo);
+  EXPECT_EQ(2, redo->GetElement(0)->GetAttrItemNN(L"action").ToInteger());
+  ASSERT_EQ(1, page->Redo());
+  Qz_NxdCompItem* again = host.objects.FindByPath(L"Edit1");
+  ASSERT_NE(nullptr, again);
+  RECT r = RectOf(again);
+  EXPECT_EQ(20, r.left);
+  EXPECT_EQ(121, r.right - r.left);
+  EXPECT_TRUE(page->IsModified());
+  // And undone again: gone.
+  ASSERT_EQ(1, page->Undo());
+  EXPECT_EQ(nullptr, host.objects.FindByPath(L"Edit1"));
+}
+
+TEST_F(DesignPage, DeletingAContainerRemovesItsChildrenEverywhere)
+{
+  Load();
+  Qz_NxdCompItem* div = host.objects.FindByPath(L"Div0");
+  ASSERT_NE(nullptr, div);
+  const int before = host.objects.Count();
+  ASSERT_EQ(1, page->DeleteComponent(div));
+  ASSERT_EQ(1, page->CommitUndoStep());
+  for (const wchar_t* p : {L"Div0", L"Div0::Static1", L"Div0::Div1", L"Div0::Div1::Button0"})
+    EXPECT_EQ(nullptr, host.objects.FindByPath(p)) << std::string(p, p + wcslen(p));
+  EXPECT_EQ(before - 5, host.objects.Count());
+  EXPECT_EQ(nullptr, page->GetMainForm().FindComponent(L"Div0"));
+  EXPECT_EQ(0, page->DeleteComponent(host.objects.FindForm()));
+  // Undo brings the Div back with its children registered.
+  ASSERT_EQ(1, page->Undo());
+  EXPECT_NE(nullptr, host.objects.FindByPath(L"Div0::Div1::Button0"));
+  EXPECT_EQ(before, host.objects.Count());
+}
+
+TEST_F(DesignPage, IdChecks)
+{
+  Load();
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  Qz_NxdCompItem* b = page->CreateComponentAt(20, 320, 20, 320, nullptr);
+  ASSERT_NE(nullptr, b);
+  page->ClearSelection();
+  page->SetComponentSelected(b, TRUE);
+  struct {
+    const wchar_t* id;
+    int accepted;
+    const wchar_t* message;  // part of the output line, or null for none
+  } cases[] = {
+      {L"Button0", 0, L"The component name \"Button0\" is already exist."},
+      {L"a b", 0, nullptr},
+      {L"  ", 0, nullptr},
+      {L"B\x4e00", 0, L"No double-byte characters are allowed as a part of ID."},
+      {L"Static1", 1, nullptr},  // an Id of another container
+  };
+  for (auto& c : cases) {
+    host.messages.clear();
+    const std::wstring before = b->GetPath().GetString();
+    Qz_WString value(c.id);
+    EXPECT_EQ(c.accepted, host.SetObjectProperty(L"Id", value, 0, NXD_OBJ_COMPONENT, 1)) << (int)c.id[0];
+    if (c.accepted) {
+      EXPECT_STREQ(c.id, b->GetPath());
+    } else {
+      EXPECT_EQ(before, b->GetPath().GetString());
+      EXPECT_EQ(before, value.GetString());
+    }
+    if (c.message) EXPECT_TRUE(host.HasMessage(c.message));
+    else EXPECT_TRUE(host.messages.empty());
+  }
+  // The form's Id may not be any object's name of the form.
+  page->ShowCurrentSelection();
+  Qz_WString formId(L"Edit0");
+  EXPECT_EQ(0, host.SetObjectProperty(L"Id", formId, 0, NXD_OBJ_FORM, 1));
+  EXPECT_TRUE(host.HasMessage(L"The component name \"Edit0\"is already exist."));
+  EXPECT_STREQ(L"main", formId);
+}
+
+TEST_F(DesignPage, RefusedNegativeFormWidthLeavesNoUndoStep)
+{
+  Load();
+  page->ShowCurrentSelection();
+  const int undos = page->m_pUndoList ? page->m_pUndoList->Count() : 0;
+  Qz_WString width(L"-5");
+  EXPECT_EQ(0, host.SetObjectProperty(L"Width", width, 0, NXD_OBJ_FORM, 1));
+  EXPECT_STREQ(L"640", width);
+  EXPECT_EQ(0, page->GetPendingUndo().GetCount());
+  EXPECT_EQ(undos, page->m_pUndoList ? page->m_pUndoList->Count() : 0);
+  EXPECT_FALSE(page->IsModified());
+  // A larger width grows the large extent to 1.5 times it.
+  host.extent.largeWidth = 700;
+  Qz_WString wide(L"1200");
+  EXPECT_EQ(1, host.SetObjectProperty(L"Width", wide, 0, NXD_OBJ_FORM, 1));
+  EXPECT_EQ(1200, host.extent.formWidth);
+  EXPECT_EQ(1800, host.extent.largeWidth);
+  EXPECT_EQ(1800, host.extent.width);
+  EXPECT_TRUE(page->IsModified());
+}
+
+TEST_F(DesignPage, UndoLimitZeroCountsButKeepsNothing)
+{
+  host.options.undoMax = 0;
+  Load();
+  Qz_NxdCompItem* button = host.objects.FindByPath(L"Button0");
+  page->SetComponentSelected(button, TRUE);
+  Qz_WString value(L"Zero");
+  ASSERT_EQ(1, host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_TRUE(page->IsModified());
+  EXPECT_FALSE(page->CanUndo());
+  EXPECT_EQ(0, page->Undo());
+}
+
+TEST_F(DesignPage, ExplorerNodesFollowCreationRenamingAndDeletion)
+{
+  viewtest::Stand stand;
+  viewtest::TreeFrame<> trees(CRect(840, 10, 1100, 400));
+  ASSERT_NE(nullptr, trees.tree);
+  CNxdTreeView& tree = *trees.tree;
+  HTREEITEM formNode = tree.InsertItem(L"main", kTreeKindForm, -1, nullptr, nullptr, nullptr);
+  HTREEITEM folder = tree.InsertItem(L"Components", 5, -1, formNode, nullptr, nullptr);
+  ASSERT_EQ(5, tree.GetItemKind(folder));
+  host.appTree = &tree;
+  host.formTreeItem = formNode;
+  Load();
+  // Loading adds no nodes (the explorer makes those of an opened form).
+  EXPECT_EQ(nullptr, tree.GetChildItem(folder));
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  Qz_NxdCompItem* onForm = page->CreateComponentAt(20, 320, 20, 320, nullptr);
+  ASSERT_NE(nullptr, onForm);
+  HTREEITEM node = tree.GetChildItem(folder);
+  ASSERT_NE(nullptr, node);
+  EXPECT_EQ(CString(L"Button1"), tree.GetItemText(node));
+  EXPECT_EQ(6, tree.GetItemKind(node));
+  // Into Div0: the missing node of the Div comes first.
+  Qz_NxdCompItem* div = host.objects.FindByPath(L"Div0");
+  RECT inner = div->GetContainerClientRect();
+  Qz_NxdCompItem* inDiv = page->CreateComponentAt(inner.left + 150, inner.top + 10, inner.left + 150, inner.top + 10, div);
+  ASSERT_NE(nullptr, inDiv);
+  HTREEITEM divNode = tree.FindItem(folder, 6, L"Div0", FALSE);
+  ASSERT_NE(nullptr, divNode);
+  HTREEITEM inner0 = tree.GetChildItem(divNode);
+  ASSERT_NE(nullptr, inner0);
+  EXPECT_EQ(CString(L"Button0"), tree.GetItemText(inner0));
+  // A bound dataset shows below the component's node.
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Edit"));
+  Qz_NxdCompItem* edit = page->CreateComponentAt(20, 360, 20, 360, nullptr);
+  ASSERT_NE(nullptr, edit);
+  HTREEITEM editNode = tree.FindItem(folder, 6, L"Edit1", FALSE);
+  ASSERT_NE(nullptr, editNode);
+  page->ClearSelection();
+  page->SetComponentSelected(edit, TRUE);
+  Qz_WString ds(L"dsOrders");
+  ASSERT_EQ(1, host.SetObjectProperty(L"BindDataset", ds, 0, NXD_OBJ_COMPONENT, 1));
+  HTREEITEM dsNode = tree.GetChildItem(editNode);
+  ASSERT_NE(nullptr, dsNode);
+  EXPECT_EQ(4, tree.GetItemKind(dsNode));
+  EXPECT_EQ(CString(L"dsOrders"), tree.GetItemText(dsNode));
+  ds = L"dsPivot";
+  host.SetObjectProperty(L"BindDataset", ds, 0, NXD_OBJ_COMPONENT, 1);
+  EXPECT_EQ(CString(L"dsPivot"), tree.GetItemText(tree.GetChildItem(editNode)));
+  ds = L"";
+  host.SetObjectProperty(L"BindDataset", ds, 0, NXD_OBJ_COMPONENT, 1);
+  EXPECT_EQ(nullptr, tree.GetChildItem(editNode));
+  ASSERT_EQ(1, page->DeleteComponent(edit));
+  page->CommitUndoStep();
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  // Renaming renames the node.
+  page->ClearSelection();
+  page->SetComponentSelected(inDiv, TRUE);
+  Qz_WString id(L"Go");
+  ASSERT_EQ(1, host.SetObjectProperty(L"Id", id, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_EQ(CString(L"Go"), tree.GetItemText(tree.GetChildItem(divNode)));
+  // Deleting, and undoing a creation, remove the nodes.
+  ASSERT_EQ(1, page->DeleteComponent(host.objects.FindByPath(L"Div0::Go")));
+  page->CommitUndoStep();
+  EXPECT_EQ(nullptr, tree.GetChildItem(divNode));
+  page->ClearSelection();
+  page->MarkSaved();
+  ASSERT_EQ(1, page->Undo());  // the deletion
+  ASSERT_EQ(1, page->Undo());  // the rename
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(1, page->Undo());  // the Edit's steps
+  ASSERT_EQ(1, page->Undo());  // the creation in the Div
+  EXPECT_EQ(nullptr, host.objects.FindByPath(L"Div0::Button0"));
+  ASSERT_EQ(1, page->Undo());  // the creation on the form
+  EXPECT_EQ(nullptr, tree.FindItem(folder, 6, L"Button1", FALSE));
+  host.appTree = nullptr;
+  host.formTreeItem = nullptr;
+}
+
+TEST_F(DesignPage, PlatformNotificationsGoToTheStatusBarAndTheOutput)
+{
+  Load();
+  host.status.clear();
+  host.messages.clear();
+  page->OnItemLoaded(L"OrvanForm", L"main", L"forms/main.xml");
+  page->OnJobComplete(L"OrvanForm", L"main", L"x");
+  ASSERT_EQ(2u, host.status.size());
+  EXPECT_EQ(L"Load completed: OrvanForm, main, forms/main.xml ...", host.status[0]);
+  EXPECT_EQ(L"Job complete: OrvanForm, main, x ...", host.status[1]);
+  Qz_Result r;
+  r.AddMsg(0x83b03001, L"orders.xml", 295);
+  page->OnLoadError(L"OrvanForm", L"orders.xml", r);
+  ASSERT_EQ(1u, host.messages.size());
+  EXPECT_EQ(0u, host.messages[0].find(L"Load Error: OrvanForm, orders.xml, "));
+  EXPECT_EQ(L'\n', host.messages[0].back());
+  page->OnError(7, L"broken");
+  EXPECT_EQ(L"Error: broken\n", host.messages.back());
+  // System errors: printed as they are, unless silent or suppressed.
+  page->OnAddLog(L"system text", 0);
+  EXPECT_EQ(L"system text", host.messages.back());
+  const size_t n = host.messages.size();
+  page->OnAddLog(L"silent", 1);
+  g_nxdSuppressSystemErrors = 1;
+  page->OnAddLog(L"suppressed", 0);
+  g_nxdSuppressSystemErrors = 0;
+  EXPECT_EQ(n, host.messages.size());
+  // The focus goes back to the selection canvas.
+  EXPECT_EQ(GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS), GetFocus());
+}
+
+TEST_F(DesignPage, ToolCursorIsBuiltFromTheToolsIcon)
+{
+  Load();
+  HWND h = page->GetSafeHwnd();
+  HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  // A tool whose icon cannot be had (no component images here) leaves the
+  // cursor as it is.
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  SetCursor(wait);
+  EXPECT_EQ(TRUE, (BOOL)SendMessageW(h, WM_SETCURSOR, (WPARAM)h, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_EQ(wait, GetCursor());
+  // The pointer: the page's class cursor.
+  host.toolboxCommand = NXD_TOOL_POINTER;
+  SendMessageW(h, WM_SETCURSOR, (WPARAM)h, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ((HCURSOR)GetClassLongPtrW(h, GCLP_HCURSOR), GetCursor());
+  // An icon: a 36 x 36 cursor with its hot spot on the cross at (17, 17).
+  HICON icon = CopyIcon(LoadIconW(nullptr, IDI_INFORMATION));
+  page->MakeToolCursor(icon);
+  DestroyIcon(icon);
+  HCURSOR made = GetCursor();
+  ASSERT_NE(wait, made);
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(made, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(17u, info.xHotspot);
+  EXPECT_EQ(17u, info.yHotspot);
+  BITMAP bm = {};
+  GetObjectW(info.hbmMask, sizeof(bm), &bm);
+  EXPECT_EQ(36, bm.bmWidth);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+}
+
+TEST_F(DesignPage, SurfacePaintsTheFormAreaApart)
+{
+  Load();
+  SetForegroundWindow(window);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump(200);
+  HWND formWnd = page->GetMainForm().GetHandle();
+  RECT r, visible;
+  GetWindowRect(formWnd, &r);
+  GetWindowRect(page->GetSafeHwnd(), &visible);
+  r.right = std::min(r.right, visible.right - GetSystemMetrics(SM_CXVSCROLL));
+  r.bottom = std::min(r.bottom, visible.bottom - GetSystemMetrics(SM_CYHSCROLL));
+  vqtest::ScreenImage img = vqtest::GrabScreen(r);
+  ASSERT_GT(img.width, 700);
+  ASSERT_GT(img.height, 400);
+  auto rgb = [](COLORREF c) { return (unsigned)((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); };
+  // Inside the 640 x 400 form: its colour (#FFFFF0), with a grid dot at
+  // (8, 296) where nothing stands; outside: the design area's colour.
+  EXPECT_EQ(0xFFFFF0u, img.At(9, 297));
+  EXPECT_EQ(rgb(GetSysColor(COLOR_BTNTEXT)), img.At(8, 296));
+  EXPECT_EQ(rgb(GetSysColor(COLOR_MENU)), img.At(700, 200));
+  // The raised frame's dark shadow just right of the form.
+  EXPECT_EQ(rgb(GetSysColor(COLOR_3DDKSHADOW)), img.At(639, 200));
+}
+
+TEST_F(DesignPage, ExtentFollowsTheScreenAndTheComponents)
+{
+  Load();
+  RECT desk;
+  GetWindowRect(GetDesktopWindow(), &desk);
+  const int sw = desk.right - desk.left, sh = desk.bottom - desk.top;
+  const int x = sw >= 1022 ? sw + 2 : 1024, y = sh >= 766 ? sh + 2 : 768;
+  // The form (640 x 400) reaches further than its components.
+  EXPECT_EQ(x + 640, host.extent.width);
+  EXPECT_EQ(y + 400, host.extent.height);
+  // A component beyond the form's edge widens the surface.
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  ASSERT_NE(nullptr, page->CreateComponentAt(900, 20, 1000, 40, nullptr));
+  page->FitCanvasToComponents();
+  EXPECT_EQ(x + 1000, host.extent.width);
+  HWND fore = GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS);
+  RECT cr;
+  GetClientRect(fore, &cr);
+  EXPECT_EQ(host.extent.width + 16, cr.right);
+  SCROLLINFO si = {sizeof(si), SIF_ALL};
+  GetScrollInfo(page->GetSafeHwnd(), SB_HORZ, &si);
+  EXPECT_EQ(host.extent.width + 16, si.nMax);
+}
+
+// The live form window's place in the page.
+POINT FormOrigin(Qz_NxdFormDlg& page)
+{
+  RECT fr;
+  GetWindowRect(page.GetMainForm().GetHandle(), &fr);
+  MapWindowPoints(nullptr, page.GetSafeHwnd(), (POINT*)&fr, 2);
+  return POINT{fr.left, fr.top};
+}
+
+TEST_F(DesignPage, ScrollingMovesTheSurfaceWithinItsRange)
+{
+  Load();
+  HWND h = page->GetSafeHwnd();
+  host.options.gridSize = 1;
+  page->ScrollPage(SB_VERT, SB_LINEDOWN, 0);
+  EXPECT_EQ(1, GetScrollPos(h, SB_VERT));
+  EXPECT_EQ(7, FormOrigin(*page).y);
+  host.options.gridSize = 8;
+  page->ScrollPage(SB_VERT, SB_LINEDOWN, 0);
+  EXPECT_EQ(9, GetScrollPos(h, SB_VERT));
+  page->ScrollPage(SB_VERT, SB_LINEUP, 0);
+  page->ScrollPage(SB_VERT, SB_LINEUP, 0);
+  EXPECT_EQ(0, GetScrollPos(h, SB_VERT));  // clamped at 0
+  // The bottom: range maximum less the page.
+  SCROLLINFO si = {sizeof(si), SIF_ALL};
+  page->ScrollPage(SB_VERT, SB_BOTTOM, 0);
+  GetScrollInfo(h, SB_VERT, &si);
+  const int bottom = si.nMax - (int)si.nPage;
+  EXPECT_EQ(bottom, si.nPos);
+  EXPECT_EQ(8 - bottom, FormOrigin(*page).y);
+  // Enlarging the window then scrolls back: nothing shows past the extent.
+  RECT pr;
+  GetClientRect(h, &pr);
+  page->MoveWindow(0, 0, pr.right, pr.bottom + 100);
+  GetScrollInfo(h, SB_VERT, &si);
+  EXPECT_LE(si.nPos + (int)si.nPage, si.nMax + 1);
+  EXPECT_EQ(8 - si.nPos, FormOrigin(*page).y);
+  page->MoveWindow(0, 0, pr.right, pr.bottom);
+  // A rectangle wider than the view shows its left edge at the view's left.
+  page->ScrollPage(SB_HORZ, SB_TOP, 0);
+  page->EnsureRectVisible(800, 10, 800 + pr.right + 200, 30);
+  EXPECT_EQ(808, GetScrollPos(h, SB_HORZ));
+  EXPECT_EQ(8 - 808, FormOrigin(*page).x);
+  // A small one out of view is centred (the page is the client width).
+  page->ScrollPage(SB_HORZ, SB_TOP, 0);
+  page->EnsureRectVisible(1000, 100, 1040, 120);
+  GetScrollInfo(h, SB_HORZ, &si);
+  EXPECT_EQ((1008 + 1048) / 2 - (int)si.nPage / 2, GetScrollPos(h, SB_HORZ));
+  // The wheel scrolls a line.
+  const int y = GetScrollPos(h, SB_VERT);
+  SendMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(std::min(y + 8, bottom), GetScrollPos(h, SB_VERT));
+}
+
+}  // namespace
