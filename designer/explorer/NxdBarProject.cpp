@@ -288,7 +288,13 @@ void CBarProject::CheckInOnClose() {
   CNxdScmAdp* scm = host->GetScmAdaptor();
   CStringArray paths;
   files.CopyTo(paths);
-  if (scm->GetCheckedOutFiles(&paths) == SCM_NOT_SUPPORTED || paths.GetSize() == 0) return;
+  int answer = scm->GetCheckedOutFiles(&paths);
+  if (answer == SCM_FAILED) {
+    // The list still names every file of the folders: none is offered.
+    host->PrintMessage(L"Check in at close: the checked-out files could not be read; nothing is checked in.\n");
+    return;
+  }
+  if (answer == SCM_NOT_SUPPORTED || paths.GetSize() == 0) return;
   if (host->AskUser(L"Some files in are not checked in. Do you want to check them in now?", MB_YESNO | MB_ICONQUESTION) !=
       IDYES)
     return;
@@ -315,7 +321,9 @@ LRESULT CBarProject::OnItemExpanded(WPARAM itemParam, LPARAM treeParam) {
 }
 
 void CBarProject::OnUpdateDeploy(CCmdUI* ui) {
-  ui->Enable(m_pProject && NxdDeployProfileUsable(GetShellServices()->GetProgramFolder()));
+  // Read again only when the profile changed: this runs at every idle pass.
+  ui->Enable(m_pProject &&
+             m_deployProfile.HasProfiles(NxdWithBackslash(GetShellServices()->GetProgramFolder()) + L"Nxd_Deploy.xml"));
 }
 
 void CBarProject::OnRemoveFromScm() { Host()->RemoveItemFromScm(0); }

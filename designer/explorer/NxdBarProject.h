@@ -25,6 +25,7 @@
 
 #include "NxdTreeView.h"
 #include "NxdBarSupport.h"
+#include "NxdShellUtil.h"
 #include "NxdProjectTrees.h"
 #include "NxdTreeCommands.h"
 
@@ -502,6 +503,7 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   CWnd* m_pFocusWnd;
   Qz_XmlDOM m_serviceDoc;
   HCURSOR m_hSavedCursor;
+  NxdDeployProfileCheck m_deployProfile;  // Deploy's availability, read when the profile changes
 
   // ===== Service calls and service lists: state =====
   class ServiceEnv;

@@ -5,6 +5,7 @@
 #include <qz/QzXml.h>
 
 #include "NxdProjectItems.h"
+#include "NxdShellUtil.h"
 
 void NxdCheckInList::AddFolder(const CString& folder) {
   if (folder.IsEmpty()) return;
@@ -35,13 +36,8 @@ void NxdKeepFirstOfEach(const CStringArray& in, CStringArray& out) {
 }
 
 BOOL NxdDeployProfileUsable(const CString& programFolder) {
-  CString path = NxdWithBackslash(programFolder) + L"Nxd_Deploy.xml";
-  Qz_Buffer bytes;
-  if (Qz_File::ReadFile(path, bytes) <= 0) return FALSE;
-  Qz_XmlDOM doc;
-  if (!doc.LoadXML(bytes)) return FALSE;
-  const Qz_DOMElement* list = doc.FindTagRecurs(L"UrlList");
-  return list && list->GetChildElementCount() > 0;
+  NxdDeployProfileCheck check;
+  return check.HasProfiles(NxdWithBackslash(programFolder) + L"Nxd_Deploy.xml");
 }
 
 CString NxdReadProjectComponentFolder(const CString& projectName) {

@@ -66,28 +66,3 @@ void NxdProjectCommands::InsertWebReference() {
   if (m_host.GetCurrentProject()) m_dialogs->InsertWebReference();
 }
 
-// ---------------------------------------------------------------------------
-
-BOOL NxdDeployProfileCheck::HasProfiles(LPCWSTR path) {
-  WIN32_FILE_ATTRIBUTE_DATA data = {};
-  if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
-    m_known = FALSE;
-    return FALSE;
-  }
-  LONGLONG size = ((LONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
-  if (m_known && m_path.CompareNoCase(path) == 0 && size == m_size &&
-      ::CompareFileTime(&data.ftLastWriteTime, &m_time) == 0)
-    return m_answer;
-  m_path = path;
-  m_time = data.ftLastWriteTime;
-  m_size = size;
-  m_known = TRUE;
-  m_answer = FALSE;
-  Qz_Buffer bytes;
-  Qz_XmlDOM doc;
-  if (Qz_File::ReadFile(path, bytes) > 0 && doc.LoadXML(bytes)) {
-    Qz_DOMElement* urls = doc.FindTagRecurs(L"UrlList");
-    m_answer = urls && urls->GetChildElementCount() > 0;
-  }
-  return m_answer;
-}

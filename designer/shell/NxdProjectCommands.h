@@ -8,6 +8,7 @@
 
 #include "NxdDocTargets.h"
 #include "NxdFormTemplateList.h"
+#include "NxdShellUtil.h"
 
 class ProjectRecord;
 
@@ -72,17 +73,3 @@ class NxdProjectCommands {
   INxdProjectDialogs* m_dialogs;
 };
 
-// The enable rule of Project All Upload: "Nxd_Deploy.xml" of the program
-// folder holds a "UrlList" element with at least one child. The answer is
-// kept until the file's time or size changes, so the idle updates read the
-// file only when it changed.
-class NxdDeployProfileCheck {
- public:
-  BOOL HasProfiles(LPCWSTR path);
-
- private:
-  CString m_path;
-  FILETIME m_time = {};
-  LONGLONG m_size = -1;
-  BOOL m_known = FALSE, m_answer = FALSE;
-};

@@ -73,3 +73,18 @@ BOOL DownloadUpdateInfo(LPCWSTR url, Qz_VariableList* vars, Qz_DatasetList* data
 // Moves the child's left and top edges by (dx, dy) in the parent's client
 // coordinates; without edgesOnly the right and bottom edges move too.
 void OffsetChildWindow(HWND parent, HWND child, int dx, int dy, BOOL edgesOnly);
+
+// The deploy profile is usable: "Nxd_Deploy.xml" of the program folder can
+// be read, parses and holds a "UrlList" element with at least one child. The
+// answer is kept until the file's time or size changes, so the idle updates
+// read the file only when it changed.
+class NxdDeployProfileCheck {
+ public:
+  BOOL HasProfiles(LPCWSTR path);
+
+ private:
+  CString m_path;
+  FILETIME m_time = {};
+  LONGLONG m_size = -1;
+  BOOL m_known = FALSE, m_answer = FALSE;
+};

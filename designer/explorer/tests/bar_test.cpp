@@ -226,8 +226,10 @@ class FakeScm : public CNxdScmAdp {
   CStringArray checkedOut;
   std::vector<CString> checkedIn;
   int asked = 0;
+  bool queryFails = false;  // the query fails and leaves the list as given
   int GetCheckedOutFiles(CStringArray* paths) override {
     ++asked;
+    if (queryFails) return SCM_FAILED;
     paths->RemoveAll();
     for (INT_PTR i = 0; i < checkedOut.GetSize(); ++i) paths->Add(checkedOut[i]);
     return checkedOut.GetSize() ? SCM_DONE : SCM_NOT_SUPPORTED;
@@ -444,6 +446,18 @@ TEST(ExplorerBar, OpenCloseWithCheckInAndReopen) {
   ASSERT_EQ(s.bar.CloseProject(), 1);
   EXPECT_EQ(s.host.questions.size(), 2u);
   EXPECT_TRUE(s.host.scm.checkedIn.empty());
+
+  // A query that fails leaves the folders' files in the list: none of them is
+  // offered for check-in, and the failure is printed.
+  s.host.answer = IDYES;
+  s.host.scm.queryFails = true;
+  ASSERT_EQ(s.bar.OpenProject(0), 1);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return s.host.filled == 3; }, kLoadTimeoutMs));
+  ASSERT_EQ(s.bar.CloseProject(), 1);
+  EXPECT_EQ(s.host.questions.size(), 2u);
+  EXPECT_TRUE(s.host.scm.checkedIn.empty());
+  ASSERT_FALSE(s.host.printed.empty());
+  EXPECT_NE(std::wstring(s.host.printed.back()).find(L"could not be read"), std::wstring::npos);
 }
 
 TEST(ExplorerBar, ImageReloadsAndAModifiedStartXml) {
