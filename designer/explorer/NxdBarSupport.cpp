@@ -43,7 +43,9 @@ BOOL NxdDeployProfileUsable(const CString& programFolder) {
 CString NxdReadProjectComponentFolder(const CString& projectName) {
   CString key = L"Software\\AppDataLow\\Software\\Orvantek\\Velquin320U\\" + projectName;
   HKEY h = nullptr;
-  if (projectName.IsEmpty() || ::RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return CString();
+  if (projectName.IsEmpty() || projectName.Find(L'\\') >= 0 ||
+      ::RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) != ERROR_SUCCESS)
+    return CString();
   wchar_t value[MAX_PATH * 2] = {0};
   DWORD size = sizeof(value) - sizeof(wchar_t), type = 0;
   CString folder;

@@ -28,5 +28,6 @@ void NxdKeepFirstOfEach(const CStringArray& in, CStringArray& out);
 BOOL NxdDeployProfileUsable(const CString& programFolder);
 
 // HKCU "Software\AppDataLow\Software\Orvantek\Velquin320U\<project>"
-// "ComponentPath", or empty.
+// "ComponentPath", or empty. A project name that is no single key name (a
+// backslash in it) reads nothing: it would name another key.
 CString NxdReadProjectComponentFolder(const CString& projectName);

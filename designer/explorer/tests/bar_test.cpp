@@ -216,6 +216,21 @@ TEST(ExplorerBarSupport, CheckInListDeployProfileAndRepeats) {
     if (c.profile) std::ofstream(folder.path() / L"Nxd_Deploy.xml") << c.profile;
     EXPECT_EQ(NxdDeployProfileUsable(programs), c.usable) << (c.profile ? c.profile : "(none)");
   }
+
+  // A project's own component folder is read from its key; a name with a
+  // backslash would name another key and reads nothing.
+  const CString base = L"Software\\AppDataLow\\Software\\Orvantek\\Velquin320U\\";
+  for (LPCWSTR name : {L"NxdBarTestProject", L"NxdBarTestProject\\Inner"}) {
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, base + name, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t value[] = L"C:\\components";
+    ::RegSetValueExW(key, L"ComponentPath", 0, REG_SZ, (const BYTE*)value, sizeof(value));
+    ::RegCloseKey(key);
+  }
+  EXPECT_STREQ(NxdReadProjectComponentFolder(L"NxdBarTestProject"), L"C:\\components");
+  EXPECT_STREQ(NxdReadProjectComponentFolder(L"NxdBarTestProject\\Inner"), L"");
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, base + L"NxdBarTestProject");
 }
 
 // ---------------------------------------------------------------------------
