@@ -16,13 +16,24 @@ namespace {
 
 bool SameNoCase(const wchar_t* a, const wchar_t* b) { return Qz_WString(a).CompareNoCase(b) == 0; }
 
-bool IsContainerType(const Qz_WString& type)
+// The component's class ("qzDiv"); the entry's type name for other objects.
+Qz_WString ClassOf(const Qz_NxdCompItem* item)
 {
-  return SameNoCase(type, L"qzTab") || SameNoCase(type, L"qzMultiLineTab") || SameNoCase(type, L"qzDiv") ||
-         SameNoCase(type, L"qzPopupDiv");
+  Qz_ComponentWrapper* w = item ? item->GetWrapper() : nullptr;
+  return w ? w->GetType() : item ? item->TypeName : Qz_WString();
 }
 
-bool IsTabType(const Qz_WString& type) { return SameNoCase(type, L"qzTab") || SameNoCase(type, L"qzMultiLineTab"); }
+bool IsTabType(const Qz_NxdCompItem* item)
+{
+  Qz_WString type = ClassOf(item);
+  return SameNoCase(type, L"qzTab") || SameNoCase(type, L"qzMultiLineTab");
+}
+
+bool IsContainerType(const Qz_NxdCompItem* item)
+{
+  Qz_WString type = ClassOf(item);
+  return IsTabType(item) || SameNoCase(type, L"qzDiv") || SameNoCase(type, L"qzPopupDiv");
+}
 
 int CategoryOf(const _EXPR_OBJPROP_INFO& row)
 {
@@ -194,6 +205,7 @@ BOOL CBarProperty::OnInitDialog()
   CRect r;
   GetClientRect(r);
   Layout(r.Width(), r.Height());
+  UpdateModeButtons();
   return TRUE;
 }
 
@@ -294,7 +306,7 @@ int CBarProperty::RenameObject(Qz_NxdCompItem* item, const wchar_t* newName)
   m_selector.SetItemDataPtr(at, item);
   m_selector.SetCurSel(at);
   m_nLastIndex = at;
-  if (item->Kind == NXD_OBJ_COMPONENT && IsContainerType(item->TypeName)) RenameChildEntries(item);
+  if (item->Kind == NXD_OBJ_COMPONENT && IsContainerType(item)) RenameChildEntries(item);
   return 1;
 }
 
@@ -351,7 +363,7 @@ void CBarProperty::EmptyGrid()
 void CBarProperty::SetReadOnly(int flag)
 {
   m_bReadOnly = flag;
-  if (m_grid.m_hWnd) m_grid.SetReadOnly(flag);
+  if (m_grid.m_hWnd) FinishShowing();
 }
 
 // ---------------------------------------------------------------------------
@@ -399,6 +411,10 @@ void CBarProperty::SelectObject(Qz_NxdCompItem* item, int force)
 void CBarProperty::FinishShowing()
 {
   m_grid.SetReadOnly(m_bReadOnly);
+  // The grid makes its items editable again by their kind; the tab page's
+  // heading stays read-only.
+  if (CXTPPropertyGridItem* page = FindItemByCaption(L"TabPage"))
+    if (NxdGridItemType(page) == QZ_VT_CONTENTS && NxdGridItemPage(page)) page->SetReadOnly(TRUE);
   m_grid.AutoFitColumnSize(1);
 }
 
@@ -420,7 +436,7 @@ int CBarProperty::HasDescription(Qz_NxdCompItem* item) const
 {
   if (!item || !GetBoundView()) return 0;
   if (item->Kind != NXD_OBJ_COMPONENT && item->Kind != NXD_OBJ_DATASET) return 0;
-  return !IsContainerType(item->TypeName);
+  return !IsContainerType(item);
 }
 
 void CBarProperty::AddDescriptionItem(Qz_NxdCompItem* item)
@@ -459,7 +475,7 @@ void CBarProperty::FillProperties(Qz_NxdCompItem* item)
     for (int i = 0; i < count; ++i)
       if (!NxdIsHiddenRowType(rows[i].type)) AddPropertyItem(item, rows[i], CategoryItem(CategoryOf(rows[i])), 0);
     m_grid.ExpandAll();
-    if (item->Kind == NXD_OBJ_COMPONENT && IsTabType(item->TypeName)) AddTabPageItems(item);
+    if (item->Kind == NXD_OBJ_COMPONENT && IsTabType(item)) AddTabPageItems(item);
   }
   SelectItemByCaption(remembered);
   m_grid.SetPropertySort(TK_SORT_CATEGORIZED);
@@ -667,6 +683,7 @@ void CBarProperty::OnSortedMode()
   }
   m_grid.SetPropertySort(TK_SORT_ALPHABETICAL);
   FinishShowing();
+  UpdateModeButtons();
 }
 
 void CBarProperty::OnCategorizedMode()
@@ -683,6 +700,7 @@ void CBarProperty::OnCategorizedMode()
   }
   m_grid.SetPropertySort(TK_SORT_CATEGORIZED);
   FinishShowing();
+  UpdateModeButtons();
 }
 
 void CBarProperty::OnEventMode()
@@ -695,6 +713,12 @@ void CBarProperty::OnEventMode()
     FillEvents(item);
   }
   FinishShowing();
+  UpdateModeButtons();
+}
+
+void CBarProperty::UpdateModeButtons()
+{
+  if (m_toolBar.m_hWnd) m_toolBar.OnUpdateCmdUI(nullptr, FALSE);
 }
 
 void CBarProperty::OnUpdateSortedMode(CCmdUI* ui) { ui->SetCheck(m_nMode == NXD_PROPBAR_SORTED); }
@@ -800,8 +824,18 @@ void CBarProperty::FillCommonProperties()
     }
     Qz_Variant shown;
     if (same) shown = first;
-    m_grid.AddProp((QZ_VARTYPE)r->type, r->name, r->desc ? r->desc : L"", shown, CategoryItem(CategoryOf(*r)), 0,
-                   r->enumText ? r->enumText : L"", liveForm, Group(), Global());
+    CXTPPropertyGridItem* added =
+        m_grid.AddProp((QZ_VARTYPE)r->type, r->name, r->desc ? r->desc : L"", shown, CategoryItem(CategoryOf(*r)), 0,
+                       r->enumText ? r->enumText : L"", liveForm, Group(), Global());
+    // Differing values show blank, also where the item kind would show a
+    // number or a truth value for an empty one.
+    if (added && !same) {
+      if (added->IsKindOf(RUNTIME_CLASS(CXTPPropertyGridItemNumber)) ||
+          added->IsKindOf(RUNTIME_CLASS(CXTPPropertyGridItemDouble)))
+        added->SetValue(CString());
+      else if (added->IsKindOf(RUNTIME_CLASS(CXTPPropertyGridItemBool)))
+        added->CXTPPropertyGridItem::SetValue(CString());
+    }
   }
   m_grid.ExpandAll();
   m_grid.AutoFitColumnSize(1);

@@ -169,6 +169,7 @@ class CBarProperty : public CXTResizeDialog {
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg LRESULT OnGridNotify(WPARAM code, LPARAM item);
   void Layout(int cx, int cy);
+  void UpdateModeButtons();
   DECLARE_MESSAGE_MAP()
 
   CXTButton m_btnViewSource;

@@ -112,6 +112,58 @@ class ViewDouble : public INxdPropertyBarHost {
   std::wstring refuseWith;  // not empty: refuse and leave this value
 };
 
+// An object with a small table of its own: rows out of category order,
+// one hidden row of each hidden type, and a hidden event.
+class TableObject : public Qz_ExprObject {
+ public:
+  TableObject()
+  {
+    AddRow(L"Caption", QZ_VT_TEXT, 5);
+    AddRow(L"Secret", QZ_VT_HIDDEN, 0);
+    AddRow(L"Left", QZ_VT_NUMBER, 3);
+    AddRow(L"Inner", QZ_VT_HIDDENCONTENTS, 1);
+    AddRow(L"Url", QZ_VT_TEXT, 5);
+    AddEvent(L"OnLoad", 1);
+    AddEvent(L"OnInternal", 5);
+  }
+  int GetObjPropMapCount() override { return (int)rows.size(); }
+  _EXPR_OBJPROP_INFO* GetObjPropertyMap() override { return rows.data(); }
+  int GetObjEventMapCount() override { return (int)events.size(); }
+  _EXPR_OBJEVENT_INFO* GetObjEventMap() override { return events.data(); }
+  int GetProperty(const wchar_t* name, Qz_VariantList*, Qz_Variant& out) override
+  {
+    out.SetStr(std::wstring(L"value of ").append(name).c_str());
+    return 0;
+  }
+  Qz_WString GetEventFunction(const wchar_t* eventName) override
+  {
+    return Qz_WString(Qz_WString(eventName).CompareNoCase(L"OnLoad") == 0 ? L"main_OnLoad" : L"");
+  }
+
+ private:
+  void AddRow(const wchar_t* name, int type, int category)
+  {
+    _EXPR_OBJPROP_INFO r = {};
+    wcsncpy(r.name, name, QZ_TABLE_NAME_LEN - 1);
+    r.type = type;
+    r.enumText = L"";
+    r.defText = L"";
+    r.desc = L"";
+    r.category = category;
+    rows.push_back(r);
+  }
+  void AddEvent(const wchar_t* name, int type)
+  {
+    _EXPR_OBJEVENT_INFO e = {};
+    wcsncpy(e.name, name, QZ_TABLE_NAME_LEN - 1);
+    e.usage = L"";
+    e.type = type;
+    events.push_back(e);
+  }
+  std::vector<_EXPR_OBJPROP_INFO> rows;
+  std::vector<_EXPR_OBJEVENT_INFO> events;
+};
+
 class PropBar : public ::testing::Test {
  protected:
   void SetUp() override
@@ -227,10 +279,10 @@ TEST_F(PropBar, SelectorEntriesArePathAndTypeFoundWholeAndWithoutCase)
     EXPECT_EQ(sel.GetItemDataPtr(i), list.GetAt(i));
   }
   auto has = [&](const wchar_t* text) { return std::find(entries.begin(), entries.end(), text) != entries.end(); };
-  EXPECT_TRUE(has(L"Button0 qzButton"));
-  EXPECT_TRUE(has(L"Div0::Div1::Button0 qzButton"));
-  EXPECT_TRUE(has(L"Tab0::tab2::Button1 qzButton"));
-  int inner = sel.FindEntry(L"div0::DIV1::button0 QZBUTTON");
+  EXPECT_TRUE(has(L"Button0 Button"));
+  EXPECT_TRUE(has(L"Div0::Div1::Button0 Button"));
+  EXPECT_TRUE(has(L"Tab0::tab2::Button1 Button"));
+  int inner = sel.FindEntry(L"div0::DIV1::button0 BUTTON");
   ASSERT_GE(inner, 0);
   EXPECT_EQ(sel.GetItemDataPtr(inner), Entry(L"Div0::Div1::Button0"));
   // Whole texts only: a prefix or a path without its type finds nothing.
@@ -249,93 +301,107 @@ TEST_F(PropBar, SelectorEntriesArePathAndTypeFoundWholeAndWithoutCase)
   Qz_NxdCompItem* div0 = Entry(L"Div0");
   ASSERT_EQ(bar.RenameObject(div0, L"DivX"), 1);
   EXPECT_EQ(bar.RenameObject(div0, L"DivX"), 0);
-  EXPECT_GE(sel.FindEntry(L"DivX qzDiv"), 0);
-  EXPECT_GE(sel.FindEntry(L"DivX::Static1 qzStatic"), 0);
-  EXPECT_GE(sel.FindEntry(L"DivX::Div1::Button0 qzButton"), 0);
-  EXPECT_EQ(sel.FindEntry(L"Div0::Div1::Button0 qzButton"), -1);
+  EXPECT_GE(sel.FindEntry(L"DivX Div"), 0);
+  EXPECT_GE(sel.FindEntry(L"DivX::Static1 Static"), 0);
+  EXPECT_GE(sel.FindEntry(L"DivX::Div1::Button0 Button"), 0);
+  EXPECT_EQ(sel.FindEntry(L"Div0::Div1::Button0 Button"), -1);
 }
 
 TEST_F(PropBar, RowsPerModeCategoriesInOrderAndHiddenTypesLeftOut)
 {
-  Qz_NxdCompItem* button = Entry(L"Button0");
-  _EXPR_OBJPROP_INFO* rows = nullptr;
-  int count = 0;
-  ASSERT_TRUE(button->GetPropertyTable(&rows, &count));
-  _EXPR_OBJEVENT_INFO* events = nullptr;
-  int eventCount = 0;
-  ASSERT_TRUE(button->GetEventTable(&events, &eventCount));
-  // The categories the shown rows use, in table order.
-  Texts used;
-  int shownRows = 0, hiddenRows = 0;
-  for (int c = 0; c < NXD_PROPERTY_CATEGORY_COUNT; ++c)
-    for (int i = 0; i < count; ++i)
-      if (!NxdIsHiddenRowType(rows[i].type) && rows[i].category == c) {
-        used.push_back(PropertyCategoryTable[c]);
-        break;
-      }
-  for (int i = 0; i < count; ++i) (NxdIsHiddenRowType(rows[i].type) ? hiddenRows : shownRows)++;
-  ASSERT_GT(hiddenRows, 0) << "the fixture's Button has no hidden row";
-  ASSERT_LT(used.size(), 6u) << "every category is used: the test cannot tell";
-
-  struct Case {
-    int mode;
+  // What the object's tables say the grid must show: the categories the
+  // shown rows use (in the table's order), the number of shown rows and
+  // events.
+  struct Expected {
     Texts categories;
-    bool alphabetical;
-    size_t items;
-  } cases[] = {
-      {NXD_PROPBAR_SORTED, used, true, (size_t)shownRows + 1},  // + Description
-      {NXD_PROPBAR_CATEGORIZED, used, false, (size_t)shownRows + 1},
-      {NXD_PROPBAR_EVENTS, {L"Events"}, true, 0},
+    size_t rows = 0, events = 0;
+    int hidden = 0;
   };
-  int shownEvents = 0;
-  for (int i = 0; i < eventCount; ++i) shownEvents += NxdIsHiddenRowType(events[i].type) ? 0 : 1;
-  cases[2].items = (size_t)shownEvents;
-
+  auto expect = [&](Qz_NxdCompItem* e) {
+    Expected x;
+    _EXPR_OBJPROP_INFO* rows = nullptr;
+    _EXPR_OBJEVENT_INFO* events = nullptr;
+    int n = 0, ne = 0;
+    EXPECT_TRUE(e->GetPropertyTable(&rows, &n));
+    e->GetEventTable(&events, &ne);
+    for (int c = 0; c < NXD_PROPERTY_CATEGORY_COUNT; ++c)
+      for (int i = 0; i < n; ++i)
+        if (!NxdIsHiddenRowType(rows[i].type) && rows[i].category == c) {
+          x.categories.push_back(PropertyCategoryTable[c]);
+          break;
+        }
+    for (int i = 0; i < n; ++i) NxdIsHiddenRowType(rows[i].type) ? x.hidden++ : x.rows++;
+    for (int i = 0; i < ne; ++i) NxdIsHiddenRowType(events[i].type) ? x.hidden++ : x.events++;
+    return x;
+  };
+  struct Case {
+    const wchar_t* path;
+    int command;
+    int mode;
+    bool description;
+    const wchar_t* shot;
+  } cases[] = {
+      {L"Button0", ID_PROP_SORTED, NXD_PROPBAR_SORTED, true, L"propbar_sorted.png"},
+      {L"Button0", ID_PROP_CATEGORIZED, NXD_PROPBAR_CATEGORIZED, true, L"propbar_categorized.png"},
+      {L"Button0", ID_PROP_EVENTS, NXD_PROPBAR_EVENTS, true, L"propbar_events.png"},
+      // A Div: a hidden Contents row, and no Description.
+      {L"Div0", ID_PROP_CATEGORIZED, NXD_PROPBAR_CATEGORIZED, false, nullptr},
+      {L"Div0", ID_PROP_SORTED, NXD_PROPBAR_SORTED, false, nullptr},
+  };
+  int hiddenSeen = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
-    if (c.mode == NXD_PROPBAR_SORTED) bar.SendMessage(WM_COMMAND, ID_PROP_SORTED);
-    if (c.mode == NXD_PROPBAR_CATEGORIZED) bar.SendMessage(WM_COMMAND, ID_PROP_CATEGORIZED);
-    if (c.mode == NXD_PROPBAR_EVENTS) bar.SendMessage(WM_COMMAND, ID_PROP_EVENTS);
+    SCOPED_TRACE(Narrow(c.path) + " mode " + std::to_string(c.mode));
+    Qz_NxdCompItem* e = Entry(c.path);
+    ASSERT_NE(e, nullptr);
+    Expected x = expect(e);
+    hiddenSeen += x.hidden;
+    bar.SendMessage(WM_COMMAND, c.command);
     bar.SelectObject(nullptr, 0);
-    Show(L"Button0");
+    bar.SelectObject(e, 1);
     EXPECT_EQ(bar.GetMode(), c.mode);
-    EXPECT_EQ(Categories(), c.categories);
+    // The tool bar checks the button of the mode.
+    for (UINT id : {ID_PROP_SORTED, ID_PROP_CATEGORIZED, ID_PROP_EVENTS})
+      EXPECT_EQ(bar.GetToolBar().SendMessage(TB_ISBUTTONCHECKED, id) != 0, id == (UINT)c.command) << id;
+    bool events = c.mode == NXD_PROPBAR_EVENTS;
+    EXPECT_EQ(Categories(), events ? Texts{L"Events"} : x.categories);
     std::vector<CXTPPropertyGridItem*> items = Items();
-    EXPECT_EQ(items.size(), c.items);
+    EXPECT_EQ(items.size(), events ? x.events : x.rows + (c.description ? 1 : 0));
+    EXPECT_EQ(bar.FindItemByCaption(L"Description") != nullptr, !events && c.description);
     for (CXTPPropertyGridItem* it : items) {
-      int type = NxdGridItemType(it);
-      EXPECT_FALSE(NxdIsHiddenRowType(type)) << Narrow(W(it->GetCaption()));
+      EXPECT_FALSE(NxdIsHiddenRowType(NxdGridItemType(it))) << Narrow(W(it->GetCaption()));
       EXPECT_EQ(NxdGridItemPage(it), 0) << Narrow(W(it->GetCaption()));
     }
+    // Sorted and event modes list the items alphabetically without
+    // category rows; categorized mode starts with the first category.
     Texts shown = Rows();
-    bool anyCategoryRow = false;
-    for (const std::wstring& r : shown) anyCategoryRow = anyCategoryRow || r[0] == L'[';
-    EXPECT_EQ(anyCategoryRow, !c.alphabetical);
-    if (c.alphabetical) {
+    ASSERT_FALSE(shown.empty());
+    bool categoryRows = false;
+    for (const std::wstring& r : shown) categoryRows = categoryRows || r[0] == L'[';
+    EXPECT_EQ(categoryRows, c.mode == NXD_PROPBAR_CATEGORIZED);
+    if (c.mode == NXD_PROPBAR_CATEGORIZED) {
+      EXPECT_EQ(shown.front(), L"[" + x.categories.front() + L"]");
+    } else {
       for (size_t i = 1; i < shown.size(); ++i)
         EXPECT_LE(_wcsicmp(shown[i - 1].c_str(), shown[i].c_str()), 0) << Narrow(shown[i]);
-    } else {
-      EXPECT_EQ(shown.front(), L"[" + c.categories.front() + L"]");
     }
-    if (c.mode == NXD_PROPBAR_EVENTS) {
+    if (events) {
       EXPECT_EQ(Value(L"OnClick"), L"Button0_OnClick");
       CXTPPropertyGridItem* onClick = bar.FindItemByCaption(L"OnClick");
       ASSERT_NE(onClick, nullptr);
       EXPECT_EQ(onClick->GetConstraints()->GetCount(), 3);
     } else {
-      EXPECT_EQ(Value(L"Text"), L"OK");
-      EXPECT_EQ(Value(L"Id"), L"Button0");
-      EXPECT_NE(bar.FindItemByCaption(L"Description"), nullptr);
+      EXPECT_EQ(Value(L"Id"), Qz_WString(c.path).GetString());
     }
     // No row of a hidden type reaches the grid under its name.
-    for (int i = 0; i < count; ++i)
-      if (NxdIsHiddenRowType(rows[i].type)) EXPECT_EQ(bar.FindItemByCaption(rows[i].name), nullptr);
-    for (int i = 0; i < eventCount; ++i)
-      if (NxdIsHiddenRowType(events[i].type)) EXPECT_EQ(bar.FindItemByCaption(events[i].name), nullptr);
-    Capture(c.mode == NXD_PROPBAR_SORTED        ? L"propbar_sorted.png"
-            : c.mode == NXD_PROPBAR_CATEGORIZED ? L"propbar_categorized.png"
-                                                : L"propbar_events.png");
+    _EXPR_OBJPROP_INFO* rows = nullptr;
+    int n = 0;
+    e->GetPropertyTable(&rows, &n);
+    for (int i = 0; i < n; ++i)
+      if (NxdIsHiddenRowType(rows[i].type)) EXPECT_EQ(bar.FindItemByCaption(rows[i].name), nullptr) << Narrow(rows[i].name);
+    if (c.shot) Capture(c.shot);
   }
+  EXPECT_GT(hiddenSeen, 0) << "no object of the fixture has a hidden row";
+
 }
 
 TEST_F(PropBar, SameTypeKeepsTheItemsAndTabPagesCarryThePageFlag)
@@ -493,4 +559,36 @@ TEST_F(PropBar, EditsGoThroughTheViewConvertedAndReadOnlyIgnoresThem)
   view.searches.clear();
   EXPECT_EQ(bar.FindIdInSource(Entry(L"Div0::Div1::Button0"), 0), -1);
   EXPECT_EQ(view.searches, (Texts{L"0:Id=\"Div0\"", L"0:Id=\"Div1\"", L"0:Id=\"Button0\""}));
+}
+
+TEST_F(PropBar, CategoriesOnlyWhenUsedInTableOrderAndHiddenTypesNeverShown)
+{
+  TableObject object;
+  Qz_NxdCompItem* e = list.Add(&object, NXD_OBJ_DATAOBJECT, false);
+  e->Name = L"do9";
+  e->TypeName = L"DataObject";
+  bar.AddObject(e, 0);
+  EXPECT_GE(bar.GetSelector().FindEntry(L"do9 dataobject"), 0);
+  struct Case {
+    int command;
+    Texts categories;
+    Texts rows;
+  } cases[] = {
+      {ID_PROP_CATEGORIZED, {L"Position", L"Misc."}, {L"[Position]", L"Left", L"[Misc.]", L"Caption", L"Url"}},
+      {ID_PROP_SORTED, {L"Position", L"Misc."}, {L"Caption", L"Left", L"Url"}},
+      {ID_PROP_EVENTS, {L"Events"}, {L"OnLoad"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    bar.SendMessage(WM_COMMAND, c.command);
+    bar.SelectObject(nullptr, 0);
+    bar.SelectObject(e, 1);
+    EXPECT_EQ(Categories(), c.categories);
+    EXPECT_EQ(Rows(), c.rows);
+  }
+  EXPECT_EQ(Value(L"OnLoad"), L"main_OnLoad");
+  bar.SendMessage(WM_COMMAND, ID_PROP_SORTED);
+  EXPECT_EQ(Value(L"Url"), L"value of Url");
+  bar.Clear(0);
+  list.RemoveByObject(&object);
 }
