@@ -412,9 +412,15 @@ void CBarProperty::FinishShowing()
 {
   m_grid.SetReadOnly(m_bReadOnly);
   // The grid makes its items editable again by their kind; the tab page's
-  // heading stays read-only.
-  if (CXTPPropertyGridItem* page = FindItemByCaption(L"TabPage"))
-    if (NxdGridItemType(page) == QZ_VT_CONTENTS && NxdGridItemPage(page)) page->SetReadOnly(TRUE);
+  // heading stays read-only, and its rows (not direct rows of a category)
+  // follow the bar.
+  CXTPPropertyGridItem* page = FindItemByCaption(L"TabPage");
+  if (page && NxdGridItemType(page) == QZ_VT_CONTENTS && NxdGridItemPage(page)) {
+    page->SetReadOnly(TRUE);
+    CTkPropertyGridItems* rows = page->GetChildren();
+    for (int i = 0; i < rows->GetCount(); ++i)
+      rows->GetAt(i)->SetReadOnly(m_bReadOnly || NxdGridItemType(rows->GetAt(i)) == QZ_VT_READONLY);
+  }
   m_grid.AutoFitColumnSize(1);
 }
 
@@ -906,7 +912,14 @@ void CBarProperty::ShowValue(CXTPPropertyGridItem* item, const Qz_WString& text)
 {
   int type = NxdGridItemType(item);
   if (auto* font = DYNAMIC_DOWNCAST(CPropertyGridItemFont, item)) {
-    font->SetValue(text.CompareNoCase(L"Default,-1") == 0 ? CString() : CString((const wchar_t*)text));
+    Qz_FontInfo info;
+    if (text.IsEmpty() || text.CompareNoCase(L"Default,-1") == 0 || !info.SetStr(text)) {
+      font->SetValue(CString());
+    } else {
+      LOGFONTW lf;
+      FontInfoToLogFont(info, &lf);
+      font->SetFont(lf);
+    }
   } else if (auto* colour = DYNAMIC_DOWNCAST(CPropertyGridItemColorCombo, item)) {
     m_grid.MakeColorCombo(colour->GetConstraints(), Global());
     colour->SetCurrentColor(GetColorValue(text, 0, Global()));

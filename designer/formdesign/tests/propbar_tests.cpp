@@ -552,8 +552,19 @@ TEST_F(PropBar, EditsGoThroughTheViewConvertedAndReadOnlyIgnoresThem)
   // Showing another object keeps the grid read-only.
   Show(L"Edit0");
   EXPECT_TRUE(bar.FindItemByCaption(L"Text")->GetReadOnly());
+  // Also the rows of a tab's page, which lie below the "TabPage" heading.
+  Show(L"Tab0");
+  CXTPPropertyGridItem* page = bar.FindItemByCaption(L"TabPage");
+  ASSERT_NE(page, nullptr);
+  ASSERT_GT(page->GetChildren()->GetCount(), 0);
+  CXTPPropertyGridItem* pageRow = page->GetChildren()->GetAt(0);
+  EXPECT_TRUE(pageRow->GetReadOnly());
+  Notify(XTP_PGN_ITEMVALUE_CHANGED, pageRow);
+  EXPECT_EQ(view.changes.size(), before);
   bar.SetReadOnly(0);
   EXPECT_FALSE(bar.FindItemByCaption(L"Text")->GetReadOnly());
+  EXPECT_FALSE(pageRow->GetReadOnly());
+  EXPECT_TRUE(page->GetReadOnly());
 
   // View Source searches the parent's Id first, then the object's from there.
   view.searches.clear();
@@ -591,4 +602,34 @@ TEST_F(PropBar, CategoriesOnlyWhenUsedInTableOrderAndHiddenTypesNeverShown)
   EXPECT_EQ(Value(L"Url"), L"value of Url");
   bar.Clear(0);
   list.RemoveByObject(&object);
+}
+
+TEST_F(PropBar, FontEditUpdatesTheDisplayedFontRowsAndARefusedFontIsSetBack)
+{
+  Show(L"Static0");
+  auto* font = DYNAMIC_DOWNCAST(CPropertyGridItemFont, bar.FindItemByCaption(L"Font"));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(W(font->GetFontString()).substr(0, 10), L"Tahoma,10,");
+  LOGFONTW lf = {};
+  wcscpy(lf.lfFaceName, L"Arial");
+  lf.lfHeight = -MulDiv(12, ScreenDpiY(), 72);
+  lf.lfWeight = FW_NORMAL;
+  font->SetFont(lf);
+  Notify(XTP_PGN_ITEMVALUE_CHANGED, font);
+  ASSERT_EQ(view.changes.size(), 1u);
+  EXPECT_EQ(view.changes[0].name, L"Font");
+  EXPECT_EQ(view.changes[0].value.substr(0, 8), L"Arial,12");
+  EXPECT_EQ(Value(L"DisplayFontName"), L"Arial");
+  EXPECT_EQ(Value(L"DisplayFontSize"), L"12");
+
+  // Refused: the item shows the font the view left.
+  view.refuseWith = L"Tahoma,10,Bold";
+  wcscpy(lf.lfFaceName, L"Courier New");
+  font->SetFont(lf);
+  EXPECT_EQ(bar.ApplyEditedValue(font), 0);
+  LOGFONTW shown;
+  font->GetFont(&shown);
+  EXPECT_STREQ(shown.lfFaceName, L"Tahoma");
+  EXPECT_EQ(shown.lfWeight, FW_BOLD);
+  EXPECT_EQ(Value(L"DisplayFontName"), L"Arial");
 }
