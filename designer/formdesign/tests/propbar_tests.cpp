@@ -64,6 +64,7 @@ class ViewDouble : public INxdPropertyBarHost {
       value = refuseWith.c_str();
       return 0;
     }
+    if (apply && bar && bar->GetCurrentObject()) bar->GetCurrentObject()->SetProperty(name, nullptr, Qz_Variant(value), onPage);
     return 1;
   }
   Qz_Component* GetLiveForm() override { return form; }
@@ -110,6 +111,7 @@ class ViewDouble : public INxdPropertyBarHost {
   std::vector<std::wstring> searches;
   std::map<std::wstring, std::wstring> descriptions;
   std::wstring refuseWith;  // not empty: refuse and leave this value
+  bool apply = false;       // apply accepted changes to the shown object
 };
 
 // An object with a small table of its own: rows out of category order,
@@ -132,9 +134,25 @@ class TableObject : public Qz_ExprObject {
   _EXPR_OBJEVENT_INFO* GetObjEventMap() override { return events.data(); }
   int GetProperty(const wchar_t* name, Qz_VariantList*, Qz_Variant& out) override
   {
-    out.SetStr(std::wstring(L"value of ").append(name).c_str());
+    auto found = values.find(name);
+    out.SetStr(found != values.end() ? found->second.c_str() : std::wstring(L"value of ").append(name).c_str());
     return 0;
   }
+  int SetProperty(const wchar_t* name, Qz_VariantList*, const Qz_Variant& v) override
+  {
+    values[name] = (const wchar_t*)v.ToString();
+    return 0;
+  }
+  // A checkable object: its Value shows the texts of TrueValue and FalseValue.
+  void MakeCheckable()
+  {
+    rows.clear();
+    AddRow(L"Value", QZ_VT_BOOL, 4);
+    AddRow(L"TrueValue", QZ_VT_TEXT, 4);
+    AddRow(L"FalseValue", QZ_VT_TEXT, 4);
+    values = {{L"Value", L"Y"}, {L"TrueValue", L"Y"}, {L"FalseValue", L"N"}};
+  }
+  std::map<std::wstring, std::wstring> values;
   Qz_WString GetEventFunction(const wchar_t* eventName) override
   {
     return Qz_WString(Qz_WString(eventName).CompareNoCase(L"OnLoad") == 0 ? L"main_OnLoad" : L"");
@@ -632,4 +650,34 @@ TEST_F(PropBar, FontEditUpdatesTheDisplayedFontRowsAndARefusedFontIsSetBack)
   EXPECT_STREQ(shown.lfFaceName, L"Tahoma");
   EXPECT_EQ(shown.lfWeight, FW_BOLD);
   EXPECT_EQ(Value(L"DisplayFontName"), L"Arial");
+}
+
+TEST_F(PropBar, ValueShowsTheObjectsTrueAndFalseTextsAndFollowsTheirEdit)
+{
+  TableObject object;
+  object.MakeCheckable();
+  Qz_NxdCompItem* e = list.Add(&object, NXD_OBJ_DATAOBJECT, false);
+  e->Name = L"chk";
+  e->TypeName = L"Check";
+  bar.AddObject(e, 1);
+  ASSERT_EQ(bar.GetCurrentObject(), e);
+  auto* value = DYNAMIC_DOWNCAST(CXTPPropertyGridItemBool, bar.FindItemByCaption(L"Value"));
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(W(value->GetValue()), L"Y");
+  EXPECT_EQ(value->GetBool(), 1);
+
+  // A new TrueValue changes the texts of the Value item at once.
+  view.apply = true;
+  CXTPPropertyGridItem* trueValue = bar.FindItemByCaption(L"TrueValue");
+  trueValue->SetValue(L"Yes");
+  Notify(XTP_PGN_ITEMVALUE_CHANGED, trueValue);
+  ASSERT_EQ(view.changes.size(), 1u);
+  EXPECT_EQ(view.changes[0].kind, NXD_OBJ_DATAOBJECT);
+  EXPECT_EQ(value->GetBool(), 0);  // "Y" is no longer the true text
+  EXPECT_EQ(W(value->GetValue()), L"N");
+  object.values[L"Value"] = L"yes";
+  bar.RefreshValues();
+  EXPECT_EQ(W(value->GetValue()), L"Yes");
+  bar.Clear(0);
+  list.RemoveByObject(&object);
 }
