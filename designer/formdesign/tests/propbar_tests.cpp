@@ -323,6 +323,15 @@ TEST_F(PropBar, SelectorEntriesArePathAndTypeFoundWholeAndWithoutCase)
   EXPECT_GE(sel.FindEntry(L"DivX::Static1 Static"), 0);
   EXPECT_GE(sel.FindEntry(L"DivX::Div1::Button0 Button"), 0);
   EXPECT_EQ(sel.FindEntry(L"Div0::Div1::Button0 Button"), -1);
+
+  // Removing the shown object's entry empties the grid.
+  Qz_NxdCompItem* shown = bar.GetCurrentObject();
+  int countBefore = sel.GetCount();
+  bar.RemoveObject(NxdSelectorEntryText(shown), shown);
+  EXPECT_EQ(sel.GetCount(), countBefore - 1);
+  EXPECT_EQ(bar.GetCurrentObject(), nullptr);
+  EXPECT_TRUE(Items().empty());
+  EXPECT_EQ(sel.GetCurSel(), -1);
 }
 
 TEST_F(PropBar, RowsPerModeCategoriesInOrderAndHiddenTypesLeftOut)
@@ -506,6 +515,15 @@ TEST_F(PropBar, MultiSelectionShowsCommonRowsAndBlanksDifferingValues)
   EXPECT_EQ(bar.ShowMultiSelection(NXD_OBJ_COMPONENT), 0);
   EXPECT_EQ(Categories(), Texts{L"Events"});
   EXPECT_EQ(Value(L"OnClick"), L"");
+
+  // One object again: its own rows, Id included, whatever was shown before.
+  bar.SendMessage(WM_COMMAND, ID_PROP_SORTED);
+  view.selection = {Entry(L"Button0"), Entry(L"Edit0")};
+  bar.ShowMultiSelection(NXD_OBJ_COMPONENT);
+  Show(L"Div0::Div1::Button0");
+  EXPECT_TRUE(bar.GetSelectedObjects().empty());
+  EXPECT_EQ(Value(L"Id"), L"Button0");
+  EXPECT_EQ(Value(L"Width"), L"100");
 }
 
 TEST_F(PropBar, EditsGoThroughTheViewConvertedAndReadOnlyIgnoresThem)
