@@ -108,3 +108,45 @@ class INxdFormViewServices {
   // Source control: 1 when the read-only form was checked out for an edit.
   virtual int CheckOutForEdit() = 0;
 };
+
+class Qz_Component;
+class Qz_AppGroup;
+class Qz_PlatformGlobal;
+
+// What the property bar asks of the view bound to it: a form view, or the
+// Global document's view. Every change of a shown object goes through it.
+class INxdPropertyBarHost {
+ public:
+  virtual ~INxdPropertyBarHost() = default;
+  virtual Qz_NxdCompList* GetObjectList() = 0;
+  // A property change of the shown object: 1 applied, 0 refused. The Global
+  // document's view ignores onPage, kind and commit.
+  virtual int SetObjectProperty(const wchar_t* name, Qz_WString& value, int onPage, int kind, int commit) = 0;
+  // The live form (null for the Global document), the form's application
+  // group (null for the Global document) and the open project's runtime
+  // global (null without a project).
+  virtual Qz_Component* GetLiveForm() = 0;
+  virtual Qz_AppGroup* GetAppGroup() = 0;
+  virtual Qz_PlatformGlobal* GetRuntimeGlobal() = 0;
+  // The objects selected on the design page (the objects the list's entries
+  // point at), and the entries of the selected rows of the dataset list.
+  virtual void GetSelectedComponents(Qz_PtrList& objects) = 0;
+  virtual void GetSelectedDatasets(Qz_PtrList& entries) = 0;
+  // Selects the object in the page of its kind and shows that page; the
+  // page then has the bar show it.
+  virtual void ShowObjectInPage(Qz_NxdCompItem* entry) = 0;
+  // The description store of the project, keyed by the view's application
+  // group, form and the object's Id.
+  virtual Qz_WString GetObjectDescription(Qz_NxdCompItem* entry) = 0;
+  virtual void SetObjectDescription(Qz_NxdCompItem* entry, const wchar_t* text) = 0;
+  // The function names of the form's script, then those of the global
+  // script not listed yet.
+  virtual void GetScriptFunctions(Qz_WStrList& names) = 0;
+  // Shows the XML source page, puts its caret at from and searches forward
+  // for text; the position found, or -1.
+  virtual int FindInSourcePage(const wchar_t* text, int from) = 0;
+  // After a dataset property that changes its layout: reload the current
+  // dataset (whole 1) or only the selected one (whole 0).
+  virtual void ReloadDataset(int whole) = 0;
+  virtual HWND GetViewHwnd() = 0;
+};

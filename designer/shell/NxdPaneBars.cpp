@@ -3,6 +3,5 @@
 
 #include "resource.h"
 
-CBarProperty::CBarProperty() : CNxdPaneBar(IDD_BAR_PROPERTY) {}
 CBarDebugWatch::CBarDebugWatch() : CNxdPaneBar(IDD_BAR_DEBUGWATCH) {}
 CBarDebugVar::CBarDebugVar() : CNxdPaneBar(IDD_BAR_DEBUGVAR) {}

@@ -1,11 +1,13 @@
-// The property bar and the two debug bars:
-// child dialogs of the main frame shown in their docking panes. They hold
-// no controls yet; the panes and their View commands already work.
+// The two debug bars: child dialogs of the main frame shown in their
+// docking panes. They hold no controls yet; the panes and their View
+// commands already work.
 #pragma once
 #include <tk/toolkit.h>
 
-// The project explorer bar lives with the explorer.
+// The project explorer bar lives with the explorer, the property bar with
+// the form designer.
 #include "NxdBarProject.h"
+#include "NxdBarProperty.h"
 
 class CNxdPaneBar : public CXTResizeDialog {
  public:
@@ -17,11 +19,6 @@ class CNxdPaneBar : public CXTResizeDialog {
 
  private:
   UINT m_templateId;
-};
-
-class CBarProperty : public CNxdPaneBar {
- public:
-  CBarProperty();
 };
 
 class CBarDebugWatch : public CNxdPaneBar {
