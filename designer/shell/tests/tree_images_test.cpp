@@ -117,9 +117,15 @@ TEST_F(TreeImagesTest, TheListHoldsTheKindsThenTheComponentImages) {
 TEST_F(TreeImagesTest, TheFixtureProjectsItemsCarryTheirImages) {
   shelltest::TempFolder folder(L"nxd_tree_images");
   modeltest::CopyFixture(folder.path() / L"project");
+  // The Shape component registered with an image the designer does not have.
+  std::filesystem::path startXml = folder.path() / L"project" / L"start.xml";
+  std::string text = shelltest::ReadBytes(startXml);
+  size_t shape = text.find("Image=\"28\"");
+  ASSERT_NE(shape, std::string::npos);
+  shelltest::WriteBytes(startXml, text.replace(shape, 10, "Image=\"9999\""));
   auto* record = new ProjectRecord;
   record->m_strName = L"ImageFixture";
-  record->m_strStartXml = (folder.path() / L"project" / L"start.xml").wstring().c_str();
+  record->m_strStartXml = startXml.wstring().c_str();
   record->m_strDevice = L"PC";
   QzProjectList* projects = g_pMainFrame->GetBarHost().GetProjectList();
   int index = projects->Add(record);
@@ -172,7 +178,8 @@ TEST_F(TreeImagesTest, TheFixtureProjectsItemsCarryTheirImages) {
   }
 
   // Components of the form "main": Button (image 2) and Edit (3, bound to
-  // "dsOrders") are registered, Calendar is not.
+  // "dsOrders") are registered, Calendar is not; Shape's image 9999 is
+  // none of the component images and gives the image without icon (23).
   CNxdTreeView* apps = bar.GetApplicationsTree();
   HTREEITEM group = ItemByPath(apps, {L"Main"});
   HTREEITEM form = apps->FindItem(group, 1, L"main", FALSE);
@@ -182,6 +189,7 @@ TEST_F(TreeImagesTest, TheFixtureProjectsItemsCarryTheirImages) {
   EXPECT_EQ(kKindImages + 2, ItemImage(apps, apps->FindItem(form, 6, L"Button0", FALSE)));
   EXPECT_EQ(kKindImages + n + 3, ItemImage(apps, apps->FindItem(form, 6, L"Edit0", FALSE)));
   EXPECT_EQ(6, ItemImage(apps, apps->FindItem(form, 6, L"Calendar0", FALSE)));
+  EXPECT_EQ(kKindImages + 23, ItemImage(apps, apps->FindItem(form, 6, L"Shape0", FALSE)));
 
   // A picture of the explorer with the form's components open.
   apps->ExpandItem(group, TRUE);
