@@ -128,6 +128,7 @@ BOOL CNxd320App::CreateMainFrame() {
 
 int CNxd320App::ExitInstance() {
   CloseSplash();
+  m_treeImages.DeleteImageList();
   int code = CWinApp::ExitInstance();
   return m_exitCode ? m_exitCode : code;
 }
@@ -185,7 +186,9 @@ BOOL CNxd320App::LoadStartupSettings() {
   m_options.cvsExePath = m_cvsExePath;
   m_startWarnings = warnings;
 
-  return LoadCiMainFile() && LoadDeviceFile() && EnsureFormTemplateFile();
+  if (!(LoadCiMainFile() && LoadDeviceFile() && EnsureFormTemplateFile())) return FALSE;
+  BuildImageLists();
+  return TRUE;
 }
 
 BOOL CNxd320App::LoadTemplateFile(const std::wstring& path, UINT resourceId, std::string& bytes) {

@@ -44,6 +44,10 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   BOOL LoadCiMainFile();
   BOOL LoadDeviceFile();
   BOOL EnsureFormTemplateFile();
+  // The image lists of the trees (NxdAppImages.cpp): the component images
+  // when the frame has not loaded them yet, then the tree images. 1, or 0
+  // when the tree images could not be made (the trees then show none).
+  BOOL BuildImageLists();
   // Writes the built-in HTML resource to path when the file is missing, then
   // reads it whole. 0 with "Fail to read file ..." noted for the start-up.
   BOOL LoadTemplateFile(const std::wstring& path, UINT resourceId, std::string& bytes);
@@ -78,6 +82,14 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   std::wstring m_cvsExePath;
   std::string m_ciMainXml, m_deviceXml, m_formXml;  // the start files as read
   std::wstring m_startWarnings;  // what went wrong while the start files were read
+  // The tree images: the images of the item kinds (bitmap 145, images 0 to
+  // 55, then bitmap 217, the checked-out images 56 to 63), from
+  // m_treeComponentBase on the component images (the standard images, then
+  // the user images, as the component registry numbers them), then the
+  // same component images again with the mark of a bound dataset.
+  CImageList m_treeImages;
+  int m_treeComponentBase = 0;
+  int m_treeComponentCount = 0;
   int m_exitCode = 0;
 
  protected:

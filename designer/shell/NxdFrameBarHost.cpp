@@ -416,3 +416,17 @@ void NxdFrameBarHost::OnUpdateTreeExpand(CCmdUI* ui) {
   ui->Enable(tree && tree->GetRootItem() != nullptr);
 }
 // --- end of the tree commands ---
+
+// ---------------------------------------------------------------------------
+// Component images of the trees
+
+int NxdFrameBarHost::TreeComponentImages::FindComponentImage(LPCWSTR tag) {
+  const Qz_RegComp* entry = m_pFrame && tag ? m_pFrame->GetComponentRegistry().FindById(tag) : nullptr;
+  if (!entry) return -1;
+  return entry->image >= 0 && entry->image < theApp.m_treeComponentCount ? entry->image : 23;
+}
+
+int NxdFrameBarHost::TreeComponentImages::GetFirstComponentImage() { return theApp.m_treeComponentBase; }
+
+// The marked component images follow the component images.
+int NxdFrameBarHost::TreeComponentImages::GetBaseImageCount() { return theApp.m_treeComponentCount; }

@@ -82,6 +82,11 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // --- project commands: a modified Start XML is read again (CMainFrame::ReloadProject) ---
   BOOL ReloadProject(ProjectRecord* record) override;
 
+  // --- component images of the trees: the registered component's image
+  // among the application's tree images ---
+  INxdComponentImages* GetComponentImages() override { return &m_componentImages; }
+  // --- end of the component images ---
+
   const NxdProtocolModules& ProtocolModules() const { return m_protocols; }
 
  protected:
@@ -111,6 +116,22 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // The open editor of a form (by its window) or of a file (by its path), or null.
   INxdDocFrame* FindEditor(HWND window, LPCWSTR path);
   BOOL m_bScmTried = FALSE;
+  // --- component images of the trees ---
+  // The image a tag's registered component has in the frame's registry
+  // (-1 when not registered; 23, the image of a component without icon,
+  // when the registry's number lies outside the component images).
+  class TreeComponentImages : public INxdComponentImages {
+   public:
+    explicit TreeComponentImages(CMainFrame* frame) : m_pFrame(frame) {}
+    int FindComponentImage(LPCWSTR tag) override;
+    int GetFirstComponentImage() override;
+    int GetBaseImageCount() override;
+
+   private:
+    CMainFrame* m_pFrame;
+  };
+  TreeComponentImages m_componentImages{m_pFrame};
+  // --- end of the component images ---
 };
 
 // The Open Project dialog: the projects of the list by name; OK gives the

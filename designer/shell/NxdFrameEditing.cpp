@@ -211,7 +211,11 @@ void NxdFrameEditing::DropItem(CNxdTreeView*, HTREEITEM dragged, HTREEITEM targe
   if (CMainFrame* main = dynamic_cast<CMainFrame*>(m_frame)) main->GetProjectBar().DropItem(dragged, target, kind, move);
 }
 
+// The application's tree images; the component images and their marked
+// forms close the list, so the trees' component images begin before them.
 CImageList* NxdFrameEditing::TreeImageList(int* trailingImages) {
   *trailingImages = 0;
-  return nullptr;
+  if (!theApp.m_treeImages.GetSafeHandle()) return nullptr;
+  *trailingImages = 2 * theApp.m_treeComponentCount;
+  return &theApp.m_treeImages;
 }

@@ -12,6 +12,8 @@
 #define IDR_OUTPUT_POPUP 142     // context menu of the output bar
 #define IDR_TOOLBAR_ALIGN 152
 #define IDB_ITEMIMAGES 173       // images of the component toolbox
+#define IDB_TREEIMAGES 145       // images of the tree item kinds (mask red)
+#define IDB_TREESCMIMAGES 217    // checked-out images of the trees (mask green)
 #define IDR_TOOLBAR_DEBUG 195
 #define IDR_TOOLBAR_SCM 211
 #define IDR_TOOLBAR_COMPONENTS 212  // bar id of the "Components" toolbar (no resource)
