@@ -13,23 +13,77 @@ namespace {
 const int kImageSize = 16;
 // The transparent colour of the mark's picture (no pure magenta in it).
 const COLORREF kMarkMask = RGB(255, 0, 255);
+// The transparent colour of the standard component strip.
+const COLORREF kComponentMask = RGB(0, 255, 0);
 
-// Appends every image of a bitmap of 16 x 16 cells; the count appended.
-int AppendBitmap(HIMAGELIST list, UINT bitmapId, COLORREF mask) {
-  HIMAGELIST strip = ImageList_LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(bitmapId), kImageSize, 0, mask,
-                                          IMAGE_BITMAP, LR_CREATEDIBSECTION);
-  if (!strip) return 0;
-  int added = 0;
-  for (int i = 0; i < ImageList_GetImageCount(strip); ++i) {
-    HICON icon = ImageList_GetIcon(strip, i, ILD_NORMAL);
-    if (icon && ImageList_AddIcon(list, icon) >= 0) ++added;
-    if (icon) DestroyIcon(icon);
+// A bitmap resource as a top-down 32-bit picture (nullptr when missing);
+// bits points at its pixels.
+HBITMAP LoadTopDown(UINT bitmapId, DWORD** bits, int* width, int* height) {
+  HBITMAP source = (HBITMAP)LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0,
+                                       LR_CREATEDIBSECTION);
+  if (!source) return nullptr;
+  BITMAP size{};
+  GetObjectW(source, sizeof(size), &size);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = size.bmWidth;
+  info.bmiHeader.biHeight = -size.bmHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, (void**)bits, nullptr, 0);
+  if (copy) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HDC from = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldTo = SelectObject(dc, copy), oldFrom = SelectObject(from, source);
+    BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, from, 0, 0, SRCCOPY);
+    SelectObject(dc, oldTo);
+    SelectObject(from, oldFrom);
+    DeleteDC(from);
+    DeleteDC(dc);
+    GdiFlush();
+    *width = size.bmWidth;
+    *height = size.bmHeight;
   }
-  ImageList_Destroy(strip);
-  return added;
+  DeleteObject(source);
+  return copy;
 }
 
-// The mark of a bound dataset: a small table at the lower right.
+// Appends every 16 x 16 cell of a bitmap in one call; the count appended.
+int AppendBitmap(HIMAGELIST list, UINT bitmapId, COLORREF mask) {
+  HBITMAP strip = (HBITMAP)LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0,
+                                      LR_CREATEDIBSECTION);
+  if (!strip) return 0;
+  int before = ImageList_GetImageCount(list);
+  ImageList_AddMasked(list, strip, mask);
+  DeleteObject(strip);
+  return ImageList_GetImageCount(list) - before;
+}
+
+// The mark of a bound dataset: a small table in the lower right quarter of
+// a cell; kMarkMask where the picture below shows through.
+COLORREF MarkPixel(int x, int y) {
+  if (x < 8 || y < 8) return kMarkMask;
+  bool border = x == 8 || x == 15 || y == 8 || y == 15;
+  if (border) return RGB(0, 0, 128);
+  if (y <= 10) return RGB(40, 90, 210);
+  if (y == 12 || x == 11) return RGB(150, 200, 250);
+  return RGB(255, 255, 255);
+}
+
+DWORD DibPixel(COLORREF c) { return (DWORD)(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); }
+
+// Draws the mark into every cell of a top-down 32-bit picture.
+void MarkCells(DWORD* bits, int width, int height) {
+  for (int cell = 0; cell + kImageSize <= width; cell += kImageSize)
+    for (int y = 0; y < kImageSize && y < height; ++y)
+      for (int x = 0; x < kImageSize; ++x) {
+        COLORREF c = MarkPixel(x, y);
+        if (c != kMarkMask) bits[y * width + cell + x] = DibPixel(c);
+      }
+}
+
+// The mark alone, as a one-image list to merge over single icons.
 HIMAGELIST MakeDatasetMark() {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -41,20 +95,8 @@ HIMAGELIST MakeDatasetMark() {
   DWORD* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, (void**)&bits, nullptr, 0);
   if (!bitmap) return nullptr;
-  auto pixel = [](COLORREF c) { return (DWORD)(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
-  for (int y = 0; y < kImageSize; ++y) {
-    for (int x = 0; x < kImageSize; ++x) {
-      COLORREF c = kMarkMask;
-      if (x >= 8 && y >= 8) {
-        bool border = x == 8 || x == 15 || y == 8 || y == 15;
-        if (border) c = RGB(0, 0, 128);
-        else if (y <= 10) c = RGB(40, 90, 210);
-        else if (y == 12 || x == 11) c = RGB(150, 200, 250);
-        else c = RGB(255, 255, 255);
-      }
-      bits[y * kImageSize + x] = pixel(c);
-    }
-  }
+  for (int y = 0; y < kImageSize; ++y)
+    for (int x = 0; x < kImageSize; ++x) bits[y * kImageSize + x] = DibPixel(MarkPixel(x, y));
   HIMAGELIST mark = ImageList_Create(kImageSize, kImageSize, ILC_COLOR24 | ILC_MASK, 1, 0);
   if (mark) ImageList_AddMasked(mark, bitmap, kMarkMask);
   DeleteObject(bitmap);
@@ -75,25 +117,42 @@ int AppendMarked(HIMAGELIST list, int first, int count, HIMAGELIST mark) {
   return added;
 }
 
+// Appends the standard component strip with the mark in every cell, in one
+// call; the count appended.
+int AppendMarkedStrip(HIMAGELIST list, UINT bitmapId, COLORREF mask) {
+  DWORD* bits = nullptr;
+  int width = 0, height = 0;
+  HBITMAP strip = LoadTopDown(bitmapId, &bits, &width, &height);
+  if (!strip) return 0;
+  MarkCells(bits, width, height);
+  int before = ImageList_GetImageCount(list);
+  ImageList_AddMasked(list, strip, mask);
+  DeleteObject(strip);
+  return ImageList_GetImageCount(list) - before;
+}
+
 }  // namespace
 
 BOOL CNxd320App::BuildImageLists() {
   NxdComponentImages& components = GetComponentImages();
   if (!components.GetStandardCount()) {
-    components.LoadStandard(AfxGetResourceHandle(), IDB_ITEMIMAGES, RGB(0, 255, 0));
+    components.LoadStandard(AfxGetResourceHandle(), IDB_ITEMIMAGES, kComponentMask);
     components.LoadUserIcons((m_programFolder + L"\\nxd_user_icon.xml").c_str());
   }
   m_treeImages.DeleteImageList();
   m_treeComponentBase = m_treeComponentCount = 0;
   if (!m_treeImages.Create(kImageSize, kImageSize, ILC_COLOR32 | ILC_MASK, 64, 32)) return FALSE;
   HIMAGELIST list = m_treeImages.GetSafeHandle();
+  // Whole strips go in with one call each: one icon at a time costs Wine
+  // a round trip per image, which start-up would feel.
   AppendBitmap(list, IDB_TREEIMAGES, RGB(255, 0, 0));
   AppendBitmap(list, IDB_TREESCMIMAGES, RGB(0, 255, 0));
   m_treeComponentBase = ImageList_GetImageCount(list);
 
   // The component images under the registry's numbers: the standard
   // images, then user image k as standard count + k.
-  for (int i = 0; i < components.GetStandardCount(); ++i) ImageList_AddIcon(list, components.GetStandardIcon(i));
+  int standard = AppendBitmap(list, IDB_ITEMIMAGES, kComponentMask);
+  for (int i = standard; i < components.GetStandardCount(); ++i) ImageList_AddIcon(list, components.GetStandardIcon(i));
   for (int k = 0; k < components.GetUserCount(); ++k) {
     HICON icon = components.ExtractUserIcon(k);
     if (!icon || ImageList_AddIcon(list, icon) < 0) ImageList_AddIcon(list, components.GetStandardIcon(23));
@@ -101,8 +160,10 @@ BOOL CNxd320App::BuildImageLists() {
   }
   m_treeComponentCount = ImageList_GetImageCount(list) - m_treeComponentBase;
 
+  // The same again with the mark of a bound dataset.
+  int markedStandard = standard ? AppendMarkedStrip(list, IDB_ITEMIMAGES, kComponentMask) : 0;
   HIMAGELIST mark = MakeDatasetMark();
-  AppendMarked(list, m_treeComponentBase, m_treeComponentCount, mark);
+  AppendMarked(list, m_treeComponentBase + markedStandard, m_treeComponentCount - markedStandard, mark);
   if (mark) ImageList_Destroy(mark);
   return TRUE;
 }
