@@ -154,7 +154,7 @@ void Qz_NxdFormDlg::CreateDesignForm()
   const NxdFormExtent& ext = m_pView->GetExtent();
   RECT formRect = {NXD_CANVAS_MARGIN, NXD_CANVAS_MARGIN, NXD_CANVAS_MARGIN + ext.width, NXD_CANVAS_MARGIN + ext.height};
   m_mainForm.Create(m_hWnd, formRect, -1, 1);
-  SetFormFrameRect(formRect);
+  SetFormFrameRect(RECT{0, 0, ext.formWidth, ext.formHeight});
 
   const RECT canvasRect = {0, 0, ext.width + 2 * NXD_CANVAS_MARGIN, ext.height + 2 * NXD_CANVAS_MARGIN};
   LPCWSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW));
@@ -237,6 +237,7 @@ void Qz_NxdFormDlg::ApplyFormSizeFromXml()
   ext.width = ext.largeWidth;
   ext.height = ext.largeHeight;
   MoveCanvases();
+  SetFormFrameRect(RECT{0, 0, ext.formWidth, ext.formHeight});
 }
 
 void Qz_NxdFormDlg::MoveCanvases()
@@ -476,8 +477,8 @@ int Qz_NxdFormDlg::SelectInRectangle(Qz_Container* container, const RECT& rect, 
     const bool inside = r.left >= band.left && r.right <= band.right && r.top >= band.top && r.bottom <= band.bottom;
     if (inside && IsSelected(w)) continue;
     if (inside) {
+      // The canvas makes the trackers of the band's selection itself.
       m_selection.Add(w);
-      if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.AddTracker(e);
       ++added;
     }
     Qz_Component* c = w->GetComponent();
@@ -579,8 +580,11 @@ int Qz_NxdFormDlg::UndoRedo(nxdUndoList* from, nxdUndoList* to)
     Qz_NxdCompList* list = GetObjectList();
     for (int i = 0; list && i < kept.Count(); ++i) {
       Qz_NxdCompItem* e = list->FindByObject(kept.GetItem(i));
-      if (e && e->Kind == NXD_OBJ_COMPONENT) SetComponentSelected(e, TRUE);
+      if (!e || e->Kind != NXD_OBJ_COMPONENT) continue;
+      SetComponentSelected(e, TRUE);
+      if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.AddTracker(e);
     }
+    if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.Invalidate();
   }
   m_bUndoInProgress = FALSE;
   return 1;

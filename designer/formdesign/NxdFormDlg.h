@@ -206,7 +206,8 @@ class Qz_NxdFormDlg : public CXTResizeDialog, public Qz_PlatformEventHandler {
   // The form's size changed: the extent follows and the windows move.
   void ApplyFormSize();
   // Moves the live form's window and both canvases to the current extent.
-  void PlaceSurfaceWindows();
+  // (scrolled: at the current scroll positions, else unscrolled).
+  void PlaceSurfaceWindows(BOOL scrolled);
   // The last width and height any design page saw (one pair for the
   // program).
   static int s_nLastWidth, s_nLastHeight;

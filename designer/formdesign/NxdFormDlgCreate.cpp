@@ -7,6 +7,7 @@
 #include "NxdCompTemplateList.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
+#include "NxdShellUtil.h"
 #include "NxdTreeView.h"
 #include "QzRegCompList.h"
 
@@ -225,6 +226,12 @@ Qz_NxdCompItem* Qz_NxdFormDlg::CreateComponentFromXml(Qz_DOMElement* element, co
   if (!MakeUniqueId(holder, typeName, id)) return nullptr;
   element->AddAttrStr(L"Id", id);
   Qz_ComponentWrapper* made = nullptr;
+  // A record written under the component's class name is read back under
+  // its registry Id.
+  Qz_RegCompList* registry = m_pView ? m_pView->GetComponentRegistry() : nullptr;
+  if (registry && !registry->FindById(element->GetTag())) {
+    if (Qz_RegComp* byClass = registry->FindByName(element->GetTag())) element->SetTag(byClass->id);
+  }
   if (holder->CreateComponentFromXml(element, &made) != 0) return nullptr;
   Qz_ComponentWrapper* w = holder->FindComponent(id);
   if (!w) return nullptr;
@@ -287,7 +294,8 @@ int Qz_NxdFormDlg::SetComponentProperty(const wchar_t* name, Qz_WString& value, 
       }
     }
   }
-  if (result && m_pendingUndo.GetCount() > 0 && commit) CommitUndoStep();
+  // Components changed before a refusal keep their change as one step.
+  if (m_pendingUndo.GetCount() > 0 && commit) CommitUndoStep();
   if (!result) return 0;
   if (position || size) m_pView->RefreshPositionValues();
   else if (Qz_WString(name).CompareNoCase(L"tabindex") == 0) m_pView->RefreshPropertyBar();
@@ -309,12 +317,19 @@ int Qz_NxdFormDlg::CheckValueCharacters(Qz_WString& value, int idFlag, bool geom
       if (first) value = first->GetName();
       return 0;
     }
-    wchar_t one[2] = {ch, 0};
-    char bytes[8];
-    BOOL lost = FALSE;
-    const int n = ::WideCharToMultiByte(cp ? cp : CP_ACP, WC_NO_BEST_FIT_CHARS, one, 1, bytes, sizeof(bytes), nullptr,
-                                        cp == 65001 ? nullptr : &lost);
-    if (n <= 0 || lost) {
+    const int charCp = GetCharCodePage(ch);
+    bool differs = charCp >= 0 && charCp != (int)cp;
+    if (charCp < 0) {
+      // Without the system's code-page service: whether the form's code
+      // page can hold the character.
+      wchar_t one[2] = {ch, 0};
+      char bytes[8];
+      BOOL lost = FALSE;
+      const int n = ::WideCharToMultiByte(cp ? cp : CP_ACP, WC_NO_BEST_FIT_CHARS, one, 1, bytes, sizeof(bytes),
+                                          nullptr, cp == 65001 ? nullptr : &lost);
+      differs = n <= 0 || lost;
+    }
+    if (differs) {
       Qz_WString text;
       text.Format(L"Property value \"%s\" contains characters in Unicode format. It will be lost if you save this "
                   L"file with current codepage. To keep this, change Codepage of Project or Application Group as "
@@ -428,10 +443,14 @@ int Qz_NxdFormDlg::SetComponentId(Qz_NxdCompItem* e, Qz_WString& value, int onPa
     value = oldText;
     return -1;
   }
+  HTREEITEM node = nullptr;
+  CNxdTreeView* tree = m_pView->GetAppTree();
+  if (tree && tree->GetSafeHwnd()) node = WalkTreePath(tree, path);
   if (m_pView->RenameObject(e, value)) {
     e->SetID(value, 0);
     RecordProperty(path, L"Id", oldText);
   }
+  if (node) tree->SetItemTextOnly(node, e->GetName());
   return 1;
 }
 
@@ -474,6 +493,7 @@ int Qz_NxdFormDlg::SetFormProperty(const wchar_t* name, Qz_WString& value, int i
     RecordProperty(form->GetPath(), name, oldText);
     if (Qz_WString(name).CompareNoCase(L"Height") == 0) m_mainForm.SetNxdHeight(value.ToInteger());
     else if (Qz_WString(name).CompareNoCase(L"Width") == 0) m_mainForm.SetNxdWidth(value.ToInteger());
+    // The form file keeps the size in the form's own Width and Height.
     form->SetProperty(name, nullptr, Qz_Variant(value.GetString()), 0);
     ApplyFormSize();
     m_mainForm.Redraw(1);
@@ -481,6 +501,9 @@ int Qz_NxdFormDlg::SetFormProperty(const wchar_t* name, Qz_WString& value, int i
   }
   RecordProperty(form->GetPath(), name, oldText);
   form->SetProperty(name, nullptr, Qz_Variant(value.GetString()), 0);
+  // Writing the form's place or size moves its window: it goes back to the
+  // surface's place.
+  PlaceSurfaceWindows(TRUE);
   if (kindAppearance) m_mainForm.Redraw(1);
   if (Qz_WString(name).CompareNoCase(L"Title") == 0 && m_pView->GetOptions().showTreeTitle && m_pFormItem) {
     m_pFormItem->m_strTitle = value.GetString();
@@ -495,8 +518,10 @@ int Qz_NxdFormDlg::SetFormProperty(const wchar_t* name, Qz_WString& value, int i
 void Qz_NxdFormDlg::ApplyFormSize()
 {
   NxdFormExtent& ext = m_pView->GetExtent();
-  int w = 0, h = 0;
-  m_mainForm.GetNxdWidthHeight(w, h);
+  const RECT own = m_mainForm.GetRect();
+  const int w = own.right - own.left, h = own.bottom - own.top;
+  m_mainForm.SetNxdWidth(w);
+  m_mainForm.SetNxdHeight(h);
   ext.formWidth = w;
   ext.formHeight = h;
   bool grew = false;
@@ -509,12 +534,16 @@ void Qz_NxdFormDlg::ApplyFormSize()
     grew = true;
   }
   SetFormFrameRect(RECT{0, 0, w, h});
-  if (!grew || !GetSafeHwnd()) return;
+  if (!GetSafeHwnd()) return;
+  if (!grew) {
+    PlaceSurfaceWindows(TRUE);
+    return;
+  }
   ext.width = ext.largeWidth;
   ext.height = ext.largeHeight;
   const int x = ::GetScrollPos(m_hWnd, SB_HORZ), y = ::GetScrollPos(m_hWnd, SB_VERT);
   SetRedraw(FALSE);
-  PlaceSurfaceWindows();
+  PlaceSurfaceWindows(FALSE);
   UpdateScrollBars();
   ScrollPage(SB_HORZ, SB_THUMBPOSITION, x);
   ScrollPage(SB_VERT, SB_THUMBPOSITION, y);

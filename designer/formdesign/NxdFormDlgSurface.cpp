@@ -115,14 +115,20 @@ void Qz_NxdFormDlg::ScrollBy(int dx, int dy, int limit)
   }
 }
 
-void Qz_NxdFormDlg::PlaceSurfaceWindows()
+void Qz_NxdFormDlg::PlaceSurfaceWindows(BOOL scrolled)
 {
   const NxdFormExtent& ext = m_pView->GetExtent();
-  if (HWND form = m_mainForm.GetHandle()) {
-    ::SetWindowPos(form, nullptr, kMargin, kMargin, ext.width, ext.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    m_mainForm.SetRect(RECT{kMargin, kMargin, kMargin + ext.width, kMargin + ext.height});
+  const int x = scrolled ? ::GetScrollPos(m_hWnd, SB_HORZ) : 0, y = scrolled ? ::GetScrollPos(m_hWnd, SB_VERT) : 0;
+  // Only the window moves: the form's own Left, Top, Width and Height stay
+  // what the form file says.
+  if (HWND form = m_mainForm.GetHandle())
+    ::SetWindowPos(form, nullptr, kMargin - x, kMargin - y, ext.width, ext.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  for (CWnd* c : {(CWnd*)&m_foreCanvas, (CWnd*)&m_backCanvas}) {
+    if (c->GetSafeHwnd()) {
+      ::SetWindowPos(c->GetSafeHwnd(), nullptr, -x, -y, ext.width + 2 * kMargin, ext.height + 2 * kMargin,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
   }
-  MoveCanvases();
 }
 
 void Qz_NxdFormDlg::GrowCanvas(int dx, int dy, int limit)
@@ -140,7 +146,7 @@ void Qz_NxdFormDlg::GrowCanvas(int dx, int dy, int limit)
   SetRedraw(FALSE);
   // The windows go back to their unscrolled places.
   const int oldPos[2] = {::GetScrollPos(m_hWnd, SB_HORZ), ::GetScrollPos(m_hWnd, SB_VERT)};
-  PlaceSurfaceWindows();
+  PlaceSurfaceWindows(FALSE);
   SetRedraw(TRUE);
   const int delta[2] = {dx, dy};
   for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
@@ -200,6 +206,8 @@ void Qz_NxdFormDlg::FitCanvasToComponents()
 
 void Qz_NxdFormDlg::SetFormFrameRect(const RECT& rect)
 {
+  // The form window reports at every paint: only a change repaints.
+  if (EqualRect(&m_rectFormFrame, &rect)) return;
   m_rectFormFrame = rect;
   if (!GetSafeHwnd()) return;
   RECT client;

@@ -47,6 +47,14 @@ int Qz_NxdMainForm::IsCompositeWithUrl(Qz_Component* c)
     return c->GetProperty(L"URL", nullptr, v) == 0 && !v.ToString().IsEmpty();
 }
 
+int Qz_NxdMainForm::OnCreateComponent(int n, HWND* out)
+{
+    if (!m_pDesignSide) return Qz_MainForm::OnCreateComponent(n, out);
+    HWND h = m_pDesignSide->CreateFormWindow(this);
+    if (out) *out = h;
+    return h ? 0 : -1;
+}
+
 void Qz_NxdMainForm::CreateComponentInfo(Qz_ComponentWrapper* wrapper)
 {
     if (IsDesign() && m_pCompList) RegisterComponent(wrapper, nullptr, -1);

@@ -7,6 +7,7 @@
 
 #include <qz/QzResult.h>
 #include <qz/QzXml.h>
+#include <qz/QzFormWin32.h>
 
 #include <commctrl.h>
 
@@ -29,6 +30,29 @@ class INxdDesignSide {
   virtual ~INxdDesignSide() = default;
   virtual void OnComponentRegistered(Qz_NxdMainForm* form, Qz_NxdCompItem* e, Qz_NxdCompItem* parent,
                                      int pageIndex) = 0;
+  // The form's window of the design surface; null when it cannot be made.
+  virtual HWND CreateFormWindow(Qz_NxdMainForm* form) = 0;
+};
+
+// The window of a live form: on a design page it paints the design area,
+// the form area with its grid dots and a raised frame round the form, and
+// keeps the keyboard and the mouse away from the live components.
+class Qz_NxdFormWin32 : public Qz_FormWin32 {
+ public:
+  Qz_NxdFormWin32(Qz_Form* form, INxdFormViewServices* view, Qz_NxdFormDlg* page);
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnAmbientProperty(COleControlSite* site, DISPID dispid, VARIANT* var) override;
+  // Set by a preview host: the form cannot be operated.
+  void SetPreviewHost(HWND host) { m_hPreviewHost = host; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void PaintDesign(HDC dc);
+
+ private:
+  INxdFormViewServices* m_pView;
+  Qz_NxdFormDlg* m_pPage;
+  HWND m_hPreviewHost = nullptr;
 };
 
 class Qz_NxdMainForm : public Qz_MainForm {
@@ -96,6 +120,9 @@ class Qz_NxdMainForm : public Qz_MainForm {
 
   // Platform hooks.
   void CreateComponentInfo(Qz_ComponentWrapper* wrapper) override;
+  // The form's window is the design surface's (Qz_NxdFormWin32).
+  int OnCreateComponent(int n, HWND* out) override;
+  using Qz_MainForm::OnCreateComponent;
   void OnSetEnable(int) override { OnRedraw(1); }
   int ClickEscapeComponent(Qz_Component*) override { return 0; }
   void SetPoint(int, int) override {}
@@ -109,6 +136,8 @@ class Qz_NxdMainForm : public Qz_MainForm {
   void AddTreeNodes(Qz_NxdCompItem* e, Qz_RegComp* reg);
   static HTREEITEM InsertKind6(class CNxdTreeView* tree, HTREEITEM parent, const wchar_t* text, int image);
   int TreeImageOfPath(const wchar_t* path, class CNxdTreeView* tree);
+  // Makes (or answers) the design surface's window of the form.
+  HWND MakeDesignWindow();
 
  private:
   INxdDesignSide* m_pDesignSide = nullptr;

@@ -42,6 +42,7 @@ class DesignSide : public INxdDesignSide {
   {
     form->OnComponentRegistered(e, parent, pageIndex);
   }
+  HWND CreateFormWindow(Qz_NxdMainForm* form) override { return form->MakeDesignWindow(); }
 };
 DesignSide g_designSide;
 
@@ -52,6 +53,127 @@ void Qz_NxdMainForm::SetDesignOwners(INxdFormViewServices* view, Qz_NxdFormDlg* 
   m_pOwnerView = view;
   m_pDesignPage = page;
   m_pDesignSide = view || page ? &g_designSide : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The form's window
+// ---------------------------------------------------------------------------
+
+HWND Qz_NxdMainForm::MakeDesignWindow()
+{
+  SetComponentStyle(QZ_STYLE_FORM);
+  if (!m_pFormWnd) m_pFormWnd = new Qz_NxdFormWin32(this, m_pOwnerView, m_pDesignPage);
+  if (m_pFormWnd->GetSafeHwnd()) return m_pFormWnd->GetSafeHwnd();
+  if (!m_pFormWnd->CreateFormWindow(GetParentWnd(), GetRect(), (UINT)GetCtlID())) return nullptr;
+  return m_pFormWnd->GetSafeHwnd();
+}
+
+Qz_NxdFormWin32::Qz_NxdFormWin32(Qz_Form* form, INxdFormViewServices* view, Qz_NxdFormDlg* page)
+    : Qz_FormWin32(form), m_pView(view), m_pPage(page)
+{
+}
+
+BOOL Qz_NxdFormWin32::OnAmbientProperty(COleControlSite* site, DISPID dispid, VARIANT* var)
+{
+  if (dispid == -709 && var && m_hWnd) {  // user mode: false, the controls run in design
+    VariantInit(var);
+    var->vt = VT_BOOL;
+    var->boolVal = VARIANT_FALSE;
+    return TRUE;
+  }
+  return Qz_FormWin32::OnAmbientProperty(site, dispid, var);
+}
+
+BOOL Qz_NxdFormWin32::PreTranslateMessage(MSG* msg)
+{
+  const UINT m = msg->message;
+  const bool input = (m >= WM_KEYFIRST && m <= 0x108) || m == WM_SETFOCUS || (m >= WM_MOUSEFIRST && m <= 0x20D);
+  if (m_pPage && input && !m_pPage->GetTrackerCanvas().IsEditing()) {
+    HWND canvas = m_pPage->GetTrackerCanvas().GetSafeHwnd();
+    if (msg->hwnd != canvas && msg->hwnd != m_pPage->GetSafeHwnd()) {
+      if (canvas) ::SetFocus(canvas);
+      return TRUE;
+    }
+    if (m_pPage->PreTranslateMessage(msg)) return TRUE;
+  } else if (!m_pPage && m_hPreviewHost) {
+    const bool nc = m >= 0x0A0 && m <= 0x0AD;
+    if ((input || nc) && msg->hwnd != m_hPreviewHost && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd)))
+      return TRUE;
+  }
+  return Qz_FormWin32::PreTranslateMessage(msg);
+}
+
+LRESULT Qz_NxdFormWin32::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_PAINT && m_pView) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    HDC mem = ::CreateCompatibleDC(dc);
+    HBITMAP bmp = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    PaintDesign(mem);
+    ::BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+    ::SelectObject(mem, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::EndPaint(m_hWnd, &ps);
+    return 0;
+  }
+  return Qz_FormWin32::WindowProc(message, wParam, lParam);
+}
+
+void Qz_NxdFormWin32::PaintDesign(HDC dc)
+{
+  Qz_Form* form = GetForm();
+  const NxdFormExtent& ext = m_pView->GetExtent();
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  auto fill = [dc](RECT r, COLORREF c) {
+    HBRUSH b = ::CreateSolidBrush(c);
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+  };
+  fill(client, ::GetSysColor(COLOR_MENU));
+  const RECT area = {0, 0, ext.formWidth, ext.formHeight};
+  const COLORREF bk = form->IsEnable() ? form->GetRealBkColor() : form->GetRealDisableBKColor();
+  fill(area, bk);
+  const NxdPageOptions& opt = m_pView->GetOptions();
+  if (opt.gridDots && opt.gridSize > 1) {
+    const COLORREF dot = ::GetSysColor(COLOR_BTNTEXT);
+    for (int y = 0; y <= ext.formHeight - 2; y += opt.gridSize)
+      for (int x = 0; x <= ext.formWidth - 2; x += opt.gridSize) ::SetPixelV(dc, x, y, dot);
+  }
+  if (m_pPage) m_pPage->SetFormFrameRect(area);
+  // The raised frame: outer highlight and dark shadow, inner face and
+  // shadow.
+  auto frame = [&](int l, int t, int r, int b, COLORREF tl, COLORREF br) {
+    fill(RECT{l, t, r, t + 1}, tl);
+    fill(RECT{l, t, l + 1, b}, tl);
+    fill(RECT{l, b - 1, r, b}, br);
+    fill(RECT{r - 1, t, r, b}, br);
+  };
+  frame(-2, -2, ext.formWidth, ext.formHeight, ::GetSysColor(COLOR_3DHILIGHT), ::GetSysColor(COLOR_3DDKSHADOW));
+  frame(-1, -1, ext.formWidth - 1, ext.formHeight - 1, ::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_BTNSHADOW));
+  // The form's own drawing (its designer-drawn children) over its part.
+  HRGN clip = ::CreateRectRgn(0, 0, 0, 0);
+  Qz_ComponentWrapperList* list = form->GetWrapperList();
+  for (int i = 0; i < list->Count(); ++i) {
+    Qz_Component* c = list->GetAt(i)->GetComponent();
+    if (!c || c->GetComponentStyle() != QZ_STYLE_TWO) continue;
+    RECT r = c->GetRect();
+    HRGN part = ::CreateRectRgnIndirect(&r);
+    ::CombineRgn(clip, clip, part, RGN_OR);
+    ::DeleteObject(part);
+  }
+  ::SelectClipRgn(dc, clip);
+  CDC wrap;
+  wrap.Attach(dc);
+  form->OnDraw(&wrap);
+  wrap.Detach();
+  ::SelectClipRgn(dc, nullptr);
+  ::DeleteObject(clip);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,11 +10,14 @@
 #include "QzRegCompList.h"
 #include "formdesign_test_support.h"
 
+#include <VqTestSupport.h>
+
 #include <qz/QzFile.h>
 #include <qz/QzProject.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -141,6 +144,359 @@ TEST_F(DesignPage, FixtureFormLoadsIntoThePage)
   EXPECT_FALSE(page->IsLoading());
   EXPECT_FALSE(page->IsModified());
   EXPECT_FALSE(page->CanUndo());
+  // The surface's size is not the form's: the form writes its own.
+  Qz_Buffer out;
+  ASSERT_EQ(0u, page->GetMainForm().SaveFormXml(out, L"", 65001, 1).GetCode());
+  std::wstring text = Qz_WString(out.GetData(), out.GetLength(), 65001).GetString();
+  EXPECT_NE(std::wstring::npos, text.find(L"Width=\"640\" Height=\"400\"")) << text.substr(0, 400);
+}
+
+// The rectangle of a component in its form.
+RECT RectOf(Qz_NxdCompItem* e)
+{
+  Qz_Component* c = e ? e->GetComponent() : nullptr;
+  return c ? c->GetRect() : RECT{};
+}
+
+std::wstring Prop(Qz_NxdCompItem* e, const wchar_t* name)
+{
+  Qz_Variant v;
+  if (!e || e->GetProperty(name, nullptr, v, 0) != 0) return L"?";
+  return v.ToString().GetString();
+}
+
+TEST_F(DesignPage, ClickTakesTheRegistrySizeAndDragTheDraggedSize)
+{
+  Load();
+  Qz_RegComp* button = registry.FindById(L"Button");
+  ASSERT_NE(nullptr, button);
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(button);
+  // A click (under 7 pixels both ways) at (100, 300): the registry's 104 x 21.
+  Qz_NxdCompItem* clicked = page->CreateComponentAt(100, 300, 103, 304, nullptr);
+  ASSERT_NE(nullptr, clicked);
+  RECT r = RectOf(clicked);
+  EXPECT_EQ(100, r.left);
+  EXPECT_EQ(300, r.top);
+  EXPECT_EQ(104, r.right - r.left);
+  EXPECT_EQ(21, r.bottom - r.top);
+  // Button0 stands on the form already.
+  EXPECT_STREQ(L"Button1", clicked->GetPath());
+  EXPECT_EQ(host.shown, clicked);
+  // A drag of 3 x 50, drawn from bottom right to top left.
+  Qz_NxdCompItem* dragged = page->CreateComponentAt(53, 350, 50, 300, nullptr);
+  ASSERT_NE(nullptr, dragged);
+  r = RectOf(dragged);
+  EXPECT_EQ(50, r.left);
+  EXPECT_EQ(300, r.top);
+  EXPECT_EQ(3, r.right - r.left);
+  EXPECT_EQ(50, r.bottom - r.top);
+  EXPECT_STREQ(L"Button2", dragged->GetPath());
+  // Dropped on Div0: inside its client area, named after its own children.
+  Qz_NxdCompItem* div = host.objects.FindByPath(L"Div0");
+  RECT inner = div->GetContainerClientRect();
+  Qz_NxdCompItem* inDiv = page->CreateComponentAt(inner.left + 150, inner.top + 10, inner.left + 150, inner.top + 10, div);
+  ASSERT_NE(nullptr, inDiv);
+  EXPECT_STREQ(L"Div0::Button0", inDiv->GetPath());
+  EXPECT_EQ(150, RectOf(inDiv).left);
+  // Each creation is one undo step; the pointer tool creates nothing.
+  EXPECT_EQ(3, page->m_pUndoList->Count());
+  host.toolboxCommand = NXD_TOOL_POINTER;
+  EXPECT_EQ(nullptr, page->CreateComponentAt(10, 10, 40, 40, nullptr));
+  EXPECT_EQ(3, page->m_pUndoList->Count());
+}
+
+TEST_F(DesignPage, ClickWithoutARegistrySizeAsksTheComponentSize)
+{
+  Load();
+  Qz_RegComp* button = registry.FindById(L"Button");
+  button->width = 5;  // too small to be taken
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(button);
+  const int before = host.objects.Count();
+  vqtest::WindowQuery q;
+  q.caption = L"Component Size";
+  {
+    vqtest::DialogDriver cancel(q, [](HWND dlg) { PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(nullptr, page->CreateComponentAt(30, 330, 31, 331, nullptr));
+    EXPECT_TRUE(cancel.Driven());
+  }
+  EXPECT_EQ(before, host.objects.Count());
+  EXPECT_FALSE(page->CanUndo());
+  {
+    vqtest::DialogDriver ok(q, [](HWND dlg) {
+      SetDlgItemTextW(dlg, 1015, L"30");  // height
+      SetDlgItemTextW(dlg, 1071, L"70");  // width
+      CheckDlgButton(dlg, 1334, BST_UNCHECKED);
+      PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    Qz_NxdCompItem* made = page->CreateComponentAt(30, 330, 31, 331, nullptr);
+    ASSERT_NE(nullptr, made);
+    EXPECT_TRUE(ok.Driven());
+    RECT r = RectOf(made);
+    EXPECT_EQ(70, r.right - r.left);
+    EXPECT_EQ(30, r.bottom - r.top);
+  }
+  // The entered size becomes the entry's default.
+  EXPECT_EQ(70, button->width);
+  EXPECT_EQ(30, button->height);
+}
+
+TEST_F(DesignPage, PropertyChangesUndoAndRedoBackToTheSavedState)
+{
+  Load();
+  Qz_NxdCompItem* button = host.objects.FindByPath(L"Button0");
+  ASSERT_NE(nullptr, button);
+  page->MarkSaved();
+  EXPECT_FALSE(page->CanUndo());
+  EXPECT_EQ(0, page->Undo());
+  page->SetComponentSelected(button, TRUE);
+  Qz_WString value(L"Hello");
+  ASSERT_EQ(1, host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_EQ(L"Hello", Prop(button, L"Text"));
+  EXPECT_TRUE(page->IsModified());
+  EXPECT_TRUE(page->CanUndo());
+  // An unchanged value records nothing.
+  value = L"Hello";
+  host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1);
+  EXPECT_EQ(1, page->m_pUndoList->Count());
+
+  ASSERT_EQ(1, page->Undo());
+  EXPECT_EQ(L"OK", Prop(button, L"Text"));
+  EXPECT_FALSE(page->IsModified());
+  EXPECT_TRUE(page->CanRedo());
+  EXPECT_FALSE(page->CanUndo());
+  ASSERT_EQ(1, page->Redo());
+  EXPECT_EQ(L"Hello", Prop(button, L"Text"));
+  EXPECT_TRUE(page->IsModified());
+  EXPECT_TRUE(page->CanUndo());
+  // Save, edit, save: unmodified.
+  page->MarkSaved();
+  EXPECT_FALSE(page->IsModified());
+  value = L"Bye";
+  host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1);
+  EXPECT_TRUE(page->IsModified());
+  page->MarkSaved();
+  EXPECT_FALSE(page->IsModified());
+  // A character the form's code page cannot hold is warned about, and kept.
+  host.messages.clear();
+  value = L"\x4e00\x4e8c";
+  EXPECT_EQ(1, host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_TRUE(host.HasMessage(L"contains characters in Unicode format")) << item.GetCodePage();
+  EXPECT_EQ(L"\x4e00\x4e8c", Prop(button, L"Text"));
+  // Blanks for a font: the default font.
+  value = L"   ";
+  EXPECT_EQ(1, host.SetObjectProperty(L"Font", value, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_STREQ(L"Default,-1", value);
+  value = L"Bye";
+  host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1);
+  page->MarkSaved();
+  // Read only: undo is refused.
+  page->SetReadOnly(1);
+  EXPECT_EQ(0, page->Undo());
+  EXPECT_EQ(L"Bye", Prop(button, L"Text"));
+}
+
+TEST_F(DesignPage, UndoOfACreationDeletesAndRedoRecreatesWithTheSameId)
+{
+  Load();
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Edit"));
+  page->MarkSaved();
+  Qz_NxdCompItem* made = page->CreateComponentAt(20, 320, 20, 320, nullptr);
+  ASSERT_NE(nullptr, made);
+  EXPECT_STREQ(L"Edit1", made->GetPath());
+  const int count = host.objects.Count();
+  EXPECT_TRUE(page->IsModified());
+  ASSERT_EQ(1, page->Undo());
+  EXPECT_EQ(nullptr, host.objects.FindByPath(L"Edit1"));
+  EXPECT_EQ(nullptr, page->GetMainForm().FindComponent(L"Edit1"));
+  EXPECT_EQ(count - 1, host.objects.Count());
+  EXPECT_FALSE(page->IsModified());
+  // The redo record holds the deleted component's XML (action 2).
+  ASSERT_TRUE(page->CanRedo());
+  nxdUndoItem* redo = page->m_pRedoList->GetRecord(0);
+  ASSERT_NE(nullptr, redo);
+  EXPECT_EQ(2, redo->GetElement(0)->GetAttrItemNN(L"action").ToInteger());
+  ASSERT_EQ(1, page->Redo());
+  Qz_NxdCompItem* again = host.objects.FindByPath(L"Edit1");
+  ASSERT_NE(nullptr, again);
+  RECT r = RectOf(again);
+  EXPECT_EQ(20, r.left);
+  EXPECT_EQ(121, r.right - r.left);
+  EXPECT_TRUE(page->IsModified());
+  // And undone again: gone.
+  ASSERT_EQ(1, page->Undo());
+  EXPECT_EQ(nullptr, host.objects.FindByPath(L"Edit1"));
+}
+
+TEST_F(DesignPage, DeletingAContainerRemovesItsChildrenEverywhere)
+{
+  Load();
+  Qz_NxdCompItem* div = host.objects.FindByPath(L"Div0");
+  ASSERT_NE(nullptr, div);
+  const int before = host.objects.Count();
+  ASSERT_EQ(1, page->DeleteComponent(div));
+  ASSERT_EQ(1, page->CommitUndoStep());
+  for (const wchar_t* p : {L"Div0", L"Div0::Static1", L"Div0::Div1", L"Div0::Div1::Button0"})
+    EXPECT_EQ(nullptr, host.objects.FindByPath(p)) << std::string(p, p + wcslen(p));
+  EXPECT_EQ(before - 5, host.objects.Count());
+  EXPECT_EQ(nullptr, page->GetMainForm().FindComponent(L"Div0"));
+  EXPECT_EQ(0, page->DeleteComponent(host.objects.FindForm()));
+  // Undo brings the Div back with its children registered.
+  ASSERT_EQ(1, page->Undo());
+  EXPECT_NE(nullptr, host.objects.FindByPath(L"Div0::Div1::Button0"));
+  EXPECT_EQ(before, host.objects.Count());
+}
+
+TEST_F(DesignPage, IdChecks)
+{
+  Load();
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  Qz_NxdCompItem* b = page->CreateComponentAt(20, 320, 20, 320, nullptr);
+  ASSERT_NE(nullptr, b);
+  page->ClearSelection();
+  page->SetComponentSelected(b, TRUE);
+  struct {
+    const wchar_t* id;
+    int accepted;
+    const wchar_t* message;  // part of the output line, or null for none
+  } cases[] = {
+      {L"Button0", 0, L"The component name \"Button0\" is already exist."},
+      {L"a b", 0, nullptr},
+      {L"  ", 0, nullptr},
+      {L"B\x4e00", 0, L"No double-byte characters are allowed as a part of ID."},
+      {L"Static1", 1, nullptr},  // an Id of another container
+  };
+  for (auto& c : cases) {
+    host.messages.clear();
+    const std::wstring before = b->GetPath().GetString();
+    Qz_WString value(c.id);
+    EXPECT_EQ(c.accepted, host.SetObjectProperty(L"Id", value, 0, NXD_OBJ_COMPONENT, 1)) << (int)c.id[0];
+    if (c.accepted) {
+      EXPECT_STREQ(c.id, b->GetPath());
+    } else {
+      EXPECT_EQ(before, b->GetPath().GetString());
+      EXPECT_EQ(before, value.GetString());
+    }
+    if (c.message) EXPECT_TRUE(host.HasMessage(c.message));
+    else EXPECT_TRUE(host.messages.empty());
+  }
+  // The form's Id may not be any object's name of the form.
+  page->ShowCurrentSelection();
+  Qz_WString formId(L"Edit0");
+  EXPECT_EQ(0, host.SetObjectProperty(L"Id", formId, 0, NXD_OBJ_FORM, 1));
+  EXPECT_TRUE(host.HasMessage(L"The component name \"Edit0\"is already exist."));
+  EXPECT_STREQ(L"main", formId);
+}
+
+TEST_F(DesignPage, RefusedNegativeFormWidthLeavesNoUndoStep)
+{
+  Load();
+  page->ShowCurrentSelection();
+  const int undos = page->m_pUndoList ? page->m_pUndoList->Count() : 0;
+  Qz_WString width(L"-5");
+  EXPECT_EQ(0, host.SetObjectProperty(L"Width", width, 0, NXD_OBJ_FORM, 1));
+  EXPECT_STREQ(L"640", width);
+  EXPECT_EQ(0, page->GetPendingUndo().GetCount());
+  EXPECT_EQ(undos, page->m_pUndoList ? page->m_pUndoList->Count() : 0);
+  EXPECT_FALSE(page->IsModified());
+  // A larger width grows the large extent to 1.5 times it.
+  host.extent.largeWidth = 700;
+  Qz_WString wide(L"1200");
+  EXPECT_EQ(1, host.SetObjectProperty(L"Width", wide, 0, NXD_OBJ_FORM, 1));
+  EXPECT_EQ(1200, host.extent.formWidth);
+  EXPECT_EQ(1800, host.extent.largeWidth);
+  EXPECT_EQ(1800, host.extent.width);
+  EXPECT_TRUE(page->IsModified());
+}
+
+TEST_F(DesignPage, UndoLimitZeroCountsButKeepsNothing)
+{
+  host.options.undoMax = 0;
+  Load();
+  Qz_NxdCompItem* button = host.objects.FindByPath(L"Button0");
+  page->SetComponentSelected(button, TRUE);
+  Qz_WString value(L"Zero");
+  ASSERT_EQ(1, host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_TRUE(page->IsModified());
+  EXPECT_FALSE(page->CanUndo());
+  EXPECT_EQ(0, page->Undo());
+}
+
+TEST_F(DesignPage, ExtentFollowsTheScreenAndTheComponents)
+{
+  Load();
+  RECT desk;
+  GetWindowRect(GetDesktopWindow(), &desk);
+  const int sw = desk.right - desk.left, sh = desk.bottom - desk.top;
+  const int x = sw >= 1022 ? sw + 2 : 1024, y = sh >= 766 ? sh + 2 : 768;
+  // The form (640 x 400) reaches further than its components.
+  EXPECT_EQ(x + 640, host.extent.width);
+  EXPECT_EQ(y + 400, host.extent.height);
+  // A component beyond the form's edge widens the surface.
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  ASSERT_NE(nullptr, page->CreateComponentAt(900, 20, 1000, 40, nullptr));
+  page->FitCanvasToComponents();
+  EXPECT_EQ(x + 1000, host.extent.width);
+  HWND fore = GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS);
+  RECT cr;
+  GetClientRect(fore, &cr);
+  EXPECT_EQ(host.extent.width + 16, cr.right);
+  SCROLLINFO si = {sizeof(si), SIF_ALL};
+  GetScrollInfo(page->GetSafeHwnd(), SB_HORZ, &si);
+  EXPECT_EQ(host.extent.width + 16, si.nMax);
+}
+
+// The live form window's place in the page.
+POINT FormOrigin(Qz_NxdFormDlg& page)
+{
+  RECT fr;
+  GetWindowRect(page.GetMainForm().GetHandle(), &fr);
+  MapWindowPoints(nullptr, page.GetSafeHwnd(), (POINT*)&fr, 2);
+  return POINT{fr.left, fr.top};
+}
+
+TEST_F(DesignPage, ScrollingMovesTheSurfaceWithinItsRange)
+{
+  Load();
+  HWND h = page->GetSafeHwnd();
+  host.options.gridSize = 1;
+  page->ScrollPage(SB_VERT, SB_LINEDOWN, 0);
+  EXPECT_EQ(1, GetScrollPos(h, SB_VERT));
+  EXPECT_EQ(7, FormOrigin(*page).y);
+  host.options.gridSize = 8;
+  page->ScrollPage(SB_VERT, SB_LINEDOWN, 0);
+  EXPECT_EQ(9, GetScrollPos(h, SB_VERT));
+  page->ScrollPage(SB_VERT, SB_LINEUP, 0);
+  page->ScrollPage(SB_VERT, SB_LINEUP, 0);
+  EXPECT_EQ(0, GetScrollPos(h, SB_VERT));  // clamped at 0
+  // The bottom: range maximum less the page.
+  SCROLLINFO si = {sizeof(si), SIF_ALL};
+  page->ScrollPage(SB_VERT, SB_BOTTOM, 0);
+  GetScrollInfo(h, SB_VERT, &si);
+  const int bottom = si.nMax - (int)si.nPage;
+  EXPECT_EQ(bottom, si.nPos);
+  EXPECT_EQ(8 - bottom, FormOrigin(*page).y);
+  // Enlarging the window then scrolls back: nothing shows past the extent.
+  RECT pr;
+  GetClientRect(h, &pr);
+  page->MoveWindow(0, 0, pr.right, pr.bottom + 100);
+  GetScrollInfo(h, SB_VERT, &si);
+  EXPECT_LE(si.nPos + (int)si.nPage, si.nMax + 1);
+  EXPECT_EQ(8 - si.nPos, FormOrigin(*page).y);
+  page->MoveWindow(0, 0, pr.right, pr.bottom);
+  // A rectangle wider than the view shows its left edge at the view's left.
+  page->ScrollPage(SB_HORZ, SB_TOP, 0);
+  page->EnsureRectVisible(800, 10, 800 + pr.right + 200, 30);
+  EXPECT_EQ(808, GetScrollPos(h, SB_HORZ));
+  EXPECT_EQ(8 - 808, FormOrigin(*page).x);
+  // A small one out of view is centred (the page is the client width).
+  page->ScrollPage(SB_HORZ, SB_TOP, 0);
+  page->EnsureRectVisible(1000, 100, 1040, 120);
+  GetScrollInfo(h, SB_HORZ, &si);
+  EXPECT_EQ((1008 + 1048) / 2 - (int)si.nPage / 2, GetScrollPos(h, SB_HORZ));
+  // The wheel scrolls a line.
+  const int y = GetScrollPos(h, SB_VERT);
+  SendMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(std::min(y + 8, bottom), GetScrollPos(h, SB_VERT));
 }
 
 }  // namespace
