@@ -8,6 +8,7 @@
 #include "NxdUndo.h"
 
 #include <imm.h>
+#include <tk/commandbars.h>
 #include <tk/core.h>
 
 namespace {
@@ -1184,9 +1185,17 @@ void Qz_TrackerCanvas::OnContextMenu(CWnd*, CPoint point)
     }
     ::AppendMenuW(menu, MF_POPUP, (UINT_PTR)events, L"GoTo Event");
   }
-  UINT cmd = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, m_hWnd, nullptr);
-  ::DestroyMenu(menu);
-  if (cmd && m_pView->GetViewHwnd()) ::SendMessageW(m_pView->GetViewHwnd(), WM_COMMAND, cmd, 0);
+  // The toolkit's popup bar pumps messages while it is open; the chosen
+  // command goes to the view.
+  HWND view = m_pView->GetViewHwnd();
+  CXTPPopupBar* bar = CXTPPopupBar::CreatePopupBar(nullptr);
+  CMenu popup;
+  popup.Attach(menu);
+  if (bar && bar->LoadMenu(&popup)) {
+    bar->Popup(point.x, point.y, view ? CWnd::FromHandle(view) : this, TPM_RIGHTBUTTON);
+  }
+  if (bar) bar->InternalRelease();
+  popup.DestroyMenu();
 }
 
 BOOL Qz_TrackerCanvas::OnMouseWheel(UINT flags, short delta, CPoint point)

@@ -505,6 +505,74 @@ TEST_F(Canvas, LockControlsKeepsEverythingInPlace)
   EXPECT_FALSE(page->CanUndo());
 }
 
+TEST_F(Canvas, TabOrderClicksNumberTheFormsComponentsInClickOrder)
+{
+  page->m_bTabOrderMode = TRUE;
+  page->GetDrawCanvas().m_pTabOrderContainer = nullptr;  // the form
+  page->GetDrawCanvas().m_nTabOrderPage = -1;
+  page->m_nTabOrderNext = 1;
+  // The form's components numbered 1, 2, 3 ... in list order first.
+  int n = 1;
+  for (int i = 0; i < host.objects.Count(); i++) {
+    Qz_NxdCompItem* e = host.objects.GetAt(i);
+    if (e->Kind == NXD_OBJ_COMPONENT && !e->Parent && e->GetWrapper()) e->GetWrapper()->SetTabIndex(n++);
+  }
+  ASSERT_EQ(1, Entry(L"Button0")->GetWrapper()->GetTabIndex());
+  Click(C(300, 18));  // Edit0
+  Click(C(200, 20));  // Static0
+  EXPECT_EQ(1, Entry(L"Edit0")->GetWrapper()->GetTabIndex());
+  EXPECT_EQ(2, Entry(L"Static0")->GetWrapper()->GetTabIndex());
+  EXPECT_EQ(3, Entry(L"Button0")->GetWrapper()->GetTabIndex());
+  EXPECT_EQ(3, page->m_nTabOrderNext);
+  EXPECT_TRUE(Selected().empty());
+  // Each changed index waits in the pending record for the mode's end.
+  EXPECT_LE(1, page->GetPendingUndo().GetCount());
+  // Ctrl+click continues after a component: Static0 keeps 2, the next is 3.
+  Click(C(200, 20), MK_CONTROL);
+  EXPECT_EQ(2, Entry(L"Static0")->GetWrapper()->GetTabIndex());
+  EXPECT_EQ(3, page->m_nTabOrderNext);
+  // A component of another container is not numbered.
+  int inner = Entry(L"Div0::Static1")->GetWrapper()->GetTabIndex();
+  Click(C(30, 70));
+  EXPECT_EQ(inner, Entry(L"Div0::Static1")->GetWrapper()->GetTabIndex());
+  page->m_bTabOrderMode = FALSE;
+  page->GetPendingUndo().Clear();
+}
+
+TEST_F(Canvas, ARightPressSelectsTheComponentUnderItUnlessSelected)
+{
+  Click(C(50, 20));
+  Click(C(300, 18), MK_SHIFT);
+  ASSERT_EQ(2, page->GetSelectedCount());
+  vqtest::PostMouse(Hwnd(), WM_RBUTTONDOWN, C(300, 18), MK_RBUTTON);  // selected: kept
+  vqtest::PumpFor(50);
+  EXPECT_EQ(2, page->GetSelectedCount());
+  vqtest::PostMouse(Hwnd(), WM_RBUTTONDOWN, C(200, 20), MK_RBUTTON);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(std::vector<std::wstring>{L"Static0"}, Selected());
+  EXPECT_EQ(1, canvas->GetTrackerCount());
+}
+
+TEST_F(Canvas, InteractionModeCutsTheComponentOutOfTheCanvas)
+{
+  Click(C(50, 20));
+  Qz_NxdCompItem* e = Entry(L"Button0");
+  canvas->SetInteractionComponent(e->GetWrapper(), e);
+  EXPECT_EQ(e->GetWrapper(), canvas->m_pInteraction);
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(COMPLEXREGION, GetWindowRgn(Hwnd(), rgn));
+  POINT in = C(50, 20), out = C(200, 20);
+  EXPECT_FALSE(PtInRegion(rgn, in.x, in.y));  // the hole: the mouse reaches the component
+  EXPECT_TRUE(PtInRegion(rgn, out.x, out.y));
+  EXPECT_EQ(CRectTracker::hatchedBorder, canvas->GetPrimaryTracker()->m_nStyle);
+  // A press on the canvas ends it; persist data unchanged: no step.
+  Click(C(200, 20));
+  EXPECT_EQ(nullptr, canvas->m_pInteraction);
+  EXPECT_EQ(ERROR, GetWindowRgn(Hwnd(), rgn));
+  EXPECT_FALSE(page->CanUndo());
+  DeleteObject(rgn);
+}
+
 TEST_F(Canvas, ScreenshotsOfASelectionAndOfTheRubberBand)
 {
   Click(C(50, 20));
