@@ -579,7 +579,7 @@ int Qz_NxdFormDlg::SetComponentEvent(const wchar_t* eventName, Qz_WString& funct
     Qz_NxdCompItem* e = (Qz_NxdCompItem*)targets.GetItem(i);
     const Qz_WString old(e->GetEventFunction(eventName));
     if (old.CompareNoCase(function) == 0) continue;
-    if (!e->SetEventFunction(eventName, function)) {
+    if (!Succeeded(e->SetEventFunction(eventName, function))) {
       if (m_pendingUndo.GetCount() > 0) CommitUndoStep();
       if (m_pView) m_pView->RefreshEventValues();
       return 0;

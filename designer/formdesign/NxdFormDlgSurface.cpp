@@ -351,7 +351,12 @@ void Qz_NxdFormDlg::MakeToolCursor(HICON icon)
   if (!::GetIconInfo(icon, &info) || !info.hbmColor || !info.hbmMask) {
     if (info.hbmColor) ::DeleteObject(info.hbmColor);
     if (info.hbmMask) ::DeleteObject(info.hbmMask);
-    ::SetCursor((HCURSOR)icon);
+    // A copy: the caller destroys the icon.
+    if (HCURSOR copy = (HCURSOR)::CopyIcon(icon)) {
+      ::SetCursor(copy);
+      if (m_hToolCursor) ::DestroyCursor(m_hToolCursor);
+      m_hToolCursor = copy;
+    }
     return;
   }
   const int size = 36;

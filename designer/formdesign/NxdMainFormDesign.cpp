@@ -384,9 +384,28 @@ HTREEITEM Qz_NxdMainForm::InsertKind6(CNxdTreeView* tree, HTREEITEM parent, cons
   return item;
 }
 
+// Whether a designer-drawn component draws itself (it then keeps its size
+// and its own drawing).
+static bool DrawsItself(Qz_Component* c)
+{
+  if (!c) return false;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 4, 4);
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  const RECT r = {0, 0, 4, 4};
+  const bool drew = c->OnDrawComponent(mem, r) == 1;
+  ::SelectObject(mem, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return drew;
+}
+
 void Qz_NxdMainForm::SetComponentBitmap(Qz_NxdCompItem* entry)
 {
   if (!entry || !entry->StyleTwo) return;
+  if (entry->Kind == NXD_OBJ_COMPONENT && DrawsItself(entry->GetComponent())) return;
   NxdComponentImages& images = GetComponentImages();
   HICON icon = images.GetStandardIcon(entry->ImageIndex >= 0 ? entry->ImageIndex : NXD_COMPONENT_IMAGE_DEFAULT);
   if (!icon) icon = images.GetStandardIcon(NXD_COMPONENT_IMAGE_FALLBACK);

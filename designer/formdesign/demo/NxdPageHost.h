@@ -20,6 +20,8 @@ class NxdPageHost : public INxdFormViewServices {
   Qz_RegCompList* registry = nullptr;
   Qz_NxdCompTemplateList* templates = nullptr;
   int toolboxCommand = NXD_TOOL_POINTER;
+  CNxdTreeView* appTree = nullptr;  // the explorer's Applications tree, if any
+  HTREEITEM formTreeItem = nullptr;
   int propertyBarAttached = 0;
   Qz_NxdCompItem* shown = nullptr;  // the property bar's object
   int multiShown = 0;
@@ -72,8 +74,8 @@ class NxdPageHost : public INxdFormViewServices {
   void AddSelectorEntry(Qz_NxdCompItem*) override {}
   void RemoveSelectorEntry(const wchar_t*) override {}
 
-  CNxdTreeView* GetAppTree() override { return nullptr; }
-  HTREEITEM GetFormTreeItem() override { return nullptr; }
+  CNxdTreeView* GetAppTree() override { return appTree; }
+  HTREEITEM GetFormTreeItem() override { return formTreeItem; }
   void SetFormTreeText(const wchar_t*) override {}
 
   int GetToolboxCommand() override { return toolboxCommand; }

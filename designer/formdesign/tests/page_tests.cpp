@@ -7,10 +7,12 @@
 #include "../demo/NxdPageHost.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
+#include "NxdCompTemplateList.h"
 #include "QzRegCompList.h"
 #include "formdesign_test_support.h"
 
 #include <VqTestSupport.h>
+#include "views_test_util.h"
 
 #include <qz/QzFile.h>
 #include <qz/QzProject.h>
@@ -22,6 +24,12 @@
 #include <string>
 
 namespace {
+
+class CPageTestApp : public CWinApp {
+ public:
+  CPageTestApp() : CWinApp(L"NxdFormPageTests") {}
+};
+CPageTestApp theApp;
 
 std::wstring Fixture(const wchar_t* rel) { return std::wstring(L"tests\\fixture\\project\\") + rel; }
 
@@ -203,6 +211,67 @@ TEST_F(DesignPage, ClickTakesTheRegistrySizeAndDragTheDraggedSize)
   host.toolboxCommand = NXD_TOOL_POINTER;
   EXPECT_EQ(nullptr, page->CreateComponentAt(10, 10, 40, 40, nullptr));
   EXPECT_EQ(3, page->m_pUndoList->Count());
+}
+
+TEST_F(DesignPage, ReloadRebuildsTheLiveFormAndItsCanvases)
+{
+  Load();
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  ASSERT_NE(nullptr, page->CreateComponentAt(20, 330, 20, 330, nullptr));
+  EXPECT_TRUE(page->IsModified());
+  // The view's reload: the object list emptied, the history cleared, the
+  // live form made again from the item.
+  page->ResetTracker();
+  host.objects.RemoveAll();
+  page->ClearUndoHistory();
+  page->DestroyDesignForm();
+  EXPECT_EQ(nullptr, GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS));
+  page->CreateDesignForm();
+  page->LoadDesign(1);
+  page->MarkSaved();
+  EXPECT_FALSE(page->IsModified());
+  EXPECT_FALSE(page->CanUndo());
+  EXPECT_NE(nullptr, host.objects.FindForm());
+  EXPECT_NE(nullptr, host.objects.FindByPath(L"Div0::Div1::Button0"));
+  EXPECT_EQ(nullptr, host.objects.FindByPath(L"Button1"));
+  EXPECT_TRUE(IsWindow(GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS)));
+  EXPECT_TRUE(IsWindow(page->GetMainForm().GetHandle()));
+}
+
+TEST_F(DesignPage, TemplatesCreateTheirComponentWithTheirProperties)
+{
+  Load();
+  Qz_NxdCompTemplateList templates;
+  NxdPropertyList props = {{L"Id", L"Special"}, {L"Text", L"From template"}};
+  ASSERT_EQ(0, templates.AddTemplate(L"common", L"Special button", L"Button", L"", L"", props, nullptr));
+  host.templates = &templates;
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Count();  // the first template
+  Qz_NxdCompItem* made = page->CreateComponentAt(20, 330, 20, 330, nullptr);
+  host.templates = nullptr;
+  ASSERT_NE(nullptr, made);
+  EXPECT_STREQ(L"Special0", made->GetPath());
+  EXPECT_EQ(L"From template", Prop(made, L"Text"));
+  EXPECT_EQ(104, RectOf(made).right - RectOf(made).left);
+  // A command past the templates creates nothing.
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Count() + 1;
+  EXPECT_EQ(nullptr, page->CreateComponentAt(20, 330, 20, 330, nullptr));
+}
+
+TEST_F(DesignPage, EventHandlersChangeWithUndo)
+{
+  Load();
+  Qz_NxdCompItem* button = host.objects.FindByPath(L"Button0");
+  page->SetComponentSelected(button, TRUE);
+  Qz_WString fn(L"Other_OnClick(obj,nX,nY)");
+  ASSERT_EQ(1, page->SetComponentEvent(L"OnClick", fn, 0, 0, 1));
+  EXPECT_STREQ(L"Other_OnClick", fn);
+  EXPECT_STREQ(L"Other_OnClick", button->GetEventFunction(L"OnClick"));
+  EXPECT_TRUE(page->IsModified());
+  ASSERT_EQ(1, page->Undo());
+  EXPECT_STREQ(L"Button0_OnClick", button->GetEventFunction(L"OnClick"));
+  EXPECT_FALSE(page->IsModified());
+  ASSERT_EQ(1, page->Redo());
+  EXPECT_STREQ(L"Other_OnClick", button->GetEventFunction(L"OnClick"));
 }
 
 TEST_F(DesignPage, ClickWithoutARegistrySizeAsksTheComponentSize)
@@ -419,6 +488,172 @@ TEST_F(DesignPage, UndoLimitZeroCountsButKeepsNothing)
   EXPECT_TRUE(page->IsModified());
   EXPECT_FALSE(page->CanUndo());
   EXPECT_EQ(0, page->Undo());
+}
+
+TEST_F(DesignPage, ExplorerNodesFollowCreationRenamingAndDeletion)
+{
+  viewtest::Stand stand;
+  viewtest::TreeFrame<> trees(CRect(840, 10, 1100, 400));
+  ASSERT_NE(nullptr, trees.tree);
+  CNxdTreeView& tree = *trees.tree;
+  HTREEITEM formNode = tree.InsertItem(L"main", kTreeKindForm, -1, nullptr, nullptr, nullptr);
+  HTREEITEM folder = tree.InsertItem(L"Components", 5, -1, formNode, nullptr, nullptr);
+  ASSERT_EQ(5, tree.GetItemKind(folder));
+  host.appTree = &tree;
+  host.formTreeItem = formNode;
+  Load();
+  // Loading adds no nodes (the explorer makes those of an opened form).
+  EXPECT_EQ(nullptr, tree.GetChildItem(folder));
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  Qz_NxdCompItem* onForm = page->CreateComponentAt(20, 320, 20, 320, nullptr);
+  ASSERT_NE(nullptr, onForm);
+  HTREEITEM node = tree.GetChildItem(folder);
+  ASSERT_NE(nullptr, node);
+  EXPECT_EQ(CString(L"Button1"), tree.GetItemText(node));
+  EXPECT_EQ(6, tree.GetItemKind(node));
+  // Into Div0: the missing node of the Div comes first.
+  Qz_NxdCompItem* div = host.objects.FindByPath(L"Div0");
+  RECT inner = div->GetContainerClientRect();
+  Qz_NxdCompItem* inDiv = page->CreateComponentAt(inner.left + 150, inner.top + 10, inner.left + 150, inner.top + 10, div);
+  ASSERT_NE(nullptr, inDiv);
+  HTREEITEM divNode = tree.FindItem(folder, 6, L"Div0", FALSE);
+  ASSERT_NE(nullptr, divNode);
+  HTREEITEM inner0 = tree.GetChildItem(divNode);
+  ASSERT_NE(nullptr, inner0);
+  EXPECT_EQ(CString(L"Button0"), tree.GetItemText(inner0));
+  // A bound dataset shows below the component's node.
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Edit"));
+  Qz_NxdCompItem* edit = page->CreateComponentAt(20, 360, 20, 360, nullptr);
+  ASSERT_NE(nullptr, edit);
+  HTREEITEM editNode = tree.FindItem(folder, 6, L"Edit1", FALSE);
+  ASSERT_NE(nullptr, editNode);
+  page->ClearSelection();
+  page->SetComponentSelected(edit, TRUE);
+  Qz_WString ds(L"dsOrders");
+  ASSERT_EQ(1, host.SetObjectProperty(L"BindDataset", ds, 0, NXD_OBJ_COMPONENT, 1));
+  HTREEITEM dsNode = tree.GetChildItem(editNode);
+  ASSERT_NE(nullptr, dsNode);
+  EXPECT_EQ(4, tree.GetItemKind(dsNode));
+  EXPECT_EQ(CString(L"dsOrders"), tree.GetItemText(dsNode));
+  ds = L"dsPivot";
+  host.SetObjectProperty(L"BindDataset", ds, 0, NXD_OBJ_COMPONENT, 1);
+  EXPECT_EQ(CString(L"dsPivot"), tree.GetItemText(tree.GetChildItem(editNode)));
+  ds = L"";
+  host.SetObjectProperty(L"BindDataset", ds, 0, NXD_OBJ_COMPONENT, 1);
+  EXPECT_EQ(nullptr, tree.GetChildItem(editNode));
+  ASSERT_EQ(1, page->DeleteComponent(edit));
+  page->CommitUndoStep();
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  // Renaming renames the node.
+  page->ClearSelection();
+  page->SetComponentSelected(inDiv, TRUE);
+  Qz_WString id(L"Go");
+  ASSERT_EQ(1, host.SetObjectProperty(L"Id", id, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_EQ(CString(L"Go"), tree.GetItemText(tree.GetChildItem(divNode)));
+  // Deleting, and undoing a creation, remove the nodes.
+  ASSERT_EQ(1, page->DeleteComponent(host.objects.FindByPath(L"Div0::Go")));
+  page->CommitUndoStep();
+  EXPECT_EQ(nullptr, tree.GetChildItem(divNode));
+  page->ClearSelection();
+  page->MarkSaved();
+  ASSERT_EQ(1, page->Undo());  // the deletion
+  ASSERT_EQ(1, page->Undo());  // the rename
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(1, page->Undo());  // the Edit's steps
+  ASSERT_EQ(1, page->Undo());  // the creation in the Div
+  EXPECT_EQ(nullptr, host.objects.FindByPath(L"Div0::Button0"));
+  ASSERT_EQ(1, page->Undo());  // the creation on the form
+  EXPECT_EQ(nullptr, tree.FindItem(folder, 6, L"Button1", FALSE));
+  host.appTree = nullptr;
+  host.formTreeItem = nullptr;
+}
+
+TEST_F(DesignPage, PlatformNotificationsGoToTheStatusBarAndTheOutput)
+{
+  Load();
+  host.status.clear();
+  host.messages.clear();
+  page->OnItemLoaded(L"OrvanForm", L"main", L"forms/main.xml");
+  page->OnJobComplete(L"OrvanForm", L"main", L"x");
+  ASSERT_EQ(2u, host.status.size());
+  EXPECT_EQ(L"Load completed: OrvanForm, main, forms/main.xml ...", host.status[0]);
+  EXPECT_EQ(L"Job complete: OrvanForm, main, x ...", host.status[1]);
+  Qz_Result r;
+  r.AddMsg(0x83b03001, L"orders.xml", 295);
+  page->OnLoadError(L"OrvanForm", L"orders.xml", r);
+  ASSERT_EQ(1u, host.messages.size());
+  EXPECT_EQ(0u, host.messages[0].find(L"Load Error: OrvanForm, orders.xml, "));
+  EXPECT_EQ(L'\n', host.messages[0].back());
+  page->OnError(7, L"broken");
+  EXPECT_EQ(L"Error: broken\n", host.messages.back());
+  // System errors: printed as they are, unless silent or suppressed.
+  page->OnAddLog(L"system text", 0);
+  EXPECT_EQ(L"system text", host.messages.back());
+  const size_t n = host.messages.size();
+  page->OnAddLog(L"silent", 1);
+  g_nxdSuppressSystemErrors = 1;
+  page->OnAddLog(L"suppressed", 0);
+  g_nxdSuppressSystemErrors = 0;
+  EXPECT_EQ(n, host.messages.size());
+  // The focus goes back to the selection canvas.
+  EXPECT_EQ(GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS), GetFocus());
+}
+
+TEST_F(DesignPage, ToolCursorIsBuiltFromTheToolsIcon)
+{
+  Load();
+  HWND h = page->GetSafeHwnd();
+  HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  // A tool whose icon cannot be had (no component images here) leaves the
+  // cursor as it is.
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  SetCursor(wait);
+  EXPECT_EQ(TRUE, (BOOL)SendMessageW(h, WM_SETCURSOR, (WPARAM)h, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_EQ(wait, GetCursor());
+  // The pointer: the page's class cursor.
+  host.toolboxCommand = NXD_TOOL_POINTER;
+  SendMessageW(h, WM_SETCURSOR, (WPARAM)h, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ((HCURSOR)GetClassLongPtrW(h, GCLP_HCURSOR), GetCursor());
+  // An icon: a 36 x 36 cursor with its hot spot on the cross at (17, 17).
+  HICON icon = CopyIcon(LoadIconW(nullptr, IDI_INFORMATION));
+  page->MakeToolCursor(icon);
+  DestroyIcon(icon);
+  HCURSOR made = GetCursor();
+  ASSERT_NE(wait, made);
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(made, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(17u, info.xHotspot);
+  EXPECT_EQ(17u, info.yHotspot);
+  BITMAP bm = {};
+  GetObjectW(info.hbmMask, sizeof(bm), &bm);
+  EXPECT_EQ(36, bm.bmWidth);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+}
+
+TEST_F(DesignPage, SurfacePaintsTheFormAreaApart)
+{
+  Load();
+  SetForegroundWindow(window);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump(200);
+  HWND formWnd = page->GetMainForm().GetHandle();
+  RECT r, visible;
+  GetWindowRect(formWnd, &r);
+  GetWindowRect(page->GetSafeHwnd(), &visible);
+  r.right = std::min(r.right, visible.right - GetSystemMetrics(SM_CXVSCROLL));
+  r.bottom = std::min(r.bottom, visible.bottom - GetSystemMetrics(SM_CYHSCROLL));
+  vqtest::ScreenImage img = vqtest::GrabScreen(r);
+  ASSERT_GT(img.width, 700);
+  ASSERT_GT(img.height, 400);
+  auto rgb = [](COLORREF c) { return (unsigned)((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); };
+  // Inside the 640 x 400 form: its colour (#FFFFF0), with a grid dot at
+  // (8, 296) where nothing stands; outside: the design area's colour.
+  EXPECT_EQ(0xFFFFF0u, img.At(9, 297));
+  EXPECT_EQ(rgb(GetSysColor(COLOR_BTNTEXT)), img.At(8, 296));
+  EXPECT_EQ(rgb(GetSysColor(COLOR_MENU)), img.At(700, 200));
+  // The raised frame's dark shadow just right of the form.
+  EXPECT_EQ(rgb(GetSysColor(COLOR_3DDKSHADOW)), img.At(639, 200));
 }
 
 TEST_F(DesignPage, ExtentFollowsTheScreenAndTheComponents)
