@@ -240,6 +240,19 @@ void CTracker::ClampToParent(Qz_NxdCompItem* entry, LPRECT rect)
   }
 }
 
+namespace {
+
+// What waits to be painted under the canvas paints before the loop draws
+// its outlines: a later paint would cover them.
+void PaintPending(CWnd* wnd)
+{
+  if (!wnd || !wnd->m_hWnd) return;
+  HWND parent = ::GetParent(wnd->m_hWnd);
+  ::RedrawWindow(parent ? parent : wnd->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+}  // namespace
+
 void CTracker::AdjustRect(int handle, LPRECT rect)
 {
   SnapToGrid(handle, rect);
@@ -316,6 +329,7 @@ BOOL CTracker::Track(CWnd* wnd, CPoint point, BOOL allowInvert, CWnd* clipTo)
   m_bGroupShown = FALSE;
   HWND timerWnd = m_pCanvas ? m_pCanvas->m_hWnd : wnd->m_hWnd;
   m_nAutoScrollTimer = ::SetTimer(timerWnd, NXD_TIMER_AUTOSCROLL, 10, nullptr);
+  PaintPending(wnd);
   BOOL changed = TrackHandle(hit, wnd, point, clipTo);
   ::KillTimer(timerWnd, NXD_TIMER_AUTOSCROLL);
   m_nAutoScrollTimer = 0;
@@ -332,6 +346,7 @@ BOOL CTracker::TrackRubberBand(CWnd* wnd, CPoint point)
   m_bCancelled = FALSE;
   m_bCursorOutside = FALSE;
   m_nTrackHandle = hitBottomRight;
+  PaintPending(wnd);
   BOOL changed = CRectTracker::TrackRubberBand(wnd, point, TRUE);
   m_bCancelled = GetLastTrackEnd() == trackEscape;
   m_nTrackHandle = -1;
