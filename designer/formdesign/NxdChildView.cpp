@@ -429,7 +429,7 @@ int CChildView::SaveForm() {
   // script where the form keeps it.
   Qz_Buffer bytes;
   Qz_WString scriptFile((LPCWSTR)m_pItem->m_strScriptPath);
-  Qz_Result r = m_design.GetMainForm().SaveFormXml(bytes, L"", (int)cp, 0, nullptr,
+  Qz_Result r = m_design.GetMainForm().SaveFormXml(bytes, L"", (int)cp, m_pItem->m_bScriptEmbedded, nullptr,
                                                   m_pItem->m_bScriptEmbedded ? nullptr : scriptFile.GetString());
   if (r.GetCode() != 0) {
     PrintMessage(L"The form cannot be written.");

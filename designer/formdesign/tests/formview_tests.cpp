@@ -187,6 +187,10 @@ TEST_F(FormViewTest, PropertyChangeMarksModifiedAndSaveWritesTheForm) {
   ASSERT_NE(nullptr, saved.FindTagRecurs(L"Form"));
   EXPECT_EQ(CString(L"Orders"), CString(saved.FindTagRecurs(L"Form")->GetAttrItemNN(L"Title")));
   EXPECT_NE(nullptr, saved.FindTagRecurs(L"Button")) << "the components are written with the form";
+  // The script stays in the form file.
+  EXPECT_TRUE(Qz_WString(saved.FindTagRecurs(L"Window")->GetAttrItemNN(L"tml")).IsEmpty());
+  ASSERT_NE(nullptr, saved.FindTagRecurs(L"Script"));
+  EXPECT_NE(std::wstring::npos, std::wstring(saved.FindTagRecurs(L"Script")->GetText().GetString()).find(L"main_OnLoad"));
 
   // The file read again gives the same form: its source text is unchanged.
   view->SetPage(kFormPageSource);
@@ -200,7 +204,7 @@ TEST_F(FormViewTest, PropertyChangeMarksModifiedAndSaveWritesTheForm) {
   view = frame->FindFormView();
   EXPECT_EQ(CString(L"Orders"), FormTitle(view));
   view->SetPage(kFormPageSource);
-  EXPECT_EQ(before, PaneText(view->GetSourcePane()));
+  EXPECT_EQ(std::wstring(before), std::wstring(PaneText(view->GetSourcePane())));
   view->SetPage(kFormPageDesign);
 
   // A save that cannot write keeps the form modified, and closing with Yes
