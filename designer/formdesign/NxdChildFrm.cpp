@@ -38,6 +38,8 @@ CString CChildFrame::GetTitleText() const {
   int dot = name.ReverseFind(L'.');
   if (dot > 0) name = name.Left(dot);
   if (name.IsEmpty()) name = m_pItem->m_strName;
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  if (host && host->IsShowTabTitle() && m_pItem->m_strTitle.GetLength() > 1) name += L" - " + m_pItem->m_strTitle;
   return name;
 }
 

@@ -33,6 +33,8 @@ class INxdFormWindowHost {
   virtual void PrintMessage(LPCWSTR text) = 0;
   virtual void SetStatusText(LPCWSTR text) = 0;
   virtual NxdPageOptions GetPageOptions() = 0;
+  // The option showtabtitle: captions show the form's title after its name.
+  virtual int IsShowTabTitle() = 0;
   // A message box over the main window: IDYES, IDNO, IDOK, IDCANCEL, ...
   virtual int AskUser(LPCWSTR text, LPCWSTR caption, UINT type) = 0;
 };

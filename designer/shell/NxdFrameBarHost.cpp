@@ -288,7 +288,7 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
     if (Frame()) Frame()->ResetToolboxPointer();
   }
   void SetDesignActive(BOOL active) override {
-    if (Frame()) Frame()->SetDesignActive(active);
+    if (Frame()) Frame()->GetEditing().SetDesignActive(active);
   }
   Qz_RegCompList* GetComponentRegistry() override { return Frame() ? &Frame()->GetComponentRegistry() : nullptr; }
   Qz_NxdCompTemplateList* GetComponentTemplates() override {
@@ -315,6 +315,7 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
     o.gridDots = theApp.m_options.dots;
     return o;
   }
+  int IsShowTabTitle() override { return theApp.m_options.showtabtitle; }
   int AskUser(LPCWSTR text, LPCWSTR caption, UINT type) override {
     return ::MessageBoxW(Frame() ? Frame()->m_hWnd : nullptr, text, caption, type);
   }

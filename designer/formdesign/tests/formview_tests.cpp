@@ -304,6 +304,49 @@ TEST_F(FormViewTest, SourcePageAppliesValidEditsAndNeverDropsOneSilently) {
   EXPECT_EQ(onDisk, ReadBytes(FormFile()));
 }
 
+// A component may not take a name of the form's own properties, events or
+// methods; the refused Id stays what it was.
+TEST_F(FormViewTest, ComponentIdsThatNameFormMembersAreRefused) {
+  CChildFrame* frame = OpenMain();
+  ASSERT_NE(nullptr, frame);
+  CChildView* view = frame->FindFormView();
+  Qz_NxdCompItem* button = view->GetObjectList()->FindByPath(L"Button0");
+  ASSERT_NE(nullptr, button);
+  view->GetDesignPage_().SetComponentSelected(button, TRUE);
+  for (const wchar_t* id : {L"Width", L"title", L"OnLoad"}) {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    Qz_WString value(id);
+    EXPECT_EQ(0, view->SetObjectProperty(L"Id", value, 0, NXD_OBJ_COMPONENT, 1)) << id;
+    ASSERT_EQ(1, boxes.Count()) << id;
+    EXPECT_EQ(L"Invalide poperty value.", boxes.Answered()[0].caption);
+    EXPECT_EQ(L"\"" + std::wstring(id) + L"\" is not available as a component ID.\nEnter a different ID.",
+              boxes.LastText());
+    EXPECT_STREQ(L"Button0", button->GetPath());
+  }
+  Qz_WString fine(L"ButtonOk");
+  EXPECT_EQ(1, view->SetObjectProperty(L"Id", fine, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_STREQ(L"ButtonOk", button->GetPath());
+  EXPECT_TRUE(view->IsModified());
+  Close(frame, IDNO);
+  EXPECT_FALSE(::IsWindow(frame->m_hWnd));
+}
+
+// Captions: the file's name without extension; a one-character name is set
+// off by blanks.
+TEST(FormCaption, NameWithoutExtensionAndShortNamesSetOff) {
+  struct Case {
+    const wchar_t *path, *caption;
+  } cases[] = {{L"C:\\p\\forms\\main.xml", L"main"}, {L"C:\\p\\forms\\a.xml", L" a "},
+               {L"C:\\p\\forms\\order.list.sxml", L"order.list"}};
+  for (const Case& c : cases) {
+    ProjectFormItem item;
+    item.m_strPath = c.path;
+    CChildFrame frame;
+    frame.AttachProjectItem(nullptr, &item, nullptr);
+    EXPECT_EQ(CString(c.caption), frame.BuildCaption()) << c.path;
+  }
+}
+
 TEST_F(FormViewTest, ScriptPageIsSavedWithTheForm) {
   CChildFrame* frame = OpenMain();
   ASSERT_NE(nullptr, frame);
