@@ -160,6 +160,11 @@ TEST_F(FormViewTest, OpensFromTheExplorerIntoAnMdiChildWithItsPages) {
   EXPECT_EQ(static_cast<INxdDocView*>(view), targets.m_formView);
   EXPECT_EQ(NxdFormDesignViewOf(targets.m_formView), static_cast<INxdFormDesignView*>(view));
   EXPECT_TRUE(g_pMainFrame->IsDesignActive());
+  // The Design menu's Lock Controls reaches this view.
+  g_pMainFrame->SendMessage(WM_COMMAND, 32156);
+  EXPECT_TRUE(view->IsLockControls());
+  g_pMainFrame->SendMessage(WM_COMMAND, 32156);
+  EXPECT_FALSE(view->IsLockControls());
   // Opening again brings the same window.
   EXPECT_EQ(frame, OpenMain());
   EXPECT_EQ(1u, g_pMainFrame->GetEditing().Windows().OpenFrames().size());
@@ -233,9 +238,19 @@ TEST_F(FormViewTest, SourcePageAppliesValidEditsAndNeverDropsOneSilently) {
   CChildView* view = frame->FindFormView();
   const CString title = FormTitle(view);
 
-  // The source shows the form without its script and images.
-  view->SetPage(kFormPageSource);
-  ASSERT_EQ(kFormPageSource, view->GetCurrentPage());
+  // A click on the "Design Source" tab: the source shows the form without
+  // its script and images.
+  CNxdPageTabs& tabs = view->GetPageTabs();
+  RECT tab;
+  ASSERT_TRUE(tabs.GetItemRect(kFormPageSource, &tab));
+  vqtest::PostClick(tabs.m_hWnd, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return view->GetCurrentPage() == kFormPageSource; }, 3000));
+  EXPECT_TRUE(::IsWindowVisible(view->GetSourcePane().m_hWnd));
+  EXPECT_FALSE(::IsWindowVisible(view->GetDesignPage_().m_hWnd));
+  EXPECT_FALSE(g_pMainFrame->IsDesignActive());
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd,
+                                       (std::filesystem::current_path() / L"formview_source.png").wstring()));
   CSciTE& pane = view->GetSourcePane();
   CString source = PaneText(pane);
   ASSERT_NE(-1, source.Find(L"Title=\"" + title + L"\"")) << (LPCWSTR)source.Left(600) << "|" << (LPCWSTR)title;
@@ -263,8 +278,12 @@ TEST_F(FormViewTest, SourcePageAppliesValidEditsAndNeverDropsOneSilently) {
   const CString broken = L"<Window><Form Id=\"main\"";
   pane.SetText(broken);
   {
+    // Through a click on the "Design" tab.
     vqtest::MessageBoxAnswerer boxes(IDCANCEL);
-    view->SetPage(kFormPageDesign);
+    ASSERT_TRUE(tabs.GetItemRect(kFormPageDesign, &tab));
+    vqtest::PostClick(tabs.m_hWnd, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+    ASSERT_TRUE(boxes.WaitForCount(1, 3000));
+    vqtest::PumpFor(100);
     ASSERT_EQ(1, boxes.Count());
     EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"An error occurred while appling the Design source."));
   }
