@@ -22,6 +22,7 @@
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdTreeView.h"
+#include "QzRegCompList.h"
 #include "model_test_util.h"
 #include "resource.h"
 #include "shell_test_util.h"
@@ -348,6 +349,46 @@ TEST_F(FormViewTest, ComponentIdsThatNameFormMembersAreRefused) {
   EXPECT_TRUE(view->IsModified());
   Close(frame, IDNO);
   EXPECT_FALSE(::IsWindow(frame->m_hWnd));
+}
+
+// The Component Toolbox's tool reaches the design page, and the shell's
+// Close All asks the form window before it goes.
+TEST_F(FormViewTest, ToolboxToolCreatesOnTheDesignPageAndCloseAllAsks) {
+  CChildFrame* frame = OpenMain();
+  ASSERT_NE(nullptr, frame);
+  CChildView* view = frame->FindFormView();
+  Qz_RegCompList& registry = g_pMainFrame->GetComponentRegistry();
+  Qz_RegComp* button = registry.FindById(L"Button");
+  ASSERT_NE(nullptr, button);
+  const UINT tool = NXD_COMPONENT_CMD_FIRST + registry.Find(button);
+  g_pMainFrame->SendMessage(WM_COMMAND, tool);
+  EXPECT_EQ(tool, g_pMainFrame->GetToolboxCommand());
+  Qz_NxdCompItem* made = view->GetDesignPage_().CreateComponentAt(100, 300, 103, 304, nullptr);
+  ASSERT_NE(nullptr, made);
+  EXPECT_STREQ(L"Button1", made->GetPath());
+  EXPECT_TRUE(view->IsModified());
+  // Leaving the Design page puts the toolbox back to the pointer.
+  view->SetPage(kFormPageScript);
+  EXPECT_EQ((UINT)NXD_TOOL_POINTER, g_pMainFrame->GetToolboxCommand());
+  view->SetPage(kFormPageDesign);
+
+  NxdDocumentWindows& windows = g_pMainFrame->GetEditing().Windows();
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    EXPECT_EQ(0, windows.CloseAllDocuments());
+    EXPECT_EQ(1, boxes.Count());
+  }
+  ASSERT_TRUE(::IsWindow(frame->m_hWnd));
+  {
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    EXPECT_EQ(1, windows.CloseAllDocuments());
+  }
+  vqtest::PumpFor(100);
+  EXPECT_FALSE(::IsWindow(frame->m_hWnd));
+  EXPECT_TRUE(windows.OpenFrames().empty());
+  EXPECT_EQ(nullptr, g_pMainFrame->GetEditing().Targets().m_formView);
+  EXPECT_EQ(nullptr, MainRecord()->m_hOpenFrame);
+  EXPECT_FALSE(Tree()->GetItemBold(MainFormItem()));
 }
 
 // Captions: the file's name without extension; a one-character name is set
