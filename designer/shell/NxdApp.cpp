@@ -11,6 +11,7 @@
 
 #include "MainFrm.h"
 #include "NxdCrashDialog.h"
+#include "NxdFormDoc.h"
 #include "NxdUpdateIds.h"
 #include "resource.h"
 
@@ -100,6 +101,8 @@ BOOL CNxd320App::InitInstance() {
 
   ShowSplashText(L"register the document templates ...");
   CSciTE::RegisterClasses();
+  // The form template: a form item opens in its document, child frame and form view.
+  NxdRegisterFormTemplate(this, IDR_NXDTYPE);
   if (!CreateMainFrame()) return FALSE;
   CloseSplash();
   // What the options and start files left to say, now that the output bar exists.

@@ -13,6 +13,10 @@
 #include "NxdProjectItems.h"
 #include "NxdShellDialogsRes.h"
 #include "resource.h"
+// Form windows.
+#include <NxdChildFrm.h>
+#include <NxdFormDoc.h>
+#include <NxdFormWindowHost.h>
 
 BEGIN_MESSAGE_MAP(NxdFrameBarHost, CCmdTarget)
   ON_COMMAND(ID_OPEN_PROJECT, &NxdFrameBarHost::OnOpenProject)
@@ -267,6 +271,67 @@ void NxdFrameBarHost::OnDeploy() {
 void NxdFrameBarHost::OnUpdateDeploy(CCmdUI* ui) {
   if (m_pFrame && m_pFrame->GetProjectBar().m_hWnd) m_pFrame->GetProjectBar().OnUpdateDeploy(ui);
   else ui->Enable(FALSE);
+}
+
+// ---------------------------------------------------------------------------
+// Form windows: the main frame's services for the form document, frame and
+// view, and opening a form item in a window of the form template.
+
+namespace {
+class NxdMainFrameFormHost : public INxdFormWindowHost {
+ public:
+  CMainFrame* Frame() { return g_pMainFrame; }
+  NxdEditTargets* GetEditTargets() override { return Frame() ? &Frame()->GetEditing().Targets() : nullptr; }
+  NxdDocumentWindows* GetDocumentWindows() override { return Frame() ? &Frame()->GetEditing().Windows() : nullptr; }
+  int GetToolboxCommand() override { return Frame() ? (int)Frame()->GetToolboxCommand() : NXD_TOOL_POINTER; }
+  void ResetToolboxPointer() override {
+    if (Frame()) Frame()->ResetToolboxPointer();
+  }
+  void SetDesignActive(BOOL active) override {
+    if (Frame()) Frame()->GetEditing().SetDesignActive(active);
+  }
+  Qz_RegCompList* GetComponentRegistry() override { return Frame() ? &Frame()->GetComponentRegistry() : nullptr; }
+  Qz_NxdCompTemplateList* GetComponentTemplates() override {
+    return Frame() ? &Frame()->GetComponentTemplates() : nullptr;
+  }
+  ProjectRecord* GetCurrentProject() override { return Frame() ? Frame()->GetProjectBar().GetCurrentProject() : nullptr; }
+  CNxdTreeView* GetAppTree() override {
+    return Frame() && Frame()->GetProjectBar().m_hWnd ? Frame()->GetProjectBar().GetApplicationsTree() : nullptr;
+  }
+  void RevertFormItem(ProjectFormItem* item) override {
+    if (!Frame() || !item || !item->m_pOwner || !Frame()->GetProjectBar().m_hWnd) return;
+    Frame()->GetProjectBar().UpdateFormItem(item->m_pOwner, (HTREEITEM)item->m_hTreeItem, item, TRUE);
+  }
+  void PrintMessage(LPCWSTR text) override { theApp.PrintMessage(L"%s", text); }
+  void SetStatusText(LPCWSTR text) override {
+    if (Frame()) Frame()->GetBarHost().SetStatusText(text);
+  }
+  NxdPageOptions GetPageOptions() override {
+    NxdPageOptions o;
+    o.gridSize = theApp.m_options.gridsize;
+    o.undoMax = theApp.m_options.undomax;
+    o.viewLinked = theApp.m_options.viewlinked;
+    o.showTreeTitle = theApp.m_options.showtreetitle;
+    o.gridDots = theApp.m_options.dots;
+    return o;
+  }
+  int IsShowTabTitle() override { return theApp.m_options.showtabtitle; }
+  int AskUser(LPCWSTR text, LPCWSTR caption, UINT type) override {
+    return ::MessageBoxW(Frame() ? Frame()->m_hWnd : nullptr, text, caption, type);
+  }
+};
+NxdMainFrameFormHost g_formHost;
+}  // namespace
+
+HWND NxdFrameBarHost::OpenFormDocument(ProjectFormItem* record, HTREEITEM item) {
+  NxdSetFormWindowHost(&g_formHost);
+  if (record && !record->m_hTreeItem) record->m_hTreeItem = item;
+  CChildFrame* frame = NxdOpenFormWindow(record);
+  return frame ? frame->m_hWnd : nullptr;
+}
+
+void NxdFrameBarHost::ShowFormItem(HWND frame, CNxdTreeView*, HTREEITEM) {
+  if (INxdDocFrame* open = FindEditor(frame, nullptr)) open->Activate();
 }
 
 // ---------------------------------------------------------------------------

@@ -79,6 +79,11 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
   // --- end of the tree commands ---
 
+  // --- form windows: a form item opens in a window of the designer's form template ---
+  HWND OpenFormDocument(ProjectFormItem* record, HTREEITEM item) override;
+  void ShowFormItem(HWND frame, CNxdTreeView* tree, HTREEITEM item) override;
+  // --- end of the form windows ---
+
   // --- project commands: a modified Start XML is read again (CMainFrame::ReloadProject) ---
   BOOL ReloadProject(ProjectRecord* record) override;
 

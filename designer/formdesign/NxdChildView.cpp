@@ -1,0 +1,578 @@
+#include "NxdChildView.h"
+
+#include "NxdChildFrm.h"
+#include "NxdEditRouting.h"
+#include "NxdFormWindowHost.h"
+#include "NxdProject.h"
+#include "NxdProjectItems.h"
+#include "NxdTreeView.h"
+
+#include <qz/QzProject.h>
+
+namespace {
+
+INxdFormWindowHost* g_formWindowHost = nullptr;
+
+const wchar_t* const kPageCaptions[kFormPageCount] = {L"Design",  L"Dataset",       L"Design Source",
+                                                      L"Script",  L"ServiceObject", L"DataObject"};
+
+// The script page's keyword list (keyword set 0).
+const char kScriptKeywords[] =
+    "and and_eq asm auto bitand bitor bool break case catch char class compl const const_cast continue default "
+    "delete do double dynamic_cast else enum explicit export extern false float for friend function goto if inline "
+    "int long mutable namespace new not not_eq operator or or_eq private protected public register "
+    "reinterpret_cast return short signed sizeof static static_cast struct switch template this throw true try "
+    "typedef typeid typename union unsigned using var virtual void volatile wchar_t while xor xor_eq";
+
+const int kLexerXml = 5;
+const int kLexerScript = 3;
+const int SCN_MODIFIED_CODE = 2008;
+
+const wchar_t kInvalidSource[] =
+    L"An error occurred while appling the Design source.\r\nIf you press the 'OK' button, you can lose your "
+    L"changes.\r\nWould you like to continue? \r\n";
+
+// Removes the first child of element named tag (any case), 1 when one went.
+int RemoveChildNamed(Qz_DOMElement* element, const wchar_t* tag) {
+  if (!element) return 0;
+  for (int i = 0; i < element->GetChildElementCount(); ++i) {
+    Qz_DOMElement* child = element->GetChildElement(i);
+    if (child && child->GetTag().CompareNoCase(tag) == 0) {
+      element->RemoveChild(i);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void NxdSetFormWindowHost(INxdFormWindowHost* host) { g_formWindowHost = host; }
+INxdFormWindowHost* NxdGetFormWindowHost() { return g_formWindowHost; }
+
+void CNxdPageTabs::OnSelChange() {
+  if (m_pView) m_pView->OnPageChanged(GetCurSel());
+}
+
+IMPLEMENT_DYNCREATE(CChildView, CView)
+
+BEGIN_MESSAGE_MAP(CChildView, CView)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_WM_ERASEBKGND()
+  ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+CChildView::CChildView() { m_tabs.m_pView = this; }
+
+CChildView::~CChildView() { m_objects.RemoveAll(); }
+
+void CChildView::Teardown() {
+  if (INxdFormWindowHost* host = g_formWindowHost)
+    if (NxdEditTargets* targets = host->GetEditTargets())
+      if (targets->m_formView == this) targets->SetActiveFormFrame(nullptr, nullptr);
+  m_design.ClearSelection();
+  m_objects.RemoveAll();
+}
+
+// ---------------------------------------------------------------------------
+// Binding, pages, opening
+
+void CChildView::BindFormItem(CChildFrame* frame, ProjectGroupItem* group, ProjectFormItem* item) {
+  m_pFrame = frame;
+  m_pGroup = group;
+  m_pItem = item;
+  m_design.SetOwnerView(this);
+  m_design.SetFormItem(item);
+  if (item) {
+    m_strFormPath = item->m_strPath;
+    m_strScriptPath = item->m_strScriptPath;
+  }
+  if (g_formWindowHost) m_options = g_formWindowHost->GetPageOptions();
+}
+
+int CChildView::OnCreate(LPCREATESTRUCT cs) {
+  if (CView::OnCreate(cs) == -1) return -1;
+  ModifyStyle(0, WS_CLIPCHILDREN);
+  if (!m_tabs.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TCS_TABS, CRect(0, 0, 100, 100),
+                     this, NXD_IDC_PAGE_TABS))
+    return -1;
+  m_tabs.SetFont(CFont::FromHandle((HFONT)::GetStockObject(DEFAULT_GUI_FONT)));
+  return 0;
+}
+
+void CChildView::InitCanvasExtent() {
+  m_extent.largeWidth = std::max(::GetSystemMetrics(SM_CXMAXTRACK), 1024);
+  m_extent.largeHeight = std::max(::GetSystemMetrics(SM_CYMAXTRACK), 768);
+  if (m_pItem && m_pItem->m_pDoc) {
+    if (Qz_DOMElement* form = m_pItem->m_pDoc->FindTagRecurs(L"Form")) {
+      m_extent.formWidth = Qz_WString(form->GetAttrItemNN(L"Width")).ToInteger();
+      m_extent.formHeight = Qz_WString(form->GetAttrItemNN(L"Height")).ToInteger();
+    }
+  }
+  if (m_extent.largeWidth < m_extent.formWidth) m_extent.largeWidth = (int)(m_extent.formWidth * 1.5);
+  if (m_extent.largeHeight < m_extent.formHeight) m_extent.largeHeight = (int)(m_extent.formHeight * 1.5);
+  m_extent.width = m_extent.largeWidth;
+  m_extent.height = m_extent.largeHeight;
+}
+
+BOOL CChildView::CreateEmptyPage(CWnd& page, LPCWSTR text) {
+  // Datasets, data objects and service objects are edited by pages of their
+  // own; until those exist the page is an empty window with its tab.
+  return page.CreateEx(0, L"Static", text, WS_CHILD | SS_CENTER, CRect(0, 0, 10, 10), this, 0);
+}
+
+void CChildView::CreatePages() {
+  if (m_bPagesMade) return;
+  m_bPagesMade = TRUE;
+  m_tabs.SetPadding(CSize(6, 3));
+  m_design.Create(this);
+  CreateEmptyPage(m_datasetPage, L"");
+  const DWORD paneStyle = WS_CHILD | WS_CLIPCHILDREN;
+  m_sourcePane.Create(L"source", paneStyle, CRect(0, 0, 10, 10), this, NXD_IDC_SOURCE_PANE);
+  m_sourcePane.SetCodePage((int)FormCodePage());
+  m_sourcePane.SetLexer(kLexerXml);
+  m_scriptPane.Create(L"script", paneStyle, CRect(0, 0, 10, 10), this, NXD_IDC_SCRIPT_PANE);
+  m_scriptPane.SetCodePage((int)FormCodePage());
+  m_scriptPane.SetKeyWords((LONG_PTR)kScriptKeywords);
+  m_scriptPane.SetLexer(kLexerScript);
+  CreateEmptyPage(m_servicePage, L"");
+  CreateEmptyPage(m_dataObjectPage, L"");
+  CWnd* pages[kFormPageCount] = {&m_design, &m_datasetPage, &m_sourcePane, &m_scriptPane, &m_servicePage,
+                                 &m_dataObjectPage};
+  for (int i = 0; i < kFormPageCount; ++i) m_tabs.AddControl(kPageCaptions[i], pages[i]);
+  LayoutPages();
+  m_tabs.SetActiveView(kFormPageDesign);
+}
+
+void CChildView::OnInitialUpdate() {
+  CView::OnInitialUpdate();
+  InitCanvasExtent();
+  CreatePages();
+  OpenForm();
+  m_nCurrentPage = kFormPageDesign;
+}
+
+void CChildView::OpenForm() {
+  if (!m_pItem) return;
+  SetReadOnly(m_nReadOnly);
+  m_design.LoadDesign(1);
+  m_design.MarkSaved();
+  LoadScriptPane();
+  m_bDirtySinceSave = FALSE;
+  if (m_pFrame) m_pFrame->UpdateTitle();
+}
+
+void CChildView::LayoutPages() {
+  if (!m_tabs.m_hWnd) return;
+  CRect rc;
+  GetClientRect(&rc);
+  m_tabs.MoveWindow(rc);
+  m_tabs.RecalcLayout();
+}
+
+void CChildView::OnSize(UINT type, int cx, int cy) {
+  CView::OnSize(type, cx, cy);
+  LayoutPages();
+}
+
+BOOL CChildView::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CChildView::OnSetFocus(CWnd*) {
+  if (CWnd* page = m_tabs.m_hWnd ? m_tabs.GetActiveView() : nullptr)
+    if (page->m_hWnd) page->SetFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+void CChildView::SetPage(int page) {
+  if (page < 0 || page >= kFormPageCount || !m_tabs.m_hWnd) return;
+  if (page == m_nCurrentPage) return;
+  m_tabs.SetActiveView(page);
+  OnPageChanged(page);
+}
+
+void CChildView::ShowNeighbourPage(int step) {
+  int page = (m_nCurrentPage + step + kFormPageCount) % kFormPageCount;
+  SetPage(page);
+}
+
+void CChildView::OnPageChanged(int page) {
+  if (m_bSwitching || page < 0) return;
+  m_bSwitching = TRUE;
+  const int old = m_nCurrentPage;
+  if (old == kFormPageSource && page != kFormPageSource) {
+    // The edited source is checked and applied before the page is left.
+    if (!ValidateXmlSource(0) || !ApplyXmlSource(1)) {
+      m_tabs.SetActiveView(kFormPageSource);
+      m_sourcePane.SetFocus();
+      m_bSwitching = FALSE;
+      return;
+    }
+  }
+  if (page == kFormPageSource && !m_bSourceRefused) RefreshXmlSource();
+  m_bSourceRefused = FALSE;
+  m_nCurrentPage = page;
+  if (g_formWindowHost) {
+    g_formWindowHost->SetDesignActive(page == kFormPageDesign);
+    if (NxdEditTargets* targets = g_formWindowHost->GetEditTargets()) {
+      if (page == kFormPageDesign || page == kFormPageSource || page == kFormPageScript) targets->SetActiveList(nullptr);
+      targets->SetActiveGrid(nullptr);
+    }
+  }
+  ActivatePage();
+  m_bSwitching = FALSE;
+}
+
+void CChildView::ActivatePage() {
+  INxdFormWindowHost* host = g_formWindowHost;
+  if (host) {
+    host->SetDesignActive(m_nCurrentPage == kFormPageDesign);
+    if (m_nCurrentPage != kFormPageDesign) host->ResetToolboxPointer();
+  }
+  switch (m_nCurrentPage) {
+    case kFormPageDesign:
+      m_design.ShowSelectionInPropertyBar();
+      break;
+    case kFormPageSource:
+      ShowSourcePage();
+      break;
+    case kFormPageScript:
+      ShowScriptPage();
+      break;
+    default:
+      break;
+  }
+  if (host) {
+    host->SetStatusText(m_nReadOnly ? L"Read only" : L"");
+    if (NxdEditTargets* targets = host->GetEditTargets()) targets->SetActiveFormFrame(m_pFrame, this);
+  }
+}
+
+void CChildView::ShowSourcePage() {
+  if (m_tabs.GetCurSel() != kFormPageSource) m_tabs.SetActiveView(kFormPageSource);
+  if (m_sourcePane.m_hWnd) m_sourcePane.SetFocus();
+}
+
+void CChildView::ShowScriptPage() {
+  if (m_tabs.GetCurSel() != kFormPageScript) m_tabs.SetActiveView(kFormPageScript);
+  if (m_scriptPane.m_hWnd) m_scriptPane.SetFocus();
+}
+
+void CChildView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
+  CView::OnActivateView(activate, activateView, deactiveView);
+  if (!activate || m_bClosing || m_design.IsLoading() || !m_pItem || m_nCurrentPage < 0) return;
+  ActivatePage();
+}
+
+BOOL CChildView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* nm = reinterpret_cast<NMHDR*>(lParam);
+  if (nm && (nm->idFrom == NXD_IDC_SOURCE_PANE || nm->idFrom == NXD_IDC_SCRIPT_PANE)) {
+    CSciTE& pane = nm->idFrom == NXD_IDC_SOURCE_PANE ? m_sourcePane : m_scriptPane;
+    BOOL handled = pane.NotifyProc((UINT)nm->idFrom, lParam, result);
+    if (nm->code == SCN_MODIFIED_CODE || nm->code == 2002 /*SCN_SAVEPOINTREACHED*/ ||
+        nm->code == 2003 /*SCN_SAVEPOINTLEFT*/)
+      UpdateFrameTitle();
+    if (handled) return TRUE;
+  }
+  return CView::OnNotify(wParam, lParam, result);
+}
+
+// ---------------------------------------------------------------------------
+// The XML source page
+
+UINT CChildView::FormCodePage() { return m_pItem ? m_pItem->GetCodePage() : 65001; }
+
+void CChildView::ResetPaneUndo(CSciTE& pane) {
+  long caret = pane.GetCurrentPosition();
+  pane.ClearUndoBuffer();
+  pane.SetSavePoint();
+  pane.SetSel(caret, caret);
+}
+
+void CChildView::SetPaneText(CSciTE& pane, const Qz_WString& text) {
+  if (!pane.m_hWnd) return;
+  BOOL readOnly = pane.GetReadOnly();
+  if (readOnly) pane.SetReadOnly(FALSE);
+  pane.SetText(text.GetString());
+  if (readOnly) pane.SetReadOnly(TRUE);
+  ResetPaneUndo(pane);
+}
+
+Qz_WString CChildView::PaneText(CSciTE& pane) {
+  CString text;
+  if (pane.m_hWnd) pane.GetText(text);
+  return Qz_WString((LPCWSTR)text);
+}
+
+BOOL CChildView::BuildSourceText(Qz_WString& text) {
+  if (!m_pItem) return FALSE;
+  const UINT cp = FormCodePage();
+  Qz_Buffer bytes;
+  Qz_Result r = m_design.GetMainForm().SaveFormXml(bytes, L"", (int)cp, m_pItem->m_bScriptEmbedded);
+  if (r.GetCode() != 0) return FALSE;
+  Qz_XmlDOM doc(cp);
+  if (!doc.LoadXML(bytes)) return FALSE;
+  if (Qz_DOMElement* window = doc.FindTagRecurs(L"Window")) {
+    RemoveChildNamed(window, L"Script");
+    RemoveChildNamed(window, L"Images");
+  }
+  doc.SaveXML(text, 1);
+  return TRUE;
+}
+
+void CChildView::RefreshXmlSource(BOOL force) {
+  if (!m_pItem || !m_sourcePane.m_hWnd) return;
+  // Rebuilt only when something changed since the pane last showed the form.
+  if (!force && !IsModified() && m_sourcePane.GetTextLength() > 0) return;
+  Qz_WString text;
+  if (!BuildSourceText(text)) return;
+  m_sourcePane.SetCodePage((int)FormCodePage());
+  SetPaneText(m_sourcePane, text);
+  UpdateFrameTitle();
+}
+
+void CChildView::RefreshSourcePages() {
+  if (m_nCurrentPage == kFormPageSource) RefreshXmlSource(TRUE);
+}
+
+int CChildView::ValidateXmlSource(int leaving) {
+  m_bSourceRefused = FALSE;
+  if (!m_pItem || !m_sourcePane.m_hWnd || !m_sourcePane.IsModified()) return 1;
+  Qz_XmlDOM doc(FormCodePage());
+  Qz_WString text = PaneText(m_sourcePane);
+  if (doc.LoadXML(text.GetString()) && doc.FindTagRecurs(L"Window") && doc.FindTagRecurs(L"Form")) return 1;
+  int answer = g_formWindowHost ? g_formWindowHost->AskUser(kInvalidSource, L"Design Source", MB_OKCANCEL | MB_ICONWARNING)
+                                : ::MessageBoxW(m_hWnd, kInvalidSource, L"Design Source", MB_OKCANCEL | MB_ICONWARNING);
+  if (answer != IDOK) {
+    // The user keeps editing: the page and the edit stay.
+    m_bSourceRefused = TRUE;
+    ShowSourcePage();
+    return 0;
+  }
+  if (leaving) return 1;
+  // OK: the edit is dropped and the page shows the form again.
+  RefreshXmlSource(TRUE);
+  return 0;
+}
+
+int CChildView::ApplyXmlSource(int reselect) {
+  if (!m_pItem) return 0;
+  if (!m_sourcePane.m_hWnd || !m_sourcePane.IsModified()) return 1;
+  Qz_XmlDOM* doc = new Qz_XmlDOM(FormCodePage());
+  Qz_WString text = PaneText(m_sourcePane);
+  if (!doc->LoadXML(text.GetString()) || !doc->FindTagRecurs(L"Window") || !doc->FindTagRecurs(L"Form")) {
+    delete doc;
+    return 0;
+  }
+  Qz_WString kept;
+  if (reselect && m_design.GetSelectedCount() > 0)
+    if (Qz_NxdCompItem* entry = m_objects.FindByObject(m_design.GetSelected(0))) kept = entry->GetPath();
+  m_design.ClearSelection();
+  m_design.ResetTracker();
+  m_objects.RemoveAll();
+  m_design.DestroyDesignForm();
+  m_design.ClearUndoHistory();
+  // The script is not in the source text: the item's script stays.
+  delete m_pItem->m_pDoc;
+  m_pItem->m_pDoc = doc;
+  m_design.CreateDesignForm();
+  m_design.LoadDesign(1);
+  m_design.MarkSaved();
+  if (!kept.IsEmpty())
+    if (Qz_NxdCompItem* entry = m_objects.FindByPath(kept)) m_design.SetComponentSelected(entry, TRUE);
+  ResetPaneUndo(m_sourcePane);
+  // Applied, not saved: the form stays modified until it is written.
+  m_bDirtySinceSave = TRUE;
+  UpdateFrameTitle();
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The script page
+
+void CChildView::LoadScriptPane() {
+  if (!m_scriptPane.m_hWnd) return;
+  m_scriptPane.SetCodePage((int)FormCodePage());
+  Qz_WString text;
+  if (m_pItem && m_pItem->m_pScript) text = m_pItem->m_pScript->GetSource();
+  SetPaneText(m_scriptPane, text);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+BOOL CChildView::BuildFormXml(Qz_Buffer& xml, CString& script) {
+  if (!m_pItem) return FALSE;
+  Qz_WString text = m_scriptPane.m_hWnd ? PaneText(m_scriptPane)
+                                        : (m_pItem->m_pScript ? m_pItem->m_pScript->GetSource() : Qz_WString());
+  script = (LPCWSTR)text.GetString();
+  Qz_Result r = m_design.GetMainForm().SaveFormXml(xml, text.GetString(), (int)FormCodePage(), 1);
+  return r.GetCode() == 0;
+}
+
+int CChildView::SaveForm() {
+  if (!m_pItem) return 0;
+  // An edit of the source page counts: it is checked and applied first.
+  if (m_nCurrentPage == kFormPageSource && m_sourcePane.IsModified()) {
+    if (!ValidateXmlSource(0) || !ApplyXmlSource(1)) return 0;
+  }
+  const UINT cp = FormCodePage();
+  // The script page's text becomes the item's script.
+  if (m_scriptPane.m_hWnd && (m_scriptPane.IsModified() || !m_pItem->m_pScript)) {
+    Qz_WString text = PaneText(m_scriptPane);
+    if (!m_pItem->m_pScript && !text.IsEmpty()) m_pItem->m_pScript = new Qz_Script;
+    if (m_pItem->m_pScript) m_pItem->m_pScript->SetSource(text.GetString());
+  }
+  // The form's XML from the live form, without a script: the item puts the
+  // script where the form keeps it.
+  Qz_Buffer bytes;
+  Qz_WString scriptFile((LPCWSTR)m_pItem->m_strScriptPath);
+  Qz_Result r = m_design.GetMainForm().SaveFormXml(bytes, L"", (int)cp, m_pItem->m_bScriptEmbedded, nullptr,
+                                                  m_pItem->m_bScriptEmbedded ? nullptr : scriptFile.GetString());
+  if (r.GetCode() != 0) {
+    PrintMessage(L"The form cannot be written.");
+    return 0;
+  }
+  Qz_XmlDOM* doc = new Qz_XmlDOM(cp);
+  if (!doc->LoadXML(bytes)) {
+    delete doc;
+    return 0;
+  }
+  if (m_pItem->m_bScriptEmbedded)
+    if (Qz_DOMElement* window = doc->FindTagRecurs(L"Window")) RemoveChildNamed(window, L"Script");
+  delete m_pItem->m_pDoc;
+  m_pItem->m_pDoc = doc;
+  if (!m_pItem->Save()) {
+    // Not written: everything stays modified.
+    m_bDirtySinceSave = TRUE;
+    UpdateFrameTitle();
+    return 0;
+  }
+  m_design.MarkSaved();
+  if (m_sourcePane.m_hWnd) m_sourcePane.SetSavePoint();
+  if (m_scriptPane.m_hWnd) m_scriptPane.SetSavePoint();
+  m_bDirtySinceSave = FALSE;
+  UpdateFrameTitle();
+  return 1;
+}
+
+BOOL CChildView::IsModified() {
+  if (m_bDirtySinceSave || m_design.IsModified()) return TRUE;
+  if (m_sourcePane.m_hWnd && m_sourcePane.IsModified()) return TRUE;
+  return m_scriptPane.m_hWnd && m_scriptPane.IsModified();
+}
+
+void CChildView::UpdateFrameTitle() {
+  if (m_pFrame) m_pFrame->UpdateTitle();
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+int CChildView::SetObjectProperty(const wchar_t* name, Qz_WString& value, int onPage, int kind, int commit) {
+  const int isId = Qz_WString(name).CompareNoCase(L"Id") == 0;
+  if (kind == NXD_OBJ_FORM || kind == NXD_OBJ_COMPONENT) {
+    int done = m_design.SetComponentProperty(name, value, isId, onPage, commit);
+    UpdateFrameTitle();
+    return done;
+  }
+  return 1;
+}
+
+namespace {
+template <typename Row>
+bool TableHasName(Row* rows, int count, const wchar_t* text) {
+  for (int i = 0; rows && i < count; ++i)
+    if (::_wcsicmp(rows[i].name, text) == 0) return true;
+  return false;
+}
+}  // namespace
+
+int CChildView::IsValidComponentId(const wchar_t* id) {
+  Qz_NxdCompItem* form = m_objects.FindForm();
+  if (!form || !form->Object || !id) return 0;
+  _EXPR_OBJPROP_INFO* props = nullptr;
+  _EXPR_OBJEVENT_INFO* events = nullptr;
+  _EXPR_OBJMETHOD_INFO* methods = nullptr;
+  int nProps = 0, nEvents = 0, nMethods = 0;
+  form->GetPropertyTable(&props, &nProps);
+  form->GetEventTable(&events, &nEvents);
+  form->GetMethodTable(&methods, &nMethods);
+  if (!TableHasName(props, nProps, id) && !TableHasName(events, nEvents, id) && !TableHasName(methods, nMethods, id))
+    return 1;
+  CString text;
+  text.Format(L"\"%s\" is not available as a component ID.\nEnter a different ID.", id);
+  if (g_formWindowHost) g_formWindowHost->AskUser(text, L"Invalide poperty value.", MB_OK | MB_ICONWARNING);
+  else ::MessageBoxW(m_hWnd, text, L"Invalide poperty value.", MB_OK | MB_ICONWARNING);
+  return 0;
+}
+
+void CChildView::SetReadOnly(BOOL readOnly) {
+  m_nReadOnly = readOnly;
+  m_design.SetReadOnly(readOnly);
+  if (m_sourcePane.m_hWnd) m_sourcePane.SetReadOnly(readOnly);
+  if (m_scriptPane.m_hWnd) m_scriptPane.SetReadOnly(readOnly);
+}
+
+BOOL CChildView::CanCopy() {
+  switch (m_nCurrentPage) {
+    case kFormPageDesign: return m_design.GetSelectedCount() > 0;
+    case kFormPageSource: return m_sourcePane.CanCopy();
+    case kFormPageScript: return m_scriptPane.CanCopy();
+    default: return FALSE;
+  }
+}
+
+BOOL CChildView::CanPaste() {
+  if (m_nReadOnly) return FALSE;
+  switch (m_nCurrentPage) {
+    case kFormPageDesign: return TRUE;
+    case kFormPageSource: return m_sourcePane.CanPaste();
+    case kFormPageScript: return m_scriptPane.CanPaste();
+    default: return FALSE;
+  }
+}
+
+BOOL CChildView::CanSelectAll() {
+  return m_nCurrentPage == kFormPageDesign || m_nCurrentPage == kFormPageSource || m_nCurrentPage == kFormPageScript;
+}
+
+void CChildView::MarkDebugLine(int line) {
+  if (m_scriptPane.m_hWnd && line >= 0) m_scriptPane.MarkAsDebugLine(line, true);
+}
+
+// ---------------------------------------------------------------------------
+// The designer's services through the main frame
+
+CNxdTreeView* CChildView::GetAppTree() { return g_formWindowHost ? g_formWindowHost->GetAppTree() : nullptr; }
+HTREEITEM CChildView::GetFormTreeItem() { return m_pItem ? (HTREEITEM)m_pItem->m_hTreeItem : nullptr; }
+void CChildView::SetFormTreeText(const wchar_t* text) {
+  CNxdTreeView* tree = GetAppTree();
+  if (tree && tree->m_hWnd && GetFormTreeItem()) tree->SetItemTextOnly(GetFormTreeItem(), text);
+}
+int CChildView::GetToolboxCommand() {
+  return g_formWindowHost ? g_formWindowHost->GetToolboxCommand() : NXD_TOOL_POINTER;
+}
+void CChildView::ResetToolboxPointer() {
+  if (g_formWindowHost) g_formWindowHost->ResetToolboxPointer();
+}
+Qz_RegCompList* CChildView::GetComponentRegistry() {
+  return g_formWindowHost ? g_formWindowHost->GetComponentRegistry() : nullptr;
+}
+Qz_NxdCompTemplateList* CChildView::GetComponentTemplates() {
+  return g_formWindowHost ? g_formWindowHost->GetComponentTemplates() : nullptr;
+}
+void CChildView::PrintMessage(const wchar_t* text) {
+  if (g_formWindowHost) g_formWindowHost->PrintMessage(text);
+}
+void CChildView::PrintDebug(const wchar_t* text) {
+  if (g_formWindowHost) g_formWindowHost->PrintMessage(text);
+}
+void CChildView::SetStatusText(const wchar_t* text) {
+  if (g_formWindowHost) g_formWindowHost->SetStatusText(text);
+}
+ProjectRecord* CChildView::GetCurrentProject() {
+  return g_formWindowHost ? g_formWindowHost->GetCurrentProject() : nullptr;
+}

@@ -1,0 +1,225 @@
+// The form view of a form window: the page tab control over the design
+// page, the dataset page, the XML source page, the script page and the
+// service-object and data-object pages. The view keeps the pages in step
+// with each other and with the form item, routes property changes to the
+// page that owns the object, and answers for unsaved changes.
+#pragma once
+#include <mfclayer.h>
+#include <mossglen/SciTE.h>
+#include <tk/tabs.h>
+
+#include "NxdCompList.h"
+#include "NxdDesignCommands.h"
+#include "NxdDocTargets.h"
+#include "NxdFormDlg.h"
+#include "NxdFormDlgSurface.h"
+#include "NxdFormViewServices.h"
+
+class CChildFrame;
+class CChildView;
+class ProjectFormItem;
+class ProjectGroupItem;
+
+// The pages, in the order of their tabs.
+enum NxdFormPage {
+  kFormPageDesign = 0,
+  kFormPageDataset = 1,
+  kFormPageSource = 2,
+  kFormPageScript = 3,
+  kFormPageService = 4,
+  kFormPageDataObject = 5,
+  kFormPageCount = 6
+};
+
+const UINT NXD_IDC_PAGE_TABS = 1004;
+const UINT NXD_IDC_SOURCE_PANE = 12001;
+const UINT NXD_IDC_SCRIPT_PANE = 12002;
+
+// The page tab control: a user's selection tells the view.
+class CNxdPageTabs : public CXTTabCtrl {
+ public:
+  CChildView* m_pView = nullptr;
+
+ protected:
+  void OnSelChange() override;
+};
+
+// The design page's Edit operations for the main frame's Edit routing.
+class NxdDesignPageEdit : public INxdDesignPage {
+ public:
+  explicit NxdDesignPageEdit(Qz_NxdFormDlg* page) : m_page(page) {}
+  void Copy() override { m_page->CopySelection(); }
+  void Cut() override { m_page->CutSelection(); }
+  void Delete() override { m_page->DeleteSelection(); }
+  void PasteComponents(int inPlace) override { m_page->PasteComponents(inPlace); }
+  void SelectAll() override { m_page->SelectAll(); }
+  void Undo() override { m_page->Undo(); }
+  void Redo() override { m_page->Redo(); }
+  BOOL CanUndo() override { return m_page->CanUndo(); }
+  BOOL CanRedo() override { return m_page->CanRedo(); }
+
+ private:
+  Qz_NxdFormDlg* m_page;
+};
+
+class CChildView : public CView,
+                   public INxdFormViewServices,
+                   public INxdDocView,
+                   public INxdFormDesignView {
+  DECLARE_DYNCREATE(CChildView)
+ public:
+  CChildView();
+  ~CChildView() override;
+
+  // Binding and opening (the frame binds the view before its first update).
+  void BindFormItem(CChildFrame* frame, ProjectGroupItem* group, ProjectFormItem* item);
+  // Loads the form into the design page and the script page.
+  void OpenForm();
+  ProjectFormItem* GetFormItem() override { return m_pItem; }
+  CChildFrame* GetChildFrame() const { return m_pFrame; }
+
+  // The pages.
+  int GetCurrentPage() const { return m_nCurrentPage; }
+  // The tab control's selection changed to page (by the user or SetPage).
+  void OnPageChanged(int page);
+  void ActivatePage();
+  void ShowSourcePage();
+  void ShowScriptPage();
+  Qz_NxdFormDlg& GetDesignPage_() { return m_design; }
+  CSciTE& GetSourcePane() { return m_sourcePane; }
+  CSciTE& GetScriptPane() { return m_scriptPane; }
+  CNxdPageTabs& GetPageTabs() { return m_tabs; }
+
+  // The XML source page: rebuilt from the live form; checked, then applied
+  // when the page is left. ValidateXmlSource answers 1 to go on;
+  // ApplyXmlSource 1 when applied (or nothing to apply).
+  void RefreshXmlSource(BOOL force = FALSE);
+  int ValidateXmlSource(int leaving);
+  int ApplyXmlSource(int reselect);
+  // The script page from the item's script.
+  void LoadScriptPane();
+  // The pages' texts go back into the form item; 1 when written to the file.
+  int SaveForm();
+  BOOL IsSourceRefused() const { return m_bSourceRefused; }
+  BOOL IsDirtySinceSave() const { return m_bDirtySinceSave; }
+
+  // INxdFormViewServices
+  Qz_NxdCompList* GetObjectList() override { return &m_objects; }
+  NxdFormExtent& GetExtent() override { return m_extent; }
+  int SetObjectProperty(const wchar_t* name, Qz_WString& value, int onPage, int kind, int commit) override;
+  int IsValidComponentId(const wchar_t* id) override;
+  void RefreshSourcePages() override;
+  void UpdateFrameTitle() override;
+  HWND GetViewHwnd() override { return m_hWnd; }
+  void ShowNeighbourPage(int step) override;
+  int IsPropertyBarAttached() override { return m_bPropertyBarAttached; }
+  void AttachPropertyBar() override { m_bPropertyBarAttached = 1; }
+  void SelectObject(Qz_NxdCompItem*, int) override {}
+  void ShowMultiSelection(int) override {}
+  void ShowNothing() override {}
+  void RefreshPositionValues() override {}
+  void RefreshEventValues() override {}
+  void RefreshPropertyBar() override {}
+  Qz_NxdCompItem* GetSelectorObject() override { return nullptr; }
+  int RenameObject(Qz_NxdCompItem*, const wchar_t*) override { return 1; }
+  void RenameChildEntries(Qz_NxdCompItem*) override {}
+  void AddSelectorEntry(Qz_NxdCompItem*) override {}
+  void RemoveSelectorEntry(const wchar_t*) override {}
+  CNxdTreeView* GetAppTree() override;
+  HTREEITEM GetFormTreeItem() override;
+  void SetFormTreeText(const wchar_t* text) override;
+  int GetToolboxCommand() override;
+  void ResetToolboxPointer() override;
+  Qz_RegCompList* GetComponentRegistry() override;
+  Qz_NxdCompTemplateList* GetComponentTemplates() override;
+  void PrintMessage(const wchar_t* text) override;
+  void PrintDebug(const wchar_t* text) override;
+  void SetStatusText(const wchar_t* text) override;
+  void ActivateOutputTab() override {}
+  int CheckComponentId(const wchar_t*) override { return 1; }
+  const NxdPageOptions& GetOptions() override { return m_options; }
+  ProjectRecord* GetCurrentProject() override;
+  int CheckOutForEdit() override { return 0; }
+
+  // INxdDocView
+  int GetDocKind() const override { return kDocForm; }
+  HWND GetHwnd() const override { return m_hWnd; }
+  int GetPage() const override { return m_nCurrentPage; }
+  void SetPage(int page) override;
+  BOOL IsClosing() const override { return m_bClosing; }
+  void SetClosing(BOOL closing) override { m_bClosing = closing; }
+  BOOL IsReadOnly() const override { return m_nReadOnly; }
+  void SetReadOnly(BOOL readOnly) override;
+  BOOL IsModified() override;
+  BOOL Save() override { return SaveForm(); }
+  CString GetFilePath() override { return m_strFormPath; }
+  CString GetSecondPath() override { return m_strScriptPath; }
+  BOOL CanCopy() override;
+  BOOL CanPaste() override;
+  BOOL CanSelectAll() override;
+  void RefreshTitle() override { UpdateFrameTitle(); }
+  INxdDatasetEditor* GetDatasetEditor() override { return nullptr; }
+  INxdDataList* GetDataObjectList() override { return nullptr; }
+  INxdDataList* GetServiceObjectList() override { return nullptr; }
+  INxdDesignPage* GetDesignPage() override { return m_nCurrentPage == kFormPageDesign ? &m_designEdit : nullptr; }
+  CSciTE* GetScriptEditor() override { return &m_scriptPane; }
+  void MarkDebugLine(int line) override;
+  void SetObjectListDisplay(BOOL, BOOL) override {}
+
+  // INxdFormDesignView
+  INxdDesignSurface* GetDesignSurface() override { return &m_surface; }
+  BOOL IsLockControls() override { return m_bLockControls; }
+  void SetLockControls(BOOL locked) override { m_bLockControls = locked; }
+  BOOL BuildFormXml(Qz_Buffer& xml, CString& script) override;
+
+  void OnInitialUpdate() override;
+  void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
+  void OnDraw(CDC*) override {}
+  // The pages are emptied before the windows go.
+  void Teardown();
+
+ protected:
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnSetFocus(CWnd* oldWnd);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void InitCanvasExtent();
+  void CreatePages();
+  BOOL CreateEmptyPage(CWnd& page, LPCWSTR text);
+  void LayoutPages();
+  void ResetPaneUndo(CSciTE& pane);
+  void SetPaneText(CSciTE& pane, const Qz_WString& text);
+  Qz_WString PaneText(CSciTE& pane);
+  // The form XML as the live form writes it, without Script and Images.
+  BOOL BuildSourceText(Qz_WString& text);
+  UINT FormCodePage();
+
+  CNxdPageTabs m_tabs;
+  Qz_NxdFormDlg m_design;
+  CWnd m_datasetPage, m_servicePage, m_dataObjectPage;
+  CSciTE m_sourcePane, m_scriptPane;
+  Qz_NxdCompList m_objects;
+  NxdFormExtent m_extent;
+  NxdPageOptions m_options;
+  NxdFormDlgSurface m_surface{&m_design};
+  NxdDesignPageEdit m_designEdit{&m_design};
+  CChildFrame* m_pFrame = nullptr;
+  ProjectGroupItem* m_pGroup = nullptr;
+  ProjectFormItem* m_pItem = nullptr;
+  CString m_strFormPath, m_strScriptPath;
+  int m_nCurrentPage = -1;
+  BOOL m_bSourceRefused = FALSE;
+  BOOL m_bLockControls = FALSE;
+  BOOL m_bClosing = FALSE;
+  BOOL m_nReadOnly = FALSE;
+  BOOL m_bPagesMade = FALSE;
+  BOOL m_bSwitching = FALSE;
+  int m_bPropertyBarAttached = 0;
+  // Set by an applied XML source (not yet on disk), cleared by a save or a
+  // reload: an applied source that clears the pages' histories is still unsaved.
+  BOOL m_bDirtySinceSave = FALSE;
+};

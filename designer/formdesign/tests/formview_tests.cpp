@@ -1,0 +1,428 @@
+// Form windows in the designer's real main frame, in the test's own
+// process: a copy of the fixture project opens in the explorer, its main
+// form opens from the explorer into an MDI child with its six pages, a
+// property change marks it modified, Save writes it (and a failed save
+// keeps it modified), the XML source page applies a valid edit and never
+// loses an invalid one silently, the script page is saved with the form,
+// and closing asks whether to save.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <qz/QzFile.h>
+#include <qz/QzXml.h>
+#include <qz/QzProject.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdChildFrm.h"
+#include "NxdChildView.h"
+#include "NxdProject.h"
+#include "NxdProjectItems.h"
+#include "NxdTreeView.h"
+#include "QzRegCompList.h"
+#include "model_test_util.h"
+#include "resource.h"
+#include "shell_test_util.h"
+
+namespace {
+
+HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text) {
+  for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
+    if (tree->GetItemText(c) == text) return c;
+  return nullptr;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+CString WindowTextOf(CWnd* w) {
+  CString text;
+  w->GetWindowText(text);
+  return text;
+}
+
+CString PaneText(CSciTE& pane) {
+  CString text;
+  pane.GetText(text);
+  return text;
+}
+
+class FormViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!g_pMainFrame) ASSERT_TRUE(theApp.InitInstance());
+    ASSERT_NE(g_pMainFrame, nullptr);
+    // The fixture's components come from the platform tests' component folder.
+    theApp.m_componentFolder = (std::filesystem::current_path() / L"tests" / L"testcomp").wstring();
+    GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
+    folder = new shelltest::TempFolder(L"nxd_formview");
+    modeltest::CopyFixture(folder->path() / L"project");
+    record = new ProjectRecord;
+    record->m_strName = L"FormViewFixture";
+    record->m_strStartXml = (folder->path() / L"project" / L"start.xml").wstring().c_str();
+    record->m_strDevice = L"PC";
+    int index = g_pMainFrame->GetBarHost().GetProjectList()->Add(record);
+    ASSERT_GE(index, 0);
+    if (!g_pMainFrame->GetProjectBar().m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT);
+    CBarProject& bar = g_pMainFrame->GetProjectBar();
+    ASSERT_EQ(1, bar.OpenProject(index));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return bar.GetCurrentProject() == record && bar.GetLoadingProject() == -1; },
+                                  30000));
+  }
+  static void TearDownTestSuite() {
+    g_pMainFrame->GetProjectBar().CloseProject();
+    delete folder;
+    folder = nullptr;
+  }
+  static CNxdTreeView* Tree() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
+  static HTREEITEM MainFormItem() {
+    HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
+    return group ? FindChild(Tree(), group, L"main") : nullptr;
+  }
+  static ProjectFormItem* MainRecord() {
+    HTREEITEM item = MainFormItem();
+    return item ? static_cast<ProjectFormItem*>(Tree()->GetItemObject(item)) : nullptr;
+  }
+  static std::filesystem::path FormFile() { return folder->path() / L"project" / L"forms" / L"main.xml"; }
+
+  // Opens the main form the way the explorer's Open command does: its node
+  // selected, the command through the main frame.
+  static CChildFrame* OpenMain() {
+    HTREEITEM item = MainFormItem();
+    if (!item) return nullptr;
+    Tree()->GetTreeCtrl().SelectItem(item);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_OPEN_ITEM);
+    vqtest::PumpFor(200);
+    ProjectFormItem* form = MainRecord();
+    if (!form || !form->m_hOpenFrame) return nullptr;
+    return DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(form->m_hOpenFrame));
+  }
+  // Closes the frame; the save question gets answer.
+  static void Close(CChildFrame* frame, int answer) {
+    vqtest::MessageBoxAnswerer boxes(answer);
+    HWND hwnd = frame->m_hWnd;
+    frame->SendMessage(WM_CLOSE);
+    vqtest::PumpUntil([&] { return !::IsWindow(hwnd); }, 3000);
+  }
+  static CString FormTitle(CChildView* view) {
+    Qz_NxdCompItem* form = view->GetObjectList()->FindForm();
+    Qz_Variant v;
+    if (!form || form->GetProperty(L"Title", nullptr, v, 0) != 0) return CString();
+    return CString(v.ToString().GetString());
+  }
+  static int SetFormTitle(CChildView* view, LPCWSTR title) {
+    view->GetDesignPage_().ShowCurrentSelection();
+    Qz_WString value(title);
+    return view->SetObjectProperty(L"Title", value, 0, NXD_OBJ_FORM, 1);
+  }
+
+  static shelltest::TempFolder* folder;
+  static ProjectRecord* record;
+};
+shelltest::TempFolder* FormViewTest::folder = nullptr;
+ProjectRecord* FormViewTest::record = nullptr;
+
+TEST_F(FormViewTest, OpensFromTheExplorerIntoAnMdiChildWithItsPages) {
+  CChildFrame* frame = OpenMain();
+  ASSERT_NE(nullptr, frame);
+  CChildView* view = frame->FindFormView();
+  ASSERT_NE(nullptr, view);
+  // An MDI child of the main frame, captioned with the form's name.
+  EXPECT_EQ(::GetParent(::GetParent(frame->m_hWnd)), g_pMainFrame->m_hWnd);
+  EXPECT_EQ(CString(L"main"), WindowTextOf(frame));
+  EXPECT_TRUE(Tree()->GetItemBold(MainFormItem()));
+  // The six pages, in tab order.
+  CNxdPageTabs& tabs = view->GetPageTabs();
+  ASSERT_EQ(6, tabs.GetItemCount());
+  const wchar_t* captions[] = {L"Design", L"Dataset", L"Design Source", L"Script", L"ServiceObject", L"DataObject"};
+  for (int i = 0; i < 6; ++i) {
+    wchar_t text[64] = {0};
+    TCITEMW tab{};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = text;
+    tab.cchTextMax = 64;
+    ASSERT_TRUE(tabs.GetItem(i, &tab));
+    EXPECT_STREQ(captions[i], text);
+  }
+  EXPECT_EQ(kFormPageDesign, view->GetCurrentPage());
+  // The design page holds the live form with the form file's components.
+  EXPECT_NE(nullptr, view->GetObjectList()->FindForm());
+  EXPECT_EQ(CString(L"Sales"), FormTitle(view));
+  EXPECT_TRUE(::IsWindowVisible(view->GetDesignPage_().m_hWnd));
+  EXPECT_FALSE(view->IsModified());
+  // The shell's active form view is this one: the Design commands and the
+  // toolbox work on it.
+  NxdEditTargets& targets = g_pMainFrame->GetEditing().Targets();
+  EXPECT_EQ(static_cast<INxdDocView*>(view), targets.m_formView);
+  EXPECT_EQ(NxdFormDesignViewOf(targets.m_formView), static_cast<INxdFormDesignView*>(view));
+  EXPECT_TRUE(g_pMainFrame->IsDesignActive());
+  // The Design menu's Lock Controls reaches this view.
+  g_pMainFrame->SendMessage(WM_COMMAND, 32156);
+  EXPECT_TRUE(view->IsLockControls());
+  g_pMainFrame->SendMessage(WM_COMMAND, 32156);
+  EXPECT_FALSE(view->IsLockControls());
+  // Opening again brings the same window.
+  EXPECT_EQ(frame, OpenMain());
+  EXPECT_EQ(1u, g_pMainFrame->GetEditing().Windows().OpenFrames().size());
+
+  vqtest::PumpFor(300);
+  std::wstring shot = (std::filesystem::current_path() / L"formview_window.png").wstring();
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, shot));
+  Close(frame, IDNO);
+}
+
+TEST_F(FormViewTest, PropertyChangeMarksModifiedAndSaveWritesTheForm) {
+  CChildFrame* frame = OpenMain();
+  ASSERT_NE(nullptr, frame);
+  CChildView* view = frame->FindFormView();
+  ASSERT_EQ(1, SetFormTitle(view, L"Orders"));
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_EQ(CString(L"main *"), WindowTextOf(frame));
+
+  // Save through the main frame: written, not modified any more.
+  EXPECT_EQ(CString(FormFile().wstring().c_str()).MakeLower(), g_pMainFrame->GetEditing().Windows().Save().MakeLower());
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_EQ(CString(L"main"), WindowTextOf(frame));
+  Qz_XmlDOM saved;
+  ASSERT_TRUE(saved.LoadXML(Qz_Buffer(ReadBytes(FormFile()).data(), (int)ReadBytes(FormFile()).size())));
+  ASSERT_NE(nullptr, saved.FindTagRecurs(L"Form"));
+  EXPECT_EQ(CString(L"Orders"), CString(saved.FindTagRecurs(L"Form")->GetAttrItemNN(L"Title")));
+  EXPECT_NE(nullptr, saved.FindTagRecurs(L"Button")) << "the components are written with the form";
+  // The script stays in the form file.
+  EXPECT_TRUE(Qz_WString(saved.FindTagRecurs(L"Window")->GetAttrItemNN(L"tml")).IsEmpty());
+  ASSERT_NE(nullptr, saved.FindTagRecurs(L"Script"));
+  EXPECT_NE(std::wstring::npos, std::wstring(saved.FindTagRecurs(L"Script")->GetText().GetString()).find(L"main_OnLoad"));
+
+  // The file read again gives the same form: its source text is unchanged.
+  view->SetPage(kFormPageSource);
+  CString before = PaneText(view->GetSourcePane());
+  Close(frame, IDCANCEL);
+  ASSERT_FALSE(::IsWindow(frame->m_hWnd)) << "nothing unsaved: no question";
+  ProjectFormItem* form = MainRecord();
+  ASSERT_EQ(1, g_pMainFrame->GetProjectBar().UpdateFormItem(form->m_pOwner, MainFormItem(), form, TRUE));
+  frame = OpenMain();
+  ASSERT_NE(nullptr, frame);
+  view = frame->FindFormView();
+  EXPECT_EQ(CString(L"Orders"), FormTitle(view));
+  view->SetPage(kFormPageSource);
+  EXPECT_EQ(std::wstring(before), std::wstring(PaneText(view->GetSourcePane())));
+  view->SetPage(kFormPageDesign);
+
+  // A save that cannot write keeps the form modified, and closing with Yes
+  // keeps the window open.
+  ASSERT_EQ(1, SetFormTitle(view, L"Unwritable"));
+  std::filesystem::path file = FormFile();
+  std::string kept = ReadBytes(file);
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);  // a folder where the file was
+  EXPECT_EQ(0, view->SaveForm());
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_EQ(CString(L"main *"), WindowTextOf(frame));
+  Close(frame, IDYES);
+  EXPECT_TRUE(::IsWindow(frame->m_hWnd)) << "the failed save keeps the window";
+  std::filesystem::remove(file);
+  std::ofstream(file, std::ios::binary) << kept;
+  EXPECT_EQ(1, view->SaveForm());
+  EXPECT_FALSE(view->IsModified());
+  Close(frame, IDNO);
+  EXPECT_FALSE(::IsWindow(frame->m_hWnd));
+}
+
+TEST_F(FormViewTest, SourcePageAppliesValidEditsAndNeverDropsOneSilently) {
+  CChildFrame* frame = OpenMain();
+  ASSERT_NE(nullptr, frame);
+  CChildView* view = frame->FindFormView();
+  const CString title = FormTitle(view);
+
+  // A click on the "Design Source" tab: the source shows the form without
+  // its script and images.
+  CNxdPageTabs& tabs = view->GetPageTabs();
+  RECT tab;
+  ASSERT_TRUE(tabs.GetItemRect(kFormPageSource, &tab));
+  vqtest::PostClick(tabs.m_hWnd, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return view->GetCurrentPage() == kFormPageSource; }, 3000));
+  EXPECT_TRUE(::IsWindowVisible(view->GetSourcePane().m_hWnd));
+  EXPECT_FALSE(::IsWindowVisible(view->GetDesignPage_().m_hWnd));
+  EXPECT_FALSE(g_pMainFrame->IsDesignActive());
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd,
+                                       (std::filesystem::current_path() / L"formview_source.png").wstring()));
+  CSciTE& pane = view->GetSourcePane();
+  CString source = PaneText(pane);
+  ASSERT_NE(-1, source.Find(L"Title=\"" + title + L"\"")) << (LPCWSTR)source.Left(600) << "|" << (LPCWSTR)title;
+  EXPECT_EQ(-1, source.Find(L"<Script"));
+  EXPECT_FALSE(view->IsModified());
+  // Leaving without an edit changes nothing.
+  view->SetPage(kFormPageDesign);
+  EXPECT_EQ(kFormPageDesign, view->GetCurrentPage());
+  EXPECT_FALSE(view->IsModified());
+
+  // A valid edit is applied when the page is left, and the form is unsaved
+  // even though the pages' histories start again.
+  view->SetPage(kFormPageSource);
+  CString edited = source;
+  edited.Replace(L"Title=\"" + title + L"\"", L"Title=\"FromSource\"");
+  pane.SetText(edited);
+  view->SetPage(kFormPageDesign);
+  EXPECT_EQ(kFormPageDesign, view->GetCurrentPage());
+  EXPECT_EQ(CString(L"FromSource"), FormTitle(view));
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_EQ(CString(L"main *"), WindowTextOf(frame));
+
+  // An invalid edit asks; Cancel keeps the page and the edit.
+  view->SetPage(kFormPageSource);
+  const CString broken = L"<Window><Form Id=\"main\"";
+  pane.SetText(broken);
+  {
+    // Through a click on the "Design" tab.
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    ASSERT_TRUE(tabs.GetItemRect(kFormPageDesign, &tab));
+    vqtest::PostClick(tabs.m_hWnd, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+    ASSERT_TRUE(boxes.WaitForCount(1, 3000));
+    vqtest::PumpFor(100);
+    ASSERT_EQ(1, boxes.Count());
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"An error occurred while appling the Design source."));
+  }
+  EXPECT_EQ(kFormPageSource, view->GetCurrentPage());
+  EXPECT_EQ(kFormPageSource, view->GetPageTabs().GetCurSel());
+  EXPECT_EQ(broken, PaneText(pane));
+  EXPECT_EQ(CString(L"FromSource"), FormTitle(view)) << "the model is untouched";
+  // Saving with the invalid edit asks again and writes nothing.
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    EXPECT_EQ(0, view->SaveForm());
+    EXPECT_EQ(1, boxes.Count());
+  }
+  EXPECT_EQ(broken, PaneText(pane));
+  // OK is the user's choice to drop it: the source shows the form again.
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    view->SetPage(kFormPageDesign);
+    EXPECT_EQ(1, boxes.Count());
+  }
+  EXPECT_NE(-1, PaneText(pane).Find(L"Title=\"FromSource\""));
+  view->SetPage(kFormPageDesign);
+  EXPECT_EQ(kFormPageDesign, view->GetCurrentPage());
+  EXPECT_TRUE(view->IsModified()) << "the applied edit is still unsaved";
+
+  // Closing asks; Cancel keeps the window, No closes without writing.
+  std::string onDisk = ReadBytes(FormFile());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    frame->SendMessage(WM_CLOSE);
+    ASSERT_EQ(1, boxes.Count());
+    EXPECT_EQ(L"Save changed contents of the form [main] ?", boxes.LastText());
+  }
+  ASSERT_TRUE(::IsWindow(frame->m_hWnd));
+  Close(frame, IDNO);
+  EXPECT_FALSE(::IsWindow(frame->m_hWnd));
+  EXPECT_EQ(onDisk, ReadBytes(FormFile()));
+}
+
+// A component may not take a name of the form's own properties, events or
+// methods; the refused Id stays what it was.
+TEST_F(FormViewTest, ComponentIdsThatNameFormMembersAreRefused) {
+  CChildFrame* frame = OpenMain();
+  ASSERT_NE(nullptr, frame);
+  CChildView* view = frame->FindFormView();
+  Qz_NxdCompItem* button = view->GetObjectList()->FindByPath(L"Button0");
+  ASSERT_NE(nullptr, button);
+  view->GetDesignPage_().SetComponentSelected(button, TRUE);
+  for (const wchar_t* id : {L"Width", L"title", L"OnLoad"}) {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    Qz_WString value(id);
+    EXPECT_EQ(0, view->SetObjectProperty(L"Id", value, 0, NXD_OBJ_COMPONENT, 1)) << id;
+    ASSERT_EQ(1, boxes.Count()) << id;
+    EXPECT_EQ(L"Invalide poperty value.", boxes.Answered()[0].caption);
+    EXPECT_EQ(L"\"" + std::wstring(id) + L"\" is not available as a component ID.\nEnter a different ID.",
+              boxes.LastText());
+    EXPECT_STREQ(L"Button0", button->GetPath());
+  }
+  Qz_WString fine(L"ButtonOk");
+  EXPECT_EQ(1, view->SetObjectProperty(L"Id", fine, 0, NXD_OBJ_COMPONENT, 1));
+  EXPECT_STREQ(L"ButtonOk", button->GetPath());
+  EXPECT_TRUE(view->IsModified());
+  Close(frame, IDNO);
+  EXPECT_FALSE(::IsWindow(frame->m_hWnd));
+}
+
+// The Component Toolbox's tool reaches the design page, and the shell's
+// Close All asks the form window before it goes.
+TEST_F(FormViewTest, ToolboxToolCreatesOnTheDesignPageAndCloseAllAsks) {
+  CChildFrame* frame = OpenMain();
+  ASSERT_NE(nullptr, frame);
+  CChildView* view = frame->FindFormView();
+  Qz_RegCompList& registry = g_pMainFrame->GetComponentRegistry();
+  Qz_RegComp* button = registry.FindById(L"Button");
+  ASSERT_NE(nullptr, button);
+  const UINT tool = NXD_COMPONENT_CMD_FIRST + registry.Find(button);
+  g_pMainFrame->SendMessage(WM_COMMAND, tool);
+  EXPECT_EQ(tool, g_pMainFrame->GetToolboxCommand());
+  Qz_NxdCompItem* made = view->GetDesignPage_().CreateComponentAt(100, 300, 103, 304, nullptr);
+  ASSERT_NE(nullptr, made);
+  EXPECT_STREQ(L"Button1", made->GetPath());
+  EXPECT_TRUE(view->IsModified());
+  // Leaving the Design page puts the toolbox back to the pointer.
+  view->SetPage(kFormPageScript);
+  EXPECT_EQ((UINT)NXD_TOOL_POINTER, g_pMainFrame->GetToolboxCommand());
+  view->SetPage(kFormPageDesign);
+
+  NxdDocumentWindows& windows = g_pMainFrame->GetEditing().Windows();
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    EXPECT_EQ(0, windows.CloseAllDocuments());
+    EXPECT_EQ(1, boxes.Count());
+  }
+  ASSERT_TRUE(::IsWindow(frame->m_hWnd));
+  {
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    EXPECT_EQ(1, windows.CloseAllDocuments());
+  }
+  vqtest::PumpFor(100);
+  EXPECT_FALSE(::IsWindow(frame->m_hWnd));
+  EXPECT_TRUE(windows.OpenFrames().empty());
+  EXPECT_EQ(nullptr, g_pMainFrame->GetEditing().Targets().m_formView);
+  EXPECT_EQ(nullptr, MainRecord()->m_hOpenFrame);
+  EXPECT_FALSE(Tree()->GetItemBold(MainFormItem()));
+}
+
+// Captions: the file's name without extension; a one-character name is set
+// off by blanks.
+TEST(FormCaption, NameWithoutExtensionAndShortNamesSetOff) {
+  struct Case {
+    const wchar_t *path, *caption;
+  } cases[] = {{L"C:\\p\\forms\\main.xml", L"main"}, {L"C:\\p\\forms\\a.xml", L" a "},
+               {L"C:\\p\\forms\\order.list.sxml", L"order.list"}};
+  for (const Case& c : cases) {
+    ProjectFormItem item;
+    item.m_strPath = c.path;
+    CChildFrame frame;
+    frame.AttachProjectItem(nullptr, &item, nullptr);
+    EXPECT_EQ(CString(c.caption), frame.BuildCaption()) << c.path;
+  }
+}
+
+TEST_F(FormViewTest, ScriptPageIsSavedWithTheForm) {
+  CChildFrame* frame = OpenMain();
+  ASSERT_NE(nullptr, frame);
+  CChildView* view = frame->FindFormView();
+  view->SetPage(kFormPageScript);
+  CSciTE& pane = view->GetScriptPane();
+  CString script = PaneText(pane);
+  EXPECT_NE(-1, script.Find(L"main_OnLoad")) << (LPCWSTR)script;
+  EXPECT_FALSE(view->IsModified());
+  pane.SetText(script + L"\r\nfunction addedHere()\r\n{\r\n}\r\n");
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_EQ(CString(L"main *"), WindowTextOf(frame));
+  // Closing with Yes saves.
+  Close(frame, IDYES);
+  EXPECT_FALSE(::IsWindow(frame->m_hWnd));
+  EXPECT_NE(std::string::npos, ReadBytes(FormFile()).find("function addedHere()"));
+}
+
+}  // namespace
