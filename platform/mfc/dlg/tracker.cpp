@@ -186,6 +186,7 @@ void CRectTracker::DrawTrackerRect(LPCRECT rect, CWnd* clipTo, CDC* dc, CWnd* wn
 void CRectTracker::AdjustRect(int, LPRECT) {}
 void CRectTracker::OnChangedRect(const CRect&) {}
 BOOL CRectTracker::OnTrackMessage(MSG&) { return FALSE; }
+BOOL CRectTracker::IsTrackingShown() const { return TRUE; }
 
 int CRectTracker::GetMinWidth() const { return m_sizeMin.cx > 0 ? m_sizeMin.cx : 0; }
 int CRectTracker::GetMinHeight() const { return m_sizeMin.cy > 0 ? m_sizeMin.cy : 0; }
@@ -199,6 +200,7 @@ void CRectTracker::GetModifyPointers(int handle, LONG** px, LONG** py, int* x, i
 }
 
 BOOL CRectTracker::Track(CWnd* wnd, CPoint point, BOOL allowInvert, CWnd* clipTo) {
+  m_nLastTrackEnd = trackNotStarted;
   int hit = HitTest(point);
   if (hit < 0) return FALSE;
   m_bAllowInvert = allowInvert;
@@ -212,6 +214,7 @@ BOOL CRectTracker::TrackRubberBand(CWnd* wnd, CPoint point, BOOL allowInvert) {
 }
 
 BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo) {
+  m_nLastTrackEnd = trackNotStarted;
   if (handle < 0 || handle > hitMiddle || !wnd || !wnd->m_hWnd) return FALSE;
   HWND hWnd = wnd->m_hWnd;
   if (::GetCapture()) return FALSE;  // someone else is tracking
@@ -239,13 +242,18 @@ BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo
 
   bool cancelled = false;
   bool drawn = false;  // whether an outline was ever drawn
+  m_nLastTrackEnd = trackReleased;
   for (;;) {
     MSG msg{};
     if (!::GetMessageW(&msg, nullptr, 0, 0)) {
       ::PostQuitMessage((int)msg.wParam);
+      m_nLastTrackEnd = trackCaptureLost;
       break;
     }
-    if (::GetCapture() != hWnd) break;  // the capture was taken away
+    if (::GetCapture() != hWnd) {  // the capture was taken away
+      m_nLastTrackEnd = trackCaptureLost;
+      break;
+    }
     if (msg.message == WM_LBUTTONUP || msg.message == WM_MOUSEMOVE) {
       CRect old = m_rect;
       CPoint p((short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam));
@@ -266,14 +274,15 @@ BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo
       AdjustRect(handle, &m_rect);
       m_bFinalErase = msg.message == WM_LBUTTONUP;
       if (m_rect != old || m_bFinalErase) {
-        if (m_bErase) DrawTrackerRect(&m_rectLast, clipTo, &dc, wnd);
+        if (m_bErase && IsTrackingShown()) DrawTrackerRect(&m_rectLast, clipTo, &dc, wnd);
         m_bErase = FALSE;
         OnChangedRect(old);
         if (!m_bFinalErase) {
-          DrawTrackerRect(&m_rect, clipTo, &dc, wnd);
+          BOOL shown = IsTrackingShown();
+          if (shown) DrawTrackerRect(&m_rect, clipTo, &dc, wnd);
           m_rectLast = m_rect;
           m_sizeLast = CSize(m_rect.Width(), m_rect.Height());
-          m_bErase = TRUE;
+          m_bErase = shown;
           drawn = true;
         }
       }
@@ -282,6 +291,7 @@ BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo
     }
     if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || msg.message == WM_RBUTTONDOWN) {
       cancelled = true;
+      m_nLastTrackEnd = msg.message == WM_RBUTTONDOWN ? trackRightButton : trackEscape;
       break;
     }
     if (msg.message == WM_KEYDOWN) continue;  // other keys are dropped while tracking
@@ -291,7 +301,7 @@ BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo
     }
   }
 
-  if (m_bErase) DrawTrackerRect(&m_rectLast, clipTo, &dc, wnd);
+  if (m_bErase && IsTrackingShown()) DrawTrackerRect(&m_rectLast, clipTo, &dc, wnd);
   m_bErase = FALSE;
   if (cancelled && m_rect != start) {
     CRect old = m_rect;

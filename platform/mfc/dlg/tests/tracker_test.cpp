@@ -219,6 +219,70 @@ TEST(RectTracker, EscapeRestoresTheStartAndAnswersFalse) {
   EXPECT_FALSE(t.Track(&wnd, press));
   EXPECT_EQ(start, t.m_rect);
   EXPECT_EQ(nullptr, ::GetCapture());
+  EXPECT_EQ(CRectTracker::trackEscape, t.GetLastTrackEnd());
+}
+
+// The loop tells how it ended: released, Escape, the right button, or not
+// started at all.
+TEST(RectTracker, LastTrackEndTellsHowTheLoopEnded) {
+  TrackerWindow wnd;
+  CRect start(50, 50, 150, 120);
+  POINT press{100, 80};
+  {
+    CTestTracker t(&start, kIn);
+    wnd.PointerAt(press);
+    vqtest::PostMouse(wnd.m_hWnd, WM_MOUSEMOVE, {120, 90}, MK_LBUTTON);
+    vqtest::PostMouse(wnd.m_hWnd, WM_RBUTTONDOWN, {120, 90}, MK_LBUTTON | MK_RBUTTON);
+    EXPECT_FALSE(t.Track(&wnd, press));
+    EXPECT_EQ(start, t.m_rect);
+    EXPECT_EQ(CRectTracker::trackRightButton, t.GetLastTrackEnd());
+  }
+  {
+    CTestTracker t(&start, kIn);
+    wnd.PointerAt(press);
+    vqtest::PostMouse(wnd.m_hWnd, WM_MOUSEMOVE, {120, 90}, MK_LBUTTON);
+    vqtest::PostMouse(wnd.m_hWnd, WM_LBUTTONUP, {120, 90});
+    EXPECT_TRUE(t.Track(&wnd, press));
+    EXPECT_EQ(CRectTracker::trackReleased, t.GetLastTrackEnd());
+    EXPECT_FALSE(t.Track(&wnd, CPoint(300, 250)));  // nothing hit
+    EXPECT_EQ(CRectTracker::trackNotStarted, t.GetLastTrackEnd());
+  }
+}
+
+// A tracker that hides its outline draws nothing on the window, yet the
+// rectangle follows the mouse.
+class CHiddenTracker : public CTestTracker {
+ public:
+  using CTestTracker::CTestTracker;
+  BOOL hidden = TRUE;
+  int draws = 0;
+  BOOL IsTrackingShown() const override { return !hidden; }
+  void DrawTrackerRect(LPCRECT r, CWnd* clip, CDC* dc, CWnd* wnd) override {
+    draws++;
+    CRectTracker::DrawTrackerRect(r, clip, dc, wnd);
+  }
+};
+
+TEST(RectTracker, AHiddenOutlineIsNeitherDrawnNorErased) {
+  TrackerWindow wnd;
+  CRect start(50, 50, 150, 120);
+  CHiddenTracker t(&start, kIn);
+  POINT press{100, 80};
+  wnd.PointerAt(press);
+  vqtest::PostMouse(wnd.m_hWnd, WM_MOUSEMOVE, {120, 90}, MK_LBUTTON);
+  vqtest::PostMouse(wnd.m_hWnd, WM_MOUSEMOVE, {130, 95}, MK_LBUTTON);
+  vqtest::PostMouse(wnd.m_hWnd, WM_LBUTTONUP, {130, 95});
+  EXPECT_TRUE(t.Track(&wnd, press));
+  EXPECT_EQ(CRect(80, 65, 180, 135), t.m_rect);
+  EXPECT_EQ(0, t.draws);
+  // Shown again half way: one draw, then its erase when the next step comes.
+  CHiddenTracker u(&start, kIn);
+  u.hidden = FALSE;
+  wnd.PointerAt(press);
+  vqtest::PostMouse(wnd.m_hWnd, WM_MOUSEMOVE, {120, 90}, MK_LBUTTON);
+  vqtest::PostMouse(wnd.m_hWnd, WM_LBUTTONUP, {120, 90});
+  EXPECT_TRUE(u.Track(&wnd, press));
+  EXPECT_EQ(2, u.draws);
 }
 
 TEST(RectTracker, MinimumSizeHoldsUnlessInversionIsAllowed) {

@@ -13,6 +13,14 @@ class AFX_API CRectTracker {
     resizeOutside = 16,
     hatchInside = 32,
   };
+  // How the last tracking loop ended (GetLastTrackEnd).
+  enum TrackEnd {
+    trackReleased = 0,     // the button went up
+    trackEscape = 1,       // Escape cancelled it
+    trackRightButton = 2,  // the right button cancelled it
+    trackCaptureLost = 3,  // another window took the mouse capture
+    trackNotStarted = 4,   // no loop ran (no handle hit, or the capture was taken)
+  };
   enum TrackerHit {
     hitNothing = -1,
     hitTopLeft = 0,
@@ -50,6 +58,7 @@ class AFX_API CRectTracker {
   // rectangle); for an inverted m_rect this mirrors such a code into the
   // corner or side of m_rect that lies there, and back.
   int NormalizeHit(int handle) const;
+  int GetLastTrackEnd() const { return m_nLastTrackEnd; }
 
   virtual void DrawTrackerRect(LPCRECT rect, CWnd* clipTo, CDC* dc, CWnd* wnd);
   virtual void AdjustRect(int handle, LPRECT rect);
@@ -58,12 +67,17 @@ class AFX_API CRectTracker {
   virtual int GetHandleSize(LPCRECT rect = nullptr) const;
   // Any message the loop does not handle itself; TRUE when consumed.
   virtual BOOL OnTrackMessage(MSG& msg);
+  // Whether the loop shows the outline at this step; a tracker over a
+  // surface that scrolls under the pointer hides it while the pointer is
+  // outside. A hidden outline counts as erased.
+  virtual BOOL IsTrackingShown() const;
 
  protected:
   BOOL m_bErase = FALSE;
   BOOL m_bFinalErase = FALSE;
   CRect m_rectLast;
   CSize m_sizeLast;
+  int m_nLastTrackEnd = trackNotStarted;
 
   // The tracking loop (the mouse is captured while it runs).
   virtual BOOL TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo);
