@@ -537,9 +537,14 @@ TEST_F(ArrangePage, TabOrderDialogAppliesOneUndoStep)
   // Button0, Static0, Edit0 have 3, 1, 2; the others 4 to 7.
   const int n = host.objects.CountTopLevelComponents();
   ASSERT_GE(n, 4);
-  std::vector<int> order = {3, 1, 2};
-  for (int i = 4; i <= n; ++i) order.push_back(i);
-  NumberTopLevel(order);
+  int next = 4;
+  for (int i = 0; i < host.objects.Count(); ++i) {
+    Qz_NxdCompItem* e = host.objects.GetAt(i);
+    if (e->Kind != NXD_OBJ_COMPONENT || e->Parent || e->StyleTwo || !e->GetWrapper()) continue;
+    const std::wstring name = e->GetName().GetString();
+    const int fixed = name == L"Static0" ? 1 : name == L"Edit0" ? 2 : name == L"Button0" ? 3 : 0;
+    e->GetWrapper()->SetTabIndex(fixed ? fixed : next++);
+  }
   Qz_NxdCompItem* tab = nullptr;  // the one numbered last
   for (int i = 0; i < host.objects.Count(); ++i) {
     Qz_NxdCompItem* e = host.objects.GetAt(i);
