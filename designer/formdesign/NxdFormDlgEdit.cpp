@@ -632,8 +632,8 @@ BOOL Qz_NxdFormDlg::PreTranslateMessage(MSG* msg)
       return TRUE;
     }
   }
-  if (msg->message == WM_MOUSEWHEEL && ours)
-    ScrollPage(SB_VERT, GET_WHEEL_DELTA_WPARAM(msg->wParam) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+  // The wheel is passed on: the page's own wheel handler scrolls the line
+  // (scrolling here as well would scroll two).
   if (ours) {
     CWnd* frame = AfxGetMainWnd();
     if (m_hAccel && frame && frame->GetSafeHwnd() && ::TranslateAcceleratorW(frame->GetSafeHwnd(), m_hAccel, msg))
