@@ -106,11 +106,13 @@ void HoldKeys(bool ctrl, bool shift)
 
 class ArrangePage : public ::testing::Test {
  protected:
+  // The platform tests' components (their stand-in tab registers no pages).
+  virtual const wchar_t* ComponentFolder() const { return L"\\tests\\testcomp"; }
   void SetUp() override
   {
     wchar_t cwd[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, cwd);
-    GetPlatformGlobalMng()->Init((std::wstring(cwd) + L"\\tests\\testcomp").c_str());
+    GetPlatformGlobalMng()->Init((std::wstring(cwd) + ComponentFolder()).c_str());
     project.m_pGlobal = &global;
     group.m_pProject = &project;
     item.m_strName = L"main";
@@ -191,6 +193,29 @@ class ArrangePage : public ::testing::Test {
   HWND window = nullptr;
   std::unique_ptr<Qz_NxdFormDlg> page;
 };
+
+// The list's rows as "name/type/checked".
+std::vector<std::wstring> Rows(HWND list)
+{
+  std::vector<std::wstring> rows;
+  const int n = ListView_GetItemCount(list);
+  for (int i = 0; i < n; ++i) {
+    wchar_t name[64] = {}, type[64] = {};
+    ListView_GetItemText(list, i, 0, name, 64);
+    ListView_GetItemText(list, i, 1, type, 64);
+    rows.push_back(std::wstring(name) + L"/" + type + (ListView_GetCheckState(list, i) ? L"/x" : L"/-"));
+  }
+  return rows;
+}
+
+void ClickButton(HWND dlg, int id)
+{
+  PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dlg, id));
+}
+
+// The program with NXD_ARRANGE_ON_TABS loads the common-controls module's
+// containers instead (a process keeps the first tab module it loads).
+#ifndef NXD_ARRANGE_ON_TABS
 
 TEST(AlignTable, ModesGiveTheirPositionsAndSizes)
 {
@@ -513,25 +538,6 @@ TEST_F(ArrangePage, TabOrderModeOnAContainerAndOff)
   EXPECT_EQ(3, page->GetSelectedCount());
 }
 
-// The list's rows as "name/type/checked".
-std::vector<std::wstring> Rows(HWND list)
-{
-  std::vector<std::wstring> rows;
-  const int n = ListView_GetItemCount(list);
-  for (int i = 0; i < n; ++i) {
-    wchar_t name[64] = {}, type[64] = {};
-    ListView_GetItemText(list, i, 0, name, 64);
-    ListView_GetItemText(list, i, 1, type, 64);
-    rows.push_back(std::wstring(name) + L"/" + type + (ListView_GetCheckState(list, i) ? L"/x" : L"/-"));
-  }
-  return rows;
-}
-
-void ClickButton(HWND dlg, int id)
-{
-  PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dlg, id));
-}
-
 TEST_F(ArrangePage, TabOrderDialogAppliesOneUndoStep)
 {
   // Button0, Static0, Edit0 have 3, 1, 2; the others 4 to 7.
@@ -619,5 +625,54 @@ TEST_F(ArrangePage, TabOrderDialogAppliesOneUndoStep)
   EXPECT_EQ(3u, listed.size());
   EXPECT_EQ(0, UndoCount());
 }
+
+#else
+
+// The common-controls module's containers (the program folder): the pages
+// of Tab0 are registered.
+class ArrangeOnTabs : public ArrangePage {
+ protected:
+  const wchar_t* ComponentFolder() const override { return L""; }
+};
+
+TEST_F(ArrangeOnTabs, TabPagesTakePastesListTheirComponentsAndShowByPath)
+{
+  ASSERT_NE(nullptr, At(L"Tab0::tab2::Button1"));
+  ASSERT_EQ(1, page->CurrentPageIndex(At(L"Tab0")));
+  // The dialog with the Tab selected: the components of its current page.
+  Select({L"Tab0"});
+  vqtest::WindowQuery q;
+  q.caption = L"Edit Tab Order";
+  std::vector<std::wstring> listed;
+  std::wstring header;
+  {
+    vqtest::DialogDriver cancel(q, [&](HWND dlg) {
+      listed = Rows(GetDlgItem(dlg, IDC_TABORDER_LIST));
+      header = vqtest::WindowText(GetDlgItem(dlg, IDC_TABORDER_HEADER));
+      PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    page->EditTabOrder();
+    EXPECT_TRUE(cancel.Driven());
+  }
+  EXPECT_EQ(L"Tab0    (tab)", header);
+  ASSERT_EQ(2u, listed.size());
+  EXPECT_EQ(0u, listed[0].find(L"Edit2/"));
+  EXPECT_EQ(0u, listed[1].find(L"Button1/"));
+  // A paste with the Tab selected goes onto its current page.
+  Select({L"Button0"});
+  ASSERT_EQ(1, page->CopySelection());
+  Select({L"Tab0"});
+  ASSERT_EQ(1, page->PasteComponents(0));
+  EXPECT_NE(nullptr, At(L"Tab0::tab2::Button0"));
+  // A page's path shows that page and selects its Tab.
+  page->ShowObjectByPath(L"Tab0::tab1");
+  EXPECT_EQ(0, page->CurrentPageIndex(At(L"Tab0")));
+  EXPECT_EQ(At(L"Tab0"), host.shown);
+  page->ShowObjectByPath(L"Tab0::tab2::Edit2");
+  EXPECT_EQ(At(L"Tab0::tab2::Edit2"), host.shown);
+  EXPECT_EQ(1, page->CurrentPageIndex(At(L"Tab0")));
+}
+
+#endif  // NXD_ARRANGE_ON_TABS
 
 }  // namespace
