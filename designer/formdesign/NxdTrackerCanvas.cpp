@@ -8,6 +8,7 @@
 #include "NxdUndo.h"
 
 #include <imm.h>
+#include <string>
 #include <tk/commandbars.h>
 #include <tk/core.h>
 
@@ -239,6 +240,19 @@ void CTracker::ClampToParent(Qz_NxdCompItem* entry, LPRECT rect)
   }
 }
 
+namespace {
+
+// What waits to be painted under the canvas paints before the loop draws
+// its outlines: a later paint would cover them.
+void PaintPending(CWnd* wnd)
+{
+  if (!wnd || !wnd->m_hWnd) return;
+  HWND parent = ::GetParent(wnd->m_hWnd);
+  ::RedrawWindow(parent ? parent : wnd->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+}  // namespace
+
 void CTracker::AdjustRect(int handle, LPRECT rect)
 {
   SnapToGrid(handle, rect);
@@ -315,6 +329,7 @@ BOOL CTracker::Track(CWnd* wnd, CPoint point, BOOL allowInvert, CWnd* clipTo)
   m_bGroupShown = FALSE;
   HWND timerWnd = m_pCanvas ? m_pCanvas->m_hWnd : wnd->m_hWnd;
   m_nAutoScrollTimer = ::SetTimer(timerWnd, NXD_TIMER_AUTOSCROLL, 10, nullptr);
+  PaintPending(wnd);
   BOOL changed = TrackHandle(hit, wnd, point, clipTo);
   ::KillTimer(timerWnd, NXD_TIMER_AUTOSCROLL);
   m_nAutoScrollTimer = 0;
@@ -331,6 +346,7 @@ BOOL CTracker::TrackRubberBand(CWnd* wnd, CPoint point)
   m_bCancelled = FALSE;
   m_bCursorOutside = FALSE;
   m_nTrackHandle = hitBottomRight;
+  PaintPending(wnd);
   BOOL changed = CRectTracker::TrackRubberBand(wnd, point, TRUE);
   m_bCancelled = GetLastTrackEnd() == trackEscape;
   m_nTrackHandle = -1;
@@ -1512,8 +1528,72 @@ void CComEdit::GiveBackFocus()
   if (m_pCanvas->IsEditing()) m_pCanvas->InPlaceEditText(FALSE, nullptr);
 }
 
+namespace {
+
+// Windows 8 (version 6.2) leaves an open composition behind when the focus
+// goes: the edit takes its characters first.
+int IsWindows8()
+{
+  static const int v = [] {
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof(info);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (!::GetVersionExW(&info)) return 0;
+#pragma GCC diagnostic pop
+    return info.dwMajorVersion == 6 && info.dwMinorVersion == 2 ? 1 : 0;
+  }();
+  return v;
+}
+
+// The IME functions, looked up once (imm32 is loaded by the system with
+// any window).
+struct ImmFunctions {
+  HIMC(WINAPI* getContext)(HWND) = nullptr;
+  BOOL(WINAPI* releaseContext)(HWND, HIMC) = nullptr;
+  LONG(WINAPI* getString)(HIMC, DWORD, LPVOID, DWORD) = nullptr;
+  BOOL(WINAPI* setString)(HIMC, DWORD, LPVOID, DWORD, LPVOID, DWORD) = nullptr;
+  BOOL(WINAPI* notify)(HIMC, DWORD, DWORD, DWORD) = nullptr;
+  ImmFunctions()
+  {
+    HMODULE imm = ::LoadLibraryW(L"imm32.dll");
+    if (!imm) return;
+    getContext = (decltype(getContext))(void*)::GetProcAddress(imm, "ImmGetContext");
+    releaseContext = (decltype(releaseContext))(void*)::GetProcAddress(imm, "ImmReleaseContext");
+    getString = (decltype(getString))(void*)::GetProcAddress(imm, "ImmGetCompositionStringW");
+    setString = (decltype(setString))(void*)::GetProcAddress(imm, "ImmSetCompositionStringW");
+    notify = (decltype(notify))(void*)::GetProcAddress(imm, "ImmNotifyIME");
+  }
+  bool Ok() const { return getContext && releaseContext && getString && setString && notify; }
+};
+
+}  // namespace
+
+void CComEdit::FlushComposition()
+{
+  static ImmFunctions imm;
+  if (!imm.Ok()) return;
+  HIMC ctx = imm.getContext(m_hWnd);
+  if (!ctx) return;
+  std::wstring text;
+  for (DWORD kind : {(DWORD)GCS_COMPSTR, (DWORD)GCS_RESULTSTR}) {
+    LONG bytes = imm.getString(ctx, kind, nullptr, 0);
+    if (bytes > 0) {
+      text.resize(bytes / sizeof(wchar_t));
+      imm.getString(ctx, kind, &text[0], (DWORD)bytes);
+      break;
+    }
+  }
+  imm.notify(ctx, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+  imm.setString(ctx, SCS_SETSTR, (LPVOID)L"", 0, (LPVOID)L"", 0);
+  for (wchar_t ch : text) SendMessage(WM_CHAR, ch);
+  imm.notify(ctx, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+  imm.releaseContext(m_hWnd, ctx);
+}
+
 void CComEdit::OnKillFocusEdit()
 {
+  if (m_pCanvas && IsWindows8() && m_bKeyWithoutResult) FlushComposition();
   if (m_pCanvas) {
     m_pCanvas->InPlaceEditText(FALSE, nullptr);
   } else if (GetParent()) {

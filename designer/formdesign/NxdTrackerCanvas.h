@@ -266,6 +266,8 @@ class CComEdit : public CEdit {
 
  private:
   void OnKillFocusEdit();
+  // Hands an open IME composition to the edit as characters and ends it.
+  void FlushComposition();
   // The focus back to the canvas, which ends the editing.
   void GiveBackFocus();
   CString m_strStart;

@@ -2,9 +2,9 @@
 // a host window (each registered, selected and recorded for undo), all
 // selected, moved by 8 pixels through the selection canvas (one undo step),
 // the move undone and redone. The baseline of each line is measured in the
-// same run on a plain platform form without the page: the same creations
-// straight through the form, a walk over its components, and the same
-// moves of the component windows.
+// same run without the page: the same creations straight through a plain
+// platform form, the same trackers made straight (one per component), and
+// the same moves of the plain form's component windows.
 //   nxd_design_bench.exe [count]     (default 2000)
 // Prints "name: figure baseline ratio" lines (seconds).
 #include "NxdFormDlg.h"
@@ -85,7 +85,7 @@ int CommandOf(Qz_RegCompList& registry, const wchar_t* regId)
 }
 
 struct Baseline {
-  double create = 0, walk = 0, move = 0;
+  double create = 0, trackers = 0, move = 0;
 };
 
 // The same creations on a plain form: no page, no object list, no undo.
@@ -115,10 +115,8 @@ Baseline RunBaseline(FixtureGlobal& global, HWND window, int count)
   b.create = Now() - t;
   Pump();
   Qz_ComponentWrapperList* list = form.GetWrapperList();
-  t = Now();
   int seen = 0;
   for (int i = 0; i < list->Count(); i++) seen += list->GetAt(i)->GetComponent() != nullptr;
-  b.walk = Now() - t;
   t = Now();
   for (int i = 0; i < list->Count(); i++) {
     Qz_Component* c = list->GetAt(i)->GetComponent();
@@ -219,6 +217,18 @@ int wmain(int argc, wchar_t** argv)
     return 1;
   }
 
+  // Its baseline: the same trackers made straight, one per component.
+  t = Now();
+  Qz_PtrList straight;
+  for (int i = 0; i < page.GetSelectedCount(); i++) {
+    CTracker* tr = new CTracker();
+    tr->Attach(host.objects.FindByObject(page.GetSelected(i)));
+    tr->TakeEntryRect();
+    straight.Add(tr);
+  }
+  base.trackers = Now() - t;
+  for (int i = 0; i < straight.Count(); i++) delete (CTracker*)straight.GetItem(i);
+
   // The move a group drag ends in: the primary tracker 8 pixels right.
   CTracker* primary = canvas.GetPrimaryTracker();
   primary->m_rect.OffsetRect(8, 0);
@@ -246,9 +256,9 @@ int wmain(int argc, wchar_t** argv)
     return 1;
   }
 
-  std::printf("# %d components; seconds; baseline: the plain platform form without the page\n", count);
+  std::printf("# %d components; seconds; baselines: a plain platform form, trackers made straight\n", count);
   Line("create", create, base.create);
-  Line("select_all", selectAll, base.walk);
+  Line("select_all", selectAll, base.trackers);
   Line("move_by_8", move, base.move);
   Line("undo_move", undo, base.move);
   Line("redo_move", redo, base.move);

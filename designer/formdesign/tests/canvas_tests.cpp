@@ -584,15 +584,21 @@ TEST_F(Canvas, ScreenshotsOfASelectionAndOfTheRubberBand)
   POINT from = C(100, 270), to = C(420, 380);
   PointerAt(from);
   bool shot = false;
+  int dark = 0;
   vqtest::PostMouse(Hwnd(), WM_LBUTTONDOWN, from, MK_LBUTTON);
   vqtest::PostMouse(Hwnd(), WM_MOUSEMOVE, to, MK_LBUTTON);
   vqtest::CallLater(300, [&] {
+    // The band's top edge is on the screen: a dotted line.
+    POINT a = vqtest::ClientToScreenPt(Hwnd(), {from.x + 10, from.y});
+    vqtest::ScreenImage row = vqtest::GrabScreen(RECT{a.x, a.y, a.x + 200, a.y + 1});
+    for (int x = 0; x < row.width; x++) dark += (row.At(x, 0) & 0xFF) < 0x80;
     shot = vqtest::CaptureWindowPng(window, L"..\\canvas_rubberband.png");
     vqtest::PostMouse(Hwnd(), WM_LBUTTONUP, to);
   });
   vqtest::PumpUntil([&] { return shot; }, 5000);
   vqtest::PumpFor(100);
   EXPECT_TRUE(shot);
+  EXPECT_LT(60, dark);
   EXPECT_EQ(nullptr, GetCapture());
 }
 
