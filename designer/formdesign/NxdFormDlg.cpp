@@ -663,8 +663,4 @@ void Qz_NxdFormDlg::ApplyUndoChange(Qz_NxdCompItem* entry, int action, Qz_DOMEle
 // Messages of the page that other files do not handle
 // ---------------------------------------------------------------------------
 
-BOOL Qz_NxdFormDlg::PreTranslateMessage(MSG* msg) { return CXTResizeDialog::PreTranslateMessage(msg); }
-
-void Qz_NxdFormDlg::OnCancelMode() { CXTResizeDialog::OnCancelMode(); }
-
 LRESULT Qz_NxdFormDlg::OnTreeItemDrop(WPARAM, LPARAM) { return 0; }

@@ -24,6 +24,16 @@ const UINT NXD_WM_TREEITEMDROP = WM_USER + 0x30;
 // A click rather than a drag: both sides below this many pixels.
 const int NXD_CLICK_SIZE = 7;
 
+// The result of an edit that a read-only form refused (no check-out).
+const int NXD_EDIT_REFUSED = -1;
+
+// The new Left, Top, Width or Height that alignment mode (0 to 13) gives a
+// component: ref is the reference's design rectangle, own the component's
+// rectangle in its container, design its design rectangle, parent the
+// design rectangle of its container (null on the form itself).
+int NxdAlignValue(int mode, const RECT& ref, const RECT& own, const RECT& design, const RECT* parent, int formWidth,
+                  int formHeight);
+
 // Set to 1 by the selection canvas around its own reads of a component's
 // Contents: the page then prints no system errors.
 extern int g_nxdSuppressSystemErrors;
