@@ -154,6 +154,10 @@ void Qz_NxdFormDlg::CreateDesignForm()
   const NxdFormExtent& ext = m_pView->GetExtent();
   RECT formRect = {NXD_CANVAS_MARGIN, NXD_CANVAS_MARGIN, NXD_CANVAS_MARGIN + ext.width, NXD_CANVAS_MARGIN + ext.height};
   m_mainForm.Create(m_hWnd, formRect, -1, 1);
+  // The window stands at the surface's margin, but that is no position of
+  // the form's own: a form file read without Left and Top (the project
+  // model drops them) must not save the margin as its position.
+  m_mainForm.SetRect(RECT{0, 0, formRect.right - formRect.left, formRect.bottom - formRect.top});
   SetFormFrameRect(RECT{0, 0, ext.formWidth, ext.formHeight});
 
   const RECT canvasRect = {0, 0, ext.width + 2 * NXD_CANVAS_MARGIN, ext.height + 2 * NXD_CANVAS_MARGIN};

@@ -192,6 +192,11 @@ TEST_F(FormViewTest, PropertyChangeMarksModifiedAndSaveWritesTheForm) {
   ASSERT_TRUE(saved.LoadXML(Qz_Buffer(ReadBytes(FormFile()).data(), (int)ReadBytes(FormFile()).size())));
   ASSERT_NE(nullptr, saved.FindTagRecurs(L"Form"));
   EXPECT_EQ(CString(L"Orders"), CString(saved.FindTagRecurs(L"Form")->GetAttrItemNN(L"Title")));
+  // The form's place on the design surface is not its position.
+  for (LPCWSTR edge : {L"Left", L"Top"}) {
+    CString value(saved.FindTagRecurs(L"Form")->GetAttrItemNN(edge));
+    EXPECT_TRUE(value.IsEmpty() || value == L"0") << CStringA(edge).GetString() << "=" << CStringA(value).GetString();
+  }
   EXPECT_NE(nullptr, saved.FindTagRecurs(L"Button")) << "the components are written with the form";
   // The script stays in the form file.
   EXPECT_TRUE(Qz_WString(saved.FindTagRecurs(L"Window")->GetAttrItemNN(L"tml")).IsEmpty());

@@ -157,6 +157,13 @@ TEST_F(DesignPage, FixtureFormLoadsIntoThePage)
   ASSERT_EQ(0u, page->GetMainForm().SaveFormXml(out, L"", 65001, 1).GetCode());
   std::wstring text = Qz_WString(out.GetData(), out.GetLength(), 65001).GetString();
   EXPECT_NE(std::wstring::npos, text.find(L"Width=\"640\" Height=\"400\"")) << text.substr(0, 400);
+  // Nor is its place on the surface its position (the fixture's 0, 0 is
+  // written as no position at all).
+  const size_t formAt = text.find(L"<Form ");
+  ASSERT_NE(std::wstring::npos, formAt);
+  const std::wstring formTag = text.substr(formAt, text.find(L'>', formAt) - formAt);
+  EXPECT_EQ(std::wstring::npos, formTag.find(L" Left=")) << formTag;
+  EXPECT_EQ(std::wstring::npos, formTag.find(L" Top=")) << formTag;
 }
 
 // The rectangle of a component in its form.
