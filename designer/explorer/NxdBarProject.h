@@ -511,6 +511,8 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   // as the commands send them; 1 answered, 0 failed.
   int RequestServiceList(ProjectGroupItem* group, Qz_VariableList& vars, Qz_DatasetList& dss);
   int RequestServiceLayout(ProjectGroupItem* group, LPCWSTR service, Qz_VariableList& vars, Qz_DatasetList& dss);
+  int CallGatewayTwice(ProjectGroupItem* group, int firstKind, int firstSplit, int secondKind, LPCWSTR service,
+                       Qz_VariableList& vars, Qz_DatasetList& dss);
   int RequestServiceDescription(ProjectGroupItem* group, LPCWSTR service, Qz_VariableList& vars,
                                 Qz_DatasetList& dss);
   int RequestServiceExecution(ProjectGroupItem* group, LPCWSTR service, Qz_VariableList& vars, Qz_DatasetList& dss);

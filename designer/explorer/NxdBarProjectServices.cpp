@@ -220,19 +220,27 @@ int CBarProject::RequestServiceList(ProjectGroupItem* group, Qz_VariableList& va
   }
 }
 
+// A gateway request (first kind, split flag) and, when it fails, a second
+// one (second kind, split 0) with the lists as they were before the first.
+int CBarProject::CallGatewayTwice(ProjectGroupItem* group, int firstKind, int firstSplit, int secondKind,
+                                  LPCWSTR service, Qz_VariableList& vars, Qz_DatasetList& dss) {
+  Qz_VariableList savedVars;
+  savedVars.Assign(vars);
+  Qz_DatasetList savedDss(dss);
+  if (CallGatewayService(group, firstKind, service, &vars, &dss, firstSplit)) return 1;
+  vars.Assign(savedVars);
+  dss.Assign(savedDss);
+  return CallGatewayService(group, secondKind, service, &vars, &dss, 0);
+}
+
 int CBarProject::RequestServiceLayout(ProjectGroupItem* group, LPCWSTR service, Qz_VariableList& vars,
                                       Qz_DatasetList& dss) {
   switch (NxdServiceRouteOf(group->m_strType)) {
-    case kServiceRouteGateway: {
-      Qz_VariableList savedVars;
-      savedVars.Assign(vars);
-      Qz_DatasetList savedDss(dss);
-      if (CallGatewayService(group, kServiceLayout, service, &vars, &dss, 1)) return 1;
-      if (IsType(group->m_strType, L"SAP")) return 0;
-      vars.Assign(savedVars);
-      dss.Assign(savedDss);
-      return CallGatewayService(group, kServiceLayout, service, &vars, &dss, 0);
-    }
+    case kServiceRouteGateway:
+      // SAP gateways get no second try.
+      if (IsType(group->m_strType, L"SAP"))
+        return CallGatewayService(group, kServiceLayout, service, &vars, &dss, 1) ? 1 : 0;
+      return CallGatewayTwice(group, kServiceLayout, 1, kServiceLayout, service, vars, dss);
     case kServiceRouteLocal:
       return CallLocalDbService(group->m_pAppGroup, kServiceLayout, service, &vars, &dss);
     case kServiceRoutePlatform:
@@ -245,16 +253,9 @@ int CBarProject::RequestServiceLayout(ProjectGroupItem* group, LPCWSTR service, 
 int CBarProject::RequestServiceDescription(ProjectGroupItem* group, LPCWSTR service, Qz_VariableList& vars,
                                            Qz_DatasetList& dss) {
   switch (NxdServiceRouteOf(group->m_strType)) {
-    case kServiceRouteGateway: {
-      Qz_VariableList savedVars;
-      savedVars.Assign(vars);
-      Qz_DatasetList savedDss(dss);
-      int split = IsType(group->m_strType, L"JSP (no ext)") ? 1 : 0;
-      if (CallGatewayService(group, kServiceLayout, service, &vars, &dss, split)) return 1;
-      vars.Assign(savedVars);
-      dss.Assign(savedDss);
-      return CallGatewayService(group, kServiceCall, service, &vars, &dss, 0);
-    }
+    case kServiceRouteGateway:
+      return CallGatewayTwice(group, kServiceLayout, IsType(group->m_strType, L"JSP (no ext)") ? 1 : 0, kServiceCall,
+                              service, vars, dss);
     case kServiceRouteLocal:
       return CallLocalDbService(group->m_pAppGroup, kServiceCall, service, &vars, &dss);
     case kServiceRoutePlatform:

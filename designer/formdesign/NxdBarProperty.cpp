@@ -675,27 +675,16 @@ void CBarProperty::RefreshEventValues()
 // ---------------------------------------------------------------------------
 // Modes
 
-void CBarProperty::OnSortedMode()
-{
-  int previous = m_nMode;
-  m_nMode = NXD_PROPBAR_SORTED;
-  if (previous == NXD_PROPBAR_EVENTS) {
-    if (m_selected.size() > 1) {
-      FillCommonProperties();
-    } else if (Qz_NxdCompItem* item = m_grid.m_pCurrent) {
-      m_grid.m_pCurrent = nullptr;
-      FillProperties(item);
-    }
-  }
-  m_grid.SetPropertySort(TK_SORT_ALPHABETICAL);
-  FinishShowing();
-  UpdateModeButtons();
-}
+void CBarProperty::OnSortedMode() { ShowPropertiesIn(NXD_PROPBAR_SORTED, TK_SORT_ALPHABETICAL); }
 
-void CBarProperty::OnCategorizedMode()
+void CBarProperty::OnCategorizedMode() { ShowPropertiesIn(NXD_PROPBAR_CATEGORIZED, TK_SORT_CATEGORIZED); }
+
+// A property mode: coming from the event mode, the properties are filled
+// again (of the selection, or of the one object shown).
+void CBarProperty::ShowPropertiesIn(int mode, int sort)
 {
   int previous = m_nMode;
-  m_nMode = NXD_PROPBAR_CATEGORIZED;
+  m_nMode = mode;
   if (previous == NXD_PROPBAR_EVENTS) {
     if (m_selected.size() > 1) {
       FillCommonProperties();
@@ -704,7 +693,7 @@ void CBarProperty::OnCategorizedMode()
       FillProperties(item);
     }
   }
-  m_grid.SetPropertySort(TK_SORT_CATEGORIZED);
+  m_grid.SetPropertySort(sort);
   FinishShowing();
   UpdateModeButtons();
 }

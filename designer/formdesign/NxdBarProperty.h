@@ -160,6 +160,7 @@ class CBarProperty : public CXTResizeDialog {
 
   afx_msg void OnSortedMode();
   afx_msg void OnCategorizedMode();
+  void ShowPropertiesIn(int mode, int sort);
   afx_msg void OnEventMode();
   afx_msg void OnUpdateSortedMode(CCmdUI* ui);
   afx_msg void OnUpdateCategorizedMode(CCmdUI* ui);

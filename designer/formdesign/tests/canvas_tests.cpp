@@ -30,23 +30,8 @@ inline std::ostream& operator<<(std::ostream& o, const RECT& r)
 
 namespace {
 
-std::wstring Fixture(const wchar_t* rel) { return std::wstring(L"tests\\fixture\\project\\") + rel; }
-
-class FixtureGlobal : public Qz_PlatformGlobal {
- public:
-  FixtureGlobal()
-  {
-    Qz_Buffer bytes;
-    if (Qz_File::ReadFile(Fixture(L"start.xml").c_str(), bytes) > 0 && doc.LoadXML(bytes)) {
-      if (Qz_DOMElement* root = doc.GetRootList().FindTagRecurs(L"ConnectGroup")) {
-        SetContainer(root->GetChildElement(L"Container"));
-        SetActiveX(root->GetChildElement(L"ActiveX"));
-      }
-    }
-  }
-  void OnSystemError(Qz_Result&) override {}
-  Qz_XmlDOM doc;
-};
+using fdtest::Fixture;
+using fdtest::FixtureGlobal;
 
 // The page host with the canvas's own questions: a script kept as text,
 // the flags, and what the property bar was asked.

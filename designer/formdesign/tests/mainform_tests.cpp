@@ -16,24 +16,8 @@
 
 namespace {
 
-std::wstring Fixture(const wchar_t* rel) { return std::wstring(L"tests\\fixture\\project\\") + rel; }
-
-// The fixture project's component registry.
-class FixtureGlobal : public Qz_PlatformGlobal {
- public:
-  FixtureGlobal()
-  {
-    Qz_Buffer bytes;
-    if (Qz_File::ReadFile(Fixture(L"start.xml").c_str(), bytes) > 0 && doc.LoadXML(bytes)) {
-      if (Qz_DOMElement* root = doc.GetRootList().FindTagRecurs(L"ConnectGroup")) {
-        SetContainer(root->GetChildElement(L"Container"));
-        SetActiveX(root->GetChildElement(L"ActiveX"));
-      }
-    }
-  }
-  void OnSystemError(Qz_Result&) override {}
-  Qz_XmlDOM doc;
-};
+using fdtest::Fixture;
+using fdtest::FixtureGlobal;
 
 class LiveForm : public ::testing::Test {
  protected:

@@ -27,26 +27,11 @@ class CPropBarTestApp : public CWinApp {
 };
 CPropBarTestApp theApp;
 
-std::wstring Fixture(const wchar_t* rel) { return std::wstring(L"tests\\fixture\\project\\") + rel; }
+using fdtest::Fixture;
+using fdtest::FixtureGlobal;
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 std::wstring W(const CString& s) { return std::wstring((const wchar_t*)s); }
 using Texts = std::vector<std::wstring>;
-
-class FixtureGlobal : public Qz_PlatformGlobal {
- public:
-  FixtureGlobal()
-  {
-    Qz_Buffer bytes;
-    if (Qz_File::ReadFile(Fixture(L"start.xml").c_str(), bytes) > 0 && doc.LoadXML(bytes)) {
-      if (Qz_DOMElement* root = doc.GetRootList().FindTagRecurs(L"ConnectGroup")) {
-        SetContainer(root->GetChildElement(L"Container"));
-        SetActiveX(root->GetChildElement(L"ActiveX"));
-      }
-    }
-  }
-  void OnSystemError(Qz_Result&) override {}
-  Qz_XmlDOM doc;
-};
 
 // The view the bar is bound to: the live form's object list, a selection
 // of the design page, a description store, and a record of the changes.

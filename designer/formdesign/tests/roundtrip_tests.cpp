@@ -20,26 +20,11 @@
 
 namespace {
 
-std::wstring Fixture(const wchar_t* rel) { return std::wstring(L"tests\\fixture\\project\\") + rel; }
+using fdtest::Fixture;
+using fdtest::FixtureGlobal;
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 // Shown by its own flag (the host window itself stays hidden).
 bool Shown(HWND h) { return (GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE) != 0; }
-
-class FixtureGlobal : public Qz_PlatformGlobal {
- public:
-  FixtureGlobal()
-  {
-    Qz_Buffer bytes;
-    if (Qz_File::ReadFile(Fixture(L"start.xml").c_str(), bytes) > 0 && doc.LoadXML(bytes)) {
-      if (Qz_DOMElement* root = doc.GetRootList().FindTagRecurs(L"ConnectGroup")) {
-        SetContainer(root->GetChildElement(L"Container"));
-        SetActiveX(root->GetChildElement(L"ActiveX"));
-      }
-    }
-  }
-  void OnSystemError(Qz_Result&) override {}
-  Qz_XmlDOM doc;
-};
 
 // One live form in its host window.
 struct LiveForm {
