@@ -280,6 +280,14 @@ TEST_F(FormViewTest, SourcePageAppliesValidEditsAndNeverDropsOneSilently) {
   EXPECT_EQ(CString(L"FromSource"), FormTitle(view));
   EXPECT_TRUE(view->IsModified());
   EXPECT_EQ(CString(L"main *"), WindowTextOf(frame));
+  {
+    // The rebuilt list is the one the property bar lists.
+    CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+    EXPECT_EQ(static_cast<INxdPropertyBarHost*>(view), bar.GetBoundView());
+    Qz_NxdCompList* list = view->GetObjectList();
+    ASSERT_EQ(list->Count(), bar.GetSelector().GetCount());
+    for (int i = 0; i < list->Count(); ++i) EXPECT_EQ(list->GetAt(i), bar.GetSelector().GetItemDataPtr(i)) << i;
+  }
 
   // An invalid edit asks; Cancel keeps the page and the edit.
   view->SetPage(kFormPageSource);
@@ -380,18 +388,23 @@ TEST_F(FormViewTest, ToolboxToolCreatesOnTheDesignPageAndCloseAllAsks) {
   view->SetPage(kFormPageDesign);
 
   NxdDocumentWindows& windows = g_pMainFrame->GetEditing().Windows();
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
   {
     vqtest::MessageBoxAnswerer boxes(IDCANCEL);
     EXPECT_EQ(0, windows.CloseAllDocuments());
     EXPECT_EQ(1, boxes.Count());
   }
   ASSERT_TRUE(::IsWindow(frame->m_hWnd));
+  // The refusing window keeps the property bar.
+  EXPECT_EQ(static_cast<INxdPropertyBarHost*>(view), bar.GetBoundView());
   {
     vqtest::MessageBoxAnswerer boxes(IDNO);
     EXPECT_EQ(1, windows.CloseAllDocuments());
   }
   vqtest::PumpFor(100);
   EXPECT_FALSE(::IsWindow(frame->m_hWnd));
+  EXPECT_EQ(nullptr, bar.GetBoundView());
+  EXPECT_EQ(0, bar.GetSelector().GetCount());
   EXPECT_TRUE(windows.OpenFrames().empty());
   EXPECT_EQ(nullptr, g_pMainFrame->GetEditing().Targets().m_formView);
   EXPECT_EQ(nullptr, MainRecord()->m_hOpenFrame);
