@@ -8,6 +8,8 @@
 
 #include <qz/QzValue.h>
 
+#include <algorithm>
+
 const wchar_t* const PropertyCategoryTable[NXD_PROPERTY_CATEGORY_COUNT] = {
     L"Font", L"Action", L"Appearance", L"Position", L"Data", L"Misc.",
 };
@@ -285,12 +287,11 @@ void CBarProperty::RemoveObject(const wchar_t* text, Qz_NxdCompItem* item)
 {
   int at = m_selector.FindEntry(text);
   if (at < 0) return;
-  if (at == m_selector.GetCurSel() || (item && item == m_grid.m_pCurrent)) {
-    m_selector.SetCurSel(-1);
-    m_nLastIndex = -1;
-    m_grid.m_pCurrent = nullptr;
-    EmptyGrid();
-  }
+  // Without an item the entry's own object goes: the grid forgets it
+  // whether it shows it alone or among several.
+  if (!item) item = (Qz_NxdCompItem*)m_selector.GetItemDataPtr(at);
+  bool shown = item && std::find(m_selected.begin(), m_selected.end(), item) != m_selected.end();
+  if (shown || at == m_selector.GetCurSel() || (item && item == m_grid.m_pCurrent)) Clear(0);
   m_selector.DeleteString(at);
   if (m_nLastIndex >= 0) m_nLastIndex = m_selector.GetCurSel();
 }
@@ -325,6 +326,12 @@ void CBarProperty::RenameChildEntries(Qz_NxdCompItem* container)
     m_selector.SetItemDataPtr(i, e);
   }
   m_selector.SetCurSel(selected);
+}
+
+Qz_NxdCompItem* CBarProperty::GetSelectorObject()
+{
+  int at = m_selector.m_hWnd ? m_selector.GetCurSel() : -1;
+  return at >= 0 ? (Qz_NxdCompItem*)m_selector.GetItemDataPtr(at) : nullptr;
 }
 
 void CBarProperty::OnSelectorChanged()

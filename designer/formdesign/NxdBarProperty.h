@@ -102,6 +102,8 @@ class CBarProperty : public CXTResizeDialog {
   void SetMode(int mode);
   int GetMode() const { return m_nMode; }
   Qz_NxdCompItem* GetCurrentObject() const { return m_grid.m_pCurrent; }
+  // The object of the selector's selected entry, or null.
+  Qz_NxdCompItem* GetSelectorObject();
 
   // Edits.
   int OnValueChanged(int code, CXTPPropertyGridItem* item);

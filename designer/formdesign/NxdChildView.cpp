@@ -1,5 +1,6 @@
 #include "NxdChildView.h"
 
+#include "NxdBarProperty.h"
 #include "NxdChildFrm.h"
 #include "NxdEditRouting.h"
 #include "NxdFormWindowHost.h"
@@ -71,6 +72,9 @@ void CChildView::Teardown() {
   if (INxdFormWindowHost* host = g_formWindowHost)
     if (NxdEditTargets* targets = host->GetEditTargets())
       if (targets->m_formView == this) targets->SetActiveFormFrame(nullptr, nullptr);
+  // The bar holds the list's entries: it lets go of them first (also while
+  // every window closes, so that it never shows a closed form).
+  DetachPropertyBar();
   m_design.ClearSelection();
   m_objects.RemoveAll();
 }
@@ -231,6 +235,7 @@ void CChildView::ActivatePage() {
     host->SetDesignActive(m_nCurrentPage == kFormPageDesign);
     if (m_nCurrentPage != kFormPageDesign) host->ResetToolboxPointer();
   }
+  BindPropertyBar();
   switch (m_nCurrentPage) {
     case kFormPageDesign:
       m_design.ShowSelectionInPropertyBar();
@@ -239,11 +244,15 @@ void CChildView::ActivatePage() {
       ShowSourcePage();
       break;
     case kFormPageScript:
+      m_design.ShowSelectionInPropertyBar();
       ShowScriptPage();
       break;
     default:
+      // The dataset, service-object and data-object pages select nothing yet.
+      ShowNothing();
       break;
   }
+  if (CBarProperty* bar = BoundBar()) bar->SetReadOnly(m_nReadOnly);
   if (host) {
     host->SetStatusText(m_nReadOnly ? L"Read only" : L"");
     if (NxdEditTargets* targets = host->GetEditTargets()) targets->SetActiveFormFrame(m_pFrame, this);
@@ -253,6 +262,7 @@ void CChildView::ActivatePage() {
 void CChildView::ShowSourcePage() {
   if (m_tabs.GetCurSel() != kFormPageSource) m_tabs.SetActiveView(kFormPageSource);
   if (m_sourcePane.m_hWnd) m_sourcePane.SetFocus();
+  ShowNothing();
 }
 
 void CChildView::ShowScriptPage() {
@@ -263,6 +273,7 @@ void CChildView::ShowScriptPage() {
 void CChildView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
   CView::OnActivateView(activate, activateView, deactiveView);
   if (!activate || m_bClosing || m_design.IsLoading() || !m_pItem || m_nCurrentPage < 0) return;
+  BindPropertyBar();
   ActivatePage();
 }
 
@@ -371,6 +382,8 @@ int CChildView::ApplyXmlSource(int reselect) {
     if (Qz_NxdCompItem* entry = m_objects.FindByObject(m_design.GetSelected(0))) kept = entry->GetPath();
   m_design.ClearSelection();
   m_design.ResetTracker();
+  // The bar lets go of the entries; the load binds it again.
+  DetachPropertyBar();
   m_objects.RemoveAll();
   m_design.DestroyDesignForm();
   m_design.ClearUndoHistory();
@@ -512,6 +525,7 @@ int CChildView::IsValidComponentId(const wchar_t* id) {
 void CChildView::SetReadOnly(BOOL readOnly) {
   m_nReadOnly = readOnly;
   m_design.SetReadOnly(readOnly);
+  if (CBarProperty* bar = BoundBar()) bar->SetReadOnly(readOnly);
   if (m_sourcePane.m_hWnd) m_sourcePane.SetReadOnly(readOnly);
   if (m_scriptPane.m_hWnd) m_scriptPane.SetReadOnly(readOnly);
 }
@@ -575,4 +589,125 @@ void CChildView::SetStatusText(const wchar_t* text) {
 }
 ProjectRecord* CChildView::GetCurrentProject() {
   return g_formWindowHost ? g_formWindowHost->GetCurrentProject() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The property bar
+
+CBarProperty* CChildView::PropertyBar() {
+  CBarProperty* bar = g_formWindowHost ? g_formWindowHost->GetPropertyBar() : nullptr;
+  return bar && bar->m_hWnd ? bar : nullptr;
+}
+
+CBarProperty* CChildView::BoundBar() {
+  CBarProperty* bar = m_bClosing ? nullptr : PropertyBar();
+  return bar && bar->GetBoundView() == static_cast<INxdPropertyBarHost*>(this) ? bar : nullptr;
+}
+
+int CChildView::IsPropertyBarAttached() {
+  CBarProperty* bar = PropertyBar();
+  return bar && bar->GetBoundView() == static_cast<INxdPropertyBarHost*>(this);
+}
+
+void CChildView::AttachPropertyBar() {
+  // Bound anew: the object list may have been rebuilt since.
+  if (CBarProperty* bar = m_bClosing ? nullptr : PropertyBar()) bar->AttachFormView(this, 1);
+}
+
+void CChildView::BindPropertyBar() {
+  if (CBarProperty* bar = m_bClosing ? nullptr : PropertyBar()) bar->AttachFormView(this, 0);
+}
+
+void CChildView::DetachPropertyBar() {
+  CBarProperty* bar = PropertyBar();
+  if (bar && bar->GetBoundView() == static_cast<INxdPropertyBarHost*>(this)) bar->Clear(1);
+}
+
+void CChildView::SelectObject(Qz_NxdCompItem* entry, int flag) {
+  if (CBarProperty* bar = BoundBar()) bar->SelectObject(entry, flag);
+}
+
+void CChildView::ShowMultiSelection(int kind) {
+  if (CBarProperty* bar = BoundBar()) bar->ShowMultiSelection(kind);
+}
+
+void CChildView::ShowNothing() {
+  if (CBarProperty* bar = BoundBar()) bar->Clear(0);
+}
+
+void CChildView::RefreshPositionValues() {
+  if (CBarProperty* bar = BoundBar()) bar->RefreshPositionValues();
+}
+
+void CChildView::RefreshEventValues() {
+  if (CBarProperty* bar = BoundBar()) bar->RefreshEventValues();
+}
+
+void CChildView::RefreshPropertyBar() {
+  if (CBarProperty* bar = BoundBar()) bar->RefreshValues();
+}
+
+Qz_NxdCompItem* CChildView::GetSelectorObject() {
+  CBarProperty* bar = BoundBar();
+  return bar ? bar->GetSelectorObject() : nullptr;
+}
+
+int CChildView::RenameObject(Qz_NxdCompItem* entry, const wchar_t* newId) {
+  // The bar renames the entry and its object; the page renames the object
+  // itself when the bar has no entry of it, so the rename is always taken.
+  if (CBarProperty* bar = BoundBar()) bar->RenameObject(entry, newId);
+  return 1;
+}
+
+void CChildView::RenameChildEntries(Qz_NxdCompItem* container) {
+  if (CBarProperty* bar = BoundBar()) bar->RenameChildEntries(container);
+}
+
+void CChildView::AddSelectorEntry(Qz_NxdCompItem* entry) {
+  if (CBarProperty* bar = BoundBar()) bar->AddObject(entry, 0);
+}
+
+void CChildView::RemoveSelectorEntry(const wchar_t* text) {
+  if (CBarProperty* bar = BoundBar()) bar->RemoveObject(text, nullptr);
+}
+
+Qz_Component* CChildView::GetLiveForm() { return &m_design.GetMainForm(); }
+
+Qz_AppGroup* CChildView::GetAppGroup() { return m_pGroup ? m_pGroup->m_pAppGroup : nullptr; }
+
+Qz_PlatformGlobal* CChildView::GetRuntimeGlobal() {
+  ProjectRecord* project = GetCurrentProject();
+  return project ? project->m_pGlobal : nullptr;
+}
+
+void CChildView::GetSelectedComponents(Qz_PtrList& objects) {
+  for (int i = 0; i < m_design.GetSelectedCount(); ++i) objects.Add(m_design.GetSelected(i));
+}
+
+void CChildView::ShowObjectInPage(Qz_NxdCompItem* entry) {
+  if (!entry) return;
+  if (entry->Kind != NXD_OBJ_FORM && entry->Kind != NXD_OBJ_COMPONENT) {
+    // Datasets, data objects and service objects have no page of their own
+    // yet: the bar shows them directly.
+    SelectObject(entry, 1);
+    return;
+  }
+  SetPage(kFormPageDesign);
+  // The page selects it and has the bar show it; the canvas takes the focus.
+  m_design.SelectObject(entry);
+  m_design.FocusCanvas();
+}
+
+void CChildView::GetScriptFunctions(Qz_WStrList& names) {
+  if (!m_pItem || !m_pItem->m_pScript) return;
+  const Qz_ScriptFuncList& funcs = m_pItem->m_pScript->GetFuncList();
+  for (int i = 0; i < funcs.Count(); ++i)
+    if (const Qz_ScriptFunc* f = funcs.GetItem(i)) names.Add(f->name);
+}
+
+int CChildView::FindInSourcePage(const wchar_t* text, int from) {
+  SetPage(kFormPageSource);
+  if (m_nCurrentPage != kFormPageSource || !m_sourcePane.m_hWnd || !text) return -1;
+  m_sourcePane.GotoPosition(from < 0 ? 0 : from);
+  return (int)m_sourcePane.FindNext(text, from < 0 ? 0 : from, TRUE);
 }

@@ -15,6 +15,7 @@
 #include "NxdFormDlgSurface.h"
 #include "NxdFormViewServices.h"
 
+class CBarProperty;
 class CChildFrame;
 class CChildView;
 class ProjectFormItem;
@@ -64,6 +65,7 @@ class NxdDesignPageEdit : public INxdDesignPage {
 
 class CChildView : public CView,
                    public INxdFormViewServices,
+                   public INxdPropertyBarHost,
                    public INxdDocView,
                    public INxdFormDesignView {
   DECLARE_DYNCREATE(CChildView)
@@ -112,19 +114,21 @@ class CChildView : public CView,
   void UpdateFrameTitle() override;
   HWND GetViewHwnd() override { return m_hWnd; }
   void ShowNeighbourPage(int step) override;
-  int IsPropertyBarAttached() override { return m_bPropertyBarAttached; }
-  void AttachPropertyBar() override { m_bPropertyBarAttached = 1; }
-  void SelectObject(Qz_NxdCompItem*, int) override {}
-  void ShowMultiSelection(int) override {}
-  void ShowNothing() override {}
-  void RefreshPositionValues() override {}
-  void RefreshEventValues() override {}
-  void RefreshPropertyBar() override {}
-  Qz_NxdCompItem* GetSelectorObject() override { return nullptr; }
-  int RenameObject(Qz_NxdCompItem*, const wchar_t*) override { return 1; }
-  void RenameChildEntries(Qz_NxdCompItem*) override {}
-  void AddSelectorEntry(Qz_NxdCompItem*) override {}
-  void RemoveSelectorEntry(const wchar_t*) override {}
+  // The property bar: these reach the main frame's bar while it is bound
+  // to this view (nothing while the view is closing).
+  int IsPropertyBarAttached() override;
+  void AttachPropertyBar() override;
+  void SelectObject(Qz_NxdCompItem* entry, int flag) override;
+  void ShowMultiSelection(int kind) override;
+  void ShowNothing() override;
+  void RefreshPositionValues() override;
+  void RefreshEventValues() override;
+  void RefreshPropertyBar() override;
+  Qz_NxdCompItem* GetSelectorObject() override;
+  int RenameObject(Qz_NxdCompItem* entry, const wchar_t* newId) override;
+  void RenameChildEntries(Qz_NxdCompItem* container) override;
+  void AddSelectorEntry(Qz_NxdCompItem* entry) override;
+  void RemoveSelectorEntry(const wchar_t* text) override;
   CNxdTreeView* GetAppTree() override;
   HTREEITEM GetFormTreeItem() override;
   void SetFormTreeText(const wchar_t* text) override;
@@ -140,6 +144,24 @@ class CChildView : public CView,
   const NxdPageOptions& GetOptions() override { return m_options; }
   ProjectRecord* GetCurrentProject() override;
   int CheckOutForEdit() override { return 0; }
+
+  // INxdPropertyBarHost (the object list, the property change and the
+  // view's window are the services' own).
+  Qz_Component* GetLiveForm() override;
+  Qz_AppGroup* GetAppGroup() override;
+  Qz_PlatformGlobal* GetRuntimeGlobal() override;
+  void GetSelectedComponents(Qz_PtrList& objects) override;
+  void GetSelectedDatasets(Qz_PtrList&) override {}
+  void ShowObjectInPage(Qz_NxdCompItem* entry) override;
+  Qz_WString GetObjectDescription(Qz_NxdCompItem*) override { return Qz_WString(); }
+  void SetObjectDescription(Qz_NxdCompItem*, const wchar_t*) override {}
+  void GetScriptFunctions(Qz_WStrList& names) override;
+  int FindInSourcePage(const wchar_t* text, int from) override;
+  void ReloadDataset(int) override {}
+  // Binds the main frame's bar to this view unless it is bound already.
+  void BindPropertyBar();
+  // The bar forgets this view (and shows nothing) when it is bound to it.
+  void DetachPropertyBar();
 
   // INxdDocView
   int GetDocKind() const override { return kDocForm; }
@@ -197,6 +219,10 @@ class CChildView : public CView,
   // The form XML as the live form writes it, without Script and Images.
   BOOL BuildSourceText(Qz_WString& text);
   UINT FormCodePage();
+  // The main frame's property bar (null before its window exists), and the
+  // bar while it is bound to this view and the view is not closing.
+  CBarProperty* PropertyBar();
+  CBarProperty* BoundBar();
 
   CNxdPageTabs m_tabs;
   Qz_NxdFormDlg m_design;
@@ -218,7 +244,6 @@ class CChildView : public CView,
   BOOL m_nReadOnly = FALSE;
   BOOL m_bPagesMade = FALSE;
   BOOL m_bSwitching = FALSE;
-  int m_bPropertyBarAttached = 0;
   // Set by an applied XML source (not yet on disk), cleared by a save or a
   // reload: an applied source that clears the pages' histories is still unsaved.
   BOOL m_bDirtySinceSave = FALSE;

@@ -1,14 +1,15 @@
 // What a form window (document, frame and view) asks of the designer's
 // main frame: the document-window bookkeeping and the edit targets, the
 // Component Toolbox, the component registry and templates, the open project
-// and its explorer, the output and status texts, the options and the
-// questions put to the user. The main frame sets its host once; without one
-// a form window still opens, with plain defaults.
+// and its explorer, the output and status texts, the options, the
+// questions put to the user and the property bar. The main frame sets its
+// host once; without one a form window still opens, with plain defaults.
 #pragma once
 #include <mfclayer.h>
 
 #include "NxdFormViewServices.h"
 
+class CBarProperty;
 class NxdEditTargets;
 class NxdDocumentWindows;
 class ProjectFormItem;
@@ -37,6 +38,8 @@ class INxdFormWindowHost {
   virtual int IsShowTabTitle() = 0;
   // A message box over the main window: IDYES, IDNO, IDOK, IDCANCEL, ...
   virtual int AskUser(LPCWSTR text, LPCWSTR caption, UINT type) = 0;
+  // The property bar of the Properties pane; null without one.
+  virtual CBarProperty* GetPropertyBar() { return nullptr; }
 };
 
 void NxdSetFormWindowHost(INxdFormWindowHost* host);

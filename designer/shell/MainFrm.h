@@ -38,6 +38,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CXTPStatusBar* GetStatusBar() { return &m_wndStatusBar; }
   CXTPTabClientWnd* GetDocumentTabs() { return &m_wndTabs; }
   CBarMessage* GetOutputBar() { return m_pBarMessage; }
+  CBarProperty& GetPropertyBar() { return m_barProperty; }
   CTkToolBar* GetToolBar(UINT barId) const;
   // The document windows, the edit targets and the Edit commands.
   NxdFrameEditing& GetEditing() { return m_editing; }

@@ -319,6 +319,7 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
   int AskUser(LPCWSTR text, LPCWSTR caption, UINT type) override {
     return ::MessageBoxW(Frame() ? Frame()->m_hWnd : nullptr, text, caption, type);
   }
+  CBarProperty* GetPropertyBar() override { return Frame() ? &Frame()->GetPropertyBar() : nullptr; }
 };
 NxdMainFrameFormHost g_formHost;
 }  // namespace

@@ -154,9 +154,17 @@ void NxdFrameEditing::ClearActiveView() {
   if (m_frame) m_frame->SetActiveView(nullptr);
 }
 
-// The property bar and the Component Toolbox come with the form designer;
-// until then binding and the pointer reset have nothing to act on.
-void NxdFrameEditing::AttachPropertyBar(INxdDocView*) {}
+// The property bar is bound to a form view or the Global document's view
+// (each is its bar host); anything else leaves it showing nothing.
+void NxdFrameEditing::AttachPropertyBar(INxdDocView* view) {
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame);
+  CBarProperty* bar = main ? &main->GetPropertyBar() : nullptr;
+  if (!bar || !bar->m_hWnd) return;
+  auto* host = dynamic_cast<INxdPropertyBarHost*>(view);
+  if (!host) bar->Clear(1);
+  else if (view->GetDocKind() == kDocGlobal) bar->AttachGlobalView(host);
+  else bar->AttachFormView(host, 0);
+}
 // The toolbox and the design state are the main frame's.
 void NxdFrameEditing::ResetToolboxPointer() {
   if (auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame)) main->ResetToolboxPointer();

@@ -4,7 +4,8 @@
 // property change marks it modified, Save writes it (and a failed save
 // keeps it modified), the XML source page applies a valid edit and never
 // loses an invalid one silently, the script page is saved with the form,
-// and closing asks whether to save.
+// closing asks whether to save, and the property bar follows the active
+// form window's selection.
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
@@ -17,10 +18,13 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarProperty.h"
+#include "NxdBarPropertyRes.h"
 #include "NxdChildFrm.h"
 #include "NxdChildView.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
+#include "NxdTrackerCanvas.h"
 #include "NxdTreeView.h"
 #include "QzRegCompList.h"
 #include "model_test_util.h"
@@ -80,28 +84,31 @@ class FormViewTest : public ::testing::Test {
     folder = nullptr;
   }
   static CNxdTreeView* Tree() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
-  static HTREEITEM MainFormItem() {
+  static HTREEITEM FormNode(LPCWSTR name) {
     HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
-    return group ? FindChild(Tree(), group, L"main") : nullptr;
+    return group ? FindChild(Tree(), group, name) : nullptr;
   }
-  static ProjectFormItem* MainRecord() {
-    HTREEITEM item = MainFormItem();
+  static HTREEITEM MainFormItem() { return FormNode(L"main"); }
+  static ProjectFormItem* FormRecord(LPCWSTR name) {
+    HTREEITEM item = FormNode(name);
     return item ? static_cast<ProjectFormItem*>(Tree()->GetItemObject(item)) : nullptr;
   }
+  static ProjectFormItem* MainRecord() { return FormRecord(L"main"); }
   static std::filesystem::path FormFile() { return folder->path() / L"project" / L"forms" / L"main.xml"; }
 
-  // Opens the main form the way the explorer's Open command does: its node
+  // Opens a form the way the explorer's Open command does: its node
   // selected, the command through the main frame.
-  static CChildFrame* OpenMain() {
-    HTREEITEM item = MainFormItem();
+  static CChildFrame* OpenForm(LPCWSTR name) {
+    HTREEITEM item = FormNode(name);
     if (!item) return nullptr;
     Tree()->GetTreeCtrl().SelectItem(item);
     g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_OPEN_ITEM);
     vqtest::PumpFor(200);
-    ProjectFormItem* form = MainRecord();
+    ProjectFormItem* form = FormRecord(name);
     if (!form || !form->m_hOpenFrame) return nullptr;
     return DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(form->m_hOpenFrame));
   }
+  static CChildFrame* OpenMain() { return OpenForm(L"main"); }
   // Closes the frame; the save question gets answer.
   static void Close(CChildFrame* frame, int answer) {
     vqtest::MessageBoxAnswerer boxes(answer);
@@ -278,6 +285,14 @@ TEST_F(FormViewTest, SourcePageAppliesValidEditsAndNeverDropsOneSilently) {
   EXPECT_EQ(CString(L"FromSource"), FormTitle(view));
   EXPECT_TRUE(view->IsModified());
   EXPECT_EQ(CString(L"main *"), WindowTextOf(frame));
+  {
+    // The rebuilt list is the one the property bar lists.
+    CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+    EXPECT_EQ(static_cast<INxdPropertyBarHost*>(view), bar.GetBoundView());
+    Qz_NxdCompList* list = view->GetObjectList();
+    ASSERT_EQ(list->Count(), bar.GetSelector().GetCount());
+    for (int i = 0; i < list->Count(); ++i) EXPECT_EQ(list->GetAt(i), bar.GetSelector().GetItemDataPtr(i)) << i;
+  }
 
   // An invalid edit asks; Cancel keeps the page and the edit.
   view->SetPage(kFormPageSource);
@@ -378,18 +393,23 @@ TEST_F(FormViewTest, ToolboxToolCreatesOnTheDesignPageAndCloseAllAsks) {
   view->SetPage(kFormPageDesign);
 
   NxdDocumentWindows& windows = g_pMainFrame->GetEditing().Windows();
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
   {
     vqtest::MessageBoxAnswerer boxes(IDCANCEL);
     EXPECT_EQ(0, windows.CloseAllDocuments());
     EXPECT_EQ(1, boxes.Count());
   }
   ASSERT_TRUE(::IsWindow(frame->m_hWnd));
+  // The refusing window keeps the property bar.
+  EXPECT_EQ(static_cast<INxdPropertyBarHost*>(view), bar.GetBoundView());
   {
     vqtest::MessageBoxAnswerer boxes(IDNO);
     EXPECT_EQ(1, windows.CloseAllDocuments());
   }
   vqtest::PumpFor(100);
   EXPECT_FALSE(::IsWindow(frame->m_hWnd));
+  EXPECT_EQ(nullptr, bar.GetBoundView());
+  EXPECT_EQ(0, bar.GetSelector().GetCount());
   EXPECT_TRUE(windows.OpenFrames().empty());
   EXPECT_EQ(nullptr, g_pMainFrame->GetEditing().Targets().m_formView);
   EXPECT_EQ(nullptr, MainRecord()->m_hOpenFrame);
@@ -428,6 +448,176 @@ TEST_F(FormViewTest, ScriptPageIsSavedWithTheForm) {
   Close(frame, IDYES);
   EXPECT_FALSE(::IsWindow(frame->m_hWnd));
   EXPECT_NE(std::string::npos, ReadBytes(FormFile()).find("function addedHere()"));
+}
+
+// The property bar of the Properties pane.
+class FormViewBarTest : public FormViewTest {
+ protected:
+  static CBarProperty& Bar() { return g_pMainFrame->GetPropertyBar(); }
+  static INxdPropertyBarHost* BarHostOf(CChildView* view) { return static_cast<INxdPropertyBarHost*>(view); }
+  static std::wstring SelectorText() {
+    Qz_PropCombo& sel = Bar().GetSelector();
+    CString text;
+    if (sel.GetCurSel() >= 0) sel.GetLBText(sel.GetCurSel(), text);
+    return std::wstring(text);
+  }
+  static std::wstring BarValue(LPCWSTR caption) {
+    CXTPPropertyGridItem* item = Bar().FindItemByCaption(caption);
+    return item ? std::wstring(item->GetValue()) : L"<none>";
+  }
+  static std::wstring TextOf(Qz_NxdCompItem* entry) {
+    Qz_Variant v;
+    if (!entry || entry->GetProperty(L"Text", nullptr, v, 0) != 0) return L"<none>";
+    return std::wstring(v.ToString().GetString());
+  }
+  // A plain click on the design surface (design coordinates), through the
+  // selection canvas's queue with the pointer there; the click window that
+  // would open the in-place edit is closed again.
+  static void ClickDesign(CChildView* view, int x, int y) {
+    Qz_TrackerCanvas& canvas = view->GetDesignPage_().GetTrackerCanvas();
+    POINT at{x + NXD_CANVAS_MARGIN, y + NXD_CANVAS_MARGIN};
+    POINT screen = vqtest::ClientToScreenPt(canvas.m_hWnd, at);
+    ::SetCursorPos(screen.x, screen.y);
+    vqtest::PumpFor(20);
+    vqtest::PostMouse(canvas.m_hWnd, WM_LBUTTONDOWN, at, MK_LBUTTON);
+    vqtest::PostMouse(canvas.m_hWnd, WM_LBUTTONUP, at, 0);
+    vqtest::PumpFor(100);
+    ::KillTimer(canvas.m_hWnd, NXD_TIMER_CLICK);
+    canvas.m_nClickTicks = 0;
+  }
+};
+
+TEST_F(FormViewBarTest, BarShowsTheDesignSelectionAndItsEditsGoThroughTheView) {
+  CBarProperty& bar = Bar();
+  ASSERT_TRUE(::IsWindow(bar.m_hWnd)) << "the Properties pane's bar is made at start-up";
+  CChildFrame* frame = OpenMain();
+  ASSERT_NE(nullptr, frame);
+  CChildView* view = frame->FindFormView();
+  Qz_NxdCompList* list = view->GetObjectList();
+  Qz_NxdCompItem* button = list->FindByPath(L"Button0");
+  ASSERT_NE(nullptr, button);
+
+  // Opening binds the bar to the view: one selector entry per object.
+  EXPECT_EQ(BarHostOf(view), bar.GetBoundView());
+  EXPECT_TRUE(view->IsPropertyBarAttached());
+  EXPECT_EQ(list->Count(), bar.GetSelector().GetCount());
+  EXPECT_GE(bar.GetSelector().FindEntry(L"Div0::Div1::Button0 Button"), 0);
+
+  // A click on Button0 on the design page shows it in the bar.
+  ClickDesign(view, 8 + 52, 8 + 12);
+  ASSERT_EQ(1, view->GetDesignPage_().GetSelectedCount());
+  EXPECT_EQ(button, bar.GetCurrentObject());
+  EXPECT_EQ(L"Button0 Button", SelectorText());
+  EXPECT_EQ(L"OK", BarValue(L"Text"));
+  EXPECT_EQ(L"Button0", BarValue(L"Id"));
+  EXPECT_EQ(button, view->GetSelectorObject());
+  EXPECT_FALSE(view->IsModified()) << "a click without a move changes nothing";
+  CXTPPropertyGridItem* text = bar.FindItemByCaption(L"Text");
+  ASSERT_NE(nullptr, text);
+  bar.GetGrid().GetGridView().EnsureVisible(text);
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd,
+                                       (std::filesystem::current_path() / L"formview_propbar.png").wstring()));
+
+  // Text edited in the grid: the component changes through the view, one
+  // undo step, the caption marks the form; Undo on the page restores it
+  // and the bar shows it again.
+  text->SetValue(L"Cancel");
+  bar.SendMessage(XTPWM_PROPERTYGRID_NOTIFY, XTP_PGN_ITEMVALUE_CHANGED, (LPARAM)text);
+  EXPECT_EQ(L"Cancel", TextOf(button));
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_EQ(CString(L"main *"), WindowTextOf(frame));
+  ASSERT_TRUE(view->GetDesignPage_().CanUndo());
+  view->GetDesignPage_().Undo();
+  EXPECT_EQ(L"OK", TextOf(button));
+  EXPECT_EQ(L"OK", BarValue(L"Text"));
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_EQ(CString(L"main"), WindowTextOf(frame));
+
+  // Choosing an entry in the selector selects it on the design page.
+  Qz_NxdCompItem* inner = list->FindByPath(L"Div0::Div1::Button0");
+  ASSERT_NE(nullptr, inner);
+  Qz_PropCombo& sel = bar.GetSelector();
+  sel.SetCurSel(sel.FindEntry(L"Div0::Div1::Button0 Button"));
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROP_SELECTOR, CBN_SELENDOK), (LPARAM)sel.m_hWnd);
+  ASSERT_EQ(1, view->GetDesignPage_().GetSelectedCount());
+  EXPECT_EQ(inner->GetWrapper(), view->GetDesignPage_().GetSelected(0));
+  EXPECT_EQ(inner, bar.GetCurrentObject());
+  EXPECT_EQ(L"Inner", BarValue(L"Text"));
+
+  // Several selected: the rows they share, without Id.
+  view->GetDesignPage_().SelectAll();
+  ASSERT_GE(view->GetDesignPage_().GetSelectedCount(), 2);
+  EXPECT_EQ((size_t)view->GetDesignPage_().GetSelectedCount(), bar.GetSelectedObjects().size());
+  EXPECT_EQ(nullptr, bar.FindItemByCaption(L"Id"));
+  EXPECT_NE(nullptr, bar.FindItemByCaption(L"Left"));
+
+  // The source page shows nothing in the bar; the design page its
+  // selection again.
+  view->GetDesignPage_().SetComponentSelected(button, FALSE);
+  view->GetDesignPage_().ResetTracker();
+  view->GetDesignPage_().SelectObject(button);
+  EXPECT_EQ(button, bar.GetCurrentObject());
+  view->SetPage(kFormPageSource);
+  EXPECT_EQ(nullptr, bar.GetCurrentObject());
+  EXPECT_EQ(BarHostOf(view), bar.GetBoundView());
+  view->SetPage(kFormPageDesign);
+  EXPECT_EQ(button, bar.GetCurrentObject());
+
+  // Renaming through the bar renames the component and its entry.
+  CXTPPropertyGridItem* id = bar.FindItemByCaption(L"Id");
+  ASSERT_NE(nullptr, id);
+  id->SetValue(L"ButtonOk");
+  bar.SendMessage(XTPWM_PROPERTYGRID_NOTIFY, XTP_PGN_ITEMVALUE_CHANGED, (LPARAM)id);
+  EXPECT_STREQ(L"ButtonOk", button->GetPath());
+  EXPECT_EQ(L"ButtonOk Button", SelectorText());
+  EXPECT_EQ(-1, sel.FindEntry(L"Button0 Button"));
+
+  // Closed: the bar shows nothing and is bound to nothing.
+  Close(frame, IDNO);
+  ASSERT_FALSE(::IsWindow(frame->m_hWnd));
+  EXPECT_EQ(nullptr, bar.GetBoundView());
+  EXPECT_EQ(nullptr, bar.GetCurrentObject());
+  EXPECT_EQ(0, sel.GetCount());
+  EXPECT_EQ(0, bar.GetGrid().GetCategories()->GetCount());
+}
+
+// Two form windows: the active one has the bar; closing it hands the bar
+// to the window that becomes active, and closing the last empties it.
+TEST_F(FormViewBarTest, ActivatingAnotherWindowRebindsTheBarAndClosingDetachesIt) {
+  CBarProperty& bar = Bar();
+  CChildFrame* mainFrame = OpenMain();
+  ASSERT_NE(nullptr, mainFrame);
+  CChildView* mainView = mainFrame->FindFormView();
+  CChildFrame* popupFrame = OpenForm(L"popup");
+  ASSERT_NE(nullptr, popupFrame);
+  CChildView* popupView = popupFrame->FindFormView();
+  ASSERT_NE(mainView, popupView);
+  EXPECT_EQ(BarHostOf(popupView), bar.GetBoundView());
+  EXPECT_GE(bar.GetSelector().FindEntry(L"Close Button"), 0);
+  EXPECT_EQ(-1, bar.GetSelector().FindEntry(L"Div0 Div"));
+  // The popup's form is shown: nothing is selected on its page.
+  ASSERT_NE(nullptr, bar.GetCurrentObject());
+  EXPECT_EQ(popupView->GetObjectList()->FindForm(), bar.GetCurrentObject());
+
+  mainFrame->Activate();
+  vqtest::PumpFor(100);
+  EXPECT_EQ(BarHostOf(mainView), bar.GetBoundView());
+  EXPECT_GE(bar.GetSelector().FindEntry(L"Div0 Div"), 0);
+  EXPECT_EQ(-1, bar.GetSelector().FindEntry(L"Close Button"));
+  // A view that is not bound leaves the bar alone.
+  popupView->SelectObject(popupView->GetObjectList()->FindByPath(L"Close"), 1);
+  EXPECT_EQ(mainView->GetObjectList()->FindForm(), bar.GetCurrentObject());
+
+  Close(mainFrame, IDNO);
+  ASSERT_FALSE(::IsWindow(mainFrame->m_hWnd));
+  vqtest::PumpFor(100);
+  EXPECT_EQ(BarHostOf(popupView), bar.GetBoundView());
+  EXPECT_GE(bar.GetSelector().FindEntry(L"Close Button"), 0);
+  Close(popupFrame, IDNO);
+  ASSERT_FALSE(::IsWindow(popupFrame->m_hWnd));
+  EXPECT_EQ(nullptr, bar.GetBoundView());
+  EXPECT_EQ(0, bar.GetSelector().GetCount());
 }
 
 }  // namespace
