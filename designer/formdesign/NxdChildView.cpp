@@ -705,6 +705,22 @@ void CChildView::GetScriptFunctions(Qz_WStrList& names) {
     if (const Qz_ScriptFunc* f = funcs.GetItem(i)) names.Add(f->name);
 }
 
+// The editor's whole-word search flag.
+static const int kFindWholeWord = 2;
+
+int CChildView::GotoFunction(const wchar_t* name) {
+  if (!name || !*name || !m_scriptPane.m_hWnd) return 0;
+  CString text;
+  text.Format(L"function %s", name);
+  int flags = m_scriptPane.GetSearchflags();
+  m_scriptPane.SetSearchflags(kFindWholeWord);
+  long pos = m_scriptPane.FindNext(text, 0, TRUE);
+  m_scriptPane.SetSearchflags(flags);
+  if (pos < 0) return 0;
+  m_scriptPane.GotoPosition(pos);
+  return 1;
+}
+
 int CChildView::FindInSourcePage(const wchar_t* text, int from) {
   SetPage(kFormPageSource);
   if (m_nCurrentPage != kFormPageSource || !m_sourcePane.m_hWnd || !text) return -1;

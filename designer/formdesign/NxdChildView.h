@@ -87,6 +87,9 @@ class CChildView : public CView,
   void ActivatePage();
   void ShowSourcePage();
   void ShowScriptPage();
+  // Puts the script pane's caret on "function name" (whole word, from the
+  // start); 1 when found.
+  int GotoFunction(const wchar_t* name);
   Qz_NxdFormDlg& GetDesignPage_() { return m_design; }
   CSciTE& GetSourcePane() { return m_sourcePane; }
   CSciTE& GetScriptPane() { return m_scriptPane; }
