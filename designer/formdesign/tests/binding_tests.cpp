@@ -25,6 +25,10 @@
 #include "model_test_util.h"
 #include "resource.h"
 #include "shell_test_util.h"
+#include "views_test_util.h"
+
+// Texts in failure messages.
+inline void PrintTo(const CString& text, std::ostream* os) { *os << '"' << CStringA(text).GetString() << '"'; }
 
 namespace {
 
@@ -72,7 +76,9 @@ struct DragData {
 class BindingTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!g_pMainFrame) ASSERT_TRUE(theApp.InitInstance());
+    if (!g_pMainFrame) {
+      ASSERT_TRUE(theApp.InitInstance());
+    }
     ASSERT_NE(g_pMainFrame, nullptr);
     theApp.m_componentFolder = (std::filesystem::current_path() / L"tests" / L"testcomp").wstring();
     GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
@@ -198,7 +204,9 @@ TEST_F(BindingTest, ExplorerItemsBindAsDroppedAndOneUndoRestoresBoth) {
     EXPECT_EQ(CString(c.bindDataset), Property(target, L"BindDataset"));
     EXPECT_EQ(CString(c.column), Property(target, L"Column"));
     EXPECT_EQ(c.asked, chooser.asked);
-    if (c.asked) EXPECT_EQ(item, chooser.askedItem);
+    if (c.asked) {
+      EXPECT_EQ(item, chooser.askedItem);
+    }
     EXPECT_EQ(std::vector<CString>{c.bindDataset}, BindNodes(target)) << "the component's binding node";
     EXPECT_TRUE(view->IsModified());
     EXPECT_EQ(1, Page().GetSelectedCount());
@@ -210,6 +218,26 @@ TEST_F(BindingTest, ExplorerItemsBindAsDroppedAndOneUndoRestoresBoth) {
     EXPECT_TRUE(BindNodes(target).empty()) << "the binding node goes with the undo";
     EXPECT_FALSE(view->IsModified()) << "one step held both properties";
   }
+}
+
+TEST_F(BindingTest, ColumnDraggedByTheMouseFromTheExplorerBindsTheComponent) {
+  const LPCWSTR target = L"Div0::Edit1";
+  HTREEITEM item = FormColumn(L"dsOrders", L"ITEM");
+  ASSERT_NE(nullptr, item);
+  g_pMainFrame->GetProjectBar().SelectTab(kTreeApplications);
+  AppTree()->EnsureVisible(item);
+  vqtest::PumpFor(300);
+  POINT to = ViewPointOf(target);
+  ::ClientToScreen(view->m_hWnd, &to);
+  std::thread input = viewtest::DragWithRealInput(viewtest::LabelPoint(AppTree()->GetTreeCtrl(), item), to);
+  const bool bound = vqtest::PumpUntil([&] { return Property(target, L"Column") == L"ITEM"; }, 8000);
+  input.join();
+  vqtest::PumpFor(200);
+  ASSERT_TRUE(bound) << "the drop did not bind the component";
+  EXPECT_EQ(CString(L"dsOrders"), Property(target, L"BindDataset"));
+  EXPECT_EQ(0, chooser.asked);
+  ASSERT_TRUE(Page().Undo());
+  EXPECT_EQ(CString(L""), Property(target, L"Column"));
 }
 
 TEST_F(BindingTest, CancelledChoiceAndWrongTargetsChangeNothing) {
