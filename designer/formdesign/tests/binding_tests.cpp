@@ -38,6 +38,42 @@ HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text) {
   return nullptr;
 }
 
+// A grid or a tree view as far as binding sees it (its class is the
+// wrapper's): BindDataset, two column rows, Contents and CreateFormat, which
+// makes new contents.
+class BindStandIn : public Qz_Component {
+  QZ_DECLARE_EXPR_TABLES()
+ public:
+  BindStandIn() { SetComponentStyle(QZ_STYLE_TWO); }
+  int get_BindDataset(Qz_VariantList*, Qz_Variant& out) { return out = bindDataset.GetString(), 0; }
+  int set_BindDataset(Qz_VariantList*, const Qz_Variant& v) { return bindDataset = v.ToString(), 0; }
+  int get_TextColumn(Qz_VariantList*, Qz_Variant& out) { return out = textColumn.GetString(), 0; }
+  int set_TextColumn(Qz_VariantList*, const Qz_Variant& v) { return textColumn = v.ToString(), 0; }
+  int get_CodeColumn(Qz_VariantList*, Qz_Variant& out) { return out = codeColumn.GetString(), 0; }
+  int set_CodeColumn(Qz_VariantList*, const Qz_Variant& v) { return codeColumn = v.ToString(), 0; }
+  int m_CreateFormat(Qz_VariantList*, Qz_Variant&) {
+    ++formats;
+    return SetContents(L"<Contents><format/></Contents>"), 0;
+  }
+  Qz_WString bindDataset, textColumn, codeColumn;
+  int formats = 0;
+};
+_EXPR_OBJPROP_INFO kStandInProps[] = {
+    QZ_PROP(BindStandIn, BindDataset, &BindStandIn::get_BindDataset, &BindStandIn::set_BindDataset, QZ_VT_CHOICE11,
+            L"", L"", L"", QZ_CAT_DATA),
+    QZ_PROP(BindStandIn, TextColumn, &BindStandIn::get_TextColumn, &BindStandIn::set_TextColumn, QZ_VT_DSCOLUMN, L"",
+            L"", L"", QZ_CAT_DATA),
+    QZ_PROP(BindStandIn, CodeColumn, &BindStandIn::get_CodeColumn, &BindStandIn::set_CodeColumn, QZ_VT_DSCOLUMN, L"",
+            L"", L"", QZ_CAT_DATA),
+    QZ_PROP(BindStandIn, Contents, &Qz_Component::get_Contents, &Qz_Component::set_Contents, QZ_VT_CONTENTS, L"", L"",
+            L"", QZ_CAT_DATA),
+};
+_EXPR_OBJMETHOD_INFO kStandInMethods[] = {
+    QZ_METHOD(BindStandIn, createformat, &BindStandIn::m_CreateFormat, 0, 0, L"CreateFormat()"),
+};
+_EXPR_OBJEVENT_INFO kStandInEvents[] = {};
+QZ_IMPLEMENT_EXPR_TABLES(BindStandIn, kStandInProps, kStandInMethods, kStandInEvents)
+
 // Answers the binding dialogs and counts what was asked.
 struct TestChooser : INxdBindChooser {
   int answer = IDOK;
@@ -55,7 +91,16 @@ struct TestChooser : INxdBindChooser {
     out = dataset;
     return answer;
   }
-  int BindColumnTree(CWnd*, const std::vector<CString>&, NxdBindPairs&) override { return ++asked, answer; }
+  std::vector<CString> pairNames, offered;
+  int BindColumnTree(CWnd*, const std::vector<CString>& columns, NxdBindPairs& pairs) override {
+    ++asked;
+    offered = columns;
+    for (NxdBindPair& p : pairs) {
+      pairNames.push_back(p.name + L"=" + p.value);
+      if (answer == IDOK && p.name != L"BindDataset") p.value = p.name == L"TextColumn" ? L"ITEM" : L"ID";
+    }
+    return answer;
+  }
   int BindColumnGrid(CWnd*) override { return ++asked, answer; }
 };
 
@@ -238,6 +283,73 @@ TEST_F(BindingTest, ColumnDraggedByTheMouseFromTheExplorerBindsTheComponent) {
   EXPECT_EQ(0, chooser.asked);
   ASSERT_TRUE(Page().Undo());
   EXPECT_EQ(CString(L""), Property(target, L"Column"));
+}
+
+TEST_F(BindingTest, GridsAndTreeViewsBindByTheirOwnRules) {
+  struct Case {
+    const char* what;
+    LPCWSTR type, contents;
+    int answer;
+    bool bound;
+    int asked;
+  } cases[] = {
+      {"grid without cells", L"qzGrid", L"", IDOK, true, 0},
+      {"grid with cells, No", L"qzGrid", L"<Contents><Cell col=\"0\"/></Contents>", IDNO, true, 1},
+      {"grid with cells, Cancel", L"qzGrid", L"<Contents><CELL/></Contents>", IDCANCEL, false, 1},
+      {"tree view", L"QZTREEVIEW", L"", IDOK, true, 1},
+      {"tree view, Cancel", L"qzTreeView", L"", IDCANCEL, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BindStandIn standIn;
+    standIn.SetContents(c.contents);
+    Qz_ComponentWrapper wrapper;
+    wrapper.Set(c.type, L"Bound0", L"", L"");
+    wrapper.SetComponent(&standIn);
+    Qz_NxdCompItem* entry = view->GetObjectList()->Add(&wrapper, NXD_OBJ_COMPONENT, true);
+    ASSERT_NE(nullptr, entry);
+    entry->Name = L"Bound0";
+    chooser = TestChooser();
+    chooser.answer = c.answer;
+    const bool grid = CString(c.type).CompareNoCase(L"qzGrid") == 0;
+
+    // A variable binds neither.
+    Page().SetDropText(GlobalTree()->MakeDragText(GlobalVariable(L"gUser")));
+    Page().SendMessage(NXD_WM_TREEITEMDROP, (WPARAM)entry);
+    EXPECT_EQ(0, chooser.asked);
+    // A column binds the whole dataset by the component's rules.
+    Page().SetDropText(AppTree()->MakeDragText(FormColumn(L"dsOrders", L"PRICE")));
+    Page().SendMessage(NXD_WM_TREEITEMDROP, (WPARAM)entry);
+    EXPECT_EQ(c.asked, chooser.asked);
+    EXPECT_EQ(std::wstring(c.bound ? L"dsOrders" : L""), standIn.bindDataset.GetString());
+    EXPECT_EQ(c.bound, view->IsModified() != FALSE);
+    if (grid) {
+      EXPECT_EQ(c.bound ? 1 : 0, standIn.formats);
+      Qz_WString now;
+      standIn.GetContents(now);
+      EXPECT_EQ(std::wstring(c.bound ? L"<Contents><format/></Contents>" : c.contents), now.GetString());
+    } else {
+      EXPECT_EQ((std::vector<CString>{L"BindDataset=dsOrders", L"CodeColumn=", L"TextColumn="}), chooser.pairNames);
+      EXPECT_EQ((std::vector<CString>{L"ID", L"ITEM", L"PRICE"}), chooser.offered);
+      EXPECT_EQ(std::wstring(c.bound ? L"ITEM" : L""), standIn.textColumn.GetString());
+      EXPECT_EQ(std::wstring(c.bound ? L"ID" : L""), standIn.codeColumn.GetString());
+    }
+    if (c.bound) {
+      // One undo restores everything the binding changed.
+      ASSERT_TRUE(Page().Undo());
+      EXPECT_FALSE(view->IsModified());
+      EXPECT_EQ(std::wstring(L""), standIn.bindDataset.GetString());
+      EXPECT_EQ(std::wstring(L""), standIn.textColumn.GetString());
+      Qz_WString now;
+      standIn.GetContents(now);
+      EXPECT_EQ(std::wstring(c.contents), now.GetString());
+    }
+    Page().ClearSelection();
+    Page().GetTrackerCanvas().RemoveAllTrackers(TRUE);
+    view->ShowNothing();
+    Page().ClearUndoHistory();
+    view->GetObjectList()->RemoveByObject(&wrapper);
+  }
 }
 
 TEST_F(BindingTest, CancelledChoiceAndWrongTargetsChangeNothing) {
