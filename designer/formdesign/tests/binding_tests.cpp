@@ -378,6 +378,25 @@ TEST_F(BindingTest, CancelledChoiceAndWrongTargetsChangeNothing) {
   EXPECT_FALSE(view->IsModified());
   EXPECT_EQ(0, chooser.asked);
 
+  // From the data tree: a data group alone names no layout, and a layout
+  // with no form dataset made for it binds nothing while no dataset can be
+  // made.
+  CNxdTreeView* data = g_pMainFrame->GetProjectBar().GetDataTree();
+  HTREEITEM svc = data->FindItem(TVI_ROOT, kTreeKindDataGroup, L"Svc", FALSE);
+  ASSERT_NE(nullptr, svc);
+  HTREEITEM service = data->InsertItem(L"orders", 19, 0, svc, TVI_LAST, nullptr);
+  HTREEITEM layout = data->InsertItem(L"dsOut", kTreeKindDataset, 0, service, TVI_LAST, nullptr);
+  HTREEITEM layoutColumn = data->InsertItem(L"NAME", kTreeKindColumn, 0, layout, TVI_LAST, nullptr);
+  for (HTREEITEM dropped : {svc, layout, layoutColumn}) {
+    Page().SetDropText(data->MakeDragText(dropped));
+    Page().SendMessage(NXD_WM_TREEITEMDROP, (WPARAM)Entry(target));
+  }
+  data->DeleteItemTree(service);
+  EXPECT_EQ(CString(L""), Property(target, L"BindDataset"));
+  EXPECT_EQ(0, Page().GetPendingUndo().GetCount());
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_EQ(0, chooser.asked);
+
   // A read-only view shows no drop effect and takes no drop.
   DragData column(AppTree()->MakeDragText(FormColumn(L"dsOrders", L"ITEM")));
   view->SetReadOnly(TRUE);
