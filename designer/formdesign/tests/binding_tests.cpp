@@ -511,6 +511,70 @@ TEST_F(BindingTest, ChooseBindColumnDialogOffersTheDatasetsColumns) {
   }
 }
 
+// Presses a button of a dialog the way a click does.
+void Press(HWND dlg, int id) { ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, id)); }
+
+TEST(BindDialogs, SelectDatasetColumnGridAndCellQuestionAnswerAsPressed) {
+  INxdBindChooser* dialogs = NxdDefaultBindChooser();
+  const std::vector<CString> names{L"dsOut1", L"dsOut2"};
+  struct Case {
+    const char* what;
+    int button;
+    int expected;
+    LPCWSTR chosen;
+  } datasets[] = {
+      {"OK", IDOK, IDOK, L"dsOut2"},
+      {"New", IDC_BIND_DATASET_NEW, NXD_BIND_NEW_DATASET, L""},
+      {"Cancel", IDCANCEL, IDCANCEL, L""},
+  };
+  for (const Case& c : datasets) {
+    SCOPED_TRACE(c.what);
+    int listed = 0;
+    vqtest::DialogDriver driver({L"#32770", L"Select Bind Dataset"}, [&](HWND dlg) {
+      HWND combo = ::GetDlgItem(dlg, IDC_BIND_DATASET_COMBO);
+      listed = (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+      ::SendMessageW(combo, CB_SETCURSEL, 1, 0);
+      Press(dlg, c.button);
+    });
+    CString chosen;
+    EXPECT_EQ(c.expected, dialogs->SelectBindDataset(nullptr, names, chosen));
+    EXPECT_TRUE(driver.Driven() && !driver.TimedOut());
+    EXPECT_EQ(2, listed);
+    EXPECT_EQ(CString(c.chosen), chosen);
+  }
+
+  const int gridButtons[] = {IDYES, IDNO, IDCANCEL};
+  for (int button : gridButtons) {
+    vqtest::DialogDriver driver({L"#32770", L"Grid Dataset Bind"}, [&](HWND dlg) { Press(dlg, button); });
+    EXPECT_EQ(button, dialogs->BindColumnGrid(nullptr));
+    EXPECT_TRUE(driver.Driven() && !driver.TimedOut());
+  }
+
+  // The tree view's grid: the second row takes a column from the list; the
+  // dataset row stays; Cancel keeps the pairs.
+  for (int button : {IDOK, IDCANCEL}) {
+    NxdBindPairs pairs{{L"BindDataset", L"dsOrders"}, {L"TextColumn", L""}, {L"CodeColumn", L"ID"}};
+    vqtest::DialogDriver driver({L"#32770", L"Choose Bind Column"}, [&](HWND dlg) {
+      HWND list = ::GetDlgItem(dlg, IDC_BIND_PAIR_LIST);
+      LVITEMW row{};
+      row.stateMask = row.state = LVIS_SELECTED | LVIS_FOCUSED;
+      ::SendMessageW(list, LVM_SETITEMSTATE, 1, (LPARAM)&row);
+      HWND combo = ::GetDlgItem(dlg, IDC_BIND_PAIR_COLUMN);
+      ::SendMessageW(combo, CB_SETCURSEL, ::SendMessageW(combo, CB_FINDSTRINGEXACT, -1, (LPARAM)L"ITEM"), 0);
+      ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_BIND_PAIR_COLUMN, CBN_SELCHANGE), (LPARAM)combo);
+      vqtest::PumpFor(100);
+      if (button == IDOK)
+        vqtest::CaptureWindowPng(dlg, (std::filesystem::current_path() / L"binding_column_tree.png").wstring());
+      Press(dlg, button);
+    });
+    EXPECT_EQ(button, dialogs->BindColumnTree(nullptr, {L"ID", L"ITEM"}, pairs));
+    EXPECT_TRUE(driver.Driven() && !driver.TimedOut());
+    EXPECT_EQ(CString(L"dsOrders"), pairs[0].value);
+    EXPECT_EQ(CString(button == IDOK ? L"ITEM" : L""), pairs[1].value);
+    EXPECT_EQ(CString(L"ID"), pairs[2].value);
+  }
+}
+
 TEST(ServiceIdentifier, ExtensionFollowsTheDataGroupsType) {
   struct Case {
     LPCWSTR type, ext, expected;
