@@ -13,6 +13,8 @@ namespace {
 const wchar_t kVariableBinding[] = L"__VARBIND__";
 // A service of a data group in the data tree.
 const int kServiceKind = 19;
+// The "Datasets" folder of a form's node.
+const int kDatasetsFolderKind = 3;
 
 bool Succeeded(int rc) { return rc == 0 || rc == 9999; }
 
@@ -268,7 +270,11 @@ BOOL Qz_NxdFormDlg::BindServiceLayout(Qz_NxdCompItem* entry, CNxdTreeView* tree,
     chosen = made->GetName();
   }
   if (!appTree || !formNode) return FALSE;
-  HTREEITEM datasetNode = appTree->FindItem(formNode, kTreeKindDataset, chosen, FALSE);
+  // The form's own dataset node (components list the datasets they use
+  // under their nodes too).
+  HTREEITEM folder = appTree->GetChildItem(formNode);
+  while (folder && appTree->GetItemKind(folder) != kDatasetsFolderKind) folder = appTree->GetSiblingItem(folder, FALSE);
+  HTREEITEM datasetNode = appTree->FindItem(folder ? folder : formNode, kTreeKindDataset, chosen, FALSE);
   if (datasetNode && !column.IsEmpty()) {
     HTREEITEM columnNode = appTree->FindItem(datasetNode, kTreeKindColumn, column, FALSE);
     if (!columnNode) return FALSE;

@@ -181,7 +181,11 @@ class BindingTest : public ::testing::Test {
     if (!e || e->GetProperty(name, nullptr, v, 0) != 0) return L"<none>";
     return CString(v.ToString().GetString());
   }
-  HTREEITEM FormDataset(LPCWSTR name) { return AppTree()->FindItem(formNode, kTreeKindDataset, name, FALSE); }
+  // A dataset of the form's "Datasets" folder.
+  HTREEITEM FormDataset(LPCWSTR name) {
+    HTREEITEM folder = FindChild(AppTree(), formNode, L"Datasets");
+    return folder ? AppTree()->FindItem(folder, kTreeKindDataset, name, FALSE) : nullptr;
+  }
   HTREEITEM FormColumn(LPCWSTR dataset, LPCWSTR column) {
     HTREEITEM ds = FormDataset(dataset);
     return ds ? AppTree()->FindItem(ds, kTreeKindColumn, column, FALSE) : nullptr;
