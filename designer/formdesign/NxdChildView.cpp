@@ -102,6 +102,7 @@ int CChildView::OnCreate(LPCREATESTRUCT cs) {
                      this, NXD_IDC_PAGE_TABS))
     return -1;
   m_tabs.SetFont(CFont::FromHandle((HFONT)::GetStockObject(DEFAULT_GUI_FONT)));
+  RegisterDropTarget();
   return 0;
 }
 

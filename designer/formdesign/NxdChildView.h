@@ -197,6 +197,17 @@ class CChildView : public CView,
   void SetLockControls(BOOL locked) override { m_bLockControls = locked; }
   BOOL BuildFormXml(Qz_Buffer& xml, CString& script) override;
 
+  // Drops from the project explorer (NxdChildViewDrop.cpp): the view is a
+  // drop target from its creation on; the design page binds what is dropped.
+  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point) override;
+  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
+  void OnDragLeave() override;
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT dropEffect, CPoint point) override;
+  // The component entry of the design page under a point of the view, or null.
+  Qz_NxdCompItem* ComponentAtViewPoint(CPoint point);
+  BOOL RegisterDropTarget();
+  COleDropTarget m_dropTarget;
+
   void OnInitialUpdate() override;
   void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
   void OnDraw(CDC*) override {}

@@ -663,8 +663,3 @@ void Qz_NxdFormDlg::ApplyUndoChange(Qz_NxdCompItem* entry, int action, Qz_DOMEle
   }
 }
 
-// ---------------------------------------------------------------------------
-// Messages of the page that other files do not handle
-// ---------------------------------------------------------------------------
-
-LRESULT Qz_NxdFormDlg::OnTreeItemDrop(WPARAM, LPARAM) { return 0; }

@@ -16,6 +16,7 @@
 class ProjectFormItem;
 class Qz_RegComp;
 class CNxdTreeView;
+class INxdBindChooser;
 
 // The page's dialog template (no caption, no controls).
 const UINT NXD_IDD_FORMDLG = 101;
@@ -33,6 +34,11 @@ const int NXD_EDIT_REFUSED = -1;
 // design rectangle of its container (null on the form itself).
 int NxdAlignValue(int mode, const RECT& ref, const RECT& own, const RECT& design, const RECT* parent, int formWidth,
                   int formHeight);
+
+// A service's identifier for its form datasets: "group::service", then "."
+// and the extension the data group's type (ASP, JSP, SAP) and its own
+// extension value give, when they give one.
+Qz_WString NxdServiceIdentifier(const wchar_t* group, const wchar_t* service, const wchar_t* type, const wchar_t* ext);
 
 // Set to 1 by the selection canvas around its own reads of a component's
 // Contents: the page then prints no system errors.
@@ -121,11 +127,20 @@ class Qz_NxdFormDlg : public CXTResizeDialog, public Qz_PlatformEventHandler {
   void SetPasteParent(Qz_DOMElement* element, Qz_ComponentWrapper* target);
   BOOL PreTranslateMessage(MSG* msg) override;
 
-  // Tree drops and dataset binding.
+  // Tree drops and dataset binding (NxdFormDlgBind.cpp): the drop text is
+  // set by the view before it posts NXD_WM_TREEITEMDROP; the chooser answers
+  // the binding dialogs (null: the dialogs themselves).
   BOOL BindDatasetFromTree(Qz_NxdCompItem* entry, CNxdTreeView* tree, HTREEITEM item, int kind);
   BOOL BindDatasetColumn(Qz_NxdCompItem* entry, CNxdTreeView* tree, HTREEITEM item, int kind);
   BOOL BindDatasetToComponent(Qz_NxdCompItem* entry, CNxdTreeView* tree, HTREEITEM item, int kind);
   BOOL BindServiceLayout(Qz_NxdCompItem* entry, CNxdTreeView* tree, HTREEITEM item, int kind);
+  BOOL BindTreeViewColumns(Qz_NxdCompItem* entry, CNxdTreeView* tree, HTREEITEM dataset, const Qz_WString& name);
+  BOOL BindGridDataset(Qz_NxdCompItem* entry, const Qz_WString& dataset);
+  void SetDropText(const wchar_t* text) { m_strDropText = text ? text : L""; }
+  const Qz_WString& GetDropText() const { return m_strDropText; }
+  void SetBindChooser(INxdBindChooser* chooser) { m_pBindChooser = chooser; }
+  INxdBindChooser* BindChooser();
+  INxdBindChooser* m_pBindChooser = nullptr;  // not owned
 
   // The design surface.
   void UpdateScrollBars();

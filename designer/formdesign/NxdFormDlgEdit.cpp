@@ -1,5 +1,4 @@
-// The design page's clipboard, keyboard and tab-order operations (the
-// tree-drop operations below them are stubs still).
+// The design page's clipboard, keyboard and tab-order operations.
 #include "NxdFormDlg.h"
 
 #include "NxdProject.h"
@@ -646,12 +645,3 @@ BOOL Qz_NxdFormDlg::PreTranslateMessage(MSG* msg)
   }
   return CXTResizeDialog::PreTranslateMessage(msg);
 }
-
-// ---------------------------------------------------------------------------
-// Tree drops (not built yet)
-// ---------------------------------------------------------------------------
-
-BOOL Qz_NxdFormDlg::BindDatasetFromTree(Qz_NxdCompItem*, CNxdTreeView*, HTREEITEM, int) { return FALSE; }
-BOOL Qz_NxdFormDlg::BindDatasetColumn(Qz_NxdCompItem*, CNxdTreeView*, HTREEITEM, int) { return FALSE; }
-BOOL Qz_NxdFormDlg::BindDatasetToComponent(Qz_NxdCompItem*, CNxdTreeView*, HTREEITEM, int) { return FALSE; }
-BOOL Qz_NxdFormDlg::BindServiceLayout(Qz_NxdCompItem*, CNxdTreeView*, HTREEITEM, int) { return FALSE; }

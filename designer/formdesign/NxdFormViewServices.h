@@ -107,6 +107,11 @@ class INxdFormViewServices {
   virtual ProjectRecord* GetCurrentProject() = 0;
   // Source control: 1 when the read-only form was checked out for an edit.
   virtual int CheckOutForEdit() = 0;
+
+  // A new form dataset for a service layout (ServiceID, ServiceDSetID, the
+  // layout as its contents and its explorer node with the columns), with its
+  // own undo step; null when none can be made.
+  virtual Qz_NxdCompItem* AddServiceDataset(const wchar_t*, const wchar_t*, void*) { return nullptr; }
 };
 
 class Qz_Component;
