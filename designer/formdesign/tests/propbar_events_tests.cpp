@@ -172,6 +172,7 @@ class EventBar : public ::testing::Test {
     CRect client;
     owner.GetClientRect(client);
     bar.MoveWindow(client);
+    bar.ShowWindow(SW_SHOW);
     entry = list.Add(&object, NXD_OBJ_DATAOBJECT, false);
     entry->Name = L"obj0";
     entry->TypeName = L"Probe";
@@ -372,6 +373,30 @@ TEST_F(EventBar, ClearingUnbindsAndDropsTheChoiceARefusedBindingCreatesNothing)
   EXPECT_EQ(bar.OnEventValueChanged(item, 1), 0);
   EXPECT_TRUE(host.binds.empty());
   bar.SetReadOnly(0);
+}
+
+TEST_F(EventBar, EnterAndDoubleClickInTheOpenEditUseItsText)
+{
+  object.bound[L"OnClick"] = L"";
+  bar.RefreshEventValues();
+  CXTPPropertyGridItem* item = Item(L"OnClick");
+  bar.GetGrid().GetGridView().SelectItem(item, FALSE);
+  CXTPPropertyGridInplaceEdit& edit = item->GetInplaceEdit();
+  ASSERT_TRUE(edit.IsOpen());
+  ASSERT_EQ(edit.GetItem(), item);
+  // Typed, not committed: Enter creates the function of the edit's text.
+  edit.SetWindowText(L"typedHere");
+  edit.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(object.bound[L"OnClick"], L"typedHere");
+  EXPECT_EQ(host.appended, Texts{L"typedHere(obj,nX,nY)"});
+  EXPECT_EQ(std::wstring(item->GetValue()), L"typedHere");
+  EXPECT_EQ(std::wstring(edit.GetEditText()), L"typedHere");
+  // A double click in the edit on the bound name goes to it.
+  host.Reset();
+  edit.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+  EXPECT_EQ(host.gotos, Texts{L"typedHere"});
+  EXPECT_TRUE(host.appended.empty());
+  EXPECT_EQ(host.scriptPageShown, 1);
 }
 
 TEST_F(EventBar, SeveralSelectedShareOneCommonHandler)
