@@ -662,6 +662,17 @@ TEST_F(EventView, TypedNamesBindExistingOrNewFunctionsSeveralSelectedShareACommo
   view->GetDesignPage_().Undo();
   EXPECT_EQ(std::wstring(shape->GetEventFunction(L"OnClick")), L"Edit0_OnChanged");
   EXPECT_EQ(std::wstring(div->GetEventFunction(L"OnClick")), L"");
+
+  // The form shown (nothing selected on the page): its own handler.
+  view->SetPage(kFormPageDesign);
+  view->GetDesignPage_().ShowCurrentSelection();
+  Qz_NxdCompItem* form = view->GetObjectList()->FindForm();
+  ASSERT_EQ(Bar().GetCurrentObject(), form);
+  Notify(PGN_EDIT_DBLCLICK, Item(L"OnClick"));
+  EXPECT_EQ(std::wstring(form->GetEventFunction(L"OnClick")), L"main_OnClick");
+  EXPECT_EQ(Occurrences(PaneText(view->GetScriptPane()), L"\r\nfunction main_OnClick(obj,nX,nY)\r\n{\r\n\t\r\n}\r\n"),
+            1u);
+  EXPECT_EQ(std::wstring(shape->GetEventFunction(L"OnClick")), L"Edit0_OnChanged");
 }
 
 TEST_F(EventView, ClearingKeepsTheTextAndTheCanvasDoubleClickBindsItAgain)
