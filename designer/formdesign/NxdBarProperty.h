@@ -124,6 +124,18 @@ class CBarProperty : public CXTResizeDialog {
   // The first item with the caption (letter case ignored), at any depth.
   CXTPPropertyGridItem* FindItemByCaption(const wchar_t* caption);
 
+  // Event handlers of the events mode: created with their default name,
+  // bound, gone to; names checked; the handler a double click bound shown.
+  int CreateEventHandler(CXTPPropertyGridItem* item, const wchar_t* eventName, const wchar_t* name,
+                         const wchar_t* head);
+  int GotoHandler(const wchar_t* name, int activate);
+  int ValidateFunctionName(const wchar_t* name);
+  void ShowEventHandler(Qz_NxdCompItem* entry, const wchar_t* eventName, const wchar_t* handler);
+  Qz_WString MakeDefaultHandlerName(Qz_NxdCompItem* item, Qz_WString& head);
+  int BindEventFunction(Qz_NxdCompItem* target, const wchar_t* eventName, const wchar_t* name, const wchar_t* head);
+  void SetEventItemValue(CXTPPropertyGridItem* item, const wchar_t* name);
+  CXTPPropertyGridItem* FindEventItem(CXTPPropertyGridItem* item, const wchar_t* eventName);
+
   virtual BOOL OnInitDialog() override;
   virtual BOOL PreTranslateMessage(MSG* msg) override;
   virtual void OnOK() override {}

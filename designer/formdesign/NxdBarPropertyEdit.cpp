@@ -230,11 +230,10 @@ void CBarProperty::ResetItem(CXTPPropertyGridItem* item, const Qz_WString& text)
 }
 
 // The contents and text editors (the split editor road and its "Contents
-// Edit" and "Text Edit" dialogs), the persist-data editor, the domain editor
-// and the creation of event handlers are built with the contents editing
-// and the event handlers of the bar; until then these answer "not done".
+// Edit" and "Text Edit" dialogs), the persist-data editor and the domain
+// editor are built with the contents editing of the bar; until then these
+// answer "not done". Event handlers are in NxdBarPropertyEvents.cpp.
 int CBarProperty::EditTextProperty(CXTPPropertyGridItem*) { return 0; }
 int CBarProperty::EditPersistData(CXTPPropertyGridItem*) { return 0; }
 int CBarProperty::EditContentsProperty(CXTPPropertyGridItem*) { return 0; }
 int CBarProperty::EditContents(Qz_NxdCompItem*, Qz_WString&) { return 0; }
-int CBarProperty::OnEventValueChanged(CXTPPropertyGridItem*, int) { return 0; }

@@ -267,6 +267,12 @@ void CChildView::ShowSourcePage() {
 }
 
 void CChildView::ShowScriptPage() {
+  // Shown from elsewhere (a handler gone to), the page changes as by the
+  // user's choice: the edit commands and the Design state follow it.
+  if (m_nCurrentPage != kFormPageScript && !m_bSwitching) {
+    SetPage(kFormPageScript);
+    if (m_nCurrentPage != kFormPageScript) return;
+  }
   if (m_tabs.GetCurSel() != kFormPageScript) m_tabs.SetActiveView(kFormPageScript);
   if (m_scriptPane.m_hWnd) m_scriptPane.SetFocus();
 }
@@ -700,10 +706,20 @@ void CChildView::ShowObjectInPage(Qz_NxdCompItem* entry) {
 }
 
 void CChildView::GetScriptFunctions(Qz_WStrList& names) {
-  if (!m_pItem || !m_pItem->m_pScript) return;
-  const Qz_ScriptFuncList& funcs = m_pItem->m_pScript->GetFuncList();
-  for (int i = 0; i < funcs.Count(); ++i)
-    if (const Qz_ScriptFunc* f = funcs.GetItem(i)) names.Add(f->name);
+  // The form's functions (parsed again from an edited pane), then those of
+  // the global script not listed yet.
+  RefreshScriptFunctions(nullptr, 1);
+  if (m_pItem && m_pItem->m_pScript) {
+    const Qz_ScriptFuncList& funcs = m_pItem->m_pScript->GetFuncList();
+    for (int i = 0; i < funcs.Count(); ++i)
+      if (const Qz_ScriptFunc* f = funcs.GetItem(i))
+        if (m_forgottenFunctions.Find(f->name, 0) < 0) names.Add(f->name);
+  }
+  Qz_Script* global = g_formWindowHost ? g_formWindowHost->GetGlobalScript() : nullptr;
+  const Qz_ScriptFuncList* funcs = global ? &global->GetFuncList() : nullptr;
+  for (int i = 0; funcs && i < funcs->Count(); ++i)
+    if (const Qz_ScriptFunc* f = funcs->GetItem(i))
+      if (names.Find(f->name, 0) < 0) names.Add(f->name);
 }
 
 // The editor's whole-word search flag.

@@ -14,6 +14,7 @@
 #include "NxdFormDlg.h"
 #include "NxdFormDlgSurface.h"
 #include "NxdFormViewServices.h"
+#include "NxdTrackerCanvas.h"
 
 class CBarProperty;
 class CChildFrame;
@@ -67,7 +68,8 @@ class CChildView : public CView,
                    public INxdFormViewServices,
                    public INxdPropertyBarHost,
                    public INxdDocView,
-                   public INxdFormDesignView {
+                   public INxdFormDesignView,
+                   public INxdCanvasHost {
   DECLARE_DYNCREATE(CChildView)
  public:
   CChildView();
@@ -161,6 +163,28 @@ class CChildView : public CView,
   void GetScriptFunctions(Qz_WStrList& names) override;
   int FindInSourcePage(const wchar_t* text, int from) override;
   void ReloadDataset(int) override {}
+  // Event handlers and the script (NxdChildViewScript.cpp): what the
+  // selection canvas and the property bar ask of the form's script side.
+  int IsViewReadOnly() override { return m_nReadOnly; }
+  int SetObjectEvent(int kind, const wchar_t* eventName, const wchar_t* handler, const wchar_t* function) override;
+  void AppendHandler(const wchar_t* function) override;
+  int EditContents(Qz_NxdCompItem* entry, Qz_WString& text) override;
+  void ShowEventHandler(Qz_NxdCompItem* entry, const wchar_t* eventName, const wchar_t* handler) override;
+  int GetEventFunction(Qz_NxdCompItem* entry, int i, Qz_WString& out) override;
+  void* GetSelectedObject() override;
+  void ReparseScript() override { RefreshScriptFunctions(nullptr, 1); }
+  int HasScriptFunction(const wchar_t* name) override;
+  int HasGlobalFunction(const wchar_t* name) override;
+  void ForgetScriptFunction(const wchar_t* name) override;
+  void ActivateViewFrame() override;
+  int ShowGlobalFunction(const wchar_t* name) override;
+  Qz_WString GetEventPrefix() override;
+  // While the script pane holds changes, text (the pane's with fromPane) is
+  // parsed into the form's script.
+  void RefreshScriptFunctions(const wchar_t* text, int fromPane);
+  // Functions left out of the parsed list until the next parse.
+  Qz_WStrList m_forgottenFunctions;
+
   // Binds the main frame's bar to this view unless it is bound already.
   void BindPropertyBar();
   // The bar forgets this view (and shows nothing) when it is bound to it.

@@ -154,4 +154,34 @@ class INxdPropertyBarHost {
   // dataset (whole 1) or only the selected one (whole 0).
   virtual void ReloadDataset(int whole) = 0;
   virtual HWND GetViewHwnd() = 0;
+
+  // Event handlers: binding a function to an event of the selected objects
+  // of a kind, the view's own script and the project's global script, the
+  // script page and the Message pane; the defaults find and do nothing.
+  virtual int SetObjectEvent(int kind, const wchar_t* eventName, const wchar_t* handler, const wchar_t* function)
+  {
+    return 0;
+  }
+  // The platform object selected on the view's active page, or null.
+  virtual void* GetSelectedObject() { return nullptr; }
+  // The script is parsed again from its editor when that holds changes.
+  virtual void ReparseScript() {}
+  // The parsed script of the view (the form's; none for the Global
+  // document) and the global script have a function of that name.
+  virtual int HasScriptFunction(const wchar_t* name) { return 0; }
+  virtual int HasGlobalFunction(const wchar_t* name) { return 0; }
+  // Leaves a function out of the parsed list until the script is parsed
+  // again (the text keeps it).
+  virtual void ForgetScriptFunction(const wchar_t* name) {}
+  // Puts the script editor's caret on "function name"; 1 when found.
+  virtual int GotoFunction(const wchar_t* name) { return 0; }
+  // Appends "function <head>" with an empty body; the caret goes into it.
+  virtual void AppendHandler(const wchar_t* function) {}
+  virtual void ShowScriptPage() {}
+  virtual void ActivateViewFrame() {}
+  // Opens the Global document at a function of the global script; 1 shown.
+  virtual int ShowGlobalFunction(const wchar_t* name) { return 0; }
+  // The option eventprefix, put before generated handler names.
+  virtual Qz_WString GetEventPrefix() { return Qz_WString(); }
+  virtual void PrintMessage(const wchar_t* text) {}
 };

@@ -14,6 +14,7 @@ class NxdEditTargets;
 class NxdDocumentWindows;
 class ProjectFormItem;
 class ProjectGroupItem;
+class Qz_Script;
 
 class INxdFormWindowHost {
  public:
@@ -40,6 +41,12 @@ class INxdFormWindowHost {
   virtual int AskUser(LPCWSTR text, LPCWSTR caption, UINT type) = 0;
   // The property bar of the Properties pane; null without one.
   virtual CBarProperty* GetPropertyBar() { return nullptr; }
+  // Event handlers: the global script (the first script item of the
+  // explorer's Global tree; null without one), the Global document opened
+  // at one of its functions (1 when shown) and the option eventprefix.
+  virtual Qz_Script* GetGlobalScript() { return nullptr; }
+  virtual int ShowGlobalFunction(const wchar_t* name) { return 0; }
+  virtual Qz_WString GetEventPrefix() { return Qz_WString(); }
 };
 
 void NxdSetFormWindowHost(INxdFormWindowHost* host);
