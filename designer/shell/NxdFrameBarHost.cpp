@@ -320,6 +320,7 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
     return ::MessageBoxW(Frame() ? Frame()->m_hWnd : nullptr, text, caption, type);
   }
   CBarProperty* GetPropertyBar() override { return Frame() ? &Frame()->GetPropertyBar() : nullptr; }
+  Qz_WString GetEventPrefix() override { return Qz_WString(theApp.m_options.eventprefix.c_str()); }
 };
 NxdMainFrameFormHost g_formHost;
 }  // namespace

@@ -623,6 +623,20 @@ TEST_F(EventView, ADefaultHandlerLandsInTheScriptBoundAsOneUndoStep)
 
 }
 
+// The main frame gives the designer's option eventprefix to the bar.
+TEST_F(EventView, TheEventPrefixOptionLeadsTheDefaultName)
+{
+  const std::wstring saved = theApp.m_options.eventprefix;
+  theApp.m_options.eventprefix = L"ev_";
+  SelectForEvents({L"Shape0"});
+  CXTPPropertyGridItem* onClick = Item(L"OnClick");
+  ASSERT_NE(onClick, nullptr);
+  Notify(PGN_EDIT_DBLCLICK, onClick);
+  theApp.m_options.eventprefix = saved;
+  EXPECT_EQ(std::wstring(Entry(L"Shape0")->GetEventFunction(L"OnClick")), L"ev_Shape0_OnClick");
+  EXPECT_EQ(Occurrences(PaneText(view->GetScriptPane()), L"\r\nfunction ev_Shape0_OnClick(obj,nX,nY)\r\n{"), 1u);
+}
+
 TEST_F(EventView, TypedNamesBindExistingOrNewFunctionsSeveralSelectedShareACommonOne)
 {
   Qz_NxdCompItem* shape = Entry(L"Shape0");
