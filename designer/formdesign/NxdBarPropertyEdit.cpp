@@ -229,12 +229,9 @@ void CBarProperty::ResetItem(CXTPPropertyGridItem* item, const Qz_WString& text)
   if (m_grid.m_hWnd) m_grid.GetGridView().SetFocus();
 }
 
-// The contents and text editors (the split editor road and its "Contents
-// Edit" and "Text Edit" dialogs), the persist-data editor, the domain editor
-// and the creation of event handlers are built with the contents editing
-// and the event handlers of the bar; until then these answer "not done".
-int CBarProperty::EditTextProperty(CXTPPropertyGridItem*) { return 0; }
+// The persist-data editor, the domain editor and the creation of event
+// handlers are built with the event handlers of the bar; until then these
+// answer "not done". (The contents and text editors are in
+// NxdBarPropertyContents.cpp.)
 int CBarProperty::EditPersistData(CXTPPropertyGridItem*) { return 0; }
-int CBarProperty::EditContentsProperty(CXTPPropertyGridItem*) { return 0; }
-int CBarProperty::EditContents(Qz_NxdCompItem*, Qz_WString&) { return 0; }
 int CBarProperty::OnEventValueChanged(CXTPPropertyGridItem*, int) { return 0; }

@@ -161,6 +161,9 @@ class CChildView : public CView,
   void GetScriptFunctions(Qz_WStrList& names) override;
   int FindInSourcePage(const wchar_t* text, int from) override;
   void ReloadDataset(int) override {}
+  // Contents editing: the project's character set and the form's code page.
+  Qz_WString GetProjectCharset() override;
+  UINT GetFormCodePage() override { return FormCodePage(); }
   // Binds the main frame's bar to this view unless it is bound already.
   void BindPropertyBar();
   // The bar forgets this view (and shows nothing) when it is bound to it.

@@ -149,4 +149,10 @@ class INxdPropertyBarHost {
   // dataset (whole 1) or only the selected one (whole 0).
   virtual void ReloadDataset(int whole) = 0;
   virtual HWND GetViewHwnd() = 0;
+  // Contents editing: the open project's character-set text, the form's
+  // code page (0: not known), and the designer's Find and Replace dialogs
+  // close before an editor runs.
+  virtual Qz_WString GetProjectCharset() { return Qz_WString(); }
+  virtual UINT GetFormCodePage() { return 0; }
+  virtual void CloseFindReplaceDialogs() {}
 };
