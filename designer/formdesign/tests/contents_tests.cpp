@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <qz/QzFrameObject.h>
+#include <qz/QzGridWnd.h>
 #include <qz/QzProject.h>
 
 #include <functional>
@@ -50,6 +51,8 @@ _EXPR_OBJPROP_INFO kSplitProps[] = {
     QZ_COMMON_PROPS(TestSplit),
     QZ_PROP(TestSplit, Contents, &Qz_Component::get_Contents, &Qz_Component::set_Contents, QZ_VT_CONTENTS, L"",
             L"", L"Contents Property", QZ_CAT_MISC),
+    QZ_PROP(TestSplit, Notes, &Qz_Component::get_UserData, &Qz_Component::set_UserData, QZ_VT_TEXT3, L"", L"",
+            L"Notes Property", QZ_CAT_MISC),
 };
 _EXPR_OBJMETHOD_INFO kSplitMethods[] = {QZ_COMMON_METHODS(TestSplit)};
 _EXPR_OBJEVENT_INFO kSplitEvents[] = {QZ_EVENT(QZ_EV_ONCLICK, OnClick, L"OnClick(obj,nX,nY)", 1)};
@@ -330,6 +333,12 @@ TEST_F(ContentsEditing, SplitContentsGoThroughTheSplitEditorAndBackAsOneUndoStep
   vqtest::DialogDriver driver({L"#32770", L"Contents Editor"}, [&](HWND dlg) {
     dialogOwner = ::GetWindow(dlg, GW_OWNER);
     Press(dlg, 1106);  // Add on the right
+    // The new row offers the components of the bar's object list.
+    CWnd* grid = CWnd::FromHandlePermanent(::GetDlgItem(dlg, 1003));
+    if (grid && grid->IsKindOf(RUNTIME_CLASS(QzGridWnd))) {
+      QzGridWnd* right = static_cast<QzGridWnd*>(grid);
+      for (int i = 0; i < right->GetComboCount(1, 0); ++i) choices.push_back((LPCWSTR)right->GetComboString(1, 0, i));
+    }
     Press(dlg, 3);     // Save
     Press(dlg, 2);     // Close
   });
@@ -337,6 +346,7 @@ TEST_F(ContentsEditing, SplitContentsGoThroughTheSplitEditorAndBackAsOneUndoStep
   ASSERT_TRUE(driver.Driven()) << "the split editor did not appear";
   EXPECT_FALSE(driver.TimedOut());
   EXPECT_EQ(owner.m_hWnd, dialogOwner);
+  EXPECT_EQ((std::vector<std::wstring>{L"Board0", L"Button0", L"Split0"}), choices);
   EXPECT_EQ(nullptr, ::GetModuleHandleW(L"QzSplitCtse320U.dll"));
 
   std::wstring saved = Contents(split);
@@ -481,6 +491,38 @@ TEST_F(ContentsEditing, DoubleClickOnTheSurfaceEditsTheContents)
   ASSERT_TRUE(page->CanUndo());
   page->Undo();
   EXPECT_EQ(L"<Contents/>", Contents(board));
+}
+
+// A multi-line text row opens Text Edit on a double click of its row: the
+// text as it stands, the typed text applied as one step.
+TEST_F(ContentsEditing, MultiLineTextRowEditsInTextEdit)
+{
+  ASSERT_EQ(0, split->SetProperty(L"Notes", nullptr, Qz_Variant(L"  first\r\nsecond"), 0));
+  page->SelectObject(split);
+  bar.SelectObject(split, 1);
+  CXTPPropertyGridItem* notes = bar.FindItemByCaption(L"Notes");
+  ASSERT_NE(nullptr, notes);
+  std::wstring shown;
+  vqtest::DialogDriver driver({L"#32770", NXD_TEXT_EDIT_TITLE}, [&](HWND dlg) {
+    shown = EditorText(dlg);
+    if (CSciTE* editor = EditorOf(dlg)) {
+      editor->SetFocus();
+      vqtest::PostChars(editor->m_hWnd, L">");
+      vqtest::PumpFor(80);
+    }
+    Press(dlg, IDOK);
+  });
+  bar.SendMessage(XTPWM_PROPERTYGRID_NOTIFY, (WPARAM)TKPGN_ROWDBLCLICK, (LPARAM)notes);
+  ASSERT_TRUE(driver.Driven());
+  EXPECT_EQ(L"  first\r\nsecond", shown);
+  Qz_Variant v;
+  ASSERT_EQ(0, split->GetProperty(L"Notes", nullptr, v, 0));
+  EXPECT_EQ(L">  first\r\nsecond", W(v.ToString()));
+  ASSERT_EQ(1u, host.changes.size());
+  EXPECT_EQ(1, host.findDialogsClosed);
+  page->Undo();
+  ASSERT_EQ(0, split->GetProperty(L"Notes", nullptr, v, 0));
+  EXPECT_EQ(L"  first\r\nsecond", W(v.ToString()));
 }
 
 // "Text Edit" shows a text as it stands; "Contents Edit" trims it.
