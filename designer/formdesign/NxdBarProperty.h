@@ -127,6 +127,8 @@ class CBarProperty : public CXTResizeDialog {
   int RunContentsDialog(Qz_WString& text, const wchar_t* title);
   int RunContentsEditor(QzCeSvcWrapper& editor, Qz_NxdCompItem* item, Qz_WString& xml);
   UINT EditorCodePage();
+  Qz_WString ItemTextForEdit(CXTPPropertyGridItem* gridItem, Qz_WString& caption, int& pageFlag);
+  int ApplyEditedText(const Qz_WString& caption, Qz_WString& text, int pageFlag);
 
   // The pieces, for the frame and the tests.
   Qz_PropCombo& GetSelector() { return m_selector; }

@@ -11,15 +11,6 @@ namespace {
 
 const wchar_t kEmptyContents[] = L"<Contents></Contents>";
 
-bool ReadText(Qz_NxdCompItem* item, const wchar_t* name, int pageFlag, Qz_WString& out)
-{
-  Qz_Variant v;
-  int rc = item ? item->GetProperty(name, nullptr, v, pageFlag) : -1;
-  if (rc != 0 && rc != 9999) return false;
-  out = v.ToString();
-  return true;
-}
-
 }  // namespace
 
 Qz_WString NxdTabPageAsContents(const Qz_WString& text, UINT codePage)
@@ -99,21 +90,35 @@ int CBarProperty::EditContents(Qz_NxdCompItem* item, Qz_WString& xml)
   return result;
 }
 
+// The text an editor button edits: the property of the item's caption (a
+// page row's from the tab's current page, with its TabPage element as bare
+// contents).
+Qz_WString CBarProperty::ItemTextForEdit(CXTPPropertyGridItem* gridItem, Qz_WString& caption, int& pageFlag)
+{
+  caption = (const wchar_t*)gridItem->GetCaption();
+  pageFlag = m_pFormView ? NxdGridItemPage(gridItem) : 0;
+  if (pageFlag) caption.Trim();
+  Qz_Variant value;
+  ReadValue(m_grid.m_pCurrent, caption, pageFlag, value);
+  Qz_WString text = value.ToString();
+  return pageFlag ? NxdTabPageAsContents(text, EditorCodePage()) : text;
+}
+
+int CBarProperty::ApplyEditedText(const Qz_WString& caption, Qz_WString& text, int pageFlag)
+{
+  Qz_NxdCompItem* current = m_grid.m_pCurrent;
+  if (m_pFormView) return m_pFormView->SetObjectProperty(caption, text, pageFlag, current->Kind, 1);
+  return m_pGlobalView->SetObjectProperty(caption, text, 0, current->Kind, 1);
+}
+
 int CBarProperty::EditContentsProperty(CXTPPropertyGridItem* gridItem)
 {
   Qz_NxdCompItem* current = m_grid.m_pCurrent;
   if (!gridItem || !current || !GetBoundView()) return 1;
-  Qz_WString caption((const wchar_t*)gridItem->GetCaption());
-  int pageFlag = m_pFormView ? NxdGridItemPage(gridItem) : 0;
-  if (pageFlag) caption.Trim();
-  Qz_WString text;
-  ReadText(current, caption, pageFlag, text);
-  if (pageFlag) text = NxdTabPageAsContents(text, EditorCodePage());
-  if (EditContents(current, text) != 1) return 1;
-  if (m_pFormView)
-    m_pFormView->SetObjectProperty(caption, text, pageFlag, current->Kind, 1);
-  else
-    m_pGlobalView->SetObjectProperty(caption, text, 0, current->Kind, 1);
+  Qz_WString caption;
+  int pageFlag = 0;
+  Qz_WString text = ItemTextForEdit(gridItem, caption, pageFlag);
+  if (EditContents(current, text) == 1) ApplyEditedText(caption, text, pageFlag);
   return 1;
 }
 
@@ -126,18 +131,10 @@ int CBarProperty::EditTextProperty(CXTPPropertyGridItem* gridItem)
 {
   Qz_NxdCompItem* current = m_grid.m_pCurrent;
   if (!gridItem || !current || !GetBoundView()) return 1;
-  Qz_WString caption((const wchar_t*)gridItem->GetCaption());
-  int pageFlag = m_pFormView ? NxdGridItemPage(gridItem) : 0;
-  if (pageFlag) caption.Trim();
-  Qz_WString text;
-  ReadText(current, caption, pageFlag, text);
-  if (pageFlag) text = NxdTabPageAsContents(text, EditorCodePage());
-  if (EditText(current, text) == IDOK) {
-    if (m_pFormView)
-      m_pFormView->SetObjectProperty(caption, text, pageFlag, current->Kind, 1);
-    else
-      m_pGlobalView->SetObjectProperty(caption, text, 0, current->Kind, 1);
-  }
+  Qz_WString caption;
+  int pageFlag = 0;
+  Qz_WString text = ItemTextForEdit(gridItem, caption, pageFlag);
+  if (EditText(current, text) == IDOK) ApplyEditedText(caption, text, pageFlag);
   RefreshValues();
   return 1;
 }

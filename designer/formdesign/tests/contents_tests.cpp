@@ -184,6 +184,10 @@ class ContentsEditing : public ::testing::Test {
  protected:
   void SetUp() override
   {
+    // Dialog placements go to the tests' registry key.
+    static bool keyed = false;
+    if (!keyed) theApp.SetRegistryKey(L"VelquinTests");
+    keyed = true;
     CSciTE::RegisterClasses();
     wchar_t cwd[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, cwd);
@@ -544,6 +548,54 @@ TEST_F(ContentsEditing, TextEditKeepsLeadingBlanksContentsEditTrims)
     EXPECT_EQ(c.shown, shown);
     EXPECT_EQ(L"  two words \t", W(text));
   }
+}
+
+// Growing the dialog stretches the editor and keeps OK and Cancel at the
+// lower right; the next dialog opens where the last one was left.
+TEST_F(ContentsEditing, DialogStretchesTheEditorAndKeepsItsPlace)
+{
+  auto rectOf = [](HWND w) {
+    RECT r;
+    ::GetWindowRect(w, &r);
+    return r;
+  };
+  RECT editorBefore{}, editorAfter{}, okBefore{}, okAfter{}, left{};
+  bool shot = false;
+  {
+    vqtest::DialogDriver driver({L"#32770", NXD_CONTENTS_EDIT_TITLE}, [&](HWND dlg) {
+      ::SetWindowPos(dlg, nullptr, 60, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      editorBefore = rectOf(::GetDlgItem(dlg, IDC_CONTENTS_EDITOR));
+      okBefore = rectOf(::GetDlgItem(dlg, IDOK));
+      RECT d = rectOf(dlg);
+      ::SetWindowPos(dlg, nullptr, 0, 0, d.right - d.left + 100, d.bottom - d.top + 40, SWP_NOMOVE | SWP_NOZORDER);
+      vqtest::PumpFor(80);
+      editorAfter = rectOf(::GetDlgItem(dlg, IDC_CONTENTS_EDITOR));
+      okAfter = rectOf(::GetDlgItem(dlg, IDOK));
+      shot = vqtest::CaptureWindowPng(dlg, L"contents_edit.png");
+      left = rectOf(dlg);
+      Press(dlg, IDCANCEL);
+    });
+    Qz_WString text = kOneLeft;
+    EXPECT_EQ(IDCANCEL, bar.RunContentsDialog(text, NXD_CONTENTS_EDIT_TITLE));
+    ASSERT_TRUE(driver.Driven());
+  }
+  EXPECT_TRUE(shot);
+  EXPECT_EQ(editorBefore.right - editorBefore.left + 100, editorAfter.right - editorAfter.left);
+  EXPECT_EQ(editorBefore.bottom - editorBefore.top + 40, editorAfter.bottom - editorAfter.top);
+  EXPECT_EQ(okBefore.left + 100, okAfter.left);
+  EXPECT_EQ(okBefore.top + 40, okAfter.top);
+
+  RECT reopened{};
+  vqtest::DialogDriver again({L"#32770", NXD_TEXT_EDIT_TITLE}, [&](HWND dlg) {
+    reopened = rectOf(dlg);
+    Press(dlg, IDCANCEL);
+  });
+  Qz_WString text = L"x";
+  bar.EditText(nullptr, text);
+  ASSERT_TRUE(again.Driven());
+  EXPECT_EQ(left.left, reopened.left);
+  EXPECT_EQ(left.top, reopened.top);
+  EXPECT_EQ(left.right - left.left, reopened.right - reopened.left);
 }
 
 // The TabPage element of a tab page's contents reaches the editor as a bare
