@@ -61,7 +61,9 @@ QZ_IMPLEMENT_EXPR_TABLES(TestSplit, kSplitProps, kSplitMethods, kSplitEvents)
 void* MakeTestComponent(const wchar_t* className)
 {
   if (!className) return nullptr;
-  if (_wcsicmp(className, L"qzSplit") != 0 && _wcsicmp(className, L"qzBoard") != 0) return nullptr;
+  if (_wcsicmp(className, L"qzSplit") != 0 && _wcsicmp(className, L"qzBoard") != 0 &&
+      _wcsicmp(className, L"qzProbe") != 0)
+    return nullptr;
   return static_cast<Qz_Object*>(new TestSplit);
 }
 
@@ -89,6 +91,8 @@ const wchar_t kStartXml[] =
     L"Width=\"8\" Height=\"50\"/>"
     L"<Component Id=\"Board\" Name=\"qzBoard\" Module=\"QzSplit\" Version=\"1000\" Image=\"1\" Title=\"Board\" "
     L"Width=\"120\" Height=\"80\"/>"
+    L"<Component Id=\"Probe\" Name=\"qzProbe\" Module=\"QzSplit\" Version=\"1000\" Image=\"1\" Title=\"Probe\" "
+    L"Width=\"40\" Height=\"40\"/>"
     L"</Container></ConnectGroup></Project>";
 
 const wchar_t kFormXml[] =
@@ -97,6 +101,7 @@ const wchar_t kFormXml[] =
     L"<Button Id=\"Button0\" Left=\"200\" Top=\"8\" Width=\"104\" Height=\"24\" Text=\"OK\"/>"
     L"<Split Id=\"Split0\" Left=\"100\" Top=\"8\" Width=\"8\" Height=\"200\"/>"
     L"<Board Id=\"Board0\" Left=\"200\" Top=\"100\" Width=\"120\" Height=\"80\"/>"
+    L"<Probe Id=\"Probe0\" Left=\"20\" Top=\"240\" Width=\"40\" Height=\"40\"/>"
     L"</Form></Window>";
 
 const wchar_t kOneLeft[] =
@@ -350,7 +355,7 @@ TEST_F(ContentsEditing, SplitContentsGoThroughTheSplitEditorAndBackAsOneUndoStep
   ASSERT_TRUE(driver.Driven()) << "the split editor did not appear";
   EXPECT_FALSE(driver.TimedOut());
   EXPECT_EQ(owner.m_hWnd, dialogOwner);
-  EXPECT_EQ((std::vector<std::wstring>{L"Board0", L"Button0", L"Split0"}), choices);
+  EXPECT_EQ((std::vector<std::wstring>{L"Board0", L"Button0", L"Probe0", L"Split0"}), choices);
   EXPECT_EQ(nullptr, ::GetModuleHandleW(L"QzSplitCtse320U.dll"));
 
   std::wstring saved = Contents(split);
@@ -367,6 +372,32 @@ TEST_F(ContentsEditing, SplitContentsGoThroughTheSplitEditorAndBackAsOneUndoStep
   EXPECT_EQ(std::wstring(kOneLeft), Contents(split));
   page->Redo();
   EXPECT_EQ(saved, Contents(split));
+}
+
+// What an editor is handed: for a form view the runtime global, the live
+// form, the bar's object list (as the dataset lookup too), the entry, the
+// run flag 0, the bar's window, the component, the project's character set
+// and the two fitting properties, the contents; for the Global document no
+// form and no lookup list. Saved contents are applied each time.
+TEST_F(ContentsEditing, EditorIsHandedTheRunBlockAndBasicProperties)
+{
+  Qz_NxdCompItem* probe = host.objects.FindByPath(L"Probe0");
+  ASSERT_NE(nullptr, probe);
+  SetContents(probe, L"<Contents/>");
+  PressContentsButton(probe);
+  EXPECT_EQ(L"<Probe Global=\"1\" Group=\"0\" Form=\"1\" Lookup=\"list\" Item=\"Probe0\" Flag=\"0\" Parent=\"1\" "
+            L"Component=\"1\" Charset=\"utf-8\" Fit=\"11\" Had=\"<Contents/>\"/>",
+            Contents(probe));
+
+  host.changes.clear();
+  SetContents(probe, L"");
+  bar.AttachGlobalView(&host);
+  PressContentsButton(probe);
+  EXPECT_EQ(L"<Probe Global=\"1\" Group=\"0\" Form=\"0\" Lookup=\"0\" Item=\"Probe0\" Flag=\"0\" Parent=\"1\" "
+            L"Component=\"1\" Charset=\"utf-8\" Fit=\"11\" Had=\"\"/>",
+            Contents(probe));
+  EXPECT_EQ(1u, host.changes.size());
+  EXPECT_EQ(nullptr, ::GetModuleHandleW(L"qzProbeCtse320U.dll"));
 }
 
 // Closing the split editor without saving changes nothing and records no step.
