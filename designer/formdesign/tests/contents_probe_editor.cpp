@@ -1,7 +1,8 @@
 // qzProbeCtse320U: the contents editor of the tests' "qzProbe" type. It
 // shows nothing: its run writes what it was handed (the run block's words,
 // the editor's window, list and component, the basic properties and the
-// contents it got) as its contents and answers "saved".
+// contents it got) as its contents and answers "saved"; "<Empty/>" it saves
+// as empty contents.
 #include <mfclayer.h>
 
 #include "QzCeWrapper.h"
@@ -23,6 +24,11 @@ class ProbeCtse : public QzCeService {
  public:
   int Run(CeRunParams* params) override
   {
+    // Contents "<Empty/>" are saved as nothing at all.
+    if (GetXmlText() == L"<Empty/>") {
+      SetXml(L"");
+      return QZCE_RUN_SAVED;
+    }
     CeRunParams none = {};
     const CeRunParams& p = params ? *params : none;
     Qz_WString text = L"<Probe Global=\"";

@@ -397,6 +397,11 @@ TEST_F(ContentsEditing, EditorIsHandedTheRunBlockAndBasicProperties)
             L"Component=\"1\" Charset=\"utf-8\" Fit=\"11\" Had=\"\"/>",
             Contents(probe));
   EXPECT_EQ(1u, host.changes.size());
+
+  // Empty saved contents are stored as an empty Contents element.
+  SetContents(probe, L"<Empty/>");
+  PressContentsButton(probe);
+  EXPECT_EQ(L"<Contents></Contents>", Contents(probe));
   EXPECT_EQ(nullptr, ::GetModuleHandleW(L"qzProbeCtse320U.dll"));
 }
 
