@@ -15,6 +15,7 @@
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "QzRegCompList.h"
+#include "formdesign_test_support.h"
 
 #include <VqTestSupport.h>
 #include <gtest/gtest.h>
@@ -208,7 +209,7 @@ class ContentsEditing : public ::testing::Test {
     host.project = &project;
     host.registry = &registry;
     host.global = &global;
-    window = fdtestWindow(L"Contents editing", 720, 480);
+    window = fdtest::MakeHostWindow(L"Contents editing", 720, 480);
     ShowWindow(window, SW_SHOWNOACTIVATE);
     page.reset(new Qz_NxdFormDlg);
     host.page = page.get();
@@ -248,17 +249,6 @@ class ContentsEditing : public ::testing::Test {
     if (window) DestroyWindow(window);
     AfxDeleteTempMaps();
   }
-  static HWND fdtestWindow(const wchar_t* title, int width, int height)
-  {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ContentsTestHost";
-    RegisterClassW(&wc);
-    return CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, 10, 10, width, height, nullptr,
-                           nullptr, wc.hInstance, nullptr);
-  }
-
   std::wstring Contents(Qz_NxdCompItem* e)
   {
     Qz_Variant v;
