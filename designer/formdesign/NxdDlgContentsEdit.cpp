@@ -27,20 +27,16 @@ CDlgContentsEdit::CDlgContentsEdit(CWnd* parent)
   m_hAccel = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_CONTENTS_ACCEL));
 }
 
-CDlgContentsEdit::~CDlgContentsEdit()
-{
-  if (m_hIcon) ::DestroyIcon(m_hIcon);
-}
+CDlgContentsEdit::~CDlgContentsEdit() {}
 
 BOOL CDlgContentsEdit::OnInitDialog()
 {
   CXTResizeDialog::OnInitDialog();
-  m_hIcon = (HICON)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_CONTENTS_EDIT), IMAGE_ICON, 0, 0,
-                                LR_DEFAULTSIZE | LR_SHARED);
-  if (m_hIcon) {
-    SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
-    m_hIcon = nullptr;  // shared: the system keeps it
+  // The program's icon, when it has one (shared: the system keeps it).
+  if (HICON icon = (HICON)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_CONTENTS_EDIT), IMAGE_ICON, 0,
+                                       0, LR_DEFAULTSIZE | LR_SHARED)) {
+    SetIcon(icon, TRUE);
+    SetIcon(icon, FALSE);
   }
   SetWindowText(m_strTitle);
   CreateEditor();

@@ -36,7 +36,6 @@ class CDlgContentsEdit : public CXTResizeDialog {
 
   CSciTE m_editor;
   HACCEL m_hAccel = nullptr;
-  HICON m_hIcon = nullptr;
 };
 
 // The dialog's caption for contents and for text values.
