@@ -36,6 +36,12 @@ inline int NxdGridItemPage(CXTPPropertyGridItem* item) { return (int)(item->GetI
 // Types that are never shown, as property or as event.
 inline bool NxdIsHiddenRowType(int type) { return type == QZ_VT_HIDDEN || type == QZ_VT_HIDDENCONTENTS; }
 
+class QzCeSvcWrapper;
+// A tab page's contents as a contents editor takes them: the "TabPage"
+// element (anywhere in the text) becomes a bare "Contents" element; other
+// texts come back unchanged.
+Qz_WString NxdTabPageAsContents(const Qz_WString& text, UINT codePage);
+
 // The selector entry of an object: "path type".
 Qz_WString NxdSelectorEntryText(const Qz_NxdCompItem* item);
 
@@ -115,6 +121,14 @@ class CBarProperty : public CXTResizeDialog {
   int EditContents(Qz_NxdCompItem* item, Qz_WString& xml);
   int OnEventValueChanged(CXTPPropertyGridItem* item, int create);
   int FindIdInSource(Qz_NxdCompItem* item, int from);
+  // Contents and text editing: the editor module of the component's type, or
+  // the plain dialog ("Contents Edit", "Text Edit"); IDOK or 1 when changed.
+  int EditText(Qz_NxdCompItem* item, Qz_WString& text);
+  int RunContentsDialog(Qz_WString& text, const wchar_t* title);
+  int RunContentsEditor(QzCeSvcWrapper& editor, Qz_NxdCompItem* item, Qz_WString& xml);
+  UINT EditorCodePage();
+  Qz_WString ItemTextForEdit(CXTPPropertyGridItem* gridItem, Qz_WString& caption, int& pageFlag);
+  int ApplyEditedText(const Qz_WString& caption, Qz_WString& text, int pageFlag);
 
   // The pieces, for the frame and the tests.
   Qz_PropCombo& GetSelector() { return m_selector; }

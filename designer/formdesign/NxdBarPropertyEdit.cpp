@@ -229,11 +229,7 @@ void CBarProperty::ResetItem(CXTPPropertyGridItem* item, const Qz_WString& text)
   if (m_grid.m_hWnd) m_grid.GetGridView().SetFocus();
 }
 
-// The contents and text editors (the split editor road and its "Contents
-// Edit" and "Text Edit" dialogs), the persist-data editor and the domain
-// editor are built with the contents editing of the bar; until then these
-// answer "not done". Event handlers are in NxdBarPropertyEvents.cpp.
-int CBarProperty::EditTextProperty(CXTPPropertyGridItem*) { return 0; }
+// The persist-data editor and the domain editor are not built yet; they
+// answer "not done". Contents and text editors are in
+// NxdBarPropertyContents.cpp, event handlers in NxdBarPropertyEvents.cpp.
 int CBarProperty::EditPersistData(CXTPPropertyGridItem*) { return 0; }
-int CBarProperty::EditContentsProperty(CXTPPropertyGridItem*) { return 0; }
-int CBarProperty::EditContents(Qz_NxdCompItem*, Qz_WString&) { return 0; }

@@ -744,3 +744,8 @@ int CChildView::FindInSourcePage(const wchar_t* text, int from) {
   m_sourcePane.GotoPosition(from < 0 ? 0 : from);
   return (int)m_sourcePane.FindNext(text, from < 0 ? 0 : from, TRUE);
 }
+
+Qz_WString CChildView::GetProjectCharset() {
+  ProjectRecord* project = GetCurrentProject();
+  return project ? Qz_WString((LPCWSTR)project->m_strCharset) : Qz_WString();
+}

@@ -185,6 +185,9 @@ class CChildView : public CView,
   // Functions left out of the parsed list until the next parse.
   Qz_WStrList m_forgottenFunctions;
 
+  // Contents editing: the project's character set and the form's code page.
+  Qz_WString GetProjectCharset() override;
+  UINT GetFormCodePage() override { return FormCodePage(); }
   // Binds the main frame's bar to this view unless it is bound already.
   void BindPropertyBar();
   // The bar forgets this view (and shows nothing) when it is bound to it.

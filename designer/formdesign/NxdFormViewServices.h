@@ -184,4 +184,11 @@ class INxdPropertyBarHost {
   // The option eventprefix, put before generated handler names.
   virtual Qz_WString GetEventPrefix() { return Qz_WString(); }
   virtual void PrintMessage(const wchar_t* text) {}
+
+  // Contents editing: the open project's character-set text, the form's
+  // code page (0: not known), and the designer's Find and Replace dialogs
+  // close before an editor runs.
+  virtual Qz_WString GetProjectCharset() { return Qz_WString(); }
+  virtual UINT GetFormCodePage() { return 0; }
+  virtual void CloseFindReplaceDialogs() {}
 };
