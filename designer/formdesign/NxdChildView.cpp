@@ -272,14 +272,22 @@ void CChildView::ActivatePage() {
   }
 }
 
+// Outside a page switch the view switches (so that the current page is the
+// one shown); within one the tab control only shows the page.
+void CChildView::ShowPageOfPane(int page) {
+  if (m_tabs.GetCurSel() == page) return;
+  if (!m_bSwitching && m_nCurrentPage != page) SetPage(page);
+  if (m_tabs.GetCurSel() != page) m_tabs.SetActiveView(page);
+}
+
 void CChildView::ShowSourcePage() {
-  if (m_tabs.GetCurSel() != kFormPageSource) m_tabs.SetActiveView(kFormPageSource);
+  ShowPageOfPane(kFormPageSource);
   if (m_sourcePane.m_hWnd) m_sourcePane.SetFocus();
   ShowNothing();
 }
 
 void CChildView::ShowScriptPage() {
-  if (m_tabs.GetCurSel() != kFormPageScript) m_tabs.SetActiveView(kFormPageScript);
+  ShowPageOfPane(kFormPageScript);
   if (m_scriptPane.m_hWnd) m_scriptPane.SetFocus();
 }
 

@@ -264,6 +264,7 @@ class CChildView : public CView,
   void FitToImageFile(Qz_NxdCompItem* entry, const Qz_WString& id);
   BOOL FocusedListState(BOOL selection);
   void ShowPageTab(int page);
+  void ShowPageOfPane(int page);
 
   CNxdPageTabs m_tabs;
   Qz_NxdFormDlg m_design;

@@ -78,9 +78,9 @@ Qz_WString FunctionName(const Qz_WString& handler) {
   return name;
 }
 
-// The script text becomes the item's script (parsed in the item's group)
-// and the explorer lists its functions again.
-void TakeScriptIntoItem(ProjectFormItem* item, const Qz_WString& text) {
+// The script text becomes the item's script (parsed in the item's group);
+// with relist the explorer lists its functions again.
+void TakeScriptIntoItem(ProjectFormItem* item, const Qz_WString& text, BOOL relist) {
   if (!item) return;
   if (!item->m_pScript) {
     if (text.IsEmpty()) return;
@@ -88,7 +88,7 @@ void TakeScriptIntoItem(ProjectFormItem* item, const Qz_WString& text) {
   }
   void* context = item->m_pOwner ? (void*)item->m_pOwner->m_pAppGroup : nullptr;
   item->m_pScript->Parse(text.GetString(), item->m_pScript->GetName().GetString(), context);
-  if (INxdFormWindowHost* host = Host()) host->RefreshFormFunctions(item);
+  if (INxdFormWindowHost* host = relist ? Host() : nullptr) host->RefreshFormFunctions(item);
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ int CChildView::SaveForm() {
   }
   delete m_pItem->m_pDoc;
   m_pItem->m_pDoc = doc;
-  TakeScriptIntoItem(m_pItem, Qz_WString((LPCWSTR)script));
+  TakeScriptIntoItem(m_pItem, Qz_WString((LPCWSTR)script), TRUE);
   if (!m_pItem->Save()) return ReportNotSaved();
   // Written: every page is at its save point.
   m_design.MarkSaved();
@@ -585,9 +585,10 @@ BOOL CChildView::PreTranslateMessage(MSG* msg) {
   if (msg->message != WM_CHAR && msg->message != WM_KEYDOWN) return FALSE;
   const BOOL toScript = m_scriptPane.m_hWnd && msg->hwnd == m_scriptPane.m_hWnd;
   if (msg->message == WM_CHAR && m_nCurrentPage == kFormPageScript && toScript) {
-    // The functions of the text typed so far, for the member list.
+    // The functions of the text typed so far, for the member list (the
+    // explorer's tree is refilled by the save, not at every key).
     if (msg->wParam == L'.' && m_pItem && m_pItem->m_pScript && m_scriptPane.IsModified())
-      TakeScriptIntoItem(m_pItem, PaneText(m_scriptPane));
+      TakeScriptIntoItem(m_pItem, PaneText(m_scriptPane), FALSE);
     return FALSE;
   }
   CSciTE* pane = toScript ? &m_scriptPane : (m_sourcePane.m_hWnd && msg->hwnd == m_sourcePane.m_hWnd ? &m_sourcePane : nullptr);

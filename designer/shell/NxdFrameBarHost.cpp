@@ -17,6 +17,7 @@
 #include "resource.h"
 // Form windows.
 #include <NxdChildFrm.h>
+#include <NxdChildView.h>
 #include <NxdFormDoc.h>
 #include <NxdFormWindowHost.h>
 
@@ -400,8 +401,13 @@ HWND NxdFrameBarHost::OpenFormDocument(ProjectFormItem* record, HTREEITEM item) 
   return frame ? frame->m_hWnd : nullptr;
 }
 
-void NxdFrameBarHost::ShowFormItem(HWND frame, CNxdTreeView*, HTREEITEM) {
-  if (INxdDocFrame* open = FindEditor(frame, nullptr)) open->Activate();
+void NxdFrameBarHost::ShowFormItem(HWND frame, CNxdTreeView*, HTREEITEM item) {
+  INxdDocFrame* open = FindEditor(frame, nullptr);
+  if (!open) return;
+  open->Activate();
+  // The view shows the chosen item of the form.
+  if (auto* child = dynamic_cast<CChildFrame*>(open))
+    if (CChildView* view = child->FindFormView()) view->ShowTreeItem(item);
 }
 
 // ---------------------------------------------------------------------------

@@ -65,7 +65,9 @@ const char kTabsForm[] =
 class ViewCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!g_pMainFrame) ASSERT_TRUE(theApp.InitInstance());
+    if (!g_pMainFrame) {
+      ASSERT_TRUE(theApp.InitInstance());
+    }
     ASSERT_NE(g_pMainFrame, nullptr);
     theApp.m_componentFolder = (fs::current_path() / L"tests" / L"testcomp").wstring();
     GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
@@ -460,6 +462,83 @@ TEST_F(ViewCommandsTest, TabVerbsAddAndDeletePagesWithUndo) {
   ASSERT_TRUE(page.Undo());
   EXPECT_EQ(2, pages());
   EXPECT_NE(nullptr, view->GetObjectList()->FindByPath(L"MTab0::page2::Button1"));
+  Close(view);
+}
+
+// A 24-bit bitmap file of width x height.
+void WriteBitmap(const fs::path& path, int width, int height) {
+  const int stride = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + stride * height;
+  std::string pixels(stride * height, '\x7f');
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+  out.write(reinterpret_cast<const char*>(&info), sizeof info);
+  out << pixels;
+}
+
+// An explorer item chosen for an open form shows its object: a component on
+// the design page, a function on the script page. Fit To Image sizes a
+// component to its image file (relative to the form file) as undo steps.
+TEST_F(ViewCommandsTest, ExplorerItemsAndFitToImageReachTheirPages) {
+  CChildView* view = Open(L"main");
+  ASSERT_NE(nullptr, view);
+  vqtest::MessageBoxAnswerer noQuestion(IDCANCEL);
+  HTREEITEM folder = Tree()->FindItem(FormNode(L"main"), 5, nullptr, FALSE);
+  ASSERT_NE(nullptr, folder);
+  HTREEITEM div = FindChild(Tree(), folder, L"Div0");
+  HTREEITEM div1 = div ? FindChild(Tree(), div, L"Div1") : nullptr;
+  HTREEITEM inner = div1 ? FindChild(Tree(), div1, L"Button0") : nullptr;
+  ASSERT_NE(nullptr, inner);
+  EXPECT_EQ(CString(L"Div0::Div1::Button0"), view->CollectComponentPath(inner));
+  view->SetPage(kFormPageScript);
+  view->ShowTreeItem(inner);
+  EXPECT_EQ(kFormPageDesign, view->GetCurrentPage());
+  EXPECT_EQ(view->GetObjectList()->FindByPath(L"Div0::Div1::Button0"),
+            view->GetObjectList()->FindByObject(view->GetDesignPage_().GetFirstSelected()));
+  HTREEITEM function = Tree()->FindItem(FormNode(L"main"), 10, L"Edit0_OnChanged", TRUE);
+  ASSERT_NE(nullptr, function);
+  view->ShowTreeItem(function);
+  EXPECT_EQ(kFormPageScript, view->GetCurrentPage());
+  CSciTE& script = view->GetScriptPane();
+  // The caret in the function's body.
+  CString body = script.GetLine(script.GetCurrentLine());
+  body.TrimLeft();
+  EXPECT_EQ(0, body.Find(L"if (strText")) << (const char*)CStringA(body);
+
+  // Fit To Image: Button0's image file beside the form, 37 x 23 pixels.
+  WriteBitmap(FormFile(L"main").parent_path() / L"pics" / L"box.bmp", 37, 23);
+  Select(view, L"Button0");
+  Qz_WString image(L"pics\\box.bmp");
+  ASSERT_EQ(1, view->SetObjectProperty(L"ImageID", image, 0, NXD_OBJ_COMPONENT, 1));
+  view->SendMessage(WM_COMMAND, 32160);
+  Qz_NxdCompItem* button = view->GetObjectList()->FindByPath(L"Button0");
+  auto size = [&](LPCWSTR name) {
+    Qz_Variant v;
+    button->GetProperty(name, nullptr, v, 0);
+    return v.ToString().ToInteger();
+  };
+  EXPECT_EQ(37, size(L"Width"));
+  EXPECT_EQ(23, size(L"Height"));
+  view->GetDesignPage_().Undo();
+  view->GetDesignPage_().Undo();
+  EXPECT_EQ(104, size(L"Width"));
+  EXPECT_EQ(24, size(L"Height"));
+  // An image that is not there changes nothing.
+  Qz_WString missing(L"pics\\none.bmp");
+  ASSERT_EQ(1, view->SetObjectProperty(L"ImageID", missing, 0, NXD_OBJ_COMPONENT, 1));
+  view->SendMessage(WM_COMMAND, 32160);
+  EXPECT_EQ(104, size(L"Width"));
+  EXPECT_EQ(0, noQuestion.Count());
   Close(view);
 }
 
