@@ -584,10 +584,10 @@ BOOL CChildView::PreTranslateMessage(MSG* msg) {
   if (CView::PreTranslateMessage(msg)) return TRUE;
   if (msg->message != WM_CHAR && msg->message != WM_KEYDOWN) return FALSE;
   const BOOL toScript = m_scriptPane.m_hWnd && msg->hwnd == m_scriptPane.m_hWnd;
-  if (msg->message == WM_CHAR && m_nCurrentPage == kFormPageScript && toScript) {
+  if (msg->message == WM_CHAR && m_nCurrentPage == kFormPageScript && toScript && msg->wParam == L'.') {
     // The functions of the text typed so far, for the member list (the
     // explorer's tree is refilled by the save, not at every key).
-    if (msg->wParam == L'.' && m_pItem && m_pItem->m_pScript && m_scriptPane.IsModified())
+    if (m_pItem && m_pItem->m_pScript && m_scriptPane.IsModified())
       TakeScriptIntoItem(m_pItem, PaneText(m_scriptPane), FALSE);
     return FALSE;
   }

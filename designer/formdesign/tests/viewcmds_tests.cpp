@@ -542,4 +542,41 @@ TEST_F(ViewCommandsTest, ExplorerItemsAndFitToImageReachTheirPages) {
   Close(view);
 }
 
+// A call tip closes as the typing passes its parentheses: ")" typed, the
+// Right arrow after a ")", the Left arrow before a "(".
+TEST_F(ViewCommandsTest, CallTipsCloseAtTheirParentheses) {
+  CChildView* view = Open(L"main");
+  ASSERT_NE(nullptr, view);
+  view->SetPage(kFormPageScript);
+  CSciTE& pane = view->GetScriptPane();
+  pane.SetText(L"alert(a)\n");
+  auto tipShown = [&] { return pane.Send(2202 /*SCI_CALLTIPACTIVE*/) != 0; };
+  auto showTip = [&] {
+    pane.Send(2200 /*SCI_CALLTIPSHOW*/, 0, (LPARAM) "alert(text)");
+    return tipShown();
+  };
+  struct Row {
+    const char* what;
+    UINT message;
+    WPARAM key;
+    long caret;
+    BOOL closes;
+  } rows[] = {
+      {"a letter", WM_CHAR, L'b', 7, FALSE},
+      {"\")\" typed", WM_CHAR, L')', 7, TRUE},
+      {"Right after the \")\"", WM_KEYDOWN, VK_RIGHT, 8, TRUE},
+      {"Right inside", WM_KEYDOWN, VK_RIGHT, 6, FALSE},
+      {"Left before the \"(\"", WM_KEYDOWN, VK_LEFT, 5, TRUE},
+  };
+  for (const Row& row : rows) {
+    pane.SetSel(row.caret, row.caret);
+    ASSERT_TRUE(showTip()) << row.what;
+    MSG msg{pane.m_hWnd, row.message, row.key, 0};
+    EXPECT_FALSE(view->PreTranslateMessage(&msg)) << row.what << ": the key still goes to the pane";
+    EXPECT_EQ(!row.closes, tipShown()) << row.what;
+    pane.Send(2201 /*SCI_CALLTIPCANCEL*/);
+  }
+  Close(view);
+}
+
 }  // namespace
