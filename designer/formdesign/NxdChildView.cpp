@@ -62,6 +62,16 @@ BEGIN_MESSAGE_MAP(CChildView, CView)
   ON_WM_SIZE()
   ON_WM_ERASEBKGND()
   ON_WM_SETFOCUS()
+  // The view's commands (NxdChildViewCommands.cpp).
+  ON_COMMAND(32032, &CChildView::OnQuickView)
+  ON_COMMAND(32098, &CChildView::OnDebugForm)
+  ON_COMMAND_RANGE(55000, 55999, &CChildView::OnToolboxCommand)
+  ON_COMMAND_RANGE(56000, 56999, &CChildView::OnVerbCommand)
+  ON_COMMAND_RANGE(54000, 54999, &CChildView::OnGotoEvent)
+  ON_COMMAND(32117, &CChildView::OnActiveScript)
+  ON_COMMAND(32160, &CChildView::OnFitToImage)
+  ON_UPDATE_COMMAND_UI(32160, &CChildView::OnUpdateFitToImage)
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CChildView::CChildView() { m_tabs.m_pView = this; }
@@ -141,6 +151,9 @@ void CChildView::CreatePages() {
   m_scriptPane.SetCodePage((int)FormCodePage());
   m_scriptPane.SetKeyWords((LONG_PTR)kScriptKeywords);
   m_scriptPane.SetLexer(kLexerScript);
+  // Both panes leave their popup to the view (the editor popup).
+  m_sourcePane.Send(2371 /*SCI_USEPOPUP*/, 0);
+  m_scriptPane.Send(2371 /*SCI_USEPOPUP*/, 0);
   CreateEmptyPage(m_servicePage, L"");
   CreateEmptyPage(m_dataObjectPage, L"");
   CWnd* pages[kFormPageCount] = {&m_design, &m_datasetPage, &m_sourcePane, &m_scriptPane, &m_servicePage,
@@ -260,8 +273,19 @@ void CChildView::ActivatePage() {
   }
 }
 
+// Outside a page switch the view switches (so that the current page is the
+// one shown); within one the tab control only shows the page.
+int CChildView::ShowPageOfPane(int page) {
+  if (!m_bSwitching && m_nCurrentPage != page) {
+    SetPage(page);
+    if (m_nCurrentPage != page) return 0;  // the page was refused
+  }
+  if (m_tabs.GetCurSel() != page) m_tabs.SetActiveView(page);
+  return 1;
+}
+
 void CChildView::ShowSourcePage() {
-  if (m_tabs.GetCurSel() != kFormPageSource) m_tabs.SetActiveView(kFormPageSource);
+  ShowPageOfPane(kFormPageSource);
   if (m_sourcePane.m_hWnd) m_sourcePane.SetFocus();
   ShowNothing();
 }
@@ -269,11 +293,7 @@ void CChildView::ShowSourcePage() {
 void CChildView::ShowScriptPage() {
   // Shown from elsewhere (a handler gone to), the page changes as by the
   // user's choice: the edit commands and the Design state follow it.
-  if (m_nCurrentPage != kFormPageScript && !m_bSwitching) {
-    SetPage(kFormPageScript);
-    if (m_nCurrentPage != kFormPageScript) return;
-  }
-  if (m_tabs.GetCurSel() != kFormPageScript) m_tabs.SetActiveView(kFormPageScript);
+  if (!ShowPageOfPane(kFormPageScript)) return;
   if (m_scriptPane.m_hWnd) m_scriptPane.SetFocus();
 }
 
@@ -421,62 +441,7 @@ void CChildView::LoadScriptPane() {
 }
 
 // ---------------------------------------------------------------------------
-// Saving
-
-BOOL CChildView::BuildFormXml(Qz_Buffer& xml, CString& script) {
-  if (!m_pItem) return FALSE;
-  Qz_WString text = m_scriptPane.m_hWnd ? PaneText(m_scriptPane)
-                                        : (m_pItem->m_pScript ? m_pItem->m_pScript->GetSource() : Qz_WString());
-  script = (LPCWSTR)text.GetString();
-  Qz_Result r = m_design.GetMainForm().SaveFormXml(xml, text.GetString(), (int)FormCodePage(), 1);
-  return r.GetCode() == 0;
-}
-
-int CChildView::SaveForm() {
-  if (!m_pItem) return 0;
-  // An edit of the source page counts: it is checked and applied first.
-  if (m_nCurrentPage == kFormPageSource && m_sourcePane.IsModified()) {
-    if (!ValidateXmlSource(0) || !ApplyXmlSource(1)) return 0;
-  }
-  const UINT cp = FormCodePage();
-  // The script page's text becomes the item's script.
-  if (m_scriptPane.m_hWnd && (m_scriptPane.IsModified() || !m_pItem->m_pScript)) {
-    Qz_WString text = PaneText(m_scriptPane);
-    if (!m_pItem->m_pScript && !text.IsEmpty()) m_pItem->m_pScript = new Qz_Script;
-    if (m_pItem->m_pScript) m_pItem->m_pScript->SetSource(text.GetString());
-  }
-  // The form's XML from the live form, without a script: the item puts the
-  // script where the form keeps it.
-  Qz_Buffer bytes;
-  Qz_WString scriptFile((LPCWSTR)m_pItem->m_strScriptPath);
-  Qz_Result r = m_design.GetMainForm().SaveFormXml(bytes, L"", (int)cp, m_pItem->m_bScriptEmbedded, nullptr,
-                                                  m_pItem->m_bScriptEmbedded ? nullptr : scriptFile.GetString());
-  if (r.GetCode() != 0) {
-    PrintMessage(L"The form cannot be written.");
-    return 0;
-  }
-  Qz_XmlDOM* doc = new Qz_XmlDOM(cp);
-  if (!doc->LoadXML(bytes)) {
-    delete doc;
-    return 0;
-  }
-  if (m_pItem->m_bScriptEmbedded)
-    if (Qz_DOMElement* window = doc->FindTagRecurs(L"Window")) RemoveChildNamed(window, L"Script");
-  delete m_pItem->m_pDoc;
-  m_pItem->m_pDoc = doc;
-  if (!m_pItem->Save()) {
-    // Not written: everything stays modified.
-    m_bDirtySinceSave = TRUE;
-    UpdateFrameTitle();
-    return 0;
-  }
-  m_design.MarkSaved();
-  if (m_sourcePane.m_hWnd) m_sourcePane.SetSavePoint();
-  if (m_scriptPane.m_hWnd) m_scriptPane.SetSavePoint();
-  m_bDirtySinceSave = FALSE;
-  UpdateFrameTitle();
-  return 1;
-}
+// Unsaved changes (saving is in NxdChildViewCommands.cpp)
 
 BOOL CChildView::IsModified() {
   if (m_bDirtySinceSave || m_design.IsModified()) return TRUE;
@@ -535,29 +500,6 @@ void CChildView::SetReadOnly(BOOL readOnly) {
   if (CBarProperty* bar = BoundBar()) bar->SetReadOnly(readOnly);
   if (m_sourcePane.m_hWnd) m_sourcePane.SetReadOnly(readOnly);
   if (m_scriptPane.m_hWnd) m_scriptPane.SetReadOnly(readOnly);
-}
-
-BOOL CChildView::CanCopy() {
-  switch (m_nCurrentPage) {
-    case kFormPageDesign: return m_design.GetSelectedCount() > 0;
-    case kFormPageSource: return m_sourcePane.CanCopy();
-    case kFormPageScript: return m_scriptPane.CanCopy();
-    default: return FALSE;
-  }
-}
-
-BOOL CChildView::CanPaste() {
-  if (m_nReadOnly) return FALSE;
-  switch (m_nCurrentPage) {
-    case kFormPageDesign: return TRUE;
-    case kFormPageSource: return m_sourcePane.CanPaste();
-    case kFormPageScript: return m_scriptPane.CanPaste();
-    default: return FALSE;
-  }
-}
-
-BOOL CChildView::CanSelectAll() {
-  return m_nCurrentPage == kFormPageDesign || m_nCurrentPage == kFormPageSource || m_nCurrentPage == kFormPageScript;
 }
 
 void CChildView::MarkDebugLine(int line) {

@@ -37,6 +37,12 @@ const UINT NXD_IDC_PAGE_TABS = 1004;
 const UINT NXD_IDC_SOURCE_PANE = 12001;
 const UINT NXD_IDC_SCRIPT_PANE = 12002;
 
+// The view's commands: 1 when a Start XML has a menu ("ConnectGroup" /
+// "Menu" with an "Item"), and the editor popup (with "Input Function
+// Description" when asked).
+int ProjectHasMenu(Qz_XmlDOM* startXml);
+HMENU NxdMakeEditorPopup(BOOL withFunctionDescription);
+
 // The page tab control: a user's selection tells the view.
 class CNxdPageTabs : public CXTTabCtrl {
  public:
@@ -182,6 +188,9 @@ class CChildView : public CView,
   // While the script pane holds changes, text (the pane's with fromPane) is
   // parsed into the form's script.
   void RefreshScriptFunctions(const wchar_t* text, int fromPane);
+  // The text becomes the form item's script; with relist the explorer lists
+  // its functions again.
+  void TakeScript(const Qz_WString& text, BOOL relist);
   // Functions left out of the parsed list until the next parse.
   Qz_WStrList m_forgottenFunctions;
 
@@ -234,6 +243,27 @@ class CChildView : public CView,
   Qz_NxdCompItem* ComponentAtViewPoint(CPoint point);
   BOOL RegisterDropTarget();
   COleDropTarget m_dropTarget;
+  // The view's commands (NxdChildViewCommands.cpp): the event-handler check
+  // of saving (0 to cancel), running the form, the command ranges of the
+  // toolbox (55000-55999), the verbs (56000-56999) and GoTo Event
+  // (54000-54999), Fit To Image, the editor popup, the typing triggers and
+  // showing an explorer item.
+  BOOL BuildFormXml(Qz_Buffer& xml, CString& script, int scriptEmbedded);
+  int CheckEventHandlers(const wchar_t* scriptText);
+  void QuickView(const wchar_t* formName);
+  void DebugForm();
+  void ShowTreeItem(HTREEITEM item);
+  CString CollectComponentPath(HTREEITEM item);
+  BOOL PreTranslateMessage(MSG* msg) override;
+  afx_msg void OnQuickView();
+  afx_msg void OnDebugForm() { DebugForm(); }
+  afx_msg void OnToolboxCommand(UINT id);
+  afx_msg void OnVerbCommand(UINT id);
+  afx_msg void OnGotoEvent(UINT id);
+  afx_msg void OnActiveScript();
+  afx_msg void OnFitToImage();
+  afx_msg void OnUpdateFitToImage(CCmdUI* ui);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
 
   void OnInitialUpdate() override;
   void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
@@ -264,6 +294,17 @@ class CChildView : public CView,
   // bar while it is bound to this view and the view is not closing.
   CBarProperty* PropertyBar();
   CBarProperty* BoundBar();
+  // Helpers of the commands.
+  int ReportNotSaved();
+  int UpdateModelFromPage();
+  CString GroupName() const;
+  void AddTabPageTreeItem(Qz_NxdCompItem* entry, Qz_Component* tab);
+  Qz_WString FirstSelectedImageId(Qz_NxdCompItem** entry);
+  void SetImageSize(Qz_NxdCompItem* entry, const CString& width, const CString& height);
+  void FitToImageFile(Qz_NxdCompItem* entry, const Qz_WString& id);
+  BOOL FocusedListState(BOOL selection);
+  void ShowPageTab(int page);
+  int ShowPageOfPane(int page);  // 0 when the page was refused
 
   CNxdPageTabs m_tabs;
   Qz_NxdFormDlg m_design;

@@ -40,16 +40,22 @@ void CChildView::AppendHandler(const wchar_t* function) {
 
 void CChildView::RefreshScriptFunctions(const wchar_t* text, int fromPane) {
   if (!m_pItem || !m_scriptPane.m_hWnd || !m_scriptPane.IsModified()) return;
-  Qz_WString source = fromPane ? PaneText(m_scriptPane) : Qz_WString(text ? text : L"");
+  TakeScript(fromPane ? PaneText(m_scriptPane) : Qz_WString(text ? text : L""), FALSE);
+  m_forgottenFunctions.RemoveAll();
+}
+
+void CChildView::TakeScript(const Qz_WString& text, BOOL relist) {
+  if (!m_pItem) return;
   if (!m_pItem->m_pScript) {
     // A form without a script gets one when its pane has text.
-    if (source.IsEmpty()) return;
+    if (text.IsEmpty()) return;
     m_pItem->m_pScript = new Qz_Script;
-    m_pItem->m_pScript->Parse(source, nullptr, GetAppGroup());
+    m_pItem->m_pScript->Parse(text.GetString(), nullptr, GetAppGroup());
   } else {
-    m_pItem->m_pScript->SetSource(source);
+    m_pItem->m_pScript->SetSource(text.GetString());
   }
-  m_forgottenFunctions.RemoveAll();
+  INxdFormWindowHost* host = relist ? NxdGetFormWindowHost() : nullptr;
+  if (host) host->RefreshFormFunctions(m_pItem);
 }
 
 int CChildView::HasScriptFunction(const wchar_t* name) {

@@ -47,6 +47,30 @@ class INxdFormWindowHost {
   virtual Qz_Script* GetGlobalScript() { return nullptr; }
   virtual int ShowGlobalFunction(const wchar_t* name) { return 0; }
   virtual Qz_WString GetEventPrefix() { return Qz_WString(); }
+
+  // Running and saving forms (the view's commands): the simulator program
+  // with a command line of switches (1 started; a failed start is reported
+  // by the host), the run window's outer size for a form's client size, the
+  // main window, the project's component folder, the debug run's state (0
+  // idle, 100 preparing, 500 started) and panes, the Debug pane, the option
+  // chkvent, and the toolbox tool the view chose.
+  virtual int LaunchSimulator(LPCWSTR commandLine) { return 0; }
+  // The same for a debug run of the form shown in view: when the program
+  // ends the host returns the debug state to 0 and the view to writable.
+  virtual int StartDebugRun(LPCWSTR commandLine, HWND view) { return 0; }
+  // The program both start.
+  virtual CString GetSimulatorProgram() { return CString(); }
+  virtual SIZE GetRunWindowSize(int width, int height, int caption, int menu, int status) { return SIZE{width, height}; }
+  virtual HWND GetMainWindow() { return nullptr; }
+  virtual CString GetProjectComponentFolder() { return CString(); }
+  virtual int GetDebugRunState() { return 0; }
+  virtual void SetDebugRunState(int state) {}
+  virtual void ShowDebugBars(BOOL show) {}
+  virtual void PrintDebug(LPCWSTR text) {}
+  virtual int IsCheckEventHandlers() { return 0; }
+  virtual void SelectToolboxTool(UINT id) {}
+  // The explorer lists the functions of the form item's script again.
+  virtual void RefreshFormFunctions(ProjectFormItem* item) {}
 };
 
 void NxdSetFormWindowHost(INxdFormWindowHost* host);

@@ -84,6 +84,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
   void SetDesignActive(BOOL active);
   BOOL IsDesignActive() const { return m_toolbox.IsDesignActive(); }
   void ResetToolboxPointer();
+  // A tool chosen on a form view: the toolbox command, and its item selected
+  // when the active group is "Basic".
+  void SelectToolboxTool(UINT id);
   // The debug run's state (0: none); the toolbox is disabled otherwise.
   void SetDebugRunState(int state) { m_nDebugRunState = state; }
   int GetDebugRunState() const { return m_nDebugRunState; }

@@ -5,6 +5,7 @@
 #include <qz/QzDataset.h>
 #include <mossglen/Helpers.h>
 #include <qz/QzFile.h>
+#include <qz/QzPlatformUtil.h>
 
 #include "MainFrm.h"
 #include "NxdAdaptorScan.h"
@@ -12,9 +13,11 @@
 #include "NxdDeployLaunch.h"
 #include "NxdProjectItems.h"
 #include "NxdShellDialogsRes.h"
+#include "NxdSimulatorLaunch.h"
 #include "resource.h"
 // Form windows.
 #include <NxdChildFrm.h>
+#include <NxdChildView.h>
 #include <NxdFormDoc.h>
 #include <NxdFormWindowHost.h>
 
@@ -321,8 +324,75 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
   }
   CBarProperty* GetPropertyBar() override { return Frame() ? &Frame()->GetPropertyBar() : nullptr; }
   Qz_WString GetEventPrefix() override { return Qz_WString(theApp.m_options.eventprefix.c_str()); }
+
+  // Running forms in the simulator.
+  int LaunchSimulator(LPCWSTR commandLine) override { return StartSimulator(commandLine, nullptr); }
+  int StartDebugRun(LPCWSTR commandLine, HWND view) override;
+  CString GetSimulatorProgram() override {
+    return NxdSimulatorProgram(theApp.m_options.simulator, theApp.m_programFolder).c_str();
+  }
+  SIZE GetRunWindowSize(int width, int height, int caption, int menu, int status) override {
+    int dw = 0, dh = 0;
+    GetCurrentClientAreaAdjust(caption, menu, status, &dw, &dh);
+    return SIZE{width + dw, height + dh};
+  }
+  HWND GetMainWindow() override { return Frame() ? Frame()->m_hWnd : nullptr; }
+  CString GetProjectComponentFolder() override { return theApp.m_projectComponentFolder.c_str(); }
+  int GetDebugRunState() override { return Frame() ? Frame()->GetDebugRunState() : 0; }
+  void SetDebugRunState(int state) override {
+    if (Frame()) Frame()->SetDebugRunState(state);
+  }
+  void PrintDebug(LPCWSTR text) override { theApp.PrintDebug(L"%s", text); }
+  int IsCheckEventHandlers() override { return theApp.m_options.chkvent; }
+  void SelectToolboxTool(UINT id) override {
+    if (Frame()) Frame()->SelectToolboxTool(id);
+  }
+  void RefreshFormFunctions(ProjectFormItem* item) override {
+    if (Frame() && Frame()->GetProjectBar().m_hWnd && item) Frame()->GetProjectBar().FillFormScriptFunctions(item);
+  }
+
+ private:
+  int StartSimulator(LPCWSTR commandLine, HANDLE* process) {
+    std::wstring error;
+    if (NxdStartProgram((LPCWSTR)GetSimulatorProgram(), commandLine ? commandLine : L"", process, &error)) return 1;
+    theApp.PrintMessage(L"Execute Simulator: Fail - %s.", error.c_str());
+    return 0;
+  }
+  // The debug run's program and the view it runs; a timer of the thread
+  // watches for its end.
+  static void CALLBACK WatchDebugRun(HWND, UINT, UINT_PTR, DWORD);
+  static HANDLE s_debugProcess;
+  static HWND s_debugView;
+  static UINT_PTR s_debugTimer;
 };
+HANDLE NxdMainFrameFormHost::s_debugProcess = nullptr;
+HWND NxdMainFrameFormHost::s_debugView = nullptr;
+UINT_PTR NxdMainFrameFormHost::s_debugTimer = 0;
 NxdMainFrameFormHost g_formHost;
+
+int NxdMainFrameFormHost::StartDebugRun(LPCWSTR commandLine, HWND view) {
+  if (s_debugProcess) return 0;
+  HANDLE process = nullptr;
+  if (!StartSimulator(commandLine, &process)) return 0;
+  s_debugProcess = process;
+  s_debugView = view;
+  s_debugTimer = ::SetTimer(nullptr, 0, 250, &NxdMainFrameFormHost::WatchDebugRun);
+  return 1;
+}
+
+void CALLBACK NxdMainFrameFormHost::WatchDebugRun(HWND, UINT, UINT_PTR, DWORD) {
+  if (!s_debugProcess || ::WaitForSingleObject(s_debugProcess, 0) == WAIT_TIMEOUT) return;
+  ::KillTimer(nullptr, s_debugTimer);
+  s_debugTimer = 0;
+  ::CloseHandle(s_debugProcess);
+  s_debugProcess = nullptr;
+  // The run is over: the form can be edited again.
+  g_formHost.SetDebugRunState(0);
+  g_formHost.ShowDebugBars(FALSE);
+  if (s_debugView && ::IsWindow(s_debugView))
+    if (auto* view = dynamic_cast<INxdDocView*>(CWnd::FromHandlePermanent(s_debugView))) view->SetReadOnly(FALSE);
+  s_debugView = nullptr;
+}
 }  // namespace
 
 HWND NxdFrameBarHost::OpenFormDocument(ProjectFormItem* record, HTREEITEM item) {
@@ -332,8 +402,13 @@ HWND NxdFrameBarHost::OpenFormDocument(ProjectFormItem* record, HTREEITEM item) 
   return frame ? frame->m_hWnd : nullptr;
 }
 
-void NxdFrameBarHost::ShowFormItem(HWND frame, CNxdTreeView*, HTREEITEM) {
-  if (INxdDocFrame* open = FindEditor(frame, nullptr)) open->Activate();
+void NxdFrameBarHost::ShowFormItem(HWND frame, CNxdTreeView*, HTREEITEM item) {
+  INxdDocFrame* open = FindEditor(frame, nullptr);
+  if (!open) return;
+  open->Activate();
+  // The view shows the chosen item of the form.
+  if (auto* child = dynamic_cast<CChildFrame*>(open))
+    if (CChildView* view = child->FindFormView()) view->ShowTreeItem(item);
 }
 
 // ---------------------------------------------------------------------------

@@ -121,6 +121,17 @@ void CMainFrame::ResetToolboxPointer() {
 
 void CMainFrame::OnToolboxCommand(UINT id) { m_toolbox.SetCommand(id); }
 
+void CMainFrame::SelectToolboxTool(UINT id) {
+  if (m_wndToolbox.m_hWnd) {
+    CTkTaskPanelGroup* group = m_wndToolbox.GetActiveGroup();
+    if (group && group->GetCaption().CompareNoCase(L"Basic") == 0) {
+      for (int i = 0; i < group->GetItemCount(); ++i)
+        if (group->GetItem(i) && group->GetItem(i)->GetID() == id) group->GetItem(i)->Select();
+    }
+  }
+  m_toolbox.SetCommand(id);
+}
+
 void CMainFrame::OnUpdateToolboxItem(CCmdUI* ui) {
   BOOL enable = FALSE, check = FALSE;
   m_toolbox.GetCommandState(ui->m_nID, m_bClosing, m_nDebugRunState, &enable, &check);

@@ -1,0 +1,17 @@
+// Starting the simulator: which program runs (the simulator option, else the
+// default program beside the designer) and its start with a command line of
+// switches.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// The option trimmed; when nothing is left, programFolder + "\VqSimulator320U.EXE".
+std::wstring NxdSimulatorProgram(const std::wstring& option, const std::wstring& programFolder);
+
+// Starts program (a path, never looked up on the search path) with the
+// arguments after its quoted name, shown normally. 1 started, with the
+// process handle in *process when asked (the caller closes it); 0 with the
+// system's error text in *error.
+int NxdStartProgram(const std::wstring& program, const std::wstring& arguments, HANDLE* process,
+                    std::wstring* error);
