@@ -391,10 +391,7 @@ void CChildView::OnGotoEvent(UINT id) {
   Qz_WString name = FunctionName(handler);
   if (name.IsEmpty()) return;
   ShowScriptPage();
-  CString text;
-  text.Format(L"function %s", name.GetString());
-  long pos = m_scriptPane.FindNext(text, TRUE);
-  if (pos >= 0) m_scriptPane.GotoPosition(pos);
+  GotoFunction(name.GetString());
 }
 
 void CChildView::OnActiveScript() { ShowScriptPage(); }

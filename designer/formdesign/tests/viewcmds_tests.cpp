@@ -542,6 +542,29 @@ TEST_F(ViewCommandsTest, ExplorerItemsAndFitToImageReachTheirPages) {
   Close(view);
 }
 
+// GoTo Event: the i-th handler of the selected component, gone to on the
+// script page by its whole name (a longer name before it is passed over).
+TEST_F(ViewCommandsTest, GotoEventGoesToTheSelectedComponentsHandler) {
+  CChildView* view = Open(L"main");
+  ASSERT_NE(nullptr, view);
+  CSciTE& script = view->GetScriptPane();
+  CString text;
+  script.GetText(text);
+  script.SetText(L"// first\r\nfunction Edit0_OnChangedLater(obj)\r\n{\r\n}\r\n" + text);
+  script.GotoPosition(script.GetLength());
+  Select(view, L"Edit0");
+  view->SendMessage(WM_COMMAND, 54000);
+  EXPECT_EQ(kFormPageScript, view->GetCurrentPage());
+  CString line = script.GetLine(script.GetCurrentLine() - 1);
+  EXPECT_EQ(0, line.Find(L"function Edit0_OnChanged(")) << (const char*)CStringA(line);
+  // Past the last handler nothing moves.
+  script.GotoPosition(0);
+  view->SendMessage(WM_COMMAND, 54001);
+  EXPECT_EQ(0, script.GetCurrentPosition());
+  vqtest::MessageBoxAnswerer boxes(IDNO);
+  Close(view);
+}
+
 // A call tip closes as the typing passes its parentheses: ")" typed, the
 // Right arrow after a ")", the Left arrow before a "(".
 TEST_F(ViewCommandsTest, CallTipsCloseAtTheirParentheses) {
