@@ -60,11 +60,12 @@ std::string FormText(int count)
                     "\t<Form Id=\"main\" Title=\"Bench\" Left=\"0\" Top=\"0\" Width=\"1640\" Height=\"";
   xml += std::to_string(8 + (count / 25 + 1) * 24) + "\" OnLoad=\"main_OnLoad\">\r\n";
   for (int i = 0; i < count; ++i) {
+    // Ids numbered per kind from 0, as the designer names what it creates.
     const char* kind = kinds[i % 3];
     char line[256];
     std::snprintf(line, sizeof line,
                   "\t\t<%s Id=\"%s%d\" Left=\"%d\" Top=\"%d\" Width=\"60\" Height=\"20\" Text=\"T%d\" TabOrder=\"%d\"/>\r\n",
-                  kind, kind, i, 8 + (i % 25) * 64, 8 + (i / 25) * 24, i, i + 1);
+                  kind, kind, i / 3, 8 + (i % 25) * 64, 8 + (i / 25) * 24, i, i + 1);
     xml += line;
   }
   xml += "\t</Form>\r\n\t<Script><![CDATA[function main_OnLoad(obj) {\r\n}\r\n]]></Script>\r\n</Window>\r\n";

@@ -239,7 +239,9 @@ TEST_F(FormWindowScenario, PlaceMoveAlignPasteEditSaveAndReopen) {
   EXPECT_EQ((RECT{24, 288, 128, 309}), Rect(L"Button4"));
   EXPECT_EQ((std::vector<std::wstring>{L"Button3", L"Button4"}), Selected());
 
-  // Button4 alone (a click on it), its Text edited in the property bar.
+  // Button4 alone (a click on the free surface, then one on it), its Text
+  // edited in the property bar.
+  Click({500, 380});
   Click({100, 305});
   ASSERT_EQ((std::vector<std::wstring>{L"Button4"}), Selected());
   CBarProperty& bar = g_pMainFrame->GetPropertyBar();
@@ -291,30 +293,43 @@ TEST_F(FormWindowScenario, PlaceMoveAlignPasteEditSaveAndReopen) {
 // The screenshots: two components selected on the design page, the bar in
 // sorted, categorized and events mode by its tool bar's buttons.
 TEST_F(FormWindowScenario, ScreenshotsOfTheBarModesWithASelection) {
+  // The whole screen, so that the form and the bar's rows show.
+  RECT kept;
+  g_pMainFrame->GetWindowRect(&kept);
+  g_pMainFrame->MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  vqtest::PumpFor(100);
   ASSERT_NE(nullptr, OpenMain());
   Click({60, 20});
   Click({200, 20}, MK_SHIFT);
   ASSERT_EQ((std::vector<std::wstring>{L"Button0", L"Static0"}), Selected());
+  // The explorer's pane hidden meanwhile: the Properties pane takes its
+  // column.
+  g_pMainFrame->GetPaneManager()->HidePane(ID_PANE_PROJECT);
+  g_pMainFrame->RecalcLayout();
+  vqtest::PumpFor(100);
   CBarProperty& bar = g_pMainFrame->GetPropertyBar();
   struct Mode {
     UINT command;
     int mode;
-    LPCWSTR row;   // a row the mode shows
-    bool categories;
+    LPCWSTR shown, hidden;  // a row the mode shows, one it leaves out
     LPCWSTR shot;
-  } const modes[] = {{32772, 0, L"Left", false, L"formwindow_sorted.png"},
-                     {32771, 1, L"Left", true, L"formwindow_categorized.png"},
-                     {32773, 2, L"OnClick", false, L"formwindow_events.png"}};
+  } const modes[] = {{ID_PROP_SORTED, NXD_PROPBAR_SORTED, L"Left", L"OnClick", L"formwindow_sorted.png"},
+                     {ID_PROP_CATEGORIZED, NXD_PROPBAR_CATEGORIZED, L"Left", L"OnClick", L"formwindow_categorized.png"},
+                     {ID_PROP_EVENTS, NXD_PROPBAR_EVENTS, L"OnClick", L"Left", L"formwindow_events.png"}};
   for (const Mode& m : modes) {
     bar.SendMessage(WM_COMMAND, m.command);
     vqtest::PumpFor(200);
     EXPECT_EQ(m.mode, bar.GetMode()) << m.command;
-    EXPECT_NE(nullptr, bar.FindItemByCaption(m.row)) << m.command;
-    EXPECT_EQ(m.categories, bar.FindItemByCaption(L"Position") != nullptr) << m.command;
+    for (UINT id : {ID_PROP_SORTED, ID_PROP_CATEGORIZED, ID_PROP_EVENTS})
+      EXPECT_EQ(id == m.command, bar.GetToolBar().SendMessage(TB_ISBUTTONCHECKED, id) != 0) << m.command << " " << id;
+    EXPECT_NE(nullptr, bar.FindItemByCaption(m.shown)) << m.command;
+    EXPECT_EQ(nullptr, bar.FindItemByCaption(m.hidden)) << m.command;
     EXPECT_EQ(2u, bar.GetSelectedObjects().size());
     EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / m.shot).wstring()));
   }
-  bar.SendMessage(WM_COMMAND, 32772);
+  bar.SendMessage(WM_COMMAND, ID_PROP_SORTED);
+  g_pMainFrame->GetPaneManager()->ShowPane(ID_PANE_PROJECT, FALSE);
+  g_pMainFrame->MoveWindow(&kept);
 }
 
 }  // namespace
