@@ -464,7 +464,10 @@ HTREEITEM Qz_NxdMainForm::EnsureTreePath(const wchar_t* path, HTREEITEM parent)
   if (!tree || !tree->GetSafeHwnd() || !path || !*path) return nullptr;
   Qz_WString rest(path);
   if (rest.Find(L"::") < 0) {
-    if (tree->FindItem(parent, 6, rest, FALSE)) return nullptr;
+    // Only a node of the same level is this component's: one of that name
+    // inside a container is another component's.
+    for (HTREEITEM child = tree->GetChildItem(parent); child; child = tree->GetSiblingItem(child, FALSE))
+      if (tree->GetItemKind(child) == 6 && rest.CompareNoCase((LPCWSTR)tree->GetItemText(child)) == 0) return nullptr;
     return InsertKind6(tree, parent, rest, 0);
   }
   HTREEITEM current = parent, inserted = nullptr;

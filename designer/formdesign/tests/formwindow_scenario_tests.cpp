@@ -10,6 +10,7 @@
 #include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -288,6 +289,32 @@ TEST_F(FormWindowScenario, PlaceMoveAlignPasteEditSaveAndReopen) {
   EXPECT_EQ((RECT{24, 288, 128, 309}), Rect(L"Button4"));
   EXPECT_EQ(1, view->SaveForm());
   EXPECT_EQ(saved, ReadBytes(FormFile()));
+}
+
+// The texts of the explorer nodes right under the form's components folder.
+std::vector<std::wstring> TopComponentNodes(CNxdTreeView* tree, HTREEITEM formNode) {
+  std::vector<std::wstring> out;
+  for (HTREEITEM f = tree->GetChildItem(formNode); f; f = tree->GetSiblingItem(f, FALSE)) {
+    if (tree->GetItemKind(f) != 5) continue;
+    for (HTREEITEM c = tree->GetChildItem(f); c; c = tree->GetSiblingItem(c, FALSE))
+      out.push_back(std::wstring(tree->GetItemText(c)));
+  }
+  return out;
+}
+
+// A component placed on the form gets its explorer node beside the form's
+// other components, also when a component inside a container has its name.
+TEST_F(FormWindowScenario, PlacedComponentGetsItsNodeWhenANestedOneHasItsName) {
+  ASSERT_NE(nullptr, OpenMain());
+  ASSERT_NE(nullptr, view->GetObjectList()->FindByPath(L"Div0::Edit1"));
+  const std::vector<std::wstring> before = TopComponentNodes(Tree(), MainNode());
+  ASSERT_EQ(before.end(), std::find(before.begin(), before.end(), L"Edit1"));
+  ChooseTool(L"Edit");
+  Click({400, 300});
+  ASSERT_NE(nullptr, view->GetObjectList()->FindByPath(L"Edit1"));
+  const std::vector<std::wstring> after = TopComponentNodes(Tree(), MainNode());
+  EXPECT_EQ(before.size() + 1, after.size());
+  EXPECT_NE(after.end(), std::find(after.begin(), after.end(), L"Edit1"));
 }
 
 // The screenshots: two components selected on the design page, the bar in
