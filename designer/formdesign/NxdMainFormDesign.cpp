@@ -54,29 +54,6 @@ int NumberAfterPrefix(const Qz_WString& id, const Qz_WString& prefix)
   return n;
 }
 
-// The first Id "<base><n>" (n from 0, blanks left out) that no component of
-// the container has, without regard to case. The Ids in use are read once:
-// naming a component stays linear in the container's components.
-Qz_WString FreeComponentId(Qz_Container* container, const Qz_WString& base)
-{
-  Qz_WString prefix(base);
-  prefix.Remove(L' ');
-  Qz_ComponentWrapperList* wrappers = container->GetWrapperList();
-  const int count = wrappers ? wrappers->Count() : 0;
-  // Among 0 to count one number is always free.
-  std::vector<char> taken((size_t)count + 1, 0);
-  for (int i = 0; i < count; ++i) {
-    const int n = NumberAfterPrefix(wrappers->GetAt(i)->GetID(), prefix);
-    if (n >= 0 && n <= count) taken[(size_t)n] = 1;
-  }
-  Qz_WString id;
-  for (int n = 0;; ++n) {
-    if (n <= count && taken[(size_t)n]) continue;
-    id.Format(L"%s%d", prefix.GetString(), n);
-    if (!container->FindComponent(id)) return id;
-  }
-}
-
 class DesignSide : public INxdDesignSide {
  public:
   void OnComponentRegistered(Qz_NxdMainForm* form, Qz_NxdCompItem* e, Qz_NxdCompItem* parent, int pageIndex) override
@@ -270,6 +247,28 @@ void Qz_NxdMainForm::RedrawAround(const RECT& rect)
 // ---------------------------------------------------------------------------
 // Creating components
 // ---------------------------------------------------------------------------
+
+// The Ids in use are read once: naming a component stays linear in the
+// container's components.
+Qz_WString Qz_NxdMainForm::FreeComponentId(Qz_Container* container, const wchar_t* base)
+{
+  Qz_WString prefix(base);
+  prefix.Remove(L' ');
+  Qz_ComponentWrapperList* wrappers = container->GetWrapperList();
+  const int count = wrappers ? wrappers->Count() : 0;
+  // Among 0 to count one number is always free.
+  std::vector<char> taken((size_t)count + 1, 0);
+  for (int i = 0; i < count; ++i) {
+    const int n = NumberAfterPrefix(wrappers->GetAt(i)->GetID(), prefix);
+    if (n >= 0 && n <= count) taken[(size_t)n] = 1;
+  }
+  Qz_WString id;
+  for (int n = 0;; ++n) {
+    if (n <= count && taken[(size_t)n]) continue;
+    id.Format(L"%s%d", prefix.GetString(), n);
+    if (!container->FindComponent(id)) return id;
+  }
+}
 
 Qz_ComponentWrapper* Qz_NxdMainForm::CreateDesignComponent(Qz_Container* container, Qz_RegComp* entry, int left,
                                                            int top, int right, int bottom, const wchar_t* idBase)
