@@ -36,13 +36,6 @@ bool NameIn(const wchar_t* name, std::initializer_list<const wchar_t*> names)
 
 bool Succeeded(int rc) { return rc == 0 || rc == 9999; }
 
-Qz_WString WithoutBlanks(const Qz_WString& s)
-{
-  Qz_WString r(s);
-  r.Remove(L' ');
-  return r;
-}
-
 // The "%s" text of the property bar's selector entry of an object.
 Qz_WString SelectorText(Qz_NxdCompItem* e)
 {
@@ -245,15 +238,8 @@ int Qz_NxdFormDlg::MakeUniqueId(Qz_Container* container, const wchar_t* typeName
 {
   if (!container) return 0;
   if (!id.IsEmpty() && !container->FindComponent(id)) return 1;
-  for (int n = 0;; ++n) {
-    Qz_WString candidate;
-    candidate.Format(L"%s%d", typeName ? typeName : L"", n);
-    candidate = WithoutBlanks(candidate);
-    if (!container->FindComponent(candidate)) {
-      id = candidate;
-      return 1;
-    }
-  }
+  id = Qz_NxdMainForm::FreeComponentId(container, typeName ? typeName : L"");
+  return 1;
 }
 
 // ---------------------------------------------------------------------------

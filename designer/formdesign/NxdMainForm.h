@@ -106,6 +106,9 @@ class Qz_NxdMainForm : public Qz_MainForm {
   // else the entry's Id, made unique there); null on failure.
   Qz_ComponentWrapper* CreateDesignComponent(Qz_Container* container, Qz_RegComp* entry, int left, int top,
                                              int right, int bottom, const wchar_t* idBase);
+  // The first Id "<base><n>" (n from 0, blanks left out) that no component of
+  // the container has, without regard to case (one pass over its Ids).
+  static Qz_WString FreeComponentId(Qz_Container* container, const wchar_t* base);
   // Writes a component's default size into the project's Start XML; 1 done.
   static int RememberComponentSize(ProjectRecord* project, const wchar_t* regId, int height, int width);
   // The component keeps its contents as XML.

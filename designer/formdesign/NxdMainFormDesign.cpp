@@ -13,6 +13,7 @@
 #include <qz/QzProject.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,23 @@ Qz_DOMElement* FindEntryById(Qz_DOMElement* parent, const wchar_t* id)
     if (e->GetAttrItemNN(L"Id").CompareNoCase(id) == 0) return e;
   }
   return nullptr;
+}
+
+// The number n of an Id "<prefix><n>" (n written without leading zeros, as
+// "%d" writes it), or -1 for any other Id.
+int NumberAfterPrefix(const Qz_WString& id, const Qz_WString& prefix)
+{
+  const int len = prefix.GetLength();
+  if (id.GetLength() <= len || id.GetLength() > len + 9) return -1;
+  if (_wcsnicmp(id.GetString(), prefix.GetString(), len) != 0) return -1;
+  const wchar_t* digits = id.GetString() + len;
+  if (digits[0] == L'0' && digits[1]) return -1;
+  int n = 0;
+  for (const wchar_t* d = digits; *d; ++d) {
+    if (*d < L'0' || *d > L'9') return -1;
+    n = n * 10 + (*d - L'0');
+  }
+  return n;
 }
 
 class DesignSide : public INxdDesignSide {
@@ -230,18 +248,35 @@ void Qz_NxdMainForm::RedrawAround(const RECT& rect)
 // Creating components
 // ---------------------------------------------------------------------------
 
+// The Ids in use are read once: naming a component stays linear in the
+// container's components.
+Qz_WString Qz_NxdMainForm::FreeComponentId(Qz_Container* container, const wchar_t* base)
+{
+  Qz_WString prefix(base);
+  prefix.Remove(L' ');
+  Qz_ComponentWrapperList* wrappers = container->GetWrapperList();
+  const int count = wrappers ? wrappers->Count() : 0;
+  // Among 0 to count one number is always free.
+  std::vector<char> taken((size_t)count + 1, 0);
+  for (int i = 0; i < count; ++i) {
+    const int n = NumberAfterPrefix(wrappers->GetAt(i)->GetID(), prefix);
+    if (n >= 0 && n <= count) taken[(size_t)n] = 1;
+  }
+  Qz_WString id;
+  for (int n = 0;; ++n) {
+    if (n <= count && taken[(size_t)n]) continue;
+    id.Format(L"%s%d", prefix.GetString(), n);
+    if (!container->FindComponent(id)) return id;
+  }
+}
+
 Qz_ComponentWrapper* Qz_NxdMainForm::CreateDesignComponent(Qz_Container* container, Qz_RegComp* entry, int left,
                                                            int top, int right, int bottom, const wchar_t* idBase)
 {
   if (!container || !entry) return nullptr;
   const int creation = container->IncCreationCounter();
   Qz_WString base(idBase && *idBase ? idBase : entry->id.GetString());
-  Qz_WString id;
-  for (int n = 0;; ++n) {
-    id.Format(L"%s%d", base.GetString(), n);
-    id.Remove(L' ');
-    if (!container->FindComponent(id)) break;
-  }
+  Qz_WString id = FreeComponentId(container, base);
   Qz_VariableList props;
   Qz_WString num;
   num.Format(L"%d", left);
@@ -428,7 +463,10 @@ HTREEITEM Qz_NxdMainForm::EnsureTreePath(const wchar_t* path, HTREEITEM parent)
   if (!tree || !tree->GetSafeHwnd() || !path || !*path) return nullptr;
   Qz_WString rest(path);
   if (rest.Find(L"::") < 0) {
-    if (tree->FindItem(parent, 6, rest, FALSE)) return nullptr;
+    // Only a node of the same level is this component's: one of that name
+    // inside a container is another component's.
+    for (HTREEITEM child = tree->GetChildItem(parent); child; child = tree->GetSiblingItem(child, FALSE))
+      if (tree->GetItemKind(child) == 6 && rest.CompareNoCase((LPCWSTR)tree->GetItemText(child)) == 0) return nullptr;
     return InsertKind6(tree, parent, rest, 0);
   }
   HTREEITEM current = parent, inserted = nullptr;

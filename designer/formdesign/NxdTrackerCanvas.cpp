@@ -6,6 +6,7 @@
 #include "NxdCompList.h"
 #include "NxdTrackerCanvas.h"
 #include "NxdUndo.h"
+#include "NxdEditRouting.h"
 
 #include <imm.h>
 #include <string>
@@ -1097,6 +1098,8 @@ int Qz_TrackerCanvas::OnCreate(LPCREATESTRUCT cs)
 {
   if (CWnd::OnCreate(cs) == -1) return -1;
   ResetPrimaryTracker();
+  // The main frame's Edit commands reach the design page while it has the focus.
+  NxdMarkFocusClass(m_hWnd, kFocusDesignCanvas);
   return 0;
 }
 

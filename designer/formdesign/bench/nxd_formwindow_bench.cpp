@@ -1,0 +1,308 @@
+// A form of many components in its form window, in the designer's own main
+// frame: a form file of 1,000 components (buttons, statics and edits) is
+// written into a copy of the fixture project, opened from the explorer into
+// its form window (document, frame, view, the live form and the object
+// list), all selected, the selection shown in the property bar, saved, and
+// 100 buttons more created with the toolbox's tool. The baseline of each
+// line is measured in the same run:
+//   open       the plain XML parse of the same file
+//   select_all the same trackers made straight, one per component
+//   bar_multi  the values of the shown rows read straight from each object
+//   save       the write of the same bytes to another file
+//   create_100 the same 100 creations in a form window of a small form
+//   nxd_formwindow_bench.exe [count]     (default 1000)
+// Prints "name: figure baseline ratio" lines (seconds).
+#include <VqTestSupport.h>
+#include <qz/QzFile.h>
+#include <qz/QzProject.h>
+#include <qz/QzXml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "BenchClock.h"
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdBarProperty.h"
+#include "NxdChildFrm.h"
+#include "NxdChildView.h"
+#include "NxdProject.h"
+#include "NxdProjectItems.h"
+#include "NxdTrackerCanvas.h"
+#include "NxdTreeView.h"
+#include "QzRegCompList.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const int kCreated = 100;
+
+void Line(const char* name, double figure, double baseline)
+{
+  std::printf("%s: %.4f %.4f %.2f\n", name, figure, baseline, baseline > 0 ? figure / baseline : 0.0);
+}
+
+int Fail(const char* what)
+{
+  std::fprintf(stderr, "nxd_formwindow_bench: %s\n", what);
+  return 1;
+}
+
+// The form file: count components in rows of 25, a script of one handler.
+std::string FormText(int count)
+{
+  static const char* kinds[] = {"Button", "Static", "Edit"};
+  std::string xml = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<Window>\r\n"
+                    "\t<Form Id=\"main\" Title=\"Bench\" Left=\"0\" Top=\"0\" Width=\"1640\" Height=\"";
+  xml += std::to_string(8 + (count / 25 + 1) * 24) + "\" OnLoad=\"main_OnLoad\">\r\n";
+  for (int i = 0; i < count; ++i) {
+    // Ids numbered per kind from 0, as the designer names what it creates.
+    const char* kind = kinds[i % 3];
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "\t\t<%s Id=\"%s%d\" Left=\"%d\" Top=\"%d\" Width=\"60\" Height=\"20\" Text=\"T%d\" TabOrder=\"%d\"/>\r\n",
+                  kind, kind, i / 3, 8 + (i % 25) * 64, 8 + (i / 25) * 24, i, i + 1);
+    xml += line;
+  }
+  xml += "\t</Form>\r\n\t<Script><![CDATA[function main_OnLoad(obj) {\r\n}\r\n]]></Script>\r\n</Window>\r\n";
+  return xml;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text)
+{
+  for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
+    if (tree->GetItemText(c) == text) return c;
+  return nullptr;
+}
+
+CNxdTreeView* Tree() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
+
+ProjectFormItem* FormRecord(LPCWSTR name)
+{
+  HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
+  HTREEITEM item = group ? FindChild(Tree(), group, name) : nullptr;
+  return item ? static_cast<ProjectFormItem*>(Tree()->GetItemObject(item)) : nullptr;
+}
+
+// Opens a form the way the explorer's Open command does; the seconds it
+// took go to seconds.
+CChildView* OpenForm(LPCWSTR name, double* seconds)
+{
+  HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
+  HTREEITEM item = group ? FindChild(Tree(), group, name) : nullptr;
+  if (!item) return nullptr;
+  Tree()->GetTreeCtrl().SelectItem(item);
+  vqtest::PumpFor(50);
+  double t = Now();
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_OPEN_ITEM);
+  if (seconds) *seconds = Now() - t;
+  vqtest::PumpFor(200);
+  ProjectFormItem* form = FormRecord(name);
+  if (!form || !form->m_hOpenFrame) return nullptr;
+  CChildFrame* frame = DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(form->m_hOpenFrame));
+  return frame ? frame->FindFormView() : nullptr;
+}
+
+void CloseWithoutSaving(CChildView* view)
+{
+  vqtest::MessageBoxAnswerer boxes(IDNO);
+  HWND frame = view->GetChildFrame()->m_hWnd;
+  ::SendMessageW(frame, WM_CLOSE, 0, 0);
+  vqtest::PumpUntil([&] { return !::IsWindow(frame); }, 5000);
+}
+
+// Where the i-th created button goes (design coordinates).
+RECT CreatePlace(int i)
+{
+  RECT r{16 + (i % 10) * 40, 16 + (i / 10) * 24, 16 + (i % 10) * 40 + 36, 16 + (i / 10) * 24 + 20};
+  return r;
+}
+
+// kCreated buttons through the toolbox's tool; the seconds, or -1 when one
+// was not made.
+double CreateButtons(CChildView* view)
+{
+  Qz_RegCompList& registry = g_pMainFrame->GetComponentRegistry();
+  Qz_RegComp* button = registry.FindById(L"Button");
+  if (!button) return -1;
+  g_pMainFrame->SendMessage(WM_COMMAND, NXD_COMPONENT_CMD_FIRST + registry.Find(button));
+  Qz_NxdFormDlg& page = view->GetDesignPage_();
+  double t = Now();
+  for (int i = 0; i < kCreated; ++i) {
+    RECT r = CreatePlace(i);
+    if (!page.CreateComponentAt(r.left, r.top, r.right, r.bottom, nullptr)) return -1;
+  }
+  double seconds = Now() - t;
+  g_pMainFrame->ResetToolboxPointer();
+  vqtest::PumpFor(50);
+  return seconds;
+}
+
+// What showing a multi-selection reads at least: every shown row's value
+// of every selected object.
+double ReadRowsStraight(CChildView* view, CBarProperty& bar)
+{
+  Qz_NxdCompList* list = view->GetObjectList();
+  Qz_NxdFormDlg& page = view->GetDesignPage_();
+  Qz_WStrList rows;
+  for (int i = 0; i < bar.GetGrid().GetCategories()->GetCount(); ++i) {
+    CXTPPropertyGridItem* category = bar.GetGrid().GetCategories()->GetAt(i);
+    for (int k = 0; k < category->GetChildren()->GetCount(); ++k)
+      rows.Add(Qz_WString((LPCWSTR)category->GetChildren()->GetAt(k)->GetCaption()));
+  }
+  double t = Now();
+  int read = 0;
+  for (int i = 0; i < page.GetSelectedCount(); ++i) {
+    Qz_NxdCompItem* entry = list->FindByObject(page.GetSelected(i));
+    for (int k = 0; entry && k < rows.Count(); ++k) {
+      Qz_Variant v;
+      read += entry->GetProperty(rows.GetItemNN(k).GetString(), nullptr, v, 0) == 0;
+    }
+  }
+  double seconds = Now() - t;
+  return read > 0 ? seconds : -1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+  int count = argc > 1 ? _wtoi(argv[1]) : 1000;
+  if (count <= 0) count = 1000;
+  // Run from the program folder: the fixture and the test components lie
+  // under tests.
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  fs::path programFolder = fs::path(exe).parent_path();
+  SetCurrentDirectoryW(programFolder.c_str());
+  fs::path fixture = programFolder / L"tests" / L"fixture" / L"project";
+  if (!fs::exists(fixture / L"start.xml")) return Fail("the fixture project is not beside the program");
+
+  if (!theApp.InitInstance() || !g_pMainFrame) return Fail("the main frame could not be made");
+  theApp.m_componentFolder = (programFolder / L"tests" / L"testcomp").wstring();
+  GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
+
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  fs::path folder = fs::path(tmp) / (L"nxd_formwindow_bench_" + std::to_wstring(GetCurrentProcessId()));
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder);
+  fs::copy(fixture, folder / L"project", fs::copy_options::recursive);
+  const fs::path formFile = folder / L"project" / L"forms" / L"main.xml";
+  const std::string text = FormText(count);
+  std::ofstream(formFile, std::ios::binary) << text;
+
+  ProjectRecord* record = new ProjectRecord;
+  record->m_strName = L"FormWindowBench";
+  record->m_strStartXml = (folder / L"project" / L"start.xml").wstring().c_str();
+  record->m_strDevice = L"PC";
+  int index = g_pMainFrame->GetBarHost().GetProjectList()->Add(record);
+  if (!g_pMainFrame->GetProjectBar().m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT);
+  CBarProject& projects = g_pMainFrame->GetProjectBar();
+  if (index < 0 || projects.OpenProject(index) != 1 ||
+      !vqtest::PumpUntil([&] { return projects.GetCurrentProject() == record && projects.GetLoadingProject() == -1; },
+                         60000))
+    return Fail("the project did not open");
+
+  int rc = 0;
+  {
+    // Baseline of the open: the plain parse of the same bytes.
+    BenchBest parse;
+    for (int i = 0; i < 3; ++i) {
+      Qz_XmlDOM doc;
+      double t = Now();
+      int ok = doc.LoadXML(Qz_Buffer(text.data(), (int)text.size()));
+      parse.Take(Now() - t);
+      if (!ok) return Fail("the form file does not parse");
+    }
+
+    // Baseline of the creations: a small form's window.
+    CChildView* small = OpenForm(L"popup", nullptr);
+    if (!small) return Fail("the small form did not open");
+    const double createSmall = CreateButtons(small);
+    CloseWithoutSaving(small);
+    if (createSmall < 0) return Fail("the buttons were not made on the small form");
+
+    double open = 0;
+    CChildView* view = OpenForm(L"main", &open);
+    if (!view) return Fail("the form did not open");
+    Qz_NxdFormDlg& page = view->GetDesignPage_();
+    if (view->GetObjectList()->Count() != count + 1) return Fail("the object list does not hold every component");
+
+    double t = Now();
+    page.SelectAll();
+    const double selectAll = Now() - t;
+    vqtest::PumpFor(50);
+    Qz_TrackerCanvas& canvas = page.GetTrackerCanvas();
+    if (page.GetSelectedCount() != count || canvas.GetTrackerCount() < count) return Fail("select all missed some");
+    t = Now();
+    Qz_PtrList straight;
+    for (int i = 0; i < page.GetSelectedCount(); i++) {
+      CTracker* tr = new CTracker();
+      tr->Attach(view->GetObjectList()->FindByObject(page.GetSelected(i)));
+      tr->TakeEntryRect();
+      straight.Add(tr);
+    }
+    const double trackers = Now() - t;
+    for (int i = 0; i < straight.Count(); i++) delete (CTracker*)straight.GetItem(i);
+
+    // The bar shows the multi-selection again from an empty grid.
+    CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+    bar.Clear(0);
+    t = Now();
+    page.ShowSelectionInPropertyBar();
+    const double barMulti = Now() - t;
+    vqtest::PumpFor(50);
+    if (bar.GetSelectedObjects().size() != (size_t)count || !bar.FindItemByCaption(L"Left"))
+      return Fail("the bar does not show the selection");
+    const double barRows = ReadRowsStraight(view, bar);
+
+    // Save: the title changed, then the view writes the form.
+    page.ShowCurrentSelection();
+    page.ResetTracker();
+    Qz_WString title(L"Saved");
+    if (view->SetObjectProperty(L"Title", title, 0, NXD_OBJ_FORM, 1) != 1) return Fail("the title was refused");
+    t = Now();
+    const int saved = view->SaveForm();
+    const double save = Now() - t;
+    if (!saved || view->IsModified()) return Fail("the form was not saved");
+    std::string bytes = ReadBytes(formFile);
+    fs::path copy = folder / L"copy.xml";
+    BenchBest write;
+    for (int i = 0; i < 3; ++i) {
+      Qz_Buffer buffer(bytes.data(), (int)bytes.size());
+      t = Now();
+      int ok = Qz_File::WriteFile(copy.c_str(), buffer) >= 0;
+      write.Take(Now() - t);
+      if (!ok) return Fail("the copy was not written");
+    }
+
+    const double create = CreateButtons(view);
+    if (create < 0) return Fail("the buttons were not made on the large form");
+    if (view->GetObjectList()->Count() != count + kCreated + 1) return Fail("the created buttons are not listed");
+    CloseWithoutSaving(view);
+
+    std::printf("# %d components; seconds; baselines: the plain XML parse, trackers made straight, the rows' values "
+                "read straight, the write of the same %d bytes, %d creations on a small form\n",
+                count, (int)bytes.size(), kCreated);
+    Line("open", open, parse.t);
+    Line("select_all", selectAll, trackers);
+    Line("bar_multi", barMulti, barRows);
+    Line("save", save, write.t);
+    Line("create_100", create, createSmall);
+  }
+  projects.CloseProject();
+  fs::remove_all(folder, ec);
+  return rc;
+}
