@@ -29,6 +29,7 @@
 #include "QzRegCompList.h"
 #include "model_test_util.h"
 #include "resource.h"
+#include "formwindow_test_support.h"
 #include "shell_test_util.h"
 
 namespace {
@@ -59,24 +60,11 @@ CString PaneText(CSciTE& pane) {
 class FormViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!g_pMainFrame) ASSERT_TRUE(theApp.InitInstance());
-    ASSERT_NE(g_pMainFrame, nullptr);
-    // The fixture's components come from the platform tests' component folder.
-    theApp.m_componentFolder = (std::filesystem::current_path() / L"tests" / L"testcomp").wstring();
-    GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
+    fwtest::StartMainFrame();
+    if (HasFatalFailure()) return;
     folder = new shelltest::TempFolder(L"nxd_formview");
     modeltest::CopyFixture(folder->path() / L"project");
-    record = new ProjectRecord;
-    record->m_strName = L"FormViewFixture";
-    record->m_strStartXml = (folder->path() / L"project" / L"start.xml").wstring().c_str();
-    record->m_strDevice = L"PC";
-    int index = g_pMainFrame->GetBarHost().GetProjectList()->Add(record);
-    ASSERT_GE(index, 0);
-    if (!g_pMainFrame->GetProjectBar().m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT);
-    CBarProject& bar = g_pMainFrame->GetProjectBar();
-    ASSERT_EQ(1, bar.OpenProject(index));
-    ASSERT_TRUE(vqtest::PumpUntil([&] { return bar.GetCurrentProject() == record && bar.GetLoadingProject() == -1; },
-                                  30000));
+    fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"FormViewFixture", &record);
   }
   static void TearDownTestSuite() {
     g_pMainFrame->GetProjectBar().CloseProject();

@@ -24,6 +24,7 @@
 #include "NxdTreeView.h"
 #include "model_test_util.h"
 #include "resource.h"
+#include "formwindow_test_support.h"
 #include "shell_test_util.h"
 
 namespace {
@@ -65,12 +66,8 @@ const char kTabsForm[] =
 class ViewCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!g_pMainFrame) {
-      ASSERT_TRUE(theApp.InitInstance());
-    }
-    ASSERT_NE(g_pMainFrame, nullptr);
-    theApp.m_componentFolder = (fs::current_path() / L"tests" / L"testcomp").wstring();
-    GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
+    fwtest::StartMainFrame();
+    if (HasFatalFailure()) return;
     folder = new shelltest::TempFolder(L"nxd_viewcmds");
     const fs::path project = folder->path() / L"project";
     modeltest::CopyFixture(project);
@@ -83,17 +80,7 @@ class ViewCommandsTest : public ::testing::Test {
                      "Version=\"1000\" Image=\"12\" Title=\"MultiLine Tab\" Width=\"289\" Height=\"193\"/>\n\t\t");
     std::ofstream(project / L"start.xml", std::ios::binary) << start;
     std::ofstream(project / L"forms" / L"tabs.xml", std::ios::binary) << kTabsForm;
-    record = new ProjectRecord;
-    record->m_strName = L"ViewCommandsFixture";
-    record->m_strStartXml = (project / L"start.xml").wstring().c_str();
-    record->m_strDevice = L"PC";
-    int index = g_pMainFrame->GetBarHost().GetProjectList()->Add(record);
-    ASSERT_GE(index, 0);
-    if (!g_pMainFrame->GetProjectBar().m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT);
-    CBarProject& bar = g_pMainFrame->GetProjectBar();
-    ASSERT_EQ(1, bar.OpenProject(index));
-    ASSERT_TRUE(vqtest::PumpUntil([&] { return bar.GetCurrentProject() == record && bar.GetLoadingProject() == -1; },
-                                  30000));
+    fwtest::OpenProject(project / L"start.xml", L"ViewCommandsFixture", &record);
   }
   static void TearDownTestSuite() {
     g_pMainFrame->GetProjectBar().CloseProject();

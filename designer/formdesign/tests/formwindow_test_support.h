@@ -1,0 +1,47 @@
+// Shared parts of the tests of form windows in the designer's main frame
+// (in the test's own process).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <VqTestSupport.h>
+
+#include <filesystem>
+
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdProject.h"
+#include "resource.h"
+
+namespace fwtest {
+
+// The main frame, started once for the test program; the fixture's
+// components come from the platform tests' component folder.
+inline void StartMainFrame()
+{
+  if (!g_pMainFrame) {
+    ASSERT_TRUE(theApp.InitInstance());
+  }
+  ASSERT_NE(g_pMainFrame, nullptr);
+  theApp.m_componentFolder = (std::filesystem::current_path() / L"tests" / L"testcomp").wstring();
+  GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
+}
+
+// Opens the project of a Start XML in the explorer under name and waits
+// until it is open; *opened is its record (the project list owns it).
+inline void OpenProject(const std::filesystem::path& startXml, const wchar_t* name, ProjectRecord** opened)
+{
+  auto* record = new ProjectRecord;
+  record->m_strName = name;
+  record->m_strStartXml = startXml.wstring().c_str();
+  record->m_strDevice = L"PC";
+  if (opened) *opened = record;
+  const int index = g_pMainFrame->GetBarHost().GetProjectList()->Add(record);
+  ASSERT_GE(index, 0);
+  if (!g_pMainFrame->GetProjectBar().m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT);
+  CBarProject& bar = g_pMainFrame->GetProjectBar();
+  ASSERT_EQ(1, bar.OpenProject(index));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return bar.GetCurrentProject() == record && bar.GetLoadingProject() == -1; },
+                                30000));
+}
+
+}  // namespace fwtest
