@@ -31,6 +31,15 @@ enum NxdClipFormat { kClipComp, kClipDataset, kClipConst, kClipColumn, kClipRow,
                      kClipFormatCount };
 extern UINT g_nxdClipFormats[kClipFormatCount];
 
+// The web-service list with its reports in a message box of the application.
+class NxdAppWebServiceList : public NxdWebServiceList {
+ public:
+  NxdAppWebServiceList() : NxdWebServiceList(CP_UTF8) {}
+
+ protected:
+  void Report(const std::wstring& text) override;
+};
+
 class CNxd320App : public CWinApp, public IExceptionHandler {
  public:
   CNxd320App();
@@ -106,7 +115,7 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   // when the updater started (the start-up then ends).
   BOOL RunStartupUpdateCheck();
   std::wstring WebServiceListPath() const;
-  NxdWebServiceList m_webServices{CP_UTF8};
+  NxdAppWebServiceList m_webServices;
   Qz_XmlDOM m_userIconDocument{CP_UTF8};
   UINT m_userIconCodePage = CP_UTF8;
 

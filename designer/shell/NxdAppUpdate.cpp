@@ -32,6 +32,10 @@ class AppStartupUpdate : public NxdStartupUpdate {
 
 }  // namespace
 
+void NxdAppWebServiceList::Report(const std::wstring& text) {
+  ::MessageBoxW(MainWindowOrNone(), text.c_str(), theApp.ProductText(), MB_OK | MB_ICONWARNING);
+}
+
 std::wstring CNxd320App::WebServiceListPath() const { return m_programFolder + L"\\nxd_web_svc.xml"; }
 
 BOOL CNxd320App::LoadWebServiceList() { return m_webServices.Load(WebServiceListPath()); }
