@@ -99,6 +99,17 @@ BOOL CNxd320App::InitInstance() {
   // options (their adaptor list) are read.
   LoadProtocolModules();
 
+  // CALL POINT (update check): Yes to the offered update starts the updater
+  // and ends the start-up; then the web-service list is read and the
+  // user-icon file is made when it is missing.
+  if (RunStartupUpdateCheck()) {
+    CloseSplash();
+    return FALSE;
+  }
+  LoadWebServiceList();
+  std::wstring userIcons = m_programFolder + L"\\nxd_user_icon.xml";
+  if (::GetFileAttributesW(userIcons.c_str()) == INVALID_FILE_ATTRIBUTES) CreateUserIconFile(userIcons.c_str());
+
   ShowSplashText(L"register the document templates ...");
   CSciTE::RegisterClasses();
   // The form template: a form item opens in its document, child frame and form view.

@@ -8,6 +8,7 @@
 
 #include "CrashReport.h"
 #include "NxdOptions.h"
+#include "NxdWebServiceList.h"
 
 class CMainFrame;
 class QzSplashWnd;
@@ -29,6 +30,15 @@ enum NxdStatusPane { kStatusMessage = 0, kStatusPos = 1, kStatusSize = 2, kStatu
 enum NxdClipFormat { kClipComp, kClipDataset, kClipConst, kClipColumn, kClipRow, kClipDataObject, kClipWebSvcObject,
                      kClipFormatCount };
 extern UINT g_nxdClipFormats[kClipFormatCount];
+
+// The web-service list with its reports in a message box of the application.
+class NxdAppWebServiceList : public NxdWebServiceList {
+ public:
+  NxdAppWebServiceList() : NxdWebServiceList(CP_UTF8) {}
+
+ protected:
+  void Report(const std::wstring& text) override;
+};
 
 class CNxd320App : public CWinApp, public IExceptionHandler {
  public:
@@ -91,6 +101,23 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   int m_treeComponentBase = 0;
   int m_treeComponentCount = 0;
   int m_exitCode = 0;
+
+  // The web-service list, the user-icon file and the update check of the
+  // start-up (NxdAppUpdate.cpp).
+  BOOL LoadWebServiceList();
+  BOOL SaveWebServiceList();
+  BOOL ResetWebServiceList();
+  BOOL ConvertWebServiceSchema(Qz_DOMElement* entry, const NxdWsdlDescription& description);
+  BOOL CreateUserIconFile(LPCWSTR path);
+  BOOL CheckForUpdate();
+  BOOL StartUpdater();
+  // With "updatechk": the check, the question and the updater's start; 1
+  // when the updater started (the start-up then ends).
+  BOOL RunStartupUpdateCheck();
+  std::wstring WebServiceListPath() const;
+  NxdAppWebServiceList m_webServices;
+  Qz_XmlDOM m_userIconDocument{CP_UTF8};
+  UINT m_userIconCodePage = CP_UTF8;
 
  protected:
   // The call points that the module-reading daemon, the crash report and

@@ -140,17 +140,8 @@ NxdTreeOptions NxdFrameBarHost::GetTreeOptions() {
   return options;
 }
 
-// "nxd_web_svc.xml" of the program folder, read once.
-const Qz_XmlDOM* NxdFrameBarHost::GetWebServiceList() {
-  if (!m_bWebServicesRead) {
-    m_bWebServicesRead = TRUE;
-    Qz_Buffer bytes;
-    CString path = NxdWithBackslash(theApp.m_programFolder.c_str()) + L"nxd_web_svc.xml";
-    if (Qz_File::ReadFile(path, bytes) > 0 && !m_webServices.LoadXML(bytes))
-      theApp.PrintMessage(L"[83BF0534] Invalid XML. [%s]", (LPCWSTR)path);
-  }
-  return &m_webServices;
-}
+// The application's web-service list ("nxd_web_svc.xml", read at start-up).
+const Qz_XmlDOM* NxdFrameBarHost::GetWebServiceList() { return &theApp.m_webServices.m_document; }
 
 // ---------------------------------------------------------------------------
 // Service calls
@@ -502,27 +493,31 @@ void NxdFrameBarHost::SetLastAppGroup(LPCWSTR groupId) {
 }
 
 int NxdFrameBarHost::FindWebService(LPCWSTR name) {
-  GetWebServiceList();
-  return name ? WebServiceIndex(WebServiceRoot(m_webServices), name) : -1;
+  return name ? WebServiceIndex(WebServiceRoot(theApp.m_webServices.m_document), name) : -1;
 }
 
 void NxdFrameBarHost::RemoveWebService(int, LPCWSTR name) {
-  Qz_DOMElement* root = WebServiceRoot(m_webServices);
+  Qz_DOMElement* root = WebServiceRoot(theApp.m_webServices.m_document);
   for (int i = 0; root && name && i < root->GetChildElementCount(); ++i) {
     Qz_DOMElement* e = root->GetChildElement(i);
     if (e && e->GetTag().CompareNoCase(L"WSDL") == 0 && wcscmp(e->GetAttrStr(L"Name").GetString(), name) == 0) {
       root->RemoveChild(e);
+      // The names and addresses lists follow the document.
+      int k = theApp.m_webServices.m_names.Find(name, 0);
+      if (k >= 0) {
+        theApp.m_webServices.m_names.Delete(k);
+        theApp.m_webServices.m_urls.Delete(k);
+      }
       return;
     }
   }
 }
 
-// "nxd_web_svc.xml" of the program folder, replaced whole.
+// The application's web-service list, replaced whole.
 BOOL NxdFrameBarHost::SaveWebServiceList() {
-  CString path = NxdWithBackslash(theApp.m_programFolder.c_str()) + L"nxd_web_svc.xml";
-  Qz_Buffer bytes;
-  if (m_webServices.SaveXML(bytes, 1, 65001) && Qz_File::WriteFile(path, bytes) >= 0) return TRUE;
-  theApp.PrintMessage(L"File save error : %s, %s", (LPCWSTR)path, QzSysErrorStr(::GetLastError()).GetString());
+  if (theApp.SaveWebServiceList()) return TRUE;
+  theApp.PrintMessage(L"File save error : %s, %s", theApp.WebServiceListPath().c_str(),
+                      QzSysErrorStr(::GetLastError()).GetString());
   return FALSE;
 }
 

@@ -113,8 +113,6 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   CMainFrame* m_pFrame;
   QzProjectList m_projects;
   BOOL m_bProjectsRead = FALSE;
-  Qz_XmlDOM m_webServices;
-  BOOL m_bWebServicesRead = FALSE;
   NxdProtocolModules m_protocols;
   CScmHost* m_pScm = nullptr;
   // --- image resources, refresh, source control, deploy, moving files ---

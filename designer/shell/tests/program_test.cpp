@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
+#include <qz/QzDataset.h>
 #include <qz/QzFile.h>
+#include <qz/QzVariant.h>
 #include <commctrl.h>
 #include <mfclayer_res.h>
 #include <shlobj.h>
@@ -529,6 +531,94 @@ TEST_F(ProgramTest, OpensAndClosesAProjectFromTheProjectList) {
   EXPECT_EQ(vqtest::WindowText(nxd.Frame()).find(L"Fixture"), std::wstring::npos);
   openProject();
   EXPECT_EQ(apps.Dump(nullptr, 1), L"Main Web");
+  EXPECT_TRUE(nxd.Close());
+}
+
+// The start-up's update check against a loopback HTTP server (run through
+// update_peer.py, which sets VQ_UPDATE_URL and VQ_UPDATE_HOME): an offered
+// update is asked about only with "updateask"; Yes starts the updater (a
+// stand-in that records its command line) and ends the start-up.
+class ProgramUpdate : public ProgramTest {
+ protected:
+  void SetUp() override {
+    wchar_t url[512] = L"", home[512] = L"";
+    if (!::GetEnvironmentVariableW(L"VQ_UPDATE_URL", url, 512) || !::GetEnvironmentVariableW(L"VQ_UPDATE_HOME", home, 512))
+      GTEST_SKIP() << "no update server (run through update_peer.py)";
+    ProgramTest::SetUp();
+    m_url = url;
+    Serve(std::wstring(home) + L"\\items.xml", L"Items", L"a", L"1");
+    Serve(std::wstring(home) + L"\\update.xml", L"Win32", L"Win32", (m_url + L"items.xml").c_str());
+    std::wstring stub = ProgramFolderOfTests() + L"\\tests\\updater_stub\\NxdUpdater320U.exe";
+    ASSERT_TRUE(::CopyFileW(stub.c_str(), File(L"NxdUpdater320U.exe").c_str(), FALSE));
+  }
+  static void Serve(const std::wstring& path, const wchar_t* name, const wchar_t* device, const wchar_t* source) {
+    Qz_Dataset ds;
+    ds.SetId(name);
+    ds.AddColumn(L"DEVICE", QZ_VT_STRING, 32);
+    ds.AddColumn(L"SOURCE", QZ_VT_STRING, 256);
+    int row = ds.AppendRow();
+    ds.SetColumn(row, L"DEVICE", device);
+    ds.SetColumn(row, L"SOURCE", source);
+    Qz_DatasetList dss;
+    dss.AddDataset(ds);
+    Qz_VariableList vars;
+    vars.AddStr(L"VERSION", L"3.2.0.10");
+    Qz_Buffer bytes;
+    ASSERT_GT(QzXmlStreamSave(bytes, &vars, &dss, 65001), 0);
+    ASSERT_GE(Qz_File::WriteFile(path.c_str(), bytes), 0);
+  }
+  void WriteOptions(int ask) {
+    NxdOptionsPlace place;
+    place.programFolder = m_folder;
+    NxdOptions options = NxdOptions::Presets(place);
+    const char* builtIn = NxdBuiltInOptions();
+    ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
+    options.updatechk = 1;
+    options.updateask = ask;
+    options.updateurl = m_url + L"update.xml";
+    WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+  }
+  // The updater's recorded command line (waited for up to waitMs).
+  std::wstring UpdaterRun(DWORD waitMs) {
+    std::string bytes;
+    vqtest::PumpUntil([&] { return !(bytes = ReadBytes(File(L"updater_run.txt"))).empty(); }, waitMs);
+    return std::wstring((const wchar_t*)bytes.data(), bytes.size() / 2);
+  }
+  std::wstring m_url;
+};
+
+TEST_F(ProgramUpdate, YesStartsTheUpdaterAndEndsTheStartUp) {
+  WriteOptions(1);
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Launch());
+  std::wstring question = nxd.AnswerBox(IDYES);
+  EXPECT_NE(std::wstring::npos, question.find(L"There are some update items.")) << question;
+  std::wstring run = UpdaterRun(kStartTimeoutMs);
+  EXPECT_NE(std::wstring::npos, run.find(L"-U \"" + m_url + L"update.xml\" -L \"true\"")) << run;
+  EXPECT_NE(-1, nxd.ExitCode(kCloseTimeoutMs));
+  EXPECT_EQ(nullptr, nxd.WaitTop(L"Nxd320 Unicode", 0));
+}
+
+TEST_F(ProgramUpdate, AFailedUpdaterStartIsShownAndTheStartUpGoesOn) {
+  WriteOptions(1);
+  ASSERT_TRUE(::DeleteFileW(File(L"NxdUpdater320U.exe").c_str()));
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Launch());
+  EXPECT_NE(std::wstring::npos, nxd.AnswerBox(IDYES).find(L"There are some update items."));
+  // The box with the system's reason, then the designer's frame.
+  ::Sleep(300);
+  std::wstring reason = nxd.AnswerBox(IDOK);
+  EXPECT_EQ(std::wstring::npos, reason.find(L"There are some update items.")) << reason;
+  EXPECT_NE(L"<no box>", reason);
+  EXPECT_FALSE(reason.empty());
+  EXPECT_NE(nullptr, nxd.WaitTop(L"Nxd320 Unicode", kStartTimeoutMs));
+}
+
+TEST_F(ProgramUpdate, WithoutUpdateAskTheStartUpGoesOn) {
+  WriteOptions(0);
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  EXPECT_EQ(L"", UpdaterRun(500));
   EXPECT_TRUE(nxd.Close());
 }
 

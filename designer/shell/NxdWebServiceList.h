@@ -1,0 +1,70 @@
+// The designer's list of registered web services ("nxd_web_svc.xml" of the
+// program folder: a root "WebService" with one "WSDL" entry per service,
+// each holding the service's schema in compact form) and the empty
+// user-icon file ("nxd_user_icon.xml", root "UserIcon").
+#pragma once
+#include <mfclayer.h>
+
+#include <string>
+#include <vector>
+
+#include <qz/QzBaseLib.h>
+#include <qz/QzXml.h>
+
+// A loaded WSDL description, as the web-service client gives it.
+struct NxdWsdlParam {
+  std::wstring name, type;
+  int iotype = 1;
+};
+struct NxdWsdlMethod {
+  std::wstring name;
+  std::vector<NxdWsdlParam> inputs;
+  std::wstring returnName, returnType;
+  int iotype = 0;
+};
+struct NxdWsdlService {
+  std::wstring name;
+  std::vector<NxdWsdlMethod> methods;
+};
+struct NxdWsdlComplex {
+  std::wstring name;
+  bool isEnum = false, elementQualified = false, attributeQualified = false;
+  std::vector<NxdWsdlParam> fields;
+};
+struct NxdWsdlDescription {
+  std::vector<std::pair<std::wstring, std::wstring>> namespaces;  // prefix, URI
+  std::vector<NxdWsdlService> services;
+  std::vector<NxdWsdlComplex> complexes;
+};
+
+class NxdWebServiceList {
+ public:
+  explicit NxdWebServiceList(UINT codePage);
+  virtual ~NxdWebServiceList();
+
+  // Reads the list file into the document and the names and URLs lists.
+  // 0 when the file is missing (nothing changes), cannot be read (reported,
+  // nothing changes) or an entry lacks its name or address (the entries
+  // before it stay); 1 otherwise, also for a file that is not XML (reported,
+  // the lists stay empty).
+  BOOL Load(const std::wstring& path);
+  // Writes the document whole over path; 1 written, 0 failed (the old file
+  // then stays as it was).
+  BOOL Save(const std::wstring& path) const;
+  // Gives the empty document its declaration and an empty root "WebService".
+  BOOL Reset();
+  // Replaces the entry's children by the description's schema, then saves
+  // the list to path. 0 without an entry.
+  BOOL ConvertSchema(Qz_DOMElement* entry, const NxdWsdlDescription& description, const std::wstring& path);
+
+  Qz_XmlDOM m_document;
+  Qz_WStrList m_names, m_urls;
+
+ protected:
+  virtual void Report(const std::wstring& text);
+  UINT m_codePage;
+};
+
+// Writes the empty user-icon document (declaration and root "UserIcon") to
+// path in the code page; on success it becomes document. 1 written, 0 failed.
+BOOL CreateUserIconFile(const std::wstring& path, UINT codePage, Qz_XmlDOM& document);
