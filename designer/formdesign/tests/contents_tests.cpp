@@ -597,6 +597,7 @@ TEST_F(ContentsEditing, DialogStretchesTheEditorAndKeepsItsPlace)
       vqtest::PumpFor(80);
       editorAfter = rectOf(::GetDlgItem(dlg, IDC_CONTENTS_EDITOR));
       okAfter = rectOf(::GetDlgItem(dlg, IDOK));
+      ::RedrawWindow(dlg, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
       shot = vqtest::CaptureWindowPng(dlg, L"contents_edit.png");
       left = rectOf(dlg);
       Press(dlg, IDCANCEL);
