@@ -376,11 +376,10 @@ BOOL CScriptView::GotoFunction(LPCWSTR name) {
   size_t open = rest.find('{');
   long target = hit;
   if (open != std::string::npos) {
-    size_t close = rest.find('}');
+    // The first word of the body, else the end of the blanks before "}".
     size_t p = open + 1;
     while (p < rest.size() && (rest[p] == ' ' || rest[p] == '\t' || rest[p] == '\r' || rest[p] == '\n')) ++p;
-    if (close == std::string::npos || p < close) target = hit + (long)p;
-    else target = hit + (long)open + 1;
+    target = hit + (long)p;
   }
   m_scriptPane.GotoPosition(target);
   return TRUE;
