@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "NxdDlgInputFuncDesc.h"
 #include "NxdFormWindowHost.h"
 #include "NxdOptions.h"
 #include "NxdProject.h"
@@ -277,6 +278,29 @@ void CNxdFormView::ClearBreakpoints() {
 }
 
 int CNxdFormView::ToggleLineComment() { return NxdToggleLineComment(m_scriptPane); }
+
+int CNxdFormView::ShowFunctionDescriptionTip() {
+  if (!m_scriptPane.m_hWnd) return 0;
+  CString signature, text;
+  if (!NxdDeclarationSignature(m_scriptPane.GetLine(m_scriptPane.GetCurrentLine() - 1), signature)) return 0;
+  if (!NxdFunctionDescriptions::Session().Get(m_strFilePath, signature, text)) return 0;
+  text.Replace(L"\r\n", L"\n");
+  text.Replace(L"  ", L" ");
+  m_scriptPane.ShowToolTipParam(text);
+  return 1;
+}
+
+int CNxdFormView::InputFunctionDescription() {
+  if (!m_scriptPane.m_hWnd) return 0;
+  CString signature;
+  if (!NxdDeclarationSignature(m_scriptPane.GetLine(m_scriptPane.GetCurrentLine() - 1), signature)) return 0;
+  CDlgInputFuncDesc dialog(this);
+  dialog.m_strSignature = signature;
+  NxdFunctionDescriptions::Session().Get(m_strFilePath, signature, dialog.m_strDescription);
+  if (dialog.DoModal() != IDOK) return 0;
+  NxdFunctionDescriptions::Session().Set(m_strFilePath, signature, dialog.m_strDescription);
+  return 1;
+}
 
 void CNxdFormView::OnDestroy() {
   INxdFormWindowHost* host = NxdGetFormWindowHost();

@@ -60,6 +60,11 @@ class CNxdFormView : public CView {
   virtual void RestoreMarkers(ProjectRecord* project);
   virtual void ClearBreakpoints();
   virtual int ToggleLineComment();
+  // The description tip of the declaration line at the caret; 1 when shown.
+  virtual int ShowFunctionDescriptionTip();
+  // Input Function Description on the declaration line at the caret; 1 when
+  // the user confirmed (the description is then stored).
+  virtual int InputFunctionDescription();
 
   CSciTE& GetXmlPane() { return m_xmlPane; }
   CSciTE& GetScriptPane() { return m_scriptPane; }

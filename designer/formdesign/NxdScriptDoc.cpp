@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "NxdChildView.h"
 #include "NxdDocumentWindows.h"
 #include "NxdEditRouting.h"
 #include "NxdFormWindowHost.h"
@@ -13,6 +14,7 @@ namespace {
 
 const UINT kCmdBlockComment = 32113;
 const UINT kCmdRefreshFileStatus = 32114;
+const UINT kCmdFunctionDescription = 32080;
 const int kLexerXml = 5;
 const int kLexerScript = 3;
 const int kNotifyModified = 2008;
@@ -182,6 +184,8 @@ BEGIN_MESSAGE_MAP(CScriptView, CNxdFormView)
   ON_WM_SETFOCUS()
   ON_COMMAND(kCmdBlockComment, &CScriptView::OnCommandBlockComment)
   ON_COMMAND(kCmdRefreshFileStatus, &CScriptView::OnCommandRefreshStatus)
+  ON_COMMAND(kCmdFunctionDescription, &CScriptView::OnCommandFunctionDescription)
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CScriptView::CScriptView() = default;
@@ -437,6 +441,27 @@ void CScriptView::OnSetFocus(CWnd* old) {
 void CScriptView::OnCommandBlockComment() { ToggleLineComment(); }
 
 void CScriptView::OnCommandRefreshStatus() { RefreshFileStatus(); }
+
+void CScriptView::OnCommandFunctionDescription() { InputFunctionDescription(); }
+
+BOOL CScriptView::PreTranslateMessage(MSG* msg) {
+  // A click on a declaration line shows its description.
+  if (msg->message == WM_LBUTTONUP && m_scriptPane.m_hWnd && msg->hwnd == m_scriptPane.m_hWnd &&
+      m_scriptPane.IsWindowVisible())
+    ShowFunctionDescriptionTip();
+  return CNxdFormView::PreTranslateMessage(msg);
+}
+
+void CScriptView::OnContextMenu(CWnd*, CPoint point) {
+  if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);
+  CString line = m_scriptPane.m_hWnd ? m_scriptPane.GetLine(m_scriptPane.GetCurrentLine() - 1) : CString();
+  // Only a line that begins with "function" offers its description.
+  HMENU menu = NxdMakeEditorPopup(line.Left(8) == L"function");
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  HWND owner = host && host->GetMainWindow() ? host->GetMainWindow() : m_hWnd;
+  ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, point.x, point.y, 0, owner, nullptr);
+  ::DestroyMenu(menu);
+}
 
 // ---------------------------------------------------------------------------
 

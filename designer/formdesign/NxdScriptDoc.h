@@ -127,6 +127,9 @@ class CScriptView : public CNxdFormView, public INxdDocView {
   afx_msg void OnSetFocus(CWnd* old);
   afx_msg void OnCommandBlockComment();
   afx_msg void OnCommandRefreshStatus();
+  afx_msg void OnCommandFunctionDescription();
+  afx_msg void OnContextMenu(CWnd* window, CPoint point);
+  BOOL PreTranslateMessage(MSG* msg) override;
   DECLARE_MESSAGE_MAP()
 
  private:

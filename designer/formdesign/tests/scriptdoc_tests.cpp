@@ -336,6 +336,83 @@ TEST_F(ScriptDocTest, MarkersLiveThroughTheSession) {
     EXPECT_NE(0, record->m_breakpoints.GetAt(i).script.CompareNoCase(file.wstring().c_str()));
 }
 
+// Declaration lines begin with "function " in the first column.
+TEST(ScriptDeclarationLine, SignatureUpToTheFirstParenthesis) {
+  struct Case {
+    LPCWSTR line;
+    BOOL declaration;
+    LPCWSTR signature;
+  };
+  const Case cases[] = {
+      {L"function name(a,b) { if (a) {} }", TRUE, L"name(a,b)"},
+      {L"function open", TRUE, L""},
+      {L" function name(a)", FALSE, L""},
+      {L"functional(a)", FALSE, L""},
+  };
+  for (const Case& c : cases) {
+    CString signature = L"x";
+    EXPECT_EQ(c.declaration, NxdDeclarationSignature(c.line, signature)) << CStringA(c.line).GetString();
+    EXPECT_EQ(CString(c.signature), signature) << CStringA(c.line).GetString();
+  }
+}
+
+// The description dialog on a declaration line: OK stores the text, which
+// then shows as the line's tip; Cancel changes nothing; an indented line
+// opens no dialog.
+TEST_F(ScriptDocTest, FunctionDescriptionIsStoredAndShown) {
+  CScriptFrame* frame = OpenScript(L"popup.js");
+  ASSERT_NE(frame, nullptr);
+  CScriptView* view = frame->GetScriptView();
+  CSciTE& pane = view->GetPane();
+  pane.SetText(L"function show(a, b)\r\n{\r\n}\r\n function hidden()\r\n");
+  pane.GotoPosition(3);
+  EXPECT_EQ(0, view->ShowFunctionDescriptionTip());
+  std::wstring signatureShown;
+  {
+    vqtest::DialogDriver driver({L"#32770", L"Input Function Description"}, [&](HWND dialog) {
+      signatureShown = vqtest::WindowText(::GetDlgItem(dialog, 1029));
+      ::SetDlgItemTextW(dialog, 1064, L"Shows  it.\r\nTwice");
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(1, view->InputFunctionDescription());
+    EXPECT_TRUE(driver.Driven());
+  }
+  EXPECT_EQ(L"show(a, b)", signatureShown);
+  EXPECT_EQ(1, view->ShowFunctionDescriptionTip());
+  EXPECT_NE(0, pane.Send(2202 /*call tip active*/));
+  std::wstring descriptionShown;
+  {
+    vqtest::DialogDriver driver({L"#32770", L"Input Function Description"}, [&](HWND dialog) {
+      descriptionShown = vqtest::WindowText(::GetDlgItem(dialog, 1064));
+      ::SetDlgItemTextW(dialog, 1064, L"dropped");
+      ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(0, view->InputFunctionDescription());
+  }
+  EXPECT_EQ(L"Shows  it.\r\nTwice", descriptionShown);
+  pane.GotoPosition((long)CString(L"function show(a, b)\r\n{\r\n}\r\n  f").GetLength());
+  EXPECT_EQ(0, view->InputFunctionDescription());
+  EXPECT_EQ(0, view->ShowFunctionDescriptionTip());
+}
+
+// A file opened by path: the XML lexer for names ending in xml in any case.
+TEST_F(ScriptDocTest, FileByPathGetsTheLexerOfItsName) {
+  struct Case {
+    LPCWSTR name;
+    int lexer;
+  };
+  const Case cases[] = {{L"DATA.XML", 5}, {L"plain.js", 3}};
+  for (const Case& c : cases) {
+    fs::path file = folder->path() / c.name;
+    WriteBytes(file, "<a/>\r\n");
+    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(c.lexer, (int)frame->GetScriptView()->GetPane().Send(4002 /*lexer*/)) << CStringA(c.name).GetString();
+    EXPECT_EQ(CString(file.wstring().c_str()), frame->GetScriptView()->BuildCaption());
+    Close(frame, IDNO);
+  }
+}
+
 // A script window in the main frame, for the eye.
 TEST_F(ScriptDocTest, ScreenshotOfAScriptWindow) {
   WriteBytes(ScriptFile(L"common.js"),
