@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "NxdBarProperty.h"
 #include "NxdChildView.h"
 #include "NxdDocumentWindows.h"
 #include "NxdEditRouting.h"
@@ -411,6 +412,9 @@ void CScriptView::OnActivateView(BOOL activate, CView* activateView, CView* deac
   INxdFormWindowHost* host = NxdGetFormWindowHost();
   if (activate && activateView == this && !m_bClosing && host) {
     host->SetDesignActive(FALSE);
+    // The property bar shows no form's objects while a script is edited.
+    if (CBarProperty* bar = host->GetPropertyBar())
+      if (bar->m_hWnd) bar->AttachFormView(nullptr, 0);
     if (NxdEditTargets* targets = host->GetEditTargets())
       targets->SetActiveScriptFrame(dynamic_cast<CScriptFrame*>(GetParentFrame()), this);
   }

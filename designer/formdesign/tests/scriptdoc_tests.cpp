@@ -336,6 +336,23 @@ TEST_F(ScriptDocTest, MarkersLiveThroughTheSession) {
     EXPECT_NE(0, record->m_breakpoints.GetAt(i).script.CompareNoCase(file.wstring().c_str()));
 }
 
+// A rewrite that cannot write leaves the file as it was and says so.
+TEST(ScriptFileRewrite, FailedWriteKeepsTheOldContent) {
+  shelltest::TempFolder temp(L"nxd_rewrite");
+  const fs::path file = temp.path() / L"a.js";
+  WriteBytes(file, "old content");
+  Qz_File readOnly;
+  ASSERT_EQ(0, readOnly.Open(file.wstring().c_str(), Qz_File::modeRead | Qz_File::modeBinary, 0));
+  EXPECT_EQ(0, NxdRewriteOpenFile(readOnly, "new"));
+  readOnly.Close();
+  EXPECT_EQ("old content", ReadBytes(file));
+  Qz_File writable;
+  ASSERT_EQ(0, writable.Open(file.wstring().c_str(), Qz_File::modeRead | Qz_File::modeWrite | Qz_File::modeBinary, 0));
+  EXPECT_EQ(1, NxdRewriteOpenFile(writable, "new"));
+  writable.Close();
+  EXPECT_EQ("new", ReadBytes(file));
+}
+
 // Declaration lines begin with "function " in the first column.
 TEST(ScriptDeclarationLine, SignatureUpToTheFirstParenthesis) {
   struct Case {
