@@ -228,6 +228,33 @@ TEST_F(ScriptDocTest, FileHeldElsewhereOpensNoWindow) {
   EXPECT_NE(nullptr, OpenScript(L"popup.js"));
 }
 
+// Refresh File Status: held elsewhere, the window turns read-only and never
+// saves; free again, it locks the file and edits.
+TEST_F(ScriptDocTest, RefreshFileStatusFollowsTheLock) {
+  const fs::path file = ScriptFile(L"popup.js");
+  CScriptFrame* frame = OpenScript(L"popup.js");
+  ASSERT_NE(frame, nullptr);
+  CScriptView* view = frame->GetScriptView();
+  const std::string before = ReadBytes(file);
+  view->UnlockFile();
+  HANDLE other = ::CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  frame->SendMessage(WM_COMMAND, ID_REFRESH_FILE_STATUS);
+  EXPECT_TRUE(view->IsReadOnly());
+  EXPECT_TRUE(view->GetPane().GetReadOnly());
+  view->GetPane().SetText(L"not saved");
+  EXPECT_FALSE(view->SaveScript());
+  ::CloseHandle(other);
+  EXPECT_EQ(before, ReadBytes(file));
+  frame->SendMessage(WM_COMMAND, ID_REFRESH_FILE_STATUS);
+  EXPECT_FALSE(view->IsReadOnly());
+  EXPECT_FALSE(view->GetPane().GetReadOnly());
+  EXPECT_TRUE(FileHeldByUs(file));
+  EXPECT_TRUE(view->SaveScript());
+  EXPECT_EQ("\xEF\xBB\xBFnot saved", ReadBytes(file));
+}
+
 // Go To Function matches the whole name: init is not initAll.
 TEST_F(ScriptDocTest, GotoFunctionMatchesTheWholeName) {
   CScriptFrame* frame = OpenScript(L"popup.js");
