@@ -227,8 +227,8 @@ BOOL CScriptView::ReadTextFile(LPCWSTR path, CString& text) {
   text.Empty();
   Qz_StdioFile file;
   if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
-  CString piece;
-  while (file.ReadString(piece)) text += piece;
+  CString chunk;
+  while (file.ReadString(chunk)) text += chunk;
   file.Close();
   return TRUE;
 }
