@@ -14,6 +14,7 @@ class NxdEditTargets;
 class NxdDocumentWindows;
 class ProjectFormItem;
 class ProjectGroupItem;
+class ProjectScriptItem;
 class Qz_Script;
 
 class INxdFormWindowHost {
@@ -71,6 +72,8 @@ class INxdFormWindowHost {
   virtual void SelectToolboxTool(UINT id) {}
   // The explorer lists the functions of the form item's script again.
   virtual void RefreshFormFunctions(ProjectFormItem* item) {}
+  // Script windows: the explorer lists the functions of a saved script item again.
+  virtual void RefreshScriptFunctions(ProjectScriptItem* item) {}
 };
 
 void NxdSetFormWindowHost(INxdFormWindowHost* host);

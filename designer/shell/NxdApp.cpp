@@ -12,6 +12,7 @@
 #include "MainFrm.h"
 #include "NxdCrashDialog.h"
 #include "NxdFormDoc.h"
+#include "NxdScriptDoc.h"
 #include "NxdUpdateIds.h"
 #include "resource.h"
 
@@ -114,6 +115,10 @@ BOOL CNxd320App::InitInstance() {
   CSciTE::RegisterClasses();
   // The form template: a form item opens in its document, child frame and form view.
   NxdRegisterFormTemplate(this, IDR_NXDTYPE);
+  // The script template: a script item opens in its document, child frame and
+  // script view, styled from the options' editor rows.
+  NxdRegisterScriptTemplate(this, IDR_SCRIPTTYPE);
+  NxdSetEditorOptions(&m_options);
   if (!CreateMainFrame()) return FALSE;
   CloseSplash();
   // What the options and start files left to say, now that the output bar exists.

@@ -20,6 +20,7 @@
 #include <NxdChildView.h>
 #include <NxdFormDoc.h>
 #include <NxdFormWindowHost.h>
+#include <NxdScriptDoc.h>  // script windows
 
 BEGIN_MESSAGE_MAP(NxdFrameBarHost, CCmdTarget)
   ON_COMMAND(ID_OPEN_PROJECT, &NxdFrameBarHost::OnOpenProject)
@@ -341,6 +342,10 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
   void RefreshFormFunctions(ProjectFormItem* item) override {
     if (Frame() && Frame()->GetProjectBar().m_hWnd && item) Frame()->GetProjectBar().FillFormScriptFunctions(item);
   }
+  void RefreshScriptFunctions(ProjectScriptItem* item) override {
+    if (Frame() && Frame()->GetProjectBar().m_hWnd && item && item->m_hTreeItem)
+      Frame()->GetProjectBar().FillScriptFunctions((HTREEITEM)item->m_hTreeItem, item);
+  }
 
  private:
   int StartSimulator(LPCWSTR commandLine, HANDLE* process) {
@@ -391,6 +396,20 @@ HWND NxdFrameBarHost::OpenFormDocument(ProjectFormItem* record, HTREEITEM item) 
   if (record && !record->m_hTreeItem) record->m_hTreeItem = item;
   CChildFrame* frame = NxdOpenFormWindow(record);
   return frame ? frame->m_hWnd : nullptr;
+}
+
+// Script windows: the item's file opens locked in a window of the script
+// template; a function chosen in the tree is shown in it.
+HWND NxdFrameBarHost::OpenScriptDocument(ProjectScriptItem* record, HTREEITEM item) {
+  NxdSetFormWindowHost(&g_formHost);
+  if (record && !record->m_hTreeItem) record->m_hTreeItem = item;
+  CScriptFrame* frame = NxdOpenScriptWindow(record, nullptr);
+  return frame ? frame->m_hWnd : nullptr;
+}
+
+void NxdFrameBarHost::GotoScriptFunction(HWND frame, LPCWSTR function) {
+  auto* script = DYNAMIC_DOWNCAST(CScriptFrame, CWnd::FromHandlePermanent(frame));
+  if (CScriptView* view = script ? script->GetScriptView() : nullptr) view->GotoFunction(function);
 }
 
 void NxdFrameBarHost::ShowFormItem(HWND frame, CNxdTreeView*, HTREEITEM item) {

@@ -84,6 +84,11 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   void ShowFormItem(HWND frame, CNxdTreeView* tree, HTREEITEM item) override;
   // --- end of the form windows ---
 
+  // --- script windows: a script item opens in a window of the script template ---
+  HWND OpenScriptDocument(ProjectScriptItem* record, HTREEITEM item) override;
+  void GotoScriptFunction(HWND frame, LPCWSTR function) override;
+  // --- end of the script windows ---
+
   // --- project commands: a modified Start XML is read again (CMainFrame::ReloadProject) ---
   BOOL ReloadProject(ProjectRecord* record) override;
 

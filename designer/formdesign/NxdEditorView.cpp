@@ -1,0 +1,311 @@
+#include "NxdEditorView.h"
+
+#include <Scintilla.h>
+
+#include <string>
+
+#include "NxdDlgInputFuncDesc.h"
+#include "NxdFormWindowHost.h"
+#include "NxdOptions.h"
+#include "NxdProject.h"
+
+namespace {
+
+const NxdOptions* g_editorOptions = nullptr;
+
+const int kMaxCommentLine = 1000;
+
+LRESULT Sci(CSciTE& pane, UINT msg, WPARAM w = 0, LPARAM l = 0) { return pane.Send(msg, w, l); }
+
+// The pane's bytes from start to end.
+std::string Bytes(CSciTE& pane, long start, long end) {
+  std::string text;
+  for (long p = start; p < end; ++p) text += (char)Sci(pane, SCI_GETCHARAT, p);
+  return text;
+}
+
+}  // namespace
+
+int NxdGetMarkerLines(CSciTE& pane, CString& lines, _marker_ marker) {
+  lines.Empty();
+  if (!pane.m_hWnd) return 0;
+  int count = 0;
+  long last = pane.GetLineCount();
+  for (long line = 1; line <= last; ++line) {
+    if (!pane.HasBookmark(line, marker)) continue;
+    CString number;
+    number.Format(L"%ld", line);
+    if (count++) lines += L",";
+    lines += number;
+  }
+  return count;
+}
+
+void NxdStoreMarkers(CSciTE& pane, NxdScriptLineList& list, LPCWSTR key, _marker_ marker) {
+  for (int i = list.GetCount() - 1; i >= 0; --i)
+    if (list.GetAt(i).script.CompareNoCase(key) == 0) list.RemoveAt(i);
+  CString lines;
+  if (NxdGetMarkerLines(pane, lines, marker) > 0) list.Add(key, lines);
+}
+
+int NxdRestoreMarkers(CSciTE& pane, const NxdScriptLineList& list, LPCWSTR key, _marker_ marker) {
+  if (!pane.m_hWnd) return 0;
+  _marker_mask mask = marker == MARKER_BREAKPOINT ? MASK_BREAKPOINT : MASK_BOOKMARK;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    if (list.GetAt(i).script.CompareNoCase(key) != 0) continue;
+    int set = 0;
+    CString text = list.GetAt(i).line;
+    int pos = 0;
+    CString token = text.Tokenize(L",", pos);
+    while (!token.IsEmpty()) {
+      long line = _wtol(token);
+      if (line > 0 && line <= pane.GetLineCount() && !pane.HasBookmark(line, marker)) {
+        pane.ToggleLineMarker(line, marker, mask);
+        ++set;
+      }
+      token = text.Tokenize(L",", pos);
+    }
+    return set;
+  }
+  return 0;
+}
+
+int NxdToggleLineComment(CSciTE& pane) {
+  if (!pane.m_hWnd) return 1;
+  long selStart = pane.GetSelectionStart();
+  long selEnd = pane.GetSelectionEnd();
+  long caret = (long)Sci(pane, SCI_GETCURRENTPOS);
+  bool caretAtFront = caret < selEnd;
+  long firstLine = (long)Sci(pane, SCI_LINEFROMPOSITION, selStart);
+  long lastLine = (long)Sci(pane, SCI_LINEFROMPOSITION, selEnd);
+  // A selection that ends at the start of a line leaves that line alone.
+  if (lastLine > firstLine && (long)Sci(pane, SCI_POSITIONFROMLINE, lastLine) == selEnd) --lastLine;
+  long firstLineStart = (long)Sci(pane, SCI_POSITIONFROMLINE, firstLine);
+  Sci(pane, SCI_BEGINUNDOACTION);
+  for (long line = firstLine; line <= lastLine; ++line) {
+    long lineStart = (long)Sci(pane, SCI_POSITIONFROMLINE, line);
+    long lineEnd = (long)Sci(pane, SCI_GETLINEENDPOSITION, line);
+    if (lineEnd - lineStart >= kMaxCommentLine) continue;
+    long indent = (long)Sci(pane, SCI_GETLINEINDENTPOSITION, line);
+    std::string text = Bytes(pane, indent, lineEnd);
+    if (text.empty()) continue;
+    if (text.compare(0, 2, "//") == 0) {
+      long removed = text.compare(0, 3, "// ") == 0 ? 3 : 2;
+      Sci(pane, SCI_DELETERANGE, indent, removed);
+      selEnd -= removed;
+      if (line == firstLine) selStart -= removed;
+    } else {
+      Sci(pane, SCI_INSERTTEXT, indent, (LPARAM) "// ");
+      selEnd += 3;
+      if (line == firstLine) selStart += 3;
+    }
+  }
+  if (selStart < firstLineStart) {
+    if (selStart >= selEnd - 2) selEnd = firstLineStart;
+    selStart = firstLineStart;
+  }
+  if (caretAtFront) {
+    Sci(pane, SCI_GOTOPOS, selEnd);
+    Sci(pane, SCI_SETSEL, selEnd, selStart);
+  } else {
+    Sci(pane, SCI_SETSEL, selStart, selEnd);
+  }
+  Sci(pane, SCI_ENDUNDOACTION);
+  return 1;
+}
+
+BOOL NxdDeclarationSignature(const CString& line, CString& signature) {
+  signature.Empty();
+  if (line.Left(9) != L"function ") return FALSE;
+  int close = line.Find(L')');
+  if (close >= 9) signature = line.Mid(9, close - 9 + 1);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Styling
+
+void NxdSetEditorOptions(const NxdOptions* options) { g_editorOptions = options; }
+
+void ApplyStyleFont(CSciTE& pane, int style, const LOGFONTW& font, COLORREF fore, COLORREF back) {
+  pane.SetFontname(style, font.lfFaceName);
+  pane.SetFontheight(style, font.lfHeight < 0 ? -font.lfHeight : font.lfHeight);
+  pane.SetBold(style, (font.lfWeight & 700) == 700);
+  pane.SetItalic(style, font.lfItalic != 0);
+  pane.SetUnderline(style, font.lfUnderline != 0);
+  pane.SetStrikeOut(style, font.lfStrikeOut != 0);
+  pane.SetForeground(style, fore);
+  pane.SetBackground(style, back);
+}
+
+namespace {
+
+struct StyleRowMap {
+  const wchar_t* row;
+  int styles[7];
+  int count;
+};
+
+const StyleRowMap kXmlRows[] = {
+    {L"XmlTag", {1, 2, 12, 11, 13, 17}, 6},
+    {L"XmlComment", {9}, 1},
+    {L"XmlAttribute", {3}, 1},
+    {L"XmlValue", {6, 7, 19}, 3},
+};
+const StyleRowMap kScriptRows[] = {
+    {L"Keyword", {5, 16, 9}, 3},
+    {L"Comment", {1, 3, 2, 15, 17, 18}, 6},
+    {L"Number", {4}, 1},
+    {L"String", {6, 7, 12}, 3},
+};
+const int kXmlBase[] = {0, 10, 11, 8};
+const int kScriptBase[] = {0, 10, 11, 8, 13, 14, 19};
+
+void ApplyEditorStyle(CSciTE& pane, const wchar_t* baseRow, const int* baseStyles, int baseCount,
+                      const StyleRowMap* rows, int rowCount) {
+  if (!pane.m_hWnd) return;
+  pane.StyleClearAll();
+  NxdEditorSettings base{};
+  base.tabSize = 4;
+  base.useTabs = 1;
+  base.autoIndent = 1;
+  base.indentGuides = 0;
+  base.foreColor = RGB(0, 0, 0);
+  base.backColor = RGB(255, 255, 255);
+  wcscpy(base.font.lfFaceName, L"Courier New");
+  base.font.lfHeight = 10;
+  base.font.lfWeight = 400;
+  if (g_editorOptions) GetEditorSettings(*g_editorOptions, baseRow, base, false);
+  COLORREF inverse = RGB(255 - GetRValue(base.backColor), 255 - GetGValue(base.backColor),
+                         255 - GetBValue(base.backColor));
+  Sci(pane, SCI_SETCARETFORE, inverse);
+  Sci(pane, SCI_SETSELFORE, inverse, RGB(0, 0, 0));
+  Sci(pane, SCI_STYLERESETDEFAULT);
+  pane.StyleClearAll();
+  ApplyStyleFont(pane, 32, base.font, base.foreColor, base.backColor);
+  pane.SetTabSize(base.tabSize);
+  pane.SetIndentSize(0);
+  pane.SetUseTab(base.useTabs);
+  for (int i = 0; i < baseCount; ++i) ApplyStyleFont(pane, baseStyles[i], base.font, base.foreColor, base.backColor);
+  int size = base.font.lfHeight < 0 ? -base.font.lfHeight : base.font.lfHeight;
+  pane.SetFontname(33, base.font.lfFaceName);
+  pane.SetFontheight(33, size);
+  pane.SetFontname(34, base.font.lfFaceName);
+  pane.SetBold(34, TRUE);
+  pane.SetFontheight(34, size);
+  pane.SetForeground(34, base.foreColor);
+  pane.SetBackground(34, base.backColor);
+  pane.SetFontname(35, base.font.lfFaceName);
+  pane.SetBold(35, TRUE);
+  pane.SetFontheight(35, size);
+  pane.SetForeground(35, RGB(255, 0, 0));
+  pane.SetBackground(35, base.backColor);
+  Sci(pane, SCI_SETINDENTATIONGUIDES, base.indentGuides ? 1 : 0);
+  pane.SetAutoIndent(base.autoIndent != 0);
+  pane.SetForeground(37, inverse);
+  pane.SetBackground(37, base.backColor);
+  for (int r = 0; r < rowCount; ++r) {
+    NxdEditorSettings row = base;
+    if (g_editorOptions) GetEditorSettings(*g_editorOptions, rows[r].row, row, false);
+    wcscpy(row.font.lfFaceName, base.font.lfFaceName);
+    for (int i = 0; i < rows[r].count; ++i)
+      ApplyStyleFont(pane, rows[r].styles[i], row.font, row.foreColor, row.backColor);
+  }
+  pane.Refresh();
+}
+
+}  // namespace
+
+void ApplyXmlEditorStyle(CSciTE& pane) {
+  ApplyEditorStyle(pane, L"Xml", kXmlBase, 4, kXmlRows, 4);
+}
+
+void ApplyScriptEditorStyle(CSciTE& pane) {
+  ApplyEditorStyle(pane, L"Script", kScriptBase, 7, kScriptRows, 4);
+}
+
+// ---------------------------------------------------------------------------
+// The view
+
+IMPLEMENT_DYNAMIC(CNxdFormView, CView)
+
+BEGIN_MESSAGE_MAP(CNxdFormView, CView)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CNxdFormView::CNxdFormView() = default;
+
+CNxdFormView::~CNxdFormView() { m_lockFile.Close(); }
+
+void CNxdFormView::SetReadOnlyState(BOOL readOnly) {
+  m_nReadOnly = readOnly ? 1 : 0;
+  if (m_xmlPane.m_hWnd) m_xmlPane.SetReadOnly(readOnly);
+  if (m_scriptPane.m_hWnd) m_scriptPane.SetReadOnly(readOnly);
+  ShowReadOnlyStatus();
+}
+
+int CNxdFormView::LockFile(LPCWSTR path) {
+  m_lockFile.Close();
+  return m_lockFile.Open(path, Qz_File::modeRead | Qz_File::modeWrite | Qz_File::modeBinary, 0) == 0;
+}
+
+int CNxdFormView::RelockFile() {
+  int result = LockFile(m_strFilePath) ? 0 : -1;
+  m_nReadOnly = result != 0;
+  return result;
+}
+
+void CNxdFormView::SaveMarkers(ProjectRecord* project) {
+  if (!project || !m_scriptPane.m_hWnd) return;
+  CString breakKey = m_nViewKind == 2 && !m_strScriptFilePath.IsEmpty() ? m_strScriptFilePath : m_strFilePath;
+  NxdStoreMarkers(m_scriptPane, project->m_breakpoints, breakKey, MARKER_BREAKPOINT);
+  NxdStoreMarkers(m_scriptPane, project->m_bookmarks, m_strFilePath, MARKER_BOOKMARK);
+  if (m_xmlPane.m_hWnd) NxdStoreMarkers(m_xmlPane, project->m_xmlBookmarks, m_strFilePath, MARKER_BOOKMARK);
+  project->SaveSessionInfo();
+}
+
+void CNxdFormView::RestoreMarkers(ProjectRecord* project) {
+  if (!project) return;
+  // Breakpoints are found under the key they were saved with.
+  CString breakKey = m_nViewKind == 2 && !m_strScriptFilePath.IsEmpty() ? m_strScriptFilePath : m_strFilePath;
+  NxdRestoreMarkers(m_scriptPane, project->m_breakpoints, breakKey, MARKER_BREAKPOINT);
+  NxdRestoreMarkers(m_scriptPane, project->m_bookmarks, m_strFilePath, MARKER_BOOKMARK);
+  NxdRestoreMarkers(m_xmlPane, project->m_xmlBookmarks, m_strFilePath, MARKER_BOOKMARK);
+}
+
+void CNxdFormView::ClearBreakpoints() {
+  if (m_scriptPane.m_hWnd) m_scriptPane.ClearBreakpoint();
+}
+
+int CNxdFormView::ToggleLineComment() { return NxdToggleLineComment(m_scriptPane); }
+
+int CNxdFormView::ShowFunctionDescriptionTip() {
+  if (!m_scriptPane.m_hWnd) return 0;
+  CString signature, text;
+  if (!NxdDeclarationSignature(m_scriptPane.GetLine(m_scriptPane.GetCurrentLine() - 1), signature)) return 0;
+  if (!NxdFunctionDescriptions::Session().Get(m_strFilePath, signature, text)) return 0;
+  text.Replace(L"\r\n", L"\n");
+  text.Replace(L"  ", L" ");
+  m_scriptPane.ShowToolTipParam(text);
+  return 1;
+}
+
+int CNxdFormView::InputFunctionDescription() {
+  if (!m_scriptPane.m_hWnd) return 0;
+  CString signature;
+  if (!NxdDeclarationSignature(m_scriptPane.GetLine(m_scriptPane.GetCurrentLine() - 1), signature)) return 0;
+  CDlgInputFuncDesc dialog(this);
+  dialog.m_strSignature = signature;
+  NxdFunctionDescriptions::Session().Get(m_strFilePath, signature, dialog.m_strDescription);
+  if (dialog.DoModal() != IDOK) return 0;
+  NxdFunctionDescriptions::Session().Set(m_strFilePath, signature, dialog.m_strDescription);
+  return 1;
+}
+
+void CNxdFormView::OnDestroy() {
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  SaveMarkers(host ? host->GetCurrentProject() : nullptr);
+  if (m_xmlPane.m_hWnd) m_xmlPane.DestroyWindow();
+  if (m_scriptPane.m_hWnd) m_scriptPane.DestroyWindow();
+  CView::OnDestroy();
+}

@@ -1,0 +1,89 @@
+// The common base of the designer views that edit script text in an editor
+// pane: the exclusive lock on the edited file and the read-only state,
+// bookmarks and breakpoints kept in the project's session, Block Comment or
+// Uncomment, and the font and colour styling of XML and script panes.
+// The text operations are plain functions on a pane, so that tests drive
+// them on a pane of their own.
+#pragma once
+#include <mfclayer.h>
+#include <mossglen/SciTE.h>
+#include <qz/QzFile.h>
+
+class ProjectRecord;
+class NxdScriptLineList;
+struct NxdOptions;
+
+// Comma-separated 1-based numbers, in ascending order, of the pane's lines
+// that carry the marker; the count of them (0 when the pane has no window).
+int NxdGetMarkerLines(CSciTE& pane, CString& lines, _marker_ marker);
+// Replaces the entries of the list keyed (without regard to case) by key
+// with one (key, lines of the marker); none is added when no line has it.
+void NxdStoreMarkers(CSciTE& pane, NxdScriptLineList& list, LPCWSTR key, _marker_ marker);
+// Puts the marker on the lines of the first entry keyed by key; the count set.
+int NxdRestoreMarkers(CSciTE& pane, const NxdScriptLineList& list, LPCWSTR key, _marker_ marker);
+// Block Comment or Uncomment with "// " on the selected lines; 1.
+int NxdToggleLineComment(CSciTE& pane);
+// The signature of a declaration line ("function " in the first column):
+// the text behind "function " up to the first ")"; empty without one.
+// FALSE when the line is no declaration line.
+BOOL NxdDeclarationSignature(const CString& line, CString& signature);
+
+// One style of a pane from a font and two colours (bold when the weight has
+// all bits of 700).
+void ApplyStyleFont(CSciTE& pane, int style, const LOGFONTW& font, COLORREF fore, COLORREF back);
+// The panes' styles from the editor style rows of the options (base rows
+// "Xml" and "Script").
+void ApplyXmlEditorStyle(CSciTE& pane);
+void ApplyScriptEditorStyle(CSciTE& pane);
+// The options the styles are read from (the application's; null: the
+// editor's built-in look).
+void NxdSetEditorOptions(const NxdOptions* options);
+
+class CNxdFormView : public CView {
+  DECLARE_DYNAMIC(CNxdFormView)
+ public:
+  CNxdFormView();
+  ~CNxdFormView() override;
+
+  // Stores the flag and passes it to the panes that have a window.
+  virtual void SetReadOnlyState(BOOL readOnly);
+  BOOL GetReadOnlyState() const { return m_nReadOnly != 0; }
+  // Opens the file path exclusively as the view's lock: 0 when held, -1
+  // when the file is open elsewhere (the view is then read-only).
+  virtual int RelockFile();
+  // Opens path exclusively as the lock; 1 when held.
+  int LockFile(LPCWSTR path);
+  void UnlockFile() { m_lockFile.Close(); }
+  Qz_File& GetLockFile() { return m_lockFile; }
+
+  virtual void SaveMarkers(ProjectRecord* project);
+  virtual void RestoreMarkers(ProjectRecord* project);
+  virtual void ClearBreakpoints();
+  virtual int ToggleLineComment();
+  // The description tip of the declaration line at the caret; 1 when shown.
+  virtual int ShowFunctionDescriptionTip();
+  // Input Function Description on the declaration line at the caret; 1 when
+  // the user confirmed (the description is then stored).
+  virtual int InputFunctionDescription();
+
+  CSciTE& GetXmlPane() { return m_xmlPane; }
+  CSciTE& GetScriptPane() { return m_scriptPane; }
+  const CString& GetEditedPath() const { return m_strFilePath; }
+  int GetViewKind() const { return m_nViewKind; }
+
+ protected:
+  void OnDraw(CDC*) override {}
+  // The status text of pane 3 ("Read only" or empty); none by default.
+  virtual void ShowReadOnlyStatus() {}
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+  CSciTE m_xmlPane;
+  CSciTE m_scriptPane;
+  int m_nViewKind = 0;
+  CString m_strFilePath;
+  CString m_strScriptFilePath;
+  int m_nDebugLine = -1;
+  int m_nReadOnly = 0;
+  Qz_File m_lockFile;
+};

@@ -1,0 +1,504 @@
+#include "NxdScriptDoc.h"
+
+#include <ctime>
+
+#include "NxdBarProperty.h"
+#include "NxdChildView.h"
+#include "NxdDocumentWindows.h"
+#include "NxdEditRouting.h"
+#include "NxdFormWindowHost.h"
+#include "NxdProjectItems.h"
+#include "NxdTreeView.h"
+#include "Qz_StdioFile.h"
+
+namespace {
+
+const UINT kCmdBlockComment = 32113;
+const UINT kCmdRefreshFileStatus = 32114;
+const UINT kCmdFunctionDescription = 32080;
+const int kLexerXml = 5;
+const int kLexerScript = 3;
+const int kNotifyModified = 2008;
+
+const char kScriptKeywordList[] =
+    "and and_eq asm auto bitand bitor bool break case catch char class compl const const_cast continue default "
+    "delete do double dynamic_cast else enum explicit export extern false float for friend function goto if inline "
+    "int long mutable namespace new not not_eq operator or or_eq private protected public register "
+    "reinterpret_cast return short signed sizeof static static_cast struct switch template this throw true try "
+    "typedef typeid typename union unsigned using var virtual void volatile wchar_t while xor xor_eq";
+
+const wchar_t kUnicodeLost[] =
+    L"This script contains characters in Unicode format. It will be lost if you save this file with current "
+    L"codepage. To keep this, change Codepage of Project or Application Group as UTF-8.";
+
+CDocTemplate* g_scriptTemplate = nullptr;
+
+// The pane's positions count the bytes of its UTF-8 text.
+std::string Utf8(const CString& text) {
+  int n = ::WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
+  std::string bytes(n > 0 ? (size_t)n : 0, '\0');
+  if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), &bytes[0], n, nullptr, nullptr);
+  return bytes;
+}
+
+CString SystemErrorText(DWORD error) {
+  wchar_t* buffer = nullptr;
+  ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, (LPWSTR)&buffer, 0, nullptr);
+  CString text = buffer ? buffer : L"";
+  if (buffer) ::LocalFree(buffer);
+  text.TrimRight();
+  return text;
+}
+
+}  // namespace
+
+std::string NxdEncodeScriptText(const CString& text, UINT codePage) {
+  std::string bytes;
+  if (codePage == 1200) {
+    bytes = "\xFF\xFE";
+    bytes.append((const char*)(LPCWSTR)text, (size_t)text.GetLength() * sizeof(wchar_t));
+    return bytes;
+  }
+  if (codePage == 65001) bytes = "\xEF\xBB\xBF";
+  int n = ::WideCharToMultiByte(codePage, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
+  if (n > 0) {
+    std::string converted((size_t)n, '\0');
+    ::WideCharToMultiByte(codePage, 0, text, text.GetLength(), &converted[0], n, nullptr, nullptr);
+    bytes += converted;
+  }
+  return bytes;
+}
+
+int NxdRewriteOpenFile(Qz_File& file, const std::string& bytes) {
+  if (!file.IsOpen()) return 0;
+  // The old content is kept, so that a write that stops half-way is undone.
+  std::string old;
+  LONGLONG size = file.GetSize();
+  if (size > 0 && file.Seek(0, FILE_BEGIN) == 0) {
+    old.assign((size_t)size + 1, '\0');
+    int count = (int)size;
+    if (file.Read(&old[0], count) < 0) count = 0;
+    old.resize((size_t)count);
+  }
+  if (file.Seek(0, FILE_BEGIN) != 0) return 0;
+  int written = bytes.empty() ? 0 : file.Write(bytes.data(), (int)bytes.size());
+  if (written == (int)bytes.size() && file.Cut()) return 1;
+  DWORD error = ::GetLastError();
+  if (file.Seek(0, FILE_BEGIN) == 0) {
+    if (!old.empty()) file.Write(old.data(), (int)old.size());
+    file.Cut();
+  }
+  ::SetLastError(error ? error : ERROR_WRITE_FAULT);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CScriptDoc, CDocument)
+CScriptDoc::CScriptDoc() = default;
+CScriptDoc::~CScriptDoc() = default;
+
+// ---------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CScriptFrame, CMDIChildWnd)
+
+BEGIN_MESSAGE_MAP(CScriptFrame, CMDIChildWnd)
+  ON_WM_CLOSE()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CScriptFrame::CScriptFrame() = default;
+CScriptFrame::~CScriptFrame() = default;
+
+CScriptView* CScriptFrame::GetScriptView() const {
+  if (m_pView) return m_pView;
+  CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST);
+  return pane ? DYNAMIC_DOWNCAST(CScriptView, pane) : nullptr;
+}
+
+INxdDocView* CScriptFrame::GetView() { return m_pView; }
+
+int CScriptFrame::QueryClose() { return m_pView ? m_pView->QuerySave() : 1; }
+
+void CScriptFrame::Activate() {
+  if (CMDIFrameWnd* main = GetMDIFrame()) main->MDIActivate(this);
+  else ActivateFrame();
+}
+
+BOOL CScriptFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CMDIChildWnd::PreCreateWindow(cs)) return FALSE;
+  cs.dwExStyle &= ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE);
+  cs.style &= ~FWS_ADDTOTITLE;
+  return TRUE;
+}
+
+BOOL CScriptFrame::OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) {
+  if (INxdFormWindowHost* host = NxdGetFormWindowHost())
+    if (NxdDocumentWindows* windows = host->GetDocumentWindows()) {
+      windows->AddChildFrame(this);
+      m_bAddedToList = TRUE;
+    }
+  return CMDIChildWnd::OnCreateClient(cs, context);
+}
+
+void CScriptFrame::OnClose() {
+  if (m_pView) {
+    if (!m_pView->IsClosing() && !m_pView->QuerySave()) return;
+    m_pView->UnlockFile();
+    INxdFormWindowHost* host = NxdGetFormWindowHost();
+    if (NxdEditTargets* targets = host ? host->GetEditTargets() : nullptr)
+      if (targets->m_scriptFrame == this) targets->SetActiveScriptFrame(nullptr, nullptr);
+  }
+  CMDIChildWnd::OnClose();
+}
+
+void CScriptFrame::OnDestroy() {
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  if (host && m_bAddedToList) {
+    if (NxdDocumentWindows* windows = host->GetDocumentWindows()) windows->RemoveChildFrame(this);
+    m_bAddedToList = FALSE;
+  }
+  if (m_pView) {
+    if (ProjectScriptItem* item = m_pView->GetItem()) {
+      CNxdTreeView* tree = host ? host->GetAppTree() : nullptr;
+      if (tree && tree->m_hWnd && item->m_hTreeItem) tree->SetItemBold((HTREEITEM)item->m_hTreeItem, FALSE);
+    }
+    m_pView->UnlockFile();
+  }
+  CMDIChildWnd::OnDestroy();
+}
+
+void CScriptFrame::PostNcDestroy() {
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  if (NxdEditTargets* targets = host ? host->GetEditTargets() : nullptr)
+    if (targets->m_scriptFrame == this) targets->SetActiveScriptFrame(nullptr, nullptr);
+  CMDIChildWnd::PostNcDestroy();
+}
+
+// ---------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CScriptView, CNxdFormView)
+
+BEGIN_MESSAGE_MAP(CScriptView, CNxdFormView)
+  ON_WM_SIZE()
+  ON_WM_SETFOCUS()
+  ON_COMMAND(kCmdBlockComment, &CScriptView::OnCommandBlockComment)
+  ON_COMMAND(kCmdRefreshFileStatus, &CScriptView::OnCommandRefreshStatus)
+  ON_COMMAND(kCmdFunctionDescription, &CScriptView::OnCommandFunctionDescription)
+  ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
+
+CScriptView::CScriptView() = default;
+CScriptView::~CScriptView() = default;
+
+BOOL CScriptView::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  return CNxdFormView::PreCreateWindow(cs);
+}
+
+void CScriptView::OnInitialUpdate() {
+  CNxdFormView::OnInitialUpdate();
+  m_nViewKind = 7;
+  CreateScriptEditor();
+  CRect client;
+  GetClientRect(&client);
+  if (m_scriptPane.m_hWnd) m_scriptPane.MoveWindow(client);
+}
+
+BOOL CScriptView::CreateScriptEditor() {
+  if (m_scriptPane.m_hWnd) return TRUE;
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
+  if (!m_scriptPane.Create(L"script", style, CRect(0, 0, 10, 10), this, NXD_IDC_SCRIPT_EDITOR)) return FALSE;
+  m_scriptPane.Init(0);
+  m_scriptPane.SetCodePage((int)::GetACP());
+  return TRUE;
+}
+
+void CScriptView::SetupScriptEditor() {
+  if (!m_scriptPane.m_hWnd) return;
+  m_scriptPane.SetKeyWords((LONG_PTR)kScriptKeywordList);
+  m_scriptPane.SetLexer(kLexerScript);
+  m_scriptPane.GotoPosition(0);
+  ApplyScriptEditorStyle(m_scriptPane);
+}
+
+BOOL CScriptView::ReadTextFile(LPCWSTR path, CString& text) {
+  text.Empty();
+  Qz_StdioFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
+  CString chunk;
+  while (file.ReadString(chunk)) text += chunk;
+  file.Close();
+  return TRUE;
+}
+
+void CScriptView::SetLoadedText(const CString& text) {
+  m_scriptPane.SetText(text);
+  m_scriptPane.ClearUndoBuffer();
+  m_scriptPane.SetSavePoint();
+  m_scriptPane.GotoPosition(0);
+}
+
+BOOL CScriptView::OpenScript(ProjectScriptItem* item) {
+  if (!item || !m_scriptPane.m_hWnd) return FALSE;
+  if (!LockFile(item->m_strPath)) return FALSE;
+  CString text;
+  if (!ReadTextFile(item->m_strPath, text)) {
+    UnlockFile();
+    return FALSE;
+  }
+  SetupScriptEditor();
+  m_pItem = item;
+  m_scriptPane.SetCodePage((int)item->GetCodePage());
+  SetLoadedText(text);
+  m_strFilePath = item->m_strPath;
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  RestoreMarkers(host ? host->GetCurrentProject() : nullptr);
+  SetReadOnlyState(FALSE);
+  UpdateCaption();
+  return TRUE;
+}
+
+BOOL CScriptView::LoadScript(LPCWSTR path) {
+  if (!path || !*path || !m_scriptPane.m_hWnd) return FALSE;
+  m_pItem = nullptr;
+  if (!LockFile(path)) return FALSE;
+  CString text;
+  if (!ReadTextFile(path, text)) {
+    UnlockFile();
+    return FALSE;
+  }
+  CString name = path;
+  if (name.Right(3).CompareNoCase(L"xml") == 0) {
+    m_scriptPane.SetLexer(kLexerXml);
+    ApplyXmlEditorStyle(m_scriptPane);
+  } else {
+    SetupScriptEditor();
+  }
+  SetLoadedText(text);
+  m_strFilePath = path;
+  UpdateCaption();
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  RestoreMarkers(host ? host->GetCurrentProject() : nullptr);
+  return TRUE;
+}
+
+BOOL CScriptView::SaveScript() {
+  if (GetReadOnlyState() || !m_scriptPane.m_hWnd) return FALSE;
+  UINT codePage = m_pItem ? m_pItem->GetCodePage() : 65001;
+  CString text;
+  m_scriptPane.GetText(text);
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  if (!NxdRewriteOpenFile(m_lockFile, NxdEncodeScriptText(text, codePage))) {
+    CString message;
+    message.Format(L"File save error : %s, %s", (LPCWSTR)m_strFilePath, (LPCWSTR)SystemErrorText(::GetLastError()));
+    if (host) host->PrintMessage(message);
+    return FALSE;
+  }
+  m_scriptPane.SetSavePoint();
+  if (m_pItem) {
+    m_pItem->m_strFileTime = NxdFileTimeText(m_pItem->m_strPath);
+    if (host) host->RefreshScriptFunctions(m_pItem);
+  }
+  UpdateCaption();
+  if (m_pItem && m_pItem->m_nCodePage != 65001 && m_scriptPane.GetCompositUse() && host) host->PrintMessage(kUnicodeLost);
+  SaveMarkers(host ? host->GetCurrentProject() : nullptr);
+  return TRUE;
+}
+
+CString CScriptView::DisplayName() const {
+  if (!m_pItem) return m_strFilePath;
+  CString path = m_pItem->m_strPath;
+  return path.Mid(path.ReverseFind(L'\\') + 1);
+}
+
+int CScriptView::QuerySave() {
+  if (!IsModified()) return 1;
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  if (HWND main = host ? host->GetMainWindow() : nullptr)
+    ::SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  CString text;
+  text.Format(L"Save changed contents of the form [%s] ?", (LPCWSTR)DisplayName());
+  int answer = host ? host->AskUser(text, DisplayName(), MB_YESNOCANCEL | MB_ICONQUESTION)
+                    : ::MessageBoxW(m_hWnd, text, DisplayName(), MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDCANCEL) return 0;
+  // A save that failed keeps the window, so that the changes are not lost.
+  if (answer == IDYES) return SaveScript() ? 1 : 0;
+  return 1;
+}
+
+void CScriptView::ClearUndoHistory() {
+  m_scriptPane.ClearUndoBuffer();
+  m_scriptPane.SetSavePoint();
+  UpdateCaption();
+}
+
+CString CScriptView::BuildCaption() {
+  CString caption = DisplayName();
+  if (IsModified()) caption += L" *";
+  return caption;
+}
+
+void CScriptView::UpdateCaption() {
+  CFrameWnd* frame = GetParentFrame();
+  if (!frame || !frame->m_hWnd) return;
+  CString caption = BuildCaption();
+  CString current;
+  frame->GetWindowText(current);
+  if (current.CompareNoCase(caption) == 0 && current == caption) return;
+  frame->SetWindowText(caption);
+  if (CDocument* doc = GetDocument()) doc->m_strTitle = caption;
+  if (CMDIFrameWnd* main = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd())) main->OnUpdateFrameTitle(TRUE);
+}
+
+BOOL CScriptView::GotoFunction(LPCWSTR name) {
+  if (!name || !*name || !m_scriptPane.m_hWnd) return FALSE;
+  long caret = m_scriptPane.GetCurrentPosition();
+  CString pattern;
+  pattern.Format(L"function %s", name);
+  CString text;
+  m_scriptPane.GetText(text);
+  std::string all = Utf8(text);
+  long hit = m_scriptPane.FindTextW(pattern);
+  long patternBytes = (long)Utf8(pattern).size();
+  const char* bytes = all.c_str();
+  long length = (long)all.size();
+  while (hit >= 0) {
+    long after = hit + patternBytes;
+    unsigned char next = after < length ? (unsigned char)bytes[after] : 0;
+    if (!(isalnum(next) || next == '_')) break;
+    hit = m_scriptPane.FindNext(pattern, hit + 1, FALSE);
+  }
+  if (hit < 0) {
+    m_scriptPane.GotoPosition(caret);
+    return FALSE;
+  }
+  long line = (long)m_scriptPane.Send(2166 /*line from position*/, hit) + 1;
+  long top = m_scriptPane.GetTop() + 1;
+  if (line < top || line > top + m_scriptPane.GetVisibleLineCount()) m_scriptPane.SetTop(line - 1);
+  std::string rest(bytes + hit, bytes + length);
+  size_t open = rest.find('{');
+  long target = hit;
+  if (open != std::string::npos) {
+    // The first word of the body, else the end of the blanks before "}".
+    size_t p = open + 1;
+    while (p < rest.size() && (rest[p] == ' ' || rest[p] == '\t' || rest[p] == '\r' || rest[p] == '\n')) ++p;
+    target = hit + (long)p;
+  }
+  m_scriptPane.GotoPosition(target);
+  return TRUE;
+}
+
+void CScriptView::MarkDebugLine(int line) {
+  if (!m_scriptPane.m_hWnd) return;
+  if (m_nDebugLine > 0) m_scriptPane.MarkAsDebugLine(m_nDebugLine, false);
+  m_nDebugLine = line;
+  if (line > 0) m_scriptPane.MarkAsDebugLine(line, true);
+}
+
+int CScriptView::RefreshFileStatus() {
+  int result = RelockFile();
+  SetReadOnlyState(result != 0);
+  return result;
+}
+
+void CScriptView::ShowReadOnlyStatus() {
+  if (INxdFormWindowHost* host = NxdGetFormWindowHost()) host->SetStatusText(GetReadOnlyState() ? L"Read only" : L"");
+}
+
+void CScriptView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
+  CNxdFormView::OnActivateView(activate, activateView, deactiveView);
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  if (activate && activateView == this && !m_bClosing && host) {
+    host->SetDesignActive(FALSE);
+    // The property bar shows no form's objects while a script is edited.
+    if (CBarProperty* bar = host->GetPropertyBar())
+      if (bar->m_hWnd) bar->AttachFormView(nullptr, 0);
+    if (NxdEditTargets* targets = host->GetEditTargets())
+      targets->SetActiveScriptFrame(dynamic_cast<CScriptFrame*>(GetParentFrame()), this);
+  }
+  ShowReadOnlyStatus();
+}
+
+BOOL CScriptView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* header = reinterpret_cast<NMHDR*>(lParam);
+  if (header && header->hwndFrom == m_scriptPane.m_hWnd) {
+    if (m_scriptPane.NotifyProc((UINT)wParam, lParam, result)) {
+      if (header->code == (UINT)kNotifyModified) UpdateCaption();
+      return TRUE;
+    }
+  }
+  return CNxdFormView::OnNotify(wParam, lParam, result);
+}
+
+void CScriptView::OnSize(UINT type, int cx, int cy) {
+  CNxdFormView::OnSize(type, cx, cy);
+  if (m_scriptPane.m_hWnd) m_scriptPane.MoveWindow(0, 0, cx, cy);
+}
+
+void CScriptView::OnSetFocus(CWnd* old) {
+  CNxdFormView::OnSetFocus(old);
+  if (m_scriptPane.m_hWnd) m_scriptPane.SetFocus();
+}
+
+void CScriptView::OnCommandBlockComment() { ToggleLineComment(); }
+
+void CScriptView::OnCommandRefreshStatus() { RefreshFileStatus(); }
+
+void CScriptView::OnCommandFunctionDescription() { InputFunctionDescription(); }
+
+BOOL CScriptView::PreTranslateMessage(MSG* msg) {
+  // A click on a declaration line shows its description.
+  if (msg->message == WM_LBUTTONUP && m_scriptPane.m_hWnd && msg->hwnd == m_scriptPane.m_hWnd &&
+      m_scriptPane.IsWindowVisible())
+    ShowFunctionDescriptionTip();
+  return CNxdFormView::PreTranslateMessage(msg);
+}
+
+void CScriptView::OnContextMenu(CWnd*, CPoint point) {
+  if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);
+  CString line = m_scriptPane.m_hWnd ? m_scriptPane.GetLine(m_scriptPane.GetCurrentLine() - 1) : CString();
+  // Only a line that begins with "function" offers its description.
+  HMENU menu = NxdMakeEditorPopup(line.Left(8) == L"function");
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  HWND owner = host && host->GetMainWindow() ? host->GetMainWindow() : m_hWnd;
+  ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, point.x, point.y, 0, owner, nullptr);
+  ::DestroyMenu(menu);
+}
+
+// ---------------------------------------------------------------------------
+
+CDocTemplate* NxdRegisterScriptTemplate(CWinApp* app, UINT resId) {
+  if (g_scriptTemplate) return g_scriptTemplate;
+  g_scriptTemplate = new CMultiDocTemplate(resId, RUNTIME_CLASS(CScriptDoc), RUNTIME_CLASS(CScriptFrame),
+                                           RUNTIME_CLASS(CScriptView));
+  app->AddDocTemplate(g_scriptTemplate);
+  return g_scriptTemplate;
+}
+
+CScriptFrame* NxdOpenScriptWindow(ProjectScriptItem* item, LPCWSTR path) {
+  CDocTemplate* tmpl = g_scriptTemplate;
+  if (!tmpl || (!item && (!path || !*path))) return nullptr;
+  CDocument* doc = tmpl->CreateNewDocument();
+  if (!doc) return nullptr;
+  auto* frame = static_cast<CScriptFrame*>(tmpl->CreateNewFrame(doc, nullptr));
+  if (!frame) {
+    delete doc;
+    return nullptr;
+  }
+  doc->OnNewDocument();
+  tmpl->InitialUpdateFrame(frame, doc, FALSE);
+  CScriptView* view = frame->GetScriptView();
+  BOOL opened = view && (item ? view->OpenScript(item) : view->LoadScript(path));
+  if (!opened) {
+    frame->DestroyWindow();
+    return nullptr;
+  }
+  frame->SetScriptView(view);
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  if (NxdDocumentWindows* windows = host ? host->GetDocumentWindows() : nullptr) windows->ApplyDebugReadOnly(view);
+  frame->ActivateFrame(SW_SHOW);
+  view->UpdateCaption();
+  return frame;
+}

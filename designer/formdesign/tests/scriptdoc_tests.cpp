@@ -1,0 +1,474 @@
+// Script windows in the designer's real main frame, in the test's own
+// process: a copy of the fixture project opens in the explorer, its script
+// files open from the explorer into script windows that hold the file
+// locked, saving writes the item's code page (with its byte-order mark) and
+// leaves no old bytes behind, a file held by another program opens no
+// window, Go To Function finds whole names, Block Comment or Uncomment
+// toggles "// " at the indentation, and the markers live through the session.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdDocumentWindows.h"
+#include "NxdEditorView.h"
+#include "NxdProject.h"
+#include "NxdProjectItems.h"
+#include "NxdScriptDoc.h"
+#include "NxdTreeView.h"
+#include "model_test_util.h"
+#include "resource.h"
+#include "shell_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text) {
+  for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
+    if (tree->GetItemText(c).CompareNoCase(text) == 0) return c;
+  return nullptr;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string Utf16Le(const std::wstring& text) {
+  std::string bytes;
+  for (wchar_t c : text) {
+    bytes += (char)(c & 0xFF);
+    bytes += (char)((c >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
+CString PaneText(CSciTE& pane) {
+  CString text;
+  pane.GetText(text);
+  return text;
+}
+
+class ScriptDocTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!g_pMainFrame) ASSERT_TRUE(theApp.InitInstance());
+    ASSERT_NE(g_pMainFrame, nullptr);
+    theApp.m_componentFolder = (fs::current_path() / L"tests" / L"testcomp").wstring();
+    GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
+    folder = new shelltest::TempFolder(L"nxd_scriptdoc");
+    fs::path project = folder->path() / L"project";
+    modeltest::CopyFixture(project);
+    // A script group of its own, with two scripts.
+    std::string start = ReadBytes(project / L"start.xml");
+    size_t at = start.find("</AppGroups>");
+    ASSERT_NE(at, std::string::npos);
+    start.insert(at, "<AppGroup Prefix=\"Lib\" Title=\"Scripts\" Type=\"js\" Ext=\"js\" Version=\"1000\" "
+                     "CodePage=\"65001\"><Script Baseurl=\"libs/\" ScriptUrl=\"libs/\" Ext=\"js\"/></AppGroup>");
+    WriteBytes(project / L"start.xml", start);
+    fs::create_directories(project / L"libs");
+    WriteBytes(project / L"libs" / L"common.js", "function common()\r\n{\r\n}\r\n");
+    WriteBytes(project / L"libs" / L"popup.js", "function popup()\r\n{\r\n}\r\n");
+    record = new ProjectRecord;
+    record->m_strName = L"ScriptDocFixture";
+    record->m_strStartXml = (folder->path() / L"project" / L"start.xml").wstring().c_str();
+    record->m_strDevice = L"PC";
+    int index = g_pMainFrame->GetBarHost().GetProjectList()->Add(record);
+    ASSERT_GE(index, 0);
+    if (!g_pMainFrame->GetProjectBar().m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT);
+    CBarProject& bar = g_pMainFrame->GetProjectBar();
+    ASSERT_EQ(1, bar.OpenProject(index));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return bar.GetCurrentProject() == record && bar.GetLoadingProject() == -1; },
+                                  30000));
+  }
+  static void TearDownTestSuite() {
+    g_pMainFrame->GetProjectBar().CloseProject();
+    delete folder;
+    folder = nullptr;
+  }
+  void TearDown() override { CloseAll(); }
+
+  static CNxdTreeView* Tree() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
+  static HTREEITEM ScriptNode(LPCWSTR name) {
+    HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Lib");
+    return group ? FindChild(Tree(), group, name) : nullptr;
+  }
+  static ProjectScriptItem* ScriptRecord(LPCWSTR name) {
+    HTREEITEM node = ScriptNode(name);
+    return node ? static_cast<ProjectScriptItem*>(Tree()->GetItemObject(node)) : nullptr;
+  }
+  static fs::path ScriptFile(LPCWSTR name) { return folder->path() / L"project" / L"libs" / name; }
+  static const std::vector<INxdDocFrame*>& Frames() { return g_pMainFrame->GetEditing().Windows().OpenFrames(); }
+  static CScriptFrame* FrameFor(const fs::path& path) {
+    for (INxdDocFrame* f : Frames())
+      if (auto* s = dynamic_cast<CScriptFrame*>(f))
+        if (s->GetScriptView() && s->GetScriptView()->GetFilePath().CompareNoCase(path.wstring().c_str()) == 0)
+          return s;
+    return nullptr;
+  }
+  // Opens a script the way the explorer's Open command does.
+  static CScriptFrame* OpenScript(LPCWSTR name) {
+    HTREEITEM node = ScriptNode(name);
+    if (!node) return nullptr;
+    Tree()->GetTreeCtrl().SelectItem(node);
+    {
+      vqtest::MessageBoxAnswerer boxes(IDNO);
+      g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_OPEN_ITEM);
+      vqtest::PumpFor(200);
+    }
+    return FrameFor(ScriptFile(name));
+  }
+  static void Close(CScriptFrame* frame, int answer) {
+    vqtest::MessageBoxAnswerer boxes(answer);
+    HWND hwnd = frame->m_hWnd;
+    frame->SendMessage(WM_CLOSE);
+    vqtest::PumpUntil([&] { return !::IsWindow(hwnd); }, 3000);
+  }
+  static void CloseAll() {
+    for (INxdDocFrame* f : std::vector<INxdDocFrame*>(Frames()))
+      if (auto* s = dynamic_cast<CScriptFrame*>(f)) Close(s, IDNO);
+  }
+  // A program other than the designer has the file open for writing.
+  static bool FileHeldByUs(const fs::path& path) {
+    HANDLE h = ::CreateFileW(path.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    ::CloseHandle(h);
+    return false;
+  }
+
+  static shelltest::TempFolder* folder;
+  static ProjectRecord* record;
+};
+
+shelltest::TempFolder* ScriptDocTest::folder = nullptr;
+ProjectRecord* ScriptDocTest::record = nullptr;
+
+// Saving writes the code page's mark and the text, and cuts the old, longer
+// content; a file opened by path is UTF-8 with its mark.
+TEST_F(ScriptDocTest, SaveWritesTheCodePageAndCutsTheFile) {
+  struct Case {
+    UINT codePage;  // 0: opened by path
+    std::string expected;
+  };
+  const Case cases[] = {
+      {65001, "\xEF\xBB\xBF" "var s = \"\xC3\xA9\";\r\n"},
+      {1200, std::string("\xFF\xFE", 2) + Utf16Le(L"var s = \"\u00e9\";\r\n")},
+      {1252, "var s = \"\xE9\";\r\n"},
+      {0, "\xEF\xBB\xBF" "var s = \"\xC3\xA9\";\r\n"},
+  };
+  const fs::path file = ScriptFile(L"common.js");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    WriteBytes(file, "function old()\r\n{\r\n  // a longer text than the one saved\r\n}\r\n");
+    CScriptFrame* frame = nullptr;
+    if (c.codePage) {
+      ProjectScriptItem* item = ScriptRecord(L"common.js");
+      ASSERT_NE(item, nullptr);
+      item->m_nCodePage = c.codePage;
+      item->m_strFileTime = NxdFileTimeText(item->m_strPath);
+      frame = OpenScript(L"common.js");
+    } else {
+      frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    }
+    ASSERT_NE(frame, nullptr);
+    CScriptView* view = frame->GetScriptView();
+    EXPECT_EQ(CString(L"function old()\r\n{\r\n  // a longer text than the one saved\r\n}\r\n"),
+              PaneText(view->GetPane()));
+    EXPECT_TRUE(FileHeldByUs(file));
+    view->GetPane().SetText(L"var s = \"\u00e9\";\r\n");
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_TRUE(view->SaveScript());
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_TRUE(FileHeldByUs(file));
+    Close(frame, IDCANCEL);
+    EXPECT_EQ(nullptr, FrameFor(file));
+    EXPECT_FALSE(FileHeldByUs(file));
+    EXPECT_EQ(c.expected, ReadBytes(file));
+  }
+}
+
+// Cancel at the save question keeps the window and the lock.
+TEST_F(ScriptDocTest, CancelAtCloseKeepsTheWindowLocked) {
+  CScriptFrame* frame = OpenScript(L"popup.js");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(CString(L"popup.js"), frame->GetScriptView()->BuildCaption());
+  frame->GetScriptView()->GetPane().SetText(L"changed");
+  EXPECT_EQ(CString(L"popup.js *"), frame->GetScriptView()->BuildCaption());
+  Close(frame, IDCANCEL);
+  ASSERT_EQ(frame, FrameFor(ScriptFile(L"popup.js")));
+  EXPECT_TRUE(FileHeldByUs(ScriptFile(L"popup.js")));
+  const std::string before = ReadBytes(ScriptFile(L"popup.js"));
+  Close(frame, IDNO);
+  EXPECT_EQ(nullptr, FrameFor(ScriptFile(L"popup.js")));
+  EXPECT_EQ(before, ReadBytes(ScriptFile(L"popup.js")));
+}
+
+// A file another program holds open for writing opens no window.
+TEST_F(ScriptDocTest, FileHeldElsewhereOpensNoWindow) {
+  const fs::path file = ScriptFile(L"popup.js");
+  HANDLE other = ::CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  size_t before = Frames().size();
+  EXPECT_EQ(nullptr, OpenScript(L"popup.js"));
+  EXPECT_EQ(nullptr, NxdOpenScriptWindow(nullptr, file.wstring().c_str()));
+  EXPECT_EQ(before, Frames().size());
+  ::CloseHandle(other);
+  EXPECT_NE(nullptr, OpenScript(L"popup.js"));
+}
+
+// Refresh File Status: held elsewhere, the window turns read-only and never
+// saves; free again, it locks the file and edits.
+TEST_F(ScriptDocTest, RefreshFileStatusFollowsTheLock) {
+  const fs::path file = ScriptFile(L"popup.js");
+  CScriptFrame* frame = OpenScript(L"popup.js");
+  ASSERT_NE(frame, nullptr);
+  CScriptView* view = frame->GetScriptView();
+  const std::string before = ReadBytes(file);
+  view->UnlockFile();
+  HANDLE other = ::CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  frame->SendMessage(WM_COMMAND, ID_REFRESH_FILE_STATUS);
+  EXPECT_TRUE(view->IsReadOnly());
+  EXPECT_TRUE(view->GetPane().GetReadOnly());
+  view->GetPane().SetText(L"not saved");
+  EXPECT_FALSE(view->SaveScript());
+  ::CloseHandle(other);
+  EXPECT_EQ(before, ReadBytes(file));
+  frame->SendMessage(WM_COMMAND, ID_REFRESH_FILE_STATUS);
+  EXPECT_FALSE(view->IsReadOnly());
+  EXPECT_FALSE(view->GetPane().GetReadOnly());
+  EXPECT_TRUE(FileHeldByUs(file));
+  EXPECT_TRUE(view->SaveScript());
+  EXPECT_EQ("\xEF\xBB\xBFnot saved", ReadBytes(file));
+}
+
+// Go To Function matches the whole name: init is not initAll.
+TEST_F(ScriptDocTest, GotoFunctionMatchesTheWholeName) {
+  CScriptFrame* frame = OpenScript(L"popup.js");
+  ASSERT_NE(frame, nullptr);
+  CScriptView* view = frame->GetScriptView();
+  CSciTE& pane = view->GetPane();
+  const CString text = L"function initAll()\r\n{\r\n  all();\r\n}\r\nfunction init()\r\n{\r\n  one();\r\n}\r\n"
+                       L"function empty()\r\n{\r\n}\r\n";
+  pane.SetText(text);
+  struct Case {
+    LPCWSTR name;
+    BOOL found;
+    long caret;
+  };
+  const Case cases[] = {
+      {L"init", TRUE, text.Find(L"one();")},
+      {L"initAll", TRUE, text.Find(L"all();")},
+      {L"empty", TRUE, text.Find(L"}", text.Find(L"function empty"))},
+      {L"ini", FALSE, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.name).GetString());
+    pane.GotoPosition(3);
+    EXPECT_EQ(c.found, view->GotoFunction(c.name));
+    EXPECT_EQ(c.caret, pane.GetCurrentPosition());
+  }
+}
+
+// Block Comment or Uncomment on one line, on a selection, and the selection
+// start kept at the line start.
+TEST_F(ScriptDocTest, BlockCommentTogglesAtTheIndentation) {
+  CScriptFrame* frame = OpenScript(L"popup.js");
+  ASSERT_NE(frame, nullptr);
+  CSciTE& pane = frame->GetScriptView()->GetPane();
+  struct Case {
+    LPCWSTR before;
+    long selStart, selEnd;
+    LPCWSTR after;
+  };
+  const Case cases[] = {
+      {L"  // a\r\n", 3, 3, L"  a\r\n"},
+      {L"  //a\r\n", 3, 3, L"  a\r\n"},
+      {L"  a\r\n", 0, 0, L"  // a\r\n"},
+      {L"   \r\nx", 1, 1, L"   \r\nx"},
+      {L"a\r\nb\r\nc", 0, 3, L"// a\r\nb\r\nc"},
+      {L"a\r\nb\r\nc", 0, 4, L"// a\r\n// b\r\nc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.before).GetString());
+    pane.SetText(c.before);
+    pane.SetSel(c.selStart, c.selEnd);
+    EXPECT_EQ(1, NxdToggleLineComment(pane));
+    EXPECT_EQ(CString(c.after), PaneText(pane));
+  }
+  // The selection started inside the removed "// ": it starts at the line start.
+  pane.SetText(L"// abc\r\n// def\r\n");
+  pane.SetSel(1, 12);
+  NxdToggleLineComment(pane);
+  EXPECT_EQ(CString(L"abc\r\ndef\r\n"), PaneText(pane));
+  EXPECT_EQ(0, pane.GetSelectionStart());
+  EXPECT_EQ(6, pane.GetSelectionEnd());
+}
+
+// Markers go into the session on close (the last line too; equal keys of
+// another case replaced) and come back when the file opens again.
+TEST_F(ScriptDocTest, MarkersLiveThroughTheSession) {
+  const fs::path file = ScriptFile(L"popup.js");
+  WriteBytes(file, "a\r\nb\r\nc\r\nd");
+  ProjectScriptItem* item = ScriptRecord(L"popup.js");
+  ASSERT_NE(item, nullptr);
+  item->m_strFileTime = NxdFileTimeText(item->m_strPath);
+  CString upper = file.wstring().c_str();
+  upper.MakeUpper();
+  record->m_bookmarks.Add(upper, L"1");
+  record->m_bookmarks.Add(CString(file.wstring().c_str()).MakeLower(), L"2");
+  CScriptFrame* frame = OpenScript(L"popup.js");
+  ASSERT_NE(frame, nullptr);
+  CSciTE& pane = frame->GetScriptView()->GetPane();
+  pane.ClearBookmark();
+  pane.ToggleLineMarker(4, MARKER_BOOKMARK, MASK_BOOKMARK);
+  pane.ToggleLineMarker(2, MARKER_BOOKMARK, MASK_BOOKMARK);
+  pane.ToggleBreakpoint(3);
+  Close(frame, IDNO);
+  int bookmarks = 0;
+  for (int i = 0; i < record->m_bookmarks.GetCount(); ++i)
+    if (record->m_bookmarks.GetAt(i).script.CompareNoCase(file.wstring().c_str()) == 0) {
+      ++bookmarks;
+      EXPECT_EQ(CString(L"2,4"), record->m_bookmarks.GetAt(i).line);
+    }
+  EXPECT_EQ(1, bookmarks);
+  frame = OpenScript(L"popup.js");
+  ASSERT_NE(frame, nullptr);
+  CSciTE& again = frame->GetScriptView()->GetPane();
+  CString lines;
+  EXPECT_EQ(2, NxdGetMarkerLines(again, lines, MARKER_BOOKMARK));
+  EXPECT_EQ(CString(L"2,4"), lines);
+  EXPECT_EQ(1, NxdGetMarkerLines(again, lines, MARKER_BREAKPOINT));
+  EXPECT_EQ(CString(L"3"), lines);
+  // No marker left: the entries go and none is added.
+  again.ClearBookmark();
+  again.ClearBreakpoint();
+  Close(frame, IDNO);
+  for (int i = 0; i < record->m_bookmarks.GetCount(); ++i)
+    EXPECT_NE(0, record->m_bookmarks.GetAt(i).script.CompareNoCase(file.wstring().c_str()));
+  for (int i = 0; i < record->m_breakpoints.GetCount(); ++i)
+    EXPECT_NE(0, record->m_breakpoints.GetAt(i).script.CompareNoCase(file.wstring().c_str()));
+}
+
+// A rewrite that cannot write leaves the file as it was and says so.
+TEST(ScriptFileRewrite, FailedWriteKeepsTheOldContent) {
+  shelltest::TempFolder temp(L"nxd_rewrite");
+  const fs::path file = temp.path() / L"a.js";
+  WriteBytes(file, "old content");
+  Qz_File readOnly;
+  ASSERT_EQ(0, readOnly.Open(file.wstring().c_str(), Qz_File::modeRead | Qz_File::modeBinary, 0));
+  EXPECT_EQ(0, NxdRewriteOpenFile(readOnly, "new"));
+  readOnly.Close();
+  EXPECT_EQ("old content", ReadBytes(file));
+  Qz_File writable;
+  ASSERT_EQ(0, writable.Open(file.wstring().c_str(), Qz_File::modeRead | Qz_File::modeWrite | Qz_File::modeBinary, 0));
+  EXPECT_EQ(1, NxdRewriteOpenFile(writable, "new"));
+  writable.Close();
+  EXPECT_EQ("new", ReadBytes(file));
+}
+
+// Declaration lines begin with "function " in the first column.
+TEST(ScriptDeclarationLine, SignatureUpToTheFirstParenthesis) {
+  struct Case {
+    LPCWSTR line;
+    BOOL declaration;
+    LPCWSTR signature;
+  };
+  const Case cases[] = {
+      {L"function name(a,b) { if (a) {} }", TRUE, L"name(a,b)"},
+      {L"function open", TRUE, L""},
+      {L" function name(a)", FALSE, L""},
+      {L"functional(a)", FALSE, L""},
+  };
+  for (const Case& c : cases) {
+    CString signature = L"x";
+    EXPECT_EQ(c.declaration, NxdDeclarationSignature(c.line, signature)) << CStringA(c.line).GetString();
+    EXPECT_EQ(CString(c.signature), signature) << CStringA(c.line).GetString();
+  }
+}
+
+// The description dialog on a declaration line: OK stores the text, which
+// then shows as the line's tip; Cancel changes nothing; an indented line
+// opens no dialog.
+TEST_F(ScriptDocTest, FunctionDescriptionIsStoredAndShown) {
+  CScriptFrame* frame = OpenScript(L"popup.js");
+  ASSERT_NE(frame, nullptr);
+  CScriptView* view = frame->GetScriptView();
+  CSciTE& pane = view->GetPane();
+  pane.SetText(L"function show(a, b)\r\n{\r\n}\r\n function hidden()\r\n");
+  pane.GotoPosition(3);
+  EXPECT_EQ(0, view->ShowFunctionDescriptionTip());
+  std::wstring signatureShown;
+  {
+    vqtest::DialogDriver driver({L"#32770", L"Input Function Description"}, [&](HWND dialog) {
+      signatureShown = vqtest::WindowText(::GetDlgItem(dialog, 1029));
+      ::SetDlgItemTextW(dialog, 1064, L"Shows  it.\r\nTwice");
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(1, view->InputFunctionDescription());
+    EXPECT_TRUE(driver.Driven());
+  }
+  EXPECT_EQ(L"show(a, b)", signatureShown);
+  EXPECT_EQ(1, view->ShowFunctionDescriptionTip());
+  EXPECT_NE(0, pane.Send(2202 /*call tip active*/));
+  std::wstring descriptionShown;
+  {
+    vqtest::DialogDriver driver({L"#32770", L"Input Function Description"}, [&](HWND dialog) {
+      descriptionShown = vqtest::WindowText(::GetDlgItem(dialog, 1064));
+      ::SetDlgItemTextW(dialog, 1064, L"dropped");
+      ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(0, view->InputFunctionDescription());
+  }
+  EXPECT_EQ(L"Shows  it.\r\nTwice", descriptionShown);
+  pane.GotoPosition((long)CString(L"function show(a, b)\r\n{\r\n}\r\n  f").GetLength());
+  EXPECT_EQ(0, view->InputFunctionDescription());
+  EXPECT_EQ(0, view->ShowFunctionDescriptionTip());
+}
+
+// A file opened by path: the XML lexer for names ending in xml in any case.
+TEST_F(ScriptDocTest, FileByPathGetsTheLexerOfItsName) {
+  struct Case {
+    LPCWSTR name;
+    int lexer;
+  };
+  const Case cases[] = {{L"DATA.XML", 5}, {L"plain.js", 3}};
+  for (const Case& c : cases) {
+    fs::path file = folder->path() / c.name;
+    WriteBytes(file, "<a/>\r\n");
+    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(c.lexer, (int)frame->GetScriptView()->GetPane().Send(4002 /*lexer*/)) << CStringA(c.name).GetString();
+    EXPECT_EQ(CString(file.wstring().c_str()), frame->GetScriptView()->BuildCaption());
+    Close(frame, IDNO);
+  }
+}
+
+// A script window in the main frame, for the eye.
+TEST_F(ScriptDocTest, ScreenshotOfAScriptWindow) {
+  WriteBytes(ScriptFile(L"common.js"),
+             "// Shared helpers\r\nfunction init()\r\n{\r\n\tvar count = 10;\r\n\treturn \"ready\";\r\n}\r\n");
+  ProjectScriptItem* item = ScriptRecord(L"common.js");
+  ASSERT_NE(item, nullptr);
+  item->m_strFileTime = NxdFileTimeText(item->m_strPath);
+  CScriptFrame* frame = OpenScript(L"common.js");
+  ASSERT_NE(frame, nullptr);
+  frame->GetScriptView()->GetPane().ToggleLineMarker(2, MARKER_BOOKMARK, MASK_BOOKMARK);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / L"scriptdoc_window.png").wstring()));
+}
+
+}  // namespace
