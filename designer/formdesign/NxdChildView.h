@@ -39,9 +39,11 @@ const UINT NXD_IDC_SCRIPT_PANE = 12002;
 
 // The view's commands: 1 when a Start XML has a menu ("ConnectGroup" /
 // "Menu" with an "Item"), and the editor popup (with "Input Function
-// Description" when asked).
+// Description" when asked, for a caret on a line that begins with
+// "function").
 int ProjectHasMenu(Qz_XmlDOM* startXml);
 HMENU NxdMakeEditorPopup(BOOL withFunctionDescription);
+BOOL NxdCaretOnFunctionLine(CSciTE& pane);
 
 // The page tab control: a user's selection tells the view.
 class CNxdPageTabs : public CXTTabCtrl {

@@ -531,6 +531,12 @@ const PopupItem kEditorPopup[] = {
 };
 }  // namespace
 
+BOOL NxdCaretOnFunctionLine(CSciTE& pane) {
+  // The caret's line counts from 1, the pane's lines from 0.
+  CString line = pane.m_hWnd ? pane.GetLine(pane.GetCurrentLine() - 1) : CString();
+  return line.Left(8) == L"function";
+}
+
 HMENU NxdMakeEditorPopup(BOOL withFunctionDescription) {
   HMENU menu = ::CreatePopupMenu();
   for (const PopupItem& item : kEditorPopup) {
@@ -547,10 +553,7 @@ HMENU NxdMakeEditorPopup(BOOL withFunctionDescription) {
 void CChildView::OnContextMenu(CWnd*, CPoint point) {
   if (m_nCurrentPage == kFormPageDesign || m_nCurrentPage == kFormPageDataset) return;
   if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);
-  CString line;
-  if (m_scriptPane.m_hWnd) line = m_scriptPane.GetLine(m_scriptPane.GetCurrentLine());
-  line.TrimLeft();
-  const BOOL function = line.Left(8) == L"function";
+  const BOOL function = NxdCaretOnFunctionLine(m_scriptPane);
   // The commands go to the main frame, which hands the editor's to the pane.
   INxdFormWindowHost* host = Host();
   HWND owner = host && host->GetMainWindow() ? host->GetMainWindow() : m_hWnd;

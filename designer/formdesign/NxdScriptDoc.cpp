@@ -458,9 +458,8 @@ BOOL CScriptView::PreTranslateMessage(MSG* msg) {
 
 void CScriptView::OnContextMenu(CWnd*, CPoint point) {
   if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);
-  CString line = m_scriptPane.m_hWnd ? m_scriptPane.GetLine(m_scriptPane.GetCurrentLine() - 1) : CString();
   // Only a line that begins with "function" offers its description.
-  HMENU menu = NxdMakeEditorPopup(line.Left(8) == L"function");
+  HMENU menu = NxdMakeEditorPopup(NxdCaretOnFunctionLine(m_scriptPane));
   INxdFormWindowHost* host = NxdGetFormWindowHost();
   HWND owner = host && host->GetMainWindow() ? host->GetMainWindow() : m_hWnd;
   ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, point.x, point.y, 0, owner, nullptr);

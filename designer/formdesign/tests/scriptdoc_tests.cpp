@@ -14,6 +14,7 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdChildView.h"
 #include "NxdDocumentWindows.h"
 #include "NxdEditorView.h"
 #include "NxdProject.h"
@@ -280,6 +281,25 @@ TEST_F(ScriptDocTest, GotoFunctionMatchesTheWholeName) {
     pane.GotoPosition(3);
     EXPECT_EQ(c.found, view->GotoFunction(c.name));
     EXPECT_EQ(c.caret, pane.GetCurrentPosition());
+  }
+}
+
+// The editor popup offers the function description on the caret's own line
+// when it begins with "function" (not the next line, not an indented one).
+TEST_F(ScriptDocTest, FunctionLineOfTheCaretForThePopup) {
+  CScriptFrame* frame = OpenScript(L"popup.js");
+  ASSERT_NE(frame, nullptr);
+  CSciTE& pane = frame->GetScriptView()->GetPane();
+  const CString text = L"var a = 1;\r\nfunction f()\r\n{\r\n\tfunction g() {}\r\n}\r\n";
+  pane.SetText(text);
+  const struct {
+    LPCWSTR at;
+    BOOL function;
+  } cases[] = {{L"var a", FALSE}, {L"function f", TRUE}, {L"{", FALSE}, {L"\tfunction g", FALSE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CStringA(c.at).GetString());
+    pane.GotoPosition(text.Find(c.at));
+    EXPECT_EQ(c.function, NxdCaretOnFunctionLine(pane));
   }
 }
 
