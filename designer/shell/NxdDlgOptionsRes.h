@@ -90,3 +90,7 @@
 #define IDC_SCM_STATUS_EXPAND     1406
 #define IDC_SCM_CLIENT            1001
 #define IDC_SCM_CLIENT_BROWSE     1122
+
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif

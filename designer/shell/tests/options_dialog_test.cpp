@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <VqTestSupport.h>
+#include <commctrl.h>
+
+#include "NxdDlgOptions.h"
 #include "NxdDlgOptionsRules.h"
 
 namespace {
@@ -228,6 +232,206 @@ TEST(FtpConnectionTest, SuccessOnlyForAServerThatTakesTheLogin) {
     EXPECT_EQ(c.ok, ok) << c.port;
     EXPECT_EQ(std::wstring(c.ok ? L"Connect Success!" : L"Connect Fail!"), NxdFtpTestText(ok));
   }
+}
+
+// --- the dialog on a real program folder ---
+
+std::wstring ProgramFolderOfTest() {
+  wchar_t exe[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring path(exe);
+  return path.substr(0, path.rfind(L'\\') + 1);
+}
+
+class OptionsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = FreshFolder(L"nxd_options_dialog");
+    place.programFolder = folder.wstring();
+    place.localeCodePage = 949;
+    options = NxdOptions::Presets(place);
+    options.defcharset = L"utf-8";
+    options.scmAdaptors = {{L"ClearCase", L"NxdSCMAdpCC"}, {L"CVS", L"NxdSCMAdpCVS"}};
+    for (const wchar_t* module : {L"NxdSCMAdpCCU.dll", L"NxdSCMAdpCVSU.dll"}) std::ofstream(folder / module) << "x";
+    std::wstring error;
+    ASSERT_EQ(1, SaveOptionsFile(place, options, &error)) << error;
+    before = ReadAll(folder / L"nxd_options.xml");
+    ctx.options = &options;
+    ctx.programFolder = folder.wstring();
+    ctx.print = [this](const std::wstring& text) { printed += text; };
+    ctx.loadScm = [this](const std::wstring& module) { loaded = module; };
+    ctx.showScmBar = [this](bool on) { scmBar = on ? 1 : 0; };
+  }
+  // Runs the dialog; step drives it once it is shown and ends it.
+  INT_PTR Run(const std::function<void(CDlgOptions&, HWND)>& step) {
+    CDlgOptions dialog(nullptr, ctx);
+    vqtest::DialogDriver driver(vqtest::WindowQuery{L"", L"Options"}, [&](HWND w) { step(dialog, w); }, 15000);
+    INT_PTR result = dialog.DoModal();
+    EXPECT_TRUE(driver.Driven());
+    EXPECT_FALSE(driver.TimedOut());
+    return result;
+  }
+  static HWND PageWnd(CDlgOptions& d, int i) { return d.Page(i) ? d.Page(i)->GetSafeHwnd() : nullptr; }
+  static void Command(HWND page, int id, int code) {
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, code), (LPARAM)::GetDlgItem(page, id));
+  }
+  std::filesystem::path folder;
+  NxdOptionsPlace place;
+  NxdOptions options;
+  std::string before;
+  NxdOptionsContext ctx;
+  std::wstring printed, loaded;
+  int scmBar = -1;
+};
+
+// The same edits, once closed with Cancel and once with OK: Cancel leaves
+// the record, the options file and the profile file alone; OK stores the
+// pages and the command writes the file.
+TEST_F(OptionsDialogTest, CancelWritesNothingAndOkStoresAndWrites) {
+  for (int ok : {0, 1}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    bool dotsOffAtOnce = false;
+    INT_PTR result = Run([&](CDlgOptions& d, HWND w) {
+      HWND gen = PageWnd(d, 0);
+      ::CheckDlgButton(gen, IDC_GEN_REOPEN, BST_CHECKED);
+      ::SetDlgItemTextW(gen, IDC_GEN_GRID_SIZE, L"1");
+      dotsOffAtOnce = !::IsWindowEnabled(::GetDlgItem(gen, IDC_GEN_DOTS));
+      ::SetDlgItemTextW(PageWnd(d, 2), IDC_DEPLOY_URL, L"http://127.0.0.1/update");
+      static_cast<CDlgOptionDeploy*>(d.Page(2))->AddProfile();
+      ::PostMessageW(w, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+    });
+    EXPECT_EQ(ok ? IDOK : IDCANCEL, result);
+    EXPECT_TRUE(dotsOffAtOnce);
+    EXPECT_EQ(ok, options.autoopen);
+    EXPECT_EQ(ok ? 1 : 8, options.gridsize);
+    EXPECT_EQ(ok ? 0 : 1, options.dots);
+    EXPECT_EQ(ok ? L"http://127.0.0.1/update" : L"", options.updateurl);
+    EXPECT_EQ(ok != 0, std::filesystem::exists(folder / L"Nxd_Deploy.xml"));
+    if (!ok) {
+      EXPECT_EQ(before, ReadAll(folder / L"nxd_options.xml"));
+      continue;
+    }
+    EXPECT_EQ(-1, scmBar) << "the sheet without SCM page leaves the bar alone";
+    std::wstring error;
+    ASSERT_EQ(1, NxdStoreOptionsAfterOk(place, options, &error)) << error;
+    NxdOptions back = NxdOptions::Presets(place);
+    std::wstring warnings;
+    ASSERT_EQ(kOptionsRead, LoadOptionsFile(place, back, warnings));
+    EXPECT_EQ(1, back.autoopen);
+    EXPECT_EQ(1, back.gridsize);
+    EXPECT_EQ(0, back.dots);
+    EXPECT_EQ(L"http://127.0.0.1/update", back.updateurl);
+    EXPECT_NE(std::string::npos, ReadAll(folder / L"Nxd_Deploy.xml").find("Profile=\"Url0\""));
+  }
+}
+
+// Without adaptors three tabs and the SCM options stay; with them four, and
+// a type other than ClearCase clears the change-request option. Each page
+// is captured for a person to look at.
+TEST_F(OptionsDialogTest, ScmPageOnlyWithAdaptorsAndItsTypeDecidesChangeRequests) {
+  options.scmType = L"ClearCase";
+  options.useCq = 1;
+  options.useScm = 1;
+  for (bool found : {false, true}) {
+    ctx.scmFound = found;
+    int tabs = 0;
+    bool cqOff = false;
+    INT_PTR result = Run([&](CDlgOptions& d, HWND w) {
+      tabs = TabCtrl_GetItemCount(::GetDlgItem(w, IDC_OPTIONS_TAB));
+      for (int i = 0; found && i < d.PageCount(); ++i) {
+        d.ShowPage(i);
+        vqtest::PumpFor(300);
+        vqtest::CaptureWindowPng(w, ProgramFolderOfTest() + L"nxd_options_page" + std::to_wstring(i) + L".png");
+      }
+      if (found) {
+        HWND scm = PageWnd(d, 3);
+        ::SendDlgItemMessageW(scm, IDC_SCM_TYPE, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)L"CVS");
+        Command(scm, IDC_SCM_TYPE, CBN_SELCHANGE);
+        cqOff = !::IsWindowEnabled(::GetDlgItem(scm, IDC_SCM_CQ)) &&
+                ::IsDlgButtonChecked(scm, IDC_SCM_CQ) == BST_UNCHECKED;
+      }
+      ::PostMessageW(w, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(IDOK, result);
+    EXPECT_EQ(found ? 4 : 3, tabs);
+    EXPECT_EQ(found ? L"CVS" : L"ClearCase", options.scmType);
+    EXPECT_EQ(found ? 0 : 1, options.useCq);
+    EXPECT_EQ(found, cqOff);
+    EXPECT_EQ(found ? L"NxdSCMAdpCVSU.dll" : L"", loaded);
+    EXPECT_EQ(found ? 1 : -1, scmBar);
+  }
+}
+
+// A sub-style shows its source row's face read-only; a new face of the
+// Script row reaches rows Keyword to String, and OK stores the table.
+TEST_F(OptionsDialogTest, EditorSubStylesFollowTheirSourceRow) {
+  std::wstring chosen, subFace;
+  bool faceHidden = false, sizeOff = false;
+  INT_PTR result = Run([&](CDlgOptions& d, HWND w) {
+    auto* edit = static_cast<CDlgOptionsEdit*>(d.Page(1));
+    HWND page = edit->GetSafeHwnd();
+    d.ShowPage(1);
+    edit->SelectRow(kStyleScript);
+    HWND face = ::GetDlgItem(page, IDC_EDIT_FACE);
+    int n = (int)::SendMessageW(face, CB_GETCOUNT, 0, 0);
+    int cur = (int)::SendMessageW(face, CB_GETCURSEL, 0, 0);
+    int pick = n > 1 ? (cur == 0 ? 1 : 0) : -1;
+    if (pick >= 0) {
+      wchar_t text[LF_FACESIZE * 2] = {};
+      ::SendMessageW(face, CB_GETLBTEXT, pick, (LPARAM)text);
+      chosen = text;
+      ::SendMessageW(face, CB_SETCURSEL, pick, 0);
+      Command(page, IDC_EDIT_FACE, CBN_SELCHANGE);
+    }
+    edit->SelectRow(kStyleKeyword);
+    faceHidden = !::IsWindowVisible(face);
+    sizeOff = !::IsWindowEnabled(::GetDlgItem(page, IDC_EDIT_SIZE));
+    wchar_t sub[LF_FACESIZE * 2] = {};
+    ::GetDlgItemTextW(page, IDC_EDIT_SUB_FACE, sub, LF_FACESIZE * 2);
+    subFace = sub;
+    vqtest::PumpFor(200);
+    vqtest::CaptureWindowPng(w, ProgramFolderOfTest() + L"nxd_options_editor_keyword.png");
+    ::PostMessageW(w, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(IDOK, result);
+  ASSERT_FALSE(chosen.empty()) << "no fonts installed";
+  EXPECT_TRUE(faceHidden);
+  EXPECT_TRUE(sizeOff);
+  EXPECT_EQ(L"      " + chosen, subFace);
+  for (int r = kStyleScript; r <= kStyleString; ++r) EXPECT_EQ(chosen, options.fontRows[r][kColName]) << r;
+  EXPECT_NE(chosen, options.fontRows[kStyleXml][kColName]);
+}
+
+// The page's Connection Test button on three profiles of a real file: the
+// good login, a refused one and a server that is down.
+TEST_F(OptionsDialogTest, ConnectionTestAnswersSuccessOrFail) {
+  if (Env(L"VQ_FTP_PORT").empty()) GTEST_SKIP() << "run by ftp_peer.py";
+  std::wstring user = Env(L"VQ_FTP_USER"), password = Env(L"VQ_FTP_PASSWORD");
+  NxdDeployProfiles profiles;
+  profiles.Load((folder / L"Nxd_Deploy.xml").wstring());
+  for (auto& p : {std::make_pair(password, Env(L"VQ_FTP_PORT")), std::make_pair(std::wstring(L"wrong"), Env(L"VQ_FTP_PORT")),
+                  std::make_pair(password, Env(L"VQ_FTP_CLOSED_PORT"))})
+    profiles.Store(profiles.Add(), {L"p", L"127.0.0.1", user, p.first, L"/", p.second});
+  ASSERT_EQ(1, profiles.Save((folder / L"Nxd_Deploy.xml").wstring(), nullptr));
+  std::vector<std::wstring> texts;
+  INT_PTR result = Run([&](CDlgOptions& d, HWND w) {
+    auto* deploy = static_cast<CDlgOptionDeploy*>(d.Page(2));
+    d.ShowPage(2);
+    HWND tree = ::GetDlgItem(deploy->GetSafeHwnd(), IDC_DEPLOY_TREE);
+    vqtest::MessageBoxAnswerer answerer(IDOK);
+    int i = 0;
+    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item), ++i) {
+      TreeView_SelectItem(tree, item);
+      EXPECT_EQ(i, deploy->ShownProfile());
+      deploy->RunConnectionTest();
+      EXPECT_TRUE(answerer.WaitForCount(i + 1, 5000));
+      texts.push_back(answerer.LastText());
+    }
+    ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, result);
+  std::vector<std::wstring> expected = {L"Connect Success!", L"Connect Fail!", L"Connect Fail!"};
+  EXPECT_EQ(expected, texts);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// Tools > Options: runs the dialog and, after OK, writes the options and
+// hands the new values to the open windows.
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdBarMessage.h"
+#include "NxdDlgOptions.h"
+
+void CNxd320App::OnToolsOptions() {
+  NxdOptionsContext ctx;
+  ctx.options = &m_options;
+  ctx.programFolder = m_programFolder;
+  ctx.scmFound = !m_options.scmAdaptors.empty();  // the frame's scan keeps only the adaptors it found
+  ctx.print = [](const std::wstring& text) { theApp.PrintMessage(L"%s", text.c_str()); };
+  int treeTitles = m_options.showtreetitle;
+  CDlgOptions dialog(m_pMainWnd, ctx);
+  if (dialog.DoModal() != IDOK) return;
+  std::wstring error;
+  if (!NxdStoreOptionsAfterOk(m_place, m_options, &error)) PrintMessage(L"%s\n", error.c_str());
+  if (!g_pMainFrame) return;
+  if (CBarMessage* bar = g_pMainFrame->GetOutputBar()) bar->ApplyEditorSettingsAll();
+  if (treeTitles != m_options.showtreetitle && !g_pMainFrame->GetCurrentProjectName().empty())
+    g_pMainFrame->GetProjectBar().RefreshFormTitles();
+}
