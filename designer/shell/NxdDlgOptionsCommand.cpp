@@ -4,6 +4,7 @@
 #include "NxdApp.h"
 #include "NxdBarMessage.h"
 #include "NxdDlgOptions.h"
+#include "resource.h"
 
 void CNxd320App::OnToolsOptions() {
   NxdOptionsContext ctx;
@@ -11,6 +12,9 @@ void CNxd320App::OnToolsOptions() {
   ctx.programFolder = m_programFolder;
   ctx.scmFound = !m_options.scmAdaptors.empty();  // the frame's scan keeps only the adaptors it found
   ctx.print = [](const std::wstring& text) { theApp.PrintMessage(L"%s", text.c_str()); };
+  ctx.showScmBar = [](bool on) {
+    if (CTkToolBar* bar = g_pMainFrame ? g_pMainFrame->GetToolBar(IDR_TOOLBAR_SCM) : nullptr) bar->SetVisible(on);
+  };
   int treeTitles = m_options.showtreetitle;
   CDlgOptions dialog(m_pMainWnd, ctx);
   if (dialog.DoModal() != IDOK) return;
