@@ -1,6 +1,8 @@
+// The internet classes first: they bring the sockets header before windows.h.
+#include <mfclayer.h>
+
 #include "NxdDlgOptionsRules.h"
 
-#include <mfclayer.h>
 #include <qz/QzBaseLib.h>
 #include <qz/QzFile.h>
 #include <qz/QzResult.h>

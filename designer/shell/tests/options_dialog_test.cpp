@@ -423,6 +423,10 @@ TEST_F(OptionsDialogTest, ConnectionTestAnswersSuccessOrFail) {
     for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item), ++i) {
       TreeView_SelectItem(tree, item);
       EXPECT_EQ(i, deploy->ShownProfile());
+      if (i == 0) {
+        vqtest::PumpFor(200);
+        vqtest::CaptureWindowPng(w, ProgramFolderOfTest() + L"nxd_options_deploy_profile.png");
+      }
       deploy->RunConnectionTest();
       EXPECT_TRUE(answerer.WaitForCount(i + 1, 5000));
       texts.push_back(answerer.LastText());
