@@ -1,16 +1,18 @@
 // Tools > Options: runs the dialog and, after OK, writes the options and
 // hands the new values to the open windows.
 #include "MainFrm.h"
+#include "NxdAdaptorScan.h"
 #include "NxdApp.h"
 #include "NxdBarMessage.h"
 #include "NxdDlgOptions.h"
+#include "NxdProtocolModules.h"
 #include "resource.h"
 
 void CNxd320App::OnToolsOptions() {
   NxdOptionsContext ctx;
   ctx.options = &m_options;
   ctx.programFolder = m_programFolder;
-  ctx.scmFound = !m_options.scmAdaptors.empty();  // the frame's scan keeps only the adaptors it found
+  ctx.scmFound = ScmAdaptorsAtStart().found;
   ctx.print = [](const std::wstring& text) { theApp.PrintMessage(L"%s", text.c_str()); };
   ctx.showScmBar = [](bool on) {
     if (CTkToolBar* bar = g_pMainFrame ? g_pMainFrame->GetToolBar(IDR_TOOLBAR_SCM) : nullptr) bar->SetVisible(on);
