@@ -52,6 +52,8 @@ bool IsWellFormed(const std::string& bytes) {
 
 BEGIN_MESSAGE_MAP(CNxd320App, CWinApp)
   ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
+  // Tools > Options.
+  ON_COMMAND(ID_OPTIONS, &CNxd320App::OnToolsOptions)
 END_MESSAGE_MAP()
 
 CNxd320App::CNxd320App() : CWinApp(L"Nxd320U") {

@@ -65,6 +65,8 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   BOOL LoadXmlStartFile(const wchar_t* name, UINT resourceId, std::string& bytes);
   // Writes the options file; 0 with the reason on the Message pane.
   BOOL SaveOptions();
+  // Tools > Options (NxdDlgOptionsCommand.cpp).
+  afx_msg void OnToolsOptions();
 
   // Output (printf style, wide %s); nothing happens before the main frame exists.
   // Each answers the pane's line count after the text (0 when nothing was printed).
