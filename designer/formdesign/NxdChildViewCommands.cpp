@@ -3,6 +3,7 @@
 // the toolbox tools, the component verbs, GoTo Event and Active Script,
 // Fit To Image, the editor popup, the typing triggers of the script page,
 // the enabling of the edit commands and showing an explorer item.
+#include "NxdShellUtil.h"
 #include "NxdChildView.h"
 
 #include "NxdBarProperty.h"
@@ -51,17 +52,7 @@ int AskUser(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
 
 // Whether the clipboard holds data of the designer's format name.
 BOOL ClipboardHolds(HWND owner, LPCWSTR formatName) {
-  const UINT format = ::RegisterClipboardFormatW(formatName);
-  if (!format || !::OpenClipboard(owner)) return FALSE;
-  BOOL has = FALSE;
-  if (HANDLE data = ::GetClipboardData(format)) {
-    if (::GlobalLock(data)) {
-      has = TRUE;
-      ::GlobalUnlock(data);
-    }
-  }
-  ::CloseClipboard();
-  return has;
+  return NxdClipboardHolds(owner, ::RegisterClipboardFormatW(formatName));
 }
 
 BOOL IsListControl(HWND wnd) {

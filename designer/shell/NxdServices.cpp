@@ -7,6 +7,7 @@
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdBarMessage.h"
+#include "NxdShellUtil.h"
 
 namespace {
 
@@ -74,14 +75,6 @@ void CNxd320App::UpdateInsertIndicator(HWND window) {
 }
 
 BOOL CNxd320App::HasClipboardData(UINT format) {
-  if (!m_pMainWnd || !m_pMainWnd->m_hWnd || !::OpenClipboard(m_pMainWnd->m_hWnd)) return FALSE;
-  BOOL has = FALSE;
-  if (HANDLE data = ::GetClipboardData(format)) {
-    if (::GlobalLock(data)) {
-      has = TRUE;
-      ::GlobalUnlock(data);
-    }
-  }
-  ::CloseClipboard();
-  return has;
+  if (!m_pMainWnd || !m_pMainWnd->m_hWnd) return FALSE;
+  return NxdClipboardHolds(m_pMainWnd->m_hWnd, format);
 }

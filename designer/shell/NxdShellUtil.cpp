@@ -315,6 +315,19 @@ BOOL DownloadUpdateInfo(LPCWSTR url, Qz_VariableList* vars, Qz_DatasetList* data
 // ---------------------------------------------------------------------------
 // Windows
 
+BOOL NxdClipboardHolds(HWND owner, UINT format) {
+  if (!format || !::OpenClipboard(owner)) return FALSE;
+  BOOL has = FALSE;
+  if (HANDLE data = ::GetClipboardData(format)) {
+    if (::GlobalLock(data)) {
+      has = TRUE;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return has;
+}
+
 void OffsetChildWindow(HWND parent, HWND child, int dx, int dy, BOOL edgesOnly) {
   RECT r;
   if (!GetWindowRect(child, &r)) return;

@@ -70,6 +70,9 @@ Qz_Config ReadCabInfFile(LPCWSTR cabinetPath);
 // platform's XML stream of variables and datasets; TRUE when both worked.
 BOOL DownloadUpdateInfo(LPCWSTR url, Qz_VariableList* vars, Qz_DatasetList* datasets);
 
+// Whether the clipboard holds data of the format (opened for owner).
+BOOL NxdClipboardHolds(HWND owner, UINT format);
+
 // Moves the child's left and top edges by (dx, dy) in the parent's client
 // coordinates; without edgesOnly the right and bottom edges move too.
 void OffsetChildWindow(HWND parent, HWND child, int dx, int dy, BOOL edgesOnly);
