@@ -1,6 +1,7 @@
 // The main frame: creation of its bars and panes, pane notifications, the
 // caption and the close sequence.
 #include "MainFrm.h"
+#include "NxdNewFormWizard.h"
 
 #include "NxdApp.h"
 #include "NxdBarMessage.h"
@@ -30,6 +31,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_UPDATE_COMMAND_UI_RANGE(ID_PANE_PROJECT, ID_PANE_TOOLBOX, &CMainFrame::OnUpdateViewPane)
   ON_COMMAND(ID_CUSTOMIZE, &CMainFrame::OnCustomize)
   ON_COMMAND(ID_EDIT_TEMPLATE, &CMainFrame::OnNoEffect)
+  // File > New: the Form Wizard for the open project.
+  ON_COMMAND(ID_FILE_NEW, &CMainFrame::OnFileNewForm)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_POS, &CMainFrame::OnUpdateIndicator)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_SIZE, &CMainFrame::OnUpdateIndicator)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_READONLY, &CMainFrame::OnUpdateIndicator)
@@ -312,4 +315,13 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
   if (m_barHost.OnCmdMsg(id, code, extra, info)) return TRUE;
   if (m_commands.OnCmdMsg(id, code, extra, info)) return TRUE;
   return CXTPMDIFrameWnd::OnCmdMsg(id, code, extra, info);
+}
+
+// File > New: the Form Wizard, with a project open.
+void CMainFrame::OnFileNewForm() {
+  if (!GetProjectBar().GetCurrentProject()) {
+    AfxMessageBox(L"Open a project first.", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  NxdRunFormWizard(NxdMainFrameFormWizardHost(), this);
 }
