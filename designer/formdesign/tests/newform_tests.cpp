@@ -195,7 +195,8 @@ class FormWizardTest : public ::testing::Test {
     Tree()->GetTreeCtrl().SelectItem(FindChild(Tree(), TVI_ROOT, L"Main"));
     vqtest::MessageBoxAnswerer answerer(IDOK);
     vqtest::WindowQuery query;
-    query.caption = L"Form Wizard";
+    query.className = L"#32770";
+    query.caption = L"Select Template";  // the wizard shows its page's caption
     vqtest::DialogDriver driver(query, [&](HWND sheet) {
       HWND page = PropSheet_GetCurrentPageHwnd(sheet);
       HWND list = ::GetDlgItem(page, IDC_NFW_TEMPLATES);
@@ -210,7 +211,8 @@ class FormWizardTest : public ::testing::Test {
       if (!run.secondPage.empty()) vqtest::CaptureWindowPng(sheet, run.secondPage);
       ::SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
       vqtest::PumpFor(100);
-      run.finished = !::IsWindow(sheet) || !::IsWindowVisible(sheet);
+      // A refused Finish shows a box and keeps the page: the run is cancelled.
+      run.finished = answerer.Count() == 0;
       if (!run.finished) ::SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     }, 20000);
     g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
