@@ -72,23 +72,47 @@ BOOL CDlgFormTemplate::OnInitDialog() {
   CString listPath = NxdWithBackslash(host.GetProgramFolder()) + L"Nxd_TemplateList.xml";
   NxdReadTemplateList(listPath, host.GetDefaultCodePage(), m_custom);
   HWND list = List();
+  HIMAGELIST pictures = ImageList_LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_NXD_FORM_TEMPLATES), 59,
+                                             0, CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  int builtInPictures = pictures ? ImageList_GetImageCount(pictures) : 0;
+  if (pictures) ListView_SetImageList(list, pictures, LVSIL_NORMAL);
   int row = 0;
   for (int index : kNxdWizardTemplates) {
     const NxdBuiltInTemplate* t = NxdFindBuiltInTemplate(index);
-    LVITEMW item = {LVIF_TEXT | LVIF_PARAM, row++};
+    if (pictures && index >= builtInPictures) continue;
+    LVITEMW item = {LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE, row++};
     item.pszText = const_cast<LPWSTR>(t->title);
+    item.iImage = index;
     item.lParam = index;
     ::SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
   }
   for (size_t i = 0; i < m_custom.size(); ++i) {
     if (m_custom[i].id.IsEmpty()) continue;
-    LVITEMW item = {LVIF_TEXT | LVIF_PARAM, row++};
+    LVITEMW item = {LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE, row++};
     item.pszText = const_cast<LPWSTR>((LPCWSTR)m_custom[i].id);
+    item.iImage = CustomPicture(pictures, m_custom[i]);
     item.lParam = 100 + (LPARAM)i;
     ::SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
   }
   ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   return TRUE;
+}
+
+// A custom template's picture: a built-in one by its index, else its
+// picture file added to the list (0 when it has none or it cannot be added).
+int CDlgFormTemplate::CustomPicture(HIMAGELIST pictures, const NxdCustomTemplate& t) {
+  if (t.imageItem >= 0) return t.imageItem;
+  if (t.imagePath.IsEmpty() || !pictures) return 0;
+  if (!Qz_File::IsExist(t.imagePath)) {
+    CString line;
+    line.Format(L"Fail to load the template image: %s, file not exist.", (LPCWSTR)t.imagePath);
+    WizardSheet()->Host().PrintMessage(line);
+    return 0;
+  }
+  HBITMAP bitmap = (HBITMAP)::LoadImageW(nullptr, t.imagePath, IMAGE_BITMAP, 59, 52, LR_LOADFROMFILE);
+  int added = bitmap ? ImageList_Add(pictures, bitmap, nullptr) : -1;
+  if (bitmap) ::DeleteObject(bitmap);
+  return added >= 0 ? added : 0;
 }
 
 BOOL CDlgFormTemplate::OnSetActive() {

@@ -4,6 +4,7 @@
 // show them.
 #pragma once
 #include <mfclayer.h>
+#include <commctrl.h>
 
 #include <memory>
 #include <vector>
@@ -60,6 +61,7 @@ class CDlgFormTemplate : public CPropertyPage {
   CNxdFormWizardSheet* WizardSheet() const;
   HWND List() const { return ::GetDlgItem(m_hWnd, 5301); }
   int LoadTemplate(int index, const CString& file);
+  int CustomPicture(HIMAGELIST pictures, const NxdCustomTemplate& t);
   std::vector<NxdCustomTemplate> m_custom;
 };
 
