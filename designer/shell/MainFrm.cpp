@@ -317,11 +317,14 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
   return CXTPMDIFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 
-// File > New: the Form Wizard, with a project open.
+// File > New: the "Make New ..." dialog, with a project open; Form runs the Form Wizard.
 void CMainFrame::OnFileNewForm() {
   if (!GetProjectBar().GetCurrentProject()) {
     AfxMessageBox(L"Open a project first.", MB_OK | MB_ICONINFORMATION);
     return;
   }
-  NxdRunFormWizard(NxdMainFrameFormWizardHost(), this);
+  CDlgFileNew choice(NxdMainFrameFormWizardHost(), this);
+  if (choice.DoModal() != IDOK) return;
+  // Of the things to make, the Form Wizard is built so far.
+  if (choice.m_nPage == 0 && choice.m_nCode == 1) NxdRunFormWizard(NxdMainFrameFormWizardHost(), this);
 }

@@ -259,3 +259,25 @@ int NxdWriteNewForm(Qz_XmlDOM& doc, const NxdNewFormTarget& target, CString* err
   }
   return 1;
 }
+
+const NxdFileNewItem* NxdFileNewItems(int* count) {
+  static const NxdFileNewItem items[] = {
+      {0, L"Application Group", 0}, {0, L"Form", 1},          {0, L"Project", 51},
+      {0, L"JsScript", 7},          {1, L"Data Group", 18},   {1, L"Protocols", 13},
+      {2, L"Global Dataset", 4},    {2, L"Global Variable", 9}, {2, L"Image Resource", 12},
+      {2, L"Menu item", 23},        {2, L"Style", 22},        {2, L"MDI Info.", 24},
+      {2, L"Frame", 30},
+  };
+  if (count) *count = (int)(sizeof(items) / sizeof(items[0]));
+  return items;
+}
+
+int NxdFileNewCode(int page, int code, BOOL hasFormGroup, LPCWSTR projectName,
+                   int (*ask)(void* context, LPCWSTR question), void* context) {
+  if (page != 0 || code != 1 || hasFormGroup) return code;
+  CString question;
+  question.Format(L"Project - \"%s\" does not have a proper AppGroup that can add Form\n"
+                  L"Would you like to Create a new AppGroup? ",
+                  projectName ? projectName : L"");
+  return ask && ask(context, question) == IDYES ? 0 : -1;
+}

@@ -87,3 +87,17 @@ struct NxdNewFormTarget {
 // a separate script, the script file when it does not exist yet. A form
 // file that exists is never replaced. 1 written, 0 not (error set).
 int NxdWriteNewForm(Qz_XmlDOM& doc, const NxdNewFormTarget& target, CString* error);
+
+// The items of the "Make New ..." dialog: page (0 Application, 1 Data,
+// 2 Global), title and the selection code (the tree kind to create).
+struct NxdFileNewItem {
+  int page;
+  LPCWSTR title;
+  int code;
+};
+const NxdFileNewItem* NxdFileNewItems(int* count);
+// The code a choice gives: choosing "Form" (page 0, code 1) in a project
+// without a "form" application group asks question (with the project's
+// name, Yes and No): Yes gives 0 (Application Group), No -1 (nothing).
+int NxdFileNewCode(int page, int code, BOOL hasFormGroup, LPCWSTR projectName,
+                   int (*ask)(void* context, LPCWSTR question), void* context);

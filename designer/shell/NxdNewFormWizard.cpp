@@ -405,6 +405,92 @@ BOOL CDlgFormProperty::CreateFormFile(Qz_XmlDOM* doc, BOOL embed) {
 }
 
 // ---------------------------------------------------------------------------
+// Make New ...
+
+BOOL NxdHasFormGroup(CNxdTreeView* tree) {
+  for (HTREEITEM c = tree ? tree->GetChildItem(TVI_ROOT) : nullptr; c; c = tree->GetSiblingItem(c, FALSE))
+    if (tree->GetItemKind(c) == kGroupKind && IsFormGroup(static_cast<ProjectGroupItem*>(tree->GetItemObject(c))))
+      return TRUE;
+  return FALSE;
+}
+
+CDlgFileNew::CDlgFileNew(INxdFormWizardHost& host, CWnd* parent) : CDialog(IDD_NXD_FILE_NEW, parent), m_host(host) {}
+
+BOOL CDlgFileNew::OnInitDialog() {
+  CDialog::OnInitDialog();
+  HWND tabs = ::GetDlgItem(m_hWnd, IDC_NFN_TABS);
+  const wchar_t* names[] = {L"Application", L"Data", L"Global"};
+  for (int i = 0; i < 3; ++i) {
+    TCITEMW item = {TCIF_TEXT};
+    item.pszText = const_cast<LPWSTR>(names[i]);
+    ::SendMessageW(tabs, TCM_INSERTITEMW, i, (LPARAM)&item);
+  }
+  ShowPage(0);
+  ::SetFocus(::GetDlgItem(m_hWnd, IDC_NFN_LIST));
+  return FALSE;
+}
+
+void CDlgFileNew::ShowPage(int page) {
+  HWND list = ::GetDlgItem(m_hWnd, IDC_NFN_LIST);
+  ListView_DeleteAllItems(list);
+  m_nPage = page;
+  int count = 0;
+  const NxdFileNewItem* items = NxdFileNewItems(&count);
+  for (int i = 0; i < count; ++i) {
+    if (items[i].page != page) continue;
+    LVITEMW item = {LVIF_TEXT | LVIF_PARAM, i};
+    item.pszText = const_cast<LPWSTR>(items[i].title);
+    item.lParam = items[i].code;
+    ::SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
+  }
+  LVFINDINFOW find = {LVFI_PARAM};
+  find.lParam = m_selected[page];
+  int at = (int)::SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+  ListView_SetItemState(list, at, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+int CDlgFileNew::SelectedCode() const {
+  HWND list = ::GetDlgItem(m_hWnd, IDC_NFN_LIST);
+  int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  if (row < 0) return -1;
+  LVITEMW item = {LVIF_PARAM, row};
+  ::SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)&item);
+  return (int)item.lParam;
+}
+
+void CDlgFileNew::OnOK() {
+  int code = SelectedCode();
+  if (code < 0) {
+    ShowPage(m_nPage);
+    return;
+  }
+  ProjectRecord* project = m_host.GetProject();
+  m_nCode = NxdFileNewCode(m_nPage, code, NxdHasFormGroup(m_host.GetApplicationsTree()),
+                           project ? (LPCWSTR)project->m_strName : L"",
+                           [](void* self, LPCWSTR question) {
+                             return ::MessageBoxW(static_cast<CDlgFileNew*>(self)->m_hWnd, question, L"Nxd320",
+                                                  MB_YESNO | MB_ICONQUESTION);
+                           },
+                           this);
+  CDialog::OnOK();
+}
+
+BOOL CDlgFileNew::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
+  if (header && header->idFrom == IDC_NFN_TABS && header->code == TCN_SELCHANGING) {
+    int code = SelectedCode();
+    if (code >= 0) m_selected[m_nPage] = code;
+  } else if (header && header->idFrom == IDC_NFN_TABS && header->code == TCN_SELCHANGE) {
+    ShowPage((int)::SendMessageW(header->hwndFrom, TCM_GETCURSEL, 0, 0));
+  } else if (header && header->idFrom == IDC_NFN_LIST && header->code == NM_DBLCLK) {
+    OnOK();
+    *pResult = 0;
+    return TRUE;
+  }
+  return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+// ---------------------------------------------------------------------------
 // The main frame's host
 
 namespace {

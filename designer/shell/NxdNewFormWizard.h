@@ -95,7 +95,28 @@ class CDlgFormProperty : public CPropertyPage {
   BOOL m_bUpdating = FALSE;
 };
 
+// The "Make New ..." dialog: pages Application, Data and Global; on OK the
+// page and the selection code (-1: nothing to create).
+class CDlgFileNew : public CDialog {
+ public:
+  CDlgFileNew(INxdFormWizardHost& host, CWnd* parent);
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+  int m_nPage = 0;
+  int m_nCode = -1;
+
+ private:
+  void ShowPage(int page);
+  int SelectedCode() const;
+  INxdFormWizardHost& m_host;
+  int m_selected[3] = {1, 18, 9};
+};
+
 // Runs the wizard modally; ID_WIZFINISH when a form was made.
 INT_PTR NxdRunFormWizard(INxdFormWizardHost& host, CWnd* parent);
+// Whether the Applications tree holds a top-level group of type "form".
+BOOL NxdHasFormGroup(CNxdTreeView* tree);
 // The main frame's host: its explorer, output pane and status bar.
 INxdFormWizardHost& NxdMainFrameFormWizardHost();

@@ -144,6 +144,39 @@ TEST(NewFormWrite, SeparateScriptIsWrittenOnlyWhenMissing) {
   EXPECT_EQ("//mine", ReadBytes(folder.path() / L"js" / L"old.js"));
 }
 
+// The "Make New ..." choice: Form asks for an application group only when
+// the project has no "form" group; Yes makes one (code 0), No nothing.
+TEST(NewFormNames, FormWithoutFormGroupAsks) {
+  struct Case {
+    int page, code;
+    BOOL hasFormGroup;
+    int answer, expected, asked;
+  } const cases[] = {
+      {0, 1, TRUE, IDYES, 1, 0},  {0, 1, FALSE, IDYES, 0, 1}, {0, 1, FALSE, IDNO, -1, 1},
+      {0, 7, FALSE, IDYES, 7, 0}, {1, 18, FALSE, IDNO, 18, 0},
+  };
+  for (const Case& c : cases) {
+    struct Asked {
+      int answer, count = 0;
+      std::wstring text;
+    } asked{c.answer};
+    int code = NxdFileNewCode(c.page, c.code, c.hasFormGroup, L"Sales",
+                              [](void* self, LPCWSTR question) {
+                                auto* a = static_cast<Asked*>(self);
+                                ++a->count;
+                                a->text = question;
+                                return a->answer;
+                              },
+                              &asked);
+    EXPECT_EQ(c.expected, code) << c.page << "/" << c.code;
+    EXPECT_EQ(c.asked, asked.count);
+    if (asked.count)
+      EXPECT_EQ(L"Project - \"Sales\" does not have a proper AppGroup that can add Form\n"
+                L"Would you like to Create a new AppGroup? ",
+                asked.text);
+  }
+}
+
 HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text) {
   for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
     if (tree->GetItemText(c) == text) return c;
@@ -188,7 +221,7 @@ class FormWizardTest : public ::testing::Test {
   // chosen and Next pressed, on the properties page the name set (when
   // given) and Finish pressed. Answers the boxes shown.
   struct Run {
-    std::wstring firstPage, secondPage;  // screenshots, when given
+    std::wstring chooser, firstPage, secondPage;  // screenshots, when given
     bool finished = false;
   };
   static void RunWizard(int row, const wchar_t* name, Run& run, std::vector<vqtest::AnsweredBox>* boxes = nullptr) {
@@ -215,7 +248,15 @@ class FormWizardTest : public ::testing::Test {
       run.finished = answerer.Count() == 0;
       if (!run.finished) ::SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     }, 20000);
+    vqtest::WindowQuery chooser;
+    chooser.className = L"#32770";
+    chooser.caption = L"Make New ...";
+    vqtest::DialogDriver choose(chooser, [&](HWND dialog) {
+      if (!run.chooser.empty()) vqtest::CaptureWindowPng(dialog, run.chooser);
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);  // "Form" is chosen at first
+    }, 20000);
     g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    EXPECT_TRUE(choose.Driven());
     vqtest::PumpFor(200);
     EXPECT_TRUE(driver.Driven());
     EXPECT_FALSE(driver.TimedOut());
@@ -240,6 +281,7 @@ std::wstring FormWizardTest::savedProgramFolder;
 
 TEST_F(FormWizardTest, EmptyFormIsWrittenAndOpened) {
   Run run;
+  run.chooser = (fs::current_path() / L"formwizard_makenew.png").wstring();
   run.firstPage = (fs::current_path() / L"formwizard_template.png").wstring();
   run.secondPage = (fs::current_path() / L"formwizard_properties.png").wstring();
   RunWizard(0, nullptr, run);
