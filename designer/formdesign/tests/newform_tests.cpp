@@ -339,3 +339,16 @@ TEST_F(FormWizardTest, RefusedNameKeepsThePageAndWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Characters a file name cannot hold are dropped from the name as they come.
+TEST_F(FormWizardTest, ForbiddenCharactersAreDroppedFromTheName) {
+  Run run;
+  RunWizard(0, L"typed:na*me", run);
+  EXPECT_TRUE(run.finished);
+  EXPECT_TRUE(fs::exists(FormsFolder() / L"typedname.xml"));
+  EXPECT_TRUE(OpenInItsWindow(L"typedname"));
+}
+
+}  // namespace
