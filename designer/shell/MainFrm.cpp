@@ -31,7 +31,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_UPDATE_COMMAND_UI_RANGE(ID_PANE_PROJECT, ID_PANE_TOOLBOX, &CMainFrame::OnUpdateViewPane)
   ON_COMMAND(ID_CUSTOMIZE, &CMainFrame::OnCustomize)
   ON_COMMAND(ID_EDIT_TEMPLATE, &CMainFrame::OnNoEffect)
-  // File > New: the Form Wizard for the open project.
+  // File > New: "Make New ..." and the Form Wizard (NxdNewFormWizard).
   ON_COMMAND(ID_FILE_NEW, &CMainFrame::OnFileNewForm)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_POS, &CMainFrame::OnUpdateIndicator)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_SIZE, &CMainFrame::OnUpdateIndicator)
