@@ -116,6 +116,8 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnClose();
   afx_msg void OnDestroy();
+  // File > New (NxdNewFormWizard).
+  afx_msg void OnFileNewForm();
   afx_msg LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDockingPaneNotify(WPARAM code, LPARAM lParam);
   afx_msg void OnViewPane(UINT id);
