@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <fdi.h>
 #include <io.h>
+#include <memory>
+#include <string>
 #include <mlang.h>
 #include <sys/stat.h>
 #include <urlmon.h>
@@ -287,27 +289,65 @@ Qz_Config ReadCabInfFile(LPCWSTR cabinetPath) {
 // ---------------------------------------------------------------------------
 // Update information
 
-BOOL DownloadUpdateInfo(LPCWSTR url, Qz_VariableList* vars, Qz_DatasetList* datasets) {
-  if (!url || !*url) return FALSE;
+namespace {
+
+// One download, shared by the caller and the thread that fetches: a caller
+// that stops waiting leaves the rest to the thread.
+struct UpdateDownload {
+  std::wstring url;
+  std::string bytes;
+  HRESULT hr = E_FAIL;
+};
+
+DWORD WINAPI FetchUpdateInfo(LPVOID param) {
+  std::unique_ptr<std::shared_ptr<UpdateDownload>> owner(static_cast<std::shared_ptr<UpdateDownload>*>(param));
+  UpdateDownload& d = **owner;
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   IStream* stream = nullptr;
-  HRESULT hr = URLOpenBlockingStreamW(nullptr, url, &stream, 0, nullptr);
-  if (FAILED(hr) || !stream) {
+  d.hr = URLOpenBlockingStreamW(nullptr, d.url.c_str(), &stream, 0, nullptr);
+  if (SUCCEEDED(d.hr) && stream) {
+    char piece[255];
+    for (;;) {
+      ULONG got = 0;
+      HRESULT hr = stream->Read(piece, sizeof piece, &got);
+      if (got > 0) d.bytes.append(piece, got);  // every byte read, zero bytes too
+      if (FAILED(hr) || hr == S_FALSE || got == 0) break;
+    }
+    stream->Release();
+  } else if (SUCCEEDED(d.hr)) {
+    d.hr = E_FAIL;
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return 0;
+}
+
+}  // namespace
+
+BOOL DownloadUpdateInfo(LPCWSTR url, Qz_VariableList* vars, Qz_DatasetList* datasets, DWORD timeoutMs) {
+  if (!url || !*url) return FALSE;
+  auto download = std::make_shared<UpdateDownload>();
+  download->url = url;
+  auto* param = new std::shared_ptr<UpdateDownload>(download);
+  HANDLE thread = ::CreateThread(nullptr, 0, FetchUpdateInfo, param, 0, nullptr);
+  HRESULT hr = E_FAIL;
+  if (!thread) {
+    delete param;
+    hr = HRESULT_FROM_WIN32(::GetLastError());
+  } else {
+    const BOOL done = ::WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
+    ::CloseHandle(thread);
+    hr = done ? download->hr : HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+  }
+  if (FAILED(hr)) {
     CString text;
     text.Format(L"Fail to get update information file.\nCheck message and the update URL.\n\n%s",
                 (LPCWSTR)CString(QzSysErrorStr((DWORD)hr).GetString()));
     GetShellServices()->ShowWarning(text);
     return FALSE;
   }
+  if (download->bytes.empty()) return FALSE;
   Qz_Buffer bytes;
-  char piece[255];
-  for (;;) {
-    ULONG got = 0;
-    hr = stream->Read(piece, sizeof piece, &got);
-    if (got > 0) bytes.Append(piece, (int)got);  // every byte read, zero bytes too
-    if (FAILED(hr) || hr == S_FALSE || got == 0) break;
-  }
-  stream->Release();
-  if (bytes.IsEmpty()) return FALSE;
+  bytes.Append(download->bytes.data(), (int)download->bytes.size());
   UINT cp = GetShellServices()->GetDefaultCodePage();
   return QzXmlStreamLoad(bytes, vars, datasets, &cp) >= 0 ? TRUE : FALSE;
 }

@@ -68,7 +68,10 @@ Qz_Config ReadCabInfFile(LPCWSTR cabinetPath);
 
 // Fetches the update information file at url and reads it as the
 // platform's XML stream of variables and datasets; TRUE when both worked.
-BOOL DownloadUpdateInfo(LPCWSTR url, Qz_VariableList* vars, Qz_DatasetList* datasets);
+// A server that has not answered within timeoutMs counts as a failure.
+constexpr DWORD kUpdateInfoTimeoutMs = 30000;
+BOOL DownloadUpdateInfo(LPCWSTR url, Qz_VariableList* vars, Qz_DatasetList* datasets,
+                        DWORD timeoutMs = kUpdateInfoTimeoutMs);
 
 // Whether the clipboard holds data of the format (opened for owner).
 BOOL NxdClipboardHolds(HWND owner, UINT format);

@@ -22,6 +22,7 @@
 #include "NxdProjectItems.h"
 #include "NxdTreeView.h"
 #include "model_test_util.h"
+#include "formwindow_test_support.h"
 #include "shell_test_util.h"
 
 namespace fs = std::filesystem;
@@ -186,26 +187,14 @@ HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text) {
 class FormWizardTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!g_pMainFrame) ASSERT_TRUE(theApp.InitInstance());
-    ASSERT_NE(g_pMainFrame, nullptr);
-    theApp.m_componentFolder = (fs::current_path() / L"tests" / L"testcomp").wstring();
-    GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
+    fwtest::StartMainFrame();
+    if (HasFatalFailure()) return;
     folder = new shelltest::TempFolder(L"nxd_formwizard");
     modeltest::CopyFixture(folder->path() / L"project");
     fs::create_directories(folder->path() / L"program");
     savedProgramFolder = theApp.m_programFolder;
     theApp.m_programFolder = (folder->path() / L"program").wstring();
-    record = new ProjectRecord;
-    record->m_strName = L"WizardFixture";
-    record->m_strStartXml = (folder->path() / L"project" / L"start.xml").wstring().c_str();
-    record->m_strDevice = L"PC";
-    int index = g_pMainFrame->GetBarHost().GetProjectList()->Add(record);
-    ASSERT_GE(index, 0);
-    if (!g_pMainFrame->GetProjectBar().m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT);
-    CBarProject& bar = g_pMainFrame->GetProjectBar();
-    ASSERT_EQ(1, bar.OpenProject(index));
-    ASSERT_TRUE(vqtest::PumpUntil([&] { return bar.GetCurrentProject() == record && bar.GetLoadingProject() == -1; },
-                                  30000));
+    fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"WizardFixture", &record);
   }
   static void TearDownTestSuite() {
     g_pMainFrame->GetProjectBar().CloseProject();

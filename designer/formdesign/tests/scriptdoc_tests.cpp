@@ -23,6 +23,7 @@
 #include "NxdTreeView.h"
 #include "model_test_util.h"
 #include "resource.h"
+#include "formwindow_test_support.h"
 #include "shell_test_util.h"
 
 namespace {
@@ -63,10 +64,8 @@ CString PaneText(CSciTE& pane) {
 class ScriptDocTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!g_pMainFrame) ASSERT_TRUE(theApp.InitInstance());
-    ASSERT_NE(g_pMainFrame, nullptr);
-    theApp.m_componentFolder = (fs::current_path() / L"tests" / L"testcomp").wstring();
-    GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
+    fwtest::StartMainFrame();
+    if (HasFatalFailure()) return;
     folder = new shelltest::TempFolder(L"nxd_scriptdoc");
     fs::path project = folder->path() / L"project";
     modeltest::CopyFixture(project);
@@ -80,17 +79,7 @@ class ScriptDocTest : public ::testing::Test {
     fs::create_directories(project / L"libs");
     WriteBytes(project / L"libs" / L"common.js", "function common()\r\n{\r\n}\r\n");
     WriteBytes(project / L"libs" / L"popup.js", "function popup()\r\n{\r\n}\r\n");
-    record = new ProjectRecord;
-    record->m_strName = L"ScriptDocFixture";
-    record->m_strStartXml = (folder->path() / L"project" / L"start.xml").wstring().c_str();
-    record->m_strDevice = L"PC";
-    int index = g_pMainFrame->GetBarHost().GetProjectList()->Add(record);
-    ASSERT_GE(index, 0);
-    if (!g_pMainFrame->GetProjectBar().m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT);
-    CBarProject& bar = g_pMainFrame->GetProjectBar();
-    ASSERT_EQ(1, bar.OpenProject(index));
-    ASSERT_TRUE(vqtest::PumpUntil([&] { return bar.GetCurrentProject() == record && bar.GetLoadingProject() == -1; },
-                                  30000));
+    fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"ScriptDocFixture", &record);
   }
   static void TearDownTestSuite() {
     g_pMainFrame->GetProjectBar().CloseProject();

@@ -49,6 +49,14 @@ TEST(UpdateInfo, DownloadsAStreamThatHoldsZeroBytes) {
   EXPECT_TRUE(services.Warned(L"Fail to get update information file.")) << services.warnings.size();
   EXPECT_FALSE(DownloadUpdateInfo(L"", &none, nullptr));
   EXPECT_EQ(0, none.GetCount());
+
+  // A server that takes the request and does not answer: FALSE after the
+  // time-out, long before it would answer.
+  services.warnings.clear();
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_FALSE(DownloadUpdateInfo((url + L"stall/update.xml").c_str(), &none, nullptr, 1500));
+  EXPECT_LT(GetTickCount64() - start, 15000u);
+  EXPECT_TRUE(services.Warned(L"Fail to get update information file."));
 }
 
 }  // namespace

@@ -16,14 +16,23 @@ import signal
 import subprocess
 import sys
 import threading
+import time
 from pathlib import Path
 
 RUN_TIMEOUT = 120  # seconds for the whole test program
+STALL_SECONDS = 20  # how long "/stall" keeps its client waiting
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        # "/stall": the connection is taken and no answer comes for a while.
+        if self.path.startswith("/stall"):
+            time.sleep(STALL_SECONDS)
+            return
+        super().do_GET()
 
 
 def main():
@@ -34,6 +43,7 @@ def main():
     home.mkdir(parents=True)
     handler = functools.partial(QuietHandler, directory=str(home))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.daemon_threads = True
     thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True)
     thread.start()
     env = dict(os.environ,
