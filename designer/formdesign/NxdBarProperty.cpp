@@ -463,19 +463,29 @@ void CBarProperty::AddDescriptionItem(Qz_NxdCompItem* item)
                  Group(), Global());
 }
 
-void CBarProperty::FillProperties(Qz_NxdCompItem* item)
+// Starts filling the grid for one object: FALSE when the object is shown in
+// that mode already (the grid is only repainted); remembered is the caption
+// of the row that was selected.
+BOOL CBarProperty::BeginFill(Qz_NxdCompItem* item, int mode, CString& remembered)
 {
-  if (item == m_grid.m_pCurrent && m_nMode == NXD_PROPBAR_CATEGORIZED) {
+  if (item == m_grid.m_pCurrent && m_nMode == mode) {
     m_grid.Invalidate();
-    return;
+    return FALSE;
   }
   CXTPPropertyGridItem* selectedItem = m_grid.GetSelectedItem();
-  CString remembered = selectedItem ? selectedItem->GetCaption() : CString();
+  remembered = selectedItem ? selectedItem->GetCaption() : CString();
   EmptyGrid();
   m_selected.clear();
   m_commonProps.clear();
   m_commonEvents.clear();
   m_grid.m_pCurrent = item;
+  return TRUE;
+}
+
+void CBarProperty::FillProperties(Qz_NxdCompItem* item)
+{
+  CString remembered;
+  if (!BeginFill(item, NXD_PROPBAR_CATEGORIZED, remembered)) return;
   m_bUpdating = TRUE;
   _EXPR_OBJPROP_INFO* rows = nullptr;
   int count = 0;
@@ -586,17 +596,8 @@ CXTPPropertyGridItem* CBarProperty::FindItemByCaption(const wchar_t* caption)
 
 void CBarProperty::FillEvents(Qz_NxdCompItem* item)
 {
-  if (item == m_grid.m_pCurrent && m_nMode == NXD_PROPBAR_EVENTS) {
-    m_grid.Invalidate();
-    return;
-  }
-  CXTPPropertyGridItem* selectedItem = m_grid.GetSelectedItem();
-  CString remembered = selectedItem ? selectedItem->GetCaption() : CString();
-  EmptyGrid();
-  m_selected.clear();
-  m_commonProps.clear();
-  m_commonEvents.clear();
-  m_grid.m_pCurrent = item;
+  CString remembered;
+  if (!BeginFill(item, NXD_PROPBAR_EVENTS, remembered)) return;
   _EXPR_OBJEVENT_INFO* rows = nullptr;
   int count = 0;
   if (!item || !item->GetEventTable(&rows, &count) || count == 0) return;

@@ -159,6 +159,7 @@ class CBarProperty : public CXTResizeDialog {
   // Filling.
   void FillProperties(Qz_NxdCompItem* item);
   void FillCommonProperties();
+  BOOL BeginFill(Qz_NxdCompItem* item, int mode, CString& remembered);
   void FillEvents(Qz_NxdCompItem* item);
   void FillCommonEvents();
   void FillHandlerChoices(CXTPPropertyGridItem* item);

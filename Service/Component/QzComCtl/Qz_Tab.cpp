@@ -344,17 +344,7 @@ int Qz_Tab::OnPagesLoaded(int)
 
 int Qz_Tab::LoadContentsText(const wchar_t* text, int line)
 {
-    m_doc.Clear();
-    if (!text || !*text) return 0;  // no text: no pages
-    if (!m_doc.LoadXML(text)) {
-        m_doc.Clear();
-        Qz_Result r;
-        r.AddMsg(QZ_ERR_NOT_XML, QZ_TAB_SOURCE, line, text);
-        r.AddMsg(QZ_ERR_CONTENTS, QZ_TAB_SOURCE, line, GetID());
-        ReportResult(r);
-        return (int)QZ_ERR_CONTENTS;
-    }
-    return 0;
+    return LoadContentsDocument(m_doc, QZ_TAB_SOURCE, text, line);
 }
 
 int Qz_Tab::SetContents(Qz_DOMElement* element)

@@ -213,6 +213,21 @@ void QzContainerForm::ReportResult(Qz_Result& r)
     if (m_pContainer) m_pContainer->OnSystemError(r);
 }
 
+int QzContainerForm::LoadContentsDocument(Qz_XmlDOM& doc, const wchar_t* source, const wchar_t* text, int line)
+{
+    doc.Clear();
+    if (!text || !*text) return 0;  // no text: no pages
+    if (!doc.LoadXML(text)) {
+        doc.Clear();
+        Qz_Result r;
+        r.AddMsg(QZ_ERR_NOT_XML, source, line, text);
+        r.AddMsg(QZ_ERR_CONTENTS, source, line, GetID());
+        ReportResult(r);
+        return (int)QZ_ERR_CONTENTS;
+    }
+    return 0;
+}
+
 namespace {
 int SameValue(int type, const Qz_WString& a, const wchar_t* b)
 {

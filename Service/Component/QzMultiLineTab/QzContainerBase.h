@@ -99,6 +99,10 @@ class QzContainerForm : public Qz_Form {
   void ReportTo(const wchar_t* source, UINT code, int line, int always, const wchar_t* a1 = nullptr,
                 const wchar_t* a2 = nullptr, const wchar_t* a3 = nullptr);
   void ReportResult(Qz_Result& r);
+  // Loads a contents document from text (no text: an empty one); a text
+  // that is not XML leaves it empty and is reported with both codes in one
+  // message from source.
+  int LoadContentsDocument(Qz_XmlDOM& doc, const wchar_t* source, const wchar_t* text, int line);
 
   // Writes Id and the rows whose value differs from the row's default, in
   // declaration order, leaving out read-only, hidden and contents rows and

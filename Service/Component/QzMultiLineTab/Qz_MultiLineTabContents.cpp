@@ -123,17 +123,7 @@ int Qz_MultiLineTab::SetContents(Qz_DOMElement* element)
 // empty and is reported with both codes in one message.
 int Qz_MultiLineTab::LoadContentsText(const wchar_t* text, int line)
 {
-    m_doc.Clear();
-    if (!text || !*text) return 0;  // no text: no pages
-    if (!m_doc.LoadXML(text)) {
-        m_doc.Clear();
-        Qz_Result r;
-        r.AddMsg(QZ_ERR_NOT_XML, QZ_MULTILINETAB_SOURCE, line, text);
-        r.AddMsg(QZ_ERR_CONTENTS, QZ_MULTILINETAB_SOURCE, line, GetID());
-        ReportResult(r);
-        return (int)QZ_ERR_CONTENTS;
-    }
-    return 0;
+    return LoadContentsDocument(m_doc, QZ_MULTILINETAB_SOURCE, text, line);
 }
 
 int Qz_MultiLineTab::SetContents(const wchar_t* text)

@@ -22,26 +22,13 @@
 #include <string>
 
 #include "BenchClock.h"
+#include "../tests/formdesign_test_support.h"
 
 namespace {
 
-std::wstring Fixture(const wchar_t* rel) { return std::wstring(L"tests\\fixture\\project\\") + rel; }
-
-class FixtureGlobal : public Qz_PlatformGlobal {
- public:
-  FixtureGlobal()
-  {
-    Qz_Buffer bytes;
-    if (Qz_File::ReadFile(Fixture(L"start.xml").c_str(), bytes) > 0 && doc.LoadXML(bytes)) {
-      if (Qz_DOMElement* root = doc.GetRootList().FindTagRecurs(L"ConnectGroup")) {
-        SetContainer(root->GetChildElement(L"Container"));
-        SetActiveX(root->GetChildElement(L"ActiveX"));
-      }
-    }
-  }
-  void OnSystemError(Qz_Result&) override {}
-  Qz_XmlDOM doc;
-};
+// The fixture project and its registry, as the form designer's tests have them.
+using fdtest::Fixture;
+using fdtest::FixtureGlobal;
 
 void Pump()
 {

@@ -28,6 +28,20 @@ class NxdPageHost : public INxdFormViewServices {
   int titleUpdates = 0;
   std::vector<std::wstring> messages, status;
 
+  // Makes the design page of item in window, owned by this host, over the
+  // window's client area; TRUE when it was made.
+  BOOL OpenPage(Qz_NxdFormDlg& made, ProjectFormItem* item, HWND window)
+  {
+    page = &made;
+    made.SetOwnerView(this);
+    made.SetFormItem(item);
+    if (!made.Create(CWnd::FromHandle(window))) return FALSE;
+    RECT rc;
+    ::GetClientRect(window, &rc);
+    made.MoveWindow(0, 0, rc.right, rc.bottom);
+    return TRUE;
+  }
+
   NxdPageHost()
   {
     extent.largeWidth = extent.width = 1024;

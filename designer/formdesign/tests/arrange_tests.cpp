@@ -111,13 +111,7 @@ class ArrangePage : public ::testing::Test {
     window = fdtest::MakeHostWindow(L"Arrange", 820, 620);
     ShowWindow(window, SW_SHOWNOACTIVATE);
     page.reset(new Qz_NxdFormDlg);
-    host.page = page.get();
-    page->SetOwnerView(&host);
-    page->SetFormItem(&item);
-    ASSERT_TRUE(page->Create(CWnd::FromHandle(window)));
-    RECT rc;
-    GetClientRect(window, &rc);
-    page->MoveWindow(0, 0, rc.right, rc.bottom);
+    ASSERT_TRUE(host.OpenPage(*page, &item, window));
     page->LoadDesign(1);
     vqtest::PumpFor(50);
     HoldKeys(false, false);

@@ -96,13 +96,7 @@ class Canvas : public ::testing::Test {
     ShowWindow(window, SW_SHOWNORMAL);
     SetForegroundWindow(window);
     page.reset(new Qz_NxdFormDlg);
-    host.page = page.get();
-    page->SetOwnerView(&host);
-    page->SetFormItem(&item);
-    ASSERT_TRUE(page->Create(CWnd::FromHandle(window)));
-    RECT rc;
-    GetClientRect(window, &rc);
-    page->MoveWindow(0, 0, rc.right, rc.bottom);
+    ASSERT_TRUE(host.OpenPage(*page, &item, window));
     page->LoadDesign(1);
     vqtest::PumpFor(80);
     canvas = &page->GetTrackerCanvas();

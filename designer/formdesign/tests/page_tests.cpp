@@ -68,13 +68,7 @@ class DesignPage : public ::testing::Test {
     window = fdtest::MakeHostWindow(L"Design page", 820, 620);
     ShowWindow(window, SW_SHOWNOACTIVATE);
     page.reset(new Qz_NxdFormDlg);
-    host.page = page.get();
-    page->SetOwnerView(&host);
-    page->SetFormItem(&item);
-    ASSERT_TRUE(page->Create(CWnd::FromHandle(window)));
-    RECT rc;
-    GetClientRect(window, &rc);
-    page->MoveWindow(0, 0, rc.right, rc.bottom);
+    ASSERT_TRUE(host.OpenPage(*page, &item, window));
   }
   void TearDown() override
   {
