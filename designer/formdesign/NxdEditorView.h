@@ -62,6 +62,10 @@ class CNxdFormView : public CView {
   virtual int ToggleLineComment();
   // The description tip of the declaration line at the caret; 1 when shown.
   virtual int ShowFunctionDescriptionTip();
+  // List Members and Parameter Info at the caret of the script pane; 1 when
+  // a list or a tip is shown.
+  virtual int ShowMemberList() { return 0; }
+  virtual int ShowParameterInfo() { return 0; }
   // Input Function Description on the declaration line at the caret; 1 when
   // the user confirmed (the description is then stored).
   virtual int InputFunctionDescription();

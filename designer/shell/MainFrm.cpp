@@ -314,6 +314,9 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
   if (m_editing.OnCmdMsg(id, code, extra, info)) return TRUE;
   if (m_barHost.OnCmdMsg(id, code, extra, info)) return TRUE;
   if (m_commands.OnCmdMsg(id, code, extra, info)) return TRUE;
+  if (m_script.OnCmdMsg(id, code, extra, info)) return TRUE;
+  if (m_debug.OnCmdMsg(id, code, extra, info)) return TRUE;
+  if (m_launch.OnCmdMsg(id, code, extra, info)) return TRUE;
   return CXTPMDIFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 

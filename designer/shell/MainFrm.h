@@ -9,7 +9,10 @@
 #include "NxdCopyData.h"
 #include "NxdFrameBarHost.h"
 #include "NxdFrameCommands.h"
+#include "NxdFrameDebug.h"
 #include "NxdFrameEditing.h"
+#include "NxdFrameLaunch.h"
+#include "NxdFrameScript.h"
 #include "NxdPaneBars.h"
 #include "QzRegCompList.h"
 
@@ -95,6 +98,11 @@ class CMainFrame : public CXTPMDIFrameWnd {
 
   // The Design and project commands (NxdFrameCommands.cpp).
   NxdFrameCommands& GetCommands() { return m_commands; }
+  // The script editor commands (NxdFrameScript.cpp), the debug commands and
+  // debug run (NxdFrameDebug.cpp), the launches (NxdFrameLaunch.cpp).
+  NxdFrameScript& GetScriptCommands() { return m_script; }
+  NxdFrameDebug& GetDebug() { return m_debug; }
+  NxdFrameLaunch& GetLaunch() { return m_launch; }
   // Reloads a project from its Start XML (null: the current one); 0 when
   // the user refused to close it.
   int ReloadProject(ProjectRecord* record = nullptr) { return m_commands.Projects().ReloadProject(record); }
@@ -168,4 +176,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   int m_nDebugRunState = 0;
   NxdFrameBarHost m_barHost{this};
   NxdFrameCommands m_commands{this};
+  NxdFrameScript m_script{this};
+  NxdFrameDebug m_debug{this};
+  NxdFrameLaunch m_launch{this};
 };
