@@ -243,6 +243,16 @@ TEST_F(LaunchFrameTest, TheSaveFileListDecidesWhatIsSavedBeforeTheLaunch) {
   ASSERT_NE(nullptr, view);
   const std::string before = ReadBytes(Forms() / L"main.xml");
   ASSERT_EQ(1, Modify(view, L"Unsaved title"));
+  {
+    // Cancel before a variable launch: no copy is made, nothing recorded.
+    vqtest::DialogDriver list(Caption(L"Save File List"), [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0); });
+    vqtest::DialogDriver variables(Caption(L"Edit Variable"), AnswerVariables(false));
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_LAUNCH_VARIABLE);
+    EXPECT_TRUE(list.Driven());
+    EXPECT_FALSE(variables.Driven());
+    EXPECT_FALSE(fs::exists(projectFolder / L"~start_TempVar0.xml"));
+    EXPECT_TRUE(RecordedCopies().empty());
+  }
   struct Case {
     UINT button;
     bool untick;
