@@ -147,7 +147,9 @@ TEST(LaunchArguments, QuotedValuesCannotCarrySwitches) {
   for (const Case& c : cases) {
     CString text;
     EXPECT_EQ(c.ok, NxdBuildLaunchArguments(c.name, c.path, 800, 600, text)) << c.name;
-    if (c.ok) EXPECT_EQ(std::wstring(c.text), std::wstring(text)) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(std::wstring(c.text), std::wstring(text)) << c.name;
+    }
   }
   const CString args = L"-k \"F\" -x \"C:\\s.xml\" -Wd 1 -Ht 2 ";
   HWND window = (HWND)(INT_PTR)0x1234;
@@ -164,7 +166,9 @@ TEST(LaunchArguments, QuotedValuesCannotCarrySwitches) {
   for (const Line& l : lines) {
     CString text;
     EXPECT_EQ(l.ok, NxdBuildLaunchCommandLine(args, window, l.folder, text)) << l.folder;
-    if (l.ok) EXPECT_EQ(std::wstring(l.text), std::wstring(text)) << l.folder;
+    if (l.ok) {
+      EXPECT_EQ(std::wstring(l.text), std::wstring(text)) << l.folder;
+    }
   }
 }
 
