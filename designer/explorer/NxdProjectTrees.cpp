@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "NxdExecuteVarFiles.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdShellServices.h"
@@ -183,6 +184,8 @@ int NxdProjectTreeBuilder::LoadAppGroupItems(NxdExplorerItem* groupItem, BOOL fu
                  (m_options.showTreeTitle && group->m_pProject &&
                   group->m_pProject->m_strName.CompareNoCase(m_options.lastProject) == 0 &&
                   group->m_strName.CompareNoCase(m_options.lastAppGroup) == 0);
+  // Copies left behind by runs with variables are deleted before the folder is listed.
+  NxdExecuteVarFiles().DeleteAll();
   for (const CString& name : ListFiles(folder, L"xml;sxml")) {
     if (readAll) {
       AddFormItem(groupItem, group, name, FALSE);

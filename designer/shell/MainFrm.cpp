@@ -291,6 +291,7 @@ void CMainFrame::OnClose() {
   if (m_barProject.GetCurrentProject()) m_barProject.CheckInOnClose();
   theApp.SaveOptions();
   m_bClosing = TRUE;
+  m_launch.DeleteExecuteVarFiles();
   GetCommandBars()->SaveState(L"CommandBars");
   m_paneManager.SaveState(L"NormalLayout");
   CXTPMDIFrameWnd::OnClose();

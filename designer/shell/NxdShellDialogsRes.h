@@ -15,3 +15,7 @@
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif
+
+#define IDD_OPEN_FILE_SAVE 4008
+#define IDC_OPEN_FILE_SAVE_LIST 4006
+#define IDC_OPEN_FILE_SAVE_ALL 4007
