@@ -365,6 +365,36 @@ TEST_F(CustomTemplatesDialog, EditsReachTheListOnlyThroughOk) {
   }));
 }
 
+// Choosing another entry applies the current one first: a refusal keeps the
+// current entry chosen; once it is complete, the other entry is shown.
+// Cancel then leaves the list file as it was.
+TEST_F(CustomTemplatesDialog, ChoosingAnotherEntryAppliesTheCurrentOne) {
+  ASSERT_TRUE(fs::exists(ListFile())) << "runs after EditsReachTheListOnlyThroughOk";
+  const std::string before = ReadBytes(ListFile());
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  ASSERT_TRUE(RunDialog([](HWND dialog) {
+    HWND list = ::GetDlgItem(dialog, IDC_TPL_LIST);
+    Click(dialog, IDC_TPL_ADD);
+    ASSERT_EQ(2, Rows(dialog));
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    vqtest::PumpFor(50);
+    EXPECT_EQ(1, ListView_GetNextItem(list, -1, LVNI_SELECTED));
+    EXPECT_EQ(L"Template0", ItemText(dialog, IDC_TPL_TITLE));
+    ::SetDlgItemTextW(dialog, IDC_TPL_TITLE, L"Orders/Copy");
+    ::SetDlgItemTextW(dialog, IDC_TPL_FILE, ProjectForm(L"orders.xml").wstring().c_str());
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    vqtest::PumpFor(50);
+    EXPECT_EQ(0, ListView_GetNextItem(list, -1, LVNI_SELECTED));
+    EXPECT_EQ(L"Popup Copy", ItemText(dialog, IDC_TPL_TITLE));
+    EXPECT_EQ(L"Orders_Copy", Row(dialog, 1));
+    Click(dialog, IDCANCEL);
+  }));
+  ASSERT_EQ(1, answerer.Count());
+  EXPECT_EQ(L"File path is empty!", answerer.LastText());
+  EXPECT_EQ(before, ReadBytes(ListFile()));
+  EXPECT_TRUE(fs::exists(ProgramFolder() / L"template" / L"Orders_Copy.xml"));
+}
+
 // The wizard offers the template written by the dialog, and the form made
 // from it opens in its window.
 TEST_F(CustomTemplatesDialog, WizardMakesAFormFromTheNewTemplate) {
