@@ -173,6 +173,22 @@ TEST_F(TemplateListEdit, ApplyRewritesTheEntryAndCopiesItsFiles) {
   ASSERT_EQ(1u, ui.printed.size());
   EXPECT_EQ(0, ui.printed[0].Find(L"Original form file path is invalid: "));
 
+  // A copy that cannot be written is said and leaves no part of itself; the
+  // entry is applied all the same.
+  fs::create_directories(TemplateFolder() / L"Blocked.xml");
+  other.title = L"Blocked";
+  other.file = Source();
+  ui.printed.clear();
+  ASSERT_EQ(1, list.Apply(second, other, ui));
+  ASSERT_EQ(1u, ui.printed.size());
+  EXPECT_EQ(0, ui.printed[0].Find(L"File save error : "));
+  size_t copies = 0;
+  for (auto& e : fs::directory_iterator(TemplateFolder())) (void)e, ++copies;
+  EXPECT_EQ(4u, copies);  // __Orders.xml, __Orders.bmp, Second.xml, Blocked.xml
+  other.title = L"Second";
+  other.file = (folder->path() / L"gone.xml").wstring().c_str();
+  ASSERT_EQ(1, list.Apply(second, other, ui));
+
   // Nothing reaches the list file before Save; Save writes the whole list.
   EXPECT_FALSE(fs::exists(ListFile()));
   ASSERT_EQ(1, list.Save(ui));
