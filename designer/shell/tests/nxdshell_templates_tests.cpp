@@ -7,6 +7,7 @@
 
 #include <VqTestSupport.h>
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include <filesystem>
 #include <fstream>
@@ -409,6 +410,43 @@ TEST_F(CustomTemplatesDialog, ChoosingAnotherEntryAppliesTheCurrentOne) {
   EXPECT_EQ(L"File path is empty!", answerer.LastText());
   EXPECT_EQ(before, ReadBytes(ListFile()));
   EXPECT_TRUE(fs::exists(ProgramFolder() / L"template" / L"Orders_Copy.xml"));
+}
+
+// A picture file chosen through the browse button joins the pictures after
+// the built-in ones, is chosen and shown.
+TEST_F(CustomTemplatesDialog, BrowsedPictureIsListedAndShown) {
+  // A 2 by 1 bitmap, 24 bits.
+  const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
+                               1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                               0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0};
+  fs::path picture = folder->path() / L"pics" / L"pick.bmp";
+  WriteBytes(picture, std::string((const char*)bmp, sizeof(bmp)));
+  int rows = 0;
+  std::wstring chosen;
+  bool shown = false;
+  ASSERT_TRUE(RunDialog([&](HWND dialog) {
+    vqtest::WindowQuery query;
+    query.className = L"#32770";
+    query.caption = L"Add Image File";
+    vqtest::DialogDriver files(query, [&](HWND box) {
+      HWND name = ::GetDlgItem(box, cmb13);
+      if (!name) name = ::GetDlgItem(box, edt1);
+      ::SetWindowTextW(name, picture.wstring().c_str());
+      ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
+    }, 15000);
+    Click(dialog, IDC_TPL_PICTURE_BROWSE);
+    EXPECT_TRUE(files.Driven());
+    rows = (int)::SendDlgItemMessageW(dialog, IDC_TPL_PICTURE, CB_GETCOUNT, 0, 0);
+    HWND combo = ::GetDlgItem(dialog, IDC_TPL_PICTURE);
+    wchar_t text[260] = {};
+    ::SendMessageW(combo, CB_GETLBTEXT, ::SendMessageW(combo, CB_GETCURSEL, 0, 0), (LPARAM)text);
+    chosen = text;
+    shown = ::SendDlgItemMessageW(dialog, IDC_TPL_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_EQ(15, rows);
+  EXPECT_EQ(picture.wstring(), chosen);
+  EXPECT_TRUE(shown);
 }
 
 // The wizard offers the template written by the dialog, and the form made
