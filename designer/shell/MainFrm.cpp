@@ -31,7 +31,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_UPDATE_COMMAND_UI_RANGE(ID_PANE_PROJECT, ID_PANE_TOOLBOX, &CMainFrame::OnUpdateViewPane)
   ON_COMMAND(ID_CUSTOMIZE, &CMainFrame::OnCustomize)
   ON_COMMAND(ID_EDIT_TEMPLATE, &CMainFrame::OnNoEffect)
-  // File > New: "Make New ..." and the Form Wizard (NxdNewFormWizard).
+  // File > New: "Make New ..." and what it makes (NxdAppCommands).
   ON_COMMAND(ID_FILE_NEW, &CMainFrame::OnFileNewForm)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_POS, &CMainFrame::OnUpdateIndicator)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_SIZE, &CMainFrame::OnUpdateIndicator)
@@ -321,14 +321,5 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
   return CXTPMDIFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 
-// File > New: the "Make New ..." dialog, with a project open; Form runs the Form Wizard.
-void CMainFrame::OnFileNewForm() {
-  if (!GetProjectBar().GetCurrentProject()) {
-    AfxMessageBox(L"Open a project first.", MB_OK | MB_ICONINFORMATION);
-    return;
-  }
-  CDlgFileNew choice(NxdMainFrameFormWizardHost(), this);
-  if (choice.DoModal() != IDOK) return;
-  // Of the things to make, the Form Wizard is built so far.
-  if (choice.m_nPage == 0 && choice.m_nCode == 1) NxdRunFormWizard(NxdMainFrameFormWizardHost(), this);
-}
+// File > New: the application's "Make New ..." and the editor of the chosen item.
+void CMainFrame::OnFileNewForm() { theApp.OnFileNew(); }

@@ -54,6 +54,7 @@ BEGIN_MESSAGE_MAP(CNxd320App, CWinApp)
   ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
   // Tools > Options.
   ON_COMMAND(ID_OPTIONS, &CNxd320App::OnToolsOptions)
+  ON_COMMAND(ID_APP_ABOUT, &CNxd320App::OnAppAbout)
 END_MESSAGE_MAP()
 
 CNxd320App::CNxd320App() : CWinApp(L"Nxd320U") {

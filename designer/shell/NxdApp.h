@@ -67,6 +67,14 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   BOOL SaveOptions();
   // Tools > Options (NxdDlgOptionsCommand.cpp).
   afx_msg void OnToolsOptions();
+  // File > New, the new script file and Help > About (NxdAppCommands.cpp).
+  // File > New: "Make New ..." with a project open, then the editor of the
+  // chosen item as far as it is built (the Form Wizard, the new script file).
+  afx_msg void OnFileNew();
+  afx_msg void OnAppAbout();
+  // "New JsScript File", then the file written in the group's script folder
+  // (never over an existing file), added under the group and opened.
+  void NewScriptFile();
 
   // Output (printf style, wide %s); nothing happens before the main frame exists.
   // Each answers the pane's line count after the text (0 when nothing was printed).

@@ -3,6 +3,7 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdDlgEditTemplate.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdProjectCommandsRes.h"
@@ -30,6 +31,11 @@ int NxdProjectDialogs::AddTemplate(CString& name, CString& description) {
     description = dialog.m_strDesc;
   }
   return answer;
+}
+
+int NxdProjectDialogs::CustomFormTemplates() {
+  CDlgEditTemplate dialog(m_owner);
+  return (int)dialog.DoModal();
 }
 
 // ---------------------------------------------------------------------------

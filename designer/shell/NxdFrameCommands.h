@@ -10,14 +10,15 @@
 
 class CMainFrame;
 
-// The dialogs as far as they are built here: "Add to Template" (32005).
+// The dialogs as far as they are built here: "Add to Template" (32005) and
+// "Custom Form Templates" (32010).
 class NxdProjectDialogs : public INxdProjectDialogs {
  public:
   explicit NxdProjectDialogs(CWnd* owner) : m_owner(owner) {}
   int AddTemplate(CString& name, CString& description) override;
   int MakeShortcut(ProjectRecord*) override { return IDCANCEL; }
   int EditComponentTemplates(ProjectRecord*) override { return IDCANCEL; }
-  int CustomFormTemplates() override { return IDCANCEL; }
+  int CustomFormTemplates() override;
   int FtpUpload(BOOL, LPCWSTR) override { return IDCANCEL; }
   int InsertWebReference() override { return IDCANCEL; }
 

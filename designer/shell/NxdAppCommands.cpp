@@ -1,0 +1,99 @@
+// The application's commands: File > New, the new script file and the
+// About dialog.
+#include "NxdApp.h"
+
+#include "MainFrm.h"
+#include "NxdDlgNewJsScript.h"
+#include "NxdNewFormWizard.h"
+#include "NxdProject.h"
+#include "NxdProjectItems.h"
+#include "NxdTemplateDialogsRes.h"
+#include "NxdTreeView.h"
+
+namespace {
+
+const int kScriptKind = 7;
+const UINT kAboutPicture = 7002;  // the start-up picture, shown smaller
+
+// The items of "Make New ..." that have their editor in the designer.
+enum FileNewTarget { kNoTarget, kFormWizard, kNewScript };
+
+FileNewTarget TargetOf(int page, int code) {
+  if (page == 0 && code == 1) return kFormWizard;
+  if (page == 0 && code == 7) return kNewScript;
+  return kNoTarget;
+}
+
+// Without a project there is nothing to add to (the Project Wizard takes
+// this place once it is built).
+BOOL HasProject() {
+  if (g_pMainFrame && g_pMainFrame->GetProjectBar().GetCurrentProject()) return TRUE;
+  AfxMessageBox(L"Open a project first.", MB_OK | MB_ICONINFORMATION);
+  return FALSE;
+}
+
+class CNxdAboutDlg : public CDialog {
+ public:
+  explicit CNxdAboutDlg(CWnd* parent) : CDialog(IDD_NXD_ABOUTBOX, parent) {}
+  ~CNxdAboutDlg() override {
+    if (m_picture) ::DeleteObject(m_picture);
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetDlgItemText(IDC_ABOUT_PRODUCT, theApp.ProductText());
+    m_picture = (HBITMAP)::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAboutPicture), IMAGE_BITMAP,
+                                      105, 60, LR_CREATEDIBSECTION);
+    if (m_picture) SendDlgItemMessage(IDC_ABOUT_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)m_picture);
+    return TRUE;
+  }
+
+ private:
+  HBITMAP m_picture = nullptr;
+};
+
+}  // namespace
+
+void CNxd320App::OnFileNew() {
+  if (!HasProject()) return;
+  CDlgFileNew choice(NxdMainFrameFormWizardHost(), g_pMainFrame);
+  if (choice.DoModal() != IDOK) return;
+  switch (TargetOf(choice.m_nPage, choice.m_nCode)) {
+    case kFormWizard:
+      NxdRunFormWizard(NxdMainFrameFormWizardHost(), g_pMainFrame);
+      break;
+    case kNewScript:
+      NewScriptFile();
+      break;
+    case kNoTarget:
+      break;
+  }
+}
+
+void CNxd320App::NewScriptFile() {
+  if (!HasProject()) return;
+  CBarProject& bar = g_pMainFrame->GetProjectBar();
+  CNxdTreeView* tree = bar.GetApplicationsTree();
+  CDlgNewJsScript dialog(g_pMainFrame, tree);
+  if (dialog.DoModal() != IDOK || !dialog.m_pGroup || !dialog.m_hGroupItem) return;
+  CString name = NxdScriptFileName(dialog.m_strName);
+  BOOL existed = FALSE;
+  CString error;
+  if (!NxdWriteNewScriptFile(NxdGroupScriptFolder(dialog.m_pGroup), name, &existed, &error)) {
+    // The file is never written over; any other failure is said on the Message pane.
+    if (existed) g_pMainFrame->MessageBox(error, L"New JsScript File", MB_OK | MB_ICONWARNING);
+    else PrintMessage(L"%s", (LPCWSTR)error);
+    return;
+  }
+  HTREEITEM item = bar.AddScriptItem(dialog.m_hGroupItem, dialog.m_pGroup, name);
+  if (!item) return;
+  tree->SortChildren(dialog.m_hGroupItem);
+  bar.OpenScript(tree, item, kScriptKind, static_cast<ProjectScriptItem*>(tree->GetItemObject(item)));
+  INxdBarHost* host = bar.Host();
+  if (host && host->GetScmAdaptor() && host->IsUseScm() && host->IsAddFileInsert())
+    host->SaveAndOfferScmAdd(tree, item, bar.GetCurrentProject());
+}
+
+void CNxd320App::OnAppAbout() {
+  CNxdAboutDlg about(g_pMainFrame);
+  about.DoModal();
+}
