@@ -252,6 +252,8 @@ TEST_F(ScriptCommandsTest, CtrlFInTheContentsEditorFillsItsOwnFindField) {
   EXPECT_EQ(CString(L"beta"), ownText);
   EXPECT_FALSE(frameShown) << "the frame's Find dialog stays closed";
   EXPECT_EQ(CString(L"beta"), Script().GetLastFindText());
+  // The dialog's editor is gone: the active editor slot forgot it.
+  EXPECT_NE(&dialog.GetEditor(), g_pMainFrame->GetEditing().Targets().m_editor);
 }
 
 TEST_F(ScriptCommandsTest, FormPagesDecideScriptServicesPrintAndPageSetup) {
@@ -363,6 +365,17 @@ TEST_F(ScriptCommandsTest, PrintLeavesTheHeaderOptionAsItWas) {
     EXPECT_TRUE(printDialog.Driven() || boxes.Count() == 1);
   }
   EXPECT_EQ(L"My own header", theApp.m_options.printHeader);
+}
+
+TEST_F(ScriptCommandsTest, PageSetupOpensThePrinterSetUp) {
+  CScriptView* view = OpenScript();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(Enabled(ID_FILE_PRINT_SETUP));
+  vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+  vqtest::DialogDriver setup({L"#32770", L""}, [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0); }, 8000);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+  PumpApp(300);
+  EXPECT_TRUE(setup.Driven() || boxes.Count() == 1);
 }
 
 TEST_F(ScriptCommandsTest, APrintThatCannotStartSaysSo) {
