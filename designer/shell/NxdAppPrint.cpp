@@ -55,57 +55,6 @@ void ToLogical(HDC dc, RECT& r) {
   r = {p[0].x, p[0].y, p[1].x, p[1].y};
 }
 
-// The pages of a print document on a printer's device context: header,
-// rule lines and the footer's page label.
-class GdiPageSink : public INxdPageSink {
- public:
-  GdiPageSink(HDC dc, const NxdPageFrame& frame, HFONT headerFont, HFONT footerFont, const CString& header,
-              std::wstring& footerOption)
-      : m_dc(dc), m_f(frame), m_headerFont(headerFont), m_footerFont(footerFont), m_header(header),
-        m_footerOption(footerOption), m_pen(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_WINDOWTEXT))) {}
-  ~GdiPageSink() override { ::DeleteObject(m_pen); }
-
-  BOOL StartPage() override { return ::StartPage(m_dc) > 0; }
-  BOOL EndPage() override { return ::EndPage(m_dc) > 0; }
-
-  void DrawHeader() override {
-    if (m_header.IsEmpty()) return;
-    DrawText(m_headerFont, TA_BOTTOM | TA_LEFT, m_f.text.left + 5, m_f.text.top - m_f.headerLine / 2, m_header);
-    Rule(m_f.text.top - m_f.headerLine / 4);
-  }
-
-  void DrawFooter(const std::wstring& label) override {
-    m_footerOption = label;
-    DrawText(m_footerFont, TA_TOP | TA_RIGHT, m_f.text.right - 5, m_f.text.bottom + m_f.footerLine / 2,
-             label.c_str());
-    Rule(m_f.text.bottom + m_f.footerLine / 4);
-  }
-
- private:
-  void DrawText(HFONT font, UINT align, int x, int y, LPCWSTR text) {
-    HGDIOBJ old = ::SelectObject(m_dc, font);
-    ::SetTextColor(m_dc, RGB(0, 0, 0));
-    ::SetBkColor(m_dc, RGB(255, 255, 255));
-    const UINT oldAlign = ::SetTextAlign(m_dc, align);
-    ::TextOutW(m_dc, x, y, text, (int)wcslen(text));
-    ::SetTextAlign(m_dc, oldAlign);
-    ::SelectObject(m_dc, old);
-  }
-  void Rule(int y) {
-    HGDIOBJ old = ::SelectObject(m_dc, m_pen);
-    ::MoveToEx(m_dc, m_f.text.left, y, nullptr);
-    ::LineTo(m_dc, m_f.text.right, y);
-    ::SelectObject(m_dc, old);
-  }
-
-  HDC m_dc;
-  const NxdPageFrame& m_f;
-  HFONT m_headerFont, m_footerFont;
-  CString m_header;
-  std::wstring& m_footerOption;
-  HPEN m_pen;
-};
-
 }  // namespace
 
 int CNxd320App::PrintScript(CSciTE* editor, LPCWSTR header) {
@@ -174,7 +123,7 @@ int CNxd320App::PrintScriptOn(HDC dc, CSciTE* editor, BOOL selection, const NxdP
   {
     NxdEditorPageFormatter formatter(editor->GetSafeHwnd(), dc, frame);
     const int count = NxdCountPages(formatter, start, end, range);
-    GdiPageSink sink(dc, frame, headerFont, footerFont, headerText, m_options.printFooter);
+    NxdGdiPageSink sink(dc, frame, headerFont, footerFont, (LPCWSTR)headerText, m_options.printFooter);
     drawn = NxdPrintPages(formatter, sink, start, end, range, count);
   }
   if (drawn < 0)

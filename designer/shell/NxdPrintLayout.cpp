@@ -115,3 +115,42 @@ long NxdEditorPageFormatter::FormatPage(BOOL draw, long start, long end) {
   format.chrg.cpMax = end;
   return (long)::SendMessageW(m_editor, SCI_FORMATRANGE, draw ? TRUE : FALSE, (LPARAM)&format);
 }
+
+NxdGdiPageSink::NxdGdiPageSink(HDC dc, const NxdPageFrame& frame, HFONT headerFont, HFONT footerFont,
+                               const std::wstring& header, std::wstring& footerText)
+    : m_dc(dc), m_f(frame), m_headerFont(headerFont), m_footerFont(footerFont), m_header(header),
+      m_footerText(footerText), m_pen(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_WINDOWTEXT))) {}
+
+NxdGdiPageSink::~NxdGdiPageSink() { ::DeleteObject(m_pen); }
+
+BOOL NxdGdiPageSink::StartPage() { return ::StartPage(m_dc) > 0; }
+BOOL NxdGdiPageSink::EndPage() { return ::EndPage(m_dc) > 0; }
+
+void NxdGdiPageSink::DrawHeader() {
+  if (m_header.empty()) return;
+  DrawLine(m_headerFont, TA_BOTTOM | TA_LEFT, m_f.text.left + 5, m_f.text.top - m_f.headerLine / 2, m_header);
+  Rule(m_f.text.top - m_f.headerLine / 4);
+}
+
+void NxdGdiPageSink::DrawFooter(const std::wstring& label) {
+  m_footerText = label;
+  DrawLine(m_footerFont, TA_TOP | TA_RIGHT, m_f.text.right - 5, m_f.text.bottom + m_f.footerLine / 2, label);
+  Rule(m_f.text.bottom + m_f.footerLine / 4);
+}
+
+void NxdGdiPageSink::DrawLine(HFONT font, UINT align, int x, int y, const std::wstring& text) {
+  HGDIOBJ old = ::SelectObject(m_dc, font);
+  ::SetTextColor(m_dc, RGB(0, 0, 0));
+  ::SetBkColor(m_dc, RGB(255, 255, 255));
+  const UINT oldAlign = ::SetTextAlign(m_dc, align);
+  ::TextOutW(m_dc, x, y, text.c_str(), (int)text.size());
+  ::SetTextAlign(m_dc, oldAlign);
+  ::SelectObject(m_dc, old);
+}
+
+void NxdGdiPageSink::Rule(int y) {
+  HGDIOBJ old = ::SelectObject(m_dc, m_pen);
+  ::MoveToEx(m_dc, m_f.text.left, y, nullptr);
+  ::LineTo(m_dc, m_f.text.right, y);
+  ::SelectObject(m_dc, old);
+}

@@ -87,3 +87,31 @@ class NxdEditorPageFormatter : public INxdPageFormatter {
   HDC m_dc;
   NxdPageFrame m_frame;
 };
+
+// The page sink of a printer's device context: the pages of the document,
+// the header (bottom-aligned, its line half a header line above the text
+// and a rule a quarter line above it) and the footer's page label
+// (right-aligned below the text, a rule a quarter line below it), both in
+// black on white with the given font. The footer text drawn is also kept
+// in footerText.
+class NxdGdiPageSink : public INxdPageSink {
+ public:
+  NxdGdiPageSink(HDC dc, const NxdPageFrame& frame, HFONT headerFont, HFONT footerFont, const std::wstring& header,
+                 std::wstring& footerText);
+  ~NxdGdiPageSink() override;
+  BOOL StartPage() override;
+  BOOL EndPage() override;
+  void DrawHeader() override;
+  void DrawFooter(const std::wstring& label) override;
+
+ private:
+  void DrawLine(HFONT font, UINT align, int x, int y, const std::wstring& text);
+  void Rule(int y);
+
+  HDC m_dc;
+  NxdPageFrame m_f;
+  HFONT m_headerFont, m_footerFont;
+  std::wstring m_header;
+  std::wstring& m_footerText;
+  HPEN m_pen;
+};

@@ -322,4 +322,98 @@ TEST(PrintLayout, PagesOfARealEditorAreCountedAndLabelledWithinTheRange) {
   EXPECT_EQ(1, failing.started);
 }
 
+// The rightmost dark pixel's column in a band of rows (-1: none), and
+// whether any pixel left of x is dark.
+int RightmostDark(HDC dc, int top, int bottom, int width) {
+  int right = -1;
+  for (int y = top; y < bottom; y++)
+    for (int x = 0; x < width; x++)
+      if ((::GetPixel(dc, x, y) & 0xFFFFFF) == 0 && x > right) right = x;
+  return right;
+}
+int LeftmostDark(HDC dc, int top, int bottom, int width) {
+  for (int x = 0; x < width; x++)
+    for (int y = top; y < bottom; y++)
+      if ((::GetPixel(dc, x, y) & 0xFFFFFF) == 0) return x;
+  return -1;
+}
+
+TEST(PrintLayout, HeaderAndFooterAreDrawnAroundTheTextRectangle) {
+  PrintBench b;
+  NxdPrinterGeometry g;
+  g.dpiX = g.dpiY = 96;
+  g.physWidth = g.printWidth = 600;
+  g.physHeight = g.printHeight = 800;
+  const NxdPageFrame f = NxdPageFrameOf(g, {50, 50, 50, 50}, 16, 16);  // text 50,74 to 550,726
+  HFONT font = ::CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, L"Arial");
+  const RECT all{0, 0, 600, 800};
+  std::wstring footer = L"old";
+  for (const wchar_t* header : {L"", L"HEADER"}) {
+    ::FillRect(b.dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+    NxdGdiPageSink sink(b.dc, f, font, font, header, footer);
+    sink.DrawHeader();
+    const int left = LeftmostDark(b.dc, 0, f.text.top, 600);
+    if (!*header) {
+      EXPECT_EQ(-1, left) << "no header, no rule";
+      continue;
+    }
+    EXPECT_GE(left, 50);  // the rule starts at the text's left edge
+    EXPECT_GE(LeftmostDark(b.dc, 0, f.text.top - 8, 600), 55) << "the header text, 5 right of the edge";
+    EXPECT_EQ(0u, ::GetPixel(b.dc, 300, f.text.top - 4) & 0xFFFFFF) << "the rule";
+    EXPECT_EQ(-1, RightmostDark(b.dc, f.text.top - 3, f.text.top, 600)) << "nothing over the text";
+  }
+  ::FillRect(b.dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+  {
+    NxdGdiPageSink sink(b.dc, f, font, font, L"", footer);
+    sink.DrawFooter(L"3 / 5");
+  }
+  EXPECT_EQ(L"3 / 5", footer);
+  const int right = RightmostDark(b.dc, f.text.bottom + 8, 800, 600);
+  EXPECT_LE(right, 545);
+  EXPECT_GE(right, 535) << "right-aligned 5 left of the text's right edge";
+  EXPECT_EQ(0u, ::GetPixel(b.dc, 300, f.text.bottom + 4) & 0xFFFFFF) << "the rule";
+  EXPECT_EQ(-1, RightmostDark(b.dc, 0, f.text.bottom, 600)) << "nothing above the footer";
+  ::DeleteObject(font);
+}
+
+// The first printed page of the long script drawn into a bitmap and shown in
+// a window, for a person to look at (screens/print_page.png beside the
+// program folder): the header with its rule, the text, the page label.
+TEST(PrintLayout, ScreenshotOfAPrintedPage) {
+  struct PreviewSink : NxdGdiPageSink {
+    using NxdGdiPageSink::NxdGdiPageSink;
+    BOOL StartPage() override { return TRUE; }
+    BOOL EndPage() override { return TRUE; }
+  };
+  PrintBench b;
+  const RECT all{0, 0, 600, 800};
+  ::FillRect(b.dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+  NxdPrinterGeometry g;
+  g.dpiX = g.dpiY = 96;
+  g.physWidth = g.printWidth = 600;
+  g.physHeight = g.printHeight = 800;
+  const NxdPageFrame f = NxdPageFrameOf(g, {40, 30, 40, 30}, 16, 16);
+  HFONT font = ::CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, DEFAULT_QUALITY, 0, L"Arial");
+  std::wstring footer;
+  NxdEditorPageFormatter formatter(b.editor.m_hWnd, b.dc, f);
+  const long end = b.editor.GetLength();
+  const int count = NxdCountPages(formatter, 0, end, NxdPageRange{});
+  PreviewSink sink(b.dc, f, font, font, L"C:\\project\\libs\\long.js :: Script Source", footer);
+  EXPECT_EQ(1, NxdPrintPages(formatter, sink, 0, end, NxdPageRange{TRUE, 1, 1}, count));
+  EXPECT_EQ(L"1 / " + std::to_wstring(count), footer);
+
+  // A static control shows a copy of the page.
+  HBITMAP copy = (HBITMAP)::CopyImage(b.bitmap, IMAGE_BITMAP, 0, 0, 0);
+  HWND shown = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_BORDER | SS_BITMAP, 20, 20, 602, 802,
+                                 nullptr, nullptr, nullptr, nullptr);
+  ::SendMessageW(shown, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)copy);
+  ::SetWindowPos(shown, HWND_TOPMOST, 20, 20, 602, 802, SWP_SHOWWINDOW);
+  vqtest::PumpFor(300);
+  ::CreateDirectoryW(L"..\\screens", nullptr);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(shown, L"..\\screens\\print_page.png"));
+  ::DestroyWindow(shown);
+  ::DeleteObject(copy);
+  ::DeleteObject(font);
+}
+
 }  // namespace
