@@ -33,9 +33,9 @@ BOOL UserMeasuresMetric() {
   return wcscmp(measure, L"0") == 0;
 }
 
-// Arial bold, 9 points at the printer's vertical resolution.
+// Arial bold, a cell 9 points high at the printer's vertical resolution.
 HFONT CreatePageFont(HDC dc) {
-  return ::CreateFontW(-::MulDiv(9, ::GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+  return ::CreateFontW(::MulDiv(9, ::GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, L"Arial");
 }

@@ -226,7 +226,7 @@ TEST_F(ScriptCommandsTest, ReplaceIsDisabledInAReadOnlyEditor) {
   EXPECT_TRUE(PumpAppUntil([] { return Visible(Script().GetReplaceDialog()); })) << "Ctrl+R in a writable editor";
 }
 
-TEST_F(ScriptCommandsTest, CtrlFInTheContentsEditorFillsItsOwnFindField) {
+TEST_F(ScriptCommandsTest, CtrlFAndCtrlRInTheContentsEditorUseItsOwnDialogs) {
   CDlgContentsEdit dialog(g_pMainFrame);
   dialog.m_strText = L"<Contents><Row id=\"beta\"/></Contents>";
   CString ownText;
@@ -237,11 +237,19 @@ TEST_F(ScriptCommandsTest, CtrlFInTheContentsEditorFillsItsOwnFindField) {
     editor.GotoPosition(PosOf(editor, L"beta") + 1);
     vqtest::SendKey('F', false, true);
   });
+  BOOL ownReplace = FALSE, frameReplace = TRUE;
   vqtest::CallLater(1200, [&] {
     CSciFindDlg* own = dialog.GetEditor().GetFindDialog();
     ownShown = Visible(own);
     if (own) ownText = WindowTextOf(own->m_cbFind);
     frameShown = Visible(Script().GetFindDialog());
+    if (own) own->ShowWindow(SW_HIDE);
+    dialog.GetEditor().SetFocus();
+    vqtest::SendKey('R', false, true);
+  });
+  vqtest::CallLater(2000, [&] {
+    ownReplace = Visible(dialog.GetEditor().GetReplaceDialog());
+    frameReplace = Visible(Script().GetReplaceDialog());
     dialog.EndDialog(IDCANCEL);
   });
   vqtest::CallLater(8000, [&] {
@@ -251,6 +259,8 @@ TEST_F(ScriptCommandsTest, CtrlFInTheContentsEditorFillsItsOwnFindField) {
   EXPECT_TRUE(ownShown);
   EXPECT_EQ(CString(L"beta"), ownText);
   EXPECT_FALSE(frameShown) << "the frame's Find dialog stays closed";
+  EXPECT_TRUE(ownReplace) << "Ctrl+R opens the contents editor's own Replace";
+  EXPECT_FALSE(frameReplace);
   EXPECT_EQ(CString(L"beta"), Script().GetLastFindText());
   // The dialog's editor is gone: the active editor slot forgot it.
   EXPECT_NE(&dialog.GetEditor(), g_pMainFrame->GetEditing().Targets().m_editor);
