@@ -35,7 +35,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   void CloseUncreatedPanes();
   CXTPTaskPanel* CreateComponentToolbox();
   void UpdateTitle();
-  void CloseFindReplaceDialogs() {}
+  void CloseFindReplaceDialogs() { m_script.CloseFindReplaceDialogs(); }
 
   CXTPDockingPaneManager* GetPaneManager() { return &m_paneManager; }
   CXTPStatusBar* GetStatusBar() { return &m_wndStatusBar; }

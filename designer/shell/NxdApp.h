@@ -11,7 +11,9 @@
 #include "NxdWebServiceList.h"
 
 class CMainFrame;
+class CSciTE;
 class QzSplashWnd;
+struct NxdPageRange;
 
 // The registered messages the designer's windows answer with their own id
 // (the updater finds the designer's windows by them).
@@ -125,6 +127,24 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   // when the updater started (the start-up then ends).
   BOOL RunStartupUpdateCheck();
   std::wstring WebServiceListPath() const;
+  // Printing and help (NxdAppPrint.cpp).
+  // Prints the editor's text, or its selection when the user chooses it in
+  // the print dialog, with header as the page header (null: the option
+  // header; the option is not changed). 1 when pages were printed.
+  int PrintScript(CSciTE* editor, LPCWSTR header = nullptr);
+  // The same on a printer's device context without the dialog; "Could not
+  // start print" with the system's reason when the document cannot start.
+  int PrintScriptOn(HDC dc, CSciTE* editor, BOOL selection, const NxdPageRange& range, LPCWSTR header);
+  // Page Setup (the framework's printer set-up dialog) and its state.
+  afx_msg void OnPageSetup();
+  afx_msg void OnUpdatePageSetup(CCmdUI* ui);
+  // Shows the help file's contents, or brings an open help window back.
+  void ShowHelp();
+  // The program folder's "Help\" and the help file's name for the system's country.
+  CString HelpFilePath() const;
+  HWND m_hHelpWindow = nullptr;
+  HMODULE m_hHtmlHelp = nullptr;
+
   NxdAppWebServiceList m_webServices;
   Qz_XmlDOM m_userIconDocument{CP_UTF8};
   UINT m_userIconCodePage = CP_UTF8;

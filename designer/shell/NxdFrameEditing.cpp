@@ -178,7 +178,10 @@ BOOL NxdFrameEditing::IsDesignActive() { return m_designActive; }
 
 void NxdFrameEditing::UpdateInsertIndicator(HWND editor) { theApp.UpdateInsertIndicator(editor); }
 
-int NxdFrameEditing::RetargetFindReplace(CSciTE*) { return 0; }
+int NxdFrameEditing::RetargetFindReplace(CSciTE* editor) {
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame);
+  return main ? main->GetScriptCommands().RetargetFindReplace(editor) : 0;
+}
 
 BOOL NxdFrameEditing::HasClipboardText() { return theApp.HasClipboardData(CF_UNICODETEXT); }
 

@@ -250,7 +250,7 @@ TEST_F(FrameTest, CommandsOfLaterPartsAreDisabled) {
   // Close Project: no project is open.
   for (UINT id : {UINT(ID_START_DEBUG), UINT(ID_SAVE_ALL), UINT(ID_FIND_IN_FILES),
                   UINT(ID_ALIGN_LEFT), UINT(ID_SCM_CHECKIN), UINT(ID_CLOSE_DOC),
-                  UINT(ID_WINDOW_NEXT_DOC), UINT(ID_CLOSE_PROJECT), UINT(ID_HELP), UINT(ID_WHATS_NEW)})
+                  UINT(ID_WINDOW_NEXT_DOC), UINT(ID_CLOSE_PROJECT), UINT(ID_WHATS_NEW)})
     EXPECT_FALSE(CommandEnabled(id)) << id;
 }
 
