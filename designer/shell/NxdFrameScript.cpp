@@ -184,11 +184,25 @@ void NxdFrameScript::CloseFindReplaceDialogs() {
   CloseDialog(m_pReplaceDlg);
 }
 
+// A new search dialog goes to the top right of the document area, where it
+// covers the least of an editor's text.
+static void PlaceSearchDialog(CWnd* dialog, CMDIFrameWnd* frame) {
+  HWND client = frame ? frame->m_hWndMDIClient : nullptr;
+  RECT area, box;
+  if (!client || !::GetWindowRect(client, &area) || !::GetWindowRect(dialog->m_hWnd, &box)) return;
+  const int width = box.right - box.left;
+  const int left = area.right - width - 24 > area.left ? area.right - width - 24 : area.left;
+  ::SetWindowPos(dialog->m_hWnd, nullptr, left, area.top + 24, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 BOOL NxdFrameScript::CreateFindDialog() {
   if (m_pFindDlg) return TRUE;
   LibraryResources scope;
   m_pFindDlg = new CSciFindDlg(m_pFrame);
-  if (m_pFindDlg->Create(IDD_SCI_FIND, m_pFrame)) return TRUE;
+  if (m_pFindDlg->Create(IDD_SCI_FIND, m_pFrame)) {
+    PlaceSearchDialog(m_pFindDlg, m_pFrame);
+    return TRUE;
+  }
   delete m_pFindDlg;
   m_pFindDlg = nullptr;
   return FALSE;
@@ -198,7 +212,10 @@ BOOL NxdFrameScript::CreateReplaceDialog() {
   if (m_pReplaceDlg) return TRUE;
   LibraryResources scope;
   m_pReplaceDlg = new CSciReplaceDlg(m_pFrame);
-  if (m_pReplaceDlg->Create(IDD_SCI_REPLACE, m_pFrame)) return TRUE;
+  if (m_pReplaceDlg->Create(IDD_SCI_REPLACE, m_pFrame)) {
+    PlaceSearchDialog(m_pReplaceDlg, m_pFrame);
+    return TRUE;
+  }
   delete m_pReplaceDlg;
   m_pReplaceDlg = nullptr;
   return FALSE;
