@@ -370,6 +370,8 @@ int CNxdFormView::ShowCompletionList(CRect rect, const std::wstring& context, lo
   NxdMakeCompletionImages(m_completionImages);
   if (!m_completionList.m_hWnd && !m_completionList.CreateList(&m_scriptPane, rect, &m_completionImages)) return 0;
   CListIntelligent& list = m_completionList;
+  // Filled without drawing (each row would repaint the list otherwise).
+  list.SetRedraw(FALSE);
   list.DeleteRows();
   const NxdCandidateList& candidates = m_completion.Candidates();
   size_t longest = 0;
@@ -385,6 +387,7 @@ int CNxdFormView::ShowCompletionList(CRect rect, const std::wstring& context, lo
       if (shown > longest) longest = shown;
     }
   }
+  list.SetRedraw(TRUE);
   m_typedFilter.clear();
   // Row height and widest character of the list's font.
   int rowHeight = list.GetRowHeight(), widest = 8;
@@ -431,14 +434,15 @@ int CNxdFormView::ShowCompletionList(CRect rect, const std::wstring& context, lo
   // The column is sized once the list has its new size (the scroll bars
   // follow the column).
   list.SetColumnWidth(0, 1);
-  list.MoveWindow(rect);
+  ::SetWindowPos(list.m_hWnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   if (columnWidth > 0) {
     list.SetColumnWidth(0, columnWidth);
   } else {
     list.SetColumnWidth(0, LVSCW_AUTOSIZE);
     list.SetColumnWidth(0, list.GetColumnWidth(0) + 16);
   }
-  list.ShowWindow(SW_SHOW);
+  ::SetWindowPos(list.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   if (row > 0) {
     list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     list.EnsureVisible(0, FALSE);
