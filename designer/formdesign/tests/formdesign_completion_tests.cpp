@@ -16,6 +16,7 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarMessage.h"
 #include "NxdChildFrm.h"
 #include "NxdChildView.h"
 #include "NxdCompletion.h"
@@ -512,6 +513,32 @@ TEST_F(CompletionTest, ParameterInfoOfAFormObject) {
   std::wstring tip;
   ASSERT_EQ(view->GetCompletion().FindParameterInfo(pane, tip), 1);
   EXPECT_EQ(tip.substr(0, 7), L"AddRow(");
+}
+
+// Include files are read at each request: one by its group, one by a path
+// of the project; a missing one is reported and the others still count.
+TEST_F(CompletionTest, IncludeFilesAtEachRequest) {
+  CScriptView* view = ScriptView();
+  ASSERT_NE(view, nullptr);
+  CSciTE& pane = view->GetScriptPane();
+  Write(folder->path() / L"project" / L"libs" / L"extra.js", "function FormatExtra(v)\r\n{\r\n}\r\n");
+  CBarMessage* bar = g_pMainFrame->GetOutputBar();
+  bar->ClearPane(bar->GetPane(kPaneMessage));
+  PutText(pane,
+          L"#include \"Main::common\"\r\n#include \"Main::missing\"\r\n#include \"libs\\extra.js\"\r\nx = Format",
+          true);
+  ASSERT_EQ(view->ShowMemberList(), 1);
+  EXPECT_EQ(KindOf(view->GetCompletion(), L"FormatAmount(n)"), 1);
+  EXPECT_EQ(KindOf(view->GetCompletion(), L"FormatExtra(v)"), 1);
+  CString text;
+  bar->GetPane(kPaneMessage)->GetText(text);
+  EXPECT_NE(std::wstring((LPCWSTR)text).find(L"Main::missing: file read error"), std::wstring::npos) << (LPCWSTR)text;
+  view->HideCompletionList();
+  // The file changed on disk: the next request reads it again.
+  Write(folder->path() / L"project" / L"libs" / L"extra.js", "function FormatOther(v)\r\n{\r\n}\r\n");
+  ASSERT_EQ(view->ShowMemberList(), 1);
+  EXPECT_EQ(KindOf(view->GetCompletion(), L"FormatOther(v)"), 1);
+  EXPECT_LT(view->GetCompletion().Candidates().Find(L"FormatExtra(v)"), 0);
 }
 
 // A screenshot of the script window with the list open.
