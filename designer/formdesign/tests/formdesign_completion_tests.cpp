@@ -35,6 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The program with NXD_COMPLETION_ON_TABS runs the tab cases alone (a
+// process keeps the first tab module it loads).
+#ifndef NXD_COMPLETION_ON_TABS
+
 // The plain rules, without windows.
 
 TEST(CompletionRules, InsertionOfAChosenRow) {
@@ -88,6 +92,8 @@ TEST(CompletionRules, CommentsStringsWordsAndPrefixes) {
   EXPECT_TRUE(NxdPrefixMatch(L"x", L""));
   EXPECT_FALSE(NxdPrefixMatch(L"Fo", L"For"));
 }
+
+#endif  // NXD_COMPLETION_ON_TABS
 
 // ---------------------------------------------------------------------------
 // The real windows
@@ -214,6 +220,12 @@ class CompletionTest : public ::testing::Test {
   static void SetUpTestSuite() {
     fwtest::StartMainFrame();
     if (HasFatalFailure()) return;
+#ifdef NXD_COMPLETION_ON_TABS
+    // The common-controls module's containers from the program folder (its
+    // Tab registers the components of its pages).
+    theApp.m_componentFolder = fs::current_path().wstring();
+    GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
+#endif
     folder = new shelltest::TempFolder(L"nxd_completion");
     fs::path project = folder->path() / L"project";
     modeltest::CopyFixture(project);
@@ -319,6 +331,39 @@ ProjectRecord* CompletionTest::record = nullptr;
 CScriptView* CompletionTest::scriptView = nullptr;
 CFrameWnd* CompletionTest::formHost = nullptr;
 FormScriptView* CompletionTest::formView = nullptr;
+
+#ifdef NXD_COMPLETION_ON_TABS
+
+// A Tab's pages whatever the prefix; a page's children and properties.
+TEST_F(CompletionTest, TabPagesAndTheirChildren) {
+  FormScriptView* view = FormView();
+  ASSERT_NE(view, nullptr);
+  const struct {
+    const wchar_t* text;
+    std::vector<std::wstring> present, absent;
+  } cases[] = {
+      {L"Tab0.", {L"tab1", L"tab2"}, {L"Static2", L"Edit2"}},
+      {L"x = Tab0.zz", {L"tab1", L"tab2"}, {}},
+      {L"Tab0.tab2.", {L"Edit2"}, {L"Static2", L"tab1"}},
+      {L"Tab0.tab1.", {L"Static2"}, {L"Edit2"}},
+  };
+  for (const auto& c : cases) {
+    PutText(view->GetScriptPane(), c.text, false);
+    EXPECT_EQ(view->ShowMemberList(), 1) << c.text;
+    for (const auto& p : c.present) EXPECT_EQ(KindOf(view->GetCompletion(), p), 0) << c.text << ": " << p;
+    for (const auto& a : c.absent) EXPECT_LT(view->GetCompletion().Candidates().Find(a), 0) << c.text << ": " << a;
+    view->HideCompletionList();
+  }
+  // The page's own properties come with its children.
+  PutText(view->GetScriptPane(), L"Tab0.tab2.", false);
+  ASSERT_EQ(view->ShowMemberList(), 1);
+  int properties = 0;
+  for (int i = 0; i < view->GetCompletion().Candidates().Count(); ++i)
+    properties += view->GetCompletion().Candidates().At(i).kind == NXD_CAND_PROPERTY;
+  EXPECT_GT(properties, 0);
+}
+
+#else
 
 struct ContextCase {
   const wchar_t* name;
@@ -557,5 +602,7 @@ TEST_F(CompletionTest, ScreenshotOfTheOpenList) {
   fs::create_directories(screens);
   EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (screens / L"completion_list.png").wstring()));
 }
+
+#endif  // NXD_COMPLETION_ON_TABS
 
 }  // namespace
