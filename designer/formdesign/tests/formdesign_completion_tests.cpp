@@ -39,6 +39,8 @@ namespace fs = std::filesystem;
 // process keeps the first tab module it loads).
 #ifndef NXD_COMPLETION_ON_TABS
 
+int KindOf(NxdCompletion& c, const std::wstring& text);
+
 // The plain rules, without windows.
 
 TEST(CompletionRules, InsertionOfAChosenRow) {
@@ -91,6 +93,45 @@ TEST(CompletionRules, CommentsStringsWordsAndPrefixes) {
   EXPECT_TRUE(NxdPrefixMatch(L"FormatAmount(n)", L"forma"));
   EXPECT_TRUE(NxdPrefixMatch(L"x", L""));
   EXPECT_FALSE(NxdPrefixMatch(L"Fo", L"For"));
+}
+
+// A protocol of the Start XML by its Id: the module its Name gives offers
+// its properties (not Id, Name or hidden ones), methods and functions.
+class ProtocolContext : public INxdCompletionContext {
+ public:
+  Qz_PlatformGlobal* m_pGlobal = nullptr;
+  Qz_ExprDataset m_module;
+  std::wstring m_asked;
+  int GetCompletionViewKind() override { return 7; }
+  Qz_PlatformGlobal* GetCompletionGlobal() override { return m_pGlobal; }
+  Qz_ExprObject* FindProtocolModuleByName(const wchar_t* name, const _EXPR_FUNC_INFO** funcs, int* count) override {
+    static const _EXPR_FUNC_INFO kFuncs[] = {{L"send", 0, L"send(url)"}};
+    m_asked = name;
+    *funcs = kFuncs;
+    *count = 1;
+    return &m_module;
+  }
+};
+
+TEST(CompletionSources, ProtocolMembersByTheStartXmlsId) {
+  Qz_PlatformGlobal global((modeltest::FixtureFolder() / L"start.xml").wstring().c_str());
+  ASSERT_EQ(0, global.LoadStartXml());
+  ProtocolContext context;
+  context.m_pGlobal = &global;
+  NxdCompletion completion(&context);
+  ASSERT_EQ(completion.AddProtocolMembers(L"HTTP", L""), 1);
+  EXPECT_EQ(context.m_asked, L"QzHttpAdp320U");
+  EXPECT_EQ(KindOf(completion, L"RowCount"), NXD_CAND_PROTOCOL_PROPERTY);
+  EXPECT_LT(completion.Candidates().Find(L"Id"), 0);
+  EXPECT_EQ(KindOf(completion, L"AddRow()"), NXD_CAND_PROTOCOL_METHOD);
+  EXPECT_EQ(KindOf(completion, L"send(url)"), NXD_CAND_PROTOCOL_METHOD);
+  completion.Candidates().Clear();
+  EXPECT_EQ(completion.AddProtocolMembers(L"http", L"se"), 1);
+  EXPECT_EQ(completion.Candidates().Count(), 3);  // SetColumn, SetRowPos and send
+  EXPECT_EQ(completion.AddProtocolMembers(L"ftp", L""), 0);
+  EXPECT_EQ(completion.GetProtocolFunctionTip(L"http", L"addrow"), L"AddRow()");
+  EXPECT_EQ(completion.GetProtocolFunctionTip(L"http", L"SEND"), L"send(url)");
+  EXPECT_EQ(completion.GetProtocolFunctionTip(L"ftp", L"send"), L"");
 }
 
 #endif  // NXD_COMPLETION_ON_TABS
@@ -481,6 +522,35 @@ TEST_F(CompletionTest, TypingClosesTheList) {
   ASSERT_EQ(view->ShowMemberList(), 1);
   TypeText(L"\b");
   EXPECT_FALSE(view->IsCompletionListVisible());
+}
+
+// The mouse: a double click on a row puts it in, a click outside the list
+// closes it.
+TEST_F(CompletionTest, MouseChoosesOrCloses) {
+  CScriptView* view = ScriptView();
+  ASSERT_NE(view, nullptr);
+  CSciTE& pane = view->GetScriptPane();
+  PutText(pane, L"x = wo", false);
+  ASSERT_EQ(view->ShowMemberList(), 1);
+  CListIntelligent& list = view->GetCompletionList();
+  ASSERT_EQ(std::wstring((LPCWSTR)list.GetItemText(0, 0)), L"work(a,b)");
+  CRect row;
+  list.GetItemRect(0, &row, LVIR_BOUNDS);
+  vqtest::PostMouse(list.m_hWnd, WM_LBUTTONDBLCLK, row.CenterPoint(), MK_LBUTTON);
+  Settle();
+  EXPECT_FALSE(view->IsCompletionListVisible());
+  EXPECT_EQ(PaneBytes(pane), "x = work()");
+
+  PutText(pane, L"x = wo", false);
+  ASSERT_EQ(view->ShowMemberList(), 1);
+  CRect paneRect;
+  pane.GetClientRect(&paneRect);
+  POINT corner = {paneRect.right - 5, paneRect.bottom - 5};
+  MSG down{pane.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(corner.x, corner.y)};
+  down.pt = vqtest::ClientToScreenPt(pane.m_hWnd, corner);
+  AfxPreTranslateMessage(&down);
+  EXPECT_FALSE(view->IsCompletionListVisible());
+  EXPECT_EQ(PaneBytes(pane), "x = wo");
 }
 
 // Rows: a text of 300 characters shows its first 265; three rows give a
