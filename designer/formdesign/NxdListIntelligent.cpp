@@ -13,18 +13,11 @@ std::string Utf8(const std::wstring& text) {
   return bytes;
 }
 
-// One 16 x 16 glyph on a magenta ground (the mask colour): a small box
-// for names and properties, a diamond for callables.
-HBITMAP MakeGlyph(HDC screen, bool callable) {
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 16, 16);
-  HGDIOBJ old = ::SelectObject(dc, bitmap);
-  RECT all = {0, 0, 16, 16};
-  HBRUSH ground = ::CreateSolidBrush(RGB(255, 0, 255));
-  ::FillRect(dc, &all, ground);
-  ::DeleteObject(ground);
-  HBRUSH fill = ::CreateSolidBrush(callable ? RGB(128, 64, 192) : RGB(0, 128, 192));
-  HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(32, 32, 64));
+// The glyph of a kind on dc (16 x 16): a small box for names and
+// properties, a diamond for callables.
+void DrawGlyph(HDC dc, bool callable, COLORREF fillColor, COLORREF lineColor) {
+  HBRUSH fill = ::CreateSolidBrush(fillColor);
+  HPEN pen = ::CreatePen(PS_SOLID, 1, lineColor);
   HGDIOBJ oldBrush = ::SelectObject(dc, fill), oldPen = ::SelectObject(dc, pen);
   if (callable) {
     POINT diamond[] = {{8, 2}, {14, 8}, {8, 14}, {2, 8}};
@@ -36,9 +29,22 @@ HBITMAP MakeGlyph(HDC screen, bool callable) {
   ::SelectObject(dc, oldPen);
   ::DeleteObject(fill);
   ::DeleteObject(pen);
+}
+
+// The image and its mask (white where the row shows through).
+void MakeGlyph(HDC screen, bool callable, HBITMAP& image, HBITMAP& mask) {
+  RECT all = {0, 0, 16, 16};
+  HDC dc = ::CreateCompatibleDC(screen);
+  image = ::CreateCompatibleBitmap(screen, 16, 16);
+  HGDIOBJ old = ::SelectObject(dc, image);
+  ::FillRect(dc, &all, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+  DrawGlyph(dc, callable, callable ? RGB(128, 64, 192) : RGB(0, 128, 192), RGB(32, 32, 64));
+  mask = ::CreateBitmap(16, 16, 1, 1, nullptr);
+  ::SelectObject(dc, mask);
+  ::FillRect(dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+  DrawGlyph(dc, callable, RGB(0, 0, 0), RGB(0, 0, 0));
   ::SelectObject(dc, old);
   ::DeleteDC(dc);
-  return bitmap;
 }
 
 }  // namespace
@@ -46,12 +52,15 @@ HBITMAP MakeGlyph(HDC screen, bool callable) {
 BOOL NxdMakeCompletionImages(CImageList& images) {
   if (images.GetSafeHandle()) return TRUE;
   if (!images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 10, 0)) return FALSE;
+  ImageList_SetBkColor(images.GetSafeHandle(), CLR_NONE);
   HDC screen = ::GetDC(nullptr);
-  HBITMAP first = MakeGlyph(screen, false), second = MakeGlyph(screen, true);
+  HBITMAP first, firstMask, second, secondMask;
+  MakeGlyph(screen, false, first, firstMask);
+  MakeGlyph(screen, true, second, secondMask);
   ::ReleaseDC(nullptr, screen);
-  for (int i = 0; i < 10; ++i) ImageList_AddMasked(images.GetSafeHandle(), i % 2 ? second : first, RGB(255, 0, 255));
-  ::DeleteObject(first);
-  ::DeleteObject(second);
+  for (int i = 0; i < 10; ++i)
+    ImageList_Add(images.GetSafeHandle(), i % 2 ? second : first, i % 2 ? secondMask : firstMask);
+  for (HBITMAP b : {first, firstMask, second, secondMask}) ::DeleteObject(b);
   return TRUE;
 }
 
@@ -156,7 +165,7 @@ void CListIntelligent::DrawItem(LPDRAWITEMSTRUCT dis) {
   ::FillRect(dc, &rc, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   COLORREF color = selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : (kind % 2 ? RGB(128, 128, 255) : RGB(255, 0, 0));
   if (m_pImages && m_pImages->GetSafeHandle())
-    ImageList_Draw(m_pImages->GetSafeHandle(), kind, dc, rc.left + 2, rc.top + (rc.bottom - rc.top - 16) / 2,
+    ImageList_DrawEx(m_pImages->GetSafeHandle(), kind, dc, rc.left + 2, rc.top + (rc.bottom - rc.top - 16) / 2, 16, 16, CLR_NONE, CLR_NONE,
                    ILD_TRANSPARENT);
   CString text = GetItemText(row, 0);
   HGDIOBJ oldFont = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));

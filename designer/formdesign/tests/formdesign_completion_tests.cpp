@@ -663,10 +663,10 @@ TEST_F(CompletionTest, ScreenshotOfTheOpenList) {
   if (auto* frame = dynamic_cast<CScriptFrame*>(view->GetParentFrame())) frame->Activate();
   Settle();
   CSciTE& pane = view->GetScriptPane();
-  PutText(pane, L"function work(a, b)\r\n{\r\n  var total = 0;\r\n  total = ", true);
-  ASSERT_EQ(view->ShowMemberList(), 1);
-  TypeText(L"to");
+  PutText(pane, L"function work(a, b)\r\n{\r\n  var total = 0;\r\n  total = gdsCodes", true);
+  TypeText(L".Ro");
   ASSERT_TRUE(view->IsCompletionListVisible());
+  EXPECT_EQ(view->GetTypedFilter(), L"Ro");
   Settle();
   fs::path screens = fs::current_path().parent_path() / L"screens";
   fs::create_directories(screens);
