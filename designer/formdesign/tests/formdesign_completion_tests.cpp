@@ -522,6 +522,13 @@ TEST_F(CompletionTest, TypingClosesTheList) {
   ASSERT_EQ(view->ShowMemberList(), 1);
   TypeText(L"\b");
   EXPECT_FALSE(view->IsCompletionListVisible());
+  // Nothing before the caret and nothing typed: Enter puts the first row in
+  // at the caret.
+  PutText(pane, L"x = ", false);
+  ASSERT_EQ(view->ShowMemberList(), 1);
+  Type(VK_RETURN);
+  EXPECT_EQ(PaneBytes(pane), "x = alert()");
+  EXPECT_EQ(pane.GetCurrentPosition(), 10);
 }
 
 // The mouse: a double click on a row puts it in, a click outside the list
