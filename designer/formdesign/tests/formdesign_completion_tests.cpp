@@ -165,21 +165,21 @@ void Settle() { PumpApp([] { return false; }, 150); }
 
 // A key as typed: its key-down to the window that has the focus (the
 // translation makes the character).
-void Type(WPARAM key) {
+[[maybe_unused]] void Type(WPARAM key) {
   HWND focus = ::GetFocus();
   ::PostMessageW(focus, WM_KEYDOWN, key, 1);
   ::PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
   Settle();
 }
 
-void TypeText(const std::wstring& text) {
+[[maybe_unused]] void TypeText(const std::wstring& text) {
   for (wchar_t c : text) {
     ::PostMessageW(::GetFocus(), WM_CHAR, c, 1);
     Settle();
   }
 }
 
-std::string PaneBytes(CSciTE& pane) { return NxdPaneBytes(pane, 0, pane.GetLength()); }
+[[maybe_unused]] std::string PaneBytes(CSciTE& pane) { return NxdPaneBytes(pane, 0, pane.GetLength()); }
 
 void PutText(CSciTE& pane, const std::wstring& text, bool modified) {
   pane.SetText(text.c_str());
@@ -188,7 +188,7 @@ void PutText(CSciTE& pane, const std::wstring& text, bool modified) {
   pane.SetFocus();
 }
 
-std::vector<std::wstring> RowTexts(CListIntelligent& list) {
+[[maybe_unused]] std::vector<std::wstring> RowTexts(CListIntelligent& list) {
   std::vector<std::wstring> rows;
   for (int i = 0; list.m_hWnd && i < list.GetItemCount(); ++i) rows.push_back((LPCWSTR)list.GetItemText(i, 0));
   return rows;
@@ -617,7 +617,9 @@ TEST_F(CompletionTest, ParameterInfoShowsTheCallee) {
     pane.GotoPosition(pane.GetLength() - c.caretFromEnd);
     std::wstring tip;
     EXPECT_EQ(view->GetCompletion().FindParameterInfo(pane, tip), c.tip ? 1 : 0) << c.text;
-    if (c.tip) EXPECT_EQ(tip, c.tip) << c.text;
+    if (c.tip) {
+      EXPECT_EQ(tip, c.tip) << c.text;
+    }
     pane.Send(SCI_CALLTIPCANCEL);
     EXPECT_EQ(view->ShowParameterInfo(), 1);
     EXPECT_EQ(pane.Send(SCI_CALLTIPACTIVE) != 0, c.tip != nullptr) << c.text;
