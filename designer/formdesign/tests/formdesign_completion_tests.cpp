@@ -421,11 +421,11 @@ TEST_F(CompletionTest, CandidatesOfEachContext) {
   const std::vector<ContextCase> cases = {
       {L"form, nothing typed", true, L"", false, 1,
        {{L"alert(str)", 1}, {L"this", 0}, {L"Button0", 0}, {L"dsOrders", 0}, {L"Div0", 0},
-        {L"main_OnLoad(obj)", 1}},
+        {L"Title", 6}, {L"Open(url)", 7}, {L"main_OnLoad(obj)", 1}},
        {L"Static1", L"Edit2"}},
       {L"script, nothing typed", false, L"", false, 1,
        {{L"alert(str)", 1}, {L"work(a,b)", 1}, {L"abcdef(x)", 1}},
-       {L"this", L"Button0", L"dsOrders"}},
+       {L"this", L"Button0", L"dsOrders", L"Title", L"Open(url)"}},
       {L"a dataset's members", true, L"dsOrders.", false, 1,
        {{L"RowPosition", 4}, {L"RowCount", 4}}, {L"alert(str)", L"Button0"}},
       {L"a container's children", true, L"Div0.", false, 1,
@@ -637,6 +637,20 @@ TEST_F(CompletionTest, ParameterInfoOfAFormObject) {
   std::wstring tip;
   ASSERT_EQ(view->GetCompletion().FindParameterInfo(pane, tip), 1);
   EXPECT_EQ(tip.substr(0, 7), L"AddRow(");
+  // A container function, and an event of a component (its handler's head).
+  const struct {
+    const wchar_t* text;
+    const wchar_t* tip;
+  } cases[] = {
+      {L"Open()", L"Open(url)"},
+      {L"Button0.OnClick()", L"Button0_OnClick(obj,nX,nY)"},
+  };
+  for (const auto& c : cases) {
+    PutText(pane, c.text, false);
+    pane.GotoPosition(pane.GetLength() - 1);
+    EXPECT_EQ(view->GetCompletion().FindParameterInfo(pane, tip), 1) << c.text;
+    EXPECT_EQ(tip, c.tip) << c.text;
+  }
 }
 
 // Include files are read at each request: one by its group, one by a path
