@@ -1,6 +1,7 @@
 #include "NxdEditorView.h"
 
 #include <Scintilla.h>
+#include <Scintilla320.h>
 
 #include <string>
 
@@ -300,6 +301,278 @@ int CNxdFormView::InputFunctionDescription() {
   if (dialog.DoModal() != IDOK) return 0;
   NxdFunctionDescriptions::Session().Set(m_strFilePath, signature, dialog.m_strDescription);
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Completion and parameter tips
+
+namespace {
+
+// The list's rows from the top: texts that hold line feeds give a row per line.
+void SplitLines(const std::wstring& text, std::vector<std::wstring>& lines) {
+  lines.clear();
+  size_t from = 0;
+  for (;;) {
+    size_t lf = text.find(L'\n', from);
+    std::wstring piece = text.substr(from, lf == std::wstring::npos ? std::wstring::npos : lf - from);
+    if (!piece.empty() && piece.back() == L'\r') piece.pop_back();
+    lines.push_back(piece);
+    if (lf == std::wstring::npos) break;
+    from = lf + 1;
+  }
+}
+
+const int kListRowsMax = 13;
+const int kListWidth = 200;
+
+bool IsKeypadOrDelete(WPARAM key) { return (key >= VK_NUMPAD0 && key <= VK_DIVIDE) || key == VK_DELETE; }
+
+}  // namespace
+
+Qz_PlatformGlobal* CNxdFormView::GetCompletionGlobal() {
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  ProjectRecord* project = host ? host->GetCurrentProject() : nullptr;
+  return project ? project->m_pGlobal : nullptr;
+}
+
+void CNxdFormView::PrintCompletionMessage(const wchar_t* text) {
+  if (INxdFormWindowHost* host = NxdGetFormWindowHost()) host->PrintMessage(text);
+}
+
+int CNxdFormView::ShowMemberList() {
+  if (!m_scriptPane.m_hWnd) return 0;
+  std::wstring word;
+  long caret = 0;
+  if (!m_completion.CollectMembers(m_scriptPane, word, caret)) return 0;
+  return ShowCandidates(caret, word);
+}
+
+int CNxdFormView::ShowParameterInfo() {
+  HideCompletionList();
+  if (!m_scriptPane.m_hWnd) return 1;
+  std::wstring tip;
+  if (m_completion.FindParameterInfo(m_scriptPane, tip)) {
+    CString text(tip.c_str());
+    m_scriptPane.ShowToolTipParam(text);
+    m_nTipShown = 1;
+  }
+  return 1;
+}
+
+int CNxdFormView::ShowCandidates(long caret, const std::wstring& word) {
+  if (m_completion.Candidates().Count() == 0 || !m_scriptPane.m_hWnd) return 0;
+  const int x = (int)m_scriptPane.Send(SCI_POINTXFROMPOSITION, 0, caret);
+  const int y = (int)m_scriptPane.Send(SCI_POINTYFROMPOSITION, 0, caret);
+  return ShowCompletionList(CRect(x, y + 13, x + kListWidth, y + 13 + kListWidth), word, caret - 1);
+}
+
+int CNxdFormView::ShowCompletionList(CRect rect, const std::wstring& context, long anchor) {
+  NxdMakeCompletionImages(m_completionImages);
+  if (!m_completionList.m_hWnd && !m_completionList.CreateList(&m_scriptPane, rect, &m_completionImages)) return 0;
+  CListIntelligent& list = m_completionList;
+  // Filled without drawing (each row would repaint the list otherwise).
+  list.SetRedraw(FALSE);
+  list.DeleteRows();
+  const NxdCandidateList& candidates = m_completion.Candidates();
+  size_t longest = 0;
+  int row = 0;
+  std::vector<std::wstring> lines;
+  for (int i = 0; i < candidates.Count(); ++i) {
+    SplitLines(candidates.At(i).text, lines);
+    for (const std::wstring& line : lines) {
+      int at = list.InsertEntry(row, line, candidates.At(i).kind, candidates.At(i).text);
+      if (at < 0) continue;
+      ++row;
+      size_t shown = line.size() < (size_t)NXD_COMPLETION_TEXT_LIMIT ? line.size() : NXD_COMPLETION_TEXT_LIMIT - 1;
+      if (shown > longest) longest = shown;
+    }
+  }
+  list.SetRedraw(TRUE);
+  m_typedFilter.clear();
+  // Row height and widest character of the list's font.
+  int rowHeight = list.GetRowHeight(), widest = 8;
+  if (HDC dc = ::GetDC(list.m_hWnd)) {
+    HGDIOBJ old = ::SelectObject(dc, (HFONT)list.SendMessage(WM_GETFONT));
+    TEXTMETRICW tm{};
+    if (::GetTextMetricsW(dc, &tm) && tm.tmMaxCharWidth > 0) widest = tm.tmMaxCharWidth;
+    ::SelectObject(dc, old);
+    ::ReleaseDC(list.m_hWnd, dc);
+  }
+  // The rows' height as the list lays them out (its own margins included),
+  // inside the border.
+  const int border = 2 * ::GetSystemMetrics(SM_CYBORDER);
+  int rowsHeight = row * rowHeight;
+  DWORD needed = ListView_ApproximateViewRect(list.m_hWnd, -1, -1, row);
+  if ((int)HIWORD(needed) >= rowsHeight && (int)HIWORD(needed) < rowsHeight + rowHeight) rowsHeight = HIWORD(needed);
+  if (row < kListRowsMax) rect.bottom = rect.top + rowsHeight + border;
+  const int width = widest * (int)longest + 20;
+  int columnWidth = -1;
+  if (width < rect.Width()) {
+    rect.right = rect.left + width;
+    // Inside the borders, so that no scroll bar takes a row's place.
+    columnWidth = width - 4;
+  } else if (row < kListRowsMax) {
+    rect.bottom += rowHeight;
+  }
+  // Kept inside the pane: above the caret line, left of the caret.
+  CRect pane;
+  m_scriptPane.GetClientRect(&pane);
+  if (rect.bottom > pane.bottom) {
+    const int height = rect.Height();
+    const long line = (long)m_scriptPane.Send(SCI_LINEFROMPOSITION, anchor + 1);
+    const int textHeight = (int)m_scriptPane.Send(SCI_TEXTHEIGHT, line);
+    rect.bottom = rect.top - textHeight;
+    rect.top = rect.bottom - height;
+  }
+  if (rect.right > pane.right) {
+    const int w = rect.Width();
+    rect.right = rect.left;
+    rect.left = rect.right - w;
+  }
+  list.Prepare(&m_scriptPane, anchor, context);
+  m_nTipShown = 0;
+  // The column is sized once the list has its new size (the scroll bars
+  // follow the column).
+  list.SetColumnWidth(0, 1);
+  ::SetWindowPos(list.m_hWnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  if (columnWidth > 0) {
+    list.SetColumnWidth(0, columnWidth);
+  } else {
+    list.SetColumnWidth(0, LVSCW_AUTOSIZE);
+    list.SetColumnWidth(0, list.GetColumnWidth(0) + 16);
+  }
+  ::SetWindowPos(list.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  if (row > 0) {
+    list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.EnsureVisible(0, FALSE);
+  }
+  list.SetFocus();
+  if (!context.empty() && context[0] != L'.') m_typedFilter = context;
+  return 1;
+}
+
+int CNxdFormView::SelectTypedEntry() {
+  if (m_typedFilter.empty()) return 1;
+  if (!m_completionList.m_hWnd) return 0;
+  for (int row = 0; row < m_completionList.GetItemCount(); ++row) {
+    CString text = m_completionList.GetItemText(row, 0);
+    if (!NxdPrefixMatch(std::wstring((LPCWSTR)text, (size_t)text.GetLength()), m_typedFilter)) continue;
+    m_completionList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_completionList.EnsureVisible(row, FALSE);
+    return 1;
+  }
+  return 0;
+}
+
+BOOL CNxdFormView::IsCompletionListVisible() const {
+  return m_completionList.m_hWnd && ::IsWindowVisible(m_completionList.m_hWnd);
+}
+
+void CNxdFormView::HideCompletionList() {
+  if (!IsCompletionListVisible()) return;
+  const bool hadFocus = ::GetFocus() == m_completionList.m_hWnd;
+  m_completionList.ShowWindow(SW_HIDE);
+  if (hadFocus && m_scriptPane.m_hWnd) m_scriptPane.SetFocus();
+}
+
+BOOL CNxdFormView::PreTranslateMessage(MSG* msg) {
+  const BOOL visible = IsCompletionListVisible();
+  const BOOL forList = m_completionList.m_hWnd && msg->hwnd == m_completionList.m_hWnd;
+  switch (msg->message) {
+    case WM_KEYDOWN:
+      if (visible) {
+        switch (msg->wParam) {
+          case VK_RETURN:
+            if (forList) {
+              m_completionList.m_strTyped = m_typedFilter;
+              m_completionList.InsertSelection();
+            }
+            HideCompletionList();
+            return TRUE;
+          case VK_LEFT:
+          case VK_RIGHT: HideCompletionList(); break;
+          case VK_UP:
+          case VK_DOWN:
+          case VK_PRIOR:
+          case VK_NEXT:
+          case VK_HOME:
+          case VK_END: break;
+          default:
+            if (forList && m_scriptPane.m_hWnd) msg->hwnd = m_scriptPane.m_hWnd;
+            break;
+        }
+      } else if (forList && IsKeypadOrDelete(msg->wParam) && m_scriptPane.m_hWnd) {
+        msg->hwnd = m_scriptPane.m_hWnd;
+      }
+      break;
+    case WM_CHAR:
+      if (forList && m_scriptPane.m_hWnd) msg->hwnd = m_scriptPane.m_hWnd;
+      if (visible) {
+        if (msg->wParam == VK_BACK) {
+          if (m_typedFilter.empty()) HideCompletionList();
+          else m_typedFilter.pop_back();
+        } else {
+          m_typedFilter += (wchar_t)msg->wParam;
+          if (!SelectTypedEntry()) HideCompletionList();
+        }
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if (visible) {
+        CRect listRect;
+        m_completionList.GetWindowRect(&listRect);
+        if (!listRect.PtInRect(msg->pt)) HideCompletionList();
+      }
+      break;
+    case WM_LBUTTONDBLCLK:
+      if (visible) {
+        if (forList) {
+          m_completionList.m_strTyped = m_typedFilter;
+          m_completionList.InsertSelection();
+        }
+        HideCompletionList();
+        return TRUE;
+      }
+      break;
+    default: break;
+  }
+  if (visible && forList && msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST)
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  return CView::PreTranslateMessage(msg);
+}
+
+BOOL CNxdFormView::PreTranslateCompletionTriggers(MSG* msg) {
+  if (!m_scriptPane.m_hWnd || msg->hwnd != m_scriptPane.m_hWnd) return FALSE;
+  const BOOL tipShown = m_nTipShown || m_completionList.m_nTipShown;
+  if (msg->message == WM_CHAR) {
+    if (msg->wParam == L'.') {
+      // The "." goes into the text first, so that the members of the object
+      // before it are listed.
+      ::DispatchMessageW(msg);
+      ShowMemberList();
+      return TRUE;
+    }
+    if (msg->wParam == L'(') {
+      ShowParameterInfo();
+      return FALSE;
+    }
+    if (msg->wParam == L')' && tipShown) {
+      m_scriptPane.Send(SCI_CALLTIPCANCEL);
+      m_nTipShown = 0;
+    }
+    return FALSE;
+  }
+  if (msg->message == WM_KEYDOWN && tipShown && (msg->wParam == VK_RIGHT || msg->wParam == VK_LEFT)) {
+    const long caret = m_scriptPane.GetCurrentPosition();
+    std::wstring word = NxdPaneWord(m_scriptPane, msg->wParam == VK_RIGHT ? caret - 1 : caret);
+    const wchar_t paren = msg->wParam == VK_RIGHT ? L')' : L'(';
+    if (!word.empty() && word[0] == paren) {
+      m_scriptPane.Send(SCI_CALLTIPCANCEL);
+      m_nTipShown = 0;
+    }
+  }
+  return FALSE;
 }
 
 void CNxdFormView::OnDestroy() {

@@ -9,6 +9,11 @@
 #include <mossglen/SciTE.h>
 #include <qz/QzFile.h>
 
+#include <string>
+
+#include "NxdCompletion.h"
+#include "NxdListIntelligent.h"
+
 class ProjectRecord;
 class NxdScriptLineList;
 struct NxdOptions;
@@ -39,7 +44,7 @@ void ApplyScriptEditorStyle(CSciTE& pane);
 // editor's built-in look).
 void NxdSetEditorOptions(const NxdOptions* options);
 
-class CNxdFormView : public CView {
+class CNxdFormView : public CView, public INxdCompletionContext {
   DECLARE_DYNAMIC(CNxdFormView)
  public:
   CNxdFormView();
@@ -62,10 +67,38 @@ class CNxdFormView : public CView {
   virtual int ToggleLineComment();
   // The description tip of the declaration line at the caret; 1 when shown.
   virtual int ShowFunctionDescriptionTip();
-  // List Members and Parameter Info at the caret of the script pane; 1 when
-  // a list or a tip is shown.
-  virtual int ShowMemberList() { return 0; }
-  virtual int ShowParameterInfo() { return 0; }
+  // List Members and Parameter Info at the caret of the script pane:
+  // ShowMemberList answers 1 when the list is shown, ShowParameterInfo 1.
+  virtual int ShowMemberList();
+  virtual int ShowParameterInfo();
+  // Shows the candidates of the last request at the caret (none: nothing).
+  int ShowCandidates(long caret, const std::wstring& word);
+  // Fills and shows the list at rect (script-pane coordinates); 1.
+  int ShowCompletionList(CRect rect, const std::wstring& context, long anchor);
+  // Selects the first row that begins with the typed filter; 1 when one
+  // did (or the filter is empty).
+  int SelectTypedEntry();
+  void HideCompletionList();
+  BOOL IsCompletionListVisible() const;
+  CListIntelligent& GetCompletionList() { return m_completionList; }
+  NxdCompletion& GetCompletion() { return m_completion; }
+  const std::wstring& GetTypedFilter() const { return m_typedFilter; }
+  BOOL IsTipShown() const { return m_nTipShown != 0; }
+  // The keys of the open completion list (the views' pre-translation runs
+  // this first); TRUE when the message was consumed.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  // The typed triggers: "." opens List Members once it is in the text, "("
+  // Parameter Info before it is; ")" and the arrows past a parenthesis
+  // close the call tip. TRUE when the message was consumed.
+  BOOL PreTranslateCompletionTriggers(MSG* msg);
+
+  // INxdCompletionContext: the view's own answers (the derived views add
+  // the form's objects, container and scripts).
+  int GetCompletionViewKind() override { return m_nViewKind ? m_nViewKind : 7; }
+  CSciTE* GetCompletionXmlPane() override { return &m_xmlPane; }
+  CString GetCompletionFilePath() override { return m_strFilePath; }
+  Qz_PlatformGlobal* GetCompletionGlobal() override;
+  void PrintCompletionMessage(const wchar_t* text) override;
   // Input Function Description on the declaration line at the caret; 1 when
   // the user confirmed (the description is then stored).
   virtual int InputFunctionDescription();
@@ -90,4 +123,12 @@ class CNxdFormView : public CView {
   int m_nDebugLine = -1;
   int m_nReadOnly = 0;
   Qz_File m_lockFile;
+  // Completion: the list (made on first use), its images, the candidates
+  // of the last request, the characters typed while the list is open, and
+  // whether a tip opened by the view is showing.
+  CListIntelligent m_completionList;
+  CImageList m_completionImages;
+  NxdCompletion m_completion{this};
+  std::wstring m_typedFilter;
+  int m_nTipShown = 0;
 };

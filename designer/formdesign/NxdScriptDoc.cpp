@@ -253,6 +253,7 @@ BOOL CScriptView::OpenScript(ProjectScriptItem* item) {
   m_scriptPane.SetCodePage((int)item->GetCodePage());
   SetLoadedText(text);
   m_strFilePath = item->m_strPath;
+  m_parsedScript.Parse(text, m_strFilePath);
   INxdFormWindowHost* host = NxdGetFormWindowHost();
   RestoreMarkers(host ? host->GetCurrentProject() : nullptr);
   SetReadOnlyState(FALSE);
@@ -278,6 +279,7 @@ BOOL CScriptView::LoadScript(LPCWSTR path) {
   }
   SetLoadedText(text);
   m_strFilePath = path;
+  m_parsedScript.Parse(text, m_strFilePath);
   UpdateCaption();
   INxdFormWindowHost* host = NxdGetFormWindowHost();
   RestoreMarkers(host ? host->GetCurrentProject() : nullptr);
@@ -297,6 +299,7 @@ BOOL CScriptView::SaveScript() {
     return FALSE;
   }
   m_scriptPane.SetSavePoint();
+  m_parsedScript.Parse(text, m_strFilePath);
   if (m_pItem) {
     m_pItem->m_strFileTime = NxdFileTimeText(m_pItem->m_strPath);
     if (host) host->RefreshScriptFunctions(m_pItem);
@@ -453,8 +456,22 @@ BOOL CScriptView::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_LBUTTONUP && m_scriptPane.m_hWnd && msg->hwnd == m_scriptPane.m_hWnd &&
       m_scriptPane.IsWindowVisible())
     ShowFunctionDescriptionTip();
-  return CNxdFormView::PreTranslateMessage(msg);
+  if (CNxdFormView::PreTranslateMessage(msg)) return TRUE;
+  return PreTranslateCompletionTriggers(msg);
 }
+
+void CScriptView::GetCompletionScripts(std::vector<const Qz_Script*>& scripts) {
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  Qz_PlatformGlobal* global = GetCompletionGlobal();
+  Qz_Script* globalItem = host ? host->GetGlobalScript() : nullptr;
+  if (globalItem) {
+    if (global) scripts.push_back(global->GetScript());
+    scripts.push_back(globalItem);
+  }
+  scripts.push_back(&m_parsedScript);
+}
+
+UINT CScriptView::GetIncludeCodePage() { return m_pItem ? m_pItem->GetCodePage() : 65001; }
 
 void CScriptView::OnContextMenu(CWnd*, CPoint point) {
   if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);

@@ -4,6 +4,7 @@
 // page (UTF-8 and UTF-16 with their byte-order marks) and stores the markers.
 #pragma once
 #include <mfclayer.h>
+#include <qz/QzScriptLib.h>
 
 #include <string>
 
@@ -119,6 +120,12 @@ class CScriptView : public CNxdFormView, public INxdDocView {
   void OnInitialUpdate() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
+  // Completion: the Global script and the script file's own parsed text
+  // (as last loaded or saved), includes in the item's code page.
+  void GetCompletionScripts(std::vector<const Qz_Script*>& scripts) override;
+  const Qz_Script* GetDocumentScript() override { return &m_parsedScript; }
+  UINT GetIncludeCodePage() override;
+
  protected:
   void ShowReadOnlyStatus() override;
   void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
@@ -141,6 +148,7 @@ class CScriptView : public CNxdFormView, public INxdDocView {
 
   ProjectScriptItem* m_pItem = nullptr;  // not owned
   BOOL m_bClosing = FALSE;
+  Qz_Script m_parsedScript;
 };
 
 // Registers the script template (resource resId: its document string).
