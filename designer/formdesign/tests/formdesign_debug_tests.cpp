@@ -159,9 +159,10 @@ class DebugRunTest : public ::testing::Test {
   static CNxdTreeView* Tree() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
   static NxdFrameDebug& Debug() { return g_pMainFrame->GetDebug(); }
 
-  CChildView* OpenMain() {
+  CChildView* OpenMain() { return OpenForm(L"main"); }
+  CChildView* OpenForm(LPCWSTR name) {
     HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
-    HTREEITEM item = group ? FindChild(Tree(), group, L"main") : nullptr;
+    HTREEITEM item = group ? FindChild(Tree(), group, name) : nullptr;
     if (!item) return nullptr;
     Tree()->GetTreeCtrl().SelectItem(item);
     g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_OPEN_ITEM);
@@ -201,11 +202,16 @@ class DebugRunTest : public ::testing::Test {
     g_pMainFrame->GetWindowText(text);
     return text;
   }
-  static std::vector<std::pair<CString, CString>> Rows(CNxdGridWnd& grid) {
-    std::vector<std::pair<CString, CString>> rows;
+  static std::vector<std::pair<std::wstring, std::wstring>> Rows(CNxdGridWnd& grid) {
+    std::vector<std::pair<std::wstring, std::wstring>> rows;
     for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r)
-      rows.push_back({grid.GetCellText(r, 0), grid.GetCellText(r, 1)});
+      rows.push_back({grid.GetCellText(r, 0).GetString(), grid.GetCellText(r, 1).GetString()});
     return rows;
+  }
+  static std::vector<std::wstring> Watches() {
+    std::vector<std::wstring> names;
+    for (const CString& w : record->m_watches) names.push_back(w.GetString());
+    return names;
   }
   static std::wstring Pane(int index) {
     CString text;
@@ -224,7 +230,7 @@ class DebugRunTest : public ::testing::Test {
 shelltest::TempFolder* DebugRunTest::folder = nullptr;
 ProjectRecord* DebugRunTest::record = nullptr;
 
-using Row = std::pair<CString, CString>;
+using Row = std::pair<std::wstring, std::wstring>;
 
 // Debug Form of the fixture's main form: a breakpoint set with F9 stops the
 // run and shows its line, the bars show the call stack, variables and
@@ -310,6 +316,7 @@ TEST_F(DebugRunTest, DebugFormStopsStepsAndEnds) {
     Command(s.command);
     EXPECT_EQ(500, g_pMainFrame->GetDebugRunState());
     EXPECT_FALSE(watches.EditCell(1, 0)) << "no edits while running";
+    EXPECT_FALSE(Enabled(ID_DEBUG_FORM));
     EXPECT_FALSE(stack.IsWindowEnabled());
     ASSERT_TRUE(WaitStop(s.line)) << s.command;
     EXPECT_EQ(s.frames, stack.GetCount()) << s.command;
@@ -317,6 +324,27 @@ TEST_F(DebugRunTest, DebugFormStopsStepsAndEnds) {
   stack.GetLBText(stack.GetCount() - 1, text);
   EXPECT_EQ(src + L":Outer", text);
   EXPECT_EQ((std::vector<Row>{{L"g", L"7"}, {L"a", L"5"}, {L"y", L"two"}, {L"", L""}}), Rows(watches));
+
+  // Three dropped lines: three watches, evaluated and kept, and the empty row last.
+  watch.DropText(L"  x\r\nnope\tcomment\r\n\"s\"  ");
+  EXPECT_EQ((std::vector<Row>{{L"g", L"7"}, {L"a", L"5"}, {L"y", L"two"}, {L"x", L"1"}, {L"nope", L""}, {L"\"s\"", L"s"},
+                              {L"", L""}}),
+            Rows(watches));
+  EXPECT_EQ((std::vector<std::wstring>{L"g", L"a", L"y", L"x", L"nope", L"\"s\""}), Watches());
+  // A name cleared in its editor removes its row; the empty last row stays.
+  auto clearName = [&](int row) {
+    ASSERT_TRUE(watches.EditCell(row, 0));
+    ASSERT_NE(nullptr, watches.GetEditWnd());
+    watches.GetEditWnd()->SetWindowText(L"");
+    watches.EndEditing(TRUE);
+    vqtest::PumpFor(100);
+  };
+  clearName(2);  // "a"
+  EXPECT_EQ((std::vector<std::wstring>{L"g", L"y", L"x", L"nope", L"\"s\""}), Watches());
+  const int rows = watches.GetRowCount();
+  clearName(rows - 1);
+  EXPECT_EQ(rows, watches.GetRowCount());
+  EXPECT_EQ(CString(), watches.GetCellText(rows - 1, 0));
 
   // Step To the caret's line; F10 while the program runs (it sleeps on
   // line 55) only refreshes the title: the stop at the caret then stays.
@@ -363,11 +391,17 @@ TEST_F(DebugRunTest, DebugFormStopsStepsAndEnds) {
 // lines sets three breakpoints, F5 while stopped goes on to the next, and
 // Stop Debug ends the program and the run.
 TEST_F(DebugRunTest, StartDebugSetsTheListedBreakpointsAndContinues) {
-  CChildView* view = OpenMain();
-  ASSERT_NE(nullptr, view);
   record->m_breakpoints.Add(FormFile().wstring().c_str(), L"3,7,9");
   Command(ID_START_DEBUG);
   ASSERT_TRUE(WaitStop(3)) << Pane(kPaneMessage).c_str();
+  // The stop opened the form's window from the explorer, read only, at its script.
+  INxdDocFrame* frame = g_pMainFrame->GetEditing().Windows().FindOpenFrame(FormFile().wstring().c_str());
+  ASSERT_NE(nullptr, frame);
+  auto* view = dynamic_cast<CChildView*>(frame->GetView());
+  ASSERT_NE(nullptr, view);
+  opened.push_back(view);
+  EXPECT_EQ(kFormPageScript, view->GetCurrentPage());
+  EXPECT_EQ(3, view->GetScriptPane().GetCurrentLine());
   const std::wstring params = Debug().GetControl()->GetStartParams().GetString();
   CString args;
   args.Format(L"-k \"DebugFixture\" -x \"%s\" -Wd %d -Ht %d ", (LPCWSTR)record->m_strStartXml, record->m_nWidth,
@@ -384,6 +418,36 @@ TEST_F(DebugRunTest, StartDebugSetsTheListedBreakpointsAndContinues) {
   EXPECT_EQ(nullptr, Debug().GetControl());
   EXPECT_EQ(0, g_pMainFrame->GetDebugRunState());
   EXPECT_TRUE(PanesClosed());
+  EXPECT_FALSE(view->IsReadOnly());
+}
+
+// A form whose script is kept apart: its breakpoints go by the script
+// file's path, also one toggled while the program is stopped, and the
+// stops show in the form's window.
+TEST_F(DebugRunTest, SeparateScriptBreakpointsGoByTheScriptPath) {
+  CChildView* view = OpenForm(L"popup");
+  ASSERT_NE(nullptr, view);
+  const CString script = view->GetFormItem()->m_strScriptPath;
+  ASSERT_EQ(0, script.Right(9).CompareNoCase(L"\\popup.js"));
+  view->SetPage(kFormPageScript);
+  CaretTo(view, 2);
+  Command(ID_TOGGLE_BREAKPOINT);
+  ASSERT_EQ(1, record->m_breakpoints.GetCount());
+  EXPECT_EQ(0, record->m_breakpoints.GetAt(0).script.CompareNoCase(script));
+  Command(ID_DEBUG_FORM);
+  ASSERT_TRUE(WaitStop(2)) << (const char*)CStringA(script) << "\n" << (const char*)CStringA(Pane(kPaneDebug).c_str());
+  EXPECT_EQ(0, Debug().GetStopSource().CompareNoCase(script));
+  EXPECT_EQ(view, g_pMainFrame->GetEditing().Windows().GetDebugLineView());
+  CaretTo(view, 4);
+  Command(ID_TOGGLE_BREAKPOINT);
+  ASSERT_TRUE(view->GetScriptPane().HasBookmark(4, MARKER_BREAKPOINT));
+  EXPECT_EQ(CString(L"2,4"), record->m_breakpoints.GetAt(0).line);
+  // The command is disabled while stopped; the view's debug run goes on.
+  EXPECT_FALSE(Enabled(ID_DEBUG_FORM));
+  view->DebugForm();
+  EXPECT_EQ(500, g_pMainFrame->GetDebugRunState());
+  ASSERT_TRUE(WaitStop(4)) << "to the breakpoint toggled meanwhile";
+  Command(ID_STOP_DEBUG);
   EXPECT_FALSE(view->IsReadOnly());
 }
 
