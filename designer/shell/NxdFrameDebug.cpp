@@ -219,7 +219,7 @@ void NxdFrameDebug::ClearLineMark() {
 }
 
 INxdDocView* NxdFrameDebug::ShowLine(ProjectRecord* project, LPCWSTR path, int line) {
-  if (!project || !path || !*path) return nullptr;
+  if (!project || !path || !*path || line < 1) return nullptr;
   NxdDocumentWindows& windows = m_pFrame->GetEditing().Windows();
   INxdDocFrame* frame = windows.FindOpenFrame(path);
   if (!frame) {

@@ -408,11 +408,19 @@ TEST_F(DebugRunTest, StartDebugSetsTheListedBreakpointsAndContinues) {
               record->m_nHeight);
   EXPECT_EQ(params.size() - args.GetLength(), params.rfind(std::wstring(args))) << params;
   EXPECT_TRUE(view->IsReadOnly());
-  for (int line : {7, 9}) {
-    Command(ID_START_DEBUG);
-    EXPECT_EQ(500, g_pMainFrame->GetDebugRunState()) << "F5 while stopped goes on";
-    ASSERT_TRUE(WaitStop(line));
-  }
+  Command(ID_START_DEBUG);
+  EXPECT_EQ(500, g_pMainFrame->GetDebugRunState()) << "F5 while stopped goes on";
+  ASSERT_TRUE(WaitStop(7));
+  // Step To with an active window that is no document of a known kind: go.
+  auto* other = new CMDIChildWnd;
+  ASSERT_TRUE(other->Create(nullptr, L"Other", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                            g_pMainFrame));
+  g_pMainFrame->MDIActivate(other);
+  ASSERT_EQ(other, g_pMainFrame->MDIGetActive());
+  Command(ID_STEP_TO);
+  EXPECT_EQ(500, g_pMainFrame->GetDebugRunState());
+  ASSERT_TRUE(WaitStop(9)) << "went on to the next breakpoint";
+  other->DestroyWindow();
   ASSERT_TRUE(Enabled(ID_STOP_DEBUG));
   Command(ID_STOP_DEBUG);
   EXPECT_EQ(nullptr, Debug().GetControl());
