@@ -110,9 +110,12 @@ void NxdFrameDebug::SelectDebugOutput() {
 // ---------------------------------------------------------------------------
 // Starting, continuing and ending
 
+CString NxdFrameDebug::DebugProgram() {
+  return NxdSimulatorProgram(theApp.m_options.simulator, theApp.m_programFolder).c_str();
+}
+
 int NxdFrameDebug::StartRun(ProjectRecord* project, LPCWSTR args) {
-  CString program = NxdSimulatorProgram(theApp.m_options.simulator, theApp.m_programFolder).c_str();
-  PrintDebugText(CString(L"CreateDebugProcess: [") + program + L", " + args + L"]\n");
+  CString program = DebugProgram();
   SetRunState(500);
   ::SetLastError(0);
   if (!m_pControl->InitControl(kDebugControlName, theApp.m_componentFolder.c_str()) ||
@@ -176,6 +179,7 @@ int NxdFrameDebug::RunForm(LPCWSTR args) {
   m_pControl->Clear();
   ShowDebugBars(TRUE);
   SetRunState(100);
+  PrintDebugText(CString(L"CreateDebugProcess: [") + DebugProgram() + L", " + args + L"]\n");
   if (!StartRun(project, args)) return 0;
   m_pFrame->GetEditing().Windows().SetAllReadOnly(TRUE);
   return 1;

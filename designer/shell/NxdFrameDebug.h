@@ -70,6 +70,8 @@ class NxdFrameDebug : public CCmdTarget, public INxdDebugHost, public INxdDebugB
  private:
   // The control, made when there is none (null when that failed, reported).
   Qz_NxdDebugControl* EnsureControl();
+  // The program a run starts: the "simulator" option, or the program folder's simulator.
+  static CString DebugProgram();
   // Starts the program with the arguments on a cleared control; a failed
   // start is reported and ends the run. 1 started.
   int StartRun(ProjectRecord* project, LPCWSTR args);
