@@ -345,6 +345,17 @@ TEST_F(DebugRunTest, DebugFormStopsStepsAndEnds) {
   clearName(rows - 1);
   EXPECT_EQ(rows, watches.GetRowCount());
   EXPECT_EQ(CString(), watches.GetCellText(rows - 1, 0));
+  // Keys: Delete removes the selected watches, Enter on the grid edits (as
+  // F2), Enter in the variables bar is eaten.
+  watches.SetSelectedRange(3, 0, 4, 0);  // "x" and "nope"
+  MSG key = {watches.m_hWnd, WM_KEYDOWN, VK_DELETE, 0};
+  EXPECT_TRUE(watch.PreTranslateMessage(&key));
+  EXPECT_EQ((std::vector<std::wstring>{L"g", L"y", L"\"s\""}), Watches());
+  key.wParam = VK_RETURN;
+  EXPECT_FALSE(watch.PreTranslateMessage(&key));
+  EXPECT_EQ((WPARAM)VK_F2, key.wParam);
+  MSG enter = {vars.GetGrid().m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+  EXPECT_TRUE(vars.PreTranslateMessage(&enter));
 
   // Step To the caret's line; F10 while the program runs (it sleeps on
   // line 55) only refreshes the title: the stop at the caret then stays.
