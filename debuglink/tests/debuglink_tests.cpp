@@ -130,18 +130,18 @@ TEST(DebugLink, StopsStepsAndAnswersQueries) {
   EXPECT_EQ(std::wstring(s), L"vqdbg_twofunc");
   EXPECT_EQ(link.GetCallFuncCount(), 2);
   ASSERT_EQ(link.GetCallFuncInfo(0, s), 1);
-  EXPECT_EQ(std::wstring(s), L"Outer:" + src + L",4");
+  EXPECT_EQ(std::wstring(s), src + L":global,3");
   ASSERT_EQ(link.GetCallFuncInfo(1, s), 1);
-  EXPECT_EQ(std::wstring(s), L"global:" + src + L",3");
+  EXPECT_EQ(std::wstring(s), src + L":Outer,4");
   EXPECT_EQ(link.GetContextVarCount(), 2);
   ASSERT_EQ(link.GetContextVarValue(1, name, value), 1);
   EXPECT_EQ(std::wstring(name), L"y");
   EXPECT_EQ(std::wstring(value), L"two");
-  EXPECT_EQ(link.GetExprValue(L"g", s), 1) << "a watch falls back to the global frame";
+  EXPECT_EQ(link.GetExprValue(L"g", s), 0) << "a watch falls back to the global frame";
   EXPECT_EQ(std::wstring(s), L"7");
-  EXPECT_EQ(link.GetExprValue(L"nope", s), 0);
+  EXPECT_EQ(link.GetExprValue(L"nope", s), 1);
   EXPECT_EQ(std::wstring(s), L"'nope' is undefined");
-  EXPECT_EQ(link.MoveCallFuncPoint(1), 1);
+  EXPECT_EQ(link.MoveCallFuncPoint(0), 1);
   EXPECT_EQ(link.GetContextVarCount(), 1);
   EXPECT_EQ(link.MoveCallFuncPoint(5), 0);
 

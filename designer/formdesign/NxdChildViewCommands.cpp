@@ -8,6 +8,7 @@
 
 #include "NxdBarProperty.h"
 #include "NxdChildFrm.h"
+#include "NxdDebugControl.h"
 #include "NxdEditRouting.h"
 #include "NxdFormWindowHost.h"
 #include "NxdProject.h"
@@ -33,7 +34,8 @@ const wchar_t kInvalidEvents[] =
     L"?\n\n";
 const wchar_t kEventSeparator[] = L"  -  ";
 const wchar_t kQuickViewFormat[] = L"-k \"%s\" -x \"%s\" -Wd %d -Ht %d -i \"%s::%s\"";
-const wchar_t kDebugFormat[] = L"-K \"%s\" -X \"%s\" -I %s::%s.%s -Wd %d -Ht %d";
+// The project name, the Start XML and the form, each an argument of its own.
+const wchar_t kDebugFormat[] = L"-K %s -X %s -I %s -Wd %d -Ht %d";
 
 const UINT kVerbFirst = 56000;
 const UINT kGotoEventFirst = 54000;
@@ -229,37 +231,27 @@ void CChildView::QuickView(const wchar_t* formName) {
   host->LaunchSimulator(line);
 }
 
+// The run itself is the main frame's debug control's: it continues a
+// stopped program, starts an idle one and ignores a running one.
 void CChildView::DebugForm() {
   if (m_pFrame && !m_pFrame->QuerySave()) return;
   INxdFormWindowHost* host = Host();
-  // A run that is on already goes on; its end returns the state to 0.
-  if (!host || host->GetDebugRunState() != 0) return;
-  host->ShowDebugBars(TRUE);
-  host->SetDebugRunState(100);
+  if (!host) return;
   ProjectRecord* project = GetCurrentProject();
-  if (!project || !m_pItem) {
-    host->ShowDebugBars(FALSE);
-    host->SetDebugRunState(0);
-    return;
-  }
-  SIZE run = host->GetRunWindowSize(m_extent.formWidth, m_extent.formHeight, 1, ProjectHasMenu(project->GetStartXml()), 1);
-  CString file = m_pItem->m_strPath.Mid(m_pItem->m_strPath.ReverseFind(L'\\') + 1);
-  const int dot = file.ReverseFind(L'.');
-  CString title = dot >= 0 ? file.Left(dot) : file;
-  CString ext = dot >= 0 ? file.Mid(dot + 1) : CString();
   CString args;
-  args.Format(kDebugFormat, (LPCWSTR)project->m_strName, (LPCWSTR)project->m_strStartXml, (LPCWSTR)GroupName(),
-              (LPCWSTR)title, (LPCWSTR)ext, (int)run.cx, (int)run.cy);
-  CString line;
-  line.Format(L"CreateDebugProcess: [%s, %s]\n", (LPCWSTR)host->GetSimulatorProgram(), (LPCWSTR)args);
-  host->PrintDebug(line);
-  host->SetDebugRunState(500);
-  if (host->StartDebugRun(args, m_hWnd)) {
-    SetReadOnly(TRUE);
-    return;
+  if (project && m_pItem) {
+    SIZE run = host->GetRunWindowSize(m_extent.formWidth, m_extent.formHeight, 1, ProjectHasMenu(project->GetStartXml()), 1);
+    CString file = m_pItem->m_strPath.Mid(m_pItem->m_strPath.ReverseFind(L'\\') + 1);
+    const int dot = file.ReverseFind(L'.');
+    CString title = dot >= 0 ? file.Left(dot) : file;
+    CString ext = dot >= 0 ? file.Mid(dot + 1) : CString();
+    // Every value is one argument: quoted by the command-line rules where
+    // its text could end it early or add a switch.
+    CString form = GroupName() + L"::" + title + L"." + ext;
+    args.Format(kDebugFormat, (LPCWSTR)NxdQuoteArgument(project->m_strName), (LPCWSTR)NxdQuoteArgument(project->m_strStartXml),
+                (LPCWSTR)NxdQuoteArgumentIfNeeded(form), (int)run.cx, (int)run.cy);
   }
-  host->ShowDebugBars(FALSE);
-  host->SetDebugRunState(0);
+  host->StartDebugRun(args, m_hWnd);
 }
 
 // ---------------------------------------------------------------------------

@@ -53,7 +53,11 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_MESSAGE(TKWM_TASKPANEL_NOTIFY, &CMainFrame::OnTaskPanelNotify)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() : m_pBarMessage(new CBarMessage) { m_barProject.SetHost(&m_barHost); }
+CMainFrame::CMainFrame() : m_pBarMessage(new CBarMessage) {
+  m_barProject.SetHost(&m_barHost);
+  m_barDebugVar.SetHost(&m_debug);
+  m_barDebugWatch.SetHost(&m_debug);
+}
 
 CMainFrame::~CMainFrame() {
   delete m_pBarMessage;
@@ -280,7 +284,14 @@ void CMainFrame::OnNoEffect() {}
 
 void CMainFrame::UpdateTitle() {
   CString caption = theApp.ProductText();
-  if (!m_project.name.empty()) caption = CString(m_project.name.c_str()) + L" - " + caption;
+  if (!m_project.name.empty()) {
+    caption = CString(m_project.name.c_str()) + L" - " + caption;
+    // The debug run's mark: running (also while it starts) or stopped.
+    if (m_debug.GetControl()) {
+      if (m_nDebugRunState == 100 || m_nDebugRunState == 500) caption += L" [run]";
+      else if (m_nDebugRunState == 200) caption += L" [break]";
+    }
+  }
   SetWindowText(caption);
   SetTitle(caption);
   if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);

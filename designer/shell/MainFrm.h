@@ -90,9 +90,15 @@ class CMainFrame : public CXTPMDIFrameWnd {
   // A tool chosen on a form view: the toolbox command, and its item selected
   // when the active group is "Basic".
   void SelectToolboxTool(UINT id);
-  // The debug run's state (0: none); the toolbox is disabled otherwise.
+  // The debug run's state (0: none, 100 starting, 500 running, 200
+  // stopped); the toolbox is disabled otherwise and the caption marks it.
   void SetDebugRunState(int state) { m_nDebugRunState = state; }
   int GetDebugRunState() const { return m_nDebugRunState; }
+  // The debug bars of the Variables and Watch panes, and the panes shown or closed.
+  CBarDebugVar& GetDebugVarBar() { return m_barDebugVar; }
+  CBarDebugWatch& GetDebugWatchBar() { return m_barDebugWatch; }
+  void ShowDebugBars(BOOL show) { m_debug.ShowDebugBars(show); }
+  void EndDebug() { m_debug.EndDebug(); }
   // The close sequence has passed the document check.
   BOOL IsClosing() const { return m_bClosing; }
 

@@ -131,6 +131,12 @@ void NxdFrameBarHost::ProjectClosed() {
   if (m_pFrame) m_pFrame->SetCurrentProject(L"", L"");
 }
 
+BOOL NxdFrameBarHost::IsDebugging() { return m_pFrame && m_pFrame->GetDebug().IsDebugging(); }
+
+void NxdFrameBarHost::EndDebug() {
+  if (m_pFrame) m_pFrame->EndDebug();
+}
+
 NxdTreeOptions NxdFrameBarHost::GetTreeOptions() {
   NxdTreeOptions options;
   options.showFormInfo = theApp.m_options.showforminfo;
@@ -334,6 +340,9 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
   void SetDebugRunState(int state) override {
     if (Frame()) Frame()->SetDebugRunState(state);
   }
+  void ShowDebugBars(BOOL show) override {
+    if (Frame()) Frame()->ShowDebugBars(show);
+  }
   void PrintDebug(LPCWSTR text) override { theApp.PrintDebug(L"%s", text); }
   int IsCheckEventHandlers() override { return theApp.m_options.chkvent; }
   void SelectToolboxTool(UINT id) override {
@@ -354,40 +363,12 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
     theApp.PrintMessage(L"Execute Simulator: Fail - %s.", error.c_str());
     return 0;
   }
-  // The debug run's program and the view it runs; a timer of the thread
-  // watches for its end.
-  static void CALLBACK WatchDebugRun(HWND, UINT, UINT_PTR, DWORD);
-  static HANDLE s_debugProcess;
-  static HWND s_debugView;
-  static UINT_PTR s_debugTimer;
 };
-HANDLE NxdMainFrameFormHost::s_debugProcess = nullptr;
-HWND NxdMainFrameFormHost::s_debugView = nullptr;
-UINT_PTR NxdMainFrameFormHost::s_debugTimer = 0;
 NxdMainFrameFormHost g_formHost;
 
-int NxdMainFrameFormHost::StartDebugRun(LPCWSTR commandLine, HWND view) {
-  if (s_debugProcess) return 0;
-  HANDLE process = nullptr;
-  if (!StartSimulator(commandLine, &process)) return 0;
-  s_debugProcess = process;
-  s_debugView = view;
-  s_debugTimer = ::SetTimer(nullptr, 0, 250, &NxdMainFrameFormHost::WatchDebugRun);
-  return 1;
-}
-
-void CALLBACK NxdMainFrameFormHost::WatchDebugRun(HWND, UINT, UINT_PTR, DWORD) {
-  if (!s_debugProcess || ::WaitForSingleObject(s_debugProcess, 0) == WAIT_TIMEOUT) return;
-  ::KillTimer(nullptr, s_debugTimer);
-  s_debugTimer = 0;
-  ::CloseHandle(s_debugProcess);
-  s_debugProcess = nullptr;
-  // The run is over: the form can be edited again.
-  g_formHost.SetDebugRunState(0);
-  g_formHost.ShowDebugBars(FALSE);
-  if (s_debugView && ::IsWindow(s_debugView))
-    if (auto* view = dynamic_cast<INxdDocView*>(CWnd::FromHandlePermanent(s_debugView))) view->SetReadOnly(FALSE);
-  s_debugView = nullptr;
+// The form's debug run goes through the main frame's debug control.
+int NxdMainFrameFormHost::StartDebugRun(LPCWSTR commandLine, HWND) {
+  return Frame() ? Frame()->GetDebug().RunForm(commandLine) : 0;
 }
 }  // namespace
 

@@ -42,6 +42,9 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   void ProjectOpened(ProjectRecord* record) override;
   void ProjectClosed() override;
   NxdTreeOptions GetTreeOptions() override;
+  // A debug run in progress, ended when the project closes.
+  BOOL IsDebugging() override;
+  void EndDebug() override;
   const Qz_XmlDOM* GetWebServiceList() override;
   // --- service calls: the options' adaptor list, the program folder, the
   // name-filter and service execution dialogs ---

@@ -1,7 +1,2 @@
-// The bars of the panes whose contents come later.
+// The bars of the panes: the debug bars are the form designer's (NxdBarDebug.cpp).
 #include "NxdPaneBars.h"
-
-#include "resource.h"
-
-CBarDebugWatch::CBarDebugWatch() : CNxdPaneBar(IDD_BAR_DEBUGWATCH) {}
-CBarDebugVar::CBarDebugVar() : CNxdPaneBar(IDD_BAR_DEBUGVAR) {}

@@ -1,6 +1,4 @@
-// The two debug bars: child dialogs of the main frame shown in their
-// docking panes. They hold no controls yet; the panes and their View
-// commands already work.
+// The bars of the main frame's docking panes: child dialogs of the frame.
 #pragma once
 #include <tk/toolkit.h>
 
@@ -8,6 +6,8 @@
 // the form designer.
 #include "NxdBarProject.h"
 #include "NxdBarProperty.h"
+// The debug bars live with the form designer.
+#include "NxdBarDebug.h"
 
 class CNxdPaneBar : public CXTResizeDialog {
  public:
@@ -21,12 +21,3 @@ class CNxdPaneBar : public CXTResizeDialog {
   UINT m_templateId;
 };
 
-class CBarDebugWatch : public CNxdPaneBar {
- public:
-  CBarDebugWatch();
-};
-
-class CBarDebugVar : public CNxdPaneBar {
- public:
-  CBarDebugVar();
-};

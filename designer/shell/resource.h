@@ -28,8 +28,6 @@
 #define IDD_BAR_MESSAGE 133
 #define IDD_BAR_PROJECT 135
 #define IDD_BAR_PROPERTY 137
-#define IDD_BAR_DEBUGVAR 5054
-#define IDD_BAR_DEBUGWATCH 5055
 #define IDC_OUTPUT_TABS 1001
 #define IDC_OUTPUT_LIST 1002     // first of the four pane lists (1002..1005)
 

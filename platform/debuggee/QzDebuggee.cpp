@@ -6,6 +6,7 @@
 //   call NAME a=1 b=2   enters function NAME with those arguments
 //   return              leaves the current function
 //   var NAME=VALUE      sets a local variable of the current function
+//   sleep MS            the walk pauses that long (the program keeps running)
 //   exit N              ends the process with code N without a word to the link
 //   hang                stops answering for good: the walk and every query
 //   hangquery           from here on, queries never answer
@@ -14,6 +15,16 @@
 // Everything else is a plain step.
 //
 //   QzDebuggee320U.exe -D <event>:<window> <script> [flags]
+//   QzDebuggee320U.exe -D <event>:<window> -k "name" -x "start.xml" -Wd W -Ht H
+//   QzDebuggee320U.exe -D <event>:<window> -K "name" -X "start.xml" -I group::form.xml ...
+// The second and third forms are the designer's command lines of a project
+// run and of a form run: the script walked is that of the form the Start
+// XML starts ("Initurl") or of the form "-I" names. The form file lies in
+// its application group's form folder ("Baseurl" of the group's Script
+// element, against the Start XML's folder); its script is the text of its
+// Script element, or the file its root's "tml" names in the group's script
+// folder ("ScriptUrl"). The source name reported is the form file's path,
+// or the script file's for a separate script, as the designer names them.
 // Flags that imitate faulty debuggees, or give a forger something to name:
 //   -longpieces     source pieces claim more characters than a reply holds
 //   -endlesssource  the source claims the longest length and every piece is
@@ -57,7 +68,7 @@ struct Debuggee {
   std::wstring appName;
   std::wstring program;
   std::vector<Frame> frames;  // back() is the innermost
-  int selected = 0;           // 0 = innermost
+  int selected = 0;           // counted from the innermost (0)
   std::vector<Breakpoint> breaks;
   bool hangQueries = false;
   bool longPieces = false;
@@ -126,16 +137,17 @@ const Var* FindVar(const Frame* f, const std::wstring& name) {
   return nullptr;
 }
 
+// The reply value is 0 for a value and 1 for an error, whose text says why.
 void Evaluate(Qz_DebugControlData& c, const std::wstring& expr) {
-  if (expr.empty()) return Reply(c, DEBUGREP_GETEXPRVALUE, 0, L"empty expression");
+  if (expr.empty()) return Reply(c, DEBUGREP_GETEXPRVALUE, 1, L"empty expression");
   if (expr.size() >= 2 && expr.front() == L'"' && expr.back() == L'"')
-    return Reply(c, DEBUGREP_GETEXPRVALUE, 1, expr.substr(1, expr.size() - 2));
+    return Reply(c, DEBUGREP_GETEXPRVALUE, 0, expr.substr(1, expr.size() - 2));
   if (expr.find_first_not_of(L"0123456789.-") == std::wstring::npos)
-    return Reply(c, DEBUGREP_GETEXPRVALUE, 1, expr);
+    return Reply(c, DEBUGREP_GETEXPRVALUE, 0, expr);
   const Var* v = FindVar(SelectedFrame(), expr);
   if (!v && !g.frames.empty()) v = FindVar(&g.frames.front(), expr);
-  if (v) return Reply(c, DEBUGREP_GETEXPRVALUE, 1, v->value);
-  Reply(c, DEBUGREP_GETEXPRVALUE, 0, L"'" + expr + L"' is undefined");
+  if (v) return Reply(c, DEBUGREP_GETEXPRVALUE, 0, v->value);
+  Reply(c, DEBUGREP_GETEXPRVALUE, 1, L"'" + expr + L"' is undefined");
 }
 
 void Answer(Qz_DebugControlData& c) {
@@ -176,16 +188,16 @@ void Answer(Qz_DebugControlData& c) {
     }
     case DEBUGCMD_GETCALLCOUNT:
       return Reply(c, DEBUGREP_GETCALLCOUNT, (int)g.frames.size());
+    // The call stack from the outermost frame (0) to the innermost (the last).
     case DEBUGCMD_GETCALLINFO: {
-      int i = (int)g.frames.size() - 1 - value;
-      if (value < 0 || i < 0) return Reply(c, DEBUGREP_GETCALLINFO, 0);
-      const Frame& f = g.frames[i];
+      if (value < 0 || value >= (int)g.frames.size()) return Reply(c, DEBUGREP_GETCALLINFO, 0);
+      const Frame& f = g.frames[value];
       return Reply(c, DEBUGREP_GETCALLINFO, 1,
-                   f.function + L":" + g.source + L"," + std::to_wstring(f.line));
+                   g.source + L":" + f.function + L"," + std::to_wstring(f.line));
     }
     case DEBUGCMD_MOVECALLPOINT:
       if (value < 0 || value >= (int)g.frames.size()) return Reply(c, DEBUGREP_MOVECALLPOINT, 0);
-      g.selected = value;
+      g.selected = (int)g.frames.size() - 1 - value;
       return Reply(c, DEBUGREP_MOVECALLPOINT, 1);
     case DEBUGCMD_GETVARCOUNT: {
       const Frame* f = SelectedFrame();
@@ -304,6 +316,8 @@ void Execute(const std::wstring& line) {
       SendText(DEBUGMSG_STOPPED, rest);
       WaitForCommand();
     }
+  } else if (StartsWith(line, L"sleep", rest)) {
+    Sleep((DWORD)_wtoi(rest.c_str()));
   } else if (StartsWith(line, L"exit", rest)) {
     ExitProcess((UINT)_wtoi(rest.c_str()));
   } else if (StartsWith(line, L"hangquery", rest)) {
@@ -340,24 +354,150 @@ void Walk() {
   }
 }
 
-bool LoadScript(const std::wstring& path) {
-  wchar_t full[MAX_PATH * 2];
-  DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
+bool FullPath(const std::wstring& path, std::wstring& full) {
+  wchar_t buf[MAX_PATH * 2];
+  DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, buf, nullptr);
   if (!n || n >= MAX_PATH * 2) return false;
-  g.source = full;
-  HANDLE f = CreateFileW(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  full = buf;
+  return true;
+}
+
+// A UTF-8 text file (a byte-order mark is dropped).
+bool ReadTextFile(const std::wstring& path, std::wstring& text) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
   std::string bytes;
   char buf[4096];
   DWORD got = 0;
   while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
   CloseHandle(f);
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   int wn = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
-  g.text.assign(wn, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), &g.text[0], wn);
+  text.assign(wn, L'\0');
+  if (wn) MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), &text[0], wn);
+  return true;
+}
+
+void SetSource(const std::wstring& source, const std::wstring& text) {
+  g.source = source;
+  g.text = text;
   std::wstring base = g.source.substr(g.source.find_last_of(L"\\/") + 1);
   g.appName = base.substr(0, base.find_last_of(L'.'));
+}
+
+bool LoadScript(const std::wstring& path) {
+  std::wstring full, text;
+  if (!FullPath(path, full) || !ReadTextFile(full, text)) return false;
+  SetSource(full, text);
   return true;
+}
+
+// --- the designer's names of forms and scripts --------------------------------
+
+bool NoCaseEqual(const std::wstring& a, const std::wstring& b) { return SameSource(a, b); }
+
+// The attribute's value in the tag text (up to its '>'); false when absent.
+bool TagAttr(const std::wstring& tag, const wchar_t* name, std::wstring& value) {
+  std::wstring key = std::wstring(L" ") + name + L"=\"";
+  for (size_t at = 0; (at = tag.find(L' ', at)) != std::wstring::npos; ++at) {
+    if (tag.size() - at < key.size() || !NoCaseEqual(tag.substr(at, key.size()), key)) continue;
+    size_t start = at + key.size(), end = tag.find(L'"', start);
+    if (end == std::wstring::npos) return false;
+    value = tag.substr(start, end - start);
+    return true;
+  }
+  return false;
+}
+
+// The text of the next tag named name at or after from (up to its '>'), or empty.
+std::wstring NextTag(const std::wstring& xml, const wchar_t* name, size_t from, size_t* at = nullptr) {
+  std::wstring open = std::wstring(L"<") + name;
+  for (size_t p = xml.find(open, from); p != std::wstring::npos; p = xml.find(open, p + 1)) {
+    wchar_t next = p + open.size() < xml.size() ? xml[p + open.size()] : 0;
+    if (next != L' ' && next != L'\t' && next != L'>' && next != L'/' && next != L'\r' && next != L'\n') continue;
+    size_t end = xml.find(L'>', p);
+    if (end == std::wstring::npos) return L"";
+    if (at) *at = p;
+    std::wstring tag = xml.substr(p, end - p);
+    for (wchar_t& ch : tag)
+      if (ch == L'\t' || ch == L'\r' || ch == L'\n') ch = L' ';
+    return tag;
+  }
+  return L"";
+}
+
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
+
+std::wstring WithSlash(const std::wstring& folder) {
+  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') return folder + L"\\";
+  return folder;
+}
+
+// A folder of the Start XML relative to its own folder (absolute ones stay).
+std::wstring StartXmlFolder(const std::wstring& startXml, const std::wstring& url) {
+  if (url.size() > 1 && (url[1] == L':' || url[0] == L'\\' || url[0] == L'/')) return WithSlash(url);
+  return WithSlash(FolderOf(startXml) + url);
+}
+
+// The script of a form that "group::file" names in the Start XML's groups.
+bool LoadFormScript(const std::wstring& startXmlArg, const std::wstring& formUrl) {
+  std::wstring startXml, xml;
+  if (!FullPath(startXmlArg, startXml) || !ReadTextFile(startXml, xml)) return false;
+  size_t sep = formUrl.find(L"::");
+  if (sep == std::wstring::npos || sep == 0) return false;
+  std::wstring group = formUrl.substr(0, sep), file = formUrl.substr(sep + 2);
+  if (file.empty() || file.find_first_of(L"\\/:") != std::wstring::npos) return false;
+  if (file.find(L'.') == std::wstring::npos) file += L".xml";
+  size_t at = 0;
+  for (std::wstring tag = NextTag(xml, L"AppGroup", 0, &at); !tag.empty();
+       tag = NextTag(xml, L"AppGroup", at + 1, &at)) {
+    std::wstring prefix;
+    if (!TagAttr(tag, L"Prefix", prefix) || !NoCaseEqual(prefix, group)) continue;
+    size_t end = xml.find(L"</AppGroup>", at);
+    size_t scriptAt = 0;
+    std::wstring script = NextTag(xml, L"Script", at, &scriptAt);
+    std::wstring baseUrl, scriptUrl;
+    if (!script.empty() && (end == std::wstring::npos || scriptAt < end)) {
+      TagAttr(script, L"Baseurl", baseUrl);
+      TagAttr(script, L"ScriptUrl", scriptUrl);
+    }
+    std::wstring formPath, formText;
+    if (!FullPath(StartXmlFolder(startXml, baseUrl) + file, formPath) || !ReadTextFile(formPath, formText))
+      return false;
+    std::wstring root = NextTag(formText, L"Window", 0), tml;
+    if (root.empty()) root = NextTag(formText, L"Form", 0);
+    if (TagAttr(root, L"tml", tml) && !tml.empty()) {
+      std::wstring name = tml.substr(tml.find_last_of(L"\\/") + 1);
+      std::wstring folder = scriptUrl.empty() ? FolderOf(formPath) : StartXmlFolder(startXml, scriptUrl);
+      return LoadScript(folder + name);
+    }
+    // The embedded script: the Script element's text (its CDATA section).
+    size_t s = formText.find(L"<Script");
+    size_t open = s == std::wstring::npos ? s : formText.find(L'>', s);
+    size_t close = open == std::wstring::npos ? open : formText.find(L"</Script>", open);
+    std::wstring text;
+    if (close != std::wstring::npos) {
+      text = formText.substr(open + 1, close - open - 1);
+      size_t cdata = text.find(L"<![CDATA[");
+      if (cdata != std::wstring::npos) {
+        size_t cend = text.find(L"]]>", cdata);
+        text = text.substr(cdata + 9, cend == std::wstring::npos ? std::wstring::npos : cend - cdata - 9);
+      }
+    }
+    SetSource(formPath, text);
+    return true;
+  }
+  return false;
+}
+
+// The form a project run starts: the Start XML's "Initurl".
+bool LoadStartScript(const std::wstring& startXmlArg) {
+  std::wstring startXml, xml, initUrl;
+  if (!FullPath(startXmlArg, startXml) || !ReadTextFile(startXml, xml)) return false;
+  std::wstring root = NextTag(xml, L"ConnectGroup", 0);
+  if (!TagAttr(root, L"Initurl", initUrl)) return false;
+  return LoadFormScript(startXml, initUrl);
 }
 
 // "-D" value: "<event>:<window as signed decimal>".
@@ -395,11 +535,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   InitializeCriticalSection(&g.lock);
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::wstring debugValue, script;
+  std::wstring debugValue, script, startXml, formUrl;
   bool mainWindow = false;
   for (int i = 1; i < argc; ++i) {
     std::wstring a = argv[i];
     if (a == L"-D" && i + 1 < argc) debugValue = argv[++i];
+    else if ((a == L"-x" || a == L"-X") && i + 1 < argc) startXml = argv[++i];
+    else if ((a == L"-I" || a == L"-i") && i + 1 < argc) formUrl = argv[++i];
+    else if ((a == L"-k" || a == L"-K" || a == L"-Wd" || a == L"-Ht") && i + 1 < argc) ++i;
     else if (a == L"-longpieces") g.longPieces = true;
     else if (a == L"-badcontext") g.badContext = true;
     else if (a == L"-endlesssource") g.endlessSource = true;
@@ -409,7 +552,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     else if (script.empty() && !a.empty() && a[0] != L'-') script = a;
   }
   LocalFree(argv);
-  if (script.empty() || !LoadScript(script)) return 2;
+  if (!startXml.empty()) {
+    if (!(formUrl.empty() ? LoadStartScript(startXml) : LoadFormScript(startXml, formUrl))) return 2;
+  } else if (script.empty() || !LoadScript(script)) {
+    return 2;
+  }
 
   g.block = (Qz_DebugContextBlock*)VirtualAlloc(nullptr, sizeof(Qz_DebugContextBlock),
                                                 MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);

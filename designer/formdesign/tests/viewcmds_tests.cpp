@@ -290,9 +290,9 @@ TEST_F(ViewCommandsTest, QuickViewStartsTheSimulatorWithTheFormsSwitches) {
   Close(view);
 }
 
-// F6 starts a debug run: the Debug pane names program and switches, the
-// form is read only while the program runs, F6 meanwhile starts nothing, and
-// its end makes the form editable again.
+// F6 starts a debug run through the debugger link: the Debug pane names
+// program and switches, the form is read only while the program runs, F6
+// meanwhile starts nothing, and its end makes the form editable again.
 TEST_F(ViewCommandsTest, DebugFormRunsTheFormReadOnlyUntilTheProgramEnds) {
   CChildView* view = Open(L"main");
   ASSERT_NE(nullptr, view);
@@ -305,7 +305,12 @@ TEST_F(ViewCommandsTest, DebugFormRunsTheFormReadOnlyUntilTheProgramEnds) {
   CString args;
   args.Format(L"-K \"ViewCommandsFixture\" -X \"%s\" -I Main::main.xml -Wd %d -Ht %d",
               (LPCWSTR)record->m_strStartXml, (int)run.cx, (int)run.cy);
-  EXPECT_EQ(L"\"" + Stub().wstring() + L"\" " + std::wstring(args), SimulatorRuns(RunFile())[0]);
+  // The debugger link starts it, its own switch in front.
+  ASSERT_NE(nullptr, g_pMainFrame->GetDebug().GetControl());
+  const std::wstring params = g_pMainFrame->GetDebug().GetControl()->GetStartParams().GetString();
+  EXPECT_EQ(L"\"" + Stub().wstring() + L"\" " + params, SimulatorRuns(RunFile())[0]);
+  EXPECT_EQ(0u, params.find(L"-D "));
+  EXPECT_EQ(params.size() - args.GetLength(), params.rfind(std::wstring(args)));
   EXPECT_EQ(L"CreateDebugProcess: [" + Stub().wstring() + L", " + std::wstring(args) + L"]\n", DebugPane());
   EXPECT_EQ(500, g_pMainFrame->GetDebugRunState());
   EXPECT_TRUE(view->IsReadOnly());
