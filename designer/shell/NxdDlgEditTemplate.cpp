@@ -8,6 +8,7 @@
 #include "NxdNewForm.h"
 #include "NxdNewFormWizardRes.h"
 #include "NxdShellServices.h"
+#include "NxdShellUtil.h"
 #include "NxdTemplateDialogsRes.h"
 
 namespace {
@@ -19,16 +20,6 @@ int BuiltInPictureCount() {
   int count = 0;
   NxdBuiltInTemplates(&count);
   return count;
-}
-
-CString WindowTextOf(HWND window) {
-  CString text;
-  int length = window ? ::GetWindowTextLengthW(window) : 0;
-  if (length > 0) {
-    ::GetWindowTextW(window, text.GetBuffer(length + 1), length + 1);
-    text.ReleaseBuffer();
-  }
-  return text;
 }
 
 // A menu-style title ("Button && Tab") as a list shows it.
@@ -180,8 +171,8 @@ void CDlgEditTemplate::ShowEntry(int entry) {
 BOOL CDlgEditTemplate::ApplyCurrent() {
   if (m_current < 0) return TRUE;
   NxdTemplateEdit edit;
-  edit.title = WindowTextOf(Item(IDC_TPL_TITLE));
-  edit.file = WindowTextOf(Item(IDC_TPL_FILE));
+  edit.title = NxdWindowText(Item(IDC_TPL_TITLE));
+  edit.file = NxdWindowText(Item(IDC_TPL_FILE));
   int picture = SelectedPicture();
   edit.builtInPicture = picture < m_editor.GetBuiltInPictures() ? picture : -1;
   size_t file = (size_t)(picture - m_editor.GetBuiltInPictures());
@@ -244,7 +235,7 @@ void CDlgEditTemplate::OnDelete() {
 }
 
 void CDlgEditTemplate::OnBrowseFile() {
-  Qz_WString path((LPCWSTR)WindowTextOf(Item(IDC_TPL_FILE)));
+  Qz_WString path((LPCWSTR)NxdWindowText(Item(IDC_TPL_FILE)));
   if (!GetFilePath(L"Add Template", L"Xml File (*.XML)\0*.xml\0\0", nullptr, path, 1, 0)) return;
   ::SetWindowTextW(Item(IDC_TPL_FILE), path.GetString());
 }

@@ -8,6 +8,7 @@
 #include "NxdNewForm.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
+#include "NxdShellUtil.h"
 #include "NxdTemplateDialogsRes.h"
 #include "NxdTreeView.h"
 
@@ -20,16 +21,6 @@ const int kScriptImage = 7;      // the tree image of a script item
 const wchar_t kNotInName[] = L"\\/:*?\"<>|";
 
 BOOL PathTaken(LPCWSTR path) { return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
-
-CString WindowTextOf(HWND window) {
-  CString text;
-  int length = window ? ::GetWindowTextLengthW(window) : 0;
-  if (length > 0) {
-    ::GetWindowTextW(window, text.GetBuffer(length + 1), length + 1);
-    text.ReleaseBuffer();
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -136,7 +127,7 @@ void CDlgNewJsScript::OnOK() {
     ::SetFocus(combo);
     return;
   }
-  CString name = WindowTextOf(Item(IDC_NJS_NAME));
+  CString name = NxdWindowText(Item(IDC_NJS_NAME));
   if (name.IsEmpty()) {
     FocusName();
     return;

@@ -404,3 +404,13 @@ BOOL NxdDeployProfileCheck::HasProfiles(LPCWSTR path) {
   }
   return m_answer;
 }
+
+CString NxdWindowText(HWND window) {
+  CString text;
+  const int length = window ? ::GetWindowTextLengthW(window) : 0;
+  if (length > 0) {
+    ::GetWindowTextW(window, text.GetBuffer(length + 1), length + 1);
+    text.ReleaseBuffer();
+  }
+  return text;
+}

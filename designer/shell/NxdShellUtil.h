@@ -76,6 +76,9 @@ BOOL DownloadUpdateInfo(LPCWSTR url, Qz_VariableList* vars, Qz_DatasetList* data
 // Whether the clipboard holds data of the format (opened for owner).
 BOOL NxdClipboardHolds(HWND owner, UINT format);
 
+// The text of a window; empty for none.
+CString NxdWindowText(HWND window);
+
 // Moves the child's left and top edges by (dx, dy) in the parent's client
 // coordinates; without edgesOnly the right and bottom edges move too.
 void OffsetChildWindow(HWND parent, HWND child, int dx, int dy, BOOL edgesOnly);

@@ -111,16 +111,8 @@ std::string StandInScript() {
   return s;
 }
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text) {
-  for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
-    if (tree->GetItemText(c) == text) return c;
-  return nullptr;
-}
+using shelltest::ReadBytes;
+using fwtest::FindChild;
 
 class DebugRunTest : public ::testing::Test {
  protected:
@@ -163,23 +155,11 @@ class DebugRunTest : public ::testing::Test {
   CChildView* OpenForm(LPCWSTR name) {
     HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
     HTREEITEM item = group ? FindChild(Tree(), group, name) : nullptr;
-    if (!item) return nullptr;
-    Tree()->GetTreeCtrl().SelectItem(item);
-    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_OPEN_ITEM);
-    vqtest::PumpFor(200);
-    auto* form = static_cast<ProjectFormItem*>(Tree()->GetItemObject(item));
-    if (!form || !form->m_hOpenFrame) return nullptr;
-    auto* frame = DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(form->m_hOpenFrame));
-    CChildView* view = frame ? frame->FindFormView() : nullptr;
+    CChildView* view = fwtest::OpenFormItem(Tree(), item);
     if (view) opened.push_back(view);
     return view;
   }
-  static void Close(CChildView* view) {
-    vqtest::MessageBoxAnswerer boxes(IDNO);
-    HWND frame = view->GetChildFrame()->m_hWnd;
-    ::SendMessageW(frame, WM_CLOSE, 0, 0);
-    vqtest::PumpUntil([&] { return !::IsWindow(frame); }, 3000);
-  }
+  static void Close(CChildView* view) { fwtest::CloseFormWindow(view); }
   static void Command(UINT id) { g_pMainFrame->SendMessage(WM_COMMAND, id); }
   static BOOL Enabled(UINT id) { return FrameCommandEnabled(g_pMainFrame, id); }
   // The caret on the line of the script pane, which has the focus.

@@ -45,16 +45,8 @@ namespace fs = std::filesystem;
 const UINT kAlignLefts = 32036;
 const UINT kSaveCommand = 32069;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text) {
-  for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
-    if (tree->GetItemText(c) == text) return c;
-  return nullptr;
-}
+using shelltest::ReadBytes;
+using fwtest::FindChild;
 
 // A component element of the saved form: its attributes by name.
 struct SavedComponent {

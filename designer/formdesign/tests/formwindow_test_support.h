@@ -9,7 +9,11 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdChildFrm.h"
+#include "NxdChildView.h"
 #include "NxdProject.h"
+#include "NxdProjectItems.h"
+#include "NxdTreeView.h"
 #include "resource.h"
 
 namespace fwtest {
@@ -42,6 +46,37 @@ inline void OpenProject(const std::filesystem::path& startXml, const wchar_t* na
   ASSERT_EQ(1, bar.OpenProject(index));
   ASSERT_TRUE(vqtest::PumpUntil([&] { return bar.GetCurrentProject() == record && bar.GetLoadingProject() == -1; },
                                 30000));
+}
+
+// A child of parent whose text is text (without regard to case); null when none.
+inline HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text)
+{
+  for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
+    if (tree->GetItemText(c).CompareNoCase(text) == 0) return c;
+  return nullptr;
+}
+
+// Opens a form item of the tree as the explorer's Open does; the form's
+// view once its window is open, else null.
+inline CChildView* OpenFormItem(CNxdTreeView* tree, HTREEITEM item)
+{
+  if (!item) return nullptr;
+  tree->GetTreeCtrl().SelectItem(item);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_OPEN_ITEM);
+  vqtest::PumpFor(200);
+  auto* form = static_cast<ProjectFormItem*>(tree->GetItemObject(item));
+  if (!form || !form->m_hOpenFrame) return nullptr;
+  auto* frame = DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(form->m_hOpenFrame));
+  return frame ? frame->FindFormView() : nullptr;
+}
+
+// Closes a form window, answering No to its save question.
+inline void CloseFormWindow(CChildView* view)
+{
+  vqtest::MessageBoxAnswerer boxes(IDNO);
+  HWND frame = view->GetChildFrame()->m_hWnd;
+  ::SendMessageW(frame, WM_CLOSE, 0, 0);
+  vqtest::PumpUntil([&] { return !::IsWindow(frame); }, 3000);
 }
 
 }  // namespace fwtest

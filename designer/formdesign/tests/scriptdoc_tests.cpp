@@ -30,21 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text) {
-  for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
-    if (tree->GetItemText(c).CompareNoCase(text) == 0) return c;
-  return nullptr;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using fwtest::FindChild;
+using shelltest::ReadBytes;
+using shelltest::WriteBytes;
 
 std::string Utf16Le(const std::wstring& text) {
   std::string bytes;

@@ -31,16 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text) {
-  for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
-    if (tree->GetItemText(c) == text) return c;
-  return nullptr;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using fwtest::FindChild;
+using shelltest::ReadBytes;
 
 // The stand-in simulator's lines (UTF-16, one per start).
 std::vector<std::wstring> SimulatorRuns(const fs::path& file) {
@@ -111,23 +103,8 @@ class ViewCommandsTest : public ::testing::Test {
   static fs::path FormFile(LPCWSTR name) {
     return folder->path() / L"project" / L"forms" / (std::wstring(name) + L".xml");
   }
-  static CChildView* Open(LPCWSTR name) {
-    HTREEITEM item = FormNode(name);
-    if (!item) return nullptr;
-    Tree()->GetTreeCtrl().SelectItem(item);
-    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_OPEN_ITEM);
-    vqtest::PumpFor(200);
-    ProjectFormItem* form = FormRecord(name);
-    if (!form || !form->m_hOpenFrame) return nullptr;
-    auto* frame = DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(form->m_hOpenFrame));
-    return frame ? frame->FindFormView() : nullptr;
-  }
-  static void Close(CChildView* view) {
-    vqtest::MessageBoxAnswerer boxes(IDNO);
-    HWND frame = view->GetChildFrame()->m_hWnd;
-    ::SendMessageW(frame, WM_CLOSE, 0, 0);
-    vqtest::PumpUntil([&] { return !::IsWindow(frame); }, 3000);
-  }
+  static CChildView* Open(LPCWSTR name) { return fwtest::OpenFormItem(Tree(), FormNode(name)); }
+  static void Close(CChildView* view) { fwtest::CloseFormWindow(view); }
   static int SetFormTitle(CChildView* view, LPCWSTR title) {
     view->GetDesignPage_().ShowCurrentSelection();
     Qz_WString value(title);

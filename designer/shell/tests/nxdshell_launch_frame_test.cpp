@@ -35,10 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using shelltest::ReadBytes;
 
 std::vector<std::wstring> SimulatorRuns(const fs::path& file) {
   std::string bytes = ReadBytes(file);
@@ -76,11 +73,7 @@ vqtest::WindowQuery Caption(const wchar_t* text) {
   return q;
 }
 
-HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text) {
-  for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
-    if (tree->GetItemText(c) == text) return c;
-  return nullptr;
-}
+using fwtest::FindChild;
 
 // The variable dialog's answer: OK after one added row (its value set), or Cancel.
 std::function<void(HWND)> AnswerVariables(bool ok, const wchar_t* value = L"") {
@@ -159,23 +152,8 @@ class LaunchFrameTest : public ::testing::Test {
     HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
     return group ? FindChild(Tree(), group, name) : nullptr;
   }
-  static CChildView* Open(LPCWSTR name) {
-    HTREEITEM item = FormNode(name);
-    if (!item) return nullptr;
-    Tree()->GetTreeCtrl().SelectItem(item);
-    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_OPEN_ITEM);
-    vqtest::PumpFor(200);
-    auto* form = static_cast<ProjectFormItem*>(Tree()->GetItemObject(item));
-    if (!form || !form->m_hOpenFrame) return nullptr;
-    auto* frame = DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(form->m_hOpenFrame));
-    return frame ? frame->FindFormView() : nullptr;
-  }
-  static void Close(CChildView* view) {
-    vqtest::MessageBoxAnswerer boxes(IDNO);
-    HWND frame = view->GetChildFrame()->m_hWnd;
-    ::SendMessageW(frame, WM_CLOSE, 0, 0);
-    vqtest::PumpUntil([&] { return !::IsWindow(frame); }, 3000);
-  }
+  static CChildView* Open(LPCWSTR name) { return fwtest::OpenFormItem(Tree(), FormNode(name)); }
+  static void Close(CChildView* view) { fwtest::CloseFormWindow(view); }
   static int Modify(CChildView* view, LPCWSTR title) {
     view->GetDesignPage_().ShowCurrentSelection();
     Qz_WString value(title);

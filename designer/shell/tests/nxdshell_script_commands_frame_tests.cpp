@@ -42,21 +42,9 @@ const char kScript[] =
     "  alpha = alpha + popup;\r\n"
     "}\r\n";
 
-HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text) {
-  for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
-    if (tree->GetItemText(c).CompareNoCase(text) == 0) return c;
-  return nullptr;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using fwtest::FindChild;
+using shelltest::ReadBytes;
+using shelltest::WriteBytes;
 
 // Pumps the way the program's loop does, so that keys reach the
 // accelerators, until cond holds (at most timeoutMs).

@@ -74,7 +74,9 @@ inline std::string ReadBytes(const std::filesystem::path& p) {
   return s.str();
 }
 
+// Writes the file whole, making its folder when missing.
 inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary);
   out << bytes;
 }
