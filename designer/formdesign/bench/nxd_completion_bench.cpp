@@ -21,6 +21,7 @@
 #include <string>
 
 #include "BenchClock.h"
+#include "bench_frame.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdDocumentWindows.h"
@@ -36,9 +37,7 @@ namespace fs = std::filesystem;
 const int kDotRequests = 100;
 const int kPrefixRequests = 10;
 
-void Line(const char* name, double figure, double baseline) {
-  std::printf("%s: %.4f %.4f %.2f\n", name, figure, baseline, baseline > 0 ? figure / baseline : 0.0);
-}
+using benchframe::Line;
 
 int Fail(const char* what) {
   std::fprintf(stderr, "nxd_completion_bench: %s\n", what);
@@ -93,24 +92,8 @@ CScriptView* OpenScript(LPCWSTR group, LPCWSTR name, double* seconds) {
 int wmain(int argc, wchar_t** argv) {
   int megabytes = argc > 1 ? _wtoi(argv[1]) : 5;
   if (megabytes <= 0) megabytes = 5;
-  wchar_t exe[MAX_PATH];
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  fs::path programFolder = fs::path(exe).parent_path();
-  SetCurrentDirectoryW(programFolder.c_str());
-  fs::path fixture = programFolder / L"tests" / L"fixture" / L"project";
-  if (!fs::exists(fixture / L"start.xml")) return Fail("the fixture project is not beside the program");
-
-  if (!theApp.InitInstance() || !g_pMainFrame) return Fail("the main frame could not be made");
-  theApp.m_componentFolder = (programFolder / L"tests" / L"testcomp").wstring();
-  GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
-
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  fs::path folder = fs::path(tmp) / (L"nxd_completion_bench_" + std::to_wstring(GetCurrentProcessId()));
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  fs::create_directories(folder);
-  fs::copy(fixture, folder / L"project", fs::copy_options::recursive);
+  const fs::path folder = benchframe::Start(L"nxd_completion_bench");
+  if (folder.empty()) return 1;
   const fs::path startXml = folder / L"project" / L"start.xml";
   std::string start;
   {
@@ -212,6 +195,7 @@ int wmain(int argc, wchar_t** argv) {
     vqtest::PumpUntil([&] { return !::IsWindow(hwnd); }, 5000);
   }
   projects.CloseProject();
+  std::error_code ec;
   fs::remove_all(folder, ec);
   return 0;
 }

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "BenchClock.h"
+#include "bench_frame.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdBarProperty.h"
@@ -41,10 +42,7 @@ namespace fs = std::filesystem;
 
 const int kCreated = 100;
 
-void Line(const char* name, double figure, double baseline)
-{
-  std::printf("%s: %.4f %.4f %.2f\n", name, figure, baseline, baseline > 0 ? figure / baseline : 0.0);
-}
+using benchframe::Line;
 
 int Fail(const char* what)
 {
@@ -179,26 +177,8 @@ int wmain(int argc, wchar_t** argv)
 {
   int count = argc > 1 ? _wtoi(argv[1]) : 1000;
   if (count <= 0) count = 1000;
-  // Run from the program folder: the fixture and the test components lie
-  // under tests.
-  wchar_t exe[MAX_PATH];
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  fs::path programFolder = fs::path(exe).parent_path();
-  SetCurrentDirectoryW(programFolder.c_str());
-  fs::path fixture = programFolder / L"tests" / L"fixture" / L"project";
-  if (!fs::exists(fixture / L"start.xml")) return Fail("the fixture project is not beside the program");
-
-  if (!theApp.InitInstance() || !g_pMainFrame) return Fail("the main frame could not be made");
-  theApp.m_componentFolder = (programFolder / L"tests" / L"testcomp").wstring();
-  GetPlatformGlobalMng()->Init(theApp.m_componentFolder.c_str());
-
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  fs::path folder = fs::path(tmp) / (L"nxd_formwindow_bench_" + std::to_wstring(GetCurrentProcessId()));
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  fs::create_directories(folder);
-  fs::copy(fixture, folder / L"project", fs::copy_options::recursive);
+  const fs::path folder = benchframe::Start(L"nxd_formwindow_bench");
+  if (folder.empty()) return 1;
   const fs::path formFile = folder / L"project" / L"forms" / L"main.xml";
   const std::string text = FormText(count);
   std::ofstream(formFile, std::ios::binary) << text;
@@ -303,6 +283,7 @@ int wmain(int argc, wchar_t** argv)
     Line("create_100", create, createSmall);
   }
   projects.CloseProject();
+  std::error_code ec;
   fs::remove_all(folder, ec);
   return rc;
 }

@@ -6,6 +6,8 @@
 #include <VqTestSupport.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "MainFrm.h"
 #include "NxdApp.h"
@@ -15,6 +17,7 @@
 #include "NxdProjectItems.h"
 #include "NxdTreeView.h"
 #include "resource.h"
+#include "../../shell/tests/shell_test_util.h"
 
 namespace fwtest {
 
@@ -77,6 +80,17 @@ inline void CloseFormWindow(CChildView* view)
   HWND frame = view->GetChildFrame()->m_hWnd;
   ::SendMessageW(frame, WM_CLOSE, 0, 0);
   vqtest::PumpUntil([&] { return !::IsWindow(frame); }, 3000);
+}
+
+// The stand-in simulator's recorded command lines (UTF-16, one per start).
+inline std::vector<std::wstring> SimulatorRuns(const std::filesystem::path& file)
+{
+  const std::string bytes = shelltest::ReadBytes(file);
+  std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+  std::vector<std::wstring> lines;
+  for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
 }
 
 }  // namespace fwtest

@@ -34,15 +34,7 @@ namespace fs = std::filesystem;
 using fwtest::FindChild;
 using shelltest::ReadBytes;
 
-// The stand-in simulator's lines (UTF-16, one per start).
-std::vector<std::wstring> SimulatorRuns(const fs::path& file) {
-  std::string bytes = ReadBytes(file);
-  std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-  std::vector<std::wstring> lines;
-  for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
+using fwtest::SimulatorRuns;
 
 const char kTabsForm[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"

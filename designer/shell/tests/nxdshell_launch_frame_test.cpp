@@ -37,14 +37,7 @@ namespace fs = std::filesystem;
 
 using shelltest::ReadBytes;
 
-std::vector<std::wstring> SimulatorRuns(const fs::path& file) {
-  std::string bytes = ReadBytes(file);
-  std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-  std::vector<std::wstring> lines;
-  for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
+using fwtest::SimulatorRuns;
 
 // The record's values: name -> path.
 std::map<std::wstring, std::wstring> RecordedCopies() {
