@@ -417,6 +417,9 @@ TEST_F(CompletionTest, TypedDotListsTheObjectsMembers) {
   TypeText(L"RowC");
   EXPECT_EQ(view->GetTypedFilter(), L"RowC");
   ASSERT_TRUE(view->IsCompletionListVisible());
+  fs::path screens = fs::current_path().parent_path() / L"screens";
+  fs::create_directories(screens);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (screens / L"completion_form_script.png").wstring()));
   Type(VK_RETURN);
   EXPECT_FALSE(view->IsCompletionListVisible());
   EXPECT_EQ(PaneBytes(view->GetScriptPane()), "x = dsOrders.RowCount");
