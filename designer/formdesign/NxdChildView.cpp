@@ -432,6 +432,7 @@ int CChildView::ApplyXmlSource(int reselect) {
   m_design.ResetTracker();
   // The bar lets go of the entries; the load binds it again.
   DetachPropertyBar();
+  ClearCompletionObjects();
   m_objects.RemoveAll();
   m_design.DestroyDesignForm();
   m_design.ClearUndoHistory();
@@ -732,9 +733,12 @@ Qz_NxdCompList* CChildView::GetCompletionObjects() {
   bool same = m_nCompletionFormEntries == m_objects.Count() &&
               m_completionObjects.Count() == m_nCompletionFormEntries + datasetCount;
   for (int i = 0; same && i < m_nCompletionFormEntries; ++i) same = m_completionObjects.GetAt(i) == m_objects.GetAt(i);
-  for (int i = 0; same && i < datasetCount; ++i)
-    same = m_completionObjects.GetAt(m_nCompletionFormEntries + i)->Object ==
-           static_cast<Qz_ExprObject*>((Qz_DatasetComp*)datasets->GetItem(i));
+  for (int i = 0; same && i < datasetCount; ++i) {
+    // The same dataset under the same name (an entry keeps the name it was made with).
+    Qz_ExprObject* dataset = static_cast<Qz_ExprObject*>((Qz_DatasetComp*)datasets->GetItem(i));
+    const Qz_NxdCompItem* entry = m_completionObjects.GetAt(m_nCompletionFormEntries + i);
+    same = entry->Object == dataset && entry->Name.Compare(dataset->GetID()) == 0;
+  }
   if (same) return &m_completionObjects;
   ClearCompletionObjects();
   for (int i = 0; i < m_objects.Count(); ++i) static_cast<Qz_PtrList&>(m_completionObjects).Add(m_objects.GetAt(i));
