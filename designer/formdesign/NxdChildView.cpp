@@ -389,7 +389,10 @@ void CChildView::RefreshXmlSource(BOOL force) {
   m_xmlPane.SetCodePage((int)FormCodePage());
   SetPaneText(m_xmlPane, text);
   UpdateFrameTitle();
-  RestoreViewMarkers();
+  // The new text lost the pane's bookmarks: they come back from the
+  // session (the script pane keeps its own).
+  if (ProjectRecord* project = GetCurrentProject())
+    NxdRestoreMarkers(m_xmlPane, project->m_xmlBookmarks, m_strFilePath, MARKER_BOOKMARK);
 }
 
 void CChildView::RefreshSourcePages() {

@@ -471,8 +471,8 @@ TEST_F(DebugRunTest, SeparateScriptBreakpointsGoByTheScriptPath) {
 }
 
 // A form window keeps its markers in the project's session: a breakpoint
-// and a bookmark set on the Script page are there again when the form is
-// opened after its window was closed. Breakpoints go by the form file's
+// and a bookmark set on the Script page, and a bookmark on the Design Source
+// page, are there again when the form is opened after its window was closed. Breakpoints go by the form file's
 // path, or by the script file's path for a form whose script is kept apart
 // (also when they are read back); bookmarks go by the form file's path.
 TEST_F(DebugRunTest, FormWindowsRestoreTheirMarkersWhenOpenedAgain) {
@@ -483,6 +483,7 @@ TEST_F(DebugRunTest, FormWindowsRestoreTheirMarkersWhenOpenedAgain) {
   for (const auto& c : cases) {
     record->m_breakpoints.RemoveAll();
     record->m_bookmarks.RemoveAll();
+    record->m_xmlBookmarks.RemoveAll();
     CChildView* view = OpenForm(c.form);
     ASSERT_NE(nullptr, view) << (const char*)CStringA(c.form);
     const CString formPath = view->GetFormItem()->m_strPath;
@@ -496,6 +497,12 @@ TEST_F(DebugRunTest, FormWindowsRestoreTheirMarkersWhenOpenedAgain) {
     EXPECT_EQ(0, record->m_breakpoints.GetAt(0).script.CompareNoCase(breakKey));
     ASSERT_EQ(1, record->m_bookmarks.GetCount());
     EXPECT_EQ(0, record->m_bookmarks.GetAt(0).script.CompareNoCase(formPath));
+    view->SetPage(kFormPageSource);
+    view->GetSourcePane().GotoLine(2);
+    view->GetSourcePane().SetFocus();
+    Command(ID_TOGGLE_BOOKMARK);
+    ASSERT_EQ(1, record->m_xmlBookmarks.GetCount());
+    EXPECT_EQ(0, record->m_xmlBookmarks.GetAt(0).script.CompareNoCase(formPath));
     Close(view);
     opened.pop_back();
     // Closing kept them where they were.
@@ -507,6 +514,8 @@ TEST_F(DebugRunTest, FormWindowsRestoreTheirMarkersWhenOpenedAgain) {
     EXPECT_TRUE(view->GetScriptPane().HasBookmark(2, MARKER_BREAKPOINT)) << (const char*)CStringA(c.form);
     EXPECT_TRUE(view->GetScriptPane().HasBookmark(3, MARKER_BOOKMARK)) << (const char*)CStringA(c.form);
     EXPECT_FALSE(view->GetScriptPane().HasBookmark(3, MARKER_BREAKPOINT));
+    view->SetPage(kFormPageSource);
+    EXPECT_TRUE(view->GetSourcePane().HasBookmark(2, MARKER_BOOKMARK)) << (const char*)CStringA(c.form);
     Close(view);
     opened.pop_back();
   }
