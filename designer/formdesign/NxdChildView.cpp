@@ -55,9 +55,9 @@ void CNxdPageTabs::OnSelChange() {
   if (m_pView) m_pView->OnPageChanged(GetCurSel());
 }
 
-IMPLEMENT_DYNCREATE(CChildView, CView)
+IMPLEMENT_DYNCREATE(CChildView, CNxdFormView)
 
-BEGIN_MESSAGE_MAP(CChildView, CView)
+BEGIN_MESSAGE_MAP(CChildView, CNxdFormView)
   ON_WM_CREATE()
   ON_WM_SIZE()
   ON_WM_ERASEBKGND()
@@ -76,7 +76,10 @@ END_MESSAGE_MAP()
 
 CChildView::CChildView() { m_tabs.m_pView = this; }
 
-CChildView::~CChildView() { m_objects.RemoveAll(); }
+CChildView::~CChildView() {
+  ClearCompletionObjects();
+  m_objects.RemoveAll();
+}
 
 void CChildView::Teardown() {
   if (INxdFormWindowHost* host = g_formWindowHost)
@@ -86,6 +89,7 @@ void CChildView::Teardown() {
   // every window closes, so that it never shows a closed form).
   DetachPropertyBar();
   m_design.ClearSelection();
+  ClearCompletionObjects();
   m_objects.RemoveAll();
 }
 
@@ -99,14 +103,23 @@ void CChildView::BindFormItem(CChildFrame* frame, ProjectGroupItem* group, Proje
   m_design.SetOwnerView(this);
   m_design.SetFormItem(item);
   if (item) {
-    m_strFormPath = item->m_strPath;
+    m_strFilePath = item->m_strPath;
     m_strScriptPath = item->m_strScriptPath;
   }
+  TakeScriptKind();
   if (g_formWindowHost) m_options = g_formWindowHost->GetPageOptions();
 }
 
+void CChildView::TakeScriptKind() {
+  // 1: the script is embedded in the form file; 2: it is a file of its own,
+  // whose path keys the view's breakpoints.
+  const BOOL separate = m_pItem && !m_pItem->m_bScriptEmbedded;
+  m_nViewKind = separate ? 2 : 1;
+  m_strScriptFilePath = separate ? m_pItem->m_strScriptPath : CString();
+}
+
 int CChildView::OnCreate(LPCREATESTRUCT cs) {
-  if (CView::OnCreate(cs) == -1) return -1;
+  if (CNxdFormView::OnCreate(cs) == -1) return -1;
   ModifyStyle(0, WS_CLIPCHILDREN);
   if (!m_tabs.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TCS_TABS, CRect(0, 0, 100, 100),
                      this, NXD_IDC_PAGE_TABS))
@@ -144,19 +157,19 @@ void CChildView::CreatePages() {
   m_design.Create(this);
   CreateEmptyPage(m_datasetPage, L"");
   const DWORD paneStyle = WS_CHILD | WS_CLIPCHILDREN;
-  m_sourcePane.Create(L"source", paneStyle, CRect(0, 0, 10, 10), this, NXD_IDC_SOURCE_PANE);
-  m_sourcePane.SetCodePage((int)FormCodePage());
-  m_sourcePane.SetLexer(kLexerXml);
+  m_xmlPane.Create(L"source", paneStyle, CRect(0, 0, 10, 10), this, NXD_IDC_SOURCE_PANE);
+  m_xmlPane.SetCodePage((int)FormCodePage());
+  m_xmlPane.SetLexer(kLexerXml);
   m_scriptPane.Create(L"script", paneStyle, CRect(0, 0, 10, 10), this, NXD_IDC_SCRIPT_PANE);
   m_scriptPane.SetCodePage((int)FormCodePage());
   m_scriptPane.SetKeyWords((LONG_PTR)kScriptKeywords);
   m_scriptPane.SetLexer(kLexerScript);
   // Both panes leave their popup to the view (the editor popup).
-  m_sourcePane.Send(2371 /*SCI_USEPOPUP*/, 0);
+  m_xmlPane.Send(2371 /*SCI_USEPOPUP*/, 0);
   m_scriptPane.Send(2371 /*SCI_USEPOPUP*/, 0);
   CreateEmptyPage(m_servicePage, L"");
   CreateEmptyPage(m_dataObjectPage, L"");
-  CWnd* pages[kFormPageCount] = {&m_design, &m_datasetPage, &m_sourcePane, &m_scriptPane, &m_servicePage,
+  CWnd* pages[kFormPageCount] = {&m_design, &m_datasetPage, &m_xmlPane, &m_scriptPane, &m_servicePage,
                                  &m_dataObjectPage};
   for (int i = 0; i < kFormPageCount; ++i) m_tabs.AddControl(kPageCaptions[i], pages[i]);
   LayoutPages();
@@ -164,7 +177,8 @@ void CChildView::CreatePages() {
 }
 
 void CChildView::OnInitialUpdate() {
-  CView::OnInitialUpdate();
+  CNxdFormView::OnInitialUpdate();
+  TakeScriptKind();
   InitCanvasExtent();
   CreatePages();
   OpenForm();
@@ -181,6 +195,10 @@ void CChildView::OpenForm() {
   if (m_pFrame) m_pFrame->UpdateTitle();
 }
 
+void CChildView::SaveViewMarkers() { SaveMarkers(GetCurrentProject()); }
+
+void CChildView::RestoreViewMarkers() { RestoreMarkers(GetCurrentProject()); }
+
 void CChildView::LayoutPages() {
   if (!m_tabs.m_hWnd) return;
   CRect rc;
@@ -190,7 +208,7 @@ void CChildView::LayoutPages() {
 }
 
 void CChildView::OnSize(UINT type, int cx, int cy) {
-  CView::OnSize(type, cx, cy);
+  CNxdFormView::OnSize(type, cx, cy);
   LayoutPages();
 }
 
@@ -220,11 +238,13 @@ void CChildView::OnPageChanged(int page) {
   if (m_bSwitching || page < 0) return;
   m_bSwitching = TRUE;
   const int old = m_nCurrentPage;
+  // The completion list and its tips belong to the Script page.
+  if (old == kFormPageScript && page != kFormPageScript) HideCompletionList();
   if (old == kFormPageSource && page != kFormPageSource) {
     // The edited source is checked and applied before the page is left.
     if (!ValidateXmlSource(0) || !ApplyXmlSource(1)) {
       m_tabs.SetActiveView(kFormPageSource);
-      m_sourcePane.SetFocus();
+      m_xmlPane.SetFocus();
       m_bSwitching = FALSE;
       return;
     }
@@ -286,7 +306,7 @@ int CChildView::ShowPageOfPane(int page) {
 
 void CChildView::ShowSourcePage() {
   ShowPageOfPane(kFormPageSource);
-  if (m_sourcePane.m_hWnd) m_sourcePane.SetFocus();
+  if (m_xmlPane.m_hWnd) m_xmlPane.SetFocus();
   ShowNothing();
 }
 
@@ -298,7 +318,7 @@ void CChildView::ShowScriptPage() {
 }
 
 void CChildView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
-  CView::OnActivateView(activate, activateView, deactiveView);
+  CNxdFormView::OnActivateView(activate, activateView, deactiveView);
   if (!activate || m_bClosing || m_design.IsLoading() || !m_pItem || m_nCurrentPage < 0) return;
   BindPropertyBar();
   ActivatePage();
@@ -307,14 +327,14 @@ void CChildView::OnActivateView(BOOL activate, CView* activateView, CView* deact
 BOOL CChildView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   auto* nm = reinterpret_cast<NMHDR*>(lParam);
   if (nm && (nm->idFrom == NXD_IDC_SOURCE_PANE || nm->idFrom == NXD_IDC_SCRIPT_PANE)) {
-    CSciTE& pane = nm->idFrom == NXD_IDC_SOURCE_PANE ? m_sourcePane : m_scriptPane;
+    CSciTE& pane = nm->idFrom == NXD_IDC_SOURCE_PANE ? m_xmlPane : m_scriptPane;
     BOOL handled = pane.NotifyProc((UINT)nm->idFrom, lParam, result);
     if (nm->code == SCN_MODIFIED_CODE || nm->code == 2002 /*SCN_SAVEPOINTREACHED*/ ||
         nm->code == 2003 /*SCN_SAVEPOINTLEFT*/)
       UpdateFrameTitle();
     if (handled) return TRUE;
   }
-  return CView::OnNotify(wParam, lParam, result);
+  return CNxdFormView::OnNotify(wParam, lParam, result);
 }
 
 // ---------------------------------------------------------------------------
@@ -361,14 +381,18 @@ BOOL CChildView::BuildSourceText(Qz_WString& text) {
 }
 
 void CChildView::RefreshXmlSource(BOOL force) {
-  if (!m_pItem || !m_sourcePane.m_hWnd) return;
+  if (!m_pItem || !m_xmlPane.m_hWnd) return;
   // Rebuilt only when something changed since the pane last showed the form.
-  if (!force && !IsModified() && m_sourcePane.GetTextLength() > 0) return;
+  if (!force && !IsModified() && m_xmlPane.GetTextLength() > 0) return;
   Qz_WString text;
   if (!BuildSourceText(text)) return;
-  m_sourcePane.SetCodePage((int)FormCodePage());
-  SetPaneText(m_sourcePane, text);
+  m_xmlPane.SetCodePage((int)FormCodePage());
+  SetPaneText(m_xmlPane, text);
   UpdateFrameTitle();
+  // The new text lost the pane's bookmarks: they come back from the
+  // session (the script pane keeps its own).
+  if (ProjectRecord* project = GetCurrentProject())
+    NxdRestoreMarkers(m_xmlPane, project->m_xmlBookmarks, m_strFilePath, MARKER_BOOKMARK);
 }
 
 void CChildView::RefreshSourcePages() {
@@ -377,9 +401,9 @@ void CChildView::RefreshSourcePages() {
 
 int CChildView::ValidateXmlSource(int leaving) {
   m_bSourceRefused = FALSE;
-  if (!m_pItem || !m_sourcePane.m_hWnd || !m_sourcePane.IsModified()) return 1;
+  if (!m_pItem || !m_xmlPane.m_hWnd || !m_xmlPane.IsModified()) return 1;
   Qz_XmlDOM doc(FormCodePage());
-  Qz_WString text = PaneText(m_sourcePane);
+  Qz_WString text = PaneText(m_xmlPane);
   if (doc.LoadXML(text.GetString()) && doc.FindTagRecurs(L"Window") && doc.FindTagRecurs(L"Form")) return 1;
   int answer = g_formWindowHost ? g_formWindowHost->AskUser(kInvalidSource, L"Design Source", MB_OKCANCEL | MB_ICONWARNING)
                                 : ::MessageBoxW(m_hWnd, kInvalidSource, L"Design Source", MB_OKCANCEL | MB_ICONWARNING);
@@ -397,9 +421,9 @@ int CChildView::ValidateXmlSource(int leaving) {
 
 int CChildView::ApplyXmlSource(int reselect) {
   if (!m_pItem) return 0;
-  if (!m_sourcePane.m_hWnd || !m_sourcePane.IsModified()) return 1;
+  if (!m_xmlPane.m_hWnd || !m_xmlPane.IsModified()) return 1;
   Qz_XmlDOM* doc = new Qz_XmlDOM(FormCodePage());
-  Qz_WString text = PaneText(m_sourcePane);
+  Qz_WString text = PaneText(m_xmlPane);
   if (!doc->LoadXML(text.GetString()) || !doc->FindTagRecurs(L"Window") || !doc->FindTagRecurs(L"Form")) {
     delete doc;
     return 0;
@@ -411,6 +435,7 @@ int CChildView::ApplyXmlSource(int reselect) {
   m_design.ResetTracker();
   // The bar lets go of the entries; the load binds it again.
   DetachPropertyBar();
+  ClearCompletionObjects();
   m_objects.RemoveAll();
   m_design.DestroyDesignForm();
   m_design.ClearUndoHistory();
@@ -422,7 +447,7 @@ int CChildView::ApplyXmlSource(int reselect) {
   m_design.MarkSaved();
   if (!kept.IsEmpty())
     if (Qz_NxdCompItem* entry = m_objects.FindByPath(kept)) m_design.SetComponentSelected(entry, TRUE);
-  ResetPaneUndo(m_sourcePane);
+  ResetPaneUndo(m_xmlPane);
   // Applied, not saved: the form stays modified until it is written.
   m_bDirtySinceSave = TRUE;
   UpdateFrameTitle();
@@ -438,6 +463,7 @@ void CChildView::LoadScriptPane() {
   Qz_WString text;
   if (m_pItem && m_pItem->m_pScript) text = m_pItem->m_pScript->GetSource();
   SetPaneText(m_scriptPane, text);
+  RestoreViewMarkers();
 }
 
 // ---------------------------------------------------------------------------
@@ -445,7 +471,7 @@ void CChildView::LoadScriptPane() {
 
 BOOL CChildView::IsModified() {
   if (m_bDirtySinceSave || m_design.IsModified()) return TRUE;
-  if (m_sourcePane.m_hWnd && m_sourcePane.IsModified()) return TRUE;
+  if (m_xmlPane.m_hWnd && m_xmlPane.IsModified()) return TRUE;
   return m_scriptPane.m_hWnd && m_scriptPane.IsModified();
 }
 
@@ -495,11 +521,10 @@ int CChildView::IsValidComponentId(const wchar_t* id) {
 }
 
 void CChildView::SetReadOnly(BOOL readOnly) {
-  m_nReadOnly = readOnly;
+  // The base sets both panes.
+  SetReadOnlyState(readOnly);
   m_design.SetReadOnly(readOnly);
   if (CBarProperty* bar = BoundBar()) bar->SetReadOnly(readOnly);
-  if (m_sourcePane.m_hWnd) m_sourcePane.SetReadOnly(readOnly);
-  if (m_scriptPane.m_hWnd) m_scriptPane.SetReadOnly(readOnly);
 }
 
 void CChildView::MarkDebugLine(int line) {
@@ -682,12 +707,64 @@ int CChildView::GotoFunction(const wchar_t* name) {
 
 int CChildView::FindInSourcePage(const wchar_t* text, int from) {
   SetPage(kFormPageSource);
-  if (m_nCurrentPage != kFormPageSource || !m_sourcePane.m_hWnd || !text) return -1;
-  m_sourcePane.GotoPosition(from < 0 ? 0 : from);
-  return (int)m_sourcePane.FindNext(text, from < 0 ? 0 : from, TRUE);
+  if (m_nCurrentPage != kFormPageSource || !m_xmlPane.m_hWnd || !text) return -1;
+  m_xmlPane.GotoPosition(from < 0 ? 0 : from);
+  return (int)m_xmlPane.FindNext(text, from < 0 ? 0 : from, TRUE);
 }
 
 Qz_WString CChildView::GetProjectCharset() {
   ProjectRecord* project = GetCurrentProject();
   return project ? Qz_WString((LPCWSTR)project->m_strCharset) : Qz_WString();
 }
+
+// ---------------------------------------------------------------------------
+// What the completion of the Script page knows
+
+void CChildView::ClearCompletionObjects() {
+  // The form's entries are the object list's; the dataset entries are ours.
+  for (int i = m_completionObjects.Count() - 1; i >= 0; --i)
+    m_completionObjects.RemoveAt(i, i >= m_nCompletionFormEntries);
+  m_nCompletionFormEntries = 0;
+}
+
+Qz_NxdCompList* CChildView::GetCompletionObjects() {
+  Qz_Container* live = GetCompletionContainer();
+  Qz_PtrList* datasets = live ? live->GetDatasetList() : nullptr;
+  const int datasetCount = datasets ? datasets->Count() : 0;
+  // Kept while the form's entries and the live form's datasets are the
+  // same ones (an entry handed out stays valid through a request).
+  bool same = m_nCompletionFormEntries == m_objects.Count() &&
+              m_completionObjects.Count() == m_nCompletionFormEntries + datasetCount;
+  for (int i = 0; same && i < m_nCompletionFormEntries; ++i) same = m_completionObjects.GetAt(i) == m_objects.GetAt(i);
+  for (int i = 0; same && i < datasetCount; ++i) {
+    // The same dataset under the same name (an entry keeps the name it was made with).
+    Qz_ExprObject* dataset = static_cast<Qz_ExprObject*>((Qz_DatasetComp*)datasets->GetItem(i));
+    const Qz_NxdCompItem* entry = m_completionObjects.GetAt(m_nCompletionFormEntries + i);
+    same = entry->Object == dataset && entry->Name.Compare(dataset->GetID()) == 0;
+  }
+  if (same) return &m_completionObjects;
+  ClearCompletionObjects();
+  for (int i = 0; i < m_objects.Count(); ++i) static_cast<Qz_PtrList&>(m_completionObjects).Add(m_objects.GetAt(i));
+  m_nCompletionFormEntries = m_completionObjects.Count();
+  for (int i = 0; i < datasetCount; ++i)
+    m_completionObjects.Add(static_cast<Qz_ExprObject*>((Qz_DatasetComp*)datasets->GetItem(i)), NXD_OBJ_DATASET, false);
+  return &m_completionObjects;
+}
+
+Qz_Container* CChildView::GetCompletionContainer() {
+  return m_pItem ? dynamic_cast<Qz_Container*>(GetLiveForm()) : nullptr;
+}
+
+void CChildView::GetCompletionScripts(std::vector<const Qz_Script*>& scripts) {
+  // The Global script first (the runtime's and the project's item), then
+  // the form's own.
+  Qz_Script* globalItem = g_formWindowHost ? g_formWindowHost->GetGlobalScript() : nullptr;
+  if (globalItem) {
+    if (Qz_PlatformGlobal* global = GetCompletionGlobal())
+      if (global->GetScript()) scripts.push_back(global->GetScript());
+    scripts.push_back(globalItem);
+  }
+  if (const Qz_Script* own = GetDocumentScript()) scripts.push_back(own);
+}
+
+const Qz_Script* CChildView::GetDocumentScript() { return m_pItem ? m_pItem->m_pScript : nullptr; }

@@ -10,6 +10,7 @@
 
 #include "NxdCompList.h"
 #include "NxdDesignCommands.h"
+#include "NxdEditorView.h"
 #include "NxdDocTargets.h"
 #include "NxdFormDlg.h"
 #include "NxdFormDlgSurface.h"
@@ -72,7 +73,10 @@ class NxdDesignPageEdit : public INxdDesignPage {
   Qz_NxdFormDlg* m_page;
 };
 
-class CChildView : public CView,
+// The view is an editor view: the base's XML pane is the Design Source
+// page, its script pane the Script page; the base keeps the read-only
+// state, the markers of both panes and the script completion.
+class CChildView : public CNxdFormView,
                    public INxdFormViewServices,
                    public INxdPropertyBarHost,
                    public INxdDocView,
@@ -101,8 +105,7 @@ class CChildView : public CView,
   // start); 1 when found.
   int GotoFunction(const wchar_t* name);
   Qz_NxdFormDlg& GetDesignPage_() { return m_design; }
-  CSciTE& GetSourcePane() { return m_sourcePane; }
-  CSciTE& GetScriptPane() { return m_scriptPane; }
+  CSciTE& GetSourcePane() { return m_xmlPane; }
   CNxdPageTabs& GetPageTabs() { return m_tabs; }
 
   // The XML source page: rebuilt from the live form; checked, then applied
@@ -173,7 +176,7 @@ class CChildView : public CView,
   void ReloadDataset(int) override {}
   // Event handlers and the script (NxdChildViewScript.cpp): what the
   // selection canvas and the property bar ask of the form's script side.
-  int IsViewReadOnly() override { return m_nReadOnly; }
+  int IsViewReadOnly() override { return GetReadOnlyState(); }
   int SetObjectEvent(int kind, const wchar_t* eventName, const wchar_t* handler, const wchar_t* function) override;
   void AppendHandler(const wchar_t* function) override;
   int EditContents(Qz_NxdCompItem* entry, Qz_WString& text) override;
@@ -211,11 +214,11 @@ class CChildView : public CView,
   void SetPage(int page) override;
   BOOL IsClosing() const override { return m_bClosing; }
   void SetClosing(BOOL closing) override { m_bClosing = closing; }
-  BOOL IsReadOnly() const override { return m_nReadOnly; }
+  BOOL IsReadOnly() const override { return GetReadOnlyState(); }
   void SetReadOnly(BOOL readOnly) override;
   BOOL IsModified() override;
   BOOL Save() override { return SaveForm(); }
-  CString GetFilePath() override { return m_strFormPath; }
+  CString GetFilePath() override { return m_strFilePath; }
   CString GetSecondPath() override { return m_strScriptPath; }
   BOOL CanCopy() override;
   BOOL CanPaste() override;
@@ -234,6 +237,17 @@ class CChildView : public CView,
   BOOL IsLockControls() override { return m_bLockControls; }
   void SetLockControls(BOOL locked) override { m_bLockControls = locked; }
   BOOL BuildFormXml(Qz_Buffer& xml, CString& script) override;
+
+  // INxdCompletionContext: the form's objects with the live form's
+  // datasets, the live form as container, the Global script and the form's.
+  Qz_NxdCompList* GetCompletionObjects() override;
+  Qz_Container* GetCompletionContainer() override;
+  void GetCompletionScripts(std::vector<const Qz_Script*>& scripts) override;
+  const Qz_Script* GetDocumentScript() override;
+  UINT GetIncludeCodePage() override { return FormCodePage(); }
+  // The markers of the panes to and from the current project's session.
+  void SaveViewMarkers();
+  void RestoreViewMarkers();
 
   // Drops from the project explorer (NxdChildViewDrop.cpp): the view is a
   // drop target from its creation on; the design page binds what is dropped.
@@ -269,7 +283,6 @@ class CChildView : public CView,
 
   void OnInitialUpdate() override;
   void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
-  void OnDraw(CDC*) override {}
   // The pages are emptied before the windows go.
   void Teardown();
 
@@ -282,6 +295,11 @@ class CChildView : public CView,
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The view kind and the separate script's path from the form item.
+  void TakeScriptKind();
+  // Entries of the completion's object list that this view made (the
+  // datasets); the others are the object list's own.
+  void ClearCompletionObjects();
   void InitCanvasExtent();
   void CreatePages();
   BOOL CreateEmptyPage(CWnd& page, LPCWSTR text);
@@ -311,8 +329,11 @@ class CChildView : public CView,
   CNxdPageTabs m_tabs;
   Qz_NxdFormDlg m_design;
   CWnd m_datasetPage, m_servicePage, m_dataObjectPage;
-  CSciTE m_sourcePane, m_scriptPane;
   Qz_NxdCompList m_objects;
+  // The object list with an entry for each dataset of the live form, as
+  // the completion sees it; rebuilt when the form's objects change.
+  Qz_NxdCompList m_completionObjects;
+  int m_nCompletionFormEntries = 0;
   NxdFormExtent m_extent;
   NxdPageOptions m_options;
   NxdFormDlgSurface m_surface{&m_design};
@@ -320,12 +341,13 @@ class CChildView : public CView,
   CChildFrame* m_pFrame = nullptr;
   ProjectGroupItem* m_pGroup = nullptr;
   ProjectFormItem* m_pItem = nullptr;
-  CString m_strFormPath, m_strScriptPath;
+  // The item's script path (also of an embedded script, for finding the
+  // window by a path); the base's script file path is the separate one.
+  CString m_strScriptPath;
   int m_nCurrentPage = -1;
   BOOL m_bSourceRefused = FALSE;
   BOOL m_bLockControls = FALSE;
   BOOL m_bClosing = FALSE;
-  BOOL m_nReadOnly = FALSE;
   BOOL m_bPagesMade = FALSE;
   BOOL m_bSwitching = FALSE;
   // Set by an applied XML source (not yet on disk), cleared by a save or a

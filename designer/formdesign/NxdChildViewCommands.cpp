@@ -99,15 +99,16 @@ int CChildView::SaveForm() {
   if (m_scriptPane.m_hWnd) m_scriptPane.SetSavePoint();
   m_bDirtySinceSave = FALSE;
   RefreshXmlSource(TRUE);
-  if (m_sourcePane.m_hWnd) m_sourcePane.SetSavePoint();
+  if (m_xmlPane.m_hWnd) m_xmlPane.SetSavePoint();
   UpdateFrameTitle();
+  SaveViewMarkers();
   return 1;
 }
 
 int CChildView::ReportNotSaved() {
   // Nothing was marked saved: what was modified stays so.
   CString text;
-  text.Format(L"The form %s was not saved.", (LPCWSTR)m_strFormPath);
+  text.Format(L"The form %s was not saved.", (LPCWSTR)m_strFilePath);
   PrintMessage(text);
   UpdateFrameTitle();
   return 0;
@@ -115,7 +116,7 @@ int CChildView::ReportNotSaved() {
 
 int CChildView::UpdateModelFromPage() {
   if (m_nCurrentPage == kFormPageSource) {
-    if (!m_sourcePane.m_hWnd || !m_sourcePane.IsModified()) return 1;
+    if (!m_xmlPane.m_hWnd || !m_xmlPane.IsModified()) return 1;
     return ValidateXmlSource(1) && ApplyXmlSource(1);
   }
   // The other pages change the live form directly; the source text follows.
@@ -463,7 +464,7 @@ void CChildView::OnFitToImage() {
 
 void CChildView::FitToImageFile(Qz_NxdCompItem* entry, const Qz_WString& id) {
   Qz_WString path = id;
-  GetAbsPath(path, Qz_WString((LPCWSTR)m_strFormPath));
+  GetAbsPath(path, Qz_WString((LPCWSTR)m_strFilePath));
   if (::GetFileAttributesW(path.GetString()) == INVALID_FILE_ATTRIBUTES) return;
   Qz_Buffer bytes;
   if (Qz_File::ReadFile(path.GetString(), bytes) < 0) {
@@ -552,17 +553,23 @@ void CChildView::OnContextMenu(CWnd*, CPoint point) {
 // Typing triggers of the editors
 
 BOOL CChildView::PreTranslateMessage(MSG* msg) {
-  if (CView::PreTranslateMessage(msg)) return TRUE;
-  if (msg->message != WM_CHAR && msg->message != WM_KEYDOWN) return FALSE;
   const BOOL toScript = m_scriptPane.m_hWnd && msg->hwnd == m_scriptPane.m_hWnd;
-  if (msg->message == WM_CHAR && m_nCurrentPage == kFormPageScript && toScript && msg->wParam == L'.') {
-    // The functions of the text typed so far, for the member list (the
-    // explorer's tree is refilled by the save, not at every key).
-    if (m_pItem && m_pItem->m_pScript && m_scriptPane.IsModified())
-      TakeScript(PaneText(m_scriptPane), FALSE);
-    return FALSE;
+  if (m_nCurrentPage == kFormPageScript) {
+    // A click on a declaration line shows its description.
+    if (msg->message == WM_LBUTTONUP && toScript && m_scriptPane.IsWindowVisible()) ShowFunctionDescriptionTip();
+    // The completion list's keys, then the typed triggers of the Script page.
+    if (CNxdFormView::PreTranslateMessage(msg)) return TRUE;
+    if (msg->message == WM_CHAR && toScript && msg->wParam == L'.') {
+      // The functions of the text typed so far, for the member list (the
+      // explorer's tree is refilled by the save, not at every key).
+      if (m_pItem && m_pItem->m_pScript && m_scriptPane.IsModified()) TakeScript(PaneText(m_scriptPane), FALSE);
+    }
+    if (PreTranslateCompletionTriggers(msg)) return TRUE;
+  } else if (CView::PreTranslateMessage(msg)) {
+    return TRUE;
   }
-  CSciTE* pane = toScript ? &m_scriptPane : (m_sourcePane.m_hWnd && msg->hwnd == m_sourcePane.m_hWnd ? &m_sourcePane : nullptr);
+  if (msg->message != WM_CHAR && msg->message != WM_KEYDOWN) return FALSE;
+  CSciTE* pane = toScript ? &m_scriptPane : (m_xmlPane.m_hWnd && msg->hwnd == m_xmlPane.m_hWnd ? &m_xmlPane : nullptr);
   if (!pane || !pane->Send(kSciCallTipActive)) return FALSE;
   BOOL close = FALSE;
   if (msg->message == WM_CHAR) {
@@ -583,7 +590,7 @@ BOOL CChildView::PreTranslateMessage(MSG* msg) {
 BOOL CChildView::CanCopy() {
   switch (m_nCurrentPage) {
     case kFormPageDesign: return m_design.GetSelectedCount() > 0;
-    case kFormPageSource: return m_sourcePane.m_hWnd && m_sourcePane.GetSelectionStart() != m_sourcePane.GetSelectionEnd();
+    case kFormPageSource: return m_xmlPane.m_hWnd && m_xmlPane.GetSelectionStart() != m_xmlPane.GetSelectionEnd();
     case kFormPageScript: return m_scriptPane.m_hWnd && m_scriptPane.GetSelectionStart() != m_scriptPane.GetSelectionEnd();
     case kFormPageDataset:
     case kFormPageService:

@@ -39,7 +39,7 @@ DROPEFFECT CChildView::OnDragOver(COleDataObject* data, DWORD keyState, CPoint p
   return (keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
 }
 
-void CChildView::OnDragLeave() { CView::OnDragLeave(); }
+void CChildView::OnDragLeave() { CNxdFormView::OnDragLeave(); }
 
 BOOL CChildView::OnDrop(COleDataObject* data, DROPEFFECT dropEffect, CPoint point) {
   TreeDragSource source;
@@ -54,5 +54,5 @@ BOOL CChildView::OnDrop(COleDataObject* data, DROPEFFECT dropEffect, CPoint poin
       }
     }
   }
-  return CView::OnDrop(data, dropEffect, point);
+  return CNxdFormView::OnDrop(data, dropEffect, point);
 }

@@ -470,7 +470,8 @@ BOOL CNxdFormView::IsCompletionListVisible() const {
 }
 
 void CNxdFormView::HideCompletionList() {
-  if (!IsCompletionListVisible()) return;
+  // Also a list inside a pane that is out of sight (a page left) is closed.
+  if (!m_completionList.m_hWnd || !(m_completionList.GetStyle() & WS_VISIBLE)) return;
   const bool hadFocus = ::GetFocus() == m_completionList.m_hWnd;
   m_completionList.ShowWindow(SW_HIDE);
   if (hadFocus && m_scriptPane.m_hWnd) m_scriptPane.SetFocus();

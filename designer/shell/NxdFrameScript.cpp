@@ -335,6 +335,8 @@ void NxdFrameScript::RunScriptService(int kind) {
   INxdDocView* view = NxdScriptServiceView(m_pFrame->GetEditing().GetActiveChild());
   CWnd* window = ViewWindow(view);
   if (!window) return;
+  // Script, Global and form views (the latter only on their script page,
+  // which NxdScriptServiceView checks).
   if (auto* formView = DYNAMIC_DOWNCAST(CNxdFormView, window)) {
     switch (kind) {
       case kServiceMembers: formView->ShowMemberList(); break;
@@ -342,11 +344,7 @@ void NxdFrameScript::RunScriptService(int kind) {
       case kServiceComment: formView->ToggleLineComment(); break;
       default: formView->InputFunctionDescription(); break;
     }
-    return;
   }
-  // The form view edits its Script page in a pane of its own.
-  if (auto* childView = DYNAMIC_DOWNCAST(CChildView, window))
-    if (kind == kServiceComment) NxdToggleLineComment(childView->GetScriptPane());
 }
 
 void NxdFrameScript::OnListMembers() { RunScriptService(kServiceMembers); }

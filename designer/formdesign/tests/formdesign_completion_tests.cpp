@@ -1,10 +1,10 @@
 // Script completion and parameter tips in the designer's real main frame, in
 // the test's own process: a copy of the fixture project is open in the
-// explorer. A script window (its file from the explorer) and a form-script
-// view over the fixture's main form (its objects, datasets and live form
-// from the form window the explorer opens) get List Members and Parameter
-// Info through their real editor panes, driven by messages that go through
-// the program's pre-translation, as typed keys do.
+// explorer. A script window (its file from the explorer) and the Script page
+// of the fixture's main form in its form window (its objects, datasets and
+// live form) get List Members and Parameter Info through their real editor
+// panes, driven by messages that go through the program's pre-translation,
+// as typed keys do.
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
@@ -20,6 +20,7 @@
 #include "NxdChildFrm.h"
 #include "NxdChildView.h"
 #include "NxdCompletion.h"
+#include "NxdDlgInputFuncDesc.h"
 #include "NxdDocumentWindows.h"
 #include "NxdEditorView.h"
 #include "NxdProject.h"
@@ -199,63 +200,6 @@ int KindOf(NxdCompletion& c, const std::wstring& text) {
   return i < 0 ? -1 : c.Candidates().At(i).kind;
 }
 
-// A script view over the form's objects: what a form view with embedded
-// script knows (the fixture's main form open in its form window).
-class FormScriptView : public CNxdFormView {
- public:
-  CChildView* m_pForm = nullptr;
-  ~FormScriptView() override {
-    for (int i = m_objects.Count() - 1; i >= 0; --i) m_objects.RemoveAt(i, i >= m_nFormEntries);
-  }
-
-  BOOL Make(CWnd* parent) {
-    if (!Create(nullptr, L"form script", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 600, 400), parent,
-                AFX_IDW_PANE_FIRST))
-      return FALSE;
-    m_nViewKind = 1;
-    if (!m_scriptPane.Create(L"script", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 600, 400), this, 1099))
-      return FALSE;
-    m_scriptPane.Init(0);
-    m_scriptPane.SetCodePage(65001);
-    m_scriptPane.SetLexer(3);
-    return TRUE;
-  }
-  int GetCompletionViewKind() override { return 1; }
-  // The form's entries, and an entry for each of its datasets (the form
-  // view lists them on its dataset page).
-  Qz_NxdCompList* GetCompletionObjects() override {
-    if (!m_pForm) return nullptr;
-    if (m_objects.Count() == 0) {
-      Qz_NxdCompList* form = m_pForm->GetObjectList();
-      for (int i = 0; i < form->Count(); ++i) static_cast<Qz_PtrList&>(m_objects).Add(form->GetAt(i));
-      m_nFormEntries = m_objects.Count();
-      if (Qz_Container* live = GetCompletionContainer())
-        for (int i = 0; i < live->GetDatasetList()->Count(); ++i)
-          m_objects.Add(static_cast<Qz_ExprObject*>((Qz_DatasetComp*)live->GetDatasetList()->GetItem(i)),
-                        NXD_OBJ_DATASET, false);
-    }
-    return &m_objects;
-  }
-  Qz_Container* GetCompletionContainer() override {
-    return m_pForm ? dynamic_cast<Qz_Container*>(m_pForm->GetLiveForm()) : nullptr;
-  }
-  void GetCompletionScripts(std::vector<const Qz_Script*>& scripts) override {
-    if (const Qz_Script* s = GetDocumentScript()) scripts.push_back(s);
-  }
-  const Qz_Script* GetDocumentScript() override {
-    ProjectFormItem* item = m_pForm ? m_pForm->GetFormItem() : nullptr;
-    return item ? item->m_pScript : nullptr;
-  }
-  BOOL PreTranslateMessage(MSG* msg) override {
-    if (CNxdFormView::PreTranslateMessage(msg)) return TRUE;
-    return PreTranslateCompletionTriggers(msg);
-  }
-
- private:
-  Qz_NxdCompList m_objects;
-  int m_nFormEntries = 0;
-};
-
 class CompletionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -285,11 +229,6 @@ class CompletionTest : public ::testing::Test {
     fwtest::OpenProject(project / L"start.xml", L"CompletionFixture", &record);
   }
   static void TearDownTestSuite() {
-    if (formHost) {
-      formHost->DestroyWindow();
-      formHost = nullptr;
-      formView = nullptr;
-    }
     CloseWindows();
     g_pMainFrame->GetProjectBar().CloseProject();
     delete folder;
@@ -329,7 +268,8 @@ class CompletionTest : public ::testing::Test {
     }
     return scriptView;
   }
-  static FormScriptView* FormView() {
+  // The main form's window from the explorer, on its Script page.
+  static CChildView* FormView() {
     if (!formView) {
       HTREEITEM node = Node(L"Main", L"main");
       if (!node) return nullptr;
@@ -337,12 +277,12 @@ class CompletionTest : public ::testing::Test {
       ProjectFormItem* item = static_cast<ProjectFormItem*>(Tree()->GetItemObject(node));
       if (!item || !item->m_hOpenFrame) return nullptr;
       auto* frame = DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(item->m_hOpenFrame));
-      formHost = new CFrameWnd;
-      if (!formHost->Create(nullptr, L"Form script", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 40, 660, 480))) return nullptr;
-      formView = new FormScriptView;
-      formView->m_pForm = frame ? frame->FindFormView() : nullptr;
-      if (!formView->m_pForm || !formView->Make(formHost)) return nullptr;
-      formHost->SetActiveView(formView);
+      formView = frame ? frame->FindFormView() : nullptr;
+    }
+    if (formView) {
+      if (auto* frame = formView->GetChildFrame()) frame->Activate();
+      formView->SetPage(kFormPageScript);
+      Settle();
     }
     return formView;
   }
@@ -354,6 +294,7 @@ class CompletionTest : public ::testing::Test {
       vqtest::PumpUntil([&] { return !::IsWindow(hwnd); }, 3000);
     }
     scriptView = nullptr;
+    formView = nullptr;
   }
   void TearDown() override {
     for (CNxdFormView* v : {(CNxdFormView*)scriptView, (CNxdFormView*)formView})
@@ -363,21 +304,19 @@ class CompletionTest : public ::testing::Test {
   static shelltest::TempFolder* folder;
   static ProjectRecord* record;
   static CScriptView* scriptView;
-  static CFrameWnd* formHost;
-  static FormScriptView* formView;
+  static CChildView* formView;
 };
 
 shelltest::TempFolder* CompletionTest::folder = nullptr;
 ProjectRecord* CompletionTest::record = nullptr;
 CScriptView* CompletionTest::scriptView = nullptr;
-CFrameWnd* CompletionTest::formHost = nullptr;
-FormScriptView* CompletionTest::formView = nullptr;
+CChildView* CompletionTest::formView = nullptr;
 
 #ifdef NXD_COMPLETION_ON_TABS
 
 // A Tab's pages whatever the prefix; a page's children and properties.
 TEST_F(CompletionTest, TabPagesAndTheirChildren) {
-  FormScriptView* view = FormView();
+  CChildView* view = FormView();
   ASSERT_NE(view, nullptr);
   const struct {
     const wchar_t* text;
@@ -468,7 +407,7 @@ TEST_F(CompletionTest, CandidatesOfEachContext) {
 // Typing "." after a dataset's name lists its members (the "." is in the
 // text by then); typing on filters the list, and Enter puts the row in.
 TEST_F(CompletionTest, TypedDotListsTheObjectsMembers) {
-  FormScriptView* view = FormView();
+  CChildView* view = FormView();
   ASSERT_NE(view, nullptr);
   PutText(view->GetScriptPane(), L"x = dsOrders", true);
   TypeText(L".");
@@ -478,11 +417,75 @@ TEST_F(CompletionTest, TypedDotListsTheObjectsMembers) {
   TypeText(L"RowC");
   EXPECT_EQ(view->GetTypedFilter(), L"RowC");
   ASSERT_TRUE(view->IsCompletionListVisible());
+  fs::path screens = fs::current_path().parent_path() / L"screens";
+  fs::create_directories(screens);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (screens / L"completion_form_script.png").wstring()));
   Type(VK_RETURN);
   EXPECT_FALSE(view->IsCompletionListVisible());
   EXPECT_EQ(PaneBytes(view->GetScriptPane()), "x = dsOrders.RowCount");
   EXPECT_EQ(view->GetScriptPane().GetCurrentPosition(), view->GetScriptPane().GetLength());
   EXPECT_FALSE(view->GetScriptPane().Send(SCI_CALLTIPACTIVE));
+}
+
+// The completion belongs to the Script page: leaving it closes the list,
+// and a "." typed into the script pane on another page opens none.
+TEST_F(CompletionTest, ListOnlyOnTheScriptPage) {
+  CChildView* view = FormView();
+  ASSERT_NE(view, nullptr);
+  PutText(view->GetScriptPane(), L"x = dsOrders", true);
+  TypeText(L".");
+  ASSERT_TRUE(view->IsCompletionListVisible());
+  // Closed, not just out of sight: coming back shows no list.
+  view->SetPage(kFormPageDesign);
+  view->SetPage(kFormPageScript);
+  EXPECT_FALSE(view->IsCompletionListVisible());
+  view->SetPage(kFormPageDesign);
+  ASSERT_EQ(view->GetCurrentPage(), kFormPageDesign);
+  PutText(view->GetScriptPane(), L"x = dsOrders", true);
+  ::PostMessageW(view->GetScriptPane().m_hWnd, WM_CHAR, L'.', 1);
+  Settle();
+  // Not even shown inside the hidden page.
+  EXPECT_EQ(::GetWindowLongW(view->GetCompletionList().m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_EQ(PaneBytes(view->GetScriptPane()), "x = dsOrders.");
+  view->GetScriptPane().SetSavePoint();
+}
+
+// The main frame's script commands reach the form's Script page through
+// the editor view base: Input Function Description stores the text that a
+// click on the line then shows, Block Comment comments the line, List
+// Members opens the list; on the Design page List Members does nothing.
+TEST_F(CompletionTest, MainFrameScriptCommandsOnTheScriptPage) {
+  CChildView* view = FormView();
+  ASSERT_NE(view, nullptr);
+  CSciTE& pane = view->GetScriptPane();
+  PutText(pane, L"function shown(a, b)\r\n{\r\n}\r\n", false);
+  pane.GotoPosition(3);
+  {
+    vqtest::DialogDriver driver({L"#32770", L"Input Function Description"}, [&](HWND dialog) {
+      ::SetDlgItemTextW(dialog, 1064, L"Shows it.");
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_FUNCTION_DESCRIPTION);
+    EXPECT_TRUE(driver.Driven());
+  }
+  CString stored;
+  EXPECT_TRUE(NxdFunctionDescriptions::Session().Get(view->GetFilePath(), L"shown(a, b)", stored));
+  EXPECT_EQ(stored, CString(L"Shows it."));
+  pane.Send(SCI_CALLTIPCANCEL);
+  MSG up{pane.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)};
+  AfxPreTranslateMessage(&up);
+  EXPECT_TRUE(pane.Send(SCI_CALLTIPACTIVE));
+  pane.Send(SCI_CALLTIPCANCEL);
+
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_BLOCK_COMMENT);
+  EXPECT_EQ(PaneBytes(pane).substr(0, 12), "// function ");
+
+  PutText(pane, L"x = ", false);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_LIST_MEMBERS);
+  EXPECT_TRUE(view->IsCompletionListVisible());
+  view->SetPage(kFormPageDesign);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_LIST_MEMBERS);
+  EXPECT_FALSE(view->IsCompletionListVisible());
 }
 
 // The example of choosing a callable: "ab" before the caret, "c" typed into
@@ -627,9 +630,9 @@ TEST_F(CompletionTest, ParameterInfoShowsTheCallee) {
   }
 }
 
-// A form object's method and event in a call of the form-script view.
+// A form object's method and event in a call on the form's Script page.
 TEST_F(CompletionTest, ParameterInfoOfAFormObject) {
-  FormScriptView* view = FormView();
+  CChildView* view = FormView();
   ASSERT_NE(view, nullptr);
   CSciTE& pane = view->GetScriptPane();
   PutText(pane, L"dsOrders.AddRow()", false);

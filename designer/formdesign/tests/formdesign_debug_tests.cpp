@@ -450,6 +450,57 @@ TEST_F(DebugRunTest, SeparateScriptBreakpointsGoByTheScriptPath) {
   EXPECT_FALSE(view->IsReadOnly());
 }
 
+// A form window keeps its markers in the project's session: a breakpoint
+// and a bookmark set on the Script page, and a bookmark on the Design Source
+// page, are there again when the form is opened after its window was closed. Breakpoints go by the form file's
+// path, or by the script file's path for a form whose script is kept apart
+// (also when they are read back); bookmarks go by the form file's path.
+TEST_F(DebugRunTest, FormWindowsRestoreTheirMarkersWhenOpenedAgain) {
+  const struct {
+    LPCWSTR form;
+    bool separate;
+  } cases[] = {{L"main", false}, {L"popup", true}};
+  for (const auto& c : cases) {
+    record->m_breakpoints.RemoveAll();
+    record->m_bookmarks.RemoveAll();
+    record->m_xmlBookmarks.RemoveAll();
+    CChildView* view = OpenForm(c.form);
+    ASSERT_NE(nullptr, view) << (const char*)CStringA(c.form);
+    const CString formPath = view->GetFormItem()->m_strPath;
+    const CString breakKey = c.separate ? view->GetFormItem()->m_strScriptPath : formPath;
+    view->SetPage(kFormPageScript);
+    CaretTo(view, 2);
+    Command(ID_TOGGLE_BREAKPOINT);
+    CaretTo(view, 3);
+    Command(ID_TOGGLE_BOOKMARK);
+    ASSERT_EQ(1, record->m_breakpoints.GetCount());
+    EXPECT_EQ(0, record->m_breakpoints.GetAt(0).script.CompareNoCase(breakKey));
+    ASSERT_EQ(1, record->m_bookmarks.GetCount());
+    EXPECT_EQ(0, record->m_bookmarks.GetAt(0).script.CompareNoCase(formPath));
+    view->SetPage(kFormPageSource);
+    view->GetSourcePane().GotoLine(2);
+    view->GetSourcePane().SetFocus();
+    Command(ID_TOGGLE_BOOKMARK);
+    ASSERT_EQ(1, record->m_xmlBookmarks.GetCount());
+    EXPECT_EQ(0, record->m_xmlBookmarks.GetAt(0).script.CompareNoCase(formPath));
+    Close(view);
+    opened.pop_back();
+    // Closing kept them where they were.
+    ASSERT_EQ(1, record->m_breakpoints.GetCount());
+    EXPECT_EQ(CString(L"2"), record->m_breakpoints.GetAt(0).line);
+
+    view = OpenForm(c.form);
+    ASSERT_NE(nullptr, view);
+    EXPECT_TRUE(view->GetScriptPane().HasBookmark(2, MARKER_BREAKPOINT)) << (const char*)CStringA(c.form);
+    EXPECT_TRUE(view->GetScriptPane().HasBookmark(3, MARKER_BOOKMARK)) << (const char*)CStringA(c.form);
+    EXPECT_FALSE(view->GetScriptPane().HasBookmark(3, MARKER_BREAKPOINT));
+    view->SetPage(kFormPageSource);
+    EXPECT_TRUE(view->GetSourcePane().HasBookmark(2, MARKER_BOOKMARK)) << (const char*)CStringA(c.form);
+    Close(view);
+    opened.pop_back();
+  }
+}
+
 // A program that does not start is reported and ends the run; a project
 // name with a quotation mark stays one argument; an empty "simulator"
 // option starts the program folder's VqSimulator320U.exe.
