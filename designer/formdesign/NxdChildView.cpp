@@ -157,13 +157,19 @@ void CChildView::CreatePages() {
   m_design.Create(this);
   CreateEmptyPage(m_datasetPage, L"");
   const DWORD paneStyle = WS_CHILD | WS_CLIPCHILDREN;
+  // Each pane gets the editing control's own set-up first (margins, the
+  // bookmark, breakpoint and debug-line markers), then its lexer and style.
   m_xmlPane.Create(L"source", paneStyle, CRect(0, 0, 10, 10), this, NXD_IDC_SOURCE_PANE);
+  m_xmlPane.Init(0);
   m_xmlPane.SetCodePage((int)FormCodePage());
   m_xmlPane.SetLexer(kLexerXml);
+  ApplyXmlEditorStyle(m_xmlPane);
   m_scriptPane.Create(L"script", paneStyle, CRect(0, 0, 10, 10), this, NXD_IDC_SCRIPT_PANE);
+  m_scriptPane.Init(0);
   m_scriptPane.SetCodePage((int)FormCodePage());
   m_scriptPane.SetKeyWords((LONG_PTR)kScriptKeywords);
   m_scriptPane.SetLexer(kLexerScript);
+  ApplyScriptEditorStyle(m_scriptPane);
   // Both panes leave their popup to the view (the editor popup).
   m_xmlPane.Send(2371 /*SCI_USEPOPUP*/, 0);
   m_scriptPane.Send(2371 /*SCI_USEPOPUP*/, 0);

@@ -397,8 +397,6 @@ int NxdFrameScript::GetPrintRequest(CSciTE*& editor, CString& title) {
   CWnd* window = ViewWindow(view);
   if (pane == kPrintScriptPane)
     editor = view->GetScriptEditor();
-  else if (auto* childView = DYNAMIC_DOWNCAST(CChildView, window))
-    editor = &childView->GetSourcePane();
   else if (auto* formView = DYNAMIC_DOWNCAST(CNxdFormView, window))
     editor = &formView->GetXmlPane();
   if (!editor || !::IsWindow(editor->GetSafeHwnd())) return 0;
