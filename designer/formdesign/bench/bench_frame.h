@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include <VqTestSupport.h>
+
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdProject.h"
 
 namespace benchframe {
 
@@ -47,6 +50,24 @@ inline std::filesystem::path Start(const wchar_t* tag)
   fs::create_directories(folder);
   fs::copy(fixture, folder / L"project", fs::copy_options::recursive);
   return folder;
+}
+
+// Opens the project of a Start XML in the explorer under name and waits
+// (at most a minute) until it is open; its record, or null.
+inline ProjectRecord* OpenProject(const std::filesystem::path& startXml, const wchar_t* name)
+{
+  ProjectRecord* record = new ProjectRecord;
+  record->m_strName = name;
+  record->m_strStartXml = startXml.wstring().c_str();
+  record->m_strDevice = L"PC";
+  const int index = g_pMainFrame->GetBarHost().GetProjectList()->Add(record);
+  if (!g_pMainFrame->GetProjectBar().m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT);
+  CBarProject& projects = g_pMainFrame->GetProjectBar();
+  if (index < 0 || projects.OpenProject(index) != 1 ||
+      !vqtest::PumpUntil([&] { return projects.GetCurrentProject() == record && projects.GetLoadingProject() == -1; },
+                         60000))
+    return nullptr;
+  return record;
 }
 
 }  // namespace benchframe

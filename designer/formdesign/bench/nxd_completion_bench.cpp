@@ -110,17 +110,9 @@ int wmain(int argc, wchar_t** argv) {
   const std::string text = ScriptText((size_t)megabytes * 1024 * 1024);
   std::ofstream(scriptFile, std::ios::binary) << text;
 
-  ProjectRecord* record = new ProjectRecord;
-  record->m_strName = L"CompletionBench";
-  record->m_strStartXml = startXml.wstring().c_str();
-  record->m_strDevice = L"PC";
-  int index = g_pMainFrame->GetBarHost().GetProjectList()->Add(record);
-  if (!g_pMainFrame->GetProjectBar().m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT);
+  ProjectRecord* record = benchframe::OpenProject(startXml, L"CompletionBench");
+  if (!record) return Fail("the project did not open");
   CBarProject& projects = g_pMainFrame->GetProjectBar();
-  if (index < 0 || projects.OpenProject(index) != 1 ||
-      !vqtest::PumpUntil([&] { return projects.GetCurrentProject() == record && projects.GetLoadingProject() == -1; },
-                         60000))
-    return Fail("the project did not open");
 
   // Baseline of the open: the file's bytes read.
   BenchBest read;

@@ -6,6 +6,7 @@
 // nothing. The split and board classes are made by this program, which the
 // component resolver finds as the module "QzSplit".
 #include "NxdBarProperty.h"
+#include "propbar_test_support.h"
 #include "NxdDlgContentsEdit.h"
 #include "NxdDlgContentsEditRes.h"
 #include "NxdFormDlg.h"
@@ -216,14 +217,7 @@ class ContentsEditing : public ::testing::Test {
     page->LoadDesign(1);
     vqtest::PumpFor(50);
 
-    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), L"Properties",
-                               WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, 740, 40, 300, 520, nullptr,
-                               nullptr));
-    ASSERT_TRUE(bar.CreateBar(&owner));
-    CRect client;
-    owner.GetClientRect(client);
-    bar.MoveWindow(client);
-    bar.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(fdtest::MakeBarWindow(owner, bar, L"Properties", 740, 40, 300, 520));
     host.bar = &bar;
     ASSERT_EQ(1, bar.AttachFormView(&host, 1));
     split = host.objects.FindByPath(L"Split0");

@@ -214,13 +214,7 @@ class CompletionTest : public ::testing::Test {
     folder = new shelltest::TempFolder(L"nxd_completion");
     fs::path project = folder->path() / L"project";
     modeltest::CopyFixture(project);
-    std::string start = Read(project / L"start.xml");
-    size_t at = start.find("</AppGroups>");
-    ASSERT_NE(at, std::string::npos);
-    start.insert(at, "<AppGroup Prefix=\"Lib\" Title=\"Scripts\" Type=\"js\" Ext=\"js\" Version=\"1000\" "
-                     "CodePage=\"65001\"><Script Baseurl=\"libs/\" ScriptUrl=\"libs/\" Ext=\"js\"/></AppGroup>");
-    Write(project / L"start.xml", start);
-    fs::create_directories(project / L"libs");
+    ASSERT_TRUE(fwtest::AddScriptGroup(project));
     std::string params;
     for (int i = 0; i < 30; ++i) params += (i ? ",parameter" : "parameter") + std::to_string(100 + i);
     Write(project / L"libs" / L"work.js",
@@ -235,21 +229,11 @@ class CompletionTest : public ::testing::Test {
     folder = nullptr;
   }
 
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-  }
-  static void Write(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
+  static void Write(const fs::path& p, const std::string& bytes) { shelltest::WriteBytes(p, bytes); }
   static CNxdTreeView* Tree() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
   static HTREEITEM Node(LPCWSTR group, LPCWSTR name) {
-    for (HTREEITEM g = Tree()->GetChildItem(TVI_ROOT); g; g = Tree()->GetSiblingItem(g, FALSE))
-      if (Tree()->GetItemText(g).CompareNoCase(group) == 0)
-        for (HTREEITEM c = Tree()->GetChildItem(g); c; c = Tree()->GetSiblingItem(c, FALSE))
-          if (Tree()->GetItemText(c).CompareNoCase(name) == 0) return c;
-    return nullptr;
+    HTREEITEM g = fwtest::FindChild(Tree(), TVI_ROOT, group);
+    return g ? fwtest::FindChild(Tree(), g, name) : nullptr;
   }
   static void OpenNode(HTREEITEM node) {
     Tree()->GetTreeCtrl().SelectItem(node);

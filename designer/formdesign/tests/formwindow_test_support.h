@@ -82,6 +82,21 @@ inline void CloseFormWindow(CChildView* view)
   vqtest::PumpUntil([&] { return !::IsWindow(frame); }, 3000);
 }
 
+// Adds the script group "Lib" (folder libs\, UTF-8) to the Start XML of a
+// project copy and makes its folder; false when the Start XML lists no
+// application groups.
+inline bool AddScriptGroup(const std::filesystem::path& project)
+{
+  std::string start = shelltest::ReadBytes(project / L"start.xml");
+  const size_t at = start.find("</AppGroups>");
+  if (at == std::string::npos) return false;
+  start.insert(at, "<AppGroup Prefix=\"Lib\" Title=\"Scripts\" Type=\"js\" Ext=\"js\" Version=\"1000\" "
+                   "CodePage=\"65001\"><Script Baseurl=\"libs/\" ScriptUrl=\"libs/\" Ext=\"js\"/></AppGroup>");
+  shelltest::WriteBytes(project / L"start.xml", start);
+  std::filesystem::create_directories(project / L"libs");
+  return true;
+}
+
 // The stand-in simulator's recorded command lines (UTF-16, one per start).
 inline std::vector<std::wstring> SimulatorRuns(const std::filesystem::path& file)
 {

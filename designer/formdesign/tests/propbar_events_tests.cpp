@@ -19,6 +19,7 @@
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdBarProperty.h"
+#include "propbar_test_support.h"
 #include "NxdBarPropertyRes.h"
 #include "NxdChildFrm.h"
 #include "NxdChildView.h"
@@ -166,14 +167,7 @@ class EventBar : public ::testing::Test {
   }
   void SetUp() override
   {
-    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), L"Events",
-                               WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, 320, 500, nullptr,
-                               nullptr));
-    ASSERT_TRUE(bar.CreateBar(&owner));
-    CRect client;
-    owner.GetClientRect(client);
-    bar.MoveWindow(client);
-    bar.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(fdtest::MakeBarWindow(owner, bar, L"Events", 40, 40, 320, 500));
     entry = list.Add(&object, NXD_OBJ_DATAOBJECT, false);
     entry->Name = L"obj0";
     entry->TypeName = L"Probe";

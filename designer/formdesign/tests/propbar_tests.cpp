@@ -3,6 +3,7 @@
 // program folder is the component folder), bound to a view double that
 // records every change the bar hands it.
 #include "NxdBarProperty.h"
+#include "propbar_test_support.h"
 #include "NxdBarPropertyRes.h"
 #include "NxdMainForm.h"
 #include "formdesign_test_support.h"
@@ -181,14 +182,7 @@ class PropBar : public ::testing::Test {
     Qz_Buffer bytes;
     ASSERT_LT(0, Qz_File::ReadFile(Fixture(L"forms\\main.xml").c_str(), bytes));
     ASSERT_EQ(0u, form.LoadFormXml(Fixture(L"forms\\main.xml").c_str(), bytes).GetCode());
-    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), L"Properties",
-                               WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, 320, 620, nullptr,
-                               nullptr));
-    ASSERT_TRUE(bar.CreateBar(&owner));
-    CRect client;
-    owner.GetClientRect(client);
-    bar.MoveWindow(client);
-    bar.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(fdtest::MakeBarWindow(owner, bar, L"Properties", 40, 40, 320, 620));
     view.list = &list;
     view.form = &form;
     view.bar = &bar;

@@ -58,13 +58,7 @@ class ScriptDocTest : public ::testing::Test {
     fs::path project = folder->path() / L"project";
     modeltest::CopyFixture(project);
     // A script group of its own, with two scripts.
-    std::string start = ReadBytes(project / L"start.xml");
-    size_t at = start.find("</AppGroups>");
-    ASSERT_NE(at, std::string::npos);
-    start.insert(at, "<AppGroup Prefix=\"Lib\" Title=\"Scripts\" Type=\"js\" Ext=\"js\" Version=\"1000\" "
-                     "CodePage=\"65001\"><Script Baseurl=\"libs/\" ScriptUrl=\"libs/\" Ext=\"js\"/></AppGroup>");
-    WriteBytes(project / L"start.xml", start);
-    fs::create_directories(project / L"libs");
+    ASSERT_TRUE(fwtest::AddScriptGroup(project));
     WriteBytes(project / L"libs" / L"common.js", "function common()\r\n{\r\n}\r\n");
     WriteBytes(project / L"libs" / L"popup.js", "function popup()\r\n{\r\n}\r\n");
     fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"ScriptDocFixture", &record);

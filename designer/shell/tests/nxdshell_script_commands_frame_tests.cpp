@@ -94,13 +94,7 @@ class ScriptCommandsTest : public ::testing::Test {
     folder = new shelltest::TempFolder(L"nxd_scriptcmds");
     const fs::path project = folder->path() / L"project";
     modeltest::CopyFixture(project);
-    std::string start = ReadBytes(project / L"start.xml");
-    const size_t at = start.find("</AppGroups>");
-    ASSERT_NE(at, std::string::npos);
-    start.insert(at, "<AppGroup Prefix=\"Lib\" Title=\"Scripts\" Type=\"js\" Ext=\"js\" Version=\"1000\" "
-                     "CodePage=\"65001\"><Script Baseurl=\"libs/\" ScriptUrl=\"libs/\" Ext=\"js\"/></AppGroup>");
-    WriteBytes(project / L"start.xml", start);
-    fs::create_directories(project / L"libs");
+    ASSERT_TRUE(fwtest::AddScriptGroup(project));
     WriteBytes(project / L"libs" / L"popup.js", kScript);
     fwtest::OpenProject(project / L"start.xml", L"ScriptCommandsFixture", nullptr);
   }
