@@ -243,12 +243,10 @@ void CChildView::DebugForm() {
   if (project && m_pItem) {
     SIZE run = host->GetRunWindowSize(m_extent.formWidth, m_extent.formHeight, 1, ProjectHasMenu(project->GetStartXml()), 1);
     CString file = m_pItem->m_strPath.Mid(m_pItem->m_strPath.ReverseFind(L'\\') + 1);
-    const int dot = file.ReverseFind(L'.');
-    CString title = dot >= 0 ? file.Left(dot) : file;
-    CString ext = dot >= 0 ? file.Mid(dot + 1) : CString();
     // Every value is one argument: quoted by the command-line rules where
     // its text could end it early or add a switch.
-    CString form = GroupName() + L"::" + title + L"." + ext;
+    CString form = GroupName() + L"::" + file;
+    if (file.Find(L'.') < 0) form += L".";
     args.Format(kDebugFormat, (LPCWSTR)NxdQuoteArgument(project->m_strName), (LPCWSTR)NxdQuoteArgument(project->m_strStartXml),
                 (LPCWSTR)NxdQuoteArgumentIfNeeded(form), (int)run.cx, (int)run.cy);
   }

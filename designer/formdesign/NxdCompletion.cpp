@@ -15,13 +15,6 @@ std::wstring Wide(const wchar_t* text) { return text ? std::wstring(text) : std:
 
 std::wstring Wide(const CString& text) { return std::wstring((LPCWSTR)text, (size_t)text.GetLength()); }
 
-std::string Utf8(const std::wstring& text) {
-  int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
-  std::string bytes(n > 0 ? (size_t)n : 0, '\0');
-  if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &bytes[0], n, nullptr, nullptr);
-  return bytes;
-}
-
 std::wstring Decode(const char* bytes, int count, UINT codePage) {
   if (count <= 0) return std::wstring();
   int n = ::MultiByteToWideChar(codePage, 0, bytes, count, nullptr, 0);
@@ -130,7 +123,14 @@ int NxdIsInCommentOrString(const std::string& line, long column) {
   return closing == std::string::npos || (long)closing >= column;
 }
 
-long NxdByteLength(const std::wstring& text) { return (long)Utf8(text).size(); }
+std::string NxdUtf8(const std::wstring& text) {
+  int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+  std::string bytes(n > 0 ? (size_t)n : 0, '\0');
+  if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &bytes[0], n, nullptr, nullptr);
+  return bytes;
+}
+
+long NxdByteLength(const std::wstring& text) { return (long)NxdUtf8(text).size(); }
 
 std::wstring NxdScriptSignature(const Qz_ScriptFunc& f) {
   std::wstring text = Wide(f.name.GetString()) + L"(";
@@ -706,7 +706,7 @@ int NxdCompletion::FindCallTip(CSciTE& pane, long pos, long lowest, std::wstring
   const long line = (long)Sci(pane, SCI_LINEFROMPOSITION, pos);
   const long lineStart = (long)Sci(pane, SCI_POSITIONFROMLINE, line);
   const long lineEnd = (long)Sci(pane, SCI_GETLINEENDPOSITION, line);
-  const std::string calleeBytes = Utf8(callee);
+  const std::string calleeBytes = NxdUtf8(callee);
   Sci_TextToFind find{};
   find.chrg.cpMin = lineStart;
   find.chrg.cpMax = lineEnd;

@@ -112,6 +112,8 @@ std::wstring NxdTrimWord(const std::wstring& word);
 // The caret column of a line lies in a comment ("//" before it) or inside
 // a double-quoted text.
 int NxdIsInCommentOrString(const std::string& line, long column);
+// The UTF-8 form of a text (the pane's bytes).
+std::string NxdUtf8(const std::wstring& text);
 // The UTF-8 length of a text (the pane's position units).
 long NxdByteLength(const std::wstring& text);
 // The name, "(", the parameters joined by "," and ")".

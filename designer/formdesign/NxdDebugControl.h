@@ -66,13 +66,6 @@ class Qz_NxdDebugControl : public Qz_DebugControl {
   void OnDebugStop(const Qz_WString& source, int line) override;
   void OnDebugEnd() override;
 
-  // The time-outs of the link (ms): how long the started program may take
-  // to announce itself, and how long one query may take.
-  void SetTimeouts(DWORD start, DWORD query) {
-    m_nStartTimeout = start;
-    m_nQueryTimeout = query;
-  }
-
  private:
   INxdDebugHost* m_pHost;
 };

@@ -18,13 +18,6 @@ const int kMaxCommentLine = 1000;
 
 LRESULT Sci(CSciTE& pane, UINT msg, WPARAM w = 0, LPARAM l = 0) { return pane.Send(msg, w, l); }
 
-// The pane's bytes from start to end.
-std::string Bytes(CSciTE& pane, long start, long end) {
-  std::string text;
-  for (long p = start; p < end; ++p) text += (char)Sci(pane, SCI_GETCHARAT, p);
-  return text;
-}
-
 }  // namespace
 
 int NxdGetMarkerLines(CSciTE& pane, CString& lines, _marker_ marker) {
@@ -88,7 +81,7 @@ int NxdToggleLineComment(CSciTE& pane) {
     long lineEnd = (long)Sci(pane, SCI_GETLINEENDPOSITION, line);
     if (lineEnd - lineStart >= kMaxCommentLine) continue;
     long indent = (long)Sci(pane, SCI_GETLINEINDENTPOSITION, line);
-    std::string text = Bytes(pane, indent, lineEnd);
+    std::string text = NxdPaneBytes(pane, indent, lineEnd);
     if (text.empty()) continue;
     if (text.compare(0, 2, "//") == 0) {
       long removed = text.compare(0, 3, "// ") == 0 ? 3 : 2;

@@ -59,7 +59,6 @@ class CNxdFormView : public CView, public INxdCompletionContext {
   // Opens path exclusively as the lock; 1 when held.
   int LockFile(LPCWSTR path);
   void UnlockFile() { m_lockFile.Close(); }
-  Qz_File& GetLockFile() { return m_lockFile; }
 
   virtual void SaveMarkers(ProjectRecord* project);
   virtual void RestoreMarkers(ProjectRecord* project);
@@ -83,7 +82,6 @@ class CNxdFormView : public CView, public INxdCompletionContext {
   CListIntelligent& GetCompletionList() { return m_completionList; }
   NxdCompletion& GetCompletion() { return m_completion; }
   const std::wstring& GetTypedFilter() const { return m_typedFilter; }
-  BOOL IsTipShown() const { return m_nTipShown != 0; }
   // The keys of the open completion list (the views' pre-translation runs
   // this first); TRUE when the message was consumed.
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -105,8 +103,6 @@ class CNxdFormView : public CView, public INxdCompletionContext {
 
   CSciTE& GetXmlPane() { return m_xmlPane; }
   CSciTE& GetScriptPane() { return m_scriptPane; }
-  const CString& GetEditedPath() const { return m_strFilePath; }
-  int GetViewKind() const { return m_nViewKind; }
 
  protected:
   void OnDraw(CDC*) override {}

@@ -6,13 +6,6 @@
 
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-  int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
-  std::string bytes(n > 0 ? (size_t)n : 0, '\0');
-  if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &bytes[0], n, nullptr, nullptr);
-  return bytes;
-}
-
 // The glyph of a kind on dc (16 x 16): a small box for names and
 // properties, a diamond for callables.
 void DrawGlyph(HDC dc, bool callable, COLORREF fillColor, COLORREF lineColor) {
@@ -128,14 +121,14 @@ int CListIntelligent::InsertSelection() {
   CSciTE& pane = *m_pPane;
   const long position = ins.position < 0 ? 0 : ins.position;
   pane.GotoPosition(position);
-  const std::string insert = Utf8(ins.insert);
+  const std::string insert = NxdUtf8(ins.insert);
   if (ins.search.empty()) {
     // Nothing typed to replace: the text goes in at the position.
     pane.Send(SCI_INSERTTEXT, position, (LPARAM)insert.c_str());
   } else {
     // Forward from the position, matching case (the pane's own search
     // options and history stay as they are).
-    const std::string search = Utf8(ins.search);
+    const std::string search = NxdUtf8(ins.search);
     Sci_TextToFind find{};
     find.chrg.cpMin = position;
     find.chrg.cpMax = pane.GetLength();

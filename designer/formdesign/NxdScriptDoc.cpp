@@ -33,14 +33,6 @@ const wchar_t kUnicodeLost[] =
 
 CDocTemplate* g_scriptTemplate = nullptr;
 
-// The pane's positions count the bytes of its UTF-8 text.
-std::string Utf8(const CString& text) {
-  int n = ::WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
-  std::string bytes(n > 0 ? (size_t)n : 0, '\0');
-  if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), &bytes[0], n, nullptr, nullptr);
-  return bytes;
-}
-
 CString SystemErrorText(DWORD error) {
   wchar_t* buffer = nullptr;
   ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -360,11 +352,10 @@ BOOL CScriptView::GotoFunction(LPCWSTR name) {
   long caret = m_scriptPane.GetCurrentPosition();
   CString pattern;
   pattern.Format(L"function %s", name);
-  CString text;
-  m_scriptPane.GetText(text);
-  std::string all = Utf8(text);
+  // The pane's positions count the bytes of its UTF-8 text.
+  std::string all = NxdPaneBytes(m_scriptPane, 0, m_scriptPane.GetLength());
   long hit = m_scriptPane.FindTextW(pattern);
-  long patternBytes = (long)Utf8(pattern).size();
+  long patternBytes = NxdByteLength(std::wstring((LPCWSTR)pattern, (size_t)pattern.GetLength()));
   const char* bytes = all.c_str();
   long length = (long)all.size();
   while (hit >= 0) {
