@@ -1,7 +1,6 @@
 // The main frame: creation of its bars and panes, pane notifications, the
 // caption and the close sequence.
 #include "MainFrm.h"
-#include "NxdNewFormWizard.h"
 
 #include "NxdApp.h"
 #include "NxdBarMessage.h"

@@ -1,6 +1,5 @@
 // The application's web-service list, user-icon file and update check: the
 // plain classes with the application's messages and boxes.
-#include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdUpdateCheck.h"
 
@@ -28,7 +27,6 @@ class AppStartupUpdate : public NxdStartupUpdate {
   }
   void ShowProgress(LPCWSTR text) override { theApp.ShowSplashText(text); }
 };
-
 
 }  // namespace
 

@@ -324,7 +324,12 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
   Qz_WString GetEventPrefix() override { return Qz_WString(theApp.m_options.eventprefix.c_str()); }
 
   // Running forms in the simulator.
-  int LaunchSimulator(LPCWSTR commandLine) override { return StartSimulator(commandLine, nullptr); }
+  int LaunchSimulator(LPCWSTR commandLine) override {
+    std::wstring error;
+    if (NxdStartProgram((LPCWSTR)GetSimulatorProgram(), commandLine ? commandLine : L"", nullptr, &error)) return 1;
+    theApp.PrintMessage(L"Execute Simulator: Fail - %s.", error.c_str());
+    return 0;
+  }
   int StartDebugRun(LPCWSTR commandLine, HWND view) override;
   CString GetSimulatorProgram() override {
     return NxdSimulatorProgram(theApp.m_options.simulator, theApp.m_programFolder).c_str();
@@ -354,14 +359,6 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
   void RefreshScriptFunctions(ProjectScriptItem* item) override {
     if (Frame() && Frame()->GetProjectBar().m_hWnd && item && item->m_hTreeItem)
       Frame()->GetProjectBar().FillScriptFunctions((HTREEITEM)item->m_hTreeItem, item);
-  }
-
- private:
-  int StartSimulator(LPCWSTR commandLine, HANDLE* process) {
-    std::wstring error;
-    if (NxdStartProgram((LPCWSTR)GetSimulatorProgram(), commandLine ? commandLine : L"", process, &error)) return 1;
-    theApp.PrintMessage(L"Execute Simulator: Fail - %s.", error.c_str());
-    return 0;
   }
 };
 NxdMainFrameFormHost g_formHost;
