@@ -23,12 +23,14 @@ LRESULT Sci(CSciTE& pane, UINT msg, WPARAM w = 0, LPARAM l = 0) { return pane.Se
 int NxdGetMarkerLines(CSciTE& pane, CString& lines, _marker_ marker) {
   lines.Empty();
   if (!pane.m_hWnd) return 0;
+  if (marker < MARKER_BOOKMARK || marker > MARKER_CALLSTACK) return 0;
+  // The editor jumps from one marked line to the next (0-based lines).
+  const int mask = 1 << marker;
   int count = 0;
-  long last = pane.GetLineCount();
-  for (long line = 1; line <= last; ++line) {
-    if (!pane.HasBookmark(line, marker)) continue;
+  for (long line = (long)pane.Send(SCI_MARKERNEXT, 0, mask); line >= 0;
+       line = (long)pane.Send(SCI_MARKERNEXT, line + 1, mask)) {
     CString number;
-    number.Format(L"%ld", line);
+    number.Format(L"%ld", line + 1);
     if (count++) lines += L",";
     lines += number;
   }

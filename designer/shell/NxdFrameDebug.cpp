@@ -430,7 +430,10 @@ void NxdFrameDebug::OnUpdateDeleteAllBreakpoints(CCmdUI* ui) {
     INxdDocView* view = frame->GetView();
     CSciTE* editor = view ? view->GetScriptEditor() : nullptr;
     CString lines;
-    if (editor && NxdGetMarkerLines(*editor, lines, MARKER_BREAKPOINT) > 0) any = TRUE;
+    if (editor && NxdGetMarkerLines(*editor, lines, MARKER_BREAKPOINT) > 0) {
+      any = TRUE;
+      break;
+    }
   }
   ui->Enable(!m_pFrame->IsClosing() && any);
 }
