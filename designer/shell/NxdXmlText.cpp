@@ -493,6 +493,8 @@ void Merger::Children(const NxdXmlTextElement& o, const Qz_DOMElement* b, const 
   for (size_t i = 0; i < nc.size(); ++i) {
     const int j = nToB[i];
     const int k = j >= 0 ? bToO[j] : -1;
+    // What the writer adds that the text never held stays out until it changes.
+    if (j >= 0 && k < 0 && Written(*bc[j], 0) == Written(*nc[i], 0)) continue;
     items.push_back({k, j >= 0 ? bc[j] : nullptr, nc[i]});
     if (k >= 0) oKept[k] = true;
   }

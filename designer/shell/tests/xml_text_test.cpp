@@ -107,6 +107,11 @@ TEST(XmlText, WritingBackChangesOnlyWhatChanged) {
        L"<Window>\n\t<Form Id=\"f\"><Dataset Id=\"d\"><Contents><record><ID>1</ID></record></Contents></Dataset></Form>\n"
        L"\t<Script><![CDATA[function a() {\n}\nfunction b() {}\n]]></Script>\n</Window>\n",
        65001},
+      {"what the writer adds and nobody changed stays out; a change to it is written",
+       L"<Window>\n\t<Form Id=\"f\"/>\n</Window>\n",
+       L"<Window><Cache Type=\"none\"/><Form Id=\"f\"/><Script><![CDATA[]]></Script></Window>",
+       L"<Window><Cache Type=\"none\"/><Form Id=\"f\"/><Script><![CDATA[function f() {}]]></Script></Window>",
+       L"<Window>\n\t<Form Id=\"f\"/>\n\t<Script><![CDATA[function f() {}]]></Script>\n</Window>\n", 65001},
       {"a text the code page cannot hold becomes references",
        L"<Window><Form Id=\"f\" Title=\"a\"/></Window>", L"<Window><Form Id=\"f\" Title=\"a\"/></Window>",
        L"<Window><Form Id=\"f\" Title=\"\xD55C\"/></Window>", L"<Window><Form Id=\"f\" Title=\"&#xD55C;\"/></Window>", 1252},
