@@ -7,13 +7,29 @@
 
 #include "NxdProject.h"
 #include "NxdShellServices.h"
+#include "NxdShellUtil.h"
+#include "NxdXmlText.h"
 
 namespace {
 
+// In the Message pane and in a box.
 void PrintLoadFailure(const ProjectRecord& record, LPCWSTR why, LPCWSTR format = L"Fail to load project: %s, %s\n") {
   CString line;
   line.Format(format, (LPCWSTR)record.m_strName, why);
   GetShellServices()->PrintMessage(line);
+  line.TrimRight();
+  GetShellServices()->ShowWarning(line);
+}
+
+// Why the Start XML's bytes do not read whole (the platform's reader takes
+// a file cut short as far as it goes); empty when they do.
+CString NotWholeReason(const ProjectRecord& record, const Qz_Buffer& bytes, const Qz_XmlDOM& doc) {
+  NxdXmlText text;
+  Qz_WString decoded = DecodeTextBytes(bytes, qz_resolvecodepage(doc.GetCodePage()));
+  if (text.Parse(std::wstring(decoded.GetString(), decoded.GetLength()))) return CString();
+  CString why;
+  why.Format(L"%s does not read whole - %s", (LPCWSTR)record.m_strStartXml, text.GetErrorText().c_str());
+  return why;
 }
 
 // The address of a key compared exactly (the list itself ignores case).
@@ -66,9 +82,14 @@ BOOL LoadProjectStartXml(ProjectRecord* record) {
   if (!record->m_pStartXml) record->m_pStartXml = new Qz_XmlDOM(record->GetCodePage());
   Qz_XmlDOM* doc = record->m_pStartXml;
   doc->Clear();
-  if (!doc->LoadXML(bytes)) {
-    // A project without its Start XML is not opened as if it had one.
-    PrintLoadFailure(*record, doc->GetErrorText().GetString());
+  const int parsed = doc->LoadXML(bytes);
+  const CString notWhole = NotWholeReason(*record, bytes, *doc);
+  if (!parsed || !notWhole.IsEmpty()) {
+    // A project without its Start XML is not opened as if it had one, nor
+    // with the part of it that could be read.
+    CString why = notWhole;
+    if (why.IsEmpty()) why.Format(L"%s - %s", (LPCWSTR)record->m_strStartXml, doc->GetErrorText().GetString());
+    PrintLoadFailure(*record, why);
     record->FreeStartXml();
     return FALSE;
   }

@@ -133,9 +133,15 @@ int NxdXmlText::Parse(const std::wstring& text) {
   if (pos >= n) return Fail(pos, L"the file holds no element");
   if (m_text[pos] != L'<') return Fail(pos, L"the file is not XML: text where an element must begin");
   if (!ParseElement(pos, m_root)) return 0;
-  if (!SkipMisc(pos, false)) return 0;
-  if (pos < n) return Fail(pos, L"something follows the root element");
-  return 1;
+  // Further top-level elements are read (the platform's reader takes them)
+  // and must be whole too; the first one is the document's.
+  for (;;) {
+    if (!SkipMisc(pos, false)) return 0;
+    if (pos >= n) return 1;
+    if (m_text[pos] != L'<') return Fail(pos, L"text follows the root element");
+    NxdXmlTextElement more;
+    if (!ParseElement(pos, more)) return 0;
+  }
 }
 
 int NxdXmlText::ParseStartTag(int& pos, NxdXmlTextElement& elem) {

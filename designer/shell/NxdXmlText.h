@@ -2,8 +2,8 @@
 // for writing it back with only what changed.
 //
 // NxdXmlText reads a text strictly (every element closed, end tags matching,
-// one root element, nothing but markup around it) and keeps where each
-// element, attribute and content stands in the text. NxdMergeXmlText writes
+// nothing but markup around the root element) and keeps where each element,
+// attribute and content of the root element stands in the text. NxdMergeXmlText writes
 // that text again with the differences between two documents applied: the
 // document as it was read and the document to save. What did not change
 // keeps its characters, its attribute order and its layout.

@@ -98,6 +98,33 @@ TEST(StartXmlLoad, FailuresArePrintedAndKeepTheCodePage) {
   }
 }
 
+// A Start XML cut short or not XML is refused with its place, in the
+// Message pane and in a box, and leaves no document.
+TEST(StartXmlLoad, FilesThatAreNotWholeAreRefusedWithTheirPlace) {
+  const std::string whole = shelltest::ReadBytes(modeltest::FixtureFolder() / L"start.xml");
+  struct Case {
+    std::string bytes;
+    const wchar_t* place;
+  } cases[] = {
+      {whole.substr(0, whole.find("<Protocols>")), L"line 28, column 2: the element \"ConnectGroup\" is not closed"},
+      {whole.substr(0, whole.find("</AppGroups>") + 5), L"line 15, column 2: the end tag \"App\" does not close \"AppGroups\""},
+      {"Not a Start XML", L"line 1, column 1: the file is not XML"},
+  };
+  for (const Case& c : cases) {
+    StartXmlFixture f;
+    f.Write(c.bytes);
+    EXPECT_FALSE(LoadProjectStartXml(&f.record)) << CStringA(c.place).GetString();
+    EXPECT_EQ(nullptr, f.record.GetStartXml());
+    EXPECT_EQ(1252u, f.record.m_nCodePage);
+    ASSERT_EQ(1u, f.services.printed.size());
+    ASSERT_EQ(1u, f.services.warnings.size());
+    for (const CString& line : {f.services.printed[0], f.services.warnings[0]}) {
+      EXPECT_EQ(0, line.Find(L"Fail to load project: Orders, " + f.record.m_strStartXml)) << CStringA(line).GetString();
+      EXPECT_NE(-1, line.Find(c.place)) << CStringA(line).GetString();
+    }
+  }
+}
+
 const char kRewriteXml[] =
     "<ConnectGroup>"
     "<AppGroups>"
