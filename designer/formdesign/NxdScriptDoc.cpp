@@ -10,6 +10,7 @@
 #include "NxdProjectItems.h"
 #include "NxdTreeView.h"
 #include "Qz_StdioFile.h"
+#include <qz/QzBaseLib.h>
 
 namespace {
 
@@ -225,6 +226,16 @@ BOOL CScriptView::ReadTextFile(LPCWSTR path, CString& text) {
   return TRUE;
 }
 
+void CScriptView::ReportUnreadable(LPCWSTR path) {
+  CString reason(QzSysErrorStr(::GetLastError()).GetString());
+  CString text;
+  text.Format(L"The file %s cannot be read - %s. It is not opened.", path, (LPCWSTR)reason);
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  if (!host) return;
+  host->PrintMessage(text);
+  host->AskUser(text, nullptr, MB_OK | MB_ICONWARNING);
+}
+
 void CScriptView::SetLoadedText(const CString& text) {
   m_scriptPane.SetText(text);
   m_scriptPane.ClearUndoBuffer();
@@ -237,6 +248,7 @@ BOOL CScriptView::OpenScript(ProjectScriptItem* item) {
   if (!LockFile(item->m_strPath)) return FALSE;
   CString text;
   if (!ReadTextFile(item->m_strPath, text)) {
+    ReportUnreadable(item->m_strPath);
     UnlockFile();
     return FALSE;
   }
@@ -259,6 +271,7 @@ BOOL CScriptView::LoadScript(LPCWSTR path) {
   if (!LockFile(path)) return FALSE;
   CString text;
   if (!ReadTextFile(path, text)) {
+    ReportUnreadable(path);
     UnlockFile();
     return FALSE;
   }

@@ -143,6 +143,8 @@ class CScriptView : public CNxdFormView, public INxdDocView {
   BOOL CreateScriptEditor();
   // The text of a file in its detected encoding; FALSE when it cannot be read.
   static BOOL ReadTextFile(LPCWSTR path, CString& text);
+  // A file that cannot be read: in the Message pane and in a box.
+  static void ReportUnreadable(LPCWSTR path);
   void SetLoadedText(const CString& text);
   CString DisplayName() const;
 

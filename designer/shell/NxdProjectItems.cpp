@@ -363,7 +363,23 @@ BOOL ProjectFormItem::ReadScript(const Qz_DOMElement* window) {
     m_strScriptPath = ScriptFolder() + file;
     m_strScriptTime = NxdFileTimeText(m_strScriptPath);
     Qz_Buffer bytes;
-    if (Qz_File::ReadFile(m_strScriptPath, bytes) > 0) text = DecodeTextBytes(bytes, m_pOwner->GetCodePage());
+    if (!Qz_File::IsExist(m_strScriptPath)) {
+      CString line;
+      line.Format(L"The script file %s of the form %s is missing: the form opens without a script.",
+                  (LPCWSTR)m_strScriptPath, (LPCWSTR)m_strPath);
+      ReportLoadFailure(line);
+    } else if (Qz_File::ReadFile(m_strScriptPath, bytes) < 0) {
+      // A script that cannot be read is never replaced by an empty one.
+      CString line;
+      line.Format(L"Fail to load form info: %s : %s, read file error - %s (%s). The form is not opened.",
+                  (LPCWSTR)m_pOwner->m_strName, (LPCWSTR)m_strName, (LPCWSTR)CString(bytes.GetData()),
+                  (LPCWSTR)m_strScriptPath);
+      delete m_pDoc;
+      m_pDoc = nullptr;
+      return ReportLoadFailure(line);
+    } else if (bytes.GetLength() > 0) {
+      text = DecodeTextBytes(bytes, m_pOwner->GetCodePage());
+    }
     scriptName = m_strScriptPath;
     m_strScriptRead = text.GetString();
   }

@@ -12,6 +12,7 @@
 #include <VqTestSupport.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "MainFrm.h"
@@ -120,6 +121,17 @@ std::wstring MessagePane() {
 void ClearMessagePane() {
   CBarMessage* bar = g_pMainFrame->GetOutputBar();
   bar->ClearPane(bar->GetPane(kPaneMessage));
+}
+
+// A visible message box of this process (a dialog with the box's text
+// control), or null.
+HWND OwnBox() {
+  for (HWND w = ::FindWindowW(L"#32770", nullptr); w; w = ::FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(w) && ::GetDlgItem(w, 0xFFFF)) return w;
+  }
+  return nullptr;
 }
 
 // The one occurrence of what replaced by with; empty when it is not there once.
@@ -260,6 +272,24 @@ TEST_F(FormFileTest, FormsThatAreNotWholeAreRefusedWithTheirPlace) {
   WriteBytes(forms / L"truncated.xml", main.substr(0, main.size() / 2));
   WriteBytes(forms / L"notxml.xml", "This is not a form.\r\n");
   WriteBytes(forms / L"gone.xml", main);
+  {
+    // Read as the project opens (the option showforminfo): each broken form
+    // is reported and left out.
+    theApp.m_options.showforminfo = 1;
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    ClearMessagePane();
+    Open(L"fixture");
+    theApp.m_options.showforminfo = 0;
+    EXPECT_EQ(2, boxes.Count());
+    const std::wstring pane = MessagePane();
+    for (const wchar_t* name : {L"truncated.xml", L"notxml.xml"})
+      EXPECT_NE(std::wstring::npos, pane.find((forms / name).wstring())) << pane;
+    EXPECT_EQ(nullptr, Record(L"truncated"));
+    EXPECT_NE(nullptr, Record(L"main"));
+    g_pMainFrame->GetProjectBar().CloseProject();
+  }
+  // Listed unread (the forms are read when they open).
+  theApp.m_options.lastproject.clear();
   Open(L"fixture");
   fs::remove(forms / L"gone.xml");
   struct Case {
@@ -278,22 +308,27 @@ TEST_F(FormFileTest, FormsThatAreNotWholeAreRefusedWithTheirPlace) {
     ClearMessagePane();
     std::wstring boxText;
     if (wcscmp(c.name, L"truncated") == 0) {
-      // The box over the designer, in a screenshot, then answered.
-      vqtest::CallLater(600, [&] {
-        HWND box = nullptr;
-        for (HWND w = ::FindWindowW(L"#32770", nullptr); w; w = ::FindWindowExW(nullptr, w, L"#32770", nullptr)) {
-          DWORD pid = 0;
-          ::GetWindowThreadProcessId(w, &pid);
-          if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(w)) box = w;
+      // The box over the designer, in a screenshot, then answered (looked
+      // for again until it shows, at most ten seconds).
+      bool finished = false;
+      std::function<void(int)> shoot = [&](int tries) {
+        HWND box = OwnBox();
+        if (!box) {
+          if (tries > 0) vqtest::CallLater(200, [&shoot, tries] { shoot(tries - 1); });
+          else finished = true;
+          return;
         }
-        if (!box) return;
+        ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         wchar_t text[1024] = {0};
         ::GetDlgItemTextW(box, 0xFFFF, text, 1024);
         boxText = text;
         vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / L"formfile_refused.png").wstring());
         ::SendMessageW(box, WM_COMMAND, IDOK, 0);
-      });
+        finished = true;
+      };
+      vqtest::CallLater(200, [&shoot] { shoot(50); });
       EXPECT_EQ(nullptr, OpenForm(c.name));
+      EXPECT_TRUE(vqtest::PumpUntil([&] { return finished; }, 12000));
     } else {
       vqtest::MessageBoxAnswerer boxes(IDOK);
       EXPECT_EQ(nullptr, OpenForm(c.name));

@@ -188,8 +188,15 @@ TEST_F(FrameCommandsTest, ReloadReopensTheProjectFromItsStartXml) {
   EXPECT_EQ(0, caption.Find(L"ReloadFixture - "));
 
   rewrite([](std::string) { return std::string("<ConnectGroup><AppGroups></ConnectGroup>"); });
-  g_pMainFrame->SendMessage(WM_COMMAND, ID_RELOAD);
-  vqtest::PumpFor(200);
+  {
+    // The file that does not read whole is named in a box, with its place.
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_RELOAD);
+    vqtest::PumpFor(200);
+    ASSERT_EQ(1, boxes.Count());
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(startXml.wstring())) << boxes.LastText();
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"line 1, column 26")) << boxes.LastText();
+  }
   EXPECT_EQ(nullptr, bar.GetCurrentProject());
   g_pMainFrame->GetWindowText(caption);
   EXPECT_EQ(-1, caption.Find(L"ReloadFixture"));
