@@ -53,6 +53,12 @@ Qz_DOMElement* FirstChildNoCase(const Qz_DOMElement* parent, LPCWSTR tag) {
   return parent ? parent->GetChildElement(tag) : nullptr;  // tags compare without case
 }
 
+// Whether a file is there, even when another program holds it.
+bool FileIsThere(LPCWSTR path) {
+  DWORD attributes = ::GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The byte-order mark of a file: 0 none, 1 UTF-8, 2 UTF-16LE, 3 UTF-16BE.
 int ByteOrderMark(const Qz_Buffer& bytes) {
   const unsigned char* b = (const unsigned char*)bytes.GetData();
@@ -363,7 +369,7 @@ BOOL ProjectFormItem::ReadScript(const Qz_DOMElement* window) {
     m_strScriptPath = ScriptFolder() + file;
     m_strScriptTime = NxdFileTimeText(m_strScriptPath);
     Qz_Buffer bytes;
-    if (!Qz_File::IsExist(m_strScriptPath)) {
+    if (!FileIsThere(m_strScriptPath)) {
       CString line;
       line.Format(L"The script file %s of the form %s is missing: the form opens without a script.",
                   (LPCWSTR)m_strScriptPath, (LPCWSTR)m_strPath);
@@ -419,7 +425,7 @@ int ProjectFormItem::PrepareDocument(Qz_XmlDOM* doc) {
 int ProjectFormItem::WriteSeparateScript(UINT cp) {
   if (!m_pScript) return 1;
   // A script nobody changed is not written again.
-  if (Qz_File::IsExist(m_strScriptPath) && m_strScriptRead == m_pScript->GetSource().GetString()) return 1;
+  if (FileIsThere(m_strScriptPath) && m_strScriptRead == m_pScript->GetSource().GetString()) return 1;
   NxdShellServices* services = GetShellServices();
   Qz_Dir::MakeDir(FolderOfFile(m_strScriptPath), 1);
   if (services->IsMakeBak() && !BackUp(m_strScriptPath)) return 0;

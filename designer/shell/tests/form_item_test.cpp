@@ -236,6 +236,44 @@ TEST(FormItem, FilesThatAreNotWholeAreRefused) {
   EXPECT_TRUE(f.services.Warned(L"gone.xml"));
 }
 
+// The separate script: missing, the form opens without one and says so;
+// unreadable, the form is refused (a save would write an empty script over
+// it); unchanged, a save leaves its file alone.
+TEST(FormItem, SeparateScriptThatIsMissingOrUnreadable) {
+  FormFixture f;
+  const std::filesystem::path script = f.root / L"scripts" / L"popup.js";
+  const std::string text = f.Text(L"scripts\\popup.js");
+  {
+    ProjectFormItem form(&f.group);
+    ASSERT_EQ(1, form.Load(L"popup"));
+    SetFileAttributesW(form.m_strScriptPath, FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(1, form.Save()) << "the unchanged script is not written";
+    SetFileAttributesW(form.m_strScriptPath, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(text, f.Text(L"scripts\\popup.js"));
+  }
+  {
+    HANDLE held = CreateFileW(script.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    ProjectFormItem form(&f.group);
+    EXPECT_EQ(0, form.Load(L"popup"));
+    CloseHandle(held);
+    EXPECT_EQ(nullptr, form.m_pDoc);
+    EXPECT_TRUE(f.services.Printed(L"read file error"));
+    EXPECT_TRUE(f.services.Warned(CString(script.wstring().c_str())));
+  }
+  std::filesystem::remove(script);
+  f.services.printed.clear();
+  f.services.warnings.clear();
+  ProjectFormItem form(&f.group);
+  ASSERT_EQ(1, form.Load(L"popup"));
+  ASSERT_NE(nullptr, form.m_pDoc);
+  EXPECT_TRUE(form.m_pScript->GetSource().IsEmpty());
+  ASSERT_EQ(1u, f.services.warnings.size());
+  EXPECT_NE(-1, f.services.warnings[0].Find(L"is missing")) << CStringA(f.services.warnings[0]).GetString();
+  EXPECT_NE(-1, f.services.warnings[0].Find(CString(script.wstring().c_str())));
+  EXPECT_TRUE(f.services.Printed(L"is missing"));
+}
+
 TEST(FormItem, GroupCodePagesAndCharsets) {
   FormFixture f;
   EXPECT_EQ(949u, f.group.GetCodePage());
