@@ -13,6 +13,13 @@ set(VQ_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
 configure_file(${CMAKE_SOURCE_DIR}/tools/wine-run.in ${VQ_WINE_RUN} @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VQ_WINE_RUN})
+# The runner for a window test that a peer script starts: the program runs alone.
+set(VQ_WINE_RUN_ALONE ${CMAKE_BINARY_DIR}/wine-run-alone)
+# Its peer works on the files the program writes, so the program folder is
+# the real one.
+file(CONFIGURE OUTPUT ${VQ_WINE_RUN_ALONE}
+     CONTENT "#!/usr/bin/env bash\nVQ_ALONE_SHARED_FILES=1 exec '${VQ_WINE_RUN}' --own-session \"$@\"\n")
+file(CHMOD ${VQ_WINE_RUN_ALONE} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The C++ run-time DLLs go into the program folder, so that every module
 # shares one run-time and one heap.
@@ -59,12 +66,38 @@ function(vq_module name kind)
   endif()
 endfunction()
 
+# The test programs' units start from one precompiled header: the system,
+# run-time and test-framework headers nearly all of them include.
+function(vq_test_pch target)
+  if(NOT TARGET vq_test_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vq_test_pch.cpp CONTENT "// The unit that makes the tests' precompiled header.\n")
+    add_library(vq_test_pch STATIC ${CMAKE_BINARY_DIR}/vq_test_pch.cpp)
+    target_link_libraries(vq_test_pch PRIVATE vq_warnings GTest::gtest GTest::gmock)
+    target_precompile_headers(vq_test_pch PRIVATE
+      <winsock2.h> <windows.h> <gtest/gtest.h> <gmock/gmock.h>
+      <algorithm> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vq_test_pch)
+endfunction()
+
+# vq_framework_pch(<header> TARGETS <target>...)
+# Modules of many units that all include the framework layer (or the toolkit,
+# which includes it) compile its header once, as a precompiled header of each
+# module (a module's own export macros come from its compile line).
+function(vq_framework_pch header)
+  cmake_parse_arguments(P "" "" "TARGETS" ${ARGN})
+  foreach(_t ${P_TARGETS})
+    target_precompile_headers(${_t} PRIVATE <winsock2.h> <windows.h> ${header} <map> <string> <vector>)
+  endforeach()
+endfunction()
+
 # vq_test(<name> SOURCES ... [LIBS ...] [GUI] [TIMEOUT s])
 # A GoogleTest program in the program folder's tests/ sub-folder, run by
 # ctest under Wine with the program folder as its working directory.
 function(vq_test name)
   cmake_parse_arguments(T "GUI;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;DEFINES;INCLUDES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  vq_test_pch(${name})
   if(T_NO_GTEST_MAIN)
     target_link_libraries(${name} PRIVATE vq_warnings GTest::gtest ${T_LIBS})
   else()
@@ -77,15 +110,46 @@ function(vq_test name)
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VQ_TEST_DIR})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VQ_PROGRAM_DIR})
+  if(T_GUI)
+    # Window tests run side by side, each on its own display in its own copy
+    # of the prepared Wine prefix (see tools/wine-run.in).
+    add_test(NAME ${name} COMMAND ${VQ_WINE_RUN} --own-session $<TARGET_FILE:${name}>
+             WORKING_DIRECTORY ${VQ_PROGRAM_DIR})
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VQ_PROGRAM_DIR})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(T_GUI)
-    # Window tests share the X display and the input focus: one at a time.
-    set_tests_properties(${name} PROPERTIES LABELS gui RUN_SERIAL TRUE)
+    set_tests_properties(${name} PROPERTIES LABELS gui)
   endif()
+endfunction()
+
+# vq_prepared_prefix_setup(<command> [args...])
+# A step that readies the Wine prefix for the window tests (registering a
+# stand-in server, say): it runs in the prepared prefix when that is made,
+# before any window test copies it; wine-run runs its programs there. The
+# steps are written to prefix-setups.tsv by vq_write_prefix_setups.
+function(vq_prepared_prefix_setup)
+  string(JOIN "\t" _line ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY VQ_PREFIX_SETUPS "${_line}")
+endfunction()
+function(vq_write_prefix_setups)
+  get_property(_lines GLOBAL PROPERTY VQ_PREFIX_SETUPS)
+  string(JOIN "\n" _text ${_lines})
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/prefix-setups.tsv CONTENT "${_text}\n" @ONLY)
+endfunction()
+
+# vq_alone_with_shared_files(<test>...)
+# Window tests whose peers outside Wine (a relay, a server) work on the files
+# the program writes: they keep their own display and prefix, but the
+# program folder is the real one.
+function(vq_alone_with_shared_files)
+  foreach(_t ${ARGN})
+    set_property(TEST ${_t} APPEND PROPERTY ENVIRONMENT VQ_ALONE_SHARED_FILES=1)
+  endforeach()
 endfunction()
 
 # vq_register_controls_fixture(<test>...)
@@ -95,7 +159,7 @@ function(vq_register_controls_fixture)
   get_property(_defined GLOBAL PROPERTY VQ_REGISTER_CONTROLS_DEFINED)
   if(NOT _defined)
     add_test(NAME register_controls COMMAND bash ${CMAKE_SOURCE_DIR}/tools/register-controls.sh ${CMAKE_BINARY_DIR})
-    set_tests_properties(register_controls PROPERTIES FIXTURES_SETUP vq_controls TIMEOUT 120 RUN_SERIAL TRUE)
+    set_tests_properties(register_controls PROPERTIES FIXTURES_SETUP vq_controls TIMEOUT 120)
     set_property(GLOBAL PROPERTY VQ_REGISTER_CONTROLS_DEFINED TRUE)
   endif()
   set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED vq_controls)
