@@ -494,7 +494,12 @@ void ProjectFormItem::KeepSource(const Qz_Buffer& bytes, const wchar_t* text, in
   if (Qz_Path(m_strPath).GetExt().CompareNoCase(L"sxml") == 0) return;
   NxdXmlText* source = new NxdXmlText;
   if (!source->Parse(std::wstring(text, length))) {
+    // Not kept: the next save is the writer's.
     delete source;
+    delete m_pSource;
+    m_pSource = nullptr;
+    delete m_pBaseDoc;
+    m_pBaseDoc = nullptr;
     return;
   }
   if (writtenCp) {  // written by the writer, in its code page

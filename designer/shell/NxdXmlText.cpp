@@ -382,10 +382,20 @@ std::wstring Merger::InnerText(const Qz_DOMElement* n) const {
 std::wstring Merger::Fresh(const Qz_DOMElement* n, const std::wstring& indent) const {
   std::wstring s = Written(*n, 1);
   std::wstring out;
+  bool cdata = false;
   for (size_t i = 0; i < s.size(); ++i) {
+    if (!cdata && s.compare(i, 9, L"<![CDATA[") == 0) cdata = true;
+    else if (cdata && s.compare(i, 3, L"]]>") == 0) cdata = false;
     if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') continue;
-    if (s[i] == L'\n') out += m_nl + indent;
-    else out += s[i];
+    if (s[i] != L'\n') {
+      out += s[i];
+      continue;
+    }
+    out += m_nl;
+    // Only the writer's line breaks between tags take the indentation, not
+    // those of a text or a CDATA section.
+    size_t next = s.find_first_not_of(L'\t', i + 1);
+    if (!cdata && next != std::wstring::npos && s[next] == L'<') out += indent;
   }
   return out;
 }
@@ -451,6 +461,7 @@ void Merger::Element(const NxdXmlTextElement& o, const Qz_DOMElement* b, const Q
     out += Fresh(n, IndentBefore(o.start));
     return;
   }
+  const size_t mark = out.size();
   StartTag(o, b, n, out);
   if (textKinds) {
     if (wcscmp(b->GetValue().GetString(), n->GetValue().GetString()) == 0) Copy(o.startTagEnd, o.contentEnd, out);
@@ -459,7 +470,7 @@ void Merger::Element(const NxdXmlTextElement& o, const Qz_DOMElement* b, const Q
     return;
   }
   if (LooseText(b) != LooseText(n) || (o.empty && !ElementChildren(n).empty())) {
-    out.resize(out.size() - (o.startTagEnd - o.start));
+    out.resize(mark);
     out += Fresh(n, IndentBefore(o.start));
     return;
   }
