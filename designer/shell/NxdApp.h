@@ -81,11 +81,11 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   // Output (printf style, wide %s); nothing happens before the main frame exists.
   // Each answers the pane's line count after the text (0 when nothing was printed).
   int PrintMessage(LPCWSTR format, ...);
-  // The project model's messages and boxes through the panes and the main frame.
-  void InstallShellServices(BOOL install);
   int PrintDebug(LPCWSTR format, ...);
   int PrintFindResult(BOOL second, LPCWSTR format, ...);
   int PrintToPane(int pane, LPCWSTR format, va_list args);
+  // The project model's messages and boxes through the panes and the main frame.
+  void InstallShellServices(BOOL install);
   // Status bar.
   void SetStatusText(int pane, LPCWSTR format, ...);
   void UpdateInsertIndicator(HWND window = nullptr);

@@ -349,6 +349,18 @@ TEST_F(FormFileTest, FormsThatAreNotWholeAreRefusedWithTheirPlace) {
     if (exists) EXPECT_EQ(before, ReadBytes(file));
     else EXPECT_FALSE(fs::exists(file));
   }
+  // A form read before and gone since: named in the Message pane and the box.
+  CChildView* view = OpenForm(L"main");
+  ASSERT_NE(nullptr, view);
+  fwtest::CloseFormWindow(view);
+  fs::remove(forms / L"main.xml");
+  ClearMessagePane();
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  EXPECT_EQ(nullptr, OpenForm(L"main"));
+  EXPECT_EQ(1, boxes.Count());
+  EXPECT_NE(std::wstring::npos, boxes.LastText().find((forms / L"main.xml").wstring())) << boxes.LastText();
+  EXPECT_NE(std::wstring::npos, MessagePane().find(L"Can not find the specified form xml: " + (forms / L"main.xml").wstring()))
+      << MessagePane();
 }
 
 }  // namespace
