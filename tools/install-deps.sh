@@ -19,6 +19,9 @@ packages=(
   # Fonts the editing component's tests draw with: a Latin-only face and a
   # fixed-width Korean face for the font fallback by code page.
   fonts-dejavu-core fonts-nanum-coding
+  # The Korean faces the forms name (굴림, 돋움, 바탕 ...) are mapped onto these
+  # in the Wine prefix (tools/wine-env.sh).
+  fonts-nanum
   # Wine's own fonts (Marlett for caption buttons and menu glyphs, Tahoma);
   # the Wine set-up copies them into the prefix.
   fonts-wine
