@@ -87,6 +87,7 @@ class ScriptHost : public INxdPropertyBarHost {
   void ShowObjectInPage(Qz_NxdCompItem* entry) override { bar->SelectObject(entry, 0); }
   Qz_WString GetObjectDescription(Qz_NxdCompItem*) override { return Qz_WString(); }
   void SetObjectDescription(Qz_NxdCompItem*, const wchar_t*) override {}
+  int HasDescriptionStore() override { return 0; }
   void GetScriptFunctions(Qz_WStrList& names) override
   {
     for (const std::wstring& f : formFunctions)

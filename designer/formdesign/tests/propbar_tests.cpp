@@ -74,6 +74,7 @@ class ViewDouble : public INxdPropertyBarHost {
   {
     descriptions[(const wchar_t*)entry->GetName()] = text;
   }
+  int HasDescriptionStore() override { return 1; }
   void GetScriptFunctions(Qz_WStrList& names) override
   {
     names.Add(L"main_OnLoad");
