@@ -43,6 +43,14 @@ int RemoveChildNamed(Qz_DOMElement* element, const wchar_t* tag) {
 void NxdSetFormWindowHost(INxdFormWindowHost* host) { g_formWindowHost = host; }
 INxdFormWindowHost* NxdGetFormWindowHost() { return g_formWindowHost; }
 
+BOOL CChildView::GetDomainProject(Qz_WString& startXml, UINT& codePage) {
+  ProjectRecord* project = g_formWindowHost ? g_formWindowHost->GetCurrentProject() : nullptr;
+  if (!project) return FALSE;
+  startXml = (LPCWSTR)project->m_strStartXml;
+  codePage = project->GetCodePage();
+  return TRUE;
+}
+
 void CNxdPageTabs::OnSelChange() {
   if (m_pView) m_pView->OnPageChanged(GetCurSel());
 }

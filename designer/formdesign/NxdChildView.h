@@ -173,6 +173,7 @@ class CChildView : public CNxdFormView,
   void SetObjectDescription(Qz_NxdCompItem*, const wchar_t*) override {}
   // The project's description file is not kept by this build yet.
   int HasDescriptionStore() override { return 0; }
+  BOOL GetDomainProject(Qz_WString& startXml, UINT& codePage) override;
   void GetScriptFunctions(Qz_WStrList& names) override;
   int FindInSourcePage(const wchar_t* text, int from) override;
   void ReloadDataset(int) override {}
