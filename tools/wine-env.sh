@@ -133,7 +133,7 @@ vq_gui_template() {
 
 vq_gui_template_ready() {
   local template=$1 progdir=$2 build=$3 stamp=$1/.vq-controls
-  [ -f "$template/.vq-ready-2" ] && [ -f "$stamp" ] &&
+  [ -f "$template/.vq-ready-2" ] && [ -f "$stamp" ] && [ -f "$template/$VQ_KOREAN_FACES_MARK" ] &&
     [ -z "$(find "$progdir" -maxdepth 2 -name '*.ocx' -newer "$stamp" -print -quit)" ] &&
     { [ ! -f "$build/prefix-setups.tsv" ] || [ ! "$build/prefix-setups.tsv" -nt "$stamp" ]; }
 }
