@@ -54,6 +54,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
   // caption and the copy-data receiver follow it.
   void SetCurrentProject(const std::wstring& name, const std::wstring& startXml);
   const std::wstring& GetCurrentProjectName() const { return m_project.name; }
+  // A simulator the designer started: its windows may send trace text
+  // (the frame owns the process handle from now on).
+  void AddSimulatorProcess(HANDLE process) { m_copyData.AddSenderProcess(process); }
   // The document windows in the order they were opened.
   int GetOpenFrames(CArray<CMDIChildWnd*, CMDIChildWnd*>& frames);
   // Recomputes the toolbar and toolbox visibility word (WM_USER).

@@ -326,7 +326,12 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
   // Running forms in the simulator.
   int LaunchSimulator(LPCWSTR commandLine) override {
     std::wstring error;
-    if (NxdStartProgram((LPCWSTR)GetSimulatorProgram(), commandLine ? commandLine : L"", nullptr, &error)) return 1;
+    HANDLE process = nullptr;
+    if (NxdStartProgram((LPCWSTR)GetSimulatorProgram(), commandLine ? commandLine : L"", &process, &error)) {
+      if (Frame()) Frame()->AddSimulatorProcess(process);
+      else ::CloseHandle(process);
+      return 1;
+    }
     theApp.PrintMessage(L"Execute Simulator: Fail - %s.", error.c_str());
     return 0;
   }

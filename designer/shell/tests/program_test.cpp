@@ -335,27 +335,22 @@ TEST_F(ProgramTest, AnswersTheMessagesOtherProgramsSend) {
   ASSERT_TRUE(::SendMessageTimeoutW(frame, WM_USER, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
   EXPECT_EQ(answer, 0u);
 
-  // A 5,000-character trace in two full parts and a last one: one line.
-  std::wstring trace;
-  for (int i = 0; i < 5000; ++i) trace += (wchar_t)(L'a' + i % 26);
+  // Trace text from a program the designer did not start (this test, with
+  // or without a window of its own) is answered 0 and not printed; the
+  // simulator's own trace is taken (nxdshell_launch_frame_tests).
   const DWORD pid = ::GetCurrentProcessId();
-  struct Part {
-    ULONG_PTR code;
-    size_t from, count;
-  } parts[] = {{kTraceCopyDataPart, 0, 2048}, {kTraceCopyDataPart, 2048, 2048}, {kTraceCopyDataEnd, 4096, 904}};
-  for (const Part& p : parts) {
-    std::vector<BYTE> rec = TraceRecord(pid, L"Form1", trace.substr(p.from, p.count));
-    EXPECT_EQ(SendCopyData(frame, p.code, rec.data(), (DWORD)rec.size()), 0);
-  }
-  const std::wstring line = L"Form1 (" + std::to_wstring(pid) + L"): " + trace + L"\n";
-  EXPECT_EQ(nxd.PaneText(1005), line);
-  // A last part alone prints at once; short records and unknown codes are ignored.
+  HWND own = ::CreateWindowExW(0, L"Static", L"outside", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   std::vector<BYTE> alone = TraceRecord(pid, L"Form2", L"done");
-  EXPECT_EQ(SendCopyData(frame, kTraceCopyDataEnd, alone.data(), (DWORD)alone.size()), 0);
-  EXPECT_EQ(SendCopyData(frame, kTraceCopyDataEnd, alone.data(), 100), 0);
+  for (WPARAM from : {(WPARAM)0, (WPARAM)own}) {
+    COPYDATASTRUCT cds{kTraceCopyDataEnd, (DWORD)alone.size(), alone.data()};
+    DWORD_PTR answer = 0xDEAD;
+    ASSERT_TRUE(::SendMessageTimeoutW(frame, WM_COPYDATA, from, (LPARAM)&cds, SMTO_ABORTIFHUNG, 5000, &answer));
+    EXPECT_EQ(answer, 0u);
+  }
   EXPECT_EQ(SendCopyData(frame, 999, alone.data(), (DWORD)alone.size()), 0);
   EXPECT_EQ(SendCopyData(frame, kTraceCopyDataPart, nullptr, 0), 0);
-  EXPECT_EQ(nxd.PaneText(1005), line + L"Form2 (" + std::to_wstring(pid) + L"): done\n");
+  EXPECT_EQ(nxd.PaneText(1005), L"");
+  ::DestroyWindow(own);
 
   // A migration report request while no project is open lists nothing.
   std::string report = "<Report><Dataset Id=\"m\"/></Report>";
