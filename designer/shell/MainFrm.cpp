@@ -328,6 +328,7 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
   if (m_script.OnCmdMsg(id, code, extra, info)) return TRUE;
   if (m_debug.OnCmdMsg(id, code, extra, info)) return TRUE;
   if (m_launch.OnCmdMsg(id, code, extra, info)) return TRUE;
+  if (m_files.OnCmdMsg(id, code, extra, info)) return TRUE;
   return CXTPMDIFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 

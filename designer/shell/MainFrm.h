@@ -11,6 +11,7 @@
 #include "NxdFrameCommands.h"
 #include "NxdFrameDebug.h"
 #include "NxdFrameEditing.h"
+#include "NxdFrameFiles.h"
 #include "NxdFrameLaunch.h"
 #include "NxdFrameScript.h"
 #include "NxdPaneBars.h"
@@ -109,6 +110,17 @@ class CMainFrame : public CXTPMDIFrameWnd {
   NxdFrameScript& GetScriptCommands() { return m_script; }
   NxdFrameDebug& GetDebug() { return m_debug; }
   NxdFrameLaunch& GetLaunch() { return m_launch; }
+  // Save As, Rename and Find in Files (NxdFrameFiles.cpp).
+  NxdFrameFiles& GetFiles() { return m_files; }
+  // Save As and Rename of a form or script item of the Applications tree:
+  // the new item (the old one for a compiled copy), null when nothing was
+  // written as a new item.
+  HTREEITEM SaveFormFileAs(HWND window, HTREEITEM item, LPCWSTR title, BOOL windowRequired) {
+    return m_files.SaveFormFileAs(window, item, title, windowRequired);
+  }
+  HTREEITEM SaveScriptFileAs(HWND window, HTREEITEM item, LPCWSTR title, BOOL windowRequired) {
+    return m_files.SaveScriptFileAs(window, item, title, windowRequired);
+  }
   // Reloads a project from its Start XML (null: the current one); 0 when
   // the user refused to close it.
   int ReloadProject(ProjectRecord* record = nullptr) { return m_commands.Projects().ReloadProject(record); }
@@ -185,4 +197,5 @@ class CMainFrame : public CXTPMDIFrameWnd {
   NxdFrameScript m_script{this};
   NxdFrameDebug m_debug{this};
   NxdFrameLaunch m_launch{this};
+  NxdFrameFiles m_files{this};
 };
