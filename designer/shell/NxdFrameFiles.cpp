@@ -1,6 +1,7 @@
 #include "NxdFrameFiles.h"
 
 #include <mossglen/Helpers.h>
+#include <Scintilla.h>
 #include <mossglen/SciTE.h>
 #include <qz/QzFile.h>
 #include <qz/QzNet.h>
@@ -87,6 +88,15 @@ INxdDocFrame* OpenFrameOf(CMainFrame* frame, HWND window) {
 // written to the new file, which opens in its place.
 void CloseWithoutQuestion(CMainFrame* frame, HWND window) {
   if (INxdDocFrame* open = OpenFrameOf(frame, window)) open->Destroy();
+}
+
+// The caret at the start of the line, the line selected and in view.
+void ShowLine(CSciTE& editor, int line) {
+  editor.GotoLine(line);
+  const long start = (long)editor.Send(SCI_POSITIONFROMLINE, line - 1);
+  editor.SetSel(start, (long)editor.Send(SCI_GETLINEENDPOSITION, line - 1));
+  editor.EnsureCaretVisible();
+  editor.SetFocus();
 }
 
 }  // namespace
@@ -480,6 +490,8 @@ int NxdFrameFiles::OpenAtLine(LPCWSTR path, int page, int line) {
   CBarProject& bar = m_pFrame->GetProjectBar();
   CNxdTreeView* tree = Tree();
   HTREEITEM item = bar.FindFileItem(path);
+  // A form's own script file is shown on that form's Script page.
+  if (!item && (item = FindFormOfScript(path)) != nullptr) page = kFormPageScript;
   const int kind = item ? tree->GetItemKind(item) : -1;
   if (kind == kExpForm || kind == kExpForm2) {
     auto* record = static_cast<ProjectFormItem*>(tree->GetItemObject(item));
@@ -495,10 +507,7 @@ int NxdFrameFiles::OpenAtLine(LPCWSTR path, int page, int line) {
       view->ShowSourcePage();
       editor = &view->GetSourcePane();
     }
-    if (editor && editor->m_hWnd && line > 0) {
-      editor->GotoLineSeleted(line);
-      editor->SetFocus();
-    }
+    if (editor && editor->m_hWnd && line > 0) ShowLine(*editor, line);
     return 1;
   }
   CScriptFrame* script = nullptr;
@@ -513,11 +522,23 @@ int NxdFrameFiles::OpenAtLine(LPCWSTR path, int page, int line) {
   }
   CScriptView* view = script ? script->GetScriptView() : nullptr;
   if (!view) return 0;
-  if (line > 0) {
-    view->GetPane().GotoLineSeleted(line);
-    view->GetPane().SetFocus();
-  }
+  if (line > 0) ShowLine(view->GetPane(), line);
   return 1;
+}
+
+HTREEITEM NxdFrameFiles::FindFormOfScript(LPCWSTR path) {
+  CNxdTreeView* tree = Tree();
+  if (!tree || !tree->m_hWnd) return nullptr;
+  for (HTREEITEM g = tree->GetRootItem(); g; g = tree->GetSiblingItem(g, FALSE)) {
+    if (tree->GetItemKind(g) != kExpGroup) continue;
+    for (HTREEITEM c = tree->GetChildItem(g); c; c = tree->GetSiblingItem(c, FALSE)) {
+      const int kind = tree->GetItemKind(c);
+      auto* record = kind == kExpForm || kind == kExpForm2 ? static_cast<ProjectFormItem*>(tree->GetItemObject(c)) : nullptr;
+      if (record && !record->m_pDoc) m_pFrame->GetProjectBar().LoadFormItem(record, c, TRUE);
+      if (record && !record->m_bScriptEmbedded && SamePath(record->m_strScriptPath, path)) return c;
+    }
+  }
+  return nullptr;
 }
 
 int NxdFrameFiles::JumpToFindHit(const NxdFindHit& hit) {

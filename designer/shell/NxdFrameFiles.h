@@ -79,6 +79,8 @@ class NxdFrameFiles : public CCmdTarget, public INxdOutputJump {
   BOOL FormText(HWND window, ProjectFormItem* record, Qz_XmlDOM& doc, CString& script);
   void Warn(LPCWSTR text);
   int OpenAtLine(LPCWSTR path, int page, int line);
+  // The form item whose separate script is the file, null when none.
+  HTREEITEM FindFormOfScript(LPCWSTR path);
 
   CMainFrame* m_pFrame;
 };
