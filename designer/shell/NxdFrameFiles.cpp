@@ -486,7 +486,9 @@ void NxdFrameFiles::OnFindInFiles() {
 
 void NxdFrameFiles::OnUpdateFindInFiles(CCmdUI* ui) { ui->Enable(TRUE); }
 
-int NxdFrameFiles::OpenAtLine(LPCWSTR path, int page, int line) {
+int NxdFrameFiles::OpenProjectFile(LPCWSTR path) { return OpenAtLine(path, -1, 0, TRUE); }
+
+int NxdFrameFiles::OpenAtLine(LPCWSTR path, int page, int line, BOOL projectOnly) {
   CBarProject& bar = m_pFrame->GetProjectBar();
   CNxdTreeView* tree = Tree();
   HTREEITEM item = bar.FindFileItem(path);
@@ -503,7 +505,7 @@ int NxdFrameFiles::OpenAtLine(LPCWSTR path, int page, int line) {
     if (page == kFormPageScript) {
       view->ShowScriptPage();
       editor = view->GetScriptEditor();
-    } else {
+    } else if (page == kFormPageSource) {
       view->ShowSourcePage();
       editor = &view->GetSourcePane();
     }
@@ -516,6 +518,7 @@ int NxdFrameFiles::OpenAtLine(LPCWSTR path, int page, int line) {
     HWND open = m_pFrame->GetBarHost().FindOpenDocument(path);
     script = DYNAMIC_DOWNCAST(CScriptFrame, CWnd::FromHandlePermanent(open));
   } else {
+    if (projectOnly) return 0;
     HWND open = m_pFrame->GetBarHost().FindOpenDocument(path);
     script = open ? DYNAMIC_DOWNCAST(CScriptFrame, CWnd::FromHandlePermanent(open)) : NxdOpenScriptWindow(nullptr, path);
     if (script) script->ActivateFrame();

@@ -53,6 +53,10 @@ class NxdFrameFiles : public CCmdTarget, public INxdOutputJump {
   // Files 2): the pane cleared, the hits printed; the count of matching lines.
   int FindInFiles(const NxdFindRequest& request, LPCWSTR folder, LPCWSTR fileTypes, BOOL subfolders, int pane);
 
+  // A form or script of the open project opens in its window (the recent-file
+  // list); 0 when the file is none of them.
+  int OpenProjectFile(LPCWSTR path);
+
   // INxdOutputJump: a search hit opens its file at its line.
   int JumpToFindHit(const NxdFindHit& hit) override;
   int JumpToMigration(const NxdMigrationHit& hit) override;
@@ -78,7 +82,10 @@ class NxdFrameFiles : public CCmdTarget, public INxdOutputJump {
   BOOL IsOpenElsewhere(LPCWSTR path, HWND except);
   BOOL FormText(HWND window, ProjectFormItem* record, Qz_XmlDOM& doc, CString& script);
   void Warn(LPCWSTR text);
-  int OpenAtLine(LPCWSTR path, int page, int line);
+  // Opens the file (page: the form page to show, -1 none) at the line (0:
+  // none); a file outside the project opens in a script window unless
+  // projectOnly is set.
+  int OpenAtLine(LPCWSTR path, int page, int line, BOOL projectOnly = FALSE);
   // The form item whose separate script is the file, null when none.
   HTREEITEM FindFormOfScript(LPCWSTR path);
 

@@ -451,3 +451,58 @@ TEST_F(RenameTest, AHitInAFormsScriptOpensTheScriptPage) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The recent-file list
+
+namespace {
+
+TEST_F(RenameTest, TheRecentFileListFillsAndReopens) {
+  ASSERT_EQ(16, theApp.GetRecentFileCount());
+  CChildView* main = fwtest::OpenFormItem(Tree(), Node(L"Main", L"main"));
+  ASSERT_NE(nullptr, main);
+  CChildView* popup = fwtest::OpenFormItem(Tree(), Node(L"Main", L"popup"));
+  ASSERT_NE(nullptr, popup);
+  Select(Node(L"Lib", L"util.js"));
+  Command(ID_NXD_OPEN_ITEM);
+  const std::wstring util = (project / L"libs" / L"util.js").wstring();
+  // Newest first.
+  EXPECT_EQ(CString(util.c_str()).MakeLower(), theApp.GetRecentFile(0).MakeLower());
+  EXPECT_EQ(CString(Forms(L"popup.xml").c_str()).MakeLower(), theApp.GetRecentFile(1).MakeLower());
+  EXPECT_EQ(CString(Forms(L"main.xml").c_str()).MakeLower(), theApp.GetRecentFile(2).MakeLower());
+  // The File menu lists them.
+  HMENU bar = ::GetMenu(g_pMainFrame->m_hWnd), file = nullptr;
+  for (int i = 0, n = bar ? ::GetMenuItemCount(bar) : 0; i < n && !file; ++i) {
+    HMENU sub = ::GetSubMenu(bar, i);
+    if (sub && ::GetMenuState(sub, ID_SAVE_AS, MF_BYCOMMAND) != (UINT)-1) file = sub;
+  }
+  ASSERT_NE(nullptr, file);
+  g_pMainFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)file, 0);
+  wchar_t text[260] = {};
+  ::GetMenuStringW(file, ID_FILE_MRU_FIRST + 1, text, 260, MF_BYCOMMAND);
+  EXPECT_NE(nullptr, wcsstr(text, L"popup.xml")) << text;
+  g_pMainFrame->SendMessage(WM_UNINITMENUPOPUP, (WPARAM)file, 0);
+  // Closed, the form comes back from its entry.
+  fwtest::CloseFormWindow(main);
+  ASSERT_EQ(nullptr, Form(L"main")->m_hOpenFrame);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_MRU_FIRST + 2);
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(Form(L"main")->m_hOpenFrame && ::IsWindow(Form(L"main")->m_hOpenFrame));
+  EXPECT_EQ(CString(Forms(L"main.xml").c_str()).MakeLower(), theApp.GetRecentFile(0).MakeLower());
+  // A file that is gone leaves the list with a message.
+  const CString gone = theApp.GetRecentFile(1);
+  ASSERT_EQ(CString(util.c_str()).MakeLower(), CString(gone).MakeLower());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    for (INxdDocFrame* open : g_pMainFrame->GetEditing().Windows().OpenFrames())
+      if (open->GetView() && CString(open->GetView()->GetFilePath()).CompareNoCase(gone) == 0) open->Destroy();
+    vqtest::PumpFor(100);
+    ASSERT_TRUE(::DeleteFileW(gone));
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_MRU_FIRST + 1);
+    ASSERT_TRUE(boxes.WaitForCount(1));
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"cannot be found"));
+  }
+  EXPECT_EQ(CString(Forms(L"popup.xml").c_str()).MakeLower(), theApp.GetRecentFile(1).MakeLower());
+}
+
+}  // namespace
