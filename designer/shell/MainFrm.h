@@ -34,6 +34,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
   void CreateMainBars();
   // Closes the panes whose bar was never made (start-up).
   void CloseUncreatedPanes();
+  // Shows the Component Toolbox pane when the saved layout showed it (start-up).
+  void ShowLayoutToolbox();
+  enum { kPropertyPaneHeight = 280 };
   CXTPTaskPanel* CreateComponentToolbox();
   void UpdateTitle();
   void CloseFindReplaceDialogs() { m_script.CloseFindReplaceDialogs(); }
@@ -184,6 +187,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CToolTipCtrl m_toolTip;
   NxdCopyDataReceiver m_copyData;
   BOOL m_bClosing = FALSE;
+  BOOL m_bToolboxInLayout = FALSE;
   struct Project {
     std::wstring name, startXml;
   } m_project;

@@ -164,6 +164,7 @@ BOOL CNxd320App::CreateMainFrame() {
   frame->ShowMainWindow(m_nCmdShow);
   frame->UpdateWindow();
   frame->CreateMainBars();
+  frame->ShowLayoutToolbox();
   frame->CloseUncreatedPanes();
   UpdateInsertIndicator();
   return TRUE;
