@@ -56,6 +56,8 @@ CMainFrame::CMainFrame() : m_pBarMessage(new CBarMessage) {
   m_barProject.SetHost(&m_barHost);
   m_barDebugVar.SetHost(&m_debug);
   m_barDebugWatch.SetHost(&m_debug);
+  // A double click on a search hit or a migration finding opens its file.
+  m_pBarMessage->SetJumpTarget(&m_files);
 }
 
 CMainFrame::~CMainFrame() {

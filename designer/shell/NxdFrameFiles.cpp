@@ -441,10 +441,7 @@ int NxdFrameFiles::FindInFiles(const NxdFindRequest& request, LPCWSTR folder, LP
                                int pane) {
   CBarMessage* bar = m_pFrame->GetOutputBar();
   const int index = pane ? 3 : 2;
-  if (bar && bar->m_hWnd) {
-    bar->SetJumpTarget(this);
-    bar->ClearPane(bar->GetPane(index));
-  }
+  if (bar && bar->m_hWnd) bar->ClearPane(bar->GetPane(index));
   auto print = [&](const CString& line) {
     if (bar && bar->m_hWnd) bar->AppendText(index, line);
   };

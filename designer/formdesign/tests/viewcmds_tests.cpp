@@ -620,10 +620,11 @@ TEST_F(ViewCommandsTest, DesignSurfaceMenuFollowsTheSelectionAndRunsItsCommands)
   Qz_TrackerCanvas& canvas = page.GetTrackerCanvas();
   const std::vector<UINT> ids = {57634, 57635, 57637, 57642, 32052, 32059, 32060, 32031};
   // Opens the menu at the canvas, looks at it and chooses (0: none).
-  auto menu = [&](UINT choose) {
+  auto menu = [&](UINT choose, const wchar_t* shot = nullptr) {
     std::map<UINT, int> states;
     vqtest::CallLater(300, [&] {
       states = MenuStates(ids);
+      if (shot) vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / shot).wstring());
       ChooseInMenu(choose);
     });
     canvas.SetFocus();
@@ -648,7 +649,7 @@ TEST_F(ViewCommandsTest, DesignSurfaceMenuFollowsTheSelectionAndRunsItsCommands)
             states);
   // A component selected: the commands on it are there.
   Select(view, L"Edit0");
-  states = menu(0);
+  states = menu(0, L"design_surface_menu.png");
   for (UINT id : {57634, 57635, 57642, 32052, 32059, 32060}) EXPECT_EQ(1, states[id]) << id;
   EXPECT_EQ(0, states[57637]) << "nothing to paste yet";
 
