@@ -326,6 +326,30 @@ TEST_F(RenameTest, ACompiledCopyKeepsTheFormAndACancelWritesNothing) {
   EXPECT_TRUE(fs::exists(Scripts(L"popup.js")));
 }
 
+TEST_F(RenameTest, AFailedWriteLeavesTheOldFormAndItsScript) {
+  const std::string form = Bytes(Forms(L"popup.xml")), script = Bytes(Scripts(L"popup.js"));
+  // The target is held open without sharing: it cannot be replaced.
+  shelltest::WriteBytes(Forms(L"details.xml"), "held");
+  HANDLE held = ::CreateFileW(Forms(L"details.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  Select(Node(L"Main", L"popup"));
+  {
+    FileDialogAnswers answers({{Forms(L"details.xml"), 2}, {Scripts(L"details.js"), 1}});
+    Command(ID_RENAME);
+    EXPECT_TRUE(answers.AllUsed());
+  }
+  ::CloseHandle(held);
+  EXPECT_EQ(form, Bytes(Forms(L"popup.xml")));
+  EXPECT_EQ(script, Bytes(Scripts(L"popup.js")));
+  EXPECT_EQ("held", Bytes(Forms(L"details.xml")));
+  EXPECT_FALSE(fs::exists(Scripts(L"details.js"))) << "the script written for it is taken away";
+  EXPECT_NE(nullptr, Node(L"Main", L"popup"));
+  EXPECT_EQ(nullptr, Node(L"Main", L"details"));
+  CString messages;
+  g_pMainFrame->GetOutputBar()->GetPane(0)->GetText(messages);
+  EXPECT_GE(messages.Find(L"File save error : " + CString(Forms(L"details.xml").c_str())), 0);
+}
+
 TEST_F(RenameTest, ANameOpenInAnotherWindowIsRefused) {
   CChildView* popup = fwtest::OpenFormItem(Tree(), Node(L"Main", L"popup"));
   ASSERT_NE(nullptr, popup);
