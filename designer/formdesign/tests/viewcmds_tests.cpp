@@ -672,3 +672,40 @@ TEST_F(ViewCommandsTest, DesignSurfaceMenuFollowsTheSelectionAndRunsItsCommands)
   EXPECT_GT(page.GetSelectedCount(), 5);
   Close(view);
 }
+
+// The verbs and GoTo Event of the menu reach the form view through the
+// main frame's route.
+TEST_F(ViewCommandsTest, DesignSurfaceMenuVerbsReachTheView) {
+  CChildView* view = Open(L"tabs");
+  ASSERT_NE(nullptr, view);
+  Qz_NxdFormDlg& page = view->GetDesignPage_();
+  Qz_NxdCompItem* tab = view->GetObjectList()->FindByPath(L"MTab0");
+  ASSERT_NE(nullptr, tab);
+  UINT addTab = 0;
+  Qz_NamedStrList verbs;
+  tab->GetComponent()->GetCommandList(verbs);
+  for (int i = 0; i < verbs.Count(); ++i)
+    if (verbs.GetItem(i)->GetValue().CompareNoCase(L"AddTab") == 0) addTab = 56000 + verbs.GetItem(i)->GetName().ToInteger();
+  ASSERT_NE(0u, addTab);
+  auto pages = [&] {
+    Qz_Variant v;
+    tab->GetProperty(L"TabCount", nullptr, v, 0);
+    return v.ToString().ToInteger();
+  };
+  ASSERT_EQ(2, pages());
+  page.SelectObject(tab);
+  Qz_TrackerCanvas& canvas = page.GetTrackerCanvas();
+  std::map<UINT, int> states;
+  vqtest::CallLater(300, [&] {
+    states = MenuStates({addTab, 32117});
+    ChooseInMenu(addTab);
+  });
+  canvas.SetFocus();
+  POINT at = vqtest::ClientToScreenPt(canvas.m_hWnd, POINT{30, 30});
+  canvas.SendMessage(WM_CONTEXTMENU, (WPARAM)canvas.m_hWnd, MAKELPARAM(at.x, at.y));
+  vqtest::PumpFor(200);
+  EXPECT_EQ(1, states[addTab]);
+  EXPECT_EQ(3, pages()) << "the verb ran on the view";
+  ASSERT_TRUE(page.Undo());
+  Close(view);
+}
