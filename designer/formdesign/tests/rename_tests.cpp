@@ -257,6 +257,16 @@ TEST_F(RenameTest, TheFileNameRuleRefusesBlanksAndDotsAndAcceptsTheHyphen) {
     if (!c.written) EXPECT_EQ(std::vector<std::wstring>{kFormNameWarning}, answers.Boxes());
   }
   EXPECT_NE(nullptr, Node(L"Main", L"noext"));
+  // A name the dialog did not see (".xml" appended) that names a file is
+  // asked about; No writes nothing.
+  const std::string orders = Bytes(Forms(L"orders.xml"));
+  {
+    FileDialogAnswers answers({{Forms(L"orders"), 1}}, IDNO);
+    EXPECT_EQ(nullptr, g_pMainFrame->SaveFormFileAs(nullptr, Node(L"Main", L"popup"), nullptr, FALSE));
+    ASSERT_EQ(1u, answers.Boxes().size());
+    EXPECT_NE(std::wstring::npos, answers.Boxes()[0].find(L"already exists. Do you want to replace the existing file?"));
+  }
+  EXPECT_EQ(orders, Bytes(Forms(L"orders.xml")));
 }
 
 TEST_F(RenameTest, RenameOfAFormWithItsOwnScriptReplacesBothFilesAndTheItem) {
