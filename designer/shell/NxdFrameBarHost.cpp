@@ -378,6 +378,7 @@ HWND NxdFrameBarHost::OpenFormDocument(ProjectFormItem* record, HTREEITEM item) 
   NxdSetFormWindowHost(&g_formHost);
   if (record && !record->m_hTreeItem) record->m_hTreeItem = item;
   CChildFrame* frame = NxdOpenFormWindow(record);
+  if (frame) theApp.AddToRecentFileList(record->m_strPath);
   return frame ? frame->m_hWnd : nullptr;
 }
 
@@ -387,6 +388,7 @@ HWND NxdFrameBarHost::OpenScriptDocument(ProjectScriptItem* record, HTREEITEM it
   NxdSetFormWindowHost(&g_formHost);
   if (record && !record->m_hTreeItem) record->m_hTreeItem = item;
   CScriptFrame* frame = NxdOpenScriptWindow(record, nullptr);
+  if (frame && record) theApp.AddToRecentFileList(record->m_strPath);
   return frame ? frame->m_hWnd : nullptr;
 }
 

@@ -302,6 +302,58 @@ TEST_F(ProgramTest, CloseWritesTheOptionsAndTheLayoutThatTheNextStartShows) {
   EXPECT_TRUE(nxd.Close());
 }
 
+// A visible child window of the frame with the control id (any class), or
+// with the text when the id is 0; null when there is none.
+HWND VisibleChild(HWND frame, int id, const wchar_t* text = nullptr) {
+  struct Find {
+    int id;
+    const wchar_t* text;
+    HWND found;
+  } find{id, text, nullptr};
+  ::EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if (!::IsWindowVisible(w)) return TRUE;
+        if ((f->id && ::GetDlgCtrlID(w) == f->id) || (!f->id && f->text && vqtest::WindowText(w) == f->text)) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+// The Component Toolbox pane comes back at start when the layout saved at
+// close showed it; the Properties pane starts tall enough for its rows.
+TEST_F(ProgramTest, TheToolboxPaneComesBackWithTheLayoutAndThePropertiesPaneIsTall) {
+  const int kToolboxId = 106;
+  {
+    Designer nxd(m_folder);
+    ASSERT_TRUE(nxd.Start());
+    vqtest::PumpFor(500);
+    EXPECT_EQ(nullptr, VisibleChild(nxd.Frame(), kToolboxId)) << "the built-in layout has no toolbox";
+    HWND properties = VisibleChild(nxd.Frame(), 0, L"Properties");
+    ASSERT_NE(nullptr, properties);
+    RECT r;
+    ::GetWindowRect(properties, &r);
+    EXPECT_GE(r.bottom - r.top, 250) << "room for about ten rows";
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(nxd.Frame(), WM_COMMAND, ID_PANE_TOOLBOX, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return VisibleChild(nxd.Frame(), kToolboxId) != nullptr; }, 5000));
+    ASSERT_TRUE(nxd.Close());
+  }
+  {
+    Designer nxd(m_folder);
+    ASSERT_TRUE(nxd.Start());
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return VisibleChild(nxd.Frame(), kToolboxId) != nullptr; }, 5000));
+    vqtest::PumpFor(300);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(nxd.Frame(), (std::filesystem::current_path() / L"layout_toolbox.png").wstring()));
+    ASSERT_TRUE(nxd.Close());
+  }
+}
+
 // A trace record as the simulator sends it.
 std::vector<BYTE> TraceRecord(DWORD pid, const std::wstring& title, const std::wstring& part) {
   std::vector<BYTE> rec(kTraceRecordBytes, 0);
