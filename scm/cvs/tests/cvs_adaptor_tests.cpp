@@ -610,13 +610,18 @@ TEST_F(CvsAdaptorTest, NamesWithBlanksKoreanLettersAndALeadingDashGoThroughEvery
   // History: every revision, the comment in its own letters.
   for (const CString& name : names) {
     std::wstring all, shown;
-    OnWindow(L"history of  $proj\\forms\\" + std::wstring(name), [&all, &shown](HWND dialog) {
+    bool first = name == names[0];
+    OnWindow(L"history of  $proj\\forms\\" + std::wstring(name), [&all, &shown, first](HWND dialog) {
       HWND list = GetDlgItem(dialog, IDC_CVS_LIST);
       scmtest::SelectListRows(list, {0});
       SendMessageW(list, WM_CHAR, L'*', 0);
       all = ListRows(list);
       scmtest::SelectListRows(list, {scmtest::ListRowOf(list, L"1.2")});
       shown = Text(dialog, IDC_CVS_MESSAGE);
+      if (first) {
+        vqtest::PumpFor(200);
+        vqtest::CaptureWindowPng(dialog, (ScmHostProgramFolder() + L"scm_cvs_history_names.png").GetString());
+      }
       Click(dialog, IDOK);
     });
     message.Empty();

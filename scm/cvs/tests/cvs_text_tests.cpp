@@ -120,7 +120,7 @@ TEST(CvsCommandLine, ArgumentsAreQuotedAndCommentsGoThroughAFile) {
                cvscmd::Editors(cvs, names).GetString());
 }
 
-TEST(CvsOutput, TheStatusIsTheFirstPhraseFoundAfterTheStart) {
+TEST(CvsOutput, TheStatusIsTheValueOfTheStatusField) {
   struct Case {
     const wchar_t* output;
     int status;

@@ -606,6 +606,16 @@ TEST_F(SvnDialogTest, NamesWithBlanksKoreanLettersAndALeadingDashGoThroughEveryO
     EXPECT_NE(-1, log.Find(L"A /proj/forms/" + ScmNamePart(file))) << log.GetString();
   }
 
+  // A comment that cannot be written whole: the user is told, nothing is locked.
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    AnswerFileList(L"Check Out", nullptr, L"half \xD800 pair");
+    EXPECT_EQ(0, a->CheckOut(all(), &message, 0, 1));
+    ASSERT_EQ(1, boxes.Count());
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"cannot be written")) << boxes.LastText();
+    for (const CString& file : {files[0], files[1]}) EXPECT_STREQ(L"", InfoField(file, L"잠금 생성자: "));
+  }
+
   AnswerFileList(L"Check Out", &rows, comment);
   EXPECT_EQ(1, a->CheckOut(all(), &message, 0, 1)) << CStringA(message).GetString();
   EXPECT_EQ(listed, rows);
