@@ -673,6 +673,15 @@ TEST_F(SvnDialogTest, NamesWithBlanksKoreanLettersAndALeadingDashGoThroughEveryO
     EXPECT_NE(std::wstring::npos, line.find(L"Diff_" + std::wstring(ScmNamePart(file)) + L"\" ")) << line;
     EXPECT_EQ("<Form id=\"third\"/>\n", FileBytes(StandinFile(L"winmerge-1-2.txt")));
   }
+
+  // The relay takes a message file that names no encoding as code page 949
+  // and leaves the names on the command line as they are.
+  CString messageFile = work + L"message-949.txt";
+  WriteFileText(messageFile, "\xB0\xCB\xC5\xE4 \xBF\xCF\xB7\xE1 review");  // the comment in code page 949
+  CString locked = HostSvn(L"lock -F " + ScmQuoteArg(messageFile) + L" " + ScmQuoteArg(files[0]));
+  EXPECT_STREQ(L"alice", InfoField(files[0], L"잠금 생성자: ")) << locked.GetString();
+  EXPECT_NE(-1, HostSvn(L"info " + ScmQuoteArg(files[0])).Find(comment.c_str()));
+  HostSvn(L"unlock " + ScmQuoteArg(files[0]));
   EXPECT_FALSE(watchdog.Fired());
 }
 
