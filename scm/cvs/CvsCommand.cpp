@@ -92,7 +92,7 @@ CString OldRevision(const CvsTool& cvs, LPCWSTR revision, LPCWSTR rel) {
   return Line(L"%s -d %s -q update -p -r %s -- %s ", cvs.Exe(), cvs.Root(), ScmQuoteArgIfNeeded(revision), Arg(rel));
 }
 CString ListPath(const CvsTool& cvs, LPCWSTR path) {
-  CString where = path && *path ? ScmQuoteArgIfNeeded(path) : CString();
+  CString where = path && *path ? L"-- " + ScmQuoteArgIfNeeded(path) : CString();
   return Line(L"%s -d %s ls -e %s ", cvs.Exe(), cvs.Root(), where);
 }
 CString ListModules(const CvsTool& cvs) { return Line(L"%s -d %s co -c", cvs.Exe(), cvs.Root()); }

@@ -101,7 +101,8 @@ TEST(CvsCommandLine, ArgumentsAreQuotedAndCommentsGoThroughAFile) {
       {cvscmd::Import(cvs, L"my proj", FALSE),
        L" -q -d :pserver:bob@h:2401/r import -m \"Create Project - my proj\" \"my proj\" \"my proj\" "},
       {cvscmd::ListPath(cvs, L""), L" -d :pserver:bob@h:2401/r ls -e  "},
-      {cvscmd::ListPath(cvs, L"proj/app"), L" -d :pserver:bob@h:2401/r ls -e proj/app "},
+      {cvscmd::ListPath(cvs, L"proj/app"), L" -d :pserver:bob@h:2401/r ls -e -- proj/app "},
+      {cvscmd::ListPath(cvs, L"proj/-x y"), L" -d :pserver:bob@h:2401/r ls -e -- \"proj/-x y\" "},
       {cvscmd::OldRevision(cvs, L"1.2", L"proj\\a.xml"), L" -d :pserver:bob@h:2401/r -q update -p -r 1.2 -- \"proj\\a.xml\" "},
       // A name that begins with "-" comes after "--": never an option.
       {cvscmd::Add(cvs, L"-dash.xml"), L" -q -d :pserver:bob@h:2401/r add -- \"-dash.xml\" "},
