@@ -208,7 +208,13 @@ int CNxdSCMAdpSVN::UpdateItem(LPCWSTR path, CString* output, LPCWSTR revision) {
   if (!path || !*path || !EnsureCredentials(path)) return 0;
   SvnTool svn = Tool();
   CString previous = *output;
-  if (RunSvn(svn, svncmd::Update(svn, path, revision), output)) return 1;
+  if (RunSvn(svn, svncmd::Update(svn, path, revision), output)) {
+    if (!SvnUpdateLeftConflicts(*output)) return 1;
+    // The file now holds both changes with conflict marks: not up to date.
+    CString text = *output;
+    output->Format(L"%hs(%d): update error : %s \r\n \"%s\"", SVN_SOURCE_NAME, __LINE__, (LPCWSTR)text, path);
+    return 0;
+  }
   output->Format(L"%hs(%d): update error : %s \r\n \"%s\"", SVN_SOURCE_NAME, __LINE__, (LPCWSTR)previous, path);
   return 0;
 }

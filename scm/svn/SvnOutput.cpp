@@ -80,6 +80,23 @@ int SvnParseInfo(LPCWSTR text, SvnInfoRecord* record) {
 
 BOOL SvnReportsError(const CString& output) { return output.Find(kSvnErrorMark) >= 0; }
 
+BOOL SvnUpdateLeftConflicts(const CString& output) {
+  for (int start = 0; start < output.GetLength();) {
+    int end = output.Find(L'\n', start);
+    if (end < 0) end = output.GetLength();
+    CString line = output.Mid(start, end - start);
+    start = end + 1;
+    if (line.GetLength() < 6 || line[4] != L' ') continue;
+    BOOL states = TRUE, conflict = FALSE;
+    for (int k = 0; k < 4 && states; ++k) {
+      states = wcschr(L" ADUCGER", line[k]) != nullptr;
+      conflict = conflict || line[k] == L'C';
+    }
+    if (states && conflict) return TRUE;
+  }
+  return FALSE;
+}
+
 int SvnStatusCodeOfOutput(const CString& output) {
   CString text = Trimmed(output);
   if (text.IsEmpty()) return -1;

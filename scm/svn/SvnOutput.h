@@ -48,6 +48,9 @@ int SvnParseInfo(LPCWSTR text, SvnInfoRecord* record);
 
 // The output reports an error ("svn: " anywhere in it).
 BOOL SvnReportsError(const CString& output);
+// svn update's output names a path that it left in conflict: a line whose
+// four state columns (blank or A D U C G E R) hold a "C".
+BOOL SvnUpdateLeftConflicts(const CString& output);
 
 // The state code of the first character of svn status output (trimmed):
 // A 0, D 1, M 2, R 3, C 4, X 5, I 6, ? 7, ! 8, ~ 7; -1 for anything else.

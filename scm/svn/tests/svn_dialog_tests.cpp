@@ -682,6 +682,19 @@ TEST_F(SvnDialogTest, NamesWithBlanksKoreanLettersAndALeadingDashGoThroughEveryO
   EXPECT_STREQ(L"alice", InfoField(files[0], L"잠금 생성자: ")) << locked.GetString();
   EXPECT_NE(-1, HostSvn(L"info " + ScmQuoteArg(files[0])).Find(comment.c_str()));
   HostSvn(L"unlock " + ScmQuoteArg(files[0]));
+
+  // An update that leaves the file in conflict with the user's own change is no update.
+  WriteFileText(other + L"\\forms\\" + names[1], "<Form id=\"theirs\"/>\n");
+  HostSvn(L"commit -m theirs " + ScmQuoteArg(other + L"\\forms\\" + names[1]), scmpeers::kBob,
+          scmpeers::kBobPassword);
+  WriteFileText(files[1], "<Form id=\"mine again\"/>\n");
+  AnswerFileList(L"Update", nullptr);
+  paths.RemoveAll();
+  paths.Add(files[1]);
+  message.Empty();
+  EXPECT_EQ(2, a->GetLatestVersion(&paths, &message)) << CStringA(message).GetString();
+  EXPECT_NE(-1, message.Find(L"update error")) << CStringA(message).GetString();
+  EXPECT_NE(-1, message.Find(files[1])) << CStringA(message).GetString();
   EXPECT_FALSE(watchdog.Fired());
 }
 

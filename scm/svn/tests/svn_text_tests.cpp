@@ -148,6 +148,22 @@ TEST(SvnText, TheConnectionTestReadsTheListing) {
   EXPECT_STREQ(L"The information entered in the [svn://h/repo] repository was invalid.", message);
 }
 
+TEST(SvnText, AnUpdateThatLeftAConflictIsNoUpdate) {
+  struct Case {
+    const wchar_t* output;
+    BOOL conflict;
+  } cases[] = {
+      {L"'C:\\wc\\a.xml' 갱신 중:\r\nU    C:\\wc\\a.xml\r\n리비전 7. 로 갱신\r\n", FALSE},
+      {L"'C:\\wc\\a.xml' 갱신 중:\r\nC    C:\\wc\\a.xml\r\n리비전 7. 로 갱신\r\n충돌 요약:\r\n  텍스트 충돌: 1\r\n", TRUE},
+      {L" C   C:\\wc\\a.xml\r\n", TRUE},    // its properties
+      {L"   C C:\\wc\\a.xml\r\n", TRUE},    // a tree conflict
+      {L"G    C:\\wc\\Conflicts.xml\r\n", FALSE},
+      {L"Conflicts are not here\r\n", FALSE},
+      {L"", FALSE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.conflict, SvnUpdateLeftConflicts(c.output)) << c.output;
+}
+
 TEST(SvnText, LogEntriesNeedThreeHeaderPartsAndTheKoreanChangedPaths) {
   SvnLogEntry e;
   e.ItemPath = L"/proj/forms/main.xml";
