@@ -66,12 +66,38 @@ function(vq_module name kind)
   endif()
 endfunction()
 
+# The test programs' units start from one precompiled header: the system,
+# run-time and test-framework headers nearly all of them include.
+function(vq_test_pch target)
+  if(NOT TARGET vq_test_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vq_test_pch.cpp CONTENT "// The unit that makes the tests' precompiled header.\n")
+    add_library(vq_test_pch STATIC ${CMAKE_BINARY_DIR}/vq_test_pch.cpp)
+    target_link_libraries(vq_test_pch PRIVATE vq_warnings GTest::gtest GTest::gmock)
+    target_precompile_headers(vq_test_pch PRIVATE
+      <winsock2.h> <windows.h> <gtest/gtest.h> <gmock/gmock.h>
+      <algorithm> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vq_test_pch)
+endfunction()
+
+# vq_framework_pch(<header> TARGETS <target>...)
+# Modules of many units that all include the framework layer (or the toolkit,
+# which includes it) compile its header once, as a precompiled header of each
+# module (a module's own export macros come from its compile line).
+function(vq_framework_pch header)
+  cmake_parse_arguments(P "" "" "TARGETS" ${ARGN})
+  foreach(_t ${P_TARGETS})
+    target_precompile_headers(${_t} PRIVATE <winsock2.h> <windows.h> ${header} <map> <string> <vector>)
+  endforeach()
+endfunction()
+
 # vq_test(<name> SOURCES ... [LIBS ...] [GUI] [TIMEOUT s])
 # A GoogleTest program in the program folder's tests/ sub-folder, run by
 # ctest under Wine with the program folder as its working directory.
 function(vq_test name)
   cmake_parse_arguments(T "GUI;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;DEFINES;INCLUDES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  vq_test_pch(${name})
   if(T_NO_GTEST_MAIN)
     target_link_libraries(${name} PRIVATE vq_warnings GTest::gtest ${T_LIBS})
   else()
