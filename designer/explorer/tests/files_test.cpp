@@ -10,6 +10,7 @@
 #include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -615,6 +616,21 @@ TEST(ExplorerFiles, ScriptDropsAndSourceControlOfAMove) {
   EXPECT_EQ(s.host.scm.calls[1], L"remove " + source);
   EXPECT_EQ(s.Children(L"JsOne"), L"popup.js:7");
   EXPECT_EQ(s.Children(L"JsTwo"), L"common.js:7") << "read again, not added twice";
+
+  // The removal from source control fails: the source and its item stay,
+  // and the failure is printed.
+  s.host.scm.calls.clear();
+  s.host.scm.answer = SCM_FAILED;
+  s.host.printed.clear();
+  ASSERT_EQ(s.bar.DropItem(s.Child(s.Group(L"JsOne"), L"popup.js"), s.Group(L"JsTwo"), kExpScript, TRUE), 1);
+  const std::wstring removal = L"remove " + (s.project / L"scripts" / L"popup.js").wstring();
+  EXPECT_NE(std::find(s.host.scm.calls.begin(), s.host.scm.calls.end(), removal), s.host.scm.calls.end());
+  EXPECT_TRUE(fs::exists(s.project / L"scripts" / L"popup.js"));
+  EXPECT_TRUE(fs::exists(s.project / L"scripts2" / L"popup.js"));
+  EXPECT_EQ(s.Children(L"JsOne"), L"popup.js:7");
+  bool reported = false;
+  for (const CString& line : s.host.printed) reported = reported || line.Find(L"Fail to remove file:") == 0;
+  EXPECT_TRUE(reported);
 }
 
 TEST(ExplorerFiles, ImageResourcesTakeTheStartXmlLockFirst) {
