@@ -119,7 +119,8 @@ class Qz_NxdMainForm : public Qz_MainForm {
   // node inserted, or null.
   HTREEITEM EnsureTreePath(const wchar_t* path, HTREEITEM parent);
   // The window order of a container's components follows its list: the
-  // later, the higher (as hit testing finds them).
+  // later, the higher (as hit testing finds them). The selection canvas
+  // repaints over a component window after it paints.
   static void StackWindowOnTop(HWND wnd);
   static void StackByListOrder(Qz_ComponentWrapperList* list);
   // Puts a wrapper at a place of its list, and its window in that order.

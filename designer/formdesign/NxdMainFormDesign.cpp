@@ -12,6 +12,8 @@
 
 #include <qz/QzProject.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -63,6 +65,29 @@ class DesignSide : public INxdDesignSide {
   HWND CreateFormWindow(Qz_NxdMainForm* form) override { return form->MakeDesignWindow(); }
 };
 DesignSide g_designSide;
+
+// A component that paints after the selection canvas would cover the
+// handles there: the canvas repaints over it afterwards (its own paint
+// lets what waits under it paint first).
+LRESULT CALLBACK RepaintCanvasAfter(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
+{
+  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(wnd, RepaintCanvasAfter, id);
+  const bool painting = message == WM_PAINT && ::GetUpdateRect(wnd, nullptr, FALSE);
+  const LRESULT result = ::DefSubclassProc(wnd, message, wParam, lParam);
+  if (!painting) return result;
+  for (HWND up = ::GetParent(wnd); up; up = ::GetParent(up)) {
+    HWND canvas = ::GetDlgItem(up, NXD_ID_FORECANVAS);
+    if (!canvas || ::GetParent(canvas) != up) continue;
+    RECT r;
+    ::GetWindowRect(wnd, &r);
+    ::MapWindowPoints(nullptr, canvas, (POINT*)&r, 2);
+    ::InvalidateRect(canvas, &r, FALSE);
+    break;
+  }
+  return result;
+}
+
+const UINT_PTR kCanvasWatch = 0x4E58;
 
 }  // namespace
 
@@ -517,6 +542,7 @@ int Qz_NxdMainForm::TreeImageOfPath(const wchar_t* path, CNxdTreeView* tree)
 void Qz_NxdMainForm::StackWindowOnTop(HWND wnd)
 {
   if (!wnd) return;
+  ::SetWindowSubclass(wnd, RepaintCanvasAfter, kCanvasWatch, 0);
   // Overlapping siblings clip each other, so the window order alone
   // decides what shows.
   const LONG_PTR style = ::GetWindowLongPtrW(wnd, GWL_STYLE);

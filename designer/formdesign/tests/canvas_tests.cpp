@@ -756,6 +756,16 @@ TEST_F(PaintOrder, SelectionHandlesAreDrawnAboveEveryComponent)
   for (int y = 1; y < size - 1; ++y)
     for (int x = 1; x < size - 1; ++x) covered += ColourName(img.At(x, y)).size() < 3;
   EXPECT_EQ(0, covered) << "handle pixels showing a component's colour";
+  // And after a component above repaints on its own.
+  HWND b = Entry(L"B")->GetComponent()->GetHandle();
+  ASSERT_TRUE(IsWindow(b));
+  RedrawWindow(b, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  vqtest::PumpFor(200);
+  img = vqtest::GrabScreen(RECT{s.x, s.y, s.x + size, s.y + size});
+  covered = 0;
+  for (int y = 1; y < size - 1; ++y)
+    for (int x = 1; x < size - 1; ++x) covered += ColourName(img.At(x, y)).size() < 3;
+  EXPECT_EQ(0, covered) << "after a repaint of B";
 }
 
 // For a person to look at: a pasted copy over its original.
