@@ -38,6 +38,32 @@ foreach(_dll ${_vq_stdcxx} ${_vq_gcc_s} ${_vq_pthread})
   file(COPY ${_dll} DESTINATION ${VQ_PROGRAM_DIR})
 endforeach()
 
+# The designer's toolbar and pane image strips, made from the Tango icon
+# theme at build time (tools/make-toolbar-icons.sh) into generated/icons of
+# the build folder. A target that compiles the designer's resource script
+# (Nxd320.rc, which names them "icons/....bmp") waits for them and finds
+# them on its resource include path.
+set(VQ_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+set(VQ_TOOLBAR_ICONS)
+foreach(_strip main debug align scm panes)
+  list(APPEND VQ_TOOLBAR_ICONS ${VQ_GENERATED_DIR}/icons/${_strip}.bmp)
+endforeach()
+add_custom_command(OUTPUT ${VQ_TOOLBAR_ICONS}
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tools/make-toolbar-icons.sh ${VQ_GENERATED_DIR}/icons
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make-toolbar-icons.sh
+  COMMENT "Toolbar images from the Tango icon theme")
+add_custom_target(vq_toolbar_icons DEPENDS ${VQ_TOOLBAR_ICONS})
+
+function(_vq_toolbar_icons_for name)
+  foreach(_source ${ARGN})
+    if(_source MATCHES "Nxd320\\.rc$")
+      add_dependencies(${name} vq_toolbar_icons)
+      target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:RC>:-I${VQ_GENERATED_DIR}>)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # vq_module(<name> [DLL|EXE|GUI_EXE|STATIC] SOURCES ... [LIBS ...] [DEFINES ...])
 # A module of the suite; DLLs and programs land in the program folder.
 function(vq_module name kind)
@@ -57,6 +83,7 @@ function(vq_module name kind)
   if(M_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${M_OUTPUT_NAME})
   endif()
+  _vq_toolbar_icons_for(${name} ${M_SOURCES})
   target_link_libraries(${name} PRIVATE vq_warnings ${M_LIBS})
   if(M_DEFINES)
     target_compile_definitions(${name} PRIVATE ${M_DEFINES})
@@ -98,6 +125,7 @@ function(vq_test name)
   cmake_parse_arguments(T "GUI;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;DEFINES;INCLUDES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   vq_test_pch(${name})
+  _vq_toolbar_icons_for(${name} ${T_SOURCES})
   if(T_NO_GTEST_MAIN)
     target_link_libraries(${name} PRIVATE vq_warnings GTest::gtest ${T_LIBS})
   else()
