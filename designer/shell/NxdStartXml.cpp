@@ -5,7 +5,10 @@
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
 
+#include <vector>
+
 #include "NxdProject.h"
+#include "NxdProjectItems.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
 #include "NxdXmlText.h"
@@ -64,6 +67,32 @@ void RewriteGroup(const Qz_NamedStrList& list, Qz_DOMElement* group) {
   SetFromList(list, GroupKey(prefix, L"Resource Url"), group->GetChildElement(L"Resource"), L"Url");
 }
 
+// The resource files the Start XML names (the project's and each
+// application group's) that are not there: each is reported, the project
+// still opens (its images are then empty).
+void ReportMissingResources(const ProjectRecord& record, const Qz_XmlDOM& doc) {
+  const Qz_DOMElement* connect = doc.FindTagRecurs(L"ConnectGroup");
+  if (!connect) return;
+  std::vector<const Qz_DOMElement*> resources{connect->GetChildElement(L"Resource")};
+  if (const Qz_DOMElement* groups = connect->GetChildElement(L"AppGroups"))
+    for (int i = 0; i < groups->GetChildElementCount(); ++i)
+      resources.push_back(groups->GetChildElement(i)->GetChildElement(L"Resource"));
+  CString missing;
+  for (const Qz_DOMElement* resource : resources) {
+    CString url = resource ? CString(resource->GetAttrStr(L"Url").GetString()) : CString();
+    if (url.IsEmpty() || (url.Find(L"://") >= 0 && url.Left(7).CompareNoCase(L"file://") != 0)) continue;
+    CString path = NxdMakeAbsolutePath(url, record.m_strStartXml);
+    DWORD attributes = ::GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    CString line;
+    line.Format(L"Fail to load project: %s, the resource %s that the Start XML names is missing.",
+                (LPCWSTR)record.m_strName, (LPCWSTR)path);
+    GetShellServices()->PrintMessage(line);
+    missing += (missing.IsEmpty() ? L"" : L"\n") + line;
+  }
+  if (!missing.IsEmpty()) GetShellServices()->ShowWarning(missing);
+}
+
 }  // namespace
 
 BOOL LoadProjectStartXml(ProjectRecord* record) {
@@ -93,6 +122,7 @@ BOOL LoadProjectStartXml(ProjectRecord* record) {
     record->FreeStartXml();
     return FALSE;
   }
+  ReportMissingResources(*record, *doc);
   Qz_DOMElement* connect = doc->FindTagRecurs(L"ConnectGroup");
   if (connect && connect->GetAttrItem(L"CodePage")) {
     CString name(connect->GetAttrStr(L"CodePage").GetString());

@@ -125,6 +125,26 @@ TEST(StartXmlLoad, FilesThatAreNotWholeAreRefusedWithTheirPlace) {
   }
 }
 
+// A resource the Start XML names and that is missing is reported with its
+// path; the project still loads.
+TEST(StartXmlLoad, MissingResourcesAreReportedWithTheirPath) {
+  StartXmlFixture f;
+  modeltest::CopyFixture(f.folder.path() / L"p");
+  f.record.m_strStartXml = (f.folder.path() / L"p" / L"start.xml").wstring().c_str();
+  ASSERT_TRUE(LoadProjectStartXml(&f.record));
+  EXPECT_TRUE(f.services.warnings.empty()) << "every resource is there";
+  std::filesystem::remove(f.folder.path() / L"p" / L"res" / L"main.res");
+  ASSERT_TRUE(LoadProjectStartXml(&f.record));
+  EXPECT_NE(nullptr, f.record.GetStartXml());
+  const CString path((f.folder.path() / L"p" / L"res" / L"main.res").wstring().c_str());
+  ASSERT_EQ(1u, f.services.printed.size());
+  EXPECT_NE(-1, f.services.printed[0].Find(L"the resource " + path + L" that the Start XML names is missing"))
+      << CStringA(f.services.printed[0]).GetString();
+  ASSERT_EQ(1u, f.services.warnings.size());
+  EXPECT_NE(-1, f.services.warnings[0].Find(path));
+  EXPECT_EQ(-1, f.services.warnings[0].Find(L"images.res"));
+}
+
 const char kRewriteXml[] =
     "<ConnectGroup>"
     "<AppGroups>"
