@@ -131,6 +131,14 @@ void NxdFrameBarHost::ProjectClosed() {
   if (m_pFrame) m_pFrame->SetCurrentProject(L"", L"");
 }
 
+BOOL NxdFrameBarHost::CloseAllDocuments() {
+  return m_pFrame && m_pFrame->GetEditing().Windows().CloseAllDocuments();
+}
+
+void NxdFrameBarHost::ClearActiveFormFrame() {
+  if (m_pFrame) m_pFrame->GetEditing().Targets().SetActiveFormFrame(nullptr, nullptr);
+}
+
 BOOL NxdFrameBarHost::IsDebugging() { return m_pFrame && m_pFrame->GetDebug().IsDebugging(); }
 
 void NxdFrameBarHost::EndDebug() {
@@ -261,6 +269,43 @@ void NxdFrameBarHost::CloseScript(ProjectScriptItem* record) {
   if (INxdDocFrame* frame = record ? FindEditor(nullptr, record->m_strPath) : nullptr) frame->Destroy();
 }
 
+BOOL NxdFrameBarHost::SaveScript(ProjectScriptItem* record) {
+  INxdDocFrame* frame = record ? FindEditor(nullptr, record->m_strPath) : nullptr;
+  INxdDocView* view = frame ? frame->GetView() : nullptr;
+  return !view || !view->IsModified() || view->Save();
+}
+
+BOOL NxdFrameBarHost::SaveTreeItemDocuments(CNxdTreeView* tree, HTREEITEM item) {
+  if (!tree || !item) return TRUE;
+  BOOL saved = TRUE;
+  switch (tree->GetItemKind(item)) {
+    case kTreeKindGroup:
+      for (HTREEITEM c = tree->GetChildItem(item); c && saved; c = tree->GetSiblingItem(c, FALSE))
+        saved = SaveTreeItemDocuments(tree, c);
+      return saved;
+    case kTreeKindForm:
+    case kTreeKindForm2: {
+      auto* record = static_cast<ProjectFormItem*>(tree->GetItemObject(item));
+      INxdDocFrame* frame = record ? FindEditor(record->m_hOpenFrame, nullptr) : nullptr;
+      saved = !frame || frame->QueryClose() != 0;
+      break;
+    }
+    case kTreeKindScript: {
+      auto* record = static_cast<ProjectScriptItem*>(tree->GetItemObject(item));
+      INxdDocFrame* frame = record ? FindEditor(nullptr, record->m_strPath) : nullptr;
+      saved = !frame || frame->QueryClose() != 0;
+      break;
+    }
+    default:
+      if (tree->GetTreeType() == kTreeGlobal && m_pFrame)
+        for (INxdDocFrame* frame : m_pFrame->GetEditing().Windows().OpenFrames())
+          if (frame && frame->GetView() && frame->GetView()->GetDocKind() == kDocGlobal && !frame->QueryClose())
+            saved = FALSE;
+  }
+  if (!saved) tree->SetRedraw(TRUE);
+  return saved;
+}
+
 void NxdFrameBarHost::OnRefresh() {
   if (m_pFrame && m_pFrame->GetProjectBar().m_hWnd) m_pFrame->GetProjectBar().OnRefresh();
 }
@@ -388,6 +433,17 @@ HWND NxdFrameBarHost::OpenScriptDocument(ProjectScriptItem* record, HTREEITEM it
 void NxdFrameBarHost::GotoScriptFunction(HWND frame, LPCWSTR function) {
   auto* script = DYNAMIC_DOWNCAST(CScriptFrame, CWnd::FromHandlePermanent(frame));
   if (CScriptView* view = script ? script->GetScriptView() : nullptr) view->GotoFunction(function);
+}
+
+HTREEITEM NxdFrameBarHost::SaveFormFileAs(ProjectFormItem* record, HTREEITEM item, LPCWSTR caption) {
+  if (!m_pFrame || !record) return nullptr;
+  return m_pFrame->SaveFormFileAs(CWnd::FromHandlePermanent(record->m_hOpenFrame), item, caption, FALSE);
+}
+
+HTREEITEM NxdFrameBarHost::SaveScriptFileAs(ProjectScriptItem* record, HTREEITEM item, LPCWSTR caption) {
+  if (!m_pFrame || !record) return nullptr;
+  INxdDocFrame* open = FindEditor(nullptr, record->m_strPath);
+  return m_pFrame->SaveScriptFileAs(open ? CWnd::FromHandlePermanent(open->GetHwnd()) : nullptr, item, caption, FALSE);
 }
 
 void NxdFrameBarHost::ShowFormItem(HWND frame, CNxdTreeView*, HTREEITEM item) {

@@ -45,6 +45,10 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // A debug run in progress, ended when the project closes.
   BOOL IsDebugging() override;
   void EndDebug() override;
+  // The frame's Close All: every document window asks about its unsaved
+  // changes; FALSE when one refused (it stays active).
+  BOOL CloseAllDocuments() override;
+  void ClearActiveFormFrame() override;
   const Qz_XmlDOM* GetWebServiceList() override;
   // --- service calls: the options' adaptor list, the program folder, the
   // name-filter and service execution dialogs ---
@@ -66,6 +70,10 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   BOOL IsScriptOpen(ProjectScriptItem* record) override;
   BOOL QuerySaveScript(ProjectScriptItem* record) override;
   void CloseScript(ProjectScriptItem* record) override;
+  BOOL SaveScript(ProjectScriptItem* record) override;
+  // Before a check-in, a comparison or an add: the open documents below
+  // the item ask about their unsaved changes; FALSE when one was cancelled.
+  BOOL SaveTreeItemDocuments(CNxdTreeView* tree, HTREEITEM item) override;
 
   // --- tree commands, deleting, renaming, finding (the explorer's tree commands) ---
   HWND FindOpenDocument(LPCWSTR path) override;
@@ -90,6 +98,9 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // --- script windows: a script item opens in a window of the script template ---
   HWND OpenScriptDocument(ProjectScriptItem* record, HTREEITEM item) override;
   void GotoScriptFunction(HWND frame, LPCWSTR function) override;
+  // Save As and Rename of forms and scripts go to the frame's document save.
+  HTREEITEM SaveFormFileAs(ProjectFormItem* record, HTREEITEM item, LPCWSTR caption) override;
+  HTREEITEM SaveScriptFileAs(ProjectScriptItem* record, HTREEITEM item, LPCWSTR caption) override;
   // --- end of the script windows ---
 
   // --- project commands: a modified Start XML is read again (CMainFrame::ReloadProject) ---
@@ -101,6 +112,8 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // --- end of the component images ---
 
   const NxdProtocolModules& ProtocolModules() const { return m_protocols; }
+  // The close sequence frees the project's protocol modules.
+  void UnloadProtocolModules() { m_protocols.Clear(); }
 
  protected:
   afx_msg void OnOpenProject();

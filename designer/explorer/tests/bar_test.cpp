@@ -258,6 +258,9 @@ class FakeScm : public CNxdScmAdp {
 
 class TestHost : public INxdBarHost {
  public:
+  // These tests open no document windows and load no protocol modules.
+  BOOL CloseAllDocuments() override { return TRUE; }
+  void LoadProtocolModules(ProjectRecord*) override {}
   int scmRefreshes = 0;
   BOOL checkStatus = TRUE;
   BOOL IsCheckStatus() override { return checkStatus; }
