@@ -456,6 +456,52 @@ void NxdFrameBarHost::ShowFormItem(HWND frame, CNxdTreeView*, HTREEITEM item) {
 }
 
 // ---------------------------------------------------------------------------
+// The Properties window
+
+CDialog* NxdFrameBarHost::CreatePropertyDialog(CWnd* parent) {
+  auto* dialog = new CDlgProperty;
+  if (dialog->Make(parent)) return dialog;
+  delete dialog;
+  NotAvailable(L"Properties");
+  return nullptr;
+}
+
+void NxdFrameBarHost::ShowPropertyInfo(CDialog* dialog, int mode, ProjectFormItem* form, Qz_AppGroup*,
+                                       Qz_DOMElement* webService) {
+  auto* properties = dynamic_cast<CDlgProperty*>(dialog);
+  if (!properties || !properties->m_hWnd) return;
+  if (mode == 0) properties->ShowFormInfo(form);
+  else properties->ShowWebServiceInfo(webService);
+}
+
+void CDlgProperty::Fill(LPCWSTR title, LPCWSTR pathLabel, LPCWSTR name, LPCWSTR path, LPCWSTR script,
+                        BOOL showScript) {
+  SetWindowText(title);
+  SetDlgItemText(IDC_PROPERTY_PATH_LABEL, pathLabel);
+  SetDlgItemText(IDC_PROPERTY_NAME, name);
+  SetDlgItemText(IDC_PROPERTY_PATH, path);
+  SetDlgItemText(IDC_PROPERTY_SCRIPT, script);
+  for (int id : {IDC_PROPERTY_SCRIPT_LABEL, IDC_PROPERTY_SCRIPT})
+    if (CWnd* control = GetDlgItem(id)) control->ShowWindow(showScript ? SW_SHOW : SW_HIDE);
+}
+
+void CDlgProperty::ShowFormInfo(const ProjectFormItem* form) {
+  if (!form) {
+    Fill(L"Form Properties", L"&Path: ", L"", L"", L"", TRUE);
+    return;
+  }
+  CString path = form->m_strPath;
+  CString name = path.Mid(path.ReverseFind(L'\\') + 1);
+  Fill(L"Form Properties", L"&Path: ", name, path, form->m_bScriptEmbedded ? L"" : (LPCWSTR)form->m_strScriptPath, TRUE);
+}
+
+void CDlgProperty::ShowWebServiceInfo(const Qz_DOMElement* service) {
+  CString name = service ? CString(service->GetAttrStr(L"Name").GetString()) : CString();
+  CString url = service ? CString(service->GetAttrStr(L"Url").GetString()) : CString();
+  Fill(L"Web Service Properties", L"&Url: ", name, url, L"", FALSE);
+}
+
+// ---------------------------------------------------------------------------
 
 CDlgProjectOpen::CDlgProjectOpen(const QzProjectList& list, CWnd* parent)
     : CDialog(IDD_PROJECT_OPEN, parent), m_list(list) {}

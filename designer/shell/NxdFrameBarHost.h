@@ -103,6 +103,11 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   HTREEITEM SaveScriptFileAs(ProjectScriptItem* record, HTREEITEM item, LPCWSTR caption) override;
   // --- end of the script windows ---
 
+  // --- the Properties window of a form item or a web service ---
+  CDialog* CreatePropertyDialog(CWnd* parent) override;
+  void ShowPropertyInfo(CDialog* dialog, int mode, ProjectFormItem* form, Qz_AppGroup* group,
+                        Qz_DOMElement* webService) override;
+
   // --- project commands: a modified Start XML is read again (CMainFrame::ReloadProject) ---
   BOOL ReloadProject(ProjectRecord* record) override;
 
@@ -156,6 +161,23 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   };
   TreeComponentImages m_componentImages{m_pFrame};
   // --- end of the component images ---
+};
+
+// The explorer's modeless Properties window: a form item's file name, its
+// path and its separate script file (when the script is not embedded), or a
+// web service's name and address. Closing it only hides it.
+class CDlgProperty : public CDialog {
+ public:
+  CDlgProperty() : CDialog(IDD_ITEM_PROPERTIES_ID) {}
+  enum { IDD_ITEM_PROPERTIES_ID = 32022 };
+  BOOL Make(CWnd* parent) { return Create(IDD_ITEM_PROPERTIES_ID, parent); }
+  void ShowFormInfo(const ProjectFormItem* form);
+  void ShowWebServiceInfo(const Qz_DOMElement* service);
+  void OnOK() override { ShowWindow(SW_HIDE); }
+  void OnCancel() override { ShowWindow(SW_HIDE); }
+
+ private:
+  void Fill(LPCWSTR title, LPCWSTR pathLabel, LPCWSTR name, LPCWSTR path, LPCWSTR script, BOOL showScript);
 };
 
 // The Open Project dialog: the projects of the list by name; OK gives the

@@ -23,6 +23,7 @@
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdScriptDoc.h"
+#include "NxdShellDialogsRes.h"
 #include "NxdTreeView.h"
 #include "formwindow_test_support.h"
 #include "frame_command_probe.h"
@@ -258,6 +259,72 @@ TEST_F(CloseAsksTest, YesSavesAndNoDiscards) {
       WriteBytes(ScriptFile(), kScript);
     }
   }
+}
+
+// Before a check-in, a comparison or an add to source control the frame's
+// host saves the item's open documents (a folder: every one below it), or
+// asks; Cancel stops the step. Deploy writes an open script and asks about
+// an open form before the files go.
+TEST_F(CloseAsksTest, DocumentsAreSavedOrAskedBeforeSourceControlAndDeploy) {
+  OpenAndModifyBoth(L"Before check-in");
+  if (HasFatalFailure()) return;
+  INxdBarHost& host = g_pMainFrame->GetBarHost();
+  HTREEITEM mainGroup = FindChild(Tree(), TVI_ROOT, L"Main");
+  HTREEITEM mainForm = mainGroup ? FindChild(Tree(), mainGroup, L"main") : nullptr;
+  HTREEITEM libGroup = FindChild(Tree(), TVI_ROOT, L"Lib");
+  HTREEITEM script = libGroup ? FindChild(Tree(), libGroup, L"popup.js") : nullptr;
+  ASSERT_NE(nullptr, mainForm);
+  ASSERT_NE(nullptr, script);
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    EXPECT_FALSE(host.SaveTreeItemDocuments(Tree(), mainGroup));
+    EXPECT_EQ(1, CountQuestions(boxes.Answered()));
+  }
+  EXPECT_EQ(formBefore, ReadBytes(FormFile()));
+  {
+    vqtest::MessageBoxAnswerer boxes(IDYES);
+    EXPECT_TRUE(host.SaveTreeItemDocuments(Tree(), mainForm));
+    EXPECT_EQ(1, CountQuestions(boxes.Answered()));
+  }
+  EXPECT_NE(std::string::npos, ReadBytes(FormFile()).find("Before check-in"));
+  // Nothing left to save: no question.
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    EXPECT_TRUE(host.SaveTreeItemDocuments(Tree(), mainGroup));
+    EXPECT_EQ(0, CountQuestions(boxes.Answered()));
+  }
+  // Deploy of the script item: the open script is written first (the
+  // deployment tool's start may then fail; its box is answered).
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    Tree()->GetTreeCtrl().SelectItem(script);
+    Bar().OnDeploy();
+    EXPECT_EQ(0, CountQuestions(boxes.Answered()));
+  }
+  EXPECT_NE(std::string::npos, ReadBytes(ScriptFile()).find(kScriptEdit));
+  TearDown();
+  WriteBytes(ScriptFile(), kScript);
+}
+
+// The explorer's Properties command on a form item opens the frame host's
+// Properties window with the form's file name and path.
+TEST_F(CloseAsksTest, PropertiesShowTheFormItemsFiles) {
+  EnsureMainProject();
+  if (HasFatalFailure()) return;
+  HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
+  HTREEITEM form = group ? FindChild(Tree(), group, L"main") : nullptr;
+  ASSERT_NE(nullptr, form);
+  Tree()->GetTreeCtrl().SelectItem(form);
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_ITEM_PROPERTIES);
+  vqtest::PumpFor(100);
+  EXPECT_EQ(0, boxes.Count()) << boxes.LastText();
+  HWND window = vqtest::FindWindowBy(vqtest::WindowQuery{L"", L"Form Properties", -1, nullptr, true});
+  ASSERT_NE(nullptr, window);
+  EXPECT_EQ(L"main.xml", vqtest::WindowText(::GetDlgItem(window, IDC_PROPERTY_NAME)));
+  EXPECT_EQ(FormFile().wstring(), vqtest::WindowText(::GetDlgItem(window, IDC_PROPERTY_PATH)));
+  ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(::IsWindowVisible(window));
 }
 
 // The cases that end the frame: only when the filter names them.
