@@ -13,6 +13,13 @@ set(VQ_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
 configure_file(${CMAKE_SOURCE_DIR}/tools/wine-run.in ${VQ_WINE_RUN} @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VQ_WINE_RUN})
+# The runner for a window test that a peer script starts: the program runs alone.
+set(VQ_WINE_RUN_ALONE ${CMAKE_BINARY_DIR}/wine-run-alone)
+# Its peer works on the files the program writes, so the program folder is
+# the real one.
+file(CONFIGURE OUTPUT ${VQ_WINE_RUN_ALONE}
+     CONTENT "#!/usr/bin/env bash\nVQ_ALONE_SHARED_FILES=1 exec '${VQ_WINE_RUN}' --own-session \"$@\"\n")
+file(CHMOD ${VQ_WINE_RUN_ALONE} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The C++ run-time DLLs go into the program folder, so that every module
 # shares one run-time and one heap.
@@ -77,15 +84,46 @@ function(vq_test name)
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VQ_TEST_DIR})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VQ_PROGRAM_DIR})
+  if(T_GUI)
+    # Window tests run side by side, each on its own display in its own copy
+    # of the prepared Wine prefix (see tools/wine-run.in).
+    add_test(NAME ${name} COMMAND ${VQ_WINE_RUN} --own-session $<TARGET_FILE:${name}>
+             WORKING_DIRECTORY ${VQ_PROGRAM_DIR})
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VQ_PROGRAM_DIR})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(T_GUI)
-    # Window tests share the X display and the input focus: one at a time.
-    set_tests_properties(${name} PROPERTIES LABELS gui RUN_SERIAL TRUE)
+    set_tests_properties(${name} PROPERTIES LABELS gui)
   endif()
+endfunction()
+
+# vq_prepared_prefix_setup(<command> [args...])
+# A step that readies the Wine prefix for the window tests (registering a
+# stand-in server, say): it runs in the prepared prefix when that is made,
+# before any window test copies it; wine-run runs its programs there. The
+# steps are written to prefix-setups.tsv by vq_write_prefix_setups.
+function(vq_prepared_prefix_setup)
+  string(JOIN "\t" _line ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY VQ_PREFIX_SETUPS "${_line}")
+endfunction()
+function(vq_write_prefix_setups)
+  get_property(_lines GLOBAL PROPERTY VQ_PREFIX_SETUPS)
+  string(JOIN "\n" _text ${_lines})
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/prefix-setups.tsv CONTENT "${_text}\n" @ONLY)
+endfunction()
+
+# vq_alone_with_shared_files(<test>...)
+# Window tests whose peers outside Wine (a relay, a server) work on the files
+# the program writes: they keep their own display and prefix, but the
+# program folder is the real one.
+function(vq_alone_with_shared_files)
+  foreach(_t ${ARGN})
+    set_property(TEST ${_t} APPEND PROPERTY ENVIRONMENT VQ_ALONE_SHARED_FILES=1)
+  endforeach()
 endfunction()
 
 # vq_register_controls_fixture(<test>...)
@@ -95,7 +133,7 @@ function(vq_register_controls_fixture)
   get_property(_defined GLOBAL PROPERTY VQ_REGISTER_CONTROLS_DEFINED)
   if(NOT _defined)
     add_test(NAME register_controls COMMAND bash ${CMAKE_SOURCE_DIR}/tools/register-controls.sh ${CMAKE_BINARY_DIR})
-    set_tests_properties(register_controls PROPERTIES FIXTURES_SETUP vq_controls TIMEOUT 120 RUN_SERIAL TRUE)
+    set_tests_properties(register_controls PROPERTIES FIXTURES_SETUP vq_controls TIMEOUT 120)
     set_property(GLOBAL PROPERTY VQ_REGISTER_CONTROLS_DEFINED TRUE)
   endif()
   set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED vq_controls)

@@ -3,6 +3,7 @@
 vq_wine_env() {
   local build=$1 progdir=$2
   export WINEPREFIX="$build/wineprefix"
+  VQ_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
   export WINEARCH=win64
   export WINEDEBUG=${VQ_WINEDEBUG:--all}
   export WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -55,6 +56,75 @@ vq_wine_prefix() {
 
 vq_display_ok() {
   [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
+
+# The prepared prefix that window tests start from: made once per build like
+# the shared one, with the build's ActiveX controls registered in it and the
+# steps of prefix-setups.tsv run in it (a command a line, its words separated
+# by tabs; wine-run runs their programs in this prefix); readied again when a
+# control module or the list of steps is newer than the last time.
+vq_gui_template() {
+  local build=$1 progdir=$2
+  local template="$build/wineprefix-gui" stamp="$build/wineprefix-gui/.vq-controls"
+  vq_gui_template_ready "$template" "$progdir" "$build" && return 0
+  (
+    flock 9
+    WINEPREFIX=$template
+    export WINEPREFIX
+    vq_wine_prefix || exit 1
+    if ! vq_gui_template_ready "$template" "$progdir" "$build"; then
+      touch "$stamp.new"
+      bash "$VQ_REPO/tools/register-controls.sh" "$build" "$template" || exit 1
+      if [ -f "$build/prefix-setups.tsv" ]; then
+        local step
+        while IFS=$'\t' read -r -a step; do
+          [ ${#step[@]} -gt 0 ] || continue
+          VQ_WINE_IN_PREPARED=1 "${step[@]}" </dev/null >/dev/null || { echo "wine: failed: ${step[*]}" >&2; exit 1; }
+        done <"$build/prefix-setups.tsv"
+      fi
+      "$VQ_WINESERVER" -w
+      mv "$stamp.new" "$stamp"
+    fi
+  ) 9>"$build/wineprefix-gui.template.lock"
+}
+
+vq_gui_template_ready() {
+  local template=$1 progdir=$2 build=$3 stamp=$1/.vq-controls
+  [ -f "$template/.vq-ready-2" ] && [ -f "$stamp" ] &&
+    [ -z "$(find "$progdir" -maxdepth 2 -name '*.ocx' -newer "$stamp" -print -quit)" ] &&
+    { [ ! -f "$build/prefix-setups.tsv" ] || [ ! "$build/prefix-setups.tsv" -nt "$stamp" ]; }
+}
+
+# Whether a window test can run in a mount namespace of its own with the
+# prepared prefix and the program folder as overlays (root, or a user
+# namespace, and overlayfs).
+vq_overlay_ok() {
+  unshare -m --propagation private true 2>/dev/null && grep -qw overlay /proc/filesystems
+}
+
+# A private copy of the prepared prefix for one window test: the large
+# folders of Wine's own binaries are hard links (no test writes them), the
+# registry, the user folders and the rest are real copies. Prints its path.
+vq_private_prefix() {
+  local build=$1 name=$2
+  local template="$build/wineprefix-gui"
+  mkdir -p "$build/prefixes"
+  local dir
+  dir=$(mktemp -d "$build/prefixes/$name.XXXXXX") || return 1
+  local win="$template/drive_c/windows"
+  # Everything but the linked folders (and the server's socket folder) copied
+  # for real, never while a fixture changes the prepared prefix.
+  (
+    flock -s 9
+    tar -C "$template" -cf - --exclude=./drive_c/windows/system32 --exclude=./drive_c/windows/winsxs \
+      --exclude=./drive_c/windows/syswow64 --exclude=./drive_c/windows/Fonts \
+      --exclude=./wineserver --exclude=./.vq-controls.new . | tar -C "$dir" -xf -
+  ) 9>"$build/wineprefix-gui.template.lock" || { rm -rf "$dir"; return 1; }
+  local sub
+  for sub in system32 winsxs syswow64 Fonts; do
+    [ -d "$win/$sub" ] && cp -al "$win/$sub" "$dir/drive_c/windows/$sub"
+  done
+  echo "$dir"
 }
 
 # Starts Xvfb on a free display; sets DISPLAY and VQ_XVFB_PID.
