@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
+#include <mossglen/SciTE.h>
 
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdScriptDoc.h"
+#include "NxdSearchHistory.h"
 #include "NxdShellDialogsRes.h"
 #include "NxdTreeView.h"
 #include "formwindow_test_support.h"
@@ -335,11 +337,26 @@ bool NamedByFilter() {
 }
 
 // File > Exit: both questions are asked over the designer (the first one
-// captured for the record) and Yes writes both files; the frame ends.
+// captured for the record) and Yes writes both files; the frame ends with
+// the find history written.
 TEST_F(CloseAsksTest, ExitAsksAndYesSaves) {
   if (!NamedByFilter()) GTEST_SKIP() << "ends the frame: run on its own";
   OpenAndModifyBoth(L"Saved at exit");
   if (HasFatalFailure()) return;
+  // A word searched in the script (Find Word keeps it in this run's history
+  // only); the close writes the history.
+  CScriptFrame* scriptFrame = OpenFrameOf<CScriptFrame>();
+  CChildFrame* formFrame = OpenFrameOf<CChildFrame>();
+  g_pMainFrame->MDIActivate(scriptFrame);
+  CSciTE& pane = scriptFrame->GetScriptView()->GetPane();
+  pane.SetFocus();
+  CString text;
+  pane.GetText(text);
+  pane.SetSel(text.Find(L"popup"), text.Find(L"popup") + 5);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_FIND_WORD);
+  ASSERT_EQ(CString(L"popup"), g_pMainFrame->GetScriptCommands().GetLastFindText());
+  g_pMainFrame->MDIActivate(formFrame);
+  vqtest::PumpFor(100);
   HWND frame = g_pMainFrame->m_hWnd;
   std::unique_ptr<vqtest::MessageBoxAnswerer> rest;
   fs::path screens = fs::current_path().parent_path() / L"screens";
@@ -362,6 +379,10 @@ TEST_F(CloseAsksTest, ExitAsksAndYesSaves) {
   EXPECT_EQ(1, CountQuestions(rest->Answered()));
   EXPECT_NE(std::string::npos, ReadBytes(FormFile()).find("Saved at exit"));
   EXPECT_NE(std::string::npos, ReadBytes(ScriptFile()).find(kScriptEdit));
+  CStringArray finds;
+  LoadSearchHistory(L"FindList", finds);
+  ASSERT_GT(finds.GetSize(), 0);
+  EXPECT_EQ(CString(L"popup"), finds[finds.GetSize() - 1]);
 }
 
 // The close button: No discards both changes and the frame ends.
