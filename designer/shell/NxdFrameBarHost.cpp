@@ -446,6 +446,11 @@ HTREEITEM NxdFrameBarHost::SaveScriptFileAs(ProjectScriptItem* record, HTREEITEM
   return m_pFrame->SaveScriptFileAs(open ? CWnd::FromHandlePermanent(open->GetHwnd()) : nullptr, item, caption, FALSE);
 }
 
+void NxdFrameBarHost::SetFormLocked(HWND frame) {
+  auto* child = DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(frame));
+  if (CChildView* view = child ? child->FindFormView() : nullptr) view->SetLockControls(TRUE);
+}
+
 void NxdFrameBarHost::ShowFormItem(HWND frame, CNxdTreeView*, HTREEITEM item) {
   INxdDocFrame* open = FindEditor(frame, nullptr);
   if (!open) return;

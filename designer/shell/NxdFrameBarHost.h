@@ -93,6 +93,8 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // --- form windows: a form item opens in a window of the designer's form template ---
   HWND OpenFormDocument(ProjectFormItem* record, HTREEITEM item) override;
   void ShowFormItem(HWND frame, CNxdTreeView* tree, HTREEITEM item) override;
+  // A form the session lists as locked opens with its controls locked.
+  void SetFormLocked(HWND frame) override;
   // --- end of the form windows ---
 
   // --- script windows: a script item opens in a window of the script template ---

@@ -329,6 +329,29 @@ TEST_F(CloseAsksTest, PropertiesShowTheFormItemsFiles) {
   EXPECT_FALSE(::IsWindowVisible(window));
 }
 
+// A form that the group's lock list holds opens with its controls locked;
+// another form of the group does not.
+TEST_F(CloseAsksTest, ALockedFormOpensWithItsControlsLocked) {
+  EnsureMainProject();
+  if (HasFatalFailure()) return;
+  HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
+  ASSERT_NE(nullptr, group);
+  auto* groupRecord = static_cast<ProjectGroupItem*>(Tree()->GetItemObject(group));
+  ASSERT_NE(nullptr, groupRecord);
+  groupRecord->AddLockedFile(FormFile().wstring().c_str());
+  for (LPCWSTR name : {L"main", L"popup"}) {
+    SCOPED_TRACE(name);
+    OpenItem(L"Main", name);
+    CChildFrame* frame = OpenFrameOf<CChildFrame>();
+    ASSERT_NE(nullptr, frame);
+    CChildView* view = frame->FindFormView();
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ(CString(name) == L"main", view->IsLockControls() != FALSE);
+    TearDown();
+  }
+  groupRecord->m_lockedFiles.clear();
+}
+
 // The cases that end the frame: only when the filter names them.
 bool NamedByFilter() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
