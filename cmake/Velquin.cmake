@@ -38,6 +38,32 @@ foreach(_dll ${_vq_stdcxx} ${_vq_gcc_s} ${_vq_pthread})
   file(COPY ${_dll} DESTINATION ${VQ_PROGRAM_DIR})
 endforeach()
 
+# The designer's toolbar and pane image strips, made from the Tango icon
+# theme at build time (tools/make-toolbar-icons.sh) into generated/icons of
+# the build folder. A target that compiles the designer's resource script
+# (Nxd320.rc, which names them "icons/....bmp") waits for them and finds
+# them on its resource include path.
+set(VQ_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+set(VQ_TOOLBAR_ICONS)
+foreach(_strip main debug align scm panes)
+  list(APPEND VQ_TOOLBAR_ICONS ${VQ_GENERATED_DIR}/icons/${_strip}.bmp)
+endforeach()
+add_custom_command(OUTPUT ${VQ_TOOLBAR_ICONS}
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tools/make-toolbar-icons.sh ${VQ_GENERATED_DIR}/icons
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make-toolbar-icons.sh
+  COMMENT "Toolbar images from the Tango icon theme")
+add_custom_target(vq_toolbar_icons DEPENDS ${VQ_TOOLBAR_ICONS})
+
+function(_vq_toolbar_icons_for name)
+  foreach(_source ${ARGN})
+    if(_source MATCHES "Nxd320\\.rc$")
+      add_dependencies(${name} vq_toolbar_icons)
+      target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:RC>:-I${VQ_GENERATED_DIR}>)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # vq_module(<name> [DLL|EXE|GUI_EXE|STATIC] SOURCES ... [LIBS ...] [DEFINES ...])
 # A module of the suite; DLLs and programs land in the program folder.
 function(vq_module name kind)
@@ -57,6 +83,7 @@ function(vq_module name kind)
   if(M_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${M_OUTPUT_NAME})
   endif()
+  _vq_toolbar_icons_for(${name} ${M_SOURCES})
   target_link_libraries(${name} PRIVATE vq_warnings ${M_LIBS})
   if(M_DEFINES)
     target_compile_definitions(${name} PRIVATE ${M_DEFINES})
@@ -66,12 +93,39 @@ function(vq_module name kind)
   endif()
 endfunction()
 
+# The test programs' units start from one precompiled header: the system,
+# run-time and test-framework headers nearly all of them include.
+function(vq_test_pch target)
+  if(NOT TARGET vq_test_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vq_test_pch.cpp CONTENT "// The unit that makes the tests' precompiled header.\n")
+    add_library(vq_test_pch STATIC ${CMAKE_BINARY_DIR}/vq_test_pch.cpp)
+    target_link_libraries(vq_test_pch PRIVATE vq_warnings GTest::gtest GTest::gmock)
+    target_precompile_headers(vq_test_pch PRIVATE
+      <winsock2.h> <windows.h> <gtest/gtest.h> <gmock/gmock.h>
+      <algorithm> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vq_test_pch)
+endfunction()
+
+# vq_framework_pch(<header> TARGETS <target>...)
+# Modules of many units that all include the framework layer (or the toolkit,
+# which includes it) compile its header once, as a precompiled header of each
+# module (a module's own export macros come from its compile line).
+function(vq_framework_pch header)
+  cmake_parse_arguments(P "" "" "TARGETS" ${ARGN})
+  foreach(_t ${P_TARGETS})
+    target_precompile_headers(${_t} PRIVATE <winsock2.h> <windows.h> ${header} <map> <string> <vector>)
+  endforeach()
+endfunction()
+
 # vq_test(<name> SOURCES ... [LIBS ...] [GUI] [TIMEOUT s])
 # A GoogleTest program in the program folder's tests/ sub-folder, run by
 # ctest under Wine with the program folder as its working directory.
 function(vq_test name)
   cmake_parse_arguments(T "GUI;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;DEFINES;INCLUDES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  vq_test_pch(${name})
+  _vq_toolbar_icons_for(${name} ${T_SOURCES})
   if(T_NO_GTEST_MAIN)
     target_link_libraries(${name} PRIVATE vq_warnings GTest::gtest ${T_LIBS})
   else()

@@ -3,8 +3,9 @@ vq_build() {
   bash "$repo/tools/install-deps.sh"
   VQ_BUILD=${VQ_BUILD:-$repo/build}
   export VQ_BUILD
-  # ccache hits across clones in other folders.
-  export CCACHE_BASEDIR="$repo" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros
+  # ccache hits across clones in other folders, also for the units built on
+  # precompiled headers.
+  export CCACHE_BASEDIR="$repo" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros,pch_defines,include_file_mtime,include_file_ctime
   if [ ! -f "$VQ_BUILD/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$VQ_BUILD" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-mingw64.cmake" >/dev/null

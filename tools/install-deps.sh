@@ -11,6 +11,8 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
   wine wine64 xvfb x11-utils imagemagick
+  # The icons the designer's toolbar images are made from (public domain).
+  tango-icon-theme
   libz-mingw-w64-dev googletest
   cmake ninja-build ccache dpkg-dev patch python3
   python3-pyftpdlib
@@ -19,6 +21,9 @@ packages=(
   # Fonts the editing component's tests draw with: a Latin-only face and a
   # fixed-width Korean face for the font fallback by code page.
   fonts-dejavu-core fonts-nanum-coding
+  # The Korean faces the forms name (굴림, 돋움, 바탕 ...) are mapped onto these
+  # in the Wine prefix (tools/wine-env.sh).
+  fonts-nanum
   # Wine's own fonts (Marlett for caption buttons and menu glyphs, Tahoma);
   # the Wine set-up copies them into the prefix.
   fonts-wine

@@ -34,9 +34,51 @@ vq_wine_fonts() {
   ) 9>"$WINEPREFIX.fonts.lock"
 }
 
+# Korean faces: forms and the Parts name the Windows Korean faces (굴림, 돋움,
+# 바탕, their Latin names and their fixed-width "Che" forms), which Linux
+# does not have; without a face, Wine draws Hangul as boxes. The prefix maps
+# them by font substitutes to the Nanum faces of Debian's fonts-nanum, which
+# Wine finds through fontconfig. Added once per prefix, also to a prefix made
+# before this mapping existed.
+VQ_KOREAN_FACES_MARK=.vq-korean-faces-1
+vq_wine_korean_faces() {
+  [ -f "$WINEPREFIX/$VQ_KOREAN_FACES_MARK" ] && return 0
+  fc-list 2>/dev/null | grep -q 'NanumGothic' || { echo "wine: no Nanum fonts (fonts-nanum)" >&2; return 0; }
+  (
+    flock 9
+    [ -f "$WINEPREFIX/$VQ_KOREAN_FACES_MARK" ] && exit 0
+    local reg="$WINEPREFIX/vq-korean-faces.reg" face target
+    {
+      printf '\xef\xbb\xbfWindows Registry Editor Version 5.00\r\n\r\n'
+      printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+      while read -r face target; do
+        printf '"%s"="%s"\r\n' "$face" "$target"
+      done <<'FACES'
+굴림 NanumGothic
+Gulim NanumGothic
+돋움 NanumGothic
+Dotum NanumGothic
+바탕 NanumMyeongjo
+Batang NanumMyeongjo
+굴림체 NanumGothicCoding
+GulimChe NanumGothicCoding
+돋움체 NanumGothicCoding
+DotumChe NanumGothicCoding
+바탕체 NanumGothicCoding
+BatangChe NanumGothicCoding
+FACES
+    } | iconv -f UTF-8 -t UTF-16LE >"$reg"
+    "$VQ_WINE" regedit /S "$(vq_wine_path "$reg")" >/dev/null 2>&1 && touch "$WINEPREFIX/$VQ_KOREAN_FACES_MARK"
+    rm -f "$reg"
+  ) 9>"$WINEPREFIX.faces.lock"
+}
+
+# A host path as Wine's Z: drive sees it.
+vq_wine_path() { local p=${1//\//\\}; echo "Z:$p"; }
+
 # Creates the prefix once (under a lock, for parallel test runs).
 vq_wine_prefix() {
-  [ -f "$WINEPREFIX/.vq-ready-2" ] && { vq_wine_fonts; return 0; }
+  [ -f "$WINEPREFIX/.vq-ready-2" ] && { vq_wine_fonts; vq_wine_korean_faces; return 0; }
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
@@ -52,6 +94,7 @@ vq_wine_prefix() {
   ) 9>"$WINEPREFIX.lock"
   [ -f "$WINEPREFIX/.vq-ready-2" ] || { echo "wine: the prefix could not be created" >&2; return 1; }
   vq_wine_fonts
+  vq_wine_korean_faces
 }
 
 vq_display_ok() {
@@ -90,7 +133,7 @@ vq_gui_template() {
 
 vq_gui_template_ready() {
   local template=$1 progdir=$2 build=$3 stamp=$1/.vq-controls
-  [ -f "$template/.vq-ready-2" ] && [ -f "$stamp" ] &&
+  [ -f "$template/.vq-ready-2" ] && [ -f "$stamp" ] && [ -f "$template/$VQ_KOREAN_FACES_MARK" ] &&
     [ -z "$(find "$progdir" -maxdepth 2 -name '*.ocx' -newer "$stamp" -print -quit)" ] &&
     { [ ! -f "$build/prefix-setups.tsv" ] || [ ! "$build/prefix-setups.tsv" -nt "$stamp" ]; }
 }

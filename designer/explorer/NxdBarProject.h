@@ -16,6 +16,7 @@
 //   image resources, refresh, source control, deploy, moving files
 //                                              NxdBarProjectFiles.cpp
 #pragma once
+#include <functional>
 #include <mfclayer.h>
 #include <qz/QzPlatformEventHandler.h>
 #include <qz/QzXml.h>
@@ -497,6 +498,12 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   void OnDelete();
   void OnUpdateDelete(CCmdUI* ui);
   void OnRenameItem();
+  // Rename of a form or script item: save writes the new copy (the item,
+  // its open window or null, whether it is a form) and answers its item;
+  // then the old files that the new item does not use are deleted, the new
+  // item is selected and the old one removed. 1 when renamed.
+  using NxdItemSaver = std::function<HTREEITEM(HTREEITEM item, HWND window, BOOL form)>;
+  int RenameItem(CNxdTreeView* tree, HTREEITEM item, const NxdItemSaver& save);
   void OnAddImage();
   // Enter in the find box: the text searched in the current tree; the found
   // item selected alone (null when none).

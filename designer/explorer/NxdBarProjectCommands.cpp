@@ -517,33 +517,48 @@ void CBarProject::OnRenameItem() {
   if (!tree || tree != GetApplicationsTree()) return;
   HTREEITEM item = tree->GetSelectedItem();
   int kind = tree->GetItemKind(item);
-  void* object = tree->GetItemObject(item);
-  if (!object) return;
+  if (!tree->GetItemObject(item)) return;
   if (kind == kExpFile) {
     RenameFile(tree, item);
     return;
   }
   if (!NxdTreeCommandRules::IsEnabled(ID_NXD_RENAME_ITEM, GetItemState())) return;
   INxdBarHost* host = Host();
+  RenameItem(tree, item, [host, tree](HTREEITEM target, HWND, BOOL form) {
+    void* object = tree->GetItemObject(target);
+    return form ? host->SaveFormFileAs(static_cast<ProjectFormItem*>(object), target, L"Rename")
+                : host->SaveScriptFileAs(static_cast<ProjectScriptItem*>(object), target, L"Rename");
+  });
+}
+
+int CBarProject::RenameItem(CNxdTreeView* tree, HTREEITEM item, const NxdItemSaver& save) {
+  int kind = tree ? tree->GetItemKind(item) : -1;
+  void* object = tree ? tree->GetItemObject(item) : nullptr;
+  if (!object) return 0;
+  INxdBarHost* host = Host();
   HTREEITEM renamed = nullptr;
   std::vector<CString> oldFiles;
   if (IsFormKind(kind)) {
     ProjectFormItem* record = static_cast<ProjectFormItem*>(object);
-    if (!record->m_pDoc && !LoadFormItem(record, item, TRUE)) return;
-    if (HWND frame = OpenFrameOf(tree, item)) host->ActivateDocument(frame);
+    if (!record->m_pDoc && !LoadFormItem(record, item, TRUE)) return 0;
+    HWND frame = OpenFrameOf(tree, item);
+    if (frame) host->ActivateDocument(frame);
     oldFiles.push_back(record->m_strPath);
     if (!record->m_bScriptEmbedded && !record->m_strScriptPath.IsEmpty()) oldFiles.push_back(record->m_strScriptPath);
-    renamed = host->SaveFormFileAs(record, item, L"Rename");
+    renamed = save(item, frame, TRUE);
   } else if (kind == kExpScript) {
     ProjectScriptItem* record = static_cast<ProjectScriptItem*>(object);
     CString oldText = tree->GetItemText(item);
     CString oldPath = record->m_strPath;
-    if (HWND frame = OpenFrameOf(tree, item)) host->ActivateDocument(frame);
-    renamed = host->SaveScriptFileAs(record, item, L"Rename");
-    if (renamed && oldText.CompareNoCase(tree->GetItemText(renamed)) != 0) oldFiles.push_back(oldPath);
+    HWND frame = OpenFrameOf(tree, item);
+    if (frame) host->ActivateDocument(frame);
+    renamed = save(item, frame, FALSE);
+    if (renamed && renamed != item && oldText.CompareNoCase(tree->GetItemText(renamed)) != 0) oldFiles.push_back(oldPath);
+  } else {
+    return 0;
   }
   // The same item back means the file was written in place: nothing goes.
-  if (!renamed || renamed == item || !tree->IsItemOfTree(renamed)) return;
+  if (!renamed || renamed == item || !tree->IsItemOfTree(renamed)) return 0;
   // Files the new item uses are never deleted, whatever their letter case.
   std::vector<CString> newFiles;
   void* fresh = tree->GetItemObject(renamed);
@@ -561,6 +576,7 @@ void CBarProject::OnRenameItem() {
   }
   tree->SelectSingleItem(renamed, TRUE, TRUE);
   tree->DeleteItemTree(item);
+  return 1;
 }
 
 int CBarProject::RenameFile(CNxdTreeView* tree, HTREEITEM item) {

@@ -418,9 +418,12 @@ void CBarProperty::SelectObject(Qz_NxdCompItem* item, int force)
 void CBarProperty::FinishShowing()
 {
   m_grid.SetReadOnly(m_bReadOnly);
-  // The grid makes its items editable again by their kind; the tab page's
-  // heading stays read-only, and its rows (not direct rows of a category)
+  // The grid makes its items editable again by their kind; a Description
+  // row without a store to keep it and the tab page's heading stay
+  // read-only, and the heading's rows (not direct rows of a category)
   // follow the bar.
+  CXTPPropertyGridItem* description = FindItemByCaption(L"Description");
+  if (description && GetBoundView() && !GetBoundView()->HasDescriptionStore()) description->SetReadOnly(TRUE);
   CXTPPropertyGridItem* page = FindItemByCaption(L"TabPage");
   if (page && NxdGridItemType(page) == QZ_VT_CONTENTS && NxdGridItemPage(page)) {
     page->SetReadOnly(TRUE);

@@ -115,6 +115,7 @@ class CBarProperty : public CXTResizeDialog {
   int OnValueChanged(int code, CXTPPropertyGridItem* item);
   int ApplyEditedValue(CXTPPropertyGridItem* item);
   int OnItemButton(CXTPPropertyGridItem* item);
+  int PickDomain(CXTPPropertyGridItem* item);
   int EditTextProperty(CXTPPropertyGridItem* item);
   int EditPersistData(CXTPPropertyGridItem* item);
   int EditContentsProperty(CXTPPropertyGridItem* item);

@@ -3,6 +3,8 @@
 // follows it.
 #include "NxdBarProperty.h"
 
+#include "CDlgEditDomain.h"
+
 #include <qz/QzValue.h>
 
 namespace {
@@ -88,9 +90,7 @@ int CBarProperty::OnValueChanged(int code, CXTPPropertyGridItem* item)
     case XTP_PGN_ITEMVALUE_CHANGED:
       return events ? OnEventValueChanged(item, 0) : ApplyEditedValue(item);
     case TKPGN_INPLACEBUTTON:
-      // The domain editor of the application configuration is not part of
-      // this build: an editable domain item keeps its typed value.
-      if (!events && type == QZ_VT_DOMAIN && (item->GetFlags() & TK_PGI_EDIT)) return 0;
+      if (!events && type == QZ_VT_DOMAIN && (item->GetFlags() & TK_PGI_EDIT)) return PickDomain(item);
       SetMode(m_nMode);
       if (!(item->GetFlags() & TK_PGI_EDIT)) return OnItemButton(item);
       return 0;
@@ -104,6 +104,20 @@ int CBarProperty::OnValueChanged(int code, CXTPPropertyGridItem* item)
     default:
       return 0;
   }
+}
+
+// The domain editor in its pick mode; on OK the item takes the picked path
+// and is applied like a typed value, on Cancel nothing changes.
+int CBarProperty::PickDomain(CXTPPropertyGridItem* item)
+{
+  Qz_WString startXml;
+  UINT codePage = 0;
+  if (!GetBoundView() || !GetBoundView()->GetDomainProject(startXml, codePage)) return 0;
+  CDlgEditDomain picker(this, startXml.GetString(), codePage);
+  picker.m_bPicker = TRUE;
+  if (picker.DoModal() != IDOK) return 0;
+  item->SetValue(picker.m_strPicked);
+  return ApplyEditedValue(item);
 }
 
 int CBarProperty::OnItemButton(CXTPPropertyGridItem* item)
@@ -229,7 +243,6 @@ void CBarProperty::ResetItem(CXTPPropertyGridItem* item, const Qz_WString& text)
   if (m_grid.m_hWnd) m_grid.GetGridView().SetFocus();
 }
 
-// The persist-data editor and the domain editor are not built yet; they
-// answer "not done". Contents and text editors are in
+// The persist-data editor is not built yet; it answers "not done". Contents and text editors are in
 // NxdBarPropertyContents.cpp, event handlers in NxdBarPropertyEvents.cpp.
 int CBarProperty::EditPersistData(CXTPPropertyGridItem*) { return 0; }

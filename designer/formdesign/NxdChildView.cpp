@@ -17,14 +17,6 @@ INxdFormWindowHost* g_formWindowHost = nullptr;
 const wchar_t* const kPageCaptions[kFormPageCount] = {L"Design",  L"Dataset",       L"Design Source",
                                                       L"Script",  L"ServiceObject", L"DataObject"};
 
-// The script page's keyword list (keyword set 0).
-const char kScriptKeywords[] =
-    "and and_eq asm auto bitand bitor bool break case catch char class compl const const_cast continue default "
-    "delete do double dynamic_cast else enum explicit export extern false float for friend function goto if inline "
-    "int long mutable namespace new not not_eq operator or or_eq private protected public register "
-    "reinterpret_cast return short signed sizeof static static_cast struct switch template this throw true try "
-    "typedef typeid typename union unsigned using var virtual void volatile wchar_t while xor xor_eq";
-
 const int kLexerXml = 5;
 const int kLexerScript = 3;
 const int SCN_MODIFIED_CODE = 2008;
@@ -50,6 +42,14 @@ int RemoveChildNamed(Qz_DOMElement* element, const wchar_t* tag) {
 
 void NxdSetFormWindowHost(INxdFormWindowHost* host) { g_formWindowHost = host; }
 INxdFormWindowHost* NxdGetFormWindowHost() { return g_formWindowHost; }
+
+BOOL CChildView::GetDomainProject(Qz_WString& startXml, UINT& codePage) {
+  ProjectRecord* project = g_formWindowHost ? g_formWindowHost->GetCurrentProject() : nullptr;
+  if (!project) return FALSE;
+  startXml = (LPCWSTR)project->m_strStartXml;
+  codePage = project->GetCodePage();
+  return TRUE;
+}
 
 void CNxdPageTabs::OnSelChange() {
   if (m_pView) m_pView->OnPageChanged(GetCurSel());
@@ -167,7 +167,7 @@ void CChildView::CreatePages() {
   m_scriptPane.Create(L"script", paneStyle, CRect(0, 0, 10, 10), this, NXD_IDC_SCRIPT_PANE);
   m_scriptPane.Init(0);
   m_scriptPane.SetCodePage((int)FormCodePage());
-  m_scriptPane.SetKeyWords((LONG_PTR)kScriptKeywords);
+  m_scriptPane.SetKeyWords((LONG_PTR)NxdScriptPaneKeywords());
   m_scriptPane.SetLexer(kLexerScript);
   ApplyScriptEditorStyle(m_scriptPane);
   // Both panes leave their popup to the view (the editor popup).

@@ -171,6 +171,9 @@ class CChildView : public CNxdFormView,
   void ShowObjectInPage(Qz_NxdCompItem* entry) override;
   Qz_WString GetObjectDescription(Qz_NxdCompItem*) override { return Qz_WString(); }
   void SetObjectDescription(Qz_NxdCompItem*, const wchar_t*) override {}
+  // The project's description file is not kept by this build yet.
+  int HasDescriptionStore() override { return 0; }
+  BOOL GetDomainProject(Qz_WString& startXml, UINT& codePage) override;
   void GetScriptFunctions(Qz_WStrList& names) override;
   int FindInSourcePage(const wchar_t* text, int from) override;
   void ReloadDataset(int) override {}

@@ -2,6 +2,7 @@
 
 #include <Scintilla.h>
 #include <Scintilla320.h>
+#include <qz/QzScriptLib.h>
 
 #include <string>
 
@@ -212,12 +213,50 @@ void ApplyEditorStyle(CSciTE& pane, const wchar_t* baseRow, const int* baseStyle
 
 }  // namespace
 
+const char* NxdScriptPaneKeywords() {
+  static const std::string list = [] {
+    std::string words =
+        "and and_eq asm auto bitand bitor bool break case catch char class compl const const_cast continue default "
+        "delete do double dynamic_cast else enum explicit export extern false float for friend function goto if "
+        "inline int long mutable namespace new not not_eq operator or or_eq private protected public register "
+        "reinterpret_cast return short signed sizeof static static_cast struct switch template this throw true try "
+        "typedef typeid typename union unsigned using var virtual void volatile wchar_t while xor xor_eq";
+    int count = 0;
+    const _EXPR_FUNC_INFO* rows = Qz_ExprObject::GetIntFuncMap(&count);
+    for (int i = 0; rows && i < count; ++i) {
+      if (!rows[i].name || !*rows[i].name) continue;
+      words += ' ';
+      for (const wchar_t* c = rows[i].name; *c; ++c) words += (char)(*c < 0x80 ? *c : '_');
+    }
+    return words;
+  }();
+  return list.c_str();
+}
+
 void ApplyXmlEditorStyle(CSciTE& pane) {
   ApplyEditorStyle(pane, L"Xml", kXmlBase, 4, kXmlRows, 4);
 }
 
 void ApplyScriptEditorStyle(CSciTE& pane) {
   ApplyEditorStyle(pane, L"Script", kScriptBase, 7, kScriptRows, 4);
+}
+
+namespace {
+
+BOOL CALLBACK StyleEditorView(HWND window, LPARAM count) {
+  if (auto* view = dynamic_cast<CNxdFormView*>(CWnd::FromHandlePermanent(window))) {
+    view->ApplyEditorStyles();
+    ++*(int*)count;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+int NxdApplyEditorStylesBelow(HWND parent) {
+  int count = 0;
+  if (parent) ::EnumChildWindows(parent, StyleEditorView, (LPARAM)&count);
+  return count;
 }
 
 // ---------------------------------------------------------------------------
@@ -232,6 +271,15 @@ END_MESSAGE_MAP()
 CNxdFormView::CNxdFormView() = default;
 
 CNxdFormView::~CNxdFormView() { m_lockFile.Close(); }
+
+void CNxdFormView::ApplyEditorStyles() {
+  const LRESULT kXmlLexer = 5;
+  for (CSciTE* pane : {&m_xmlPane, &m_scriptPane}) {
+    if (!pane->m_hWnd) continue;
+    if (pane->Send(4002 /*the lexer*/) == kXmlLexer) ApplyXmlEditorStyle(*pane);
+    else ApplyScriptEditorStyle(*pane);
+  }
+}
 
 void CNxdFormView::SetReadOnlyState(BOOL readOnly) {
   m_nReadOnly = readOnly ? 1 : 0;

@@ -33,6 +33,16 @@ int NxdToggleLineComment(CSciTE& pane);
 // FALSE when the line is no declaration line.
 BOOL NxdDeclarationSignature(const CString& line, CString& signature);
 
+// The keyword list (keyword set 0) of the script panes: the language's
+// words, then, each after one blank, the names of the script library's
+// built-in functions in the library's order.
+const char* NxdScriptPaneKeywords();
+
+// ApplyEditorStyles of every editor view among the windows below parent
+// (the open form, script and Global windows of a main frame); answers how
+// many views were styled.
+int NxdApplyEditorStylesBelow(HWND parent);
+
 // One style of a pane from a font and two colours (bold when the weight has
 // all bits of 700).
 void ApplyStyleFont(CSciTE& pane, int style, const LOGFONTW& font, COLORREF fore, COLORREF back);
@@ -50,6 +60,9 @@ class CNxdFormView : public CView, public INxdCompletionContext {
   CNxdFormView();
   ~CNxdFormView() override;
 
+  // Styles the panes that have a window again from the editor options (a
+  // pane with the XML lexer the XML way, the others the script way).
+  void ApplyEditorStyles();
   // Stores the flag and passes it to the panes that have a window.
   virtual void SetReadOnlyState(BOOL readOnly);
   BOOL GetReadOnlyState() const { return m_nReadOnly != 0; }

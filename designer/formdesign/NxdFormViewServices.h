@@ -144,6 +144,12 @@ class INxdPropertyBarHost {
   // group, form and the object's Id.
   virtual Qz_WString GetObjectDescription(Qz_NxdCompItem* entry) = 0;
   virtual void SetObjectDescription(Qz_NxdCompItem* entry, const wchar_t* text) = 0;
+  // Whether the view has that store; without it the bar shows the
+  // Description row read-only, so that no typed text is silently lost.
+  virtual int HasDescriptionStore() = 0;
+  // The Start XML path and code page of the project whose domain the
+  // view's properties of the domain kind refer to; FALSE without a project.
+  virtual BOOL GetDomainProject(Qz_WString& startXml, UINT& codePage) = 0;
   // The function names of the form's script, then those of the global
   // script not listed yet.
   virtual void GetScriptFunctions(Qz_WStrList& names) = 0;

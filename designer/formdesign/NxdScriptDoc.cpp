@@ -20,13 +20,6 @@ const int kLexerXml = 5;
 const int kLexerScript = 3;
 const int kNotifyModified = 2008;
 
-const char kScriptKeywordList[] =
-    "and and_eq asm auto bitand bitor bool break case catch char class compl const const_cast continue default "
-    "delete do double dynamic_cast else enum explicit export extern false float for friend function goto if inline "
-    "int long mutable namespace new not not_eq operator or or_eq private protected public register "
-    "reinterpret_cast return short signed sizeof static static_cast struct switch template this throw true try "
-    "typedef typeid typename union unsigned using var virtual void volatile wchar_t while xor xor_eq";
-
 const wchar_t kUnicodeLost[] =
     L"This script contains characters in Unicode format. It will be lost if you save this file with current "
     L"codepage. To keep this, change Codepage of Project or Application Group as UTF-8.";
@@ -60,6 +53,22 @@ std::string NxdEncodeScriptText(const CString& text, UINT codePage) {
     bytes += converted;
   }
   return bytes;
+}
+
+UINT NxdDeclaredCodePage(const std::string& head) {
+  if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) return 65001;
+  if (head.compare(0, 2, "\xFF\xFE") == 0) return 1200;
+  if (head.compare(0, 5, "<?xml") != 0) return 0;
+  size_t end = head.find("?>");
+  size_t at = head.find("encoding", 5);
+  if (end == std::string::npos || at == std::string::npos || at > end) return 0;
+  at = head.find_first_not_of(" \t\r\n", at + 8);
+  if (at == std::string::npos || head[at] != '=') return 0;
+  at = head.find_first_not_of(" \t\r\n", at + 1);
+  if (at == std::string::npos || (head[at] != '"' && head[at] != '\'')) return 0;
+  size_t close = head.find(head[at], at + 1);
+  if (close == std::string::npos || close > end) return 0;
+  return qz_findcodepageA(head.substr(at + 1, close - at - 1).c_str());
 }
 
 int NxdRewriteOpenFile(Qz_File& file, const std::string& bytes) {
@@ -209,15 +218,16 @@ BOOL CScriptView::CreateScriptEditor() {
 
 void CScriptView::SetupScriptEditor() {
   if (!m_scriptPane.m_hWnd) return;
-  m_scriptPane.SetKeyWords((LONG_PTR)kScriptKeywordList);
+  m_scriptPane.SetKeyWords((LONG_PTR)NxdScriptPaneKeywords());
   m_scriptPane.SetLexer(kLexerScript);
   m_scriptPane.GotoPosition(0);
   ApplyScriptEditorStyle(m_scriptPane);
 }
 
-BOOL CScriptView::ReadTextFile(LPCWSTR path, CString& text) {
+BOOL CScriptView::ReadTextFile(LPCWSTR path, CString& text, UINT ansiCodePage) {
   text.Empty();
   Qz_StdioFile file;
+  file.SetAnsiCodePage(ansiCodePage);
   if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
   CString chunk;
   while (file.ReadString(chunk)) text += chunk;
@@ -256,12 +266,16 @@ BOOL CScriptView::OpenScript(ProjectScriptItem* item) {
 BOOL CScriptView::LoadScript(LPCWSTR path) {
   if (!path || !*path || !m_scriptPane.m_hWnd) return FALSE;
   m_pItem = nullptr;
+  Qz_Buffer bytes;
+  Qz_File::ReadFile(path, bytes);
+  m_nFileCodePage = NxdDeclaredCodePage(std::string(bytes.GetData(), (size_t)bytes.GetLength()));
   if (!LockFile(path)) return FALSE;
   CString text;
-  if (!ReadTextFile(path, text)) {
+  if (!ReadTextFile(path, text, m_nFileCodePage == 1200 ? 0 : m_nFileCodePage)) {
     UnlockFile();
     return FALSE;
   }
+  if (m_nFileCodePage) m_scriptPane.SetCodePage((int)(m_nFileCodePage == 1200 ? 65001 : m_nFileCodePage));
   CString name = path;
   if (name.Right(3).CompareNoCase(L"xml") == 0) {
     m_scriptPane.SetLexer(kLexerXml);
@@ -280,7 +294,7 @@ BOOL CScriptView::LoadScript(LPCWSTR path) {
 
 BOOL CScriptView::SaveScript() {
   if (GetReadOnlyState() || !m_scriptPane.m_hWnd) return FALSE;
-  UINT codePage = m_pItem ? m_pItem->GetCodePage() : 65001;
+  UINT codePage = m_pItem ? m_pItem->GetCodePage() : (m_nFileCodePage ? m_nFileCodePage : 65001);
   CString text;
   m_scriptPane.GetText(text);
   INxdFormWindowHost* host = NxdGetFormWindowHost();

@@ -20,6 +20,10 @@ const UINT NXD_IDC_SCRIPT_EDITOR = 1099;
 // starts with EF BB BF, 1200 with FF FE (UTF-16LE); others are that code
 // page without a mark.
 std::string NxdEncodeScriptText(const CString& text, UINT codePage);
+// The code page a file declares at its start: 65001 or 1200 by its
+// byte-order mark, else the charset of an XML declaration's "encoding"
+// (for example euc-kr: 949); 0 when it declares none or one not known.
+UINT NxdDeclaredCodePage(const std::string& head);
 // Writes bytes over the whole content of the open file and cuts it behind
 // them. When the write fails the old content is put back; 1 when written.
 int NxdRewriteOpenFile(Qz_File& file, const std::string& bytes);
@@ -141,12 +145,17 @@ class CScriptView : public CNxdFormView, public INxdDocView {
 
  private:
   BOOL CreateScriptEditor();
-  // The text of a file in its detected encoding; FALSE when it cannot be read.
-  static BOOL ReadTextFile(LPCWSTR path, CString& text);
+  // The text of a file in its detected encoding (a file without a mark that
+  // is not UTF-8 is read in ansiCodePage, 0: the system's); FALSE when it
+  // cannot be read.
+  static BOOL ReadTextFile(LPCWSTR path, CString& text, UINT ansiCodePage = 0);
   void SetLoadedText(const CString& text);
   CString DisplayName() const;
 
   ProjectScriptItem* m_pItem = nullptr;  // not owned
+  // A file opened by path: the code page it declares, which a save keeps
+  // (0: it declares none, and it is saved as UTF-8).
+  UINT m_nFileCodePage = 0;
   BOOL m_bClosing = FALSE;
   Qz_Script m_parsedScript;
 };

@@ -1204,14 +1204,18 @@ void Qz_TrackerCanvas::OnContextMenu(CWnd*, CPoint point)
     }
     ::AppendMenuW(menu, MF_POPUP, (UINT_PTR)events, L"GoTo Event");
   }
-  // The toolkit's popup bar pumps messages while it is open; the chosen
-  // command goes to the view.
+  // The toolkit's popup bar pumps messages while it is open. In a frame the
+  // menu belongs to the frame: its command route enables the items (the Edit
+  // commands, the z-order and tab-order commands are the frame's, the verbs
+  // and GoTo Event the view's, which the route reaches) and takes the choice.
   HWND view = m_pView->GetViewHwnd();
+  CWnd* owner = view ? CWnd::FromHandle(view) : this;
+  if (CFrameWnd* frame = owner->GetTopLevelFrame()) owner = frame;
   CXTPPopupBar* bar = CXTPPopupBar::CreatePopupBar(nullptr);
   CMenu popup;
   popup.Attach(menu);
   if (bar && bar->LoadMenu(&popup)) {
-    bar->Popup(point.x, point.y, view ? CWnd::FromHandle(view) : this, TPM_RIGHTBUTTON);
+    bar->Popup(point.x, point.y, owner, TPM_RIGHTBUTTON);
   }
   if (bar) bar->InternalRelease();
   popup.DestroyMenu();

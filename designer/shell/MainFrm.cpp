@@ -57,6 +57,8 @@ CMainFrame::CMainFrame() : m_pBarMessage(new CBarMessage) {
   m_barProject.SetHost(&m_barHost);
   m_barDebugVar.SetHost(&m_debug);
   m_barDebugWatch.SetHost(&m_debug);
+  // A double click on a search hit or a migration finding opens its file.
+  m_pBarMessage->SetJumpTarget(&m_files);
 }
 
 CMainFrame::~CMainFrame() {
@@ -138,10 +140,15 @@ void CMainFrame::CreateDockingPanes() {
   m_paneManager.CreatePane(ID_PANE_WATCH, CRect(0, 0, 200, 120), TK_DOCK_RIGHT, vars);
   m_paneManager.CreatePane(ID_PANE_TOOLBOX, CRect(0, 0, 200, 120), TK_DOCK_RIGHT);
   CTkDockingPane* project = m_paneManager.CreatePane(ID_PANE_PROJECT, CRect(0, 0, 300, 120), TK_DOCK_LEFT);
-  m_paneManager.CreatePane(ID_PANE_PROPERTY, CRect(0, 0, 300, 120), TK_DOCK_BOTTOM, project);
+  // The properties pane is made tall enough to show a form's rows.
+  m_paneManager.CreatePane(ID_PANE_PROPERTY, CRect(0, 0, 300, kPropertyPaneHeight), TK_DOCK_BOTTOM, project);
   m_paneManager.CreatePane(ID_PANE_OUTPUT, CRect(0, 0, 200, 120), TK_DOCK_BOTTOM);
   m_paneManager.SetIcons(IDB_PANEICONS, kPaneIconIds, _countof(kPaneIconIds), RGB(0, 255, 0));
-  m_paneManager.LoadState(L"NormalLayout");
+  const BOOL saved = m_paneManager.LoadState(L"NormalLayout");
+  // The toolbox closes until start-up has made the main bars; then it comes
+  // back when the saved layout shows it (ShowLayoutToolbox).
+  m_bToolboxInLayout = saved && !m_paneManager.IsPaneClosed(ID_PANE_TOOLBOX) &&
+                       !m_paneManager.IsPaneHidden(ID_PANE_TOOLBOX);
   for (UINT id : {UINT(IDR_TOOLBAR_DEBUG), UINT(IDR_TOOLBAR_ALIGN), UINT(IDR_TOOLBAR_SCM), UINT(IDR_TOOLBAR_COMPONENTS)})
     if (CTkToolBar* bar = GetToolBar(id)) bar->SetVisible(FALSE);
   for (UINT id : {UINT(ID_PANE_TOOLBOX), UINT(ID_PANE_WATCH), UINT(ID_PANE_VARIABLES)}) m_paneManager.ClosePane(id);
@@ -171,6 +178,11 @@ void CMainFrame::CreateMainBars() {
     if (closed) m_paneManager.ClosePane(id);
     else if (hidden) m_paneManager.HidePane(id);
   }
+}
+
+void CMainFrame::ShowLayoutToolbox() {
+  if (m_bToolboxInLayout) m_paneManager.ShowPane(ID_PANE_TOOLBOX, FALSE);
+  m_bToolboxInLayout = FALSE;
 }
 
 void CMainFrame::CloseUncreatedPanes() {
@@ -338,6 +350,7 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
   if (m_script.OnCmdMsg(id, code, extra, info)) return TRUE;
   if (m_debug.OnCmdMsg(id, code, extra, info)) return TRUE;
   if (m_launch.OnCmdMsg(id, code, extra, info)) return TRUE;
+  if (m_files.OnCmdMsg(id, code, extra, info)) return TRUE;
   return CXTPMDIFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 

@@ -11,6 +11,7 @@
 #include "NxdFrameCommands.h"
 #include "NxdFrameDebug.h"
 #include "NxdFrameEditing.h"
+#include "NxdFrameFiles.h"
 #include "NxdFrameLaunch.h"
 #include "NxdFrameScript.h"
 #include "NxdPaneBars.h"
@@ -33,6 +34,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
   void CreateMainBars();
   // Closes the panes whose bar was never made (start-up).
   void CloseUncreatedPanes();
+  // Shows the Component Toolbox pane when the saved layout showed it (start-up).
+  void ShowLayoutToolbox();
+  enum { kPropertyPaneHeight = 280 };
   CXTPTaskPanel* CreateComponentToolbox();
   void UpdateTitle();
   void CloseFindReplaceDialogs() { m_script.CloseFindReplaceDialogs(); }
@@ -54,6 +58,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
   // caption and the copy-data receiver follow it.
   void SetCurrentProject(const std::wstring& name, const std::wstring& startXml);
   const std::wstring& GetCurrentProjectName() const { return m_project.name; }
+  // A simulator the designer started: its windows may send trace text
+  // (the frame owns the process handle from now on).
+  void AddSimulatorProcess(HANDLE process) { m_copyData.AddSenderProcess(process); }
   // The document windows in the order they were opened.
   int GetOpenFrames(CArray<CMDIChildWnd*, CMDIChildWnd*>& frames);
   // Recomputes the toolbar and toolbox visibility word (WM_USER).
@@ -109,6 +116,17 @@ class CMainFrame : public CXTPMDIFrameWnd {
   NxdFrameScript& GetScriptCommands() { return m_script; }
   NxdFrameDebug& GetDebug() { return m_debug; }
   NxdFrameLaunch& GetLaunch() { return m_launch; }
+  // Save As, Rename and Find in Files (NxdFrameFiles.cpp).
+  NxdFrameFiles& GetFiles() { return m_files; }
+  // Save As and Rename of a form or script item of the Applications tree:
+  // the new item (the old one for a compiled copy), null when nothing was
+  // written as a new item.
+  HTREEITEM SaveFormFileAs(HWND window, HTREEITEM item, LPCWSTR title, BOOL windowRequired) {
+    return m_files.SaveFormFileAs(window, item, title, windowRequired);
+  }
+  HTREEITEM SaveScriptFileAs(HWND window, HTREEITEM item, LPCWSTR title, BOOL windowRequired) {
+    return m_files.SaveScriptFileAs(window, item, title, windowRequired);
+  }
   // Reloads a project from its Start XML (null: the current one); 0 when
   // the user refused to close it.
   int ReloadProject(ProjectRecord* record = nullptr) { return m_commands.Projects().ReloadProject(record); }
@@ -177,6 +195,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CToolTipCtrl m_toolTip;
   NxdCopyDataReceiver m_copyData;
   BOOL m_bClosing = FALSE;
+  BOOL m_bToolboxInLayout = FALSE;
   struct Project {
     std::wstring name, startXml;
   } m_project;
@@ -190,4 +209,5 @@ class CMainFrame : public CXTPMDIFrameWnd {
   NxdFrameScript m_script{this};
   NxdFrameDebug m_debug{this};
   NxdFrameLaunch m_launch{this};
+  NxdFrameFiles m_files{this};
 };

@@ -55,7 +55,28 @@ BEGIN_MESSAGE_MAP(CNxd320App, CWinApp)
   // Tools > Options.
   ON_COMMAND(ID_OPTIONS, &CNxd320App::OnToolsOptions)
   ON_COMMAND(ID_APP_ABOUT, &CNxd320App::OnAppAbout)
+  ON_COMMAND_EX_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, &CNxd320App::OnOpenRecentProjectFile)
 END_MESSAGE_MAP()
+
+BOOL CNxd320App::OnOpenRecentProjectFile(UINT id) {
+  const int index = (int)(id - ID_FILE_MRU_FIRST);
+  CString path = GetRecentFile(index);
+  if (path.IsEmpty()) return FALSE;
+  auto* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd);
+  if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+    m_pRecentFileList->Remove(index);
+    CString text;
+    text.Format(L"The file %s cannot be found. It was taken off the recent-file list.", (LPCWSTR)path);
+    ::MessageBoxW(frame ? frame->m_hWnd : nullptr, text, L"Nxd320", MB_OK | MB_ICONWARNING);
+    return TRUE;
+  }
+  if (frame && !frame->GetFiles().OpenProjectFile(path)) {
+    CString text;
+    text.Format(L"The file %s is not a form or script of the open project. Open its project first.", (LPCWSTR)path);
+    ::MessageBoxW(frame->m_hWnd, text, L"Nxd320", MB_OK | MB_ICONINFORMATION);
+  }
+  return TRUE;
+}
 
 CNxd320App::CNxd320App() : CWinApp(L"Nxd320U") {
   m_options.focustrace = 1;
@@ -143,6 +164,7 @@ BOOL CNxd320App::CreateMainFrame() {
   frame->ShowMainWindow(m_nCmdShow);
   frame->UpdateWindow();
   frame->CreateMainBars();
+  frame->ShowLayoutToolbox();
   frame->CloseUncreatedPanes();
   UpdateInsertIndicator();
   return TRUE;

@@ -74,6 +74,14 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   // chosen item as far as it is built (the Form Wizard, the new script file).
   afx_msg void OnFileNew();
   afx_msg void OnAppAbout();
+  // File > the recent-file list: the file opens in the open project; a file
+  // that is gone leaves the list.
+  afx_msg BOOL OnOpenRecentProjectFile(UINT id);
+  // The recent-file list (sixteen entries, newest first): its size and an entry.
+  int GetRecentFileCount() const { return m_pRecentFileList ? m_pRecentFileList->GetSize() : 0; }
+  CString GetRecentFile(int index) const {
+    return index >= 0 && index < GetRecentFileCount() ? (*m_pRecentFileList)[index] : CString();
+  }
   // "New JsScript File", then the file written in the group's script folder
   // (never over an existing file), added under the group and opened.
   void NewScriptFile();

@@ -38,6 +38,32 @@ std::wstring Ansi(const BYTE* at, size_t n) {
 
 }  // namespace
 
+NxdCopyDataReceiver::~NxdCopyDataReceiver() {
+  for (HANDLE process : m_senders) ::CloseHandle(process);
+}
+
+void NxdCopyDataReceiver::DropEndedSenders() {
+  for (size_t i = m_senders.size(); i-- > 0;) {
+    if (::WaitForSingleObject(m_senders[i], 0) == WAIT_TIMEOUT) continue;
+    ::CloseHandle(m_senders[i]);
+    m_senders.erase(m_senders.begin() + i);
+  }
+}
+
+void NxdCopyDataReceiver::AddSenderProcess(HANDLE process) {
+  DropEndedSenders();
+  if (process) m_senders.push_back(process);
+}
+
+bool NxdCopyDataReceiver::IsFromStartedProcess(HWND sender) {
+  DWORD owner = 0;
+  if (!sender || !::GetWindowThreadProcessId(sender, &owner) || !owner) return false;
+  DropEndedSenders();
+  for (HANDLE process : m_senders)
+    if (::GetProcessId(process) == owner) return true;
+  return false;
+}
+
 NxdCopyDataAction NxdCopyDataReceiver::Receive(ULONG_PTR code, const void* data, DWORD size,
                                                const std::wstring& openStartXml) {
   NxdCopyDataAction none;

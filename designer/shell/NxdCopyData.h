@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 enum {
   kCopyDataOpenProjectFile = 101,  // OpenProjectFileRequest
@@ -31,6 +32,19 @@ struct NxdCopyDataAction {
 
 class NxdCopyDataReceiver {
  public:
+  NxdCopyDataReceiver() = default;
+  ~NxdCopyDataReceiver();
+  NxdCopyDataReceiver(const NxdCopyDataReceiver&) = delete;
+  NxdCopyDataReceiver& operator=(const NxdCopyDataReceiver&) = delete;
+
+  // A process the designer started that may send (a simulator run with the
+  // frame as its "-Q" window); the receiver owns the handle, which also
+  // keeps the process id from being given to another process.
+  void AddSenderProcess(HANDLE process);
+  // Whether the window that sent a message (the WM_COPYDATA wParam) belongs
+  // to a running process that AddSenderProcess named.
+  bool IsFromStartedProcess(HWND sender);
+
   // The most text kept for one sender until its last part, and the most
   // senders with text pending (the oldest is dropped for a new one).
   enum { kPendingCharsCap = 1 << 20, kPendingSendersCap = 16 };
@@ -44,4 +58,7 @@ class NxdCopyDataReceiver {
   NxdCopyDataAction ReceiveTrace(ULONG_PTR code, const BYTE* data);
   std::map<DWORD, std::wstring> m_pending;  // by the sender's process id
   std::deque<DWORD> m_order;                // senders, oldest first
+  std::vector<HANDLE> m_senders;            // the started processes
+  // Closes the handles of the started processes that have ended.
+  void DropEndedSenders();
 };

@@ -600,7 +600,9 @@ std::vector<std::wstring> CDlgOptionDeploy::GridValues() const {
 void CDlgOptionDeploy::StoreGrid() {
   if (m_shown < 0 || m_shown >= m_profiles.Count()) return;
   if (m_items[kPasswordItem]->GetValue() != L"********") m_password = (LPCWSTR)m_items[kPasswordItem]->GetValue();
-  m_profiles.Store(m_shown, GridValues());
+  if (!m_profiles.Store(m_shown, GridValues()))
+    ShowBox(m_hWnd, L"The password cannot be protected on this computer, so the profile's changes are not stored.",
+            MB_ICONWARNING);
 }
 
 void CDlgOptionDeploy::ShowProfile(int i) {

@@ -5,6 +5,7 @@
 #include "NxdApp.h"
 #include "NxdBarMessage.h"
 #include "NxdDlgOptions.h"
+#include "NxdEditorView.h"
 #include "NxdProtocolModules.h"
 #include "resource.h"
 
@@ -24,6 +25,7 @@ void CNxd320App::OnToolsOptions() {
   if (!NxdStoreOptionsAfterOk(m_place, m_options, &error)) PrintMessage(L"%s\n", error.c_str());
   if (!g_pMainFrame) return;
   if (CBarMessage* bar = g_pMainFrame->GetOutputBar()) bar->ApplyEditorSettingsAll();
+  NxdApplyEditorStylesBelow(g_pMainFrame->m_hWnd);
   if (treeTitles != m_options.showtreetitle && !g_pMainFrame->GetCurrentProjectName().empty())
     g_pMainFrame->GetProjectBar().RefreshFormTitles();
 }

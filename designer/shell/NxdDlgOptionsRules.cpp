@@ -243,15 +243,20 @@ std::vector<std::wstring> NxdDeployProfiles::Values(int i) const {
   return values;
 }
 
-void NxdDeployProfiles::Store(int i, const std::vector<std::wstring>& values) {
+int NxdDeployProfiles::ProtectPassword(const wchar_t* plain, Qz_WString& stored) const {
+  return QzProtectText(plain, stored);
+}
+
+int NxdDeployProfiles::Store(int i, const std::vector<std::wstring>& values) {
   Qz_DOMElement* e = List() ? List()->GetChildElement(i) : nullptr;
-  if (!e) return;
-  e->ClearAttrList();
-  for (int f = 0; f < kProfileFieldCount && f < (int)values.size(); ++f) {
-    Qz_WString stored(values[f].c_str());
-    if (f == kPasswordField && !values[f].empty() && !QzProtectText(values[f].c_str(), stored)) stored = L"";
-    e->AddAttrStr(kProfileFields[f].attribute, stored);
-  }
+  if (!e) return 0;
+  Qz_WString password;
+  if (kPasswordField < (int)values.size() && !values[kPasswordField].empty() &&
+      !ProtectPassword(values[kPasswordField].c_str(), password))
+    return 0;
+  for (int f = 0; f < kProfileFieldCount && f < (int)values.size(); ++f)
+    e->AddAttrStr(kProfileFields[f].attribute, f == kPasswordField ? password.GetString() : values[f].c_str());
+  return 1;
 }
 
 std::wstring NxdDeployProfiles::NextName(const std::vector<std::wstring>& names) {

@@ -92,8 +92,11 @@ class NxdDeployProfiles {
   std::wstring Name(int i) const;
   // The six values (grid order) of profile i, the password in clear.
   std::vector<std::wstring> Values(int i) const;
-  // Replaces the attributes of profile i by the six values.
-  void Store(int i, const std::vector<std::wstring>& values);
+  // Sets the six values as the attributes of profile i, the password
+  // protected; attributes of other names stay as they are. 0, with nothing
+  // changed, when the password cannot be protected (a password is never
+  // stored in the clear or dropped silently); 1 otherwise.
+  int Store(int i, const std::vector<std::wstring>& values);
   // The first free "Url%d" name (without regard to case).
   static std::wstring NextName(const std::vector<std::wstring>& names);
   // Appends a profile with the next free name and Set_Dir "/"; its index.
@@ -103,6 +106,12 @@ class NxdDeployProfiles {
   // Writes the document, passwords protected. 1, or 0 with the reason.
   int Save(const std::wstring& path, std::wstring* error) const;
   const std::wstring& Path() const { return m_path; }
+  virtual ~NxdDeployProfiles() = default;
+
+ protected:
+  // The stored form of a password (the user's data protection); 0 when it
+  // cannot be made.
+  virtual int ProtectPassword(const wchar_t* plain, Qz_WString& stored) const;
 
  private:
   Qz_DOMElement* List() const;

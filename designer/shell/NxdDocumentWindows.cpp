@@ -33,6 +33,7 @@ void NxdDocumentWindows::AddChildFrame(INxdDocFrame* frame) {
 void NxdDocumentWindows::RemoveChildFrame(INxdDocFrame* frame) {
   auto it = std::find(m_frames.begin(), m_frames.end(), frame);
   if (it != m_frames.end()) m_frames.erase(it);
+  if (frame) m_ownReadOnly.erase(frame->GetView());
   if (m_debugView && frame && frame->GetView() == m_debugView) {
     m_debugView = nullptr;
     m_debugLine = -1;
@@ -125,12 +126,26 @@ INxdDocFrame* NxdDocumentWindows::FindOpenFrame(LPCWSTR path) {
 
 void NxdDocumentWindows::SetAllReadOnly(BOOL readOnly) {
   if (!m_t.m_shell || !m_t.m_shell->GetActiveChild()) return;
-  for (INxdDocFrame* frame : m_frames)
-    if (INxdDocView* view = frame->GetView()) view->SetReadOnly(readOnly);
+  for (INxdDocFrame* frame : m_frames) {
+    INxdDocView* view = frame->GetView();
+    if (!view) continue;
+    if (readOnly) {
+      MakeDebugReadOnly(view);
+      continue;
+    }
+    auto own = m_ownReadOnly.find(view);
+    if (own != m_ownReadOnly.end()) view->SetReadOnly(own->second);
+  }
+  if (!readOnly) m_ownReadOnly.clear();
+}
+
+void NxdDocumentWindows::MakeDebugReadOnly(INxdDocView* view) {
+  m_ownReadOnly.emplace(view, view->IsReadOnly());
+  view->SetReadOnly(TRUE);
 }
 
 void NxdDocumentWindows::ApplyDebugReadOnly(INxdDocView* view) {
-  if (view && m_debugState != 0) view->SetReadOnly(TRUE);
+  if (view && m_debugState != 0) MakeDebugReadOnly(view);
 }
 
 BOOL NxdDocumentWindows::IsDatasetDropTarget() {
@@ -158,7 +173,7 @@ INxdDocView* NxdDocumentWindows::ShowDebugLineIn(INxdDocFrame* frame, int line) 
   frame->Activate();
   if (view->GetDocKind() == kDocForm) view->SetPage(3);
   else if (view->GetDocKind() == kDocGlobal) view->SetPage(1);
-  view->SetReadOnly(TRUE);
+  MakeDebugReadOnly(view);
   if (m_debugView && std::find_if(m_frames.begin(), m_frames.end(), [&](INxdDocFrame* f) {
         return f->GetView() == m_debugView;
       }) != m_frames.end())

@@ -5,6 +5,7 @@
 #pragma once
 #include "NxdEditRouting.h"
 
+#include <map>
 #include <vector>
 
 // The document template of the application that matches a file of the
@@ -35,6 +36,8 @@ class NxdDocumentWindows {
   BOOL CanRename();
 
   INxdDocFrame* FindOpenFrame(LPCWSTR path);
+  // TRUE (a debug run starts): every window read-only, each window's own
+  // state kept; FALSE (the run ended): each window back to its own state.
   void SetAllReadOnly(BOOL readOnly);
   BOOL IsDatasetDropTarget();
   BOOL IsObjectDropTarget();
@@ -56,7 +59,12 @@ class NxdDocumentWindows {
 
  private:
   NxdEditTargets& m_t;
+  // A window made read-only for the debug run, its own state kept to
+  // restore at the end of the run.
+  void MakeDebugReadOnly(INxdDocView* view);
+
   std::vector<INxdDocFrame*> m_frames;
+  std::map<INxdDocView*, BOOL> m_ownReadOnly;
   int m_debugState = 0;
   INxdDocView* m_debugView = nullptr;
   int m_debugLine = -1;

@@ -311,16 +311,16 @@ int NxdTemplateListEditor::Apply(int entry, const NxdTemplateEdit& edit, INxdTem
   return 1;
 }
 
-// The copy is named by the title and the file's extension; a file already in
-// the template folder and a copy already there are left as they are.
+// The copy is named by the title and the file's extension and replaces an
+// earlier copy of that name (an entry applied again takes the file as it is
+// now); a file already in the template folder is left as it is.
 void NxdTemplateListEditor::CopyIntoTemplateFolder(LPCWSTR file, LPCWSTR title, INxdTemplateListUi& ui) {
   CString folder = GetTemplateFolder();
   if (FolderOfPath(file).CompareNoCase(folder) == 0) return;
   CString extension = ExtensionOf(file);
   CString copy = folder + title + (extension.IsEmpty() ? CString() : L"." + extension);
-  if (Qz_File::IsExist(copy)) return;
   Qz_Buffer bytes;
-  if (Qz_File::ReadFile(file, bytes) < 0 || !Qz_Dir::MakeDir(folder) || !NxdWriteFileWhole(copy, bytes, FALSE))
+  if (Qz_File::ReadFile(file, bytes) < 0 || !Qz_Dir::MakeDir(folder) || !NxdWriteFileWhole(copy, bytes, TRUE))
     ui.PrintMessage(SaveErrorLine(copy));
 }
 

@@ -371,7 +371,12 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
   // Running forms in the simulator.
   int LaunchSimulator(LPCWSTR commandLine) override {
     std::wstring error;
-    if (NxdStartProgram((LPCWSTR)GetSimulatorProgram(), commandLine ? commandLine : L"", nullptr, &error)) return 1;
+    HANDLE process = nullptr;
+    if (NxdStartProgram((LPCWSTR)GetSimulatorProgram(), commandLine ? commandLine : L"", &process, &error)) {
+      if (Frame()) Frame()->AddSimulatorProcess(process);
+      else ::CloseHandle(process);
+      return 1;
+    }
     theApp.PrintMessage(L"Execute Simulator: Fail - %s.", error.c_str());
     return 0;
   }
@@ -418,6 +423,7 @@ HWND NxdFrameBarHost::OpenFormDocument(ProjectFormItem* record, HTREEITEM item) 
   NxdSetFormWindowHost(&g_formHost);
   if (record && !record->m_hTreeItem) record->m_hTreeItem = item;
   CChildFrame* frame = NxdOpenFormWindow(record);
+  if (frame) theApp.AddToRecentFileList(record->m_strPath);
   return frame ? frame->m_hWnd : nullptr;
 }
 
@@ -427,6 +433,7 @@ HWND NxdFrameBarHost::OpenScriptDocument(ProjectScriptItem* record, HTREEITEM it
   NxdSetFormWindowHost(&g_formHost);
   if (record && !record->m_hTreeItem) record->m_hTreeItem = item;
   CScriptFrame* frame = NxdOpenScriptWindow(record, nullptr);
+  if (frame && record) theApp.AddToRecentFileList(record->m_strPath);
   return frame ? frame->m_hWnd : nullptr;
 }
 

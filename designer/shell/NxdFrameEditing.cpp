@@ -197,7 +197,10 @@ int NxdFrameEditing::GetSelectedTreeItemKind(HWND tree) {
   return view->GetItemKind(view->GetSelectedItem());
 }
 
-BOOL NxdFrameEditing::HasCurrentProject() { return FALSE; }
+BOOL NxdFrameEditing::HasCurrentProject() {
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame);
+  return main && main->GetProjectBar().m_hWnd && main->GetProjectBar().GetCurrentProject() != nullptr;
+}
 
 void NxdFrameEditing::SaveOptions() {
   theApp.m_options.viewdsbig = m_lists.datasetBig;

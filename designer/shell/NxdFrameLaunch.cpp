@@ -147,7 +147,11 @@ int NxdFrameLaunch::Launch(ProjectRecord* project, const CString& startXml) {
   }
   std::wstring error;
   const std::wstring program = NxdSimulatorProgram(theApp.m_options.simulator, theApp.m_programFolder);
-  if (NxdStartProgram(program, (LPCWSTR)line, nullptr, &error)) return 1;
+  HANDLE process = nullptr;
+  if (NxdStartProgram(program, (LPCWSTR)line, &process, &error)) {
+    m_pFrame->AddSimulatorProcess(process);
+    return 1;
+  }
   theApp.PrintMessage(L"Execute Simulator: Fail - %s.", error.c_str());
   return 0;
 }

@@ -120,8 +120,9 @@ int CMainFrame::ListMigrationReport(const std::wstring& path) {
   return 1;
 }
 
-BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) {
-  if (!data) return FALSE;
+BOOL CMainFrame::OnCopyData(CWnd* sender, COPYDATASTRUCT* data) {
+  // Only a program the designer started speaks to it this way.
+  if (!data || !sender || !m_copyData.IsFromStartedProcess(sender->GetSafeHwnd())) return FALSE;
   NxdCopyDataAction action = m_copyData.Receive(data->dwData, data->lpData, data->cbData, m_project.startXml);
   if (action.kind == NxdCopyDataAction::kPrintTrace) theApp.PrintDebug(L"%s", action.text.c_str());
   else if (action.kind == NxdCopyDataAction::kListReport) ListMigrationReport(action.text);

@@ -26,6 +26,7 @@ class NxdFrameScript : public CCmdTarget {
 
   // The text most recently searched, shared by every editor.
   const CString& GetLastFindText() const { return m_lastFind; }
+  void SetLastFindText(const CString& text) { m_lastFind = text; }
   // The script editors' find and replace histories of this run.
   CStringArray& GetFindHistory() { return m_findHistory; }
   CStringArray& GetReplaceHistory() { return m_replaceHistory; }

@@ -143,9 +143,15 @@ void ProjectFormItem::BuildPath() {
   if (dot >= 0) {
     m_strPath = folder + m_strName;
     m_strName = m_strName.Left(dot);
-  } else {
-    m_strPath = folder + m_strName + L".xml";
+    return;
   }
+  // A path built before from the whole file name (the name was cut at its
+  // first "."): the file stays the same, so that a form of the older layout
+  // (".sxml") is read again from its own file.
+  CString file = m_strPath.Mid(m_strPath.ReverseFind(L'\\') + 1);
+  int fileDot = file.Find(L'.');
+  if (fileDot > 0 && file.Left(fileDot).CompareNoCase(m_strName) == 0) m_strPath = folder + file;
+  else m_strPath = folder + m_strName + L".xml";
 }
 
 CString ProjectFormItem::ScriptFolder() const {

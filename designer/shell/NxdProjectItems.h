@@ -51,7 +51,10 @@ class ProjectFormItem {
 
   UINT GetCodePage() const;
   // Sets name and path from the group's form folder; nothing without a
-  // runtime group.
+  // runtime group. A name with a "." is a file name (the name becomes the
+  // part before the first "."); a name without one keeps the file of the
+  // path built before when that file's name starts with it, else it is the
+  // name followed by ".xml".
   void BuildPath();
   // Loads the form file (the name is taken when the record has none);
   // 1 loaded, 0 failed (one line printed).

@@ -77,7 +77,7 @@ BOOL NxdWebServiceList::Load(const std::wstring& path) {
   if (!m_document.LoadXML(bytes)) {
     m_document.Clear();
     Report(L"[83BF0534] Invalid XML. [" + path + L"]");
-    return TRUE;
+    return FALSE;
   }
   Qz_DOMElement* root = m_document.GetRootList().GetSafeItem(L"WebService");
   for (int i = 0; root && i < root->GetChildElementCount(); ++i) {

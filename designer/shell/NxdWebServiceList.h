@@ -44,9 +44,8 @@ class NxdWebServiceList {
 
   // Reads the list file into the document and the names and URLs lists.
   // 0 when the file is missing (nothing changes), cannot be read (reported,
-  // nothing changes) or an entry lacks its name or address (the entries
-  // before it stay); 1 otherwise, also for a file that is not XML (reported,
-  // the lists stay empty).
+  // nothing changes), is not XML (reported, the lists stay empty) or an
+  // entry lacks its name or address (the entries before it stay); 1 otherwise.
   BOOL Load(const std::wstring& path);
   // Writes the document whole over path; 1 written, 0 failed (the old file
   // then stays as it was).

@@ -7,7 +7,8 @@
 //     XML stream layout: VERSION and the dataset "win32" with DEVICE, SOURCE
 //     and an optional SHA256 per record) and answers whether a Win32 item is
 //     to be installed (none when the local version record already carries
-//     the configuration's version); event 2 reports the reading.
+//     the configuration's version or a newer one, compared part by part as
+//     numbers, QzVersionOrder.h); event 2 reports the reading.
 //   run (2): downloads each item (SOURCE, relative to the configuration's
 //     address unless absolute), refuses one whose SHA-256 digest differs from
 //     the record's, writes it into the component folder (property 20) through
@@ -26,6 +27,8 @@
 #include <qz/QzRuntimeIds.h>
 
 #include <bcrypt.h>
+
+#include "QzVersionOrder.h"
 
 #include <map>
 #include <string>
@@ -380,7 +383,10 @@ class Installer : public QzAxControl {
     }
     long total = (long)m_items.size();
     for (long i = 0; i < total; ++i) FireProgress(kEvReading, m_items[i].source, m_items[i].name, 2, total, i + 1);
-    if (!m_version.empty() && !InstalledVersion().empty() && m_version <= InstalledVersion()) m_items.clear();
+    // Nothing to do unless the list's version is newer than the installed one.
+    std::wstring installed = InstalledVersion();
+    if (!m_version.empty() && !installed.empty() && qzversion::CompareVersions(m_version, installed) <= 0)
+      m_items.clear();
     return !m_items.empty();
   }
 

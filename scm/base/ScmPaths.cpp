@@ -68,26 +68,69 @@ CString ScmNamePart(LPCWSTR path) {
   return text.Mid(LastSeparator(text) + 1);
 }
 
-CString ScmReadAnsiFile(LPCWSTR path, DWORD* error) {
+namespace {
+
+BOOL ReadFileBytes(LPCWSTR path, std::string& bytes, DWORD* error) {
   if (error) *error = 0;
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     if (error) *error = GetLastError();
-    return CString();
+    return FALSE;
   }
-  std::string bytes;
   char buffer[4096];
   DWORD got = 0;
   while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
   CloseHandle(file);
+  return TRUE;
+}
+
+CString Decoded(UINT codePage, DWORD flags, const char* bytes, int length, BOOL* valid) {
   CString text;
-  int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
-  if (n > 0) {
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), (int)bytes.size(), text.GetBuffer(n), n);
-    text.ReleaseBuffer(n);
+  *valid = TRUE;
+  if (length <= 0) return text;
+  int n = MultiByteToWideChar(codePage, flags, bytes, length, nullptr, 0);
+  if (n <= 0) {
+    *valid = FALSE;
+    return text;
   }
+  MultiByteToWideChar(codePage, flags, bytes, length, text.GetBuffer(n), n);
+  text.ReleaseBuffer(n);
   return text;
+}
+
+}  // namespace
+
+CString ScmTextOfBytes(const char* bytes, size_t length, int encoding) {
+  BOOL valid = TRUE;
+  if (encoding == SCM_TEXT_UTF8_OR_ANSI) {
+    CString text = Decoded(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, (int)length, &valid);
+    if (valid) return text;
+  }
+  return Decoded(CP_ACP, 0, bytes, (int)length, &valid);
+}
+
+BOOL ScmUtf8OfText(LPCWSTR text, std::string& bytes) {
+  bytes.clear();
+  int length = text ? (int)wcslen(text) : 0;
+  if (!length) return TRUE;
+  int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, length, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return FALSE;
+  bytes.assign(n, '\0');
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, length, &bytes[0], n, nullptr, nullptr);
+  return TRUE;
+}
+
+CString ScmReadAnsiFile(LPCWSTR path, DWORD* error) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes, error)) return CString();
+  return ScmTextOfBytes(bytes.data(), bytes.size(), SCM_TEXT_ANSI);
+}
+
+CString ScmReadUtf8OrAnsiFile(LPCWSTR path, DWORD* error) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes, error)) return CString();
+  return ScmTextOfBytes(bytes.data(), bytes.size(), SCM_TEXT_UTF8_OR_ANSI);
 }
 
 BOOL ScmWriteFileBytes(LPCWSTR path, const char* bytes, size_t length) {

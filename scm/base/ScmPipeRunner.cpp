@@ -47,17 +47,15 @@ void FeedInput(CHandle& writeEnd, const ScmRunOptions& options) {
   writeEnd.Close();
 }
 
-CString AnsiText(const std::string& bytes) {
-  CString text;
-  if (bytes.empty()) return text;
-  int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
-  wchar_t* buffer = text.GetBuffer(n);
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), (int)bytes.size(), buffer, n);
-  text.ReleaseBuffer(n);
-  return text;
-}
-
 }  // namespace
+
+int ScmRunTool(LPCWSTR commandLine, LPCWSTR folder, CString* output, LPCWSTR reportPath,
+               const ScmRunOptions& options, BOOL* ran) {
+  ScmRunResult result;
+  int ended = ScmRunCommand(commandLine, folder, output, reportPath, 0, options, &result);
+  if (ran) *ran = ended;
+  return ended && result.exitCode == 0 ? 1 : 0;
+}
 
 void ScmCancelRunningCommand() { SetEvent(CancelEvent()); }
 
@@ -170,7 +168,7 @@ int ScmRunCommand(LPCWSTR commandLine, LPCWSTR folder, CString* output, LPCWSTR 
   if (run.ended) GetExitCodeProcess(process.h, &run.exitCode);
   run.bytes = bytes.size();
   if (output) {
-    *output = AnsiText(bytes);
+    *output = ScmTextOfBytes(bytes.data(), bytes.size(), options.outputEncoding);
     if (run.cancelled) *output += L"\r\nThe command was cancelled.";
     if (run.timedOut) output->AppendFormat(L"\r\nThe command was stopped after %u seconds.", (unsigned)(timeout / 1000));
   }

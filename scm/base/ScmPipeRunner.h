@@ -20,6 +20,8 @@ struct ScmRunOptions {
   int inputLength = 0;
   // 0: kScmToolTimeoutMs for a hidden program, kScmWindowTimeoutMs for a shown one.
   DWORD timeoutMs = 0;
+  // How the output bytes become text (ScmTextEncoding of ScmPaths.h).
+  int outputEncoding = 0;
 };
 
 struct ScmRunResult {
@@ -43,6 +45,12 @@ int CommandPipeRunner(LPCWSTR commandLine, LPCWSTR folder, CString* output, CStr
 // The same with options, and the details of the run in result (may be null).
 int ScmRunCommand(LPCWSTR commandLine, LPCWSTR folder, CString* output, LPCWSTR reportPath, int show,
                   const ScmRunOptions& options, ScmRunResult* result);
+
+// ScmRunCommand, answering 1 only when the program ended with exit code 0:
+// a tool that ends with another code did not do what it was asked. ran (may
+// be null) tells whether it was started and ended at all.
+int ScmRunTool(LPCWSTR commandLine, LPCWSTR folder, CString* output, LPCWSTR reportPath,
+               const ScmRunOptions& options, BOOL* ran);
 
 // Stops the command that is running now (from any thread): a hidden program
 // is ended, a shown one is no longer waited for.

@@ -148,7 +148,7 @@ int CNxdScmAdpCVS::SetProject(const wchar_t* projectName, const wchar_t* project
   CNxdScmAdp::SetProject(projectName, projectFolder, startXmlPath);
   CString startFolder = ScmFolderPart(StartXmlPath);
   if (!startFolder.IsEmpty()) startFolder += L"\\";
-  CString repository = ScmReadAnsiFile(startFolder + L"CVS\\Repository");
+  CString repository = ScmReadUtf8OrAnsiFile(startFolder + L"CVS\\Repository");
   repository.TrimRight();
   int slash = repository.Find(L'/');
   CString module = slash > 0 ? repository.Left(slash) : repository;

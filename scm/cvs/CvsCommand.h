@@ -2,7 +2,8 @@
 // cvs.exe. Every argument goes through the one quoting routine; the
 // repository address goes on the command line without its password, which
 // stays with cvs's own login (its password file); comments go to cvs in a
-// file (-F).
+// file (-F). Names come after "--", so that a name that begins with "-" is
+// never read as an option.
 #pragma once
 #include <mfclayer/cstring.h>
 #include <mfclayer/collections.h>
@@ -50,11 +51,20 @@ CString Login(LPCWSTR exe, LPCWSTR rootWithoutPassword);
 }  // namespace cvscmd
 
 // Runs a cvs command line hidden in folder with the default report file (or
-// report); answers the runner's result.
-int RunCvs(const CString& commandLine, LPCWSTR folder, CString* output, LPCWSTR report = nullptr);
+// report). Answers 1 only when cvs ended with exit code 0 (cvs ends with
+// another code when the server refused what was asked); ran (may be null)
+// tells whether cvs was started and ended at all. The output is read as
+// UTF-8 when it is UTF-8 (the client's names and comments), else in the ANSI
+// code page.
+int RunCvs(const CString& commandLine, LPCWSTR folder, CString* output, LPCWSTR report = nullptr,
+           BOOL* ran = nullptr);
 // cvs's login for the address (run in "c:\", the password given on its
 // input): 1 when it ran and did not fail; output holds what cvs printed.
 int CvsLogin(LPCWSTR exe, LPCWSTR root, CString* output);
-// Writes the log message to "comment.txt" in the temporary-files folder
-// (ANSI code page, line feeds only); answers the file's path, empty on failure.
+// Writes the log message to "comment.txt" in the temporary-files folder, in
+// UTF-8 with line feeds only, as cvs stores it; answers the file's path,
+// empty on failure.
 CString WriteCvsCommentFile(LPCWSTR comment);
+// Whether the comment can be written to the comment file whole; when not,
+// the user is told (a message box) and message gets why.
+BOOL CvsCommentCanBeWritten(LPCWSTR comment, CString* message);

@@ -42,13 +42,16 @@ BOOL UpdateFailed(const CString& output) {
   return output.Find(L"aborted]") >= 0 || output.Find(L"conflicts found in") >= 0;
 }
 
-int CommitWithComment(const CvsTool& cvs, LPCWSTR comment, LPCWSTR relativePath, LPCWSTR folder, CString* output) {
+// 1 when cvs committed (exit code 0); ran tells whether cvs ran at all.
+int CommitWithComment(const CvsTool& cvs, LPCWSTR comment, LPCWSTR relativePath, LPCWSTR folder, CString* output,
+                      BOOL* ran = nullptr) {
+  if (ran) *ran = FALSE;
   CString file = WriteCvsCommentFile(comment);
   if (file.IsEmpty()) {
     *output = L"The comment could not be written to a file.";
     return 0;
   }
-  return RunCvs(cvscmd::Commit(cvs, file, relativePath), folder, output);
+  return RunCvs(cvscmd::Commit(cvs, file, relativePath), folder, output, nullptr, ran);
 }
 
 void RemoveFolderIfThere(const CString& folder) {
@@ -75,7 +78,7 @@ int IsInEntries(LPCWSTR path) {
   CString target = ScmWithoutBackslash(path);
   CString entries = folder ? target + L"\\CVS\\Entries" : ScmJoinPath(ScmFolderPart(target), L"CVS\\Entries");
   DWORD error = 0;
-  CString text = ScmReadAnsiFile(entries, &error);
+  CString text = ScmReadUtf8OrAnsiFile(entries, &error);
   if (error) {
     CString line;
     line.Format(L"%hs(%d): Fail to open file: %s, %s.\n", __FILE__, __LINE__, (LPCWSTR)entries,
@@ -114,12 +117,15 @@ int ShowFileDifferences(LPCWSTR root, LPCWSTR workingFolder, LPCWSTR relativePat
   CString revision = GetRevision(relativePath, TRUE, exe, root, workingFolder);
   CString oldFile = GetTempFilesFolder(1) + L"Diff_" + revision + L"_" + ScmNamePart(relativePath);
   CString output;
-  if (!RunCvs(cvscmd::OldRevision(CvsTool(exe, root), revision, relativePath), workingFolder, &output, oldFile)) {
+  BOOL ran = FALSE;
+  int fetched = RunCvs(cvscmd::OldRevision(CvsTool(exe, root), revision, relativePath), workingFolder, &output,
+                       oldFile, &ran);
+  if (!ran) {
     if (message) message->Format(L"\r\nShow Differences Error : %s", (LPCWSTR)output);
     DeleteFileW(oldFile);
     return SCM_NOT_SUPPORTED;
   }
-  if (output.Find(L"cvs [server aborted]") >= 0) {
+  if (!fetched || revision.IsEmpty() || output.Find(L"cvs [server aborted]") >= 0) {
     if (message) *message = output;
     DeleteFileW(oldFile);
     return SCM_NOT_SUPPORTED;
@@ -202,8 +208,9 @@ int CNxdScmAdpCVS::GetLatestVersion(CStringArray* paths, CString* message) {
   for (INT_PTR i = 0; i < dialog.m_checked.GetSize(); ++i) {
     const CString& relative = dialog.m_checked[i];
     CString output;
-    int ran = RunCvs(cvscmd::Update(cvs, relative), folder, &output);
-    if (!ran || UpdateFailed(output)) {
+    BOOL ran = FALSE;
+    int updated = RunCvs(cvscmd::Update(cvs, relative), folder, &output, nullptr, &ran);
+    if (!updated || UpdateFailed(output)) {
       AppendFormatted(message, L"update error : %s \r\n \"%s\"", output, relative);
       return ran ? SCM_FAILED : SCM_NOT_SUPPORTED;
     }
@@ -232,9 +239,12 @@ int CNxdScmAdpCVS::CheckOut(CStringArray* paths, CString* message, int, int) {
   for (INT_PTR i = 0; i < dialog.m_checked.GetSize(); ++i) {
     const CString& relative = dialog.m_checked[i];
     CString output;
-    if (!RunCvs(cvscmd::CheckOutFile(cvs, relative), folder, &output)) {
+    BOOL ran = FALSE;
+    int fetched = RunCvs(cvscmd::CheckOutFile(cvs, relative), folder, &output, nullptr, &ran);
+    if (!fetched || UpdateFailed(output)) {
+      // A refusal or a conflict with the file's own changes: not checked out.
       AppendFormatted(message, L"Checkout error : %s \r\n \"%s\"", output, relative);
-      return SCM_NOT_SUPPORTED;
+      return ran ? SCM_FAILED : SCM_NOT_SUPPORTED;
     }
     CString full = ScmJoinPath(folder, relative);
     if (Watched && IsReadOnlyOrMissing(full))
@@ -268,18 +278,25 @@ int CNxdScmAdpCVS::CheckIn(CStringArray* paths, CString* message, int, int) {
   if (dialog.RunModal() != IDOK) return SCM_NOT_SUPPORTED;
   paths->RemoveAll();
   if (message) message->Empty();
+  if (!CvsCommentCanBeWritten(dialog.m_comment, message)) return SCM_FAILED;
   CvsTool cvs = Tool(root);
   CDlgConflictList conflicts;
+  BOOL failed = FALSE;
   for (INT_PTR i = 0; i < dialog.m_checked.GetSize(); ++i) {
     const CString& relative = dialog.m_checked[i];
     CString full = ScmJoinPath(folder, relative);
     CString output;
-    if (!CommitWithComment(cvs, dialog.m_comment, relative, folder, &output)) {
-      AppendFormatted(message, L"commit error : %s \r\n \"%s\"", output, relative);
-    } else if (output.Find(L"correct above errors first!") > 0) {
+    BOOL ran = FALSE;
+    BOOL committed = CommitWithComment(cvs, dialog.m_comment, relative, folder, &output, &ran);
+    if (!committed) failed = TRUE;
+    if (ran && output.Find(L"correct above errors first!") > 0) {
       if (message) *message += output;
       int status = FileStatus(root, folder, relative);
       if (status == 6 || status == 7) conflicts.m_paths.Add(relative);
+    } else if (!committed) {
+      // Not run, or refused by the server (a verification, a permission):
+      // the file stays checked out and the server's words go to the user.
+      AppendFormatted(message, L"commit error : %s \r\n \"%s\"", output, relative);
     } else {
       if (Watched && !IsReadOnlyOrMissing(full)) EditFile(root, FALSE, folder, relative);
       paths->Add(full);
@@ -290,7 +307,7 @@ int CNxdScmAdpCVS::CheckIn(CStringArray* paths, CString* message, int, int) {
     conflicts.m_workingFolder = folder;
     conflicts.RunModal();
   }
-  return SCM_DONE;
+  return failed ? SCM_FAILED : SCM_DONE;
 }
 
 int CNxdScmAdpCVS::AddToSourceControl(CStringArray* paths, CString* message, int*, int) {
@@ -312,6 +329,7 @@ int CNxdScmAdpCVS::AddToSourceControl(CStringArray* paths, CString* message, int
     return SCM_NOT_SUPPORTED;
   if (dialog.RunModal() != IDOK) return SCM_NOT_SUPPORTED;
   paths->RemoveAll();
+  if (!CvsCommentCanBeWritten(dialog.m_comment, message)) return SCM_FAILED;
   for (INT_PTR i = 0; i < dialog.m_checked.GetSize(); ++i) {
     if (!AddPath(root, folder, dialog.m_checked[i], message, dialog.m_comment)) return SCM_NOT_SUPPORTED;
     paths->Add(ScmJoinPath(folder, dialog.m_checked[i]));
@@ -408,20 +426,23 @@ int CNxdScmAdpCVS::CreateProject(CString projectName, CString projectFolder, CSt
 
   CvsTool cvs = Tool(root);
   CString output;
-  if (!RunCvs(cvscmd::Import(cvs, module, TRUE), importFolder, &output)) {
+  BOOL ran = FALSE;
+  int imported = RunCvs(cvscmd::Import(cvs, module, TRUE), importFolder, &output, nullptr, &ran);
+  if (!ran) {
     if (message) *message += output;
     cleanUp();
     return SCM_NOT_SUPPORTED;
   }
   if (message) *message = output;
-  if (output.Find(L"cvs [import aborted]") >= 0) {
-    if (!RunCvs(cvscmd::Import(cvs, module, FALSE), importFolder, &output)) {
+  if (!imported || output.Find(L"cvs [import aborted]") >= 0) {
+    imported = RunCvs(cvscmd::Import(cvs, module, FALSE), importFolder, &output, nullptr, &ran);
+    if (!ran) {
       if (message) *message += output;
       cleanUp();
       return SCM_NOT_SUPPORTED;
     }
     if (message) *message = output;
-    if (output.Find(L"cvs [import aborted]") >= 0) {
+    if (!imported || output.Find(L"cvs [import aborted]") >= 0) {
       cleanUp();
       return SCM_NOT_SUPPORTED;
     }

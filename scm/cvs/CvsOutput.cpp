@@ -51,8 +51,15 @@ void CvsSplitLines(const CString& text, CStringArray& lines) {
 }
 
 int CvsStatusOfOutput(const CString& output) {
+  const wchar_t label[] = L"Status:";
+  int at = output.Find(label);
+  if (at <= 0) return CVS_STATUS_NONE;
+  int begin = at + (int)wcslen(label);
+  int end = output.Find(L'\n', begin);
+  CString value = output.Mid(begin, (end < 0 ? output.GetLength() : end) - begin);
+  value.Trim();
   for (int i = 0; i < (int)(sizeof(kStatusPhrases) / sizeof(kStatusPhrases[0])); ++i)
-    if (output.Find(kStatusPhrases[i]) > 0) return i;
+    if (value.Left((int)wcslen(kStatusPhrases[i])) == kStatusPhrases[i]) return i;
   return CVS_STATUS_NONE;
 }
 
@@ -82,7 +89,11 @@ BOOL CvsEntriesHold(const CString& entries, LPCWSTR name) {
   CString needle = L"/";
   needle += name;
   needle += L"/";
-  return entries.Find(needle) >= 0;
+  CStringArray lines;
+  CvsSplitLines(entries, lines);
+  for (INT_PTR i = 0; i < lines.GetSize(); ++i)
+    if (lines[i].Left(needle.GetLength()).CompareNoCase(needle) == 0) return TRUE;
+  return FALSE;
 }
 
 void CvsParseListing(const CString& output, LPCWSTR project, BOOL moduleDefinitions, CStringArray& entries) {

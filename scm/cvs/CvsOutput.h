@@ -11,8 +11,9 @@
 // CvsFileStatus: 0 Up-to-date, 1 Locally Modified, 2 Locally Added,
 // 3 Locally Removed, 4 Needs Checkout, 5 Needs Patch, 6 Needs Merge,
 // 7 File had conflicts on merge, 8 Unknown, 255 none of them (-1 is the
-// caller's: the command did not run). A phrase counts only at a position
-// above 0.
+// caller's: the command did not run). The value of the first "Status:"
+// field is what counts (so that a phrase in a file's name or path is never
+// taken for its state); a field at position 0 does not count.
 enum { CVS_STATUS_NONE = 255, CVS_STATUS_NOT_RUN = -1 };
 int CvsStatusOfOutput(const CString& output);
 // Status 1, 2, 3, 6 or 7.
@@ -26,7 +27,8 @@ BOOL CvsListingFailed(const CString& output);
 // "Working revision:" (up to the end of the line), blanks removed.
 CString CvsRevisionOfStatus(const CString& output, BOOL repository);
 
-// Whether Entries text holds the name between two slashes (case kept).
+// Whether Entries text holds the name between two slashes at the start of
+// an entry, letter case ignored as Windows ignores it in names.
 BOOL CvsEntriesHold(const CString& entries, LPCWSTR name);
 
 // The entries of a listing: the text "Listing module: <project>" and its

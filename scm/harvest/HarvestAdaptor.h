@@ -20,6 +20,7 @@ inline constexpr wchar_t kHarvestDefaultCheckIn[] = L"Check In Items";
 inline constexpr wchar_t kHarvestResultFile[] = L"Result.nxd";
 inline constexpr wchar_t kHarvestSqlFile[] = L"Project.sql";
 inline constexpr wchar_t kHarvestSqlResultFile[] = L"Result_SQL.nxd";
+// A protected password file that an earlier version left for a run.
 inline constexpr wchar_t kHarvestPasswordFile[] = L"Password.nxd";
 
 // Texts the tools print.
@@ -96,8 +97,8 @@ class CNxdScmAdpHarvest : public CNxdScmAdp {
   // appended to. quick: the tool may take QuickWaitMs, then it is ended
   // and "No response from server" appended. withLog: the tool's log option
   // for "Result.nxd" is added unless LegacyWindows is set or the command
-  // has one. A command line that names the password file gets the file
-  // for the run, holding password (the adaptor's Password when null).
+  // has one. password: the one the command line carries when it is not the
+  // adaptor's Password, so that a message box never shows it.
   // 1 when the tool ran and ended (or a quick run was ended); 0 when it
   // could not be started or was stopped.
   int RunCommand(LPCWSTR commandLine, CString* output, LPCWSTR folder, int quick, int withLog,

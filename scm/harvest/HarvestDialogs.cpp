@@ -115,6 +115,7 @@ void CDlgLogin::OnLogin() {
   HarvestLogin login = a.Login();
   login.broker = broker;
   login.user = user;
+  login.password = password;
   CString command = harvestcmd::Access(login, a.WorkFile(kHarvestResultFile));
   CString output;
   int ran = a.RunCommand(command, &output, a.WorkFolder, 1, 1, nullptr, password);

@@ -45,9 +45,11 @@ int CNxdScmAdpHarvest::CheckOutItems(CString items, CString viewPath, CString ta
   CString command = harvestcmd::CheckOut(Context(), items + L" ", viewPath, process, targetFolder, update);
   Qz_Dir::MakeDir(targetFolder, 1);
   CString output;
-  if (!RunCommand(command, &output, WorkFolder, 0, 1)) return 0;
+  DWORD code = 0;
+  if (!RunCommand(command, &output, WorkFolder, 0, 1, &code)) return 0;
   AppendOutput(message, Masked(output));
-  return output.Find(kHarvestCheckOutDone) >= 0 ? 1 : 0;
+  // A tool that ends with another code than 0 did not do it, whatever it printed.
+  return code == 0 && output.Find(kHarvestCheckOutDone) >= 0 ? 1 : 0;
 }
 
 int CNxdScmAdpHarvest::FetchByFolders(const CStringArray& files, BOOL update, CString* message, CStringArray* done) {
@@ -218,10 +220,11 @@ int CNxdScmAdpHarvest::CheckInItems(CString items, CString repositoryPath, CStri
   CString command =
       harvestcmd::CheckIn(Context(), items + L" ", repo, CheckInProcess, folder, comment) + switches;
   CString output;
-  if (!RunCommand(command, &output, WorkFolder, 0, 1)) return 0;
+  DWORD code = 0;
+  if (!RunCommand(command, &output, WorkFolder, 0, 1, &code)) return 0;
   AppendOutput(message, Masked(output));
   // Undo succeeds by the same text: a release that failed is no success.
-  if (output.Find(kHarvestCheckInDone) < 0) return 0;
+  if (code != 0 || output.Find(kHarvestCheckInDone) < 0) return 0;
   if (chosen) {
     CScmRegKey workDir(HKEY_CURRENT_USER, WorkDirKey(), TRUE);
     WriteRegString(workDir, REG_SZ, repo, folder);
@@ -248,7 +251,7 @@ int CNxdScmAdpHarvest::RemoveFromSourceControl(CString path, CString* message, i
   DWORD code = 0;
   int ran = RunCommand(harvestcmd::Remove(Context(), ScmNamePart(path), repo), &output, WorkFolder, 0, 1, &code);
   text += Masked(output);
-  if (!ran || (code != 0 && code != 3)) return SCM_NOT_SUPPORTED;
+  if (!ran || code != 0) return SCM_NOT_SUPPORTED;
   RefreshMapFile(ScmFolderPart(path));
   DeleteLocalFile(path, &text);
   return SCM_DONE;

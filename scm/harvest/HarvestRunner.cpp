@@ -6,30 +6,6 @@
 
 namespace {
 
-// The protected password file that a command line names, there for the
-// time of one run.
-class CPasswordFile {
- public:
-  CPasswordFile(const CString& commandLine, LPCWSTR password, const CString& path) {
-    if (commandLine.Find(L" -pwfile ") < 0) return;
-    m_path = path;
-    std::string blob = HarvestProtect(password);
-    HANDLE h = CreateFileW(m_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    WriteFile(h, blob.data(), (DWORD)blob.size(), &written, nullptr);
-    CloseHandle(h);
-  }
-  ~CPasswordFile() {
-    if (!m_path.IsEmpty()) DeleteFileW(m_path);
-  }
-  CPasswordFile(const CPasswordFile&) = delete;
-  CPasswordFile& operator=(const CPasswordFile&) = delete;
-
- private:
-  CString m_path;
-};
-
 // The command line to start: a tool named by its plain name is started
 // from the client home when it is there.
 CString ProgramCommandLine(const CString& commandLine) {
@@ -68,7 +44,7 @@ HarvestLogin CNxdScmAdpHarvest::Login() const {
   HarvestLogin login;
   login.broker = BrokerName;
   login.user = User;
-  login.passwordFile = WorkFile(kHarvestPasswordFile);
+  login.password = Password;
   return login;
 }
 
@@ -93,7 +69,9 @@ int CNxdScmAdpHarvest::RunCommand(LPCWSTR commandLine, CString* output, LPCWSTR 
   if (withLog && !LegacyWindows && command.Find(L"-o ") < 0) command += harvestcmd::LogOption(resultFile);
   DeleteFileW(resultFile);
 
-  CPasswordFile passwordFile(command, password ? password : (LPCWSTR)Password, WorkFile(kHarvestPasswordFile));
+  // The password on the command line is never shown: the login dialog's own
+  // one (password) or the adaptor's.
+  CString secret = password ? password : (LPCWSTR)Password;
   ScmRunOptions options;
   if (quick) options.timeoutMs = QuickWaitMs;
   ScmRunResult run;
@@ -113,7 +91,7 @@ int CNxdScmAdpHarvest::RunCommand(LPCWSTR commandLine, CString* output, LPCWSTR 
   if (exitCode) *exitCode = code;
   if (run.ended && code != 0 && code != 3 && code != STILL_ACTIVE) {
     CString box;
-    box.Format(L"\"%s\":\nreturn [%d: %s]", (LPCWSTR)Masked(command), (int)code, (LPCWSTR)HarvestErrorText(code));
+    box.Format(L"\"%s\":\nreturn [%d: %s]", (LPCWSTR)ScmMaskSecret(command, secret), (int)code, (LPCWSTR)HarvestErrorText(code));
     AfxMessageBox(box, MB_OK);
   }
   CString log;

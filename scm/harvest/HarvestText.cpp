@@ -357,7 +357,7 @@ CString Context(const HarvestContext& c) {
          L" -p " + ScmQuoteArg(c.package);
 }
 
-CString Password(const HarvestLogin& l) { return L" -pwfile " + ScmQuoteArg(l.passwordFile); }
+CString Password(const HarvestLogin& l) { return L" -pw " + ScmQuoteArg(l.password); }
 
 CString Login(const HarvestLogin& l) {
   return L" -b " + ScmQuoteArgIfNeeded(l.broker) + L" -usr " + ScmQuoteArgIfNeeded(l.user) + Password(l);

@@ -101,12 +101,12 @@ BOOL HarvestUnprotect(const std::string& bytes, CString* text);
 // ---------------------------------------------------------------------------
 // Command lines
 
-// The login and context that the command lines carry. The password is never
-// among them: passwordFile names the file that holds it protected.
+// The login and context that the command lines carry. The password goes to
+// the tools as "-pw", the form they read; every message and log masks it.
 struct HarvestLogin {
   CString broker;
   CString user;
-  CString passwordFile;
+  CString password;
 };
 struct HarvestContext : HarvestLogin {
   CString environment;

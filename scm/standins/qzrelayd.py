@@ -19,7 +19,9 @@ svn answers as the Windows client of a Korean system does: its messages in
 Korean (LANG and LC_MESSAGES ko_KR.UTF-8, or the request's "lc_messages"),
 its output with CR LF line ends in code page 949, the paths below a converted
 path with backslashes; its input and the message files it reads (-F) are
-taken as code page 949 too.
+taken as code page 949 too, unless the request names their encoding
+(--encoding), which svn is then left to apply; the paths on the command line
+are always the host's (UTF-8).
 """
 import argparse
 import json
@@ -31,6 +33,7 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -96,12 +99,17 @@ class Relay:
                 self.log("refused %s" % tool)
                 return
             messages = str(header.get("lc_messages", ""))
+            converted = []
             if tool == "cvs":
                 argv = cvs_host_syntax(argv)
             elif tool == "svn":
-                argv = svn_host_syntax(argv)
+                argv, converted = svn_host_syntax(argv, self.home)
                 data = data.decode(SVN_CODE_PAGE, "replace").encode("utf-8")
-            code, output = self.run(conn, [program] + argv, cwd, data, self.environment(tool, messages))
+            try:
+                code, output = self.run(conn, [program] + argv, cwd, data, self.environment(tool, messages))
+            finally:
+                for name in converted:
+                    os.unlink(name)
             if tool == "svn":
                 output = svn_windows_output(output, paths, cwd)
             else:
@@ -219,9 +227,14 @@ def cvs_host_syntax(argv):
         out = [o for o in out if o != "-q"]
     out.append(command)
     value_options = CVS_COMMAND_VALUE | CVS_COMMAND_VALUE_BY_COMMAND.get(command, set())
+    names_only = False
     while i < len(argv):
         arg = argv[i]
-        if arg.startswith("-") and len(arg) >= 2:
+        if arg == "--" and not names_only:
+            # After "--" every argument is a name, one that begins with "-" too.
+            out.append(arg)
+            names_only = True
+        elif arg.startswith("-") and len(arg) >= 2 and not names_only:
             out.append(arg)
             if len(arg) == 2 and arg[1] in value_options and i + 1 < len(argv):
                 out.append(argv[i + 1])
@@ -232,12 +245,44 @@ def cvs_host_syntax(argv):
     return out
 
 
-def svn_host_syntax(argv):
-    """A message file (-F) of the Windows client is in its code page."""
-    if any(a in ("-F", "--file") or a.startswith("--file=") for a in argv) and not any(
-            a == "--encoding" or a.startswith("--encoding=") for a in argv):
-        return argv + ["--encoding", SVN_CODE_PAGE.upper()]
-    return argv
+def svn_host_syntax(argv, home):
+    """A message file (-F) of the Windows client is in its code page unless
+    the command names its encoding. svn's --encoding would also change how it
+    reads the names on the command line (svn lock does), so the relay does not
+    add it: it gives svn a UTF-8 copy of the file instead. Answers the
+    arguments and the copies to remove after the run."""
+    if any(a == "--encoding" or a.startswith("--encoding=") for a in argv):
+        return argv, []
+    out, copies = [], []
+    i = 0
+    while i < len(argv):
+        arg = argv[i]
+        if arg == "--":
+            out.extend(argv[i:])
+            break
+        if arg in ("-F", "--file") and i + 1 < len(argv):
+            out += [arg, utf8_copy(argv[i + 1], home, copies)]
+            i += 2
+            continue
+        if arg.startswith("--file="):
+            out.append("--file=" + utf8_copy(arg[len("--file="):], home, copies))
+        else:
+            out.append(arg)
+        i += 1
+    return out, copies
+
+
+def utf8_copy(path, home, copies):
+    try:
+        with open(path, "rb") as f:
+            text = f.read().decode(SVN_CODE_PAGE, "replace")
+    except OSError:
+        return path  # svn reports the missing file itself
+    handle, name = tempfile.mkstemp(prefix="message-", dir=home)
+    with os.fdopen(handle, "wb") as f:
+        f.write(text.encode("utf-8"))
+    copies.append(name)
+    return name
 
 
 def svn_windows_output(output, paths, cwd):

@@ -32,8 +32,14 @@ crypt_password() {
     || perl -e 'print crypt($ARGV[0], "qz"), "\n"' "$1"
 }
 
+# A name with a blank, an "&", a quote and Korean letters, in each fixture
+# repository's forms/.
+odd_name="주문 & 'quote' 양식.xml"
+
 # The fixture repository: the module proj (a project with its Start XML in
-# app/ and a form with tags, a branch and an empty log message) and lib.
+# app/, a form with tags, a branch and an empty log message, and a form of
+# the odd name) and lib. Its commit verification refuses a log message
+# that holds "please refuse".
 make_repository() {
   local repo=$dir/repo work=$dir/fixture-work
   rm -rf "$repo" "$work"
@@ -66,8 +72,24 @@ make_repository() {
     cvs -Q update -r BR_FIX forms/main.xml
     printf '<Form id="main">\n  <Button/>\n  <Edit/>\n  <Fix/>\n</Form>\n' >forms/main.xml
     cvs -Q commit -m "Fix on the branch" forms/main.xml
+    cvs -Q update -A forms/main.xml
+    printf '<Form id="odd">\n</Form>\n' >"forms/$odd_name"
+    cvs -Q add "forms/$odd_name"
+    cvs -Q commit -m "주문 양식" "forms/$odd_name"
   )
   rm -rf "$work"
+  # The commit verification refuses a log message that asks for it, with
+  # the server's reason, as a repository's own rules may refuse a commit.
+  cat >"$repo/CVSROOT/verify-message.sh" <<'SCRIPT'
+#!/bin/sh
+if grep -q 'please refuse' "$1"; then
+  echo "Refused by the repository: the message asks to be refused."
+  exit 1
+fi
+exit 0
+SCRIPT
+  chmod a+rx "$repo/CVSROOT/verify-message.sh"
+  echo "DEFAULT $repo/CVSROOT/verify-message.sh %l" >>"$repo/CVSROOT/verifymsg"
   chmod -R a+rwX "$repo"
   echo "$repo" >"$dir/repo.path"
 }
@@ -75,7 +97,8 @@ make_repository() {
 # The fixture Subversion repositories, served as svn://127.0.0.1:<port>/repo
 # and /other: repo holds proj (app/start.xml; forms/main.xml in four
 # revisions, by alice and bob, one with an empty log message and one with a
-# Korean one; readme.txt) and lib (lib.txt); other is empty.
+# Korean one; a form of the odd name; readme.txt) and lib (lib.txt); other
+# is empty.
 make_svn_repositories() {
   local root=$dir/svn work=$dir/svn-fixture-work
   rm -rf "$root" "$work"
@@ -108,6 +131,9 @@ CONF
   fsvn commit --username bob -m "" "$main"
   printf '<Form id="main">\n  <Button/>\n  <Edit/>\n  <Grid/>\n</Form>\n' >"$main"
   fsvn commit --username alice -m "$(printf '\355\225\234\352\270\200 \354\204\244\353\252\205\nsecond line')" "$main"
+  printf '<Form id="odd">\n</Form>\n' >"$work/proj/forms/$odd_name"
+  fsvn add "$work/proj/forms/$odd_name"
+  fsvn commit --username bob -m "주문 양식" "$work/proj/forms/$odd_name"
   rm -rf "$work"
   chmod -R a+rwX "$root"
 }

@@ -119,11 +119,17 @@ int TestConnection(LPCWSTR user, LPCWSTR password, LPCWSTR repository, CString* 
   svn.user = user;
   svn.password = password;
   CString output;
-  if (!RunSvn(svn, svncmd::List(svn, repository), &output)) {
+  BOOL ran = FALSE;
+  int listed = RunSvn(svn, svncmd::List(svn, repository), &output, &ran);
+  if (!ran) {
     if (message) message->Empty();
     return 0;
   }
-  return SvnConnectionResult(output, repository, message);
+  if (!SvnConnectionResult(output, repository, message)) return 0;
+  if (listed) return 1;
+  // svn failed without saying so in words that it is read by.
+  if (message) *message = output;
+  return 0;
 }
 
 CString ReadWorkingFolderMapping(LPCWSTR repository, LPCWSTR url) {
@@ -156,8 +162,18 @@ int RenameAside(LPCWSTR path, CString* newPath) {
 
 CString WriteMessageFile(LPCWSTR comment) {
   CString path = GetTempFilesFolder(1) + L"MessageFile";
-  std::string bytes = SvnMessageFileBytes(comment);
+  std::string bytes;
+  if (!SvnMessageFileBytes(comment, bytes)) return CString();
   return ScmWriteFileBytes(path, bytes.data(), bytes.size()) ? path : CString();
+}
+
+BOOL SvnCommentCanBeWritten(LPCWSTR comment, CString* message) {
+  std::string bytes;
+  if (SvnMessageFileBytes(comment, bytes)) return TRUE;
+  const wchar_t text[] = L"The comment holds a character that cannot be written for svn. Nothing was sent.";
+  if (message) *message += text;
+  SvnMessageBox(text, MB_OK | MB_ICONERROR);
+  return FALSE;
 }
 
 // ---------------------------------------------------------------------------

@@ -128,6 +128,9 @@ int RenameAside(LPCWSTR path, CString* newPath);
 // Writes the comment to "MessageFile" of the temporary-files folder (CR LF
 // line ends, ANSI code page); its path, or empty when it cannot be written.
 CString WriteMessageFile(LPCWSTR comment);
+// Whether the comment can be written to the message file whole; when not,
+// the user is told (a message box) and message gets why.
+BOOL SvnCommentCanBeWritten(LPCWSTR comment, CString* message);
 
 // The toolkit theme of the plug-in's dialogs while they are open (on) and
 // the designer's after they closed.

@@ -18,51 +18,59 @@ CString Line(const SvnTool& svn, const CString& command, const CString& rest) {
   return Arg(svn.exe) + L" " + command + L" " + credentials + L" " + rest;
 }
 
+// A comment file is written in UTF-8 (WriteMessageFile), and svn is told so.
 CString CommentOption(LPCWSTR commentFile) {
-  return commentFile && *commentFile ? L"-F " + Arg(commentFile) : CString(L"-m \"\"");
+  return commentFile && *commentFile ? L"-F " + Arg(commentFile) + L" --encoding UTF-8" : CString(L"-m \"\"");
+}
+
+// Names and URLs come after "--": a name that begins with "-" is never an option.
+CString Names(LPCWSTR first, LPCWSTR second = nullptr) {
+  CString names = L"-- " + Arg(first);
+  if (second) names += L" " + Arg(second);
+  return names;
 }
 
 }  // namespace
 
 namespace svncmd {
 
-CString List(const SvnTool& svn, LPCWSTR url) { return Line(svn, L"list", Arg(url)); }
-CString Info(const SvnTool& svn, LPCWSTR path) { return Arg(svn.exe) + L" info " + Arg(path); }
-CString Status(const SvnTool& svn, LPCWSTR path) { return Arg(svn.exe) + L" status -v " + Arg(path); }
+CString List(const SvnTool& svn, LPCWSTR url) { return Line(svn, L"list", Names(url)); }
+CString Info(const SvnTool& svn, LPCWSTR path) { return Arg(svn.exe) + L" info " + Names(path); }
+CString Status(const SvnTool& svn, LPCWSTR path) { return Arg(svn.exe) + L" status -v " + Names(path); }
 CString Update(const SvnTool& svn, LPCWSTR path, LPCWSTR revision) {
-  if (revision && *revision) return Line(svn, L"update --revision " + ScmQuoteArgIfNeeded(revision), Arg(path));
-  return Line(svn, L"update", Arg(path));
+  if (revision && *revision) return Line(svn, L"update --revision " + ScmQuoteArgIfNeeded(revision), Names(path));
+  return Line(svn, L"update", Names(path));
 }
-CString DiffWithHead(const SvnTool& svn, LPCWSTR path) { return Line(svn, L"diff --revision HEAD", Arg(path)); }
+CString DiffWithHead(const SvnTool& svn, LPCWSTR path) { return Line(svn, L"diff --revision HEAD", Names(path)); }
 CString Lock(const SvnTool& svn, LPCWSTR path, LPCWSTR commentFile) {
-  return Line(svn, L"lock", CommentOption(commentFile) + L" " + Arg(path));
+  return Line(svn, L"lock", CommentOption(commentFile) + L" " + Names(path));
 }
-CString Unlock(const SvnTool& svn, LPCWSTR path) { return Line(svn, L"unlock", Arg(path)); }
+CString Unlock(const SvnTool& svn, LPCWSTR path) { return Line(svn, L"unlock", Names(path)); }
 CString Commit(const SvnTool& svn, LPCWSTR path, LPCWSTR commentFile) {
-  return Line(svn, L"commit", CommentOption(commentFile) + L" " + Arg(path));
+  return Line(svn, L"commit", CommentOption(commentFile) + L" " + Names(path));
 }
-CString Add(const SvnTool& svn, LPCWSTR path) { return Line(svn, L"add", Arg(path)); }
-CString AddFolder(const SvnTool& svn, LPCWSTR folder) { return Line(svn, L"add", L"--depth=empty " + Arg(folder)); }
+CString Add(const SvnTool& svn, LPCWSTR path) { return Line(svn, L"add", Names(path)); }
+CString AddFolder(const SvnTool& svn, LPCWSTR folder) { return Line(svn, L"add", L"--depth=empty " + Names(folder)); }
 CString Remove(const SvnTool& svn, LPCWSTR path, BOOL force) {
-  return Line(svn, L"delete --keep-local", (force ? L"--force " : L"") + Arg(path));
+  return Line(svn, L"delete --keep-local", (force ? L"--force " : L"") + Names(path));
 }
-CString Log(const SvnTool& svn, LPCWSTR pathOrUrl) { return Line(svn, L"log", L"-v " + Arg(pathOrUrl)); }
+CString Log(const SvnTool& svn, LPCWSTR pathOrUrl) { return Line(svn, L"log", L"-v " + Names(pathOrUrl)); }
 CString CopyAtRevision(const SvnTool& svn, LPCWSTR revision, LPCWSTR source, LPCWSTR target) {
-  return Line(svn, L"copy", L"--revision " + ScmQuoteArgIfNeeded(revision) + L" " + Arg(source) + L" " + Arg(target));
+  return Line(svn, L"copy", L"--revision " + ScmQuoteArgIfNeeded(revision) + L" " + Names(source, target));
 }
 CString CheckOutInto(const SvnTool& svn, LPCWSTR url, LPCWSTR folder, BOOL force) {
-  return Line(svn, force ? L"checkout --force" : L"checkout", Arg(url) + L" " + Arg(folder));
+  return Line(svn, force ? L"checkout --force" : L"checkout", Names(url, folder));
 }
 CString MakeFolder(const SvnTool& svn, LPCWSTR url, LPCWSTR commentFile) {
-  return Line(svn, L"mkdir", CommentOption(commentFile) + L" " + Arg(url));
+  return Line(svn, L"mkdir", CommentOption(commentFile) + L" " + Names(url));
 }
-CString DeleteFolder(const SvnTool& svn, LPCWSTR url) { return Line(svn, L"delete", L"-m \"\" " + Arg(url)); }
+CString DeleteFolder(const SvnTool& svn, LPCWSTR url) { return Line(svn, L"delete", L"-m \"\" " + Names(url)); }
 
 BOOL TakesPassword(const CString& commandLine) { return commandLine.Find(L" --password-from-stdin ") >= 0; }
 
 }  // namespace svncmd
 
-int RunSvn(const SvnTool& svn, const CString& commandLine, CString* output) {
+int RunSvn(const SvnTool& svn, const CString& commandLine, CString* output, BOOL* ran) {
   ScmRunOptions options;
   std::string input;
   if (svncmd::TakesPassword(commandLine)) {
@@ -73,7 +81,7 @@ int RunSvn(const SvnTool& svn, const CString& commandLine, CString* output) {
     options.input = input.data();
     options.inputLength = (int)input.size();
   }
-  int ran = ScmRunCommand(commandLine, nullptr, output, nullptr, 0, options, nullptr);
+  int done = ScmRunTool(commandLine, nullptr, output, nullptr, options, ran);
   if (!input.empty()) SecureZeroMemory(&input[0], input.size());
-  return ran;
+  return done;
 }

@@ -2,7 +2,9 @@
 // running of svn.exe. Every argument goes through the one quoting routine.
 // A command that carries credentials names the user on the command line and
 // hands the password to svn on its standard input (--password-from-stdin),
-// never on the command line.
+// never on the command line. Names and URLs come after "--", so that a name
+// that begins with "-" is never read as an option; a comment file goes with
+// "--encoding UTF-8", the encoding it is written in.
 #pragma once
 #include <mfclayer/cstring.h>
 
@@ -38,5 +40,7 @@ BOOL TakesPassword(const CString& commandLine);
 
 // Runs an svn command line hidden, with the tool's password on its input
 // when the command takes one; output gets what svn printed (report.txt of
-// the temporary-files folder too). 1 when svn was started and ended.
-int RunSvn(const SvnTool& svn, const CString& commandLine, CString* output);
+// the temporary-files folder too). 1 only when svn was started and ended
+// with exit code 0 (svn ends with another code when it did not do all that
+// it was asked); ran (may be null) tells whether svn was started and ended.
+int RunSvn(const SvnTool& svn, const CString& commandLine, CString* output, BOOL* ran = nullptr);

@@ -86,8 +86,14 @@ int CNxdSCMAdpSVN::RunListOperation(int operation, CStringArray* paths, CString*
   if (dialog->RunModal() != IDOK) return SCM_NOT_SUPPORTED;
   if (dialog->Items.IsEmpty()) return operation == kUndoCheckOut ? SCM_DONE : SCM_NOT_SUPPORTED;
   CString commentFile;
-  if ((operation == kCheckOut || operation == kCheckIn) && !dialog->Comment.IsEmpty())
+  if ((operation == kCheckOut || operation == kCheckIn) && !dialog->Comment.IsEmpty()) {
+    if (!SvnCommentCanBeWritten(dialog->Comment, message)) return SCM_FAILED;
     commentFile = WriteMessageFile(dialog->Comment);
+    if (commentFile.IsEmpty()) {
+      if (message) *message += L"The comment could not be written to a file.";
+      return SCM_FAILED;
+    }
+  }
   for (INT_PTR i = 0; i < dialog->Items.GetSize(); ++i) {
     const CString& path = dialog->Items[i];
     CString output;
@@ -168,7 +174,10 @@ int CNxdSCMAdpSVN::ImportProject(LPCWSTR path, CString* output) {
   dialog.ImportUrl = CurrentRepository;
   if (dialog.RunModal() != IDOK) return 0;
   CString commentFile;
-  if (!dialog.ImportComment.IsEmpty()) commentFile = WriteMessageFile(dialog.ImportComment);
+  if (!dialog.ImportComment.IsEmpty()) {
+    if (!SvnCommentCanBeWritten(dialog.ImportComment, output)) return 0;
+    commentFile = WriteMessageFile(dialog.ImportComment);
+  }
   CString projectUrl = dialog.ImportUrl + L"/" + SvnProjectFolderName(path);
 
   SvnTool svn = Tool();
@@ -199,7 +208,13 @@ int CNxdSCMAdpSVN::UpdateItem(LPCWSTR path, CString* output, LPCWSTR revision) {
   if (!path || !*path || !EnsureCredentials(path)) return 0;
   SvnTool svn = Tool();
   CString previous = *output;
-  if (RunSvn(svn, svncmd::Update(svn, path, revision), output)) return 1;
+  if (RunSvn(svn, svncmd::Update(svn, path, revision), output)) {
+    if (!SvnUpdateLeftConflicts(*output)) return 1;
+    // The file now holds both changes with conflict marks: not up to date.
+    CString text = *output;
+    output->Format(L"%hs(%d): update error : %s \r\n \"%s\"", SVN_SOURCE_NAME, __LINE__, (LPCWSTR)text, path);
+    return 0;
+  }
   output->Format(L"%hs(%d): update error : %s \r\n \"%s\"", SVN_SOURCE_NAME, __LINE__, (LPCWSTR)previous, path);
   return 0;
 }
@@ -365,11 +380,13 @@ namespace {
 // The copy of path at revision: 1 made, else 0 with the reason in output.
 int MakeRevisionCopy(const SvnTool& svn, LPCWSTR path, LPCWSTR revision, LPCWSTR copy, CString* output) {
   CString local;
-  if (!RunSvn(svn, svncmd::CopyAtRevision(svn, revision, path, copy), &local)) {
+  BOOL ran = FALSE;
+  int copied = RunSvn(svn, svncmd::CopyAtRevision(svn, revision, path, copy), &local, &ran);
+  if (!ran) {
     *output = kCopyNotStarted;
     return 0;
   }
-  if (!ScmFileExists(copy)) {
+  if (!copied || !ScmFileExists(copy)) {
     *output = kCopyMissing;
     return 0;
   }

@@ -1,5 +1,6 @@
 // What the Subversion adaptor reads from svn.exe.
 #include "SvnOutput.h"
+#include "ScmPaths.h"
 
 const wchar_t* const kSvnInfoLabels[9] = {
     L"경로: ",               // Path
@@ -78,6 +79,23 @@ int SvnParseInfo(LPCWSTR text, SvnInfoRecord* record) {
 }
 
 BOOL SvnReportsError(const CString& output) { return output.Find(kSvnErrorMark) >= 0; }
+
+BOOL SvnUpdateLeftConflicts(const CString& output) {
+  for (int start = 0; start < output.GetLength();) {
+    int end = output.Find(L'\n', start);
+    if (end < 0) end = output.GetLength();
+    CString line = output.Mid(start, end - start);
+    start = end + 1;
+    if (line.GetLength() < 6 || line[4] != L' ') continue;
+    BOOL states = TRUE, conflict = FALSE;
+    for (int k = 0; k < 4 && states; ++k) {
+      states = wcschr(L" ADUCGER", line[k]) != nullptr;
+      conflict = conflict || line[k] == L'C';
+    }
+    if (states && conflict) return TRUE;
+  }
+  return FALSE;
+}
 
 int SvnStatusCodeOfOutput(const CString& output) {
   CString text = Trimmed(output);
@@ -160,10 +178,40 @@ BOOL SvnParseLogEntry(LPCWSTR text, SvnLogEntry* entry) {
   return TRUE;
 }
 
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The path of a URL as svn shows it in a log: its %XX escapes as the UTF-8
+// bytes they stand for.
+CString DecodedUrlPath(const CString& path) {
+  std::string bytes;
+  if (!ScmUtf8OfText(path, bytes)) return path;
+  std::string decoded;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    int high = i + 2 < bytes.size() && bytes[i] == '%' ? HexDigit(bytes[i + 1]) : -1;
+    int low = high >= 0 ? HexDigit(bytes[i + 2]) : -1;
+    if (low >= 0) {
+      decoded += (char)(high * 16 + low);
+      i += 2;
+    } else {
+      decoded += bytes[i];
+    }
+  }
+  return ScmTextOfBytes(decoded.data(), decoded.size(), SCM_TEXT_UTF8_OR_ANSI);
+}
+
+}  // namespace
+
 CString SvnItemPath(LPCWSTR itemUrl, LPCWSTR rootUrl) {
   CString url = itemUrl ? itemUrl : L"";
   int n = rootUrl ? (int)wcslen(rootUrl) : 0;
-  return n < url.GetLength() ? url.Mid(n) : CString();
+  return n < url.GetLength() ? DecodedUrlPath(url.Mid(n)) : CString();
 }
 
 std::vector<SvnHistoryRow> SvnParseHistory(LPCWSTR logText, LPCWSTR itemPath) {
@@ -223,12 +271,9 @@ CString SvnProjectFolderName(LPCWSTR startXmlPath) {
   return folder.Mid(folder.ReverseFind(L'\\') + 1);
 }
 
-std::string SvnMessageFileBytes(LPCWSTR comment) {
+BOOL SvnMessageFileBytes(LPCWSTR comment, std::string& bytes) {
   CString text = comment ? comment : L"";
   text.Replace(L"\r\n", L"\n");
   text.Replace(L"\n", L"\r\n");
-  int n = WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
-  std::string bytes(n, '\0');
-  if (n) WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), &bytes[0], n, nullptr, nullptr);
-  return bytes;
+  return ScmUtf8OfText(text, bytes);
 }

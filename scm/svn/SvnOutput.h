@@ -48,6 +48,9 @@ int SvnParseInfo(LPCWSTR text, SvnInfoRecord* record);
 
 // The output reports an error ("svn: " anywhere in it).
 BOOL SvnReportsError(const CString& output);
+// svn update's output names a path that it left in conflict: a line whose
+// four state columns (blank or A D U C G E R) hold a "C".
+BOOL SvnUpdateLeftConflicts(const CString& output);
 
 // The state code of the first character of svn status output (trimmed):
 // A 0, D 1, M 2, R 3, C 4, X 5, I 6, ? 7, ! 8, ~ 7; -1 for anything else.
@@ -90,7 +93,8 @@ struct SvnHistoryRow {
   CString message;  // "no message" when the entry has none
 };
 // The item's path in the repository (the part of itemUrl after the root
-// URL) and the rows of the log text, newest first as svn gives them.
+// URL, its %XX escapes decoded as the log shows the path) and the rows of
+// the log text, newest first as svn gives them.
 CString SvnItemPath(LPCWSTR itemUrl, LPCWSTR rootUrl);
 std::vector<SvnHistoryRow> SvnParseHistory(LPCWSTR logText, LPCWSTR itemPath);
 
@@ -109,5 +113,6 @@ CString SvnInheritedWorkingFolder(const CStringArray& urls, const std::function<
 CString SvnProjectFolderName(LPCWSTR startXmlPath);
 
 // The bytes of the comment file: every CR LF of the comment becomes one line
-// end, written CR LF as a text file of the ANSI code page.
-std::string SvnMessageFileBytes(LPCWSTR comment);
+// end, written CR LF, in UTF-8 (svn is told so). FALSE when the comment holds
+// a character that UTF-8 cannot carry (a lone half of a surrogate pair).
+BOOL SvnMessageFileBytes(LPCWSTR comment, std::string& bytes);

@@ -171,6 +171,32 @@ TEST(UpdaterInstall, ItemsFromTheServerAreCheckedInstalledAndRecorded) {
   EXPECT_TRUE(second.completed);
 }
 
+TEST(UpdaterInstall, AListIsNewerOnlyWhenItsVersionIsByItsNumbers) {
+  ProgramFolder folder(L"order");
+  const std::wstring component = folder / L"Component";
+  updtest::ComponentFolderSetting setting(component);
+  Serve(L"order/a.txt", kItemA);
+  const std::wstring url = ServerUrl(L"order/config.xml");
+  const std::wstring record = folder / (L"Ver\\http127001" + std::to_wstring(ServerPort()) + L"orderconfig.xml");
+  // In turn: the list's version, whether it is installed, the version recorded after it.
+  struct Step {
+    const char* offered;
+    bool installs;
+    const wchar_t* recorded;
+  } steps[] = {
+      {"3.9", true, L"3.9"},     {"3.10", true, L"3.10"},  {"3.9", false, L"3.10"},
+      {"3.10.0", false, L"3.10"}, {"3.010", false, L"3.10"}, {"10.0", true, L"10.0"},
+  };
+  for (const Step& step : steps) {
+    Serve(L"order/config.xml", Configuration(step.offered, {{"Win32", "a.txt", Sha256(kItemA)}}));
+    InstallerChannel channel(folder, {}, false);
+    updtest::DialogRun run(Switches(url, folder), folder);
+    EXPECT_TRUE(run.completed) << step.offered;
+    EXPECT_EQ(step.installs ? 1 : 0, channel.Count(L"I M2")) << step.offered;
+    EXPECT_EQ(step.recorded, RecordedVersion(record)) << step.offered;
+  }
+}
+
 TEST(UpdaterInstall, AnItemWhoseDigestDiffersIsRefused) {
   ProgramFolder folder(L"digest");
   const std::wstring component = folder / L"Component";

@@ -142,6 +142,8 @@ class ContentsHost : public NxdPageHost, public INxdPropertyBarHost, public INxd
   void ShowObjectInPage(Qz_NxdCompItem*) override {}
   Qz_WString GetObjectDescription(Qz_NxdCompItem*) override { return Qz_WString(); }
   void SetObjectDescription(Qz_NxdCompItem*, const wchar_t*) override {}
+  int HasDescriptionStore() override { return 0; }
+  BOOL GetDomainProject(Qz_WString&, UINT&) override { return FALSE; }
   void GetScriptFunctions(Qz_WStrList&) override {}
   int FindInSourcePage(const wchar_t*, int) override { return -1; }
   void ReloadDataset(int) override {}

@@ -522,6 +522,17 @@ TEST_F(FormViewBarTest, BarShowsTheDesignSelectionAndItsEditsGoThroughTheView) {
   EXPECT_FALSE(view->IsModified());
   EXPECT_EQ(CString(L"main"), WindowTextOf(frame));
 
+  // The Description row has no store to keep it in this build: it is shown
+  // read-only, and text put into it changes nothing.
+  CXTPPropertyGridItem* description = bar.FindItemByCaption(L"Description");
+  ASSERT_NE(nullptr, description);
+  EXPECT_TRUE(description->GetReadOnly());
+  description->SetValue(L"typed and lost");
+  bar.SendMessage(XTPWM_PROPERTYGRID_NOTIFY, XTP_PGN_ITEMVALUE_CHANGED, (LPARAM)description);
+  EXPECT_FALSE(view->IsModified());
+  bar.SetReadOnly(0);
+  EXPECT_TRUE(bar.FindItemByCaption(L"Description")->GetReadOnly());
+
   // Choosing an entry in the selector selects it on the design page.
   Qz_NxdCompItem* inner = list->FindByPath(L"Div0::Div1::Button0");
   ASSERT_NE(nullptr, inner);

@@ -87,6 +87,8 @@ class ScriptHost : public INxdPropertyBarHost {
   void ShowObjectInPage(Qz_NxdCompItem* entry) override { bar->SelectObject(entry, 0); }
   Qz_WString GetObjectDescription(Qz_NxdCompItem*) override { return Qz_WString(); }
   void SetObjectDescription(Qz_NxdCompItem*, const wchar_t*) override {}
+  int HasDescriptionStore() override { return 0; }
+  BOOL GetDomainProject(Qz_WString&, UINT&) override { return FALSE; }
   void GetScriptFunctions(Qz_WStrList& names) override
   {
     for (const std::wstring& f : formFunctions)

@@ -6,12 +6,14 @@
 #include "propbar_test_support.h"
 #include "NxdBarPropertyRes.h"
 #include "NxdMainForm.h"
+#include "NxdAppConfigRes.h"
 #include "formdesign_test_support.h"
 
 #include <qz/QzFile.h>
 #include <qz/QzProject.h>
 
 #include <VqTestSupport.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +76,14 @@ class ViewDouble : public INxdPropertyBarHost {
   {
     descriptions[(const wchar_t*)entry->GetName()] = text;
   }
+  int HasDescriptionStore() override { return 1; }
+  BOOL GetDomainProject(Qz_WString& path, UINT& codePage) override
+  {
+    path = (LPCWSTR)domainStartXml;
+    codePage = 65001;
+    return !domainStartXml.IsEmpty();
+  }
+  CString domainStartXml;
   void GetScriptFunctions(Qz_WStrList& names) override
   {
     names.Add(L"main_OnLoad");
@@ -678,3 +688,79 @@ TEST_F(PropBar, ValueShowsTheObjectsTrueAndFalseTextsAndFollowsTheirEdit)
   bar.Clear(0);
   list.RemoveByObject(&object);
 }
+
+namespace {
+
+// The button of a grid component's domain item opens the domain editor in
+// its pick mode on the project's domain: OK writes the picked path into the
+// item and applies it through the view; Cancel changes nothing; without a
+// project nothing opens.
+TEST_F(PropBar, DomainButtonPicksAPathInTheDomainEditor)
+{
+  Show(L"Button0");
+  Qz_Component gridComp;
+  gridComp.InitObject(&form, L"qzGrid");
+  gridComp.SetTagID(L"Grid");
+  Qz_Variant value;
+  value.SetStr(L"Amount");
+  CXTPPropertyGridItem* text = bar.FindItemByCaption(L"Text");
+  ASSERT_NE(text, nullptr);
+  CXTPPropertyGridItem* domain = bar.GetGrid().AddProp(QZ_VT_DOMAIN, L"DomainID", L"DomainID Property", value,
+                                                       text->GetParentItem(), 0, L"", &gridComp, nullptr, nullptr);
+  ASSERT_NE(domain, nullptr);
+  ASSERT_TRUE(domain->GetFlags() & TK_PGI_EDIT);
+  vqtest::WindowQuery picker;
+  picker.caption = L"Domain";
+
+  view.domainStartXml = Fixture(L"start.xml").c_str();
+  struct Case {
+    const wchar_t* choose;  // the tree item chosen before the button
+    UINT button;
+    std::wstring value;     // the item's value afterwards
+    size_t changes;         // changes applied through the view
+  } const cases[] = {
+      {L"ShortCode", IDOK, L"Code.ShortCode", 1},
+      {L"Flag", IDCANCEL, L"Code.ShortCode", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.choose).GetString());
+    view.changes.clear();
+    vqtest::DialogDriver driver(picker, [&](HWND w) {
+      HWND tree = ::GetDlgItem(w, IDC_DOMAIN_TREE);
+      for (HTREEITEM i = TreeView_GetRoot(tree); i;) {
+        wchar_t text[64] = {0};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = i;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        ::SendMessageW(tree, TVM_GETITEMW, 0, (LPARAM)&item);
+        if (!wcscmp(text, c.choose)) {
+          TreeView_SelectItem(tree, i);
+          break;
+        }
+        HTREEITEM next = TreeView_GetChild(tree, i);
+        while (!next && i) {
+          next = TreeView_GetNextSibling(tree, i);
+          if (!next) i = TreeView_GetParent(tree, i);
+        }
+        i = next;
+      }
+      ::PostMessageW(w, WM_COMMAND, c.button, 0);
+    });
+    Notify(TKPGN_INPLACEBUTTON, domain);
+    EXPECT_TRUE(driver.Driven());
+    EXPECT_EQ(W(domain->GetValue()), c.value);
+    ASSERT_EQ(view.changes.size(), c.changes);
+    if (c.changes) {
+      EXPECT_EQ(view.changes[0].name, L"DomainID");
+      EXPECT_EQ(view.changes[0].value, c.value);
+    }
+  }
+  view.domainStartXml.Empty();
+  view.changes.clear();
+  EXPECT_EQ(Notify(TKPGN_INPLACEBUTTON, domain), 0);
+  EXPECT_TRUE(view.changes.empty());
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <qz/QzScriptLib.h>
+
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdChildView.h"
@@ -446,6 +448,146 @@ TEST_F(ScriptDocTest, FileByPathGetsTheLexerOfItsName) {
     EXPECT_EQ(CString(file.wstring().c_str()), frame->GetScriptView()->BuildCaption());
     Close(frame, IDNO);
   }
+}
+
+// The code page a file opened by path declares.
+TEST(ScriptDeclaredCodePage, MarkOrXmlDeclaration) {
+  struct Case {
+    const char* head;
+    UINT codePage;
+  } const cases[] = {
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"euc-kr\"?>", 65001},
+      {"\xFF\xFE<\0a\0", 1200},
+      {"<?xml version=\"1.0\" encoding=\"euc-kr\"?><a/>", 949},
+      {"<?xml version='1.0' encoding = 'UTF-8' ?>", 65001},
+      {"<?xml version=\"1.0\"?><a encoding=\"euc-kr\"/>", 0},
+      {"<?xml version=\"1.0\" encoding=\"no-such-set\"?>", 0},
+      {"function f() {}\r\n", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.codePage, NxdDeclaredCodePage(c.head)) << c.head;
+}
+
+// A file opened by path is read in the code page it declares and saved in
+// it again: an euc-kr XML file keeps its bytes, a UTF-16 file its mark.
+TEST_F(ScriptDocTest, FileByPathKeepsTheEncodingItDeclares) {
+  const std::wstring korean = L"\ud55c\uae00";  // two Hangul syllables
+  struct Case {
+    LPCWSTR name;
+    std::string bytes;    // as written, with "#" where the edit goes
+    std::wstring shown;   // the pane's text
+  } const cases[] = {
+      {L"kr.xml", "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>\xC7\xD1\xB1\xDB#</a>\r\n",
+       L"<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>" + korean + L"#</a>\r\n"},
+      {L"wide.js", std::string("\xFF\xFE", 2) + Utf16Le(L"var s = \"" + korean + L"#\";\r\n"),
+       L"var s = \"" + korean + L"#\";\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.name).GetString());
+    fs::path file = folder->path() / c.name;
+    WriteBytes(file, c.bytes);
+    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    ASSERT_NE(frame, nullptr);
+    CScriptView* view = frame->GetScriptView();
+    EXPECT_EQ(CString(c.shown.c_str()), PaneText(view->GetPane()));
+    // Unchanged text saved: the same bytes. An edit: only the edit differs.
+    ASSERT_TRUE(view->SaveScript());
+    Close(frame, IDNO);
+    EXPECT_EQ(c.bytes, ReadBytes(file));
+    frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    ASSERT_NE(frame, nullptr);
+    view = frame->GetScriptView();
+    CString text = PaneText(view->GetPane());
+    text.Replace(L"#", (korean + L"!").c_str());
+    view->GetPane().SetText(text);
+    ASSERT_TRUE(view->SaveScript());
+    Close(frame, IDNO);
+    std::string expected = c.bytes;
+    std::string edit = c.name[0] == L'k' ? std::string("\xC7\xD1\xB1\xDB!") : Utf16Le(korean + L"!");
+    std::string mark = c.name[0] == L'k' ? std::string("#") : Utf16Le(L"#");
+    expected.replace(expected.find(mark), mark.size(), edit);
+    EXPECT_EQ(expected, ReadBytes(file));
+  }
+}
+
+// The script panes of a script window and of a form window show the script
+// library's built-in function names as keywords, like the language's words.
+TEST_F(ScriptDocTest, BuiltInFunctionNamesAreKeywords) {
+  int count = 0;
+  const _EXPR_FUNC_INFO* rows = Qz_ExprObject::GetIntFuncMap(&count);
+  ASSERT_GT(count, 1);
+  const std::wstring first = rows[0].name, last = rows[count - 1].name;
+  const std::wstring text = L"var x = " + first + L"(1) + " + last + L"(2) + unknownName(3);\r\n";
+  auto styleAt = [](CSciTE& pane, const std::wstring& all, const std::wstring& word) {
+    pane.Send(4003 /*SCI_COLOURISE*/, 0, -1);
+    return (int)pane.Send(2010 /*SCI_GETSTYLEAT*/, (WPARAM)all.find(word));
+  };
+  WriteBytes(ScriptFile(L"common.js"), CStringA(text.c_str()).GetString());
+  ProjectScriptItem* item = ScriptRecord(L"common.js");
+  ASSERT_NE(item, nullptr);
+  item->m_strFileTime = NxdFileTimeText(item->m_strPath);
+  CScriptFrame* frame = OpenScript(L"common.js");
+  ASSERT_NE(frame, nullptr);
+  CSciTE& pane = frame->GetScriptView()->GetPane();
+  pane.SetText(text.c_str());
+  const int keyword = styleAt(pane, text, L"var");
+  EXPECT_EQ(5, keyword);
+  EXPECT_EQ(keyword, styleAt(pane, text, first));
+  EXPECT_EQ(keyword, styleAt(pane, text, last));
+  EXPECT_NE(keyword, styleAt(pane, text, L"unknownName"));
+  Close(frame, IDNO);
+
+  CChildView* form = fwtest::OpenFormItem(Tree(), FindChild(Tree(), FindChild(Tree(), TVI_ROOT, L"Main"), L"main"));
+  ASSERT_NE(form, nullptr);
+  CSciTE& script = form->GetScriptPane();
+  script.SetText(text.c_str());
+  EXPECT_EQ(keyword, styleAt(script, text, first));
+  EXPECT_EQ(keyword, styleAt(script, text, last));
+  EXPECT_NE(keyword, styleAt(script, text, L"unknownName"));
+  fwtest::CloseFormWindow(form);
+}
+
+// OK in Tools > Options styles the open script and form windows again: a
+// new keyword colour reaches their script panes at once.
+TEST_F(ScriptDocTest, OptionsOkStylesTheOpenWindowsAgain) {
+  // The command writes the options file and the deploy profiles of the
+  // program folder: they are put back afterwards.
+  const fs::path optionsFile = theApp.m_place.OptionsPath();
+  const fs::path profiles = fs::path(theApp.m_place.programFolder) / L"Nxd_Deploy.xml";
+  const bool hadOptions = fs::exists(optionsFile), hadProfiles = fs::exists(profiles);
+  const std::string optionsBytes = hadOptions ? ReadBytes(optionsFile) : "";
+  const std::string profileBytes = hadProfiles ? ReadBytes(profiles) : "";
+  const NxdOptions before = theApp.m_options;
+
+  ProjectScriptItem* item = ScriptRecord(L"common.js");
+  ASSERT_NE(item, nullptr);
+  item->m_strFileTime = NxdFileTimeText(item->m_strPath);
+  CScriptFrame* frame = OpenScript(L"common.js");
+  ASSERT_NE(frame, nullptr);
+  CChildView* form = fwtest::OpenFormItem(Tree(), FindChild(Tree(), FindChild(Tree(), TVI_ROOT, L"Main"), L"main"));
+  ASSERT_NE(form, nullptr);
+  CSciTE* panes[] = {&frame->GetScriptView()->GetPane(), &form->GetScriptPane()};
+  const COLORREF chosen = RGB(0x12, 0x9A, 0x56);
+  for (CSciTE* pane : panes) ASSERT_NE((LRESULT)chosen, pane->Send(2481 /*SCI_STYLEGETFORE*/, 5));
+
+  theApp.m_options.fontRows[kStyleKeyword][kColForeColor] = L"#129A56";
+  {
+    vqtest::WindowQuery options;
+    options.caption = L"Options";
+    vqtest::DialogDriver ok(options, [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDOK, 0); });
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_OPTIONS);
+    EXPECT_TRUE(ok.Driven());
+  }
+  for (CSciTE* pane : panes) EXPECT_EQ((LRESULT)chosen, pane->Send(2481 /*SCI_STYLEGETFORE*/, 5));
+
+  fwtest::CloseFormWindow(form);
+  Close(frame, IDNO);
+  theApp.m_options = before;
+  NxdSetEditorOptions(&theApp.m_options);
+  if (hadOptions) WriteBytes(optionsFile, optionsBytes);
+  else fs::remove(optionsFile);
+  if (hadProfiles) WriteBytes(profiles, profileBytes);
+  else fs::remove(profiles);
 }
 
 // A script window in the main frame, for the eye.

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "MainFrm.h"
 #include "NxdApp.h"
@@ -564,3 +565,147 @@ TEST_F(ViewCommandsTest, CallTipsCloseAtTheirParentheses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The popup menu open now: the state of each command (-1 not in it, 0
+// grayed, 1 enabled).
+std::map<UINT, int> MenuStates(const std::vector<UINT>& ids) {
+  std::map<UINT, int> states;
+  HWND window = vqtest::FindWindowBy({L"#32768"});
+  HMENU menu = window ? (HMENU)::SendMessageW(window, MN_GETHMENU, 0, 0) : nullptr;
+  for (UINT id : ids) {
+    UINT state = menu ? ::GetMenuState(menu, id, MF_BYCOMMAND) : (UINT)-1;
+    states[id] = state == (UINT)-1 ? -1 : ((state & (MF_GRAYED | MF_DISABLED)) ? 0 : 1);
+  }
+  return states;
+}
+
+// Chooses the command of the open popup menu with the arrow keys (or closes
+// the menu with Escape for 0).
+void ChooseInMenu(UINT id) {
+  HWND window = vqtest::FindWindowBy({L"#32768"});
+  HMENU menu = window ? (HMENU)::SendMessageW(window, MN_GETHMENU, 0, 0) : nullptr;
+  auto key = [&](UINT k) {
+    ::PostMessageW(window, WM_KEYDOWN, k, 0);
+    ::PostMessageW(window, WM_KEYUP, k, 0xC0000000);
+  };
+  int steps = 0;
+  bool found = false;
+  for (int i = 0, n = menu && id ? ::GetMenuItemCount(menu) : 0; i < n && !found; ++i) {
+    if (::GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR) continue;
+    ++steps;
+    found = ::GetMenuItemID(menu, i) == id;
+  }
+  if (!found) {
+    key(VK_ESCAPE);
+    return;
+  }
+  for (int i = 0; i < steps; ++i) key(VK_DOWN);
+  key(VK_RETURN);
+}
+
+}  // namespace
+
+// The design surface's context menu: its Edit, z-order and tab-order
+// commands follow the selection and the clipboard through the main frame,
+// and a chosen command runs on the form.
+TEST_F(ViewCommandsTest, DesignSurfaceMenuFollowsTheSelectionAndRunsItsCommands) {
+  CChildView* view = Open(L"main");
+  ASSERT_NE(nullptr, view);
+  ASSERT_TRUE(::OpenClipboard(g_pMainFrame->m_hWnd));
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  Qz_NxdFormDlg& page = view->GetDesignPage_();
+  Qz_TrackerCanvas& canvas = page.GetTrackerCanvas();
+  const std::vector<UINT> ids = {57634, 57635, 57637, 57642, 32052, 32059, 32060, 32031};
+  // Opens the menu at the canvas, looks at it and chooses (0: none).
+  auto menu = [&](UINT choose, const wchar_t* shot = nullptr) {
+    std::map<UINT, int> states;
+    vqtest::CallLater(300, [&] {
+      states = MenuStates(ids);
+      if (shot) vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / shot).wstring());
+      ChooseInMenu(choose);
+    });
+    canvas.SetFocus();
+    POINT at = vqtest::ClientToScreenPt(canvas.m_hWnd, POINT{30, 30});
+    canvas.SendMessage(WM_CONTEXTMENU, (WPARAM)canvas.m_hWnd, MAKELPARAM(at.x, at.y));
+    vqtest::PumpFor(200);
+    return states;
+  };
+  auto formXml = [&] {
+    Qz_Buffer xml;
+    CString script;
+    EXPECT_TRUE(view->BuildFormXml(xml, script));
+    return std::string(xml.GetData(), xml.GetLength());
+  };
+  auto components = [&] { return view->GetObjectList()->Count(); };
+
+  // Nothing selected: only Select All and Tab Order.
+  page.ClearSelection();
+  std::map<UINT, int> states = menu(0);
+  EXPECT_EQ((std::map<UINT, int>{{57634, 0}, {57635, 0}, {57637, 0}, {57642, 1}, {32052, 0}, {32059, 0}, {32060, 0},
+                                 {32031, 1}}),
+            states);
+  // A component selected: the commands on it are there.
+  Select(view, L"Edit0");
+  states = menu(0, L"design_surface_menu.png");
+  for (UINT id : {57634, 57635, 57642, 32052, 32059, 32060}) EXPECT_EQ(1, states[id]) << id;
+  EXPECT_EQ(0, states[57637]) << "nothing to paste yet";
+
+  // Send To Back puts the edit before the button in the form.
+  ASSERT_LT(formXml().find("Id=\"Button0\""), formXml().find("Id=\"Edit0\""));
+  menu(32060);
+  EXPECT_GT(formXml().find("Id=\"Button0\""), formXml().find("Id=\"Edit0\""));
+  EXPECT_TRUE(view->IsModified());
+  // Copy, then Paste is offered and adds a copy; Delete takes it away again.
+  const int before = components();
+  menu(57634);
+  states = menu(57637);
+  EXPECT_EQ(1, states[57637]);
+  EXPECT_EQ(before + 1, components());
+  menu(32052);
+  EXPECT_EQ(before, components());
+  // Select All takes every component of the form.
+  page.ClearSelection();
+  menu(57642);
+  EXPECT_GT(page.GetSelectedCount(), 5);
+  Close(view);
+}
+
+// The verbs and GoTo Event of the menu reach the form view through the
+// main frame's route.
+TEST_F(ViewCommandsTest, DesignSurfaceMenuVerbsReachTheView) {
+  CChildView* view = Open(L"tabs");
+  ASSERT_NE(nullptr, view);
+  Qz_NxdFormDlg& page = view->GetDesignPage_();
+  Qz_NxdCompItem* tab = view->GetObjectList()->FindByPath(L"MTab0");
+  ASSERT_NE(nullptr, tab);
+  UINT addTab = 0;
+  Qz_NamedStrList verbs;
+  tab->GetComponent()->GetCommandList(verbs);
+  for (int i = 0; i < verbs.Count(); ++i)
+    if (verbs.GetItem(i)->GetValue().CompareNoCase(L"AddTab") == 0) addTab = 56000 + verbs.GetItem(i)->GetName().ToInteger();
+  ASSERT_NE(0u, addTab);
+  auto pages = [&] {
+    Qz_Variant v;
+    tab->GetProperty(L"TabCount", nullptr, v, 0);
+    return v.ToString().ToInteger();
+  };
+  ASSERT_EQ(2, pages());
+  page.SelectObject(tab);
+  Qz_TrackerCanvas& canvas = page.GetTrackerCanvas();
+  std::map<UINT, int> states;
+  vqtest::CallLater(300, [&] {
+    states = MenuStates({addTab, 32117});
+    ChooseInMenu(addTab);
+  });
+  canvas.SetFocus();
+  POINT at = vqtest::ClientToScreenPt(canvas.m_hWnd, POINT{30, 30});
+  canvas.SendMessage(WM_CONTEXTMENU, (WPARAM)canvas.m_hWnd, MAKELPARAM(at.x, at.y));
+  vqtest::PumpFor(200);
+  EXPECT_EQ(1, states[addTab]);
+  EXPECT_EQ(3, pages()) << "the verb ran on the view";
+  ASSERT_TRUE(page.Undo());
+  Close(view);
+}

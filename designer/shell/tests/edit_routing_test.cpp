@@ -419,16 +419,28 @@ TEST(DocumentWindows, SaveRenameFindReadOnlyDropTargetsAndTheDebugLine) {
   EXPECT_FALSE(w.IsObjectDropTarget());
   w.SetClosingAll(FALSE);
 
-  // A debug session: every window read-only, and one opened now too.
+  // A debug session: every window read-only, and one opened now too; its
+  // end gives each window its own state back (a form held elsewhere stays
+  // read-only).
+  global.readOnly = TRUE;
   w.SetAllReadOnly(TRUE);
   EXPECT_TRUE(form.readOnly && global.readOnly);
   w.SetAllReadOnly(FALSE);
+  EXPECT_FALSE(form.readOnly);
+  EXPECT_TRUE(global.readOnly);
+  global.readOnly = FALSE;
   FakeView late(kDocForm, wnd.m_hWnd);
   w.ApplyDebugReadOnly(&late);
   EXPECT_FALSE(late.readOnly);
   w.SetDebugState(200);
+  w.SetAllReadOnly(TRUE);
+  late.readOnly = TRUE;  // its own lock failed
   w.ApplyDebugReadOnly(&late);
   EXPECT_TRUE(late.readOnly);
+  w.SetAllReadOnly(FALSE);
+  EXPECT_FALSE(form.readOnly || global.readOnly);
+  EXPECT_TRUE(late.readOnly);  // not one of the frames: left as it is
+  w.SetDebugState(0);
 
   // The debug line: the page, read-only, the old mark removed.
   EXPECT_EQ(7, NxdDocumentWindows::DebugTopLine(10));

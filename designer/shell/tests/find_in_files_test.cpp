@@ -2,10 +2,14 @@
 // which folder and text it offers, empty fields, and the histories it updates.
 #include <gtest/gtest.h>
 
+#include <NxdFindInFiles.h>
 #include <NxdFindInFilesDlg.h>
 
+#include "shell_test_util.h"
 #include "views_test_util.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -137,3 +141,100 @@ TEST(FindInFilesDialog, TheRegistryHistoriesKeepTheNewTextsAsNewest) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The search
+
+namespace {
+
+std::vector<CString> Lines(const std::vector<NxdFindHitLine>& hits) {
+  std::vector<CString> lines;
+  for (const NxdFindHitLine& hit : hits) lines.push_back(hit.Format());
+  return lines;
+}
+
+}  // namespace
+
+TEST(FindInFilesSearch, WordsCaseAndTheFileTypes) {
+  struct Case {
+    LPCWSTR line, text;
+    BOOL matchCase, wholeWords;
+    int at;
+  } const cases[] = {
+      {L"var variable;", L"var", FALSE, TRUE, 0},
+      // A part of a word first, the whole word later in the line.
+      {L"variable var;", L"var", FALSE, TRUE, 9},
+      {L"variable;", L"var", FALSE, TRUE, -1},
+      {L"my-var x", L"var", FALSE, TRUE, -1},   // the hyphen joins words
+      {L"my_var x", L"var", FALSE, TRUE, -1},   // so does the underscore
+      {L"(var)", L"var", FALSE, TRUE, 1},
+      {L"f(\"VAR\")", L"var", FALSE, TRUE, 3},
+      {L"f(\"VAR\")", L"var", TRUE, TRUE, -1},
+      {L"Variable", L"var", FALSE, FALSE, 0},
+      {L"Variable", L"var", TRUE, FALSE, -1},
+      {L"", L"var", FALSE, FALSE, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.at, NxdFindInLine(c.line, c.text, c.matchCase, c.wholeWords)) << (LPCWSTR)c.line;
+
+  EXPECT_EQ(CString(), NxdFindFileTypes(L"*.*"));
+  EXPECT_EQ(CString(L"xml"), NxdFindFileTypes(L"*.xml;"));
+  EXPECT_EQ(CString(L"xml;sxml"), NxdFindFileTypes(L"*.xml;*.sxml;"));
+  EXPECT_EQ(CString(L"js"), NxdFindFileTypes(L"*.js"));
+}
+
+TEST(FindInFilesSearch, FormLinesAreCountedWithoutTheScriptSection) {
+  shelltest::TempFolder folder(L"nxd_fif_search");
+  // Lines 3 to 5 are the script section; line 8 holds an empty script element.
+  shelltest::WriteBytes(folder.path() / L"form.xml",
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                        "<Window>\r\n"
+                        "<Script><![CDATA[var a; // target\r\n"
+                        "var target = 1;\r\n"
+                        "]]></Script>\r\n"
+                        "<Form Id=\"f\"/>\r\n"
+                        "<Static Text=\"target\"/>\r\n"
+                        "<Script></Script>\r\n"
+                        "\r\n"
+                        "<Edit Id=\"target\"/>\r\n"
+                        "</Window>");
+  // The same lines in a file that is not a form are counted as they stand.
+  shelltest::WriteBytes(folder.path() / L"notes.txt", "x\ntarget\n\ntarget");
+  NxdFindRequest request;
+  request.findText = L"target";
+  std::vector<NxdFindHitLine> hits;
+  CString form = (folder.path() / L"form.xml").wstring().c_str();
+  ASSERT_EQ(4, NxdSearchFile(form, request, hits));
+  const std::vector<CString> expected = {
+      L"Find " + form + L"(1,3):<Script><![CDATA[var a; // target",
+      L"Find " + form + L"(2,4):var target = 1;",
+      L"Find " + form + L"(4):<Static Text=\"target\"/>",
+      L"Find " + form + L"(6):<Edit Id=\"target\"/>",
+  };
+  EXPECT_EQ(expected, Lines(hits));
+
+  hits.clear();
+  CString notes = (folder.path() / L"notes.txt").wstring().c_str();
+  ASSERT_EQ(2, NxdSearchFile(notes, request, hits));
+  EXPECT_EQ((std::vector<CString>{L"Find " + notes + L"(2):target", L"Find " + notes + L"(4):target"}), Lines(hits));
+  EXPECT_EQ(-1, NxdSearchFile((folder.path() / L"missing.xml").wstring().c_str(), request, hits));
+}
+
+TEST(FindInFilesSearch, TheFileListFollowsTypesAndSubfolders) {
+  shelltest::TempFolder folder(L"nxd_fif_list");
+  for (const wchar_t* name : {L"a.xml", L"b.js", L"c.txt", L"sub\\d.xml", L"sub\\e.js"})
+    shelltest::WriteBytes(folder.path() / name, "x");
+  auto names = [&](LPCWSTR types, BOOL subfolders) {
+    std::vector<std::wstring> out;
+    for (const CString& path : NxdListFindFiles(folder.str().c_str(), types, subfolders))
+      out.push_back(std::filesystem::path((LPCWSTR)path).lexically_relative(folder.path()).wstring());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ((std::vector<std::wstring>{L"a.xml", L"sub\\d.xml"}), names(NxdFindFileTypes(L"*.xml;"), TRUE));
+  EXPECT_EQ((std::vector<std::wstring>{L"a.xml", L"b.js"}), names(NxdFindFileTypes(L"*.xml;*.js"), FALSE));
+  EXPECT_EQ((std::vector<std::wstring>{L"a.xml", L"b.js", L"c.txt", L"sub\\d.xml", L"sub\\e.js"}),
+            names(NxdFindFileTypes(L"*.*"), TRUE));
+  EXPECT_TRUE(names(L"xml", FALSE).size() == 1);
+  EXPECT_TRUE(NxdListFindFiles((folder.path() / L"none").wstring().c_str(), L"", TRUE).empty());
+}

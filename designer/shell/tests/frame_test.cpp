@@ -7,6 +7,8 @@
 #include <VqTestSupport.h>
 #include <qz/QzFile.h>
 
+#include <set>
+
 #include "MainFrm.h"
 #include "frame_command_probe.h"
 #include "NxdApp.h"
@@ -245,10 +247,10 @@ TEST_F(FrameTest, PaneBarsAreMadeOnceAndKeptAcrossShowing) {
 
 TEST_F(FrameTest, CommandsOfLaterPartsAreDisabled) {
   for (UINT id : {UINT(ID_PANE_PROJECT), UINT(ID_PANE_TOOLBOX), UINT(ID_CUSTOMIZE), UINT(ID_EDIT_TEMPLATE),
-                  UINT(ID_APP_EXIT), UINT(ID_OPEN_PROJECT), UINT(ID_OPTIONS)})
+                  UINT(ID_APP_EXIT), UINT(ID_OPEN_PROJECT), UINT(ID_OPTIONS), UINT(ID_FIND_IN_FILES)})
     EXPECT_TRUE(CommandEnabled(id)) << id;
   // Close Project: no project is open.
-  for (UINT id : {UINT(ID_START_DEBUG), UINT(ID_SAVE_ALL), UINT(ID_FIND_IN_FILES),
+  for (UINT id : {UINT(ID_START_DEBUG), UINT(ID_SAVE_ALL), UINT(ID_RENAME), UINT(ID_SAVE_AS),
                   UINT(ID_ALIGN_LEFT), UINT(ID_SCM_CHECKIN), UINT(ID_CLOSE_DOC),
                   UINT(ID_WINDOW_NEXT_DOC), UINT(ID_CLOSE_PROJECT), UINT(ID_WHATS_NEW)})
     EXPECT_FALSE(CommandEnabled(id)) << id;
@@ -276,6 +278,62 @@ TEST_F(FrameTest, StartsWithTheMainToolbarAndTheThreeMainPanes) {
   CXTPDockingPaneManager* panes = g_pMainFrame->GetPaneManager();
   for (UINT id : {UINT(ID_PANE_PROJECT), UINT(ID_PANE_PROPERTY), UINT(ID_PANE_OUTPUT)})
     EXPECT_NE(panes->FindPane(id)->GetChild(), nullptr) << id;
+}
+
+// The number of colours an icon shows drawn over white, and whether any of
+// it shows at all.
+int IconColours(CTkImageManager* images, UINT id, CSize size) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, size.cx, size.cy);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  RECT all = {0, 0, size.cx, size.cy};
+  ::FillRect(dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+  CDC wrapper;
+  wrapper.Attach(dc);
+  BOOL drawn = images->Draw(&wrapper, id, CPoint(0, 0));
+  wrapper.Detach();
+  std::set<COLORREF> colours;
+  for (int y = 0; drawn && y < size.cy; ++y)
+    for (int x = 0; x < size.cx; ++x) colours.insert(::GetPixel(dc, x, y));
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  return (int)colours.size();
+}
+
+// Every button of the four toolbars, and so its menu command, and every pane
+// has a drawn icon: many colours, not a plain square of a few. The
+// screenshot toolbar_icons.png shows the toolbars.
+TEST_F(FrameTest, ToolbarsAndPanesShowDrawnIcons) {
+  const UINT bars[] = {IDR_MAINFRAME, IDR_TOOLBAR_DEBUG, IDR_TOOLBAR_ALIGN, IDR_TOOLBAR_SCM};
+  for (UINT barId : bars) {
+    CTkToolBar* bar = g_pMainFrame->GetToolBar(barId);
+    ASSERT_NE(nullptr, bar) << barId;
+    CTkImageManager* images = bar->GetImageManager();
+    CTkControls* controls = bar->GetControls();
+    ASSERT_GT(controls->GetCount(), 0) << barId;
+    for (int i = 0; i < controls->GetCount(); ++i) {
+      UINT id = controls->GetAt(i)->GetID();
+      ASSERT_TRUE(images->HasIcon(id)) << barId << " " << id;
+      EXPECT_GE(IconColours(images, id, images->GetIconSize(id)), 8) << barId << " " << id;
+    }
+  }
+  CTkImageManager* paneImages = g_pMainFrame->GetPaneManager()->GetImageManager();
+  for (UINT id : {UINT(ID_PANE_PROJECT), UINT(ID_PANE_PROPERTY), UINT(ID_PANE_OUTPUT), UINT(ID_PANE_VARIABLES),
+                  UINT(ID_PANE_WATCH), UINT(ID_PANE_TOOLBOX)}) {
+    ASSERT_TRUE(paneImages->HasIcon(id)) << id;
+    EXPECT_GE(IconColours(paneImages, id, paneImages->GetIconSize(id)), 8) << id;
+  }
+
+  for (UINT barId : bars) g_pMainFrame->GetToolBar(barId)->SetVisible(TRUE);
+  g_pMainFrame->RecalcLayout();
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, L"toolbar_icons.png"));
+  for (UINT barId : {UINT(IDR_TOOLBAR_DEBUG), UINT(IDR_TOOLBAR_ALIGN), UINT(IDR_TOOLBAR_SCM)})
+    g_pMainFrame->GetToolBar(barId)->SetVisible(FALSE);
+  g_pMainFrame->RecalcLayout();
 }
 
 TEST_F(FrameTest, ToolbarRecordKeepsItsBitsWhileNoDocumentIsOpen) {

@@ -20,6 +20,7 @@
 #include "NxdApp.h"
 #include "NxdBarMessage.h"
 #include "NxdChildFrm.h"
+#include "NxdCopyData.h"
 #include "NxdChildView.h"
 #include "NxdDlgOpenFileSave.h"
 #include "NxdExecuteVarFiles.h"
@@ -205,6 +206,47 @@ TEST_F(LaunchFrameTest, WithNothingUnsavedLaunchStartsAtOnce) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return RunCount() == 1; }, 10000));
   EXPECT_FALSE(noList.Driven());
   EXPECT_EQ(ExpectedLaunch(projectFolder / L"start.xml"), SimulatorRuns(RunFile())[0]);
+}
+
+// The simulator the launch started sends its trace to the frame: a text of
+// 5000 characters in three parts is one line of the Debug pane. The same
+// record from a window of a process the designer did not start (this
+// one), or with no window, is not taken.
+TEST_F(LaunchFrameTest, OnlyTheStartedSimulatorSendsTraceText) {
+  CBarMessage* bar = g_pMainFrame->GetOutputBar();
+  ASSERT_NE(nullptr, bar);
+  bar->ClearPane(bar->GetPane(kPaneDebug));
+  auto debugPane = [&] {
+    CString text;
+    bar->GetPane(kPaneDebug)->GetText(text);
+    return std::wstring(text.GetString());
+  };
+  std::string trace;
+  for (int i = 0; i < 5000; ++i) trace += (char)('a' + i % 26);
+  const fs::path traceFile = StubFolder() / L"simulator_trace.txt";
+  std::ofstream(traceFile, std::ios::binary) << trace;
+  vqtest::DialogDriver noList(Caption(L"Save File List"), [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0); });
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_LAUNCH_PROJECT);
+  bool printed = vqtest::PumpUntil([&] { return debugPane().find(L"stub (") != std::wstring::npos; }, 10000);
+  fs::remove(traceFile);
+  ASSERT_TRUE(printed);
+  std::wstring line = debugPane();
+  size_t colon = line.find(L"): ");
+  ASSERT_NE(std::wstring::npos, colon);
+  EXPECT_EQ(std::wstring(trace.begin(), trace.end()) + L"\n", line.substr(colon + 3));
+
+  bar->ClearPane(bar->GetPane(kPaneDebug));
+  std::vector<BYTE> record(kTraceRecordBytes, 0);
+  DWORD pid = ::GetCurrentProcessId();
+  memcpy(&record[0], &pid, 4);
+  memcpy(&record[8], L"outside", 14);
+  memcpy(&record[532], L"not taken", 18);
+  COPYDATASTRUCT cds{kTraceCopyDataEnd, kTraceRecordBytes, record.data()};
+  for (HWND from : {g_pMainFrame->GetOutputBar()->m_hWnd, (HWND) nullptr}) {
+    g_pMainFrame->SendMessage(WM_COPYDATA, (WPARAM)from, (LPARAM)&cds);
+    vqtest::PumpFor(100);
+  }
+  EXPECT_EQ(L"", debugPane());
 }
 
 // An unsaved form is offered ticked as "Main::main"; Cancel starts nothing,

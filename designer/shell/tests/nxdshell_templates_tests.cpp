@@ -105,7 +105,7 @@ TEST_F(TemplateListEdit, LoadListsDuplicatesUnderFreeNames) {
 
 // Apply writes exactly Id, Path, Image_Item (and Image_Path) in this order,
 // copies the form and the picture into the template folder under the
-// title, keeps an existing copy, and refuses an empty file, an empty title
+// title, replaces an earlier copy, and refuses an empty file, an empty title
 // and a title another entry shows without changing anything.
 TEST_F(TemplateListEdit, ApplyRewritesTheEntryAndCopiesItsFiles) {
   WriteBytes(folder->path() / L"pics" / L"mine.bmp", "BMpicture");
@@ -152,14 +152,19 @@ TEST_F(TemplateListEdit, ApplyRewritesTheEntryAndCopiesItsFiles) {
   EXPECT_FALSE(fs::exists(program / L"Orders.xml"));
   EXPECT_EQ(kBuiltIn, list.GetPicture(first));
 
-  // An existing copy stays; a missing form is said and the apply goes on.
-  WriteBytes(TemplateFolder() / L"Second.xml", "<kept/>");
+  // An earlier copy is replaced by the form as it is now, also when the entry
+  // is applied again after the form changed; a missing form is said and the
+  // apply goes on.
+  WriteBytes(TemplateFolder() / L"Second.xml", "<earlier/>");
   NxdTemplateEdit other;
   other.title = L"Second";
   other.file = Source();
   other.builtInPicture = 4;
   ASSERT_EQ(1, list.Apply(second, other, ui));
-  EXPECT_EQ("<kept/>", ReadBytes(TemplateFolder() / L"Second.xml"));
+  EXPECT_EQ(ReadBytes(source), ReadBytes(TemplateFolder() / L"Second.xml"));
+  WriteBytes(source, "<Window><Form Id=\"orders\" Width=\"300\"/></Window>");
+  ASSERT_EQ(1, list.Apply(second, other, ui));
+  EXPECT_EQ(ReadBytes(source), ReadBytes(TemplateFolder() / L"Second.xml"));
   other.file = (folder->path() / L"gone.xml").wstring().c_str();
   ui.printed.clear();
   ASSERT_EQ(1, list.Apply(second, other, ui));

@@ -219,6 +219,45 @@ TEST(DeployProfiles, PasswordsAreWrittenProtectedAndReadBack) {
   EXPECT_EQ(0, back.Count());
 }
 
+// A password that cannot be protected is refused and the profile stays as
+// it was; attributes the page does not know survive a store and a save.
+class UnprotectingProfiles : public NxdDeployProfiles {
+ protected:
+  int ProtectPassword(const wchar_t*, Qz_WString&) const override { return 0; }
+};
+
+TEST(DeployProfiles, StoreKeepsUnknownAttributesAndRefusesAnUnprotectedPassword) {
+  std::filesystem::path folder = FreshFolder(L"nxd_options_profiles3");
+  std::filesystem::path file = folder / L"Nxd_Deploy.xml";
+  std::ofstream(file) << "<?xml version=\"1.0\"?><Deploy><UrlList>"
+                         "<item Profile=\"Old\" Passive=\"1\" Host=\"h\" Password=\"tiger\" Note=\"keep\"/>"
+                         "</UrlList></Deploy>";
+  const std::vector<std::wstring> changed = {L"Old", L"h2", L"me", L"lion", L"/up", L"21"};
+  UnprotectingProfiles refusing;
+  refusing.Load(file.wstring());
+  EXPECT_EQ(0, refusing.Store(0, changed));
+  std::vector<std::wstring> before = {L"Old", L"h", L"", L"tiger", L"", L""};
+  EXPECT_EQ(before, refusing.Values(0));
+  // Without a password there is nothing to protect.
+  std::vector<std::wstring> noPassword = changed;
+  noPassword[3].clear();
+  EXPECT_EQ(1, refusing.Store(0, noPassword));
+  EXPECT_EQ(noPassword, refusing.Values(0));
+
+  NxdDeployProfiles p;
+  p.Load(file.wstring());
+  ASSERT_EQ(1, p.Store(0, changed));
+  std::wstring error;
+  ASSERT_EQ(1, p.Save(file.wstring(), &error)) << error;
+  std::string text = ReadAll(file);
+  EXPECT_NE(std::string::npos, text.find("<item Profile=\"Old\" Passive=\"1\" Host=\"h2\" Password=\"")) << text;
+  EXPECT_NE(std::string::npos, text.find("Note=\"keep\"")) << text;
+  EXPECT_EQ(std::string::npos, text.find("lion")) << text;
+  NxdDeployProfiles back;
+  back.Load(file.wstring());
+  EXPECT_EQ(changed, back.Values(0));
+}
+
 // The connection test against the loopback servers: the good login, a
 // refused one and a port where nothing listens.
 TEST(FtpConnectionTest, SuccessOnlyForAServerThatTakesTheLogin) {

@@ -302,6 +302,58 @@ TEST_F(ProgramTest, CloseWritesTheOptionsAndTheLayoutThatTheNextStartShows) {
   EXPECT_TRUE(nxd.Close());
 }
 
+// A visible child window of the frame with the control id (any class), or
+// with the text when the id is 0; null when there is none.
+HWND VisibleChild(HWND frame, int id, const wchar_t* text = nullptr) {
+  struct Find {
+    int id;
+    const wchar_t* text;
+    HWND found;
+  } find{id, text, nullptr};
+  ::EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if (!::IsWindowVisible(w)) return TRUE;
+        if ((f->id && ::GetDlgCtrlID(w) == f->id) || (!f->id && f->text && vqtest::WindowText(w) == f->text)) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+// The Component Toolbox pane comes back at start when the layout saved at
+// close showed it; the Properties pane starts tall enough for its rows.
+TEST_F(ProgramTest, TheToolboxPaneComesBackWithTheLayoutAndThePropertiesPaneIsTall) {
+  const int kToolboxId = 106;
+  {
+    Designer nxd(m_folder);
+    ASSERT_TRUE(nxd.Start());
+    vqtest::PumpFor(500);
+    EXPECT_EQ(nullptr, VisibleChild(nxd.Frame(), kToolboxId)) << "the built-in layout has no toolbox";
+    HWND properties = VisibleChild(nxd.Frame(), 0, L"Properties");
+    ASSERT_NE(nullptr, properties);
+    RECT r;
+    ::GetWindowRect(properties, &r);
+    EXPECT_GE(r.bottom - r.top, 250) << "room for about ten rows";
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(nxd.Frame(), WM_COMMAND, ID_PANE_TOOLBOX, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return VisibleChild(nxd.Frame(), kToolboxId) != nullptr; }, 5000));
+    ASSERT_TRUE(nxd.Close());
+  }
+  {
+    Designer nxd(m_folder);
+    ASSERT_TRUE(nxd.Start());
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return VisibleChild(nxd.Frame(), kToolboxId) != nullptr; }, 5000));
+    vqtest::PumpFor(300);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(nxd.Frame(), (std::filesystem::current_path() / L"layout_toolbox.png").wstring()));
+    ASSERT_TRUE(nxd.Close());
+  }
+}
+
 // A trace record as the simulator sends it.
 std::vector<BYTE> TraceRecord(DWORD pid, const std::wstring& title, const std::wstring& part) {
   std::vector<BYTE> rec(kTraceRecordBytes, 0);
@@ -335,27 +387,22 @@ TEST_F(ProgramTest, AnswersTheMessagesOtherProgramsSend) {
   ASSERT_TRUE(::SendMessageTimeoutW(frame, WM_USER, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
   EXPECT_EQ(answer, 0u);
 
-  // A 5,000-character trace in two full parts and a last one: one line.
-  std::wstring trace;
-  for (int i = 0; i < 5000; ++i) trace += (wchar_t)(L'a' + i % 26);
+  // Trace text from a program the designer did not start (this test, with
+  // or without a window of its own) is answered 0 and not printed; the
+  // simulator's own trace is taken (nxdshell_launch_frame_tests).
   const DWORD pid = ::GetCurrentProcessId();
-  struct Part {
-    ULONG_PTR code;
-    size_t from, count;
-  } parts[] = {{kTraceCopyDataPart, 0, 2048}, {kTraceCopyDataPart, 2048, 2048}, {kTraceCopyDataEnd, 4096, 904}};
-  for (const Part& p : parts) {
-    std::vector<BYTE> rec = TraceRecord(pid, L"Form1", trace.substr(p.from, p.count));
-    EXPECT_EQ(SendCopyData(frame, p.code, rec.data(), (DWORD)rec.size()), 0);
-  }
-  const std::wstring line = L"Form1 (" + std::to_wstring(pid) + L"): " + trace + L"\n";
-  EXPECT_EQ(nxd.PaneText(1005), line);
-  // A last part alone prints at once; short records and unknown codes are ignored.
+  HWND own = ::CreateWindowExW(0, L"Static", L"outside", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   std::vector<BYTE> alone = TraceRecord(pid, L"Form2", L"done");
-  EXPECT_EQ(SendCopyData(frame, kTraceCopyDataEnd, alone.data(), (DWORD)alone.size()), 0);
-  EXPECT_EQ(SendCopyData(frame, kTraceCopyDataEnd, alone.data(), 100), 0);
+  for (WPARAM from : {(WPARAM)0, (WPARAM)own}) {
+    COPYDATASTRUCT cds{kTraceCopyDataEnd, (DWORD)alone.size(), alone.data()};
+    DWORD_PTR answer = 0xDEAD;
+    ASSERT_TRUE(::SendMessageTimeoutW(frame, WM_COPYDATA, from, (LPARAM)&cds, SMTO_ABORTIFHUNG, 5000, &answer));
+    EXPECT_EQ(answer, 0u);
+  }
   EXPECT_EQ(SendCopyData(frame, 999, alone.data(), (DWORD)alone.size()), 0);
   EXPECT_EQ(SendCopyData(frame, kTraceCopyDataPart, nullptr, 0), 0);
-  EXPECT_EQ(nxd.PaneText(1005), line + L"Form2 (" + std::to_wstring(pid) + L"): done\n");
+  EXPECT_EQ(nxd.PaneText(1005), L"");
+  ::DestroyWindow(own);
 
   // A migration report request while no project is open lists nothing.
   std::string report = "<Report><Dataset Id=\"m\"/></Report>";

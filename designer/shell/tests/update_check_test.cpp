@@ -307,7 +307,7 @@ TEST_F(WebServiceFiles, BrokenListsLoad) {
       {"<?xml version=\"1.0\"?><WebService/>", TRUE, 0, nullptr},
       {"<WebService><WSDL Name=\"a\" Url=\"u\"/><WSDL Name=\"b\"/><WSDL Name=\"c\" Url=\"w\"/></WebService>", FALSE, 1,
        nullptr},
-      {"<WebService><WSDL Name=\"a\" Url=\"u\"></WebService>", TRUE, 0, L"[83BF0534] Invalid XML. ["},
+      {"<WebService><WSDL Name=\"a\" Url=\"u\"></WebService>", FALSE, 0, L"[83BF0534] Invalid XML. ["},
   };
   for (const Case& c : cases) {
     services_.warnings.clear();

@@ -1,11 +1,15 @@
 // The CVS adaptor loaded the way the designer loads it, against the fixture
 // repository behind a real cvs password server: finding cvs.exe, Connect and
 // its login, the project's working folder, file states, check-out, commit
-// with a conflict, update, add, remove, differences and a new project.
+// with a conflict, a commit the server refuses, update, add, remove,
+// differences, a new project, and names with blanks, Korean letters and a
+// leading "-" through all of them.
 #include "CvsAdaptor.h"
 #include "CvsResource.h"
+#include "ScmCommandLine.h"
 #include "ScmHost.h"
 #include "ScmRegistry.h"
+#include "ScmTestWindows.h"
 #include "cvs_test_support.h"
 
 #include <gtest/gtest.h>
@@ -308,7 +312,7 @@ TEST_F(CvsAdaptorTest, CommitGoesOnPastAConflictAndListsIt) {
   paths.Add(project + L"\\forms\\main.xml");  // not modified: not offered
   paths.Add(readme);
   CString message;
-  EXPECT_EQ(1, a->CheckIn(&paths, &message, 0, 1));
+  EXPECT_EQ(0, a->CheckIn(&paths, &message, 0, 1)) << "a file the server refused is a failure";
   EXPECT_FALSE(watchdog.Fired());
   EXPECT_EQ(L"proj\\app\\start.xml|proj\\readme.txt|", rows);
   EXPECT_EQ(L"proj\\app\\start.xml|", conflicts);
@@ -455,6 +459,189 @@ TEST_F(CvsAdaptorTest, ANewProjectIsImportedBeforeItsFilesAreAdded) {
   CScmRegKey setting(HKEY_CURRENT_USER, CString(kKey) + L"\\" + kCvsSettingKey, FALSE);
   EXPECT_STREQ(L"TRUE", ReadRegString(setting, L"ImportAsk").GetString());
   EXPECT_FALSE(ScmFolderExists(folder + L"\\CVSTempFolder0"));
+}
+
+TEST_F(CvsAdaptorTest, ACommitTheServerRefusesFailsWithItsWordsAndTheFileStaysCheckedOut) {
+  CNxdScmAdpCVS* a = LoadWithProject();
+  CString readme = project + L"\\readme.txt";
+  CString start = project + L"\\app\\start.xml";
+  auto head = [this](LPCWSTR name) {
+    CString log = RunHostCvs(CString(L"-q log -h ") + name, project);
+    int at = log.Find(L"head: ");
+    return at < 0 ? CString() : log.Mid(at, log.Find(L'\n', at) - at);
+  };
+  const CString readmeHead = head(L"readme.txt"), startHead = head(L"app/start.xml");
+  ASSERT_NE(L"", readmeHead);
+  WriteFileText(readme, "refused change\n");
+  WriteFileText(start, "<Application id=\"refused\"/>\n");
+  DialogWatchdog watchdog;
+  AnswerFileList(L"Commit", nullptr, L"please refuse this");
+  CStringArray paths;
+  paths.Add(readme);
+  paths.Add(start);
+  CString message;
+  EXPECT_EQ(0, a->CheckIn(&paths, &message, 0, 1));
+  EXPECT_EQ(0, paths.GetSize()) << "nothing was checked in";
+  EXPECT_NE(-1, message.Find(L"Refused by the repository: the message asks to be refused.")) << message.GetString();
+  EXPECT_NE(-1, message.Find(L"proj\\app\\start.xml")) << "every refused file is named";
+  EXPECT_EQ(1, a->IsCheckedOut(readme, 1));
+  EXPECT_EQ(1, a->IsCheckedOut(start, 1));
+  CString log = RunHostCvs(L"-q log readme.txt", project);
+  EXPECT_EQ(-1, log.Find(L"please refuse")) << log.GetString();
+  EXPECT_STREQ(readmeHead.GetString(), head(L"readme.txt").GetString());
+  EXPECT_STREQ(startHead.GetString(), head(L"app/start.xml").GetString());
+
+  // A comment that cannot be written whole is refused before cvs runs.
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  AnswerFileList(L"Commit", nullptr, L"half \xD800 pair");
+  paths.RemoveAll();
+  paths.Add(readme);
+  message.Empty();
+  EXPECT_EQ(0, a->CheckIn(&paths, &message, 0, 1));
+  EXPECT_FALSE(watchdog.Fired());
+  ASSERT_EQ(1, boxes.Count());
+  EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"cannot be written")) << boxes.LastText();
+  EXPECT_EQ(0, paths.GetSize());
+  EXPECT_EQ(1, a->IsCheckedOut(readme, 1));
+  EXPECT_STREQ(readmeHead.GetString(), head(L"readme.txt").GetString());
+}
+
+TEST_F(CvsAdaptorTest, CheckOutReportsAConflictWithTheFilesOwnChanges) {
+  CNxdScmAdpCVS* a = LoadWithProject();
+  CString other = CheckOutModule(L"proj", work + L"other");
+  WriteFileText(other + L"\\readme.txt", "their readme\n");
+  RunHostCvs(L"-q commit -m theirs readme.txt", other);
+  CString readme = project + L"\\readme.txt";
+  WriteFileText(readme, "my readme\n");
+  DialogWatchdog watchdog;
+  AnswerFileList(L"Check Out", nullptr);
+  CStringArray paths;
+  paths.Add(readme);
+  CString message;
+  EXPECT_EQ(0, a->CheckOut(&paths, &message, 0, 1));
+  EXPECT_FALSE(watchdog.Fired());
+  EXPECT_NE(-1, message.Find(L"Checkout error")) << message.GetString();
+  EXPECT_NE(-1, message.Find(L"conflicts")) << message.GetString();
+  EXPECT_EQ(0, paths.GetSize()) << "a conflicted file is not handed back as checked out";
+}
+
+TEST_F(CvsAdaptorTest, NamesWithBlanksKoreanLettersAndALeadingDashGoThroughEveryOperation) {
+  CNxdScmAdpCVS* a = LoadWithProject();
+  const CString names[] = {L"새 양식 & x.xml", L"-dash.xml"};
+  const CString comment = L"검토 완료 review";
+  CString forms = project + L"\\forms\\";
+  CStringArray files;
+  for (const CString& name : names) {
+    WriteFileText(forms + name, "<Form id=\"first\"/>\n");
+    files.Add(forms + name);
+  }
+  // The fixture's own odd name (a blank, "&", quotes, Korean letters) is known from its Entries.
+  CString odd = forms + L"주문 & 'quote' 양식.xml";
+  CString message;
+  EXPECT_EQ(1, a->IsInSourceControl(odd, &message));
+  EXPECT_EQ(1, a->IsInSourceControl(forms + L"주문 & 'QUOTE' 양식.XML", &message)) << "letter case as Windows ignores it";
+  EXPECT_EQ(0, a->IsCheckedOut(odd, 1));
+  WriteFileText(odd, "<Form id=\"odd changed\"/>\n");
+  EXPECT_EQ(1, a->IsCheckedOut(odd, 1));
+  DialogWatchdog watchdog(120000);
+
+  auto expectAll = [&](const CStringArray& back, const char* step) {
+    ASSERT_EQ(2, back.GetSize()) << step << ": " << CStringA(message).GetString();
+    for (int i = 0; i < 2; ++i) EXPECT_STREQ((forms + names[i]).GetString(), back[i].GetString()) << step;
+  };
+  auto hostLog = [&](const CString& name) { return RunHostCvs(L"-q log -- " + ScmQuoteArg(name), forms); };
+
+  std::wstring rows;
+  AnswerFileList(L"Add To Source Control", &rows, std::wstring(comment));
+  CStringArray paths;
+  paths.Append(files);
+  int state = 0;
+  EXPECT_EQ(1, a->AddToSourceControl(&paths, &message, &state, 0)) << CStringA(message).GetString();
+  EXPECT_EQ(L"proj\\forms\\새 양식 & x.xml|proj\\forms\\-dash.xml|", rows);
+  expectAll(paths, "add");
+  for (const CString& name : names) {
+    EXPECT_NE(-1, message.Find(L"Success Add To Src : " + name)) << CStringA(message).GetString();
+    EXPECT_EQ(1, a->IsInSourceControl(forms + name, &message));
+    CString log = hostLog(name);
+    EXPECT_NE(-1, log.Find(L"revision 1.1")) << log.GetString();
+    EXPECT_NE(-1, log.Find(L"Added by NXD (" + name + L")\n" + comment)) << log.GetString();
+  }
+
+  AnswerFileList(L"Check Out", nullptr);
+  paths.RemoveAll();
+  paths.Append(files);
+  message.Empty();
+  EXPECT_EQ(1, a->CheckOut(&paths, &message, 0, 1)) << CStringA(message).GetString();
+  expectAll(paths, "check out");
+
+  for (const CString& name : names) WriteFileText(forms + name, "<Form id=\"second\"/>\n");
+  AnswerFileList(L"Commit", &rows, std::wstring(comment));
+  paths.RemoveAll();
+  paths.Append(files);
+  message.Empty();
+  EXPECT_EQ(1, a->CheckIn(&paths, &message, 0, 1)) << CStringA(message).GetString();
+  EXPECT_EQ(L"proj\\forms\\새 양식 & x.xml|proj\\forms\\-dash.xml|", rows);
+  expectAll(paths, "check in");
+  for (const CString& name : names) {
+    EXPECT_EQ(0, a->IsCheckedOut(forms + name, 1));
+    CString log = hostLog(name);
+    int second = log.Find(L"revision 1.2");
+    ASSERT_NE(-1, second) << log.GetString();
+    EXPECT_EQ(log.Find(comment), log.Find(L"\n", log.Find(L"date:", second)) + 1) << log.GetString();
+  }
+  // The repository's own file holds the comment's bytes as typed (UTF-8).
+  std::string rcs = FileBytes(scmtest::WineFolder(scmpeers::RepositoryPath().c_str()).c_str() +
+                              CString(L"\\proj\\forms\\-dash.xml,v"));
+  EXPECT_NE(std::string::npos, rcs.find("\xEA\xB2\x80\xED\x86\xA0 \xEC\x99\x84\xEB\xA3\x8C review")) << rcs;
+
+  // Someone else's third revision arrives with Get Latest Version.
+  CString other = CheckOutModule(L"proj", work + L"other");
+  for (const CString& name : names) WriteFileText(other + L"\\forms\\" + name, "<Form id=\"third\"/>\n");
+  RunHostCvs(L"-q commit -m third -- " + ScmQuoteArg(L"forms/" + names[0]) + L" " + ScmQuoteArg(L"forms/" + names[1]),
+             other);
+  AnswerFileList(L"Update", nullptr);
+  paths.RemoveAll();
+  paths.Append(files);
+  message.Empty();
+  EXPECT_EQ(1, a->GetLatestVersion(&paths, &message)) << CStringA(message).GetString();
+  expectAll(paths, "update");
+  for (const CString& name : names) EXPECT_EQ("<Form id=\"third\"/>\n", FileBytes(forms + name));
+
+  // History: every revision, the comment in its own letters.
+  for (const CString& name : names) {
+    std::wstring all, shown;
+    bool first = name == names[0];
+    OnWindow(L"history of  $proj\\forms\\" + std::wstring(name), [&all, &shown, first](HWND dialog) {
+      HWND list = GetDlgItem(dialog, IDC_CVS_LIST);
+      scmtest::SelectListRows(list, {0});
+      SendMessageW(list, WM_CHAR, L'*', 0);
+      all = ListRows(list);
+      scmtest::SelectListRows(list, {scmtest::ListRowOf(list, L"1.2")});
+      shown = Text(dialog, IDC_CVS_MESSAGE);
+      if (first) {
+        vqtest::PumpFor(200);
+        vqtest::CaptureWindowPng(dialog, (ScmHostProgramFolder() + L"scm_cvs_history_names.png").GetString());
+      }
+      Click(dialog, IDOK);
+    });
+    message.Empty();
+    EXPECT_EQ(1, a->ShowHistory(forms + name, &message));
+    EXPECT_EQ(L"HEAD|1.3|1.2|1.1|", all) << std::wstring(name);
+    EXPECT_EQ(std::wstring(comment) + L"\r\n", shown) << std::wstring(name);
+  }
+
+  // Differences: the repository's revision beside the working file.
+  CString winmerge = scmpeers::StandinDir().c_str() + CString(L"\\winmerge.log");
+  for (const CString& name : names) {
+    DeleteFileW(winmerge);
+    WriteFileText(forms + name, "<Form id=\"mine\"/>\n");
+    message.Empty();
+    EXPECT_EQ(1, a->ShowDifferences(forms + name, &message)) << CStringA(message).GetString();
+    std::wstring line = scmtest::ReadUtf8Text(winmerge);
+    EXPECT_NE(std::wstring::npos, line.find(L"Diff_1.3_" + std::wstring(name) + L"\" ")) << line;
+    EXPECT_EQ("<Form id=\"third\"/>\n", FileBytes(scmpeers::StandinDir().c_str() + CString(L"\\winmerge-1-2.txt")));
+  }
+  EXPECT_FALSE(watchdog.Fired());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Shared pieces of the CVS adaptor's tests.
 #include "cvs_test_support.h"
 #include "ScmCommandLine.h"
+#include "ScmPaths.h"
 
 
 // The plug-in's temporary-files folder, which the tests look into.
@@ -17,7 +18,9 @@ CString CvsExePath() { return ProgramFolder() + L"cvs.exe"; }
 CString RunHostCvs(const CString& arguments, LPCWSTR folder, const CString& root) {
   CString output;
   CString line = ScmQuoteArg(CvsExePath()) + L" -d " + ScmQuoteArgIfNeeded(root) + L" " + arguments;
-  ScmRunCommand(line, folder, &output, nullptr, 0, ScmRunOptions(), nullptr);
+  ScmRunOptions options;
+  options.outputEncoding = SCM_TEXT_UTF8_OR_ANSI;  // the host's cvs speaks UTF-8
+  ScmRunCommand(line, folder, &output, nullptr, 0, options, nullptr);
   return output;
 }
 

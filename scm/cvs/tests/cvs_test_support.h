@@ -14,7 +14,8 @@ using namespace scmtest;
 
 // The repository's address for alice, with or without her password.
 CString AliceRoot(bool withPassword = true);
-// Runs the host's cvs (through the relay) in folder: "cvs -d <root> " + arguments.
+// Runs the host's cvs (through the relay) in folder: "cvs -d <root> " + arguments;
+// its output read as UTF-8.
 // With a password in the root, the login comes first.
 CString RunHostCvs(const CString& arguments, LPCWSTR folder, const CString& root = AliceRoot(false));
 // cvs's login for alice (once per process).

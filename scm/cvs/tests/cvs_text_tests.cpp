@@ -93,16 +93,20 @@ TEST(CvsCommandLine, ArgumentsAreQuotedAndCommentsGoThroughAFile) {
     CString line;
     std::wstring expected;
   } cases[] = {
-      {cvscmd::Status(cvs, L"proj\\a.xml"), L" -q -d :pserver:bob@h:2401/r status \"proj\\a.xml\" "},
-      {cvscmd::RevisionQuery(cvs, L"proj\\a.xml"), L" -d :pserver:bob@h:2401/r status  \"proj\\a.xml\""},
+      {cvscmd::Status(cvs, L"proj\\a.xml"), L" -q -d :pserver:bob@h:2401/r status -- \"proj\\a.xml\" "},
+      {cvscmd::RevisionQuery(cvs, L"proj\\a.xml"), L" -d :pserver:bob@h:2401/r status -- \"proj\\a.xml\""},
       {cvscmd::Commit(cvs, L"C:\\t\\comment.txt", L"a \"b\".xml"),
-       L" -q -d :pserver:bob@h:2401/r commit -F \"C:\\t\\comment.txt\" \"a \\\"b\\\".xml\" "},
+       L" -q -d :pserver:bob@h:2401/r commit -F \"C:\\t\\comment.txt\" -- \"a \\\"b\\\".xml\" "},
       {cvscmd::Import(cvs, L"proj", TRUE), L" -q -d :pserver:bob@h:2401/r import -m \"Create Project - proj\" proj proj proj_R "},
       {cvscmd::Import(cvs, L"my proj", FALSE),
        L" -q -d :pserver:bob@h:2401/r import -m \"Create Project - my proj\" \"my proj\" \"my proj\" "},
       {cvscmd::ListPath(cvs, L""), L" -d :pserver:bob@h:2401/r ls -e  "},
-      {cvscmd::ListPath(cvs, L"proj/app"), L" -d :pserver:bob@h:2401/r ls -e proj/app "},
-      {cvscmd::OldRevision(cvs, L"1.2", L"proj\\a.xml"), L" -d :pserver:bob@h:2401/r -q update -p -r 1.2 \"proj\\a.xml\" "},
+      {cvscmd::ListPath(cvs, L"proj/app"), L" -d :pserver:bob@h:2401/r ls -e -- proj/app "},
+      {cvscmd::ListPath(cvs, L"proj/-x y"), L" -d :pserver:bob@h:2401/r ls -e -- \"proj/-x y\" "},
+      {cvscmd::OldRevision(cvs, L"1.2", L"proj\\a.xml"), L" -d :pserver:bob@h:2401/r -q update -p -r 1.2 -- \"proj\\a.xml\" "},
+      // A name that begins with "-" comes after "--": never an option.
+      {cvscmd::Add(cvs, L"-dash.xml"), L" -q -d :pserver:bob@h:2401/r add -- \"-dash.xml\" "},
+      {cvscmd::History(cvs, L"proj\\새 양식 & x.xml"), L" -q -d :pserver:bob@h:2401/r log -- \"proj\\새 양식 & x.xml\""},
       {cvscmd::Login(L"C:\\cvs.exe", L":pserver:bob@h:2401/r"), L"\"C:\\cvs.exe\" -d :pserver:bob@h:2401/r login"},
   };
   for (const Case& c : cases) {
@@ -113,11 +117,11 @@ TEST(CvsCommandLine, ArgumentsAreQuotedAndCommentsGoThroughAFile) {
   CStringArray names;
   names.Add(L"a.xml");
   names.Add(L"b c.xml");
-  EXPECT_STREQ((CString(exe) + L" -q -d :pserver:bob@h:2401/r editors a.xml \"b c.xml\" ").GetString(),
+  EXPECT_STREQ((CString(exe) + L" -q -d :pserver:bob@h:2401/r editors -- \"a.xml\" \"b c.xml\" ").GetString(),
                cvscmd::Editors(cvs, names).GetString());
 }
 
-TEST(CvsOutput, TheStatusIsTheFirstPhraseFoundAfterTheStart) {
+TEST(CvsOutput, TheStatusIsTheValueOfTheStatusField) {
   struct Case {
     const wchar_t* output;
     int status;
@@ -128,6 +132,11 @@ TEST(CvsOutput, TheStatusIsTheFirstPhraseFoundAfterTheStart) {
       {L"File: a.xml\tStatus: Needs Merge\n", 6},       {L"File: a\tStatus: File had conflicts on merge\n", 7},
       {L"File: a.xml\tStatus: Unknown\n", 8},           {L"Up-to-date at the very start", 255},
       {L"", 255},
+      // The state is the Status field's, whatever the names and paths around it hold.
+      {L"File: Needs Merge & Unknown.xml\tStatus: Up-to-date\n", 0},
+      {L"File: a.xml\tStatus: Locally Modified\n   Repository revision:\t1.2\t/r/Up-to-date/a.xml,v\n", 1},
+      {L"cvs status: nothing known about Locally Modified.xml\n", 255},
+      {L"Status: Up-to-date at the very start", 255},
   };
   for (const Case& c : cases) EXPECT_EQ(c.status, CvsStatusOfOutput(c.output)) << c.output;
   for (int status : {1, 2, 3, 6, 7}) EXPECT_TRUE(CvsStatusIsModified(status));
@@ -172,7 +181,10 @@ TEST(CvsOutput, ListingsAndLogins) {
 
   EXPECT_TRUE(CvsEntriesHold(L"/main.xml/1.3/x//\nD/forms////\n", L"main.xml"));
   EXPECT_FALSE(CvsEntriesHold(L"main.xml is mentioned but not as an entry\n", L"main.xml"));
-  EXPECT_FALSE(CvsEntriesHold(L"/Main.xml/1.3/x//\n", L"main.xml"));
+  // Names compare as Windows compares them; a name within another entry's fields does not count.
+  EXPECT_TRUE(CvsEntriesHold(L"/Main.xml/1.3/x//\n", L"main.xml"));
+  EXPECT_TRUE(CvsEntriesHold(L"/readme.txt/1.1/x//\n/새 양식 & X.xml/1.1/x//\n", L"새 양식 & x.xml"));
+  EXPECT_FALSE(CvsEntriesHold(L"/a.xml/1.1/main.xml/x//\n", L"main.xml"));
 }
 
 TEST(CvsOutput, EditorsOfThisUserOnThisComputerAreOwnEdits) {

@@ -31,9 +31,13 @@ Rule FolderSignatureRule(const std::string& cwdPattern, const std::string& repo)
   return Rule{"hsigget", "-t -o *", 0, Signature(repo, "0"), "", "cwd=" + cwdPattern};
 }
 
-bool AllCarryNoPassword(const std::vector<Call>& calls) {
-  for (const Call& call : calls)
-    if (Contains(call.args, "s3cret-pw") || Contains(call.args, " -pw ")) return false;
+// Every login carries the password as the tools read it, right after the
+// user (the stand-in logs it masked, so it never shows in the clear).
+bool EveryLoginCarriesThePassword(const std::vector<Call>& calls) {
+  for (const Call& call : calls) {
+    if (Contains(call.args, "s3cret-pw")) return false;
+    if (Contains(call.args, "-usr ") && !Contains(call.args, " -pw \"********\"")) return false;
+  }
   return true;
 }
 
@@ -193,7 +197,7 @@ TEST_F(HarvestAdaptorTest, TheRunnerAddsOneLogOptionAndReportsBadExitCodes) {
   EXPECT_EQ(0u, Count(hsql[2].args, " -o ")) << hsql[2].args;
   EXPECT_EQ(1u, Count(hsql[3].args, " -o ")) << hsql[3].args;
   EXPECT_TRUE(Contains(hsql[3].args, sqlLog)) << hsql[3].args;
-  EXPECT_TRUE(AllCarryNoPassword(Calls()));
+  EXPECT_TRUE(EveryLoginCarriesThePassword(Calls()));
   EXPECT_EQ(0, boxes->Count());
 
   // Exit codes 0, 3 and 259 pass; any other shows the command, masked.
@@ -209,9 +213,9 @@ TEST_F(HarvestAdaptorTest, TheRunnerAddsOneLogOptionAndReportsBadExitCodes) {
   adaptor->ShowHistory(file, &message);
   ASSERT_EQ(2, boxes->Count());
   box = boxes->LastText();
-  EXPECT_NE(std::wstring::npos, box.find(L"-pwfile")) << box;
+  EXPECT_NE(std::wstring::npos, box.find(L"-pw \"********\"")) << box;
   EXPECT_EQ(std::wstring::npos, box.find(L"s3cret-pw")) << box;
-  EXPECT_FALSE(ScmFileExists(WorkFolder() + L"\\Password.nxd")) << "the password file lives for one run";
+  EXPECT_FALSE(ScmFileExists(WorkFolder() + L"\\Password.nxd")) << "no password file is written";
 }
 
 TEST_F(HarvestAdaptorTest, QueriesAreReadAsRecordsAndRetriedWithoutLog) {
@@ -355,8 +359,8 @@ TEST_F(HarvestAdaptorTest, ACheckOutRunsOneHcoPerFolderAndRebuildsTheirMapFiles)
   EXPECT_EQ(0u, hco[1].args.find("\"a.xml\" \"b.xml\" ")) << hco[1].args;
   EXPECT_TRUE(Contains(hco[1].args, "-cp \"" + Utf8(src) + "\" -op pc -r")) << hco[1].args;
   EXPECT_TRUE(Contains(hco[1].args, "-b \"broker1\" -en \"Env\" -st \"Development\" -p \"PKG-1\"")) << hco[1].args;
-  EXPECT_TRUE(Contains(hco[1].args, "-usr alice -pwfile \"")) << hco[1].args;
-  EXPECT_TRUE(AllCarryNoPassword(calls));
+  EXPECT_TRUE(Contains(hco[1].args, "-usr alice -pw \"********\" ")) << hco[1].args;
+  EXPECT_TRUE(EveryLoginCarriesThePassword(calls));
   EXPECT_EQ(3, paths.GetSize());
   EXPECT_NE(-1, message.Find(L"Checkout has been executed successfully."));
 
@@ -404,7 +408,7 @@ TEST_F(HarvestAdaptorTest, UndoReleasesThenFetchesReadOnlyCopies) {
   CString src = Folder(L"ws\\src");
   SetRules({SignatureRule("a.xml", "\\Env\\src", "1", "R"),
             FolderSignatureRule("*", "\\Env\\src"),
-            Rule{"hci", "\"a.xml\"  -b*-vp \"\\Env\\src\" -usr \"alice\" -pwfile*-pn \"Check In Items\"*-ro*", 0,
+            Rule{"hci", "\"a.xml\"  -b*-vp \"\\Env\\src\" -usr \"alice\" -pw \"********\" -pn \"Check In Items\"*-ro*", 0,
                  kCheckedIn, "", "password=s3cret-pw"},
             Rule{"hco", "\"a.xml\"*-br *", 0, kCheckedOut, ""}});
   Load(true);
@@ -490,6 +494,14 @@ TEST_F(HarvestAdaptorTest, ACheckInListsReservedFilesComparesOneAndTakesTheComme
   paths.Add(a);
   EXPECT_EQ(SCM_NOT_SUPPORTED, adaptor->CheckIn(&paths, &message, 0, 1)) << "the tool did not check in";
   EXPECT_NE(-1, message.Find(L"Checkin failed."));
+
+  // The words of success with the exit code of a failure: not checked in.
+  SetRules({Rule{"hsigget", "*", 0, reserved, ""}, Rule{"hci", "*", 14, kCheckedIn, ""}});
+  auto refused = Confirm(L"Check In");
+  paths.RemoveAll();
+  paths.Add(a);
+  message.Empty();
+  EXPECT_EQ(SCM_NOT_SUPPORTED, adaptor->CheckIn(&paths, &message, 0, 1)) << "hci ended with 14";
 }
 
 TEST_F(HarvestAdaptorTest, AnAddAsksForTheViewPathAndRemembersTheFolder) {
@@ -579,7 +591,7 @@ TEST_F(HarvestAdaptorTest, ARemovalThatHriRefusesKeepsTheFile) {
   EXPECT_EQ(1, boxes->Count()) << "exit code 1 is shown";
   std::vector<Call> hri = CallsOf(Calls(), "hri");
   ASSERT_EQ(1u, hri.size());
-  EXPECT_EQ(0u, hri[0].args.find("\"a.xml\" -b \"broker1\" -en \"Env\" -st \"Development\" -usr \"alice\" -pwfile "))
+  EXPECT_EQ(0u, hri[0].args.find("\"a.xml\" -b \"broker1\" -en \"Env\" -st \"Development\" -usr \"alice\" -pw \"********\" "))
       << hri[0].args;
   EXPECT_TRUE(Contains(hri[0].args, "-vp \"\\Env\\src\" -pn \"Remove Item\" -p \"PKG-1\" -de \"NXD remove this from repository.\""));
 

@@ -78,7 +78,7 @@ TEST_F(HarvestDialogTest, TheLoginShowsOnlyItsTwoPhrasesAndAQuickRunEnds) {
   std::vector<Call> calls = CallsOf(Calls(), "haccess");
   ASSERT_EQ(3u, calls.size()) << Describe(Calls());
   std::string resultLog = "-o \"" + Utf8(WorkFolder()) + "\\Result.nxd\"";
-  EXPECT_EQ("-b broker1 -usr alice -pwfile \"" + Utf8(WorkFolder()) + "\\Password.nxd\" " + resultLog, calls[0].args);
+  EXPECT_EQ("-b broker1 -usr alice -pw \"********\" " + resultLog, calls[0].args);
   EXPECT_EQ(1u, Count(calls[2].args, " -o ")) << "a command with its own -o gets no other";
   for (const Call& call : calls) EXPECT_FALSE(Contains(call.args, "wrong") || Contains(call.args, "right"));
   EXPECT_TRUE(screenshot);

@@ -105,26 +105,26 @@ TEST(HarvestText, MapFileLines) {
   EXPECT_EQ(L"form.xml", W(names[0]));
 }
 
-TEST(HarvestText, CommandLinesCarryNoPasswordAndQuoteEveryValue) {
+TEST(HarvestText, CommandLinesCarryThePasswordAsTheToolsReadItAndQuoteEveryValue) {
   HarvestContext c;
   c.broker = L"broker1";
   c.user = L"alice";
-  c.passwordFile = L"C:\\w\\Harvest\\Password.nxd";
+  c.password = L"pw \"1\" -usr x";
   c.environment = L"My Env";
   c.state = L"Dev";
   c.package = L"PKG \"1\"";
   CString hci = harvestcmd::CheckIn(c, L"\"a.xml\" ", L"\\Env\\src", L"Check In Items", L"C:\\w\\src\\",
                                     L"fix \"quoted\" -usr mallory");
   EXPECT_EQ(L"hci \"a.xml\"  -b \"broker1\" -en \"My Env\" -st \"Dev\" -p \"PKG \\\"1\\\"\" -vp \"\\Env\\src\" "
-            L"-usr \"alice\" -pwfile \"C:\\w\\Harvest\\Password.nxd\" -pn \"Check In Items\" -cp \"C:\\w\\src\\\\\" "
+            L"-usr \"alice\" -pw \"pw \\\"1\\\" -usr x\" -pn \"Check In Items\" -cp \"C:\\w\\src\\\\\" "
             L"-de \"fix \\\"quoted\\\" -usr mallory\" -op pc",
             W(hci));
   CString hco = harvestcmd::CheckOut(c, L"\"a.xml\" ", L"\\Env\\src", HarvestProcessOption(L"Browse"), L"C:\\w",
                                      FALSE);
   EXPECT_EQ(L"hco \"a.xml\"  -b \"broker1\" -en \"My Env\" -st \"Dev\" -p \"PKG \\\"1\\\"\" -vp \"\\Env\\src\" "
-            L"-usr alice -pwfile \"C:\\w\\Harvest\\Password.nxd\" -nt -br  -pn \"Browse\" -cp \"C:\\w\" -op pc -r",
+            L"-usr alice -pw \"pw \\\"1\\\" -usr x\" -nt -br  -pn \"Browse\" -cp \"C:\\w\" -op pc -r",
             W(hco));
-  EXPECT_EQ(L"hsql  -b broker1 -f \"C:\\w\\Project.sql\" -usr alice -pwfile \"C:\\w\\Harvest\\Password.nxd\"",
+  EXPECT_EQ(L"hsql  -b broker1 -f \"C:\\w\\Project.sql\" -usr alice -pw \"pw \\\"1\\\" -usr x\"",
             W(harvestcmd::Query(c, L"C:\\w\\Project.sql")));
   c.user = L"eve -pw x";
   EXPECT_NE(-1, harvestcmd::Access(c, L"C:\\w\\Result.nxd").Find(L"-usr \"eve -pw x\"")) << "a user cannot add options";

@@ -16,8 +16,7 @@
 //   "=" followed by the text (\n, \r, \t and \\ escaped) or the name of a
 //   file in the folder. Options, separated by blanks:
 //     delay=MS      wait that long before answering
-//     password=PW   match only when the login's password is PW (from -pw,
-//                   or from the protected password file named by -pwfile)
+//     password=PW   match only when the login's password is PW (from -pw)
 //     cwd=PATTERN   match only in a current folder like this (case ignored)
 //     nofiles       hco writes no files
 //     nolog         no file is written for -o (the log is dropped then)
@@ -159,21 +158,9 @@ std::wstring ReplaceAll(std::wstring text, const std::wstring& what, const std::
   return text;
 }
 
-// The password of the login: the value after -pw, or the text kept in the
-// protected password file named by -pwfile (empty when it does not unprotect).
+// The password of the login: the value after -pw.
 std::wstring LoginPassword(const std::vector<std::wstring>& args) {
-  if (HasOption(args, L"-pw")) return OptionValue(args, L"-pw");
-  std::wstring file = OptionValue(args, L"-pwfile");
-  if (file.empty()) return std::wstring();
-  std::string blob = ReadBytes(file);
-  DATA_BLOB in = {(DWORD)blob.size(), (BYTE*)blob.data()};
-  DATA_BLOB out = {};
-  if (blob.empty() || !CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
-    return std::wstring();
-  std::wstring password = FromCodePage(std::string((const char*)out.pbData, out.cbData), CP_UTF8);
-  SecureZeroMemory(out.pbData, out.cbData);
-  LocalFree(out.pbData);
-  return password;
+  return HasOption(args, L"-pw") ? OptionValue(args, L"-pw") : std::wstring();
 }
 
 std::string Escaped(const std::string& text) {

@@ -216,7 +216,7 @@ TEST_F(SvnAdaptorTest, CheckOutLocksCheckInCommitsOrUnlocksAndUndoBringsTheLates
   EXPECT_STREQ(L"", InfoField(file, L"잠금 생성자: "));
   CString log = HostSvn(L"log -l 1 " + ScmQuoteArg(file));
   EXPECT_NE(-1, log.Find(L"\r\ntwo lines\r\n한글 둘째 줄\r\n")) << log.GetString();
-  EXPECT_EQ("two lines\r\n\xC7\xD1\xB1\xDB \xB5\xD1\xC2\xB0 \xC1\xD9",
+  EXPECT_EQ("two lines\r\n\xED\x95\x9C\xEA\xB8\x80 \xEB\x91\x98\xEC\xA7\xB8 \xEC\xA4\x84",
             FileBytes(GetTempFilesFolder(1) + L"MessageFile"));
 
   // Check out and in without a change: nothing to commit, so the lock is given back.

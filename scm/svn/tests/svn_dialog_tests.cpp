@@ -5,8 +5,10 @@
 // the repository browser: working folders inherited from a mapped ancestor,
 // credentials lent to the adaptor and given back, Set Working Folder and Get
 // Last Version, another repository refused, folders made and deleted, and
-// the URL picker of the Import dialog. Screenshots of the history and the
-// browser go to the program's folder.
+// the URL picker of the Import dialog; names with blanks, Korean letters and
+// a leading "-" through add, check-out, check-in, update, history and
+// comparison. Screenshots of the history and the browser go to the
+// program's folder.
 #include "SvnAdaptor.h"
 #include "SvnResource.h"
 #include "ScmCommandLine.h"
@@ -567,6 +569,133 @@ TEST_F(SvnDialogTest, WithoutCredentialsTheBrowserIsEmptyAndTheImportPickerOffer
   EXPECT_EQ(L"Create Folder|Delete Folder| / none", menus);
   EXPECT_EQ(std::wstring(Root()) + L"/proj", picked);
   EXPECT_EQ(1, boxes.Count()) << "the question only";
+}
+
+TEST_F(SvnDialogTest, NamesWithBlanksKoreanLettersAndALeadingDashGoThroughEveryOperation) {
+  CNxdSCMAdpSVN* a = LoadWithProject();
+  const CString names[] = {L"새 양식 & x.xml", L"-dash.xml"};
+  const std::wstring comment = L"검토 완료 review";
+  CString forms = project + L"\\forms\\";
+  CStringArray files;
+  for (const CString& name : names) {
+    WriteFileText(forms + name, "<Form id=\"first\"/>\n");
+    files.Add(forms + name);
+  }
+  CString message;
+  // The fixture's own odd name (a blank, "&", quotes, Korean letters).
+  EXPECT_EQ(1, a->IsInSourceControl(forms + L"주문 & 'quote' 양식.xml", &message));
+  DialogWatchdog watchdog(180000);
+  CStringArray paths;
+  auto all = [&]() -> CStringArray* {
+    paths.RemoveAll();
+    paths.Append(files);
+    message.Empty();
+    return &paths;
+  };
+  // The lists are sorted: "-dash.xml" first.
+  const std::wstring listed = std::wstring(files[1]) + L"|" + std::wstring(files[0]) + L"|";
+  std::wstring rows;
+
+  AnswerFileList(L"Add To Source Control", &rows);
+  int state = 7;
+  EXPECT_EQ(1, a->AddToSourceControl(all(), &message, &state, 0)) << CStringA(message).GetString();
+  EXPECT_EQ(listed, rows);
+  for (const CString& file : {files[0], files[1]}) {
+    EXPECT_EQ(1, a->IsInSourceControl(file, &message));
+    CString log = HostSvn(L"log -v " + ScmQuoteArg(file));
+    EXPECT_NE(-1, log.Find(L"A /proj/forms/" + ScmNamePart(file))) << log.GetString();
+  }
+
+  // A comment that cannot be written whole: the user is told, nothing is locked.
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    AnswerFileList(L"Check Out", nullptr, L"half \xD800 pair");
+    EXPECT_EQ(0, a->CheckOut(all(), &message, 0, 1));
+    ASSERT_EQ(1, boxes.Count());
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"cannot be written")) << boxes.LastText();
+    for (const CString& file : {files[0], files[1]}) EXPECT_STREQ(L"", InfoField(file, L"잠금 생성자: "));
+  }
+
+  AnswerFileList(L"Check Out", &rows, comment);
+  EXPECT_EQ(1, a->CheckOut(all(), &message, 0, 1)) << CStringA(message).GetString();
+  EXPECT_EQ(listed, rows);
+  for (const CString& file : {files[0], files[1]}) {
+    EXPECT_STREQ(L"alice", InfoField(file, L"잠금 생성자: ")) << file.GetString();
+    EXPECT_NE(-1, HostSvn(L"info " + ScmQuoteArg(file)).Find(comment.c_str())) << "the lock's comment";
+  }
+
+  for (const CString& file : {files[0], files[1]}) WriteFileText(file, "<Form id=\"second\"/>\n");
+  AnswerFileList(L"Check In", &rows, comment);
+  EXPECT_EQ(1, a->CheckIn(all(), &message, 0, 1)) << CStringA(message).GetString();
+  EXPECT_EQ(listed, rows);
+  for (const CString& file : {files[0], files[1]}) {
+    EXPECT_STREQ(L"", InfoField(file, L"잠금 생성자: "));
+    CString log = HostSvn(L"log -l 1 " + ScmQuoteArg(file));
+    EXPECT_NE(-1, log.Find((L"\r\n" + comment + L"\r\n").c_str())) << log.GetString();
+  }
+
+  // Bob's third revision arrives with Get Latest Version.
+  CString other = CheckOutProject(work + L"other", scmpeers::kBob);
+  CString changed;
+  for (const CString& name : names) {
+    WriteFileText(other + L"\\forms\\" + name, "<Form id=\"third\"/>\n");
+    changed += L" " + ScmQuoteArg(other + L"\\forms\\" + name);
+  }
+  HostSvn(L"commit -m third" + changed, scmpeers::kBob, scmpeers::kBobPassword);
+  AnswerFileList(L"Update", nullptr);
+  EXPECT_EQ(1, a->GetLatestVersion(all(), &message)) << CStringA(message).GetString();
+  for (const CString& file : {files[0], files[1]}) EXPECT_EQ("<Form id=\"third\"/>\n", FileBytes(file));
+
+  // History: the three revisions, the comment in its own letters.
+  for (const CString& file : {files[0], files[1]}) {
+    std::wstring shown, cells;
+    OnWindow(L"history of '" + std::wstring(InfoField(file, L"URL: ")) + L"' ", [&](HWND dialog) {
+      HWND list = GetDlgItem(dialog, IDC_SVN_LIST);
+      for (int row = 1; row < ListView_GetItemCount(list); ++row)
+        cells += Cell(list, row, 1) + L"," + Cell(list, row, 2) + L"," + Cell(list, row, 4) + L"|";
+      SelectRows(list, {2});
+      shown = Text(dialog, IDC_SVN_COMMENT);
+      Click(dialog, IDOK);
+    });
+    message.Empty();
+    EXPECT_EQ(1, a->ShowHistory(file, &message)) << CStringA(message).GetString();
+    EXPECT_EQ(L"Modified,bob,third|Modified,alice," + comment + L"|Added,alice,no message|", cells);
+    EXPECT_EQ(comment, shown);
+  }
+
+  // Differences: the latest revision beside the working file.
+  for (const CString& file : {files[0], files[1]}) {
+    DeleteFileW(StandinFile(L"winmerge.log"));
+    WriteFileText(file, "<Form id=\"mine\"/>\n");
+    message.Empty();
+    EXPECT_EQ(1, a->ShowDifferences(file, &message)) << CStringA(message).GetString();
+    std::wstring line = scmtest::ReadUtf8Text(StandinFile(L"winmerge.log"));
+    EXPECT_NE(std::wstring::npos, line.find(L"Diff_" + std::wstring(ScmNamePart(file)) + L"\" ")) << line;
+    EXPECT_EQ("<Form id=\"third\"/>\n", FileBytes(StandinFile(L"winmerge-1-2.txt")));
+  }
+
+  // The relay takes a message file that names no encoding as code page 949
+  // and leaves the names on the command line as they are.
+  CString messageFile = work + L"message-949.txt";
+  WriteFileText(messageFile, "\xB0\xCB\xC5\xE4 \xBF\xCF\xB7\xE1 review");  // the comment in code page 949
+  CString locked = HostSvn(L"lock -F " + ScmQuoteArg(messageFile) + L" " + ScmQuoteArg(files[0]));
+  EXPECT_STREQ(L"alice", InfoField(files[0], L"잠금 생성자: ")) << locked.GetString();
+  EXPECT_NE(-1, HostSvn(L"info " + ScmQuoteArg(files[0])).Find(comment.c_str()));
+  HostSvn(L"unlock " + ScmQuoteArg(files[0]));
+
+  // An update that leaves the file in conflict with the user's own change is no update.
+  WriteFileText(other + L"\\forms\\" + names[1], "<Form id=\"theirs\"/>\n");
+  HostSvn(L"commit -m theirs " + ScmQuoteArg(other + L"\\forms\\" + names[1]), scmpeers::kBob,
+          scmpeers::kBobPassword);
+  WriteFileText(files[1], "<Form id=\"mine again\"/>\n");
+  AnswerFileList(L"Update", nullptr);
+  paths.RemoveAll();
+  paths.Add(files[1]);
+  message.Empty();
+  EXPECT_EQ(2, a->GetLatestVersion(&paths, &message)) << CStringA(message).GetString();
+  EXPECT_NE(-1, message.Find(L"update error")) << CStringA(message).GetString();
+  EXPECT_NE(-1, message.Find(files[1])) << CStringA(message).GetString();
+  EXPECT_FALSE(watchdog.Fired());
 }
 
 }  // namespace

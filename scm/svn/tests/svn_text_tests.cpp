@@ -148,6 +148,22 @@ TEST(SvnText, TheConnectionTestReadsTheListing) {
   EXPECT_STREQ(L"The information entered in the [svn://h/repo] repository was invalid.", message);
 }
 
+TEST(SvnText, AnUpdateThatLeftAConflictIsNoUpdate) {
+  struct Case {
+    const wchar_t* output;
+    BOOL conflict;
+  } cases[] = {
+      {L"'C:\\wc\\a.xml' 갱신 중:\r\nU    C:\\wc\\a.xml\r\n리비전 7. 로 갱신\r\n", FALSE},
+      {L"'C:\\wc\\a.xml' 갱신 중:\r\nC    C:\\wc\\a.xml\r\n리비전 7. 로 갱신\r\n충돌 요약:\r\n  텍스트 충돌: 1\r\n", TRUE},
+      {L" C   C:\\wc\\a.xml\r\n", TRUE},    // its properties
+      {L"   C C:\\wc\\a.xml\r\n", TRUE},    // a tree conflict
+      {L"G    C:\\wc\\Conflicts.xml\r\n", FALSE},
+      {L"Conflicts are not here\r\n", FALSE},
+      {L"", FALSE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.conflict, SvnUpdateLeftConflicts(c.output)) << c.output;
+}
+
 TEST(SvnText, LogEntriesNeedThreeHeaderPartsAndTheKoreanChangedPaths) {
   SvnLogEntry e;
   e.ItemPath = L"/proj/forms/main.xml";
@@ -197,6 +213,10 @@ TEST(SvnText, TheHistoryRowsComeFromTheWholeLog) {
       L"------------------------------------------------------------------------\r\n";
   CString itemPath = SvnItemPath(L"svn://h:1/repo/proj/forms/main.xml", L"svn://h:1/repo");
   EXPECT_STREQ(L"/proj/forms/main.xml", itemPath);
+  // svn info escapes blanks and letters outside ASCII; the log names the path as it is.
+  EXPECT_STREQ(L"/proj/forms/새 양식 & x.xml",
+               SvnItemPath(L"svn://h:1/repo/proj/forms/%EC%83%88%20%EC%96%91%EC%8B%9D%20&%20x.xml", L"svn://h:1/repo"));
+  EXPECT_STREQ(L"/p/100%.xml", SvnItemPath(L"svn://h:1/repo/p/100%.xml", L"svn://h:1/repo")) << "a bare % stays";
   std::vector<SvnHistoryRow> rows = SvnParseHistory(log, itemPath);
   ASSERT_EQ(3u, rows.size());
   EXPECT_STREQ(L"3", rows[0].label);
@@ -249,9 +269,23 @@ TEST(SvnText, TheProjectFolderNameAndTheCommentFile) {
   EXPECT_STREQ(L"proj", SvnProjectFolderName(L"C:\\work\\proj\\start.xml"));
   EXPECT_STREQ(L"", SvnProjectFolderName(L"start.xml"));
   ASSERT_EQ(949u, GetACP()) << "the test runs with the ANSI code page 949";
-  EXPECT_EQ("line 1\r\nline 2\r\n", SvnMessageFileBytes(L"line 1\r\nline 2\r\n")) << "not CR CR LF";
-  EXPECT_EQ("a\r\nb", SvnMessageFileBytes(L"a\nb"));
-  EXPECT_EQ("\xC7\xD1", SvnMessageFileBytes(L"한"));
+  // UTF-8 whatever the code page, so that letters outside it arrive as typed.
+  struct Case {
+    const wchar_t* comment;
+    BOOL written;
+    std::string bytes;
+  } cases[] = {
+      {L"line 1\r\nline 2\r\n", TRUE, "line 1\r\nline 2\r\n"},  // not CR CR LF
+      {L"a\nb", TRUE, "a\r\nb"},
+      {L"검토 완료 review", TRUE, "\xEA\xB2\x80\xED\x86\xA0 \xEC\x99\x84\xEB\xA3\x8C review"},
+      {L"\x00E9t\x00E9 \x65E5\x672C", TRUE, "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"},  // outside code page 949
+      {L"half \xD800 pair", FALSE, ""},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = "left over";
+    EXPECT_EQ(c.written, SvnMessageFileBytes(c.comment, bytes)) << c.bytes;
+    EXPECT_EQ(c.bytes, bytes);
+  }
 }
 
 TEST(SvnText, CredentialsNameTheUserAndKeepThePasswordOffTheCommandLine) {
@@ -265,27 +299,30 @@ TEST(SvnText, CredentialsNameTheUserAndKeepThePasswordOffTheCommandLine) {
   } cases[] = {
       {svncmd::List(svn, L"svn://h/repo"),
        L"\"C:\\Program Files\\svn\\svn.exe\" list --no-auth-cache --non-interactive --username \"al ice\" "
-       L"--password-from-stdin \"svn://h/repo\""},
-      {svncmd::Info(svn, L"C:\\wc\\a b.xml"), L"\"C:\\Program Files\\svn\\svn.exe\" info \"C:\\wc\\a b.xml\""},
-      {svncmd::Status(svn, L"C:\\wc\\a.xml"), L"\"C:\\Program Files\\svn\\svn.exe\" status -v \"C:\\wc\\a.xml\""},
+       L"--password-from-stdin -- \"svn://h/repo\""},
+      {svncmd::Info(svn, L"C:\\wc\\a b.xml"), L"\"C:\\Program Files\\svn\\svn.exe\" info -- \"C:\\wc\\a b.xml\""},
+      {svncmd::Status(svn, L"C:\\wc\\a.xml"), L"\"C:\\Program Files\\svn\\svn.exe\" status -v -- \"C:\\wc\\a.xml\""},
       {svncmd::Update(svn, L"C:\\wc\\", L"12"),
        L"\"C:\\Program Files\\svn\\svn.exe\" update --revision 12 --no-auth-cache --non-interactive --username "
-       L"\"al ice\" --password-from-stdin \"C:\\wc\\\\\""},
+       L"\"al ice\" --password-from-stdin -- \"C:\\wc\\\\\""},
       {svncmd::Lock(svn, L"C:\\wc\\a.xml", nullptr),
        L"\"C:\\Program Files\\svn\\svn.exe\" lock --no-auth-cache --non-interactive --username \"al ice\" "
-       L"--password-from-stdin -m \"\" \"C:\\wc\\a.xml\""},
+       L"--password-from-stdin -m \"\" -- \"C:\\wc\\a.xml\""},
       {svncmd::Commit(svn, L"C:\\wc\\a.xml", L"C:\\t\\MessageFile"),
        L"\"C:\\Program Files\\svn\\svn.exe\" commit --no-auth-cache --non-interactive --username \"al ice\" "
-       L"--password-from-stdin -F \"C:\\t\\MessageFile\" \"C:\\wc\\a.xml\""},
+       L"--password-from-stdin -F \"C:\\t\\MessageFile\" --encoding UTF-8 -- \"C:\\wc\\a.xml\""},
       {svncmd::Remove(svn, L"C:\\wc\\a.xml", TRUE),
        L"\"C:\\Program Files\\svn\\svn.exe\" delete --keep-local --no-auth-cache --non-interactive --username "
-       L"\"al ice\" --password-from-stdin --force \"C:\\wc\\a.xml\""},
+       L"\"al ice\" --password-from-stdin --force -- \"C:\\wc\\a.xml\""},
       {svncmd::CheckOutInto(svn, L"svn://h/repo/p", L"C:\\wc", TRUE),
        L"\"C:\\Program Files\\svn\\svn.exe\" checkout --force --no-auth-cache --non-interactive --username "
-       L"\"al ice\" --password-from-stdin \"svn://h/repo/p\" \"C:\\wc\""},
+       L"\"al ice\" --password-from-stdin -- \"svn://h/repo/p\" \"C:\\wc\""},
+      {svncmd::Add(svn, L"-dash.xml"),
+       L"\"C:\\Program Files\\svn\\svn.exe\" add --no-auth-cache --non-interactive --username \"al ice\" "
+       L"--password-from-stdin -- \"-dash.xml\""},
       {svncmd::CopyAtRevision(svn, L"HEAD", L"C:\\wc\\a.xml", L"C:\\wc\\Diff_a.xml"),
        L"\"C:\\Program Files\\svn\\svn.exe\" copy --no-auth-cache --non-interactive --username \"al ice\" "
-       L"--password-from-stdin --revision HEAD \"C:\\wc\\a.xml\" \"C:\\wc\\Diff_a.xml\""},
+       L"--password-from-stdin --revision HEAD -- \"C:\\wc\\a.xml\" \"C:\\wc\\Diff_a.xml\""},
   };
   for (const Case& c : cases) {
     EXPECT_STREQ(c.expected, c.line);
