@@ -354,16 +354,5 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
   return CXTPMDIFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 
-// Save As and Rename write nothing yet: the user is told.
-HTREEITEM CMainFrame::SaveFormFileAs(CWnd*, HTREEITEM, LPCWSTR title, BOOL) {
-  m_barHost.NotAvailable(title && *title ? title : L"Save As");
-  return nullptr;
-}
-
-HTREEITEM CMainFrame::SaveScriptFileAs(CWnd*, HTREEITEM, LPCWSTR title, BOOL) {
-  m_barHost.NotAvailable(title && *title ? title : L"Save As");
-  return nullptr;
-}
-
 // File > New: the application's "Make New ..." and the editor of the chosen item.
 void CMainFrame::OnFileNewForm() { theApp.OnFileNew(); }

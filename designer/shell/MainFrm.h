@@ -130,11 +130,6 @@ class CMainFrame : public CXTPMDIFrameWnd {
   // Reloads a project from its Start XML (null: the current one); 0 when
   // the user refused to close it.
   int ReloadProject(ProjectRecord* record = nullptr) { return m_commands.Projects().ReloadProject(record); }
-  // Save As and Rename of a form or script item (window: its open window,
-  // or null; title: the dialog's, empty for Save As): the new tree item, or
-  // null when nothing was written.
-  HTREEITEM SaveFormFileAs(CWnd* window, HTREEITEM item, LPCWSTR title, BOOL windowRequired);
-  HTREEITEM SaveScriptFileAs(CWnd* window, HTREEITEM item, LPCWSTR title, BOOL windowRequired);
   // The event functions of the active form ("name(parameters)", each once)
   // for the design surface's pop-up menu; 0 without an active form window.
   int GetFormEventFunctions(CStringArray& list, Qz_NxdCompItem*& entry) {

@@ -444,13 +444,13 @@ void NxdFrameBarHost::GotoScriptFunction(HWND frame, LPCWSTR function) {
 
 HTREEITEM NxdFrameBarHost::SaveFormFileAs(ProjectFormItem* record, HTREEITEM item, LPCWSTR caption) {
   if (!m_pFrame || !record) return nullptr;
-  return m_pFrame->SaveFormFileAs(CWnd::FromHandlePermanent(record->m_hOpenFrame), item, caption, FALSE);
+  return m_pFrame->SaveFormFileAs(record->m_hOpenFrame, item, caption, FALSE);
 }
 
 HTREEITEM NxdFrameBarHost::SaveScriptFileAs(ProjectScriptItem* record, HTREEITEM item, LPCWSTR caption) {
   if (!m_pFrame || !record) return nullptr;
   INxdDocFrame* open = FindEditor(nullptr, record->m_strPath);
-  return m_pFrame->SaveScriptFileAs(open ? CWnd::FromHandlePermanent(open->GetHwnd()) : nullptr, item, caption, FALSE);
+  return m_pFrame->SaveScriptFileAs(open ? open->GetHwnd() : nullptr, item, caption, FALSE);
 }
 
 void NxdFrameBarHost::SetFormLocked(HWND frame) {
