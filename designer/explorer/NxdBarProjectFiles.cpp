@@ -5,6 +5,8 @@
 #include <qz/QzImage.h>
 #include <qz/QzProject.h>
 
+#include <vector>
+
 #include "NxdBarProject.h"
 #include "NxdFileMover.h"
 #include "NxdProject.h"
@@ -78,6 +80,19 @@ ProjectGroupItem* GroupRecord(CNxdTreeView* tree, HTREEITEM item) {
                                                        : nullptr;
 }
 
+// The script groups whose folder is one of the two: a form's script that
+// moved leaves the one and comes into the other.
+std::vector<HTREEITEM> ScriptGroupsOn(CNxdTreeView* tree, const CString& a, const CString& b) {
+  std::vector<HTREEITEM> found;
+  for (HTREEITEM g = tree->GetChildItem(TVI_ROOT); g; g = tree->GetSiblingItem(g, FALSE)) {
+    ProjectGroupItem* group = GroupRecord(tree, g);
+    if (!group || !TypeIs(group->m_strType, L"js")) continue;
+    CString folder = GroupFolder(group, QZ_FILE_SCRIPT);
+    if (!folder.IsEmpty() && (NxdFileMover::SamePath(folder, a) || NxdFileMover::SamePath(folder, b))) found.push_back(g);
+  }
+  return found;
+}
+
 // The AppGroup element of a prefix under ConnectGroup/AppGroups, or null.
 Qz_DOMElement* AppGroupElement(Qz_DOMElement* connect, LPCWSTR prefix) {
   Qz_DOMElement* groups = connect ? connect->GetChildElement(L"AppGroups") : nullptr;
@@ -102,10 +117,10 @@ class BarDropHost : public INxdFileDropHost {
     if (UsesScm() && !m_host->IsScmItemCheckedOut(m_tree, m_dragged, m_project))
       m_host->RunScmItemCommand(ID_NXD_SCM_CHECKOUT, m_tree, m_dragged, m_project);
   }
-  BOOL TakeOverSource(LPCWSTR) override {
-    if (!UsesScm()) return FALSE;
-    m_host->RunScmItemCommand(ID_NXD_SCM_REMOVE, m_tree, m_dragged, m_project);
-    return TRUE;
+  int TakeOverSource(LPCWSTR) override {
+    if (!UsesScm()) return kSourceNotTaken;
+    return m_host->RunScmItemCommand(ID_NXD_SCM_REMOVE, m_tree, m_dragged, m_project) == SCM_DONE ? kSourceTaken
+                                                                                                : kSourceFailed;
   }
   void PrintLine(LPCWSTR line) override { m_host->PrintMessage(line); }
 
@@ -265,15 +280,20 @@ LRESULT CBarProject::OnRemoveImageResource(WPARAM kindAndTree, LPARAM itemParam)
   // The Start XML first: when it may not be changed, nothing is.
   BOOL took = FALSE;
   if (resource && !BeginStartXmlEdit(&took)) return 0;
-  tree->DeleteChildItems(item);
   if (resource) {
+    // The items stay in the tree until the Start XML without them is
+    // written; a failed write puts the element back in its place.
+    Qz_DOMElemList* nodes = owner->GetChildList();
+    int at = 0;
+    while (nodes && at < nodes->Count() && nodes->GetItem(at) != resource) ++at;
     Qz_DOMElement removed(*resource);
     owner->RemoveChild(resource);
     if (!EndStartXmlEdit(took)) {
-      owner->AddChildElement(removed);
+      owner->InsertChildElement(at, removed);
       return 0;
     }
   }
+  tree->DeleteChildItems(item);
   if (group) {
     tree->DeleteItemTree(images);
   } else {
@@ -546,20 +566,29 @@ int CBarProject::DropForm(CNxdTreeView* tree, HTREEITEM dragged, HTREEITEM targe
   drop.source = formPath;
   drop.folder = GroupFolder(to, QZ_FILE_FORM);
   drop.move = move;
-  // A failed copy stops the drop: the source file and its item stay.
-  if (drop.folder.IsEmpty() || mover.Drop(drop) != kDropDone) return 0;
-  BOOL replaced = mover.Replaced();
-  BOOL keepItem = mover.SourceKept();
-  CString destination = mover.LastDestination();
+  if (drop.folder.IsEmpty()) return 0;
+  // The separate script travels with the form: both are copied before
+  // either source goes; a different script of its name there is replaced
+  // only after the question. A failed copy stops the drop: the source files
+  // and the item stay.
+  int result;
   if (!scriptPath.IsEmpty() && FileExists(scriptPath)) {
-    // The separate script goes to the target's script folder, never over a file there.
     NxdFileDrop script;
     script.source = scriptPath;
     script.folder = GroupFolder(to, QZ_FILE_SCRIPT);
     script.move = move;
-    script.replace = FALSE;
-    if (!script.folder.IsEmpty() && mover.Drop(script) == kDropDone && mover.SourceKept()) keepItem = TRUE;
+    if (script.folder.IsEmpty()) return 0;
+    result = mover.DropPair(drop, script);
+    if (result == kDropDone)
+      for (HTREEITEM g : ScriptGroupsOn(tree, NxdWithBackslash(FolderOfFile(scriptPath)), script.folder))
+        LoadScriptGroupItems(g);
+  } else {
+    result = mover.Drop(drop);
   }
+  if (result != kDropDone) return 0;
+  BOOL replaced = mover.Replaced();
+  BOOL keepItem = mover.SourceKept();
+  CString destination = mover.LastDestination();
   if (move && !keepItem) tree->DeleteItemTree(dragged);
   HTREEITEM added = nullptr;
   if (replaced) LoadAppGroupItems(targetGroup, TRUE, FALSE);

@@ -47,13 +47,22 @@ BOOL SameContents(LPCWSTR a, LPCWSTR b) {
   return same;
 }
 
-// A name for the copy beside the destination that no file has yet.
+// Claims a name for the copy beside the destination: the file is made
+// empty here, so that whatever the copy leaves there is this mover's own.
+// Empty when no free name was found.
 CString TemporaryBeside(const CString& destination) {
   CString base = destination + L".nxdcopy";
   CString name = base;
-  for (int i = 1; ::GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES && i < 1000; ++i)
+  for (int i = 1; i <= 1000; ++i) {
+    HANDLE h = ::CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(h);
+      return name;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) break;
     name.Format(L"%s%d", (LPCWSTR)base, i);
-  return name;
+  }
+  return CString();
 }
 
 }  // namespace
@@ -94,7 +103,12 @@ int NxdFileMover::CopyVerified(LPCWSTR source, LPCWSTR destination, BOOL overwri
     }
   }
   CString temporary = TemporaryBeside(destination);
-  if (!::CopyFileW(source, temporary, TRUE)) {
+  if (temporary.IsEmpty()) {
+    PrintFailure(kFailure, ::GetLastError() ? ::GetLastError() : ERROR_FILE_EXISTS, source, destination);
+    return 0;
+  }
+  // Over the claimed (empty) file only.
+  if (!::CopyFileW(source, temporary, FALSE)) {
     DWORD error = ::GetLastError();
     ::DeleteFileW(temporary);
     PrintFailure(kFailure, error, source, destination);
@@ -116,7 +130,12 @@ int NxdFileMover::CopyVerified(LPCWSTR source, LPCWSTR destination, BOOL overwri
 }
 
 int NxdFileMover::RemoveSource(LPCWSTR source) {
-  if (m_pHost && m_pHost->TakeOverSource(source)) return 1;
+  const int taken = m_pHost ? m_pHost->TakeOverSource(source) : INxdFileDropHost::kSourceNotTaken;
+  if (taken == INxdFileDropHost::kSourceTaken) return 1;
+  if (taken == INxdFileDropHost::kSourceFailed) {
+    PrintFailure(L"Fail to remove file:%s, dest=%s\n", ERROR_ACCESS_DENIED, source, L"");
+    return 0;
+  }
   if (::DeleteFileW(source)) return 1;
   PrintFailure(L"Fail to remove file:%s, dest=%s\n", ::GetLastError(), source, L"");
   return 0;
@@ -137,5 +156,33 @@ int NxdFileMover::Drop(const NxdFileDrop& drop) {
   if (!CopyVerified(drop.source, m_strDestination, exists && drop.replace)) return kDropFailed;
   m_bReplaced = exists;
   if (drop.move && !RemoveSource(drop.source)) m_bSourceKept = TRUE;
+  return kDropDone;
+}
+
+int NxdFileMover::DropPair(const NxdFileDrop& drop, const NxdFileDrop& companion) {
+  m_bReplaced = FALSE;
+  m_bSourceKept = FALSE;
+  m_strDestination = Destination(drop.folder, drop.source);
+  const CString second = Destination(companion.folder, companion.source);
+  if (SamePath(drop.source, m_strDestination)) return kDropRefused;
+  // Both questions before anything is written.
+  const BOOL exists = FileExists(m_strDestination);
+  if (exists && (!m_pHost || !m_pHost->ConfirmReplace(m_strDestination))) return kDropRefused;
+  const BOOL companionHere = SamePath(companion.source, second);
+  const BOOL secondExists = !companionHere && ::GetFileAttributesW(second) != INVALID_FILE_ATTRIBUTES;
+  const BOOL secondSame = secondExists && SameContents(companion.source, second);
+  if (secondExists && !secondSame && (!m_pHost || !m_pHost->ConfirmReplace(second))) return kDropRefused;
+  if (exists) m_pHost->BeforeReplace(drop.source);
+  // The companion first: a failed main copy then takes back only what this
+  // drop made.
+  const BOOL copySecond = !companionHere && !secondSame;
+  if (copySecond && !CopyVerified(companion.source, second, secondExists)) return kDropFailed;
+  if (!CopyVerified(drop.source, m_strDestination, exists)) {
+    if (copySecond && !secondExists) ::DeleteFileW(second);
+    return kDropFailed;
+  }
+  m_bReplaced = exists;
+  if (drop.move && !RemoveSource(drop.source)) m_bSourceKept = TRUE;
+  if (companion.move && !companionHere && !RemoveSource(companion.source)) m_bSourceKept = TRUE;
   return kDropDone;
 }

@@ -18,9 +18,11 @@ class INxdFileDropHost {
   // Called after Yes, before the destination is replaced (the dragged item
   // is checked out first with source control).
   virtual void BeforeReplace(LPCWSTR source) {}
-  // The source of a move: TRUE when the caller took care of it (removed it
-  // from source control); FALSE lets the mover delete the file.
-  virtual BOOL TakeOverSource(LPCWSTR source) { return FALSE; }
+  // The source of a move: kSourceTaken when the caller took care of it
+  // (removed it from source control), kSourceNotTaken lets the mover delete
+  // the file, kSourceFailed keeps it (the caller's removal failed).
+  virtual int TakeOverSource(LPCWSTR source) { return kSourceNotTaken; }
+  enum { kSourceNotTaken = 0, kSourceTaken = 1, kSourceFailed = -1 };
   // A line for the output pane.
   virtual void PrintLine(LPCWSTR line) = 0;
 };
@@ -55,6 +57,12 @@ class NxdFileMover {
   // where the copy is, and SourceKept() whether a move had to keep its
   // source (its removal failed; printed).
   int Drop(const NxdFileDrop& drop);
+  // A file with its companion (a form and its separate script): both are
+  // copied before either source goes, so a move never leaves one behind. An
+  // existing companion with other bytes is replaced only after the
+  // question; No refuses the whole drop. Replaced(), Destination() and
+  // SourceKept() tell of the main file (SourceKept also of the companion).
+  int DropPair(const NxdFileDrop& drop, const NxdFileDrop& companion);
   BOOL Replaced() const { return m_bReplaced; }
   BOOL SourceKept() const { return m_bSourceKept; }
   const CString& LastDestination() const { return m_strDestination; }

@@ -86,6 +86,8 @@ class Qz_NxdCompList : public Qz_PtrList {
   int CountChildren(const Qz_NxdCompItem* parent, int pageIndex) const;
   void MoveTabIndex(Qz_NxdCompItem* item, int newIndex, const Qz_NxdCompItem* parent, int pageIndex);
   void MoveToBack(Qz_NxdCompItem* item);
+  // Moves the entry to a place of the list (counted from 0).
+  void MoveTo(Qz_NxdCompItem* item, int place);
   void MoveToFront(Qz_NxdCompItem* item);
   int RemoveAt(int i, int free);
   void RemoveByObject(const void* object);
@@ -93,7 +95,6 @@ class Qz_NxdCompList : public Qz_PtrList {
 
  private:
   int IsSibling(const Qz_NxdCompItem* e, const Qz_NxdCompItem* parent, int pageIndex) const;
-  void MoveTo(Qz_NxdCompItem* item, int place);
 };
 
 // The page of a tab container at an index, or null (also for other

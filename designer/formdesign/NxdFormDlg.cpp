@@ -61,7 +61,9 @@ Qz_NxdFormDlg::Qz_NxdFormDlg(CWnd* parent)
       m_pUndoList(nullptr),
       m_pRedoList(nullptr),
       m_pTargetList(nullptr),
-      m_nSavedChangeCount(0),
+      m_nState(0),
+      m_nLastState(0),
+      m_nSavedState(0),
       m_bUndoInProgress(FALSE),
       m_rectFormFrame{0, 0, 0, 0},
       m_nReadOnly(0)
@@ -525,28 +527,33 @@ int Qz_NxdFormDlg::CommitUndoStep()
     }
   }
   if (!m_pTargetList) return 0;
+  // Undo and redo set the record's state themselves; a new edit's record
+  // leads back to the state before it.
+  const bool newEdit = !m_bUndoInProgress;
+  if (newEdit) m_pendingUndo.SetReturnState(m_nState);
   if (m_pTargetList->Add(m_pendingUndo) < 0) return 0;
   m_pendingUndo.Clear();
+  if (newEdit) {
+    m_nState = ++m_nLastState;
+    if (m_pRedoList) m_pRedoList->Delete(0, m_pRedoList->Count());
+  }
   if (m_pView) m_pView->UpdateFrameTitle();
   return 1;
 }
 
 void Qz_NxdFormDlg::ClearUndoHistory()
 {
+  // The document stays in its state: only the steps are gone.
   if (m_pUndoList) m_pUndoList->Delete(0, m_pUndoList->Count());
   if (m_pRedoList) m_pRedoList->Delete(0, m_pRedoList->Count());
-  m_nSavedChangeCount = 0;
 }
 
-int Qz_NxdFormDlg::IsModified() const
-{
-  return m_pUndoList && m_pUndoList->GetChangeCount() != m_nSavedChangeCount;
-}
+int Qz_NxdFormDlg::IsModified() const { return m_nState != m_nSavedState; }
 
 int Qz_NxdFormDlg::MarkSaved()
 {
-  m_nSavedChangeCount = m_pUndoList ? m_pUndoList->GetChangeCount() : 0;
-  return m_nSavedChangeCount;
+  m_nSavedState = m_nState;
+  return m_nSavedState;
 }
 
 int Qz_NxdFormDlg::CanUndo() const { return m_pUndoList && m_pUndoList->Count() > 0; }
@@ -567,8 +574,13 @@ int Qz_NxdFormDlg::UndoRedo(nxdUndoList* from, nxdUndoList* to)
   m_bUndoInProgress = TRUE;
   // Null while no redo list exists: the commit then makes it.
   m_pTargetList = to;
-  ApplyUndoRecord(from->GetRecord(from->Count() - 1));
+  nxdUndoItem* record = from->GetRecord(from->Count() - 1);
+  const int reached = record->GetReturnState();
+  ApplyUndoRecord(record);
   from->Delete(from->Count() - 1, 1);
+  // The opposite step leads back to the state before this one.
+  m_pendingUndo.SetReturnState(m_nState);
+  m_nState = reached;
   if (m_pendingUndo.GetCount() > 0) CommitUndoStep();
   m_pTargetList = m_pUndoList;
   if (m_pView) {
@@ -621,6 +633,7 @@ void Qz_NxdFormDlg::ApplyUndoRecord(nxdUndoItem* record)
         xml->RemoveAttr(L"_nxdtag_");
       }
       if (Qz_NxdCompItem* made = CreateComponentFromXml(xml, type)) {
+        RestorePlace(made, u);
         m_pendingUndo.AddAction(NXD_AREA_DESIGN, NXD_UNDO_CREATED, made->GetPath());
         SetComponentSelected(made, TRUE);
       }
@@ -637,6 +650,27 @@ void Qz_NxdFormDlg::ApplyUndoRecord(nxdUndoItem* record)
   if (deleted) {
     m_selection.RemoveAll();
     ShowCurrentSelection();
+  }
+}
+
+void Qz_NxdFormDlg::RestorePlace(Qz_NxdCompItem* made, Qz_DOMElement* u)
+{
+  Qz_NxdCompList* list = GetObjectList();
+  Qz_ComponentWrapper* w = made ? made->GetWrapper() : nullptr;
+  if (!list || !w) return;
+  // The steps of a record are undone newest first, so each place is the
+  // one the component had when it was deleted.
+  if (Qz_NamedStr* index = u->GetAttrItem(L"_nxdcompindex_")) {
+    const int at = index->GetValue().ToInteger();
+    if (at >= 0 && at < list->Count()) list->MoveTo(made, at);
+  }
+  if (Qz_NamedStr* place = u->GetAttrItem(L"_nxdcompplace_")) {
+    Qz_Container* holder = GetHolderOf(made);
+    Qz_NxdMainForm::MoveWrapperTo(holder ? holder->GetWrapperList() : nullptr, w, place->GetValue().ToInteger());
+  }
+  if (Qz_NamedStr* tab = u->GetAttrItem(L"_nxdcomptaborder_")) {
+    const int order = tab->GetValue().ToInteger();
+    if (order >= 0 && order != w->GetTabIndex()) list->MoveTabIndex(made, order, made->Parent, made->PageIndex);
   }
 }
 

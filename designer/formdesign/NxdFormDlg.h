@@ -81,7 +81,8 @@ class Qz_NxdFormDlg : public CXTResizeDialog, public Qz_PlatformEventHandler {
   Qz_ComponentWrapper* GetSelected(int i) const { return (Qz_ComponentWrapper*)m_selection.GetItem(i); }
   void ClearSelection() { m_selection.RemoveAll(); }
 
-  // Undo and redo.
+  // Undo and redo. A commit outside undo and redo is a new edit: it makes a
+  // new document state and clears the redo list.
   int CommitUndoStep();
   void ClearUndoHistory();
   int IsModified() const;
@@ -185,7 +186,11 @@ class Qz_NxdFormDlg : public CXTResizeDialog, public Qz_PlatformEventHandler {
   nxdUndoList* m_pUndoList;        // owned
   nxdUndoList* m_pRedoList;        // owned
   nxdUndoList* m_pTargetList;
-  int m_nSavedChangeCount;
+  // Document states by identity: the current one, the last one made and
+  // the one the last save wrote (0: the loaded form).
+  int m_nState;
+  int m_nLastState;
+  int m_nSavedState;
   Qz_WString m_strDropText;
   BOOL m_bUndoInProgress;
   RECT m_rectFormFrame;
@@ -219,6 +224,9 @@ class Qz_NxdFormDlg : public CXTResizeDialog, public Qz_PlatformEventHandler {
   // The TabIndex of a tab container's entry, -1 when it has none.
   int CurrentPageIndex(Qz_NxdCompItem* tab) const;
   void ApplyUndoChange(Qz_NxdCompItem* entry, int action, Qz_DOMElement* u);
+  // A component made again by an undo goes back to its place in the object
+  // list, among its container's components and in the tab order.
+  void RestorePlace(Qz_NxdCompItem* made, Qz_DOMElement* u);
   // The container form a component of entry lies in (its parent's page or
   // component, or the live form).
   Qz_Container* GetHolderOf(Qz_NxdCompItem* entry);

@@ -604,8 +604,19 @@ int Qz_NxdFormDlg::DeleteComponent(Qz_NxdCompItem* entry)
 {
   Qz_NxdCompList* list = GetObjectList();
   if (!list || !entry || entry->Kind != NXD_OBJ_COMPONENT || !entry->Object) return 0;
-  m_pendingUndo.AddObjectXml(NXD_AREA_DESIGN, NXD_UNDO_DELETED, entry->GetPath(), entry, list->Find(entry));
+  const int at = m_pendingUndo.AddObjectXml(NXD_AREA_DESIGN, NXD_UNDO_DELETED, entry->GetPath(), entry, list->Find(entry));
   Qz_ComponentWrapper* w = entry->GetWrapper();
+  // Where the component stood among its container's components and in its
+  // tab order, for the undo to put it back there.
+  if (Qz_DOMElement* u = m_pendingUndo.GetSafeElement(at)) {
+    Qz_Container* holder = GetHolderOf(entry);
+    Qz_ComponentWrapperList* wrappers = holder ? holder->GetWrapperList() : nullptr;
+    Qz_WString place, order;
+    place.Format(L"%d", wrappers && w ? wrappers->IndexOf(w) : -1);
+    order.Format(L"%d", w ? w->GetTabIndex() : -1);
+    u->AddAttrStr(L"_nxdcompplace_", place);
+    u->AddAttrStr(L"_nxdcomptaborder_", order);
+  }
   if (w && IsContainerType(w->GetType())) RemoveContainerChildren(entry, -1);
   list->MoveTabIndex(entry, list->CountChildren(entry->Parent, entry->PageIndex), entry->Parent, entry->PageIndex);
   DropEntry(entry);

@@ -118,6 +118,13 @@ class Qz_NxdMainForm : public Qz_MainForm {
   // Inserts the missing explorer nodes of a path below parent; the last
   // node inserted, or null.
   HTREEITEM EnsureTreePath(const wchar_t* path, HTREEITEM parent);
+  // The window order of a container's components follows its list: the
+  // later, the higher (as hit testing finds them). The selection canvas
+  // repaints over a component window after it paints.
+  static void StackWindowOnTop(HWND wnd);
+  static void StackByListOrder(Qz_ComponentWrapperList* list);
+  // Puts a wrapper at a place of its list, and its window in that order.
+  static void MoveWrapperTo(Qz_ComponentWrapperList* list, Qz_ComponentWrapper* wrapper, int place);
   static void BringWrapperToFront(Qz_ComponentWrapperList* list, Qz_ComponentWrapper* wrapper);
   static void SendWrapperToBack(Qz_ComponentWrapperList* list, Qz_ComponentWrapper* wrapper);
 

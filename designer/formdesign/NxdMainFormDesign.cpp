@@ -12,6 +12,8 @@
 
 #include <qz/QzProject.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -63,6 +65,29 @@ class DesignSide : public INxdDesignSide {
   HWND CreateFormWindow(Qz_NxdMainForm* form) override { return form->MakeDesignWindow(); }
 };
 DesignSide g_designSide;
+
+// A component that paints after the selection canvas would cover the
+// handles there: the canvas repaints over it afterwards (its own paint
+// lets what waits under it paint first).
+LRESULT CALLBACK RepaintCanvasAfter(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
+{
+  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(wnd, RepaintCanvasAfter, id);
+  const bool painting = message == WM_PAINT && ::GetUpdateRect(wnd, nullptr, FALSE);
+  const LRESULT result = ::DefSubclassProc(wnd, message, wParam, lParam);
+  if (!painting) return result;
+  for (HWND up = ::GetParent(wnd); up; up = ::GetParent(up)) {
+    HWND canvas = ::GetDlgItem(up, NXD_ID_FORECANVAS);
+    if (!canvas || ::GetParent(canvas) != up) continue;
+    RECT r;
+    ::GetWindowRect(wnd, &r);
+    ::MapWindowPoints(nullptr, canvas, (POINT*)&r, 2);
+    ::InvalidateRect(canvas, &r, FALSE);
+    break;
+  }
+  return result;
+}
+
+const UINT_PTR kCanvasWatch = 0x4E58;
 
 }  // namespace
 
@@ -371,6 +396,8 @@ void Qz_NxdMainForm::OnComponentRegistered(Qz_NxdCompItem* e, Qz_NxdCompItem* pa
   if (registry && w) e->ImageIndex = registry->GetImageByName(w->GetType());
   SetComponentBitmap(e);
   if (!m_pDesignPage) return;
+  // Registered last, the highest: hit testing takes the later first.
+  if (c) StackWindowOnTop(c->GetHandle());
   m_pDesignPage->RestackCanvases();
   if (c) RedrawAround(c->GetRect());
   if (!m_pDesignPage->IsLoading() && m_pOwnerView) {
@@ -512,11 +539,39 @@ int Qz_NxdMainForm::TreeImageOfPath(const wchar_t* path, CNxdTreeView* tree)
 // Window order
 // ---------------------------------------------------------------------------
 
+void Qz_NxdMainForm::StackWindowOnTop(HWND wnd)
+{
+  if (!wnd) return;
+  ::SetWindowSubclass(wnd, RepaintCanvasAfter, kCanvasWatch, 0);
+  // Overlapping siblings clip each other, so the window order alone
+  // decides what shows.
+  const LONG_PTR style = ::GetWindowLongPtrW(wnd, GWL_STYLE);
+  if (!(style & WS_CLIPSIBLINGS)) ::SetWindowLongPtrW(wnd, GWL_STYLE, style | WS_CLIPSIBLINGS);
+  ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Qz_NxdMainForm::StackByListOrder(Qz_ComponentWrapperList* list)
+{
+  for (int i = 0; list && i < list->Count(); ++i) {
+    Qz_Component* c = list->GetAt(i)->GetComponent();
+    if (c) StackWindowOnTop(c->GetHandle());
+  }
+}
+
+void Qz_NxdMainForm::MoveWrapperTo(Qz_ComponentWrapperList* list, Qz_ComponentWrapper* wrapper, int place)
+{
+  if (!list || !wrapper || place < 0 || list->IndexOf(wrapper) < 0) return;
+  list->Remove(wrapper);
+  if (place > list->Count()) place = list->Count();
+  list->Insert(place, wrapper);
+  StackByListOrder(list);
+}
+
 void Qz_NxdMainForm::BringWrapperToFront(Qz_ComponentWrapperList* list, Qz_ComponentWrapper* wrapper)
 {
   if (!list || !wrapper || list->IndexOf(wrapper) < 0) return;
   Qz_Component* c = wrapper->GetComponent();
-  if (c && c->GetHandle()) ::SetWindowPos(c->GetHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (c) StackWindowOnTop(c->GetHandle());
   list->Remove(wrapper);
   list->Add(wrapper);
 }

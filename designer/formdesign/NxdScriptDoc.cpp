@@ -8,6 +8,7 @@
 #include "NxdEditRouting.h"
 #include "NxdFormWindowHost.h"
 #include "NxdProjectItems.h"
+#include "NxdShellUtil.h"
 #include "NxdTreeView.h"
 #include "Qz_StdioFile.h"
 
@@ -72,26 +73,7 @@ UINT NxdDeclaredCodePage(const std::string& head) {
 }
 
 int NxdRewriteOpenFile(Qz_File& file, const std::string& bytes) {
-  if (!file.IsOpen()) return 0;
-  // The old content is kept, so that a write that stops half-way is undone.
-  std::string old;
-  LONGLONG size = file.GetSize();
-  if (size > 0 && file.Seek(0, FILE_BEGIN) == 0) {
-    old.assign((size_t)size + 1, '\0');
-    int count = (int)size;
-    if (file.Read(&old[0], count) < 0) count = 0;
-    old.resize((size_t)count);
-  }
-  if (file.Seek(0, FILE_BEGIN) != 0) return 0;
-  int written = bytes.empty() ? 0 : file.Write(bytes.data(), (int)bytes.size());
-  if (written == (int)bytes.size() && file.Cut()) return 1;
-  DWORD error = ::GetLastError();
-  if (file.Seek(0, FILE_BEGIN) == 0) {
-    if (!old.empty()) file.Write(old.data(), (int)old.size());
-    file.Cut();
-  }
-  ::SetLastError(error ? error : ERROR_WRITE_FAULT);
-  return 0;
+  return NxdRewriteHeldFile(file, bytes.data(), (int)bytes.size());
 }
 
 // ---------------------------------------------------------------------------

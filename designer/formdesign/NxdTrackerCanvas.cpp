@@ -1257,6 +1257,10 @@ void Qz_TrackerCanvas::OnTimer(UINT_PTR id)
 
 void Qz_TrackerCanvas::OnPaint()
 {
+  // The components under the canvas that wait to be painted paint first:
+  // painted after the trackers, they would cover the handles.
+  if (HWND form = m_pPage ? m_pPage->GetMainForm().GetHandle() : nullptr)
+    ::RedrawWindow(form, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   CPaintDC dc(this);
   DrawTrackers(&dc);
 }

@@ -26,6 +26,7 @@ void nxdUndoItem::CopyFrom(const nxdUndoItem& other)
     if (&other == this) return;
     m_doc.GetRootList().Assign(other.m_doc.GetRootList());
     m_doc.SetCodePage(other.m_doc.GetCodePage());
+    m_nReturnState = other.m_nReturnState;
 }
 
 Qz_DOMElement* nxdUndoItem::NewElement(int area, int action, const wchar_t* id)

@@ -25,12 +25,20 @@ enum NxdUndoArea {
 
 class nxdUndoItem {
  public:
-  nxdUndoItem() : m_doc(0) {}
+  nxdUndoItem() : m_doc(0), m_nReturnState(0) {}
   virtual ~nxdUndoItem() {}
 
-  void Clear() { m_doc.GetRootList().RemoveAll(); }
-  // The other record's elements and code page.
+  void Clear()
+  {
+    m_doc.GetRootList().RemoveAll();
+    m_nReturnState = 0;
+  }
+  // The other record's elements, code page and return state.
   void CopyFrom(const nxdUndoItem& other);
+  // The identity of the document state that applying the record leads back
+  // to: the page compares it with the state it saved.
+  int GetReturnState() const { return m_nReturnState; }
+  void SetReturnState(int state) { m_nReturnState = state; }
   int GetCount() const { return m_doc.GetRootList().Count(); }
   UINT GetCodePage() const { return m_doc.GetCodePage(); }
   void SetCodePage(UINT cp) { m_doc.SetCodePage(cp); }
@@ -52,6 +60,7 @@ class nxdUndoItem {
   nxdUndoItem& operator=(const nxdUndoItem&) = delete;
   Qz_DOMElement* NewElement(int area, int action, const wchar_t* id);
   Qz_XmlDOM m_doc;
+  int m_nReturnState;
 };
 
 // Serves the lists that own records: records come from the pool

@@ -1,5 +1,6 @@
 // The project list and the project record: Start XML load, hold and save.
 #include "NxdProject.h"
+#include "NxdShellUtil.h"
 
 #include <qz/QzPlatform.h>
 #include <qz/QzProject.h>
@@ -252,9 +253,7 @@ int ProjectRecord::SaveStartXml() {
     return 1;
   }
   if (!m_lockFile.IsOpen() || m_nLockMode != 0) return 0;
-  if (m_lockFile.Seek(0, FILE_BEGIN) != 0) return 0;
-  if (m_lockFile.Write(bytes.GetData(), bytes.GetLength()) != bytes.GetLength()) return 0;
-  return m_lockFile.Cut() ? 1 : 0;
+  return NxdRewriteHeldFile(m_lockFile, bytes.GetData(), bytes.GetLength());
 }
 
 BOOL ProjectRecord::ApplyStartXml() {

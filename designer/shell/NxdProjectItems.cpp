@@ -319,9 +319,7 @@ int ProjectFormItem::Save(Qz_File* openFile) {
       Print(L"File save error : %s, %s", m_strPath, SystemError());
       return 0;
     }
-  } else if (openFile->Seek(0, FILE_BEGIN) != 0 || openFile->Write(bytes.GetData(), bytes.GetLength()) != bytes.GetLength() ||
-             !openFile->Cut()) {
-    SetLastError(openFile->GetError());
+  } else if (!NxdRewriteHeldFile(*openFile, bytes.GetData(), bytes.GetLength())) {
     Print(L"File save error : %s, %s", m_strPath, SystemError());
     return 0;
   }

@@ -23,6 +23,36 @@
 #include "NxdShellServices.h"
 
 // ---------------------------------------------------------------------------
+// Held files
+
+int NxdRewriteHeldFile(Qz_File& file, const void* data, int len) {
+  if (!file.IsOpen() || len < 0 || (len > 0 && !data)) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const LONGLONG size = file.GetSize();
+  if (size < 0 || size >= 0x7FFFFFFF) {
+    ::SetLastError(ERROR_FILE_TOO_LARGE);
+    return 0;
+  }
+  // The old bytes, whole, before anything is written.
+  std::string old((size_t)size + 1, '\0');
+  int count = (int)size;
+  if (file.Seek(0, FILE_BEGIN) != 0 || (size > 0 && (file.Read(&old[0], count) < 0 || count != (int)size))) {
+    ::SetLastError(file.GetError() ? file.GetError() : ERROR_READ_FAULT);
+    return 0;
+  }
+  if (file.Seek(0, FILE_BEGIN) != 0) return 0;
+  const int written = len > 0 ? file.Write(data, len) : 0;
+  if (written == len && file.Cut()) return 1;
+  const DWORD error = file.GetError() ? file.GetError() : ERROR_WRITE_FAULT;
+  // Cut back to the old length only when all the old bytes are back.
+  if (file.Seek(0, FILE_BEGIN) == 0 && (size == 0 || file.Write(old.data(), (int)size) == (int)size)) file.Cut();
+  ::SetLastError(error);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
 // Texts, compression, images, code pages
 
 Qz_WString DecodeTextBytes(const Qz_Buffer& bytes, UINT cp) {

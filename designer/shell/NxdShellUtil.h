@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class Qz_File;
 class Qz_ImageItemList;
 class Qz_VariableList;
 class Qz_DatasetList;
@@ -16,6 +17,11 @@ class Qz_DatasetList;
 // The text of file bytes: a byte-order mark (UTF-8, UTF-16 LE or BE)
 // decides and is skipped, else the bytes are in code page cp.
 Qz_WString DecodeTextBytes(const Qz_Buffer& bytes, UINT cp);
+
+// Rewrites a file held open for reading and writing with new bytes. A write
+// or cut that fails puts the old bytes back; a file whose old bytes cannot
+// be read whole is not touched. 1 written, 0 not (the system's error kept).
+int NxdRewriteHeldFile(Qz_File& file, const void* data, int len);
 
 // dest = src compressed at the level (1 or 2), or a copy of src when that fails.
 void CompressBuffer(const Qz_Buffer& src, Qz_Buffer& dest, int level);

@@ -10,6 +10,7 @@
 #include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -63,6 +64,8 @@ std::wstring DumpTree(CNxdTreeView* tree, HTREEITEM parent, int depth) {
 
 class RecordingDropHost : public INxdFileDropHost {
  public:
+  int takeOver = kSourceNotTaken;  // what TakeOverSource answers
+  int TakeOverSource(LPCWSTR) override { return takeOver; }
   BOOL answer = TRUE;
   std::vector<CString> questions, printed, replacedSources;
   BOOL ConfirmReplace(LPCWSTR destination) override {
@@ -155,6 +158,102 @@ TEST(NxdFileMover, ReplaceAskedAndAReadOnlyTargetLosesNothing) {
   EXPECT_FALSE(fs::exists(f.from / L"a.xml"));
   EXPECT_EQ(host.replacedSources.size(), 2u) << "asked before each replace attempt";
   EXPECT_TRUE(host.printed.empty());
+}
+
+// Every free name for the copy taken by files of others: the copy fails,
+// and none of those files is touched.
+TEST(NxdFileMover, TheCopyNeverDeletesAFileItDidNotMake) {
+  MoverFolders f;
+  WriteAll(f.from / L"a.xml", "new");
+  WriteAll(f.to / L"a.xml.nxdcopy", "someone's");
+  for (int i = 1; i < 1000; ++i) WriteAll(f.to / (L"a.xml.nxdcopy" + std::to_wstring(i)), "someone's");
+  RecordingDropHost host;
+  NxdFileMover mover(&host);
+  EXPECT_EQ(mover.CopyVerified(f.Source(L"a.xml"), (f.to / L"a.xml").wstring().c_str(), FALSE), 0);
+  EXPECT_FALSE(host.printed.empty());
+  EXPECT_EQ(f.TargetFiles().size(), 1000u);
+  EXPECT_FALSE(fs::exists(f.to / L"a.xml"));
+  EXPECT_EQ(ReadAll(f.to / L"a.xml.nxdcopy999"), "someone's");
+  EXPECT_EQ(ReadAll(f.to / L"a.xml.nxdcopy"), "someone's");
+}
+
+// A move whose source the caller could not take over (its removal from
+// source control failed) keeps the file.
+TEST(NxdFileMover, AFailedTakeOverKeepsTheSource) {
+  const struct {
+    int takeOver;
+    bool sourceLeft, kept;
+  } cases[] = {{INxdFileDropHost::kSourceNotTaken, false, false},
+               {INxdFileDropHost::kSourceTaken, true, false},  // the caller's to remove
+               {INxdFileDropHost::kSourceFailed, true, true}};
+  for (auto& c : cases) {
+    MoverFolders f;
+    WriteAll(f.from / L"a.js", "script");
+    RecordingDropHost host;
+    host.takeOver = c.takeOver;
+    NxdFileMover mover(&host);
+    NxdFileDrop drop;
+    drop.source = f.Source(L"a.js");
+    drop.folder = f.To();
+    drop.move = TRUE;
+    ASSERT_EQ(mover.Drop(drop), kDropDone) << c.takeOver;
+    EXPECT_EQ(fs::exists(f.from / L"a.js"), c.sourceLeft) << c.takeOver;
+    EXPECT_EQ(mover.SourceKept() != FALSE, c.kept) << c.takeOver;
+    EXPECT_EQ(ReadAll(f.to / L"a.js"), "script");
+  }
+}
+
+// A form and its script: both copied before either source goes.
+TEST(NxdFileMover, AFileAndItsCompanionMoveTogetherOrNotAtAll) {
+  const struct {
+    const char* scriptThere;  // null: none
+    BOOL answer;
+    bool formTargetReadOnly;
+    int result;
+    bool moved;
+    int questions;
+  } cases[] = {
+      {nullptr, TRUE, false, kDropDone, true, 0},
+      {"script", TRUE, false, kDropDone, true, 0},       // the same bytes there: no question
+      {"another", FALSE, false, kDropRefused, false, 1},  // a different script: No
+      {"another", TRUE, false, kDropDone, true, 1},
+      {nullptr, TRUE, true, kDropFailed, false, 1},       // the form's copy fails
+  };
+  for (auto& c : cases) {
+    MoverFolders f;
+    fs::create_directories(f.from / L"s");
+    fs::create_directories(f.to / L"s");
+    WriteAll(f.from / L"a.xml", "form");
+    WriteAll(f.from / L"s" / L"a.js", "script");
+    if (c.scriptThere) WriteAll(f.to / L"s" / L"a.js", c.scriptThere);
+    if (c.formTargetReadOnly) {
+      WriteAll(f.to / L"a.xml", "old form");
+      ::SetFileAttributesW((f.to / L"a.xml").c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    RecordingDropHost host;
+    host.answer = c.answer;
+    NxdFileMover mover(&host);
+    NxdFileDrop form, script;
+    form.source = f.Source(L"a.xml");
+    form.folder = f.To();
+    form.move = TRUE;
+    script.source = (f.from / L"s" / L"a.js").wstring().c_str();
+    script.folder = (f.to / L"s").wstring().c_str();
+    script.move = TRUE;
+    const std::string where = std::to_string(&c - cases);
+    EXPECT_EQ(mover.DropPair(form, script), c.result) << where;
+    EXPECT_EQ((int)host.questions.size(), c.questions) << where;
+    EXPECT_EQ(fs::exists(f.from / L"a.xml"), !c.moved) << where;
+    EXPECT_EQ(fs::exists(f.from / L"s" / L"a.js"), !c.moved) << where;
+    if (c.moved) {
+      EXPECT_EQ(ReadAll(f.to / L"a.xml"), "form") << where;
+      EXPECT_EQ(ReadAll(f.to / L"s" / L"a.js"), "script") << where;
+    } else {
+      EXPECT_EQ(fs::exists(f.to / L"s" / L"a.js"), c.scriptThere != nullptr) << where;
+      if (c.scriptThere) EXPECT_EQ(ReadAll(f.to / L"s" / L"a.js"), c.scriptThere) << where;
+    }
+    ::SetFileAttributesW((f.to / L"a.xml").c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
 }
 
 TEST(NxdFileMover, NoReplaceTheSameFileAndAMissingSource) {
@@ -457,8 +556,41 @@ TEST(ExplorerFiles, DragAndDropMovesAndCopiesFormsBetweenGroups) {
   EXPECT_FALSE(fs::exists(s.project / L"forms" / L"popup.xml"));
   EXPECT_EQ(s.Children(L"Main"), L"Images:11 orders:1");
   EXPECT_EQ(s.Children(L"Second"), L"main:1 popup:1");
-  // Its script was already in the target's script folder: kept there and at the source.
-  EXPECT_TRUE(fs::exists(s.project / L"scripts" / L"popup.js"));
+  // Its script, with the same bytes in the target's script folder already,
+  // goes with it: none is left behind, and the script groups show where it is.
+  EXPECT_FALSE(fs::exists(s.project / L"scripts" / L"popup.js"));
+  EXPECT_TRUE(fs::exists(s.project / L"scripts2" / L"popup.js"));
+  EXPECT_EQ(s.Children(L"JsOne"), L"common.js:7");
+  EXPECT_EQ(s.Children(L"JsTwo"), L"popup.js:7");
+}
+
+// A form with its own script moved onto a group whose script folder holds a
+// different script of that name: asked; No moves nothing, Yes moves both.
+TEST(ExplorerFiles, AFormMovedWithItsScriptAsksOnAScriptNameClash) {
+  FilesStand s;
+  ASSERT_TRUE(s.Open());
+  const std::string form = ReadAll(s.project / L"forms" / L"popup.xml");
+  const std::string script = ReadAll(s.project / L"scripts" / L"popup.js");
+  WriteAll(s.project / L"scripts2" / L"popup.js", "another script");
+  HTREEITEM popup = s.Child(s.Group(L"Main"), L"popup");
+  s.host.answers = {IDNO};
+  EXPECT_EQ(s.bar.DropItem(popup, s.Group(L"Second"), kExpForm2, TRUE), 0);
+  ASSERT_EQ(s.host.questions.size(), 1u);
+  EXPECT_NE(std::wstring(s.host.questions[0]).find((s.project / L"scripts2" / L"popup.js").wstring()), std::wstring::npos)
+      << (LPCWSTR)s.host.questions[0];
+  EXPECT_EQ(ReadAll(s.project / L"forms" / L"popup.xml"), form);
+  EXPECT_EQ(ReadAll(s.project / L"scripts" / L"popup.js"), script);
+  EXPECT_FALSE(fs::exists(s.project / L"forms2" / L"popup.xml"));
+  EXPECT_EQ(ReadAll(s.project / L"scripts2" / L"popup.js"), "another script");
+  EXPECT_EQ(s.Children(L"Main"), L"Images:11 main:1 orders:1 popup:1");
+
+  s.host.answers = {IDYES};
+  ASSERT_EQ(s.bar.DropItem(s.Child(s.Group(L"Main"), L"popup"), s.Group(L"Second"), kExpForm2, TRUE), 1);
+  EXPECT_FALSE(fs::exists(s.project / L"forms" / L"popup.xml"));
+  EXPECT_FALSE(fs::exists(s.project / L"scripts" / L"popup.js"));
+  EXPECT_EQ(ReadAll(s.project / L"forms2" / L"popup.xml"), form);
+  EXPECT_EQ(ReadAll(s.project / L"scripts2" / L"popup.js"), script);
+  EXPECT_EQ(s.Children(L"Second"), L"popup:2");
 }
 
 TEST(ExplorerFiles, ScriptDropsAndSourceControlOfAMove) {
@@ -491,6 +623,21 @@ TEST(ExplorerFiles, ScriptDropsAndSourceControlOfAMove) {
   EXPECT_EQ(s.host.scm.calls[1], L"remove " + source);
   EXPECT_EQ(s.Children(L"JsOne"), L"popup.js:7");
   EXPECT_EQ(s.Children(L"JsTwo"), L"common.js:7") << "read again, not added twice";
+
+  // The removal from source control fails: the source and its item stay,
+  // and the failure is printed.
+  s.host.scm.calls.clear();
+  s.host.scm.answer = SCM_FAILED;
+  s.host.printed.clear();
+  ASSERT_EQ(s.bar.DropItem(s.Child(s.Group(L"JsOne"), L"popup.js"), s.Group(L"JsTwo"), kExpScript, TRUE), 1);
+  const std::wstring removal = L"remove " + (s.project / L"scripts" / L"popup.js").wstring();
+  EXPECT_NE(std::find(s.host.scm.calls.begin(), s.host.scm.calls.end(), removal), s.host.scm.calls.end());
+  EXPECT_TRUE(fs::exists(s.project / L"scripts" / L"popup.js"));
+  EXPECT_TRUE(fs::exists(s.project / L"scripts2" / L"popup.js"));
+  EXPECT_EQ(s.Children(L"JsOne"), L"popup.js:7");
+  bool reported = false;
+  for (const CString& line : s.host.printed) reported = reported || line.Find(L"Fail to remove file:") == 0;
+  EXPECT_TRUE(reported);
 }
 
 TEST(ExplorerFiles, ImageResourcesTakeTheStartXmlLockFirst) {
@@ -577,6 +724,43 @@ TEST(ExplorerFiles, ImageResourcesTakeTheStartXmlLockFirst) {
   EXPECT_EQ(s.bar.NewImageResource(s.Apps(), popupForm), 1);
   EXPECT_EQ(std::wstring((LPCWSTR)s.host.imageDialogs.back()), L"(form list)");
   EXPECT_EQ(s.bar.ResetImageResources(s.Apps(), s.Child(second, L"Images")), 1);
+}
+
+// The remove of an image resource whose Start XML write fails: the items
+// stay in the tree, the element in its place, the file as it was.
+TEST(ExplorerFiles, ImageItemsStayWhenTheStartXmlWriteFails) {
+  FilesStand s;
+  ASSERT_TRUE(s.Open());
+  fs::path start = s.project / L"start.xml";
+  // The file as the designer writes it: without the element it is shorter.
+  ASSERT_EQ(s.bar.GetCurrentProject()->SaveStartXml(), 1);
+  const std::string before = ReadAll(start);
+  HTREEITEM main = s.Group(L"Main");
+  HTREEITEM images = s.Child(main, L"Images");
+  ASSERT_EQ(DumpTree(s.Apps(), images, 1), L"Arrow:12 logo:12");
+  Qz_DOMElement* connect = s.bar.GetCurrentProject()->GetStartXml()->FindTagRecurs(L"ConnectGroup");
+  Qz_DOMElement* mainElement = connect->GetChildElement(L"AppGroups")->GetChildElement(0);
+  auto tags = [&] {
+    std::wstring out;
+    for (int i = 0; i < mainElement->GetChildElementCount(); ++i) out += mainElement->GetChildElement(i)->GetTag().GetString() + std::wstring(L" ");
+    return out;
+  };
+  const std::wstring tagsBefore = tags();
+  {
+    // Another program's view of the file: the shorter document cannot be written.
+    shelltest::MappedView view(start);
+    ASSERT_TRUE(view.ok());
+    EXPECT_EQ(s.bar.SendMessage(WM_NXDBAR_REMOVE_IMAGE_RESOURCE, MAKEWPARAM(0, kExpImages), (LPARAM)images), 0);
+  }
+  EXPECT_EQ(s.Child(main, L"Images"), images);
+  EXPECT_EQ(DumpTree(s.Apps(), images, 1), L"Arrow:12 logo:12");
+  EXPECT_EQ(tags(), tagsBefore);
+  EXPECT_EQ(ReadAll(start), before);
+  EXPECT_TRUE(s.host.printed.size() > 0 && s.host.printed.back().Find(L"Fail to write the Start XML") == 0);
+  // Afterwards the remove goes through.
+  ASSERT_EQ(s.bar.SendMessage(WM_NXDBAR_REMOVE_IMAGE_RESOURCE, MAKEWPARAM(0, kExpImages), (LPARAM)images), 1);
+  EXPECT_EQ(s.Child(main, L"Images"), nullptr);
+  EXPECT_EQ(s.bar.GetCurrentProject()->GetHoldCount(), 1);
 }
 
 TEST(ExplorerFiles, RefreshAndDeploy) {

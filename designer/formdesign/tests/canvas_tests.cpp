@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Rectangles compared and shown by the checks.
 inline bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
@@ -579,6 +581,201 @@ TEST_F(Canvas, ScreenshotsOfASelectionAndOfTheRubberBand)
   EXPECT_TRUE(shot);
   EXPECT_LT(60, dark);
   EXPECT_EQ(nullptr, GetCapture());
+}
+
+// Three overlapping Divs of their own colours in the form's free area.
+class PaintOrder : public Canvas {
+ protected:
+  void SetUp() override
+  {
+    Canvas::SetUp();
+    if (HasFatalFailure()) return;
+    Qz_XmlDOM doc(65001);
+    const wchar_t* xml =
+        L"<Form>"
+        L"<Div Id=\"A\" Left=\"340\" Top=\"264\" Width=\"120\" Height=\"80\" BKColor=\"#FF0000\"/>"
+        L"<Div Id=\"B\" Left=\"380\" Top=\"288\" Width=\"120\" Height=\"80\" BKColor=\"#00FF00\"/>"
+        L"<Div Id=\"C\" Left=\"420\" Top=\"312\" Width=\"120\" Height=\"80\" BKColor=\"#0000FF\"/>"
+        L"</Form>";
+    ASSERT_TRUE(doc.LoadXML(xml, (int)wcslen(xml)));
+    Qz_DOMElement* form = doc.GetRootList().FindTagRecurs(L"Form");
+    ASSERT_NE(nullptr, form);
+    for (int i = 0; i < form->GetChildElementCount(); ++i)
+      ASSERT_NE(nullptr, page->CreateComponentFromXml(form->GetChildElement(i), L"Div"));
+    vqtest::PumpFor(150);
+  }
+  void Select(std::initializer_list<const wchar_t*> paths)
+  {
+    page->ClearSelection();
+    canvas->RemoveAllTrackers(TRUE);
+    for (const wchar_t* p : paths) {
+      page->SetComponentSelected(Entry(p), TRUE);
+      canvas->AddTracker(Entry(p));
+    }
+    canvas->Invalidate();
+  }
+  // A copy of B pasted on the form one grid step off (a selected Div would
+  // take it in), renamed B1 and coloured yellow.
+  void PasteCopyOfB()
+  {
+    Select({L"B"});
+    ASSERT_EQ(1, page->CopySelection());
+    Select({});
+    ASSERT_EQ(1, page->PasteComponents(0));
+    ASSERT_EQ(1, page->GetSelectedCount());
+    Qz_WString id(L"B1");
+    ASSERT_EQ(1, host.SetObjectProperty(L"Id", id, 0, NXD_OBJ_COMPONENT, 1));
+    Qz_WString yellow(L"#FFFF00");
+    ASSERT_EQ(1, host.SetObjectProperty(L"BKColor", yellow, 0, NXD_OBJ_COMPONENT, 1));
+  }
+  // The Id of the component hit testing finds at a design point.
+  std::wstring HitAt(POINT pt)
+  {
+    Qz_ComponentWrapper* w = page->GetMainForm().HitTestComponent(pt);
+    return w ? w->GetID().GetString() : L"";
+  }
+  // The component whose colour the screen shows at a design point.
+  std::wstring PaintedAt(POINT pt)
+  {
+    POINT s = vqtest::ClientToScreenPt(Hwnd(), C(pt.x, pt.y));
+    vqtest::ScreenImage img = vqtest::GrabScreen(RECT{s.x, s.y, s.x + 1, s.y + 1});
+    if (img.width != 1) return L"<no screen>";
+    return ColourName(img.At(0, 0));
+  }
+  static std::wstring ColourName(unsigned px)
+  {
+    const struct {
+      unsigned rgb;
+      const wchar_t* id;
+    } colours[] = {{0xFF0000, L"A"}, {0x00FF00, L"B"}, {0x0000FF, L"C"}, {0xFFFF00, L"B1"}};
+    for (auto& c : colours) {
+      int d = 0;
+      for (int shift = 0; shift < 24; shift += 8) d += std::abs((int)((px >> shift) & 0xFF) - (int)((c.rgb >> shift) & 0xFF));
+      if (d < 60) return c.id;
+    }
+    wchar_t t[16];
+    swprintf(t, 16, L"#%06X", px);
+    return t;
+  }
+  std::vector<int> TabOrders(std::initializer_list<const wchar_t*> paths)
+  {
+    std::vector<int> out;
+    for (const wchar_t* p : paths) out.push_back(Entry(p) && Entry(p)->GetWrapper() ? Entry(p)->GetWrapper()->GetTabIndex() : -99);
+    return out;
+  }
+  std::vector<std::wstring> ListOrder()
+  {
+    std::vector<std::wstring> out;
+    Qz_ComponentWrapperList* list = page->GetMainForm().GetWrapperList();
+    for (int i = 0; i < list->Count(); ++i) out.push_back(list->GetAt(i)->GetID().GetString());
+    return out;
+  }
+};
+
+TEST_F(PaintOrder, WhatIsDrawnOnTopIsWhatIsClicked)
+{
+  enum Stage { Made, AToFront, CToBack, Pasted, DeleteUndone };
+  const struct {
+    Stage stage;
+    POINT at;
+    const wchar_t* top;
+  } rows[] = {
+      {Made, {350, 274}, L"A"},         {Made, {400, 300}, L"B"},         {Made, {440, 330}, L"C"},
+      {Made, {480, 360}, L"C"},         {Made, {530, 385}, L"C"},         {AToFront, {400, 300}, L"A"},
+      {AToFront, {440, 330}, L"A"},     {AToFront, {480, 360}, L"C"},     {CToBack, {480, 360}, L"B"},
+      {CToBack, {440, 330}, L"A"},      {CToBack, {530, 385}, L"C"},      {Pasted, {400, 310}, L"B1"},
+      {Pasted, {480, 360}, L"B1"},      {Pasted, {350, 274}, L"A"},       {Pasted, {530, 385}, L"C"},
+      {DeleteUndone, {400, 310}, L"B1"}, {DeleteUndone, {480, 360}, L"B1"}, {DeleteUndone, {350, 274}, L"A"},
+      {DeleteUndone, {530, 385}, L"C"},  {DeleteUndone, {440, 330}, L"B1"},
+  };
+  std::vector<int> tabsBeforeDelete;
+  std::vector<std::wstring> orderBeforeDelete;
+  for (Stage stage : {Made, AToFront, CToBack, Pasted, DeleteUndone}) {
+    switch (stage) {
+    case Made: break;
+    case AToFront:
+      Select({L"A"});
+      page->BringToFront();
+      break;
+    case CToBack:
+      Select({L"C"});
+      page->SendToBack();
+      break;
+    case Pasted: {
+      Select({L"B"});
+      PasteCopyOfB();
+      ASSERT_NE(nullptr, Entry(L"B1"));
+      EXPECT_EQ((RECT{388, 296, 508, 376}), Rect(L"B1"));
+      break;
+    }
+    case DeleteUndone:
+      tabsBeforeDelete = TabOrders({L"A", L"B", L"C", L"B1"});
+      orderBeforeDelete = ListOrder();
+      // Selected out of their order: the undo must not follow the selection.
+      Select({L"B", L"A", L"B1", L"C"});
+      ASSERT_EQ(1, page->DeleteSelection());
+      ASSERT_EQ(nullptr, Entry(L"A"));
+      ASSERT_EQ(1, page->Undo());
+      EXPECT_EQ(orderBeforeDelete, ListOrder());
+      EXPECT_EQ(tabsBeforeDelete, TabOrders({L"A", L"B", L"C", L"B1"}));
+      break;
+    }
+    Select({});
+    vqtest::PumpFor(150);
+    for (auto& r : rows) {
+      if (r.stage != stage) continue;
+      const std::string where = std::to_string(stage) + " at " + std::to_string(r.at.x) + "," + std::to_string(r.at.y);
+      EXPECT_EQ(r.top, HitAt(r.at)) << where;
+      EXPECT_EQ(r.top, PaintedAt(r.at)) << where;
+      // A click there selects it.
+      Click(C(r.at.x, r.at.y));
+      ASSERT_EQ(1, page->GetSelectedCount()) << where;
+      EXPECT_EQ(r.top, std::wstring(page->GetSelected(0)->GetID().GetString())) << where;
+      NoClickWindow();
+    }
+  }
+}
+
+// The handles of the lowest component show over the components above it.
+TEST_F(PaintOrder, SelectionHandlesAreDrawnAboveEveryComponent)
+{
+  Select({L"C"});
+  page->SendToBack();
+  Select({L"C"});
+  vqtest::PumpFor(200);
+  CTracker* t = canvas->GetPrimaryTracker();
+  ASSERT_NE(nullptr, t);
+  // The top-left handle lies on A and B (C's corner is inside both).
+  const int size = t->GetHandleSize();
+  ASSERT_LT(2, size);
+  const CRect r = t->m_rect;
+  POINT s = vqtest::ClientToScreenPt(Hwnd(), {r.left - size, r.top - size});
+  vqtest::ScreenImage img = vqtest::GrabScreen(RECT{s.x, s.y, s.x + size, s.y + size});
+  ASSERT_EQ(size, img.width);
+  int covered = 0;
+  for (int y = 1; y < size - 1; ++y)
+    for (int x = 1; x < size - 1; ++x) covered += ColourName(img.At(x, y)).size() < 3;
+  EXPECT_EQ(0, covered) << "handle pixels showing a component's colour";
+  // And after a component above repaints on its own.
+  HWND b = Entry(L"B")->GetComponent()->GetHandle();
+  ASSERT_TRUE(IsWindow(b));
+  RedrawWindow(b, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  vqtest::PumpFor(200);
+  img = vqtest::GrabScreen(RECT{s.x, s.y, s.x + size, s.y + size});
+  covered = 0;
+  for (int y = 1; y < size - 1; ++y)
+    for (int x = 1; x < size - 1; ++x) covered += ColourName(img.At(x, y)).size() < 3;
+  EXPECT_EQ(0, covered) << "after a repaint of B";
+}
+
+// For a person to look at: a pasted copy over its original.
+TEST_F(PaintOrder, ScreenshotOfAPastedCopyOnTop)
+{
+  PasteCopyOfB();
+  ASSERT_NE(nullptr, Entry(L"B1"));
+  vqtest::PumpFor(300);
+  EXPECT_EQ(L"B1", PaintedAt({400, 310}));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(window, L"..\\canvas_pasted_on_top.png"));
 }
 
 // ---------------------------------------------------------------------------

@@ -233,6 +233,38 @@ TEST_F(FormViewTest, PropertyChangeMarksModifiedAndSaveWritesTheForm) {
   EXPECT_FALSE(::IsWindow(frame->m_hWnd));
 }
 
+// In the designer's frame, with real saves: modified means changed since
+// the save (e an edit, s Save through the main frame, u Undo, r Redo); a
+// modified window asks when it closes.
+TEST_F(FormViewTest, ModifiedMeansChangedSinceTheSave) {
+  const struct {
+    const char* steps;
+    bool modified;
+  } cases[] = {{"esue", true}, {"esur", false}, {"eseu", false}, {"eesuu", true}};
+  int edits = 0;
+  for (auto& c : cases) {
+    CChildFrame* frame = OpenMain();
+    ASSERT_NE(nullptr, frame) << c.steps;
+    CChildView* view = frame->FindFormView();
+    for (const char* p = c.steps; *p; ++p) {
+      switch (*p) {
+      case 'e': ASSERT_EQ(1, SetFormTitle(view, (L"Title " + std::to_wstring(++edits)).c_str())) << c.steps; break;
+      case 's': ASSERT_FALSE(g_pMainFrame->GetEditing().Windows().Save().IsEmpty()) << c.steps; break;
+      case 'u': ASSERT_TRUE(view->GetDesignPage_().Undo()) << c.steps; break;
+      case 'r': ASSERT_TRUE(view->GetDesignPage_().Redo()) << c.steps; break;
+      }
+    }
+    EXPECT_EQ(c.modified, view->IsModified() != FALSE) << c.steps;
+    EXPECT_EQ(CString(c.modified ? L"main *" : L"main"), WindowTextOf(frame)) << c.steps;
+    if (c.modified) {
+      Close(frame, IDCANCEL);
+      EXPECT_TRUE(::IsWindow(frame->m_hWnd)) << c.steps << ": the close asks";
+    }
+    Close(frame, IDNO);
+    ASSERT_FALSE(::IsWindow(frame->m_hWnd)) << c.steps;
+  }
+}
+
 TEST_F(FormViewTest, SourcePageAppliesValidEditsAndNeverDropsOneSilently) {
   CChildFrame* frame = OpenMain();
   ASSERT_NE(nullptr, frame);

@@ -349,6 +349,50 @@ TEST_F(DesignPage, PropertyChangesUndoAndRedoBackToTheSavedState)
   EXPECT_EQ(L"Bye", Prop(button, L"Text"));
 }
 
+// Modified means changed since the last save, whatever the steps' count:
+// e an edit (a new text each time), s a save, u undo, r redo.
+TEST_F(DesignPage, ModifiedStateFollowsTheSavedDocumentNotTheStepCount)
+{
+  Load();
+  Qz_NxdCompItem* button = host.objects.FindByPath(L"Button0");
+  ASSERT_NE(nullptr, button);
+  struct {
+    const char* steps;
+    bool modified;
+    bool canRedo;
+  } cases[] = {
+      {"", false, false},       {"e", true, false},       {"es", false, false},
+      {"esu", true, true},      {"esur", false, false},   {"esue", true, false},
+      {"eu", false, true},      {"eur", true, false},     {"eue", true, false},
+      {"eeus", false, true},    {"eeusr", true, false},   {"eeusu", true, true},
+      {"eesuue", true, false},  {"eesuuee", true, false}, {"eesuueuu", true, true},
+      {"eseu", false, true},
+      {"esueu", true, true},    {"esueus", false, true},  {"eusrr", true, false},
+  };
+  int edits = 0;
+  for (auto& c : cases) {
+    page->ClearUndoHistory();
+    page->MarkSaved();
+    page->ClearSelection();
+    page->SetComponentSelected(button, TRUE);
+    for (const char* p = c.steps; *p; ++p) {
+      switch (*p) {
+      case 'e': {
+        Qz_WString value;
+        value.Format(L"Edit%d", ++edits);
+        ASSERT_EQ(1, host.SetObjectProperty(L"Text", value, 0, NXD_OBJ_COMPONENT, 1)) << c.steps;
+        break;
+      }
+      case 's': page->MarkSaved(); break;
+      case 'u': page->Undo(); break;
+      case 'r': page->Redo(); break;
+      }
+    }
+    EXPECT_EQ(c.modified, page->IsModified() != 0) << c.steps;
+    EXPECT_EQ(c.canRedo, page->CanRedo() != 0) << c.steps;
+  }
+}
+
 TEST_F(DesignPage, UndoOfACreationDeletesAndRedoRecreatesWithTheSameId)
 {
   Load();

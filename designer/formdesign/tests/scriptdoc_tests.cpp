@@ -28,6 +28,8 @@
 #include "formwindow_test_support.h"
 #include "shell_test_util.h"
 
+#include <memory>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -371,6 +373,32 @@ TEST(ScriptFileRewrite, FailedWriteKeepsTheOldContent) {
   EXPECT_EQ(1, NxdRewriteOpenFile(writable, "new"));
   writable.Close();
   EXPECT_EQ("new", ReadBytes(file));
+}
+
+// A rewrite that stops half-way (another program's view keeps the file
+// from being cut shorter) puts the old bytes back: never a mixed file.
+TEST(ScriptFileRewrite, AWriteThatStopsHalfWayPutsTheOldBytesBack) {
+  shelltest::TempFolder temp(L"nxd_rewrite2");
+  const fs::path file = temp.path() / L"a.js";
+  const std::string old = "// the old script, longer than the new one\r\nfunction f() {}\r\n";
+  struct Case {
+    bool mapped;
+    int result;
+    const char* left;  // null: the old bytes
+  } cases[] = {{true, 0, nullptr}, {false, 1, "new"}};
+  for (const Case& c : cases) {
+    WriteBytes(file, old);
+    Qz_File held;
+    ASSERT_EQ(0, held.Open(file.wstring().c_str(), Qz_File::modeRead | Qz_File::modeWrite | Qz_File::modeBinary, 0));
+    {
+      std::unique_ptr<shelltest::MappedView> view;
+      if (c.mapped) view.reset(new shelltest::MappedView(file));
+      ASSERT_TRUE(!view || view->ok());
+      EXPECT_EQ(c.result, NxdRewriteOpenFile(held, "new")) << c.mapped;
+    }
+    held.Close();
+    EXPECT_EQ(c.left ? std::string(c.left) : old, ReadBytes(file)) << c.mapped;
+  }
 }
 
 // Declaration lines begin with "function " in the first column.

@@ -194,6 +194,35 @@ TEST(FormItem, FailuresAreReported) {
   SetFileAttributesW(form.m_strScriptPath, FILE_ATTRIBUTE_NORMAL);
 }
 
+// A form file held open by its window: a write that cannot finish puts the
+// old bytes back instead of leaving the new start over the old end.
+TEST(FormItem, AHeldFormFileIsWholeAfterAFailedWrite) {
+  FormFixture f;
+  ProjectFormItem form(&f.group);
+  ASSERT_EQ(1, form.Load(L"main"));
+  const std::filesystem::path file = f.root / L"forms" / L"main.xml";
+  const std::string before = ReadBytes(file);
+  // Shorter than before: the file must be cut.
+  form.m_pDoc->FindTagRecurs(L"Form")->ClearChildList();
+  Qz_File held;
+  ASSERT_EQ(0, held.Open(form.m_strPath, Qz_File::modeRead | Qz_File::modeWrite | Qz_File::modeBinary, 0));
+  {
+    shelltest::MappedView view(file);
+    ASSERT_TRUE(view.ok());
+    f.services.printed.clear();
+    EXPECT_EQ(0, form.Save(&held));
+    EXPECT_TRUE(f.services.Printed(L"File save error : "));
+  }
+  EXPECT_EQ(before, ReadBytes(file));
+  // Without the view the same save goes through.
+  ASSERT_EQ(1, form.Save(&held));
+  held.Close();
+  const std::string after = ReadBytes(file);
+  EXPECT_LT(after.size(), before.size());
+  ProjectFormItem again(&f.group);
+  EXPECT_EQ(1, again.Load(L"main"));
+}
+
 TEST(FormItem, GroupCodePagesAndCharsets) {
   FormFixture f;
   EXPECT_EQ(949u, f.group.GetCodePage());

@@ -272,6 +272,32 @@ struct SessionFixture {
   }
 };
 
+
+// The held Start XML: a write that cannot finish leaves the old bytes.
+TEST(ProjectRecord, AHeldStartXmlIsWholeAfterAFailedWrite) {
+  TempFolder folder(L"nxd_model_whole");
+  RecordingServices services(folder.str());
+  std::filesystem::path start = folder.path() / L"start.xml";
+  // The file holds more than the document writes: the write must cut it.
+  const std::string before = std::string(kMixedStart) + "<!--" + std::string(4000, '-') + "-->\r\n";
+  WriteBytes(start, before);
+  ProjectRecord r;
+  r.m_strStartXml = start.wstring().c_str();
+  ASSERT_TRUE(r.SetStartXmlText(CString(kMixedStart)));
+  ASSERT_EQ(0, r.LockStartXml());
+  {
+    shelltest::MappedView view(start);
+    ASSERT_TRUE(view.ok());
+    EXPECT_EQ(0, r.SaveStartXml());
+  }
+  EXPECT_EQ(before, ReadBytes(start));
+  EXPECT_EQ(1, r.SaveStartXml());
+  r.UnlockStartXml();
+  const std::string after = ReadBytes(start);
+  EXPECT_LT(after.size(), before.size());
+  EXPECT_NE(std::string::npos, after.find("Prefix=\"D2\"")) << after;
+}
+
 TEST(ProjectSession, RoundTripOfListsAndLockMarks) {
   SessionFixture f;
   ProjectRecord r;

@@ -81,4 +81,29 @@ inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes)
   out << bytes;
 }
 
+// A second program's read-only view of a file, as an indexer or a viewer
+// keeps one: while it lasts the file cannot be cut shorter, so a rewrite
+// with shorter bytes fails half-way.
+class MappedView {
+ public:
+  explicit MappedView(const std::filesystem::path& p) {
+    file_ = CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file_ != INVALID_HANDLE_VALUE) map_ = CreateFileMappingW(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (map_) view_ = MapViewOfFile(map_, FILE_MAP_READ, 0, 0, 0);
+  }
+  ~MappedView() {
+    if (view_) UnmapViewOfFile(view_);
+    if (map_) CloseHandle(map_);
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  MappedView(const MappedView&) = delete;
+  MappedView& operator=(const MappedView&) = delete;
+  bool ok() const { return view_ != nullptr; }
+
+ private:
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  HANDLE map_ = nullptr;
+  void* view_ = nullptr;
+};
+
 }  // namespace shelltest
