@@ -95,30 +95,54 @@ void ReportMissingResources(const ProjectRecord& record, const Qz_XmlDOM& doc) {
 
 }  // namespace
 
-BOOL LoadProjectStartXml(ProjectRecord* record) {
-  if (!record) return FALSE;
-  if (!Qz_File::IsExist(record->m_strStartXml)) {
-    PrintLoadFailure(*record, record->m_strStartXml, L"Fail to load project: %s, %s is not exist \n");
+namespace {
+
+// The bytes of the record's Start XML file; a missing or unreadable file is
+// printed and answers FALSE.
+BOOL ReadStartXmlBytes(const ProjectRecord& record, Qz_Buffer& bytes) {
+  if (!Qz_File::IsExist(record.m_strStartXml)) {
+    PrintLoadFailure(record, record.m_strStartXml, L"Fail to load project: %s, %s is not exist \n");
     return FALSE;
   }
-  Qz_Buffer bytes;
-  if (Qz_File::ReadFile(record->m_strStartXml, bytes) < 0) {
+  if (Qz_File::ReadFile(record.m_strStartXml, bytes) < 0) {
     // The reader leaves its reason in the buffer.
     Qz_WString reason(bytes.GetData(), bytes.GetLength(), GetShellServices()->GetDefaultCodePage());
-    PrintLoadFailure(*record, reason.GetString());
+    PrintLoadFailure(record, reason.GetString());
     return FALSE;
   }
+  return TRUE;
+}
+
+// Parses the bytes into doc; a file that does not parse or does not read
+// whole is printed and answers FALSE.
+BOOL ParseStartXml(const ProjectRecord& record, const Qz_Buffer& bytes, Qz_XmlDOM& doc) {
+  doc.Clear();
+  const int parsed = doc.LoadXML(bytes);
+  const CString notWhole = NotWholeReason(record, bytes, doc);
+  if (parsed && notWhole.IsEmpty()) return TRUE;
+  CString why = notWhole;
+  if (why.IsEmpty()) why.Format(L"%s - %s", (LPCWSTR)record.m_strStartXml, doc.GetErrorText().GetString());
+  PrintLoadFailure(record, why);
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL CanLoadProjectStartXml(const ProjectRecord* record) {
+  Qz_Buffer bytes;
+  if (!record || !ReadStartXmlBytes(*record, bytes)) return FALSE;
+  Qz_XmlDOM scratch(record->GetCodePage());
+  return ParseStartXml(*record, bytes, scratch);
+}
+
+BOOL LoadProjectStartXml(ProjectRecord* record) {
+  Qz_Buffer bytes;
+  if (!record || !ReadStartXmlBytes(*record, bytes)) return FALSE;
   if (!record->m_pStartXml) record->m_pStartXml = new Qz_XmlDOM(record->GetCodePage());
   Qz_XmlDOM* doc = record->m_pStartXml;
-  doc->Clear();
-  const int parsed = doc->LoadXML(bytes);
-  const CString notWhole = NotWholeReason(*record, bytes, *doc);
-  if (!parsed || !notWhole.IsEmpty()) {
+  if (!ParseStartXml(*record, bytes, *doc)) {
     // A project without its Start XML is not opened as if it had one, nor
     // with the part of it that could be read.
-    CString why = notWhole;
-    if (why.IsEmpty()) why.Format(L"%s - %s", (LPCWSTR)record->m_strStartXml, doc->GetErrorText().GetString());
-    PrintLoadFailure(*record, why);
     record->FreeStartXml();
     return FALSE;
   }
