@@ -398,6 +398,7 @@ TEST_F(SvnAdaptorTest, TheFirstAddImportsTheProjectAndOnlyTheFirstAsks) {
   EXPECT_NE(-1, listing.Find(L"forms/f.xml")) << listing.GetString();
   CString log = HostSvn(L"log " + ScmQuoteArg(Root() + L"/" + name));
   EXPECT_NE(-1, log.Find(L"the new project")) << log.GetString();
+  EXPECT_FALSE(ScmFileExists(GetTempFilesFolder(1) + L"MessageFile")) << "the comment's file is gone after the commit";
   EXPECT_STREQ(folder, MappedFolder(Root(), Root() + L"/" + name));
   host.Unload();
 
@@ -413,6 +414,45 @@ TEST_F(SvnAdaptorTest, TheFirstAddImportsTheProjectAndOnlyTheFirstAsks) {
   OnWindow(L"Add To Source Control", [](HWND dialog) { Click(dialog, IDCANCEL); });
   EXPECT_EQ(2, b->AddToSourceControl(&paths, &message, &state, 0));
   EXPECT_EQ(2, boxes.Count()) << "asked only once";
+}
+
+TEST_F(SvnAdaptorTest, AnImportWhoseCommentCannotBeWrittenIsRefused) {
+  StoreCredentials(Root(), scmpeers::kAlice, scmpeers::kAlicePassword);
+  CString name = Unique(L"nocomment"), folder;
+  CNxdSCMAdpSVN* a = LoadNewProject(name, &folder);
+  // A folder stands where the comment's file would be written.
+  CString blocker = GetTempFilesFolder(1) + L"MessageFile";
+  DeleteFileW(blocker);
+  ASSERT_TRUE(CreateDirectoryW(blocker, nullptr));
+  vqtest::MessageBoxAnswerer boxes(IDYES);
+  DialogWatchdog watchdog(60000);
+  OnWindow(L"Import to repository", [](HWND dialog) {
+    SetText(dialog, IDC_SVN_IMPORT_COMMENT, L"a comment that must not be lost");
+    Click(dialog, IDOK);
+  });
+  CStringArray paths;
+  paths.Add(folder + L"\\start.xml");
+  CString message;
+  int state = 0;
+  EXPECT_NE(1, a->AddToSourceControl(&paths, &message, &state, 0));
+  RemoveDirectoryW(blocker);
+  EXPECT_FALSE(watchdog.Fired());
+  ASSERT_EQ(2, boxes.Count());
+  EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"could not be written")) << boxes.LastText();
+  CString listing = HostSvn(L"list " + ScmQuoteArg(Root()));
+  EXPECT_EQ(-1, listing.Find(name)) << "nothing was imported: " << listing.GetString();
+}
+
+TEST_F(SvnAdaptorTest, AHistorySvnCannotGiveShowsNoDialogAndCarriesSvnsWords) {
+  CNxdSCMAdpSVN* a = LoadWithProject();
+  CString fresh = project + L"\\never committed.txt";
+  WriteFileText(fresh, "new\n");
+  HostSvn(L"add " + ScmQuoteArg(fresh));
+  DialogWatchdog watchdog(20000);
+  CString message;
+  EXPECT_EQ(2, a->ShowHistory(fresh, &message));
+  EXPECT_FALSE(watchdog.Fired()) << "no empty history dialog";
+  EXPECT_NE(-1, message.Find(kSvnErrorMark)) << message.GetString();
 }
 
 TEST_F(SvnAdaptorTest, RemoveCommitsTheDeletionAndKeepsAFileSvnRefuses) {
