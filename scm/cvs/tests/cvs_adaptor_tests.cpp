@@ -593,6 +593,7 @@ TEST_F(CvsAdaptorTest, NamesWithBlanksKoreanLettersAndALeadingDashGoThroughEvery
   EXPECT_EQ(1, a->CheckIn(&paths, &message, 0, 1)) << CStringA(message).GetString();
   EXPECT_EQ(L"proj\\forms\\새 양식 & x.xml|proj\\forms\\-dash.xml|", rows);
   expectAll(paths, "check in");
+  EXPECT_FALSE(ScmFileExists(GetTempFilesFolder(1) + L"comment.txt")) << "the comment's file is gone after the commit";
   for (const CString& name : names) {
     EXPECT_EQ(0, a->IsCheckedOut(forms + name, 1));
     CString log = hostLog(name);

@@ -216,8 +216,8 @@ TEST_F(SvnAdaptorTest, CheckOutLocksCheckInCommitsOrUnlocksAndUndoBringsTheLates
   EXPECT_STREQ(L"", InfoField(file, L"잠금 생성자: "));
   CString log = HostSvn(L"log -l 1 " + ScmQuoteArg(file));
   EXPECT_NE(-1, log.Find(L"\r\ntwo lines\r\n한글 둘째 줄\r\n")) << log.GetString();
-  EXPECT_EQ("two lines\r\n\xED\x95\x9C\xEA\xB8\x80 \xEB\x91\x98\xEC\xA7\xB8 \xEC\xA4\x84",
-            FileBytes(GetTempFilesFolder(1) + L"MessageFile"));
+  // The file's bytes are those of SvnMessageFileBytes (the text tests); it is gone once svn read it.
+  EXPECT_FALSE(ScmFileExists(GetTempFilesFolder(1) + L"MessageFile")) << "the comment's file is gone after the commit";
 
   // Check out and in without a change: nothing to commit, so the lock is given back.
   CString revision = InfoField(file, L"리비전: ");
