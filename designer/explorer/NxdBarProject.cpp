@@ -18,6 +18,13 @@ void INxdBarHost::PrintMessage(LPCWSTR text) { GetShellServices()->PrintMessage(
 
 int INxdBarHost::AskUser(LPCWSTR text, UINT type) { return ::MessageBoxW(nullptr, text, L"Nxd320", type); }
 
+void INxdBarHost::NotAvailable(LPCWSTR operation) {
+  CString text;
+  text.Format(L"%s is not available.", operation ? operation : L"This command");
+  PrintMessage(text);
+  AskUser(text, MB_OK | MB_ICONINFORMATION);
+}
+
 namespace {
 INxdBarHost g_defaultHost;
 
@@ -730,7 +737,9 @@ int CBarProject::OpenProject(int index) {
 int CBarProject::ActivateProject(ProjectRecord* record) {
   INxdBarHost* host = Host();
   if (m_pProject && !CloseProject()) {
+    // The user kept the open project: the other one is not being opened any more.
     EndWait();
+    m_nLoadingProject = -1;
     return 0;
   }
   host->ClearEditingLock();

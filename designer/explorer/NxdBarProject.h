@@ -92,11 +92,16 @@ enum : UINT {
 enum : UINT { WM_NXDBAR_REMOVE_IMAGE_RESOURCE = WM_USER + 0x22 };
 
 // What the bar needs of the running designer: the main frame implements it;
-// tests give their own. Every operation has a harmless default, so a section
-// owner adds the operations it needs in its own block.
+// tests give their own. Questions have harmless defaults; an operation with
+// an effect that a host does not implement tells the user it is not
+// available (NotAvailable) and answers failure, never success.
 class INxdBarHost {
  public:
   virtual ~INxdBarHost() = default;
+
+  // The user is told that the operation is not available here (a line on
+  // the Message pane and a box); the defaults of effectful operations.
+  void NotAvailable(LPCWSTR operation);
 
   // --- bar, notifications, source-control state, open and close ---
   // The application's project list.
@@ -121,8 +126,9 @@ class INxdBarHost {
   // The source-control adaptor object the main frame loaded, or null.
   virtual CNxdScmAdp* GetScmAdaptor() { return nullptr; }
   // The main frame's source-control operations on tree items.
+  // (Only the trees' images and cached states follow it.)
   virtual void RefreshItemScmStatus(CNxdTreeView* tree, HTREEITEM item, int flag) {}
-  virtual void RemoveItemFromScm(int deleteToo) {}
+  virtual void RemoveItemFromScm(int deleteToo) { NotAvailable(L"Remove From Source Control"); }
   // The runtime folders and the per-project component folder.
   virtual CString GetCacheFolder() { return CString(); }
   virtual CString GetScriptFolder() { return CString(); }
@@ -132,18 +138,25 @@ class INxdBarHost {
   // A debug run is in progress / end it.
   virtual BOOL IsDebugging() { return FALSE; }
   virtual void EndDebug() {}
-  // Closes every editor window; FALSE when one refused.
-  virtual BOOL CloseAllDocuments() { return TRUE; }
+  // Closes every editor window, each asking about its unsaved changes;
+  // FALSE when one refused.
+  virtual BOOL CloseAllDocuments() {
+    NotAvailable(L"Close All");
+    return FALSE;
+  }
   virtual void ClearActiveFormFrame() {}
   virtual void ClearEditingLock() {}
   // Re-reads the record's Start XML; FALSE when that failed.
-  virtual BOOL ReloadProject(ProjectRecord* record) { return TRUE; }
+  virtual BOOL ReloadProject(ProjectRecord* record) {
+    NotAvailable(L"Reload");
+    return FALSE;
+  }
   // The project's components (registry, toolbox, templates) and protocol modules.
   virtual void ReloadProjectComponents(ProjectRecord* record) {}
   virtual void ClearProjectComponents() {}
   // The bar goes: the component registry is emptied (nothing else is shown any more).
   virtual void ClearComponentRegistry() {}
-  virtual void LoadProtocolModules(ProjectRecord* record) {}
+  virtual void LoadProtocolModules(ProjectRecord* record) { NotAvailable(L"Loading the protocol modules"); }
   // The project became current or was closed (title, options, panes).
   virtual void ProjectOpened(ProjectRecord* record) {}
   virtual void ProjectClosed() {}
@@ -170,16 +183,31 @@ class INxdBarHost {
   // The service execution dialog with the parameter description: IDOK with
   // the variables and datasets to send, else IDCANCEL (the default).
   virtual int RunServiceParamDialog(CWnd* parent, LPCWSTR description, Qz_VariableList& vars,
-                                    Qz_DatasetList& datasets) { return IDCANCEL; }
+                                    Qz_DatasetList& datasets) {
+    NotAvailable(L"Execute Business Service");
+    return IDCANCEL;
+  }
   // The name-filter dialog: IDOK with the filter text, else IDCANCEL (the default).
-  virtual int RunServiceFilterDialog(CWnd* parent, CString& filter) { return IDCANCEL; }
+  virtual int RunServiceFilterDialog(CWnd* parent, CString& filter) {
+    NotAvailable(L"Enter Name Filter");
+    return IDCANCEL;
+  }
 
   // --- tree commands, deleting, renaming, finding ---
   // The document windows (frames). Opening answers the new frame, or null
   // when the document did not open.
-  virtual HWND OpenFormDocument(ProjectFormItem* record, HTREEITEM item) { return nullptr; }
-  virtual HWND OpenScriptDocument(ProjectScriptItem* record, HTREEITEM item) { return nullptr; }
-  virtual HWND OpenGlobalDocument(HTREEITEM item, int mode) { return nullptr; }
+  virtual HWND OpenFormDocument(ProjectFormItem* record, HTREEITEM item) {
+    NotAvailable(L"Opening a form");
+    return nullptr;
+  }
+  virtual HWND OpenScriptDocument(ProjectScriptItem* record, HTREEITEM item) {
+    NotAvailable(L"Opening a script");
+    return nullptr;
+  }
+  virtual HWND OpenGlobalDocument(HTREEITEM item, int mode) {
+    NotAvailable(L"The Global document");
+    return nullptr;
+  }
   // The open Global document's frame, or null.
   virtual HWND GetGlobalFrame() { return nullptr; }
   // The open editor of a file (a script or plain file), or null.
@@ -202,22 +230,35 @@ class INxdBarHost {
   // Whether the frame's document has unsaved changes (TRUE without a view).
   virtual BOOL IsDocumentModified(HWND frame) { return TRUE; }
   // The frame's view writes its document.
-  virtual BOOL SaveDocument(HWND frame) { return FALSE; }
+  virtual BOOL SaveDocument(HWND frame) {
+    NotAvailable(L"Save");
+    return FALSE;
+  }
   // Save As and Rename of forms and scripts (caption empty or "Rename"):
   // the item of the written copy, or null when cancelled or failed.
-  virtual HTREEITEM SaveFormFileAs(ProjectFormItem* record, HTREEITEM item, LPCWSTR caption) { return nullptr; }
-  virtual HTREEITEM SaveScriptFileAs(ProjectScriptItem* record, HTREEITEM item, LPCWSTR caption) { return nullptr; }
+  virtual HTREEITEM SaveFormFileAs(ProjectFormItem* record, HTREEITEM item, LPCWSTR caption) {
+    NotAvailable(caption && *caption ? caption : L"Save As");
+    return nullptr;
+  }
+  virtual HTREEITEM SaveScriptFileAs(ProjectScriptItem* record, HTREEITEM item, LPCWSTR caption) {
+    NotAvailable(caption && *caption ? caption : L"Save As");
+    return nullptr;
+  }
   // The save form of the file dialog (title, filter pairs as the common
   // dialog takes them, path in and out); FALSE when cancelled.
   virtual BOOL AskFilePath(LPCWSTR title, LPCWSTR filter, CString& path);
   // A modal editor of the Start XML on the item (null without one); IDOK
   // when it changed the project.
   virtual int RunItemEditor(int editor, CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, int value) {
+    NotAvailable(L"This editor");
     return IDCANCEL;
   }
   // The modeless Properties dialog, made with the bar as parent (null: none),
   // and what it shows: mode 0 a form (record and group), 1 a web service.
-  virtual CDialog* CreatePropertyDialog(CWnd* parent) { return nullptr; }
+  virtual CDialog* CreatePropertyDialog(CWnd* parent) {
+    NotAvailable(L"Properties");
+    return nullptr;
+  }
   virtual void ShowPropertyInfo(CDialog* dialog, int mode, ProjectFormItem* form, Qz_AppGroup* group,
                                 Qz_DOMElement* webService) {}
   // Escape in the bar: the active editor window gets the focus.
@@ -232,33 +273,58 @@ class INxdBarHost {
   // registered; removing one (from the names and the list document); writing
   // the list file. FALSE when the file could not be written.
   virtual int FindWebService(LPCWSTR name) { return -1; }
-  virtual void RemoveWebService(int index, LPCWSTR name) {}
-  virtual BOOL SaveWebServiceList() { return TRUE; }
+  virtual void RemoveWebService(int index, LPCWSTR name) { NotAvailable(L"Removing a web service"); }
+  virtual BOOL SaveWebServiceList() {
+    NotAvailable(L"Saving the web-service list");
+    return FALSE;
+  }
   // A command the bar does not handle goes on through the main frame's
   // command route (FALSE: nobody handled it).
   virtual BOOL RouteFrameCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) { return FALSE; }
 
   // --- image resources, refresh, source control, deploy, moving files ---
   // The file dialog that opens a file: TRUE with the chosen path.
-  virtual BOOL ChooseOpenFile(LPCWSTR title, LPCWSTR filter, LPCWSTR folder, CString& path) { return FALSE; }
+  virtual BOOL ChooseOpenFile(LPCWSTR title, LPCWSTR filter, LPCWSTR folder, CString& path) {
+    NotAvailable(title && *title ? title : L"Open");
+    return FALSE;
+  }
   // The image resource dialog, for a group (group and the resource file to
   // make) or for a form (its new image list); TRUE when it ended with OK.
   virtual BOOL RunImageResourceDialog(CNxdTreeView* tree, HTREEITEM item, ProjectGroupItem* group, LPCWSTR path,
-                                      Qz_ImageItemList* images) { return FALSE; }
+                                      Qz_ImageItemList* images) {
+    NotAvailable(L"Image resources");
+    return FALSE;
+  }
   // A form's open editor: asked to save its changes (FALSE: the user
   // cancelled; TRUE also when it is not open), and closed.
-  virtual BOOL QuerySaveForm(ProjectFormItem* record) { return TRUE; }
-  virtual void CloseForm(ProjectFormItem* record) {}
+  virtual BOOL QuerySaveForm(ProjectFormItem* record) {
+    NotAvailable(L"Saving a form");
+    return FALSE;
+  }
+  virtual void CloseForm(ProjectFormItem* record) { NotAvailable(L"Closing a form"); }
   // A script's open editor: whether there is one, asked to save, closed, saved.
   virtual BOOL IsScriptOpen(ProjectScriptItem* record) { return FALSE; }
-  virtual BOOL QuerySaveScript(ProjectScriptItem* record) { return TRUE; }
-  virtual void CloseScript(ProjectScriptItem* record) {}
-  virtual void SaveScript(ProjectScriptItem* record) {}
+  virtual BOOL QuerySaveScript(ProjectScriptItem* record) {
+    NotAvailable(L"Saving a script");
+    return FALSE;
+  }
+  virtual void CloseScript(ProjectScriptItem* record) { NotAvailable(L"Closing a script"); }
+  // The script's open editor writes its text; FALSE when that failed (TRUE
+  // when it is not open).
+  virtual BOOL SaveScript(ProjectScriptItem* record) {
+    NotAvailable(L"Saving a script");
+    return FALSE;
+  }
   // Reloads a web service's description into the designer's list: its
   // element there, or null.
-  virtual const Qz_DOMElement* AddWebService(LPCWSTR name, LPCWSTR url) { return nullptr; }
+  virtual const Qz_DOMElement* AddWebService(LPCWSTR name, LPCWSTR url) {
+    NotAvailable(L"Reloading a web service");
+    return nullptr;
+  }
   // Uploads the files of a tree item (singleItem 0 for a whole group).
-  virtual void DeployItem(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL singleItem) {}
+  virtual void DeployItem(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL singleItem) {
+    NotAvailable(L"Deploy");
+  }
   // Source control of tree items. The defaults hand the item's files to
   // GetScmAdaptor() (NxdScmItems.h) and print its text; they answer the
   // adaptor's result (2 without an adaptor).
@@ -269,10 +335,13 @@ class INxdBarHost {
   virtual int IsScmItemCheckedOut(CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project);
   // Re-reads the files of an item after a source-control step (0 checked
   // out, 1 not, 2 always) and refreshes their open windows.
-  virtual void ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mode) {}
+  virtual void ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mode) { NotAvailable(L"Reloading the item"); }
   // Saves the open documents of an item (a folder: of every item below);
   // FALSE when the user cancelled.
-  virtual BOOL SaveTreeItemDocuments(CNxdTreeView* tree, HTREEITEM item) { return TRUE; }
+  virtual BOOL SaveTreeItemDocuments(CNxdTreeView* tree, HTREEITEM item) {
+    NotAvailable(L"Saving the item's documents");
+    return FALSE;
+  }
   // Saves and offers the item's files to source control (new files).
   virtual BOOL SaveAndOfferScmAdd(CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project);
   // The option that offers files to source control when they are made.

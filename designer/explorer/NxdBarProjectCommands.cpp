@@ -361,6 +361,7 @@ int CBarProject::OpenForm(HTREEITEM item, int kind, ProjectFormItem* record, int
       }
     }
   } else if (!FileExists(record->m_strPath)) {
+    host->PrintMessage(FormatText(L"Can not find the specified form xml: %s", (LPCWSTR)record->m_strPath));
     host->AskUser(FormatText(L"Can not find the specified form xml.\nCheck the file Path.\n\n%s",
                              (LPCWSTR)record->m_strPath),
                   MB_OK | MB_ICONERROR);
@@ -390,6 +391,7 @@ int CBarProject::OpenScript(CNxdTreeView* tree, HTREEITEM item, int kind, Projec
   if (!record) record = static_cast<ProjectScriptItem*>(tree->GetItemObject(scriptItem));
   if (!record) return 0;
   if (!FileExists(record->m_strPath)) {
+    host->PrintMessage(FormatText(L"Can not find the specified script path: %s", (LPCWSTR)record->m_strPath));
     host->AskUser(FormatText(L"Can not find the specified script path\nCheck the file path\n\n%s",
                              (LPCWSTR)record->m_strPath),
                   MB_OK | MB_ICONERROR);

@@ -433,9 +433,13 @@ void CBarProject::OnDeploy() {
           static_cast<ProjectFormItem*>(object)->m_hOpenFrame && !host->QuerySaveForm((ProjectFormItem*)object))
         return;
       if (TypeIs(type, L"js") && tree->GetItemKind(c) == kExpScript && object &&
-          host->IsScriptOpen((ProjectScriptItem*)object))
-        host->SaveScript((ProjectScriptItem*)object);
+          host->IsScriptOpen((ProjectScriptItem*)object) && !host->SaveScript((ProjectScriptItem*)object))
+        return;
     }
+  } else if (kind == kExpScript) {
+    // An open script is written before its file goes.
+    auto* record = static_cast<ProjectScriptItem*>(tree->GetItemObject(item));
+    if (record && host->IsScriptOpen(record) && !host->SaveScript(record)) return;
   } else if (IsFormKind(kind)) {
     auto* record = static_cast<ProjectFormItem*>(tree->GetItemObject(item));
     if (record && record->m_hOpenFrame && !host->QuerySaveForm(record)) return;

@@ -197,6 +197,7 @@ void CChildView::OpenForm() {
   m_design.LoadDesign(1);
   m_design.MarkSaved();
   LoadScriptPane();
+  TakeSaveBaseline();
   m_bDirtySinceSave = FALSE;
   if (m_pFrame) m_pFrame->UpdateTitle();
 }

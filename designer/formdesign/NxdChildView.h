@@ -268,6 +268,10 @@ class CChildView : public CNxdFormView,
   // (54000-54999), Fit To Image, the editor popup, the typing triggers and
   // showing an explorer item.
   BOOL BuildFormXml(Qz_Buffer& xml, CString& script, int scriptEmbedded);
+  // The live form written as the form file holds it, with the script text.
+  int WriteLiveForm(Qz_Buffer& xml, const Qz_WString& script, int scriptEmbedded);
+  // What a save of the form as it opened would write: the item's baseline.
+  void TakeSaveBaseline();
   int CheckEventHandlers(const wchar_t* scriptText);
   void QuickView(const wchar_t* formName);
   void DebugForm();

@@ -133,15 +133,29 @@ BOOL CChildView::BuildFormXml(Qz_Buffer& xml, CString& script, int scriptEmbedde
   script = (LPCWSTR)text.GetString();
   INxdFormWindowHost* host = Host();
   if (host && host->IsCheckEventHandlers() && !CheckEventHandlers(text.GetString())) return FALSE;
-  Qz_WString scriptFile((LPCWSTR)m_pItem->m_strScriptPath);
-  Qz_Result r = m_design.GetMainForm().SaveFormXml(xml, scriptEmbedded ? text.GetString() : L"", (int)FormCodePage(),
-                                                  scriptEmbedded, nullptr,
-                                                  scriptEmbedded ? nullptr : scriptFile.GetString());
-  if (r.GetCode() != 0) {
+  if (!WriteLiveForm(xml, text, scriptEmbedded)) {
     PrintMessage(L"The form cannot be written.");
     return FALSE;
   }
   return TRUE;
+}
+
+int CChildView::WriteLiveForm(Qz_Buffer& xml, const Qz_WString& script, int scriptEmbedded) {
+  Qz_WString scriptFile((LPCWSTR)m_pItem->m_strScriptPath);
+  Qz_Result r = m_design.GetMainForm().SaveFormXml(xml, scriptEmbedded ? script.GetString() : L"", (int)FormCodePage(),
+                                                  scriptEmbedded, nullptr,
+                                                  scriptEmbedded ? nullptr : scriptFile.GetString());
+  return r.GetCode() == 0;
+}
+
+void CChildView::TakeSaveBaseline() {
+  if (!m_pItem) return;
+  Qz_WString text = m_scriptPane.m_hWnd ? PaneText(m_scriptPane)
+                                        : (m_pItem->m_pScript ? m_pItem->m_pScript->GetSource() : Qz_WString());
+  Qz_Buffer bytes;
+  if (!WriteLiveForm(bytes, text, m_pItem->m_bScriptEmbedded)) return;
+  Qz_XmlDOM doc(FormCodePage());
+  if (doc.LoadXML(bytes)) m_pItem->SetSaveBaseline(doc);
 }
 
 // The functions the project's script file (the explorer's first script

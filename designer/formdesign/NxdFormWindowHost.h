@@ -20,6 +20,15 @@ class Qz_Script;
 class INxdFormWindowHost {
  public:
   virtual ~INxdFormWindowHost() = default;
+  // What a host without an operation with an effect answers: the user is
+  // told it is not available (a line and a box), and the answer is 0.
+  int NotAvailable(LPCWSTR operation) {
+    CString text;
+    text.Format(L"%s is not available.", operation);
+    PrintMessage(text);
+    AskUser(text, L"Nxd320", MB_OK | MB_ICONINFORMATION);
+    return 0;
+  }
   virtual NxdEditTargets* GetEditTargets() = 0;
   virtual NxdDocumentWindows* GetDocumentWindows() = 0;
   virtual int GetToolboxCommand() = 0;
@@ -46,7 +55,7 @@ class INxdFormWindowHost {
   // explorer's Global tree; null without one), the Global document opened
   // at one of its functions (1 when shown) and the option eventprefix.
   virtual Qz_Script* GetGlobalScript() { return nullptr; }
-  virtual int ShowGlobalFunction(const wchar_t* name) { return 0; }
+  virtual int ShowGlobalFunction(const wchar_t* name) { return NotAvailable(L"The Global document"); }
   virtual Qz_WString GetEventPrefix() { return Qz_WString(); }
 
   // Running and saving forms (the view's commands): the simulator program
@@ -55,10 +64,10 @@ class INxdFormWindowHost {
   // main window, the project's component folder, the debug run's state (0
   // idle, 100 preparing, 500 started) and panes, the Debug pane, the option
   // chkvent, and the toolbox tool the view chose.
-  virtual int LaunchSimulator(LPCWSTR commandLine) { return 0; }
+  virtual int LaunchSimulator(LPCWSTR commandLine) { return NotAvailable(L"Running the simulator"); }
   // The same for a debug run of the form shown in view: when the program
   // ends the host returns the debug state to 0 and the view to writable.
-  virtual int StartDebugRun(LPCWSTR commandLine, HWND view) { return 0; }
+  virtual int StartDebugRun(LPCWSTR commandLine, HWND view) { return NotAvailable(L"Debugging"); }
   // The program both start.
   virtual CString GetSimulatorProgram() { return CString(); }
   virtual SIZE GetRunWindowSize(int width, int height, int caption, int menu, int status) { return SIZE{width, height}; }

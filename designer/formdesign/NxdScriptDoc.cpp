@@ -11,6 +11,7 @@
 #include "NxdShellUtil.h"
 #include "NxdTreeView.h"
 #include "Qz_StdioFile.h"
+#include <qz/QzBaseLib.h>
 
 namespace {
 
@@ -217,6 +218,16 @@ BOOL CScriptView::ReadTextFile(LPCWSTR path, CString& text, UINT ansiCodePage) {
   return TRUE;
 }
 
+void CScriptView::ReportUnreadable(LPCWSTR path) {
+  CString reason(QzSysErrorStr(::GetLastError()).GetString());
+  CString text;
+  text.Format(L"The file %s cannot be read - %s. It is not opened.", path, (LPCWSTR)reason);
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  if (!host) return;
+  host->PrintMessage(text);
+  host->AskUser(text, nullptr, MB_OK | MB_ICONWARNING);
+}
+
 void CScriptView::SetLoadedText(const CString& text) {
   m_scriptPane.SetText(text);
   m_scriptPane.ClearUndoBuffer();
@@ -229,6 +240,7 @@ BOOL CScriptView::OpenScript(ProjectScriptItem* item) {
   if (!LockFile(item->m_strPath)) return FALSE;
   CString text;
   if (!ReadTextFile(item->m_strPath, text)) {
+    ReportUnreadable(item->m_strPath);
     UnlockFile();
     return FALSE;
   }
@@ -254,6 +266,7 @@ BOOL CScriptView::LoadScript(LPCWSTR path) {
   if (!LockFile(path)) return FALSE;
   CString text;
   if (!ReadTextFile(path, text, m_nFileCodePage == 1200 ? 0 : m_nFileCodePage)) {
+    ReportUnreadable(path);
     UnlockFile();
     return FALSE;
   }

@@ -149,6 +149,8 @@ class CScriptView : public CNxdFormView, public INxdDocView {
   // is not UTF-8 is read in ansiCodePage, 0: the system's); FALSE when it
   // cannot be read.
   static BOOL ReadTextFile(LPCWSTR path, CString& text, UINT ansiCodePage = 0);
+  // A file that cannot be read: in the Message pane and in a box.
+  static void ReportUnreadable(LPCWSTR path);
   void SetLoadedText(const CString& text);
   CString DisplayName() const;
 

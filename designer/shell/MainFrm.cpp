@@ -4,6 +4,7 @@
 
 #include "NxdApp.h"
 #include "NxdBarMessage.h"
+#include "NxdComponentBar.h"
 #include "NxdComponentImages.h"
 #include "resource.h"
 
@@ -308,12 +309,21 @@ void CMainFrame::UpdateTitle() {
   if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
+// The close sequence: the options are written first (also when the close
+// is then cancelled); the documents close next, each asking about its
+// unsaved changes, and one that refuses ends the close with the frame as it
+// was. Then the project's protocol modules go, source control may check
+// files in, the search histories, the command bars and the pane layout are
+// stored and the temporary launch files deleted.
 void CMainFrame::OnClose() {
-  // The project's checked-out files are offered for check-in first.
-  if (m_barProject.GetCurrentProject()) m_barProject.CheckInOnClose();
   theApp.SaveOptions();
+  if (!m_editing.Windows().CloseAllDocuments()) return;
+  m_barHost.UnloadProtocolModules();
+  if (m_barProject.GetCurrentProject() && theApp.m_options.useScm) m_barProject.CheckInOnClose();
   m_bClosing = TRUE;
+  m_script.SaveSearchHistories();
   m_launch.DeleteExecuteVarFiles();
+  ClearComponentBar(GetToolBar(IDR_TOOLBAR_COMPONENTS));
   GetCommandBars()->SaveState(L"CommandBars");
   m_paneManager.SaveState(L"NormalLayout");
   CXTPMDIFrameWnd::OnClose();

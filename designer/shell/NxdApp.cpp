@@ -144,6 +144,7 @@ BOOL CNxd320App::InitInstance() {
   NxdRegisterScriptTemplate(this, IDR_SCRIPTTYPE);
   NxdSetEditorOptions(&m_options);
   if (!CreateMainFrame()) return FALSE;
+  InstallShellServices(TRUE);
   CloseSplash();
   // What the options and start files left to say, now that the output bar exists.
   if (!m_startWarnings.empty()) PrintMessage(L"%s", m_startWarnings.c_str());
@@ -171,6 +172,7 @@ BOOL CNxd320App::CreateMainFrame() {
 }
 
 int CNxd320App::ExitInstance() {
+  InstallShellServices(FALSE);
   CloseSplash();
   m_treeImages.DeleteImageList();
   int code = CWinApp::ExitInstance();

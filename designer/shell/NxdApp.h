@@ -92,6 +92,8 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   int PrintDebug(LPCWSTR format, ...);
   int PrintFindResult(BOOL second, LPCWSTR format, ...);
   int PrintToPane(int pane, LPCWSTR format, va_list args);
+  // The project model's messages and boxes through the panes and the main frame.
+  void InstallShellServices(BOOL install);
   // Status bar.
   void SetStatusText(int pane, LPCWSTR format, ...);
   void UpdateInsertIndicator(HWND window = nullptr);

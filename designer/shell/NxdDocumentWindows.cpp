@@ -53,6 +53,10 @@ int NxdDocumentWindows::CloseAllDocuments() {
   INxdShellFrame* shell = m_t.m_shell;
   if (!shell) return 0;
   SetClosingAll(TRUE);
+  // A refusal gives the form its slots back: activating the frame that is
+  // active already would not, and its commands would stay disabled.
+  INxdDocFrame* formFrame = m_t.m_formFrame;
+  INxdDocView* formView = m_t.m_formView;
   m_t.SetActiveFormFrame(nullptr, nullptr);
   shell->ClearActiveView();
   // Each pass closes the active child; a window that stays (its frame did
@@ -68,6 +72,7 @@ int NxdDocumentWindows::CloseAllDocuments() {
       SetClosingAll(FALSE);
       int kind = view ? view->GetDocKind() : -1;
       shell->AttachPropertyBar(kind == kDocForm || kind == kDocGlobal ? view : nullptr);
+      if (child == formFrame) m_t.SetActiveFormFrame(formFrame, formView);
       child->Activate();
       return 0;
     }

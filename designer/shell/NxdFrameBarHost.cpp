@@ -131,6 +131,14 @@ void NxdFrameBarHost::ProjectClosed() {
   if (m_pFrame) m_pFrame->SetCurrentProject(L"", L"");
 }
 
+BOOL NxdFrameBarHost::CloseAllDocuments() {
+  return m_pFrame && m_pFrame->GetEditing().Windows().CloseAllDocuments();
+}
+
+void NxdFrameBarHost::ClearActiveFormFrame() {
+  if (m_pFrame) m_pFrame->GetEditing().Targets().SetActiveFormFrame(nullptr, nullptr);
+}
+
 BOOL NxdFrameBarHost::IsDebugging() { return m_pFrame && m_pFrame->GetDebug().IsDebugging(); }
 
 void NxdFrameBarHost::EndDebug() {
@@ -259,6 +267,43 @@ BOOL NxdFrameBarHost::QuerySaveScript(ProjectScriptItem* record) {
 
 void NxdFrameBarHost::CloseScript(ProjectScriptItem* record) {
   if (INxdDocFrame* frame = record ? FindEditor(nullptr, record->m_strPath) : nullptr) frame->Destroy();
+}
+
+BOOL NxdFrameBarHost::SaveScript(ProjectScriptItem* record) {
+  INxdDocFrame* frame = record ? FindEditor(nullptr, record->m_strPath) : nullptr;
+  INxdDocView* view = frame ? frame->GetView() : nullptr;
+  return !view || !view->IsModified() || view->Save();
+}
+
+BOOL NxdFrameBarHost::SaveTreeItemDocuments(CNxdTreeView* tree, HTREEITEM item) {
+  if (!tree || !item) return TRUE;
+  BOOL saved = TRUE;
+  switch (tree->GetItemKind(item)) {
+    case kTreeKindGroup:
+      for (HTREEITEM c = tree->GetChildItem(item); c && saved; c = tree->GetSiblingItem(c, FALSE))
+        saved = SaveTreeItemDocuments(tree, c);
+      return saved;
+    case kTreeKindForm:
+    case kTreeKindForm2: {
+      auto* record = static_cast<ProjectFormItem*>(tree->GetItemObject(item));
+      INxdDocFrame* frame = record ? FindEditor(record->m_hOpenFrame, nullptr) : nullptr;
+      saved = !frame || frame->QueryClose() != 0;
+      break;
+    }
+    case kTreeKindScript: {
+      auto* record = static_cast<ProjectScriptItem*>(tree->GetItemObject(item));
+      INxdDocFrame* frame = record ? FindEditor(nullptr, record->m_strPath) : nullptr;
+      saved = !frame || frame->QueryClose() != 0;
+      break;
+    }
+    default:
+      if (tree->GetTreeType() == kTreeGlobal && m_pFrame)
+        for (INxdDocFrame* frame : m_pFrame->GetEditing().Windows().OpenFrames())
+          if (frame && frame->GetView() && frame->GetView()->GetDocKind() == kDocGlobal && !frame->QueryClose())
+            saved = FALSE;
+  }
+  if (!saved) tree->SetRedraw(TRUE);
+  return saved;
 }
 
 void NxdFrameBarHost::OnRefresh() {
@@ -397,6 +442,22 @@ void NxdFrameBarHost::GotoScriptFunction(HWND frame, LPCWSTR function) {
   if (CScriptView* view = script ? script->GetScriptView() : nullptr) view->GotoFunction(function);
 }
 
+HTREEITEM NxdFrameBarHost::SaveFormFileAs(ProjectFormItem* record, HTREEITEM item, LPCWSTR caption) {
+  if (!m_pFrame || !record) return nullptr;
+  return m_pFrame->SaveFormFileAs(record->m_hOpenFrame, item, caption, FALSE);
+}
+
+HTREEITEM NxdFrameBarHost::SaveScriptFileAs(ProjectScriptItem* record, HTREEITEM item, LPCWSTR caption) {
+  if (!m_pFrame || !record) return nullptr;
+  INxdDocFrame* open = FindEditor(nullptr, record->m_strPath);
+  return m_pFrame->SaveScriptFileAs(open ? open->GetHwnd() : nullptr, item, caption, FALSE);
+}
+
+void NxdFrameBarHost::SetFormLocked(HWND frame) {
+  auto* child = DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(frame));
+  if (CChildView* view = child ? child->FindFormView() : nullptr) view->SetLockControls(TRUE);
+}
+
 void NxdFrameBarHost::ShowFormItem(HWND frame, CNxdTreeView*, HTREEITEM item) {
   INxdDocFrame* open = FindEditor(frame, nullptr);
   if (!open) return;
@@ -404,6 +465,52 @@ void NxdFrameBarHost::ShowFormItem(HWND frame, CNxdTreeView*, HTREEITEM item) {
   // The view shows the chosen item of the form.
   if (auto* child = dynamic_cast<CChildFrame*>(open))
     if (CChildView* view = child->FindFormView()) view->ShowTreeItem(item);
+}
+
+// ---------------------------------------------------------------------------
+// The Properties window
+
+CDialog* NxdFrameBarHost::CreatePropertyDialog(CWnd* parent) {
+  auto* dialog = new CDlgProperty;
+  if (dialog->Make(parent)) return dialog;
+  delete dialog;
+  NotAvailable(L"Properties");
+  return nullptr;
+}
+
+void NxdFrameBarHost::ShowPropertyInfo(CDialog* dialog, int mode, ProjectFormItem* form, Qz_AppGroup*,
+                                       Qz_DOMElement* webService) {
+  auto* properties = dynamic_cast<CDlgProperty*>(dialog);
+  if (!properties || !properties->m_hWnd) return;
+  if (mode == 0) properties->ShowFormInfo(form);
+  else properties->ShowWebServiceInfo(webService);
+}
+
+void CDlgProperty::Fill(LPCWSTR title, LPCWSTR pathLabel, LPCWSTR name, LPCWSTR path, LPCWSTR script,
+                        BOOL showScript) {
+  SetWindowText(title);
+  SetDlgItemText(IDC_PROPERTY_PATH_LABEL, pathLabel);
+  SetDlgItemText(IDC_PROPERTY_NAME, name);
+  SetDlgItemText(IDC_PROPERTY_PATH, path);
+  SetDlgItemText(IDC_PROPERTY_SCRIPT, script);
+  for (int id : {IDC_PROPERTY_SCRIPT_LABEL, IDC_PROPERTY_SCRIPT})
+    if (CWnd* control = GetDlgItem(id)) control->ShowWindow(showScript ? SW_SHOW : SW_HIDE);
+}
+
+void CDlgProperty::ShowFormInfo(const ProjectFormItem* form) {
+  if (!form) {
+    Fill(L"Form Properties", L"&Path: ", L"", L"", L"", TRUE);
+    return;
+  }
+  CString path = form->m_strPath;
+  CString name = path.Mid(path.ReverseFind(L'\\') + 1);
+  Fill(L"Form Properties", L"&Path: ", name, path, form->m_bScriptEmbedded ? L"" : (LPCWSTR)form->m_strScriptPath, TRUE);
+}
+
+void CDlgProperty::ShowWebServiceInfo(const Qz_DOMElement* service) {
+  CString name = service ? CString(service->GetAttrStr(L"Name").GetString()) : CString();
+  CString url = service ? CString(service->GetAttrStr(L"Url").GetString()) : CString();
+  Fill(L"Web Service Properties", L"&Url: ", name, url, L"", FALSE);
 }
 
 // ---------------------------------------------------------------------------

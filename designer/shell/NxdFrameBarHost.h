@@ -45,6 +45,10 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // A debug run in progress, ended when the project closes.
   BOOL IsDebugging() override;
   void EndDebug() override;
+  // The frame's Close All: every document window asks about its unsaved
+  // changes; FALSE when one refused (it stays active).
+  BOOL CloseAllDocuments() override;
+  void ClearActiveFormFrame() override;
   const Qz_XmlDOM* GetWebServiceList() override;
   // --- service calls: the options' adaptor list, the program folder, the
   // name-filter and service execution dialogs ---
@@ -66,6 +70,10 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   BOOL IsScriptOpen(ProjectScriptItem* record) override;
   BOOL QuerySaveScript(ProjectScriptItem* record) override;
   void CloseScript(ProjectScriptItem* record) override;
+  BOOL SaveScript(ProjectScriptItem* record) override;
+  // Before a check-in, a comparison or an add: the open documents below
+  // the item ask about their unsaved changes; FALSE when one was cancelled.
+  BOOL SaveTreeItemDocuments(CNxdTreeView* tree, HTREEITEM item) override;
 
   // --- tree commands, deleting, renaming, finding (the explorer's tree commands) ---
   HWND FindOpenDocument(LPCWSTR path) override;
@@ -85,12 +93,22 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // --- form windows: a form item opens in a window of the designer's form template ---
   HWND OpenFormDocument(ProjectFormItem* record, HTREEITEM item) override;
   void ShowFormItem(HWND frame, CNxdTreeView* tree, HTREEITEM item) override;
+  // A form the session lists as locked opens with its controls locked.
+  void SetFormLocked(HWND frame) override;
   // --- end of the form windows ---
 
   // --- script windows: a script item opens in a window of the script template ---
   HWND OpenScriptDocument(ProjectScriptItem* record, HTREEITEM item) override;
   void GotoScriptFunction(HWND frame, LPCWSTR function) override;
+  // Save As and Rename of forms and scripts go to the frame's document save.
+  HTREEITEM SaveFormFileAs(ProjectFormItem* record, HTREEITEM item, LPCWSTR caption) override;
+  HTREEITEM SaveScriptFileAs(ProjectScriptItem* record, HTREEITEM item, LPCWSTR caption) override;
   // --- end of the script windows ---
+
+  // --- the Properties window of a form item or a web service ---
+  CDialog* CreatePropertyDialog(CWnd* parent) override;
+  void ShowPropertyInfo(CDialog* dialog, int mode, ProjectFormItem* form, Qz_AppGroup* group,
+                        Qz_DOMElement* webService) override;
 
   // --- project commands: a modified Start XML is read again (CMainFrame::ReloadProject) ---
   BOOL ReloadProject(ProjectRecord* record) override;
@@ -101,6 +119,8 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // --- end of the component images ---
 
   const NxdProtocolModules& ProtocolModules() const { return m_protocols; }
+  // The close sequence frees the project's protocol modules.
+  void UnloadProtocolModules() { m_protocols.Clear(); }
 
  protected:
   afx_msg void OnOpenProject();
@@ -143,6 +163,23 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   };
   TreeComponentImages m_componentImages{m_pFrame};
   // --- end of the component images ---
+};
+
+// The explorer's modeless Properties window: a form item's file name, its
+// path and its separate script file (when the script is not embedded), or a
+// web service's name and address. Closing it only hides it.
+class CDlgProperty : public CDialog {
+ public:
+  CDlgProperty() : CDialog(IDD_ITEM_PROPERTIES_ID) {}
+  enum { IDD_ITEM_PROPERTIES_ID = 32022 };
+  BOOL Make(CWnd* parent) { return Create(IDD_ITEM_PROPERTIES_ID, parent); }
+  void ShowFormInfo(const ProjectFormItem* form);
+  void ShowWebServiceInfo(const Qz_DOMElement* service);
+  void OnOK() override { ShowWindow(SW_HIDE); }
+  void OnCancel() override { ShowWindow(SW_HIDE); }
+
+ private:
+  void Fill(LPCWSTR title, LPCWSTR pathLabel, LPCWSTR name, LPCWSTR path, LPCWSTR script, BOOL showScript);
 };
 
 // The Open Project dialog: the projects of the list by name; OK gives the

@@ -33,6 +33,14 @@ int NxdProjectDialogs::AddTemplate(CString& name, CString& description) {
   return answer;
 }
 
+int NxdProjectDialogs::NotAvailable(LPCWSTR command) {
+  CString text;
+  text.Format(L"%s is not available.", command);
+  theApp.PrintMessage(L"%s", (LPCWSTR)text);
+  ::MessageBoxW(m_owner ? m_owner->GetSafeHwnd() : nullptr, text, theApp.ProductText(), MB_OK | MB_ICONINFORMATION);
+  return IDCANCEL;
+}
+
 int NxdProjectDialogs::CustomFormTemplates() {
   CDlgEditTemplate dialog(m_owner);
   return (int)dialog.DoModal();

@@ -16,13 +16,15 @@ class NxdProjectDialogs : public INxdProjectDialogs {
  public:
   explicit NxdProjectDialogs(CWnd* owner) : m_owner(owner) {}
   int AddTemplate(CString& name, CString& description) override;
-  int MakeShortcut(ProjectRecord*) override { return IDCANCEL; }
-  int EditComponentTemplates(ProjectRecord*) override { return IDCANCEL; }
+  // The dialogs of parts not built yet tell the user so and answer IDCANCEL.
+  int MakeShortcut(ProjectRecord*) override { return NotAvailable(L"Make Shortcut"); }
+  int EditComponentTemplates(ProjectRecord*) override { return NotAvailable(L"Edit Component Template"); }
   int CustomFormTemplates() override;
-  int FtpUpload(BOOL, LPCWSTR) override { return IDCANCEL; }
-  int InsertWebReference() override { return IDCANCEL; }
+  int FtpUpload(BOOL, LPCWSTR) override { return NotAvailable(L"Project All Upload"); }
+  int InsertWebReference() override { return NotAvailable(L"Insert Web Reference"); }
 
  private:
+  int NotAvailable(LPCWSTR command);
   CWnd* m_owner;
 };
 

@@ -179,6 +179,13 @@ int NxdFrameScript::RetargetFindReplace(CSciTE* editor) {
   return 1;
 }
 
+void NxdFrameScript::SaveSearchHistories() {
+  AddSearchHistory(L"FindList", m_findHistory, m_lastFind, 1);
+  CString replace;
+  if (m_pReplaceDlg && m_pReplaceDlg->m_cbReplace.m_hWnd) m_pReplaceDlg->m_cbReplace.GetWindowText(replace);
+  AddSearchHistory(L"ReplaceList", m_replaceHistory, replace, 1);
+}
+
 void NxdFrameScript::CloseFindReplaceDialogs() {
   CloseDialog(m_pFindDlg);
   CloseDialog(m_pReplaceDlg);

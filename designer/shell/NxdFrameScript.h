@@ -15,6 +15,9 @@ class NxdFrameScript : public CCmdTarget {
   explicit NxdFrameScript(CMainFrame* frame) : m_pFrame(frame) {}
   ~NxdFrameScript() override;
 
+  // The frame's close: the current find text (and the replace dialog's
+  // text) join their histories, which are written to the registry.
+  void SaveSearchHistories();
   // Destroys the Find and Replace dialogs (the frame's close).
   void CloseFindReplaceDialogs();
   // A script editor took the focus: the visible Find dialog, else the

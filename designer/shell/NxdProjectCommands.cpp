@@ -19,6 +19,8 @@ int NxdProjectCommands::ReloadProject(ProjectRecord* record) {
   }
   ProjectRecord* current = m_host.GetCurrentProject();
   if (!current) return 1;
+  // A Start XML that cannot be read leaves the project open as it was.
+  if (!CanLoadProjectStartXml(current)) return 1;
   if (!m_host.CloseProject()) return 0;
   if (!LoadProjectStartXml(current)) return 1;
   current->UpdateStartXmlTime();

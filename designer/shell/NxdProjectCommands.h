@@ -52,9 +52,10 @@ class NxdProjectCommands {
   // Reloads the current project from its Start XML (none open: 1): it is
   // closed (a refusal answers 0), its Start XML read again with the file's
   // time recorded, and it is opened again by name; a Start XML that cannot
-  // be read leaves it closed (1). With a record (the explorer asks while it
-  // opens that record) the Start XML is only read again and its time
-  // recorded: 1, or 0 when it cannot be read, which stops the opening.
+  // be read is reported and leaves the project open as it was (1). With a
+  // record (the explorer asks while it opens that record) the Start XML is
+  // only read again and its time recorded: 1, or 0 when it cannot be read,
+  // which stops the opening.
   int ReloadProject(ProjectRecord* record);
 
   // Add To Template List for the active child (a form window): its save

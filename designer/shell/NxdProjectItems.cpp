@@ -13,6 +13,7 @@
 #include "NxdProject.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
+#include "NxdXmlText.h"
 
 namespace {
 
@@ -50,6 +51,40 @@ BOOL BackUp(const CString& path) {
 
 Qz_DOMElement* FirstChildNoCase(const Qz_DOMElement* parent, LPCWSTR tag) {
   return parent ? parent->GetChildElement(tag) : nullptr;  // tags compare without case
+}
+
+// Whether a file is there, even when another program holds it.
+bool FileIsThere(LPCWSTR path) {
+  DWORD attributes = ::GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The byte-order mark of a file: 0 none, 1 UTF-8, 2 UTF-16LE, 3 UTF-16BE.
+int ByteOrderMark(const Qz_Buffer& bytes) {
+  const unsigned char* b = (const unsigned char*)bytes.GetData();
+  const int n = bytes.GetLength();
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return 1;
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return 2;
+  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return 3;
+  return 0;
+}
+
+// A text in the encoding a file was read in, with its byte-order mark.
+std::string EncodeText(const std::wstring& text, int bom, UINT cp) {
+  std::string out;
+  if (bom == 2 || bom == 3) {
+    out = bom == 2 ? std::string("\xFF\xFE") : std::string("\xFE\xFF");
+    for (wchar_t c : text) {
+      char lo = (char)(c & 0xFF), hi = (char)((c >> 8) & 0xFF);
+      out += bom == 2 ? lo : hi;
+      out += bom == 2 ? hi : lo;
+    }
+    return out;
+  }
+  if (bom == 1) out = "\xEF\xBB\xBF";
+  Qz_AString bytes(text.c_str(), (int)text.size(), bom == 1 ? 65001 : cp);
+  out.append(bytes.GetString(), bytes.GetLength());
+  return out;
 }
 
 }  // namespace
@@ -118,6 +153,8 @@ ProjectFormItem::ProjectFormItem(ProjectGroupItem* owner)
       m_pfnReleaseData(nullptr) {}
 
 ProjectFormItem::~ProjectFormItem() {
+  delete m_pSource;
+  delete m_pBaseDoc;
   delete m_pDoc;
   if (m_pScript) m_pScript->Clear();
   delete m_pScript;
@@ -187,8 +224,12 @@ int ProjectFormItem::Load(LPCWSTR formName) {
   Qz_Buffer bytes;
   if (Qz_File::ReadFile(m_strPath, bytes) < 0) {
     CString reason(bytes.GetData());  // the reader's reason, narrow text
-    Print(L"Fail to load form info: %s%s%s, read file error - %s.", m_pOwner->m_strName, L" : ", m_strName, reason);
-    return 0;
+    CString line;
+    line.Format(L"Fail to load form info: %s : %s, read file error - %s (%s).", (LPCWSTR)m_pOwner->m_strName,
+                (LPCWSTR)m_strName, (LPCWSTR)reason, (LPCWSTR)m_strPath);
+    delete m_pDoc;
+    m_pDoc = nullptr;
+    return ReportLoadFailure(line);
   }
   m_bScriptEmbedded = 1;
   bool older = Qz_Path(m_strPath).GetExt().CompareNoCase(L"sxml") == 0;
@@ -199,22 +240,27 @@ int ProjectFormItem::Load(LPCWSTR formName) {
     m_pDoc = new Qz_XmlDOM(cp);
   }
   int parsed;
+  Qz_WString wrapped;
   if (older) {
     m_bScriptEmbedded = 0;
     Qz_WString body = DecodeTextBytes(bytes, cp);
     if (StartsWithPrologOrWindow(body)) {
-      parsed = m_pDoc->LoadXML(body.GetString());  // rewritten by an earlier save
+      wrapped = body;  // rewritten by an earlier save
     } else {
       CString text;
       text.Format(L"<?xml\tversion=\"1.0\"\tencoding=\"%s\"?>\r\n<Window>\r\n", (LPCWSTR)m_pOwner->GetCharsetName());
       text += body.GetString();
       text += L"\r\n</Window>";
-      parsed = m_pDoc->LoadXML((LPCWSTR)text);
+      wrapped = Qz_WString((LPCWSTR)text);
     }
+    parsed = m_pDoc->LoadXML(wrapped.GetString());
   } else {
     parsed = m_pDoc->LoadXML(bytes);
   }
-  Qz_DOMElement* window = parsed ? m_pDoc->FindTagRecurs(L"Window") : nullptr;
+  // A file that is not whole is refused: never a shorter form that a save
+  // would write back.
+  if (!CheckWhole(bytes, older ? wrapped.GetString() : nullptr, parsed)) return 0;
+  Qz_DOMElement* window = m_pDoc->FindTagRecurs(L"Window");
   Qz_DOMElement* form = FirstChildNoCase(window, L"Form");
   if (!form) {
     Print(L"Fail to load form info: %s, invalid xml contents.", given.IsEmpty() ? m_strName : given);
@@ -236,6 +282,8 @@ int ProjectFormItem::Load(LPCWSTR formName) {
   if (!ReadScript(window)) return 0;
   delete m_pImages;
   m_pImages = nullptr;
+  m_strImagesRead.Empty();
+  m_strImagesEncodedAtRead.Empty();
   const Qz_DOMElement* images = m_pDoc->FindTagRecurs(L"Images");
   if (images && images->GetChildElementCount() == 1) {
     Qz_AString base64;
@@ -244,8 +292,73 @@ int ProjectFormItem::Load(LPCWSTR formName) {
     Qz_ImageItemList* list = new Qz_ImageItemList;
     if (block.DecodeBase64(base64.GetString()) > 0 && list->SetStream(block) >= 0) m_pImages = list;
     else delete list;
+    if (m_pImages) {
+      m_strImagesRead = images->GetChildElement(0)->GetCDataText().GetString();
+      m_strImagesEncodedAtRead = ImagesText();
+    }
   }
+  delete m_pBaseDoc;
+  m_pBaseDoc = nullptr;
+  if (m_pSource) SetSaveBaseline(*m_pDoc);
   return 1;
+}
+
+int ProjectFormItem::ReportLoadFailure(const CString& why) {
+  NxdShellServices* services = GetShellServices();
+  services->PrintMessage(why);
+  services->ShowWarning(why);
+  return 0;
+}
+
+int ProjectFormItem::CheckWhole(const Qz_Buffer& bytes, const wchar_t* wrapped, int parsed) {
+  const int bom = ByteOrderMark(bytes);
+  const UINT cp = qz_resolvecodepage(m_pDoc->GetCodePage());
+  Qz_WString text = wrapped ? Qz_WString(wrapped) : DecodeTextBytes(bytes, bom ? 0 : cp);
+  NxdXmlText* source = new NxdXmlText;
+  CString why;
+  if (!source->Parse(std::wstring(text.GetString(), text.GetLength())))
+    why = source->GetErrorText().c_str();
+  else if (!parsed)
+    why = m_pDoc->GetErrorText().GetString();
+  if (why.IsEmpty()) {
+    delete m_pSource;
+    m_pSource = wrapped ? nullptr : source;  // the older layout is written anew
+    if (wrapped) delete source;
+    m_sourceBytes.assign(bytes.GetData(), bytes.GetLength());
+    m_nSourceBom = bom;
+    m_nSourceCp = cp;
+    return 1;
+  }
+  delete source;
+  delete m_pDoc;
+  m_pDoc = nullptr;
+  CString line;
+  line.Format(L"Fail to load form info: %s : %s, %s does not read whole - %s. The form is not opened.",
+              (LPCWSTR)m_pOwner->m_strName, (LPCWSTR)m_strName, (LPCWSTR)m_strPath, (LPCWSTR)why);
+  return ReportLoadFailure(line);
+}
+
+void ProjectFormItem::SetSaveBaseline(const Qz_XmlDOM& doc) {
+  if (!m_pSource) return;
+  Qz_XmlDOM* base = new Qz_XmlDOM(doc);
+  if (!PrepareDocument(base)) {
+    delete base;
+    return;
+  }
+  delete m_pBaseDoc;
+  m_pBaseDoc = base;
+}
+
+CString ProjectFormItem::ImagesText() const {
+  if (!m_pImages) return CString();
+  Qz_Buffer block;
+  if (!SaveImageItems(m_pImages, block, 1)) return CString();
+  Qz_AString base64;
+  block.EncodeBase64(base64);
+  CString text(base64.ToWString(0).GetString());
+  // Images as they were read keep the text they were read with.
+  if (!m_strImagesRead.IsEmpty() && text == m_strImagesEncodedAtRead) return m_strImagesRead;
+  return text;
 }
 
 BOOL ProjectFormItem::ReadScript(const Qz_DOMElement* window) {
@@ -262,8 +375,25 @@ BOOL ProjectFormItem::ReadScript(const Qz_DOMElement* window) {
     m_strScriptPath = ScriptFolder() + file;
     m_strScriptTime = NxdFileTimeText(m_strScriptPath);
     Qz_Buffer bytes;
-    if (Qz_File::ReadFile(m_strScriptPath, bytes) > 0) text = DecodeTextBytes(bytes, m_pOwner->GetCodePage());
+    if (!FileIsThere(m_strScriptPath)) {
+      CString line;
+      line.Format(L"The script file %s of the form %s is missing: the form opens without a script.",
+                  (LPCWSTR)m_strScriptPath, (LPCWSTR)m_strPath);
+      ReportLoadFailure(line);
+    } else if (Qz_File::ReadFile(m_strScriptPath, bytes) < 0) {
+      // A script that cannot be read is never replaced by an empty one.
+      CString line;
+      line.Format(L"Fail to load form info: %s : %s, read file error - %s (%s). The form is not opened.",
+                  (LPCWSTR)m_pOwner->m_strName, (LPCWSTR)m_strName, (LPCWSTR)CString(bytes.GetData()),
+                  (LPCWSTR)m_strScriptPath);
+      delete m_pDoc;
+      m_pDoc = nullptr;
+      return ReportLoadFailure(line);
+    } else if (bytes.GetLength() > 0) {
+      text = DecodeTextBytes(bytes, m_pOwner->GetCodePage());
+    }
     scriptName = m_strScriptPath;
+    m_strScriptRead = text.GetString();
   }
   if (!m_pScript) m_pScript = new Qz_Script;
   m_pScript->Clear();
@@ -272,48 +402,83 @@ BOOL ProjectFormItem::ReadScript(const Qz_DOMElement* window) {
   return TRUE;
 }
 
+// The Script and Images elements as the file holds them.
+int ProjectFormItem::PrepareDocument(Qz_XmlDOM* doc) {
+  if (m_pScript) m_pScript->SetCodePage(doc->GetCodePage());
+  Qz_DOMElement* window = doc->FindTagRecurs(L"Window");
+  if (m_bScriptEmbedded) {
+    if (!window) return 0;
+    if (!FirstChildNoCase(window, L"Script"))
+      window->AddChildElement(QZ_NODE_ELEMENT, L"Script")->SetCData(m_pScript ? m_pScript->GetSource().GetString() : L"");
+  } else if (Qz_DOMElement* script = FirstChildNoCase(window, L"Script")) {
+    window->RemoveChild(script);
+  }
+  if (m_pImages) {
+    CString text = ImagesText();
+    if (text.IsEmpty()) return 0;
+    Qz_DOMElement* images = doc->FindTagRecurs(L"Images");
+    if (!images && window) images = window->AddChildElement(QZ_NODE_ELEMENT, L"Images");
+    if (images) {
+      images->ClearChildList();
+      images->SetType(QZ_NODE_ELEMENT);
+      images->SetValue(L"");
+      images->AddChildElement(QZ_NODE_ELEMENT, L"Images")->SetCData(text);
+    }
+  }
+  return 1;
+}
+
+int ProjectFormItem::WriteSeparateScript(UINT cp) {
+  if (!m_pScript) return 1;
+  // A script nobody changed is not written again.
+  if (FileIsThere(m_strScriptPath) && m_strScriptRead == m_pScript->GetSource().GetString()) return 1;
+  NxdShellServices* services = GetShellServices();
+  Qz_Dir::MakeDir(FolderOfFile(m_strScriptPath), 1);
+  if (services->IsMakeBak() && !BackUp(m_strScriptPath)) return 0;
+  // In the group's code page, as the reader takes it.
+  Qz_AString bytes(m_pScript->GetSource(), -1, cp);
+  if (Qz_File::WriteFile(m_strScriptPath, Qz_Buffer(bytes.GetString(), bytes.GetLength())) < 0) {
+    Print(L"File save error : %s, %s", m_strScriptPath, SystemError());
+    return 0;
+  }
+  m_strScriptRead = m_pScript->GetSource().GetString();
+  m_strScriptTime = NxdFileTimeText(m_strScriptPath);
+  return 1;
+}
+
+// The file's bytes: the file as it was read with the changes since applied
+// (its bytes as they were when nothing changed), answering 2; without the
+// text as read, the document as the writer writes it, answering 1. text is
+// what the bytes hold.
+int ProjectFormItem::BuildFileBytes(Qz_Buffer& bytes, UINT cp, std::wstring& text) {
+  if (m_pSource && m_pBaseDoc &&
+      NxdMergeXmlText(*m_pSource, m_pBaseDoc->GetRootList(), m_pDoc->GetRootList(), m_nSourceCp, text)) {
+    if (text == m_pSource->GetText()) {
+      bytes = Qz_Buffer(m_sourceBytes.data(), (int)m_sourceBytes.size());
+    } else {
+      std::string encoded = EncodeText(text, m_nSourceBom, m_nSourceCp);
+      bytes = Qz_Buffer(encoded.data(), (int)encoded.size());
+    }
+    return 2;
+  }
+  if (!m_pDoc->SaveXML(bytes, 1, cp)) return 0;
+  Qz_WString written = DecodeTextBytes(bytes, cp);
+  text.assign(written.GetString(), written.GetLength());
+  return 1;
+}
+
 int ProjectFormItem::Save(Qz_File* openFile) {
   if (!m_pDoc) return 0;
   NxdShellServices* services = GetShellServices();
   Qz_Dir::MakeDir(FolderOfFile(m_strPath), 1);
   if (services->IsMakeBak() && !BackUp(m_strPath)) return 0;
   UINT cp = GetCodePage();
-  if (m_pScript) m_pScript->SetCodePage(m_pDoc->GetCodePage());
-  Qz_DOMElement* window = m_pDoc->FindTagRecurs(L"Window");
-  if (m_bScriptEmbedded) {
-    if (!window) return 0;
-    if (!FirstChildNoCase(window, L"Script"))
-      window->AddChildElement(QZ_NODE_ELEMENT, L"Script")->SetCData(m_pScript ? m_pScript->GetSource().GetString() : L"");
-  } else {
-    if (Qz_DOMElement* script = FirstChildNoCase(window, L"Script")) window->RemoveChild(script);
-    if (m_pScript) {
-      Qz_Dir::MakeDir(FolderOfFile(m_strScriptPath), 1);
-      if (services->IsMakeBak() && !BackUp(m_strScriptPath)) return 0;
-      // In the group's code page, as the reader takes it.
-      Qz_AString bytes(m_pScript->GetSource(), -1, cp);
-      if (Qz_File::WriteFile(m_strScriptPath, Qz_Buffer(bytes.GetString(), bytes.GetLength())) < 0) {
-        Print(L"File save error : %s, %s", m_strScriptPath, SystemError());
-        return 0;
-      }
-      m_strScriptTime = NxdFileTimeText(m_strScriptPath);
-    }
-  }
-  if (m_pImages) {
-    Qz_Buffer block;
-    if (!SaveImageItems(m_pImages, block, 1)) return 0;
-    Qz_DOMElement* images = m_pDoc->FindTagRecurs(L"Images");
-    if (!images && window) images = window->AddChildElement(QZ_NODE_ELEMENT, L"Images");
-    if (images) {
-      Qz_AString base64;
-      block.EncodeBase64(base64);
-      images->ClearChildList();
-      images->SetType(QZ_NODE_ELEMENT);
-      images->SetValue(L"");
-      images->AddChildElement(QZ_NODE_ELEMENT, L"Images")->SetCData(base64.ToWString(0));
-    }
-  }
+  if (!PrepareDocument(m_pDoc)) return 0;
+  if (!m_bScriptEmbedded && !WriteSeparateScript(cp)) return 0;
   Qz_Buffer bytes;
-  if (!m_pDoc->SaveXML(bytes, 1, cp)) return 0;
+  std::wstring text;
+  const int built = BuildFileBytes(bytes, cp, text);
+  if (!built) return 0;
   if (!openFile || !openFile->IsOpen() || services->IsUseScm()) {
     if (Qz_File::WriteFile(m_strPath, bytes) < 0) {
       Print(L"File save error : %s, %s", m_strPath, SystemError());
@@ -324,7 +489,32 @@ int ProjectFormItem::Save(Qz_File* openFile) {
     return 0;
   }
   m_strFormTime = NxdFileTimeText(m_strPath);
+  // What was written is what the next save starts from.
+  KeepSource(bytes, text.c_str(), (int)text.size(), built == 2 ? 0 : cp);
   return 1;
+}
+
+void ProjectFormItem::KeepSource(const Qz_Buffer& bytes, const wchar_t* text, int length, UINT writtenCp) {
+  if (Qz_Path(m_strPath).GetExt().CompareNoCase(L"sxml") == 0) return;
+  NxdXmlText* source = new NxdXmlText;
+  if (!source->Parse(std::wstring(text, length))) {
+    // Not kept: the next save is the writer's.
+    delete source;
+    delete m_pSource;
+    m_pSource = nullptr;
+    delete m_pBaseDoc;
+    m_pBaseDoc = nullptr;
+    return;
+  }
+  if (writtenCp) {  // written by the writer, in its code page
+    m_nSourceBom = ByteOrderMark(bytes);
+    m_nSourceCp = qz_resolvecodepage(writtenCp);
+  }
+  delete m_pSource;
+  m_pSource = source;
+  m_sourceBytes.assign(bytes.GetData(), bytes.GetLength());
+  delete m_pBaseDoc;
+  m_pBaseDoc = new Qz_XmlDOM(*m_pDoc);
 }
 
 // ---------------------------------------------------------------------------

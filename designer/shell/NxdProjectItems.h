@@ -5,8 +5,11 @@
 #pragma once
 #include <mfclayer.h>
 
+#include <string>
 #include <vector>
 
+class NxdXmlText;
+class Qz_Buffer;
 class Qz_XmlDOM;
 class Qz_DOMElement;
 class Qz_AppGroup;
@@ -65,6 +68,10 @@ class ProjectFormItem {
   int Save(Qz_File* openFile = nullptr);
   // Frees the designer data (the form designer's).
   void SetDesignerData(void* data, void (*release)(void*));
+  // The document a save of the form as it was read would write (the form
+  // window's own writing of the form it opened). A save writes the file as
+  // it was read with the differences between this and the document applied.
+  void SetSaveBaseline(const Qz_XmlDOM& doc);
 
   ProjectGroupItem* m_pOwner;  // not owned
   HANDLE m_hTreeItem;          // the explorer node (an HTREEITEM)
@@ -86,6 +93,25 @@ class ProjectFormItem {
   ProjectFormItem& operator=(const ProjectFormItem&) = delete;
   CString ScriptFolder() const;
   BOOL ReadScript(const Qz_DOMElement* window);
+  int ReportLoadFailure(const CString& why);
+  int CheckWhole(const Qz_Buffer& bytes, const wchar_t* wrapped, int parsed);
+  void KeepSource(const Qz_Buffer& bytes, const wchar_t* text, int length, UINT writtenCp);
+  int PrepareDocument(Qz_XmlDOM* doc);
+  CString ImagesText() const;
+  int BuildFileBytes(Qz_Buffer& bytes, UINT cp, std::wstring& text);
+  int WriteSeparateScript(UINT cp);
+  // The file as it was read (or last written): its bytes, its text and the
+  // places of its parts, its byte-order mark (0 none, 1 UTF-8, 2 UTF-16LE,
+  // 3 UTF-16BE) and code page; null source for the older layout.
+  NxdXmlText* m_pSource = nullptr;
+  Qz_XmlDOM* m_pBaseDoc = nullptr;
+  std::string m_sourceBytes;
+  int m_nSourceBom = 0;
+  UINT m_nSourceCp = 0;
+  // The images text as read, and the images as encoded when read.
+  CString m_strImagesRead, m_strImagesEncodedAtRead;
+  // The separate script's text as read.
+  CString m_strScriptRead;
   void* m_pDesignerData;
   void (*m_pfnReleaseData)(void*);
 };

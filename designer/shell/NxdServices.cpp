@@ -7,6 +7,7 @@
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdBarMessage.h"
+#include "NxdShellServices.h"
 #include "NxdShellUtil.h"
 
 namespace {
@@ -17,7 +18,21 @@ CString FormatArgs(LPCWSTR format, va_list args) {
   return text;
 }
 
+// What the project model says reaches the Message pane and the user.
+class NxdAppShellServices : public NxdShellServices {
+ public:
+  void PrintMessage(LPCWSTR text) override { theApp.PrintMessage(L"%s", text); }
+  void ShowWarning(LPCWSTR text) override {
+    HWND owner = g_pMainFrame && ::IsWindow(g_pMainFrame->m_hWnd) ? g_pMainFrame->m_hWnd : nullptr;
+    ::MessageBoxW(owner, text, theApp.ProductText(), MB_OK | MB_ICONWARNING);
+  }
+};
+
+NxdAppShellServices g_appServices;
+
 }  // namespace
+
+void CNxd320App::InstallShellServices(BOOL install) { SetShellServices(install ? &g_appServices : nullptr); }
 
 int CNxd320App::PrintToPane(int pane, LPCWSTR format, va_list args) {
   if (!g_pMainFrame || !g_pMainFrame->m_hWnd || !format || !*format) return 0;

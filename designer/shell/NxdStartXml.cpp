@@ -5,15 +5,34 @@
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
 
+#include <vector>
+
 #include "NxdProject.h"
+#include "NxdProjectItems.h"
 #include "NxdShellServices.h"
+#include "NxdShellUtil.h"
+#include "NxdXmlText.h"
 
 namespace {
 
+// In the Message pane and in a box.
 void PrintLoadFailure(const ProjectRecord& record, LPCWSTR why, LPCWSTR format = L"Fail to load project: %s, %s\n") {
   CString line;
   line.Format(format, (LPCWSTR)record.m_strName, why);
   GetShellServices()->PrintMessage(line);
+  line.TrimRight();
+  GetShellServices()->ShowWarning(line);
+}
+
+// Why the Start XML's bytes do not read whole (the platform's reader takes
+// a file cut short as far as it goes); empty when they do.
+CString NotWholeReason(const ProjectRecord& record, const Qz_Buffer& bytes, const Qz_XmlDOM& doc) {
+  NxdXmlText text;
+  Qz_WString decoded = DecodeTextBytes(bytes, qz_resolvecodepage(doc.GetCodePage()));
+  if (text.Parse(std::wstring(decoded.GetString(), decoded.GetLength()))) return CString();
+  CString why;
+  why.Format(L"%s does not read whole - %s", (LPCWSTR)record.m_strStartXml, text.GetErrorText().c_str());
+  return why;
 }
 
 // The address of a key compared exactly (the list itself ignores case).
@@ -48,30 +67,86 @@ void RewriteGroup(const Qz_NamedStrList& list, Qz_DOMElement* group) {
   SetFromList(list, GroupKey(prefix, L"Resource Url"), group->GetChildElement(L"Resource"), L"Url");
 }
 
+// The resource files the Start XML names (the project's and each
+// application group's) that are not there: each is reported, the project
+// still opens (its images are then empty).
+void ReportMissingResources(const ProjectRecord& record, const Qz_XmlDOM& doc) {
+  const Qz_DOMElement* connect = doc.FindTagRecurs(L"ConnectGroup");
+  if (!connect) return;
+  std::vector<const Qz_DOMElement*> resources{connect->GetChildElement(L"Resource")};
+  if (const Qz_DOMElement* groups = connect->GetChildElement(L"AppGroups"))
+    for (int i = 0; i < groups->GetChildElementCount(); ++i)
+      resources.push_back(groups->GetChildElement(i)->GetChildElement(L"Resource"));
+  CString missing;
+  for (const Qz_DOMElement* resource : resources) {
+    CString url = resource ? CString(resource->GetAttrStr(L"Url").GetString()) : CString();
+    if (url.IsEmpty() || (url.Find(L"://") >= 0 && url.Left(7).CompareNoCase(L"file://") != 0)) continue;
+    CString path = NxdMakeAbsolutePath(url, record.m_strStartXml);
+    DWORD attributes = ::GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    CString line;
+    line.Format(L"Fail to load project: %s, the resource %s that the Start XML names is missing.",
+                (LPCWSTR)record.m_strName, (LPCWSTR)path);
+    GetShellServices()->PrintMessage(line);
+    missing += (missing.IsEmpty() ? L"" : L"\n") + line;
+  }
+  if (!missing.IsEmpty()) GetShellServices()->ShowWarning(missing);
+}
+
 }  // namespace
 
-BOOL LoadProjectStartXml(ProjectRecord* record) {
-  if (!record) return FALSE;
-  if (!Qz_File::IsExist(record->m_strStartXml)) {
-    PrintLoadFailure(*record, record->m_strStartXml, L"Fail to load project: %s, %s is not exist \n");
+namespace {
+
+// The bytes of the record's Start XML file; a missing or unreadable file is
+// printed and answers FALSE.
+BOOL ReadStartXmlBytes(const ProjectRecord& record, Qz_Buffer& bytes) {
+  if (!Qz_File::IsExist(record.m_strStartXml)) {
+    PrintLoadFailure(record, record.m_strStartXml, L"Fail to load project: %s, %s is not exist \n");
     return FALSE;
   }
-  Qz_Buffer bytes;
-  if (Qz_File::ReadFile(record->m_strStartXml, bytes) < 0) {
+  if (Qz_File::ReadFile(record.m_strStartXml, bytes) < 0) {
     // The reader leaves its reason in the buffer.
     Qz_WString reason(bytes.GetData(), bytes.GetLength(), GetShellServices()->GetDefaultCodePage());
-    PrintLoadFailure(*record, reason.GetString());
+    PrintLoadFailure(record, reason.GetString());
     return FALSE;
   }
+  return TRUE;
+}
+
+// Parses the bytes into doc; a file that does not parse or does not read
+// whole is printed and answers FALSE.
+BOOL ParseStartXml(const ProjectRecord& record, const Qz_Buffer& bytes, Qz_XmlDOM& doc) {
+  doc.Clear();
+  const int parsed = doc.LoadXML(bytes);
+  const CString notWhole = NotWholeReason(record, bytes, doc);
+  if (parsed && notWhole.IsEmpty()) return TRUE;
+  CString why = notWhole;
+  if (why.IsEmpty()) why.Format(L"%s - %s", (LPCWSTR)record.m_strStartXml, doc.GetErrorText().GetString());
+  PrintLoadFailure(record, why);
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL CanLoadProjectStartXml(const ProjectRecord* record) {
+  Qz_Buffer bytes;
+  if (!record || !ReadStartXmlBytes(*record, bytes)) return FALSE;
+  Qz_XmlDOM scratch(record->GetCodePage());
+  return ParseStartXml(*record, bytes, scratch);
+}
+
+BOOL LoadProjectStartXml(ProjectRecord* record) {
+  Qz_Buffer bytes;
+  if (!record || !ReadStartXmlBytes(*record, bytes)) return FALSE;
   if (!record->m_pStartXml) record->m_pStartXml = new Qz_XmlDOM(record->GetCodePage());
   Qz_XmlDOM* doc = record->m_pStartXml;
-  doc->Clear();
-  if (!doc->LoadXML(bytes)) {
-    // A project without its Start XML is not opened as if it had one.
-    PrintLoadFailure(*record, doc->GetErrorText().GetString());
+  if (!ParseStartXml(*record, bytes, *doc)) {
+    // A project without its Start XML is not opened as if it had one, nor
+    // with the part of it that could be read.
     record->FreeStartXml();
     return FALSE;
   }
+  ReportMissingResources(*record, *doc);
   Qz_DOMElement* connect = doc->FindTagRecurs(L"ConnectGroup");
   if (connect && connect->GetAttrItem(L"CodePage")) {
     CString name(connect->GetAttrStr(L"CodePage").GetString());

@@ -16,6 +16,9 @@ class Qz_XmlDOM;
 // record's code page and answers FALSE; a file that does not parse leaves
 // the record without a document.
 BOOL LoadProjectStartXml(ProjectRecord* record);
+// Whether the record's Start XML file reads and parses, without touching
+// the record (a failure is printed as above).
+BOOL CanLoadProjectStartXml(const ProjectRecord* record);
 
 // Sets the addresses the list names (keys "<prefix>/Base Url",
 // "<prefix>/Script Url", "<prefix>/Resource Url", "Global/Domain" and

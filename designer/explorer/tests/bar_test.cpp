@@ -4,6 +4,8 @@
 // question of a source-control adaptor) and reopening a copy of the fixture.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <NxdScmAdp.h>
 #include <VqTestSupport.h>
 #include <qz/QzFile.h>
@@ -258,6 +260,9 @@ class FakeScm : public CNxdScmAdp {
 
 class TestHost : public INxdBarHost {
  public:
+  // These tests open no document windows and load no protocol modules.
+  BOOL CloseAllDocuments() override { return TRUE; }
+  void LoadProtocolModules(ProjectRecord*) override {}
   int scmRefreshes = 0;
   BOOL checkStatus = TRUE;
   BOOL IsCheckStatus() override { return checkStatus; }
@@ -543,6 +548,53 @@ TEST(ExplorerBar, StartXmlThatDoesNotParse) {
   EXPECT_EQ(s.bar.GetCurrentProject(), nullptr);
   ASSERT_FALSE(s.host.printed.empty());
   EXPECT_EQ(std::wstring(s.host.printed[0]).find(L"Load Error(Project): OrvanMain, "), 0u) << (LPCWSTR)s.host.printed[0];
+}
+
+// A host that implements none of the effectful operations: each one tells
+// the user it is not available (a line and a box) and answers failure, so
+// that a missing implementation never passes for a done step.
+TEST(ExplorerHostDefaults, EffectfulOperationsSayNotAvailableAndFail) {
+  struct BareHost : INxdBarHost {
+    std::vector<CString> printed, asked;
+    void PrintMessage(LPCWSTR text) override { printed.push_back(text); }
+    int AskUser(LPCWSTR text, UINT) override {
+      asked.push_back(text);
+      return IDOK;
+    }
+  } host;
+  struct Case {
+    const char* what;
+    std::function<BOOL()> run;  // the answer: FALSE (or null) expected
+    LPCWSTR text;
+  };
+  const Case cases[] = {
+      {"CloseAllDocuments", [&] { return host.CloseAllDocuments(); }, L"Close All is not available."},
+      {"ReloadProject", [&] { return host.ReloadProject(nullptr); }, L"Reload is not available."},
+      {"SaveTreeItemDocuments", [&] { return host.SaveTreeItemDocuments(nullptr, nullptr); },
+       L"Saving the item's documents is not available."},
+      {"QuerySaveForm", [&] { return host.QuerySaveForm(nullptr); }, L"Saving a form is not available."},
+      {"QuerySaveScript", [&] { return host.QuerySaveScript(nullptr); }, L"Saving a script is not available."},
+      {"SaveScript", [&] { return host.SaveScript(nullptr); }, L"Saving a script is not available."},
+      {"SaveDocument", [&] { return host.SaveDocument(nullptr); }, L"Save is not available."},
+      {"SaveWebServiceList", [&] { return host.SaveWebServiceList(); }, L"Saving the web-service list is not available."},
+      {"SaveFormFileAs", [&] { return (BOOL)(host.SaveFormFileAs(nullptr, nullptr, L"Rename") != nullptr); },
+       L"Rename is not available."},
+      {"SaveScriptFileAs", [&] { return (BOOL)(host.SaveScriptFileAs(nullptr, nullptr, L"") != nullptr); },
+       L"Save As is not available."},
+      {"CreatePropertyDialog", [&] { return (BOOL)(host.CreatePropertyDialog(nullptr) != nullptr); },
+       L"Properties is not available."},
+      {"DeployItem", [&] { host.DeployItem(nullptr, nullptr, L"", TRUE); return FALSE; }, L"Deploy is not available."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.printed.clear();
+    host.asked.clear();
+    EXPECT_FALSE(c.run());
+    ASSERT_EQ(1u, host.asked.size());
+    EXPECT_EQ(CString(c.text), host.asked[0]);
+    ASSERT_EQ(1u, host.printed.size());
+    EXPECT_EQ(CString(c.text), host.printed[0]);
+  }
 }
 
 }  // namespace

@@ -271,6 +271,14 @@ TEST(TreeCommandRules, TextMatchAndMovingFiles) {
 
 class CommandHost : public INxdBarHost {
  public:
+  // These tests open no document windows and load no protocol modules.
+  BOOL CloseAllDocuments() override { return TRUE; }
+  void LoadProtocolModules(ProjectRecord*) override {}
+  BOOL QuerySaveForm(ProjectFormItem*) override { return TRUE; }
+  void CloseForm(ProjectFormItem*) override {}
+  BOOL IsScriptOpen(ProjectScriptItem*) override { return FALSE; }
+  BOOL QuerySaveScript(ProjectScriptItem*) override { return TRUE; }
+  void CloseScript(ProjectScriptItem*) override {}
   QzProjectList list;
   std::vector<CString> printed, questions;
   std::vector<int> answers;  // answered in turn; then IDYES

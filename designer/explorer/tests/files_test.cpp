@@ -335,6 +335,13 @@ class FakeScm : public CNxdScmAdp {
 
 class FilesHost : public INxdBarHost {
  public:
+  // These tests open no document windows and load no protocol modules.
+  BOOL CloseAllDocuments() override { return TRUE; }
+  void LoadProtocolModules(ProjectRecord*) override {}
+  BOOL IsScriptOpen(ProjectScriptItem*) override { return FALSE; }
+  BOOL QuerySaveScript(ProjectScriptItem*) override { return TRUE; }
+  void CloseScript(ProjectScriptItem*) override {}
+  void CloseForm(ProjectFormItem*) override {}
   QzProjectList list;
   std::vector<CString> printed, questions;
   std::vector<int> answers;  // the next answers, then IDYES

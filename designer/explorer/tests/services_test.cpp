@@ -312,6 +312,9 @@ TEST(ServiceRoutes, LocalDatabaseThroughTheTcpTestAdaptor) {
 
 class TestHost : public INxdBarHost {
  public:
+  // These tests open no document windows and load no protocol modules.
+  BOOL CloseAllDocuments() override { return TRUE; }
+  void LoadProtocolModules(ProjectRecord*) override {}
   QzProjectList list;
   std::vector<CString> printed;
   int filled = 0;

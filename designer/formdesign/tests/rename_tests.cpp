@@ -286,6 +286,21 @@ TEST_F(RenameTest, RenameOfAFormWithItsOwnScriptReplacesBothFilesAndTheItem) {
   EXPECT_EQ(Node(L"Main", L"details"), Tree()->GetSelectedItem());
 }
 
+// The explorer's own Save As (its tree menu) reaches the frame's Save As
+// through its host: the copy is written and listed beside the old form.
+TEST_F(RenameTest, TheExplorersSaveAsGoesThroughTheFrame) {
+  Select(Node(L"Main", L"main"));
+  {
+    FileDialogAnswers answers({{Forms(L"copy.xml"), 1}});
+    Command(ID_NXD_SAVE_ITEM_AS);
+    EXPECT_EQ(std::vector<std::wstring>{L"Save As File"}, answers.Titles());
+  }
+  EXPECT_TRUE(fs::exists(Forms(L"copy.xml")));
+  EXPECT_TRUE(fs::exists(Forms(L"main.xml")));
+  EXPECT_NE(nullptr, Node(L"Main", L"copy"));
+  EXPECT_NE(nullptr, Node(L"Main", L"main"));
+}
+
 TEST_F(RenameTest, RenameInPlaceWithTheScriptTakenInKeepsTheFormFile) {
   const std::string script = Bytes(Scripts(L"popup.js"));
   Select(Node(L"Main", L"popup"));

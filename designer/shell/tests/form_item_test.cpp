@@ -72,7 +72,8 @@ TEST(FormItem, LoadsTheFixtureFormWithScriptAndImages) {
   ASSERT_EQ(1, form.Save());
   std::string saved = f.Text(L"forms\\main.xml");
   EXPECT_NE(std::string::npos, saved.find("<Script><![CDATA[")) << saved.substr(0, 400);
-  EXPECT_EQ(std::string::npos, saved.find("Left=\"0\" Top=\"0\" Width=\"640\""));
+  // Nothing changed: the file keeps what the document leaves out.
+  EXPECT_NE(std::string::npos, saved.find("Left=\"0\" Top=\"0\" Width=\"640\""));
   ProjectFormItem again(&f.group);
   ASSERT_EQ(1, again.Load(L"main"));
   ASSERT_NE(nullptr, again.m_pImages);
@@ -189,9 +190,88 @@ TEST(FormItem, FailuresAreReported) {
   SetFileAttributesW(form.m_strScriptPath, FILE_ATTRIBUTE_READONLY);
   std::string before = f.Text(L"forms\\popup.xml");
   form.m_pDoc->FindTagRecurs(L"Form")->AddAttrStr(L"Title", L"Lost?");
+  form.m_pScript->SetSource(L"function Close_OnClick(obj) { close(); }\r\n");
   EXPECT_EQ(0, form.Save());
   EXPECT_EQ(before, f.Text(L"forms\\popup.xml"));
   SetFileAttributesW(form.m_strScriptPath, FILE_ATTRIBUTE_NORMAL);
+}
+
+// A form file that does not read whole is refused with its place, in the
+// Message pane and in a box: never a shorter form that a save would write.
+TEST(FormItem, FilesThatAreNotWholeAreRefused) {
+  FormFixture f;
+  const std::string main = f.Text(L"forms\\main.xml");
+  struct Case {
+    const wchar_t* name;
+    std::string bytes;
+    const wchar_t* place;
+  } cases[] = {
+      {L"cut", main.substr(0, main.find("<Div Id=\"Div0\"") + 40), L"line 24, column 43: the value of the attribute \"Width\" is not closed"},
+      {L"halved", main.substr(0, main.find("</Form>")), L"the element \"Form\" is not closed"},
+      {L"text", "This is not a form.\r\n", L"line 1, column 1: the file is not XML"},
+      {L"wrongend", "<Window><Form Id=\"x\"></Window>", L"line 1, column 22: the end tag \"Window\" does not close \"Form\""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::path file = f.root / L"forms" / (std::wstring(c.name) + L".xml");
+    WriteBytes(file, c.bytes);
+    f.services.printed.clear();
+    f.services.warnings.clear();
+    ProjectFormItem form(&f.group);
+    EXPECT_EQ(0, form.Load(c.name)) << CStringA(c.name).GetString();
+    EXPECT_EQ(nullptr, form.m_pDoc);
+    EXPECT_EQ(0, form.Save()) << "nothing to write back";
+    for (const std::vector<CString>* lines : {&f.services.printed, &f.services.warnings}) {
+      ASSERT_EQ(1u, lines->size()) << CStringA(c.name).GetString();
+      const CString& line = lines->front();
+      EXPECT_NE(-1, line.Find(CString(file.wstring().c_str()))) << CStringA(line).GetString();
+      EXPECT_NE(-1, line.Find(c.place)) << CStringA(line).GetString();
+    }
+    EXPECT_EQ(c.bytes, ReadBytes(file));
+  }
+  // A form that is missing names its file.
+  f.services.printed.clear();
+  ProjectFormItem missing(&f.group);
+  EXPECT_EQ(0, missing.Load(L"gone"));
+  EXPECT_TRUE(f.services.Printed(L"read file error"));
+  EXPECT_TRUE(f.services.Warned(L"gone.xml"));
+}
+
+// The separate script: missing, the form opens without one and says so;
+// unreadable, the form is refused (a save would write an empty script over
+// it); unchanged, a save leaves its file alone.
+TEST(FormItem, SeparateScriptThatIsMissingOrUnreadable) {
+  FormFixture f;
+  const std::filesystem::path script = f.root / L"scripts" / L"popup.js";
+  const std::string text = f.Text(L"scripts\\popup.js");
+  {
+    ProjectFormItem form(&f.group);
+    ASSERT_EQ(1, form.Load(L"popup"));
+    SetFileAttributesW(form.m_strScriptPath, FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(1, form.Save()) << "the unchanged script is not written";
+    SetFileAttributesW(form.m_strScriptPath, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(text, f.Text(L"scripts\\popup.js"));
+  }
+  {
+    HANDLE held = CreateFileW(script.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    ProjectFormItem form(&f.group);
+    EXPECT_EQ(0, form.Load(L"popup"));
+    CloseHandle(held);
+    EXPECT_EQ(nullptr, form.m_pDoc);
+    EXPECT_TRUE(f.services.Printed(L"read file error"));
+    EXPECT_TRUE(f.services.Warned(CString(script.wstring().c_str())));
+  }
+  std::filesystem::remove(script);
+  f.services.printed.clear();
+  f.services.warnings.clear();
+  ProjectFormItem form(&f.group);
+  ASSERT_EQ(1, form.Load(L"popup"));
+  ASSERT_NE(nullptr, form.m_pDoc);
+  EXPECT_TRUE(form.m_pScript->GetSource().IsEmpty());
+  ASSERT_EQ(1u, f.services.warnings.size());
+  EXPECT_NE(-1, f.services.warnings[0].Find(L"is missing")) << CStringA(f.services.warnings[0]).GetString();
+  EXPECT_NE(-1, f.services.warnings[0].Find(CString(script.wstring().c_str())));
+  EXPECT_TRUE(f.services.Printed(L"is missing"));
 }
 
 // A form file held open by its window: a write that cannot finish puts the

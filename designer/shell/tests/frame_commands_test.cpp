@@ -146,7 +146,7 @@ TEST_F(FrameCommandsTest, AlignToolbarButtonsInOrder) {
 
 // Reload on a copy of the fixture project opened in the frame's explorer:
 // the project is closed, its Start XML read again and the project opened
-// again by name; a Start XML that cannot be read leaves it closed.
+// again by name; a Start XML that cannot be read leaves it open as it was.
 TEST_F(FrameCommandsTest, ReloadReopensTheProjectFromItsStartXml) {
   shelltest::TempFolder folder(L"nxd_frame_reload");
   std::filesystem::path startXml = folder.path() / L"project" / L"start.xml";
@@ -187,12 +187,25 @@ TEST_F(FrameCommandsTest, ReloadReopensTheProjectFromItsStartXml) {
   g_pMainFrame->GetWindowText(caption);
   EXPECT_EQ(0, caption.Find(L"ReloadFixture - "));
 
+  // A Start XML cut short is reported and the project stays open as it was.
   rewrite([](std::string) { return std::string("<ConnectGroup><AppGroups></ConnectGroup>"); });
-  g_pMainFrame->SendMessage(WM_COMMAND, ID_RELOAD);
-  vqtest::PumpFor(200);
-  EXPECT_EQ(nullptr, bar.GetCurrentProject());
+  {
+    // The file that does not read whole is named in a box, with its place.
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_RELOAD);
+    vqtest::PumpFor(200);
+    ASSERT_EQ(1, boxes.Count());
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(startXml.wstring())) << boxes.LastText();
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"line 1, column 26")) << boxes.LastText();
+  }
+  EXPECT_TRUE(isOpen());
+  EXPECT_NE(nullptr, record->m_pGlobal);
+  ASSERT_NE(nullptr, record->GetStartXml());
+  EXPECT_NE(nullptr, record->GetStartXml()->FindTagRecurs(L"ConnectGroup"));
   g_pMainFrame->GetWindowText(caption);
-  EXPECT_EQ(-1, caption.Find(L"ReloadFixture"));
+  EXPECT_EQ(0, caption.Find(L"ReloadFixture - "));
+  EXPECT_TRUE(Enabled(ID_RELOAD));
+  ASSERT_EQ(1, bar.CloseProject());
   EXPECT_FALSE(Enabled(ID_RELOAD));
 
   // Opened again after the file changed since its time was recorded: the

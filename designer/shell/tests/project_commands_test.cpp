@@ -141,17 +141,25 @@ TEST(ReloadProject, ClosesReadsAgainAndReopensByName) {
   EXPECT_EQ((std::vector<CString>{L"Fixture"}), f.host.opened);
 }
 
-TEST(ReloadProject, AStartXmlThatCannotBeReadLeavesTheProjectClosed) {
-  FixtureCopy f;
-  ASSERT_TRUE(LoadProjectStartXml(&f.record));
-  f.host.current = &f.record;
-  WriteAll(f.startXml, "<ConnectGroup><AppGroups></ConnectGroup>");
-  EXPECT_EQ(1, f.commands.ReloadProject(nullptr));
-  EXPECT_EQ(1, f.host.closes);
-  EXPECT_TRUE(f.host.opened.empty());
-  EXPECT_EQ(nullptr, f.host.current);
-  EXPECT_EQ(nullptr, f.record.GetStartXml());
-  EXPECT_TRUE(f.services.Printed(L"Fail to load project: Fixture"));
+// A Start XML that is cut short or missing is reported and the project
+// stays open with the document it had: nothing is closed or reopened.
+TEST(ReloadProject, AStartXmlThatCannotBeReadLeavesTheProjectAsItWas) {
+  for (const char* broken : {"<ConnectGroup><AppGroups></ConnectGroup>", (const char*)nullptr}) {
+    SCOPED_TRACE(broken ? broken : "(missing)");
+    FixtureCopy f;
+    ASSERT_TRUE(LoadProjectStartXml(&f.record));
+    Qz_XmlDOM* before = f.record.GetStartXml();
+    f.host.current = &f.record;
+    if (broken) WriteAll(f.startXml, broken);
+    else std::filesystem::remove(f.startXml);
+    EXPECT_EQ(1, f.commands.ReloadProject(nullptr));
+    EXPECT_EQ(0, f.host.closes);
+    EXPECT_TRUE(f.host.opened.empty());
+    EXPECT_EQ(&f.record, f.host.current);
+    ASSERT_EQ(before, f.record.GetStartXml());
+    EXPECT_NE(nullptr, before->FindTagRecurs(L"AppGroup"));
+    EXPECT_TRUE(f.services.Printed(L"Fail to load project: Fixture"));
+  }
 }
 
 // The explorer asks while it opens the record (already its current one):

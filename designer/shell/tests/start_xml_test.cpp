@@ -98,6 +98,53 @@ TEST(StartXmlLoad, FailuresArePrintedAndKeepTheCodePage) {
   }
 }
 
+// A Start XML cut short or not XML is refused with its place, in the
+// Message pane and in a box, and leaves no document.
+TEST(StartXmlLoad, FilesThatAreNotWholeAreRefusedWithTheirPlace) {
+  const std::string whole = shelltest::ReadBytes(modeltest::FixtureFolder() / L"start.xml");
+  struct Case {
+    std::string bytes;
+    const wchar_t* place;
+  } cases[] = {
+      {whole.substr(0, whole.find("<Protocols>")), L"line 28, column 2: the element \"ConnectGroup\" is not closed"},
+      {whole.substr(0, whole.find("</AppGroups>") + 5), L"line 15, column 2: the end tag \"App\" does not close \"AppGroups\""},
+      {"Not a Start XML", L"line 1, column 1: the file is not XML"},
+  };
+  for (const Case& c : cases) {
+    StartXmlFixture f;
+    f.Write(c.bytes);
+    EXPECT_FALSE(LoadProjectStartXml(&f.record)) << CStringA(c.place).GetString();
+    EXPECT_EQ(nullptr, f.record.GetStartXml());
+    EXPECT_EQ(1252u, f.record.m_nCodePage);
+    ASSERT_EQ(1u, f.services.printed.size());
+    ASSERT_EQ(1u, f.services.warnings.size());
+    for (const CString& line : {f.services.printed[0], f.services.warnings[0]}) {
+      EXPECT_EQ(0, line.Find(L"Fail to load project: Orders, " + f.record.m_strStartXml)) << CStringA(line).GetString();
+      EXPECT_NE(-1, line.Find(c.place)) << CStringA(line).GetString();
+    }
+  }
+}
+
+// A resource the Start XML names and that is missing is reported with its
+// path; the project still loads.
+TEST(StartXmlLoad, MissingResourcesAreReportedWithTheirPath) {
+  StartXmlFixture f;
+  modeltest::CopyFixture(f.folder.path() / L"p");
+  f.record.m_strStartXml = (f.folder.path() / L"p" / L"start.xml").wstring().c_str();
+  ASSERT_TRUE(LoadProjectStartXml(&f.record));
+  EXPECT_TRUE(f.services.warnings.empty()) << "every resource is there";
+  std::filesystem::remove(f.folder.path() / L"p" / L"res" / L"main.res");
+  ASSERT_TRUE(LoadProjectStartXml(&f.record));
+  EXPECT_NE(nullptr, f.record.GetStartXml());
+  const CString path((f.folder.path() / L"p" / L"res" / L"main.res").wstring().c_str());
+  ASSERT_EQ(1u, f.services.printed.size());
+  EXPECT_NE(-1, f.services.printed[0].Find(L"the resource " + path + L" that the Start XML names is missing"))
+      << CStringA(f.services.printed[0]).GetString();
+  ASSERT_EQ(1u, f.services.warnings.size());
+  EXPECT_NE(-1, f.services.warnings[0].Find(path));
+  EXPECT_EQ(-1, f.services.warnings[0].Find(L"images.res"));
+}
+
 const char kRewriteXml[] =
     "<ConnectGroup>"
     "<AppGroups>"

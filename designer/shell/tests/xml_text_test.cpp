@@ -1,0 +1,156 @@
+// The strict reading of a form file's text with the places of its parts,
+// and writing that text back with only the changes between two documents.
+#include <gtest/gtest.h>
+#include <qz/QzXml.h>
+
+#include <string>
+
+#include "NxdXmlText.h"
+
+namespace {
+
+TEST(XmlText, TextsThatAreNotWholeAreRefusedWithTheirPlace) {
+  struct Case {
+    const wchar_t* text;
+    int line, column;
+    const wchar_t* reason;
+  } cases[] = {
+      {L"<Window><Form Id=\"a\">", 1, 22, L"\"Form\" is not closed"},
+      {L"<?xml version=\"1.0\"?>\r\n<Window>\r\n\t<Form Id=\"a\"/>\r\n", 4, 1, L"\"Window\" is not closed"},
+      {L"<Window>\n\t<Form Id=\"a\" Title=\"cut", 2, 25, L"\"Title\" is not closed"},
+      {L"<Window>\n\t<Form Id=\"a\"", 2, 14, L"start tag of \"Form\" is not closed"},
+      {L"this is not a form", 1, 1, L"not XML"},
+      {L"", 1, 1, L"empty"},
+      {L"<Window></Form>", 1, 9, L"\"Form\" does not close \"Window\""},
+      {L"<Window/>\nrest", 2, 1, L"text follows the root element"},
+      {L"<Window/>\n<Window><Form>", 2, 15, L"\"Form\" is not closed"},
+      {L"<Window>\n<Script><![CDATA[abc", 2, 21, L"CDATA section in \"Script\" is not closed"},
+      {L"<Window Id=a/>", 1, 12, L"quoted value"},
+      {L"<Window><!-- no end", 1, 20, L"comment is not closed"},
+  };
+  for (const Case& c : cases) {
+    NxdXmlText text;
+    EXPECT_EQ(0, text.Parse(c.text)) << c.text;
+    EXPECT_EQ(c.line, text.GetErrorLine()) << c.text;
+    EXPECT_EQ(c.column, text.GetErrorColumn()) << c.text;
+    EXPECT_NE(std::wstring::npos, text.GetErrorReason().find(c.reason)) << c.text << " : " << text.GetErrorReason();
+  }
+  // Whole: a declaration, a document type, comments, instructions and CDATA
+  // holding markup characters.
+  NxdXmlText whole;
+  ASSERT_EQ(1, whole.Parse(L"\xFEFF<?xml version=\"1.0\"?>\n<!DOCTYPE w [<!ENTITY e \"x\">]>\n<!-- c -->\n"
+                           L"<w a='1' b = \"&lt;2&gt;\"><?pi x?><s><![CDATA[if (a < b) </s>]]></s><e/>t</w>\n"));
+  const NxdXmlTextElement& root = whole.GetRoot();
+  EXPECT_EQ(L"w", root.tag);
+  ASSERT_EQ(2u, root.attrs.size());
+  EXPECT_EQ(L"<2>", root.attrs[1].value);
+  ASSERT_EQ(2u, root.children.size());
+  EXPECT_EQ(L"s", root.children[0].tag);
+  EXPECT_TRUE(root.children[1].empty);
+  EXPECT_EQ(L"\n", whole.GetLineEnding());
+}
+
+// The text written back: the source as read, the document the writer made
+// of it (base), the document to save (now).
+TEST(XmlText, WritingBackChangesOnlyWhatChanged) {
+  struct Case {
+    const char* what;
+    const wchar_t* source;
+    const wchar_t* base;
+    const wchar_t* now;
+    const wchar_t* expected;
+    UINT cp;
+  } cases[] = {
+      {"nothing changed, the writer's own forms kept as read",
+       L"<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<Window>\r\n\t<Form Title='T' Id=\"f\" BKColor=\"#FFFFF0\">"
+       L"<Button Id=\"b\" Text=\"OK\"/></Form>\r\n</Window>\r\n",
+       L"<Window><Form Id=\"f\" BKColor=\"ivory\" Title=\"T\" TabOrder=\"-1\"><Button Id=\"b\" Text=\"OK\" TabOrder=\"-1\"/></Form></Window>",
+       L"<Window><Form Id=\"f\" BKColor=\"ivory\" Title=\"T\" TabOrder=\"-1\"><Button Id=\"b\" Text=\"OK\" TabOrder=\"-1\"/></Form></Window>",
+       L"<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<Window>\r\n\t<Form Title='T' Id=\"f\" BKColor=\"#FFFFF0\">"
+       L"<Button Id=\"b\" Text=\"OK\"/></Form>\r\n</Window>\r\n",
+       949},
+      {"one attribute changed in place, the others as read",
+       L"<Window>\n\t<Form Title='T' Id=\"f\" BKColor=\"#FFFFF0\">\n\t\t<Button  Id=\"b\"\tText='OK' Left=\"1\"/>\n\t</Form>\n</Window>\n",
+       L"<Window><Form Id=\"f\" BKColor=\"ivory\" Title=\"T\"><Button Id=\"b\" Left=\"1\" Text=\"OK\"/></Form></Window>",
+       L"<Window><Form Id=\"f\" BKColor=\"ivory\" Title=\"T\"><Button Id=\"b\" Left=\"1\" Text=\"A &amp; B\"/></Form></Window>",
+       L"<Window>\n\t<Form Title='T' Id=\"f\" BKColor=\"#FFFFF0\">\n\t\t<Button  Id=\"b\"\tText=\"A &amp; B\" Left=\"1\"/>\n\t</Form>\n</Window>\n",
+       65001},
+      {"an attribute added after the last, one removed",
+       L"<Window>\n\t<Form Id=\"f\" Title=\"T\" Memo=\"m\"/>\n</Window>",
+       L"<Window><Form Id=\"f\" Title=\"T\" Memo=\"m\"/></Window>",
+       L"<Window><Form Id=\"f\" Title=\"T\" Width=\"10\"/></Window>",
+       L"<Window>\n\t<Form Id=\"f\" Title=\"T\" Width=\"10\"/>\n</Window>", 65001},
+      {"an element added in the file's indentation and line ending, one removed with its line",
+       L"<Window>\n\t<Form Id=\"f\">\n\t\t<Button Id=\"a\"/>\n\t\t<Button Id=\"b\"/>\n\t</Form>\n</Window>\n",
+       L"<Window><Form Id=\"f\"><Button Id=\"a\"/><Button Id=\"b\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Button Id=\"b\"/><Div Id=\"d\"><Contents><Edit Id=\"e\"/></Contents></Div></Form></Window>",
+       L"<Window>\n\t<Form Id=\"f\">\n\t\t<Button Id=\"b\"/>\n\t\t<Div Id=\"d\">\n\t\t\t<Contents>\n\t\t\t\t<Edit Id=\"e\"/>\n"
+       L"\t\t\t</Contents>\n\t\t</Div>\n\t</Form>\n</Window>\n",
+       65001},
+      {"an element moved to the end keeps its own text",
+       L"<Window>\r\n\t<Form Id=\"f\">\r\n\t\t<Button Id=\"a\" Text='x'/>\r\n\t\t<Button Id=\"b\"/>\r\n\t</Form>\r\n</Window>",
+       L"<Window><Form Id=\"f\"><Button Id=\"a\" Text=\"x\"/><Button Id=\"b\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Button Id=\"b\"/><Button Id=\"a\" Text=\"x\"/></Form></Window>",
+       L"<Window>\r\n\t<Form Id=\"f\">\r\n\t\t<Button Id=\"b\"/>\r\n\t\t<Button Id=\"a\" Text='x'/>\r\n\t</Form>\r\n</Window>",
+       65001},
+      {"a renamed element keeps its place and its other attributes' text",
+       L"<Window><Form Id=\"f\"><Edit Text='1' Id=\"e1\"/><Edit Id=\"e2\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Edit Id=\"e1\" Text=\"1\"/><Edit Id=\"e2\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Edit Id=\"eOne\" Text=\"1\"/><Edit Id=\"e2\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Edit Text='1' Id=\"eOne\"/><Edit Id=\"e2\"/></Form></Window>", 65001},
+      {"a changed script in the file's line ending, a Contents laid out on one line kept",
+       L"<Window>\n\t<Form Id=\"f\"><Dataset Id=\"d\"><Contents><record><ID>1</ID></record></Contents></Dataset></Form>\n"
+       L"\t<Script><![CDATA[function a() {\n}\n]]></Script>\n</Window>\n",
+       L"<Window><Form Id=\"f\"><Dataset Id=\"d\"><Contents><record><ID>1</ID></record></Contents></Dataset></Form>"
+       L"<Script><![CDATA[function a() {\n}\n]]></Script></Window>",
+       L"<Window><Form Id=\"f\"><Dataset Id=\"d\"><Contents><record><ID>1</ID></record></Contents></Dataset></Form>"
+       L"<Script><![CDATA[function a() {\r\n}\r\nfunction b() {}\r\n]]></Script></Window>",
+       L"<Window>\n\t<Form Id=\"f\"><Dataset Id=\"d\"><Contents><record><ID>1</ID></record></Contents></Dataset></Form>\n"
+       L"\t<Script><![CDATA[function a() {\n}\nfunction b() {}\n]]></Script>\n</Window>\n",
+       65001},
+      {"what the writer adds and nobody changed stays out; a change to it is written",
+       L"<Window>\n\t<Form Id=\"f\"/>\n</Window>\n",
+       L"<Window><Cache Type=\"none\"/><Form Id=\"f\"/><Script><![CDATA[]]></Script></Window>",
+       L"<Window><Cache Type=\"none\"/><Form Id=\"f\"/><Script><![CDATA[function f() {}]]></Script></Window>",
+       L"<Window>\n\t<Form Id=\"f\"/>\n\t<Script><![CDATA[function f() {}]]></Script>\n</Window>\n", 65001},
+      {"an empty element that gets children and a changed attribute is written anew",
+       L"<Window>\n\t<Form Id=\"f\">\n\t\t<Div Text='a' Id=\"d\"/>\n\t</Form>\n</Window>",
+       L"<Window><Form Id=\"f\"><Div Id=\"d\" Text=\"a\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Div Id=\"d\" Text=\"bb\"><Contents><Edit Id=\"e\"/></Contents></Div></Form></Window>",
+       L"<Window>\n\t<Form Id=\"f\">\n\t\t<Div Id=\"d\" Text=\"bb\">\n\t\t\t<Contents>\n\t\t\t\t<Edit Id=\"e\"/>\n"
+       L"\t\t\t</Contents>\n\t\t</Div>\n\t</Form>\n</Window>",
+       65001},
+      {"a new element's CDATA lines are not indented",
+       L"<Window>\n\t<Form Id=\"f\"/>\n</Window>",
+       L"<Window><Form Id=\"f\"/></Window>",
+       L"<Window><Form Id=\"f\"/><Script><![CDATA[function f() {\r\n<b>\r\n}]]></Script></Window>",
+       L"<Window>\n\t<Form Id=\"f\"/>\n\t<Script><![CDATA[function f() {\n<b>\n}]]></Script>\n</Window>", 65001},
+      {"a text the code page cannot hold becomes references",
+       L"<Window><Form Id=\"f\" Title=\"a\"/></Window>", L"<Window><Form Id=\"f\" Title=\"a\"/></Window>",
+       L"<Window><Form Id=\"f\" Title=\"\xD55C\"/></Window>", L"<Window><Form Id=\"f\" Title=\"&#xD55C;\"/></Window>", 1252},
+      {"a record's text changed, its neighbours kept",
+       L"<Window><Form Id=\"f\"><Contents><r><ID>1</ID><N>a</N></r></Contents></Form></Window>",
+       L"<Window><Form Id=\"f\"><Contents><r><ID>1</ID><N>a</N></r></Contents></Form></Window>",
+       L"<Window><Form Id=\"f\"><Contents><r><ID>1</ID><N>a&lt;b</N></r></Contents></Form></Window>",
+       L"<Window><Form Id=\"f\"><Contents><r><ID>1</ID><N>a&lt;b</N></r></Contents></Form></Window>", 65001},
+  };
+  for (const Case& c : cases) {
+    NxdXmlText source;
+    ASSERT_EQ(1, source.Parse(c.source)) << c.what << ": " << source.GetErrorText();
+    Qz_XmlDOM base, now;
+    ASSERT_TRUE(base.LoadXML(c.base)) << c.what;
+    ASSERT_TRUE(now.LoadXML(c.now)) << c.what;
+    std::wstring out;
+    ASSERT_EQ(1, NxdMergeXmlText(source, base.GetRootList(), now.GetRootList(), c.cp, out)) << c.what;
+    EXPECT_EQ(std::wstring(c.expected), out) << c.what;
+  }
+  // Documents of another root are not written over the text.
+  NxdXmlText source;
+  ASSERT_EQ(1, source.Parse(L"<Window/>"));
+  Qz_XmlDOM other;
+  ASSERT_TRUE(other.LoadXML(L"<Form/>"));
+  std::wstring out;
+  EXPECT_EQ(0, NxdMergeXmlText(source, other.GetRootList(), other.GetRootList(), 65001, out));
+}
+
+}  // namespace
