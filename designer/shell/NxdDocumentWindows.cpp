@@ -53,34 +53,38 @@ int NxdDocumentWindows::CloseAllDocuments() {
   INxdShellFrame* shell = m_t.m_shell;
   if (!shell) return 0;
   SetClosingAll(TRUE);
-  // A refusal gives the form its slots back: activating the frame that is
-  // active already would not, and its commands would stay disabled.
-  INxdDocFrame* formFrame = m_t.m_formFrame;
-  INxdDocView* formView = m_t.m_formView;
+  // The slots are bound again when the close stops: clearing them first
+  // makes that binding take even for the window that was active.
   m_t.SetActiveFormFrame(nullptr, nullptr);
   shell->ClearActiveView();
   // Each pass closes the active child; a window that stays (its frame did
   // not go) ends the loop as a refusal would, so it cannot spin.
   for (size_t guard = 0; guard <= m_frames.size() + 1; guard++) {
     INxdDocFrame* child = shell->GetActiveChild();
-    if (!child) {
-      SetClosingAll(FALSE);
-      return 1;
-    }
-    INxdDocView* view = child->GetView();
-    if (!child->QueryClose()) {
-      SetClosingAll(FALSE);
-      int kind = view ? view->GetDocKind() : -1;
-      shell->AttachPropertyBar(kind == kDocForm || kind == kDocGlobal ? view : nullptr);
-      if (child == formFrame) m_t.SetActiveFormFrame(formFrame, formView);
-      child->Activate();
-      return 0;
-    }
+    if (!child) break;
+    if (!child->QueryClose()) break;
     child->Destroy();
     if (shell->GetActiveChild() == child) break;
   }
   SetClosingAll(FALSE);
-  return shell->GetActiveChild() ? 0 : 1;
+  if (!shell->GetActiveChild()) return 1;
+  KeepActiveChild();
+  return 0;
+}
+
+// The windows that became active while the close ran skipped their
+// activation: the one that stays gets its slots and the property bar by
+// its kind, whichever question refused.
+void NxdDocumentWindows::KeepActiveChild() {
+  INxdShellFrame* shell = m_t.m_shell;
+  INxdDocFrame* child = shell->GetActiveChild();
+  INxdDocView* view = child->GetView();
+  int kind = view ? view->GetDocKind() : -1;
+  shell->AttachPropertyBar(kind == kDocForm || kind == kDocGlobal ? view : nullptr);
+  if (kind == kDocForm) m_t.SetActiveFormFrame(child, view);
+  else if (kind == kDocGlobal) m_t.SetActiveGlobalFrame(child, view);
+  else if (kind == kDocScript) m_t.SetActiveScriptFrame(child, view);
+  child->Activate();
 }
 
 CString NxdDocumentWindows::Save() {

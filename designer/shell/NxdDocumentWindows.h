@@ -62,6 +62,7 @@ class NxdDocumentWindows {
   // A window made read-only for the debug run, its own state kept to
   // restore at the end of the run.
   void MakeDebugReadOnly(INxdDocView* view);
+  void KeepActiveChild();
 
   std::vector<INxdDocFrame*> m_frames;
   std::map<INxdDocView*, BOOL> m_ownReadOnly;

@@ -224,6 +224,57 @@ TEST_F(CloseAsksTest, CancelKeepsEverythingAndTheCommandsWork) {
   }
 }
 
+// A close stopped at a later question, or at a script's first one, leaves
+// the window that stays with its commands: Save and Rename are enabled and
+// Save writes it; a form has the property bar again.
+TEST_F(CloseAsksTest, TheWindowThatRefusesKeepsItsCommands) {
+  struct Case {
+    const char* name;
+    bool scriptActive;  // the script is the active window when the close starts
+    int firstAnswer;    // Cancel: the first window refuses; No: it goes, the second refuses
+    UINT command;
+  };
+  const Case cases[] = {
+      {"Close All, the script refuses first", true, IDCANCEL, ID_CLOSE_ALL},
+      {"Close All, No to the form, the script refuses", false, IDNO, ID_CLOSE_ALL},
+      {"Close All, No to the script, the form refuses", true, IDNO, ID_CLOSE_ALL},
+      {"File > Exit, No to the form, the script refuses", false, IDNO, ID_APP_EXIT},
+      {"Close Project, No to the script, the form refuses", true, IDNO, ID_CLOSE_PROJECT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenAndModifyBoth(L"Kept title");
+    if (HasFatalFailure()) return;
+    CScriptFrame* scriptFrame = OpenFrameOf<CScriptFrame>();
+    CChildFrame* formFrame = OpenFrameOf<CChildFrame>();
+    g_pMainFrame->MDIActivate(c.scriptActive ? static_cast<CMDIChildWnd*>(scriptFrame) : formFrame);
+    vqtest::PumpFor(100);
+    bool scriptStays = c.scriptActive == (c.firstAnswer == IDCANCEL);
+    std::unique_ptr<vqtest::MessageBoxAnswerer> rest;
+    vqtest::DialogDriver first(vqtest::WindowQuery{L"#32770", L"", -1, nullptr, true}, [&](HWND box) {
+      rest = std::make_unique<vqtest::MessageBoxAnswerer>(IDCANCEL);
+      ::PostMessageW(box, WM_COMMAND, c.firstAnswer, 0);
+    });
+    g_pMainFrame->PostMessage(WM_COMMAND, c.command);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return first.Driven() && rest; }, 10000));
+    if (c.firstAnswer == IDNO) EXPECT_TRUE(rest->WaitForCount(1, 5000));
+    vqtest::PumpFor(300);
+    EXPECT_TRUE(::IsWindow(scriptStays ? scriptHwnd : formHwnd));
+    EXPECT_EQ(c.firstAnswer == IDCANCEL, ::IsWindow(scriptStays ? formHwnd : scriptHwnd) != FALSE);
+    EXPECT_TRUE(IsOpen(record));
+    EXPECT_TRUE(Enabled(ID_SAVE));
+    EXPECT_TRUE(Enabled(ID_RENAME));
+    if (!scriptStays)
+      EXPECT_EQ(static_cast<INxdPropertyBarHost*>(formFrame->FindFormView()),
+                g_pMainFrame->GetPropertyBar().GetBoundView());
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_SAVE);
+    if (scriptStays) EXPECT_NE(std::string::npos, ReadBytes(ScriptFile()).find(kScriptEdit));
+    else EXPECT_NE(std::string::npos, ReadBytes(FormFile()).find("Kept title"));
+    TearDown();
+    WriteBytes(ScriptFile(), kScript);
+  }
+}
+
 // Yes at every question writes the form and the script; No closes the
 // windows and leaves both files as they were. The project then went (or
 // came back opened again) and no window is left on a freed record.
