@@ -710,8 +710,9 @@ int CBarProject::OpenProject(int index) {
     return 0;
   }
   for (int i = 0; i < 64; ++i) global->SetUserColor(i, L"");
+  // The project's component folder becomes the program's only once the
+  // open project has closed (ActivateProject).
   CString componentFolder = NxdReadProjectComponentFolder(record->m_strName);
-  Host()->SetProjectComponentFolder(componentFolder);
   record->m_pGlobal = global;
   if (global->IsReady()) return ActivateProject(record);
   StatusLine(Host(), L"Load Ci main for Device %s, %s.", (LPCWSTR)record->m_strDevice, (LPCWSTR)record->m_strStartXml);
@@ -737,7 +738,12 @@ int CBarProject::OpenProject(int index) {
 int CBarProject::ActivateProject(ProjectRecord* record) {
   INxdBarHost* host = Host();
   if (m_pProject && !CloseProject()) {
-    // The user kept the open project: the other one is not being opened any more.
+    // The user kept the open project: the other one is not being opened
+    // any more, and its runtime goes.
+    if (record && record != m_pProject && record->m_pGlobal) {
+      GetPlatformGlobalMng()->DestroyPlatformGlobal(record->m_pGlobal);
+      record->m_pGlobal = nullptr;
+    }
     EndWait();
     m_nLoadingProject = -1;
     return 0;
@@ -748,6 +754,7 @@ int CBarProject::ActivateProject(ProjectRecord* record) {
     m_nLoadingProject = -1;
     return 0;
   }
+  host->SetProjectComponentFolder(NxdReadProjectComponentFolder(record->m_strName));
   m_pProject = record;
   record->LockStartXml();
   if (host->IsUseScm() && host->GetScmAdaptor())

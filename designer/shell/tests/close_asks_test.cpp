@@ -275,6 +275,46 @@ TEST_F(CloseAsksTest, TheWindowThatRefusesKeepsItsCommands) {
   }
 }
 
+// Open Project with another project chosen, and Cancel at the close's
+// question: the open project keeps its own component folder (the one
+// Launch and the protocol modules use) and the other's runtime is gone.
+TEST_F(CloseAsksTest, CancelledOpenOfAnotherKeepsTheComponentFolder) {
+  OpenAndModifyBoth(L"Kept folder");
+  if (HasFatalFailure()) return;
+  const CString key = L"Software\\AppDataLow\\Software\\Orvantek\\Velquin320U\\CloseAsksOther";
+  HKEY h = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr));
+  const wchar_t otherFolder[] = L"C:\\other-components";
+  ::RegSetValueExW(h, L"ComponentPath", 0, REG_SZ, (const BYTE*)otherFolder, sizeof(otherFolder));
+  ::RegCloseKey(h);
+  const std::wstring before = theApp.m_projectComponentFolder;
+  ASSERT_NE(std::wstring(otherFolder), before);
+  std::unique_ptr<vqtest::MessageBoxAnswerer> boxes;
+  vqtest::DialogDriver chooser(vqtest::WindowQuery{L"#32770", L"Open Project", -1, nullptr, true}, [&](HWND dialog) {
+    HWND list = ::GetDlgItem(dialog, IDC_PROJECT_OPEN_LIST);
+    int count = (int)::SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; i++) {
+      wchar_t entry[256] = {0};
+      ::SendMessageW(list, LB_GETTEXT, i, (LPARAM)entry);
+      if (std::wstring(entry).find(L"CloseAsksOther") == 0) ::SendMessageW(list, LB_SETCURSEL, i, 0);
+    }
+    boxes = std::make_unique<vqtest::MessageBoxAnswerer>(IDCANCEL);
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  g_pMainFrame->PostMessage(WM_COMMAND, ID_OPEN_PROJECT);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return chooser.Driven() && boxes; }, 10000));
+  EXPECT_TRUE(boxes->WaitForCount(1, 30000));
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Bar().GetLoadingProject() == -1; }, 30000));
+  vqtest::PumpFor(300);
+  EXPECT_EQ(1, CountQuestions(boxes->Answered()));
+  EXPECT_TRUE(IsOpen(record));
+  EXPECT_EQ(before, theApp.m_projectComponentFolder);
+  EXPECT_EQ(nullptr, otherRecord->m_pGlobal);
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, key);
+  TearDown();
+  WriteBytes(ScriptFile(), kScript);
+}
+
 // Yes at every question writes the form and the script; No closes the
 // windows and leaves both files as they were. The project then went (or
 // came back opened again) and no window is left on a freed record.
