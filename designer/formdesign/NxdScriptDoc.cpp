@@ -235,8 +235,19 @@ void CScriptView::SetLoadedText(const CString& text) {
   m_scriptPane.GotoPosition(0);
 }
 
+UINT CScriptView::ReadFileHead(LPCWSTR path) {
+  Qz_Buffer bytes;
+  Qz_File::ReadFile(path, bytes);
+  std::string head(bytes.GetData(), (size_t)bytes.GetLength());
+  m_bFileMark = head.compare(0, 3, "\xEF\xBB\xBF") == 0 || head.compare(0, 2, "\xFF\xFE") == 0;
+  return NxdDeclaredCodePage(head);
+}
+
 BOOL CScriptView::OpenScript(ProjectScriptItem* item) {
   if (!item || !m_scriptPane.m_hWnd) return FALSE;
+  // A file with a mark is saved in the encoding its mark names.
+  UINT declared = ReadFileHead(item->m_strPath);
+  m_nFileCodePage = m_bFileMark ? declared : 0;
   if (!LockFile(item->m_strPath)) return FALSE;
   CString text;
   if (!ReadTextFile(item->m_strPath, text)) {
@@ -260,9 +271,7 @@ BOOL CScriptView::OpenScript(ProjectScriptItem* item) {
 BOOL CScriptView::LoadScript(LPCWSTR path) {
   if (!path || !*path || !m_scriptPane.m_hWnd) return FALSE;
   m_pItem = nullptr;
-  Qz_Buffer bytes;
-  Qz_File::ReadFile(path, bytes);
-  m_nFileCodePage = NxdDeclaredCodePage(std::string(bytes.GetData(), (size_t)bytes.GetLength()));
+  m_nFileCodePage = ReadFileHead(path);
   if (!LockFile(path)) return FALSE;
   CString text;
   if (!ReadTextFile(path, text, m_nFileCodePage == 1200 ? 0 : m_nFileCodePage)) {
@@ -289,11 +298,13 @@ BOOL CScriptView::LoadScript(LPCWSTR path) {
 
 BOOL CScriptView::SaveScript() {
   if (GetReadOnlyState() || !m_scriptPane.m_hWnd) return FALSE;
-  UINT codePage = m_pItem ? m_pItem->GetCodePage() : (m_nFileCodePage ? m_nFileCodePage : 65001);
+  UINT codePage = m_nFileCodePage ? m_nFileCodePage : m_pItem ? m_pItem->GetCodePage() : 65001;
   CString text;
   m_scriptPane.GetText(text);
+  std::string bytes = NxdEncodeScriptText(text, codePage);
+  if (codePage == 65001 && !m_bFileMark) bytes.erase(0, 3);
   INxdFormWindowHost* host = NxdGetFormWindowHost();
-  if (!NxdRewriteOpenFile(m_lockFile, NxdEncodeScriptText(text, codePage))) {
+  if (!NxdRewriteOpenFile(m_lockFile, bytes)) {
     CString message;
     message.Format(L"File save error : %s, %s", (LPCWSTR)m_strFilePath, (LPCWSTR)SystemErrorText(::GetLastError()));
     if (host) host->PrintMessage(message);

@@ -152,12 +152,17 @@ class CScriptView : public CNxdFormView, public INxdDocView {
   // A file that cannot be read: in the Message pane and in a box.
   static void ReportUnreadable(LPCWSTR path);
   void SetLoadedText(const CString& text);
+  // Notes whether the file starts with a byte-order mark; the code page
+  // its head declares (0: none).
+  UINT ReadFileHead(LPCWSTR path);
   CString DisplayName() const;
 
   ProjectScriptItem* m_pItem = nullptr;  // not owned
   // A file opened by path: the code page it declares, which a save keeps
   // (0: it declares none, and it is saved as UTF-8).
   UINT m_nFileCodePage = 0;
+  // The file had a byte-order mark: a save writes one again, and only then.
+  BOOL m_bFileMark = FALSE;
   BOOL m_bClosing = FALSE;
   Qz_Script m_parsedScript;
 };

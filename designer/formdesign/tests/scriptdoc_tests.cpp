@@ -130,23 +130,28 @@ class ScriptDocTest : public ::testing::Test {
 shelltest::TempFolder* ScriptDocTest::folder = nullptr;
 ProjectRecord* ScriptDocTest::record = nullptr;
 
-// Saving writes the code page's mark and the text, and cuts the old, longer
-// content; a file opened by path is UTF-8 with its mark.
+// Saving writes the text in the item's code page, keeps whether the file
+// had a mark (UTF-16 always has one), and cuts the old, longer content; a
+// file opened by path is UTF-8.
 TEST_F(ScriptDocTest, SaveWritesTheCodePageAndCutsTheFile) {
   struct Case {
     UINT codePage;  // 0: opened by path
+    bool oldMark;   // the file had a UTF-8 mark
     std::string expected;
   };
   const Case cases[] = {
-      {65001, "\xEF\xBB\xBF" "var s = \"\xC3\xA9\";\r\n"},
-      {1200, std::string("\xFF\xFE", 2) + Utf16Le(L"var s = \"\u00e9\";\r\n")},
-      {1252, "var s = \"\xE9\";\r\n"},
-      {0, "\xEF\xBB\xBF" "var s = \"\xC3\xA9\";\r\n"},
+      {65001, false, "var s = \"\xC3\xA9\";\r\n"},
+      {65001, true, "\xEF\xBB\xBF" "var s = \"\xC3\xA9\";\r\n"},
+      {1200, false, std::string("\xFF\xFE", 2) + Utf16Le(L"var s = \"\u00e9\";\r\n")},
+      {1252, false, "var s = \"\xE9\";\r\n"},
+      {0, false, "var s = \"\xC3\xA9\";\r\n"},
+      {0, true, "\xEF\xBB\xBF" "var s = \"\xC3\xA9\";\r\n"},
   };
   const fs::path file = ScriptFile(L"common.js");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.codePage);
-    WriteBytes(file, "function old()\r\n{\r\n  // a longer text than the one saved\r\n}\r\n");
+    SCOPED_TRACE(testing::Message() << c.codePage << (c.oldMark ? " with a mark" : ""));
+    WriteBytes(file, std::string(c.oldMark ? "\xEF\xBB\xBF" : "") +
+                         "function old()\r\n{\r\n  // a longer text than the one saved\r\n}\r\n");
     CScriptFrame* frame = nullptr;
     if (c.codePage) {
       ProjectScriptItem* item = ScriptRecord(L"common.js");
@@ -228,7 +233,7 @@ TEST_F(ScriptDocTest, RefreshFileStatusFollowsTheLock) {
   EXPECT_FALSE(view->GetPane().GetReadOnly());
   EXPECT_TRUE(FileHeldByUs(file));
   EXPECT_TRUE(view->SaveScript());
-  EXPECT_EQ("\xEF\xBB\xBFnot saved", ReadBytes(file));
+  EXPECT_EQ("not saved", ReadBytes(file));
 }
 
 // Go To Function matches the whole name: init is not initAll.

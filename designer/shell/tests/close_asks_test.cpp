@@ -315,6 +315,30 @@ TEST_F(CloseAsksTest, CancelledOpenOfAnotherKeepsTheComponentFolder) {
   WriteBytes(ScriptFile(), kScript);
 }
 
+// Save from the script's window keeps whether the file had a UTF-8 mark.
+TEST_F(CloseAsksTest, SavingAScriptKeepsItsMark) {
+  for (bool marked : {false, true}) {
+    SCOPED_TRACE(marked ? "with a mark" : "without a mark");
+    EnsureMainProject();
+    if (HasFatalFailure()) return;
+    const std::string mark = marked ? "\xEF\xBB\xBF" : "";
+    WriteBytes(ScriptFile(), mark + kScript);
+    OpenItem(L"Lib", L"popup.js");
+    CScriptFrame* frame = OpenFrameOf<CScriptFrame>();
+    ASSERT_NE(nullptr, frame);
+    CScriptView* script = frame->GetScriptView();
+    ASSERT_EQ(1, script->GetPane().ReplaceAll(L"var alpha = 1;", CString(kScriptEdit), FALSE));
+    g_pMainFrame->MDIActivate(frame);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_SAVE);
+    std::string saved = ReadBytes(ScriptFile());
+    EXPECT_FALSE(script->IsModified());
+    EXPECT_EQ(0u, saved.find(mark + "function popup()")) << saved.substr(0, 8);
+    EXPECT_NE(std::string::npos, saved.find(kScriptEdit));
+    TearDown();
+    WriteBytes(ScriptFile(), kScript);
+  }
+}
+
 // Yes at every question writes the form and the script; No closes the
 // windows and leaves both files as they were. The project then went (or
 // came back opened again) and no window is left on a freed record.
