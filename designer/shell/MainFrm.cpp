@@ -24,6 +24,8 @@ const wchar_t kWindowPosSection[] = L"WindowPos";
 BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_WM_CREATE()
   ON_WM_CLOSE()
+  ON_MESSAGE(WM_QUERYENDSESSION, &CMainFrame::OnQueryEndSession)
+  ON_MESSAGE(WM_ENDSESSION, &CMainFrame::OnEndSession)
   ON_WM_DESTROY()
   ON_MESSAGE(TKWM_CREATECONTROL, &CMainFrame::OnCreateControl)
   ON_MESSAGE(TKWM_DOCKINGPANE_NOTIFY, &CMainFrame::OnDockingPaneNotify)
@@ -327,6 +329,20 @@ void CMainFrame::OnClose() {
   GetCommandBars()->SaveState(L"CommandBars");
   m_paneManager.SaveState(L"NormalLayout");
   CXTPMDIFrameWnd::OnClose();
+}
+
+// A logoff or shutdown asks about unsaved work as a close does; a refusal
+// refuses the session's end.
+LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM) {
+  theApp.SaveOptions();
+  return m_editing.Windows().CloseAllDocuments() ? TRUE : FALSE;
+}
+
+// The session ends: the rest of the close sequence runs (the documents
+// were closed when it was asked).
+LRESULT CMainFrame::OnEndSession(WPARAM ending, LPARAM) {
+  if (ending) SendMessage(WM_CLOSE);
+  return 0;
 }
 
 void CMainFrame::OnDestroy() {

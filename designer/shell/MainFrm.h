@@ -147,6 +147,8 @@ class CMainFrame : public CXTPMDIFrameWnd {
 
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnClose();
+  afx_msg LRESULT OnQueryEndSession(WPARAM, LPARAM);
+  afx_msg LRESULT OnEndSession(WPARAM ending, LPARAM);
   afx_msg void OnDestroy();
   // File > New (NxdNewFormWizard).
   afx_msg void OnFileNewForm();

@@ -267,6 +267,7 @@ TEST_F(CloseAsksTest, TheWindowThatRefusesKeepsItsCommands) {
     if (!scriptStays)
       EXPECT_EQ(static_cast<INxdPropertyBarHost*>(formFrame->FindFormView()),
                 g_pMainFrame->GetPropertyBar().GetBoundView());
+    rest.reset();
     g_pMainFrame->SendMessage(WM_COMMAND, ID_SAVE);
     if (scriptStays) EXPECT_NE(std::string::npos, ReadBytes(ScriptFile()).find(kScriptEdit));
     else EXPECT_NE(std::string::npos, ReadBytes(FormFile()).find("Kept title"));
@@ -310,6 +311,7 @@ TEST_F(CloseAsksTest, CancelledOpenOfAnotherKeepsTheComponentFolder) {
   EXPECT_TRUE(IsOpen(record));
   EXPECT_EQ(before, theApp.m_projectComponentFolder);
   EXPECT_EQ(nullptr, otherRecord->m_pGlobal);
+  boxes.reset();
   ::RegDeleteTreeW(HKEY_CURRENT_USER, key);
   TearDown();
   WriteBytes(ScriptFile(), kScript);
@@ -334,6 +336,32 @@ TEST_F(CloseAsksTest, SavingAScriptKeepsItsMark) {
     EXPECT_FALSE(script->IsModified());
     EXPECT_EQ(0u, saved.find(mark + "function popup()")) << saved.substr(0, 8);
     EXPECT_NE(std::string::npos, saved.find(kScriptEdit));
+    TearDown();
+    WriteBytes(ScriptFile(), kScript);
+  }
+}
+
+// A logoff asks as a close does: Cancel refuses the session's end and
+// keeps both windows; No lets it end with both files as they were.
+TEST_F(CloseAsksTest, SessionEndAsksAboutUnsavedWork) {
+  for (int button : {IDCANCEL, IDNO}) {
+    SCOPED_TRACE(button == IDCANCEL ? "Cancel" : "No");
+    OpenAndModifyBoth(L"Session title");
+    if (HasFatalFailure()) return;
+    std::vector<vqtest::AnsweredBox> asked;
+    LRESULT answer = 0;
+    {
+      vqtest::MessageBoxAnswerer boxes(button);
+      answer = g_pMainFrame->SendMessage(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+      vqtest::PumpFor(200);
+      asked = boxes.Answered();
+    }
+    EXPECT_EQ(button == IDCANCEL ? 1 : 2, CountQuestions(asked));
+    EXPECT_EQ(button == IDCANCEL ? FALSE : TRUE, answer);
+    EXPECT_EQ(button == IDCANCEL, ::IsWindow(formHwnd) != FALSE);
+    EXPECT_EQ(button == IDCANCEL, ::IsWindow(scriptHwnd) != FALSE);
+    EXPECT_EQ(formBefore, ReadBytes(FormFile()));
+    EXPECT_EQ(scriptBefore, ReadBytes(ScriptFile()));
     TearDown();
     WriteBytes(ScriptFile(), kScript);
   }
