@@ -284,18 +284,12 @@ BOOL NxdFrameBarHost::SaveTreeItemDocuments(CNxdTreeView* tree, HTREEITEM item) 
         saved = SaveTreeItemDocuments(tree, c);
       return saved;
     case kTreeKindForm:
-    case kTreeKindForm2: {
-      auto* record = static_cast<ProjectFormItem*>(tree->GetItemObject(item));
-      INxdDocFrame* frame = record ? FindEditor(record->m_hOpenFrame, nullptr) : nullptr;
-      saved = !frame || frame->QueryClose() != 0;
+    case kTreeKindForm2:
+      saved = QuerySaveForm(static_cast<ProjectFormItem*>(tree->GetItemObject(item)));
       break;
-    }
-    case kTreeKindScript: {
-      auto* record = static_cast<ProjectScriptItem*>(tree->GetItemObject(item));
-      INxdDocFrame* frame = record ? FindEditor(nullptr, record->m_strPath) : nullptr;
-      saved = !frame || frame->QueryClose() != 0;
+    case kTreeKindScript:
+      saved = QuerySaveScript(static_cast<ProjectScriptItem*>(tree->GetItemObject(item)));
       break;
-    }
     default:
       if (tree->GetTreeType() == kTreeGlobal && m_pFrame)
         for (INxdDocFrame* frame : m_pFrame->GetEditing().Windows().OpenFrames())

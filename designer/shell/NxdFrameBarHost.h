@@ -9,6 +9,7 @@
 #include "NxdBarProject.h"
 #include "NxdProject.h"
 #include "NxdProtocolModules.h"
+#include "NxdShellDialogsRes.h"
 
 class CMainFrame;
 class INxdDocFrame;
@@ -170,9 +171,8 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
 // web service's name and address. Closing it only hides it.
 class CDlgProperty : public CDialog {
  public:
-  CDlgProperty() : CDialog(IDD_ITEM_PROPERTIES_ID) {}
-  enum { IDD_ITEM_PROPERTIES_ID = 32022 };
-  BOOL Make(CWnd* parent) { return Create(IDD_ITEM_PROPERTIES_ID, parent); }
+  CDlgProperty() : CDialog(IDD_ITEM_PROPERTIES) {}
+  BOOL Make(CWnd* parent) { return Create(IDD_ITEM_PROPERTIES, parent); }
   void ShowFormInfo(const ProjectFormItem* form);
   void ShowWebServiceInfo(const Qz_DOMElement* service);
   void OnOK() override { ShowWindow(SW_HIDE); }
