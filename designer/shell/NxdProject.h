@@ -116,6 +116,7 @@ class ProjectRecord {
 
   friend class QzProjectList;
   friend BOOL LoadProjectStartXml(ProjectRecord* record);
+  friend BOOL LoadProjectStartXmlFrom(ProjectRecord* record, const Qz_Buffer& bytes);
   // Reads and parses the Start XML file (the ConnectGroup's CodePage then
   // becomes the record's); FALSE when it cannot be read or parsed.
   BOOL ReadStartXmlFile();

@@ -19,10 +19,13 @@ int NxdProjectCommands::ReloadProject(ProjectRecord* record) {
   }
   ProjectRecord* current = m_host.GetCurrentProject();
   if (!current) return 1;
-  // A Start XML that cannot be read leaves the project open as it was.
-  if (!CanLoadProjectStartXml(current)) return 1;
+  // A Start XML that cannot be read leaves the project open as it was; the
+  // bytes read here are the ones opened after the close, so a file that
+  // changes in between cannot leave the project closed.
+  Qz_Buffer bytes;
+  if (!ReadProjectStartXml(current, bytes)) return 1;
   if (!m_host.CloseProject()) return 0;
-  if (!LoadProjectStartXml(current)) return 1;
+  if (!LoadProjectStartXmlFrom(current, bytes)) return 1;
   current->UpdateStartXmlTime();
   m_host.OpenProjectByName(current->m_strName);
   return 1;

@@ -128,16 +128,25 @@ BOOL ParseStartXml(const ProjectRecord& record, const Qz_Buffer& bytes, Qz_XmlDO
 
 }  // namespace
 
-BOOL CanLoadProjectStartXml(const ProjectRecord* record) {
-  Qz_Buffer bytes;
+BOOL ReadProjectStartXml(const ProjectRecord* record, Qz_Buffer& bytes) {
   if (!record || !ReadStartXmlBytes(*record, bytes)) return FALSE;
   Qz_XmlDOM scratch(record->GetCodePage());
   return ParseStartXml(*record, bytes, scratch);
 }
 
+BOOL CanLoadProjectStartXml(const ProjectRecord* record) {
+  Qz_Buffer bytes;
+  return ReadProjectStartXml(record, bytes);
+}
+
 BOOL LoadProjectStartXml(ProjectRecord* record) {
   Qz_Buffer bytes;
   if (!record || !ReadStartXmlBytes(*record, bytes)) return FALSE;
+  return LoadProjectStartXmlFrom(record, bytes);
+}
+
+BOOL LoadProjectStartXmlFrom(ProjectRecord* record, const Qz_Buffer& bytes) {
+  if (!record) return FALSE;
   if (!record->m_pStartXml) record->m_pStartXml = new Qz_XmlDOM(record->GetCodePage());
   Qz_XmlDOM* doc = record->m_pStartXml;
   if (!ParseStartXml(*record, bytes, *doc)) {

@@ -5,6 +5,7 @@
 #include <mfclayer.h>
 
 class ProjectRecord;
+class Qz_Buffer;
 class Qz_NamedStrList;
 class Qz_XmlDOM;
 
@@ -19,6 +20,10 @@ BOOL LoadProjectStartXml(ProjectRecord* record);
 // Whether the record's Start XML file reads and parses, without touching
 // the record (a failure is printed as above).
 BOOL CanLoadProjectStartXml(const ProjectRecord* record);
+// The same check, keeping the bytes read (for LoadProjectStartXmlFrom).
+BOOL ReadProjectStartXml(const ProjectRecord* record, Qz_Buffer& bytes);
+// LoadProjectStartXml from bytes read before, the file not read again.
+BOOL LoadProjectStartXmlFrom(ProjectRecord* record, const Qz_Buffer& bytes);
 
 // Sets the addresses the list names (keys "<prefix>/Base Url",
 // "<prefix>/Script Url", "<prefix>/Resource Url", "Global/Domain" and

@@ -4,6 +4,8 @@
 // profiles of Project All Upload.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <NxdProjectCommands.h>
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
@@ -34,9 +36,11 @@ class FakeProjectHost : public INxdProjectCommandHost {
   ProjectRecord* current = nullptr;
   int closeAnswer = 1, closes = 0, templateReloads = 0;
   std::vector<CString> opened;
+  std::function<void()> whileClosing;  // what happens to the files meanwhile
   ProjectRecord* GetCurrentProject() override { return current; }
   int CloseProject() override {
     closes++;
+    if (whileClosing) whileClosing();
     if (closeAnswer) current = nullptr;
     return closeAnswer;
   }
@@ -139,6 +143,26 @@ TEST(ReloadProject, ClosesReadsAgainAndReopensByName) {
   EXPECT_EQ(CString(L"1"), f.Reloaded());
   EXPECT_EQ(NxdFileTimeText(f.record.m_strStartXml), f.record.m_strStartXmlTime);
   EXPECT_EQ((std::vector<CString>{L"Fixture"}), f.host.opened);
+}
+
+// The Start XML read before the close is the one opened: a file broken or
+// removed while the project closes does not leave it closed.
+TEST(ReloadProject, OpensTheStartXmlReadBeforeTheClose) {
+  for (const char* broken : {"<ConnectGroup><AppGroups></ConnectGroup>", (const char*)nullptr}) {
+    SCOPED_TRACE(broken ? broken : "(missing)");
+    FixtureCopy f;
+    ASSERT_TRUE(LoadProjectStartXml(&f.record));
+    f.host.current = &f.record;
+    f.ChangeOnDisk();
+    f.host.whileClosing = [&] {
+      if (broken) WriteAll(f.startXml, broken);
+      else std::filesystem::remove(f.startXml);
+    };
+    EXPECT_EQ(1, f.commands.ReloadProject(nullptr));
+    EXPECT_EQ(1, f.host.closes);
+    EXPECT_EQ((std::vector<CString>{L"Fixture"}), f.host.opened);
+    EXPECT_EQ(CString(L"1"), f.Reloaded());
+  }
 }
 
 // A Start XML that is cut short or missing is reported and the project
