@@ -219,14 +219,16 @@ class INxdBarHost {
   virtual void ShowFormItem(HWND frame, CNxdTreeView* tree, HTREEITEM item) {}
   // The form view's script page (kind 7) or XML source page (kind 5) at the
   // line, the caret kept visible and the text found forwards from there.
-  virtual void ShowFormLine(HWND frame, int kind, int line, LPCWSTR findText) {}
+  virtual void ShowFormLine(HWND frame, int kind, int line, LPCWSTR findText) {
+    NotAvailable(L"Showing the line in the form");
+  }
   // The form view is locked (its file is in the group's lock-file list).
   virtual void SetFormLocked(HWND frame) {}
   // A script view goes to the function's definition.
   virtual void GotoScriptFunction(HWND frame, LPCWSTR function) {}
   // The open Global document: property bar bound; its tab selected and the
   // item shown (1), or only the frame activated when it has no tab (0).
-  virtual void ShowGlobalItem(HWND frame, HTREEITEM item, int mode) {}
+  virtual void ShowGlobalItem(HWND frame, HTREEITEM item, int mode) { NotAvailable(L"The Global document"); }
   // Whether the frame's document has unsaved changes (TRUE without a view).
   virtual BOOL IsDocumentModified(HWND frame) { return TRUE; }
   // The frame's view writes its document.

@@ -584,6 +584,10 @@ TEST(ExplorerHostDefaults, EffectfulOperationsSayNotAvailableAndFail) {
       {"CreatePropertyDialog", [&] { return (BOOL)(host.CreatePropertyDialog(nullptr) != nullptr); },
        L"Properties is not available."},
       {"DeployItem", [&] { host.DeployItem(nullptr, nullptr, L"", TRUE); return FALSE; }, L"Deploy is not available."},
+      {"ShowFormLine", [&] { host.ShowFormLine(nullptr, 7, 1, L""); return FALSE; },
+       L"Showing the line in the form is not available."},
+      {"ShowGlobalItem", [&] { host.ShowGlobalItem(nullptr, nullptr, 1); return FALSE; },
+       L"The Global document is not available."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
