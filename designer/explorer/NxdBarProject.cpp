@@ -26,7 +26,20 @@ void INxdBarHost::NotAvailable(LPCWSTR operation) {
 }
 
 namespace {
-INxdBarHost g_defaultHost;
+// The bar without a host: every step with an effect is not available.
+class UnboundHost : public INxdBarHost {
+ public:
+  void SetProjectComponentFolder(LPCWSTR) override { NotAvailable(L"The project's component folder"); }
+  void EndDebug() override { NotAvailable(L"Ending the debug run"); }
+  void ClearActiveFormFrame() override {}  // no host has no form window
+  void ReloadProjectComponents(ProjectRecord*) override { NotAvailable(L"Loading the project's components"); }
+  void ClearProjectComponents() override {}  // nothing was loaded
+  void ActivateDocument(HWND) override { NotAvailable(L"Activating a document"); }
+  void ShowFormItem(HWND, CNxdTreeView*, HTREEITEM) override { NotAvailable(L"Showing the form item"); }
+  void SetFormLocked(HWND) override { NotAvailable(L"Locking the form"); }
+  void GotoScriptFunction(HWND, LPCWSTR) override { NotAvailable(L"Go To Function"); }
+};
+UnboundHost g_defaultHost;
 
 struct TabRow {
   LPCWSTR label;

@@ -133,18 +133,18 @@ class INxdBarHost {
   virtual CString GetCacheFolder() { return CString(); }
   virtual CString GetScriptFolder() { return CString(); }
   virtual CString GetComponentFolder() { return CString(); }
-  virtual void SetProjectComponentFolder(LPCWSTR folder) {}
+  virtual void SetProjectComponentFolder(LPCWSTR folder) = 0;
   virtual void SetLastProject(LPCWSTR name, LPCWSTR folder) {}
   // A debug run is in progress / end it.
   virtual BOOL IsDebugging() { return FALSE; }
-  virtual void EndDebug() {}
+  virtual void EndDebug() = 0;
   // Closes every editor window, each asking about its unsaved changes;
   // FALSE when one refused.
   virtual BOOL CloseAllDocuments() {
     NotAvailable(L"Close All");
     return FALSE;
   }
-  virtual void ClearActiveFormFrame() {}
+  virtual void ClearActiveFormFrame() = 0;
   virtual void ClearEditingLock() {}
   // Re-reads the record's Start XML; FALSE when that failed.
   virtual BOOL ReloadProject(ProjectRecord* record) {
@@ -152,8 +152,8 @@ class INxdBarHost {
     return FALSE;
   }
   // The project's components (registry, toolbox, templates) and protocol modules.
-  virtual void ReloadProjectComponents(ProjectRecord* record) {}
-  virtual void ClearProjectComponents() {}
+  virtual void ReloadProjectComponents(ProjectRecord* record) = 0;
+  virtual void ClearProjectComponents() = 0;
   // The bar goes: the component registry is emptied (nothing else is shown any more).
   virtual void ClearComponentRegistry() {}
   virtual void LoadProtocolModules(ProjectRecord* record) { NotAvailable(L"Loading the protocol modules"); }
@@ -213,19 +213,19 @@ class INxdBarHost {
   // The open editor of a file (a script or plain file), or null.
   virtual HWND FindOpenDocument(LPCWSTR path) { return nullptr; }
   // Selects the frame's tab in the MDI tab row, else activates the frame.
-  virtual void ActivateDocument(HWND frame) {}
+  virtual void ActivateDocument(HWND frame) = 0;
   // An open form: the property bar is bound to its view, its tab selected
   // (else its frame activated), and the view shows the item.
-  virtual void ShowFormItem(HWND frame, CNxdTreeView* tree, HTREEITEM item) {}
+  virtual void ShowFormItem(HWND frame, CNxdTreeView* tree, HTREEITEM item) = 0;
   // The form view's script page (kind 7) or XML source page (kind 5) at the
   // line, the caret kept visible and the text found forwards from there.
   virtual void ShowFormLine(HWND frame, int kind, int line, LPCWSTR findText) {
     NotAvailable(L"Showing the line in the form");
   }
   // The form view is locked (its file is in the group's lock-file list).
-  virtual void SetFormLocked(HWND frame) {}
+  virtual void SetFormLocked(HWND frame) = 0;
   // A script view goes to the function's definition.
-  virtual void GotoScriptFunction(HWND frame, LPCWSTR function) {}
+  virtual void GotoScriptFunction(HWND frame, LPCWSTR function) = 0;
   // The open Global document: property bar bound; its tab selected and the
   // item shown (1), or only the frame activated when it has no tab (0).
   virtual void ShowGlobalItem(HWND frame, HTREEITEM item, int mode) { NotAvailable(L"The Global document"); }

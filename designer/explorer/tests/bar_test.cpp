@@ -18,6 +18,7 @@
 #include <string>
 
 #include "NxdBarProject.h"
+#include "bar_test_hosts.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdProjectTrees.h"
@@ -258,7 +259,7 @@ class FakeScm : public CNxdScmAdp {
   }
 };
 
-class TestHost : public INxdBarHost {
+class TestHost : public StandInBarHost {
  public:
   // These tests open no document windows and load no protocol modules.
   BOOL CloseAllDocuments() override { return TRUE; }
@@ -554,7 +555,7 @@ TEST(ExplorerBar, StartXmlThatDoesNotParse) {
 // the user it is not available (a line and a box) and answers failure, so
 // that a missing implementation never passes for a done step.
 TEST(ExplorerHostDefaults, EffectfulOperationsSayNotAvailableAndFail) {
-  struct BareHost : INxdBarHost {
+  struct BareHost : StandInBarHost {
     std::vector<CString> printed, asked;
     void PrintMessage(LPCWSTR text) override { printed.push_back(text); }
     int AskUser(LPCWSTR text, UINT) override {

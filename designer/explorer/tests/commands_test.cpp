@@ -16,6 +16,7 @@
 #include <string>
 
 #include "NxdBarProject.h"
+#include "bar_test_hosts.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdTreeCommands.h"
@@ -269,7 +270,7 @@ TEST(TreeCommandRules, TextMatchAndMovingFiles) {
 // ---------------------------------------------------------------------------
 // The bar on a copy of the fixture
 
-class CommandHost : public INxdBarHost {
+class CommandHost : public StandInBarHost {
  public:
   // These tests open no document windows and load no protocol modules.
   BOOL CloseAllDocuments() override { return TRUE; }

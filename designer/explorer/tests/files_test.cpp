@@ -17,6 +17,7 @@
 #include <string>
 
 #include "NxdBarProject.h"
+#include "bar_test_hosts.h"
 #include "NxdDeployLaunch.h"
 #include "NxdFileMover.h"
 #include "NxdProject.h"
@@ -333,7 +334,7 @@ class FakeScm : public CNxdScmAdp {
   int IsCheckedOut(CString path, int) override { return checkedOut.count(std::wstring((LPCWSTR)path)) ? 1 : 0; }
 };
 
-class FilesHost : public INxdBarHost {
+class FilesHost : public StandInBarHost {
  public:
   // These tests open no document windows and load no protocol modules.
   BOOL CloseAllDocuments() override { return TRUE; }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "NxdBarProject.h"
+#include "bar_test_hosts.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdServiceCalls.h"
@@ -310,7 +311,7 @@ TEST(ServiceRoutes, LocalDatabaseThroughTheTcpTestAdaptor) {
 // ---------------------------------------------------------------------------
 // The bar in a window
 
-class TestHost : public INxdBarHost {
+class TestHost : public StandInBarHost {
  public:
   // These tests open no document windows and load no protocol modules.
   BOOL CloseAllDocuments() override { return TRUE; }
