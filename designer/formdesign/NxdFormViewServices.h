@@ -171,18 +171,18 @@ class INxdPropertyBarHost {
   // The platform object selected on the view's active page, or null.
   virtual void* GetSelectedObject() { return nullptr; }
   // The script is parsed again from its editor when that holds changes.
-  virtual void ReparseScript() {}
+  virtual void ReparseScript() = 0;
   // The parsed script of the view (the form's; none for the Global
   // document) and the global script have a function of that name.
   virtual int HasScriptFunction(const wchar_t* name) { return 0; }
   virtual int HasGlobalFunction(const wchar_t* name) { return 0; }
   // Leaves a function out of the parsed list until the script is parsed
   // again (the text keeps it).
-  virtual void ForgetScriptFunction(const wchar_t* name) {}
+  virtual void ForgetScriptFunction(const wchar_t* name) = 0;
   // Puts the script editor's caret on "function name"; 1 when found.
   virtual int GotoFunction(const wchar_t* name) { return 0; }
   // Appends "function <head>" with an empty body; the caret goes into it.
-  virtual void AppendHandler(const wchar_t* function) {}
+  virtual void AppendHandler(const wchar_t* function) = 0;
   virtual void ShowScriptPage() {}
   virtual void ActivateViewFrame() {}
   // Opens the Global document at a function of the global script; 1 shown.

@@ -127,6 +127,10 @@ class ContentsGlobal : public Qz_PlatformGlobal {
 // canvas's host (its contents editor is the bar's).
 class ContentsHost : public NxdPageHost, public INxdPropertyBarHost, public INxdCanvasHost {
  public:
+  // These tests edit no script.
+  void ReparseScript() override {}
+  void ForgetScriptFunction(const wchar_t*) override {}
+  void AppendHandler(const wchar_t*) override {}
   Qz_NxdCompList* GetObjectList() override { return &objects; }
   int SetObjectProperty(const wchar_t* name, Qz_WString& value, int onPage, int kind, int commit) override
   {

@@ -112,6 +112,7 @@ class ScriptHost : public INxdPropertyBarHost {
   int HasScriptFunction(const wchar_t* name) override { return Has(formFunctions, name) && !forgotten.count(name); }
   int HasGlobalFunction(const wchar_t* name) override { return Has(globalFunctions, name); }
   void ForgetScriptFunction(const wchar_t* name) override { forgotten.insert(name); }
+  void ReparseScript() override {}
   int GotoFunction(const wchar_t* name) override
   {
     if (!Has(formFunctions, name)) return 0;

@@ -40,6 +40,10 @@ using Texts = std::vector<std::wstring>;
 // of the design page, a description store, and a record of the changes.
 class ViewDouble : public INxdPropertyBarHost {
  public:
+  // These tests edit no script.
+  void ReparseScript() override {}
+  void ForgetScriptFunction(const wchar_t*) override {}
+  void AppendHandler(const wchar_t*) override {}
   struct Change {
     std::wstring name, value;
     int onPage, kind, commit;
