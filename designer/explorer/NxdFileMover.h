@@ -17,11 +17,11 @@ class INxdFileDropHost {
   virtual BOOL ConfirmReplace(LPCWSTR destination) = 0;
   // Called after Yes, before the destination is replaced (the dragged item
   // is checked out first with source control).
-  virtual void BeforeReplace(LPCWSTR source) {}
+  virtual void BeforeReplace(LPCWSTR source) = 0;
   // The source of a move: kSourceTaken when the caller took care of it
   // (removed it from source control), kSourceNotTaken lets the mover delete
   // the file, kSourceFailed keeps it (the caller's removal failed).
-  virtual int TakeOverSource(LPCWSTR source) { return kSourceNotTaken; }
+  virtual int TakeOverSource(LPCWSTR source) = 0;
   enum { kSourceNotTaken = 0, kSourceTaken = 1, kSourceFailed = -1 };
   // A line for the output pane.
   virtual void PrintLine(LPCWSTR line) = 0;
