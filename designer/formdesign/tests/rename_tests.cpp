@@ -385,11 +385,10 @@ TEST_F(RenameTest, AFailedFormWritePutsBackTheScriptItReplaced) {
   shelltest::WriteBytes(Forms(L"details.xml"), "held");
   HANDLE held = ::CreateFileW(Forms(L"details.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
-  Select(Node(L"Main", L"popup"));
   {
     FileDialogAnswers answers({{Forms(L"details.xml"), 2}, {Scripts(L"details.js"), 1}});
-    Command(ID_SAVE_AS);
-    EXPECT_TRUE(answers.AllUsed());
+    EXPECT_EQ(nullptr, g_pMainFrame->SaveFormFileAs(nullptr, Node(L"Main", L"popup"), nullptr, FALSE));
+    EXPECT_EQ((std::vector<std::wstring>{L"Save As File", L"Save As Script File"}), answers.Titles());
   }
   ::CloseHandle(held);
   EXPECT_EQ(oldScript, Bytes(Scripts(L"details.js")));
