@@ -34,7 +34,7 @@ vq_wine_fonts() {
   ) 9>"$WINEPREFIX.fonts.lock"
 }
 
-# Korean faces: forms and the Parts name the Windows Korean faces (굴림, 돋움,
+# Korean faces: forms name the Windows Korean faces (굴림, 돋움,
 # 바탕, their Latin names and their fixed-width "Che" forms), which Linux
 # does not have; without a face, Wine draws Hangul as boxes. The prefix maps
 # them by font substitutes to the Nanum faces of Debian's fonts-nanum, which

@@ -1,5 +1,6 @@
 // Quoting and masking of command-line texts.
 #include "ScmCommandLine.h"
+#include <wchar.h>
 
 const wchar_t kScmMask[] = L"********";
 
@@ -34,6 +35,26 @@ CString ScmQuoteArgIfNeeded(LPCWSTR arg) {
 
 CString ScmMaskSecret(LPCWSTR text, LPCWSTR secret) {
   CString out = text ? text : L"";
-  if (secret && *secret) out.Replace(secret, kScmMask);
-  return out;
+  if (!secret || !*secret) return out;
+  // A command line holds the secret in its quoted form: a quote or the
+  // backslashes before one are escaped there, so that form is masked too.
+  // One pass, so that a mask once put in is never searched again.
+  CString quoted = ScmQuoteArg(secret);
+  CString escaped = quoted.Mid(1, quoted.GetLength() - 2);
+  CString raw = secret;
+  CString masked;
+  for (int at = 0; at < out.GetLength();) {
+    LPCWSTR here = (LPCWSTR)out + at;
+    if (wcsncmp(here, escaped, escaped.GetLength()) == 0) {
+      masked += kScmMask;
+      at += escaped.GetLength();
+    } else if (wcsncmp(here, raw, raw.GetLength()) == 0) {
+      masked += kScmMask;
+      at += raw.GetLength();
+    } else {
+      masked += *here;
+      ++at;
+    }
+  }
+  return masked;
 }

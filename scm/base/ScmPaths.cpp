@@ -103,11 +103,20 @@ CString Decoded(UINT codePage, DWORD flags, const char* bytes, int length, BOOL*
 
 CString ScmTextOfBytes(const char* bytes, size_t length, int encoding) {
   BOOL valid = TRUE;
-  if (encoding == SCM_TEXT_UTF8_OR_ANSI) {
-    CString text = Decoded(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, (int)length, &valid);
-    if (valid) return text;
+  if (encoding != SCM_TEXT_UTF8_OR_ANSI) return Decoded(CP_ACP, 0, bytes, (int)length, &valid);
+  // Older lines may be in the ANSI code page and newer ones in UTF-8, so each
+  // line is read on its own: UTF-8 when it is valid UTF-8, else ANSI.
+  CString text;
+  size_t start = 0;
+  while (start < length) {
+    const void* found = memchr(bytes + start, '\n', length - start);
+    size_t end = found ? (size_t)((const char*)found - bytes) + 1 : length;
+    CString line = Decoded(CP_UTF8, MB_ERR_INVALID_CHARS, bytes + start, (int)(end - start), &valid);
+    if (!valid) line = Decoded(CP_ACP, 0, bytes + start, (int)(end - start), &valid);
+    text += line;
+    start = end;
   }
-  return Decoded(CP_ACP, 0, bytes, (int)length, &valid);
+  return text;
 }
 
 BOOL ScmUtf8OfText(LPCWSTR text, std::string& bytes) {
@@ -119,6 +128,14 @@ BOOL ScmUtf8OfText(LPCWSTR text, std::string& bytes) {
   bytes.assign(n, '\0');
   WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, length, &bytes[0], n, nullptr, nullptr);
   return TRUE;
+}
+
+BOOL ScmCommentCanBeWritten(LPCWSTR comment, LPCWSTR refusal, CString* message, void (*show)(LPCWSTR text)) {
+  std::string bytes;
+  if (ScmUtf8OfText(comment, bytes)) return TRUE;
+  if (message) *message += refusal;
+  if (show) show(refusal);
+  return FALSE;
 }
 
 CString ScmReadAnsiFile(LPCWSTR path, DWORD* error) {

@@ -29,19 +29,22 @@ CString ScmNamePart(LPCWSTR path);
 // The whole file as text of the ANSI code page; empty when it cannot be
 // read (error gets the system's error code then, else 0).
 CString ScmReadAnsiFile(LPCWSTR path, DWORD* error = nullptr);
-// The same for a file that its writer may have written in UTF-8: UTF-8 when
-// all of its bytes are, else the ANSI code page (see ScmTextOfBytes).
+// The same for a file that its writer may have written in UTF-8: each line
+// UTF-8 when its bytes are, else the ANSI code page (see ScmTextOfBytes).
 CString ScmReadUtf8OrAnsiFile(LPCWSTR path, DWORD* error = nullptr);
 
 // How bytes of a tool or a file become text.
 enum ScmTextEncoding {
   SCM_TEXT_ANSI = 0,          // the ANSI code page
-  SCM_TEXT_UTF8_OR_ANSI = 1,  // UTF-8 when the bytes are valid UTF-8, else the ANSI code page
+  SCM_TEXT_UTF8_OR_ANSI = 1,  // line by line: UTF-8 when valid UTF-8, else the ANSI code page
 };
 CString ScmTextOfBytes(const char* bytes, size_t length, int encoding);
 // The text in UTF-8: FALSE (bytes emptied) when it holds a character that
 // UTF-8 cannot carry (a lone half of a surrogate pair).
 BOOL ScmUtf8OfText(LPCWSTR text, std::string& bytes);
+// Whether a comment can be written in UTF-8 whole. When it cannot, message
+// gets refusal (the tool's own words) and show tells the user with a box.
+BOOL ScmCommentCanBeWritten(LPCWSTR comment, LPCWSTR refusal, CString* message, void (*show)(LPCWSTR text));
 // Replaces the file with the bytes: TRUE when all of them were written.
 BOOL ScmWriteFileBytes(LPCWSTR path, const char* bytes, size_t length);
 

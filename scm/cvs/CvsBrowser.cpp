@@ -270,7 +270,8 @@ void CDlgCVS::CheckOutCurrent() {
   }
   CWaitCursor wait;
   CString output;
-  if (!RunCvs(cvscmd::BrowserCheckOut(CvsTool(m_cvsExe, m_root), m_currentPath), folder, &output)) return;
+  // A refused check-out shows cvs's words like a done one.
+  RunCvs(cvscmd::BrowserCheckOut(CvsTool(m_cvsExe, m_root), m_currentPath), folder, &output);
   CString text;
   GetDlgItemText(IDC_CVS_OUTPUT, text);
   text += L"\r\n" + output;

@@ -68,10 +68,11 @@ CString Remove(const CvsTool& cvs, LPCWSTR rel) { return Line(L"%s -q -d %s remo
 CString Import(const CvsTool& cvs, LPCWSTR module, BOOL withReleaseTag) {
   CString message = Arg(CString(L"Create Project - ") + module);
   CString m = ScmQuoteArgIfNeeded(module);
+  // The module and its tags come after "--": a name that begins with "-" is never an option.
   if (withReleaseTag)
-    return Line(L"%s -q -d %s import -m %s %s %s %s ", cvs.Exe(), cvs.Root(), message, m, m,
+    return Line(L"%s -q -d %s import -m %s -- %s %s %s ", cvs.Exe(), cvs.Root(), message, m, m,
                 ScmQuoteArgIfNeeded(CString(module) + L"_R"));
-  return Line(L"%s -q -d %s import -m %s %s %s ", cvs.Exe(), cvs.Root(), message, m, m);
+  return Line(L"%s -q -d %s import -m %s -- %s %s ", cvs.Exe(), cvs.Root(), message, m, m);
 }
 CString ModuleExists(const CvsTool& cvs, LPCWSTR module) {
   return Line(L"%s -q -d %s ls -- %s", cvs.Exe(), cvs.Root(), Arg(module));
@@ -143,10 +144,7 @@ CString WriteCvsCommentFile(LPCWSTR comment) {
 }
 
 BOOL CvsCommentCanBeWritten(LPCWSTR comment, CString* message) {
-  std::string bytes;
-  if (ScmUtf8OfText(comment, bytes)) return TRUE;
-  const wchar_t text[] = L"The comment holds a character that cannot be written for cvs. Nothing was committed.";
-  if (message) *message += text;
-  AfxMessageBox(text, MB_OK | MB_ICONERROR);
-  return FALSE;
+  return ScmCommentCanBeWritten(
+      comment, L"The comment holds a character that cannot be written for cvs. Nothing was committed.", message,
+      [](LPCWSTR text) { AfxMessageBox(text, MB_OK | MB_ICONERROR); });
 }

@@ -122,13 +122,17 @@ void CDlgShowHistory::ShowDifferencesOfSelection() {
 // ---------------------------------------------------------------------------
 // The operation
 
-int CNxdScmAdpCVS::ShowHistory(CString path, CString*) {
+int CNxdScmAdpCVS::ShowHistory(CString path, CString* message) {
   CString root, folder;
   if (!Prepare(root, folder)) return SCM_NOT_SUPPORTED;
   CString exe = CvsExe();
   CString relative = ScmRelativePath(path, folder);
   CString output;
-  RunCvs(cvscmd::History(CvsTool(exe, root), relative), folder, &output);
+  if (!RunCvs(cvscmd::History(CvsTool(exe, root), relative), folder, &output)) {
+    // No history to show: cvs's own words say why.
+    if (message) *message += output;
+    return SCM_FAILED;
+  }
   CDlgShowHistory dialog;
   dialog.m_log = output;
   dialog.m_relativePath = relative;

@@ -51,7 +51,9 @@ int CommitWithComment(const CvsTool& cvs, LPCWSTR comment, LPCWSTR relativePath,
     *output = L"The comment could not be written to a file.";
     return 0;
   }
-  return RunCvs(cvscmd::Commit(cvs, file, relativePath), folder, output, nullptr, ran);
+  int committed = RunCvs(cvscmd::Commit(cvs, file, relativePath), folder, output, nullptr, ran);
+  DeleteFileW(file);
+  return committed;
 }
 
 void RemoveFolderIfThere(const CString& folder) {
@@ -135,14 +137,19 @@ int ShowFileDifferences(LPCWSTR root, LPCWSTR workingFolder, LPCWSTR relativePat
   return SCM_DONE;
 }
 
-int EditFile(LPCWSTR root, BOOL edit, LPCWSTR workingFolder, LPCWSTR relativePath) {
+int EditFile(LPCWSTR root, BOOL edit, LPCWSTR workingFolder, LPCWSTR relativePath, CString* refusal) {
   CString folderPart = ScmFolderPart(relativePath);
   CString folder = ScmJoinPath(workingFolder, folderPart);
   CString name = ScmNamePart(relativePath);
+  CString full = ScmJoinPath(folder, name);
   CString output;
   int ran = RunCvs(cvscmd::Edit(Tool(root), name, edit), folder, &output);
-  if (edit || !ran || !output.IsEmpty()) return 0;
-  return IsReadOnlyOrMissing(ScmJoinPath(folder, name)) && ScmFileExists(ScmJoinPath(folder, name)) ? 1 : 0;
+  if (refusal) *refusal = output;
+  // An edit is done when cvs agreed and the file became writable; an unedit
+  // when cvs said nothing and the file is read-only again.
+  if (edit) return ran && ScmFileExists(full) && !IsReadOnlyOrMissing(full) ? 1 : 0;
+  if (!ran || !output.IsEmpty()) return 0;
+  return IsReadOnlyOrMissing(full) && ScmFileExists(full) ? 1 : 0;
 }
 
 int ShowEditors(LPCWSTR root, LPCWSTR folder, const CStringArray& names, CString* message, CStringArray* result) {
@@ -255,7 +262,15 @@ int CNxdScmAdpCVS::CheckOut(CStringArray* paths, CString* message, int, int) {
   if (!toEdit.IsEmpty()) {
     CStringArray names;
     for (INT_PTR i = 0; i < toEdit.GetSize(); ++i) {
-      EditFile(root, TRUE, folder, toEdit[i]);
+      CString refusal;
+      if (!EditFile(root, TRUE, folder, toEdit[i], &refusal)) {
+        // A refused edit: not checked out, and the file read-only as the watch wants it.
+        CString full = ScmJoinPath(folder, toEdit[i]);
+        DWORD attributes = GetFileAttributesW(full);
+        if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(full, attributes | FILE_ATTRIBUTE_READONLY);
+        AppendFormatted(message, L"Checkout error : %s \r\n \"%s\"", refusal, toEdit[i]);
+        return SCM_FAILED;
+      }
       names.Add(ScmNamePart(toEdit[i]));
     }
     CString editorsFolder = ScmJoinPath(folder, ScmFolderPart(toEdit[0]));

@@ -24,7 +24,7 @@ int ShowFileDifferences(LPCWSTR root, LPCWSTR workingFolder, LPCWSTR relativePat
 int FetchRevision(LPCWSTR cvsExe, LPCWSTR root, LPCWSTR workingFolder, LPCWSTR revision, LPCWSTR relativePath,
                   LPCWSTR path, CString* output);
 // cvs edit (edit set) or unedit of the file, run in its folder.
-int EditFile(LPCWSTR root, BOOL edit, LPCWSTR workingFolder, LPCWSTR relativePath);
+int EditFile(LPCWSTR root, BOOL edit, LPCWSTR workingFolder, LPCWSTR relativePath, CString* refusal = nullptr);
 // The other users' edits of the files (names in folder); the user's own edits go to result.
 int ShowEditors(LPCWSTR root, LPCWSTR folder, const CStringArray& names, CString* message, CStringArray* result);
 // Adds the file or folder (its parent folder first when that is not under CVS) and commits the addition.

@@ -138,10 +138,13 @@ CString CDlgHistory::FetchVersion(int compareCopy, CString version, int update) 
   CString name = ScmNamePart(ItemPath);
   CString target = compareCopy ? a.WorkFolder : LocalFolder;
   CString command = harvestcmd::FetchVersion(a.Context(), name, viewPath, version, process, target, update);
-  CString output;
-  if (!a.RunCommand(command, &output, a.WorkFolder, 0, 1)) return L"ERROR";
-  if (!compareCopy) return CString();
   CString fetched = ScmJoinPath(target, name);
+  // A copy left by an earlier fetch is never compared in place of this one.
+  if (compareCopy) DeleteLocalFile(fetched, nullptr);
+  CString output;
+  DWORD code = 0;
+  if (!a.RunCommand(command, &output, a.WorkFolder, 0, 1, &code) || code != 0) return L"ERROR";
+  if (!compareCopy) return CString();
   CString copy = ScmJoinPath(target, L"V_" + version + L"_" + name);
   DeleteLocalFile(copy, nullptr);
   if (!MoveFileW(fetched, copy)) return L"ERROR";

@@ -274,7 +274,16 @@ int CNxdScmAdpHarvest::ShowDifferences(CString path, CString* message) {
   CString name = ScmNamePart(path);
   CString command = harvestcmd::CompareVersion(Context(), name, repo, version, HarvestProcessOption(BrowseProcess),
                                                WorkFolder);
-  if (!RunCommand(command, &text, WorkFolder, 0, 1)) return SCM_NOT_SUPPORTED;
+  // A copy left by an earlier fetch is never compared in place of this one.
+  CString fetched = WorkFile(name);
+  DeleteLocalFile(fetched, &text);
+  CString fetchOutput;
+  DWORD code = 0;
+  if (!RunCommand(command, &fetchOutput, WorkFolder, 0, 1, &code)) return SCM_NOT_SUPPORTED;
+  if (code != 0 || !ScmFileExists(fetched)) {
+    text += Masked(fetchOutput);
+    return SCM_FAILED;
+  }
   text.Empty();
   CString copy = CopyForCompare(path, &text);
   if (copy.IsEmpty()) return SCM_NOT_SUPPORTED;

@@ -126,12 +126,17 @@ int CNxdScmAdpHarvest::RunQuery(CString sql, CStringArray* rows) {
   CString logPath = WorkFile(kHarvestSqlResultFile);
   DeleteFileW(logPath);
 
+  // An error of hsql is its text, never rows: a query counts only when hsql
+  // ended with a code that the runner does not report as an error.
+  auto failed = [](DWORD code) { return code != 0 && code != 3; };
   CString output;
-  if (!RunCommand(command, &output, WorkFolder, 0, 1)) return 0;
+  DWORD code = 0;
+  if (!RunCommand(command, &output, WorkFolder, 0, 1, &code) || failed(code)) return 0;
   std::string bytes;
   if (!ReadWholeFile(logPath, &bytes)) {
     output.Trim();
-    if (output.IsEmpty() && (!RunCommand(plain, &output, WorkFolder, 0, 0) || output.IsEmpty())) return 0;
+    if (output.IsEmpty() && (!RunCommand(plain, &output, WorkFolder, 0, 0, &code) || failed(code) || output.IsEmpty()))
+      return 0;
   }
   CString text = AnsiText(bytes);
   if (text.IsEmpty() && !output.IsEmpty()) {

@@ -7,7 +7,6 @@
 
 #include <qz/QzFile.h>
 
-#include <wincrypt.h>
 
 #include <climits>
 #include <vector>
@@ -299,42 +298,6 @@ void DeleteLocalFile(LPCWSTR path, CString* message) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
   if (!DeleteFileW(path) && message) *message += HarvestErrorText(GetLastError());
-}
-
-// ---------------------------------------------------------------------------
-// The protected password
-
-std::string HarvestProtect(LPCWSTR text) {
-  std::string utf8;
-  int n = text && *text ? WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr) : 0;
-  if (n <= 1) return std::string();
-  utf8.resize(n);
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], n, nullptr, nullptr);
-  DATA_BLOB in = {(DWORD)(n - 1), (BYTE*)&utf8[0]};
-  DATA_BLOB out = {};
-  std::string bytes;
-  if (CryptProtectData(&in, L"Harvest", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
-    bytes.assign((const char*)out.pbData, out.cbData);
-    LocalFree(out.pbData);
-  }
-  SecureZeroMemory(&utf8[0], utf8.size());
-  return bytes;
-}
-
-BOOL HarvestUnprotect(const std::string& bytes, CString* text) {
-  if (bytes.empty()) return FALSE;
-  DATA_BLOB in = {(DWORD)bytes.size(), (BYTE*)bytes.data()};
-  DATA_BLOB out = {};
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return FALSE;
-  int n = MultiByteToWideChar(CP_UTF8, 0, (const char*)out.pbData, (int)out.cbData, nullptr, 0);
-  CString plain;
-  wchar_t* buffer = plain.GetBuffer(n);
-  MultiByteToWideChar(CP_UTF8, 0, (const char*)out.pbData, (int)out.cbData, buffer, n);
-  plain.ReleaseBuffer(n);
-  SecureZeroMemory(out.pbData, out.cbData);
-  LocalFree(out.pbData);
-  if (text) *text = plain;
-  return TRUE;
 }
 
 // ---------------------------------------------------------------------------

@@ -90,15 +90,6 @@ void DeleteLocalFile(LPCWSTR path, CString* message);
 CString HarvestErrorText(DWORD code);
 
 // ---------------------------------------------------------------------------
-// The protected password
-
-// The text protected for the current user (Windows data protection over its
-// UTF-8 bytes); empty when protection fails or the text is empty.
-std::string HarvestProtect(LPCWSTR text);
-// The text again; FALSE when the bytes do not unprotect.
-BOOL HarvestUnprotect(const std::string& bytes, CString* text);
-
-// ---------------------------------------------------------------------------
 // Command lines
 
 // The login and context that the command lines carry. The password goes to

@@ -168,12 +168,8 @@ CString WriteMessageFile(LPCWSTR comment) {
 }
 
 BOOL SvnCommentCanBeWritten(LPCWSTR comment, CString* message) {
-  std::string bytes;
-  if (SvnMessageFileBytes(comment, bytes)) return TRUE;
-  const wchar_t text[] = L"The comment holds a character that cannot be written for svn. Nothing was sent.";
-  if (message) *message += text;
-  SvnMessageBox(text, MB_OK | MB_ICONERROR);
-  return FALSE;
+  return ScmCommentCanBeWritten(comment, L"The comment holds a character that cannot be written for svn. Nothing was sent.",
+                                message, [](LPCWSTR text) { SvnMessageBox(text, MB_OK | MB_ICONERROR); });
 }
 
 // ---------------------------------------------------------------------------

@@ -126,7 +126,8 @@ int WriteWorkingFolderMapping(LPCWSTR repository, LPCWSTR url, LPCWSTR folder);
 // newPath set, 0 when it could not be moved.
 int RenameAside(LPCWSTR path, CString* newPath);
 // Writes the comment to "MessageFile" of the temporary-files folder (CR LF
-// line ends, ANSI code page); its path, or empty when it cannot be written.
+// line ends, UTF-8, as svn is told); its path, or empty when it cannot be
+// written. The caller deletes the file after the command.
 CString WriteMessageFile(LPCWSTR comment);
 // Whether the comment can be written to the message file whole; when not,
 // the user is told (a message box) and message gets why.

@@ -383,7 +383,8 @@ void CDlgSVN::OnGetLastVersion() {
     for (INT_PTR i = 0; i < names.GetSize(); ++i) {
       CString path = names[i].IsEmpty() ? WorkingFolder : WorkingFolder + L"\\" + names[i];
       CString output;
-      int ran = RunSvn(svn, svncmd::Update(svn, path), &output);
+      // An update that left a conflict did not bring the latest version.
+      int ran = RunSvn(svn, svncmd::Update(svn, path), &output) && !SvnUpdateLeftConflicts(output);
       Collect(collected, ran, output, path);
     }
     ShowOutput(collected);

@@ -132,7 +132,11 @@ int CNxdSCMAdpSVN::ShowHistory(CString path, CString* message) {
   CString target = info.Url.IsEmpty() ? path : info.Url;
   SvnTool svn = Tool();
   CString log;
-  if (!RunSvn(svn, svncmd::Log(svn, target), &log)) return SCM_NOT_SUPPORTED;
+  if (!RunSvn(svn, svncmd::Log(svn, target), &log)) {
+    // No history to show: svn's own words say why.
+    if (message) *message += log;
+    return SCM_NOT_SUPPORTED;
+  }
   if (message) *message = log;
   CDlgShowHistory dialog;
   dialog.LocalPath = path;

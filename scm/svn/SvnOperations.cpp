@@ -25,6 +25,7 @@ const wchar_t* const kErrorTexts[] = {
     L"\r\n Add to Sourcecontrol error : %s \r\n \"%s\"",
 };
 
+const wchar_t kCommentNotWritten[] = L"The comment could not be written to a file. Nothing was sent.";
 const wchar_t kImportError[] = L"\r\nImport Project error : %s \r\n \"%s\"";
 const wchar_t kRemoveError[] = L"\r\nRemove From SourceControl error : %s \r\n \"%s\"";
 const wchar_t kCheckOutCritical[] = L"\r\n CheckOut critical Error!!! : Failed  to rename original file!!! [%s] >> [%s]";
@@ -90,11 +91,12 @@ int CNxdSCMAdpSVN::RunListOperation(int operation, CStringArray* paths, CString*
     if (!SvnCommentCanBeWritten(dialog->Comment, message)) return SCM_FAILED;
     commentFile = WriteMessageFile(dialog->Comment);
     if (commentFile.IsEmpty()) {
-      if (message) *message += L"The comment could not be written to a file.";
+      if (message) *message += kCommentNotWritten;
       return SCM_FAILED;
     }
   }
-  for (INT_PTR i = 0; i < dialog->Items.GetSize(); ++i) {
+  int result = SCM_DONE;
+  for (INT_PTR i = 0; i < dialog->Items.GetSize() && result == SCM_DONE; ++i) {
     const CString& path = dialog->Items[i];
     CString output;
     int done = 0;
@@ -107,11 +109,13 @@ int CNxdSCMAdpSVN::RunListOperation(int operation, CStringArray* paths, CString*
     }
     if (!done) {
       if (message) *message += Formatted(kErrorTexts[operation], output, path);
-      return SCM_NOT_SUPPORTED;
+      result = SCM_NOT_SUPPORTED;
+    } else if (message) {
+      *message += output;
     }
-    if (message) *message += output;
   }
-  return SCM_DONE;
+  if (!commentFile.IsEmpty()) DeleteFileW(commentFile);
+  return result;
 }
 
 int CNxdSCMAdpSVN::GetLatestVersion(CStringArray* paths, CString* message) {
@@ -177,12 +181,19 @@ int CNxdSCMAdpSVN::ImportProject(LPCWSTR path, CString* output) {
   if (!dialog.ImportComment.IsEmpty()) {
     if (!SvnCommentCanBeWritten(dialog.ImportComment, output)) return 0;
     commentFile = WriteMessageFile(dialog.ImportComment);
+    // Never an import without the comment that the user gave.
+    if (commentFile.IsEmpty()) {
+      *output += kCommentNotWritten;
+      return 0;
+    }
   }
   CString projectUrl = dialog.ImportUrl + L"/" + SvnProjectFolderName(path);
 
   SvnTool svn = Tool();
   CString local;
-  if (!RunSvn(svn, svncmd::MakeFolder(svn, projectUrl, commentFile), &local) || SvnReportsError(local)) {
+  BOOL made = RunSvn(svn, svncmd::MakeFolder(svn, projectUrl, commentFile), &local);
+  if (!commentFile.IsEmpty()) DeleteFileW(commentFile);
+  if (!made || SvnReportsError(local)) {
     *output = Formatted(kImportError, local, projectUrl);
     return 0;
   }

@@ -2,6 +2,8 @@
 #include "SvnOutput.h"
 #include "ScmPaths.h"
 
+#include <qz/QzBaseLib.h>
+
 const wchar_t* const kSvnInfoLabels[9] = {
     L"경로: ",               // Path
     L"이름: ",               // Name
@@ -178,40 +180,11 @@ BOOL SvnParseLogEntry(LPCWSTR text, SvnLogEntry* entry) {
   return TRUE;
 }
 
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The path of a URL as svn shows it in a log: its %XX escapes as the UTF-8
-// bytes they stand for.
-CString DecodedUrlPath(const CString& path) {
-  std::string bytes;
-  if (!ScmUtf8OfText(path, bytes)) return path;
-  std::string decoded;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    int high = i + 2 < bytes.size() && bytes[i] == '%' ? HexDigit(bytes[i + 1]) : -1;
-    int low = high >= 0 ? HexDigit(bytes[i + 2]) : -1;
-    if (low >= 0) {
-      decoded += (char)(high * 16 + low);
-      i += 2;
-    } else {
-      decoded += bytes[i];
-    }
-  }
-  return ScmTextOfBytes(decoded.data(), decoded.size(), SCM_TEXT_UTF8_OR_ANSI);
-}
-
-}  // namespace
-
 CString SvnItemPath(LPCWSTR itemUrl, LPCWSTR rootUrl) {
   CString url = itemUrl ? itemUrl : L"";
   int n = rootUrl ? (int)wcslen(rootUrl) : 0;
-  return n < url.GetLength() ? DecodedUrlPath(url.Mid(n)) : CString();
+  // The path as svn shows it in a log: its %XX escapes as the UTF-8 bytes they stand for.
+  return n < url.GetLength() ? CString(Qz_WString((LPCWSTR)url.Mid(n)).DecodeUrl().GetString()) : CString();
 }
 
 std::vector<SvnHistoryRow> SvnParseHistory(LPCWSTR logText, LPCWSTR itemPath) {

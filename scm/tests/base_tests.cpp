@@ -49,6 +49,24 @@ TEST(ScmQuoting, EveryArgumentComesBackAsItWas) {
 TEST(ScmQuoting, SecretsAreMasked) {
   EXPECT_STREQ(L"root :pserver:bob:********@h and ********", ScmMaskSecret(L"root :pserver:bob:pw1@h and pw1", L"pw1").GetString());
   EXPECT_STREQ(L"nothing to hide", ScmMaskSecret(L"nothing to hide", L"").GetString());
+  // On a command line the secret stands quoted; that form is masked as well as the raw one.
+  const wchar_t* secrets[] = {L"pw \"1\" -usr x", L"a\\\"b", L"ends\\", L"\"quoted\""};
+  for (const wchar_t* secret : secrets) {
+    CString line = L"hco -usr alice -pw " + ScmQuoteArg(secret) + L" said " + secret;
+    CString masked = ScmMaskSecret(line, secret);
+    EXPECT_STREQ(L"hco -usr alice -pw \"********\" said ********", masked.GetString()) << secret;
+  }
+}
+
+TEST(ScmText, EachLineIsUtf8WhenItCanBeElseAnsi) {
+  // An older line in the ANSI code page (here Korean) beside newer UTF-8 ones.
+  const std::string ansi = "\xB0\xCB\xC5\xE4 old\n";  // "검토 old"
+  const std::string utf8 = "\xEC\x99\x84\xEB\xA3\x8C new\r\n";  // "완료 new"
+  const std::string bytes = utf8 + ansi + utf8 + "\xEC\x99\x84";
+  CString text = ScmTextOfBytes(bytes.data(), bytes.size(), SCM_TEXT_UTF8_OR_ANSI);
+  EXPECT_STREQ(L"\uC644\uB8CC new\r\n\uAC80\uD1A0 old\n\uC644\uB8CC new\r\n\uC644", text.GetString());
+  CString ansiOnly = ScmTextOfBytes(ansi.data(), ansi.size(), SCM_TEXT_ANSI);
+  EXPECT_STREQ(L"\uAC80\uD1A0 old\n", ansiOnly.GetString());
 }
 
 TEST(ScmPaths, PrefixesEndAtSeparators) {

@@ -525,6 +525,17 @@ TEST_F(CvsAdaptorTest, CheckOutReportsAConflictWithTheFilesOwnChanges) {
   EXPECT_EQ(0, paths.GetSize()) << "a conflicted file is not handed back as checked out";
 }
 
+TEST_F(CvsAdaptorTest, AHistoryCvsCannotGiveFailsWithItsWordsAndNoDialog) {
+  CNxdScmAdpCVS* a = LoadWithProject();
+  CString unknown = project + L"\\app\\never added.xml";
+  WriteFileText(unknown, "<Form/>\n");
+  DialogWatchdog watchdog(15000);
+  CString message;
+  EXPECT_EQ(0, a->ShowHistory(unknown, &message));
+  EXPECT_NE(-1, message.Find(L"nothing known about")) << message.GetString();
+  EXPECT_FALSE(watchdog.Fired()) << "no empty history dialog";
+}
+
 TEST_F(CvsAdaptorTest, NamesWithBlanksKoreanLettersAndALeadingDashGoThroughEveryOperation) {
   CNxdScmAdpCVS* a = LoadWithProject();
   const CString names[] = {L"새 양식 & x.xml", L"-dash.xml"};
@@ -582,6 +593,7 @@ TEST_F(CvsAdaptorTest, NamesWithBlanksKoreanLettersAndALeadingDashGoThroughEvery
   EXPECT_EQ(1, a->CheckIn(&paths, &message, 0, 1)) << CStringA(message).GetString();
   EXPECT_EQ(L"proj\\forms\\새 양식 & x.xml|proj\\forms\\-dash.xml|", rows);
   expectAll(paths, "check in");
+  EXPECT_FALSE(ScmFileExists(GetTempFilesFolder(1) + L"comment.txt")) << "the comment's file is gone after the commit";
   for (const CString& name : names) {
     EXPECT_EQ(0, a->IsCheckedOut(forms + name, 1));
     CString log = hostLog(name);
@@ -589,10 +601,13 @@ TEST_F(CvsAdaptorTest, NamesWithBlanksKoreanLettersAndALeadingDashGoThroughEvery
     ASSERT_NE(-1, second) << log.GetString();
     EXPECT_EQ(log.Find(comment), log.Find(L"\n", log.Find(L"date:", second)) + 1) << log.GetString();
   }
-  // The repository's own file holds the comment's bytes as typed (UTF-8).
-  std::string rcs = FileBytes(scmtest::WineFolder(scmpeers::RepositoryPath().c_str()).c_str() +
-                              CString(L"\\proj\\forms\\-dash.xml,v"));
-  EXPECT_NE(std::string::npos, rcs.find("\xEA\xB2\x80\xED\x86\xA0 \xEC\x99\x84\xEB\xA3\x8C review")) << rcs;
+  // The repository's own files hold the comment's bytes as typed (UTF-8).
+  for (const CString& name : names) {
+    std::string rcs = FileBytes(scmtest::WineFolder(scmpeers::RepositoryPath().c_str()).c_str() +
+                                CString(L"\\proj\\forms\\") + name + L",v");
+    EXPECT_NE(std::string::npos, rcs.find("\xEA\xB2\x80\xED\x86\xA0 \xEC\x99\x84\xEB\xA3\x8C review"))
+        << CStringA(name).GetString() << ": " << rcs;
+  }
 
   // Someone else's third revision arrives with Get Latest Version.
   CString other = CheckOutModule(L"proj", work + L"other");

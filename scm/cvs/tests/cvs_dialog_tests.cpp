@@ -49,6 +49,26 @@ class CvsDialogTest : public ::testing::Test {
     host.SetProject(L"proj", project, project + L"\\app\\start.xml");
     return static_cast<CNxdScmAdpCVS*>(host.Adaptor());
   }
+  // A new file committed with a watch on it from a working copy of its own; its name.
+  CString AddWatchedFile() {
+    CString setup = CheckOutModule(L"proj", work + L"setup");
+    CString name = L"watched" + CString(std::to_wstring(GetTickCount64() % 100000).c_str()) + L".xml";
+    WriteFileText(setup + L"\\forms\\" + name, "<Form/>\n");
+    RunHostCvs(L"-q add " + name, setup + L"\\forms");
+    RunHostCvs(L"-q commit -m watched " + name, setup + L"\\forms");
+    RunHostCvs(L"-q watch on forms/" + name, setup);
+    return name;
+  }
+  // The adaptor with watches used, and the project.
+  CNxdScmAdpCVS* LoadWatched() {
+    {
+      CScmRegKey setting(HKEY_CURRENT_USER, CString(kKey) + L"\\" + kCvsSettingKey, TRUE);
+      WriteRegString(setting, REG_SZ, L"IsWatched", L"true");
+    }
+    CNxdScmAdpCVS* a = LoadWithProject();
+    EXPECT_EQ(1, a->Watched);
+    return a;
+  }
   static void Notify(HWND dialog, int id, UINT code, int row = -1) { scmtest::NotifyRow(dialog, id, code, row); }
   static void SelectRows(HWND list, std::initializer_list<int> rows) { scmtest::SelectListRows(list, rows); }
   static int RowOf(HWND list, const std::wstring& label) { return scmtest::ListRowOf(list, label); }
@@ -119,12 +139,7 @@ TEST_F(CvsDialogTest, DifferencesNeedExactlyOneRowAndAnEmptyChoiceCommitsNothing
 
 TEST_F(CvsDialogTest, WatchedFilesAreEditedAndOtherEditorsListed) {
   // A watched file, edited by bob in a working copy of his own.
-  CString setup = CheckOutModule(L"proj", work + L"setup");
-  CString name = L"watched" + CString(std::to_wstring(GetTickCount64() % 100000).c_str()) + L".xml";
-  WriteFileText(setup + L"\\forms\\" + name, "<Form/>\n");
-  RunHostCvs(L"-q add " + name, setup + L"\\forms");
-  RunHostCvs(L"-q commit -m watched " + name, setup + L"\\forms");
-  RunHostCvs(L"-q watch on forms/" + name, setup);
+  CString name = AddWatchedFile();
   CString bobRoot = scmpeers::CvsRoot(scmpeers::kBob, L"").c_str();
   {
     std::string input = std::string(CStringA(scmpeers::kBobPassword)) + "\n";
@@ -138,12 +153,7 @@ TEST_F(CvsDialogTest, WatchedFilesAreEditedAndOtherEditorsListed) {
   CreateDirectoryW(bob, nullptr);
   RunHostCvs(L"-q checkout proj", bob, bobRoot);
   RunHostCvs(L"-q edit forms/" + name, bob + L"\\proj", bobRoot);
-  {
-    CScmRegKey setting(HKEY_CURRENT_USER, CString(kKey) + L"\\" + kCvsSettingKey, TRUE);
-    WriteRegString(setting, REG_SZ, L"IsWatched", L"true");
-  }
-  CNxdScmAdpCVS* a = LoadWithProject();
-  EXPECT_EQ(1, a->Watched);
+  CNxdScmAdpCVS* a = LoadWatched();
   CString file = project + L"\\forms\\" + name;
   EXPECT_EQ(1, a->GetFileAttribute(file, 0)) << "a watched file is read-only until edited";
 
@@ -176,6 +186,26 @@ TEST_F(CvsDialogTest, WatchedFilesAreEditedAndOtherEditorsListed) {
   if (!ownListed && paths.GetSize() == 1) {
     EXPECT_STREQ(file.GetString(), paths[0].GetString());
   }
+}
+
+TEST_F(CvsDialogTest, AWatchedCheckOutWhoseEditCvsRefusesFails) {
+  CString name = AddWatchedFile();
+  CNxdScmAdpCVS* a = LoadWatched();
+  CString file = project + L"\\forms\\" + name;
+  ASSERT_EQ(1, a->GetFileAttribute(file, 0));
+  // cvs cannot keep the base copy of an edited file: a file stands where its folder would.
+  WriteFileText(project + L"\\forms\\CVS\\Base", "");
+  DialogWatchdog watchdog(30000);
+  OnWindow(L"Check Out", [](HWND dialog) { Click(dialog, IDOK); });
+  CStringArray paths;
+  paths.Add(file);
+  CString message;
+  EXPECT_EQ(0, a->CheckOut(&paths, &message, 0, 1));
+  EXPECT_FALSE(watchdog.Fired());
+  EXPECT_NE(-1, message.Find(L"Checkout error")) << message.GetString();
+  EXPECT_NE(-1, message.Find(L"edit aborted")) << "cvs's own words: " << message.GetString();
+  EXPECT_EQ(0, paths.GetSize()) << "not handed back as checked out";
+  EXPECT_EQ(1, a->GetFileAttribute(file, 0)) << "still read-only";
 }
 
 TEST_F(CvsDialogTest, TheHistoryShowsARealLogAsATree) {
@@ -251,8 +281,9 @@ TEST_F(CvsDialogTest, TheHistoryShowsARealLogAsATree) {
 }
 
 TEST_F(CvsDialogTest, TheBrowserListsModulesAndKeepsAWorkingFolderForEach) {
-  CString first = work + L"first", second = work + L"second", target = work + L"target";
-  for (const CString& f : {first, second, target}) CreateDirectoryW(f, nullptr);
+  CString first = work + L"first", second = work + L"second", target = work + L"target", blocked = work + L"blocked";
+  for (const CString& f : {first, second, target, blocked}) CreateDirectoryW(f, nullptr);
+  WriteFileText(blocked + L"\\lib", "not a folder\n");
   {
     CScmRegKey workDir(HKEY_CURRENT_USER, CString(kKey) + L"\\" + kCvsWorkDirKey, TRUE);
     WriteRegString(workDir, REG_SZ, L"proj", first);
@@ -264,7 +295,7 @@ TEST_F(CvsDialogTest, TheBrowserListsModulesAndKeepsAWorkingFolderForEach) {
   a->WorkingFolder() = first;
   vqtest::MessageBoxAnswerer boxes(IDOK);
   DialogWatchdog watchdog(90000);
-  std::wstring top, label, shownFolder, files, libFolder, output, projects, openTop, view;
+  std::wstring top, label, shownFolder, files, libFolder, output, refused, projects, openTop, view;
   CString storedForProj;
   OnWindow(L"CVS", [&](HWND dialog) {
     HWND tree = GetDlgItem(dialog, IDC_CVS_TREE);
@@ -296,6 +327,11 @@ TEST_F(CvsDialogTest, TheBrowserListsModulesAndKeepsAWorkingFolderForEach) {
     SetText(dialog, IDC_CVS_WORKDIR, std::wstring(target));
     Click(dialog, IDC_CVS_BROWSER_CHECKOUT);
     output = Text(dialog, IDC_CVS_OUTPUT);
+    // A check-out that cvs refuses shows its words too: a file stands where lib's folder would.
+    SetText(dialog, IDC_CVS_WORKDIR, std::wstring(blocked));
+    Click(dialog, IDC_CVS_BROWSER_CHECKOUT);
+    refused = Text(dialog, IDC_CVS_OUTPUT);
+    SetText(dialog, IDC_CVS_WORKDIR, std::wstring(target));
     // Leaving the edit makes its folder the browser's working folder.
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_CVS_WORKDIR, EN_KILLFOCUS), (LPARAM)GetDlgItem(dialog, IDC_CVS_WORKDIR));
     // A file row's revision opens in the Edit View.
@@ -328,6 +364,8 @@ TEST_F(CvsDialogTest, TheBrowserListsModulesAndKeepsAWorkingFolderForEach) {
   EXPECT_EQ(L"Working Direcotry is Empty!!", boxes.LastText());
   EXPECT_NE(std::wstring::npos, output.find(L"U lib/lib.txt")) << output;
   EXPECT_EQ("library\n", FileBytes(target + L"\\lib\\lib.txt"));
+  EXPECT_EQ(0u, refused.find(output)) << "the output is kept: " << refused;
+  EXPECT_NE(std::wstring::npos, refused.find(L"[checkout aborted]", output.size())) << refused;
   EXPECT_EQ(L"library", view);
   EXPECT_EQ(L"CVSROOT|lib|proj|", projects);
   EXPECT_EQ(L"proj|", openTop);

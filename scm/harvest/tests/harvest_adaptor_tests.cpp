@@ -31,14 +31,21 @@ Rule FolderSignatureRule(const std::string& cwdPattern, const std::string& repo)
   return Rule{"hsigget", "-t -o *", 0, Signature(repo, "0"), "", "cwd=" + cwdPattern};
 }
 
-// Every login carries the password as the tools read it, right after the
-// user (the stand-in logs it masked, so it never shows in the clear).
-bool EveryLoginCarriesThePassword(const std::vector<Call>& calls) {
+// Every login carries the password, right after the user, and each tool
+// read it whole (the stand-in's own record of what followed -pw).
+testing::AssertionResult EveryLoginCarriesThePassword(const std::vector<Call>& calls,
+                                                      const std::vector<std::string>& passwords) {
+  size_t logins = 0;
   for (const Call& call : calls) {
-    if (Contains(call.args, "s3cret-pw")) return false;
-    if (Contains(call.args, "-usr ") && !Contains(call.args, " -pw \"********\"")) return false;
+    if (!Contains(call.args, "-usr ")) continue;
+    ++logins;
+    if (!Contains(call.args, " -pw \"********\"")) return testing::AssertionFailure() << call.args;
   }
-  return true;
+  if (passwords.size() != logins)
+    return testing::AssertionFailure() << passwords.size() << " passwords read for " << logins << " logins";
+  for (const std::string& password : passwords)
+    if (password != "s3cret-pw") return testing::AssertionFailure() << "read as " << password;
+  return testing::AssertionSuccess();
 }
 
 class HarvestAdaptorTest : public HarvestTest {
@@ -197,7 +204,7 @@ TEST_F(HarvestAdaptorTest, TheRunnerAddsOneLogOptionAndReportsBadExitCodes) {
   EXPECT_EQ(0u, Count(hsql[2].args, " -o ")) << hsql[2].args;
   EXPECT_EQ(1u, Count(hsql[3].args, " -o ")) << hsql[3].args;
   EXPECT_TRUE(Contains(hsql[3].args, sqlLog)) << hsql[3].args;
-  EXPECT_TRUE(EveryLoginCarriesThePassword(Calls()));
+  EXPECT_TRUE(EveryLoginCarriesThePassword(Calls(), LoginPasswords()));
   EXPECT_EQ(0, boxes->Count());
 
   // Exit codes 0, 3 and 259 pass; any other shows the command, masked.
@@ -215,7 +222,14 @@ TEST_F(HarvestAdaptorTest, TheRunnerAddsOneLogOptionAndReportsBadExitCodes) {
   box = boxes->LastText();
   EXPECT_NE(std::wstring::npos, box.find(L"-pw \"********\"")) << box;
   EXPECT_EQ(std::wstring::npos, box.find(L"s3cret-pw")) << box;
-  EXPECT_FALSE(ScmFileExists(WorkFolder() + L"\\Password.nxd")) << "no password file is written";
+  // A password with quotes stands escaped on the command line: masked there too.
+  adaptor->Password = L"q\"uote \"pw\"";
+  adaptor->ShowHistory(file, &message);
+  ASSERT_EQ(3, boxes->Count());
+  box = boxes->LastText();
+  EXPECT_NE(std::wstring::npos, box.find(L"-pw \"********\"")) << box;
+  EXPECT_EQ(std::wstring::npos, box.find(L"uote")) << box;
+  EXPECT_EQ(std::wstring::npos, message.Find(L"uote")) << message.GetString();
 }
 
 TEST_F(HarvestAdaptorTest, QueriesAreReadAsRecordsAndRetriedWithoutLog) {
@@ -260,6 +274,47 @@ TEST_F(HarvestAdaptorTest, QueriesAreReadAsRecordsAndRetriedWithoutLog) {
   ClearCalls();
   EXPECT_EQ(SCM_NOT_SUPPORTED, adaptor->ShowDifferences(file, &message));
   EXPECT_TRUE(CallsOf(Calls(), "hco").empty()) << Describe(Calls());
+}
+
+TEST_F(HarvestAdaptorTest, AComparisonWhoseFetchOrQueryFailedAnswersNoWithTheToolsWords) {
+  CString file = WriteFile(L"ws\\src\\a.xml", "local text\n");
+  Folder(L"ws\\src");
+  Load(true);
+  const std::vector<Rule> found = {SignatureRule("a.xml", "\\Env\\src", "4711", "N"),
+                                   Rule{"hsql", "*WHERE VERSIONOBJID = 4711*", 0, "", Rows({{{"ITEMOBJID", "55"}}})}};
+  const Rule version{"hsql", "*AS VERSION*", 0, "", Rows({{{"VERSION", "3"}}})};
+  struct Case {
+    const char* what;
+    std::vector<Rule> rules;
+    int result;
+    const wchar_t* words;  // in the message
+    bool fetches;
+  };
+  const Case cases[] = {
+      {"hco refuses", {version, Rule{"hco", "*", 5, "E03020017: no access to the version\n", "", "nofiles"}}, SCM_FAILED,
+       L"E03020017: no access to the version", true},
+      {"hco ends well but fetches nothing", {version, Rule{"hco", "*", 0, kCheckedOut, "", "nofiles"}}, SCM_FAILED,
+       L"Checkout has been executed successfully.", true},
+      {"hsql fails with a text that looks like rows",
+       {Rule{"hsql", "*AS VERSION*", 2, "", Rows({{{"VERSION", "ORA-00942"}}})}}, SCM_NOT_SUPPORTED, L"", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rule> rules = found;
+    rules.insert(rules.end(), c.rules.begin(), c.rules.end());
+    SetRules(rules);
+    ClearCalls();
+    // A copy from an earlier fetch is in the way.
+    CString stale = WorkFolder() + L"\\a.xml";
+    scmtest::WriteBytes(stale, "stale repository text\n");
+    CString message;
+    EXPECT_EQ(c.result, adaptor->ShowDifferences(file, &message)) << c.what;
+    if (*c.words) EXPECT_NE(-1, message.Find(c.words)) << c.what << ": " << message.GetString();
+    EXPECT_EQ(-1, message.Find(L"s3cret-pw")) << c.what;
+    std::vector<Call> calls = Calls();
+    EXPECT_EQ(c.fetches ? 1u : 0u, CallsOf(calls, "hco").size()) << c.what << Describe(calls);
+    EXPECT_TRUE(CallsOf(calls, "vdiff2").empty()) << c.what << ": nothing to compare. " << Describe(calls);
+    if (c.fetches) EXPECT_FALSE(ScmFileExists(stale)) << c.what << ": the stale copy is gone";
+  }
 }
 
 TEST_F(HarvestAdaptorTest, SignaturesTellTheStateOfFiles) {
@@ -360,7 +415,7 @@ TEST_F(HarvestAdaptorTest, ACheckOutRunsOneHcoPerFolderAndRebuildsTheirMapFiles)
   EXPECT_TRUE(Contains(hco[1].args, "-cp \"" + Utf8(src) + "\" -op pc -r")) << hco[1].args;
   EXPECT_TRUE(Contains(hco[1].args, "-b \"broker1\" -en \"Env\" -st \"Development\" -p \"PKG-1\"")) << hco[1].args;
   EXPECT_TRUE(Contains(hco[1].args, "-usr alice -pw \"********\" ")) << hco[1].args;
-  EXPECT_TRUE(EveryLoginCarriesThePassword(calls));
+  EXPECT_TRUE(EveryLoginCarriesThePassword(calls, LoginPasswords()));
   EXPECT_EQ(3, paths.GetSize());
   EXPECT_NE(-1, message.Find(L"Checkout has been executed successfully."));
 

@@ -198,7 +198,7 @@ TEST_F(HarvestDialogTest, TheHistoryListsNewestFirstAndComparesCopies) {
             Rule{"hco", "\"a.xml\"*-vp \"\\Env\\src\"*-br  -pn \"Check Out for Browse\"*", 0, kCheckedOut, ""}});
   Load(true);
   std::wstring caption, versions, count, creator, description, warning;
-  std::vector<Call> afterOne, afterTwo, afterMissing;
+  std::vector<Call> afterOne, afterTwo, afterMissing, afterStale;
   bool v2Left = true, v3Kept = false, screenshot = false;
   auto history = Drive(L"History of $\\Env\\src\\a.xml", [&](HWND d) {
     caption = vqtest::WindowText(d);
@@ -230,6 +230,12 @@ TEST_F(HarvestDialogTest, TheHistoryListsNewestFirstAndComparesCopies) {
     SelectRows(list, {2, 3});
     Click(d, IDC_HV_DIFF);
     afterMissing = Calls();
+    // A fetch that brings nothing never compares a copy left from before.
+    scmtest::WriteBytes(WorkFolder() + L"\\a.xml", "stale\n");
+    ClearCalls();
+    SelectRows(list, {3});
+    Click(d, IDC_HV_DIFF);
+    afterStale = Calls();
     Click(d, IDOK);
   });
   CString message;
@@ -263,6 +269,9 @@ TEST_F(HarvestDialogTest, TheHistoryListsNewestFirstAndComparesCopies) {
   EXPECT_EQ(2u, CallsOf(afterMissing, "hco").size());
   EXPECT_TRUE(CallsOf(afterMissing, "vdiff2").empty()) << Describe(afterMissing);
   EXPECT_TRUE(v3Kept);
+  EXPECT_EQ(1u, CallsOf(afterStale, "hco").size()) << Describe(afterStale);
+  EXPECT_TRUE(CallsOf(afterStale, "vdiff2").empty()) << Describe(afterStale);
+  EXPECT_FALSE(ScmFileExists(WorkFolder() + L"\\V_1_a.xml"));
   EXPECT_TRUE(screenshot);
 }
 

@@ -173,7 +173,25 @@ std::vector<Call> HarvestTest::Calls() const {
   return calls;
 }
 
-void HarvestTest::ClearCalls() const { DeleteFileW(standinDir + L"\\harvest\\calls.log"); }
+std::vector<std::string> HarvestTest::LoginPasswords() const {
+  std::vector<std::string> passwords;
+  std::string text = scmtest::ReadBytes(standinDir + L"\\harvest\\logins.log");
+  if (text == "<missing>") return passwords;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    std::vector<std::string> f = SplitTabs(line);
+    if (f.size() == 2) passwords.push_back(f[1]);
+  }
+  return passwords;
+}
+
+void HarvestTest::ClearCalls() const {
+  DeleteFileW(standinDir + L"\\harvest\\calls.log");
+  DeleteFileW(standinDir + L"\\harvest\\logins.log");
+}
 
 CString HarvestTest::SettingsKey() const { return CString(kTestKey) + L"\\Harvest\\Setting"; }
 

@@ -68,6 +68,8 @@ class HarvestTest : public ::testing::Test {
   // strict).
   void SetRules(const std::vector<Rule>& rules, bool strict = false);
   std::vector<Call> Calls() const;
+  // The passwords that the tools read after -pw, one per call with one.
+  std::vector<std::string> LoginPasswords() const;
   void ClearCalls() const;
 
   // Scans the program folder and loads the adaptor; the login and context

@@ -151,7 +151,7 @@ TEST(HarvestText, SqlTextsTakeIntegersAndLiterals) {
   EXPECT_NE(-1, harvestsql::FolderItems(5, FALSE, TRUE).Find(L"AND HARITEMS.ITEMTYPE = 1 \r\n; "));
 }
 
-TEST(HarvestText, FilesAreReplacedWholeAndThePasswordRoundTrips) {
+TEST(HarvestText, FilesAreReplacedWholeAndReadOnlyOnesDeleted) {
   CString folder = GetTempFilesFolder(1);
   CString path = folder + L"Harvest.nxd";
   SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
@@ -168,12 +168,4 @@ TEST(HarvestText, FilesAreReplacedWholeAndThePasswordRoundTrips) {
   DeleteLocalFile(path, &message);
   EXPECT_FALSE(ScmFileExists(path)) << "read-only files are deleted";
   EXPECT_EQ(L"", W(message));
-
-  std::string blob = HarvestProtect(L"pässword");
-  EXPECT_FALSE(blob.empty());
-  EXPECT_EQ(std::string::npos, blob.find("ssword")) << "the password is not kept in the clear";
-  CString plain;
-  ASSERT_TRUE(HarvestUnprotect(blob, &plain));
-  EXPECT_EQ(L"pässword", W(plain));
-  EXPECT_FALSE(HarvestUnprotect("not protected", &plain));
 }

@@ -25,6 +25,9 @@
 //   the number of the rule that answered ("-" for none) and, for hsql, the
 //   SQL text as it was matched. Line breaks, tabs and backslashes inside a
 //   field are written as \n, \r, \t and \\.
+// - logins.log: one line per call with -pw: the tool, a tab and the
+//   password as the tool read it (escaped as above), so that a test can
+//   check what the tools got without the adaptor's masking in between.
 //
 // hco, when a rule with exit code 0 answers, also writes each item named
 // before its first option into the folder of -cp: a text that names the
@@ -358,6 +361,7 @@ int wmain() {
                      (chosen ? std::to_string(chosen->number) : std::string("-"));
   if (tool == L"hsql") line += "\t" + Escaped(sql);
   AppendLine(folder + L"calls.log", line);
+  if (HasOption(args, L"-pw")) AppendLine(folder + L"logins.log", toolUtf8 + "\t" + Escaped(Utf8(password)));
 
   if (!chosen) {
     WriteOut("QzCannedTool: no rule for " + toolUtf8 + " " + subject + "\n");

@@ -216,8 +216,8 @@ TEST_F(SvnAdaptorTest, CheckOutLocksCheckInCommitsOrUnlocksAndUndoBringsTheLates
   EXPECT_STREQ(L"", InfoField(file, L"잠금 생성자: "));
   CString log = HostSvn(L"log -l 1 " + ScmQuoteArg(file));
   EXPECT_NE(-1, log.Find(L"\r\ntwo lines\r\n한글 둘째 줄\r\n")) << log.GetString();
-  EXPECT_EQ("two lines\r\n\xED\x95\x9C\xEA\xB8\x80 \xEB\x91\x98\xEC\xA7\xB8 \xEC\xA4\x84",
-            FileBytes(GetTempFilesFolder(1) + L"MessageFile"));
+  // The file's bytes are those of SvnMessageFileBytes (the text tests); it is gone once svn read it.
+  EXPECT_FALSE(ScmFileExists(GetTempFilesFolder(1) + L"MessageFile")) << "the comment's file is gone after the commit";
 
   // Check out and in without a change: nothing to commit, so the lock is given back.
   CString revision = InfoField(file, L"리비전: ");
@@ -398,6 +398,7 @@ TEST_F(SvnAdaptorTest, TheFirstAddImportsTheProjectAndOnlyTheFirstAsks) {
   EXPECT_NE(-1, listing.Find(L"forms/f.xml")) << listing.GetString();
   CString log = HostSvn(L"log " + ScmQuoteArg(Root() + L"/" + name));
   EXPECT_NE(-1, log.Find(L"the new project")) << log.GetString();
+  EXPECT_FALSE(ScmFileExists(GetTempFilesFolder(1) + L"MessageFile")) << "the comment's file is gone after the commit";
   EXPECT_STREQ(folder, MappedFolder(Root(), Root() + L"/" + name));
   host.Unload();
 
@@ -413,6 +414,45 @@ TEST_F(SvnAdaptorTest, TheFirstAddImportsTheProjectAndOnlyTheFirstAsks) {
   OnWindow(L"Add To Source Control", [](HWND dialog) { Click(dialog, IDCANCEL); });
   EXPECT_EQ(2, b->AddToSourceControl(&paths, &message, &state, 0));
   EXPECT_EQ(2, boxes.Count()) << "asked only once";
+}
+
+TEST_F(SvnAdaptorTest, AnImportWhoseCommentCannotBeWrittenIsRefused) {
+  StoreCredentials(Root(), scmpeers::kAlice, scmpeers::kAlicePassword);
+  CString name = Unique(L"nocomment"), folder;
+  CNxdSCMAdpSVN* a = LoadNewProject(name, &folder);
+  // A folder stands where the comment's file would be written.
+  CString blocker = GetTempFilesFolder(1) + L"MessageFile";
+  DeleteFileW(blocker);
+  ASSERT_TRUE(CreateDirectoryW(blocker, nullptr));
+  vqtest::MessageBoxAnswerer boxes(IDYES);
+  DialogWatchdog watchdog(60000);
+  OnWindow(L"Import to repository", [](HWND dialog) {
+    SetText(dialog, IDC_SVN_IMPORT_COMMENT, L"a comment that must not be lost");
+    Click(dialog, IDOK);
+  });
+  CStringArray paths;
+  paths.Add(folder + L"\\start.xml");
+  CString message;
+  int state = 0;
+  EXPECT_NE(1, a->AddToSourceControl(&paths, &message, &state, 0));
+  RemoveDirectoryW(blocker);
+  EXPECT_FALSE(watchdog.Fired());
+  ASSERT_EQ(2, boxes.Count());
+  EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"could not be written")) << boxes.LastText();
+  CString listing = HostSvn(L"list " + ScmQuoteArg(Root()));
+  EXPECT_EQ(-1, listing.Find(name)) << "nothing was imported: " << listing.GetString();
+}
+
+TEST_F(SvnAdaptorTest, AHistorySvnCannotGiveShowsNoDialogAndCarriesSvnsWords) {
+  CNxdSCMAdpSVN* a = LoadWithProject();
+  CString fresh = project + L"\\never committed.txt";
+  WriteFileText(fresh, "new\n");
+  HostSvn(L"add " + ScmQuoteArg(fresh));
+  DialogWatchdog watchdog(20000);
+  CString message;
+  EXPECT_EQ(2, a->ShowHistory(fresh, &message));
+  EXPECT_FALSE(watchdog.Fired()) << "no empty history dialog";
+  EXPECT_NE(-1, message.Find(kSvnErrorMark)) << message.GetString();
 }
 
 TEST_F(SvnAdaptorTest, RemoveCommitsTheDeletionAndKeepsAFileSvnRefuses) {

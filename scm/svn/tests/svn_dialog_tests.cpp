@@ -383,6 +383,34 @@ TEST_F(SvnDialogTest, TheBrowserInheritsWorkingFoldersAndLendsItsCredentials) {
   EXPECT_STREQ(L"", InfoField(project + L"\\forms\\main.xml", L"잠금 생성자: ")) << "undone";
 }
 
+TEST_F(SvnDialogTest, TheBrowsersGetLastVersionReportsAConflictAsAnUpdateError) {
+  CNxdSCMAdpSVN* a = LoadWithProject();
+  MapFolder(Root() + L"/proj", project);
+  // bob commits a change of a file that alice has changed too.
+  CString name = Unique(L"shared") + L".txt";
+  CString mine = CommittedFile(name, "first\n");
+  CString other = CheckOutProject(work + L"other", scmpeers::kBob);
+  WriteFileText(other + L"\\" + name, "theirs\n");
+  HostSvn(L"commit -m theirs " + ScmQuoteArg(other + L"\\" + name), scmpeers::kBob, scmpeers::kBobPassword);
+  WriteFileText(mine, "mine\n");
+  DialogWatchdog watchdog(90000);
+  std::wstring output;
+  OnWindow(L"SVN", [&](HWND dialog) {
+    HWND tree = GetDlgItem(dialog, IDC_SVN_TREE), list = GetDlgItem(dialog, IDC_SVN_FILES);
+    vqtest::PumpUntil([tree] { return TreeView_GetCount(tree) >= 3; }, 30000);
+    TreeView_SelectItem(tree, Child(tree, TreeView_GetRoot(tree), L"proj"));
+    SelectRows(list, {RowOf(list, std::wstring(name))});
+    SendMessageW(dialog, WM_COMMAND, ID_SVN_MENU_GET_LAST_VERSION, 0);
+    output = Text(dialog, IDC_SVN_OUTPUT);
+    Click(dialog, IDC_SVN_CLOSE);
+  });
+  CString message;
+  EXPECT_EQ(1, a->RunClient(L"", &message));
+  EXPECT_FALSE(watchdog.Fired());
+  EXPECT_NE(std::wstring::npos, output.find(L"Update error")) << output;
+  EXPECT_NE(std::wstring::npos, output.find(std::wstring(mine))) << output;
+}
+
 TEST_F(SvnDialogTest, TheBrowserAddsAFileFromElsewhereAndRemovesItAgain) {
   CNxdSCMAdpSVN* a = LoadWithProject();
   MapFolder(Root() + L"/proj", project);
