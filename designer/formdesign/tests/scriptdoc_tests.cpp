@@ -38,14 +38,17 @@ using fwtest::FindChild;
 using shelltest::ReadBytes;
 using shelltest::WriteBytes;
 
-std::string Utf16Le(const std::wstring& text) {
+std::string Utf16(const std::wstring& text, bool bigEndian) {
   std::string bytes;
   for (wchar_t c : text) {
-    bytes += (char)(c & 0xFF);
-    bytes += (char)((c >> 8) & 0xFF);
+    const char lo = (char)(c & 0xFF), hi = (char)((c >> 8) & 0xFF);
+    bytes += bigEndian ? hi : lo;
+    bytes += bigEndian ? lo : hi;
   }
   return bytes;
 }
+std::string Utf16Le(const std::wstring& text) { return Utf16(text, false); }
+std::string Utf16Be(const std::wstring& text) { return Utf16(text, true); }
 
 CString PaneText(CSciTE& pane) {
   CString text;
@@ -140,6 +143,7 @@ TEST_F(ScriptDocTest, SaveWritesTheCodePageAndCutsTheFile) {
   const Case cases[] = {
       {65001, "\xEF\xBB\xBF" "var s = \"\xC3\xA9\";\r\n"},
       {1200, std::string("\xFF\xFE", 2) + Utf16Le(L"var s = \"\u00e9\";\r\n")},
+      {1201, std::string("\xFE\xFF", 2) + Utf16Be(L"var s = \"\u00e9\";\r\n")},
       {1252, "var s = \"\xE9\";\r\n"},
       {0, "\xEF\xBB\xBF" "var s = \"\xC3\xA9\";\r\n"},
   };
@@ -486,6 +490,7 @@ TEST(ScriptDeclaredCodePage, MarkOrXmlDeclaration) {
   } const cases[] = {
       {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"euc-kr\"?>", 65001},
       {"\xFF\xFE<\0a\0", 1200},
+      {"\xFE\xFF\0<\0a", 1201},
       {"<?xml version=\"1.0\" encoding=\"euc-kr\"?><a/>", 949},
       {"<?xml version='1.0' encoding = 'UTF-8' ?>", 65001},
       {"<?xml version=\"1.0\"?><a encoding=\"euc-kr\"/>", 0},
@@ -509,6 +514,8 @@ TEST_F(ScriptDocTest, FileByPathKeepsTheEncodingItDeclares) {
        L"<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>" + korean + L"#</a>\r\n"},
       {L"wide.js", std::string("\xFF\xFE", 2) + Utf16Le(L"var s = \"" + korean + L"#\";\r\n"),
        L"var s = \"" + korean + L"#\";\r\n"},
+      {L"big.js", std::string("\xFE\xFF", 2) + Utf16Be(L"var s = \"" + korean + L"#\";\r\n"),
+       L"var s = \"" + korean + L"#\";\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(CStringA(c.name).GetString());
@@ -531,8 +538,9 @@ TEST_F(ScriptDocTest, FileByPathKeepsTheEncodingItDeclares) {
     ASSERT_TRUE(view->SaveScript());
     Close(frame, IDNO);
     std::string expected = c.bytes;
-    std::string edit = c.name[0] == L'k' ? std::string("\xC7\xD1\xB1\xDB!") : Utf16Le(korean + L"!");
-    std::string mark = c.name[0] == L'k' ? std::string("#") : Utf16Le(L"#");
+    const bool big = c.name[0] == L'b';
+    std::string edit = c.name[0] == L'k' ? std::string("\xC7\xD1\xB1\xDB!") : Utf16(korean + L"!", big);
+    std::string mark = c.name[0] == L'k' ? std::string("#") : Utf16(L"#", big);
     expected.replace(expected.find(mark), mark.size(), edit);
     EXPECT_EQ(expected, ReadBytes(file));
   }
