@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "NxdProjectItems.h"
+#include "NxdShellUtil.h"
 
 namespace {
 
 const DWORD kCopyBlock = 64 * 1024;
-
-BOOL FileExists(LPCWSTR path) {
-  DWORD attributes = ::GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 CString FullPath(LPCWSTR path) {
   wchar_t full[MAX_PATH * 2] = {0};
@@ -86,7 +82,7 @@ void NxdFileMover::PrintFailure(LPCWSTR format, DWORD error, LPCWSTR first, LPCW
 
 int NxdFileMover::CopyVerified(LPCWSTR source, LPCWSTR destination, BOOL overwrite) {
   const LPCWSTR kFailure = L"Fail to copy file:%s, src=%s, dest=%s\n";
-  if (!FileExists(source)) {
+  if (!NxdFileExists(source)) {
     PrintFailure(kFailure, ERROR_FILE_NOT_FOUND, source, destination);
     return 0;
   }
@@ -166,7 +162,7 @@ int NxdFileMover::DropPair(const NxdFileDrop& drop, const NxdFileDrop& companion
   const CString second = Destination(companion.folder, companion.source);
   if (SamePath(drop.source, m_strDestination)) return kDropRefused;
   // Both questions before anything is written.
-  const BOOL exists = FileExists(m_strDestination);
+  const BOOL exists = NxdFileExists(m_strDestination);
   if (exists && (!m_pHost || !m_pHost->ConfirmReplace(m_strDestination))) return kDropRefused;
   const BOOL companionHere = SamePath(companion.source, second);
   const BOOL secondExists = !companionHere && ::GetFileAttributesW(second) != INVALID_FILE_ATTRIBUTES;
@@ -183,6 +179,7 @@ int NxdFileMover::DropPair(const NxdFileDrop& drop, const NxdFileDrop& companion
   }
   m_bReplaced = exists;
   if (drop.move && !RemoveSource(drop.source)) m_bSourceKept = TRUE;
-  if (companion.move && !companionHere && !RemoveSource(companion.source)) m_bSourceKept = TRUE;
+  // A form left behind keeps the script it names.
+  if (companion.move && !companionHere && !m_bSourceKept && !RemoveSource(companion.source)) m_bSourceKept = TRUE;
   return kDropDone;
 }

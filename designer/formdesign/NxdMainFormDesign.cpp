@@ -547,7 +547,8 @@ void Qz_NxdMainForm::StackWindowOnTop(HWND wnd)
   // decides what shows.
   const LONG_PTR style = ::GetWindowLongPtrW(wnd, GWL_STYLE);
   if (!(style & WS_CLIPSIBLINGS)) ::SetWindowLongPtrW(wnd, GWL_STYLE, style | WS_CLIPSIBLINGS);
-  ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Nothing above it: it is on top already.
+  if (::GetWindow(wnd, GW_HWNDPREV)) ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Qz_NxdMainForm::StackByListOrder(Qz_ComponentWrapperList* list)

@@ -42,9 +42,13 @@ CString SystemErrorText(DWORD error) {
 
 std::string NxdEncodeScriptText(const CString& text, UINT codePage) {
   std::string bytes;
-  if (codePage == 1200) {
-    bytes = "\xFF\xFE";
-    bytes.append((const char*)(LPCWSTR)text, (size_t)text.GetLength() * sizeof(wchar_t));
+  if (codePage == 1200 || codePage == 1201) {
+    bytes = codePage == 1200 ? "\xFF\xFE" : "\xFE\xFF";
+    for (int i = 0; i < text.GetLength(); ++i) {
+      const char lo = (char)(text[i] & 0xFF), hi = (char)((text[i] >> 8) & 0xFF);
+      bytes += codePage == 1200 ? lo : hi;
+      bytes += codePage == 1200 ? hi : lo;
+    }
     return bytes;
   }
   if (codePage == 65001) bytes = "\xEF\xBB\xBF";
@@ -58,8 +62,7 @@ std::string NxdEncodeScriptText(const CString& text, UINT codePage) {
 }
 
 UINT NxdDeclaredCodePage(const std::string& head) {
-  if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) return 65001;
-  if (head.compare(0, 2, "\xFF\xFE") == 0) return 1200;
+  if (int mark = NxdByteOrderMark(head.data(), head.size())) return NxdByteOrderMarkCodePage(mark);
   if (head.compare(0, 5, "<?xml") != 0) return 0;
   size_t end = head.find("?>");
   size_t at = head.find("encoding", 5);
@@ -239,7 +242,7 @@ UINT CScriptView::ReadFileHead(LPCWSTR path) {
   Qz_Buffer bytes;
   Qz_File::ReadFile(path, bytes);
   std::string head(bytes.GetData(), (size_t)bytes.GetLength());
-  m_bFileMark = head.compare(0, 3, "\xEF\xBB\xBF") == 0 || head.compare(0, 2, "\xFF\xFE") == 0;
+  m_bFileMark = NxdByteOrderMark(head.data(), head.size()) != 0;
   return NxdDeclaredCodePage(head);
 }
 
@@ -274,12 +277,14 @@ BOOL CScriptView::LoadScript(LPCWSTR path) {
   m_nFileCodePage = ReadFileHead(path);
   if (!LockFile(path)) return FALSE;
   CString text;
-  if (!ReadTextFile(path, text, m_nFileCodePage == 1200 ? 0 : m_nFileCodePage)) {
+  // A UTF-16 file is read by its mark, and shown as UTF-8.
+  const bool wide = m_nFileCodePage == 1200 || m_nFileCodePage == 1201;
+  if (!ReadTextFile(path, text, wide ? 0 : m_nFileCodePage)) {
     ReportUnreadable(path);
     UnlockFile();
     return FALSE;
   }
-  if (m_nFileCodePage) m_scriptPane.SetCodePage((int)(m_nFileCodePage == 1200 ? 65001 : m_nFileCodePage));
+  if (m_nFileCodePage) m_scriptPane.SetCodePage((int)(wide ? 65001 : m_nFileCodePage));
   CString name = path;
   if (name.Right(3).CompareNoCase(L"xml") == 0) {
     m_scriptPane.SetLexer(kLexerXml);

@@ -17,10 +17,10 @@ class CScriptView;
 const UINT NXD_IDC_SCRIPT_EDITOR = 1099;
 
 // The bytes of text as a script file of the code page is written: 65001
-// starts with EF BB BF, 1200 with FF FE (UTF-16LE); others are that code
-// page without a mark.
+// starts with EF BB BF, 1200 with FF FE (UTF-16LE), 1201 with FE FF
+// (UTF-16BE); others are that code page without a mark.
 std::string NxdEncodeScriptText(const CString& text, UINT codePage);
-// The code page a file declares at its start: 65001 or 1200 by its
+// The code page a file declares at its start: 65001, 1200 or 1201 by its
 // byte-order mark, else the charset of an XML declaration's "encoding"
 // (for example euc-kr: 949); 0 when it declares none or one not known.
 UINT NxdDeclaredCodePage(const std::string& head);

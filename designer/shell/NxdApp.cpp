@@ -64,9 +64,14 @@ BOOL CNxd320App::OnOpenRecentProjectFile(UINT id) {
   if (path.IsEmpty()) return FALSE;
   auto* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd);
   if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
-    m_pRecentFileList->Remove(index);
+    // Only a file that is gone leaves the list; one out of reach for now
+    // (a network drive, no access) stays on it.
+    const DWORD error = ::GetLastError();
+    const BOOL gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    if (gone) m_pRecentFileList->Remove(index);
     CString text;
-    text.Format(L"The file %s cannot be found. It was taken off the recent-file list.", (LPCWSTR)path);
+    if (gone) text.Format(L"The file %s cannot be found. It was taken off the recent-file list.", (LPCWSTR)path);
+    else text.Format(L"The file %s cannot be reached - %s.", (LPCWSTR)path, QzSysErrorStr(error).GetString());
     ::MessageBoxW(frame ? frame->m_hWnd : nullptr, text, L"Nxd320", MB_OK | MB_ICONWARNING);
     return TRUE;
   }

@@ -51,8 +51,6 @@ CString StemOf(const CString& path) {
 
 BOOL SamePath(LPCWSTR a, LPCWSTR b) { return a && b && _wcsicmp(a, b) == 0; }
 
-BOOL Exists(LPCWSTR path) { return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
-
 // A group's folder of a file type, absolute, with a trailing "\".
 CString GroupFolder(const ProjectGroupItem* group, int fileType) {
   if (!group || !group->m_pAppGroup) return CString();
@@ -193,6 +191,14 @@ BOOL NxdFrameFiles::IsOpenElsewhere(LPCWSTR path, HWND except) {
   return FALSE;
 }
 
+BOOL NxdFrameFiles::RefuseOpenElsewhere(LPCWSTR path, HWND except) {
+  if (!IsOpenElsewhere(path, except)) return FALSE;
+  CString text;
+  text.Format(L"The file %s is open in the designer. Close it first.", path);
+  Warn(text);
+  return TRUE;
+}
+
 BOOL NxdFrameFiles::RemoveClashingChild(HTREEITEM groupItem, LPCWSTR path, HTREEITEM except) {
   CNxdTreeView* tree = Tree();
   const CString name = FileNameOf(CString(path));
@@ -259,17 +265,12 @@ HTREEITEM NxdFrameFiles::SaveFormFileAs(HWND window, HTREEITEM item, LPCWSTR tit
   }
   const BOOL inPlace = SamePath(path, record->m_strPath);
   // The dialog asked about the name it gave; a name it did not see is asked here.
-  if (!inPlace && path != typed && Exists(path)) {
+  if (!inPlace && path != typed && NxdFileExists(path)) {
     CString question;
     question.Format(L"The file %s already exists. Do you want to replace the existing file?", (LPCWSTR)path);
     if (m_pFrame->GetBarHost().AskUser(question, MB_YESNO | MB_ICONWARNING) != IDYES) return nullptr;
   }
-  if (!inPlace && IsOpenElsewhere(path, window)) {
-    CString text;
-    text.Format(L"The file %s is open in the designer. Close it first.", (LPCWSTR)path);
-    Warn(text);
-    return nullptr;
-  }
+  if (!inPlace && RefuseOpenElsewhere(path, window)) return nullptr;
   HTREEITEM groupItem = FindGroupOfFile(path, 0);
   auto* group = groupItem ? static_cast<ProjectGroupItem*>(tree->GetItemObject(groupItem)) : nullptr;
   CString scriptPath;
@@ -279,12 +280,7 @@ HTREEITEM NxdFrameFiles::SaveFormFileAs(HWND window, HTREEITEM item, LPCWSTR tit
     if (!GetFilePath(renaming ? title : L"Save As Script File", kFormScriptFilter, scriptFolder, js, 0, 0))
       return nullptr;
     scriptPath = js.GetString();
-    if (IsOpenElsewhere(scriptPath, window)) {
-      CString text;
-      text.Format(L"The file %s is open in the designer. Close it first.", (LPCWSTR)scriptPath);
-      Warn(text);
-      return nullptr;
-    }
+    if (RefuseOpenElsewhere(scriptPath, window)) return nullptr;
   }
   Qz_XmlDOM doc(record->GetCodePage());
   CString script;
@@ -307,15 +303,24 @@ HTREEITEM NxdFrameFiles::SaveFormFileAs(HWND window, HTREEITEM item, LPCWSTR tit
     theApp.PrintMessage(L"The form %s could not be written.", (LPCWSTR)path);
     return nullptr;
   }
-  // The script first, so that the form never names a script that is not there.
-  const BOOL scriptWasThere = !scriptPath.IsEmpty() && Exists(scriptPath);
+  // The script first, so that the form never names a script that is not
+  // there; a script it replaces is kept to be put back if the form fails.
+  const BOOL scriptWasThere = !scriptPath.IsEmpty() && NxdFileExists(scriptPath);
+  Qz_Buffer oldScript;
+  if (scriptWasThere && Qz_File::ReadFile(scriptPath, oldScript) < 0) {
+    theApp.PrintMessage(L"File save error : %s could not be read to be replaced.", (LPCWSTR)scriptPath);
+    return nullptr;
+  }
   if (!scriptPath.IsEmpty() && !WriteText(scriptPath, script, cp)) {
     theApp.PrintMessage(L"File save error : %s", (LPCWSTR)scriptPath);
     return nullptr;
   }
   if (!NxdWriteFileWhole(path, bytes, TRUE)) {
     theApp.PrintMessage(L"File save error : %s", (LPCWSTR)path);
-    if (!scriptPath.IsEmpty() && !scriptWasThere) Qz_File::Delete(scriptPath);
+    if (scriptWasThere && !NxdWriteFileWhole(scriptPath, oldScript, TRUE))
+      theApp.PrintMessage(L"File save error : the script %s could not be put back as it was.", (LPCWSTR)scriptPath);
+    else if (!scriptPath.IsEmpty() && !scriptWasThere)
+      Qz_File::Delete(scriptPath);
     return nullptr;
   }
   if (choice == kSaveCompiled) return item;
@@ -378,12 +383,7 @@ HTREEITEM NxdFrameFiles::SaveScriptFileAs(HWND window, HTREEITEM item, LPCWSTR t
     if (open) open->GetView()->Save();
     return item;
   }
-  if (IsOpenElsewhere(path, window)) {
-    CString text;
-    text.Format(L"The file %s is open in the designer. Close it first.", (LPCWSTR)path);
-    Warn(text);
-    return nullptr;
-  }
+  if (RefuseOpenElsewhere(path, window)) return nullptr;
   if (!NxdWriteFileWhole(path, bytes, TRUE)) {
     theApp.PrintMessage(L"File save error : %s", (LPCWSTR)path);
     return nullptr;
@@ -534,8 +534,9 @@ HTREEITEM NxdFrameFiles::FindFormOfScript(LPCWSTR path) {
     for (HTREEITEM c = tree->GetChildItem(g); c; c = tree->GetSiblingItem(c, FALSE)) {
       const int kind = tree->GetItemKind(c);
       auto* record = kind == kExpForm || kind == kExpForm2 ? static_cast<ProjectFormItem*>(tree->GetItemObject(c)) : nullptr;
-      if (record && !record->m_pDoc) m_pFrame->GetProjectBar().LoadFormItem(record, c, TRUE);
-      if (record && !record->m_bScriptEmbedded && SamePath(record->m_strScriptPath, path)) return c;
+      if (!record) continue;
+      const CString script = record->PeekScriptPath();
+      if (!script.IsEmpty() && SamePath(script, path)) return c;
     }
   }
   return nullptr;

@@ -80,6 +80,8 @@ class NxdFrameFiles : public CCmdTarget, public INxdOutputJump {
   // (message, FALSE) while it is open in a window.
   BOOL RemoveClashingChild(HTREEITEM groupItem, LPCWSTR path, HTREEITEM except);
   BOOL IsOpenElsewhere(LPCWSTR path, HWND except);
+  // IsOpenElsewhere, and when it is, a box asking to close it first.
+  BOOL RefuseOpenElsewhere(LPCWSTR path, HWND except);
   BOOL FormText(HWND window, ProjectFormItem* record, Qz_XmlDOM& doc, CString& script);
   void Warn(LPCWSTR text);
   // Opens the file (page: the form page to show, -1 none) at the line (0:

@@ -121,8 +121,11 @@ int CMainFrame::ListMigrationReport(const std::wstring& path) {
 }
 
 BOOL CMainFrame::OnCopyData(CWnd* sender, COPYDATASTRUCT* data) {
-  // Only a program the designer started speaks to it this way.
-  if (!data || !sender || !m_copyData.IsFromStartedProcess(sender->GetSafeHwnd())) return FALSE;
+  if (!data) return FALSE;
+  // Trace text comes only from a simulator the designer started; a report
+  // request may come from any program.
+  const bool trace = data->dwData == kTraceCopyDataEnd || data->dwData == kTraceCopyDataPart;
+  if (trace && (!sender || !m_copyData.IsFromStartedProcess(sender->GetSafeHwnd()))) return FALSE;
   NxdCopyDataAction action = m_copyData.Receive(data->dwData, data->lpData, data->cbData, m_project.startXml);
   if (action.kind == NxdCopyDataAction::kPrintTrace) theApp.PrintDebug(L"%s", action.text.c_str());
   else if (action.kind == NxdCopyDataAction::kListReport) ListMigrationReport(action.text);

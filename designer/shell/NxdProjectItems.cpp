@@ -53,22 +53,6 @@ Qz_DOMElement* FirstChildNoCase(const Qz_DOMElement* parent, LPCWSTR tag) {
   return parent ? parent->GetChildElement(tag) : nullptr;  // tags compare without case
 }
 
-// Whether a file is there, even when another program holds it.
-bool FileIsThere(LPCWSTR path) {
-  DWORD attributes = ::GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The byte-order mark of a file: 0 none, 1 UTF-8, 2 UTF-16LE, 3 UTF-16BE.
-int ByteOrderMark(const Qz_Buffer& bytes) {
-  const unsigned char* b = (const unsigned char*)bytes.GetData();
-  const int n = bytes.GetLength();
-  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return 1;
-  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return 2;
-  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return 3;
-  return 0;
-}
-
 // A text in the encoding a file was read in, with its byte-order mark.
 std::string EncodeText(const std::wstring& text, int bom, UINT cp) {
   std::string out;
@@ -263,10 +247,13 @@ int ProjectFormItem::Load(LPCWSTR formName) {
   Qz_DOMElement* window = m_pDoc->FindTagRecurs(L"Window");
   Qz_DOMElement* form = FirstChildNoCase(window, L"Form");
   if (!form) {
-    Print(L"Fail to load form info: %s, invalid xml contents.", given.IsEmpty() ? m_strName : given);
     delete m_pDoc;
     m_pDoc = nullptr;
-    return 0;
+    CString line;
+    line.Format(L"Fail to load form info: %s : %s, %s holds no form (no Form element in a Window element). "
+                L"The form is not opened.",
+                (LPCWSTR)m_pOwner->m_strName, (LPCWSTR)m_strName, (LPCWSTR)m_strPath);
+    return ReportLoadFailure(line);
   }
   if (Qz_DOMElement* menu = FirstChildNoCase(window, L"Menu")) window->RemoveChild(menu);
   form = FirstChildNoCase(window, L"Form");
@@ -311,7 +298,7 @@ int ProjectFormItem::ReportLoadFailure(const CString& why) {
 }
 
 int ProjectFormItem::CheckWhole(const Qz_Buffer& bytes, const wchar_t* wrapped, int parsed) {
-  const int bom = ByteOrderMark(bytes);
+  const int bom = NxdByteOrderMark(bytes.GetData(), (size_t)bytes.GetLength());
   const UINT cp = qz_resolvecodepage(m_pDoc->GetCodePage());
   Qz_WString text = wrapped ? Qz_WString(wrapped) : DecodeTextBytes(bytes, bom ? 0 : cp);
   NxdXmlText* source = new NxdXmlText;
@@ -361,6 +348,28 @@ CString ProjectFormItem::ImagesText() const {
   return text;
 }
 
+CString ProjectFormItem::ScriptPathOf(CString file) const {
+  int slash = file.ReverseFind(L'\\');
+  if (slash >= 0) file = file.Mid(slash + 1);
+  if (file.IsEmpty()) file = m_strName + L".js";
+  return ScriptFolder() + file;
+}
+
+CString ProjectFormItem::PeekScriptPath() {
+  if (m_pDoc) return m_bScriptEmbedded ? CString() : m_strScriptPath;
+  if (!m_pOwner || !m_pOwner->m_pAppGroup || m_strName.IsEmpty()) return CString();
+  BuildPath();
+  // A form of the older layout always keeps its script beside it.
+  if (Qz_Path(m_strPath).GetExt().CompareNoCase(L"sxml") == 0) return ScriptPathOf(CString());
+  Qz_Buffer bytes;
+  if (Qz_File::ReadFile(m_strPath, bytes) < 0) return CString();
+  Qz_XmlDOM dom(GetCodePage());
+  if (!dom.LoadXML(bytes)) return CString();
+  Qz_DOMElement* window = dom.FindTagRecurs(L"Window");
+  if (!window || !window->GetAttrItem(L"tml")) return CString();
+  return ScriptPathOf(window->GetAttrStr(L"tml").GetString());
+}
+
 BOOL ProjectFormItem::ReadScript(const Qz_DOMElement* window) {
   Qz_WString text;
   CString scriptName;
@@ -368,14 +377,10 @@ BOOL ProjectFormItem::ReadScript(const Qz_DOMElement* window) {
     if (const Qz_DOMElement* script = FirstChildNoCase(window, L"Script")) text = script->GetText();
     scriptName = m_strPath;
   } else {
-    CString file = m_strScriptPath;
-    int slash = file.ReverseFind(L'\\');
-    if (slash >= 0) file = file.Mid(slash + 1);
-    if (file.IsEmpty()) file = m_strName + L".js";
-    m_strScriptPath = ScriptFolder() + file;
+    m_strScriptPath = ScriptPathOf(m_strScriptPath);
     m_strScriptTime = NxdFileTimeText(m_strScriptPath);
     Qz_Buffer bytes;
-    if (!FileIsThere(m_strScriptPath)) {
+    if (!NxdFileExists(m_strScriptPath)) {
       CString line;
       line.Format(L"The script file %s of the form %s is missing: the form opens without a script.",
                   (LPCWSTR)m_strScriptPath, (LPCWSTR)m_strPath);
@@ -431,7 +436,7 @@ int ProjectFormItem::PrepareDocument(Qz_XmlDOM* doc) {
 int ProjectFormItem::WriteSeparateScript(UINT cp) {
   if (!m_pScript) return 1;
   // A script nobody changed is not written again.
-  if (FileIsThere(m_strScriptPath) && m_strScriptRead == m_pScript->GetSource().GetString()) return 1;
+  if (NxdFileExists(m_strScriptPath) && m_strScriptRead == m_pScript->GetSource().GetString()) return 1;
   NxdShellServices* services = GetShellServices();
   Qz_Dir::MakeDir(FolderOfFile(m_strScriptPath), 1);
   if (services->IsMakeBak() && !BackUp(m_strScriptPath)) return 0;
@@ -507,7 +512,7 @@ void ProjectFormItem::KeepSource(const Qz_Buffer& bytes, const wchar_t* text, in
     return;
   }
   if (writtenCp) {  // written by the writer, in its code page
-    m_nSourceBom = ByteOrderMark(bytes);
+    m_nSourceBom = NxdByteOrderMark(bytes.GetData(), (size_t)bytes.GetLength());
     m_nSourceCp = qz_resolvecodepage(writtenCp);
   }
   delete m_pSource;

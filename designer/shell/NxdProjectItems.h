@@ -62,6 +62,11 @@ class ProjectFormItem {
   // Loads the form file (the name is taken when the record has none);
   // 1 loaded, 0 failed (one line printed).
   int Load(LPCWSTR formName = nullptr);
+  // The full path of the separate script the form uses, found without
+  // loading the form and without a word to the user (a loaded form answers
+  // from what it read); empty when the script is embedded or the form file
+  // does not read.
+  CString PeekScriptPath();
   // Writes the form (through the open file when given and source control is
   // off) and the separate script; 1 written, 0 not (the form stays
   // modified: every failed write is reported and answers 0).
@@ -92,6 +97,8 @@ class ProjectFormItem {
   ProjectFormItem(const ProjectFormItem&) = delete;
   ProjectFormItem& operator=(const ProjectFormItem&) = delete;
   CString ScriptFolder() const;
+  // The script's full path from the file name the form names (may be empty).
+  CString ScriptPathOf(CString file) const;
   BOOL ReadScript(const Qz_DOMElement* window);
   int ReportLoadFailure(const CString& why);
   int CheckWhole(const Qz_Buffer& bytes, const wchar_t* wrapped, int parsed);

@@ -46,8 +46,19 @@ int NxdRewriteHeldFile(Qz_File& file, const void* data, int len) {
   const int written = len > 0 ? file.Write(data, len) : 0;
   if (written == len && file.Cut()) return 1;
   const DWORD error = file.GetError() ? file.GetError() : ERROR_WRITE_FAULT;
-  // Cut back to the old length only when all the old bytes are back.
-  if (file.Seek(0, FILE_BEGIN) == 0 && (size == 0 || file.Write(old.data(), (int)size) == (int)size)) file.Cut();
+  // The old bytes back, then cut to their length (a few tries: a new text
+  // longer than the old would otherwise leave its tail behind them).
+  const bool back = file.Seek(0, FILE_BEGIN) == 0 && (size == 0 || file.Write(old.data(), (int)size) == (int)size);
+  bool cut = false;
+  for (int attempt = 0; back && !cut && attempt < 3; ++attempt) {
+    if (attempt) ::Sleep(50);
+    cut = file.Seek(size, FILE_BEGIN) == size && file.Cut();
+  }
+  if (!back || !cut) {
+    CString line;
+    line.Format(L"The file %s could not be put back as it was.", file.GetPath().GetString());
+    GetShellServices()->PrintMessage(line);
+  }
   ::SetLastError(error);
   return 0;
 }
@@ -55,13 +66,29 @@ int NxdRewriteHeldFile(Qz_File& file, const void* data, int len) {
 // ---------------------------------------------------------------------------
 // Texts, compression, images, code pages
 
+BOOL NxdFileExists(LPCWSTR path) {
+  const DWORD attributes = path && *path ? ::GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int NxdByteOrderMark(const void* data, size_t length) {
+  const unsigned char* b = (const unsigned char*)data;
+  if (length >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return kBomUtf8;
+  if (length >= 2 && b[0] == 0xFF && b[1] == 0xFE) return kBomUtf16Le;
+  if (length >= 2 && b[0] == 0xFE && b[1] == 0xFF) return kBomUtf16Be;
+  return kBomNone;
+}
+
+UINT NxdByteOrderMarkCodePage(int mark) {
+  return mark == kBomUtf8 ? 65001 : mark == kBomUtf16Le ? 1200 : mark == kBomUtf16Be ? 1201 : 0;
+}
+
 Qz_WString DecodeTextBytes(const Qz_Buffer& bytes, UINT cp) {
-  const unsigned char* b = (const unsigned char*)bytes.GetData();
-  int n = bytes.GetLength();
-  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return Qz_WString(bytes.GetData() + 3, n - 3, 65001);
-  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return Qz_WString(bytes.GetData() + 2, n - 2, 1200);
-  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return Qz_WString(bytes.GetData() + 2, n - 2, 1201);
-  return Qz_WString(bytes.GetData(), n, cp);
+  const int n = bytes.GetLength();
+  const int mark = NxdByteOrderMark(bytes.GetData(), n > 0 ? (size_t)n : 0);
+  if (!mark) return Qz_WString(bytes.GetData(), n, cp);
+  const int skip = mark == kBomUtf8 ? 3 : 2;
+  return Qz_WString(bytes.GetData() + skip, n - skip, NxdByteOrderMarkCodePage(mark));
 }
 
 void CompressBuffer(const Qz_Buffer& src, Qz_Buffer& dest, int level) {

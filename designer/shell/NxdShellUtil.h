@@ -14,6 +14,15 @@ class Qz_ImageItemList;
 class Qz_VariableList;
 class Qz_DatasetList;
 
+// Whether a file (not a folder) is there, even when another program holds it.
+BOOL NxdFileExists(LPCWSTR path);
+
+// The byte-order mark the bytes start with: 0 none, 1 UTF-8, 2 UTF-16 LE,
+// 3 UTF-16 BE; and the code page of a mark (65001, 1200, 1201; 0 for none).
+enum { kBomNone = 0, kBomUtf8 = 1, kBomUtf16Le = 2, kBomUtf16Be = 3 };
+int NxdByteOrderMark(const void* data, size_t length);
+UINT NxdByteOrderMarkCodePage(int mark);
+
 // The text of file bytes: a byte-order mark (UTF-8, UTF-16 LE or BE)
 // decides and is skipped, else the bytes are in code page cp.
 Qz_WString DecodeTextBytes(const Qz_Buffer& bytes, UINT cp);

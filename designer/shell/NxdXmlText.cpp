@@ -3,7 +3,9 @@
 #include "NxdXmlText.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
+#include <unordered_map>
 
 #include <qz/QzXml.h>
 
@@ -36,10 +38,10 @@ std::wstring DecodeEntities(const std::wstring& raw) {
     else if (name == L"gt") out += L'>';
     else if (name == L"quot") out += L'"';
     else if (name == L"apos") out += L'\'';
-    else if (!name.empty() && name[0] == L'#')
-      out += (wchar_t)wcstoul(name.c_str() + (name.size() > 1 && name[1] == L'x' ? 2 : 1), nullptr,
-                              name.size() > 1 && name[1] == L'x' ? 16 : 10);
-    else {
+    else if (!name.empty() && name[0] == L'#') {
+      const bool hex = name.size() > 1 && (name[1] == L'x' || name[1] == L'X');
+      out += (wchar_t)wcstoul(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10);
+    } else {
       out += raw[i];
       continue;
     }
@@ -299,15 +301,16 @@ std::vector<std::wstring> KeysOf(const std::vector<NxdXmlTextElement>& list) {
 
 // For each of a, the index of the b with the same key, or -1.
 std::vector<int> Pair(const std::vector<std::wstring>& a, const std::vector<std::wstring>& b) {
+  // Each key's unused places in b, first first.
+  std::unordered_map<std::wstring, std::deque<int>> unused;
+  for (size_t j = 0; j < b.size(); ++j) unused[b[j]].push_back((int)j);
   std::vector<int> to(a.size(), -1);
-  std::vector<bool> used(b.size(), false);
-  for (size_t i = 0; i < a.size(); ++i)
-    for (size_t j = 0; j < b.size(); ++j)
-      if (!used[j] && a[i] == b[j]) {
-        to[i] = (int)j;
-        used[j] = true;
-        break;
-      }
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto found = unused.find(a[i]);
+    if (found == unused.end() || found->second.empty()) continue;
+    to[i] = found->second.front();
+    found->second.pop_front();
+  }
   return to;
 }
 

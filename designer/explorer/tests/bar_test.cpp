@@ -130,7 +130,8 @@ TEST(ExplorerTrees, FixtureProjectTrees) {
   ASSERT_EQ(builder.LoadAppGroupItems(group, TRUE), 1);
   // orders.xml is a bare Form without its Window: reported, left out.
   ASSERT_EQ(p.services.printed.size(), 1u);
-  EXPECT_EQ(std::wstring(p.services.printed[0]).find(L"Fail to load form info: orders"), 0u);
+  EXPECT_EQ(std::wstring(p.services.printed[0]).find(L"Fail to load form info: Main : orders, "), 0u);
+  EXPECT_NE(std::wstring(p.services.printed[0]).find(L"orders.xml holds no form"), std::wstring::npos);
   ASSERT_EQ(Dump(*group, 1), L"Images:11 main:1 popup:2");
   EXPECT_EQ(Dump(*group->children[1], 1),
             L"Images:11 Datasets:3 Components:5 script:7 ServiceObjects:49 DataObjects:47");

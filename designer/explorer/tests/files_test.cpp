@@ -66,7 +66,10 @@ std::wstring DumpTree(CNxdTreeView* tree, HTREEITEM parent, int depth) {
 class RecordingDropHost : public INxdFileDropHost {
  public:
   int takeOver = kSourceNotTaken;  // what TakeOverSource answers
-  int TakeOverSource(LPCWSTR) override { return takeOver; }
+  CString failedSource;            // a source whose take-over fails all the same
+  int TakeOverSource(LPCWSTR source) override {
+    return !failedSource.IsEmpty() && failedSource.CompareNoCase(source) == 0 ? kSourceFailed : takeOver;
+  }
   BOOL answer = TRUE;
   std::vector<CString> questions, printed, replacedSources;
   BOOL ConfirmReplace(LPCWSTR destination) override {
@@ -255,6 +258,31 @@ TEST(NxdFileMover, AFileAndItsCompanionMoveTogetherOrNotAtAll) {
     }
     ::SetFileAttributesW((f.to / L"a.xml").c_str(), FILE_ATTRIBUTE_NORMAL);
   }
+}
+
+// A moved form whose source stays (its take-over failed) keeps its script
+// beside it: the form left behind still names a script that is there.
+TEST(NxdFileMover, AFormLeftBehindKeepsItsScript) {
+  MoverFolders f;
+  fs::create_directories(f.from / L"s");
+  fs::create_directories(f.to / L"s");
+  WriteAll(f.from / L"a.xml", "form");
+  WriteAll(f.from / L"s" / L"a.js", "script");
+  RecordingDropHost host;
+  host.failedSource = f.Source(L"a.xml");
+  NxdFileMover mover(&host);
+  NxdFileDrop form, script;
+  form.source = f.Source(L"a.xml");
+  form.folder = f.To();
+  form.move = TRUE;
+  script.source = (f.from / L"s" / L"a.js").wstring().c_str();
+  script.folder = (f.to / L"s").wstring().c_str();
+  script.move = TRUE;
+  ASSERT_EQ(mover.DropPair(form, script), kDropDone);
+  EXPECT_TRUE(mover.SourceKept());
+  EXPECT_EQ(ReadAll(f.from / L"a.xml"), "form");
+  EXPECT_EQ(ReadAll(f.from / L"s" / L"a.js"), "script");
+  EXPECT_EQ(ReadAll(f.to / L"s" / L"a.js"), "script");
 }
 
 TEST(NxdFileMover, NoReplaceTheSameFileAndAMissingSource) {

@@ -274,15 +274,16 @@ TEST_F(FormFileTest, FormsThatAreNotWholeAreRefusedWithTheirPlace) {
   WriteBytes(forms / L"gone.xml", main);
   {
     // Read as the project opens (the option showforminfo): each broken form
-    // is reported and left out.
+    // is reported and left out, the fixture's orders.xml (a Form without
+    // its Window) among them.
     theApp.m_options.showforminfo = 1;
     vqtest::MessageBoxAnswerer boxes(IDOK);
     ClearMessagePane();
     Open(L"fixture");
     theApp.m_options.showforminfo = 0;
-    EXPECT_EQ(2, boxes.Count());
+    EXPECT_EQ(3, boxes.Count());
     const std::wstring pane = MessagePane();
-    for (const wchar_t* name : {L"truncated.xml", L"notxml.xml"})
+    for (const wchar_t* name : {L"truncated.xml", L"notxml.xml", L"orders.xml"})
       EXPECT_NE(std::wstring::npos, pane.find((forms / name).wstring())) << pane;
     EXPECT_EQ(nullptr, Record(L"truncated"));
     EXPECT_NE(nullptr, Record(L"main"));

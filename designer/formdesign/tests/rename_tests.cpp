@@ -375,6 +375,28 @@ TEST_F(RenameTest, AFailedWriteLeavesTheOldFormAndItsScript) {
   EXPECT_GE(messages.Find(L"File save error : " + CString(Forms(L"details.xml").c_str())), 0);
 }
 
+// Save As with the script stored apart onto a script that is there (the
+// user agreed to replace it): when the form cannot be written the script
+// the user had is put back byte for byte.
+TEST_F(RenameTest, AFailedFormWritePutsBackTheScriptItReplaced) {
+  const std::string form = Bytes(Forms(L"popup.xml"));
+  const std::string oldScript = "// the details script the user had\r\nfunction keep() {}\r\n";
+  shelltest::WriteBytes(Scripts(L"details.js"), oldScript);
+  shelltest::WriteBytes(Forms(L"details.xml"), "held");
+  HANDLE held = ::CreateFileW(Forms(L"details.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  {
+    FileDialogAnswers answers({{Forms(L"details.xml"), 2}, {Scripts(L"details.js"), 1}});
+    EXPECT_EQ(nullptr, g_pMainFrame->SaveFormFileAs(nullptr, Node(L"Main", L"popup"), nullptr, FALSE));
+    EXPECT_EQ((std::vector<std::wstring>{L"Save As File", L"Save As Script File"}), answers.Titles());
+  }
+  ::CloseHandle(held);
+  EXPECT_EQ(oldScript, Bytes(Scripts(L"details.js")));
+  EXPECT_EQ("held", Bytes(Forms(L"details.xml")));
+  EXPECT_EQ(form, Bytes(Forms(L"popup.xml")));
+  EXPECT_EQ(nullptr, Node(L"Main", L"details"));
+}
+
 TEST_F(RenameTest, ANameOpenInAnotherWindowIsRefused) {
   CChildView* popup = fwtest::OpenFormItem(Tree(), Node(L"Main", L"popup"));
   ASSERT_NE(nullptr, popup);
@@ -499,6 +521,40 @@ TEST_F(RenameTest, AHitInAFormsScriptOpensTheScriptPage) {
   EXPECT_EQ(7, view->GetScriptEditor()->GetCurrentLine());
 }
 
+// A hit in a form's own script file opens that form on its Script page.
+// The form is found from the form files alone: the other forms of the group
+// (one of them broken) are not loaded on the way and pop nothing.
+TEST_F(RenameTest, AHitInAFormsScriptFileOpensOnlyThatForm) {
+  shelltest::WriteBytes(Forms(L"orders.xml"), "<?xml version=\"1.0\"?>\r\n<Window><Form Id=\"orders\">");
+  g_pMainFrame->GetFiles().FindInFiles(
+      [] {
+        NxdFindRequest r;
+        r.findText = L"Close_OnClick";
+        return r;
+      }(),
+      (project / L"scripts").wstring().c_str(), L"*.js;", FALSE, 0);
+  CBarMessage* bar = g_pMainFrame->GetOutputBar();
+  CSciTE* pane = bar->GetPane(2);
+  const CString script = Scripts(L"popup.js").c_str();
+  long line = 0;
+  for (long i = 1; i <= pane->GetLineCount() && !line; ++i)
+    if (pane->GetLine(i - 1).Find(script + L"(2)") >= 0) line = i;
+  ASSERT_GT(line, 0) << (LPCWSTR)PaneText(pane);
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    ASSERT_TRUE(bar->HandleLineAt(line));
+    vqtest::PumpFor(300);
+    EXPECT_EQ(0, boxes.Count()) << boxes.LastText();
+  }
+  EXPECT_EQ(nullptr, Form(L"orders")->m_pDoc);
+  EXPECT_EQ(nullptr, Form(L"main")->m_pDoc);
+  ProjectFormItem* popup = Form(L"popup");
+  ASSERT_TRUE(popup && popup->m_hOpenFrame);
+  CChildView* view = DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(popup->m_hOpenFrame))->FindFormView();
+  EXPECT_EQ(kFormPageScript, view->GetCurrentPage());
+  EXPECT_EQ(2, view->GetScriptEditor()->GetCurrentLine());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -552,6 +608,18 @@ TEST_F(RenameTest, TheRecentFileListFillsAndReopens) {
     EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"cannot be found"));
   }
   EXPECT_EQ(CString(Forms(L"popup.xml").c_str()).MakeLower(), theApp.GetRecentFile(1).MakeLower());
+  // One that cannot be reached for another reason (here a name the system
+  // refuses) stays on the list.
+  const CString unreachable = (project / L"libs" / L"a?b.js").wstring().c_str();
+  theApp.AddToRecentFileList(unreachable);
+  ASSERT_EQ(unreachable.GetString(), std::wstring(theApp.GetRecentFile(0)));
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_MRU_FIRST);
+    ASSERT_TRUE(boxes.WaitForCount(1));
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"cannot be reached")) << boxes.LastText();
+  }
+  EXPECT_EQ(unreachable.GetString(), std::wstring(theApp.GetRecentFile(0)));
 }
 
 }  // namespace

@@ -38,14 +38,17 @@ using fwtest::FindChild;
 using shelltest::ReadBytes;
 using shelltest::WriteBytes;
 
-std::string Utf16Le(const std::wstring& text) {
+std::string Utf16(const std::wstring& text, bool bigEndian) {
   std::string bytes;
   for (wchar_t c : text) {
-    bytes += (char)(c & 0xFF);
-    bytes += (char)((c >> 8) & 0xFF);
+    const char lo = (char)(c & 0xFF), hi = (char)((c >> 8) & 0xFF);
+    bytes += bigEndian ? hi : lo;
+    bytes += bigEndian ? lo : hi;
   }
   return bytes;
 }
+std::string Utf16Le(const std::wstring& text) { return Utf16(text, false); }
+std::string Utf16Be(const std::wstring& text) { return Utf16(text, true); }
 
 CString PaneText(CSciTE& pane) {
   CString text;
@@ -143,6 +146,7 @@ TEST_F(ScriptDocTest, SaveWritesTheCodePageAndCutsTheFile) {
       {65001, false, "var s = \"\xC3\xA9\";\r\n"},
       {65001, true, "\xEF\xBB\xBF" "var s = \"\xC3\xA9\";\r\n"},
       {1200, false, std::string("\xFF\xFE", 2) + Utf16Le(L"var s = \"\u00e9\";\r\n")},
+      {1201, false, std::string("\xFE\xFF", 2) + Utf16Be(L"var s = \"\u00e9\";\r\n")},
       {1252, false, "var s = \"\xE9\";\r\n"},
       {0, false, "var s = \"\xC3\xA9\";\r\n"},
       {0, true, "\xEF\xBB\xBF" "var s = \"\xC3\xA9\";\r\n"},
@@ -491,6 +495,7 @@ TEST(ScriptDeclaredCodePage, MarkOrXmlDeclaration) {
   } const cases[] = {
       {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"euc-kr\"?>", 65001},
       {"\xFF\xFE<\0a\0", 1200},
+      {"\xFE\xFF\0<\0a", 1201},
       {"<?xml version=\"1.0\" encoding=\"euc-kr\"?><a/>", 949},
       {"<?xml version='1.0' encoding = 'UTF-8' ?>", 65001},
       {"<?xml version=\"1.0\"?><a encoding=\"euc-kr\"/>", 0},
@@ -514,6 +519,8 @@ TEST_F(ScriptDocTest, FileByPathKeepsTheEncodingItDeclares) {
        L"<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>" + korean + L"#</a>\r\n"},
       {L"wide.js", std::string("\xFF\xFE", 2) + Utf16Le(L"var s = \"" + korean + L"#\";\r\n"),
        L"var s = \"" + korean + L"#\";\r\n"},
+      {L"big.js", std::string("\xFE\xFF", 2) + Utf16Be(L"var s = \"" + korean + L"#\";\r\n"),
+       L"var s = \"" + korean + L"#\";\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(CStringA(c.name).GetString());
@@ -536,8 +543,9 @@ TEST_F(ScriptDocTest, FileByPathKeepsTheEncodingItDeclares) {
     ASSERT_TRUE(view->SaveScript());
     Close(frame, IDNO);
     std::string expected = c.bytes;
-    std::string edit = c.name[0] == L'k' ? std::string("\xC7\xD1\xB1\xDB!") : Utf16Le(korean + L"!");
-    std::string mark = c.name[0] == L'k' ? std::string("#") : Utf16Le(L"#");
+    const bool big = c.name[0] == L'b';
+    std::string edit = c.name[0] == L'k' ? std::string("\xC7\xD1\xB1\xDB!") : Utf16(korean + L"!", big);
+    std::string mark = c.name[0] == L'k' ? std::string("#") : Utf16(L"#", big);
     expected.replace(expected.find(mark), mark.size(), edit);
     EXPECT_EQ(expected, ReadBytes(file));
   }

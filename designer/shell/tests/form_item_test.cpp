@@ -164,7 +164,7 @@ TEST(FormItem, FailuresAreReported) {
       {L"main", nullptr, L"invalid application group info."},
       {L"", &f.group, L"invalid file name."},
       {L"none", &f.group, L"read file error"},
-      {L"orders", &f.group, L"Fail to load form info: orders, invalid xml contents."},
+      {L"orders", &f.group, L"orders.xml holds no form (no Form element in a Window element). The form is not opened."},
   };
   for (const Case& c : cases) {
     ProjectFormItem form(c.owner);
@@ -196,8 +196,9 @@ TEST(FormItem, FailuresAreReported) {
   SetFileAttributesW(form.m_strScriptPath, FILE_ATTRIBUTE_NORMAL);
 }
 
-// A form file that does not read whole is refused with its place, in the
-// Message pane and in a box: never a shorter form that a save would write.
+// A form file that does not read whole, or holds no form, is refused with
+// its place, in the Message pane and in a box: never a shorter form that a
+// save would write.
 TEST(FormItem, FilesThatAreNotWholeAreRefused) {
   FormFixture f;
   const std::string main = f.Text(L"forms\\main.xml");
@@ -210,6 +211,8 @@ TEST(FormItem, FilesThatAreNotWholeAreRefused) {
       {L"halved", main.substr(0, main.find("</Form>")), L"the element \"Form\" is not closed"},
       {L"text", "This is not a form.\r\n", L"line 1, column 1: the file is not XML"},
       {L"wrongend", "<Window><Form Id=\"x\"></Window>", L"line 1, column 22: the end tag \"Window\" does not close \"Form\""},
+      {L"bare", "<?xml version=\"1.0\"?>\r\n<Form Id=\"bare\"/>\r\n", L"holds no form"},
+      {L"noform", "<Window><Menu/></Window>", L"holds no form"},
   };
   for (const Case& c : cases) {
     std::filesystem::path file = f.root / L"forms" / (std::wstring(c.name) + L".xml");

@@ -249,6 +249,53 @@ TEST_F(LaunchFrameTest, OnlyTheStartedSimulatorSendsTraceText) {
   EXPECT_EQ(L"", debugPane());
 }
 
+// A program the designer did not start (this one, with a window or
+// without) asks to list a migration report for the open project: the Find 2
+// pane lists it. A request naming another project lists nothing.
+TEST_F(LaunchFrameTest, AnOutsideProgramsReportRequestIsListedForTheOpenProject) {
+  CBarMessage* bar = g_pMainFrame->GetOutputBar();
+  ASSERT_NE(nullptr, bar);
+  auto findPane = [&] {
+    CString text;
+    bar->GetPane(kPaneFind2)->GetText(text);
+    return std::wstring(text.GetString());
+  };
+  const fs::path report = folder->path() / L"migration.xml";
+  std::ofstream(report, std::ios::binary)
+      << "<Report><Dataset Id=\"m\"><Contents><colinfo id=\"FormPath\" type=\"STRING\" size=\"256\"/>"
+         "<colinfo id=\"CheckPoint\" type=\"STRING\" size=\"256\"/>"
+         "<record><FormPath>main.xml</FormPath><CheckPoint>renamed</CheckPoint></record></Contents></Dataset></Report>";
+  auto request = [&](const fs::path& project) {
+    std::string projectPath = project.string(), reportPath = report.string();
+    std::vector<BYTE> bytes(kOpenProjectHeadBytes + reportPath.size(), 0);
+    DWORD projectBytes = (DWORD)projectPath.size(), reportBytes = (DWORD)reportPath.size();
+    memcpy(&bytes[0], &projectBytes, 4);
+    memcpy(&bytes[4], projectPath.data(), projectBytes);
+    memcpy(&bytes[264], &reportBytes, 4);
+    memcpy(&bytes[kOpenProjectHeadBytes], reportPath.data(), reportBytes);
+    return bytes;
+  };
+  struct Case {
+    fs::path project;
+    HWND from;
+    bool listed;
+  } cases[] = {
+      {projectFolder / L"start.xml", bar->m_hWnd, true},
+      {projectFolder / L"start.xml", nullptr, true},
+      {projectFolder / L"other.xml", bar->m_hWnd, false},
+  };
+  for (const Case& c : cases) {
+    bar->ClearPane(bar->GetPane(kPaneFind2));
+    std::vector<BYTE> bytes = request(c.project);
+    COPYDATASTRUCT cds{kCopyDataOpenProjectFile, (DWORD)bytes.size(), bytes.data()};
+    g_pMainFrame->SendMessage(WM_COPYDATA, (WPARAM)c.from, (LPARAM)&cds);
+    vqtest::PumpFor(100);
+    std::wstring listed = findPane();
+    EXPECT_EQ(listed.find(L"Migration main.xml( ):[-] renamed") != std::wstring::npos, c.listed)
+        << c.project.string() << ": " << std::string(listed.begin(), listed.end());
+  }
+}
+
 // An unsaved form is offered ticked as "Main::main"; Cancel starts nothing,
 // OK with the tick cleared launches without saving, OK with it saves first.
 TEST_F(LaunchFrameTest, TheSaveFileListDecidesWhatIsSavedBeforeTheLaunch) {

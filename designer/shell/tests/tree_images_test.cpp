@@ -132,15 +132,19 @@ TEST_F(TreeImagesTest, TheFixtureProjectsItemsCarryTheirImages) {
   ASSERT_GE(index, 0);
   if (!g_pMainFrame->GetProjectBar().m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT);
   CBarProject& bar = g_pMainFrame->GetProjectBar();
-  // The forms are read as the trees are built, so their components are listed.
+  // The forms are read as the trees are built, so their components are
+  // listed; the fixture's orders.xml (no Window) is refused in a box.
   int showFormInfo = theApp.m_options.showforminfo;
   theApp.m_options.showforminfo = 1;
+  vqtest::MessageBoxAnswerer boxes(IDOK);
   int opened = bar.OpenProject(index);
   bool open = opened == 1 && vqtest::PumpUntil(
                                  [&] { return bar.GetCurrentProject() == record && bar.GetLoadingProject() == -1; },
                                  30000);
   theApp.m_options.showforminfo = showFormInfo;
   ASSERT_TRUE(open);
+  EXPECT_EQ(1, boxes.Count());
+  EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"orders.xml holds no form")) << boxes.LastText();
 
   for (int t = 0; t < 4; ++t) {
     CNxdTreeView* tree = bar.GetTree(t);
