@@ -157,34 +157,31 @@ void HarvestTest::SetRules(const std::vector<Rule>& rules, bool strict) {
   scmtest::WriteBytes(standinDir + L"\\harvest\\rules.tsv", text);
 }
 
-std::vector<Call> HarvestTest::Calls() const {
-  std::vector<Call> calls;
-  std::string text = scmtest::ReadBytes(standinDir + L"\\harvest\\calls.log");
-  if (text == "<missing>") return calls;
+// The tab-separated lines of one of the stand-in's logs (none when it is missing).
+static std::vector<std::vector<std::string>> LogLines(const CString& path) {
+  std::vector<std::vector<std::string>> lines;
+  std::string text = scmtest::ReadBytes(path);
+  if (text == "<missing>") return lines;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end - start);
+    lines.push_back(SplitTabs(text.substr(start, end - start)));
     start = end == std::string::npos ? text.size() : end + 1;
-    std::vector<std::string> f = SplitTabs(line);
-    if (f.size() < 4) continue;
-    calls.push_back(Call{f[0], f[1], f[2], f[3], f.size() > 4 ? f[4] : std::string()});
   }
+  return lines;
+}
+
+std::vector<Call> HarvestTest::Calls() const {
+  std::vector<Call> calls;
+  for (const std::vector<std::string>& f : LogLines(standinDir + L"\\harvest\\calls.log"))
+    if (f.size() >= 4) calls.push_back(Call{f[0], f[1], f[2], f[3], f.size() > 4 ? f[4] : std::string()});
   return calls;
 }
 
 std::vector<std::string> HarvestTest::LoginPasswords() const {
   std::vector<std::string> passwords;
-  std::string text = scmtest::ReadBytes(standinDir + L"\\harvest\\logins.log");
-  if (text == "<missing>") return passwords;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end - start);
-    start = end == std::string::npos ? text.size() : end + 1;
-    std::vector<std::string> f = SplitTabs(line);
+  for (const std::vector<std::string>& f : LogLines(standinDir + L"\\harvest\\logins.log"))
     if (f.size() == 2) passwords.push_back(f[1]);
-  }
   return passwords;
 }
 
