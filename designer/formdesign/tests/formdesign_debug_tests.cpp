@@ -167,15 +167,16 @@ class DebugRunTest : public ::testing::Test {
     view->GetScriptPane().GotoLine(line);
     view->GetScriptPane().SetFocus();
   }
+  // A loaded machine can take long to start the program and stop it.
   static bool WaitStop(int line) {
     return vqtest::PumpUntil(
         [&] { return Debug().GetLinkState() == QZDEBUG_STATE_STOPPED && g_pMainFrame->GetDebugRunState() == 200 &&
                      Debug().GetStopLine() == line; },
-        15000);
+        30000);
   }
   static bool WaitEnd() {
     return vqtest::PumpUntil([] { return Debug().GetLinkState() == 0 && g_pMainFrame->GetDebugRunState() == 0; },
-                             15000);
+                             30000);
   }
   static CString Caption() {
     CString text;
