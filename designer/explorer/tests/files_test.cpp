@@ -95,6 +95,20 @@ struct MoverFolders {
     for (auto& e : fs::directory_iterator(to)) names.insert(e.path().filename().wstring());
     return names;
   }
+  // A form a.xml with its script s/a.js in the source folder, and the drops
+  // that move the pair to the target folder.
+  void MakeFormAndScript(NxdFileDrop& form, NxdFileDrop& script) const {
+    fs::create_directories(from / L"s");
+    fs::create_directories(to / L"s");
+    WriteAll(from / L"a.xml", "form");
+    WriteAll(from / L"s" / L"a.js", "script");
+    form.source = Source(L"a.xml");
+    form.folder = To();
+    form.move = TRUE;
+    script.source = (from / L"s" / L"a.js").wstring().c_str();
+    script.folder = (to / L"s").wstring().c_str();
+    script.move = TRUE;
+  }
 };
 
 TEST(NxdFileMover, CopyAndMoveANewFile) {
@@ -225,10 +239,8 @@ TEST(NxdFileMover, AFileAndItsCompanionMoveTogetherOrNotAtAll) {
   };
   for (auto& c : cases) {
     MoverFolders f;
-    fs::create_directories(f.from / L"s");
-    fs::create_directories(f.to / L"s");
-    WriteAll(f.from / L"a.xml", "form");
-    WriteAll(f.from / L"s" / L"a.js", "script");
+    NxdFileDrop form, script;
+    f.MakeFormAndScript(form, script);
     if (c.scriptThere) WriteAll(f.to / L"s" / L"a.js", c.scriptThere);
     if (c.formTargetReadOnly) {
       WriteAll(f.to / L"a.xml", "old form");
@@ -237,13 +249,6 @@ TEST(NxdFileMover, AFileAndItsCompanionMoveTogetherOrNotAtAll) {
     RecordingDropHost host;
     host.answer = c.answer;
     NxdFileMover mover(&host);
-    NxdFileDrop form, script;
-    form.source = f.Source(L"a.xml");
-    form.folder = f.To();
-    form.move = TRUE;
-    script.source = (f.from / L"s" / L"a.js").wstring().c_str();
-    script.folder = (f.to / L"s").wstring().c_str();
-    script.move = TRUE;
     const std::string where = std::to_string(&c - cases);
     EXPECT_EQ(mover.DropPair(form, script), c.result) << where;
     EXPECT_EQ((int)host.questions.size(), c.questions) << where;
@@ -264,20 +269,11 @@ TEST(NxdFileMover, AFileAndItsCompanionMoveTogetherOrNotAtAll) {
 // beside it: the form left behind still names a script that is there.
 TEST(NxdFileMover, AFormLeftBehindKeepsItsScript) {
   MoverFolders f;
-  fs::create_directories(f.from / L"s");
-  fs::create_directories(f.to / L"s");
-  WriteAll(f.from / L"a.xml", "form");
-  WriteAll(f.from / L"s" / L"a.js", "script");
+  NxdFileDrop form, script;
+  f.MakeFormAndScript(form, script);
   RecordingDropHost host;
   host.failedSource = f.Source(L"a.xml");
   NxdFileMover mover(&host);
-  NxdFileDrop form, script;
-  form.source = f.Source(L"a.xml");
-  form.folder = f.To();
-  form.move = TRUE;
-  script.source = (f.from / L"s" / L"a.js").wstring().c_str();
-  script.folder = (f.to / L"s").wstring().c_str();
-  script.move = TRUE;
   ASSERT_EQ(mover.DropPair(form, script), kDropDone);
   EXPECT_TRUE(mover.SourceKept());
   EXPECT_EQ(ReadAll(f.from / L"a.xml"), "form");
