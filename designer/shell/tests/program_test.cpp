@@ -305,24 +305,12 @@ TEST_F(ProgramTest, CloseWritesTheOptionsAndTheLayoutThatTheNextStartShows) {
 // A visible child window of the frame with the control id (any class), or
 // with the text when the id is 0; null when there is none.
 HWND VisibleChild(HWND frame, int id, const wchar_t* text = nullptr) {
-  struct Find {
-    int id;
-    const wchar_t* text;
-    HWND found;
-  } find{id, text, nullptr};
-  ::EnumChildWindows(
-      frame,
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* f = (Find*)p;
-        if (!::IsWindowVisible(w)) return TRUE;
-        if ((f->id && ::GetDlgCtrlID(w) == f->id) || (!f->id && f->text && vqtest::WindowText(w) == f->text)) {
-          f->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      (LPARAM)&find);
-  return find.found;
+  vqtest::WindowQuery query;
+  query.parent = frame;
+  if (id) query.controlId = id;
+  else if (text) query.caption = text;
+  else return nullptr;
+  return vqtest::FindWindowBy(query);
 }
 
 // The Component Toolbox pane comes back at start when the layout saved at
