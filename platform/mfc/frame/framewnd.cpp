@@ -60,7 +60,12 @@ void SetTextIfChanged(HWND hWnd, LPCWSTR text) {
 using namespace afxframe;
 
 CFrameWnd::CFrameWnd() = default;
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd() {
+  // Bars that outlive the frame forget it.
+  for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;)
+    static_cast<CControlBar*>(m_listControlBars.GetNext(pos))->m_pDockSite = nullptr;
+  m_listControlBars.RemoveAll();
+}
 
 // ---------------------------------------------------------------------------
 // Creation
@@ -252,11 +257,25 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
 
 CControlBar* CFrameWnd::GetControlBar(UINT id) {
   CWnd* wnd = GetDescendantWindow((int)id, TRUE);
-  return DYNAMIC_DOWNCAST(CControlBar, wnd);
+  if (auto* bar = DYNAMIC_DOWNCAST(CControlBar, wnd)) return bar;
+  // Floating bars live in mini frames, outside the frame's own windows.
+  for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+    if (bar->m_hWnd && (UINT)bar->GetDlgCtrlID() == id) return bar;
+  }
+  return nullptr;
 }
 
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) {
   if (!bar || !bar->m_hWnd) return;
+  if (bar->IsFloating()) {  // at once, with its mini frame
+    bar->SetWindowPos(nullptr, 0, 0, 0, 0,
+                      SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    CWnd* mini = bar->m_pDockBar->GetParent();
+    if (mini && mini->IsFrameWnd()) static_cast<CFrameWnd*>(mini)->RecalcLayout();
+    if (mini) mini->ShowWindow(bar->m_pDockBar->GetDockedVisibleCount() > 0 ? SW_SHOWNA : SW_HIDE);
+    return;
+  }
   if (delay) {
     bar->DelayShow(show);
     DelayRecalcLayout();

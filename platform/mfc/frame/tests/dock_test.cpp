@@ -1,0 +1,357 @@
+// Classic docking on a real frame: bars on the four sides and one floating,
+// rows wrapped to the side's length, drags by mouse messages and by the
+// system's pointer, toggling by double clicks, the floating frame's close.
+#include <gtest/gtest.h>
+#include "frame_test_util.h"
+
+using namespace frametest;
+
+namespace {
+
+const UINT kTopBar = 0xE840, kBottomBar = 0xE841, kLeftBar = 0xE842, kRightBar = 0xE843, kFloatBar = 0xE844,
+           kRowBar2 = 0xE845, kRowBar3 = 0xE846;
+
+// A bar of fixed size: `length` along its side, `thickness` across.
+class CTestBar : public CControlBar {
+ public:
+  int length = 120;
+  int thickness = 24;
+  CSize CalcFixedLayout(BOOL, BOOL horz) override {
+    return horz ? CSize(length, thickness) : CSize(thickness, length);
+  }
+  // A face of its own and its title, for the screenshots.
+  void DoPaint(CDC* dc) override {
+    CRect r;
+    GetClientRect(&r);
+    dc->FillSolidRect(&r, RGB(200, 220, 255));
+    dc->Draw3dRect(&r, RGB(90, 110, 160), RGB(90, 110, 160));
+    CString title;
+    GetWindowText(title);
+    dc->SetBkMode(TRANSPARENT);
+    dc->DrawText(title, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  }
+  BOOL Create(CWnd* parent, UINT id, int len, int thick) {
+    length = len;
+    thickness = thick;
+    m_dwStyle = CBRS_TOP;
+    CString title;
+    title.Format(L"Bar %u", id - kTopBar);
+    if (!CWnd::Create(nullptr, title, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, id)) return FALSE;
+    EnableDocking(CBRS_ALIGN_ANY);
+    return TRUE;
+  }
+};
+
+class CDockView : public CView {
+  DECLARE_DYNCREATE(CDockView)
+};
+IMPLEMENT_DYNCREATE(CDockView, CView)
+
+class CDockFrame : public CFrameWnd {
+ public:
+  CTestBar top, bottom, left, right, floating, row2, row3;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs) {
+    if (CFrameWnd::OnCreate(cs) == -1) return -1;
+    EnableDocking(CBRS_ALIGN_ANY);
+    if (!top.Create(this, kTopBar, 200, 24) || !bottom.Create(this, kBottomBar, 150, 24) ||
+        !left.Create(this, kLeftBar, 100, 30) || !right.Create(this, kRightBar, 80, 40) ||
+        !floating.Create(this, kFloatBar, 120, 24))
+      return -1;
+    DockControlBar(&top, AFX_IDW_DOCKBAR_TOP);
+    DockControlBar(&bottom, AFX_IDW_DOCKBAR_BOTTOM);
+    DockControlBar(&left, AFX_IDW_DOCKBAR_LEFT);
+    DockControlBar(&right, AFX_IDW_DOCKBAR_RIGHT);
+    FloatControlBar(&floating, CPoint(700, 120));
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CDockFrame, CFrameWnd)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+class Docking : public ::testing::Test {
+ protected:
+  CDockFrame* frame = nullptr;
+  HWND hFrame = nullptr;
+
+  void SetUp() override {
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CDockView);
+    frame = new CDockFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_TESTFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
+    hFrame = frame->m_hWnd;
+    frame->SetWindowPos(nullptr, 20, 20, 640, 440, SWP_NOZORDER);
+    frame->InitialUpdateFrame(nullptr, TRUE);
+    ::SetForegroundWindow(hFrame);
+    vqtest::PumpFor(50);
+  }
+  void TearDown() override {
+    if (::IsWindow(hFrame)) ::DestroyWindow(hFrame);
+    vqtest::PumpFor(20);
+    DrainQuit();
+    AfxDeleteTempMaps();
+  }
+  CRect InFrame(CWnd* wnd) {
+    CRect r;
+    wnd->GetWindowRect(&r);
+    frame->ScreenToClient(&r);
+    return r;
+  }
+  CRect Client() {
+    CRect r;
+    frame->GetClientRect(&r);
+    return r;
+  }
+  CDockBar* DockBar(UINT id) { return DYNAMIC_DOWNCAST(CDockBar, frame->GetControlBar(id)); }
+  UINT SideOf(CControlBar& bar) {
+    if (!bar.m_pDockBar) return 0;
+    return bar.IsFloating() ? AFX_IDW_DOCKBAR_FLOAT : (UINT)bar.m_pDockBar->GetDlgCtrlID();
+  }
+  // Makes the frame's client area `width` wide.
+  void SetClientWidth(int width) {
+    CRect w;
+    frame->GetWindowRect(&w);
+    int extra = w.Width() - Client().Width();
+    frame->SetWindowPos(nullptr, 0, 0, width + extra, w.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    frame->RecalcLayout();
+  }
+  // A drag of bar driven by mouse messages: the press at `from` (bar client
+  // coordinates), moves to the screen points, and then `finish` (a button
+  // release, or a key that ends the loop). Keys pressed before the moves go first.
+  void DragByMessages(CControlBar& bar, CPoint from, const std::vector<CPoint>& screenPoints, UINT finishKey = 0,
+                      UINT keyBefore = 0) {
+    HWND h = bar.m_hWnd;
+    if (keyBefore) ::PostMessageW(h, WM_KEYDOWN, keyBefore, 0);
+    for (CPoint p : screenPoints) {
+      POINT c = p;
+      ::ScreenToClient(h, &c);
+      vqtest::PostMouse(h, WM_MOUSEMOVE, c, MK_LBUTTON);
+    }
+    if (finishKey) {
+      ::PostMessageW(h, WM_KEYDOWN, finishKey, 0);
+    } else {
+      POINT c = screenPoints.back();
+      ::ScreenToClient(h, &c);
+      vqtest::PostMouse(h, WM_LBUTTONUP, c);
+    }
+    if (keyBefore) ::PostMessageW(h, WM_KEYUP, keyBefore, 0);  // left for after the loop
+    ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  }
+  CPoint FrameToScreen(CPoint p) {
+    frame->ClientToScreen(&p);
+    return p;
+  }
+};
+
+TEST_F(Docking, FourSidesTakeTheirBarsAndOneBarFloats) {
+  CRect c = Client();
+  const int w = c.Width(), h = c.Height();
+  struct Expect {
+    const wchar_t* what;
+    CWnd* wnd;
+    CRect rect;
+  } expects[] = {
+      {L"top dock bar", DockBar(AFX_IDW_DOCKBAR_TOP), CRect(0, 0, w, 24)},
+      {L"top bar", &frame->top, CRect(0, 0, 200, 24)},
+      {L"bottom dock bar", DockBar(AFX_IDW_DOCKBAR_BOTTOM), CRect(0, h - 24, w, h)},
+      {L"bottom bar", &frame->bottom, CRect(0, h - 24, 150, h)},
+      {L"left dock bar", DockBar(AFX_IDW_DOCKBAR_LEFT), CRect(0, 24, 30, h - 24)},
+      {L"left bar", &frame->left, CRect(0, 24, 30, 124)},
+      {L"right dock bar", DockBar(AFX_IDW_DOCKBAR_RIGHT), CRect(w - 40, 24, w, h - 24)},
+      {L"right bar", &frame->right, CRect(w - 40, 24, w, 104)},
+      {L"view", frame->GetActiveView(), CRect(30, 24, w - 40, h - 24)},
+  };
+  for (const Expect& e : expects) {
+    ASSERT_NE(nullptr, e.wnd) << CStringA(e.what).GetString();
+    EXPECT_EQ(e.rect, InFrame(e.wnd)) << CStringA(e.what).GetString();
+  }
+  EXPECT_EQ((DWORD)CBRS_ALIGN_LEFT, frame->left.m_dwStyle & CBRS_ALIGN_ANY);
+
+  // The floating bar: in a mini frame of its size at the point asked for.
+  CControlBar& f = frame->floating;
+  EXPECT_TRUE(f.IsFloating());
+  auto* mini = DYNAMIC_DOWNCAST(CMiniDockFrameWnd, f.GetParentFrame());
+  ASSERT_NE(nullptr, mini);
+  EXPECT_TRUE(mini->IsWindowVisible());
+  EXPECT_EQ(hFrame, ::GetWindow(mini->m_hWnd, GW_OWNER));
+  CRect mr, client;
+  mini->GetWindowRect(&mr);
+  mini->GetClientRect(&client);
+  EXPECT_EQ(CPoint(700, 120), mr.TopLeft());
+  EXPECT_EQ(CSize(120, 24), client.Size());
+  CString caption;
+  mini->GetWindowText(caption);
+  EXPECT_EQ(CString(L"Bar 4"), caption);
+  EXPECT_EQ(&f, frame->GetControlBar(kFloatBar)) << "a floating bar is still found by its id";
+  EXPECT_EQ(1, DockBar(AFX_IDW_DOCKBAR_TOP)->GetDockedCount());
+}
+
+TEST_F(Docking, ClosingTheFloatingFrameHidesTheBarAndItsCommandShowsItAgain) {
+  auto* mini = DYNAMIC_DOWNCAST(CMiniDockFrameWnd, frame->floating.GetParentFrame());
+  ASSERT_NE(nullptr, mini);
+  wchar_t text[32] = {};
+  ::GetMenuStringW(::GetSystemMenu(mini->m_hWnd, FALSE), SC_CLOSE, text, 32, MF_BYCOMMAND);
+  EXPECT_STREQ(L"&Hide", text);
+  mini->SendMessage(WM_CLOSE);
+  EXPECT_TRUE(::IsWindow(mini->m_hWnd)) << "close hides, it does not destroy";
+  EXPECT_FALSE(mini->IsWindowVisible());
+  EXPECT_FALSE(frame->floating.IsWindowVisible());
+  frame->SendMessage(WM_COMMAND, kFloatBar);
+  EXPECT_TRUE(frame->floating.IsWindowVisible());
+  EXPECT_TRUE(mini->IsWindowVisible());
+}
+
+TEST_F(Docking, ARowLongerThanItsSideWrapsOntoFurtherLines) {
+  ASSERT_TRUE(frame->row2.Create(frame, kRowBar2, 100, 24));
+  ASSERT_TRUE(frame->row3.Create(frame, kRowBar3, 100, 24));
+  CTestBar* bars[3] = {&frame->top, &frame->row2, &frame->row3};
+  // Into the top bar's row, each right of the one before.
+  for (int i = 1; i < 3; i++) {
+    CRect r;
+    bars[i - 1]->GetWindowRect(&r);
+    r.OffsetRect(r.Width(), 0);
+    frame->DockControlBar(bars[i], AFX_IDW_DOCKBAR_TOP, &r);
+  }
+  struct Case {
+    int clientWidth;
+    int lengths[3];
+    int thicknesses[3];
+    CPoint at[3];  // in the dock bar
+    int dockHeight;
+  } cases[] = {
+      {600, {200, 200, 150}, {24, 24, 24}, {{0, 0}, {200, 0}, {400, 0}}, 24},
+      {600, {250, 250, 250}, {24, 24, 24}, {{0, 0}, {250, 0}, {0, 24}}, 48},
+      {400, {250, 250, 250}, {24, 24, 24}, {{0, 0}, {0, 24}, {0, 48}}, 72},
+      {800, {250, 250, 250}, {24, 24, 24}, {{0, 0}, {250, 0}, {500, 0}}, 24},
+      {600, {250, 250, 250}, {24, 30, 20}, {{0, 0}, {250, 0}, {0, 30}}, 50},
+      {500, {300, 150, 100}, {24, 24, 24}, {{0, 0}, {300, 0}, {0, 24}}, 48},
+  };
+  CDockBar* dock = DockBar(AFX_IDW_DOCKBAR_TOP);
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; i++) {
+      bars[i]->length = c.lengths[i];
+      bars[i]->thickness = c.thicknesses[i];
+    }
+    SetClientWidth(c.clientWidth);
+    ASSERT_EQ(c.clientWidth, Client().Width());
+    for (int i = 0; i < 3; i++) {
+      CRect r;
+      bars[i]->GetWindowRect(&r);
+      dock->ScreenToClient(&r);
+      EXPECT_EQ(c.at[i], r.TopLeft()) << "width " << c.clientWidth << " bar " << i;
+      EXPECT_EQ(CSize(c.lengths[i], c.thicknesses[i]), r.Size());
+    }
+    EXPECT_EQ(c.dockHeight, InFrame(dock).Height()) << "width " << c.clientWidth;
+    EXPECT_EQ(c.dockHeight, InFrame(frame->GetActiveView()).top);
+  }
+  CPtrArray row;
+  dock->GetRowBars(&frame->row3, row);
+  EXPECT_EQ(3, row.GetSize()) << "wrapping is layout only: the three stay one row";
+}
+
+TEST_F(Docking, DragsByMouseMessagesDockFloatOrCancel) {
+  CRect c = Client();
+  struct Case {
+    const wchar_t* name;
+    CPoint target;  // frame client coordinates of the pointer at the end
+    UINT keyBefore;
+    UINT finishKey;
+    UINT side;  // where the top bar ends up
+  } cases[] = {
+      {L"to the left edge", CPoint(4, c.Height() / 2), 0, 0, AFX_IDW_DOCKBAR_LEFT},
+      {L"to the right edge", CPoint(c.Width() - 4, c.Height() / 2), 0, 0, AFX_IDW_DOCKBAR_RIGHT},
+      {L"to the bottom edge", CPoint(300, c.Height() - 4), 0, 0, AFX_IDW_DOCKBAR_BOTTOM},
+      {L"to the middle", CPoint(300, c.Height() / 2), 0, 0, AFX_IDW_DOCKBAR_FLOAT},
+      {L"with Ctrl to the left edge", CPoint(4, c.Height() / 2), VK_CONTROL, 0, AFX_IDW_DOCKBAR_FLOAT},
+      {L"cancelled by Escape", CPoint(4, c.Height() / 2), 0, VK_ESCAPE, AFX_IDW_DOCKBAR_TOP},
+  };
+  for (const Case& k : cases) {
+    frame->DockControlBar(&frame->top, AFX_IDW_DOCKBAR_TOP);
+    frame->RecalcLayout();
+    vqtest::PumpFor(10);
+    ASSERT_EQ((UINT)AFX_IDW_DOCKBAR_TOP, SideOf(frame->top));
+    CPoint start = FrameToScreen(CPoint(5, 5)), end = FrameToScreen(k.target);
+    CPoint middle((start.x + end.x) / 2, (start.y + end.y) / 2);
+    DragByMessages(frame->top, CPoint(5, 5), {middle, end}, k.finishKey, k.keyBefore);
+    EXPECT_EQ(k.side, SideOf(frame->top)) << CStringA(k.name).GetString();
+    EXPECT_NE(frame->m_hWnd, ::GetCapture()) << "the loop gives the capture back";
+    if (k.side == AFX_IDW_DOCKBAR_LEFT || k.side == AFX_IDW_DOCKBAR_RIGHT) {
+      EXPECT_EQ(CSize(24, 200), InFrame(&frame->top).Size()) << "the vertical shape";
+      EXPECT_EQ((DWORD)(k.side == AFX_IDW_DOCKBAR_LEFT ? CBRS_ALIGN_LEFT : CBRS_ALIGN_RIGHT),
+                frame->top.m_dwStyle & CBRS_ALIGN_ANY);
+    }
+    if (k.side == AFX_IDW_DOCKBAR_FLOAT) {
+      CRect mr;
+      frame->top.GetParentFrame()->GetWindowRect(&mr);
+      EXPECT_TRUE(mr.PtInRect(end)) << CStringA(k.name).GetString() << ": the frame lies under the pointer";
+      EXPECT_EQ(0, InFrame(DockBar(AFX_IDW_DOCKBAR_TOP)).Height()) << "the emptied side takes no room";
+    }
+  }
+  frame->DockControlBar(&frame->top, AFX_IDW_DOCKBAR_TOP);
+  vqtest::PumpFor(20);  // the emptied mini frames go
+  int miniFrames = 0;
+  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT))
+    if (::GetWindow(w, GW_OWNER) == hFrame && CWnd::FromHandlePermanent(w) &&
+        CWnd::FromHandlePermanent(w)->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)))
+      miniFrames++;
+  EXPECT_EQ(1, miniFrames) << "only the floating bar's frame is left";
+}
+
+TEST_F(Docking, AFloatingBarDraggedByItsCaptionDocksAgain) {
+  auto* mini = DYNAMIC_DOWNCAST(CMiniDockFrameWnd, frame->floating.GetParentFrame());
+  ASSERT_NE(nullptr, mini);
+  CRect mr;
+  mini->GetWindowRect(&mr);
+  CPoint grab(mr.left + 20, mr.top + 5);  // on the small caption
+  CPoint end = FrameToScreen(CPoint(400, 10));
+  HWND bar = frame->floating.m_hWnd;
+  for (CPoint p : {CPoint((grab.x + end.x) / 2, (grab.y + end.y) / 2), end}) {
+    POINT c = p;
+    ::ScreenToClient(bar, &c);
+    vqtest::PostMouse(bar, WM_MOUSEMOVE, c, MK_LBUTTON);
+  }
+  POINT c = end;
+  ::ScreenToClient(bar, &c);
+  vqtest::PostMouse(bar, WM_LBUTTONUP, c);
+  mini->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(grab.x, grab.y));
+  EXPECT_EQ((UINT)AFX_IDW_DOCKBAR_TOP, SideOf(frame->floating));
+  CRect r = InFrame(&frame->floating);
+  EXPECT_EQ(0, r.top);
+  EXPECT_GE(r.left, 200) << "right of the top bar, in its row";
+  EXPECT_FALSE(mini->IsWindowVisible());
+}
+
+TEST_F(Docking, DoubleClicksToggleBetweenTheLastDockAndFloatPlaces) {
+  CControlBar& bar = frame->right;
+  CRect docked = InFrame(&bar);
+  bar.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(3, 3));
+  ASSERT_TRUE(bar.IsFloating());
+  CWnd* mini = bar.GetParentFrame();
+  mini->MoveWindow(150, 200, 100, 100);
+  mini->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+  EXPECT_EQ((UINT)AFX_IDW_DOCKBAR_RIGHT, SideOf(bar));
+  EXPECT_EQ(docked, InFrame(&bar)) << "back where it was docked";
+  bar.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(3, 3));
+  ASSERT_TRUE(bar.IsFloating());
+  CRect mr;
+  bar.GetParentFrame()->GetWindowRect(&mr);
+  EXPECT_EQ(CPoint(150, 200), mr.TopLeft()) << "back where it floated";
+}
+
+TEST_F(Docking, TheSystemPointerDragsABarToAnotherSide) {
+  vqtest::CaptureWindowPng(hFrame, L"tests\\mfcdock_before.png");
+  CPoint from = FrameToScreen(CPoint(8, 8));
+  CPoint to = FrameToScreen(CPoint(300, Client().Height() - 6));
+  vqtest::SendDrag(from, to, 10);
+  EXPECT_TRUE(PumpLayerUntil([&] { return SideOf(frame->top) == AFX_IDW_DOCKBAR_BOTTOM; }, 5000));
+  CRect r = InFrame(&frame->top);
+  EXPECT_EQ(Client().bottom, InFrame(DockBar(AFX_IDW_DOCKBAR_BOTTOM)).bottom);
+  EXPECT_EQ(CSize(200, 24), r.Size());
+  vqtest::PumpFor(50);
+  vqtest::CaptureWindowPng(hFrame, L"tests\\mfcdock_after.png");
+}
+
+}  // namespace
