@@ -87,10 +87,13 @@ BOOL CFrameWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const
       return FALSE;
     }
   }
-  if (windowName) m_strTitle = windowName;
+  // windowName may be m_strTitle's own text (LoadFrame passes it), which the
+  // assignment replaces: the window is made with the title's text itself.
+  if (windowName && windowName != m_strTitle.GetString()) m_strTitle = windowName;
+  LPCWSTR caption = windowName ? m_strTitle.GetString() : nullptr;
   int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
   if (rect.left == CW_USEDEFAULT) x = y = cx = cy = CW_USEDEFAULT;
-  if (!CreateEx(exStyle, className, windowName, style, x, y, cx, cy, AfxHwndOf(parent), menu, context)) {
+  if (!CreateEx(exStyle, className, caption, style, x, y, cx, cy, AfxHwndOf(parent), menu, context)) {
     if (menu && ::IsMenu(menu)) ::DestroyMenu(menu);
     return FALSE;
   }
