@@ -73,6 +73,13 @@ BOOL CDockBar::RemoveControlBar(CControlBar* bar) {
     m_arrBars.Add(nullptr);  // keep the last row closed
   bar->m_pDockBar = nullptr;
   if (m_pDockSite && !m_bFloating) m_pDockSite->DelayRecalcLayout();
+  if (m_bFloating && GetDockedCount() == 0 && m_hWnd) {
+    // The mini frame lost its last bar: hidden at once, gone once no handler of it runs.
+    if (CWnd* frame = GetParent()) {
+      frame->ShowWindow(SW_HIDE);
+      frame->PostMessage(WM_DOCKFRAMEEMPTY);
+    }
+  }
   return TRUE;
 }
 
@@ -136,8 +143,11 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
   }
   if (m_arrBars[m_arrBars.GetSize() - 1]) m_arrBars.Add(nullptr);
 
+  // Commands and updates of the bar keep going to its frame wherever it moves
+  // (an owner of its own choosing stays).
+  CWnd* owner = bar->GetOwner();
+  if (m_pDockSite && (!owner || owner->m_hWnd == ::GetParent(bar->m_hWnd))) bar->SetOwner(m_pDockSite);
   if (::GetParent(bar->m_hWnd) != m_hWnd) ::SetParent(bar->m_hWnd, m_hWnd);
-  if (m_pDockSite && !bar->GetOwner()) bar->SetOwner(m_pDockSite);
   bar->m_pDockBar = this;
   if (m_pDockSite) bar->m_pDockSite = m_pDockSite;
   if (rect) {  // keep the place the bar was dropped at

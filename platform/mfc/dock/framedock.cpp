@@ -67,17 +67,9 @@ void CFrameWnd::DockControlBar(CControlBar* bar, CDockBar* dockBar, LPCRECT rect
     AfxTrace(L"frame: bar %u may not dock at dock bar %d\n", (UINT)bar->GetDlgCtrlID(), dockBar->GetDlgCtrlID());
     return;
   }
-  CDockBar* old = bar->m_pDockBar;
   bar->m_pDockSite = this;
   AddControlBar(bar);
-  dockBar->DockControlBar(bar, rect);
-  if (old && old != dockBar && old->m_bFloating && old->GetDockedCount() == 0) {
-    // Its mini frame is empty now: hidden at once, gone once its handlers are done.
-    if (CWnd* mini = old->GetParent()) {
-      mini->ShowWindow(SW_HIDE);
-      mini->PostMessage(WM_DOCKFRAMEEMPTY);
-    }
-  }
+  dockBar->DockControlBar(bar, rect);  // a mini frame it leaves empty goes
   RecalcLayout();
 }
 
@@ -112,12 +104,6 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint point, DWORD style) {
     DWORD oldStyle = bar->m_dwStyle;
     bar->m_dwStyle = (oldStyle & ~CBRS_ALIGN_ANY) | (style & CBRS_ALIGN_ANY) | CBRS_FLOATING;
     if (bar->m_dwStyle != oldStyle) bar->OnBarStyleChange(oldStyle, bar->m_dwStyle);
-  }
-  if (old && old != &floating && old->m_bFloating && old->GetDockedCount() == 0) {
-    if (CWnd* emptied = old->GetParent()) {
-      emptied->ShowWindow(SW_HIDE);
-      emptied->PostMessage(WM_DOCKFRAMEEMPTY);
-    }
   }
   CString title;
   bar->GetWindowText(title);

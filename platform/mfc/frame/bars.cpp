@@ -6,6 +6,10 @@
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
+
+namespace {
+const int kGripperRoom = 8;  // what a gripper of two lines takes from the inside
+}
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 // ---------------------------------------------------------------------------
@@ -136,11 +140,16 @@ CCmdTarget* CControlBar::UpdateTarget(CFrameWnd* target) {
   return GetOwner();
 }
 
-void CControlBar::CalcInsideRect(CRect& rect, BOOL) const {
+void CControlBar::CalcInsideRect(CRect& rect, BOOL horz) const {
   rect.left += m_cxLeftBorder;
   rect.top += m_cyTopBorder;
   rect.right -= m_cxRightBorder;
   rect.bottom -= m_cyBottomBorder;
+  // A docked bar's gripper takes the leading edge.
+  if ((m_dwStyle & CBRS_GRIPPER) && !IsFloating()) {
+    if (horz) rect.left += kGripperRoom;
+    else rect.top += kGripperRoom;
+  }
 }
 
 void CControlBar::DrawBorders(CDC* dc, CRect& rect) {
@@ -156,6 +165,7 @@ void CControlBar::DoPaint(CDC* dc) {
   CRect r;
   GetClientRect(&r);
   DrawBorders(dc, r);
+  DrawGripper(dc, r);
 }
 
 void CControlBar::OnPaint() {

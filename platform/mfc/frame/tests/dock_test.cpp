@@ -3,6 +3,7 @@
 // system's pointer, toggling by double clicks, the floating frame's close.
 #include <gtest/gtest.h>
 #include "frame_test_util.h"
+#include <algorithm>
 
 using namespace frametest;
 
@@ -16,6 +17,11 @@ class CTestBar : public CControlBar {
  public:
   int length = 120;
   int thickness = 24;
+  int frameUpdates = 0;  // idle updates routed through a frame
+  CButton button;
+  void OnUpdateCmdUI(CFrameWnd* target, BOOL) override {
+    if (target && !target->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd))) frameUpdates++;
+  }
   CSize CalcFixedLayout(BOOL, BOOL horz) override {
     return horz ? CSize(length, thickness) : CSize(thickness, length);
   }
@@ -39,6 +45,18 @@ class CTestBar : public CControlBar {
     if (!CWnd::Create(nullptr, title, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, id)) return FALSE;
     EnableDocking(CBRS_ALIGN_ANY);
     return TRUE;
+  }
+};
+
+// A bar whose floating width follows the length asked for, in steps of 10.
+class CSizingBar : public CTestBar {
+ public:
+  int width = 150;
+  CSize CalcDynamicLayout(int length, DWORD mode) override {
+    if (!(mode & LM_HORZ) || (mode & (LM_HORZDOCK | LM_VERTDOCK))) return CTestBar::CalcFixedLayout(FALSE, (mode & LM_HORZ) != 0);
+    int w = (length > 0 && !(mode & (LM_MRUWIDTH | LM_LENGTHY))) ? std::max(50, length / 10 * 10) : width;
+    if (mode & LM_COMMIT) width = w;
+    return CSize(w, 30);
   }
 };
 
@@ -66,10 +84,12 @@ class CDockFrame : public CFrameWnd {
     FloatControlBar(&floating, CPoint(700, 120));
     return 0;
   }
+  afx_msg void OnBarButton() { Note(L"frame"); }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDockFrame, CFrameWnd)
   ON_WM_CREATE()
+  ON_COMMAND(ID_K_FRAME, &CDockFrame::OnBarButton)
 END_MESSAGE_MAP()
 
 class Docking : public ::testing::Test {
@@ -187,6 +207,20 @@ TEST_F(Docking, FourSidesTakeTheirBarsAndOneBarFloats) {
   EXPECT_EQ(CString(L"Bar 4"), caption);
   EXPECT_EQ(&f, frame->GetControlBar(kFloatBar)) << "a floating bar is still found by its id";
   EXPECT_EQ(1, DockBar(AFX_IDW_DOCKBAR_TOP)->GetDockedCount());
+}
+
+TEST_F(Docking, CommandsAndIdleUpdatesOfDockedAndFloatingBarsReachTheFrame) {
+  for (CTestBar* bar : {&frame->top, &frame->floating}) {
+    ASSERT_TRUE(bar->button.Create(L"K", WS_CHILD | WS_VISIBLE, CRect(2, 2, 20, 20), bar, ID_K_FRAME));
+    g_log.clear();
+    bar->button.SendMessage(BM_CLICK);
+    EXPECT_EQ(std::vector<std::wstring>{L"frame"}, g_log) << (bar == &frame->top ? "docked" : "floating");
+    bar->frameUpdates = 0;
+    App().m_pMainWnd = frame;
+    RunIdle();
+    App().m_pMainWnd = nullptr;
+    EXPECT_GT(bar->frameUpdates, 0) << (bar == &frame->top ? "docked" : "floating");
+  }
 }
 
 TEST_F(Docking, ClosingTheFloatingFrameHidesTheBarAndItsCommandShowsItAgain) {
@@ -339,6 +373,42 @@ TEST_F(Docking, DoubleClicksToggleBetweenTheLastDockAndFloatPlaces) {
   CRect mr;
   bar.GetParentFrame()->GetWindowRect(&mr);
   EXPECT_EQ(CPoint(150, 200), mr.TopLeft()) << "back where it floated";
+}
+
+TEST_F(Docking, AFloatingBarOfDynamicSizeIsResizedByItsFramesEdge) {
+  CSizingBar bar;
+  ASSERT_TRUE(bar.Create(frame, kRowBar2, 100, 24));
+  bar.SetBarStyle(bar.GetBarStyle() | CBRS_SIZE_DYNAMIC);
+  frame->FloatControlBar(&bar, CPoint(300, 300));
+  CWnd* mini = bar.GetParentFrame();
+  ASSERT_TRUE(bar.IsFloating());
+  EXPECT_TRUE(mini->GetStyle() & WS_THICKFRAME) << "sizable for a bar of dynamic size";
+  CRect client, window;
+  mini->GetClientRect(&client);
+  mini->GetWindowRect(&window);
+  EXPECT_EQ(CSize(150, 30), client.Size());
+  CPoint edge(window.right - 2, window.CenterPoint().y);
+  HWND h = bar.m_hWnd;
+  for (CPoint p : {CPoint(edge.x + 30, edge.y), CPoint(edge.x + 64, edge.y)}) {
+    POINT c = p;
+    ::ScreenToClient(h, &c);
+    vqtest::PostMouse(h, WM_MOUSEMOVE, c, MK_LBUTTON);
+  }
+  POINT up{edge.x + 64, edge.y};
+  ::ScreenToClient(h, &up);
+  vqtest::PostMouse(h, WM_LBUTTONUP, up);
+  mini->SendMessage(WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(edge.x, edge.y));
+  EXPECT_EQ(210, bar.width) << "150 + 64, in steps of 10, committed";
+  mini->GetClientRect(&client);
+  CRect after;
+  mini->GetWindowRect(&after);
+  EXPECT_EQ(CSize(210, 30), client.Size());
+  EXPECT_EQ(window.TopLeft(), after.TopLeft()) << "the left edge stays";
+  HWND hMini = mini->m_hWnd;
+  bar.DestroyWindow();
+  EXPECT_FALSE(::IsWindowVisible(hMini)) << "a mini frame without bars is not left on the screen";
+  vqtest::PumpFor(20);
+  EXPECT_FALSE(::IsWindow(hMini));
 }
 
 TEST_F(Docking, TheSystemPointerDragsABarToAnotherSide) {
