@@ -109,12 +109,18 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
     INT_PTR rowStart = 1;
     for (INT_PTR i = 1; i < m_arrBars.GetSize(); i++) {
       if (m_arrBars[i]) continue;
-      // A row from rowStart to i - 1.
+      // A row from rowStart to i - 1; hidden bars (their places are stale) do not count.
       int lo = INT_MAX, hi = INT_MIN;
       for (INT_PTR k = rowStart; k < i; k++) {
-        CRect r = ScreenRectOf(static_cast<CControlBar*>(m_arrBars[k]));
+        auto* other = static_cast<CControlBar*>(m_arrBars[k]);
+        if (!other->IsVisible()) continue;
+        CRect r = ScreenRectOf(other);
         lo = std::min(lo, (int)(horz ? r.top : r.left));
         hi = std::max(hi, (int)(horz ? r.bottom : r.right));
+      }
+      if (lo > hi) {  // no visible bar: no band to drop into or before
+        rowStart = i + 1;
+        continue;
       }
       if (middle < lo) {  // before this row: a new row here
         insertAt = rowStart;
@@ -123,7 +129,9 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
       if (middle < hi) {  // inside this row
         insertAt = i;
         for (INT_PTR k = rowStart; k < i; k++) {
-          CRect r = ScreenRectOf(static_cast<CControlBar*>(m_arrBars[k]));
+          auto* other = static_cast<CControlBar*>(m_arrBars[k]);
+          if (!other->IsVisible()) continue;
+          CRect r = ScreenRectOf(other);
           if (along < (horz ? r.left : r.top)) {
             insertAt = k;
             break;

@@ -130,14 +130,6 @@ class Docking : public ::testing::Test {
     if (!bar.m_pDockBar) return 0;
     return bar.IsFloating() ? AFX_IDW_DOCKBAR_FLOAT : (UINT)bar.m_pDockBar->GetDlgCtrlID();
   }
-  // Makes the frame's client area `width` wide.
-  void SetClientWidth(int width) {
-    CRect w;
-    frame->GetWindowRect(&w);
-    int extra = w.Width() - Client().Width();
-    frame->SetWindowPos(nullptr, 0, 0, width + extra, w.Height(), SWP_NOMOVE | SWP_NOZORDER);
-    frame->RecalcLayout();
-  }
   // A drag of bar driven by mouse messages: the press at `from` (bar client
   // coordinates), moves to the screen points, and then `finish` (a button
   // release, or a key that ends the loop). Keys pressed before the moves go first.
@@ -242,48 +234,72 @@ TEST_F(Docking, ARowLongerThanItsSideWrapsOntoFurtherLines) {
   ASSERT_TRUE(frame->row2.Create(frame, kRowBar2, 100, 24));
   ASSERT_TRUE(frame->row3.Create(frame, kRowBar3, 100, 24));
   CTestBar* bars[3] = {&frame->top, &frame->row2, &frame->row3};
-  // Into the top bar's row, each right of the one before.
-  for (int i = 1; i < 3; i++) {
-    CRect r;
-    bars[i - 1]->GetWindowRect(&r);
-    r.OffsetRect(r.Width(), 0);
-    frame->DockControlBar(bars[i], AFX_IDW_DOCKBAR_TOP, &r);
-  }
+  // The three bars into one row of a side, each after the one before.
+  auto intoOneRow = [&](UINT side) {
+    frame->DockControlBar(bars[0], side);
+    for (int i = 1; i < 3; i++) {
+      CRect r;
+      bars[i - 1]->GetWindowRect(&r);
+      if (side == AFX_IDW_DOCKBAR_TOP) r.OffsetRect(r.Width(), 0);
+      else r.OffsetRect(0, r.Height());
+      frame->DockControlBar(bars[i], side, &r);
+    }
+  };
   struct Case {
-    int clientWidth;
+    UINT side;
+    int space;  // the side's length: the client width, or the height between top and bottom
     int lengths[3];
     int thicknesses[3];
     CPoint at[3];  // in the dock bar
-    int dockHeight;
+    int dockThickness;
   } cases[] = {
-      {600, {200, 200, 150}, {24, 24, 24}, {{0, 0}, {200, 0}, {400, 0}}, 24},
-      {600, {250, 250, 250}, {24, 24, 24}, {{0, 0}, {250, 0}, {0, 24}}, 48},
-      {400, {250, 250, 250}, {24, 24, 24}, {{0, 0}, {0, 24}, {0, 48}}, 72},
-      {800, {250, 250, 250}, {24, 24, 24}, {{0, 0}, {250, 0}, {500, 0}}, 24},
-      {600, {250, 250, 250}, {24, 30, 20}, {{0, 0}, {250, 0}, {0, 30}}, 50},
-      {500, {300, 150, 100}, {24, 24, 24}, {{0, 0}, {300, 0}, {0, 24}}, 48},
+      {AFX_IDW_DOCKBAR_TOP, 600, {200, 200, 150}, {24, 24, 24}, {{0, 0}, {200, 0}, {400, 0}}, 24},
+      {AFX_IDW_DOCKBAR_TOP, 600, {250, 250, 250}, {24, 24, 24}, {{0, 0}, {250, 0}, {0, 24}}, 48},
+      {AFX_IDW_DOCKBAR_TOP, 400, {250, 250, 250}, {24, 24, 24}, {{0, 0}, {0, 24}, {0, 48}}, 72},
+      {AFX_IDW_DOCKBAR_TOP, 800, {250, 250, 250}, {24, 24, 24}, {{0, 0}, {250, 0}, {500, 0}}, 24},
+      {AFX_IDW_DOCKBAR_TOP, 600, {250, 250, 250}, {24, 30, 20}, {{0, 0}, {250, 0}, {0, 30}}, 50},
+      {AFX_IDW_DOCKBAR_TOP, 500, {300, 150, 100}, {24, 24, 24}, {{0, 0}, {300, 0}, {0, 24}}, 48},
+      {AFX_IDW_DOCKBAR_LEFT, 300, {150, 150, 150}, {30, 30, 30}, {{0, 0}, {0, 150}, {30, 0}}, 60},
+      {AFX_IDW_DOCKBAR_LEFT, 500, {150, 150, 150}, {30, 20, 30}, {{0, 0}, {0, 150}, {0, 300}}, 30},
+      {AFX_IDW_DOCKBAR_LEFT, 250, {100, 100, 100}, {30, 40, 20}, {{0, 0}, {0, 150}, {40, 0}}, 60},
   };
-  CDockBar* dock = DockBar(AFX_IDW_DOCKBAR_TOP);
+  intoOneRow(AFX_IDW_DOCKBAR_TOP);
+  UINT side = AFX_IDW_DOCKBAR_TOP;
   for (const Case& c : cases) {
+    if (c.side != side) {  // the left bar makes way: hidden, its row takes no room and no drop
+      frame->ShowControlBar(&frame->left, FALSE, FALSE);
+      intoOneRow(c.side);
+      side = c.side;
+    }
     for (int i = 0; i < 3; i++) {
       bars[i]->length = c.lengths[i];
       bars[i]->thickness = c.thicknesses[i];
     }
-    SetClientWidth(c.clientWidth);
-    ASSERT_EQ(c.clientWidth, Client().Width());
+    BOOL horz = side == AFX_IDW_DOCKBAR_TOP;
+    CRect w;
+    frame->GetWindowRect(&w);
+    CSize extra(w.Width() - Client().Width(), w.Height() - Client().Height());
+    CSize client = horz ? CSize(c.space, 300) : CSize(500, c.space + 24);  // 24: the bottom bar
+    frame->SetWindowPos(nullptr, 0, 0, client.cx + extra.cx, client.cy + extra.cy, SWP_NOMOVE | SWP_NOZORDER);
+    frame->RecalcLayout();
+    ASSERT_EQ(client, Client().Size());
+    CDockBar* dock = DockBar(side);
+    std::string what = (horz ? "top " : "left ") + std::to_string(c.space);
     for (int i = 0; i < 3; i++) {
       CRect r;
       bars[i]->GetWindowRect(&r);
       dock->ScreenToClient(&r);
-      EXPECT_EQ(c.at[i], r.TopLeft()) << "width " << c.clientWidth << " bar " << i;
-      EXPECT_EQ(CSize(c.lengths[i], c.thicknesses[i]), r.Size());
+      EXPECT_EQ(c.at[i], r.TopLeft()) << what << " bar " << i;
+      EXPECT_EQ(horz ? CSize(c.lengths[i], c.thicknesses[i]) : CSize(c.thicknesses[i], c.lengths[i]), r.Size())
+          << what << " bar " << i;
     }
-    EXPECT_EQ(c.dockHeight, InFrame(dock).Height()) << "width " << c.clientWidth;
-    EXPECT_EQ(c.dockHeight, InFrame(frame->GetActiveView()).top);
+    CRect dockRect = InFrame(dock), view = InFrame(frame->GetActiveView());
+    EXPECT_EQ(c.dockThickness, horz ? dockRect.Height() : dockRect.Width()) << what;
+    EXPECT_EQ(c.dockThickness, horz ? view.top : view.left) << what;
+    CPtrArray row;
+    dock->GetRowBars(&frame->row3, row);
+    EXPECT_EQ(3, row.GetSize()) << what << ": wrapping is layout only, the three stay one row";
   }
-  CPtrArray row;
-  dock->GetRowBars(&frame->row3, row);
-  EXPECT_EQ(3, row.GetSize()) << "wrapping is layout only: the three stay one row";
 }
 
 TEST_F(Docking, DragsByMouseMessagesDockFloatOrCancel) {

@@ -16,6 +16,7 @@ class AFX_API CDockBar : public CControlBar {
 
   BOOL m_bFloating;
   CPtrArray m_arrBars;
+  CRect m_rectLayout;  // what the frame offered at the last layout (empty before the first)
 
   BOOL Create(CWnd* parent, DWORD style, UINT id);
   // Puts bar into this dock bar: with rect (screen coordinates) into the row
@@ -39,7 +40,6 @@ class AFX_API CDockBar : public CControlBar {
   void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
 
  protected:
-  CRect m_rectLayout;       // what the frame offered at the last layout
   BOOL m_bLayoutQuery = FALSE;
   BOOL IsHorzDock() const { return (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0; }
   // The size bar asks for on this dock bar.
