@@ -114,6 +114,24 @@ TEST_F(LinksAndLists, ACheckListNoticesChangesOfEnabledRowsOnly) {
     EXPECT_EQ(c.checkAfter, list.GetCheck(c.row)) << c.what;
     EXPECT_EQ(c.notice ? std::vector<int>{c.row} : std::vector<int>{}, dlg.notices) << c.what;
   }
+  // A disabled row is drawn grey, an enabled one is not.
+  list.SetCurSel(-1);
+  list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  vqtest::PumpFor(30);
+  auto greyPixels = [&](int row) {
+    CRect r;
+    list.GetItemRect(row, &r);
+    r.left = list.GetCheckRect(row).right + 3;
+    list.ClientToScreen(&r);
+    vqtest::ScreenImage img = vqtest::GrabScreen(r);
+    COLORREF g = ::GetSysColor(COLOR_GRAYTEXT);
+    unsigned grey = ((g & 0xFF) << 16) | (g & 0xFF00) | ((g >> 16) & 0xFF);
+    int n = 0;
+    for (unsigned p : img.pixels) n += p == grey;
+    return n;
+  };
+  EXPECT_GT(greyPixels(1), 5);
+  EXPECT_EQ(0, greyPixels(0));
   // The row states follow inserts and deletes.
   list.InsertString(0, L"First");
   EXPECT_EQ(0, list.GetCheck(0));
@@ -176,6 +194,9 @@ TEST_F(LinksAndLists, AHyperlinkOpensItsURLThroughTheShellUnlessDisabled) {
   LOGFONTW lf{};
   ::GetObjectW((HFONT)dlg.linkSet.SendMessage(WM_GETFONT), sizeof(lf), &lf);
   EXPECT_TRUE(lf.lfUnderline);
+
+  dlg.linkSet.SendMessage(WM_SETCURSOR, (WPARAM)dlg.linkSet.GetSafeHwnd(), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(::LoadCursor(nullptr, IDC_HAND), ::GetCursor()) << "the hand over a link";
 
   // The disabled one first: had it opened, its line would be there before the others.
   for (CXTHyperLink* link : {&dlg.linkOff, &dlg.linkSet, &dlg.linkText}) vqtest::PostClick(link->GetSafeHwnd(), {3, 3});
