@@ -215,6 +215,18 @@ TEST_F(Docking, CommandsAndIdleUpdatesOfDockedAndFloatingBarsReachTheFrame) {
   }
 }
 
+TEST_F(Docking, ADelayedHideOfADockedBarFreesItsSideAtTheIdleUpdate) {
+  frame->ShowControlBar(&frame->top, FALSE, TRUE);
+  EXPECT_EQ(24, InFrame(DockBar(AFX_IDW_DOCKBAR_TOP)).Height()) << "nothing before the idle update";
+  RunIdle();
+  EXPECT_FALSE(frame->top.IsWindowVisible());
+  EXPECT_EQ(0, InFrame(DockBar(AFX_IDW_DOCKBAR_TOP)).Height());
+  EXPECT_EQ(0, InFrame(frame->GetActiveView()).top);
+  frame->SendMessage(WM_COMMAND, kTopBar);  // the bar's own command shows it again
+  EXPECT_TRUE(frame->top.IsWindowVisible());
+  EXPECT_EQ(24, InFrame(frame->GetActiveView()).top);
+}
+
 TEST_F(Docking, ClosingTheFloatingFrameHidesTheBarAndItsCommandShowsItAgain) {
   auto* mini = DYNAMIC_DOWNCAST(CMiniDockFrameWnd, frame->floating.GetParentFrame());
   ASSERT_NE(nullptr, mini);
@@ -310,6 +322,7 @@ TEST_F(Docking, DragsByMouseMessagesDockFloatOrCancel) {
     UINT keyBefore;
     UINT finishKey;
     UINT side;  // where the top bar ends up
+    DWORD dockStyle = CBRS_ALIGN_ANY;
   } cases[] = {
       {L"to the left edge", CPoint(4, c.Height() / 2), 0, 0, AFX_IDW_DOCKBAR_LEFT},
       {L"to the right edge", CPoint(c.Width() - 4, c.Height() / 2), 0, 0, AFX_IDW_DOCKBAR_RIGHT},
@@ -317,8 +330,11 @@ TEST_F(Docking, DragsByMouseMessagesDockFloatOrCancel) {
       {L"to the middle", CPoint(300, c.Height() / 2), 0, 0, AFX_IDW_DOCKBAR_FLOAT},
       {L"with Ctrl to the left edge", CPoint(4, c.Height() / 2), VK_CONTROL, 0, AFX_IDW_DOCKBAR_FLOAT},
       {L"cancelled by Escape", CPoint(4, c.Height() / 2), 0, VK_ESCAPE, AFX_IDW_DOCKBAR_TOP},
+      {L"to a side its style forbids", CPoint(4, c.Height() / 2), 0, 0, AFX_IDW_DOCKBAR_FLOAT,
+       CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM},
   };
   for (const Case& k : cases) {
+    frame->top.EnableDocking(k.dockStyle);
     frame->DockControlBar(&frame->top, AFX_IDW_DOCKBAR_TOP);
     frame->RecalcLayout();
     vqtest::PumpFor(10);
