@@ -444,6 +444,15 @@ TEST_F(Docking, AFloatingBarOfDynamicSizeIsResizedByItsFramesEdge) {
 }
 
 TEST_F(Docking, TheSystemPointerDragsABarToAnotherSide) {
+  // The floating bar over the frame, off the drag's path, to be seen in the pictures.
+  frame->FloatControlBar(&frame->floating, FrameToScreen(CPoint(380, 150)));
+  // Without a window manager the display keeps the frame (shown after its
+  // mini frame was made) over it; showing it again puts it on top for the pictures.
+  HWND mini = frame->floating.GetParentFrame()->m_hWnd;
+  ::ShowWindow(mini, SW_HIDE);
+  ::ShowWindow(mini, SW_SHOWNA);
+  vqtest::PumpFor(50);
+  vqtest::CaptureWindowPng(mini, L"tests\\mfcdock_floating.png");
   vqtest::CaptureWindowPng(hFrame, L"tests\\mfcdock_before.png");
   CPoint from = FrameToScreen(CPoint(8, 8));
   CPoint to = FrameToScreen(CPoint(300, Client().Height() - 6));
