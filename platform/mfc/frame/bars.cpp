@@ -1,10 +1,15 @@
 // Control bars: their part of the frame layout, idle update, delayed show and
 // hide, commands to the owner; the status bar over the system control.
 #include "mfclayer/frame.h"
+#include "mfclayer/dock.h"
 #include <algorithm>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
+
+namespace {
+const int kGripperRoom = 8;  // what a gripper of two lines takes from the inside
+}
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 // ---------------------------------------------------------------------------
@@ -15,15 +20,77 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, &CControlBar::OnIdleUpdateCmdUI)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CControlBar::CControlBar() = default;
-CControlBar::~CControlBar() = default;
+
+CControlBar::~CControlBar() {
+  if (m_pDockBar) m_pDockBar->RemoveControlBar(this);
+  if (m_pDockSite) m_pDockSite->RemoveControlBar(this);
+  delete m_pDockContext;
+  m_pDockContext = nullptr;
+}
+
+void CControlBar::EnableDocking(DWORD dockStyle) {
+  m_dwDockStyle = dockStyle;
+  if (!m_pDockSite) {
+    CWnd* parent = m_hWnd ? GetParent() : nullptr;
+    m_pDockSite = (parent && parent->IsFrameWnd()) ? static_cast<CFrameWnd*>(parent) : GetParentFrame();
+  }
+  if (m_pDockSite) m_pDockSite->AddControlBar(this);
+  if (dockStyle && !m_pDockContext) m_pDockContext = new CDockContext(this);
+}
+
+BOOL CControlBar::IsFloating() const { return m_pDockBar && m_pDockBar->m_bFloating; }
+
+BOOL CControlBar::IsDockBar() const { return FALSE; }
+
+void CControlBar::OnBarStyleChange(DWORD, DWORD) {
+  if (m_hWnd) Invalidate();
+}
+
+void CControlBar::DrawGripper(CDC* dc, const CRect& rect) {
+  if (!(m_dwStyle & CBRS_GRIPPER) || IsFloating()) return;
+  COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_BTNSHADOW);
+  BOOL horz = (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
+  for (int line = 0; line < 2; line++) {
+    int at = 2 + line * 3;
+    CRect r = horz ? CRect(rect.left + at, rect.top + 2, rect.left + at + 3, rect.bottom - 2)
+                   : CRect(rect.left + 2, rect.top + at, rect.right - 2, rect.top + at + 3);
+    dc->Draw3dRect(&r, light, dark);
+  }
+}
+
+void CControlBar::OnLButtonDown(UINT, CPoint point) {
+  if (!m_pDockContext || !m_pDockSite) {
+    Default();
+    return;
+  }
+  ClientToScreen(&point);
+  m_pDockContext->StartDrag(point);
+}
+
+void CControlBar::OnLButtonDblClk(UINT, CPoint) {
+  if (!m_pDockContext || !m_pDockSite) {
+    Default();
+    return;
+  }
+  m_pDockContext->ToggleDocking();
+}
+
+void CControlBar::OnDestroy() {
+  if (m_pDockBar) m_pDockBar->RemoveControlBar(this);
+  Default();
+}
 
 void CControlBar::SetBarStyle(DWORD style) {
   if (m_dwStyle == style) return;
+  DWORD old = m_dwStyle;
   m_dwStyle = style;
-  if (m_hWnd) Invalidate();
+  OnBarStyleChange(old, style);
 }
 
 void CControlBar::SetBorders(int left, int top, int right, int bottom) {
@@ -73,11 +140,16 @@ CCmdTarget* CControlBar::UpdateTarget(CFrameWnd* target) {
   return GetOwner();
 }
 
-void CControlBar::CalcInsideRect(CRect& rect, BOOL) const {
+void CControlBar::CalcInsideRect(CRect& rect, BOOL horz) const {
   rect.left += m_cxLeftBorder;
   rect.top += m_cyTopBorder;
   rect.right -= m_cxRightBorder;
   rect.bottom -= m_cyBottomBorder;
+  // A docked bar's gripper takes the leading edge.
+  if ((m_dwStyle & CBRS_GRIPPER) && !IsFloating()) {
+    if (horz) rect.left += kGripperRoom;
+    else rect.top += kGripperRoom;
+  }
 }
 
 void CControlBar::DrawBorders(CDC* dc, CRect& rect) {
@@ -93,6 +165,7 @@ void CControlBar::DoPaint(CDC* dc) {
   CRect r;
   GetClientRect(&r);
   DrawBorders(dc, r);
+  DrawGripper(dc, r);
 }
 
 void CControlBar::OnPaint() {

@@ -60,7 +60,12 @@ void SetTextIfChanged(HWND hWnd, LPCWSTR text) {
 using namespace afxframe;
 
 CFrameWnd::CFrameWnd() = default;
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd() {
+  // Bars that outlive the frame forget it.
+  for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;)
+    static_cast<CControlBar*>(m_listControlBars.GetNext(pos))->m_pDockSite = nullptr;
+  m_listControlBars.RemoveAll();
+}
 
 // ---------------------------------------------------------------------------
 // Creation
@@ -82,10 +87,13 @@ BOOL CFrameWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const
       return FALSE;
     }
   }
-  if (windowName) m_strTitle = windowName;
+  // windowName may be m_strTitle's own text (LoadFrame passes it), which the
+  // assignment replaces: the window is made with the title's text itself.
+  if (windowName && windowName != m_strTitle.GetString()) m_strTitle = windowName;
+  LPCWSTR caption = windowName ? m_strTitle.GetString() : nullptr;
   int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
   if (rect.left == CW_USEDEFAULT) x = y = cx = cy = CW_USEDEFAULT;
-  if (!CreateEx(exStyle, className, windowName, style, x, y, cx, cy, AfxHwndOf(parent), menu, context)) {
+  if (!CreateEx(exStyle, className, caption, style, x, y, cx, cy, AfxHwndOf(parent), menu, context)) {
     if (menu && ::IsMenu(menu)) ::DestroyMenu(menu);
     return FALSE;
   }
@@ -252,11 +260,25 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
 
 CControlBar* CFrameWnd::GetControlBar(UINT id) {
   CWnd* wnd = GetDescendantWindow((int)id, TRUE);
-  return DYNAMIC_DOWNCAST(CControlBar, wnd);
+  if (auto* bar = DYNAMIC_DOWNCAST(CControlBar, wnd)) return bar;
+  // Floating bars live in mini frames, outside the frame's own windows.
+  for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+    if (bar->m_hWnd && (UINT)bar->GetDlgCtrlID() == id) return bar;
+  }
+  return nullptr;
 }
 
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) {
   if (!bar || !bar->m_hWnd) return;
+  if (bar->IsFloating()) {  // at once, with its mini frame
+    bar->SetWindowPos(nullptr, 0, 0, 0, 0,
+                      SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    CWnd* mini = bar->m_pDockBar->GetParent();
+    if (mini && mini->IsFrameWnd()) static_cast<CFrameWnd*>(mini)->RecalcLayout();
+    if (mini) mini->ShowWindow(bar->m_pDockBar->GetDockedVisibleCount() > 0 ? SW_SHOWNA : SW_HIDE);
+    return;
+  }
   if (delay) {
     bar->DelayShow(show);
     DelayRecalcLayout();

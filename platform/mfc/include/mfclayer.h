@@ -15,6 +15,7 @@
 #include "mfclayer/dlg.h"
 #include "mfclayer/tracker.h"
 #include "mfclayer/frame.h"
+#include "mfclayer/dock.h"
 #include "mfclayer/view.h"
 #include "mfclayer/doc.h"
 #include "mfclayer/splitter.h"

@@ -96,6 +96,16 @@ TEST_F(FrameLayout, LoadFrameTakesTitleMenuAndAcceleratorsFromItsResource) {
   EXPECT_EQ(AFX_IDW_PANE_FIRST, view->GetDlgCtrlID());
 }
 
+TEST(FrameTitle, AFrameWithoutAddToTitleShowsItsResourceTitleWhole) {
+  auto* frame = new CFrameWnd;  // deletes itself with its window
+  ASSERT_TRUE(frame->LoadFrame(IDR_TESTFRAME, WS_OVERLAPPEDWINDOW));
+  CString title;
+  frame->GetWindowText(title);
+  EXPECT_EQ(CString(L"Frame Test"), title);
+  frame->DestroyWindow();
+  DrainQuit();
+}
+
 TEST_F(FrameLayout, BarsTakeTheirSidesAndTheViewGetsTheRest) {
   CRect client = Client();
   CRect top = ChildRect(frame, &frame->m_topBar);

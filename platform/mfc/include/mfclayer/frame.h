@@ -10,6 +10,8 @@ class CDocTemplate;
 class CFrameWnd;
 class CMDIFrameWnd;
 class CMDIChildWnd;
+class CDockBar;
+class CDockContext;
 
 // What a frame needs to make its view; filled by the document template (or by
 // a caller that adds views of a run-time class).
@@ -93,6 +95,25 @@ class AFX_API CControlBar : public CWnd {
   BOOL m_bAutoDelete = FALSE;     // deletes itself when its window goes
   CFrameWnd* m_pDockSite = nullptr;
 
+  // Docking: the sides the bar may dock at (CBRS_ALIGN_* and
+  // CBRS_FLOAT_MULTI), the dock bar holding it, its drag context and the
+  // width it last had floating.
+  DWORD m_dwDockStyle = 0;
+  CDockBar* m_pDockBar = nullptr;
+  CDockContext* m_pDockContext = nullptr;
+  int m_nMRUWidth = 32767;
+
+  // Allows docking at the sides of style (0: none); makes the drag context
+  // and takes the parent frame as dock site when none is set.
+  void EnableDocking(DWORD dockStyle);
+  // Held by the floating dock bar of a mini frame.
+  BOOL IsFloating() const;
+  virtual BOOL IsDockBar() const;
+  // After a change of the bar's style bits (docking side, floating).
+  virtual void OnBarStyleChange(DWORD oldStyle, DWORD newStyle);
+  // Two raised lines along the leading edge of a docked bar with CBRS_GRIPPER.
+  virtual void DrawGripper(CDC* dc, const CRect& rect);
+
   void SetBarStyle(DWORD style);
   DWORD GetBarStyle() const { return m_dwStyle; }
   void SetBorders(int left = 0, int top = 0, int right = 0, int bottom = 0);
@@ -130,6 +151,9 @@ class AFX_API CControlBar : public CWnd {
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 };
 
@@ -247,9 +271,31 @@ class AFX_API CFrameWnd : public CWnd {
   void SetMessageText(UINT id);
   virtual CWnd* GetMessageBar();
 
-  // Bars
+  // Bars: a child bar or a bar docked or floating at this frame.
   CControlBar* GetControlBar(UINT id);
+  // Shows or hides a bar (a floating bar with its mini frame); with delay at
+  // the next idle layout.
   void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+
+  // Docking. EnableDocking makes the dock bars of the sides in style that
+  // are missing (top, bottom, left, right, in that order of layout).
+  void EnableDocking(DWORD dockStyle);
+  // Docks bar at dock bar dockBarId (0: the first side its dock style
+  // allows), at rect (screen coordinates) when given, else in a new row.
+  void DockControlBar(CControlBar* bar, UINT dockBarId = 0, LPCRECT rect = nullptr);
+  void DockControlBar(CControlBar* bar, CDockBar* dockBar, LPCRECT rect = nullptr);
+  // Floats bar in a mini frame whose top-left corner is point (screen);
+  // style's CBRS_ALIGN_* gives the floating shape.
+  void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = CBRS_ALIGN_TOP);
+  // The frame class floating bars get (default: CMiniDockFrameWnd).
+  CRuntimeClass* m_pFloatingFrameClass = nullptr;
+  // The side (CBRS_ALIGN_*) whose dock bar rect touches, 0 for none; the
+  // dock bar through dockBar.
+  DWORD CanDock(CRect rect, DWORD dockStyle, CDockBar** dockBar = nullptr);
+  // Called by control bars as they join and leave the frame's list.
+  void AddControlBar(CControlBar* bar);
+  void RemoveControlBar(CControlBar* bar);
+  CPtrList m_listControlBars;  // the bars that dock here
 
   virtual HACCEL GetDefaultAccelerator();
   BOOL LoadAccelTable(LPCWSTR name);
@@ -293,6 +339,8 @@ class AFX_API CFrameWnd : public CWnd {
   afx_msg void OnClose();
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnSetFocus(CWnd* oldWnd);
+  // The mini frame that holds bar when it floats, made on first need.
+  CFrameWnd* CreateFloatingFrame(DWORD style);
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
   afx_msg void OnMenuSelect(UINT item, UINT flags, HMENU menu);

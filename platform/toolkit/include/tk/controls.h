@@ -170,3 +170,94 @@ class TK_API CXTTreeView : public CTreeView, public CXTTreeBase {
  protected:
   virtual HWND GetTreeHwnd() const override;
 };
+
+// A static text that is a link: link colour and underline, the hand cursor
+// over it, the visited colour once opened. A click opens the URL (the text
+// unless SetURL gave another) with the shell's "open" verb. Disabled it is
+// grey and does not open.
+class TK_API CXTHyperLink : public CStatic {
+  DECLARE_DYNAMIC(CXTHyperLink)
+ public:
+  CXTHyperLink();
+  virtual ~CXTHyperLink();
+
+  void SetURL(LPCWSTR url);
+  // The URL a click opens: the one set, else the window text.
+  CString GetURL() const;
+  void SetColors(COLORREF link, COLORREF visited, COLORREF hover);
+  void SetUnderline(BOOL underline);
+  BOOL GetVisited() const { return m_bVisited; }
+  void SetVisited(BOOL visited);
+  BOOL IsHot() const { return m_bHot; }
+  // The colour the text is drawn in now.
+  COLORREF GetTextColor() const;
+  // Opens the URL through the shell; TRUE when the shell took it.
+  virtual BOOL OpenURL();
+
+ protected:
+  virtual void PreSubclassWindow() override;
+  afx_msg HBRUSH CtlColor(CDC* dc, UINT ctlColor);
+  afx_msg void OnClicked();
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  afx_msg void OnMouseMove(UINT flags, CPoint pt);
+  afx_msg LRESULT OnMouseLeave(WPARAM, LPARAM);
+  afx_msg void OnEnable(BOOL enable);
+  afx_msg void OnDestroy();
+  void MakeFont();
+
+  CString m_strURL;
+  COLORREF m_crLink = RGB(0, 0, 238);
+  COLORREF m_crVisited = RGB(85, 26, 139);
+  COLORREF m_crHover = RGB(255, 0, 0);
+  BOOL m_bUnderline = TRUE;
+  BOOL m_bVisited = FALSE;
+  BOOL m_bHot = FALSE;
+  HFONT m_hFont = nullptr;
+  DECLARE_MESSAGE_MAP()
+};
+
+// The change notice of a check list box, sent to its parent as WM_COMMAND.
+#ifndef CLBN_CHKCHANGE
+#define CLBN_CHKCHANGE 40
+#endif
+
+// A list box with a check box on each row (the list box must be owner-drawn
+// fixed with strings). A click on the box or Space toggles an enabled row and
+// sends CLBN_CHKCHANGE to the parent; disabled rows are grey and keep their
+// check. Setting a check by program sends nothing.
+class TK_API CXTCheckListBox : public CListBox {
+  DECLARE_DYNAMIC(CXTCheckListBox)
+ public:
+  CXTCheckListBox();
+  virtual ~CXTCheckListBox();
+
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void SetCheck(int index, int check);
+  int GetCheck(int index) const;
+  void Enable(int index, BOOL enabled = TRUE);
+  BOOL IsEnabled(int index) const;
+  // The check box of a row, in client coordinates.
+  CRect GetCheckRect(int index) const;
+
+  virtual void DrawItem(LPDRAWITEMSTRUCT dis) override;
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT mis) override;
+
+ protected:
+  struct Row {
+    int check;
+    BOOL enabled;
+  };
+  CArray<Row, const Row&> m_rows;  // one per list entry, kept in step with it
+
+  virtual void PreSubclassWindow() override;
+  // Toggles an enabled row and tells the parent.
+  void Toggle(int index);
+  afx_msg void OnLButtonDown(UINT flags, CPoint pt);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint pt);
+  afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg LRESULT OnAddString(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnInsertString(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDeleteString(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnResetContent(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+};

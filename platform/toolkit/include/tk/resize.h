@@ -167,6 +167,23 @@ class TK_API CXTResizePropertySheet : public CPropertySheet, public CXTResize {
   DECLARE_MESSAGE_MAP()
 };
 
+// A group box that paints its frame and caption only: its inside is never
+// erased or filled, so resizing a dialog leaves no smear over the controls
+// it frames.
+class TK_API CXTResizeGroupBox : public CButton {
+  DECLARE_DYNAMIC(CXTResizeGroupBox)
+ public:
+  CXTResizeGroupBox();
+  virtual ~CXTResizeGroupBox();
+  // The frame's rectangle (from the middle of the caption down), client coordinates.
+  CRect GetFrameRect(CDC* dc) const;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  DECLARE_MESSAGE_MAP()
+};
+
 // The saved normal rectangle and show command of a frame window.
 class TK_API CXTWindowPos {
  public:

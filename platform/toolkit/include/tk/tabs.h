@@ -28,6 +28,11 @@ class TK_API CTkTabPaintManager {
   BOOL IsFlatLook() const { return m_nAppearance == 3 || m_nColor == 4; }
   // The tab control whose styles follow the position (may be null).
   void SetOwnerTab(HWND tab) { m_hOwnerTab = tab; }
+  // Draws the tabs of tab in the flat look: the strip in the face colour, the
+  // selected tab in the window colour with a shadow frame joined to the
+  // display area, the others flat with separators, the hot one's text in the
+  // highlight colour.
+  virtual void DrawFlatTabs(CDC* dc, CTabCtrl* tab, int hotItem);
 
  private:
   int m_nPosition = TK_TABPOS_TOP;
@@ -124,5 +129,35 @@ class TK_API CXTTabCtrl : public CTabCtrl, public CXTTabCtrlBase, public CXTTabE
   afx_msg UINT OnGetDlgCode();
   afx_msg void OnDestroy();
   BOOL m_bInLayout = FALSE;
+  DECLARE_MESSAGE_MAP()
+};
+
+// The toolkit's tab control of pages given by window: tabs inserted with
+// their page, a page shown per selection, TCN_SELCHANGE to the parent on a
+// user's selection. It draws in the look of its paint manager: the native
+// look, or the flat look (appearance 3 or colour 4).
+class TK_API CXTPTabControl : public CXTTabCtrl {
+  DECLARE_DYNAMIC(CXTPTabControl)
+ public:
+  CXTPTabControl();
+  virtual ~CXTPTabControl();
+
+  // Inserts a tab for page (a window of the caller, which stays its owner).
+  int InsertItem(int index, LPCWSTR caption, HWND page, int image = -1);
+  int GetItemCount() const { return CTabCtrl::GetItemCount(); }
+  // Removes every tab; no page is destroyed.
+  BOOL DeleteAllItems();
+  int GetHotItem() const { return m_nHot; }
+
+ protected:
+  // Pages given by window handle only, held for as long as their tab.
+  CArray<CWnd*, CWnd*> m_holders;
+  int m_nHot = -1;
+  void ReleaseHolders();
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnMouseMove(UINT flags, CPoint pt);
+  afx_msg LRESULT OnMouseLeave(WPARAM, LPARAM);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 };
