@@ -171,6 +171,13 @@ TEST(SystemHelpers, FrameSizesPathsAndVariants)
     EXPECT_EQ(app.GetAt(app.GetLength() - 1), L'\\');
     EXPECT_EQ(IsWin98(), 0);
     EXPECT_EQ(std::wstring(GetWinFileVersion(L"tests\\no-such-file.dll")), L"");
+    {
+        // The fixed version numbers, not the text of the string table.
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        EXPECT_EQ(std::wstring(GetWinFileVersion(self)), L"3.2.0.17");
+        EXPECT_EQ(std::wstring(GetWinFileVersion(nullptr)), L"");
+    }
 
     std::vector<Qz_Variant> values(5);
     values[0].SetStr(L"text");
