@@ -27,12 +27,14 @@ void AppendField(Qz_WString& line, const Qz_WString& field, bool quoteAll)
 }
 
 // A line of one empty field would read back as no field at all, so that
-// field is written as "".
-void EndLine(Qz_WString& text, Qz_WString& line, int fields)
+// field is written as "". Adds the characters meant for text to expected,
+// so that a text that could not grow is told from a whole one.
+void EndLine(Qz_WString& text, Qz_WString& line, int fields, long long& expected)
 {
     if (fields == 1 && line.IsEmpty()) line = L"\"\"";
     text += line;
     text += L"\r\n";
+    expected += line.GetLength() + 2;
     line.Empty();
 }
 
@@ -45,12 +47,13 @@ int Qz_Dataset::SaveCSV(Qz_Buffer& out, int header, int quoteAll, UINT cp) const
     if (!cp) cp = m_cp;
     const int cols = GetNormalColCount();
     Qz_WString text, line;
+    long long expected = 0;
     if (header && cols > 0) {
         for (int c = 0; c < cols; ++c) {
             if (c) line += L',';
             AppendField(line, GetColID(c), quoteAll != 0);
         }
-        EndLine(text, line, cols);
+        EndLine(text, line, cols, expected);
     }
     Qz_Variant cell;
     for (int r = 0, n = GetRowCount(); r < n && cols > 0; ++r) {
@@ -59,8 +62,9 @@ int Qz_Dataset::SaveCSV(Qz_Buffer& out, int header, int quoteAll, UINT cp) const
             GetColumn(r, c, cell);
             AppendField(line, cell.ToString(), quoteAll != 0);
         }
-        EndLine(text, line, cols);
+        EndLine(text, line, cols, expected);
     }
+    if (text.GetLength() != expected) return -1;  // too large to hold
     if (text.IsEmpty()) return 0;
     Qz_AString bytes;
     if (text.ToAString(bytes, cp) <= 0) return -1;
