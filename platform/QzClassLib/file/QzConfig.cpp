@@ -124,6 +124,8 @@ int Qz_Config::Load(const wchar_t* path)
     Qz_WString text;
     if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
         text.Set(reinterpret_cast<const wchar_t*>(b + 2), (n - 2) / 2);
+    } else if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        text.Set(bytes.GetData() + 2, n - 2, 1201);
     } else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
         text.Set(bytes.GetData() + 3, n - 3, 65001);
     } else {

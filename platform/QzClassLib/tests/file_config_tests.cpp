@@ -36,6 +36,22 @@ TEST(FileConfig, ReadsTheUtf16InfOfACabinet)
     EXPECT_EQ(copy.GetSectionCount(), 0);
 }
 
+TEST(FileConfig, ReadsEveryByteOrderMark)
+{
+    const std::string le("\xFF\xFE[\0s\0]\0\n\0k\0=\0\x5C\xD5\0\xAE\n\0", 20);
+    const std::string be("\xFE\xFF\0[\0s\0]\0\n\0k\0=\xD5\x5C\xAE\0\0\n", 20);
+    const std::string utf8("\xEF\xBB\xBF[s]\nk=\xED\x95\x9C\xEA\xB8\x80\n");
+    const std::string* files[] = {&le, &be, &utf8};
+    std::wstring folder = MakeTempFolder(L"qzconfig_marks");
+    for (const std::string* bytes : files) {
+        std::wstring path = folder + L"\\marked.inf";
+        ASSERT_GT(Qz_File::WriteFile(path.c_str(), Qz_Buffer(bytes->data(), (int)bytes->size())), 0);
+        Qz_Config cfg;
+        ASSERT_EQ(cfg.Load(path.c_str()), 1);
+        EXPECT_EQ(W(cfg.GetValue(L"s", L"k")), L"\xD55C\xAE00") << bytes->size();
+    }
+}
+
 TEST(FileConfig, TextRules)
 {
     const struct {

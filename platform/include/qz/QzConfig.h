@@ -18,8 +18,8 @@ class QZCLASS_API Qz_Config {
   Qz_Config& operator=(const Qz_Config& other);
   ~Qz_Config();
 
-  // Replace the contents. A file with a UTF-16LE or UTF-8 byte-order mark
-  // is read in that form, any other in the ANSI code page. Answer 1, or 0
+  // Replace the contents. A file with a UTF-16 (either byte order) or UTF-8
+  // byte-order mark is read in that form, any other in the ANSI code page. Answer 1, or 0
   // (the settings left empty) for a file that cannot be read.
   int Load(const wchar_t* path);
   int LoadText(const wchar_t* text);
