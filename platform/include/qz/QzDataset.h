@@ -238,14 +238,13 @@ class QZCLASS_API Qz_Dataset {
   const Qz_Variant* LookupDataText(const wchar_t* codeCol, const Qz_Variant& value, const wchar_t* textCol) const;
 
   // Derived datasets. A pivot (kind 33) or group (kind 35) dataset computes
-  // its rows from a copy of source taken here: groupKey and pivotKey list
-  // source column ids, each but the last followed by "," (Sub-Sum on) or
-  // ":" (off); the last key has Sub-Sum on. Ids are matched without case;
-  // ids that name no normal column are left out (the last key left has
-  // Sub-Sum on), and a column is a key once (a group key before a pivot
-  // key). A null
-  // source or another kind clears the definition. Answers 1, or 0 when it
-  // was cleared.
+  // its rows from a copy of source taken here (a later change of the source
+  // is seen after the next SetDerived): groupKey and pivotKey list source
+  // column ids, each but the last followed by "," (Sub-Sum on) or ":" (off);
+  // the last key has Sub-Sum on. Ids are matched without case; ids that name
+  // no normal column are left out (the last key left has Sub-Sum on), and a
+  // column is a key once (a group key before a pivot key). A null source or
+  // another kind clears the definition. Answers 1, or 0 when it was cleared.
   int SetDerived(const Qz_Dataset* source, int kind, const wchar_t* groupKey, const wchar_t* pivotKey);
   // 33, 35, or 0 for an ordinary dataset.
   int GetDerivedKind() const;
@@ -255,11 +254,12 @@ class QZCLASS_API Qz_Dataset {
   // grouped key by key in the order values first appear (level 0). After
   // the rows of each value of a key with Sub-Sum on, other than the last, a
   // subtotal row follows (level 1 for the key before the last, up to k - 1
-  // for the first of k keys); with the last key's Sub-Sum on, a grand total
-  // row (level k) ends the table. A row of level L holds the values of the
-  // first k - L keys only. Value cells of INT, DECIMAL and CURRENCY columns
-  // are sums (empty when no value was summed; an INT sum beyond 32 bits
-  // becomes a DECIMAL value), those of other columns the first value met.
+  // for the first of k keys), and a grand total row (level k) ends the
+  // table. A row of level L holds the values of the first k - L keys only.
+  // Value cells of INT, DECIMAL and CURRENCY columns are sums (empty when no
+  // value was summed; an INT sum beyond 32 bits becomes a double), those of
+  // other columns the first value met. The source's constants are not
+  // carried, and the dataset's own constants are dropped.
   // RecalcPivot also splits the values by the distinct combinations of the
   // pivot-key values (the pivot columns, in the order they first appear,
   // grouped key by key; one column when there is no pivot key; read with
