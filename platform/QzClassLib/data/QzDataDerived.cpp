@@ -216,6 +216,12 @@ struct Node {
     int firstRow = -1;  // the source row the value was first met in
     Qz_PtrList children;  // Node*
     int lastHit = -1;
+    // Past a few children their texts are found through a hash index;
+    // texts it cannot tell apart (equal without case) are searched one by
+    // one. indexed: 0 not made, 1 in use, -1 given up (out of memory).
+    Qz_NameIndex index;
+    int indexed = 0;
+    int unindexed = 0;
     int ordinal = -1;  // leaves of the pivot tree: the pivot column
     int slot = -1;     // leaves of the pivot tree: the index in the leaf list
     Acc* acc = nullptr;  // group tree: (pivot columns + 1) * m cells, block 0 the total
@@ -232,18 +238,43 @@ void FreeTree(Node* n, int accCount)
     FreeObj(n);
 }
 
+const int kIndexFrom = 16;
+
+void IndexChild(Node* n, int i)
+{
+    const Qz_WString& text = static_cast<Node*>(n->children.GetItem(i))->text;
+    if (n->index.Find(text) >= 0) ++n->unindexed;
+    else if (!n->index.Add(text, i)) n->indexed = -1;
+}
+
+// The position of the child with the text (compared with case), or -1.
+int FindChild(Node* n, const Qz_WString& text)
+{
+    const int count = n->children.Count();
+    if (n->indexed == 0 && count >= kIndexFrom) {
+        n->indexed = 1;
+        for (int i = 0; i < count && n->indexed == 1; ++i) IndexChild(n, i);
+    }
+    if (n->indexed == 1) {
+        int i = n->index.Find(text);
+        if (i >= 0 && static_cast<Node*>(n->children.GetItem(i))->text.Compare(text) == 0) return i;
+        if (!n->unindexed) return -1;
+    }
+    for (int i = 0; i < count; ++i)
+        if (static_cast<Node*>(n->children.GetItem(i))->text.Compare(text) == 0) return i;
+    return -1;
+}
+
 // The child of n for the value text, made when missing (null when out of
 // memory); accCount cells are made with it.
 Node* Child(Node* n, const Qz_WString& text, int row, int accCount)
 {
     Node* last = static_cast<Node*>(n->children.GetItem(n->lastHit));
     if (last && last->text.Compare(text) == 0) return last;
-    for (int i = 0, c = n->children.Count(); i < c; ++i) {
-        Node* k = static_cast<Node*>(n->children.GetItem(i));
-        if (k->text.Compare(text) == 0) {
-            n->lastHit = i;
-            return k;
-        }
+    int found = FindChild(n, text);
+    if (found >= 0) {
+        n->lastHit = found;
+        return static_cast<Node*>(n->children.GetItem(found));
     }
     Node* k = NewObj<Node>();
     if (!k) return nullptr;
@@ -262,6 +293,7 @@ Node* Child(Node* n, const Qz_WString& text, int row, int accCount)
         FreeTree(k, accCount);
         return nullptr;
     }
+    if (n->indexed == 1) IndexChild(n, n->lastHit);
     return k;
 }
 

@@ -185,6 +185,32 @@ TEST(DataDerived, SumsKeepTheirTypeAndDefinitionsCanBeCleared)
     EXPECT_EQ(ds.GetPivotRowLevel(99), -1);
 }
 
+TEST(DataDerived, ManyKeyValuesAndValuesEqualWithoutCase)
+{
+    // Key texts are compared with case: "k7" and "K7" are two rows.
+    Qz_Dataset src;
+    src.AddColumn(L"K", QZ_COL_STRING, 8);
+    src.AddColumn(L"N", QZ_COL_INT, 4);
+    const int kinds = 40;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < kinds; ++i) {
+            int r = src.AppendRow();
+            std::wstring key = (i == 7 && round == 2 ? L"K" : L"k") + std::to_wstring(i);
+            src.SetColumn(r, L"K", key.c_str());
+            src.SetColumn(r, L"N", Qz_Variant(i));
+        }
+    Qz_Dataset ds;
+    ds.SetDerived(&src, 35, L"K", nullptr);
+    ASSERT_EQ(ds.RecalcGroupLoc(), kinds + 2);
+    for (int i = 0; i < kinds; ++i) {
+        EXPECT_EQ(Text(ds, i, L"K"), L"k" + std::to_wstring(i));
+        EXPECT_EQ(Text(ds, i, L"N"), std::to_wstring(i == 7 ? 14 : 3 * i)) << i;
+    }
+    EXPECT_EQ(Text(ds, kinds, L"K"), L"K7");
+    EXPECT_EQ(Text(ds, kinds, L"N"), L"7");
+    EXPECT_EQ(Text(ds, kinds + 1, L"N"), std::to_wstring(3 * (kinds - 1) * kinds / 2));
+}
+
 TEST(DataDerived, LookupFindsTheFirstRowWithTheCodeText)
 {
     Qz_Dataset codes;
