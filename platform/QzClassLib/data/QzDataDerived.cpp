@@ -63,17 +63,21 @@ void Qz_Dataset::FreeDerived()
     m_derived = nullptr;
 }
 
+void Qz_Dataset::ClearDerivedResults()
+{
+    if (!m_derived) return;
+    m_derived->pivotCols.ClearAll();
+    m_derived->pivotCells.ClearAll();
+    m_derived->levels.Clear();
+    m_derived->valueCount = 0;
+}
+
 void Qz_Dataset::CopyDerived(const Qz_Dataset& other, int withResults)
 {
     FreeDerived();
     if (!other.m_derived) return;
     m_derived = NewObj<Derived>(*other.m_derived);
-    if (m_derived && !withResults) {
-        m_derived->pivotCols.ClearAll();
-        m_derived->pivotCells.ClearAll();
-        m_derived->levels.Clear();
-        m_derived->valueCount = 0;
-    }
+    if (!withResults) ClearDerivedResults();
 }
 
 int Qz_Dataset::GetDerivedKind() const { return m_derived ? m_derived->kind : 0; }
@@ -414,9 +418,6 @@ int Qz_Dataset::Recalc(int withPivot)
     for (int i = 0; i < k; ++i) AddColumn(*src.GetColInfo(group[i].col));
     for (int j = 0; j < m; ++j) AddColumn(*src.GetColInfo(valueCols[j]));
     d.valueCount = m;
-    d.levels.Clear();
-    d.pivotCols.ClearAll();
-    d.pivotCells.ClearAll();
     for (int q = 0; q < pk; ++q) d.pivotCols.AddColumn(*src.GetColInfo(pivot[q].col));
 
     // The pivot columns: the leaves of the pivot-key tree.

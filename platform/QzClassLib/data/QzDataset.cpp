@@ -308,6 +308,7 @@ void Qz_Dataset::ClearAll()
     FreeRows();
     FreeConsts();
     m_cols.RemoveAll();
+    ClearDerivedResults();
 }
 
 void Qz_Dataset::DeleteAllRows() { FreeRows(); }

@@ -137,6 +137,12 @@ TEST(DataDerived, PivotColumnsReadTheirKeyValues)
     EXPECT_EQ(copy.GetPivotTableColCount(), 1);
     EXPECT_EQ(Text(copy, 2, L"YEAR"), L"12146");  // a value column now, summed
     EXPECT_EQ(Text(ds, 2, L"AMOUNT", 3), L"50");
+
+    // Emptied, the dataset answers nothing of the last computation.
+    ds.ClearAll();
+    EXPECT_EQ(ds.GetPivotTableColCount(), 0);
+    EXPECT_EQ(Text(ds, -1, L"YEAR", 0), L"#");
+    EXPECT_EQ(ds.GetDerivedKind(), 33);
 }
 
 TEST(DataDerived, SumsKeepTheirTypeAndDefinitionsCanBeCleared)

@@ -192,7 +192,8 @@ class QZCLASS_API Qz_Dataset {
   // The stored cell (null for a bad row or column, or a cell never set).
   const Qz_Variant* PeekCell(int row, int col) const;
 
-  // Removes columns, constants and rows; the id and code page stay.
+  // Removes columns, constants and rows, and the results of a pivot or
+  // group computation; the id, the code page and such a definition stay.
   void ClearAll();
   // Copies the id, code page, columns and constants, and the rows when
   // withRows is set.
@@ -295,6 +296,7 @@ class QZCLASS_API Qz_Dataset {
   int Recalc(int withPivot);
   void FreeDerived();
   void CopyDerived(const Qz_Dataset& other, int withResults);
+  void ClearDerivedResults();
   int GetDerivedColumn(int row, int col, const wchar_t* id, Qz_Variant& out, int pivotCol) const;
 
   friend class Qz_DatasetList;
