@@ -190,63 +190,6 @@ int ValidateNameText(LPCWSTR text, UINT codePage, LPCWSTR label, UINT checks) {
 }
 
 // ---------------------------------------------------------------------------
-// Settings files
-
-void Qz_Config::LoadText(LPCWSTR text) {
-  m_sections.clear();
-  CString all(text ? text : L"");
-  int start = 0;
-  while (start <= all.GetLength()) {
-    int end = all.Find(L'\n', start);
-    if (end < 0) end = all.GetLength();
-    CString line = all.Mid(start, end - start);
-    start = end + 1;
-    line.Trim();
-    if (line.IsEmpty() || line[0] == L';') continue;
-    if (line[0] == L'[') {
-      int close = line.Find(L']');
-      m_sections.push_back(Section{close > 0 ? line.Mid(1, close - 1).Trim() : line.Mid(1), {}});
-      continue;
-    }
-    int eq = line.Find(L'=');
-    if (eq <= 0 || m_sections.empty()) continue;
-    CString key = line.Left(eq).Trim(), value = line.Mid(eq + 1).Trim();
-    if (value.GetLength() >= 2 && value[0] == L'"' && value[value.GetLength() - 1] == L'"')
-      value = value.Mid(1, value.GetLength() - 2);
-    m_sections.back().entries.push_back(Entry{key, value});
-  }
-}
-
-BOOL Qz_Config::LoadFile(LPCWSTR path) {
-  Qz_Buffer bytes;
-  if (Qz_File::ReadFile(path, bytes) < 0) return FALSE;
-  LoadText(DecodeTextBytes(bytes, 0));
-  return TRUE;
-}
-
-CString Qz_Config::GetSectionName(int i) const {
-  return i >= 0 && i < GetSectionCount() ? m_sections[i].name : CString();
-}
-
-CString Qz_Config::GetValue(LPCWSTR section, LPCWSTR key) const {
-  for (const Section& s : m_sections) {
-    if (s.name.CompareNoCase(section) != 0) continue;
-    for (const Entry& e : s.entries)
-      if (e.key.CompareNoCase(key) == 0) return e.value;
-  }
-  return CString();
-}
-
-BOOL Qz_Config::HasKey(LPCWSTR section, LPCWSTR key) const {
-  for (const Section& s : m_sections) {
-    if (s.name.CompareNoCase(section) != 0) continue;
-    for (const Entry& e : s.entries)
-      if (e.key.CompareNoCase(key) == 0) return TRUE;
-  }
-  return FALSE;
-}
-
-// ---------------------------------------------------------------------------
 // Cabinet .inf files
 
 namespace {
@@ -335,7 +278,7 @@ Qz_Config ReadCabInfFile(LPCWSTR cabinetPath) {
     ctx.folder = MakePrivateFolder();
     if (!ctx.folder.empty()) {
       BOOL copied = FDICopy(fdi, &cabName[0], &cabFolder[0], 0, CabNotify, nullptr, &ctx);
-      if (copied && !ctx.extracted.empty()) settings.LoadFile(Qz_WString(ctx.extracted.c_str(), -1, 0));
+      if (copied && !ctx.extracted.empty()) settings.Load(Qz_WString(ctx.extracted.c_str(), -1, 0));
       RemoveFolder(ctx.folder, ctx.extracted);
     }
   }

@@ -5,6 +5,7 @@
 #pragma once
 #include <mfclayer.h>
 #include <qz/QzBaseLib.h>
+#include <qz/QzConfig.h>
 
 #include <string>
 #include <vector>
@@ -50,30 +51,6 @@ enum {
 // 1 when the text passes; codePage 0 takes the current project's (the
 // designer's default without one).
 int ValidateNameText(LPCWSTR text, UINT codePage, LPCWSTR label, UINT checks);
-
-// A settings file: sections of "key=value" lines.
-class Qz_Config {
- public:
-  // Replaces the contents by those of the text; FALSE for a file that cannot be read.
-  BOOL LoadFile(LPCWSTR path);
-  void LoadText(LPCWSTR text);
-  int GetSectionCount() const { return (int)m_sections.size(); }
-  CString GetSectionName(int i) const;
-  // The value of a key in a section (both without regard to case), "" when absent.
-  CString GetValue(LPCWSTR section, LPCWSTR key) const;
-  BOOL HasKey(LPCWSTR section, LPCWSTR key) const;
-  void Clear() { m_sections.clear(); }
-
- private:
-  struct Entry {
-    CString key, value;
-  };
-  struct Section {
-    CString name;
-    std::vector<Entry> entries;
-  };
-  std::vector<Section> m_sections;
-};
 
 // The sections of the cabinet's ".inf" file; empty when anything fails.
 // The entry is extracted into a private temporary folder under its bare

@@ -259,7 +259,7 @@ void FreeCells(Qz_Variant* c, int n)
 }  // namespace
 
 Qz_Dataset::Qz_Dataset(UINT cp)
-    : m_id(), m_cp(cp), m_cols(), m_consts(), m_rows(), m_constIndex(), m_nListed(0) {}
+    : m_id(), m_cp(cp), m_cols(), m_consts(), m_rows(), m_constIndex(), m_nListed(0), m_derived(nullptr) {}
 
 void Qz_Dataset::SetId(const wchar_t* id) { ChangeId(Qz_WString(id)); }
 
@@ -280,7 +280,11 @@ Qz_Dataset& Qz_Dataset::operator=(const Qz_Dataset& other)
     return *this;
 }
 
-Qz_Dataset::~Qz_Dataset() { ClearAll(); }
+Qz_Dataset::~Qz_Dataset()
+{
+    ClearAll();
+    FreeDerived();
+}
 
 void Qz_Dataset::FreeRows()
 {
@@ -304,6 +308,7 @@ void Qz_Dataset::ClearAll()
     FreeRows();
     FreeConsts();
     m_cols.RemoveAll();
+    ClearDerivedResults();
 }
 
 void Qz_Dataset::DeleteAllRows() { FreeRows(); }
@@ -332,6 +337,7 @@ void Qz_Dataset::Assign(const Qz_Dataset& other, int withRows)
     ClearAll();
     ChangeId(other.m_id);
     m_cp = other.m_cp;
+    CopyDerived(other, withRows);
     m_cols = other.m_cols;
     for (int i = 0, n = other.m_consts.Count(); i < n; ++i) {
         const ConstCol* src = static_cast<const ConstCol*>(other.m_consts.GetItem(i));
@@ -559,8 +565,9 @@ const Qz_Variant* Qz_Dataset::PeekCell(int row, int col) const
     return &r->cells[col];
 }
 
-int Qz_Dataset::GetColumn(int row, int col, Qz_Variant& out, int) const
+int Qz_Dataset::GetColumn(int row, int col, Qz_Variant& out, int pivotCol) const
 {
+    if (m_derived && pivotCol >= 0) return GetDerivedColumn(row, col, nullptr, out, pivotCol);
     int normal = m_cols.Count();
     bool valid = col >= 0 && col < GetColCount() && (col >= normal || (row >= 0 && row < GetRowCount()));
     if (!valid) {
@@ -575,6 +582,7 @@ int Qz_Dataset::GetColumn(int row, int col, Qz_Variant& out, int) const
 
 int Qz_Dataset::GetColumn(int row, const wchar_t* id, Qz_Variant& out, int pivotCol) const
 {
+    if (m_derived && pivotCol >= 0) return GetDerivedColumn(row, GetColIndex(id), id, out, pivotCol);
     return GetColumn(row, GetColIndex(id), out, pivotCol);
 }
 

@@ -55,3 +55,13 @@ std::wstring MakeTempFolder(const wchar_t* name)
 }
 
 std::string Bytes(const Qz_Buffer& b) { return std::string(b.GetData(), static_cast<size_t>(b.GetLength())); }
+
+std::wstring PeerFolder()
+{
+    wchar_t self[MAX_PATH];
+    DWORD len = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring folder(self, len);
+    folder = folder.substr(0, folder.find_last_of(L'\\') + 1) + L"qzclass_peer";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}

@@ -14,3 +14,7 @@ std::wstring DumpNode(const Qz_DOMElement& e);
 std::wstring MakeTempFolder(const wchar_t* name);
 
 std::string Bytes(const Qz_Buffer& b);
+
+// The folder beside this program where ctest hands files to the Python
+// readers that run after the tests.
+std::wstring PeerFolder();

@@ -61,17 +61,6 @@ void Expect(const Qz_DOMElemList& list, int depth, std::wstring& out)
     }
 }
 
-// The folder beside this program where ctest hands the documents to the reader.
-std::wstring PeerFolder()
-{
-    wchar_t self[MAX_PATH];
-    DWORD len = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder(self, len);
-    folder = folder.substr(0, folder.find_last_of(L'\\') + 1) + L"qzclass_peer";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
-
 // Writes the bytes as name.xml and what the reader must find as name.expect.
 void WriteForPeer(const std::wstring& name, const Qz_Buffer& bytes, const Qz_DOMElemList& tree)
 {

@@ -105,6 +105,72 @@ Qz_WString Qz_DateTime::ToString() const
     return s;
 }
 
+namespace {
+
+// The whole-format shortcuts.
+const wchar_t* ExpandShortcut(const wchar_t* fmt)
+{
+    static const struct {
+        const wchar_t* name;
+        const wchar_t* format;
+    } kShortcuts[] = {{L"d", L"yyyy-MM-dd"}, {L"t", L"HH:mm"}, {L"T", L"HH:mm:ss"},
+                      {L"g", L"yyyy-MM-dd HH:mm"}, {L"G", L"yyyy-MM-dd HH:mm:ss"}};
+    for (const auto& s : kShortcuts)
+        if (wcscmp(fmt, s.name) == 0) return s.format;
+    return fmt;
+}
+
+// The number of characters of the token at p (longest first), 0 for none.
+int TokenLength(const wchar_t* p)
+{
+    static const wchar_t* const kTokens[] = {L"yyyy", L"fff", L"yy", L"MM", L"dd", L"HH", L"hh", L"mm", L"ss",
+                                             L"tt", L"M", L"d", L"H", L"h", L"m", L"s"};
+    for (const wchar_t* t : kTokens) {
+        size_t n = wcslen(t);
+        if (wcsncmp(p, t, n) == 0) return (int)n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Qz_WString Qz_DateTime::ToString(const wchar_t* fmt) const
+{
+    if (!fmt || !*fmt) return ToString();
+    Fields f;
+    Split(f);
+    const int hour12 = f.hour % 12 ? f.hour % 12 : 12;
+    Qz_WString out, piece;
+    for (const wchar_t* p = ExpandShortcut(fmt); *p;) {
+        if (*p == L'\'') {  // quoted text is literal; the quotes are dropped
+            const wchar_t* end = wcschr(p + 1, L'\'');
+            int n = end ? (int)(end - p - 1) : (int)wcslen(p + 1);
+            out.Append(p + 1, n);
+            p += n + 1 + (end ? 1 : 0);
+            continue;
+        }
+        int n = TokenLength(p);
+        if (!n) {
+            out.Append(*p++);
+            continue;
+        }
+        switch (p[0]) {
+        case L'y': n == 4 ? piece.Format(L"%04d", f.year) : piece.Format(L"%02d", f.year % 100); break;
+        case L'M': piece.Format(n == 2 ? L"%02d" : L"%d", f.month); break;
+        case L'd': piece.Format(n == 2 ? L"%02d" : L"%d", f.day); break;
+        case L'H': piece.Format(n == 2 ? L"%02d" : L"%d", f.hour); break;
+        case L'h': piece.Format(n == 2 ? L"%02d" : L"%d", hour12); break;
+        case L'm': piece.Format(n == 2 ? L"%02d" : L"%d", f.minute); break;
+        case L's': piece.Format(n == 2 ? L"%02d" : L"%d", f.second); break;
+        case L'f': piece.Format(L"%03d", f.ms); break;
+        default: piece = f.hour < 12 ? L"AM" : L"PM"; break;  // tt
+        }
+        out += piece;
+        p += n;
+    }
+    return out;
+}
+
 Qz_WString Qz_DateTime::ToValueString() const
 {
     Fields f;

@@ -171,6 +171,13 @@ TEST(SystemHelpers, FrameSizesPathsAndVariants)
     EXPECT_EQ(app.GetAt(app.GetLength() - 1), L'\\');
     EXPECT_EQ(IsWin98(), 0);
     EXPECT_EQ(std::wstring(GetWinFileVersion(L"tests\\no-such-file.dll")), L"");
+    {
+        // The fixed version numbers, not the text of the string table.
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        EXPECT_EQ(std::wstring(GetWinFileVersion(self)), L"3.2.0.17");
+        EXPECT_EQ(std::wstring(GetWinFileVersion(nullptr)), L"");
+    }
 
     std::vector<Qz_Variant> values(5);
     values[0].SetStr(L"text");
@@ -188,6 +195,66 @@ TEST(SystemHelpers, FrameSizesPathsAndVariants)
         EXPECT_TRUE(back == v) << std::wstring(v.ToString()).size();
         VariantClear(&com);
     }
+}
+
+TEST(SystemHelpers, ComVariantsOfOtherKindsAndByReference)
+{
+    BSTR text = SysAllocString(L"by reference");
+    VARIANT_BOOL yes = VARIANT_TRUE;
+    const struct {
+        VARTYPE vt;
+        LONGLONG i8;
+        double r8;
+        void* byref;
+        int ok;
+        const wchar_t* want;  // the value's text
+        int type;
+    } cases[] = {
+        {VT_BOOL, 0, 0, nullptr, 1, L"-1", QZ_VT_INT},
+        {VT_I8, 5000000000LL, 0, nullptr, 1, L"5000000000", QZ_VT_DOUBLE},
+        {VT_I8, -12, 0, nullptr, 1, L"-12", QZ_VT_INT},
+        {VT_DECIMAL, 0, 2.75, nullptr, 1, L"2.75", QZ_VT_DOUBLE},
+        {VT_BYREF | VT_BSTR, 0, 0, &text, 1, L"by reference", QZ_VT_STRING},
+        {VT_BYREF | VT_BOOL, 0, 0, &yes, 1, L"-1", QZ_VT_INT},
+        {VT_UNKNOWN, 0, 0, nullptr, 0, L"", QZ_VT_EMPTY},
+    };
+    for (const auto& c : cases) {
+        VARIANT v;
+        VariantInit(&v);
+        if (c.byref) {
+            v.vt = c.vt;
+            v.byref = c.byref;
+        } else if (c.vt == VT_BOOL) {
+            v.vt = VT_BOOL;
+            v.boolVal = VARIANT_TRUE;
+        } else if (c.vt == VT_I8) {
+            v.vt = VT_I8;
+            v.llVal = c.i8;
+        } else if (c.vt == VT_DECIMAL) {
+            VARIANT d;
+            VariantInit(&d);
+            d.vt = VT_R8;
+            d.dblVal = c.r8;
+            ASSERT_EQ(VariantChangeType(&v, &d, 0, VT_DECIMAL), S_OK);
+        } else {
+            v.vt = c.vt;
+            v.punkVal = nullptr;
+        }
+        Qz_Variant out;
+        EXPECT_EQ(ComVariantToQzVariant(&v, out), c.ok) << c.vt;
+        EXPECT_EQ(std::wstring(out.ToString()), c.want) << c.vt;
+        EXPECT_EQ(out.GetType(), c.type) << c.vt;
+    }
+    SysFreeString(text);
+    Qz_Variant empty;
+    empty.SetBinary(Qz_Buffer());
+    VARIANT com;
+    ASSERT_EQ(QzVariantToComVariant(empty, &com), 1);
+    EXPECT_EQ(com.vt, VT_ARRAY | VT_UI1);
+    Qz_Variant back;
+    EXPECT_EQ(ComVariantToQzVariant(&com, back), 1);
+    EXPECT_EQ(back.GetType(), QZ_VT_BINARY);
+    VariantClear(&com);
 }
 
 TEST(SystemHelpers, BordersDrawTheirEdgesAndAnswerTheInside)

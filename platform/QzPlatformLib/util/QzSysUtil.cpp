@@ -140,8 +140,11 @@ int QzVariantToComVariant(const Qz_Variant& in, VARIANT* out)
         SAFEARRAY* sa = SafeArrayCreateVector(VT_UI1, 0, (ULONG)b.GetLength());
         if (!sa) return 0;
         void* p = nullptr;
-        SafeArrayAccessData(sa, &p);
-        memcpy(p, b.GetData(), (size_t)b.GetLength());
+        if (FAILED(SafeArrayAccessData(sa, &p)) || (!p && b.GetLength() > 0)) {
+            SafeArrayDestroy(sa);
+            return 0;
+        }
+        if (b.GetLength() > 0) memcpy(p, b.GetData(), (size_t)b.GetLength());
         SafeArrayUnaccessData(sa);
         out->vt = VT_ARRAY | VT_UI1;
         out->parray = sa;
@@ -158,6 +161,12 @@ int ComVariantToQzVariant(const VARIANT* in, Qz_Variant& out)
     if (!in) return 0;
     VARIANT v;
     VariantInit(&v);
+    if (in->vt & VT_BYREF) {  // the value referred to
+        if (FAILED(VariantCopyInd(&v, const_cast<VARIANT*>(in)))) return 0;
+        int ok = (v.vt & VT_BYREF) ? 0 : ComVariantToQzVariant(&v, out);
+        VariantClear(&v);
+        return ok;
+    }
     switch (in->vt) {
     case VT_EMPTY:
         return 1;
@@ -169,6 +178,7 @@ int ComVariantToQzVariant(const VARIANT* in, Qz_Variant& out)
         return 1;
     case VT_R4:
     case VT_R8:
+    case VT_DECIMAL:
         if (FAILED(VariantChangeType(&v, const_cast<VARIANT*>(in), 0, VT_R8))) return 0;
         out.SetDouble(v.dblVal);
         return 1;
@@ -182,21 +192,27 @@ int ComVariantToQzVariant(const VARIANT* in, Qz_Variant& out)
         return 1;
     }
     case VT_BOOL:
-        out.SetInt(in->boolVal ? 1 : 0);
+        out.SetInt(in->boolVal ? -1 : 0);
         return 1;
     case VT_ARRAY | VT_UI1: {
         SAFEARRAY* sa = in->parray;
         LONG lo = 0, hi = -1;
         if (!sa || FAILED(SafeArrayGetLBound(sa, 1, &lo)) || FAILED(SafeArrayGetUBound(sa, 1, &hi))) return 0;
         void* p = nullptr;
-        SafeArrayAccessData(sa, &p);
-        out.SetBinary(Qz_Buffer(p, (int)(hi - lo + 1)));
+        if (SafeArrayGetDim(sa) != 1 || FAILED(SafeArrayAccessData(sa, &p))) return 0;
+        out.SetBinary(Qz_Buffer(p, p ? (int)(hi - lo + 1) : 0));
         SafeArrayUnaccessData(sa);
         return 1;
     }
     default:
-        if (FAILED(VariantChangeType(&v, const_cast<VARIANT*>(in), 0, VT_I4))) return 0;
-        out.SetInt(v.lVal);
+        // Whole numbers; one that does not fit 32 bits keeps its value as a double.
+        if (SUCCEEDED(VariantChangeType(&v, const_cast<VARIANT*>(in), 0, VT_I4))) {
+            out.SetInt(v.lVal);
+            return 1;
+        }
+        if (in->vt != VT_I8 && in->vt != VT_UI8 && in->vt != VT_UI4 && in->vt != VT_UINT) return 0;
+        if (FAILED(VariantChangeType(&v, const_cast<VARIANT*>(in), 0, VT_R8))) return 0;
+        out.SetDouble(v.dblVal);
         return 1;
     }
 }

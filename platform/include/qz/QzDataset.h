@@ -181,7 +181,10 @@ class QZCLASS_API Qz_Dataset {
   int SetColumn(int row, const wchar_t* id, const Qz_Variant& v);
   int SetColumn(int row, int col, const wchar_t* text);
   int SetColumn(int row, const wchar_t* id, const wchar_t* text);
-  // Answer 0, or -1 with out emptied.
+  // Answer 0, or -1 with out emptied. For a computed pivot dataset a
+  // pivotCol of 0 or more reads the value column's value of that pivot
+  // column (a group key's value is the same in every pivot column), and row
+  // -1 with a pivot key's id reads that key's value of the pivot column.
   int GetColumn(int row, int col, Qz_Variant& out, int pivotCol = -1) const;
   int GetColumn(int row, const wchar_t* id, Qz_Variant& out, int pivotCol = -1) const;
   int GetColumnNF(int row, int col, Qz_Variant& out) const { return GetColumn(row, col, out); }
@@ -189,7 +192,8 @@ class QZCLASS_API Qz_Dataset {
   // The stored cell (null for a bad row or column, or a cell never set).
   const Qz_Variant* PeekCell(int row, int col) const;
 
-  // Removes columns, constants and rows; the id and code page stay.
+  // Removes columns, constants and rows, and the results of a pivot or
+  // group computation; the id, the code page and such a definition stay.
   void ClearAll();
   // Copies the id, code page, columns and constants, and the rows when
   // withRows is set.
@@ -220,6 +224,57 @@ class QZCLASS_API Qz_Dataset {
   int LoadDataXml(const wchar_t* text, int withRows = 1);
   int LoadDataXml(const Qz_Buffer& bytes, int withRows = 1);
 
+  // The CSV text of the normal columns: "," between fields and CR LF after
+  // every line, with a first line of column ids when header is set. A field
+  // that holds ",", a double quote, CR or LF is quoted with its quotes
+  // doubled (every field, with quoteAll), and a line of one empty field is
+  // written "" so that it still reads as a field. Values are their value
+  // texts; the bytes are in cp (0: the dataset's code page, then the ANSI
+  // one) without a byte-order mark. Answers the byte count (0 for no
+  // lines), or -1.
+  int SaveCSV(Qz_Buffer& out, int header, int quoteAll, UINT cp = 0) const;
+
+  // The cell of textCol in the first row whose codeCol cell has the value's
+  // text (compared with case); null when no row has, or a column is missing.
+  const Qz_Variant* LookupDataText(const wchar_t* codeCol, const Qz_Variant& value, const wchar_t* textCol) const;
+
+  // Derived datasets. A pivot (kind 33) or group (kind 35) dataset computes
+  // its rows from a copy of source taken here (a later change of the source
+  // is seen after the next SetDerived): groupKey and pivotKey list source
+  // column ids, each but the last followed by "," (Sub-Sum on) or ":" (off);
+  // the last key has Sub-Sum on. Ids are matched without case; ids that name
+  // no normal column are left out (the last key left has Sub-Sum on), and a
+  // column is a key once (a group key before a pivot key). A null source or
+  // another kind clears the definition. Answers 1, or 0 when it was cleared.
+  int SetDerived(const Qz_Dataset* source, int kind, const wchar_t* groupKey, const wchar_t* pivotKey);
+  // 33, 35, or 0 for an ordinary dataset.
+  int GetDerivedKind() const;
+  // Replace the columns and rows by the computed ones: the group keys in key
+  // order, then the value columns (every other normal column of the source,
+  // in source order). One row per distinct combination of group-key values,
+  // grouped key by key in the order values first appear (level 0). After
+  // the rows of each value of a key with Sub-Sum on, other than the last, a
+  // subtotal row follows (level 1 for the key before the last, up to k - 1
+  // for the first of k keys), and a grand total row (level k) ends the
+  // table. A row of level L holds the values of the first k - L keys only.
+  // Value cells of INT, DECIMAL and CURRENCY columns are sums (empty when no
+  // value was summed; an INT sum beyond 32 bits becomes a double), those of
+  // other columns the first value met. The source's constants are not
+  // carried, and the dataset's own constants are dropped.
+  // RecalcPivot also splits the values by the distinct combinations of the
+  // pivot-key values (the pivot columns, in the order they first appear,
+  // grouped key by key; one column when there is no pivot key; read with
+  // GetColumn's pivotCol); a combination without rows gives empty values.
+  // A group dataset has no pivot keys; RecalcGroupLoc ignores them in any
+  // kind. Answer the row count, or -1 without a definition.
+  int RecalcPivot();
+  int RecalcGroupLoc();
+  // The level of a computed row (0 for the rows of other datasets); -1 for a
+  // bad row.
+  int GetPivotRowLevel(int row) const;
+  // The number of pivot columns of the last computation (0 for other datasets).
+  int GetPivotTableColCount() const;
+
  private:
   // Writes into target; cp is the code page the document will be written in.
   int WriteXml(Qz_DOMElement* target, int withColInfo, int withRows, UINT cp) const;
@@ -237,6 +292,12 @@ class QZCLASS_API Qz_Dataset {
   void Renumber();
   void RenumberConsts();
   void ChangeId(const Qz_WString& id);
+  struct Derived;
+  int Recalc(int withPivot);
+  void FreeDerived();
+  void CopyDerived(const Qz_Dataset& other, int withResults);
+  void ClearDerivedResults();
+  int GetDerivedColumn(int row, int col, const wchar_t* id, Qz_Variant& out, int pivotCol) const;
 
   friend class Qz_DatasetList;
   Qz_WString m_id;
@@ -246,6 +307,7 @@ class QZCLASS_API Qz_Dataset {
   Qz_PtrList m_rows;    // Row*
   Qz_NameIndex m_constIndex;
   int m_nListed;  // owned by a dataset list, whose index its id is in
+  Derived* m_derived;  // the pivot or group definition and its results, or null
 };
 
 // ---------------------------------------------------------------------------

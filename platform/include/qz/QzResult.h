@@ -103,6 +103,16 @@ class QZCLASS_API Qz_MsgView {
 // The catalogue text of a code with its placeholders removed.
 QZCLASS_API Qz_WString Qz_ErrorMsg(UINT code, UINT cp = 0);
 
+// The messages of service log lines: a code and its arguments as text.
+class QZCLASS_API Qz_LogMsgList {
+ public:
+  // The catalogue text of code with %1..%5 filled from args (argc of them;
+  // missing ones give ""). An unknown code gives "[0x%08X]" and, after a
+  // blank, the arguments joined by ", ". Answers 1 when the code is known.
+  // The catalogue is English; cp only matters to narrow output.
+  int GetMsg(UINT code, int argc, const wchar_t* const* args, UINT cp, Qz_WString& out) const;
+};
+
 // ---------------------------------------------------------------------------
 // Protected text
 // ---------------------------------------------------------------------------

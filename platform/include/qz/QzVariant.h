@@ -27,6 +27,12 @@ class QZCLASS_API Qz_DateTime {
 
   // "yyyyMMddHHmmssfff": 17 digits, one text per millisecond.
   Qz_WString ToString() const;
+  // The value in a format: yyyy, yy, MM, M, dd, d, HH, H, hh, h (12-hour),
+  // mm, m, ss, s, fff and tt (AM or PM) are replaced, text in '...' and
+  // every other character are written as they are. The whole formats "d",
+  // "t", "T", "g" and "G" stand for "yyyy-MM-dd", "HH:mm", "HH:mm:ss",
+  // "yyyy-MM-dd HH:mm" and "yyyy-MM-dd HH:mm:ss". Null or "" gives ToString().
+  Qz_WString ToString(const wchar_t* fmt) const;
   // The value text: "yyyy-MM-dd HH:mm:ss", with ".fff" when the
   // milliseconds are not 0.
   Qz_WString ToValueString() const;
