@@ -253,6 +253,12 @@ TEST_F(ExprFixture, DeepNestingIsRefusedWithoutExhaustingTheStack)
         EXPECT_EQ(Eval(nested(d.n, d.open, d.close).c_str(), 0, out), QZ_EXPR_ERR_DEPTH) << Narrow(d.open);
         EXPECT_TRUE(out.IsEmpty());
     }
+    // Long names and texts are whole in the value and the error text.
+    std::wstring longName(20000, L'x');
+    EXPECT_EQ(Eval(longName.c_str(), 0, out), QZ_EXPR_ERR_NAME);
+    EXPECT_GT(expr.GetLastErrorMsg().GetLength(), 20000);
+    EXPECT_EQ(Eval((L"length('" + longName + L"')").c_str(), 0, out), QZ_EXPR_OK);
+    EXPECT_EQ(out.ToInteger(), 20000);
     // A long chain of one level is not nesting.
     std::wstring chain = L"0";
     for (int i = 0; i < 100000; ++i) chain += L" + 1";

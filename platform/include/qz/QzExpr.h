@@ -20,9 +20,17 @@
 // Values: empty, null, integer, double, date, text. A text in a numeric
 // operation counts as its number when the whole text reads as one; any
 // other text there is a type error. Empty and null count as 0 in arithmetic
-// and ordering, and equal only each other. true is 1 and false 0; the
-// comparisons, ! && and || answer 1 or 0. Texts, whole-number doubles and
-// dates other than 0 are true, as are texts that are not empty.
+// and ordering, and equal only each other. Dates compare with dates and
+// numbers but take no arithmetic. true is 1 and false 0; the comparisons,
+// ! && and || answer 1 or 0. Numbers and dates other than 0, texts that are
+// not empty and objects are true.
+//
+// Built-in functions (names with case, as the language): parseInt,
+// parseFloat, isNaN, toString, toNumber, length, left(str,n), right(str,n),
+// mid(str,start[,n]) (positions from 0), trim, upper, lower,
+// replace(str,from,to) (every occurrence), iif(cond,a,b), decode(v,k1,r1,
+// ...[,default]), round(n[,d]) (half away from zero), floor, ceil, abs,
+// today(), now(); sum, avg, min, max and count of the default dataset.
 //
 // An expression that does not parse, names something unknown, mixes types,
 // divides by zero or nests more deeply than QZ_EXPR_MAX_DEPTH answers a
@@ -36,7 +44,7 @@
 // Results of Qz_Expr::ExecExpr (every failure is negative).
 enum {
   QZ_EXPR_OK = 0,
-  QZ_EXPR_ERR_SYNTAX = -1,       // text that does not parse, an unterminated text or comment
+  QZ_EXPR_ERR_SYNTAX = -1,       // text that does not parse, an unterminated text
   QZ_EXPR_ERR_NAME = -2,         // an unknown name, property, method or function
   QZ_EXPR_ERR_TYPE = -3,         // an operation on values of the wrong type
   QZ_EXPR_ERR_DIVZERO = -4,      // division or remainder by zero
