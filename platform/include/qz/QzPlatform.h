@@ -566,6 +566,8 @@ class QZPLAT_API Qz_Container : public Qz_Component, public Qz_ScriptContext {
   // A domain item of the project by its dotted path (the global's), or
   // null.
   virtual Qz_DomainElement* GetDomainElement(const wchar_t* id);
+  // The container's own script (SetScript of the context does not replace
+  // it).
   Qz_Script* GetScript() override { return &m_script; }
 
   // Names of expressions evaluated in the container: its context
