@@ -44,40 +44,40 @@ const Qz_Variant& Arg(Qz_VariantList* args, int i)
     return v ? *v : Qz_Variant::EmptyVariant();
 }
 
-enum { AGG_SUM, AGG_AVG, AGG_MIN, AGG_MAX };
 }  // namespace
 
 QZ_IMPLEMENT_EXPR_TABLES(Qz_ExprDataset, kProps, kMethods, kEvents)
 
-Qz_ExprDataset::Qz_ExprDataset() : m_dataset(), m_nRowPos(-1) {}
+Qz_ExprDataset::Qz_ExprDataset() : m_dataset(), m_nRowPos(-1), m_pData(&m_dataset) {}
+Qz_ExprDataset::Qz_ExprDataset(Qz_Dataset* shown) : m_dataset(), m_nRowPos(-1), m_pData(shown ? shown : &m_dataset) {}
 Qz_ExprDataset::~Qz_ExprDataset() {}
 
 int Qz_ExprDataset::SetRowPos(int row)
 {
-    if (row < -1 || row >= m_dataset.GetRowCount()) return (int)QZ_ERR_INDEX;
+    if (row < -1 || row >= m_pData->GetRowCount()) return (int)QZ_ERR_INDEX;
     m_nRowPos = row;
     return 0;
 }
 
 int Qz_ExprDataset::get_Id(Qz_VariantList*, Qz_Variant& out)
 {
-    out.SetStr(m_dataset.GetId());
+    out.SetStr(m_pData->GetId());
     return 0;
 }
 int Qz_ExprDataset::set_Id(Qz_VariantList*, const Qz_Variant& v)
 {
-    m_dataset.SetId(v.ToString());
-    m_strID = m_dataset.GetId();
+    m_pData->SetId(v.ToString());
+    m_strID = m_pData->GetId();
     return 0;
 }
 int Qz_ExprDataset::get_RowCount(Qz_VariantList*, Qz_Variant& out)
 {
-    out.SetInt(m_dataset.GetRowCount());
+    out.SetInt(m_pData->GetRowCount());
     return 0;
 }
 int Qz_ExprDataset::get_ColCount(Qz_VariantList*, Qz_Variant& out)
 {
-    out.SetInt(m_dataset.GetColCount());
+    out.SetInt(m_pData->GetColCount());
     return 0;
 }
 int Qz_ExprDataset::get_RowPosition(Qz_VariantList*, Qz_Variant& out)
@@ -89,28 +89,28 @@ int Qz_ExprDataset::set_RowPosition(Qz_VariantList*, const Qz_Variant& v) { retu
 
 int Qz_ExprDataset::m_GetRowCount(Qz_VariantList*, Qz_Variant& r)
 {
-    r.SetInt(m_dataset.GetRowCount());
+    r.SetInt(m_pData->GetRowCount());
     return 0;
 }
 int Qz_ExprDataset::m_GetColCount(Qz_VariantList*, Qz_Variant& r)
 {
-    r.SetInt(m_dataset.GetColCount());
+    r.SetInt(m_pData->GetColCount());
     return 0;
 }
 int Qz_ExprDataset::m_GetColumn(Qz_VariantList* args, Qz_Variant& r)
 {
-    return m_dataset.GetColumn(Arg(args, 0).ToInteger(), Arg(args, 1).ToString(), r) == 0 ? 0 : (int)QZ_ERR_INDEX;
+    return m_pData->GetColumn(Arg(args, 0).ToInteger(), Arg(args, 1).ToString(), r) == 0 ? 0 : (int)QZ_ERR_INDEX;
 }
 int Qz_ExprDataset::m_SetColumn(Qz_VariantList* args, Qz_Variant& r)
 {
-    int ok = m_dataset.SetColumn(Arg(args, 0).ToInteger(), Arg(args, 1).ToString(), Arg(args, 2)) == 0;
+    int ok = m_pData->SetColumn(Arg(args, 0).ToInteger(), Arg(args, 1).ToString(), Arg(args, 2)) == 0;
     r.SetInt(ok ? 1 : 0);
     if (ok) OnDataChanged();
     return ok ? 0 : (int)QZ_ERR_INDEX;
 }
 int Qz_ExprDataset::m_AddRow(Qz_VariantList*, Qz_Variant& r)
 {
-    int row = m_dataset.AppendRow();
+    int row = m_pData->AppendRow();
     r.SetInt(row);
     OnDataChanged();
     return 0;
@@ -118,8 +118,8 @@ int Qz_ExprDataset::m_AddRow(Qz_VariantList*, Qz_Variant& r)
 int Qz_ExprDataset::m_InsertRow(Qz_VariantList* args, Qz_Variant& r)
 {
     int at = Arg(args, 0).ToInteger();
-    if (at < 0 || at > m_dataset.GetRowCount()) return (int)QZ_ERR_INDEX;
-    int row = m_dataset.InsertRow(at);
+    if (at < 0 || at > m_pData->GetRowCount()) return (int)QZ_ERR_INDEX;
+    int row = m_pData->InsertRow(at);
     if (row >= 0 && m_nRowPos >= row) ++m_nRowPos;
     r.SetInt(row);
     OnDataChanged();
@@ -128,15 +128,15 @@ int Qz_ExprDataset::m_InsertRow(Qz_VariantList* args, Qz_Variant& r)
 int Qz_ExprDataset::m_DeleteRow(Qz_VariantList* args, Qz_Variant& r)
 {
     int row = Arg(args, 0).ToInteger();
-    if (!m_dataset.DeleteRow(row)) return (int)QZ_ERR_INDEX;
-    if (m_nRowPos > row || m_nRowPos >= m_dataset.GetRowCount()) --m_nRowPos;
+    if (!m_pData->DeleteRow(row)) return (int)QZ_ERR_INDEX;
+    if (m_nRowPos > row || m_nRowPos >= m_pData->GetRowCount()) --m_nRowPos;
     r.SetInt(1);
     OnDataChanged();
     return 0;
 }
 int Qz_ExprDataset::m_ClearData(Qz_VariantList*, Qz_Variant&)
 {
-    m_dataset.DeleteAllRows();
+    m_pData->DeleteAllRows();
     m_nRowPos = -1;
     OnDataChanged();
     return 0;
@@ -157,10 +157,10 @@ int Qz_ExprDataset::m_FindRow(Qz_VariantList* args, Qz_Variant& r)
     Qz_WString col = Arg(args, 0).ToString();
     Qz_WString want = Arg(args, 1).ToString();
     r.SetInt(-1);
-    if (m_dataset.GetColIndex(col) < 0) return (int)QZ_ERR_INDEX;
-    for (int row = 0; row < m_dataset.GetRowCount(); ++row) {
+    if (m_pData->GetColIndex(col) < 0) return (int)QZ_ERR_INDEX;
+    for (int row = 0; row < m_pData->GetRowCount(); ++row) {
         Qz_Variant v;
-        if (m_dataset.GetColumn(row, col, v) == 0 && v.ToString() == want) {
+        if (m_pData->GetColumn(row, col, v) == 0 && v.ToString() == want) {
             r.SetInt(row);
             break;
         }
@@ -168,25 +168,29 @@ int Qz_ExprDataset::m_FindRow(Qz_VariantList* args, Qz_Variant& r)
     return 0;
 }
 
-int Qz_ExprDataset::Aggregate(Qz_VariantList* args, Qz_Variant& r, int kind)
+int Qz_ExprDataset::AggregateColumn(const Qz_Dataset& ds, const wchar_t* col, int kind, Qz_Variant& out)
 {
-    Qz_WString col = Arg(args, 0).ToString();
-    r.SetEmpty();
-    if (m_dataset.GetColIndex(col) < 0) return (int)QZ_ERR_INDEX;
+    out.SetEmpty();
+    if (ds.GetColIndex(col) < 0) return (int)QZ_ERR_INDEX;
     double sum = 0, best = 0;
     int n = 0;
-    for (int row = 0; row < m_dataset.GetRowCount(); ++row) {
+    for (int row = 0; row < ds.GetRowCount(); ++row) {
         Qz_Variant v;
-        if (m_dataset.GetColumn(row, col, v) != 0 || v.IsEmpty() || v.IsNull()) continue;
+        if (ds.GetColumn(row, col, v) != 0 || v.IsEmpty() || v.IsNull()) continue;
         double d = v.ToDouble();
         if (n == 0 || (kind == AGG_MIN && d < best) || (kind == AGG_MAX && d > best)) best = d;
         sum += d;
         ++n;
     }
     double value = kind == AGG_SUM ? sum : kind == AGG_AVG ? (n ? sum / n : 0) : best;
-    if (value == (double)(int)value) r.SetInt((int)value);
-    else r.SetDouble(value);
+    if (value >= -2147483648.0 && value <= 2147483647.0 && value == (double)(int)value) out.SetInt((int)value);
+    else out.SetDouble(value);
     return 0;
+}
+
+int Qz_ExprDataset::Aggregate(Qz_VariantList* args, Qz_Variant& r, int kind)
+{
+    return AggregateColumn(*m_pData, Arg(args, 0).ToString(), kind, r);
 }
 int Qz_ExprDataset::m_Sum(Qz_VariantList* args, Qz_Variant& r) { return Aggregate(args, r, AGG_SUM); }
 int Qz_ExprDataset::m_Avg(Qz_VariantList* args, Qz_Variant& r) { return Aggregate(args, r, AGG_AVG); }
@@ -194,6 +198,6 @@ int Qz_ExprDataset::m_Min(Qz_VariantList* args, Qz_Variant& r) { return Aggregat
 int Qz_ExprDataset::m_Max(Qz_VariantList* args, Qz_Variant& r) { return Aggregate(args, r, AGG_MAX); }
 int Qz_ExprDataset::m_Count(Qz_VariantList*, Qz_Variant& r)
 {
-    r.SetInt(m_dataset.GetRowCount());
+    r.SetInt(m_pData->GetRowCount());
     return 0;
 }

@@ -20,6 +20,7 @@
 
 #include <qz/QzBaseLib.h>
 #include <qz/QzClassLib.h>
+#include <qz/QzExpr.h>
 #include <qz/QzFrameLib.h>
 #include <qz/QzImage.h>
 #include <qz/QzScriptLib.h>
@@ -505,7 +506,8 @@ class QZPLAT_API Qz_FontCache {
 // Qz_Container
 // ---------------------------------------------------------------------------
 
-class QZPLAT_API Qz_Container : public Qz_Component {
+// A container is also the script context of the expressions inside it.
+class QZPLAT_API Qz_Container : public Qz_Component, public Qz_ScriptContext {
  public:
   Qz_Container();
   ~Qz_Container() override;
@@ -564,7 +566,20 @@ class QZPLAT_API Qz_Container : public Qz_Component {
   // A domain item of the project by its dotted path (the global's), or
   // null.
   virtual Qz_DomainElement* GetDomainElement(const wchar_t* id);
-  Qz_Script* GetScript() { return &m_script; }
+  // The container's own script (SetScript of the context does not replace
+  // it).
+  Qz_Script* GetScript() override { return &m_script; }
+
+  // Names of expressions evaluated in the container: its context
+  // variables, the form's variables, this, form, parent and global, its
+  // components and datasets by Id; then the parent context, else the
+  // parent container; at the top the project's global variables.
+  int ResolveName(const wchar_t* name, Qz_Variant& value, Qz_ExprObject*& obj) override;
+  // A component of a container object by Id, or one of its datasets.
+  Qz_ExprObject* FindMember(Qz_ExprObject* obj, const wchar_t* name) override;
+  // The container functions do not run in expressions; then the script's
+  // functions and the parent's.
+  int CallFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result, Qz_WString& err) override;
 
   // Resources.
   virtual Qz_ImageItemList* GetImageList();

@@ -379,7 +379,8 @@ class QZSCRIPT_API Qz_ExprDataset : public Qz_ExprObject {
   ~Qz_ExprDataset() override;
   int GetObjType() override { return QZ_OBJ_DATASET; }
 
-  Qz_Dataset* GetDataset() { return &m_dataset; }
+  // The dataset the object shows: its own, or the one a view was made on.
+  Qz_Dataset* GetDataset() { return m_pData; }
   int GetRowPos() const { return m_nRowPos; }
   // Answers 0, or QZ_ERR_INDEX for a row outside the dataset (-1 is allowed:
   // no current row).
@@ -411,11 +412,22 @@ class QZSCRIPT_API Qz_ExprDataset : public Qz_ExprObject {
   int m_Max(Qz_VariantList* args, Qz_Variant& r);
   int m_Count(Qz_VariantList* args, Qz_Variant& r);
 
+  // Aggregates a column over every row with a value (empty and null cells
+  // are left out): kind 0 sum, 1 average, 2 minimum, 3 maximum. A whole
+  // result that fits an integer is an integer, else a double; 0 when no row
+  // has a value. Answers 0, or QZ_ERR_INDEX (out emptied) for an unknown
+  // column.
+  enum { AGG_SUM = 0, AGG_AVG = 1, AGG_MIN = 2, AGG_MAX = 3 };
+  static int AggregateColumn(const Qz_Dataset& ds, const wchar_t* col, int kind, Qz_Variant& out);
+
  protected:
+  // A view on a dataset that stays the caller's (it must outlive the view).
+  explicit Qz_ExprDataset(Qz_Dataset* shown);
   // Called after the rows changed (the row position is kept inside).
   virtual void OnDataChanged() {}
   Qz_Dataset m_dataset;
   int m_nRowPos;
+  Qz_Dataset* m_pData;  // &m_dataset, or the dataset of a view
 
  private:
   int Aggregate(Qz_VariantList* args, Qz_Variant& r, int kind);
