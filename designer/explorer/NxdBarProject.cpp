@@ -683,6 +683,49 @@ int CBarProject::FillGlobalVariables() {
   return 1;
 }
 
+int CBarProject::ReplaceGlobalFolder(NxdExplorerItem& model, int kind) {
+  CNxdTreeView* tree = GetGlobalTree();
+  NxdExplorerItem* folder = model.FindKind(kind);
+  if (!tree || !folder) return 0;
+  HTREEITEM after = TVI_LAST;
+  if (HTREEITEM old = tree->FindItem(m_hGlobalParent, kind, nullptr, FALSE)) {
+    HTREEITEM previous = tree->GetSiblingItem(old, TRUE);
+    after = previous ? previous : TVI_FIRST;
+    tree->DeleteItemTree(old);
+  }
+  return InsertModel(tree, m_hGlobalParent, *folder, after) ? 1 : 0;
+}
+
+namespace {
+const Qz_DOMElement* GlobalSectionOf(ProjectRecord* project, LPCWSTR tag) {
+  const Qz_XmlDOM* doc = project->GetStartXml();
+  const Qz_DOMElement* connect = doc ? doc->FindTagRecurs(L"ConnectGroup") : nullptr;
+  return connect ? connect->GetChildElement(tag) : nullptr;
+}
+}  // namespace
+
+int CBarProject::FillGlobalDatasets() {
+  if (!GetGlobalTree() || !m_pProject || !m_pProject->m_pGlobal) return 0;
+  NxdExplorerItem model;
+  NxdGlobalReader().FillGlobalDatasets(&model, m_pProject->m_pGlobal, GlobalSectionOf(m_pProject, L"Datasets"));
+  return ReplaceGlobalFolder(model, kExpDatasets);
+}
+
+int CBarProject::FillDataObjects() {
+  if (!GetGlobalTree() || !m_pProject || !m_pProject->m_pGlobal) return 0;
+  NxdExplorerItem model;
+  NxdGlobalReader().FillDataObjects(&model, m_pProject->m_pGlobal, GlobalSectionOf(m_pProject, L"DataObjects"));
+  return ReplaceGlobalFolder(model, kExpDataObjects);
+}
+
+int CBarProject::FillServiceObjects() {
+  if (!GetGlobalTree() || !m_pProject || !m_pProject->m_pGlobal) return 0;
+  NxdExplorerItem model;
+  NxdGlobalReader().FillServiceObjects(&model, m_pProject->m_pGlobal,
+                                       GlobalSectionOf(m_pProject, L"ServiceObjects"));
+  return ReplaceGlobalFolder(model, kExpServiceObjects);
+}
+
 HTREEITEM CBarProject::AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, HTREEITEM parent) {
   CNxdTreeView* tree = GetApplicationsTree();
   NxdExplorerItem model;
