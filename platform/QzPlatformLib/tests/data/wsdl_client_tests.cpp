@@ -25,6 +25,13 @@ std::wstring FullPath(const std::wstring& path)
     return n > 0 && n < MAX_PATH ? std::wstring(full) : path;
 }
 
+std::wstring Slashed(std::wstring path)
+{
+    for (wchar_t& c : path)
+        if (c == L'\\') c = L'/';
+    return path;
+}
+
 std::wstring Env(const wchar_t* name)
 {
     const wchar_t* v = _wgetenv(name);
@@ -118,6 +125,7 @@ std::vector<Source> ShopSources()
         {"relative path", Fixture(L"shop.wsdl")},
         {"absolute path", FullPath(Fixture(L"shop.wsdl"))},
         {"file:// URL", L"file://" + FullPath(Fixture(L"shop.wsdl"))},
+        {"file:/// URL with slashes", L"file:///" + Slashed(FullPath(Fixture(L"shop.wsdl")))},
     };
     if (!HttpBase().empty()) sources.push_back({"http with a query", HttpBase() + L"shop.wsdl?WSDL"});
     return sources;
