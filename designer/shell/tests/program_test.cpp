@@ -612,6 +612,18 @@ TEST_F(ProgramTest, TheGlobalTreeShowsTheGlobalObjectsOfTheOpenProject) {
   for (const wchar_t* branch : {L"Global Datasets[gdsCodes[CODE NAME] gdsTeams[TEAM]]",
                                 L"Global ServiceObjects[gws1 gws2]", L"Global DataObjects[gdo1 gdo2]"})
     EXPECT_NE(globals.find(branch), std::wstring::npos) << branch << " in " << globals;
+  // The Global tab in front (the tab control moves on with the arrow key)
+  // with the object folders open, for the picture.
+  HWND tabs = nxd.Child(11000, L"SysTabControl32");
+  for (int i = 0; i < 2; ++i) {
+    ::PostMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+    ::PostMessageW(tabs, WM_KEYUP, VK_RIGHT, 0xC0000001);
+  }
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(trees[2]) != FALSE; }, kStartTimeoutMs));
+  for (HTREEITEM c = global.Child(global.Child(nullptr)); c; c = global.Next(c, TVGN_NEXT))
+    if (global.Text(c).find(L"Global ") == 0) global.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)c);
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_explorer_global.png");
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_CLOSE_PROJECT, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return global.Count() == 0; }, kCloseTimeoutMs));
   EXPECT_TRUE(nxd.Close());
