@@ -459,7 +459,9 @@ int Qz_WebSvcClient::LoadWSDL(int)
 
 int Qz_WebSvcClient::LoadWSDLBytes(const Qz_Buffer& bytes, const wchar_t* source)
 {
-    Qz_XmlDOM doc;
+    // Without a byte-order mark or a declared encoding an XML document is
+    // UTF-8, whatever the system's code page.
+    Qz_XmlDOM doc(65001);
     Qz_WString text;
     if (bytes.IsEmpty() || !doc.LoadXML(bytes)) {
         text.Format(L"The WSDL description \"%s\" is not well-formed XML: %s", source ? source : L"",

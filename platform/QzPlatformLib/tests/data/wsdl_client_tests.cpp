@@ -229,3 +229,18 @@ TEST(WebSvcClient, ADocumentTypeDeclarationReachesNothingOutside)
         EXPECT_NE(log.find("/doctype.wsdl"), std::string::npos) << log;
     }
 }
+
+TEST(WebSvcClient, ADescriptionWithoutDeclarationIsUtf8AndMayUseTheDefaultNamespace)
+{
+    Qz_WebSvcClient c;
+    c.SetWSDL(Fixture(L"undeclared.wsdl").c_str());
+    ASSERT_EQ(c.LoadWSDL(0), QZ_WSDL_OK) << S(c.GetLastErrorMsg()).c_str();
+    EXPECT_EQ(Dump(c),
+              L"ns =http://schemas.xmlsoap.org/wsdl/\n"
+              L"ns soap=http://schemas.xmlsoap.org/wsdl/soap/\n"
+              L"ns s=http://www.w3.org/2001/XMLSchema\n"
+              L"ns tns=urn:kr\n"
+              L"service \uc8fc\ubb38 http://127.0.0.1/kr soap11\n"
+              L"  \uc870\ud68c in [urn:find] -> :\n"
+              L"    \uace0\uac1d:s:string:in\n");
+}
