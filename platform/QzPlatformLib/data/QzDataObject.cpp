@@ -30,14 +30,15 @@ Qz_WString IdOf(const Qz_DOMElement* e)
 }
 
 // Appends a copy of the element as read, with the current id in the id
-// attribute it was read from.
+// attribute it was read from (either case); an element read without one
+// gets "ID" only for an id that is not empty.
 Qz_DOMElement* AddWithId(Qz_DOMElement* parent, const Qz_DOMElement& element, const Qz_WString& id)
 {
     Qz_DOMElement* e = parent ? parent->AddChildElement(element) : nullptr;
     if (!e) return nullptr;
     Qz_NamedStr* a = e->GetAttrItem(L"ID");
     if (a) a->SetValue(id);
-    else e->AddAttrStr(L"ID", id);
+    else if (!id.IsEmpty()) e->AddAttrStr(L"ID", id);
     return e;
 }
 

@@ -487,6 +487,9 @@ class QZPLAT_API Qz_PlatformGlobal : public Qz_Container {
   // The Global part: the "Script" text and the "DataObjects",
   // "ServiceObjects" and "Datasets" sections.
   void SetGlobalSection(const Qz_DOMElement* connectGroup);
+  // The element of a Global section that the global reads and writes: the
+  // connectGroup's child of that tag, else the first at any depth in it.
+  static Qz_DOMElement* FindGlobalSection(const Qz_DOMElement* connectGroup, const wchar_t* tag);
   // Writes the Global part into a ConnectGroup element: the script text as
   // the CDATA of its "Script" child, then one element per object of the
   // global's lists, written by the object itself, into the first

@@ -68,6 +68,7 @@ TEST(DataObject, ReadAndWrittenBackUnchanged)
         {"an empty event attribute stays", L"<DataObject ID=\"do3\" OnLoadCompleted=\"\"/>", nullptr},
         {"children other than Contents kept", L"<DataObject ID=\"do4\"><Extra k=\"v\"/><Contents/></DataObject>",
          nullptr},
+        {"no id attribute added when none was read", L"<DataObject Note=\"x\"><Contents/></DataObject>", nullptr},
     };
     for (const Case& c : cases) {
         Qz_DataObject o;
@@ -126,6 +127,7 @@ TEST(WebSvcObject, ReadWrittenBackAndChanged)
         {"ID and WSDL", L"<ServiceObject ID=\"ws1\" WSDL=\"http://127.0.0.1/x.asmx?WSDL\"/>", nullptr},
         {"no address written when none was read", L"<ServiceObject Id=\"ws2\" Note=\"kept\"/>", nullptr},
         {"an empty address stays", L"<ServiceObject ID=\"ws3\" WSDL=\"\"/>", nullptr},
+        {"no id attribute added when none was read", L"<ServiceObject WSDL=\"x.wsdl\"/>", nullptr},
     };
     for (const Case& c : cases) {
         Qz_WebSvcObject o;

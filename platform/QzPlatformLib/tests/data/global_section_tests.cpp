@@ -79,7 +79,7 @@ const char kFull[] =
     "\t\t<ServiceObject ID=\"ws1\" WSDL=\"http://127.0.0.1/x.asmx?WSDL\"/>\r\n"
     "\t</ServiceObjects>\r\n"
     "\t<Datasets>\r\n"
-    "\t\t<Dataset Id=\"ds1\"><Contents><colinfo id=\"A\" type=\"STRING\" size=\"10\"/>"
+    "\t\t<Dataset Id=\"ds1\"><Contents><colinfo id=\"A\" size=\"10\" type=\"STRING\"/>"
     "<record><A>x</A></record></Contents></Dataset>\r\n"
     "\t</Datasets>\r\n"
     "</ConnectGroup>\r\n";
@@ -166,14 +166,6 @@ TEST(GlobalSection, MissingSectionsAreAppendedInOrder)
     EXPECT_EQ(none.SaveGlobalSection(nullptr), 0);
 }
 
-// The dataset writer puts a column's attributes in its own order (id,
-// type, size): the datasets are compared by what they hold.
-static std::wstring WithoutDatasets(const std::wstring& text)
-{
-    size_t from = text.find(L"<Datasets>"), to = text.find(L"</Datasets>");
-    return from == std::wstring::npos || to == std::wstring::npos ? text : text.substr(0, from) + text.substr(to);
-}
-
 TEST(GlobalSection, TheFixtureProjectIsWrittenBackUnchanged)
 {
     Qz_PlatformGlobal g(fs::absolute(L"tests\\fixture\\project\\start.xml").wstring().c_str());
@@ -181,9 +173,52 @@ TEST(GlobalSection, TheFixtureProjectIsWrittenBackUnchanged)
     std::wstring before = DocText(g.GetStartXmlDoc());
     std::wstring lists = Lists(g);
     ASSERT_EQ(g.SaveGlobalSection(g.GetConnectGroup()), 1);
-    std::wstring after = DocText(g.GetStartXmlDoc());
-    EXPECT_EQ(WithoutDatasets(after), WithoutDatasets(before));
-    EXPECT_NE(after.find(L"<Dataset Id=\"gdsCodes\">"), std::wstring::npos);
+    EXPECT_EQ(DocText(g.GetStartXmlDoc()), before);
     g.SetGlobalSection(g.GetConnectGroup());
     EXPECT_EQ(Lists(g), lists);
+}
+
+// A dataset left alone is written as it was read, whatever the dataset
+// itself would write (the id spelling, attributes it does not know or
+// leaves out at their default, other children, the spelling of values and
+// types, cells a record leaves out); one that changed is written anew.
+TEST(GlobalSection, UntouchedDatasetsAreWrittenAsRead)
+{
+    const char kDatasets[] =
+        "<ConnectGroup>\r\n"
+        "\t<Datasets>\r\n"
+        "\t\t<Dataset ID=\"dsKept\" UseClientLayout=\"FALSE\" DatasetType=\"normal\">"
+        "<Layout/><Contents><colinfo type=\"decimal\" id=\"N\" size=\"5\"/><colinfo id=\"C\" size=\"3\" type=\"int\"/>"
+        "<colinfo id=\"D\" size=\"8\" type=\"DATE\"/><colinfo id=\"S\" size=\"4\" type=\"STRING\"/>"
+        "<record><N>1.50</N><C>007</C><D>20261218</D></record></Contents></Dataset>\r\n"
+        "\t\t<Dataset Id=\"dsChanged\"><Contents><colinfo id=\"N\" size=\"5\" type=\"DECIMAL\"/>"
+        "<record><N>1.50</N></record></Contents><Layout/></Dataset>\r\n"
+        "\t</Datasets>\r\n"
+        "\t<DataObjects/>\r\n"
+        "\t<Script><![CDATA[]]></Script>\r\n"
+        "\t<ServiceObjects/>\r\n"
+        "</ConnectGroup>\r\n";
+    StartXmlFile file("datasets", kDatasets);
+    Qz_PlatformGlobal g(file.Path().c_str());
+    ASSERT_EQ(g.LoadStartXml(), 0);
+    ASSERT_EQ(g.GetDatasetList()->Count(), 2);
+    std::wstring before = DocText(g.GetStartXmlDoc());
+    ASSERT_EQ(g.SaveGlobalSection(g.GetConnectGroup()), 1);
+    EXPECT_EQ(DocText(g.GetStartXmlDoc()), before);
+    // An empty section keeps its form.
+    EXPECT_NE(before.find(L"<DataObjects/>"), std::wstring::npos) << before;
+
+    Qz_DatasetComp* changed = (Qz_DatasetComp*)g.GetDatasetList()->GetItem(1);
+    Qz_Variant key;
+    key.SetStr(L"N");
+    ASSERT_EQ(changed->SetProperty(L"GroupKey", nullptr, key), 0);
+    ASSERT_EQ(g.SaveGlobalSection(g.GetConnectGroup()), 1);
+    std::wstring saved = DocText(g.GetStartXmlDoc());
+    size_t kept = before.find(L"<Dataset ID=\"dsKept\"");
+    size_t keptEnd = before.find(L"</Dataset>", kept);
+    ASSERT_NE(keptEnd, std::wstring::npos);
+    std::wstring keptText = before.substr(kept, keptEnd - kept);
+    EXPECT_NE(saved.find(keptText), std::wstring::npos) << saved;
+    EXPECT_NE(saved.find(L"<Dataset Id=\"dsChanged\" GroupKey=\"N\">"), std::wstring::npos) << saved;
+    EXPECT_EQ(saved.find(L"<Dataset Id=\"dsChanged\"><Contents>"), std::wstring::npos) << saved;
 }
