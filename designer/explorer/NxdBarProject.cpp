@@ -683,47 +683,41 @@ int CBarProject::FillGlobalVariables() {
   return 1;
 }
 
-int CBarProject::ReplaceGlobalFolder(NxdExplorerItem& model, int kind) {
+int CBarProject::FillGlobalFolder(NxdExplorerItem& model, int kind, int read) {
   CNxdTreeView* tree = GetGlobalTree();
   NxdExplorerItem* folder = model.FindKind(kind);
   if (!tree || !folder) return 0;
-  HTREEITEM after = TVI_LAST;
-  if (HTREEITEM old = tree->FindItem(m_hGlobalParent, kind, nullptr, FALSE)) {
-    HTREEITEM previous = tree->GetSiblingItem(old, TRUE);
-    after = previous ? previous : TVI_FIRST;
-    tree->DeleteItemTree(old);
-  }
-  return InsertModel(tree, m_hGlobalParent, *folder, after) ? 1 : 0;
+  // The first folder of the kind is emptied and refilled in its place; a
+  // new one goes last under the Global parent.
+  HTREEITEM item = tree->FindItem(TVI_ROOT, kind, nullptr, FALSE);
+  if (!item) return InsertModel(tree, m_hGlobalParent, *folder, TVI_LAST) ? read : 0;
+  tree->DeleteChildItems(item);
+  for (auto& child : folder->children) InsertModel(tree, item, *child, TVI_LAST);
+  return read;
 }
-
-namespace {
-const Qz_DOMElement* GlobalSectionOf(ProjectRecord* project, LPCWSTR tag) {
-  const Qz_XmlDOM* doc = project->GetStartXml();
-  const Qz_DOMElement* connect = doc ? doc->FindTagRecurs(L"ConnectGroup") : nullptr;
-  return connect ? connect->GetChildElement(tag) : nullptr;
-}
-}  // namespace
 
 int CBarProject::FillGlobalDatasets() {
   if (!GetGlobalTree() || !m_pProject || !m_pProject->m_pGlobal) return 0;
   NxdExplorerItem model;
-  NxdGlobalReader().FillGlobalDatasets(&model, m_pProject->m_pGlobal, GlobalSectionOf(m_pProject, L"Datasets"));
-  return ReplaceGlobalFolder(model, kExpDatasets);
+  const Qz_DOMElement* section = NxdGlobalReader::GlobalSection(m_pProject->GetStartXml(), L"Datasets");
+  int read = NxdGlobalReader().FillGlobalDatasets(&model, m_pProject->m_pGlobal, section);
+  return FillGlobalFolder(model, kExpDatasets, read);
 }
 
 int CBarProject::FillDataObjects() {
   if (!GetGlobalTree() || !m_pProject || !m_pProject->m_pGlobal) return 0;
   NxdExplorerItem model;
-  NxdGlobalReader().FillDataObjects(&model, m_pProject->m_pGlobal, GlobalSectionOf(m_pProject, L"DataObjects"));
-  return ReplaceGlobalFolder(model, kExpDataObjects);
+  const Qz_DOMElement* section = NxdGlobalReader::GlobalSection(m_pProject->GetStartXml(), L"DataObjects");
+  int read = NxdGlobalReader().FillDataObjects(&model, m_pProject->m_pGlobal, section);
+  return FillGlobalFolder(model, kExpDataObjects, read);
 }
 
 int CBarProject::FillServiceObjects() {
   if (!GetGlobalTree() || !m_pProject || !m_pProject->m_pGlobal) return 0;
   NxdExplorerItem model;
-  NxdGlobalReader().FillServiceObjects(&model, m_pProject->m_pGlobal,
-                                       GlobalSectionOf(m_pProject, L"ServiceObjects"));
-  return ReplaceGlobalFolder(model, kExpServiceObjects);
+  const Qz_DOMElement* section = NxdGlobalReader::GlobalSection(m_pProject->GetStartXml(), L"ServiceObjects");
+  int read = NxdGlobalReader().FillServiceObjects(&model, m_pProject->m_pGlobal, section);
+  return FillGlobalFolder(model, kExpServiceObjects, read);
 }
 
 HTREEITEM CBarProject::AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, HTREEITEM parent) {

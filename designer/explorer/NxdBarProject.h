@@ -563,8 +563,10 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   // ===== The bar (NxdBarProject.cpp) =====
   // Inserts a model item and its children (the tree takes the records it frees).
   HTREEITEM InsertModel(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem& item, HTREEITEM after);
-  // Puts the model's folder of the kind in place of the Global tree's.
-  int ReplaceGlobalFolder(NxdExplorerItem& model, int kind);
+  // Refills the Global tree's first folder of the kind with the model
+  // folder's children (a missing folder is inserted); answers read, 0 when
+  // there is no folder to fill.
+  int FillGlobalFolder(NxdExplorerItem& model, int kind, int read);
   HTREEITEM InsertBranch(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem* model);
   static void SetRecordTreeItem(int kind, void* object, HTREEITEM item);
   NxdTreeOptions TreeOptions();

@@ -447,6 +447,11 @@ NxdExplorerItem* NxdGlobalReader::FindOrAddObjectFolder(NxdExplorerItem* root, L
   return folder;
 }
 
+const Qz_DOMElement* NxdGlobalReader::GlobalSection(const Qz_XmlDOM* startXml, LPCWSTR tag) {
+  const Qz_DOMElement* connect = startXml ? startXml->FindTagRecurs(L"ConnectGroup") : nullptr;
+  return Qz_PlatformGlobal::FindGlobalSection(connect, tag);
+}
+
 int NxdGlobalReader::FillGlobalDatasets(NxdExplorerItem* globalRoot, Qz_Container* global,
                                         const Qz_DOMElement* section) {
   NxdExplorerItem* folder = global ? FindOrAddObjectFolder(globalRoot, L"Global Datasets", kExpDatasets, section) : nullptr;
@@ -460,7 +465,7 @@ int NxdGlobalReader::FillGlobalDatasets(NxdExplorerItem* globalRoot, Qz_Containe
     Qz_DOMElement written(QZ_NODE_ELEMENT, L"Datasets");
     if (ds->SaveXML(&written) == 0 && written.GetChildElement(0)) columns.FillDatasetColumns(item, written.GetChildElement(0));
   }
-  return 1;
+  return section ? 1 : 0;
 }
 
 int NxdGlobalReader::FillDataObjects(NxdExplorerItem* globalRoot, Qz_Container* global, const Qz_DOMElement* section) {
@@ -470,7 +475,7 @@ int NxdGlobalReader::FillDataObjects(NxdExplorerItem* globalRoot, Qz_Container* 
   Qz_PtrList* list = global->GetDataObjectList();
   for (int i = 0; i < list->Count(); ++i)
     folder->Add(static_cast<Qz_DataObject*>(list->GetItem(i))->GetID().GetString(), kExpDataObject, i);
-  return 1;
+  return section ? 1 : 0;
 }
 
 int NxdGlobalReader::FillServiceObjects(NxdExplorerItem* globalRoot, Qz_Container* global,
@@ -481,7 +486,7 @@ int NxdGlobalReader::FillServiceObjects(NxdExplorerItem* globalRoot, Qz_Containe
   Qz_PtrList* list = global->GetWebSvcObjectList();
   for (int i = 0; i < list->Count(); ++i)
     folder->Add(static_cast<Qz_WebSvcObject*>(list->GetItem(i))->GetID().GetString(), kExpServiceObject, i);
-  return 1;
+  return section ? 1 : 0;
 }
 
 int NxdGlobalReader::FillImages(NxdExplorerItem* globalRoot, Qz_ImageItemList* images) {

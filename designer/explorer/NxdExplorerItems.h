@@ -175,10 +175,15 @@ class NxdGlobalReader {
   // under globalRoot; emptied and given one item per object of the runtime
   // global's list, in list order: its ID, valued by its index (a dataset
   // with its columns below it). section is the Start XML element the
-  // folder stands for (may be null). 0 without a global.
+  // folder stands for (GlobalSection); without it the folder is filled all
+  // the same and the result is 0. 0 without a global.
   int FillGlobalDatasets(NxdExplorerItem* globalRoot, Qz_Container* global, const Qz_DOMElement* section);
   int FillDataObjects(NxdExplorerItem* globalRoot, Qz_Container* global, const Qz_DOMElement* section);
   int FillServiceObjects(NxdExplorerItem* globalRoot, Qz_Container* global, const Qz_DOMElement* section);
+  // The Start XML's element of a Global section ("Datasets", "DataObjects",
+  // "ServiceObjects"), found in the first ConnectGroup the way the runtime
+  // global finds it; null when there is none.
+  static const Qz_DOMElement* GlobalSection(const Qz_XmlDOM* startXml, LPCWSTR tag);
   // "Images" (11, the first of the tree, else made last): the image list
   // as its object and one item per image ordered by ID (any case).
   int FillImages(NxdExplorerItem* globalRoot, Qz_ImageItemList* images);

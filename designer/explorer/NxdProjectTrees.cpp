@@ -357,11 +357,10 @@ int NxdProjectTreeBuilder::BuildGlobal(NxdExplorerItem* root, ProjectRecord* pro
   if (!root || !project || !project->GetStartXml() || !project->m_pGlobal) return 0;
   Qz_PlatformGlobal* global = project->m_pGlobal;
   const Qz_XmlDOM* startXml = project->GetStartXml();
-  const Qz_DOMElement* connect = startXml->FindTagRecurs(L"ConnectGroup");
   NxdExplorerItem* top = root->Add(project->m_strName, kExpProject, 0);
   NxdGlobalReader globals;
   globals.FillGlobalVariables(top, global->GetGlobalVarList(), global->GetShareVarList());
-  globals.FillGlobalDatasets(top, global, connect ? connect->GetChildElement(L"Datasets") : nullptr);
+  globals.FillGlobalDatasets(top, global, NxdGlobalReader::GlobalSection(startXml, L"Datasets"));
   globals.FillGlobalScript(top, startXml, project->m_strStartXml);
   globals.FillStyleTemplates(top, global->GetStyleTemplateList());
   top->Add(L"User Color", kExpUserColor, -1);
@@ -371,8 +370,8 @@ int NxdProjectTreeBuilder::BuildGlobal(NxdExplorerItem* root, ProjectRecord* pro
   top->Add(L"Domain", kExpDomain, -1);
   globals.FillMdiInfo(top, startXml);
   globals.FillFrames(top, startXml);
-  globals.FillServiceObjects(top, global, connect ? connect->GetChildElement(L"ServiceObjects") : nullptr);
-  globals.FillDataObjects(top, global, connect ? connect->GetChildElement(L"DataObjects") : nullptr);
+  globals.FillServiceObjects(top, global, NxdGlobalReader::GlobalSection(startXml, L"ServiceObjects"));
+  globals.FillDataObjects(top, global, NxdGlobalReader::GlobalSection(startXml, L"DataObjects"));
   top->expanded = TRUE;
   return 1;
 }

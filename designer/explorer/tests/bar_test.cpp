@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "NxdBarProject.h"
@@ -500,6 +501,14 @@ TEST(ExplorerBar, GlobalObjectFoldersRefillFromTheRuntimeGlobal) {
     return out;
   };
   std::wstring before = folders();
+  const int kinds[] = {kExpDatasets, kExpDataObjects, kExpServiceObjects};
+  auto handles = [&] {
+    std::vector<HTREEITEM> out;
+    for (int kind : kinds) out.push_back(s.bar.GetGlobalTree()->FindItem(TVI_ROOT, kind, nullptr, FALSE));
+    return out;
+  };
+  std::vector<HTREEITEM> items = handles();
+  for (HTREEITEM item : items) ASSERT_NE(item, nullptr);
   std::wstring global = DumpTree(s.bar.GetGlobalTree(), TVI_ROOT, 4);
   for (const wchar_t* branch : {L"Global Datasets:3[gdsCodes:4[CODE:20 NAME:20]]", L"Global ServiceObjects:49[gws1:50]",
                                 L"Global DataObjects:47[gdo1:48]"})
@@ -528,6 +537,7 @@ TEST(ExplorerBar, GlobalObjectFoldersRefillFromTheRuntimeGlobal) {
   EXPECT_EQ(s.bar.FillDataObjects(), 1);
   EXPECT_EQ(s.bar.FillServiceObjects(), 1);
   EXPECT_EQ(folders(), before) << "every folder in its place";
+  EXPECT_EQ(handles(), items) << "the folders are refilled, not made again";
   global = DumpTree(s.bar.GetGlobalTree(), TVI_ROOT, 4);
   for (const wchar_t* branch : {L"Global Datasets:3[gdsNew:4[K:20]]", L"Global ServiceObjects:49[ServiceObject0:50 gws1:50]",
                                 L"Global DataObjects:47[gdo1:48 DataObject0:48]"})

@@ -620,10 +620,30 @@ TEST_F(ProgramTest, TheGlobalTreeShowsTheGlobalObjectsOfTheOpenProject) {
     ::PostMessageW(tabs, WM_KEYUP, VK_RIGHT, 0xC0000001);
   }
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(trees[2]) != FALSE; }, kStartTimeoutMs));
-  for (HTREEITEM c = global.Child(global.Child(nullptr)); c; c = global.Next(c, TVGN_NEXT))
-    if (global.Text(c).find(L"Global ") == 0) global.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)c);
-  vqtest::PumpFor(300);
-  vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_explorer_global.png");
+  // Two pictures: the datasets with their columns scrolled to the top, then
+  // the service objects and data objects (the tree scrolls as far as it can).
+  HTREEITEM datasets = nullptr, services = nullptr;
+  for (HTREEITEM c = global.Child(global.Child(nullptr)); c; c = global.Next(c, TVGN_NEXT)) {
+    std::wstring text = global.Text(c);
+    if (text == L"Global Datasets") datasets = c;
+    if (text == L"Global ServiceObjects") services = c;
+    bool objects = text == L"Global Datasets" || text == L"Global ServiceObjects" || text == L"Global DataObjects";
+    global.Send(TVM_EXPAND, objects ? TVE_EXPAND : TVE_COLLAPSE, (LPARAM)c);
+  }
+  ASSERT_NE(datasets, nullptr);
+  for (HTREEITEM ds = global.Child(datasets); ds; ds = global.Next(ds, TVGN_NEXT))
+    global.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)ds);
+  ASSERT_NE(services, nullptr);
+  const struct {
+    HTREEITEM first;
+    const wchar_t* file;
+  } pictures[] = {{datasets, L"nxd_explorer_global.png"}, {services, L"nxd_explorer_global_objects.png"}};
+  for (const auto& p : pictures) {
+    global.Send(TVM_SELECTITEM, TVGN_FIRSTVISIBLE, (LPARAM)p.first);
+    vqtest::PumpFor(300);
+    if (p.first == datasets) EXPECT_EQ(global.Send(TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0), (LRESULT)datasets);
+    vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\" + p.file);
+  }
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_CLOSE_PROJECT, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return global.Count() == 0; }, kCloseTimeoutMs));
   EXPECT_TRUE(nxd.Close());
