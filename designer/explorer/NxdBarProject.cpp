@@ -683,6 +683,43 @@ int CBarProject::FillGlobalVariables() {
   return 1;
 }
 
+int CBarProject::FillGlobalFolder(NxdExplorerItem& model, int kind, int read) {
+  CNxdTreeView* tree = GetGlobalTree();
+  NxdExplorerItem* folder = model.FindKind(kind);
+  if (!tree || !folder) return 0;
+  // The first folder of the kind is emptied and refilled in its place; a
+  // new one goes last under the Global parent.
+  HTREEITEM item = tree->FindItem(TVI_ROOT, kind, nullptr, FALSE);
+  if (!item) return InsertModel(tree, m_hGlobalParent, *folder, TVI_LAST) ? read : 0;
+  tree->DeleteChildItems(item);
+  for (auto& child : folder->children) InsertModel(tree, item, *child, TVI_LAST);
+  return read;
+}
+
+int CBarProject::FillGlobalDatasets() {
+  if (!GetGlobalTree() || !m_pProject || !m_pProject->m_pGlobal) return 0;
+  NxdExplorerItem model;
+  const Qz_DOMElement* section = NxdGlobalReader::GlobalSection(m_pProject->GetStartXml(), L"Datasets");
+  int read = NxdGlobalReader().FillGlobalDatasets(&model, m_pProject->m_pGlobal, section);
+  return FillGlobalFolder(model, kExpDatasets, read);
+}
+
+int CBarProject::FillDataObjects() {
+  if (!GetGlobalTree() || !m_pProject || !m_pProject->m_pGlobal) return 0;
+  NxdExplorerItem model;
+  const Qz_DOMElement* section = NxdGlobalReader::GlobalSection(m_pProject->GetStartXml(), L"DataObjects");
+  int read = NxdGlobalReader().FillDataObjects(&model, m_pProject->m_pGlobal, section);
+  return FillGlobalFolder(model, kExpDataObjects, read);
+}
+
+int CBarProject::FillServiceObjects() {
+  if (!GetGlobalTree() || !m_pProject || !m_pProject->m_pGlobal) return 0;
+  NxdExplorerItem model;
+  const Qz_DOMElement* section = NxdGlobalReader::GlobalSection(m_pProject->GetStartXml(), L"ServiceObjects");
+  int read = NxdGlobalReader().FillServiceObjects(&model, m_pProject->m_pGlobal, section);
+  return FillGlobalFolder(model, kExpServiceObjects, read);
+}
+
 HTREEITEM CBarProject::AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, HTREEITEM parent) {
   CNxdTreeView* tree = GetApplicationsTree();
   NxdExplorerItem model;

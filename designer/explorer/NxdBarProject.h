@@ -433,6 +433,12 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   int FillFormScriptFunctions(ProjectFormItem* record);
   void FillScriptFunctions(HTREEITEM item, ProjectScriptItem* record);
   int FillGlobalVariables();
+  // The Global tree's "Global Datasets", "Global DataObjects" and "Global
+  // ServiceObjects" refilled from the open project's runtime global; a
+  // folder keeps its place. 0 without an open project.
+  int FillGlobalDatasets();
+  int FillDataObjects();
+  int FillServiceObjects();
   HTREEITEM AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, HTREEITEM parent);
 
   // ===== Opening and closing (NxdBarProject.cpp) =====
@@ -557,6 +563,10 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   // ===== The bar (NxdBarProject.cpp) =====
   // Inserts a model item and its children (the tree takes the records it frees).
   HTREEITEM InsertModel(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem& item, HTREEITEM after);
+  // Refills the Global tree's first folder of the kind with the model
+  // folder's children (a missing folder is inserted); answers read, 0 when
+  // there is no folder to fill.
+  int FillGlobalFolder(NxdExplorerItem& model, int kind, int read);
   HTREEITEM InsertBranch(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem* model);
   static void SetRecordTreeItem(int kind, void* object, HTREEITEM item);
   NxdTreeOptions TreeOptions();

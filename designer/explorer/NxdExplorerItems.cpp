@@ -437,6 +437,58 @@ int NxdGlobalReader::FillGlobalVariables(NxdExplorerItem* globalRoot, const Qz_V
   return 1;
 }
 
+NxdExplorerItem* NxdGlobalReader::FindOrAddObjectFolder(NxdExplorerItem* root, LPCWSTR text, int kind,
+                                                        const Qz_DOMElement* section) {
+  if (!root) return nullptr;
+  NxdExplorerItem* folder = root->FindKind(kind);
+  if (!folder) folder = root->Add(text, kind, -1);
+  folder->Clear();
+  folder->element = section;
+  return folder;
+}
+
+const Qz_DOMElement* NxdGlobalReader::GlobalSection(const Qz_XmlDOM* startXml, LPCWSTR tag) {
+  const Qz_DOMElement* connect = startXml ? startXml->FindTagRecurs(L"ConnectGroup") : nullptr;
+  return Qz_PlatformGlobal::FindGlobalSection(connect, tag);
+}
+
+int NxdGlobalReader::FillGlobalDatasets(NxdExplorerItem* globalRoot, Qz_Container* global,
+                                        const Qz_DOMElement* section) {
+  NxdExplorerItem* folder = global ? FindOrAddObjectFolder(globalRoot, L"Global Datasets", kExpDatasets, section) : nullptr;
+  if (!folder) return 0;
+  NxdFormReader columns;
+  Qz_PtrList* list = global->GetDatasetList();
+  for (int i = 0; i < list->Count(); ++i) {
+    Qz_DatasetComp* ds = static_cast<Qz_DatasetComp*>(list->GetItem(i));
+    NxdExplorerItem* item = folder->Add(ds->GetID().GetString(), kExpDataset, i);
+    // The columns of the dataset as it stands now.
+    Qz_DOMElement written(QZ_NODE_ELEMENT, L"Datasets");
+    if (ds->SaveXML(&written) == 0 && written.GetChildElement(0)) columns.FillDatasetColumns(item, written.GetChildElement(0));
+  }
+  return section ? 1 : 0;
+}
+
+int NxdGlobalReader::FillDataObjects(NxdExplorerItem* globalRoot, Qz_Container* global, const Qz_DOMElement* section) {
+  NxdExplorerItem* folder =
+      global ? FindOrAddObjectFolder(globalRoot, L"Global DataObjects", kExpDataObjects, section) : nullptr;
+  if (!folder) return 0;
+  Qz_PtrList* list = global->GetDataObjectList();
+  for (int i = 0; i < list->Count(); ++i)
+    folder->Add(static_cast<Qz_DataObject*>(list->GetItem(i))->GetID().GetString(), kExpDataObject, i);
+  return section ? 1 : 0;
+}
+
+int NxdGlobalReader::FillServiceObjects(NxdExplorerItem* globalRoot, Qz_Container* global,
+                                        const Qz_DOMElement* section) {
+  NxdExplorerItem* folder =
+      global ? FindOrAddObjectFolder(globalRoot, L"Global ServiceObjects", kExpServiceObjects, section) : nullptr;
+  if (!folder) return 0;
+  Qz_PtrList* list = global->GetWebSvcObjectList();
+  for (int i = 0; i < list->Count(); ++i)
+    folder->Add(static_cast<Qz_WebSvcObject*>(list->GetItem(i))->GetID().GetString(), kExpServiceObject, i);
+  return section ? 1 : 0;
+}
+
 int NxdGlobalReader::FillImages(NxdExplorerItem* globalRoot, Qz_ImageItemList* images) {
   if (!globalRoot || !images) return 0;
   NxdExplorerItem* folder = globalRoot->FindKind(kExpImages);

@@ -15,6 +15,7 @@ class Qz_XmlDOM;
 class Qz_ImageItemList;
 class Qz_StyleTemplateList;
 class Qz_VariableList;
+class Qz_Container;
 class ProjectFileItem;
 class ProjectGroupItem;
 
@@ -169,6 +170,20 @@ class NxdGlobalReader {
   // "Global Variables" (8): the global variables (marker 0), then the shared
   // ones (marker 1), each valued by its index in its own list.
   int FillGlobalVariables(NxdExplorerItem* globalRoot, const Qz_VariableList* globals, const Qz_VariableList* shared);
+  // "Global Datasets" (3), "Global DataObjects" (47) and "Global
+  // ServiceObjects" (49): the first folder of the kind, else one made last
+  // under globalRoot; emptied and given one item per object of the runtime
+  // global's list, in list order: its ID, valued by its index (a dataset
+  // with its columns below it). section is the Start XML element the
+  // folder stands for (GlobalSection); without it the folder is filled all
+  // the same and the result is 0. 0 without a global.
+  int FillGlobalDatasets(NxdExplorerItem* globalRoot, Qz_Container* global, const Qz_DOMElement* section);
+  int FillDataObjects(NxdExplorerItem* globalRoot, Qz_Container* global, const Qz_DOMElement* section);
+  int FillServiceObjects(NxdExplorerItem* globalRoot, Qz_Container* global, const Qz_DOMElement* section);
+  // The Start XML's element of a Global section ("Datasets", "DataObjects",
+  // "ServiceObjects"), found in the first ConnectGroup the way the runtime
+  // global finds it; null when there is none.
+  static const Qz_DOMElement* GlobalSection(const Qz_XmlDOM* startXml, LPCWSTR tag);
   // "Images" (11, the first of the tree, else made last): the image list
   // as its object and one item per image ordered by ID (any case).
   int FillImages(NxdExplorerItem* globalRoot, Qz_ImageItemList* images);
@@ -186,4 +201,6 @@ class NxdGlobalReader {
 
  private:
   NxdExplorerItem* FindOrAddFolder(NxdExplorerItem* root, LPCWSTR text, int kind);
+  NxdExplorerItem* FindOrAddObjectFolder(NxdExplorerItem* root, LPCWSTR text, int kind,
+                                         const Qz_DOMElement* section);
 };

@@ -357,13 +357,10 @@ int NxdProjectTreeBuilder::BuildGlobal(NxdExplorerItem* root, ProjectRecord* pro
   if (!root || !project || !project->GetStartXml() || !project->m_pGlobal) return 0;
   Qz_PlatformGlobal* global = project->m_pGlobal;
   const Qz_XmlDOM* startXml = project->GetStartXml();
-  const Qz_DOMElement* connect = startXml->FindTagRecurs(L"ConnectGroup");
   NxdExplorerItem* top = root->Add(project->m_strName, kExpProject, 0);
-  NxdFormReader forms(m_pImages);
   NxdGlobalReader globals;
   globals.FillGlobalVariables(top, global->GetGlobalVarList(), global->GetShareVarList());
-  forms.FillFormDatasets(top, connect ? connect->GetChildElement(L"Datasets") : nullptr);
-  RenameLast(top, kExpDatasets, L"Global Datasets");
+  globals.FillGlobalDatasets(top, global, NxdGlobalReader::GlobalSection(startXml, L"Datasets"));
   globals.FillGlobalScript(top, startXml, project->m_strStartXml);
   globals.FillStyleTemplates(top, global->GetStyleTemplateList());
   top->Add(L"User Color", kExpUserColor, -1);
@@ -373,10 +370,8 @@ int NxdProjectTreeBuilder::BuildGlobal(NxdExplorerItem* root, ProjectRecord* pro
   top->Add(L"Domain", kExpDomain, -1);
   globals.FillMdiInfo(top, startXml);
   globals.FillFrames(top, startXml);
-  forms.FillFormServiceObjects(top, connect ? connect->GetChildElement(L"ServiceObjects") : nullptr);
-  RenameLast(top, kExpServiceObjects, L"Global ServiceObjects");
-  forms.FillFormDataObjects(top, connect ? connect->GetChildElement(L"DataObjects") : nullptr);
-  RenameLast(top, kExpDataObjects, L"Global DataObjects");
+  globals.FillServiceObjects(top, global, NxdGlobalReader::GlobalSection(startXml, L"ServiceObjects"));
+  globals.FillDataObjects(top, global, NxdGlobalReader::GlobalSection(startXml, L"DataObjects"));
   top->expanded = TRUE;
   return 1;
 }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "NxdBarProject.h"
@@ -480,6 +481,75 @@ TEST(ExplorerBar, OpenCloseWithCheckInAndReopen) {
   EXPECT_TRUE(s.host.scm.checkedIn.empty());
   ASSERT_FALSE(s.host.printed.empty());
   EXPECT_NE(std::wstring(s.host.printed.back()).find(L"could not be read"), std::wstring::npos);
+}
+
+// The Global tree's object folders follow the runtime global's lists when
+// they are refilled, each folder in its place.
+TEST(ExplorerBar, GlobalObjectFoldersRefillFromTheRuntimeGlobal) {
+  BarStand s;
+  ASSERT_TRUE(s.Create());
+  s.AddFixture(L"Fixture");
+  ASSERT_EQ(s.bar.OpenProject(0), 1);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return s.host.filled == 1; }, kLoadTimeoutMs));
+  Qz_PlatformGlobal* g = s.host.list.GetAt(0)->m_pGlobal;
+  ASSERT_NE(g, nullptr);
+  auto folders = [&] {
+    std::wstring out;
+    HTREEITEM top = s.bar.GetGlobalTree()->GetRootItem();
+    for (HTREEITEM c = s.bar.GetGlobalTree()->GetChildItem(top); c; c = s.bar.GetGlobalTree()->GetSiblingItem(c, FALSE))
+      out += std::wstring(out.empty() ? L"" : L" ") + (LPCWSTR)s.bar.GetGlobalTree()->GetItemText(c);
+    return out;
+  };
+  std::wstring before = folders();
+  const int kinds[] = {kExpDatasets, kExpDataObjects, kExpServiceObjects};
+  auto handles = [&] {
+    std::vector<HTREEITEM> out;
+    for (int kind : kinds) out.push_back(s.bar.GetGlobalTree()->FindItem(TVI_ROOT, kind, nullptr, FALSE));
+    return out;
+  };
+  std::vector<HTREEITEM> items = handles();
+  for (HTREEITEM item : items) ASSERT_NE(item, nullptr);
+  std::wstring global = DumpTree(s.bar.GetGlobalTree(), TVI_ROOT, 4);
+  for (const wchar_t* branch : {L"Global Datasets:3[gdsCodes:4[CODE:20 NAME:20]]", L"Global ServiceObjects:49[gws1:50]",
+                                L"Global DataObjects:47[gdo1:48]"})
+    EXPECT_NE(global.find(branch), std::wstring::npos) << branch << " in " << global;
+
+  // New objects in the global's lists, one dataset gone.
+  Qz_DataObject* o = new Qz_DataObject;
+  o->InitObject(g);
+  o->SetID(L"DataObject0");
+  g->GetDataObjectList()->Add(o);
+  Qz_WebSvcObject* w = new Qz_WebSvcObject;
+  w->InitObject(g);
+  w->SetID(L"ServiceObject0");
+  g->GetWebSvcObjectList()->Insert(0, w);
+  Qz_XmlDOM doc;
+  ASSERT_EQ(doc.LoadXML(L"<Dataset Id=\"gdsNew\"><Contents><colinfo id=\"K\" size=\"4\" type=\"STRING\"/></Contents>"
+                        L"</Dataset>"),
+            1);
+  Qz_DatasetComp* ds = new Qz_DatasetComp;
+  ds->InitObject(g);
+  ds->LoadXML(doc.GetRootList().GetItem(0));
+  delete (Qz_DatasetComp*)g->GetDatasetList()->GetItem(0);
+  g->GetDatasetList()->SetAt(0, ds);
+
+  EXPECT_EQ(s.bar.FillGlobalDatasets(), 1);
+  EXPECT_EQ(s.bar.FillDataObjects(), 1);
+  EXPECT_EQ(s.bar.FillServiceObjects(), 1);
+  EXPECT_EQ(folders(), before) << "every folder in its place";
+  EXPECT_EQ(handles(), items) << "the folders are refilled, not made again";
+  global = DumpTree(s.bar.GetGlobalTree(), TVI_ROOT, 4);
+  for (const wchar_t* branch : {L"Global Datasets:3[gdsNew:4[K:20]]", L"Global ServiceObjects:49[ServiceObject0:50 gws1:50]",
+                                L"Global DataObjects:47[gdo1:48 DataObject0:48]"})
+    EXPECT_NE(global.find(branch), std::wstring::npos) << branch << " in " << global;
+  // Valued by their index in the global's list.
+  CNxdTreeView* tree = s.bar.GetGlobalTree();
+  HTREEITEM gws1 = tree->FindItem(TVI_ROOT, kExpServiceObject, L"gws1", FALSE);
+  ASSERT_NE(gws1, nullptr);
+  EXPECT_EQ(tree->GetItemValue(gws1), 1);
+
+  ASSERT_TRUE(s.bar.CloseProject());
+  EXPECT_EQ(s.bar.FillDataObjects(), 0) << "no open project";
 }
 
 TEST(ExplorerBar, ImageReloadsAndAModifiedStartXml) {

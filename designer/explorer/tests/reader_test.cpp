@@ -255,6 +255,44 @@ TEST(ExplorerGlobalReader, FixtureStartXml) {
   EXPECT_EQ(global.children.size(), 3u);
 }
 
+// The Global object folders come from the runtime global's lists; their
+// sections are found where the global finds them, and a Start XML without
+// a section gives an empty folder and the result 0.
+TEST(ExplorerGlobalReader, GlobalObjectFolders) {
+  const char kSections[] =
+      "<DataObjects><DataObject ID=\"do1\"/></DataObjects><ServiceObjects><ServiceObject ID=\"ws1\"/>"
+      "</ServiceObjects><Datasets><Dataset Id=\"ds1\"><Contents><colinfo id=\"A\"/></Contents></Dataset></Datasets>";
+  const struct {
+    const char* name;
+    std::string xml;
+    int result;
+    const wchar_t* dump;
+  } cases[] = {
+      {"children", std::string("<ConnectGroup>") + kSections + "</ConnectGroup>", 1,
+       L"Global Datasets:3[ds1:4[A:20]] Global DataObjects:47[do1:48] Global ServiceObjects:49[ws1:50]"},
+      {"nested", std::string("<ConnectGroup><Groups>") + kSections + "</Groups></ConnectGroup>", 1,
+       L"Global Datasets:3[ds1:4[A:20]] Global DataObjects:47[do1:48] Global ServiceObjects:49[ws1:50]"},
+      {"none", "<ConnectGroup><Menu/></ConnectGroup>", 0,
+       L"Global Datasets:3 Global DataObjects:47 Global ServiceObjects:49"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc start(c.xml.c_str());
+    Qz_PlatformGlobal g(L"");
+    g.SetGlobalSection(start.Find(L"ConnectGroup"));
+    NxdGlobalReader reader;
+    NxdExplorerItem root;
+    const Qz_DOMElement* datasets = NxdGlobalReader::GlobalSection(&start.dom, L"Datasets");
+    EXPECT_EQ(datasets, start.Find(L"Datasets"));
+    EXPECT_EQ(reader.FillGlobalDatasets(&root, &g, datasets), c.result);
+    EXPECT_EQ(reader.FillDataObjects(&root, &g, NxdGlobalReader::GlobalSection(&start.dom, L"DataObjects")), c.result);
+    EXPECT_EQ(reader.FillServiceObjects(&root, &g, NxdGlobalReader::GlobalSection(&start.dom, L"ServiceObjects")),
+              c.result);
+    EXPECT_EQ(Dump(root), c.dump);
+    EXPECT_EQ(root.children[1]->element, start.Find(L"DataObjects"));
+  }
+}
+
 TEST(ExplorerGlobalReader, MdiFramesEdgeCases) {
   ReaderFixture f;
   NxdGlobalReader reader;

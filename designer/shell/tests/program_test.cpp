@@ -569,6 +569,86 @@ TEST_F(ProgramTest, OpensAndClosesAProjectFromTheProjectList) {
   EXPECT_TRUE(nxd.Close());
 }
 
+// The Global tree lists the project's global datasets, data objects and
+// service objects as the runtime global read them: every object of each
+// section, also of a section that does not stand directly in the
+// ConnectGroup.
+TEST_F(ProgramTest, TheGlobalTreeShowsTheGlobalObjectsOfTheOpenProject) {
+  std::filesystem::path project = std::filesystem::path(m_folder) / L"Fixture";
+  std::filesystem::copy(std::filesystem::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project,
+                        std::filesystem::copy_options::recursive);
+  std::string xml = ReadBytes((project / L"start.xml").wstring());
+  auto replace = [&](const std::string& from, const std::string& to) {
+    size_t at = xml.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    xml.replace(at, from.size(), to);
+  };
+  replace("\t<DataObjects>", "\t<Shared><DataObjects>");
+  replace("</DataObjects>", "<DataObject ID=\"gdo2\"/></DataObjects></Shared>");
+  replace("</ServiceObjects>", "<ServiceObject Id=\"gws2\" WSDL=\"file://shop.wsdl\"/></ServiceObjects>");
+  replace("</Datasets>",
+          "<Dataset Id=\"gdsTeams\"><Contents><colinfo id=\"TEAM\" size=\"10\" type=\"STRING\"/></Contents></Dataset>"
+          "</Datasets>");
+  WriteBytes((project / L"start.xml").wstring(), xml);
+  std::string start;
+  for (wchar_t c : (project / L"start.xml").wstring()) start += (char)c;
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"the fixture\">"
+             "<device name=\"PC\" cimain=\"" + start + "\"/></project></projectlist>\r\n");
+
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_OPEN_PROJECT, 0);
+  HWND dialog = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs))
+      << vqtest::WindowText(nxd.Frame());
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_EQ(trees.size(), 4u);
+  RemoteTree global(trees[2], nxd.Process());
+  std::wstring globals = global.Dump(nullptr, 4);
+  for (const wchar_t* branch : {L"Global Datasets[gdsCodes[CODE NAME] gdsTeams[TEAM]]",
+                                L"Global ServiceObjects[gws1 gws2]", L"Global DataObjects[gdo1 gdo2]"})
+    EXPECT_NE(globals.find(branch), std::wstring::npos) << branch << " in " << globals;
+  // The Global tab in front (the tab control moves on with the arrow key)
+  // with the object folders open, for the picture.
+  HWND tabs = nxd.Child(11000, L"SysTabControl32");
+  for (int i = 0; i < 2; ++i) {
+    ::PostMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+    ::PostMessageW(tabs, WM_KEYUP, VK_RIGHT, 0xC0000001);
+  }
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(trees[2]) != FALSE; }, kStartTimeoutMs));
+  // Two pictures: the datasets with their columns scrolled to the top, then
+  // the service objects and data objects (the tree scrolls as far as it can).
+  HTREEITEM datasets = nullptr, services = nullptr;
+  for (HTREEITEM c = global.Child(global.Child(nullptr)); c; c = global.Next(c, TVGN_NEXT)) {
+    std::wstring text = global.Text(c);
+    if (text == L"Global Datasets") datasets = c;
+    if (text == L"Global ServiceObjects") services = c;
+    bool objects = text == L"Global Datasets" || text == L"Global ServiceObjects" || text == L"Global DataObjects";
+    global.Send(TVM_EXPAND, objects ? TVE_EXPAND : TVE_COLLAPSE, (LPARAM)c);
+  }
+  ASSERT_NE(datasets, nullptr);
+  for (HTREEITEM ds = global.Child(datasets); ds; ds = global.Next(ds, TVGN_NEXT))
+    global.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)ds);
+  ASSERT_NE(services, nullptr);
+  const struct {
+    HTREEITEM first;
+    const wchar_t* file;
+  } pictures[] = {{datasets, L"nxd_explorer_global.png"}, {services, L"nxd_explorer_global_objects.png"}};
+  for (const auto& p : pictures) {
+    global.Send(TVM_SELECTITEM, TVGN_FIRSTVISIBLE, (LPARAM)p.first);
+    vqtest::PumpFor(300);
+    if (p.first == datasets) EXPECT_EQ(global.Send(TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0), (LRESULT)datasets);
+    vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\" + p.file);
+  }
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_CLOSE_PROJECT, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return global.Count() == 0; }, kCloseTimeoutMs));
+  EXPECT_TRUE(nxd.Close());
+}
+
 // The start-up's update check against a loopback HTTP server (run through
 // update_peer.py, which sets VQ_UPDATE_URL and VQ_UPDATE_HOME): an offered
 // update is asked about only with "updateask"; Yes starts the updater (a

@@ -129,8 +129,8 @@ int Qz_Dataset::WriteXml(Qz_DOMElement* target, int withColInfo, int withRows, U
             Qz_DOMElement* e = target->AddChildElement(QZ_NODE_EMPTY, L"colinfo");
             if (!e) return -1;
             e->AddAttrStr(L"id", c->GetId());
-            e->AddAttrStr(L"type", Qz_ColList::GetTypeStr(c->GetType()));
             AddIntAttr(e, L"size", c->GetSize());
+            e->AddAttrStr(L"type", Qz_ColList::GetTypeStr(c->GetType()));
             if (c->GetSumm()) AddIntAttr(e, L"summ", c->GetSumm());
             if (c->GetGroupSumm()) AddIntAttr(e, L"groupsumm", c->GetGroupSumm());
             if (!c->GetSumText().IsEmpty()) e->AddAttrStr(L"sumtext", c->GetSumText());

@@ -80,12 +80,39 @@ int Qz_DatasetComp::LoadXML(Qz_DOMElement* element)
         m_dataset.LoadDataXml(contents, 1);
         m_dataset.SetId(id);
     }
+    m_read = *element;
+    Qz_DOMElement built(QZ_NODE_ELEMENT, L"Datasets");
+    BuildXML(&built);
+    m_strBaseline = ElementText(built);
     return 0;
+}
+
+Qz_WString Qz_DatasetComp::ElementText(const Qz_DOMElement& e)
+{
+    Qz_WString text;
+    Qz_DOMElemList list;
+    list.Add(e);
+    list.Save(text, 0, 1);
+    return text;
 }
 
 int Qz_DatasetComp::SaveXML(Qz_DOMElement* parent)
 {
     if (!parent) return (int)QZ_ERR_SERIALIZE;
+    Qz_DOMElement built(QZ_NODE_ELEMENT, L"Datasets");
+    int rc = BuildXML(&built);
+    if (rc != 0) return rc;
+    const Qz_DOMElement* own = built.GetChildElement(0);
+    if (!own) return (int)QZ_ERR_SERIALIZE;
+    // Unchanged since reading: the element as it was read, with what the
+    // dataset does not write itself (attribute order, value spellings,
+    // other children).
+    int unchanged = !m_strBaseline.IsEmpty() && ElementText(built) == m_strBaseline;
+    return parent->AddChildElement(unchanged ? m_read : *own) ? 0 : (int)QZ_ERR_SERIALIZE;
+}
+
+int Qz_DatasetComp::BuildXML(Qz_DOMElement* parent)
+{
     Qz_DOMElement* e = parent->AddChildElement(QZ_NODE_ELEMENT, L"Dataset");
     e->AddAttrStr(L"Id", m_dataset.GetId());
     for (int k = 0; k < GetObjPropMapCount(); ++k) {

@@ -415,6 +415,11 @@ void Qz_PlatformGlobal::SetResource(const Qz_DOMElement* resource)
     m_resource.SetCacheLevel(QzCacheTextToLevel(QzAttr(resource, L"CacheLevel")));
 }
 
+Qz_DOMElement* Qz_PlatformGlobal::FindGlobalSection(const Qz_DOMElement* connectGroup, const wchar_t* tag)
+{
+    return ChildOrFirst(connectGroup, tag);
+}
+
 void Qz_PlatformGlobal::SetGlobalSection(const Qz_DOMElement* connectGroup)
 {
     Clear();
@@ -445,6 +450,55 @@ void Qz_PlatformGlobal::SetGlobalSection(const Qz_DOMElement* connectGroup)
         m_datasets.Add(ds);
     }
 }
+
+namespace {
+// The section element of a tag: the first found in connectGroup, else a
+// new empty one at its end; emptied either way.
+Qz_DOMElement* EmptiedSection(Qz_DOMElement* connectGroup, const wchar_t* tag)
+{
+    Qz_DOMElement* e = ChildOrFirst(connectGroup, tag);
+    if (!e) e = connectGroup->AddChildElement(QZ_NODE_EMPTY, tag);
+    if (e) {
+        e->ClearChildList();
+        e->SetValue(L"");
+    }
+    return e;
+}
+
+// A section that got children is written with an end tag; one that stays
+// empty keeps the form it was read in.
+void SetSectionKind(Qz_DOMElement* section)
+{
+    if (section && section->GetChildElementCount() > 0 && section->GetType() != QZ_NODE_ELEMENT)
+        section->SetType(QZ_NODE_ELEMENT);
+}
+}  // namespace
+
+int Qz_PlatformGlobal::SaveGlobalSection(Qz_DOMElement* connectGroup)
+{
+    if (!connectGroup) return 0;
+    Qz_DOMElement* script = connectGroup->GetChildElement(L"Script");
+    if (!script) script = connectGroup->AddChildElement(QZ_NODE_ELEMENT, L"Script");
+    if (!script) return 0;
+    script->ClearChildList();
+    script->SetType(QZ_NODE_ELEMENT);
+    script->SetValue(L"");
+    script->SetCData(m_script.GetSource());
+    Qz_DOMElement* objects = EmptiedSection(connectGroup, L"DataObjects");
+    for (int i = 0; objects && i < m_dataObjects.Count(); ++i)
+        ((Qz_DataObject*)m_dataObjects.GetItem(i))->SaveXML(objects);
+    SetSectionKind(objects);
+    Qz_DOMElement* services = EmptiedSection(connectGroup, L"ServiceObjects");
+    for (int i = 0; services && i < m_webSvcObjects.Count(); ++i)
+        ((Qz_WebSvcObject*)m_webSvcObjects.GetItem(i))->SaveXML(services);
+    SetSectionKind(services);
+    Qz_DOMElement* datasets = EmptiedSection(connectGroup, L"Datasets");
+    for (int i = 0; datasets && i < m_datasets.Count(); ++i) ((Qz_DatasetComp*)m_datasets.GetItem(i))->SaveXML(datasets);
+    SetSectionKind(datasets);
+    return objects && services && datasets ? 1 : 0;
+}
+
+void Qz_PlatformGlobal::SetGlobalScript(const wchar_t* text) { m_script.Parse(text ? text : L"", m_strStartXml, this); }
 
 void Qz_PlatformGlobal::SetUserColor(int n, const wchar_t* text)
 {

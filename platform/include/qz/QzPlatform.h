@@ -638,7 +638,8 @@ class QZPLAT_API Qz_DatasetComp : public Qz_ExprDataset {
   void InitObject(Qz_Container* container) { m_pContainer = container; }
   // Reads the "Dataset" element: its attributes and its "Contents" child.
   int LoadXML(Qz_DOMElement* element);
-  // Appends a "Dataset" element to parent.
+  // Appends a "Dataset" element to parent: the element as read while the
+  // dataset still writes what it wrote right after reading, else its own.
   int SaveXML(Qz_DOMElement* parent);
   // 0 to 31 ordinary, 33 pivot, 35 group.
   int GetKindCode() const;
@@ -673,6 +674,11 @@ class QZPLAT_API Qz_DatasetComp : public Qz_ExprDataset {
       m_strNameSpace, m_strServiceID, m_strServiceDSetID;
   int m_bUseClientLayout;
   Qz_NamedStrList m_unknownAttrs;
+  Qz_DOMElement m_read;     // the element as read
+  Qz_WString m_strBaseline;  // what BuildXML gave right after reading; empty when none was read
+
+  int BuildXML(Qz_DOMElement* parent);
+  static Qz_WString ElementText(const Qz_DOMElement& e);
 };
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 
 #include <qz/QzPlatform.h>
 #include <qz/QzPlatformEventHandler.h>
+#include <qz/QzDataObject.h>
 
 class Qz_PlatformGlobal;
 
@@ -385,49 +386,7 @@ struct QZPLAT_API Qz_ExtModule {
   Qz_SvcWrapper* wrapper;  // null when not loaded
 };
 
-// ---------------------------------------------------------------------------
-// Data objects and web-service objects
-// ---------------------------------------------------------------------------
-
-// A data object ("DataObject": an ID and its "Contents").
-class QZPLAT_API Qz_DataObject : public Qz_ExprObject {
-  QZ_DECLARE_EXPR_TABLES()
- public:
-  Qz_DataObject();
-  int GetObjType() override { return QZ_OBJ_DATAOBJECT; }
-  void InitObject(Qz_Container* container) { m_pContainer = container; }
-  int LoadXML(const Qz_DOMElement* element);
-  int SaveXML(Qz_DOMElement* parent) const;
-  // The contents as XML text.
-  Qz_WString GetContents() const;
-  int get_Id(Qz_VariantList*, Qz_Variant& out);
-  int set_Id(Qz_VariantList*, const Qz_Variant& v);
-  int get_Contents(Qz_VariantList*, Qz_Variant& out);
-  int set_Contents(Qz_VariantList*, const Qz_Variant& v);
-
- private:
-  Qz_DOMElement m_element;  // the element as read
-};
-
-// A web-service object ("ServiceObject": an ID and its WSDL address).
-class QZPLAT_API Qz_WebSvcObject : public Qz_ExprObject {
-  QZ_DECLARE_EXPR_TABLES()
- public:
-  Qz_WebSvcObject();
-  int GetObjType() override { return QZ_OBJ_WEBSERVICE; }
-  void InitObject(Qz_Container* container) { m_pContainer = container; }
-  int LoadXML(const Qz_DOMElement* element);
-  int SaveXML(Qz_DOMElement* parent) const;
-  const Qz_WString& GetWSDL() const { return m_strWSDL; }
-  int get_Id(Qz_VariantList*, Qz_Variant& out);
-  int set_Id(Qz_VariantList*, const Qz_Variant& v);
-  int get_WSDL(Qz_VariantList*, Qz_Variant& out);
-  int set_WSDL(Qz_VariantList*, const Qz_Variant& v);
-
- private:
-  Qz_DOMElement m_element;
-  Qz_WString m_strWSDL;
-};
+// Data objects and web-service objects: qz/QzDataObject.h.
 
 // ---------------------------------------------------------------------------
 // The project global
@@ -528,6 +487,20 @@ class QZPLAT_API Qz_PlatformGlobal : public Qz_Container {
   // The Global part: the "Script" text and the "DataObjects",
   // "ServiceObjects" and "Datasets" sections.
   void SetGlobalSection(const Qz_DOMElement* connectGroup);
+  // The element of a Global section that the global reads and writes: the
+  // connectGroup's child of that tag, else the first at any depth in it.
+  static Qz_DOMElement* FindGlobalSection(const Qz_DOMElement* connectGroup, const wchar_t* tag);
+  // Writes the Global part into a ConnectGroup element: the script text as
+  // the CDATA of its "Script" child, then one element per object of the
+  // global's lists, written by the object itself, into the first
+  // "DataObjects", "ServiceObjects" and "Datasets" elements found in it (the
+  // element itself first, then at any depth). A missing element is appended
+  // to the ConnectGroup; an existing one keeps its place and attributes and
+  // gets new children. Answers 1, or 0 without an element.
+  int SaveGlobalSection(Qz_DOMElement* connectGroup);
+  // The Global script's text; setting it lists its functions again.
+  const Qz_WString& GetGlobalScript() const { return m_script.GetSource(); }
+  void SetGlobalScript(const wchar_t* text);
   // User colours 0 to 63: the RGB, or 0xFFFFFFFF when not defined; a text
   // that names no RGB colour (or "") undefines the colour.
   void SetUserColor(int n, const wchar_t* text);
