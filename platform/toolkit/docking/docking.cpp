@@ -634,14 +634,19 @@ void CXTPDockingPaneManager::Remove(CTkDockingPane* pane) {
   m_pRoot = Prune(m_pRoot);
 }
 
-// Before a pane moves: it stops sliding out.
-void CXTPDockingPaneManager::Leave(CTkDockingPane* pane) {
+// Before a pane moves: it stops sliding out, and the frame hears of it
+// when it was not to be seen (so that it gets its window).
+BOOL CXTPDockingPaneManager::Leave(CTkDockingPane* pane) {
+  UINT id = pane->GetID();
+  BOOL seen = pane->m_nState == TK_PANE_DOCKED || pane->m_nState == TK_PANE_FLOATING || pane == m_pSlid;
   if (pane == m_pSlid) SlideIn();
+  if (!seen) Notify(TKDPN_SHOWWINDOW, (LPARAM)pane);
+  return FindPane(id) == pane;  // the frame's handler may have ended it
 }
 
 void CXTPDockingPaneManager::FloatPane(CTkDockingPane* pane, const CRect& rect) {
   if (!pane || pane->GetManager() != this) return;
-  Leave(pane);
+  if (!Leave(pane)) return;
   CRect r = rect;
   if (r.Width() < 80) r.right = r.left + 80;
   if (r.Height() < 60) r.bottom = r.top + 60;
@@ -655,7 +660,7 @@ void CXTPDockingPaneManager::FloatPane(CTkDockingPane* pane, const CRect& rect) 
 void CXTPDockingPaneManager::DockPane(CTkDockingPane* pane, int side, CTkDockingPane* target, int size) {
   if (!pane || pane == target || side < TK_DOCK_LEFT || side > TK_DOCK_BOTTOM) return;
   if (target && !FindLeaf(m_pRoot, target->GetID())) target = nullptr;
-  Leave(pane);
+  if (!Leave(pane)) return;
   Remove(pane);
   Insert(m_pRoot, pane, side, std::max(kMinCell, size), target ? target->GetID() : 0);
   pane->m_nState = TK_PANE_DOCKED;
@@ -666,7 +671,7 @@ void CXTPDockingPaneManager::DockPane(CTkDockingPane* pane, int side, CTkDocking
 
 void CXTPDockingPaneManager::AttachToTabs(CTkDockingPane* pane, CTkDockingPane* target) {
   if (!pane || !target || pane == target) return;
-  Leave(pane);
+  if (!Leave(pane)) return;
   Remove(pane);
   TkPaneNode* leaf = FindLeaf(m_pRoot, target->GetID());
   if (!leaf) {
@@ -729,6 +734,7 @@ void CXTPDockingPaneManager::TogglePin(CTkDockingPane* pane) {
     return;
   }
   if (pane->m_nState != TK_PANE_HIDDEN) return;
+  if (pane != m_pSlid) Notify(TKDPN_SHOWWINDOW, (LPARAM)pane);
   if (TkPaneNode* leaf = FindLeaf(m_pRoot, pane->GetID())) leaf->selected = pane;
   m_pSlid = nullptr;
   pane->m_nState = TK_PANE_DOCKED;

@@ -205,6 +205,8 @@ TEST_F(PaneMoves, FloatingTabbedAndHiddenPanesComeBackInANewFrame) {
   EXPECT_TRUE(frame->panes.IsPaneHidden(4005));
   EXPECT_EQ(TK_DOCK_RIGHT, frame->panes.GetAutoHideSide(Pane(4005)));
   EXPECT_TRUE(frame->panes.GetAutoHideBar(TK_DOCK_RIGHT));
+  PumpUntil([] { return false; }, 200);
+  vqtest::CaptureWindowPng(frame->m_hWnd, L"pane_layout_restored.png");
 
   // A double click on the floating caption docks it back across the bottom.
   CTkPaneWnd* wnd = Pane(4002)->GetPaneWnd();
@@ -225,6 +227,21 @@ TEST_F(PaneMoves, FloatingTabbedAndHiddenPanesComeBackInANewFrame) {
     EXPECT_FALSE(frame->panes.SetLayoutText(text)) << CStringA(text).GetString();
     EXPECT_EQ(layout, frame->panes.GetLayoutText());
   }
+}
+
+// A closed pane that is floated, docked or tabbed gets its window first.
+TEST_F(PaneMoves, AClosedPaneThatIsMovedGetsItsWindow) {
+  CRect f;
+  frame->GetWindowRect(&f);
+  frame->panes.FloatPane(Pane(4003), CRect(f.left + 100, f.top + 100, f.left + 400, f.top + 300));
+  frame->panes.AttachToTabs(Pane(4004), Pane(4000));
+  frame->panes.DockPane(Pane(4005), TK_DOCK_RIGHT, nullptr, 150);
+  for (UINT id : {4003u, 4004u, 4005u}) {
+    EXPECT_TRUE(Pane(id)->GetChild()) << id;
+    EXPECT_FALSE(frame->panes.IsPaneClosed(id)) << id;
+  }
+  EXPECT_EQ(3, frame->barsMade);
+  EXPECT_EQ(150, Rect(4005).Width());
 }
 
 }  // namespace

@@ -219,7 +219,7 @@ class TK_API CXTPDockingPaneManager : public CCmdTarget {
  protected:
   friend class CTkPaneDragger;
   void Place(CTkDockingPane* pane);
-  void Leave(CTkDockingPane* pane);
+  BOOL Leave(CTkDockingPane* pane);
   void Remove(CTkDockingPane* pane);
   CRect SlideRect(CTkDockingPane* pane) const;
   CRect DockAreaOnScreen() const;
