@@ -208,6 +208,13 @@ TEST_F(PaneMoves, FloatingTabbedAndHiddenPanesComeBackInANewFrame) {
   PumpUntil([] { return false; }, 200);
   vqtest::CaptureWindowPng(frame->m_hWnd, L"pane_layout_restored.png");
 
+  // Closed while floating, it floats again when shown.
+  frame->panes.ClosePane(4002);
+  EXPECT_FALSE(Pane(4002)->GetMiniWnd()->IsWindowVisible());
+  frame->panes.ShowPane(4002);
+  ASSERT_TRUE(frame->panes.IsPaneFloating(4002));
+  EXPECT_TRUE(Pane(4002)->GetMiniWnd()->IsWindowVisible());
+
   // A double click on the floating caption docks it back across the bottom.
   CTkPaneWnd* wnd = Pane(4002)->GetPaneWnd();
   CPoint caption = vqtest::ClientToScreenPt(wnd->m_hWnd, CPoint(40, wnd->GetCaptionRect().CenterPoint().y));
