@@ -121,7 +121,14 @@ LRESULT CTkPaneTabBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       std::vector<CRect> cells = Cells();
       for (size_t i = 0; i < cells.size(); ++i)
         if (cells[i].PtInRect(pt) && manager) {
-          manager->OnTabClicked(panes[i]);
+          // A click shows the tab's pane; held and moved, it drags that pane out.
+          CTkDockingPane* pane = panes[i];
+          manager->OnTabClicked(pane);
+          if (manager->FindPane(pane->GetID()) == pane && pane->GetState() == TK_PANE_DOCKED) {
+            CPoint screen = pt;
+            ClientToScreen(&screen);
+            manager->TrackCaption(pane, screen);
+          }
           break;
         }
       return 0;

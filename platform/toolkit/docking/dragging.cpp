@@ -362,7 +362,8 @@ CRect CTkPaneDragger::FloatRect(CPoint pt) const {
   if (size.cx < 80 || size.cy < 60) size = m_paneRect.Size();
   size.cx = std::min(600L, std::max(180L, size.cx));
   size.cy = std::min(500L, std::max(150L, size.cy));
-  CPoint grab(std::min(m_grab.x, size.cx - 30), m_grab.y);
+  // The pointer holds the new frame by its caption (a tab's drag starts low in its cell).
+  CPoint grab(std::min(m_grab.x, size.cx - 30), std::min(m_grab.y, 10L));
   CPoint at = pt - grab;
   return CRect(at.x, at.y, at.x + size.cx, at.y + size.cy);
 }

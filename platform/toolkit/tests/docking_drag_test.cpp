@@ -123,6 +123,16 @@ TEST_F(PaneMoves, DragFloatsThePaneDocksItAsATabAndEscCancels) {
   vqtest::SendClick(vqtest::ClientToScreenPt(frame->m_hWnd, CPoint(20, 516 - 11)));
   EXPECT_TRUE(PumpUntil([&] { return !Rect(4000).IsRectEmpty(); }));
   EXPECT_TRUE(Rect(4001).IsRectEmpty());
+  // Its tab dragged out over the centre: the explorer floats, Properties keeps the cell.
+  CPoint tab = vqtest::ClientToScreenPt(frame->m_hWnd, CPoint(20, 516 - 11));
+  Drag(tab, {tab + CPoint(30, -30), centre}, nullptr, false);
+  ASSERT_TRUE(frame->panes.IsPaneFloating(4000));
+  EXPECT_EQ(column, Rect(4001));
+  CRect explorerFrame;
+  Pane(4000)->GetMiniWnd()->GetWindowRect(&explorerFrame);
+  EXPECT_TRUE(explorerFrame.PtInRect(centre));
+  EXPECT_LT(centre.y - explorerFrame.top, 20) << "held by its caption";
+  frame->panes.DockBack(Pane(4000));
 
   // Esc in the middle of a drag over a guide changes nothing.
   CString before = frame->panes.GetLayoutText();
