@@ -456,8 +456,8 @@ TEST_F(ProgramTest, PanesDraggedTabbedAndPinnedAreAsLeftAfterARestart) {
     // Output pinned: it hides at the bottom; hovering its tab slides it out.
     vqtest::SendClick(CaptionOf(output).pin);
     ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindowVisible(output); }, 3000));
-    HWND bar = ChildOfClass(frame, L"TkAutoHideBar");
-    ASSERT_TRUE(bar);
+    HWND bar = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (bar = ChildOfClass(frame, L"TkAutoHideBar")) != nullptr; }, 3000));
     strip = ScreenRect(bar);
     shot(frame, L"dock_autohide.png");
     vqtest::SendMouseMove({strip.left + 30, (strip.top + strip.bottom) / 2});
