@@ -143,6 +143,8 @@ class Designer {
 
  private:
   HWND FindFrame() { return FindTop(nullptr, L"Nxd320 Unicode"); }
+
+ public:
   // A shown top-level window of the process by class or caption.
   HWND FindTop(const wchar_t* cls, const wchar_t* caption) {
     struct Find {
@@ -165,6 +167,7 @@ class Designer {
         (LPARAM)&find);
     return find.found;
   }
+ private:
   std::wstring m_folder;
   PROCESS_INFORMATION m_process{};
   HWND m_frame = nullptr;
@@ -340,6 +343,162 @@ TEST_F(ProgramTest, TheToolboxPaneComesBackWithTheLayoutAndThePropertiesPaneIsTa
     EXPECT_TRUE(vqtest::CaptureWindowPng(nxd.Frame(), (std::filesystem::current_path() / L"layout_toolbox.png").wstring()));
     ASSERT_TRUE(nxd.Close());
   }
+}
+
+// Points of a docking pane's caption as a user aims at them (screen): a
+// spot of the title, and the pin left of the close button. The caption's
+// height is where the pane's bar begins.
+struct PaneCaption {
+  POINT title, pin;
+};
+PaneCaption CaptionOf(HWND pane) {
+  RECT r, bar;
+  ::GetWindowRect(pane, &r);
+  HWND child = ::GetWindow(pane, GW_CHILD);
+  ::GetWindowRect(child, &bar);
+  int height = child ? bar.top - r.top : 20, s = height - 4;
+  int closeLeft = r.right - 2 - s;
+  return PaneCaption{{r.left + 40, r.top + height / 2}, {closeLeft - 2 - s / 2, r.top + 2 + s / 2}};
+}
+
+RECT ScreenRect(HWND w) {
+  RECT r{};
+  ::GetWindowRect(w, &r);
+  return r;
+}
+
+POINT Middle(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+bool Contains(const RECT& r, POINT p) { return ::PtInRect(&r, p) != FALSE; }
+bool SameRect(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
+
+// A visible descendant of the frame of this window class.
+HWND ChildOfClass(HWND frame, const wchar_t* cls) {
+  vqtest::WindowQuery query;
+  query.parent = frame;
+  query.className = cls;
+  return vqtest::FindWindowBy(query);
+}
+
+// The pointer on its way with the button held, as a hand moves it.
+void MoveInSteps(POINT from, POINT to) {
+  for (int i = 1; i <= 6; ++i) {
+    vqtest::SendMouseMove({from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6});
+    vqtest::PumpFor(60);
+  }
+}
+
+// The user moves the panes with the mouse: Properties dragged out by its
+// caption floats; dropped on the explorer's centre guide the two become
+// tabs of one cell; Output pinned hides at the bottom edge, slides out while
+// its tab is hovered and back when the pointer leaves; Esc cancels a drag.
+// The next start shows the layout as it was left.
+TEST_F(ProgramTest, PanesDraggedTabbedAndPinnedAreAsLeftAfterARestart) {
+  const std::wstring shots = std::filesystem::current_path().wstring() + L"\\";
+  auto shot = [&](HWND frame, const wchar_t* name) {
+    vqtest::PumpFor(300);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(frame, shots + name)) << name;
+  };
+  RECT tabbed{}, strip{};
+  {
+    Designer nxd(m_folder);
+    ASSERT_TRUE(nxd.Start());
+    HWND frame = nxd.Frame();
+    ::SetForegroundWindow(frame);
+    vqtest::PumpFor(500);
+    HWND properties = VisibleChild(frame, 0, L"Properties"), project = VisibleChild(frame, 0, L"Project Explorer");
+    HWND output = VisibleChild(frame, 0, L"Output");
+    ASSERT_TRUE(properties && project && output);
+    const RECT column = {ScreenRect(project).left, ScreenRect(project).top, ScreenRect(properties).right,
+                         ScreenRect(properties).bottom};
+    RECT frameRect = ScreenRect(frame);
+    const POINT centre = {(frameRect.left + frameRect.right) / 2 + 80, (frameRect.top + frameRect.bottom) / 2};
+
+    // Dragged out over the centre: the guides show, the drop floats it.
+    POINT from = CaptionOf(properties).title;
+    vqtest::SendMouseButton(from, true);
+    MoveInSteps(from, centre);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return nxd.FindTop(L"TkDockingSticker", L"Frame Left") != nullptr; }, 3000));
+    shot(frame, L"dock_drag_guides.png");
+    vqtest::SendMouseButton(centre, false);
+    HWND mini = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (mini = nxd.FindTop(L"CXTPDockingPaneMiniWnd", nullptr)) != nullptr; }, 3000));
+    EXPECT_EQ(mini, ::GetParent(properties));
+    EXPECT_TRUE(Contains(ScreenRect(mini), centre));
+    EXPECT_EQ(nullptr, nxd.FindTop(L"TkDockingSticker", nullptr)) << "the guides go with the drag";
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return ScreenRect(project).bottom == column.bottom; }, 3000))
+        << "the explorer takes the whole column";
+    shot(frame, L"dock_floating.png");
+
+    // Dropped on the explorer's centre guide: one cell with two tabs.
+    from = CaptionOf(properties).title;
+    POINT explorer = Middle(ScreenRect(project));
+    vqtest::SendMouseButton(from, true);
+    MoveInSteps(from, {explorer.x + 40, explorer.y + 40});
+    HWND guide = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (guide = nxd.FindTop(L"TkDockingSticker", L"Pane Centre")) != nullptr; }, 3000));
+    POINT onGuide = Middle(ScreenRect(guide));
+    MoveInSteps({explorer.x + 40, explorer.y + 40}, onGuide);
+    shot(frame, L"dock_tab_guide.png");
+    vqtest::SendMouseButton(onGuide, false);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ::GetParent(properties) == frame && ::IsWindowVisible(properties); }, 3000));
+    EXPECT_FALSE(::IsWindowVisible(mini));
+    EXPECT_FALSE(::IsWindowVisible(project)) << "the explorer is the tab behind";
+    HWND tabs = ChildOfClass(frame, L"TkPaneTabBar");
+    ASSERT_TRUE(tabs);
+    tabbed = ScreenRect(properties);
+    EXPECT_EQ(column.left, tabbed.left);
+    EXPECT_EQ(column.top, tabbed.top);
+    EXPECT_EQ(column.right, tabbed.right);
+    EXPECT_EQ(column.bottom, ScreenRect(tabs).bottom);
+    EXPECT_EQ(tabbed.bottom, ScreenRect(tabs).top);
+    shot(frame, L"dock_tabs.png");
+
+    // Output pinned: it hides at the bottom; hovering its tab slides it out.
+    vqtest::SendClick(CaptionOf(output).pin);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindowVisible(output); }, 3000));
+    HWND bar = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (bar = ChildOfClass(frame, L"TkAutoHideBar")) != nullptr; }, 3000));
+    strip = ScreenRect(bar);
+    shot(frame, L"dock_autohide.png");
+    vqtest::SendMouseMove({strip.left + 30, (strip.top + strip.bottom) / 2});
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(output) != FALSE; }, 3000));
+    vqtest::PumpFor(200);
+    EXPECT_EQ(strip.top, ScreenRect(output).bottom) << "it slides out above its strip";
+    shot(frame, L"dock_slideout.png");
+    vqtest::SendMouseMove(centre);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindowVisible(output); }, 4000)) << "it slides back";
+
+    // Esc in the middle of a drag: the pane stays where it was.
+    tabbed = ScreenRect(properties);
+    from = CaptionOf(properties).title;
+    vqtest::SendMouseButton(from, true);
+    MoveInSteps(from, centre);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return nxd.FindTop(L"TkDockingSticker", nullptr) != nullptr; }, 3000));
+    vqtest::SendKey(VK_ESCAPE);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return nxd.FindTop(L"TkDockingSticker", nullptr) == nullptr; }, 3000));
+    vqtest::SendMouseButton(centre, false);
+    vqtest::PumpFor(400);
+    EXPECT_EQ(frame, ::GetParent(properties));
+    EXPECT_TRUE(SameRect(tabbed, ScreenRect(properties)));
+    EXPECT_EQ(nullptr, nxd.FindTop(L"CXTPDockingPaneMiniWnd", nullptr));
+    shot(frame, L"dock_after_esc.png");
+    ASSERT_TRUE(nxd.Close());
+  }
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  HWND frame = nxd.Frame();
+  HWND properties = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (properties = VisibleChild(frame, 0, L"Properties")) != nullptr; }, 5000));
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(SameRect(tabbed, ScreenRect(properties)));
+  EXPECT_EQ(nullptr, VisibleChild(frame, 0, L"Project Explorer")) << "still the tab behind";
+  EXPECT_TRUE(ChildOfClass(frame, L"TkPaneTabBar"));
+  EXPECT_EQ(nullptr, VisibleChild(frame, 0, L"Output")) << "still hidden";
+  HWND bar = ChildOfClass(frame, L"TkAutoHideBar");
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(SameRect(strip, ScreenRect(bar)));
+  shot(frame, L"dock_restart.png");
+  EXPECT_TRUE(nxd.Close());
 }
 
 // A trace record as the simulator sends it.

@@ -134,6 +134,10 @@ class CDemoFrame : public CXTPMDIFrameWnd {
     tabs.Attach(this);
     tabs.SetFlags(TK_TABCLIENT_ICONS | TK_TABCLIENT_CLOSEBUTTON);
     panes.InstallDockingPanes(this);
+    TkPaneOptions paneOptions;  // guides and a see-through preview while a caption is dragged
+    paneOptions.bStickers = TRUE;
+    paneOptions.bTranslucentPreview = TRUE;
+    panes.Configure(paneOptions);
     CTkDockingPane* vars4004 = panes.CreatePane(4004, CRect(0, 0, 200, 120), TK_DOCK_BOTTOM);
     panes.CreatePane(4003, CRect(0, 0, 200, 120), TK_DOCK_RIGHT, vars4004);
     panes.CreatePane(4005, CRect(0, 0, 200, 120), TK_DOCK_RIGHT);

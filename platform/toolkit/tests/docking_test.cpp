@@ -144,7 +144,7 @@ TEST_F(Docking, LayoutSurvivesANewFrameAndBadValuesAreRefused) {
 
   // Values that do not read, or name no pane, leave the layout as it is.
   CString now = frame->panes.GetLayoutText();
-  const wchar_t* bad[] = {L"", L"TKDP 2 C", L"TKDP 1 S 9 10 C C", L"TKDP 1 S 1 300 P 4000 0 0 0 0 0",
+  const wchar_t* bad[] = {L"", L"TKDP 3 C", L"TKDP 1 S 9 10 C C", L"TKDP 1 S 1 300 P 4000 0 0 0 0 0",
                           L"TKDP 1 S 1 300 P 9999 0 0 0 0 0 C", L"TKDP 1 S 1 300 P 4000 7 0 0 0 0 C",
                           L"TKDP 1 S 1 300 P 4000 0 0 0 0 0 S 1 20 P 4000 0 0 0 0 0 C"};
   for (const wchar_t* text : bad) {

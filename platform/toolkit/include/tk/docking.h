@@ -1,6 +1,8 @@
-// Docking panes: the pane manager of a frame, its panes with captions and
-// close buttons, the split layout around the centre with splitter bars, the
-// four states, the notifications to the frame and the saved layout.
+// Docking panes: the pane manager of a frame, its panes with captions,
+// pin and close buttons, the split layout around the centre with splitter
+// bars and tab groups, floating frames, auto-hide strips with slide-out,
+// caption drags with docking guides, the four states, the notifications to
+// the frame and the saved layout.
 #pragma once
 #include "core.h"
 #include <mfclayer/frame.h>
@@ -44,6 +46,8 @@ class TK_API CTkPaneWnd : public CWnd {
   int CaptionHeight();
   CRect GetCaptionRect();
   CRect GetCloseRect();
+  // The auto-hide pin left of the close button (empty on a floating pane).
+  CRect GetPinRect();
   CRect GetChildRect();
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -53,6 +57,20 @@ class TK_API CTkPaneWnd : public CWnd {
   void Paint(CDC* dc);
   CTkDockingPane* m_pPane = nullptr;
   BOOL m_bClosePressed = FALSE;
+  BOOL m_bPinPressed = FALSE;
+};
+
+// The frame of a floating pane (its class name is also its window class).
+class TK_API CXTPDockingPaneMiniWnd : public CWnd {
+  DECLARE_DYNAMIC(CXTPDockingPaneMiniWnd)
+ public:
+  explicit CXTPDockingPaneMiniWnd(CTkDockingPane* pane);
+  virtual ~CXTPDockingPaneMiniWnd();
+  BOOL Make(CWnd* owner, const CRect& rect);
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CTkDockingPane* m_pPane;
 };
 
 class TK_API CTkDockingPane {
@@ -77,10 +95,14 @@ class TK_API CTkDockingPane {
   CXTPDockingPaneManager* GetManager() const { return m_pManager; }
   // The pane's cell in the layout (frame client coordinates; empty when not shown).
   CRect GetRect() const;
+  // Where it floats (screen coordinates).
   const CRect& GetFloatingRect() const { return m_rectFloating; }
+  // The frame it floats in (null while it never floated).
+  CXTPDockingPaneMiniWnd* GetMiniWnd() const { return m_pMini; }
 
  private:
   friend class CXTPDockingPaneManager;
+  friend class CXTPDockingPaneMiniWnd;
   CXTPDockingPaneManager* m_pManager;
   UINT m_nID;
   CString m_strTitle;
@@ -92,6 +114,20 @@ class TK_API CTkDockingPane {
   int m_nInitSide = 0;
   int m_nInitSize = 0;
   UINT m_nInitNeighbour = 0;
+  // Closed while floating: showing it floats it again.
+  BOOL m_bFloatOnShow = FALSE;
+  // Width or height of the slid-out pane (0: from its cell).
+  int m_nSlideSize = 0;
+  CXTPDockingPaneMiniWnd* m_pMini = nullptr;
+};
+
+// Where a caption drag would put the pane.
+enum { TK_DROP_FLOAT = 0, TK_DROP_FRAME_SIDE = 1, TK_DROP_PANE_SIDE = 2, TK_DROP_TAB = 3 };
+struct TkDropTarget {
+  int nKind = TK_DROP_FLOAT;
+  int nSide = 0;                     // TK_DOCK_* of a side drop
+  CTkDockingPane* pPane = nullptr;   // the pane docked against or tabbed into
+  CRect rcPreview{0, 0, 0, 0};       // screen coordinates
 };
 
 // The manager: one per frame. Panes split the centre as they are created.
@@ -120,6 +156,34 @@ class TK_API CXTPDockingPaneManager : public CCmdTarget {
   BOOL IsPaneHidden(UINT id) const;
   // Docked and shown.
   BOOL IsPaneVisible(UINT id) const;
+  BOOL IsPaneFloating(UINT id) const;
+
+  // Moves the pane: floats it at rect (screen); docks it at a side of the
+  // whole area (target null) or of target's cell, size wide or high; adds it
+  // to target's tab group, selected; docks a floating pane back in the cell
+  // it left. Each leaves the pane shown.
+  void FloatPane(CTkDockingPane* pane, const CRect& rect);
+  void DockPane(CTkDockingPane* pane, int side, CTkDockingPane* target, int size);
+  void AttachToTabs(CTkDockingPane* pane, CTkDockingPane* target);
+  void DockBack(CTkDockingPane* pane);
+  // The panes of pane's tab group in tab order (pane alone when it has none).
+  int GetTabGroup(CTkDockingPane* pane, CTkDockingPane** panes, int max) const;
+  // The pin button: a docked pane hides at its side, a hidden one docks again.
+  void TogglePin(CTkDockingPane* pane);
+  // The side of the frame where a hidden pane has its tab.
+  int GetAutoHideSide(CTkDockingPane* pane) const;
+  // Slides a hidden pane out over the centre (and focuses it when asked), or back.
+  void SlideOut(CTkDockingPane* pane, BOOL activate);
+  void SlideIn();
+  CTkDockingPane* GetSlidOutPane() const { return m_pSlid; }
+  // The auto-hide strip of a side (null when it has no hidden pane).
+  CWnd* GetAutoHideBar(int side) const;
+
+  // A caption drag from start (screen); runs until the button goes up, Esc
+  // or a lost capture. Answers whether the pane moved.
+  BOOL TrackCaption(CTkDockingPane* pane, CPoint start);
+  // Carries out a drop (what a caption drag ends with).
+  void Drop(CTkDockingPane* pane, const TkDropTarget& target);
   CTkDockingPane* GetActivePane() const { return m_pActive; }
   void SetActivePane(CTkDockingPane* pane);
   // A 16 x 16 strip: image i for ids[i].
@@ -148,12 +212,23 @@ class TK_API CXTPDockingPaneManager : public CCmdTarget {
   void OnSplitterMoved(TkPaneNode* node, int size);
   void OnPaneClicked(CTkDockingPane* pane);
   void OnCloseButton(CTkDockingPane* pane);
+  void OnTabClicked(CTkDockingPane* pane);
+  void CheckSlideOut();
+  void OnFloatingMoved(CTkDockingPane* pane);
 
  protected:
+  friend class CTkPaneDragger;
+  void Place(CTkDockingPane* pane);
+  BOOL Leave(CTkDockingPane* pane);
+  void Remove(CTkDockingPane* pane);
+  CRect SlideRect(CTkDockingPane* pane) const;
+  CRect DockAreaOnScreen() const;
+  TkPaneNode* LeafAt(TkPaneNode* node, CPoint clientPt) const;
+  void LayoutAutoHide(CRect& area);
   LRESULT Notify(WPARAM code, LPARAM lParam);
   void RecalcLayout();
   void ApplyStates();
-  void LayoutNode(TkPaneNode* node, const CRect& rect, CRect& centre, int& splitter);
+  void LayoutNode(TkPaneNode* node, const CRect& rect, CRect& centre, int& splitter, int& tabs);
   TkPaneNode* FindLeaf(TkPaneNode* node, UINT id) const;
   void Insert(TkPaneNode*& root, CTkDockingPane* pane, int side, int size, UINT neighbour);
   CFrameWnd* m_pSite = nullptr;
@@ -161,6 +236,11 @@ class TK_API CXTPDockingPaneManager : public CCmdTarget {
   CArray<CTkDockingPane*, CTkDockingPane*> m_panes;
   CArray<CWnd*, CWnd*> m_splitters;
   TkPaneNode* m_pRoot = nullptr;
+  CArray<CWnd*, CWnd*> m_tabBars;
+  CWnd* m_autoHide[4] = {nullptr, nullptr, nullptr, nullptr};
+  CRect m_rcDock{0, 0, 0, 0};  // the area inside the auto-hide strips
   CTkDockingPane* m_pActive = nullptr;
+  CTkDockingPane* m_pSlid = nullptr;
+  int m_nSlideMisses = 0;
   CTkImageManager m_images;
 };
