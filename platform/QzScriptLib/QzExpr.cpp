@@ -995,6 +995,21 @@ int FnAbs(Qz_VariantList& a, Qz_Variant& r, Qz_WString& err)
     else SetWhole(r, fabs(n));
     return 0;
 }
+// A date, or a text that reads as one, in a format of the class library's
+// dates (yyyy, MM, dd, HH, mm, ss, ...).
+int FnFormatDate(Qz_VariantList& a, Qz_Variant& r, Qz_WString& err)
+{
+    const Qz_Variant& v = A(a, 0);
+    Qz_DateTime t;
+    if (v.GetType() == QZ_VT_DATE) {
+        t = v.ToDateTime();
+    } else if (v.GetType() != QZ_VT_STRING || !t.FromString(v.GetStr())) {
+        err = L"the first argument is not a date";
+        return QZ_EXPR_ERR_TYPE;
+    }
+    r.SetStr(t.ToString(A(a, 1).ToString()));
+    return 0;
+}
 int FnNow(Qz_VariantList&, Qz_Variant& r, Qz_WString&)
 {
     r.SetDate(Qz_DateTime::GetTickCount());
@@ -1015,12 +1030,12 @@ const Builtin kBuiltins[] = {
     {L"trim", 1, 1, FnTrim},           {L"upper", 1, 1, FnUpper},           {L"lower", 1, 1, FnLower},
     {L"replace", 3, 3, FnReplace},     {L"round", 1, 2, FnRound},           {L"floor", 1, 1, FnFloor},
     {L"ceil", 1, 1, FnCeil},           {L"abs", 1, 1, FnAbs},               {L"today", 0, 0, FnToday},
-    {L"now", 0, 0, FnNow},
+    {L"now", 0, 0, FnNow},             {L"formatDate", 2, 2, FnFormatDate},
 };
 
 // Built-in functions whose work lies outside an expression: the user's
-// screen, timers, date formats.
-const wchar_t* const kUnavailable[] = {L"alert", L"confirm", L"trace", L"setTimer", L"killTimer", L"formatDate"};
+// screen and timers.
+const wchar_t* const kUnavailable[] = {L"alert", L"confirm", L"trace", L"setTimer", L"killTimer"};
 
 int Evaluator::CallBuiltin(const Qz_WString& name, Qz_VariantList& args, Qz_Variant& r, int pos)
 {

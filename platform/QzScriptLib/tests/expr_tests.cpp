@@ -101,6 +101,8 @@ const ValueCase kValues[] = {
     {L"0 == null", 0, QZ_VT_INT, "0"},
     {L"'' == null", 0, QZ_VT_INT, "0"},
     {L"DAY < today()", 0, QZ_VT_INT, "1"},
+    {L"formatDate(DAY, 'yyyy/MM/dd')", 1, QZ_VT_STRING, "2026/02/03"},
+    {L"formatDate('20261231', 'dd.MM.yy')", 0, QZ_VT_STRING, "31.12.26"},
     // Columns at the current row.
     {L"NAME", 0, QZ_VT_STRING, "Kim"},
     {L"NAME", 2, QZ_VT_STRING, "Park"},
@@ -189,6 +191,9 @@ const ErrorCase kErrors[] = {
     {L"'abc' < 1", QZ_EXPR_ERR_TYPE},
     {L"'abc' == 1", QZ_EXPR_ERR_TYPE},
     {L"DAY + 1", QZ_EXPR_ERR_TYPE},
+    {L"formatDate('soon', 'yyyy')", QZ_EXPR_ERR_TYPE},
+    {L"formatDate(3, 'yyyy')", QZ_EXPR_ERR_TYPE},
+    {L"formatDate(DAY)", QZ_EXPR_ERR_CALL},
     {L"round('x')", QZ_EXPR_ERR_TYPE},
     {L"decode('abc', 1, 2)", QZ_EXPR_ERR_TYPE},
     {L"iif(1, 2)", QZ_EXPR_ERR_CALL},

@@ -30,7 +30,10 @@
 // mid(str,start[,n]) (positions from 0), trim, upper, lower,
 // replace(str,from,to) (every occurrence), iif(cond,a,b), decode(v,k1,r1,
 // ...[,default]), round(n[,d]) (half away from zero), floor, ceil, abs,
-// today(), now(); sum, avg, min, max and count of the default dataset.
+// today(), now(), formatDate(date,fmt) (a date, or a text that reads as
+// one, in the formats of Qz_DateTime::ToString); sum, avg, min, max and
+// count of the default dataset. alert, confirm, trace, setTimer and
+// killTimer act outside an expression and answer QZ_EXPR_ERR_UNAVAILABLE.
 //
 // An expression that does not parse, names something unknown, mixes types,
 // divides by zero or nests more deeply than QZ_EXPR_MAX_DEPTH answers a
