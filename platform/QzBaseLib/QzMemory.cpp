@@ -37,12 +37,29 @@ inline PoolBlock*& OwnerOf(char* e, const PoolShape& s) { return *(PoolBlock**)(
 inline volatile LONG& RefsOf(char* e) { return *(volatile LONG*)e; }
 inline char* FirstElem(PoolBlock* b) { return (char*)b + sizeof(PoolBlock); }
 
+// A pool's lock: a word taken with one interlocked exchange. A pool holds it
+// only for a few pointer moves (a new pool block's allocation aside), so a
+// waiter spins briefly and then yields its time slice. Wine's slim
+// reader/writer locks wake waiters on every release, which cost more than
+// the allocation they guard.
+void LockPool(volatile LONG* lock) {
+  if (InterlockedExchange(lock, 1) == 0) return;
+  for (unsigned spins = 0;; ++spins) {
+    if (*lock == 0 && InterlockedExchange(lock, 1) == 0) return;
+    if (spins < 64) YieldProcessor();
+    else if (spins < 128) SwitchToThread();
+    else Sleep(spins < 256 ? 0 : 1);
+  }
+}
+
+inline void UnlockPool(volatile LONG* lock) { InterlockedExchange(lock, 0); }
+
 class Locker {
  public:
-  explicit Locker(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockExclusive(m_lock); }
-  ~Locker() { ReleaseSRWLockExclusive(m_lock); }
+  explicit Locker(volatile LONG* lock) : m_lock(lock) { LockPool(m_lock); }
+  ~Locker() { UnlockPool(m_lock); }
  private:
-  SRWLOCK* m_lock;
+  volatile LONG* m_lock;
 };
 
 // The two ends of a pool's block list, as the pool keeps them.
@@ -151,11 +168,12 @@ void PoolClear(PoolEnds p, const PoolShape& s) {
   }
 }
 
-int CountBlocks(void* head, SRWLOCK* lock, int* inUse) {
-  AcquireSRWLockShared(lock);
+int CountBlocks(void* head, volatile LONG* lock, int* inUse) {
   int n = 0, used = 0;
-  for (PoolBlock* b = (PoolBlock*)head; b; b = b->next) { ++n; used += b->inUse; }
-  ReleaseSRWLockShared(lock);
+  {
+    Locker hold(lock);
+    for (PoolBlock* b = (PoolBlock*)head; b; b = b->next) { ++n; used += b->inUse; }
+  }
   if (inUse) *inUse = used;
   return n;
 }
@@ -168,7 +186,7 @@ const int kClassPerBlock[QZ_BLOCK_CLASSES] = {512, 512, 512, 256, 128, 128, 64, 
 struct ClassPool {
   void* head;
   void* current;
-  SRWLOCK lock;
+  volatile LONG lock;
 };
 ClassPool g_classPools[QZ_BLOCK_CLASSES];  // zero-initialised: no constructor runs
 

@@ -3,6 +3,8 @@
 
 #include "qz/QzClassLib.h"
 
+#include <emmintrin.h>
+
 // Sets out to the text, sharing the block of an equal text kept in table
 // (slots entries, texts up to 32 characters), so that the many equal names of
 // a document take one block each.
@@ -40,4 +42,32 @@ inline int QzXmlEndsName(wchar_t c)
 {
     if (c >= 128) return 0;
     return c <= 44 || c == 47 || (c >= 59 && c <= 64) || (c >= 91 && c <= 94) || c == 96 || c >= 123;
+}
+
+// The first c among n units at s, or null: sixteen bytes compared at a time
+// (the C library's search goes byte by byte under Wine).
+inline const char* QzFindByte(const char* s, char c, int n)
+{
+    int i = 0;
+    const __m128i key = _mm_set1_epi8(c);
+    for (; i + 16 <= n; i += 16) {
+        int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), key));
+        if (hits) return s + i + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+    for (; i < n; ++i)
+        if (s[i] == c) return s + i;
+    return nullptr;
+}
+
+inline const wchar_t* QzFindUnit(const wchar_t* s, wchar_t c, int n)
+{
+    int i = 0;
+    const __m128i key = _mm_set1_epi16(static_cast<short>(c));
+    for (; i + 8 <= n; i += 8) {
+        int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), key));
+        if (hits) return s + i + __builtin_ctz(static_cast<unsigned>(hits)) / 2;
+    }
+    for (; i < n; ++i)
+        if (s[i] == c) return s + i;
+    return nullptr;
 }

@@ -541,6 +541,13 @@ int Utf8Decode(const unsigned char* s, int n, Out* out)
 {
     int i = 0, o = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time: most of a document's markup.
+        UINT64 eight;
+        if (i + 8 <= n && (memcpy(&eight, s + i, 8), (eight & 0x8080808080808080ULL) == 0)) {
+            for (int k = 0; k < 8; ++k) Put(out, o, static_cast<wchar_t>(s[i + k]));
+            i += 8;
+            continue;
+        }
         unsigned c = s[i];
         if (c < 0x80) {
             Put(out, o, static_cast<wchar_t>(c));
@@ -762,7 +769,7 @@ int MarkupStandsAlone(UINT cp, const unsigned char* b, int n)
 // ZeroBeforeEnd for 8-bit units.
 int ZeroBeforeEnd8(const unsigned char* b, int n)
 {
-    const unsigned char* zero = static_cast<const unsigned char*>(memchr(b, 0, static_cast<size_t>(n)));
+    const unsigned char* zero = reinterpret_cast<const unsigned char*>(QzFindByte(reinterpret_cast<const char*>(b), 0, n));
     if (!zero) return -1;
     for (const unsigned char* p = zero; p < b + n; ++p)
         if (*p) return static_cast<int>(zero - b);
@@ -975,7 +982,7 @@ int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)
         m_strError = L"the document is empty";
         return 0;
     }
-    const wchar_t* zero = static_cast<const wchar_t*>(wmemchr(text, 0, static_cast<size_t>(len)));
+    const wchar_t* zero = QzFindUnit(text, 0, len);
     if (zero) {
         int at = static_cast<int>(zero - text);
         int k = at;
