@@ -216,16 +216,30 @@ PoolShape ClassShape(int i) {
   return s;
 }
 
+// The classes are the powers of two from 16 to 8192: the class of n is
+// found from its highest bit.
 int ClassIndexFor(int n) {
-  for (int i = 0; i < QZ_BLOCK_CLASSES; ++i)
-    if (n <= kClassSize[i]) return i;
-  return -1;
+  if (n <= 16) return n < 0 ? -1 : 0;
+  if (n > 8192) return -1;
+  return 32 - __builtin_clz((unsigned)(n - 1)) - 4;
 }
 
 int ClassIndexOfCapacity(int cap) {
-  for (int i = 0; i < QZ_BLOCK_CLASSES; ++i)
-    if (cap == kClassSize[i]) return i;
-  return -1;
+  if (cap < 16 || cap > 8192 || (cap & (cap - 1))) return -1;
+  return 31 - __builtin_clz((unsigned)cap) - 4;
+}
+
+// The shapes of the classes, made once.
+struct ClassShapes {
+  PoolShape shape[QZ_BLOCK_CLASSES];
+  ClassShapes() {
+    for (int i = 0; i < QZ_BLOCK_CLASSES; ++i) shape[i] = ClassShape(i);
+  }
+};
+
+const PoolShape& ShapeOfClass(int i) {
+  static const ClassShapes shapes;
+  return shapes.shape[i];
 }
 
 int LargeCapacity(int n) {
@@ -262,7 +276,7 @@ void* QzBlockAlloc(int n) {
   if (n < 0 || n > QZ_BLOCK_MAX) return nullptr;
   int i = ClassIndexFor(n);
   if (i >= 0) {
-    PoolShape s = ClassShape(i);
+    const PoolShape& s = ShapeOfClass(i);
     ClassPool& cp = g_classPools[i];
     char* e;
     {
@@ -305,7 +319,7 @@ LONG QzBlockRelease(void* data) {
   if (r != 0) return r < 0 ? 0 : r;
   int i = ClassIndexOfCapacity(h->capacity);
   if (i >= 0) {
-    PoolShape s = ClassShape(i);
+    const PoolShape& s = ShapeOfClass(i);
     if (!InsideOwner((char*)h, s)) return 0;
     ClassPool& cp = g_classPools[i];
     Locker lock(&cp.lock);

@@ -535,17 +535,34 @@ inline void Put(wchar_t* out, int& o, wchar_t c)
 struct Counter {};
 inline void Put(Counter*, int& o, wchar_t) { ++o; }
 
+// Sixteen bytes at s that are all ASCII are put as units; answers 0 (and
+// puts nothing) when one is not.
+inline int AsciiRun(const unsigned char* s, wchar_t* out, int& o)
+{
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if (_mm_movemask_epi8(v)) return 0;
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(v, zero));
+    o += 16;
+    return 1;
+}
+inline int AsciiRun(const unsigned char* s, Counter*, int& o)
+{
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)))) return 0;
+    o += 16;
+    return 1;
+}
+
 // The decoder of QzUtf8ToWide, writing units or only counting them.
 template <class Out>
 int Utf8Decode(const unsigned char* s, int n, Out* out)
 {
     int i = 0, o = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time: most of a document's markup.
-        UINT64 eight;
-        if (i + 8 <= n && (memcpy(&eight, s + i, 8), (eight & 0x8080808080808080ULL) == 0)) {
-            for (int k = 0; k < 8; ++k) Put(out, o, static_cast<wchar_t>(s[i + k]));
-            i += 8;
+        // Runs of ASCII (most of a document's markup) sixteen bytes at a time.
+        if (i + 16 <= n && AsciiRun(s + i, out, o)) {
+            i += 16;
             continue;
         }
         unsigned c = s[i];

@@ -219,7 +219,7 @@ class QZBASE_API Qz_Buffer {
   int Release();
   void Empty() { Release(); }
 
-  int GetLength() const;
+  int GetLength() const { return m_data ? QzBlockHeader(m_data)->length : 0; }
   int IsEmpty() const { return GetLength() == 0; }
   const char* GetData() const { return m_data ? m_data : ""; }
   operator const char*() const { return GetData(); }
@@ -281,7 +281,7 @@ class QZBASE_API Qz_AString {
   Qz_AString& operator+=(const Qz_AString& s);
   Qz_AString& operator+=(char c) { Append(c); return *this; }
 
-  int GetLength() const;
+  int GetLength() const { return m_data ? QzBlockHeader(m_data)->length : 0; }
   int IsEmpty() const { return GetLength() == 0; }
   void Empty();
   operator const char*() const { return m_data ? m_data : ""; }
@@ -382,7 +382,7 @@ class QZBASE_API Qz_WString {
     return r;
   }
 
-  int GetLength() const;
+  int GetLength() const { return m_data ? QzBlockHeader(m_data)->length / 2 : 0; }
   int IsEmpty() const { return GetLength() == 0; }
   void Empty();
   operator const wchar_t*() const { return m_data ? m_data : L""; }
