@@ -12,21 +12,47 @@ namespace {
 
 // --- output text ------------------------------------------------------------------
 
-// A growable UTF-16 buffer; a failed allocation marks it failed.
+// A growable UTF-16 buffer; a failed allocation marks it failed. Given a
+// byte buffer it writes UTF-8 straight into that instead, so that a
+// document saved in UTF-8 needs no UTF-16 copy of its text; a lone
+// surrogate, which the code page's own conversion decides, marks it lone.
 class WideOut {
  public:
+    WideOut() = default;
+    explicit WideOut(Qz_Buffer* utf8) : m_bytes(utf8) {}
     ~WideOut() { free(m_p); }
     int Failed() const { return m_failed; }
     const wchar_t* Data() const { return m_p ? m_p : L""; }
     int Length() const { return static_cast<int>(m_n); }
+    // UTF-8 mode: the bytes written end here; answers their count, or -1
+    // when a lone surrogate was met (the bytes are then incomplete).
+    int EndUtf8()
+    {
+        if (m_high) m_lone = 1;
+        m_high = 0;
+        if (m_failed || m_lone) {
+            m_bytes->Empty();
+            return -1;
+        }
+        m_bytes->ReleaseBuffer(static_cast<int>(m_n));
+        return static_cast<int>(m_n);
+    }
 
     void Put(wchar_t c)
     {
+        if (m_bytes) {
+            PutUtf8(&c, 1);
+            return;
+        }
         if (m_n == m_cap && !Grow(1)) return;
         m_p[m_n++] = c;
     }
     void Put(const wchar_t* s, size_t n)
     {
+        if (m_bytes) {
+            PutUtf8(s, n);
+            return;
+        }
         if (m_n + n > m_cap && !Grow(n)) return;
         wmemcpy(m_p + m_n, s, n);
         m_n += n;
@@ -70,7 +96,97 @@ class WideOut {
         m_cap = cap;
         return 1;
     }
+    // Room for need more bytes in the byte buffer.
+    unsigned char* Room(size_t need)
+    {
+        if (m_failed) return nullptr;
+        if (m_n + need > m_cap) {
+            size_t cap = m_cap ? m_cap * 2 : 65536;
+            while (cap < m_n + need) cap *= 2;
+            if (cap > 0x7FFF0000) {
+                m_failed = 1;
+                return nullptr;
+            }
+            m_b = reinterpret_cast<unsigned char*>(m_bytes->GetRawBuffer(static_cast<int>(cap)));
+            if (!m_b) {
+                m_failed = 1;
+                return nullptr;
+            }
+            m_cap = cap;
+        }
+        return m_b + m_n;
+    }
+    // UTF-8 as the code page's encoder writes it; a high surrogate at the
+    // end waits for its low one.
+    void PutUtf8(const wchar_t* s, size_t n)
+    {
+        unsigned char* o = Room(3 * n + 4);
+        if (!o) return;
+        size_t i = 0;
+        if (m_high) {
+            unsigned c = n > 0 ? s[0] : 0;
+            if (!IsLowUnit(c)) {
+                m_lone = 1;
+            } else {
+                unsigned u = 0x10000 + ((m_high - 0xD800) << 10) + (c - 0xDC00);
+                *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+                *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+                *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+                *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                i = 1;
+            }
+            m_high = 0;
+        }
+        for (; i < n; ++i) {
+            // Eight ASCII units at a time.
+            if (i + 8 <= n) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                                      _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+                    o += 8;
+                    i += 7;
+                    continue;
+                }
+            }
+            unsigned c = s[i];
+            if (c < 0x80) {
+                *o++ = static_cast<unsigned char>(c);
+            } else if (c < 0x800) {
+                *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+                *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            } else if (c >= 0xD800 && c <= 0xDBFF) {
+                if (i + 1 == n) {
+                    m_high = c;
+                    break;
+                }
+                unsigned d = s[i + 1];
+                if (!IsLowUnit(d)) {
+                    m_lone = 1;
+                    continue;
+                }
+                unsigned u = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+                *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+                *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+                *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+                *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                ++i;
+            } else if (IsLowUnit(c)) {
+                m_lone = 1;
+            } else {
+                *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+                *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            }
+        }
+        m_n = static_cast<size_t>(o - m_b);
+    }
+    static int IsLowUnit(unsigned c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+    Qz_Buffer* m_bytes = nullptr;
+    unsigned char* m_b = nullptr;
+    unsigned m_high = 0;
+    int m_lone = 0;
     wchar_t* m_p = nullptr;
     size_t m_n = 0, m_cap = 0;
     int m_failed = 0;
@@ -113,6 +229,14 @@ class CharTest {
 };
 
 inline int IsWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+// ASCII that a text, an attribute value and an attribute name all write as
+// it stands: the printable characters other than the blank, & < > " ' = \.
+inline int IsPlainAscii(wchar_t c)
+{
+    if (c <= 0x20 || c >= 0x7F) return 0;
+    return c != L'&' && c != L'<' && c != L'>' && c != L'"' && c != L'\'' && c != L'=' && c != L'\\';
+}
 inline int IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline int IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -193,8 +317,12 @@ void XmlWriter::Text(const Qz_WString& text, int mode)
         while (trail > lead && IsWs(s[trail - 1])) --trail;
     }
     int run = 0;  // start of a run of characters written as they are
+    const int unicode = m_test.Unicode();
     for (int i = 0; i < n; ++i) {
         wchar_t c = s[i];
+        // Most characters stand as they are in every mode: ASCII other than
+        // blanks and markup, and below the surrogates in a Unicode code page.
+        if (c < 0x80 ? IsPlainAscii(c) : unicode && c < 0xD800) continue;
         const wchar_t* rep = nullptr;
         unsigned ref = 0;
         int escape = 0;
@@ -1019,6 +1147,15 @@ int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)
 int Qz_XmlDOM::SaveXML(Qz_Buffer& out, int indent, UINT cp) const
 {
     UINT used = UsableCodePage(cp ? cp : m_nCodePage);
+    if (used == 65001) {
+        // Straight to UTF-8; a lone surrogate leaves it to the conversion below.
+        out.Empty();
+        WideOut bytes(&out);
+        XmlWriter direct(bytes, used, indent, CharsetOf(used));
+        direct.List(m_root, 0, 0);
+        int n = bytes.EndUtf8();
+        if (n >= 0) return n;
+    }
     WideOut text;
     XmlWriter writer(text, used, indent, CharsetOf(used));
     writer.List(m_root, 0, 0);
