@@ -6,6 +6,7 @@
 #include <objbase.h>
 #include <stddef.h>
 #include <string.h>
+#include <emmintrin.h>
 
 #include <new>
 
@@ -125,13 +126,29 @@ bool InsideOwner(char* e, const PoolShape& s) {
   return e >= first && e < first + (SIZE_T)s.stride * s.perBlock && (e - first) % s.stride == 0;
 }
 
+// Clears what an element held. The stores are inline: most payloads are a
+// few words, where a call to the C library would cost more than the
+// clearing.
+void ClearPayload(char* e, const PoolShape& s) {
+  const SIZE_T bytes = (SIZE_T)(s.stride - s.headerSize);
+  char* p = e + s.headerSize;
+  if (bytes > 256) {
+    memset(p, 0, bytes);
+    return;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  SIZE_T i = 0;
+  for (; i + 16 <= bytes; i += 16) _mm_storeu_si128((__m128i*)(p + i), zero);
+  if (i < bytes) _mm_storel_epi64((__m128i*)(p + i), zero);
+}
+
 // Gives back an element whose reference count has dropped to 0. The caller
 // holds the pool's lock and has checked InsideOwner.
 void PoolRelease(PoolEnds p, const PoolShape& s, char* e) {
   PoolBlock* b = OwnerOf(e, s);
   if (RefsOf(e) == -1) return;  // already free: nothing changes
   bool wasFull = b->inUse == s.perBlock;
-  memset(e + s.headerSize, 0, s.stride - s.headerSize);
+  ClearPayload(e, s);
   RefsOf(e) = -1;
   LinkOf(e, s) = b->firstFree;
   b->firstFree = e;

@@ -222,42 +222,46 @@ namespace {
 const char kMagic[4] = {'Q', 'z', 'B', 'S'};
 const UINT32 kVersion = 3100;
 
-// A growing byte array; every field is written little endian.
+// A growing byte array, written straight into the caller's buffer; every
+// field is written little endian (UTF-16 units as they lie in memory, on
+// this little-endian machine).
 class Writer {
  public:
-  ~Writer() { CoTaskMemFree(m_data); }
+  explicit Writer(Qz_Buffer& out) : m_out(out) {}
   bool Failed() const { return m_failed; }
-  const char* Data() const { return m_data; }
   int Length() const { return (int)m_len; }
+  // The buffer ends at what was written; answers its length, or -1.
+  int End() {
+    if (m_failed) {
+      m_out.Empty();
+      return -1;
+    }
+    m_out.ReleaseBuffer((int)m_len);
+    return m_out.GetLength() == (int)m_len ? (int)m_len : -1;
+  }
 
   void Bytes(const void* p, size_t n) {
-    if (m_failed || n == 0) return;
-    if (m_len + n > (size_t)0x7FFFFF00) {
-      m_failed = true;
-      return;
-    }
-    if (m_len + n > m_cap) {
-      size_t cap = m_cap ? m_cap * 2 : 4096;
-      while (cap < m_len + n) cap *= 2;
-      char* grown = (char*)CoTaskMemRealloc(m_data, cap);
-      if (!grown) {
-        m_failed = true;
-        return;
-      }
-      m_data = grown;
-      m_cap = cap;
-    }
-    memcpy(m_data + m_len, p, n);
+    if (n == 0) return;
+    char* at = Room(n);
+    if (!at) return;
+    memcpy(at, p, n);
     m_len += n;
   }
   void U16(unsigned v) {
-    unsigned char b[2] = {(unsigned char)v, (unsigned char)(v >> 8)};
-    Bytes(b, 2);
+    unsigned char* b = (unsigned char*)Room(2);
+    if (!b) return;
+    b[0] = (unsigned char)v;
+    b[1] = (unsigned char)(v >> 8);
+    m_len += 2;
   }
   void U32(UINT32 v) {
-    unsigned char b[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16),
-                          (unsigned char)(v >> 24)};
-    Bytes(b, 4);
+    unsigned char* b = (unsigned char*)Room(4);
+    if (!b) return;
+    b[0] = (unsigned char)v;
+    b[1] = (unsigned char)(v >> 8);
+    b[2] = (unsigned char)(v >> 16);
+    b[3] = (unsigned char)(v >> 24);
+    m_len += 4;
   }
   void U64(UINT64 v) {
     U32((UINT32)v);
@@ -271,8 +275,7 @@ class Writer {
   void Str(const Qz_WString& s) {
     int n = s.GetLength();
     U32((UINT32)n);
-    const wchar_t* p = s.GetString();
-    for (int i = 0; i < n; ++i) U16(p[i]);
+    Bytes(s.GetString(), (size_t)n * 2);
   }
   void Variant(const Qz_Variant& v) {
     int type = v.GetType();
@@ -294,6 +297,28 @@ class Writer {
   }
 
  private:
+  // Room for n more bytes, or null (the writer has failed).
+  char* Room(size_t n) {
+    if (m_failed) return nullptr;
+    if (m_len + n > m_cap) {
+      if (m_len + n > (size_t)0x7FFFFF00) {
+        m_failed = true;
+        return nullptr;
+      }
+      size_t cap = m_cap ? m_cap * 2 : 65536;
+      while (cap < m_len + n) cap *= 2;
+      if (cap > (size_t)0x7FFFFF00) cap = 0x7FFFFF00;
+      m_data = m_out.GetRawBuffer((int)cap);
+      if (!m_data) {
+        m_failed = true;
+        return nullptr;
+      }
+      m_cap = cap;
+    }
+    return m_data + m_len;
+  }
+
+  Qz_Buffer& m_out;
   char* m_data = nullptr;
   size_t m_len = 0;
   size_t m_cap = 0;
@@ -354,7 +379,7 @@ class Reader {
       m_failed = true;
       return;
     }
-    for (UINT32 i = 0; i < n; ++i) w[i] = (wchar_t)(m_p[m_at + 2 * i] | m_p[m_at + 2 * i + 1] << 8);
+    memcpy(w, m_p + m_at, (size_t)n * 2);
     out.ReleaseBuffer((int)n);
     m_at += (size_t)n * 2;
   }
@@ -489,7 +514,7 @@ int QzBinStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_Datase
 {
   out.Empty();
   if (version != (int)kVersion) return -1;
-  Writer w;
+  Writer w(out);
   w.Bytes(kMagic, 4);
   w.U32(kVersion);
   w.U32(cp);
@@ -503,9 +528,7 @@ int QzBinStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_Datase
   int nSets = dss ? dss->Count() : 0;
   w.U32((UINT32)nSets);
   for (int i = 0; i < nSets; ++i) WriteDataset(w, *dss->GetItem(i));
-  if (w.Failed()) return -1;
-  out.Set(w.Data(), w.Length());
-  return out.GetLength() == w.Length() ? w.Length() : -1;
+  return w.End();
 }
 
 int QzBinStreamLoad(const Qz_Buffer& in, Qz_VariableList* vars, Qz_DatasetList* dss, UINT cp)
