@@ -71,3 +71,37 @@ inline const wchar_t* QzFindUnit(const wchar_t* s, wchar_t c, int n)
         if (s[i] == c) return s + i;
     return nullptr;
 }
+
+// Writes an indented document piece by piece, byte for byte as
+// Qz_XmlDOM::SaveXML(out, 1, cp) writes the tree of the same elements, for a
+// writer that makes no tree. direct writes UTF-8 straight into out; Finish
+// answers -2 when the text needs the code page's own conversion (a lone
+// surrogate), and the caller writes again without direct.
+class QzXmlPieceWriter {
+ public:
+    QzXmlPieceWriter(Qz_Buffer& out, UINT cp, int direct);
+    ~QzXmlPieceWriter();
+
+    // The top-level declaration of version and encoding, and its line end.
+    void Declaration();
+    // "<tag" at its line (depth 0: the top-level element).
+    void Open(int depth, const Qz_WString& tag);
+    void Attr(const Qz_WString& name, const Qz_WString& value);
+    // ">" after the attributes; "/>" for an empty element (kind 49).
+    void EndOpen();
+    void EndEmpty();
+    // The text of a text-only element.
+    void Text(const Qz_WString& text);
+    // The end tag, on its own line after children.
+    void Close(int depth, const Qz_WString& tag, int hadChildren);
+    // Answers the bytes written, -1 on failure, -2 (see above).
+    int Finish();
+
+ private:
+    QzXmlPieceWriter(const QzXmlPieceWriter&) = delete;
+    QzXmlPieceWriter& operator=(const QzXmlPieceWriter&) = delete;
+    struct Impl;
+    Qz_Buffer& m_out;
+    UINT m_cp;
+    Impl* m_impl;
+};

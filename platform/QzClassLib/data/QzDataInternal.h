@@ -19,6 +19,8 @@ Qz_WString QzDataValueText(const Qz_Variant& v);
 // Writes a dataset's columns, constants and records into the stream element
 // e, for a stream written in code page cp. Answers the element count, or -1.
 int QzDataWriteStreamDataset(const Qz_Dataset& ds, Qz_DOMElement* e, UINT cp);
+// The same written straight out as the pieces of the elements, at depth.
+int QzDataWriteStreamPieces(const Qz_Dataset& ds, QzXmlPieceWriter& w, int depth, UINT cp);
 // Case-blind tag test.
 inline bool QzDataIsTag(const Qz_DOMElement* e, const wchar_t* tag)
 {

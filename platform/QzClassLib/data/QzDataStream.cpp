@@ -132,32 +132,56 @@ bool StartsWithAnotherElement(const char* bytes, int len)
 
 }  // namespace
 
+namespace {
+
+// The stream written straight from the lists, byte for byte as the tree of
+// its elements is saved (see QzXmlStreamSave). Answers the bytes, -1, or -2
+// when direct UTF-8 writing met a text to convert otherwise.
+int WriteXmlStream(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_DatasetList* dss, UINT cp, int direct)
+{
+  QzXmlPieceWriter w(out, cp, direct);
+  const Qz_WString root(L"root"), params(L"params"), param(L"param"), dataset(L"dataset");
+  const Qz_WString id(L"id"), type(L"type");
+  w.Declaration();
+  w.Open(0, root);
+  w.EndOpen();
+  w.Open(1, params);
+  w.EndOpen();
+  const int nVars = vars ? vars->Count() : 0;
+  for (int i = 0; i < nVars; ++i) {
+    const Qz_Variant& v = vars->GetSafeItem(i);
+    w.Open(2, param);
+    w.Attr(id, vars->Id(i));
+    w.Attr(type, Qz_WString(StreamTypeName(v.GetType())));
+    w.EndOpen();
+    if (v.GetType() != QZ_VT_OBJECT) w.Text(QzDataValueText(v));
+    w.Close(2, param, 0);
+  }
+  w.Close(1, params, nVars > 0);
+  for (int i = 0, n = dss ? dss->Count() : 0; i < n; ++i) {
+    const Qz_Dataset* ds = dss->GetItem(i);
+    w.Open(1, dataset);
+    if (!ds->GetId().IsEmpty()) w.Attr(id, ds->GetId());
+    w.EndOpen();
+    int kids = QzDataWriteStreamPieces(*ds, w, 2, cp);
+    if (kids < 0) return -1;
+    w.Close(1, dataset, kids > 0);
+  }
+  w.Close(0, root, 1);
+  return w.Finish();
+}
+
+}  // namespace
+
 int QzXmlStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_DatasetList* dss, UINT cp,
                     const wchar_t* encName, int)
 {
-  out.Empty();
-  Qz_XmlDOM dom(cp);
-  dom.AddDeclaration(L"1.0", encName ? encName : qz_findcharset(cp));
-  Qz_DOMElement* root = dom.GetRootList().AddElement(QZ_NODE_ELEMENT, L"root");
-  Qz_DOMElement* params = root ? root->AddChildElement(QZ_NODE_ELEMENT, L"params") : nullptr;
-  if (!params) return -1;
-  for (int i = 0, n = vars ? vars->Count() : 0; i < n; ++i) {
-    const Qz_Variant& v = vars->GetSafeItem(i);
-    Qz_WString text = v.GetType() == QZ_VT_OBJECT ? Qz_WString() : QzDataValueText(v);
-    Qz_DOMElement* p = params->AddChildElement(text.IsEmpty() ? QZ_NODE_ELEMENT : QZ_NODE_TEXTONLY, L"param");
-    if (!p) return -1;
-    p->AddAttrStr(L"id", vars->Id(i));
-    p->AddAttrStr(L"type", StreamTypeName(v.GetType()));
-    if (!text.IsEmpty()) p->SetValue(text, text.GetLength());
-  }
-  for (int i = 0, n = dss ? dss->Count() : 0; i < n; ++i) {
-    const Qz_Dataset* ds = dss->GetItem(i);
-    Qz_DOMElement* e = root->AddChildElement(QZ_NODE_ELEMENT, L"dataset");
-    if (!e) return -1;
-    if (!ds->GetId().IsEmpty()) e->AddAttrStr(L"id", ds->GetId());
-    if (QzDataWriteStreamDataset(*ds, e, cp) < 0) return -1;
-  }
-  int bytes = dom.SaveXML(out, 1, cp);
+  // The declaration names the code page the stream is written in, whatever
+  // encName says (as the saved tree's declaration does).
+  (void)encName;
+  int bytes = WriteXmlStream(out, vars, dss, cp, 1);
+  if (bytes == -2) bytes = WriteXmlStream(out, vars, dss, cp, 0);
+  if (bytes <= 0) out.Empty();
   return bytes > 0 ? bytes : -1;
 }
 

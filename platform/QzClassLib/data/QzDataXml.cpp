@@ -1,6 +1,8 @@
 // The dataset's XML: column descriptions, constants and records.
 #include "QzDataInternal.h"
 
+#include <new>
+
 // --- value texts -----------------------------------------------------------------
 
 Qz_WString QzDataValueText(const Qz_Variant& v)
@@ -192,6 +194,86 @@ int Qz_Dataset::SaveDataXml(Qz_DOMElement* parent, int newElement, int withColIn
 int QzDataWriteStreamDataset(const Qz_Dataset& ds, Qz_DOMElement* e, UINT cp)
 {
     return ds.WriteXml(e, 1, 1, cp);
+}
+
+namespace {
+
+// The names the stream's dataset elements are written with, made once per
+// stream.
+struct PieceNames {
+    Qz_WString colinfo{L"colinfo"}, constTag{L"const"}, record{L"record"}, col{L"col"};
+    Qz_WString id{L"id"}, type{L"type"}, size{L"size"}, summ{L"summ"}, groupsumm{L"groupsumm"};
+    Qz_WString sumtext{L"sumtext"}, bindcol{L"bindcol"}, mapvalue{L"mapvalue"};
+};
+
+void IntAttr(QzXmlPieceWriter& w, const Qz_WString& name, int v)
+{
+    Qz_WString s;
+    s.Format(L"%d", v);
+    w.Attr(name, s);
+}
+
+}  // namespace
+
+int QzDataWriteStreamPieces(const Qz_Dataset& ds, QzXmlPieceWriter& w, int depth, UINT cp)
+{
+    static const PieceNames* const kNames = new (std::nothrow) PieceNames;
+    if (!kNames) return -1;
+    const PieceNames& k = *kNames;
+    int written = 0;
+    const int normal = ds.GetNormalColCount();
+    for (int i = 0; i < normal; ++i) {
+        const Qz_ColInfo* c = ds.GetColInfo(i);
+        w.Open(depth, k.colinfo);
+        w.Attr(k.id, c->GetId());
+        w.Attr(k.type, Qz_WString(Qz_ColList::GetTypeStr(c->GetType())));
+        IntAttr(w, k.size, c->GetSize());
+        if (c->GetSumm()) IntAttr(w, k.summ, c->GetSumm());
+        if (c->GetGroupSumm()) IntAttr(w, k.groupsumm, c->GetGroupSumm());
+        if (!c->GetSumText().IsEmpty()) w.Attr(k.sumtext, c->GetSumText());
+        if (!c->GetBindCol().IsEmpty()) w.Attr(k.bindcol, c->GetBindCol());
+        if (!c->GetMapValue().IsEmpty()) w.Attr(k.mapvalue, c->GetMapValue());
+        w.EndEmpty();
+        ++written;
+    }
+    for (int i = 0, n = ds.GetConstCount(); i < n; ++i) {
+        const Qz_ColInfo* c = ds.GetColInfo(normal + i);
+        const Qz_Variant* v = ds.GetConstValue(i);
+        w.Open(depth, k.constTag);
+        w.Attr(k.id, c->GetId());
+        w.Attr(k.type, Qz_WString(v->GetTypeString()));
+        w.EndOpen();
+        w.Text(QzDataValueText(*v));
+        w.Close(depth, k.constTag, 0);
+        ++written;
+    }
+    // Element names of the columns (col with an id for ids that are no names).
+    Qz_WStrList tags;
+    Qz_PtrList named;
+    for (int i = 0; i < normal; ++i) {
+        const Qz_WString& id = ds.GetColInfo(i)->GetId();
+        bool ok = IsElementName(id, cp);
+        tags.Add(ok ? id : k.col);
+        named.Add(ok ? nullptr : (void*)1);
+    }
+    const Qz_Variant& none = Qz_Variant::EmptyVariant();
+    for (int r = 0, rows = ds.GetRowCount(); r < rows; ++r) {
+        w.Open(depth, k.record);
+        w.EndOpen();
+        ++written;
+        for (int c = 0; c < normal; ++c) {
+            const Qz_Variant* v = ds.PeekCell(r, c);
+            const Qz_WString& tag = tags.GetItemNN(c);
+            w.Open(depth + 1, tag);
+            if (named.GetItem(c)) w.Attr(k.id, ds.GetColInfo(c)->GetId());
+            w.EndOpen();
+            w.Text(QzDataValueText(v ? *v : none));
+            w.Close(depth + 1, tag, 0);
+            ++written;
+        }
+        w.Close(depth, k.record, normal > 0);
+    }
+    return written;
 }
 
 namespace {

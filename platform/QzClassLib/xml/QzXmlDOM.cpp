@@ -3,6 +3,7 @@
 #include "qz/QzClassLib.h"
 #include "QzClassInternal.h"
 
+#include <new>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
@@ -22,6 +23,7 @@ class WideOut {
     explicit WideOut(Qz_Buffer* utf8) : m_bytes(utf8) {}
     ~WideOut() { free(m_p); }
     int Failed() const { return m_failed; }
+    int IsBytes() const { return m_bytes != nullptr; }
     const wchar_t* Data() const { return m_p ? m_p : L""; }
     int Length() const { return static_cast<int>(m_n); }
     // UTF-8 mode: the bytes written end here; answers their count, or -1
@@ -249,6 +251,21 @@ class XmlWriter {
         : m_out(out), m_test(cp), m_indent(indent), m_encoding(encoding) {}
 
     void List(const Qz_DOMElemList& list, int depth, int noDecl);
+
+    // The pieces of elements, as Element, Attrs and List write them, for a
+    // writer that has no tree.
+    void LinePiece(int depth) { Line(depth); }
+    void NamePiece(const Qz_WString& name) { Name(name); }
+    void AttrPiece(const Qz_WString& name, const Qz_WString& value)
+    {
+        m_out.Put(L' ');
+        Text(name, kAttrName);
+        m_out.Put(L"=\"");
+        Text(value, kValue);
+        m_out.Put(L'"');
+    }
+    void TextPiece(const Qz_WString& text) { Text(text, kText); }
+    void Literal(const wchar_t* s) { m_out.Put(s); }
 
  private:
     // What a text is written as: element text, an attribute value, or an
@@ -966,6 +983,87 @@ int Qz_DOMElemList::Save(Qz_WString& out, int indent, int noDecl, UINT cp) const
     }
     out.Set(text.Data(), text.Length());
     return out.GetLength();
+}
+
+// --- pieces ------------------------------------------------------------------------
+
+struct QzXmlPieceWriter::Impl {
+    Impl(Qz_Buffer& out, UINT used, int direct)
+        : text(direct ? &out : nullptr), writer(text, used, 1, CharsetOf(used))
+    {
+    }
+    WideOut text;
+    XmlWriter writer;
+};
+
+QzXmlPieceWriter::QzXmlPieceWriter(Qz_Buffer& out, UINT cp, int direct)
+    : m_out(out), m_cp(UsableCodePage(cp)), m_impl(nullptr)
+{
+    m_out.Empty();
+    m_impl = new (std::nothrow) Impl(out, m_cp, direct && m_cp == 65001);
+}
+
+QzXmlPieceWriter::~QzXmlPieceWriter() { delete m_impl; }
+
+void QzXmlPieceWriter::Declaration()
+{
+    if (!m_impl) return;
+    m_impl->writer.Literal(L"<?xml version=\"1.0\" encoding=\"");
+    m_impl->writer.Literal(CharsetOf(m_cp));
+    m_impl->writer.Literal(L"\"?>\r\n");
+}
+
+void QzXmlPieceWriter::Open(int depth, const Qz_WString& tag)
+{
+    if (!m_impl) return;
+    if (depth > 0) m_impl->writer.LinePiece(depth);
+    m_impl->writer.Literal(L"<");
+    m_impl->writer.NamePiece(tag);
+}
+
+void QzXmlPieceWriter::Attr(const Qz_WString& name, const Qz_WString& value)
+{
+    if (m_impl) m_impl->writer.AttrPiece(name, value);
+}
+
+void QzXmlPieceWriter::EndOpen()
+{
+    if (m_impl) m_impl->writer.Literal(L">");
+}
+
+void QzXmlPieceWriter::EndEmpty()
+{
+    if (m_impl) m_impl->writer.Literal(L"/>");
+}
+
+void QzXmlPieceWriter::Text(const Qz_WString& text)
+{
+    if (m_impl && !text.IsEmpty()) m_impl->writer.TextPiece(text);
+}
+
+void QzXmlPieceWriter::Close(int depth, const Qz_WString& tag, int hadChildren)
+{
+    if (!m_impl) return;
+    if (hadChildren) m_impl->writer.LinePiece(depth);
+    m_impl->writer.Literal(L"</");
+    m_impl->writer.NamePiece(tag);
+    m_impl->writer.Literal(depth == 0 ? L">\r\n" : L">");
+}
+
+int QzXmlPieceWriter::Finish()
+{
+    if (!m_impl) return -1;
+    WideOut& text = m_impl->text;
+    if (text.IsBytes()) {
+        int n = text.EndUtf8();
+        return n > 0 ? n : n == 0 ? -1 : (text.Failed() ? -1 : -2);
+    }
+    if (text.Failed()) {
+        m_out.Empty();
+        return -1;
+    }
+    int n = ToBytes(text.Data(), text.Length(), m_cp, m_out);
+    return n > 0 ? n : -1;
 }
 
 // --- document -----------------------------------------------------------------------
