@@ -283,8 +283,10 @@ class XmlWriter {
     void Line(int depth)
     {
         if (!m_indent) return;
-        m_out.Put(L"\r\n", 2);
-        for (int i = 0; i < depth; ++i) m_out.Put(L'\t');
+        static const wchar_t kLine[] = L"\r\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+        const int tabs = static_cast<int>(sizeof(kLine) / sizeof(kLine[0])) - 3;
+        m_out.Put(kLine, static_cast<size_t>(2 + (depth < tabs ? depth : tabs)));
+        for (int i = tabs; i < depth; ++i) m_out.Put(L'\t');
     }
 
     WideOut& m_out;
@@ -300,7 +302,15 @@ class XmlWriter {
 void XmlWriter::Name(const Qz_WString& name)
 {
     const wchar_t* s = name.GetString();
-    for (int i = 0, n = name.GetLength(); i < n; ++i) {
+    const int n = name.GetLength();
+    // Most names stand as they are: written whole.
+    int plain = 0;
+    while (plain < n && (s[plain] < 0x80 ? !QzXmlEndsName(s[plain]) : m_test.Unicode() && s[plain] < 0xD800)) ++plain;
+    if (plain == n) {
+        m_out.Put(s, static_cast<size_t>(n));
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
         wchar_t c = s[i];
         if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
             if (m_test.OkPair(s + i)) m_out.Put(s + i, 2);
