@@ -67,15 +67,27 @@ class Locker {
 struct PoolEnds {
   void*& head;
   void*& current;
+  // A pool block given back empty, kept for the next new block: its
+  // elements were cleared as they were released, so it is zero-filled but
+  // for the headers, which a new block sets anew. Without it a pool whose
+  // blocks are full would allocate, clear and free a whole block for every
+  // short-lived element.
+  void*& spare;
   PoolBlock* Head() const { return (PoolBlock*)head; }
   PoolBlock* Current() const { return (PoolBlock*)current; }
 };
 
-PoolBlock* NewPoolBlock(const PoolShape& s) {
-  SIZE_T bytes = sizeof(PoolBlock) + (SIZE_T)s.stride * (SIZE_T)s.perBlock;
-  PoolBlock* b = (PoolBlock*)CoTaskMemAlloc(bytes);
-  if (!b) return nullptr;
-  memset(b, 0, bytes);
+PoolBlock* NewPoolBlock(const PoolShape& s, void*& spare) {
+  PoolBlock* b = (PoolBlock*)spare;
+  if (b) {
+    spare = nullptr;
+    memset(b, 0, sizeof(PoolBlock));
+  } else {
+    SIZE_T bytes = sizeof(PoolBlock) + (SIZE_T)s.stride * (SIZE_T)s.perBlock;
+    b = (PoolBlock*)CoTaskMemAlloc(bytes);
+    if (!b) return nullptr;
+    memset(b, 0, bytes);
+  }
   char* e = FirstElem(b);
   b->firstFree = e;
   for (int i = 0; i < s.perBlock; ++i, e += s.stride) {
@@ -103,7 +115,7 @@ void PushHead(PoolEnds& p, PoolBlock* b) {
 // is left. The caller holds the pool's lock.
 char* PoolAlloc(PoolEnds p, const PoolShape& s) {
   if (!p.head || !p.current) {
-    PoolBlock* b = NewPoolBlock(s);
+    PoolBlock* b = NewPoolBlock(s, p.spare);
     if (!b) return nullptr;
     PushHead(p, b);
     p.current = b;
@@ -161,7 +173,8 @@ void PoolRelease(PoolEnds p, const PoolShape& s, char* e) {
   if (b->inUse == 0 && (p.head != b || b->next)) {
     if (p.current == b) p.current = b->prev;
     Unlink(p, b);
-    CoTaskMemFree(b);
+    if (!p.spare) p.spare = b;
+    else CoTaskMemFree(b);
   }
 }
 
@@ -169,6 +182,8 @@ void PoolRelease(PoolEnds p, const PoolShape& s, char* e) {
 // so that values released later find their block). The caller holds the
 // lock.
 void PoolClear(PoolEnds p, const PoolShape& s) {
+  CoTaskMemFree(p.spare);
+  p.spare = nullptr;
   PoolBlock* b = p.Head();
   while (b) {
     PoolBlock* next = b->next;
@@ -203,6 +218,7 @@ const int kClassPerBlock[QZ_BLOCK_CLASSES] = {512, 512, 512, 256, 128, 128, 64, 
 struct ClassPool {
   void* head;
   void* current;
+  void* spare;
   volatile LONG lock;
 };
 ClassPool g_classPools[QZ_BLOCK_CLASSES];  // zero-initialised: no constructor runs
@@ -215,7 +231,7 @@ struct ClassPoolsAtExit {
   ~ClassPoolsAtExit() {
     for (int i = 0; i < QZ_BLOCK_CLASSES; ++i) {
       Locker lock(&g_classPools[i].lock);
-      PoolClear(PoolEnds{g_classPools[i].head, g_classPools[i].current}, ClassShape(i));
+      PoolClear(PoolEnds{g_classPools[i].head, g_classPools[i].current, g_classPools[i].spare}, ClassShape(i));
     }
   }
 };
@@ -298,7 +314,7 @@ void* QzBlockAlloc(int n) {
     char* e;
     {
       Locker lock(&cp.lock);
-      e = PoolAlloc(PoolEnds{cp.head, cp.current}, s);
+      e = PoolAlloc(PoolEnds{cp.head, cp.current, cp.spare}, s);
     }
     if (!e) return nullptr;
     Qz_BlockHeader* h = (Qz_BlockHeader*)e;
@@ -340,7 +356,7 @@ LONG QzBlockRelease(void* data) {
     if (!InsideOwner((char*)h, s)) return 0;
     ClassPool& cp = g_classPools[i];
     Locker lock(&cp.lock);
-    PoolRelease(PoolEnds{cp.head, cp.current}, s, (char*)h);
+    PoolRelease(PoolEnds{cp.head, cp.current, cp.spare}, s, (char*)h);
     return 0;
   }
   // Every byte the block held is cleared; the rest of its capacity was
@@ -369,7 +385,7 @@ void* Qz_ObjBufPool::AllocObj() {
   char* e;
   {
     Locker lock(&m_lock);
-    e = PoolAlloc(PoolEnds{m_head, m_current}, s);
+    e = PoolAlloc(PoolEnds{m_head, m_current, m_spare}, s);
   }
   return e ? e + sizeof(Qz_ObjElemHeader) : nullptr;
 }
@@ -380,13 +396,13 @@ void Qz_ObjBufPool::ReleaseObj(void* obj) {
   char* e = (char*)obj - sizeof(Qz_ObjElemHeader);
   if (!InsideOwner(e, s)) return;
   Locker lock(&m_lock);
-  PoolRelease(PoolEnds{m_head, m_current}, s, e);
+  PoolRelease(PoolEnds{m_head, m_current, m_spare}, s, e);
 }
 
 void Qz_ObjBufPool::Clear() {
   PoolShape s = ObjShape(m_elemSize, m_perBlock);
   Locker lock(&m_lock);
-  PoolClear(PoolEnds{m_head, m_current}, s);
+  PoolClear(PoolEnds{m_head, m_current, m_spare}, s);
 }
 
 int Qz_ObjBufPool::GetBlockCount() const { return CountBlocks(m_head, &m_lock, nullptr); }

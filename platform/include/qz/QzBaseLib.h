@@ -74,7 +74,7 @@ class QZBASE_API Qz_ObjBufPool {
  public:
   constexpr Qz_ObjBufPool(const char* name, int elemSize, int count)
       : m_name(), m_elemSize(RoundSize(elemSize)), m_perBlock(count > 0 ? 2 * count : 2),
-        m_head(nullptr), m_current(nullptr), m_lock(0) {
+        m_head(nullptr), m_current(nullptr), m_spare(nullptr), m_lock(0) {
     for (int i = 0; name && name[i] && i < 31; ++i) m_name[i] = name[i];
   }
   ~Qz_ObjBufPool();
@@ -109,6 +109,7 @@ class QZBASE_API Qz_ObjBufPool {
   INT32 m_perBlock;
   void* m_head;
   void* m_current;
+  void* m_spare;  // an empty pool block kept for the next one (see QzMemory.cpp)
   // The pool's lock: 0 free, 1 held (see QzMemory.cpp).
   mutable volatile LONG m_lock;
 };
