@@ -68,8 +68,8 @@ struct PoolEnds {
   void*& head;
   void*& current;
   // A pool block given back empty, kept for the next new block: its
-  // elements were cleared as they were released, so it is zero-filled but
-  // for the headers, which a new block sets anew. Without it a pool whose
+  // elements were cleared as they were released and are on its free list,
+  // so it is what a new block would be. Without it a pool whose
   // blocks are full would allocate, clear and free a whole block for every
   // short-lived element.
   void*& spare;
@@ -80,8 +80,10 @@ struct PoolEnds {
 PoolBlock* NewPoolBlock(const PoolShape& s, void*& spare) {
   PoolBlock* b = (PoolBlock*)spare;
   if (b) {
+    // Every element is free and on the block's free list already.
     spare = nullptr;
-    memset(b, 0, sizeof(PoolBlock));
+    b->prev = b->next = nullptr;
+    return b;
   } else {
     SIZE_T bytes = sizeof(PoolBlock) + (SIZE_T)s.stride * (SIZE_T)s.perBlock;
     b = (PoolBlock*)CoTaskMemAlloc(bytes);
