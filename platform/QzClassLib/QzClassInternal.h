@@ -105,3 +105,11 @@ class QzXmlPieceWriter {
     UINT m_cp;
     Impl* m_impl;
 };
+
+// Reads the bytes of a document as Qz_XmlDOM::LoadXML does (byte-order mark,
+// declared encoding, cp as the document's code page before), driving ctx
+// instead of building a document. Answers 1 when LoadXML would answer 1, 0
+// when it would answer 0, and -3 for bytes it does not read this way (the
+// binary form, UTF-16 and UTF-32, bytes converted whole); cp becomes the
+// document's code page.
+int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx);

@@ -30,3 +30,9 @@ inline bool QzDataIsTag(const Qz_DOMElement* e, const wchar_t* tag)
 bool QzDataIsElement(const Qz_DOMElement* e);
 // The value of an attribute (any case); false when it is absent.
 bool QzDataAttr(const Qz_DOMElement* e, const wchar_t* name, Qz_WString& out);
+// The steps of Qz_Dataset::LoadDataXml for a stream reader that hands the
+// dataset element's children over one by one: the dataset is cleared and
+// takes the element's id; each child is read as LoadDataXml reads it (false:
+// no row could be added, and the reading of the dataset stops).
+void QzDataStartStreamDataset(Qz_Dataset& ds, const Qz_DOMElement* e);
+bool QzDataReadStreamChild(Qz_Dataset& ds, const Qz_DOMElement* child);

@@ -185,6 +185,229 @@ int QzXmlStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_Datase
   return bytes > 0 ? bytes : -1;
 }
 
+namespace {
+
+// A param element of the stream into the read variables; -1 when the list
+// cannot take it.
+int ReadParam(const Qz_DOMElement* p, Qz_VariableList& readVars)
+{
+  if (!QzDataIsElement(p) || !QzDataIsTag(p, L"param")) return 0;
+  Qz_WString id, type;
+  if (!QzDataAttr(p, L"id", id) || id.IsEmpty()) return 0;
+  QzDataAttr(p, L"type", type);
+  Qz_Variant v;
+  StreamValue(type, p->GetType() == QZ_NODE_EMPTY ? Qz_WString() : p->GetText(), v);
+  return readVars.Add(id, v) < 0 ? -1 : 0;
+}
+
+// Whether a name given by the parser is the tag (without case, as
+// QzDataIsTag compares).
+bool IsTag(const wchar_t* name, int len, const wchar_t* tag)
+{
+  if ((int)wcslen(tag) != len) return false;
+  return qz_stricmp2W(Qz_WString(name, len), tag) == 0;
+}
+
+bool IsXmlName(const wchar_t* name, int len) { return len == 3 && wmemcmp(name, L"xml", 3) == 0; }
+
+// Reads a stream straight from the parser's events into variables and
+// datasets, without a tree of the whole stream: each param and each child
+// of a dataset is built as a small tree of its own (by the tree builder, so
+// that it reads as it would in the whole tree), handed over and dropped.
+// What the tree of the whole stream would read otherwise (no root first, a
+// dataset of "Contents", an element named "xml" outside those children, a
+// failed parse) marks the reading failed, and the caller reads the tree.
+class StreamReader : public Qz_XmlDOMCtxHandler {
+ public:
+  // cp: the document's code page, known once the parse has begun.
+  StreamReader(Qz_VariableList& vars, PendingDatasets& sets, const UINT* cp)
+      : Qz_XmlDOMCtxHandler(nullptr, 0), m_vars(vars), m_sets(sets), m_cp(cp), m_sub(&m_scratch, 0) {}
+
+  bool Failed() const { return m_failed; }
+  bool SawRoot() const { return m_rootSeen; }
+  // The parse ended: an element still open is read as the tree holds it.
+  void End() {
+    if (!m_failed && m_capture >= 0) Hand();
+  }
+
+  int StartElement(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) override {
+    if (m_failed) return 0;
+    if (m_capture >= 0) {
+      m_sub.StartElement(name, len, attrs, attrLen);
+    } else {
+      Level level = Open(name, len, attrs, attrLen, false);
+      // A captured element keeps no level: its end goes to the builder.
+      if (!m_failed && m_capture < 0 && m_levels.Add((void*)(INT_PTR)level) < 0) m_failed = true;
+    }
+    ++m_depth;
+    return 0;
+  }
+  int EmptyElement(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) override {
+    if (m_failed) return 0;
+    if (m_capture >= 0) m_sub.EmptyElement(name, len, attrs, attrLen);
+    else Open(name, len, attrs, attrLen, true);
+    return 0;
+  }
+  int EndElement(const wchar_t* name, int len, int& stop) override {
+    if (m_failed) return 0;
+    --m_depth;
+    if (m_capture >= 0) {
+      m_sub.EndElement(name, len, stop);
+      if (m_depth == m_capture) Hand();
+      return 0;
+    }
+    int n = m_levels.Count();
+    if (n > 0) {
+      if ((Level)(INT_PTR)m_levels.GetItem(n - 1) == kRoot) m_rootDone = true;
+      m_levels.Delete(n - 1, 1);
+    }
+    return 0;
+  }
+  int Characters(const wchar_t* text, int len) override {
+    if (!m_failed && m_capture >= 0) m_sub.Characters(text, len);
+    return 0;
+  }
+  int CData(const wchar_t* text, int len) override {
+    if (!m_failed && m_capture >= 0) m_sub.CData(text, len);
+    return 0;
+  }
+  void AddDecodedText(const Qz_WString& value, int cdata) override {
+    if (!m_failed && m_capture >= 0) m_sub.AddDecodedText(value, cdata);
+  }
+  int Whitespace(const wchar_t* text, int len) override {
+    if (!m_failed && m_capture >= 0) m_sub.Whitespace(text, len);
+    return 0;
+  }
+  int Comment(const wchar_t* text, int len) override {
+    if (!m_failed && m_capture >= 0) m_sub.Comment(text, len);
+    return 0;
+  }
+  int ProcessingInstruction(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) override {
+    if (!m_failed && m_capture >= 0) m_sub.ProcessingInstruction(name, len, attrs, attrLen);
+    return 0;
+  }
+  int Declaration(const wchar_t* name, int len, const wchar_t* text, int textLen) override {
+    if (!m_failed && m_capture >= 0) m_sub.Declaration(name, len, text, textLen);
+    return 0;
+  }
+
+ private:
+  enum Level { kSkip, kRoot, kParams, kDataset };
+  enum What { kParam, kDatasetChild };
+
+  Level Parent() const {
+    int n = m_levels.Count();
+    return n > 0 ? (Level)(INT_PTR)m_levels.GetItem(n - 1) : kSkip;
+  }
+  // A start tag (or an empty element) outside the captured elements:
+  // answers what the level it opens is.
+  Level Open(const wchar_t* name, int len, const wchar_t* attrs, int attrLen, bool empty) {
+    if (m_depth == 0) {
+      if (m_rootDone) return kSkip;  // the tree reads the first element only
+      if (IsXmlName(name, len) || !IsTag(name, len, L"root")) {
+        m_failed = true;
+        return kSkip;
+      }
+      m_rootSeen = true;
+      if (empty) m_rootDone = true;
+      return kRoot;
+    }
+    switch (Parent()) {
+    case kRoot:
+      if (IsXmlName(name, len)) return kSkip;
+      if (IsTag(name, len, L"params")) return kParams;
+      if (IsTag(name, len, L"dataset")) {
+        StartDataset(name, len, attrs, attrLen);
+        return kDataset;
+      }
+      return kSkip;
+    case kParams:
+      if (IsXmlName(name, len) || !IsTag(name, len, L"param")) return kSkip;
+      Capture(kParam, name, len, attrs, attrLen, empty);
+      return kSkip;
+    case kDataset:
+      if (IsTag(name, len, L"Contents")) {
+        m_failed = true;
+        return kSkip;
+      }
+      Capture(kDatasetChild, name, len, attrs, attrLen, empty);
+      return kSkip;
+    default:
+      return kSkip;
+    }
+  }
+  void StartDataset(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) {
+    m_ds = m_sets.New(*m_cp);
+    m_dsStopped = false;
+    if (!m_ds) {
+      m_failed = true;
+      return;
+    }
+    // The element itself (its attributes) as the tree builder makes it.
+    int stop = 0;
+    m_sub.StartElement(name, len, attrs, attrLen);
+    m_sub.EndElement(name, len, stop);
+    QzDataStartStreamDataset(*m_ds, m_scratch.GetItem(0));
+    m_scratch.RemoveAll();
+  }
+  void Capture(What kind, const wchar_t* name, int len, const wchar_t* attrs, int attrLen, bool empty) {
+    m_kind = kind;
+    if (empty) {
+      m_sub.EmptyElement(name, len, attrs, attrLen);
+      m_capture = m_depth;
+      Hand();
+      return;
+    }
+    m_sub.StartElement(name, len, attrs, attrLen);
+    m_capture = m_depth;
+  }
+  // The captured element is read and dropped.
+  void Hand() {
+    const Qz_DOMElement* e = m_scratch.GetItem(0);
+    if (m_kind == kParam) {
+      if (ReadParam(e, m_vars) < 0) m_failed = true;
+    } else if (m_ds && !m_dsStopped && !QzDataReadStreamChild(*m_ds, e)) {
+      m_dsStopped = true;
+    }
+    m_scratch.RemoveAll();
+    m_capture = -1;
+  }
+
+  Qz_VariableList& m_vars;
+  PendingDatasets& m_sets;
+  const UINT* m_cp;
+  Qz_DOMElemList m_scratch;
+  Qz_XmlDOMCtxHandler m_sub;
+  Qz_PtrList m_levels;  // Level of each open element outside the captured ones
+  int m_depth = 0;
+  int m_capture = -1;  // depth of the captured element, or -1
+  What m_kind = kParam;
+  Qz_Dataset* m_ds = nullptr;
+  bool m_dsStopped = false;
+  bool m_rootSeen = false;
+  bool m_rootDone = false;
+  bool m_failed = false;
+};
+
+// The stream read straight from its bytes; -3 when the tree must read it.
+int ReadStreamStraight(const char* bytes, int len, Qz_VariableList* vars, Qz_DatasetList* dss, UINT* cp)
+{
+  UINT docCp = cp ? *cp : 0;
+  Qz_VariableList readVars;
+  PendingDatasets readSets;
+  StreamReader reader(readVars, readSets, &docCp);
+  if (QzXmlParseDocument(bytes, len, docCp, &reader) != 1 || reader.Failed()) return -3;
+  reader.End();
+  if (reader.Failed() || !reader.SawRoot()) return -3;
+  int count = readVars.Count() + readSets.Count();
+  HandVariables(readVars, vars);
+  readSets.HandTo(dss);
+  if (cp) *cp = docCp;
+  return count;
+}
+
+}  // namespace
+
 int QzXmlStreamLoad(const Qz_Buffer& in, Qz_VariableList* vars, Qz_DatasetList* dss, UINT* cp)
 {
   return QzXmlStreamLoad(in.GetData(), in.GetLength(), vars, dss, cp);
@@ -196,6 +419,8 @@ int QzXmlStreamLoad(const char* bytes, int len, Qz_VariableList* vars, Qz_Datase
   if (!bytes || len <= 0) return -1;
   // An HTML page or another document: known from its first element.
   if (StartsWithAnotherElement(bytes, len)) return -2;
+  int straight = ReadStreamStraight(bytes, len, vars, dss, cp);
+  if (straight != -3) return straight;
   Qz_XmlDOM dom(cp ? *cp : 0);
   int parsed = dom.LoadXML(bytes, len);
   const Qz_DOMElement* root = nullptr;
@@ -212,21 +437,13 @@ int QzXmlStreamLoad(const char* bytes, int len, Qz_VariableList* vars, Qz_Datase
   Qz_VariableList readVars;
   PendingDatasets readSets;
   const Qz_DOMElemList* children = root->GetChildList();
-  Qz_WString id, type;
   for (int i = 0, n = children ? children->Count() : 0; i < n; ++i) {
     const Qz_DOMElement* child = children->GetItem(i);
     if (!QzDataIsElement(child)) continue;
     if (QzDataIsTag(child, L"params")) {
       const Qz_DOMElemList* ps = child->GetChildList();
-      for (int k = 0, m = ps ? ps->Count() : 0; k < m; ++k) {
-        const Qz_DOMElement* p = ps->GetItem(k);
-        if (!QzDataIsElement(p) || !QzDataIsTag(p, L"param")) continue;
-        if (!QzDataAttr(p, L"id", id) || id.IsEmpty()) continue;
-        QzDataAttr(p, L"type", type);
-        Qz_Variant v;
-        StreamValue(type, p->GetType() == QZ_NODE_EMPTY ? Qz_WString() : p->GetText(), v);
-        if (readVars.Add(id, v) < 0) return -1;
-      }
+      for (int k = 0, m = ps ? ps->Count() : 0; k < m; ++k)
+        if (ReadParam(ps->GetItem(k), readVars) < 0) return -1;
     } else if (QzDataIsTag(child, L"dataset")) {
       Qz_Dataset* ds = readSets.New(dom.GetCodePage());
       if (!ds || ds->LoadDataXml(child, 1) < 0) return -1;

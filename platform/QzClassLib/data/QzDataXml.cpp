@@ -312,11 +312,16 @@ int Qz_Dataset::SaveDataXml(Qz_WString& out, int withDecl, int withColInfo, int 
 
 void Qz_Dataset::ReadElement(const Qz_DOMElement* e, int withRows)
 {
-    Qz_WString id, text, type;
     const Qz_DOMElemList* children = e->GetChildList();
-    for (int i = 0, n = children ? children->Count() : 0; i < n; ++i) {
-        const Qz_DOMElement* child = children->GetItem(i);
-        if (!QzDataIsElement(child)) continue;
+    for (int i = 0, n = children ? children->Count() : 0; i < n; ++i)
+        if (!ReadChild(children->GetItem(i), withRows)) return;
+}
+
+bool Qz_Dataset::ReadChild(const Qz_DOMElement* child, int withRows)
+{
+    Qz_WString id, text, type;
+    {
+        if (!QzDataIsElement(child)) return true;
         if (QzDataIsTag(child, L"colinfo")) {
             QzDataAttr(child, L"id", id);
             Qz_ColInfo info(id, QZ_COL_STRING, 0);
@@ -337,14 +342,14 @@ void Qz_Dataset::ReadElement(const Qz_DOMElement* e, int withRows)
             }
         } else if (QzDataIsTag(child, L"const") || QzDataIsTag(child, L"constcol") ||
                    QzDataIsTag(child, L"column")) {
-            if (!QzDataAttr(child, L"id", id) || id.IsEmpty()) continue;
+            if (!QzDataAttr(child, L"id", id) || id.IsEmpty()) return true;
             QzDataAttr(child, L"type", type);
             Qz_Variant v;
             QzDataTextToCell(Qz_ColList::GetTypeNo(type), ElementText(child), v);
             AddConstColumn(id, v);
         } else if (QzDataIsTag(child, L"record") && withRows) {
             int row = AppendRow();
-            if (row < 0) return;
+            if (row < 0) return false;
             const Qz_DOMElemList* cells = child->GetChildList();
             for (int j = 0, k = 0, nCells = cells ? cells->Count() : 0; j < nCells; ++j) {
                 const Qz_DOMElement* cell = cells->GetItem(j);
@@ -363,6 +368,18 @@ void Qz_Dataset::ReadElement(const Qz_DOMElement* e, int withRows)
             }
         }
     }
+    return true;
+}
+
+bool QzDataReadStreamChild(Qz_Dataset& ds, const Qz_DOMElement* child) { return ds.ReadChild(child, 1); }
+
+void QzDataStartStreamDataset(Qz_Dataset& ds, const Qz_DOMElement* e)
+{
+    // LoadDataXml up to the reading of the children (which the stream reader
+    // hands over one by one; it leaves a dataset with "Contents" to the tree).
+    ds.ClearAll();
+    Qz_WString id;
+    if (QzDataAttr(e, L"id", id)) ds.ChangeId(id);
 }
 
 int Qz_Dataset::LoadDataXml(const Qz_DOMElement* e, int withRows)

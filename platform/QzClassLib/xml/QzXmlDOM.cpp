@@ -1225,6 +1225,32 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
     return ok;
 }
 
+int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx)
+{
+    // The steps of Qz_XmlDOM::LoadXML up to the parse of the bytes.
+    if (!bytes || len <= 0) return -3;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    int skip = 0;
+    UINT found = 0;
+    Layout layout = DetectLayout(b, len, &skip, &found);
+    if (layout != kBytes8) return -3;
+    if (found) {
+        cp = found;
+    } else {
+        if (Qz_XmlDOM::IsBin(bytes, len)) return -3;
+        char name[80];
+        if (DeclaredEncoding(bytes, len, name, sizeof(name))) cp = qz_findcodepageA(name);
+    }
+    if (len - skip <= 0 || ZeroBeforeEnd8(b + skip, len - skip) >= 0) return 0;
+    UINT used = cp == 0 || cp == static_cast<UINT>(-1) ? QzGetLocaleCP() : cp;
+    UINT bytesCp = 0;
+    if (qz_activecodepage(used) == 65001) bytesCp = 65001;
+    else if (IsValidCodePage(used) && MarkupStandsAlone(used, b + skip, len - skip)) bytesCp = used;
+    else return -3;
+    int pos = -1;
+    return QzXmlParseBytes(ctx, bytesCp, bytes + skip, len - skip, cp, pos) > 0 ? 1 : 0;
+}
+
 int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)
 {
     m_strError.Empty();
