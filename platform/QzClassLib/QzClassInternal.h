@@ -113,3 +113,8 @@ class QzXmlPieceWriter {
 // binary form, UTF-16 and UTF-32, bytes converted whole); cp becomes the
 // document's code page.
 int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx);
+
+// Whether text in code page cp can be converted character by character, as
+// the conversion of the whole text converts it: one or two bytes a
+// character, no state carried from one to the next.
+int QzTableCodePage(UINT cp);

@@ -644,7 +644,7 @@ class Reader {
     case QZ_VT_STRING: {
       Qz_WString s;
       Str(s);
-      out.SetStr(s, s.GetLength());
+      out.SetStr(s);  // shared, not copied
       break;
     }
     case QZ_VT_BINARY: {

@@ -20,15 +20,21 @@ namespace {
 class WideOut {
  public:
     WideOut() = default;
-    explicit WideOut(Qz_Buffer* utf8) : m_bytes(utf8) {}
-    ~WideOut() { free(m_p); }
+    // bytesCp: 65001, or a code page that QzTableCodePage accepts.
+    WideOut(Qz_Buffer* bytes, UINT bytesCp) : m_bytes(bytes), m_bytesCp(bytesCp) {}
+    ~WideOut()
+    {
+        free(m_p);
+        free(m_map);
+    }
     int Failed() const { return m_failed; }
     int IsBytes() const { return m_bytes != nullptr; }
     const wchar_t* Data() const { return m_p ? m_p : L""; }
     int Length() const { return static_cast<int>(m_n); }
-    // UTF-8 mode: the bytes written end here; answers their count, or -1
-    // when a lone surrogate was met (the bytes are then incomplete).
-    int EndUtf8()
+    // Byte mode: the bytes written end here; answers their count, or -1
+    // when a text was met that the conversion of the whole text must
+    // decide (the bytes are then incomplete).
+    int EndBytes()
     {
         if (m_high) m_lone = 1;
         m_high = 0;
@@ -43,7 +49,7 @@ class WideOut {
     void Put(wchar_t c)
     {
         if (m_bytes) {
-            PutUtf8(&c, 1);
+            PutBytes(&c, 1);
             return;
         }
         if (m_n == m_cap && !Grow(1)) return;
@@ -52,7 +58,7 @@ class WideOut {
     void Put(const wchar_t* s, size_t n)
     {
         if (m_bytes) {
-            PutUtf8(s, n);
+            PutBytes(s, n);
             return;
         }
         if (m_n + n > m_cap && !Grow(n)) return;
@@ -117,6 +123,50 @@ class WideOut {
             m_cap = cap;
         }
         return m_b + m_n;
+    }
+    void PutBytes(const wchar_t* s, size_t n)
+    {
+        if (m_bytesCp == 65001) PutUtf8(s, n);
+        else PutMapped(s, n);
+    }
+    // A code page of one or two bytes a character, each character converted
+    // once (the conversion holds no state from one character to the next);
+    // a surrogate is left to the conversion of the whole text.
+    void PutMapped(const wchar_t* s, size_t n)
+    {
+        unsigned char* o = Room(2 * n);
+        if (!o) return;
+        if (!m_map && !(m_map = static_cast<UINT32*>(calloc(65536, sizeof(UINT32))))) {
+            m_failed = 1;
+            return;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            unsigned c = s[i];
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                m_lone = 1;
+                continue;
+            }
+            UINT32 m = m_map[c];
+            if (!m) m = m_map[c] = MapUnit(static_cast<wchar_t>(c));
+            *o++ = static_cast<unsigned char>(m);
+            if ((m >> 16 & 0xFF) == 2) *o++ = static_cast<unsigned char>(m >> 8);
+        }
+        m_n = static_cast<size_t>(o - m_b);
+    }
+    // Bytes of one character: the first in bits 0-7, the second in 8-15,
+    // their count in 16-23, and bit 24 set (so that 0 means not known yet).
+    UINT32 MapUnit(wchar_t c)
+    {
+        char b[8];
+        int k = WideCharToMultiByte(m_bytesCp, 0, &c, 1, b, sizeof(b), nullptr, nullptr);
+        if (k < 1 || k > 2) {
+            m_lone = 1;  // not one or two bytes: the whole text's conversion decides
+            k = 1;
+            b[0] = '?';
+        }
+        UINT32 m = static_cast<unsigned char>(b[0]) | 1u << 24 | static_cast<UINT32>(k) << 16;
+        if (k == 2) m |= static_cast<UINT32>(static_cast<unsigned char>(b[1])) << 8;
+        return m;
     }
     // UTF-8 as the code page's encoder writes it; a high surrogate at the
     // end waits for its low one.
@@ -186,6 +236,8 @@ class WideOut {
     static int IsLowUnit(unsigned c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
     Qz_Buffer* m_bytes = nullptr;
+    UINT m_bytesCp = 0;
+    UINT32* m_map = nullptr;
     unsigned char* m_b = nullptr;
     unsigned m_high = 0;
     int m_lone = 0;
@@ -995,11 +1047,20 @@ int Qz_DOMElemList::Save(Qz_WString& out, int indent, int noDecl, UINT cp) const
     return out.GetLength();
 }
 
+int QzTableCodePage(UINT cp)
+{
+    // Code pages whose conversion keeps a state (UTF-7, the ISO-2022 and HZ
+    // forms) take more than two bytes for some character.
+    if (cp == 0 || cp == 65000 || cp == 65001 || cp == 1200 || cp == 1201 || cp == 12000 || cp == 12001) return 0;
+    CPINFO info;
+    return GetCPInfo(cp, &info) && info.MaxCharSize >= 1 && info.MaxCharSize <= 2;
+}
+
 // --- pieces ------------------------------------------------------------------------
 
 struct QzXmlPieceWriter::Impl {
     Impl(Qz_Buffer& out, UINT used, int direct)
-        : text(direct ? &out : nullptr), writer(text, used, 1, CharsetOf(used))
+        : text(direct ? &out : nullptr, used), writer(text, used, 1, CharsetOf(used))
     {
     }
     WideOut text;
@@ -1010,7 +1071,7 @@ QzXmlPieceWriter::QzXmlPieceWriter(Qz_Buffer& out, UINT cp, int direct)
     : m_out(out), m_cp(UsableCodePage(cp)), m_impl(nullptr)
 {
     m_out.Empty();
-    m_impl = new (std::nothrow) Impl(out, m_cp, direct && m_cp == 65001);
+    m_impl = new (std::nothrow) Impl(out, m_cp, direct && (m_cp == 65001 || QzTableCodePage(m_cp)));
 }
 
 QzXmlPieceWriter::~QzXmlPieceWriter() { delete m_impl; }
@@ -1065,7 +1126,7 @@ int QzXmlPieceWriter::Finish()
     if (!m_impl) return -1;
     WideOut& text = m_impl->text;
     if (text.IsBytes()) {
-        int n = text.EndUtf8();
+        int n = text.EndBytes();
         return n > 0 ? n : n == 0 ? -1 : (text.Failed() ? -1 : -2);
     }
     if (text.Failed()) {
@@ -1281,13 +1342,14 @@ int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)
 int Qz_XmlDOM::SaveXML(Qz_Buffer& out, int indent, UINT cp) const
 {
     UINT used = UsableCodePage(cp ? cp : m_nCodePage);
-    if (used == 65001) {
-        // Straight to UTF-8; a lone surrogate leaves it to the conversion below.
+    if (used == 65001 || QzTableCodePage(used)) {
+        // Straight to bytes; a surrogate in a code page of one or two bytes a
+        // character, or a lone one in UTF-8, leaves it to the conversion below.
         out.Empty();
-        WideOut bytes(&out);
+        WideOut bytes(&out, used);
         XmlWriter direct(bytes, used, indent, CharsetOf(used));
         direct.List(m_root, 0, 0);
-        int n = bytes.EndUtf8();
+        int n = bytes.EndBytes();
         if (n >= 0) return n;
     }
     WideOut text;
