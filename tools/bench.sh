@@ -32,6 +32,18 @@ else
   done
 fi
 cd "$VQ_BUILD/bin"
+# The machine's load while the benchmarks run: one line of /proc/loadavg
+# every 5 s (and one at the start), for the table. The sampler ends with
+# this script, however it ends.
+: >"$out/loadavg.txt"
+sample_load() {
+  while kill -0 $$ 2>/dev/null; do
+    cat /proc/loadavg >>"$out/loadavg.txt" 2>/dev/null
+    sleep 5
+  done
+}
+sample_load &
+sampler=$!
 for name in "${names[@]}"; do
   [ -f "$name.exe" ] || { echo "bench: $name.exe is not in the program folder" >&2; echo 127 >"$out/$name.rc"; continue; }
   start=$(date +%s)
@@ -41,5 +53,8 @@ for name in "${names[@]}"; do
   echo "$rc" >"$out/$name.rc"
   echo "bench: $name ${args[*]} (exit $rc, $(( $(date +%s) - start )) s)" >&2
 done
+kill "$sampler" 2>/dev/null || true
+wait "$sampler" 2>/dev/null || true
+cat /proc/loadavg >>"$out/loadavg.txt" 2>/dev/null || true
 echo
 python3 "$repo/tools/bench_table.py" "$out" "${names[@]}"

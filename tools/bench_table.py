@@ -5,7 +5,8 @@ benchmark, figure, baseline, ratio, goal.
     bench_table.py FOLDER [NAME...]
 
 FOLDER holds NAME.txt (what the program printed) and NAME.rc (its exit code)
-for each benchmark run. Rows come from lines of the agreed form
+for each benchmark run, and loadavg.txt: lines of /proc/loadavg sampled
+during the run, of which the table prints the 1-minute load average. Rows come from lines of the agreed form
 
     name: figure baseline ratio [goal]
 
@@ -300,9 +301,25 @@ def main(argv):
     print(fmt % tuple("-" * w for w in widths))
     for r in table:
         print((fmt % r).rstrip())
+    load = load_line(folder)
+    if load:
+        print("\n" + load)
     if missed:
         print("\n%d goal(s) not met in this run" % missed)
     return 0
+
+
+def load_line(folder):
+    """The 1-minute load average over the run's samples of /proc/loadavg."""
+    path = os.path.join(folder, "loadavg.txt")
+    if not os.path.exists(path):
+        return ""
+    values = [num(line.split()[0]) for line in open(path, errors="replace") if line.split()]
+    values = [v for v in values if v is not None]
+    if not values:
+        return ""
+    return "load average (1 min) during the run: mean %.2f, lowest %.2f, highest %.2f (%d samples)" % (
+        sum(values) / len(values), min(values), max(values), len(values))
 
 
 if __name__ == "__main__":

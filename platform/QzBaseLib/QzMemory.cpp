@@ -6,6 +6,7 @@
 #include <objbase.h>
 #include <stddef.h>
 #include <string.h>
+#include <emmintrin.h>
 
 #include <new>
 
@@ -37,27 +38,58 @@ inline PoolBlock*& OwnerOf(char* e, const PoolShape& s) { return *(PoolBlock**)(
 inline volatile LONG& RefsOf(char* e) { return *(volatile LONG*)e; }
 inline char* FirstElem(PoolBlock* b) { return (char*)b + sizeof(PoolBlock); }
 
+// A pool's lock: a word taken with one interlocked exchange. A pool holds it
+// only for a few pointer moves (a new pool block's allocation aside), so a
+// waiter spins briefly and then yields its time slice. Wine's slim
+// reader/writer locks wake waiters on every release, which cost more than
+// the allocation they guard.
+void LockPool(volatile LONG* lock) {
+  if (InterlockedExchange(lock, 1) == 0) return;
+  for (unsigned spins = 0;; ++spins) {
+    if (*lock == 0 && InterlockedExchange(lock, 1) == 0) return;
+    if (spins < 64) YieldProcessor();
+    else if (spins < 128) SwitchToThread();
+    else Sleep(spins < 256 ? 0 : 1);
+  }
+}
+
+inline void UnlockPool(volatile LONG* lock) { InterlockedExchange(lock, 0); }
+
 class Locker {
  public:
-  explicit Locker(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockExclusive(m_lock); }
-  ~Locker() { ReleaseSRWLockExclusive(m_lock); }
+  explicit Locker(volatile LONG* lock) : m_lock(lock) { LockPool(m_lock); }
+  ~Locker() { UnlockPool(m_lock); }
  private:
-  SRWLOCK* m_lock;
+  volatile LONG* m_lock;
 };
 
 // The two ends of a pool's block list, as the pool keeps them.
 struct PoolEnds {
   void*& head;
   void*& current;
+  // A pool block given back empty, kept for the next new block: its
+  // elements were cleared as they were released and are on its free list,
+  // so it is what a new block would be. Without it a pool whose
+  // blocks are full would allocate, clear and free a whole block for every
+  // short-lived element.
+  void*& spare;
   PoolBlock* Head() const { return (PoolBlock*)head; }
   PoolBlock* Current() const { return (PoolBlock*)current; }
 };
 
-PoolBlock* NewPoolBlock(const PoolShape& s) {
-  SIZE_T bytes = sizeof(PoolBlock) + (SIZE_T)s.stride * (SIZE_T)s.perBlock;
-  PoolBlock* b = (PoolBlock*)CoTaskMemAlloc(bytes);
-  if (!b) return nullptr;
-  memset(b, 0, bytes);
+PoolBlock* NewPoolBlock(const PoolShape& s, void*& spare) {
+  PoolBlock* b = (PoolBlock*)spare;
+  if (b) {
+    // Every element is free and on the block's free list already.
+    spare = nullptr;
+    b->prev = b->next = nullptr;
+    return b;
+  } else {
+    SIZE_T bytes = sizeof(PoolBlock) + (SIZE_T)s.stride * (SIZE_T)s.perBlock;
+    b = (PoolBlock*)CoTaskMemAlloc(bytes);
+    if (!b) return nullptr;
+    memset(b, 0, bytes);
+  }
   char* e = FirstElem(b);
   b->firstFree = e;
   for (int i = 0; i < s.perBlock; ++i, e += s.stride) {
@@ -85,7 +117,7 @@ void PushHead(PoolEnds& p, PoolBlock* b) {
 // is left. The caller holds the pool's lock.
 char* PoolAlloc(PoolEnds p, const PoolShape& s) {
   if (!p.head || !p.current) {
-    PoolBlock* b = NewPoolBlock(s);
+    PoolBlock* b = NewPoolBlock(s, p.spare);
     if (!b) return nullptr;
     PushHead(p, b);
     p.current = b;
@@ -108,13 +140,29 @@ bool InsideOwner(char* e, const PoolShape& s) {
   return e >= first && e < first + (SIZE_T)s.stride * s.perBlock && (e - first) % s.stride == 0;
 }
 
+// Clears what an element held. The stores are inline: most payloads are a
+// few words, where a call to the C library would cost more than the
+// clearing.
+void ClearPayload(char* e, const PoolShape& s) {
+  const SIZE_T bytes = (SIZE_T)(s.stride - s.headerSize);
+  char* p = e + s.headerSize;
+  if (bytes > 256) {
+    memset(p, 0, bytes);
+    return;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  SIZE_T i = 0;
+  for (; i + 16 <= bytes; i += 16) _mm_storeu_si128((__m128i*)(p + i), zero);
+  if (i < bytes) _mm_storel_epi64((__m128i*)(p + i), zero);
+}
+
 // Gives back an element whose reference count has dropped to 0. The caller
 // holds the pool's lock and has checked InsideOwner.
 void PoolRelease(PoolEnds p, const PoolShape& s, char* e) {
   PoolBlock* b = OwnerOf(e, s);
   if (RefsOf(e) == -1) return;  // already free: nothing changes
   bool wasFull = b->inUse == s.perBlock;
-  memset(e + s.headerSize, 0, s.stride - s.headerSize);
+  ClearPayload(e, s);
   RefsOf(e) = -1;
   LinkOf(e, s) = b->firstFree;
   b->firstFree = e;
@@ -127,7 +175,8 @@ void PoolRelease(PoolEnds p, const PoolShape& s, char* e) {
   if (b->inUse == 0 && (p.head != b || b->next)) {
     if (p.current == b) p.current = b->prev;
     Unlink(p, b);
-    CoTaskMemFree(b);
+    if (!p.spare) p.spare = b;
+    else CoTaskMemFree(b);
   }
 }
 
@@ -135,6 +184,8 @@ void PoolRelease(PoolEnds p, const PoolShape& s, char* e) {
 // so that values released later find their block). The caller holds the
 // lock.
 void PoolClear(PoolEnds p, const PoolShape& s) {
+  CoTaskMemFree(p.spare);
+  p.spare = nullptr;
   PoolBlock* b = p.Head();
   while (b) {
     PoolBlock* next = b->next;
@@ -151,11 +202,12 @@ void PoolClear(PoolEnds p, const PoolShape& s) {
   }
 }
 
-int CountBlocks(void* head, SRWLOCK* lock, int* inUse) {
-  AcquireSRWLockShared(lock);
+int CountBlocks(void* head, volatile LONG* lock, int* inUse) {
   int n = 0, used = 0;
-  for (PoolBlock* b = (PoolBlock*)head; b; b = b->next) { ++n; used += b->inUse; }
-  ReleaseSRWLockShared(lock);
+  {
+    Locker hold(lock);
+    for (PoolBlock* b = (PoolBlock*)head; b; b = b->next) { ++n; used += b->inUse; }
+  }
   if (inUse) *inUse = used;
   return n;
 }
@@ -168,7 +220,8 @@ const int kClassPerBlock[QZ_BLOCK_CLASSES] = {512, 512, 512, 256, 128, 128, 64, 
 struct ClassPool {
   void* head;
   void* current;
-  SRWLOCK lock;
+  void* spare;
+  volatile LONG lock;
 };
 ClassPool g_classPools[QZ_BLOCK_CLASSES];  // zero-initialised: no constructor runs
 
@@ -180,7 +233,7 @@ struct ClassPoolsAtExit {
   ~ClassPoolsAtExit() {
     for (int i = 0; i < QZ_BLOCK_CLASSES; ++i) {
       Locker lock(&g_classPools[i].lock);
-      PoolClear(PoolEnds{g_classPools[i].head, g_classPools[i].current}, ClassShape(i));
+      PoolClear(PoolEnds{g_classPools[i].head, g_classPools[i].current, g_classPools[i].spare}, ClassShape(i));
     }
   }
 };
@@ -198,16 +251,30 @@ PoolShape ClassShape(int i) {
   return s;
 }
 
+// The classes are the powers of two from 16 to 8192: the class of n is
+// found from its highest bit.
 int ClassIndexFor(int n) {
-  for (int i = 0; i < QZ_BLOCK_CLASSES; ++i)
-    if (n <= kClassSize[i]) return i;
-  return -1;
+  if (n <= 16) return n < 0 ? -1 : 0;
+  if (n > 8192) return -1;
+  return 32 - __builtin_clz((unsigned)(n - 1)) - 4;
 }
 
 int ClassIndexOfCapacity(int cap) {
-  for (int i = 0; i < QZ_BLOCK_CLASSES; ++i)
-    if (cap == kClassSize[i]) return i;
-  return -1;
+  if (cap < 16 || cap > 8192 || (cap & (cap - 1))) return -1;
+  return 31 - __builtin_clz((unsigned)cap) - 4;
+}
+
+// The shapes of the classes, made once.
+struct ClassShapes {
+  PoolShape shape[QZ_BLOCK_CLASSES];
+  ClassShapes() {
+    for (int i = 0; i < QZ_BLOCK_CLASSES; ++i) shape[i] = ClassShape(i);
+  }
+};
+
+const PoolShape& ShapeOfClass(int i) {
+  static const ClassShapes shapes;
+  return shapes.shape[i];
 }
 
 int LargeCapacity(int n) {
@@ -244,12 +311,12 @@ void* QzBlockAlloc(int n) {
   if (n < 0 || n > QZ_BLOCK_MAX) return nullptr;
   int i = ClassIndexFor(n);
   if (i >= 0) {
-    PoolShape s = ClassShape(i);
+    const PoolShape& s = ShapeOfClass(i);
     ClassPool& cp = g_classPools[i];
     char* e;
     {
       Locker lock(&cp.lock);
-      e = PoolAlloc(PoolEnds{cp.head, cp.current}, s);
+      e = PoolAlloc(PoolEnds{cp.head, cp.current, cp.spare}, s);
     }
     if (!e) return nullptr;
     Qz_BlockHeader* h = (Qz_BlockHeader*)e;
@@ -287,11 +354,11 @@ LONG QzBlockRelease(void* data) {
   if (r != 0) return r < 0 ? 0 : r;
   int i = ClassIndexOfCapacity(h->capacity);
   if (i >= 0) {
-    PoolShape s = ClassShape(i);
+    const PoolShape& s = ShapeOfClass(i);
     if (!InsideOwner((char*)h, s)) return 0;
     ClassPool& cp = g_classPools[i];
     Locker lock(&cp.lock);
-    PoolRelease(PoolEnds{cp.head, cp.current}, s, (char*)h);
+    PoolRelease(PoolEnds{cp.head, cp.current, cp.spare}, s, (char*)h);
     return 0;
   }
   // Every byte the block held is cleared; the rest of its capacity was
@@ -320,7 +387,7 @@ void* Qz_ObjBufPool::AllocObj() {
   char* e;
   {
     Locker lock(&m_lock);
-    e = PoolAlloc(PoolEnds{m_head, m_current}, s);
+    e = PoolAlloc(PoolEnds{m_head, m_current, m_spare}, s);
   }
   return e ? e + sizeof(Qz_ObjElemHeader) : nullptr;
 }
@@ -331,13 +398,13 @@ void Qz_ObjBufPool::ReleaseObj(void* obj) {
   char* e = (char*)obj - sizeof(Qz_ObjElemHeader);
   if (!InsideOwner(e, s)) return;
   Locker lock(&m_lock);
-  PoolRelease(PoolEnds{m_head, m_current}, s, e);
+  PoolRelease(PoolEnds{m_head, m_current, m_spare}, s, e);
 }
 
 void Qz_ObjBufPool::Clear() {
   PoolShape s = ObjShape(m_elemSize, m_perBlock);
   Locker lock(&m_lock);
-  PoolClear(PoolEnds{m_head, m_current}, s);
+  PoolClear(PoolEnds{m_head, m_current, m_spare}, s);
 }
 
 int Qz_ObjBufPool::GetBlockCount() const { return CountBlocks(m_head, &m_lock, nullptr); }

@@ -233,6 +233,18 @@ double Qz_WString::ToDouble() const {
   }
   if (scale > 100000) scale = 100000;
   if (scale < -100000) scale = -100000;
+  if (m <= 15 && scale >= -22 && scale <= 22) {
+    // Up to fifteen digits and a power of ten up to 22 are exact doubles,
+    // so one multiplication or division rounds the value correctly, as the
+    // run-time's conversion does.
+    static const double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    long long whole = 0;
+    for (int i = 0; i < m; ++i) whole = whole * 10 + (mant[i] - L'0');
+    double v = (double)whole;
+    v = scale >= 0 ? v * kPow10[scale] : v / kPow10[-scale];
+    return negative ? -v : v;
+  }
   wchar_t buf[kMaxDigits + 16];
   int n = 0;
   if (negative) buf[n++] = L'-';

@@ -320,7 +320,6 @@ int Qz_Buffer::Release() {
   return r;
 }
 
-int Qz_Buffer::GetLength() const { return BlockLength(m_data); }
 
 char* Qz_Buffer::GetBuffer(int n) { return (char*)GetWritable(QZ_DATA(m_data), n); }
 char* Qz_Buffer::GetRawBuffer(int n) { return (char*)GetWritable(QZ_DATA(m_data), n, false); }
@@ -417,7 +416,6 @@ Qz_AString& Qz_AString::operator+=(const Qz_AString& s) {
   return *this;
 }
 
-int Qz_AString::GetLength() const { return BlockLength(m_data); }
 void Qz_AString::Empty() { ReleaseValue(QZ_DATA(m_data)); }
 
 char Qz_AString::GetAt(int i) const { return (i >= 0 && i < GetLength()) ? m_data[i] : 0; }
@@ -593,7 +591,6 @@ Qz_WString Qz_WString::operator+(const Qz_WString& s) const {
   return r;
 }
 
-int Qz_WString::GetLength() const { return BlockLength(m_data) / 2; }
 void Qz_WString::Empty() { ReleaseValue(QZ_DATA(m_data)); }
 
 wchar_t Qz_WString::GetAt(int i) const { return (i >= 0 && i < GetLength()) ? m_data[i] : 0; }

@@ -3,6 +3,8 @@
 
 #include "qz/QzClassLib.h"
 
+#include <emmintrin.h>
+
 // Sets out to the text, sharing the block of an equal text kept in table
 // (slots entries, texts up to 32 characters), so that the many equal names of
 // a document take one block each.
@@ -41,3 +43,78 @@ inline int QzXmlEndsName(wchar_t c)
     if (c >= 128) return 0;
     return c <= 44 || c == 47 || (c >= 59 && c <= 64) || (c >= 91 && c <= 94) || c == 96 || c >= 123;
 }
+
+// The first c among n units at s, or null: sixteen bytes compared at a time
+// (the C library's search goes byte by byte under Wine).
+inline const char* QzFindByte(const char* s, char c, int n)
+{
+    int i = 0;
+    const __m128i key = _mm_set1_epi8(c);
+    for (; i + 16 <= n; i += 16) {
+        int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), key));
+        if (hits) return s + i + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+    for (; i < n; ++i)
+        if (s[i] == c) return s + i;
+    return nullptr;
+}
+
+inline const wchar_t* QzFindUnit(const wchar_t* s, wchar_t c, int n)
+{
+    int i = 0;
+    const __m128i key = _mm_set1_epi16(static_cast<short>(c));
+    for (; i + 8 <= n; i += 8) {
+        int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), key));
+        if (hits) return s + i + __builtin_ctz(static_cast<unsigned>(hits)) / 2;
+    }
+    for (; i < n; ++i)
+        if (s[i] == c) return s + i;
+    return nullptr;
+}
+
+// Writes an indented document piece by piece, byte for byte as
+// Qz_XmlDOM::SaveXML(out, 1, cp) writes the tree of the same elements, for a
+// writer that makes no tree. direct writes UTF-8 straight into out; Finish
+// answers -2 when the text needs the code page's own conversion (a lone
+// surrogate), and the caller writes again without direct.
+class QzXmlPieceWriter {
+ public:
+    QzXmlPieceWriter(Qz_Buffer& out, UINT cp, int direct);
+    ~QzXmlPieceWriter();
+
+    // The top-level declaration of version and encoding, and its line end.
+    void Declaration();
+    // "<tag" at its line (depth 0: the top-level element).
+    void Open(int depth, const Qz_WString& tag);
+    void Attr(const Qz_WString& name, const Qz_WString& value);
+    // ">" after the attributes; "/>" for an empty element (kind 49).
+    void EndOpen();
+    void EndEmpty();
+    // The text of a text-only element.
+    void Text(const Qz_WString& text);
+    // The end tag, on its own line after children.
+    void Close(int depth, const Qz_WString& tag, int hadChildren);
+    // Answers the bytes written, -1 on failure, -2 (see above).
+    int Finish();
+
+ private:
+    QzXmlPieceWriter(const QzXmlPieceWriter&) = delete;
+    QzXmlPieceWriter& operator=(const QzXmlPieceWriter&) = delete;
+    struct Impl;
+    Qz_Buffer& m_out;
+    UINT m_cp;
+    Impl* m_impl;
+};
+
+// Reads the bytes of a document as Qz_XmlDOM::LoadXML does (byte-order mark,
+// declared encoding, cp as the document's code page before), driving ctx
+// instead of building a document. Answers 1 when LoadXML would answer 1, 0
+// when it would answer 0, and -3 for bytes it does not read this way (the
+// binary form, UTF-16 and UTF-32, bytes converted whole); cp becomes the
+// document's code page.
+int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx);
+
+// Whether text in code page cp can be converted character by character, as
+// the conversion of the whole text converts it: one or two bytes a
+// character, no state carried from one to the next.
+int QzTableCodePage(UINT cp);

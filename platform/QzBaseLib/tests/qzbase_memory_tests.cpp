@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -188,3 +189,45 @@ TEST(QzHandlers, ItemsShareDataAndCompare) {
 }
 
 }  // namespace
+
+// Threads that take and give back blocks of one size class and objects of
+// one pool at the same time: every block they held keeps what they wrote,
+// and the pools end as they began.
+TEST(QzBlocks, PoolsServeManyThreadsAtOnce) {
+  PoolState before = ClassState(64);
+  Qz_ObjBufPool objects("ThreadedPool", 40, 16);
+  const int kThreads = 4, kRounds = 20000, kHeld = 4;
+  std::vector<int> damaged(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<unsigned char*> blocks, objs;
+      for (int r = 0; r < kRounds; ++r) {
+        for (int k = 0; k < kHeld; ++k) {
+          unsigned char* b = (unsigned char*)QzBlockAlloc(50);
+          unsigned char* o = (unsigned char*)objects.AllocObj();
+          if (!b || !o) {
+            ++damaged[t];
+            continue;
+          }
+          memset(b, t + 1, 50);
+          memset(o, t + 1, 40);
+          blocks.push_back(b);
+          objs.push_back(o);
+        }
+        for (size_t k = 0; k < blocks.size(); ++k) {
+          for (int i = 0; i < 50; ++i) damaged[t] += blocks[k][i] != t + 1;
+          for (int i = 0; i < 40; ++i) damaged[t] += objs[k][i] != t + 1;
+          QzBlockRelease(blocks[k]);
+          objects.ReleaseObj(objs[k]);
+        }
+        blocks.clear();
+        objs.clear();
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(damaged[t], 0) << t;
+  EXPECT_EQ(ClassState(64).inUse, before.inUse);
+  EXPECT_EQ(objects.GetInUse(), 0);
+}

@@ -1,5 +1,6 @@
 // The wider string operations, Base64, the integer list and the small
 // services, as tables of cases.
+#include <string.h>
 #include <gtest/gtest.h>
 #include <qz/QzBaseLib.h>
 
@@ -175,6 +176,25 @@ TEST(QzWStringOps, Numbers) {
   std::wstring tiny = L"0." + std::wstring(300, L'0') + L"25";
   EXPECT_DOUBLE_EQ(Qz_WString(tiny.c_str()).ToDouble(), 2.5e-301);
   EXPECT_EQ(Qz_WString(L"1e999").ToDouble(), HUGE_VAL);
+}
+
+// The double nearest to the decimal text, to the last bit, as the compiler
+// reads the same literal (texts whose conversion through a wider type would
+// round twice).
+TEST(QzWStringOps, ToDoubleRoundsToTheNearestDouble) {
+  const struct {
+    const wchar_t* text;
+    double value;
+  } cases[] = {
+      {L"-54.4012791", -54.4012791},     {L"5938.1423135", 5938.1423135},
+      {L"701.664828", 701.664828},       {L"-5729.452859515", -5729.452859515},
+      {L"-877180.25376521e-1", -877180.25376521e-1}, {L"0.1", 0.1},
+      {L"123456789012345e7", 123456789012345e7},     {L"9.87654321e-20", 9.87654321e-20},
+  };
+  for (const auto& c : cases) {
+    double got = Qz_WString(c.text).ToDouble();
+    EXPECT_EQ(memcmp(&got, &c.value, sizeof got), 0) << c.text << ": " << got;
+  }
 }
 
 TEST(QzWStringOps, ToDoubleReadsAPointWhateverTheLocale) {

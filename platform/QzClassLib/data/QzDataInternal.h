@@ -19,6 +19,8 @@ Qz_WString QzDataValueText(const Qz_Variant& v);
 // Writes a dataset's columns, constants and records into the stream element
 // e, for a stream written in code page cp. Answers the element count, or -1.
 int QzDataWriteStreamDataset(const Qz_Dataset& ds, Qz_DOMElement* e, UINT cp);
+// The same written straight out as the pieces of the elements, at depth.
+int QzDataWriteStreamPieces(const Qz_Dataset& ds, QzXmlPieceWriter& w, int depth, UINT cp);
 // Case-blind tag test.
 inline bool QzDataIsTag(const Qz_DOMElement* e, const wchar_t* tag)
 {
@@ -28,3 +30,9 @@ inline bool QzDataIsTag(const Qz_DOMElement* e, const wchar_t* tag)
 bool QzDataIsElement(const Qz_DOMElement* e);
 // The value of an attribute (any case); false when it is absent.
 bool QzDataAttr(const Qz_DOMElement* e, const wchar_t* name, Qz_WString& out);
+// The steps of Qz_Dataset::LoadDataXml for a stream reader that hands the
+// dataset element's children over one by one: the dataset is cleared and
+// takes the element's id; each child is read as LoadDataXml reads it (false:
+// no row could be added, and the reading of the dataset stops).
+void QzDataStartStreamDataset(Qz_Dataset& ds, const Qz_DOMElement* e);
+bool QzDataReadStreamChild(Qz_Dataset& ds, const Qz_DOMElement* child);

@@ -132,34 +132,281 @@ bool StartsWithAnotherElement(const char* bytes, int len)
 
 }  // namespace
 
+namespace {
+
+// The stream written straight from the lists, byte for byte as the tree of
+// its elements is saved (see QzXmlStreamSave). Answers the bytes, -1, or -2
+// when direct UTF-8 writing met a text to convert otherwise.
+int WriteXmlStream(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_DatasetList* dss, UINT cp, int direct)
+{
+  QzXmlPieceWriter w(out, cp, direct);
+  const Qz_WString root(L"root"), params(L"params"), param(L"param"), dataset(L"dataset");
+  const Qz_WString id(L"id"), type(L"type");
+  w.Declaration();
+  w.Open(0, root);
+  w.EndOpen();
+  w.Open(1, params);
+  w.EndOpen();
+  const int nVars = vars ? vars->Count() : 0;
+  for (int i = 0; i < nVars; ++i) {
+    const Qz_Variant& v = vars->GetSafeItem(i);
+    w.Open(2, param);
+    w.Attr(id, vars->Id(i));
+    w.Attr(type, Qz_WString(StreamTypeName(v.GetType())));
+    w.EndOpen();
+    if (v.GetType() != QZ_VT_OBJECT) w.Text(QzDataValueText(v));
+    w.Close(2, param, 0);
+  }
+  w.Close(1, params, nVars > 0);
+  for (int i = 0, n = dss ? dss->Count() : 0; i < n; ++i) {
+    const Qz_Dataset* ds = dss->GetItem(i);
+    w.Open(1, dataset);
+    if (!ds->GetId().IsEmpty()) w.Attr(id, ds->GetId());
+    w.EndOpen();
+    int kids = QzDataWriteStreamPieces(*ds, w, 2, cp);
+    if (kids < 0) return -1;
+    w.Close(1, dataset, kids > 0);
+  }
+  w.Close(0, root, 1);
+  return w.Finish();
+}
+
+}  // namespace
+
 int QzXmlStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_DatasetList* dss, UINT cp,
                     const wchar_t* encName, int)
 {
-  out.Empty();
-  Qz_XmlDOM dom(cp);
-  dom.AddDeclaration(L"1.0", encName ? encName : qz_findcharset(cp));
-  Qz_DOMElement* root = dom.GetRootList().AddElement(QZ_NODE_ELEMENT, L"root");
-  Qz_DOMElement* params = root ? root->AddChildElement(QZ_NODE_ELEMENT, L"params") : nullptr;
-  if (!params) return -1;
-  for (int i = 0, n = vars ? vars->Count() : 0; i < n; ++i) {
-    const Qz_Variant& v = vars->GetSafeItem(i);
-    Qz_WString text = v.GetType() == QZ_VT_OBJECT ? Qz_WString() : QzDataValueText(v);
-    Qz_DOMElement* p = params->AddChildElement(text.IsEmpty() ? QZ_NODE_ELEMENT : QZ_NODE_TEXTONLY, L"param");
-    if (!p) return -1;
-    p->AddAttrStr(L"id", vars->Id(i));
-    p->AddAttrStr(L"type", StreamTypeName(v.GetType()));
-    if (!text.IsEmpty()) p->SetValue(text, text.GetLength());
-  }
-  for (int i = 0, n = dss ? dss->Count() : 0; i < n; ++i) {
-    const Qz_Dataset* ds = dss->GetItem(i);
-    Qz_DOMElement* e = root->AddChildElement(QZ_NODE_ELEMENT, L"dataset");
-    if (!e) return -1;
-    if (!ds->GetId().IsEmpty()) e->AddAttrStr(L"id", ds->GetId());
-    if (QzDataWriteStreamDataset(*ds, e, cp) < 0) return -1;
-  }
-  int bytes = dom.SaveXML(out, 1, cp);
+  // The declaration names the code page the stream is written in, whatever
+  // encName says (as the saved tree's declaration does).
+  (void)encName;
+  int bytes = WriteXmlStream(out, vars, dss, cp, 1);
+  if (bytes == -2) bytes = WriteXmlStream(out, vars, dss, cp, 0);
+  if (bytes <= 0) out.Empty();
   return bytes > 0 ? bytes : -1;
 }
+
+namespace {
+
+// A param element of the stream into the read variables; -1 when the list
+// cannot take it.
+int ReadParam(const Qz_DOMElement* p, Qz_VariableList& readVars)
+{
+  if (!QzDataIsElement(p) || !QzDataIsTag(p, L"param")) return 0;
+  Qz_WString id, type;
+  if (!QzDataAttr(p, L"id", id) || id.IsEmpty()) return 0;
+  QzDataAttr(p, L"type", type);
+  Qz_Variant v;
+  StreamValue(type, p->GetType() == QZ_NODE_EMPTY ? Qz_WString() : p->GetText(), v);
+  return readVars.Add(id, v) < 0 ? -1 : 0;
+}
+
+// Whether a name given by the parser is the tag (without case, as
+// QzDataIsTag compares).
+bool IsTag(const wchar_t* name, int len, const wchar_t* tag)
+{
+  if ((int)wcslen(tag) != len) return false;
+  return qz_stricmp2W(Qz_WString(name, len), tag) == 0;
+}
+
+bool IsXmlName(const wchar_t* name, int len) { return len == 3 && wmemcmp(name, L"xml", 3) == 0; }
+
+// Reads a stream straight from the parser's events into variables and
+// datasets, without a tree of the whole stream: each param and each child
+// of a dataset is built as a small tree of its own (by the tree builder, so
+// that it reads as it would in the whole tree), handed over and dropped.
+// What the tree of the whole stream would read otherwise (no root first, a
+// dataset of "Contents", an element named "xml" outside those children, a
+// failed parse) marks the reading failed, and the caller reads the tree.
+class StreamReader : public Qz_XmlDOMCtxHandler {
+ public:
+  // cp: the document's code page, known once the parse has begun.
+  StreamReader(Qz_VariableList& vars, PendingDatasets& sets, const UINT* cp)
+      : Qz_XmlDOMCtxHandler(nullptr, 0), m_vars(vars), m_sets(sets), m_cp(cp), m_sub(&m_scratch, 0) {}
+
+  bool Failed() const { return m_failed; }
+  bool SawRoot() const { return m_rootSeen; }
+  // The parse ended: an element still open is read as the tree holds it.
+  void End() {
+    if (!m_failed && m_capture >= 0) Hand();
+  }
+
+  int StartElement(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) override {
+    if (m_failed) return 0;
+    if (m_capture >= 0) {
+      m_sub.StartElement(name, len, attrs, attrLen);
+    } else {
+      Level level = Open(name, len, attrs, attrLen, false);
+      // A captured element keeps no level: its end goes to the builder.
+      if (!m_failed && m_capture < 0 && m_levels.Add((void*)(INT_PTR)level) < 0) m_failed = true;
+    }
+    ++m_depth;
+    return 0;
+  }
+  int EmptyElement(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) override {
+    if (m_failed) return 0;
+    if (m_capture >= 0) m_sub.EmptyElement(name, len, attrs, attrLen);
+    else Open(name, len, attrs, attrLen, true);
+    return 0;
+  }
+  int EndElement(const wchar_t* name, int len, int& stop) override {
+    if (m_failed) return 0;
+    --m_depth;
+    if (m_capture >= 0) {
+      m_sub.EndElement(name, len, stop);
+      if (m_depth == m_capture) Hand();
+      return 0;
+    }
+    int n = m_levels.Count();
+    if (n > 0) {
+      if ((Level)(INT_PTR)m_levels.GetItem(n - 1) == kRoot) m_rootDone = true;
+      m_levels.Delete(n - 1, 1);
+    }
+    return 0;
+  }
+  int Characters(const wchar_t* text, int len) override {
+    if (!m_failed && m_capture >= 0) m_sub.Characters(text, len);
+    return 0;
+  }
+  int CData(const wchar_t* text, int len) override {
+    if (!m_failed && m_capture >= 0) m_sub.CData(text, len);
+    return 0;
+  }
+  void AddDecodedText(const Qz_WString& value, int cdata) override {
+    if (!m_failed && m_capture >= 0) m_sub.AddDecodedText(value, cdata);
+  }
+  int Whitespace(const wchar_t* text, int len) override {
+    if (!m_failed && m_capture >= 0) m_sub.Whitespace(text, len);
+    return 0;
+  }
+  int Comment(const wchar_t* text, int len) override {
+    if (!m_failed && m_capture >= 0) m_sub.Comment(text, len);
+    return 0;
+  }
+  int ProcessingInstruction(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) override {
+    if (!m_failed && m_capture >= 0) m_sub.ProcessingInstruction(name, len, attrs, attrLen);
+    return 0;
+  }
+  int Declaration(const wchar_t* name, int len, const wchar_t* text, int textLen) override {
+    if (!m_failed && m_capture >= 0) m_sub.Declaration(name, len, text, textLen);
+    return 0;
+  }
+
+ private:
+  enum Level { kSkip, kRoot, kParams, kDataset };
+  enum What { kParam, kDatasetChild };
+
+  Level Parent() const {
+    int n = m_levels.Count();
+    return n > 0 ? (Level)(INT_PTR)m_levels.GetItem(n - 1) : kSkip;
+  }
+  // A start tag (or an empty element) outside the captured elements:
+  // answers what the level it opens is.
+  Level Open(const wchar_t* name, int len, const wchar_t* attrs, int attrLen, bool empty) {
+    if (m_depth == 0) {
+      if (m_rootDone) return kSkip;  // the tree reads the first element only
+      if (IsXmlName(name, len) || !IsTag(name, len, L"root")) {
+        m_failed = true;
+        return kSkip;
+      }
+      m_rootSeen = true;
+      if (empty) m_rootDone = true;
+      return kRoot;
+    }
+    switch (Parent()) {
+    case kRoot:
+      if (IsXmlName(name, len)) return kSkip;
+      if (IsTag(name, len, L"params")) return kParams;
+      if (IsTag(name, len, L"dataset")) {
+        StartDataset(name, len, attrs, attrLen);
+        return kDataset;
+      }
+      return kSkip;
+    case kParams:
+      if (IsXmlName(name, len) || !IsTag(name, len, L"param")) return kSkip;
+      Capture(kParam, name, len, attrs, attrLen, empty);
+      return kSkip;
+    case kDataset:
+      if (IsTag(name, len, L"Contents")) {
+        m_failed = true;
+        return kSkip;
+      }
+      Capture(kDatasetChild, name, len, attrs, attrLen, empty);
+      return kSkip;
+    default:
+      return kSkip;
+    }
+  }
+  void StartDataset(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) {
+    m_ds = m_sets.New(*m_cp);
+    m_dsStopped = false;
+    if (!m_ds) {
+      m_failed = true;
+      return;
+    }
+    // The element itself (its attributes) as the tree builder makes it.
+    int stop = 0;
+    m_sub.StartElement(name, len, attrs, attrLen);
+    m_sub.EndElement(name, len, stop);
+    QzDataStartStreamDataset(*m_ds, m_scratch.GetItem(0));
+    m_scratch.RemoveAll();
+  }
+  void Capture(What kind, const wchar_t* name, int len, const wchar_t* attrs, int attrLen, bool empty) {
+    m_kind = kind;
+    if (empty) {
+      m_sub.EmptyElement(name, len, attrs, attrLen);
+      m_capture = m_depth;
+      Hand();
+      return;
+    }
+    m_sub.StartElement(name, len, attrs, attrLen);
+    m_capture = m_depth;
+  }
+  // The captured element is read and dropped.
+  void Hand() {
+    const Qz_DOMElement* e = m_scratch.GetItem(0);
+    if (m_kind == kParam) {
+      if (ReadParam(e, m_vars) < 0) m_failed = true;
+    } else if (m_ds && !m_dsStopped && !QzDataReadStreamChild(*m_ds, e)) {
+      m_dsStopped = true;
+    }
+    m_scratch.RemoveAll();
+    m_capture = -1;
+  }
+
+  Qz_VariableList& m_vars;
+  PendingDatasets& m_sets;
+  const UINT* m_cp;
+  Qz_DOMElemList m_scratch;
+  Qz_XmlDOMCtxHandler m_sub;
+  Qz_PtrList m_levels;  // Level of each open element outside the captured ones
+  int m_depth = 0;
+  int m_capture = -1;  // depth of the captured element, or -1
+  What m_kind = kParam;
+  Qz_Dataset* m_ds = nullptr;
+  bool m_dsStopped = false;
+  bool m_rootSeen = false;
+  bool m_rootDone = false;
+  bool m_failed = false;
+};
+
+// The stream read straight from its bytes; -3 when the tree must read it.
+int ReadStreamStraight(const char* bytes, int len, Qz_VariableList* vars, Qz_DatasetList* dss, UINT* cp)
+{
+  UINT docCp = cp ? *cp : 0;
+  Qz_VariableList readVars;
+  PendingDatasets readSets;
+  StreamReader reader(readVars, readSets, &docCp);
+  if (QzXmlParseDocument(bytes, len, docCp, &reader) != 1 || reader.Failed()) return -3;
+  reader.End();
+  if (reader.Failed() || !reader.SawRoot()) return -3;
+  int count = readVars.Count() + readSets.Count();
+  HandVariables(readVars, vars);
+  readSets.HandTo(dss);
+  if (cp) *cp = docCp;
+  return count;
+}
+
+}  // namespace
 
 int QzXmlStreamLoad(const Qz_Buffer& in, Qz_VariableList* vars, Qz_DatasetList* dss, UINT* cp)
 {
@@ -172,6 +419,8 @@ int QzXmlStreamLoad(const char* bytes, int len, Qz_VariableList* vars, Qz_Datase
   if (!bytes || len <= 0) return -1;
   // An HTML page or another document: known from its first element.
   if (StartsWithAnotherElement(bytes, len)) return -2;
+  int straight = ReadStreamStraight(bytes, len, vars, dss, cp);
+  if (straight != -3) return straight;
   Qz_XmlDOM dom(cp ? *cp : 0);
   int parsed = dom.LoadXML(bytes, len);
   const Qz_DOMElement* root = nullptr;
@@ -188,21 +437,13 @@ int QzXmlStreamLoad(const char* bytes, int len, Qz_VariableList* vars, Qz_Datase
   Qz_VariableList readVars;
   PendingDatasets readSets;
   const Qz_DOMElemList* children = root->GetChildList();
-  Qz_WString id, type;
   for (int i = 0, n = children ? children->Count() : 0; i < n; ++i) {
     const Qz_DOMElement* child = children->GetItem(i);
     if (!QzDataIsElement(child)) continue;
     if (QzDataIsTag(child, L"params")) {
       const Qz_DOMElemList* ps = child->GetChildList();
-      for (int k = 0, m = ps ? ps->Count() : 0; k < m; ++k) {
-        const Qz_DOMElement* p = ps->GetItem(k);
-        if (!QzDataIsElement(p) || !QzDataIsTag(p, L"param")) continue;
-        if (!QzDataAttr(p, L"id", id) || id.IsEmpty()) continue;
-        QzDataAttr(p, L"type", type);
-        Qz_Variant v;
-        StreamValue(type, p->GetType() == QZ_NODE_EMPTY ? Qz_WString() : p->GetText(), v);
-        if (readVars.Add(id, v) < 0) return -1;
-      }
+      for (int k = 0, m = ps ? ps->Count() : 0; k < m; ++k)
+        if (ReadParam(ps->GetItem(k), readVars) < 0) return -1;
     } else if (QzDataIsTag(child, L"dataset")) {
       Qz_Dataset* ds = readSets.New(dom.GetCodePage());
       if (!ds || ds->LoadDataXml(child, 1) < 0) return -1;
@@ -222,42 +463,46 @@ namespace {
 const char kMagic[4] = {'Q', 'z', 'B', 'S'};
 const UINT32 kVersion = 3100;
 
-// A growing byte array; every field is written little endian.
+// A growing byte array, written straight into the caller's buffer; every
+// field is written little endian (UTF-16 units as they lie in memory, on
+// this little-endian machine).
 class Writer {
  public:
-  ~Writer() { CoTaskMemFree(m_data); }
+  explicit Writer(Qz_Buffer& out) : m_out(out) {}
   bool Failed() const { return m_failed; }
-  const char* Data() const { return m_data; }
   int Length() const { return (int)m_len; }
+  // The buffer ends at what was written; answers its length, or -1.
+  int End() {
+    if (m_failed) {
+      m_out.Empty();
+      return -1;
+    }
+    m_out.ReleaseBuffer((int)m_len);
+    return m_out.GetLength() == (int)m_len ? (int)m_len : -1;
+  }
 
   void Bytes(const void* p, size_t n) {
-    if (m_failed || n == 0) return;
-    if (m_len + n > (size_t)0x7FFFFF00) {
-      m_failed = true;
-      return;
-    }
-    if (m_len + n > m_cap) {
-      size_t cap = m_cap ? m_cap * 2 : 4096;
-      while (cap < m_len + n) cap *= 2;
-      char* grown = (char*)CoTaskMemRealloc(m_data, cap);
-      if (!grown) {
-        m_failed = true;
-        return;
-      }
-      m_data = grown;
-      m_cap = cap;
-    }
-    memcpy(m_data + m_len, p, n);
+    if (n == 0) return;
+    char* at = Room(n);
+    if (!at) return;
+    memcpy(at, p, n);
     m_len += n;
   }
   void U16(unsigned v) {
-    unsigned char b[2] = {(unsigned char)v, (unsigned char)(v >> 8)};
-    Bytes(b, 2);
+    unsigned char* b = (unsigned char*)Room(2);
+    if (!b) return;
+    b[0] = (unsigned char)v;
+    b[1] = (unsigned char)(v >> 8);
+    m_len += 2;
   }
   void U32(UINT32 v) {
-    unsigned char b[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16),
-                          (unsigned char)(v >> 24)};
-    Bytes(b, 4);
+    unsigned char* b = (unsigned char*)Room(4);
+    if (!b) return;
+    b[0] = (unsigned char)v;
+    b[1] = (unsigned char)(v >> 8);
+    b[2] = (unsigned char)(v >> 16);
+    b[3] = (unsigned char)(v >> 24);
+    m_len += 4;
   }
   void U64(UINT64 v) {
     U32((UINT32)v);
@@ -271,8 +516,7 @@ class Writer {
   void Str(const Qz_WString& s) {
     int n = s.GetLength();
     U32((UINT32)n);
-    const wchar_t* p = s.GetString();
-    for (int i = 0; i < n; ++i) U16(p[i]);
+    Bytes(s.GetString(), (size_t)n * 2);
   }
   void Variant(const Qz_Variant& v) {
     int type = v.GetType();
@@ -294,6 +538,28 @@ class Writer {
   }
 
  private:
+  // Room for n more bytes, or null (the writer has failed).
+  char* Room(size_t n) {
+    if (m_failed) return nullptr;
+    if (m_len + n > m_cap) {
+      if (m_len + n > (size_t)0x7FFFFF00) {
+        m_failed = true;
+        return nullptr;
+      }
+      size_t cap = m_cap ? m_cap * 2 : 65536;
+      while (cap < m_len + n) cap *= 2;
+      if (cap > (size_t)0x7FFFFF00) cap = 0x7FFFFF00;
+      m_data = m_out.GetRawBuffer((int)cap);
+      if (!m_data) {
+        m_failed = true;
+        return nullptr;
+      }
+      m_cap = cap;
+    }
+    return m_data + m_len;
+  }
+
+  Qz_Buffer& m_out;
   char* m_data = nullptr;
   size_t m_len = 0;
   size_t m_cap = 0;
@@ -354,7 +620,7 @@ class Reader {
       m_failed = true;
       return;
     }
-    for (UINT32 i = 0; i < n; ++i) w[i] = (wchar_t)(m_p[m_at + 2 * i] | m_p[m_at + 2 * i + 1] << 8);
+    memcpy(w, m_p + m_at, (size_t)n * 2);
     out.ReleaseBuffer((int)n);
     m_at += (size_t)n * 2;
   }
@@ -378,7 +644,7 @@ class Reader {
     case QZ_VT_STRING: {
       Qz_WString s;
       Str(s);
-      out.SetStr(s, s.GetLength());
+      out.SetStr(s);  // shared, not copied
       break;
     }
     case QZ_VT_BINARY: {
@@ -489,7 +755,7 @@ int QzBinStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_Datase
 {
   out.Empty();
   if (version != (int)kVersion) return -1;
-  Writer w;
+  Writer w(out);
   w.Bytes(kMagic, 4);
   w.U32(kVersion);
   w.U32(cp);
@@ -503,9 +769,7 @@ int QzBinStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_Datase
   int nSets = dss ? dss->Count() : 0;
   w.U32((UINT32)nSets);
   for (int i = 0; i < nSets; ++i) WriteDataset(w, *dss->GetItem(i));
-  if (w.Failed()) return -1;
-  out.Set(w.Data(), w.Length());
-  return out.GetLength() == w.Length() ? w.Length() : -1;
+  return w.End();
 }
 
 int QzBinStreamLoad(const Qz_Buffer& in, Qz_VariableList* vars, Qz_DatasetList* dss, UINT cp)

@@ -1,6 +1,8 @@
 // The dataset's XML: column descriptions, constants and records.
 #include "QzDataInternal.h"
 
+#include <new>
+
 // --- value texts -----------------------------------------------------------------
 
 Qz_WString QzDataValueText(const Qz_Variant& v)
@@ -196,6 +198,86 @@ int QzDataWriteStreamDataset(const Qz_Dataset& ds, Qz_DOMElement* e, UINT cp)
 
 namespace {
 
+// The names the stream's dataset elements are written with, made once per
+// stream.
+struct PieceNames {
+    Qz_WString colinfo{L"colinfo"}, constTag{L"const"}, record{L"record"}, col{L"col"};
+    Qz_WString id{L"id"}, type{L"type"}, size{L"size"}, summ{L"summ"}, groupsumm{L"groupsumm"};
+    Qz_WString sumtext{L"sumtext"}, bindcol{L"bindcol"}, mapvalue{L"mapvalue"};
+};
+
+void IntAttr(QzXmlPieceWriter& w, const Qz_WString& name, int v)
+{
+    Qz_WString s;
+    s.Format(L"%d", v);
+    w.Attr(name, s);
+}
+
+}  // namespace
+
+int QzDataWriteStreamPieces(const Qz_Dataset& ds, QzXmlPieceWriter& w, int depth, UINT cp)
+{
+    static const PieceNames* const kNames = new (std::nothrow) PieceNames;
+    if (!kNames) return -1;
+    const PieceNames& k = *kNames;
+    int written = 0;
+    const int normal = ds.GetNormalColCount();
+    for (int i = 0; i < normal; ++i) {
+        const Qz_ColInfo* c = ds.GetColInfo(i);
+        w.Open(depth, k.colinfo);
+        w.Attr(k.id, c->GetId());
+        w.Attr(k.type, Qz_WString(Qz_ColList::GetTypeStr(c->GetType())));
+        IntAttr(w, k.size, c->GetSize());
+        if (c->GetSumm()) IntAttr(w, k.summ, c->GetSumm());
+        if (c->GetGroupSumm()) IntAttr(w, k.groupsumm, c->GetGroupSumm());
+        if (!c->GetSumText().IsEmpty()) w.Attr(k.sumtext, c->GetSumText());
+        if (!c->GetBindCol().IsEmpty()) w.Attr(k.bindcol, c->GetBindCol());
+        if (!c->GetMapValue().IsEmpty()) w.Attr(k.mapvalue, c->GetMapValue());
+        w.EndEmpty();
+        ++written;
+    }
+    for (int i = 0, n = ds.GetConstCount(); i < n; ++i) {
+        const Qz_ColInfo* c = ds.GetColInfo(normal + i);
+        const Qz_Variant* v = ds.GetConstValue(i);
+        w.Open(depth, k.constTag);
+        w.Attr(k.id, c->GetId());
+        w.Attr(k.type, Qz_WString(v->GetTypeString()));
+        w.EndOpen();
+        w.Text(QzDataValueText(*v));
+        w.Close(depth, k.constTag, 0);
+        ++written;
+    }
+    // Element names of the columns (col with an id for ids that are no names).
+    Qz_WStrList tags;
+    Qz_PtrList named;
+    for (int i = 0; i < normal; ++i) {
+        const Qz_WString& id = ds.GetColInfo(i)->GetId();
+        bool ok = IsElementName(id, cp);
+        tags.Add(ok ? id : k.col);
+        named.Add(ok ? nullptr : (void*)1);
+    }
+    const Qz_Variant& none = Qz_Variant::EmptyVariant();
+    for (int r = 0, rows = ds.GetRowCount(); r < rows; ++r) {
+        w.Open(depth, k.record);
+        w.EndOpen();
+        ++written;
+        for (int c = 0; c < normal; ++c) {
+            const Qz_Variant* v = ds.PeekCell(r, c);
+            const Qz_WString& tag = tags.GetItemNN(c);
+            w.Open(depth + 1, tag);
+            if (named.GetItem(c)) w.Attr(k.id, ds.GetColInfo(c)->GetId());
+            w.EndOpen();
+            w.Text(QzDataValueText(v ? *v : none));
+            w.Close(depth + 1, tag, 0);
+            ++written;
+        }
+        w.Close(depth, k.record, normal > 0);
+    }
+    return written;
+}
+
+namespace {
+
 Qz_DOMElement* BuildDocument(const Qz_Dataset& ds, Qz_XmlDOM& dom, int withDecl, const wchar_t* encoding)
 {
     if (withDecl) dom.AddDeclaration(L"1.0", encoding);
@@ -230,11 +312,16 @@ int Qz_Dataset::SaveDataXml(Qz_WString& out, int withDecl, int withColInfo, int 
 
 void Qz_Dataset::ReadElement(const Qz_DOMElement* e, int withRows)
 {
-    Qz_WString id, text, type;
     const Qz_DOMElemList* children = e->GetChildList();
-    for (int i = 0, n = children ? children->Count() : 0; i < n; ++i) {
-        const Qz_DOMElement* child = children->GetItem(i);
-        if (!QzDataIsElement(child)) continue;
+    for (int i = 0, n = children ? children->Count() : 0; i < n; ++i)
+        if (!ReadChild(children->GetItem(i), withRows)) return;
+}
+
+bool Qz_Dataset::ReadChild(const Qz_DOMElement* child, int withRows)
+{
+    Qz_WString id, text, type;
+    {
+        if (!QzDataIsElement(child)) return true;
         if (QzDataIsTag(child, L"colinfo")) {
             QzDataAttr(child, L"id", id);
             Qz_ColInfo info(id, QZ_COL_STRING, 0);
@@ -255,14 +342,14 @@ void Qz_Dataset::ReadElement(const Qz_DOMElement* e, int withRows)
             }
         } else if (QzDataIsTag(child, L"const") || QzDataIsTag(child, L"constcol") ||
                    QzDataIsTag(child, L"column")) {
-            if (!QzDataAttr(child, L"id", id) || id.IsEmpty()) continue;
+            if (!QzDataAttr(child, L"id", id) || id.IsEmpty()) return true;
             QzDataAttr(child, L"type", type);
             Qz_Variant v;
             QzDataTextToCell(Qz_ColList::GetTypeNo(type), ElementText(child), v);
             AddConstColumn(id, v);
         } else if (QzDataIsTag(child, L"record") && withRows) {
             int row = AppendRow();
-            if (row < 0) return;
+            if (row < 0) return false;
             const Qz_DOMElemList* cells = child->GetChildList();
             for (int j = 0, k = 0, nCells = cells ? cells->Count() : 0; j < nCells; ++j) {
                 const Qz_DOMElement* cell = cells->GetItem(j);
@@ -281,6 +368,18 @@ void Qz_Dataset::ReadElement(const Qz_DOMElement* e, int withRows)
             }
         }
     }
+    return true;
+}
+
+bool QzDataReadStreamChild(Qz_Dataset& ds, const Qz_DOMElement* child) { return ds.ReadChild(child, 1); }
+
+void QzDataStartStreamDataset(Qz_Dataset& ds, const Qz_DOMElement* e)
+{
+    // LoadDataXml up to the reading of the children (which the stream reader
+    // hands over one by one; it leaves a dataset with "Contents" to the tree).
+    ds.ClearAll();
+    Qz_WString id;
+    if (QzDataAttr(e, L"id", id)) ds.ChangeId(id);
 }
 
 int Qz_Dataset::LoadDataXml(const Qz_DOMElement* e, int withRows)

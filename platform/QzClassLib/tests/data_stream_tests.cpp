@@ -223,6 +223,50 @@ TEST(DataStream, XmlAndBinaryStreamsGiveEqualLists)
     EXPECT_EQ(QzBinStreamSave(none, &obj, nullptr, 65001, 3000), -1);
 }
 
+// The stream reader reads a stream's datasets as the dataset reads the
+// elements of the stream's document, wherever the bytes end (an element
+// left open at the end included) and whatever else the stream holds.
+TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
+{
+    Qz_VariableList vars;
+    Qz_DatasetList dss;
+    BuildLists(vars, dss);
+    Qz_Buffer xml;
+    ASSERT_GT(QzXmlStreamSave(xml, &vars, &dss, 65001), 0);
+    std::string saved(xml.GetData(), xml.GetLength());
+    const std::string extras[] = {
+        saved,
+        // A comment, a CDATA cell, an unknown element and a nested one.
+        "<root><!-- note --><params/><dataset id=\"d\"><colinfo id=\"A\" type=\"string\" size=\"9\"/>"
+        "<record><A><![CDATA[<a>]]></A><B>x<i>y</i>z</B></record><other/><record><A>2</A></record></dataset></root>",
+    };
+    for (const std::string& bytes : extras) {
+        for (size_t cut = 1; cut <= bytes.size(); cut += bytes.size() > 2000 ? 5 : 1) {
+            SCOPED_TRACE(cut);
+            Qz_DatasetList read;
+            UINT cp = 0;
+            int r = QzXmlStreamLoad(bytes.data(), (int)cut, nullptr, &read, &cp);
+            Qz_XmlDOM dom;
+            int parsed = dom.LoadXML(bytes.data(), (int)cut);
+            const Qz_DOMElement* root = dom.GetRootList().GetSafeItem(L"root");
+            if (!parsed || !root) {
+                EXPECT_LT(r, 0);
+                continue;
+            }
+            Qz_DatasetList expected;
+            for (int i = 0, n = root->GetChildCount(); i < n; ++i) {
+                const Qz_DOMElement* e = root->GetChildList()->GetItem(i);
+                if (e->GetType() < QZ_NODE_ELEMENT || qz_stricmp2W(e->GetTag(), L"dataset") != 0) continue;
+                Qz_Dataset ds(dom.GetCodePage());
+                ds.LoadDataXml(e, 1);
+                expected.AddDataset(ds);
+            }
+            ASSERT_EQ(read.Count(), expected.Count());
+            for (int i = 0; i < read.Count(); ++i) EXPECT_TRUE(*read.GetItem(i) == *expected.GetItem(i)) << i;
+        }
+    }
+}
+
 TEST(DataStream, LargeDatasetRoundTrips)
 {
     Qz_Dataset ds(65001);

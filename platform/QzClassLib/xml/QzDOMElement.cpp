@@ -233,25 +233,32 @@ int NextSimpleAttr(const wchar_t* s, int n, int& i, Span& name, Span& value)
 // Adds parsed attributes to a list: a repeated name (without case) keeps its
 // first place and takes the later value. Past a few attributes the names are
 // found through a hash index, so that a tag with very many attributes loads
-// in time linear in its length.
+// in time linear in its length. Each pair is made in its slot of the list,
+// without a temporary to copy.
 class AttrAdder {
  public:
     explicit AttrAdder(Qz_NamedStrList* list) : m_list(list) {}
 
+    // The pair of the name (a decoded name that is not empty): the one the
+    // list has, with its value to be replaced, or a new last one. Null when
+    // memory runs out.
+    Qz_NamedStr* PairFor(const Qz_WString& name)
+    {
+        int at = Find(name);
+        if (at >= 0) return m_list->GetItem(at);
+        at = m_list->Count();
+        Qz_NamedStr* pair = static_cast<Qz_NamedStr*>(m_list->Qz_ObjList::GetItem(at, 1));
+        if (!pair) return nullptr;
+        pair->name = name;
+        if (m_indexed && !m_index.Add(name, at)) m_indexed = 0;
+        return pair;
+    }
+
     void Add(const Qz_WString& name, const Qz_WString& value)
     {
         if (name.IsEmpty()) return;
-        int at = Find(name);
-        if (at >= 0) {
-            Qz_NamedStr* old = m_list->GetItem(at);
-            if (old) old->value = value;
-            return;
-        }
-        Qz_NamedStr pair;
-        pair.name = name;
-        pair.value = value;
-        at = m_list->Qz_ObjList::Append(&pair);
-        if (at >= 0 && m_indexed && !m_index.Add(name, at)) m_indexed = 0;
+        Qz_NamedStr* pair = PairFor(name);
+        if (pair) pair->value = value;
     }
 
  private:
@@ -259,12 +266,20 @@ class AttrAdder {
 
     int Find(const Qz_WString& name)
     {
-        if (!m_indexed && m_list->Count() >= kLinear) {
+        const int count = m_list->Count();
+        if (!m_indexed && count >= kLinear) {
             m_indexed = 1;
-            for (int i = 0, n = m_list->Count(); i < n && m_indexed; ++i)
+            for (int i = 0; i < count && m_indexed; ++i)
                 if (!m_index.Add(m_list->GetItem(i)->name, i)) m_indexed = 0;
         }
-        return m_indexed ? m_index.Find(name) : m_list->FindId(name);
+        if (m_indexed) return m_index.Find(name);
+        // Letters fold one by one, so names of other lengths never match.
+        const int len = name.GetLength();
+        for (int i = 0; i < count; ++i) {
+            const Qz_NamedStr* p = static_cast<const Qz_NamedStr*>(m_list->PeekItem(i));
+            if (p && p->name.GetLength() == len && qz_stricmp2W(p->name, name) == 0) return i;
+        }
+        return -1;
     }
 
     Qz_NamedStrList* m_list;
@@ -284,14 +299,16 @@ void Qz_DOMElement::ParseAttrs(const wchar_t* text, int n, Qz_WString* intern)
     const int slots = Qz_XmlDOMCtxHandler::kInternSlots;
     Span name, value;
     int i = 0, r;
+    Qz_WString pairName;
     while ((r = NextSimpleAttr(text, n, i, name, value)) > 0) {
-        Qz_WString pairName, pairValue;
-        if (wmemchr(name.p, L'&', static_cast<size_t>(name.n))) pairName.SetXmlText(name.p, name.n);
+        if (QzFindUnit(name.p, L'&', name.n)) pairName.SetXmlText(name.p, name.n);
         else QzInternText(intern, slots, name.p, name.n, pairName);
-        if (wmemchr(value.p, L'&', static_cast<size_t>(value.n))) pairValue.SetXmlText(value.p, value.n);
-        else if (value.n <= 32) QzInternText(intern, slots, value.p, value.n, pairValue);
-        else pairValue.Set(value.p, value.n);
-        adder.Add(pairName, pairValue);
+        if (pairName.IsEmpty()) continue;
+        Qz_NamedStr* pair = adder.PairFor(pairName);
+        if (!pair) continue;
+        if (QzFindUnit(value.p, L'&', value.n)) pair->value.SetXmlText(value.p, value.n);
+        else if (value.n <= 32) QzInternText(intern, slots, value.p, value.n, pair->value);
+        else pair->value.Set(value.p, value.n);
     }
     if (r < 0) {
         // Another form: the general reading, from the start.

@@ -3,6 +3,7 @@
 #include "qz/QzClassLib.h"
 #include "QzClassInternal.h"
 
+#include <new>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
@@ -12,21 +13,54 @@ namespace {
 
 // --- output text ------------------------------------------------------------------
 
-// A growable UTF-16 buffer; a failed allocation marks it failed.
+// A growable UTF-16 buffer; a failed allocation marks it failed. Given a
+// byte buffer it writes UTF-8 straight into that instead, so that a
+// document saved in UTF-8 needs no UTF-16 copy of its text; a lone
+// surrogate, which the code page's own conversion decides, marks it lone.
 class WideOut {
  public:
-    ~WideOut() { free(m_p); }
+    WideOut() = default;
+    // bytesCp: 65001, or a code page that QzTableCodePage accepts.
+    WideOut(Qz_Buffer* bytes, UINT bytesCp) : m_bytes(bytes), m_bytesCp(bytesCp) {}
+    ~WideOut()
+    {
+        free(m_p);
+        free(m_map);
+    }
     int Failed() const { return m_failed; }
+    int IsBytes() const { return m_bytes != nullptr; }
     const wchar_t* Data() const { return m_p ? m_p : L""; }
     int Length() const { return static_cast<int>(m_n); }
+    // Byte mode: the bytes written end here; answers their count, or -1
+    // when a text was met that the conversion of the whole text must
+    // decide (the bytes are then incomplete).
+    int EndBytes()
+    {
+        if (m_high) m_lone = 1;
+        m_high = 0;
+        if (m_failed || m_lone) {
+            m_bytes->Empty();
+            return -1;
+        }
+        m_bytes->ReleaseBuffer(static_cast<int>(m_n));
+        return static_cast<int>(m_n);
+    }
 
     void Put(wchar_t c)
     {
+        if (m_bytes) {
+            PutBytes(&c, 1);
+            return;
+        }
         if (m_n == m_cap && !Grow(1)) return;
         m_p[m_n++] = c;
     }
     void Put(const wchar_t* s, size_t n)
     {
+        if (m_bytes) {
+            PutBytes(s, n);
+            return;
+        }
         if (m_n + n > m_cap && !Grow(n)) return;
         wmemcpy(m_p + m_n, s, n);
         m_n += n;
@@ -70,7 +104,143 @@ class WideOut {
         m_cap = cap;
         return 1;
     }
+    // Room for need more bytes in the byte buffer.
+    unsigned char* Room(size_t need)
+    {
+        if (m_failed) return nullptr;
+        if (m_n + need > m_cap) {
+            size_t cap = m_cap ? m_cap * 2 : 65536;
+            while (cap < m_n + need) cap *= 2;
+            if (cap > 0x7FFF0000) {
+                m_failed = 1;
+                return nullptr;
+            }
+            m_b = reinterpret_cast<unsigned char*>(m_bytes->GetRawBuffer(static_cast<int>(cap)));
+            if (!m_b) {
+                m_failed = 1;
+                return nullptr;
+            }
+            m_cap = cap;
+        }
+        return m_b + m_n;
+    }
+    void PutBytes(const wchar_t* s, size_t n)
+    {
+        if (m_bytesCp == 65001) PutUtf8(s, n);
+        else PutMapped(s, n);
+    }
+    // A code page of one or two bytes a character, each character converted
+    // once (the conversion holds no state from one character to the next);
+    // a surrogate is left to the conversion of the whole text.
+    void PutMapped(const wchar_t* s, size_t n)
+    {
+        unsigned char* o = Room(2 * n);
+        if (!o) return;
+        if (!m_map && !(m_map = static_cast<UINT32*>(calloc(65536, sizeof(UINT32))))) {
+            m_failed = 1;
+            return;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            unsigned c = s[i];
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                m_lone = 1;
+                continue;
+            }
+            UINT32 m = m_map[c];
+            if (!m) m = m_map[c] = MapUnit(static_cast<wchar_t>(c));
+            *o++ = static_cast<unsigned char>(m);
+            if ((m >> 16 & 0xFF) == 2) *o++ = static_cast<unsigned char>(m >> 8);
+        }
+        m_n = static_cast<size_t>(o - m_b);
+    }
+    // Bytes of one character: the first in bits 0-7, the second in 8-15,
+    // their count in 16-23, and bit 24 set (so that 0 means not known yet).
+    UINT32 MapUnit(wchar_t c)
+    {
+        char b[8];
+        int k = WideCharToMultiByte(m_bytesCp, 0, &c, 1, b, sizeof(b), nullptr, nullptr);
+        if (k < 1 || k > 2) {
+            m_lone = 1;  // not one or two bytes: the whole text's conversion decides
+            k = 1;
+            b[0] = '?';
+        }
+        UINT32 m = static_cast<unsigned char>(b[0]) | 1u << 24 | static_cast<UINT32>(k) << 16;
+        if (k == 2) m |= static_cast<UINT32>(static_cast<unsigned char>(b[1])) << 8;
+        return m;
+    }
+    // UTF-8 as the code page's encoder writes it; a high surrogate at the
+    // end waits for its low one.
+    void PutUtf8(const wchar_t* s, size_t n)
+    {
+        unsigned char* o = Room(3 * n + 4);
+        if (!o) return;
+        size_t i = 0;
+        if (m_high) {
+            unsigned c = n > 0 ? s[0] : 0;
+            if (!IsLowUnit(c)) {
+                m_lone = 1;
+            } else {
+                unsigned u = 0x10000 + ((m_high - 0xD800) << 10) + (c - 0xDC00);
+                *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+                *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+                *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+                *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                i = 1;
+            }
+            m_high = 0;
+        }
+        for (; i < n; ++i) {
+            // Eight ASCII units at a time.
+            if (i + 8 <= n) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                                      _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+                    o += 8;
+                    i += 7;
+                    continue;
+                }
+            }
+            unsigned c = s[i];
+            if (c < 0x80) {
+                *o++ = static_cast<unsigned char>(c);
+            } else if (c < 0x800) {
+                *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+                *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            } else if (c >= 0xD800 && c <= 0xDBFF) {
+                if (i + 1 == n) {
+                    m_high = c;
+                    break;
+                }
+                unsigned d = s[i + 1];
+                if (!IsLowUnit(d)) {
+                    m_lone = 1;
+                    continue;
+                }
+                unsigned u = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+                *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+                *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+                *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+                *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                ++i;
+            } else if (IsLowUnit(c)) {
+                m_lone = 1;
+            } else {
+                *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+                *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            }
+        }
+        m_n = static_cast<size_t>(o - m_b);
+    }
+    static int IsLowUnit(unsigned c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+    Qz_Buffer* m_bytes = nullptr;
+    UINT m_bytesCp = 0;
+    UINT32* m_map = nullptr;
+    unsigned char* m_b = nullptr;
+    unsigned m_high = 0;
+    int m_lone = 0;
     wchar_t* m_p = nullptr;
     size_t m_n = 0, m_cap = 0;
     int m_failed = 0;
@@ -113,6 +283,14 @@ class CharTest {
 };
 
 inline int IsWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+// ASCII that a text, an attribute value and an attribute name all write as
+// it stands: the printable characters other than the blank, & < > " ' = \.
+inline int IsPlainAscii(wchar_t c)
+{
+    if (c <= 0x20 || c >= 0x7F) return 0;
+    return c != L'&' && c != L'<' && c != L'>' && c != L'"' && c != L'\'' && c != L'=' && c != L'\\';
+}
 inline int IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline int IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -125,6 +303,21 @@ class XmlWriter {
         : m_out(out), m_test(cp), m_indent(indent), m_encoding(encoding) {}
 
     void List(const Qz_DOMElemList& list, int depth, int noDecl);
+
+    // The pieces of elements, as Element, Attrs and List write them, for a
+    // writer that has no tree.
+    void LinePiece(int depth) { Line(depth); }
+    void NamePiece(const Qz_WString& name) { Name(name); }
+    void AttrPiece(const Qz_WString& name, const Qz_WString& value)
+    {
+        m_out.Put(L' ');
+        Text(name, kAttrName);
+        m_out.Put(L"=\"");
+        Text(value, kValue);
+        m_out.Put(L'"');
+    }
+    void TextPiece(const Qz_WString& text) { Text(text, kText); }
+    void Literal(const wchar_t* s) { m_out.Put(s); }
 
  private:
     // What a text is written as: element text, an attribute value, or an
@@ -142,8 +335,10 @@ class XmlWriter {
     void Line(int depth)
     {
         if (!m_indent) return;
-        m_out.Put(L"\r\n", 2);
-        for (int i = 0; i < depth; ++i) m_out.Put(L'\t');
+        static const wchar_t kLine[] = L"\r\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+        const int tabs = static_cast<int>(sizeof(kLine) / sizeof(kLine[0])) - 3;
+        m_out.Put(kLine, static_cast<size_t>(2 + (depth < tabs ? depth : tabs)));
+        for (int i = tabs; i < depth; ++i) m_out.Put(L'\t');
     }
 
     WideOut& m_out;
@@ -159,7 +354,15 @@ class XmlWriter {
 void XmlWriter::Name(const Qz_WString& name)
 {
     const wchar_t* s = name.GetString();
-    for (int i = 0, n = name.GetLength(); i < n; ++i) {
+    const int n = name.GetLength();
+    // Most names stand as they are: written whole.
+    int plain = 0;
+    while (plain < n && (s[plain] < 0x80 ? !QzXmlEndsName(s[plain]) : m_test.Unicode() && s[plain] < 0xD800)) ++plain;
+    if (plain == n) {
+        m_out.Put(s, static_cast<size_t>(n));
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
         wchar_t c = s[i];
         if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
             if (m_test.OkPair(s + i)) m_out.Put(s + i, 2);
@@ -193,8 +396,12 @@ void XmlWriter::Text(const Qz_WString& text, int mode)
         while (trail > lead && IsWs(s[trail - 1])) --trail;
     }
     int run = 0;  // start of a run of characters written as they are
+    const int unicode = m_test.Unicode();
     for (int i = 0; i < n; ++i) {
         wchar_t c = s[i];
+        // Most characters stand as they are in every mode: ASCII other than
+        // blanks and markup, and below the surrogates in a Unicode code page.
+        if (c < 0x80 ? IsPlainAscii(c) : unicode && c < 0xD800) continue;
         const wchar_t* rep = nullptr;
         unsigned ref = 0;
         int escape = 0;
@@ -535,12 +742,36 @@ inline void Put(wchar_t* out, int& o, wchar_t c)
 struct Counter {};
 inline void Put(Counter*, int& o, wchar_t) { ++o; }
 
+// Sixteen bytes at s that are all ASCII are put as units; answers 0 (and
+// puts nothing) when one is not.
+inline int AsciiRun(const unsigned char* s, wchar_t* out, int& o)
+{
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if (_mm_movemask_epi8(v)) return 0;
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(v, zero));
+    o += 16;
+    return 1;
+}
+inline int AsciiRun(const unsigned char* s, Counter*, int& o)
+{
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)))) return 0;
+    o += 16;
+    return 1;
+}
+
 // The decoder of QzUtf8ToWide, writing units or only counting them.
 template <class Out>
 int Utf8Decode(const unsigned char* s, int n, Out* out)
 {
     int i = 0, o = 0;
     while (i < n) {
+        // Runs of ASCII (most of a document's markup) sixteen bytes at a time.
+        if (i + 16 <= n && AsciiRun(s + i, out, o)) {
+            i += 16;
+            continue;
+        }
         unsigned c = s[i];
         if (c < 0x80) {
             Put(out, o, static_cast<wchar_t>(c));
@@ -762,7 +993,7 @@ int MarkupStandsAlone(UINT cp, const unsigned char* b, int n)
 // ZeroBeforeEnd for 8-bit units.
 int ZeroBeforeEnd8(const unsigned char* b, int n)
 {
-    const unsigned char* zero = static_cast<const unsigned char*>(memchr(b, 0, static_cast<size_t>(n)));
+    const unsigned char* zero = reinterpret_cast<const unsigned char*>(QzFindByte(reinterpret_cast<const char*>(b), 0, n));
     if (!zero) return -1;
     for (const unsigned char* p = zero; p < b + n; ++p)
         if (*p) return static_cast<int>(zero - b);
@@ -814,6 +1045,96 @@ int Qz_DOMElemList::Save(Qz_WString& out, int indent, int noDecl, UINT cp) const
     }
     out.Set(text.Data(), text.Length());
     return out.GetLength();
+}
+
+int QzTableCodePage(UINT cp)
+{
+    // Code pages whose conversion keeps a state (UTF-7, the ISO-2022 and HZ
+    // forms) take more than two bytes for some character.
+    if (cp == 0 || cp == 65000 || cp == 65001 || cp == 1200 || cp == 1201 || cp == 12000 || cp == 12001) return 0;
+    CPINFO info;
+    return GetCPInfo(cp, &info) && info.MaxCharSize >= 1 && info.MaxCharSize <= 2;
+}
+
+// --- pieces ------------------------------------------------------------------------
+
+struct QzXmlPieceWriter::Impl {
+    Impl(Qz_Buffer& out, UINT used, int direct)
+        : text(direct ? &out : nullptr, used), writer(text, used, 1, CharsetOf(used))
+    {
+    }
+    WideOut text;
+    XmlWriter writer;
+};
+
+QzXmlPieceWriter::QzXmlPieceWriter(Qz_Buffer& out, UINT cp, int direct)
+    : m_out(out), m_cp(UsableCodePage(cp)), m_impl(nullptr)
+{
+    m_out.Empty();
+    m_impl = new (std::nothrow) Impl(out, m_cp, direct && (m_cp == 65001 || QzTableCodePage(m_cp)));
+}
+
+QzXmlPieceWriter::~QzXmlPieceWriter() { delete m_impl; }
+
+void QzXmlPieceWriter::Declaration()
+{
+    if (!m_impl) return;
+    m_impl->writer.Literal(L"<?xml version=\"1.0\" encoding=\"");
+    m_impl->writer.Literal(CharsetOf(m_cp));
+    m_impl->writer.Literal(L"\"?>\r\n");
+}
+
+void QzXmlPieceWriter::Open(int depth, const Qz_WString& tag)
+{
+    if (!m_impl) return;
+    if (depth > 0) m_impl->writer.LinePiece(depth);
+    m_impl->writer.Literal(L"<");
+    m_impl->writer.NamePiece(tag);
+}
+
+void QzXmlPieceWriter::Attr(const Qz_WString& name, const Qz_WString& value)
+{
+    if (m_impl) m_impl->writer.AttrPiece(name, value);
+}
+
+void QzXmlPieceWriter::EndOpen()
+{
+    if (m_impl) m_impl->writer.Literal(L">");
+}
+
+void QzXmlPieceWriter::EndEmpty()
+{
+    if (m_impl) m_impl->writer.Literal(L"/>");
+}
+
+void QzXmlPieceWriter::Text(const Qz_WString& text)
+{
+    if (m_impl && !text.IsEmpty()) m_impl->writer.TextPiece(text);
+}
+
+void QzXmlPieceWriter::Close(int depth, const Qz_WString& tag, int hadChildren)
+{
+    if (!m_impl) return;
+    if (hadChildren) m_impl->writer.LinePiece(depth);
+    m_impl->writer.Literal(L"</");
+    m_impl->writer.NamePiece(tag);
+    m_impl->writer.Literal(depth == 0 ? L">\r\n" : L">");
+}
+
+int QzXmlPieceWriter::Finish()
+{
+    if (!m_impl) return -1;
+    WideOut& text = m_impl->text;
+    if (text.IsBytes()) {
+        int n = text.EndBytes();
+        return n > 0 ? n : n == 0 ? -1 : (text.Failed() ? -1 : -2);
+    }
+    if (text.Failed()) {
+        m_out.Empty();
+        return -1;
+    }
+    int n = ToBytes(text.Data(), text.Length(), m_cp, m_out);
+    return n > 0 ? n : -1;
 }
 
 // --- document -----------------------------------------------------------------------
@@ -965,6 +1286,32 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
     return ok;
 }
 
+int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx)
+{
+    // The steps of Qz_XmlDOM::LoadXML up to the parse of the bytes.
+    if (!bytes || len <= 0) return -3;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    int skip = 0;
+    UINT found = 0;
+    Layout layout = DetectLayout(b, len, &skip, &found);
+    if (layout != kBytes8) return -3;
+    if (found) {
+        cp = found;
+    } else {
+        if (Qz_XmlDOM::IsBin(bytes, len)) return -3;
+        char name[80];
+        if (DeclaredEncoding(bytes, len, name, sizeof(name))) cp = qz_findcodepageA(name);
+    }
+    if (len - skip <= 0 || ZeroBeforeEnd8(b + skip, len - skip) >= 0) return 0;
+    UINT used = cp == 0 || cp == static_cast<UINT>(-1) ? QzGetLocaleCP() : cp;
+    UINT bytesCp = 0;
+    if (qz_activecodepage(used) == 65001) bytesCp = 65001;
+    else if (IsValidCodePage(used) && MarkupStandsAlone(used, b + skip, len - skip)) bytesCp = used;
+    else return -3;
+    int pos = -1;
+    return QzXmlParseBytes(ctx, bytesCp, bytes + skip, len - skip, cp, pos) > 0 ? 1 : 0;
+}
+
 int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)
 {
     m_strError.Empty();
@@ -975,7 +1322,7 @@ int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)
         m_strError = L"the document is empty";
         return 0;
     }
-    const wchar_t* zero = static_cast<const wchar_t*>(wmemchr(text, 0, static_cast<size_t>(len)));
+    const wchar_t* zero = QzFindUnit(text, 0, len);
     if (zero) {
         int at = static_cast<int>(zero - text);
         int k = at;
@@ -995,6 +1342,16 @@ int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)
 int Qz_XmlDOM::SaveXML(Qz_Buffer& out, int indent, UINT cp) const
 {
     UINT used = UsableCodePage(cp ? cp : m_nCodePage);
+    if (used == 65001 || QzTableCodePage(used)) {
+        // Straight to bytes; a surrogate in a code page of one or two bytes a
+        // character, or a lone one in UTF-8, leaves it to the conversion below.
+        out.Empty();
+        WideOut bytes(&out, used);
+        XmlWriter direct(bytes, used, indent, CharsetOf(used));
+        direct.List(m_root, 0, 0);
+        int n = bytes.EndBytes();
+        if (n >= 0) return n;
+    }
     WideOut text;
     XmlWriter writer(text, used, indent, CharsetOf(used));
     writer.List(m_root, 0, 0);

@@ -21,11 +21,11 @@ inline unsigned Unit(char c) { return static_cast<unsigned char>(c); }
 
 inline const wchar_t* MemChr(const wchar_t* s, wchar_t c, int n)
 {
-    return static_cast<const wchar_t*>(wmemchr(s, c, static_cast<size_t>(n)));
+    return QzFindUnit(s, c, n);
 }
 inline const char* MemChr(const char* s, char c, int n)
 {
-    return static_cast<const char*>(memchr(s, c, static_cast<size_t>(n)));
+    return QzFindByte(s, c, n);
 }
 
 template <class C>
@@ -414,7 +414,7 @@ int Qz_SAXParser::Parse(const wchar_t* text, int len, UINT cp)
     if (!m_pCtx) return -1;
     if (!text || len == 0) return 0;
     if (len < 0) len = static_cast<int>(wcslen(text));
-    const wchar_t* zero = static_cast<const wchar_t*>(wmemchr(text, 0, len));
+    const wchar_t* zero = QzFindUnit(text, 0, len);
     if (zero) len = static_cast<int>(zero - text);
     if (len == 0) return 0;
     m_pCtx->StartDocument(cp);
@@ -494,7 +494,7 @@ class ByteSink {
         Qz_WString value;
         {
             BytesToString(m_cp, text, len, value);
-            if (!cdata && wmemchr(value.GetString(), L'&', static_cast<size_t>(value.GetLength()))) {
+            if (!cdata && QzFindUnit(value.GetString(), L'&', value.GetLength())) {
                 Qz_WString decoded;
                 decoded.SetXmlText(value.GetString(), value.GetLength());
                 value = decoded;
@@ -543,7 +543,7 @@ int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, i
 {
     errorPos = -1;
     if (!bytes || len <= 0) return 0;
-    const char* zero = static_cast<const char*>(memchr(bytes, 0, static_cast<size_t>(len)));
+    const char* zero = QzFindByte(bytes, 0, len);
     if (zero) len = static_cast<int>(zero - bytes);
     if (len == 0) return 0;
     ByteSink sink(ctx, bytesCp);
@@ -634,7 +634,7 @@ void Qz_XmlDOMCtxHandler::AddText(const wchar_t* text, int len, int cdata)
     }
     Qz_WString value;
     if (cdata) value.Set(text, len);
-    else if (len <= kInternText && !wmemchr(text, L'&', static_cast<size_t>(len)))
+    else if (len <= kInternText && !QzFindUnit(text, L'&', len))
         QzInternText(m_intern, kInternSlots, text, len, value);  // the many short equal texts share a block
     else value.SetXmlText(text, len);
     AddDecodedText(value, cdata);

@@ -74,7 +74,7 @@ class QZBASE_API Qz_ObjBufPool {
  public:
   constexpr Qz_ObjBufPool(const char* name, int elemSize, int count)
       : m_name(), m_elemSize(RoundSize(elemSize)), m_perBlock(count > 0 ? 2 * count : 2),
-        m_head(nullptr), m_current(nullptr), m_lock() {
+        m_head(nullptr), m_current(nullptr), m_spare(nullptr), m_lock(0) {
     for (int i = 0; name && name[i] && i < 31; ++i) m_name[i] = name[i];
   }
   ~Qz_ObjBufPool();
@@ -109,7 +109,9 @@ class QZBASE_API Qz_ObjBufPool {
   INT32 m_perBlock;
   void* m_head;
   void* m_current;
-  mutable SRWLOCK m_lock;
+  void* m_spare;  // an empty pool block kept for the next one (see QzMemory.cpp)
+  // The pool's lock: 0 free, 1 held (see QzMemory.cpp).
+  mutable volatile LONG m_lock;
 };
 
 // How a list manages its items: construct in place, destroy, copy, compare.
@@ -218,7 +220,7 @@ class QZBASE_API Qz_Buffer {
   int Release();
   void Empty() { Release(); }
 
-  int GetLength() const;
+  int GetLength() const { return m_data ? QzBlockHeader(m_data)->length : 0; }
   int IsEmpty() const { return GetLength() == 0; }
   const char* GetData() const { return m_data ? m_data : ""; }
   operator const char*() const { return GetData(); }
@@ -280,7 +282,7 @@ class QZBASE_API Qz_AString {
   Qz_AString& operator+=(const Qz_AString& s);
   Qz_AString& operator+=(char c) { Append(c); return *this; }
 
-  int GetLength() const;
+  int GetLength() const { return m_data ? QzBlockHeader(m_data)->length : 0; }
   int IsEmpty() const { return GetLength() == 0; }
   void Empty();
   operator const char*() const { return m_data ? m_data : ""; }
@@ -381,7 +383,7 @@ class QZBASE_API Qz_WString {
     return r;
   }
 
-  int GetLength() const;
+  int GetLength() const { return m_data ? QzBlockHeader(m_data)->length / 2 : 0; }
   int IsEmpty() const { return GetLength() == 0; }
   void Empty();
   operator const wchar_t*() const { return m_data ? m_data : L""; }

@@ -287,6 +287,12 @@ class QZCLASS_API Qz_Dataset {
   int FindConst(const wchar_t* id) const;
   void IndexConsts();
   void ReadElement(const Qz_DOMElement* e, int withRows);
+  // One child of the element ReadElement reads; false when no row could be
+  // added (the reading stops there).
+  bool ReadChild(const Qz_DOMElement* child, int withRows);
+  // A stream reader that hands each dataset child over as it is read.
+  friend bool QzDataReadStreamChild(Qz_Dataset& ds, const Qz_DOMElement* child);
+  friend void QzDataStartStreamDataset(Qz_Dataset& ds, const Qz_DOMElement* e);
   void FreeRows();
   void FreeConsts();
   void Renumber();

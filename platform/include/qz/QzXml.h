@@ -338,7 +338,7 @@ class QZCLASS_API Qz_XmlDOMCtxHandler : public Qz_SAXCtxHandler {
 
   // Adds a text piece already decoded (references resolved; a CDATA
   // section's text as it stands), as Characters and CData do.
-  void AddDecodedText(const Qz_WString& value, int cdata);
+  virtual void AddDecodedText(const Qz_WString& value, int cdata);
 
  private:
   Qz_DOMElement* AddNode(int kind, const wchar_t* name, int nameLen);
