@@ -226,8 +226,8 @@ int QzDataWriteStreamPieces(const Qz_Dataset& ds, QzXmlPieceWriter& w, int depth
         const Qz_ColInfo* c = ds.GetColInfo(i);
         w.Open(depth, k.colinfo);
         w.Attr(k.id, c->GetId());
-        w.Attr(k.type, Qz_WString(Qz_ColList::GetTypeStr(c->GetType())));
         IntAttr(w, k.size, c->GetSize());
+        w.Attr(k.type, Qz_WString(Qz_ColList::GetTypeStr(c->GetType())));
         if (c->GetSumm()) IntAttr(w, k.summ, c->GetSumm());
         if (c->GetGroupSumm()) IntAttr(w, k.groupsumm, c->GetGroupSumm());
         if (!c->GetSumText().IsEmpty()) w.Attr(k.sumtext, c->GetSumText());

@@ -226,6 +226,28 @@ TEST(DataStream, XmlAndBinaryStreamsGiveEqualLists)
 // The stream reader reads a stream's datasets as the dataset reads the
 // elements of the stream's document, wherever the bytes end (an element
 // left open at the end included) and whatever else the stream holds.
+// A dataset in the stream is written as the dataset's own XML writes it:
+// the same column elements, attribute for attribute.
+TEST(DataStream, DatasetsInTheStreamAreWrittenAsTheirOwnXml)
+{
+    Qz_VariableList vars;
+    Qz_DatasetList dss;
+    BuildLists(vars, dss);
+    Qz_Buffer xml;
+    ASSERT_GT(QzXmlStreamSave(xml, &vars, &dss, 65001), 0);
+    const std::string stream = Bytes(xml);
+    Qz_Buffer own;
+    ASSERT_GT(dss.GetItem(0)->SaveDataXml(own, 0, 1, 0, 1), 0);
+    const std::string ownText = Bytes(own);
+    int columns = 0;
+    for (size_t at = ownText.find("<colinfo"); at != std::string::npos; at = ownText.find("<colinfo", at + 1)) {
+        const std::string element = ownText.substr(at, ownText.find('>', at) - at + 1);
+        EXPECT_NE(stream.find(element), std::string::npos) << element;
+        ++columns;
+    }
+    EXPECT_EQ(columns, 3);
+}
+
 TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
 {
     Qz_VariableList vars;
