@@ -30,7 +30,7 @@ BOOL SystemOpenFiles(HWND owner, LPCWSTR folder, std::vector<CString>& files) {
   ofn.nMaxFile = kOpenBufferChars;
   ofn.lpstrInitialDir = folder;
   ofn.lpstrTitle = L"Import image from ...";
-  ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!::GetOpenFileNameW(&ofn)) return FALSE;
   // one path, or the folder followed by the names
   CString first = buffer.data();
@@ -54,7 +54,7 @@ BOOL SystemSaveFile(HWND owner, LPCWSTR title, LPCWSTR filter, LPCWSTR ext, CStr
   ofn.nMaxFile = MAX_PATH;
   ofn.lpstrTitle = title;
   ofn.lpstrDefExt = ext;
-  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
   if (!::GetSaveFileNameW(&ofn)) return FALSE;
   path = buffer;
   return TRUE;
@@ -447,7 +447,20 @@ BOOL CDlgNewImageRes::WriteResource(const CString& typed) {
             MB_OK | MB_ICONSTOP);
     return FALSE;
   }
-  if (!project->SaveStartXml()) {
+  // The document is written through the one hold the open project keeps.
+  BOOL released = FALSE;
+  if (m_bHeld && project->GetHoldCount() > 1) {
+    project->UnlockStartXml();
+    m_bHeld = FALSE;
+    released = TRUE;
+  }
+  int saved = project->SaveStartXml();
+  if (released) {
+    int holds = project->GetHoldCount();
+    project->LockStartXml();
+    m_bHeld = project->GetHoldCount() > holds;
+  }
+  if (!saved) {
     CString text;
     text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)project->m_strStartXml);
     AskUser(m_hWnd, text, AppTitle(), MB_OK | MB_ICONSTOP);

@@ -49,8 +49,8 @@ int InsertResource(Qz_ImageItemList& list, const Qz_Buffer& bytes, std::vector<i
       if (skipped) skipped->push_back(id);
       continue;
     }
-    int at = list.Add(*image);
-    if (added) added->push_back(at);
+    list.Add(*image);
+    if (added) added->push_back(list.Count() - 1);
   }
   return kImageInserted;
 }
@@ -101,8 +101,8 @@ int InsertFile(Qz_ImageItemList& list, LPCWSTR path, const Qz_Buffer& bytes, std
   HBITMAP bitmap = image.CreateBitmap();
   if (!bitmap) return kImageUndecodable;
   ::DeleteObject(bitmap);
-  int at = list.Add(image);
-  if (added) added->push_back(at);
+  list.Add(image);
+  if (added) added->push_back(list.Count() - 1);
   return kImageInserted;
 }
 

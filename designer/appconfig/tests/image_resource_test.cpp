@@ -143,6 +143,7 @@ TEST(ImageResourceFile, InsertingImageFilesAndResourceFiles) {
     std::vector<CString> skipped;
     EXPECT_EQ(c.result, res::InsertFile(list, c.path, Buf(c.bytes), &added, &skipped)) << c.path;
     EXPECT_EQ(c.added, (int)added.size()) << c.path;
+    for (size_t k = 0; k < added.size(); ++k) EXPECT_EQ(expected + (int)k, added[k]) << c.path;
     EXPECT_EQ(c.skipped, (int)skipped.size()) << c.path;
     expected += c.added;
     EXPECT_EQ(expected, list.Count()) << c.path;
