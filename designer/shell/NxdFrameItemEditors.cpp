@@ -1,7 +1,8 @@
-// The image resource dialog opened from the project explorer: a group's new
-// resource, the images of an Images item (the project's or a group's), a
-// form's own images.
+// The Start XML editors opened from the project explorer: the image
+// resource dialog (a group's new resource, the images of an Images item,
+// the project's or a group's, a form's own images) and the menu editor.
 #include <CDlgNewImageRes.h>
+#include <CDlgNewMenu.h>
 #include <qz/QzProject.h>
 
 #include "MainFrm.h"
@@ -90,5 +91,11 @@ int NxdFrameBarHost::EditImageResource(CNxdTreeView* tree, HTREEITEM item) {
 
 int NxdFrameBarHost::RunItemEditor(int editor, CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, int value) {
   if (editor == kEditorImageRes) return EditImageResource(tree, item);
+  if (editor == kEditorMenu) {
+    ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
+    if (!record) return IDCANCEL;
+    CDlgNewMenu dialog(m_pFrame, record);
+    return (int)dialog.DoModal();
+  }
   return INxdBarHost::RunItemEditor(editor, tree, item, text, value);
 }
