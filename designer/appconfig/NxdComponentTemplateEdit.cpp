@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace NxdTemplateEdit {
+namespace NxdCompTemplateRules {
 
 namespace {
 
@@ -117,4 +117,4 @@ int DeleteCategory(Qz_NxdCompTemplateList& list, LPCWSTR category) {
 
 BOOL KeepsEmptyCategory(LPCWSTR category) { return category && _wcsicmp(category, L"Common") == 0; }
 
-}  // namespace NxdTemplateEdit
+}  // namespace NxdCompTemplateRules

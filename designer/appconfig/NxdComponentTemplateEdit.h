@@ -10,7 +10,7 @@
 
 class Qz_DOMElement;
 
-namespace NxdTemplateEdit {
+namespace NxdCompTemplateRules {
 
 // Takes the template's properties from the component's saved element
 // (the attributes of the first child of saved; nothing when it has none):
@@ -49,4 +49,4 @@ int DeleteCategory(Qz_NxdCompTemplateList& list, LPCWSTR category);
 // (only "Common" does).
 BOOL KeepsEmptyCategory(LPCWSTR category);
 
-}  // namespace NxdTemplateEdit
+}  // namespace NxdCompTemplateRules

@@ -11,7 +11,7 @@
 #include "model_test_util.h"
 #include "shell_test_util.h"
 
-namespace te = NxdTemplateEdit;
+namespace te = NxdCompTemplateRules;
 
 namespace {
 
