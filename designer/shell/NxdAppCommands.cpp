@@ -4,6 +4,7 @@
 
 #include "MainFrm.h"
 #include "NxdDlgNewJsScript.h"
+#include "CDlgNewMenu.h"
 #include "NxdNewFormWizard.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
@@ -16,11 +17,12 @@ const int kScriptKind = 7;
 const UINT kAboutPicture = 7002;  // the start-up picture, shown smaller
 
 // The items of "Make New ..." that have their editor in the designer.
-enum FileNewTarget { kNoTarget, kFormWizard, kNewScript };
+enum FileNewTarget { kNoTarget, kFormWizard, kNewScript, kNewMenu };
 
 FileNewTarget TargetOf(int page, int code) {
   if (page == 0 && code == 1) return kFormWizard;
   if (page == 0 && code == 7) return kNewScript;
+  if (page == 2 && code == 23) return kNewMenu;
   return kNoTarget;
 }
 
@@ -64,6 +66,11 @@ void CNxd320App::OnFileNew() {
     case kNewScript:
       NewScriptFile();
       break;
+    case kNewMenu: {
+      CDlgNewMenu menu(g_pMainFrame, g_pMainFrame->GetProjectBar().GetCurrentProject());
+      menu.DoModal();
+      break;
+    }
     case kNoTarget:
       break;
   }

@@ -13,6 +13,7 @@
 #include "CDlgNewMenu.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdNewFormWizardRes.h"
 #include "NxdProject.h"
 #include "NxdTreeView.h"
 #include "formwindow_test_support.h"
@@ -171,6 +172,40 @@ TEST_F(MenuEditorDesigner, ItemsAndSeparatorsAreSavedAndReadBack) {
     Click(dialog, IDCANCEL);
   }));
   EXPECT_EQ(3, again);
+}
+
+// File > New, "Menu item" on the Global page, opens the same editor.
+TEST_F(MenuEditorDesigner, FileNewOpensTheEditor) {
+  vqtest::WindowQuery chooserQuery;
+  chooserQuery.className = L"#32770";
+  chooserQuery.caption = L"Make New ...";
+  vqtest::DialogDriver chooser(chooserQuery, [](HWND dialog) {
+    HWND tabs = ::GetDlgItem(dialog, IDC_NFN_TABS);
+    TabCtrl_SetCurSel(tabs, 2);
+    NMHDR change = {tabs, IDC_NFN_TABS, (UINT)TCN_SELCHANGE};
+    ::SendMessageW(dialog, WM_NOTIFY, IDC_NFN_TABS, (LPARAM)&change);
+    HWND list = ::GetDlgItem(dialog, IDC_NFN_LIST);
+    LVFINDINFOW find = {LVFI_STRING};
+    find.psz = L"Menu item";
+    int row = (int)::SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }, 20000);
+  vqtest::WindowQuery q;
+  q.className = L"#32770";
+  q.caption = L"New Menu Item";
+  int rows = 0;
+  vqtest::DialogDriver editor(q, [&](HWND dialog) {
+    HWND tree = ::GetDlgItem(dialog, IDC_MENU_TREE);
+    for (HTREEITEM c = TreeView_GetRoot(tree); c; c = TreeView_GetNextSibling(tree, c)) ++rows;
+    Click(dialog, IDCANCEL);
+  }, 20000);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+  vqtest::PumpFor(100);
+  EXPECT_TRUE(chooser.Driven());
+  EXPECT_TRUE(editor.Driven());
+  EXPECT_FALSE(editor.TimedOut());
+  EXPECT_GE(rows, 2);
 }
 
 }  // namespace
