@@ -65,6 +65,8 @@ INT_PTR CIconDialog::DoModal() {
   m_nIconCount = (int)(INT_PTR)::ExtractIconW(AfxGetInstanceHandle(), m_szFileName, (UINT)-1);
   if (m_hIcon) ::DestroyIcon(m_hIcon);
   m_hIcon = nullptr;
-  ::ExtractIconExW(m_szFileName, m_nIconIndex, &m_hIcon, nullptr, 1);
+  // only an index inside the file's icons is extracted
+  if (m_nIconIndex >= 0 && m_nIconIndex < m_nIconCount)
+    ::ExtractIconExW(m_szFileName, m_nIconIndex, &m_hIcon, nullptr, 1);
   return IDOK;
 }

@@ -18,7 +18,7 @@ class CIconDialog : public CCommonDialog {
 
   wchar_t m_szFileName[MAX_PATH];
   int m_nIconIndex;
-  HICON m_hIcon;  // the chosen icon, owned (null until a choice)
+  HICON m_hIcon;  // the chosen icon, owned (null until a choice, or for an index outside the file)
   int m_nIconCount;
 
  protected:

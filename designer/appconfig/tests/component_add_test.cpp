@@ -371,7 +371,8 @@ TEST(IconPicker, ExpandsPicksAndKeepsOnCancel) {
     int answer, index;
     INT_PTR result;
     int indexAfter;
-  } rounds[] = {{1, 3, IDOK, 3}, {0, 7, IDCANCEL, 3}, {2, 7, IDCANCEL, 3}, {1, 5, IDOK, 5}};
+  } rounds[] = {{1, 3, IDOK, 3}, {0, 7, IDCANCEL, 3}, {2, 7, IDCANCEL, 3}, {1, 5, IDOK, 5}, {1, 100000, IDOK, 100000},
+                {1, -2, IDOK, -2}};
   HICON first = nullptr;
   for (const Round& r : rounds) {
     picker.answer = r.answer;
@@ -386,6 +387,10 @@ TEST(IconPicker, ExpandsPicksAndKeepsOnCancel) {
       continue;
     }
     EXPECT_GT(picker.m_nIconCount, 5);
+    if (r.index < 0 || r.index >= picker.m_nIconCount) {
+      EXPECT_EQ(nullptr, picker.m_hIcon) << "no icon outside the file's icons: " << r.index;
+      continue;
+    }
     ASSERT_NE(nullptr, picker.m_hIcon);
     if (!first) {
       first = picker.m_hIcon;
