@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "NxdNames.h"
+#include "NxdShellUtil.h"
 
 namespace {
 
@@ -128,4 +129,113 @@ std::wstring NewProtocolId(const std::vector<std::wstring>& rowIds) {
     if (std::none_of(rowIds.begin(), rowIds.end(), [&](const std::wstring& r) { return SameNoCase(r, id); }))
       return id;
   }
+}
+
+// ---------------------------------------------------------------------------
+// The working section
+// ---------------------------------------------------------------------------
+
+NxdProtocolSection::NxdProtocolSection() : m_working(new Qz_DOMElement(QZ_NODE_ELEMENT, L"Protocols")) {}
+NxdProtocolSection::~NxdProtocolSection() = default;
+
+void NxdProtocolSection::Load(const Qz_XmlDOM* startXml) {
+  m_working.reset(new Qz_DOMElement(QZ_NODE_ELEMENT, L"Protocols"));
+  Qz_DOMElement* connect = startXml ? startXml->GetRootList().GetSafeItem(L"ConnectGroup") : nullptr;
+  if (Qz_DOMElement* section = connect ? connect->GetChildElement(L"Protocols") : nullptr) {
+    *m_working = *section;
+    m_working->SetType(QZ_NODE_ELEMENT);
+  }
+}
+
+std::vector<Qz_DOMElement*> NxdProtocolSection::Rows() const {
+  std::vector<Qz_DOMElement*> rows;
+  for (int i = 0; i < m_working->GetChildElementCount(); ++i) {
+    Qz_DOMElement* e = m_working->GetChildElement(i);
+    if ((e->GetType() == QZ_NODE_ELEMENT || e->GetType() == QZ_NODE_EMPTY) && !e->GetAttrStr(L"Id").IsEmpty())
+      rows.push_back(e);
+  }
+  return rows;
+}
+
+Qz_DOMElement* NxdProtocolSection::Add(const std::vector<std::wstring>& rowIds) {
+  Qz_DOMElement* e = m_working->AddChildElement(QZ_NODE_EMPTY, L"Protocol");
+  if (!e) return nullptr;
+  e->AddAttrStr(L"Id", NewProtocolId(rowIds).c_str());
+  e->AddAttrStr(L"Name", L"QzHttpAdp");
+  e->AddAttrStr(L"Version", L"1000");
+  return e;
+}
+
+bool NxdProtocolSection::Remove(Qz_DOMElement* protocol) {
+  return protocol && m_working->RemoveChild(protocol);
+}
+
+bool NxdProtocolSection::Save(Qz_XmlDOM* startXml) const {
+  Qz_DOMElement* connect = startXml ? startXml->GetRootList().GetSafeItem(L"ConnectGroup") : nullptr;
+  if (!connect) return false;
+  if (Qz_DOMElement* section = connect->GetChildElement(L"Protocols")) {
+    *section = *m_working;
+    return true;
+  }
+  if (connect->GetType() == QZ_NODE_EMPTY) connect->SetType(QZ_NODE_ELEMENT);
+  return connect->AddChildElement(*m_working) != nullptr;
+}
+
+std::wstring NxdProtocolSection::RowName(const std::wstring& name) {
+  return CutBeforeFirst(CutBeforeFirst(name, {L"Lu.dll", L"L.dll", L"u.dll", L".dll"}), {L"311", L"310"});
+}
+
+std::wstring NxdProtocolSection::ShowValue(Qz_DOMElement* protocol, const std::wstring& caption) {
+  if (!protocol) return std::wstring();
+  std::wstring value;
+  if (const Qz_NamedStr* attr = protocol->GetAttrItem(caption.c_str()))
+    value = attr->GetValue().GetString();
+  else if (SameNoCase(caption, L"Driver_Ver") || SameNoCase(caption, L"ExtAPI_Ver"))
+    value = L"10000";
+  if (!value.empty()) protocol->AddAttrStr(caption.c_str(), value.c_str());
+  return value;
+}
+
+bool NxdProtocolSection::IsReadOnlyProperty(const std::wstring& caption) {
+  for (const wchar_t* name : {L"RecvContents", L"RecvHttpStr", L"SendContents", L"SendHttpStr", L"Connected"})
+    if (caption == name) return true;
+  return false;
+}
+
+NxdProtocolSection::Edit NxdProtocolSection::SetValue(Qz_DOMElement* protocol, const std::wstring& caption,
+                                                      const std::wstring& value, const NxdDriverList& drivers,
+                                                      UINT codePage) {
+  Edit edit;
+  if (!protocol) return edit;
+  bool idOrName = caption == L"Id" || caption == L"Name";
+  if (value.empty()) {
+    if (idOrName) return edit;
+    protocol->RemoveAttr(caption.c_str());
+    edit.taken = true;
+    return edit;
+  }
+  if (caption == L"Id" &&
+      !ValidateNameText(value.c_str(), codePage, L"part of ID", kNameNoDigitFirst | kNameNoSpecial | kNameNoDoubleByte))
+    return edit;
+  edit.taken = true;
+  if (caption == L"Description") return edit;
+  protocol->AddAttrStr(caption.c_str(), value.c_str());
+  if (caption == L"Driver_ID") {
+    for (const auto& d : drivers) {
+      if (!SameNoCase(d.first, value)) continue;
+      edit.linked = L"Driver_Name";
+      edit.linkedValue = d.second;
+      if (!d.second.empty()) protocol->AddAttrStr(L"Driver_Name", d.second.c_str());
+      break;
+    }
+  } else if (caption == L"Driver_Name") {
+    for (const auto& d : drivers) {
+      if (!SameNoCase(d.second, value)) continue;
+      edit.linked = L"Driver_ID";
+      edit.linkedValue = d.first;
+      if (!d.first.empty()) protocol->AddAttrStr(L"Driver_ID", d.first.c_str());
+      break;
+    }
+  }
+  return edit;
 }

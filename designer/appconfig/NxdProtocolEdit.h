@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,3 +62,49 @@ bool IsBuiltInProtocol(const std::wstring& id);
 bool CanDeleteProtocolRow(int row, const std::wstring& id);
 // "HttpAdp" + the first number no row's ID is (any case).
 std::wstring NewProtocolId(const std::vector<std::wstring>& rowIds);
+
+class Qz_DOMElement;
+
+// The protocol editor's working copy of "ConnectGroup/Protocols".
+class NxdProtocolSection {
+ public:
+  NxdProtocolSection();
+  ~NxdProtocolSection();
+  // A copy of the document's section; an empty "Protocols" without one.
+  void Load(const Qz_XmlDOM* startXml);
+  Qz_DOMElement* Working() const { return m_working.get(); }
+  // The elements with a non-empty "Id", in document order.
+  std::vector<Qz_DOMElement*> Rows() const;
+  // A new "Protocol" (Id "HttpAdp" + the first free number among the rows,
+  // Name "QzHttpAdp", Version "1000") appended to the section.
+  Qz_DOMElement* Add(const std::vector<std::wstring>& rowIds);
+  bool Remove(Qz_DOMElement* protocol);
+  // The section into ConnectGroup's "Protocols" of the document (added
+  // when missing); false, nothing changed, without "ConnectGroup".
+  bool Save(Qz_XmlDOM* startXml) const;
+
+  // The Name column of a "Name": cut before the first of "Lu.dll", "L.dll",
+  // "u.dll", ".dll", then before "311" or else "310" (not at the start).
+  static std::wstring RowName(const std::wstring& name);
+  // The value a property item shows: the attribute ("10000" for an absent
+  // "Driver_Ver" or "ExtAPI_Ver"); a non-empty value is written back.
+  static std::wstring ShowValue(Qz_DOMElement* protocol, const std::wstring& caption);
+  // A property read only in the grid.
+  static bool IsReadOnlyProperty(const std::wstring& caption);
+
+  // The result of a grid edit.
+  struct Edit {
+    bool taken = false;       // else the item shows the element's value again
+    std::wstring linked;      // "Driver_Name" or "Driver_ID" when the other item follows
+    std::wstring linkedValue;
+  };
+  // A grid edit of an item: an empty Id or Name is refused, any other empty
+  // value removes the attribute; a non-empty Id passes the name check; a
+  // "Description" is not stored in the element; a Driver_ID or Driver_Name
+  // of the list sets the other (its attribute when that is not empty).
+  static Edit SetValue(Qz_DOMElement* protocol, const std::wstring& caption, const std::wstring& value,
+                       const NxdDriverList& drivers, UINT codePage);
+
+ private:
+  std::unique_ptr<Qz_DOMElement> m_working;
+};

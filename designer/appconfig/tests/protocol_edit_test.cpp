@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "NxdProtocolEdit.h"
+#include "model_test_util.h"
 #include "shell_test_util.h"
 
 namespace {
@@ -112,4 +113,114 @@ TEST(ProtocolEdit, DriversIdsAndDeletableRows) {
   } rows[] = {{0, L"abc", false}, {1, L"file", false}, {2, L"HTTP", false}, {3, L"https", false},
               {1, L"abc", true},  {4, L"httpsx", true}};
   for (const Row& r : rows) EXPECT_EQ(r.deletable, CanDeleteProtocolRow(r.row, r.id)) << r.row << r.id;
+}
+
+namespace {
+
+const char kProtocolsStart[] =
+    "<ConnectGroup><protocols version=\"1000\"><protocol id=\"file\" name=\"qzHttpAdp\" version=\"1000\"/>"
+    "<protocol id=\"http\" name=\"qzHttpAdp\" version=\"1000\"/><protocol name=\"NoId\"/>"
+    "<protocol id=\"db\" name=\"VaZadoDUDiz320U.dll\" Driver_Ver=\"\"/></protocols><After/></ConnectGroup>";
+
+std::unique_ptr<Qz_XmlDOM> ProtocolDoc(const char* text) {
+  std::unique_ptr<Qz_XmlDOM> doc(new Qz_XmlDOM(65001));
+  EXPECT_TRUE(doc->LoadXML(Qz_Buffer(text, (int)strlen(text))));
+  return doc;
+}
+
+std::wstring XmlOf(const Qz_DOMElement* e) {
+  Qz_DOMElemList one;
+  one.Insert(0, *e);
+  Qz_WString text;
+  one.Save(text, 0, 1);
+  return text.GetString();
+}
+
+}  // namespace
+
+TEST(ProtocolEdit, TheSectionRowsAddedAndSaved) {
+  auto doc = ProtocolDoc(kProtocolsStart);
+  NxdProtocolSection section;
+  section.Load(doc.get());
+  std::vector<Qz_DOMElement*> rows = section.Rows();
+  ASSERT_EQ(3u, rows.size()) << "an element without Id has no row";
+  EXPECT_EQ(L"VaZadoDUDiz320", NxdProtocolSection::RowName(rows[2]->GetAttrStr(L"Name").GetString()));
+  std::vector<std::wstring> ids = {L"file", L"http", L"db", L"HttpAdp0"};
+  Qz_DOMElement* added = section.Add(ids);
+  ASSERT_NE(nullptr, added);
+  EXPECT_EQ(L"<Protocol Id=\"HttpAdp1\" Name=\"QzHttpAdp\" Version=\"1000\"/>", XmlOf(added));
+  EXPECT_TRUE(section.Remove(rows[1]));
+  EXPECT_FALSE(section.Remove(nullptr));
+  EXPECT_EQ(3u, section.Rows().size());
+  EXPECT_EQ(L"db", std::wstring(doc->FindTagRecurs(L"protocol", 3)->GetAttrStr(L"Id").GetString()))
+      << "the document is untouched until saved";
+
+  ASSERT_TRUE(section.Save(doc.get()));
+  EXPECT_EQ(L"<protocols version=\"1000\"><protocol id=\"file\" name=\"qzHttpAdp\" version=\"1000\"/>"
+            L"<protocol name=\"NoId\"/><protocol id=\"db\" name=\"VaZadoDUDiz320U.dll\" Driver_Ver=\"\"/>"
+            L"<Protocol Id=\"HttpAdp1\" Name=\"QzHttpAdp\" Version=\"1000\"/></protocols>",
+            XmlOf(doc->FindTagRecurs(L"protocols")));
+  EXPECT_NE(nullptr, doc->FindTagRecurs(L"After"));
+  struct Start {
+    const char* text;
+    bool saved;
+  } starts[] = {{"<ConnectGroup/>", true}, {"<ConnectGroup><Variables/></ConnectGroup>", true}, {"<Other/>", false}};
+  for (const Start& s : starts) {
+    auto other = ProtocolDoc(s.text);
+    EXPECT_EQ(s.saved, section.Save(other.get())) << s.text;
+    Qz_DOMElement* saved = other->FindTagRecurs(L"Protocols");
+    EXPECT_EQ(s.saved, saved != nullptr) << s.text;
+    if (saved) EXPECT_EQ(4, saved->GetChildElementCount()) << s.text;
+  }
+}
+
+TEST(ProtocolEdit, GridValues) {
+  modeltest::RecordingServices services(L"C:\\");
+  auto doc = ProtocolDoc(kProtocolsStart);
+  NxdProtocolSection section;
+  section.Load(doc.get());
+  Qz_DOMElement* db = section.Rows()[2];
+  struct Show {
+    const wchar_t *caption, *value;
+  } shows[] = {{L"Driver_Ver", L""}, {L"ExtAPI_Ver", L"10000"}, {L"CodePage", L""}, {L"Name", L"VaZadoDUDiz320U.dll"}};
+  for (const Show& s : shows) EXPECT_EQ(s.value, NxdProtocolSection::ShowValue(db, s.caption)) << s.caption;
+  EXPECT_EQ(L"<protocol id=\"db\" name=\"VaZadoDUDiz320U.dll\" Driver_Ver=\"\" ExtAPI_Ver=\"10000\"/>", XmlOf(db))
+      << "an absent version reads 10000 and is written back; a present empty one stays empty";
+  EXPECT_TRUE(NxdProtocolSection::IsReadOnlyProperty(L"RecvHttpStr"));
+  EXPECT_FALSE(NxdProtocolSection::IsReadOnlyProperty(L"Driver_ID"));
+
+  const NxdDriverList drivers = {{L"SQLite", L"KestruneSqlite"}, {L"ODBC", L"KestruneOdbc"}, {L"Blank", L""}};
+  struct Case {
+    const wchar_t *caption, *value;
+    bool taken;
+    const wchar_t *linked, *linkedValue, *xml;
+  } cases[] = {
+      {L"Driver_ID", L"odbc", true, L"Driver_Name", L"KestruneOdbc",
+       L"<protocol id=\"db\" name=\"x\" Driver_ID=\"odbc\" Driver_Name=\"KestruneOdbc\"/>"},
+      {L"Driver_ID", L"Oracle", true, L"", L"",
+       L"<protocol id=\"db\" name=\"x\" Driver_ID=\"Oracle\" Driver_Name=\"KestruneOdbc\"/>"},
+      {L"Driver_Name", L"KestruneSqlite", true, L"Driver_ID", L"SQLite",
+       L"<protocol id=\"db\" name=\"x\" Driver_ID=\"SQLite\" Driver_Name=\"KestruneSqlite\"/>"},
+      {L"Driver_ID", L"Blank", true, L"Driver_Name", L"",
+       L"<protocol id=\"db\" name=\"x\" Driver_ID=\"Blank\" Driver_Name=\"KestruneSqlite\"/>"},
+      {L"Driver_Name", L"", true, L"", L"", L"<protocol id=\"db\" name=\"x\" Driver_ID=\"Blank\"/>"},
+      {L"Id", L"", false, L"", L"", L"<protocol id=\"db\" name=\"x\" Driver_ID=\"Blank\"/>"},
+      {L"Name", L"", false, L"", L"", L"<protocol id=\"db\" name=\"x\" Driver_ID=\"Blank\"/>"},
+      {L"Id", L"9db", false, L"", L"", L"<protocol id=\"db\" name=\"x\" Driver_ID=\"Blank\"/>"},
+      {L"Id", L"d b", false, L"", L"", L"<protocol id=\"db\" name=\"x\" Driver_ID=\"Blank\"/>"},
+      {L"Id", L"file", true, L"", L"", L"<protocol id=\"file\" name=\"x\" Driver_ID=\"Blank\"/>"},
+      {L"Description", L"Orders", true, L"", L"", L"<protocol id=\"file\" name=\"x\" Driver_ID=\"Blank\"/>"},
+      {L"OnRecv", L"Main::recv", true, L"", L"",
+       L"<protocol id=\"file\" name=\"x\" Driver_ID=\"Blank\" OnRecv=\"Main::recv\"/>"},
+  };
+  auto one = ProtocolDoc("<protocol id=\"db\" name=\"x\"/>");
+  Qz_DOMElement* p = one->GetRootList().GetItem(0);
+  for (const Case& c : cases) {
+    NxdProtocolSection::Edit e = NxdProtocolSection::SetValue(p, c.caption, c.value, drivers, 65001);
+    EXPECT_EQ(c.taken, e.taken) << c.caption << "=" << c.value;
+    EXPECT_EQ(c.linked, e.linked) << c.caption << "=" << c.value;
+    EXPECT_EQ(c.linkedValue, e.linkedValue) << c.caption << "=" << c.value;
+    EXPECT_EQ(c.xml, XmlOf(p)) << c.caption << "=" << c.value;
+  }
+  EXPECT_TRUE(services.Printed(L"part of ID"));
 }
