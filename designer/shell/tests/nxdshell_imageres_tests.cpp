@@ -19,6 +19,7 @@
 #include "NxdApp.h"
 #include "NxdExplorerItems.h"
 #include "NxdImageResource.h"
+#include "NxdNewFormWizardRes.h"
 #include "NxdProject.h"
 #include "NxdTreeView.h"
 #include "formwindow_test_support.h"
@@ -314,6 +315,38 @@ TEST_F(ImageResourceDesigner, AnOpenFormWindowStopsEditing) {
   auto* record = static_cast<ProjectFormItem*>(Apps()->GetItemObject(form));
   if (record && record->m_hOpenFrame) ::SendMessageW(record->m_hOpenFrame, WM_CLOSE, 0, 0);
   vqtest::PumpFor(200);
+}
+
+// File > New, "Image Resource" on the Global page, opens the editor on the
+// project's images.
+TEST_F(ImageResourceDesigner, FileNewOpensTheProjectImages) {
+  vqtest::DialogDriver chooser(FileDialogAnswer::Query(L"Make New ..."), [](HWND dialog) {
+    HWND tabs = ::GetDlgItem(dialog, IDC_NFN_TABS);
+    TabCtrl_SetCurSel(tabs, 2);
+    NMHDR change = {tabs, IDC_NFN_TABS, (UINT)TCN_SELCHANGE};
+    ::SendMessageW(dialog, WM_NOTIFY, IDC_NFN_TABS, (LPARAM)&change);
+    HWND list = ::GetDlgItem(dialog, IDC_NFN_LIST);
+    LVFINDINFOW find = {LVFI_STRING};
+    find.psz = L"Image Resource";
+    int row = (int)::SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }, 20000);
+  std::wstring path;
+  std::vector<std::wstring> rows;
+  vqtest::DialogDriver editor(FileDialogAnswer::Query(kCaption), [&](HWND dialog) {
+    path = Text(dialog, IDC_IMAGERES_PATH);
+    rows = ListTexts(dialog);
+    Click(dialog, IDCANCEL);
+  }, 20000);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+  vqtest::PumpFor(100);
+  EXPECT_TRUE(chooser.Driven());
+  ASSERT_TRUE(editor.Driven());
+  EXPECT_FALSE(editor.TimedOut());
+  EXPECT_EQ(L"res/images.res", path);
+  EXPECT_EQ((size_t)record->m_pGlobal->GetImageList()->Count(), rows.size());
+  EXPECT_FALSE(rows.empty());
 }
 
 }  // namespace
