@@ -127,6 +127,28 @@ void CDlgNewImageRes::SetChoosers(OpenFilesFn open, SaveFileFn save, FolderFn fo
   g_folder = folder ? folder : SystemFolder;
 }
 
+void CDlgNewImageRes::AddButtonTips() {
+  HWND tips = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, AfxGetInstanceHandle(), nullptr);
+  if (!tips) return;
+  const struct {
+    UINT id;
+    LPCWSTR text;
+  } buttons[] = {{IDC_IMAGERES_BROWSE, L"File Path"},
+                 {IDC_IMAGERES_ADD, L"Add New"},
+                 {IDC_IMAGERES_DELETE, L"Delete"},
+                 {IDC_IMAGERES_EXPORT, L"Export Image File"},
+                 {IDC_IMAGERES_EXPORT_ALL, L"Export Images Folder"}};
+  for (const auto& b : buttons) {
+    TTTOOLINFOW tool = {sizeof(tool)};
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_hWnd;
+    tool.uId = (UINT_PTR)::GetDlgItem(m_hWnd, b.id);
+    tool.lpszText = const_cast<LPWSTR>(b.text);
+    if (tool.uId) ::SendMessageW(tips, TTM_ADDTOOLW, 0, (LPARAM)&tool);
+  }
+}
+
 BOOL CDlgNewImageRes::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
   SetResize(IDC_IMAGERES_PATH, TkAnchor::TopLeft, TkAnchor::TopRight);
@@ -141,6 +163,7 @@ BOOL CDlgNewImageRes::OnInitDialog() {
   SetResize(IDC_IMAGERES_FIT, TkAnchor::BottomRight, TkAnchor::BottomRight);
   for (UINT id : {UINT(IDOK), UINT(IDCANCEL)}) SetResize(id, TkAnchor::BottomRight, TkAnchor::BottomRight);
   AutoPlacement(L"NewImageRes");
+  AddButtonTips();
   ::SetDlgItemTextW(m_hWnd, IDC_IMAGERES_SIZE, L"");
 
   if (m_setup.formImages) {

@@ -72,6 +72,8 @@ class CDlgNewImageRes : public CXTResizeDialog {
 
  private:
   HWND List() const { return ::GetDlgItem(m_hWnd, IDC_IMAGERES_LIST); }
+  // The tool tips of the path button and the buttons under the list.
+  void AddButtonTips();
   void ListImage(int index, BOOL select);
   void SortList();
   int SelectedImage() const;

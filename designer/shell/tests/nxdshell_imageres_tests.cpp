@@ -333,10 +333,24 @@ TEST_F(ImageResourceDesigner, FileNewOpensTheProjectImages) {
     ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   }, 20000);
   std::wstring path;
-  std::vector<std::wstring> rows;
+  std::vector<std::wstring> rows, tips;
   vqtest::DialogDriver editor(FileDialogAnswer::Query(kCaption), [&](HWND dialog) {
     path = Text(dialog, IDC_IMAGERES_PATH);
     rows = ListTexts(dialog);
+    HWND tipWindow = nullptr;
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+         w = ::FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr))
+      if (::GetWindow(w, GW_OWNER) == dialog) tipWindow = w;
+    for (int id : {IDC_IMAGERES_BROWSE, IDC_IMAGERES_ADD, IDC_IMAGERES_DELETE, IDC_IMAGERES_EXPORT,
+                   IDC_IMAGERES_EXPORT_ALL}) {
+      wchar_t text[80] = {};
+      TTTOOLINFOW tool = {sizeof(tool)};
+      tool.hwnd = dialog;
+      tool.uId = (UINT_PTR)::GetDlgItem(dialog, id);
+      tool.lpszText = text;
+      if (tipWindow) ::SendMessageW(tipWindow, TTM_GETTEXTW, 80, (LPARAM)&tool);
+      tips.push_back(text);
+    }
     Click(dialog, IDCANCEL);
   }, 20000);
   g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
@@ -347,6 +361,9 @@ TEST_F(ImageResourceDesigner, FileNewOpensTheProjectImages) {
   EXPECT_EQ(L"res/images.res", path);
   EXPECT_EQ((size_t)record->m_pGlobal->GetImageList()->Count(), rows.size());
   EXPECT_FALSE(rows.empty());
+  EXPECT_EQ((std::vector<std::wstring>{L"File Path", L"Add New", L"Delete", L"Export Image File",
+                                       L"Export Images Folder"}),
+            tips);
 }
 
 }  // namespace
