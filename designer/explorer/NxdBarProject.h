@@ -433,6 +433,8 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   int FillFormScriptFunctions(ProjectFormItem* record);
   void FillScriptFunctions(HTREEITEM item, ProjectScriptItem* record);
   int FillGlobalVariables();
+  // The Style branch of the Global tree again from the runtime's templates.
+  int FillStyleItems();
   HTREEITEM AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, HTREEITEM parent);
 
   // ===== Opening and closing (NxdBarProject.cpp) =====

@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "NxdDlgNewJsScript.h"
 #include "CDlgNewMenu.h"
+#include "CDlgNewStyle.h"
 #include "NxdNewFormWizard.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
@@ -19,13 +20,14 @@ const int kScriptKind = 7;
 const UINT kAboutPicture = 7002;  // the start-up picture, shown smaller
 
 // The items of "Make New ..." that have their editor in the designer.
-enum FileNewTarget { kNoTarget, kFormWizard, kNewScript, kNewImageResource, kNewMenu };
+enum FileNewTarget { kNoTarget, kFormWizard, kNewScript, kNewImageResource, kNewMenu, kNewStyle };
 
 FileNewTarget TargetOf(int page, int code) {
   if (page == 0 && code == 1) return kFormWizard;
   if (page == 0 && code == 7) return kNewScript;
   if (page == 2 && code == 12) return kNewImageResource;
   if (page == 2 && code == 23) return kNewMenu;
+  if (page == 2 && code == 22) return kNewStyle;
   return kNoTarget;
 }
 
@@ -89,6 +91,12 @@ void CNxd320App::OnFileNew() {
     case kNewMenu: {
       CDlgNewMenu menu(g_pMainFrame, g_pMainFrame->GetProjectBar().GetCurrentProject());
       menu.DoModal();
+      break;
+    }
+    case kNewStyle: {
+      CBarProject& bar = g_pMainFrame->GetProjectBar();
+      CDlgNewStyle styles(g_pMainFrame, bar.GetCurrentProject());
+      if (styles.DoModal() == IDOK) bar.FillStyleItems();
       break;
     }
     case kNoTarget:

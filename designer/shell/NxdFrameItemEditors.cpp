@@ -3,6 +3,7 @@
 // the project's or a group's, a form's own images) and the menu editor.
 #include <CDlgNewImageRes.h>
 #include <CDlgNewMenu.h>
+#include <CDlgNewStyle.h>
 #include <qz/QzProject.h>
 
 #include "MainFrm.h"
@@ -95,6 +96,12 @@ int NxdFrameBarHost::RunItemEditor(int editor, CNxdTreeView* tree, HTREEITEM ite
     ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
     if (!record) return IDCANCEL;
     CDlgNewMenu dialog(m_pFrame, record);
+    return (int)dialog.DoModal();
+  }
+  if (editor == kEditorStyle) {
+    ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
+    if (!record) return IDCANCEL;
+    CDlgNewStyle dialog(m_pFrame, record, text);
     return (int)dialog.DoModal();
   }
   return INxdBarHost::RunItemEditor(editor, tree, item, text, value);
