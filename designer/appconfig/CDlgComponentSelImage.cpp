@@ -2,25 +2,18 @@
 
 #include <commctrl.h>
 
+#include "CIconDialog.h"
 #include "NxdComponentImages.h"
 #include "QzRegCompList.h"
 
 namespace {
 
-// The shell's icon picker (PickIconDlg, by ordinal as the shell exports it).
+// The shell's icon picker.
 BOOL ShellIconPicker(HWND owner, CString& file, int& index) {
-  typedef int(WINAPI * PickFn)(HWND, LPWSTR, UINT, int*);
-  HMODULE shell = GetModuleHandleW(L"shell32.dll");
-  PickFn pick = shell ? (PickFn)(void*)GetProcAddress(shell, MAKEINTRESOURCEA(62)) : nullptr;
-  if (!pick) return FALSE;
-  wchar_t path[MAX_PATH] = {};
-  lstrcpynW(path, file, MAX_PATH);
-  int i = index < 0 ? 0 : index;
-  if (!pick(owner, path, MAX_PATH, &i)) return FALSE;
-  wchar_t expanded[MAX_PATH] = {};
-  ExpandEnvironmentStringsW(path, expanded, MAX_PATH);
-  file = expanded;
-  index = i;
+  CIconDialog picker(file, index < 0 ? 0 : index, CWnd::FromHandle(owner));
+  if (picker.DoModal() != IDOK) return FALSE;
+  file = picker.m_szFileName;
+  index = picker.m_nIconIndex;
   return TRUE;
 }
 

@@ -671,6 +671,20 @@ int CBarProject::FillFormScriptFunctions(ProjectFormItem* record) {
 
 void CBarProject::FillScriptFunctions(HTREEITEM item, ProjectScriptItem* record) { ReloadScript(item, record); }
 
+int CBarProject::FillStyleItems() {
+  CNxdTreeView* tree = GetGlobalTree();
+  if (!tree || !m_pProject || !m_pProject->m_pGlobal) return 0;
+  HTREEITEM folder = tree->FindItem(TVI_ROOT, kExpStyles, nullptr, FALSE);
+  if (!folder) return 0;
+  NxdExplorerItem model;
+  if (!NxdGlobalReader().FillStyleTemplates(&model, m_pProject->m_pGlobal->GetStyleTemplateList()) ||
+      model.children.empty())
+    return 0;
+  tree->DeleteChildItems(folder);
+  for (auto& child : model.children[0]->children) InsertModel(tree, folder, *child, TVI_LAST);
+  return 1;
+}
+
 int CBarProject::FillGlobalVariables() {
   CNxdTreeView* tree = GetGlobalTree();
   if (!tree || !m_pProject || !m_pProject->m_pGlobal) return 0;

@@ -439,6 +439,8 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   int FillGlobalDatasets();
   int FillDataObjects();
   int FillServiceObjects();
+  // The Style branch of the Global tree again from the runtime's templates.
+  int FillStyleItems();
   HTREEITEM AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, HTREEITEM parent);
 
   // ===== Opening and closing (NxdBarProject.cpp) =====

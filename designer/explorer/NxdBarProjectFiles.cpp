@@ -181,17 +181,21 @@ int CBarProject::AddImageResource(CNxdTreeView* tree, HTREEITEM groupItem) {
   if (!Host()->ChooseOpenFile(L"Add / Create Image Resource", L"Nxd Resource (*.RES)\0*.RES\0\0",
                               FolderOfFile(m_pProject->m_strStartXml), path))
     return 0;
+  // A new file is made and registered by the image resource dialog.
+  BOOL createdFile = FALSE;
   if (!FileExists(path)) {
-    Host()->RunImageResourceDialog(tree, groupItem, group, path, nullptr);
-    return 1;
+    if (!Host()->RunImageResourceDialog(tree, groupItem, group, path, nullptr)) return 0;
+    createdFile = TRUE;
   }
   Qz_AppGroup* appGroup = group->m_pAppGroup;
   CString current = appGroup->GetBaseURL(QZ_FILE_RESOURCE, group->m_strName).GetString();
-  if (!current.IsEmpty() && (current.CompareNoCase(path) == 0 ||
-                             NxdMakeAbsolutePath(current, m_pProject->m_strStartXml).CompareNoCase(path) == 0))
+  if (!createdFile && !current.IsEmpty() &&
+      (current.CompareNoCase(path) == 0 ||
+       NxdMakeAbsolutePath(current, m_pProject->m_strStartXml).CompareNoCase(path) == 0))
     return 1;
   // The Start XML first: when it may not be changed, nothing is.
-  Qz_DOMElement* element = AppGroupElement(m_pProject->GetStartXml()->FindTagRecurs(L"ConnectGroup"), group->m_strName);
+  Qz_DOMElement* element =
+      createdFile ? nullptr : AppGroupElement(m_pProject->GetStartXml()->FindTagRecurs(L"ConnectGroup"), group->m_strName);
   if (element) {
     BOOL took = FALSE;
     if (!BeginStartXmlEdit(&took)) return 0;

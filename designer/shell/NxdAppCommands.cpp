@@ -4,11 +4,15 @@
 
 #include "MainFrm.h"
 #include "NxdDlgNewJsScript.h"
+#include "CDlgNewMenu.h"
+#include "CDlgNewStyle.h"
 #include "NxdNewFormWizard.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdTemplateDialogsRes.h"
 #include "NxdTreeView.h"
+#include "NxdExplorerItems.h"
+#include "NxdTreeCommands.h"
 
 namespace {
 
@@ -16,11 +20,14 @@ const int kScriptKind = 7;
 const UINT kAboutPicture = 7002;  // the start-up picture, shown smaller
 
 // The items of "Make New ..." that have their editor in the designer.
-enum FileNewTarget { kNoTarget, kFormWizard, kNewScript };
+enum FileNewTarget { kNoTarget, kFormWizard, kNewScript, kNewImageResource, kNewMenu, kNewStyle };
 
 FileNewTarget TargetOf(int page, int code) {
   if (page == 0 && code == 1) return kFormWizard;
   if (page == 0 && code == 7) return kNewScript;
+  if (page == 2 && code == 12) return kNewImageResource;
+  if (page == 2 && code == 23) return kNewMenu;
+  if (page == 2 && code == 22) return kNewStyle;
   return kNoTarget;
 }
 
@@ -51,6 +58,20 @@ class CNxdAboutDlg : public CDialog {
   HBITMAP m_picture = nullptr;
 };
 
+// The image resource editor on the project's images, as the explorer's Edit
+// on the Global tree's Images runs it; the branch is filled again after OK.
+void EditProjectImages() {
+  CBarProject& bar = g_pMainFrame->GetProjectBar();
+  CNxdTreeView* tree = bar.GetGlobalTree();
+  HTREEITEM images = tree ? tree->FindItem(TVI_ROOT, kExpImages, nullptr, FALSE) : nullptr;
+  INxdBarHost* host = bar.Host();
+  if (!images || !host) {
+    AfxMessageBox(L"The project has no image list to edit.", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  if (host->RunItemEditor(kEditorImageRes, tree, images, L"", kExpImages) == IDOK) bar.FillImageItems(tree, images);
+}
+
 }  // namespace
 
 void CNxd320App::OnFileNew() {
@@ -64,6 +85,20 @@ void CNxd320App::OnFileNew() {
     case kNewScript:
       NewScriptFile();
       break;
+    case kNewImageResource:
+      EditProjectImages();
+      break;
+    case kNewMenu: {
+      CDlgNewMenu menu(g_pMainFrame, g_pMainFrame->GetProjectBar().GetCurrentProject());
+      menu.DoModal();
+      break;
+    }
+    case kNewStyle: {
+      CBarProject& bar = g_pMainFrame->GetProjectBar();
+      CDlgNewStyle styles(g_pMainFrame, bar.GetCurrentProject());
+      if (styles.DoModal() == IDOK) bar.FillStyleItems();
+      break;
+    }
     case kNoTarget:
       break;
   }

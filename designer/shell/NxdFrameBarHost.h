@@ -61,6 +61,17 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
 
   // --- image resources, refresh, source control, deploy, moving files ---
   BOOL ChooseOpenFile(LPCWSTR title, LPCWSTR filter, LPCWSTR folder, CString& path) override;
+  // The image resource dialog: a new resource of a group (path), or a
+  // form's images (images).
+  BOOL RunImageResourceDialog(CNxdTreeView* tree, HTREEITEM item, ProjectGroupItem* group, LPCWSTR path,
+                              Qz_ImageItemList* images) override;
+  // The Start XML editors of the explorer's items that the designer has.
+  int RunItemEditor(int editor, CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, int value) override;
+  // The images of an Images item (the project's or a group's) in the image
+  // resource dialog; IDOK when they were written.
+  int EditImageResource(CNxdTreeView* tree, HTREEITEM item);
+  // Whether a form or script window is open.
+  BOOL HasOpenFormOrScript();
   void DeployItem(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL singleItem) override;
   void RemoveItemFromScm(int deleteToo) override;
   BOOL IsAddFileInsert() override;

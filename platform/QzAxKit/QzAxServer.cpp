@@ -60,6 +60,7 @@ bool RegisterCoClass(const QzAxClass& c, const std::wstring& modulePath) {
   bool ok = SetKey(key, nullptr, c.name) && SetKey(key + L"\\InprocServer32", nullptr, modulePath) &&
             SetKey(key + L"\\InprocServer32", L"ThreadingModel", L"Apartment") &&
             SetKey(key + L"\\Control", nullptr, L"") &&
+            SetKey(key + L"\\Implemented Categories\\{40FC6ED4-2438-11CF-A3DB-080036F12502}", nullptr, L"") &&
             SetKey(key + L"\\MiscStatus", nullptr, L"131473");
   if (c.progId) {
     ok = ok && SetKey(key + L"\\ProgID", nullptr, c.progId) && SetKey(c.progId, nullptr, c.name) &&

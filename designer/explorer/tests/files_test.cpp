@@ -375,6 +375,7 @@ class FilesHost : public StandInBarHost {
   FakeScm scm;
   CString chosenFile;
   std::vector<CString> imageDialogs, deploys, saved;
+  CString imageDialogSource;
   std::vector<int> reloads;
   int reloadedProject = 0;
   QzProjectList* GetProjectList() override { return &list; }
@@ -400,6 +401,9 @@ class FilesHost : public StandInBarHost {
   BOOL RunImageResourceDialog(CNxdTreeView*, HTREEITEM, ProjectGroupItem* group, LPCWSTR path,
                               Qz_ImageItemList* images) override {
     imageDialogs.push_back(group ? CString(path) : CString(images ? L"(form list)" : L"(none)"));
+    // OK on a group's new resource: the dialog has written the file (here
+    // the images of imageDialogSource)
+    if (group && path && !imageDialogSource.IsEmpty()) ::CopyFileW(imageDialogSource, path, FALSE);
     return TRUE;
   }
   BOOL QuerySaveForm(ProjectFormItem* record) override {
@@ -679,12 +683,15 @@ TEST(ExplorerFiles, ImageResourcesTakeTheStartXmlLockFirst) {
   s.host.chosenFile = (s.project / L"res" / L"main.res").wstring().c_str();
   EXPECT_EQ(s.bar.AddImageResource(s.Apps(), main), 1);
   EXPECT_EQ(ReadAll(start), before);
-  // A new file name: the image resource dialog makes it; the Start XML stays.
+  // A new file name: the image resource dialog makes it (and registers it);
+  // the group's images follow the new file.
   s.host.chosenFile = (s.project / L"res" / L"new.res").wstring().c_str();
+  s.host.imageDialogSource = (s.project / L"res" / L"main.res").wstring().c_str();
   EXPECT_EQ(s.bar.AddImageResource(s.Apps(), main), 1);
   ASSERT_EQ(s.host.imageDialogs.size(), 1u);
   EXPECT_EQ(std::wstring((LPCWSTR)s.host.imageDialogs[0]), std::wstring((LPCWSTR)s.host.chosenFile));
   EXPECT_EQ(ReadAll(start), before);
+  EXPECT_EQ(DumpTree(s.Apps(), s.Child(main, L"Images"), 1), L"Arrow:12 logo:12");
 
   // Source control says the Start XML is read only: refused and reported,
   // nothing changes (memory, model, tree, file).

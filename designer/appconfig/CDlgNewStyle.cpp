@@ -1,0 +1,296 @@
+#include "CDlgNewStyle.h"
+
+#include <commctrl.h>
+#include <qz/QzValue.h>
+#include <qz/QzXml.h>
+#include <tk/propgrid.h>
+
+#include "NxdProject.h"
+#include "propgrid/PropertyGrid.h"
+
+namespace {
+
+enum RowKind { kText, kFont, kColor };
+
+const struct {
+  LPCWSTR caption;
+  RowKind kind;
+  int category;
+  LPCWSTR description;
+} kGridRows[] = {
+    {L"ID", kText, 0, L"ID property"},
+    {L"Font", kFont, 1, L"Non-fixed font"},
+    {L"FixedFont", kFont, 1, L"Fixed font"},
+    {L"TextColor", kColor, 2, L"Text in windows"},
+    {L"WindowColor", kColor, 2, L"Window background"},
+    {L"ButtonColor", kColor, 2, L"Face color for three-dimensional display elements and for dialog box backgrounds"},
+    {L"Formcolor", kColor, 2, L"Form background color"},
+    {L"EditColor", kColor, 2, L"Edit control background color"},
+    {L"DisableColor", kColor, 2, L"Disabled fore-color"},
+    {L"DisablebkColor", kColor, 2, L"Disabled background-color"},
+    {L"BorderColor", kColor, 2, L"Active window border"},
+    {L"DkshadowColor", kColor, 2, L"Dark shadow for three-dimensional display elements"},
+    {L"Hilight3dColor", kColor, 2,
+     L"Highlight color for three-dimensional display elements (for edges facing the light source.)"},
+    {L"HilightTextColor", kColor, 2, L"Text of item(s) selected in a control"},
+    {L"HilightColor", kColor, 2, L"Item(s) selected in a control"},
+    {L"ShadowColor", kColor, 2,
+     L"Shadow color for three-dimensional display elements (for edges facing away from the light source)."},
+    {L"Face3dColor", kColor, 2, L"Face color for three-dimensional display elements and for dialog box backgrounds"},
+    {L"Light3dColor", kColor, 2,
+     L"Light color for three-dimensional display elements (for edges facing the light source)"},
+};
+
+LPCWSTR AppTitle() {
+  LPCWSTR name = AfxGetAppName();
+  return name && *name ? name : L"Nxd320";
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDlgNewStyle, CXTResizeDialog)
+  ON_WM_DESTROY()
+  ON_NOTIFY(LVN_ITEMCHANGED, IDC_STYLE_LIST, &CDlgNewStyle::OnItemChanged)
+  ON_NOTIFY(LVN_ENDLABELEDITW, IDC_STYLE_LIST, &CDlgNewStyle::OnEndLabelEdit)
+  ON_NOTIFY(LVN_KEYDOWN, IDC_STYLE_LIST, &CDlgNewStyle::OnListKeyDown)
+  ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CDlgNewStyle::OnGridNotify)
+  ON_BN_CLICKED(IDC_STYLE_ADD, &CDlgNewStyle::OnAdd)
+  ON_BN_CLICKED(IDC_STYLE_DELETE, &CDlgNewStyle::OnDelete)
+  ON_BN_CLICKED(IDC_STYLE_COPY, &CDlgNewStyle::OnCopy)
+  ON_BN_CLICKED(IDC_STYLE_DEFAULT, &CDlgNewStyle::OnSetDefault)
+END_MESSAGE_MAP()
+
+CDlgNewStyle::CDlgNewStyle(CWnd* parent, ProjectRecord* project, LPCWSTR select)
+    : CXTResizeDialog(IDD, parent),
+      m_project(project),
+      m_strSelect(select ? select : L""),
+      m_nSelected(-1),
+      m_bReadOnly(FALSE),
+      m_bHeld(FALSE),
+      m_bFilling(FALSE) {}
+
+CDlgNewStyle::~CDlgNewStyle() { ReleaseHold(); }
+
+BOOL CDlgNewStyle::CreateGrid() {
+  RECT place = {};
+  ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_STYLE_GRID), &place);
+  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&place, 2);
+  ::DestroyWindow(::GetDlgItem(m_hWnd, IDC_STYLE_GRID));
+  m_grid.reset(new CPropertyGrid);
+  if (!m_grid->Create(place, this, IDC_STYLE_GRID)) return FALSE;
+  CXTPPropertyGridItem* categories[] = {m_grid->AddCategory(CString(L"ID"), 1), m_grid->AddCategory(CString(L"Font"), 1),
+                                        m_grid->AddCategory(CString(L"Colors"), 1)};
+  Qz_PlatformGlobal* global = m_project ? m_project->m_pGlobal : nullptr;
+  for (const auto& row : kGridRows) {
+    CXTPPropertyGridItem* parent = categories[row.category];
+    if (row.kind == kColor)
+      m_grid->AddChildItemColorComboUserColor(parent, row.caption, row.description, global);
+    else
+      m_grid->AddChildItemString(parent, row.caption, row.description, L"");
+  }
+  m_grid->ExpandAll();
+  return TRUE;
+}
+
+CXTPPropertyGridItem* CDlgNewStyle::GridItem(LPCWSTR caption) const {
+  if (!m_grid) return nullptr;
+  for (int c = 0; c < 3; ++c) {
+    CXTPPropertyGridItem* category = m_grid->GetCategories()->GetAt(c);
+    for (int i = 0; category && i < category->GetChildren()->GetCount(); ++i) {
+      CXTPPropertyGridItem* item = category->GetChildren()->GetAt(i);
+      if (item->GetCaption() == caption) return item;
+    }
+  }
+  return nullptr;
+}
+
+BOOL CDlgNewStyle::OnInitDialog() {
+  CXTResizeDialog::OnInitDialog();
+  if (!CreateGrid()) {
+    EndDialog(IDCANCEL);
+    return TRUE;
+  }
+  if (m_project && m_project->m_pGlobal) m_rows.List(*m_project->m_pGlobal->GetStyleTemplateList());
+  if (m_project && m_project->GetStartXml()) {
+    int holds = m_project->GetHoldCount();
+    int locked = m_project->LockStartXml();
+    m_bHeld = m_project->GetHoldCount() > holds;
+    m_bReadOnly = locked != 0;
+  } else {
+    m_bReadOnly = TRUE;
+  }
+  if (m_bReadOnly) {
+    for (UINT id : {UINT(IDC_STYLE_ADD), UINT(IDC_STYLE_DELETE), UINT(IDC_STYLE_COPY), UINT(IDC_STYLE_DEFAULT), UINT(IDOK)})
+      ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
+    CString caption;
+    GetWindowText(caption);
+    SetWindowText(caption + L" (Read only)");
+  }
+  int select = 0;
+  for (int i = 0; !m_strSelect.IsEmpty() && i < m_rows.Count(); ++i) {
+    if (_wcsnicmp(m_rows.At(i)->GetID().GetString(), m_strSelect, m_strSelect.GetLength()) == 0) {
+      select = i;
+      break;
+    }
+  }
+  FillList(m_rows.Count() ? select : -1);
+  SetResize(IDC_STYLE_LIST, TkAnchor::TopLeft, TkAnchor::BottomLeft);
+  SetResize(IDC_STYLE_GRID, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  for (UINT id : {UINT(IDC_STYLE_ADD), UINT(IDC_STYLE_DELETE), UINT(IDC_STYLE_COPY), UINT(IDC_STYLE_DEFAULT),
+                  UINT(IDC_STYLE_PREVIEW_GROUP), UINT(IDC_STYLE_PREVIEW)})
+    SetResize(id, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
+  for (UINT id : {UINT(IDOK), UINT(IDCANCEL)}) SetResize(id, TkAnchor::BottomRight, TkAnchor::BottomRight);
+  AutoPlacement(L"CDlgNewStyle");
+  ::SetFocus(List());
+  return FALSE;
+}
+
+void CDlgNewStyle::FillList(int select) {
+  HWND list = List();
+  m_bFilling = TRUE;
+  ListView_DeleteAllItems(list);
+  for (int i = 0; i < m_rows.Count(); ++i) {
+    LVITEMW item = {LVIF_TEXT};
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(m_rows.At(i)->GetID().GetString());
+    ListView_InsertItem(list, &item);
+  }
+  m_bFilling = FALSE;
+  if (select >= 0 && select < m_rows.Count()) {
+    ListView_SetItemState(list, select, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(list, select, FALSE);
+  }
+  ShowStyle(select);
+}
+
+void CDlgNewStyle::ShowStyle(int row) {
+  m_nSelected = m_rows.At(row) ? row : -1;
+  Qz_StyleTemplate none;
+  const Qz_StyleTemplate* t = m_rows.At(m_nSelected) ? m_rows.At(m_nSelected) : &none;
+  m_bFilling = TRUE;
+  for (int i = 0; i < (int)(sizeof(kGridRows) / sizeof(kGridRows[0])); ++i) {
+    CXTPPropertyGridItem* item = GridItem(kGridRows[i].caption);
+    if (!item) continue;
+    CString value;
+    if (i == 0) value = t->GetID().GetString();
+    else if (i <= 2) value = t->GetFont(i == 1 ? QZ_STYLEFONT_NORMAL : QZ_STYLEFONT_FIXED).GetStr().GetString();
+    else if (t->GetColor(i - 3) != QZ_COLOR_DEFAULT) value = GetRGBColorValue(t->GetColor(i - 3)).GetString();
+    item->SetValue(value);
+    item->SetReadOnly(m_bReadOnly || m_nSelected < 0);
+  }
+  m_bFilling = FALSE;
+  m_grid->Invalidate();
+}
+
+void CDlgNewStyle::OnItemChanged(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  const NMLISTVIEW* change = (const NMLISTVIEW*)header;
+  if (m_bFilling || !(change->uChanged & LVIF_STATE)) return;
+  if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) ShowStyle(change->iItem);
+}
+
+void CDlgNewStyle::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
+  *result = FALSE;
+  const NMLVDISPINFOW* info = (const NMLVDISPINFOW*)header;
+  if (m_bReadOnly || !info->item.pszText) return;
+  m_rows.Rename(info->item.iItem, info->item.pszText);
+  // the row shows the template's ID: the new one, or the old one again
+  FillList(info->item.iItem);
+}
+
+void CDlgNewStyle::OnListKeyDown(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  const NMLVKEYDOWN* key = (const NMLVKEYDOWN*)header;
+  if ((key->wVKey == VK_RETURN || key->wVKey == VK_F2) && m_nSelected >= 0 && !m_bReadOnly)
+    ListView_EditLabel(List(), m_nSelected);
+  else if (key->wVKey == VK_DELETE)
+    OnDelete();
+}
+
+LRESULT CDlgNewStyle::OnGridNotify(WPARAM code, LPARAM lParam) {
+  CXTPPropertyGridItem* item = (CXTPPropertyGridItem*)lParam;
+  if (code != XTP_PGN_ITEMVALUE_CHANGED || !item || m_bFilling || m_bReadOnly || m_nSelected < 0) return 0;
+  CString caption = item->GetCaption();
+  CString value = item->GetValue();
+  DWORD color = GetColorValue(value);
+  UINT codePage = m_project ? m_project->GetCodePage() : 0;
+  BOOL taken = m_rows.SetValue(m_nSelected, caption, value, color, codePage);
+  if (caption == L"ID") {
+    // a refused ID shows the template's ID again; a taken one is the row's text
+    FillList(m_nSelected);
+  } else if (!taken) {
+    ShowStyle(m_nSelected);
+  }
+  return 0;
+}
+
+void CDlgNewStyle::OnAdd() {
+  if (m_bReadOnly) return;
+  int row = m_rows.Add();
+  FillList(row);
+  ::SetFocus(List());
+  ListView_EditLabel(List(), row);
+}
+
+void CDlgNewStyle::OnDelete() {
+  if (m_bReadOnly || m_nSelected < 0) return;
+  FillList(m_rows.Delete(m_nSelected));
+}
+
+void CDlgNewStyle::OnCopy() {
+  if (m_bReadOnly || m_nSelected < 0) return;
+  int row = m_rows.Copy(m_nSelected);
+  if (row >= 0) FillList(row);
+}
+
+void CDlgNewStyle::OnSetDefault() {
+  if (m_bReadOnly || !m_rows.SetDefault(m_nSelected)) return;
+  ShowStyle(m_nSelected);
+}
+
+void CDlgNewStyle::OnOK() {
+  if (m_bReadOnly || !m_project || !m_project->m_pGlobal) return;
+  Qz_XmlDOM* doc = m_project->GetStartXml();
+  if (!doc) return;
+  Qz_StyleTemplateList* runtime = m_project->m_pGlobal->GetStyleTemplateList();
+  // the document and the runtime's list as they were, should the save fail
+  Qz_XmlDOM keptDoc(*doc);
+  Qz_StyleTemplateList keptList(*runtime);
+  if (!m_rows.Write(doc, runtime)) {
+    ::MessageBoxW(m_hWnd, L"The Start XML has no ConnectGroup: the styles cannot be written.", AppTitle(),
+                  MB_OK | MB_ICONSTOP);
+    return;
+  }
+  BOOL released = FALSE;
+  if (m_bHeld && m_project->GetHoldCount() > 1) {
+    m_project->UnlockStartXml();
+    m_bHeld = FALSE;
+    released = TRUE;
+  }
+  int saved = m_project->SaveStartXml();
+  if (released) {
+    int holds = m_project->GetHoldCount();
+    m_project->LockStartXml();
+    m_bHeld = m_project->GetHoldCount() > holds;
+  }
+  if (!saved) {
+    *doc = keptDoc;
+    *runtime = keptList;
+    CString text;
+    text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)m_project->m_strStartXml);
+    ::MessageBoxW(m_hWnd, text, AppTitle(), MB_OK | MB_ICONSTOP);
+    return;
+  }
+  m_project->UpdateStartXmlTime();
+  EndDialog(IDOK);
+}
+
+void CDlgNewStyle::OnDestroy() {
+  ReleaseHold();
+  CXTResizeDialog::OnDestroy();
+}
+
+void CDlgNewStyle::ReleaseHold() {
+  if (m_bHeld && m_project) m_project->UnlockStartXml();
+  m_bHeld = FALSE;
+}

@@ -1,0 +1,182 @@
+// The style editor in the designer on the fixture project: opened from the
+// explorer's Edit on a style with that style selected; a copy, a colour set
+// through the grid, a refused duplicate ID and an added template are saved
+// into the Start XML, the runtime's templates and the Global tree's Style
+// branch; Cancel writes nothing.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <commctrl.h>
+#include <tk/propgrid.h>
+
+#include <filesystem>
+
+#include "CDlgNewStyle.h"
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdExplorerItems.h"
+#include "NxdNewFormWizardRes.h"
+#include "NxdProject.h"
+#include "NxdTreeView.h"
+#include "formwindow_test_support.h"
+#include "model_test_util.h"
+#include "shell_test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Click(HWND dialog, int id) {
+  ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, id));
+  vqtest::PumpFor(30);
+}
+
+std::wstring Rows(HWND dialog) {
+  HWND list = ::GetDlgItem(dialog, IDC_STYLE_LIST);
+  std::wstring rows;
+  for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+    wchar_t text[80] = {};
+    ListView_GetItemText(list, i, 0, text, 80);
+    rows += (i ? L"," : L"") + std::wstring(text);
+  }
+  return rows;
+}
+
+int Selected(HWND dialog) { return ListView_GetNextItem(::GetDlgItem(dialog, IDC_STYLE_LIST), -1, LVNI_SELECTED); }
+
+class StyleEditorDesigner : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fwtest::StartMainFrame();
+    if (HasFatalFailure()) return;
+    folder = new shelltest::TempFolder(L"nxd_style");
+    modeltest::CopyFixture(folder->path() / L"project");
+    fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"StyleFixture", &record);
+  }
+  static void TearDownTestSuite() {
+    if (g_pMainFrame) g_pMainFrame->GetProjectBar().CloseProject();
+    delete folder;
+    folder = nullptr;
+  }
+  static fs::path StartXml() { return folder->path() / L"project" / L"start.xml"; }
+  static CNxdTreeView* Global() { return g_pMainFrame->GetProjectBar().GetGlobalTree(); }
+  static HTREEITEM StyleBranch() { return Global()->FindItem(TVI_ROOT, kExpStyles, nullptr, FALSE); }
+  static std::wstring Branch() {
+    std::wstring names;
+    for (HTREEITEM c = Global()->GetChildItem(StyleBranch()); c; c = Global()->GetSiblingItem(c, FALSE))
+      names += (names.empty() ? L"" : L",") + std::wstring((LPCWSTR)Global()->GetItemText(c));
+    return names;
+  }
+
+  // The explorer's Edit on the style item of that name, the dialog driven by step.
+  static bool EditStyle(const wchar_t* name, const std::function<void(HWND, CDlgNewStyle*)>& step) {
+    CBarProject& bar = g_pMainFrame->GetProjectBar();
+    bar.TabControl().SetCurSel(kTreeGlobal);
+    HTREEITEM item = Global()->FindItem(StyleBranch(), kExpStyle, name, FALSE);
+    EXPECT_NE(nullptr, item) << name;
+    if (!item) return false;
+    Global()->GetTreeCtrl().SelectItem(item);
+    vqtest::WindowQuery q;
+    q.className = L"#32770";
+    q.caption = L"Edit - Style Template";
+    vqtest::DialogDriver driver(q, [&](HWND dialog) {
+      step(dialog, static_cast<CDlgNewStyle*>(CWnd::FromHandlePermanent(dialog)));
+    }, 30000);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EDIT_ITEM);
+    vqtest::PumpFor(100);
+    bar.TabControl().SetCurSel(kTreeApplications);
+    return driver.Driven() && !driver.TimedOut();
+  }
+
+  static shelltest::TempFolder* folder;
+  static ProjectRecord* record;
+};
+shelltest::TempFolder* StyleEditorDesigner::folder = nullptr;
+ProjectRecord* StyleEditorDesigner::record = nullptr;
+
+TEST_F(StyleEditorDesigner, CancelWritesNothing) {
+  const std::string before = shelltest::ReadBytes(StartXml());
+  std::wstring rows;
+  ASSERT_TRUE(EditStyle(L"Title", [&](HWND dialog, CDlgNewStyle*) {
+    Click(dialog, IDC_STYLE_ADD);
+    ListView_CancelEditLabel(::GetDlgItem(dialog, IDC_STYLE_LIST));
+    rows = Rows(dialog);
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_EQ(L"Default,style0,Title", rows);
+  EXPECT_EQ(before, shelltest::ReadBytes(StartXml()));
+  EXPECT_EQ(L"Default,Title", Branch());
+}
+
+TEST_F(StyleEditorDesigner, EditedTemplatesAreSavedAndListed) {
+  int selectedAtStart = -1;
+  std::wstring afterCopy, idShown, rows;
+  ASSERT_TRUE(EditStyle(L"Title", [&](HWND dialog, CDlgNewStyle* styles) {
+    ASSERT_NE(nullptr, styles);
+    selectedAtStart = Selected(dialog);
+    Click(dialog, IDC_STYLE_COPY);
+    afterCopy = Rows(dialog) + L" @" + std::to_wstring(Selected(dialog));
+    styles->GridItem(L"TextColor")->OnValueChanged(L"#01FF00");
+    styles->GridItem(L"ID")->OnValueChanged(L"title");  // another template's ID
+    vqtest::PumpFor(30);
+    idShown = (LPCWSTR)styles->GridItem(L"ID")->GetValue();
+    Click(dialog, IDC_STYLE_ADD);
+    ListView_CancelEditLabel(::GetDlgItem(dialog, IDC_STYLE_LIST));
+    rows = Rows(dialog);
+    vqtest::PumpFor(200);
+    fs::create_directories(fs::current_path().parent_path() / L"screens");
+    vqtest::CaptureWindowPng(dialog, (fs::current_path().parent_path() / L"screens" / L"style_editor.png").wstring());
+    Click(dialog, IDOK);
+  }));
+  EXPECT_EQ(1, selectedAtStart) << "the edited style is selected";
+  EXPECT_EQ(L"Default,Title,Title0 @2", afterCopy);
+  EXPECT_EQ(L"Title0", idShown);
+  EXPECT_EQ(L"Default,style0,Title,Title0", rows);
+  const std::string start = shelltest::ReadBytes(StartXml());
+  EXPECT_NE(std::string::npos, start.find("<style ID=\"style0\"/>")) << start;
+  EXPECT_NE(std::string::npos, start.find("<style ID=\"Title0\" Font=\"Tahoma,12,Bold\" TextColor=\"#01FF00\"/>"))
+      << start;
+  EXPECT_LT(start.find("ID=\"style0\""), start.find("ID=\"Title\""));
+  Qz_StyleTemplateList* runtime = record->m_pGlobal->GetStyleTemplateList();
+  ASSERT_EQ(4, runtime->Count());
+  EXPECT_NE(nullptr, runtime->GetSafeItem(L"Title0"));
+  EXPECT_EQ(L"Default,style0,Title,Title0", Branch());
+}
+
+// File > New, "Style" on the Global page, opens the editor on the project's templates.
+TEST_F(StyleEditorDesigner, FileNewOpensTheEditor) {
+  vqtest::WindowQuery chooserQuery;
+  chooserQuery.className = L"#32770";
+  chooserQuery.caption = L"Make New ...";
+  vqtest::DialogDriver chooser(chooserQuery, [](HWND dialog) {
+    HWND tabs = ::GetDlgItem(dialog, IDC_NFN_TABS);
+    TabCtrl_SetCurSel(tabs, 2);
+    NMHDR change = {tabs, IDC_NFN_TABS, (UINT)TCN_SELCHANGE};
+    ::SendMessageW(dialog, WM_NOTIFY, IDC_NFN_TABS, (LPARAM)&change);
+    HWND list = ::GetDlgItem(dialog, IDC_NFN_LIST);
+    LVFINDINFOW find = {LVFI_STRING};
+    find.psz = L"Style";
+    int row = (int)::SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }, 20000);
+  vqtest::WindowQuery q;
+  q.className = L"#32770";
+  q.caption = L"Edit - Style Template";
+  std::wstring rows;
+  int selected = -1;
+  vqtest::DialogDriver editor(q, [&](HWND dialog) {
+    rows = Rows(dialog);
+    selected = Selected(dialog);
+    Click(dialog, IDCANCEL);
+  }, 20000);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+  vqtest::PumpFor(100);
+  EXPECT_TRUE(chooser.Driven());
+  ASSERT_TRUE(editor.Driven());
+  EXPECT_FALSE(editor.TimedOut());
+  EXPECT_EQ(L"Default,style0,Title,Title0", rows);
+  EXPECT_EQ(0, selected);
+}
+
+}  // namespace
