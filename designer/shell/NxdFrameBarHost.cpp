@@ -1,6 +1,7 @@
 // The main frame's side of the project explorer bar.
 #include "NxdFrameBarHost.h"
 
+#include <NxdScmAdapter.h>
 #include <ScmHost.h>
 #include <qz/QzDataset.h>
 #include <mossglen/Helpers.h>
@@ -68,21 +69,31 @@ BOOL NxdFrameBarHost::IsCheckStatus() { return theApp.m_options.checkStatus != 0
 BOOL NxdFrameBarHost::IsCheckExpand() { return theApp.m_options.checkExpand != 0; }
 CString NxdFrameBarHost::GetScmType() { return theApp.m_options.scmType.c_str(); }
 
-// The adaptor of the configured source-control type that the start-up scan
-// found, loaded by full path from the program folder when first asked for.
+// The client of the configured source-control type's adaptor, which the
+// start-up scan found; it is loaded by full path from the program folder
+// when first needed.
+CNxdScmAdapter& NxdFrameBarHost::ScmClient() {
+  if (!m_pScm) {
+    m_pScm = new CNxdScmAdapter(nullptr);
+    NxdScmSettings settings;
+    settings.type = GetScmType();
+    settings.useCq = theApp.m_options.useCq;
+    settings.onlyUser = theApp.m_options.onlyUser;
+    settings.moduleFolder = theApp.m_programFolder.c_str();
+    settings.moduleFile = ScmAdaptorsAtStart().configuredModule.c_str();
+    m_pScm->SetSettings(settings);
+  }
+  return *m_pScm;
+}
+
 CNxdScmAdp* NxdFrameBarHost::GetScmAdaptor() {
   if (!IsUseScm()) return nullptr;
+  CNxdScmAdapter& client = ScmClient();
   if (!m_bScmTried) {
     m_bScmTried = TRUE;
-    const NxdAdaptorScanResult& scan = ScmAdaptorsAtStart();
-    m_pScm = new CScmHost;
-    m_pScm->UseModule(theApp.m_programFolder.c_str(), scan.configuredModule.c_str());
-    if (scan.configuredModule.empty() || !m_pScm->Load(GetScmType())) {
-      delete m_pScm;
-      m_pScm = nullptr;
-    }
+    if (!client.Settings().moduleFile.IsEmpty()) client.Load();
   }
-  return m_pScm ? m_pScm->Adaptor() : nullptr;
+  return client.Adaptor();
 }
 
 CString NxdFrameBarHost::GetCacheFolder() { return theApp.m_cacheFolder.c_str(); }
@@ -298,6 +309,75 @@ BOOL NxdFrameBarHost::SaveTreeItemDocuments(CNxdTreeView* tree, HTREEITEM item) 
   }
   if (!saved) tree->SetRedraw(TRUE);
   return saved;
+}
+
+namespace {
+const LPCWSTR kFileChanged = L"The file has been changed. Would you like to load it again?";
+const LPCWSTR kReloadGlobal = L"You must reload the project in order to refresh Global Dataset";
+}  // namespace
+
+void NxdFrameBarHost::ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mode) {
+  if (!tree || !item || !m_pFrame) return;
+  CBarProject& bar = m_pFrame->GetProjectBar();
+  // Under CVS files are never locked: no window becomes read-only.
+  const BOOL cvs = GetScmType().CompareNoCase(L"CVS") == 0;
+  const BOOL readOnly = mode != kScmReloadCheckedOut && !cvs;
+  int kind = CNxdScmAdapter::BaseKind(tree->GetItemKind(item));
+  void* object = tree->GetItemObject(item);
+  if (tree->GetTreeType() == kTreeApplications && (kind == kTreeKindForm || kind == kTreeKindForm2)) {
+    auto* form = static_cast<ProjectFormItem*>(object);
+    if (!form) return;
+    INxdDocFrame* frame = FindEditor(form->m_hOpenFrame, nullptr);
+    INxdDocView* view = frame ? frame->GetView() : nullptr;
+    BOOL must = mode == kScmReloadAlways || NxdFileTimeText(form->m_strPath) != form->m_strFormTime ||
+                (mode == kScmReloadCheckedIn && view && view->IsModified()) ||
+                (kind == kTreeKindForm2 && mode == kScmReloadCheckedOut && !form->m_bScriptEmbedded &&
+                 NxdFileTimeText(form->m_strScriptPath) != form->m_strScriptTime);
+    if (must && (!frame || AskUser(kFileChanged, MB_YESNO | MB_ICONWARNING) == IDYES)) {
+      BOOL wasOpen = frame != nullptr;
+      if (frame) frame->Destroy();
+      if (!form->m_pOwner) return;
+      bar.UpdateFormItem(form->m_pOwner, item, form, TRUE);
+      if (wasOpen) OpenFormDocument(form, item);
+      frame = FindEditor(form->m_hOpenFrame, nullptr);
+      view = frame ? frame->GetView() : nullptr;
+    }
+    if (view) view->SetReadOnly(readOnly);
+    return;
+  }
+  if (tree->GetTreeType() == kTreeApplications && kind == kTreeKindScript) {
+    auto* script = static_cast<ProjectScriptItem*>(object);
+    INxdDocFrame* frame = script ? FindEditor(nullptr, script->m_strPath) : nullptr;
+    INxdDocView* view = frame ? frame->GetView() : nullptr;
+    if (!view) return;
+    BOOL must = mode == kScmReloadAlways || NxdFileTimeText(script->m_strPath) != script->m_strFileTime ||
+                (mode == kScmReloadCheckedIn && view->IsModified());
+    if (must && AskUser(kFileChanged, MB_YESNO | MB_ICONWARNING) == IDYES) {
+      frame->Destroy();
+      bar.ReloadScript(item, script);
+      OpenScriptDocument(script, item);
+      frame = FindEditor(nullptr, script->m_strPath);
+      view = frame ? frame->GetView() : nullptr;
+    }
+    if (view) view->SetReadOnly(readOnly);
+    return;
+  }
+  if (kind == kTreeKindFile) {
+    auto* file = static_cast<ProjectFileItem*>(object);
+    CString now = file ? NxdFileTimeText(file->m_strPath) : CString();
+    if (!file || now == file->m_strFileTime) return;
+    CString line;
+    line.Format(L"Reload \"%s\" since the file has been changed.", (LPCWSTR)file->m_strName);
+    PrintMessage(line);
+    file->m_strFileTime = now;
+    return;
+  }
+  if (tree->GetTreeType() != kTreeGlobal) return;
+  if (mode != kScmReloadCheckedIn && AskUser(kReloadGlobal, MB_YESNO | MB_ICONWARNING) == IDYES)
+    ReloadProject(bar.GetCurrentProject());
+  if (mode == kScmReloadCheckedOut) return;
+  for (INxdDocFrame* frame : m_pFrame->GetEditing().Windows().OpenFrames())
+    if (frame && frame->GetView() && frame->GetView()->GetDocKind() == kDocGlobal) frame->GetView()->SetReadOnly(readOnly);
 }
 
 void NxdFrameBarHost::OnRefresh() {
