@@ -60,7 +60,9 @@ BOOL NxdFtpUploader::Connect(const NxdDeployProfile& profile, LPCWSTR setDirecto
     if (error) *error = LastError();
     return FALSE;
   }
-  if (setDirectory && *setDirectory && !m_pConnection->SetCurrentDirectory(setDirectory)) {
+  // A missing folder is made when the settings say to create folders.
+  if (setDirectory && *setDirectory && !m_pConnection->SetCurrentDirectory(setDirectory) &&
+      !(m_settings.createDirectory && EnsureRemoteFolder(setDirectory))) {
     if (error) *error = L"The folder " + CString(setDirectory) + L" cannot be entered: " + LastError();
     Disconnect();
     return FALSE;

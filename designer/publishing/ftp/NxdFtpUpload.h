@@ -42,7 +42,8 @@ class NxdFtpUploader {
   void SetSettings(const NxdUploadSettings& settings) { m_settings = settings; }
 
   // Logs in to the profile's server (active mode) and enters setDirectory
-  // when it is not empty; FALSE with the server's or the system's words in
+  // when it is not empty (made first when it is missing and the settings
+  // create folders); FALSE with the server's or the system's words in
   // error. The password never appears in a message.
   BOOL Connect(const NxdDeployProfile& profile, LPCWSTR setDirectory, CString* error);
   void Disconnect();

@@ -67,7 +67,8 @@ def windows_path(path):
 def main():
     logging.basicConfig(level=logging.WARNING)
     wine_run, program, work = sys.argv[1], sys.argv[2], Path(sys.argv[3])
-    homes = [work / "upload_peer_1", work / "upload_peer_2", work / "upload_peer_drop"]
+    stem = Path(program).stem
+    homes = [work / (stem + "_peer_1"), work / (stem + "_peer_2"), work / (stem + "_peer_drop")]
     for folder in homes:
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)
