@@ -12,6 +12,8 @@
 #include "NxdAdaptorScan.h"
 #include "NxdApp.h"
 #include "NxdDeployLaunch.h"
+#include "NxdFtpDeployDlg.h"
+#include "NxdStartXmlCopy.h"
 #include "NxdProjectItems.h"
 #include "NxdShellDialogsRes.h"
 #include "NxdSimulatorLaunch.h"
@@ -31,6 +33,8 @@ BEGIN_MESSAGE_MAP(NxdFrameBarHost, CCmdTarget)
   // Image resources, refresh, source control, deploy, moving files.
   ON_COMMAND(ID_NXD_REFRESH, &NxdFrameBarHost::OnRefresh)
   ON_COMMAND(ID_NXD_DEPLOY, &NxdFrameBarHost::OnDeploy)
+  ON_COMMAND(ID_LAUNCH_DEPLOY, &NxdFrameBarHost::OnLaunchDeploy)
+  ON_UPDATE_COMMAND_UI(ID_LAUNCH_DEPLOY, &NxdFrameBarHost::OnUpdateLaunchDeploy)
   ON_UPDATE_COMMAND_UI(ID_NXD_DEPLOY, &NxdFrameBarHost::OnUpdateDeploy)
   // The explorer's tree commands (the others reach the bar through OnCmdMsg).
   ON_COMMAND(ID_NXD_COLLAPSE_ALL, &NxdFrameBarHost::OnCollapseAll)
@@ -227,9 +231,140 @@ BOOL NxdFrameBarHost::ChooseOpenFile(LPCWSTR title, LPCWSTR filter, LPCWSTR fold
   return TRUE;
 }
 
-// The upload of the item: the deployment tool gets the open project (the
-// built-in FTP upload dialog takes this place once it exists).
-void NxdFrameBarHost::DeployItem(CNxdTreeView*, HTREEITEM, LPCWSTR, BOOL) {
+// The upload of a tree item (Deploy): the explorer has saved its open
+// documents; the item's files go to the servers ticked in "Ftp Upload".
+void NxdFrameBarHost::DeployItem(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL) {
+  RunFtpUpload(tree, item, text, FALSE);
+}
+
+namespace {
+
+// What the collection of an upload's files asks of the client: the project.
+class UploadFilesHost : public INxdScmClientHost {
+ public:
+  explicit UploadFilesHost(ProjectRecord* project) : m_project(project) {}
+  void PrintScmMessage(LPCWSTR) override {}
+  ProjectRecord* GetScmProject() override { return m_project; }
+  void ReloadTreeItem(CNxdTreeView*, HTREEITEM, int) override {}
+
+ private:
+  ProjectRecord* m_project;
+};
+
+class UploadOutput : public INxdUploadSink {
+ public:
+  void PrintUploadMessage(LPCWSTR text) override { theApp.PrintMessage(L"%s", text); }
+};
+
+BOOL IsPlainFile(const CString& path) {
+  DWORD a = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+// The files of an upload: the whole project (its Start XML, every
+// application group's forms, scripts, files and images, the Global images
+// and domain information) or one tree item; each goes to the folder below
+// the server's folder that it has below the project's folder.
+int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL wholeProject) {
+  if (!m_pFrame) return IDCANCEL;
+  CBarProject& bar = m_pFrame->GetProjectBar();
+  ProjectRecord* record = bar.GetCurrentProject();
+  if (!record) return IDCANCEL;
+  CString projectFolder = record->m_strStartXml;
+  projectFolder = projectFolder.Left(projectFolder.ReverseFind(L'\\') + 1);
+  UploadFilesHost host(record);
+  CNxdScmAdapter collector(&host);
+  std::vector<NxdUploadEntry> files;
+  CString startXmlCopy;
+  auto add = [&](const CString& path, LPCWSTR group) {
+    // The Start XML goes as its corrected copy (the project holds the file).
+    if (!IsPlainFile(path) || path.CompareNoCase(record->m_strStartXml) == 0) return;
+    for (const NxdUploadEntry& e : files)
+      if (e.local.CompareNoCase(path) == 0) return;
+    files.push_back(NxdUploadEntryFor(projectFolder, path, group));
+  };
+  // A form's script file, found without opening the form.
+  auto addFormScript = [&](CNxdTreeView* t, HTREEITEM i, LPCWSTR group) {
+    int kind = CNxdScmAdapter::BaseKind(t->GetItemKind(i));
+    if (kind != kScmKindForm && kind != kScmKindForm2) return;
+    if (auto* form = static_cast<ProjectFormItem*>(t->GetItemObject(i))) add(form->PeekScriptPath(), group);
+  };
+  auto addItem = [&](CNxdTreeView* t, HTREEITEM i, LPCWSTR group) {
+    CStringArray paths;
+    collector.CollectFiles(t, i, FALSE, paths);
+    for (INT_PTR n = 0; n < paths.GetSize(); ++n) add(paths[n], group);
+    addFormScript(t, i, group);
+  };
+  CNxdTreeView* apps = bar.GetApplicationsTree();
+  auto addGroup = [&](HTREEITEM group) {
+    // A group not opened yet gets its items (without reading the forms).
+    if (!apps->GetChildItem(group) || apps->GetItemText(apps->GetChildItem(group)).IsEmpty())
+      bar.LoadAppGroupItems(group, FALSE, FALSE);
+    CString name = apps->GetItemText(group);
+    addItem(apps, group, name);
+    for (HTREEITEM c = apps->GetChildItem(group); c; c = apps->GetSiblingItem(c, FALSE)) {
+      if (CNxdScmAdapter::BaseKind(apps->GetItemKind(c)) == kScmKindImages) add(collector.GetItemFolder(apps, c), name);
+      addFormScript(apps, c, name);
+    }
+  };
+  if (wholeProject) {
+    // The open documents are written first: the files sent are what the user sees.
+    m_pFrame->GetEditing().Windows().SaveAll();
+    if (record->GetStartXml()) {
+      CString error;
+      startXmlCopy = NxdWriteStartXmlCopy(*record->GetStartXml(), record->m_strStartXml, &error);
+      if (startXmlCopy.IsEmpty()) {
+        theApp.PrintMessage(L"Ftp Upload: %s.", (LPCWSTR)error);
+        return IDCANCEL;
+      }
+      NxdUploadEntry copy;
+      copy.local = startXmlCopy;
+      copy.remoteName = record->m_strStartXml.Mid(record->m_strStartXml.ReverseFind(L'\\') + 1);
+      copy.displayName = copy.remoteName;
+      files.push_back(copy);
+    }
+    if (apps)
+      for (HTREEITEM g = apps->GetRootItem(); g; g = apps->GetSiblingItem(g, FALSE))
+        if (apps->GetItemKind(g) == kScmKindGroup) addGroup(g);
+    if (CNxdTreeView* global = bar.GetGlobalTree())
+      for (int kind : {kScmKindImages, kScmKindDomain})
+        if (HTREEITEM i = global->FindItemByKindAndValue(kind, -1)) addItem(global, i, L"Global");
+  } else if (tree && item) {
+    if (tree == apps && tree->GetItemKind(item) == kScmKindGroup) {
+      addGroup(item);
+    } else {
+      HTREEITEM group = tree == apps ? tree->GetParentItem(item) : nullptr;
+      CString name = group ? tree->GetItemText(group) : CString(tree == apps ? L"" : L"Global");
+      addItem(tree, item, name);
+      if (CNxdScmAdapter::BaseKind(tree->GetItemKind(item)) == kScmKindImages && tree == apps)
+        add(collector.GetItemFolder(tree, item), name);
+    }
+  }
+  if (files.empty()) {
+    if (!startXmlCopy.IsEmpty()) ::DeleteFileW(startXmlCopy);
+    theApp.PrintMessage(L"Ftp Upload: \"%s\" has no file to upload.", text);
+    return IDCANCEL;
+  }
+  UploadOutput output;
+  INT_PTR answer;
+  {
+    CDlgFtpDeploy dialog(theApp.m_programFolder.c_str(), text, std::move(files), &output, m_pFrame);
+    answer = dialog.DoModal();
+  }
+  if (!startXmlCopy.IsEmpty()) ::DeleteFileW(startXmlCopy);
+  return (int)answer;
+}
+
+// Launch VqDeploy: the deployment tool gets the open project.
+void NxdFrameBarHost::OnLaunchDeploy() { LaunchDeployTool(); }
+
+void NxdFrameBarHost::OnUpdateLaunchDeploy(CCmdUI* ui) {
+  ui->Enable(m_pFrame && m_pFrame->GetProjectBar().GetCurrentProject() != nullptr);
+}
+
+void NxdFrameBarHost::LaunchDeployTool() {
   ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
   if (!record) return;
   NxdDeployLaunch launch;

@@ -62,6 +62,11 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // --- image resources, refresh, source control, deploy, moving files ---
   BOOL ChooseOpenFile(LPCWSTR title, LPCWSTR filter, LPCWSTR folder, CString& path) override;
   void DeployItem(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL singleItem) override;
+  // "Ftp Upload" for one tree item or the whole project (title text text);
+  // the dialog's answer, IDCANCEL when there is nothing to send.
+  int RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL wholeProject);
+  // Launch VqDeploy: the registry hand-off, then the deployment tool.
+  void LaunchDeployTool();
   void RemoveItemFromScm(int deleteToo) override;
   BOOL IsAddFileInsert() override;
   int GetScmUseCq() override;
@@ -138,6 +143,8 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   afx_msg void OnRefresh();
   afx_msg void OnDeploy();
   afx_msg void OnUpdateDeploy(CCmdUI* ui);
+  afx_msg void OnLaunchDeploy();
+  afx_msg void OnUpdateLaunchDeploy(CCmdUI* ui);
   // Collapse All and Expand All on the explorer's current tree.
   afx_msg void OnCollapseAll();
   afx_msg void OnExpandAll();

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "NxdStartXmlCopy.h"
+
 const wchar_t kNxdDeploySettingsKey[] = L"Software\\AppDataLow\\Software\\Orvantek\\Nxd320U\\Settings\\Deploy";
 
 namespace {
@@ -52,18 +54,16 @@ CString ReadRegistryText(HKEY key, LPCWSTR name) {
 NxdUploadEntry NxdUploadEntryFor(LPCWSTR projectFolder, LPCWSTR local, LPCWSTR group) {
   NxdUploadEntry entry;
   entry.local = local;
-  CString path(local), base(projectFolder);
+  CString path(local);
   path.Replace(L'/', L'\\');
-  base.Replace(L'/', L'\\');
-  if (!base.IsEmpty() && base.Right(1) != L"\\") base += L"\\";
   int slash = path.ReverseFind(L'\\');
   CString name = path.Mid(slash + 1);
-  if (!base.IsEmpty() && path.GetLength() > base.GetLength() && path.Left(base.GetLength()).CompareNoCase(base) == 0) {
-    CString folder = path.Mid(base.GetLength(), slash + 1 - base.GetLength());
-    folder.Replace(L'\\', L'/');
-    // "." and ".." segments never lead above the server's folder.
-    if (folder.Find(L"./") < 0) entry.remoteFolder = folder;
-  }
+  CString base(projectFolder);
+  base.Replace(L'/', L'\\');
+  if (!base.IsEmpty() && base.Right(1) != L"\\") base += L"\\";
+  // The project's own folder is the server's folder (however short its path).
+  if (path.Left(slash + 1).CompareNoCase(base) != 0)
+    entry.remoteFolder = NxdRelativeUrl(projectFolder, path.Left(slash + 1), FALSE);
   entry.displayName = group && *group ? CString(group) + L" :: " + name : name;
   return entry;
 }
@@ -89,7 +89,7 @@ CDlgFtpDeploy::~CDlgFtpDeploy() {
 
 std::vector<WORD> CDlgFtpDeploy::BuildTemplate() const {
   std::vector<WORD> t;
-  DLGTEMPLATE head = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME, 0, 6, 0, 0, 330, 190};
+  DLGTEMPLATE head = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME | DS_CENTER, 0, 6, 0, 0, 330, 190};
   const WORD* w = reinterpret_cast<const WORD*>(&head);
   t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
   t.push_back(0);  // no menu
@@ -257,7 +257,7 @@ void CDlgFtpDeploy::RunUpload() {
 
 int CDlgFtpDeploy::SendFiles(NxdFtpUploader& up) {
   for (const NxdUploadEntry& file : m_files)
-    if (!up.UploadFile(file.local, file.remoteFolder, file.displayName, TRUE)) return 0;
+    if (!up.UploadFile(file.local, file.remoteFolder, file.displayName, TRUE, file.remoteName)) return 0;
   return 1;
 }
 

@@ -16,11 +16,12 @@ struct NxdUploadEntry {
   CString local;
   CString remoteFolder;
   CString displayName;
+  CString remoteName;  // the name on the server when not the local file's
 };
 
 // A file of the project below projectFolder goes to the same folder below
-// the server's folder; a file outside it goes to the server's folder itself
-// (never above it). group names the file in the messages ("%s :: name.ext";
+// the server's folder, a file beside it to its folders below the common one
+// (NxdRelativeUrl: never above the server's folder). group names the file in the messages ("%s :: name.ext";
 // none: "name.ext").
 NxdUploadEntry NxdUploadEntryFor(LPCWSTR projectFolder, LPCWSTR local, LPCWSTR group);
 

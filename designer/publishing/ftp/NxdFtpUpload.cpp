@@ -187,7 +187,8 @@ BOOL NxdFtpUploader::PutInPlace(const CString& sent, const CString& target, LONG
   return TRUE;
 }
 
-int NxdFtpUploader::UploadFile(LPCWSTR local, LPCWSTR remoteFolder, LPCWSTR displayName, BOOL ensureFolder) {
+int NxdFtpUploader::UploadFile(LPCWSTR local, LPCWSTR remoteFolder, LPCWSTR displayName, BOOL ensureFolder,
+                               LPCWSTR remoteName) {
   if (!m_pConnection || !local || ::GetFileAttributesW(local) == INVALID_FILE_ATTRIBUTES) return 0;
   CString toSend(local);
   const CString ext = ExtensionOf(local);
@@ -201,7 +202,8 @@ int NxdFtpUploader::UploadFile(LPCWSTR local, LPCWSTR remoteFolder, LPCWSTR disp
   }
   CString folder = RemoteFolder(remoteFolder ? remoteFolder : L"");
   if (ensureFolder && m_settings.createDirectory) EnsureRemoteFolder(folder);
-  const CString target = folder + FileNameOf(local), sent = target + L".gftp";
+  const CString target = folder + (remoteName && *remoteName ? CString(remoteName) : FileNameOf(local)),
+                sent = target + L".gftp";
   const LONGLONG size = LocalFileSize(toSend);
   AfxClearLastException();
   // Always binary: a server that converts line ends would damage images,

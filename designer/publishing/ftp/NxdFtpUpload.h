@@ -59,8 +59,10 @@ class NxdFtpUploader {
   // Sends one local file to the remote folder (RemoteFolder's rules;
   // ensureFolder creates it first when the settings say so) under the
   // display name of the messages. 1 sent and in place, 0 not (the old file
-  // on the server is left as it was).
-  int UploadFile(LPCWSTR local, LPCWSTR remoteFolder, LPCWSTR displayName, BOOL ensureFolder);
+  // on the server is left as it was). remoteName, when given, is the name
+  // on the server in place of the local file's.
+  int UploadFile(LPCWSTR local, LPCWSTR remoteFolder, LPCWSTR displayName, BOOL ensureFolder,
+                 LPCWSTR remoteName = nullptr);
 
   // The compiled and compressed temporary files made so far; deleted by
   // DeleteTemporaryFiles and the destructor.

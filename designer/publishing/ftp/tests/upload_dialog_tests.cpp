@@ -6,6 +6,7 @@
 // run every file on both servers equals the local one, the folders were
 // made, no temporary name is left, and the settings are in the registry.
 #include "NxdFtpDeployDlg.h"
+#include "NxdStartXmlCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -127,9 +128,11 @@ TEST(UploadEntries, ProjectFilesKeepTheirFoldersAndNeverGoAboveTheServersFolder)
       {L"C:\\p", L"C:\\p\\start.xml", L"", L"", L"start.xml"},
       {L"C:\\p\\", L"C:\\P\\Forms\\main.xml", L"Main", L"Forms/", L"Main :: main.xml"},
       {L"C:\\p", L"C:\\p\\forms\\images\\logo.png", L"Main", L"forms/images/", L"Main :: logo.png"},
-      {L"C:\\p", L"C:\\other\\lib.js", L"Main", L"", L"Main :: lib.js"},
-      {L"C:\\p", L"C:\\p\\..\\q\\x.js", nullptr, L"", L"x.js"},
-      {L"C:\\p", L"C:\\pages\\x.js", nullptr, L"", L"x.js"},
+      {L"C:\\p", L"C:\\other\\lib.js", L"Main", L"other/", L"Main :: lib.js"},
+      {L"C:\\p", L"C:\\p\\..\\q\\x.js", nullptr, L"q/", L"x.js"},
+      {L"C:\\w\\p", L"C:\\w\\pages\\x.js", nullptr, L"pages/", L"x.js"},
+      {L"C:\\p", L"D:\\site\\x.js", nullptr, L"site/", L"x.js"},
+      {L"C:\\", L"C:\\x.js", nullptr, L"", L"x.js"},
   };
   for (const Case& c : cases) {
     NxdUploadEntry e = NxdUploadEntryFor(c.project, c.local, c.group);
@@ -137,6 +140,53 @@ TEST(UploadEntries, ProjectFilesKeepTheirFoldersAndNeverGoAboveTheServersFolder)
     EXPECT_STREQ(c.folder, e.remoteFolder) << CStringA(c.local).GetString();
     EXPECT_STREQ(c.display, e.displayName);
   }
+}
+
+// The copy that an upload sends: URLs relative to the Start XML's folder,
+// never above it, addresses and data groups as they were.
+TEST(StartXmlCopy, UrlsBecomeRelativeToTheStartXmlsFolder) {
+  struct Case {
+    const wchar_t* url;
+    BOOL file;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"forms/", FALSE, L"forms/"},
+      {L"C:\\w\\p\\forms\\", FALSE, L"forms/"},
+      {L"..\\other\\forms\\", FALSE, L"other/forms/"},
+      {L"C:\\w\\p\\..\\..\\top\\", FALSE, L"top/"},
+      {L"D:\\site\\forms\\", FALSE, L"site/forms/"},
+      {L"http://host/app/forms/", FALSE, L"http://host/app/forms/"},
+      {L"HTTPS://host/x.res", TRUE, L"HTTPS://host/x.res"},
+      {L"res\\main.res", TRUE, L"res/main.res"},
+      {L"C:\\w\\p\\domain.xml", TRUE, L"domain.xml"},
+      {L"a\\", FALSE, L"a/"},
+  };
+  for (const Case& c : cases)
+    EXPECT_STREQ(c.expected, NxdRelativeUrl(L"C:\\w\\p\\", c.url, c.file)) << CStringA(c.url).GetString();
+
+  Qz_XmlDOM doc;
+  ASSERT_TRUE(doc.LoadXML(
+      L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup><AppGroups>"
+      L"<AppGroup Prefix=\"Main\"><Script Baseurl=\"C:\\w\\p\\forms\\\" ScriptUrl=\"..\\lib\\\"/>"
+      L"<Resource Url=\"C:\\w\\p\\res\\main.res\"/></AppGroup>"
+      L"<AppGroup Prefix=\"Web\"><Script Baseurl=\"http://host/web/\"/></AppGroup>"
+      L"<DataGroup Prefix=\"Svc\" Baseurl=\"..\\data\\\"/></AppGroups>"
+      L"<Resource Url=\"res\\images.res\"/><Domaininfo Url=\"C:\\w\\domain.xml\"/></ConnectGroup>"));
+  CString error;
+  CString path = NxdWriteStartXmlCopy(doc, L"C:\\w\\p\\start.xml", &error);
+  ASSERT_FALSE(path.IsEmpty()) << CStringA(error).GetString();
+  std::string text = Bytes((LPCWSTR)path);
+  ::DeleteFileW(path);
+  for (const char* expected : {"Baseurl=\"forms/\"", "ScriptUrl=\"lib/\"", "Url=\"res/main.res\"",
+                               "Baseurl=\"http://host/web/\"", "<DataGroup Prefix=\"Svc\" Baseurl=\"..\\data",
+                               "Url=\"res/images.res\"", "Url=\"domain.xml\""})
+    EXPECT_NE(std::string::npos, text.find(expected)) << expected << "\n" << text;
+  std::string rest = text;
+  size_t data = rest.find("<DataGroup");
+  ASSERT_NE(std::string::npos, data);
+  rest.erase(data, rest.find("/>", data) + 2 - data);
+  EXPECT_EQ(std::string::npos, rest.find('\\')) << "outside the data group no backslash is left: " << text;
+  EXPECT_EQ(std::string::npos, rest.find("..")) << text;
 }
 
 TEST(UploadDialog, RowsAreTriedInOrderAndSayHowTheyEnded) {
