@@ -278,9 +278,28 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
   CNxdScmAdapter collector(&host);
   std::vector<NxdUploadEntry> files;
   CString startXmlCopy;
+  // The Start XML goes as its copy with relative folders (the project holds the file).
+  auto addStartXmlCopy = [&]() -> BOOL {
+    if (!startXmlCopy.IsEmpty() || !record->GetStartXml()) return TRUE;
+    CString error;
+    startXmlCopy = NxdWriteStartXmlCopy(*record->GetStartXml(), record->m_strStartXml, &error);
+    if (startXmlCopy.IsEmpty()) {
+      theApp.PrintMessage(L"Ftp Upload: %s.", (LPCWSTR)error);
+      return FALSE;
+    }
+    NxdUploadEntry copy;
+    copy.local = startXmlCopy;
+    copy.remoteName = record->m_strStartXml.Mid(record->m_strStartXml.ReverseFind(L'\\') + 1);
+    copy.displayName = copy.remoteName;
+    files.insert(files.begin(), copy);
+    return TRUE;
+  };
   auto add = [&](const CString& path, LPCWSTR group) {
-    // The Start XML goes as its corrected copy (the project holds the file).
-    if (!IsPlainFile(path) || path.CompareNoCase(record->m_strStartXml) == 0) return;
+    if (path.CompareNoCase(record->m_strStartXml) == 0) {
+      addStartXmlCopy();
+      return;
+    }
+    if (!IsPlainFile(path)) return;
     for (const NxdUploadEntry& e : files)
       if (e.local.CompareNoCase(path) == 0) return;
     files.push_back(NxdUploadEntryFor(projectFolder, path, group));
@@ -312,19 +331,7 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
   if (wholeProject) {
     // The open documents are written first: the files sent are what the user sees.
     m_pFrame->GetEditing().Windows().SaveAll();
-    if (record->GetStartXml()) {
-      CString error;
-      startXmlCopy = NxdWriteStartXmlCopy(*record->GetStartXml(), record->m_strStartXml, &error);
-      if (startXmlCopy.IsEmpty()) {
-        theApp.PrintMessage(L"Ftp Upload: %s.", (LPCWSTR)error);
-        return IDCANCEL;
-      }
-      NxdUploadEntry copy;
-      copy.local = startXmlCopy;
-      copy.remoteName = record->m_strStartXml.Mid(record->m_strStartXml.ReverseFind(L'\\') + 1);
-      copy.displayName = copy.remoteName;
-      files.push_back(copy);
-    }
+    if (!addStartXmlCopy()) return IDCANCEL;
     if (apps)
       for (HTREEITEM g = apps->GetRootItem(); g; g = apps->GetSiblingItem(g, FALSE))
         if (apps->GetItemKind(g) == kScmKindGroup) addGroup(g);
