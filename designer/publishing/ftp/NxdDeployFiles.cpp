@@ -9,6 +9,15 @@
 namespace {
 
 const wchar_t kMarker[] = L"{DPAPI}";
+// Base64 of a protection blob's first bytes: version 1 and the provider's
+// id, as the system's data protection writes it (and as Wine's writes it).
+const wchar_t* const kBlobStarts[] = {L"AQAAANCMnd8BFdERjHoAwE/Cl+s", L"AQAAAFdpbmUgQ3J5cHQzMiBvaw"};
+
+BOOL LooksProtected(LPCWSTR stored) {
+  for (LPCWSTR start : kBlobStarts)
+    if (wcsncmp(stored, start, wcslen(start)) == 0) return TRUE;
+  return FALSE;
+}
 
 BOOL Same(const Qz_WString& a, LPCWSTR b) { return a.CompareNoCase(b) == 0; }
 
@@ -60,12 +69,19 @@ BOOL NxdProtectPassword(LPCWSTR clear, CString& stored) {
   return !stored.IsEmpty();
 }
 
-CString NxdUnprotectPassword(LPCWSTR stored, BOOL* clearOnDisk) {
+CString NxdUnprotectPassword(LPCWSTR stored, BOOL* clearOnDisk, BOOL* unreadable) {
   if (clearOnDisk) *clearOnDisk = FALSE;
+  if (unreadable) *unreadable = FALSE;
   if (!stored || !*stored) return CString();
   Qz_WString plain;
   int how = QzUnprotectText(stored, plain);
   if (how == 1) return CString(plain.GetString());
+  // The Base64 of every protection blob begins with the blob's version and
+  // provider: such a value that does not unprotect is no clear password.
+  if (how < 0 || LooksProtected(stored)) {
+    if (unreadable) *unreadable = TRUE;
+    return CString();
+  }
   // Not in the protected form: the password itself, as older files hold it.
   if (clearOnDisk) *clearOnDisk = TRUE;
   return CString(stored);
@@ -129,7 +145,13 @@ BOOL NxdDeployProfileFile::Load(LPCWSTR path) {
     p.profile = Attr(e, L"Profile");
     p.host = Attr(e, L"Host");
     p.id = Attr(e, L"Id");
-    p.password = NxdUnprotectPassword(Attr(e, L"Password"), &p.clearOnDisk);
+    const CString stored = Attr(e, L"Password");
+    p.password = NxdUnprotectPassword(stored, &p.clearOnDisk, &p.unreadable);
+    if (p.unreadable) {
+      p.unreadableStored = stored;
+      if (m_error.IsEmpty())
+        m_error = L"The password of the profile " + p.profile + L" cannot be read here; enter it again.";
+    }
     p.setDir = Attr(e, L"Set_Dir");
     p.port = Attr(e, L"Port");
     m_profiles.push_back(p);
@@ -154,7 +176,7 @@ CString NxdDeployProfileFile::NewProfileName() const {
 BOOL NxdDeployProfileFile::Save(LPCWSTR path) {
   Qz_DOMElement* list = m_doc.FindTagRecurs(L"UrlList");
   if (!list) list = AddTopLevel(m_doc, L"UrlList");
-  // The profiles replace the list's entries, each element's attributes anew.
+  // The profiles take the list's entries in order; entries beyond them go.
   std::vector<Qz_DOMElement*> entries;
   for (int i = 0; i < list->GetChildElementCount(); ++i) {
     Qz_DOMElement* e = list->GetChildElement(i);
@@ -165,11 +187,13 @@ BOOL NxdDeployProfileFile::Save(LPCWSTR path) {
     const NxdDeployProfile& p = m_profiles[i];
     Qz_DOMElement* e = i < entries.size() ? entries[i] : list->AddChildElement(QZ_NODE_ELEMENT, L"item");
     CString stored;
-    if (!NxdProtectPassword(p.password, stored)) {
+    if (p.unreadable && p.password.IsEmpty()) {
+      stored = p.unreadableStored;  // kept for the user or computer that can read it
+    } else if (!NxdProtectPassword(p.password, stored)) {
       m_error = L"The password of the profile " + p.profile + L" could not be protected; nothing was written.";
       return FALSE;
     }
-    e->ClearAttrList();
+    // The known attributes are set where they stand; others stay as they are.
     e->AddAttrItem(L"Profile", p.profile, 0);
     e->AddAttrItem(L"Host", p.host, 0);
     e->AddAttrItem(L"Id", p.id, 0);

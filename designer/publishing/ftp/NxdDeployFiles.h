@@ -5,7 +5,9 @@
 // Passwords are never stored in clear: a profile's password is written as
 // the Base64 text of its data-protection blob (current user); a stored value
 // that is not in that form is read as the password itself (files of older
-// tools) and is written protected at the next save.
+// tools) and is written protected at the next save. A value that is a
+// protection blob this user cannot unprotect (another user or computer) is
+// no password: it is never sent, and is written back as it stood.
 #pragma once
 #include <mfclayer.h>
 #include <qz/QzXml.h>
@@ -21,6 +23,10 @@ struct NxdDeployProfile {
   CString port;      // "Port": decimal text, empty for 21
   // Read from a value that was stored in clear (it is written protected next time).
   BOOL clearOnDisk = FALSE;
+  // The stored value is protected but cannot be unprotected here: password
+  // is empty, and the value is kept to be written back unchanged.
+  BOOL unreadable = FALSE;
+  CString unreadableStored;
 
   int PortNumber() const;
   // "Set_Dir" with one trailing "/" ("/" when empty).
@@ -52,8 +58,9 @@ class NxdDeployProfileFile {
 // FALSE when the system could not protect it.
 BOOL NxdProtectPassword(LPCWSTR clear, CString& stored);
 // The clear password of a stored value; clearOnDisk set when the value was
-// not protected (it is then the password itself).
-CString NxdUnprotectPassword(LPCWSTR stored, BOOL* clearOnDisk = nullptr);
+// not protected (it is then the password itself); unreadable set (and the
+// answer empty) when it is a protection blob that does not unprotect.
+CString NxdUnprotectPassword(LPCWSTR stored, BOOL* clearOnDisk = nullptr, BOOL* unreadable = nullptr);
 
 // The corrections of one application group.
 struct NxdUploadGroup {

@@ -214,9 +214,8 @@ void CDlgFtpDeploy::RunUpload() {
   for (int row = 0; row < m_grid.GetItemCount(); ++row)
     if (m_grid.GetCheck(row)) SetResult(row, L"");
   CInternetSession session;
-  if (m_timeouts)
-    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT})
-      session.SetOption(option, m_timeouts);
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT})
+    session.SetOption(option, m_timeouts);
   NxdUploadSettings settings;
   settings.compile = IsDlgButtonChecked(kIdCompile) == BST_CHECKED;
   settings.createDirectory = IsDlgButtonChecked(kIdCreateDirectory) == BST_CHECKED;

@@ -52,8 +52,11 @@ class CDlgFtpDeploy : public CDialog {
   int SucceededRows() const { return m_succeeded; }
   BOOL RanToTheEnd() const { return m_ranToEnd; }
 
-  // Time-outs of the FTP connections in milliseconds (0: the system's).
-  void SetTimeouts(DWORD ms) { m_timeouts = ms; }
+  // Time-outs of connecting, sending and receiving on the FTP connections
+  // in milliseconds: no wait on a silent server lasts longer.
+  static const DWORD kDefaultTimeoutMs = 30000;
+  void SetTimeouts(DWORD ms) { m_timeouts = ms ? ms : kDefaultTimeoutMs; }
+  DWORD Timeouts() const { return m_timeouts; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -98,5 +101,5 @@ class CDlgFtpDeploy : public CDialog {
   int m_succeeded = 0;
   BOOL m_ranToEnd = FALSE;
   BOOL m_ranOnce = FALSE;
-  DWORD m_timeouts = 0;
+  DWORD m_timeouts = kDefaultTimeoutMs;
 };

@@ -54,6 +54,10 @@ BOOL NxdFtpUploader::Connect(const NxdDeployProfile& profile, LPCWSTR setDirecto
   Disconnect();
   AfxClearLastException();
   m_base = WithSlash(setDirectory && *setDirectory ? CString(setDirectory) : CString(L"/"));
+  if (profile.unreadable && profile.password.IsEmpty()) {
+    if (error) *error = L"The stored password of the profile " + profile.profile + L" cannot be read here; enter it again.";
+    return FALSE;
+  }
   m_pConnection = m_session.GetFtpConnection(profile.host, profile.id, profile.password,
                                              (INTERNET_PORT)profile.PortNumber(), FALSE);
   if (!m_pConnection) {
@@ -164,34 +168,55 @@ BOOL NxdFtpUploader::Fail(LPCWSTR displayName, const CString& why) {
 }
 
 // The sent ".gftp" copy takes the place of the target: the old file is
-// first renamed aside, and only when the new one stands under the target's
-// name with the size that was sent is the old one removed; any failure puts
-// the old file back.
+// first renamed aside to ".gold", and only when the new one stands under the
+// target's name with the size that was sent is the old one removed; any
+// failure puts the old file back, and a file that cannot be put back is
+// named in the reason.
 BOOL NxdFtpUploader::PutInPlace(const CString& sent, const CString& target, LONGLONG size, CString& why) {
   const CString aside = target + L".gold";
-  m_pConnection->Remove(aside);  // left by an earlier run that was cut off
-  BOOL hadOld = m_pConnection->Rename(target, aside);
+  const CString asideName = aside.Mid(aside.ReverseFind(L'/') + 1);
+  // An earlier run cut off between its two renames left the old file only
+  // under the aside name: it takes its own name back first.
+  if (RemoteFileSize(aside) >= 0) {
+    if (RemoteFileSize(target) < 0 && !m_pConnection->Rename(aside, target)) {
+      why = L"the old file is kept as " + asideName + L" and cannot be renamed back: " + LastError();
+      m_pConnection->Remove(sent);
+      return FALSE;
+    }
+    if (RemoteFileSize(target) >= 0) m_pConnection->Remove(aside);
+  }
+  const BOOL hadOld = m_pConnection->Rename(target, aside);
   if (!m_pConnection->Rename(sent, target)) {
     why = LastError();
-    if (hadOld) m_pConnection->Rename(aside, target);
+    if (hadOld && !m_pConnection->Rename(aside, target)) why += L"; the old file is kept as " + asideName;
     m_pConnection->Remove(sent);
     return FALSE;
   }
-  if (RemoteFileSize(target) != size) {
-    why = L"the file on the server does not have the size that was sent";
-    m_pConnection->Remove(target);
-    if (hadOld) m_pConnection->Rename(aside, target);
+  const LONGLONG placed = RemoteFileSize(target);
+  if (placed == size) {
+    if (hadOld) m_pConnection->Remove(aside);
+    return TRUE;
+  }
+  if (placed < 0) {
+    // The listing failed: the new file may well be whole, so nothing is removed.
+    why = L"the size of the file on the server cannot be read";
+    if (hadOld) why += L"; the old file is kept as " + asideName;
     return FALSE;
   }
-  if (hadOld) m_pConnection->Remove(aside);
-  return TRUE;
+  why = L"the file on the server does not have the size that was sent";
+  if (!hadOld) return FALSE;  // the only copy on the server stays
+  if (!m_pConnection->Remove(target) || !m_pConnection->Rename(aside, target))
+    why += L"; the old file is kept as " + asideName;
+  return FALSE;
 }
 
 int NxdFtpUploader::UploadFile(LPCWSTR local, LPCWSTR remoteFolder, LPCWSTR displayName, BOOL ensureFolder,
                                LPCWSTR remoteName) {
   if (!m_pConnection || !local || ::GetFileAttributesW(local) == INVALID_FILE_ATTRIBUTES) return 0;
   CString toSend(local);
-  const CString ext = ExtensionOf(local);
+  // The kind of file is the one of its name on the server: a copy sent under
+  // another name (as the Start XML's) is compiled as what it stands for.
+  const CString ext = ExtensionOf(remoteName && *remoteName ? remoteName : local);
   if (m_settings.compile && (ext.CompareNoCase(L"xml") == 0 || ext.CompareNoCase(L"js") == 0)) {
     NxdCompiler compiler;
     CString made = ext.CompareNoCase(L"xml") == 0 ? compiler.CompileXmlFile(local) : compiler.CompressScriptFile(local);

@@ -76,7 +76,7 @@ TEST(DeployProfileFile, PasswordsAreProtectedOnDiskAndOlderClearOnesStillWork) {
             "<item Profile=\"Url0\" Host=\"127.0.0.1\" Id=\"alice\" Password=\"" +
                 std::string(CStringA(protectedValue)) +
                 "\" Set_Dir=\"/site\" Port=\"2121\"/>"
-                "<server Profile=\"old\" Host=\"ftp.local\" Id=\"bob\" Password=\"clear-pw\"/>"
+                "<server Profile=\"old\" Host=\"ftp.local\" Id=\"bob\" Password=\"clear-pw\" Passive=\"1\"/>"
                 "</UrlList></Settings></Deploy>\n");
   NxdDeployProfileFile file;
   ASSERT_TRUE(file.Load(t.File(L"Nxd_Deploy.xml").c_str()));
@@ -111,6 +111,7 @@ TEST(DeployProfileFile, PasswordsAreProtectedOnDiskAndOlderClearOnesStillWork) {
   for (const char* secret : {"clear-pw", "s3cret", "third"}) EXPECT_EQ(std::string::npos, disk.find(secret)) << secret;
   EXPECT_NE(std::string::npos, disk.find("<item Profile=\"Url1\" Host=\"localhost\" Id=\"\" Password=\""));
   EXPECT_NE(std::string::npos, disk.find("<Settings>")) << "the rest of the file stays";
+  EXPECT_NE(std::string::npos, disk.find("Passive=\"1\"")) << "an attribute of another tool stays";
   EXPECT_EQ(1, t.FileCount()) << "no temporary file is left";
 
   NxdDeployProfileFile again;
@@ -120,6 +121,31 @@ TEST(DeployProfileFile, PasswordsAreProtectedOnDiskAndOlderClearOnesStillWork) {
   EXPECT_FALSE(again.Profiles()[1].clearOnDisk) << "the older value was written back protected";
   EXPECT_STREQ(L"third \"pw\" <&>", again.Profiles()[2].password);
   EXPECT_EQ(21, again.Profiles()[2].PortNumber());
+}
+
+// A protected password of another user or computer does not unprotect
+// here: it is no clear password, it is reported, and written back as it stood.
+TEST(DeployProfileFile, AProtectedPasswordThatDoesNotUnprotectIsKeptAsItStood) {
+  TempFolder t;
+  CString damaged;
+  ASSERT_TRUE(NxdProtectPassword(L"s3cret-B", damaged));
+  const int at = damaged.GetLength() - 12;
+  damaged.SetAt(at, damaged[at] == L'Q' ? L'R' : L'Q');
+  BOOL clearOnDisk = TRUE, unreadable = FALSE;
+  EXPECT_STREQ(L"", NxdUnprotectPassword(damaged, &clearOnDisk, &unreadable));
+  EXPECT_TRUE(unreadable);
+  EXPECT_FALSE(clearOnDisk);
+  const std::string stored(CStringA(damaged).GetString());
+  WriteText(t.File(L"Nxd_Deploy.xml"), "<?xml version=\"1.0\"?>\n<UrlList><item Profile=\"Url0\" Host=\"h\" Password=\"" +
+                                           stored + "\"/></UrlList>\n");
+  NxdDeployProfileFile file;
+  ASSERT_TRUE(file.Load(t.File(L"Nxd_Deploy.xml").c_str()));
+  ASSERT_EQ(1u, file.Profiles().size());
+  EXPECT_TRUE(file.Profiles()[0].unreadable);
+  EXPECT_STREQ(L"", file.Profiles()[0].password);
+  EXPECT_NE(-1, file.Error().Find(L"Url0")) << "the user is told";
+  ASSERT_TRUE(file.Save(t.File(L"Nxd_Deploy.xml").c_str())) << (LPCWSTR)file.Error();
+  EXPECT_NE(std::string::npos, ReadText(t.File(L"Nxd_Deploy.xml")).find("Password=\"" + stored + "\""));
 }
 
 TEST(DeployProfileFile, MissingAndBrokenFiles) {

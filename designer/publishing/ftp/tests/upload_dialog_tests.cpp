@@ -220,6 +220,7 @@ TEST(UploadDialog, RowsAreTriedInOrderAndSayHowTheyEnded) {
 
   Sink sink;
   CDlgFtpDeploy dialog(programFolder.c_str(), L"Project", project.Entries(), &sink);
+  EXPECT_EQ(30000u, dialog.Timeouts()) << "no connection waits without a time-out";
   dialog.SetTimeouts(5000);
   ASSERT_TRUE(dialog.CreateModeless(nullptr));
   dialog.ShowWindow(SW_SHOW);

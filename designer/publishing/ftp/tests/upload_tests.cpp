@@ -149,6 +149,16 @@ TEST(UploadRules, RemoteFoldersLieBelowTheProfilesFolder) {
                                                                   << CStringA(c.folder).GetString();
 }
 
+TEST_F(UploadTest, AnUnreadablePasswordIsNeverSent) {
+  NxdDeployProfile p = Profile(L"VQ_FTP_PORT", L"velquin", L"");
+  p.unreadable = TRUE;
+  p.port = L"1";  // nothing listens: a connection attempt would fail otherwise
+  NxdFtpUploader up(session, &sink);
+  CString error;
+  EXPECT_FALSE(up.Connect(p, L"", &error));
+  EXPECT_NE(-1, error.Find(L"password")) << CStringA(error).GetString();
+}
+
 TEST_F(UploadTest, TwoProfilesGetTheSameFilesInTheirFolders) {
   NEED_PEER();
   struct Server {
@@ -194,9 +204,11 @@ TEST_F(UploadTest, AWrongPasswordStopsWithTheServersAnswer) {
   EXPECT_EQ(0, up.UploadFile(files.form.c_str(), L"", L"main.xml", TRUE));
 }
 
-// Each refusal leaves the file that the server had before, and no temporary name.
+// Each refusal leaves the file that the server had before, and no temporary
+// name; where the server's answer cannot tell, nothing on it is removed.
 TEST_F(UploadTest, ARefusedOrBrokenUploadLeavesTheOldFileServed) {
   NEED_PEER();
+  const std::wstring quirkHome = Env(L"VQ_FTP_QUIRK_HOME");
   struct Case {
     const char* name;
     const wchar_t* port;
@@ -204,20 +216,34 @@ TEST_F(UploadTest, ARefusedOrBrokenUploadLeavesTheOldFileServed) {
     std::wstring home;
     std::wstring* local;
     bool dropped;
-  } cases[] = {{"put refused", L"VQ_FTP_PORT", L"reader", Env(L"VQ_FTP_HOME"), &files.form, false},
-               {"rename refused", L"VQ_FTP_PORT", L"norename", Env(L"VQ_FTP_HOME"), &files.form, false},
-               {"dropped halfway", L"VQ_FTP_DROP_PORT", L"velquin", Env(L"VQ_FTP_DROP_HOME"), &files.big, true}};
+    const wchar_t* oldAs;   // where the old file is before: beside its name, or none
+    const char* newServed;  // what is served after, nullptr: the old file
+    bool goldKept;          // the old file stays under ".gold" and the message says so
+  } cases[] = {
+      {"put refused", L"VQ_FTP_PORT", L"reader", Env(L"VQ_FTP_HOME"), &files.form, false, L"", nullptr, false},
+      {"rename refused", L"VQ_FTP_PORT", L"norename", Env(L"VQ_FTP_HOME"), &files.form, false, L"", nullptr, false},
+      {"dropped halfway", L"VQ_FTP_DROP_PORT", L"velquin", Env(L"VQ_FTP_DROP_HOME"), &files.big, true, L"", nullptr,
+       false},
+      {"an earlier run cut off between its renames", L"VQ_FTP_QUIRK_PORT", L"nomove", quirkHome, &files.form, false,
+       L".gold", nullptr, false},
+      {"size wrong after the rename", L"VQ_FTP_QUIRK_PORT", L"grow", quirkHome, &files.form, false, L"", nullptr,
+       false},
+      {"size wrong, no old file", L"VQ_FTP_QUIRK_PORT", L"grow", quirkHome, &files.form, false, nullptr,
+       "<?xml version=\"1.0\"?>\r\n<Window id=\"w\">\r\n</Window>\r\n+", false},
+      {"size unknown after the rename", L"VQ_FTP_QUIRK_PORT", L"nolist", quirkHome, &files.form, false, L"",
+       "<?xml version=\"1.0\"?>\r\n<Window id=\"w\">\r\n</Window>\r\n", true},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::wstring name = c.local->substr(c.local->rfind(L'\\') + 1);
     std::wstring served = c.home + L"\\" + name;
-    Write(served, "the old file\n");
+    if (c.oldAs) Write(served + c.oldAs, "the old file\n");
     NxdFtpUploader up(session, &sink);
     CString error;
     ASSERT_TRUE(up.Connect(Profile(c.port, c.user), L"/", &error)) << CStringA(error).GetString();
     size_t before = sink.lines.size();
     EXPECT_EQ(0, up.UploadFile(c.local->c_str(), L"", name.c_str(), FALSE));
-    EXPECT_EQ("the old file\n", Bytes(served));
+    EXPECT_EQ(c.newServed ? c.newServed : "the old file\n", Bytes(served));
     up.Disconnect();
     ::Sleep(200);  // the dropping server ends its side
     // Beside it at most the cut-off copy under the temporary name (the
@@ -226,10 +252,13 @@ TEST_F(UploadTest, ARefusedOrBrokenUploadLeavesTheOldFileServed) {
     ListTopFiles(c.home, listed);
     std::vector<std::wstring> expected{name};
     if (c.dropped && listed.size() == 2) expected.push_back(name + L".gftp");
+    if (c.goldKept) expected.push_back(name + L".gold");
     EXPECT_EQ(expected, listed);
     ASSERT_EQ(before + 1, sink.lines.size());
     EXPECT_EQ(0u, sink.lines.back().find(L"Fail to upload file: " + name + L" - ")) << sink.lines.back();
-    ::DeleteFileW(served.c_str());
+    EXPECT_EQ(c.goldKept, sink.lines.back().find(L"kept as " + name + L".gold") != std::wstring::npos)
+        << sink.lines.back();
+    for (const std::wstring& f : listed) ::DeleteFileW((c.home + L"\\" + f).c_str());
   }
 }
 
@@ -244,17 +273,25 @@ TEST_F(UploadTest, CompileSendsFormsCompiledAndScriptsCompressed) {
   EXPECT_EQ(1, up.UploadFile(files.form.c_str(), L"c", L"main.xml", TRUE));
   EXPECT_EQ(1, up.UploadFile(files.script.c_str(), L"c", L"lib.js", TRUE));
   EXPECT_EQ(1, up.UploadFile(files.image.c_str(), L"c", L"logo.png", TRUE));
+  // A copy under a temporary name goes as what its name on the server says.
+  const std::wstring copy = files.folder + L"start1234.tmp";
+  Write(copy, files.formText);
+  EXPECT_EQ(1, up.UploadFile(copy.c_str(), L"c", L"start.xml", TRUE, L"start.xml"));
+  ::DeleteFileW(copy.c_str());
   std::wstring home = Env(L"VQ_FTP_HOME2") + L"\\c\\";
   std::string form = Bytes(home + L"main.xml"), script = Bytes(home + L"lib.js");
-  ASSERT_TRUE(Qz_Compress::IsCompressBuffer(form.data(), (int)form.size()));
-  Qz_Buffer binary, plain;
-  ASSERT_EQ(0, Qz_Compress::Decode(form.data(), (int)form.size(), binary));
-  EXPECT_TRUE(Qz_XmlDOM::IsBin(binary));
+  Qz_Buffer plain;
+  for (const std::string& compiled : {form, Bytes(home + L"start.xml")}) {
+    Qz_Buffer binary;
+    ASSERT_TRUE(Qz_Compress::IsCompressBuffer(compiled.data(), (int)compiled.size()));
+    ASSERT_EQ(0, Qz_Compress::Decode(compiled.data(), (int)compiled.size(), binary));
+    EXPECT_TRUE(Qz_XmlDOM::IsBin(binary));
+  }
   ASSERT_EQ(0, Qz_Compress::Decode(script.data(), (int)script.size(), plain));
   EXPECT_EQ(files.scriptText, std::string(plain.GetData(), plain.GetLength()));
   EXPECT_EQ(files.imageBytes, Bytes(home + L"logo.png")) << "other files go as they are";
   EXPECT_EQ(files.formText, Bytes(files.form)) << "the source stays";
-  ASSERT_EQ(2u, up.TemporaryFiles().size());
+  ASSERT_EQ(3u, up.TemporaryFiles().size());
   std::vector<CString> temporary = up.TemporaryFiles();
   up.DeleteTemporaryFiles();
   for (const CString& t : temporary) EXPECT_FALSE(Exists((LPCWSTR)t)) << CStringA(t).GetString();
