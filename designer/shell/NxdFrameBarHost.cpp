@@ -330,7 +330,10 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
   };
   if (wholeProject) {
     // The open documents are written first: the files sent are what the user sees.
-    m_pFrame->GetEditing().Windows().SaveAll();
+    if (!m_pFrame->GetEditing().Windows().SaveAll()) {
+      theApp.PrintMessage(L"Ftp Upload: a changed document could not be saved; nothing was sent.");
+      return IDCANCEL;
+    }
     if (!addStartXmlCopy()) return IDCANCEL;
     if (apps)
       for (HTREEITEM g = apps->GetRootItem(); g; g = apps->GetSiblingItem(g, FALSE))
@@ -517,9 +520,20 @@ void NxdFrameBarHost::ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mod
   if (tree->GetTreeType() != kTreeGlobal) return;
   if (mode != kScmReloadCheckedIn && AskUser(kReloadGlobal, MB_YESNO | MB_ICONWARNING) == IDYES)
     ReloadProject(bar.GetCurrentProject());
-  if (mode == kScmReloadCheckedOut) return;
-  for (INxdDocFrame* frame : m_pFrame->GetEditing().Windows().OpenFrames())
-    if (frame && frame->GetView() && frame->GetView()->GetDocKind() == kDocGlobal) frame->GetView()->SetReadOnly(readOnly);
+  ProjectRecord* record = bar.GetCurrentProject();
+  for (INxdDocFrame* frame : m_pFrame->GetEditing().Windows().OpenFrames()) {
+    INxdDocView* view = frame ? frame->GetView() : nullptr;
+    if (!view || view->GetDocKind() != kDocGlobal) continue;
+    if (mode != kScmReloadCheckedOut || !record) {
+      view->SetReadOnly(readOnly);
+      continue;
+    }
+    // Checked out: the window's hold on the Start XML is taken again, and
+    // the window may edit when the new hold allows writing.
+    record->UnlockStartXml();
+    const int hold = record->LockStartXml();
+    view->SetReadOnly(hold != 0 && !cvs);
+  }
 }
 
 void NxdFrameBarHost::OnRefresh() {
