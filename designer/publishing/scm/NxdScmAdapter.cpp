@@ -344,8 +344,9 @@ int CNxdScmAdapter::CheckInFiles(CStringArray& paths) {
 }
 
 int CNxdScmAdapter::GetCheckedOutFiles(const CStringArray& paths, CStringArray& result) {
-  result.Copy(paths);
+  result.RemoveAll();
   if (!Ready()) return SCM_NOT_SUPPORTED;
+  result.Copy(paths);
   int answer = Adaptor()->GetCheckedOutFiles(&result);
   return answer != SCM_NOT_SUPPORTED && result.GetSize() ? SCM_DONE : SCM_NOT_SUPPORTED;
 }

@@ -342,6 +342,10 @@ TEST(ScmClient, WithoutAPlugInEveryCommandIsNotSupported) {
   EXPECT_EQ(0, s.client.IsItemCheckedOut(t, s.aItem));
   EXPECT_EQ(0, s.client.IsFileInSourceControl(s.a.m_strPath));
   EXPECT_EQ(-1, s.client.GetFileAttribute(s.a.m_strPath, 0));
+  CStringArray asked, checkedOut;
+  asked.Add(s.a.m_strPath);
+  EXPECT_EQ(SCM_NOT_SUPPORTED, s.client.GetCheckedOutFiles(asked, checkedOut));
+  EXPECT_EQ(0, checkedOut.GetSize()) << "no file is taken as checked out";
   EXPECT_TRUE(s.host.printed.empty());
   EXPECT_EQ(nullptr, s.client.Capabilities());
 }
