@@ -18,20 +18,14 @@
 int INxdBarHost::RunScmItemCommand(UINT command, CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project) {
   CNxdScmAdp* adaptor = GetScmAdaptor();
   if (!adaptor) return SCM_NOT_SUPPORTED;
-  NxdScmItems items(adaptor, project, GetScmUseCq(), GetScmOnlyUser());
-  CString message;
-  int result = items.Run(command, tree, item, message);
-  if (!message.IsEmpty()) PrintMessage(message);
-  // The commands that change whether files are checked out refresh the items' states.
-  BOOL changes = command == ID_NXD_SCM_CHECKOUT || command == ID_NXD_SCM_CHECKIN ||
-                 command == ID_NXD_SCM_UNDO_CHECKOUT || command == ID_NXD_SCM_ADD;
-  if (result != SCM_NOT_SUPPORTED && changes) items.RefreshStates(tree);
-  return result;
+  // The client prints the adaptor's text, sets the items' states and has
+  // the host re-read the items that changed.
+  return NxdScmItems(this, adaptor, project).Run(command, tree, item);
 }
 
 int INxdBarHost::IsScmItemCheckedOut(CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project) {
   CNxdScmAdp* adaptor = GetScmAdaptor();
-  return adaptor ? NxdScmItems(adaptor, project, GetScmUseCq(), GetScmOnlyUser()).IsItemCheckedOut(tree, item) : 0;
+  return adaptor ? NxdScmItems(this, adaptor, project).IsItemCheckedOut(tree, item) : 0;
 }
 
 BOOL INxdBarHost::SaveAndOfferScmAdd(CNxdTreeView* tree, HTREEITEM item, ProjectRecord* project) {
@@ -460,18 +454,7 @@ int CBarProject::RunScmStep(UINT command) {
   if (!item) return SCM_NOT_SUPPORTED;
   INxdBarHost* host = Host();
   switch (command) {
-    case ID_NXD_SCM_CHECKOUT: {
-      int result = host->RunScmItemCommand(command, tree, item, m_pProject);
-      if (result != SCM_NOT_SUPPORTED) host->ReloadTreeItem(tree, item, 0);
-      return result;
-    }
-    case ID_NXD_SCM_CHECKIN: {
-      if (!host->SaveTreeItemDocuments(tree, item)) return SCM_NOT_SUPPORTED;
-      int result = host->RunScmItemCommand(command, tree, item, m_pProject);
-      if (result != SCM_NOT_SUPPORTED)
-        host->ReloadTreeItem(tree, item, host->IsScmItemCheckedOut(tree, item, m_pProject) ? 0 : 1);
-      return result;
-    }
+    case ID_NXD_SCM_CHECKIN:
     case ID_NXD_SCM_DIFF:
     case ID_NXD_SCM_ADD:
       if (!host->SaveTreeItemDocuments(tree, item)) return SCM_NOT_SUPPORTED;
@@ -499,8 +482,8 @@ int CBarProject::RemoveSelectedFromScm(int deleteToo) {
     return 0;
   }
   if (kind == kExpScript && object && Host()->IsScriptOpen(static_cast<ProjectScriptItem*>(object))) return 0;
-  if (Host()->RunScmItemCommand(deleteToo ? ID_NXD_SCM_DELETE : ID_NXD_SCM_REMOVE, tree, item, m_pProject) ==
-      SCM_NOT_SUPPORTED)
+  // The item leaves the tree only when every file left source control.
+  if (Host()->RunScmItemCommand(deleteToo ? ID_NXD_SCM_DELETE : ID_NXD_SCM_REMOVE, tree, item, m_pProject) != SCM_DONE)
     return 0;
   tree->DeleteItemTree(item);
   return 1;

@@ -104,9 +104,15 @@ BOOL NxdDocumentWindows::CanSave() {
   return FALSE;
 }
 
-void NxdDocumentWindows::SaveAll() {
+BOOL NxdDocumentWindows::SaveAll() {
+  BOOL saved = TRUE;
   for (INxdDocFrame* frame : std::vector<INxdDocFrame*>(m_frames))
-    if (INxdDocView* view = frame->GetView()) view->Save();
+    if (INxdDocView* view = frame->GetView()) {
+      // An unchanged or read-only document that is not written loses nothing.
+      const BOOL modified = view->IsModified();
+      if (!view->Save() && modified) saved = FALSE;
+    }
+  return saved;
 }
 
 BOOL NxdDocumentWindows::CanRename() {

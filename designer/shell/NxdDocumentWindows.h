@@ -31,7 +31,8 @@ class NxdDocumentWindows {
   // Save of the active child; the saved file's path (empty when none).
   CString Save();
   BOOL CanSave();
-  void SaveAll();
+  // Saves every open document; FALSE when a changed one was not written.
+  BOOL SaveAll();
   // Rename and Save As: a document, or the project tree with a form or script selected.
   BOOL CanRename();
 

@@ -1,6 +1,7 @@
 // The main frame's side of the project explorer bar.
 #include "NxdFrameBarHost.h"
 
+#include <NxdScmAdapter.h>
 #include <ScmHost.h>
 #include <qz/QzDataset.h>
 #include <mossglen/Helpers.h>
@@ -11,6 +12,8 @@
 #include "NxdAdaptorScan.h"
 #include "NxdApp.h"
 #include "NxdDeployLaunch.h"
+#include "NxdFtpDeployDlg.h"
+#include "NxdStartXmlCopy.h"
 #include "NxdProjectItems.h"
 #include "NxdShellDialogsRes.h"
 #include "NxdSimulatorLaunch.h"
@@ -30,6 +33,8 @@ BEGIN_MESSAGE_MAP(NxdFrameBarHost, CCmdTarget)
   // Image resources, refresh, source control, deploy, moving files.
   ON_COMMAND(ID_NXD_REFRESH, &NxdFrameBarHost::OnRefresh)
   ON_COMMAND(ID_NXD_DEPLOY, &NxdFrameBarHost::OnDeploy)
+  ON_COMMAND(ID_LAUNCH_DEPLOY, &NxdFrameBarHost::OnLaunchDeploy)
+  ON_UPDATE_COMMAND_UI(ID_LAUNCH_DEPLOY, &NxdFrameBarHost::OnUpdateLaunchDeploy)
   ON_UPDATE_COMMAND_UI(ID_NXD_DEPLOY, &NxdFrameBarHost::OnUpdateDeploy)
   // The explorer's tree commands (the others reach the bar through OnCmdMsg).
   ON_COMMAND(ID_NXD_COLLAPSE_ALL, &NxdFrameBarHost::OnCollapseAll)
@@ -68,21 +73,31 @@ BOOL NxdFrameBarHost::IsCheckStatus() { return theApp.m_options.checkStatus != 0
 BOOL NxdFrameBarHost::IsCheckExpand() { return theApp.m_options.checkExpand != 0; }
 CString NxdFrameBarHost::GetScmType() { return theApp.m_options.scmType.c_str(); }
 
-// The adaptor of the configured source-control type that the start-up scan
-// found, loaded by full path from the program folder when first asked for.
+// The client of the configured source-control type's adaptor, which the
+// start-up scan found; it is loaded by full path from the program folder
+// when first needed.
+CNxdScmAdapter& NxdFrameBarHost::ScmClient() {
+  if (!m_pScm) {
+    m_pScm = new CNxdScmAdapter(nullptr);
+    NxdScmSettings settings;
+    settings.type = GetScmType();
+    settings.useCq = theApp.m_options.useCq;
+    settings.onlyUser = theApp.m_options.onlyUser;
+    settings.moduleFolder = theApp.m_programFolder.c_str();
+    settings.moduleFile = ScmAdaptorsAtStart().configuredModule.c_str();
+    m_pScm->SetSettings(settings);
+  }
+  return *m_pScm;
+}
+
 CNxdScmAdp* NxdFrameBarHost::GetScmAdaptor() {
   if (!IsUseScm()) return nullptr;
+  CNxdScmAdapter& client = ScmClient();
   if (!m_bScmTried) {
     m_bScmTried = TRUE;
-    const NxdAdaptorScanResult& scan = ScmAdaptorsAtStart();
-    m_pScm = new CScmHost;
-    m_pScm->UseModule(theApp.m_programFolder.c_str(), scan.configuredModule.c_str());
-    if (scan.configuredModule.empty() || !m_pScm->Load(GetScmType())) {
-      delete m_pScm;
-      m_pScm = nullptr;
-    }
+    if (!client.Settings().moduleFile.IsEmpty()) client.Load();
   }
-  return m_pScm ? m_pScm->Adaptor() : nullptr;
+  return client.Adaptor();
 }
 
 CString NxdFrameBarHost::GetCacheFolder() { return theApp.m_cacheFolder.c_str(); }
@@ -216,9 +231,150 @@ BOOL NxdFrameBarHost::ChooseOpenFile(LPCWSTR title, LPCWSTR filter, LPCWSTR fold
   return TRUE;
 }
 
-// The upload of the item: the deployment tool gets the open project (the
-// built-in FTP upload dialog takes this place once it exists).
-void NxdFrameBarHost::DeployItem(CNxdTreeView*, HTREEITEM, LPCWSTR, BOOL) {
+// The upload of a tree item (Deploy): the explorer has saved its open
+// documents; the item's files go to the servers ticked in "Ftp Upload".
+void NxdFrameBarHost::DeployItem(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL) {
+  RunFtpUpload(tree, item, text, FALSE);
+}
+
+namespace {
+
+// What the collection of an upload's files asks of the client: the project.
+class UploadFilesHost : public INxdScmClientHost {
+ public:
+  explicit UploadFilesHost(ProjectRecord* project) : m_project(project) {}
+  void PrintScmMessage(LPCWSTR) override {}
+  ProjectRecord* GetScmProject() override { return m_project; }
+  void ReloadTreeItem(CNxdTreeView*, HTREEITEM, int) override {}
+
+ private:
+  ProjectRecord* m_project;
+};
+
+class UploadOutput : public INxdUploadSink {
+ public:
+  void PrintUploadMessage(LPCWSTR text) override { theApp.PrintMessage(L"%s", text); }
+};
+
+BOOL IsPlainFile(const CString& path) {
+  DWORD a = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+// The files of an upload: the whole project (its Start XML, every
+// application group's forms, scripts, files and images, the Global images
+// and domain information) or one tree item; each goes to the folder below
+// the server's folder that it has below the project's folder.
+int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL wholeProject) {
+  if (!m_pFrame) return IDCANCEL;
+  CBarProject& bar = m_pFrame->GetProjectBar();
+  ProjectRecord* record = bar.GetCurrentProject();
+  if (!record) return IDCANCEL;
+  CString projectFolder = record->m_strStartXml;
+  projectFolder = projectFolder.Left(projectFolder.ReverseFind(L'\\') + 1);
+  UploadFilesHost host(record);
+  CNxdScmAdapter collector(&host);
+  std::vector<NxdUploadEntry> files;
+  CString startXmlCopy;
+  // The Start XML goes as its copy with relative folders (the project holds the file).
+  auto addStartXmlCopy = [&]() -> BOOL {
+    if (!startXmlCopy.IsEmpty() || !record->GetStartXml()) return TRUE;
+    CString error;
+    startXmlCopy = NxdWriteStartXmlCopy(*record->GetStartXml(), record->m_strStartXml, &error);
+    if (startXmlCopy.IsEmpty()) {
+      theApp.PrintMessage(L"Ftp Upload: %s.", (LPCWSTR)error);
+      return FALSE;
+    }
+    NxdUploadEntry copy;
+    copy.local = startXmlCopy;
+    copy.remoteName = record->m_strStartXml.Mid(record->m_strStartXml.ReverseFind(L'\\') + 1);
+    copy.displayName = copy.remoteName;
+    files.insert(files.begin(), copy);
+    return TRUE;
+  };
+  auto add = [&](const CString& path, LPCWSTR group) {
+    if (path.CompareNoCase(record->m_strStartXml) == 0) {
+      addStartXmlCopy();
+      return;
+    }
+    if (!IsPlainFile(path)) return;
+    for (const NxdUploadEntry& e : files)
+      if (e.local.CompareNoCase(path) == 0) return;
+    files.push_back(NxdUploadEntryFor(projectFolder, path, group));
+  };
+  // A form's script file, found without opening the form.
+  auto addFormScript = [&](CNxdTreeView* t, HTREEITEM i, LPCWSTR group) {
+    int kind = CNxdScmAdapter::BaseKind(t->GetItemKind(i));
+    if (kind != kScmKindForm && kind != kScmKindForm2) return;
+    if (auto* form = static_cast<ProjectFormItem*>(t->GetItemObject(i))) add(form->PeekScriptPath(), group);
+  };
+  auto addItem = [&](CNxdTreeView* t, HTREEITEM i, LPCWSTR group) {
+    CStringArray paths;
+    collector.CollectFiles(t, i, FALSE, paths);
+    for (INT_PTR n = 0; n < paths.GetSize(); ++n) add(paths[n], group);
+    addFormScript(t, i, group);
+  };
+  CNxdTreeView* apps = bar.GetApplicationsTree();
+  auto addGroup = [&](HTREEITEM group) {
+    // A group not opened yet gets its items (without reading the forms).
+    if (!apps->GetChildItem(group) || apps->GetItemText(apps->GetChildItem(group)).IsEmpty())
+      bar.LoadAppGroupItems(group, FALSE, FALSE);
+    CString name = apps->GetItemText(group);
+    addItem(apps, group, name);
+    for (HTREEITEM c = apps->GetChildItem(group); c; c = apps->GetSiblingItem(c, FALSE)) {
+      if (CNxdScmAdapter::BaseKind(apps->GetItemKind(c)) == kScmKindImages) add(collector.GetItemFolder(apps, c), name);
+      addFormScript(apps, c, name);
+    }
+  };
+  if (wholeProject) {
+    // The open documents are written first: the files sent are what the user sees.
+    if (!m_pFrame->GetEditing().Windows().SaveAll()) {
+      theApp.PrintMessage(L"Ftp Upload: a changed document could not be saved; nothing was sent.");
+      return IDCANCEL;
+    }
+    if (!addStartXmlCopy()) return IDCANCEL;
+    if (apps)
+      for (HTREEITEM g = apps->GetRootItem(); g; g = apps->GetSiblingItem(g, FALSE))
+        if (apps->GetItemKind(g) == kScmKindGroup) addGroup(g);
+    if (CNxdTreeView* global = bar.GetGlobalTree())
+      for (int kind : {kScmKindImages, kScmKindDomain})
+        if (HTREEITEM i = global->FindItemByKindAndValue(kind, -1)) addItem(global, i, L"Global");
+  } else if (tree && item) {
+    if (tree == apps && tree->GetItemKind(item) == kScmKindGroup) {
+      addGroup(item);
+    } else {
+      HTREEITEM group = tree == apps ? tree->GetParentItem(item) : nullptr;
+      CString name = group ? tree->GetItemText(group) : CString(tree == apps ? L"" : L"Global");
+      addItem(tree, item, name);
+      if (CNxdScmAdapter::BaseKind(tree->GetItemKind(item)) == kScmKindImages && tree == apps)
+        add(collector.GetItemFolder(tree, item), name);
+    }
+  }
+  if (files.empty()) {
+    if (!startXmlCopy.IsEmpty()) ::DeleteFileW(startXmlCopy);
+    theApp.PrintMessage(L"Ftp Upload: \"%s\" has no file to upload.", text);
+    return IDCANCEL;
+  }
+  UploadOutput output;
+  INT_PTR answer;
+  {
+    CDlgFtpDeploy dialog(theApp.m_programFolder.c_str(), text, std::move(files), &output, m_pFrame);
+    answer = dialog.DoModal();
+  }
+  if (!startXmlCopy.IsEmpty()) ::DeleteFileW(startXmlCopy);
+  return (int)answer;
+}
+
+// Launch VqDeploy: the deployment tool gets the open project.
+void NxdFrameBarHost::OnLaunchDeploy() { LaunchDeployTool(); }
+
+void NxdFrameBarHost::OnUpdateLaunchDeploy(CCmdUI* ui) {
+  ui->Enable(m_pFrame && m_pFrame->GetProjectBar().GetCurrentProject() != nullptr);
+}
+
+void NxdFrameBarHost::LaunchDeployTool() {
   ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
   if (!record) return;
   NxdDeployLaunch launch;
@@ -298,6 +454,86 @@ BOOL NxdFrameBarHost::SaveTreeItemDocuments(CNxdTreeView* tree, HTREEITEM item) 
   }
   if (!saved) tree->SetRedraw(TRUE);
   return saved;
+}
+
+namespace {
+const LPCWSTR kFileChanged = L"The file has been changed. Would you like to load it again?";
+const LPCWSTR kReloadGlobal = L"You must reload the project in order to refresh Global Dataset";
+}  // namespace
+
+void NxdFrameBarHost::ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mode) {
+  if (!tree || !item || !m_pFrame) return;
+  CBarProject& bar = m_pFrame->GetProjectBar();
+  // Under CVS files are never locked: no window becomes read-only.
+  const BOOL cvs = GetScmType().CompareNoCase(L"CVS") == 0;
+  const BOOL readOnly = mode != kScmReloadCheckedOut && !cvs;
+  int kind = CNxdScmAdapter::BaseKind(tree->GetItemKind(item));
+  void* object = tree->GetItemObject(item);
+  if (tree->GetTreeType() == kTreeApplications && (kind == kTreeKindForm || kind == kTreeKindForm2)) {
+    auto* form = static_cast<ProjectFormItem*>(object);
+    if (!form) return;
+    INxdDocFrame* frame = FindEditor(form->m_hOpenFrame, nullptr);
+    INxdDocView* view = frame ? frame->GetView() : nullptr;
+    BOOL must = mode == kScmReloadAlways || NxdFileTimeText(form->m_strPath) != form->m_strFormTime ||
+                (mode == kScmReloadCheckedIn && view && view->IsModified()) ||
+                (kind == kTreeKindForm2 && mode == kScmReloadCheckedOut && !form->m_bScriptEmbedded &&
+                 NxdFileTimeText(form->m_strScriptPath) != form->m_strScriptTime);
+    if (must && (!frame || AskUser(kFileChanged, MB_YESNO | MB_ICONWARNING) == IDYES)) {
+      BOOL wasOpen = frame != nullptr;
+      if (frame) frame->Destroy();
+      if (!form->m_pOwner) return;
+      bar.UpdateFormItem(form->m_pOwner, item, form, TRUE);
+      if (wasOpen) OpenFormDocument(form, item);
+      frame = FindEditor(form->m_hOpenFrame, nullptr);
+      view = frame ? frame->GetView() : nullptr;
+    }
+    if (view) view->SetReadOnly(readOnly);
+    return;
+  }
+  if (tree->GetTreeType() == kTreeApplications && kind == kTreeKindScript) {
+    auto* script = static_cast<ProjectScriptItem*>(object);
+    INxdDocFrame* frame = script ? FindEditor(nullptr, script->m_strPath) : nullptr;
+    INxdDocView* view = frame ? frame->GetView() : nullptr;
+    if (!view) return;
+    BOOL must = mode == kScmReloadAlways || NxdFileTimeText(script->m_strPath) != script->m_strFileTime ||
+                (mode == kScmReloadCheckedIn && view->IsModified());
+    if (must && AskUser(kFileChanged, MB_YESNO | MB_ICONWARNING) == IDYES) {
+      frame->Destroy();
+      bar.ReloadScript(item, script);
+      OpenScriptDocument(script, item);
+      frame = FindEditor(nullptr, script->m_strPath);
+      view = frame ? frame->GetView() : nullptr;
+    }
+    if (view) view->SetReadOnly(readOnly);
+    return;
+  }
+  if (kind == kTreeKindFile) {
+    auto* file = static_cast<ProjectFileItem*>(object);
+    CString now = file ? NxdFileTimeText(file->m_strPath) : CString();
+    if (!file || now == file->m_strFileTime) return;
+    CString line;
+    line.Format(L"Reload \"%s\" since the file has been changed.", (LPCWSTR)file->m_strName);
+    PrintMessage(line);
+    file->m_strFileTime = now;
+    return;
+  }
+  if (tree->GetTreeType() != kTreeGlobal) return;
+  if (mode != kScmReloadCheckedIn && AskUser(kReloadGlobal, MB_YESNO | MB_ICONWARNING) == IDYES)
+    ReloadProject(bar.GetCurrentProject());
+  ProjectRecord* record = bar.GetCurrentProject();
+  for (INxdDocFrame* frame : m_pFrame->GetEditing().Windows().OpenFrames()) {
+    INxdDocView* view = frame ? frame->GetView() : nullptr;
+    if (!view || view->GetDocKind() != kDocGlobal) continue;
+    if (mode != kScmReloadCheckedOut || !record) {
+      view->SetReadOnly(readOnly);
+      continue;
+    }
+    // Checked out: the window's hold on the Start XML is taken again, and
+    // the window may edit when the new hold allows writing.
+    record->UnlockStartXml();
+    const int hold = record->LockStartXml();
+    view->SetReadOnly(hold != 0 && !cvs);
+  }
 }
 
 void NxdFrameBarHost::OnRefresh() {

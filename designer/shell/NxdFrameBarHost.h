@@ -13,7 +13,7 @@
 
 class CMainFrame;
 class INxdDocFrame;
-class CScmHost;
+class CNxdScmAdapter;
 
 class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
  public:
@@ -73,6 +73,11 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // Whether a form or script window is open.
   BOOL HasOpenFormOrScript();
   void DeployItem(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL singleItem) override;
+  // "Ftp Upload" for one tree item or the whole project (title text text);
+  // the dialog's answer, IDCANCEL when there is nothing to send.
+  int RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL wholeProject);
+  // Launch VqDeploy: the registry hand-off, then the deployment tool.
+  void LaunchDeployTool();
   void RemoveItemFromScm(int deleteToo) override;
   BOOL IsAddFileInsert() override;
   int GetScmUseCq() override;
@@ -86,6 +91,12 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // Before a check-in, a comparison or an add: the open documents below
   // the item ask about their unsaved changes; FALSE when one was cancelled.
   BOOL SaveTreeItemDocuments(CNxdTreeView* tree, HTREEITEM item) override;
+  // After a source-control step: re-reads the item's files when they
+  // changed (asking first when a window shows them) and sets the open
+  // window's read-only state (0 checked out, 1 not, 2 re-read always).
+  void ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mode) override;
+  // The designer's source-control client, on the adaptor of the options.
+  CNxdScmAdapter& ScmClient();
 
   // --- tree commands, deleting, renaming, finding (the explorer's tree commands) ---
   HWND FindOpenDocument(LPCWSTR path) override;
@@ -143,6 +154,8 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   afx_msg void OnRefresh();
   afx_msg void OnDeploy();
   afx_msg void OnUpdateDeploy(CCmdUI* ui);
+  afx_msg void OnLaunchDeploy();
+  afx_msg void OnUpdateLaunchDeploy(CCmdUI* ui);
   // Collapse All and Expand All on the explorer's current tree.
   afx_msg void OnCollapseAll();
   afx_msg void OnExpandAll();
@@ -154,7 +167,7 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   QzProjectList m_projects;
   BOOL m_bProjectsRead = FALSE;
   NxdProtocolModules m_protocols;
-  CScmHost* m_pScm = nullptr;
+  CNxdScmAdapter* m_pScm = nullptr;
   // --- image resources, refresh, source control, deploy, moving files ---
   // The open editor of a form (by its window) or of a file (by its path), or null.
   INxdDocFrame* FindEditor(HWND window, LPCWSTR path);

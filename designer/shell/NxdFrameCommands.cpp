@@ -13,6 +13,12 @@
 // ---------------------------------------------------------------------------
 // Dialogs
 
+int NxdProjectDialogs::FtpUpload(BOOL wholeProject, LPCWSTR text) {
+  auto* frame = dynamic_cast<CMainFrame*>(m_owner);
+  if (!frame) return IDCANCEL;
+  return frame->GetBarHost().RunFtpUpload(nullptr, nullptr, text, wholeProject);
+}
+
 CDlgAddTemplate::CDlgAddTemplate(CWnd* parent) : CDialog(IDD_ADD_TEMPLATE, parent) {}
 
 void CDlgAddTemplate::DoDataExchange(CDataExchange* dx) {

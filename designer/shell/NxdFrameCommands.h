@@ -20,7 +20,8 @@ class NxdProjectDialogs : public INxdProjectDialogs {
   int MakeShortcut(ProjectRecord*) override { return NotAvailable(L"Make Shortcut"); }
   int EditComponentTemplates(ProjectRecord*) override { return NotAvailable(L"Edit Component Template"); }
   int CustomFormTemplates() override;
-  int FtpUpload(BOOL, LPCWSTR) override { return NotAvailable(L"Project All Upload"); }
+  // "Ftp Upload" of the whole project (the frame's bar host collects the files).
+  int FtpUpload(BOOL wholeProject, LPCWSTR text) override;
   int InsertWebReference() override { return NotAvailable(L"Insert Web Reference"); }
 
  private:

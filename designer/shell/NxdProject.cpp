@@ -157,6 +157,8 @@ void ProjectRecord::Assign(const ProjectRecord& other) {
   m_nWorkHeight = other.m_nWorkHeight;
   m_strStartXmlTime = other.m_strStartXmlTime;
   m_nScmState = other.m_nScmState;
+  m_nImagesScmState = other.m_nImagesScmState;
+  m_nDomainScmState = other.m_nDomainScmState;
   FreeStartXml();
   Qz_WString text;
   if (other.m_pStartXml) {

@@ -101,6 +101,8 @@ class ProjectRecord {
   Qz_PlatformGlobal* m_pGlobal;  // set when the project is opened; not owned
   CString m_strStartXmlTime;     // "ctime" text, empty until recorded
   int m_nScmState;               // -1 at construction
+  // 1 while the Global images resource or the domain information file is checked out.
+  int m_nImagesScmState = 0, m_nDomainScmState = 0;
 
   // Session lists.
   NxdScriptLineList m_bookmarks, m_xmlBookmarks, m_breakpoints;

@@ -44,6 +44,8 @@ class ProjectGroupItem {
   // asked yet), and 1 when the option CheckExpand was off as its item was made.
   int m_nScmState = -1;
   int m_nCheckExpandOff = 0;
+  // 1 while the group's images resource is checked out.
+  int m_nImagesScmState = 0;
 };
 
 // Tree kinds 1 and 2: a form file.

@@ -920,7 +920,8 @@ TEST(ExplorerFiles, SourceControlCommandsAndItemStates) {
   global->SelectSingleItem(global->FindItem(TVI_ROOT, kExpDatasets, nullptr, FALSE), TRUE, TRUE);
   s.bar.SendMessage(WM_COMMAND, ID_NXD_SCM_CHECKOUT, 0);
   EXPECT_EQ(s.host.scm.calls.back(), L"out " + std::wstring((LPCWSTR)s.bar.GetCurrentProject()->m_strStartXml));
-  EXPECT_EQ(image(global->GetRootItem()), kExpProject) << "only the item itself changes its image";
+  EXPECT_EQ(image(global->GetRootItem()), kScmProjectCheckedOut) << "the Start XML's item is the Global tree's root";
+  EXPECT_EQ(s.bar.GetCurrentProject()->m_nScmState, 1);
 
   // Remove From Source Control: the item leaves the tree; an open form is refused.
   s.bar.SelectTab(0);
@@ -931,6 +932,12 @@ TEST(ExplorerFiles, SourceControlCommandsAndItemStates) {
   s.bar.SendMessage(WM_COMMAND, ID_NXD_SCM_REMOVE, 0);
   EXPECT_NE(s.Child(main, L"orders"), nullptr);
   record->m_hOpenFrame = nullptr;
+  // A removal the adaptor answers with a failure keeps the item.
+  s.host.scm.answer = SCM_FAILED;
+  s.bar.SendMessage(WM_COMMAND, ID_NXD_SCM_REMOVE, 0);
+  EXPECT_EQ(s.host.scm.calls.back(), L"remove " + forms + L"\\orders.xml");
+  EXPECT_NE(s.Child(main, L"orders"), nullptr) << "a failed removal keeps the item";
+  s.host.scm.answer = SCM_DONE;
   s.bar.SendMessage(WM_COMMAND, ID_NXD_SCM_REMOVE, 0);
   EXPECT_EQ(s.host.scm.calls.back(), L"remove " + forms + L"\\orders.xml");
   EXPECT_EQ(s.Child(main, L"orders"), nullptr);
@@ -971,9 +978,10 @@ TEST(ExplorerFiles, CheckInThroughTheTestAdaptorModule) {
   EXPECT_EQ(ReadAll(plugins / L"checked_in.txt"), std::string((const char*)form.data(), form.size() * sizeof(wchar_t)));
   ASSERT_FALSE(host.printed.empty());
   EXPECT_EQ(std::wstring((LPCWSTR)host.printed.back()), L"Checked in.");
-  // The plug-in does not answer whether a file is checked out: read again as not.
-  EXPECT_EQ(host.reloads, std::vector<int>{1});
-  EXPECT_EQ(apps->GetItemRecord(main)->image, kExpForm);
+  // The plug-in does not say whether a file is checked out (it answers 2),
+  // which counts as yes: the form stays editable.
+  EXPECT_EQ(host.reloads, std::vector<int>{0});
+  EXPECT_EQ(apps->GetItemRecord(main)->image, kScmFormCheckedOut);
   s.bar.SetHost(&s.host);
 }
 

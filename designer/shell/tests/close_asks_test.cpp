@@ -13,7 +13,9 @@
 #include <VqTestSupport.h>
 #include <mossglen/SciTE.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <memory>
 
 #include "MainFrm.h"
@@ -438,12 +440,24 @@ TEST_F(CloseAsksTest, DocumentsAreSavedOrAskedBeforeSourceControlAndDeploy) {
     EXPECT_TRUE(host.SaveTreeItemDocuments(Tree(), mainGroup));
     EXPECT_EQ(0, CountQuestions(boxes.Answered()));
   }
-  // Deploy of the script item: the open script is written first (the
-  // deployment tool's start may then fail; its box is answered).
+  // Deploy of the script item: the open script is written first, then the
+  // upload dialog opens for it (left here with Exit).
   {
     vqtest::MessageBoxAnswerer boxes(IDOK);
+    std::atomic<bool> shown{false}, stop{false};
+    std::thread exit([&] {
+      for (int i = 0; i < 300 && !stop; ++i, ::Sleep(50))
+        if (HWND upload = ::FindWindowW(L"#32770", L"Ftp Upload - [popup.js]")) {
+          shown = true;
+          ::PostMessageW(upload, WM_COMMAND, MAKEWPARAM(1342, BN_CLICKED), (LPARAM)::GetDlgItem(upload, 1342));
+          return;
+        }
+    });
     Tree()->GetTreeCtrl().SelectItem(script);
     Bar().OnDeploy();
+    stop = true;
+    exit.join();
+    EXPECT_TRUE(shown) << "Deploy opens the upload dialog";
     EXPECT_EQ(0, CountQuestions(boxes.Answered()));
   }
   EXPECT_NE(std::string::npos, ReadBytes(ScriptFile()).find(kScriptEdit));

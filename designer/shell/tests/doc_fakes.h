@@ -76,9 +76,10 @@ class FakeView : public INxdDocView {
   BOOL IsReadOnly() const override { return readOnly; }
   void SetReadOnly(BOOL r) override { readOnly = r; }
   BOOL IsModified() override { return modified; }
+  BOOL saveWorks = FALSE;
   BOOL Save() override {
     saves++;
-    return FALSE;
+    return saveWorks;
   }
   CString GetFilePath() override { return path; }
   CString GetSecondPath() override { return second; }

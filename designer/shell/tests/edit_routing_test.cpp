@@ -396,9 +396,11 @@ TEST(DocumentWindows, SaveRenameFindReadOnlyDropTargetsAndTheDebugLine) {
   EXPECT_EQ(1, form.saves);
   shell.children = {&gf};
   EXPECT_EQ(CString(L"C:\\P\\start.xml"), w.Save());
-  w.SaveAll();
+  EXPECT_FALSE(w.SaveAll()) << "the changed form was not written";
   EXPECT_EQ(2, form.saves);
   EXPECT_EQ(2, global.saves);
+  form.saveWorks = TRUE;
+  EXPECT_TRUE(w.SaveAll()) << "the unchanged Global document not written loses nothing";
 
   EXPECT_EQ(&ff, w.FindOpenFrame(L"c:\\p\\FORM1.JS"));
   EXPECT_EQ(&gf, w.FindOpenFrame(L"C:\\p\\Start.xml"));

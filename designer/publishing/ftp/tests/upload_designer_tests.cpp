@@ -1,0 +1,150 @@
+// Project All Upload in the running designer against a loopback FTP server
+// of Debian's pyftpdlib (upload_peer.py): a copy of the fixture project
+// open, a profile file with the server, "Upload" pressed in "Ftp Upload";
+// the server then holds the project's files byte for byte in their folders.
+#include <gtest/gtest.h>
+
+#include <NxdDeployFiles.h>
+#include <NxdFtpDeployDlg.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "program_test_util.h"
+
+using namespace nxdprogram;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CDesignerUploadApp : public CWinApp {
+ public:
+  CDesignerUploadApp() : CWinApp(L"NxdUploadDesignerTests") {}
+};
+CDesignerUploadApp theApp;
+
+const UINT kProjectAllUpload = 32124, kOpenProject = 32029, kUploadButton = 1341, kExitButton = 1342;
+
+std::wstring Env(const wchar_t* name) {
+  const wchar_t* v = _wgetenv(name);
+  return v ? v : L"";
+}
+
+std::string Narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += (char)c;
+  return s;
+}
+
+std::wstring RegistryText(LPCWSTR name) {
+  wchar_t value[1024] = {};
+  DWORD size = sizeof(value) - 2;
+  if (::RegGetValueW(HKEY_CURRENT_USER, kNxdDeploySettingsKey, name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+      ERROR_SUCCESS)
+    return L"";
+  return value;
+}
+
+// Every file below a folder, relative, with "/".
+std::set<std::wstring> FilesBelow(const fs::path& root) {
+  std::set<std::wstring> out;
+  if (!fs::exists(root)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) {
+      std::wstring rel = fs::relative(e.path(), root).wstring();
+      for (wchar_t& c : rel)
+        if (c == L'\\') c = L'/';
+      out.insert(rel);
+    }
+  return out;
+}
+
+}  // namespace
+
+TEST(DesignerUpload, ProjectAllUploadSendsTheProjectsFiles) {
+  if (Env(L"VQ_FTP_PORT").empty()) GTEST_SKIP() << "run by upload_peer.py";
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const fs::path folder = fs::path(temp) / (L"nxd_upload_" + std::to_wstring(::GetCurrentProcessId()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::wstring bin = ProgramFolderOfTests();
+  ASSERT_TRUE(::CopyFileW((bin + L"\\Nxd320U.exe").c_str(), (folder / L"Nxd320U.exe").c_str(), FALSE));
+  const fs::path project = folder / L"project";
+  fs::copy(fs::path(bin) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
+  WriteBytes((folder / L"Nxd_Project_new.xml").wstring(),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"upload\">"
+             "<device name=\"PC\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
+                 "\"/></project></projectlist>\r\n");
+  {
+    NxdDeployProfileFile profiles;
+    NxdDeployProfile p;
+    p.profile = L"Local";
+    p.host = L"127.0.0.1";
+    p.port = Env(L"VQ_FTP_PORT").c_str();
+    p.id = L"velquin";
+    p.password = Env(L"VQ_FTP_PASSWORD").c_str();
+    p.setDir = L"/site";
+    profiles.Profiles().push_back(p);
+    ASSERT_TRUE(profiles.Save((folder / L"Nxd_Deploy.xml").c_str()));
+  }
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, kNxdDeploySettingsKey);
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, kNxdDeploySettingsKey, 0, nullptr, 0, KEY_WRITE,
+                                             nullptr, &key, nullptr));
+  ::RegSetValueExW(key, L"Profile", 0, REG_SZ, (const BYTE*)L"Local", 12);
+  ::RegCloseKey(key);
+
+  Designer nxd(folder.wstring());
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, kOpenProject, 0);
+  HWND open = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
+  ASSERT_NE(open, nullptr);
+  ::PostMessageW(open, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+  vqtest::PumpFor(300);
+
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, kProjectAllUpload, 0);
+  HWND dialog = nxd.WaitTop(L"Ftp Upload - [Project]", kStartTimeoutMs);
+  if (!dialog) vqtest::CaptureWindowPng(nxd.Frame(), bin + L"\\tests\\nxd_upload_no_dialog.png");
+  ASSERT_NE(dialog, nullptr) << "Project All Upload opens the dialog";
+  HWND upload = ::GetDlgItem(dialog, kUploadButton);
+  ASSERT_TRUE(::IsWindowEnabled(upload));
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kUploadButton, BN_CLICKED), (LPARAM)upload);
+  // The end of the run: the settings are written.
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !RegistryText(L"Deploy_Path").empty(); }, 60000));
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(dialog, bin + L"\\tests\\nxd_upload_project.png");
+  vqtest::CaptureWindowPng(nxd.Frame(), bin + L"\\tests\\nxd_upload_project_output.png");
+  EXPECT_EQ((folder / L"Nxd_Deploy.xml").wstring(), RegistryText(L"Deploy_Path"));
+  EXPECT_EQ(L"Local", RegistryText(L"Profile"));
+
+  // On the server: the project's files, each as it is here, nothing else.
+  const fs::path site = fs::path(Env(L"VQ_FTP_HOME")) / L"site";
+  std::set<std::wstring> sent = FilesBelow(site), local = FilesBelow(project);
+  for (const wchar_t* needed : {L"start.xml", L"forms/main.xml", L"forms/orders.xml", L"forms/popup.xml",
+                                L"scripts/popup.js", L"res/main.res", L"domain.xml"})
+    EXPECT_TRUE(sent.count(needed)) << Narrow(needed);
+  for (const std::wstring& file : sent) {
+    ASSERT_TRUE(local.count(file)) << "not a file of the project: " << Narrow(file);
+    if (file != L"start.xml")
+      EXPECT_EQ(ReadBytes((project / file).wstring()), ReadBytes((site / file).wstring())) << Narrow(file);
+  }
+  // The Start XML goes as its copy with the project's folders relative to it.
+  std::string startXml = ReadBytes((site / L"start.xml").wstring());
+  for (const char* part : {"<ConnectGroup Title=\"Fixture\"", "Baseurl=\"forms/\" ScriptUrl=\"scripts/\"",
+                           "<Resource Url=\"res/main.res\"", "<Domaininfo Url=\"domain.xml\"",
+                           "<DataGroup Prefix=\"Svc\" Baseurl=\"http://127.0.0.1:18080/svc/\""})
+    EXPECT_NE(std::string::npos, startXml.find(part)) << part;
+  EXPECT_EQ(std::string::npos, startXml.find("..\\"));
+
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kExitButton, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, kExitButton));
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(nxd.Close());
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, kNxdDeploySettingsKey);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}

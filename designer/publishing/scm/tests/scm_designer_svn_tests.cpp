@@ -1,0 +1,203 @@
+// Source control in the running designer with Subversion: a copy of the
+// fixture project imported into the fixture repository (svnserve) and
+// checked out, the SVN adaptor chosen in the options, and the explorer's
+// Check Out and Show Differences on a form as a user gives them, with the
+// adaptor's dialogs answered from this process.
+#include <gtest/gtest.h>
+
+#include <NxdOptions.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ScmCommandLine.h"
+#include "ScmPeers.h"
+#include "ScmPipeRunner.h"
+#include "ScmRegistry.h"
+#include "SvnAdaptor.h"
+#include "SvnResource.h"
+#include "program_test_util.h"
+
+using namespace nxdprogram;
+namespace fs = std::filesystem;
+
+// The temporary-files folder of the command runner in this program.
+const wchar_t* ScmTempFilesFolderName() { return L"NxdSvnTestTempFiles"; }
+
+namespace {
+
+class CDesignerSvnApp : public CWinApp {
+ public:
+  CDesignerSvnApp() : CWinApp(L"NxdSvnDesignerTests") {}
+};
+CDesignerSvnApp theApp;
+
+const UINT kCheckOut = 32141, kShowDifferences = 32144;
+const int kFormImage = 1, kFormCheckedOutImage = 57;
+
+HWND WaitWindow(DWORD pid, const std::wstring& caption, DWORD timeoutMs = 30000) {
+  HWND found = nullptr;
+  vqtest::PumpUntil(
+      [&] {
+        struct Find {
+          DWORD pid;
+          const std::wstring* caption;
+          HWND found;
+        } f{pid, &caption, nullptr};
+        ::EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+              auto* f = (Find*)p;
+              DWORD owner = 0;
+              ::GetWindowThreadProcessId(w, &owner);
+              if (owner == f->pid && ::IsWindowVisible(w) && vqtest::WindowText(w) == *f->caption) {
+                f->found = w;
+                return FALSE;
+              }
+              return TRUE;
+            },
+            (LPARAM)&f);
+        found = f.found;
+        return found != nullptr;
+      },
+      timeoutMs);
+  return found;
+}
+
+std::string Narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += (char)c;
+  return s;
+}
+
+// The host's svn through the relay, as alice.
+CString Svn(const std::wstring& program, const CString& arguments) {
+  std::string input = std::string(CStringA(scmpeers::kAlicePassword)) + "\n";
+  ScmRunOptions options;
+  options.input = input.data();
+  options.inputLength = (int)input.size();
+  CString line = ScmQuoteArg(program.c_str()) + L" " + arguments + L" --non-interactive --no-auth-cache --username " +
+                 scmpeers::kAlice + L" --password-from-stdin";
+  CString output;
+  ScmRunCommand(line, nullptr, &output, nullptr, 0, options, nullptr);
+  return output;
+}
+
+class DesignerSvnTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scmpeers::Use();
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    m_folder = std::wstring(temp) + L"nxd_svn_" + std::to_wstring(::GetCurrentProcessId());
+    ::SHCreateDirectoryExW(nullptr, m_folder.c_str(), nullptr);
+    std::wstring bin = ProgramFolderOfTests();
+    m_svn = bin + L"\\svn.exe";
+    for (const wchar_t* file : {L"Nxd320U.exe", L"NxdSCMAdpSVN320U.dll"})
+      ASSERT_TRUE(::CopyFileW((bin + L"\\" + file).c_str(), File(file).c_str(), FALSE)) << Narrow(file);
+    ASSERT_TRUE(::CopyFileW((bin + L"\\tests\\WinMerge320U.exe").c_str(), File(L"WinMerge320U.exe").c_str(), FALSE));
+    // svn.exe as the designer finds it, and alice's credentials for the repository.
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kSvnSettingsKey);
+    CScmRegKey path(HKEY_CURRENT_USER, kSvnAppPathsKey, TRUE);
+    WriteRegString(path, REG_SZ, L"Path", m_svn.c_str());
+    CScmRegKey credentials(HKEY_CURRENT_USER, CString(kSvnSettingsKey) + L"\\" + scmpeers::SvnRoot().c_str(), TRUE);
+    WriteRegString(credentials, REG_SZ, L"UserName", scmpeers::kAlice);
+    WriteProtectedRegString(credentials, L"PassWord", scmpeers::kAlicePassword);
+  }
+  void TearDown() override {
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kSvnSettingsKey);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kSvnAppPathsKey);
+    SHFILEOPSTRUCTW op{};
+    std::wstring from = m_folder + L'\0';
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    ::SHFileOperationW(&op);
+  }
+  std::wstring File(const wchar_t* name) const { return m_folder + L"\\" + name; }
+  std::wstring m_folder, m_svn;
+};
+
+}  // namespace
+
+// Choose SVN in the options, open the checked-out project: Check Out locks
+// the form and shows it checked out, Show Differences starts the comparison
+// program on it.
+TEST_F(DesignerSvnTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) {
+  const std::wstring module = L"Fixture" + std::to_wstring(::GetTickCount64() % 1000000);
+  const CString url = CString(scmpeers::SvnRoot().c_str()) + L"/" + module.c_str();
+  fs::path import = fs::path(m_folder) / L"import";
+  fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", import, fs::copy_options::recursive);
+  CString out = Svn(m_svn, L"import -m \"the fixture\" " + ScmQuoteArg(import.wstring().c_str()) + L" " + ScmQuoteArg(url));
+  ASSERT_NE(-1, out.Find(L"start.xml")) << Narrow((LPCWSTR)out);
+  fs::path project = fs::path(m_folder) / L"wc";
+  Svn(m_svn, L"checkout " + ScmQuoteArg(url) + L" " + ScmQuoteArg(project.wstring().c_str()));
+  ASSERT_TRUE(fs::exists(project / L"start.xml"));
+
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"svn\">"
+             "<device name=\"PC\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
+                 "\"/></project></projectlist>\r\n");
+  NxdOptionsPlace place;
+  place.programFolder = m_folder;
+  NxdOptions options = NxdOptions::Presets(place);
+  const char* builtIn = NxdBuiltInOptions();
+  ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
+  options.useScm = 1;
+  options.scmType = L"SVN";
+  options.checkInClose = 0;
+  WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32029, 0);  // File > Open Project
+  HWND dialog = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_EQ(trees.size(), 4u);
+  HWND bar = ::GetParent(::GetParent(trees[0]));
+  RemoteTree apps(trees[0], nxd.Process());
+  HTREEITEM group = apps.Find(nullptr, L"Main");
+  ASSERT_NE(group, nullptr);
+  apps.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)group);
+  vqtest::PumpFor(300);
+  HTREEITEM form = apps.Find(group, L"main");
+  ASSERT_NE(form, nullptr) << Narrow(apps.Dump(group, 1));
+  EXPECT_EQ(kFormImage, apps.Image(form));
+  apps.Send(TVM_SELECTITEM, TVGN_CARET, (LPARAM)form);
+  ::SetFocus(trees[0]);
+
+  // Check Out: the adaptor's list, then the form is locked for alice and shows it.
+  ::PostMessageW(bar, WM_COMMAND, kCheckOut, 0);
+  // The adaptor asks for the login the first time (answered as a user would).
+  if (HWND login = WaitWindow(nxd.Pid(), L"Authentication", 5000)) {
+    ::SendMessageW(::GetDlgItem(login, IDC_SVN_CONNECT_USER), WM_SETTEXT, 0, (LPARAM)scmpeers::kAlice);
+    ::SendMessageW(::GetDlgItem(login, IDC_SVN_CONNECT_PASSWORD), WM_SETTEXT, 0, (LPARAM)scmpeers::kAlicePassword);
+    ::SetDlgItemTextW(login, IDC_SVN_CONNECT_REPOSITORY, scmpeers::SvnRoot().c_str());
+    ::PostMessageW(login, WM_COMMAND, IDOK, 0);
+  }
+  HWND checkOut = WaitWindow(nxd.Pid(), L"Check Out");
+  if (!checkOut) vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_svn_no_checkout.png");
+  ASSERT_NE(checkOut, nullptr) << "the adaptor's Check Out dialog";
+  ::PostMessageW(checkOut, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return apps.Image(form) == kFormCheckedOutImage; }, 30000))
+      << apps.Image(form);
+  fs::path mainForm = project / L"forms" / L"main.xml";
+  EXPECT_NE(-1, Svn(m_svn, L"info " + ScmQuoteArg(mainForm.wstring().c_str())).Find(L"alice")) << "locked by alice";
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_explorer_svn_states.png");
+
+  // The form changes: Show Differences gives the comparison program the working file.
+  std::string text = ReadBytes(mainForm.wstring());
+  WriteBytes(mainForm.wstring(), text + "<!-- changed -->\r\n");
+  std::wstring log = scmpeers::StandinDir() + L"\\winmerge.log";
+  ::DeleteFileW(log.c_str());
+  ::PostMessageW(bar, WM_COMMAND, kShowDifferences, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ReadBytes(log).find("main.xml") != std::string::npos; }, 30000))
+      << ReadBytes(log);
+
+  EXPECT_TRUE(nxd.Close());
+}

@@ -1,0 +1,190 @@
+// Source control in the running designer: a copy of the fixture project
+// imported into the fixture CVS repository and checked out, the CVS adaptor
+// chosen in the options, and the explorer's commands on a form as a user
+// gives them, with the adaptor's dialogs answered from this process.
+#include <gtest/gtest.h>
+
+#include <NxdOptions.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <string>
+
+#include "CvsAdaptor.h"
+#include "CvsResource.h"
+#include "ScmRegistry.h"
+#include "cvs_test_support.h"
+#include "program_test_util.h"
+
+using namespace nxdprogram;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CDesignerScmApp : public CWinApp {
+ public:
+  CDesignerScmApp() : CWinApp(L"NxdScmDesignerTests") {}
+};
+CDesignerScmApp theApp;
+
+// The explorer's commands (the bar's own ids).
+const UINT kCheckIn = 32140, kCheckOut = 32141, kShowDifferences = 32144;
+const int kFormImage = 1, kFormCheckedOutImage = 57;
+
+// A top-level window of the process with this caption, waited for.
+HWND WaitWindow(DWORD pid, const std::wstring& caption, DWORD timeoutMs = 30000) {
+  HWND found = nullptr;
+  vqtest::PumpUntil(
+      [&] {
+        struct Find {
+          DWORD pid;
+          const std::wstring* caption;
+          HWND found;
+        } f{pid, &caption, nullptr};
+        ::EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+              auto* f = (Find*)p;
+              DWORD owner = 0;
+              ::GetWindowThreadProcessId(w, &owner);
+              if (owner == f->pid && ::IsWindowVisible(w) && vqtest::WindowText(w) == *f->caption) {
+                f->found = w;
+                return FALSE;
+              }
+              return TRUE;
+            },
+            (LPARAM)&f);
+        found = f.found;
+        return found != nullptr;
+      },
+      timeoutMs);
+  return found;
+}
+
+std::string Narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += (char)c;
+  return s;
+}
+
+class DesignerScmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scmpeers::Use();
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    m_folder = std::wstring(temp) + L"nxd_scm_" + std::to_wstring(::GetCurrentProcessId());
+    ::SHCreateDirectoryExW(nullptr, m_folder.c_str(), nullptr);
+    std::wstring bin = ProgramFolderOfTests();
+    for (const wchar_t* file : {L"Nxd320U.exe", L"NxdSCMAdpCVS320U.dll", L"cvs.exe"})
+      ASSERT_TRUE(::CopyFileW((bin + L"\\" + file).c_str(), File(file).c_str(), FALSE)) << Narrow(file);
+    ASSERT_TRUE(::CopyFileW((bin + L"\\tests\\WinMerge320U.exe").c_str(), File(L"WinMerge320U.exe").c_str(), FALSE));
+    // The designer's CVS settings: its cvs.exe and the repository's address (kept protected).
+    CScmRegKey setting(HKEY_CURRENT_USER, kCvsDesignerSettingKey, TRUE);
+    WriteRegString(setting, REG_SZ, L"ExePath", File(L"cvs.exe").c_str());
+    WriteProtectedRegString(setting, L"CVSROOT", cvstest::AliceRoot());
+  }
+  void TearDown() override {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kCvsDesignerSettingKey);
+    SHFILEOPSTRUCTW op{};
+    std::wstring from = m_folder + L'\0';
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    ::SHFileOperationW(&op);
+  }
+  std::wstring File(const wchar_t* name) const { return m_folder + L"\\" + name; }
+  // The fixture project imported as a new module and checked out: its working copy.
+  fs::path CheckedOutProject() {
+    m_module = L"Fixture" + std::to_wstring(::GetTickCount64() % 1000000);
+    fs::path import = fs::path(m_folder) / L"import";
+    fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", import,
+             fs::copy_options::recursive);
+    cvstest::LoginAlice();
+    CString out = cvstest::RunHostCvs(CString(L"-q import -m \"the fixture\" -- ") + m_module.c_str() + L" vq start",
+                                      import.wstring().c_str());
+    EXPECT_EQ(-1, out.Find(L"abort")) << Narrow((LPCWSTR)out);
+    CString wc = cvstest::CheckOutModule(m_module.c_str(), (m_folder + L"\\wc").c_str());
+    return fs::path((LPCWSTR)wc);
+  }
+  void WriteProjectListAndOptions(const fs::path& project) {
+    WriteBytes(File(L"Nxd_Project_new.xml"),
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"cvs\">"
+               "<device name=\"PC\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
+                   "\"/></project></projectlist>\r\n");
+    NxdOptionsPlace place;
+    place.programFolder = m_folder;
+    NxdOptions options = NxdOptions::Presets(place);
+    const char* builtIn = NxdBuiltInOptions();
+    ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
+    options.useScm = 1;
+    options.scmType = L"CVS";
+    options.checkInClose = 0;
+    WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+  }
+  std::wstring m_folder, m_module;
+};
+
+}  // namespace
+
+// Choose CVS in the options, open the checked-out project, change a form on
+// disk: Check Out shows it checked out, Show Differences starts the
+// comparison program on it, Check In commits it and shows it checked in.
+TEST_F(DesignerScmTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) {
+  fs::path project = CheckedOutProject();
+  ASSERT_TRUE(fs::exists(project / L"start.xml"));
+  WriteProjectListAndOptions(project);
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32029, 0);  // File > Open Project
+  HWND dialog = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_EQ(trees.size(), 4u);
+  HWND bar = ::GetParent(::GetParent(trees[0]));
+  RemoteTree apps(trees[0], nxd.Process());
+  HTREEITEM group = apps.Find(nullptr, L"Main");
+  ASSERT_NE(group, nullptr);
+  apps.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)group);
+  vqtest::PumpFor(300);
+  HTREEITEM form = apps.Find(group, L"main");
+  ASSERT_NE(form, nullptr) << Narrow(apps.Dump(group, 1));
+  EXPECT_EQ(kFormImage, apps.Image(form));
+  apps.Send(TVM_SELECTITEM, TVGN_CARET, (LPARAM)form);
+  ::SetFocus(trees[0]);
+
+  // The form changes on disk; Check Out lists it and the item shows it checked out.
+  fs::path mainForm = project / L"forms" / L"main.xml";
+  std::string text = ReadBytes(mainForm.wstring());
+  WriteBytes(mainForm.wstring(), text + "<!-- changed -->\r\n");
+  ::PostMessageW(bar, WM_COMMAND, kCheckOut, 0);
+  HWND checkOut = WaitWindow(nxd.Pid(), L"Check Out");
+  ASSERT_NE(checkOut, nullptr) << "the adaptor's Check Out dialog";
+  ::PostMessageW(checkOut, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return apps.Image(form) == kFormCheckedOutImage; }, 30000))
+      << apps.Image(form);
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_explorer_scm_states.png");
+
+  // Show Differences: the comparison program gets the working file and the repository's revision.
+  std::wstring log = scmpeers::StandinDir() + L"\\winmerge.log";
+  ::DeleteFileW(log.c_str());
+  ::PostMessageW(bar, WM_COMMAND, kShowDifferences, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ReadBytes(log).find("main.xml") != std::string::npos; }, 30000))
+      << ReadBytes(log);
+
+  // Check In with a comment: committed, and the item shows the form checked in.
+  const CString before = cvstest::RunHostCvs(L"-q log -h forms/main.xml", project.wstring().c_str());
+  ::PostMessageW(bar, WM_COMMAND, kCheckIn, 0);
+  HWND commit = WaitWindow(nxd.Pid(), L"Commit");
+  ASSERT_NE(commit, nullptr) << "the adaptor's Commit dialog";
+  ::SendMessageW(::GetDlgItem(commit, IDC_CVS_MESSAGE), WM_SETTEXT, 0, (LPARAM)L"changed in the designer");
+  ::PostMessageW(commit, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return apps.Image(form) == kFormImage; }, 30000)) << apps.Image(form);
+  CString history = cvstest::RunHostCvs(L"-q log forms/main.xml", project.wstring().c_str());
+  EXPECT_NE(-1, history.Find(L"changed in the designer")) << Narrow((LPCWSTR)history);
+  EXPECT_STRNE(before.GetString(), cvstest::RunHostCvs(L"-q log -h forms/main.xml", project.wstring().c_str()));
+  EXPECT_TRUE(nxd.Close());
+}

@@ -1,0 +1,237 @@
+// The designer program Nxd320U.exe started by a test: a copy in a fresh
+// program folder, its windows found and driven from the test's process, and
+// its tree views read through a buffer in the designer's memory.
+#pragma once
+#include <VqTestSupport.h>
+#include <gtest/gtest.h>
+#include <qz/QzFile.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+namespace nxdprogram {
+
+const DWORD kStartTimeoutMs = 30000, kCloseTimeoutMs = 20000;
+
+inline std::wstring ProgramFolderOfTests() {
+  wchar_t path[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p = path;
+  p = p.substr(0, p.find_last_of(L'\\'));  // tests
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+inline std::string ReadBytes(const std::wstring& path) {
+  Qz_Buffer b;
+  if (Qz_File::ReadFile(path.c_str(), b) <= 0) return std::string();
+  return std::string(b.GetData(), b.GetLength());
+}
+
+inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  ASSERT_GT(Qz_File::WriteFile(path.c_str(), Qz_Buffer(bytes.data(), (int)bytes.size())), 0);
+}
+
+// A running designer in its own program folder.
+class Designer {
+ public:
+  explicit Designer(const std::wstring& folder) : m_folder(folder) {}
+  ~Designer() {
+    if (m_process.hProcess) {
+      if (::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(m_process.hProcess, 1);
+      ::CloseHandle(m_process.hProcess);
+      ::CloseHandle(m_process.hThread);
+    }
+  }
+  bool Launch() {
+    std::wstring exe = m_folder + L"\\Nxd320U.exe";
+    std::wstring cmd = L"\"" + exe + L"\"";
+    STARTUPINFOW si{sizeof si};
+    return ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.c_str(), &si,
+                            &m_process) != FALSE;
+  }
+  bool Start() {
+    return Launch() && vqtest::PumpUntil([&] { return (m_frame = FindFrame()) != nullptr; }, kStartTimeoutMs);
+  }
+  // A message box of the process: its text, after which it is answered
+  // (OK unless another button is given).
+  std::wstring AnswerBox(UINT answer = IDOK) {
+    HWND box = nullptr;
+    vqtest::PumpUntil([&] { return (box = FindTop(L"#32770", nullptr)) != nullptr; }, kStartTimeoutMs);
+    if (!box) return L"<no box>";
+    std::wstring text;
+    for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+      if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
+    ::PostMessageW(box, WM_COMMAND, answer, 0);
+    return text;
+  }
+  // The exit code once the process ended, or -1.
+  long ExitCode(DWORD timeoutMs) {
+    DWORD code = 0;
+    if (::WaitForSingleObject(m_process.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+    ::GetExitCodeProcess(m_process.hProcess, &code);
+    return (long)code;
+  }
+  // WM_CLOSE and the process's end.
+  bool Close() {
+    ::PostMessageW(m_frame, WM_CLOSE, 0, 0);
+    bool ended = ::WaitForSingleObject(m_process.hProcess, kCloseTimeoutMs) == WAIT_OBJECT_0;
+    m_frame = nullptr;
+    return ended;
+  }
+  HWND Frame() const { return m_frame; }
+  DWORD Pid() const { return m_process.dwProcessId; }
+  HANDLE Process() const { return m_process.hProcess; }
+  // A shown top-level window of the process with this caption, waited for.
+  HWND WaitTop(const wchar_t* caption, DWORD timeoutMs) {
+    HWND w = nullptr;
+    vqtest::PumpUntil([&] { return (w = FindTop(nullptr, caption)) != nullptr; }, timeoutMs);
+    return w;
+  }
+  // A child window of the frame by control id and class.
+  HWND Child(int id, const wchar_t* cls) const {
+    struct Find {
+      int id;
+      const wchar_t* cls;
+      HWND found;
+    } find{id, cls, nullptr};
+    ::EnumChildWindows(
+        m_frame,
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = (Find*)p;
+          if (::GetDlgCtrlID(w) == f->id && vqtest::ClassOf(w) == f->cls) {
+            f->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        (LPARAM)&find);
+    return find.found;
+  }
+  std::wstring PaneText(int editorId) const {
+    HWND pane = Child(editorId, L"Scintilla320");
+    if (!pane) return L"<no pane>";
+    DWORD_PTR len = 0;
+    ::SendMessageTimeoutW(pane, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len);
+    std::wstring text(len + 1, L'\0');
+    DWORD_PTR got = 0;
+    ::SendMessageTimeoutW(pane, WM_GETTEXT, len + 1, (LPARAM)&text[0], SMTO_ABORTIFHUNG, 5000, &got);
+    text.resize(got);
+    return text;
+  }
+  // The splitter bars of the docking panes (thin frame children), in frame client coordinates.
+  std::vector<RECT> VerticalSplitters() const {
+    std::vector<RECT> bars;
+    for (HWND w = ::GetWindow(m_frame, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+      RECT r;
+      ::GetWindowRect(w, &r);
+      if (::IsWindowVisible(w) && r.right - r.left == 4 && r.bottom - r.top > 40) bars.push_back(r);
+    }
+    return bars;
+  }
+
+ private:
+  HWND FindFrame() { return FindTop(nullptr, L"Nxd320 Unicode"); }
+
+ public:
+  // A shown top-level window of the process by class or caption.
+  HWND FindTop(const wchar_t* cls, const wchar_t* caption) {
+    struct Find {
+      DWORD pid;
+      const wchar_t *cls, *caption;
+      HWND found;
+    } find{m_process.dwProcessId, cls, caption, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = (Find*)p;
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(w, &pid);
+          if (pid == f->pid && ::IsWindowVisible(w) && (!f->cls || vqtest::ClassOf(w) == f->cls) &&
+              (!f->caption || vqtest::WindowText(w) == f->caption)) {
+            f->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        (LPARAM)&find);
+    return find.found;
+  }
+  std::wstring m_folder;
+  PROCESS_INFORMATION m_process{};
+  HWND m_frame = nullptr;
+};
+
+// A tree view of the designer read from this process: the item texts go
+// through a buffer in the designer's memory.
+class RemoteTree {
+ public:
+  RemoteTree(HWND tree, HANDLE process) : m_tree(tree), m_process(process) {
+    m_mem = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+  }
+  ~RemoteTree() {
+    if (m_mem) ::VirtualFreeEx(m_process, m_mem, 0, MEM_RELEASE);
+  }
+  HTREEITEM Next(HTREEITEM item, UINT code) const { return (HTREEITEM)Send(TVM_GETNEXTITEM, code, (LPARAM)item); }
+  HTREEITEM Child(HTREEITEM item) const { return Next(item, item ? TVGN_CHILD : TVGN_ROOT); }
+  std::wstring Text(HTREEITEM item) const {
+    TVITEMW it{};
+    it.mask = TVIF_TEXT | TVIF_HANDLE;
+    it.hItem = item;
+    it.pszText = (LPWSTR)((char*)m_mem + 512);
+    it.cchTextMax = 1000;
+    SIZE_T done = 0;
+    ::WriteProcessMemory(m_process, m_mem, &it, sizeof it, &done);
+    if (!Send(TVM_GETITEMW, 0, (LPARAM)m_mem)) return L"?";
+    wchar_t text[1001] = {0};
+    ::ReadProcessMemory(m_process, it.pszText, text, 1000 * sizeof(wchar_t), &done);
+    return text;
+  }
+  int Image(HTREEITEM item) const {
+    TVITEMW it{};
+    it.mask = TVIF_IMAGE | TVIF_HANDLE;
+    it.hItem = item;
+    SIZE_T done = 0;
+    ::WriteProcessMemory(m_process, m_mem, &it, sizeof it, &done);
+    if (!Send(TVM_GETITEMW, 0, (LPARAM)m_mem)) return -1;
+    ::ReadProcessMemory(m_process, m_mem, &it, sizeof it, &done);
+    return it.iImage;
+  }
+  // The first child of parent with this text, or null.
+  HTREEITEM Find(HTREEITEM parent, const std::wstring& text) const {
+    for (HTREEITEM c = Child(parent); c; c = Next(c, TVGN_NEXT))
+      if (Text(c) == text) return c;
+    return nullptr;
+  }
+  // "text" of each item below parent, its children in brackets, to depth.
+  std::wstring Dump(HTREEITEM parent, int depth) const {
+    std::wstring out;
+    for (HTREEITEM c = Child(parent); c; c = Next(c, TVGN_NEXT)) {
+      if (!out.empty()) out += L" ";
+      out += Text(c);
+      if (depth > 1 && Child(c)) out += L"[" + Dump(c, depth - 1) + L"]";
+    }
+    return out;
+  }
+  int Count() const { return (int)Send(TVM_GETCOUNT, 0, 0); }
+  LRESULT Send(UINT message, WPARAM w, LPARAM l) const {
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(m_tree, message, w, l, SMTO_ABORTIFHUNG, 5000, &result);
+    return (LRESULT)result;
+  }
+
+ private:
+  HWND m_tree;
+  HANDLE m_process;
+  void* m_mem;
+};
+
+// The trees of the explorer bar: the views of its tab control, by tab.
+inline std::vector<HWND> ExplorerTrees(const Designer& nxd) {
+  std::vector<HWND> trees;
+  HWND tabs = nxd.Child(11000, L"SysTabControl32");
+  for (int i = 0; i < 4 && tabs; ++i) trees.push_back(::GetDlgItem(tabs, AFX_IDW_PANE_FIRST + i));
+  return trees;
+}
+
+}  // namespace nxdprogram
