@@ -205,10 +205,10 @@ int CDockBar::AvailableLength(BOOL horz) const {
 // Bars along a row overlap by kOverlap: a row starts that far before the dock
 // bar's start and each bar that far before the end of the one before, so the
 // thin border a bar keeps on each side shows once between two bars. A bar
-// fits while it ends no further than kOverlap past the side's end. Bars of the top dock bar sit
-// kOverlap higher (their top border under the frame's edge); a floating bar
-// sits kOverlap up and left in its dock bar, which leaves its border all round
-// outside the mini frame's client.
+// fits while it ends no further than kOverlap past the side's end. Bars of
+// the top dock bar sit kOverlap higher (their top border under the frame's
+// edge); a floating bar sits kOverlap up and left in its dock bar, which
+// leaves its border all round outside the mini frame's client.
 CSize CDockBar::CalcFixedLayout(BOOL stretch, BOOL) {
   BOOL horz = IsHorzDock() || m_bFloating;
   // The usable length: the side's, and the kOverlap the last bar may hang over its end.

@@ -576,7 +576,8 @@ TEST_F(Docking, AFloatingBarOfDynamicSizeIsResizedByItsFramesEdge) {
   frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
   vqtest::PumpFor(20);
   ASSERT_FALSE(bar.IsFloating());
-  DragByMessages(bar, CPoint(5, 5), {FrameToScreen(CPoint(200, 100)), FrameToScreen(CPoint(300, Client().Height() / 2))});
+  DragByMessages(bar, CPoint(5, 5),
+                 {FrameToScreen(CPoint(200, 100)), FrameToScreen(CPoint(300, Client().Height() / 2))});
   ASSERT_TRUE(bar.IsFloating());
   mini = bar.GetParentFrame();
   CRect floated;
