@@ -5,6 +5,10 @@
 
 IMPLEMENT_DYNAMIC(CDockBar, CControlBar)
 
+namespace {
+const int kOverlap = 2;  // how far neighbouring bars overlap (see CalcFixedLayout)
+}
+
 BEGIN_MESSAGE_MAP(CDockBar, CControlBar)
   ON_MESSAGE(WM_SIZEPARENT, &CDockBar::OnSizeParent)
   ON_WM_NCDESTROY()
@@ -163,7 +167,7 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
     ScreenToClient(&r);
     bar->SetWindowPos(nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
-    bar->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    bar->SetWindowPos(nullptr, -kOverlap, -kOverlap, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   DWORD oldStyle = bar->m_dwStyle;
@@ -198,21 +202,30 @@ int CDockBar::AvailableLength(BOOL horz) const {
   return horz ? area.Width() : area.Height();
 }
 
+// Bars along a row overlap by kOverlap: a row starts that far before the dock
+// bar's start and each bar that far before the end of the one before, so the
+// thin border a bar keeps on each side shows once between two bars. A bar
+// fits while it ends no further than kOverlap past the side's end. Bars of
+// the top dock bar sit kOverlap higher (their top border under the frame's
+// edge); a floating bar sits kOverlap up and left in its dock bar, which
+// leaves its border all round outside the mini frame's client.
 CSize CDockBar::CalcFixedLayout(BOOL stretch, BOOL) {
   BOOL horz = IsHorzDock() || m_bFloating;
-  int length = m_bFloating ? 32767 : AvailableLength(horz);
+  // The usable length: the side's, and the kOverlap the last bar may hang over its end.
+  int length = m_bFloating ? 32767 : AvailableLength(horz) + kOverlap;
   HDWP moves = m_bLayoutQuery ? nullptr : ::BeginDeferWindowPos((int)m_arrBars.GetSize());
-  int across = 0;      // where the current line starts across the dock bar
-  int lineThick = 0;   // the thickest bar of the current line
-  int cursor = 0;      // where the next bar may start along the line
-  int longest = 0;
+  const int firstLine = (m_bFloating || GetDlgCtrlID() == AFX_IDW_DOCKBAR_TOP) ? -kOverlap : 0;
+  int across = firstLine;   // where the current line starts across the dock bar
+  int lineThick = 0;        // the thickest bar of the current line
+  int cursor = -kOverlap;   // where the next bar may start along the line
+  int longest = 0;          // the furthest end of a bar along the dock bar
   BOOL lineEmpty = TRUE;
   for (INT_PTR i = 1; i < m_arrBars.GetSize(); i++) {
     auto* bar = static_cast<CControlBar*>(m_arrBars[i]);
     if (!bar) {  // the end of a row: the next row starts on a new line
       if (!lineEmpty) across += lineThick;
       lineThick = 0;
-      cursor = 0;
+      cursor = -kOverlap;
       lineEmpty = TRUE;
       continue;
     }
@@ -220,17 +233,17 @@ CSize CDockBar::CalcFixedLayout(BOOL stretch, BOOL) {
     CSize size = BarSize(bar, horz);
     int extent = horz ? size.cx : size.cy;
     int thick = horz ? size.cy : size.cx;
-    int pos = std::max(cursor, BarOffset(bar, horz));
+    int pos = m_bFloating ? cursor : std::max(cursor, BarOffset(bar, horz));
     if (pos + extent > length) pos = std::max(cursor, length - extent);  // slide back to fit
     if (pos + extent > length && !lineEmpty) {  // wrap onto a new line
       across += lineThick;
       lineThick = 0;
-      pos = 0;
+      pos = -kOverlap;
     }
     lineEmpty = FALSE;
     lineThick = std::max(lineThick, thick);
-    cursor = pos + extent;
-    longest = std::max(longest, cursor);
+    cursor = pos + extent - kOverlap;
+    longest = std::max(longest, pos + extent);
     if (moves) {
       CRect r = horz ? CRect(pos, across, pos + size.cx, across + size.cy)
                      : CRect(across, pos, across + size.cx, pos + size.cy);
@@ -240,7 +253,8 @@ CSize CDockBar::CalcFixedLayout(BOOL stretch, BOOL) {
   }
   if (!lineEmpty) across += lineThick;
   if (moves) ::EndDeferWindowPos(moves);
-  if (m_bFloating) return CSize(longest, across);
+  across = std::max(0, across);
+  if (m_bFloating) return CSize(std::max(0, longest - kOverlap), std::max(0, across - kOverlap));
   if (horz) return CSize(stretch ? 32767 : longest, across);
   return CSize(across, stretch ? 32767 : longest);
 }

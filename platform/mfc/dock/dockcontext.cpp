@@ -95,14 +95,20 @@ void CDockContext::StartDrag(CPoint point) {
   KeepPointInside(m_rectDragHorz, point);
   KeepPointInside(m_rectDragVert, point);
 
-  CRect frameHorz(m_rectDragHorz.TopLeft(), floating), frameVert(m_rectDragVert);
+  // The floating shapes: the mini frame the bar would float in. Its client is
+  // the bar less the border the floating dock bar leaves outside (2 all round),
+  // and a bar of dynamic size gets a sizing frame.
+  const CSize hidden(4, 4);
+  CRect frameHorz(m_rectDragHorz.TopLeft(), floating - hidden);
+  CRect frameVert(m_rectDragVert.TopLeft(), m_rectDragVert.Size() - hidden);
+  const DWORD frameStyle = WS_CAPTION | WS_POPUP | (dynamic ? WS_THICKFRAME : 0);
   if (m_pBar->IsFloating()) {  // the floating shape starts where the mini frame is
     CRect fr;
     m_pBar->m_pDockBar->GetParent()->GetWindowRect(&fr);
     m_rectFrameDragHorz = m_rectFrameDragVert = fr;
   } else {
-    CMiniFrameWnd::CalcBorders(&frameHorz, WS_CAPTION | WS_POPUP, WS_EX_TOOLWINDOW);
-    CMiniFrameWnd::CalcBorders(&frameVert, WS_CAPTION | WS_POPUP, WS_EX_TOOLWINDOW);
+    CMiniFrameWnd::CalcBorders(&frameHorz, frameStyle, WS_EX_TOOLWINDOW);
+    CMiniFrameWnd::CalcBorders(&frameVert, frameStyle, WS_EX_TOOLWINDOW);
     m_rectFrameDragHorz = frameHorz;
     m_rectFrameDragVert = frameVert;
     KeepPointInside(m_rectFrameDragHorz, point);

@@ -64,7 +64,14 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT rect) {
 void CFrameWnd::DockControlBar(CControlBar* bar, CDockBar* dockBar, LPCRECT rect) {
   if (!bar || !bar->m_hWnd || !dockBar || dockBar->m_bFloating) return;
   if (!(dockBar->m_dwStyle & bar->m_dwDockStyle & CBRS_ALIGN_ANY)) {
-    AfxTrace(L"frame: bar %u may not dock at dock bar %d\n", (UINT)bar->GetDlgCtrlID(), dockBar->GetDlgCtrlID());
+    // Not a side the bar may take: it floats where it is, as a drag there does.
+    AfxTrace(L"frame: bar %u may not dock at dock bar %d, it floats\n", (UINT)bar->GetDlgCtrlID(),
+             dockBar->GetDlgCtrlID());
+    if (!bar->IsFloating()) {
+      CRect r;
+      bar->GetWindowRect(&r);
+      FloatControlBar(bar, r.TopLeft(), CBRS_ALIGN_TOP | (bar->m_dwDockStyle & CBRS_FLOAT_MULTI));
+    }
     return;
   }
   bar->m_pDockSite = this;

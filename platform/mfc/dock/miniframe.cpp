@@ -12,7 +12,9 @@ CMiniFrameWnd::~CMiniFrameWnd() = default;
 
 BOOL CMiniFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
   cs.dwExStyle |= WS_EX_TOOLWINDOW;
-  cs.style &= ~(MFS_SYNCACTIVE | MFS_4THICKFRAME | MFS_THICKFRAME | MFS_MOVEFRAME | MFS_BLOCKSYSMENU);
+  // MFS_4THICKFRAME stays: it tells the frame of a sizable bar from others
+  // (a derived frame may drop it once the bar has its size).
+  cs.style &= ~(MFS_SYNCACTIVE | MFS_THICKFRAME | MFS_MOVEFRAME | MFS_BLOCKSYSMENU);
   return CFrameWnd::PreCreateWindow(cs);
 }
 
@@ -41,9 +43,12 @@ CMiniDockFrameWnd::~CMiniDockFrameWnd() = default;
 
 BOOL CMiniDockFrameWnd::Create(CWnd* parent, DWORD barStyle) {
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  if (barStyle & CBRS_SIZE_DYNAMIC) style |= WS_THICKFRAME;
+  if (barStyle & CBRS_SIZE_DYNAMIC) style |= WS_THICKFRAME | MFS_4THICKFRAME;
   if (!CMiniFrameWnd::Create(nullptr, L"", style, CRect(0, 0, 40, 40), parent)) return FALSE;
-  if (!m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_FLOAT)) return FALSE;
+  if (!m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_FLOAT)) {
+    DestroyWindow();  // the object goes with its window
+    return FALSE;
+  }
   m_wndDockBar.m_pDockSite = (parent && parent->IsFrameWnd()) ? static_cast<CFrameWnd*>(parent) : nullptr;
   // The system menu moves and hides the bar; nothing else applies to it.
   if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE)) {
@@ -66,7 +71,8 @@ CControlBar* CMiniDockFrameWnd::GetContainedBar() const {
 void CMiniDockFrameWnd::RecalcLayout(BOOL) {
   if (m_bInRecalcLayout || !m_hWnd || !m_wndDockBar.m_hWnd) return;
   m_bInRecalcLayout = TRUE;
-  CSize size = m_wndDockBar.CalcFixedLayout(FALSE, TRUE);  // places the bar too
+  // Places the bar too: its border lies just outside the client all round.
+  CSize size = m_wndDockBar.CalcFixedLayout(FALSE, TRUE);
   m_wndDockBar.SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   CRect frame(0, 0, size.cx, size.cy);
   CalcBorders(&frame, GetStyle(), GetExStyle());

@@ -8,7 +8,7 @@
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 
 namespace {
-const int kGripperRoom = 8;  // what a gripper of two lines takes from the inside
+const int kGripperRoom = 7;  // what a gripper of two lines takes from the inside
 }
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
@@ -57,7 +57,7 @@ void CControlBar::DrawGripper(CDC* dc, const CRect& rect) {
   COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_BTNSHADOW);
   BOOL horz = (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
   for (int line = 0; line < 2; line++) {
-    int at = 2 + line * 3;
+    int at = 1 + line * 3;  // both lines within the gripper's room
     CRect r = horz ? CRect(rect.left + at, rect.top + 2, rect.left + at + 3, rect.bottom - 2)
                    : CRect(rect.left + 2, rect.top + at, rect.right - 2, rect.top + at + 3);
     dc->Draw3dRect(&r, light, dark);

@@ -75,14 +75,43 @@ COLORREF CXTHyperLink::GetTextColor() const {
 }
 
 HBRUSH CXTHyperLink::CtlColor(CDC* dc, UINT) {
+  // The background is the parent's for its statics; asking it comes back here
+  // by reflection, where the parent is left to answer.
+  if (m_bAskingParent) return nullptr;
+  HBRUSH brush = nullptr;
+  if (CWnd* parent = GetParent()) {
+    m_bAskingParent = TRUE;
+    brush = (HBRUSH)parent->SendMessage(WM_CTLCOLORSTATIC, (WPARAM)dc->m_hDC, (LPARAM)m_hWnd);
+    m_bAskingParent = FALSE;
+  }
   dc->SetTextColor(GetTextColor());
   dc->SetBkMode(TRANSPARENT);
-  return ::GetSysColorBrush(COLOR_BTNFACE);
+  return brush ? brush : ::GetSysColorBrush(COLOR_BTNFACE);
 }
+
+namespace {
+
+// Only web and mail addresses are opened. Any other text (a file, a program,
+// a scheme whose handler starts one) could run what the user never meant to,
+// and a link may come from outside; blanks, quotes and control characters
+// would reach the handler's command line, so they refuse the link too.
+bool IsOpenableLink(const CString& url) {
+  for (int i = 0; i < url.GetLength(); i++) {
+    wchar_t c = url[i];
+    if (c <= L' ' || c == L'"' || c == 0x7F) return false;
+  }
+  for (const wchar_t* scheme : {L"http://", L"https://", L"mailto:"}) {
+    int n = (int)wcslen(scheme);
+    if (url.GetLength() > n && _wcsnicmp(url, scheme, n) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 BOOL CXTHyperLink::OpenURL() {
   CString url = GetURL();
-  if (url.IsEmpty()) return FALSE;
+  if (!IsOpenableLink(url)) return FALSE;
   CWnd* parent = GetParent();
   HINSTANCE result = ::ShellExecuteW(parent ? parent->m_hWnd : nullptr, L"open", url, nullptr, nullptr, SW_SHOWNORMAL);
   return (INT_PTR)result > 32;
@@ -91,7 +120,7 @@ BOOL CXTHyperLink::OpenURL() {
 void CXTHyperLink::OnClicked() {
   if (!IsWindowEnabled()) return;
   if (OpenURL()) SetVisited(TRUE);
-  else ::MessageBeep(MB_ICONEXCLAMATION);  // the shell could not open it
+  else ::MessageBeep(MB_ICONEXCLAMATION);  // refused, or the shell could not open it
 }
 
 BOOL CXTHyperLink::OnSetCursor(CWnd*, UINT, UINT) {

@@ -34,7 +34,7 @@ void CXTResizeGroupBox::OnPaint() {
   GetWindowText(caption);
   if (!caption.IsEmpty()) {
     CRect text(8, 0, 8, 0);
-    dc.DrawText(caption, &text, DT_SINGLELINE | DT_CALCRECT);
+    dc.DrawText(caption, &text, DT_SINGLELINE | DT_CALCRECT);  // "&" marks the mnemonic
     text.InflateRect(2, 0);
     text.right = std::min(text.right, frame.right - 8);
     // The caption's background as the parent gives it to statics.
@@ -45,7 +45,7 @@ void CXTResizeGroupBox::OnPaint() {
     dc.SetBkMode(TRANSPARENT);
     if (!IsWindowEnabled()) dc.SetTextColor(::GetSysColor(COLOR_GRAYTEXT));
     text.DeflateRect(2, 0);
-    dc.DrawText(caption, &text, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    dc.DrawText(caption, &text, DT_SINGLELINE | DT_END_ELLIPSIS);
   }
   if (oldFont) dc.SelectObject(oldFont);
 }

@@ -12,6 +12,20 @@ BEGIN_MESSAGE_MAP(CXTPTabControl, CXTTabCtrl)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
+// Holds a page window that has no object of ours: subclassed, so that the
+// window's end reaches the tab control.
+class CXTPTabControl::CPageHolder : public CWnd {
+ public:
+  explicit CPageHolder(CXTPTabControl* owner) : m_owner(owner) {}
+  CXTPTabControl* m_owner;
+
+ protected:
+  void PostNcDestroy() override {
+    if (m_owner) m_owner->PageDestroyed(this);
+    else delete this;
+  }
+};
+
 CXTPTabControl::CXTPTabControl() = default;
 
 CXTPTabControl::~CXTPTabControl() { ReleaseHolders(); }
@@ -19,23 +33,61 @@ CXTPTabControl::~CXTPTabControl() { ReleaseHolders(); }
 int CXTPTabControl::InsertItem(int index, LPCWSTR caption, HWND page, int image) {
   if (!m_hWnd || !::IsWindow(page)) return -1;
   CWnd* wnd = CWnd::FromHandlePermanent(page);
+  CPageHolder* holder = nullptr;
   if (!wnd) {  // a window without an object of ours: held for as long as its tab
-    wnd = new CWnd;
-    wnd->Attach(page);
-    m_holders.Add(wnd);
+    holder = new CPageHolder(this);
+    if (!holder->SubclassWindow(page)) {
+      delete holder;
+      return -1;
+    }
+    m_holders.Add(holder);
+    wnd = holder;
   }
   int count = GetItemCount();
   if (index < 0 || index > count) index = count;
-  if (!AddControl(caption, wnd, index, image)) return -1;
+  if (!AddControl(caption, wnd, index, image)) {
+    if (holder) ReleaseHolder(holder);
+    return -1;
+  }
   return index;
 }
 
-void CXTPTabControl::ReleaseHolders() {
+void CXTPTabControl::ReleaseHolder(CWnd* page) {
   for (INT_PTR i = 0; i < m_holders.GetSize(); i++) {
-    m_holders[i]->Detach();
-    delete m_holders[i];
+    if (m_holders[i] != page) continue;
+    auto* holder = static_cast<CPageHolder*>(page);
+    m_holders.RemoveAt(i);
+    holder->m_owner = nullptr;
+    holder->UnsubclassWindow();
+    delete holder;
+    return;
   }
-  m_holders.RemoveAll();
+}
+
+void CXTPTabControl::ReleaseHolders() {
+  while (m_holders.GetSize() > 0) ReleaseHolder(m_holders[m_holders.GetSize() - 1]);
+}
+
+void CXTPTabControl::PageDestroyed(CWnd* holder) {
+  for (int i = 0; i < GetPageCount(); i++) {
+    if (GetView(i) != holder) continue;
+    if (m_hWnd) DeleteView(i);
+    break;
+  }
+  for (INT_PTR i = 0; i < m_holders.GetSize(); i++)
+    if (m_holders[i] == holder) m_holders.RemoveAt(i--);
+  m_nHot = -1;
+  delete holder;
+}
+
+BOOL CXTPTabControl::DeleteItem(int index) {
+  CWnd* page = GetView(index);
+  if (!m_hWnd || !page) return FALSE;
+  DeleteView(index);
+  ReleaseHolder(page);
+  m_nHot = -1;
+  if (m_hWnd) Invalidate();
+  return TRUE;
 }
 
 BOOL CXTPTabControl::DeleteAllItems() {

@@ -1,9 +1,10 @@
-// The check list box, the hyperlink (opened through the shell by a handler
-// registered for a test scheme), the group box that paints its frame only,
+// The check list box, the hyperlink (opened through the shell by a recorder
+// registered as a handler), the group box that paints its frame only,
 // and the tab control of window pages drawn in its looks.
 #include "tk_test_common.h"
 #include <gtest/gtest.h>
 #include <VqTestSupport.h>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -28,7 +29,7 @@ class CListsDialog : public CXTResizeDialog {
     group.SubclassDlgItem(ID_GROUP, this);
     for (const wchar_t* s : {L"Alpha", L"Beta", L"Gamma"}) checks.AddString(s);
     checks.Enable(1, FALSE);
-    linkSet.SetURL(L"vqtestlink:set-url");
+    linkSet.SetURL(L"mailto:set-url@example.test");
     linkOff.SetURL(L"vqtestlink:disabled");
     linkOff.EnableWindow(FALSE);
     return TRUE;
@@ -142,7 +143,9 @@ TEST_F(LinksAndLists, ACheckListNoticesChangesOfEnabledRowsOnly) {
   EXPECT_EQ(-1, list.GetCheck(0));
 }
 
-// The test scheme's handler appends each URL it is started with to a file.
+// A recorder that appends each text it is started with to a file, registered
+// as the handler of mail addresses (the previous handler is put back after),
+// of a scheme of its own and of a file type of its own (with a file of it).
 class TestLinkScheme {
  public:
   TestLinkScheme() {
@@ -151,24 +154,30 @@ class TestLinkScheme {
     std::wstring dir(exe);
     dir.resize(dir.find_last_of(L'\\') + 1);
     log_ = dir + L"tk_links_opened.txt";
+    probe_ = dir + L"tk_link_probe.vqtlink";
     ::DeleteFileW(log_.c_str());
-    std::wstring command = L"\"" + dir + L"tk_link_recorder.exe\" \"" + log_ + L"\" \"%1\"";
-    HKEY key = nullptr;
-    ::RegCreateKeyExW(HKEY_CLASSES_ROOT, L"vqtestlink", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    const wchar_t name[] = L"URL:vqtestlink";
-    ::RegSetValueExW(key, nullptr, 0, REG_SZ, (const BYTE*)name, sizeof(name));
-    ::RegSetValueExW(key, L"URL Protocol", 0, REG_SZ, (const BYTE*)L"", sizeof(wchar_t));
-    ::RegCloseKey(key);
-    ::RegCreateKeyExW(HKEY_CLASSES_ROOT, L"vqtestlink\\shell\\open\\command", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                      &key, nullptr);
-    ::RegSetValueExW(key, nullptr, 0, REG_SZ, (const BYTE*)command.c_str(),
-                     (DWORD)((command.size() + 1) * sizeof(wchar_t)));
-    ::RegCloseKey(key);
+    if (FILE* f = _wfopen(probe_.c_str(), L"w")) fclose(f);
+    command_ = L"\"" + dir + L"tk_link_recorder.exe\" \"" + log_ + L"\" \"%1\"";
+    wchar_t old[1024] = {};
+    DWORD size = sizeof(old);
+    hadMailto_ = ::RegGetValueW(HKEY_CLASSES_ROOT, kMailtoCommand, nullptr, RRF_RT_REG_SZ, nullptr, old, &size) ==
+                 ERROR_SUCCESS;
+    oldMailto_ = old;
+    SetText(L"vqtestlink", nullptr, L"URL:vqtestlink");
+    SetText(L"vqtestlink", L"URL Protocol", L"");
+    SetText(L"vqtestlink\\shell\\open\\command", nullptr, command_.c_str());
+    SetText(L".vqtlink", nullptr, L"vqtestlinkfile");
+    SetText(L"vqtestlinkfile\\shell\\open\\command", nullptr, command_.c_str());
+    SetText(kMailtoCommand, nullptr, command_.c_str());
   }
   ~TestLinkScheme() {
-    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"vqtestlink");
+    if (hadMailto_) SetText(kMailtoCommand, nullptr, oldMailto_.c_str());
+    else ::RegDeleteKeyW(HKEY_CLASSES_ROOT, kMailtoCommand);
+    for (const wchar_t* key : {L"vqtestlink", L".vqtlink", L"vqtestlinkfile"}) ::RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
     ::DeleteFileW(log_.c_str());
+    ::DeleteFileW(probe_.c_str());
   }
+  const std::wstring& ProbeFile() const { return probe_; }
   std::string Opened() const {
     std::string text;
     if (FILE* in = _wfopen(log_.c_str(), L"rb")) {
@@ -181,12 +190,20 @@ class TestLinkScheme {
   }
 
  private:
-  std::wstring log_;
+  static constexpr const wchar_t* kMailtoCommand = L"mailto\\shell\\open\\command";
+  static void SetText(const wchar_t* path, const wchar_t* name, const wchar_t* text) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != 0) return;
+    ::RegSetValueExW(key, name, 0, REG_SZ, (const BYTE*)text, (DWORD)((wcslen(text) + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+  }
+  std::wstring log_, probe_, command_, oldMailto_;
+  bool hadMailto_ = false;
 };
 
-TEST_F(LinksAndLists, AHyperlinkOpensItsURLThroughTheShellUnlessDisabled) {
+TEST_F(LinksAndLists, AHyperlinkOpensWebAndMailAddressesThroughTheShellUnlessDisabled) {
   TestLinkScheme scheme;
-  EXPECT_EQ(CString(L"vqtestlink:set-url"), dlg.linkSet.GetURL());
+  EXPECT_EQ(CString(L"mailto:set-url@example.test"), dlg.linkSet.GetURL());
   EXPECT_EQ(CString(L"vqtestlink:from-text"), dlg.linkText.GetURL()) << "without a URL the text is the link";
   EXPECT_EQ(RGB(0, 0, 238), dlg.linkSet.GetTextColor());
   EXPECT_EQ(::GetSysColor(COLOR_GRAYTEXT), dlg.linkOff.GetTextColor());
@@ -198,15 +215,36 @@ TEST_F(LinksAndLists, AHyperlinkOpensItsURLThroughTheShellUnlessDisabled) {
   dlg.linkSet.SendMessage(WM_SETCURSOR, (WPARAM)dlg.linkSet.GetSafeHwnd(), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   EXPECT_EQ(::LoadCursor(nullptr, IDC_HAND), ::GetCursor()) << "the hand over a link";
 
-  // The disabled one first: had it opened, its line would be there before the others.
-  for (CXTHyperLink* link : {&dlg.linkOff, &dlg.linkSet, &dlg.linkText}) vqtest::PostClick(link->GetSafeHwnd(), {3, 3});
+  // The link lies on the parent's background for statics (red here).
+  dlg.linkSet.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  vqtest::PumpFor(30);
+  CRect linkRect;
+  dlg.linkSet.GetClientRect(&linkRect);
+  dlg.linkSet.ClientToScreen(&linkRect);
+  vqtest::ScreenImage linkImg = vqtest::GrabScreen(linkRect);
+  ASSERT_EQ(linkRect.Width(), linkImg.width);
+  EXPECT_EQ(0xFF0000u, linkImg.At(linkImg.width - 2, 1));
+
+  // A file, a scheme whose handler is a program, and addresses with a blank or
+  // a quote for the handler's command line: refused, the shell never sees them.
+  const std::wstring probe = scheme.ProbeFile();
+  for (const wchar_t* refused :
+       {probe.c_str(), L"vqtestlink:direct", L"mailto:a b@example.test", L"mailto:a\"b@example.test"}) {
+    dlg.linkOff.SetURL(refused);
+    EXPECT_FALSE(dlg.linkOff.OpenURL()) << CStringA(refused).GetString();
+  }
+  dlg.linkOff.SetURL(L"vqtestlink:disabled");
+
+  // The disabled and the refused ones first: had they opened, their lines would be there before the others.
+  for (CXTHyperLink* link : {&dlg.linkOff, &dlg.linkText, &dlg.linkSet}) vqtest::PostClick(link->GetSafeHwnd(), {3, 3});
   auto opened = [&](const char* url) { return scheme.Opened().find(url) != std::string::npos; };
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return opened("vqtestlink:set-url") && opened("vqtestlink:from-text"); },
-                                20000))
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return opened("mailto:set-url@example.test"); }, 20000))
       << "opened: " << scheme.Opened();
   vqtest::PumpFor(300);
-  EXPECT_FALSE(opened("disabled")) << scheme.Opened();
+  for (const char* never : {"disabled", "from-text", "direct", "tk_link_probe", "a b", "a\"b"})
+    EXPECT_FALSE(opened(never)) << never << " in: " << scheme.Opened();
   EXPECT_TRUE(dlg.linkSet.GetVisited());
+  EXPECT_FALSE(dlg.linkText.GetVisited()) << "a refused link stays unvisited";
   EXPECT_FALSE(dlg.linkOff.GetVisited());
   EXPECT_TRUE(dlg.linkSet.IsHot()) << "the pointer came over it to click";
   EXPECT_EQ(RGB(255, 0, 0), dlg.linkSet.GetTextColor());
@@ -236,6 +274,22 @@ TEST_F(LinksAndLists, TheGroupBoxPaintsItsFrameAndCaptionButNeverItsInside) {
   unsigned shadowRgb = ((shadow & 0xFF) << 16) | (shadow & 0xFF00) | ((shadow >> 16) & 0xFF);
   EXPECT_EQ(shadowRgb, img.At(0, r.Height() / 2)) << "the left edge of the frame";
   EXPECT_EQ(0xFF0000u, img.At(7, 1)) << "the caption on the parent's static background";
+
+  // "&" marks the mnemonic: the caption ends where the one without it ends.
+  auto captionEnd = [&](const wchar_t* caption) {
+    dlg.group.SetWindowText(caption);
+    dlg.group.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    vqtest::PumpFor(30);
+    vqtest::ScreenImage shot = vqtest::GrabScreen(screen);
+    int end = -1;
+    for (int y = 0; y < 14 && y < shot.height; y++)
+      for (int x = 0; x < shot.width; x++)
+        if (shot.At(x, y) == 0x000000u) end = std::max(end, x);
+    return end;
+  };
+  int plain = captionEnd(L"Upload Server");
+  EXPECT_GT(plain, 20);
+  EXPECT_EQ(plain, captionEnd(L"&Upload Server"));
 }
 
 // ---------------------------------------------------------------------------
@@ -370,6 +424,23 @@ TEST_F(PageTabs, TheTabsDrawInTheirLook) {
   tabs.GetItemRect(3, &third);
   vqtest::PostMouse(tabs.GetSafeHwnd(), WM_MOUSEMOVE, third.CenterPoint());
   EXPECT_TRUE(vqtest::PumpUntil([&] { return tabs.GetHotItem() == 3; }, 2000));
+}
+
+TEST_F(PageTabs, ABarePageIsLetGoWhenItsTabIsDeletedOrTheWindowGoes) {
+  EXPECT_NE(nullptr, CWnd::FromHandlePermanent(pages[1])) << "held while it has its tab";
+  EXPECT_TRUE(tabs.DeleteItem(1));
+  EXPECT_EQ(3, tabs.GetItemCount());
+  EXPECT_EQ(3, tabs.GetPageCount());
+  EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(pages[1])) << "let go with its tab";
+  EXPECT_TRUE(::IsWindow(pages[1])) << "the caller's page stays";
+  EXPECT_FALSE(tabs.DeleteItem(3));
+
+  ::DestroyWindow(pages[3]);
+  EXPECT_EQ(2, tabs.GetItemCount()) << "its tab went with it";
+  EXPECT_EQ(2, tabs.GetPageCount());
+  tabs.SetCurSel(1);
+  EXPECT_TRUE(::IsWindowVisible(pages[2]));
+  EXPECT_FALSE(::IsWindowVisible(pages[0]));
 }
 
 }  // namespace

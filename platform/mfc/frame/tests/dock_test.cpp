@@ -60,6 +60,79 @@ class CSizingBar : public CTestBar {
   }
 };
 
+// A bar of dynamic size that shares its row's length with the other bars
+// like it and lines the row up itself: from 2 pixels before the side, each bar
+// 2 pixels before the end of the one before, a bar of the top side that it
+// moves also 2 pixels up. Having moved a bar it asks for another layout.
+class CRowSharingBar : public CTestBar {
+ public:
+  int aligned = 0;  // layouts in which it moved a bar of its row
+  CSize CalcDynamicLayout(int asked, DWORD mode) override {
+    if ((mode & LM_HORZDOCK) && asked == -1 && m_pDockBar && !IsFloating() && FirstOfRow()) ShareRow();
+    return CSize(length, thickness);
+  }
+
+ private:
+  static CRowSharingBar* Sharing(CControlBar* bar) { return dynamic_cast<CRowSharingBar*>(bar); }
+  std::vector<CControlBar*> Row() const {
+    CPtrArray row;
+    m_pDockBar->GetRowBars(const_cast<CRowSharingBar*>(this), row);
+    std::vector<CControlBar*> visible;
+    for (INT_PTR i = 0; i < row.GetSize(); i++)
+      if (static_cast<CControlBar*>(row[i])->IsVisible()) visible.push_back(static_cast<CControlBar*>(row[i]));
+    return visible;
+  }
+  bool FirstOfRow() const {
+    for (CControlBar* bar : Row())
+      if (Sharing(bar)) return bar == this;
+    return false;
+  }
+  int LengthOf(CControlBar* bar) const {
+    if (CRowSharingBar* s = Sharing(bar)) return s->length;
+    CRect r;
+    bar->GetWindowRect(&r);
+    return r.Width();
+  }
+  void ShareRow() {
+    CDockBar* dock = m_pDockBar;
+    CRect area = dock->m_rectLayout;
+    if (area.IsRectEmpty()) dock->GetClientRect(&area);
+    int spare = area.Width() + 2;
+    std::vector<CRowSharingBar*> sharing;
+    for (CControlBar* bar : Row()) {
+      spare -= LengthOf(bar) - 2;
+      if (CRowSharingBar* s = Sharing(bar)) sharing.push_back(s);
+    }
+    for (bool changed = true; spare != 0 && changed;) {  // a pixel at a time, none below 8
+      changed = false;
+      for (CRowSharingBar* s : sharing) {
+        if (spare == 0 || (spare < 0 && s->length <= 8)) continue;
+        int step = spare > 0 ? 1 : -1;
+        s->length += step;
+        spare -= step;
+        changed = true;
+      }
+    }
+    int pos = -2;
+    bool moved = false;
+    for (CControlBar* bar : Row()) {
+      CRect r;
+      bar->GetWindowRect(&r);
+      dock->ScreenToClient(&r);
+      int w = LengthOf(bar);
+      if (r.left != pos) {
+        int up = dock->GetDlgCtrlID() == AFX_IDW_DOCKBAR_TOP ? 2 : 0;
+        bar->SetWindowPos(nullptr, pos, r.top - up, w, r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        moved = true;
+      }
+      pos += w - 2;
+    }
+    if (!moved) return;
+    aligned++;
+    if (m_pDockSite) m_pDockSite->DelayRecalcLayout();
+  }
+};
+
 class CDockView : public CView {
   DECLARE_DYNCREATE(CDockView)
 };
@@ -166,15 +239,17 @@ TEST_F(Docking, FourSidesTakeTheirBarsAndOneBarFloats) {
     CWnd* wnd;
     CRect rect;
   } expects[] = {
-      {L"top dock bar", DockBar(AFX_IDW_DOCKBAR_TOP), CRect(0, 0, w, 24)},
-      {L"top bar", &frame->top, CRect(0, 0, 200, 24)},
+      // Each row starts 2 pixels before its side; the top side's bars sit 2
+      // pixels up, the top side as thick as what shows of them.
+      {L"top dock bar", DockBar(AFX_IDW_DOCKBAR_TOP), CRect(0, 0, w, 22)},
+      {L"top bar", &frame->top, CRect(-2, -2, 198, 22)},
       {L"bottom dock bar", DockBar(AFX_IDW_DOCKBAR_BOTTOM), CRect(0, h - 24, w, h)},
-      {L"bottom bar", &frame->bottom, CRect(0, h - 24, 150, h)},
-      {L"left dock bar", DockBar(AFX_IDW_DOCKBAR_LEFT), CRect(0, 24, 30, h - 24)},
-      {L"left bar", &frame->left, CRect(0, 24, 30, 124)},
-      {L"right dock bar", DockBar(AFX_IDW_DOCKBAR_RIGHT), CRect(w - 40, 24, w, h - 24)},
-      {L"right bar", &frame->right, CRect(w - 40, 24, w, 104)},
-      {L"view", frame->GetActiveView(), CRect(30, 24, w - 40, h - 24)},
+      {L"bottom bar", &frame->bottom, CRect(-2, h - 24, 148, h)},
+      {L"left dock bar", DockBar(AFX_IDW_DOCKBAR_LEFT), CRect(0, 22, 30, h - 24)},
+      {L"left bar", &frame->left, CRect(0, 20, 30, 120)},
+      {L"right dock bar", DockBar(AFX_IDW_DOCKBAR_RIGHT), CRect(w - 40, 22, w, h - 24)},
+      {L"right bar", &frame->right, CRect(w - 40, 20, w, 100)},
+      {L"view", frame->GetActiveView(), CRect(30, 22, w - 40, h - 24)},
   };
   for (const Expect& e : expects) {
     ASSERT_NE(nullptr, e.wnd) << CStringA(e.what).GetString();
@@ -189,11 +264,17 @@ TEST_F(Docking, FourSidesTakeTheirBarsAndOneBarFloats) {
   ASSERT_NE(nullptr, mini);
   EXPECT_TRUE(mini->IsWindowVisible());
   EXPECT_EQ(hFrame, ::GetWindow(mini->m_hWnd, GW_OWNER));
+  EXPECT_FALSE(mini->GetStyle() & (WS_THICKFRAME | MFS_4THICKFRAME)) << "a bar of fixed size";
   CRect mr, client;
   mini->GetWindowRect(&mr);
   mini->GetClientRect(&client);
   EXPECT_EQ(CPoint(700, 120), mr.TopLeft());
-  EXPECT_EQ(CSize(120, 24), client.Size());
+  // The bar's 2-pixel border lies outside the client all round.
+  EXPECT_EQ(CSize(116, 20), client.Size());
+  CRect inClient;
+  f.GetWindowRect(&inClient);
+  mini->ScreenToClient(&inClient);
+  EXPECT_EQ(CRect(-2, -2, 118, 22), inClient);
   CString caption;
   mini->GetWindowText(caption);
   EXPECT_EQ(CString(L"Bar 4"), caption);
@@ -217,14 +298,14 @@ TEST_F(Docking, CommandsAndIdleUpdatesOfDockedAndFloatingBarsReachTheFrame) {
 
 TEST_F(Docking, ADelayedHideOfADockedBarFreesItsSideAtTheIdleUpdate) {
   frame->ShowControlBar(&frame->top, FALSE, TRUE);
-  EXPECT_EQ(24, InFrame(DockBar(AFX_IDW_DOCKBAR_TOP)).Height()) << "nothing before the idle update";
+  EXPECT_EQ(22, InFrame(DockBar(AFX_IDW_DOCKBAR_TOP)).Height()) << "nothing before the idle update";
   RunIdle();
   EXPECT_FALSE(frame->top.IsWindowVisible());
   EXPECT_EQ(0, InFrame(DockBar(AFX_IDW_DOCKBAR_TOP)).Height());
   EXPECT_EQ(0, InFrame(frame->GetActiveView()).top);
   frame->SendMessage(WM_COMMAND, kTopBar);  // the bar's own command shows it again
   EXPECT_TRUE(frame->top.IsWindowVisible());
-  EXPECT_EQ(24, InFrame(frame->GetActiveView()).top);
+  EXPECT_EQ(22, InFrame(frame->GetActiveView()).top);
 }
 
 TEST_F(Docking, ClosingTheFloatingFrameHidesTheBarAndItsCommandShowsItAgain) {
@@ -246,14 +327,15 @@ TEST_F(Docking, ARowLongerThanItsSideWrapsOntoFurtherLines) {
   ASSERT_TRUE(frame->row2.Create(frame, kRowBar2, 100, 24));
   ASSERT_TRUE(frame->row3.Create(frame, kRowBar3, 100, 24));
   CTestBar* bars[3] = {&frame->top, &frame->row2, &frame->row3};
-  // The three bars into one row of a side, each after the one before.
+  // The three bars into one row of a side, each where the one before ends
+  // (less the 2 pixels neighbours overlap by).
   auto intoOneRow = [&](UINT side) {
     frame->DockControlBar(bars[0], side);
     for (int i = 1; i < 3; i++) {
       CRect r;
       bars[i - 1]->GetWindowRect(&r);
-      if (side == AFX_IDW_DOCKBAR_TOP) r.OffsetRect(r.Width(), 0);
-      else r.OffsetRect(0, r.Height());
+      if (side == AFX_IDW_DOCKBAR_TOP) r.OffsetRect(r.Width() - 2, 0);
+      else r.OffsetRect(0, r.Height() - 2);
       frame->DockControlBar(bars[i], side, &r);
     }
   };
@@ -265,15 +347,21 @@ TEST_F(Docking, ARowLongerThanItsSideWrapsOntoFurtherLines) {
     CPoint at[3];  // in the dock bar
     int dockThickness;
   } cases[] = {
-      {AFX_IDW_DOCKBAR_TOP, 600, {200, 200, 150}, {24, 24, 24}, {{0, 0}, {200, 0}, {400, 0}}, 24},
-      {AFX_IDW_DOCKBAR_TOP, 600, {250, 250, 250}, {24, 24, 24}, {{0, 0}, {250, 0}, {0, 24}}, 48},
-      {AFX_IDW_DOCKBAR_TOP, 400, {250, 250, 250}, {24, 24, 24}, {{0, 0}, {0, 24}, {0, 48}}, 72},
-      {AFX_IDW_DOCKBAR_TOP, 800, {250, 250, 250}, {24, 24, 24}, {{0, 0}, {250, 0}, {500, 0}}, 24},
-      {AFX_IDW_DOCKBAR_TOP, 600, {250, 250, 250}, {24, 30, 20}, {{0, 0}, {250, 0}, {0, 30}}, 50},
-      {AFX_IDW_DOCKBAR_TOP, 500, {300, 150, 100}, {24, 24, 24}, {{0, 0}, {300, 0}, {0, 24}}, 48},
-      {AFX_IDW_DOCKBAR_LEFT, 300, {150, 150, 150}, {30, 30, 30}, {{0, 0}, {0, 150}, {30, 0}}, 60},
-      {AFX_IDW_DOCKBAR_LEFT, 500, {150, 150, 150}, {30, 20, 30}, {{0, 0}, {0, 150}, {0, 300}}, 30},
-      {AFX_IDW_DOCKBAR_LEFT, 250, {100, 100, 100}, {30, 40, 20}, {{0, 0}, {0, 150}, {40, 0}}, 60},
+      // A row starts 2 pixels before the side and each bar 2 pixels before the
+      // end of the one before; a bar fits while it ends at most 2 past the side. The
+      // top side's first line sits 2 pixels up, the side as thick as its lines show.
+      {AFX_IDW_DOCKBAR_TOP, 600, {200, 200, 150}, {24, 24, 24}, {{-2, -2}, {196, -2}, {394, -2}}, 22},
+      // 200 + 200 + 150 less the two overlaps ends at 544: within the side of 542
+      // and the 2 pixels the last bar may hang over its end; butted it would wrap.
+      {AFX_IDW_DOCKBAR_TOP, 542, {200, 200, 150}, {24, 24, 24}, {{-2, -2}, {196, -2}, {394, -2}}, 22},
+      {AFX_IDW_DOCKBAR_TOP, 600, {250, 250, 250}, {24, 24, 24}, {{-2, -2}, {246, -2}, {-2, 22}}, 46},
+      {AFX_IDW_DOCKBAR_TOP, 400, {250, 250, 250}, {24, 24, 24}, {{-2, -2}, {-2, 22}, {-2, 46}}, 70},
+      {AFX_IDW_DOCKBAR_TOP, 800, {250, 250, 250}, {24, 24, 24}, {{-2, -2}, {246, -2}, {494, -2}}, 22},
+      {AFX_IDW_DOCKBAR_TOP, 600, {250, 250, 250}, {24, 30, 20}, {{-2, -2}, {246, -2}, {-2, 28}}, 48},
+      {AFX_IDW_DOCKBAR_TOP, 500, {300, 150, 100}, {24, 24, 24}, {{-2, -2}, {296, -2}, {-2, 22}}, 46},
+      {AFX_IDW_DOCKBAR_LEFT, 300, {150, 150, 150}, {30, 30, 30}, {{0, -2}, {0, 146}, {30, -2}}, 60},
+      {AFX_IDW_DOCKBAR_LEFT, 500, {150, 150, 150}, {30, 20, 30}, {{0, -2}, {0, 146}, {0, 294}}, 30},
+      {AFX_IDW_DOCKBAR_LEFT, 250, {100, 100, 100}, {30, 40, 20}, {{0, -2}, {0, 146}, {40, -2}}, 60},
   };
   intoOneRow(AFX_IDW_DOCKBAR_TOP);
   UINT side = AFX_IDW_DOCKBAR_TOP;
@@ -312,6 +400,52 @@ TEST_F(Docking, ARowLongerThanItsSideWrapsOntoFurtherLines) {
     dock->GetRowBars(&frame->row3, row);
     EXPECT_EQ(3, row.GetSize()) << what << ": wrapping is layout only, the three stay one row";
   }
+}
+
+TEST_F(Docking, BarsThatLineUpTheirOwnRowShareItWithoutWrapOrRepeatedLayout) {
+  CRowSharingBar a, b;
+  ASSERT_TRUE(a.Create(frame, kRowBar2, 100, 24));
+  ASSERT_TRUE(b.Create(frame, kRowBar3, 100, 24));
+  for (CRowSharingBar* bar : {&a, &b}) bar->SetBarStyle(bar->GetBarStyle() | CBRS_SIZE_DYNAMIC);
+  frame->ShowControlBar(&frame->top, FALSE, FALSE);  // the top side to themselves
+  frame->DockControlBar(&a, AFX_IDW_DOCKBAR_TOP);
+  CRect drop;
+  a.GetWindowRect(&drop);
+  drop.OffsetRect(drop.Width() - 2, 0);
+  frame->DockControlBar(&b, AFX_IDW_DOCKBAR_TOP, &drop);
+  CDockBar* dock = DockBar(AFX_IDW_DOCKBAR_TOP);
+  auto inDock = [&](CWnd& bar) {
+    CRect r;
+    bar.GetWindowRect(&r);
+    dock->ScreenToClient(&r);
+    return r;
+  };
+  auto settles = [&](const char* what) {
+    for (int i = 0; i < 3; i++) RunIdle();  // the layouts the bars asked for
+    int moves = a.aligned + b.aligned;
+    for (int i = 0; i < 4; i++) RunIdle();
+    EXPECT_EQ(moves, a.aligned + b.aligned) << what << ": the dock bar keeps the places the bars chose";
+  };
+  settles("two bars");
+  const int side = InFrame(dock).Width();
+  CRect ra = inDock(a), rb = inDock(b);
+  EXPECT_EQ(CRect(-2, -2, -2 + a.length, 22), ra);
+  EXPECT_EQ(CRect(ra.right - 2, -2, side + 2, 22), rb) << "one line, 2 pixels over each end of the side";
+  EXPECT_EQ(22, InFrame(dock).Height()) << "one line";
+
+  frame->ShowControlBar(&b, FALSE, FALSE);
+  settles("one bar");
+  EXPECT_EQ(CRect(-2, -2, side + 2, 22), inDock(a)) << "alone, 2 pixels over each end";
+}
+
+TEST_F(Docking, DockingAtASideTheBarsStyleForbidsFloatsIt) {
+  frame->left.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+  frame->DockControlBar(&frame->left, AFX_IDW_DOCKBAR_RIGHT);
+  EXPECT_EQ((UINT)AFX_IDW_DOCKBAR_FLOAT, SideOf(frame->left));
+  ASSERT_NE(nullptr, frame->left.GetParentFrame());
+  EXPECT_TRUE(frame->left.GetParentFrame()->IsWindowVisible());
+  EXPECT_EQ(0, DockBar(AFX_IDW_DOCKBAR_LEFT)->GetDockedCount());
+  EXPECT_EQ(1, DockBar(AFX_IDW_DOCKBAR_RIGHT)->GetDockedCount()) << "only the right bar";
 }
 
 TEST_F(Docking, DragsByMouseMessagesDockFloatOrCancel) {
@@ -385,7 +519,7 @@ TEST_F(Docking, AFloatingBarDraggedByItsCaptionDocksAgain) {
   mini->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(grab.x, grab.y));
   EXPECT_EQ((UINT)AFX_IDW_DOCKBAR_TOP, SideOf(frame->floating));
   CRect r = InFrame(&frame->floating);
-  EXPECT_EQ(0, r.top);
+  EXPECT_EQ(-2, r.top) << "the top side's first line";
   EXPECT_GE(r.left, 200) << "right of the top bar, in its row";
   EXPECT_FALSE(mini->IsWindowVisible());
 }
@@ -415,10 +549,11 @@ TEST_F(Docking, AFloatingBarOfDynamicSizeIsResizedByItsFramesEdge) {
   CWnd* mini = bar.GetParentFrame();
   ASSERT_TRUE(bar.IsFloating());
   EXPECT_TRUE(mini->GetStyle() & WS_THICKFRAME) << "sizable for a bar of dynamic size";
+  EXPECT_TRUE(mini->GetStyle() & MFS_4THICKFRAME);
   CRect client, window;
   mini->GetClientRect(&client);
   mini->GetWindowRect(&window);
-  EXPECT_EQ(CSize(150, 30), client.Size());
+  EXPECT_EQ(CSize(146, 26), client.Size()) << "the bar less its border";
   CPoint edge(window.right - 2, window.CenterPoint().y);
   HWND h = bar.m_hWnd;
   for (CPoint p : {CPoint(edge.x + 30, edge.y), CPoint(edge.x + 64, edge.y)}) {
@@ -434,8 +569,20 @@ TEST_F(Docking, AFloatingBarOfDynamicSizeIsResizedByItsFramesEdge) {
   mini->GetClientRect(&client);
   CRect after;
   mini->GetWindowRect(&after);
-  EXPECT_EQ(CSize(210, 30), client.Size());
+  EXPECT_EQ(CSize(206, 26), client.Size());
   EXPECT_EQ(window.TopLeft(), after.TopLeft()) << "the left edge stays";
+
+  // Docked and dragged off again, it floats in a frame the size of the drag's outline.
+  frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+  vqtest::PumpFor(20);
+  ASSERT_FALSE(bar.IsFloating());
+  DragByMessages(bar, CPoint(5, 5),
+                 {FrameToScreen(CPoint(200, 100)), FrameToScreen(CPoint(300, Client().Height() / 2))});
+  ASSERT_TRUE(bar.IsFloating());
+  mini = bar.GetParentFrame();
+  CRect floated;
+  mini->GetWindowRect(&floated);
+  EXPECT_EQ(bar.m_pDockContext->m_rectFrameDragHorz.Size(), floated.Size()) << "the outline has the sizing frame";
   HWND hMini = mini->m_hWnd;
   bar.DestroyWindow();
   EXPECT_FALSE(::IsWindowVisible(hMini)) << "a mini frame without bars is not left on the screen";

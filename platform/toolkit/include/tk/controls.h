@@ -191,7 +191,8 @@ class TK_API CXTHyperLink : public CStatic {
   BOOL IsHot() const { return m_bHot; }
   // The colour the text is drawn in now.
   COLORREF GetTextColor() const;
-  // Opens the URL through the shell; TRUE when the shell took it.
+  // Opens the URL through the shell when it is a web (http, https) or mail
+  // (mailto) address; TRUE when the shell took it, FALSE for any other text.
   virtual BOOL OpenURL();
 
  protected:
@@ -213,6 +214,7 @@ class TK_API CXTHyperLink : public CStatic {
   BOOL m_bVisited = FALSE;
   BOOL m_bHot = FALSE;
   HFONT m_hFont = nullptr;
+  BOOL m_bAskingParent = FALSE;  // inside CtlColor's question to the parent
   DECLARE_MESSAGE_MAP()
 };
 

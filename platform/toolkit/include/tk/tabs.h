@@ -145,13 +145,22 @@ class TK_API CXTPTabControl : public CXTTabCtrl {
   // Inserts a tab for page (a window of the caller, which stays its owner).
   int InsertItem(int index, LPCWSTR caption, HWND page, int image = -1);
   int GetItemCount() const { return CTabCtrl::GetItemCount(); }
+  // Removes tab index; its page is not destroyed.
+  BOOL DeleteItem(int index);
   // Removes every tab; no page is destroyed.
   BOOL DeleteAllItems();
   int GetHotItem() const { return m_nHot; }
 
  protected:
-  // Pages given by window handle only, held for as long as their tab.
+  // Pages given by window handle only, held for as long as their tab; a page
+  // destroyed before its tab is deleted takes its tab with it.
+  class CPageHolder;
+  friend class CPageHolder;
   CArray<CWnd*, CWnd*> m_holders;
+  // Lets go of page's holder when it has one (the page window stays).
+  void ReleaseHolder(CWnd* page);
+  // A held page's window went: its tab and its holder go too.
+  void PageDestroyed(CWnd* holder);
   int m_nHot = -1;
   void ReleaseHolders();
   afx_msg void OnPaint();
