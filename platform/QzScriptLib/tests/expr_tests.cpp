@@ -397,8 +397,9 @@ TEST(ExprContextChain, IsBoundedAndACycleFails)
     }
 }
 
-// The object of a list's dataset follows the list: a dataset replaced in
-// place drops a cursor past its rows, one that left the list is unknown.
+// The object of a list's dataset follows the list: a cursor past the rows
+// of its dataset (shrunk or replaced) goes, a dataset that left the list is
+// unknown.
 TEST_F(ExprFixture, DatasetObjectsFollowTheList)
 {
     Qz_Dataset three;
@@ -412,6 +413,11 @@ TEST_F(ExprFixture, DatasetObjectsFollowTheList)
     ASSERT_EQ(Eval(L"dsOther.SetRowPos(2)", 0, out), QZ_EXPR_OK) << Narrow(expr.GetLastErrorMsg());
     ASSERT_EQ(Eval(L"dsOther.RowPosition", 0, out), QZ_EXPR_OK);
     EXPECT_EQ(out.ToInteger(), 2);
+    // Rows deleted under the object.
+    list.GetSafeItem(L"dsOther")->DeleteRow(2);
+    ASSERT_EQ(Eval(L"dsOther.RowPosition", 0, out), QZ_EXPR_OK);
+    EXPECT_EQ(out.ToInteger(), -1);
+    ASSERT_EQ(Eval(L"dsOther.SetRowPos(1)", 0, out), QZ_EXPR_OK);
     Qz_Dataset one(three);
     one.DeleteRow(2);
     one.DeleteRow(1);
