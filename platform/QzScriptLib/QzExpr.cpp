@@ -6,6 +6,7 @@
 // and nesting is bounded by QZ_EXPR_MAX_DEPTH.
 #include "qz/QzExpr.h"
 
+#include <float.h>
 #include <math.h>
 #include <stdint.h>
 #include <wctype.h>
@@ -150,6 +151,11 @@ class Evaluator {
           if (c == L'\\') {
               if (m_pos >= m_len) break;
               wchar_t e = m_text[m_pos++];
+              if (e != L'n' && e != L't' && e != L'\\' && e != L'"' && e != L'\'') {
+                  wchar_t esc[3] = {L'\\', e, 0};
+                  FailAt(QZ_EXPR_ERR_SYNTAX, m_pos - 2, L"Unknown escape '%s'", esc);
+                  return;
+              }
               c = e == L'n' ? L'\n' : e == L't' ? L'\t' : e;
           }
           value.Append(c);
@@ -332,18 +338,34 @@ class Evaluator {
       }
   }
 
-  // Equality: empty and null equal each other only; two texts compare as
-  // texts; objects by identity; anything else as numbers.
+  // A text, or empty/null read as an empty text, when the other side is a
+  // text: empty cells of a text column compare as ''.
+  static bool TextSide(const Val& x, const Val& other, Qz_WString& out)
+  {
+      if (IsText(x)) out = x.v.GetStr();
+      else if (IsVoid(x) && IsText(other)) out.Empty();
+      else return false;
+      return true;
+  }
+
+  // Equality: objects by identity; two texts (empty and null being '' next
+  // to a text) as texts; anything else as numbers, empty and null being 0.
+  // A text that does not read as a number is unequal to a number.
   void Equal(Val& l, const Val& r, bool negate, int pos)
   {
       bool eq;
-      if (IsVoid(l) || IsVoid(r)) eq = IsVoid(l) && IsVoid(r);
-      else if (l.obj || r.obj) eq = l.obj == r.obj;
-      else if (IsText(l) && IsText(r)) eq = l.v.GetStr() == r.v.GetStr();
+      Qz_WString a, b;
+      if (l.obj || r.obj) eq = l.obj == r.obj;
+      else if (TextSide(l, r, a) && TextSide(r, l, b)) eq = a == b;
       else {
-          Num a, b;
-          if (!NumOperands(l, r, a, b, negate ? L"!=" : L"==", pos, true)) return;
-          eq = a.isInt && b.isInt ? a.i == b.i : a.AsDouble() == b.AsDouble();
+          Num x, y;
+          bool lx = ToNum(l, x, true), ry = ToNum(r, y, true);
+          if (lx && ry) eq = x.isInt && y.isInt ? x.i == y.i : x.AsDouble() == y.AsDouble();
+          else if ((lx || IsText(l)) && (ry || IsText(r))) eq = false;
+          else {
+              NumOperands(l, r, x, y, negate ? L"!=" : L"==", pos, true);
+              return;
+          }
       }
       l.SetInt(eq != negate ? 1 : 0);
   }
@@ -351,8 +373,9 @@ class Evaluator {
   void Order(Val& l, const Val& r, const Qz_WString& op, int pos)
   {
       int cmp;
-      if (IsText(l) && IsText(r)) {
-          cmp = l.v.GetStr().Compare(r.v.GetStr());
+      Qz_WString ta, tb;
+      if (TextSide(l, r, ta) && TextSide(r, l, tb)) {
+          cmp = ta.Compare(tb);
       } else {
           Num a, b;
           if (!NumOperands(l, r, a, b, op, pos, true)) return;
@@ -576,10 +599,27 @@ class Evaluator {
       FailAt(QZ_EXPR_ERR_CALL, pos, L"%s", t.GetString());
   }
 
+  // The dataset methods that change the dataset or its cursor.
+  static bool ChangesData(Qz_ExprObject* obj, const Qz_WString& method)
+  {
+      static const wchar_t* const kChanging[] = {L"SetColumn", L"AddRow",    L"InsertRow",
+                                                 L"DeleteRow", L"ClearData", L"SetRowPos"};
+      if (!dynamic_cast<Qz_ExprDataset*>(obj)) return false;
+      for (const wchar_t* m : kChanging) {
+          if (method.CompareNoCase(m) == 0) return true;
+      }
+      return false;
+  }
+
   void CallMethod(Val& out, const Qz_WString& method, Qz_VariantList& args, int pos)
   {
       if (!out.obj) {
           FailAt(QZ_EXPR_ERR_TYPE, pos, L"The value before '.%s()' is not an object", method.GetString());
+          return;
+      }
+      if (ChangesData(out.obj, method) && !(m_ctx && m_ctx->AllowsDataChanges())) {
+          FailAt(QZ_EXPR_ERR_UNAVAILABLE, pos, L"'%s' changes data, which an expression here cannot",
+                 method.GetString());
           return;
       }
       Qz_Variant result;
@@ -644,7 +684,13 @@ class Evaluator {
       if (!m_eval) return;
       Qz_Variant value;
       Qz_ExprObject* obj = nullptr;
-      if (!m_ctx || !m_ctx->ResolveName(name, value, obj)) {
+      int found = m_ctx ? m_ctx->ResolveName(name, value, obj) : 0;
+      if (found < 0) {
+          FailAt(found, pos, L"Looking up '%s' passed too many parent contexts (a context is its own parent)",
+                 name.GetString());
+          return;
+      }
+      if (!found) {
           FailAt(QZ_EXPR_ERR_NAME, pos, L"Unknown name '%s'", name.GetString());
           return;
       }
@@ -965,7 +1011,8 @@ int FnRound(Qz_VariantList& a, Qz_Variant& r, Qz_WString& err)
     double scale = pow(10.0, places < 0 ? -places : places);
     double v = places < 0 ? n / scale : n * scale;
     double mag = fabs(v);
-    mag = floor(mag + 0.5 + mag * 1e-12);
+    double whole = floor(mag);
+    mag = mag - whole >= 0.5 - mag * 4 * DBL_EPSILON ? whole + 1 : whole;
     v = v < 0 ? -mag : mag;
     v = places < 0 ? v * scale : v / scale;
     if (places <= 0) SetWhole(r, v);

@@ -59,8 +59,8 @@ int Qz_Container::ResolveName(const wchar_t* name, Qz_Variant& value, Qz_ExprObj
     }
     if (!obj) obj = OwnDataset(this, name);
     if (obj) return 1;
-    if (GetParentCtx()) return GetParentCtx()->ResolveName(name, value, obj);
-    if (m_pContainer) return m_pContainer->ResolveName(name, value, obj);
+    if (GetParentCtx()) return ResolveIn(GetParentCtx(), name, value, obj);
+    if (m_pContainer) return ResolveIn(m_pContainer, name, value, obj);
     Qz_PlatformGlobal* global = GetPlatformGlobal();
     if (global && global != this) {
         // Datasets of the project come after the form's components.
@@ -96,5 +96,7 @@ int Qz_Container::CallFunction(const wchar_t* name, Qz_VariantList& args, Qz_Var
     }
     int rc = Qz_ScriptContext::CallFunction(name, args, result, err);
     if (rc != QZ_EXPR_ERR_NAME || GetParentCtx()) return rc;
-    return m_pContainer ? m_pContainer->CallFunction(name, args, result, err) : rc;
+    return m_pContainer ? CallFunctionIn(m_pContainer, name, args, result, err) : rc;
 }
+
+int Qz_Container::AllowsDataChanges() { return IsRealMode(); }

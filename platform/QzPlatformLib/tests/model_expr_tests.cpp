@@ -135,3 +135,30 @@ TEST_F(FormExpr, FunctionsOfTheFormsScriptAreKnownButDoNotRun)
     Qz_DatasetCtx bare(&form);
     Run(&bare, cases, 2);
 }
+
+// A form being designed keeps its datasets as saved: the dataset methods
+// that change data are refused there, and run once the form runs.
+TEST_F(FormExpr, DataChangesRunOnlyAtRunTime)
+{
+    Qz_Container* div1 = Child(Child(&form, L"Div0"), L"Div1");
+    ASSERT_NE(div1, nullptr);
+    Qz_DatasetCtx ctx(QzContainerContext(div1), nullptr, dataset);
+    const Case design[] = {
+        {L"dsOrders.SetColumn(0, 'ITEM', 'x')", QZ_EXPR_ERR_UNAVAILABLE, ""},
+        {L"dsOrders.AddRow()", QZ_EXPR_ERR_UNAVAILABLE, ""},
+        {L"dsOrders.InsertRow(0)", QZ_EXPR_ERR_UNAVAILABLE, ""},
+        {L"dsOrders.DeleteRow(0)", QZ_EXPR_ERR_UNAVAILABLE, ""},
+        {L"dsOrders.ClearData()", QZ_EXPR_ERR_UNAVAILABLE, ""},
+        {L"dsOrders.SetRowPos(1)", QZ_EXPR_ERR_UNAVAILABLE, ""},
+        {L"dsOrders.GetRowCount() + ':' + dsOrders.GetColumn(0, 'ITEM')", QZ_EXPR_OK, "2:Pen"},
+    };
+    Run(&ctx, design, (int)(sizeof(design) / sizeof(design[0])));
+    EXPECT_EQ(dataset->GetRowCount(), 2);
+
+    form.SetDesign(0);
+    const Case running[] = {
+        {L"dsOrders.SetColumn(0, 'ITEM', 'x') + dsOrders.AddRow()", QZ_EXPR_OK, "3"},
+        {L"dsOrders.GetRowCount() + ':' + dsOrders.GetColumn(0, 'ITEM')", QZ_EXPR_OK, "3:x"},
+    };
+    Run(&ctx, running, 2);
+}

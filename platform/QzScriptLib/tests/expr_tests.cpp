@@ -16,7 +16,8 @@ std::string Narrow(const Qz_WString& s)
     return out;
 }
 
-// DEPT, NAME, AMT (INT), RATE (DECIMAL), DAY (DATE); the last row has no AMT.
+// DEPT, NAME, AMT (INT), RATE (DECIMAL), DAY (DATE); the last row has no
+// NAME and no AMT.
 class ExprFixture : public ::testing::Test {
  protected:
   void SetUp() override
@@ -31,7 +32,7 @@ class ExprFixture : public ::testing::Test {
           {L"Sales", L"Kim", L"100", L"1.5", L"2026-01-02"},
           {L"Sales", L"Lee", L"250", L"2.25", L"2026-02-03"},
           {L"Ops", L"Park", L"50", L"0.5", L"2026-03-04"},
-          {L"Ops", L"Choi", L"", L"1", L"2026-04-05"},
+          {L"Ops", L"", L"", L"1", L"2026-04-05"},
       };
       const wchar_t* cols[] = {L"DEPT", L"NAME", L"AMT", L"RATE", L"DAY"};
       for (auto& r : rows) {
@@ -98,8 +99,15 @@ const ValueCase kValues[] = {
     {L"9 < '10'", 0, QZ_VT_INT, "1"},
     {L"'Kim' != 'kim'", 0, QZ_VT_INT, "1"},
     {L"null == null", 0, QZ_VT_INT, "1"},
-    {L"0 == null", 0, QZ_VT_INT, "0"},
-    {L"'' == null", 0, QZ_VT_INT, "0"},
+    {L"0 == null", 0, QZ_VT_INT, "1"},
+    {L"null != 0", 0, QZ_VT_INT, "0"},
+    {L"'' == null", 0, QZ_VT_INT, "1"},
+    {L"'a' == null", 0, QZ_VT_INT, "0"},
+    {L"null < 'a'", 0, QZ_VT_INT, "1"},
+    // A text that is not a number is unequal to a number.
+    {L"'A' == 7", 0, QZ_VT_INT, "0"},
+    {L"7 != 'A'", 0, QZ_VT_INT, "1"},
+    {L"DEPT == 1", 0, QZ_VT_INT, "0"},
     {L"DAY < today()", 0, QZ_VT_INT, "1"},
     {L"formatDate(DAY, 'yyyy/MM/dd')", 1, QZ_VT_STRING, "2026/02/03"},
     {L"formatDate('20261231', 'dd.MM.yy')", 0, QZ_VT_STRING, "31.12.26"},
@@ -112,6 +120,16 @@ const ValueCase kValues[] = {
     {L"RATE * 2", 1, QZ_VT_DOUBLE, "4.5"},
     {L"AMT == null", 3, QZ_VT_INT, "1"},
     {L"AMT + 1", 3, QZ_VT_INT, "1"},
+    {L"AMT == 0", 3, QZ_VT_INT, "1"},
+    // An empty text cell compares as ''.
+    {L"NAME == ''", 3, QZ_VT_INT, "1"},
+    {L"NAME == ''", 0, QZ_VT_INT, "0"},
+    {L"'' != NAME", 3, QZ_VT_INT, "0"},
+    {L"iif(NAME == '', '-', NAME)", 3, QZ_VT_STRING, "-"},
+    {L"iif(NAME == '', '-', NAME)", 0, QZ_VT_STRING, "Kim"},
+    {L"NAME < 'K'", 3, QZ_VT_INT, "1"},
+    {L"NAME >= ''", 3, QZ_VT_INT, "1"},
+    {L"NAME + '!'", 3, QZ_VT_STRING, "!"},
     {L"NAME", 9, QZ_VT_EMPTY, ""},
     // Aggregates of the default dataset.
     {L"sum(AMT)", 0, QZ_VT_INT, "400"},
@@ -134,6 +152,12 @@ const ValueCase kValues[] = {
     {L"decode(NAME, 'X', 1, 'none')", 0, QZ_VT_STRING, "none"},
     {L"decode('z', 'a', 1)", 0, QZ_VT_EMPTY, ""},
     {L"decode(1, 1, 'one', 1, 1 / 0)", 0, QZ_VT_STRING, "one"},
+    {L"decode('A', 1, 'one', 'A', 'a', 'def')", 0, QZ_VT_STRING, "a"},
+    {L"decode('7', 1, 'one', 'A', 'a', 'def')", 0, QZ_VT_STRING, "def"},
+    {L"decode(' 1', 1, 'one', 'A', 'a', 'def')", 0, QZ_VT_STRING, "one"},
+    {L"decode(DEPT, 1, 'one', 'Ops', 'o', 'def')", 2, QZ_VT_STRING, "o"},
+    {L"decode('abc', 1, 2)", 0, QZ_VT_EMPTY, ""},
+    {L"decode(NAME, '', 'none', NAME)", 3, QZ_VT_STRING, "none"},
     // Built-in functions.
     {L"upper(NAME) + lower('AB')", 0, QZ_VT_STRING, "KIMab"},
     {L"left('abcdef', 2) + right('abcdef', 2)", 0, QZ_VT_STRING, "abef"},
@@ -143,6 +167,11 @@ const ValueCase kValues[] = {
     {L"round(2.345, 2)", 0, QZ_VT_DOUBLE, "2.35"},
     {L"round(-2.5)", 0, QZ_VT_INT, "-3"},
     {L"round(1250, -2)", 0, QZ_VT_INT, "1300"},
+    {L"round(10000000000.49)", 0, QZ_VT_DOUBLE, "10000000000"},
+    {L"round(1234567890.1249, 2)", 0, QZ_VT_DOUBLE, "1234567890.12"},
+    {L"round(0.4999999999999)", 0, QZ_VT_INT, "0"},
+    {L"round(-0.4999999999999)", 0, QZ_VT_INT, "0"},
+    {L"round(1.005, 2)", 0, QZ_VT_DOUBLE, "1.01"},
     {L"floor(-1.5) + ceil(1.2)", 0, QZ_VT_INT, "0"},
     {L"abs(-4)", 0, QZ_VT_INT, "4"},
     {L"parseInt('42px') + parseFloat('0.5kg')", 0, QZ_VT_DOUBLE, "42.5"},
@@ -189,13 +218,13 @@ const ErrorCase kErrors[] = {
     {L"-'abc'", QZ_EXPR_ERR_TYPE},
     {L"NAME - 1", QZ_EXPR_ERR_TYPE},
     {L"'abc' < 1", QZ_EXPR_ERR_TYPE},
-    {L"'abc' == 1", QZ_EXPR_ERR_TYPE},
+    {L"'abc' >= 1", QZ_EXPR_ERR_TYPE},
     {L"DAY + 1", QZ_EXPR_ERR_TYPE},
     {L"formatDate('soon', 'yyyy')", QZ_EXPR_ERR_TYPE},
     {L"formatDate(3, 'yyyy')", QZ_EXPR_ERR_TYPE},
     {L"formatDate(DAY)", QZ_EXPR_ERR_CALL},
     {L"round('x')", QZ_EXPR_ERR_TYPE},
-    {L"decode('abc', 1, 2)", QZ_EXPR_ERR_TYPE},
+    {L"DEPT > 1", QZ_EXPR_ERR_TYPE},
     {L"iif(1, 2)", QZ_EXPR_ERR_CALL},
     {L"left('a')", QZ_EXPR_ERR_CALL},
     {L"count(1)", QZ_EXPR_ERR_CALL},
@@ -210,6 +239,9 @@ const ErrorCase kErrors[] = {
     {L"1 ? 2", QZ_EXPR_ERR_SYNTAX},
     {L"'unterminated", QZ_EXPR_ERR_SYNTAX},
     {L"\"ends in a backslash\\", QZ_EXPR_ERR_SYNTAX},
+    {L"'\\u0041'", QZ_EXPR_ERR_SYNTAX},
+    {L"'a\\qb'", QZ_EXPR_ERR_SYNTAX},
+    {L"0 && 'a\\x'", QZ_EXPR_ERR_SYNTAX},
     {L"0 && 'unterminated", QZ_EXPR_ERR_SYNTAX},
     {L"AMT = 1", QZ_EXPR_ERR_SYNTAX},
     {L"12ab", QZ_EXPR_ERR_SYNTAX},
@@ -326,6 +358,84 @@ TEST_F(ExprFixture, NamesComeThroughTheContextChainAndTheDatasetList)
     EXPECT_EQ(e.ExecExpr(nullptr, out), QZ_EXPR_ERR_NAME);
     e.SetExpr(L"1 + 1");
     EXPECT_EQ(e.ExecExpr(nullptr, out), QZ_EXPR_OK);
+}
+
+// A long chain of parents is walked; a cycle fails instead of recursing
+// until the stack is gone.
+TEST(ExprContextChain, IsBoundedAndACycleFails)
+{
+    Qz_ScriptContext chain[QZ_EXPR_MAX_CTX_CHAIN];
+    for (int i = 1; i < QZ_EXPR_MAX_CTX_CHAIN; ++i) chain[i].SetParentCtx(&chain[i - 1]);
+    chain[0].SetCtxVar(L"top", Qz_Variant(1));
+    Qz_Expr e;
+    Qz_Variant out;
+    e.SetExpr(L"top + 1");
+    EXPECT_EQ(e.ExecExpr(&chain[QZ_EXPR_MAX_CTX_CHAIN - 1], out), QZ_EXPR_OK) << Narrow(e.GetLastErrorMsg());
+    EXPECT_EQ(out.ToInteger(), 2);
+
+    Qz_ScriptContext a, b;
+    a.SetParentCtx(&b);
+    b.SetParentCtx(&a);
+    Qz_Dataset ds;
+    ds.SetId(L"dsA");
+    ds.AddColumn(L"X", QZ_COL_INT, 4);
+    Qz_DatasetList list;
+    list.AddDataset(ds);
+    Qz_DatasetCtx self(nullptr, nullptr, nullptr, nullptr, &list);
+    self.SetParentCtx(&self);
+    const struct {
+        Qz_ScriptContext* ctx;
+        const wchar_t* text;
+        int rc;
+    } cases[] = {
+        {&a, L"nosuch", QZ_EXPR_ERR_DEPTH},
+        {&b, L"nosuch(1)", QZ_EXPR_ERR_DEPTH},
+        {&self, L"nosuch", QZ_EXPR_ERR_DEPTH},
+        {&self, L"dsA.GetRowCount()", QZ_EXPR_OK},
+        {&self, L"dsA.Nope", QZ_EXPR_ERR_NAME},
+        {&self, L"dsA.AddRow()", QZ_EXPR_ERR_UNAVAILABLE},
+    };
+    for (auto& c : cases) {
+        e.SetExpr(c.text);
+        EXPECT_EQ(e.ExecExpr(c.ctx, out), c.rc) << Narrow(c.text) << ": " << Narrow(e.GetLastErrorMsg());
+        EXPECT_EQ(e.GetLastErrorMsg().IsEmpty(), c.rc == QZ_EXPR_OK) << Narrow(c.text);
+    }
+}
+
+// The object of a list's dataset follows the list: a cursor past the rows
+// of its dataset (shrunk or replaced) goes, a dataset that left the list is
+// unknown.
+TEST_F(ExprFixture, DatasetObjectsFollowTheList)
+{
+    Qz_Dataset three;
+    three.SetId(L"dsOther");
+    three.AddColumn(L"X", QZ_COL_INT, 4);
+    for (int i = 0; i < 3; ++i) three.AppendRow();
+    Qz_DatasetList list;
+    list.AddDataset(three);
+    ctx.SetDatasetList(&list);
+    Qz_Variant out;
+    ASSERT_EQ(Eval(L"dsOther.SetRowPos(2)", 0, out), QZ_EXPR_OK) << Narrow(expr.GetLastErrorMsg());
+    ASSERT_EQ(Eval(L"dsOther.RowPosition", 0, out), QZ_EXPR_OK);
+    EXPECT_EQ(out.ToInteger(), 2);
+    // Rows deleted under the object.
+    list.GetSafeItem(L"dsOther")->DeleteRow(2);
+    ASSERT_EQ(Eval(L"dsOther.RowPosition", 0, out), QZ_EXPR_OK);
+    EXPECT_EQ(out.ToInteger(), -1);
+    ASSERT_EQ(Eval(L"dsOther.SetRowPos(1)", 0, out), QZ_EXPR_OK);
+    Qz_Dataset one(three);
+    one.DeleteRow(2);
+    one.DeleteRow(1);
+    list.AddDataset(one);  // replaces the dataset of that id in place
+    ASSERT_EQ(Eval(L"dsOther.RowCount * 10 + dsOther.RowPosition", 0, out), QZ_EXPR_OK);
+    EXPECT_EQ(out.ToInteger(), 9);  // one row, no cursor
+    list.Delete(0);
+    Qz_Dataset other;
+    other.SetId(L"dsNew");
+    list.AddDataset(other);
+    EXPECT_EQ(Eval(L"dsOther.RowCount", 0, out), QZ_EXPR_ERR_NAME);
+    ASSERT_EQ(Eval(L"dsNew.Id + ':' + dsNew.RowPosition", 0, out), QZ_EXPR_OK);
+    EXPECT_EQ(Narrow(out.ToString()), "dsNew:-1");
 }
 
 TEST_F(ExprFixture, ScriptFunctionsAreKnownButDoNotRunInAnExpression)

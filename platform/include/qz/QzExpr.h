@@ -9,8 +9,12 @@
 //     max(col) and count() aggregate the dataset.
 //   - Qz_Expr: one expression text, evaluated in a context.
 //
+// A Qz_ScriptContext* is not the address of the object it is a base of (a
+// container is a component first): convert with the static type known,
+// never through void*.
+//
 // The language: literals (integers, decimals, "..." and '...' texts with the
-// escapes \n \t \\ \" \', true, false, null); names; member access a.b and
+// escapes \n \t \\ \" \' and no others, true, false, null); names; member access a.b and
 // calls a.b(x) on objects (components and datasets by Id, this, form,
 // parent, global); calls of the built-in functions; the operators, from
 // the tightest: unary ! - +; * / %; + - (+ joins texts when either side is
@@ -19,9 +23,11 @@
 //
 // Values: empty, null, integer, double, date, text. A text in a numeric
 // operation counts as its number when the whole text reads as one; any
-// other text there is a type error. Empty and null count as 0 in arithmetic
-// and ordering, and equal only each other. Dates compare with dates and
-// numbers but take no arithmetic. true is 1 and false 0; the comparisons,
+// other text there is a type error, except in == != and decode, where such
+// a text is simply unequal to a number. Empty and null read as '' next to a
+// text (an empty cell of a text column compares as ''), and as 0 everywhere
+// else: null == 0 and an empty number cell == 0. Dates compare with dates
+// and numbers but take no arithmetic. true is 1 and false 0; the comparisons,
 // ! && and || answer 1 or 0. Numbers and dates other than 0, texts that are
 // not empty and objects are true.
 //
@@ -37,7 +43,10 @@
 //
 // An expression that does not parse, names something unknown, mixes types,
 // divides by zero or nests more deeply than QZ_EXPR_MAX_DEPTH answers a
-// negative code with an error text, and an empty result.
+// negative code with an error text, and an empty result. The dataset
+// methods that change data (SetColumn, AddRow, InsertRow, DeleteRow,
+// ClearData, SetRowPos) run only where the context allows data changes
+// (not in a form being designed).
 #pragma once
 
 #include <qz/QzBaseLib.h>
@@ -59,6 +68,9 @@ enum {
 // The deepest nesting of parentheses, unary operators, conditionals and
 // call arguments an expression may have.
 enum { QZ_EXPR_MAX_DEPTH = 100 };
+// The longest chain of parent contexts (and parent containers) a lookup
+// walks; a longer one (a cycle) fails with QZ_EXPR_ERR_DEPTH.
+enum { QZ_EXPR_MAX_CTX_CHAIN = 100 };
 
 // ---------------------------------------------------------------------------
 // Qz_ScriptContext
@@ -84,18 +96,33 @@ class QZSCRIPT_API Qz_ScriptContext {
   Qz_VariableList* GetCtxVarList() { return m_pCtxVars; }
 
   // Name lookup for the evaluator. A name is found as a value (value set,
-  // obj null) or as an object (obj set). Answers 1 when found, 0 when not.
+  // obj null) or as an object (obj set). Answers 1 when found, 0 when not,
+  // QZ_EXPR_ERR_DEPTH when the chain of parents is too long (a cycle).
   // The default: the context variables, then the parent context.
   virtual int ResolveName(const wchar_t* name, Qz_Variant& value, Qz_ExprObject*& obj);
   // A member of an object that is not one of its properties (a component
   // of a container by Id); null when none. The default asks the parent.
   virtual Qz_ExprObject* FindMember(Qz_ExprObject* obj, const wchar_t* name);
+  // 1 when an expression may change data here (the dataset methods with
+  // effects), 0 when not (a form being designed). The default asks the
+  // parent; a context without one allows it (the caller's own data).
+  virtual int AllowsDataChanges();
   // A function that is not built in: 0 with the result; QZ_EXPR_ERR_NAME
   // when the context knows no such function; another negative code with a
   // text in err when it cannot run. The default: a function of the
   // context's script cannot run here (the interpreter runs scripts);
   // otherwise the parent is asked.
   virtual int CallFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result, Qz_WString& err);
+
+ protected:
+  // The same operations asked of next (a parent context or container),
+  // counting the chain: past QZ_EXPR_MAX_CTX_CHAIN they fail
+  // (QZ_EXPR_ERR_DEPTH, null, 0) instead of recursing on.
+  static int ResolveIn(Qz_ScriptContext* next, const wchar_t* name, Qz_Variant& value, Qz_ExprObject*& obj);
+  static Qz_ExprObject* FindMemberIn(Qz_ScriptContext* next, Qz_ExprObject* obj, const wchar_t* name);
+  static int AllowsDataChangesIn(Qz_ScriptContext* next);
+  static int CallFunctionIn(Qz_ScriptContext* next, const wchar_t* name, Qz_VariantList& args, Qz_Variant& result,
+                            Qz_WString& err);
 
  private:
   Qz_ScriptContext(const Qz_ScriptContext&) = delete;
@@ -130,13 +157,18 @@ class QZSCRIPT_API Qz_DatasetCtx : public Qz_ScriptContext {
 
   // A column of the default dataset (the current row's value, empty when
   // the row is not in the dataset), the context variables, the datasets of
-  // the list by Id, then the parent.
+  // the list by Id, then the parent. The object of a list's dataset stays
+  // valid while the list holds the same datasets: when they change, the
+  // objects are made anew.
   int ResolveName(const wchar_t* name, Qz_Variant& value, Qz_ExprObject*& obj) override;
 
  private:
   Qz_Dataset* m_pDataset;
   Qz_DatasetList* m_pDatasets;
-  Qz_PtrList m_views;  // Qz_ExprDatasetView* of the list's datasets, made on demand
+  Qz_ExprObject* ViewOf(Qz_Dataset* ds);
+  void DropViews();
+  Qz_PtrList m_views;  // DatasetView* of the list's datasets, made on demand
+  Qz_PtrList m_viewed;  // the list's datasets when the views were made
   int m_nRow, m_nRow2, m_nFlag, m_nExtra;
 };
 

@@ -566,9 +566,9 @@ class QZPLAT_API Qz_Container : public Qz_Component, public Qz_ScriptContext {
   // A domain item of the project by its dotted path (the global's), or
   // null.
   virtual Qz_DomainElement* GetDomainElement(const wchar_t* id);
-  // The container's own script (SetScript of the context does not replace
-  // it).
+  // The container's own script; it cannot be replaced by another.
   Qz_Script* GetScript() override { return &m_script; }
+  void SetScript(Qz_Script*) = delete;
 
   // Names of expressions evaluated in the container: its context
   // variables, the form's variables, this, form, parent and global, its
@@ -580,6 +580,9 @@ class QZPLAT_API Qz_Container : public Qz_Component, public Qz_ScriptContext {
   // The container functions do not run in expressions; then the script's
   // functions and the parent's.
   int CallFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result, Qz_WString& err) override;
+  // Expressions change data only at run time (never in a form being
+  // designed, whose datasets are saved with it).
+  int AllowsDataChanges() override;
 
   // Resources.
   virtual Qz_ImageItemList* GetImageList();
@@ -624,6 +627,11 @@ class QZPLAT_API Qz_Container : public Qz_Component, public Qz_ScriptContext {
   Qz_FontCache* m_pFontCache;
   Qz_PlatformGlobal* m_pGlobal;
 };
+
+// A container as the context its expressions are evaluated in. The context
+// is a base at its own offset: convert here, with the static type known,
+// never through void*.
+inline Qz_ScriptContext* QzContainerContext(Qz_Container* container) { return container; }
 
 // ---------------------------------------------------------------------------
 // Qz_DatasetComp
