@@ -8,8 +8,15 @@ target_compile_options(vq_warnings INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
   -Wno-cast-function-type -Wno-unknown-pragmas)
 
-# The Wine runner that ctest uses for every test program.
+# The Wine runner that ctest uses for every test program. It starts the
+# program through wine-run-child.exe, which passes back the exit code Wine
+# keeps for it (a crashed program's host status can be 0).
 set(VQ_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+set(VQ_WINE_RUN_CHILD ${CMAKE_BINARY_DIR}/wine-run-child.exe)
+add_executable(vq_wine_run_child ${CMAKE_SOURCE_DIR}/tools/wine-run-child.c)
+target_link_libraries(vq_wine_run_child PRIVATE vq_warnings)
+set_target_properties(vq_wine_run_child PROPERTIES OUTPUT_NAME wine-run-child
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 configure_file(${CMAKE_SOURCE_DIR}/tools/wine-run.in ${VQ_WINE_RUN} @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VQ_WINE_RUN})
