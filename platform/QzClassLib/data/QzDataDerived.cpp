@@ -389,16 +389,29 @@ bool SortTree(Node* n, int depth, int keys, const Key* key, const Qz_Dataset& sr
     const int count = n->children.Count();
     if (depth >= keys || count == 0) return true;
     if (count > 1) {
-        Node** items = static_cast<Node**>(CoTaskMemAlloc(sizeof(Node*) * (size_t)count));
+        // Each child with its value read once: a number, or its text (the
+        // node's text is its value's text, empty for an empty value).
+        struct Item {
+            Node* node;
+            int isNumber;
+            double number;
+        };
+        Item* items = static_cast<Item*>(CoTaskMemAlloc(sizeof(Item) * (size_t)count));
         if (!items) return false;
-        for (int i = 0; i < count; ++i) items[i] = static_cast<Node*>(n->children.GetItem(i));
         const int col = key[depth].col;
-        std::sort(items, items + count, [&](const Node* a, const Node* b) {
-            int c = CompareValues(src.PeekCell(a->firstRow, col), src.PeekCell(b->firstRow, col));
-            if (c == 0) c = a->text.Compare(b->text);
-            return c != 0 ? c < 0 : a->firstRow < b->firstRow;
+        for (int i = 0; i < count; ++i) {
+            Node* c = static_cast<Node*>(n->children.GetItem(i));
+            const Qz_Variant* v = src.PeekCell(c->firstRow, col);
+            items[i].node = c;
+            items[i].isNumber = v && IsNumber(*v);
+            items[i].number = items[i].isNumber ? v->ToDouble() : 0;
+        }
+        std::sort(items, items + count, [](const Item& a, const Item& b) {
+            if (a.isNumber && b.isNumber && a.number != b.number) return a.number < b.number;
+            int c = a.node->text.Compare(b.node->text);
+            return c != 0 ? c < 0 : a.node->firstRow < b.node->firstRow;
         });
-        for (int i = 0; i < count; ++i) n->children.SetAt(i, items[i]);
+        for (int i = 0; i < count; ++i) n->children.SetAt(i, items[i].node);
         CoTaskMemFree(items);
         n->lastHit = -1;  // positions changed; the tree is not searched again
     }
