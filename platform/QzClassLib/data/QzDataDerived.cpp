@@ -196,17 +196,28 @@ bool IsNumber(const Qz_Variant& v)
     }
 }
 
-// Ascending order of values: empty first, numbers as numbers, everything
-// else (and a number against a text) as texts, compared with case.
+// Ascending order of values: empty values first, then numbers as numbers,
+// then everything else as texts compared with case (a strict order even
+// when a column mixes numbers and texts).
+int ValueRank(const Qz_Variant* v, const Qz_WString& text)
+{
+    if (v && IsNumber(*v)) {
+        const double d = v->ToDouble();
+        return d == d ? 1 : 2;  // not a number: as its text
+    }
+    return text.IsEmpty() ? 0 : 2;
+}
+
 int CompareValues(const Qz_Variant* a, const Qz_Variant* b)
 {
-    bool ea = !a || a->IsEmpty() || a->IsNull(), eb = !b || b->IsEmpty() || b->IsNull();
-    if (ea || eb) return ea == eb ? 0 : ea ? -1 : 1;
-    if (IsNumber(*a) && IsNumber(*b)) {
+    const Qz_WString ta = a ? a->ToString() : Qz_WString(), tb = b ? b->ToString() : Qz_WString();
+    const int ra = ValueRank(a, ta), rb = ValueRank(b, tb);
+    if (ra != rb) return ra < rb ? -1 : 1;
+    if (ra == 1) {
         double x = a->ToDouble(), y = b->ToDouble();
         if (x != y) return x < y ? -1 : 1;
     }
-    return a->ToString().Compare(b->ToString());
+    return ta.Compare(tb);
 }
 
 // The running value of one cell of a computed row.
@@ -389,11 +400,12 @@ bool SortTree(Node* n, int depth, int keys, const Key* key, const Qz_Dataset& sr
     const int count = n->children.Count();
     if (depth >= keys || count == 0) return true;
     if (count > 1) {
-        // Each child with its value read once: a number, or its text (the
-        // node's text is its value's text, empty for an empty value).
+        // Each child with its value read once (the node's text is its
+        // value's text, empty for an empty value), in the order of
+        // CompareValues.
         struct Item {
             Node* node;
-            int isNumber;
+            int rank;
             double number;
         };
         Item* items = static_cast<Item*>(CoTaskMemAlloc(sizeof(Item) * (size_t)count));
@@ -403,11 +415,12 @@ bool SortTree(Node* n, int depth, int keys, const Key* key, const Qz_Dataset& sr
             Node* c = static_cast<Node*>(n->children.GetItem(i));
             const Qz_Variant* v = src.PeekCell(c->firstRow, col);
             items[i].node = c;
-            items[i].isNumber = v && IsNumber(*v);
-            items[i].number = items[i].isNumber ? v->ToDouble() : 0;
+            items[i].rank = ValueRank(v, c->text);
+            items[i].number = items[i].rank == 1 ? v->ToDouble() : 0;
         }
         std::sort(items, items + count, [](const Item& a, const Item& b) {
-            if (a.isNumber && b.isNumber && a.number != b.number) return a.number < b.number;
+            if (a.rank != b.rank) return a.rank < b.rank;
+            if (a.number != b.number) return a.number < b.number;
             int c = a.node->text.Compare(b.node->text);
             return c != 0 ? c < 0 : a.node->firstRow < b.node->firstRow;
         });

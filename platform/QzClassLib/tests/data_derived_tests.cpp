@@ -113,16 +113,20 @@ TEST(DataDerived, PivotRowsLevelsAndSums)
 
 TEST(DataDerived, KeyValuesInAscendingOrder)
 {
-    // N holds numbers, S the same digits as texts; E is empty in one row.
+    // N holds numbers, S the same digits as texts; E is empty in one row;
+    // M mixes numbers, a text and an empty value.
     Qz_Dataset src;
     src.AddColumn(L"N", QZ_COL_INT, 4);
     src.AddColumn(L"S", QZ_COL_STRING, 4);
     src.AddColumn(L"E", QZ_COL_STRING, 4);
+    src.AddColumn(L"M", QZ_COL_STRING, 4);
     src.AddColumn(L"V", QZ_COL_INT, 4);
     const wchar_t* rows[][3] = {{L"10", L"10", L"b"}, {L"9", L"9", L""}, {L"100", L"100", L"B"}, {L"-1", L"-1", L"a"}};
-    for (const auto& row : rows) {
+    const Qz_Variant mixed[] = {Qz_Variant(10), Qz_Variant(L"5"), Qz_Variant(9), Qz_Variant()};
+    for (int i = 0; i < 4; ++i) {
         int r = src.AppendRow();
-        for (int c = 0; c < 3; ++c) src.SetColumn(r, c, row[c]);
+        for (int c = 0; c < 3; ++c) src.SetColumn(r, c, rows[i][c]);
+        src.SetColumn(r, L"M", mixed[i]);
     }
     const struct {
         const wchar_t* key;
@@ -131,6 +135,7 @@ TEST(DataDerived, KeyValuesInAscendingOrder)
         {L"N", {L"-1", L"9", L"10", L"100"}},
         {L"S", {L"-1", L"10", L"100", L"9"}},
         {L"E", {L"", L"B", L"a", L"b"}},  // empty first, texts with case
+        {L"M", {L"", L"9", L"10", L"5"}},  // empty, numbers, then texts
     };
     for (const auto& c : cases) {
         Qz_Dataset group, pivot;

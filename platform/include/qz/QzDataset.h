@@ -256,8 +256,8 @@ class QZCLASS_API Qz_Dataset {
   // dropped and the source's are not carried. A group dataset keeps its own
   // columns and constants and gets only new rows (see below).
   // One row per distinct combination of group-key values, in ascending
-  // order key by key (values of number types compared as numbers, other
-  // values as texts with case, empty values first) (level 0). After the rows
+  // order key by key (empty values first, then values of number types
+  // compared as numbers, then other values as texts with case) (level 0). After the rows
   // of each value of a key with Sub-Sum on, other than the last, a subtotal
   // row follows (level 1 for the key before the last, up to k - 1 for the
   // first of k keys), and a grand total row (level k) always ends the
