@@ -38,6 +38,30 @@ void EndLine(Qz_WString& text, Qz_WString& line, int fields, long long& expected
     line.Empty();
 }
 
+// Whether every character of the text has a place in code page cp: a
+// character the code page lacks would be written as a default character (or
+// a look-alike), and the field would read back as another text. Code pages
+// of every character need no check; those that cannot tell pass as well.
+bool FitsCodePage(const Qz_WString& text, UINT cp)
+{
+    cp = qz_resolvecodepage(cp);
+    if (cp == 1200 || cp == 1201 || cp == CP_UTF8 || cp == 54936) return true;
+    if (!IsValidCodePage(cp)) cp = QzGetLocaleCP();
+    if (cp == CP_UTF8 || cp == CP_UTF7 || cp == 42 || cp == 54936 || (cp >= 50220 && cp <= 50229) ||
+        (cp >= 57002 && cp <= 57011))
+        return true;
+    const int n = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, text.GetString(), text.GetLength(), nullptr, 0,
+                                      nullptr, nullptr);
+    if (n <= 0) return false;
+    char* bytes = static_cast<char*>(CoTaskMemAlloc((size_t)n));
+    if (!bytes) return false;
+    BOOL used = FALSE;
+    const int got =
+        WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, text.GetString(), text.GetLength(), bytes, n, nullptr, &used);
+    CoTaskMemFree(bytes);
+    return got > 0 && !used;
+}
+
 }  // namespace
 
 int Qz_Dataset::SaveCSV(Qz_Buffer& out, int header, int quoteAll, UINT cp) const
@@ -66,6 +90,7 @@ int Qz_Dataset::SaveCSV(Qz_Buffer& out, int header, int quoteAll, UINT cp) const
     }
     if (text.GetLength() != expected) return -1;  // too large to hold
     if (text.IsEmpty()) return 0;
+    if (!FitsCodePage(text, cp)) return -1;  // a character would be written as another
     Qz_AString bytes;
     if (text.ToAString(bytes, cp) <= 0) return -1;
     out.Set(bytes.GetString(), bytes.GetLength());

@@ -311,7 +311,13 @@ void Qz_Dataset::ClearAll()
     ClearDerivedResults();
 }
 
-void Qz_Dataset::DeleteAllRows() { FreeRows(); }
+// The levels and pivot cells of a computed dataset are kept by row index:
+// a row change other than an append drops them.
+void Qz_Dataset::DeleteAllRows()
+{
+    FreeRows();
+    ClearDerivedResults();
+}
 
 void Qz_Dataset::Renumber()
 {
@@ -477,6 +483,8 @@ int Qz_Dataset::InsertRow(int i)
     if (at < 0) {
         FreeCells(r->cells, r->count);
         CoTaskMemFree(r);
+    } else if (i < n) {
+        ClearDerivedResults();
     }
     return at;
 }
@@ -490,6 +498,7 @@ int Qz_Dataset::DeleteRow(int i)
     m_rows.Delete(i);
     FreeCells(r->cells, r->count);
     CoTaskMemFree(r);
+    ClearDerivedResults();
     return 1;
 }
 
@@ -501,6 +510,7 @@ int Qz_Dataset::MoveRow(int from, int to)
     void* r = m_rows.GetItem(from);
     m_rows.Delete(from);
     m_rows.Insert(to, r);
+    ClearDerivedResults();
     return 1;
 }
 

@@ -117,3 +117,33 @@ TEST(DataCsv, WritesTablesForPythonsCsvReader)
         ASSERT_GT(Qz_File::WriteFile((base + L".csvexpect").c_str(), expect.c_str(), -1, 65001), 0);
     }
 }
+
+TEST(DataCsv, TextTheCodePageCannotHoldIsRefused)
+{
+    const struct {
+        const wchar_t* field;
+        UINT cp;
+        bool written;
+    } cases[] = {
+        {L"\xC11C\xC6B8", 949, true},
+        {L"\xC11C\xC6B8", 65001, true},
+        {L"\xC11C\xC6B8", 1252, false},  // Korean has no place in Western text
+        {L"caf\x00E9", 1252, true},
+        {L"Gda\x0144sk", 1252, false},  // a look-alike "n" would be written
+        {L"\xC11C\x0E01", 949, false},  // nor Thai in Korean text
+        {L"plain", 1252, true},
+    };
+    for (const auto& c : cases) {
+        Qz_Buffer out;
+        out.Set("stale", 5);
+        int n = MakeDataset({{L"A"}, {c.field}}, 949).SaveCSV(out, 1, 0, c.cp);
+        const std::wstring label = std::wstring(c.field) + L" in " + std::to_wstring(c.cp);
+        if (!c.written) {
+            EXPECT_EQ(n, -1) << label;
+            EXPECT_EQ(out.GetLength(), 0) << label;
+            continue;
+        }
+        EXPECT_GT(n, 0) << label;
+        EXPECT_EQ(n, out.GetLength()) << label;
+    }
+}

@@ -231,7 +231,8 @@ class QZCLASS_API Qz_Dataset {
   // written "" so that it still reads as a field. Values are their value
   // texts; the bytes are in cp (0: the dataset's code page, then the ANSI
   // one) without a byte-order mark. Answers the byte count (0 for no
-  // lines), or -1.
+  // lines), or -1 (out left empty), also when a character has no place in
+  // the code page and would be written as another.
   int SaveCSV(Qz_Buffer& out, int header, int quoteAll, UINT cp = 0) const;
 
   // The cell of textCol in the first row whose codeCol cell has the value's
@@ -249,24 +250,38 @@ class QZCLASS_API Qz_Dataset {
   int SetDerived(const Qz_Dataset* source, int kind, const wchar_t* groupKey, const wchar_t* pivotKey);
   // 33, 35, or 0 for an ordinary dataset.
   int GetDerivedKind() const;
-  // Replace the columns and rows by the computed ones: the group keys in key
-  // order, then the value columns (every other normal column of the source,
-  // in source order). One row per distinct combination of group-key values,
-  // grouped key by key in the order values first appear (level 0). After
-  // the rows of each value of a key with Sub-Sum on, other than the last, a
-  // subtotal row follows (level 1 for the key before the last, up to k - 1
-  // for the first of k keys), and a grand total row (level k) ends the
+  // Compute the rows. A pivot dataset's columns are replaced by the computed
+  // ones: the group keys in key order, then the value columns (every other
+  // normal column of the source, in source order); its constants are
+  // dropped and the source's are not carried. A group dataset keeps its own
+  // columns and constants and gets only new rows (see below).
+  // One row per distinct combination of group-key values, in ascending
+  // order key by key (empty values first, then values of number types
+  // compared as numbers, then other values as texts with case) (level 0). After the rows
+  // of each value of a key with Sub-Sum on, other than the last, a subtotal
+  // row follows (level 1 for the key before the last, up to k - 1 for the
+  // first of k keys), and a grand total row (level k) always ends the
   // table. A row of level L holds the values of the first k - L keys only.
   // Value cells of INT, DECIMAL and CURRENCY columns are sums (empty when no
   // value was summed; an INT sum beyond 32 bits becomes a double), those of
-  // other columns the first value met. The source's constants are not
-  // carried, and the dataset's own constants are dropped.
+  // other columns the count of their non-empty values.
+  // A column of a group dataset takes its source column from its BindCol,
+  // or its own id when that id is a group key: a group key's column shows
+  // the key value, another its summary over the row's source rows by the
+  // column's group summary code: 0 as above, 0x10 the number of rows, 0x80
+  // the number of non-empty values, 0x20 the sum, 0x30 and 0x40 the
+  // greatest and the least value (in the order above), 0x50 the average of
+  // the non-empty values (a double), 0x60 the column's summary text. A
+  // summary over no non-empty value (other than the counts and the text) is
+  // empty. A column whose BindCol names no source column, or that has no
+  // BindCol and an id that is no group key, stays empty.
   // RecalcPivot also splits the values by the distinct combinations of the
-  // pivot-key values (the pivot columns, in the order they first appear,
-  // grouped key by key; one column when there is no pivot key; read with
-  // GetColumn's pivotCol); a combination without rows gives empty values.
+  // pivot-key values (the pivot columns, in ascending order key by key; one
+  // column when there is no pivot key; read with GetColumn's pivotCol); a
+  // combination without rows gives empty values.
   // A group dataset has no pivot keys; RecalcGroupLoc ignores them in any
-  // kind. Answer the row count, or -1 without a definition.
+  // kind. The levels and pivot cells are dropped by any row change but an
+  // append. Answer the row count, or -1 without a definition.
   int RecalcPivot();
   int RecalcGroupLoc();
   // The level of a computed row (0 for the rows of other datasets); -1 for a
