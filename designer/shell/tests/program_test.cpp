@@ -327,6 +327,7 @@ TEST_F(ProgramTest, PanesDraggedTabbedAndPinnedAreAsLeftAfterARestart) {
     vqtest::SendMouseButton(from, true);
     MoveInSteps(from, centre);
     EXPECT_TRUE(vqtest::PumpUntil([&] { return nxd.FindTop(L"TkDockingSticker", nullptr) != nullptr; }, 3000));
+    shot(frame, L"dock_before_esc.png");
     vqtest::SendKey(VK_ESCAPE);
     EXPECT_TRUE(vqtest::PumpUntil([&] { return nxd.FindTop(L"TkDockingSticker", nullptr) == nullptr; }, 3000));
     vqtest::SendMouseButton(centre, false);
@@ -355,6 +356,58 @@ TEST_F(ProgramTest, PanesDraggedTabbedAndPinnedAreAsLeftAfterARestart) {
 }
 
 // A trace record as the simulator sends it.
+// The floating frame shows above the main frame: it is before the frame in
+// the z-order and its centre is its own.
+void ExpectAbove(HWND mini, HWND frame, const char* when) {
+  bool before = false;
+  for (HWND w = ::GetWindow(frame, GW_HWNDPREV); w && !before; w = ::GetWindow(w, GW_HWNDPREV)) before = w == mini;
+  EXPECT_TRUE(before) << when;
+  EXPECT_EQ(mini, ::GetAncestor(::WindowFromPoint(Middle(ScreenRect(mini))), GA_ROOT)) << when;
+}
+
+// Properties floated stays above the frame when the user clicks a docked
+// pane's caption; after a restart it floats again.
+TEST_F(ProgramTest, AFloatingPaneStaysAboveTheFrameAfterAClickAndFloatsAfterARestart) {
+  const std::wstring shots = std::filesystem::current_path().wstring() + L"\\";
+  {
+    Designer nxd(m_folder);
+    ASSERT_TRUE(nxd.Start());
+    HWND frame = nxd.Frame();
+    ::SetForegroundWindow(frame);
+    vqtest::PumpFor(500);
+    HWND properties = VisibleChild(frame, 0, L"Properties"), project = VisibleChild(frame, 0, L"Project Explorer");
+    ASSERT_TRUE(properties && project);
+    RECT frameRect = ScreenRect(frame);
+    const POINT centre = {(frameRect.left + frameRect.right) / 2 + 80, (frameRect.top + frameRect.bottom) / 2};
+    POINT from = CaptionOf(properties).title;
+    vqtest::SendMouseButton(from, true);
+    MoveInSteps(from, centre);
+    vqtest::SendMouseButton(centre, false);
+    HWND mini = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (mini = nxd.FindTop(L"CXTPDockingPaneMiniWnd", nullptr)) != nullptr; }, 3000));
+    vqtest::PumpFor(300);
+    ExpectAbove(mini, frame, "floated");
+    vqtest::SendClick(CaptionOf(properties).title);
+    vqtest::PumpFor(300);
+    vqtest::SendClick(CaptionOf(project).title);
+    vqtest::PumpFor(500);
+    ExpectAbove(mini, frame, "after a click on the explorer's caption");
+    vqtest::PumpFor(300);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(frame, shots + L"dock_float_click.png"));
+    ASSERT_TRUE(nxd.Close());
+  }
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  HWND frame = nxd.Frame(), mini = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    mini = nxd.FindTop(L"CXTPDockingPaneMiniWnd", nullptr);
+    return mini && ::IsWindowVisible(mini) && ::IsWindowVisible(frame);
+  }, 5000));
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, shots + L"dock_float_restart.png"));
+  EXPECT_TRUE(nxd.Close());
+}
+
 std::vector<BYTE> TraceRecord(DWORD pid, const std::wstring& title, const std::wstring& part) {
   std::vector<BYTE> rec(kTraceRecordBytes, 0);
   DWORD titleBytes = (DWORD)(title.size() * 2), partBytes = (DWORD)(part.size() * 2);

@@ -254,6 +254,23 @@ LRESULT CXTPMDIFrameWnd::OnIdleUpdateTk(WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+LRESULT CXTPMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  static const UINT raise = ::RegisterWindowMessageW(L"TkRaiseFloatingPanes");
+  if (message == raise) {
+    if (m_pPaneManager) m_pPaneManager->KeepFloatingAbove();
+    return 0;
+  }
+  LRESULT result = CMDIFrameWnd::WindowProc(message, wParam, lParam);
+  if (!m_pPaneManager) return result;
+  // Now and once what brought the frame up is done.
+  if ((message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) ||
+      (message == WM_WINDOWPOSCHANGED && (((WINDOWPOS*)lParam)->flags & SWP_SHOWWINDOW))) {
+    m_pPaneManager->KeepFloatingAbove();
+    PostMessage(raise, 0, 0);
+  }
+  return result;
+}
+
 void CXTPMDIFrameWnd::OnDestroy() {
   if (m_pPaneManager) m_pPaneManager->OnFrameGone();
   m_pPaneManager = nullptr;

@@ -8,6 +8,10 @@
 
 namespace tkdock {
 
+namespace {
+const UINT_PTR kHoverTimer = 2;  // a tab rested on for the hover time
+}  // namespace
+
 LPCWSTR NamedClass(LPCWSTR name, UINT style) {
   WNDCLASSW wc{};
   wc.style = style;
@@ -163,6 +167,17 @@ CTkDockingPane* CTkAutoHideBar::PaneAt(CPoint client) {
   return nullptr;
 }
 
+void CTkAutoHideBar::SlideOutHovered() {
+  CPoint at;
+  ::GetCursorPos(&at);
+  ScreenToClient(&at);
+  CTkDockingPane* pane = PaneAt(at), *hovered = m_pHovered;
+  m_pHovered = nullptr;
+  if (!pane || pane != hovered || !manager || manager->GetSlidOutPane() == pane) return;
+  manager->SlideOut(pane, FALSE);
+  Invalidate(FALSE);
+}
+
 LRESULT CTkAutoHideBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (message) {
@@ -176,13 +191,20 @@ LRESULT CTkAutoHideBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_MOUSEMOVE:
-      if (CTkDockingPane* pane = PaneAt(pt))
-        if (manager && manager->GetSlidOutPane() != pane) {
-          manager->SlideOut(pane, FALSE);
-          Invalidate(FALSE);
-        }
+    case WM_MOUSEMOVE: {
+      // A tab rested on slides its pane out; a pointer crossing the strip opens nothing.
+      CTkDockingPane* pane = PaneAt(pt);
+      if (pane == m_pHovered) return 0;
+      m_pHovered = pane;
+      if (pane && manager && manager->GetSlidOutPane() != pane) {
+        UINT hover = 0;
+        if (!::SystemParametersInfoW(SPI_GETMOUSEHOVERTIME, 0, &hover, 0) || !hover) hover = 400;
+        SetTimer(kHoverTimer, hover, nullptr);
+      } else {
+        KillTimer(kHoverTimer);
+      }
       return 0;
+    }
     case WM_LBUTTONDOWN:
       if (CTkDockingPane* pane = PaneAt(pt))
         if (manager) {
@@ -191,6 +213,11 @@ LRESULT CTkAutoHideBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
       return 0;
     case WM_TIMER:
+      if (wParam == kHoverTimer) {
+        KillTimer(kHoverTimer);
+        SlideOutHovered();
+        return 0;
+      }
       if (wParam == 1 && manager) {
         manager->CheckSlideOut();
         if (!manager->GetSlidOutPane()) {

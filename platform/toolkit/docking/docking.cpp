@@ -13,6 +13,7 @@ namespace {
 const int kSplitter = 4;     // width of a splitter bar
 const int kMinCell = 24;     // no cell goes below this
 const int kMinCentre = 50;   // the centre keeps at least this
+const UINT kRaiseFloating = WM_APP + 0x41;  // a pane wnd raises the floating frames
 
 }  // namespace
 
@@ -228,14 +229,19 @@ LRESULT CTkPaneWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         SetCapture();
         return 0;
       }
-      m_pPane->GetManager()->OnPaneClicked(m_pPane);
+    {
+      CXTPDockingPaneManager* manager = m_pPane->GetManager();
+      manager->OnPaneClicked(m_pPane);
       if (message == WM_LBUTTONDOWN && m_pPane && GetCaptionRect().PtInRect(pt) &&
           (m_pPane->GetState() == TK_PANE_DOCKED || m_pPane->IsFloating())) {
         CPoint screen = pt;
         ClientToScreen(&screen);
-        m_pPane->GetManager()->TrackCaption(m_pPane, screen);
+        manager->TrackCaption(m_pPane, screen);
       }
+      // The click brought the main frame to the top: the floating frames go back above it.
+      manager->KeepFloatingAbove();
       return 0;
+    }
     case WM_LBUTTONDBLCLK:
       if (m_pPane && m_pPane->IsFloating() && GetCaptionRect().PtInRect(pt) && !GetCloseRect().PtInRect(pt)) {
         m_pPane->GetManager()->DockBack(m_pPane);
@@ -256,10 +262,16 @@ LRESULT CTkPaneWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_PARENTNOTIFY: {
       UINT what = LOWORD(wParam);
-      if (m_pPane && (what == WM_LBUTTONDOWN || what == WM_RBUTTONDOWN || what == WM_MBUTTONDOWN))
+      if (m_pPane && (what == WM_LBUTTONDOWN || what == WM_RBUTTONDOWN || what == WM_MBUTTONDOWN)) {
         m_pPane->GetManager()->OnPaneClicked(m_pPane);
+        // Raised once the child has had its click.
+        PostMessage(kRaiseFloating, 0, 0);
+      }
       break;
     }
+    case kRaiseFloating:
+      if (m_pPane) m_pPane->GetManager()->KeepFloatingAbove();
+      return 0;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }
@@ -297,6 +309,13 @@ LRESULT CXTPDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_MOUSEACTIVATE:
       return MA_ACTIVATE;
+    case WM_ACTIVATE:
+      // Wine may leave an owned popup it activated below its owner.
+      if (LOWORD(wParam) != WA_INACTIVE) PostMessage(kRaiseFloating, 0, 0);
+      break;
+    case kRaiseFloating:
+      if (m_pPane) m_pPane->GetManager()->KeepFloatingAbove();
+      return 0;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }
@@ -480,9 +499,10 @@ void CXTPDockingPaneManager::Place(CTkDockingPane* pane) {
       return;
     }
     if (::GetParent(wnd) != pane->m_pMini->m_hWnd) ::SetParent(wnd, pane->m_pMini->m_hWnd);
+    // An owned popup shown while its owner is hidden would end below it.
     const CRect& f = pane->m_rectFloating;
-    ::SetWindowPos(pane->m_pMini->m_hWnd, HWND_TOP, f.left, f.top, f.Width(), f.Height(),
-                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    UINT show = m_pSite->IsWindowVisible() ? SWP_SHOWWINDOW : 0;
+    ::SetWindowPos(pane->m_pMini->m_hWnd, HWND_TOP, f.left, f.top, f.Width(), f.Height(), SWP_NOACTIVATE | show);
     CRect c;
     pane->m_pMini->GetClientRect(&c);
     ::SetWindowPos(wnd, nullptr, 0, 0, c.Width(), c.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -591,6 +611,16 @@ void CXTPDockingPaneManager::SetActivePane(CTkDockingPane* pane) {
 }
 
 void CXTPDockingPaneManager::OnPaneClicked(CTkDockingPane* pane) { SetActivePane(pane); }
+
+void CXTPDockingPaneManager::KeepFloatingAbove() {
+  if (!m_pSite || !m_pSite->m_hWnd || !m_pSite->IsWindowVisible()) return;
+  for (INT_PTR i = 0; i < m_panes.GetSize(); ++i) {
+    CTkDockingPane* pane = m_panes[i];
+    if (pane->m_nState == TK_PANE_FLOATING && pane->m_pMini && pane->m_pMini->m_hWnd)
+      ::SetWindowPos(pane->m_pMini->m_hWnd, HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
+}
 
 void CXTPDockingPaneManager::OnCloseButton(CTkDockingPane* pane) { ClosePane(pane->GetID()); }
 

@@ -61,6 +61,10 @@ class CTkAutoHideBar : public CWnd {
   std::vector<CRect> Cells();
   CTkDockingPane* PaneAt(CPoint client);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void SlideOutHovered();
+  CTkDockingPane* m_pHovered = nullptr;  // under the pointer, waiting for the hover time
 };
 
 }  // namespace tkdock

@@ -228,6 +228,7 @@ class CTkPaneDragger {
 };
 
 BOOL CTkPaneDragger::Run() {
+  const UINT id = m_pane->GetID();
   CWnd* wnd = m_pane->GetPaneWnd();
   HWND hwnd = wnd->m_hWnd;
   ::SetCapture(hwnd);
@@ -277,8 +278,11 @@ BOOL CTkPaneDragger::Run() {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
+  // What the loop dispatched may have closed the pane or the frame it was in.
+  m_pane = m_manager->FindPane(id);
   if (::GetCapture() == hwnd) ::ReleaseCapture();
   if (started) End();
+  if (!m_pane) return FALSE;
   if (!drop) {
     // Cancelled: a floating frame that followed the pointer goes back.
     if (m_live && m_pane->GetMiniWnd() && m_pane->GetMiniWnd()->m_hWnd)

@@ -451,6 +451,8 @@ class TK_API CXTPMDIFrameWnd : public CMDIFrameWnd {
   virtual BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
 
  protected:
+  // Once shown and whenever activated the frame keeps its floating panes above it.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void TrackChild(HWND child);
   void ActivateWindowListEntry(UINT id);
   void ReopenExpanded();

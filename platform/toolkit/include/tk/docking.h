@@ -207,6 +207,9 @@ class TK_API CXTPDockingPaneManager : public CCmdTarget {
   CWnd* GetSplitterAt(int index) const;
   // The frame is going away.
   void OnFrameGone();
+  // Shows the floating frames above the main frame once it is visible (they
+  // wait while it is not) and raises them above it again.
+  void KeepFloatingAbove();
 
   // Internal: a splitter was dragged to a new size; a pane was clicked or closed.
   void OnSplitterMoved(TkPaneNode* node, int size);
