@@ -53,7 +53,7 @@ void LockPool(volatile LONG* lock) {
   }
 }
 
-inline void UnlockPool(volatile LONG* lock) { InterlockedExchange(lock, 0); }
+inline void UnlockPool(volatile LONG* lock) { __atomic_store_n(lock, 0, __ATOMIC_RELEASE); }
 
 class Locker {
  public:

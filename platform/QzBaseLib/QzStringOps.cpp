@@ -245,24 +245,26 @@ double Qz_WString::ToDouble() const {
     v = scale >= 0 ? v * kPow10[scale] : v / kPow10[-scale];
     return negative ? -v : v;
   }
-  wchar_t buf[kMaxDigits + 16];
+  char buf[kMaxDigits + 16];
   int n = 0;
-  if (negative) buf[n++] = L'-';
-  for (int i = 0; i < m; ++i) buf[n++] = mant[i];
-  buf[n++] = L'e';
+  if (negative) buf[n++] = '-';
+  for (int i = 0; i < m; ++i) buf[n++] = (char)mant[i];
+  buf[n++] = 'e';
   if (scale < 0) {
-    buf[n++] = L'-';
+    buf[n++] = '-';
     scale = -scale;
   }
-  wchar_t ed[8];
+  char ed[8];
   int k = 0;
   do {
-    ed[k++] = (wchar_t)(L'0' + scale % 10);
+    ed[k++] = (char)('0' + scale % 10);
     scale /= 10;
   } while (scale);
   while (k) buf[n++] = ed[--k];
   buf[n] = 0;
-  return wcstod(buf, nullptr);
+  // The run-time's own conversion rounds correctly on every text, where
+  // the system library's may miss by one unit in the last place.
+  return __mingw_strtod(buf, nullptr);
 }
 
 int Qz_WString::IsNumber() const {

@@ -190,6 +190,16 @@ TEST(QzWStringOps, ToDoubleRoundsToTheNearestDouble) {
       {L"701.664828", 701.664828},       {L"-5729.452859515", -5729.452859515},
       {L"-877180.25376521e-1", -877180.25376521e-1}, {L"0.1", 0.1},
       {L"123456789012345e7", 123456789012345e7},     {L"9.87654321e-20", 9.87654321e-20},
+      // More than fifteen digits or a power of ten beyond 22, as values are
+      // written with fifteen significant digits; the bits are written out.
+      {L"1.49757021614301e-36", 0x1.fd98c3ce9f00dp-120},
+      {L"-36.35928e-20", -0x1.ad412e51daa67p-62},
+      {L"0.30000000000000004", 0x1.3333333333334p-2},
+      {L"2.2250738585072014e-308", 0x1.0000000000000p-1022},
+      {L"1.7976931348623157e308", 0x1.fffffffffffffp+1023},
+      {L"4.9406564584124654e-324", 0x0.0000000000001p-1022},
+      {L"123456789012345678901234567890", 0x1.8ee90ff6c373ep+96},
+      {L"-1e-23", -0x1.82db34012b251p-77},
   };
   for (const auto& c : cases) {
     double got = Qz_WString(c.text).ToDouble();

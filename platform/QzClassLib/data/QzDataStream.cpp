@@ -282,12 +282,18 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
     if (!m_failed && m_capture >= 0) m_sub.Comment(text, len);
     return 0;
   }
+  // The tree looks a dataset's parts up among children of every kind, so a
+  // dataset holding an instruction or a declaration is left to the tree.
   int ProcessingInstruction(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) override {
-    if (!m_failed && m_capture >= 0) m_sub.ProcessingInstruction(name, len, attrs, attrLen);
+    if (m_failed) return 0;
+    if (m_capture >= 0) m_sub.ProcessingInstruction(name, len, attrs, attrLen);
+    else if (Parent() == kDataset) m_failed = true;
     return 0;
   }
   int Declaration(const wchar_t* name, int len, const wchar_t* text, int textLen) override {
-    if (!m_failed && m_capture >= 0) m_sub.Declaration(name, len, text, textLen);
+    if (m_failed) return 0;
+    if (m_capture >= 0) m_sub.Declaration(name, len, text, textLen);
+    else if (Parent() == kDataset) m_failed = true;
     return 0;
   }
 

@@ -261,13 +261,18 @@ TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
         // A comment, a CDATA cell, an unknown element and a nested one.
         "<root><!-- note --><params/><dataset id=\"d\"><colinfo id=\"A\" type=\"string\" size=\"9\"/>"
         "<record><A><![CDATA[<a>]]></A><B>x<i>y</i>z</B></record><other/><record><A>2</A></record></dataset></root>",
+        // A dataset without columns whose first child is an instruction
+        // named as its contents part.
+        "<root><params><param id=\"p\" type=\"string\">w</param></params>"
+        "<dataset id=\"d\"><?Contents x=\"1\"?><const id=\"k\" type=\"string\">v</const></dataset></root>",
     };
     for (const std::string& bytes : extras) {
         for (size_t cut = 1; cut <= bytes.size(); cut += bytes.size() > 2000 ? 5 : 1) {
             SCOPED_TRACE(cut);
             Qz_DatasetList read;
+            Qz_VariableList readVars;
             UINT cp = 0;
-            int r = QzXmlStreamLoad(bytes.data(), (int)cut, nullptr, &read, &cp);
+            int r = QzXmlStreamLoad(bytes.data(), (int)cut, &readVars, &read, &cp);
             Qz_XmlDOM dom;
             int parsed = dom.LoadXML(bytes.data(), (int)cut);
             const Qz_DOMElement* root = dom.GetRootList().GetSafeItem(L"root");
@@ -276,12 +281,34 @@ TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
                 continue;
             }
             Qz_DatasetList expected;
+            // The params' names in the order the list keeps them, and the
+            // texts of those of type string.
+            Qz_VariableList expectedVars;
             for (int i = 0, n = root->GetChildCount(); i < n; ++i) {
                 const Qz_DOMElement* e = root->GetChildList()->GetItem(i);
-                if (e->GetType() < QZ_NODE_ELEMENT || qz_stricmp2W(e->GetTag(), L"dataset") != 0) continue;
+                if (e->GetType() < QZ_NODE_ELEMENT) continue;
+                if (qz_stricmp2W(e->GetTag(), L"params") == 0) {
+                    for (int k = 0, m = e->GetChildCount(); k < m; ++k) {
+                        const Qz_DOMElement* p = e->GetChildList()->GetItem(k);
+                        if (p->GetType() < QZ_NODE_ELEMENT || qz_stricmp2W(p->GetTag(), L"param") != 0) continue;
+                        Qz_WString id = p->GetAttrStr(L"id");
+                        if (id.IsEmpty()) continue;
+                        const bool text = qz_stricmp2W(p->GetAttrStr(L"type"), L"string") == 0;
+                        expectedVars.Add(id, text && p->GetType() != QZ_NODE_EMPTY ? Qz_Variant(p->GetText())
+                                                                                   : Qz_Variant());
+                    }
+                }
+                if (qz_stricmp2W(e->GetTag(), L"dataset") != 0) continue;
                 Qz_Dataset ds(dom.GetCodePage());
                 ds.LoadDataXml(e, 1);
                 expected.AddDataset(ds);
+            }
+            ASSERT_EQ(readVars.Count(), expectedVars.Count());
+            for (int i = 0; i < readVars.Count(); ++i) {
+                EXPECT_EQ(readVars.Id(i), expectedVars.Id(i)) << i;
+                if (expectedVars.GetSafeItem(i).GetType() != QZ_VT_EMPTY) {
+                    EXPECT_EQ(readVars.GetSafeItem(i).ToString(), expectedVars.GetSafeItem(i).ToString()) << i;
+                }
             }
             ASSERT_EQ(read.Count(), expected.Count());
             for (int i = 0; i < read.Count(); ++i) EXPECT_TRUE(*read.GetItem(i) == *expected.GetItem(i)) << i;

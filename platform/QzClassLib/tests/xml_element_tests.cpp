@@ -33,6 +33,25 @@ TEST(XmlElement, AttributeAccess)
     EXPECT_STREQ(e.GetAttrItem(1)->GetValue(), L"2");
 }
 
+// A parsed name holding an escaped U+0000 is a name of its own: it merges
+// with no name that is only its part before the zero.
+TEST(XmlElement, ParsedNamesWithAnEscapedZeroStayApart)
+{
+    Qz_XmlDOM doc;
+    ASSERT_EQ(doc.LoadXML(L"<r x=\"1\" x&#xF0000;y=\"2\" X=\"3\"/>"), 1);
+    Qz_DOMElement* r = doc.FindTagRecurs(L"r");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->GetAttrCount(), 2);
+    EXPECT_EQ(r->GetAttrItem(0)->GetName(), L"x");
+    EXPECT_STREQ(r->GetAttrItem(0)->GetValue(), L"3");
+    const Qz_WString& zeroName = r->GetAttrItem(1)->GetName();
+    ASSERT_EQ(zeroName.GetLength(), 3);
+    EXPECT_EQ(zeroName.GetAt(0), L'x');
+    EXPECT_EQ(zeroName.GetAt(1), L'\0');
+    EXPECT_EQ(zeroName.GetAt(2), L'y');
+    EXPECT_STREQ(r->GetAttrItem(1)->GetValue(), L"2");
+}
+
 TEST(XmlElement, ChildAccessAndSearch)
 {
     Qz_XmlDOM doc;

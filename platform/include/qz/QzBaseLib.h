@@ -53,7 +53,9 @@ QZBASE_API LONG QzBlockAddRef(void* data);
 QZBASE_API int QzBlockCapacityFor(int n);
 // State of the pool of size class i (0 = 16 bytes .. 9 = 8192 bytes):
 // answers the class size, fills the number of pool blocks and of blocks in
-// use; 0 for a bad index.
+// use; 0 for a bad index. The pool blocks counted are those in the pool's
+// list; one more, emptied and kept for the next new pool block, may be held
+// beside them.
 QZBASE_API int QzBlockPoolInfo(int i, int* poolBlocks, int* inUse);
 
 // ---------------------------------------------------------------------------
@@ -91,6 +93,8 @@ class QZBASE_API Qz_ObjBufPool {
   const char* GetName() const { return m_name; }
   int GetElemSize() const { return m_elemSize; }
   int GetElemsPerBlock() const { return m_perBlock; }
+  // The pool blocks in the pool's list (one more, emptied and kept for the
+  // next new block, may be held beside them until Clear).
   int GetBlockCount() const;
   int GetInUse() const;
 
