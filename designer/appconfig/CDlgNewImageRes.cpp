@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+
+#include <memory>
 #include <mossglen/Helpers.h>
 #include <qz/QzFile.h>
 
@@ -443,6 +445,7 @@ void CDlgNewImageRes::OnExportOne() {
   if (NxdImageResource::ExtOfFile(path).IsEmpty()) path += L".Bmp";
   if (!NxdImageResource::ExportImage(*image, path)) {
     GetShellServices()->PrintMessage(L"File save error : " + path);
+    AskUser(m_hWnd, L"File save error : " + path, L"Save As Image", MB_OK | MB_ICONEXCLAMATION);
   }
 }
 
@@ -465,6 +468,11 @@ BOOL CDlgNewImageRes::WriteResource(const CString& typed) {
   }
   m_strWrittenPath = path;
   if (!project || !project->GetStartXml()) return TRUE;
+  // the owner's Resource as it was, should the save fail
+  Qz_DOMElement* owner = NxdImageResource::ResourceOwner(project->GetStartXml(), m_setup.group);
+  Qz_DOMElement* old = owner ? owner->GetChildElement(L"Resource") : nullptr;
+  std::unique_ptr<Qz_DOMElement> kept(old ? new Qz_DOMElement(*old) : nullptr);
+  const int ownerType = owner ? owner->GetType() : QZ_NODE_ELEMENT;
   if (!NxdImageResource::SetResourceElement(project->GetStartXml(), m_setup.group, typed)) {
     AskUser(m_hWnd, L"The Start XML has no place for the image resource.", AppTitle(),
             MB_OK | MB_ICONSTOP);
@@ -484,6 +492,10 @@ BOOL CDlgNewImageRes::WriteResource(const CString& typed) {
     m_bHeld = project->GetHoldCount() > holds;
   }
   if (!saved) {
+    Qz_DOMElement* resource = owner->GetChildElement(L"Resource");
+    if (kept && resource) *resource = *kept;
+    else if (resource) owner->RemoveChild(resource);
+    owner->SetType(ownerType);
     CString text;
     text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)project->m_strStartXml);
     AskUser(m_hWnd, text, AppTitle(), MB_OK | MB_ICONSTOP);

@@ -256,9 +256,11 @@ void CDlgNewStyle::OnOK() {
   // the document and the runtime's list as they were, should the save fail
   Qz_XmlDOM keptDoc(*doc);
   Qz_StyleTemplateList keptList(*runtime);
-  if (!m_rows.Write(doc, runtime)) {
-    ::MessageBoxW(m_hWnd, L"The Start XML has no ConnectGroup: the styles cannot be written.", AppTitle(),
-                  MB_OK | MB_ICONSTOP);
+  CString error;
+  if (!m_rows.Write(doc, runtime, &error)) {
+    *doc = keptDoc;
+    *runtime = keptList;
+    ::MessageBoxW(m_hWnd, error, AppTitle(), MB_OK | MB_ICONSTOP);
     return;
   }
   BOOL released = FALSE;

@@ -55,6 +55,21 @@ int InsertResource(Qz_ImageItemList& list, const Qz_Buffer& bytes, std::vector<i
   return kImageInserted;
 }
 
+// A name the system keeps for a device (CON, PRN, AUX, NUL, COM1-9,
+// LPT1-9), with or without an extension: no file can have it.
+BOOL IsDeviceName(LPCWSTR name) {
+  CString base(name);
+  int dot = base.Find(L'.');
+  if (dot >= 0) base = base.Left(dot);
+  base.TrimRight(L' ');
+  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL"};
+  for (const wchar_t* device : kDevices)
+    if (base.CompareNoCase(device) == 0) return TRUE;
+  if (base.GetLength() == 4 && base[3] >= L'1' && base[3] <= L'9')
+    return base.Left(3).CompareNoCase(L"COM") == 0 || base.Left(3).CompareNoCase(L"LPT") == 0;
+  return FALSE;
+}
+
 }  // namespace
 
 CString IdOfFile(LPCWSTR path) {
@@ -86,6 +101,8 @@ int CheckImageId(LPCWSTR id, CString* why) {
       if (*p < 32) reason.Format(L"The image ID \"%s\" cannot hold control characters.", id);
     if (reason.IsEmpty() && !IsAnsiText(id))
       reason.Format(L"The image ID \"%s\" holds characters the system's code page cannot keep.", id);
+    if (reason.IsEmpty() && IsDeviceName(id))
+      reason.Format(L"The image ID \"%s\" is a name the system keeps for a device.", id);
   }
   if (why) *why = reason;
   return reason.IsEmpty() ? 1 : 0;
@@ -187,19 +204,20 @@ int ExportAll(const Qz_ImageItemList& list, LPCWSTR folder, CString* error) {
   return written;
 }
 
-Qz_DOMElement* SetResourceElement(Qz_XmlDOM* startXml, LPCWSTR group, LPCWSTR url) {
+Qz_DOMElement* ResourceOwner(Qz_XmlDOM* startXml, LPCWSTR group) {
   Qz_DOMElement* connect = startXml ? startXml->GetRootList().GetSafeItem(L"ConnectGroup") : nullptr;
-  if (!connect) return nullptr;
-  Qz_DOMElement* owner = connect;
-  if (group && *group) {
-    owner = nullptr;
-    Qz_DOMElement* groups = connect->GetChildElement(L"AppGroups");
-    for (int i = 0; groups && !owner && i < groups->GetChildElementCount(); ++i) {
-      Qz_DOMElement* g = groups->GetChildElement(i);
-      if (g->GetTag().CompareNoCase(L"AppGroup") == 0 && g->GetAttrStr(L"Prefix").CompareNoCase(group) == 0) owner = g;
-    }
-    if (!owner) return nullptr;
+  if (!connect || !group || !*group) return connect;
+  Qz_DOMElement* groups = connect->GetChildElement(L"AppGroups");
+  for (int i = 0; groups && i < groups->GetChildElementCount(); ++i) {
+    Qz_DOMElement* g = groups->GetChildElement(i);
+    if (g->GetTag().CompareNoCase(L"AppGroup") == 0 && g->GetAttrStr(L"Prefix").CompareNoCase(group) == 0) return g;
   }
+  return nullptr;
+}
+
+Qz_DOMElement* SetResourceElement(Qz_XmlDOM* startXml, LPCWSTR group, LPCWSTR url) {
+  Qz_DOMElement* owner = ResourceOwner(startXml, group);
+  if (!owner) return nullptr;
   if (owner->GetType() == QZ_NODE_EMPTY) owner->SetType(QZ_NODE_ELEMENT);
   Qz_DOMElement* resource = owner->GetChildElement(L"Resource");
   if (!resource) resource = owner->AddChildElement(QZ_NODE_EMPTY, L"Resource");

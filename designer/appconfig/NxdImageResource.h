@@ -80,5 +80,7 @@ int ExportAll(const Qz_ImageItemList& list, LPCWSTR folder, CString* error);
 // regard to case), or of ConnectGroup itself for an empty group; it is
 // made when missing. Null when the document has no such ConnectGroup or group.
 Qz_DOMElement* SetResourceElement(Qz_XmlDOM* startXml, LPCWSTR group, LPCWSTR url);
+// The element whose "Resource" SetResourceElement writes; null as there.
+Qz_DOMElement* ResourceOwner(Qz_XmlDOM* startXml, LPCWSTR group);
 
 }  // namespace NxdImageResource

@@ -109,15 +109,27 @@ void NxdStyleWorkList::WriteStyle(const Qz_StyleTemplate& t, Qz_DOMElement* styl
       style->AddAttrItem(Qz_StyleTemplate::GetColorName(i), GetRGBColorValue(t.GetColor(i)).GetString(), 0);
 }
 
-BOOL NxdStyleWorkList::Write(Qz_XmlDOM* startXml, Qz_StyleTemplateList* runtime) const {
-  if (!startXml) return FALSE;
+BOOL NxdStyleWorkList::Write(Qz_XmlDOM* startXml, Qz_StyleTemplateList* runtime, CString* error) const {
+  const wchar_t* const kNoPlace = L"The Start XML has no ConnectGroup: the styles cannot be written.";
+  const wchar_t* const kNotMade = L"The styles could not be written to the Start XML.";
+  if (error) error->Empty();
+  if (!startXml) {
+    if (error) *error = kNoPlace;
+    return FALSE;
+  }
   Qz_DOMElement* section = startXml->GetRootList().FindTagRecurs(L"GlobalStyle");
   if (!section) {
     Qz_DOMElement* connect = startXml->GetRootList().FindTagRecurs(L"ConnectGroup");
-    if (!connect) return FALSE;
+    if (!connect) {
+      if (error) *error = kNoPlace;
+      return FALSE;
+    }
     if (connect->GetType() == QZ_NODE_EMPTY) connect->SetType(QZ_NODE_ELEMENT);
     section = connect->AddChildElement(QZ_NODE_ELEMENT, L"GlobalStyle");
-    if (!section) return FALSE;
+    if (!section) {
+      if (error) *error = kNotMade;
+      return FALSE;
+    }
   }
   section->ClearChildList();
   if (runtime) runtime->Clear();
@@ -125,7 +137,10 @@ BOOL NxdStyleWorkList::Write(Qz_XmlDOM* startXml, Qz_StyleTemplateList* runtime)
   for (const auto& t : m_rows) {
     if (runtime) runtime->Add(*t);
     Qz_DOMElement* style = section->AddChildElement(QZ_NODE_EMPTY, L"style");
-    if (!style) return FALSE;
+    if (!style) {
+      if (error) *error = kNotMade;
+      return FALSE;
+    }
     WriteStyle(*t, style);
   }
   return TRUE;

@@ -39,8 +39,11 @@ class NxdStyleWorkList {
 
   // "GlobalStyle" (anywhere in the document, else made in "ConnectGroup")
   // rewritten from the rows, the runtime's list (when given) refilled from
-  // them. FALSE, nothing written, when the document has neither element.
-  BOOL Write(Qz_XmlDOM* startXml, Qz_StyleTemplateList* runtime) const;
+  // them. FALSE, nothing written, when the document has neither element;
+  // FALSE also when an element could not be made part-way (the section and
+  // the runtime's list then half written: the caller restores them). error,
+  // when given, says which.
+  BOOL Write(Qz_XmlDOM* startXml, Qz_StyleTemplateList* runtime, CString* error = nullptr) const;
   // The "style" element of a template: "ID", then the fonts and colours
   // that are set, in the section's order.
   static void WriteStyle(const Qz_StyleTemplate& t, Qz_DOMElement* style);

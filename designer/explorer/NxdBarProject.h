@@ -292,9 +292,10 @@ class INxdBarHost {
     return FALSE;
   }
   // The image resource dialog, for a group (group and the resource file to
-  // make) or for a form (its new image list); TRUE when it ended with OK.
+  // make) or for a form (its new image list); TRUE when it ended with OK,
+  // with the path the group's resource was written to in writtenPath.
   virtual BOOL RunImageResourceDialog(CNxdTreeView* tree, HTREEITEM item, ProjectGroupItem* group, LPCWSTR path,
-                                      Qz_ImageItemList* images) {
+                                      Qz_ImageItemList* images, CString* writtenPath) {
     NotAvailable(L"Image resources");
     return FALSE;
   }

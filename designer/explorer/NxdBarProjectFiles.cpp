@@ -178,7 +178,10 @@ int CBarProject::AddImageResource(CNxdTreeView* tree, HTREEITEM groupItem) {
   // A new file is made and registered by the image resource dialog.
   BOOL createdFile = FALSE;
   if (!FileExists(path)) {
-    if (!Host()->RunImageResourceDialog(tree, groupItem, group, path, nullptr)) return 0;
+    // the runtime follows the file the dialog wrote, whose path the user may have changed
+    CString written;
+    if (!Host()->RunImageResourceDialog(tree, groupItem, group, path, nullptr, &written)) return 0;
+    if (!written.IsEmpty()) path = written;
     createdFile = TRUE;
   }
   Qz_AppGroup* appGroup = group->m_pAppGroup;
@@ -226,10 +229,11 @@ int CBarProject::NewImageResource(CNxdTreeView* tree, HTREEITEM formItem) {
   auto* record = IsFormKind(tree->GetItemKind(formItem)) ? static_cast<ProjectFormItem*>(tree->GetItemObject(formItem))
                                                          : nullptr;
   if (!record || !record->m_pDoc) return 0;
-  // The form keeps the images it had unless the dialog ends with OK.
+  // The dialog edits a copy of the form's images; the form keeps the ones it
+  // had unless the dialog ends with OK.
   Qz_ImageItemList* previous = record->m_pImages;
-  record->m_pImages = new Qz_ImageItemList;
-  if (Host()->RunImageResourceDialog(tree, formItem, nullptr, nullptr, record->m_pImages)) {
+  record->m_pImages = previous ? new Qz_ImageItemList(*previous) : new Qz_ImageItemList;
+  if (Host()->RunImageResourceDialog(tree, formItem, nullptr, nullptr, record->m_pImages, nullptr)) {
     delete previous;
     return 1;
   }

@@ -6,6 +6,7 @@
 #include "NxdDlgNewJsScript.h"
 #include "CDlgNewMenu.h"
 #include "CDlgNewStyle.h"
+#include "NxdNewForm.h"
 #include "NxdNewFormWizard.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
@@ -72,6 +73,17 @@ void EditProjectImages() {
   if (host->RunItemEditor(kEditorImageRes, tree, images, L"", kExpImages) == IDOK) bar.FillImageItems(tree, images);
 }
 
+// The user is told that the chosen item of "Make New ..." cannot be made here.
+void TellNotAvailable(int page, int code) {
+  int count = 0;
+  const NxdFileNewItem* items = NxdFileNewItems(&count);
+  LPCWSTR title = nullptr;
+  for (int i = 0; i < count && !title; ++i)
+    if (items[i].page == page && items[i].code == code) title = items[i].title;
+  INxdBarHost* host = g_pMainFrame->GetProjectBar().Host();
+  if (host) host->NotAvailable(title);
+}
+
 }  // namespace
 
 void CNxd320App::OnFileNew() {
@@ -100,6 +112,8 @@ void CNxd320App::OnFileNew() {
       break;
     }
     case kNoTarget:
+      // an item whose editor the designer does not have (a refused choice has no code)
+      if (choice.m_nCode >= 0) TellNotAvailable(choice.m_nPage, choice.m_nCode);
       break;
   }
 }

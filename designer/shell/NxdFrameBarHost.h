@@ -64,7 +64,7 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // The image resource dialog: a new resource of a group (path), or a
   // form's images (images).
   BOOL RunImageResourceDialog(CNxdTreeView* tree, HTREEITEM item, ProjectGroupItem* group, LPCWSTR path,
-                              Qz_ImageItemList* images) override;
+                              Qz_ImageItemList* images, CString* writtenPath) override;
   // The Start XML editors of the explorer's items that the designer has.
   int RunItemEditor(int editor, CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, int value) override;
   // The images of an Images item (the project's or a group's) in the image

@@ -34,7 +34,7 @@ BOOL NxdFrameBarHost::HasOpenFormOrScript() {
 }
 
 BOOL NxdFrameBarHost::RunImageResourceDialog(CNxdTreeView* tree, HTREEITEM item, ProjectGroupItem* group,
-                                             LPCWSTR path, Qz_ImageItemList* images) {
+                                             LPCWSTR path, Qz_ImageItemList* images, CString* writtenPath) {
   ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
   if (!record || !record->m_pGlobal) return FALSE;
   NxdImageResSetup setup;
@@ -59,7 +59,9 @@ BOOL NxdFrameBarHost::RunImageResourceDialog(CNxdTreeView* tree, HTREEITEM item,
     setup.childWindowsOpen = HasOpenFormOrScript();
   }
   CDlgNewImageRes dialog(m_pFrame, setup);
-  return dialog.DoModal() == IDOK;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  if (writtenPath) *writtenPath = dialog.m_strWrittenPath;
+  return TRUE;
 }
 
 int NxdFrameBarHost::EditImageResource(CNxdTreeView* tree, HTREEITEM item) {

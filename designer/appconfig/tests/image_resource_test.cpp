@@ -165,7 +165,10 @@ TEST(ImageResourceFile, ImageIdsAndResourceFileNames) {
     const wchar_t* id;
     int ok;
   } ids[] = {{L"logo", 1},   {L"my logo", 1}, {L"", 0},   {L"..\\up", 0}, {L"a/b", 0},
-             {L"c:x", 0},    {L"a|b", 0},     {L"a\tb", 0}, {L"\x4E2D\xD55C", 0}};
+             {L"c:x", 0},    {L"a|b", 0},     {L"a\tb", 0}, {L"\x4E2D\xD55C", 0},
+             {L"CON", 0},    {L"prn", 0},     {L"Aux.bmp", 0}, {L"nul", 0},
+             {L"COM1", 0},   {L"lpt9.gif", 0}, {L"COM0", 1},  {L"console", 1},
+             {L"LPT10", 1},  {L"con_logo", 1}};
   for (const IdCase& c : ids) {
     CString why;
     EXPECT_EQ(c.ok, res::CheckImageId(c.id, &why)) << c.id;

@@ -131,9 +131,12 @@ TEST(StyleEdit, TheSectionWritten) {
   for (const Case& c : cases) {
     auto doc = Doc(c.start);
     Qz_StyleTemplateList runtime = Templates("<GlobalStyle><style ID=\"old\"/></GlobalStyle>");
-    EXPECT_EQ(c.written, rows.Write(doc.get(), &runtime)) << c.start;
+    CString error;
+    EXPECT_EQ(c.written, rows.Write(doc.get(), &runtime, &error)) << c.start;
+    EXPECT_EQ(c.written, error.IsEmpty()) << c.start;
     Qz_DOMElement* section = doc->FindTagRecurs(L"GlobalStyle");
     if (!c.written) {
+      EXPECT_NE(-1, error.Find(L"no ConnectGroup"));
       EXPECT_EQ(nullptr, section);
       EXPECT_EQ(1, runtime.Count());
       continue;

@@ -376,6 +376,8 @@ class FilesHost : public StandInBarHost {
   CString chosenFile;
   std::vector<CString> imageDialogs, deploys, saved;
   CString imageDialogSource;
+  CString imageDialogTarget;    // where the dialog writes, when the user changed its path
+  int formImagesReceived = -1;  // the count of the form list the dialog was given
   std::vector<int> reloads;
   int reloadedProject = 0;
   QzProjectList* GetProjectList() override { return &list; }
@@ -399,11 +401,20 @@ class FilesHost : public StandInBarHost {
     return !chosenFile.IsEmpty();
   }
   BOOL RunImageResourceDialog(CNxdTreeView*, HTREEITEM, ProjectGroupItem* group, LPCWSTR path,
-                              Qz_ImageItemList* images) override {
+                              Qz_ImageItemList* images, CString* writtenPath) override {
     imageDialogs.push_back(group ? CString(path) : CString(images ? L"(form list)" : L"(none)"));
     // OK on a group's new resource: the dialog has written the file (here
     // the images of imageDialogSource)
-    if (group && path && !imageDialogSource.IsEmpty()) ::CopyFileW(imageDialogSource, path, FALSE);
+    if (group && path && !imageDialogSource.IsEmpty()) {
+      CString target = imageDialogTarget.IsEmpty() ? CString(path) : imageDialogTarget;
+      ::CopyFileW(imageDialogSource, target, FALSE);
+      if (writtenPath) *writtenPath = target;
+    }
+    // OK on a form's list: one image added
+    if (images) {
+      formImagesReceived = images->Count();
+      images->Add(Qz_ImageItem(L"added", L"added.bmp", Qz_Buffer("BM", 2)));
+    }
     return TRUE;
   }
   BOOL QuerySaveForm(ProjectFormItem* record) override {
@@ -692,7 +703,6 @@ TEST(ExplorerFiles, ImageResourcesTakeTheStartXmlLockFirst) {
   EXPECT_EQ(std::wstring((LPCWSTR)s.host.imageDialogs[0]), std::wstring((LPCWSTR)s.host.chosenFile));
   EXPECT_EQ(ReadAll(start), before);
   EXPECT_EQ(DumpTree(s.Apps(), s.Child(main, L"Images"), 1), L"Arrow:12 logo:12");
-
   // Source control says the Start XML is read only: refused and reported,
   // nothing changes (memory, model, tree, file).
   s.host.chosenFile = (s.project / L"res" / L"images.res").wstring().c_str();
@@ -719,6 +729,18 @@ TEST(ExplorerFiles, ImageResourcesTakeTheStartXmlLockFirst) {
   EXPECT_NE(after.find("Url=\"" + (s.project / L"res" / L"images.res").string() + "\""), std::string::npos) << after;
   EXPECT_EQ(DumpTree(s.Apps(), s.Child(main, L"Images"), 1), L"Dot:12 logo:12");
   EXPECT_EQ(s.bar.GetCurrentProject()->GetHoldCount(), 1) << "the holds are balanced";
+  // The user changed the dialog's save path: the group follows the file written.
+  s.host.chosenFile = (s.project / L"res" / L"picked.res").wstring().c_str();
+  s.host.imageDialogSource = (s.project / L"res" / L"main.res").wstring().c_str();
+  s.host.imageDialogTarget = (s.project / L"res" / L"typed.res").wstring().c_str();
+  EXPECT_EQ(s.bar.AddImageResource(s.Apps(), main), 1);
+  s.host.imageDialogTarget.Empty();
+  EXPECT_EQ(DumpTree(s.Apps(), s.Child(main, L"Images"), 1), L"Arrow:12 logo:12");
+  Qz_AppGroup* mainGroup = static_cast<ProjectGroupItem*>(s.Apps()->GetItemObject(main))->m_pAppGroup;
+  Qz_AppGroup* mainSub = mainGroup->GetAppGroup(Qz_AppGroup::SUBGROUP_RESOURCE, L"Main");
+  ASSERT_NE(mainSub, nullptr);
+  EXPECT_EQ(std::wstring(mainSub->GetURL().GetString()), (s.project / L"res" / L"typed.res").wstring());
+  s.host.chosenFile = (s.project / L"res" / L"images.res").wstring().c_str();
 
   // A group without a Resource child gets one with the three attributes.
   HTREEITEM second = s.Group(L"Second");
@@ -753,8 +775,17 @@ TEST(ExplorerFiles, ImageResourcesTakeTheStartXmlLockFirst) {
   HTREEITEM popupForm = s.Child(main, L"popup");
   auto* record = static_cast<ProjectFormItem*>(s.Apps()->GetItemObject(popupForm));
   ASSERT_TRUE(s.bar.LoadFormItem(record, popupForm, TRUE));
+  // A form with images: the dialog starts from them and OK keeps them with the added one.
+  if (!record->m_pImages) record->m_pImages = new Qz_ImageItemList;
+  record->m_pImages->Add(Qz_ImageItem(L"kept", L"kept.bmp", Qz_Buffer("BM", 2)));
+  const int had = record->m_pImages->Count();
   EXPECT_EQ(s.bar.NewImageResource(s.Apps(), popupForm), 1);
   EXPECT_EQ(std::wstring((LPCWSTR)s.host.imageDialogs.back()), L"(form list)");
+  EXPECT_EQ(s.host.formImagesReceived, had);
+  ASSERT_NE(record->m_pImages, nullptr);
+  EXPECT_EQ(record->m_pImages->Count(), had + 1);
+  EXPECT_NE(record->m_pImages->GetItem(L"kept"), nullptr);
+  EXPECT_NE(record->m_pImages->GetItem(L"added"), nullptr);
   EXPECT_EQ(s.bar.ResetImageResources(s.Apps(), s.Child(second, L"Images")), 1);
 }
 

@@ -246,6 +246,54 @@ TEST_F(ImageResourceDesigner, CancelAndARefusedNameWriteNothing) {
   EXPECT_EQ(count, record->m_pGlobal->GetImageList()->Count());
 }
 
+// An image that cannot be exported: the user is told in a box.
+BOOL SaveIntoMissingFolder(HWND, LPCWSTR, LPCWSTR, LPCWSTR, CString& path) {
+  path = L"Z:\\no\\such\\folder\\out.bmp";
+  return TRUE;
+}
+
+TEST_F(ImageResourceDesigner, AFailedExportIsShown) {
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  ASSERT_TRUE(EditGlobalImages([&](HWND dialog) {
+    CDlgNewImageRes::SetChoosers(nullptr, SaveIntoMissingFolder, nullptr);
+    Click(dialog, IDC_IMAGERES_EXPORT);
+    Click(dialog, IDCANCEL);
+  }));
+  ASSERT_EQ(1, answerer.Count());
+  EXPECT_EQ(L"Save As Image", answerer.Answered()[0].caption);
+  EXPECT_NE(std::wstring::npos, answerer.LastText().find(L"File save error"));
+}
+
+// A Start XML that cannot be saved: the message, the dialog stays, and the
+// document in memory keeps the Resource it had.
+TEST_F(ImageResourceDesigner, AFailedStartXmlSaveKeepsTheResourceElement) {
+  Qz_DOMElement* owner = NxdImageResource::ResourceOwner(record->GetStartXml(), L"");
+  ASSERT_NE(nullptr, owner);
+  ASSERT_NE(nullptr, owner->GetChildElement(L"Resource"));
+  const std::wstring url = owner->GetChildElement(L"Resource")->GetAttrStr(L"Url").GetString();
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  bool stayed = false;
+  ASSERT_TRUE(EditGlobalImages([&](HWND dialog) {
+    ::SetDlgItemTextW(dialog, IDC_IMAGERES_PATH, L"r.res");
+    {
+      // another program's view of the file: the shorter document cannot be written
+      shelltest::MappedView view(Project() / L"start.xml");
+      EXPECT_TRUE(view.ok());
+      Click(dialog, IDOK);
+    }
+    stayed = ::IsWindowVisible(dialog) != FALSE;
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(1, answerer.Count());
+  EXPECT_NE(std::wstring::npos, answerer.LastText().find(L"The Start XML cannot be saved"));
+  owner = NxdImageResource::ResourceOwner(record->GetStartXml(), L"");
+  ASSERT_NE(nullptr, owner);
+  ASSERT_NE(nullptr, owner->GetChildElement(L"Resource"));
+  EXPECT_EQ(url, owner->GetChildElement(L"Resource")->GetAttrStr(L"Url").GetString());
+  fs::remove(Project() / L"r.res");
+}
+
 // "Add / Create Image Resource" on a group without one, with a new file
 // name: the dialog makes the file, the group's Resource is written and the
 // group gets an Images item listing the image.

@@ -208,4 +208,30 @@ TEST_F(MenuEditorDesigner, FileNewOpensTheEditor) {
   EXPECT_GE(rows, 2);
 }
 
+// File > New on an item without an editor here ("Protocols" on the Data
+// page) tells the user so.
+TEST_F(MenuEditorDesigner, FileNewOnAnItemWithoutEditorSaysSo) {
+  vqtest::WindowQuery chooserQuery;
+  chooserQuery.className = L"#32770";
+  chooserQuery.caption = L"Make New ...";
+  vqtest::DialogDriver chooser(chooserQuery, [](HWND dialog) {
+    HWND tabs = ::GetDlgItem(dialog, IDC_NFN_TABS);
+    TabCtrl_SetCurSel(tabs, 1);
+    NMHDR change = {tabs, IDC_NFN_TABS, (UINT)TCN_SELCHANGE};
+    ::SendMessageW(dialog, WM_NOTIFY, IDC_NFN_TABS, (LPARAM)&change);
+    HWND list = ::GetDlgItem(dialog, IDC_NFN_LIST);
+    LVFINDINFOW find = {LVFI_STRING};
+    find.psz = L"Protocols";
+    int row = (int)::SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }, 20000);
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+  vqtest::PumpFor(100);
+  EXPECT_TRUE(chooser.Driven());
+  ASSERT_EQ(1, answerer.Count());
+  EXPECT_EQ(L"Protocols is not available.", answerer.LastText());
+}
+
 }  // namespace
