@@ -7,24 +7,6 @@
 #include <new>
 #include <objbase.h>
 
-namespace {
-
-template <class T, class... A>
-T* NewObj(A&&... args)
-{
-    void* p = CoTaskMemAlloc(sizeof(T));
-    return p ? new (p) T(static_cast<A&&>(args)...) : nullptr;
-}
-
-template <class T>
-void FreeObj(T* p)
-{
-    if (!p) return;
-    p->~T();
-    CoTaskMemFree(p);
-}
-
-}  // namespace
 
 // --- lookup ------------------------------------------------------------------------
 
@@ -60,7 +42,7 @@ struct Qz_Dataset::Derived {
 
 void Qz_Dataset::FreeDerived()
 {
-    FreeObj(m_derived);
+    QzDataFreeObj(m_derived);
     m_derived = nullptr;
 }
 
@@ -77,7 +59,7 @@ void Qz_Dataset::CopyDerived(const Qz_Dataset& other, int withResults)
 {
     FreeDerived();
     if (!other.m_derived) return;
-    m_derived = NewObj<Derived>(*other.m_derived);
+    m_derived = QzDataNewObj<Derived>(*other.m_derived);
     if (!withResults) ClearDerivedResults();
 }
 
@@ -89,7 +71,7 @@ int Qz_Dataset::SetDerived(const Qz_Dataset* source, int kind, const wchar_t* gr
         FreeDerived();
         return 0;
     }
-    Derived* d = NewObj<Derived>();
+    Derived* d = QzDataNewObj<Derived>();
     if (!d) return 0;
     d->kind = kind;
     d->source.Assign(*source, 1);  // source may be this dataset
@@ -324,7 +306,7 @@ void FreeTree(Node* n, int accCount)
         for (int i = 0; i < accCount; ++i) n->acc[i].~Acc();
         CoTaskMemFree(n->acc);
     }
-    FreeObj(n);
+    QzDataFreeObj(n);
 }
 
 const int kIndexFrom = 16;
@@ -365,14 +347,14 @@ Node* Child(Node* n, const Qz_WString& text, int row, int accCount)
         n->lastHit = found;
         return static_cast<Node*>(n->children.GetItem(found));
     }
-    Node* k = NewObj<Node>();
+    Node* k = QzDataNewObj<Node>();
     if (!k) return nullptr;
     k->text = text;
     k->firstRow = row;
     if (accCount > 0) {
         k->acc = static_cast<Acc*>(CoTaskMemAlloc(sizeof(Acc) * (size_t)accCount));
         if (!k->acc) {
-            FreeObj(k);
+            QzDataFreeObj(k);
             return nullptr;
         }
         for (int i = 0; i < accCount; ++i) new (k->acc + i) Acc();
@@ -648,7 +630,7 @@ int Qz_Dataset::Recalc(int withPivot)
 
     // The group tree, summing every source row into each node of its path.
     const int accCount = (pivots + 1) * m;
-    Node* root = NewObj<Node>();
+    Node* root = QzDataNewObj<Node>();
     if (root && accCount > 0) {
         root->acc = static_cast<Acc*>(CoTaskMemAlloc(sizeof(Acc) * (size_t)accCount));
         if (root->acc) for (int i = 0; i < accCount; ++i) new (root->acc + i) Acc();

@@ -5,6 +5,26 @@
 #include "qz/QzDataset.h"
 #include "../QzClassInternal.h"
 
+#include <new>
+#include <objbase.h>
+
+// A fresh object from the task allocator (null when out of memory), and its
+// end.
+template <class T, class... A>
+T* QzDataNewObj(A&&... args)
+{
+    void* p = CoTaskMemAlloc(sizeof(T));
+    return p ? new (p) T(static_cast<A&&>(args)...) : nullptr;
+}
+
+template <class T>
+void QzDataFreeObj(T* p)
+{
+    if (!p) return;
+    p->~T();
+    CoTaskMemFree(p);
+}
+
 // Whether no is a column type number the library knows (0 included).
 int QzDataIsKnownColType(int no);
 // The cell value of a text read for a column of that type: an empty text

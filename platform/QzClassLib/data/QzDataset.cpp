@@ -105,22 +105,6 @@ const TypeName kTypeNames[] = {
     {QZ_COL_LONG, L"LONG"},     {QZ_COL_LONG, L"LONGTEXT"},   {QZ_COL_CHAR, L"CHAR"},
 };
 
-// A fresh object from the task allocator (null when out of memory).
-template <class T, class... A>
-T* NewObj(A&&... args)
-{
-    void* p = CoTaskMemAlloc(sizeof(T));
-    return p ? new (p) T(static_cast<A&&>(args)...) : nullptr;
-}
-
-template <class T>
-void FreeObj(T* p)
-{
-    if (!p) return;
-    p->~T();
-    CoTaskMemFree(p);
-}
-
 }  // namespace
 
 const wchar_t* Qz_ColList::GetTypeStr(int no)
@@ -156,8 +140,8 @@ Qz_ColList& Qz_ColList::operator=(const Qz_ColList& other)
     if (this == &other) return *this;
     RemoveAll();
     for (int i = 0; i < other.Count(); ++i) {
-        Qz_ColInfo* c = NewObj<Qz_ColInfo>(*other.GetItem(i));
-        if (c && m_items.Add(c) < 0) FreeObj(c);
+        Qz_ColInfo* c = QzDataNewObj<Qz_ColInfo>(*other.GetItem(i));
+        if (c && m_items.Add(c) < 0) QzDataFreeObj(c);
     }
     return *this;
 }
@@ -193,12 +177,12 @@ int Qz_ColList::Add(const Qz_ColInfo& info)
         c->m_orgIdx = org;
         return at;
     }
-    Qz_ColInfo* c = NewObj<Qz_ColInfo>(info);
+    Qz_ColInfo* c = QzDataNewObj<Qz_ColInfo>(info);
     if (!c) return -1;
     int n = Count();
     int i = m_items.Add(c);
     if (i < 0) {
-        FreeObj(c);
+        QzDataFreeObj(c);
         return -1;
     }
     // Its place in the list (a dataset numbers its constants after it).
@@ -213,13 +197,13 @@ int Qz_ColList::Delete(int i)
     if (!c) return 0;
     m_index.Clear();
     m_items.Delete(i);
-    FreeObj(c);
+    QzDataFreeObj(c);
     return 1;
 }
 
 void Qz_ColList::RemoveAll()
 {
-    for (int i = 0, n = Count(); i < n; ++i) FreeObj(GetItem(i));
+    for (int i = 0, n = Count(); i < n; ++i) QzDataFreeObj(GetItem(i));
     m_items.Clear();
     m_index.Clear();
 }
@@ -298,7 +282,7 @@ void Qz_Dataset::FreeRows()
 
 void Qz_Dataset::FreeConsts()
 {
-    for (int i = 0, n = m_consts.Count(); i < n; ++i) FreeObj(static_cast<ConstCol*>(m_consts.GetItem(i)));
+    for (int i = 0, n = m_consts.Count(); i < n; ++i) QzDataFreeObj(static_cast<ConstCol*>(m_consts.GetItem(i)));
     m_consts.Clear();
     m_constIndex.Clear();
 }
@@ -347,8 +331,8 @@ void Qz_Dataset::Assign(const Qz_Dataset& other, int withRows)
     m_cols = other.m_cols;
     for (int i = 0, n = other.m_consts.Count(); i < n; ++i) {
         const ConstCol* src = static_cast<const ConstCol*>(other.m_consts.GetItem(i));
-        ConstCol* c = NewObj<ConstCol>(*src);
-        if (c && m_consts.Add(c) < 0) FreeObj(c);
+        ConstCol* c = QzDataNewObj<ConstCol>(*src);
+        if (c && m_consts.Add(c) < 0) QzDataFreeObj(c);
     }
     Renumber();
     if (!withRows) return;
@@ -413,7 +397,7 @@ int Qz_Dataset::AddConstColumn(const wchar_t* id, const Qz_Variant& v)
         c->value = v;
         return m_cols.Count() + at;
     }
-    ConstCol* c = NewObj<ConstCol>();
+    ConstCol* c = QzDataNewObj<ConstCol>();
     if (!c) return -1;
     c->info.m_id.Set(id);
     c->value = v;
@@ -427,7 +411,7 @@ int Qz_Dataset::AddConstColumn(const wchar_t* id, const Qz_Variant& v)
     int before = m_consts.Count();
     at = m_consts.Add(c);
     if (at < 0) {
-        FreeObj(c);
+        QzDataFreeObj(c);
         return -1;
     }
     c->info.m_orgIdx = m_cols.Count() + at;
