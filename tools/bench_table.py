@@ -35,7 +35,7 @@ GOALS = [
     ("qzxml_bench", r"LoadXML \(bytes\)", None, None, None, ">= 2 x before"),
     ("qzxml_bench", r"SaveXML", None, None, None, ">= 1.5 x before"),
     ("qzdata_bench", r"QzXmlStream(Save|Load)", "figure", ">=", 100.0, ">= 100 MB/s"),
-    ("qzdata_bench", r"QzBinStream(Save|Load)$", "figure", ">=", 600.0, ">= 600 MB/s"),
+    ("qzdata_bench", r"^\d+ QzBinStream(Save|Load),", "figure", ">=", 600.0, ">= 600 MB/s"),
     ("linkwire_bench", r"(?i)(adaptor|request).*(XML|BIN)", "ratio", "<=", 1.25, "<= 1.25 x (stream work + echo)"),
     ("qzxml_roundtrip_bench", r"changed", "figure", "<=", 0.0, "0"),
 ]
