@@ -85,11 +85,6 @@ int CALLBACK CompareIds(LPARAM a, LPARAM b, LPARAM list) {
   return x->GetID().CompareNoCase(y->GetID());
 }
 
-LPCWSTR AppTitle() {
-  LPCWSTR name = AfxGetAppName();
-  return name && *name ? name : L"Nxd320";
-}
-
 int AskUser(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   return ::MessageBoxW(owner, text, caption, type);
 }
@@ -321,7 +316,7 @@ void CDlgNewImageRes::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
   if (NxdImageResource::FindId(m_images, id, index) >= 0) {
     CString text;
     text.Format(L"Image \"%s\" is already exist in list.", (LPCWSTR)id);
-    AskUser(m_hWnd, text, AppTitle(), MB_OK | MB_ICONEXCLAMATION);
+    AskUser(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   image->SetID(id);
@@ -368,7 +363,7 @@ void CDlgNewImageRes::AddFiles(const std::vector<CString>& files) {
     if (done == kImageDuplicate) {
       CString text;
       text.Format(L"Image \"%s\" is already exist in list.", (LPCWSTR)NxdImageResource::IdOfFile(file));
-      AskUser(m_hWnd, text, AppTitle(), MB_OK | MB_ICONEXCLAMATION);
+      AskUser(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONEXCLAMATION);
       continue;
     }
     if (done == kImageUndecodable || done == kImageBadResource) {
@@ -378,7 +373,7 @@ void CDlgNewImageRes::AddFiles(const std::vector<CString>& files) {
     for (const CString& id : skipped) {
       CString text;
       text.Format(L"Image \"%s\" is already exist in list.", (LPCWSTR)id);
-      AskUser(m_hWnd, text, AppTitle(), MB_OK | MB_ICONEXCLAMATION);
+      AskUser(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONEXCLAMATION);
     }
     HWND list = List();
     for (int index : added) {
@@ -408,7 +403,7 @@ void CDlgNewImageRes::OnDelete() {
     if (!image) break;
     CString question;
     question.Format(L"Delete the [%s] image from list ?", image->GetID().GetString());
-    if (AskUser(m_hWnd, question, AppTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) break;
+    if (AskUser(m_hWnd, question, NxdAppTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) break;
     if (m_hPreview) ::DeleteObject(m_hPreview);
     m_hPreview = nullptr;
     m_images.Remove(image->GetID());
@@ -463,7 +458,7 @@ BOOL CDlgNewImageRes::WriteResource(const CString& typed) {
   CString path = NxdImageResource::WritePath(typed, project ? CString(project->m_strStartXml) : CString());
   CString error;
   if (!NxdImageResource::Write(path, m_images, &error)) {
-    AskUser(m_hWnd, error, AppTitle(), MB_OK | MB_ICONSTOP);
+    AskUser(m_hWnd, error, NxdAppTitle(), MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   m_strWrittenPath = path;
@@ -474,23 +469,11 @@ BOOL CDlgNewImageRes::WriteResource(const CString& typed) {
   std::unique_ptr<Qz_DOMElement> kept(old ? new Qz_DOMElement(*old) : nullptr);
   const int ownerType = owner ? owner->GetType() : QZ_NODE_ELEMENT;
   if (!NxdImageResource::SetResourceElement(project->GetStartXml(), m_setup.group, typed)) {
-    AskUser(m_hWnd, L"The Start XML has no place for the image resource.", AppTitle(),
+    AskUser(m_hWnd, L"The Start XML has no place for the image resource.", NxdAppTitle(),
             MB_OK | MB_ICONSTOP);
     return FALSE;
   }
-  // The document is written through the one hold the open project keeps.
-  BOOL released = FALSE;
-  if (m_bHeld && project->GetHoldCount() > 1) {
-    project->UnlockStartXml();
-    m_bHeld = FALSE;
-    released = TRUE;
-  }
-  int saved = project->SaveStartXml();
-  if (released) {
-    int holds = project->GetHoldCount();
-    project->LockStartXml();
-    m_bHeld = project->GetHoldCount() > holds;
-  }
+  int saved = project->SaveStartXmlHolding(&m_bHeld);
   if (!saved) {
     Qz_DOMElement* resource = owner->GetChildElement(L"Resource");
     if (kept && resource) *resource = *kept;
@@ -498,7 +481,7 @@ BOOL CDlgNewImageRes::WriteResource(const CString& typed) {
     owner->SetType(ownerType);
     CString text;
     text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)project->m_strStartXml);
-    AskUser(m_hWnd, text, AppTitle(), MB_OK | MB_ICONSTOP);
+    AskUser(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   project->UpdateStartXmlTime();
@@ -527,7 +510,7 @@ void CDlgNewImageRes::OnOK() {
     m_strTypedPath = typed;
   } else if (m_setup.closeFormWindow) {
     int answer = AskUser(m_hWnd, L"This operation will close the child window associated with this image item.\nContinue ?",
-                         AppTitle(), MB_YESNO | MB_ICONQUESTION);
+                         NxdAppTitle(), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES || !m_setup.closeFormWindow()) return;
   }
   if (m_setup.edited) *m_setup.edited = m_images;

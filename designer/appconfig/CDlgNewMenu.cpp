@@ -16,11 +16,6 @@ CString TextOf(HWND w) {
   return text;
 }
 
-LPCWSTR AppTitle() {
-  LPCWSTR name = AfxGetAppName();
-  return name && *name ? name : L"Nxd320";
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgNewMenu, CXTResizeDialog)
@@ -248,7 +243,7 @@ void CDlgNewMenu::OnOK() {
   Qz_XmlDOM* doc = m_project->GetStartXml();
   Qz_DOMElement* connect = doc ? doc->GetRootList().GetSafeItem(L"ConnectGroup") : nullptr;
   if (!connect) {
-    ::MessageBoxW(m_hWnd, L"The Start XML has no ConnectGroup: the menu cannot be written.", AppTitle(),
+    ::MessageBoxW(m_hWnd, L"The Start XML has no ConnectGroup: the menu cannot be written.", NxdAppTitle(),
                   MB_OK | MB_ICONSTOP);
     return;
   }
@@ -256,25 +251,14 @@ void CDlgNewMenu::OnOK() {
   Qz_DOMElement* old = connect->GetChildElement(L"Menu");
   std::unique_ptr<Qz_DOMElement> kept(old ? new Qz_DOMElement(*old) : nullptr);
   m_menu.Write(doc);
-  BOOL released = FALSE;
-  if (m_bHeld && m_project->GetHoldCount() > 1) {
-    m_project->UnlockStartXml();
-    m_bHeld = FALSE;
-    released = TRUE;
-  }
-  int saved = m_project->SaveStartXml();
-  if (released) {
-    int holds = m_project->GetHoldCount();
-    m_project->LockStartXml();
-    m_bHeld = m_project->GetHoldCount() > holds;
-  }
+  int saved = m_project->SaveStartXmlHolding(&m_bHeld);
   if (!saved) {
     Qz_DOMElement* menu = connect->GetChildElement(L"Menu");
     if (kept && menu) *menu = *kept;
     else if (menu) connect->RemoveChild(menu);
     CString text;
     text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)m_project->m_strStartXml);
-    ::MessageBoxW(m_hWnd, text, AppTitle(), MB_OK | MB_ICONSTOP);
+    ::MessageBoxW(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONSTOP);
     return;
   }
   m_project->UpdateStartXmlTime();

@@ -6,6 +6,7 @@
 #include <tk/propgrid.h>
 
 #include "NxdProject.h"
+#include "NxdShellUtil.h"
 #include "propgrid/PropertyGrid.h"
 
 namespace {
@@ -40,11 +41,6 @@ const struct {
     {L"Light3dColor", kColor, 2,
      L"Light color for three-dimensional display elements (for edges facing the light source)"},
 };
-
-LPCWSTR AppTitle() {
-  LPCWSTR name = AfxGetAppName();
-  return name && *name ? name : L"Nxd320";
-}
 
 }  // namespace
 
@@ -260,27 +256,16 @@ void CDlgNewStyle::OnOK() {
   if (!m_rows.Write(doc, runtime, &error)) {
     *doc = keptDoc;
     *runtime = keptList;
-    ::MessageBoxW(m_hWnd, error, AppTitle(), MB_OK | MB_ICONSTOP);
+    ::MessageBoxW(m_hWnd, error, NxdAppTitle(), MB_OK | MB_ICONSTOP);
     return;
   }
-  BOOL released = FALSE;
-  if (m_bHeld && m_project->GetHoldCount() > 1) {
-    m_project->UnlockStartXml();
-    m_bHeld = FALSE;
-    released = TRUE;
-  }
-  int saved = m_project->SaveStartXml();
-  if (released) {
-    int holds = m_project->GetHoldCount();
-    m_project->LockStartXml();
-    m_bHeld = m_project->GetHoldCount() > holds;
-  }
+  int saved = m_project->SaveStartXmlHolding(&m_bHeld);
   if (!saved) {
     *doc = keptDoc;
     *runtime = keptList;
     CString text;
     text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)m_project->m_strStartXml);
-    ::MessageBoxW(m_hWnd, text, AppTitle(), MB_OK | MB_ICONSTOP);
+    ::MessageBoxW(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONSTOP);
     return;
   }
   m_project->UpdateStartXmlTime();

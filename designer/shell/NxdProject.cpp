@@ -220,6 +220,22 @@ void ProjectRecord::UnlockStartXml() {
   }
 }
 
+int ProjectRecord::SaveStartXmlHolding(BOOL* held) {
+  BOOL released = FALSE;
+  if (*held && m_nHoldCount > 1) {
+    UnlockStartXml();
+    *held = FALSE;
+    released = TRUE;
+  }
+  int saved = SaveStartXml();
+  if (released) {
+    int holds = m_nHoldCount;
+    LockStartXml();
+    *held = m_nHoldCount > holds;
+  }
+  return saved;
+}
+
 int ProjectRecord::SaveStartXml() {
   if (!m_pStartXml || m_strStartXml.IsEmpty() || m_nHoldCount > 1) return 0;
   CString folder = FolderOf(m_strStartXml);

@@ -60,6 +60,11 @@ class ProjectRecord {
   // Writes the Start XML document (device attributes set, AppGroup entries
   // before DataGroup entries) through the held file; 1 written, 0 not.
   int SaveStartXml();
+  // SaveStartXml for an editor that took a hold of its own (*held TRUE): the
+  // write goes through the one hold the open project keeps, so the editor's
+  // hold is given back for it and taken again after (*held says whether it
+  // was). 1 written, 0 not.
+  int SaveStartXmlHolding(BOOL* held);
   // Binds the Start XML sections to the runtime global; TRUE when done.
   BOOL ApplyStartXml();
 

@@ -66,6 +66,11 @@ int NxdRewriteHeldFile(Qz_File& file, const void* data, int len) {
 // ---------------------------------------------------------------------------
 // Texts, compression, images, code pages
 
+LPCWSTR NxdAppTitle() {
+  LPCWSTR name = AfxGetAppName();
+  return name && *name ? name : L"Nxd320";
+}
+
 BOOL NxdFileExists(LPCWSTR path) {
   const DWORD attributes = path && *path ? ::GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

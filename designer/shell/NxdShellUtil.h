@@ -18,6 +18,10 @@ class Qz_DatasetList;
 // Whether a file (not a folder) is there, even when another program holds it.
 BOOL NxdFileExists(LPCWSTR path);
 
+// The caption of the designer's message boxes: the application's name, else
+// "Nxd320".
+LPCWSTR NxdAppTitle();
+
 // The byte-order mark the bytes start with: 0 none, 1 UTF-8, 2 UTF-16 LE,
 // 3 UTF-16 BE; and the code page of a mark (65001, 1200, 1201; 0 for none).
 enum { kBomNone = 0, kBomUtf8 = 1, kBomUtf16Le = 2, kBomUtf16Be = 3 };

@@ -36,34 +36,6 @@ CDesignerSvnApp theApp;
 const UINT kCheckOut = 32141, kShowDifferences = 32144;
 const int kFormImage = 1, kFormCheckedOutImage = 57;
 
-HWND WaitWindow(DWORD pid, const std::wstring& caption, DWORD timeoutMs = 30000) {
-  HWND found = nullptr;
-  vqtest::PumpUntil(
-      [&] {
-        struct Find {
-          DWORD pid;
-          const std::wstring* caption;
-          HWND found;
-        } f{pid, &caption, nullptr};
-        ::EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
-              auto* f = (Find*)p;
-              DWORD owner = 0;
-              ::GetWindowThreadProcessId(w, &owner);
-              if (owner == f->pid && ::IsWindowVisible(w) && vqtest::WindowText(w) == *f->caption) {
-                f->found = w;
-                return FALSE;
-              }
-              return TRUE;
-            },
-            (LPARAM)&f);
-        found = f.found;
-        return found != nullptr;
-      },
-      timeoutMs);
-  return found;
-}
-
 std::string Narrow(const std::wstring& w) {
   std::string s;
   for (wchar_t c : w) s += (char)c;
@@ -173,13 +145,13 @@ TEST_F(DesignerSvnTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) 
   // Check Out: the adaptor's list, then the form is locked for alice and shows it.
   ::PostMessageW(bar, WM_COMMAND, kCheckOut, 0);
   // The adaptor asks for the login the first time (answered as a user would).
-  if (HWND login = WaitWindow(nxd.Pid(), L"Authentication", 5000)) {
+  if (HWND login = nxd.WaitTop(L"Authentication", 5000)) {
     ::SendMessageW(::GetDlgItem(login, IDC_SVN_CONNECT_USER), WM_SETTEXT, 0, (LPARAM)scmpeers::kAlice);
     ::SendMessageW(::GetDlgItem(login, IDC_SVN_CONNECT_PASSWORD), WM_SETTEXT, 0, (LPARAM)scmpeers::kAlicePassword);
     ::SetDlgItemTextW(login, IDC_SVN_CONNECT_REPOSITORY, scmpeers::SvnRoot().c_str());
     ::PostMessageW(login, WM_COMMAND, IDOK, 0);
   }
-  HWND checkOut = WaitWindow(nxd.Pid(), L"Check Out");
+  HWND checkOut = nxd.WaitTop(L"Check Out", 30000);
   if (!checkOut) vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_svn_no_checkout.png");
   ASSERT_NE(checkOut, nullptr) << "the adaptor's Check Out dialog";
   ::PostMessageW(checkOut, WM_COMMAND, IDOK, 0);

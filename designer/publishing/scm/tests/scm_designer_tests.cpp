@@ -31,35 +31,6 @@ CDesignerScmApp theApp;
 const UINT kCheckIn = 32140, kCheckOut = 32141, kShowDifferences = 32144;
 const int kFormImage = 1, kFormCheckedOutImage = 57;
 
-// A top-level window of the process with this caption, waited for.
-HWND WaitWindow(DWORD pid, const std::wstring& caption, DWORD timeoutMs = 30000) {
-  HWND found = nullptr;
-  vqtest::PumpUntil(
-      [&] {
-        struct Find {
-          DWORD pid;
-          const std::wstring* caption;
-          HWND found;
-        } f{pid, &caption, nullptr};
-        ::EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
-              auto* f = (Find*)p;
-              DWORD owner = 0;
-              ::GetWindowThreadProcessId(w, &owner);
-              if (owner == f->pid && ::IsWindowVisible(w) && vqtest::WindowText(w) == *f->caption) {
-                f->found = w;
-                return FALSE;
-              }
-              return TRUE;
-            },
-            (LPARAM)&f);
-        found = f.found;
-        return found != nullptr;
-      },
-      timeoutMs);
-  return found;
-}
-
 std::string Narrow(const std::wstring& w) {
   std::string s;
   for (wchar_t c : w) s += (char)c;
@@ -160,7 +131,7 @@ TEST_F(DesignerScmTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) 
   std::string text = ReadBytes(mainForm.wstring());
   WriteBytes(mainForm.wstring(), text + "<!-- changed -->\r\n");
   ::PostMessageW(bar, WM_COMMAND, kCheckOut, 0);
-  HWND checkOut = WaitWindow(nxd.Pid(), L"Check Out");
+  HWND checkOut = nxd.WaitTop(L"Check Out", 30000);
   ASSERT_NE(checkOut, nullptr) << "the adaptor's Check Out dialog";
   ::PostMessageW(checkOut, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return apps.Image(form) == kFormCheckedOutImage; }, 30000))
@@ -178,7 +149,7 @@ TEST_F(DesignerScmTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) 
   // Check In with a comment: committed, and the item shows the form checked in.
   const CString before = cvstest::RunHostCvs(L"-q log -h forms/main.xml", project.wstring().c_str());
   ::PostMessageW(bar, WM_COMMAND, kCheckIn, 0);
-  HWND commit = WaitWindow(nxd.Pid(), L"Commit");
+  HWND commit = nxd.WaitTop(L"Commit", 30000);
   ASSERT_NE(commit, nullptr) << "the adaptor's Commit dialog";
   ::SendMessageW(::GetDlgItem(commit, IDC_CVS_MESSAGE), WM_SETTEXT, 0, (LPARAM)L"changed in the designer");
   ::PostMessageW(commit, WM_COMMAND, IDOK, 0);
