@@ -29,6 +29,12 @@ packages=(
   fonts-wine
   # A Korean host locale, so that tests can run Wine with the ANSI code page 949.
   locales
+  # The embedded database's single source file is generated from Debian's
+  # sqlite3 sources with the host's compiler and Tcl.
+  gcc make tcl
+  # The database worker's ODBC route: Wine's odbc32 reaches unixODBC's driver
+  # manager, whose PostgreSQL driver talks to the server the tests start.
+  unixodbc odbc-postgresql postgresql
 )
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -85,14 +91,15 @@ unpack_source() {
   [ "$updated" = 1 ] && [ ${#missing[@]} -gt 0 ] || sudo_ apt-get update -qq
   mkdir -p "$third/dl"
   ( cd "$third/dl" && apt-get source --download-only "$name" >/dev/null )
-  local tarball want have dsc
-  tarball=$(ls "$third"/dl/"$name"_*.orig.tar.* | head -1)
-  want=$(grep -v '^#' "$here/tools/$name.sha256" | awk '{print $1}')
-  have=$(sha256sum "$tarball" | awk '{print $1}')
-  if [ "$want" != "$have" ]; then
-    echo "install-deps: $tarball has SHA-256 $have, expected $want; refusing it" >&2
-    exit 1
-  fi
+  # Every tarball the pin file names (a package may have several).
+  local want file have dsc
+  while read -r want file; do
+    have=$(sha256sum "$third/dl/$file" 2>/dev/null | awk '{print $1}')
+    if [ "$want" != "$have" ]; then
+      echo "install-deps: $third/dl/$file has SHA-256 ${have:-(missing)}, expected $want; refusing it" >&2
+      exit 1
+    fi
+  done < <(grep -v '^#' "$here/tools/$name.sha256")
   rm -rf "$third/$name.tmp"
   dsc=$(ls "$third"/dl/"$name"_*.dsc | head -1)
   dpkg-source --require-valid-signature -x "$dsc" "$third/$name.tmp" >/dev/null 2>&1 \
@@ -107,4 +114,17 @@ unpack_source scite
 # pugixml, the fast DOM parser that the XML benchmark measures our loader
 # against (built with the same compiler).
 unpack_source pugixml
+# SQLite, compiled into the database worker: its amalgamation (one C file)
+# is generated from the unpacked sources once.
+unpack_source sqlite3
+if [ ! -f "$third/sqlite3/amalgamation/sqlite3.c" ]; then
+  echo "install-deps: generating the SQLite amalgamation"
+  rm -rf "$third/sqlite3/amalgamation.tmp"
+  mkdir -p "$third/sqlite3/amalgamation.tmp"
+  ( cd "$third/sqlite3/amalgamation.tmp" && ../configure >/dev/null && make sqlite3.c >/dev/null )
+  mkdir -p "$third/sqlite3/amalgamation"
+  cp "$third/sqlite3/amalgamation.tmp/sqlite3.c" "$third/sqlite3/amalgamation.tmp/sqlite3.h" \
+     "$third/sqlite3/amalgamation/"
+  rm -rf "$third/sqlite3/amalgamation.tmp"
+fi
 echo "install-deps: all present"

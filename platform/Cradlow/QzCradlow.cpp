@@ -1,10 +1,15 @@
-// The database worker's stand-in: jobs, built-in services and the outputs a
-// service file marks (see QzCradlow.h). No SQL is run.
+// The database worker: jobs, built-in services, the SQL members of a service
+// run against its database, and the outputs the service file marks (see
+// QzCradlow.h).
 #include <qz/QzCradlow.h>
 #include <qz/QzDataset.h>
 #include <qz/QzXml.h>
 
+#include <memory>
+#include <vector>
 #include <wchar.h>
+
+#include "QzDbLink.h"
 
 namespace {
 
@@ -21,6 +26,24 @@ bool IsBuiltIn(const wchar_t* name)
 bool IsOutput(Qz_DOMElement* e)
 {
   return e->GetAttrItemNN(L"io").CompareNoCase(L"OUTPUT") == 0;
+}
+
+bool IsSqlMember(Qz_DOMElement* var)
+{
+  if (var->GetTag().CompareNoCase(L"var") != 0) return false;
+  const Qz_WString type = var->GetAttrStr(L"type");
+  return type.Compare(L"Sql") == 0 || type.Compare(L"Qz_SqlStmt") == 0;
+}
+
+// The statement of an SQL member, with the escapes the workbench writes
+// undone as its reader undoes them.
+Qz_WString MemberSql(Qz_DOMElement* var)
+{
+  Qz_WString sql = var->GetText();
+  sql.Replace(L"~~__D_Q__~~", L"\"");
+  sql.Replace(L"/~zolvtern~", L"/*");
+  sql.Replace(L"~zolvtern~/", L"*/");
+  return sql;
 }
 
 // The document's first element.
@@ -168,6 +191,8 @@ int Qz_Cradlow::RunServiceFile()
   if (!root || (root->GetTag().Compare(L"class2") != 0 && root->GetTag().Compare(L"class") != 0))
     return Fail(QZ_CRADLOW_ERR_NOT_SERVICE, L"The service file is not a service document.", m_jobService);
 
+  if (int code = RunSqlMembers(root)) return code;
+
   Qz_VariableList& vars = GetSafeVarList();
   Qz_DatasetList* datasets = GetDatasetList();
   for (int i = 0; i < root->GetChildElementCount(); ++i) {
@@ -198,6 +223,155 @@ int Qz_Cradlow::RunServiceFile()
         m_outVars.Add(id);
       }
     }
+  }
+  return 0;
+}
+
+// The SQL members of the service, in document order.
+static void CollectSqlMembers(Qz_DOMElement* root, std::vector<Qz_DOMElement*>& members)
+{
+  for (int i = 0; i < root->GetChildElementCount(); ++i) {
+    Qz_DOMElement* e = root->GetChildElement(i);
+    if (e->GetTag().CompareNoCase(L"member_var") != 0) continue;
+    for (int k = 0; k < e->GetChildElementCount(); ++k)
+      if (IsSqlMember(e->GetChildElement(k))) members.push_back(e->GetChildElement(k));
+  }
+}
+
+Qz_DbConnection* Qz_Cradlow::OpenDatabase()
+{
+  const Qz_WString connection = GetEnv(L"ConnectionString");
+  if (connection.IsEmpty()) {
+    Fail(QZ_CRADLOW_ERR_CONNECT, L"The service has SQL members but no connection string.");
+    return nullptr;
+  }
+  std::unique_ptr<Qz_DbConnection> db;
+  Qz_WString target = connection;
+  target.Trim();
+  if (QzIsFileConnection(target)) {
+    // A relative database file lies in the service folder.
+    const bool absolute = target.GetAt(0) == L'\\' || target.GetAt(0) == L'/' ||
+                          (target.GetLength() > 1 && target.GetAt(1) == L':');
+    if (!absolute && !m_jobPath.IsEmpty()) {
+      Qz_WString folder = m_jobPath;
+      if (folder.GetAt(folder.GetLength() - 1) != L'\\') folder += L"\\";
+      target = folder + target;
+    }
+    db.reset(QzNewSqliteConnection());
+  } else {
+    db.reset(QzNewOdbcConnection());
+  }
+  if (db->Open(target, GetEnv(L"DBUser"), GetEnv(L"DBPass")) != 0) {
+    Fail(QZ_CRADLOW_ERR_CONNECT, L"The database cannot be opened.", db->GetError());
+    return nullptr;
+  }
+  return db.release();
+}
+
+// The value of parameter name: the column of that name in the row of the
+// input dataset (when one is given and has it), else the input variable.
+int Qz_Cradlow::ParamValue(const Qz_WString& name, const Qz_Dataset* rows, int row, Qz_Variant& out)
+{
+  if (rows && rows->GetColIndex(name) >= 0) return rows->GetColumn(row, name.GetString(), out) == 0 ? 0 : -1;
+  const Qz_VariableList& vars = GetSafeVarList();
+  const int at = vars.FindId(name);
+  if (at < 0) return -1;
+  out = vars.GetSafeItem(at);
+  return 0;
+}
+
+// Runs the statement once with the values of one row (or of the variables
+// alone for row -1); rows it gives are appended to result.
+int Qz_Cradlow::RunStatement(Qz_DbStatement& stmt, const Qz_WString& member, const Qz_WStrList& names,
+                             const Qz_Dataset* rows, int row, Qz_Dataset& result, int& hasResult)
+{
+  stmt.Reset();
+  for (int p = 0; p < names.Count(); ++p) {
+    Qz_Variant value;
+    if (ParamValue(names.GetItemNN(p), rows, row, value) != 0)
+      return Fail(QZ_CRADLOW_ERR_SQL, Qz_WString(L"The SQL member ") + member + L" has no value for the argument.",
+                  names.GetItemNN(p));
+    if (stmt.Bind(p + 1, value) != 0) return -1;
+  }
+  if (stmt.Execute() != 0) return -1;
+  const int cols = stmt.GetColCount();
+  if (cols <= 0) return 0;
+  if (!hasResult) {
+    for (int c = 0; c < cols; ++c) {
+      int size = 0;
+      const int type = stmt.GetColType(c, &size);
+      result.AddColumn(stmt.GetColName(c), type, size);
+    }
+    hasResult = 1;
+  }
+  for (;;) {
+    const int got = stmt.Fetch();
+    if (got < 0) return -1;
+    if (got == 0) break;
+    const int r = result.AppendRow();
+    for (int c = 0; c < cols && c < result.GetNormalColCount(); ++c) {
+      Qz_Variant value;
+      if (stmt.GetValue(c, value) != 0) return -1;
+      result.SetColumn(r, c, value);
+    }
+  }
+  return 0;
+}
+
+int Qz_Cradlow::RunMember(Qz_DbConnection& db, Qz_DOMElement* var)
+{
+  const Qz_WString member = var->GetAttrStr(L"id");
+  Qz_WString sql;
+  Qz_WStrList names;
+  QzSplitNamedParams(MemberSql(var), sql, names);
+  std::unique_ptr<Qz_DbStatement> stmt(db.Prepare(sql));
+  auto failed = [&]() {
+    if (m_resultCode == 0)
+      Fail(QZ_CRADLOW_ERR_SQL, Qz_WString(L"The SQL member ") + member + L" failed.", db.GetError());
+    return m_resultCode;
+  };
+  if (!stmt) return failed();
+
+  // The rows of the input dataset named like the member, one run each,
+  // when it has a column for one of the arguments.
+  std::unique_ptr<Qz_Dataset> rows;
+  Qz_DatasetList* datasets = GetDatasetList();
+  const Qz_Dataset* input = !member.IsEmpty() && datasets ? datasets->GetSafeItem(member) : nullptr;
+  for (int p = 0; input && !rows && p < names.Count(); ++p)
+    if (input->GetColIndex(names.GetItemNN(p)) >= 0) rows.reset(new Qz_Dataset(*input));
+
+  Qz_Dataset result;
+  int hasResult = 0;
+  if (rows) {
+    for (int r = 0; r < rows->GetRowCount(); ++r)
+      if (RunStatement(*stmt, member, names, rows.get(), r, result, hasResult) != 0) return failed();
+  } else if (RunStatement(*stmt, member, names, nullptr, -1, result, hasResult) != 0) {
+    return failed();
+  }
+  if (hasResult && !member.IsEmpty()) AddDataset(result, member);
+  return 0;
+}
+
+// Runs every SQL member in order in one transaction: all take effect, or,
+// after a failure, none.
+int Qz_Cradlow::RunSqlMembers(Qz_DOMElement* root)
+{
+  std::vector<Qz_DOMElement*> members;
+  CollectSqlMembers(root, members);
+  if (members.empty()) return 0;
+  std::unique_ptr<Qz_DbConnection> db(OpenDatabase());
+  if (!db) return m_resultCode;
+  if (db->Begin() != 0) return Fail(QZ_CRADLOW_ERR_SQL, L"The transaction cannot be started.", db->GetError());
+  for (Qz_DOMElement* var : members) {
+    if (RunMember(*db, var) != 0) {
+      db->Rollback();
+      return m_resultCode;
+    }
+  }
+  if (db->Commit() != 0) {
+    const int code = Fail(QZ_CRADLOW_ERR_SQL, L"The transaction cannot be committed.", db->GetError());
+    db->Rollback();
+    return code;
   }
   return 0;
 }

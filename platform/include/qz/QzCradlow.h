@@ -3,7 +3,6 @@
 // environment holds the adaptor and connection values, its variable and
 // dataset lists the call's inputs and, after Run, its outputs.
 //
-// This build is the worker's stand-in: it runs no SQL and opens no database.
 // What Run does:
 //   - a job in the path "_system_" runs a built-in service:
 //       "dbm_svc_get_svclist"  the dataset "output" (column "name") with the
@@ -17,19 +16,37 @@
 //                              fail with QZ_CRADLOW_ERR_NOT_PROVIDED;
 //   - any other job reads its service file through the parent worker's
 //     ReadServiceFile (the worker's own when it has no parent), which must
-//     hold an XML document whose root is "class2" or "class". Its outputs:
+//     hold an XML document whose root is "class2" or "class". Then:
+//     1. the SQL members (every "var" of "member_var" whose type is "Sql" or
+//        "Qz_SqlStmt") run in document order, all in one transaction, on the
+//        database of the environment's "ConnectionString": a text without
+//        "=" names an SQLite database file (relative to the service path),
+//        any other text is an ODBC connection text, to which DBUser and
+//        DBPass are added as UID and PWD. Every ":name" of a statement is a
+//        bound parameter whose value is the column "name" of the input
+//        dataset named like the member (when that dataset has a column for
+//        one of the arguments, the statement runs once per row of it, and
+//        not at all for no rows) or else the input variable "name"; a name
+//        without a value fails the job. Values are never put into the SQL text. A
+//        statement that gives rows puts them into the dataset named like
+//        the member, with the column types the database reports. A failure
+//        rolls every member back and fails the job with
+//        QZ_CRADLOW_ERR_CONNECT or QZ_CRADLOW_ERR_SQL and the database's
+//        message;
+//     2. the outputs:
 //       every "dataset" child with io="OUTPUT" (any case) is an output
-//       dataset: the input dataset of that id when one was handed in, else
-//       the dataset as the file describes it (its "colinfo" columns and
-//       "record" rows);
+//       dataset: the dataset of that id when one was handed in or filled by
+//       a member, else the dataset as the file describes it (its "colinfo"
+//       columns and "record" rows);
 //       every "var" of "member_var" with io="OUTPUT" is an output variable:
 //       the input variable of that id when one was handed in, else the
 //       environment value named by its "env" attribute, else its text. The
 //       value of "DBPass" is never handed out: a var with env="DBPass"
 //       answers "1" when the password equals the var's text, else "0".
-//     Members without io="OUTPUT" are ignored; SQL members are not run.
-// Failures leave a negative result code and a message; the environment is
-// never written to a log (the debug trace names the job and its result only).
+//     Members without io="OUTPUT" are not handed out.
+// Failures leave a negative result code and a message; the environment and
+// the arguments are never written to a log (the debug trace names the job
+// and its result only).
 #pragma once
 
 #include <qz/QzBaseLib.h>
@@ -50,7 +67,13 @@ enum {
   QZ_CRADLOW_ERR_NOT_SERVICE = -3,   // the service file is not a service document
   QZ_CRADLOW_ERR_NOT_PROVIDED = -4,  // a built-in service this worker does not run
   QZ_CRADLOW_ERR_INPUT = -5,         // a built-in service lacks an input
+  QZ_CRADLOW_ERR_CONNECT = -6,       // the service's database cannot be opened
+  QZ_CRADLOW_ERR_SQL = -7,           // an SQL member failed (all were rolled back)
 };
+
+class Qz_DOMElement;
+class Qz_DbConnection;
+class Qz_DbStatement;
 
 // The path of the built-in services.
 static const wchar_t QZ_CRADLOW_SYSTEM_PATH[] = L"_system_";
@@ -103,6 +126,12 @@ class QZCRADLOW_API Qz_Cradlow : public Qz_Provider {
   int RunSystem();
   int RunServiceFile();
   int ReadThroughParent(const wchar_t* name, Qz_Buffer& bytes);
+  int RunSqlMembers(Qz_DOMElement* root);
+  int RunMember(Qz_DbConnection& db, Qz_DOMElement* var);
+  int RunStatement(Qz_DbStatement& stmt, const Qz_WString& member, const Qz_WStrList& names, const Qz_Dataset* rows,
+                   int row, Qz_Dataset& result, int& hasResult);
+  int ParamValue(const Qz_WString& name, const Qz_Dataset* rows, int row, Qz_Variant& out);
+  Qz_DbConnection* OpenDatabase();
 
   int m_trace;
   int m_jobOpen;

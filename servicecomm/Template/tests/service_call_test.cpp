@@ -38,7 +38,6 @@ const char kLocalService[] =
     "    <var id=\"a\" type=\"int\" io=\"OUTPUT\">0</var>\n"
     "    <var id=\"greeting\" type=\"string\" io=\"OUTPUT\">hello</var>\n"
     "    <var id=\"hidden\" type=\"string\">not an output</var>\n"
-    "    <var id=\"q\" type=\"Sql\">SELECT n FROM t</var>\n"
     "    <var id=\"pw_ok\" io=\"OUTPUT\" env=\"DBPass\">s3cret</var>\n"
     "    <var id=\"pw_bad\" io=\"OUTPUT\" env=\"DBPass\">guess</var>\n"
     "    @ENV@"
