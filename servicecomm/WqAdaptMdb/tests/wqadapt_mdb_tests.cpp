@@ -1,0 +1,181 @@
+// The local service adaptor module, loaded from the program folder as the
+// designer loads it and called through its exports: a folder of services
+// over an SQLite file made here, and a PostgreSQL server of the test's own
+// reached with a protected password.
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <qz/QzDataset.h>
+#include <qz/QzFile.h>
+#include <qz/QzResult.h>
+#include <qzwqinfo/WQConfig.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+typedef int (*FixedExport)(SERVER_INFO*, UINT, Qz_VariableList&, Qz_DatasetList&, Qz_WString&);
+typedef int (*NamedExport)(SERVER_INFO*, UINT, Qz_WString&, Qz_VariableList&, Qz_DatasetList&, Qz_WString&);
+
+const char kService[] =
+    "<?xml version=\"1.0\"?>\n<class2 template=\"\" classname=\"Qz_Service\" update=\"NO\">\n"
+    "<dataset id=\"sel\" io=\"OUTPUT\"/>\n<member_var>\n"
+    "<var id=\"mk\" type=\"Sql\">CREATE TABLE IF NOT EXISTS t(n INTEGER, s TEXT)</var>\n"
+    "<var id=\"ins\" type=\"Sql\">INSERT INTO t VALUES (:n, :s)</var>\n"
+    "<var id=\"sel\" type=\"Sql\">SELECT n, s FROM t ORDER BY n</var>\n"
+    "</member_var></class2>\n";
+
+std::wstring ProgramFolder() {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p(path, n);
+  // The test programs live in the program folder's "tests" folder.
+  p = p.substr(0, p.rfind(L'\\'));
+  return p.substr(0, p.rfind(L'\\') + 1);
+}
+
+std::wstring Cell(const Qz_Dataset* ds, int row, const wchar_t* col) {
+  Qz_Variant v;
+  ds->GetColumn(row, col, v);
+  return v.ToString().GetString();
+}
+
+std::string Utf8(const Qz_WString& w) {
+  Qz_AString a;
+  w.ToAString(a, CP_UTF8);
+  return a.GetString();
+}
+
+class WqAdaptMdbTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    module = LoadLibraryExW((ProgramFolder() + L"WqAdaptMdb320U.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(nullptr, module);
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    folder = std::filesystem::path(tmp) / L"wqadapt_mdb";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / L"fill.xml", std::ios::binary) << kService;
+    std::ofstream(folder / L"notes.txt") << "not a service";
+    entry.svc_forder = folder.wstring().c_str();
+    entry.connection_str = L"data.db";
+  }
+  void TearDown() override {
+    if (module) FreeLibrary(module);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  int Fixed(const char* name) {
+    auto f = reinterpret_cast<FixedExport>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    Qz_WString stream(L"Xml");
+    return f ? f(&entry, 65001, vars, dss, stream) : -99;
+  }
+  int Call(const wchar_t* service) {
+    auto f = reinterpret_cast<NamedExport>(reinterpret_cast<void*>(GetProcAddress(module, "UserSvcCall")));
+    Qz_WString name(service), stream(L"Xml");
+    return f ? f(&entry, 65001, name, vars, dss, stream) : -99;
+  }
+  // The dataset the designer's route adds to address a service.
+  void Address(const wchar_t* service) {
+    Qz_Dataset input;
+    input.AddColumn(L"group", 1, 80);
+    input.AddColumn(L"name", 1, 80);
+    int row = input.AppendRow();
+    input.SetColumn(row, 0, L"Local");
+    input.SetColumn(row, 1, service);
+    dss.AddDataset(input, L"input");
+  }
+
+  HMODULE module = nullptr;
+  std::filesystem::path folder;
+  SERVER_INFO entry;
+  Qz_VariableList vars;
+  Qz_DatasetList dss;
+};
+
+TEST_F(WqAdaptMdbTest, ListsLoadsAndRunsTheFolderServices) {
+  Address(L"");
+  ASSERT_EQ(0, Fixed("GetSvcList"));
+  ASSERT_NE(nullptr, dss.GetSafeItem(L"output"));
+  ASSERT_EQ(1, dss.GetSafeItem(L"output")->GetRowCount());
+  EXPECT_EQ(L"fill", Cell(dss.GetSafeItem(L"output"), 0, L"name"));
+
+  vars.RemoveAll();
+  dss.RemoveAll();
+  Address(L"fill");
+  ASSERT_EQ(0, Fixed("GetSvcLoad")) << Utf8(vars.GetSafeItem(L"ErrorMsg").ToString());
+  Qz_Variant value;
+  ASSERT_NE(nullptr, dss.GetSafeItem(L"output"));
+  dss.GetSafeItem(L"output")->GetColumn(0, L"value", value);
+  EXPECT_EQ(std::string(kService), std::string(value.ToBuffer().GetData(), value.ToBuffer().GetLength()));
+
+  for (int n : {2, 1}) {
+    vars.RemoveAll();
+    dss.RemoveAll();
+    Address(L"fill");
+    vars.AddInt(L"n", n);
+    vars.AddStr(L"s", (L"row " + std::to_wstring(n)).c_str());
+    ASSERT_EQ(0, Call(L"fill")) << Utf8(vars.GetSafeItem(L"ErrorMsg").ToString());
+  }
+  // The address is not handed back; the select is.
+  ASSERT_EQ(1, dss.Count());
+  const Qz_Dataset* sel = dss.GetSafeItem(L"sel");
+  ASSERT_NE(nullptr, sel);
+  ASSERT_EQ(2, sel->GetRowCount());
+  EXPECT_EQ(L"row 1", Cell(sel, 0, L"s"));
+  EXPECT_EQ(L"2", Cell(sel, 1, L"n"));
+  EXPECT_TRUE(std::filesystem::exists(folder / L"data.db"));
+}
+
+TEST_F(WqAdaptMdbTest, FailuresAnswerMinusOneWithTheirMessage) {
+  struct Case { const wchar_t* service; const wchar_t* connection; const wchar_t* password; const char* message; };
+  const Case cases[] = {
+      {L"missing", L"data.db", L"", "cannot be read"},
+      {L"..\\fill", L"data.db", L"", "refused"},
+      {L"fill", L"", L"", "no connection string"},
+      {L"fill", L"data.db", L"{DPAPI}bm90IGEgYmxvYg==", "cannot be unprotected"},
+  };
+  for (const Case& c : cases) {
+    entry.connection_str = c.connection;
+    entry.DBPass = c.password;
+    vars.RemoveAll();
+    dss.RemoveAll();
+    vars.AddInt(L"n", 1);
+    vars.AddStr(L"s", L"x");
+    EXPECT_EQ(-1, Call(c.service)) << Utf8(c.service);
+    const std::string message = Utf8(vars.GetSafeItem(L"ErrorMsg").ToString());
+    EXPECT_NE(std::string::npos, message.find(c.message)) << message;
+  }
+}
+
+#ifdef QZ_PGTEST_DIR
+std::wstring PgSetting(const wchar_t* name) {
+  std::ifstream in(std::filesystem::path(QZ_PGTEST_DIR) / name);
+  std::string text;
+  std::getline(in, text);
+  return std::wstring(text.begin(), text.end());
+}
+
+TEST_F(WqAdaptMdbTest, AProtectedPasswordLogsInToTheServer) {
+  entry.connection_str =
+      (L"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + PgSetting(L"port") + L";Database=postgres").c_str();
+  entry.DBUser = PgSetting(L"user").c_str();
+  Qz_WString stored;
+  ASSERT_EQ(1, QzProtectText(PgSetting(L"password").c_str(), stored));
+  ASSERT_EQ(0, stored.Find(L"{DPAPI}"));
+  struct Case { Qz_WString password; int result; };
+  const Case cases[] = {{stored, 0}, {PgSetting(L"password").c_str(), 0}, {L"wrong", -1}};
+  for (const Case& c : cases) {
+    entry.DBPass = c.password;
+    vars.RemoveAll();
+    dss.RemoveAll();
+    vars.AddInt(L"n", 7);
+    vars.AddStr(L"s", L"pg");
+    EXPECT_EQ(c.result, Call(L"fill")) << Utf8(vars.GetSafeItem(L"ErrorMsg").ToString());
+  }
+}
+#endif
+
+}  // namespace
