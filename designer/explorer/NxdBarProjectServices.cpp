@@ -132,6 +132,7 @@ class CBarProject::ServiceEnv : public INxdServiceEnv {
   explicit ServiceEnv(CBarProject* bar) : m_pBar(bar) {}
   CString GetAdaptorModule(LPCWSTR name) override { return m_pBar->Host()->GetServiceAdaptorModule(name); }
   CString GetAdaptorFolder() override { return m_pBar->Host()->GetServiceAdaptorFolder(); }
+  CString GetStartXmlPath() override { return m_pBar->m_pProject ? m_pBar->m_pProject->m_strStartXml : CString(); }
   UINT GetDefaultCodePage() override { return GetShellServices()->GetDefaultCodePage(); }
   CString GetHttpLogFile() override {
     CString folder = m_pBar->Host()->GetHttpLogFolder();

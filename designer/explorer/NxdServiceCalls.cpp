@@ -205,6 +205,10 @@ int NxdServiceCaller::CallLocalDb(Qz_AppGroup* group, int kind, LPCWSTR service,
   entry.PrgmType = L"Script";
   CString folder = services->GetBaseURL(QZ_FILE_FORM, prefix).GetString();
   if (folder.Left(7).CompareNoCase(L"file://") == 0) folder = folder.Mid(7);
+  // A relative form folder lies beside the Start XML, as the project's trees
+  // read it; the adaptor has no other way to find it.
+  CString start = m_pEnv->GetStartXmlPath();
+  if (!start.IsEmpty() && !folder.IsEmpty()) folder = NxdMakeAbsolutePath(folder, start);
   entry.svc_forder = (LPCWSTR)folder;
   entry.connection_str = values[0];
   entry.adaptor = values[1];

@@ -89,6 +89,9 @@ class INxdServiceEnv {
   virtual Qz_ExprObject* FindProtocolAdaptor(LPCWSTR scheme) = 0;
   // The project's application group of a prefix, or null.
   virtual Qz_AppGroup* FindAppGroup(LPCWSTR prefix) = 0;
+  // The project's Start XML, against which a relative form folder counts
+  // ("" = folders are handed on as they stand).
+  virtual CString GetStartXmlPath() { return CString(); }
 };
 
 class NxdServiceCaller {

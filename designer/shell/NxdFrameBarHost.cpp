@@ -46,6 +46,7 @@ END_MESSAGE_MAP()
 NxdFrameBarHost::NxdFrameBarHost(CMainFrame* frame) : m_pFrame(frame) {}
 
 NxdFrameBarHost::~NxdFrameBarHost() {
+  m_projectProtocols.Clear();
   m_protocols.Clear();
   delete m_pScm;
 }
@@ -131,6 +132,18 @@ void NxdFrameBarHost::LoadProtocolModules(ProjectRecord* record) {
   for (const NxdProtocolModuleFile& m :
        ProjectProtocolModules(record ? record->GetStartXml() : nullptr, theApp.m_programFolder, components))
     m_protocols.LoadProtocolModule(m.folder, m.file);
+  m_projectProtocols.Clear();
+  const Qz_XmlDOM* start = record ? record->GetStartXml() : nullptr;
+  const Qz_DOMElement* connect = start ? start->FindTagRecurs(L"ConnectGroup") : nullptr;
+  const Qz_DOMElement* protocols =
+      connect && connect->GetChildElementCount() > 0 ? connect->GetChildElement(L"Protocols") : nullptr;
+  if (protocols) m_projectProtocols.Load(protocols, components.c_str(), nullptr);
+}
+
+Qz_ExprObject* NxdFrameBarHost::FindProtocolAdaptor(ProjectRecord* record, LPCWSTR scheme) {
+  if (Qz_ExprObject* global = INxdBarHost::FindProtocolAdaptor(record, scheme)) return global;
+  const Qz_ProtocolAdpWrapMng::Entry* entry = scheme ? m_projectProtocols.GetItem(scheme) : nullptr;
+  return entry ? entry->object : nullptr;
 }
 
 void NxdFrameBarHost::ProjectOpened(ProjectRecord* record) {

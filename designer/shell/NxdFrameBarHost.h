@@ -4,6 +4,7 @@
 // commands Open Project and Close Project.
 #pragma once
 #include <mfclayer.h>
+#include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
 #include "NxdBarProject.h"
@@ -40,6 +41,10 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   void ClearProjectComponents() override;
   void ClearComponentRegistry() override;
   void LoadProtocolModules(ProjectRecord* record) override;
+  // The project's protocol adaptor of the scheme: the platform global's
+  // (loaded at run time only), else the one this host made from the Start
+  // XML's Protocols entries when the project's modules were loaded.
+  Qz_ExprObject* FindProtocolAdaptor(ProjectRecord* record, LPCWSTR scheme) override;
   void ProjectOpened(ProjectRecord* record) override;
   void ProjectClosed() override;
   NxdTreeOptions GetTreeOptions() override;
@@ -143,7 +148,10 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
 
   const NxdProtocolModules& ProtocolModules() const { return m_protocols; }
   // The close sequence frees the project's protocol modules.
-  void UnloadProtocolModules() { m_protocols.Clear(); }
+  void UnloadProtocolModules() {
+    m_projectProtocols.Clear();
+    m_protocols.Clear();
+  }
 
  protected:
   afx_msg void OnOpenProject();
@@ -167,6 +175,10 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   QzProjectList m_projects;
   BOOL m_bProjectsRead = FALSE;
   NxdProtocolModules m_protocols;
+  // The adaptor objects of the project's Protocols entries, their
+  // attributes set as their properties (the local-database route asks them
+  // for the connection).
+  Qz_ProtocolAdpWrapMng m_projectProtocols;
   CNxdScmAdapter* m_pScm = nullptr;
   // --- image resources, refresh, source control, deploy, moving files ---
   // The open editor of a form (by its window) or of a file (by its path), or null.
