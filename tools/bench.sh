@@ -17,6 +17,19 @@ bench_args() {
     linkwire_limits_bench) echo 64 ;;   # megabytes
     scm_runner_bench) echo 16 ;;        # megabytes of output
     tkgrid_bench) echo 2000 ;;          # items (the list box baseline grows with the square)
+    # The database file, the rows and the baseline Python's sqlite3 wrote.
+    cradlow_bench) echo "Z:$out/cradlow_bench.db 100000 Z:$out/cradlow_baseline.txt" ;;
+    *) ;;
+  esac
+}
+
+# What a benchmark needs before it runs: the database worker's baseline,
+# the same statements through Python's sqlite3 on the same file.
+bench_prepare() {
+  case $1 in
+    cradlow_bench)
+      rm -f "$out/cradlow_bench.db" "$out/cradlow_baseline.txt"
+      python3 "$repo/benchmarks/cradlow_baseline.py" "$out/cradlow_bench.db" 100000 "$out/cradlow_baseline.txt" ;;
     *) ;;
   esac
 }
@@ -47,6 +60,7 @@ sampler=$!
 for name in "${names[@]}"; do
   [ -f "$name.exe" ] || { echo "bench: $name.exe is not in the program folder" >&2; echo 127 >"$out/$name.rc"; continue; }
   start=$(date +%s)
+  bench_prepare "$name"
   read -r -a args <<<"$(bench_args "$name")"
   rc=0
   timeout "${VQ_BENCH_TIMEOUT:-900}" "$VQ_WINE" "./$name.exe" "${args[@]}" >"$out/$name.txt" 2>&1 </dev/null || rc=$?

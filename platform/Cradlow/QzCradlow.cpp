@@ -272,7 +272,8 @@ Qz_DbConnection* Qz_Cradlow::OpenDatabase()
 // input dataset (when one is given and has it), else the input variable.
 int Qz_Cradlow::ParamValue(const Qz_WString& name, const Qz_Dataset* rows, int row, Qz_Variant& out)
 {
-  if (rows && rows->GetColIndex(name) >= 0) return rows->GetColumn(row, name.GetString(), out) == 0 ? 0 : -1;
+  const int col = rows ? rows->GetColIndex(name) : -1;
+  if (col >= 0) return rows->GetColumn(row, col, out) == 0 ? 0 : -1;
   const Qz_VariableList& vars = GetSafeVarList();
   const int at = vars.FindId(name);
   if (at < 0) return -1;
@@ -334,21 +335,29 @@ int Qz_Cradlow::RunMember(Qz_DbConnection& db, Qz_DOMElement* var)
 
   // The rows of the input dataset named like the member, one run each,
   // when it has a column for one of the arguments.
-  std::unique_ptr<Qz_Dataset> rows;
+  // (It is only read: the member's result replaces it after the runs.)
+  const Qz_Dataset* rows = nullptr;
   Qz_DatasetList* datasets = GetDatasetList();
   const Qz_Dataset* input = !member.IsEmpty() && datasets ? datasets->GetSafeItem(member) : nullptr;
   for (int p = 0; input && !rows && p < names.Count(); ++p)
-    if (input->GetColIndex(names.GetItemNN(p)) >= 0) rows.reset(new Qz_Dataset(*input));
+    if (input->GetColIndex(names.GetItemNN(p)) >= 0) rows = input;
 
-  Qz_Dataset result;
+  std::unique_ptr<Qz_Dataset> result(new Qz_Dataset);
   int hasResult = 0;
   if (rows) {
     for (int r = 0; r < rows->GetRowCount(); ++r)
-      if (RunStatement(*stmt, member, names, rows.get(), r, result, hasResult) != 0) return failed();
-  } else if (RunStatement(*stmt, member, names, nullptr, -1, result, hasResult) != 0) {
+      if (RunStatement(*stmt, member, names, rows, r, *result, hasResult) != 0) return failed();
+  } else if (RunStatement(*stmt, member, names, nullptr, -1, *result, hasResult) != 0) {
     return failed();
   }
-  if (hasResult && !member.IsEmpty()) AddDataset(result, member);
+  if (!hasResult || member.IsEmpty()) return 0;
+  // The rows are handed over, not copied, when the worker has its list.
+  if (datasets) {
+    result->SetId(member);
+    datasets->Attach(result.release());
+  } else {
+    AddDataset(*result, member);
+  }
   return 0;
 }
 

@@ -90,6 +90,11 @@ class SqliteStatement : public Qz_DbStatement {
         rc = sqlite3_bind_blob(m_stmt, index, bytes.GetData(), bytes.GetLength(), SQLITE_TRANSIENT);
         break;
       }
+      case QZ_VT_STRING: {
+        const Qz_WString& text = v.GetStr();
+        rc = sqlite3_bind_text16(m_stmt, index, text.GetString(), text.GetLength() * 2, SQLITE_TRANSIENT);
+        break;
+      }
       default: {
         const Qz_WString text = v.ToString();
         rc = sqlite3_bind_text16(m_stmt, index, text.GetString(), text.GetLength() * 2, SQLITE_TRANSIENT);
