@@ -12,8 +12,9 @@
 
 namespace {
 
-// Seconds a login may take before it fails.
+// Seconds a login may take before it fails, and a statement.
 const SQLULEN kLoginTimeout = 15;
+const SQLULEN kQueryTimeout = 120;
 
 Qz_WString Diagnostics(SQLSMALLINT kind, SQLHANDLE handle)
 {
@@ -314,6 +315,7 @@ class OdbcConnection : public Qz_DbConnection {
       m_error = Diagnostics(SQL_HANDLE_DBC, m_dbc);
       return nullptr;
     }
+    SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)kQueryTimeout, 0);
     if (!SQL_SUCCEEDED(SQLPrepareW(stmt, (SQLWCHAR*)sql.GetString(), SQL_NTS))) {
       m_error = Diagnostics(SQL_HANDLE_STMT, stmt);
       SQLFreeHandle(SQL_HANDLE_STMT, stmt);
