@@ -10,6 +10,7 @@
 // value as it is; it is unprotected only for a run.
 #include <windows.h>
 
+#include <qz/QzFile.h>
 #include <qz/QzFrameObject.h>
 #include <qz/QzProject.h>
 #include <qz/QzResult.h>
@@ -130,6 +131,13 @@ int LocalDbAdaptor::Request(const wchar_t* url, const wchar_t*, Qz_VariableList&
   QzLocalRun run;
   run.folder = group->GetBaseURL(QZ_FILE_FORM, prefix);
   if (run.folder.Left(7).CompareNoCase(L"file://") == 0) run.folder = run.folder.Mid(7);
+  run.folder.Replace(L'/', L'\\');
+  // A relative folder lies beside the Start XML, as the project reads it.
+  if (!Qz_Dir::Is_FullPath(run.folder)) {
+    Qz_WString start = global->GetStartXmlPath();
+    start.Replace(L'/', L'\\');
+    run.folder = start.Left(start.ReverseFind(L'\\') + 1) + run.folder;
+  }
   run.service = service;
   run.connection = m_ConnectionString;
   run.user = m_dbuser;

@@ -67,6 +67,7 @@ int Qz_ProtocolAdpWrapMng::Load(const Qz_DOMElement* protocols, const wchar_t* c
             continue;
         }
         adaptor->SetID(id);
+        adaptor->SetOwner(reportTo);
         // The element's attributes are the adaptor's properties and event
         // bindings.
         const Qz_NamedStrList* attrs = p->GetAttrList();

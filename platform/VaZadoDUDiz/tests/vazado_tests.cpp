@@ -7,6 +7,8 @@
 #include <qz/QzProject.h>
 #include <qz/QzResult.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -95,6 +97,71 @@ TEST_F(VaZadoTest, ARequestOutsideAProjectFailsWithAMessage) {
       found = found || std::wstring(result.GetMsg(0)->args[i].GetString()).find(c.detail) != std::wstring::npos;
     EXPECT_TRUE(found);
   }
+}
+
+// At run time the project's global loads the module for its Protocols
+// entry; a request "lite://Stock::restock" runs that service of the
+// application group's folder on the protocol's database file.
+TEST(VaZadoRunTime, ARequestRunsTheGroupsServiceOnTheProtocolsDatabase) {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::filesystem::path project = std::filesystem::path(tmp) / L"vazado_project";
+  std::filesystem::remove_all(project);
+  std::filesystem::create_directories(project / L"services");
+  std::wstring folder = Qz_Module::GetProgramFolder().GetString();
+  folder.pop_back();
+  folder = folder.substr(0, folder.rfind(L'\\'));
+  Qz_WString pass;
+  ASSERT_EQ(1, QzProtectText(L"unused by SQLite", pass));
+  // The protected password as the Start XML keeps it.
+  Qz_AString stored;
+  pass.ToAString(stored, CP_UTF8);
+  std::ofstream(project / L"start.xml")
+      << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ConnectGroup Title=\"T\" CodePage=\"65001\">\n"
+         "<AppGroups><AppGroup Prefix=\"Stock\" Type=\"Form\" Ext=\"xml\" Version=\"1000\">"
+         "<Script Baseurl=\"services/\" ScriptUrl=\"services/\" Ext=\"js\"/></AppGroup></AppGroups>\n"
+         "<Protocols><Protocol Id=\"lite\" Name=\"VaZadoDUDiz320U\" ConnectionString=\""
+      << (project / L"services" / L"stock.db").string() << "\" dbpass=\"" << stored.GetString()
+      << "\"/></Protocols>\n</ConnectGroup>\n";
+  std::ofstream(project / L"services" / L"restock.xml")
+      << "<?xml version=\"1.0\"?><class2><dataset id=\"sel\" io=\"OUTPUT\"/><member_var>"
+         "<var id=\"mk\" type=\"Sql\">CREATE TABLE IF NOT EXISTS x(name TEXT, qty INTEGER)</var>"
+         "<var id=\"ins\" type=\"Sql\">INSERT INTO x VALUES (:name, :qty)</var>"
+         "<var id=\"sel\" type=\"Sql\">SELECT name, qty FROM x</var></member_var></class2>";
+
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->GetPlatformGlobal((project / L"start.xml").wstring().c_str(), nullptr);
+  ASSERT_NE(nullptr, g);
+  ASSERT_EQ(0, g->Init(L"T.T", L"", L"", folder.c_str(), L"", 3, 10, L"PC", 0, 0, 0, L""));
+  Qz_Result loaded;
+  ASSERT_EQ(0, g->LoadStartXml(&loaded));
+  const Qz_ProtocolAdpWrapMng::Entry* lite = g->GetProtocolAdpWrapMng()->GetItem(L"lite");
+  ASSERT_NE(nullptr, lite);
+  ASSERT_NE(nullptr, lite->object);
+  Qz_VariableList vars;
+  Qz_DatasetList dss;
+  vars.AddStr(L"name", L"'; DROP TABLE x; --");
+  vars.AddInt(L"qty", 3);
+  Qz_Result result;
+  const int code = lite->object->Request(L"lite://Stock::restock", L"POST", vars, dss, result);
+  Qz_WString why;
+  for (int i = 0; i < result.GetCount(); ++i)
+    for (int k = 0; k < result.GetMsg(i)->argc; ++k) why += result.GetMsg(i)->args[k] + L" | ";
+  Qz_AString whyA;
+  why.ToAString(whyA, CP_UTF8);
+  ASSERT_EQ(0, code) << whyA.GetString();
+  const Qz_Dataset* sel = dss.GetSafeItem(L"sel");
+  ASSERT_NE(nullptr, sel);
+  ASSERT_EQ(1, sel->GetRowCount());
+  Qz_Variant name;
+  sel->GetColumn(0, L"name", name);
+  EXPECT_EQ(L"'; DROP TABLE x; --", std::wstring(name.ToString().GetString()));
+  // A service the folder does not hold fails with its reason.
+  Qz_Result missing;
+  EXPECT_EQ(-1, lite->object->Request(L"lite://Stock::nosuch", L"POST", vars, dss, missing));
+  EXPECT_NE(0u, missing.GetCode());
+  EXPECT_EQ(0u, GetPlatformGlobalMng()->DestroyPlatformGlobal(g).GetCode());
+  std::error_code ec;
+  std::filesystem::remove_all(project, ec);
 }
 
 }  // namespace

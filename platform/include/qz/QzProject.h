@@ -344,6 +344,9 @@ class QZPLAT_API Qz_ProtocolAdaptor : public Qz_ExprObject {
   // Runs a transaction; answers 0. The base has no transport (-1).
   virtual int Request(const wchar_t* url, const wchar_t* method, Qz_VariableList& vars, Qz_DatasetList& datasets,
                       Qz_Result& result);
+  // The project global whose Protocols entry made the adaptor (its
+  // GetContainer), so that a request finds the project's groups.
+  void SetOwner(Qz_Container* owner) { m_pContainer = owner; }
 };
 
 // One entry per "Protocols/Protocol": its Id, the module its Name gives,
