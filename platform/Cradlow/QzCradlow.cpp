@@ -174,11 +174,58 @@ int Qz_Cradlow::RunSystem()
     Qz_Variant value;
     value.SetBinary(bytes);
     out.SetColumn(out.AppendRow(), 0, value);
+  } else if (m_jobService.Compare(L"dbm_svc_get_tablelist") == 0) {
+    if (int code = TableList(out)) return code;
+  } else if (m_jobService.Compare(L"dbm_svc_get_collist") == 0) {
+    if (int code = ColumnList(out)) return code;
   } else {
     return Fail(QZ_CRADLOW_ERR_NOT_PROVIDED, L"This worker does not run the service.", m_jobService);
   }
   AddDataset(out, L"output");
   m_outDatasets.Add(L"output");
+  return 0;
+}
+
+// The tables and views of the database: the column "TABLE_NAME".
+int Qz_Cradlow::TableList(Qz_Dataset& out)
+{
+  std::unique_ptr<Qz_DbConnection> db(OpenDatabase());
+  if (!db) return m_resultCode;
+  Qz_WStrList names;
+  if (db->ListTables(names) != 0) return Fail(QZ_CRADLOW_ERR_SQL, L"The tables cannot be listed.", db->GetError());
+  out.AddColumn(L"TABLE_NAME", QZ_COL_STRING, 255);
+  for (int i = 0; i < names.Count(); ++i) out.SetColumn(out.AppendRow(), 0, names.GetItemNN(i).GetString());
+  return 0;
+}
+
+// The columns of the table named by the variable "TBLNAME" (or by TBLNAME in
+// the first row of the dataset "input"): "Name", "Type" and "Len".
+int Qz_Cradlow::ColumnList(Qz_Dataset& out)
+{
+  Qz_WString table = GetSafeVarList().GetSafeItem(L"TBLNAME").ToString();
+  Qz_Dataset* input = GetDatasetList() ? GetDatasetList()->GetSafeItem(L"input") : nullptr;
+  if (table.IsEmpty() && input && input->GetRowCount() > 0) {
+    Qz_Variant v;
+    input->GetColumn(0, L"TBLNAME", v);
+    table = v.ToString();
+  }
+  if (table.IsEmpty()) return Fail(QZ_CRADLOW_ERR_INPUT, L"No table name was given.");
+  std::unique_ptr<Qz_DbConnection> db(OpenDatabase());
+  if (!db) return m_resultCode;
+  std::vector<Qz_DbColumn> columns;
+  if (db->ListColumns(table, columns) != 0)
+    return Fail(QZ_CRADLOW_ERR_SQL, L"The columns cannot be listed.", db->GetError());
+  out.AddColumn(L"Name", QZ_COL_STRING, 255);
+  out.AddColumn(L"Type", QZ_COL_STRING, 255);
+  out.AddColumn(L"Len", QZ_COL_STRING, 255);
+  for (const Qz_DbColumn& c : columns) {
+    const int row = out.AppendRow();
+    out.SetColumn(row, 0, c.name.GetString());
+    out.SetColumn(row, 1, c.type.GetString());
+    Qz_WString length;
+    if (c.length > 0) length.Format(L"%d", c.length);
+    out.SetColumn(row, 2, length.GetString());
+  }
   return 0;
 }
 
@@ -252,8 +299,9 @@ Qz_DbConnection* Qz_Cradlow::OpenDatabase()
     // A relative database file lies in the service folder.
     const bool absolute = target.GetAt(0) == L'\\' || target.GetAt(0) == L'/' ||
                           (target.GetLength() > 1 && target.GetAt(1) == L':');
-    if (!absolute && !m_jobPath.IsEmpty()) {
-      Qz_WString folder = m_jobPath;
+    const Qz_WString& base = m_system ? m_servicePath : m_jobPath;
+    if (!absolute && !base.IsEmpty()) {
+      Qz_WString folder = base;
       if (folder.GetAt(folder.GetLength() - 1) != L'\\') folder += L"\\";
       target = folder + target;
     }

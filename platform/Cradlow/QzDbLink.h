@@ -6,6 +6,8 @@
 #include <qz/QzBaseLib.h>
 #include <qz/QzVariant.h>
 
+#include <vector>
+
 class Qz_DbStatement {
  public:
   virtual ~Qz_DbStatement() {}
@@ -30,6 +32,13 @@ class Qz_DbStatement {
   virtual void Reset() = 0;
 };
 
+// One column of a table as the database describes it.
+struct Qz_DbColumn {
+  Qz_WString name;
+  Qz_WString type;
+  int length = 0;  // the declared length, 0 when the type has none
+};
+
 class Qz_DbConnection {
  public:
   virtual ~Qz_DbConnection() {}
@@ -40,6 +49,10 @@ class Qz_DbConnection {
   virtual int Rollback() = 0;
   // A statement over the SQL text (with "?" parameters), or null.
   virtual Qz_DbStatement* Prepare(const Qz_WString& sql) = 0;
+  // The names of the database's tables and views: 0, or -1.
+  virtual int ListTables(Qz_WStrList& names) = 0;
+  // The columns of a table in their order: 0, or -1.
+  virtual int ListColumns(const Qz_WString& table, std::vector<Qz_DbColumn>& columns) = 0;
   // The database's message of the last failure.
   virtual const Qz_WString& GetError() const = 0;
 };

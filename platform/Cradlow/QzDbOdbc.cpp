@@ -324,6 +324,33 @@ class OdbcConnection : public Qz_DbConnection {
     return new OdbcStatement(stmt, m_error);
   }
 
+  int ListTables(Qz_WStrList& names) override
+  {
+    names.RemoveAll();
+    SQLHSTMT st = Catalog();
+    if (!st) return -1;
+    SQLWCHAR kinds[] = L"TABLE,VIEW";
+    int rc = CatalogRows(st, SQLTablesW(st, nullptr, 0, nullptr, 0, nullptr, 0, kinds, SQL_NTS), [&](SQLHSTMT h) {
+      names.Add(TextOf(h, 3));
+    });
+    return rc;
+  }
+
+  int ListColumns(const Qz_WString& table, std::vector<Qz_DbColumn>& columns) override
+  {
+    columns.clear();
+    SQLHSTMT st = Catalog();
+    if (!st) return -1;
+    return CatalogRows(st, SQLColumnsW(st, nullptr, 0, nullptr, 0, (SQLWCHAR*)table.GetString(), SQL_NTS, nullptr, 0),
+                       [&](SQLHSTMT h) {
+                         Qz_DbColumn c;
+                         c.name = TextOf(h, 4);
+                         c.type = TextOf(h, 6);
+                         c.length = TextOf(h, 7).ToInteger();
+                         columns.push_back(c);
+                       });
+  }
+
   const Qz_WString& GetError() const override { return m_error; }
 
  private:
@@ -332,6 +359,43 @@ class OdbcConnection : public Qz_DbConnection {
     if (SQL_SUCCEEDED(rc)) return 0;
     m_error = Diagnostics(SQL_HANDLE_DBC, m_dbc);
     return -1;
+  }
+  SQLHSTMT Catalog()
+  {
+    SQLHSTMT st = nullptr;
+    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st))) return st;
+    m_error = Diagnostics(SQL_HANDLE_DBC, m_dbc);
+    return nullptr;
+  }
+  // Every row of a catalog call's result to the reader; the handle is freed.
+  template <class Reader>
+  int CatalogRows(SQLHSTMT st, SQLRETURN called, Reader read)
+  {
+    int rc = 0;
+    if (!SQL_SUCCEEDED(called)) {
+      m_error = Diagnostics(SQL_HANDLE_STMT, st);
+      rc = -1;
+    }
+    while (rc == 0) {
+      SQLRETURN got = SQLFetch(st);
+      if (got == SQL_NO_DATA) break;
+      if (!SQL_SUCCEEDED(got)) {
+        m_error = Diagnostics(SQL_HANDLE_STMT, st);
+        rc = -1;
+        break;
+      }
+      read(st);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return rc;
+  }
+  static Qz_WString TextOf(SQLHSTMT st, SQLUSMALLINT col)
+  {
+    SQLWCHAR text[512] = {};
+    SQLLEN indicator = 0;
+    if (!SQL_SUCCEEDED(SQLGetData(st, col, SQL_C_WCHAR, text, sizeof(text), &indicator)) || indicator == SQL_NULL_DATA)
+      return Qz_WString();
+    return Qz_WString((const wchar_t*)text);
   }
   int End(SQLSMALLINT how)
   {

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <limits.h>
+#include <memory>
 #include <string.h>
 #include <wchar.h>
 
@@ -228,6 +229,42 @@ class SqliteConnection : public Qz_DbConnection {
       return nullptr;
     }
     return new SqliteStatement(m_db, stmt, m_error);
+  }
+
+  int ListTables(Qz_WStrList& names) override
+  {
+    names.RemoveAll();
+    std::unique_ptr<Qz_DbStatement> st(Prepare(
+        L"SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        L"ORDER BY name"));
+    if (!st || st->Execute() != 0) return -1;
+    for (int got; (got = st->Fetch()) != 0;) {
+      if (got < 0) return -1;
+      Qz_Variant v;
+      st->GetValue(0, v);
+      names.Add(v.ToString());
+    }
+    return 0;
+  }
+
+  int ListColumns(const Qz_WString& table, std::vector<Qz_DbColumn>& columns) override
+  {
+    columns.clear();
+    std::unique_ptr<Qz_DbStatement> st(Prepare(L"SELECT name, type FROM pragma_table_info(?)"));
+    if (!st || st->Bind(1, Qz_Variant(table.GetString())) != 0 || st->Execute() != 0) return -1;
+    for (int got; (got = st->Fetch()) != 0;) {
+      if (got < 0) return -1;
+      Qz_Variant name, type;
+      st->GetValue(0, name);
+      st->GetValue(1, type);
+      Qz_DbColumn c;
+      c.name = name.ToString();
+      c.type = type.ToString();
+      const int open = c.type.Find(L'(');
+      c.length = open >= 0 ? c.type.Mid(open + 1).ToInteger() : 0;
+      columns.push_back(c);
+    }
+    return 0;
   }
 
   const Qz_WString& GetError() const override { return m_error; }

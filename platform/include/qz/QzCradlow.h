@@ -12,8 +12,15 @@
 //                              the bytes of the service named by the variable
 //                              "name" or by "name" in the first row of the
 //                              dataset "input", read through ReadServiceFile;
-//       "dbm_svc_save_svc", "dbm_svc_get_tablelist", "dbm_svc_get_collist"
-//                              fail with QZ_CRADLOW_ERR_NOT_PROVIDED;
+//       "dbm_svc_get_tablelist" the dataset "output" (column "TABLE_NAME") with
+//                              the tables and views of the database;
+//       "dbm_svc_get_collist"  the dataset "output" (columns "Name", "Type",
+//                              "Len") with the columns of the table named by
+//                              the variable "TBLNAME" or by TBLNAME in the
+//                              first row of the dataset "input";
+//                              (the database of both as for SQL members below,
+//                              a relative file counting from the service path)
+//       "dbm_svc_save_svc"     fails with QZ_CRADLOW_ERR_NOT_PROVIDED;
 //   - any other job reads its service file through the parent worker's
 //     ReadServiceFile (the worker's own when it has no parent), which must
 //     hold an XML document whose root is "class2" or "class". Then:
@@ -127,6 +134,8 @@ class QZCRADLOW_API Qz_Cradlow : public Qz_Provider {
   int RunServiceFile();
   int ReadThroughParent(const wchar_t* name, Qz_Buffer& bytes);
   int RunSqlMembers(Qz_DOMElement* root);
+  int TableList(Qz_Dataset& out);
+  int ColumnList(Qz_Dataset& out);
   int RunMember(Qz_DbConnection& db, Qz_DOMElement* var);
   int RunStatement(Qz_DbStatement& stmt, const Qz_WString& member, const Qz_WStrList& names, const Qz_Dataset* rows,
                    int row, Qz_Dataset& result, int& hasResult);

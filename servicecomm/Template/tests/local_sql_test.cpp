@@ -279,6 +279,51 @@ TEST_F(LocalSqlTest, ADatasetWithArgumentColumnsGivesOneRunPerRow) {
   }
 }
 
+// The built-in table and column lists of the workbench's table page, on the
+// group's database file (relative to the service folder).
+TEST_F(LocalSqlTest, TheBuiltInListsNameTheTablesAndTheirColumns) {
+  SqliteFile(dbPath).Exec("CREATE VIEW cheap AS SELECT name FROM x WHERE price < 1");
+  vqtest::MessageBoxAnswerer answer(IDOK);
+  ASSERT_EQ(0, qz_LoadLocalService(local, L"dbm_svc_get_tablelist", vars, dss, 1)) << Utf8(answer.LastText());
+  const Qz_Dataset* out = dss.GetSafeItem(L"output");
+  ASSERT_NE(nullptr, out);
+  ASSERT_EQ(2, out->GetRowCount());
+  EXPECT_EQ(L"cheap", Cell(out, 0, L"TABLE_NAME"));
+  EXPECT_EQ(L"x", Cell(out, 1, L"TABLE_NAME"));
+
+  struct Case { bool asDataset; };
+  for (const Case& c : {Case{false}, Case{true}}) {
+    vars.RemoveAll();
+    dss.RemoveAll();
+    if (c.asDataset) {
+      Qz_Dataset input;
+      input.AddColumn(L"TBLNAME", QZ_COL_STRING, 80);
+      input.SetColumn(input.AppendRow(), 0, L"x");
+      dss.AddDataset(input, L"input");
+    } else {
+      vars.AddStr(L"TBLNAME", L"x");
+    }
+    ASSERT_EQ(0, qz_LoadLocalService(local, L"dbm_svc_get_collist", vars, dss, 1)) << Utf8(answer.LastText());
+    out = dss.GetSafeItem(L"output");
+    ASSERT_NE(nullptr, out);
+    std::wstring cols;
+    for (int r = 0; r < out->GetRowCount(); ++r)
+      cols += Cell(out, r, L"Name") + L" " + Cell(out, r, L"Type") + L" " + Cell(out, r, L"Len") + L";";
+    EXPECT_EQ(L"id INTEGER ;name VARCHAR(40) 40;qty INTEGER ;price REAL ;", cols);
+  }
+  // A table name is a value too: one that is not a table lists nothing.
+  vars.RemoveAll();
+  dss.RemoveAll();
+  vars.AddStr(L"TBLNAME", L"x); DROP TABLE x; --");
+  ASSERT_EQ(0, qz_LoadLocalService(local, L"dbm_svc_get_collist", vars, dss, 1));
+  EXPECT_EQ(0, dss.GetSafeItem(L"output")->GetRowCount());
+  EXPECT_EQ((std::vector<std::string>{"1"}), SqliteFile(dbPath).Rows("SELECT count(*) FROM x"));
+  vars.RemoveAll();
+  dss.RemoveAll();
+  EXPECT_EQ(-1, qz_LoadLocalService(local, L"dbm_svc_get_collist", vars, dss, 1));
+  EXPECT_NE(std::wstring::npos, answer.LastText().find(L"No table name")) << Utf8(answer.LastText());
+}
+
 TEST_F(LocalSqlTest, AServiceWithoutSqlNeedsNoDatabase) {
   local.connection_str = L"";
   PutService(L"plain.xml", Service("<var id=\"a\" io=\"OUTPUT\">7</var>", ""));
@@ -360,6 +405,31 @@ TEST_F(OdbcSqlTest, AnOdbcConnectionRunsTheMembersOnTheServer) {
   dss.RemoveAll();
   ASSERT_EQ(0, Run("<var id=\"sel\" type=\"Sql\">SELECT count(*) AS c FROM x</var>"));
   EXPECT_EQ(L"2", Cell(dss.GetSafeItem(L"sel"), 0, L"c"));
+}
+
+TEST_F(OdbcSqlTest, TheBuiltInListsComeFromTheServersCatalog) {
+  vqtest::MessageBoxAnswerer answer(IDOK);
+  ASSERT_EQ(0, Run("<var id=\"mk\" type=\"Sql\">CREATE TABLE IF NOT EXISTS listed(code varchar(12), n integer)</var>"))
+      << Utf8(answer.LastText());
+  vars.RemoveAll();
+  dss.RemoveAll();
+  ASSERT_EQ(0, qz_LoadLocalService(local, L"dbm_svc_get_tablelist", vars, dss, 1)) << Utf8(answer.LastText());
+  const Qz_Dataset* out = dss.GetSafeItem(L"output");
+  ASSERT_NE(nullptr, out);
+  bool found = false;
+  for (int r = 0; r < out->GetRowCount(); ++r) found = found || Cell(out, r, L"TABLE_NAME") == L"listed";
+  EXPECT_TRUE(found);
+  vars.RemoveAll();
+  dss.RemoveAll();
+  vars.AddStr(L"TBLNAME", L"listed");
+  ASSERT_EQ(0, qz_LoadLocalService(local, L"dbm_svc_get_collist", vars, dss, 1)) << Utf8(answer.LastText());
+  out = dss.GetSafeItem(L"output");
+  ASSERT_NE(nullptr, out);
+  ASSERT_EQ(2, out->GetRowCount());
+  EXPECT_EQ(L"code", Cell(out, 0, L"Name"));
+  EXPECT_EQ(L"varchar", Cell(out, 0, L"Type"));
+  EXPECT_EQ(L"12", Cell(out, 0, L"Len"));
+  EXPECT_EQ(L"n", Cell(out, 1, L"Name"));
 }
 
 TEST_F(OdbcSqlTest, APasswordIsOneValueWhateverItHolds) {
