@@ -341,8 +341,13 @@ class OdbcConnection : public Qz_DbConnection {
     columns.clear();
     SQLHSTMT st = Catalog();
     if (!st) return -1;
-    return CatalogRows(st, SQLColumnsW(st, nullptr, 0, nullptr, 0, (SQLWCHAR*)table.GetString(), SQL_NTS, nullptr, 0),
+    // The catalog takes the table name as a search pattern: its "_" and "%"
+    // are escaped so that they match themselves, and a row of another table
+    // (a driver without an escape) is passed over.
+    const Qz_WString pattern = EscapedPattern(table);
+    return CatalogRows(st, SQLColumnsW(st, nullptr, 0, nullptr, 0, (SQLWCHAR*)pattern.GetString(), SQL_NTS, nullptr, 0),
                        [&](SQLHSTMT h) {
+                         if (TextOf(h, 3).CompareNoCase(table) != 0) return;
                          Qz_DbColumn c;
                          c.name = TextOf(h, 4);
                          c.type = TextOf(h, 6);
@@ -359,6 +364,23 @@ class OdbcConnection : public Qz_DbConnection {
     if (SQL_SUCCEEDED(rc)) return 0;
     m_error = Diagnostics(SQL_HANDLE_DBC, m_dbc);
     return -1;
+  }
+  // The name with the driver's search-pattern escape before every "_", "%"
+  // and escape character; as it stands when the driver has none.
+  Qz_WString EscapedPattern(const Qz_WString& name)
+  {
+    SQLWCHAR escape[8] = {};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof(escape), &len)) || !escape[0])
+      return name;
+    const wchar_t e = (wchar_t)escape[0];
+    Qz_WString out;
+    for (int i = 0; i < name.GetLength(); ++i) {
+      const wchar_t c = name.GetAt(i);
+      if (c == L'_' || c == L'%' || c == e) out += e;
+      out += c;
+    }
+    return out;
   }
   SQLHSTMT Catalog()
   {

@@ -430,6 +430,25 @@ TEST_F(OdbcSqlTest, TheBuiltInListsComeFromTheServersCatalog) {
   EXPECT_EQ(L"varchar", Cell(out, 0, L"Type"));
   EXPECT_EQ(L"12", Cell(out, 0, L"Len"));
   EXPECT_EQ(L"n", Cell(out, 1, L"Name"));
+
+  // A table name is a name, not a pattern: "_" and "%" in it match only
+  // themselves.
+  ASSERT_EQ(0, Run("<var id=\"mk\" type=\"Sql\">CREATE TABLE IF NOT EXISTS a_b(p integer)</var>"
+                   "<var id=\"mk2\" type=\"Sql\">CREATE TABLE IF NOT EXISTS axb(q integer)</var>"))
+      << Utf8(answer.LastText());
+  struct Case { const wchar_t* table; const wchar_t* columns; };
+  const Case cases[] = {{L"a_b", L"p;"}, {L"axb", L"q;"}, {L"a%", L""}, {L"%", L""}};
+  for (const Case& c : cases) {
+    vars.RemoveAll();
+    dss.RemoveAll();
+    vars.AddStr(L"TBLNAME", c.table);
+    ASSERT_EQ(0, qz_LoadLocalService(local, L"dbm_svc_get_collist", vars, dss, 1)) << Utf8(answer.LastText());
+    out = dss.GetSafeItem(L"output");
+    ASSERT_NE(nullptr, out);
+    std::wstring cols;
+    for (int r = 0; r < out->GetRowCount(); ++r) cols += Cell(out, r, L"Name") + L";";
+    EXPECT_EQ(std::wstring(c.columns), cols) << Utf8(c.table);
+  }
 }
 
 TEST_F(OdbcSqlTest, APasswordIsOneValueWhateverItHolds) {
