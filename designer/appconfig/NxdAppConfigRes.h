@@ -76,3 +76,18 @@
 #define IDC_STYLE_DEFAULT 1251
 #define IDC_STYLE_PREVIEW_GROUP 1273
 #define IDC_STYLE_PREVIEW 1272
+
+// The component template editor and its new-template dialog.
+#define IDD_EDIT_COMP_TEMPLATE 32011
+#define IDD_EDIT_COMP_TEMPLATE_NEW 32012
+#define IDC_CT_LIST_GRID 1097
+#define IDC_CT_ADD 1105
+#define IDC_CT_DELETE 1107
+#define IDC_CT_GROUP 1035
+#define IDC_CT_ID 1023
+#define IDC_CT_TYPE 1013
+#define IDC_CT_CATEGORY 1014
+#define IDC_CT_IMAGE 1017
+#define IDC_CT_IMAGE_PICK 1112
+#define IDC_CT_PROP_GRID 1040
+#define IDC_CT_PREVIEW 1057
