@@ -1,6 +1,7 @@
 // The Start XML editors opened from the project explorer: the image
 // resource dialog (a group's new resource, the images of an Images item,
-// the project's or a group's, a form's own images) and the menu editor.
+// the project's or a group's, a form's own images), the menu, protocol and
+// style editors.
 #include <CDlgNewImageRes.h>
 #include <CDlgNewMenu.h>
 #include <CDlgNewStyle.h>
@@ -9,6 +10,7 @@
 #include "MainFrm.h"
 #include "NxdFrameBarHost.h"
 #include "NxdProjectItems.h"
+#include "NxdProtocolEditor.h"
 #include "NxdTreeCommands.h"
 #include "NxdTreeView.h"
 
@@ -99,6 +101,10 @@ int NxdFrameBarHost::RunItemEditor(int editor, CNxdTreeView* tree, HTREEITEM ite
     if (!record) return IDCANCEL;
     CDlgNewMenu dialog(m_pFrame, record);
     return (int)dialog.DoModal();
+  }
+  if (editor == kEditorProtocol) {
+    ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
+    return NxdRunProtocolEditor(m_pFrame, record, text);
   }
   if (editor == kEditorStyle) {
     ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
