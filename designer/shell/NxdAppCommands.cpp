@@ -110,7 +110,10 @@ void CNxd320App::OnFileNew() {
     case kNewStyle: {
       CBarProject& bar = g_pMainFrame->GetProjectBar();
       CDlgNewStyle styles(g_pMainFrame, bar.GetCurrentProject());
-      if (styles.DoModal() == IDOK) bar.FillStyleItems();
+      if (styles.DoModal() == IDOK) {
+        bar.FillStyleItems();
+        g_pMainFrame->ApplyFormFonts();
+      }
       break;
     }
     case kNewProtocol: {

@@ -8,6 +8,7 @@
 #include <qz/QzProject.h>
 
 #include "MainFrm.h"
+#include "NxdChildView.h"
 #include "NxdFrameBarHost.h"
 #include "NxdProjectItems.h"
 #include "NxdProtocolEditor.h"
@@ -15,6 +16,16 @@
 #include "NxdTreeView.h"
 
 namespace {
+
+// A component and, inside containers, everything it holds take their fonts again.
+void ChangeFonts(Qz_Component* component) {
+  if (!component) return;
+  component->ChangeFont();
+  Qz_Container* container = dynamic_cast<Qz_Container*>(component);
+  Qz_ComponentWrapperList* list = container ? container->GetWrapperList() : nullptr;
+  for (int i = 0; list && i < list->Count(); ++i)
+    if (list->GetAt(i)) ChangeFonts(list->GetAt(i)->GetComponent());
+}
 
 CString ResourceUrlOf(ProjectGroupItem* group, Qz_PlatformGlobal* global) {
   if (group && group->m_pAppGroup) {
@@ -25,6 +36,20 @@ CString ResourceUrlOf(ProjectGroupItem* group, Qz_PlatformGlobal* global) {
 }
 
 }  // namespace
+
+int CMainFrame::ApplyFormFonts() {
+  int forms = 0;
+  for (INxdDocFrame* frame : GetEditing().Windows().OpenFrames()) {
+    CChildView* view = frame ? dynamic_cast<CChildView*>(frame->GetView()) : nullptr;
+    if (!view) continue;
+    Qz_NxdMainForm& form = view->GetDesignPage_().GetMainForm();
+    ChangeFonts(&form);
+    if (HWND wnd = form.GetHandle()) ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    ++forms;
+  }
+  if (m_barProperty.m_hWnd) m_barProperty.RefreshStyleCombos();
+  return forms;
+}
 
 BOOL NxdFrameBarHost::HasOpenFormOrScript() {
   if (!m_pFrame) return FALSE;
@@ -110,7 +135,9 @@ int NxdFrameBarHost::RunItemEditor(int editor, CNxdTreeView* tree, HTREEITEM ite
     ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
     if (!record) return IDCANCEL;
     CDlgNewStyle dialog(m_pFrame, record, text);
-    return (int)dialog.DoModal();
+    int answer = (int)dialog.DoModal();
+    if (answer == IDOK) m_pFrame->ApplyFormFonts();
+    return answer;
   }
   return INxdBarHost::RunItemEditor(editor, tree, item, text, value);
 }

@@ -14,6 +14,7 @@
 #include "CDlgNewStyle.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdChildView.h"
 #include "NxdExplorerItems.h"
 #include "NxdNewFormWizardRes.h"
 #include "NxdProject.h"
@@ -51,6 +52,13 @@ class StyleEditorDesigner : public ::testing::Test {
     if (HasFatalFailure()) return;
     folder = new shelltest::TempFolder(L"nxd_style");
     modeltest::CopyFixture(folder->path() / L"project");
+    // the main form's button takes the style "Title"
+    fs::path form = folder->path() / L"project" / L"forms" / L"main.xml";
+    std::string text = shelltest::ReadBytes(form);
+    const std::string button = "<Button Id=\"Button0\" Left=\"8\" Top=\"8\" Width=\"104\" Height=\"24\"";
+    size_t at = text.find(button);
+    if (at != std::string::npos) text.insert(at + button.size(), " Style=\"Title\"");
+    shelltest::WriteBytes(form, text);
     fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"StyleFixture", &record);
   }
   static void TearDownTestSuite() {
@@ -177,6 +185,44 @@ TEST_F(StyleEditorDesigner, FileNewOpensTheEditor) {
   EXPECT_FALSE(editor.TimedOut());
   EXPECT_EQ(L"Default,style0,Title,Title0", rows);
   EXPECT_EQ(0, selected);
+}
+
+// A form open in the designer follows the templates saved with OK: its
+// button of the style "Title" takes the template's new font and colour.
+TEST_F(StyleEditorDesigner, AnOpenFormShowsTheSavedStyle) {
+  CNxdTreeView* apps = g_pMainFrame->GetProjectBar().GetApplicationsTree();
+  HTREEITEM group = fwtest::FindChild(apps, TVI_ROOT, L"Main");
+  ASSERT_NE(nullptr, group);
+  HTREEITEM item = nullptr;
+  for (HTREEITEM c = apps->GetChildItem(group); c && !item; c = apps->GetSiblingItem(c, FALSE))
+    if (apps->GetItemText(c).CompareNoCase(L"main") == 0) item = c;
+  CChildView* view = fwtest::OpenFormItem(apps, item);
+  ASSERT_NE(nullptr, view);
+  Qz_ComponentWrapper* wrapper = view->GetDesignPage_().GetMainForm().FindComponent(L"Button0");
+  ASSERT_NE(nullptr, wrapper);
+  Qz_Component* button = wrapper->GetComponent();
+  ASSERT_NE(nullptr, button);
+  ASSERT_NE(nullptr, button->GetHandle());
+  auto face = [&]() {
+    LOGFONTW font = {};
+    HFONT shown = (HFONT)::SendMessageW(button->GetHandle(), WM_GETFONT, 0, 0);
+    if (shown) ::GetObjectW(shown, sizeof font, &font);
+    return std::wstring(font.lfFaceName);
+  };
+  EXPECT_EQ(L"Tahoma", face());
+  ASSERT_TRUE(EditStyle(L"Title", [&](HWND dialog, CDlgNewStyle* styles) {
+    styles->GridItem(L"Font")->OnValueChanged(L"Courier New,14,Bold");
+    styles->GridItem(L"TextColor")->OnValueChanged(L"#FF0000");
+    vqtest::PumpFor(30);
+    Click(dialog, IDOK);
+  }));
+  vqtest::PumpFor(200);
+  EXPECT_EQ(L"Courier New", face()) << "the open form took the template's font";
+  EXPECT_EQ(RGB(255, 0, 0), button->GetRealColor());
+  fs::create_directories(fs::current_path().parent_path() / L"screens");
+  vqtest::CaptureWindowPng(view->GetChildFrame()->m_hWnd,
+                           (fs::current_path().parent_path() / L"screens" / L"style_open_form.png").wstring());
+  fwtest::CloseFormWindow(view);
 }
 
 }  // namespace
