@@ -42,6 +42,31 @@ const struct {
      L"Light color for three-dimensional display elements (for edges facing the light source)"},
 };
 
+// The face a font item shows for a font in the default state.
+LPCWSTR ShownFace(LPCWSTR caption) { return wcscmp(caption, L"FixedFont") == 0 ? L"Terminal" : L"Tahoma"; }
+
+// The font a font item shows: a default font as the face of its item at
+// height -12 and normal weight; a described font with the screen height of
+// its points (a negative size as it stands, none as -12).
+LOGFONTW ShownFont(const Qz_FontInfo& font, LPCWSTR caption) {
+  LOGFONTW lf = {};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  if (font.IsDefault() || font.GetFace().IsEmpty() || _wcsicmp(font.GetFace().GetString(), L"Default") == 0) {
+    lstrcpynW(lf.lfFaceName, ShownFace(caption), LF_FACESIZE);
+    lf.lfHeight = -12;
+    lf.lfWeight = FW_NORMAL;
+    return lf;
+  }
+  FontInfoToLogFont(font, &lf);
+  HDC screen = ::GetDC(nullptr);
+  int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  int size = font.GetSize();
+  lf.lfHeight = size >= 1 ? -MulDiv(size, dpi, 72) : size < 0 ? size : -12;
+  lf.lfWeight = font.GetBold() ? FW_BOLD : 0;
+  return lf;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgNewStyle, CXTResizeDialog)
@@ -81,6 +106,8 @@ BOOL CDlgNewStyle::CreateGrid() {
     CXTPPropertyGridItem* parent = categories[row.category];
     if (row.kind == kColor)
       m_grid->AddChildItemColorComboUserColor(parent, row.caption, row.description, global);
+    else if (row.kind == kFont)
+      m_grid->AddChildItemFont(parent, row.caption, row.description, ShownFace(row.caption), -12);
     else
       m_grid->AddChildItemString(parent, row.caption, row.description, L"");
   }
@@ -168,9 +195,16 @@ void CDlgNewStyle::ShowStyle(int row) {
     CXTPPropertyGridItem* item = GridItem(kGridRows[i].caption);
     if (!item) continue;
     CString value;
-    if (i == 0) value = t->GetID().GetString();
-    else if (i <= 2) value = t->GetFont(i == 1 ? QZ_STYLEFONT_NORMAL : QZ_STYLEFONT_FIXED).GetStr().GetString();
-    else if (t->GetColor(i - 3) != QZ_COLOR_DEFAULT) value = GetRGBColorValue(t->GetColor(i - 3)).GetString();
+    if (i == 0) {
+      value = t->GetID().GetString();
+    } else if (i <= 2) {
+      LOGFONTW shown = ShownFont(t->GetFont(i == 1 ? QZ_STYLEFONT_NORMAL : QZ_STYLEFONT_FIXED), kGridRows[i].caption);
+      static_cast<CPropertyGridItemFont*>(item)->SetFont(shown);
+      item->SetReadOnly(m_bReadOnly || m_nSelected < 0);
+      continue;
+    } else if (t->GetColor(i - 3) != QZ_COLOR_DEFAULT) {
+      value = GetRGBColorValue(t->GetColor(i - 3)).GetString();
+    }
     item->SetValue(value);
     item->SetReadOnly(m_bReadOnly || m_nSelected < 0);
   }

@@ -15,6 +15,7 @@
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdChildView.h"
+#include "propgrid/PropertyGrid.h"
 #include "NxdExplorerItems.h"
 #include "NxdNewFormWizardRes.h"
 #include "NxdProject.h"
@@ -210,13 +211,24 @@ TEST_F(StyleEditorDesigner, AnOpenFormShowsTheSavedStyle) {
     return std::wstring(font.lfFaceName);
   };
   EXPECT_EQ(L"Tahoma", face());
+  std::wstring font, fixedFont;
+  bool fontItems = false;
   ASSERT_TRUE(EditStyle(L"Title", [&](HWND dialog, CDlgNewStyle* styles) {
+    // the fonts are font items: a described font as its text, a default one
+    // as the item's face at 9 points
+    fontItems = dynamic_cast<CPropertyGridItemFont*>(styles->GridItem(L"Font")) &&
+                dynamic_cast<CPropertyGridItemFont*>(styles->GridItem(L"FixedFont"));
+    font = (LPCWSTR)styles->GridItem(L"Font")->GetValue();
+    fixedFont = (LPCWSTR)styles->GridItem(L"FixedFont")->GetValue();
     styles->GridItem(L"Font")->OnValueChanged(L"Courier New,14,Bold");
     styles->GridItem(L"TextColor")->OnValueChanged(L"#FF0000");
     vqtest::PumpFor(30);
     Click(dialog, IDOK);
   }));
   vqtest::PumpFor(200);
+  EXPECT_TRUE(fontItems);
+  EXPECT_EQ(L"Tahoma,12,Bold", font);
+  EXPECT_EQ(L"Terminal,9", fixedFont);
   EXPECT_EQ(L"Courier New", face()) << "the open form took the template's font";
   EXPECT_EQ(RGB(255, 0, 0), button->GetRealColor());
   fs::create_directories(fs::current_path().parent_path() / L"screens");
