@@ -1,11 +1,14 @@
 #include "CDlgNewStyle.h"
 
 #include <commctrl.h>
+#include <qz/QzProject.h>
+#include <qz/QzResult.h>
 #include <qz/QzValue.h>
 #include <qz/QzXml.h>
 #include <tk/propgrid.h>
 
 #include "NxdProject.h"
+#include "NxdShellServices.h"
 #include "NxdShellUtil.h"
 #include "propgrid/PropertyGrid.h"
 
@@ -67,6 +70,18 @@ LOGFONTW ShownFont(const Qz_FontInfo& font, LPCWSTR caption) {
   return lf;
 }
 
+const UINT kPreviewFormId = 16000;
+
+// A component and everything inside its containers take their fonts again.
+void ChangeFonts(Qz_Component* component) {
+  if (!component) return;
+  component->ChangeFont();
+  Qz_Container* container = dynamic_cast<Qz_Container*>(component);
+  Qz_ComponentWrapperList* list = container ? container->GetWrapperList() : nullptr;
+  for (int i = 0; list && i < list->Count(); ++i)
+    if (list->GetAt(i)) ChangeFonts(list->GetAt(i)->GetComponent());
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgNewStyle, CXTResizeDialog)
@@ -90,7 +105,10 @@ CDlgNewStyle::CDlgNewStyle(CWnd* parent, ProjectRecord* project, LPCWSTR select)
       m_bHeld(FALSE),
       m_bFilling(FALSE) {}
 
-CDlgNewStyle::~CDlgNewStyle() { ReleaseHold(); }
+CDlgNewStyle::~CDlgNewStyle() {
+  DestroyPreview();
+  ReleaseHold();
+}
 
 BOOL CDlgNewStyle::CreateGrid() {
   RECT place = {};
@@ -164,6 +182,7 @@ BOOL CDlgNewStyle::OnInitDialog() {
     SetResize(id, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
   for (UINT id : {UINT(IDOK), UINT(IDCANCEL)}) SetResize(id, TkAnchor::BottomRight, TkAnchor::BottomRight);
   AutoPlacement(L"CDlgNewStyle");
+  StartStylePreview();
   ::SetFocus(List());
   return FALSE;
 }
@@ -210,6 +229,7 @@ void CDlgNewStyle::ShowStyle(int row) {
   }
   m_bFilling = FALSE;
   m_grid->Invalidate();
+  ShowPreviewStyle(m_rows.At(m_nSelected));
 }
 
 void CDlgNewStyle::OnItemChanged(NMHDR* header, LRESULT* result) {
@@ -250,6 +270,8 @@ LRESULT CDlgNewStyle::OnGridNotify(WPARAM code, LPARAM lParam) {
     FillList(m_nSelected);
   } else if (!taken) {
     ShowStyle(m_nSelected);
+  } else {
+    ShowPreviewStyle(m_rows.At(m_nSelected));
   }
   return 0;
 }
@@ -307,6 +329,7 @@ void CDlgNewStyle::OnOK() {
 }
 
 void CDlgNewStyle::OnDestroy() {
+  DestroyPreview();
   ReleaseHold();
   CXTResizeDialog::OnDestroy();
 }
@@ -314,4 +337,98 @@ void CDlgNewStyle::OnDestroy() {
 void CDlgNewStyle::ReleaseHold() {
   if (m_bHeld && m_project) m_project->UnlockStartXml();
   m_bHeld = FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// The preview
+
+void CDlgNewStyle::StartStylePreview() {
+  if (m_preview.startXml.empty() || m_preview.formXml.empty()) return;
+  Qz_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+  m_pPreviewGlobal = manager ? manager->GetPlatformGlobal(m_preview.startXml.c_str(), nullptr) : nullptr;
+  if (!m_pPreviewGlobal) return;
+  if (m_pPreviewGlobal->IsReady()) {
+    CreatePreviewForm();
+    return;
+  }
+  int code = m_pPreviewGlobal->Init(L"_nxd_style_preview_.global", m_preview.cacheFolder.c_str(),
+                                    m_preview.scriptFolder.c_str(), m_preview.componentFolder.c_str(), L"", 3, 10,
+                                    L"_nxd_preview_", 0, 0, 1, L"");
+  if (code == 0) code = m_pPreviewGlobal->GetCIMainInfo(this, nullptr);
+  if (code != 0) DestroyPreview();
+}
+
+void CDlgNewStyle::OnItemLoaded(const Qz_WString&, const Qz_WString&, const Qz_WString&) {}
+
+void CDlgNewStyle::OnJobComplete(const Qz_WString& type, const Qz_WString&, const Qz_WString&) {
+  if (m_hWnd && m_pPreviewGlobal && type.CompareNoCase(L"OrvanMain") == 0) CreatePreviewForm();
+}
+
+void CDlgNewStyle::OnLoadError(const Qz_WString& type, const Qz_WString& url, const Qz_Result& result) {
+  Qz_WString why;
+  result.GetMessageStr(why);
+  CString line;
+  line.Format(L"Load Error(Project): %s ,%s, %s", url.GetString(), type.GetString(), why.GetString());
+  GetShellServices()->PrintMessage(line);
+  DestroyPreview();
+}
+
+void CDlgNewStyle::OnError(int code, const Qz_WString& text) {
+  CString line;
+  line.Format(L"Error(Project): 0x%08x, %s", code, text.GetString());
+  GetShellServices()->PrintMessage(line);
+}
+
+void CDlgNewStyle::OnAddLog(const Qz_WString& text, int flag) {
+  if (!flag) GetShellServices()->PrintMessage(text.GetString());
+}
+
+void CDlgNewStyle::CreatePreviewForm() {
+  if (!m_pPreviewGlobal || m_form) return;
+  HWND holder = ::GetDlgItem(m_hWnd, IDC_STYLE_PREVIEW);
+  RECT place = {};
+  ::GetWindowRect(holder, &place);
+  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&place, 2);
+  m_form.reset(new Qz_MainForm);
+  m_form->Init(m_pPreviewGlobal, nullptr);
+  Qz_WString cacheType;
+  if (m_form->Create(m_hWnd, place, kPreviewFormId, 0) != 0 ||
+      m_form->LoadFormText(m_preview.formXml.c_str(), cacheType) != 0) {
+    DestroyPreview();
+    return;
+  }
+  ::ShowWindow(holder, SW_HIDE);
+  SetResize(kPreviewFormId, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
+  ShowPreviewStyle(m_rows.At(m_nSelected));
+}
+
+// The temporary project holds the one template the form shows, under the
+// form's "Style".
+void CDlgNewStyle::ShowPreviewStyle(const Qz_StyleTemplate* style) {
+  if (!m_form || !m_pPreviewGlobal) return;
+  Qz_StyleTemplateList* list = m_pPreviewGlobal->GetStyleTemplateList();
+  list->Clear();
+  if (style) list->Add(*style);
+  Qz_Variant id;
+  id.SetStr(style ? style->GetID().GetString() : L"");
+  m_form->SetProperty(L"Style", nullptr, id);
+  ChangeFonts(m_form.get());
+  if (HWND wnd = m_form->GetHandle()) ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CDlgNewStyle::DestroyPreview() {
+  if (m_form) {
+    m_form->Clear();
+    if (m_pPreviewGlobal) m_pPreviewGlobal->DeleteLoadContainer(m_form.get());
+    m_form->Destroy();
+    m_form.reset();
+    if (m_hWnd) ::ShowWindow(::GetDlgItem(m_hWnd, IDC_STYLE_PREVIEW), SW_SHOW);
+  }
+  if (m_pPreviewGlobal) {
+    if (Qz_PlatformGlobalMng* manager = GetPlatformGlobalMng()) {
+      manager->SetRemoveEventHandler(this);
+      manager->DestroyPlatformGlobal(m_pPreviewGlobal);
+    }
+    m_pPreviewGlobal = nullptr;
+  }
 }

@@ -7,6 +7,7 @@
 #include "CDlgNewMenu.h"
 #include "CDlgNewStyle.h"
 #include "NxdProtocolEditor.h"
+#include "NxdStyleEditor.h"
 #include "NxdNewForm.h"
 #include "NxdNewFormWizard.h"
 #include "NxdProject.h"
@@ -109,11 +110,7 @@ void CNxd320App::OnFileNew() {
     }
     case kNewStyle: {
       CBarProject& bar = g_pMainFrame->GetProjectBar();
-      CDlgNewStyle styles(g_pMainFrame, bar.GetCurrentProject());
-      if (styles.DoModal() == IDOK) {
-        bar.FillStyleItems();
-        g_pMainFrame->ApplyFormFonts();
-      }
+      if (NxdRunStyleEditor(g_pMainFrame, bar.GetCurrentProject(), nullptr) == IDOK) bar.FillStyleItems();
       break;
     }
     case kNewProtocol: {

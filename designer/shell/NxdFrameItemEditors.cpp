@@ -12,6 +12,7 @@
 #include "NxdFrameBarHost.h"
 #include "NxdProjectItems.h"
 #include "NxdProtocolEditor.h"
+#include "NxdStyleEditor.h"
 #include "NxdTreeCommands.h"
 #include "NxdTreeView.h"
 
@@ -134,10 +135,7 @@ int NxdFrameBarHost::RunItemEditor(int editor, CNxdTreeView* tree, HTREEITEM ite
   if (editor == kEditorStyle) {
     ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
     if (!record) return IDCANCEL;
-    CDlgNewStyle dialog(m_pFrame, record, text);
-    int answer = (int)dialog.DoModal();
-    if (answer == IDOK) m_pFrame->ApplyFormFonts();
-    return answer;
+    return NxdRunStyleEditor(m_pFrame, record, text);
   }
   return INxdBarHost::RunItemEditor(editor, tree, item, text, value);
 }

@@ -237,4 +237,46 @@ TEST_F(StyleEditorDesigner, AnOpenFormShowsTheSavedStyle) {
   fwtest::CloseFormWindow(view);
 }
 
+// The preview: the sample form of the temporary project shows the selected
+// template and follows its edits before OK; Cancel leaves the project's
+// templates as they were.
+TEST_F(StyleEditorDesigner, ThePreviewShowsTheEditedTemplate) {
+  const std::string before = shelltest::ReadBytes(StartXml());
+  bool shown = false;
+  std::wstring formFont, styleOfForm;
+  COLORREF formText = 0;
+  Qz_StyleTemplate* title = record->m_pGlobal->GetStyleTemplateList()->GetSafeItem(L"Title");
+  ASSERT_NE(nullptr, title);
+  const std::wstring titleFont = title->GetFont(QZ_STYLEFONT_NORMAL).GetStr().GetString();
+  ASSERT_TRUE(EditStyle(L"Title", [&](HWND dialog, CDlgNewStyle* styles) {
+    shown = vqtest::PumpUntil([&] { return styles->GetPreviewForm() != nullptr; }, 20000);
+    if (!shown) {
+      Click(dialog, IDCANCEL);
+      return;
+    }
+    Qz_MainForm* form = styles->GetPreviewForm();
+    styles->GridItem(L"Font")->OnValueChanged(L"Courier New,14");
+    styles->GridItem(L"TextColor")->OnValueChanged(L"#FF0000");
+    vqtest::PumpFor(100);
+    Qz_Variant style;
+    form->GetProperty(L"Style", nullptr, style);
+    styleOfForm = style.ToString().GetString();
+    formText = form->GetRealColor();
+    Qz_FontInfo font;
+    form->GetFont(font, 1);
+    formFont = font.GetStr().GetString();
+    fs::create_directories(fs::current_path().parent_path() / L"screens");
+    vqtest::CaptureWindowPng(dialog, (fs::current_path().parent_path() / L"screens" / L"style_preview.png").wstring());
+    Click(dialog, IDCANCEL);
+  }));
+  ASSERT_TRUE(shown) << "the temporary project loaded and the sample form was made";
+  EXPECT_EQ(L"Title", styleOfForm);
+  EXPECT_EQ(RGB(255, 0, 0), formText);
+  EXPECT_EQ(L"Courier New,14", formFont);
+  EXPECT_EQ(before, shelltest::ReadBytes(StartXml()));
+  title = record->m_pGlobal->GetStyleTemplateList()->GetSafeItem(L"Title");
+  ASSERT_NE(nullptr, title);
+  EXPECT_EQ(titleFont, title->GetFont(QZ_STYLEFONT_NORMAL).GetStr().GetString()) << "Cancel keeps the project's";
+}
+
 }  // namespace
