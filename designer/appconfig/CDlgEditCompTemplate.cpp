@@ -1,5 +1,7 @@
 #include "CDlgEditCompTemplate.h"
 
+#include <qz/QzProject.h>
+#include <qz/QzXml.h>
 #include <shellapi.h>
 #include <tk/propgrid.h>
 
@@ -38,6 +40,21 @@ void FillTypes(HWND combo, const Qz_RegCompList* registry) {
 
 int FindExact(HWND combo, LPCWSTR text) {
   return (int)::SendMessageW(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text);
+}
+
+const UINT kPreviewFormId = 16001;
+const wchar_t kPreviewId[] = L"ctPreview";
+
+bool IsPlacement(const CString& name) {
+  for (LPCWSTR p : {L"Left", L"Top", L"Right", L"Bottom"})
+    if (name.CompareNoCase(p) == 0) return true;
+  return false;
+}
+
+int NumberProperty(const ComponentTemplate& t, LPCWSTR name) {
+  for (const auto& p : t.properties)
+    if (p.first.CompareNoCase(name) == 0) return _wtoi(p.second);
+  return 0;
 }
 
 CString CategoryDescription(LPCWSTR name) {
@@ -160,7 +177,10 @@ CDlgEditCompTemplate::CDlgEditCompTemplate(CWnd* parent, LPCWSTR projectName, UI
       m_bOwnIcon(FALSE),
       m_bFilling(FALSE) {}
 
-CDlgEditCompTemplate::~CDlgEditCompTemplate() { SetButtonIcon(nullptr, FALSE); }
+CDlgEditCompTemplate::~CDlgEditCompTemplate() {
+  DestroyPreviewForm();
+  SetButtonIcon(nullptr, FALSE);
+}
 
 BOOL CDlgEditCompTemplate::CreateGrids() {
   m_list.reset(new CPropertyGrid);
@@ -196,6 +216,7 @@ BOOL CDlgEditCompTemplate::OnInitDialog() {
     return TRUE;
   }
   FillTypes(::GetDlgItem(m_hWnd, IDC_CT_TYPE), m_registry);
+  CreatePreviewForm();
   FillList();
   SetResize(IDC_CT_LIST_GRID, TkAnchor::TopLeft, TkAnchor::BottomLeft);
   SetResize(IDC_CT_ADD, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
@@ -204,6 +225,7 @@ BOOL CDlgEditCompTemplate::OnInitDialog() {
     SetResize(id, TkAnchor::TopLeft, TkAnchor::TopRight);
   SetResize(IDC_CT_PROP_GRID, TkAnchor::TopLeft, TkAnchor::TopRight);
   SetResize(IDC_CT_PREVIEW, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  if (m_form) SetResize(kPreviewFormId, TkAnchor::TopLeft, TkAnchor::BottomRight);
   for (UINT id : {UINT(IDOK), UINT(IDCANCEL)}) SetResize(id, TkAnchor::BottomRight, TkAnchor::BottomRight);
   AutoPlacement(L"EditCompTemplate");
   return TRUE;
@@ -300,12 +322,16 @@ void CDlgEditCompTemplate::ShowSelection(CXTPPropertyGridItem* item) {
     ::SetDlgItemTextW(m_hWnd, IDC_CT_ID, m_current ? (LPCWSTR)m_current->title : (LPCWSTR)item->GetCaption());
   }
   m_bFilling = FALSE;
-  ShowProperties();
+  BOOL previewed = RecreatePreview();
+  if (previewed) FillFromPreview();
+  else ShowProperties();
   ShowImage();
   if (!m_current) return;
   int type = FindExact(types, m_current->component);
   if (type < 0) return;  // a component that is not registered cannot be edited
   ::SendMessageW(types, CB_SETCURSEL, type, 0);
+  // with a preview form, a template whose component cannot be made is not edited
+  if (m_form && !previewed) return;
   EnableEditing(TRUE);
 }
 
@@ -358,8 +384,137 @@ LRESULT CDlgEditCompTemplate::OnGridNotify(WPARAM code, LPARAM lParam) {
 
 void CDlgEditCompTemplate::PropertyChanged(CXTPPropertyGridItem* item) {
   if (!m_current || item->IsCategory() || item->GetReadOnly()) return;
-  te::SetProperty(*m_current, item->GetCaption(), item->GetValue());
+  if (!m_pPreview) {
+    te::SetProperty(*m_current, item->GetCaption(), item->GetValue());
+  } else {
+    Qz_Component* component = m_pPreview->GetComponent();
+    Qz_Variant value;
+    value.SetStr(item->GetValue());
+    component->SetProperty(item->GetCaption(), nullptr, value);
+    CaptureFromPreview();
+    CString caption = item->GetCaption();
+    if (caption.CompareNoCase(L"Width") == 0 || caption.CompareNoCase(L"Height") == 0) {
+      RECT r = component->GetRect();
+      m_pPreview->MoveWindow(PreviewRect(r.right - r.left, r.bottom - r.top));
+    }
+  }
   if (m_currentItem) m_currentItem->SetDescription(te::Description(*m_current));
+}
+
+// ---------------------------------------------------------------------------
+// The preview
+
+void CDlgEditCompTemplate::CreatePreviewForm() {
+  if (!m_pGlobal) return;
+  HWND holder = ::GetDlgItem(m_hWnd, IDC_CT_PREVIEW);
+  RECT place = {};
+  ::GetWindowRect(holder, &place);
+  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&place, 2);
+  m_form.reset(new Qz_MainForm);
+  m_form->Init(m_pGlobal, nullptr);
+  CString text;
+  text.Format(L"<Window><Form Id=\"ctPreviewForm\" Left=\"0\" Top=\"0\" Width=\"%d\" Height=\"%d\"/></Window>",
+              place.right - place.left, place.bottom - place.top);
+  Qz_WString cacheType;
+  if (m_form->Create(m_hWnd, place, kPreviewFormId, 0) != 0 || m_form->LoadFormText(text, cacheType) != 0) {
+    DestroyPreviewForm();
+    return;
+  }
+  ::ShowWindow(holder, SW_HIDE);
+}
+
+RECT CDlgEditCompTemplate::PreviewRect(int width, int height) const {
+  RECT area = {};
+  if (HWND wnd = m_form ? m_form->GetHandle() : nullptr) ::GetClientRect(wnd, &area);
+  int left = width < area.right ? (area.right - width) / 2 : 0;
+  int top = height < area.bottom ? (area.bottom - height) / 2 : 0;
+  return RECT{left, top, left + width, top + height};
+}
+
+BOOL CDlgEditCompTemplate::RecreatePreview() {
+  if (!m_form) return FALSE;
+  if (m_pPreview) m_form->DestroyComponent(kPreviewId);
+  m_pPreview = nullptr;
+  const Qz_RegComp* entry = m_current && m_registry ? m_registry->FindById(m_current->component) : nullptr;
+  if (!entry) return FALSE;
+  int width = NumberProperty(*m_current, L"Width"), height = NumberProperty(*m_current, L"Height");
+  if (width <= 0) width = entry->width;
+  if (height <= 0) height = entry->height;
+  RECT r = PreviewRect(width, height);
+  Qz_DOMElement element(m_current->contents ? QZ_NODE_ELEMENT : QZ_NODE_EMPTY, m_current->component);
+  element.AddAttrStr(L"Id", kPreviewId);
+  for (const auto& p : m_current->properties)
+    if (p.first.CompareNoCase(L"Id") != 0 && !IsPlacement(p.first)) element.AddAttrStr(p.first, p.second);
+  CString number;
+  number.Format(L"%d", (int)r.left);
+  element.AddAttrStr(L"Left", number);
+  number.Format(L"%d", (int)r.top);
+  element.AddAttrStr(L"Top", number);
+  number.Format(L"%d", width);
+  element.AddAttrStr(L"Width", number);
+  number.Format(L"%d", height);
+  element.AddAttrStr(L"Height", number);
+  if (m_current->contents) element.AddChildElement(*m_current->contents);
+  Qz_ComponentWrapper* made = nullptr;
+  if (m_form->CreateComponentFromXml(&element, &made) != 0 || !made || !made->GetComponent()) {
+    if (made) m_form->DestroyComponent(kPreviewId);
+    return FALSE;
+  }
+  m_pPreview = made;
+  return TRUE;
+}
+
+// The component's property table, its values as they are now.
+void CDlgEditCompTemplate::FillFromPreview() {
+  m_bFilling = TRUE;
+  m_props->ResetContent();
+  CXTPPropertyGridItem* category = m_props->AddCategory(CString(L"Component"), 1);
+  Qz_Component* component = m_pPreview->GetComponent();
+  int count = component->GetObjPropMapCount();
+  const _EXPR_OBJPROP_INFO* rows = component->GetObjPropertyMap();
+  for (int i = 0; category && rows && i < count; ++i) {
+    const _EXPR_OBJPROP_INFO& row = rows[i];
+    CString name = row.name;
+    if (IsPlacement(name) || name.CompareNoCase(L"Id") == 0 || row.type == QZ_VT_HIDDEN ||
+        row.type == QZ_VT_HIDDENCONTENTS)
+      continue;
+    Qz_Variant value;
+    component->GetProperty(row.name, nullptr, value);
+    CXTPPropertyGridItem* item =
+        m_props->AddChildItemString(category, name, row.desc ? row.desc : L"", value.ToString().GetString());
+    if (item && (row.type == QZ_VT_READONLY || !row.set)) item->SetReadOnly(TRUE);
+  }
+  if (category) category->Expand();
+  m_props->AutoFitColumnSize(1);
+  m_bFilling = FALSE;
+}
+
+// The template takes what the component writes, without its placement and
+// tab order, and without the preview's own Id.
+void CDlgEditCompTemplate::CaptureFromPreview() {
+  if (!m_pPreview || !m_current) return;
+  Qz_DOMElement saved(QZ_NODE_ELEMENT, L"saved");
+  m_pPreview->GetComponent()->SaveXML(&saved, L"props");
+  const Qz_RegComp* entry = m_registry ? m_registry->FindById(m_current->component) : nullptr;
+  CString file = m_current->image;
+  int index = _wtoi(m_current->imageId);
+  if (!te::Capture(*m_current, &saved, nullptr, file, index, entry ? entry->image : NXD_COMPONENT_IMAGE_FALLBACK))
+    return;
+  for (size_t i = 0; i < m_current->properties.size(); ++i) {
+    if (m_current->properties[i].first.CompareNoCase(L"Id") == 0) {
+      m_current->properties.erase(m_current->properties.begin() + i);
+      break;
+    }
+  }
+}
+
+void CDlgEditCompTemplate::DestroyPreviewForm() {
+  m_pPreview = nullptr;
+  if (!m_form) return;
+  m_form->Clear();
+  if (m_pGlobal) m_pGlobal->DeleteLoadContainer(m_form.get());
+  m_form->Destroy();
+  m_form.reset();
 }
 
 void CDlgEditCompTemplate::OnIdKillFocus() {
@@ -416,6 +571,8 @@ void CDlgEditCompTemplate::OnDelete() {
                                 : L"Delete the selected component template?";
   if (::MessageBoxW(m_hWnd, question, NxdAppTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   m_current = nullptr;
+  if (m_form && m_pPreview) m_form->DestroyComponent(kPreviewId);
+  m_pPreview = nullptr;
   CXTPPropertyGridItem* category = isCategory ? item : item->GetParentItem();
   CString categoryName = category->GetCaption();
   CTkPropertyGridItems* categories = m_list->GetCategories();
@@ -494,6 +651,7 @@ void CDlgEditCompTemplate::OnOK() {
 }
 
 void CDlgEditCompTemplate::OnDestroy() {
+  DestroyPreviewForm();
   SetButtonIcon(nullptr, FALSE);
   CXTResizeDialog::OnDestroy();
 }

@@ -3,8 +3,10 @@
 // the right. The editor works on its own copy of the list; OK writes the
 // project's template file, Cancel writes nothing. A template file that does
 // not read whole is refused with a message and the editor does not open, so
-// it is never written over. The component itself is not previewed: the
-// right grid shows the template's saved property texts.
+// it is never written over. With the project's runtime global the
+// template's component is made on a preview form and the right grid holds
+// the component's properties (each change captured into the template);
+// without one the right grid shows the template's saved property texts.
 // "New Component Template" asks for the category, type and ID of a new one.
 #pragma once
 #include <mfclayer.h>
@@ -18,6 +20,9 @@
 class CPropertyGrid;
 class CXTPPropertyGridItem;
 class Qz_RegCompList;
+class Qz_MainForm;
+class Qz_PlatformGlobal;
+class Qz_ComponentWrapper;
 
 class CDlgEditCompTemplateNew : public CDialog {
  public:
@@ -55,6 +60,10 @@ class CDlgEditCompTemplate : public CXTResizeDialog {
   ~CDlgEditCompTemplate() override;
 
   const Qz_NxdCompTemplateList& GetTemplates() const { return m_templates; }
+  // Before DoModal: the project's runtime global the preview form is made on.
+  void SetPreviewGlobal(Qz_PlatformGlobal* global) { m_pGlobal = global; }
+  // The preview component of the current template, null when none.
+  Qz_ComponentWrapper* GetPreviewComponent() const { return m_pPreview; }
   // The left grid's item of a category (template null) or of a template.
   CXTPPropertyGridItem* ListItem(LPCWSTR category, LPCWSTR title = nullptr) const;
   // The right grid's item of a property, null when none.
@@ -90,6 +99,12 @@ class CDlgEditCompTemplate : public CXTResizeDialog {
   void PropertyChanged(CXTPPropertyGridItem* item);
   BOOL Rename();
   std::vector<CString> CategoryCaptions() const;
+  void CreatePreviewForm();
+  BOOL RecreatePreview();
+  RECT PreviewRect(int width, int height) const;
+  void FillFromPreview();
+  void CaptureFromPreview();
+  void DestroyPreviewForm();
 
   CString m_strProject;
   UINT m_nCodePage;
@@ -102,4 +117,7 @@ class CDlgEditCompTemplate : public CXTResizeDialog {
   HICON m_hIcon;
   BOOL m_bOwnIcon;
   BOOL m_bFilling;
+  Qz_PlatformGlobal* m_pGlobal = nullptr;
+  std::unique_ptr<Qz_MainForm> m_form;
+  Qz_ComponentWrapper* m_pPreview = nullptr;
 };

@@ -24,6 +24,7 @@ int NxdProjectDialogs::EditComponentTemplates(ProjectRecord* project) {
   auto* frame = dynamic_cast<CMainFrame*>(m_owner);
   if (!frame || !project) return IDCANCEL;
   CDlgEditCompTemplate dialog(frame, project->m_strName, project->GetCodePage(), &frame->GetComponentRegistry());
+  dialog.SetPreviewGlobal(project->m_pGlobal);
   return (int)dialog.DoModal();
 }
 

@@ -112,6 +112,8 @@ ProjectRecord* ComponentTemplateEditorDesigner::record = nullptr;
 TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
   std::wstring listed, idShown, typeShown, width, proposed, reproposed, afterAdd, afterDelete, question;
   BOOL typeEnabled = TRUE;
+  bool previewed = false, tableItem = false;
+  RECT before = {}, after = {}, area = {};
   ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
     ASSERT_NE(nullptr, editor);
     listed = Listed(editor);
@@ -122,7 +124,17 @@ TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
     typeEnabled = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_CT_TYPE));
     ASSERT_NE(nullptr, editor->PropertyItem(L"Width"));
     width = (LPCWSTR)editor->PropertyItem(L"Width")->GetValue();
+    // the preview: the template's component, 200 x 40, centred; its whole
+    // property table in the grid
+    previewed = editor->GetPreviewComponent() != nullptr;
+    tableItem = editor->PropertyItem(L"Align") != nullptr;
+    if (previewed) before = editor->GetPreviewComponent()->GetComponent()->GetRect();
     editor->PropertyItem(L"Width")->OnValueChanged(L"50");
+    if (previewed) {
+      after = editor->GetPreviewComponent()->GetComponent()->GetRect();
+      HWND form = ::GetParent(editor->GetPreviewComponent()->GetComponent()->GetHandle());
+      ::GetClientRect(form, &area);
+    }
     // the rename happens when the ID field loses the focus
     ::SetDlgItemTextW(dialog, IDC_CT_ID, L"WideButton");
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_CT_ID, EN_KILLFOCUS), (LPARAM)::GetDlgItem(dialog, IDC_CT_ID));
@@ -159,6 +171,13 @@ TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
   EXPECT_EQ(L"Button", typeShown);
   EXPECT_FALSE(typeEnabled);
   EXPECT_EQ(L"200", width);
+  ASSERT_TRUE(previewed);
+  EXPECT_TRUE(tableItem) << "a property the template does not hold";
+  EXPECT_EQ(200, before.right - before.left);
+  EXPECT_EQ(40, before.bottom - before.top);
+  EXPECT_EQ(50, after.right - after.left) << "the edit reached the component";
+  EXPECT_EQ((area.right - 50) / 2, after.left) << "centred again";
+  EXPECT_EQ((area.bottom - 40) / 2, after.top);
   EXPECT_EQ(L"ct_Button2", proposed) << "the first type and the template count";
   EXPECT_EQ(L"ct_Static0", reproposed);
   EXPECT_EQ(L"Common:WideButton,ct_Static0;Edits:NameEdit", afterAdd);
