@@ -145,6 +145,10 @@ TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
       ::SendMessageW(types, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)L"Static");
       ::SendMessageW(add, WM_COMMAND, MAKEWPARAM(IDC_CT_TYPE, CBN_SELCHANGE), (LPARAM)types);
       reproposed = Text(add, IDC_CT_ID);
+      fs::create_directories(fs::current_path().parent_path() / L"screens");
+      ::RedrawWindow(add, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      vqtest::PumpFor(150);
+      vqtest::CaptureWindowPng(add, (fs::current_path().parent_path() / L"screens" / L"new_component_template.png").wstring());
       ::PostMessageW(add, WM_COMMAND, IDOK, 0);
     }, 20000);
     Click(dialog, IDC_CT_ADD);
