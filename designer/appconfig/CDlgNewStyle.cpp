@@ -345,7 +345,9 @@ void CDlgNewStyle::ReleaseHold() {
 void CDlgNewStyle::StartStylePreview() {
   if (m_preview.startXml.empty() || m_preview.formXml.empty()) return;
   Qz_PlatformGlobalMng* manager = GetPlatformGlobalMng();
-  m_pPreviewGlobal = manager ? manager->GetPlatformGlobal(m_preview.startXml.c_str(), nullptr) : nullptr;
+  // a global of that file that someone else made is not the preview's to destroy
+  if (!manager || manager->FindPlatformGlobal(m_preview.startXml.c_str())) return;
+  m_pPreviewGlobal = manager->GetPlatformGlobal(m_preview.startXml.c_str(), nullptr);
   if (!m_pPreviewGlobal) return;
   if (m_pPreviewGlobal->IsReady()) {
     CreatePreviewForm();
