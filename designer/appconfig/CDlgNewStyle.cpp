@@ -1,11 +1,14 @@
 #include "CDlgNewStyle.h"
 
 #include <commctrl.h>
+#include <qz/QzProject.h>
+#include <qz/QzResult.h>
 #include <qz/QzValue.h>
 #include <qz/QzXml.h>
 #include <tk/propgrid.h>
 
 #include "NxdProject.h"
+#include "NxdShellServices.h"
 #include "NxdShellUtil.h"
 #include "propgrid/PropertyGrid.h"
 
@@ -42,6 +45,43 @@ const struct {
      L"Light color for three-dimensional display elements (for edges facing the light source)"},
 };
 
+// The face a font item shows for a font in the default state.
+LPCWSTR ShownFace(LPCWSTR caption) { return wcscmp(caption, L"FixedFont") == 0 ? L"Terminal" : L"Tahoma"; }
+
+// The font a font item shows: a default font as the face of its item at
+// height -12 and normal weight; a described font with the screen height of
+// its points (a negative size as it stands, none as -12).
+LOGFONTW ShownFont(const Qz_FontInfo& font, LPCWSTR caption) {
+  LOGFONTW lf = {};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  if (font.IsDefault() || font.GetFace().IsEmpty() || _wcsicmp(font.GetFace().GetString(), L"Default") == 0) {
+    lstrcpynW(lf.lfFaceName, ShownFace(caption), LF_FACESIZE);
+    lf.lfHeight = -12;
+    lf.lfWeight = FW_NORMAL;
+    return lf;
+  }
+  FontInfoToLogFont(font, &lf);
+  HDC screen = ::GetDC(nullptr);
+  int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  int size = font.GetSize();
+  lf.lfHeight = size >= 1 ? -MulDiv(size, dpi, 72) : size < 0 ? size : -12;
+  lf.lfWeight = font.GetBold() ? FW_BOLD : 0;
+  return lf;
+}
+
+const UINT kPreviewFormId = 16000;
+
+// A component and everything inside its containers take their fonts again.
+void ChangeFonts(Qz_Component* component) {
+  if (!component) return;
+  component->ChangeFont();
+  Qz_Container* container = dynamic_cast<Qz_Container*>(component);
+  Qz_ComponentWrapperList* list = container ? container->GetWrapperList() : nullptr;
+  for (int i = 0; list && i < list->Count(); ++i)
+    if (list->GetAt(i)) ChangeFonts(list->GetAt(i)->GetComponent());
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgNewStyle, CXTResizeDialog)
@@ -65,7 +105,10 @@ CDlgNewStyle::CDlgNewStyle(CWnd* parent, ProjectRecord* project, LPCWSTR select)
       m_bHeld(FALSE),
       m_bFilling(FALSE) {}
 
-CDlgNewStyle::~CDlgNewStyle() { ReleaseHold(); }
+CDlgNewStyle::~CDlgNewStyle() {
+  DestroyPreview();
+  ReleaseHold();
+}
 
 BOOL CDlgNewStyle::CreateGrid() {
   RECT place = {};
@@ -81,6 +124,8 @@ BOOL CDlgNewStyle::CreateGrid() {
     CXTPPropertyGridItem* parent = categories[row.category];
     if (row.kind == kColor)
       m_grid->AddChildItemColorComboUserColor(parent, row.caption, row.description, global);
+    else if (row.kind == kFont)
+      m_grid->AddChildItemFont(parent, row.caption, row.description, ShownFace(row.caption), -12);
     else
       m_grid->AddChildItemString(parent, row.caption, row.description, L"");
   }
@@ -137,6 +182,7 @@ BOOL CDlgNewStyle::OnInitDialog() {
     SetResize(id, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
   for (UINT id : {UINT(IDOK), UINT(IDCANCEL)}) SetResize(id, TkAnchor::BottomRight, TkAnchor::BottomRight);
   AutoPlacement(L"CDlgNewStyle");
+  StartStylePreview();
   ::SetFocus(List());
   return FALSE;
 }
@@ -168,14 +214,22 @@ void CDlgNewStyle::ShowStyle(int row) {
     CXTPPropertyGridItem* item = GridItem(kGridRows[i].caption);
     if (!item) continue;
     CString value;
-    if (i == 0) value = t->GetID().GetString();
-    else if (i <= 2) value = t->GetFont(i == 1 ? QZ_STYLEFONT_NORMAL : QZ_STYLEFONT_FIXED).GetStr().GetString();
-    else if (t->GetColor(i - 3) != QZ_COLOR_DEFAULT) value = GetRGBColorValue(t->GetColor(i - 3)).GetString();
+    if (i == 0) {
+      value = t->GetID().GetString();
+    } else if (i <= 2) {
+      LOGFONTW shown = ShownFont(t->GetFont(i == 1 ? QZ_STYLEFONT_NORMAL : QZ_STYLEFONT_FIXED), kGridRows[i].caption);
+      static_cast<CPropertyGridItemFont*>(item)->SetFont(shown);
+      item->SetReadOnly(m_bReadOnly || m_nSelected < 0);
+      continue;
+    } else if (t->GetColor(i - 3) != QZ_COLOR_DEFAULT) {
+      value = GetRGBColorValue(t->GetColor(i - 3)).GetString();
+    }
     item->SetValue(value);
     item->SetReadOnly(m_bReadOnly || m_nSelected < 0);
   }
   m_bFilling = FALSE;
   m_grid->Invalidate();
+  ShowPreviewStyle(m_rows.At(m_nSelected));
 }
 
 void CDlgNewStyle::OnItemChanged(NMHDR* header, LRESULT* result) {
@@ -216,6 +270,8 @@ LRESULT CDlgNewStyle::OnGridNotify(WPARAM code, LPARAM lParam) {
     FillList(m_nSelected);
   } else if (!taken) {
     ShowStyle(m_nSelected);
+  } else {
+    ShowPreviewStyle(m_rows.At(m_nSelected));
   }
   return 0;
 }
@@ -273,6 +329,7 @@ void CDlgNewStyle::OnOK() {
 }
 
 void CDlgNewStyle::OnDestroy() {
+  DestroyPreview();
   ReleaseHold();
   CXTResizeDialog::OnDestroy();
 }
@@ -280,4 +337,100 @@ void CDlgNewStyle::OnDestroy() {
 void CDlgNewStyle::ReleaseHold() {
   if (m_bHeld && m_project) m_project->UnlockStartXml();
   m_bHeld = FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// The preview
+
+void CDlgNewStyle::StartStylePreview() {
+  if (m_preview.startXml.empty() || m_preview.formXml.empty()) return;
+  Qz_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+  // a global of that file that someone else made is not the preview's to destroy
+  if (!manager || manager->FindPlatformGlobal(m_preview.startXml.c_str())) return;
+  m_pPreviewGlobal = manager->GetPlatformGlobal(m_preview.startXml.c_str(), nullptr);
+  if (!m_pPreviewGlobal) return;
+  if (m_pPreviewGlobal->IsReady()) {
+    CreatePreviewForm();
+    return;
+  }
+  int code = m_pPreviewGlobal->Init(L"_nxd_style_preview_.global", m_preview.cacheFolder.c_str(),
+                                    m_preview.scriptFolder.c_str(), m_preview.componentFolder.c_str(), L"", 3, 10,
+                                    L"_nxd_preview_", 0, 0, 1, L"");
+  if (code == 0) code = m_pPreviewGlobal->GetCIMainInfo(this, nullptr);
+  if (code != 0) DestroyPreview();
+}
+
+void CDlgNewStyle::OnItemLoaded(const Qz_WString&, const Qz_WString&, const Qz_WString&) {}
+
+void CDlgNewStyle::OnJobComplete(const Qz_WString& type, const Qz_WString&, const Qz_WString&) {
+  if (m_hWnd && m_pPreviewGlobal && type.CompareNoCase(L"OrvanMain") == 0) CreatePreviewForm();
+}
+
+void CDlgNewStyle::OnLoadError(const Qz_WString& type, const Qz_WString& url, const Qz_Result& result) {
+  Qz_WString why;
+  result.GetMessageStr(why);
+  CString line;
+  line.Format(L"Load Error(Project): %s ,%s, %s", url.GetString(), type.GetString(), why.GetString());
+  GetShellServices()->PrintMessage(line);
+  DestroyPreview();
+}
+
+void CDlgNewStyle::OnError(int code, const Qz_WString& text) {
+  CString line;
+  line.Format(L"Error(Project): 0x%08x, %s", code, text.GetString());
+  GetShellServices()->PrintMessage(line);
+}
+
+void CDlgNewStyle::OnAddLog(const Qz_WString& text, int flag) {
+  if (!flag) GetShellServices()->PrintMessage(text.GetString());
+}
+
+void CDlgNewStyle::CreatePreviewForm() {
+  if (!m_pPreviewGlobal || m_form) return;
+  HWND holder = ::GetDlgItem(m_hWnd, IDC_STYLE_PREVIEW);
+  RECT place = {};
+  ::GetWindowRect(holder, &place);
+  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&place, 2);
+  m_form.reset(new Qz_MainForm);
+  m_form->Init(m_pPreviewGlobal, nullptr);
+  Qz_WString cacheType;
+  if (m_form->Create(m_hWnd, place, kPreviewFormId, 0) != 0 ||
+      m_form->LoadFormText(m_preview.formXml.c_str(), cacheType) != 0) {
+    DestroyPreview();
+    return;
+  }
+  ::ShowWindow(holder, SW_HIDE);
+  SetResize(kPreviewFormId, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
+  ShowPreviewStyle(m_rows.At(m_nSelected));
+}
+
+// The temporary project holds the one template the form shows, under the
+// form's "Style".
+void CDlgNewStyle::ShowPreviewStyle(const Qz_StyleTemplate* style) {
+  if (!m_form || !m_pPreviewGlobal) return;
+  Qz_StyleTemplateList* list = m_pPreviewGlobal->GetStyleTemplateList();
+  list->Clear();
+  if (style) list->Add(*style);
+  Qz_Variant id;
+  id.SetStr(style ? style->GetID().GetString() : L"");
+  m_form->SetProperty(L"Style", nullptr, id);
+  ChangeFonts(m_form.get());
+  if (HWND wnd = m_form->GetHandle()) ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CDlgNewStyle::DestroyPreview() {
+  if (m_form) {
+    m_form->Clear();
+    if (m_pPreviewGlobal) m_pPreviewGlobal->DeleteLoadContainer(m_form.get());
+    m_form->Destroy();
+    m_form.reset();
+    if (m_hWnd) ::ShowWindow(::GetDlgItem(m_hWnd, IDC_STYLE_PREVIEW), SW_SHOW);
+  }
+  if (m_pPreviewGlobal) {
+    if (Qz_PlatformGlobalMng* manager = GetPlatformGlobalMng()) {
+      manager->SetRemoveEventHandler(this);
+      manager->DestroyPlatformGlobal(m_pPreviewGlobal);
+    }
+    m_pPreviewGlobal = nullptr;
+  }
 }

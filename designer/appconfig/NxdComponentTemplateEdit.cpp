@@ -117,4 +117,38 @@ int DeleteCategory(Qz_NxdCompTemplateList& list, LPCWSTR category) {
 
 BOOL KeepsEmptyCategory(LPCWSTR category) { return category && _wcsicmp(category, L"Common") == 0; }
 
+int LoadForEditing(Qz_NxdCompTemplateList& list, LPCWSTR projectName, CString& error) {
+  list.RemoveAll();
+  error.Empty();
+  CString path = Qz_NxdCompTemplateList::GetTemplatePath(projectName);
+  if (path.IsEmpty()) {
+    error.Format(L"The project name \"%s\" cannot name a component template file.", projectName ? projectName : L"");
+    return 0;
+  }
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
+    DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return 1;
+    error.Format(L"The component template file cannot be read: %s", (LPCWSTR)path);
+    return 0;
+  }
+  if (data.nFileSizeHigh == 0 && data.nFileSizeLow == 0) return 1;
+  if (list.LoadProjectTemplates(projectName) < 0) {
+    list.RemoveAll();
+    error.Format(L"The component template file cannot be read whole and is left as it is: %s", (LPCWSTR)path);
+    return 0;
+  }
+  return 1;
+}
+
+void SetProperty(ComponentTemplate& t, LPCWSTR name, LPCWSTR value) {
+  for (auto& p : t.properties) {
+    if (p.first.CompareNoCase(name) == 0) {
+      p.second = value;
+      return;
+    }
+  }
+  t.properties.emplace_back(CString(name), CString(value));
+}
+
 }  // namespace NxdCompTemplateRules

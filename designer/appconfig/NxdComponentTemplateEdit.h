@@ -49,4 +49,13 @@ int DeleteCategory(Qz_NxdCompTemplateList& list, LPCWSTR category);
 // (only "Common" does).
 BOOL KeepsEmptyCategory(LPCWSTR category);
 
+// The project's templates for the editor: a missing or empty file gives an
+// empty list; a file that does not read whole is refused (0, error set,
+// list emptied) so that the editor never writes over it. 1 when loaded.
+int LoadForEditing(Qz_NxdCompTemplateList& list, LPCWSTR projectName, CString& error);
+
+// Sets a property of the template: the pair of that name (letter case
+// aside) takes the value, else the pair is appended.
+void SetProperty(ComponentTemplate& t, LPCWSTR name, LPCWSTR value);
+
 }  // namespace NxdCompTemplateRules

@@ -121,7 +121,13 @@ bool IsBuiltInProtocol(const std::wstring& id) {
   return SameNoCase(id, L"file") || SameNoCase(id, L"http") || SameNoCase(id, L"https");
 }
 
-bool CanDeleteProtocolRow(int row, const std::wstring& id) { return row > 0 && !IsBuiltInProtocol(id); }
+bool CanDeleteProtocolRow(int row, const std::wstring& id) { return row >= 0 && !IsBuiltInProtocol(id); }
+
+bool IsProtocolIdTaken(const std::vector<std::wstring>& rowIds, int except, const std::wstring& id) {
+  for (int i = 0; i < (int)rowIds.size(); ++i)
+    if (i != except && SameNoCase(rowIds[i], id)) return true;
+  return false;
+}
 
 std::wstring NewProtocolId(const std::vector<std::wstring>& rowIds) {
   for (int n = 0;; ++n) {
@@ -192,7 +198,6 @@ std::wstring NxdProtocolSection::ShowValue(Qz_DOMElement* protocol, const std::w
     value = attr->GetValue().GetString();
   else if (SameNoCase(caption, L"Driver_Ver") || SameNoCase(caption, L"ExtAPI_Ver"))
     value = L"10000";
-  if (!value.empty()) protocol->AddAttrStr(caption.c_str(), value.c_str());
   return value;
 }
 

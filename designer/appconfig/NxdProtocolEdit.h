@@ -57,9 +57,11 @@ std::wstring DriverNameOf(const NxdDriverList& drivers, const std::wstring& modu
 
 // "file", "http" and "https" (any case).
 bool IsBuiltInProtocol(const std::wstring& id);
-// A row may be deleted when it is not the first of the sorted list and not
+// A row (any row of the list, the first too) may be deleted when it is not
 // a built-in protocol.
 bool CanDeleteProtocolRow(int row, const std::wstring& id);
+// Another row than except has that ID (any case).
+bool IsProtocolIdTaken(const std::vector<std::wstring>& rowIds, int except, const std::wstring& id);
 // "HttpAdp" + the first number no row's ID is (any case).
 std::wstring NewProtocolId(const std::vector<std::wstring>& rowIds);
 
@@ -87,7 +89,8 @@ class NxdProtocolSection {
   // "u.dll", ".dll", then before "311" or else "310" (not at the start).
   static std::wstring RowName(const std::wstring& name);
   // The value a property item shows: the attribute ("10000" for an absent
-  // "Driver_Ver" or "ExtAPI_Ver"); a non-empty value is written back.
+  // "Driver_Ver" or "ExtAPI_Ver"). Showing changes nothing: only an edit
+  // writes into the element.
   static std::wstring ShowValue(Qz_DOMElement* protocol, const std::wstring& caption);
   // A property read only in the grid.
   static bool IsReadOnlyProperty(const std::wstring& caption);

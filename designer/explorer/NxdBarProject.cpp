@@ -685,6 +685,20 @@ int CBarProject::FillStyleItems() {
   return 1;
 }
 
+int CBarProject::FillProtocolItems() {
+  CNxdTreeView* tree = GetDataTree();
+  if (!tree || !m_pProject || !m_pProject->GetStartXml()) return 0;
+  HTREEITEM folder = tree->FindItem(TVI_ROOT, kExpProtocols, nullptr, FALSE);
+  if (!folder) return 0;
+  NxdExplorerItem model;
+  NxdFormReader(Host()->GetComponentImages()).FillProtocols(&model, m_pProject->GetStartXml());
+  NxdExplorerItem* fresh = model.FindKindValue(kExpProtocols, -1);
+  tree->DeleteChildItems(folder);
+  if (fresh)
+    for (auto& child : fresh->children) InsertModel(tree, folder, *child, TVI_LAST);
+  return 1;
+}
+
 int CBarProject::FillGlobalVariables() {
   CNxdTreeView* tree = GetGlobalTree();
   if (!tree || !m_pProject || !m_pProject->m_pGlobal) return 0;

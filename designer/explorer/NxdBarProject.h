@@ -443,6 +443,8 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   int FillServiceObjects();
   // The Style branch of the Global tree again from the runtime's templates.
   int FillStyleItems();
+  // The Data tree's Protocols branch rebuilt from the Start XML.
+  int FillProtocolItems();
   HTREEITEM AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, HTREEITEM parent);
 
   // ===== Opening and closing (NxdBarProject.cpp) =====

@@ -309,6 +309,7 @@ void CBarProject::OnEditItem() {
       int answer = host->RunItemEditor(action.editor, tree, item, text, kind);
       if (answer == IDOK && action.editor == kEditorGlobalVar) FillGlobalVariables();
       if (answer == IDOK && action.editor == kEditorStyle) FillStyleItems();
+      if (answer == IDOK && action.editor == kEditorProtocol) FillProtocolItems();
       if (answer == IDOK && action.editor == kEditorImageRes) {
         HTREEITEM images = tree->GetItemKind(item) == kExpImages ? item : tree->FindAncestorOfKind(item, kExpImages);
         if (images) FillImageItems(tree, images);

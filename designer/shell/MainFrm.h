@@ -82,6 +82,10 @@ class CMainFrame : public CXTPMDIFrameWnd {
   // The same for a project record whose Start XML is loaded, with the
   // project's component templates ("<project>_ct.xml") read anew first.
   void ReloadProjectComponents(ProjectRecord* record);
+  // After the style templates changed: every open form and its components
+  // take their fonts again and are repainted with the templates' colours,
+  // and the property bar's style choices are rebuilt. The number of forms.
+  int ApplyFormFonts();
   // Project close: toolbar, registry and toolbox emptied.
   void ClearProjectComponents();
   // Rebuilds the toolbox from the registry and the template list (also

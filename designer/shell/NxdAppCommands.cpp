@@ -6,6 +6,8 @@
 #include "NxdDlgNewJsScript.h"
 #include "CDlgNewMenu.h"
 #include "CDlgNewStyle.h"
+#include "NxdProtocolEditor.h"
+#include "NxdStyleEditor.h"
 #include "NxdNewForm.h"
 #include "NxdNewFormWizard.h"
 #include "NxdProject.h"
@@ -21,7 +23,7 @@ const int kScriptKind = 7;
 const UINT kAboutPicture = 7002;  // the start-up picture, shown smaller
 
 // The items of "Make New ..." that have their editor in the designer.
-enum FileNewTarget { kNoTarget, kFormWizard, kNewScript, kNewImageResource, kNewMenu, kNewStyle };
+enum FileNewTarget { kNoTarget, kFormWizard, kNewScript, kNewImageResource, kNewMenu, kNewStyle, kNewProtocol };
 
 FileNewTarget TargetOf(int page, int code) {
   if (page == 0 && code == 1) return kFormWizard;
@@ -29,6 +31,7 @@ FileNewTarget TargetOf(int page, int code) {
   if (page == 2 && code == 12) return kNewImageResource;
   if (page == 2 && code == 23) return kNewMenu;
   if (page == 2 && code == 22) return kNewStyle;
+  if (page == 1 && code == 13) return kNewProtocol;
   return kNoTarget;
 }
 
@@ -107,8 +110,12 @@ void CNxd320App::OnFileNew() {
     }
     case kNewStyle: {
       CBarProject& bar = g_pMainFrame->GetProjectBar();
-      CDlgNewStyle styles(g_pMainFrame, bar.GetCurrentProject());
-      if (styles.DoModal() == IDOK) bar.FillStyleItems();
+      if (NxdRunStyleEditor(g_pMainFrame, bar.GetCurrentProject(), nullptr) == IDOK) bar.FillStyleItems();
+      break;
+    }
+    case kNewProtocol: {
+      CBarProject& bar = g_pMainFrame->GetProjectBar();
+      if (NxdRunProtocolEditor(g_pMainFrame, bar.GetCurrentProject(), L"") == IDOK) bar.FillProtocolItems();
       break;
     }
     case kNoTarget:

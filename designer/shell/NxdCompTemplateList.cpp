@@ -5,6 +5,8 @@
 #include <qz/QzXml.h>
 
 #include "NxdShellServices.h"
+#include "NxdShellUtil.h"
+#include "NxdXmlText.h"
 
 namespace {
 
@@ -16,6 +18,15 @@ bool IsPlainFileName(const CString& name) {
   for (int i = 0; i < name.GetLength(); ++i)
     if (name[i] < 32) return false;
   return true;
+}
+
+// The document parser keeps what it read of a cut file; a file of templates
+// counts as read only when its text is whole XML.
+bool IsWholeXml(const Qz_Buffer& bytes, UINT cp) {
+  int bom = NxdByteOrderMark(bytes.GetData(), (size_t)bytes.GetLength());
+  Qz_WString text = DecodeTextBytes(bytes, bom ? 0 : qz_resolvecodepage(cp));
+  NxdXmlText check;
+  return check.Parse(std::wstring(text.GetString(), text.GetLength())) != 0;
 }
 
 }  // namespace
@@ -96,7 +107,7 @@ int Qz_NxdCompTemplateList::LoadProjectTemplates(LPCWSTR projectName) {
   Qz_Buffer bytes;
   if (Qz_File::ReadFile(path, bytes) <= 0) return -1;
   Qz_XmlDOM doc(GetShellServices()->GetDefaultCodePage());
-  if (!doc.LoadXML(bytes)) return -1;
+  if (!doc.LoadXML(bytes) || !IsWholeXml(bytes, doc.GetCodePage())) return -1;
   for (int n = 0;; ++n) {
     const Qz_DOMElement* e = doc.FindTagRecurs(L"template", n);
     if (!e) break;

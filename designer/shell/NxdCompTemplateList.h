@@ -50,8 +50,8 @@ class Qz_NxdCompTemplateList {
   const std::vector<CString>& GetCategories() const { return m_categories; }
 
   // Adds the templates of the project's file; the number of records, -1
-  // when it cannot be read or parsed, or the project name is not a plain
-  // file name.
+  // (nothing added) when it cannot be read, is not whole XML, or the
+  // project name is not a plain file name.
   int LoadProjectTemplates(LPCWSTR projectName);
   // Writes the file; the number of records, -1 when the name is not a plain
   // file name or the write fails.

@@ -1,6 +1,7 @@
 // The main frame's Design commands and project commands.
 #include "NxdFrameCommands.h"
 
+#include "CDlgEditCompTemplate.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdDlgEditTemplate.h"
@@ -17,6 +18,14 @@ int NxdProjectDialogs::FtpUpload(BOOL wholeProject, LPCWSTR text) {
   auto* frame = dynamic_cast<CMainFrame*>(m_owner);
   if (!frame) return IDCANCEL;
   return frame->GetBarHost().RunFtpUpload(nullptr, nullptr, text, wholeProject);
+}
+
+int NxdProjectDialogs::EditComponentTemplates(ProjectRecord* project) {
+  auto* frame = dynamic_cast<CMainFrame*>(m_owner);
+  if (!frame || !project) return IDCANCEL;
+  CDlgEditCompTemplate dialog(frame, project->m_strName, project->GetCodePage(), &frame->GetComponentRegistry());
+  dialog.SetPreviewGlobal(project->m_pGlobal);
+  return (int)dialog.DoModal();
 }
 
 CDlgAddTemplate::CDlgAddTemplate(CWnd* parent) : CDialog(IDD_ADD_TEMPLATE, parent) {}

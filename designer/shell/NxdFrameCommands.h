@@ -10,15 +10,16 @@
 
 class CMainFrame;
 
-// The dialogs as far as they are built here: "Add to Template" (32005) and
-// "Custom Form Templates" (32010).
+// The dialogs as far as they are built here: "Add to Template" (32005),
+// "Custom Form Templates" (32010) and "Component Template" (32011).
 class NxdProjectDialogs : public INxdProjectDialogs {
  public:
   explicit NxdProjectDialogs(CWnd* owner) : m_owner(owner) {}
   int AddTemplate(CString& name, CString& description) override;
   // The dialogs of parts not built yet tell the user so and answer IDCANCEL.
   int MakeShortcut(ProjectRecord*) override { return NotAvailable(L"Make Shortcut"); }
-  int EditComponentTemplates(ProjectRecord*) override { return NotAvailable(L"Edit Component Template"); }
+  // "Component Template" on the project's templates and the frame's registry.
+  int EditComponentTemplates(ProjectRecord* project) override;
   int CustomFormTemplates() override;
   // "Ftp Upload" of the whole project (the frame's bar host collects the files).
   int FtpUpload(BOOL wholeProject, LPCWSTR text) override;

@@ -1,18 +1,32 @@
 // The Start XML editors opened from the project explorer: the image
 // resource dialog (a group's new resource, the images of an Images item,
-// the project's or a group's, a form's own images) and the menu editor.
+// the project's or a group's, a form's own images), the menu, protocol and
+// style editors.
 #include <CDlgNewImageRes.h>
 #include <CDlgNewMenu.h>
 #include <CDlgNewStyle.h>
 #include <qz/QzProject.h>
 
 #include "MainFrm.h"
+#include "NxdChildView.h"
 #include "NxdFrameBarHost.h"
 #include "NxdProjectItems.h"
+#include "NxdProtocolEditor.h"
+#include "NxdStyleEditor.h"
 #include "NxdTreeCommands.h"
 #include "NxdTreeView.h"
 
 namespace {
+
+// A component and, inside containers, everything it holds take their fonts again.
+void ChangeFonts(Qz_Component* component) {
+  if (!component) return;
+  component->ChangeFont();
+  Qz_Container* container = dynamic_cast<Qz_Container*>(component);
+  Qz_ComponentWrapperList* list = container ? container->GetWrapperList() : nullptr;
+  for (int i = 0; list && i < list->Count(); ++i)
+    if (list->GetAt(i)) ChangeFonts(list->GetAt(i)->GetComponent());
+}
 
 CString ResourceUrlOf(ProjectGroupItem* group, Qz_PlatformGlobal* global) {
   if (group && group->m_pAppGroup) {
@@ -23,6 +37,20 @@ CString ResourceUrlOf(ProjectGroupItem* group, Qz_PlatformGlobal* global) {
 }
 
 }  // namespace
+
+int CMainFrame::ApplyFormFonts() {
+  int forms = 0;
+  for (INxdDocFrame* frame : GetEditing().Windows().OpenFrames()) {
+    CChildView* view = frame ? dynamic_cast<CChildView*>(frame->GetView()) : nullptr;
+    if (!view) continue;
+    Qz_NxdMainForm& form = view->GetDesignPage_().GetMainForm();
+    ChangeFonts(&form);
+    if (HWND wnd = form.GetHandle()) ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    ++forms;
+  }
+  if (m_barProperty.m_hWnd) m_barProperty.RefreshStyleCombos();
+  return forms;
+}
 
 BOOL NxdFrameBarHost::HasOpenFormOrScript() {
   if (!m_pFrame) return FALSE;
@@ -100,11 +128,14 @@ int NxdFrameBarHost::RunItemEditor(int editor, CNxdTreeView* tree, HTREEITEM ite
     CDlgNewMenu dialog(m_pFrame, record);
     return (int)dialog.DoModal();
   }
+  if (editor == kEditorProtocol) {
+    ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
+    return NxdRunProtocolEditor(m_pFrame, record, text);
+  }
   if (editor == kEditorStyle) {
     ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
     if (!record) return IDCANCEL;
-    CDlgNewStyle dialog(m_pFrame, record, text);
-    return (int)dialog.DoModal();
+    return NxdRunStyleEditor(m_pFrame, record, text);
   }
   return INxdBarHost::RunItemEditor(editor, tree, item, text, value);
 }

@@ -6,12 +6,14 @@
 #include <qz/QzXml.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "NxdComponentTemplateEdit.h"
 #include "model_test_util.h"
 #include "shell_test_util.h"
 
 namespace te = NxdCompTemplateRules;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -137,6 +139,62 @@ TEST(ComponentTemplate, TheProjectFileRoundTrips) {
   EXPECT_EQ(first, shelltest::ReadBytes(folder.path() / L"Again_ct.xml"));
   EXPECT_STREQ(L"Id=Button0, Width=200, Height=40, Font=Tahoma,9,Bold,Italic, Text=OK",
                te::Description(*read.Find(L"Wide", L"Buttons")));
+}
+
+
+// What the editor starts from: a missing or empty file is an empty list;
+// a file that is cut, not XML or not a template list with a broken end is
+// refused with its path named, and stays as it was (the editor never
+// writes over it); a whole file gives its templates.
+TEST(ComponentTemplate, TheEditorRefusesAFileThatDoesNotReadWhole) {
+  shelltest::TempFolder folder(L"nxd_ct_editload");
+  modeltest::RecordingServices services(folder.path().wstring());
+  Qz_NxdCompTemplateList whole;
+  whole.AddTemplate(L"Common", L"Plain", L"Edit", L"", L"3", {{L"Text", L"a"}}, nullptr);
+  ASSERT_EQ(1, whole.SaveProjectTemplates(L"Whole", 65001));
+  const std::string good = shelltest::ReadBytes(folder.path() / L"Whole_ct.xml");
+  struct Case {
+    const wchar_t* project;
+    const char* bytes;  // null: no file
+    int loaded, count;
+  } cases[] = {
+      {L"Missing", nullptr, 1, 0},
+      {L"Empty", "", 1, 0},
+      {L"Whole", good.c_str(), 1, 1},
+      {L"Cut", "<?xml version=\"1.0\"?><UserComponentTemplateList><template category=\"Common\" Title=\"A\"", 0, 0},
+      {L"Unclosed", "<UserComponentTemplateList><template category=\"Common\" Title=\"A\" Component=\"Edit\">"
+                    "<props Text=\"x\"/></template>", 0, 0},
+      {L"NotXml", "this is no template list", 0, 0},
+  };
+  for (const Case& c : cases) {
+    fs::path path = folder.path() / (std::wstring(c.project) + L"_ct.xml");
+    if (c.bytes && std::wstring(c.project) != L"Whole") shelltest::WriteBytes(path, std::string(c.bytes));
+    Qz_NxdCompTemplateList list;
+    list.AddTemplate(L"Common", L"Stale", L"Edit", L"", L"1", {}, nullptr);
+    CString error;
+    EXPECT_EQ(c.loaded, te::LoadForEditing(list, c.project, error)) << c.project;
+    EXPECT_EQ(c.count, list.GetCount()) << c.project;
+    if (c.loaded) {
+      EXPECT_TRUE(error.IsEmpty()) << c.project;
+    } else {
+      EXPECT_NE(-1, error.Find(path.wstring().c_str())) << (LPCWSTR)error;
+      EXPECT_EQ(std::string(c.bytes), shelltest::ReadBytes(path)) << c.project;
+    }
+  }
+  CString error;
+  Qz_NxdCompTemplateList list;
+  EXPECT_EQ(0, te::LoadForEditing(list, L"..\\outside", error));
+  EXPECT_FALSE(error.IsEmpty());
+}
+
+// A grid edit sets the named property (letter case aside) in its place, or
+// appends it; the description follows.
+TEST(ComponentTemplate, SetPropertyReplacesInPlaceOrAppends) {
+  ComponentTemplate t;
+  t.properties = {{L"Width", L"200"}, {L"Height", L"40"}};
+  te::SetProperty(t, L"width", L"50");
+  te::SetProperty(t, L"Text", L"OK");
+  EXPECT_STREQ(L"Width=50, Height=40, Text=OK", te::Description(t));
 }
 
 }  // namespace

@@ -110,9 +110,14 @@ TEST(ProtocolEdit, DriversIdsAndDeletableRows) {
     int row;
     const wchar_t* id;
     bool deletable;
-  } rows[] = {{0, L"abc", false}, {1, L"file", false}, {2, L"HTTP", false}, {3, L"https", false},
-              {1, L"abc", true},  {4, L"httpsx", true}};
+  } rows[] = {{0, L"abc", true}, {1, L"file", false}, {2, L"HTTP", false}, {3, L"https", false},
+              {1, L"abc", true},  {4, L"httpsx", true}, {-1, L"abc", false}, {0, L"File", false}};
   for (const Row& r : rows) EXPECT_EQ(r.deletable, CanDeleteProtocolRow(r.row, r.id)) << r.row << r.id;
+  // an ID another row has is taken (letter case aside), the row's own is not
+  const std::vector<std::wstring> taken = {L"file", L"HttpAdp0", L"db"};
+  EXPECT_TRUE(IsProtocolIdTaken(taken, 2, L"httpadp0"));
+  EXPECT_FALSE(IsProtocolIdTaken(taken, 1, L"HTTPADP0"));
+  EXPECT_FALSE(IsProtocolIdTaken(taken, -1, L"orders"));
 }
 
 namespace {
@@ -184,8 +189,8 @@ TEST(ProtocolEdit, GridValues) {
     const wchar_t *caption, *value;
   } shows[] = {{L"Driver_Ver", L""}, {L"ExtAPI_Ver", L"10000"}, {L"CodePage", L""}, {L"Name", L"VaZadoDUDiz320U.dll"}};
   for (const Show& s : shows) EXPECT_EQ(s.value, NxdProtocolSection::ShowValue(db, s.caption)) << s.caption;
-  EXPECT_EQ(L"<protocol id=\"db\" name=\"VaZadoDUDiz320U.dll\" Driver_Ver=\"\" ExtAPI_Ver=\"10000\"/>", XmlOf(db))
-      << "an absent version reads 10000 and is written back; a present empty one stays empty";
+  EXPECT_EQ(L"<protocol id=\"db\" name=\"VaZadoDUDiz320U.dll\" Driver_Ver=\"\"/>", XmlOf(db))
+      << "an absent version reads 10000 but showing writes nothing; a present empty one stays empty";
   EXPECT_TRUE(NxdProtocolSection::IsReadOnlyProperty(L"RecvHttpStr"));
   EXPECT_FALSE(NxdProtocolSection::IsReadOnlyProperty(L"Driver_ID"));
 

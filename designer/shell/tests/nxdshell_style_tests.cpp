@@ -14,6 +14,8 @@
 #include "CDlgNewStyle.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdChildView.h"
+#include "propgrid/PropertyGrid.h"
 #include "NxdExplorerItems.h"
 #include "NxdNewFormWizardRes.h"
 #include "NxdProject.h"
@@ -51,6 +53,13 @@ class StyleEditorDesigner : public ::testing::Test {
     if (HasFatalFailure()) return;
     folder = new shelltest::TempFolder(L"nxd_style");
     modeltest::CopyFixture(folder->path() / L"project");
+    // the main form's button takes the style "Title"
+    fs::path form = folder->path() / L"project" / L"forms" / L"main.xml";
+    std::string text = shelltest::ReadBytes(form);
+    const std::string button = "<Button Id=\"Button0\" Left=\"8\" Top=\"8\" Width=\"104\" Height=\"24\"";
+    size_t at = text.find(button);
+    if (at != std::string::npos) text.insert(at + button.size(), " Style=\"Title\"");
+    shelltest::WriteBytes(form, text);
     fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"StyleFixture", &record);
   }
   static void TearDownTestSuite() {
@@ -177,6 +186,97 @@ TEST_F(StyleEditorDesigner, FileNewOpensTheEditor) {
   EXPECT_FALSE(editor.TimedOut());
   EXPECT_EQ(L"Default,style0,Title,Title0", rows);
   EXPECT_EQ(0, selected);
+}
+
+// A form open in the designer follows the templates saved with OK: its
+// button of the style "Title" takes the template's new font and colour.
+TEST_F(StyleEditorDesigner, AnOpenFormShowsTheSavedStyle) {
+  CNxdTreeView* apps = g_pMainFrame->GetProjectBar().GetApplicationsTree();
+  HTREEITEM group = fwtest::FindChild(apps, TVI_ROOT, L"Main");
+  ASSERT_NE(nullptr, group);
+  HTREEITEM item = nullptr;
+  for (HTREEITEM c = apps->GetChildItem(group); c && !item; c = apps->GetSiblingItem(c, FALSE))
+    if (apps->GetItemText(c).CompareNoCase(L"main") == 0) item = c;
+  CChildView* view = fwtest::OpenFormItem(apps, item);
+  ASSERT_NE(nullptr, view);
+  Qz_ComponentWrapper* wrapper = view->GetDesignPage_().GetMainForm().FindComponent(L"Button0");
+  ASSERT_NE(nullptr, wrapper);
+  Qz_Component* button = wrapper->GetComponent();
+  ASSERT_NE(nullptr, button);
+  ASSERT_NE(nullptr, button->GetHandle());
+  auto face = [&]() {
+    LOGFONTW font = {};
+    HFONT shown = (HFONT)::SendMessageW(button->GetHandle(), WM_GETFONT, 0, 0);
+    if (shown) ::GetObjectW(shown, sizeof font, &font);
+    return std::wstring(font.lfFaceName);
+  };
+  EXPECT_EQ(L"Tahoma", face());
+  std::wstring font, fixedFont;
+  bool fontItems = false;
+  ASSERT_TRUE(EditStyle(L"Title", [&](HWND dialog, CDlgNewStyle* styles) {
+    // the fonts are font items: a described font as its text, a default one
+    // as the item's face at 9 points
+    fontItems = dynamic_cast<CPropertyGridItemFont*>(styles->GridItem(L"Font")) &&
+                dynamic_cast<CPropertyGridItemFont*>(styles->GridItem(L"FixedFont"));
+    font = (LPCWSTR)styles->GridItem(L"Font")->GetValue();
+    fixedFont = (LPCWSTR)styles->GridItem(L"FixedFont")->GetValue();
+    styles->GridItem(L"Font")->OnValueChanged(L"Courier New,14,Bold");
+    styles->GridItem(L"TextColor")->OnValueChanged(L"#FF0000");
+    vqtest::PumpFor(30);
+    Click(dialog, IDOK);
+  }));
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(fontItems);
+  EXPECT_EQ(L"Tahoma,12,Bold", font);
+  EXPECT_EQ(L"Terminal,9", fixedFont);
+  EXPECT_EQ(L"Courier New", face()) << "the open form took the template's font";
+  EXPECT_EQ(RGB(255, 0, 0), button->GetRealColor());
+  fs::create_directories(fs::current_path().parent_path() / L"screens");
+  vqtest::CaptureWindowPng(view->GetChildFrame()->m_hWnd,
+                           (fs::current_path().parent_path() / L"screens" / L"style_open_form.png").wstring());
+  fwtest::CloseFormWindow(view);
+}
+
+// The preview: the sample form of the temporary project shows the selected
+// template and follows its edits before OK; Cancel leaves the project's
+// templates as they were.
+TEST_F(StyleEditorDesigner, ThePreviewShowsTheEditedTemplate) {
+  const std::string before = shelltest::ReadBytes(StartXml());
+  bool shown = false;
+  std::wstring formFont, styleOfForm;
+  COLORREF formText = 0;
+  Qz_StyleTemplate* title = record->m_pGlobal->GetStyleTemplateList()->GetSafeItem(L"Title");
+  ASSERT_NE(nullptr, title);
+  const std::wstring titleFont = title->GetFont(QZ_STYLEFONT_NORMAL).GetStr().GetString();
+  ASSERT_TRUE(EditStyle(L"Title", [&](HWND dialog, CDlgNewStyle* styles) {
+    shown = vqtest::PumpUntil([&] { return styles->GetPreviewForm() != nullptr; }, 20000);
+    if (!shown) {
+      Click(dialog, IDCANCEL);
+      return;
+    }
+    Qz_MainForm* form = styles->GetPreviewForm();
+    styles->GridItem(L"Font")->OnValueChanged(L"Courier New,14");
+    styles->GridItem(L"TextColor")->OnValueChanged(L"#FF0000");
+    vqtest::PumpFor(100);
+    Qz_Variant style;
+    form->GetProperty(L"Style", nullptr, style);
+    styleOfForm = style.ToString().GetString();
+    formText = form->GetRealColor();
+    Qz_FontInfo font;
+    form->GetFont(font, 1);
+    formFont = font.GetStr().GetString();
+    fs::create_directories(fs::current_path().parent_path() / L"screens");
+    vqtest::CaptureWindowPng(dialog, (fs::current_path().parent_path() / L"screens" / L"style_preview.png").wstring());
+    Click(dialog, IDCANCEL);
+  }));
+  ASSERT_TRUE(shown) << "the temporary project loaded and the sample form was made";
+  EXPECT_EQ(L"Title", styleOfForm);
+  EXPECT_EQ(RGB(255, 0, 0), formText);
+  EXPECT_EQ(L"Courier New,14", formFont);
+  EXPECT_EQ(before, shelltest::ReadBytes(StartXml()));
+  title = record->m_pGlobal->GetStyleTemplateList()->GetSafeItem(L"Title");
+  ASSERT_NE(nullptr, title);
+  EXPECT_EQ(titleFont, title->GetFont(QZ_STYLEFONT_NORMAL).GetStr().GetString()) << "Cancel keeps the project's";
 }
 
 }  // namespace

@@ -1,0 +1,246 @@
+// The component template editor in the designer on a copy of the fixture
+// project, opened by the frame's "Edit Component Template" command and
+// driven by messages: templates listed by category, a property edit, a
+// rename, a new template with its proposed IDs, a deleted category; OK
+// writes the project's template file and the toolbox takes the templates
+// again. Cancel writes nothing, OK without changes keeps the file byte for
+// byte, and a file that does not read whole is refused and left as it is.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <tk/propgrid.h>
+
+#include <filesystem>
+
+#include "CDlgEditCompTemplate.h"
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdCompTemplateList.h"
+#include "NxdProject.h"
+#include "formwindow_test_support.h"
+#include "model_test_util.h"
+#include "propgrid/PropertyGrid.h"
+#include "resource.h"
+#include "shell_test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const wchar_t kProject[] = L"CtEditFixture";
+
+const char kTemplates[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<UserComponentTemplateList>\r\n"
+    "\t<template category=\"Common\" Title=\"BigButton\" Component=\"Button\" Image=\"\" ImageID=\"2\">\r\n"
+    "\t\t<props Width=\"200\" Height=\"40\" Text=\"Go\"/>\r\n"
+    "\t</template>\r\n"
+    "\t<template category=\"Edits\" Title=\"NameEdit\" Component=\"Edit\" Image=\"\" ImageID=\"3\">\r\n"
+    "\t\t<props Text=\"name\"/>\r\n"
+    "\t</template>\r\n"
+    "</UserComponentTemplateList>\r\n";
+
+vqtest::WindowQuery Query(LPCWSTR caption) {
+  vqtest::WindowQuery q;
+  q.className = L"#32770";
+  q.caption = caption;
+  return q;
+}
+
+std::wstring Text(HWND w, int id) {
+  wchar_t text[260] = {};
+  ::GetDlgItemTextW(w, id, text, 260);
+  return text;
+}
+
+void Click(HWND dialog, int id) {
+  ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, id));
+  vqtest::PumpFor(30);
+}
+
+// The categories and their templates as "Category:title,title;...".
+std::wstring Listed(CDlgEditCompTemplate* editor) {
+  std::wstring text;
+  CTkPropertyGridItems* categories = editor->GetListGrid()->GetCategories();
+  for (int i = 0; i < categories->GetCount(); ++i) {
+    CXTPPropertyGridItem* c = categories->GetAt(i);
+    text += (i ? L";" : L"") + std::wstring((LPCWSTR)c->GetCaption()) + L":";
+    for (int k = 0; k < c->GetChildren()->GetCount(); ++k)
+      text += (k ? L"," : L"") + std::wstring((LPCWSTR)c->GetChildren()->GetAt(k)->GetCaption());
+  }
+  return text;
+}
+
+class ComponentTemplateEditorDesigner : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fwtest::StartMainFrame();
+    if (HasFatalFailure()) return;
+    folder = new shelltest::TempFolder(L"nxd_ctedit");
+    modeltest::CopyFixture(folder->path() / L"project");
+    fwtest::OpenProject(folder->path() / L"project" / L"start.xml", kProject, &record);
+  }
+  static void TearDownTestSuite() {
+    ::DeleteFileW(TemplateFile().c_str());
+    if (g_pMainFrame) g_pMainFrame->GetProjectBar().CloseProject();
+    delete folder;
+    folder = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(nullptr, record);
+    shelltest::WriteBytes(TemplateFile(), kTemplates);
+    CDlgEditCompTemplateNew::s_strLastType.Empty();
+  }
+  static fs::path TemplateFile() { return Qz_NxdCompTemplateList::GetTemplatePath(kProject).GetString(); }
+
+  // The frame's command with the editor driven by step; whether it was driven.
+  static bool Edit(const std::function<void(HWND, CDlgEditCompTemplate*)>& step) {
+    vqtest::DialogDriver driver(Query(L"Component Template"), [&](HWND dialog) {
+      step(dialog, static_cast<CDlgEditCompTemplate*>(CWnd::FromHandlePermanent(dialog)));
+    }, 30000);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_COMPONENT_TEMPLATE);
+    vqtest::PumpFor(100);
+    return driver.Driven() && !driver.TimedOut();
+  }
+
+  static shelltest::TempFolder* folder;
+  static ProjectRecord* record;
+};
+shelltest::TempFolder* ComponentTemplateEditorDesigner::folder = nullptr;
+ProjectRecord* ComponentTemplateEditorDesigner::record = nullptr;
+
+TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
+  std::wstring listed, idShown, typeShown, width, proposed, reproposed, afterAdd, afterDelete, question;
+  BOOL typeEnabled = TRUE;
+  bool previewed = false, tableItem = false;
+  RECT before = {}, after = {}, area = {};
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
+    ASSERT_NE(nullptr, editor);
+    listed = Listed(editor);
+    editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Common", L"BigButton"), TRUE);
+    vqtest::PumpFor(30);
+    idShown = Text(dialog, IDC_CT_ID);
+    typeShown = Text(dialog, IDC_CT_TYPE);
+    typeEnabled = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_CT_TYPE));
+    ASSERT_NE(nullptr, editor->PropertyItem(L"Width"));
+    width = (LPCWSTR)editor->PropertyItem(L"Width")->GetValue();
+    // the preview: the template's component, 200 x 40, centred; its whole
+    // property table in the grid
+    previewed = editor->GetPreviewComponent() != nullptr;
+    tableItem = editor->PropertyItem(L"Align") != nullptr;
+    if (previewed) before = editor->GetPreviewComponent()->GetComponent()->GetRect();
+    editor->PropertyItem(L"Width")->OnValueChanged(L"50");
+    if (previewed) {
+      after = editor->GetPreviewComponent()->GetComponent()->GetRect();
+      HWND form = ::GetParent(editor->GetPreviewComponent()->GetComponent()->GetHandle());
+      ::GetClientRect(form, &area);
+    }
+    // the rename happens when the ID field loses the focus
+    ::SetDlgItemTextW(dialog, IDC_CT_ID, L"WideButton");
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_CT_ID, EN_KILLFOCUS), (LPARAM)::GetDlgItem(dialog, IDC_CT_ID));
+
+    vqtest::DialogDriver ask(Query(L"New Component Template"), [&](HWND add) {
+      proposed = Text(add, IDC_CT_ID);
+      HWND types = ::GetDlgItem(add, IDC_CT_TYPE);
+      ::SendMessageW(types, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)L"Static");
+      ::SendMessageW(add, WM_COMMAND, MAKEWPARAM(IDC_CT_TYPE, CBN_SELCHANGE), (LPARAM)types);
+      reproposed = Text(add, IDC_CT_ID);
+      fs::create_directories(fs::current_path().parent_path() / L"screens");
+      ::RedrawWindow(add, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      vqtest::PumpFor(150);
+      vqtest::CaptureWindowPng(add, (fs::current_path().parent_path() / L"screens" / L"new_component_template.png").wstring());
+      ::PostMessageW(add, WM_COMMAND, IDOK, 0);
+    }, 20000);
+    Click(dialog, IDC_CT_ADD);
+    EXPECT_TRUE(ask.Driven());
+    afterAdd = Listed(editor);
+
+    editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Edits"), TRUE);
+    vqtest::PumpFor(30);
+    {
+      vqtest::MessageBoxAnswerer yes(IDYES);
+      Click(dialog, IDC_CT_DELETE);
+      question = yes.LastText();
+    }
+    afterDelete = Listed(editor);
+    vqtest::PumpFor(200);
+    fs::create_directories(fs::current_path().parent_path() / L"screens");
+    editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Common", L"WideButton"), TRUE);
+    vqtest::PumpFor(100);
+    vqtest::CaptureWindowPng(dialog, (fs::current_path().parent_path() / L"screens" / L"component_template.png").wstring());
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(L"Common:BigButton;Edits:NameEdit", listed);
+  EXPECT_EQ(L"BigButton", idShown);
+  EXPECT_EQ(L"Button", typeShown);
+  EXPECT_FALSE(typeEnabled);
+  EXPECT_EQ(L"200", width);
+  ASSERT_TRUE(previewed);
+  EXPECT_TRUE(tableItem) << "a property the template does not hold";
+  EXPECT_EQ(200, before.right - before.left);
+  EXPECT_EQ(40, before.bottom - before.top);
+  EXPECT_EQ(50, after.right - after.left) << "the edit reached the component";
+  EXPECT_EQ((area.right - 50) / 2, after.left) << "centred again";
+  EXPECT_EQ((area.bottom - 40) / 2, after.top);
+  EXPECT_EQ(L"ct_Button2", proposed) << "the first type and the template count";
+  EXPECT_EQ(L"ct_Static0", reproposed);
+  EXPECT_EQ(L"Common:WideButton,ct_Static0;Edits:NameEdit", afterAdd);
+  EXPECT_EQ(L"Delete the selected category and all of its child ?", question);
+  EXPECT_EQ(L"Common:WideButton,ct_Static0", afterDelete);
+
+  const std::string file = shelltest::ReadBytes(TemplateFile());
+  EXPECT_NE(std::string::npos, file.find("<template category=\"Common\" Title=\"WideButton\" Component=\"Button\" "
+                                         "Image=\"\" ImageID=\"2\">"))
+      << file;
+  EXPECT_NE(std::string::npos, file.find("<props Width=\"50\" Height=\"40\" Text=\"Go\"/>")) << file;
+  EXPECT_NE(std::string::npos, file.find("Title=\"ct_Static0\" Component=\"Static\" Image=\"\" ImageID=\"8\""))
+      << file;
+  EXPECT_EQ(std::string::npos, file.find("NameEdit")) << file;
+  // the frame's list (and with it the toolbox) was read again from the file
+  Qz_NxdCompTemplateList& frameList = g_pMainFrame->GetComponentTemplates();
+  ASSERT_EQ(2, frameList.GetCount());
+  EXPECT_NE(nullptr, frameList.Find(L"WideButton", L"Common"));
+  EXPECT_NE(nullptr, frameList.Find(L"ct_Static0", L"Common"));
+  EXPECT_EQ(L"Static", CDlgEditCompTemplateNew::s_strLastType) << "the next new template starts with it";
+}
+
+TEST_F(ComponentTemplateEditorDesigner, CancelWritesNothingAndOkKeepsAnUnchangedFile) {
+  // the file as this designer writes it
+  Qz_NxdCompTemplateList list;
+  ASSERT_EQ(2, list.LoadProjectTemplates(kProject));
+  ASSERT_EQ(2, list.SaveProjectTemplates(kProject, record->GetCodePage()));
+  const std::string before = shelltest::ReadBytes(TemplateFile());
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
+    editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Common", L"BigButton"), TRUE);
+    vqtest::PumpFor(30);
+    editor->PropertyItem(L"Text")->OnValueChanged(L"Stop");
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_EQ(before, shelltest::ReadBytes(TemplateFile()));
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
+    editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Edits", L"NameEdit"), TRUE);
+    vqtest::PumpFor(30);
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(before, shelltest::ReadBytes(TemplateFile()));
+}
+
+TEST_F(ComponentTemplateEditorDesigner, AFileThatDoesNotReadWholeIsRefusedAndKept) {
+  const std::string cut(kTemplates, sizeof(kTemplates) / 2);
+  shelltest::WriteBytes(TemplateFile(), cut);
+  bool opened = false;
+  vqtest::DialogDriver editor(Query(L"Component Template"), [&](HWND dialog) {
+    opened = ::IsWindowVisible(dialog) != FALSE;
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }, 5000);
+  vqtest::MessageBoxAnswerer answer(IDOK);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_COMPONENT_TEMPLATE);
+  vqtest::PumpFor(100);
+  ASSERT_EQ(1, answer.Count());
+  EXPECT_NE(std::wstring::npos, answer.LastText().find(L"cannot be read whole")) << answer.LastText();
+  EXPECT_NE(std::wstring::npos, answer.LastText().find(TemplateFile().wstring())) << answer.LastText();
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(cut, shelltest::ReadBytes(TemplateFile()));
+}
+
+}  // namespace

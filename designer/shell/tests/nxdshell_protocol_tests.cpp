@@ -1,0 +1,204 @@
+// The protocol editor in the designer on a copy of the fixture project,
+// opened by the explorer's Edit on the Data tree's Protocols branch: the
+// component folder's modules are tried only after the user agreed (the
+// module-reading daemon is not beside this test program), the fake
+// adaptors "QzHttpAdp320u.dll" (from the program folder) and
+// "VaZadoDUDiz320u.dll" are found, a component module is not; a protocol
+// named with its version finds its adaptor by prefix; the driver pair is
+// kept in step; a taken ID is refused; showing a protocol writes nothing,
+// so the saved Start XML changes only where the user edited it.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <commctrl.h>
+#include <tk/propgrid.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "CDlgNewProtocol.h"
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdExplorerItems.h"
+#include "NxdProject.h"
+#include "NxdProtocolEditor.h"
+#include "NxdTreeView.h"
+#include "formwindow_test_support.h"
+#include "model_test_util.h"
+#include "shell_test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kHttpLine[] =
+    "<Protocol Id=\"http\" Name=\"QzHttpAdp320U\" Version=\"1000\" Timeout=\"30\" Retry=\"2\" OnError=\"Http_OnError\"/>";
+
+void Click(HWND dialog, int id) {
+  ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, id));
+  vqtest::PumpFor(30);
+}
+
+std::wstring Rows(HWND dialog) {
+  HWND list = ::GetDlgItem(dialog, IDC_PROTOCOL_LIST);
+  std::wstring rows;
+  for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+    wchar_t id[80] = {}, name[80] = {};
+    ListView_GetItemText(list, i, 0, id, 80);
+    ListView_GetItemText(list, i, 1, name, 80);
+    rows += (i ? L"," : L"") + std::wstring(id) + L"=" + name;
+  }
+  return rows;
+}
+
+std::wstring Value(CDlgNewProtocol* dialog, LPCWSTR caption) {
+  CXTPPropertyGridItem* item = dialog->GridItem(caption);
+  return item ? std::wstring((LPCWSTR)item->GetValue()) : L"<none>";
+}
+
+class ProtocolEditorDesigner : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fwtest::StartMainFrame();
+    if (HasFatalFailure()) return;
+    folder = new shelltest::TempFolder(L"nxd_protocols");
+    modeltest::CopyFixture(folder->path() / L"project");
+    fs::path adaptors = fs::current_path() / L"tests" / L"protocol_adaptors";
+    fs::create_directories(folder->path() / L"program");
+    fs::create_directories(folder->path() / L"components");
+    fs::copy_file(adaptors / L"QzHttpAdp320u.dll", folder->path() / L"program" / L"QzHttpAdp320u.dll");
+    fs::copy_file(adaptors / L"VaZadoDUDiz320u.dll", folder->path() / L"components" / L"VaZadoDUDiz320u.dll");
+    fs::copy_file(fs::current_path() / L"tests" / L"frame_modules" / L"BetaView320U.dll",
+                  folder->path() / L"components" / L"BetaView320U.dll");
+    fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"ProtocolFixture", &record);
+  }
+  static void TearDownTestSuite() {
+    if (g_pMainFrame) g_pMainFrame->GetProjectBar().CloseProject();
+    NxdProtocolModuleCache().clear();
+    delete folder;
+    folder = nullptr;
+  }
+  static fs::path StartXml() { return folder->path() / L"project" / L"start.xml"; }
+  static CNxdTreeView* Data() { return g_pMainFrame->GetProjectBar().GetDataTree(); }
+  static std::wstring Branch() {
+    HTREEITEM protocols = Data()->FindItem(TVI_ROOT, kExpProtocols, nullptr, FALSE);
+    std::wstring names;
+    for (HTREEITEM c = protocols ? Data()->GetChildItem(protocols) : nullptr; c; c = Data()->GetSiblingItem(c, FALSE))
+      names += (names.empty() ? L"" : L",") + std::wstring((LPCWSTR)Data()->GetItemText(c));
+    return names;
+  }
+
+  // The explorer's Edit on the Protocols branch, the dialog driven by step,
+  // with the program and component folders of this suite.
+  static bool Edit(const std::function<void(HWND, CDlgNewProtocol*)>& step) {
+    CBarProject& bar = g_pMainFrame->GetProjectBar();
+    bar.TabControl().SetCurSel(kTreeData);
+    HTREEITEM protocols = Data()->FindItem(TVI_ROOT, kExpProtocols, nullptr, FALSE);
+    EXPECT_NE(nullptr, protocols);
+    if (!protocols) return false;
+    Data()->GetTreeCtrl().SelectItem(protocols);
+    std::wstring program = theApp.m_programFolder, components = theApp.m_componentFolder;
+    theApp.m_programFolder = (folder->path() / L"program").wstring();
+    theApp.m_componentFolder = (folder->path() / L"components").wstring();
+    vqtest::WindowQuery q;
+    q.className = L"#32770";
+    q.caption = L"Protocols";
+    vqtest::DialogDriver driver(q, [&](HWND dialog) {
+      step(dialog, static_cast<CDlgNewProtocol*>(CWnd::FromHandlePermanent(dialog)));
+    }, 40000);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EDIT_ITEM);
+    vqtest::PumpFor(100);
+    theApp.m_programFolder = program;
+    theApp.m_componentFolder = components;
+    bar.TabControl().SetCurSel(kTreeApplications);
+    return driver.Driven() && !driver.TimedOut();
+  }
+
+  static shelltest::TempFolder* folder;
+  static ProjectRecord* record;
+};
+shelltest::TempFolder* ProtocolEditorDesigner::folder = nullptr;
+ProjectRecord* ProtocolEditorDesigner::record = nullptr;
+
+TEST_F(ProtocolEditorDesigner, AdaptorsFoundAndOnlyEditsSaved) {
+  const std::string before = shelltest::ReadBytes(StartXml());
+  ASSERT_NE(std::string::npos, before.find(kHttpLine));
+  ASSERT_TRUE(NxdProtocolModuleCache().empty());
+  std::wstring rows, httpTimeout, httpSecret, names, added, dbVersion, driverName, idAfterTaken, refusal;
+  BOOL idReadOnly = FALSE, deleteEnabled = TRUE;
+  vqtest::MessageBoxAnswerer yes(IDYES);
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    ASSERT_NE(nullptr, editor);
+    rows = Rows(dialog);
+    httpTimeout = Value(editor, L"Timeout");
+    httpSecret = Value(editor, L"Secret");
+    idReadOnly = editor->GridItem(L"Id")->GetReadOnly();
+    deleteEnabled = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_PROTOCOL_DELETE));
+    for (int i = 0; i < editor->GetAdaptors().Count(); ++i)
+      names += (i ? L"," : L"") + editor->GetAdaptors().NameAt(i);
+    Click(dialog, IDC_PROTOCOL_ADD);
+    added = Rows(dialog) + L" @" + std::to_wstring(editor->GetSelectedRow());
+    editor->GridItem(L"Name")->OnValueChanged(L"VaZadoDUDiz320");
+    vqtest::PumpFor(30);
+    dbVersion = Value(editor, L"Driver_Ver");
+    editor->GridItem(L"Driver_ID")->OnValueChanged(L"ODBC");
+    driverName = Value(editor, L"Driver_Name");
+    int answered = yes.Count();
+    editor->GridItem(L"Id")->OnValueChanged(L"HTTP");
+    yes.WaitForCount(answered + 1);
+    refusal = yes.LastText();
+    idAfterTaken = Value(editor, L"Id");
+    vqtest::PumpFor(200);
+    fs::create_directories(fs::current_path().parent_path() / L"screens");
+    vqtest::CaptureWindowPng(dialog, (fs::current_path().parent_path() / L"screens" / L"protocol_editor.png").wstring());
+    Click(dialog, IDOK);
+  }));
+  ASSERT_GE(yes.Count(), 2);
+  EXPECT_NE(std::wstring::npos, yes.Answered()[0].text.find(L"could not be read in a process of their own"))
+      << yes.Answered()[0].text;
+  EXPECT_EQ(L"http=QzHttpAdp320U", rows);
+  EXPECT_EQ(L"30", httpTimeout);
+  EXPECT_EQ(L"<none>", httpSecret) << "hidden properties are not listed";
+  EXPECT_TRUE(idReadOnly);
+  EXPECT_FALSE(deleteEnabled) << "a built-in protocol";
+  EXPECT_EQ(L"QzHttpAdp,VaZadoDUDiz", names) << "the component module is not an adaptor";
+  EXPECT_EQ(L"http=QzHttpAdp320U,HttpAdp0=QzHttpAdp @1", added);
+  EXPECT_EQ(L"10000", dbVersion);
+  EXPECT_EQ(L"KestruneOdbc", driverName);
+  EXPECT_EQ(L"The protocol ID \"HTTP\" is already used.", refusal);
+  EXPECT_EQ(L"HttpAdp0", idAfterTaken);
+
+  const std::string after = shelltest::ReadBytes(StartXml());
+  const std::string added_line =
+      "<Protocol Id=\"HttpAdp0\" Name=\"VaZadoDUDiz320\" Version=\"1000\" Driver_ID=\"ODBC\" Driver_Name=\"KestruneOdbc\"/>";
+  ASSERT_NE(std::string::npos, after.find(added_line)) << after;
+  // the section as it was, with the new protocol after it and nothing else
+  // (the Start XML's writer ends lines in CR LF)
+  auto section = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    size_t from = text.find("<Protocols>"), to = text.find("</Protocols>");
+    return from == std::string::npos || to == std::string::npos ? std::string() : text.substr(from, to - from);
+  };
+  EXPECT_EQ(section(before) + "\t" + added_line + "\n\t", section(after));
+  EXPECT_EQ(std::string::npos, after.find("Driver_Ver")) << "shown defaults are not written";
+  EXPECT_EQ(L"http,HttpAdp0", Branch());
+  EXPECT_EQ((std::vector<std::wstring>{L"QzHttpAdp320u.dll", L"VaZadoDUDiz320u.dll"}), NxdProtocolModuleCache());
+  EXPECT_TRUE(fs::exists(folder->path() / L"program" / L"nxd_dbadaptor.xml"));
+}
+
+TEST_F(ProtocolEditorDesigner, CancelWritesNothing) {
+  const std::string before = shelltest::ReadBytes(StartXml());
+  std::wstring rows;
+  vqtest::MessageBoxAnswerer none(IDNO);
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    Click(dialog, IDC_PROTOCOL_ADD);
+    Click(dialog, IDC_PROTOCOL_DELETE);
+    rows = Rows(dialog);
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_EQ(0, none.Count()) << "the adaptors found before are used again";
+  EXPECT_EQ(L"http=QzHttpAdp320U,HttpAdp0=VaZadoDUDiz320", rows);
+  EXPECT_EQ(before, shelltest::ReadBytes(StartXml()));
+}
+
+}  // namespace
