@@ -453,13 +453,17 @@ void Qz_NxdFormDlg::SelectAll()
   m_selection.RemoveAll();
   if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.RemoveAllTrackers(TRUE);
   Qz_NxdCompList* list = GetObjectList();
+  Qz_PtrList entries;
   for (int i = 0; list && i < list->Count(); ++i) {
     Qz_NxdCompItem* e = list->GetAt(i);
     if (e->Kind != NXD_OBJ_COMPONENT || e->Parent || !e->GetWrapper()) continue;
     m_selection.Add(e->GetWrapper());
-    if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.AddTracker(e);
+    entries.Add(e);
   }
-  if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.Invalidate();
+  if (m_foreCanvas.GetSafeHwnd()) {
+    m_foreCanvas.AddTrackers(entries);
+    m_foreCanvas.Invalidate();
+  }
   if (m_pView) m_pView->ShowMultiSelection(NXD_OBJ_COMPONENT);
 }
 

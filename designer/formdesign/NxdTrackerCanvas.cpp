@@ -510,6 +510,26 @@ int Qz_TrackerCanvas::AddTracker(Qz_NxdCompItem* entry)
   return index;
 }
 
+void Qz_TrackerCanvas::AddTrackers(const Qz_PtrList& entries)
+{
+  // No tracker is on the canvas yet and nothing was painted in between, so
+  // neither the search for an entry's tracker nor the erasing of the
+  // primary one before it is needed: the whole canvas paints once after.
+  for (int i = 0; i < entries.Count(); i++) {
+    CTracker* t = NewTracker();
+    if (m_trackers.Add(t) < 0) {
+      delete t;
+      continue;
+    }
+    t->Attach(static_cast<Qz_NxdCompItem*>(entries.GetItem(i)));
+    t->TakeEntryRect();
+    t->m_pGroup = &m_trackers;
+    t->SetPrimary(FALSE);
+    m_pPrimary = t;
+  }
+  if (m_pPrimary) m_pPrimary->SetPrimary(TRUE);
+}
+
 void Qz_TrackerCanvas::ResetPrimaryTracker()
 {
   if (m_trackers.Count() == 0) m_trackers.Add(NewTracker());

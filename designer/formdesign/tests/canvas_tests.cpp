@@ -260,6 +260,30 @@ TEST_F(Canvas, ClicksModifiersAndTheRubberBandSelect)
   EXPECT_TRUE(Selected().empty());
   EXPECT_EQ(host.objects.FindForm(), host.shown);
   EXPECT_EQ(host.objects.FindForm(), canvas->GetPrimaryTracker()->m_pEntry);
+
+  // Select all: one tracker per selected component, in the selection's
+  // order, at its component; the last one primary, the others dotted.
+  page->SelectAll();
+  const std::vector<std::wstring> all = Selected();
+  ASSERT_GE(all.size(), 3u);
+  ASSERT_EQ((int)all.size(), canvas->GetTrackerCount());
+  for (int i = 0; i < canvas->GetTrackerCount(); i++) {
+    CTracker* t = canvas->GetTracker(i);
+    ASSERT_NE(nullptr, t->m_pEntry);
+    EXPECT_EQ(all[i], t->m_pEntry->GetPath().GetString());
+    CTracker fresh;
+    fresh.Attach(t->m_pEntry);
+    fresh.TakeEntryRect();
+    EXPECT_TRUE(fresh.m_rect == t->m_rect) << i;
+    EXPECT_EQ(t == canvas->GetPrimaryTracker() ? CRectTracker::resizeOutside : CRectTracker::dottedLine,
+              t->m_nStyle) << i;
+  }
+  EXPECT_EQ(canvas->GetTracker(canvas->GetTrackerCount() - 1), canvas->GetPrimaryTracker());
+  // A click on the empty area then leaves the form's tracker alone.
+  Click(C(400, 330));
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(1, canvas->GetTrackerCount());
+  EXPECT_EQ(host.objects.FindForm(), canvas->GetPrimaryTracker()->m_pEntry);
 }
 
 TEST_F(Canvas, MovesSnapToTheGridAndEscapeLeavesNoChange)
