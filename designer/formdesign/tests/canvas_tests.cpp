@@ -333,6 +333,47 @@ TEST_F(Canvas, MovesSnapToTheGridAndEscapeLeavesNoChange)
   EXPECT_TRUE(page->IsModified());
 }
 
+TEST_F(Canvas, ManySelectedMoveTogetherInOneUndoStepAndTheSurfacePaintsAgain)
+{
+  // Enough components that the surface paints whole rather than around each.
+  host.toolboxCommand = CommandOf(L"Button");
+  for (int i = 0; i < 40; i++) {
+    const int x = 8 + (i % 20) * 24, y = 360 + (i / 20) * 16;
+    host.toolboxCommand = CommandOf(L"Button");
+    ASSERT_NE(nullptr, page->CreateComponentAt(x, y, x + 20, y + 12, nullptr)) << i;
+  }
+  vqtest::PumpFor(80);
+  page->SelectAll();
+  const int count = page->GetSelectedCount();
+  ASSERT_GT(count, 40);
+  ASSERT_EQ(count, canvas->GetTrackerCount());
+  std::vector<RECT> before;
+  for (int i = 0; i < count; i++) before.push_back(host.objects.FindByObject(page->GetSelected(i))->GetDesignRect());
+  HWND surface = ::GetParent(canvas->m_hWnd);
+  ::ValidateRect(surface, nullptr);
+  CTracker* primary = canvas->GetPrimaryTracker();
+  primary->m_rect.OffsetRect(8, 0);
+  const int undoable = page->CanUndo();
+  canvas->MoveSelection(primary);
+  for (int i = 0; i < count; i++) {
+    RECT now = host.objects.FindByObject(page->GetSelected(i))->GetDesignRect();
+    EXPECT_EQ(before[i].left + 8, now.left) << i;
+    EXPECT_EQ(before[i].top, now.top) << i;
+  }
+  RECT dirty{}, client{};
+  EXPECT_TRUE(::GetUpdateRect(surface, &dirty, FALSE));
+  ::GetClientRect(surface, &client);
+  EXPECT_TRUE(::EqualRect(&dirty, &client));
+  vqtest::PumpFor(80);
+  // One step takes every component back.
+  EXPECT_TRUE(page->Undo());
+  for (int i = 0; i < count; i++) {
+    RECT now = host.objects.FindByObject(page->GetSelected(i))->GetDesignRect();
+    EXPECT_TRUE(::EqualRect(&before[i], &now)) << i;
+  }
+  EXPECT_EQ(undoable, page->CanUndo());
+}
+
 TEST_F(Canvas, ResizingFromTheCornerHandlesAndTheFormOnlyFromItsThree)
 {
   Click(C(50, 20));
