@@ -372,6 +372,17 @@ TEST_F(Canvas, ManySelectedMoveTogetherInOneUndoStepAndTheSurfacePaintsAgain)
     EXPECT_TRUE(::EqualRect(&before[i], &now)) << i;
   }
   EXPECT_EQ(undoable, page->CanUndo());
+  // The selection stays, with a tracker for each component at its place.
+  ASSERT_EQ(count, page->GetSelectedCount());
+  ASSERT_EQ(count, canvas->GetTrackerCount());
+  for (int i = 0; i < count; i++) {
+    CTracker* t = canvas->GetTracker(i);
+    CTracker fresh;
+    fresh.Attach(t->m_pEntry);
+    fresh.TakeEntryRect();
+    EXPECT_TRUE(fresh.m_rect == t->m_rect) << i;
+  }
+  EXPECT_EQ(canvas->GetTracker(count - 1), canvas->GetPrimaryTracker());
 }
 
 TEST_F(Canvas, ResizingFromTheCornerHandlesAndTheFormOnlyFromItsThree)
