@@ -453,13 +453,17 @@ void Qz_NxdFormDlg::SelectAll()
   m_selection.RemoveAll();
   if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.RemoveAllTrackers(TRUE);
   Qz_NxdCompList* list = GetObjectList();
+  Qz_PtrList entries;
   for (int i = 0; list && i < list->Count(); ++i) {
     Qz_NxdCompItem* e = list->GetAt(i);
     if (e->Kind != NXD_OBJ_COMPONENT || e->Parent || !e->GetWrapper()) continue;
     m_selection.Add(e->GetWrapper());
-    if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.AddTracker(e);
+    entries.Add(e);
   }
-  if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.Invalidate();
+  if (m_foreCanvas.GetSafeHwnd()) {
+    m_foreCanvas.AddTrackers(entries);
+    m_foreCanvas.Invalidate();
+  }
   if (m_pView) m_pView->ShowMultiSelection(NXD_OBJ_COMPONENT);
 }
 
@@ -594,13 +598,17 @@ int Qz_NxdFormDlg::UndoRedo(nxdUndoList* from, nxdUndoList* to)
     m_selection.RemoveAll();
     if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.RemoveAllTrackers(TRUE);
     Qz_NxdCompList* list = GetObjectList();
+    Qz_PtrList entries;
     for (int i = 0; list && i < kept.Count(); ++i) {
       Qz_NxdCompItem* e = list->FindByObject(kept.GetItem(i));
       if (!e || e->Kind != NXD_OBJ_COMPONENT) continue;
       SetComponentSelected(e, TRUE);
-      if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.AddTracker(e);
+      if (entries.Find(e) < 0) entries.Add(e);
     }
-    if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.Invalidate();
+    if (m_foreCanvas.GetSafeHwnd()) {
+      m_foreCanvas.AddTrackers(entries);
+      m_foreCanvas.Invalidate();
+    }
   }
   m_bUndoInProgress = FALSE;
   return 1;

@@ -513,13 +513,17 @@ void Qz_NxdFormDlg::SelectAllInContainer()
   const int page = IsTabEntry(container) ? CurrentPageIndex(container) : -1;
   m_selection.RemoveAll();
   if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.RemoveAllTrackers(TRUE);
+  Qz_PtrList entries;
   for (int i = 0; i < list->Count(); ++i) {
     Qz_NxdCompItem* e = list->GetAt(i);
     if (e->Kind != NXD_OBJ_COMPONENT || e->Parent != container || e->PageIndex != page || !e->GetWrapper()) continue;
     m_selection.Add(e->GetWrapper());
-    if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.AddTracker(e);
+    entries.Add(e);
   }
-  if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.Invalidate();
+  if (m_foreCanvas.GetSafeHwnd()) {
+    m_foreCanvas.AddTrackers(entries);
+    m_foreCanvas.Invalidate();
+  }
 }
 
 void Qz_NxdFormDlg::EditTabOrder()

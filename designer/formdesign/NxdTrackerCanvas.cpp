@@ -510,6 +510,26 @@ int Qz_TrackerCanvas::AddTracker(Qz_NxdCompItem* entry)
   return index;
 }
 
+void Qz_TrackerCanvas::AddTrackers(const Qz_PtrList& entries)
+{
+  // No tracker is on the canvas yet and nothing was painted in between, so
+  // neither the search for an entry's tracker nor the erasing of the
+  // primary one before it is needed: the whole canvas paints once after.
+  for (int i = 0; i < entries.Count(); i++) {
+    CTracker* t = NewTracker();
+    if (m_trackers.Add(t) < 0) {
+      delete t;
+      continue;
+    }
+    t->Attach(static_cast<Qz_NxdCompItem*>(entries.GetItem(i)));
+    t->TakeEntryRect();
+    t->m_pGroup = &m_trackers;
+    t->SetPrimary(FALSE);
+    m_pPrimary = t;
+  }
+  if (m_pPrimary) m_pPrimary->SetPrimary(TRUE);
+}
+
 void Qz_TrackerCanvas::ResetPrimaryTracker()
 {
   if (m_trackers.Count() == 0) m_trackers.Add(NewTracker());
@@ -653,6 +673,10 @@ void Qz_TrackerCanvas::MoveSelection(CTracker* tracker)
   CRect own = EntryCanvasRect(tracker->m_pEntry);
   int dx = r.left - own.left, dy = r.top - own.top;
   tracker->m_rect = own;
+  // Many trackers: the whole surface paints again once, instead of the
+  // places of each component and its handles before and after.
+  const bool whole = m_trackers.Count() > kEraseOneByOne && m_hWnd && ::GetParent(m_hWnd);
+  int movedCount = 0;
   for (int i = 0; i < m_trackers.Count(); i++) {
     CTracker* t = GetTracker(i);
     if (!t->m_pComponent || !t->m_pEntry) continue;
@@ -668,14 +692,19 @@ void Qz_TrackerCanvas::MoveSelection(CTracker* tracker)
     POINT origin{before.left - kMargin - inside.left, before.top - kMargin - inside.top};
     RECT moved = after;
     ::OffsetRect(&moved, -kMargin - origin.x, -kMargin - origin.y);
-    m_pPage->InvalidateComponent(t->m_pComponent);
-    EraseTracker(t);
+    if (!whole) {
+      m_pPage->InvalidateComponent(t->m_pComponent);
+      EraseTracker(t);
+    }
     RecordPosition(t->m_pEntry, inside, moved);
     t->m_pComponent->MoveWindow(moved);
     t->TakeEntryRect();
-    m_pPage->InvalidateComponent(t->m_pComponent);
+    if (!whole) m_pPage->InvalidateComponent(t->m_pComponent);
     ResizeContainerScroll(t->m_pEntry);
+    ++movedCount;
   }
+  if (whole && movedCount > 0)
+    ::RedrawWindow(::GetParent(m_hWnd), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   if (m_pPage->GetPendingUndo().GetCount() > 0) {
     m_pPage->CommitUndoStep();
     m_pView->RefreshPositionValues();

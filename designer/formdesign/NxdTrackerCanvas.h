@@ -137,6 +137,10 @@ class Qz_TrackerCanvas : public CWnd {
   // Selects an entry's object: its tracker becomes primary, or a new one is
   // made; null gives an empty tracker. Answers the tracker's index.
   int AddTracker(Qz_NxdCompItem* entry);
+  // After RemoveAllTrackers: one tracker for each of the entries (each
+  // entry once), the last one primary, as AddTracker of each in turn makes
+  // them; nothing is drawn until the canvas paints again.
+  void AddTrackers(const Qz_PtrList& entries);
   void ResetPrimaryTracker();
   // Deselects everything (the trackers' areas are redrawn).
   void RemoveAllTrackers(BOOL redraw);

@@ -259,6 +259,17 @@ void FailAnswerLists(Qz_Provider* provider, int errorCode, const Qz_WString& err
 
 int CollectAnswers(Qz_AdapterCom& adaptor, Qz_VariableList& vars, Qz_DatasetList& dss, int timeout)
 {
+  // Into empty lists the first answer is read straight (appending it would
+  // give the same lists, through a copy).
+  if (vars.Count() == 0 && dss.Count() == 0) {
+    int size = 0, more = 0;
+    if (int code = adaptor.RecvAns(vars, dss, size, more, timeout)) {
+      vars.RemoveAll();  // no answer was read
+      dss.RemoveAll();
+      return code;
+    }
+    if (!more) return 0;
+  }
   for (int more = 1; more;) {
     Qz_VariableList v;
     Qz_DatasetList d;

@@ -18,6 +18,38 @@ void NoDelay(intptr_t handle)
   BOOL on = TRUE;
   setsockopt((SOCKET)handle, IPPROTO_TCP, TCP_NODELAY, (const char*)&on, sizeof(on));
 }
+
+// The next receive of a message's chunks into packet's buffer (data,
+// room): the message's have bytes lie at its start, the bytes from at to
+// end are not walked yet; left bytes of the current chunk are still to
+// come (last: no chunk follows it). Answers 1, or 0 when nothing came.
+int ReceiveMore(Qz_Socket& peer, Qz_Buffer& packet, char*& data, int have, int& at, int& end, int& room,
+                int left, int last, INT64 announced, int wait, ULONGLONG deadline)
+{
+  // What is left unwalked (a part of the next chunk header) moves behind
+  // the message's bytes, and the receive goes after it.
+  const int pending = end - at;
+  if (pending > 0 && at != have) memmove(data + have, data + at, pending);
+  at = have;
+  end = have + pending;
+  // At least the rest of this chunk and the next chunk header; at most
+  // what the message still holds by its header's count as well.
+  const int least = left > 0 ? left + (last ? 0 : QZ_LINK_CHUNK_HEADER) : QZ_LINK_CHUNK_HEADER - pending;
+  INT64 most = least;
+  if (!last && announced >= 0 && announced - have - left > 0) most += announced - have - left;
+  if (end + most > room) {
+    if (data) packet.ReleaseBuffer(end);  // only what came is kept
+    INT64 grown = announced >= 0 ? announced + QZ_LINK_CHUNK_HEADER : 2 * (INT64)room;
+    if (grown < end + most) grown = end + most;
+    data = packet.GetRawBuffer((int)grown);
+    if (!data) return 0;
+    room = (int)grown;
+  }
+  const int got = peer.RecvSome(data + end, least, (int)most, wait, deadline);
+  if (got < 1) return 0;
+  end += got;
+  return 1;
+}
 }  // namespace
 
 Qz_TemplateComAdaptTcp::Qz_TemplateComAdaptTcp()
@@ -158,10 +190,19 @@ int Qz_TemplateComAdaptTcp::SendPacket(const Qz_Buffer& packet)
   }
   const char* data = packet.GetData();
   int remaining = packet.GetLength(), offset = 0;
-  // Chunks with their headers are gathered eight at a time (64 KB, on the
-  // stack) and sent together: the same bytes, fewer calls into the system.
-  const int kChunk = QZ_LINK_CHUNK_HEADER + QZ_LINK_CHUNK_MAX, kGather = 8;
-  char out[kChunk * kGather];
+  // Chunks with their headers are gathered up to 64 at a time (512 KB) and
+  // sent together: the same bytes, fewer calls into the system.
+  const int kChunk = QZ_LINK_CHUNK_HEADER + QZ_LINK_CHUNK_MAX, kGather = 64;
+  const int chunks = (remaining + QZ_LINK_CHUNK_MAX - 1) / QZ_LINK_CHUNK_MAX;
+  Qz_Buffer gather;
+  char* out = gather.GetRawBuffer(kChunk * (chunks < kGather ? chunks : kGather));
+  if (!out) {
+    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"SendPacket");
+    return Report(result);
+  }
+  // The most gathered is the gather buffer's length, so that its release
+  // clears what it held.
+  int most = 0;
   while (remaining > 0) {
     int used = 0;
     for (int k = 0; k < kGather && remaining > 0; ++k) {
@@ -174,11 +215,14 @@ int Qz_TemplateComAdaptTcp::SendPacket(const Qz_Buffer& packet)
       offset += len;
       remaining -= len;
     }
+    if (used > most) most = used;
     if (m_peer.SendPacket(out, used) < 0) {
+      gather.ReleaseBuffer(most);
       result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"SendPacket");
       return Report(result);
     }
   }
+  gather.ReleaseBuffer(most);
   return 0;
 }
 
@@ -202,15 +246,20 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
   // Chunks go straight into the message's buffer: it gets the length the
   // message's header announces as soon as that is known (it grows by
   // doubling until then), left uncleared, so that what a header announces
-  // but never comes takes no memory that is touched. Room for the next
-  // chunk header follows the data.
+  // but never comes takes no memory that is touched. Each receive takes
+  // what is there of the message (never more than it still certainly
+  // holds), and the chunk headers in it are walked in place: the data
+  // moves up behind the message's bytes.
   char* data = nullptr;
-  int have = 0, room = 0;
+  int have = 0;  // the message's bytes, from the buffer's start
+  int at = 0;    // where the received bytes not yet walked begin
+  int end = 0;   // the end of what was received
+  int room = 0;
   INT64 announced = -1;
   // What was received is the buffer's length (so that its release clears
   // it), then the message is dropped.
   auto drop = [&] {
-    if (data) packet.ReleaseBuffer(have);
+    if (data) packet.ReleaseBuffer(end);
     packet.Empty();
   };
   for (;;) {
@@ -233,36 +282,40 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
       drop();
       return Report(result);
     }
-    // While more chunks follow, the next chunk header is read with this
-    // chunk: one receive per chunk.
     const int last = head[4] == '0';
-    const int want = last ? len : len + QZ_LINK_CHUNK_HEADER;
-    if (have + want > room) {
-      if (data) packet.ReleaseBuffer(have);  // only what came is kept
-      INT64 grown = announced >= 0 ? announced + QZ_LINK_CHUNK_HEADER : 2 * (INT64)room;
-      if (grown < have + want) grown = have + want;
-      data = packet.GetRawBuffer((int)grown);
-      room = (int)grown;
-    }
-    const int got = data ? m_peer.RecvPacket(data + have, want, wait, deadline) : -1;
-    if (got < 1) {
-      result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket3");
-      drop();
-      return Report(result);
-    }
-    memcpy(head, data + have + len, last ? 0 : QZ_LINK_CHUNK_HEADER);
-    have += len;
-    if (announced < 0 && (announced = linkframe::AnnouncedLength(data, have)) >= 0 && announced < have) announced = have;
-    if (announced > QZ_LINK_MAX_MESSAGE) {
-      result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket3");
-      result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__, L"the message announces more than the limit");
-      drop();
-      return Report(result);
+    int left = len;  // this chunk's bytes not yet behind the message's
+    for (;;) {
+      const int take = end - at < left ? end - at : left;
+      if (take > 0) {
+        if (at != have) memmove(data + have, data + at, take);
+        have += take;
+        at += take;
+        left -= take;
+      }
+      if (announced < 0 && (announced = linkframe::AnnouncedLength(data, have)) >= 0 && announced < have)
+        announced = have;
+      if (announced > QZ_LINK_MAX_MESSAGE) {
+        result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket3");
+        result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__, L"the message announces more than the limit");
+        drop();
+        return Report(result);
+      }
+      // Done with the chunk once its bytes are in and, while more chunks
+      // follow, the next chunk header is there.
+      if (left == 0 && (last || end - at >= QZ_LINK_CHUNK_HEADER)) break;
+      if (!ReceiveMore(m_peer, packet, data, have, at, end, room, left, last, announced, wait, deadline)) {
+        result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket3");
+        drop();
+        return Report(result);
+      }
     }
     if (last) {
+      if (end > have) packet.ReleaseBuffer(end);  // bytes past the message are cleared too
       packet.ReleaseBuffer(have);
       return 0;
     }
+    memcpy(head, data + at, QZ_LINK_CHUNK_HEADER);
+    at += QZ_LINK_CHUNK_HEADER;
   }
 }
 

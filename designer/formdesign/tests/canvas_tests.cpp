@@ -260,6 +260,30 @@ TEST_F(Canvas, ClicksModifiersAndTheRubberBandSelect)
   EXPECT_TRUE(Selected().empty());
   EXPECT_EQ(host.objects.FindForm(), host.shown);
   EXPECT_EQ(host.objects.FindForm(), canvas->GetPrimaryTracker()->m_pEntry);
+
+  // Select all: one tracker per selected component, in the selection's
+  // order, at its component; the last one primary, the others dotted.
+  page->SelectAll();
+  const std::vector<std::wstring> all = Selected();
+  ASSERT_GE(all.size(), 3u);
+  ASSERT_EQ((int)all.size(), canvas->GetTrackerCount());
+  for (int i = 0; i < canvas->GetTrackerCount(); i++) {
+    CTracker* t = canvas->GetTracker(i);
+    ASSERT_NE(nullptr, t->m_pEntry);
+    EXPECT_EQ(all[i], t->m_pEntry->GetPath().GetString());
+    CTracker fresh;
+    fresh.Attach(t->m_pEntry);
+    fresh.TakeEntryRect();
+    EXPECT_TRUE(fresh.m_rect == t->m_rect) << i;
+    EXPECT_EQ(t == canvas->GetPrimaryTracker() ? CRectTracker::resizeOutside : CRectTracker::dottedLine,
+              t->m_nStyle) << i;
+  }
+  EXPECT_EQ(canvas->GetTracker(canvas->GetTrackerCount() - 1), canvas->GetPrimaryTracker());
+  // A click on the empty area then leaves the form's tracker alone.
+  Click(C(400, 330));
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(1, canvas->GetTrackerCount());
+  EXPECT_EQ(host.objects.FindForm(), canvas->GetPrimaryTracker()->m_pEntry);
 }
 
 TEST_F(Canvas, MovesSnapToTheGridAndEscapeLeavesNoChange)
@@ -307,6 +331,58 @@ TEST_F(Canvas, MovesSnapToTheGridAndEscapeLeavesNoChange)
   EXPECT_TRUE(page->Redo());
   EXPECT_EQ((RECT{8, 8, 24, 32}), Rect(L"Button0"));
   EXPECT_TRUE(page->IsModified());
+}
+
+TEST_F(Canvas, ManySelectedMoveTogetherInOneUndoStepAndTheSurfacePaintsAgain)
+{
+  // Enough components that the surface paints whole rather than around each.
+  host.toolboxCommand = CommandOf(L"Button");
+  for (int i = 0; i < 40; i++) {
+    const int x = 8 + (i % 20) * 24, y = 360 + (i / 20) * 16;
+    host.toolboxCommand = CommandOf(L"Button");
+    ASSERT_NE(nullptr, page->CreateComponentAt(x, y, x + 20, y + 12, nullptr)) << i;
+  }
+  vqtest::PumpFor(80);
+  page->SelectAll();
+  const int count = page->GetSelectedCount();
+  ASSERT_GT(count, 40);
+  ASSERT_EQ(count, canvas->GetTrackerCount());
+  std::vector<RECT> before;
+  for (int i = 0; i < count; i++) before.push_back(host.objects.FindByObject(page->GetSelected(i))->GetDesignRect());
+  HWND surface = ::GetParent(canvas->m_hWnd);
+  ::ValidateRect(surface, nullptr);
+  CTracker* primary = canvas->GetPrimaryTracker();
+  primary->m_rect.OffsetRect(8, 0);
+  const int undoable = page->CanUndo();
+  canvas->MoveSelection(primary);
+  for (int i = 0; i < count; i++) {
+    RECT now = host.objects.FindByObject(page->GetSelected(i))->GetDesignRect();
+    EXPECT_EQ(before[i].left + 8, now.left) << i;
+    EXPECT_EQ(before[i].top, now.top) << i;
+  }
+  RECT dirty{}, client{};
+  EXPECT_TRUE(::GetUpdateRect(surface, &dirty, FALSE));
+  ::GetClientRect(surface, &client);
+  EXPECT_TRUE(::EqualRect(&dirty, &client));
+  vqtest::PumpFor(80);
+  // One step takes every component back.
+  EXPECT_TRUE(page->Undo());
+  for (int i = 0; i < count; i++) {
+    RECT now = host.objects.FindByObject(page->GetSelected(i))->GetDesignRect();
+    EXPECT_TRUE(::EqualRect(&before[i], &now)) << i;
+  }
+  EXPECT_EQ(undoable, page->CanUndo());
+  // The selection stays, with a tracker for each component at its place.
+  ASSERT_EQ(count, page->GetSelectedCount());
+  ASSERT_EQ(count, canvas->GetTrackerCount());
+  for (int i = 0; i < count; i++) {
+    CTracker* t = canvas->GetTracker(i);
+    CTracker fresh;
+    fresh.Attach(t->m_pEntry);
+    fresh.TakeEntryRect();
+    EXPECT_TRUE(fresh.m_rect == t->m_rect) << i;
+  }
+  EXPECT_EQ(canvas->GetTracker(count - 1), canvas->GetPrimaryTracker());
 }
 
 TEST_F(Canvas, ResizingFromTheCornerHandlesAndTheFormOnlyFromItsThree)

@@ -56,3 +56,6 @@ bool QzDataAttr(const Qz_DOMElement* e, const wchar_t* name, Qz_WString& out);
 // no row could be added, and the reading of the dataset stops).
 void QzDataStartStreamDataset(Qz_Dataset& ds, const Qz_DOMElement* e);
 bool QzDataReadStreamChild(Qz_Dataset& ds, const Qz_DOMElement* child);
+// The cell a stream reader writes a read value into (as SetColumn would),
+// or null outside the dataset.
+Qz_Variant* QzDataStreamCell(Qz_Dataset& ds, int row, int col);

@@ -630,6 +630,12 @@ class Reader {
     out.ReleaseBuffer((int)n);
     m_at += (size_t)n * 2;
   }
+  // Steps over an empty value; false (nothing read) for any other.
+  bool SkipEmpty() {
+    if (m_failed || Left() < 2 || m_p[m_at] != QZ_VT_EMPTY || m_p[m_at + 1] != 0) return false;
+    m_at += 2;
+    return true;
+  }
   void Variant(Qz_Variant& out) {
     unsigned type = U16();
     if (m_failed) return;
@@ -648,6 +654,18 @@ class Reader {
       break;
     }
     case QZ_VT_STRING: {
+      // A text the block size can hold goes from the bytes straight into
+      // the value.
+      if (Left() >= 4) {
+        const UINT32 n = m_p[m_at] | (UINT32)m_p[m_at + 1] << 8 | (UINT32)m_p[m_at + 2] << 16 |
+                         (UINT32)m_p[m_at + 3] << 24;
+        if (n > 0 && n <= (UINT32)(QZ_BLOCK_MAX / 2) && (UINT64)n * 2 <= Left() - 4) {
+          out.SetStr(reinterpret_cast<const wchar_t*>(m_p + m_at + 4), (int)n);
+          if (out.GetStr().GetLength() != (int)n) m_failed = true;
+          m_at += 4 + (size_t)n * 2;
+          break;
+        }
+      }
       Qz_WString s;
       Str(s);
       out.SetStr(s);  // shared, not copied
@@ -745,10 +763,13 @@ bool ReadDataset(Reader& rd, Qz_Dataset& ds)
     int row = ds.AppendRow();
     if (row < 0) return false;
     for (UINT32 c = 0; c < nCols; ++c) {
-      Qz_Variant v;
-      rd.Variant(v);
+      // An empty value leaves its cell as it is; any other is read
+      // straight into its cell.
+      if (rd.SkipEmpty()) continue;
+      Qz_Variant* cell = QzDataStreamCell(ds, row, (int)c);
+      if (!cell) return false;
+      rd.Variant(*cell);
       if (rd.Failed()) return false;
-      if (!v.IsEmpty()) ds.SetColumn(row, (int)c, v);
     }
   }
   return !rd.Failed();

@@ -373,6 +373,8 @@ bool Qz_Dataset::ReadChild(const Qz_DOMElement* child, int withRows)
 
 bool QzDataReadStreamChild(Qz_Dataset& ds, const Qz_DOMElement* child) { return ds.ReadChild(child, 1); }
 
+Qz_Variant* QzDataStreamCell(Qz_Dataset& ds, int row, int col) { return ds.CellForWrite(row, col); }
+
 void QzDataStartStreamDataset(Qz_Dataset& ds, const Qz_DOMElement* e)
 {
     // LoadDataXml up to the reading of the children (which the stream reader

@@ -212,9 +212,21 @@ void Qz_ColList::RemoveAll()
 
 // A row holds the cells of the normal columns; it grows when a column is
 // added after it was made, so cells beyond its count are empty.
+// A row's cells lie in the row's own block behind it, until a column added
+// later makes them grow into a block of their own.
 struct Qz_Dataset::Row {
     int count;
     Qz_Variant* cells;
+
+    // A row of n empty cells, or null.
+    static Row* New(int n);
+    // Frees the row and its cells (null is ignored).
+    static void Free(Row* r);
+    // The cells grow to n (more than count); false when there is no memory.
+    bool Grow(int n);
+
+ private:
+    bool CellsInside() const { return cells == reinterpret_cast<const Qz_Variant*>(this + 1); }
 };
 
 struct Qz_Dataset::ConstCol {
@@ -241,6 +253,43 @@ void FreeCells(Qz_Variant* c, int n)
 }
 
 }  // namespace
+
+Qz_Dataset::Row* Qz_Dataset::Row::New(int n)
+{
+    if (n < 0) n = 0;
+    Row* r = static_cast<Row*>(CoTaskMemAlloc(sizeof(Row) + sizeof(Qz_Variant) * (size_t)n));
+    if (!r) return nullptr;
+    r->count = n;
+    r->cells = n > 0 ? reinterpret_cast<Qz_Variant*>(r + 1) : nullptr;
+    for (int i = 0; i < n; ++i) new (r->cells + i) Qz_Variant();
+    return r;
+}
+
+void Qz_Dataset::Row::Free(Row* r)
+{
+    if (!r) return;
+    if (r->CellsInside()) {
+        for (int i = 0; i < r->count; ++i) r->cells[i].~Qz_Variant();
+    } else {
+        FreeCells(r->cells, r->count);
+    }
+    CoTaskMemFree(r);
+}
+
+bool Qz_Dataset::Row::Grow(int n)
+{
+    Qz_Variant* grown = NewCells(n);
+    if (!grown) return false;
+    for (int k = 0; k < count; ++k) grown[k] = cells[k];
+    if (CellsInside()) {
+        for (int k = 0; k < count; ++k) cells[k].~Qz_Variant();
+    } else {
+        FreeCells(cells, count);
+    }
+    cells = grown;
+    count = n;
+    return true;
+}
 
 Qz_Dataset::Qz_Dataset(UINT cp)
     : m_id(), m_cp(cp), m_cols(), m_consts(), m_rows(), m_constIndex(), m_nListed(0), m_derived(nullptr) {}
@@ -273,9 +322,7 @@ Qz_Dataset::~Qz_Dataset()
 void Qz_Dataset::FreeRows()
 {
     for (int i = 0, n = m_rows.Count(); i < n; ++i) {
-        Row* r = static_cast<Row*>(m_rows.GetItem(i));
-        if (r) FreeCells(r->cells, r->count);
-        CoTaskMemFree(r);
+        Row::Free(static_cast<Row*>(m_rows.GetItem(i)));
     }
     m_rows.Clear();
 }
@@ -455,18 +502,11 @@ int Qz_Dataset::InsertRow(int i)
 {
     int n = GetRowCount();
     if (i < 0 || i > n) return -1;
-    Row* r = static_cast<Row*>(CoTaskMemAlloc(sizeof(Row)));
+    Row* r = Row::New(m_cols.Count());
     if (!r) return -1;
-    r->count = m_cols.Count();
-    r->cells = NewCells(r->count);
-    if (r->count > 0 && !r->cells) {
-        CoTaskMemFree(r);
-        return -1;
-    }
     int at = i == n ? m_rows.Add(r) : m_rows.Insert(i, r);
     if (at < 0) {
-        FreeCells(r->cells, r->count);
-        CoTaskMemFree(r);
+        Row::Free(r);
     } else if (i < n) {
         ClearDerivedResults();
     }
@@ -480,8 +520,7 @@ int Qz_Dataset::DeleteRow(int i)
     Row* r = GetRow(i);
     if (!r) return 0;
     m_rows.Delete(i);
-    FreeCells(r->cells, r->count);
-    CoTaskMemFree(r);
+    Row::Free(r);
     ClearDerivedResults();
     return 1;
 }
@@ -507,14 +546,7 @@ Qz_Variant* Qz_Dataset::CellForWrite(int row, int col)
     }
     Row* r = GetRow(row);
     if (!r || col < 0) return nullptr;
-    if (col >= r->count) {
-        Qz_Variant* grown = NewCells(normal);
-        if (!grown) return nullptr;
-        for (int k = 0; k < r->count; ++k) grown[k] = r->cells[k];
-        FreeCells(r->cells, r->count);
-        r->cells = grown;
-        r->count = normal;
-    }
+    if (col >= r->count && !r->Grow(normal)) return nullptr;
     return &r->cells[col];
 }
 

@@ -264,11 +264,16 @@ int Qz_Socket::SendPacket(const void* buf, int n)
 
 int Qz_Socket::RecvPacket(void* buf, int n, int timeoutSec, ULONGLONG deadline)
 {
+  return RecvSome(buf, n, n, timeoutSec, deadline);
+}
+
+int Qz_Socket::RecvSome(void* buf, int least, int most, int timeoutSec, ULONGLONG deadline)
+{
   if (m_handle == -1) return Fail(WSAENOTSOCK);
-  if (n < 0 || (!buf && n > 0)) return Fail(WSAEINVAL);
+  if (least < 0 || most < least || (!buf && most > 0)) return Fail(WSAEINVAL);
   char* p = (char*)buf;
   int done = 0;
-  while (done < n) {
+  while (done < least) {
     int err = 0;
     // The gap's time-out, or what is left before the deadline when that is less.
     LONGLONG wait = timeoutSec < 0 ? -1 : (LONGLONG)timeoutSec * 1000;
@@ -286,7 +291,7 @@ int Qz_Socket::RecvPacket(void* buf, int n, int timeoutSec, ULONGLONG deadline)
       m_lastError = err;
       return ready == 0 ? 0 : -1;
     }
-    const int got = recv(AsSocket(m_handle), p + done, n - done, 0);
+    const int got = recv(AsSocket(m_handle), p + done, most - done, 0);
     if (got == 0) {
       m_lastError = WSAEDISCON;
       return 0;
@@ -294,7 +299,7 @@ int Qz_Socket::RecvPacket(void* buf, int n, int timeoutSec, ULONGLONG deadline)
     if (got == SOCKET_ERROR) return Fail(WSAGetLastError());
     done += got;
   }
-  return n;
+  return done;
 }
 
 // ---------------------------------------------------------------------------

@@ -173,6 +173,7 @@ TEST(Dataset, RowsCellsAndTextConversion)
     EXPECT_EQ(Cell(ds, 1, L"LATE").GetType(), QZ_VT_EMPTY);
     EXPECT_EQ(ds.SetColumn(1, L"LATE", L"x"), 0);
     EXPECT_EQ(Cell(ds, 1, L"LATE").ToString(), L"x");
+    EXPECT_EQ(Cell(ds, 1, L"S").ToString(), L"r1");  // the row's cells moved with it
     EXPECT_EQ(ds.DeleteRow(1), 1);
     EXPECT_EQ(ds.DeleteRow(5), 0);
     EXPECT_EQ(ds.GetRowCount(), 2);

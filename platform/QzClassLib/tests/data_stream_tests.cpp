@@ -166,6 +166,12 @@ TEST(DataStream, XmlAndBinaryStreamsGiveEqualLists)
         EXPECT_EQ(QzXmlStreamLoad(xml, &xv, &xd, &readCp), vars.Count() + dss.Count());
         EXPECT_EQ(readCp, cp);
         EXPECT_EQ(QzBinStreamLoad(bin, &bv, &bd, 0), vars.Count() + dss.Count());
+        // The same bytes at an odd address (a payload inside a message) read the same.
+        const std::string shifted = " " + Bytes(bin);
+        Qz_VariableList sv;
+        Qz_DatasetList sd;
+        EXPECT_EQ(QzBinStreamLoad(shifted.data() + 1, bin.GetLength(), &sv, &sd, 0), vars.Count() + dss.Count());
+        EXPECT_TRUE(sd == bd);
         ASSERT_EQ(xv.Count(), vars.Count());
         ASSERT_EQ(bv.Count(), vars.Count());
         for (int i = 0; i < vars.Count(); ++i) {

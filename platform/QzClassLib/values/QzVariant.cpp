@@ -89,6 +89,13 @@ void Qz_Variant::SetEmpty() { Reset(QZ_VT_EMPTY); }
 void Qz_Variant::SetNull() { Reset(QZ_VT_NULL); }
 void Qz_Variant::SetStr(const wchar_t* text, int n)
 {
+    // A value that holds no text or bytes cannot hold the text given: it
+    // is written in place.
+    if (m_text.IsEmpty() && m_bin.IsEmpty()) {
+        Reset(QZ_VT_STRING);
+        m_text.Set(text ? text : L"", text ? n : 0);
+        return;
+    }
     Qz_WString t(text ? text : L"", text ? n : 0);
     Reset(QZ_VT_STRING);
     m_text = t;

@@ -308,6 +308,7 @@ class QZCLASS_API Qz_Dataset {
   // A stream reader that hands each dataset child over as it is read.
   friend bool QzDataReadStreamChild(Qz_Dataset& ds, const Qz_DOMElement* child);
   friend void QzDataStartStreamDataset(Qz_Dataset& ds, const Qz_DOMElement* e);
+  friend Qz_Variant* QzDataStreamCell(Qz_Dataset& ds, int row, int col);
   void FreeRows();
   void FreeConsts();
   void Renumber();

@@ -76,6 +76,11 @@ class QZCLASS_API Qz_Socket {
   // A deadline other than 0 (a GetTickCount64 value) also bounds the whole
   // receive: a peer that sends a byte now and then is not waited for past it.
   int RecvPacket(void* buf, int n, int timeoutSec, ULONGLONG deadline = 0);
+  // The same for at least least and at most most bytes: waits (with the
+  // same time-outs) only until least have come, then takes what else is
+  // there up to most in the same receive. Answers the count (>= least), 0
+  // or -1 as RecvPacket.
+  int RecvSome(void* buf, int least, int most, int timeoutSec, ULONGLONG deadline = 0);
 
   // Takes over a handle (the old one is closed first).
   void Attach(intptr_t handle);

@@ -1,7 +1,9 @@
 // Benchmark of the TCP adaptor on loopback: N requests (default 1000), each
 // carrying a dataset of about 1 MB (as an XML stream) to a server that
 // answers with the same lists, as "XML" and as "BIN", next to a raw socket
-// echo of the same message bytes. One connection per request on every path.
+// echo of the same message bytes, and the adaptor's chunked transfer of
+// those bytes alone (SendPacket and RecvPacket both ways). One connection per
+// request on every path.
 //   linkwire_bench.exe [requests]
 #include <winsock2.h>
 
@@ -99,16 +101,17 @@ Figures RunAdaptor(const wchar_t* type, int count, const Qz_VariableList& vars, 
   Qz_Buffer message;
   client.TransToNetwork(message, vars, dss, 0);
   f.wireBytes = message.GetLength();
-  const double t0 = Now();
   for (int i = 0; i < count; ++i) {
+    // The request's own copy of the lists is made outside the timing: the
+    // adaptor's time is that of SendReq.
     Qz_VariableList v(vars);
     Qz_DatasetList d(dss);
-    if (client.SendReq(v, d, L"127.0.0.1", port, 30, 5, 0) == 0 && d.Count() == 1 &&
-        d.GetItem(0)->GetRowCount() == dss.GetItem(0)->GetRowCount())
-      ++f.ok;
+    const double t0 = Now();
+    const int code = client.SendReq(v, d, L"127.0.0.1", port, 30, 5, 0);
+    f.seconds += Now() - t0;
+    if (code == 0 && d.Count() == 1 && d.GetItem(0)->GetRowCount() == dss.GetItem(0)->GetRowCount()) ++f.ok;
     client.SetStreamType(type);  // the answer's type becomes the client's
   }
-  f.seconds = Now() - t0;
   server.join();
   return f;
 }
@@ -139,6 +142,41 @@ Figures RunRaw(const Qz_Buffer& bytes, int count)
     if (s.Connect(L"127.0.0.1", port, 5, 30) == 0 && s.SendPacket(bytes.GetData(), n) == n &&
         s.RecvPacket(back.data(), n, 30) == n)
       ++f.ok;
+  }
+  f.seconds = Now() - t0;
+  server.join();
+  return f;
+}
+
+// The adaptor's chunked transfer alone: a message of bytes sent with
+// SendPacket, received with RecvPacket and sent back the same way.
+Figures RunChunked(const Qz_Buffer& bytes, int count)
+{
+  Figures f;
+  f.wireBytes = bytes.GetLength();
+  Qz_Socket listen;
+  if (listen.Create(0, L"127.0.0.1", 16) != 0) return f;
+  const int port = BoundPort(listen.GetHandle());
+  std::thread server([&] {
+    for (int i = 0; i < count; ++i) {
+      Qz_WString peer;
+      const intptr_t h = listen.Accept(peer, 30);
+      if (h == -1) return;
+      Qz_TemplateComAdaptTcp a;
+      a.SetPeerSocketHandle(h);
+      Qz_Buffer m;
+      if (a.RecvPacket(m, 30) == 0) a.SendPacket(m);
+      a.DestroyConnection();
+    }
+  });
+  const double t0 = Now();
+  for (int i = 0; i < count; ++i) {
+    Qz_TemplateComAdaptTcp c;
+    Qz_Buffer back;
+    if (c.Connect(L"127.0.0.1", port, 5) == 0 && c.SendPacket(bytes) == 0 && c.RecvPacket(back, 30) == 0 &&
+        back == bytes)
+      ++f.ok;
+    c.DestroyConnection();
   }
   f.seconds = Now() - t0;
   server.join();
@@ -220,8 +258,13 @@ int wmain(int argc, wchar_t** argv)
   const Figures rx = RunRaw(xmlMsg, count), rb = RunRaw(binMsg, count);
   Print("raw echo, XML bytes", rx, count, mb);
   Print("raw echo, BIN bytes", rb, count, mb);
+  const Figures cx = RunChunked(xmlMsg, count);
+  Print("chunked echo, XML bytes", cx, count, mb);
+  if (count > 0 && rx.seconds > 0)
+    printf("Chunked echo of the XML message, ms vs raw echo: %.2f %.2f %.2f\n",
+           cx.seconds / count * 1000, rx.seconds / count * 1000, cx.seconds / rx.seconds);
   const int rounds = count < 5 ? count : 5;
   PrintShare("XML", x, rx, StreamWork(L"XML", vars, dss, rounds), count);
   PrintShare("BIN", b, rb, StreamWork(L"BIN", vars, dss, rounds), count);
-  return x.ok == count && b.ok == count ? 0 : 1;
+  return x.ok == count && b.ok == count && cx.ok == count ? 0 : 1;
 }

@@ -2,6 +2,9 @@
 // that stop answering.
 #include "link_test_util.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 struct Client {
@@ -136,6 +139,82 @@ TEST(LinkTcp, ChunkBoundaryAt8187And8188)
   Client c;
   EXPECT_EQ((UINT)c.a.SendPacket(Qz_Buffer()), QZ_LINK_ERR_CLASS_OP);
   EXPECT_NE(c.a.GetFailText().Find(L"SendPacket"), -1);
+}
+
+namespace {
+
+// A message in chunks of the sizes given in turn (the last one shorter).
+std::string ChunkedBy(const Qz_Buffer& message, const std::vector<int>& sizes)
+{
+  std::string out;
+  const int n = message.GetLength();
+  for (int at = 0, k = 0; at < n; ++k) {
+    int len = sizes[k % sizes.size()];
+    if (len > n - at) len = n - at;
+    char head[8];
+    snprintf(head, sizeof(head), "%04d%d", len, at + len < n ? 1 : 0);
+    out += std::string(head, 5) + std::string(message.GetData() + at, (size_t)len);
+    at += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(LinkTcp, ChunksOfEverySizeArriveWholeAndTheNextMessageIsLeftForItsReceive)
+{
+  // Two answers back to back on one connection: the first in chunks of
+  // uneven sizes (up to the longest a header can hold), the second as a
+  // sender chunks it. The bytes are written at once, in pieces that split
+  // chunk headers, and a few bytes at a time at the start.
+  std::string big;
+  for (int i = 0; big.size() < 60000; ++i) big += "<param id=\"p" + std::to_string(i) + "\" type=\"STRING\">v</param>";
+  const Qz_Buffer first = Msg("XML", '1', "grp;svc;NORMAL", XmlParams(big));
+  const Qz_Buffer second = Msg("XML", '0', "grp;svc;NORMAL", XmlParams("<param id=\"q\">last</param>"));
+  const std::string wire = ChunkedBy(first, {1, 4, 5, 9999, 3, 8187, 20, 6, 777}) + ChunkedBy(second, {8187});
+  struct Case {
+    const char* name;
+    int piece;     // bytes per write (0: all at once)
+    int slowHead;  // the first bytes written this many at a time
+  };
+  const Case cases[] = {{"at once", 0, 0}, {"pieces of 4093", 4093, 0}, {"7 bytes at a time first", 0, 7}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Qz_Socket listen;
+    ASSERT_EQ(listen.Create(0, L"127.0.0.1", 2), 0);
+    const int port = BoundPort(listen.GetHandle());
+    std::thread server([&] {
+      Qz_WString peer;
+      Qz_Socket p;
+      p.Attach(listen.Accept(peer, 5));
+      if (!p.IsOpen()) return;
+      BOOL on = TRUE;
+      setsockopt((SOCKET)p.GetHandle(), IPPROTO_TCP, TCP_NODELAY, (const char*)&on, sizeof(on));
+      size_t at = 0;
+      for (; k.slowHead && at < 420; at += (size_t)k.slowHead) {
+        p.SendPacket(wire.data() + at, k.slowHead);
+        Sleep(1);
+      }
+      while (at < wire.size()) {
+        const size_t n = k.piece ? std::min((size_t)k.piece, wire.size() - at) : wire.size() - at;
+        p.SendPacket(wire.data() + at, (int)n);
+        at += n;
+        if (k.piece) Sleep(1);
+      }
+      char none;
+      p.RecvPacket(&none, 1, 5);  // until the client closes
+    });
+    Client c;
+    ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
+    Qz_Buffer got1, got2;
+    EXPECT_EQ(c.a.RecvPacket(got1, 5), 0) << c.a.GetFailText().GetString();
+    EXPECT_EQ(c.a.RecvPacket(got2, 5), 0) << c.a.GetFailText().GetString();
+    c.a.DestroyConnection();
+    server.join();
+    EXPECT_EQ(got1.GetLength(), first.GetLength());
+    EXPECT_TRUE(got1 == first);
+    EXPECT_TRUE(got2 == second);
+  }
 }
 
 TEST(LinkTcp, ListenOnlyWithMonitorZeroAndMissingPortReported)
