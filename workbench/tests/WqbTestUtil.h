@@ -77,5 +77,6 @@ class ScratchFolder {
 };
 
 inline std::wstring W(const Qz_WString& s) { return std::wstring(s.GetString()); }
+inline std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 }  // namespace wqbtest

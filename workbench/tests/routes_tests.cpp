@@ -73,7 +73,6 @@ int Call(SERVER_INFO& e, const wchar_t* id, Qz_VariableList& vars, Qz_DatasetLis
   return CallService(&e, 65001, Qz_WString(id), &vars, &dss, &stream);
 }
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 // Columns of the "input" dataset as "name:type:size".
 std::vector<std::string> InputColumns(const Qz_DatasetList& dss)
