@@ -50,9 +50,10 @@ int QzWqAdaptor::Load(const wchar_t* moduleName)
 {
   Qz_WString path = ResolveModulePath(moduleName);
   if (path.IsEmpty()) return -1;
-  // The full path, and the module's own folder for what it links to: no
-  // search of the current directory or PATH for the module itself.
-  m_module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  // The full path; what the module links to is looked for in its own
+  // folder, the program folder and the system folder, never in the current
+  // directory or along PATH.
+  m_module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   return m_module ? 0 : -1;
 }
 
