@@ -248,6 +248,21 @@ TEST(WqbServiceXml, OldForm)
   EXPECT_EQ(L"Plain()", W(m.functions[2]->id));
 }
 
+// An old-form document read and written again in the current form.
+TEST(WqbServiceXml, OldFormGoldenBecomesClass2)
+{
+  ServiceModel m;
+  std::wstring old = Golden(L"class_old.xml");
+  ASSERT_EQ(0, Read(m, old.c_str()));
+  ASSERT_EQ(2u, m.functions.size());
+  EXPECT_EQ(L"Get(int n, char* p)", W(m.functions[1]->id));
+  std::wstring text = W(Write(m, GatewayEntry(0, L"C++"), L"int Svc::Get(int n, char* p)\n{\n}\n"));
+  EXPECT_EQ(NoCr(Golden(L"class2_from_old.xml")), NoCr(text));
+  if (NoCr(Golden(L"class2_from_old.xml")) != NoCr(text)) {
+    Qz_File::WriteFile((ExeFolder() + L"\\wqb_actual_class2_from_old.xml").c_str(), text.c_str(), -1, CP_UTF8);
+  }
+}
+
 TEST(WqbServiceXml, UnreadableTexts)
 {
   struct Case { const wchar_t* text; int result; bool box; };
