@@ -203,6 +203,28 @@ TEST(WqbRoutes, MissingOrUnsafeModuleCallsNothing)
   EXPECT_EQ(ExeFolder() + L"\\" + kFake, W(QzWqAdaptor::ResolveModulePath(kFake)));
 }
 
+// A module of the entry's name in the current directory is never loaded:
+// only the program folder counts.
+TEST(WqbRoutes, PlantedModuleInTheCurrentDirectoryIsNotLoaded)
+{
+  ScratchFolder planted(L"wqb_planted"), program(L"wqb_program");
+  std::wstring fake = ExeFolder() + L"\\" + kFake;
+  ASSERT_TRUE(CopyFileW(fake.c_str(), planted.File(L"Planted320U.dll").c_str(), FALSE));
+  wchar_t cwd[MAX_PATH] = {0};
+  GetCurrentDirectoryW(MAX_PATH, cwd);
+  SetCurrentDirectoryW(planted.Path().c_str());
+  QzWqAdaptor::SetModuleFolder(program.Path().c_str());
+  QzWqAdaptor a;
+  int loaded = a.Load(L"Planted320U.dll");
+  HMODULE control = LoadLibraryW(L"Planted320U.dll");  // what a bare name would have found
+  SetCurrentDirectoryW(cwd);
+  QzWqAdaptor::SetModuleFolder(nullptr);
+  EXPECT_EQ(-1, loaded);
+  EXPECT_NE(nullptr, control) << "the planted module is there to be found by a bare name";
+  if (control) FreeLibrary(control);
+  a.Unload();
+}
+
 TEST(WqbRoutes, ExportResultAndAnswerPassUnchanged)
 {
   CallLog log;
