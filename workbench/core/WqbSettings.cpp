@@ -118,6 +118,13 @@ Qz_WString HelpFileName(int country)
   return L"Velquin_Manual_ENG.chm";
 }
 
+Qz_WString WqbSettings::HelpFilePath(int country) const
+{
+  Qz_WString path;
+  path.Format(L"%s\\Help\\%s", programFolder.GetString(), HelpFileName(country).GetString());
+  return path;
+}
+
 SERVER_INFO* CopyServerEntry(const SERVER_INFO& e)
 {
   SERVER_INFO* c = new (std::nothrow) SERVER_INFO;

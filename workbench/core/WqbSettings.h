@@ -83,6 +83,8 @@ class WqbSettings {
   Qz_Dataset styles;    // EditorStyleTable
 
   Qz_WString OptionsPath() const { return programFolder + L"\\wqb_options.xml"; }
+  // "<program folder>\Help\<help file of the country>".
+  Qz_WString HelpFilePath(int country) const;
 
  private:
   WqbSettings(const WqbSettings&) = delete;

@@ -356,4 +356,7 @@ TEST(WqbStart, ModulePathAndHelpFile)
   for (auto& h : help) {
     EXPECT_EQ(h.second, W(HelpFileName(h.first))) << h.first;
   }
+  WqbSettings s;
+  s.programFolder = L"C:\\Prog";
+  EXPECT_EQ(L"C:\\Prog\\Help\\Velquin_Manual_JPN.chm", W(s.HelpFilePath(81)));
 }
