@@ -1,0 +1,64 @@
+#include "WqbGridHelpers.h"
+
+#include <vector>
+
+#include "WqbHelpers.h"
+
+namespace {
+
+const COLORREF kConstantBack = RGB(255, 255, 224);
+
+Qz_WString CellText(const Qz_Dataset& ds, int row, int col)
+{
+  Qz_Variant v;
+  ds.GetColumn(row, col, v);
+  if (v.GetType() != QZ_VT_BINARY) return v.ToString();
+  Qz_WString text;
+  BufferToText(v.ToBuffer(), text);
+  return text;
+}
+
+}  // namespace
+
+void FillGridFromDataset(QzGridWnd& grid, const Qz_Dataset& ds)
+{
+  grid.Redraw(FALSE);
+  int normal = ds.GetNormalColCount(), consts = ds.GetConstCount();
+  std::vector<int> order;
+  for (int k = 0; k < normal; ++k) order.push_back(ds.GetColIdxByOrder(k));
+  std::vector<grid_header_info_> columns;
+  for (int col : order) columns.push_back({ds.GetColID(col).GetString(), QZGC_TEXT, QZGS_PLAIN, 100});
+  for (int i = 0; i < consts; ++i) columns.push_back({ds.GetColID(normal + i).GetString(), QZGC_TEXT, QZGS_PLAIN, 100});
+  grid.InitHeader(columns.data(), (int)columns.size());
+  for (int r = 0; r < ds.GetRowCount(); ++r) {
+    int row = grid.RowAdd();
+    for (size_t c = 0; c < order.size(); ++c) grid.SetCellText(row, (int)c, CellText(ds, r, order[c]));
+    for (int i = 0; i < consts; ++i) {
+      const Qz_Variant* v = ds.GetConstValue(i);
+      grid.SetCellText(row, normal + i, v ? v->ToString().GetString() : L"");
+      grid.SetCellBkColor(row, normal + i, kConstantBack);
+    }
+  }
+  grid.AutoSizeColumns();
+  grid.Redraw(TRUE);
+}
+
+void ReadGridToDataset(const QzGridWnd& grid, Qz_Dataset& ds)
+{
+  ds.ClearAll();
+  int cols = grid.GetColumnCount();
+  for (int c = 0; c < cols; ++c) ds.AddColumn(grid.GetHeaderText(c), 1, 255);
+  for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row) {
+    int r = ds.AppendRow();
+    for (int c = 0; c < cols; ++c) ds.SetColumn(r, c, grid.GetCellText(row, c));
+  }
+}
+
+HWND GetFocusedScrollItem(HWND mainWindow)
+{
+  if (!mainWindow) return nullptr;
+  HWND focus = GetFocus();
+  wchar_t cls[64] = {0};
+  if (!focus || !GetClassNameW(focus, cls, 64)) return nullptr;
+  return lstrcmpiW(cls, QZGRID_CELLWNDCLASS) == 0 ? focus : nullptr;
+}

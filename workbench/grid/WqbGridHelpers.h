@@ -1,0 +1,15 @@
+// Datasets in and out of the platform grid, and the grid that has the focus.
+#pragma once
+#include <qz/QzGridWnd.h>
+#include <qz/QzDataset.h>
+
+// One column of width 100 per normal column (in the dataset's display
+// order), then one per constant column on a light yellow background; one
+// row per dataset row; binary cells as ANSI text.
+void FillGridFromDataset(QzGridWnd& grid, const Qz_Dataset& ds);
+// Empties the dataset, then one text column (255) per grid column named by
+// its header and one row per grid row.
+void ReadGridToDataset(const QzGridWnd& grid, Qz_Dataset& ds);
+// The focused window when a main window exists and it is a grid's cell
+// window; else null.
+HWND GetFocusedScrollItem(HWND mainWindow);
