@@ -62,3 +62,39 @@ HWND GetFocusedScrollItem(HWND mainWindow)
   if (!focus || !GetClassNameW(focus, cls, 64)) return nullptr;
   return lstrcmpiW(cls, QZGRID_CELLWNDCLASS) == 0 ? focus : nullptr;
 }
+
+namespace {
+
+// The clipboard's Unicode text; false when there is none.
+bool ClipboardText(HWND window, Qz_WString& text)
+{
+  if (!OpenClipboard(window)) return false;
+  bool ok = false;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* p = (const wchar_t*)GlobalLock(h)) {
+      size_t max = GlobalSize(h) / sizeof(wchar_t);
+      size_t n = 0;
+      while (n < max && p[n]) ++n;
+      text.Set(p, (int)n);
+      GlobalUnlock(h);
+      ok = true;
+    }
+  }
+  CloseClipboard();
+  return ok;
+}
+
+}  // namespace
+
+bool ClipboardHasText(HWND window)
+{
+  Qz_WString text;
+  return ClipboardText(window, text);
+}
+
+int PasteDatasetFromClipboard(HWND window, Qz_Dataset& ds)
+{
+  Qz_WString text;
+  if (!ClipboardText(window, text)) return -1;
+  return ds.LoadDataXml(text.GetString());
+}

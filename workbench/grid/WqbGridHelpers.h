@@ -13,3 +13,9 @@ void ReadGridToDataset(const QzGridWnd& grid, Qz_Dataset& ds);
 // The focused window when a main window exists and it is a grid's cell
 // window; else null.
 HWND GetFocusedScrollItem(HWND mainWindow);
+
+// The clipboard holds Unicode text that can be locked.
+bool ClipboardHasText(HWND window);
+// Loads the clipboard's Unicode text into the dataset as dataset XML; the
+// result of the load, or -1 when the clipboard holds no text.
+int PasteDatasetFromClipboard(HWND window, Qz_Dataset& ds);

@@ -63,3 +63,47 @@ TEST(WqbGrid, FocusedScrollItem)
   grid.DestroyWindow();
   DestroyWindow(main);
 }
+
+namespace {
+
+bool PutText(const wchar_t* text)
+{
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  bool ok = true;
+  if (text) {
+    size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    memcpy(GlobalLock(h), text, bytes);
+    GlobalUnlock(h);
+    ok = SetClipboardData(CF_UNICODETEXT, h) != nullptr;
+  }
+  CloseClipboard();
+  return ok;
+}
+
+}  // namespace
+
+TEST(WqbGrid, DatasetFromTheClipboard)
+{
+  Qz_Dataset src;
+  src.SetId(L"clipboard");
+  src.AddColumn(L"Name", 1, 30);
+  src.AddColumn(L"Len", 2, 10);
+  src.AppendRow();
+  src.SetColumn(0, 0, L"col_a");
+  src.SetColumn(0, 1, Qz_Variant(12));
+  Qz_WString xml;
+  src.SaveDataXml(xml, 0, 1, 1, 0);
+  ASSERT_TRUE(PutText(xml));
+  EXPECT_TRUE(ClipboardHasText(nullptr));
+  Qz_Dataset back;
+  EXPECT_LE(0, PasteDatasetFromClipboard(nullptr, back));
+  ASSERT_EQ(1, back.GetRowCount());
+  Qz_Variant v;
+  back.GetColumn(0, L"Name", v);
+  EXPECT_EQ(L"col_a", W(v.ToString()));
+  ASSERT_TRUE(PutText(nullptr));
+  EXPECT_FALSE(ClipboardHasText(nullptr));
+  EXPECT_EQ(-1, PasteDatasetFromClipboard(nullptr, back));
+}
