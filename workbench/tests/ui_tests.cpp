@@ -1,12 +1,14 @@
-// Datasets into and out of the platform grid, and the focused grid.
+// Datasets into and out of the platform grid, the focused grid, the
+// clipboard and the file and folder dialogs.
 #include <gtest/gtest.h>
 
-#include "WqbGridHelpers.h"
+#include "WqbUiHelpers.h"
 #include "WqbTestUtil.h"
+#include "VqTestSupport.h"
 
 using namespace wqbtest;
 
-TEST(WqbGrid, FillFromDatasetAndReadBack)
+TEST(WqbUi, FillFromDatasetAndReadBack)
 {
   Qz_Dataset ds;
   ds.AddColumn(L"name", 1, 20);
@@ -45,7 +47,7 @@ TEST(WqbGrid, FillFromDatasetAndReadBack)
   EXPECT_EQ(L"second", W(v.ToString()));
 }
 
-TEST(WqbGrid, FocusedScrollItem)
+TEST(WqbUi, FocusedScrollItem)
 {
   HWND main = CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                               nullptr, nullptr, nullptr);
@@ -84,7 +86,7 @@ bool PutText(const wchar_t* text)
 
 }  // namespace
 
-TEST(WqbGrid, DatasetFromTheClipboard)
+TEST(WqbUi, DatasetFromTheClipboard)
 {
   Qz_Dataset src;
   src.SetId(L"clipboard");
@@ -106,4 +108,50 @@ TEST(WqbGrid, DatasetFromTheClipboard)
   ASSERT_TRUE(PutText(nullptr));
   EXPECT_FALSE(ClipboardHasText(nullptr));
   EXPECT_EQ(-1, PasteDatasetFromClipboard(nullptr, back));
+}
+
+TEST(WqbUi, FileDialogs)
+{
+  ScratchFolder dir(L"wqb_dialogs");
+  dir.Write(L"pick.sql", "select 1");
+  std::wstring wanted = dir.File(L"pick.sql");
+  {
+    vqtest::WindowQuery q;
+    q.className = L"#32770";
+    vqtest::DialogDriver drive(q, [&](HWND dlg) {
+      SetDlgItemTextW(dlg, 1148, wanted.c_str());  // the file name box
+      PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    Qz_WString path;
+    EXPECT_EQ(1, OpenFileDialog(nullptr, path, L"SQL File", L"sql", 1));
+    EXPECT_TRUE(drive.Driven());
+    EXPECT_FALSE(drive.TimedOut());
+    EXPECT_EQ(wanted, W(path));
+  }
+  {
+    vqtest::WindowQuery q;
+    q.className = L"#32770";
+    vqtest::DialogDriver drive(q, [&](HWND dlg) { PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
+    Qz_WString path(L"old");
+    EXPECT_EQ(0, SaveFileDialog(nullptr, path, L"SQL File", L"sql", 0));
+    EXPECT_TRUE(drive.Driven());
+    EXPECT_TRUE(path.IsEmpty());
+  }
+}
+
+TEST(WqbUi, FolderBrowserKeepsTheCurrentDirectory)
+{
+  ScratchFolder dir(L"wqb_browse");
+  wchar_t before[MAX_PATH] = {0};
+  GetCurrentDirectoryW(MAX_PATH, before);
+  vqtest::WindowQuery q;
+  q.className = L"#32770";
+  vqtest::DialogDriver drive(q, [&](HWND dlg) { PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
+  Qz_WString folder = dir.Path().c_str();
+  BrowseForFolder(nullptr, folder);
+  EXPECT_TRUE(drive.Driven());
+  EXPECT_TRUE(folder.IsEmpty()) << "cancelled";
+  wchar_t after[MAX_PATH] = {0};
+  GetCurrentDirectoryW(MAX_PATH, after);
+  EXPECT_STREQ(before, after);
 }

@@ -1,4 +1,7 @@
-#include "WqbGridHelpers.h"
+#include "WqbUiHelpers.h"
+
+#include <commdlg.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -97,4 +100,73 @@ int PasteDatasetFromClipboard(HWND window, Qz_Dataset& ds)
   Qz_WString text;
   if (!ClipboardText(window, text)) return -1;
   return ds.LoadDataXml(text.GetString());
+}
+
+namespace {
+
+int FileDialog(bool save, HWND owner, Qz_WString& path, const wchar_t* description, const wchar_t* extension,
+               int allFiles)
+{
+  Qz_WString filter = FileDialogFilter(description, extension, allFiles);
+  std::vector<wchar_t> filterChars(filter.GetString(), filter.GetString() + filter.GetLength() + 1);
+  for (wchar_t& c : filterChars)
+    if (c == L'|') c = 0;
+  std::vector<wchar_t> file(MAX_PATH * 4, 0);
+  path.Empty();
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filterChars.data();
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = (DWORD)file.size();
+  ofn.lpstrDefExt = extension;
+  ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING | OFN_EXPLORER;
+  BOOL ok = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+  if (ok) path = file.data();
+  return ok ? 1 : 0;
+}
+
+int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM lParam, LPARAM)
+{
+  if (message == BFFM_INITIALIZED) {
+    wchar_t cwd[MAX_PATH] = {0};
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    SendMessageW(window, BFFM_SETSELECTIONW, TRUE, (LPARAM)cwd);
+  } else if (message == BFFM_SELCHANGED) {
+    wchar_t path[MAX_PATH] = {0};
+    if (SHGetPathFromIDListW((PCIDLIST_ABSOLUTE)lParam, path))
+      SendMessageW(window, BFFM_SETSTATUSTEXTW, 0, (LPARAM)path);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int OpenFileDialog(HWND owner, Qz_WString& path, const wchar_t* description, const wchar_t* extension, int allFiles)
+{
+  return FileDialog(false, owner, path, description, extension, allFiles);
+}
+
+int SaveFileDialog(HWND owner, Qz_WString& path, const wchar_t* description, const wchar_t* extension, int allFiles)
+{
+  return FileDialog(true, owner, path, description, extension, allFiles);
+}
+
+void BrowseForFolder(HWND owner, Qz_WString& folder)
+{
+  wchar_t saved[MAX_PATH] = {0};
+  GetCurrentDirectoryW(MAX_PATH, saved);
+  if (!folder.IsEmpty()) SetCurrentDirectoryW(folder);
+  BROWSEINFOW bi = {};
+  bi.hwndOwner = owner;
+  bi.lpszTitle = L"Select Foler";
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_STATUSTEXT;
+  bi.lpfn = BrowseCallback;
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&bi);
+  SetCurrentDirectoryW(saved);
+  folder.Empty();
+  if (!chosen) return;
+  wchar_t path[MAX_PATH] = {0};
+  if (SHGetPathFromIDListW(chosen, path)) folder = path;
+  CoTaskMemFree(chosen);
 }

@@ -1,4 +1,5 @@
-// Datasets in and out of the platform grid, and the grid that has the focus.
+// The helpers on windows: datasets in and out of the platform grid, the
+// focused grid, the clipboard, and the file and folder dialogs.
 #pragma once
 #include <qz/QzGridWnd.h>
 #include <qz/QzDataset.h>
@@ -19,3 +20,11 @@ bool ClipboardHasText(HWND window);
 // Loads the clipboard's Unicode text into the dataset as dataset XML; the
 // result of the load, or -1 when the clipboard holds no text.
 int PasteDatasetFromClipboard(HWND window, Qz_Dataset& ds);
+
+// The open and save dialogs: the chosen path, or empty; the dialog's result
+// (1 for OK). The filter is FileDialogFilter's.
+int OpenFileDialog(HWND owner, Qz_WString& path, const wchar_t* description, const wchar_t* extension, int allFiles);
+int SaveFileDialog(HWND owner, Qz_WString& path, const wchar_t* description, const wchar_t* extension, int allFiles);
+// The folder browser, starting at folder (or the current directory); the
+// chosen folder, or empty when cancelled. The current directory is kept.
+void BrowseForFolder(HWND owner, Qz_WString& folder);
