@@ -3,8 +3,11 @@
 // WQ_FAKE_ADAPT_LOG and answers from the environment:
 //   WQ_FAKE_ADAPT_RESULT   the result of every operation (default 0)
 //   WQ_FAKE_ADAPT_ERRMSG   an ErrorMsg to answer ("\n" as written in it)
-// The answer carries ErrorCode (the result), ErrorMsg and a dataset "output"
-// with one row whose column "export" names the export that was called.
+//   WQ_FAKE_ADAPT_FIXTURES a folder of canned answers: "<name>.xml" (the
+//                          service id of a UserSvcCall, else the export's
+//                          name) holds the dataset XML of the answer
+// The answer carries ErrorCode (the result), ErrorMsg and a dataset "output":
+// the canned one, or one row whose column "export" names the export called.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -96,7 +99,25 @@ void Log(const wchar_t* exportName, SERVER_INFO* entry, UINT cp, const Qz_WStrin
   CloseHandle(h);
 }
 
-int Answer(const wchar_t* exportName, Qz_VariableList* vars, Qz_DatasetList* dss)
+// The canned answer dataset of a fixture file; false when there is none.
+bool Canned(const wchar_t* name, Qz_Dataset& out)
+{
+  Qz_WString folder = Env(L"WQ_FAKE_ADAPT_FIXTURES");
+  if (folder.IsEmpty() || !name || !*name) return false;
+  Qz_WString path = folder + L"\\" + name + L".xml";
+  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  Qz_Buffer bytes;
+  DWORD size = GetFileSize(h, nullptr), got = 0;
+  char* p = size != INVALID_FILE_SIZE ? bytes.GetBuffer((int)size) : nullptr;
+  bool ok = p && ReadFile(h, p, size, &got, nullptr) && got == size;
+  CloseHandle(h);
+  if (!ok) return false;
+  bytes.ReleaseBuffer((int)got);
+  return out.LoadDataXml(bytes) >= 0;
+}
+
+int Answer(const wchar_t* exportName, Qz_VariableList* vars, Qz_DatasetList* dss, const wchar_t* cannedName)
 {
   Qz_WString resultText = Env(L"WQ_FAKE_ADAPT_RESULT");
   int result = resultText.IsEmpty() ? 0 : resultText.ToInteger();
@@ -110,10 +131,14 @@ int Answer(const wchar_t* exportName, Qz_VariableList* vars, Qz_DatasetList* dss
   if (dss) {
     dss->RemoveAll();
     Qz_Dataset out(65001);
-    out.SetId(L"output");
-    out.AddColumn(L"export", 1, 80);
-    out.AppendRow();
-    out.SetColumn(0, L"export", exportName);
+    if (Canned(cannedName, out)) {
+      out.SetId(L"output");
+    } else {
+      out.SetId(L"output");
+      out.AddColumn(L"export", 1, 80);
+      out.AppendRow();
+      out.SetColumn(0, L"export", exportName);
+    }
     dss->AddDataset(out, L"output");
   }
   return result;
@@ -127,7 +152,7 @@ int Answer(const wchar_t* exportName, Qz_VariableList* vars, Qz_DatasetList* dss
                                  Qz_WString* stream)                                                    \
   {                                                                                                     \
     Log(L## #name, entry, cp, nullptr, vars, dss, stream);                                              \
-    return Answer(L## #name, vars, dss);                                                                \
+    return Answer(L## #name, vars, dss, L## #name);                                                     \
   }
 
 FAKE_OP(GetSvcList)
@@ -159,7 +184,7 @@ FAKE_EXPORT int __stdcall UserSvcCall(SERVER_INFO* entry, UINT cp, Qz_WString* s
                                       Qz_DatasetList* dss, Qz_WString* stream)
 {
   Log(L"UserSvcCall", entry, cp, serviceId, vars, dss, stream);
-  return Answer(L"UserSvcCall", vars, dss);
+  return Answer(L"UserSvcCall", vars, dss, serviceId ? serviceId->GetString() : L"");
 }
 
 FAKE_EXPORT Qz_WString __stdcall GetAdaptorInfo()

@@ -225,6 +225,40 @@ TEST(WqbRoutes, PlantedModuleInTheCurrentDirectoryIsNotLoaded)
   a.Unload();
 }
 
+TEST(WqbRoutes, CannedAnswersOfTheFakeModule)
+{
+  CallLog log;
+  ScratchFolder fixtures(L"wqb_fixtures");
+  auto put = [&](const wchar_t* name, const wchar_t* column, const wchar_t* value) {
+    Qz_Dataset ds(65001);
+    ds.SetId(L"canned");
+    ds.AddColumn(column, 1, 80);
+    ds.SetColumn(ds.AppendRow(), 0, value);
+    Qz_Buffer bytes;
+    ds.SaveDataXml(bytes, 1, 1, 1, 0);
+    Qz_File::WriteFile(fixtures.File(name).c_str(), bytes);
+  };
+  put(L"GetSvcList.xml", L"name", L"SvcA.cpp");
+  put(L"my_service.xml", L"answer", L"42");
+  SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", fixtures.Path().c_str());
+  struct Case { const wchar_t* id; const wchar_t* column; const wchar_t* value; };
+  const Case cases[] = {{L"dbm_svc_get_svclist", L"name", L"SvcA.cpp"},
+                        {L"my_service", L"answer", L"42"},
+                        {L"other_service", L"export", L"UserSvcCall"}};
+  for (const Case& c : cases) {
+    SERVER_INFO e = Entry(1, L"C++");
+    Qz_VariableList vars;
+    Qz_DatasetList dss;
+    EXPECT_EQ(0, Call(e, c.id, vars, dss));
+    Qz_Dataset* out = dss.GetSafeItem(L"output");
+    ASSERT_NE(nullptr, out) << Narrow(c.id);
+    Qz_Variant v;
+    out->GetColumn(0, c.column, v);
+    EXPECT_EQ(c.value, W(v.ToString())) << Narrow(c.id);
+  }
+  SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", nullptr);
+}
+
 TEST(WqbRoutes, ExportResultAndAnswerPassUnchanged)
 {
   CallLog log;
