@@ -280,6 +280,31 @@ int InsertFunctionSkeleton(ServiceModel& model, ServiceFunction& f, const SERVER
   return LineCount(editorText);
 }
 
+namespace {
+
+int CountOf(const Qz_WString& text, const wchar_t* piece)
+{
+  int n = 0, len = lstrlenW(piece);
+  for (int at = text.Find(piece); at >= 0; at = text.Find(piece, at + len)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// No text of the model brings a marker of its own into the XML or into the
+// generated lines around the user code (the header and default code are
+// copied there as they are), where the split would take it for the block's.
+bool ModelTextsKeepTheMarkers(const ServiceModel& model, const Qz_WString& xml, const SERVER_INFO* entry)
+{
+  // The comment escapes take the XML markers out of the XML; the source
+  // markers would stay.
+  if (xml.Find(WQB_SOURCE_BEGIN) >= 0 || xml.Find(WQB_SOURCE_END) >= 0) return false;
+  Qz_WString bare;
+  GenerateSource(model, L"", entry, bare);
+  return CountOf(bare, WQB_SOURCE_BEGIN) == 1 && CountOf(bare, WQB_SOURCE_END) == 1 && !CountOf(bare, WQB_XML_BEGIN) &&
+         !CountOf(bare, WQB_XML_END);
+}
+
 int HoldsBlockMarker(const Qz_WString& code)
 {
   const wchar_t* markers[] = {WQB_XML_BEGIN, WQB_XML_END, WQB_SOURCE_BEGIN, WQB_SOURCE_END};
@@ -301,6 +326,10 @@ int BuildStoredText(ServiceModel& model, const Qz_WString& editorText, const SER
   }
   Qz_WString xml;
   if (WriteServiceXml(model, editorText, entry, codePage, xml) < 0) return -1;
+  if (block && !ModelTextsKeepTheMarkers(model, xml, entry)) {
+    ShowMessageBox(540, model.serviceName);
+    return -1;
+  }
   if (!block) {
     out = xml;
   } else {

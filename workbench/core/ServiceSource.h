@@ -36,6 +36,8 @@ int BuildStoredText(ServiceModel& model, const Qz_WString& editorText, const SER
 void SplitServiceSource(const Qz_WString& text, Qz_WString& xml, Qz_WString& code);
 // The user code holds one of the four block markers.
 int HoldsBlockMarker(const Qz_WString& code);
+// No model text brings a block marker into the stored text.
+bool ModelTextsKeepTheMarkers(const ServiceModel& model, const Qz_WString& xml, const SERVER_INFO* entry);
 
 void RescanSource(ServiceModel& model, const Qz_WString& editorText, const SERVER_INFO* entry);
 // Script services: adds the parsed functions the model lacks and removes

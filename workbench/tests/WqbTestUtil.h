@@ -7,6 +7,7 @@
 #include <qz/QzBaseLib.h>
 #include <qz/QzFile.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,26 @@ namespace wqbtest {
 // Records every box and message-bar line while it exists.
 class RecordingSink : public WqbMessageSink {
  public:
-  RecordingSink() { WqbSetMessageSink(this); }
-  ~RecordingSink() override { WqbSetMessageSink(nullptr); }
+  RecordingSink() : previous_(WqbGetMessageSink()) { WqbSetMessageSink(this); }
+  ~RecordingSink() override { WqbSetMessageSink(previous_); }
   void ShowBox(const wchar_t* text) override { boxes.push_back(text); }
   void PrintLine(const wchar_t* text) override { lines.push_back(text); }
   std::vector<std::wstring> boxes;
   std::vector<std::wstring> lines;
+
+ private:
+  WqbMessageSink* previous_;
 };
+
+// Outside a test's own recorder a box is written to the error output
+// instead of waiting for a click that never comes.
+class UnexpectedBoxSink : public WqbMessageSink {
+ public:
+  UnexpectedBoxSink() { WqbSetMessageSink(this); }
+  void ShowBox(const wchar_t* text) override { fwprintf(stderr, L"unexpected message box: %ls\n", text); }
+  void PrintLine(const wchar_t*) override {}
+};
+inline UnexpectedBoxSink g_unexpectedBoxes;
 
 inline std::wstring ExeFolder()
 {

@@ -76,10 +76,12 @@ TEST(WqbServiceSource, SplitGivesTheXmlAndTheExactCode)
 
 TEST(WqbServiceSource, NoTextOfTheModelEndsTheComment)
 {
+  RecordingSink sink;
   ServiceModel m;
   FillSampleModel(m);
   m.header = L"#include \"QzService.h\"\n// header */ text\n";
-  m.functions[1]->defaultcode = L"/* x */ __SERVICE XML END__**/";
+  m.functions[1]->defaultcode = L"/* x */";
+  m.description = L"*/ __SERVICE XML END__**/ /**__SERVICE XML BEGIN__";
   m.templateName = L"a*/b";
   SERVER_INFO e = GatewayEntry(1, L"C++");
   Qz_WString stored;
@@ -94,7 +96,9 @@ TEST(WqbServiceSource, NoTextOfTheModelEndsTheComment)
   int hasSource = 0;
   ASSERT_EQ(0, ReadServiceXml(read, xml, 65001, src, hasSource));
   EXPECT_EQ(L"a*/b", W(read.templateName));
-  EXPECT_EQ(L"/* x */ __SERVICE XML END__**/", W(read.functions[1]->defaultcode));
+  EXPECT_EQ(L"/* x */", W(read.functions[1]->defaultcode));
+  EXPECT_EQ(L"*/ __SERVICE XML END__**/ /**__SERVICE XML BEGIN__", W(read.description));
+  EXPECT_TRUE(sink.boxes.empty());
   EXPECT_EQ(kCode, W(code));
 }
 
@@ -115,6 +119,30 @@ TEST(WqbServiceSource, MarkerInUserCodeRefusesTheSave)
     // A local service keeps its code in the XML, where markers are plain text.
     SERVER_INFO local = GatewayEntry(0, L"C++");
     EXPECT_EQ(0, BuildStoredText(m, code, &local, 65001, stored));
+  }
+}
+
+TEST(WqbServiceSource, MarkerInAModelTextRefusesTheSave)
+{
+  struct Case { const char* name; std::function<void(ServiceModel&)> change; };
+  const Case cases[] = {
+      {"description", [](ServiceModel& m) { m.description = L"see " WQB_SOURCE_BEGIN; }},
+      {"header", [](ServiceModel& m) { m.header += L"// " WQB_SOURCE_END L"\n"; }},
+      {"default code", [](ServiceModel& m) { m.functions[0]->defaultcode = L"// " WQB_SOURCE_BEGIN; }},
+      {"sql", [](ServiceModel& m) { m.variables[0]->value = L"select 1 -- " WQB_SOURCE_END; }},
+      {"column", [](ServiceModel& m) { m.datasets[0]->constants.AddStr(L"c", WQB_SOURCE_END); }},
+      {"xml marker in default code", [](ServiceModel& m) { m.functions[0]->defaultcode = L"// " WQB_XML_END; }},
+  };
+  for (const Case& c : cases) {
+    RecordingSink sink;
+    ServiceModel m;
+    FillSampleModel(m);
+    c.change(m);
+    SERVER_INFO e = GatewayEntry(1, L"C++");
+    Qz_WString stored;
+    EXPECT_EQ(-1, BuildStoredText(m, kCode, &e, 65001, stored)) << c.name;
+    ASSERT_EQ(1u, sink.boxes.size()) << c.name;
+    EXPECT_EQ(0u, sink.boxes[0].find(L"[WQB320-0540]")) << c.name;
   }
 }
 
