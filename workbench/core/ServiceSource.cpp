@@ -177,6 +177,9 @@ Qz_WString CppStringText(const Qz_WString& text)
       case L'\n': out += L"\\n"; break;
       case L'\r': out += L"\\r"; break;
       case L'\t': out += L"\\t"; break;
+      // No two question marks in a row: "??/" would read as a backslash
+      // where trigraphs are on.
+      case L'?': out += L"\\?"; break;
       default:
         if (c < 0x20 || c == 0x7f) {
           Qz_WString oct;
@@ -334,11 +337,16 @@ int BuildStoredText(ServiceModel& model, const Qz_WString& editorText, const SER
     out = xml;
   } else {
     // Every comment delimiter of the XML is escaped, so no text of the model
-    // can end the comment that holds it.
+    // can end the comment that holds it; nor can two lines be spliced into
+    // one (a "*" ending one line and a "/" starting the next): backslashes
+    // and the "??/" trigraph stand as character references there.
     Qz_WString source;
     GenerateSource(model, editorText, entry, source);
+    Qz_WString unspliced = xml;
+    unspliced.Replace(L"\\", L"&#92;");
+    unspliced.Replace(L"??/", L"??&#47;");
     out = WQB_XML_BEGIN L"\n";
-    out += EscapeCommentDelimiters(xml);
+    out += EscapeCommentDelimiters(unspliced);
     out += L"\n" WQB_XML_END L"\n";
     out += source;
   }

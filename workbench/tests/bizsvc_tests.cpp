@@ -137,7 +137,7 @@ TEST_F(WqbBizServer, ModelTextsCannotBreakTheSource)
   // copied as they are.
   ServiceModel m;
   FillSampleModel(m, L"SvcHostile");
-  m.description = L"*/ int injected; /*";
+  m.description = L"*/ int injected; /*\n*\\\n/ int spliced; /*";
   m.datasets[0]->constants.AddStr(L"k\"); int x(\"", L"\"); break(); (\"");
   m.datasets[0]->constantComments.push_back(L"*/");
   m.variables[0]->value = L"SELECT '\\' \"q\" */ FROM t\nWHERE a = \"b\" -- */";

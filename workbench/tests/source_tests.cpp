@@ -102,6 +102,37 @@ TEST(WqbServiceSource, NoTextOfTheModelEndsTheComment)
   EXPECT_EQ(kCode, W(code));
 }
 
+TEST(WqbServiceSource, NoTwoLinesOfTheBlockJoin)
+{
+  // A backslash (or the "??/" trigraph) before a line feed splices two
+  // lines, and "*" + splice + "/" would end the comment.
+  const wchar_t* texts[] = {L"*\\\n/ int a; /*", L"*\\ \n/ int b;", L"*??/\n/ int c;", L"x\\", L"&#92; \\\\ ??/"};
+  for (const wchar_t* text : texts) {
+    RecordingSink sink;
+    ServiceModel m;
+    FillSampleModel(m);
+    m.description = text;
+    m.variables[0]->value = text;
+    m.variables[1]->value = text;
+    SERVER_INFO e = GatewayEntry(1, L"C++");
+    Qz_WString stored;
+    ASSERT_EQ(0, BuildStoredText(m, kCode, &e, 65001, stored));
+    std::wstring block = W(stored.Left(stored.Find(WQB_XML_END)));
+    EXPECT_EQ(std::wstring::npos, block.find(L'\\')) << Narrow(text);
+    EXPECT_EQ(std::wstring::npos, block.find(L"??/")) << Narrow(text);
+    Qz_WString xml, code;
+    SplitServiceSource(stored, xml, code);
+    ServiceModel read;
+    Qz_WString src;
+    int hasSource = 0;
+    ASSERT_EQ(0, ReadServiceXml(read, xml, 65001, src, hasSource));
+    EXPECT_EQ(text, W(read.description));
+    EXPECT_EQ(text, W(read.variables[0]->value));
+    EXPECT_EQ(text, W(read.variables[1]->value));
+    EXPECT_EQ(kCode, W(code));
+  }
+}
+
 TEST(WqbServiceSource, MarkerInUserCodeRefusesTheSave)
 {
   const wchar_t* markers[] = {WQB_XML_BEGIN, WQB_XML_END, WQB_SOURCE_BEGIN, WQB_SOURCE_END};
@@ -213,7 +244,7 @@ TEST(WqbServiceSource, StringLiteralTexts)
   const std::pair<const wchar_t*, const wchar_t*> cases[] = {
       {L"plain", L"plain"},       {L"a\"b", L"a\\\"b"},       {L"c:\\d", L"c:\\\\d"},
       {L"l1\nl2", L"l1\\nl2"},     {L"t\tr\r", L"t\\tr\\r"},   {L"\x01", L"\\001"},
-      {L"\"); evil(); (\"", L"\\\"); evil(); (\\\""}};
+      {L"\"); evil(); (\"", L"\\\"); evil(); (\\\""}, {L"a??/\"", L"a\\?\\?/\\\""}};
   for (auto& c : cases) EXPECT_EQ(c.second, W(CppStringText(c.first)));
 }
 

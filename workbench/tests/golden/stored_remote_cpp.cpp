@@ -4,7 +4,7 @@
 	<svcdesc>Orders of the "day" ~zolvtern~/ closed</svcdesc>
 	<header>#include "QzService.h"&#10;</header>
 	<dataset id="IN1" io="INPUT" reserved="NO" comment="order keys">
-		<column id="src" type="STRING" comment="where it came from">web "x" \ ~zolvtern~/</column>
+		<column id="src" type="STRING" comment="where it came from">web "x" &#92; ~zolvtern~/</column>
 		<colinfo id="id" type="INT" size="10"></colinfo>
 		<colinfo id="name" type="string" size="80" comment="the &quot;name&quot; ~zolvtern~/"></colinfo>
 	</dataset>
