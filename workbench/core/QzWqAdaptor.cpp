@@ -60,6 +60,7 @@ int QzWqAdaptor::Load(const wchar_t* moduleName)
 int QzWqAdaptor::Unload()
 {
   if (m_module) FreeLibrary(m_module);
+  m_module = nullptr;
   return 0;
 }
 

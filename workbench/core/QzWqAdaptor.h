@@ -15,7 +15,7 @@
 class QzWqAdaptor {
  public:
   QzWqAdaptor() : m_module(nullptr) {}
-  virtual ~QzWqAdaptor() {}
+  virtual ~QzWqAdaptor() { Unload(); }
 
   // The folder adaptor modules are loaded from; empty: this program's folder.
   static void SetModuleFolder(const wchar_t* folder);

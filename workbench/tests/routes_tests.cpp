@@ -335,6 +335,19 @@ TEST(WqbRoutes, InformationExportsKeepTheModuleUntilUnload)
   EXPECT_EQ(L"Name,Group", W(display));
   a.Unload();
   EXPECT_EQ(nullptr, GetModuleHandleW(full.c_str()));
+  EXPECT_EQ(0, a.IsLoaded()) << "a freed module is not called again";
+  log.Clear();
+  Qz_VariableList vars;
+  Qz_DatasetList dss;
+  Qz_WString stream(L"BIN");
+  EXPECT_EQ(-1, a.GetSvcList(nullptr, 65001, &vars, &dss, &stream));
+  EXPECT_TRUE(log.Lines().empty());
+  {
+    QzWqAdaptor dropped;
+    ASSERT_EQ(0, dropped.Load(kFake));
+    EXPECT_EQ(0, dropped.GetAdaptorInfo(info));
+  }
+  EXPECT_EQ(nullptr, GetModuleHandleW(full.c_str())) << "a binding that goes frees its module";
   QzWqAdaptor none;
   EXPECT_EQ(-1, none.Load(L"Missing320U.DLL"));
   Qz_WString kept(L"kept");
