@@ -209,9 +209,14 @@ class Store:
 
 STORE = Store()
 
+# The service header the compile service offers the sources it checks.
+SERVICE_INCLUDE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "service")
+
+
 def compile_source(source):
     """A syntax check of C++ source with the cross compiler or the host's g++
-    (nothing is run). Answers (ok, messages); without a compiler (True, "")."""
+    against the service header of SERVICE_INCLUDE (nothing is run). Answers
+    (ok, messages); without a compiler (True, "")."""
     import shutil
     import subprocess
     import tempfile
@@ -223,7 +228,7 @@ def compile_source(source):
         with open(path, "w", encoding="utf-8") as f:
             f.write(source)
         try:
-            run = subprocess.run([compiler, "-fsyntax-only", "-x", "c++", path], capture_output=True,
+            run = subprocess.run([compiler, "-fsyntax-only", "-I", SERVICE_INCLUDE, "-x", "c++", path], capture_output=True,
                                  text=True, timeout=60)
         except (OSError, subprocess.TimeoutExpired) as e:
             return False, str(e)
@@ -248,6 +253,21 @@ CANNED = {
 }
 
 
+def merge_input_row(variables, datasets):
+    """The first row of the request dataset "input" as further variables (the
+    workbench's requests): BLOB cells are Base64 of UTF-8 text."""
+    for ds in datasets:
+        if ds.id != "input" or not ds.rows:
+            continue
+        for (cid, ctype, _), value in zip(ds.columns, ds.rows[0]):
+            if ctype.upper() == "BLOB" and value:
+                try:
+                    value = base64.b64decode(value).decode("utf-8")
+                except (ValueError, UnicodeDecodeError):
+                    pass
+            variables.setdefault(cid, value)
+
+
 def run_service(service_id, variables, datasets, gateway):
     """Answers (status, content type, body bytes)."""
     answer = {"ErrorCode": 0, "ErrorMsg": "", "__service__": service_id, "__gateway__": gateway}
@@ -264,7 +284,7 @@ def run_service(service_id, variables, datasets, gateway):
             answer["source"] = source
     elif service_id == "dbm_svc_save_svc":
         with STORE.lock:
-            STORE.services[variables.get("name", "")] = variables.get("source", "")
+            STORE.services[variables.get("name", "")] = variables.get("source", variables.get("value", ""))
     elif service_id == "dbm_svc_delete_svc":
         with STORE.lock:
             existed = STORE.services.pop(variables.get("name", ""), None) is not None
@@ -288,7 +308,7 @@ def run_service(service_id, variables, datasets, gateway):
         except sqlite3.Error as e:
             answer.update(ErrorCode=-1, ErrorMsg=str(e))
     elif service_id == "dbm_svc_compile":
-        name = variables.get("name", "")
+        name = variables.get("name", variables.get("SERVICENAME", ""))
         with STORE.lock:
             source = variables.get("source") or STORE.services.get(name, "")
         ok, text = compile_source(source)
@@ -640,6 +660,7 @@ class Handler(BaseHTTPRequestHandler):
                              "Bad Request")
         for k, v in params.items():
             variables.setdefault(k, v)
+        merge_input_row(variables, datasets)
         status, ctype, answer = run_service(service_id, variables, datasets, gateway)
         self.send(status, ctype, answer)
 

@@ -1,0 +1,59 @@
+#include "WqbMessages.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+namespace {
+
+struct MessageRow {
+  int id;
+  const wchar_t* text;
+};
+
+const MessageRow kMessages[] = {
+    {503, L"[WQB320-0503] Invalid group name. [%1]"},
+    {505, L"[WQB320-0505] Invalid service name. [%1]"},
+    {517, L"[WQB320-0517] The dataset is already exist. [%1]"},
+    {531, L"[WQB320-0531] Terminate Application!!! Can not find file that need in application. [%1]"},
+    {532, L"[WQB320-0532] It is XML form mistake. [%1]"},
+    {534, L"[WQB320-0534] Invalid XML."},
+    {539, L"[WQB320-0539] The options could not be written. [%1]"},
+    {540, L"[WQB320-0540] The source holds a line the service block reserves. [%1]"},
+};
+
+class DefaultSink : public WqbMessageSink {
+ public:
+  void ShowBox(const wchar_t* text) override
+  {
+    MessageBoxW(GetActiveWindow(), text, WQB_PROFILE_NAME, MB_OK);
+  }
+  // No main window in a program that installed no sink: nothing to print into.
+  void PrintLine(const wchar_t*) override {}
+};
+
+DefaultSink g_defaultSink;
+WqbMessageSink* g_sink = nullptr;
+
+}  // namespace
+
+void WqbSetMessageSink(WqbMessageSink* sink) { g_sink = sink; }
+
+WqbMessageSink* WqbGetMessageSink() { return g_sink ? g_sink : &g_defaultSink; }
+
+Qz_WString WqbMessageText(int id, const wchar_t* arg)
+{
+  Qz_WString text;
+  for (const MessageRow& row : kMessages) {
+    if (row.id != id) continue;
+    text = row.text;
+    text.Replace(L"%1", arg ? arg : L"");
+    break;
+  }
+  return text;
+}
+
+void ShowMessageBox(int id, const wchar_t* arg) { WqbGetMessageSink()->ShowBox(WqbMessageText(id, arg)); }
+
+void ShowPlainMessage(const wchar_t* text) { WqbGetMessageSink()->ShowBox(text); }
+
+void PrintMessage(const wchar_t* text) { WqbGetMessageSink()->PrintLine(text ? text : L""); }

@@ -1,0 +1,148 @@
+// A service generated, saved, compiled, listed and loaded again on the
+// business-service test server through the HTTP adaptor module, by the
+// application-server route the workbench takes for "C++" entries. The
+// server's compile service runs the host's compiler on the stored text.
+#include <gtest/gtest.h>
+
+#include "BizSvcTestPeer.h"
+#include "QzWqAdaptor.h"
+#include "ServiceSource.h"
+#include "ServiceXml.h"
+#include "WqbRoutes.h"
+#include "WqbSampleModel.h"
+#include "WqbSettings.h"
+#include "WqbTestUtil.h"
+
+using namespace wqbtest;
+
+namespace {
+
+class WqbBizServer : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+    std::wstring tests = ExeFolder();
+    QzWqAdaptor::SetModuleFolder(tests.substr(0, tests.rfind(L'\\')).c_str());
+    entry.name = L"Ent";
+    entry.grpname = L"Grp";
+    entry.ip = L"127.0.0.1";
+    entry.port = std::to_wstring(bizsvc::Port()).c_str();
+    entry.remote = 1;
+    entry.PrgmType = L"C++";
+    entry.baseurl = bizsvc::Base(L"/cpp/").c_str();
+    EntryModulePath(entry) = L"WqAdaptHttp320U.dll";
+  }
+  void TearDown() override { QzWqAdaptor::SetModuleFolder(nullptr); }
+
+  int Call(const wchar_t* id)
+  {
+    Qz_WString stream(L"BIN");
+    return CallService(&entry, 65001, Qz_WString(id), &vars, &dss, &stream);
+  }
+
+  int Save(ServiceModel& m, const wchar_t* code)
+  {
+    Qz_WString stored;
+    if (BuildStoredText(m, code, &entry, 65001, stored) < 0) return -100;
+    vars.RemoveAll();
+    BuildNameValueRequest(&entry, m.serviceName, stored, &dss);
+    return Call(L"dbm_svc_save_svc");
+  }
+
+  int Compile(ServiceModel& m, Qz_WString& message)
+  {
+    vars.RemoveAll();
+    BuildServiceNameRequest(&entry, &m, m.serviceName, &dss);
+    int r = Call(L"dbm_svc_compile");
+    message = vars.GetSafeItem(L"COMPILE_MSG").ToString();
+    return r;
+  }
+
+  SERVER_INFO entry;
+  Qz_VariableList vars;
+  Qz_DatasetList dss;
+};
+
+}  // namespace
+
+TEST_F(WqbBizServer, GeneratedServiceSavesCompilesListsAndLoads)
+{
+  ServiceModel m;
+  FillSampleModel(m, L"SvcOrderE2E");
+  const wchar_t code[] =
+      L"int SvcOrderE2E::Execute()\r\n{\r\n\tm_count = 2;\r\n\tm_sql = \"SELECT 2\";\r\n\treturn QZ_SUCCESS;\r\n}\r\n";
+  ASSERT_EQ(0, Save(m, code));
+  int errorCode = 1;
+  Qz_WString errorMsg;
+  GetErrorInfo(&vars, errorCode, errorMsg);
+  EXPECT_EQ(0, errorCode) << Narrow(W(errorMsg));
+
+  Qz_WString message;
+  EXPECT_EQ(0, Compile(m, message));
+  GetErrorInfo(&vars, errorCode, errorMsg);
+  EXPECT_EQ(0, errorCode) << Narrow(W(message));
+  EXPECT_EQ(L"Compiled SvcOrderE2E: 0 error(s).", W(message));
+
+  vars.RemoveAll();
+  BuildGroupRequest(entry.grpname, &dss);
+  ASSERT_EQ(0, Call(L"dbm_svc_get_svclist"));
+  ASSERT_LE(1, dss.Count());
+  const Qz_Dataset& list = *dss.GetItem(0);
+  bool listed = false;
+  for (int r = 0; r < list.GetRowCount(); ++r) {
+    Qz_Variant v;
+    list.GetColumn(r, 0, v);
+    listed = listed || v.ToString() == L"SvcOrderE2E";
+  }
+  EXPECT_TRUE(listed);
+
+  vars.RemoveAll();
+  BuildNameRequest(&entry, m.serviceName, &dss);
+  ASSERT_EQ(0, Call(L"dbm_svc_load_svc"));
+  Qz_WString stored = vars.GetSafeItem(L"source").ToString();
+  ASSERT_EQ(0, stored.Find(WQB_XML_BEGIN L"\n"));
+  Qz_WString xml, back;
+  SplitServiceSource(stored, xml, back);
+  std::wstring expect = code;
+  for (size_t at; (at = expect.find(L"\r\n")) != std::wstring::npos;) expect.erase(at, 1);
+  EXPECT_EQ(expect, W(back));
+  ServiceModel read;
+  Qz_WString src;
+  int hasSource = 0;
+  ASSERT_EQ(0, ReadServiceXml(read, xml, 65001, src, hasSource));
+  EXPECT_EQ(W(m.description), W(read.description));
+  EXPECT_EQ(W(m.variables[0]->value), W(read.variables[0]->value));
+  ASSERT_EQ(3u, read.datasets.size());
+}
+
+TEST_F(WqbBizServer, CompilerMessagesComeBack)
+{
+  ServiceModel m;
+  FillSampleModel(m, L"SvcBroken");
+  ASSERT_EQ(0, Save(m, L"int SvcBroken::Execute()\n{\n\treturn no_such_name;\n}\n"));
+  Qz_WString message;
+  Compile(m, message);
+  int errorCode = 0;
+  Qz_WString errorMsg;
+  GetErrorInfo(&vars, errorCode, errorMsg);
+  EXPECT_GT(0, errorCode);
+  EXPECT_NE(-1, message.Find(L"no_such_name")) << Narrow(W(message));
+  EXPECT_NE(-1, message.Find(L"error")) << Narrow(W(message));
+}
+
+TEST_F(WqbBizServer, ModelTextsCannotBreakTheSource)
+{
+  // Texts that would end the XML comment or a string literal if they were
+  // copied as they are.
+  ServiceModel m;
+  FillSampleModel(m, L"SvcHostile");
+  m.description = L"*/ int injected; /*\n*\\\n/ int spliced; /*";
+  m.datasets[0]->constants.AddStr(L"k\"); int x(\"", L"\"); break(); (\"");
+  m.datasets[0]->constantComments.push_back(L"*/");
+  m.variables[0]->value = L"SELECT '\\' \"q\" */ FROM t\nWHERE a = \"b\" -- */";
+  ASSERT_EQ(0, Save(m, L"int SvcHostile::Execute()\n{\n\treturn QZ_SUCCESS;\n}\n"));
+  Qz_WString message;
+  EXPECT_EQ(0, Compile(m, message));
+  EXPECT_EQ(L"Compiled SvcHostile: 0 error(s).", W(message));
+}

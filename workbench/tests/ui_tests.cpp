@@ -1,0 +1,157 @@
+// Datasets into and out of the platform grid, the focused grid, the
+// clipboard and the file and folder dialogs.
+#include <gtest/gtest.h>
+
+#include "WqbUiHelpers.h"
+#include "WqbTestUtil.h"
+#include "VqTestSupport.h"
+
+using namespace wqbtest;
+
+TEST(WqbUi, FillFromDatasetAndReadBack)
+{
+  Qz_Dataset ds;
+  ds.AddColumn(L"name", 1, 20);
+  ds.AddColumn(L"data", 9, 0);
+  ds.AddConstColumn(L"origin", Qz_Variant(L"web"));
+  for (int r = 0; r < 2; ++r) {
+    ds.AppendRow();
+    ds.SetColumn(r, 0, r ? L"second" : L"first");
+    Qz_Variant v;
+    v.SetBinary(Qz_Buffer("A\0B", 3));
+    ds.SetColumn(r, 1, v);
+  }
+  QzGridWnd grid;
+  FillGridFromDataset(grid, ds);
+  ASSERT_EQ(3, grid.GetColumnCount());
+  EXPECT_EQ(CString(L"name"), grid.GetHeaderText(0));
+  EXPECT_EQ(CString(L"origin"), grid.GetHeaderText(2));
+  ASSERT_EQ(3, grid.GetRowCount()) << "the header row and two rows";
+  EXPECT_EQ(CString(L"second"), grid.GetCellText(2, 0));
+  EXPECT_EQ(CString(L"A?B"), grid.GetCellText(1, 1));
+  for (int row = 1; row <= 2; ++row) {
+    EXPECT_EQ(CString(L"web"), grid.GetCellText(row, 2));
+    EXPECT_EQ(RGB(255, 255, 224), grid.GetCellBkColor(row, 2));
+    EXPECT_NE(RGB(255, 255, 224), grid.GetCellBkColor(row, 0));
+  }
+  Qz_Dataset back;
+  back.AddColumn(L"stale", 2, 4);
+  ReadGridToDataset(grid, back);
+  ASSERT_EQ(3, back.GetColCount());
+  EXPECT_EQ(L"origin", W(back.GetColID(2)));
+  EXPECT_EQ(255, back.GetColInfo(1)->GetSize());
+  EXPECT_EQ(1, back.GetColInfo(1)->GetType());
+  ASSERT_EQ(2, back.GetRowCount());
+  Qz_Variant v;
+  back.GetColumn(1, 0, v);
+  EXPECT_EQ(L"second", W(v.ToString()));
+}
+
+TEST(WqbUi, FocusedScrollItem)
+{
+  HWND main = CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, main);
+  CWnd* parent = CWnd::FromHandle(main);
+  QzGridWnd grid;
+  ASSERT_TRUE(grid.Create(CRect(0, 0, 200, 100), parent, 100));
+  HWND cell = grid.GetCellWnd()->GetSafeHwnd();
+  SetActiveWindow(main);
+  SetFocus(cell);
+  EXPECT_EQ(cell, GetFocusedScrollItem(main));
+  EXPECT_EQ(nullptr, GetFocusedScrollItem(nullptr)) << "no main window, no focused grid";
+  SetFocus(main);
+  EXPECT_EQ(nullptr, GetFocusedScrollItem(main));
+  grid.DestroyWindow();
+  DestroyWindow(main);
+}
+
+namespace {
+
+bool PutText(const wchar_t* text)
+{
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  bool ok = true;
+  if (text) {
+    size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    memcpy(GlobalLock(h), text, bytes);
+    GlobalUnlock(h);
+    ok = SetClipboardData(CF_UNICODETEXT, h) != nullptr;
+  }
+  CloseClipboard();
+  return ok;
+}
+
+}  // namespace
+
+TEST(WqbUi, DatasetFromTheClipboard)
+{
+  Qz_Dataset src;
+  src.SetId(L"clipboard");
+  src.AddColumn(L"Name", 1, 30);
+  src.AddColumn(L"Len", 2, 10);
+  src.AppendRow();
+  src.SetColumn(0, 0, L"col_a");
+  src.SetColumn(0, 1, Qz_Variant(12));
+  Qz_WString xml;
+  src.SaveDataXml(xml, 0, 1, 1, 0);
+  ASSERT_TRUE(PutText(xml));
+  EXPECT_TRUE(ClipboardHasText(nullptr));
+  Qz_Dataset back;
+  EXPECT_LE(0, PasteDatasetFromClipboard(nullptr, back));
+  ASSERT_EQ(1, back.GetRowCount());
+  Qz_Variant v;
+  back.GetColumn(0, L"Name", v);
+  EXPECT_EQ(L"col_a", W(v.ToString()));
+  ASSERT_TRUE(PutText(nullptr));
+  EXPECT_FALSE(ClipboardHasText(nullptr));
+  EXPECT_EQ(-1, PasteDatasetFromClipboard(nullptr, back));
+}
+
+TEST(WqbUi, FileDialogs)
+{
+  ScratchFolder dir(L"wqb_dialogs");
+  dir.Write(L"pick.sql", "select 1");
+  std::wstring wanted = dir.File(L"pick.sql");
+  {
+    vqtest::WindowQuery q;
+    q.className = L"#32770";
+    vqtest::DialogDriver drive(q, [&](HWND dlg) {
+      SetDlgItemTextW(dlg, 1148, wanted.c_str());  // the file name box
+      PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    Qz_WString path;
+    EXPECT_EQ(1, OpenFileDialog(nullptr, path, L"SQL File", L"sql", 1));
+    EXPECT_TRUE(drive.Driven());
+    EXPECT_FALSE(drive.TimedOut());
+    EXPECT_EQ(wanted, W(path));
+  }
+  {
+    vqtest::WindowQuery q;
+    q.className = L"#32770";
+    vqtest::DialogDriver drive(q, [&](HWND dlg) { PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
+    Qz_WString path(L"old");
+    EXPECT_EQ(0, SaveFileDialog(nullptr, path, L"SQL File", L"sql", 0));
+    EXPECT_TRUE(drive.Driven());
+    EXPECT_TRUE(path.IsEmpty());
+  }
+}
+
+TEST(WqbUi, FolderBrowserKeepsTheCurrentDirectory)
+{
+  ScratchFolder dir(L"wqb_browse");
+  wchar_t before[MAX_PATH] = {0};
+  GetCurrentDirectoryW(MAX_PATH, before);
+  vqtest::WindowQuery q;
+  q.className = L"#32770";
+  vqtest::DialogDriver drive(q, [&](HWND dlg) { PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
+  Qz_WString folder = dir.Path().c_str();
+  BrowseForFolder(nullptr, folder);
+  EXPECT_TRUE(drive.Driven());
+  EXPECT_TRUE(folder.IsEmpty()) << "cancelled";
+  wchar_t after[MAX_PATH] = {0};
+  GetCurrentDirectoryW(MAX_PATH, after);
+  EXPECT_STREQ(before, after);
+}
