@@ -18,7 +18,7 @@ std::wstring ProgramFolder() {
   return p.substr(0, p.find_last_of(L'\\'));
 }
 
-std::wstring DebuggeePath() { return ProgramFolder() + L"\\QzDebuggee320U.exe"; }
+std::wstring DebuggeePath() { return ProgramFolder() + L"\\QzLineDebuggee320U.exe"; }
 
 // Writes a script into the temporary folder; answers its full path.
 std::wstring WriteScript(const std::wstring& name, const std::string& text) {

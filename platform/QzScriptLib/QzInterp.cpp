@@ -13,6 +13,7 @@
 #include "QzExprEngine.h"
 
 Qz_ScriptHost::~Qz_ScriptHost() {}
+Qz_StatementListener::~Qz_StatementListener() {}
 
 namespace qz_engine {
 namespace {
@@ -1372,7 +1373,7 @@ int Qz_Interpreter::GetFrame(int index, Qz_WString& function, Qz_WString& source
     int n = (int)m_p->m_frames.size();
     if (index < 0 || index >= n) return 0;
     const Frame& f = m_p->m_frames[n - 1 - index];
-    function = f.fn ? f.fn->name : Qz_WString(L"(global)");
+    function = f.fn ? f.fn->name : Qz_WString(L"global");
     source = m_p->m_sources[f.source].name;
     line = m_p->m_sources[f.source].Line(f.stmtPos);
     return 1;

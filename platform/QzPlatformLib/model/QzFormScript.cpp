@@ -16,7 +16,7 @@ const wchar_t kSource[] = L"QzFormScript";
 const UINT kUrlMessage = WM_APP + 0x51;
 const wchar_t kPosterClass[] = L"QzFormUrlPoster";
 
-Qz_ScriptHost* g_listener = nullptr;
+Qz_StatementListener* g_listener = nullptr;
 
 // The text of a script file: UTF-16 with its mark, else UTF-8 (with or
 // without its mark).
@@ -157,7 +157,7 @@ int IntArg(Qz_VariantList& args, int i)
 
 }  // namespace
 
-void Qz_MainForm::SetStatementListener(Qz_ScriptHost* listener) { g_listener = listener; }
+void Qz_MainForm::SetStatementListener(Qz_StatementListener* listener) { g_listener = listener; }
 
 void Qz_MainForm::DropScript()
 {

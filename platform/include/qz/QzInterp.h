@@ -45,6 +45,13 @@ enum {
 
 class Qz_Interpreter;
 
+// Hears each statement before it runs (the debugger's stops).
+class QZSCRIPT_API Qz_StatementListener {
+ public:
+  virtual ~Qz_StatementListener();
+  virtual void OnStatement(Qz_Interpreter* interp, const wchar_t* source, int line) = 0;
+};
+
 // What a running script reaches outside its context.
 class QZSCRIPT_API Qz_ScriptHost {
  public:

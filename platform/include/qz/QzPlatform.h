@@ -30,6 +30,7 @@ class CDC;
 class Qz_Container;
 class Qz_Interpreter;
 class Qz_ScriptHost;
+class Qz_StatementListener;
 class Qz_Form;
 class Qz_MainForm;
 class Qz_FormWin32;
@@ -858,7 +859,7 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
   const Qz_WString& GetSourcePath() const { return m_strSourcePath; }
   // The listener of the script's statements (the debuggee's debug
   // context); it stays the caller's. Applies to scripts loaded later.
-  static void SetStatementListener(Qz_ScriptHost* listener);
+  static void SetStatementListener(Qz_StatementListener* listener);
   // Run time: loads the form a URL names ("group::file" or a path) into
   // this form. The file is found now (a URL that names no file answers
   // QZ_ERR_FORM_NOT_BUILT); it is read, built and its script run from a
