@@ -17,6 +17,7 @@ bench_args() {
     linkwire_limits_bench) echo 64 ;;   # megabytes
     scm_runner_bench) echo 16 ;;        # megabytes of output
     tkgrid_bench) echo 2000 ;;          # items (the list box baseline grows with the square)
+    qzscript_bench) echo qzscript_node.txt ;;  # node's times of the same scripts
     *) ;;
   esac
 }
@@ -32,6 +33,10 @@ else
   done
 fi
 cd "$VQ_BUILD/bin"
+# The script benchmark's baseline: the same scripts in node, beforehand.
+if [[ " ${names[*]} " == *" qzscript_bench "* ]] && command -v node >/dev/null; then
+  node "$repo/benchmarks/qzscript_bench_node.js" >"$VQ_BUILD/bin/qzscript_node.txt" 2>&1 || true
+fi
 # The machine's load while the benchmarks run: one line of /proc/loadavg
 # every 5 s (and one at the start), for the table. The sampler ends with
 # this script, however it ends.

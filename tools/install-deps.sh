@@ -29,6 +29,8 @@ packages=(
   fonts-wine
   # A Korean host locale, so that tests can run Wine with the ANSI code page 949.
   locales
+  # The script benchmark's baseline: the same scripts in node.
+  nodejs
 )
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
