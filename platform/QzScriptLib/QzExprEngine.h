@@ -11,6 +11,8 @@
 #include <stdint.h>
 #include <wctype.h>
 
+#include <vector>
+
 namespace qz_engine {
 
 
@@ -54,6 +56,15 @@ struct Token {
     int pos = 0;          // 0-based offset of its first character
     Qz_WString text;      // the name, the text's value or the operator
     Qz_Variant num;
+};
+
+// The tokens of a text read once: the token that reading from a position
+// gives (for the start and every token's end), so that text read again (a
+// loop's body, a function called again) is not scanned again.
+struct TokenCache {
+    std::vector<Token> toks;
+    std::vector<int> ends;  // where each token ends
+    std::vector<int> next;  // by reading position: the token read from there, -1 unknown
 };
 
 class Evaluator {
@@ -127,6 +138,15 @@ class Evaluator {
       if (m_rc) {
           m_tok.kind = T_END;
           return;
+      }
+      if (m_cache && m_pos >= 0 && m_pos < (int)m_cache->next.size()) {
+          int i = m_cache->next[m_pos];
+          if (i >= 0) {
+              m_prevEnd = m_pos;
+              m_tok = m_cache->toks[i];
+              m_pos = m_cache->ends[i];
+              return;
+          }
       }
       m_prevEnd = m_pos;
       if (m_script) SkipBlankAndComments();
@@ -951,6 +971,7 @@ class Evaluator {
   int m_pos = 0;
   int m_prevEnd = 0;      // where the token before the current one ended
   bool m_script = false;  // the statement tokens and the comments of scripts
+  const TokenCache* m_cache = nullptr;  // the current text's tokens, when read before
   Token m_tok;
   Qz_ScriptContext* m_ctx;
   bool m_eval = true;

@@ -37,12 +37,28 @@ class ScriptArray : public Qz_ExprObject {
 
 // The largest index an assignment may grow an array to.
 const int kMaxArrayIndex = 10000000;
+// The stack a call leaves free: a call with less stops the run as nested
+// too deeply (deep expressions in every call of a recursion). Where the
+// thread's stack limits are unknown, a run uses at most kStackBudget.
+const ptrdiff_t kStackReserve = 256 * 1024;
+const ptrdiff_t kStackBudget = 512 * 1024;
+
+// The lowest address of the current thread's stack, or 0 when unknown.
+ULONG_PTR StackLow()
+{
+    typedef VOID(WINAPI * Limits)(PULONG_PTR, PULONG_PTR);
+    static Limits fn = (Limits)(void*)GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetCurrentThreadStackLimits");
+    ULONG_PTR low = 0, high = 0;
+    if (fn) fn(&low, &high);
+    return low;
+}
 
 struct Source {
     Qz_WString name;
     Qz_WString text;
     std::vector<int> lineStarts;  // offset of each line's first character
     std::vector<int> match;       // at a '{' the offset of its '}' (and back)
+    TokenCache tokens;
     int Line(int pos) const
     {
         int lo = 0, hi = (int)lineStarts.size() - 1;
@@ -156,6 +172,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
         m_cur = i;
         m_text = m_sources[i].text.GetString();
         m_len = m_sources[i].text.GetLength();
+        m_cache = m_sources[i].tokens.toks.empty() ? nullptr : &m_sources[i].tokens;
     }
     void JumpTo(int pos)
     {
@@ -242,11 +259,19 @@ struct Qz_Interpreter::Impl : public Evaluator {
         Source& src = m_sources[i];
         src.match.assign(m_len + 1, -1);
         std::vector<int> open;
+        TokenCache cache;
+        cache.next.assign(m_len + 1, -1);
+        m_cache = nullptr;
         m_eval = false;
         m_pos = 0;
         m_rc = 0;
         Next();
         while (!m_rc && m_tok.kind != T_END) {
+            if (cache.next[m_prevEnd] < 0) {
+                cache.next[m_prevEnd] = (int)cache.toks.size();
+                cache.toks.push_back(m_tok);
+                cache.ends.push_back(m_pos);
+            }
             if (IsOp(L"{")) {
                 open.push_back(m_tok.pos);
             } else if (IsOp(L"}")) {
@@ -265,6 +290,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
         }
         if (!m_rc && !open.empty()) FailAt(QZ_EXPR_ERR_SYNTAX, open.back(), L"'{' is not closed");
         m_eval = true;
+        if (!m_rc) src.tokens = cache;
         if (m_rc) {
             m_errText = m_err;
             return m_rc;
@@ -320,6 +346,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
     // The reader's whole state, kept across a call.
     struct State {
         const wchar_t* text;
+        const TokenCache* cache;
         int len, cur;
         Mark mark;
         bool eval;
@@ -328,11 +355,12 @@ struct Qz_Interpreter::Impl : public Evaluator {
     };
     State SaveState() const
     {
-        return State{m_text, m_len, m_cur, Save(), m_eval, m_flow, m_depth, m_loops, m_breakables, m_ctx};
+        return State{m_text, m_cache, m_len, m_cur, Save(), m_eval, m_flow, m_depth, m_loops, m_breakables, m_ctx};
     }
     void RestoreState(const State& s)
     {
         m_text = s.text;
+        m_cache = s.cache;
         m_len = s.len;
         m_cur = s.cur;
         Restore(s.mark);
@@ -344,12 +372,17 @@ struct Qz_Interpreter::Impl : public Evaluator {
         m_ctx = s.ctx;
     }
 
-    void BeginRun()
+    void BeginRun(const char* stackMark)
     {
         if (!m_frames.empty()) return;
         m_steps = 0;
         m_nextIdle = m_idleEvery;
+        m_stackBase = stackMark;
+        ULONG_PTR low = StackLow();
+        m_stackFloor = low ? (const char*)low + kStackReserve : stackMark - kStackBudget;
     }
+    const char* m_stackBase = nullptr;
+    const char* m_stackFloor = nullptr;  // a call below it is refused
 
     int RunSource(int i)
     {
@@ -376,10 +409,15 @@ struct Qz_Interpreter::Impl : public Evaluator {
     int CallScript(const Function& f, Qz_VariantList& args, Qz_Variant& result)
     {
         result.SetEmpty();
-        if ((int)m_frames.size() >= m_maxDepth) {
+        char here = 0;
+        if ((int)m_frames.size() >= m_maxDepth || (m_stackFloor && &here < m_stackFloor)) {
             Qz_WString t;
-            t.Format(L"Calls nest more than %d deep (a function that calls itself without end?); the script was stopped",
-                     m_maxDepth);
+            if ((int)m_frames.size() >= m_maxDepth)
+                t.Format(L"Calls nest more than %d deep (a function that calls itself without end?); the script was stopped",
+                         m_maxDepth);
+            else
+                t.Format(L"Calls nest too deeply for the stack (%d calls, each deep in an expression); the script was stopped",
+                         (int)m_frames.size());
             FailAt(QZ_SCRIPT_ERR_LIMIT, m_tok.pos, L"%s", t.GetString());
             return m_rc;
         }
@@ -425,10 +463,11 @@ struct Qz_Interpreter::Impl : public Evaluator {
     };
     Outer EnterOuter()
     {
+        char mark = 0;
         Outer o{m_rc, m_err};
         m_rc = 0;
         m_err.Empty();
-        BeginRun();
+        BeginRun(&mark);
         return o;
     }
     int LeaveOuter(const Outer& o)

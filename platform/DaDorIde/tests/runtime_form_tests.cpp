@@ -2,7 +2,8 @@
 // handler, which changes an edit's text on screen; a tab change that the
 // OnChanging handler refuses (-1) keeps the page; container functions and
 // built-in functions reach the form's event handler; a form loaded by URL
-// runs its script and is announced.
+// runs its script and its OnLoad handler and is announced, never while a
+// handler of the form it replaces still runs.
 #include "model_test_support.h"
 
 #include <VqTestSupport.h>
@@ -12,6 +13,7 @@
 #include <qz/QzPlatformEventHandler.h>
 
 #include <fstream>
+#include <functional>
 
 using namespace qztest;
 
@@ -36,7 +38,12 @@ std::wstring ShotPath(const wchar_t* name)
 class Recorder : public Qz_PlatformEventHandler {
  public:
   void OnAddLog(const Qz_WString& text, int flag) override { log.push_back(L"trace:" + std::wstring(text)); }
-  void OnAlert(const Qz_WString& text) override { log.push_back(L"alert:" + std::wstring(text)); }
+  void OnAlert(const Qz_WString& text) override
+  {
+      log.push_back(L"alert:" + std::wstring(text));
+      if (pumpOnAlert) vqtest::PumpFor(pumpOnAlert);  // as a message box's own loop does
+  }
+  int pumpOnAlert = 0;
   void OnSetTitle(const Qz_WString& text) override { log.push_back(L"title:" + std::wstring(text)); }
   void OnExitApplication() override { log.push_back(L"exit"); }
   int OnNewWindow(Qz_WindowRequest* r) override
@@ -203,8 +210,9 @@ TEST_F(RuntimeForm, SetURLLoadsTheFormRunsItsScriptAndAnnouncesIt)
     std::wstring path = ShotPath(L"runtime_form_url.xml");
     {
         std::ofstream f(Narrow(path), std::ios::binary);
-        f << "<Window><Form Id=\"Loaded\"><Edit Id=\"Edit0\" Left=\"4\" Top=\"4\" Width=\"100\" Height=\"20\"/></Form>"
-             "<Script><![CDATA[ Edit0.Text = 'from ' + GetVariable('who'); ]]></Script></Window>";
+        f << "<Window><Form Id=\"Loaded\" OnLoad=\"Loaded_OnLoad\"><Edit Id=\"Edit0\" Left=\"4\" Top=\"4\" "
+             "Width=\"100\" Height=\"20\"/></Form><Script><![CDATA[ Edit0.Text = 'from ' + GetVariable('who');\n"
+             "function Loaded_OnLoad(obj) { Edit0.Text += ' loaded'; } ]]></Script></Window>";
     }
     ASSERT_EQ(form.SetURL(&rec, path.c_str(), L"who=url"), 0);
     EXPECT_TRUE(rec.log.empty());  // announced later, from the message loop
@@ -212,10 +220,37 @@ TEST_F(RuntimeForm, SetURLLoadsTheFormRunsItsScriptAndAnnouncesIt)
     EXPECT_EQ(rec.log, std::vector<std::wstring>{L"loaded:OrvanForm,Loaded"});
     Qz_Component* edit = Comp(&form, L"Edit0");
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(Text(edit->GetHandle()), L"from url");
+    EXPECT_EQ(Text(edit->GetHandle()), L"from url loaded");  // the top level, then OnLoad
     EXPECT_EQ(std::wstring(form.GetSourcePath()), path);
 
     EXPECT_NE(form.SetURL(&rec, L"C:\\nowhere\\none.xml", L""), 0);
     EXPECT_NE(form.SetURL(&rec, L"nogroup::none", L""), 0);
+    DeleteFileW(path.c_str());
+}
+
+TEST_F(RuntimeForm, AFormOpenedFromAHandlerWaitsUntilTheHandlerReturns)
+{
+    std::wstring path = ShotPath(L"runtime_form_open.xml");
+    {
+        std::ofstream f(Narrow(path), std::ios::binary);
+        f << "<Window><Form Id=\"Next\"><Edit Id=\"Edit0\" Left=\"4\" Top=\"4\" Width=\"100\" Height=\"20\"/></Form>"
+             "<Script><![CDATA[ Edit0.Text = 'next form'; ]]></Script></Window>";
+    }
+    std::wstring text = kForm;
+    std::wstring script = L"function Go() {\n  Open(GetVariable('target'));\n  alert('wait');\n"
+                          L"  Edit0.Text = 'still here';\n  return Edit0.Text;\n}\n";
+    text.insert(text.find(L"]]></Script>"), script);
+    Load(text.c_str());
+    form.GetVariableList()->AddStr(L"target", path.c_str());
+    rec.pumpOnAlert = 300;  // the posted load is due while the alert is up
+    Qz_Variant r;
+    ASSERT_EQ(form.GetInterpreter()->Call(L"Go", nullptr, &r), 0) << Narrow(std::wstring(form.GetInterpreter()->GetErrorText()));
+    EXPECT_EQ(std::wstring(r.ToString()), L"still here");
+    EXPECT_EQ(rec.log, std::vector<std::wstring>{L"alert:wait"});
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return rec.log.size() == 2; }, 3000));
+    EXPECT_EQ(rec.log[1], L"loaded:OrvanForm,Next");
+    Qz_Component* edit = Comp(&form, L"Edit0");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(Text(edit->GetHandle()), L"next form");
     DeleteFileW(path.c_str());
 }

@@ -121,7 +121,8 @@ class FormScriptHost : public Qz_ScriptHost {
 
 LRESULT CALLBACK PosterProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
-    if (m == kUrlMessage) {
+    if (m == kUrlMessage || (m == WM_TIMER && wp == 1)) {
+        if (m == WM_TIMER) KillTimer(w, 1);
         if (auto* f = (Qz_MainForm*)GetWindowLongPtrW(w, GWLP_USERDATA)) f->DeliverURL();
         return 0;
     }
@@ -330,6 +331,12 @@ void Qz_MainForm::DeliverURL()
     Qz_PlatformEventHandler* h = m_pUrlHandler;
     Qz_WString url = m_strPendingUrl, path = m_strPendingPath, args = m_strPendingArgs;
     if (path.IsEmpty()) return;
+    if (m_pInterp && m_pInterp->IsRunning()) {
+        // A handler still runs (a dialog of its is up): its components stay
+        // until it returns; the form is loaded a little later.
+        SetTimer(m_hPostWnd, 1, 50, nullptr);
+        return;
+    }
     m_strPendingPath.Empty();
     Qz_WString text, cache;
     int rc = ReadScriptFile(path, text) ? 0 : (int)QZ_ERR_NOT_XML;
@@ -341,6 +348,11 @@ void Qz_MainForm::DeliverURL()
         GetVariableList()->SetStr(args);
         if (m_hWnd) ShowWindow(m_hWnd, SW_SHOW);
         rc = InitScriptService();
+    }
+    // The form is there and its script has run: its OnLoad handler.
+    if (!rc && m_pInterp) {
+        rc = FireEvent(QZ_EV_FORM_ONLOAD, nullptr, nullptr);
+        if (rc > 0) rc = 0;  // no handler bound
     }
     if (!h) return;
     if (rc) {

@@ -311,6 +311,21 @@ TEST_F(InterpFixture, DeepRecursionUpToTheDefaultLimitRuns)
     EXPECT_EQ(RunMain(L"function d(n) { return 1 + d(n + 1); }\nfunction main() { return d(0); }", r), QZ_SCRIPT_ERR_LIMIT);
 }
 
+TEST_F(InterpFixture, RecursionThroughDeepExpressionsStopsBeforeTheStackEnds)
+{
+    // Every call sits 90 parentheses deep in its caller's expression.
+    std::wstring open(90, L'('), close(90, L')');
+    std::wstring script = L"function d(n) { if (n == 0) return 0; return " + open + L"1 + d(n - 1)" + close +
+                          L"; }\nfunction main() { return d(199); }";
+    Qz_Variant r;
+    EXPECT_EQ(RunMain(script.c_str(), r), QZ_SCRIPT_ERR_LIMIT);
+    EXPECT_NE(Narrow(in.GetErrorText()).find("too deeply for the stack"), std::string::npos) << Narrow(in.GetErrorText());
+    // Shallow calls of the same depth still run.
+    ASSERT_EQ(RunMain(L"function d(n) { if (n == 0) return 0; return ((1 + d(n - 1))); }\nfunction main() { return d(190); }", r), 0)
+        << Narrow(in.GetErrorText());
+    EXPECT_EQ(r.ToInteger(), 190);
+}
+
 TEST_F(InterpFixture, IncludesRunFirstAndReportTheirOwnLines)
 {
     host.files[L"lib.js"] = L"#include \"base.js\"\nvar fromLib = base + 1;\nfunction libf(x) {\n  return x + missing;\n}";

@@ -38,7 +38,7 @@ enum {
 
 // The default limits.
 enum {
-  QZ_SCRIPT_MAX_STEPS = 50000000,  // statements one run may execute
+  QZ_SCRIPT_MAX_STEPS = 10000000,  // statements (and loop rounds) one run may execute
   QZ_SCRIPT_IDLE_EVERY = 100000,   // statements between two idle checks
   QZ_SCRIPT_MAX_DEPTH = 200        // nested calls of script functions
 };
