@@ -1,9 +1,12 @@
 // QzDebuggee320U: runs a form's or a script file's script under the script
-// interpreter, for a debug run of the designer. With "-D" it is debugged
+// interpreter, for a debug run of the designer. A form's embedded script
+// runs in the form itself, built at run time in a hidden window from the
+// form file (its components and datasets are there for the script); a
+// separate script file runs on its own. With "-D" the run is debugged
 // through the debug context (breakpoints, steps, calls, variables and
-// watches); trace lines go to the link's output. The run ends when the
-// script ends: its top level runs, then the form's OnLoad handler when the
-// form binds one.
+// watches); trace lines, alerts and errors go to the link's output. The run
+// ends when the script ends: its top level runs, then (in a form) the
+// form's OnLoad handler when the form binds one.
 //
 //   QzDebuggee320U.exe -D <event>:<window> <script>
 //   QzDebuggee320U.exe -D <event>:<window> -k "name" -x "start.xml" -Wd W -Ht H
@@ -19,6 +22,9 @@
 
 #include <qz/QzDebugContext.h>
 #include <qz/QzInterp.h>
+#include <qz/QzPlatform.h>
+#include <qz/QzPlatformEventHandler.h>
+#include <qz/QzProject.h>
 
 #include "QzDebuggeeSources.h"
 
@@ -65,19 +71,58 @@ class DebuggeeHost : public Qz_ScriptHost {
   }
 };
 
-// The form's OnLoad binding ("Form1_OnLoad") in the form file, if any.
-std::wstring OnLoadHandler(const std::wstring& source)
+// What the form's script asks of its host, as output lines of the link.
+class DebuggeeEvents : public Qz_PlatformEventHandler {
+ public:
+  void OnAddLog(const Qz_WString& text, int) override { DebuggeeHost::Output(text.GetString()); }
+  void OnAlert(const Qz_WString& text) override { DebuggeeHost::Output(std::wstring(L"alert: ") + text.GetString()); }
+  void OnConfirm(const Qz_WString& text, Qz_Variant* result) override
+  {
+      DebuggeeHost::Output(std::wstring(L"confirm: ") + text.GetString());
+      if (result) result->SetInt(1);
+  }
+  void OnError(int, const Qz_WString& text) override { DebuggeeHost::Output(text.GetString()); }
+};
+
+bool EndsWithNoCase(const std::wstring& s, const wchar_t* tail)
 {
+    size_t n = wcslen(tail);
+    return s.size() >= n && _wcsicmp(s.c_str() + s.size() - n, tail) == 0;
+}
+
+// The form file's script in the form itself; answers 0 when it ran.
+int RunInForm(const DebuggeeScript& loaded)
+{
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring folder(exe);
+    folder.resize(folder.find_last_of(L'\\'));
+    GetPlatformGlobalMng()->Init(folder.c_str());
+    HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 800, 600, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
     std::wstring xml;
-    if (!ReadTextFile(source, xml)) return L"";
-    size_t form = xml.find(L"<Form");
-    size_t end = form == std::wstring::npos ? form : xml.find(L'>', form);
-    if (end == std::wstring::npos) return L"";
-    std::wstring tag = xml.substr(form, end - form);
-    size_t at = tag.find(L" OnLoad=\"");
-    if (at == std::wstring::npos) return L"";
-    size_t start = at + 9, close = tag.find(L'"', start);
-    return close == std::wstring::npos ? L"" : tag.substr(start, close - start);
+    if (!host || !ReadTextFile(loaded.source, xml)) return 2;
+    DebuggeeEvents events;
+    int rc;
+    {
+        Qz_MainForm form;
+        form.Init(nullptr, nullptr);
+        form.SetDesign(0);
+        form.SetEventHandler(&events);
+        RECT r = {0, 0, 800, 600};
+        rc = form.Create(host, r, 100, 0);
+        form.SetSourcePath(loaded.source.c_str());
+        Qz_WString cache;
+        if (!rc) rc = form.LoadFormText(xml.c_str(), cache);
+        if (!rc) rc = form.InitScriptService();  // reports its own failure
+        if (!rc) {
+            rc = form.FireEvent(QZ_EV_FORM_ONLOAD, nullptr, nullptr);
+            if (rc > 0) rc = 0;  // no handler bound
+        }
+        Qz_MainForm::SetStatementListener(nullptr);
+    }
+    DestroyWindow(host);
+    return rc ? 1 : 0;
 }
 
 }  // namespace
@@ -103,6 +148,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
         return 2;
     }
 
+    if (!EndsWithNoCase(loaded.source, L".js")) {
+        Qz_DebugContext* ctx = nullptr;
+        if (!debugValue.empty()) {
+            if (!Qz_DebugContext::InitContext(debugValue.c_str())) return 4;
+            ctx = Qz_DebugContext::GetDebugContext();
+            std::wstring base = loaded.source.substr(loaded.source.find_last_of(L"\\/") + 1);
+            ctx->SetAppName(base.substr(0, base.find_last_of(L'.')).c_str());
+            Qz_MainForm::SetStatementListener(ctx);
+        }
+        int rc = RunInForm(loaded);
+        if (ctx) ctx->EndProgram();
+        return rc;
+    }
+
     DebuggeeHost host;
     Qz_Interpreter interp;
     interp.SetHost(&host);
@@ -117,8 +176,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
         interp.SetStatementHook(1);
     }
     if (!rc) rc = interp.Run();
-    std::wstring onLoad = rc ? L"" : OnLoadHandler(loaded.source);
-    if (!rc && !onLoad.empty() && interp.HasFunction(onLoad.c_str())) rc = interp.Call(onLoad.c_str(), nullptr, nullptr);
     if (rc) {
         wchar_t line[32];
         swprintf(line, 32, L"(%d): ", interp.GetErrorLine());

@@ -1,6 +1,7 @@
 // A debug run of a real script from the designer's main frame (in the
 // test's own process): Debug Form on the fixture's main form starts the
-// debuggee, which runs the form's script under the script interpreter; a
+// debuggee, which builds the form and runs its script under the script
+// interpreter (the script reaches the form's components); a
 // breakpoint stops it, the steps go in, over and out by the script's calls,
 // the Variables bar shows the arguments and locals, a watch its value, and
 // the run ends with the script.
@@ -46,7 +47,9 @@ const char kScript[] =
     "  return inner(r) + a;\n"              // 11
     "}\n"                                   // 12
     "var total = outer(1, 'two');\n"        // 13
-    "trace('total is ' + total);\n";        // 14
+    "trace('total is ' + total);\n"         // 14
+    "Edit0.Text = 'total ' + total;\n"      // 15
+    "trace(Edit0.Text);\n";                 // 16
 
 using shelltest::ReadBytes;
 using fwtest::FindChild;
@@ -127,7 +130,7 @@ TEST_F(ScriptDebugTest, DebugFormStopsAtABreakpointStepsByCallsAndEndsWithTheScr
   pane.SetFocus();
   Command(ID_TOGGLE_BREAKPOINT);
   ASSERT_EQ(1, record->m_breakpoints.GetCount());
-  record->m_watches = {L"g", L"x * 10 + a", L"nothing"};
+  record->m_watches = {L"g", L"x * 10 + a", L"nothing", L"Edit0.Text"};
 
   Command(ID_DEBUG_FORM);
   ASSERT_TRUE(WaitStop(9)) << CStringA(Pane(kPaneMessage).c_str()).GetString();
@@ -153,6 +156,8 @@ TEST_F(ScriptDebugTest, DebugFormStopsAtABreakpointStepsByCallsAndEndsWithTheScr
   EXPECT_EQ(Row(L"x * 10 + a", L"15"), w[1]);
   EXPECT_EQ(L"nothing", w[2].first);
   EXPECT_EQ(std::wstring::npos, w[2].second.find(L"7")) << "an unknown name has no value";
+  ASSERT_GE(w.size(), 4u);
+  EXPECT_EQ(Row(L"Edit0.Text", L"42"), w[3]) << "the form's component, as the form file sets it";
 
   const fs::path screens = fs::current_path().parent_path() / L"screens";
   fs::create_directories(screens);
@@ -187,6 +192,7 @@ TEST_F(ScriptDebugTest, DebugFormStopsAtABreakpointStepsByCallsAndEndsWithTheScr
   Command(ID_START_DEBUG);
   ASSERT_TRUE(WaitEnd());
   EXPECT_NE(std::wstring::npos, Pane(kPaneDebug).find(L"total is 12"));
+  EXPECT_NE(std::wstring::npos, Pane(kPaneDebug).find(L"\ntotal 12")) << "the script set the form's edit";
   EXPECT_FALSE(view->IsReadOnly());
 }
 
