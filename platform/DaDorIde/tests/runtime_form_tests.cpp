@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <qz/QzInterp.h>
 #include <qz/QzPlatformEventHandler.h>
+#include <qz/QzFile.h>
+#include <qz/QzProject.h>
 
 #include <fstream>
 #include <functional>
@@ -253,4 +255,56 @@ TEST_F(RuntimeForm, AFormOpenedFromAHandlerWaitsUntilTheHandlerReturns)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(Text(edit->GetHandle()), L"next form");
     DeleteFileW(path.c_str());
+}
+
+// Forms and includes named by the project's groups: "Main::orders" is the
+// Main group's form folder + "orders.xml"; "Main::common" its script folder
+// + "common.js".
+TEST(RuntimeProjectForm, GroupURLsFindFormsAndIncludesInTheProjectsFolders)
+{
+    GetPlatformGlobalMng()->Init(TestFolder(L"").c_str());
+    std::wstring start = TestFolder(FixturePath(L"start.xml").c_str());
+    Qz_PlatformGlobal global(start.c_str());
+    Qz_XmlDOM doc;
+    Qz_Buffer bytes;
+    ASSERT_GT(Qz_File::ReadFile(start.c_str(), bytes), 0);
+    ASSERT_TRUE(doc.LoadXML(bytes));
+    Qz_DOMElement* root = doc.GetRootList().FindTagRecurs(L"ConnectGroup");
+    ASSERT_NE(root, nullptr);
+    global.SetAppGroups(root->GetChildElement(L"AppGroups"));
+
+    HostWindow host(500, 340, L"Project form");
+    Recorder rec;
+    Qz_MainForm form;
+    form.Init(&global, nullptr);
+    form.SetDesign(0);
+    form.SetEventHandler(&rec);
+    RECT r = {0, 0, 480, 320};
+    ASSERT_EQ(form.Create(host.Get(), r, 100, 0), 0);
+
+    Qz_WString path;
+    ASSERT_EQ(form.ResolveFormURL(L"Main::orders", path), 1);
+    std::wstring p(path);
+    EXPECT_EQ(p.substr(p.size() - 17), L"\\forms\\orders.xml") << Narrow(p);
+    EXPECT_EQ(form.ResolveFormURL(L"Main::absent", path), 0);
+    EXPECT_EQ(form.ResolveFormURL(L"Nogroup::orders", path), 0);
+
+    ASSERT_EQ(form.SetURL(&rec, L"Main::orders", L""), 0);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !rec.log.empty(); }, 3000));
+    EXPECT_EQ(rec.log, std::vector<std::wstring>{L"loaded:OrvanForm,orders"});
+    EXPECT_GT(form.GetWrapperList()->Count(), 0);
+    rec.log.clear();
+
+    // A script of the form that includes a script of the group.
+    form.SetSourcePath(p.c_str());
+    Qz_WString cache;
+    ASSERT_EQ(form.LoadFormText(L"<Window><Form Id=\"F\"/><Script><![CDATA[#include \"Main::common\"\n"
+                                L"trace(FormatAmount(2.345));\n]]></Script></Window>",
+                                cache),
+              0);
+    ASSERT_EQ(form.InitScriptService(), 0) << Narrow(rec.log.empty() ? L"" : rec.log.back());
+    EXPECT_EQ(rec.log, std::vector<std::wstring>{L"trace:2.35"});
+    ASSERT_EQ(form.GetInterpreter()->GetSourceCount(), 2);
+    std::wstring inc(form.GetInterpreter()->GetSourceName(0));
+    EXPECT_EQ(inc.substr(inc.size() - 18), L"\\scripts\\common.js") << Narrow(inc);
 }
