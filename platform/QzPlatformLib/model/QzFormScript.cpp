@@ -103,11 +103,12 @@ class FormScriptHost : public Qz_ScriptHost {
   // Timers have no handler to run in this run time: refused.
   int SetTimer(int, int) override { return 0; }
   int KillTimer(int) override { return 0; }
-  // Keeps the windows painted while a long script runs.
+  // Keeps the windows painted while a long script runs (a bounded number
+  // of paints: a window that never validates itself cannot hold the run).
   int OnIdle() override
   {
       MSG msg;
-      while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&msg);
+      for (int n = 0; n < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageW(&msg);
       return 1;
   }
   void OnStatement(Qz_Interpreter* interp, const wchar_t* source, int line) override
