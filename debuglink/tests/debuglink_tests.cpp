@@ -478,3 +478,17 @@ TEST(DebugLink, TheRealDebuggeeRunsTheScriptAndAnswersFromIt) {
   EXPECT_EQ(link.outputs, (std::vector<std::wstring>{L"in inner 2", L"back a:b:c", L"done"}));
   DeleteFileW(src.c_str());
 }
+
+// A form run of the fixture project's popup form: its separate script
+// includes "Main::common", which the debuggee finds in the Main group's
+// script folder; the run ends without an error line.
+TEST(DebugLink, TheRealDebuggeeReadsIncludesByTheProjectsGroups) {
+  TestLink link;
+  std::wstring start = ProgramFolder() + L"\\tests\\fixture\\project\\start.xml";
+  ASSERT_NE(GetFileAttributesW(start.c_str()), INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(link.InitControl(L"Nxd_DebugCtrl", L"second"));
+  ASSERT_TRUE(link.CreateDebugProcess((ProgramFolder() + L"\\QzDebuggee320U.exe").c_str(),
+                                      (L"-K \"Fixture\" -X \"" + start + L"\" -I Main::popup").c_str()));
+  ASSERT_TRUE(link.WaitEnd());
+  EXPECT_EQ(link.outputs, std::vector<std::wstring>{}) << "an include that is not read gives an error line";
+}

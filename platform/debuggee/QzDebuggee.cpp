@@ -18,9 +18,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 
 #include <qz/QzDebugContext.h>
+#include <qz/QzFile.h>
 #include <qz/QzInterp.h>
 #include <qz/QzPlatform.h>
 #include <qz/QzPlatformEventHandler.h>
@@ -30,18 +32,26 @@
 
 namespace {
 
-// Includes beside the including script; the output to the link.
+// Includes by the project's groups ("group::file") or beside the
+// including script; the output to the link.
 class DebuggeeHost : public Qz_ScriptHost {
  public:
+  explicit DebuggeeHost(Qz_PlatformGlobal* global) : m_global(global) {}
   int LoadInclude(const wchar_t* name, const wchar_t* fromSource, Qz_WString& source, Qz_WString& text,
                   Qz_WString& err) override
   {
-      std::wstring n(name), from(fromSource);
-      if (n.find(L"::") != std::wstring::npos) {
-          err = L"group names are read by the run time, not by the debuggee";
-          return -1;
+      std::wstring n(name), from(fromSource), path;
+      Qz_WString group, file, url;
+      if (Qz_AppGroup::SeperateAppGroupID(name, group, file)) {
+          Qz_AppGroup* ag = m_global ? m_global->GetAppGroup(group) : nullptr;
+          if (!ag || !ag->MakeURL(url, file, QZ_FILE_SCRIPT, m_global)) {
+              err = L"the project has no such script group";
+              return -1;
+          }
+          path = url.GetString();
+      } else {
+          path = n.size() > 1 && (n[1] == L':' || n[0] == L'\\') ? n : from.substr(0, from.find_last_of(L"\\/") + 1) + n;
       }
-      std::wstring path = n.size() > 1 && (n[1] == L':' || n[0] == L'\\') ? n : from.substr(0, from.find_last_of(L"\\/") + 1) + n;
       DebuggeeScript s;
       if (!LoadScript(path, s)) {
           err = L"the file cannot be read";
@@ -69,7 +79,23 @@ class DebuggeeHost : public Qz_ScriptHost {
   {
       if (Qz_DebugContext* c = Qz_DebugContext::GetDebugContext()) c->SendMessageStr(text.c_str());
   }
+
+ private:
+  Qz_PlatformGlobal* m_global;
 };
+
+// The project of a Start XML: its groups and its component registry.
+void ReadProject(Qz_PlatformGlobal& global, const std::wstring& startXml)
+{
+    Qz_Buffer bytes;
+    Qz_XmlDOM doc;
+    if (Qz_File::ReadFile(startXml.c_str(), bytes) <= 0 || !doc.LoadXML(bytes)) return;
+    Qz_DOMElement* root = doc.GetRootList().FindTagRecurs(L"ConnectGroup");
+    if (!root) return;
+    global.SetAppGroups(root->GetChildElement(L"AppGroups"));
+    global.SetContainer(root->GetChildElement(L"Container"));
+    global.SetActiveX(root->GetChildElement(L"ActiveX"));
+}
 
 // What the form's script asks of its host, as output lines of the link.
 class DebuggeeEvents : public Qz_PlatformEventHandler {
@@ -91,7 +117,7 @@ bool EndsWithNoCase(const std::wstring& s, const wchar_t* tail)
 }
 
 // The form file's script in the form itself; answers 0 when it ran.
-int RunInForm(const DebuggeeScript& loaded)
+int RunInForm(const DebuggeeScript& loaded, Qz_PlatformGlobal* global)
 {
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
@@ -106,7 +132,7 @@ int RunInForm(const DebuggeeScript& loaded)
     int rc;
     {
         Qz_MainForm form;
-        form.Init(nullptr, nullptr);
+        form.Init(global, nullptr);
         form.SetDesign(0);
         form.SetEventHandler(&events);
         RECT r = {0, 0, 800, 600};
@@ -148,6 +174,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
         return 2;
     }
 
+    std::wstring fullStart;
+    std::unique_ptr<Qz_PlatformGlobal> project;
+    if (!startXml.empty() && FullPath(startXml, fullStart)) {
+        project.reset(new Qz_PlatformGlobal(fullStart.c_str()));
+        ReadProject(*project, fullStart);
+    }
+    Qz_PlatformGlobal* global = project.get();
     if (!EndsWithNoCase(loaded.source, L".js")) {
         Qz_DebugContext* ctx = nullptr;
         if (!debugValue.empty()) {
@@ -157,12 +190,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
             ctx->SetAppName(base.substr(0, base.find_last_of(L'.')).c_str());
             Qz_MainForm::SetStatementListener(ctx);
         }
-        int rc = RunInForm(loaded);
+        int rc = RunInForm(loaded, global);
         if (ctx) ctx->EndProgram();
         return rc;
     }
 
-    DebuggeeHost host;
+    DebuggeeHost host(global);
     Qz_Interpreter interp;
     interp.SetHost(&host);
     int rc = interp.Load(loaded.text.c_str(), loaded.source.c_str());
