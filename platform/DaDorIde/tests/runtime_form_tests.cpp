@@ -259,7 +259,7 @@ TEST_F(RuntimeForm, AFormOpenedFromAHandlerWaitsUntilTheHandlerReturns)
 
 // Forms and includes named by the project's groups: "Main::orders" is the
 // Main group's form folder + "orders.xml"; "Main::common" its script folder
-// + "common.js".
+// + "common.js", and so is a form's separate script.
 TEST(RuntimeProjectForm, GroupURLsFindFormsAndIncludesInTheProjectsFolders)
 {
     GetPlatformGlobalMng()->Init(TestFolder(L"").c_str());
@@ -293,6 +293,18 @@ TEST(RuntimeProjectForm, GroupURLsFindFormsAndIncludesInTheProjectsFolders)
     ASSERT_TRUE(vqtest::PumpUntil([&] { return !rec.log.empty(); }, 3000));
     EXPECT_EQ(rec.log, std::vector<std::wstring>{L"loaded:OrvanForm,orders"});
     EXPECT_GT(form.GetWrapperList()->Count(), 0);
+    rec.log.clear();
+
+    // A form whose script is a separate file ("tml"): the group's script
+    // folder holds it, and it includes another script of the group.
+    ASSERT_EQ(form.SetURL(&rec, L"Main::popup", L""), 0);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !rec.log.empty(); }, 3000));
+    EXPECT_EQ(rec.log, std::vector<std::wstring>{L"loaded:OrvanForm,popup"});
+    ASSERT_NE(form.GetInterpreter(), nullptr);
+    EXPECT_TRUE(form.GetInterpreter()->HasFunction(L"Close_OnClick"));
+    ASSERT_EQ(form.GetInterpreter()->GetSourceCount(), 2);
+    std::wstring sep(form.GetInterpreter()->GetSourceName(1));
+    EXPECT_EQ(sep.substr(sep.size() - 17), L"\\scripts\\popup.js") << Narrow(sep);
     rec.log.clear();
 
     // A script of the form that includes a script of the group.

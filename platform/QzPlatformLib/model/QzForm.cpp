@@ -488,7 +488,8 @@ int Qz_MainForm::InitScriptService()
     Qz_DOMElement* script = IsTag(root, L"Window") ? root->GetChildElement(L"Script") : nullptr;
     Qz_WString text = script ? script->GetCDataText() : Qz_WString();
     m_script.Parse(text, m_strID, this);
-    int rc = IsRealMode() ? RunScript(text) : 0;
+    Qz_WString separate = IsTag(root, L"Window") ? root->GetAttrStr(L"tml") : Qz_WString();
+    int rc = !IsRealMode() ? 0 : separate.IsEmpty() ? RunScript(text, nullptr) : RunSeparateScript(separate);
     OnScriptLoaded(3);
     return rc;
 }

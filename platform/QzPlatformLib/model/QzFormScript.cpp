@@ -170,7 +170,29 @@ void Qz_MainForm::DropScript()
     m_pScriptHost = nullptr;
 }
 
-int Qz_MainForm::RunScript(const Qz_WString& text)
+int Qz_MainForm::RunSeparateScript(const Qz_WString& tml)
+{
+    Qz_WString name = tml, path, text;
+    int cut = name.ReverseFind(L'/') > name.ReverseFind(L'\\') ? name.ReverseFind(L'/') : name.ReverseFind(L'\\');
+    if (cut >= 0) name = name.Mid(cut + 1);
+    Qz_AppGroup* group = GetAppGroup();
+    if (!group || !group->MakeURL(path, name, QZ_FILE_SCRIPT, this)) path = Qz_AppendPath(FolderOf(m_strSourcePath), name);
+    path = FullPath(path);
+    if (!ReadScriptFile(path, text)) {
+        Qz_WString msg;
+        msg.Format(L"%s: the form's script file cannot be read", path.GetString());
+        if (m_pEventHandler) m_pEventHandler->OnError(QZ_SCRIPT_ERR_INCLUDE, msg);
+        else {
+            Qz_Result r;
+            r.AddMsg(QZ_ERR_FORM_NOT_BUILT, kSource, __LINE__, msg);
+            OnSystemError(r);
+        }
+        return QZ_SCRIPT_ERR_INCLUDE;
+    }
+    return RunScript(text, path);
+}
+
+int Qz_MainForm::RunScript(const Qz_WString& text, const wchar_t* sourceName)
 {
     DropScript();
     if (m_pInterp) return QZ_EXPR_ERR_UNAVAILABLE;
@@ -179,7 +201,8 @@ int Qz_MainForm::RunScript(const Qz_WString& text)
     m_pInterp->SetHost(m_pScriptHost);
     m_pInterp->SetContext(QzContainerContext(this));
     m_pInterp->SetStatementHook(g_listener ? 1 : 0);
-    const wchar_t* source = m_strSourcePath.IsEmpty() ? m_strID.GetString() : m_strSourcePath.GetString();
+    const wchar_t* source = sourceName ? sourceName
+                            : m_strSourcePath.IsEmpty() ? m_strID.GetString() : m_strSourcePath.GetString();
     int rc = m_pInterp->Load(text, source);
     if (!rc) rc = m_pInterp->Run();
     if (rc) ReportScriptError(rc);
@@ -343,6 +366,9 @@ void Qz_MainForm::DeliverURL()
     int rc = ReadScriptFile(path, text) ? 0 : (int)QZ_ERR_NOT_XML;
     if (!rc) {
         SetSourcePath(path);
+        Qz_WString group, file;
+        Qz_PlatformGlobal* g = GetPlatformGlobal();
+        InitAppGroup(Qz_AppGroup::SeperateAppGroupID(url, group, file) && g ? g->GetAppGroup(group) : nullptr);
         rc = LoadFormText(text, cache);
     }
     if (!rc) {

@@ -847,7 +847,9 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
 
   // Design: parses the script (the "Script" element of the form's own
   // document) for its function list. At run time the script is loaded
-  // into the form's interpreter and its top level runs; a script that
+  // into the form's interpreter and its top level runs: the Script
+  // element's, or the separate file the root's "tml" names (in the form's
+  // group's script folder, else beside the form file). A script that
   // fails is reported (OnError of the event handler, else OnSystemError)
   // and answers its negative code.
   int InitScriptService();
@@ -896,7 +898,8 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
   void ReadDataObject(Qz_DOMElement* e);
   void ReadWebSvcObject(Qz_DOMElement* e);
   int RunContainerFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result, Qz_WString& err);
-  int RunScript(const Qz_WString& text);
+  int RunScript(const Qz_WString& text, const wchar_t* sourceName);
+  int RunSeparateScript(const Qz_WString& tml);
   void DropScript();
   void ReportScriptError(int rc);
   Qz_XmlDOM m_doc;
