@@ -19,6 +19,7 @@ bench_args() {
     tkgrid_bench) echo 2000 ;;          # items (the list box baseline grows with the square)
     # The database file, the rows and the baseline Python's sqlite3 wrote.
     cradlow_bench) echo "Z:$out/cradlow_bench.db 100000 Z:$out/cradlow_baseline.txt" ;;
+    qzscript_bench) echo qzscript_node.txt ;;  # node's times of the same scripts
     *) ;;
   esac
 }
@@ -45,6 +46,10 @@ else
   done
 fi
 cd "$VQ_BUILD/bin"
+# The script benchmark's baseline: the same scripts in node, beforehand.
+if [[ " ${names[*]} " == *" qzscript_bench "* ]] && command -v node >/dev/null; then
+  node "$repo/benchmarks/qzscript_bench_node.js" >"$VQ_BUILD/bin/qzscript_node.txt" 2>&1 || true
+fi
 # The machine's load while the benchmarks run: one line of /proc/loadavg
 # every 5 s (and one at the start), for the table. The sampler ends with
 # this script, however it ends.

@@ -35,6 +35,8 @@ packages=(
   # The database worker's ODBC route: Wine's odbc32 reaches unixODBC's driver
   # manager, whose PostgreSQL driver talks to the server the tests start.
   unixodbc odbc-postgresql postgresql
+  # The script benchmark's baseline: the same scripts in node.
+  nodejs
 )
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

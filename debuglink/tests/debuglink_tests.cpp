@@ -1,5 +1,6 @@
 // The debugger link against the debuggee stand-in: a real second process,
-// real messages, every wait bounded.
+// real messages, every wait bounded; and against the debuggee that runs a
+// script under the interpreter.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -18,7 +19,7 @@ std::wstring ProgramFolder() {
   return p.substr(0, p.find_last_of(L'\\'));
 }
 
-std::wstring DebuggeePath() { return ProgramFolder() + L"\\QzDebuggee320U.exe"; }
+std::wstring DebuggeePath() { return ProgramFolder() + L"\\QzLineDebuggee320U.exe"; }
 
 // Writes a script into the temporary folder; answers its full path.
 std::wstring WriteScript(const std::wstring& name, const std::string& text) {
@@ -52,8 +53,9 @@ class TestLink : public Qz_DebugControl {
 
   bool Start(const std::wstring& script, const std::wstring& extra = L"") {
     return InitControl(L"Nxd_DebugCtrl", L"second") &&
-           CreateDebugProcess(DebuggeePath().c_str(), (L"\"" + script + L"\"" + extra).c_str());
+           CreateDebugProcess(program.c_str(), (L"\"" + script + L"\"" + extra).c_str());
   }
+  std::wstring program = DebuggeePath();
   bool WaitStops(size_t n) { return vqtest::PumpUntil([&] { return stops.size() >= n || ends; }, 10000) && stops.size() >= n; }
   bool WaitEnd() { return vqtest::PumpUntil([&] { return ends > 0; }, 10000); }
   void LimitSource(int chars) { m_nMaxSourceChars = chars; }
@@ -407,3 +409,86 @@ TEST(DebugLink, ClosingTakesTwoCallsWithARunningDebuggee) {
 }
 
 }  // namespace
+
+// The debuggee that runs the script: a script file of two functions.
+const char kScriptFile[] =
+    "var g = 7;\n"                       // 1
+    "function inner(z) {\n"              // 2
+    "  var s = 'a:b:c';\n"               // 3
+    "  trace('in inner ' + z);\n"        // 4
+    "  return s;\n"                      // 5
+    "}\n"                                // 6
+    "function outer(x, y) {\n"           // 7
+    "  var r = inner(x + 1);\n"          // 8
+    "  trace('back ' + r);\n"            // 9
+    "  return r;\n"                      // 10
+    "}\n"                                // 11
+    "outer(1, 'two');\n"                 // 12
+    "trace('done');\n"                   // 13
+    "// A comment that makes the source longer than two of the link's pieces of 127 characters.\n";
+
+TEST(DebugLink, TheRealDebuggeeRunsTheScriptAndAnswersFromIt) {
+  std::wstring src = WriteScript(L"real.js", kScriptFile);
+  TestLink link;
+  link.program = ProgramFolder() + L"\\QzDebuggee320U.exe";
+  link.breaks = {{src, 4}};
+  ASSERT_TRUE(link.Start(src));
+  ASSERT_TRUE(link.WaitStops(1));
+  EXPECT_EQ(link.LastStop(), std::make_pair(src, 4));
+
+  Qz_WString s, name, value;
+  EXPECT_EQ(link.GetDebugAppName(s), 1);
+  EXPECT_EQ(std::wstring(s), L"vqdbg_real");
+  // The whole source, in pieces of at most 127 characters.
+  ASSERT_EQ(link.GetSourceStr(src.c_str(), s), (int)strlen(kScriptFile));
+  EXPECT_EQ(std::wstring(s), std::wstring(kScriptFile, kScriptFile + strlen(kScriptFile)));
+  EXPECT_EQ(link.GetSourceStr(L"C:\\elsewhere.js", s), 0);
+  // The calls from the outermost.
+  ASSERT_EQ(link.GetCallFuncCount(), 3);
+  const wchar_t* frames[] = {L":global,12", L":outer,8", L":inner,4"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(link.GetCallFuncInfo(i, s), 1);
+    EXPECT_EQ(std::wstring(s), src + frames[i]);
+  }
+  EXPECT_EQ(link.GetCallFuncInfo(3, s), 0);
+  // The innermost call's argument and local; a value with colons splits at the first.
+  EXPECT_EQ(link.GetContextVarCount(), 2);
+  ASSERT_EQ(link.GetContextVarValue(1, name, value), 1);
+  EXPECT_EQ(std::wstring(name), L"s");
+  EXPECT_EQ(std::wstring(value), L"a:b:c");
+  EXPECT_EQ(link.GetExprValue(L"z * 10 + g", s), 0);
+  EXPECT_EQ(std::wstring(s), L"27");
+  EXPECT_EQ(link.GetExprValue(L"z +", s), 1);
+  EXPECT_FALSE(std::wstring(s).empty()) << "the error's text";
+  // The outer call's variables once it is selected.
+  ASSERT_EQ(link.MoveCallFuncPoint(1), 1);
+  EXPECT_EQ(link.GetContextVarCount(), 2);
+  EXPECT_EQ(link.GetExprValue(L"y", s), 0);
+  EXPECT_EQ(std::wstring(s), L"two");
+
+  // Out of inner past its last line, then over to the top level.
+  ASSERT_EQ(link.GoDebug(DEBUGCMD_STEPOUT), 1);
+  ASSERT_TRUE(link.WaitStops(2));
+  EXPECT_EQ(link.LastStop().second, 9);
+  ASSERT_EQ(link.GoDebug(DEBUGCMD_STEPOVER), 1);
+  ASSERT_TRUE(link.WaitStops(3));
+  EXPECT_EQ(link.LastStop().second, 10);
+  ASSERT_EQ(link.GoDebug(DEBUGCMD_GO), 1);
+  ASSERT_TRUE(link.WaitEnd());
+  EXPECT_EQ(link.outputs, (std::vector<std::wstring>{L"in inner 2", L"back a:b:c", L"done"}));
+  DeleteFileW(src.c_str());
+}
+
+// A form run of the fixture project's popup form: its separate script
+// includes "Main::common", which the debuggee finds in the Main group's
+// script folder; the run ends without an error line.
+TEST(DebugLink, TheRealDebuggeeReadsIncludesByTheProjectsGroups) {
+  TestLink link;
+  std::wstring start = ProgramFolder() + L"\\tests\\fixture\\project\\start.xml";
+  ASSERT_NE(GetFileAttributesW(start.c_str()), INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(link.InitControl(L"Nxd_DebugCtrl", L"second"));
+  ASSERT_TRUE(link.CreateDebugProcess((ProgramFolder() + L"\\QzDebuggee320U.exe").c_str(),
+                                      (L"-K \"Fixture\" -X \"" + start + L"\" -I Main::popup").c_str()));
+  ASSERT_TRUE(link.WaitEnd());
+  EXPECT_EQ(link.outputs, std::vector<std::wstring>{}) << "an include that is not read gives an error line";
+}

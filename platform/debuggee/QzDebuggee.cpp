@@ -1,582 +1,219 @@
-// QzDebuggee320U: a debuggee that speaks the script debugger's protocol from
-// the runtime's side, for tests of the designer's link and of anything that
-// drives it. There is no interpreter: every non-blank line of the script is
-// one step. A few line forms change the run:
-//   trace TEXT          sends TEXT as an output line
-//   call NAME a=1 b=2   enters function NAME with those arguments
-//   return              leaves the current function
-//   var NAME=VALUE      sets a local variable of the current function
-//   sleep MS            the walk pauses that long (the program keeps running)
-//   exit N              ends the process with code N without a word to the link
-//   hang                stops answering for good: the walk and every query
-//   hangquery           from here on, queries never answer
-// A stand-in that hangs leaves once the link's window is gone.
-//   report TEXT         sends TEXT as a stop report as it stands, then waits
-// Everything else is a plain step.
+// QzDebuggee320U: runs a form's or a script file's script under the script
+// interpreter, for a debug run of the designer. A form's embedded script
+// runs in the form itself, built at run time in a hidden window from the
+// form file (its components and datasets are there for the script); a
+// separate script file runs on its own. With "-D" the run is debugged
+// through the debug context (breakpoints, steps, calls, variables and
+// watches); trace lines, alerts and errors go to the link's output. The run
+// ends when the script ends: its top level runs, then (in a form) the
+// form's OnLoad handler when the form binds one.
 //
-//   QzDebuggee320U.exe -D <event>:<window> <script> [flags]
+//   QzDebuggee320U.exe -D <event>:<window> <script>
 //   QzDebuggee320U.exe -D <event>:<window> -k "name" -x "start.xml" -Wd W -Ht H
 //   QzDebuggee320U.exe -D <event>:<window> -K "name" -X "start.xml" -I group::form.xml ...
 // The second and third forms are the designer's command lines of a project
-// run and of a form run: the script walked is that of the form the Start
-// XML starts ("Initurl") or of the form "-I" names. The form file lies in
-// its application group's form folder ("Baseurl" of the group's Script
-// element, against the Start XML's folder); its script is the text of its
-// Script element, or the file its root's "tml" names in the group's script
-// folder ("ScriptUrl"). The source name reported is the form file's path,
-// or the script file's for a separate script, as the designer names them.
-// Flags that imitate faulty debuggees, or give a forger something to name:
-//   -longpieces     source pieces claim more characters than a reply holds
-//   -endlesssource  the source claims the longest length and every piece is
-//                   127 characters, for ever
-//   -emptypieces    source pieces claim characters but carry none
-//   -badcontext     announces an address that is not a context block
-//   -hanginit       the init query (and every later one) never answers
-//   -mainwindow     also opens a hidden top-level window (QzDebuggeeMainCls)
+// run and of a form run (the form the Start XML starts, or the one "-I"
+// names). Exit codes: 0 the script ran, 1 it failed, 2 no script, 4 the
+// link could not be reached.
 #include <windows.h>
 #include <shellapi.h>
+
+#include <memory>
 #include <string>
-#include <vector>
-#include "QzDebugProto.h"
+
+#include <qz/QzDebugContext.h>
+#include <qz/QzFile.h>
+#include <qz/QzInterp.h>
+#include <qz/QzPlatform.h>
+#include <qz/QzPlatformEventHandler.h>
+#include <qz/QzProject.h>
+
+#include "QzDebuggeeSources.h"
 
 namespace {
 
-struct Var {
-  std::wstring name, value;
-};
-
-struct Frame {
-  std::wstring function;
-  int line = 0;
-  int argCount = 0;
-  std::vector<Var> vars;  // arguments first, then locals
-};
-
-struct Breakpoint {
-  std::wstring source;
-  int line;
-};
-
-struct Debuggee {
-  CRITICAL_SECTION lock;
-  Qz_DebugContextBlock* block = nullptr;
-  HANDLE event = nullptr;
-  HWND link = nullptr;
-  HWND self = nullptr;
-  std::wstring source;  // the script's normalized absolute path
-  std::wstring text;    // the script's whole text
-  std::wstring appName;
-  std::wstring program;
-  std::vector<Frame> frames;  // back() is the innermost
-  int selected = 0;           // counted from the innermost (0)
-  std::vector<Breakpoint> breaks;
-  bool hangQueries = false;
-  bool longPieces = false;
-  bool endlessSource = false;
-  bool emptyPieces = false;
-  bool badContext = false;
-  int mode = DEBUGCMD_GO;
-  int stopDepth = 0;
-  std::wstring runToSource;
-  int runToLine = 0;
-};
-
-Debuggee g;
-
-std::wstring Trim(const std::wstring& s) {
-  size_t a = s.find_first_not_of(L" \t\r\n");
-  if (a == std::wstring::npos) return L"";
-  size_t b = s.find_last_not_of(L" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
-bool SameSource(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), (int)a.size(), b.c_str(), (int)b.size(), TRUE) ==
-         CSTR_EQUAL;
-}
-
-std::string ToAnsi(const std::wstring& s) {
-  int n = WideCharToMultiByte(CP_ACP, 0, s.c_str(), (int)s.size(), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_ACP, 0, s.c_str(), (int)s.size(), &out[0], n, nullptr, nullptr);
-  return out;
-}
-
-void SendToLink(ULONG_PTR code, const void* data, DWORD size) {
-  if (!g.link) return;
-  COPYDATASTRUCT cds = {code, size, (void*)data};
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(g.link, WM_COPYDATA, (WPARAM)g.self, (LPARAM)&cds, SMTO_NORMAL, 30000,
-                      &result);
-}
-
-void SendText(ULONG_PTR code, const std::wstring& text) {
-  std::string a = ToAnsi(text);
-  SendToLink(code, a.c_str(), (DWORD)a.size() + 1);
-}
-
-// --- synchronous queries, on the link's thread in this process ---------------
-
-void Reply(Qz_DebugControlData& c, int code, int value, const std::wstring& text = L"") {
-  c.code = code;
-  c.value = value;
-  size_t n = text.size() < (size_t)QZDEBUG_MAX_REPLY_TEXT ? text.size() : (size_t)QZDEBUG_MAX_REPLY_TEXT;
-  text.copy(c.text, n);
-  c.text[n] = 0;
-}
-
-Frame* SelectedFrame() {
-  int i = (int)g.frames.size() - 1 - g.selected;
-  return i >= 0 && i < (int)g.frames.size() ? &g.frames[i] : nullptr;
-}
-
-const Var* FindVar(const Frame* f, const std::wstring& name) {
-  if (!f) return nullptr;
-  for (const Var& v : f->vars)
-    if (v.name == name) return &v;
-  return nullptr;
-}
-
-// The reply value is 0 for a value and 1 for an error, whose text says why.
-void Evaluate(Qz_DebugControlData& c, const std::wstring& expr) {
-  if (expr.empty()) return Reply(c, DEBUGREP_GETEXPRVALUE, 1, L"empty expression");
-  if (expr.size() >= 2 && expr.front() == L'"' && expr.back() == L'"')
-    return Reply(c, DEBUGREP_GETEXPRVALUE, 0, expr.substr(1, expr.size() - 2));
-  if (expr.find_first_not_of(L"0123456789.-") == std::wstring::npos)
-    return Reply(c, DEBUGREP_GETEXPRVALUE, 0, expr);
-  const Var* v = FindVar(SelectedFrame(), expr);
-  if (!v && !g.frames.empty()) v = FindVar(&g.frames.front(), expr);
-  if (v) return Reply(c, DEBUGREP_GETEXPRVALUE, 0, v->value);
-  Reply(c, DEBUGREP_GETEXPRVALUE, 1, L"'" + expr + L"' is undefined");
-}
-
-void Answer(Qz_DebugControlData& c) {
-  c.text[QZDEBUG_TEXT_UNITS - 1] = 0;
-  std::wstring text = c.text;
-  int value = c.value;
-  switch (c.code) {
-    case DEBUGCMD_INIT:
-      g.program = text;
-      return Reply(c, DEBUGREP_INIT, 0);
-    case DEBUGCMD_ADDBREAK:
-      g.breaks.push_back({text, value});
-      return Reply(c, DEBUGREP_ADDBREAK, 1);
-    case DEBUGCMD_DELBREAK:
-      for (size_t i = 0; i < g.breaks.size(); ++i)
-        if (g.breaks[i].line == value && SameSource(g.breaks[i].source, text)) {
-          g.breaks.erase(g.breaks.begin() + i);
-          return Reply(c, DEBUGREP_DELBREAK, 1);
-        }
-      return Reply(c, DEBUGREP_DELBREAK, 0);
-    case DEBUGCMD_GETAPPNAME:
-      return Reply(c, DEBUGREP_GETAPPNAME, 1, g.appName);
-    case DEBUGCMD_GETPOSITION:
-      return Reply(c, DEBUGREP_GETPOSITION, g.frames.empty() ? 0 : g.frames.back().line, g.source);
-    case DEBUGCMD_GETSOURCELEN:
-      if (g.endlessSource) return Reply(c, DEBUGREP_GETSOURCELEN, 0x7FFFFFFF);
-      return Reply(c, DEBUGREP_GETSOURCELEN, SameSource(text, g.source) ? (int)g.text.size() : 0);
-    case DEBUGCMD_GETSOURCEPART: {
-      if (g.endlessSource)
-        return Reply(c, DEBUGREP_GETSOURCEPART, QZDEBUG_MAX_REPLY_TEXT,
-                     std::wstring(QZDEBUG_MAX_REPLY_TEXT, L'x'));
-      if (g.emptyPieces) return Reply(c, DEBUGREP_GETSOURCEPART, 5);
-      if (!SameSource(text, g.source) || value < 0 || value >= (int)g.text.size())
-        return Reply(c, DEBUGREP_GETSOURCEPART, 0);
-      std::wstring piece = g.text.substr(value, QZDEBUG_MAX_REPLY_TEXT);
-      int claimed = g.longPieces ? (int)piece.size() + 73 : (int)piece.size();
-      return Reply(c, DEBUGREP_GETSOURCEPART, claimed, piece);
-    }
-    case DEBUGCMD_GETCALLCOUNT:
-      return Reply(c, DEBUGREP_GETCALLCOUNT, (int)g.frames.size());
-    // The call stack from the outermost frame (0) to the innermost (the last).
-    case DEBUGCMD_GETCALLINFO: {
-      if (value < 0 || value >= (int)g.frames.size()) return Reply(c, DEBUGREP_GETCALLINFO, 0);
-      const Frame& f = g.frames[value];
-      return Reply(c, DEBUGREP_GETCALLINFO, 1,
-                   g.source + L":" + f.function + L"," + std::to_wstring(f.line));
-    }
-    case DEBUGCMD_MOVECALLPOINT:
-      if (value < 0 || value >= (int)g.frames.size()) return Reply(c, DEBUGREP_MOVECALLPOINT, 0);
-      g.selected = (int)g.frames.size() - 1 - value;
-      return Reply(c, DEBUGREP_MOVECALLPOINT, 1);
-    case DEBUGCMD_GETVARCOUNT: {
-      const Frame* f = SelectedFrame();
-      return Reply(c, DEBUGREP_GETVARCOUNT, f ? (int)f->vars.size() : 0);
-    }
-    case DEBUGCMD_GETVARVALUE: {
-      const Frame* f = SelectedFrame();
-      if (!f || value < 0 || value >= (int)f->vars.size())
-        return Reply(c, DEBUGREP_GETVARVALUE, 0);
-      return Reply(c, DEBUGREP_GETVARVALUE, 1, f->vars[value].name + L":" + f->vars[value].value);
-    }
-    case DEBUGCMD_GETEXPRVALUE:
-      return Evaluate(c, Trim(text));
-  }
-  Reply(c, 0, 0);
-}
-
-void HangWhileLinked() {
-  while (IsWindow(g.link)) Sleep(200);
-  ExitProcess(3);
-}
-
-DWORD WINAPI QueryEntry(void* context) {
-  if (g.hangQueries) HangWhileLinked();
-  Qz_DebugContextBlock* block = (Qz_DebugContextBlock*)context;
-  if (block != g.block) return 0;
-  EnterCriticalSection(&g.lock);
-  Answer(block->control);
-  LeaveCriticalSection(&g.lock);
-  return 0;
-}
-
-// --- the walk ---------------------------------------------------------------
-
-// Waits for the link's next asynchronous command; ends the process when the
-// link's window is gone (no designer is left to release it).
-void WaitForCommand() {
-  for (;;) {
-    if (WaitForSingleObject(g.event, 500) == WAIT_OBJECT_0) break;
-    if (!IsWindow(g.link)) ExitProcess(3);
-  }
-  EnterCriticalSection(&g.lock);
-  Qz_DebugControlData& c = g.block->control;
-  c.text[QZDEBUG_TEXT_UNITS - 1] = 0;
-  g.mode = c.code;
-  g.stopDepth = (int)g.frames.size();
-  if (g.mode == DEBUGCMD_RUNTO) {
-    g.runToSource = c.text;
-    g.runToLine = c.value;
-  }
-  LeaveCriticalSection(&g.lock);
-}
-
-bool ShouldStop(int line, int depth) {
-  for (const Breakpoint& b : g.breaks)
-    if (b.line == line && SameSource(b.source, g.source)) return true;
-  switch (g.mode) {
-    case DEBUGCMD_STEPIN: return true;
-    case DEBUGCMD_STEPOVER: return depth <= g.stopDepth;
-    case DEBUGCMD_STEPOUT: return depth < g.stopDepth;
-    case DEBUGCMD_RUNTO: return line == g.runToLine && SameSource(g.runToSource, g.source);
-  }
-  return false;
-}
-
-void ParseArgs(Frame& f, const std::wstring& rest) {
-  size_t i = 0;
-  while (i < rest.size()) {
-    size_t a = rest.find_first_not_of(L" \t", i);
-    if (a == std::wstring::npos) break;
-    size_t b = rest.find_first_of(L" \t", a);
-    std::wstring tok = rest.substr(a, b == std::wstring::npos ? std::wstring::npos : b - a);
-    size_t eq = tok.find(L'=');
-    f.vars.push_back({tok.substr(0, eq), eq == std::wstring::npos ? L"" : tok.substr(eq + 1)});
-    i = b == std::wstring::npos ? rest.size() : b;
-  }
-  f.argCount = (int)f.vars.size();
-}
-
-bool StartsWith(const std::wstring& s, const wchar_t* word, std::wstring& rest) {
-  size_t n = wcslen(word);
-  if (s.compare(0, n, word) != 0 || (s.size() > n && s[n] != L' ' && s[n] != L'\t')) return false;
-  rest = s.size() > n ? Trim(s.substr(n)) : L"";
-  return true;
-}
-
-void Execute(const std::wstring& line) {
-  std::wstring rest;
-  if (StartsWith(line, L"trace", rest)) {
-    SendText(DEBUGMSG_OUTPUT, rest);
-  } else if (StartsWith(line, L"call", rest)) {
-    Frame f;
-    size_t sp = rest.find_first_of(L" \t");
-    f.function = rest.substr(0, sp);
-    if (sp != std::wstring::npos) ParseArgs(f, rest.substr(sp));
-    EnterCriticalSection(&g.lock);
-    g.frames.push_back(f);
-    LeaveCriticalSection(&g.lock);
-  } else if (StartsWith(line, L"return", rest)) {
-    EnterCriticalSection(&g.lock);
-    if (g.frames.size() > 1) g.frames.pop_back();
-    LeaveCriticalSection(&g.lock);
-  } else if (StartsWith(line, L"var", rest)) {
-    size_t eq = rest.find(L'=');
-    std::wstring name = Trim(rest.substr(0, eq));
-    std::wstring value = eq == std::wstring::npos ? L"" : rest.substr(eq + 1);
-    EnterCriticalSection(&g.lock);
-    Frame& f = g.frames.back();
-    bool set = false;
-    for (size_t i = f.argCount; i < f.vars.size(); ++i)
-      if (f.vars[i].name == name) f.vars[i].value = value, set = true;
-    if (!set) f.vars.push_back({name, value});
-    LeaveCriticalSection(&g.lock);
-  } else if (StartsWith(line, L"report", rest)) {
-    if (g.link) {
-      SendText(DEBUGMSG_STOPPED, rest);
-      WaitForCommand();
-    }
-  } else if (StartsWith(line, L"sleep", rest)) {
-    Sleep((DWORD)_wtoi(rest.c_str()));
-  } else if (StartsWith(line, L"exit", rest)) {
-    ExitProcess((UINT)_wtoi(rest.c_str()));
-  } else if (StartsWith(line, L"hangquery", rest)) {
-    g.hangQueries = true;
-  } else if (StartsWith(line, L"hang", rest)) {
-    g.hangQueries = true;
-    HangWhileLinked();
-  }
-}
-
-void Walk() {
-  std::vector<std::wstring> lines;
-  size_t start = 0;
-  while (start <= g.text.size()) {
-    size_t nl = g.text.find(L'\n', start);
-    lines.push_back(g.text.substr(start, nl == std::wstring::npos ? std::wstring::npos : nl - start));
-    if (nl == std::wstring::npos) break;
-    start = nl + 1;
-  }
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::wstring line = Trim(lines[i]);
-    if (line.empty()) continue;
-    int lineNo = (int)i + 1;
-    EnterCriticalSection(&g.lock);
-    g.frames.back().line = lineNo;
-    bool stop = g.link && ShouldStop(lineNo, (int)g.frames.size());
-    if (stop) g.selected = 0;
-    LeaveCriticalSection(&g.lock);
-    if (stop) {
-      SendText(DEBUGMSG_STOPPED, g.source + L"," + std::to_wstring(lineNo));
-      WaitForCommand();
-    }
-    Execute(line);
-  }
-}
-
-bool FullPath(const std::wstring& path, std::wstring& full) {
-  wchar_t buf[MAX_PATH * 2];
-  DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, buf, nullptr);
-  if (!n || n >= MAX_PATH * 2) return false;
-  full = buf;
-  return true;
-}
-
-// A UTF-8 text file (a byte-order mark is dropped).
-bool ReadTextFile(const std::wstring& path, std::wstring& text) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  std::string bytes;
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
-  CloseHandle(f);
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-  int wn = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
-  text.assign(wn, L'\0');
-  if (wn) MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), &text[0], wn);
-  return true;
-}
-
-void SetSource(const std::wstring& source, const std::wstring& text) {
-  g.source = source;
-  g.text = text;
-  std::wstring base = g.source.substr(g.source.find_last_of(L"\\/") + 1);
-  g.appName = base.substr(0, base.find_last_of(L'.'));
-}
-
-bool LoadScript(const std::wstring& path) {
-  std::wstring full, text;
-  if (!FullPath(path, full) || !ReadTextFile(full, text)) return false;
-  SetSource(full, text);
-  return true;
-}
-
-// --- the designer's names of forms and scripts --------------------------------
-
-bool NoCaseEqual(const std::wstring& a, const std::wstring& b) { return SameSource(a, b); }
-
-// The attribute's value in the tag text (up to its '>'); false when absent.
-bool TagAttr(const std::wstring& tag, const wchar_t* name, std::wstring& value) {
-  std::wstring key = std::wstring(L" ") + name + L"=\"";
-  for (size_t at = 0; (at = tag.find(L' ', at)) != std::wstring::npos; ++at) {
-    if (tag.size() - at < key.size() || !NoCaseEqual(tag.substr(at, key.size()), key)) continue;
-    size_t start = at + key.size(), end = tag.find(L'"', start);
-    if (end == std::wstring::npos) return false;
-    value = tag.substr(start, end - start);
-    return true;
-  }
-  return false;
-}
-
-// The text of the next tag named name at or after from (up to its '>'), or empty.
-std::wstring NextTag(const std::wstring& xml, const wchar_t* name, size_t from, size_t* at = nullptr) {
-  std::wstring open = std::wstring(L"<") + name;
-  for (size_t p = xml.find(open, from); p != std::wstring::npos; p = xml.find(open, p + 1)) {
-    wchar_t next = p + open.size() < xml.size() ? xml[p + open.size()] : 0;
-    if (next != L' ' && next != L'\t' && next != L'>' && next != L'/' && next != L'\r' && next != L'\n') continue;
-    size_t end = xml.find(L'>', p);
-    if (end == std::wstring::npos) return L"";
-    if (at) *at = p;
-    std::wstring tag = xml.substr(p, end - p);
-    for (wchar_t& ch : tag)
-      if (ch == L'\t' || ch == L'\r' || ch == L'\n') ch = L' ';
-    return tag;
-  }
-  return L"";
-}
-
-std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
-
-std::wstring WithSlash(const std::wstring& folder) {
-  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') return folder + L"\\";
-  return folder;
-}
-
-// A folder of the Start XML relative to its own folder (absolute ones stay).
-std::wstring StartXmlFolder(const std::wstring& startXml, const std::wstring& url) {
-  if (url.size() > 1 && (url[1] == L':' || url[0] == L'\\' || url[0] == L'/')) return WithSlash(url);
-  return WithSlash(FolderOf(startXml) + url);
-}
-
-// The script of a form that "group::file" names in the Start XML's groups.
-bool LoadFormScript(const std::wstring& startXmlArg, const std::wstring& formUrl) {
-  std::wstring startXml, xml;
-  if (!FullPath(startXmlArg, startXml) || !ReadTextFile(startXml, xml)) return false;
-  size_t sep = formUrl.find(L"::");
-  if (sep == std::wstring::npos || sep == 0) return false;
-  std::wstring group = formUrl.substr(0, sep), file = formUrl.substr(sep + 2);
-  if (file.empty() || file.find_first_of(L"\\/:") != std::wstring::npos) return false;
-  if (file.find(L'.') == std::wstring::npos) file += L".xml";
-  size_t at = 0;
-  for (std::wstring tag = NextTag(xml, L"AppGroup", 0, &at); !tag.empty();
-       tag = NextTag(xml, L"AppGroup", at + 1, &at)) {
-    std::wstring prefix;
-    if (!TagAttr(tag, L"Prefix", prefix) || !NoCaseEqual(prefix, group)) continue;
-    size_t end = xml.find(L"</AppGroup>", at);
-    size_t scriptAt = 0;
-    std::wstring script = NextTag(xml, L"Script", at, &scriptAt);
-    std::wstring baseUrl, scriptUrl;
-    if (!script.empty() && (end == std::wstring::npos || scriptAt < end)) {
-      TagAttr(script, L"Baseurl", baseUrl);
-      TagAttr(script, L"ScriptUrl", scriptUrl);
-    }
-    std::wstring formPath, formText;
-    if (!FullPath(StartXmlFolder(startXml, baseUrl) + file, formPath) || !ReadTextFile(formPath, formText))
-      return false;
-    std::wstring root = NextTag(formText, L"Window", 0), tml;
-    if (root.empty()) root = NextTag(formText, L"Form", 0);
-    if (TagAttr(root, L"tml", tml) && !tml.empty()) {
-      std::wstring name = tml.substr(tml.find_last_of(L"\\/") + 1);
-      std::wstring folder = scriptUrl.empty() ? FolderOf(formPath) : StartXmlFolder(startXml, scriptUrl);
-      return LoadScript(folder + name);
-    }
-    // The embedded script: the Script element's text (its CDATA section).
-    size_t s = formText.find(L"<Script");
-    size_t open = s == std::wstring::npos ? s : formText.find(L'>', s);
-    size_t close = open == std::wstring::npos ? open : formText.find(L"</Script>", open);
-    std::wstring text;
-    if (close != std::wstring::npos) {
-      text = formText.substr(open + 1, close - open - 1);
-      size_t cdata = text.find(L"<![CDATA[");
-      if (cdata != std::wstring::npos) {
-        size_t cend = text.find(L"]]>", cdata);
-        text = text.substr(cdata + 9, cend == std::wstring::npos ? std::wstring::npos : cend - cdata - 9);
+// Includes by the project's groups ("group::file") or beside the
+// including script; the output to the link.
+class DebuggeeHost : public Qz_ScriptHost {
+ public:
+  explicit DebuggeeHost(Qz_PlatformGlobal* global) : m_global(global) {}
+  int LoadInclude(const wchar_t* name, const wchar_t* fromSource, Qz_WString& source, Qz_WString& text,
+                  Qz_WString& err) override
+  {
+      std::wstring n(name), from(fromSource), path;
+      Qz_WString group, file, url;
+      if (Qz_AppGroup::SeperateAppGroupID(name, group, file)) {
+          Qz_AppGroup* ag = m_global ? m_global->GetAppGroup(group) : nullptr;
+          if (!ag || !ag->MakeURL(url, file, QZ_FILE_SCRIPT, m_global)) {
+              err = L"the project has no such script group";
+              return -1;
+          }
+          path = url.GetString();
+      } else {
+          path = n.size() > 1 && (n[1] == L':' || n[0] == L'\\') ? n : from.substr(0, from.find_last_of(L"\\/") + 1) + n;
       }
-    }
-    SetSource(formPath, text);
-    return true;
+      DebuggeeScript s;
+      if (!LoadScript(path, s)) {
+          err = L"the file cannot be read";
+          return -1;
+      }
+      source = s.source.c_str();
+      text = s.text.c_str();
+      return 0;
   }
-  return false;
+  void Alert(const wchar_t* text) override { Output(std::wstring(L"alert: ") + text); }
+  int Confirm(const wchar_t* text) override
+  {
+      Output(std::wstring(L"confirm: ") + text);
+      return 1;
+  }
+  void Trace(const wchar_t* text) override { Output(text); }
+  int SetTimer(int, int) override { return 0; }
+  int KillTimer(int) override { return 0; }
+  int OnIdle() override { return 1; }
+  void OnStatement(Qz_Interpreter* interp, const wchar_t* source, int line) override
+  {
+      if (Qz_DebugContext* c = Qz_DebugContext::GetDebugContext()) c->OnStatement(interp, source, line);
+  }
+  static void Output(const std::wstring& text)
+  {
+      if (Qz_DebugContext* c = Qz_DebugContext::GetDebugContext()) c->SendMessageStr(text.c_str());
+  }
+
+ private:
+  Qz_PlatformGlobal* m_global;
+};
+
+// The project of a Start XML: its groups and its component registry.
+void ReadProject(Qz_PlatformGlobal& global, const std::wstring& startXml)
+{
+    Qz_Buffer bytes;
+    Qz_XmlDOM doc;
+    if (Qz_File::ReadFile(startXml.c_str(), bytes) <= 0 || !doc.LoadXML(bytes)) return;
+    Qz_DOMElement* root = doc.GetRootList().FindTagRecurs(L"ConnectGroup");
+    if (!root) return;
+    global.SetAppGroups(root->GetChildElement(L"AppGroups"));
+    global.SetContainer(root->GetChildElement(L"Container"));
+    global.SetActiveX(root->GetChildElement(L"ActiveX"));
 }
 
-// The form a project run starts: the Start XML's "Initurl".
-bool LoadStartScript(const std::wstring& startXmlArg) {
-  std::wstring startXml, xml, initUrl;
-  if (!FullPath(startXmlArg, startXml) || !ReadTextFile(startXml, xml)) return false;
-  std::wstring root = NextTag(xml, L"ConnectGroup", 0);
-  if (!TagAttr(root, L"Initurl", initUrl)) return false;
-  return LoadFormScript(startXml, initUrl);
+// What the form's script asks of its host, as output lines of the link.
+class DebuggeeEvents : public Qz_PlatformEventHandler {
+ public:
+  void OnAddLog(const Qz_WString& text, int) override { DebuggeeHost::Output(text.GetString()); }
+  void OnAlert(const Qz_WString& text) override { DebuggeeHost::Output(std::wstring(L"alert: ") + text.GetString()); }
+  void OnConfirm(const Qz_WString& text, Qz_Variant* result) override
+  {
+      DebuggeeHost::Output(std::wstring(L"confirm: ") + text.GetString());
+      if (result) result->SetInt(1);
+  }
+  void OnError(int, const Qz_WString& text) override { DebuggeeHost::Output(text.GetString()); }
+};
+
+bool EndsWithNoCase(const std::wstring& s, const wchar_t* tail)
+{
+    size_t n = wcslen(tail);
+    return s.size() >= n && _wcsicmp(s.c_str() + s.size() - n, tail) == 0;
 }
 
-// "-D" value: "<event>:<window as signed decimal>".
-bool Connect(const std::wstring& value) {
-  size_t colon = value.rfind(L':');
-  if (colon == std::wstring::npos || colon == 0) return false;
-  std::wstring eventName = value.substr(0, colon);
-  g.link = (HWND)(INT_PTR)_wtoi(value.c_str() + colon + 1);
-  g.event = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, eventName.c_str());
-  if (!g.event || !IsWindow(g.link)) return false;
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"QzDebuggeeMsgCls";
-  RegisterClassW(&wc);
-  g.self = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           wc.hInstance, nullptr);
-  return g.self != nullptr;
-}
-
-// A top-level window of this process besides the reporting window.
-void OpenMainWindow() {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"QzDebuggeeMainCls";
-  RegisterClassW(&wc);
-  CreateWindowExW(0, wc.lpszClassName, L"debuggee", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
-                  wc.hInstance, nullptr);
+// The form file's script in the form itself; answers 0 when it ran.
+int RunInForm(const DebuggeeScript& loaded, Qz_PlatformGlobal* global)
+{
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring folder(exe);
+    folder.resize(folder.find_last_of(L'\\'));
+    GetPlatformGlobalMng()->Init(folder.c_str());
+    HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 800, 600, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    std::wstring xml;
+    if (!host || !ReadTextFile(loaded.source, xml)) return 2;
+    DebuggeeEvents events;
+    int rc;
+    {
+        Qz_MainForm form;
+        form.Init(global, nullptr);
+        form.SetDesign(0);
+        form.SetEventHandler(&events);
+        RECT r = {0, 0, 800, 600};
+        rc = form.Create(host, r, 100, 0);
+        form.SetSourcePath(loaded.source.c_str());
+        Qz_WString cache;
+        if (!rc) rc = form.LoadFormText(xml.c_str(), cache);
+        if (!rc) rc = form.InitScriptService();  // reports its own failure
+        if (!rc) {
+            rc = form.FireEvent(QZ_EV_FORM_ONLOAD, nullptr, nullptr);
+            if (rc > 0) rc = 0;  // no handler bound
+        }
+        Qz_MainForm::SetStatementListener(nullptr);
+    }
+    DestroyWindow(host);
+    return rc ? 1 : 0;
 }
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
-  InitializeCriticalSection(&g.lock);
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::wstring debugValue, script, startXml, formUrl;
-  bool mainWindow = false;
-  for (int i = 1; i < argc; ++i) {
-    std::wstring a = argv[i];
-    if (a == L"-D" && i + 1 < argc) debugValue = argv[++i];
-    else if ((a == L"-x" || a == L"-X") && i + 1 < argc) startXml = argv[++i];
-    else if ((a == L"-I" || a == L"-i") && i + 1 < argc) formUrl = argv[++i];
-    else if ((a == L"-k" || a == L"-K" || a == L"-Wd" || a == L"-Ht") && i + 1 < argc) ++i;
-    else if (a == L"-longpieces") g.longPieces = true;
-    else if (a == L"-badcontext") g.badContext = true;
-    else if (a == L"-endlesssource") g.endlessSource = true;
-    else if (a == L"-emptypieces") g.emptyPieces = true;
-    else if (a == L"-hanginit") g.hangQueries = true;
-    else if (a == L"-mainwindow") mainWindow = true;
-    else if (script.empty() && !a.empty() && a[0] != L'-') script = a;
-  }
-  LocalFree(argv);
-  if (!startXml.empty()) {
-    if (!(formUrl.empty() ? LoadStartScript(startXml) : LoadFormScript(startXml, formUrl))) return 2;
-  } else if (script.empty() || !LoadScript(script)) {
-    return 2;
-  }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
+{
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::wstring debugValue, script, startXml, formUrl;
+    for (int i = 1; i < argc; ++i) {
+        std::wstring a = argv[i];
+        if (a == L"-D" && i + 1 < argc) debugValue = argv[++i];
+        else if ((a == L"-x" || a == L"-X") && i + 1 < argc) startXml = argv[++i];
+        else if ((a == L"-I" || a == L"-i") && i + 1 < argc) formUrl = argv[++i];
+        else if ((a == L"-k" || a == L"-K" || a == L"-Wd" || a == L"-Ht") && i + 1 < argc) ++i;
+        else if (script.empty() && !a.empty() && a[0] != L'-') script = a;
+    }
+    LocalFree(argv);
+    DebuggeeScript loaded;
+    if (!startXml.empty()) {
+        if (!(formUrl.empty() ? LoadStartScript(startXml, loaded) : LoadFormScript(startXml, formUrl, loaded))) return 2;
+    } else if (script.empty() || !LoadScript(script, loaded)) {
+        return 2;
+    }
 
-  g.block = (Qz_DebugContextBlock*)VirtualAlloc(nullptr, sizeof(Qz_DebugContextBlock),
-                                                MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  memcpy(g.block->magic, QZDEBUG_CONTEXT_MAGIC, 4);
-  g.block->version = QZDEBUG_CONTEXT_VERSION;
-  g.block->processId = GetCurrentProcessId();
-  g.block->entry = (uint64_t)(UINT_PTR)&QueryEntry;
-  Frame global;
-  global.function = L"global";
-  g.frames.push_back(global);
+    std::wstring fullStart;
+    std::unique_ptr<Qz_PlatformGlobal> project;
+    if (!startXml.empty() && FullPath(startXml, fullStart)) {
+        project.reset(new Qz_PlatformGlobal(fullStart.c_str()));
+        ReadProject(*project, fullStart);
+    }
+    Qz_PlatformGlobal* global = project.get();
+    if (!EndsWithNoCase(loaded.source, L".js")) {
+        Qz_DebugContext* ctx = nullptr;
+        if (!debugValue.empty()) {
+            if (!Qz_DebugContext::InitContext(debugValue.c_str())) return 4;
+            ctx = Qz_DebugContext::GetDebugContext();
+            std::wstring base = loaded.source.substr(loaded.source.find_last_of(L"\\/") + 1);
+            ctx->SetAppName(base.substr(0, base.find_last_of(L'.')).c_str());
+            Qz_MainForm::SetStatementListener(ctx);
+        }
+        int rc = RunInForm(loaded, global);
+        if (ctx) ctx->EndProgram();
+        return rc;
+    }
 
-  if (!debugValue.empty()) {
-    if (!Connect(debugValue)) return 4;
-    g.block->window = (uint64_t)(UINT_PTR)g.self;
-    if (mainWindow) OpenMainWindow();
-    UINT64 address = (UINT64)(UINT_PTR)(g.badContext ? (void*)&g : (void*)g.block);
-    SendToLink(DEBUGMSG_CONTEXT, &address, sizeof address);
-    WaitForCommand();  // the link's first go
-  }
-  Walk();
-  SendToLink(DEBUGMSG_ENDED, nullptr, 0);
-  return 0;
+    DebuggeeHost host(global);
+    Qz_Interpreter interp;
+    interp.SetHost(&host);
+    int rc = interp.Load(loaded.text.c_str(), loaded.source.c_str());
+    Qz_DebugContext* ctx = nullptr;
+    if (!debugValue.empty()) {
+        if (!Qz_DebugContext::InitContext(debugValue.c_str())) return 4;
+        ctx = Qz_DebugContext::GetDebugContext();
+        std::wstring base = loaded.source.substr(loaded.source.find_last_of(L"\\/") + 1);
+        ctx->SetAppName(base.substr(0, base.find_last_of(L'.')).c_str());
+        ctx->SetInterpreter(&interp);
+        interp.SetStatementHook(1);
+    }
+    if (!rc) rc = interp.Run();
+    if (rc) {
+        wchar_t line[32];
+        swprintf(line, 32, L"(%d): ", interp.GetErrorLine());
+        DebuggeeHost::Output(std::wstring(interp.GetErrorSource().GetString()) + line + interp.GetErrorText().GetString());
+    }
+    if (ctx) ctx->EndProgram();
+    return rc ? 1 : 0;
 }

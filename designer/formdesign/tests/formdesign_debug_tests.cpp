@@ -146,7 +146,7 @@ class DebugRunTest : public ::testing::Test {
     opened.clear();
   }
 
-  static fs::path Debuggee() { return fs::current_path() / L"QzDebuggee320U.exe"; }
+  static fs::path Debuggee() { return fs::current_path() / L"QzLineDebuggee320U.exe"; }
   static fs::path FormFile() { return folder->path() / L"project" / L"forms" / L"main.xml"; }
   static CNxdTreeView* Tree() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
   static NxdFrameDebug& Debug() { return g_pMainFrame->GetDebug(); }

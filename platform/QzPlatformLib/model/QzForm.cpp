@@ -317,7 +317,8 @@ void Qz_Form::OnLoadCompleted(Qz_DatasetComp*, int, const wchar_t*) {}
 // ---------------------------------------------------------------------------
 
 Qz_MainForm::Qz_MainForm()
-    : m_doc(), m_pEventHandler(nullptr), m_hParentWnd(nullptr), m_nFormField(0), m_nFirstError(0)
+    : m_doc(), m_pEventHandler(nullptr), m_pInterp(nullptr), m_pScriptHost(nullptr), m_pUrlHandler(nullptr),
+      m_hPostWnd(nullptr), m_hParentWnd(nullptr), m_nFormField(0), m_nFirstError(0)
 {
     SetComponentStyle(QZ_STYLE_FORM);
     m_strTagID = L"Form";
@@ -327,6 +328,8 @@ Qz_MainForm::Qz_MainForm()
 Qz_MainForm::~Qz_MainForm()
 {
     Qz_MainForm::Clear();
+    DropScript();
+    if (m_hPostWnd) DestroyWindow(m_hPostWnd);
     OnDestroyComponent();
 }
 
@@ -364,6 +367,7 @@ void Qz_MainForm::OnSetEnable(int state) { Qz_Form::OnSetEnable(state); }
 
 void Qz_MainForm::Clear()
 {
+    DropScript();
     Qz_Container::Clear();
     m_events.RemoveAll();
     m_unknownAttrs.RemoveAll();
@@ -482,9 +486,12 @@ int Qz_MainForm::InitScriptService()
 {
     Qz_DOMElement* root = RootElement(m_doc);
     Qz_DOMElement* script = IsTag(root, L"Window") ? root->GetChildElement(L"Script") : nullptr;
-    m_script.Parse(script ? script->GetCDataText().GetString() : L"", m_strID, this);
+    Qz_WString text = script ? script->GetCDataText() : Qz_WString();
+    m_script.Parse(text, m_strID, this);
+    Qz_WString separate = IsTag(root, L"Window") ? root->GetAttrStr(L"tml") : Qz_WString();
+    int rc = !IsRealMode() ? 0 : separate.IsEmpty() ? RunScript(text, nullptr) : RunSeparateScript(separate);
     OnScriptLoaded(3);
-    return 0;
+    return rc;
 }
 
 void Qz_MainForm::SaveContentsXML(Qz_DOMElement* e)

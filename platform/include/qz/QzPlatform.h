@@ -28,6 +28,9 @@
 
 class CDC;
 class Qz_Container;
+class Qz_Interpreter;
+class Qz_ScriptHost;
+class Qz_StatementListener;
 class Qz_Form;
 class Qz_MainForm;
 class Qz_FormWin32;
@@ -843,8 +846,40 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
   virtual void OnSetFocus() {}
 
   // Design: parses the script (the "Script" element of the form's own
-  // document) for its function list.
+  // document) for its function list. At run time the script is loaded
+  // into the form's interpreter and its top level runs: the Script
+  // element's, or the separate file the root's "tml" names (in the form's
+  // group's script folder, else beside the form file). A script that
+  // fails is reported (OnError of the event handler, else OnSystemError)
+  // and answers its negative code.
   int InitScriptService();
+  // Run time: the interpreter of the form's script (null before
+  // InitScriptService and in design).
+  Qz_Interpreter* GetInterpreter() const { return m_pInterp; }
+  // The file the form came from (the source name its script reports).
+  void SetSourcePath(const wchar_t* path) { m_strSourcePath.Set(path); }
+  const Qz_WString& GetSourcePath() const { return m_strSourcePath; }
+  // The listener of the script's statements (the debuggee's debug
+  // context); it stays the caller's. Applies to scripts loaded later.
+  static void SetStatementListener(Qz_StatementListener* listener);
+  // Run time: loads the form a URL names ("group::file" or a path) into
+  // this form. The file is found now (a URL that names no file answers
+  // QZ_ERR_FORM_NOT_BUILT); it is read, built and its script run from a
+  // posted message, then handler hears OnItemLoaded("OrvanForm", form Id,
+  // path), or OnLoadError("OrvanForm", url, result). args become form
+  // variables ("name=value" items).
+  int SetURL(Qz_PlatformEventHandler* handler, const wchar_t* url, const wchar_t* args);
+  // Finds the file of a form URL; answers 1 with its full path.
+  int ResolveFormURL(const wchar_t* url, Qz_WString& path);
+  // Runs the bound handler in the form's script: 1 when the script has no
+  // such function, the failure's negative code, -1 when the handler
+  // answered -1 (a refusal), else 0 with its return value in result.
+  int RunComponentEvent(Qz_Component* component, const Qz_WString& function, Qz_VariantList& args,
+                        Qz_Variant* result) override;
+  // At run time the container functions reach the event handler.
+  int CallFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result, Qz_WString& err) override;
+  // Delivers a posted SetURL (called by the form's poster window).
+  void DeliverURL();
   void Clear() override;
   HWND GetParentWnd() override { return m_hParentWnd; }
   void SetFormField(int n) { m_nFormField = n; }
@@ -862,8 +897,19 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
   Qz_DatasetComp* ReadDataset(Qz_DOMElement* e);
   void ReadDataObject(Qz_DOMElement* e);
   void ReadWebSvcObject(Qz_DOMElement* e);
+  int RunContainerFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result, Qz_WString& err);
+  int RunScript(const Qz_WString& text, const wchar_t* sourceName);
+  int RunSeparateScript(const Qz_WString& tml);
+  void DropScript();
+  void ReportScriptError(int rc);
   Qz_XmlDOM m_doc;
   Qz_PlatformEventHandler* m_pEventHandler;
+  Qz_Interpreter* m_pInterp;
+  Qz_ScriptHost* m_pScriptHost;
+  Qz_WString m_strSourcePath;
+  Qz_PlatformEventHandler* m_pUrlHandler;
+  Qz_WString m_strPendingUrl, m_strPendingPath, m_strPendingArgs;
+  HWND m_hPostWnd;
   HWND m_hParentWnd;
   int m_nFormField;
   int m_nFirstError;

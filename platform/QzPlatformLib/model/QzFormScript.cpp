@@ -1,0 +1,392 @@
+// A form's script at run time: the interpreter bound to the form (its
+// components, datasets and variables by name), the handlers its events run,
+// the container functions and built-in functions that reach the form's
+// event handler, includes read from the project's groups, and forms loaded
+// by URL.
+#include <qz/QzFile.h>
+#include <qz/QzInterp.h>
+#include <qz/QzPlatform.h>
+#include <qz/QzPlatformEventHandler.h>
+#include <qz/QzPlatformUtil.h>
+#include <qz/QzProject.h>
+
+namespace {
+
+const wchar_t kSource[] = L"QzFormScript";
+const UINT kUrlMessage = WM_APP + 0x51;
+const wchar_t kPosterClass[] = L"QzFormUrlPoster";
+
+Qz_StatementListener* g_listener = nullptr;
+
+// The text of a script file: UTF-16 with its mark, else UTF-8 (with or
+// without its mark).
+int ReadScriptFile(const wchar_t* path, Qz_WString& text)
+{
+    Qz_Buffer bytes;
+    if (Qz_File::ReadFile(path, bytes) < 0) return 0;
+    const unsigned char* b = (const unsigned char*)bytes.GetData();
+    int n = bytes.GetLength();
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        text.Set((const wchar_t*)(b + 2), (n - 2) / 2);
+    } else {
+        int skip = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
+        text.Set((const char*)b + skip, n - skip, CP_UTF8);
+    }
+    return 1;
+}
+
+Qz_WString FullPath(const wchar_t* path)
+{
+    wchar_t buf[MAX_PATH * 2];
+    DWORD n = GetFullPathNameW(path, MAX_PATH * 2, buf, nullptr);
+    return n > 0 && n < MAX_PATH * 2 ? Qz_WString(buf) : Qz_WString(path);
+}
+
+Qz_WString FolderOf(const Qz_WString& path)
+{
+    int a = path.ReverseFind(L'\\'), b = path.ReverseFind(L'/');
+    int at = a > b ? a : b;
+    return at >= 0 ? path.Left(at) : Qz_WString();
+}
+
+bool IsAbsolute(const wchar_t* p)
+{
+    return p[0] && (p[1] == L':' || (p[0] == L'\\' && p[1] == L'\\'));
+}
+
+// What the form's script reaches outside itself: the form's event
+// handler, the project's script files, and the debugger.
+class FormScriptHost : public Qz_ScriptHost {
+ public:
+  explicit FormScriptHost(Qz_MainForm* form) : m_form(form) {}
+
+  int LoadInclude(const wchar_t* name, const wchar_t* fromSource, Qz_WString& source, Qz_WString& text,
+                  Qz_WString& err) override
+  {
+      Qz_WString group, file, path;
+      if (Qz_AppGroup::SeperateAppGroupID(name, group, file)) {
+          Qz_PlatformGlobal* g = m_form->GetPlatformGlobal();
+          Qz_AppGroup* ag = g ? g->GetAppGroup(group) : nullptr;
+          if (!ag || !ag->MakeURL(path, file, QZ_FILE_SCRIPT, m_form)) {
+              err.Format(L"the project has no script group '%s'", group.GetString());
+              return -1;
+          }
+      } else if (IsAbsolute(name)) {
+          path = name;
+      } else {
+          path = Qz_AppendPath(FolderOf(Qz_WString(fromSource)), name);
+      }
+      source = FullPath(path);
+      if (!ReadScriptFile(source, text)) {
+          err.Format(L"%s cannot be read", source.GetString());
+          return -1;
+      }
+      return 0;
+  }
+  void Alert(const wchar_t* text) override
+  {
+      if (Qz_PlatformEventHandler* h = m_form->GetEventHandler()) h->OnAlert(text);
+      else m_form->Alert(text);
+  }
+  int Confirm(const wchar_t* text) override
+  {
+      Qz_PlatformEventHandler* h = m_form->GetEventHandler();
+      if (!h) return m_form->Confirm(text) ? 1 : 0;
+      Qz_Variant answer;
+      h->OnConfirm(text, &answer);
+      return answer.ToInteger() ? 1 : 0;
+  }
+  void Trace(const wchar_t* text) override
+  {
+      if (Qz_PlatformEventHandler* h = m_form->GetEventHandler()) h->OnAddLog(text, 0);
+  }
+  // Timers have no handler to run in this run time: refused.
+  int SetTimer(int, int) override { return 0; }
+  int KillTimer(int) override { return 0; }
+  // Keeps the windows painted while a long script runs (a bounded number
+  // of paints: a window that never validates itself cannot hold the run).
+  int OnIdle() override
+  {
+      MSG msg;
+      for (int n = 0; n < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageW(&msg);
+      return 1;
+  }
+  void OnStatement(Qz_Interpreter* interp, const wchar_t* source, int line) override
+  {
+      if (g_listener) g_listener->OnStatement(interp, source, line);
+  }
+
+ private:
+  Qz_MainForm* m_form;
+};
+
+LRESULT CALLBACK PosterProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == kUrlMessage || (m == WM_TIMER && wp == 1)) {
+        if (m == WM_TIMER) KillTimer(w, 1);
+        if (auto* f = (Qz_MainForm*)GetWindowLongPtrW(w, GWLP_USERDATA)) f->DeliverURL();
+        return 0;
+    }
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+HWND MakePoster(Qz_MainForm* form)
+{
+    static ATOM atom = 0;
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    if (!atom) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = PosterProc;
+        wc.hInstance = inst;
+        wc.lpszClassName = kPosterClass;
+        atom = RegisterClassW(&wc);
+    }
+    HWND w = CreateWindowExW(0, kPosterClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+    if (w) SetWindowLongPtrW(w, GWLP_USERDATA, (LONG_PTR)form);
+    return w;
+}
+
+Qz_WString Arg(Qz_VariantList& args, int i)
+{
+    const Qz_Variant* v = args.GetItem(i);
+    return v ? v->ToString() : Qz_WString();
+}
+int IntArg(Qz_VariantList& args, int i)
+{
+    const Qz_Variant* v = args.GetItem(i);
+    return v ? v->ToInteger() : 0;
+}
+
+}  // namespace
+
+void Qz_MainForm::SetStatementListener(Qz_StatementListener* listener) { g_listener = listener; }
+
+void Qz_MainForm::DropScript()
+{
+    if (m_pInterp && m_pInterp->IsRunning()) return;  // the running script keeps its form
+    delete m_pInterp;
+    delete m_pScriptHost;
+    m_pInterp = nullptr;
+    m_pScriptHost = nullptr;
+}
+
+int Qz_MainForm::RunSeparateScript(const Qz_WString& tml)
+{
+    Qz_WString name = tml, path, text;
+    int cut = name.ReverseFind(L'/') > name.ReverseFind(L'\\') ? name.ReverseFind(L'/') : name.ReverseFind(L'\\');
+    if (cut >= 0) name = name.Mid(cut + 1);
+    Qz_AppGroup* group = GetAppGroup();
+    if (!group || !group->MakeURL(path, name, QZ_FILE_SCRIPT, this)) path = Qz_AppendPath(FolderOf(m_strSourcePath), name);
+    path = FullPath(path);
+    if (!ReadScriptFile(path, text)) {
+        Qz_WString msg;
+        msg.Format(L"%s: the form's script file cannot be read", path.GetString());
+        if (m_pEventHandler) m_pEventHandler->OnError(QZ_SCRIPT_ERR_INCLUDE, msg);
+        else {
+            Qz_Result r;
+            r.AddMsg(QZ_ERR_FORM_NOT_BUILT, kSource, __LINE__, msg);
+            OnSystemError(r);
+        }
+        return QZ_SCRIPT_ERR_INCLUDE;
+    }
+    return RunScript(text, path);
+}
+
+int Qz_MainForm::RunScript(const Qz_WString& text, const wchar_t* sourceName)
+{
+    DropScript();
+    if (m_pInterp) return QZ_EXPR_ERR_UNAVAILABLE;
+    m_pScriptHost = new FormScriptHost(this);
+    m_pInterp = new Qz_Interpreter();
+    m_pInterp->SetHost(m_pScriptHost);
+    m_pInterp->SetContext(QzContainerContext(this));
+    m_pInterp->SetStatementHook(g_listener ? 1 : 0);
+    const wchar_t* source = sourceName ? sourceName
+                            : m_strSourcePath.IsEmpty() ? m_strID.GetString() : m_strSourcePath.GetString();
+    int rc = m_pInterp->Load(text, source);
+    if (!rc) rc = m_pInterp->Run();
+    if (rc) ReportScriptError(rc);
+    return rc;
+}
+
+void Qz_MainForm::ReportScriptError(int rc)
+{
+    Qz_WString text;
+    text.Format(L"%s(%d): %s", m_pInterp->GetErrorSource().GetString(), m_pInterp->GetErrorLine(),
+                m_pInterp->GetErrorText().GetString());
+    if (m_pEventHandler) {
+        m_pEventHandler->OnError(rc, text);
+        return;
+    }
+    Qz_Result r;
+    r.AddMsg(QZ_ERR_FORM_NOT_BUILT, kSource, __LINE__, text);
+    OnSystemError(r);
+}
+
+int Qz_MainForm::RunComponentEvent(Qz_Component* component, const Qz_WString& function, Qz_VariantList& args,
+                                   Qz_Variant* result)
+{
+    if (!m_pInterp || !m_pInterp->HasFunction(function)) return Qz_Form::RunComponentEvent(component, function, args, result);
+    Qz_Variant r;
+    int rc = m_pInterp->Call(function, &args, &r);
+    if (rc < 0) {
+        ReportScriptError(rc);
+        return rc;
+    }
+    if (result) *result = r;
+    return r.GetType() == QZ_VT_INT && r.ToInteger() == -1 ? -1 : 0;
+}
+
+int Qz_MainForm::CallFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result, Qz_WString& err)
+{
+    if (IsRealMode()) {
+        int n = 0;
+        const _EXPR_FUNC_INFO* funcs = GetFuncMap(&n);
+        for (int i = 0; i < n; ++i) {
+            if (wcscmp(funcs[i].name, name) == 0) return RunContainerFunction(name, args, result, err);
+        }
+    }
+    return Qz_Form::CallFunction(name, args, result, err);
+}
+
+int Qz_MainForm::RunContainerFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result,
+                                      Qz_WString& err)
+{
+    result.SetEmpty();
+    Qz_PlatformEventHandler* h = m_pEventHandler;
+    Qz_WString fn(name);
+    if (fn == L"GetVariable") {
+        result = GetVariableList()->GetSafeItem(Arg(args, 0));
+        return 0;
+    }
+    if (fn == L"SetVariable") {
+        const Qz_Variant* v = args.GetItem(1);
+        GetVariableList()->Add(Arg(args, 0), v ? *v : Qz_Variant());
+        return 0;
+    }
+    if (fn == L"SetTitle") {
+        Qz_WString title = Arg(args, 0);
+        SetTitle(title);
+        if (h) h->OnSetTitle(title);
+        return 0;
+    }
+    if (fn == L"Open") {
+        int rc = SetURL(h, Arg(args, 0), L"");
+        if (rc) err.Format(L"Open: no form at '%s'", Arg(args, 0).GetString());
+        return rc ? QZ_EXPR_ERR_CALL : 0;
+    }
+    if (!h) {
+        err.Format(L"'%s' needs the form's host, which this form does not have", name);
+        return QZ_EXPR_ERR_UNAVAILABLE;
+    }
+    if (fn == L"Exit") {
+        h->OnExitApplication();
+        return 0;
+    }
+    if (fn == L"Close") {
+        const Qz_Variant* v = args.GetItem(0);
+        Close(v ? *v : Qz_Variant());
+        h->OnClose();
+        return 0;
+    }
+    if (fn == L"NewWindow") {
+        Qz_WindowRequest r;
+        r.id = Arg(args, 0);
+        r.url = Arg(args, 1);
+        r.args = Arg(args, 2);
+        r.options = Arg(args, 3);
+        r.x = IntArg(args, 4), r.y = IntArg(args, 5), r.width = IntArg(args, 6), r.height = IntArg(args, 7);
+        r.caller = this;
+        int rc = h->OnNewWindow(&r);
+        if (rc < 0) {
+            err.Format(L"NewWindow: the host opened no window for '%s'", r.url.GetString());
+            return QZ_EXPR_ERR_CALL;
+        }
+        result = r.result;
+        return 0;
+    }
+    if (fn == L"Dialog") {
+        Qz_DialogRequest r;
+        r.url = Arg(args, 0);
+        r.args = Arg(args, 1);
+        r.options = Arg(args, 2);
+        r.x = IntArg(args, 3), r.y = IntArg(args, 4), r.width = IntArg(args, 5), r.height = IntArg(args, 6);
+        r.modal = 1;
+        r.caller = this;
+        h->OnModalDialog(&r);
+        result = r.result;
+        return 0;
+    }
+    err.Format(L"'%s' is not available in this run time", name);
+    return QZ_EXPR_ERR_UNAVAILABLE;
+}
+
+int Qz_MainForm::ResolveFormURL(const wchar_t* url, Qz_WString& path)
+{
+    Qz_WString group, file;
+    path.Empty();
+    if (Qz_AppGroup::SeperateAppGroupID(url, group, file)) {
+        Qz_PlatformGlobal* g = GetPlatformGlobal();
+        Qz_AppGroup* ag = g ? g->GetAppGroup(group) : nullptr;
+        if (!ag || !ag->MakeURL(path, file, QZ_FILE_FORM, this)) return 0;
+    } else {
+        Qz_PlatformGlobal* g = GetPlatformGlobal();
+        path = g && !IsAbsolute(url) ? g->MakeAbsoluteURL(url) : Qz_WString(url);
+    }
+    path = FullPath(path);
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+int Qz_MainForm::SetURL(Qz_PlatformEventHandler* handler, const wchar_t* url, const wchar_t* args)
+{
+    Qz_WString path;
+    if (!url || !*url || !ResolveFormURL(url, path)) return (int)QZ_ERR_FORM_NOT_BUILT;
+    m_pUrlHandler = handler;
+    m_strPendingUrl = url;
+    m_strPendingPath = path;
+    m_strPendingArgs = args ? args : L"";
+    if (!m_hPostWnd) m_hPostWnd = MakePoster(this);
+    if (!m_hPostWnd || !PostMessageW(m_hPostWnd, kUrlMessage, 0, 0)) return (int)QZ_ERR_FORM_NOT_BUILT;
+    return 0;
+}
+
+void Qz_MainForm::DeliverURL()
+{
+    Qz_PlatformEventHandler* h = m_pUrlHandler;
+    Qz_WString url = m_strPendingUrl, path = m_strPendingPath, args = m_strPendingArgs;
+    if (path.IsEmpty()) return;
+    if (m_pInterp && m_pInterp->IsRunning()) {
+        // A handler still runs (a dialog of its is up): its components stay
+        // until it returns; the form is loaded a little later.
+        SetTimer(m_hPostWnd, 1, 50, nullptr);
+        return;
+    }
+    m_strPendingPath.Empty();
+    Qz_WString text, cache;
+    int rc = ReadScriptFile(path, text) ? 0 : (int)QZ_ERR_NOT_XML;
+    if (!rc) {
+        SetSourcePath(path);
+        Qz_WString group, file;
+        Qz_PlatformGlobal* g = GetPlatformGlobal();
+        InitAppGroup(Qz_AppGroup::SeperateAppGroupID(url, group, file) && g ? g->GetAppGroup(group) : nullptr);
+        rc = LoadFormText(text, cache);
+    }
+    if (!rc) {
+        GetVariableList()->SetStr(args);
+        if (m_hWnd) ShowWindow(m_hWnd, SW_SHOW);
+        rc = InitScriptService();
+    }
+    // The form is there and its script has run: its OnLoad handler.
+    if (!rc && m_pInterp) {
+        rc = FireEvent(QZ_EV_FORM_ONLOAD, nullptr, nullptr);
+        if (rc > 0) rc = 0;  // no handler bound
+    }
+    if (!h) return;
+    if (rc) {
+        Qz_Result r;
+        r.AddMsg(rc < 0 ? QZ_ERR_FORM_NOT_BUILT : (UINT)rc, kSource, __LINE__, path);
+        h->OnLoadError(L"OrvanForm", url, r);
+        return;
+    }
+    h->OnItemLoaded(L"OrvanForm", m_strID, path);
+}

@@ -1,0 +1,394 @@
+// The script interpreter: a table of scripts with their results and traces
+// (arithmetic, texts, loops, recursion, datasets, component properties,
+// container functions), the errors with their lines, the limits that stop
+// runaway scripts, includes, and what a running script shows a debugger.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include <qz/QzInterp.h>
+
+namespace {
+std::string Narrow(const Qz_WString& s)
+{
+    std::string out;
+    for (const wchar_t* p = s.GetString(); *p; ++p) out += *p < 0x80 ? (char)*p : '?';
+    return out;
+}
+
+// A component with a Text property and a read-only Size.
+class FakeEdit : public Qz_ExprObject {
+ public:
+  int GetProperty(const wchar_t* name, Qz_VariantList*, Qz_Variant& out) override
+  {
+      if (_wcsicmp(name, L"Text") == 0) out.SetStr(text);
+      else if (_wcsicmp(name, L"Size") == 0) out.SetInt(7);
+      else return (int)QZ_ERR_UNKNOWN_NAME;
+      return 0;
+  }
+  int SetProperty(const wchar_t* name, Qz_VariantList*, const Qz_Variant& v) override
+  {
+      if (_wcsicmp(name, L"Size") == 0) return (int)QZ_ERR_READONLY;
+      if (_wcsicmp(name, L"Text") != 0) return (int)QZ_ERR_UNKNOWN_NAME;
+      text = v.ToString();
+      return 0;
+  }
+  Qz_WString text;
+};
+
+// The context a form gives its script: a component Edit0, the dataset
+// dsSales, and container functions that are recorded.
+class FormCtx : public Qz_DatasetCtx {
+ public:
+  FormCtx() { SetDatasetList(&datasets); }
+  int ResolveName(const wchar_t* name, Qz_Variant& value, Qz_ExprObject*& obj) override
+  {
+      if (_wcsicmp(name, L"Edit0") == 0) {
+          obj = &edit;
+          return 1;
+      }
+      return Qz_DatasetCtx::ResolveName(name, value, obj);
+  }
+  int CallFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result, Qz_WString& err) override
+  {
+      if (wcscmp(name, L"SetTitle") && wcscmp(name, L"Dialog") && wcscmp(name, L"Exit"))
+          return Qz_DatasetCtx::CallFunction(name, args, result, err);
+      calls += Narrow(name) + "(";
+      for (int i = 0; i < args.Count(); ++i) calls += (i ? "," : "") + Narrow(args.GetItem(i)->ToString());
+      calls += ")";
+      result.SetInt(1);
+      return 0;
+  }
+  FakeEdit edit;
+  Qz_DatasetList datasets;
+  std::string calls;
+};
+
+class RecordingHost : public Qz_ScriptHost {
+ public:
+  int LoadInclude(const wchar_t* name, const wchar_t*, Qz_WString& source, Qz_WString& text,
+                  Qz_WString& err) override
+  {
+      auto it = files.find(name);
+      if (it == files.end()) {
+          err = L"no such file";
+          return -1;
+      }
+      source.Set((std::wstring(L"C:\\scripts\\") + name).c_str());
+      text.Set(it->second.c_str());
+      return 0;
+  }
+  void Alert(const wchar_t* text) override { log += "alert:" + Narrow(text) + ";"; }
+  int Confirm(const wchar_t* text) override
+  {
+      log += "confirm:" + Narrow(text) + ";";
+      return 1;
+  }
+  void Trace(const wchar_t* text) override { log += Narrow(text) + ";"; }
+  int SetTimer(int id, int ms) override
+  {
+      log += "setTimer:" + std::to_string(id) + "," + std::to_string(ms) + ";";
+      return 1;
+  }
+  int KillTimer(int id) override
+  {
+      log += "killTimer:" + std::to_string(id) + ";";
+      return 1;
+  }
+  int OnIdle() override
+  {
+      ++idles;
+      return idles < stopAfterIdles ? 1 : 0;
+  }
+  void OnStatement(Qz_Interpreter* in, const wchar_t*, int line) override
+  {
+      if (onStatement) onStatement(in, line);
+  }
+  std::map<std::wstring, std::wstring> files;
+  std::string log;
+  int idles = 0;
+  int stopAfterIdles = 1 << 30;
+  std::function<void(Qz_Interpreter*, int)> onStatement;
+};
+
+class InterpFixture : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+      Qz_Dataset ds;
+      ds.SetId(L"dsSales");
+      ds.AddColumn(L"NAME", QZ_COL_STRING, 20);
+      ds.AddColumn(L"AMT", QZ_COL_INT, 10);
+      const wchar_t* rows[][2] = {{L"Kim", L"100"}, {L"Lee", L"250"}, {L"Park", L"50"}};
+      for (auto& r : rows) {
+          int row = ds.AppendRow();
+          ds.SetColumn(row, L"NAME", r[0]);
+          ds.SetColumn(row, L"AMT", r[1]);
+      }
+      ctx.datasets.AddDataset(ds);
+      in.SetHost(&host);
+      in.SetContext(&ctx);
+  }
+  // Loads, runs the top level and calls main(); answers the code.
+  int RunMain(const wchar_t* script, Qz_Variant& result)
+  {
+      int rc = in.Load(script, L"C:\\forms\\Form1.xml");
+      if (rc) return rc;
+      rc = in.Run();
+      if (rc) return rc;
+      return in.Call(L"main", nullptr, &result);
+  }
+  FormCtx ctx;
+  RecordingHost host;
+  Qz_Interpreter in;
+};
+
+struct ScriptCase {
+    const wchar_t* script;  // main() answers the result
+    const char* want;
+    const char* trace;  // what the host and the container functions saw
+};
+
+const ScriptCase kScripts[] = {
+    // Arithmetic and values of the expression engine.
+    {L"function main() { var a = 2, b = 3; return a * b + 1; }", "7", ""},
+    {L"function main() { var x = 10; x += 5; x -= 3; return x; }", "12", ""},
+    {L"function main() { var s = 'a'; s += 1; s += 2; return s; }", "a12", ""},
+    {L"function main() { return 7 / 2 + ' ' + 7 % 3; }", "3.5 1", ""},
+    {L"var g = 4;\nfunction main() { g = g * 2; return g; }", "8", ""},
+    {L"function main() { undeclared = 3; return twice(); }\nfunction twice() { return undeclared * 2; }", "6", ""},
+    // Texts and their methods.
+    {L"function main() { var s = 'Hello World'; return s.length + ':' + s.indexOf('o') + ':' + s.indexOf('o', 5); }",
+     "11:4:7", ""},
+    {L"function main() { var s = 'abcdef'; return s.substr(2, 3) + s.substring(4, 1) + s.charAt(5) + s.substr(-2); }",
+     "cdebcdfef", ""},
+    {L"function main() { return 'AbC'.toUpperCase() + 'AbC'.toLowerCase() + 'a-b-a'.replace('a', 'x'); }",
+     "ABCabcx-b-a", ""},
+    {L"function main() { var p = 'k=v=w'.split('='); return p.length + p[0] + p[2]; }", "3kw", ""},
+    {L"function main() { return 'xyz'[1] + left('abc', 2) + upper('q'); }", "yabQ", ""},
+    // Control flow.
+    {L"function main() { var n = 0; for (var i = 0; i < 10; i += 1) { if (i % 2 == 0) continue; if (i > 7) break; n += i; } return n; }",
+     "16", ""},
+    {L"function main() { var i = 0; while (true) { i += 1; if (i == 5) break; } return i; }", "5", ""},
+    {L"function main() { var i = 10; do { i -= 3; } while (i > 0); return i; }", "-2", ""},
+    {L"function main() { var i = 0; do i += 1; while (false); return i; }", "1", ""},
+    {L"function main() { var t = ''; for (var i = 0; i < 3; i += 1) { for (var j = 0; j < 3; j += 1) { if (j == i) break; t += i + '' + j + ' '; } } return t; }",
+     "10 20 21 ", ""},
+    {L"function main() { if (1 > 2) return 'a'; else if (2 > 1) return 'b'; else return 'c'; }", "b", ""},
+    {L"function pick(v) { switch (v) { case 1: return 'one'; case 'two': return 2; default: return 'other'; } }\n"
+     L"function main() { return pick(1) + pick('two') + pick(3); }",
+     "one2other", ""},
+    {L"function main() { var t = ''; switch (2) { case 1: t += 'a'; case 2: t += 'b'; case 3: t += 'c'; break; case 4: t += 'd'; } return t; }",
+     "bc", ""},
+    {L"function main() { var t = ''; for (var i = 0; i < 3; i += 1) { switch (i) { case 1: continue; default: t += i; } } return t; }",
+     "02", ""},
+    {L"function main() { var s = 0; for (var i = 0; i < 5; i += 1) s += i; return s }", "10", ""},
+    // Recursion.
+    {L"function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\nfunction main() { return fib(15); }",
+     "610", ""},
+    {L"function fact(n) { return n <= 1 ? 1 : n * fact(n - 1); }\nfunction main() { return fact(10); }", "3628800", ""},
+    // Arrays.
+    {L"function main() { var a = [1, 'b', 3]; a[3] = 4; return a.length + ':' + a[1] + a[3]; }", "4:b4", ""},
+    {L"function main() { var a = new Array(); a[2] = 'z'; var b = new Array(3); return a.length + '' + b.length + a[2]; }",
+     "33z", ""},
+    {L"function sum(a) { var s = 0; for (var i = 0; i < a.length; i += 1) s += a[i]; return s; }\n"
+     L"function main() { return sum([1, 2, 3, 4]); }",
+     "10", ""},
+    // Datasets: rows and columns.
+    {L"function main() { var t = 0; for (var r = 0; r < dsSales.GetRowCount(); r += 1) t += dsSales.GetColumn(r, 'AMT'); return t; }",
+     "400", ""},
+    {L"function main() { var r = dsSales.AddRow(); dsSales.SetColumn(r, 'NAME', 'Choi'); return dsSales.GetRowCount() + dsSales.GetColumn(3, 'NAME'); }",
+     "4Choi", ""},
+    {L"function main() { return dsSales.FindRow('NAME', 'Lee') + ':' + dsSales.Sum('AMT'); }", "1:400", ""},
+    // Component properties.
+    {L"function main() { Edit0.Text = 'hi'; Edit0.Text += '!'; return Edit0.Text; }", "hi!", ""},
+    // Built-ins of the host, and container functions.
+    {L"function main() { trace('t' + 1); alert('boo'); if (confirm('sure?')) trace('yes'); return setTimer(5, 100) + killTimer(5); }",
+     "2", "t1;alert:boo;confirm:sure?;yes;setTimer:5,100;killTimer:5;"},
+    {L"function main() { SetTitle('Sales'); Dialog('grp::Dlg', 'a', 1); return Exit(); }", "1",
+     "SetTitle(Sales)Dialog(grp::Dlg,a,1)Exit()"},
+    // Top-level statements run first; comments are skipped.
+    {L"// heading\nvar log = 'top';\n/* a\n block */ trace(log);\nfunction main() { return log; }", "top", "top;"},
+};
+
+TEST_F(InterpFixture, ScriptsGiveTheirResultsAndTraces)
+{
+    for (const ScriptCase& c : kScripts) {
+        Qz_Interpreter fresh;
+        RecordingHost h;
+        FormCtx fc;
+        fc.datasets = ctx.datasets;
+        fresh.SetHost(&h);
+        fresh.SetContext(&fc);
+        Qz_Variant result;
+        int rc = fresh.Load(c.script, L"C:\\forms\\Form1.xml");
+        if (!rc) rc = fresh.Run();
+        if (!rc) rc = fresh.Call(L"main", nullptr, &result);
+        EXPECT_EQ(rc, 0) << Narrow(c.script) << "\n" << Narrow(fresh.GetErrorText());
+        EXPECT_EQ(Narrow(result.ToString()), c.want) << Narrow(c.script);
+        EXPECT_EQ(h.log + fc.calls, c.trace) << Narrow(c.script);
+    }
+}
+
+struct ErrorCase {
+    const wchar_t* script;
+    int line;
+    const char* text;  // a part of the error text
+};
+
+const ErrorCase kErrors[] = {
+    {L"function main() {\n  var a = 1;\n  return a + nothing;\n}", 3, "Unknown name 'nothing'"},
+    {L"function main() {\n  var a = 'x' * 2;\n}", 2, "needs numbers"},
+    {L"function main() {\n\n  return 1 / 0;\n}", 3, "Division by zero"},
+    {L"function main() {\n  var a = 1\n  a b;\n}", 3, "';' expected"},
+    {L"function main() {\n  if (1) {\n    return 2;\n", 2, "'{' is not closed"},
+    {L"function main() {\n  break;\n}", 2, "'break' outside"},
+    {L"function main() {\n  Edit0.Size = 3;\n}", 2, "read-only"},
+    {L"function main() {\n  Edit0.Colour = 3;\n}", 2, "Unknown property 'Colour'"},
+    {L"function main() {\n  var s = new ActiveXObject('WScript.Shell');\n}", 2, "Only arrays can be made"},
+    {L"function main() {\n  eval('1');\n}", 2, "Unknown function 'eval'"},
+    {L"function main() {\n  try { x(); } catch (e) { }\n}", 2, "not part of the script language"},
+    {L"function main() {\n  nope();\n}", 2, "Unknown function 'nope'"},
+    {L"function main() {\n  return 1;\n}\n}", 4, "'}' without '{'"},
+    {L"function inner() {\n  return missing;\n}\nfunction main() {\n  return inner();\n}", 2, "Unknown name 'missing'"},
+};
+
+TEST_F(InterpFixture, ErrorsGiveTheLineAndAText)
+{
+    for (const ErrorCase& c : kErrors) {
+        Qz_Interpreter fresh;
+        FormCtx fc;
+        fresh.SetHost(&host);
+        fresh.SetContext(&fc);
+        Qz_Variant result;
+        int rc = fresh.Load(c.script, L"C:\\forms\\Form1.xml");
+        if (!rc) rc = fresh.Run();
+        if (!rc) rc = fresh.Call(L"main", nullptr, &result);
+        EXPECT_LT(rc, 0) << Narrow(c.script);
+        EXPECT_EQ(fresh.GetErrorLine(), c.line) << Narrow(c.script) << "\n" << Narrow(fresh.GetErrorText());
+        EXPECT_NE(Narrow(fresh.GetErrorText()).find(c.text), std::string::npos)
+            << Narrow(c.script) << "\n" << Narrow(fresh.GetErrorText());
+        EXPECT_EQ(Narrow(fresh.GetErrorSource()), "C:\\forms\\Form1.xml");
+    }
+}
+
+TEST_F(InterpFixture, RunawayScriptsStopAtTheLimitsWithTheLine)
+{
+    in.SetLimits(200000, 1000, 50);
+    Qz_Variant r;
+    EXPECT_EQ(RunMain(L"function main() {\n  var i = 0;\n  while (true) {\n    i += 1;\n  }\n}", r), QZ_SCRIPT_ERR_LIMIT);
+    EXPECT_EQ(in.GetErrorLine(), 4);
+    EXPECT_NE(Narrow(in.GetErrorText()).find("200000 statements"), std::string::npos) << Narrow(in.GetErrorText());
+    EXPECT_GE(host.idles, 150);  // the host was asked along the way
+
+    EXPECT_EQ(RunMain(L"function down(n) {\n  return down(n + 1);\n}\nfunction main() { return down(0); }", r),
+              QZ_SCRIPT_ERR_LIMIT);
+    EXPECT_EQ(in.GetErrorLine(), 2);
+    EXPECT_NE(Narrow(in.GetErrorText()).find("50 deep"), std::string::npos) << Narrow(in.GetErrorText());
+    EXPECT_EQ(in.IsRunning(), 0);
+
+    // The host may stop a run at an idle check.
+    host.idles = 0;
+    host.stopAfterIdles = 3;
+    EXPECT_EQ(RunMain(L"function main() { for (;;) { } }", r), QZ_SCRIPT_ERR_STOPPED);
+    EXPECT_EQ(host.idles, 3);
+
+    // After a stopped run the script still works.
+    host.stopAfterIdles = 1 << 30;
+    ASSERT_EQ(RunMain(L"function main() { return 1; }", r), 0);
+    EXPECT_EQ(r.ToInteger(), 1);
+}
+
+TEST_F(InterpFixture, DeepRecursionUpToTheDefaultLimitRuns)
+{
+    Qz_Variant r;
+    ASSERT_EQ(RunMain(L"function d(n) { if (n == 0) return 0; return 1 + d(n - 1); }\nfunction main() { return d(190); }", r),
+              0)
+        << Narrow(in.GetErrorText());
+    EXPECT_EQ(r.ToInteger(), 190);
+    EXPECT_EQ(RunMain(L"function d(n) { return 1 + d(n + 1); }\nfunction main() { return d(0); }", r), QZ_SCRIPT_ERR_LIMIT);
+}
+
+TEST_F(InterpFixture, RecursionThroughDeepExpressionsStopsBeforeTheStackEnds)
+{
+    // Every call sits 90 parentheses deep in its caller's expression.
+    std::wstring open(90, L'('), close(90, L')');
+    std::wstring script = L"function d(n) { if (n == 0) return 0; return " + open + L"1 + d(n - 1)" + close +
+                          L"; }\nfunction main() { return d(199); }";
+    Qz_Variant r;
+    EXPECT_EQ(RunMain(script.c_str(), r), QZ_SCRIPT_ERR_LIMIT);
+    EXPECT_NE(Narrow(in.GetErrorText()).find("too deeply for the stack"), std::string::npos) << Narrow(in.GetErrorText());
+    // Shallow calls of the same depth still run.
+    ASSERT_EQ(RunMain(L"function d(n) { if (n == 0) return 0; return ((1 + d(n - 1))); }\nfunction main() { return d(190); }", r), 0)
+        << Narrow(in.GetErrorText());
+    EXPECT_EQ(r.ToInteger(), 190);
+}
+
+TEST_F(InterpFixture, IncludesRunFirstAndReportTheirOwnLines)
+{
+    host.files[L"lib.js"] = L"#include \"base.js\"\nvar fromLib = base + 1;\nfunction libf(x) {\n  return x + missing;\n}";
+    host.files[L"base.js"] = L"var base = 10;\ntrace('base');";
+    Qz_Variant r;
+    ASSERT_EQ(RunMain(L"#include \"lib.js\"\ntrace('main');\nfunction main() { return fromLib; }", r), 0)
+        << Narrow(in.GetErrorText());
+    EXPECT_EQ(r.ToInteger(), 11);
+    EXPECT_EQ(host.log, "base;main;");
+    ASSERT_EQ(in.GetSourceCount(), 3);
+    EXPECT_EQ(Narrow(in.GetSourceName(0)), "C:\\scripts\\base.js");
+    EXPECT_EQ(Narrow(in.GetSourceName(2)), "C:\\forms\\Form1.xml");
+
+    Qz_VariantList args;
+    args.Add(Qz_Variant(1));
+    EXPECT_LT(in.Call(L"libf", &args, &r), 0);
+    EXPECT_EQ(Narrow(in.GetErrorSource()), "C:\\scripts\\lib.js");
+    EXPECT_EQ(in.GetErrorLine(), 4);
+
+    EXPECT_EQ(in.Load(L"var a;\n#include \"gone.js\"\n", L"C:\\forms\\F.xml"), QZ_SCRIPT_ERR_INCLUDE);
+    EXPECT_EQ(in.GetErrorLine(), 2);
+    EXPECT_NE(Narrow(in.GetErrorText()).find("gone.js"), std::string::npos);
+}
+
+TEST_F(InterpFixture, AScriptWithoutAHostReadsNoIncludes)
+{
+    Qz_Interpreter bare;
+    EXPECT_EQ(bare.Load(L"#include \"C:\\\\windows\\\\win.ini\"\n", L"x.js"), QZ_SCRIPT_ERR_INCLUDE);
+    EXPECT_EQ(bare.Load(L"function main() { alert('x'); }", L"x.js"), 0);
+    EXPECT_EQ(bare.Call(L"main", nullptr, nullptr), QZ_EXPR_ERR_UNAVAILABLE);
+    EXPECT_EQ(bare.Call(L"absent", nullptr, nullptr), QZ_SCRIPT_NO_FUNCTION);
+}
+
+TEST_F(InterpFixture, ARunningScriptShowsItsFramesVariablesAndWatches)
+{
+    std::string seen;
+    host.onStatement = [&](Qz_Interpreter* i, int line) {
+        if (line != 3) return;
+        Qz_WString fn, src;
+        int l = 0;
+        ASSERT_EQ(i->GetFrameCount(), 2);
+        ASSERT_TRUE(i->GetFrame(0, fn, src, l));
+        seen += Narrow(fn) + "@" + std::to_string(l) + " ";
+        ASSERT_TRUE(i->GetFrame(1, fn, src, l));
+        seen += Narrow(fn) + "@" + std::to_string(l) + " ";
+        Qz_VariableList* vars = i->GetFrameVars(0);
+        for (int k = 0; k < vars->Count(); ++k)
+            seen += Narrow(vars->Id(k)) + "=" + Narrow(Qz_Interpreter::ValueText(*vars->GetItem(k))) + " ";
+        Qz_Variant v;
+        Qz_WString err;
+        EXPECT_EQ(i->EvalInFrame(0, L"a * 10 + list.length", v, err), 0) << Narrow(err);
+        seen += "watch=" + Narrow(v.ToString());
+        EXPECT_LT(i->EvalInFrame(0, L"work(1)", v, err), 0);
+        EXPECT_LT(i->EvalInFrame(0, L"zz +", v, err), 0);
+    };
+    in.SetStatementHook(1);
+    Qz_Variant r;
+    ASSERT_EQ(RunMain(L"function work(a) {\n  var list = [a, 'x'];\n  return a + 1;\n}\n"
+                      L"function main() {\n  return work(4);\n}",
+                      r),
+              0)
+        << Narrow(in.GetErrorText());
+    EXPECT_EQ(r.ToInteger(), 5);
+    EXPECT_EQ(seen, "work@3 main@6 a=4 list=4,x watch=42");
+}
+}  // namespace
