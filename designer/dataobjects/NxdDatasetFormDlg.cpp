@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "NxdEditRouting.h"
+
 namespace {
 
 const UINT kRefreshMessage = WM_APP + 0x53;
@@ -39,6 +41,17 @@ void DeleteDataRows(QzGridWnd& grid) {
 
 }  // namespace
 
+HWND CDatasetGrid::GetHwnd() const {
+  // The cell window takes the keyboard focus.
+  CWnd* cells = GetCellWnd();
+  return cells ? cells->m_hWnd : m_hWnd;
+}
+
+void CDatasetGrid::OnSetFocusGrid() {
+  QzGridWnd::OnSetFocusGrid();
+  if (onFocus) onFocus(this);
+}
+
 BEGIN_MESSAGE_MAP(CDatasetFormDlg, CWnd)
 ON_WM_SIZE()
 ON_MESSAGE(kRefreshMessage, &CDatasetFormDlg::OnRefresh)
@@ -60,7 +73,7 @@ BOOL CDatasetFormDlg::CreateEditor(CWnd* parent, INxdDatasetOwner* owner) {
 
 void CDatasetFormDlg::CreateChildren() {
   m_list.CreateEx(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_ICON | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE,
+                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_LIST | LVS_SHOWSELALWAYS,
                   CRect(0, 0, 10, 10), this, kDsList);
   auto addButtons = [&](const ButtonDef* defs, int n) {
     for (int i = 0; i < n; ++i) {
@@ -90,6 +103,14 @@ void CDatasetFormDlg::CreateChildren() {
   m_columnGrid.InitHeader(kColumnColumns, Count(kColumnColumns));
   m_rowGrid.Create(CRect(0, 0, 10, 10), this, kDsRowGrid);
   m_rowGrid.SetFixedRowCount(1);
+  // The main frame's Edit commands come here while a grid has the focus.
+  for (CDatasetGrid* grid : {&m_constGrid, &m_columnGrid, &m_rowGrid}) {
+    grid->onFocus = [this](CDatasetGrid* g) {
+      if (m_onGridFocus) m_onGridFocus(g);
+    };
+    NxdMarkFocusClass(grid->m_hWnd, kFocusDataGrid);
+    if (CWnd* cells = grid->GetCellWnd()) NxdMarkFocusClass(cells->m_hWnd, kFocusDataGrid);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -193,18 +214,16 @@ void CDatasetFormDlg::ShowColumns() {
 }
 
 void CDatasetFormDlg::ShowRows() {
-  m_rowGrid.DeleteAllRows();
   m_rowGrid.DeleteAllColumns();
-  m_rowGrid.SetFixedRowCount(0);
+  m_rowGrid.DeleteAllRows();
+  m_rowGrid.SetFixedRowCount(1);
   const std::vector<Qz_WString> headers = m_model->RowHeaders();
+  for (const Qz_WString& h : headers) m_rowGrid.InsertColumn(h, 100, QZGC_TEXT, QZGS_PLAIN);
+  for (int c = 0; c < (int)headers.size(); ++c) m_rowGrid.SetHeaderText(c, headers[c]);
   if (headers.empty()) {
     m_rowGrid.Invalidate();
     return;
   }
-  for (const Qz_WString& h : headers) m_rowGrid.InsertColumn(h, 100, QZGC_TEXT, QZGS_PLAIN);
-  m_rowGrid.InsertRow();
-  m_rowGrid.SetFixedRowCount(1);
-  for (int c = 0; c < (int)headers.size(); ++c) m_rowGrid.SetCellText(0, c, headers[c]);
   const BOOL readOnly = !m_model->CanEdit() || m_model->IsGroupDataset();
   for (const auto& cells : m_model->Rows()) {
     const int r = m_rowGrid.RowAdd();
@@ -326,6 +345,10 @@ BOOL CDatasetFormDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDatasetFormDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const NMHDR* hdr = (const NMHDR*)lParam;
+  if (hdr->idFrom == kDsList && hdr->code == NM_SETFOCUS) {
+    if (m_onListFocus) m_onListFocus(m_list.m_hWnd);
+    return FALSE;
+  }
   if (hdr->idFrom == kDsList && hdr->code == LVN_ITEMCHANGED) {
     const NMLISTVIEW* lv = (const NMLISTVIEW*)lParam;
     if (!m_bShowing && (lv->uChanged & LVIF_STATE) && ((lv->uOldState ^ lv->uNewState) & LVIS_SELECTED)) OnListChanged();

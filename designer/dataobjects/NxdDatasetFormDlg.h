@@ -8,6 +8,7 @@
 #include <mfclayer.h>
 #include <qz/QzGridWnd.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,19 @@ enum NxdDatasetControl : UINT {
   kDsColumnInsert = 1142,
 };
 
+// A grid of the editor; its focus is told to the editor's owner, so that
+// the main frame's Edit commands and their enabling come to it.
+class CDatasetGrid : public QzGridWnd, public INxdDataGrid {
+ public:
+  std::function<void(CDatasetGrid*)> onFocus;
+  HWND GetHwnd() const override;
+  int GetSelectedCount() override { return QzGridWnd::GetSelectedCount(); }
+  int GetRowCount() override { return QzGridWnd::GetRowCount() - GetFixedRowCount(); }
+
+ protected:
+  void OnSetFocusGrid() override;
+};
+
 class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
  public:
   CDatasetFormDlg();
@@ -45,6 +59,11 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   // The editor as a child of parent, on the owner's datasets.
   BOOL CreateEditor(CWnd* parent, INxdDatasetOwner* owner);
   NxdDatasetModel* GetModel() { return m_model.get(); }
+  // Told when a grid or the list gets the focus (the main frame's Edit targets).
+  void SetFocusHandlers(std::function<void(INxdDataGrid*)> onGrid, std::function<void(HWND)> onList) {
+    m_onGridFocus = std::move(onGrid);
+    m_onListFocus = std::move(onList);
+  }
   QzGridWnd& GetConstGrid() { return m_constGrid; }
   QzGridWnd& GetColumnGrid() { return m_columnGrid; }
   QzGridWnd& GetRowGrid() { return m_rowGrid; }
@@ -122,7 +141,9 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   std::unique_ptr<NxdDatasetModel> m_model;
   INxdDatasetOwner* m_pOwner = nullptr;
   CListCtrl m_list;
-  QzGridWnd m_constGrid, m_columnGrid, m_rowGrid;
+  CDatasetGrid m_constGrid, m_columnGrid, m_rowGrid;
+  std::function<void(INxdDataGrid*)> m_onGridFocus;
+  std::function<void(HWND)> m_onListFocus;
   std::vector<std::unique_ptr<CWnd>> m_children;
   BOOL m_bShowing = FALSE;
 };

@@ -158,6 +158,13 @@ void CChildView::CreatePages() {
   m_tabs.SetPadding(CSize(6, 3));
   m_design.Create(this);
   m_datasetPage.CreateEditor(this, &m_datasetOwner);
+  m_datasetPage.SetFocusHandlers(
+      [this](INxdDataGrid* grid) {
+        if (NxdEditTargets* targets = g_formWindowHost ? g_formWindowHost->GetEditTargets() : nullptr) targets->SetActiveGrid(grid);
+      },
+      [this](HWND list) {
+        if (NxdEditTargets* targets = g_formWindowHost ? g_formWindowHost->GetEditTargets() : nullptr) targets->SetActiveList(list);
+      });
   const DWORD paneStyle = WS_CHILD | WS_CLIPCHILDREN;
   // Each pane gets the editing control's own set-up first (margins, the
   // bookmark, breakpoint and debug-line markers), then its lexer and style.
