@@ -315,4 +315,50 @@ TEST_F(DatasetPage, ScreenshotOfTenColumnsAndTwentyRows) {
   g_pMainFrame->MoveWindow(&kept);
 }
 
+// Rows copied in this designer are pasted by a second designer process
+// (this test program again, running only the paste side below) through
+// the system clipboard.
+TEST_F(DatasetPage, RowsCopiedHerePasteInASecondDesignerProcess) {
+  if (_wgetenv(L"NXD_DS_PASTE_OUT")) GTEST_SKIP() << "the paste side runs alone";
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  page->GetRowGrid().SetSelectedRange(1, 0, 2, 2);
+  Command(ID_EDIT_COPY, Cells(page->GetRowGrid()));
+  ASSERT_TRUE(::IsClipboardFormatAvailable(::RegisterClipboardFormatW(NXD_CLIP_ROW)));
+
+  const fs::path out = folder->path() / L"pasted.txt";
+  wchar_t exe[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --gtest_filter=DatasetPage.PasteSideOfTheSecondProcess";
+  ::SetEnvironmentVariableW(L"NXD_DS_PASTE_OUT", out.wstring().c_str());
+  STARTUPINFOW si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  const BOOL started = ::CreateProcessW(exe, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  ::SetEnvironmentVariableW(L"NXD_DS_PASTE_OUT", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 150000));
+  DWORD code = 1;
+  ::GetExitCodeProcess(pi.hProcess, &code);
+  ::CloseHandle(pi.hProcess);
+  ::CloseHandle(pi.hThread);
+  EXPECT_EQ(0u, code);
+  // The second designer's dsOrders got the two rows after its own two.
+  EXPECT_EQ("rows=4 last=Ink price=7.25", ReadBytes(out));
+}
+
+TEST_F(DatasetPage, PasteSideOfTheSecondProcess) {
+  const wchar_t* outPath = _wgetenv(L"NXD_DS_PASTE_OUT");
+  if (!outPath) GTEST_SKIP() << "run by the copy side";
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  ASSERT_EQ(2u, Column(page->GetRowGrid(), 1).size());
+  Command(ID_EDIT_PASTE, Cells(page->GetRowGrid()));
+  const std::vector<std::wstring> items = Column(page->GetRowGrid(), 1);
+  const std::vector<std::wstring> prices = Column(page->GetRowGrid(), 2);
+  char text[128];
+  snprintf(text, sizeof text, "rows=%d last=%ls price=%ls", (int)items.size(), items.empty() ? L"" : items.back().c_str(),
+           prices.empty() ? L"" : prices.back().c_str());
+  shelltest::WriteBytes(outPath, text);
+}
+
 }  // namespace
