@@ -315,6 +315,29 @@ TEST_F(DatasetPage, ScreenshotOfTenColumnsAndTwentyRows) {
   g_pMainFrame->MoveWindow(&kept);
 }
 
+// A dataset item of the explorer, opened for the open form, shows the
+// Dataset page with that dataset as the one selected.
+TEST_F(DatasetPage, AnExplorerDatasetItemOpensItsDataset) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  view->SetPage(kFormPageDesign);
+  HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
+  HTREEITEM form = group ? FindChild(Tree(), group, L"main") : nullptr;
+  HTREEITEM item = form ? Tree()->FindItem(form, 4, L"dsPivot", TRUE) : nullptr;
+  ASSERT_NE(nullptr, item);
+  // Edit on the item, as its double click runs it.
+  Tree()->GetTreeCtrl().SelectItem(item);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EDIT_ITEM);
+  vqtest::PumpFor(200);
+  EXPECT_EQ(kFormPageDataset, view->GetCurrentPage());
+  ASSERT_EQ(2, page->GetList().GetItemCount());
+  EXPECT_EQ(0u, page->GetList().GetItemState(0, LVIS_SELECTED));
+  EXPECT_EQ((UINT)LVIS_SELECTED, page->GetList().GetItemState(1, LVIS_SELECTED));
+  ASSERT_TRUE(page->GetModel()->GetCurrentEntry());
+  EXPECT_STREQ(L"dsPivot", page->GetModel()->GetCurrentEntry()->Name.GetString());
+  // A pivot dataset's rows are computed: its grids take no edits.
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, kDsColumnAdd)));
+}
+
 // Rows copied in this designer are pasted by a second designer process
 // (this test program again, running only the paste side below) through
 // the system clipboard.
