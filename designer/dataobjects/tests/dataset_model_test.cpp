@@ -469,6 +469,37 @@ TEST_F(DatasetModel, DatasetIdsAndTheirRefusals) {
   EXPECT_EQ(0, ((Qz_DatasetComp*)owner.datasets.GetItem(0))->GetID().Compare(L"a"));
 }
 
+TEST_F(DatasetModel, GroupDatasetCellRules) {
+  FakeOwner owner;
+  Qz_DatasetComp* group = owner.Add(L"g", L"<Contents><colinfo id=\"ITEM\" size=\"40\" type=\"STRING\"/>"
+                                          L"<colinfo id=\"qty\" size=\"4\" type=\"INT\" groupsumm=\"32\" summ=\"33\"/>"
+                                          L"</Contents>");
+  group->set_DatasetType(nullptr, Qz_Variant(L"Group"));
+  group->set_GroupKey(nullptr, Qz_Variant(L"ITEM"));
+  group->set_DataObject(nullptr, Qz_Variant(L"src"));
+  NxdDatasetModel m(&owner);
+  m.SelectOnly(0);
+  ASSERT_TRUE(m.IsGroupDataset());
+  // A group key shows itself as its bind column; the group summary shows.
+  EXPECT_STREQ(L"ITEM", m.Columns()[0].cells[kColCellBindCol].GetString());
+  EXPECT_STREQ(L"Sum", m.Columns()[1].cells[kColCellSum].GetString());
+  // Avg on an INT column makes it DECIMAL.
+  ASSERT_EQ(1, m.EditColumnCell(1, kColCellSum, L"Avg"));
+  EXPECT_STREQ(L"DECIMAL", m.Columns()[1].cells[kColCellType].GetString());
+  // Only ID, BindCol and Sum count; Sum-Text only while Sum reads Text.
+  EXPECT_EQ(0, m.EditColumnCell(1, kColCellSize, L"9"));
+  EXPECT_EQ(0, m.EditColumnCell(1, kColCellSumText, L"total"));
+  ASSERT_EQ(1, m.EditColumnCell(1, kColCellSum, L"Text"));
+  ASSERT_EQ(1, m.EditColumnCell(1, kColCellSumText, L"total"));
+  EXPECT_GE(owner.Contents(0).Find(L"groupsumm=\"96\""), 0) << owner.Contents(0).GetString();
+  // A new column counts; the group key column is not deleted; no rows.
+  ASSERT_EQ(1, m.AddColumn());
+  EXPECT_STREQ(L"Count", m.Columns()[2].cells[kColCellSum].GetString());
+  ASSERT_EQ(1, m.DeleteColumns({0, 2}));
+  EXPECT_EQ((std::vector<std::wstring>{L"ITEM", L"qty"}), ColumnIds(m));
+  EXPECT_EQ(0, m.AddRow());
+}
+
 TEST_F(DatasetModel, DerivedDatasetsRefuseTheirContents) {
   FakeOwner owner;
   Qz_DatasetComp* pivot = owner.Add(L"p", kOrders);
