@@ -385,6 +385,11 @@ void CDatasetFormDlg::OnEndEdit(UINT gridId, int row, int col, const wchar_t* te
 }
 
 BOOL CDatasetFormDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_PRIOR || msg->wParam == VK_NEXT) &&
+      (::GetKeyState(VK_CONTROL) & 0x8000) && m_showNeighbourPage) {
+    m_showNeighbourPage(msg->wParam == VK_PRIOR ? -1 : 1);
+    return TRUE;
+  }
   // Enter and Escape close nothing here.
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) &&
       !m_constGrid.IsEditing() && !m_columnGrid.IsEditing() && !m_rowGrid.IsEditing())

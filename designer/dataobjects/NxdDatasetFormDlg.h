@@ -59,6 +59,8 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   // The editor as a child of parent, on the owner's datasets.
   BOOL CreateEditor(CWnd* parent, INxdDatasetOwner* owner);
   NxdDatasetModel* GetModel() { return m_model.get(); }
+  // Ctrl+Page Up and Ctrl+Page Down: the owner's previous (-1) or next (1) page.
+  void SetPageSwitcher(std::function<void(int)> showNeighbourPage) { m_showNeighbourPage = std::move(showNeighbourPage); }
   // Told when a grid or the list gets the focus (the main frame's Edit targets).
   void SetFocusHandlers(std::function<void(INxdDataGrid*)> onGrid, std::function<void(HWND)> onList) {
     m_onGridFocus = std::move(onGrid);
@@ -144,6 +146,7 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   CDatasetGrid m_constGrid, m_columnGrid, m_rowGrid;
   std::function<void(INxdDataGrid*)> m_onGridFocus;
   std::function<void(HWND)> m_onListFocus;
+  std::function<void(int)> m_showNeighbourPage;
   std::vector<std::unique_ptr<CWnd>> m_children;
   BOOL m_bShowing = FALSE;
 };

@@ -158,6 +158,7 @@ void CChildView::CreatePages() {
   m_tabs.SetPadding(CSize(6, 3));
   m_design.Create(this);
   m_datasetPage.CreateEditor(this, &m_datasetOwner);
+  m_datasetPage.SetPageSwitcher([this](int step) { ShowNeighbourPage(step); });
   m_datasetPage.SetFocusHandlers(
       [this](INxdDataGrid* grid) {
         if (NxdEditTargets* targets = g_formWindowHost ? g_formWindowHost->GetEditTargets() : nullptr) targets->SetActiveGrid(grid);

@@ -338,6 +338,42 @@ TEST_F(DatasetPage, AnExplorerDatasetItemOpensItsDataset) {
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, kDsColumnAdd)));
 }
 
+// Ctrl+Page Down in a grid of the page goes to the next page of the form
+// window, Ctrl+Page Up back; Enter and Escape close nothing. The keys go
+// through the windows' pre-translation as the message loop hands them
+// (the tests' pump dispatches without it).
+TEST_F(DatasetPage, CtrlPageKeysSwitchTheFormPages) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  HWND cells = Cells(page->GetColumnGrid());
+  auto key = [&](UINT vk, bool ctrl) {
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    const BYTE kept = state[VK_CONTROL];
+    state[VK_CONTROL] = ctrl ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    MSG msg{cells, WM_KEYDOWN, vk, 0};
+    const BOOL taken = CWnd::WalkPreTranslateTree(g_pMainFrame->m_hWnd, &msg);
+    if (!taken) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    state[VK_CONTROL] = kept;
+    ::SetKeyboardState(state);
+    vqtest::PumpFor(50);
+    return taken;
+  };
+  EXPECT_TRUE(key(VK_ESCAPE, false));
+  EXPECT_TRUE(key(VK_RETURN, false));
+  EXPECT_EQ(kFormPageDataset, view->GetCurrentPage());
+  EXPECT_TRUE(key(VK_NEXT, true));
+  EXPECT_EQ(kFormPageSource, view->GetCurrentPage());
+  view->SetPage(kFormPageDataset);
+  vqtest::PumpFor(50);
+  EXPECT_TRUE(key(VK_PRIOR, true));
+  EXPECT_EQ(kFormPageDesign, view->GetCurrentPage());
+}
+
 // Rows copied in this designer are pasted by a second designer process
 // (this test program again, running only the paste side below) through
 // the system clipboard.
