@@ -6,6 +6,8 @@
 #include "NxdFormWindowHost.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
+#include "NxdShellServices.h"
+#include "NxdShellUtil.h"
 #include "NxdTreeView.h"
 
 #include <qz/QzProject.h>
@@ -155,7 +157,15 @@ void CChildView::CreatePages() {
   m_bPagesMade = TRUE;
   m_tabs.SetPadding(CSize(6, 3));
   m_design.Create(this);
-  CreateEmptyPage(m_datasetPage, L"");
+  m_datasetPage.CreateEditor(this, &m_datasetOwner);
+  m_datasetPage.SetPageSwitcher([this](int step) { ShowNeighbourPage(step); });
+  m_datasetPage.SetFocusHandlers(
+      [this](INxdDataGrid* grid) {
+        if (NxdEditTargets* targets = g_formWindowHost ? g_formWindowHost->GetEditTargets() : nullptr) targets->SetActiveGrid(grid);
+      },
+      [this](HWND list) {
+        if (NxdEditTargets* targets = g_formWindowHost ? g_formWindowHost->GetEditTargets() : nullptr) targets->SetActiveList(list);
+      });
   const DWORD paneStyle = WS_CHILD | WS_CLIPCHILDREN;
   // Each pane gets the editing control's own set-up first (margins, the
   // bookmark, breakpoint and debug-line markers), then its lexer and style.
@@ -196,6 +206,7 @@ void CChildView::OpenForm() {
   SetReadOnly(m_nReadOnly);
   m_design.LoadDesign(1);
   m_design.MarkSaved();
+  m_datasetPage.ReloadDatasets();
   LoadScriptPane();
   TakeSaveBaseline();
   m_bDirtySinceSave = FALSE;
@@ -445,6 +456,8 @@ int CChildView::ApplyXmlSource(int reselect) {
   ClearCompletionObjects();
   m_objects.RemoveAll();
   m_design.DestroyDesignForm();
+  // The live form's datasets are gone with it.
+  m_datasetPage.ReloadDatasets();
   m_design.ClearUndoHistory();
   // The script is not in the source text: the item's script stays.
   delete m_pItem->m_pDoc;
@@ -452,6 +465,7 @@ int CChildView::ApplyXmlSource(int reselect) {
   m_design.CreateDesignForm();
   m_design.LoadDesign(1);
   m_design.MarkSaved();
+  m_datasetPage.ReloadDatasets();
   if (!kept.IsEmpty())
     if (Qz_NxdCompItem* entry = m_objects.FindByPath(kept)) m_design.SetComponentSelected(entry, TRUE);
   ResetPaneUndo(m_xmlPane);
@@ -477,7 +491,7 @@ void CChildView::LoadScriptPane() {
 // Unsaved changes (saving is in NxdChildViewCommands.cpp)
 
 BOOL CChildView::IsModified() {
-  if (m_bDirtySinceSave || m_design.IsModified()) return TRUE;
+  if (m_bDirtySinceSave || m_design.IsModified() || m_datasetPage.IsModified()) return TRUE;
   if (m_xmlPane.m_hWnd && m_xmlPane.IsModified()) return TRUE;
   return m_scriptPane.m_hWnd && m_scriptPane.IsModified();
 }
@@ -531,6 +545,7 @@ void CChildView::SetReadOnly(BOOL readOnly) {
   // The base sets both panes.
   SetReadOnlyState(readOnly);
   m_design.SetReadOnly(readOnly);
+  if (m_datasetPage.m_hWnd) m_datasetPage.SetEditorReadOnly(readOnly);
   if (CBarProperty* bar = BoundBar()) bar->SetReadOnly(readOnly);
 }
 
@@ -775,3 +790,59 @@ void CChildView::GetCompletionScripts(std::vector<const Qz_Script*>& scripts) {
 }
 
 const Qz_Script* CChildView::GetDocumentScript() { return m_pItem ? m_pItem->m_pScript : nullptr; }
+
+// ---------------------------------------------------------------------------
+// The Dataset page's owner
+
+Qz_PtrList* NxdFormDatasetOwner::GetDatasetList() {
+  return m_view->m_pItem ? m_view->m_design.GetMainForm().GetDatasetList() : nullptr;
+}
+
+Qz_DatasetComp* NxdFormDatasetOwner::CreateDataset(const wchar_t* name) {
+  return m_view->m_pItem ? m_view->m_design.GetMainForm().AddDataset(name) : nullptr;
+}
+
+int NxdFormDatasetOwner::RemoveDataset(Qz_DatasetComp* dataset) {
+  Qz_PtrList* list = GetDatasetList();
+  const int i = list ? list->Find(dataset) : -1;
+  if (i < 0) return 0;
+  list->Delete(i);
+  delete dataset;
+  return 1;
+}
+
+int NxdFormDatasetOwner::IsNameTaken(const wchar_t* name, const Qz_DatasetComp* except) {
+  if (m_view->m_objects.FindByPath(name)) return 1;
+  Qz_PtrList* list = GetDatasetList();
+  for (int i = 0; list && i < list->Count(); ++i) {
+    Qz_DatasetComp* ds = (Qz_DatasetComp*)list->GetItem(i);
+    if (ds != except && ds->GetID().CompareNoCase(name) == 0) return 1;
+  }
+  return 0;
+}
+
+int NxdFormDatasetOwner::CheckDatasetId(const wchar_t* id) {
+  return ValidateNameText(id, GetCodePage(), L"component ID", kNameNoDigitFirst | kNameNoSpecial) &&
+         m_view->IsValidComponentId(id);
+}
+
+int NxdFormDatasetOwner::CheckColumnId(const wchar_t* id) {
+  // Characters the code page cannot hold are only warned about.
+  ValidateNameText(id, GetCodePage(), nullptr, kNameNoDoubleByte);
+  return ValidateNameText(id, GetCodePage(), L"column ID", kNameNoDigitFirst | kNameNoSpecial);
+}
+
+void NxdFormDatasetOwner::PrintMessage(const wchar_t* text) { m_view->PrintMessage(text); }
+
+void NxdFormDatasetOwner::NotifyModified() {
+  m_view->UpdateFrameTitle();
+}
+
+UINT NxdFormDatasetOwner::GetCodePage() { return m_view->FormCodePage(); }
+
+UINT NxdFormDatasetOwner::GetDefaultCodePage() {
+  NxdShellServices* services = GetShellServices();
+  return services ? services->GetDefaultCodePage() : 65001;
+}
+
+int NxdFormDatasetOwner::GetUndoLimit() { return m_view->m_options.undoMax; }

@@ -9,6 +9,7 @@
 #include <tk/tabs.h>
 
 #include "NxdCompList.h"
+#include "NxdDatasetFormDlg.h"
 #include "NxdDesignCommands.h"
 #include "NxdEditorView.h"
 #include "NxdDocTargets.h"
@@ -45,6 +46,29 @@ const UINT NXD_IDC_SCRIPT_PANE = 12002;
 int ProjectHasMenu(Qz_XmlDOM* startXml);
 HMENU NxdMakeEditorPopup(BOOL withFunctionDescription);
 BOOL NxdCaretOnFunctionLine(CSciTE& pane);
+
+// The Dataset page's owner: the live form's datasets, the form's other
+// object names and the view's messages and caption.
+class NxdFormDatasetOwner : public INxdDatasetOwner {
+ public:
+  explicit NxdFormDatasetOwner(CChildView* view) : m_view(view) {}
+  Qz_PtrList* GetDatasetList() override;
+  Qz_DatasetComp* CreateDataset(const wchar_t* name) override;
+  int RemoveDataset(Qz_DatasetComp* dataset) override;
+  int IsNameTaken(const wchar_t* name, const Qz_DatasetComp* except) override;
+  int CheckDatasetId(const wchar_t* id) override;
+  int CheckColumnId(const wchar_t* id) override;
+  void PrintMessage(const wchar_t* text) override;
+  void Beep() override { ::MessageBeep(MB_ICONWARNING); }
+  void NotifyModified() override;
+  UINT GetCodePage() override;
+  UINT GetDefaultCodePage() override;
+  int GetUndoLimit() override;
+  LCID GetLocale() override { return QzGetLCID(); }
+
+ private:
+  CChildView* m_view;
+};
 
 // The page tab control: a user's selection tells the view.
 class CNxdPageTabs : public CXTTabCtrl {
@@ -227,7 +251,10 @@ class CChildView : public CNxdFormView,
   BOOL CanPaste() override;
   BOOL CanSelectAll() override;
   void RefreshTitle() override { UpdateFrameTitle(); }
-  INxdDatasetEditor* GetDatasetEditor() override { return nullptr; }
+  INxdDatasetEditor* GetDatasetEditor() override {
+    return m_nCurrentPage == kFormPageDataset && m_datasetPage.m_hWnd ? &m_datasetPage : nullptr;
+  }
+  CDatasetFormDlg& GetDatasetPage() { return m_datasetPage; }
   INxdDataList* GetDataObjectList() override { return nullptr; }
   INxdDataList* GetServiceObjectList() override { return nullptr; }
   INxdDesignPage* GetDesignPage() override { return m_nCurrentPage == kFormPageDesign ? &m_designEdit : nullptr; }
@@ -335,7 +362,10 @@ class CChildView : public CNxdFormView,
 
   CNxdPageTabs m_tabs;
   Qz_NxdFormDlg m_design;
-  CWnd m_datasetPage, m_servicePage, m_dataObjectPage;
+  friend class NxdFormDatasetOwner;
+  NxdFormDatasetOwner m_datasetOwner{this};
+  CDatasetFormDlg m_datasetPage;
+  CWnd m_servicePage, m_dataObjectPage;
   Qz_NxdCompList m_objects;
   // The object list with an entry for each dataset of the live form, as
   // the completion sees it; rebuilt when the form's objects change.

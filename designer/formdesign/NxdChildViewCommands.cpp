@@ -82,6 +82,16 @@ int CChildView::SaveForm() {
   if (m_nReadOnly) return ReportNotSaved();
   if (FormCodePage() != 65001 && m_scriptPane.m_hWnd && m_scriptPane.GetCompositUse()) PrintMessage(kUnicodeWarning);
   if (!UpdateModelFromPage()) return ReportNotSaved();
+  // A column id that begins with a digit stops the save on the Dataset page.
+  Qz_WString badColumn;
+  if (m_datasetPage.m_hWnd && !m_datasetPage.ValidateColumnIds(badColumn)) {
+    ShowPageTab(kFormPageDataset);
+    m_datasetPage.ValidateColumnIds(badColumn);
+    CString text;
+    text.Format(L"Invalid column ID : %s", badColumn.GetString());
+    ::MessageBoxW(m_hWnd, text, L"Nxd320", MB_OK | MB_ICONWARNING);
+    return ReportNotSaved();
+  }
   Qz_Buffer bytes;
   CString script;
   if (!BuildFormXml(bytes, script, m_pItem->m_bScriptEmbedded)) return ReportNotSaved();
@@ -96,6 +106,7 @@ int CChildView::SaveForm() {
   if (!m_pItem->Save()) return ReportNotSaved();
   // Written: every page is at its save point.
   m_design.MarkSaved();
+  m_datasetPage.MarkSaved();
   if (m_scriptPane.m_hWnd) m_scriptPane.SetSavePoint();
   m_bDirtySinceSave = FALSE;
   RefreshXmlSource(TRUE);
@@ -685,9 +696,8 @@ void CChildView::ShowTreeItem(HTREEITEM item) {
       break;
     case 3:
     case 4:
-      // The dataset page lists nothing yet: it is shown.
       ShowPageTab(kFormPageDataset);
-      Invalidate();
+      if (tree->GetItemKind(item) == 4) m_datasetPage.SelectDataset(text);
       break;
     case 7:
     case 10:

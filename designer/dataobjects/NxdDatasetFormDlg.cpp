@@ -1,0 +1,554 @@
+// The dataset editor window.
+#include "NxdDatasetFormDlg.h"
+
+#include <algorithm>
+
+#include "NxdEditRouting.h"
+
+namespace {
+
+const UINT kRefreshMessage = WM_APP + 0x53;
+const int kListWidth = 200;
+const int kButtonHeight = 22;
+const int kGap = 4;
+
+struct ButtonDef {
+  UINT id;
+  const wchar_t* text;
+};
+const ButtonDef kListButtons[] = {{kDsImport, L"Import"}, {kDsExport, L"Export"}, {kDsAdd, L"Add"}, {kDsDelete, L"Delete"}};
+const ButtonDef kConstButtons[] = {{kDsConstAdd, L"Add Const"}, {kDsConstDelete, L"Delete Const"}};
+const ButtonDef kColumnButtons[] = {
+    {kDsColumnAdd, L"Add Column"}, {kDsColumnInsert, L"Insert Column"}, {kDsColumnDelete, L"Delete Column"}};
+const ButtonDef kRowButtons[] = {{kDsRowAdd, L"Add Row"}, {kDsRowInsert, L"Insert Row"}, {kDsRowDelete, L"Delete Row"}};
+
+const grid_header_info_ kConstColumns[] = {
+    {L"ID", QZGC_TEXT, QZGS_PLAIN, 100}, {L"Type", QZGC_TEXT, QZGS_CHOICE, 100}, {L"Value", QZGC_TEXT, QZGS_PLAIN, 150}};
+const grid_header_info_ kColumnColumns[] = {
+    {L"ID", QZGC_TEXT, QZGS_PLAIN, 100},   {L"BindCol", QZGC_TEXT, QZGS_CHOICE, 0},
+    {L"Type", QZGC_TEXT, QZGS_CHOICE, 80}, {L"Size", QZGC_TEXT, QZGS_PLAIN, 60},
+    {L"Sum", QZGC_TEXT, QZGS_CHOICE, 80},  {L"Sum-Text", QZGC_TEXT, QZGS_PLAIN, 100},
+    {L"MapValue", QZGC_TEXT, QZGS_PLAIN, 100}};
+
+template <class T, int N>
+int Count(const T (&)[N]) {
+  return N;
+}
+
+void DeleteDataRows(QzGridWnd& grid) {
+  while (grid.GetRowCount() > grid.GetFixedRowCount()) grid.DeleteRow(grid.GetRowCount() - 1);
+}
+
+}  // namespace
+
+HWND CDatasetGrid::GetHwnd() const {
+  // The cell window takes the keyboard focus.
+  CWnd* cells = GetCellWnd();
+  return cells ? cells->m_hWnd : m_hWnd;
+}
+
+void CDatasetGrid::OnSetFocusGrid() {
+  QzGridWnd::OnSetFocusGrid();
+  if (onFocus) onFocus(this);
+}
+
+BEGIN_MESSAGE_MAP(CDatasetFormDlg, CWnd)
+ON_WM_SIZE()
+ON_MESSAGE(kRefreshMessage, &CDatasetFormDlg::OnRefresh)
+END_MESSAGE_MAP()
+
+CDatasetFormDlg::CDatasetFormDlg() {}
+CDatasetFormDlg::~CDatasetFormDlg() {}
+
+BOOL CDatasetFormDlg::CreateEditor(CWnd* parent, INxdDatasetOwner* owner) {
+  m_pOwner = owner;
+  LPCWSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
+  if (!CreateEx(WS_EX_CONTROLPARENT, cls, L"", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 400, 300), parent, 0))
+    return FALSE;
+  CreateChildren();
+  m_model.reset(new NxdDatasetModel(owner));
+  ShowAll();
+  return TRUE;
+}
+
+void CDatasetFormDlg::CreateChildren() {
+  m_list.CreateEx(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_LIST | LVS_SHOWSELALWAYS,
+                  CRect(0, 0, 10, 10), this, kDsList);
+  auto addButtons = [&](const ButtonDef* defs, int n) {
+    for (int i = 0; i < n; ++i) {
+      std::unique_ptr<CWnd> b(new CWnd);
+      b->CreateEx(0, L"Button", defs[i].text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(0, 0, 10, 10),
+                  this, defs[i].id);
+      b->SetFont(CFont::FromHandle((HFONT)::GetStockObject(DEFAULT_GUI_FONT)));
+      m_children.push_back(std::move(b));
+    }
+  };
+  auto addLabel = [&](const wchar_t* text, UINT id) {
+    std::unique_ptr<CWnd> l(new CWnd);
+    l->CreateEx(0, L"Static", text, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, id);
+    l->SetFont(CFont::FromHandle((HFONT)::GetStockObject(DEFAULT_GUI_FONT)));
+    m_children.push_back(std::move(l));
+  };
+  addButtons(kListButtons, Count(kListButtons));
+  addLabel(L"Const:", kDsConstLabel);
+  addButtons(kConstButtons, Count(kConstButtons));
+  addLabel(L"Columns:", kDsColumnLabel);
+  addButtons(kColumnButtons, Count(kColumnButtons));
+  addLabel(L"Rows:  ", kDsRowLabel);
+  addButtons(kRowButtons, Count(kRowButtons));
+  m_constGrid.Create(CRect(0, 0, 10, 10), this, kDsConstGrid);
+  m_constGrid.InitHeader(kConstColumns, Count(kConstColumns));
+  m_columnGrid.Create(CRect(0, 0, 10, 10), this, kDsColumnGrid);
+  m_columnGrid.InitHeader(kColumnColumns, Count(kColumnColumns));
+  m_rowGrid.Create(CRect(0, 0, 10, 10), this, kDsRowGrid);
+  m_rowGrid.SetFixedRowCount(1);
+  // The main frame's Edit commands come here while a grid has the focus.
+  for (CDatasetGrid* grid : {&m_constGrid, &m_columnGrid, &m_rowGrid}) {
+    grid->onFocus = [this](CDatasetGrid* g) {
+      if (m_onGridFocus) m_onGridFocus(g);
+    };
+    NxdMarkFocusClass(grid->m_hWnd, kFocusDataGrid);
+    if (CWnd* cells = grid->GetCellWnd()) NxdMarkFocusClass(cells->m_hWnd, kFocusDataGrid);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void CDatasetFormDlg::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  Layout(cx, cy);
+}
+
+void CDatasetFormDlg::Layout(int cx, int cy) {
+  if (!m_list.m_hWnd) return;
+  const int listWidth = std::min(kListWidth, cx / 3);
+  m_list.MoveWindow(0, 0, listWidth, std::max(0, cy - kButtonHeight - kGap));
+  const int bw = std::max(10, listWidth / Count(kListButtons));
+  for (int i = 0; i < Count(kListButtons); ++i)
+    if (CWnd* b = GetDlgItem(kListButtons[i].id)) b->MoveWindow(i * bw, cy - kButtonHeight, bw - 2, kButtonHeight);
+  const int left = listWidth + kGap, width = std::max(10, cx - left);
+  const int paneHeight = cy / 3;
+  struct Pane {
+    UINT label;
+    const ButtonDef* buttons;
+    int count;
+    QzGridWnd* grid;
+  } panes[] = {{kDsConstLabel, kConstButtons, Count(kConstButtons), &m_constGrid},
+               {kDsColumnLabel, kColumnButtons, Count(kColumnButtons), &m_columnGrid},
+               {kDsRowLabel, kRowButtons, Count(kRowButtons), &m_rowGrid}};
+  for (int p = 0; p < 3; ++p) {
+    const int top = p * paneHeight;
+    if (CWnd* l = GetDlgItem(panes[p].label)) l->MoveWindow(left, top + 4, 70, kButtonHeight - 4);
+    int x = left + width;
+    for (int i = panes[p].count - 1; i >= 0; --i) {
+      x -= 90;
+      if (CWnd* b = GetDlgItem(panes[p].buttons[i].id)) b->MoveWindow(x, top, 88, kButtonHeight);
+    }
+    panes[p].grid->MoveWindow(left, top + kButtonHeight + 2, width, std::max(10, paneHeight - kButtonHeight - 4));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Showing the model
+
+void CDatasetFormDlg::ShowAll() {
+  ShowList();
+  ShowGrids();
+}
+
+void CDatasetFormDlg::ShowList() {
+  if (!m_list.m_hWnd || !m_model) return;
+  m_bShowing = TRUE;
+  m_list.DeleteAllItems();
+  for (int i = 0; i < m_model->GetDatasetCount(); ++i) {
+    m_list.InsertItem(i, m_model->GetEntry(i)->Name);
+    if (m_model->IsSelected(i)) m_list.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  m_bShowing = FALSE;
+}
+
+void CDatasetFormDlg::ShowGrids() {
+  if (!m_model || !m_constGrid.m_hWnd) return;
+  ShowConstants();
+  ShowColumns();
+  ShowRows();
+  EnableButtons();
+}
+
+void CDatasetFormDlg::ShowConstants() {
+  DeleteDataRows(m_constGrid);
+  const BOOL readOnly = !m_model->CanEdit();
+  for (const NxdConstRow& c : m_model->Constants()) {
+    const int r = m_constGrid.RowAdd();
+    for (int k = 0; k < NxdConstTypeCount(); ++k) m_constGrid.AddComboString(r, kConstCellType, NxdConstTypeName(k));
+    for (int cell = 0; cell < kConstCellCount; ++cell) {
+      m_constGrid.SetCellText(r, cell, c.cells[cell]);
+      m_constGrid.SetCellReadOnly(r, cell, readOnly);
+    }
+  }
+  m_constGrid.Invalidate();
+}
+
+void CDatasetFormDlg::ShowColumns() {
+  DeleteDataRows(m_columnGrid);
+  const int group = m_model->IsGroupDataset();
+  m_columnGrid.SetColumnWidth(kColCellBindCol, group ? 100 : 0);
+  m_columnGrid.SetColumnWidth(kColCellMapValue, group ? 0 : 100);
+  const BOOL readOnly = !m_model->CanEdit();
+  for (const NxdColumnRow& c : m_model->Columns()) {
+    const int r = m_columnGrid.RowAdd();
+    for (int k = 0; k < NxdColumnTypeCount(); ++k) m_columnGrid.AddComboString(r, kColCellType, NxdColumnTypeName(k));
+    for (int k = 0; k < NxdSumChoiceCount(group); ++k) m_columnGrid.AddComboString(r, kColCellSum, NxdSumChoice(group, k));
+    for (int cell = 0; cell < kColCellCount; ++cell) {
+      m_columnGrid.SetCellText(r, cell, c.cells[cell]);
+      BOOL cellReadOnly = readOnly;
+      if (group && !readOnly)
+        cellReadOnly = !(cell == kColCellId || cell == kColCellBindCol || cell == kColCellSum ||
+                         (cell == kColCellSumText && c.cells[kColCellSum].CompareNoCase(L"Text") == 0));
+      m_columnGrid.SetCellReadOnly(r, cell, cellReadOnly);
+    }
+  }
+  m_columnGrid.Invalidate();
+}
+
+void CDatasetFormDlg::ShowRows() {
+  m_rowGrid.DeleteAllColumns();
+  m_rowGrid.DeleteAllRows();
+  m_rowGrid.SetFixedRowCount(1);
+  const std::vector<Qz_WString> headers = m_model->RowHeaders();
+  for (const Qz_WString& h : headers) m_rowGrid.InsertColumn(h, 100, QZGC_TEXT, QZGS_PLAIN);
+  for (int c = 0; c < (int)headers.size(); ++c) m_rowGrid.SetHeaderText(c, headers[c]);
+  if (headers.empty()) {
+    m_rowGrid.Invalidate();
+    return;
+  }
+  const BOOL readOnly = !m_model->CanEdit() || m_model->IsGroupDataset();
+  for (const auto& cells : m_model->Rows()) {
+    const int r = m_rowGrid.RowAdd();
+    for (int c = 0; c < (int)cells.size() && c < (int)headers.size(); ++c) {
+      m_rowGrid.SetCellText(r, c, cells[c]);
+      m_rowGrid.SetCellReadOnly(r, c, readOnly);
+    }
+  }
+  m_rowGrid.Invalidate();
+}
+
+void CDatasetFormDlg::EnableButtons() {
+  const BOOL edit = m_model->CanEdit();
+  const BOOL writable = !m_model->IsReadOnly();
+  for (UINT id : {kDsImport, kDsAdd, kDsDelete})
+    if (CWnd* b = GetDlgItem(id)) b->EnableWindow(writable);
+  for (UINT id : {kDsConstAdd, kDsConstDelete, kDsColumnAdd, kDsColumnInsert, kDsColumnDelete})
+    if (CWnd* b = GetDlgItem(id)) b->EnableWindow(edit);
+  const BOOL rows = edit && !(m_model->HasDataObject() && !m_model->IsGroupDataset()) && !m_model->IsGroupDataset();
+  for (UINT id : {kDsRowAdd, kDsRowInsert, kDsRowDelete})
+    if (CWnd* b = GetDlgItem(id)) b->EnableWindow(rows);
+}
+
+LRESULT CDatasetFormDlg::OnRefresh(WPARAM, LPARAM) {
+  ShowAll();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The owner's calls
+
+void CDatasetFormDlg::ReloadDatasets() {
+  if (!m_model) return;
+  m_model->ReloadList();
+  m_model->ClearUndo();
+  if (m_model->GetDatasetCount() > 0) m_model->SelectOnly(0);
+  ShowAll();
+}
+
+void CDatasetFormDlg::SelectDataset(const wchar_t* name) {
+  if (m_model && m_model->SelectDataset(name)) ShowAll();
+}
+
+void CDatasetFormDlg::SetEditorReadOnly(BOOL readOnly) {
+  if (!m_model) return;
+  m_model->SetReadOnly(readOnly);
+  ShowGrids();
+}
+
+int CDatasetFormDlg::ValidateColumnIds(Qz_WString& message) {
+  if (!m_model) return 1;
+  const int ok = m_model->ValidateColumnIds(message);
+  if (!ok) {
+    ShowAll();
+    if (m_columnGrid.m_hWnd) m_columnGrid.SetFocus();
+  }
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+std::vector<int> CDatasetFormDlg::SelectedRows(QzGridWnd& grid) const {
+  std::vector<int> rows;
+  const int fixed = grid.GetFixedRowCount();
+  for (int r = fixed; r < grid.GetRowCount(); ++r)
+    for (int c = 0; c < grid.GetColumnCount(); ++c)
+      if (grid.IsCellSelected(r, c)) {
+        rows.push_back(r - fixed);
+        break;
+      }
+  if (rows.empty()) {
+    const QzCellPos focus = grid.GetFocusCell();
+    if (focus.row >= fixed) rows.push_back(focus.row - fixed);
+  }
+  return rows;
+}
+
+int CDatasetFormDlg::FocusRow(QzGridWnd& grid) const {
+  const QzCellPos focus = grid.GetFocusCell();
+  if (focus.row >= grid.GetFixedRowCount()) return focus.row - grid.GetFixedRowCount();
+  const QzCellRange sel = grid.GetSelectedRange();
+  if (sel.IsValid() && sel.minRow >= grid.GetFixedRowCount()) return sel.minRow - grid.GetFixedRowCount();
+  return 0;
+}
+
+int CDatasetFormDlg::FocusedPart() const {
+  HWND focus = ::GetFocus();
+  if (!focus) return -1;
+  if (focus == m_list.m_hWnd) return 0;
+  const QzGridWnd* grids[] = {&m_constGrid, &m_columnGrid, &m_rowGrid};
+  for (int i = 0; i < 3; ++i)
+    if (grids[i]->m_hWnd && (focus == grids[i]->m_hWnd || ::IsChild(grids[i]->m_hWnd, focus))) return i + 1;
+  return -1;
+}
+
+BOOL CDatasetFormDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (!m_model || HIWORD(wParam) != BN_CLICKED) return CWnd::OnCommand(wParam, lParam);
+  switch (LOWORD(wParam)) {
+    case kDsImport: ImportDatasets(); break;
+    case kDsExport: ExportDatasets(); break;
+    case kDsAdd: m_model->AddNewDataset(); break;
+    case kDsDelete: m_model->DeleteSelectedDatasets(1); break;
+    case kDsConstAdd: m_model->AddConstant(); break;
+    case kDsConstDelete: m_model->DeleteConstants(SelectedRows(m_constGrid)); break;
+    case kDsColumnAdd: m_model->AddColumn(); break;
+    case kDsColumnInsert:
+      m_model->InsertColumn(m_model->Columns().empty() ? 0 : FocusRow(m_columnGrid));
+      break;
+    case kDsColumnDelete: m_model->DeleteColumns(SelectedRows(m_columnGrid)); break;
+    case kDsRowAdd: m_model->AddRow(); break;
+    case kDsRowInsert: m_model->InsertRow(m_model->Rows().empty() ? 0 : FocusRow(m_rowGrid)); break;
+    case kDsRowDelete: m_model->DeleteRows(SelectedRows(m_rowGrid)); break;
+    default: return CWnd::OnCommand(wParam, lParam);
+  }
+  ShowAll();
+  return TRUE;
+}
+
+BOOL CDatasetFormDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const NMHDR* hdr = (const NMHDR*)lParam;
+  if (hdr->idFrom == kDsList && hdr->code == NM_SETFOCUS) {
+    if (m_onListFocus) m_onListFocus(m_list.m_hWnd);
+    return FALSE;
+  }
+  if (hdr->idFrom == kDsList && hdr->code == LVN_ITEMCHANGED) {
+    const NMLISTVIEW* lv = (const NMLISTVIEW*)lParam;
+    if (!m_bShowing && (lv->uChanged & LVIF_STATE) && ((lv->uOldState ^ lv->uNewState) & LVIS_SELECTED)) OnListChanged();
+    *result = 0;
+    return TRUE;
+  }
+  if ((hdr->idFrom == kDsConstGrid || hdr->idFrom == kDsColumnGrid || hdr->idFrom == kDsRowGrid) &&
+      hdr->code == (UINT)QZGN_ENDEDIT) {
+    const NM_GRIDDISPINFO* info = (const NM_GRIDDISPINFO*)lParam;
+    OnEndEdit((UINT)hdr->idFrom, info->gv.iRow, info->gv.iColumn, info->pszText);
+    *result = 0;
+    return TRUE;
+  }
+  return CWnd::OnNotify(wParam, lParam, result);
+}
+
+void CDatasetFormDlg::OnListChanged() {
+  for (int i = 0; i < m_model->GetDatasetCount() && i < m_list.GetItemCount(); ++i)
+    m_model->SetSelected(i, (m_list.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) != 0);
+  ShowGrids();
+}
+
+void CDatasetFormDlg::OnEndEdit(UINT gridId, int row, int col, const wchar_t* text) {
+  // The tables are shown again once the grid has closed its editor: the
+  // model's answer (a refused id comes back) replaces what was typed.
+  const int dataRow = row - 1;
+  if (gridId == kDsConstGrid)
+    m_model->EditConstCell(dataRow, col, text);
+  else if (gridId == kDsColumnGrid)
+    m_model->EditColumnCell(dataRow, col, text);
+  else
+    m_model->EditRowCell(dataRow, col, text);
+  PostMessage(kRefreshMessage);
+}
+
+BOOL CDatasetFormDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_PRIOR || msg->wParam == VK_NEXT) &&
+      (::GetKeyState(VK_CONTROL) & 0x8000) && m_showNeighbourPage) {
+    m_showNeighbourPage(msg->wParam == VK_PRIOR ? -1 : 1);
+    return TRUE;
+  }
+  // Enter and Escape close nothing here.
+  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) &&
+      !m_constGrid.IsEditing() && !m_columnGrid.IsEditing() && !m_rowGrid.IsEditing())
+    return TRUE;
+  return CWnd::PreTranslateMessage(msg);
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+void CDatasetFormDlg::ExportDatasets() {
+  CFileDialog dlg(FALSE, L"dts", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                  L"Dataset Files (*.dts)|*.dts|All Files (*.*)|*.*||", this);
+  dlg.m_ofn.lpstrTitle = L"Export Dataset";
+  if (dlg.DoModal() != IDOK) return;
+  if (!ExportTo(dlg.GetPathName())) {
+    CString text;
+    text.Format(L"The file %s was not written.", (LPCWSTR)dlg.GetPathName());
+    MessageBox(text, L"Export Dataset", MB_OK | MB_ICONWARNING);
+  }
+}
+
+void CDatasetFormDlg::ImportDatasets() {
+  CFileDialog dlg(TRUE, L"dts", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                  L"Dataset Files (*.dts)|*.dts|All Files (*.*)|*.*||", this);
+  dlg.m_ofn.lpstrTitle = L"Import Dataset";
+  if (dlg.DoModal() != IDOK) return;
+  ImportFrom(dlg.GetPathName());
+}
+
+int CDatasetFormDlg::ExportTo(const wchar_t* path) { return m_model ? m_model->ExportDatasets(path) : 0; }
+
+int CDatasetFormDlg::ImportFrom(const wchar_t* path) {
+  if (!m_model) return 0;
+  const int rc = m_model->ImportDatasets(path);
+  ShowAll();
+  return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Edit commands
+
+int CDatasetFormDlg::PutOnClipboard(const wchar_t* format, const Qz_WString& text) {
+  if (text.IsEmpty()) return 0;
+  const UINT id = ::RegisterClipboardFormatW(format);
+  if (!id || !::OpenClipboard(m_hWnd)) return 0;
+  ::EmptyClipboard();
+  const SIZE_T bytes = (text.GetLength() + 1) * sizeof(wchar_t);
+  HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  int ok = 0;
+  if (mem) {
+    memcpy(::GlobalLock(mem), text.GetString(), bytes);
+    ::GlobalUnlock(mem);
+    ok = ::SetClipboardData(id, mem) != nullptr;
+    if (!ok) ::GlobalFree(mem);
+  }
+  ::CloseClipboard();
+  return ok;
+}
+
+void CDatasetFormDlg::Copy() {
+  if (!m_model) return;
+  switch (FocusedPart()) {
+    case 0: {
+      Qz_WString text;
+      if (m_model->BuildDatasetsXml(text)) PutOnClipboard(NXD_CLIP_DATASET, text);
+      break;
+    }
+    case 1: PutOnClipboard(NXD_CLIP_CONST, m_model->CopyConstants(SelectedRows(m_constGrid))); break;
+    case 2: PutOnClipboard(NXD_CLIP_COLUMN, m_model->CopyColumns(SelectedRows(m_columnGrid))); break;
+    case 3: PutOnClipboard(NXD_CLIP_ROW, m_model->CopyRows(SelectedRows(m_rowGrid))); break;
+    default: break;
+  }
+}
+
+void CDatasetFormDlg::Cut() {
+  if (!m_model || m_model->IsReadOnly()) return;
+  Copy();
+  Delete();
+}
+
+void CDatasetFormDlg::Delete() {
+  if (!m_model) return;
+  switch (FocusedPart()) {
+    case 0: m_model->DeleteSelectedDatasets(1); break;
+    case 1: m_model->DeleteConstants(SelectedRows(m_constGrid)); break;
+    case 2: m_model->DeleteColumns(SelectedRows(m_columnGrid)); break;
+    case 3: m_model->DeleteRows(SelectedRows(m_rowGrid)); break;
+    default: return;
+  }
+  ShowAll();
+}
+
+void CDatasetFormDlg::Paste() {
+  if (!m_model || !::OpenClipboard(m_hWnd)) return;
+  Qz_WString text, format;
+  for (const wchar_t* name : {NXD_CLIP_DATASET, NXD_CLIP_CONST, NXD_CLIP_COLUMN, NXD_CLIP_ROW}) {
+    const UINT id = ::RegisterClipboardFormatW(name);
+    if (!id || !::IsClipboardFormatAvailable(id)) continue;
+    if (HGLOBAL mem = ::GetClipboardData(id)) {
+      const SIZE_T size = ::GlobalSize(mem) / sizeof(wchar_t);
+      if (const wchar_t* p = (const wchar_t*)::GlobalLock(mem)) {
+        // Zero-terminated within the block, whatever the block holds.
+        text.Set(p, (int)std::min<SIZE_T>(size, std::wcslen(p)));
+        ::GlobalUnlock(mem);
+        format = name;
+      }
+    }
+    break;
+  }
+  ::CloseClipboard();
+  if (format.IsEmpty()) return;
+  m_model->PasteText(format, text);
+  ShowAll();
+}
+
+void CDatasetFormDlg::SelectAll() {
+  if (!m_model) return;
+  switch (FocusedPart()) {
+    case 0:
+      m_model->SelectAll(1);
+      ShowAll();
+      break;
+    case 1: m_constGrid.SetSelectedRange(1, 0, m_constGrid.GetRowCount() - 1, m_constGrid.GetColumnCount() - 1); break;
+    case 2: m_columnGrid.SetSelectedRange(1, 0, m_columnGrid.GetRowCount() - 1, m_columnGrid.GetColumnCount() - 1); break;
+    case 3: m_rowGrid.SetSelectedRange(1, 0, m_rowGrid.GetRowCount() - 1, m_rowGrid.GetColumnCount() - 1); break;
+    default: break;
+  }
+}
+
+void CDatasetFormDlg::Undo() {
+  if (m_model && m_model->Undo()) ShowAll();
+}
+
+void CDatasetFormDlg::Redo() {
+  if (m_model && m_model->Redo()) ShowAll();
+}
+
+void CDatasetFormDlg::ViewBigIcon() {
+  if (m_list.m_hWnd) m_list.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+}
+
+void CDatasetFormDlg::ViewSmallIcon() {
+  if (m_list.m_hWnd) m_list.ModifyStyle(LVS_TYPEMASK, LVS_SMALLICON);
+}
+
+void CDatasetFormDlg::SortByOrder() {
+  if (!m_model) return;
+  m_model->SortByOrder();
+  ShowList();
+}
+
+void CDatasetFormDlg::SortByName() {
+  if (!m_model) return;
+  m_model->SortByName();
+  ShowList();
+}
+
+void CDatasetFormDlg::NotAvailable() {
+  MessageBox(L"This command is not available in this build of the dataset editor.", L"Dataset",
+             MB_OK | MB_ICONINFORMATION);
+}

@@ -1,0 +1,423 @@
+// The Dataset page of a form window in the designer's real main frame (in
+// the test's own process), driven by its buttons, the grids' in-place
+// editors and the main frame's Edit commands: columns added, inserted,
+// renamed and retyped, each edit one undo step; the save writes only the
+// edited dataset; a column id with a digit first stops the save; datasets
+// exported to a ".dts" file and imported into another form; the clipboard
+// between two forms; a screenshot of a dataset of ten columns and twenty rows.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <qz/QzXml.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdChildFrm.h"
+#include "NxdChildView.h"
+#include "NxdDatasetFormDlg.h"
+#include "NxdProject.h"
+#include "NxdProjectItems.h"
+#include "NxdTreeView.h"
+#include "formwindow_test_support.h"
+#include "model_test_util.h"
+#include "resource.h"
+#include "shell_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fwtest::FindChild;
+using shelltest::ReadBytes;
+
+const UINT kSaveCommand = 32069;
+
+class DatasetPage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fwtest::StartMainFrame();
+    if (HasFatalFailure()) return;
+    folder = new shelltest::TempFolder(L"nxd_datasetpage");
+    modeltest::CopyFixture(folder->path() / L"project");
+    fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"DatasetFixture", &record);
+  }
+  static void TearDownTestSuite() {
+    g_pMainFrame->GetProjectBar().CloseProject();
+    delete folder;
+    folder = nullptr;
+  }
+  void TearDown() override {
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    g_pMainFrame->GetEditing().Windows().CloseAllDocuments();
+    vqtest::PumpFor(100);
+  }
+
+  static CNxdTreeView* Tree() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
+  static fs::path FormFile(const wchar_t* name) {
+    return folder->path() / L"project" / L"forms" / (std::wstring(name) + L".xml");
+  }
+  // Opens a form of the Main group and shows its Dataset page.
+  CDatasetFormDlg* Open(const wchar_t* form) {
+    HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
+    // A form that does not open tells so in a box (answered, the test fails).
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    view = fwtest::OpenFormItem(Tree(), group ? FindChild(Tree(), group, form) : nullptr);
+    if (!view) return nullptr;
+    view->SetPage(kFormPageDataset);
+    vqtest::PumpFor(100);
+    page = &view->GetDatasetPage();
+    return page->m_hWnd && ::IsWindowVisible(page->m_hWnd) ? page : nullptr;
+  }
+  std::vector<std::wstring> ListTexts() {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < page->GetList().GetItemCount(); ++i) out.push_back((LPCWSTR)page->GetList().GetItemText(i, 0));
+    return out;
+  }
+  // A click on a list item (a selection of only it, as the list makes it).
+  void SelectItem(int i) {
+    CListCtrl& list = page->GetList();
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    list.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    vqtest::PumpFor(50);
+  }
+  void Button(UINT id) {
+    HWND b = ::GetDlgItem(page->m_hWnd, id);
+    ASSERT_TRUE(b && ::IsWindowEnabled(b)) << id;
+    ::SendMessageW(b, BM_CLICK, 0, 0);
+    vqtest::PumpFor(100);
+  }
+  // Types text into a cell's in-place editor and ends it with Enter.
+  void Type(QzGridWnd& grid, int row, int col, const std::wstring& text) {
+    grid.SetFocus();
+    ASSERT_TRUE(grid.EditCell(row, col)) << row << "," << col;
+    CWnd* edit = grid.GetEditWnd();
+    ASSERT_NE(nullptr, edit);
+    ::SendMessageW(edit->m_hWnd, EM_SETSEL, 0, -1);
+    vqtest::PostChars(edit->m_hWnd, text);
+    vqtest::PostKey(edit->m_hWnd, VK_RETURN);
+    vqtest::PumpFor(150);
+  }
+  std::vector<std::wstring> Column(QzGridWnd& grid, int col) {
+    std::vector<std::wstring> out;
+    for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r) out.push_back((LPCWSTR)grid.GetCellText(r, col));
+    return out;
+  }
+  std::vector<std::wstring> Headers(QzGridWnd& grid) {
+    std::vector<std::wstring> out;
+    for (int c = 0; c < grid.GetColumnCount(); ++c) out.push_back((LPCWSTR)grid.GetHeaderText(c));
+    return out;
+  }
+  // A main frame command with the focus in a window of the page.
+  void Command(UINT id, HWND focus) {
+    ::SetFocus(focus);
+    vqtest::PumpFor(20);
+    g_pMainFrame->SendMessage(WM_COMMAND, id);
+    vqtest::PumpFor(100);
+  }
+  static HWND Cells(QzGridWnd& grid) { return grid.GetCellWnd() ? grid.GetCellWnd()->m_hWnd : grid.m_hWnd; }
+
+  static shelltest::TempFolder* folder;
+  static ProjectRecord* record;
+  CChildView* view = nullptr;
+  CDatasetFormDlg* page = nullptr;
+};
+shelltest::TempFolder* DatasetPage::folder = nullptr;
+ProjectRecord* DatasetPage::record = nullptr;
+
+// The form text with the element of one dataset taken out.
+std::string WithoutDataset(std::string text, const char* id) {
+  const std::string open = std::string("<Dataset Id=\"") + id + "\"";
+  const size_t at = text.find(open);
+  if (at == std::string::npos) return text;
+  const size_t selfEnd = text.find("/>", at), end = text.find("</Dataset>", at);
+  const size_t tagEnd = text.find('>', at);
+  const size_t stop = (selfEnd != std::string::npos && selfEnd < tagEnd) ? selfEnd + 2 : end + 10;
+  return text.erase(at, stop - at);
+}
+
+TEST_F(DatasetPage, ColumnsEditedUndoneSavedAndReopened) {
+  const std::string original = ReadBytes(FormFile(L"main"));
+  ASSERT_NE(nullptr, Open(L"main"));
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot"}), ListTexts());
+  SelectItem(0);
+  QzGridWnd& columns = page->GetColumnGrid();
+  QzGridWnd& rows = page->GetRowGrid();
+  ASSERT_EQ((std::vector<std::wstring>{L"ID", L"ITEM", L"PRICE"}), Column(columns, kColCellId));
+  EXPECT_EQ((std::vector<std::wstring>{L"INT", L"STRING", L"DECIMAL"}), Column(columns, kColCellType));
+  EXPECT_EQ((std::vector<std::wstring>{L"ID", L"ITEM", L"PRICE"}), Headers(rows));
+  EXPECT_EQ((std::vector<std::wstring>{L"Pen", L"Ink"}), Column(rows, 1));
+  EXPECT_FALSE(view->IsModified());
+
+  // Add: "column0" of the new-column type, size 256, also a row-grid column.
+  Button(kDsColumnAdd);
+  EXPECT_EQ((std::vector<std::wstring>{L"ID", L"ITEM", L"PRICE", L"column0"}), Column(columns, kColCellId));
+  EXPECT_EQ(L"256", Column(columns, kColCellSize)[3]);
+  EXPECT_EQ(L"column0", Headers(rows).at(3));
+  EXPECT_TRUE(view->IsModified());
+
+  // Rename by typing; a taken id (other case) is refused and comes back.
+  Type(columns, 4, kColCellId, L"QTY");
+  EXPECT_EQ(L"QTY", Column(columns, kColCellId)[3]);
+  EXPECT_EQ(L"QTY", Headers(rows).at(3));
+  Type(columns, 4, kColCellId, L"item");
+  EXPECT_EQ(L"QTY", Column(columns, kColCellId)[3]);
+  // Retype in the Size cell and the Type choice.
+  Type(columns, 4, kColCellSize, L"12");
+  EXPECT_EQ(L"12", Column(columns, kColCellSize)[3]);
+  page->GetModel()->EditColumnCell(3, kColCellType, L"INT");
+  page->ShowAll();
+  EXPECT_EQ(L"INT", Column(columns, kColCellType)[3]);
+
+  // Insert at the focused row 1 (ITEM): the new column lands there in both grids.
+  columns.SetFocusCell(2, 0);
+  Button(kDsColumnInsert);
+  EXPECT_EQ((std::vector<std::wstring>{L"ID", L"column0", L"ITEM", L"PRICE", L"QTY"}), Column(columns, kColCellId));
+  EXPECT_EQ(L"column0", Headers(rows).at(1));
+  EXPECT_EQ(L"Pen", Column(rows, 2)[0]);
+
+  // Undo from the Edit menu (focus in the column grid) steps back one edit
+  // at a time and restores both grids; Redo goes forward again.
+  Command(ID_EDIT_UNDO, Cells(columns));
+  EXPECT_EQ((std::vector<std::wstring>{L"ID", L"ITEM", L"PRICE", L"QTY"}), Column(columns, kColCellId));
+  EXPECT_EQ((std::vector<std::wstring>{L"ID", L"ITEM", L"PRICE", L"QTY"}), Headers(rows));
+  Command(ID_EDIT_UNDO, Cells(columns));
+  EXPECT_EQ(L"STRING", Column(columns, kColCellType)[3]);
+  Command(ID_EDIT_REDO, Cells(columns));
+  EXPECT_EQ(L"INT", Column(columns, kColCellType)[3]);
+
+  // The Contents is the rebuilt "Contents" with a colinfo per column.
+  Qz_PtrList* list = view->GetLiveForm() ? static_cast<Qz_Form*>(view->GetLiveForm())->GetDatasetList() : nullptr;
+  ASSERT_TRUE(list && list->Count() == 2);
+  Qz_Variant contents;
+  ((Qz_DatasetComp*)list->GetItem(0))->get_Contents(nullptr, contents);
+  EXPECT_EQ(0, contents.ToString().Find(L"<Contents>"));
+  EXPECT_GE(contents.ToString().Find(L"<colinfo id=\"QTY\" size=\"12\" type=\"INT\""), 0) << contents.ToString().GetString();
+
+  // Save: only the dsOrders element differs from the file as it was.
+  g_pMainFrame->SendMessage(WM_COMMAND, kSaveCommand);
+  vqtest::PumpFor(200);
+  EXPECT_FALSE(view->IsModified());
+  const std::string saved = ReadBytes(FormFile(L"main"));
+  EXPECT_NE(original, saved);
+  EXPECT_EQ(WithoutDataset(original, "dsOrders"), WithoutDataset(saved, "dsOrders"));
+  EXPECT_NE(std::string::npos, saved.find("<colinfo id=\"QTY\" size=\"12\" type=\"INT\"/>")) << saved;
+
+  // Closed and opened again: everything is there.
+  fwtest::CloseFormWindow(view);
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  EXPECT_EQ((std::vector<std::wstring>{L"ID", L"ITEM", L"PRICE", L"QTY"}), Column(page->GetColumnGrid(), kColCellId));
+  EXPECT_EQ((std::vector<std::wstring>{L"Pen", L"Ink"}), Column(page->GetRowGrid(), 1));
+  EXPECT_FALSE(view->IsModified());
+}
+
+TEST_F(DatasetPage, AColumnIdWithADigitFirstStopsTheSave) {
+  std::string text = ReadBytes(FormFile(L"popup"));
+  const size_t form = text.find("<Form ");
+  ASSERT_NE(std::string::npos, form);
+  const size_t close = text.find('>', form);
+  text.insert(close + 1, "<Datasets><Dataset Id=\"ds\"><Contents><colinfo id=\"ok\" size=\"4\" type=\"STRING\"/>"
+                         "<colinfo id=\"1col\" size=\"4\" type=\"STRING\"/></Contents></Dataset></Datasets>");
+  shelltest::WriteBytes(FormFile(L"popup"), text);
+  ASSERT_NE(nullptr, Open(L"popup"));
+  ASSERT_EQ((std::vector<std::wstring>{L"ds"}), ListTexts());
+  SelectItem(0);
+  Button(kDsConstAdd);  // an edit, so that there is something to save
+  ASSERT_TRUE(view->IsModified());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    g_pMainFrame->SendMessage(WM_COMMAND, kSaveCommand);
+    ASSERT_TRUE(boxes.WaitForCount(1));
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"ds :: 1col")) << boxes.LastText();
+  }
+  EXPECT_EQ(text, ReadBytes(FormFile(L"popup")));
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_EQ(kFormPageDataset, view->GetCurrentPage());
+  // Renamed, it saves.
+  Type(page->GetColumnGrid(), 2, kColCellId, L"col1");
+  g_pMainFrame->SendMessage(WM_COMMAND, kSaveCommand);
+  vqtest::PumpFor(200);
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_NE(std::string::npos, ReadBytes(FormFile(L"popup")).find("id=\"col1\""));
+}
+
+TEST_F(DatasetPage, ExportedDatasetsComeBackInAnotherFormAndTheClipboardCarriesRows) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  page->GetModel()->SelectAll(1);
+  page->ShowAll();
+  const fs::path dts = folder->path() / L"two.dts";
+  ASSERT_EQ(1, page->ExportTo(dts.wstring().c_str()));
+  SelectItem(0);
+  // Rows copied from the row grid through the clipboard.
+  page->GetRowGrid().SetSelectedRange(1, 0, 2, 2);
+  Command(ID_EDIT_COPY, Cells(page->GetRowGrid()));
+  fwtest::CloseFormWindow(view);
+
+  ASSERT_NE(nullptr, Open(L"popup"));
+  std::vector<std::wstring> names = ListTexts();
+  const int first = (int)names.size();
+  ASSERT_EQ(1, page->ImportFrom(dts.wstring().c_str()));
+  for (const wchar_t* n : {L"dsOrders", L"dsPivot"}) names.push_back(n);
+  EXPECT_EQ(names, ListTexts());
+  // A second import never overwrites: the copies get "_0".
+  ASSERT_EQ(1, page->ImportFrom(dts.wstring().c_str()));
+  for (const wchar_t* n : {L"dsOrders_0", L"dsPivot_0"}) names.push_back(n);
+  EXPECT_EQ(names, ListTexts());
+  SelectItem(first);
+  // The columns as the first test saved them.
+  EXPECT_EQ((std::vector<std::wstring>{L"ID", L"ITEM", L"PRICE", L"QTY"}), Column(page->GetColumnGrid(), kColCellId));
+  EXPECT_EQ((std::vector<std::wstring>{L"Pen", L"Ink"}), Column(page->GetRowGrid(), 1));
+  Qz_PtrList* list = static_cast<Qz_Form*>(view->GetLiveForm())->GetDatasetList();
+  Qz_Variant kind, source;
+  ((Qz_DatasetComp*)list->GetItem(first + 1))->get_DatasetType(nullptr, kind);
+  ((Qz_DatasetComp*)list->GetItem(first + 1))->get_DataObject(nullptr, source);
+  EXPECT_STREQ(L"Pivot", kind.ToString().GetString());
+  EXPECT_STREQ(L"do1", source.ToString().GetString());
+
+  // The copied rows pasted with the focus in this form's row grid (Copy and
+  // Paste of the Edit menu, through the system clipboard).
+  const size_t before = Column(page->GetRowGrid(), 1).size();
+  Command(ID_EDIT_PASTE, Cells(page->GetRowGrid()));
+  EXPECT_EQ(before + 2, Column(page->GetRowGrid(), 1).size());
+  EXPECT_EQ(L"Ink", Column(page->GetRowGrid(), 1).back());
+  // One undo removes the pasted rows.
+  Command(ID_EDIT_UNDO, Cells(page->GetRowGrid()));
+  EXPECT_EQ(before, Column(page->GetRowGrid(), 1).size());
+}
+
+TEST_F(DatasetPage, ScreenshotOfTenColumnsAndTwentyRows) {
+  RECT kept;
+  g_pMainFrame->GetWindowRect(&kept);
+  g_pMainFrame->MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  vqtest::PumpFor(100);
+  ASSERT_NE(nullptr, Open(L"main"));
+  Button(kDsAdd);
+  ASSERT_EQ(L"Dataset0", ListTexts().back());
+  for (int c = 0; c < 10; ++c) Button(kDsColumnAdd);
+  for (int r = 0; r < 20; ++r) Button(kDsRowAdd);
+  NxdDatasetModel* model = page->GetModel();
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 10; ++c) {
+      wchar_t cell[32];
+      swprintf(cell, 32, L"r%dc%d", r + 1, c);
+      model->EditRowCell(r, c, cell);
+    }
+  Button(kDsConstAdd);
+  page->ShowAll();
+  vqtest::PumpFor(200);
+  EXPECT_EQ(10u, Column(page->GetColumnGrid(), 0).size());
+  EXPECT_EQ(20u, Column(page->GetRowGrid(), 0).size());
+  EXPECT_EQ(L"r20c9", Column(page->GetRowGrid(), 9).back());
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / L"dataset_page.png").wstring()));
+  g_pMainFrame->MoveWindow(&kept);
+}
+
+// A dataset item of the explorer, opened for the open form, shows the
+// Dataset page with that dataset as the one selected.
+TEST_F(DatasetPage, AnExplorerDatasetItemOpensItsDataset) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  view->SetPage(kFormPageDesign);
+  HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
+  HTREEITEM form = group ? FindChild(Tree(), group, L"main") : nullptr;
+  HTREEITEM item = form ? Tree()->FindItem(form, 4, L"dsPivot", TRUE) : nullptr;
+  ASSERT_NE(nullptr, item);
+  // Edit on the item, as its double click runs it.
+  Tree()->GetTreeCtrl().SelectItem(item);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EDIT_ITEM);
+  vqtest::PumpFor(200);
+  EXPECT_EQ(kFormPageDataset, view->GetCurrentPage());
+  ASSERT_EQ(2, page->GetList().GetItemCount());
+  EXPECT_EQ(0u, page->GetList().GetItemState(0, LVIS_SELECTED));
+  EXPECT_EQ((UINT)LVIS_SELECTED, page->GetList().GetItemState(1, LVIS_SELECTED));
+  ASSERT_TRUE(page->GetModel()->GetCurrentEntry());
+  EXPECT_STREQ(L"dsPivot", page->GetModel()->GetCurrentEntry()->Name.GetString());
+  // A pivot dataset's rows are computed: its grids take no edits.
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, kDsColumnAdd)));
+}
+
+// Ctrl+Page Down in a grid of the page goes to the next page of the form
+// window, Ctrl+Page Up back; Enter and Escape close nothing. The keys go
+// through the windows' pre-translation as the message loop hands them
+// (the tests' pump dispatches without it).
+TEST_F(DatasetPage, CtrlPageKeysSwitchTheFormPages) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  HWND cells = Cells(page->GetColumnGrid());
+  auto key = [&](UINT vk, bool ctrl) {
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    const BYTE kept = state[VK_CONTROL];
+    state[VK_CONTROL] = ctrl ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    MSG msg{cells, WM_KEYDOWN, vk, 0};
+    const BOOL taken = CWnd::WalkPreTranslateTree(g_pMainFrame->m_hWnd, &msg);
+    if (!taken) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    state[VK_CONTROL] = kept;
+    ::SetKeyboardState(state);
+    vqtest::PumpFor(50);
+    return taken;
+  };
+  EXPECT_TRUE(key(VK_ESCAPE, false));
+  EXPECT_TRUE(key(VK_RETURN, false));
+  EXPECT_EQ(kFormPageDataset, view->GetCurrentPage());
+  EXPECT_TRUE(key(VK_NEXT, true));
+  EXPECT_EQ(kFormPageSource, view->GetCurrentPage());
+  view->SetPage(kFormPageDataset);
+  vqtest::PumpFor(50);
+  EXPECT_TRUE(key(VK_PRIOR, true));
+  EXPECT_EQ(kFormPageDesign, view->GetCurrentPage());
+}
+
+// Rows copied in this designer are pasted by a second designer process
+// (this test program again, running only the paste side below) through
+// the system clipboard.
+TEST_F(DatasetPage, RowsCopiedHerePasteInASecondDesignerProcess) {
+  if (_wgetenv(L"NXD_DS_PASTE_OUT")) GTEST_SKIP() << "the paste side runs alone";
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  page->GetRowGrid().SetSelectedRange(1, 0, 2, 2);
+  Command(ID_EDIT_COPY, Cells(page->GetRowGrid()));
+  ASSERT_TRUE(::IsClipboardFormatAvailable(::RegisterClipboardFormatW(NXD_CLIP_ROW)));
+
+  const fs::path out = folder->path() / L"pasted.txt";
+  wchar_t exe[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --gtest_filter=DatasetPage.PasteSideOfTheSecondProcess";
+  ::SetEnvironmentVariableW(L"NXD_DS_PASTE_OUT", out.wstring().c_str());
+  STARTUPINFOW si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  const BOOL started = ::CreateProcessW(exe, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  ::SetEnvironmentVariableW(L"NXD_DS_PASTE_OUT", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 150000));
+  DWORD code = 1;
+  ::GetExitCodeProcess(pi.hProcess, &code);
+  ::CloseHandle(pi.hProcess);
+  ::CloseHandle(pi.hThread);
+  EXPECT_EQ(0u, code);
+  // The second designer's dsOrders got the two rows after its own two.
+  EXPECT_EQ("rows=4 last=Ink price=7.25", ReadBytes(out));
+}
+
+TEST_F(DatasetPage, PasteSideOfTheSecondProcess) {
+  const wchar_t* outPath = _wgetenv(L"NXD_DS_PASTE_OUT");
+  if (!outPath) GTEST_SKIP() << "run by the copy side";
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  ASSERT_EQ(2u, Column(page->GetRowGrid(), 1).size());
+  Command(ID_EDIT_PASTE, Cells(page->GetRowGrid()));
+  const std::vector<std::wstring> items = Column(page->GetRowGrid(), 1);
+  const std::vector<std::wstring> prices = Column(page->GetRowGrid(), 2);
+  char text[128];
+  snprintf(text, sizeof text, "rows=%d last=%ls price=%ls", (int)items.size(), items.empty() ? L"" : items.back().c_str(),
+           prices.empty() ? L"" : prices.back().c_str());
+  shelltest::WriteBytes(outPath, text);
+}
+
+}  // namespace
