@@ -194,6 +194,10 @@ TEST_F(LocalSqlTest, AFailingMemberRollsBackTheRunAndShowsTheDatabaseMessage) {
       // unseen.
       {"<var id=\"two\" type=\"Sql\">INSERT INTO x(name, qty) VALUES ('washer', 1); DELETE FROM x</var>",
        L"more than one statement"},
+      // A parameter that is no ":name" argument would be bound to nothing.
+      {"<var id=\"ins\" type=\"Sql\">INSERT INTO x(name, qty) VALUES ('washer', 1)</var>"
+       "<var id=\"sel\" type=\"Sql\">SELECT * FROM x WHERE name = @name OR qty = ?</var>",
+       L"parameters that are not :name arguments"},
   };
   for (const Case& c : cases) {
     PutService(L"broken.xml", Service(c.members));
