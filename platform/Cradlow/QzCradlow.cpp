@@ -380,6 +380,11 @@ int Qz_Cradlow::RunMember(Qz_DbConnection& db, Qz_DOMElement* var)
     return m_resultCode;
   };
   if (!stmt) return failed();
+  // Every parameter of the statement is one of its ":name" arguments:
+  // another kind ("?", "@name", "$name") would run with no value.
+  if (stmt->GetParamCount() != names.Count())
+    return Fail(QZ_CRADLOW_ERR_SQL,
+                Qz_WString(L"The SQL member ") + member + L" has parameters that are not :name arguments.");
 
   // The rows of the input dataset named like the member, one run each,
   // when it has a column for one of the arguments.

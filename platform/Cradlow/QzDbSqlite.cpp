@@ -218,7 +218,8 @@ class SqliteConnection : public Qz_DbConnection {
   Qz_DbStatement* Prepare(const Qz_WString& sql) override
   {
     sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare16_v2(m_db, sql.GetString(), sql.GetLength() * 2, &stmt, nullptr);
+    const void* tail = nullptr;
+    const int rc = sqlite3_prepare16_v2(m_db, sql.GetString(), sql.GetLength() * 2, &stmt, &tail);
     if (rc != SQLITE_OK) {
       m_error = FromUtf8(sqlite3_errmsg(m_db));
       sqlite3_finalize(stmt);
@@ -226,6 +227,13 @@ class SqliteConnection : public Qz_DbConnection {
     }
     if (!stmt) {
       m_error = L"The statement is empty.";
+      return nullptr;
+    }
+    // SQLite prepares the first statement only: a text that holds another
+    // one after it is refused rather than run in part.
+    if (HasAnotherStatement(sql, tail)) {
+      sqlite3_finalize(stmt);
+      m_error = L"The SQL text holds more than one statement.";
       return nullptr;
     }
     return new SqliteStatement(m_db, stmt, m_error);
@@ -270,6 +278,19 @@ class SqliteConnection : public Qz_DbConnection {
   const Qz_WString& GetError() const override { return m_error; }
 
  private:
+  // 1 when the rest of the text after the first statement (tail) holds
+  // more than blanks, comments and semicolons.
+  int HasAnotherStatement(const Qz_WString& sql, const void* tail)
+  {
+    const wchar_t* begin = sql.GetString();
+    const wchar_t* rest = static_cast<const wchar_t*>(tail);
+    if (!rest || rest < begin || rest >= begin + sql.GetLength()) return 0;
+    sqlite3_stmt* next = nullptr;
+    const int rc = sqlite3_prepare16_v2(m_db, rest, (int)(begin + sql.GetLength() - rest) * 2, &next, nullptr);
+    sqlite3_finalize(next);
+    return rc != SQLITE_OK || next != nullptr;
+  }
+
   int Exec(const char* sql)
   {
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return 0;

@@ -190,6 +190,14 @@ TEST_F(LocalSqlTest, AFailingMemberRollsBackTheRunAndShowsTheDatabaseMessage) {
       {"<var id=\"ins\" type=\"Sql\">INSERT INTO x(name, qty) VALUES ('washer', 1)</var>"
        "<var id=\"sel\" type=\"Sql\">SELEKT 1</var>",
        L"syntax error"},
+      // A member is one statement: what follows the first is not dropped
+      // unseen.
+      {"<var id=\"two\" type=\"Sql\">INSERT INTO x(name, qty) VALUES ('washer', 1); DELETE FROM x</var>",
+       L"more than one statement"},
+      // A parameter that is no ":name" argument would be bound to nothing.
+      {"<var id=\"ins\" type=\"Sql\">INSERT INTO x(name, qty) VALUES ('washer', 1)</var>"
+       "<var id=\"sel\" type=\"Sql\">SELECT * FROM x WHERE name = @name OR qty = ?</var>",
+       L"parameters that are not :name arguments"},
   };
   for (const Case& c : cases) {
     PutService(L"broken.xml", Service(c.members));
