@@ -6,6 +6,8 @@
 #include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
+#include <cstring>
+
 #include "NxdOptions.h"
 #include "NxdProjectItems.h"
 #include "NxdShellServices.h"
@@ -47,6 +49,181 @@ void WriteStartXmlTemplate(LPCWSTR path) {
     line.Format(L"File save error : %s, %s", path, (LPCWSTR)CString(QzSysErrorStr(GetLastError()).GetString()));
     GetShellServices()->PrintMessage(line);
   }
+}
+
+// The stored text of a Start XML written back with as little change as the
+// edits allow. The writer puts every element on a line of its own with CR LF
+// line ends; a stored file in another layout (LF line ends, a section kept on
+// one line) would otherwise change wholly at the first save. Here the file's
+// text is cut into its prolog, the root's start tag, the root's direct
+// children, the root's end tag and its tail; a piece whose written form did
+// not change is kept as stored, a changed one takes the writer's text (with
+// the file's line ends). The result is used only when it reads back as the
+// very document that was to be written.
+struct XmlPiece {
+  size_t begin = 0, end = 0;  // bytes [begin, end) of the item
+  size_t lead = 0;            // where the white space before it begins
+};
+struct XmlLayout {
+  size_t rootBegin = 0, rootTagEnd = 0;  // the root's start tag
+  size_t rootEndBegin = 0, rootEnd = 0;  // the root's end tag
+  std::vector<XmlPiece> children;
+};
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The end of the text up to and including marker, npos when missing.
+size_t After(const std::string& text, size_t from, const char* marker) {
+  size_t at = text.find(marker, from);
+  return at == std::string::npos ? at : at + strlen(marker);
+}
+
+// One item at p ('<'): its end; depth goes up for a start tag and down for
+// an end tag. npos when the markup does not close.
+size_t SkipMarkup(const std::string& t, size_t p, int& depth) {
+  if (t.compare(p, 4, "<!--") == 0) return After(t, p + 4, "-->");
+  if (t.compare(p, 9, "<![CDATA[") == 0) return After(t, p + 9, "]]>");
+  if (t.compare(p, 2, "<?") == 0) return After(t, p + 2, "?>");
+  if (t.compare(p, 2, "<!") == 0) {
+    size_t end = t.find('>', p);
+    if (end == std::string::npos || t.find('[', p) < end) return std::string::npos;
+    return end + 1;
+  }
+  if (t.compare(p, 2, "</") == 0) {
+    size_t end = t.find('>', p);
+    --depth;
+    return end == std::string::npos ? end : end + 1;
+  }
+  char quote = 0;
+  for (size_t i = p + 1; i < t.size(); ++i) {
+    char c = t[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      if (t[i - 1] != '/') ++depth;
+      return i + 1;
+    }
+  }
+  return std::string::npos;
+}
+
+// The item beginning at p (markup, or an element with all it holds).
+size_t SkipItem(const std::string& t, size_t p) {
+  int depth = 0;
+  size_t q = SkipMarkup(t, p, depth);
+  while (q != std::string::npos && depth > 0) {
+    q = t.find('<', q);
+    if (q == std::string::npos) return q;
+    q = SkipMarkup(t, q, depth);
+  }
+  return q;
+}
+
+// Cuts a text whose root element is named root; false when it is not one
+// the cut can handle (text beside the root's children, a DTD subset, bytes
+// of a 16-bit encoding).
+bool CutXml(const std::string& t, const char* root, XmlLayout& out) {
+  if (t.find('\0') != std::string::npos) return false;
+  size_t p = 0;
+  for (;;) {
+    while (p < t.size() && IsXmlSpace(t[p])) ++p;
+    if (p >= t.size() || t[p] != '<') return false;
+    if (t[p + 1] != '?' && t[p + 1] != '!') break;
+    p = SkipItem(t, p);
+    if (p == std::string::npos) return false;
+  }
+  size_t nameLen = strlen(root);
+  if (t.compare(p + 1, nameLen, root) != 0 || p + 1 + nameLen >= t.size() ||
+      !(IsXmlSpace(t[p + 1 + nameLen]) || t[p + 1 + nameLen] == '>'))
+    return false;
+  out.rootBegin = p;
+  int depth = 0;
+  out.rootTagEnd = SkipMarkup(t, p, depth);
+  if (out.rootTagEnd == std::string::npos || depth != 1) return false;
+  p = out.rootTagEnd;
+  for (;;) {
+    size_t lead = p;
+    while (p < t.size() && IsXmlSpace(t[p])) ++p;
+    if (p >= t.size() || t[p] != '<') return false;
+    if (t.compare(p, 2, "</") == 0) {
+      out.rootEndBegin = lead;
+      out.rootEnd = SkipItem(t, p);
+      return out.rootEnd != std::string::npos;
+    }
+    XmlPiece piece;
+    piece.lead = lead;
+    piece.begin = p;
+    piece.end = SkipItem(t, p);
+    if (piece.end == std::string::npos) return false;
+    out.children.push_back(piece);
+    p = piece.end;
+  }
+}
+
+std::string Piece(const std::string& t, size_t begin, size_t end) { return t.substr(begin, end - begin); }
+
+// The writer's text with the stored file's line ends.
+std::string WithLineEnds(std::string text, bool crlf) {
+  if (crlf) return text;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+// The written form of a document in code page cp.
+std::string WrittenForm(const Qz_XmlDOM& doc, UINT cp) {
+  Qz_Buffer bytes;
+  if (!doc.SaveXML(bytes, 1, cp)) return std::string();
+  return std::string(bytes.GetData(), bytes.GetLength());
+}
+
+// stored: the file's bytes; fresh: the writer's text of the document to be
+// saved (code page cp). The stored text with only the changed pieces taken
+// from fresh, or fresh itself when the two cannot be matched up.
+std::string KeepStoredLayout(const std::string& stored, const std::string& fresh, UINT cp) {
+  if (stored.empty()) return fresh;
+  Qz_XmlDOM old(cp);
+  if (!old.LoadXML(stored.data(), (int)stored.size())) return fresh;
+  old.SetCodePage(cp);
+  const std::string canon = WrittenForm(old, cp);
+  XmlLayout s, c, f;
+  if (!CutXml(stored, "ConnectGroup", s) || !CutXml(canon, "ConnectGroup", c) || !CutXml(fresh, "ConnectGroup", f) ||
+      s.children.size() != c.children.size())
+    return fresh;
+  const bool crlf = stored.find("\r\n") != std::string::npos;
+  std::string out;
+  // The prolog and the root's start tag.
+  if (Piece(canon, 0, c.rootBegin) == Piece(fresh, 0, f.rootBegin)) out = Piece(stored, 0, s.rootBegin);
+  else out = WithLineEnds(Piece(fresh, 0, f.rootBegin), crlf);
+  if (Piece(canon, c.rootBegin, c.rootTagEnd) == Piece(fresh, f.rootBegin, f.rootTagEnd))
+    out += Piece(stored, s.rootBegin, s.rootTagEnd);
+  else
+    out += Piece(fresh, f.rootBegin, f.rootTagEnd);
+  // The children: each one the document still has in its written form is
+  // taken as stored, in the document's order.
+  size_t next = 0;
+  for (const XmlPiece& piece : f.children) {
+    const std::string text = Piece(fresh, piece.begin, piece.end);
+    size_t k = next;
+    while (k < c.children.size() && Piece(canon, c.children[k].begin, c.children[k].end) != text) ++k;
+    if (k < c.children.size()) {
+      out += Piece(stored, s.children[k].lead, s.children[k].end);
+      next = k + 1;
+    } else {
+      out += WithLineEnds(Piece(fresh, piece.lead, piece.end), crlf);
+    }
+  }
+  out += Piece(stored, s.rootEndBegin, s.rootEnd);
+  out += Piece(stored, s.rootEnd, stored.size());
+  // Used only when it reads back as the document to be written.
+  Qz_XmlDOM check(cp);
+  if (!check.LoadXML(out.data(), (int)out.size())) return fresh;
+  check.SetCodePage(cp);
+  return WrittenForm(check, cp) == fresh ? out : fresh;
 }
 
 }  // namespace
@@ -263,15 +440,31 @@ int ProjectRecord::SaveStartXml() {
   groups->ClearChildList();
   for (const Qz_DOMElement& e : apps) groups->AddChildElement(e);
   for (const Qz_DOMElement& e : datas) groups->AddChildElement(e);
-  Qz_Buffer bytes;
-  if (!scratch.SaveXML(bytes, 1, 0)) return 0;
+  const UINT cp = scratch.GetCodePage();
+  const std::string fresh = WrittenForm(scratch, cp);
+  if (fresh.empty()) return 0;
   NxdShellServices* services = GetShellServices();
   if (services->IsUseScm() && services->HasScmAdaptor()) {
-    if (Qz_File::WriteFile(m_strStartXml, bytes) < 0) return 0;
+    Qz_Buffer stored;
+    if (Qz_File::ReadFile(m_strStartXml, stored) < 0) stored.SetSize(0);
+    std::string kept = KeepStoredLayout(std::string(stored.GetData(), stored.GetLength()), fresh, cp);
+    if (Qz_File::WriteFile(m_strStartXml, Qz_Buffer(kept.data(), (int)kept.size())) < 0) return 0;
     return 1;
   }
   if (!m_lockFile.IsOpen() || m_nLockMode != 0) return 0;
-  return NxdRewriteHeldFile(m_lockFile, bytes.GetData(), bytes.GetLength());
+  std::string kept = KeepStoredLayout(ReadHeldFile(), fresh, cp);
+  return NxdRewriteHeldFile(m_lockFile, kept.data(), (int)kept.size());
+}
+
+std::string ProjectRecord::ReadHeldFile() {
+  const LONGLONG size = m_lockFile.GetSize();
+  if (size <= 0 || size >= 0x7FFFFFFF) return std::string();
+  std::string bytes((size_t)size + 1, '\0');
+  int count = (int)size;
+  if (m_lockFile.Seek(0, FILE_BEGIN) != 0 || m_lockFile.Read(&bytes[0], count) < 0 || count != (int)size)
+    return std::string();
+  bytes.resize((size_t)count);
+  return bytes;
 }
 
 BOOL ProjectRecord::ApplyStartXml() {

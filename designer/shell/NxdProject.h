@@ -7,6 +7,7 @@
 #include <mfclayer.h>
 #include <qz/QzFile.h>
 
+#include <string>
 #include <vector>
 
 class Qz_XmlDOM;
@@ -58,7 +59,9 @@ class ProjectRecord {
   int GetHoldCount() const { return m_nHoldCount; }
   BOOL IsLockFileOpen() const { return m_lockFile.IsOpen(); }
   // Writes the Start XML document (device attributes set, AppGroup entries
-  // before DataGroup entries) through the held file; 1 written, 0 not.
+  // before DataGroup entries) through the held file; 1 written, 0 not. The
+  // file's own text stays where the document did not change: its prolog,
+  // the root's start tag and each section of the root as stored.
   int SaveStartXml();
   // SaveStartXml for an editor that took a hold of its own (*held TRUE): the
   // write goes through the one hold the open project keeps, so the editor's
@@ -116,6 +119,8 @@ class ProjectRecord {
 
  private:
   ProjectRecord(const ProjectRecord&) = delete;
+  // The held Start XML file's bytes; empty when they cannot be read.
+  std::string ReadHeldFile();
   ProjectRecord& operator=(const ProjectRecord&) = delete;
   enum { kBookmarks, kBookmarkXml, kBreakpoints, kExpressions, kLockFile, kSectionCount };
   Qz_DOMElement* GetSection(int which);  // made on first need, with the document

@@ -278,8 +278,10 @@ TEST(ProjectRecord, AHeldStartXmlIsWholeAfterAFailedWrite) {
   TempFolder folder(L"nxd_model_whole");
   RecordingServices services(folder.str());
   std::filesystem::path start = folder.path() / L"start.xml";
-  // The file holds more than the document writes: the write must cut it.
-  const std::string before = std::string(kMixedStart) + "<!--" + std::string(4000, '-') + "-->\r\n";
+  // The file holds more than the document writes (a long attribute the
+  // document does not have): the write must cut it.
+  std::string before = kMixedStart;
+  before.insert(before.find(" device=\"old\""), " Note=\"" + std::string(4000, '-') + "\"");
   WriteBytes(start, before);
   ProjectRecord r;
   r.m_strStartXml = start.wstring().c_str();
@@ -421,3 +423,52 @@ TEST(ProjectSession, AnotherProcessWritingMakesTheSaveWaitAndFail) {
 }
 
 }  // namespace
+
+namespace {
+// The lines of a text, line ends kept.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+}  // namespace
+
+// The fixture's Start XML (LF line ends, sections kept on one line), opened
+// from the project list: saved unchanged it stays as it was; saved after one
+// attribute of one style was changed it differs from the file in that line only.
+TEST(ProjectRecord, ASaveChangesOnlyWhatWasEdited) {
+  ListFixture f;
+  QzProjectList list;
+  ASSERT_TRUE(list.LoadFromProgramFolder());
+  ProjectRecord* r = list.GetAt(0);
+  ASSERT_NE(nullptr, r->GetStartXml());
+  const std::string before = ReadBytes(f.fixtureStart);
+  // Saved unchanged: the file stays byte for byte.
+  ASSERT_EQ(0, r->LockStartXml());
+  ASSERT_EQ(1, r->SaveStartXml());
+  r->UnlockStartXml();
+  ASSERT_EQ(before, ReadBytes(f.fixtureStart));
+  Qz_DOMElement* style = r->GetStartXml()->FindTagRecurs(L"GlobalStyle")->GetChildElement(1);
+  ASSERT_STREQ(L"Title", style->GetAttrStr(L"ID"));
+  style->AddAttrStr(L"TextColor", L"maroon");
+  ASSERT_EQ(0, r->LockStartXml());
+  ASSERT_EQ(1, r->SaveStartXml());
+  r->UnlockStartXml();
+  const std::string after = ReadBytes(f.fixtureStart);
+  std::vector<std::string> a = LinesOf(before), b = LinesOf(after);
+  ASSERT_EQ(a.size(), b.size()) << after;
+  int changed = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    ++changed;
+    EXPECT_NE(std::string::npos, a[i].find("<style ID=\"Title\"")) << b[i];
+    EXPECT_NE(std::string::npos, b[i].find("TextColor=\"maroon\"")) << b[i];
+  }
+  EXPECT_EQ(1, changed) << after;
+}
