@@ -2,6 +2,7 @@
 
 #include <qz/QzScriptLib.h>
 #include <qzwqinfo/WQConfig.h>
+#include <qzwqinfo/WQFile.h>
 
 #include <vector>
 
@@ -308,6 +309,55 @@ bool ModelTextsKeepTheMarkers(const ServiceModel& model, const Qz_WString& xml, 
          !CountOf(bare, WQB_XML_END);
 }
 
+namespace {
+
+// A type as it may stand before a name: identifier characters, scope,
+// template brackets and their commas, pointers, references and blanks.
+bool IsTypeText(const Qz_WString& type)
+{
+  for (int i = 0; i < type.GetLength(); ++i) {
+    wchar_t c = type.GetAt(i);
+    bool name = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_';
+    if (!name && (c == 0 || !wcschr(L"*&:<>, \t", c))) return false;
+  }
+  return true;
+}
+
+// A function's signature ends no statement or block and opens no comment,
+// literal or directive.
+bool IsSignatureText(const Qz_WString& id)
+{
+  for (int i = 0; i < id.GetLength(); ++i) {
+    wchar_t c = id.GetAt(i);
+    if (c < 0x20 || wcschr(L";{}#\"'\\/", c)) return false;
+  }
+  return true;
+}
+
+bool IsName(const Qz_WString& name) { return qz_ValidationSpecialChar(name, L"", 0, 0, 0) != 0; }
+
+}  // namespace
+
+int FindNameThatIsNotCode(const ServiceModel& model, Qz_WString& bad)
+{
+  bad.Empty();
+  if (!IsName(model.serviceName)) bad = model.serviceName;
+  else if (!IsName(model.className)) bad = model.className;
+  for (const auto& v : model.variables) {
+    if (!bad.IsEmpty()) break;
+    if (v->reserved.CompareNoCase(L"NO") != 0) continue;
+    if (!IsName(v->id)) bad = v->id;
+    else if (!IsTypeText(v->type)) bad = v->type;
+  }
+  for (const auto& f : model.functions) {
+    if (!bad.IsEmpty()) break;
+    if (!IsImplemented(*f) && f->id != L"InitIOData()") continue;
+    if (!IsTypeText(f->returntype)) bad = f->returntype;
+    else if (!IsSignatureText(f->id)) bad = f->id;
+  }
+  return bad.IsEmpty() ? 0 : 1;
+}
+
 int HoldsBlockMarker(const Qz_WString& code)
 {
   const wchar_t* markers[] = {WQB_XML_BEGIN, WQB_XML_END, WQB_SOURCE_BEGIN, WQB_SOURCE_END};
@@ -323,6 +373,11 @@ int BuildStoredText(ServiceModel& model, const Qz_WString& editorText, const SER
   RescanSource(model, editorText, entry);
   if (entry && entry->PrgmType == L"Script") SyncScriptFunctions(model, editorText);
   bool block = entry && entry->remote != 0 && entry->PrgmType == L"C++";
+  Qz_WString bad;
+  if (block && FindNameThatIsNotCode(model, bad)) {
+    ShowMessageBox(541, bad);
+    return -1;
+  }
   if (block && HoldsBlockMarker(editorText)) {
     ShowMessageBox(540, model.serviceName);
     return -1;

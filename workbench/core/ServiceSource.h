@@ -28,10 +28,15 @@ int InsertFunctionSkeleton(ServiceModel& model, ServiceFunction& f, const SERVER
 // The text stored for the entry: the class2 XML, or for application
 // servers of programming type "C++" the SERVICE XML block and the
 // generated source; remote texts with line feeds only. -1 when the XML
-// cannot be written or the user code holds a line the block reserves
-// (message 540, nothing stored).
+// cannot be written, the user code holds a line the block reserves
+// (message 540) or a name the source copies is not one (message 541);
+// nothing stored then.
 int BuildStoredText(ServiceModel& model, const Qz_WString& editorText, const SERVER_INFO* entry, int codePage,
                     Qz_WString& out);
+// A name the generated source copies as code (service, base class,
+// member names and types, function heads) that is not a name or a type:
+// 1 with the first such text in bad, else 0.
+int FindNameThatIsNotCode(const ServiceModel& model, Qz_WString& bad);
 // Splits a stored C++ text into its XML and the user's code.
 void SplitServiceSource(const Qz_WString& text, Qz_WString& xml, Qz_WString& code);
 // The user code holds one of the four block markers.

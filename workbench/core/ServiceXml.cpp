@@ -119,6 +119,30 @@ void WriteFunction(Qz_DOMElement* parent, const ServiceFunction& f)
   SetAttrIfAny(e, L"state", f.state);
 }
 
+// The tag the writer makes of a column name: the name itself, or the name
+// with each character a tag cannot hold turned into "_".
+bool TagOfColumn(const Qz_WString& tag, const Qz_WString& name)
+{
+  if (tag.GetLength() != name.GetLength()) return false;
+  for (int i = 0; i < tag.GetLength(); ++i)
+    if (tag.GetAt(i) != name.GetAt(i) && tag.GetAt(i) != L'_') return false;
+  return true;
+}
+
+// The column of the cell at position k of a record, -1 for none. Cells are
+// written in column order under the column's name, which the writer may
+// have changed into a tag: a tag that could be column k's name is that
+// column, another column's name is that one, and a tag that names no column
+// takes the column of its position.
+int CellColumn(const Qz_Dataset& table, const Qz_WString& tag, int k)
+{
+  int count = table.GetNormalColCount();
+  if (k < count && TagOfColumn(tag, table.GetColID(k))) return k;
+  int named = table.GetColIndex(tag);
+  if (named >= 0) return named;
+  return k < count ? k : -1;
+}
+
 // The text of an element ("" for none).
 Qz_WString TextOf(const Qz_DOMElement* e) { return e ? e->GetText() : Qz_WString(); }
 
@@ -149,7 +173,8 @@ void ReadDataset(ServiceModel& model, const Qz_DOMElement* e)
       int r = ds->table.AppendRow();
       for (int k = 0; k < c->GetChildElementCount(); ++k) {
         const Qz_DOMElement* cell = c->GetChildElement(k);
-        if (ds->table.GetColIndex(cell->GetTag()) >= 0) ds->table.SetColumn(r, cell->GetTag().GetString(), cell->GetText());
+        int col = CellColumn(ds->table, cell->GetTag(), k);
+        if (col >= 0) ds->table.SetColumn(r, col, cell->GetText());
       }
     }
   }

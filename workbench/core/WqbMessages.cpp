@@ -19,6 +19,7 @@ const MessageRow kMessages[] = {
     {534, L"[WQB320-0534] Invalid XML."},
     {539, L"[WQB320-0539] The options could not be written. [%1]"},
     {540, L"[WQB320-0540] The source holds a line the service block reserves. [%1]"},
+    {541, L"[WQB320-0541] The name is not valid in the source. [%1]"},
 };
 
 class DefaultSink : public WqbMessageSink {

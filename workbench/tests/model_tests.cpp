@@ -115,6 +115,55 @@ TEST(WqbServiceXml, ReadBackGivesTheModel)
   }
 }
 
+// Query columns named as a query names them (brackets, dots, blanks): the
+// cells are written under tags of their own and still read back whole, also
+// beside a column whose name is such a tag.
+TEST(WqbServiceXml, QueryCellsOfAnyColumnNameGolden)
+{
+  ServiceModel m;
+  FillSampleModel(m);
+  m.queryDatasets[0]->reserved = L"NO";  // as the reader gives it
+  ServiceDataset* q = AddDatasetTo(m, L"Q2", L"QUERY", L"NO");
+  const wchar_t* names[] = {L"[Measures].[X]", L"a b", L"a_b", L"k"};
+  for (const wchar_t* n : names) q->table.AddColumn(n, 1, 255);
+  const wchar_t* values[][4] = {{L"1.5", L"left", L"right", L"v"}, {L"", L"x<y", L"2", L"w"}};
+  for (const auto& row : values) {
+    int r = q->table.AppendRow();
+    for (int c = 0; c < 4; ++c) q->table.SetColumn(r, c, row[c]);
+  }
+  SERVER_INFO e = GatewayEntry(0, L"C++");
+  std::wstring text = W(Write(m, e, kSource));
+  EXPECT_EQ(NoCr(Golden(L"class2_query_names.xml")), NoCr(text));
+  if (NoCr(Golden(L"class2_query_names.xml")) != NoCr(text))
+    Qz_File::WriteFile((ExeFolder() + L"\\wqb_actual_class2_query_names.xml").c_str(), text.c_str(), -1, CP_UTF8);
+  ServiceModel back;
+  ASSERT_EQ(0, Read(back, text.c_str()));
+  ASSERT_EQ(2u, back.queryDatasets.size());
+  const Qz_Dataset& t = back.queryDatasets[1]->table;
+  ASSERT_EQ(4, t.GetNormalColCount());
+  ASSERT_EQ(2, t.GetRowCount());
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_EQ(names[c], W(t.GetColID(c)));
+      EXPECT_EQ(values[r][c], Cell(t, r, c)) << r << "," << c;
+    }
+  EXPECT_EQ(text, W(Write(back, e, kSource))) << "a second save writes the same";
+}
+
+// A record written by hand in another order still fills its cells by name.
+TEST(WqbServiceXml, QueryCellsByNameInAnyOrder)
+{
+  ServiceModel m;
+  ASSERT_EQ(0, Read(m, L"<?xml version=\"1.0\"?><class2 classname=\"C\"><dataset id=\"Q\" io=\"query\">"
+                       L"<colinfo id=\"a\"/><colinfo id=\"b\"/><colinfo id=\"c d\"/>"
+                       L"<record><b>2</b><a>1</a><c_d>3</c_d><z>4</z></record></dataset></class2>"));
+  ASSERT_EQ(1u, m.queryDatasets.size());
+  const Qz_Dataset& t = m.queryDatasets[0]->table;
+  EXPECT_EQ(L"1", Cell(t, 0, 0));
+  EXPECT_EQ(L"2", Cell(t, 0, 1));
+  EXPECT_EQ(L"3", Cell(t, 0, 2));
+}
+
 TEST(WqbServiceXml, SqlEscapesOnlyForRemoteEntriesOtherThanScript)
 {
   ServiceModel m;

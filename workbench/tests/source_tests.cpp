@@ -45,6 +45,74 @@ TEST(WqbServiceSource, StoredTextOfAnApplicationServerGolden)
   CompareGolden(L"stored_remote_cpp.cpp", W(stored));
 }
 
+// Types with scopes, templates, pointers and references stand in the source
+// as they are; the result is compiled by the host's compiler as well.
+TEST(WqbServiceSource, TypesOfMembersAndFunctionsGolden)
+{
+  ServiceModel m;
+  FillSampleModel(m);
+  m.header += L"#include <map>\n#include <string>\n";
+  AddVariableTo(m, L"m_names", L"std::map<int, std::string>", L"NO", L"");
+  AddVariableTo(m, L"m_text", L"const char *", L"NO", L"");
+  AddVariableTo(m, L"m_last", L"Qz_Variant*", L"NO", L"");
+  AddFunctionTo(m, L"Names(int key) const", L"const std::string &", L"NO", L"NOR_IMP_FUNC");
+  SERVER_INFO e = GatewayEntry(1, L"C++");
+  RecordingSink sink;
+  Qz_WString stored;
+  Qz_WString code = Qz_WString(kCode) + L"const std::string & SvcOrder::Names(int key) const\n{\n\treturn m_names.at(key);\n}\n";
+  ASSERT_EQ(0, BuildStoredText(m, code, &e, 65001, stored));
+  EXPECT_TRUE(sink.boxes.empty());
+  CompareGolden(L"stored_remote_types_cpp.cpp", W(stored));
+}
+
+// Names read from a server's XML are code in the generated source: one that
+// is not a name (or a type) refuses the save instead.
+TEST(WqbServiceSource, NameThatIsNotCodeRefusesTheSave)
+{
+  struct Case { const char* name; std::function<void(ServiceModel&)> change; const wchar_t* shown; };
+  const Case cases[] = {
+      {"variable id", [](ServiceModel& m) { m.variables[1]->id = L"x;\n}; int evil(){return 1;}"; },
+       L"x;\n}; int evil(){return 1;}"},
+      {"sql variable id", [](ServiceModel& m) { m.variables[0]->id = L"m_sql = 0; system(\"x\"); m_sql"; },
+       L"m_sql = 0;"},
+      {"variable type", [](ServiceModel& m) { m.variables[1]->type = L"int x; }; int evil() { return 0; } struct y {"; },
+       L"int x; }"},
+      {"type opening a comment", [](ServiceModel& m) { m.variables[1]->type = L"int /*"; }, L"int /*"},
+      {"service name", [](ServiceModel& m) { m.serviceName = L"S : public Qz_Service {}; class T"; }, L"S : public"},
+      {"service name with a digit first", [](ServiceModel& m) { m.serviceName = L"1Svc"; }, L"1Svc"},
+      {"class name", [](ServiceModel& m) { m.className = L"Qz_Service\n#include <evil>\n"; }, L"Qz_Service"},
+      {"return type", [](ServiceModel& m) { m.functions[1]->returntype = L"int; void evil()"; }, L"int; void"},
+      {"function head", [](ServiceModel& m) { m.functions[1]->id = L"Execute(); } int evil() {"; }, L"Execute();"},
+      {"InitIOData head", [](ServiceModel& m) { m.functions[0]->returntype = L"int x{}; int"; }, L"int x{}"},
+  };
+  for (const Case& c : cases) {
+    RecordingSink sink;
+    ServiceModel m;
+    FillSampleModel(m);
+    c.change(m);
+    SERVER_INFO e = GatewayEntry(1, L"C++");
+    // The code implements Execute under its head as changed.
+    Qz_WString code = FunctionHeadLine(&e, m.serviceName, *m.functions[1]) + L"\n{\n\treturn 0;\n}\n";
+    Qz_WString stored(L"untouched");
+    EXPECT_EQ(-1, BuildStoredText(m, code, &e, 65001, stored)) << c.name;
+    EXPECT_TRUE(stored.IsEmpty()) << c.name;
+    ASSERT_EQ(1u, sink.boxes.size()) << c.name;
+    EXPECT_EQ(0u, sink.boxes[0].find(L"[WQB320-0541]")) << c.name;
+    EXPECT_NE(std::wstring::npos, sink.boxes[0].find(c.shown)) << c.name;
+  }
+  // What is not generated (a reserved member, a function not implemented)
+  // is not checked.
+  ServiceModel m;
+  FillSampleModel(m);
+  m.variables[2]->id = L"a;b";
+  m.functions[2]->id = L"Helper(int a); int b()";
+  SERVER_INFO e = GatewayEntry(1, L"C++");
+  Qz_WString stored;
+  RecordingSink sink;
+  EXPECT_EQ(0, BuildStoredText(m, kCode, &e, 65001, stored));
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
 TEST(WqbServiceSource, SplitGivesTheXmlAndTheExactCode)
 {
   const wchar_t* codes[] = {kCode, L"", L"x\n", L"\n\n", L"a\r\nb", L"int f();"};
