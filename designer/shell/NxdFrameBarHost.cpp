@@ -289,12 +289,13 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
     }
     NxdUploadEntry copy;
     copy.local = startXmlCopy;
+    copy.role = kUploadRoleStartXml;
     copy.remoteName = record->m_strStartXml.Mid(record->m_strStartXml.ReverseFind(L'\\') + 1);
     copy.displayName = copy.remoteName;
     files.insert(files.begin(), copy);
     return TRUE;
   };
-  auto add = [&](const CString& path, LPCWSTR group) {
+  auto add = [&](const CString& path, LPCWSTR group, int role) {
     if (path.CompareNoCase(record->m_strStartXml) == 0) {
       addStartXmlCopy();
       return;
@@ -302,18 +303,32 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
     if (!IsPlainFile(path)) return;
     for (const NxdUploadEntry& e : files)
       if (e.local.CompareNoCase(path) == 0) return;
-    files.push_back(NxdUploadEntryFor(projectFolder, path, group));
+    NxdUploadEntry entry = NxdUploadEntryFor(projectFolder, path, group);
+    entry.role = role;
+    entry.group = group;
+    files.push_back(entry);
+  };
+  // What a file of an item is to the corrections: a form's script file goes
+  // to its group's script folder, the other files of a group to its base
+  // folder, the images to the resource folders, the domain information to its own.
+  auto roleOf = [&](CNxdTreeView* t, HTREEITEM i, const CString& path) {
+    int kind = CNxdScmAdapter::BaseKind(t->GetItemKind(i));
+    if (kind == kScmKindDomain) return (int)kUploadRoleDomain;
+    if (kind == kScmKindImages) return (int)(t == bar.GetApplicationsTree() ? kUploadRoleResource : kUploadRoleGlobalResource);
+    if (t != bar.GetApplicationsTree()) return (int)kUploadRoleNone;
+    BOOL form = kind == kScmKindForm || kind == kScmKindForm2;
+    return (int)(form && path.Right(3).CompareNoCase(L".js") == 0 ? kUploadRoleScript : kUploadRoleBase);
   };
   // A form's script file, found without opening the form.
   auto addFormScript = [&](CNxdTreeView* t, HTREEITEM i, LPCWSTR group) {
     int kind = CNxdScmAdapter::BaseKind(t->GetItemKind(i));
     if (kind != kScmKindForm && kind != kScmKindForm2) return;
-    if (auto* form = static_cast<ProjectFormItem*>(t->GetItemObject(i))) add(form->PeekScriptPath(), group);
+    if (auto* form = static_cast<ProjectFormItem*>(t->GetItemObject(i))) add(form->PeekScriptPath(), group, kUploadRoleScript);
   };
   auto addItem = [&](CNxdTreeView* t, HTREEITEM i, LPCWSTR group) {
     CStringArray paths;
     collector.CollectFiles(t, i, FALSE, paths);
-    for (INT_PTR n = 0; n < paths.GetSize(); ++n) add(paths[n], group);
+    for (INT_PTR n = 0; n < paths.GetSize(); ++n) add(paths[n], group, roleOf(t, i, paths[n]));
     addFormScript(t, i, group);
   };
   CNxdTreeView* apps = bar.GetApplicationsTree();
@@ -322,10 +337,11 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
     if (!apps->GetChildItem(group) || apps->GetItemText(apps->GetChildItem(group)).IsEmpty())
       bar.LoadAppGroupItems(group, FALSE, FALSE);
     CString name = apps->GetItemText(group);
-    addItem(apps, group, name);
     for (HTREEITEM c = apps->GetChildItem(group); c; c = apps->GetSiblingItem(c, FALSE)) {
-      if (CNxdScmAdapter::BaseKind(apps->GetItemKind(c)) == kScmKindImages) add(collector.GetItemFolder(apps, c), name);
-      addFormScript(apps, c, name);
+      int kind = CNxdScmAdapter::BaseKind(apps->GetItemKind(c));
+      if (kind == kScmKindImages) add(collector.GetItemFolder(apps, c), name, kUploadRoleResource);
+      else if (kind == kScmKindForm || kind == kScmKindForm2 || kind == kScmKindScript || kind == kScmKindFile)
+        addItem(apps, c, name);
     }
   };
   if (wholeProject) {
@@ -349,7 +365,7 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
       CString name = group ? tree->GetItemText(group) : CString(tree == apps ? L"" : L"Global");
       addItem(tree, item, name);
       if (CNxdScmAdapter::BaseKind(tree->GetItemKind(item)) == kScmKindImages && tree == apps)
-        add(collector.GetItemFolder(tree, item), name);
+        add(collector.GetItemFolder(tree, item), name, kUploadRoleResource);
     }
   }
   if (files.empty()) {
@@ -361,6 +377,7 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
   INT_PTR answer;
   {
     CDlgFtpDeploy dialog(theApp.m_programFolder.c_str(), text, std::move(files), &output, m_pFrame);
+    dialog.SetProject(record->m_strName, record->m_strStartXml, wholeProject);
     answer = dialog.DoModal();
   }
   if (!startXmlCopy.IsEmpty()) ::DeleteFileW(startXmlCopy);

@@ -1,7 +1,10 @@
 // Project All Upload in the running designer against a loopback FTP server
 // of Debian's pyftpdlib (upload_peer.py): a copy of the fixture project
-// open, a profile file with the server, "Upload" pressed in "Ftp Upload";
-// the server then holds the project's files byte for byte in their folders.
+// open, a profile file with the server and an upload list that moves the
+// forms, "Upload" pressed in "Ftp Upload" and the Start XML URL editor
+// answered: its Cancel sends nothing; after its OK the server holds the
+// project's files byte for byte in their folders, the forms in the
+// corrected one, and the Start XML copy names it.
 #include <gtest/gtest.h>
 
 #include <NxdDeployFiles.h>
@@ -25,7 +28,8 @@ class CDesignerUploadApp : public CWinApp {
 };
 CDesignerUploadApp theApp;
 
-const UINT kProjectAllUpload = 32124, kOpenProject = 32029, kUploadButton = 1341, kExitButton = 1342;
+const UINT kProjectAllUpload = 32124, kOpenProject = 32029, kUploadButton = 1341, kExitButton = 1342,
+           kPrescribedButton = 1334;
 
 std::wstring Env(const wchar_t* name) {
   const wchar_t* v = _wgetenv(name);
@@ -90,6 +94,11 @@ TEST(DesignerUpload, ProjectAllUploadSendsTheProjectsFiles) {
     profiles.Profiles().push_back(p);
     ASSERT_TRUE(profiles.Save((folder / L"Nxd_Deploy.xml").c_str()));
   }
+  // The forms go to "pages/" on the server (a correction kept from an earlier upload).
+  WriteBytes((folder / L"Nxd_Deploy_Upload.xml").wstring(),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
+             "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"pages/\"/></AppGroup></AppGroups>"
+             "</Project></Projects>\r\n");
   ::RegDeleteTreeW(HKEY_CURRENT_USER, kNxdDeploySettingsKey);
   HKEY key;
   ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, kNxdDeploySettingsKey, 0, nullptr, 0, KEY_WRITE,
@@ -113,7 +122,24 @@ TEST(DesignerUpload, ProjectAllUploadSendsTheProjectsFiles) {
   ASSERT_NE(dialog, nullptr) << "Project All Upload opens the dialog";
   HWND upload = ::GetDlgItem(dialog, kUploadButton);
   ASSERT_TRUE(::IsWindowEnabled(upload));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, kPrescribedButton))) << "the upload list has the project";
+  const fs::path site = fs::path(Env(L"VQ_FTP_HOME")) / L"site";
+  // The editor comes first; its Cancel sends nothing and keeps "Ftp Upload" open.
   ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kUploadButton, BN_CLICKED), (LPARAM)upload);
+  HWND editor = nxd.WaitTop(L"STARTXML", kStartTimeoutMs);
+  ASSERT_NE(editor, nullptr) << "the Start XML URL editor";
+  ::PostMessageW(editor, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(editor); }, 10000));
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(FilesBelow(site).empty());
+  EXPECT_TRUE(::IsWindowVisible(dialog));
+  // Its OK: the upload runs with the corrections.
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kUploadButton, BN_CLICKED), (LPARAM)upload);
+  editor = nxd.WaitTop(L"STARTXML", kStartTimeoutMs);
+  ASSERT_NE(editor, nullptr);
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(editor, bin + L"\\tests\\nxd_upload_start_xml_editor.png");
+  ::PostMessageW(editor, WM_COMMAND, IDOK, 0);
   // The end of the run: the settings are written.
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !RegistryText(L"Deploy_Path").empty(); }, 60000));
   vqtest::PumpFor(300);
@@ -123,23 +149,25 @@ TEST(DesignerUpload, ProjectAllUploadSendsTheProjectsFiles) {
   EXPECT_EQ(L"Local", RegistryText(L"Profile"));
 
   // On the server: the project's files, each as it is here, nothing else.
-  const fs::path site = fs::path(Env(L"VQ_FTP_HOME")) / L"site";
   std::set<std::wstring> sent = FilesBelow(site), local = FilesBelow(project);
-  for (const wchar_t* needed : {L"start.xml", L"forms/main.xml", L"forms/orders.xml", L"forms/popup.xml",
+  for (const wchar_t* needed : {L"start.xml", L"pages/main.xml", L"pages/orders.xml", L"pages/popup.xml",
                                 L"scripts/popup.js", L"res/main.res", L"domain.xml"})
     EXPECT_TRUE(sent.count(needed)) << Narrow(needed);
   for (const std::wstring& file : sent) {
-    ASSERT_TRUE(local.count(file)) << "not a file of the project: " << Narrow(file);
+    std::wstring own = file.rfind(L"pages/", 0) == 0 ? L"forms/" + file.substr(6) : file;
+    ASSERT_TRUE(local.count(own)) << "not a file of the project: " << Narrow(file);
     if (file != L"start.xml")
-      EXPECT_EQ(ReadBytes((project / file).wstring()), ReadBytes((site / file).wstring())) << Narrow(file);
+      EXPECT_EQ(ReadBytes((project / own).wstring()), ReadBytes((site / file).wstring())) << Narrow(file);
   }
   // The Start XML goes as its copy with the project's folders relative to it.
   std::string startXml = ReadBytes((site / L"start.xml").wstring());
-  for (const char* part : {"<ConnectGroup Title=\"Fixture\"", "Baseurl=\"forms/\" ScriptUrl=\"scripts/\"",
+  for (const char* part : {"<ConnectGroup Title=\"Fixture\"", "Baseurl=\"pages/\" ScriptUrl=\"scripts/\"",
                            "<Resource Url=\"res/main.res\"", "<Domaininfo Url=\"domain.xml\"",
                            "<DataGroup Prefix=\"Svc\" Baseurl=\"http://127.0.0.1:18080/svc/\""})
     EXPECT_NE(std::string::npos, startXml.find(part)) << part;
   EXPECT_EQ(std::string::npos, startXml.find("..\\"));
+  // The editor kept what it sent in the upload list.
+  EXPECT_NE(std::string::npos, ReadBytes((folder / L"Nxd_Deploy_Upload.xml").wstring()).find("ScriptUrl=\"scripts/\""));
 
   ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kExitButton, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, kExitButton));
   vqtest::PumpFor(300);
