@@ -12,6 +12,7 @@
 #include "NxdAdaptorScan.h"
 #include "NxdApp.h"
 #include "NxdDeployLaunch.h"
+#include "NxdCompileXmlPathDlg.h"
 #include "NxdFtpDeployDlg.h"
 #include "NxdStartXmlCopy.h"
 #include "NxdProjectItems.h"
@@ -34,6 +35,8 @@ BEGIN_MESSAGE_MAP(NxdFrameBarHost, CCmdTarget)
   ON_COMMAND(ID_NXD_REFRESH, &NxdFrameBarHost::OnRefresh)
   ON_COMMAND(ID_NXD_DEPLOY, &NxdFrameBarHost::OnDeploy)
   ON_COMMAND(ID_LAUNCH_DEPLOY, &NxdFrameBarHost::OnLaunchDeploy)
+  ON_COMMAND(ID_SAVE_COMPILED_XML, &NxdFrameBarHost::OnSaveCompiledXml)
+  ON_UPDATE_COMMAND_UI(ID_SAVE_COMPILED_XML, &NxdFrameBarHost::OnUpdateLaunchDeploy)
   ON_UPDATE_COMMAND_UI(ID_LAUNCH_DEPLOY, &NxdFrameBarHost::OnUpdateLaunchDeploy)
   ON_UPDATE_COMMAND_UI(ID_NXD_DEPLOY, &NxdFrameBarHost::OnUpdateDeploy)
   // The explorer's tree commands (the others reach the bar through OnCmdMsg).
@@ -382,6 +385,101 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
   }
   if (!startXmlCopy.IsEmpty()) ::DeleteFileW(startXmlCopy);
   return (int)answer;
+}
+
+// ----- Save the Project as Compiled XML -----
+
+void NxdFrameBarHost::OnSaveCompiledXml() { SaveCompiledProject(); }
+
+namespace {
+
+const wchar_t kCompiledTitle[] = L"Save all contents of the Project as Compiled XML";
+
+Qz_DOMElement* ChildOf(const Qz_DOMElement* e, LPCWSTR tag) {
+  for (int i = 0; e && i < e->GetChildElementCount(); ++i) {
+    Qz_DOMElement* c = e->GetChildElement(i);
+    if (c && c->GetTag().CompareNoCase(tag) == 0) return c;
+  }
+  return nullptr;
+}
+
+CString AttrOf(const Qz_DOMElement* e, LPCWSTR name) {
+  return e ? CString(e->GetAttrStr(name).GetString()) : CString();
+}
+
+}  // namespace
+
+void NxdFrameBarHost::SaveCompiledProject() {
+  if (!m_pFrame) return;
+  CBarProject& bar = m_pFrame->GetProjectBar();
+  ProjectRecord* record = bar.GetCurrentProject();
+  if (!record || !record->GetStartXml()) return;
+  CString projectFolder = record->m_strStartXml.Left(record->m_strStartXml.ReverseFind(L'\\') + 1);
+  CString target = projectFolder;
+  for (;;) {
+    if (!GetFolder(m_pFrame->m_hWnd, kCompiledTitle, target)) return;
+    if (!target.IsEmpty() && target.Right(1) != L"\\") target += L"\\";
+    if (target.CompareNoCase(projectFolder) != 0) break;
+    ::MessageBoxW(m_pFrame->m_hWnd, L"Select a different one from the working directory of project!",
+                  theApp.m_pszAppName, MB_OK | MB_ICONWARNING);
+  }
+  // What is compiled is what the user sees: the open documents are written first.
+  if (!m_pFrame->GetEditing().Windows().SaveAll()) {
+    theApp.PrintMessage(L"%s: a changed document could not be saved; nothing was written.", kCompiledTitle);
+    return;
+  }
+  NxdCompileProject project;
+  project.startXmlPath = record->m_strStartXml;
+  project.codePage = record->GetCodePage();
+  project.startXml = *record->GetStartXml();
+  const Qz_DOMElement* groups = ChildOf(project.startXml.FindTagRecurs(L"ConnectGroup"), L"AppGroups");
+  CNxdTreeView* apps = bar.GetApplicationsTree();
+  UploadFilesHost host(record);
+  CNxdScmAdapter collector(&host);
+  for (HTREEITEM g = apps ? apps->GetRootItem() : nullptr; g; g = apps->GetSiblingItem(g, FALSE)) {
+    if (apps->GetItemKind(g) != kScmKindGroup) continue;
+    if (!apps->GetChildItem(g) || apps->GetItemText(apps->GetChildItem(g)).IsEmpty())
+      bar.LoadAppGroupItems(g, FALSE, FALSE);
+    NxdCompileGroup group;
+    group.name = apps->GetItemText(g);
+    for (int i = 0; groups && i < groups->GetChildElementCount(); ++i) {
+      const Qz_DOMElement* e = groups->GetChildElement(i);
+      if (!e || e->GetTag().CompareNoCase(L"AppGroup") != 0 || AttrOf(e, L"Prefix").CompareNoCase(group.name) != 0)
+        continue;
+      group.type = AttrOf(e, L"Type");
+      group.baseUrl = AttrOf(ChildOf(e, L"Script"), L"Baseurl");
+      group.scriptUrl = AttrOf(ChildOf(e, L"Script"), L"ScriptUrl");
+      group.resourceUrl = AttrOf(ChildOf(e, L"Resource"), L"Url");
+    }
+    for (HTREEITEM c = apps->GetChildItem(g); c; c = apps->GetSiblingItem(c, FALSE)) {
+      NxdCompileItem item;
+      item.kind = CNxdScmAdapter::BaseKind(apps->GetItemKind(c));
+      if (item.kind == kScmKindForm || item.kind == kScmKindForm2) {
+        auto* form = static_cast<ProjectFormItem*>(apps->GetItemObject(c));
+        if (!form) continue;
+        item.path = form->m_strPath;
+        item.scriptPath = form->PeekScriptPath();
+        if (!item.scriptPath.IsEmpty()) item.kind = kScmKindForm2;
+      } else if (item.kind == kScmKindScript) {
+        CStringArray paths;
+        collector.CollectFiles(apps, c, FALSE, paths);
+        if (!paths.GetSize()) continue;
+        item.path = paths[0];
+      } else if (item.kind != kScmKindImages) {
+        continue;
+      }
+      group.items.push_back(item);
+    }
+    project.groups.push_back(group);
+  }
+  NxdCorrectedUrls targets, addresses;
+  NxdBuildCompileTargets(project, target, targets, addresses);
+  CDlgCompileXmlPath dialog(project, targets, target, m_pFrame);
+  if (dialog.DoModal() != IDOK) return;
+  NxdCompiledProjectWriter writer([](LPCWSTR line) { theApp.PrintMessage(L"%s", line); });
+  if (!writer.Save(project, target, dialog.Targets(), dialog.Addresses(), dialog.AdditionalFiles())) return;
+  ::MessageBoxW(m_pFrame->m_hWnd, L"The project has been saved successfully", theApp.m_pszAppName,
+                MB_OK | MB_ICONINFORMATION);
 }
 
 // Launch VqDeploy: the deployment tool gets the open project.

@@ -78,6 +78,9 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   int RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL wholeProject);
   // Launch VqDeploy: the registry hand-off, then the deployment tool.
   void LaunchDeployTool();
+  // Save the Project as Compiled XML: the target folder, the targets
+  // confirmed in "Compile xml path", then the compiled copy.
+  void SaveCompiledProject();
   void RemoveItemFromScm(int deleteToo) override;
   BOOL IsAddFileInsert() override;
   int GetScmUseCq() override;
@@ -155,6 +158,7 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   afx_msg void OnDeploy();
   afx_msg void OnUpdateDeploy(CCmdUI* ui);
   afx_msg void OnLaunchDeploy();
+  afx_msg void OnSaveCompiledXml();
   afx_msg void OnUpdateLaunchDeploy(CCmdUI* ui);
   // Collapse All and Expand All on the explorer's current tree.
   afx_msg void OnCollapseAll();
