@@ -13,6 +13,7 @@
 #include "NxdApp.h"
 #include "NxdDeployLaunch.h"
 #include "NxdCompileXmlPathDlg.h"
+#include "NxdDlgProjectOpen.h"
 #include "NxdFtpDeployDlg.h"
 #include "NxdStartXmlCopy.h"
 #include "NxdProjectItems.h"
@@ -859,27 +860,6 @@ void CDlgProperty::ShowWebServiceInfo(const Qz_DOMElement* service) {
 }
 
 // ---------------------------------------------------------------------------
-
-CDlgProjectOpen::CDlgProjectOpen(const QzProjectList& list, CWnd* parent)
-    : CDialog(IDD_PROJECT_OPEN, parent), m_list(list) {}
-
-BOOL CDlgProjectOpen::OnInitDialog() {
-  CDialog::OnInitDialog();
-  HWND list = ::GetDlgItem(m_hWnd, IDC_PROJECT_OPEN_LIST);
-  for (int i = 0; i < m_list.GetCount(); ++i) {
-    ProjectRecord* record = m_list.GetAt(i);
-    CString text = record->m_strName;
-    if (!record->m_strDesc.IsEmpty()) text += L" - " + record->m_strDesc;
-    ::SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)(LPCWSTR)text);
-  }
-  if (m_list.GetCount() > 0) ::SendMessageW(list, LB_SETCURSEL, 0, 0);
-  return TRUE;
-}
-
-void CDlgProjectOpen::OnOK() {
-  m_nChosen = (int)::SendDlgItemMessageW(m_hWnd, IDC_PROJECT_OPEN_LIST, LB_GETCURSEL, 0, 0);
-  CDialog::OnOK();
-}
 
 // ---------------------------------------------------------------------------
 // The explorer's tree commands: the document windows the bar asks about, the

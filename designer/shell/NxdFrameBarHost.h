@@ -210,16 +210,3 @@ class CDlgProperty : public CDialog {
   void Fill(LPCWSTR title, LPCWSTR pathLabel, LPCWSTR name, LPCWSTR path, LPCWSTR script, BOOL showScript);
 };
 
-// The Open Project dialog: the projects of the list by name; OK gives the
-// chosen index (-1 when none is chosen).
-class CDlgProjectOpen : public CDialog {
- public:
-  CDlgProjectOpen(const QzProjectList& list, CWnd* parent);
-  BOOL OnInitDialog() override;
-  void OnOK() override;
-  int GetChosen() const { return m_nChosen; }
-
- private:
-  const QzProjectList& m_list;
-  int m_nChosen = -1;
-};

@@ -107,6 +107,7 @@ TEST(DesignerCompiledXml, TheProjectIsSavedCompiledIntoTheChosenFolder) {
   ::PostMessageW(nxd.Frame(), WM_COMMAND, kSaveCompiled, 0);
   ASSERT_TRUE(ChooseFolder(nxd, nullptr)) << "the folder browser";
   EXPECT_EQ(L"Select a different one from the working directory of project!", nxd.AnswerBox());
+  vqtest::PumpFor(300);
   const fs::path out = folder / L"out";
   ASSERT_TRUE(ChooseFolder(nxd, L"out")) << "the folder browser, asked again";
   HWND targets = nxd.WaitTop(L"Compile xml path", kStartTimeoutMs);
@@ -116,6 +117,7 @@ TEST(DesignerCompiledXml, TheProjectIsSavedCompiledIntoTheChosenFolder) {
   vqtest::PumpFor(300);
   vqtest::CaptureWindowPng(targets, bin + L"\\tests\\nxd_compile_xml_path.png");
   ::PostMessageW(targets, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(targets); }, 10000));
   EXPECT_EQ(L"The project has been saved successfully", nxd.AnswerBox());
 
   struct Compiled {
