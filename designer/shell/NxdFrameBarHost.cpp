@@ -634,8 +634,8 @@ void NxdFrameBarHost::ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mod
     return;
   }
   if (tree->GetTreeType() != kTreeGlobal) return;
-  if (mode != kScmReloadCheckedIn && AskUser(kReloadGlobal, MB_YESNO | MB_ICONWARNING) == IDYES)
-    ReloadProject(bar.GetCurrentProject());
+  // The whole project is opened again, so that the Global tree shows what the file now holds.
+  if (mode != kScmReloadCheckedIn && AskUser(kReloadGlobal, MB_YESNO | MB_ICONWARNING) == IDYES) ReloadProject(nullptr);
   ProjectRecord* record = bar.GetCurrentProject();
   for (INxdDocFrame* frame : m_pFrame->GetEditing().Windows().OpenFrames()) {
     INxdDocView* view = frame ? frame->GetView() : nullptr;
