@@ -5,7 +5,7 @@
 
 #include "NxdDialogTemplate.h"
 
-BEGIN_MESSAGE_MAP(CDlgCompileXmlPath, CDialog)
+BEGIN_MESSAGE_MAP(CDlgCompileXmlPath, CXTResizeDialog)
   ON_BN_CLICKED(CDlgCompileXmlPath::kIdAddXml, &CDlgCompileXmlPath::OnAddXmlFile)
   ON_NOTIFY(NM_DBLCLK, CDlgCompileXmlPath::kIdGrid, &CDlgCompileXmlPath::OnGridDoubleClick)
   ON_EN_KILLFOCUS(CDlgCompileXmlPath::kIdEdit, &CDlgCompileXmlPath::OnEditKillFocus)
@@ -26,7 +26,8 @@ CDlgCompileXmlPath::~CDlgCompileXmlPath() {
 std::vector<WORD> CDlgCompileXmlPath::BuildTemplate() const {
   using namespace nxddlg;
   std::vector<WORD> t;
-  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 400, 200, L"Compile xml path", 4);
+  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER, 400, 200,
+        L"Compile xml path", 4);
   AddItem(t, WS_BORDER, 7, 7, 386, 164, kIdGrid, kStatic, L"Variables (CNxdGridWnd)");
   AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 7, 179, 20, 14, kIdAddXml, kButton, L"+");
   AddItem(t, BS_DEFPUSHBUTTON | WS_TABSTOP, 283, 179, 52, 14, IDOK, kButton, L"OK");
@@ -44,7 +45,7 @@ BOOL CDlgCompileXmlPath::CreateModeless(CWnd* parent) {
 }
 
 BOOL CDlgCompileXmlPath::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CXTResizeDialog::OnInitDialog();
   CWnd* placeholder = GetDlgItem(kIdGrid);
   CRect area;
   placeholder->GetWindowRect(&area);
@@ -61,6 +62,13 @@ BOOL CDlgCompileXmlPath::OnInitDialog() {
   m_grid.InsertColumn(kColumnAddress, L"Set Start Xml Path as...", LVCFMT_LEFT, 200);
   for (const NxdCompileTargetRow& row : NxdCompileTargetRows(m_project, m_targets)) AddRow(row);
   for (int column = 0; column < 3; ++column) m_grid.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+  // The grid grows with the dialog, "+" keeps to the lower left, OK and
+  // Cancel to the lower right; the placement is kept between runs.
+  SetResize(kIdGrid, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  SetResize(kIdAddXml, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
+  SetResize(IDOK, TkAnchor::BottomRight, TkAnchor::BottomRight);
+  SetResize(IDCANCEL, TkAnchor::BottomRight, TkAnchor::BottomRight);
+  AutoPlacement(L"CompileXmlPath");
   m_grid.SetFocus();
   if (m_grid.GetItemCount()) m_grid.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   return FALSE;
@@ -116,7 +124,7 @@ void CDlgCompileXmlPath::OnOK() {
 
 void CDlgCompileXmlPath::OnDestroy() {
   if (m_edit.GetSafeHwnd()) m_edit.DestroyWindow();
-  CDialog::OnDestroy();
+  CXTResizeDialog::OnDestroy();
 }
 
 // ----- editing a cell in place -----
@@ -171,7 +179,7 @@ void CDlgCompileXmlPath::OnEditKillFocus() { EndEdit(TRUE); }
 BOOL CDlgCompileXmlPath::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE || msg->wParam == VK_F2)) {
     if (m_editRow >= 0 && msg->hwnd == m_edit.GetSafeHwnd()) {
-      if (msg->wParam == VK_F2) return CDialog::PreTranslateMessage(msg);
+      if (msg->wParam == VK_F2) return CXTResizeDialog::PreTranslateMessage(msg);
       EndEdit(msg->wParam == VK_RETURN);
       m_grid.SetFocus();
       return TRUE;
@@ -182,5 +190,5 @@ BOOL CDlgCompileXmlPath::PreTranslateMessage(MSG* msg) {
     }
     if (msg->wParam != VK_F2) return TRUE;
   }
-  return CDialog::PreTranslateMessage(msg);
+  return CXTResizeDialog::PreTranslateMessage(msg);
 }

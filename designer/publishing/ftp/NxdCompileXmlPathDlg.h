@@ -5,12 +5,13 @@
 // Start Xml Path as..."), and adds further XML files to compile.
 #pragma once
 #include <mfclayer.h>
+#include <tk/resize.h>
 
 #include <vector>
 
 #include "NxdCompiledProject.h"
 
-class CDlgCompileXmlPath : public CDialog {
+class CDlgCompileXmlPath : public CXTResizeDialog {
  public:
   enum { IDD = 32017 };
   enum Column { kColumnItem, kColumnTarget, kColumnAddress };

@@ -386,3 +386,40 @@ TEST(CompileXmlPathDialog, TheRowsEditedInPlaceBecomeTheLists) {
   EXPECT_TRUE(dialog.AdditionalFiles().Find(L"C:\\x\\extra.xml", value));
   EXPECT_STREQ(L"E:\\out", value);
 }
+
+// The dialog is resizable, its grid growing with it, and comes back where
+// and as large as it was closed.
+TEST(CompileXmlPathDialog, ItsPlacementIsKeptBetweenRuns) {
+  if (!theApp.m_pszRegistryKey) theApp.SetRegistryKey(L"VelquinTests");
+  SmallProject p(L"nxd_compile_placement");
+  NxdCorrectedUrls targets, addresses;
+  NxdBuildCompileTargets(p.model, L"E:\\out", targets, addresses);
+  const RECT placed = {40, 50, 740, 500};
+  RECT grown = {}, grid = {}, reopened = {};
+  {
+    CDlgCompileXmlPath dialog(p.model, targets, L"E:\\out");
+    vqtest::CallLater(300, [&] {
+      HWND g = ::GetDlgItem(dialog.m_hWnd, CDlgCompileXmlPath::kIdGrid);
+      ::GetWindowRect(g, &grid);
+      ::SetWindowPos(dialog.m_hWnd, nullptr, placed.left, placed.top, placed.right - placed.left,
+                     placed.bottom - placed.top, SWP_NOZORDER);
+      vqtest::PumpFor(100);
+      ::GetWindowRect(g, &grown);
+      dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(IDCANCEL, dialog.DoModal());
+  }
+  EXPECT_GT(grown.right - grown.left, grid.right - grid.left) << "the grid grows with the dialog";
+  {
+    CDlgCompileXmlPath dialog(p.model, targets, L"E:\\out");
+    vqtest::CallLater(300, [&] {
+      ::GetWindowRect(dialog.m_hWnd, &reopened);
+      dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(IDCANCEL, dialog.DoModal());
+  }
+  EXPECT_EQ(placed.left, reopened.left);
+  EXPECT_EQ(placed.top, reopened.top);
+  EXPECT_EQ(placed.right - placed.left, reopened.right - reopened.left);
+  EXPECT_EQ(placed.bottom - placed.top, reopened.bottom - reopened.top);
+}
