@@ -12,6 +12,8 @@
 #include "NxdAdaptorScan.h"
 #include "NxdApp.h"
 #include "NxdDeployLaunch.h"
+#include "NxdCompileXmlPathDlg.h"
+#include "NxdDlgProjectOpen.h"
 #include "NxdFtpDeployDlg.h"
 #include "NxdStartXmlCopy.h"
 #include "NxdProjectItems.h"
@@ -34,6 +36,8 @@ BEGIN_MESSAGE_MAP(NxdFrameBarHost, CCmdTarget)
   ON_COMMAND(ID_NXD_REFRESH, &NxdFrameBarHost::OnRefresh)
   ON_COMMAND(ID_NXD_DEPLOY, &NxdFrameBarHost::OnDeploy)
   ON_COMMAND(ID_LAUNCH_DEPLOY, &NxdFrameBarHost::OnLaunchDeploy)
+  ON_COMMAND(ID_SAVE_COMPILED_XML, &NxdFrameBarHost::OnSaveCompiledXml)
+  ON_UPDATE_COMMAND_UI(ID_SAVE_COMPILED_XML, &NxdFrameBarHost::OnUpdateLaunchDeploy)
   ON_UPDATE_COMMAND_UI(ID_LAUNCH_DEPLOY, &NxdFrameBarHost::OnUpdateLaunchDeploy)
   ON_UPDATE_COMMAND_UI(ID_NXD_DEPLOY, &NxdFrameBarHost::OnUpdateDeploy)
   // The explorer's tree commands (the others reach the bar through OnCmdMsg).
@@ -302,12 +306,13 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
     }
     NxdUploadEntry copy;
     copy.local = startXmlCopy;
+    copy.role = kUploadRoleStartXml;
     copy.remoteName = record->m_strStartXml.Mid(record->m_strStartXml.ReverseFind(L'\\') + 1);
     copy.displayName = copy.remoteName;
     files.insert(files.begin(), copy);
     return TRUE;
   };
-  auto add = [&](const CString& path, LPCWSTR group) {
+  auto add = [&](const CString& path, LPCWSTR group, int role) {
     if (path.CompareNoCase(record->m_strStartXml) == 0) {
       addStartXmlCopy();
       return;
@@ -315,18 +320,32 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
     if (!IsPlainFile(path)) return;
     for (const NxdUploadEntry& e : files)
       if (e.local.CompareNoCase(path) == 0) return;
-    files.push_back(NxdUploadEntryFor(projectFolder, path, group));
+    NxdUploadEntry entry = NxdUploadEntryFor(projectFolder, path, group);
+    entry.role = role;
+    entry.group = group;
+    files.push_back(entry);
+  };
+  // What a file of an item is to the corrections: a form's script file goes
+  // to its group's script folder, the other files of a group to its base
+  // folder, the images to the resource folders, the domain information to its own.
+  auto roleOf = [&](CNxdTreeView* t, HTREEITEM i, const CString& path) {
+    int kind = CNxdScmAdapter::BaseKind(t->GetItemKind(i));
+    if (kind == kScmKindDomain) return (int)kUploadRoleDomain;
+    if (kind == kScmKindImages) return (int)(t == bar.GetApplicationsTree() ? kUploadRoleResource : kUploadRoleGlobalResource);
+    if (t != bar.GetApplicationsTree()) return (int)kUploadRoleNone;
+    BOOL form = kind == kScmKindForm || kind == kScmKindForm2;
+    return (int)(form && path.Right(3).CompareNoCase(L".js") == 0 ? kUploadRoleScript : kUploadRoleBase);
   };
   // A form's script file, found without opening the form.
   auto addFormScript = [&](CNxdTreeView* t, HTREEITEM i, LPCWSTR group) {
     int kind = CNxdScmAdapter::BaseKind(t->GetItemKind(i));
     if (kind != kScmKindForm && kind != kScmKindForm2) return;
-    if (auto* form = static_cast<ProjectFormItem*>(t->GetItemObject(i))) add(form->PeekScriptPath(), group);
+    if (auto* form = static_cast<ProjectFormItem*>(t->GetItemObject(i))) add(form->PeekScriptPath(), group, kUploadRoleScript);
   };
   auto addItem = [&](CNxdTreeView* t, HTREEITEM i, LPCWSTR group) {
     CStringArray paths;
     collector.CollectFiles(t, i, FALSE, paths);
-    for (INT_PTR n = 0; n < paths.GetSize(); ++n) add(paths[n], group);
+    for (INT_PTR n = 0; n < paths.GetSize(); ++n) add(paths[n], group, roleOf(t, i, paths[n]));
     addFormScript(t, i, group);
   };
   CNxdTreeView* apps = bar.GetApplicationsTree();
@@ -335,10 +354,11 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
     if (!apps->GetChildItem(group) || apps->GetItemText(apps->GetChildItem(group)).IsEmpty())
       bar.LoadAppGroupItems(group, FALSE, FALSE);
     CString name = apps->GetItemText(group);
-    addItem(apps, group, name);
     for (HTREEITEM c = apps->GetChildItem(group); c; c = apps->GetSiblingItem(c, FALSE)) {
-      if (CNxdScmAdapter::BaseKind(apps->GetItemKind(c)) == kScmKindImages) add(collector.GetItemFolder(apps, c), name);
-      addFormScript(apps, c, name);
+      int kind = CNxdScmAdapter::BaseKind(apps->GetItemKind(c));
+      if (kind == kScmKindImages) add(collector.GetItemFolder(apps, c), name, kUploadRoleResource);
+      else if (kind == kScmKindForm || kind == kScmKindForm2 || kind == kScmKindScript || kind == kScmKindFile)
+        addItem(apps, c, name);
     }
   };
   if (wholeProject) {
@@ -362,7 +382,7 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
       CString name = group ? tree->GetItemText(group) : CString(tree == apps ? L"" : L"Global");
       addItem(tree, item, name);
       if (CNxdScmAdapter::BaseKind(tree->GetItemKind(item)) == kScmKindImages && tree == apps)
-        add(collector.GetItemFolder(tree, item), name);
+        add(collector.GetItemFolder(tree, item), name, kUploadRoleResource);
     }
   }
   if (files.empty()) {
@@ -374,10 +394,106 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
   INT_PTR answer;
   {
     CDlgFtpDeploy dialog(theApp.m_programFolder.c_str(), text, std::move(files), &output, m_pFrame);
+    dialog.SetProject(record->m_strName, record->m_strStartXml, wholeProject);
     answer = dialog.DoModal();
   }
   if (!startXmlCopy.IsEmpty()) ::DeleteFileW(startXmlCopy);
   return (int)answer;
+}
+
+// ----- Save the Project as Compiled XML -----
+
+void NxdFrameBarHost::OnSaveCompiledXml() { SaveCompiledProject(); }
+
+namespace {
+
+const wchar_t kCompiledTitle[] = L"Save all contents of the Project as Compiled XML";
+
+Qz_DOMElement* ChildOf(const Qz_DOMElement* e, LPCWSTR tag) {
+  for (int i = 0; e && i < e->GetChildElementCount(); ++i) {
+    Qz_DOMElement* c = e->GetChildElement(i);
+    if (c && c->GetTag().CompareNoCase(tag) == 0) return c;
+  }
+  return nullptr;
+}
+
+CString AttrOf(const Qz_DOMElement* e, LPCWSTR name) {
+  return e ? CString(e->GetAttrStr(name).GetString()) : CString();
+}
+
+}  // namespace
+
+void NxdFrameBarHost::SaveCompiledProject() {
+  if (!m_pFrame) return;
+  CBarProject& bar = m_pFrame->GetProjectBar();
+  ProjectRecord* record = bar.GetCurrentProject();
+  if (!record || !record->GetStartXml()) return;
+  CString projectFolder = record->m_strStartXml.Left(record->m_strStartXml.ReverseFind(L'\\') + 1);
+  CString target = projectFolder;
+  for (;;) {
+    if (!GetFolder(m_pFrame->m_hWnd, kCompiledTitle, target)) return;
+    if (!target.IsEmpty() && target.Right(1) != L"\\") target += L"\\";
+    if (target.CompareNoCase(projectFolder) != 0) break;
+    ::MessageBoxW(m_pFrame->m_hWnd, L"Select a different one from the working directory of project!",
+                  theApp.m_pszAppName, MB_OK | MB_ICONWARNING);
+  }
+  // What is compiled is what the user sees: the open documents are written first.
+  if (!m_pFrame->GetEditing().Windows().SaveAll()) {
+    theApp.PrintMessage(L"%s: a changed document could not be saved; nothing was written.", kCompiledTitle);
+    return;
+  }
+  NxdCompileProject project;
+  project.startXmlPath = record->m_strStartXml;
+  project.codePage = record->GetCodePage();
+  project.startXml = *record->GetStartXml();
+  const Qz_DOMElement* groups = ChildOf(project.startXml.FindTagRecurs(L"ConnectGroup"), L"AppGroups");
+  CNxdTreeView* apps = bar.GetApplicationsTree();
+  UploadFilesHost host(record);
+  CNxdScmAdapter collector(&host);
+  for (HTREEITEM g = apps ? apps->GetRootItem() : nullptr; g; g = apps->GetSiblingItem(g, FALSE)) {
+    if (apps->GetItemKind(g) != kScmKindGroup) continue;
+    if (!apps->GetChildItem(g) || apps->GetItemText(apps->GetChildItem(g)).IsEmpty())
+      bar.LoadAppGroupItems(g, FALSE, FALSE);
+    NxdCompileGroup group;
+    group.name = apps->GetItemText(g);
+    for (int i = 0; groups && i < groups->GetChildElementCount(); ++i) {
+      const Qz_DOMElement* e = groups->GetChildElement(i);
+      if (!e || e->GetTag().CompareNoCase(L"AppGroup") != 0 || AttrOf(e, L"Prefix").CompareNoCase(group.name) != 0)
+        continue;
+      group.type = AttrOf(e, L"Type");
+      group.baseUrl = AttrOf(ChildOf(e, L"Script"), L"Baseurl");
+      group.scriptUrl = AttrOf(ChildOf(e, L"Script"), L"ScriptUrl");
+      group.resourceUrl = AttrOf(ChildOf(e, L"Resource"), L"Url");
+    }
+    for (HTREEITEM c = apps->GetChildItem(g); c; c = apps->GetSiblingItem(c, FALSE)) {
+      NxdCompileItem item;
+      item.kind = CNxdScmAdapter::BaseKind(apps->GetItemKind(c));
+      if (item.kind == kScmKindForm || item.kind == kScmKindForm2) {
+        auto* form = static_cast<ProjectFormItem*>(apps->GetItemObject(c));
+        if (!form) continue;
+        item.path = form->m_strPath;
+        item.scriptPath = form->PeekScriptPath();
+        if (!item.scriptPath.IsEmpty()) item.kind = kScmKindForm2;
+      } else if (item.kind == kScmKindScript) {
+        CStringArray paths;
+        collector.CollectFiles(apps, c, FALSE, paths);
+        if (!paths.GetSize()) continue;
+        item.path = paths[0];
+      } else if (item.kind != kScmKindImages) {
+        continue;
+      }
+      group.items.push_back(item);
+    }
+    project.groups.push_back(group);
+  }
+  NxdCorrectedUrls targets, addresses;
+  NxdBuildCompileTargets(project, target, targets, addresses);
+  CDlgCompileXmlPath dialog(project, targets, target, m_pFrame);
+  if (dialog.DoModal() != IDOK) return;
+  NxdCompiledProjectWriter writer([](LPCWSTR line) { theApp.PrintMessage(L"%s", line); });
+  if (!writer.Save(project, target, dialog.Targets(), dialog.Addresses(), dialog.AdditionalFiles())) return;
+  ::MessageBoxW(m_pFrame->m_hWnd, L"The project has been saved successfully", theApp.m_pszAppName,
+                MB_OK | MB_ICONINFORMATION);
 }
 
 // Launch VqDeploy: the deployment tool gets the open project.
@@ -531,8 +647,8 @@ void NxdFrameBarHost::ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mod
     return;
   }
   if (tree->GetTreeType() != kTreeGlobal) return;
-  if (mode != kScmReloadCheckedIn && AskUser(kReloadGlobal, MB_YESNO | MB_ICONWARNING) == IDYES)
-    ReloadProject(bar.GetCurrentProject());
+  // The whole project is opened again, so that the Global tree shows what the file now holds.
+  if (mode != kScmReloadCheckedIn && AskUser(kReloadGlobal, MB_YESNO | MB_ICONWARNING) == IDYES) ReloadProject(nullptr);
   ProjectRecord* record = bar.GetCurrentProject();
   for (INxdDocFrame* frame : m_pFrame->GetEditing().Windows().OpenFrames()) {
     INxdDocView* view = frame ? frame->GetView() : nullptr;
@@ -757,27 +873,6 @@ void CDlgProperty::ShowWebServiceInfo(const Qz_DOMElement* service) {
 }
 
 // ---------------------------------------------------------------------------
-
-CDlgProjectOpen::CDlgProjectOpen(const QzProjectList& list, CWnd* parent)
-    : CDialog(IDD_PROJECT_OPEN, parent), m_list(list) {}
-
-BOOL CDlgProjectOpen::OnInitDialog() {
-  CDialog::OnInitDialog();
-  HWND list = ::GetDlgItem(m_hWnd, IDC_PROJECT_OPEN_LIST);
-  for (int i = 0; i < m_list.GetCount(); ++i) {
-    ProjectRecord* record = m_list.GetAt(i);
-    CString text = record->m_strName;
-    if (!record->m_strDesc.IsEmpty()) text += L" - " + record->m_strDesc;
-    ::SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)(LPCWSTR)text);
-  }
-  if (m_list.GetCount() > 0) ::SendMessageW(list, LB_SETCURSEL, 0, 0);
-  return TRUE;
-}
-
-void CDlgProjectOpen::OnOK() {
-  m_nChosen = (int)::SendDlgItemMessageW(m_hWnd, IDC_PROJECT_OPEN_LIST, LB_GETCURSEL, 0, 0);
-  CDialog::OnOK();
-}
 
 // ---------------------------------------------------------------------------
 // The explorer's tree commands: the document windows the bar asks about, the

@@ -83,6 +83,9 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   int RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR text, BOOL wholeProject);
   // Launch VqDeploy: the registry hand-off, then the deployment tool.
   void LaunchDeployTool();
+  // Save the Project as Compiled XML: the target folder, the targets
+  // confirmed in "Compile xml path", then the compiled copy.
+  void SaveCompiledProject();
   void RemoveItemFromScm(int deleteToo) override;
   BOOL IsAddFileInsert() override;
   int GetScmUseCq() override;
@@ -163,6 +166,7 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   afx_msg void OnDeploy();
   afx_msg void OnUpdateDeploy(CCmdUI* ui);
   afx_msg void OnLaunchDeploy();
+  afx_msg void OnSaveCompiledXml();
   afx_msg void OnUpdateLaunchDeploy(CCmdUI* ui);
   // Collapse All and Expand All on the explorer's current tree.
   afx_msg void OnCollapseAll();
@@ -218,16 +222,3 @@ class CDlgProperty : public CDialog {
   void Fill(LPCWSTR title, LPCWSTR pathLabel, LPCWSTR name, LPCWSTR path, LPCWSTR script, BOOL showScript);
 };
 
-// The Open Project dialog: the projects of the list by name; OK gives the
-// chosen index (-1 when none is chosen).
-class CDlgProjectOpen : public CDialog {
- public:
-  CDlgProjectOpen(const QzProjectList& list, CWnd* parent);
-  BOOL OnInitDialog() override;
-  void OnOK() override;
-  int GetChosen() const { return m_nChosen; }
-
- private:
-  const QzProjectList& m_list;
-  int m_nChosen = -1;
-};

@@ -103,6 +103,7 @@ CString Decoded(UINT codePage, DWORD flags, const char* bytes, int length, BOOL*
 
 CString ScmTextOfBytes(const char* bytes, size_t length, int encoding) {
   BOOL valid = TRUE;
+  if (encoding == SCM_TEXT_CP949) return Decoded(949, 0, bytes, (int)length, &valid);
   if (encoding != SCM_TEXT_UTF8_OR_ANSI) return Decoded(CP_ACP, 0, bytes, (int)length, &valid);
   // Older lines may be in the ANSI code page and newer ones in UTF-8, so each
   // line is read on its own: UTF-8 when it is valid UTF-8, else ANSI.

@@ -37,6 +37,7 @@ CString ScmReadUtf8OrAnsiFile(LPCWSTR path, DWORD* error = nullptr);
 enum ScmTextEncoding {
   SCM_TEXT_ANSI = 0,          // the ANSI code page
   SCM_TEXT_UTF8_OR_ANSI = 1,  // line by line: UTF-8 when valid UTF-8, else the ANSI code page
+  SCM_TEXT_CP949 = 2,         // code page 949 (Korean), whatever the ANSI code page is
 };
 CString ScmTextOfBytes(const char* bytes, size_t length, int encoding);
 // The text in UTF-8: FALSE (bytes emptied) when it holds a character that

@@ -1,6 +1,7 @@
 // The command lines of the Subversion adaptor.
 #include "SvnCommand.h"
 #include "ScmCommandLine.h"
+#include "ScmPaths.h"
 #include "ScmPipeRunner.h"
 
 #include <string>
@@ -70,13 +71,21 @@ BOOL TakesPassword(const CString& commandLine) { return commandLine.Find(L" --pa
 
 }  // namespace svncmd
 
+// svn is read by the Korean client's words (SvnOutput), and that client
+// writes and reads its console text in code page 949, whatever the ANSI code
+// page of the program that starts it.
+namespace {
+const UINT kSvnCodePage = 949;
+}  // namespace
+
 int RunSvn(const SvnTool& svn, const CString& commandLine, CString* output, BOOL* ran) {
   ScmRunOptions options;
+  options.outputEncoding = SCM_TEXT_CP949;
   std::string input;
   if (svncmd::TakesPassword(commandLine)) {
-    int n = WideCharToMultiByte(CP_ACP, 0, svn.password, svn.password.GetLength(), nullptr, 0, nullptr, nullptr);
+    int n = WideCharToMultiByte(kSvnCodePage, 0, svn.password, svn.password.GetLength(), nullptr, 0, nullptr, nullptr);
     input.assign(n, '\0');
-    if (n) WideCharToMultiByte(CP_ACP, 0, svn.password, svn.password.GetLength(), &input[0], n, nullptr, nullptr);
+    if (n) WideCharToMultiByte(kSvnCodePage, 0, svn.password, svn.password.GetLength(), &input[0], n, nullptr, nullptr);
     input += "\n";
     options.input = input.data();
     options.inputLength = (int)input.size();

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "NxdDialogTemplate.h"
+#include "NxdEditStartXmlDlg.h"
 #include "NxdStartXmlCopy.h"
 
 const wchar_t kNxdDeploySettingsKey[] = L"Software\\AppDataLow\\Software\\Orvantek\\Nxd320U\\Settings\\Deploy";
@@ -18,27 +20,6 @@ enum : WORD {
   kIdExit = 1342,
   kIdEdit = 1400,
 };
-
-void AddString(std::vector<WORD>& t, LPCWSTR text) {
-  for (; text && *text; ++text) t.push_back(*text);
-  t.push_back(0);
-}
-
-void AlignDword(std::vector<WORD>& t) {
-  if (t.size() % 2) t.push_back(0);
-}
-
-void AddItem(std::vector<WORD>& t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls,
-             LPCWSTR text) {
-  AlignDword(t);
-  DLGITEMTEMPLATE item = {style | WS_CHILD | WS_VISIBLE, 0, x, y, cx, cy, id};
-  const WORD* w = reinterpret_cast<const WORD*>(&item);
-  t.insert(t.end(), w, w + sizeof(item) / sizeof(WORD));
-  t.push_back(0xFFFF);
-  t.push_back(cls);
-  AddString(t, text);
-  t.push_back(0);
-}
 
 CString ReadRegistryText(HKEY key, LPCWSTR name) {
   wchar_t value[1024] = {};
@@ -85,24 +66,25 @@ CDlgFtpDeploy::CDlgFtpDeploy(LPCWSTR programFolder, LPCWSTR title, std::vector<N
 
 CDlgFtpDeploy::~CDlgFtpDeploy() {
   if (m_hWnd) DestroyWindow();
+  if (!m_editedCopy.IsEmpty()) ::DeleteFileW(m_editedCopy);
+}
+
+void CDlgFtpDeploy::SetProject(LPCWSTR name, LPCWSTR startXmlPath, BOOL wholeProject) {
+  m_project = name;
+  m_startXmlPath = startXmlPath;
+  m_wholeProject = wholeProject;
 }
 
 std::vector<WORD> CDlgFtpDeploy::BuildTemplate() const {
+  using namespace nxddlg;
   std::vector<WORD> t;
-  DLGTEMPLATE head = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME | DS_CENTER, 0, 6, 0, 0, 330, 190};
-  const WORD* w = reinterpret_cast<const WORD*>(&head);
-  t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
-  t.push_back(0);  // no menu
-  t.push_back(0);  // the dialog class
-  AddString(t, L"Ftp Upload");
-  t.push_back(8);
-  AddString(t, L"MS Shell Dlg");
-  AddItem(t, SS_LEFT, 7, 7, 316, 140, kIdGrid, 0x0082, L"Variables");
-  AddItem(t, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 152, 110, 12, kIdPrescribed, 0x0080, L"Use the prescribed path");
-  AddItem(t, BS_AUTOCHECKBOX | WS_TABSTOP, 120, 152, 80, 12, kIdCreateDirectory, 0x0080, L"Create Directory");
-  AddItem(t, BS_AUTOCHECKBOX | WS_TABSTOP, 205, 152, 70, 12, kIdCompile, 0x0080, L"Compile xml");
-  AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 213, 170, 52, 14, kIdUpload, 0x0080, L"Upload");
-  AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 271, 170, 52, 14, kIdExit, 0x0080, L"Exit");
+  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 330, 190, L"Ftp Upload", 6);
+  AddItem(t, SS_LEFT, 7, 7, 316, 140, kIdGrid, kStatic, L"Variables");
+  AddItem(t, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 152, 110, 12, kIdPrescribed, kButton, L"Use the prescribed path");
+  AddItem(t, BS_AUTOCHECKBOX | WS_TABSTOP, 120, 152, 80, 12, kIdCreateDirectory, kButton, L"Create Directory");
+  AddItem(t, BS_AUTOCHECKBOX | WS_TABSTOP, 205, 152, 70, 12, kIdCompile, kButton, L"Compile xml");
+  AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 213, 170, 52, 14, kIdUpload, kButton, L"Upload");
+  AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 271, 170, 52, 14, kIdExit, kButton, L"Exit");
   return t;
 }
 
@@ -148,9 +130,10 @@ BOOL CDlgFtpDeploy::OnInitDialog() {
   m_grid.InsertColumn(kColumnResult, L"Result", LVCFMT_LEFT, 200);
   FillProfileGrid();
 
-  // The upload list's folders are not offered yet: the files go where the
-  // project's own folders say.
-  GetDlgItem(kIdPrescribed)->EnableWindow(FALSE);
+  // The upload list's folders are offered when it has the project.
+  LoadUploadList();
+  CheckDlgButton(kIdPrescribed, BST_UNCHECKED);
+  GetDlgItem(kIdPrescribed)->EnableWindow(m_hasPrescribed);
   CheckDlgButton(kIdCreateDirectory, BST_CHECKED);
   CString caption;
   caption.Format(L"Ftp Upload - [%s]", (LPCWSTR)m_title);
@@ -169,6 +152,42 @@ void CDlgFtpDeploy::FillProfileGrid() {
     m_grid.SetItemData(row, (DWORD_PTR)i);
     m_grid.SetCheck(row, !m_lastProfile.IsEmpty() && profiles[i].profile.CompareNoCase(m_lastProfile) == 0);
   }
+}
+
+void CDlgFtpDeploy::LoadUploadList() {
+  m_hasPrescribed = FALSE;
+  if (m_project.IsEmpty()) return;
+  CString path = m_programFolder;
+  if (!path.IsEmpty() && path.Right(1) != L"\\") path += L"\\";
+  NxdDeployUploadList list;
+  if (!list.Load(path + L"Nxd_Deploy_Upload.xml")) {
+    m_sink.PrintUploadMessage(L"Ftp Upload: " + list.Error() + L"\n");
+    return;
+  }
+  m_hasPrescribed = list.ReadProject(m_project, m_prescribed);
+}
+
+BOOL CDlgFtpDeploy::RunStartXmlEditor() {
+  NxdUploadEntry* startXml = nullptr;
+  for (NxdUploadEntry& file : m_files)
+    if (file.role == kUploadRoleStartXml) startXml = &file;
+  if (!startXml) return TRUE;
+  Qz_XmlDOM copy;
+  CString error;
+  if (!NxdLoadXmlFile(startXml->local, copy, error)) {
+    m_sink.PrintUploadMessage(L"Ftp Upload: " + error + L"\n");
+    return FALSE;
+  }
+  CDlgEditStartXml editor(m_programFolder, m_startXmlPath, this);
+  editor.SetCopy(copy);
+  editor.SetProjectName(m_project);
+  if (editor.DoModal() != IDOK) return FALSE;
+  if (!m_editedCopy.IsEmpty()) ::DeleteFileW(m_editedCopy);
+  m_editedCopy = editor.CopyPath();
+  startXml->local = m_editedCopy;
+  m_corrected = editor.CorrectedUrls();
+  m_useCorrected = TRUE;
+  return TRUE;
 }
 
 int CDlgFtpDeploy::RowCount() const { return m_grid.GetSafeHwnd() ? m_grid.GetItemCount() : 0; }
@@ -198,6 +217,11 @@ void CDlgFtpDeploy::OnUpload() {
   if (m_running) return;  // a second press while the run repaints
   EndEdit(TRUE);
   m_running = TRUE;
+  // A project-wide upload sends what the editor confirmed; its Cancel sends nothing.
+  if (m_wholeProject && !RunStartXmlEditor()) {
+    m_running = FALSE;
+    return;
+  }
   GetDlgItem(kIdUpload)->EnableWindow(FALSE);
   GetDlgItem(kIdExit)->EnableWindow(FALSE);
   BeginWaitCursor();
@@ -255,8 +279,17 @@ void CDlgFtpDeploy::RunUpload() {
 }
 
 int CDlgFtpDeploy::SendFiles(NxdFtpUploader& up) {
-  for (const NxdUploadEntry& file : m_files)
-    if (!up.UploadFile(file.local, file.remoteFolder, file.displayName, TRUE, file.remoteName)) return 0;
+  const BOOL prescribed = m_hasPrescribed && IsDlgButtonChecked(kIdPrescribed) == BST_CHECKED;
+  for (const NxdUploadEntry& file : m_files) {
+    CString folder;
+    if (!NxdUploadFolderFor(file.role, file.group, file.remoteFolder, m_useCorrected ? &m_corrected : nullptr,
+                            prescribed ? &m_prescribed : nullptr, folder)) {
+      m_sink.PrintUploadMessage(L"Fail to upload file: " + file.displayName +
+                                L" - the upload list names no folder for it\n");
+      return 0;
+    }
+    if (!up.UploadFile(file.local, folder, file.displayName, TRUE, file.remoteName)) return 0;
+  }
   return 1;
 }
 

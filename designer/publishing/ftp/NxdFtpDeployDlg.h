@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "NxdFtpUpload.h"
+#include "NxdStartXmlEditor.h"
 
 // One file of an upload: the local file, its folder on the server (below
 // the row's folder; NxdRemoteFolder's rules), the name the messages give it.
@@ -17,6 +18,11 @@ struct NxdUploadEntry {
   CString remoteFolder;
   CString displayName;
   CString remoteName;  // the name on the server when not the local file's
+  // What the file is to the project (NxdUploadRole) and its application
+  // group's prefix: the corrections of the Start XML URL editor and the
+  // upload list's prescribed folders are found by them.
+  int role = kUploadRoleNone;
+  CString group;
 };
 
 // A file of the project below projectFolder goes to the same folder below
@@ -37,6 +43,11 @@ class CDlgFtpDeploy : public CDialog {
   CDlgFtpDeploy(LPCWSTR programFolder, LPCWSTR title, std::vector<NxdUploadEntry> files, INxdUploadSink* sink,
                 CWnd* parent = nullptr);
   ~CDlgFtpDeploy() override;
+
+  // The project the files belong to: its name in the upload list and its
+  // Start XML. wholeProject: Upload runs the Start XML URL editor first and
+  // sends its corrected copy (the entry of role kUploadRoleStartXml).
+  void SetProject(LPCWSTR name, LPCWSTR startXmlPath, BOOL wholeProject);
 
   INT_PTR DoModal() override;
   // Modeless, for a caller that drives the dialog itself.
@@ -71,6 +82,9 @@ class CDlgFtpDeploy : public CDialog {
 
  private:
   void FillProfileGrid();
+  void LoadUploadList();
+  // The editor before a project-wide upload; FALSE: nothing is to be sent.
+  BOOL RunStartXmlEditor();
   void RunUpload();
   int SendFiles(NxdFtpUploader& up);
   void SetResult(int row, LPCWSTR text);
@@ -93,6 +107,14 @@ class CDlgFtpDeploy : public CDialog {
   INxdUploadSink* m_pOuterSink;
   Sink m_sink{this};
   NxdDeployProfileFile m_profiles;
+  CString m_project, m_startXmlPath, m_editedCopy;
+  BOOL m_wholeProject = FALSE;
+  // The upload list's entry of the project ("Use the prescribed path").
+  BOOL m_hasPrescribed = FALSE;
+  NxdUploadProject m_prescribed;
+  // The editor's corrections of the last project-wide Upload.
+  BOOL m_useCorrected = FALSE;
+  NxdCorrectedUrls m_corrected;
   std::vector<WORD> m_template;
   CListCtrl m_grid;
   CEdit m_edit;

@@ -1,7 +1,7 @@
 // The corrected copy of a Start XML.
 #include "NxdStartXmlCopy.h"
 
-#include "NxdNewForm.h"
+#include "NxdStartXmlEditor.h"
 
 #include <vector>
 
@@ -126,13 +126,5 @@ int NxdCorrectStartXmlUrls(Qz_XmlDOM& doc, LPCWSTR startXmlPath) {
 CString NxdWriteStartXmlCopy(const Qz_XmlDOM& startXml, LPCWSTR startXmlPath, CString* error) {
   Qz_XmlDOM copy = startXml;
   NxdCorrectStartXmlUrls(copy, startXmlPath);
-  wchar_t folder[MAX_PATH] = {}, path[MAX_PATH] = {};
-  Qz_Buffer bytes;
-  if (!::GetTempPathW(MAX_PATH, folder) || !::GetTempFileNameW(folder, L"nxd", 0, path) ||
-      copy.SaveXML(bytes, 1) <= 0 || !NxdWriteFileWhole(path, bytes, TRUE)) {
-    if (path[0]) ::DeleteFileW(path);
-    if (error) error->Format(L"Fail to write the copy of %s", startXmlPath);
-    return CString();
-  }
-  return path;
+  return NxdWriteTemporaryXml(copy, startXmlPath, error);
 }

@@ -295,11 +295,17 @@ TEST_F(CloseAsksTest, CancelledOpenOfAnotherKeepsTheComponentFolder) {
   std::unique_ptr<vqtest::MessageBoxAnswerer> boxes;
   vqtest::DialogDriver chooser(vqtest::WindowQuery{L"#32770", L"Open Project", -1, nullptr, true}, [&](HWND dialog) {
     HWND list = ::GetDlgItem(dialog, IDC_PROJECT_OPEN_LIST);
-    int count = (int)::SendMessageW(list, LB_GETCOUNT, 0, 0);
+    int count = (int)::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
     for (int i = 0; i < count; i++) {
       wchar_t entry[256] = {0};
-      ::SendMessageW(list, LB_GETTEXT, i, (LPARAM)entry);
-      if (std::wstring(entry).find(L"CloseAsksOther") == 0) ::SendMessageW(list, LB_SETCURSEL, i, 0);
+      LVITEMW cell = {};
+      cell.pszText = entry;
+      cell.cchTextMax = 256;
+      ::SendMessageW(list, LVM_GETITEMTEXTW, i, (LPARAM)&cell);
+      LVITEMW state = {};
+      state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      state.state = std::wstring(entry).find(L"CloseAsksOther") == 0 ? LVIS_SELECTED | LVIS_FOCUSED : 0;
+      ::SendMessageW(list, LVM_SETITEMSTATE, i, (LPARAM)&state);
     }
     boxes = std::make_unique<vqtest::MessageBoxAnswerer>(IDCANCEL);
     ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);

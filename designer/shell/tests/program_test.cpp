@@ -8,6 +8,7 @@
 #include <qz/QzFile.h>
 #include <qz/QzVariant.h>
 #include <commctrl.h>
+#include <cstddef>
 #include <mfclayer_res.h>
 #include <shlobj.h>
 
@@ -22,6 +23,25 @@
 #include "program_test_util.h"
 
 namespace {
+
+// A cell of a list view of the designer, read through memory in its process.
+std::wstring RemoteListText(HANDLE process, HWND list, int row, int column) {
+  struct Block {
+    LVITEMW item;
+    wchar_t text[256];
+  } block = {};
+  void* remote = ::VirtualAllocEx(process, nullptr, sizeof block, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return L"<no memory>";
+  block.item.iSubItem = column;
+  block.item.cchTextMax = 256;
+  block.item.pszText = reinterpret_cast<LPWSTR>(static_cast<char*>(remote) + offsetof(Block, text));
+  ::WriteProcessMemory(process, remote, &block, sizeof block, nullptr);
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(list, LVM_GETITEMTEXTW, row, (LPARAM)remote, SMTO_ABORTIFHUNG, 5000, &ignored);
+  ::ReadProcessMemory(process, remote, &block, sizeof block, nullptr);
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return block.text;
+}
 
 using namespace nxdprogram;
 
@@ -533,11 +553,10 @@ TEST_F(ProgramTest, OpensAndClosesAProjectFromTheProjectList) {
     ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_OPEN_PROJECT, 0);
     HWND dialog = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
     ASSERT_NE(dialog, nullptr);
-    HWND list = ::GetDlgItem(dialog, 1401);
-    ASSERT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 1);
-    wchar_t entry[128] = {0};
-    ::SendMessageW(list, LB_GETTEXT, 0, (LPARAM)entry);
-    EXPECT_STREQ(entry, L"Fixture - the fixture");
+    HWND list = ::GetDlgItem(dialog, 1024);
+    ASSERT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(RemoteListText(nxd.Process(), list, 0, 0), L"Fixture");
+    EXPECT_EQ(RemoteListText(nxd.Process(), list, 0, 2), L"the fixture");
     ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     // The caption names the project once its trees are filled.
     ASSERT_TRUE(vqtest::PumpUntil(

@@ -294,3 +294,92 @@ TEST(UploadDialog, RowsAreTriedInOrderAndSayHowTheyEnded) {
   EXPECT_NE(sink.lines.end(), std::find(sink.lines.begin(), sink.lines.end(), L"Upload : Main :: main.js\n"));
   dialog.DestroyWindow();
 }
+
+// "Use the prescribed path": offered only when the upload list has the
+// project; checked, each file goes to its group's folder of the list, and a
+// file whose group the list does not know is not sent.
+TEST(UploadDialog, ThePrescribedPathSendsToTheUploadListsFolders) {
+  if (Env(L"VQ_FTP_PORT").empty()) GTEST_SKIP() << "run by upload_peer.py";
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  Project project;
+  const std::wstring programFolder = project.folder + L"program2";
+  ::CreateDirectoryW(programFolder.c_str(), nullptr);
+  {
+    NxdDeployProfileFile file;
+    NxdDeployProfile p;
+    p.profile = L"Server1";
+    p.host = L"127.0.0.1";
+    p.port = Env(L"VQ_FTP_PORT").c_str();
+    p.id = L"velquin";
+    p.password = Env(L"VQ_FTP_PASSWORD").c_str();
+    p.setDir = L"/prescribed";
+    file.Profiles().push_back(p);
+    ASSERT_TRUE(file.Save((programFolder + L"\\Nxd_Deploy.xml").c_str()));
+  }
+  Write(programFolder + L"\\Nxd_Deploy_Upload.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
+        "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"pages/\" ScriptUrl=\"code\\\"/>"
+        "<Resource Url=\"art/logo.png\"/></AppGroup></AppGroups></Project></Projects>\r\n");
+  SetRegistry(L"Profile", L"Server1");
+  std::vector<NxdUploadEntry> entries = project.Entries();
+  const int roles[] = {kUploadRoleStartXml, kUploadRoleBase, kUploadRoleScript, kUploadRoleResource};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].role = roles[i];
+    if (i) entries[i].group = L"Main";
+  }
+  const std::wstring startXml = project.folder + L"start.xml";
+  auto prescribedButton = [](CDlgFtpDeploy& d) { return ::GetDlgItem(d.m_hWnd, 1334); };
+  {
+    Sink sink;
+    CDlgFtpDeploy other(programFolder.c_str(), L"Main", entries, &sink);
+    other.SetProject(L"Another", startXml.c_str(), FALSE);
+    ASSERT_TRUE(other.CreateModeless(nullptr));
+    EXPECT_FALSE(::IsWindowEnabled(prescribedButton(other))) << "the list has no entry for the project";
+    other.DestroyWindow();
+  }
+  Sink sink;
+  CDlgFtpDeploy dialog(programFolder.c_str(), L"Main", entries, &sink);
+  dialog.SetProject(L"fixture", startXml.c_str(), FALSE);
+  dialog.SetTimeouts(5000);
+  ASSERT_TRUE(dialog.CreateModeless(nullptr));
+  dialog.ShowWindow(SW_SHOW);
+  vqtest::PumpFor(100);
+  HWND prescribed = prescribedButton(dialog);
+  ASSERT_TRUE(::IsWindowEnabled(prescribed));
+  EXPECT_EQ(BST_UNCHECKED, (int)::SendMessageW(prescribed, BM_GETCHECK, 0, 0));
+  ::SendMessageW(prescribed, BM_CLICK, 0, 0);
+  ASSERT_EQ(BST_CHECKED, (int)::SendMessageW(prescribed, BM_GETCHECK, 0, 0));
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1341, BN_CLICKED), (LPARAM)dialog.GetDlgItem(1341)->m_hWnd);
+  vqtest::PumpFor(100);
+  EXPECT_TRUE(dialog.RanToTheEnd());
+  EXPECT_STREQ(L"Success", dialog.CellText(0, CDlgFtpDeploy::kColumnResult));
+  struct Sent {
+    size_t file;
+    const wchar_t* remote;
+  } sent[] = {{0, L"start.xml"}, {1, L"pages/main.xml"}, {2, L"code/main.js"}, {3, L"art/logo.png"}};
+  std::vector<std::wstring> listed, expected;
+  ListFiles(home + L"\\prescribed", L"", listed);
+  for (const Sent& s : sent) {
+    expected.push_back(s.remote);
+    std::wstring local = s.remote;
+    std::replace(local.begin(), local.end(), L'/', L'\\');
+    EXPECT_EQ(project.files[s.file].bytes, Bytes(home + L"\\prescribed\\" + local)) << CStringA(s.remote).GetString();
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, listed);
+
+  // A group that the list does not know: its file is not sent, the row says so.
+  dialog.DestroyWindow();
+  entries[1].group = L"Unlisted";
+  Sink sink2;
+  CDlgFtpDeploy unlisted(programFolder.c_str(), L"Main", entries, &sink2);
+  unlisted.SetProject(L"Fixture", startXml.c_str(), FALSE);
+  ASSERT_TRUE(unlisted.CreateModeless(nullptr));
+  ::SendMessageW(prescribedButton(unlisted), BM_CLICK, 0, 0);
+  unlisted.SendMessage(WM_COMMAND, MAKEWPARAM(1341, BN_CLICKED), (LPARAM)unlisted.GetDlgItem(1341)->m_hWnd);
+  vqtest::PumpFor(100);
+  EXPECT_STREQ(L"Fail", unlisted.CellText(0, CDlgFtpDeploy::kColumnResult));
+  EXPECT_NE(sink2.lines.end(), std::find(sink2.lines.begin(), sink2.lines.end(),
+                                         L"Fail to upload file: Main :: main.xml - the upload list names no folder for it\n"));
+  unlisted.DestroyWindow();
+}

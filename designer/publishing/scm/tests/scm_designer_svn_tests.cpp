@@ -1,8 +1,9 @@
 // Source control in the running designer with Subversion: a copy of the
 // fixture project imported into the fixture repository (svnserve) and
 // checked out, the SVN adaptor chosen in the options, and the explorer's
-// Check Out and Show Differences on a form as a user gives them, with the
-// adaptor's dialogs answered from this process.
+// Check Out, Show Differences and Check In on a form as a user gives them,
+// with the adaptor's dialogs answered from this process. The designer runs in
+// its own ANSI code page, not the Korean one that svn writes in.
 #include <gtest/gtest.h>
 
 #include <NxdOptions.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "ScmCommandLine.h"
+#include "ScmPaths.h"
 #include "ScmPeers.h"
 #include "ScmPipeRunner.h"
 #include "ScmRegistry.h"
@@ -33,8 +35,10 @@ class CDesignerSvnApp : public CWinApp {
 };
 CDesignerSvnApp theApp;
 
-const UINT kCheckOut = 32141, kShowDifferences = 32144;
+const UINT kCheckIn = 32140, kCheckOut = 32141, kShowDifferences = 32144;
 const int kFormImage = 1, kFormCheckedOutImage = 57;
+// svn info's line of a lock's owner, as the Korean client writes it.
+const wchar_t kLockedByAlice[] = L"잠금 생성자: alice";
 
 std::string Narrow(const std::wstring& w) {
   std::string s;
@@ -42,10 +46,11 @@ std::string Narrow(const std::wstring& w) {
   return s;
 }
 
-// The host's svn through the relay, as alice.
+// The host's svn through the relay, as alice; its output is Korean text of code page 949.
 CString Svn(const std::wstring& program, const CString& arguments) {
   std::string input = std::string(CStringA(scmpeers::kAlicePassword)) + "\n";
   ScmRunOptions options;
+  options.outputEncoding = SCM_TEXT_CP949;
   options.input = input.data();
   options.inputLength = (int)input.size();
   CString line = ScmQuoteArg(program.c_str()) + L" " + arguments + L" --non-interactive --no-auth-cache --username " +
@@ -94,7 +99,8 @@ class DesignerSvnTest : public ::testing::Test {
 
 // Choose SVN in the options, open the checked-out project: Check Out locks
 // the form and shows it checked out, Show Differences starts the comparison
-// program on it.
+// program on it, Check In commits the changed form with its comment and
+// shows it checked in.
 TEST_F(DesignerSvnTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) {
   const std::wstring module = L"Fixture" + std::to_wstring(::GetTickCount64() % 1000000);
   const CString url = CString(scmpeers::SvnRoot().c_str()) + L"/" + module.c_str();
@@ -158,7 +164,7 @@ TEST_F(DesignerSvnTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) 
   EXPECT_TRUE(vqtest::PumpUntil([&] { return apps.Image(form) == kFormCheckedOutImage; }, 30000))
       << apps.Image(form);
   fs::path mainForm = project / L"forms" / L"main.xml";
-  EXPECT_NE(-1, Svn(m_svn, L"info " + ScmQuoteArg(mainForm.wstring().c_str())).Find(L"alice")) << "locked by alice";
+  EXPECT_NE(-1, Svn(m_svn, L"info " + ScmQuoteArg(mainForm.wstring().c_str())).Find(kLockedByAlice)) << "locked by alice";
   vqtest::PumpFor(300);
   vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_explorer_svn_states.png");
 
@@ -170,6 +176,27 @@ TEST_F(DesignerSvnTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) 
   ::PostMessageW(bar, WM_COMMAND, kShowDifferences, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ReadBytes(log).find("main.xml") != std::string::npos; }, 30000))
       << ReadBytes(log);
+
+  // Check In with a Korean comment: the adaptor lists the form locked by
+  // alice, the repository gets a new revision of it with the change and the
+  // comment, the lock is given back and the item shows the form checked in.
+  const CString formUrl = url + L"/forms/main.xml";
+  const std::wstring before = Svn(m_svn, L"log -q " + ScmQuoteArg(formUrl)).GetString();
+  ::PostMessageW(bar, WM_COMMAND, kCheckIn, 0);
+  HWND checkIn = nxd.WaitTop(L"Check In", 30000);
+  if (!checkIn) vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_svn_no_checkin.png");
+  ASSERT_NE(checkIn, nullptr) << "the adaptor's Check In dialog";
+  HWND files = ::GetDlgItem(checkIn, IDC_SVN_LIST);
+  EXPECT_EQ(1, (int)::SendMessageW(files, LVM_GETITEMCOUNT, 0, 0)) << "the one checked-out file";
+  const wchar_t* comment = L"\uB514\uC790\uC774\uB108\uC5D0\uC11C \uBC14\uAFC8";  // "디자이너에서 바꿈"
+  ::SendMessageW(::GetDlgItem(checkIn, IDC_SVN_COMMENT), WM_SETTEXT, 0, (LPARAM)comment);
+  ::PostMessageW(checkIn, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return apps.Image(form) == kFormImage; }, 30000)) << apps.Image(form);
+  EXPECT_NE(before, Svn(m_svn, L"log -q " + ScmQuoteArg(formUrl)).GetString()) << "a new revision of the form";
+  EXPECT_NE(-1, Svn(m_svn, L"cat " + ScmQuoteArg(formUrl)).Find(L"<!-- changed -->")) << "the change committed";
+  EXPECT_NE(-1, Svn(m_svn, L"log -l 1 " + ScmQuoteArg(formUrl)).Find(comment)) << "with its comment";
+  EXPECT_EQ(-1, Svn(m_svn, L"info " + ScmQuoteArg(mainForm.wstring().c_str())).Find(kLockedByAlice))
+      << "the lock given back";
 
   EXPECT_TRUE(nxd.Close());
 }
