@@ -85,6 +85,10 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   // "New JsScript File", then the file written in the group's script folder
   // (never over an existing file), added under the group and opened.
   void NewScriptFile();
+  // The Project Wizard (NxdAppProjectWizard.cpp): the new project is listed,
+  // and opened when the user asked for it (open starts the box's state)
+  // and no other project stays open. The new index, or -1.
+  int RunProjectWizard(BOOL open, CWnd* parent = nullptr);
 
   // Output (printf style, wide %s); nothing happens before the main frame exists.
   // Each answers the pane's line count after the text (0 when nothing was printed).

@@ -87,7 +87,11 @@ void TellNotAvailable(int page, int code) {
 }  // namespace
 
 void CNxd320App::OnFileNew() {
-  if (!HasProject()) return;
+  // Without a project, File > New makes one.
+  if (!g_pMainFrame || !g_pMainFrame->GetProjectBar().GetCurrentProject()) {
+    RunProjectWizard(TRUE);
+    return;
+  }
   CDlgFileNew choice(NxdMainFrameFormWizardHost(), g_pMainFrame);
   if (choice.DoModal() != IDOK) return;
   switch (TargetOf(choice.m_nPage, choice.m_nCode)) {

@@ -1,0 +1,50 @@
+// The Project Wizard as the application runs it: the designer's project
+// list, start files and options, then the new project opened in the
+// explorer.
+#include "NxdApp.h"
+
+#include "MainFrm.h"
+#include "NxdProjectWizard.h"
+#include "NxdShellServices.h"
+
+namespace {
+
+class AppProjectWizardHost : public INxdProjectWizardHost {
+ public:
+  QzProjectList* GetProjectList() override {
+    return g_pMainFrame ? g_pMainFrame->GetBarHost().GetProjectList() : nullptr;
+  }
+  CString GetProjectListPath() override { return NxdProgramFile(NXD_PROJECT_LIST_FILE); }
+  CString GetProgramFolder() override { return theApp.m_programFolder.c_str(); }
+  CString GetDefaultFolder() override {
+    const std::wstring& folder = theApp.m_options.workFolder;
+    return folder.empty() ? CString(theApp.m_programFolder.c_str()) : CString(folder.c_str());
+  }
+  UINT GetLocaleCodePage() override {
+    return theApp.m_place.localeCodePage ? theApp.m_place.localeCodePage : ::GetACP();
+  }
+  std::string GetDeviceListXml() override { return theApp.m_deviceXml; }
+  int GetStatusBarHeight() override {
+    CXTPStatusBar* bar = g_pMainFrame ? g_pMainFrame->GetStatusBar() : nullptr;
+    RECT r = {};
+    if (bar && bar->m_hWnd) ::GetWindowRect(bar->m_hWnd, &r);
+    return r.bottom - r.top;
+  }
+  void PrintMessage(LPCWSTR text) override { theApp.PrintMessage(L"%s", text); }
+};
+
+}  // namespace
+
+int CNxd320App::RunProjectWizard(BOOL open, CWnd* parent) {
+  AppProjectWizardHost host;
+  int index = NxdRunProjectWizard(host, parent ? parent : g_pMainFrame, open);
+  if (index < 0 || !g_pMainFrame) return index;
+  CBarProject& bar = g_pMainFrame->GetProjectBar();
+  if (open && bar.GetCurrentProject() && !bar.CloseProject()) return index;
+  if (!bar.GetCurrentProject()) {
+    // The trees live in the explorer's pane: its bar is made first.
+    if (!bar.m_hWnd) g_pMainFrame->SendMessage(WM_COMMAND, ID_PANE_PROJECT, 0);
+    bar.OpenProject(index);
+  }
+  return index;
+}

@@ -1,0 +1,252 @@
+// The Project Wizard in the running designer, driven as a user drives it:
+// File > New without a project opens it; the name is typed, refused names
+// are told, the four steps are filled and Finish makes the project, which
+// the explorer then shows. A second run copies a listed project onto
+// another device with its forms resized. Leaves a picture of every step.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <qz/QzFile.h>
+#include <qz/QzXml.h>
+#include <commctrl.h>
+#include <prsht.h>
+#include <mfclayer_res.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <string>
+
+#include "NxdOptions.h"
+#include "resource.h"
+#include "program_test_util.h"
+
+namespace {
+
+using namespace nxdprogram;
+namespace fs = std::filesystem;
+
+std::string Resource(UINT id) {
+  HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(23));
+  if (!res) return std::string();
+  return std::string((const char*)LockResource(LoadResource(nullptr, res)), SizeofResource(nullptr, res));
+}
+std::string Narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += (char)c;
+  return s;
+}
+std::string Expected(UINT id, const std::wstring& work) {
+  std::string text = Resource(id);
+  for (size_t at; (at = text.find("@WORK@")) != std::string::npos;) text.replace(at, 6, Narrow(work));
+  return text;
+}
+
+std::wstring Canonical(const std::string& bytes) {
+  Qz_XmlDOM doc;
+  if (!doc.LoadXML(bytes.data(), (int)bytes.size())) return L"<not xml>";
+  Qz_WString text;
+  doc.SaveXML(text, 1);
+  return text.GetString();
+}
+
+class WizardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    m_folder = std::wstring(temp) + L"nxd_wizard_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+               std::to_wstring(++s_count);
+    ::SHCreateDirectoryExW(nullptr, m_folder.c_str(), nullptr);
+    std::wstring exe = ProgramFolderOfTests() + L"\\Nxd320U.exe";
+    ASSERT_TRUE(::CopyFileW(exe.c_str(), (m_folder + L"\\Nxd320U.exe").c_str(), FALSE));
+    // New projects go to the test's folder.
+    NxdOptionsPlace place;
+    place.programFolder = m_folder;
+    NxdOptions options = NxdOptions::Presets(place);
+    const char* builtIn = NxdBuiltInOptions();
+    ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
+    options.workFolder = m_folder + L"\\Work\\";
+    WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(m_folder, ec);
+  }
+  std::wstring File(const wchar_t* name) const { return m_folder + L"\\" + name; }
+
+  // The sheet opened by File > New.
+  HWND OpenWizard(Designer& nxd) {
+    ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_FILE_NEW, 0);
+    // A wizard's caption is its current page's.
+    return nxd.WaitTop(L"Nxd - Project Wizard - Step 1", kStartTimeoutMs);
+  }
+  static HWND Page(HWND sheet) { return (HWND)::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0); }
+  static std::wstring Item(HWND page, int id) { return vqtest::WindowText(::GetDlgItem(page, id)); }
+  static void Type(HWND page, int id, const std::wstring& text) {
+    ::SendMessageW(::GetDlgItem(page, id), WM_SETTEXT, 0, (LPARAM)text.c_str());
+  }
+  // Presses a wizard button and waits for another page (or the sheet's end).
+  static bool Press(HWND sheet, int button, HWND from) {
+    ::PostMessageW(sheet, PSM_PRESSBUTTON, button, 0);
+    return vqtest::PumpUntil([&] { return !::IsWindow(sheet) || Page(sheet) != from; }, 10000);
+  }
+  void Shot(HWND sheet, const wchar_t* name) {
+    vqtest::PumpFor(300);
+    vqtest::CaptureWindowPng(sheet, (fs::path(ProgramFolderOfTests()) / name).wstring());
+  }
+  // A box of the designer ("Nxd320"): its text, then answered with OK.
+  std::wstring AnswerBox(Designer& nxd) {
+    HWND box = nxd.WaitTop(L"Nxd320", 10000);
+    if (!box) return L"<no box>";
+    std::wstring text;
+    for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+      if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    vqtest::PumpUntil([&] { return !::IsWindowVisible(box); }, 5000);
+    return text;
+  }
+  static int SelectComboEntry(HWND page, int id, const std::wstring& prefix) {
+    HWND combo = ::GetDlgItem(page, id);
+    int n = (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      wchar_t text[256] = {0};
+      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)text);
+      if (std::wstring(text).rfind(prefix, 0) == 0) {
+        ::SendMessageW(combo, CB_SETCURSEL, i, 0);
+        ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
+        return i;
+      }
+    }
+    return -1;
+  }
+
+  std::wstring m_folder;
+  static int s_count;
+};
+int WizardTest::s_count = 0;
+
+TEST_F(WizardTest, FileNewMakesANewProjectThatOpensInTheExplorer) {
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  HWND sheet = OpenWizard(nxd);
+  ASSERT_NE(sheet, nullptr);
+  HWND page = Page(sheet);
+  ASSERT_NE(page, nullptr);
+  const std::wstring folder = m_folder + L"\\Work\\";
+  EXPECT_EQ(Item(page, 1045), folder);
+  for (const wchar_t* typed : {L"A", L"Ab", L"Abc"}) {
+    Type(page, 1032, typed);
+    EXPECT_EQ(Item(page, 1045), folder + typed);
+  }
+  EXPECT_EQ(Item(page, 1037), L"utf-8");
+  Shot(sheet, L"project_wizard_step1.png");
+
+  // Refused names keep the page and say why.
+  Type(page, 1032, L"My Proj");
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  EXPECT_NE(AnswerBox(nxd).find(L"You can't use a special character as a part of Project Name"), std::wstring::npos);
+  EXPECT_EQ(Page(sheet), page);
+  // A folder that already holds files is not a new project's folder.
+  Type(page, 1032, L"Abc");
+  fs::create_directories(folder + L"Abc");
+  WriteBytes(folder + L"Abc\\keep.txt", "mine");
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  EXPECT_EQ(AnswerBox(nxd), L"The working folder [" + folder + L"Abc] is already exist. Enter diferrent one.");
+  EXPECT_EQ(Page(sheet), page);
+  fs::remove_all(folder + L"Abc");
+
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  EXPECT_EQ(Item(page, 1218).rfind(L"Win32 (800x600)", 0), 0u) << Item(page, 1218);
+  EXPECT_EQ(Item(page, 1071), L"800");
+  EXPECT_EQ(Item(page, 1015), L"600");
+  Shot(sheet, L"project_wizard_step2.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  Type(page, 1168, L"http://127.0.0.1/comp");
+  Shot(sheet, L"project_wizard_step3.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  const std::wstring work = folder + L"Abc";
+  EXPECT_EQ(Item(page, 1009), L"DefApp");
+  EXPECT_EQ(Item(page, 1052), work + L"\\Abc_ci_main_Win32.xml");
+  EXPECT_EQ(Item(page, 1320), work + L"\\DefApp\\Win32\\");
+  EXPECT_EQ(Item(page, 1048), work + L"\\DefApp\\Script\\");
+  EXPECT_EQ(::IsDlgButtonChecked(page, 1016), BST_CHECKED);
+  Shot(sheet, L"project_wizard_step4.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_FINISH, page));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+
+  EXPECT_EQ(ReadBytes(work + L"\\Abc_ci_main_Win32.xml"), Expected(3001, work));
+  for (const wchar_t* sub : {L"\\DefApp\\Win32", L"\\DefApp\\Script"})
+    EXPECT_TRUE(fs::is_directory(work + sub)) << sub;
+  EXPECT_NE(ReadBytes(File(L"Nxd_Project_new.xml")).find("name=\"Abc\""), std::string::npos);
+  // The project opens: the caption names it and its group is in the tree.
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Abc") != std::wstring::npos; }, kStartTimeoutMs))
+      << vqtest::WindowText(nxd.Frame());
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_EQ(trees.size(), 4u);
+  RemoteTree apps(trees[0], nxd.Process());
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return apps.Dump(nullptr, 2) == L"DefApp"; }, 10000)) << apps.Dump(nullptr, 2);
+  vqtest::CaptureWindowPng(nxd.Frame(), (fs::path(ProgramFolderOfTests()) / L"project_wizard_opened.png").wstring());
+  EXPECT_TRUE(nxd.Close());
+}
+
+TEST_F(WizardTest, CopyingAListedProjectResizesItsFormsForTheNewDevice) {
+  fs::path source = fs::path(m_folder) / L"Src";
+  fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", source, fs::copy_options::recursive);
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" folder=\"" +
+                 Narrow(source.wstring()) + "\\\" charset=\"utf-8\"><device name=\"PC\" cimain=\"" +
+                 Narrow((source / L"start.xml").wstring()) + "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  HWND sheet = OpenWizard(nxd);
+  ASSERT_NE(sheet, nullptr);
+  HWND page = Page(sheet);
+  Type(page, 1032, L"Copy1");
+  ::SendMessageW(::GetDlgItem(page, 1260), BM_CLICK, 0, 0);
+  ASSERT_GE(SelectComboEntry(page, 1261, L"Fixture"), 0);
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page, 1262)));
+  ASSERT_GE(SelectComboEntry(page, 1218, L"POZ X301(KTF)"), 0);
+  EXPECT_EQ(Item(page, 1071), L"240");
+  EXPECT_EQ(Item(page, 1015), L"320");
+  // A fixed device sets the bars itself.
+  EXPECT_EQ(::IsDlgButtonChecked(page, 1106), BST_UNCHECKED);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1102)));
+  ::SendMessageW(::GetDlgItem(page, 1262), BM_CLICK, 0, 0);
+  Shot(sheet, L"project_wizard_copy_step2.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  const std::wstring work = m_folder + L"\\Work\\Copy1";
+  EXPECT_EQ(Item(page, 1052), work + L"\\Copy1_ci_main_POZ.xml");
+  EXPECT_EQ(Item(page, 1320), L"");
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(page, 1009)));
+  Shot(sheet, L"project_wizard_copy_step4.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_FINISH, page));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+
+  // The copy keeps the source's content; it is compared as the designer's
+  // writer lays the two out.
+  EXPECT_EQ(Canonical(ReadBytes(work + L"\\Copy1_ci_main_POZ.xml")), Canonical(Expected(3002, work)));
+  for (const wchar_t* form : {L"main.xml", L"orders.xml", L"popup.xml"}) {
+    std::string text = ReadBytes(work + L"\\Main\\POZ\\" + form);
+    Qz_XmlDOM doc;
+    ASSERT_TRUE(doc.LoadXML(text.data(), (int)text.size())) << form;
+    Qz_DOMElement* e = doc.GetRootList().FindTagRecurs(L"Form");
+    ASSERT_TRUE(e) << form;
+    EXPECT_EQ(std::wstring(e->GetAttrItemNN(L"Width")), L"240") << form;
+    EXPECT_EQ(std::wstring(e->GetAttrItemNN(L"Height")), L"280") << form;
+  }
+  // The source project is left as it was.
+  EXPECT_EQ(ReadBytes((source / L"start.xml").wstring()),
+            ReadBytes((fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project" / L"start.xml").wstring()));
+  EXPECT_TRUE(nxd.Close());
+}
+
+}  // namespace
