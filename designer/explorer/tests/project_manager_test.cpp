@@ -1,0 +1,163 @@
+// The Project Manager's list work on real files: deleting saves the list
+// at once and leaves the project's files, Add Exist takes Start XML files
+// and project lists with their refusals, OK merges by the key name.
+#include <gtest/gtest.h>
+#include <qz/QzFile.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "NxdProjectManager.h"
+#include "model_test_util.h"
+
+using modeltest::RecordingServices;
+using shelltest::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void WriteText(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+std::string Narrow(const fs::path& p) {
+  std::string s;
+  for (wchar_t c : p.wstring()) s += (char)c;
+  return s;
+}
+
+struct ManagerFixture {
+  TempFolder temp{L"nxd_project_manager"};
+  RecordingServices services{temp.str()};
+  QzProjectList app;
+  fs::path listPath = temp.path() / L"Nxd_Project_new.xml";
+
+  std::string StartXml(const wchar_t* name, const std::string& connectGroup) {
+    fs::path file = temp.path() / name / L"start.xml";
+    WriteText(file, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + connectGroup + "\r\n");
+    return Narrow(file);
+  }
+  std::string ListEntry(const char* name, const std::string& startXml) {
+    return std::string("<project name=\"") + name + "\"><device name=\"PC\" cimain=\"" + startXml + "\"/></project>";
+  }
+  void WriteList(const fs::path& path, const std::string& entries) {
+    WriteText(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist>" + entries + "</projectlist>\r\n");
+  }
+  ManagerFixture() {
+    WriteList(listPath, ListEntry("Alpha", StartXml(L"Alpha", "<ConnectGroup Title=\"Alpha\"/>")) +
+                            ListEntry("Beta", StartXml(L"Beta", "<ConnectGroup Title=\"Beta\"/>")));
+    app.Load(listPath.wstring().c_str(), FALSE);
+  }
+  std::vector<std::wstring> Names(const QzProjectList& list) const {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < list.GetCount(); ++i) out.push_back((LPCWSTR)list.GetAt(i)->m_strName);
+    return out;
+  }
+};
+
+using Names = std::vector<std::wstring>;
+
+TEST(ProjectManagerModel, DeletingSavesTheListAtOnceAndLeavesTheFiles) {
+  ManagerFixture f;
+  ASSERT_EQ(f.app.GetCount(), 2);
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  EXPECT_EQ(model.DeleteProject(5), NxdProjectManagerModel::kDeleteNoRow);
+  EXPECT_EQ(model.DeleteProject(0), NxdProjectManagerModel::kDeleted);
+  EXPECT_EQ(f.Names(model.Working()), Names{L"Beta"});
+  EXPECT_EQ(f.Names(f.app), Names{L"Beta"});
+  QzProjectList reread;
+  reread.Load(f.listPath.wstring().c_str(), FALSE);
+  EXPECT_EQ(f.Names(reread), Names{L"Beta"});
+  EXPECT_TRUE(fs::exists(f.temp.path() / L"Alpha" / L"start.xml"));
+
+  // An open project is not deleted.
+  f.app.GetAt(0)->m_pGlobal = reinterpret_cast<Qz_PlatformGlobal*>(&f);
+  model.CopyProjectList();
+  EXPECT_EQ(model.DeleteProject(0), NxdProjectManagerModel::kDeleteOpen);
+  EXPECT_EQ(f.Names(f.app), Names{L"Beta"});
+  f.app.GetAt(0)->m_pGlobal = nullptr;
+}
+
+TEST(ProjectManagerModel, AddExistTakesStartXmlFilesWithUniqueNames) {
+  ManagerFixture f;
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  std::vector<CString> messages;
+  std::string again1 = f.StartXml(L"Again1", "<ConnectGroup Title=\"Alpha\" titlebar=\"TRUE\" device=\"POZ X301(KTF)\" width=\"240\"><Menu/></ConnectGroup>");
+  std::string again2 = f.StartXml(L"Again2", "<ConnectGroup Title=\"Alpha\"/>");
+  fs::path upper = f.temp.path() / L"Upper" / L"Main.XML";
+  WriteText(upper, "<ConnectGroup/>");
+  EXPECT_EQ(model.AddExisting(CString(again1.c_str()), messages), 1);
+  EXPECT_EQ(model.AddExisting(CString(again2.c_str()), messages), 1);
+  EXPECT_EQ(model.AddExisting(upper.wstring().c_str(), messages), 1);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(f.Names(model.Working()), (Names{L"Alpha", L"Beta", L"Alpha0", L"Alpha1", L"Main"}));
+  ProjectRecord* added = model.Working().GetAt(2);
+  EXPECT_EQ(added->m_nCaption, 1);
+  EXPECT_EQ(added->m_nMenu, 1);
+  EXPECT_EQ(added->m_nStatus, 0);
+  EXPECT_EQ(added->m_strDevice, L"POZ X301(KTF)");
+  EXPECT_EQ(added->m_nWidth, 240);
+  EXPECT_EQ(added->m_nHeight, 600);
+  EXPECT_EQ(model.KeyName(2), L"Alpha0");
+  // Nothing reaches the application's list before OK.
+  EXPECT_EQ(f.app.GetCount(), 2);
+  EXPECT_TRUE(model.Commit());
+  QzProjectList reread;
+  reread.Load(f.listPath.wstring().c_str(), FALSE);
+  EXPECT_EQ(f.Names(reread), (Names{L"Alpha", L"Beta", L"Alpha0", L"Alpha1", L"Main"}));
+}
+
+TEST(ProjectManagerModel, AddExistRefusals) {
+  ManagerFixture f;
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  fs::path text = f.temp.path() / L"notes.txt";
+  WriteText(text, "<ConnectGroup/>");
+  std::string noGroup = f.StartXml(L"NoGroup", "<Other Title=\"X\"/>");
+  std::string broken = f.StartXml(L"Broken", "<ConnectGroup><a></b></ConnectGroup>");
+  std::string evil = f.StartXml(L"Evil", "<ConnectGroup Title=\"..\\..\\Windows\\evil\"/>");
+  struct Case {
+    std::wstring path;
+    const wchar_t* message;
+  } cases[] = {
+      {text.wstring(), L"The specified file is not a proper project file (start xml):\n"},
+      {(f.temp.path() / L"Alpha" / L"start.xml").wstring(), L": the project \"Alpha\" has the same start xml path."},
+      {CString(noGroup.c_str()).GetString(), L"start.xml is not proper start xml!"},
+      {CString(broken.c_str()).GetString(), L"Fail to load the project configuration."},
+      {CString(evil.c_str()).GetString(), L"holds characters a project name may not hold."},
+      {(f.temp.path() / L"Missing" / L"start.xml").wstring(), L"Fail to read START XML."},
+  };
+  for (const Case& c : cases) {
+    std::vector<CString> messages;
+    EXPECT_EQ(model.AddExisting(c.path.c_str(), messages), 0) << c.path;
+    ASSERT_EQ(messages.size(), 1u) << c.path;
+    EXPECT_NE(messages[0].Find(c.message), -1) << (LPCWSTR)messages[0];
+  }
+  EXPECT_EQ(model.Working().GetCount(), 2);
+}
+
+TEST(ProjectManagerModel, AProjectListFileAddsItsNewProjects) {
+  ManagerFixture f;
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  fs::path other = f.temp.path() / L"elsewhere" / L"NXD_PROJECT_other.xml";
+  f.WriteList(other, f.ListEntry("Alpha", Narrow(f.temp.path() / L"Alpha" / L"start.xml")) +
+                         f.ListEntry("G", f.StartXml(L"Gamma", "<ConnectGroup Title=\"Gamma\"/>")) +
+                         f.ListEntry("D", f.StartXml(L"Delta", "<ConnectGroup Title=\"Delta\"/>")));
+  std::vector<CString> messages;
+  EXPECT_EQ(model.AddExisting(other.wstring().c_str(), messages), 2);
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(f.Names(model.Working()), (Names{L"Alpha", L"Beta", L"Gamma", L"Delta"}));
+  EXPECT_TRUE(NxdIsProjectListFile(L"C:\\x\\nxd_project_new.xml"));
+  EXPECT_FALSE(NxdIsProjectListFile(L"C:\\x\\Nxd_Proj.xml"));
+}
+
+}  // namespace
