@@ -152,6 +152,12 @@ int NxdProjectManagerModel::AddOneStartXml(LPCWSTR path, std::vector<CString>& m
   return 1;
 }
 
+int NxdProjectManagerModel::AddWorkingCopy(const ProjectRecord& record) {
+  int index = m_working.AddCopy(record);
+  if (index >= 0) m_keys.push_back(record.m_strName);
+  return index;
+}
+
 BOOL NxdProjectManagerModel::Commit() {
   for (int i = 0; i < m_working.GetCount(); ++i) {
     ProjectRecord* entry = m_working.GetAt(i);

@@ -34,6 +34,10 @@ class NxdProjectManagerModel {
   // file; what was refused goes to messages. The number of entries added.
   int AddExisting(LPCWSTR path, std::vector<CString>& messages);
 
+  // Appends a copy of an entry of the application's list (a project the
+  // wizard made); its index in the working list.
+  int AddWorkingCopy(const ProjectRecord& record);
+
   // OK: every working entry merged into the application's list (found by
   // its key name, else appended), the list saved. FALSE when the save failed.
   BOOL Commit();

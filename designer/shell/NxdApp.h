@@ -89,6 +89,8 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   // and opened when the user asked for it (open starts the box's state)
   // and no other project stays open. The new index, or -1.
   int RunProjectWizard(BOOL open, CWnd* parent = nullptr);
+  // Tools > Project Manager.
+  afx_msg void OnProjectManager();
 
   // Output (printf style, wide %s); nothing happens before the main frame exists.
   // Each answers the pane's line count after the text (0 when nothing was printed).

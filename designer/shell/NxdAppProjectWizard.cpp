@@ -4,6 +4,7 @@
 #include "NxdApp.h"
 
 #include "MainFrm.h"
+#include "NxdDlgProjectManager.h"
 #include "NxdProjectWizard.h"
 #include "NxdShellServices.h"
 
@@ -47,4 +48,11 @@ int CNxd320App::RunProjectWizard(BOOL open, CWnd* parent) {
     bar.OpenProject(index);
   }
   return index;
+}
+
+void CNxd320App::OnProjectManager() {
+  QzProjectList* list = g_pMainFrame ? g_pMainFrame->GetBarHost().GetProjectList() : nullptr;
+  if (!list) return;
+  CDlgProjectManager dialog(*list, NxdProgramFile(NXD_PROJECT_LIST_FILE), g_pMainFrame);
+  dialog.DoModal();
 }

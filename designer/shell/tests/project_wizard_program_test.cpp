@@ -95,14 +95,14 @@ class WizardTest : public ::testing::Test {
     vqtest::CaptureWindowPng(sheet, (fs::path(ProgramFolderOfTests()) / name).wstring());
   }
   // A box of the designer ("Nxd320"): its text, then answered with OK.
-  std::wstring AnswerBox(Designer& nxd) {
+  std::wstring AnswerBox(Designer& nxd, UINT button = IDOK) {
     HWND box = nxd.WaitTop(L"Nxd320", 10000);
     if (!box) return L"<no box>";
     std::wstring text;
     for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
       if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-    vqtest::PumpUntil([&] { return !::IsWindowVisible(box); }, 5000);
+    ::PostMessageW(box, WM_COMMAND, button, 0);
+    vqtest::PumpUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 5000);
     return text;
   }
   static int SelectComboEntry(HWND page, int id, const std::wstring& prefix) {
@@ -246,6 +246,49 @@ TEST_F(WizardTest, CopyingAListedProjectResizesItsFormsForTheNewDevice) {
   // The source project is left as it was.
   EXPECT_EQ(ReadBytes((source / L"start.xml").wstring()),
             ReadBytes((fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project" / L"start.xml").wstring()));
+  EXPECT_TRUE(nxd.Close());
+}
+
+// Tools > Project Manager over a list of two projects: deleting the
+// selected one asks, takes it off the list file at once and leaves its
+// files; Cancel afterwards does not bring it back.
+TEST_F(WizardTest, TheProjectManagerDeletesFromTheListOnly) {
+  for (const wchar_t* name : {L"Alpha", L"Beta"}) {
+    fs::create_directories(m_folder + L"\\" + name);
+    WriteBytes(m_folder + L"\\" + name + L"\\start.xml", "<ConnectGroup Title=\"" + Narrow(name) + "\"/>");
+  }
+  auto entry = [&](const wchar_t* name) {
+    return "<project name=\"" + Narrow(name) + "\" desc=\"the " + Narrow(name) + "\"><device name=\"PC\" cimain=\"" +
+           Narrow(m_folder + L"\\" + name + L"\\start.xml") + "\"/></project>";
+  };
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist>" +
+                                               entry(L"Alpha") + entry(L"Beta") + "</projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND list = ::GetDlgItem(dialog, 1024);
+  EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(::SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 0);
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager.png").wstring());
+
+  // No answers No: nothing changes.
+  ::PostMessageW(::GetDlgItem(dialog, 1249), BM_CLICK, 0, 0);
+  EXPECT_EQ(AnswerBox(nxd, IDNO), L"Delete the [Alpha] project ?");
+  EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+  ::PostMessageW(::GetDlgItem(dialog, 1249), BM_CLICK, 0, 0);
+  EXPECT_EQ(AnswerBox(nxd, IDYES), L"Delete the [Alpha] project ?");
+  EXPECT_EQ(AnswerBox(nxd), L"You should delete the project's start xml file and the form script files manually.");
+  EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+  std::string saved = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_EQ(saved.find("Alpha"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Beta"), std::string::npos) << saved;
+  EXPECT_TRUE(fs::exists(m_folder + L"\\Alpha\\start.xml"));
+  ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  EXPECT_EQ(ReadBytes(File(L"Nxd_Project_new.xml")), saved);
   EXPECT_TRUE(nxd.Close());
 }
 
