@@ -158,9 +158,29 @@ int NxdProjectManagerModel::AddWorkingCopy(const ProjectRecord& record) {
   return index;
 }
 
-BOOL NxdProjectManagerModel::Commit() {
+void NxdProjectManagerModel::MarkChanged(int index) {
+  ProjectRecord* entry = m_working.GetAt(index);
+  if (entry) m_changed.push_back(entry->m_strStartXml);
+}
+
+BOOL NxdProjectManagerModel::Commit(CString& message) {
+  std::vector<CString> done;
   for (int i = 0; i < m_working.GetCount(); ++i) {
     ProjectRecord* entry = m_working.GetAt(i);
+    BOOL changed = FALSE, written = FALSE;
+    for (const CString& p : m_changed) changed |= p.CompareNoCase(entry->m_strStartXml) == 0;
+    for (const CString& p : done) written |= p.CompareNoCase(entry->m_strStartXml) == 0;
+    if (changed && !written && entry->GetStartXml()) {
+      Qz_Buffer bytes;
+      if (entry->GetStartXml()->SaveXML(bytes, 1, entry->GetCodePage()) <= 0 ||
+          Qz_File::WriteFile(entry->m_strStartXml, bytes) < 0) {
+        message.Format(L"Fail to save the start xml: %s, %s", (LPCWSTR)entry->m_strStartXml,
+                       (LPCWSTR)CString(QzSysErrorStr(::GetLastError()).GetString()));
+        return FALSE;
+      }
+      done.push_back(entry->m_strStartXml);
+      entry->UpdateStartXmlTime();
+    }
     int target = m_app.FindByName(m_keys[i]);
     if (target < 0) {
       m_app.AddCopy(*entry);
@@ -170,5 +190,9 @@ BOOL NxdProjectManagerModel::Commit() {
       m_app.GetAt(target)->m_pGlobal = global;
     }
   }
-  return m_app.Save(m_strAppListPath);
+  if (!m_app.Save(m_strAppListPath)) {
+    message = L"Fail to save the project list.";
+    return FALSE;
+  }
+  return TRUE;
 }

@@ -38,9 +38,14 @@ class NxdProjectManagerModel {
   // wizard made); its index in the working list.
   int AddWorkingCopy(const ProjectRecord& record);
 
+  // A page changed the entry's Start XML document: OK writes it.
+  void MarkChanged(int index);
+
   // OK: every working entry merged into the application's list (found by
-  // its key name, else appended), the list saved. FALSE when the save failed.
-  BOOL Commit();
+  // its key name, else appended), the changed Start XML files written (each
+  // path once), the list saved. FALSE with the reason in message when a
+  // write failed.
+  BOOL Commit(CString& message);
 
  private:
   int AddOneStartXml(LPCWSTR path, std::vector<CString>& messages);
@@ -51,4 +56,5 @@ class NxdProjectManagerModel {
   UINT m_nDefaultCodePage;
   QzProjectList m_working;
   std::vector<CString> m_keys;
+  std::vector<CString> m_changed;  // Start XML paths of changed entries
 };

@@ -8,7 +8,121 @@
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdDlgProjectManagerRes.h"
+#include "NxdDlgOptionsRules.h"
+#include "NxdGeneralPage.h"
 #include "NxdShellServices.h"
+
+namespace {
+
+CString ItemText(HWND page, int id) {
+  HWND w = ::GetDlgItem(page, id);
+  int n = w ? ::GetWindowTextLengthW(w) : 0;
+  CString s;
+  if (n > 0) {
+    ::GetWindowTextW(w, s.GetBuffer(n + 1), n + 1);
+    s.ReleaseBuffer();
+  }
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// General
+
+BOOL CDlgProjectInfo::OnInitDialog() {
+  CDialog::OnInitDialog();
+  HWND combo = ::GetDlgItem(m_hWnd, IDC_PI_CHARSET);
+  int n = 0;
+  const NxdCharsetEntry* table = NxdCharsetTable(&n);
+  for (int i = 0; i < n; ++i) {
+    int at = (int)::SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)table[i].name);
+    ::SendMessageW(combo, CB_SETITEMDATA, at, table[i].codePage);
+  }
+  ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  return TRUE;
+}
+
+void CDlgProjectInfo::ClearPage() {
+  for (int id : {IDC_PI_NAME, IDC_PI_TITLE, IDC_PI_VERSION, IDC_PI_DESC, IDC_PI_STARTXML, IDC_PI_FOLDER, IDC_PI_INITURL})
+    ::SetDlgItemTextW(m_hWnd, id, L"");
+  ::SendDlgItemMessageW(m_hWnd, IDC_PI_CHARSET, CB_SETCURSEL, (WPARAM)-1, 0);
+}
+
+void CDlgProjectInfo::ShowProject(ProjectRecord* record) {
+  if (record == m_pShown) return;
+  m_pShown = record;
+  ClearPage();
+  if (!record) return;
+  CString message;
+  NxdGeneralFields f = NxdShowGeneral(*record, message);
+  m_bDocumentShown = f.documentShown;
+  if (!message.IsEmpty()) theApp.PrintMessage(L"%s", (LPCWSTR)message);
+  const struct {
+    int id;
+    const CString* text;
+  } fields[] = {{IDC_PI_NAME, &f.name},       {IDC_PI_TITLE, &f.title},     {IDC_PI_VERSION, &f.version},
+                {IDC_PI_DESC, &f.desc},       {IDC_PI_STARTXML, &f.startXml}, {IDC_PI_FOLDER, &f.folder},
+                {IDC_PI_INITURL, &f.initUrl}, {IDC_PI_RETRY, &f.retry},    {IDC_PI_TIMEOUT, &f.timeout}};
+  for (const auto& field : fields) ::SetDlgItemTextW(m_hWnd, field.id, *field.text);
+  int at = (int)::SendDlgItemMessageW(m_hWnd, IDC_PI_CHARSET, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(LPCWSTR)f.charsetSelected);
+  ::SendDlgItemMessageW(m_hWnd, IDC_PI_CHARSET, CB_SETCURSEL, f.charsetSelected.IsEmpty() ? -1 : at, 0);
+}
+
+BOOL CDlgProjectInfo::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_PI_BROWSEFOLDER) {
+    CString folder = ItemText(m_hWnd, IDC_PI_FOLDER);
+    if (GetFolder(m_hWnd, L"Select folder\nProject working folder", folder))
+      ::SetDlgItemTextW(m_hWnd, IDC_PI_FOLDER, folder);
+    return TRUE;
+  }
+  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_PI_BROWSEXML) {
+    Qz_WString path((LPCWSTR)ItemText(m_hWnd, IDC_PI_STARTXML));
+    CString folder = ItemText(m_hWnd, IDC_PI_FOLDER);
+    if (GetFilePath(L"Save project file (ci main.xml) as ...", L"Ci Main (*.xml)\0*.xml\0", folder, path, 1, 0))
+      ::SetDlgItemTextW(m_hWnd, IDC_PI_STARTXML, path.GetString());
+    return TRUE;
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+int CDlgProjectInfo::ApplyPage() {
+  if (!m_pShown) return 1;
+  NxdGeneralFields f;
+  f.name = ItemText(m_hWnd, IDC_PI_NAME);
+  f.title = ItemText(m_hWnd, IDC_PI_TITLE);
+  f.version = ItemText(m_hWnd, IDC_PI_VERSION);
+  f.desc = ItemText(m_hWnd, IDC_PI_DESC);
+  f.startXml = ItemText(m_hWnd, IDC_PI_STARTXML);
+  f.folder = ItemText(m_hWnd, IDC_PI_FOLDER);
+  f.initUrl = ItemText(m_hWnd, IDC_PI_INITURL);
+  f.retry = ItemText(m_hWnd, IDC_PI_RETRY);
+  f.timeout = ItemText(m_hWnd, IDC_PI_TIMEOUT);
+  f.documentShown = m_bDocumentShown;
+  HWND combo = ::GetDlgItem(m_hWnd, IDC_PI_CHARSET);
+  f.charsetTyped = ItemText(m_hWnd, IDC_PI_CHARSET);
+  std::vector<CString> names;
+  std::vector<UINT> pages;
+  int n = (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0), selected = (int)::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    int len = (int)::SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+    CString s;
+    ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)s.GetBuffer(len + 1));
+    s.ReleaseBuffer();
+    names.push_back(s);
+    pages.push_back((UINT)::SendMessageW(combo, CB_GETITEMDATA, i, 0));
+  }
+  if (selected >= 0) f.charsetSelected = names[selected];
+  CString message;
+  int focus = 0;
+  if (NxdApplyGeneral(*m_pShown, f, names, pages, message, &focus)) return 1;
+  ::MessageBoxW(m_hWnd, message, L"Nxd320", MB_OK | MB_ICONWARNING);
+  if (focus) ::SetFocus(::GetDlgItem(m_hWnd, focus));
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The manager
 
 CDlgProjectManager::CDlgProjectManager(QzProjectList& app, LPCWSTR listPath, CWnd* parent)
     : CDialog(IDD_PROJECT_MANAGER, parent), m_model(app, listPath, GetShellServices()->GetDefaultCodePage()) {}
@@ -25,6 +139,14 @@ BOOL CDlgProjectManager::OnInitDialog() {
     ::SendMessageW(tabs, TCM_INSERTITEMW, i, (LPARAM)&item);
   }
   ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_PM_PAGETEXT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // The General page over the tab control's display area.
+  m_general.Create(172, this);
+  RECT area;
+  ::GetWindowRect(tabs, &area);
+  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&area, 2);
+  TabCtrl_AdjustRect(tabs, FALSE, &area);
+  ::SetWindowPos(m_general.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
+  ShowTab(0);
   HWND list = List();
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
   const struct {
@@ -80,11 +202,39 @@ BOOL CDlgProjectManager::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgProjectManager::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   NMHDR* hdr = (NMHDR*)lParam;
-  if (hdr->idFrom == IDC_PM_LIST && hdr->code == LVN_ITEMCHANGED)
+  if (hdr->idFrom == IDC_PM_TABS && hdr->code == TCN_SELCHANGE)
+    ShowTab(TabCtrl_GetCurSel(::GetDlgItem(m_hWnd, IDC_PM_TABS)));
+  if (hdr->idFrom == IDC_PM_LIST && hdr->code == LVN_ITEMCHANGED) {
+    NMLISTVIEW* change = (NMLISTVIEW*)lParam;
+    if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) OnSelectionChanged();
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PM_DELETE), GetSelectedIndex() >= 0);
+  }
   if (hdr->idFrom == IDC_PM_LIST && hdr->code == LVN_KEYDOWN && ((NMLVKEYDOWN*)lParam)->wVKey == VK_DELETE)
     OnDeleteProject();
   return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+void CDlgProjectManager::ShowTab(int tab) {
+  ::ShowWindow(m_general.m_hWnd, tab == 0 ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_PM_PAGETEXT), tab == 0 ? SW_HIDE : SW_SHOW);
+}
+
+int CDlgProjectManager::ApplyPages() {
+  if (m_bDeleting) return 0;
+  ProjectRecord* shown = m_general.Shown();
+  if (!shown) return 1;
+  if (!m_general.ApplyPage()) return 0;
+  for (int i = 0; i < m_model.Working().GetCount(); ++i)
+    if (m_model.Working().GetAt(i) == shown) m_model.MarkChanged(i);
+  return 1;
+}
+
+void CDlgProjectManager::OnSelectionChanged() {
+  if (!m_general.m_hWnd) return;
+  ProjectRecord* entry = m_model.Working().GetAt(GetSelectedIndex());
+  if (entry == m_general.Shown()) return;
+  ApplyPages();  // a refusal does not stop the selection
+  m_general.ShowProject(entry);
 }
 
 void CDlgProjectManager::OnDeleteProject() {
@@ -98,10 +248,14 @@ void CDlgProjectManager::OnDeleteProject() {
   CString question;
   question.Format(L"Delete the [%s] project ?", (LPCWSTR)entry->m_strName);
   if (::MessageBoxW(m_hWnd, question, L"Nxd320", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  m_bDeleting = TRUE;
+  m_general.ShowProject(nullptr);
   int result = m_model.DeleteProject(row);
   ListView_DeleteItem(List(), row);
   int count = ListView_GetItemCount(List());
   if (count > 0) SelectRow(row < count ? row : count - 1);
+  m_bDeleting = FALSE;
+  if (count > 0) m_general.ShowProject(m_model.Working().GetAt(GetSelectedIndex()));
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PM_DELETE), GetSelectedIndex() >= 0);
   if (result == NxdProjectManagerModel::kDeleteSaveFailed) return;  // the list's writer told why
   Tell(L"You should delete the project's start xml file and the form script files manually.", MB_OK);
@@ -135,6 +289,11 @@ void CDlgProjectManager::OnNewProject() {
 }
 
 void CDlgProjectManager::OnOK() {
-  if (!m_model.Commit()) return;  // the list's writer told why; the dialog stays
+  if (!ApplyPages()) return;
+  CString message;
+  if (!m_model.Commit(message)) {
+    Tell(message, MB_OK | MB_ICONWARNING);
+    return;
+  }
   CDialog::OnOK();
 }

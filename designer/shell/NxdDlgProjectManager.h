@@ -7,6 +7,27 @@
 
 #include "NxdProjectManager.h"
 
+// The General page: the selected project's name, description, paths,
+// character set, ConnectGroup Title, Version and Initurl, and its Retry and
+// Timeout in the registry (written when the page is applied).
+class CDlgProjectInfo : public CDialog {
+ public:
+  CDlgProjectInfo() : CDialog(172) {}
+  BOOL OnInitDialog() override;
+  void ShowProject(ProjectRecord* record);
+  void ClearPage();
+  // 1 applied (or nothing shown), 0 refused with a box.
+  int ApplyPage();
+  ProjectRecord* Shown() const { return m_pShown; }
+  void OnOK() override {}
+  void OnCancel() override {}
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  ProjectRecord* m_pShown = nullptr;
+  BOOL m_bDocumentShown = FALSE;
+};
+
 class CDlgProjectManager : public CDialog {
  public:
   CDlgProjectManager(QzProjectList& app, LPCWSTR listPath, CWnd* parent);
@@ -26,6 +47,12 @@ class CDlgProjectManager : public CDialog {
   void OnAddExist();
   void OnNewProject();
   void Tell(LPCWSTR text, UINT type);
+  // Applies the General page to the project it shows; 1 done.
+  int ApplyPages();
+  void OnSelectionChanged();
+  void ShowTab(int tab);
 
   NxdProjectManagerModel m_model;
+  CDlgProjectInfo m_general;
+  BOOL m_bDeleting = FALSE;
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "NxdGeneralPage.h"
 #include "NxdProjectManager.h"
 #include "model_test_util.h"
 
@@ -109,7 +110,8 @@ TEST(ProjectManagerModel, AddExistTakesStartXmlFilesWithUniqueNames) {
   EXPECT_EQ(model.KeyName(2), L"Alpha0");
   // Nothing reaches the application's list before OK.
   EXPECT_EQ(f.app.GetCount(), 2);
-  EXPECT_TRUE(model.Commit());
+  CString message;
+  EXPECT_TRUE(model.Commit(message));
   QzProjectList reread;
   reread.Load(f.listPath.wstring().c_str(), FALSE);
   EXPECT_EQ(f.Names(reread), (Names{L"Alpha", L"Beta", L"Alpha0", L"Alpha1", L"Main"}));
@@ -158,6 +160,122 @@ TEST(ProjectManagerModel, AProjectListFileAddsItsNewProjects) {
   EXPECT_EQ(f.Names(model.Working()), (Names{L"Alpha", L"Beta", L"Gamma", L"Delta"}));
   EXPECT_TRUE(NxdIsProjectListFile(L"C:\\x\\nxd_project_new.xml"));
   EXPECT_FALSE(NxdIsProjectListFile(L"C:\\x\\Nxd_Proj.xml"));
+}
+
+DWORD RegistryNumber(LPCWSTR project, LPCWSTR value) {
+  DWORD number = 0xFFFFFFFF, size = sizeof number;
+  ::RegGetValueW(HKEY_CURRENT_USER, NxdProjectSettingsKey(project), value, RRF_RT_REG_DWORD, nullptr, &number, &size);
+  return number;
+}
+
+struct GeneralFixture : ManagerFixture {
+  std::vector<CString> names{L"euc-kr", L"us-ascii", L"utf-8", L"utf8"};
+  std::vector<UINT> pages{949, 1252, 65001, 65001};
+  GeneralFixture() {
+    for (const wchar_t* p : {L"Alpha", L"Alpha2"}) ::RegDeleteTreeW(HKEY_CURRENT_USER, NxdProjectSettingsKey(p));
+    WriteText(temp.path() / L"Alpha" / L"start.xml",
+              "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<ConnectGroup Title=\"Alpha\" Version=\"1.0\">\r\n"
+              "\t<AppGroups/>\r\n</ConnectGroup>\r\n");
+  }
+  ~GeneralFixture() {
+    for (const wchar_t* p : {L"Alpha", L"Alpha2"}) ::RegDeleteTreeW(HKEY_CURRENT_USER, NxdProjectSettingsKey(p));
+  }
+};
+
+TEST(GeneralPage, AppliedFieldsReachTheStartXmlAndTheRegistry) {
+  GeneralFixture f;
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  ProjectRecord& alpha = *model.Working().GetAt(0);
+  CString message;
+  NxdGeneralFields fields = NxdShowGeneral(alpha, message);
+  EXPECT_TRUE(fields.documentShown);
+  EXPECT_EQ(fields.retry, L"2");
+  EXPECT_EQ(fields.timeout, L"30");
+  EXPECT_EQ(fields.title, L"Alpha");
+  EXPECT_EQ(fields.charsetSelected, L"euc-kr");
+  fields.title = L"Alpha App";
+  fields.version = L"2.0";
+  fields.initUrl = L"Main::main";
+  fields.charsetSelected = L"";
+  fields.charsetTyped = L"utf";
+  fields.retry = L"5";
+  fields.timeout = L"60";
+  int focus = 0;
+  ASSERT_EQ(NxdApplyGeneral(alpha, fields, f.names, f.pages, message, &focus), 1) << (LPCWSTR)message;
+  EXPECT_EQ(RegistryNumber(L"Alpha", L"Retry"), 5u);
+  EXPECT_EQ(RegistryNumber(L"Alpha", L"Timeout"), 60u);
+  EXPECT_EQ(alpha.m_strCharset, L"utf-8");
+  model.MarkChanged(0);
+  ASSERT_TRUE(model.Commit(message)) << (LPCWSTR)message;
+  EXPECT_EQ(ReadText(f.temp.path() / L"Alpha" / L"start.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Alpha App\" Version=\"2.0\" "
+            "Initurl=\"Main::main\">\r\n\t<AppGroups/>\r\n</ConnectGroup>\r\n");
+  // A renamed project keeps its settings under the new name; the old key stays.
+  fields = NxdShowGeneral(alpha, message);
+  fields.name = L"Alpha2";
+  fields.retry = L"7";
+  ASSERT_EQ(NxdApplyGeneral(alpha, fields, f.names, f.pages, message, &focus), 1) << (LPCWSTR)message;
+  EXPECT_EQ(RegistryNumber(L"Alpha2", L"Retry"), 7u);
+  EXPECT_EQ(RegistryNumber(L"Alpha2", L"Timeout"), 60u);
+  EXPECT_EQ(RegistryNumber(L"Alpha", L"Retry"), 5u);
+}
+
+TEST(GeneralPage, RefusalsWriteNoSettings) {
+  struct Case {
+    const wchar_t *name, *typed, *message;
+    int focus;
+  } cases[] = {
+      {L"", L"utf-8", L"Project Name is Empty.", 1032},
+      {L"My Proj", L"utf-8", L"You can't use a special character as a part of Project Name\"Alpha\"", 1032},
+      {L"A.b", L"utf-8", L"You can't use a special character", 1032},
+      {L"Alpha", L"latin", L"[Alpha] Charset was not seleted!", 1037},
+  };
+  for (const Case& c : cases) {
+    GeneralFixture f;
+    NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+    model.CopyProjectList();
+    CString message;
+    NxdGeneralFields fields = NxdShowGeneral(*model.Working().GetAt(0), message);
+    fields.name = c.name;
+    fields.charsetSelected = L"";
+    fields.charsetTyped = c.typed;
+    int focus = 0;
+    EXPECT_EQ(NxdApplyGeneral(*model.Working().GetAt(0), fields, f.names, f.pages, message, &focus), 0) << c.name;
+    EXPECT_EQ(message.Find(c.message), 0) << (LPCWSTR)message;
+    EXPECT_EQ(focus, c.focus) << c.name;
+    EXPECT_EQ(RegistryNumber(L"Alpha", L"Retry"), 0xFFFFFFFFu) << c.name;
+  }
+  // Hyphens and underscores are allowed.
+  GeneralFixture f;
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  CString message;
+  NxdGeneralFields fields = NxdShowGeneral(*model.Working().GetAt(0), message);
+  fields.name = L"Alpha-1_b";
+  int focus = 0;
+  EXPECT_EQ(NxdApplyGeneral(*model.Working().GetAt(0), fields, f.names, f.pages, message, &focus), 1) << (LPCWSTR)message;
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, NxdProjectSettingsKey(L"Alpha-1_b"));
+}
+
+TEST(GeneralPage, AProjectShownWithoutItsDocumentKeepsTheDocumentsAndRegistrysValues) {
+  GeneralFixture f;
+  ProjectRecord record;
+  record.m_strName = L"Alpha";
+  record.m_strStartXml = (f.temp.path() / L"Alpha" / L"start.xml").wstring().c_str();
+  CString message;
+  NxdGeneralFields fields = NxdShowGeneral(record, message);
+  EXPECT_FALSE(fields.documentShown);
+  EXPECT_EQ(message.Find(L"Project \"Alpha\" has no configuration contents."), 0) << (LPCWSTR)message;
+  fields.desc = L"described";
+  int focus = 0;
+  ASSERT_EQ(NxdApplyGeneral(record, fields, f.names, f.pages, message, &focus), 1) << (LPCWSTR)message;
+  EXPECT_EQ(record.m_strDesc, L"described");
+  ASSERT_TRUE(record.GetStartXml());
+  Qz_DOMElement* root = record.GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+  EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Title")), L"Alpha");
+  EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Version")), L"1.0");
+  EXPECT_EQ(RegistryNumber(L"Alpha", L"Retry"), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -41,6 +41,24 @@ std::string Expected(UINT id, const std::wstring& work) {
   return text;
 }
 
+// A window below parent (at any depth) with this control id.
+HWND Descendant(HWND parent, int id) {
+  struct Find {
+    int id;
+    HWND found;
+  } find{id, nullptr};
+  ::EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if (::GetDlgCtrlID(w) != f->id) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
 std::wstring Canonical(const std::string& bytes) {
   Qz_XmlDOM doc;
   if (!doc.LoadXML(bytes.data(), (int)bytes.size())) return L"<not xml>";
@@ -255,7 +273,8 @@ TEST_F(WizardTest, CopyingAListedProjectResizesItsFormsForTheNewDevice) {
 TEST_F(WizardTest, TheProjectManagerDeletesFromTheListOnly) {
   for (const wchar_t* name : {L"Alpha", L"Beta"}) {
     fs::create_directories(m_folder + L"\\" + name);
-    WriteBytes(m_folder + L"\\" + name + L"\\start.xml", "<ConnectGroup Title=\"" + Narrow(name) + "\"/>");
+    WriteBytes(m_folder + L"\\" + name + L"\\start.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"" + Narrow(name) + "\"/>\r\n");
   }
   auto entry = [&](const wchar_t* name) {
     return "<project name=\"" + Narrow(name) + "\" desc=\"the " + Narrow(name) + "\"><device name=\"PC\" cimain=\"" +
@@ -289,6 +308,37 @@ TEST_F(WizardTest, TheProjectManagerDeletesFromTheListOnly) {
   ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
   EXPECT_EQ(ReadBytes(File(L"Nxd_Project_new.xml")), saved);
+
+  // The General page: Title into the Start XML on OK, Retry and Timeout
+  // into the project's key of the registry.
+  const wchar_t kKey[] = L"Software\\AppDataLow\\Software\\Orvantek\\Velquin320U\\Beta";
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND title = Descendant(dialog, 1067);
+  HWND page = ::GetParent(title);
+  HWND retry = ::GetDlgItem(page, 1001), timeout = ::GetDlgItem(page, 1002);
+  ASSERT_TRUE(title && retry && timeout);
+  EXPECT_EQ(vqtest::WindowText(title), L"Beta");
+  EXPECT_EQ(vqtest::WindowText(retry), L"2");
+  EXPECT_EQ(vqtest::WindowText(timeout), L"30");
+  ::SendMessageW(title, WM_SETTEXT, 0, (LPARAM)L"Beta App");
+  ::SendMessageW(retry, WM_SETTEXT, 0, (LPARAM)L"4");
+  ::SendMessageW(timeout, WM_SETTEXT, 0, (LPARAM)L"45");
+  vqtest::PumpFor(200);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_general.png").wstring());
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  DWORD value = 0, size = sizeof value;
+  EXPECT_EQ(::RegGetValueW(HKEY_CURRENT_USER, kKey, L"Retry", RRF_RT_REG_DWORD, nullptr, &value, &size), ERROR_SUCCESS);
+  EXPECT_EQ(value, 4u);
+  size = sizeof value;
+  EXPECT_EQ(::RegGetValueW(HKEY_CURRENT_USER, kKey, L"Timeout", RRF_RT_REG_DWORD, nullptr, &value, &size), ERROR_SUCCESS);
+  EXPECT_EQ(value, 45u);
+  EXPECT_NE(ReadBytes(m_folder + L"\\Beta\\start.xml").find("Title=\"Beta App\""), std::string::npos)
+      << ReadBytes(m_folder + L"\\Beta\\start.xml");
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
   EXPECT_TRUE(nxd.Close());
 }
 
