@@ -91,6 +91,8 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   int RunProjectWizard(BOOL open, CWnd* parent = nullptr);
   // Tools > Project Manager.
   afx_msg void OnProjectManager();
+  // Tools > Device Manager.
+  afx_msg void OnDeviceManager();
 
   // Output (printf style, wide %s); nothing happens before the main frame exists.
   // Each answers the pane's line count after the text (0 when nothing was printed).

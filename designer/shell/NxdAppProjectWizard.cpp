@@ -4,6 +4,7 @@
 #include "NxdApp.h"
 
 #include "MainFrm.h"
+#include "NxdDlgDeviceManager.h"
 #include "NxdDlgProjectManager.h"
 #include "NxdProjectWizard.h"
 #include "NxdShellServices.h"
@@ -32,6 +33,11 @@ class AppProjectWizardHost : public INxdProjectWizardHost {
     return r.bottom - r.top;
   }
   void PrintMessage(LPCWSTR text) override { theApp.PrintMessage(L"%s", text); }
+  BOOL RunDeviceManager(CWnd* parent, LPCWSTR requested) override {
+    CDlgDeviceManager dialog(theApp.m_deviceXml, NxdProgramFile(L"nxd_device.xml"), parent);
+    dialog.m_strRequested = requested;
+    return dialog.DoModal() == IDOK;
+  }
 };
 
 }  // namespace
@@ -54,5 +60,10 @@ void CNxd320App::OnProjectManager() {
   QzProjectList* list = g_pMainFrame ? g_pMainFrame->GetBarHost().GetProjectList() : nullptr;
   if (!list) return;
   CDlgProjectManager dialog(*list, NxdProgramFile(NXD_PROJECT_LIST_FILE), g_pMainFrame);
+  dialog.DoModal();
+}
+
+void CNxd320App::OnDeviceManager() {
+  CDlgDeviceManager dialog(m_deviceXml, NxdProgramFile(L"nxd_device.xml"), g_pMainFrame);
   dialog.DoModal();
 }

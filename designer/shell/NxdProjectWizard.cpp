@@ -112,6 +112,11 @@ Qz_XmlDOM& CPageWizProject::DeviceList() {
   return *m_pDevices;
 }
 
+void CPageWizProject::ReloadDeviceList() {
+  delete m_pDevices;
+  m_pDevices = nullptr;
+}
+
 int CPageWizProject::CreateProject() {
   NxdNewProjectPlan plan;
   plan.record = &m_record;
@@ -366,10 +371,27 @@ BOOL CPageWizProject2::OnCommand(WPARAM wParam, LPARAM lParam) {
   int id = LOWORD(wParam), code = HIWORD(wParam);
   if (id == IDC_WP2_DEVICE && code == CBN_SELCHANGE) OnDeviceChange();
   if (id == IDC_WP2_RESIZE && code == BN_CLICKED) Wizard()->m_bResize = Checked(m_hWnd, IDC_WP2_RESIZE);
-  if (id == IDC_WP2_DEVICEMGR && code == BN_CLICKED)
-    ::MessageBoxW(m_hWnd, L"The Device Manager is not available in this designer yet.", kCaption,
-                  MB_OK | MB_ICONINFORMATION);
+  if (id == IDC_WP2_DEVICEMGR && code == BN_CLICKED) OnDeviceManager();
   return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+void CPageWizProject2::OnDeviceManager() {
+  HWND combo = ::GetDlgItem(m_hWnd, IDC_WP2_DEVICE);
+  int selected = (int)::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  CString text = Text(m_hWnd, IDC_WP2_DEVICE), name;
+  if (const Qz_DOMElement* d = SelectedDevice()) name = d->GetAttrItemNN(L"name").GetString();
+  const int boxes[] = {IDC_WP2_CAPTION, IDC_WP2_MENU, IDC_WP2_STATUS};
+  BOOL states[3];
+  for (int i = 0; i < 3; ++i) states[i] = Checked(m_hWnd, boxes[i]);
+  if (!Wizard()->Host().RunDeviceManager(this, name)) return;
+  Wizard()->ReloadDeviceList();
+  FillDeviceList();
+  if (selected < 0) return;
+  int again = (int)::SendMessageW(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(LPCWSTR)text);
+  if (again < 0) return;
+  ::SendMessageW(combo, CB_SETCURSEL, again, 0);
+  OnDeviceChange();
+  for (int i = 0; i < 3; ++i) Check(m_hWnd, boxes[i], states[i]);
 }
 
 LRESULT CPageWizProject2::OnWizardNext() {

@@ -26,6 +26,9 @@ class INxdProjectWizardHost {
   virtual std::string GetDeviceListXml() = 0;
   virtual int GetStatusBarHeight() = 0;
   virtual void PrintMessage(LPCWSTR text) = 0;
+  // The Device Manager over the designer's device list; TRUE after OK (the
+  // list was replaced).
+  virtual BOOL RunDeviceManager(CWnd* parent, LPCWSTR requested) = 0;
 };
 
 class CPageWizProject : public CPropertySheet {
@@ -36,6 +39,8 @@ class CPageWizProject : public CPropertySheet {
   INxdProjectWizardHost& Host() { return m_host; }
   // The device list's device elements (the document is the sheet's).
   Qz_XmlDOM& DeviceList();
+  // The device list is read again from the host at the next use.
+  void ReloadDeviceList();
   // Makes the project from what the steps stored; the new index, or -1.
   int CreateProject();
 
@@ -87,6 +92,7 @@ class CPageWizProject2 : public CPropertyPage {
   void FillDeviceList();
   void OnDeviceChange();
   const Qz_DOMElement* SelectedDevice() const;
+  void OnDeviceManager();
   NxdWizardDevice ReadSelected() const;
 };
 

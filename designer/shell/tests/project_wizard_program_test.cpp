@@ -342,4 +342,48 @@ TEST_F(WizardTest, TheProjectManagerDeletesFromTheListOnly) {
   EXPECT_TRUE(nxd.Close());
 }
 
+// Tools > Device Manager on the built-in list: the first device in name
+// order is shown, Add names new devices Device0 and Device1, and OK writes
+// them after the others; a file that cannot be written is told and the
+// dialog stays.
+TEST_F(WizardTest, TheDeviceManagerAddsDevicesAndWritesTheList) {
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_DEVICE_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Device Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Item(dialog, 1213), L"Air Saction II");
+  EXPECT_EQ(::SendMessageW(::GetDlgItem(dialog, 1184), LVM_GETITEMCOUNT, 0, 0), 21);
+  for (const wchar_t* added : {L"Device0", L"Device1"}) {
+    ::SendMessageW(::GetDlgItem(dialog, 1054), BM_CLICK, 0, 0);
+    EXPECT_EQ(Item(dialog, 1213), added);
+    EXPECT_EQ(Item(dialog, 1224), L"800");
+    EXPECT_EQ(Item(dialog, 1219), L"");
+  }
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"device_manager.png").wstring());
+  ::SetFileAttributesW(File(L"nxd_device.xml").c_str(), FILE_ATTRIBUTE_READONLY);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(AnswerBox(nxd).find(L"Fail to save the device list: " + File(L"nxd_device.xml")), 0u);
+  EXPECT_TRUE(::IsWindow(dialog));
+  ::SetFileAttributesW(File(L"nxd_device.xml").c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  std::string text = ReadBytes(File(L"nxd_device.xml"));
+  Qz_XmlDOM doc;
+  ASSERT_TRUE(doc.LoadXML(text.data(), (int)text.size()));
+  Qz_DOMElement* list = doc.GetRootList().GetSafeItem(L"devicelist");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->GetChildElementCount(), 23);
+  EXPECT_EQ(std::wstring(list->GetChildElement(0)->GetAttrItemNN(L"name")), L"Win32 (640x480)");
+  EXPECT_EQ(std::wstring(list->GetChildElement(21)->GetAttrItemNN(L"name")), L"Device0");
+  EXPECT_EQ(std::wstring(list->GetChildElement(22)->GetAttrItemNN(L"name")), L"Device1");
+  EXPECT_EQ(std::wstring(list->GetChildElement(22)->GetAttrItemNN(L"caption")), L"20");
+  EXPECT_EQ(std::wstring(list->GetChildElement(22)->GetAttrItemNN(L"os")), L"");
+  EXPECT_EQ(std::wstring(list->GetChildElement(18)->GetAttrItemNN(L"name")), L"Air Saction II");
+  EXPECT_EQ(std::wstring(list->GetChildElement(18)->GetAttrItemNN(L"os")), L"Windows CE 3.0");
+  EXPECT_EQ(text.find("<?xml version=\"1.0\" encoding=\"utf-8\"?>"), 0u);
+  EXPECT_TRUE(nxd.Close());
+}
+
 }  // namespace
