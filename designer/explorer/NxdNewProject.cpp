@@ -310,3 +310,38 @@ int NxdCopyExistingProject(NxdNewProjectPlan& plan, QzProjectList& list, LPCWSTR
   }
   return Register(record, list, listPath, message);
 }
+
+// --- the data-group wizard ---
+
+CString NxdDataGroupType(LPCWSTR shown) {
+  CString s = shown ? shown : L"";
+  return s.CompareNoCase(L"Local DB") == 0 ? CString(L"LDB") : s;
+}
+
+CString NxdLocalDbBaseUrl(LPCWSTR protocol, LPCWSTR appGroup) {
+  return CString(protocol) + L"://" + appGroup + L"::";
+}
+
+std::vector<CString> NxdLocalDbProtocols(Qz_XmlDOM* startXml) {
+  std::vector<CString> ids;
+  Qz_DOMElement* root = FirstConnectGroup(startXml);
+  Qz_DOMElement* protocols = root ? root->GetChildElement(L"Protocols") : nullptr;
+  for (int i = 0; protocols && protocols->GetChildElement(i); ++i) {
+    Qz_DOMElement* p = protocols->GetChildElement(i);
+    if (!p->GetAttrItem(L"Id")) continue;
+    if (CString(p->GetAttrItemNN(L"Name").GetString()).Left(11).CompareNoCase(L"VaZadoDUDiz") == 0)
+      ids.push_back(CString(p->GetAttrItemNN(L"Id").GetString()));
+  }
+  return ids;
+}
+
+Qz_DOMElement* NxdAppendDataGroup(Qz_XmlDOM* startXml, LPCWSTR prefix, LPCWSTR baseUrl, LPCWSTR type,
+                                  LPCWSTR cacheLevel, LPCWSTR ext) {
+  Qz_DOMElement* groups = startXml ? startXml->GetRootList().FindTagRecurs(L"AppGroups") : nullptr;
+  if (!groups) return nullptr;
+  Qz_DOMElement* group = groups->AddChildElement(QZ_NODE_EMPTY, L"DataGroup");
+  const wchar_t* attrs[][2] = {{L"Prefix", prefix},          {L"Baseurl", baseUrl}, {L"Type", type},
+                               {L"CacheLevel", cacheLevel}, {L"Ext", ext},         {L"Version", L"1000"}};
+  for (auto& a : attrs) group->AddAttrItem(a[0], a[1] ? a[1] : L"", 0);
+  return group;
+}

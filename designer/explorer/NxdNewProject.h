@@ -89,3 +89,16 @@ int NxdCopyExistingProject(NxdNewProjectPlan& plan, QzProjectList& list, LPCWSTR
 // The folder a copied group's files come from: its Baseurl resolved
 // against the source Start XML's folder.
 CString NxdResolveSourceGroupFolder(LPCWSTR baseUrl, LPCWSTR sourceStartXml);
+
+// --- the data-group wizard ---
+
+// The type stored for a shown type ("Local DB" is stored "LDB").
+CString NxdDataGroupType(LPCWSTR shown);
+// The address proposed for a local database: protocol "://" group "::".
+CString NxdLocalDbBaseUrl(LPCWSTR protocol, LPCWSTR appGroup);
+// The protocols of a Start XML that reach a local database (their Id).
+std::vector<CString> NxdLocalDbProtocols(Qz_XmlDOM* startXml);
+// Appends the DataGroup element (Prefix, Baseurl, Type, CacheLevel, Ext,
+// Version "1000") to the first AppGroups element; null without one.
+Qz_DOMElement* NxdAppendDataGroup(Qz_XmlDOM* startXml, LPCWSTR prefix, LPCWSTR baseUrl, LPCWSTR type,
+                                  LPCWSTR cacheLevel, LPCWSTR ext);

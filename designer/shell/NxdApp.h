@@ -89,6 +89,8 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   // and opened when the user asked for it (open starts the box's state)
   // and no other project stays open. The new index, or -1.
   int RunProjectWizard(BOOL open, CWnd* parent = nullptr);
+  // The Data Group Wizard on the open project (File > New, Data Group).
+  void RunDataGroupWizard();
   // Tools > Project Manager.
   afx_msg void OnProjectManager();
   // Tools > Device Manager.

@@ -7,6 +7,7 @@
 #include "NxdDlgDeviceManager.h"
 #include "NxdDlgProjectManager.h"
 #include "NxdProjectWizard.h"
+#include "NxdProjectItems.h"
 #include "NxdShellServices.h"
 
 namespace {
@@ -40,7 +41,44 @@ class AppProjectWizardHost : public INxdProjectWizardHost {
   }
 };
 
+class AppDataGroupHost : public INxdDataGroupHost {
+ public:
+  ProjectRecord* GetProject() override { return g_pMainFrame->GetProjectBar().GetCurrentProject(); }
+  std::vector<CString> GetApplicationGroups() override {
+    std::vector<ProjectGroupItem*> roots;
+    std::vector<CString> names;
+    GetShellServices()->GetApplicationGroups(roots);
+    for (ProjectGroupItem* g : roots)
+      if (g && !g->m_strType.IsEmpty()) names.push_back(g->m_strName);
+    return names;
+  }
+  void AddDataGroupItem(Qz_AppGroup* group, LPCWSTR type) override {
+    g_pMainFrame->GetProjectBar().AddDataGroupItem(nullptr, group, type);
+  }
+  void NotAvailable(LPCWSTR what) override {
+    if (INxdBarHost* host = g_pMainFrame->GetProjectBar().Host()) host->NotAvailable(what);
+  }
+};
+
 }  // namespace
+
+void CNxd320App::RunDataGroupWizard() {
+  ProjectRecord* project = g_pMainFrame ? g_pMainFrame->GetProjectBar().GetCurrentProject() : nullptr;
+  if (!project) return;
+  int holds = project->GetHoldCount();
+  int lock = project->LockStartXml();
+  BOOL held = project->GetHoldCount() > holds;
+  if (lock != 0) {
+    ::MessageBoxW(nullptr, L"The project is locked by some reason. Check and try again.", L"", MB_OK);
+    if (held) project->UnlockStartXml();  // only a hold that was counted is given back
+    return;
+  }
+  AppProjectWizardHost sheetHost;
+  AppDataGroupHost host;
+  CString prefix;
+  NxdRunDataGroupWizard(sheetHost, host, g_pMainFrame, prefix, held);
+  if (held) project->UnlockStartXml();
+}
 
 int CNxd320App::RunProjectWizard(BOOL open, CWnd* parent) {
   AppProjectWizardHost host;

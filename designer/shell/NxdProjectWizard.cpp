@@ -3,6 +3,8 @@
 
 #include <mossglen/Helpers.h>
 #include <qz/QzFile.h>
+#include <qz/QzPlatform.h>
+#include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
 #include "NxdDlgOptionsRules.h"
@@ -549,4 +551,157 @@ BOOL CPageWizProject4::OnWizardFinish() {
   w->CreateProject();
   w->m_bOpen = Checked(m_hWnd, IDC_WP4_OPEN);
   return CPropertyPage::OnWizardFinish();
+}
+
+// ---------------------------------------------------------------------------
+// The data-group wizard
+
+namespace {
+
+const wchar_t* const kDataGroupTypes[] = {L"ASP", L"JSP", L"File", L"Local DB", L"VqServer"};
+const wchar_t* const kCacheLevels[] = {L"static", L"session", L"dynamic", L"none"};
+
+// Whether a group of the project already has the prefix (application and
+// data groups alike).
+BOOL PrefixInUse(ProjectRecord* project, LPCWSTR prefix) {
+  Qz_PlatformGlobal* global = project->m_pGlobal;
+  if (global && (global->GetAppGroupList()->GetItem(prefix) || global->GetDataGroupList()->GetItem(prefix)))
+    return TRUE;
+  Qz_XmlDOM* doc = project->GetStartXml();
+  Qz_DOMElement* groups = doc ? doc->GetRootList().FindTagRecurs(L"AppGroups") : nullptr;
+  for (int i = 0; groups && groups->GetChildElement(i); ++i)
+    if (qz_stricmp2W(groups->GetChildElement(i)->GetAttrItemNN(L"Prefix"), prefix) == 0) return TRUE;
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL CPageWizDataGroup1::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  HWND type = ::GetDlgItem(m_hWnd, IDC_WD1_TYPE);
+  for (int i = 0; i < 5; ++i) {
+    ::SendMessageW(type, CB_ADDSTRING, 0, (LPARAM)kDataGroupTypes[i]);
+    ::SendMessageW(type, CB_SETITEMDATA, i, i);
+  }
+  ::SendMessageW(type, CB_SETCURSEL, 0, 0);
+  ProjectRecord* project = m_host.GetProject();
+  for (const CString& id : NxdLocalDbProtocols(project ? project->GetStartXml() : nullptr))
+    ::SendDlgItemMessageW(m_hWnd, IDC_WD1_PROTOCOL, CB_ADDSTRING, 0, (LPARAM)(LPCWSTR)id);
+  for (const CString& group : m_host.GetApplicationGroups())
+    ::SendDlgItemMessageW(m_hWnd, IDC_WD1_APPGROUP, CB_ADDSTRING, 0, (LPARAM)(LPCWSTR)group);
+  OnTypeChange();
+  return TRUE;
+}
+
+BOOL CPageWizDataGroup1::OnSetActive() {
+  Sheet()->SetWizardButtons(PSWIZB_NEXT);
+  return CPropertyPage::OnSetActive();
+}
+
+void CPageWizDataGroup1::OnTypeChange() {
+  BOOL local = Text(m_hWnd, IDC_WD1_TYPE).CompareNoCase(L"Local DB") == 0;
+  for (int id : {IDC_WD1_PROTOCOL, IDC_WD1_PROTOCOLEDITOR, IDC_WD1_APPGROUP, IDC_WD1_APPGROUPEDITOR})
+    Enable(m_hWnd, id, local);
+}
+
+BOOL CPageWizDataGroup1::OnCommand(WPARAM wParam, LPARAM lParam) {
+  int id = LOWORD(wParam), code = HIWORD(wParam);
+  if (id == IDC_WD1_TYPE && code == CBN_SELCHANGE) OnTypeChange();
+  if (id == IDC_WD1_PROTOCOLEDITOR && code == BN_CLICKED) m_host.NotAvailable(L"Protocol Editor");
+  if (id == IDC_WD1_APPGROUPEDITOR && code == BN_CLICKED) m_host.NotAvailable(L"App. Group Editor");
+  return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+LRESULT CPageWizDataGroup1::OnWizardNext() {
+  CString prefix = Text(m_hWnd, IDC_WD1_PREFIX);
+  ProjectRecord* project = m_host.GetProject();
+  if (prefix.IsEmpty() || !project) {
+    Focus(m_hWnd, IDC_WD1_PREFIX);
+    return -1;
+  }
+  if (PrefixInUse(project, prefix)) {
+    CString line;
+    line.Format(L"The Datagroup [%s] is already exist. Enter diferrent one.", (LPCWSTR)prefix);
+    ::MessageBoxW(m_hWnd, line, kCaption, MB_OK | MB_ICONERROR);
+    Focus(m_hWnd, IDC_WD1_PREFIX);
+    return -1;
+  }
+  CString shown = Text(m_hWnd, IDC_WD1_TYPE);
+  m_strPrefix = prefix;
+  m_strType = NxdDataGroupType(shown);
+  if (m_strType == L"LDB") {
+    CString protocol = Text(m_hWnd, IDC_WD1_PROTOCOL), group = Text(m_hWnd, IDC_WD1_APPGROUP);
+    if (protocol.IsEmpty()) {
+      Focus(m_hWnd, IDC_WD1_PROTOCOL);
+      return -1;
+    }
+    if (group.IsEmpty()) {
+      Focus(m_hWnd, IDC_WD1_APPGROUP);
+      return -1;
+    }
+    m_strBaseUrl = NxdLocalDbBaseUrl(protocol, group);
+  }
+  return CPropertyPage::OnWizardNext();
+}
+
+BOOL CPageWizDataGroup2::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  for (const wchar_t* level : kCacheLevels) ::SendDlgItemMessageW(m_hWnd, IDC_WD2_CACHE, CB_ADDSTRING, 0, (LPARAM)level);
+  ::SendDlgItemMessageW(m_hWnd, IDC_WD2_CACHE, CB_SETCURSEL, 1, 0);
+  return TRUE;
+}
+
+BOOL CPageWizDataGroup2::OnSetActive() {
+  Sheet()->SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+  SetText(m_hWnd, IDC_WD2_BASEURL, m_step1.m_strBaseUrl);
+  return CPropertyPage::OnSetActive();
+}
+
+BOOL CPageWizDataGroup2::OnWizardFinish() {
+  CString cache = Text(m_hWnd, IDC_WD2_CACHE);
+  if (cache.IsEmpty()) {
+    Focus(m_hWnd, IDC_WD2_CACHE);
+    return FALSE;
+  }
+  ProjectRecord* project = m_host.GetProject();
+  Qz_DOMElement* element =
+      project ? NxdAppendDataGroup(project->GetStartXml(), m_step1.m_strPrefix, Text(m_hWnd, IDC_WD2_BASEURL),
+                                   m_step1.m_strType, cache, Text(m_hWnd, IDC_WD2_EXT))
+              : nullptr;
+  if (!element) {
+    ::MessageBoxW(m_hWnd, L"The project's start xml has no AppGroups element.", kCaption, MB_OK | MB_ICONWARNING);
+    return FALSE;
+  }
+  if (!project->SaveStartXmlHolding(&m_bHeld)) {
+    // Nothing is changed when the file cannot take the new group.
+    element->GetParentElement()->RemoveChild(element);
+    CString line;
+    line.Format(L"Fail to save the start xml: %s", (LPCWSTR)project->m_strStartXml);
+    ::MessageBoxW(m_hWnd, line, kCaption, MB_OK | MB_ICONWARNING);
+    return FALSE;
+  }
+  project->UpdateStartXmlTime();
+  Qz_AppGroup* group = nullptr;
+  if (project->m_pGlobal) {
+    group = new Qz_AppGroup;
+    group->SetDataGroup(project->GetCodePage(), 0, element, project->m_pGlobal);
+    project->m_pGlobal->GetDataGroupList()->Add(group);
+  }
+  m_host.AddDataGroupItem(group, m_step1.m_strType);
+  return CPropertyPage::OnWizardFinish();
+}
+
+INT_PTR NxdRunDataGroupWizard(INxdProjectWizardHost& sheetHost, INxdDataGroupHost& host, CWnd* parent,
+                              CString& prefix, BOOL& held) {
+  CPageWizProject sheet(sheetHost, L"Data Group Wizard", parent);
+  CPageWizDataGroup1 step1(host);
+  CPageWizDataGroup2 step2(host, step1);
+  sheet.AddPage(&step1);
+  sheet.AddPage(&step2);
+  sheet.SetWizardMode();
+  step2.m_bHeld = held;
+  INT_PTR result = sheet.DoModal();
+  prefix = step1.m_strPrefix;
+  held = step2.m_bHeld;
+  return result;
 }

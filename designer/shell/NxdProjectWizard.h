@@ -7,6 +7,9 @@
 #include <mfclayer.h>
 
 #include <string>
+#include <vector>
+
+class Qz_AppGroup;
 
 #include "NxdNewProject.h"
 #include "NxdProject.h"
@@ -121,6 +124,56 @@ class CPageWizProject4 : public CPropertyPage {
   // The name of another listed project with this Start XML path, or "".
   CString ProjectWithStartXml(LPCWSTR path) const;
 };
+
+// The data-group wizard's steps: the prefix and type (for a local database
+// its protocol and application group), then the base URL, cache level and
+// extension. Finish adds the DataGroup element to the open project's Start
+// XML, the group to its runtime objects and its item to the Data tree.
+class INxdDataGroupHost {
+ public:
+  virtual ~INxdDataGroupHost() = default;
+  virtual ProjectRecord* GetProject() = 0;
+  // The texts of the Applications tree's top-level groups that have a type.
+  virtual std::vector<CString> GetApplicationGroups() = 0;
+  // Adds the group's item to the Data tree.
+  virtual void AddDataGroupItem(Qz_AppGroup* group, LPCWSTR type) = 0;
+  virtual void NotAvailable(LPCWSTR what) = 0;
+};
+
+class CPageWizDataGroup1 : public CPropertyPage {
+ public:
+  explicit CPageWizDataGroup1(INxdDataGroupHost& host) : CPropertyPage(5014), m_host(host) {}
+  BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+  LRESULT OnWizardNext() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  CString m_strPrefix, m_strType, m_strBaseUrl;
+
+ private:
+  void OnTypeChange();
+  INxdDataGroupHost& m_host;
+};
+
+class CPageWizDataGroup2 : public CPropertyPage {
+ public:
+  CPageWizDataGroup2(INxdDataGroupHost& host, CPageWizDataGroup1& step1)
+      : CPropertyPage(5015), m_host(host), m_step1(step1) {}
+  BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+  BOOL OnWizardFinish() override;
+  BOOL m_bHeld = TRUE;  // the wizard's hold on the Start XML
+
+ private:
+  INxdDataGroupHost& m_host;
+  CPageWizDataGroup1& m_step1;
+};
+
+// Runs the data-group wizard on the open project; ID_WIZFINISH when a group
+// was added. The prefix of the new group goes to prefix.
+// held: whether the caller's hold on the Start XML is still taken (the
+// save goes through the project's own hold).
+INT_PTR NxdRunDataGroupWizard(INxdProjectWizardHost& sheetHost, INxdDataGroupHost& host, CWnd* parent,
+                              CString& prefix, BOOL& held);
 
 // Runs the wizard modally; the new project's index in the list, or -1.
 // open tells whether the user asked to open it.

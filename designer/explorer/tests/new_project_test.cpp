@@ -307,3 +307,30 @@ TEST(NewProjectRules, AFolderHoldingFilesIsTold) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataGroupRules, TheElementAndTheLocalDatabaseAddress) {
+  Qz_XmlDOM doc;
+  const char xml[] =
+      "<ConnectGroup><AppGroups><AppGroup Prefix=\"DefApp\"/></AppGroups><Protocols>"
+      "<Protocol Id=\"lite\" Name=\"vazadodudiz320U\"/><Protocol Id=\"http\" Name=\"QzHttpAdp320U\"/>"
+      "<Protocol Name=\"VaZadoDUDiz320U\"/></Protocols></ConnectGroup>";
+  ASSERT_TRUE(doc.LoadXML(xml, (int)strlen(xml)));
+  std::vector<CString> ids = NxdLocalDbProtocols(&doc);
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(ids[0], L"lite");
+  EXPECT_EQ(NxdLocalDbBaseUrl(ids[0], L"DefApp"), L"lite://DefApp::");
+  EXPECT_EQ(NxdDataGroupType(L"local db"), L"LDB");
+  EXPECT_EQ(NxdDataGroupType(L"JSP"), L"JSP");
+  ASSERT_TRUE(NxdAppendDataGroup(&doc, L"Local", L"lite://DefApp::", L"LDB", L"session", L""));
+  Qz_WString text;
+  doc.GetRootList().FindTagRecurs(L"AppGroups")->GetChildList()->Save(text, 0);
+  EXPECT_EQ(std::wstring(text.GetString()),
+            L"<AppGroup Prefix=\"DefApp\"/><DataGroup Prefix=\"Local\" Baseurl=\"lite://DefApp::\" Type=\"LDB\" "
+            L"CacheLevel=\"session\" Ext=\"\" Version=\"1000\"/>");
+  Qz_XmlDOM empty;
+  EXPECT_EQ(NxdAppendDataGroup(&empty, L"X", L"", L"ASP", L"none", L""), nullptr);
+}
+
+}  // namespace

@@ -386,4 +386,62 @@ TEST_F(WizardTest, TheDeviceManagerAddsDevicesAndWritesTheList) {
   EXPECT_TRUE(nxd.Close());
 }
 
+// File > New, Data Group on the open fixture project: a prefix in use is
+// refused, then the new group's DataGroup element lands in the Start XML
+// and its item in the Data tree.
+TEST_F(WizardTest, TheDataGroupWizardAddsTheGroupToTheOpenProject) {
+  fs::path project = fs::path(m_folder) / L"Fixture";
+  fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\">"
+             "<device name=\"PC\" cimain=\"" + Narrow((project / L"start.xml").wstring()) + "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_OPEN_PROJECT, 0);
+  HWND open = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
+  ASSERT_NE(open, nullptr);
+  ::PostMessageW(open, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_FILE_NEW, 0);
+  HWND chooser = nxd.WaitTop(L"Make New ...", kStartTimeoutMs);
+  ASSERT_NE(chooser, nullptr);
+  HWND tabs = ::GetDlgItem(chooser, 5320);
+  ::PostMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+  ::PostMessageW(tabs, WM_KEYUP, VK_RIGHT, 0xC0000001);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 1; }, 5000));
+  vqtest::PumpFor(200);
+  ::PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+  HWND sheet = nxd.WaitTop(L"Nxd - Data Group - Prefix / Type", kStartTimeoutMs);
+  ASSERT_NE(sheet, nullptr);
+  HWND page = Page(sheet);
+  Type(page, 1152, L"svc");
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  EXPECT_EQ(AnswerBox(nxd), L"The Datagroup [svc] is already exist. Enter diferrent one.");
+  EXPECT_EQ(Page(sheet), page);
+  Type(page, 1152, L"Orders");
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1156)));
+  Shot(sheet, L"datagroup_wizard_step1.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  EXPECT_EQ(Item(page, 1162), L"");
+  EXPECT_EQ(Item(page, 1161), L"session");
+  Type(page, 1162, L"http://127.0.0.1:18080/orders/");
+  Type(page, 1159, L"jsp");
+  Shot(sheet, L"datagroup_wizard_step2.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_FINISH, page));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+  std::string start = ReadBytes((project / L"start.xml").wstring());
+  EXPECT_NE(start.find("<DataGroup Prefix=\"Orders\" Baseurl=\"http://127.0.0.1:18080/orders/\" Type=\"ASP\" "
+                       "CacheLevel=\"session\" Ext=\"jsp\" Version=\"1000\"/>"),
+            std::string::npos)
+      << start;
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_EQ(trees.size(), 4u);
+  RemoteTree data(trees[1], nxd.Process());
+  EXPECT_NE(data.Dump(nullptr, 2).find(L"DataGroups[Svc Local Orders]"), std::wstring::npos) << data.Dump(nullptr, 2);
+  EXPECT_TRUE(nxd.Close());
+}
+
 }  // namespace
