@@ -155,3 +155,35 @@ int NxdApplyGeneral(ProjectRecord& record, const NxdGeneralFields& f, const std:
   }
   return 1;
 }
+
+// ---------------------------------------------------------------------------
+// The Device page
+
+NxdDeviceBoxes NxdDevicePageBoxes(const Qz_DOMElement* device, BOOL readOnly) {
+  NxdDeviceBoxes boxes;
+  if (!device) return boxes;
+  auto number = [&](const wchar_t* name) { return _wtoi(device->GetAttrItemNN(name).GetString()); };
+  int fixed = number(L"fixed");
+  const int heights[] = {number(L"caption"), number(L"menu"), number(L"status")};
+  for (int i = 0; i < 3; ++i) {
+    boxes.enabled[i] = i != 1 && !readOnly && fixed == 0 && heights[i] > 0;
+    boxes.checked[i] = fixed != 0 && heights[i] > 0;
+  }
+  return boxes;
+}
+
+int NxdApplyDevicePage(ProjectRecord& record, const NxdDeviceFields& f) {
+  Qz_XmlDOM* doc = record.GetStartXml();
+  if (!doc) return 0;
+  if (!f.device.IsEmpty()) record.m_strDevice = f.device;
+  record.m_nCaption = f.caption ? 1 : 0;
+  record.m_nStatus = f.status ? 1 : 0;
+  record.m_nMenu = f.menu ? 1 : 0;
+  if (Qz_DOMElement* connect = doc->GetRootList().FindTagRecurs(L"ConnectGroup")) {
+    connect->AddAttrStr(L"titlebar", f.caption ? L"true" : L"false");
+    connect->AddAttrStr(L"Statusbar", f.status ? L"true" : L"false");
+  }
+  record.m_nWidth = _wtoi(f.width);
+  record.m_nHeight = _wtoi(f.height);
+  return 1;
+}

@@ -38,3 +38,28 @@ enum NxdGeneralFocus { kGeneralFocusName = 1032, kGeneralFocusStartXml = 1059, k
 // *focus. Values of a document that was not shown are not written over.
 int NxdApplyGeneral(ProjectRecord& record, const NxdGeneralFields& fields, const std::vector<CString>& charsets,
                     const std::vector<UINT>& codePages, CString& message, int* focus);
+
+// ---------------------------------------------------------------------------
+// The Device page (Part 8.117) without its window.
+
+class Qz_DOMElement;
+
+// What the page's Caption, Menu and Status boxes show for a device entry:
+// enabled only when the page is editable, the device is not fixed and the
+// height is above 0 (Menu never); ticked as the heights say when the device
+// is fixed (else cleared). A null device disables and clears all three.
+struct NxdDeviceBoxes {
+  BOOL enabled[3] = {FALSE, FALSE, FALSE};
+  BOOL checked[3] = {FALSE, FALSE, FALSE};
+};
+NxdDeviceBoxes NxdDevicePageBoxes(const Qz_DOMElement* device, BOOL readOnly);
+
+struct NxdDeviceFields {
+  CString device;  // the selected entry's name; "" keeps the project's device
+  BOOL caption = FALSE, menu = FALSE, status = FALSE;
+  CString width, height;  // digits; "" is 0
+};
+// 0 when the record has no Start XML document; else the flags, device,
+// width and height go into the record and the first ConnectGroup of the
+// Start XML gets titlebar and Statusbar ("true"/"false"; no menu attribute).
+int NxdApplyDevicePage(ProjectRecord& record, const NxdDeviceFields& fields);

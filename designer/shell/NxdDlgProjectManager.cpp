@@ -8,6 +8,7 @@
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdDlgProjectManagerRes.h"
+#include "NxdDlgDeviceManager.h"
 #include "NxdDlgOptionsRules.h"
 #include "NxdGeneralPage.h"
 #include "NxdShellServices.h"
@@ -121,6 +122,189 @@ int CDlgProjectInfo::ApplyPage() {
   return 0;
 }
 
+
+// ---------------------------------------------------------------------------
+// Device
+
+namespace {
+const int kDeviceBoxes[3] = {1102, 1104, 1106};
+BOOL IsChecked(HWND page, int id) { return ::SendDlgItemMessageW(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void SetCheck(HWND page, int id, BOOL on) { ::SendDlgItemMessageW(page, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+}  // namespace
+
+CDlgProjectDevice::~CDlgProjectDevice() { delete m_pDevices; }
+
+BOOL CDlgProjectDevice::OnInitDialog() {
+  CDialog::OnInitDialog();
+  FillDeviceCombo();
+  SelectDefault();
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1104), FALSE);  // Menu stays disabled
+  return TRUE;
+}
+
+void CDlgProjectDevice::FillDeviceCombo() {
+  HWND combo = Combo();
+  ::SendMessageW(combo, CB_SETCURSEL, (WPARAM)-1, 0);
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  delete m_pDevices;
+  m_pDevices = new Qz_XmlDOM(CP_UTF8);
+  const std::string& xml = theApp.m_deviceXml;
+  m_pDevices->LoadXML(xml.data(), (int)xml.size());
+  Qz_DOMElement* list = m_pDevices->GetRootList().GetSafeItem(L"devicelist");
+  for (int i = 0; list && list->GetChildElement(i); ++i) {
+    Qz_DOMElement* d = list->GetChildElement(i);
+    CString name = d->GetAttrItemNN(L"name").GetString();
+    if (name.IsEmpty()) continue;
+    int at = (int)::SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)(LPCWSTR)name);
+    ::SendMessageW(combo, CB_SETITEMDATA, at, (LPARAM)d);
+  }
+}
+
+void CDlgProjectDevice::SelectDefault() {
+  HWND combo = Combo();
+  int n = (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0), chosen = n > 0 ? 0 : -1;
+  for (int i = 0; i < n; ++i) {
+    int len = (int)::SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+    CString s;
+    ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)s.GetBuffer(len + 1));
+    s.ReleaseBuffer();
+    if (s.Left(15).CompareNoCase(L"Win32 (800x600)") == 0) {
+      chosen = i;
+      break;
+    }
+  }
+  ::SendMessageW(combo, CB_SETCURSEL, chosen, 0);
+}
+
+const Qz_DOMElement* CDlgProjectDevice::Selected() const {
+  int at = (int)::SendMessageW(Combo(), CB_GETCURSEL, 0, 0);
+  return at < 0 ? nullptr : (const Qz_DOMElement*)::SendMessageW(Combo(), CB_GETITEMDATA, at, 0);
+}
+
+void CDlgProjectDevice::ShowDevice() {
+  for (int id : kDeviceBoxes) SetCheck(m_hWnd, id, FALSE);
+  for (int id : {1071, 1015, 1219, 1212}) ::SetDlgItemTextW(m_hWnd, id, L"");
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1212), FALSE);
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1102), FALSE);
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1106), FALSE);
+  const Qz_DOMElement* d = Selected();
+  if (!d) return;
+  NxdDeviceBoxes boxes = NxdDevicePageBoxes(d, m_bReadOnly);
+  for (int i = 0; i < 3; ++i) {
+    if (i != 1) ::EnableWindow(::GetDlgItem(m_hWnd, kDeviceBoxes[i]), boxes.enabled[i]);
+    SetCheck(m_hWnd, kDeviceBoxes[i], boxes.checked[i]);
+  }
+  ::SetDlgItemTextW(m_hWnd, 1071, d->GetAttrItemNN(L"width").GetString());
+  ::SetDlgItemTextW(m_hWnd, 1015, d->GetAttrItemNN(L"height").GetString());
+  ::SetDlgItemTextW(m_hWnd, 1219, d->GetAttrItemNN(L"os").GetString());
+  CString url = d->GetAttrItemNN(L"info_url").GetString();
+  ::SetDlgItemTextW(m_hWnd, 1212, url);
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1212), !url.IsEmpty());
+  ::InvalidateRect(::GetDlgItem(m_hWnd, 1212), nullptr, TRUE);
+}
+
+void CDlgProjectDevice::ClearPage() { ::SendMessageW(Combo(), CB_SETCURSEL, (WPARAM)-1, 0); }
+
+void CDlgProjectDevice::ShowProject(ProjectRecord* record) {
+  if (!m_hWnd || record == m_pShown) return;
+  m_bLoaded = TRUE;
+  m_pShown = record;
+  HWND combo = Combo();
+  ::SendMessageW(combo, CB_SETCURSEL, (WPARAM)-1, 0);
+  if (!record) return;
+  int at = (int)::SendMessageW(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(LPCWSTR)record->m_strDevice);
+  if (at >= 0)
+    ::SendMessageW(combo, CB_SETCURSEL, at, 0);
+  else
+    ::SetWindowTextW(combo, record->m_strDevice);
+  ShowDevice();
+  if (at < 0) ::SetWindowTextW(combo, record->m_strDevice);
+  SetCheck(m_hWnd, 1102, record->m_nCaption > 0);
+  SetCheck(m_hWnd, 1104, record->m_nMenu > 0);
+  SetCheck(m_hWnd, 1106, record->m_nStatus > 0);
+  CString n;
+  n.Format(L"%d", record->m_nWidth);
+  ::SetDlgItemTextW(m_hWnd, 1071, n);
+  n.Format(L"%d", record->m_nHeight);
+  ::SetDlgItemTextW(m_hWnd, 1015, n);
+}
+
+void CDlgProjectDevice::SetPageReadOnly(BOOL readOnly) {
+  readOnly = readOnly ? TRUE : FALSE;
+  if (readOnly == m_bReadOnly) return;
+  m_bReadOnly = readOnly;
+  ::EnableWindow(Combo(), !readOnly);
+  for (int id : {1071, 1015, 1219}) ::SendDlgItemMessageW(m_hWnd, id, EM_SETREADONLY, readOnly, 0);
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1102), FALSE);
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1106), FALSE);
+  if (!readOnly) {
+    NxdDeviceBoxes boxes = NxdDevicePageBoxes(Selected(), FALSE);
+    ::EnableWindow(::GetDlgItem(m_hWnd, 1102), boxes.enabled[0]);
+    ::EnableWindow(::GetDlgItem(m_hWnd, 1106), boxes.enabled[2]);
+  }
+}
+
+int CDlgProjectDevice::ApplyPage() {
+  if (!m_pShown) return 1;
+  NxdDeviceFields f;
+  if (const Qz_DOMElement* d = Selected()) f.device = d->GetAttrItemNN(L"name").GetString();
+  f.caption = IsChecked(m_hWnd, 1102);
+  f.menu = IsChecked(m_hWnd, 1104);
+  f.status = IsChecked(m_hWnd, 1106);
+  f.width = ItemText(m_hWnd, 1071);
+  f.height = ItemText(m_hWnd, 1015);
+  return NxdApplyDevicePage(*m_pShown, f);
+}
+
+BOOL CDlgProjectDevice::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == 1218 && HIWORD(wParam) == CBN_SELCHANGE) {
+    ShowDevice();
+    return TRUE;
+  }
+  if (LOWORD(wParam) == 1215 && HIWORD(wParam) == BN_CLICKED) {
+    OnDeviceManager();
+    return TRUE;
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgProjectDevice::OnDeviceManager() {
+  CString width = ItemText(m_hWnd, 1071), height = ItemText(m_hWnd, 1015);
+  CDlgDeviceManager dialog(theApp.m_deviceXml, NxdProgramFile(L"nxd_device.xml"), this);
+  const Qz_DOMElement* before = Selected();
+  CString name;
+  if (before) {
+    name = before->GetAttrItemNN(L"name").GetString();
+    dialog.m_strRequested = name;
+  } else {
+    dialog.m_strRequested = ItemText(m_hWnd, 1218);
+    dialog.m_strWidth = width;
+    dialog.m_strHeight = height;
+  }
+  BOOL states[3];
+  for (int i = 0; i < 3; ++i) states[i] = IsChecked(m_hWnd, kDeviceBoxes[i]);
+  // The page's size was the device's own when it equals the size the
+  // device had; then the device's new size is shown, else the page's.
+  BOOL ownSize = before && width == before->GetAttrItemNN(L"width").GetString() &&
+                 height == before->GetAttrItemNN(L"height").GetString();
+  if (dialog.DoModal() != IDOK) return;
+  FillDeviceCombo();
+  if (before) {
+    int at = (int)::SendMessageW(Combo(), CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(LPCWSTR)name);
+    if (at < 0) return;
+    ::SendMessageW(Combo(), CB_SETCURSEL, at, 0);
+    ShowDevice();
+    for (int i = 0; i < 3; ++i) SetCheck(m_hWnd, kDeviceBoxes[i], states[i]);
+    if (!ownSize) {
+      ::SetDlgItemTextW(m_hWnd, 1071, width);
+      ::SetDlgItemTextW(m_hWnd, 1015, height);
+    }
+    return;
+  }
+  ShowDevice();  // no entry selected: the fields emptied
+  SelectDefault();
+}
+
 // ---------------------------------------------------------------------------
 // The manager
 
@@ -146,6 +330,8 @@ BOOL CDlgProjectManager::OnInitDialog() {
   ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&area, 2);
   TabCtrl_AdjustRect(tabs, FALSE, &area);
   ::SetWindowPos(m_general.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
+  m_device.Create(5022, this);
+  ::SetWindowPos(m_device.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
   ShowTab(0);
   HWND list = List();
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
@@ -216,7 +402,8 @@ BOOL CDlgProjectManager::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult
 
 void CDlgProjectManager::ShowTab(int tab) {
   ::ShowWindow(m_general.m_hWnd, tab == 0 ? SW_SHOW : SW_HIDE);
-  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_PM_PAGETEXT), tab == 0 ? SW_HIDE : SW_SHOW);
+  ::ShowWindow(m_device.m_hWnd, tab == 1 ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_PM_PAGETEXT), tab <= 1 ? SW_HIDE : SW_SHOW);
 }
 
 int CDlgProjectManager::ApplyPages() {
@@ -224,6 +411,10 @@ int CDlgProjectManager::ApplyPages() {
   ProjectRecord* shown = m_general.Shown();
   if (!shown) return 1;
   if (!m_general.ApplyPage()) return 0;
+  if (m_device.Shown() == shown && !m_device.ApplyPage()) {
+    Tell(L"The project has no start xml document; its device is not applied.", MB_OK | MB_ICONWARNING);
+    return 0;
+  }
   for (int i = 0; i < m_model.Working().GetCount(); ++i)
     if (m_model.Working().GetAt(i) == shown) m_model.MarkChanged(i);
   return 1;
@@ -235,6 +426,7 @@ void CDlgProjectManager::OnSelectionChanged() {
   if (entry == m_general.Shown()) return;
   ApplyPages();  // a refusal does not stop the selection
   m_general.ShowProject(entry);
+  m_device.ShowProject(entry);
 }
 
 void CDlgProjectManager::OnDeleteProject() {
@@ -250,12 +442,16 @@ void CDlgProjectManager::OnDeleteProject() {
   if (::MessageBoxW(m_hWnd, question, L"Nxd320", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   m_bDeleting = TRUE;
   m_general.ShowProject(nullptr);
+  m_device.ShowProject(nullptr);
   int result = m_model.DeleteProject(row);
   ListView_DeleteItem(List(), row);
   int count = ListView_GetItemCount(List());
   if (count > 0) SelectRow(row < count ? row : count - 1);
   m_bDeleting = FALSE;
-  if (count > 0) m_general.ShowProject(m_model.Working().GetAt(GetSelectedIndex()));
+  if (count > 0) {
+    m_general.ShowProject(m_model.Working().GetAt(GetSelectedIndex()));
+    m_device.ShowProject(m_model.Working().GetAt(GetSelectedIndex()));
+  }
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PM_DELETE), GetSelectedIndex() >= 0);
   if (result == NxdProjectManagerModel::kDeleteSaveFailed) return;  // the list's writer told why
   Tell(L"You should delete the project's start xml file and the form script files manually.", MB_OK);

@@ -6,6 +6,7 @@
 #include <mfclayer.h>
 
 #include "NxdProjectManager.h"
+#include <qz/QzXml.h>
 
 // The General page: the selected project's name, description, paths,
 // character set, ConnectGroup Title, Version and Initurl, and its Retry and
@@ -26,6 +27,37 @@ class CDlgProjectInfo : public CDialog {
  private:
   ProjectRecord* m_pShown = nullptr;
   BOOL m_bDocumentShown = FALSE;
+};
+
+// The Device page (Part 8.117): the project's device from the designer's
+// device list, its width and height and its Caption, Menu and Status.
+class CDlgProjectDevice : public CDialog {
+ public:
+  CDlgProjectDevice() : CDialog(5022) {}
+  ~CDlgProjectDevice() override;
+  BOOL OnInitDialog() override;
+  void ShowProject(ProjectRecord* record);
+  void SetPageReadOnly(BOOL readOnly);
+  void ClearPage();
+  // 1 applied (or nothing shown), 0 when the project has no Start XML.
+  int ApplyPage();
+  ProjectRecord* Shown() const { return m_pShown; }
+  BOOL IsLoaded() const { return m_bLoaded; }
+  void OnOK() override {}
+  void OnCancel() override {}
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  HWND Combo() const { return ::GetDlgItem(m_hWnd, 1218); }
+  void FillDeviceCombo();
+  void SelectDefault();
+  const Qz_DOMElement* Selected() const;
+  void ShowDevice();
+  void OnDeviceManager();
+
+  ProjectRecord* m_pShown = nullptr;
+  BOOL m_bLoaded = FALSE, m_bReadOnly = FALSE;
+  Qz_XmlDOM* m_pDevices = nullptr;
 };
 
 class CDlgProjectManager : public CDialog {
@@ -54,5 +86,6 @@ class CDlgProjectManager : public CDialog {
 
   NxdProjectManagerModel m_model;
   CDlgProjectInfo m_general;
+  CDlgProjectDevice m_device;
   BOOL m_bDeleting = FALSE;
 };

@@ -21,6 +21,17 @@
 #define IDC_PI_CHARSET 1037
 #define IDC_PI_RETRY 1001
 #define IDC_PI_TIMEOUT 1002
+// The Device page
+#define IDD_PROJECT_DEVICE 5022
+#define IDC_PD_DEVICE 1218
+#define IDC_PD_DEVICEMGR 1215
+#define IDC_PD_CAPTION 1102
+#define IDC_PD_MENU 1104
+#define IDC_PD_STATUS 1106
+#define IDC_PD_WIDTH 1071
+#define IDC_PD_HEIGHT 1015
+#define IDC_PD_OS 1219
+#define IDC_PD_INFOURL 1212
 // The Device Manager
 #define IDD_DEVICE_MANAGER 5023
 #define IDC_DM_LIST 1184

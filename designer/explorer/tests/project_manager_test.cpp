@@ -3,12 +3,14 @@
 // and project lists with their refusals, OK merges by the key name.
 #include <gtest/gtest.h>
 #include <qz/QzFile.h>
+#include <qz/QzXml.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "NxdGeneralPage.h"
+#include "NxdProject.h"
 #include "NxdProjectManager.h"
 #include "model_test_util.h"
 
@@ -279,3 +281,78 @@ TEST(GeneralPage, AProjectShownWithoutItsDocumentKeepsTheDocumentsAndRegistrysVa
 }
 
 }  // namespace
+
+// The Device page's boxes for fixed and free devices of a device list.
+TEST(DevicePage, BoxesFollowTheDevicesHeights) {
+  Qz_XmlDOM list(CP_UTF8);
+  const char xml[] =
+      "<devicelist>"
+      "<device name=\"TRITON\" fixed=\"1\" caption=\"20\" menu=\"26\" status=\"0\"/>"
+      "<device name=\"Free\" fixed=\"0\" caption=\"20\" menu=\"20\" status=\"18\"/>"
+      "<device name=\"NoStatus\" fixed=\"0\" caption=\"20\" menu=\"20\" status=\"0\"/>"
+      "</devicelist>";
+  ASSERT_TRUE(list.LoadXML(xml, (int)sizeof xml - 1));
+  Qz_DOMElement* devices = list.GetRootList().GetSafeItem(L"devicelist");
+  ASSERT_NE(devices, nullptr);
+  struct Row {
+    int device;
+    BOOL readOnly;
+    BOOL enabled[3], checked[3];
+  } rows[] = {
+      {0, FALSE, {FALSE, FALSE, FALSE}, {TRUE, TRUE, FALSE}},
+      {1, FALSE, {TRUE, FALSE, TRUE}, {FALSE, FALSE, FALSE}},
+      {1, TRUE, {FALSE, FALSE, FALSE}, {FALSE, FALSE, FALSE}},
+      {2, FALSE, {TRUE, FALSE, FALSE}, {FALSE, FALSE, FALSE}},
+  };
+  for (const Row& r : rows) {
+    NxdDeviceBoxes b = NxdDevicePageBoxes(devices->GetChildElement(r.device), r.readOnly);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(b.enabled[i], r.enabled[i]) << "device " << r.device << " box " << i;
+      EXPECT_EQ(b.checked[i], r.checked[i]) << "device " << r.device << " box " << i;
+    }
+  }
+  NxdDeviceBoxes none = NxdDevicePageBoxes(nullptr, FALSE);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(none.enabled[i] || none.checked[i]);
+}
+
+// Applying writes titlebar and Statusbar into the first ConnectGroup, no
+// menu attribute; an empty device name keeps the project's, an empty edit
+// is 0, and a project without its document is refused.
+TEST(DevicePage, ApplyWritesTheFirstConnectGroupAndTheRecord) {
+  ProjectRecord record;
+  record.m_strDevice = L"Odd Device";
+  record.m_nWorkWidth = 640;
+  record.m_nWidth = 777;
+  NxdDeviceFields fields;
+  fields.caption = TRUE;
+  fields.menu = TRUE;
+  fields.width = L"480";
+  EXPECT_EQ(NxdApplyDevicePage(record, fields), 0);
+  EXPECT_EQ(record.m_nWidth, 777);
+  EXPECT_EQ(record.m_strDevice, L"Odd Device");
+  ASSERT_TRUE(record.SetStartXmlText(
+      L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Root><ConnectGroup Title=\"A\" titlebar=\"false\"/>"
+      L"<ConnectGroup Title=\"B\"/></Root>\r\n"));
+  ASSERT_EQ(NxdApplyDevicePage(record, fields), 1);
+  EXPECT_EQ(record.m_strDevice, L"Odd Device");
+  EXPECT_EQ(record.m_nCaption, 1);
+  EXPECT_EQ(record.m_nMenu, 1);
+  EXPECT_EQ(record.m_nStatus, 0);
+  EXPECT_EQ(record.m_nWidth, 480);
+  EXPECT_EQ(record.m_nHeight, 0);
+  EXPECT_EQ(record.m_nWorkWidth, 640);
+  Qz_WString text;
+  record.GetStartXml()->SaveXML(text, 1);
+  EXPECT_EQ(std::wstring(text.GetString()),
+            L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Root>\r\n\t<ConnectGroup Title=\"A\" titlebar=\"true\" "
+            L"Statusbar=\"false\"/>\r\n\t<ConnectGroup Title=\"B\"/>\r\n</Root>\r\n");
+  fields.device = L"TRITON";
+  fields.caption = FALSE;
+  fields.status = TRUE;
+  ASSERT_EQ(NxdApplyDevicePage(record, fields), 1);
+  EXPECT_EQ(record.m_strDevice, L"TRITON");
+  record.GetStartXml()->SaveXML(text, 1);
+  EXPECT_NE(std::wstring(text.GetString()).find(L"titlebar=\"false\" Statusbar=\"true\""), std::wstring::npos);
+  EXPECT_EQ(std::wstring(text.GetString()).find(L"menu"), std::wstring::npos);
+  record.FreeStartXml();
+}

@@ -342,6 +342,72 @@ TEST_F(WizardTest, TheProjectManagerDeletesFromTheListOnly) {
   EXPECT_TRUE(nxd.Close());
 }
 
+// The Device page: a project whose device is not in the list shows its
+// device as the drop-down's text and its own boxes and size; choosing
+// TRITON (fixed, no status bar) ticks Caption and Menu and disables the
+// boxes; OK writes the device into the project list and titlebar and
+// Statusbar into the Start XML's ConnectGroup.
+TEST_F(WizardTest, TheDevicePageSetsTheProjectsDevice) {
+  fs::create_directories(m_folder + L"\\Alpha");
+  WriteBytes(m_folder + L"\\Alpha\\start.xml",
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Alpha\"/>\r\n");
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Alpha\" caption=\"0\" "
+             "menu=\"1\" status=\"1\"><device name=\"Odd Device\" width=\"321\" height=\"123\" cimain=\"" +
+                 Narrow(m_folder + L"\\Alpha\\start.xml") + "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND combo = Descendant(dialog, 1218);
+  ASSERT_NE(combo, nullptr);
+  HWND page = ::GetParent(combo);
+  EXPECT_FALSE(::IsWindowVisible(page));
+  vqtest::PostKey(::GetDlgItem(dialog, 1069), VK_RIGHT);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(page) != FALSE; }, 5000));
+  EXPECT_EQ(vqtest::WindowText(combo), L"Odd Device");
+  EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  auto checked = [&](int id) { return ::SendDlgItemMessageW(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  auto enabled = [&](int id) { return ::IsWindowEnabled(::GetDlgItem(page, id)) != FALSE; };
+  EXPECT_FALSE(checked(1102));
+  EXPECT_TRUE(checked(1104));
+  EXPECT_TRUE(checked(1106));
+  EXPECT_EQ(Item(page, 1071), L"321");
+  EXPECT_EQ(Item(page, 1015), L"123");
+  EXPECT_FALSE(enabled(1104));
+
+  // A free device clears the boxes and enables Caption and Status only.
+  ASSERT_GE(SelectComboEntry(page, 1218, L"Win32 (800x600)"), 0);
+  EXPECT_FALSE(checked(1102) || checked(1104) || checked(1106));
+  EXPECT_TRUE(enabled(1102));
+  EXPECT_FALSE(enabled(1104));
+  EXPECT_TRUE(enabled(1106));
+  EXPECT_EQ(Item(page, 1071), L"800");
+  EXPECT_EQ(Item(page, 1219), L"Windows");
+
+  ASSERT_GE(SelectComboEntry(page, 1218, L"TRITON"), 0);
+  EXPECT_TRUE(checked(1102));
+  EXPECT_TRUE(checked(1104));
+  EXPECT_FALSE(checked(1106));
+  EXPECT_FALSE(enabled(1102) || enabled(1104) || enabled(1106));
+  EXPECT_EQ(Item(page, 1071), L"240");
+  EXPECT_EQ(Item(page, 1015), L"320");
+  EXPECT_EQ(Item(page, 1219), L"Pocket PC 2003(Korean)");
+  vqtest::PumpFor(200);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_device.png").wstring());
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  std::string list = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_NE(list.find("caption=\"1\" menu=\"1\" status=\"0\""), std::string::npos) << list;
+  EXPECT_NE(list.find("<device name=\"TRITON\""), std::string::npos) << list;
+  EXPECT_NE(list.find("width=\"240\" height=\"320\""), std::string::npos) << list;
+  std::string start = ReadBytes(m_folder + L"\\Alpha\\start.xml");
+  EXPECT_NE(start.find("titlebar=\"true\" Statusbar=\"false\""), std::string::npos) << start;
+  EXPECT_EQ(start.find("menu"), std::string::npos) << start;
+  EXPECT_TRUE(nxd.Close());
+}
+
 // Tools > Device Manager on the built-in list: the first device in name
 // order is shown, Add names new devices Device0 and Device1, and OK writes
 // them after the others; a file that cannot be written is told and the
