@@ -187,3 +187,17 @@ int NxdApplyDevicePage(ProjectRecord& record, const NxdDeviceFields& f) {
   record.m_nHeight = _wtoi(f.height);
   return 1;
 }
+
+BOOL NxdFindDeviceCandidates(const std::vector<CString>& names, const CString& device, std::vector<int>& candidates) {
+  candidates.clear();
+  auto begins = [](const CString& text, const CString& start) {
+    return text.GetLength() >= start.GetLength() && text.Left(start.GetLength()).CompareNoCase(start) == 0;
+  };
+  for (const CString& n : names)
+    if (begins(n, device)) return TRUE;
+  int blank = device.Find(L' ');
+  CString family = blank > 0 ? device.Left(blank) : device;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (begins(names[i], family)) candidates.push_back((int)i);
+  return FALSE;
+}

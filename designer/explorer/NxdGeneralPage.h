@@ -63,3 +63,10 @@ struct NxdDeviceFields {
 // width and height go into the record and the first ConnectGroup of the
 // Start XML gets titlebar and Statusbar ("true"/"false"; no menu attribute).
 int NxdApplyDevicePage(ProjectRecord& record, const NxdDeviceFields& fields);
+
+// Add Exist's device check (Part 8.118): TRUE when an entry of names (the
+// Device page's list, in its order) begins with the device name, ignoring
+// case. Else candidates gets the entries beginning with the family (the
+// name up to its first blank; the whole name without a blank or when it
+// begins with one), in list order.
+BOOL NxdFindDeviceCandidates(const std::vector<CString>& names, const CString& device, std::vector<int>& candidates);

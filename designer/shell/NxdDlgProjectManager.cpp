@@ -305,6 +305,79 @@ void CDlgProjectDevice::OnDeviceManager() {
   SelectDefault();
 }
 
+std::vector<CString> CDlgProjectDevice::EntryNames() const {
+  std::vector<CString> names;
+  int n = (int)::SendMessageW(Combo(), CB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    int len = (int)::SendMessageW(Combo(), CB_GETLBTEXTLEN, i, 0);
+    CString s;
+    ::SendMessageW(Combo(), CB_GETLBTEXT, i, (LPARAM)s.GetBuffer(len + 1));
+    s.ReleaseBuffer();
+    names.push_back(s);
+  }
+  return names;
+}
+
+const Qz_DOMElement* CDlgProjectDevice::EntryElement(int entry) const {
+  if (entry < 0 || entry >= (int)::SendMessageW(Combo(), CB_GETCOUNT, 0, 0)) return nullptr;
+  return (const Qz_DOMElement*)::SendMessageW(Combo(), CB_GETITEMDATA, entry, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The device list dialog
+
+BOOL CDlgProjectDeviceList::OnInitDialog() {
+  CDialog::OnInitDialog();
+  HWND list = ::GetDlgItem(m_hWnd, 1007);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+  const struct {
+    const wchar_t* title;
+    int width;
+  } columns[] = {{L"Name", 200}, {L"OS", 120}, {L"Width", 60}, {L"Height", 60}};
+  for (int i = 0; i < 4; ++i) {
+    LVCOLUMNW c = {LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, LVCFMT_LEFT, columns[i].width};
+    c.pszText = const_cast<LPWSTR>(columns[i].title);
+    ListView_InsertColumn(list, i, &c);
+  }
+  HWND header = ListView_GetHeader(list);
+  if (header) ::SetWindowLongW(header, GWL_STYLE, ::GetWindowLongW(header, GWL_STYLE) | HDS_HOTTRACK);
+  for (int index : m_candidates) {
+    const Qz_DOMElement* d = m_pPage && index >= 0 ? m_pPage->EntryElement(index) : nullptr;
+    if (!d || !*d->GetAttrItemNN(L"name").GetString()) continue;
+    LVITEMW item = {LVIF_TEXT, ListView_GetItemCount(list)};
+    item.pszText = const_cast<LPWSTR>(d->GetAttrItemNN(L"name").GetString());
+    int row = ListView_InsertItem(list, &item);
+    const wchar_t* names[] = {L"os", L"width", L"height"};
+    for (int c = 0; c < 3; ++c)
+      ListView_SetItemText(list, row, c + 1, const_cast<LPWSTR>(d->GetAttrItemNN(names[c]).GetString()));
+  }
+  CString message;
+  message.Format(L"\"%s\" has been set as the device of project \"%s\",\n and not in device list. Select a proper one.",
+                 (LPCWSTR)m_strDevice, (LPCWSTR)m_strProject);
+  ::SetDlgItemTextW(m_hWnd, 1345, message);
+  return TRUE;
+}
+
+void CDlgProjectDeviceList::OnOK() {
+  m_pPage = nullptr;
+  HWND list = ::GetDlgItem(m_hWnd, 1007);
+  int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  m_strName.Empty();
+  m_strWidth.Empty();
+  m_strHeight.Empty();
+  if (row >= 0) {
+    wchar_t text[256];
+    CString* outs[] = {&m_strName, nullptr, &m_strWidth, &m_strHeight};
+    for (int c = 0; c < 4; ++c) {
+      if (!outs[c]) continue;
+      text[0] = 0;
+      ListView_GetItemText(list, row, c, text, 256);
+      *outs[c] = text;
+    }
+  }
+  CDialog::OnOK();
+}
+
 // ---------------------------------------------------------------------------
 // The manager
 
@@ -465,7 +538,11 @@ void CDlgProjectManager::OnAddExist() {
   std::vector<CString> messages;
   int before = ListView_GetItemCount(List());
   m_model.AddExisting(path.GetString(), messages);
-  for (int i = before; i < m_model.Working().GetCount(); ++i) SelectRow(AddProjectItem(*m_model.Working().GetAt(i)));
+  for (int i = before; i < m_model.Working().GetCount(); ++i) {
+    int row = AddProjectItem(*m_model.Working().GetAt(i));
+    CheckDevice(*m_model.Working().GetAt(i));
+    SelectRow(row);
+  }
   BOOL oneFile = !NxdIsProjectListFile(path.GetString());
   for (const CString& m : messages) {
     if (oneFile)
@@ -492,4 +569,26 @@ void CDlgProjectManager::OnOK() {
     return;
   }
   CDialog::OnOK();
+}
+
+void CDlgProjectManager::CheckDevice(ProjectRecord& record) {
+  std::vector<int> candidates;
+  if (NxdFindDeviceCandidates(m_device.EntryNames(), record.m_strDevice, candidates)) return;
+  if (candidates.empty()) {
+    theApp.PrintMessage(L"\"%s\" has been set as the device of project \"%s\", and not in device list.\nAny similar "
+                        L"device was not founded. Set \"Win32 (800x600)\" as the default. To change this, check and "
+                        L"select a proper device in list.",
+                        (LPCWSTR)record.m_strDevice, (LPCWSTR)record.m_strName);
+    record.m_strDevice = L"Win32 (800x600)";
+    return;
+  }
+  CDlgProjectDeviceList dialog(this);
+  dialog.m_strProject = record.m_strName;
+  dialog.m_strDevice = record.m_strDevice;
+  dialog.m_candidates = candidates;
+  dialog.m_pPage = &m_device;
+  if (dialog.DoModal() != IDOK) return;
+  record.m_strDevice = dialog.m_strName;
+  record.m_nWidth = _wtoi(dialog.m_strWidth);
+  record.m_nHeight = _wtoi(dialog.m_strHeight);
 }

@@ -46,6 +46,9 @@ class CDlgProjectDevice : public CDialog {
   void OnOK() override {}
   void OnCancel() override {}
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The drop-down's entries in its order, and the device of one.
+  std::vector<CString> EntryNames() const;
+  const Qz_DOMElement* EntryElement(int entry) const;
 
  private:
   HWND Combo() const { return ::GetDlgItem(m_hWnd, 1218); }
@@ -58,6 +61,21 @@ class CDlgProjectDevice : public CDialog {
   ProjectRecord* m_pShown = nullptr;
   BOOL m_bLoaded = FALSE, m_bReadOnly = FALSE;
   Qz_XmlDOM* m_pDevices = nullptr;
+};
+
+// The device list dialog: similar devices for a project whose device is not
+// in the device list (Add Exist).
+class CDlgProjectDeviceList : public CDialog {
+ public:
+  CDlgProjectDeviceList(CWnd* parent) : CDialog(140, parent) {}
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  // Inputs.
+  CString m_strProject, m_strDevice;
+  std::vector<int> m_candidates;
+  const CDlgProjectDevice* m_pPage = nullptr;
+  // Outputs after OK.
+  CString m_strName, m_strWidth, m_strHeight;
 };
 
 class CDlgProjectManager : public CDialog {
@@ -78,6 +96,8 @@ class CDlgProjectManager : public CDialog {
   void OnDeleteProject();
   void OnAddExist();
   void OnNewProject();
+  // Add Exist's device check of a new entry (Part 8.118 step 6).
+  void CheckDevice(ProjectRecord& record);
   void Tell(LPCWSTR text, UINT type);
   // Applies the General page to the project it shows; 1 done.
   int ApplyPages();

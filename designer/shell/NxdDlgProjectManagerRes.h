@@ -32,6 +32,7 @@
 #define IDC_PD_HEIGHT 1015
 #define IDC_PD_OS 1219
 #define IDC_PD_INFOURL 1212
+#define IDD_PROJECT_DEVICELIST 140
 // The Device Manager
 #define IDD_DEVICE_MANAGER 5023
 #define IDC_DM_LIST 1184

@@ -356,3 +356,20 @@ TEST(DevicePage, ApplyWritesTheFirstConnectGroupAndTheRecord) {
   EXPECT_EQ(std::wstring(text.GetString()).find(L"menu"), std::wstring::npos);
   record.FreeStartXml();
 }
+
+// Add Exist's device check: a known beginning, a family of two words, a
+// name without a blank compared whole, and nothing similar.
+TEST(DevicePage, DeviceCandidatesComeFromTheFamily) {
+  std::vector<CString> names = {L"Win32 (640x480)", L"TRITON", L"win32 (800x600)", L"Win32CE", L"PPC 2003"};
+  std::vector<int> c;
+  EXPECT_TRUE(NxdFindDeviceCandidates(names, L"WIN32 (800", c));
+  EXPECT_TRUE(c.empty());
+  EXPECT_FALSE(NxdFindDeviceCandidates(names, L"Win32 (999x999)", c));
+  EXPECT_EQ(c, (std::vector<int>{0, 2, 3}));
+  EXPECT_FALSE(NxdFindDeviceCandidates(names, L"TRITON2", c));
+  EXPECT_TRUE(c.empty());
+  EXPECT_FALSE(NxdFindDeviceCandidates(names, L" PPC", c));
+  EXPECT_TRUE(c.empty());
+  EXPECT_FALSE(NxdFindDeviceCandidates(names, L"Nothing Like", c));
+  EXPECT_TRUE(c.empty());
+}

@@ -9,6 +9,7 @@
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
 #include <commctrl.h>
+#include <dlgs.h>
 #include <prsht.h>
 #include <mfclayer_res.h>
 #include <shlobj.h>
@@ -405,6 +406,82 @@ TEST_F(WizardTest, TheDevicePageSetsTheProjectsDevice) {
   std::string start = ReadBytes(m_folder + L"\\Alpha\\start.xml");
   EXPECT_NE(start.find("titlebar=\"true\" Statusbar=\"false\""), std::string::npos) << start;
   EXPECT_EQ(start.find("menu"), std::string::npos) << start;
+  EXPECT_TRUE(nxd.Close());
+}
+
+// Add Exist with a Start XML whose device is not in the device list: the
+// device list dialog offers the devices of its family ("Win32"), and the
+// chosen one becomes the project's device and size.
+TEST_F(WizardTest, AddExistOffersSimilarDevicesForAnUnknownDevice) {
+  fs::create_directories(m_folder + L"\\Gamma");
+  std::wstring startXml = m_folder + L"\\Gamma\\start.xml";
+  WriteBytes(startXml, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Gamma\" "
+                       "device=\"Win32 (999x999)\"/>\r\n");
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist/>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  ::PostMessageW(::GetDlgItem(dialog, 1068), BM_CLICK, 0, 0);
+  HWND box = nxd.WaitTop(L"Select exist project ...", kStartTimeoutMs);
+  ASSERT_NE(box, nullptr);
+  HWND name = ::GetDlgItem(box, cmb13);
+  if (!name) name = ::GetDlgItem(box, edt1);
+  ASSERT_NE(name, nullptr);
+  ::SendMessageW(name, WM_SETTEXT, 0, (LPARAM)startXml.c_str());
+  ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
+  HWND devices = nxd.WaitTop(L"Device List", kStartTimeoutMs);
+  ASSERT_NE(devices, nullptr);
+  HWND rows = ::GetDlgItem(devices, 1007);
+  EXPECT_EQ(::SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_EQ(Item(devices, 1345), L"\"Win32 (999x999)\" has been set as the device of project \"Gamma\",\n and not in "
+                                 L"device list. Select a proper one.");
+  vqtest::PostKey(rows, VK_DOWN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(rows, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) == 0; },
+                                5000));
+  vqtest::PumpFor(200);
+  vqtest::CaptureWindowPng(devices, (fs::path(ProgramFolderOfTests()) / L"project_device_list.png").wstring());
+  ::PostMessageW(devices, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(devices); }, 10000));
+  HWND list = ::GetDlgItem(dialog, 1024);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 5000));
+  HWND combo = Descendant(dialog, 1218);
+  ASSERT_NE(combo, nullptr);
+  // In name order the first row is "Win32 (1024x768)".
+  EXPECT_EQ(vqtest::WindowText(combo), L"Win32 (1024x768)");
+  EXPECT_EQ(Item(::GetParent(combo), 1071), L"1024");
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  std::string saved = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_NE(saved.find("<device name=\"Win32 (1024x768)\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("width=\"1024\" height=\"768\""), std::string::npos) << saved;
+
+  // Nothing similar: no dialog, the device becomes "Win32 (800x600)".
+  fs::create_directories(m_folder + L"\Delta");
+  startXml = m_folder + L"\Delta\start.xml";
+  WriteBytes(startXml, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Delta\" "
+                       "device=\"Zeta Phone\"/>\r\n");
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  ::PostMessageW(::GetDlgItem(dialog, 1068), BM_CLICK, 0, 0);
+  box = nxd.WaitTop(L"Select exist project ...", kStartTimeoutMs);
+  ASSERT_NE(box, nullptr);
+  name = ::GetDlgItem(box, cmb13);
+  if (!name) name = ::GetDlgItem(box, edt1);
+  ::SendMessageW(name, WM_SETTEXT, 0, (LPARAM)startXml.c_str());
+  ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
+  list = ::GetDlgItem(dialog, 1024);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; }, kStartTimeoutMs));
+  vqtest::PumpFor(300);
+  EXPECT_EQ(nxd.WaitTop(L"Device List", 500), nullptr);
+  EXPECT_EQ(vqtest::WindowText(Descendant(dialog, 1218)), L"Win32 (800x600)");
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  saved = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_NE(saved.find("name=\"Delta\""), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Zeta Phone"), std::string::npos) << saved;
   EXPECT_TRUE(nxd.Close());
 }
 
