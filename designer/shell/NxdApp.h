@@ -95,6 +95,8 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   afx_msg void OnProjectManager();
   // Tools > Device Manager.
   afx_msg void OnDeviceManager();
+  // The explorer's "Export Item List" (32159): the export-item wizard.
+  afx_msg void OnExportItemList();
 
   // Output (printf style, wide %s); nothing happens before the main frame exists.
   // Each answers the pane's line count after the text (0 when nothing was printed).

@@ -485,6 +485,65 @@ TEST_F(WizardTest, AddExistOffersSimilarDevicesForAnUnknownDevice) {
   EXPECT_TRUE(nxd.Close());
 }
 
+// "Export Item List" (32159, the explorer's pop-up): step 1's boxes, Next
+// refused without an output kind, the folder stored with "\" and shown by
+// the next run; Finish runs the stand-in exporter, which fails: the progress
+// dialog closes by itself and the Debug pane says why.
+TEST_F(WizardTest, TheExportWizardRunsTheStandInExporterThatFails) {
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist/>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
+  HWND sheet = nxd.WaitTop(L"Nxd - Export Item List - Step 1", kStartTimeoutMs);
+  ASSERT_NE(sheet, nullptr);
+  HWND page = Page(sheet);
+  auto checked = [&](int id) { return ::SendDlgItemMessageW(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  auto click = [&](int id) {
+    ::SendMessageW(::GetDlgItem(page, id), BM_CLICK, 0, 0);
+    vqtest::PumpFor(50);
+  };
+  EXPECT_TRUE(checked(1045));
+  EXPECT_FALSE(checked(1067) || checked(1073) || checked(1071));
+  EXPECT_TRUE(checked(1068) && checked(1069) && checked(1070));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1029)));
+  click(1067);
+  EXPECT_FALSE(checked(1045));
+  EXPECT_TRUE(checked(1067));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 1029)));
+  click(1071);
+  EXPECT_FALSE(checked(1068) || checked(1069) || checked(1070));
+  click(1067);  // no output kind: Next stays
+  EXPECT_FALSE(checked(1045) || checked(1067) || checked(1073));
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  vqtest::PumpFor(500);
+  EXPECT_EQ(Page(sheet), page);
+  click(1067);
+  Type(page, 1029, L"C:\\Out");
+  Shot(sheet, L"export_wizard_step1.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  EXPECT_EQ(vqtest::WindowText(sheet), L"Nxd - Export Item List - Step 2");
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return nxd.PaneText(1005).find(L"Fail to Export Item") != std::wstring::npos; },
+                                5000));
+  EXPECT_NE(nxd.PaneText(1005).find(L"Fail to Export Item\r\nExporting the item list is not available"),
+            std::wstring::npos)
+      << nxd.PaneText(1005);
+  EXPECT_EQ(nxd.WaitTop(L"Nxd - Exportting", 300), nullptr);
+
+  // The next run starts from the stored choices.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
+  sheet = nxd.WaitTop(L"Nxd - Export Item List - Step 1", kStartTimeoutMs);
+  ASSERT_NE(sheet, nullptr);
+  page = Page(sheet);
+  EXPECT_EQ(Item(page, 1029), L"C:\\Out\\");
+  EXPECT_TRUE(checked(1067));
+  EXPECT_TRUE(checked(1071));
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+  EXPECT_TRUE(nxd.Close());
+}
+
 // Tools > Device Manager on the built-in list: the first device in name
 // order is shown, Add names new devices Device0 and Device1, and OK writes
 // them after the others; a file that cannot be written is told and the
