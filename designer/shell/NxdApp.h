@@ -97,6 +97,7 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   afx_msg void OnDeviceManager();
   // The explorer's "Export Item List" (32159): the export-item wizard.
   afx_msg void OnExportItemList();
+  afx_msg void OnUpdateExportItemList(CCmdUI* cmd);
 
   // Output (printf style, wide %s); nothing happens before the main frame exists.
   // Each answers the pane's line count after the text (0 when nothing was printed).

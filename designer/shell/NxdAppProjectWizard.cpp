@@ -113,3 +113,7 @@ void CNxd320App::OnExportItemList() {
   ProjectRecord* project = g_pMainFrame ? g_pMainFrame->GetProjectBar().GetCurrentProject() : nullptr;
   NxdRunExportWizard(choices, project ? (LPCWSTR)project->m_strFolder : L"", g_pMainFrame);
 }
+
+void CNxd320App::OnUpdateExportItemList(CCmdUI* cmd) {
+  cmd->Enable(g_pMainFrame && g_pMainFrame->GetProjectBar().CanExportItemList());
+}

@@ -490,13 +490,30 @@ TEST_F(WizardTest, AddExistOffersSimilarDevicesForAnUnknownDevice) {
 // the next run; Finish runs the stand-in exporter, which fails: the progress
 // dialog closes by itself and the Debug pane says why.
 TEST_F(WizardTest, TheExportWizardRunsTheStandInExporterThatFails) {
-  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist/>\r\n");
+  fs::path project = fs::path(m_folder) / L"Fixture";
+  fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" folder=\"" +
+                 Narrow(project.wstring()) + "\\\"><device name=\"PC\" cimain=\"" +
+                 Narrow((project / L"start.xml").wstring()) + "\"/></project></projectlist>\r\n");
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
+  // Without a project the command is disabled and does nothing.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
+  EXPECT_EQ(nxd.WaitTop(L"Nxd - Export Item List - Step 1", 1000), nullptr);
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_OPEN_PROJECT, 0);
+  HWND open = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
+  ASSERT_NE(open, nullptr);
+  ::PostMessageW(open, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+  vqtest::PumpFor(500);
   ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
   HWND sheet = nxd.WaitTop(L"Nxd - Export Item List - Step 1", kStartTimeoutMs);
   ASSERT_NE(sheet, nullptr);
   HWND page = Page(sheet);
+  // The folder is the project's working folder at first.
+  EXPECT_EQ(Item(page, 1029), project.wstring() + L"\\");
   auto checked = [&](int id) { return ::SendDlgItemMessageW(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED; };
   auto click = [&](int id) {
     ::SendMessageW(::GetDlgItem(page, id), BM_CLICK, 0, 0);
