@@ -380,6 +380,9 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   CNxdTreeView* GetWebServiceTree() const { return m_pTrees[kTreeWebService]; }
   // Selects a tab (and its tree).
   void SelectTab(int index);
+  // "Export Item List" is enabled: the Applications tab is shown and its
+  // tree holds a form, script or images item (kinds 1, 7, 11) anywhere.
+  BOOL CanExportItemList() const;
   ProjectRecord* GetCurrentProject() const { return m_pProject; }
   int GetLoadingProject() const { return m_nLoadingProject; }
   CXTFlatComboBox& FindBox() { return m_findBox; }

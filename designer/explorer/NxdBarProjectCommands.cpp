@@ -772,3 +772,19 @@ int CBarProject::IsInFileGroup(CNxdTreeView* tree, HTREEITEM item) {
   ProjectGroupItem* group = GroupRecordOf(tree, item);
   return group && group->m_strType.CompareNoCase(L"file") == 0 ? 1 : 0;
 }
+
+namespace {
+BOOL HoldsExportableItem(CNxdTreeView* tree, HTREEITEM parent) {
+  for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE)) {
+    int kind = tree->GetItemKind(c);
+    if (kind == kExpForm || kind == kExpScript || kind == kExpImages || HoldsExportableItem(tree, c)) return TRUE;
+  }
+  return FALSE;
+}
+}  // namespace
+
+BOOL CBarProject::CanExportItemList() const {
+  CNxdTreeView* apps = GetApplicationsTree();
+  if (!apps || !apps->m_hWnd || GetCurrentTree() != apps) return FALSE;
+  return HoldsExportableItem(apps, TVI_ROOT);
+}

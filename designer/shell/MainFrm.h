@@ -10,6 +10,7 @@
 #include "NxdFrameBarHost.h"
 #include "NxdFrameCommands.h"
 #include "NxdFrameDebug.h"
+#include "NxdFrameDescriptions.h"
 #include "NxdFrameEditing.h"
 #include "NxdFrameFiles.h"
 #include "NxdFrameLaunch.h"
@@ -52,6 +53,8 @@ class CMainFrame : public CXTPMDIFrameWnd {
   // The project explorer bar and what it asks of the frame.
   CBarProject& GetProjectBar() { return m_barProject; }
   NxdFrameBarHost& GetBarHost() { return m_barHost; }
+  // The one store of the open project's descriptions.
+  CProjectDescriptions& GetDescriptions() { return m_descriptions; }
   virtual BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
   // The open project as the project explorer sets it (empty: none); the
@@ -188,6 +191,8 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CXTPTabClientWnd m_wndTabs;
   CXTPDockingPaneManager m_paneManager;
   CBarProject m_barProject;
+  NxdFrameDescriptionHost m_descriptionHost{m_barProject};
+  CProjectDescriptions m_descriptions{&m_descriptionHost};
   CBarProperty m_barProperty;
   CBarMessage* m_pBarMessage = nullptr;
   CBarDebugWatch m_barDebugWatch;

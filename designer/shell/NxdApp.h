@@ -85,6 +85,19 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   // "New JsScript File", then the file written in the group's script folder
   // (never over an existing file), added under the group and opened.
   void NewScriptFile();
+  // The Project Wizard (NxdAppProjectWizard.cpp): the new project is listed,
+  // and opened when the user asked for it (open starts the box's state)
+  // and no other project stays open. The new index, or -1.
+  int RunProjectWizard(BOOL open, CWnd* parent = nullptr);
+  // The Data Group Wizard on the open project (File > New, Data Group).
+  void RunDataGroupWizard();
+  // Tools > Project Manager.
+  afx_msg void OnProjectManager();
+  // Tools > Device Manager.
+  afx_msg void OnDeviceManager();
+  // The explorer's "Export Item List" (32159): the export-item wizard.
+  afx_msg void OnExportItemList();
+  afx_msg void OnUpdateExportItemList(CCmdUI* cmd);
 
   // Output (printf style, wide %s); nothing happens before the main frame exists.
   // Each answers the pane's line count after the text (0 when nothing was printed).

@@ -23,11 +23,13 @@ const int kScriptKind = 7;
 const UINT kAboutPicture = 7002;  // the start-up picture, shown smaller
 
 // The items of "Make New ..." that have their editor in the designer.
-enum FileNewTarget { kNoTarget, kFormWizard, kNewScript, kNewImageResource, kNewMenu, kNewStyle, kNewProtocol };
+enum FileNewTarget { kNoTarget, kFormWizard, kNewScript, kNewImageResource, kNewMenu, kNewStyle, kNewProtocol,
+                     kNewDataGroup };
 
 FileNewTarget TargetOf(int page, int code) {
   if (page == 0 && code == 1) return kFormWizard;
   if (page == 0 && code == 7) return kNewScript;
+  if (page == 1 && code == 18) return kNewDataGroup;
   if (page == 2 && code == 12) return kNewImageResource;
   if (page == 2 && code == 23) return kNewMenu;
   if (page == 2 && code == 22) return kNewStyle;
@@ -90,7 +92,11 @@ void TellNotAvailable(int page, int code) {
 }  // namespace
 
 void CNxd320App::OnFileNew() {
-  if (!HasProject()) return;
+  // Without a project, File > New makes one.
+  if (!g_pMainFrame || !g_pMainFrame->GetProjectBar().GetCurrentProject()) {
+    RunProjectWizard(TRUE);
+    return;
+  }
   CDlgFileNew choice(NxdMainFrameFormWizardHost(), g_pMainFrame);
   if (choice.DoModal() != IDOK) return;
   switch (TargetOf(choice.m_nPage, choice.m_nCode)) {
@@ -99,6 +105,9 @@ void CNxd320App::OnFileNew() {
       break;
     case kNewScript:
       NewScriptFile();
+      break;
+    case kNewDataGroup:
+      RunDataGroupWizard();
       break;
     case kNewImageResource:
       EditProjectImages();

@@ -24,6 +24,7 @@
 #define IDR_HTML_DEVICE 193      // nxd_device.xml
 #define IDR_HTML_FORM 194        // nxd_form.xml
 #define IDR_HTML_DBADAPTOR 195   // nxd_dbadaptor.xml
+#define IDR_HTML_DESCRIPTION 154 // nxd_description.xml
 
 // Bars shown in the docking panes (dialog templates).
 #define IDD_BAR_MESSAGE 133

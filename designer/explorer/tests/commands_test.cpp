@@ -814,6 +814,21 @@ TEST(ExplorerCommands, MaintenanceOperations) {
   EXPECT_EQ(std::wstring(apps->GetItemText(popup)), L"popup");
 }
 
+// "Export Item List" only on the Applications tab of a tree with forms.
+TEST(ExplorerCommands, ExportItemListNeedsTheApplicationsTabWithItems) {
+  CommandStand s;
+  EXPECT_FALSE(s.bar.CanExportItemList()) << "no bar";
+  ASSERT_TRUE(s.Open());
+  s.bar.SelectTab(0);
+  EXPECT_TRUE(s.bar.CanExportItemList());
+  s.bar.SelectTab(1);
+  EXPECT_FALSE(s.bar.CanExportItemList());
+  s.bar.SelectTab(0);
+  EXPECT_TRUE(s.bar.CanExportItemList());
+  s.bar.CloseProject();
+  EXPECT_FALSE(s.bar.CanExportItemList()) << "closed: the tree is empty";
+}
+
 TEST(ExplorerCommands, PropertiesClipboardAndDeleteInTheFindBox) {
   CommandStand s;
   ASSERT_TRUE(s.Open());

@@ -4,6 +4,8 @@
 // an existing file never written over). Also the About dialog and File >
 // New without a project.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <prsht.h>
 
 #include <VqTestSupport.h>
 #include <commctrl.h>
@@ -209,8 +211,8 @@ TEST_F(NewScriptFile, TheSelectedScriptsGroupIsPreselected) {
   EXPECT_EQ(L"Tools", preselected);
 }
 
-// Help > About shows the product; File > New without a project makes
-// nothing and says why.
+// Help > About shows the product; File > New without a project opens the
+// Project Wizard, not the chooser of items to add.
 TEST(AppCommands, AboutAndFileNewWithoutProject) {
   fwtest::StartMainFrame();
   ASSERT_FALSE(HasFatalFailure());
@@ -235,7 +237,10 @@ TEST(AppCommands, AboutAndFileNewWithoutProject) {
 
   if (g_pMainFrame->GetProjectBar().GetCurrentProject()) g_pMainFrame->GetProjectBar().CloseProject();
   ASSERT_EQ(nullptr, g_pMainFrame->GetProjectBar().GetCurrentProject());
-  vqtest::MessageBoxAnswerer answerer(IDOK);
+  vqtest::WindowQuery wizard;
+  wizard.caption = L"Nxd - Project Wizard - Step 1";
+  vqtest::DialogDriver wizardDriver(wizard, [](HWND sheet) { ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); },
+                                    5000);
   vqtest::WindowQuery chooser;
   chooser.className = L"#32770";
   chooser.caption = L"Make New ...";
@@ -243,8 +248,9 @@ TEST(AppCommands, AboutAndFileNewWithoutProject) {
   g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
   vqtest::PumpFor(300);
   EXPECT_FALSE(driver.Driven());
-  ASSERT_EQ(1, answerer.Count());
-  EXPECT_EQ(L"Open a project first.", answerer.LastText());
+  EXPECT_TRUE(wizardDriver.Driven());
+  EXPECT_FALSE(wizardDriver.TimedOut());
+  EXPECT_EQ(nullptr, g_pMainFrame->GetProjectBar().GetCurrentProject());
 }
 
 }  // namespace

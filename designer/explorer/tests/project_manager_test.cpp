@@ -1,0 +1,375 @@
+// The Project Manager's list work on real files: deleting saves the list
+// at once and leaves the project's files, Add Exist takes Start XML files
+// and project lists with their refusals, OK merges by the key name.
+#include <gtest/gtest.h>
+#include <qz/QzFile.h>
+#include <qz/QzXml.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "NxdGeneralPage.h"
+#include "NxdProject.h"
+#include "NxdProjectManager.h"
+#include "model_test_util.h"
+
+using modeltest::RecordingServices;
+using shelltest::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void WriteText(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+std::string Narrow(const fs::path& p) {
+  std::string s;
+  for (wchar_t c : p.wstring()) s += (char)c;
+  return s;
+}
+
+struct ManagerFixture {
+  TempFolder temp{L"nxd_project_manager"};
+  RecordingServices services{temp.str()};
+  QzProjectList app;
+  fs::path listPath = temp.path() / L"Nxd_Project_new.xml";
+
+  std::string StartXml(const wchar_t* name, const std::string& connectGroup) {
+    fs::path file = temp.path() / name / L"start.xml";
+    WriteText(file, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + connectGroup + "\r\n");
+    return Narrow(file);
+  }
+  std::string ListEntry(const char* name, const std::string& startXml) {
+    return std::string("<project name=\"") + name + "\"><device name=\"PC\" cimain=\"" + startXml + "\"/></project>";
+  }
+  void WriteList(const fs::path& path, const std::string& entries) {
+    WriteText(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist>" + entries + "</projectlist>\r\n");
+  }
+  ManagerFixture() {
+    WriteList(listPath, ListEntry("Alpha", StartXml(L"Alpha", "<ConnectGroup Title=\"Alpha\"/>")) +
+                            ListEntry("Beta", StartXml(L"Beta", "<ConnectGroup Title=\"Beta\"/>")));
+    app.Load(listPath.wstring().c_str(), FALSE);
+  }
+  std::vector<std::wstring> Names(const QzProjectList& list) const {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < list.GetCount(); ++i) out.push_back((LPCWSTR)list.GetAt(i)->m_strName);
+    return out;
+  }
+};
+
+using Names = std::vector<std::wstring>;
+
+TEST(ProjectManagerModel, DeletingSavesTheListAtOnceAndLeavesTheFiles) {
+  ManagerFixture f;
+  ASSERT_EQ(f.app.GetCount(), 2);
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  EXPECT_EQ(model.DeleteProject(5), NxdProjectManagerModel::kDeleteNoRow);
+  EXPECT_EQ(model.DeleteProject(0), NxdProjectManagerModel::kDeleted);
+  EXPECT_EQ(f.Names(model.Working()), Names{L"Beta"});
+  EXPECT_EQ(f.Names(f.app), Names{L"Beta"});
+  QzProjectList reread;
+  reread.Load(f.listPath.wstring().c_str(), FALSE);
+  EXPECT_EQ(f.Names(reread), Names{L"Beta"});
+  EXPECT_TRUE(fs::exists(f.temp.path() / L"Alpha" / L"start.xml"));
+
+  // An open project is not deleted.
+  f.app.GetAt(0)->m_pGlobal = reinterpret_cast<Qz_PlatformGlobal*>(&f);
+  model.CopyProjectList();
+  EXPECT_EQ(model.DeleteProject(0), NxdProjectManagerModel::kDeleteOpen);
+  EXPECT_EQ(f.Names(f.app), Names{L"Beta"});
+  f.app.GetAt(0)->m_pGlobal = nullptr;
+}
+
+TEST(ProjectManagerModel, AddExistTakesStartXmlFilesWithUniqueNames) {
+  ManagerFixture f;
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  std::vector<CString> messages;
+  std::string again1 = f.StartXml(L"Again1", "<ConnectGroup Title=\"Alpha\" titlebar=\"TRUE\" device=\"POZ X301(KTF)\" width=\"240\"><Menu/></ConnectGroup>");
+  std::string again2 = f.StartXml(L"Again2", "<ConnectGroup Title=\"Alpha\"/>");
+  fs::path upper = f.temp.path() / L"Upper" / L"Main.XML";
+  WriteText(upper, "<ConnectGroup/>");
+  EXPECT_EQ(model.AddExisting(CString(again1.c_str()), messages), 1);
+  EXPECT_EQ(model.AddExisting(CString(again2.c_str()), messages), 1);
+  EXPECT_EQ(model.AddExisting(upper.wstring().c_str(), messages), 1);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(f.Names(model.Working()), (Names{L"Alpha", L"Beta", L"Alpha0", L"Alpha1", L"Main"}));
+  ProjectRecord* added = model.Working().GetAt(2);
+  EXPECT_EQ(added->m_nCaption, 1);
+  EXPECT_EQ(added->m_nMenu, 1);
+  EXPECT_EQ(added->m_nStatus, 0);
+  EXPECT_EQ(added->m_strDevice, L"POZ X301(KTF)");
+  EXPECT_EQ(added->m_nWidth, 240);
+  EXPECT_EQ(added->m_nHeight, 600);
+  EXPECT_EQ(model.KeyName(2), L"Alpha0");
+  // Nothing reaches the application's list before OK.
+  EXPECT_EQ(f.app.GetCount(), 2);
+  CString message;
+  EXPECT_TRUE(model.Commit(message));
+  QzProjectList reread;
+  reread.Load(f.listPath.wstring().c_str(), FALSE);
+  EXPECT_EQ(f.Names(reread), (Names{L"Alpha", L"Beta", L"Alpha0", L"Alpha1", L"Main"}));
+}
+
+TEST(ProjectManagerModel, AddExistRefusals) {
+  ManagerFixture f;
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  fs::path text = f.temp.path() / L"notes.txt";
+  WriteText(text, "<ConnectGroup/>");
+  std::string noGroup = f.StartXml(L"NoGroup", "<Other Title=\"X\"/>");
+  std::string broken = f.StartXml(L"Broken", "<ConnectGroup><a></b></ConnectGroup>");
+  std::string evil = f.StartXml(L"Evil", "<ConnectGroup Title=\"..\\..\\Windows\\evil\"/>");
+  struct Case {
+    std::wstring path;
+    const wchar_t* message;
+  } cases[] = {
+      {text.wstring(), L"The specified file is not a proper project file (start xml):\n"},
+      {(f.temp.path() / L"Alpha" / L"start.xml").wstring(), L": the project \"Alpha\" has the same start xml path."},
+      {CString(noGroup.c_str()).GetString(), L"start.xml is not proper start xml!"},
+      {CString(broken.c_str()).GetString(), L"Fail to load the project configuration."},
+      {CString(evil.c_str()).GetString(), L"holds characters a project name may not hold."},
+      {(f.temp.path() / L"Missing" / L"start.xml").wstring(), L"Fail to read START XML."},
+  };
+  for (const Case& c : cases) {
+    std::vector<CString> messages;
+    EXPECT_EQ(model.AddExisting(c.path.c_str(), messages), 0) << c.path;
+    ASSERT_EQ(messages.size(), 1u) << c.path;
+    EXPECT_NE(messages[0].Find(c.message), -1) << (LPCWSTR)messages[0];
+  }
+  EXPECT_EQ(model.Working().GetCount(), 2);
+}
+
+TEST(ProjectManagerModel, AProjectListFileAddsItsNewProjects) {
+  ManagerFixture f;
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  fs::path other = f.temp.path() / L"elsewhere" / L"NXD_PROJECT_other.xml";
+  f.WriteList(other, f.ListEntry("Alpha", Narrow(f.temp.path() / L"Alpha" / L"start.xml")) +
+                         f.ListEntry("G", f.StartXml(L"Gamma", "<ConnectGroup Title=\"Gamma\"/>")) +
+                         f.ListEntry("D", f.StartXml(L"Delta", "<ConnectGroup Title=\"Delta\"/>")));
+  std::vector<CString> messages;
+  EXPECT_EQ(model.AddExisting(other.wstring().c_str(), messages), 2);
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(f.Names(model.Working()), (Names{L"Alpha", L"Beta", L"Gamma", L"Delta"}));
+  EXPECT_TRUE(NxdIsProjectListFile(L"C:\\x\\nxd_project_new.xml"));
+  EXPECT_FALSE(NxdIsProjectListFile(L"C:\\x\\Nxd_Proj.xml"));
+}
+
+DWORD RegistryNumber(LPCWSTR project, LPCWSTR value) {
+  DWORD number = 0xFFFFFFFF, size = sizeof number;
+  ::RegGetValueW(HKEY_CURRENT_USER, NxdProjectSettingsKey(project), value, RRF_RT_REG_DWORD, nullptr, &number, &size);
+  return number;
+}
+
+struct GeneralFixture : ManagerFixture {
+  std::vector<CString> names{L"euc-kr", L"us-ascii", L"utf-8", L"utf8"};
+  std::vector<UINT> pages{949, 1252, 65001, 65001};
+  GeneralFixture() {
+    for (const wchar_t* p : {L"Alpha", L"Alpha2"}) ::RegDeleteTreeW(HKEY_CURRENT_USER, NxdProjectSettingsKey(p));
+    WriteText(temp.path() / L"Alpha" / L"start.xml",
+              "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<ConnectGroup Title=\"Alpha\" Version=\"1.0\">\r\n"
+              "\t<AppGroups/>\r\n</ConnectGroup>\r\n");
+  }
+  ~GeneralFixture() {
+    for (const wchar_t* p : {L"Alpha", L"Alpha2"}) ::RegDeleteTreeW(HKEY_CURRENT_USER, NxdProjectSettingsKey(p));
+  }
+};
+
+TEST(GeneralPage, AppliedFieldsReachTheStartXmlAndTheRegistry) {
+  GeneralFixture f;
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  ProjectRecord& alpha = *model.Working().GetAt(0);
+  CString message;
+  NxdGeneralFields fields = NxdShowGeneral(alpha, message);
+  EXPECT_TRUE(fields.documentShown);
+  EXPECT_EQ(fields.retry, L"2");
+  EXPECT_EQ(fields.timeout, L"30");
+  EXPECT_EQ(fields.title, L"Alpha");
+  EXPECT_EQ(fields.charsetSelected, L"euc-kr");
+  fields.title = L"Alpha App";
+  fields.version = L"2.0";
+  fields.initUrl = L"Main::main";
+  fields.charsetSelected = L"";
+  fields.charsetTyped = L"utf";
+  fields.retry = L"5";
+  fields.timeout = L"60";
+  int focus = 0;
+  ASSERT_EQ(NxdApplyGeneral(alpha, fields, f.names, f.pages, message, &focus), 1) << (LPCWSTR)message;
+  EXPECT_EQ(RegistryNumber(L"Alpha", L"Retry"), 5u);
+  EXPECT_EQ(RegistryNumber(L"Alpha", L"Timeout"), 60u);
+  EXPECT_EQ(alpha.m_strCharset, L"utf-8");
+  model.MarkChanged(0);
+  ASSERT_TRUE(model.Commit(message)) << (LPCWSTR)message;
+  EXPECT_EQ(ReadText(f.temp.path() / L"Alpha" / L"start.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Alpha App\" Version=\"2.0\" "
+            "Initurl=\"Main::main\">\r\n\t<AppGroups/>\r\n</ConnectGroup>\r\n");
+  // A renamed project keeps its settings under the new name; the old key stays.
+  fields = NxdShowGeneral(alpha, message);
+  fields.name = L"Alpha2";
+  fields.retry = L"7";
+  ASSERT_EQ(NxdApplyGeneral(alpha, fields, f.names, f.pages, message, &focus), 1) << (LPCWSTR)message;
+  EXPECT_EQ(RegistryNumber(L"Alpha2", L"Retry"), 7u);
+  EXPECT_EQ(RegistryNumber(L"Alpha2", L"Timeout"), 60u);
+  EXPECT_EQ(RegistryNumber(L"Alpha", L"Retry"), 5u);
+}
+
+TEST(GeneralPage, RefusalsWriteNoSettings) {
+  struct Case {
+    const wchar_t *name, *typed, *message;
+    int focus;
+  } cases[] = {
+      {L"", L"utf-8", L"Project Name is Empty.", 1032},
+      {L"My Proj", L"utf-8", L"You can't use a special character as a part of Project Name\"Alpha\"", 1032},
+      {L"A.b", L"utf-8", L"You can't use a special character", 1032},
+      {L"Alpha", L"latin", L"[Alpha] Charset was not seleted!", 1037},
+  };
+  for (const Case& c : cases) {
+    GeneralFixture f;
+    NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+    model.CopyProjectList();
+    CString message;
+    NxdGeneralFields fields = NxdShowGeneral(*model.Working().GetAt(0), message);
+    fields.name = c.name;
+    fields.charsetSelected = L"";
+    fields.charsetTyped = c.typed;
+    int focus = 0;
+    EXPECT_EQ(NxdApplyGeneral(*model.Working().GetAt(0), fields, f.names, f.pages, message, &focus), 0) << c.name;
+    EXPECT_EQ(message.Find(c.message), 0) << (LPCWSTR)message;
+    EXPECT_EQ(focus, c.focus) << c.name;
+    EXPECT_EQ(RegistryNumber(L"Alpha", L"Retry"), 0xFFFFFFFFu) << c.name;
+  }
+  // Hyphens and underscores are allowed.
+  GeneralFixture f;
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  CString message;
+  NxdGeneralFields fields = NxdShowGeneral(*model.Working().GetAt(0), message);
+  fields.name = L"Alpha-1_b";
+  int focus = 0;
+  EXPECT_EQ(NxdApplyGeneral(*model.Working().GetAt(0), fields, f.names, f.pages, message, &focus), 1) << (LPCWSTR)message;
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, NxdProjectSettingsKey(L"Alpha-1_b"));
+}
+
+TEST(GeneralPage, AProjectShownWithoutItsDocumentKeepsTheDocumentsAndRegistrysValues) {
+  GeneralFixture f;
+  ProjectRecord record;
+  record.m_strName = L"Alpha";
+  record.m_strStartXml = (f.temp.path() / L"Alpha" / L"start.xml").wstring().c_str();
+  CString message;
+  NxdGeneralFields fields = NxdShowGeneral(record, message);
+  EXPECT_FALSE(fields.documentShown);
+  EXPECT_EQ(message.Find(L"Project \"Alpha\" has no configuration contents."), 0) << (LPCWSTR)message;
+  fields.desc = L"described";
+  int focus = 0;
+  ASSERT_EQ(NxdApplyGeneral(record, fields, f.names, f.pages, message, &focus), 1) << (LPCWSTR)message;
+  EXPECT_EQ(record.m_strDesc, L"described");
+  ASSERT_TRUE(record.GetStartXml());
+  Qz_DOMElement* root = record.GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+  EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Title")), L"Alpha");
+  EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Version")), L"1.0");
+  EXPECT_EQ(RegistryNumber(L"Alpha", L"Retry"), 0xFFFFFFFFu);
+}
+
+}  // namespace
+
+// The Device page's boxes for fixed and free devices of a device list.
+TEST(DevicePage, BoxesFollowTheDevicesHeights) {
+  Qz_XmlDOM list(CP_UTF8);
+  const char xml[] =
+      "<devicelist>"
+      "<device name=\"TRITON\" fixed=\"1\" caption=\"20\" menu=\"26\" status=\"0\"/>"
+      "<device name=\"Free\" fixed=\"0\" caption=\"20\" menu=\"20\" status=\"18\"/>"
+      "<device name=\"NoStatus\" fixed=\"0\" caption=\"20\" menu=\"20\" status=\"0\"/>"
+      "</devicelist>";
+  ASSERT_TRUE(list.LoadXML(xml, (int)sizeof xml - 1));
+  Qz_DOMElement* devices = list.GetRootList().GetSafeItem(L"devicelist");
+  ASSERT_NE(devices, nullptr);
+  struct Row {
+    int device;
+    BOOL readOnly;
+    BOOL enabled[3], checked[3];
+  } rows[] = {
+      {0, FALSE, {FALSE, FALSE, FALSE}, {TRUE, TRUE, FALSE}},
+      {1, FALSE, {TRUE, FALSE, TRUE}, {FALSE, FALSE, FALSE}},
+      {1, TRUE, {FALSE, FALSE, FALSE}, {FALSE, FALSE, FALSE}},
+      {2, FALSE, {TRUE, FALSE, FALSE}, {FALSE, FALSE, FALSE}},
+  };
+  for (const Row& r : rows) {
+    NxdDeviceBoxes b = NxdDevicePageBoxes(devices->GetChildElement(r.device), r.readOnly);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(b.enabled[i], r.enabled[i]) << "device " << r.device << " box " << i;
+      EXPECT_EQ(b.checked[i], r.checked[i]) << "device " << r.device << " box " << i;
+    }
+  }
+  NxdDeviceBoxes none = NxdDevicePageBoxes(nullptr, FALSE);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(none.enabled[i] || none.checked[i]);
+}
+
+// Applying writes titlebar and Statusbar into the first ConnectGroup, no
+// menu attribute; an empty device name keeps the project's, an empty edit
+// is 0, and a project without its document is refused.
+TEST(DevicePage, ApplyWritesTheFirstConnectGroupAndTheRecord) {
+  ProjectRecord record;
+  record.m_strDevice = L"Odd Device";
+  record.m_nWorkWidth = 640;
+  record.m_nWidth = 777;
+  NxdDeviceFields fields;
+  fields.caption = TRUE;
+  fields.menu = TRUE;
+  fields.width = L"480";
+  EXPECT_EQ(NxdApplyDevicePage(record, fields), 0);
+  EXPECT_EQ(record.m_nWidth, 777);
+  EXPECT_EQ(record.m_strDevice, L"Odd Device");
+  ASSERT_TRUE(record.SetStartXmlText(
+      L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Root><ConnectGroup Title=\"A\" titlebar=\"false\"/>"
+      L"<ConnectGroup Title=\"B\"/></Root>\r\n"));
+  ASSERT_EQ(NxdApplyDevicePage(record, fields), 1);
+  EXPECT_EQ(record.m_strDevice, L"Odd Device");
+  EXPECT_EQ(record.m_nCaption, 1);
+  EXPECT_EQ(record.m_nMenu, 1);
+  EXPECT_EQ(record.m_nStatus, 0);
+  EXPECT_EQ(record.m_nWidth, 480);
+  EXPECT_EQ(record.m_nHeight, 0);
+  EXPECT_EQ(record.m_nWorkWidth, 640);
+  Qz_WString text;
+  record.GetStartXml()->SaveXML(text, 1);
+  EXPECT_EQ(std::wstring(text.GetString()),
+            L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Root>\r\n\t<ConnectGroup Title=\"A\" titlebar=\"true\" "
+            L"Statusbar=\"false\"/>\r\n\t<ConnectGroup Title=\"B\"/>\r\n</Root>\r\n");
+  fields.device = L"TRITON";
+  fields.caption = FALSE;
+  fields.status = TRUE;
+  ASSERT_EQ(NxdApplyDevicePage(record, fields), 1);
+  EXPECT_EQ(record.m_strDevice, L"TRITON");
+  record.GetStartXml()->SaveXML(text, 1);
+  EXPECT_NE(std::wstring(text.GetString()).find(L"titlebar=\"false\" Statusbar=\"true\""), std::wstring::npos);
+  EXPECT_EQ(std::wstring(text.GetString()).find(L"menu"), std::wstring::npos);
+  record.FreeStartXml();
+}
+
+// Add Exist's device check: a known beginning, a family of two words, a
+// name without a blank compared whole, and nothing similar.
+TEST(DevicePage, DeviceCandidatesComeFromTheFamily) {
+  std::vector<CString> names = {L"Win32 (640x480)", L"TRITON", L"win32 (800x600)", L"Win32CE", L"PPC 2003"};
+  std::vector<int> c;
+  EXPECT_TRUE(NxdFindDeviceCandidates(names, L"WIN32 (800", c));
+  EXPECT_TRUE(c.empty());
+  EXPECT_FALSE(NxdFindDeviceCandidates(names, L"Win32 (999x999)", c));
+  EXPECT_EQ(c, (std::vector<int>{0, 2, 3}));
+  EXPECT_FALSE(NxdFindDeviceCandidates(names, L"TRITON2", c));
+  EXPECT_TRUE(c.empty());
+  EXPECT_FALSE(NxdFindDeviceCandidates(names, L" PPC", c));
+  EXPECT_TRUE(c.empty());
+  EXPECT_FALSE(NxdFindDeviceCandidates(names, L"Nothing Like", c));
+  EXPECT_TRUE(c.empty());
+}

@@ -1,0 +1,594 @@
+// The Project Manager dialog (see NxdDlgProjectManager.h).
+#include "NxdDlgProjectManager.h"
+
+#include <mossglen/Helpers.h>
+#include <qz/QzFile.h>
+#include <commctrl.h>
+
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdDlgProjectManagerRes.h"
+#include "NxdDlgDeviceManager.h"
+#include "NxdDlgOptionsRules.h"
+#include "NxdGeneralPage.h"
+#include "NxdShellServices.h"
+
+namespace {
+
+CString ItemText(HWND page, int id) {
+  HWND w = ::GetDlgItem(page, id);
+  int n = w ? ::GetWindowTextLengthW(w) : 0;
+  CString s;
+  if (n > 0) {
+    ::GetWindowTextW(w, s.GetBuffer(n + 1), n + 1);
+    s.ReleaseBuffer();
+  }
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// General
+
+BOOL CDlgProjectInfo::OnInitDialog() {
+  CDialog::OnInitDialog();
+  HWND combo = ::GetDlgItem(m_hWnd, IDC_PI_CHARSET);
+  int n = 0;
+  const NxdCharsetEntry* table = NxdCharsetTable(&n);
+  for (int i = 0; i < n; ++i) {
+    int at = (int)::SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)table[i].name);
+    ::SendMessageW(combo, CB_SETITEMDATA, at, table[i].codePage);
+  }
+  ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  return TRUE;
+}
+
+void CDlgProjectInfo::ClearPage() {
+  for (int id : {IDC_PI_NAME, IDC_PI_TITLE, IDC_PI_VERSION, IDC_PI_DESC, IDC_PI_STARTXML, IDC_PI_FOLDER, IDC_PI_INITURL})
+    ::SetDlgItemTextW(m_hWnd, id, L"");
+  ::SendDlgItemMessageW(m_hWnd, IDC_PI_CHARSET, CB_SETCURSEL, (WPARAM)-1, 0);
+}
+
+void CDlgProjectInfo::ShowProject(ProjectRecord* record) {
+  if (record == m_pShown) return;
+  m_pShown = record;
+  ClearPage();
+  if (!record) return;
+  CString message;
+  NxdGeneralFields f = NxdShowGeneral(*record, message);
+  m_bDocumentShown = f.documentShown;
+  if (!message.IsEmpty()) theApp.PrintMessage(L"%s", (LPCWSTR)message);
+  const struct {
+    int id;
+    const CString* text;
+  } fields[] = {{IDC_PI_NAME, &f.name},       {IDC_PI_TITLE, &f.title},     {IDC_PI_VERSION, &f.version},
+                {IDC_PI_DESC, &f.desc},       {IDC_PI_STARTXML, &f.startXml}, {IDC_PI_FOLDER, &f.folder},
+                {IDC_PI_INITURL, &f.initUrl}, {IDC_PI_RETRY, &f.retry},    {IDC_PI_TIMEOUT, &f.timeout}};
+  for (const auto& field : fields) ::SetDlgItemTextW(m_hWnd, field.id, *field.text);
+  int at = (int)::SendDlgItemMessageW(m_hWnd, IDC_PI_CHARSET, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(LPCWSTR)f.charsetSelected);
+  ::SendDlgItemMessageW(m_hWnd, IDC_PI_CHARSET, CB_SETCURSEL, f.charsetSelected.IsEmpty() ? -1 : at, 0);
+}
+
+BOOL CDlgProjectInfo::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_PI_BROWSEFOLDER) {
+    CString folder = ItemText(m_hWnd, IDC_PI_FOLDER);
+    if (GetFolder(m_hWnd, L"Select folder\nProject working folder", folder))
+      ::SetDlgItemTextW(m_hWnd, IDC_PI_FOLDER, folder);
+    return TRUE;
+  }
+  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_PI_BROWSEXML) {
+    Qz_WString path((LPCWSTR)ItemText(m_hWnd, IDC_PI_STARTXML));
+    CString folder = ItemText(m_hWnd, IDC_PI_FOLDER);
+    if (GetFilePath(L"Save project file (ci main.xml) as ...", L"Ci Main (*.xml)\0*.xml\0", folder, path, 1, 0))
+      ::SetDlgItemTextW(m_hWnd, IDC_PI_STARTXML, path.GetString());
+    return TRUE;
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+int CDlgProjectInfo::ApplyPage() {
+  if (!m_pShown) return 1;
+  NxdGeneralFields f;
+  f.name = ItemText(m_hWnd, IDC_PI_NAME);
+  f.title = ItemText(m_hWnd, IDC_PI_TITLE);
+  f.version = ItemText(m_hWnd, IDC_PI_VERSION);
+  f.desc = ItemText(m_hWnd, IDC_PI_DESC);
+  f.startXml = ItemText(m_hWnd, IDC_PI_STARTXML);
+  f.folder = ItemText(m_hWnd, IDC_PI_FOLDER);
+  f.initUrl = ItemText(m_hWnd, IDC_PI_INITURL);
+  f.retry = ItemText(m_hWnd, IDC_PI_RETRY);
+  f.timeout = ItemText(m_hWnd, IDC_PI_TIMEOUT);
+  f.documentShown = m_bDocumentShown;
+  HWND combo = ::GetDlgItem(m_hWnd, IDC_PI_CHARSET);
+  f.charsetTyped = ItemText(m_hWnd, IDC_PI_CHARSET);
+  std::vector<CString> names;
+  std::vector<UINT> pages;
+  int n = (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0), selected = (int)::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    int len = (int)::SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+    CString s;
+    ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)s.GetBuffer(len + 1));
+    s.ReleaseBuffer();
+    names.push_back(s);
+    pages.push_back((UINT)::SendMessageW(combo, CB_GETITEMDATA, i, 0));
+  }
+  if (selected >= 0) f.charsetSelected = names[selected];
+  CString message;
+  int focus = 0;
+  if (NxdApplyGeneral(*m_pShown, f, names, pages, message, &focus)) return 1;
+  ::MessageBoxW(m_hWnd, message, L"Nxd320", MB_OK | MB_ICONWARNING);
+  if (focus) ::SetFocus(::GetDlgItem(m_hWnd, focus));
+  return 0;
+}
+
+
+// ---------------------------------------------------------------------------
+// Device
+
+namespace {
+const int kDeviceBoxes[3] = {1102, 1104, 1106};
+BOOL IsChecked(HWND page, int id) { return ::SendDlgItemMessageW(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void SetCheck(HWND page, int id, BOOL on) { ::SendDlgItemMessageW(page, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+}  // namespace
+
+CDlgProjectDevice::~CDlgProjectDevice() { delete m_pDevices; }
+
+BOOL CDlgProjectDevice::OnInitDialog() {
+  CDialog::OnInitDialog();
+  FillDeviceCombo();
+  SelectDefault();
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1104), FALSE);  // Menu stays disabled
+  return TRUE;
+}
+
+void CDlgProjectDevice::FillDeviceCombo() {
+  HWND combo = Combo();
+  ::SendMessageW(combo, CB_SETCURSEL, (WPARAM)-1, 0);
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  delete m_pDevices;
+  m_pDevices = new Qz_XmlDOM(CP_UTF8);
+  const std::string& xml = theApp.m_deviceXml;
+  m_pDevices->LoadXML(xml.data(), (int)xml.size());
+  Qz_DOMElement* list = m_pDevices->GetRootList().GetSafeItem(L"devicelist");
+  for (int i = 0; list && list->GetChildElement(i); ++i) {
+    Qz_DOMElement* d = list->GetChildElement(i);
+    CString name = d->GetAttrItemNN(L"name").GetString();
+    if (name.IsEmpty()) continue;
+    int at = (int)::SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)(LPCWSTR)name);
+    ::SendMessageW(combo, CB_SETITEMDATA, at, (LPARAM)d);
+  }
+}
+
+void CDlgProjectDevice::SelectDefault() {
+  HWND combo = Combo();
+  int n = (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0), chosen = n > 0 ? 0 : -1;
+  for (int i = 0; i < n; ++i) {
+    int len = (int)::SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+    CString s;
+    ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)s.GetBuffer(len + 1));
+    s.ReleaseBuffer();
+    if (s.Left(15).CompareNoCase(L"Win32 (800x600)") == 0) {
+      chosen = i;
+      break;
+    }
+  }
+  ::SendMessageW(combo, CB_SETCURSEL, chosen, 0);
+}
+
+const Qz_DOMElement* CDlgProjectDevice::Selected() const {
+  int at = (int)::SendMessageW(Combo(), CB_GETCURSEL, 0, 0);
+  return at < 0 ? nullptr : (const Qz_DOMElement*)::SendMessageW(Combo(), CB_GETITEMDATA, at, 0);
+}
+
+void CDlgProjectDevice::ShowDevice() {
+  for (int id : kDeviceBoxes) SetCheck(m_hWnd, id, FALSE);
+  for (int id : {1071, 1015, 1219, 1212}) ::SetDlgItemTextW(m_hWnd, id, L"");
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1212), FALSE);
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1102), FALSE);
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1106), FALSE);
+  const Qz_DOMElement* d = Selected();
+  if (!d) return;
+  NxdDeviceBoxes boxes = NxdDevicePageBoxes(d, m_bReadOnly);
+  for (int i = 0; i < 3; ++i) {
+    if (i != 1) ::EnableWindow(::GetDlgItem(m_hWnd, kDeviceBoxes[i]), boxes.enabled[i]);
+    SetCheck(m_hWnd, kDeviceBoxes[i], boxes.checked[i]);
+  }
+  ::SetDlgItemTextW(m_hWnd, 1071, d->GetAttrItemNN(L"width").GetString());
+  ::SetDlgItemTextW(m_hWnd, 1015, d->GetAttrItemNN(L"height").GetString());
+  ::SetDlgItemTextW(m_hWnd, 1219, d->GetAttrItemNN(L"os").GetString());
+  CString url = d->GetAttrItemNN(L"info_url").GetString();
+  ::SetDlgItemTextW(m_hWnd, 1212, url);
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1212), !url.IsEmpty());
+  ::InvalidateRect(::GetDlgItem(m_hWnd, 1212), nullptr, TRUE);
+}
+
+void CDlgProjectDevice::ClearPage() { ::SendMessageW(Combo(), CB_SETCURSEL, (WPARAM)-1, 0); }
+
+void CDlgProjectDevice::ShowProject(ProjectRecord* record) {
+  if (!m_hWnd || record == m_pShown) return;
+  m_bLoaded = TRUE;
+  m_pShown = record;
+  HWND combo = Combo();
+  ::SendMessageW(combo, CB_SETCURSEL, (WPARAM)-1, 0);
+  if (!record) return;
+  int at = (int)::SendMessageW(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(LPCWSTR)record->m_strDevice);
+  if (at >= 0)
+    ::SendMessageW(combo, CB_SETCURSEL, at, 0);
+  else
+    ::SetWindowTextW(combo, record->m_strDevice);
+  ShowDevice();
+  if (at < 0) ::SetWindowTextW(combo, record->m_strDevice);
+  SetCheck(m_hWnd, 1102, record->m_nCaption > 0);
+  SetCheck(m_hWnd, 1104, record->m_nMenu > 0);
+  SetCheck(m_hWnd, 1106, record->m_nStatus > 0);
+  CString n;
+  n.Format(L"%d", record->m_nWidth);
+  ::SetDlgItemTextW(m_hWnd, 1071, n);
+  n.Format(L"%d", record->m_nHeight);
+  ::SetDlgItemTextW(m_hWnd, 1015, n);
+}
+
+void CDlgProjectDevice::SetPageReadOnly(BOOL readOnly) {
+  readOnly = readOnly ? TRUE : FALSE;
+  if (readOnly == m_bReadOnly) return;
+  m_bReadOnly = readOnly;
+  ::EnableWindow(Combo(), !readOnly);
+  for (int id : {1071, 1015, 1219}) ::SendDlgItemMessageW(m_hWnd, id, EM_SETREADONLY, readOnly, 0);
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1102), FALSE);
+  ::EnableWindow(::GetDlgItem(m_hWnd, 1106), FALSE);
+  if (!readOnly) {
+    NxdDeviceBoxes boxes = NxdDevicePageBoxes(Selected(), FALSE);
+    ::EnableWindow(::GetDlgItem(m_hWnd, 1102), boxes.enabled[0]);
+    ::EnableWindow(::GetDlgItem(m_hWnd, 1106), boxes.enabled[2]);
+  }
+}
+
+int CDlgProjectDevice::ApplyPage() {
+  if (!m_pShown) return 1;
+  NxdDeviceFields f;
+  if (const Qz_DOMElement* d = Selected()) f.device = d->GetAttrItemNN(L"name").GetString();
+  f.caption = IsChecked(m_hWnd, 1102);
+  f.menu = IsChecked(m_hWnd, 1104);
+  f.status = IsChecked(m_hWnd, 1106);
+  f.width = ItemText(m_hWnd, 1071);
+  f.height = ItemText(m_hWnd, 1015);
+  return NxdApplyDevicePage(*m_pShown, f);
+}
+
+BOOL CDlgProjectDevice::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == 1218 && HIWORD(wParam) == CBN_SELCHANGE) {
+    ShowDevice();
+    return TRUE;
+  }
+  if (LOWORD(wParam) == 1215 && HIWORD(wParam) == BN_CLICKED) {
+    OnDeviceManager();
+    return TRUE;
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgProjectDevice::OnDeviceManager() {
+  CString width = ItemText(m_hWnd, 1071), height = ItemText(m_hWnd, 1015);
+  CDlgDeviceManager dialog(theApp.m_deviceXml, NxdProgramFile(L"nxd_device.xml"), this);
+  const Qz_DOMElement* before = Selected();
+  CString name;
+  if (before) {
+    name = before->GetAttrItemNN(L"name").GetString();
+    dialog.m_strRequested = name;
+  } else {
+    dialog.m_strRequested = ItemText(m_hWnd, 1218);
+    dialog.m_strWidth = width;
+    dialog.m_strHeight = height;
+  }
+  BOOL states[3];
+  for (int i = 0; i < 3; ++i) states[i] = IsChecked(m_hWnd, kDeviceBoxes[i]);
+  // The page's size was the device's own when it equals the size the
+  // device had; then the device's new size is shown, else the page's.
+  BOOL ownSize = before && width == before->GetAttrItemNN(L"width").GetString() &&
+                 height == before->GetAttrItemNN(L"height").GetString();
+  if (dialog.DoModal() != IDOK) return;
+  FillDeviceCombo();
+  if (before) {
+    int at = (int)::SendMessageW(Combo(), CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(LPCWSTR)name);
+    if (at < 0) return;
+    ::SendMessageW(Combo(), CB_SETCURSEL, at, 0);
+    ShowDevice();
+    for (int i = 0; i < 3; ++i) SetCheck(m_hWnd, kDeviceBoxes[i], states[i]);
+    if (!ownSize) {
+      ::SetDlgItemTextW(m_hWnd, 1071, width);
+      ::SetDlgItemTextW(m_hWnd, 1015, height);
+    }
+    return;
+  }
+  ShowDevice();  // no entry selected: the fields emptied
+  SelectDefault();
+}
+
+std::vector<CString> CDlgProjectDevice::EntryNames() const {
+  std::vector<CString> names;
+  int n = (int)::SendMessageW(Combo(), CB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    int len = (int)::SendMessageW(Combo(), CB_GETLBTEXTLEN, i, 0);
+    CString s;
+    ::SendMessageW(Combo(), CB_GETLBTEXT, i, (LPARAM)s.GetBuffer(len + 1));
+    s.ReleaseBuffer();
+    names.push_back(s);
+  }
+  return names;
+}
+
+const Qz_DOMElement* CDlgProjectDevice::EntryElement(int entry) const {
+  if (entry < 0 || entry >= (int)::SendMessageW(Combo(), CB_GETCOUNT, 0, 0)) return nullptr;
+  return (const Qz_DOMElement*)::SendMessageW(Combo(), CB_GETITEMDATA, entry, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The device list dialog
+
+BOOL CDlgProjectDeviceList::OnInitDialog() {
+  CDialog::OnInitDialog();
+  HWND list = ::GetDlgItem(m_hWnd, 1007);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+  const struct {
+    const wchar_t* title;
+    int width;
+  } columns[] = {{L"Name", 200}, {L"OS", 120}, {L"Width", 60}, {L"Height", 60}};
+  for (int i = 0; i < 4; ++i) {
+    LVCOLUMNW c = {LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, LVCFMT_LEFT, columns[i].width};
+    c.pszText = const_cast<LPWSTR>(columns[i].title);
+    ListView_InsertColumn(list, i, &c);
+  }
+  HWND header = ListView_GetHeader(list);
+  if (header) ::SetWindowLongW(header, GWL_STYLE, ::GetWindowLongW(header, GWL_STYLE) | HDS_HOTTRACK);
+  for (int index : m_candidates) {
+    const Qz_DOMElement* d = m_pPage && index >= 0 ? m_pPage->EntryElement(index) : nullptr;
+    if (!d || !*d->GetAttrItemNN(L"name").GetString()) continue;
+    LVITEMW item = {LVIF_TEXT, ListView_GetItemCount(list)};
+    item.pszText = const_cast<LPWSTR>(d->GetAttrItemNN(L"name").GetString());
+    int row = ListView_InsertItem(list, &item);
+    const wchar_t* names[] = {L"os", L"width", L"height"};
+    for (int c = 0; c < 3; ++c)
+      ListView_SetItemText(list, row, c + 1, const_cast<LPWSTR>(d->GetAttrItemNN(names[c]).GetString()));
+  }
+  CString message;
+  message.Format(L"\"%s\" has been set as the device of project \"%s\",\n and not in device list. Select a proper one.",
+                 (LPCWSTR)m_strDevice, (LPCWSTR)m_strProject);
+  ::SetDlgItemTextW(m_hWnd, 1345, message);
+  return TRUE;
+}
+
+void CDlgProjectDeviceList::OnOK() {
+  m_pPage = nullptr;
+  HWND list = ::GetDlgItem(m_hWnd, 1007);
+  int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  m_strName.Empty();
+  m_strWidth.Empty();
+  m_strHeight.Empty();
+  if (row >= 0) {
+    wchar_t text[256];
+    CString* outs[] = {&m_strName, nullptr, &m_strWidth, &m_strHeight};
+    for (int c = 0; c < 4; ++c) {
+      if (!outs[c]) continue;
+      text[0] = 0;
+      ListView_GetItemText(list, row, c, text, 256);
+      *outs[c] = text;
+    }
+  }
+  CDialog::OnOK();
+}
+
+// ---------------------------------------------------------------------------
+// The manager
+
+CDlgProjectManager::CDlgProjectManager(QzProjectList& app, LPCWSTR listPath, CWnd* parent)
+    : CDialog(IDD_PROJECT_MANAGER, parent), m_model(app, listPath, GetShellServices()->GetDefaultCodePage()) {}
+
+void CDlgProjectManager::Tell(LPCWSTR text, UINT type) { ::MessageBoxW(m_hWnd, text, L"Nxd320", type); }
+
+BOOL CDlgProjectManager::OnInitDialog() {
+  CDialog::OnInitDialog();
+  HWND tabs = ::GetDlgItem(m_hWnd, IDC_PM_TABS);
+  const wchar_t* pages[] = {L"General", L"Device", L"Components", L"Attributes"};
+  for (int i = 0; i < 4; ++i) {
+    TCITEMW item = {TCIF_TEXT};
+    item.pszText = const_cast<LPWSTR>(pages[i]);
+    ::SendMessageW(tabs, TCM_INSERTITEMW, i, (LPARAM)&item);
+  }
+  ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_PM_PAGETEXT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // The General page over the tab control's display area.
+  m_general.Create(172, this);
+  RECT area;
+  ::GetWindowRect(tabs, &area);
+  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&area, 2);
+  TabCtrl_AdjustRect(tabs, FALSE, &area);
+  ::SetWindowPos(m_general.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
+  m_device.Create(5022, this);
+  ::SetWindowPos(m_device.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
+  ShowTab(0);
+  HWND list = List();
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+  const struct {
+    const wchar_t* title;
+    int width;
+  } columns[] = {{L"Name", 110}, {L"Working Folder", 259}, {L"Description", 110}};
+  for (int i = 0; i < 3; ++i) {
+    LVCOLUMNW c = {LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, LVCFMT_LEFT, columns[i].width};
+    c.pszText = const_cast<LPWSTR>(columns[i].title);
+    ListView_InsertColumn(list, i, &c);
+  }
+  m_model.CopyProjectList();
+  FillProjectList();
+  if (m_model.Working().GetCount() > 0) SelectRow(0);
+  for (int i = 0; i < m_model.Working().GetCount(); ++i)
+    if (m_model.Working().GetAt(i)->m_pGlobal) SelectRow(i);
+  CenterWindow();
+  return TRUE;
+}
+
+void CDlgProjectManager::FillProjectList() {
+  ListView_DeleteAllItems(List());
+  for (int i = 0; i < m_model.Working().GetCount(); ++i) AddProjectItem(*m_model.Working().GetAt(i));
+}
+
+int CDlgProjectManager::AddProjectItem(const ProjectRecord& record) {
+  HWND list = List();
+  LVITEMW item = {LVIF_TEXT, ListView_GetItemCount(list)};
+  item.pszText = const_cast<LPWSTR>((LPCWSTR)record.m_strName);
+  int row = ListView_InsertItem(list, &item);
+  ListView_SetItemText(list, row, 1, const_cast<LPWSTR>((LPCWSTR)record.m_strFolder));
+  ListView_SetItemText(list, row, 2, const_cast<LPWSTR>((LPCWSTR)record.m_strDesc));
+  return row;
+}
+
+void CDlgProjectManager::SelectRow(int row) {
+  ListView_SetItemState(List(), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(List(), row, FALSE);
+}
+
+int CDlgProjectManager::GetSelectedIndex() const { return ListView_GetNextItem(List(), -1, LVNI_SELECTED); }
+
+BOOL CDlgProjectManager::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED) {
+    switch (LOWORD(wParam)) {
+      case IDC_PM_DELETE: OnDeleteProject(); return TRUE;
+      case IDC_PM_ADDEXIST: OnAddExist(); return TRUE;
+      case IDC_PM_NEWPROJECT: OnNewProject(); return TRUE;
+    }
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CDlgProjectManager::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  NMHDR* hdr = (NMHDR*)lParam;
+  if (hdr->idFrom == IDC_PM_TABS && hdr->code == TCN_SELCHANGE)
+    ShowTab(TabCtrl_GetCurSel(::GetDlgItem(m_hWnd, IDC_PM_TABS)));
+  if (hdr->idFrom == IDC_PM_LIST && hdr->code == LVN_ITEMCHANGED) {
+    NMLISTVIEW* change = (NMLISTVIEW*)lParam;
+    if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) OnSelectionChanged();
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PM_DELETE), GetSelectedIndex() >= 0);
+  }
+  if (hdr->idFrom == IDC_PM_LIST && hdr->code == LVN_KEYDOWN && ((NMLVKEYDOWN*)lParam)->wVKey == VK_DELETE)
+    OnDeleteProject();
+  return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+void CDlgProjectManager::ShowTab(int tab) {
+  ::ShowWindow(m_general.m_hWnd, tab == 0 ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(m_device.m_hWnd, tab == 1 ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_PM_PAGETEXT), tab <= 1 ? SW_HIDE : SW_SHOW);
+}
+
+int CDlgProjectManager::ApplyPages() {
+  if (m_bDeleting) return 0;
+  ProjectRecord* shown = m_general.Shown();
+  if (!shown) return 1;
+  if (!m_general.ApplyPage()) return 0;
+  if (m_device.Shown() == shown && !m_device.ApplyPage()) {
+    Tell(L"The project has no start xml document; its device is not applied.", MB_OK | MB_ICONWARNING);
+    return 0;
+  }
+  for (int i = 0; i < m_model.Working().GetCount(); ++i)
+    if (m_model.Working().GetAt(i) == shown) m_model.MarkChanged(i);
+  return 1;
+}
+
+void CDlgProjectManager::OnSelectionChanged() {
+  if (!m_general.m_hWnd) return;
+  ProjectRecord* entry = m_model.Working().GetAt(GetSelectedIndex());
+  if (entry == m_general.Shown()) return;
+  ApplyPages();  // a refusal does not stop the selection
+  m_general.ShowProject(entry);
+  m_device.ShowProject(entry);
+}
+
+void CDlgProjectManager::OnDeleteProject() {
+  int row = GetSelectedIndex();
+  ProjectRecord* entry = row >= 0 ? m_model.Working().GetAt(row) : nullptr;
+  if (!entry) return;
+  if (entry->m_pGlobal) {
+    Tell(L"Cannot delete open project. Close it before delete.", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  CString question;
+  question.Format(L"Delete the [%s] project ?", (LPCWSTR)entry->m_strName);
+  if (::MessageBoxW(m_hWnd, question, L"Nxd320", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  m_bDeleting = TRUE;
+  m_general.ShowProject(nullptr);
+  m_device.ShowProject(nullptr);
+  int result = m_model.DeleteProject(row);
+  ListView_DeleteItem(List(), row);
+  int count = ListView_GetItemCount(List());
+  if (count > 0) SelectRow(row < count ? row : count - 1);
+  m_bDeleting = FALSE;
+  if (count > 0) {
+    m_general.ShowProject(m_model.Working().GetAt(GetSelectedIndex()));
+    m_device.ShowProject(m_model.Working().GetAt(GetSelectedIndex()));
+  }
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PM_DELETE), GetSelectedIndex() >= 0);
+  if (result == NxdProjectManagerModel::kDeleteSaveFailed) return;  // the list's writer told why
+  Tell(L"You should delete the project's start xml file and the form script files manually.", MB_OK);
+}
+
+void CDlgProjectManager::OnAddExist() {
+  CString folder = theApp.m_programFolder.c_str();
+  Qz_WString path;
+  if (!GetFilePath(L"Select exist project ...", L"Start XML (.xml)\0*.xml\0All files (*.*)\0*.*\0", folder, path, 1, 0))
+    return;
+  std::vector<CString> messages;
+  int before = ListView_GetItemCount(List());
+  m_model.AddExisting(path.GetString(), messages);
+  for (int i = before; i < m_model.Working().GetCount(); ++i) {
+    int row = AddProjectItem(*m_model.Working().GetAt(i));
+    CheckDevice(*m_model.Working().GetAt(i));
+    SelectRow(row);
+  }
+  BOOL oneFile = !NxdIsProjectListFile(path.GetString());
+  for (const CString& m : messages) {
+    if (oneFile)
+      Tell(m, MB_OK | MB_ICONWARNING);
+    else
+      theApp.PrintMessage(L"%s", (LPCWSTR)m);
+  }
+}
+
+void CDlgProjectManager::OnNewProject() {
+  int index = theApp.RunProjectWizard(FALSE, this);
+  QzProjectList* app = g_pMainFrame ? g_pMainFrame->GetBarHost().GetProjectList() : nullptr;
+  ProjectRecord* made = app && index >= 0 ? app->GetAt(index) : nullptr;
+  if (!made) return;
+  m_model.AddWorkingCopy(*made);
+  SelectRow(AddProjectItem(*made));
+}
+
+void CDlgProjectManager::OnOK() {
+  if (!ApplyPages()) return;
+  CString message;
+  if (!m_model.Commit(message)) {
+    Tell(message, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  CDialog::OnOK();
+}
+
+void CDlgProjectManager::CheckDevice(ProjectRecord& record) {
+  std::vector<int> candidates;
+  if (NxdFindDeviceCandidates(m_device.EntryNames(), record.m_strDevice, candidates)) return;
+  if (candidates.empty()) {
+    theApp.PrintMessage(L"\"%s\" has been set as the device of project \"%s\", and not in device list.\nAny similar "
+                        L"device was not founded. Set \"Win32 (800x600)\" as the default. To change this, check and "
+                        L"select a proper device in list.",
+                        (LPCWSTR)record.m_strDevice, (LPCWSTR)record.m_strName);
+    record.m_strDevice = L"Win32 (800x600)";
+    return;
+  }
+  CDlgProjectDeviceList dialog(this);
+  dialog.m_strProject = record.m_strName;
+  dialog.m_strDevice = record.m_strDevice;
+  dialog.m_candidates = candidates;
+  dialog.m_pPage = &m_device;
+  if (dialog.DoModal() != IDOK) return;
+  record.m_strDevice = dialog.m_strName;
+  record.m_nWidth = _wtoi(dialog.m_strWidth);
+  record.m_nHeight = _wtoi(dialog.m_strHeight);
+}

@@ -1,0 +1,111 @@
+// The Project Manager: the projects the designer knows, as a working copy
+// of its project list. Deleting a project takes it off the list at once
+// (its files stay); Add Exist and New Project add to the working copy, which
+// OK merges into the list. The list work is NxdProjectManagerModel's.
+#pragma once
+#include <mfclayer.h>
+
+#include "NxdProjectManager.h"
+#include <qz/QzXml.h>
+
+// The General page: the selected project's name, description, paths,
+// character set, ConnectGroup Title, Version and Initurl, and its Retry and
+// Timeout in the registry (written when the page is applied).
+class CDlgProjectInfo : public CDialog {
+ public:
+  CDlgProjectInfo() : CDialog(172) {}
+  BOOL OnInitDialog() override;
+  void ShowProject(ProjectRecord* record);
+  void ClearPage();
+  // 1 applied (or nothing shown), 0 refused with a box.
+  int ApplyPage();
+  ProjectRecord* Shown() const { return m_pShown; }
+  void OnOK() override {}
+  void OnCancel() override {}
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  ProjectRecord* m_pShown = nullptr;
+  BOOL m_bDocumentShown = FALSE;
+};
+
+// The Device page (Part 8.117): the project's device from the designer's
+// device list, its width and height and its Caption, Menu and Status.
+class CDlgProjectDevice : public CDialog {
+ public:
+  CDlgProjectDevice() : CDialog(5022) {}
+  ~CDlgProjectDevice() override;
+  BOOL OnInitDialog() override;
+  void ShowProject(ProjectRecord* record);
+  void SetPageReadOnly(BOOL readOnly);
+  void ClearPage();
+  // 1 applied (or nothing shown), 0 when the project has no Start XML.
+  int ApplyPage();
+  ProjectRecord* Shown() const { return m_pShown; }
+  BOOL IsLoaded() const { return m_bLoaded; }
+  void OnOK() override {}
+  void OnCancel() override {}
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The drop-down's entries in its order, and the device of one.
+  std::vector<CString> EntryNames() const;
+  const Qz_DOMElement* EntryElement(int entry) const;
+
+ private:
+  HWND Combo() const { return ::GetDlgItem(m_hWnd, 1218); }
+  void FillDeviceCombo();
+  void SelectDefault();
+  const Qz_DOMElement* Selected() const;
+  void ShowDevice();
+  void OnDeviceManager();
+
+  ProjectRecord* m_pShown = nullptr;
+  BOOL m_bLoaded = FALSE, m_bReadOnly = FALSE;
+  Qz_XmlDOM* m_pDevices = nullptr;
+};
+
+// The device list dialog: similar devices for a project whose device is not
+// in the device list (Add Exist).
+class CDlgProjectDeviceList : public CDialog {
+ public:
+  CDlgProjectDeviceList(CWnd* parent) : CDialog(140, parent) {}
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  // Inputs.
+  CString m_strProject, m_strDevice;
+  std::vector<int> m_candidates;
+  const CDlgProjectDevice* m_pPage = nullptr;
+  // Outputs after OK.
+  CString m_strName, m_strWidth, m_strHeight;
+};
+
+class CDlgProjectManager : public CDialog {
+ public:
+  CDlgProjectManager(QzProjectList& app, LPCWSTR listPath, CWnd* parent);
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // The first selected row, or -1.
+  int GetSelectedIndex() const;
+
+ private:
+  HWND List() const { return ::GetDlgItem(m_hWnd, 1024); }
+  void FillProjectList();
+  int AddProjectItem(const ProjectRecord& record);
+  void SelectRow(int row);
+  void OnDeleteProject();
+  void OnAddExist();
+  void OnNewProject();
+  // Add Exist's device check of a new entry (Part 8.118 step 6).
+  void CheckDevice(ProjectRecord& record);
+  void Tell(LPCWSTR text, UINT type);
+  // Applies the General page to the project it shows; 1 done.
+  int ApplyPages();
+  void OnSelectionChanged();
+  void ShowTab(int tab);
+
+  NxdProjectManagerModel m_model;
+  CDlgProjectInfo m_general;
+  CDlgProjectDevice m_device;
+  BOOL m_bDeleting = FALSE;
+};

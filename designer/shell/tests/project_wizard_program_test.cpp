@@ -1,0 +1,666 @@
+// The Project Wizard in the running designer, driven as a user drives it:
+// File > New without a project opens it; the name is typed, refused names
+// are told, the four steps are filled and Finish makes the project, which
+// the explorer then shows. A second run copies a listed project onto
+// another device with its forms resized. Leaves a picture of every step.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <qz/QzFile.h>
+#include <qz/QzXml.h>
+#include <commctrl.h>
+#include <dlgs.h>
+#include <prsht.h>
+#include <mfclayer_res.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <string>
+
+#include "NxdOptions.h"
+#include "resource.h"
+#include "program_test_util.h"
+
+namespace {
+
+using namespace nxdprogram;
+namespace fs = std::filesystem;
+
+std::string Resource(UINT id) {
+  HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(23));
+  if (!res) return std::string();
+  return std::string((const char*)LockResource(LoadResource(nullptr, res)), SizeofResource(nullptr, res));
+}
+std::string Narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += (char)c;
+  return s;
+}
+std::string Expected(UINT id, const std::wstring& work) {
+  std::string text = Resource(id);
+  for (size_t at; (at = text.find("@WORK@")) != std::string::npos;) text.replace(at, 6, Narrow(work));
+  return text;
+}
+
+// A window below parent (at any depth) with this control id.
+HWND Descendant(HWND parent, int id) {
+  struct Find {
+    int id;
+    HWND found;
+  } find{id, nullptr};
+  ::EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if (::GetDlgCtrlID(w) != f->id) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+std::wstring Canonical(const std::string& bytes) {
+  Qz_XmlDOM doc;
+  if (!doc.LoadXML(bytes.data(), (int)bytes.size())) return L"<not xml>";
+  Qz_WString text;
+  doc.SaveXML(text, 1);
+  return text.GetString();
+}
+
+class WizardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    m_folder = std::wstring(temp) + L"nxd_wizard_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+               std::to_wstring(++s_count);
+    ::SHCreateDirectoryExW(nullptr, m_folder.c_str(), nullptr);
+    std::wstring exe = ProgramFolderOfTests() + L"\\Nxd320U.exe";
+    ASSERT_TRUE(::CopyFileW(exe.c_str(), (m_folder + L"\\Nxd320U.exe").c_str(), FALSE));
+    // New projects go to the test's folder.
+    NxdOptionsPlace place;
+    place.programFolder = m_folder;
+    NxdOptions options = NxdOptions::Presets(place);
+    const char* builtIn = NxdBuiltInOptions();
+    ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
+    options.workFolder = m_folder + L"\\Work\\";
+    WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(m_folder, ec);
+  }
+  std::wstring File(const wchar_t* name) const { return m_folder + L"\\" + name; }
+
+  // The sheet opened by File > New.
+  HWND OpenWizard(Designer& nxd) {
+    ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_FILE_NEW, 0);
+    // A wizard's caption is its current page's.
+    return nxd.WaitTop(L"Nxd - Project Wizard - Step 1", kStartTimeoutMs);
+  }
+  static HWND Page(HWND sheet) { return (HWND)::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0); }
+  static std::wstring Item(HWND page, int id) { return vqtest::WindowText(::GetDlgItem(page, id)); }
+  static void Type(HWND page, int id, const std::wstring& text) {
+    ::SendMessageW(::GetDlgItem(page, id), WM_SETTEXT, 0, (LPARAM)text.c_str());
+  }
+  // Presses a wizard button and waits for another page (or the sheet's end).
+  static bool Press(HWND sheet, int button, HWND from) {
+    ::PostMessageW(sheet, PSM_PRESSBUTTON, button, 0);
+    return vqtest::PumpUntil([&] { return !::IsWindow(sheet) || Page(sheet) != from; }, 10000);
+  }
+  void Shot(HWND sheet, const wchar_t* name) {
+    vqtest::PumpFor(300);
+    vqtest::CaptureWindowPng(sheet, (fs::path(ProgramFolderOfTests()) / name).wstring());
+  }
+  // A box of the designer ("Nxd320"): its text, then answered with OK.
+  std::wstring AnswerBox(Designer& nxd, UINT button = IDOK) {
+    HWND box = nxd.WaitTop(L"Nxd320", 10000);
+    if (!box) return L"<no box>";
+    std::wstring text;
+    for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+      if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
+    ::PostMessageW(box, WM_COMMAND, button, 0);
+    vqtest::PumpUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 5000);
+    return text;
+  }
+  static int SelectComboEntry(HWND page, int id, const std::wstring& prefix) {
+    HWND combo = ::GetDlgItem(page, id);
+    int n = (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      wchar_t text[256] = {0};
+      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)text);
+      if (std::wstring(text).rfind(prefix, 0) == 0) {
+        ::SendMessageW(combo, CB_SETCURSEL, i, 0);
+        ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
+        return i;
+      }
+    }
+    return -1;
+  }
+
+  std::wstring m_folder;
+  static int s_count;
+};
+int WizardTest::s_count = 0;
+
+TEST_F(WizardTest, FileNewMakesANewProjectThatOpensInTheExplorer) {
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  HWND sheet = OpenWizard(nxd);
+  ASSERT_NE(sheet, nullptr);
+  HWND page = Page(sheet);
+  ASSERT_NE(page, nullptr);
+  const std::wstring folder = m_folder + L"\\Work\\";
+  EXPECT_EQ(Item(page, 1045), folder);
+  for (const wchar_t* typed : {L"A", L"Ab", L"Abc"}) {
+    Type(page, 1032, typed);
+    EXPECT_EQ(Item(page, 1045), folder + typed);
+  }
+  EXPECT_EQ(Item(page, 1037), L"utf-8");
+  Shot(sheet, L"project_wizard_step1.png");
+
+  // Refused names keep the page and say why.
+  Type(page, 1032, L"My Proj");
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  EXPECT_NE(AnswerBox(nxd).find(L"You can't use a special character as a part of Project Name"), std::wstring::npos);
+  EXPECT_EQ(Page(sheet), page);
+  // A folder that already holds files is not a new project's folder.
+  Type(page, 1032, L"Abc");
+  fs::create_directories(folder + L"Abc");
+  WriteBytes(folder + L"Abc\\keep.txt", "mine");
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  EXPECT_EQ(AnswerBox(nxd), L"The working folder [" + folder + L"Abc] is already exist. Enter diferrent one.");
+  EXPECT_EQ(Page(sheet), page);
+  fs::remove_all(folder + L"Abc");
+
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  EXPECT_EQ(Item(page, 1218).rfind(L"Win32 (800x600)", 0), 0u) << Item(page, 1218);
+  EXPECT_EQ(Item(page, 1071), L"800");
+  EXPECT_EQ(Item(page, 1015), L"600");
+  Shot(sheet, L"project_wizard_step2.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  Type(page, 1168, L"http://127.0.0.1/comp");
+  Shot(sheet, L"project_wizard_step3.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  const std::wstring work = folder + L"Abc";
+  EXPECT_EQ(Item(page, 1009), L"DefApp");
+  EXPECT_EQ(Item(page, 1052), work + L"\\Abc_ci_main_Win32.xml");
+  EXPECT_EQ(Item(page, 1320), work + L"\\DefApp\\Win32\\");
+  EXPECT_EQ(Item(page, 1048), work + L"\\DefApp\\Script\\");
+  EXPECT_EQ(::IsDlgButtonChecked(page, 1016), BST_CHECKED);
+  Shot(sheet, L"project_wizard_step4.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_FINISH, page));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+
+  EXPECT_EQ(ReadBytes(work + L"\\Abc_ci_main_Win32.xml"), Expected(3001, work));
+  for (const wchar_t* sub : {L"\\DefApp\\Win32", L"\\DefApp\\Script"})
+    EXPECT_TRUE(fs::is_directory(work + sub)) << sub;
+  EXPECT_NE(ReadBytes(File(L"Nxd_Project_new.xml")).find("name=\"Abc\""), std::string::npos);
+  // The project opens: the caption names it and its group is in the tree.
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Abc") != std::wstring::npos; }, kStartTimeoutMs))
+      << vqtest::WindowText(nxd.Frame());
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_EQ(trees.size(), 4u);
+  RemoteTree apps(trees[0], nxd.Process());
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return apps.Dump(nullptr, 2) == L"DefApp"; }, 10000)) << apps.Dump(nullptr, 2);
+  vqtest::CaptureWindowPng(nxd.Frame(), (fs::path(ProgramFolderOfTests()) / L"project_wizard_opened.png").wstring());
+  EXPECT_TRUE(nxd.Close());
+}
+
+TEST_F(WizardTest, CopyingAListedProjectResizesItsFormsForTheNewDevice) {
+  fs::path source = fs::path(m_folder) / L"Src";
+  fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", source, fs::copy_options::recursive);
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" folder=\"" +
+                 Narrow(source.wstring()) + "\\\" charset=\"utf-8\"><device name=\"PC\" cimain=\"" +
+                 Narrow((source / L"start.xml").wstring()) + "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  HWND sheet = OpenWizard(nxd);
+  ASSERT_NE(sheet, nullptr);
+  HWND page = Page(sheet);
+  Type(page, 1032, L"Copy1");
+  ::SendMessageW(::GetDlgItem(page, 1260), BM_CLICK, 0, 0);
+  ASSERT_GE(SelectComboEntry(page, 1261, L"Fixture"), 0);
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page, 1262)));
+  ASSERT_GE(SelectComboEntry(page, 1218, L"POZ X301(KTF)"), 0);
+  EXPECT_EQ(Item(page, 1071), L"240");
+  EXPECT_EQ(Item(page, 1015), L"320");
+  // A fixed device sets the bars itself.
+  EXPECT_EQ(::IsDlgButtonChecked(page, 1106), BST_UNCHECKED);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1102)));
+  ::SendMessageW(::GetDlgItem(page, 1262), BM_CLICK, 0, 0);
+  Shot(sheet, L"project_wizard_copy_step2.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  const std::wstring work = m_folder + L"\\Work\\Copy1";
+  EXPECT_EQ(Item(page, 1052), work + L"\\Copy1_ci_main_POZ.xml");
+  EXPECT_EQ(Item(page, 1320), L"");
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(page, 1009)));
+  Shot(sheet, L"project_wizard_copy_step4.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_FINISH, page));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+
+  // The copy keeps the source's content; it is compared as the designer's
+  // writer lays the two out.
+  EXPECT_EQ(Canonical(ReadBytes(work + L"\\Copy1_ci_main_POZ.xml")), Canonical(Expected(3002, work)));
+  for (const wchar_t* form : {L"main.xml", L"orders.xml", L"popup.xml"}) {
+    std::string text = ReadBytes(work + L"\\Main\\POZ\\" + form);
+    Qz_XmlDOM doc;
+    ASSERT_TRUE(doc.LoadXML(text.data(), (int)text.size())) << form;
+    Qz_DOMElement* e = doc.GetRootList().FindTagRecurs(L"Form");
+    ASSERT_TRUE(e) << form;
+    EXPECT_EQ(std::wstring(e->GetAttrItemNN(L"Width")), L"240") << form;
+    EXPECT_EQ(std::wstring(e->GetAttrItemNN(L"Height")), L"280") << form;
+  }
+  // The source project is left as it was.
+  EXPECT_EQ(ReadBytes((source / L"start.xml").wstring()),
+            ReadBytes((fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project" / L"start.xml").wstring()));
+  EXPECT_TRUE(nxd.Close());
+}
+
+// Tools > Project Manager over a list of two projects: deleting the
+// selected one asks, takes it off the list file at once and leaves its
+// files; Cancel afterwards does not bring it back.
+TEST_F(WizardTest, TheProjectManagerDeletesFromTheListOnly) {
+  for (const wchar_t* name : {L"Alpha", L"Beta"}) {
+    fs::create_directories(m_folder + L"\\" + name);
+    WriteBytes(m_folder + L"\\" + name + L"\\start.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"" + Narrow(name) + "\"/>\r\n");
+  }
+  auto entry = [&](const wchar_t* name) {
+    return "<project name=\"" + Narrow(name) + "\" desc=\"the " + Narrow(name) + "\"><device name=\"PC\" cimain=\"" +
+           Narrow(m_folder + L"\\" + name + L"\\start.xml") + "\"/></project>";
+  };
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist>" +
+                                               entry(L"Alpha") + entry(L"Beta") + "</projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND list = ::GetDlgItem(dialog, 1024);
+  EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(::SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 0);
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager.png").wstring());
+
+  // No answers No: nothing changes.
+  ::PostMessageW(::GetDlgItem(dialog, 1249), BM_CLICK, 0, 0);
+  EXPECT_EQ(AnswerBox(nxd, IDNO), L"Delete the [Alpha] project ?");
+  EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+  ::PostMessageW(::GetDlgItem(dialog, 1249), BM_CLICK, 0, 0);
+  EXPECT_EQ(AnswerBox(nxd, IDYES), L"Delete the [Alpha] project ?");
+  EXPECT_EQ(AnswerBox(nxd), L"You should delete the project's start xml file and the form script files manually.");
+  EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+  std::string saved = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_EQ(saved.find("Alpha"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Beta"), std::string::npos) << saved;
+  EXPECT_TRUE(fs::exists(m_folder + L"\\Alpha\\start.xml"));
+  ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  EXPECT_EQ(ReadBytes(File(L"Nxd_Project_new.xml")), saved);
+
+  // The General page: Title into the Start XML on OK, Retry and Timeout
+  // into the project's key of the registry.
+  const wchar_t kKey[] = L"Software\\AppDataLow\\Software\\Orvantek\\Velquin320U\\Beta";
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND title = Descendant(dialog, 1067);
+  HWND page = ::GetParent(title);
+  HWND retry = ::GetDlgItem(page, 1001), timeout = ::GetDlgItem(page, 1002);
+  ASSERT_TRUE(title && retry && timeout);
+  EXPECT_EQ(vqtest::WindowText(title), L"Beta");
+  EXPECT_EQ(vqtest::WindowText(retry), L"2");
+  EXPECT_EQ(vqtest::WindowText(timeout), L"30");
+  ::SendMessageW(title, WM_SETTEXT, 0, (LPARAM)L"Beta App");
+  ::SendMessageW(retry, WM_SETTEXT, 0, (LPARAM)L"4");
+  ::SendMessageW(timeout, WM_SETTEXT, 0, (LPARAM)L"45");
+  vqtest::PumpFor(200);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_general.png").wstring());
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  DWORD value = 0, size = sizeof value;
+  EXPECT_EQ(::RegGetValueW(HKEY_CURRENT_USER, kKey, L"Retry", RRF_RT_REG_DWORD, nullptr, &value, &size), ERROR_SUCCESS);
+  EXPECT_EQ(value, 4u);
+  size = sizeof value;
+  EXPECT_EQ(::RegGetValueW(HKEY_CURRENT_USER, kKey, L"Timeout", RRF_RT_REG_DWORD, nullptr, &value, &size), ERROR_SUCCESS);
+  EXPECT_EQ(value, 45u);
+  EXPECT_NE(ReadBytes(m_folder + L"\\Beta\\start.xml").find("Title=\"Beta App\""), std::string::npos)
+      << ReadBytes(m_folder + L"\\Beta\\start.xml");
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+  EXPECT_TRUE(nxd.Close());
+}
+
+// The Device page: a project whose device is not in the list shows its
+// device as the drop-down's text and its own boxes and size; choosing
+// TRITON (fixed, no status bar) ticks Caption and Menu and disables the
+// boxes; OK writes the device into the project list and titlebar and
+// Statusbar into the Start XML's ConnectGroup.
+TEST_F(WizardTest, TheDevicePageSetsTheProjectsDevice) {
+  fs::create_directories(m_folder + L"\\Alpha");
+  WriteBytes(m_folder + L"\\Alpha\\start.xml",
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Alpha\"/>\r\n");
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Alpha\" caption=\"0\" "
+             "menu=\"1\" status=\"1\"><device name=\"Odd Device\" width=\"321\" height=\"123\" cimain=\"" +
+                 Narrow(m_folder + L"\\Alpha\\start.xml") + "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND combo = Descendant(dialog, 1218);
+  ASSERT_NE(combo, nullptr);
+  HWND page = ::GetParent(combo);
+  EXPECT_FALSE(::IsWindowVisible(page));
+  vqtest::PostKey(::GetDlgItem(dialog, 1069), VK_RIGHT);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(page) != FALSE; }, 5000));
+  EXPECT_EQ(vqtest::WindowText(combo), L"Odd Device");
+  EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  auto checked = [&](int id) { return ::SendDlgItemMessageW(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  auto enabled = [&](int id) { return ::IsWindowEnabled(::GetDlgItem(page, id)) != FALSE; };
+  EXPECT_FALSE(checked(1102));
+  EXPECT_TRUE(checked(1104));
+  EXPECT_TRUE(checked(1106));
+  EXPECT_EQ(Item(page, 1071), L"321");
+  EXPECT_EQ(Item(page, 1015), L"123");
+  EXPECT_FALSE(enabled(1104));
+
+  // A free device clears the boxes and enables Caption and Status only.
+  ASSERT_GE(SelectComboEntry(page, 1218, L"Win32 (800x600)"), 0);
+  EXPECT_FALSE(checked(1102) || checked(1104) || checked(1106));
+  EXPECT_TRUE(enabled(1102));
+  EXPECT_FALSE(enabled(1104));
+  EXPECT_TRUE(enabled(1106));
+  EXPECT_EQ(Item(page, 1071), L"800");
+  EXPECT_EQ(Item(page, 1219), L"Windows");
+
+  ASSERT_GE(SelectComboEntry(page, 1218, L"TRITON"), 0);
+  EXPECT_TRUE(checked(1102));
+  EXPECT_TRUE(checked(1104));
+  EXPECT_FALSE(checked(1106));
+  EXPECT_FALSE(enabled(1102) || enabled(1104) || enabled(1106));
+  EXPECT_EQ(Item(page, 1071), L"240");
+  EXPECT_EQ(Item(page, 1015), L"320");
+  EXPECT_EQ(Item(page, 1219), L"Pocket PC 2003(Korean)");
+  vqtest::PumpFor(200);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_device.png").wstring());
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  std::string list = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_NE(list.find("caption=\"1\" menu=\"1\" status=\"0\""), std::string::npos) << list;
+  EXPECT_NE(list.find("<device name=\"TRITON\""), std::string::npos) << list;
+  EXPECT_NE(list.find("width=\"240\" height=\"320\""), std::string::npos) << list;
+  std::string start = ReadBytes(m_folder + L"\\Alpha\\start.xml");
+  EXPECT_NE(start.find("titlebar=\"true\" Statusbar=\"false\""), std::string::npos) << start;
+  EXPECT_EQ(start.find("menu"), std::string::npos) << start;
+  EXPECT_TRUE(nxd.Close());
+}
+
+// Add Exist with a Start XML whose device is not in the device list: the
+// device list dialog offers the devices of its family ("Win32"), and the
+// chosen one becomes the project's device and size.
+TEST_F(WizardTest, AddExistOffersSimilarDevicesForAnUnknownDevice) {
+  fs::create_directories(m_folder + L"\\Gamma");
+  std::wstring startXml = m_folder + L"\\Gamma\\start.xml";
+  WriteBytes(startXml, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Gamma\" "
+                       "device=\"Win32 (999x999)\"/>\r\n");
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist/>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  ::PostMessageW(::GetDlgItem(dialog, 1068), BM_CLICK, 0, 0);
+  HWND box = nxd.WaitTop(L"Select exist project ...", kStartTimeoutMs);
+  ASSERT_NE(box, nullptr);
+  HWND name = ::GetDlgItem(box, cmb13);
+  if (!name) name = ::GetDlgItem(box, edt1);
+  ASSERT_NE(name, nullptr);
+  ::SendMessageW(name, WM_SETTEXT, 0, (LPARAM)startXml.c_str());
+  ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
+  HWND devices = nxd.WaitTop(L"Device List", kStartTimeoutMs);
+  ASSERT_NE(devices, nullptr);
+  HWND rows = ::GetDlgItem(devices, 1007);
+  EXPECT_EQ(::SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_EQ(Item(devices, 1345), L"\"Win32 (999x999)\" has been set as the device of project \"Gamma\",\n and not in "
+                                 L"device list. Select a proper one.");
+  vqtest::PostKey(rows, VK_DOWN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(rows, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) == 0; },
+                                5000));
+  vqtest::PumpFor(200);
+  vqtest::CaptureWindowPng(devices, (fs::path(ProgramFolderOfTests()) / L"project_device_list.png").wstring());
+  ::PostMessageW(devices, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(devices); }, 10000));
+  HWND list = ::GetDlgItem(dialog, 1024);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 5000));
+  HWND combo = Descendant(dialog, 1218);
+  ASSERT_NE(combo, nullptr);
+  // In name order the first row is "Win32 (1024x768)".
+  EXPECT_EQ(vqtest::WindowText(combo), L"Win32 (1024x768)");
+  EXPECT_EQ(Item(::GetParent(combo), 1071), L"1024");
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  std::string saved = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_NE(saved.find("<device name=\"Win32 (1024x768)\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("width=\"1024\" height=\"768\""), std::string::npos) << saved;
+
+  // Nothing similar: no dialog, the device becomes "Win32 (800x600)".
+  fs::create_directories(m_folder + L"\Delta");
+  startXml = m_folder + L"\Delta\start.xml";
+  WriteBytes(startXml, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Delta\" "
+                       "device=\"Zeta Phone\"/>\r\n");
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  ::PostMessageW(::GetDlgItem(dialog, 1068), BM_CLICK, 0, 0);
+  box = nxd.WaitTop(L"Select exist project ...", kStartTimeoutMs);
+  ASSERT_NE(box, nullptr);
+  name = ::GetDlgItem(box, cmb13);
+  if (!name) name = ::GetDlgItem(box, edt1);
+  ::SendMessageW(name, WM_SETTEXT, 0, (LPARAM)startXml.c_str());
+  ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
+  list = ::GetDlgItem(dialog, 1024);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; }, kStartTimeoutMs));
+  vqtest::PumpFor(300);
+  EXPECT_EQ(nxd.WaitTop(L"Device List", 500), nullptr);
+  EXPECT_EQ(vqtest::WindowText(Descendant(dialog, 1218)), L"Win32 (800x600)");
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  saved = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_NE(saved.find("name=\"Delta\""), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Zeta Phone"), std::string::npos) << saved;
+  EXPECT_TRUE(nxd.Close());
+}
+
+// "Export Item List" (32159, the explorer's pop-up): step 1's boxes, Next
+// refused without an output kind, the folder stored with "\" and shown by
+// the next run; Finish runs the stand-in exporter, which fails: the progress
+// dialog closes by itself and the Debug pane says why.
+TEST_F(WizardTest, TheExportWizardRunsTheStandInExporterThatFails) {
+  fs::path project = fs::path(m_folder) / L"Fixture";
+  fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" folder=\"" +
+                 Narrow(project.wstring()) + "\\\"><device name=\"PC\" cimain=\"" +
+                 Narrow((project / L"start.xml").wstring()) + "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  // Without a project the command is disabled and does nothing.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
+  EXPECT_EQ(nxd.WaitTop(L"Nxd - Export Item List - Step 1", 1000), nullptr);
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_OPEN_PROJECT, 0);
+  HWND open = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
+  ASSERT_NE(open, nullptr);
+  ::PostMessageW(open, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+  vqtest::PumpFor(500);
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
+  HWND sheet = nxd.WaitTop(L"Nxd - Export Item List - Step 1", kStartTimeoutMs);
+  ASSERT_NE(sheet, nullptr);
+  HWND page = Page(sheet);
+  // The folder is the project's working folder at first.
+  EXPECT_EQ(Item(page, 1029), project.wstring() + L"\\");
+  auto checked = [&](int id) { return ::SendDlgItemMessageW(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  auto click = [&](int id) {
+    ::SendMessageW(::GetDlgItem(page, id), BM_CLICK, 0, 0);
+    vqtest::PumpFor(50);
+  };
+  EXPECT_TRUE(checked(1045));
+  EXPECT_FALSE(checked(1067) || checked(1073) || checked(1071));
+  EXPECT_TRUE(checked(1068) && checked(1069) && checked(1070));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1029)));
+  click(1067);
+  EXPECT_FALSE(checked(1045));
+  EXPECT_TRUE(checked(1067));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 1029)));
+  click(1071);
+  EXPECT_FALSE(checked(1068) || checked(1069) || checked(1070));
+  click(1067);  // no output kind: Next stays
+  EXPECT_FALSE(checked(1045) || checked(1067) || checked(1073));
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  vqtest::PumpFor(500);
+  EXPECT_EQ(Page(sheet), page);
+  click(1067);
+  Type(page, 1029, L"C:\\Out");
+  Shot(sheet, L"export_wizard_step1.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  EXPECT_EQ(vqtest::WindowText(sheet), L"Nxd - Export Item List - Step 2");
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return nxd.PaneText(1005).find(L"Fail to Export Item") != std::wstring::npos; },
+                                5000));
+  EXPECT_NE(nxd.PaneText(1005).find(L"Fail to Export Item\r\nExporting the item list is not available"),
+            std::wstring::npos)
+      << nxd.PaneText(1005);
+  EXPECT_EQ(nxd.WaitTop(L"Nxd - Exportting", 300), nullptr);
+
+  // The next run starts from the stored choices.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
+  sheet = nxd.WaitTop(L"Nxd - Export Item List - Step 1", kStartTimeoutMs);
+  ASSERT_NE(sheet, nullptr);
+  page = Page(sheet);
+  EXPECT_EQ(Item(page, 1029), L"C:\\Out\\");
+  EXPECT_TRUE(checked(1067));
+  EXPECT_TRUE(checked(1071));
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+  EXPECT_TRUE(nxd.Close());
+}
+
+// Tools > Device Manager on the built-in list: the first device in name
+// order is shown, Add names new devices Device0 and Device1, and OK writes
+// them after the others; a file that cannot be written is told and the
+// dialog stays.
+TEST_F(WizardTest, TheDeviceManagerAddsDevicesAndWritesTheList) {
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_DEVICE_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Device Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Item(dialog, 1213), L"Air Saction II");
+  EXPECT_EQ(::SendMessageW(::GetDlgItem(dialog, 1184), LVM_GETITEMCOUNT, 0, 0), 21);
+  for (const wchar_t* added : {L"Device0", L"Device1"}) {
+    ::SendMessageW(::GetDlgItem(dialog, 1054), BM_CLICK, 0, 0);
+    EXPECT_EQ(Item(dialog, 1213), added);
+    EXPECT_EQ(Item(dialog, 1224), L"800");
+    EXPECT_EQ(Item(dialog, 1219), L"");
+  }
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"device_manager.png").wstring());
+  ::SetFileAttributesW(File(L"nxd_device.xml").c_str(), FILE_ATTRIBUTE_READONLY);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(AnswerBox(nxd).find(L"Fail to save the device list: " + File(L"nxd_device.xml")), 0u);
+  EXPECT_TRUE(::IsWindow(dialog));
+  ::SetFileAttributesW(File(L"nxd_device.xml").c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  std::string text = ReadBytes(File(L"nxd_device.xml"));
+  Qz_XmlDOM doc;
+  ASSERT_TRUE(doc.LoadXML(text.data(), (int)text.size()));
+  Qz_DOMElement* list = doc.GetRootList().GetSafeItem(L"devicelist");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->GetChildElementCount(), 23);
+  EXPECT_EQ(std::wstring(list->GetChildElement(0)->GetAttrItemNN(L"name")), L"Win32 (640x480)");
+  EXPECT_EQ(std::wstring(list->GetChildElement(21)->GetAttrItemNN(L"name")), L"Device0");
+  EXPECT_EQ(std::wstring(list->GetChildElement(22)->GetAttrItemNN(L"name")), L"Device1");
+  EXPECT_EQ(std::wstring(list->GetChildElement(22)->GetAttrItemNN(L"caption")), L"20");
+  EXPECT_EQ(std::wstring(list->GetChildElement(22)->GetAttrItemNN(L"os")), L"");
+  EXPECT_EQ(std::wstring(list->GetChildElement(18)->GetAttrItemNN(L"name")), L"Air Saction II");
+  EXPECT_EQ(std::wstring(list->GetChildElement(18)->GetAttrItemNN(L"os")), L"Windows CE 3.0");
+  EXPECT_EQ(text.find("<?xml version=\"1.0\" encoding=\"utf-8\"?>"), 0u);
+  EXPECT_TRUE(nxd.Close());
+}
+
+// File > New, Data Group on the open fixture project: a prefix in use is
+// refused, then the new group's DataGroup element lands in the Start XML
+// and its item in the Data tree.
+TEST_F(WizardTest, TheDataGroupWizardAddsTheGroupToTheOpenProject) {
+  fs::path project = fs::path(m_folder) / L"Fixture";
+  fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\">"
+             "<device name=\"PC\" cimain=\"" + Narrow((project / L"start.xml").wstring()) + "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_OPEN_PROJECT, 0);
+  HWND open = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
+  ASSERT_NE(open, nullptr);
+  ::PostMessageW(open, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_FILE_NEW, 0);
+  HWND chooser = nxd.WaitTop(L"Make New ...", kStartTimeoutMs);
+  ASSERT_NE(chooser, nullptr);
+  HWND tabs = ::GetDlgItem(chooser, 5320);
+  ::PostMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+  ::PostMessageW(tabs, WM_KEYUP, VK_RIGHT, 0xC0000001);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 1; }, 5000));
+  vqtest::PumpFor(200);
+  ::PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+  HWND sheet = nxd.WaitTop(L"Nxd - Data Group - Prefix / Type", kStartTimeoutMs);
+  ASSERT_NE(sheet, nullptr);
+  HWND page = Page(sheet);
+  Type(page, 1152, L"svc");
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  EXPECT_EQ(AnswerBox(nxd), L"The Datagroup [svc] is already exist. Enter diferrent one.");
+  EXPECT_EQ(Page(sheet), page);
+  Type(page, 1152, L"Orders");
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1156)));
+  Shot(sheet, L"datagroup_wizard_step1.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  page = Page(sheet);
+  EXPECT_EQ(Item(page, 1162), L"");
+  EXPECT_EQ(Item(page, 1161), L"session");
+  Type(page, 1162, L"http://127.0.0.1:18080/orders/");
+  Type(page, 1159, L"jsp");
+  Shot(sheet, L"datagroup_wizard_step2.png");
+  ASSERT_TRUE(Press(sheet, PSBTN_FINISH, page));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+  std::string start = ReadBytes((project / L"start.xml").wstring());
+  EXPECT_NE(start.find("<DataGroup Prefix=\"Orders\" Baseurl=\"http://127.0.0.1:18080/orders/\" Type=\"ASP\" "
+                       "CacheLevel=\"session\" Ext=\"jsp\" Version=\"1000\"/>"),
+            std::string::npos)
+      << start;
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_EQ(trees.size(), 4u);
+  RemoteTree data(trees[1], nxd.Process());
+  EXPECT_NE(data.Dump(nullptr, 2).find(L"DataGroups[Svc Local Orders]"), std::wstring::npos) << data.Dump(nullptr, 2);
+  EXPECT_TRUE(nxd.Close());
+}
+
+}  // namespace
