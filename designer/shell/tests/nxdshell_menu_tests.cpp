@@ -208,20 +208,20 @@ TEST_F(MenuEditorDesigner, FileNewOpensTheEditor) {
   EXPECT_GE(rows, 2);
 }
 
-// File > New on an item without an editor here ("Data Group" on the Data
-// page) tells the user so.
+// File > New on an item without an editor here ("Global Variable" on the
+// Global page) tells the user so.
 TEST_F(MenuEditorDesigner, FileNewOnAnItemWithoutEditorSaysSo) {
   vqtest::WindowQuery chooserQuery;
   chooserQuery.className = L"#32770";
   chooserQuery.caption = L"Make New ...";
   vqtest::DialogDriver chooser(chooserQuery, [](HWND dialog) {
     HWND tabs = ::GetDlgItem(dialog, IDC_NFN_TABS);
-    TabCtrl_SetCurSel(tabs, 1);
+    TabCtrl_SetCurSel(tabs, 2);
     NMHDR change = {tabs, IDC_NFN_TABS, (UINT)TCN_SELCHANGE};
     ::SendMessageW(dialog, WM_NOTIFY, IDC_NFN_TABS, (LPARAM)&change);
     HWND list = ::GetDlgItem(dialog, IDC_NFN_LIST);
     LVFINDINFOW find = {LVFI_STRING};
-    find.psz = L"Data Group";
+    find.psz = L"Global Variable";
     int row = (int)::SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
     ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -231,7 +231,7 @@ TEST_F(MenuEditorDesigner, FileNewOnAnItemWithoutEditorSaysSo) {
   vqtest::PumpFor(100);
   EXPECT_TRUE(chooser.Driven());
   ASSERT_EQ(1, answerer.Count());
-  EXPECT_EQ(L"Data Group is not available.", answerer.LastText());
+  EXPECT_EQ(L"Global Variable is not available.", answerer.LastText());
 }
 
 }  // namespace
