@@ -49,11 +49,17 @@ Qz_WString QzWqAdaptor::ResolveModulePath(const wchar_t* moduleName)
 int QzWqAdaptor::Load(const wchar_t* moduleName)
 {
   Qz_WString path = ResolveModulePath(moduleName);
-  if (path.IsEmpty()) return -1;
   // The full path; what the module links to is looked for in its own
   // folder, the program folder and the system folder, never in the current
   // directory or along PATH.
-  m_module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  HMODULE module = path.IsEmpty() ? nullptr
+                                  : LoadLibraryExW(path, nullptr,
+                                                   LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  // The binding holds one module: one it held already is freed (after the
+  // new load, so that loading the same module again keeps it mapped), and
+  // a failed load leaves none to call.
+  Unload();
+  m_module = module;
   return m_module ? 0 : -1;
 }
 

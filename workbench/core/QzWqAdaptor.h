@@ -24,7 +24,8 @@ class QzWqAdaptor {
   // file name (a folder, drive or ".." in it) or is empty.
   static Qz_WString ResolveModulePath(const wchar_t* moduleName);
 
-  // 0 when the module was loaded, -1 otherwise.
+  // 0 when the module was loaded, -1 otherwise; a module loaded before is
+  // freed either way.
   int Load(const wchar_t* moduleName);
   int Unload();
   int IsLoaded() const { return m_module != nullptr; }

@@ -20,6 +20,7 @@ const MessageRow kMessages[] = {
     {539, L"[WQB320-0539] The options could not be written. [%1]"},
     {540, L"[WQB320-0540] The source holds a line the service block reserves. [%1]"},
     {541, L"[WQB320-0541] The name is not valid in the source. [%1]"},
+    {542, L"[WQB320-0542] The options could not be read; the defaults are used and the file is kept. [%1]"},
 };
 
 class DefaultSink : public WqbMessageSink {

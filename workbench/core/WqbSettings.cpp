@@ -215,10 +215,20 @@ bool WqbSettings::CheckStartFiles()
 
 int WqbSettings::LoadOptions()
 {
+  optionsFileKept_ = 0;
   Qz_WString path = OptionsPath();
-  Qz_Buffer bytes;
-  if (!Qz_File::IsExist(path) || Qz_File::ReadFile(path, bytes) < 0) {
+  // There, though perhaps held open by another program without sharing.
+  if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
     for (int r = 0; r < WQB_STYLE_ROWS; ++r) SetStyleDefaults(r);
+    return 0;
+  }
+  // From here on the file is the user's: one that is not taken in whole is
+  // kept until the user saves the options.
+  optionsFileKept_ = 1;
+  Qz_Buffer bytes;
+  if (Qz_File::ReadFile(path, bytes) < 0) {
+    for (int r = 0; r < WQB_STYLE_ROWS; ++r) SetStyleDefaults(r);
+    ShowMessageBox(542, path);
     return 0;
   }
   Qz_XmlDOM dom(codePage);
@@ -227,11 +237,11 @@ int WqbSettings::LoadOptions()
     return -1;
   }
   Qz_DOMElement* options = dom.FindTagRecurs(L"options");
-  if (!options) return -1;
-  if (ReadOptionElements(options) < 0) {
+  if (!options || ReadOptionElements(options) < 0) {
     ShowMessageBox(532, path);
     return -1;
   }
+  optionsFileKept_ = 0;
   return 0;
 }
 
@@ -263,6 +273,12 @@ int WqbSettings::ReadOptionElements(Qz_DOMElement* options)
   return 0;
 }
 
+int WqbSettings::SaveOptionsAtExit()
+{
+  if (optionsFileKept_) return 1;
+  return SaveOptions();
+}
+
 int WqbSettings::SaveOptions()
 {
   Qz_XmlDOM dom(codePage);
@@ -291,6 +307,7 @@ int WqbSettings::SaveOptions()
     ShowMessageBox(539, OptionsPath());
     return -1;
   }
+  optionsFileKept_ = 0;
   return 0;
 }
 

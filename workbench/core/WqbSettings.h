@@ -47,10 +47,19 @@ class WqbSettings {
   // Both start files exist; otherwise message 531 with the first missing.
   bool CheckStartFiles();
 
-  // 0 on success (also for a missing file), -1 on failure.
+  // 0 on success (also for a missing file, and for a file that cannot be
+  // read: message 542, the style defaults), -1 on failure (message 534 or
+  // 532). A file that is there but not taken in whole is kept: the save at
+  // exit leaves it as it is.
   int LoadOptions();
-  // 0 when written; -1 when the file could not be written (message 539).
+  // The user's save of the options: 0 when written; -1 when the file could
+  // not be written (message 539).
   int SaveOptions();
+  // The save at exit: as SaveOptions, or 1 with nothing written while the
+  // options file is kept.
+  int SaveOptionsAtExit();
+  // The options file is there but was not taken in whole.
+  int OptionsFileKept() const { return optionsFileKept_; }
   void SetStyleDefaults(int row);
 
   // One style row into a font record and colours (see the options file).
@@ -87,6 +96,7 @@ class WqbSettings {
   Qz_WString HelpFilePath(int country) const;
 
  private:
+  int optionsFileKept_ = 0;
   WqbSettings(const WqbSettings&) = delete;
   WqbSettings& operator=(const WqbSettings&) = delete;
   int ReadOptionElements(Qz_DOMElement* options);

@@ -355,6 +355,28 @@ TEST(WqbRoutes, InformationExportsKeepTheModuleUntilUnload)
   EXPECT_EQ(L"kept", W(kept));
 }
 
+TEST(WqbRoutes, LoadingAgainHoldsOneModule)
+{
+  std::wstring full = ExeFolder() + L"\\" + kFake;
+  ASSERT_EQ(nullptr, GetModuleHandleW(full.c_str()));
+  QzWqAdaptor a;
+  ASSERT_EQ(0, a.Load(kFake));
+  ASSERT_EQ(0, a.Load(kFake));
+  Qz_WString info;
+  EXPECT_EQ(0, a.GetAdaptorInfo(info));
+  EXPECT_EQ(L"Name,Server Ip,Port,Group", W(info)) << "the module loaded again answers";
+  a.Unload();
+  EXPECT_EQ(nullptr, GetModuleHandleW(full.c_str())) << "one unload frees a module loaded twice";
+  // A load that fails frees the module held before: nothing stale is called.
+  ASSERT_EQ(0, a.Load(kFake));
+  EXPECT_EQ(-1, a.Load(L"Missing320U.DLL"));
+  EXPECT_EQ(0, a.IsLoaded());
+  EXPECT_EQ(nullptr, GetModuleHandleW(full.c_str()));
+  ASSERT_EQ(0, a.Load(kFake));
+  EXPECT_EQ(-1, a.Load(L"..\\x.dll"));
+  EXPECT_EQ(nullptr, GetModuleHandleW(full.c_str()));
+}
+
 TEST(WqbRoutes, RequestBuilders)
 {
   SERVER_INFO other = Entry(1, L"C++");

@@ -139,7 +139,7 @@ TEST(WqbOptions, ElementCases)
   };
   const Case cases[] = {
       {"mismatched end tag", "<options><appinfo autoopen=\"1\"/></other>", -1, L"[WQB320-0534] Invalid XML."},
-      {"no options root", "<settings/>", -1, nullptr},
+      {"no options root", "<settings/>", -1, L"[WQB320-0532] It is XML form mistake. ["},
       {"integer that is no number", "<options><appinfo access=\"yes\"/></options>", -1,
        L"[WQB320-0532] It is XML form mistake. ["},
       {"options without appinfo", "<options><font_info/></options>", 0, nullptr},
@@ -161,6 +161,73 @@ TEST(WqbOptions, ElementCases)
     if (c.result == 0) {
       EXPECT_EQ(5, s.access) << c.name << ": fields keep their values without appinfo";
     }
+  }
+}
+
+namespace {
+
+std::string FileBytes(const std::wstring& path)
+{
+  Qz_Buffer b;
+  if (Qz_File::ReadFile(path.c_str(), b) < 0) return "<unreadable>";
+  return std::string(b.GetData(), b.GetLength());
+}
+
+}  // namespace
+
+// An options file that is there but not taken in whole stays as the user
+// left it at exit; the user's own save of the options writes it.
+TEST(WqbOptions, FileNotTakenInWholeIsKeptAtExit)
+{
+  struct Case { const char* name; std::string xml; bool locked; int load; const wchar_t* box; };
+  const Case cases[] = {
+      {"cannot be read", "<options><appinfo access=\"3\"/></options>", true, 0, L"[WQB320-0542]"},
+      {"invalid XML", "<options><appinfo/></other>", false, -1, L"[WQB320-0534]"},
+      {"no options root", "<settings keep=\"me\"/>", false, -1, L"[WQB320-0532]"},
+      {"integer that is no number", "<options><appinfo access=\"yes\"/></options>", false, -1, L"[WQB320-0532]"},
+  };
+  for (const Case& c : cases) {
+    RecordingSink sink;
+    ProgramFolder pf;
+    pf.dir.Write(L"wqb_options.xml", c.xml);
+    std::wstring path = pf.dir.File(L"wqb_options.xml");
+    // Held open without sharing, as another program may hold it.
+    struct Lock {
+      HANDLE h = INVALID_HANDLE_VALUE;
+      void Release() { if (h != INVALID_HANDLE_VALUE) CloseHandle(h); h = INVALID_HANDLE_VALUE; }
+      ~Lock() { Release(); }
+    } lock;
+    if (c.locked) lock.h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (c.locked) ASSERT_NE(INVALID_HANDLE_VALUE, lock.h) << c.name;
+    WqbSettings s;
+    s.programFolder = pf.dir.Path().c_str();
+    EXPECT_EQ(c.load, s.LoadOptions()) << c.name;
+    ASSERT_EQ(1u, sink.boxes.size()) << c.name;
+    EXPECT_EQ(0u, sink.boxes[0].find(c.box)) << c.name;
+    if (c.locked) {
+      EXPECT_NE(std::wstring::npos, sink.boxes[0].find(L"wqb_options.xml")) << c.name;
+      EXPECT_EQ(L"Fixedsys", Style(s, 2, kStyleName)) << c.name << ": the defaults are used";
+      lock.Release();
+    }
+    EXPECT_EQ(1, s.OptionsFileKept()) << c.name;
+    EXPECT_EQ(1, s.SaveOptionsAtExit()) << c.name;
+    EXPECT_EQ(c.xml, FileBytes(path)) << c.name;
+    ASSERT_EQ(0, s.SaveOptions()) << c.name;
+    EXPECT_NE(std::string::npos, FileBytes(path).find("<options>")) << c.name;
+    EXPECT_EQ(0, s.OptionsFileKept()) << c.name;
+    EXPECT_EQ(0, s.SaveOptionsAtExit()) << c.name << ": once saved, the exit writes again";
+    EXPECT_EQ(1u, sink.boxes.size()) << c.name;
+  }
+  // A file read whole, and a missing one, are written at exit.
+  for (bool present : {true, false}) {
+    ProgramFolder pf;
+    if (present) pf.dir.Write(L"wqb_options.xml", "<options><appinfo access=\"3\"/></options>");
+    WqbSettings s;
+    s.programFolder = pf.dir.Path().c_str();
+    ASSERT_EQ(0, s.LoadOptions());
+    s.error = 7;
+    EXPECT_EQ(0, s.SaveOptionsAtExit());
+    EXPECT_NE(std::string::npos, FileBytes(pf.dir.File(L"wqb_options.xml")).find("error=\"7\"")) << present;
   }
 }
 
