@@ -14,6 +14,7 @@
 #include <VqTestSupport.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -186,6 +187,37 @@ TEST(CompileTargets, EachLocalAddressGetsItsPlaceBelowTheTargetFolder) {
   }
 }
 
+// Addresses from the Start XML are outside input: whatever they hold (a
+// short "..\\" path, an absolute path, a file name of ".."), the target they
+// give lies below the target folder, or there is none.
+TEST(CompileTargets, NoAddressLeadsOutOfTheTargetFolder) {
+  const wchar_t* urls[] = {L"..\\f", L"..\\", L"../f", L"..\\..\\..\\..\\x\\", L"C:\\a", L"C:\\",
+                           L"\\\\srv\\share\\..\\..\\f\\", L"D:\\x\\..", L"D:..\\..\\f", L"forms\\..\\..\\.."};
+  for (const wchar_t* url : urls) {
+    SCOPED_TRACE(Narrow(url));
+    NxdCompileProject project;
+    project.startXmlPath = L"C:\\w\\p\\start.xml";
+    CString start;
+    start.Format(L"<?xml version=\"1.0\"?>\r\n<ConnectGroup><Domaininfo Url=\"%s\"/><Resource Url=\"%s\"/></ConnectGroup>",
+                 url, url);
+    ASSERT_TRUE(project.startXml.LoadXML(start));
+    NxdCompileGroup group;
+    group.name = L"Main";
+    group.baseUrl = url;
+    group.scriptUrl = url;
+    group.resourceUrl = url;
+    project.groups = {group};
+    NxdCorrectedUrls targets, addresses;
+    NxdBuildCompileTargets(project, L"E:\\out", targets, addresses);
+    for (const auto& pair : targets.Pairs()) {
+      wchar_t full[MAX_PATH] = {};
+      ASSERT_NE(0u, ::GetFullPathNameW(pair.second, MAX_PATH, full, nullptr)) << Narrow(pair.second.GetString());
+      const bool below = _wcsnicmp(full, L"E:\\out\\", 7) == 0 || _wcsicmp(full, L"E:\\out") == 0;
+      EXPECT_TRUE(below) << Narrow(pair.first.GetString()) << " -> " << Narrow(full);
+    }
+  }
+}
+
 TEST(CompileTargets, TheStartXmlTakesTheConfirmedAddresses) {
   Qz_XmlDOM doc;
   ASSERT_TRUE(doc.LoadXML(kStartXml, (int)strlen(kStartXml)));
@@ -290,6 +322,40 @@ TEST(CompiledProject, TheSavedCopyReadsBackEqual) {
                                 L"Save domain Info. : domain.xml ...", L"Save Resource Info. : images.res ...",
                                 L"Save xml Info. : extra.xml ..."})
       EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << Narrow(line);
+  }
+}
+
+// A part that could not be written is never reported as a whole save: the
+// other parts and the Start XML are still written, and the answer is FALSE.
+TEST(CompiledProject, APartThatIsNotWrittenIsNoSuccess) {
+  struct Case {
+    const char* what;
+    std::function<void(SmallProject&, NxdCorrectedUrls&)> spoil;
+  } cases[] = {
+      {"the domain information does not read whole",
+       [](SmallProject& p, NxdCorrectedUrls&) { Write(p.folder + L"\\domain.xml", "<Domains><Domain></Item></Domains>"); }},
+      {"the Global resource is missing",
+       [](SmallProject& p, NxdCorrectedUrls&) { fs::remove(p.folder + L"\\res\\images.res"); }},
+      {"an additional XML file is missing",
+       [](SmallProject& p, NxdCorrectedUrls& additional) {
+         additional.Set((p.folder + L"\\missing.xml").c_str(), (p.folder + L"\\out").c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallProject p(L"nxd_compile_partial");
+    const std::wstring out = p.folder + L"\\out";
+    NxdCorrectedUrls targets, addresses, additional;
+    NxdBuildCompileTargets(p.model, out.c_str(), targets, addresses);
+    c.spoil(p, additional);
+    std::vector<std::wstring> lines;
+    NxdCompiledProjectWriter writer([&](LPCWSTR line) { lines.push_back(line); });
+    EXPECT_FALSE(writer.Save(p.model, out.c_str(), targets, addresses, additional));
+    EXPECT_TRUE(fs::exists(fs::path(out) / L"start.xml")) << "the rest is written";
+    EXPECT_TRUE(fs::exists(fs::path(out) / L"forms" / L"main.xml"));
+    EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::wstring& l) {
+                return l.find(L"Fail to") == 0;
+              })) << "the failure is said";
   }
 }
 
