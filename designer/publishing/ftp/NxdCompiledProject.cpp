@@ -183,6 +183,14 @@ void NxdCompiledProjectWriter::Print(LPCWSTR format, ...) {
   if (m_print) m_print(text);
 }
 
+// A target folder above the project can make a file's target the file
+// itself: its compiled form never replaces the project's own text.
+BOOL NxdCompiledProjectWriter::IsItself(LPCWSTR source, LPCWSTR target) {
+  if (Absolute(L"", source).CompareNoCase(Absolute(L"", target)) != 0) return FALSE;
+  Print(L"Fail to write: %s (it is the project's own file)\n", target);
+  return TRUE;
+}
+
 BOOL NxdCompiledProjectWriter::WriteWhole(LPCWSTR target, const Qz_Buffer& bytes) {
   CString folder = FolderOf(target);
   if (!folder.IsEmpty() && ::GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES)
@@ -195,6 +203,7 @@ BOOL NxdCompiledProjectWriter::WriteWhole(LPCWSTR target, const Qz_Buffer& bytes
 BOOL NxdCompiledProjectWriter::CompileTo(LPCWSTR source, LPCWSTR target, UINT codePage, LPCWSTR readFailure) {
   Qz_Buffer bytes, compiled;
   CString error;
+  if (IsItself(source, target)) return FALSE;
   if (Qz_File::ReadFile(source, bytes) < 0) {
     Print(readFailure, source, "the file cannot be read");
     return FALSE;
@@ -208,6 +217,7 @@ BOOL NxdCompiledProjectWriter::CompileTo(LPCWSTR source, LPCWSTR target, UINT co
 
 BOOL NxdCompiledProjectWriter::CompressTo(LPCWSTR source, LPCWSTR target) {
   Qz_Buffer bytes, packed;
+  if (IsItself(source, target)) return FALSE;
   if (Qz_File::ReadFile(source, bytes) < 0) {
     Print(L"Fail to read script: %s\n", source);
     return FALSE;

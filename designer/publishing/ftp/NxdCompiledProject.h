@@ -84,6 +84,7 @@ class NxdCompiledProjectWriter {
   BOOL CompressTo(LPCWSTR source, LPCWSTR target);
   BOOL CopyTo(LPCWSTR source, LPCWSTR target);
   BOOL WriteWhole(LPCWSTR target, const Qz_Buffer& bytes);
+  BOOL IsItself(LPCWSTR source, LPCWSTR target);
   void Print(LPCWSTR format, ...);
 
   std::function<void(LPCWSTR)> m_print;

@@ -359,6 +359,46 @@ TEST(CompiledProject, APartThatIsNotWrittenIsNoSuccess) {
   }
 }
 
+// A target folder above the project, with a group whose folder lies beside
+// the Start XML's: the group's target is its own folder. Its forms and
+// scripts are never replaced by their compiled form.
+TEST(CompiledProject, NoSourceIsWrittenOver) {
+  const std::wstring root = TempFolder(L"nxd_compile_over"), project = root + L"\\proj";
+  const char start[] =
+      "<?xml version=\"1.0\"?>\r\n<ConnectGroup><AppGroups><AppGroup Prefix=\"Side\" Type=\"Form\">"
+      "<Script Baseurl=\"../forms/\"/></AppGroup></AppGroups></ConnectGroup>\r\n";
+  Write(project + L"\\start.xml", start);
+  Write(root + L"\\forms\\main.xml", kMainForm);
+  Write(root + L"\\forms\\lib.js", kPopupScript);
+  NxdCompileProject model;
+  model.startXmlPath = (project + L"\\start.xml").c_str();
+  ASSERT_TRUE(model.startXml.LoadXML(start, (int)strlen(start)));
+  NxdCompileGroup side;
+  side.name = L"Side";
+  side.baseUrl = L"../forms/";
+  side.items = {{1, (root + L"\\forms\\main.xml").c_str(), L""}, {7, (root + L"\\forms\\lib.js").c_str(), L""}};
+  model.groups = {side};
+  for (int kind : {1, 7}) {
+    SCOPED_TRACE(kind == 1 ? "a form" : "a script");
+    NxdCompileProject one = model;
+    one.groups[0].items = {kind == 1 ? side.items[0] : side.items[1]};
+    NxdCorrectedUrls targets, addresses, additional;
+    NxdBuildCompileTargets(one, root.c_str(), targets, addresses);
+    CString base;
+    ASSERT_TRUE(targets.Find(L"Side/Base Url", base));
+    ASSERT_STREQ((root + L"\\forms\\").c_str(), base) << "the group's own folder";
+    std::vector<std::wstring> lines;
+    NxdCompiledProjectWriter writer([&](LPCWSTR line) { lines.push_back(line); });
+    EXPECT_FALSE(writer.Save(one, root.c_str(), targets, addresses, additional));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(0u, lines.back().find(L"Fail to write")) << Narrow(lines.back().c_str());
+  }
+  EXPECT_EQ(kMainForm, Bytes(root + L"\\forms\\main.xml"));
+  EXPECT_EQ(kPopupScript, Bytes(root + L"\\forms\\lib.js"));
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
 TEST(CompiledProject, AFormThatDoesNotReadWholeEndsTheSave) {
   SmallProject p(L"nxd_compile_broken");
   Write(p.folder + L"\\forms\\main.xml", "<Window><Components></Window>");
