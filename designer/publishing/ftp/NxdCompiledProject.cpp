@@ -56,6 +56,18 @@ BOOL SameDrive(const CString& a, const CString& b) {
   return a.GetLength() >= 2 && b.GetLength() >= 2 && a.Left(2).CompareNoCase(b.Left(2)) == 0;
 }
 
+// The target itself when, written out in full, it lies in the target folder;
+// else none. The addresses come from the Start XML: a short "..\" one or a
+// file named ".." must not lead the compiled copy out of the folder.
+CString Inside(const CString& targetFolder, const CString& target) {
+  wchar_t full[MAX_PATH * 2] = {}, folder[MAX_PATH * 2] = {};
+  DWORD n = ::GetFullPathNameW(target, MAX_PATH * 2, full, nullptr);
+  DWORD m = ::GetFullPathNameW(WithSlash(targetFolder), MAX_PATH * 2, folder, nullptr);
+  if (!n || n >= MAX_PATH * 2 || !m || m >= MAX_PATH * 2) return CString();
+  const CString path = WithSlash(full), root = WithSlash(folder);
+  return path.Left(root.GetLength()).CompareNoCase(root) == 0 ? target : CString();
+}
+
 // The target of a local address: its place below the project folder (no
 // "..\", backslashes), below the target folder.
 CString TargetOf(const CString& projectFolder, const CString& targetFolder, const CString& url, BOOL file,
@@ -65,12 +77,13 @@ CString TargetOf(const CString& projectFolder, const CString& targetFolder, cons
   relative.Replace(L'/', L'\\');
   while (relative.Left(2) == L".\\") relative = relative.Mid(2);
   if (dropLead && relative.Left(1) == L"\\") relative = relative.Mid(1);
-  return relative.IsEmpty() ? CString() : WithSlash(targetFolder) + relative;
+  return relative.IsEmpty() ? CString() : Inside(targetFolder, WithSlash(targetFolder) + relative);
 }
 
 CString GlobalTargetOf(const CString& projectFolder, const CString& targetFolder, const CString& url) {
   if (url.IsEmpty() || IsAddress(url)) return CString();
-  if (!SameDrive(Absolute(projectFolder, url), projectFolder)) return WithSlash(targetFolder) + NameOf(url);
+  if (!SameDrive(Absolute(projectFolder, url), projectFolder))
+    return Inside(targetFolder, WithSlash(targetFolder) + NameOf(url));
   return TargetOf(projectFolder, targetFolder, url, TRUE, TRUE);
 }
 
@@ -170,6 +183,14 @@ void NxdCompiledProjectWriter::Print(LPCWSTR format, ...) {
   if (m_print) m_print(text);
 }
 
+// A target folder above the project can make a file's target the file
+// itself: its compiled form never replaces the project's own text.
+BOOL NxdCompiledProjectWriter::IsItself(LPCWSTR source, LPCWSTR target) {
+  if (Absolute(L"", source).CompareNoCase(Absolute(L"", target)) != 0) return FALSE;
+  Print(L"Fail to write: %s (it is the project's own file)\n", target);
+  return TRUE;
+}
+
 BOOL NxdCompiledProjectWriter::WriteWhole(LPCWSTR target, const Qz_Buffer& bytes) {
   CString folder = FolderOf(target);
   if (!folder.IsEmpty() && ::GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES)
@@ -182,6 +203,7 @@ BOOL NxdCompiledProjectWriter::WriteWhole(LPCWSTR target, const Qz_Buffer& bytes
 BOOL NxdCompiledProjectWriter::CompileTo(LPCWSTR source, LPCWSTR target, UINT codePage, LPCWSTR readFailure) {
   Qz_Buffer bytes, compiled;
   CString error;
+  if (IsItself(source, target)) return FALSE;
   if (Qz_File::ReadFile(source, bytes) < 0) {
     Print(readFailure, source, "the file cannot be read");
     return FALSE;
@@ -195,6 +217,7 @@ BOOL NxdCompiledProjectWriter::CompileTo(LPCWSTR source, LPCWSTR target, UINT co
 
 BOOL NxdCompiledProjectWriter::CompressTo(LPCWSTR source, LPCWSTR target) {
   Qz_Buffer bytes, packed;
+  if (IsItself(source, target)) return FALSE;
   if (Qz_File::ReadFile(source, bytes) < 0) {
     Print(L"Fail to read script: %s\n", source);
     return FALSE;
@@ -276,6 +299,7 @@ BOOL NxdCompiledProjectWriter::Save(const NxdCompileProject& project, LPCWSTR ta
     ext = dot < 0 ? CString() : name.Mid(dot + 1);
   };
   CString title, ext, target;
+  BOOL whole = TRUE;  // a part said to have failed makes the save no success
   for (const NxdCompileGroup& g : project.groups)
     if (!SaveGroup(project, g, targets)) return FALSE;
   // The domain information: an unreadable file is said, and the save goes on.
@@ -286,12 +310,17 @@ BOOL NxdCompiledProjectWriter::Save(const NxdCompileProject& project, LPCWSTR ta
     split(source, title, ext);
     if (CompileTo(source, target, project.codePage, L"Fail to read domain xml: %s, %hs\n"))
       Print(L"Save domain Info. : %s.%s ...", (LPCWSTR)title, (LPCWSTR)ext);
+    else
+      whole = FALSE;
   }
   const CString resource = Attr(Child(connect, L"Resource"), L"Url");
   if (!resource.IsEmpty() && !IsAddress(resource) && targets.Find(L"Global/Resource", target) && !target.IsEmpty()) {
     const CString source = Absolute(projectFolder, resource);
     split(source, title, ext);
-    if (CopyTo(source, target)) Print(L"Save Resource Info. : %s.%s ...", (LPCWSTR)title, (LPCWSTR)ext);
+    if (CopyTo(source, target))
+      Print(L"Save Resource Info. : %s.%s ...", (LPCWSTR)title, (LPCWSTR)ext);
+    else
+      whole = FALSE;
   }
   // The Start XML with the confirmed addresses, compiled under its own name.
   Qz_Buffer text, compiled;
@@ -305,9 +334,11 @@ BOOL NxdCompiledProjectWriter::Save(const NxdCompileProject& project, LPCWSTR ta
   Qz_Buffer rewritten;
   start.SaveXML(rewritten, 1);
   split(project.startXmlPath, title, ext);
-  if (!m_compiler.CompileXml(rewritten, project.codePage, compiled, &error) ||
-      !WriteWhole(WithSlash(targetFolder) + NameOf(project.startXmlPath), compiled))
+  if (!m_compiler.CompileXml(rewritten, project.codePage, compiled, &error)) {
+    Print(L"Fail to read xml: %s, %hs\n", (LPCWSTR)project.startXmlPath, (LPCSTR)CStringA(error));
     return FALSE;
+  }
+  if (!WriteWhole(WithSlash(targetFolder) + NameOf(project.startXmlPath), compiled)) return FALSE;
   // Additional XML files: an unreadable one is said, and the save goes on.
   for (const auto& pair : additional.Pairs()) {
     CString name, extension;
@@ -315,7 +346,9 @@ BOOL NxdCompiledProjectWriter::Save(const NxdCompileProject& project, LPCWSTR ta
     if (CompileTo(pair.first, WithSlash(pair.second) + NameOf(pair.first), project.codePage,
                   L"Fail to read xml: %s, %hs\n"))
       Print(L"Save xml Info. : %s.%s ...", (LPCWSTR)name, (LPCWSTR)extension);
+    else
+      whole = FALSE;
   }
   Print(L"Save the START XML: %s.%s ...", (LPCWSTR)title, (LPCWSTR)ext);
-  return TRUE;
+  return whole;
 }

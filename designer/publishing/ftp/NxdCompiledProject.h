@@ -70,8 +70,11 @@ class NxdCompiledProjectWriter {
   NxdCompiledProjectWriter(std::function<void(LPCWSTR)> print, NxdCompiler::CompressFn compress = nullptr);
 
   // Writes the compiled project; FALSE when a form or a script could not
-  // be read or written, or the Start XML not compiled: the files written so
-  // far stay, and the last line printed says what failed.
+  // be read or written, or the Start XML not compiled (the files written so
+  // far stay, and the last line printed says what failed), and FALSE too
+  // when the domain information, the Global resource or an additional XML
+  // file was not written (its line says so; the rest, the Start XML last,
+  // is written).
   BOOL Save(const NxdCompileProject& project, LPCWSTR targetFolder, const NxdCorrectedUrls& targets,
             const NxdCorrectedUrls& addresses, const NxdCorrectedUrls& additional);
 
@@ -81,6 +84,7 @@ class NxdCompiledProjectWriter {
   BOOL CompressTo(LPCWSTR source, LPCWSTR target);
   BOOL CopyTo(LPCWSTR source, LPCWSTR target);
   BOOL WriteWhole(LPCWSTR target, const Qz_Buffer& bytes);
+  BOOL IsItself(LPCWSTR source, LPCWSTR target);
   void Print(LPCWSTR format, ...);
 
   std::function<void(LPCWSTR)> m_print;

@@ -14,6 +14,7 @@
 #include <VqTestSupport.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -186,6 +187,37 @@ TEST(CompileTargets, EachLocalAddressGetsItsPlaceBelowTheTargetFolder) {
   }
 }
 
+// Addresses from the Start XML are outside input: whatever they hold (a
+// short "..\\" path, an absolute path, a file name of ".."), the target they
+// give lies below the target folder, or there is none.
+TEST(CompileTargets, NoAddressLeadsOutOfTheTargetFolder) {
+  const wchar_t* urls[] = {L"..\\f", L"..\\", L"../f", L"..\\..\\..\\..\\x\\", L"C:\\a", L"C:\\",
+                           L"\\\\srv\\share\\..\\..\\f\\", L"D:\\x\\..", L"D:..\\..\\f", L"forms\\..\\..\\.."};
+  for (const wchar_t* url : urls) {
+    SCOPED_TRACE(Narrow(url));
+    NxdCompileProject project;
+    project.startXmlPath = L"C:\\w\\p\\start.xml";
+    CString start;
+    start.Format(L"<?xml version=\"1.0\"?>\r\n<ConnectGroup><Domaininfo Url=\"%s\"/><Resource Url=\"%s\"/></ConnectGroup>",
+                 url, url);
+    ASSERT_TRUE(project.startXml.LoadXML(start));
+    NxdCompileGroup group;
+    group.name = L"Main";
+    group.baseUrl = url;
+    group.scriptUrl = url;
+    group.resourceUrl = url;
+    project.groups = {group};
+    NxdCorrectedUrls targets, addresses;
+    NxdBuildCompileTargets(project, L"E:\\out", targets, addresses);
+    for (const auto& pair : targets.Pairs()) {
+      wchar_t full[MAX_PATH] = {};
+      ASSERT_NE(0u, ::GetFullPathNameW(pair.second, MAX_PATH, full, nullptr)) << Narrow(pair.second.GetString());
+      const bool below = _wcsnicmp(full, L"E:\\out\\", 7) == 0 || _wcsicmp(full, L"E:\\out") == 0;
+      EXPECT_TRUE(below) << Narrow(pair.first.GetString()) << " -> " << Narrow(full);
+    }
+  }
+}
+
 TEST(CompileTargets, TheStartXmlTakesTheConfirmedAddresses) {
   Qz_XmlDOM doc;
   ASSERT_TRUE(doc.LoadXML(kStartXml, (int)strlen(kStartXml)));
@@ -291,6 +323,80 @@ TEST(CompiledProject, TheSavedCopyReadsBackEqual) {
                                 L"Save xml Info. : extra.xml ..."})
       EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << Narrow(line);
   }
+}
+
+// A part that could not be written is never reported as a whole save: the
+// other parts and the Start XML are still written, and the answer is FALSE.
+TEST(CompiledProject, APartThatIsNotWrittenIsNoSuccess) {
+  struct Case {
+    const char* what;
+    std::function<void(SmallProject&, NxdCorrectedUrls&)> spoil;
+  } cases[] = {
+      {"the domain information does not read whole",
+       [](SmallProject& p, NxdCorrectedUrls&) { Write(p.folder + L"\\domain.xml", "<Domains><Domain></Item></Domains>"); }},
+      {"the Global resource is missing",
+       [](SmallProject& p, NxdCorrectedUrls&) { fs::remove(p.folder + L"\\res\\images.res"); }},
+      {"an additional XML file is missing",
+       [](SmallProject& p, NxdCorrectedUrls& additional) {
+         additional.Set((p.folder + L"\\missing.xml").c_str(), (p.folder + L"\\out").c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallProject p(L"nxd_compile_partial");
+    const std::wstring out = p.folder + L"\\out";
+    NxdCorrectedUrls targets, addresses, additional;
+    NxdBuildCompileTargets(p.model, out.c_str(), targets, addresses);
+    c.spoil(p, additional);
+    std::vector<std::wstring> lines;
+    NxdCompiledProjectWriter writer([&](LPCWSTR line) { lines.push_back(line); });
+    EXPECT_FALSE(writer.Save(p.model, out.c_str(), targets, addresses, additional));
+    EXPECT_TRUE(fs::exists(fs::path(out) / L"start.xml")) << "the rest is written";
+    EXPECT_TRUE(fs::exists(fs::path(out) / L"forms" / L"main.xml"));
+    EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::wstring& l) {
+                return l.find(L"Fail to") == 0;
+              })) << "the failure is said";
+  }
+}
+
+// A target folder above the project, with a group whose folder lies beside
+// the Start XML's: the group's target is its own folder. Its forms and
+// scripts are never replaced by their compiled form.
+TEST(CompiledProject, NoSourceIsWrittenOver) {
+  const std::wstring root = TempFolder(L"nxd_compile_over"), project = root + L"\\proj";
+  const char start[] =
+      "<?xml version=\"1.0\"?>\r\n<ConnectGroup><AppGroups><AppGroup Prefix=\"Side\" Type=\"Form\">"
+      "<Script Baseurl=\"../forms/\"/></AppGroup></AppGroups></ConnectGroup>\r\n";
+  Write(project + L"\\start.xml", start);
+  Write(root + L"\\forms\\main.xml", kMainForm);
+  Write(root + L"\\forms\\lib.js", kPopupScript);
+  NxdCompileProject model;
+  model.startXmlPath = (project + L"\\start.xml").c_str();
+  ASSERT_TRUE(model.startXml.LoadXML(start, (int)strlen(start)));
+  NxdCompileGroup side;
+  side.name = L"Side";
+  side.baseUrl = L"../forms/";
+  side.items = {{1, (root + L"\\forms\\main.xml").c_str(), L""}, {7, (root + L"\\forms\\lib.js").c_str(), L""}};
+  model.groups = {side};
+  for (int kind : {1, 7}) {
+    SCOPED_TRACE(kind == 1 ? "a form" : "a script");
+    NxdCompileProject one = model;
+    one.groups[0].items = {kind == 1 ? side.items[0] : side.items[1]};
+    NxdCorrectedUrls targets, addresses, additional;
+    NxdBuildCompileTargets(one, root.c_str(), targets, addresses);
+    CString base;
+    ASSERT_TRUE(targets.Find(L"Side/Base Url", base));
+    ASSERT_STREQ((root + L"\\forms\\").c_str(), base) << "the group's own folder";
+    std::vector<std::wstring> lines;
+    NxdCompiledProjectWriter writer([&](LPCWSTR line) { lines.push_back(line); });
+    EXPECT_FALSE(writer.Save(one, root.c_str(), targets, addresses, additional));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(0u, lines.back().find(L"Fail to write")) << Narrow(lines.back().c_str());
+  }
+  EXPECT_EQ(kMainForm, Bytes(root + L"\\forms\\main.xml"));
+  EXPECT_EQ(kPopupScript, Bytes(root + L"\\forms\\lib.js"));
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
 }
 
 TEST(CompiledProject, AFormThatDoesNotReadWholeEndsTheSave) {
