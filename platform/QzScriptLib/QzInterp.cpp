@@ -382,7 +382,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
         m_stackFloor = low ? (const char*)low + kStackReserve : stackMark - kStackBudget;
     }
     const char* m_stackBase = nullptr;
-    const char* m_stackFloor = nullptr;  // a call below it is refused
+    const char* m_stackFloor = nullptr;  // a call or statement below it is refused
 
     int RunSource(int i)
     {
@@ -544,6 +544,14 @@ struct Qz_Interpreter::Impl : public Evaluator {
     void ExecStatement()
     {
         if (m_rc) return;
+        // Statements inside statements (blocks, if, loops, switch) nest on
+        // the stack as calls do: a script nested deeper than the stack
+        // allows stops instead of the process.
+        char here = 0;
+        if (m_stackFloor && &here < m_stackFloor) {
+            FailAt(QZ_SCRIPT_ERR_LIMIT, m_tok.pos, L"Statements nest too deeply for the stack; the script was stopped");
+            return;
+        }
         if (m_tok.kind == T_OP) {
             if (IsOp(L"{")) {
                 ExecBlock();

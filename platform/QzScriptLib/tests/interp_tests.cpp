@@ -326,6 +326,43 @@ TEST_F(InterpFixture, RecursionThroughDeepExpressionsStopsBeforeTheStackEnds)
     EXPECT_EQ(r.ToInteger(), 190);
 }
 
+TEST_F(InterpFixture, DeeplyNestedStatementsStopTheRunInsteadOfTheProcess)
+{
+    // Each statement kind nested far beyond any stack; the run stops with
+    // an error line and the interpreter still works afterwards.
+    struct Nest {
+        const wchar_t* open;
+        const wchar_t* close;
+    } nests[] = {{L"{", L"}"},
+                 {L"if (n) ", L""},
+                 {L"if (!n) ; else ", L""},
+                 {L"while (n) ", L""},
+                 {L"for (;n;) ", L""},
+                 {L"do ", L" while (0);"},
+                 {L"switch (1) { case 1: ", L"}"}};
+    for (const Nest& nest : nests) {
+        std::wstring body;
+        for (int i = 0; i < 100000; ++i) body += nest.open;
+        body += L"n = 0;";
+        for (int i = 0; i < 100000; ++i) body += nest.close;
+        std::wstring script = L"var n = 1;\nfunction main() {\n" + body + L"\nreturn 1; }";
+        Qz_Variant r;
+        EXPECT_EQ(RunMain(script.c_str(), r), QZ_SCRIPT_ERR_LIMIT) << Narrow(Qz_WString(nest.open));
+        EXPECT_EQ(in.GetErrorLine(), 3) << Narrow(Qz_WString(nest.open));
+        EXPECT_NE(Narrow(in.GetErrorText()).find("nest too deeply"), std::string::npos) << Narrow(in.GetErrorText());
+        EXPECT_EQ(in.IsRunning(), 0);
+    }
+    // Nesting a script really uses still runs.
+    std::wstring body;
+    for (int i = 0; i < 150; ++i) body += L"if (n) { while (n) { ";
+    body += L"n = 0;";
+    for (int i = 0; i < 150; ++i) body += L"} }";
+    Qz_Variant r;
+    ASSERT_EQ(RunMain((L"var n = 1;\nfunction main() {\n" + body + L"\nreturn 2; }").c_str(), r), 0)
+        << Narrow(in.GetErrorText());
+    EXPECT_EQ(r.ToInteger(), 2);
+}
+
 TEST_F(InterpFixture, IncludesRunFirstAndReportTheirOwnLines)
 {
     host.files[L"lib.js"] = L"#include \"base.js\"\nvar fromLib = base + 1;\nfunction libf(x) {\n  return x + missing;\n}";
