@@ -42,6 +42,9 @@ const int kMaxArrayIndex = 10000000;
 // thread's stack limits are unknown, a run uses at most kStackBudget.
 const ptrdiff_t kStackReserve = 256 * 1024;
 const ptrdiff_t kStackBudget = 512 * 1024;
+// The longest time between two idle checks, whatever the statements cost
+// (a statement that joins long texts takes far longer than a plain one).
+const DWORD kIdleMs = 50;
 
 // The lowest address of the current thread's stack, or 0 when unknown.
 ULONG_PTR StackLow()
@@ -134,6 +137,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
     bool m_hook = false;
     bool m_inWatch = false;
     long long m_steps = 0, m_nextIdle = 0;
+    DWORD m_lastIdle = 0;  // tick count of the last idle check
     int m_cur = 0;  // the source being read
     int m_flow = F_NONE;
     int m_loops = 0, m_breakables = 0;
@@ -377,12 +381,13 @@ struct Qz_Interpreter::Impl : public Evaluator {
         if (!m_frames.empty()) return;
         m_steps = 0;
         m_nextIdle = m_idleEvery;
+        m_lastIdle = GetTickCount();
         m_stackBase = stackMark;
         ULONG_PTR low = StackLow();
         m_stackFloor = low ? (const char*)low + kStackReserve : stackMark - kStackBudget;
     }
     const char* m_stackBase = nullptr;
-    const char* m_stackFloor = nullptr;  // a call below it is refused
+    const char* m_stackFloor = nullptr;  // a call or statement below it is refused
 
     int RunSource(int i)
     {
@@ -489,8 +494,10 @@ struct Qz_Interpreter::Impl : public Evaluator {
     bool CountStep(int pos)
     {
         ++m_steps;
-        if (m_steps >= m_nextIdle) {
+        DWORD now = GetTickCount();
+        if (m_steps >= m_nextIdle || now - m_lastIdle >= kIdleMs) {
             m_nextIdle = m_steps + m_idleEvery;
+            m_lastIdle = now;
             if (m_host && !m_host->OnIdle()) {
                 FailAt(QZ_SCRIPT_ERR_STOPPED, pos, L"The run was stopped");
                 return false;
@@ -544,6 +551,14 @@ struct Qz_Interpreter::Impl : public Evaluator {
     void ExecStatement()
     {
         if (m_rc) return;
+        // Statements inside statements (blocks, if, loops, switch) nest on
+        // the stack as calls do: a script nested deeper than the stack
+        // allows stops instead of the process.
+        char here = 0;
+        if (m_stackFloor && &here < m_stackFloor) {
+            FailAt(QZ_SCRIPT_ERR_LIMIT, m_tok.pos, L"Statements nest too deeply for the stack; the script was stopped");
+            return;
+        }
         if (m_tok.kind == T_OP) {
             if (IsOp(L"{")) {
                 ExecBlock();

@@ -301,6 +301,26 @@ TEST_F(InterpFixture, RunawayScriptsStopAtTheLimitsWithTheLine)
     EXPECT_EQ(r.ToInteger(), 1);
 }
 
+TEST_F(InterpFixture, SlowStatementsStillGiveTheHostItsIdleChecks)
+{
+    // Few statements, each joining texts of megabytes: far fewer than the
+    // statements between two counted idle checks, yet the host is asked
+    // along the way, and may stop the run there.
+    in.SetLimits(QZ_SCRIPT_MAX_STEPS, 1 << 30, QZ_SCRIPT_MAX_DEPTH);
+    const wchar_t* script =
+        L"function main() {\n  var s = 'x';\n  for (var i = 0; i < 22; i += 1) s += s;\n"
+        L"  var t = '';\n  for (var k = 0; k < 30; k += 1) t = s + s;\n  return t.length;\n}";
+    Qz_Variant r;
+    ASSERT_EQ(RunMain(script, r), 0) << Narrow(in.GetErrorText());
+    EXPECT_EQ(r.ToInteger(), 2 * 4194304);
+    EXPECT_GE(host.idles, 2);
+
+    host.idles = 0;
+    host.stopAfterIdles = 2;
+    EXPECT_EQ(RunMain(script, r), QZ_SCRIPT_ERR_STOPPED);
+    EXPECT_EQ(host.idles, 2);
+}
+
 TEST_F(InterpFixture, DeepRecursionUpToTheDefaultLimitRuns)
 {
     Qz_Variant r;
@@ -324,6 +344,43 @@ TEST_F(InterpFixture, RecursionThroughDeepExpressionsStopsBeforeTheStackEnds)
     ASSERT_EQ(RunMain(L"function d(n) { if (n == 0) return 0; return ((1 + d(n - 1))); }\nfunction main() { return d(190); }", r), 0)
         << Narrow(in.GetErrorText());
     EXPECT_EQ(r.ToInteger(), 190);
+}
+
+TEST_F(InterpFixture, DeeplyNestedStatementsStopTheRunInsteadOfTheProcess)
+{
+    // Each statement kind nested far beyond any stack; the run stops with
+    // an error line and the interpreter still works afterwards.
+    struct Nest {
+        const wchar_t* open;
+        const wchar_t* close;
+    } nests[] = {{L"{", L"}"},
+                 {L"if (n) ", L""},
+                 {L"if (!n) ; else ", L""},
+                 {L"while (n) ", L""},
+                 {L"for (;n;) ", L""},
+                 {L"do ", L" while (0);"},
+                 {L"switch (1) { case 1: ", L"}"}};
+    for (const Nest& nest : nests) {
+        std::wstring body;
+        for (int i = 0; i < 100000; ++i) body += nest.open;
+        body += L"n = 0;";
+        for (int i = 0; i < 100000; ++i) body += nest.close;
+        std::wstring script = L"var n = 1;\nfunction main() {\n" + body + L"\nreturn 1; }";
+        Qz_Variant r;
+        EXPECT_EQ(RunMain(script.c_str(), r), QZ_SCRIPT_ERR_LIMIT) << Narrow(Qz_WString(nest.open));
+        EXPECT_EQ(in.GetErrorLine(), 3) << Narrow(Qz_WString(nest.open));
+        EXPECT_NE(Narrow(in.GetErrorText()).find("nest too deeply"), std::string::npos) << Narrow(in.GetErrorText());
+        EXPECT_EQ(in.IsRunning(), 0);
+    }
+    // Nesting a script really uses still runs.
+    std::wstring body;
+    for (int i = 0; i < 150; ++i) body += L"if (n) { while (n) { ";
+    body += L"n = 0;";
+    for (int i = 0; i < 150; ++i) body += L"} }";
+    Qz_Variant r;
+    ASSERT_EQ(RunMain((L"var n = 1;\nfunction main() {\n" + body + L"\nreturn 2; }").c_str(), r), 0)
+        << Narrow(in.GetErrorText());
+    EXPECT_EQ(r.ToInteger(), 2);
 }
 
 TEST_F(InterpFixture, IncludesRunFirstAndReportTheirOwnLines)
