@@ -273,6 +273,11 @@ void CDatasetFormDlg::SetEditorReadOnly(BOOL readOnly) {
   ShowGrids();
 }
 
+void CDatasetFormDlg::EndGridEditing() {
+  for (QzGridWnd* grid : {&m_constGrid, &m_columnGrid, &m_rowGrid})
+    if (grid->m_hWnd && grid->IsEditing()) grid->EndEditing(TRUE);
+}
+
 int CDatasetFormDlg::ValidateColumnIds(Qz_WString& message) {
   if (!m_model) return 1;
   const int ok = m_model->ValidateColumnIds(message);

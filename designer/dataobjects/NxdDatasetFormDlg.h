@@ -76,10 +76,17 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   void ReloadDatasets();
   void SelectDataset(const wchar_t* name);
   void SetEditorReadOnly(BOOL readOnly);
-  BOOL IsModified() const { return m_model && m_model->IsModified(); }
+  // A cell still being typed in counts as a change: the save and the close
+  // question take it in.
+  BOOL IsModified() const {
+    return (m_model && m_model->IsModified()) || m_constGrid.IsEditing() || m_columnGrid.IsEditing() ||
+           m_rowGrid.IsEditing();
+  }
   void MarkSaved() {
     if (m_model) m_model->MarkSaved();
   }
+  // Ends an open cell edit of the three grids, its text applied.
+  void EndGridEditing();
   // The save's check: 0 with "dataset :: column", the dataset selected and
   // the column grid focused.
   int ValidateColumnIds(Qz_WString& message);

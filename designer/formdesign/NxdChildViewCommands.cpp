@@ -82,6 +82,8 @@ int CChildView::SaveForm() {
   if (m_nReadOnly) return ReportNotSaved();
   if (FormCodePage() != 65001 && m_scriptPane.m_hWnd && m_scriptPane.GetCompositUse()) PrintMessage(kUnicodeWarning);
   if (!UpdateModelFromPage()) return ReportNotSaved();
+  // A cell still being typed on the Dataset page belongs to what is saved.
+  if (m_datasetPage.m_hWnd) m_datasetPage.EndGridEditing();
   // A column id that begins with a digit stops the save on the Dataset page.
   Qz_WString badColumn;
   if (m_datasetPage.m_hWnd && !m_datasetPage.ValidateColumnIds(badColumn)) {

@@ -420,4 +420,42 @@ TEST_F(DatasetPage, PasteSideOfTheSecondProcess) {
   shelltest::WriteBytes(outPath, text);
 }
 
+// A cell still being typed in counts as a change: Save is offered and
+// writes the typed text (the edit is ended first), and closing the window
+// asks.
+TEST_F(DatasetPage, ACellBeingTypedInIsSavedAndItsCloseAsks) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  ASSERT_FALSE(view->IsModified());
+  auto typeWithoutEnter = [&](int row, const wchar_t* text) {
+    QzGridWnd& rows = page->GetRowGrid();
+    rows.SetFocus();
+    ASSERT_TRUE(rows.EditCell(row, 1));
+    CWnd* edit = rows.GetEditWnd();
+    ASSERT_NE(nullptr, edit);
+    ::SendMessageW(edit->m_hWnd, EM_SETSEL, 0, -1);
+    vqtest::PostChars(edit->m_hWnd, text);
+    vqtest::PumpFor(150);
+    ASSERT_TRUE(rows.IsEditing());
+  };
+  typeWithoutEnter(2, L"Quill");
+  EXPECT_TRUE(view->IsModified());
+  g_pMainFrame->SendMessage(WM_COMMAND, kSaveCommand);
+  vqtest::PumpFor(200);
+  EXPECT_FALSE(page->GetRowGrid().IsEditing());
+  EXPECT_NE(std::string::npos, ReadBytes(FormFile(L"main")).find("<ITEM>Quill</ITEM>"));
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_EQ(L"Quill", Column(page->GetRowGrid(), 1).at(1));
+
+  typeWithoutEnter(1, L"Brush");
+  HWND frame = view->GetChildFrame()->m_hWnd;
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(boxes.WaitForCount(1));
+    vqtest::PumpFor(100);
+  }
+  EXPECT_TRUE(::IsWindow(frame));
+}
+
 }  // namespace
