@@ -330,8 +330,7 @@ void CDlgEditCompTemplate::ShowSelection(CXTPPropertyGridItem* item) {
   int type = FindExact(types, m_current->component);
   if (type < 0) return;  // a component that is not registered cannot be edited
   ::SendMessageW(types, CB_SETCURSEL, type, 0);
-  // with a preview form, a template whose component cannot be made is not edited
-  if (m_form && !previewed) return;
+  // a component the preview cannot make is edited on its saved property texts
   EnableEditing(TRUE);
 }
 

@@ -78,6 +78,14 @@ class ComponentTemplateEditorDesigner : public ::testing::Test {
     if (HasFatalFailure()) return;
     folder = new shelltest::TempFolder(L"nxd_ctedit");
     modeltest::CopyFixture(folder->path() / L"project");
+    // a registered component whose class no module of the program makes
+    const fs::path start = folder->path() / L"project" / L"start.xml";
+    std::string xml = shelltest::ReadBytes(start);
+    const size_t end = xml.find("</Container>");
+    ASSERT_NE(std::string::npos, end);
+    xml.insert(end, "\t<Component Id=\"Ghost\" Name=\"qzGhost\" Version=\"1000\" Image=\"4\" Title=\"Ghost\" "
+                    "Width=\"80\" Height=\"20\"/>\r\n\t");
+    shelltest::WriteBytes(start, xml);
     fwtest::OpenProject(folder->path() / L"project" / L"start.xml", kProject, &record);
   }
   static void TearDownTestSuite() {
@@ -202,6 +210,40 @@ TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
   EXPECT_NE(nullptr, frameList.Find(L"WideButton", L"Common"));
   EXPECT_NE(nullptr, frameList.Find(L"ct_Static0", L"Common"));
   EXPECT_EQ(L"Static", CDlgEditCompTemplateNew::s_strLastType) << "the next new template starts with it";
+}
+
+TEST_F(ComponentTemplateEditorDesigner, AComponentThePreviewCannotMakeIsEditedOnItsSavedTexts) {
+  shelltest::WriteBytes(TemplateFile(),
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                        "<UserComponentTemplateList>\r\n"
+                        "\t<template category=\"Common\" Title=\"Spooky\" Component=\"Ghost\" Image=\"\" ImageID=\"4\">\r\n"
+                        "\t\t<props Text=\"Boo\" Width=\"90\"/>\r\n"
+                        "\t</template>\r\n"
+                        "</UserComponentTemplateList>\r\n");
+  std::wstring typeShown, text;
+  bool previewed = true, idEnabled = false, gridEnabled = false, imageEnabled = false;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
+    editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Common", L"Spooky"), TRUE);
+    vqtest::PumpFor(30);
+    previewed = editor->GetPreviewComponent() != nullptr;
+    typeShown = Text(dialog, IDC_CT_TYPE);
+    idEnabled = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_CT_ID)) != FALSE;
+    imageEnabled = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_CT_IMAGE)) != FALSE;
+    gridEnabled = ::IsWindowEnabled(editor->GetPropertyGrid()->GetSafeHwnd()) != FALSE;
+    ASSERT_NE(nullptr, editor->PropertyItem(L"Text"));
+    ASSERT_NE(nullptr, editor->PropertyItem(L"Width"));
+    text = (LPCWSTR)editor->PropertyItem(L"Text")->GetValue();
+    editor->PropertyItem(L"Text")->OnValueChanged(L"Hush");
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_FALSE(previewed) << "no module makes the class";
+  EXPECT_EQ(L"Ghost", typeShown);
+  EXPECT_TRUE(idEnabled);
+  EXPECT_TRUE(imageEnabled);
+  EXPECT_TRUE(gridEnabled);
+  EXPECT_EQ(L"Boo", text);
+  const std::string file = shelltest::ReadBytes(TemplateFile());
+  EXPECT_NE(std::string::npos, file.find("<props Text=\"Hush\" Width=\"90\"/>")) << file;
 }
 
 TEST_F(ComponentTemplateEditorDesigner, CancelWritesNothingAndOkKeepsAnUnchangedFile) {
