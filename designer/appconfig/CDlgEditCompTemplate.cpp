@@ -541,6 +541,7 @@ BOOL CDlgEditCompTemplate::Rename() {
   CString old = m_currentItem->GetCaption();
   m_currentItem->SetCaption(text);
   if (m_current->title.CompareNoCase(old) == 0) m_current->title = text;
+  m_list->AutoFitColumnSize(1);
   m_list->Invalidate();
   return TRUE;
 }
@@ -559,6 +560,7 @@ void CDlgEditCompTemplate::OnAdd() {
   if (at < count) return;  // one of that title was there already
   CDlgEditCompTemplateNew::s_strLastType = ask.m_strComponent;
   CXTPPropertyGridItem* item = AddTemplateItem(*m_templates.GetAt(at));
+  m_list->AutoFitColumnSize(1);
   if (item) SelectListItem(item);
 }
 

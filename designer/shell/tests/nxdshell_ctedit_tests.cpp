@@ -10,6 +10,7 @@
 #include <VqTestSupport.h>
 #include <tk/propgrid.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "CDlgEditCompTemplate.h"
@@ -71,6 +72,25 @@ std::wstring Listed(CDlgEditCompTemplate* editor) {
   return text;
 }
 
+// The item captions of a grid that its name column cuts short.
+std::wstring CutCaptions(CPropertyGrid* grid) {
+  CTkPropertyGridView& view = grid->GetGridView();
+  HDC dc = ::GetDC(view.GetSafeHwnd());
+  HGDIOBJ old = ::SelectObject(dc, view.GetItemFont()->GetSafeHandle());
+  std::wstring cut;
+  for (int i = 0; i < view.GetRowCount(); ++i) {
+    CXTPPropertyGridItem* item = view.GetRow(i);
+    if (item->IsCategory()) continue;
+    SIZE size = {};
+    ::GetTextExtentPoint32W(dc, item->GetCaption(), item->GetCaption().GetLength(), &size);
+    const int left = std::max(1, item->GetIndent()) * view.GetRowHeight() + 3;
+    if (left + size.cx > view.GetDividerPos() - 2) cut += std::wstring((LPCWSTR)item->GetCaption()) + L" ";
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(view.GetSafeHwnd(), dc);
+  return cut;
+}
+
 class ComponentTemplateEditorDesigner : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -119,6 +139,7 @@ ProjectRecord* ComponentTemplateEditorDesigner::record = nullptr;
 
 TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
   std::wstring listed, idShown, typeShown, width, proposed, reproposed, afterAdd, afterDelete, question;
+  std::wstring cutAfterRename = L"?", cutAfterAdd = L"?";
   BOOL typeEnabled = TRUE;
   bool previewed = false, tableItem = false;
   RECT before = {}, after = {}, area = {};
@@ -146,6 +167,7 @@ TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
     // the rename happens when the ID field loses the focus
     ::SetDlgItemTextW(dialog, IDC_CT_ID, L"WideButton");
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_CT_ID, EN_KILLFOCUS), (LPARAM)::GetDlgItem(dialog, IDC_CT_ID));
+    cutAfterRename = CutCaptions(editor->GetListGrid());
 
     vqtest::DialogDriver ask(Query(L"New Component Template"), [&](HWND add) {
       proposed = Text(add, IDC_CT_ID);
@@ -162,6 +184,7 @@ TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
     Click(dialog, IDC_CT_ADD);
     EXPECT_TRUE(ask.Driven());
     afterAdd = Listed(editor);
+    cutAfterAdd = CutCaptions(editor->GetListGrid());
 
     editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Edits"), TRUE);
     vqtest::PumpFor(30);
@@ -193,6 +216,8 @@ TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
   EXPECT_EQ(L"ct_Button2", proposed) << "the first type and the template count";
   EXPECT_EQ(L"ct_Static0", reproposed);
   EXPECT_EQ(L"Common:WideButton,ct_Static0;Edits:NameEdit", afterAdd);
+  EXPECT_EQ(L"", cutAfterRename) << "the name column is fitted to a new title";
+  EXPECT_EQ(L"", cutAfterAdd) << "the name column is fitted to a new template";
   EXPECT_EQ(L"Delete the selected category and all of its child ?", question);
   EXPECT_EQ(L"Common:WideButton,ct_Static0", afterDelete);
 
