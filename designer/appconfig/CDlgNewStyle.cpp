@@ -7,6 +7,7 @@
 #include <qz/QzXml.h>
 #include <tk/propgrid.h>
 
+#include "NxdKeptSection.h"
 #include "NxdProject.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
@@ -305,19 +306,21 @@ void CDlgNewStyle::OnOK() {
   Qz_XmlDOM* doc = m_project->GetStartXml();
   if (!doc) return;
   Qz_StyleTemplateList* runtime = m_project->m_pGlobal->GetStyleTemplateList();
-  // the document and the runtime's list as they were, should the save fail
-  Qz_XmlDOM keptDoc(*doc);
+  // the section and the runtime's list as they were, should the save fail
+  Qz_DOMElement* section = doc->GetRootList().FindTagRecurs(L"GlobalStyle");
+  NxdKeptSection keptSection(section ? section->GetParentElement() : doc->GetRootList().FindTagRecurs(L"ConnectGroup"),
+                             L"GlobalStyle");
   Qz_StyleTemplateList keptList(*runtime);
   CString error;
   if (!m_rows.Write(doc, runtime, &error)) {
-    *doc = keptDoc;
+    keptSection.Restore();
     *runtime = keptList;
     ::MessageBoxW(m_hWnd, error, NxdAppTitle(), MB_OK | MB_ICONSTOP);
     return;
   }
   int saved = m_project->SaveStartXmlHolding(&m_bHeld);
   if (!saved) {
-    *doc = keptDoc;
+    keptSection.Restore();
     *runtime = keptList;
     CString text;
     text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)m_project->m_strStartXml);
