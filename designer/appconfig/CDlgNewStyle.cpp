@@ -73,16 +73,6 @@ LOGFONTW ShownFont(const Qz_FontInfo& font, LPCWSTR caption) {
 
 const UINT kPreviewFormId = 16000;
 
-// A component and everything inside its containers take their fonts again.
-void ChangeFonts(Qz_Component* component) {
-  if (!component) return;
-  component->ChangeFont();
-  Qz_Container* container = dynamic_cast<Qz_Container*>(component);
-  Qz_ComponentWrapperList* list = container ? container->GetWrapperList() : nullptr;
-  for (int i = 0; list && i < list->Count(); ++i)
-    if (list->GetAt(i)) ChangeFonts(list->GetAt(i)->GetComponent());
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgNewStyle, CXTResizeDialog)
@@ -417,7 +407,7 @@ void CDlgNewStyle::ShowPreviewStyle(const Qz_StyleTemplate* style) {
   Qz_Variant id;
   id.SetStr(style ? style->GetID().GetString() : L"");
   m_form->SetProperty(L"Style", nullptr, id);
-  ChangeFonts(m_form.get());
+  NxdChangeFonts(m_form.get());
   if (HWND wnd = m_form->GetHandle()) ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
