@@ -330,8 +330,7 @@ void CDlgEditCompTemplate::ShowSelection(CXTPPropertyGridItem* item) {
   int type = FindExact(types, m_current->component);
   if (type < 0) return;  // a component that is not registered cannot be edited
   ::SendMessageW(types, CB_SETCURSEL, type, 0);
-  // with a preview form, a template whose component cannot be made is not edited
-  if (m_form && !previewed) return;
+  // a component the preview cannot make is edited on its saved property texts
   EnableEditing(TRUE);
 }
 
@@ -542,6 +541,7 @@ BOOL CDlgEditCompTemplate::Rename() {
   CString old = m_currentItem->GetCaption();
   m_currentItem->SetCaption(text);
   if (m_current->title.CompareNoCase(old) == 0) m_current->title = text;
+  m_list->AutoFitColumnSize(1);
   m_list->Invalidate();
   return TRUE;
 }
@@ -560,6 +560,7 @@ void CDlgEditCompTemplate::OnAdd() {
   if (at < count) return;  // one of that title was there already
   CDlgEditCompTemplateNew::s_strLastType = ask.m_strComponent;
   CXTPPropertyGridItem* item = AddTemplateItem(*m_templates.GetAt(at));
+  m_list->AutoFitColumnSize(1);
   if (item) SelectListItem(item);
 }
 

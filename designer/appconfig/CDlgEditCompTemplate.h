@@ -69,6 +69,7 @@ class CDlgEditCompTemplate : public CXTResizeDialog {
   // The right grid's item of a property, null when none.
   CXTPPropertyGridItem* PropertyItem(LPCWSTR name) const;
   CPropertyGrid* GetListGrid() const { return m_list.get(); }
+  CPropertyGrid* GetPropertyGrid() const { return m_props.get(); }
   ComponentTemplate* GetCurrent() const { return m_current; }
   // The refusal shown when the file did not read whole (empty when none).
   const CString& GetLoadError() const { return m_strLoadError; }

@@ -5,6 +5,7 @@
 #include <qz/QzXml.h>
 #include <tk/propgrid.h>
 
+#include "NxdKeptSection.h"
 #include "NxdProject.h"
 #include "NxdShellUtil.h"
 #include "propgrid/PropertyGrid.h"
@@ -351,14 +352,15 @@ void CDlgNewProtocol::OnOK() {
   if (m_bReadOnly || !m_project) return;
   Qz_XmlDOM* doc = m_project->GetStartXml();
   if (!doc) return;
-  Qz_XmlDOM kept(*doc);
+  // the section as it was, should the save fail
+  NxdKeptSection kept(doc->GetRootList().GetSafeItem(L"ConnectGroup"), L"Protocols");
   if (!m_section.Save(doc)) {
     ::MessageBoxW(m_hWnd, L"The Start XML has no ConnectGroup: the protocols cannot be written.", NxdAppTitle(),
                   MB_OK | MB_ICONSTOP);
     return;
   }
   if (!m_project->SaveStartXmlHolding(&m_bHeld)) {
-    *doc = kept;
+    kept.Restore();
     CString text;
     text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)m_project->m_strStartXml);
     ::MessageBoxW(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONSTOP);

@@ -7,6 +7,7 @@
 #include <qz/QzXml.h>
 #include <tk/propgrid.h>
 
+#include "NxdKeptSection.h"
 #include "NxdProject.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
@@ -71,16 +72,6 @@ LOGFONTW ShownFont(const Qz_FontInfo& font, LPCWSTR caption) {
 }
 
 const UINT kPreviewFormId = 16000;
-
-// A component and everything inside its containers take their fonts again.
-void ChangeFonts(Qz_Component* component) {
-  if (!component) return;
-  component->ChangeFont();
-  Qz_Container* container = dynamic_cast<Qz_Container*>(component);
-  Qz_ComponentWrapperList* list = container ? container->GetWrapperList() : nullptr;
-  for (int i = 0; list && i < list->Count(); ++i)
-    if (list->GetAt(i)) ChangeFonts(list->GetAt(i)->GetComponent());
-}
 
 }  // namespace
 
@@ -305,19 +296,21 @@ void CDlgNewStyle::OnOK() {
   Qz_XmlDOM* doc = m_project->GetStartXml();
   if (!doc) return;
   Qz_StyleTemplateList* runtime = m_project->m_pGlobal->GetStyleTemplateList();
-  // the document and the runtime's list as they were, should the save fail
-  Qz_XmlDOM keptDoc(*doc);
+  // the section and the runtime's list as they were, should the save fail
+  Qz_DOMElement* section = doc->GetRootList().FindTagRecurs(L"GlobalStyle");
+  NxdKeptSection keptSection(section ? section->GetParentElement() : doc->GetRootList().FindTagRecurs(L"ConnectGroup"),
+                             L"GlobalStyle");
   Qz_StyleTemplateList keptList(*runtime);
   CString error;
   if (!m_rows.Write(doc, runtime, &error)) {
-    *doc = keptDoc;
+    keptSection.Restore();
     *runtime = keptList;
     ::MessageBoxW(m_hWnd, error, NxdAppTitle(), MB_OK | MB_ICONSTOP);
     return;
   }
   int saved = m_project->SaveStartXmlHolding(&m_bHeld);
   if (!saved) {
-    *doc = keptDoc;
+    keptSection.Restore();
     *runtime = keptList;
     CString text;
     text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)m_project->m_strStartXml);
@@ -414,7 +407,7 @@ void CDlgNewStyle::ShowPreviewStyle(const Qz_StyleTemplate* style) {
   Qz_Variant id;
   id.SetStr(style ? style->GetID().GetString() : L"");
   m_form->SetProperty(L"Style", nullptr, id);
-  ChangeFonts(m_form.get());
+  NxdChangeFonts(m_form.get());
   if (HWND wnd = m_form->GetHandle()) ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 

@@ -10,6 +10,8 @@
 
 namespace {
 
+const wchar_t kTemplateListRoot[] = L"UserComponentTemplateList";
+
 int NoRegisteredImage(LPCWSTR) { return -1; }
 
 bool IsPlainFileName(const CString& name) {
@@ -27,6 +29,18 @@ bool IsWholeXml(const Qz_Buffer& bytes, UINT cp) {
   Qz_WString text = DecodeTextBytes(bytes, bom ? 0 : qz_resolvecodepage(cp));
   NxdXmlText check;
   return check.Parse(std::wstring(text.GetString(), text.GetLength())) != 0;
+}
+
+// The file's first element is the template list itself.
+bool HasTemplateListRoot(const Qz_XmlDOM& doc) {
+  const Qz_DOMElemList& nodes = doc.GetRootList();
+  for (int i = 0; i < nodes.Count(); ++i) {
+    const Qz_DOMElement* node = nodes.GetItem(i);
+    const int type = node->GetType();
+    if (type == QZ_NODE_ELEMENT || type == QZ_NODE_EMPTY || type == QZ_NODE_TEXTONLY || type == QZ_NODE_CDATAONLY)
+      return node->GetTag().CompareNoCase(kTemplateListRoot) == 0;
+  }
+  return false;
 }
 
 }  // namespace
@@ -107,7 +121,7 @@ int Qz_NxdCompTemplateList::LoadProjectTemplates(LPCWSTR projectName) {
   Qz_Buffer bytes;
   if (Qz_File::ReadFile(path, bytes) <= 0) return -1;
   Qz_XmlDOM doc(GetShellServices()->GetDefaultCodePage());
-  if (!doc.LoadXML(bytes) || !IsWholeXml(bytes, doc.GetCodePage())) return -1;
+  if (!doc.LoadXML(bytes) || !IsWholeXml(bytes, doc.GetCodePage()) || !HasTemplateListRoot(doc)) return -1;
   for (int n = 0;; ++n) {
     const Qz_DOMElement* e = doc.FindTagRecurs(L"template", n);
     if (!e) break;
@@ -130,7 +144,7 @@ int Qz_NxdCompTemplateList::SaveProjectTemplates(LPCWSTR projectName, UINT codeP
   if (path.IsEmpty()) return -1;
   Qz_XmlDOM doc(codePage);
   doc.AddDeclaration(L"1.0", qz_findcharset(codePage));
-  Qz_DOMElement* root = doc.GetRootList().AddElement(QZ_NODE_ELEMENT, L"UserComponentTemplateList");
+  Qz_DOMElement* root = doc.GetRootList().AddElement(QZ_NODE_ELEMENT, kTemplateListRoot);
   if (!root) return -1;
   for (const ComponentTemplate* t : m_items) {
     Qz_DOMElement* e = root->AddChildElement(QZ_NODE_ELEMENT, L"template");

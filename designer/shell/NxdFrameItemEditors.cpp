@@ -12,21 +12,12 @@
 #include "NxdFrameBarHost.h"
 #include "NxdProjectItems.h"
 #include "NxdProtocolEditor.h"
+#include "NxdShellUtil.h"
 #include "NxdStyleEditor.h"
 #include "NxdTreeCommands.h"
 #include "NxdTreeView.h"
 
 namespace {
-
-// A component and, inside containers, everything it holds take their fonts again.
-void ChangeFonts(Qz_Component* component) {
-  if (!component) return;
-  component->ChangeFont();
-  Qz_Container* container = dynamic_cast<Qz_Container*>(component);
-  Qz_ComponentWrapperList* list = container ? container->GetWrapperList() : nullptr;
-  for (int i = 0; list && i < list->Count(); ++i)
-    if (list->GetAt(i)) ChangeFonts(list->GetAt(i)->GetComponent());
-}
 
 CString ResourceUrlOf(ProjectGroupItem* group, Qz_PlatformGlobal* global) {
   if (group && group->m_pAppGroup) {
@@ -44,7 +35,7 @@ int CMainFrame::ApplyFormFonts() {
     CChildView* view = frame ? dynamic_cast<CChildView*>(frame->GetView()) : nullptr;
     if (!view) continue;
     Qz_NxdMainForm& form = view->GetDesignPage_().GetMainForm();
-    ChangeFonts(&form);
+    NxdChangeFonts(&form);
     if (HWND wnd = form.GetHandle()) ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     ++forms;
   }

@@ -18,6 +18,7 @@
 #include <qz/QzFile.h>
 #include <qz/QzImage.h>
 #include <qz/QzNet.h>
+#include <qz/QzPlatform.h>
 
 #include "NxdProject.h"
 #include "NxdShellServices.h"
@@ -418,4 +419,13 @@ CString NxdWindowText(HWND window) {
     text.ReleaseBuffer();
   }
   return text;
+}
+
+void NxdChangeFonts(Qz_Component* component) {
+  if (!component) return;
+  component->ChangeFont();
+  Qz_Container* container = dynamic_cast<Qz_Container*>(component);
+  Qz_ComponentWrapperList* list = container ? container->GetWrapperList() : nullptr;
+  for (int i = 0; list && i < list->Count(); ++i)
+    if (list->GetAt(i)) NxdChangeFonts(list->GetAt(i)->GetComponent());
 }

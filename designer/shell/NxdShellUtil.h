@@ -14,6 +14,7 @@ class Qz_File;
 class Qz_ImageItemList;
 class Qz_VariableList;
 class Qz_DatasetList;
+class Qz_Component;
 
 // Whether a file (not a folder) is there, even when another program holds it.
 BOOL NxdFileExists(LPCWSTR path);
@@ -93,3 +94,7 @@ class NxdDeployProfileCheck {
   LONGLONG m_size = -1;
   BOOL m_known = FALSE, m_answer = FALSE;
 };
+
+// A component and, inside containers, everything it holds take their fonts
+// again (after the project's styles or fonts changed).
+void NxdChangeFonts(Qz_Component* component);

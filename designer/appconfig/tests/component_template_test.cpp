@@ -143,8 +143,8 @@ TEST(ComponentTemplate, TheProjectFileRoundTrips) {
 
 
 // What the editor starts from: a missing or empty file is an empty list;
-// a file that is cut, not XML or not a template list with a broken end is
-// refused with its path named, and stays as it was (the editor never
+// a file that is cut, not XML, not a template list with a broken end or
+// whole XML of another root is refused with its path named, and stays as it was (the editor never
 // writes over it); a whole file gives its templates.
 TEST(ComponentTemplate, TheEditorRefusesAFileThatDoesNotReadWhole) {
   shelltest::TempFolder folder(L"nxd_ct_editload");
@@ -165,6 +165,8 @@ TEST(ComponentTemplate, TheEditorRefusesAFileThatDoesNotReadWhole) {
       {L"Unclosed", "<UserComponentTemplateList><template category=\"Common\" Title=\"A\" Component=\"Edit\">"
                     "<props Text=\"x\"/></template>", 0, 0},
       {L"NotXml", "this is no template list", 0, 0},
+      {L"OtherRoot", "<?xml version=\"1.0\"?><Datasets><template category=\"Common\" Title=\"A\" Component=\"Edit\">"
+                     "<props Text=\"x\"/></template></Datasets>", 0, 0},
   };
   for (const Case& c : cases) {
     fs::path path = folder.path() / (std::wstring(c.project) + L"_ct.xml");

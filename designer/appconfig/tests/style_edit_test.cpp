@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "NxdKeptSection.h"
 #include "NxdShellUtil.h"
 #include "NxdStyleEdit.h"
 #include "model_test_util.h"
@@ -157,6 +158,38 @@ TEST(StyleEdit, TheSectionWritten) {
   Qz_DOMElement style(QZ_NODE_EMPTY, L"style");
   NxdStyleWorkList::WriteStyle(*again.At(1), &style);
   EXPECT_EQ(L"<style ID=\"b\" Font=\"Tahoma,9,Bold,Italic\" TextColor=\"#010203\"/>", Xml(&style));
+}
+
+// A kept section put back: its content as it was in the same element, or
+// the element dropped when there was none (the owner's kind again); the
+// other elements of the document are the same objects as before.
+TEST(KeptSection, PutsBackOnlyTheSection) {
+  struct Case {
+    const char* start;
+    const char* expected;
+  } cases[] = {
+      {"<ConnectGroup><AppGroups/><GlobalStyle><style ID=\"a\"/></GlobalStyle></ConnectGroup>",
+       "<ConnectGroup><AppGroups/><GlobalStyle><style ID=\"a\"/></GlobalStyle></ConnectGroup>"},
+      {"<ConnectGroup><AppGroups/></ConnectGroup>", "<ConnectGroup><AppGroups/></ConnectGroup>"},
+      {"<ConnectGroup/>", "<ConnectGroup/>"},
+  };
+  for (const Case& c : cases) {
+    auto doc = Doc(c.start);
+    Qz_DOMElement* connect = doc->GetRootList().GetSafeItem(L"ConnectGroup");
+    ASSERT_NE(nullptr, connect) << c.start;
+    Qz_DOMElement* groups = connect->GetChildElement(L"AppGroups");
+    Qz_DOMElement* before = connect->GetChildElement(L"GlobalStyle");
+    NxdKeptSection kept(connect, L"GlobalStyle");
+    NxdStyleWorkList rows;
+    rows.Add();
+    ASSERT_TRUE(rows.Write(doc.get(), nullptr)) << c.start;
+    kept.Restore();
+    EXPECT_EQ(std::wstring(c.expected, c.expected + strlen(c.expected)), Xml(connect)) << c.start;
+    EXPECT_EQ(groups, connect->GetChildElement(L"AppGroups")) << c.start;
+    if (before) EXPECT_EQ(before, connect->GetChildElement(L"GlobalStyle")) << c.start;
+  }
+  NxdKeptSection nothing(nullptr, L"GlobalStyle");
+  nothing.Restore();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <VqTestSupport.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,6 +50,28 @@ inline void OpenProject(const std::filesystem::path& startXml, const wchar_t* na
   ASSERT_EQ(1, bar.OpenProject(index));
   ASSERT_TRUE(vqtest::PumpUntil([&] { return bar.GetCurrentProject() == record && bar.GetLoadingProject() == -1; },
                                 30000));
+}
+
+// The application groups of the explorer's Applications tree whose Start
+// XML element is not an AppGroup element of the project's document, by
+// name ("" when every group's element is); "no groups" when the tree lists
+// none.
+inline std::wstring GroupsOutsideTheDocument(ProjectRecord* record)
+{
+  std::vector<const Qz_DOMElement*> elements;
+  for (int n = 0; const Qz_DOMElement* e = record->GetStartXml()->GetRootList().FindTagRecurs(L"AppGroup", n); ++n)
+    elements.push_back(e);
+  CNxdTreeView* tree = g_pMainFrame->GetProjectBar().GetApplicationsTree();
+  std::wstring outside;
+  int groups = 0;
+  for (HTREEITEM c = tree->GetChildItem(TVI_ROOT); c; c = tree->GetSiblingItem(c, FALSE)) {
+    auto* group = static_cast<ProjectGroupItem*>(tree->GetItemObject(c));
+    if (!group || tree->GetItemKind(c) != kTreeKindGroup) continue;
+    ++groups;
+    if (std::find(elements.begin(), elements.end(), group->m_pElement) == elements.end())
+      outside += std::wstring((LPCWSTR)group->m_strName) + L" ";
+  }
+  return groups ? outside : L"no groups";
 }
 
 // A child of parent whose text is text (without regard to case); null when none.

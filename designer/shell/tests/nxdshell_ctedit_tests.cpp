@@ -10,6 +10,7 @@
 #include <VqTestSupport.h>
 #include <tk/propgrid.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "CDlgEditCompTemplate.h"
@@ -71,6 +72,25 @@ std::wstring Listed(CDlgEditCompTemplate* editor) {
   return text;
 }
 
+// The item captions of a grid that its name column cuts short.
+std::wstring CutCaptions(CPropertyGrid* grid) {
+  CTkPropertyGridView& view = grid->GetGridView();
+  HDC dc = ::GetDC(view.GetSafeHwnd());
+  HGDIOBJ old = ::SelectObject(dc, view.GetItemFont()->GetSafeHandle());
+  std::wstring cut;
+  for (int i = 0; i < view.GetRowCount(); ++i) {
+    CXTPPropertyGridItem* item = view.GetRow(i);
+    if (item->IsCategory()) continue;
+    SIZE size = {};
+    ::GetTextExtentPoint32W(dc, item->GetCaption(), item->GetCaption().GetLength(), &size);
+    const int left = std::max(1, item->GetIndent()) * view.GetRowHeight() + 3;
+    if (left + size.cx > view.GetDividerPos() - 2) cut += std::wstring((LPCWSTR)item->GetCaption()) + L" ";
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(view.GetSafeHwnd(), dc);
+  return cut;
+}
+
 class ComponentTemplateEditorDesigner : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -78,6 +98,14 @@ class ComponentTemplateEditorDesigner : public ::testing::Test {
     if (HasFatalFailure()) return;
     folder = new shelltest::TempFolder(L"nxd_ctedit");
     modeltest::CopyFixture(folder->path() / L"project");
+    // a registered component whose class no module of the program makes
+    const fs::path start = folder->path() / L"project" / L"start.xml";
+    std::string xml = shelltest::ReadBytes(start);
+    const size_t end = xml.find("</Container>");
+    ASSERT_NE(std::string::npos, end);
+    xml.insert(end, "\t<Component Id=\"Ghost\" Name=\"qzGhost\" Version=\"1000\" Image=\"4\" Title=\"Ghost\" "
+                    "Width=\"80\" Height=\"20\"/>\r\n\t");
+    shelltest::WriteBytes(start, xml);
     fwtest::OpenProject(folder->path() / L"project" / L"start.xml", kProject, &record);
   }
   static void TearDownTestSuite() {
@@ -111,6 +139,7 @@ ProjectRecord* ComponentTemplateEditorDesigner::record = nullptr;
 
 TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
   std::wstring listed, idShown, typeShown, width, proposed, reproposed, afterAdd, afterDelete, question;
+  std::wstring cutAfterRename = L"?", cutAfterAdd = L"?";
   BOOL typeEnabled = TRUE;
   bool previewed = false, tableItem = false;
   RECT before = {}, after = {}, area = {};
@@ -138,6 +167,7 @@ TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
     // the rename happens when the ID field loses the focus
     ::SetDlgItemTextW(dialog, IDC_CT_ID, L"WideButton");
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_CT_ID, EN_KILLFOCUS), (LPARAM)::GetDlgItem(dialog, IDC_CT_ID));
+    cutAfterRename = CutCaptions(editor->GetListGrid());
 
     vqtest::DialogDriver ask(Query(L"New Component Template"), [&](HWND add) {
       proposed = Text(add, IDC_CT_ID);
@@ -154,6 +184,7 @@ TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
     Click(dialog, IDC_CT_ADD);
     EXPECT_TRUE(ask.Driven());
     afterAdd = Listed(editor);
+    cutAfterAdd = CutCaptions(editor->GetListGrid());
 
     editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Edits"), TRUE);
     vqtest::PumpFor(30);
@@ -185,6 +216,8 @@ TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
   EXPECT_EQ(L"ct_Button2", proposed) << "the first type and the template count";
   EXPECT_EQ(L"ct_Static0", reproposed);
   EXPECT_EQ(L"Common:WideButton,ct_Static0;Edits:NameEdit", afterAdd);
+  EXPECT_EQ(L"", cutAfterRename) << "the name column is fitted to a new title";
+  EXPECT_EQ(L"", cutAfterAdd) << "the name column is fitted to a new template";
   EXPECT_EQ(L"Delete the selected category and all of its child ?", question);
   EXPECT_EQ(L"Common:WideButton,ct_Static0", afterDelete);
 
@@ -202,6 +235,40 @@ TEST_F(ComponentTemplateEditorDesigner, EditsAreWrittenAndTheToolboxTakesThem) {
   EXPECT_NE(nullptr, frameList.Find(L"WideButton", L"Common"));
   EXPECT_NE(nullptr, frameList.Find(L"ct_Static0", L"Common"));
   EXPECT_EQ(L"Static", CDlgEditCompTemplateNew::s_strLastType) << "the next new template starts with it";
+}
+
+TEST_F(ComponentTemplateEditorDesigner, AComponentThePreviewCannotMakeIsEditedOnItsSavedTexts) {
+  shelltest::WriteBytes(TemplateFile(),
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                        "<UserComponentTemplateList>\r\n"
+                        "\t<template category=\"Common\" Title=\"Spooky\" Component=\"Ghost\" Image=\"\" ImageID=\"4\">\r\n"
+                        "\t\t<props Text=\"Boo\" Width=\"90\"/>\r\n"
+                        "\t</template>\r\n"
+                        "</UserComponentTemplateList>\r\n");
+  std::wstring typeShown, text;
+  bool previewed = true, idEnabled = false, gridEnabled = false, imageEnabled = false;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
+    editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Common", L"Spooky"), TRUE);
+    vqtest::PumpFor(30);
+    previewed = editor->GetPreviewComponent() != nullptr;
+    typeShown = Text(dialog, IDC_CT_TYPE);
+    idEnabled = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_CT_ID)) != FALSE;
+    imageEnabled = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_CT_IMAGE)) != FALSE;
+    gridEnabled = ::IsWindowEnabled(editor->GetPropertyGrid()->GetSafeHwnd()) != FALSE;
+    ASSERT_NE(nullptr, editor->PropertyItem(L"Text"));
+    ASSERT_NE(nullptr, editor->PropertyItem(L"Width"));
+    text = (LPCWSTR)editor->PropertyItem(L"Text")->GetValue();
+    editor->PropertyItem(L"Text")->OnValueChanged(L"Hush");
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_FALSE(previewed) << "no module makes the class";
+  EXPECT_EQ(L"Ghost", typeShown);
+  EXPECT_TRUE(idEnabled);
+  EXPECT_TRUE(imageEnabled);
+  EXPECT_TRUE(gridEnabled);
+  EXPECT_EQ(L"Boo", text);
+  const std::string file = shelltest::ReadBytes(TemplateFile());
+  EXPECT_NE(std::string::npos, file.find("<props Text=\"Hush\" Width=\"90\"/>")) << file;
 }
 
 TEST_F(ComponentTemplateEditorDesigner, CancelWritesNothingAndOkKeepsAnUnchangedFile) {

@@ -201,4 +201,37 @@ TEST_F(ProtocolEditorDesigner, CancelWritesNothing) {
   EXPECT_EQ(before, shelltest::ReadBytes(StartXml()));
 }
 
+// A Start XML that cannot be saved: the message, the dialog stays, the
+// document keeps its Protocols section as it was and the explorer's group
+// records still point into it.
+TEST_F(ProtocolEditorDesigner, AFailedSaveKeepsTheSectionAndTheDocument) {
+  ASSERT_EQ(L"", fwtest::GroupsOutsideTheDocument(record));
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  std::wstring onError;
+  bool stayed = false;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    onError = Value(editor, L"OnError");
+    if (CXTPPropertyGridItem* item = editor->GridItem(L"OnError")) item->OnValueChanged(L"E");
+    {
+      // another program's view of the file: the shorter document cannot be written
+      shelltest::MappedView view(StartXml());
+      EXPECT_TRUE(view.ok());
+      Click(dialog, IDOK);
+    }
+    stayed = ::IsWindowVisible(dialog) != FALSE;
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_EQ(L"Http_OnError", onError);
+  EXPECT_TRUE(stayed);
+  ASSERT_LE(1, answerer.Count());
+  EXPECT_NE(std::wstring::npos, answerer.LastText().find(L"The Start XML cannot be saved")) << answerer.LastText();
+  EXPECT_EQ(L"", fwtest::GroupsOutsideTheDocument(record));
+  Qz_DOMElement* connect = record->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+  ASSERT_NE(nullptr, connect);
+  Qz_DOMElement* protocols = connect->GetChildElement(L"Protocols");
+  ASSERT_NE(nullptr, protocols);
+  ASSERT_NE(nullptr, protocols->GetChildElement(L"Protocol"));
+  EXPECT_STREQ(L"Http_OnError", protocols->GetChildElement(L"Protocol")->GetAttrStr(L"OnError"));
+}
+
 }  // namespace

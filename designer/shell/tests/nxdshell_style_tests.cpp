@@ -279,4 +279,39 @@ TEST_F(StyleEditorDesigner, ThePreviewShowsTheEditedTemplate) {
   EXPECT_EQ(titleFont, title->GetFont(QZ_STYLEFONT_NORMAL).GetStr().GetString()) << "Cancel keeps the project's";
 }
 
+// A Start XML that cannot be saved: the message, the dialog stays, the
+// document keeps its GlobalStyle section and the runtime its templates, and
+// the explorer's group records still point into the document.
+TEST_F(StyleEditorDesigner, AFailedSaveKeepsTheSectionAndTheDocument) {
+  ASSERT_EQ(L"", fwtest::GroupsOutsideTheDocument(record));
+  const int templates = record->m_pGlobal->GetStyleTemplateList()->Count();
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  std::wstring rows;
+  bool stayed = false;
+  ASSERT_TRUE(EditStyle(L"Title", [&](HWND dialog, CDlgNewStyle*) {
+    Click(dialog, IDC_STYLE_DELETE);
+    rows = Rows(dialog);
+    {
+      // another program's view of the file: the shorter document cannot be written
+      shelltest::MappedView view(StartXml());
+      EXPECT_TRUE(view.ok());
+      Click(dialog, IDOK);
+    }
+    stayed = ::IsWindowVisible(dialog) != FALSE;
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_EQ(std::wstring::npos, (L"," + rows + L",").find(L",Title,")) << rows;
+  EXPECT_TRUE(stayed);
+  ASSERT_LE(1, answerer.Count());
+  EXPECT_NE(std::wstring::npos, answerer.LastText().find(L"The Start XML cannot be saved")) << answerer.LastText();
+  EXPECT_EQ(L"", fwtest::GroupsOutsideTheDocument(record));
+  EXPECT_EQ(templates, record->m_pGlobal->GetStyleTemplateList()->Count());
+  Qz_DOMElement* section = record->GetStartXml()->GetRootList().FindTagRecurs(L"GlobalStyle");
+  ASSERT_NE(nullptr, section);
+  bool title = false;
+  for (int i = 0; i < section->GetChildElementCount(); ++i)
+    title = title || section->GetChildElement(i)->GetAttrStr(L"ID").CompareNoCase(L"Title") == 0;
+  EXPECT_TRUE(title) << "the section as it was";
+}
+
 }  // namespace
