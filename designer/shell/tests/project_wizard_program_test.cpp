@@ -508,8 +508,8 @@ TEST_F(WizardTest, AddExistOffersSimilarDevicesForAnUnknownDevice) {
   EXPECT_NE(saved.find("width=\"1024\" height=\"768\""), std::string::npos) << saved;
 
   // Nothing similar: no dialog, the device becomes "Win32 (800x600)".
-  fs::create_directories(m_folder + L"\Delta");
-  startXml = m_folder + L"\Delta\start.xml";
+  fs::create_directories(m_folder + L"\\Delta");
+  startXml = m_folder + L"\\Delta\\start.xml";
   WriteBytes(startXml, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Delta\" "
                        "device=\"Zeta Phone\"/>\r\n");
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
