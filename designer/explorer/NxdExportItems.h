@@ -1,4 +1,4 @@
-// The export-item wizard's rules without windows (Part 8.125): the choices
+// The export-item wizard's rules without windows: the choices
 // of step 1 (output kind, folder, contents) as the export option tree keeps
 // them, and the run of an export through an exporter. The documentation
 // exporter of the publishing subsystem is not built yet: the exporter the

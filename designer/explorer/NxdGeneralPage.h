@@ -40,7 +40,7 @@ int NxdApplyGeneral(ProjectRecord& record, const NxdGeneralFields& fields, const
                     const std::vector<UINT>& codePages, CString& message, int* focus);
 
 // ---------------------------------------------------------------------------
-// The Device page (Part 8.117) without its window.
+// The Device page without its window.
 
 class Qz_DOMElement;
 
@@ -64,7 +64,7 @@ struct NxdDeviceFields {
 // Start XML gets titlebar and Statusbar ("true"/"false"; no menu attribute).
 int NxdApplyDevicePage(ProjectRecord& record, const NxdDeviceFields& fields);
 
-// Add Exist's device check (Part 8.118): TRUE when an entry of names (the
+// Add Exist's device check: TRUE when an entry of names (the
 // Device page's list, in its order) begins with the device name, ignoring
 // case. Else candidates gets the entries beginning with the family (the
 // name up to its first blank; the whole name without a blank or when it

@@ -80,7 +80,13 @@ int CProjectDescriptions::Load() {
   CString path = ExpectedPath();
   if (path.IsEmpty()) return 0;
   Qz_Buffer bytes;
-  if (Qz_File::ReadFile(path, bytes) < 0) return CreateFromTemplate();
+  if (Qz_File::ReadFile(path, bytes) < 0) {
+    // Only a project without a file starts from the template: a file that
+    // is there but cannot be read now would be written over by the next Set.
+    if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return CreateFromTemplate();
+    Print(L"Fail to read the description file: %s", path);
+    return 0;
+  }
   Qz_XmlDOM* doc = new Qz_XmlDOM(m_pHost->GetDefaultCodePage());
   if (!doc->LoadXML(bytes)) {
     delete doc;

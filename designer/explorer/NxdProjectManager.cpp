@@ -28,6 +28,15 @@ BOOL NxdIsProjectListFile(LPCWSTR path) {
   return CString(p.GetFileTitle().GetString()).Left(11).CompareNoCase(L"Nxd_Project") == 0;
 }
 
+CString NxdOtherProjectWithStartXml(const QzProjectList& list, LPCWSTR path, const ProjectRecord* self) {
+  for (int i = 0; i < list.GetCount(); ++i) {
+    const ProjectRecord* entry = list.GetAt(i);
+    if (entry == self || entry->m_strStartXml.CompareNoCase(path) != 0) continue;
+    return entry->m_strName.IsEmpty() ? CString(L"unknown") : entry->m_strName;
+  }
+  return CString();
+}
+
 ProjectRecord* NxdLoadExistingStartXml(LPCWSTR path, UINT defaultCodePage, CString& message) {
   Qz_Buffer bytes;
   if (Qz_File::ReadFile(path, bytes) < 0) {

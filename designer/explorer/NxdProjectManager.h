@@ -14,6 +14,9 @@
 ProjectRecord* NxdLoadExistingStartXml(LPCWSTR path, UINT defaultCodePage, CString& message);
 // Whether the file name (without folder and extension) begins "Nxd_Project".
 BOOL NxdIsProjectListFile(LPCWSTR path);
+// The name of an entry other than self whose Start XML path is path
+// (letter case ignored; "unknown" for an entry without a name), or empty.
+CString NxdOtherProjectWithStartXml(const QzProjectList& list, LPCWSTR path, const ProjectRecord* self);
 
 class NxdProjectManagerModel {
  public:

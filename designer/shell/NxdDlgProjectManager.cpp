@@ -100,6 +100,17 @@ int CDlgProjectInfo::ApplyPage() {
   f.retry = ItemText(m_hWnd, IDC_PI_RETRY);
   f.timeout = ItemText(m_hWnd, IDC_PI_TIMEOUT);
   f.documentShown = m_bDocumentShown;
+  // One Start XML for two entries would have OK write one project's
+  // document over the other's file.
+  CString other = m_pWorking ? NxdOtherProjectWithStartXml(*m_pWorking, f.startXml, m_pShown) : CString();
+  if (!other.IsEmpty()) {
+    CString line;
+    line.Format(L"the project \"%s\" has the same start xml path. Enter differnet one.", (LPCWSTR)other);
+    ::MessageBoxW(m_hWnd, line, nullptr, MB_OK);
+    ::SetDlgItemTextW(m_hWnd, IDC_PI_STARTXML, m_pShown->m_strStartXml);
+    ::SetFocus(::GetDlgItem(m_hWnd, IDC_PI_STARTXML));
+    return 0;
+  }
   HWND combo = ::GetDlgItem(m_hWnd, IDC_PI_CHARSET);
   f.charsetTyped = ItemText(m_hWnd, IDC_PI_CHARSET);
   std::vector<CString> names;
@@ -397,6 +408,7 @@ BOOL CDlgProjectManager::OnInitDialog() {
   }
   ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_PM_PAGETEXT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   // The General page over the tab control's display area.
+  m_general.m_pWorking = &m_model.Working();
   m_general.Create(172, this);
   RECT area;
   ::GetWindowRect(tabs, &area);

@@ -23,13 +23,15 @@ class CDlgProjectInfo : public CDialog {
   void OnOK() override {}
   void OnCancel() override {}
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The manager's working list, against which the Start XML path is checked.
+  const QzProjectList* m_pWorking = nullptr;
 
  private:
   ProjectRecord* m_pShown = nullptr;
   BOOL m_bDocumentShown = FALSE;
 };
 
-// The Device page (Part 8.117): the project's device from the designer's
+// The Device page: the project's device from the designer's
 // device list, its width and height and its Caption, Menu and Status.
 class CDlgProjectDevice : public CDialog {
  public:
@@ -96,7 +98,7 @@ class CDlgProjectManager : public CDialog {
   void OnDeleteProject();
   void OnAddExist();
   void OnNewProject();
-  // Add Exist's device check of a new entry (Part 8.118 step 6).
+  // Add Exist's device check of a new entry.
   void CheckDevice(ProjectRecord& record);
   void Tell(LPCWSTR text, UINT type);
   // Applies the General page to the project it shows; 1 done.

@@ -1,4 +1,4 @@
-// The export-item wizard (Part 8.125): "Export Item List" of the explorer's
+// The export-item wizard: "Export Item List" of the explorer's
 // pop-up menu. Step 1 chooses the output and contents (NxdExportItems.h,
 // designer/explorer), step 2 the categories, Finish runs the export in the
 // progress dialog. The exporter is the stand-in NxdUnavailableExporter

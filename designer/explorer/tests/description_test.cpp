@@ -338,3 +338,26 @@ TEST(DescriptionStore, TextsOutsideTheDefaultCodePageSurviveTheFile) {
 }
 
 }  // namespace
+
+// A description file that is there but cannot be read just now (another
+// program holds it without read sharing) is not the project's first: the
+// store keeps no template document and the next Set leaves the file alone.
+TEST(DescriptionStore, AFileThatCannotBeReadIsNotReplacedByTheTemplate) {
+  StoreFixture f;
+  f.WriteProjectFile("<AppGroups><AppGroup Name=\"Base\">written before</AppGroup></AppGroups>");
+  const std::string before = ReadBytes(f.host.DescriptionFile());
+  HANDLE held = ::CreateFileW(f.host.DescriptionFile().wstring().c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  CString text;
+  EXPECT_EQ(f.store.GetAppGroupDescription(L"Base", text), 0);
+  EXPECT_EQ(f.store.SetDataGroupDescription(L"Sales", L"new"), 0);
+  EXPECT_FALSE(f.store.HasDocument());
+  EXPECT_TRUE(f.Printed(f.host.DescriptionFile().wstring())) << "the user is told which file";
+  ::CloseHandle(held);
+  EXPECT_EQ(ReadBytes(f.host.DescriptionFile()), before);
+  EXPECT_EQ(f.store.GetAppGroupDescription(L"Base", text), 1);
+  EXPECT_EQ(text, L"written before");
+  EXPECT_EQ(f.store.SetAppGroupDescription(L"Other", L"x"), 1);
+  EXPECT_EQ(f.OnDisk(L"AppGroups"), (Lines{L"AppGroup Name=Base:written before", L"AppGroup Name=Other:x"}));
+}

@@ -1,4 +1,4 @@
-// The export-item wizard's rules (Part 8.125) and the export's run through
+// The export-item wizard's rules and the export's run through
 // an exporter: a recording one, and the stand-in that must never answer
 // success.
 #include <gtest/gtest.h>

@@ -343,6 +343,56 @@ TEST_F(WizardTest, TheProjectManagerDeletesFromTheListOnly) {
   EXPECT_TRUE(nxd.Close());
 }
 
+// The General page: a Start XML path that another project of the list
+// has is refused on OK and the shown project's path comes back, so that
+// neither project's file is written over by the other's document.
+TEST_F(WizardTest, TheGeneralPageRefusesTheStartXmlOfAnotherProject) {
+  std::string texts[2];
+  const wchar_t* names[] = {L"Alpha", L"Beta"};
+  std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist>";
+  for (int i = 0; i < 2; ++i) {
+    fs::create_directories(m_folder + L"\\" + names[i]);
+    texts[i] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"" + Narrow(names[i]) + "\"/>\r\n";
+    WriteBytes(m_folder + L"\\" + names[i] + L"\\start.xml", texts[i]);
+    list += "<project name=\"" + Narrow(names[i]) + "\"><device name=\"Win32 (800x600)\" cimain=\"" +
+            Narrow(m_folder + L"\\" + names[i] + L"\\start.xml") + "\"/></project>";
+  }
+  WriteBytes(File(L"Nxd_Project_new.xml"), list + "</projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND rows = ::GetDlgItem(dialog, 1024);
+  vqtest::PostKey(rows, VK_DOWN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(rows, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) == 1; },
+                                5000));
+  HWND startXml = Descendant(dialog, 1059);
+  ASSERT_NE(startXml, nullptr);
+  const std::wstring betaPath = m_folder + L"\\Beta\\start.xml";
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(startXml) == betaPath; }, 5000));
+  const std::wstring alphaPath = m_folder + L"\\Alpha\\start.xml";
+  ::SendMessageW(startXml, WM_SETTEXT, 0, (LPARAM)alphaPath.c_str());
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  HWND box = nxd.WaitTop(L"Error", 10000);
+  ASSERT_NE(box, nullptr) << "OK took the path of another project";
+  std::wstring said;
+  for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    if (vqtest::ClassOf(c) == L"Static") said += vqtest::WindowText(c);
+  EXPECT_EQ(said, L"the project \"Alpha\" has the same start xml path. Enter differnet one.");
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 5000));
+  EXPECT_TRUE(::IsWindow(dialog));
+  EXPECT_EQ(vqtest::WindowText(startXml), betaPath);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  EXPECT_NE(ReadBytes(alphaPath).find("Title=\"Alpha\""), std::string::npos) << ReadBytes(alphaPath);
+  EXPECT_NE(ReadBytes(betaPath).find("Title=\"Beta\""), std::string::npos) << ReadBytes(betaPath);
+  std::string saved = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_NE(saved.find(Narrow(betaPath)), std::string::npos) << saved;
+  EXPECT_TRUE(nxd.Close());
+}
+
 // The Device page: a project whose device is not in the list shows its
 // device as the drop-down's text and its own boxes and size; choosing
 // TRITON (fixed, no status bar) ticks Caption and Menu and disables the
@@ -458,8 +508,8 @@ TEST_F(WizardTest, AddExistOffersSimilarDevicesForAnUnknownDevice) {
   EXPECT_NE(saved.find("width=\"1024\" height=\"768\""), std::string::npos) << saved;
 
   // Nothing similar: no dialog, the device becomes "Win32 (800x600)".
-  fs::create_directories(m_folder + L"\Delta");
-  startXml = m_folder + L"\Delta\start.xml";
+  fs::create_directories(m_folder + L"\\Delta");
+  startXml = m_folder + L"\\Delta\\start.xml";
   WriteBytes(startXml, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Delta\" "
                        "device=\"Zeta Phone\"/>\r\n");
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
