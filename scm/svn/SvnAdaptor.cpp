@@ -120,6 +120,13 @@ int TestConnection(LPCWSTR user, LPCWSTR password, LPCWSTR repository, CString* 
   svn.password = password;
   CString output;
   BOOL ran = FALSE;
+  // A password svn cannot be given is said as such, not as a failed login.
+  std::string bytes;
+  if (!SvnPasswordBytes(svn.password, bytes)) {
+    if (message) *message = kSvnPasswordNotSent;
+    return 0;
+  }
+  SecureZeroMemory(&bytes[0], bytes.size());
   int listed = RunSvn(svn, svncmd::List(svn, repository), &output, &ran);
   if (!ran) {
     if (message) message->Empty();

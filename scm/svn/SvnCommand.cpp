@@ -78,14 +78,37 @@ namespace {
 const UINT kSvnCodePage = 949;
 }  // namespace
 
+const wchar_t kSvnPasswordNotSent[] =
+    L"The password holds a character that svn cannot be given in its code page (949). Nothing was sent to svn.";
+
+BOOL SvnPasswordBytes(const CString& password, std::string& bytes) {
+  bytes.clear();
+  const int length = password.GetLength();
+  if (!length) return TRUE;
+  BOOL usedDefault = FALSE;
+  int n = WideCharToMultiByte(kSvnCodePage, WC_NO_BEST_FIT_CHARS, password, length, nullptr, 0, nullptr, &usedDefault);
+  if (n <= 0 || usedDefault) return FALSE;
+  bytes.assign(n, '\0');
+  if (WideCharToMultiByte(kSvnCodePage, WC_NO_BEST_FIT_CHARS, password, length, &bytes[0], n, nullptr, &usedDefault) !=
+          n ||
+      usedDefault) {
+    SecureZeroMemory(&bytes[0], bytes.size());
+    bytes.clear();
+    return FALSE;
+  }
+  return TRUE;
+}
+
 int RunSvn(const SvnTool& svn, const CString& commandLine, CString* output, BOOL* ran) {
+  if (ran) *ran = FALSE;
   ScmRunOptions options;
   options.outputEncoding = SCM_TEXT_CP949;
   std::string input;
   if (svncmd::TakesPassword(commandLine)) {
-    int n = WideCharToMultiByte(kSvnCodePage, 0, svn.password, svn.password.GetLength(), nullptr, 0, nullptr, nullptr);
-    input.assign(n, '\0');
-    if (n) WideCharToMultiByte(kSvnCodePage, 0, svn.password, svn.password.GetLength(), &input[0], n, nullptr, nullptr);
+    if (!SvnPasswordBytes(svn.password, input)) {
+      if (output) *output = kSvnPasswordNotSent;
+      return 0;
+    }
     input += "\n";
     options.input = input.data();
     options.inputLength = (int)input.size();

@@ -8,6 +8,8 @@
 #pragma once
 #include <mfclayer/cstring.h>
 
+#include <string>
+
 // svn.exe and the credentials of a command.
 struct SvnTool {
   CString exe;
@@ -38,9 +40,18 @@ CString DeleteFolder(const SvnTool& svn, LPCWSTR url);
 BOOL TakesPassword(const CString& commandLine);
 }  // namespace svncmd
 
+// The password as svn reads it on its input, in code page 949 (see RunSvn);
+// FALSE (bytes empty) when a character of it has no exact form there, so
+// that svn would be handed another password.
+BOOL SvnPasswordBytes(const CString& password, std::string& bytes);
+// What the user is told instead of running svn with such a password.
+extern const wchar_t kSvnPasswordNotSent[];
+
 // Runs an svn command line hidden, with the tool's password on its input
 // when the command takes one; output gets what svn printed (report.txt of
 // the temporary-files folder too). 1 only when svn was started and ended
 // with exit code 0 (svn ends with another code when it did not do all that
 // it was asked); ran (may be null) tells whether svn was started and ended.
+// A command that takes a password svn cannot be given (SvnPasswordBytes) is
+// not run: 0, with kSvnPasswordNotSent in output.
 int RunSvn(const SvnTool& svn, const CString& commandLine, CString* output, BOOL* ran = nullptr);

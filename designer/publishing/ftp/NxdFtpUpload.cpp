@@ -86,24 +86,58 @@ void NxdFtpUploader::DeleteTemporaryFiles() {
   m_temporary.clear();
 }
 
-CString NxdFtpUploader::RemoteFolder(CString folder) const { return NxdRemoteFolder(m_base, folder); }
+BOOL NxdFtpUploader::RemoteFolder(CString folder, CString& remote) const {
+  return NxdRemoteFolder(m_base, folder, remote);
+}
 
-CString NxdRemoteFolder(CString base, CString folder) {
+namespace {
+
+// A part that a server takes for the folder above ("..", and on Windows
+// servers "..." or ".. " as well).
+BOOL IsUpwardPart(CString part) {
+  part.Trim();
+  return part.GetLength() >= 2 && part.SpanIncluding(L".").GetLength() == part.GetLength();
+}
+
+// Whether a folder below a base could lead out of it: a part that goes up,
+// a drive or stream name (any ":"), or a server name ("//host", "\\host").
+BOOL LeavesBase(CString folder) {
+  folder.Trim();
+  folder.Replace(L'\\', L'/');
+  if (folder.Left(2) == L"//" || folder.Find(L':') >= 0) return TRUE;
+  for (int at = 0; at <= folder.GetLength();) {
+    int slash = folder.Find(L'/', at);
+    if (slash < 0) slash = folder.GetLength();
+    if (IsUpwardPart(folder.Mid(at, slash - at))) return TRUE;
+    at = slash + 1;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL NxdRemoteFolder(CString base, CString folder, CString& remote) {
+  remote.Empty();
   const CString root = WithSlash(base.IsEmpty() ? CString(L"/") : base);
   folder.Trim();
+  if (LeavesBase(folder)) return FALSE;
   // A folder with a dot after its first character ends in a file name.
   if (folder.Find(L'.', 1) > 0) {
     if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == L'/') folder.Truncate(folder.GetLength() - 1);
     int slash = folder.ReverseFind(L'/');
     folder = slash > 0 ? folder.Left(slash) : CString();
   }
-  if (folder.IsEmpty()) return root;
+  if (folder.IsEmpty()) {
+    remote = root;
+    return TRUE;
+  }
   folder = WithSlash(folder);
   if (!StartsWithNoCase(folder, root)) {
     if (folder[0] == L'/') folder = folder.Mid(1);
     folder = root + folder;
   }
-  return folder;
+  remote = folder;
+  return TRUE;
 }
 
 int NxdFtpUploader::EnsureRemoteFolder(CString path) {
@@ -116,6 +150,7 @@ int NxdFtpUploader::EnsureRemoteFolder(CString path) {
     if (path[0] == L'/') path = path.Mid(1);
     path = m_base + path;
   }
+  if (LeavesBase(path.Mid(m_base.GetLength()))) return 0;
   // Each prefix of the path, from its first part on, entered or made.
   int slash = path.Find(L'/');
   CString prefix = slash > 0 ? path.Left(slash) : CString(L"/");
@@ -213,6 +248,9 @@ BOOL NxdFtpUploader::PutInPlace(const CString& sent, const CString& target, LONG
 int NxdFtpUploader::UploadFile(LPCWSTR local, LPCWSTR remoteFolder, LPCWSTR displayName, BOOL ensureFolder,
                                LPCWSTR remoteName) {
   if (!m_pConnection || !local || ::GetFileAttributesW(local) == INVALID_FILE_ATTRIBUTES) return 0;
+  CString folder;
+  if (!RemoteFolder(remoteFolder ? remoteFolder : L"", folder))
+    return Fail(displayName, L"the folder " + CString(remoteFolder) + L" would lead out of the profile's folder " + m_base);
   CString toSend(local);
   // The kind of file is the one of its name on the server: a copy sent under
   // another name (as the Start XML's) is compiled as what it stands for.
@@ -225,7 +263,6 @@ int NxdFtpUploader::UploadFile(LPCWSTR local, LPCWSTR remoteFolder, LPCWSTR disp
       m_temporary.push_back(made);
     }
   }
-  CString folder = RemoteFolder(remoteFolder ? remoteFolder : L"");
   if (ensureFolder && m_settings.createDirectory) EnsureRemoteFolder(folder);
   const CString target = folder + (remoteName && *remoteName ? CString(remoteName) : FileNameOf(local)),
                 sent = target + L".gftp";

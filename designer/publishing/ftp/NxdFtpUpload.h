@@ -30,7 +30,9 @@ struct NxdUploadSettings {
 // The remote folder of a file below base (a profile's "SetDirectory"): a
 // folder that names a file is cut at its last "/", an empty one is the
 // base, one outside the base is put below it; always with a trailing "/".
-CString NxdRemoteFolder(CString base, CString folder);
+// FALSE (remote empty) for a folder that would lead out of the base: a ".."
+// part (or one of dots only), a drive ("C:") or a server name ("//host", "\\\\host").
+BOOL NxdRemoteFolder(CString base, CString folder, CString& remote);
 
 class NxdFtpUploader {
  public:
@@ -51,15 +53,17 @@ class NxdFtpUploader {
   const CString& BaseFolder() const { return m_base; }
 
   // NxdRemoteFolder below the connected profile's base.
-  CString RemoteFolder(CString folder) const;
+  BOOL RemoteFolder(CString folder, CString& remote) const;
   // Creates the folders of a remote path below the base; "http..." is never
-  // created. 1 done (or nothing to do), 0 a folder could be neither entered nor created.
+  // created. 1 done (or nothing to do), 0 a folder could be neither entered
+  // nor created, or the part below the base would lead out of it.
   int EnsureRemoteFolder(CString path);
 
   // Sends one local file to the remote folder (RemoteFolder's rules;
   // ensureFolder creates it first when the settings say so) under the
   // display name of the messages. 1 sent and in place, 0 not (the old file
-  // on the server is left as it was). remoteName, when given, is the name
+  // on the server is left as it was; a folder that would lead out of the
+  // base is refused with a message naming it). remoteName, when given, is the name
   // on the server in place of the local file's.
   int UploadFile(LPCWSTR local, LPCWSTR remoteFolder, LPCWSTR displayName, BOOL ensureFolder,
                  LPCWSTR remoteName = nullptr);

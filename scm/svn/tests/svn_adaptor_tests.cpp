@@ -5,6 +5,7 @@
 // the live output, check-out as a lock, check-in, undo, add with the
 // folders above, the import at the first add, and removal.
 #include "SvnAdaptor.h"
+#include "SvnCommand.h"
 #include "SvnResource.h"
 #include "ScmHost.h"
 #include "ScmCommandLine.h"
@@ -483,7 +484,7 @@ TEST_F(SvnAdaptorTest, TheAuthenticationDialogFindsStoredCredentialsByPrefixAndT
 
   vqtest::MessageBoxAnswerer boxes(IDOK);
   DialogWatchdog watchdog(90000);
-  std::wstring preset, shown, stayed;
+  std::wstring preset, shown, stayed, stayedForPassword;
   BOOL masked = FALSE;
   OnWindow(L"Authentication", [&](HWND dialog) {
     preset = Text(dialog, IDC_SVN_CONNECT_PRESET);
@@ -492,8 +493,13 @@ TEST_F(SvnAdaptorTest, TheAuthenticationDialogFindsStoredCredentialsByPrefixAndT
     // A required field empty: the dialog stays, without a message.
     SetText(dialog, IDC_SVN_CONNECT_USER, L"");
     Click(dialog, IDOK);
-    // A wrong password, a URL with two slashes: one slash goes, svn refuses, the dialog stays.
+    // A password svn cannot be given in its code page: svn is not run, the user is told, the dialog stays.
     SetText(dialog, IDC_SVN_CONNECT_USER, scmpeers::kAlice);
+    SetText(dialog, IDC_SVN_CONNECT_PASSWORD, L"caf\x00E9");
+    SetText(dialog, IDC_SVN_CONNECT_REPOSITORY, std::wstring(Root()));
+    Click(dialog, IDOK);
+    stayedForPassword = IsWindow(dialog) && IsWindowVisible(dialog) ? L"open" : L"closed";
+    // A wrong password, a URL with two slashes: one slash goes, svn refuses, the dialog stays.
     SetText(dialog, IDC_SVN_CONNECT_PASSWORD, L"wrong-pw");
     SetText(dialog, IDC_SVN_CONNECT_REPOSITORY, std::wstring(Root()) + L"//");
     Click(dialog, IDOK);
@@ -512,7 +518,9 @@ TEST_F(SvnAdaptorTest, TheAuthenticationDialogFindsStoredCredentialsByPrefixAndT
   EXPECT_EQ(L"alice|" + std::wstring(Root()) + L"/", shown);
   EXPECT_TRUE(masked);
   EXPECT_EQ(L"open", stayed);
-  ASSERT_EQ(1, boxes.Count()) << "only the refused test";
+  EXPECT_EQ(L"open", stayedForPassword);
+  ASSERT_EQ(2, boxes.Count()) << "only the password svn cannot be given and the refused test";
+  EXPECT_EQ(std::wstring(kSvnPasswordNotSent), boxes.Answered()[0].text);
   EXPECT_EQ(L"The information entered in the [" + std::wstring(Root()) + L"/] repository was invalid.",
             boxes.LastText());
   EXPECT_EQ(std::wstring::npos, boxes.LastText().find(L"wrong-pw"));
@@ -528,7 +536,7 @@ TEST_F(SvnAdaptorTest, TheAuthenticationDialogFindsStoredCredentialsByPrefixAndT
   // The next operation does not ask again.
   OnWindow(L"Check Out", [](HWND dialog) { Click(dialog, IDCANCEL); });
   EXPECT_EQ(2, a->CheckOut(&paths, &message, 0, 1));
-  EXPECT_EQ(1, boxes.Count());
+  EXPECT_EQ(2, boxes.Count());
 }
 
 }  // namespace

@@ -335,4 +335,48 @@ TEST(SvnText, CredentialsNameTheUserAndKeepThePasswordOffTheCommandLine) {
   EXPECT_FALSE(svncmd::TakesPassword(svncmd::Info(svn, L"C:\\a")));
 }
 
+// svn reads the password in code page 949: a character without an exact
+// form there (no best fit, no "?") keeps svn from being run at all, and the
+// user is told why instead of seeing a failed login.
+TEST(SvnText, APasswordSvnCannotReadIsNeverSent) {
+  struct Case {
+    const wchar_t* password;
+    BOOL sent;
+    const char* bytes;
+  } cases[] = {
+      {L"secret-pw", TRUE, "secret-pw"},
+      {L"\xBE44\xBC00", TRUE, "\xBA\xF1\xB9\xD0"},  // Korean
+      {L"", TRUE, ""},
+      {L"caf\x00E9", FALSE, ""},          // a best fit would send "cafe"
+      {L"pass\x0E01", FALSE, ""},         // Thai: "?" on the way
+      {L"a\xD83D\xDE00", FALSE, ""},      // outside the basic plane
+      {L"what?", TRUE, "what?"},          // a "?" of its own is sent
+  };
+  for (const Case& c : cases) {
+    std::string bytes = "left over";
+    EXPECT_EQ(c.sent, SvnPasswordBytes(c.password, bytes)) << CStringA(c.password).GetString();
+    EXPECT_EQ(std::string(c.bytes), bytes);
+  }
+  // A program that would run in svn's place: started for a password it can
+  // be given, never for one it cannot.
+  wchar_t system[MAX_PATH] = {};
+  ASSERT_LT(0u, GetSystemDirectoryW(system, MAX_PATH));
+  SvnTool svn;
+  svn.exe = CString(system) + L"\\hostname.exe";
+  svn.user = L"alice";
+  svn.password = L"secret-pw";
+  CString output;
+  BOOL ran = FALSE;
+  RunSvn(svn, svncmd::List(svn, L"svn://h/repo"), &output, &ran);
+  ASSERT_TRUE(ran) << "the stand-in runs";
+  svn.password = L"caf\x00E9";
+  output = L"left over";
+  EXPECT_EQ(0, RunSvn(svn, svncmd::List(svn, L"svn://h/repo"), &output, &ran));
+  EXPECT_FALSE(ran);
+  EXPECT_STREQ(kSvnPasswordNotSent, output);
+  // A command without credentials is not concerned.
+  RunSvn(svn, svncmd::Info(svn, L"C:\\a"), &output, &ran);
+  EXPECT_TRUE(ran);
+}
+
 }  // namespace

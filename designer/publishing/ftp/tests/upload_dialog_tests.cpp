@@ -383,3 +383,58 @@ TEST(UploadDialog, ThePrescribedPathSendsToTheUploadListsFolders) {
                                          L"Fail to upload file: Main :: main.xml - the upload list names no folder for it\n"));
   unlisted.DestroyWindow();
 }
+
+// A prescribed folder that would lead out of the profile's folder: the file
+// is refused with a message naming the folder, the row says "Fail", and
+// nothing is written beside or above the profile's folder.
+TEST(UploadDialog, APrescribedFolderAboveTheProfilesFolderIsRefused) {
+  if (Env(L"VQ_FTP_PORT").empty()) GTEST_SKIP() << "run by upload_peer.py";
+  const std::wstring walled = Env(L"VQ_FTP_HOME") + L"\\walled2";
+  Project project;
+  const std::wstring programFolder = project.folder + L"program3";
+  ::CreateDirectoryW(programFolder.c_str(), nullptr);
+  {
+    NxdDeployProfileFile file;
+    NxdDeployProfile p;
+    p.profile = L"Server1";
+    p.host = L"127.0.0.1";
+    p.port = Env(L"VQ_FTP_PORT").c_str();
+    p.id = L"velquin";
+    p.password = Env(L"VQ_FTP_PASSWORD").c_str();
+    p.setDir = L"/walled2/base";
+    file.Profiles().push_back(p);
+    ASSERT_TRUE(file.Save((programFolder + L"\\Nxd_Deploy.xml").c_str()));
+  }
+  Write(programFolder + L"\\Nxd_Deploy_Upload.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
+        "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"../up/\" ScriptUrl=\"code/\"/>"
+        "<Resource Url=\"art/logo.png\"/></AppGroup></AppGroups></Project></Projects>\r\n");
+  SetRegistry(L"Profile", L"Server1");
+  std::vector<NxdUploadEntry> entries = project.Entries();
+  const int roles[] = {kUploadRoleStartXml, kUploadRoleBase, kUploadRoleScript, kUploadRoleResource};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].role = roles[i];
+    if (i) entries[i].group = L"Main";
+  }
+  const std::wstring startXml = project.folder + L"start.xml";
+  Sink sink;
+  CDlgFtpDeploy dialog(programFolder.c_str(), L"Main", entries, &sink);
+  dialog.SetProject(L"Fixture", startXml.c_str(), FALSE);
+  dialog.SetTimeouts(5000);
+  ASSERT_TRUE(dialog.CreateModeless(nullptr));
+  ::SendMessageW(::GetDlgItem(dialog.m_hWnd, 1334), BM_CLICK, 0, 0);
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1341, BN_CLICKED), (LPARAM)dialog.GetDlgItem(1341)->m_hWnd);
+  vqtest::PumpFor(100);
+  EXPECT_STREQ(L"Fail", dialog.CellText(0, CDlgFtpDeploy::kColumnResult));
+  auto refusal = std::find_if(sink.lines.begin(), sink.lines.end(), [](const std::wstring& l) {
+    return l.rfind(L"Fail to upload file: Main :: main.xml - ", 0) == 0;
+  });
+  ASSERT_NE(sink.lines.end(), refusal);
+  EXPECT_NE(std::wstring::npos, refusal->find(L"../up/")) << CStringA(refusal->c_str()).GetString();
+  std::vector<std::wstring> listed;
+  ListFiles(walled, L"", listed);
+  EXPECT_EQ((std::vector<std::wstring>{L"base/start.xml"}), listed) << "only the Start XML, in the profile's folder";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW((walled + L"\\up").c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW((walled + L"\\main.xml").c_str()));
+  dialog.DestroyWindow();
+}

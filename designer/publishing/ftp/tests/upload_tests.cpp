@@ -128,25 +128,56 @@ class UploadTest : public ::testing::Test {
 
 }  // namespace
 
+// Every remote folder lies below the profile's folder: ordinary folders as
+// they always were, and any folder that would lead out of it (a part going
+// up, a drive, a server name) refused, whatever the dot rule makes of it.
 TEST(UploadRules, RemoteFoldersLieBelowTheProfilesFolder) {
   struct Case {
     const wchar_t* base;
     const wchar_t* folder;
-    const wchar_t* expected;
+    const wchar_t* expected;  // nullptr: refused
   } cases[] = {
       {L"/site", L"pages/sub", L"/site/pages/sub/"},
       {L"/site/", L"/site/pages/sub/", L"/site/pages/sub/"},
       {L"/SITE", L"/site/pages", L"/site/pages/"},
       {L"/site", L"/other/x", L"/site/other/x/"},
+      {L"/site", L"/abs/", L"/site/abs/"},
+      {L"/", L"/abs/", L"/abs/"},
       {L"/site", L"", L"/site/"},
       {L"", L"forms", L"/forms/"},
       {L"/site", L"pages/start.xml", L"/site/pages/"},
       {L"/site", L"start.xml", L"/site/"},
       {L"/site", L"pages/v1.2/", L"/site/pages/"},
+      {L"/site", L"v1.2/", L"/site/"},
+      {L"/site", L"a/b/c/d/", L"/site/a/b/c/d/"},
+      {L"/site", L".hidden/x/", L"/site/.hidden/x/"},
+      {L"/site", L"a..b/c/", L"/site/a..b/"},
+      {L"/site", L"../x/", nullptr},
+      {L"/site", L"..", nullptr},
+      {L"/site", L"../", nullptr},
+      {L"/site", L"a/../../b/", nullptr},
+      {L"/site", L"pages/..", nullptr},
+      {L"/site", L"/site/../x/", nullptr},
+      {L"/site", L"..\\x\\", nullptr},
+      {L"/site", L"x/.../y/", nullptr},
+      {L"/site", L" .. /x/", nullptr},
+      {L"/site", L"C:\\x\\", nullptr},
+      {L"/site", L"C:/x/", nullptr},
+      {L"/site", L"\\\\host\\x", nullptr},
+      {L"/site", L"//host/x/", nullptr},
   };
-  for (const Case& c : cases)
-    EXPECT_STREQ(c.expected, NxdRemoteFolder(c.base, c.folder)) << CStringA(c.base).GetString() << " + "
-                                                                  << CStringA(c.folder).GetString();
+  for (const Case& c : cases) {
+    CString remote = L"stale";
+    BOOL inside = NxdRemoteFolder(c.base, c.folder, remote);
+    const std::string what = std::string(CStringA(c.base).GetString()) + " + " + CStringA(c.folder).GetString();
+    if (!c.expected) {
+      EXPECT_FALSE(inside) << what << " gave " << CStringA(remote).GetString();
+      EXPECT_STREQ(L"", remote) << what;
+      continue;
+    }
+    EXPECT_TRUE(inside) << what;
+    EXPECT_STREQ(c.expected, remote) << what;
+  }
 }
 
 TEST_F(UploadTest, AnUnreadablePasswordIsNeverSent) {
@@ -202,6 +233,32 @@ TEST_F(UploadTest, AWrongPasswordStopsWithTheServersAnswer) {
   EXPECT_NE(-1, error.Find(L"530")) << CStringA(error).GetString();
   EXPECT_EQ(-1, error.Find(L"wrong-pw-123")) << "the password is never shown";
   EXPECT_EQ(0, up.UploadFile(files.form.c_str(), L"", L"main.xml", TRUE));
+}
+
+// A folder that would lead out of the profile's folder is neither made nor
+// written to; the message names it, and the folder's own files still go.
+TEST_F(UploadTest, NothingIsWrittenAboveTheProfilesFolder) {
+  NEED_PEER();
+  const std::wstring walled = Env(L"VQ_FTP_HOME") + L"\\walled";
+  NxdFtpUploader up(session, &sink);
+  CString error;
+  ASSERT_TRUE(up.Connect(Profile(L"VQ_FTP_PORT", L"velquin"), L"/walled/base", &error)) << CStringA(error).GetString();
+  EXPECT_EQ(1, up.UploadFile(files.form.c_str(), L"in/", L"main.xml", TRUE));
+  for (const wchar_t* folder : {L"../up/", L"a/../../b/", L"..", L"/walled/base/../x/"}) {
+    sink.lines.clear();
+    EXPECT_EQ(0, up.UploadFile(files.script.c_str(), folder, L"lib.js", TRUE)) << CStringA(folder).GetString();
+    ASSERT_EQ(1u, sink.lines.size());
+    EXPECT_EQ(0u, sink.lines[0].find(L"Fail to upload file: lib.js - ")) << CStringA(sink.lines[0].c_str()).GetString();
+    EXPECT_NE(std::wstring::npos, sink.lines[0].find(folder)) << CStringA(sink.lines[0].c_str()).GetString();
+  }
+  EXPECT_EQ(0, up.EnsureRemoteFolder(L"../up")) << "no folder above the base is made";
+  EXPECT_EQ(0, up.EnsureRemoteFolder(L"/walled/base/x/../../up")) << "no folder above the base is made";
+  EXPECT_EQ(1, up.EnsureRemoteFolder(L"made/here"));
+  std::vector<std::wstring> listed;
+  ListFiles(walled, L"", listed);
+  EXPECT_EQ((std::vector<std::wstring>{L"base/in/main.xml"}), listed);
+  EXPECT_FALSE(Exists(walled + L"\\up")) << "no folder beside the base";
+  EXPECT_TRUE(Exists(walled + L"\\base\\made\\here"));
 }
 
 // Each refusal leaves the file that the server had before, and no temporary
