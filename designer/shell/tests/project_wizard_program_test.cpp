@@ -664,3 +664,67 @@ TEST_F(WizardTest, TheDataGroupWizardAddsTheGroupToTheOpenProject) {
 }
 
 }  // namespace
+
+// The Components and Attributes pages in the running designer over a
+// fixture project: Button unticked and Edit ticked with the keyboard, a new
+// URL, the Attributes page shown and applied as it stands (the Device page
+// adds its titlebar and Statusbar). Cancel leaves the Start XML alone; OK
+// writes exactly the expected file.
+TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
+  fs::create_directories(m_folder + L"\\Pages");
+  const std::wstring start = m_folder + L"\\Pages\\start.xml";
+  WriteBytes(start, Resource(3003));
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
+                                           "name=\"Pages\"><device name=\"PC\" cimain=\"" + Narrow(start) +
+                                               "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "Cancel" : "OK");
+    ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+    HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+    ASSERT_NE(dialog, nullptr);
+    HWND grid = Descendant(dialog, 1028), url = Descendant(dialog, 1168);
+    ASSERT_TRUE(grid && url);
+    HWND compo = ::GetParent(grid);
+    HWND tabs = ::GetDlgItem(dialog, 1069);
+    vqtest::PostKey(tabs, VK_RIGHT);
+    vqtest::PostKey(tabs, VK_RIGHT);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(compo) != FALSE; }, 5000));
+    auto ticked = [&](int row) {
+      return ((::SendMessageW(grid, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1;
+    };
+    // The template's rows come first: Spin, MaskEdit, Button, Static, Edit;
+    // then the project's own (Grid, Calendar, Media).
+    EXPECT_GE(::SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0), 8);
+    EXPECT_FALSE(ticked(0));
+    EXPECT_TRUE(ticked(2));
+    EXPECT_FALSE(ticked(4));
+    EXPECT_EQ(vqtest::WindowText(url), L"http://127.0.0.1/old");
+    ::SetFocus(grid);
+    for (UINT key : {VK_HOME, VK_DOWN, VK_DOWN, VK_SPACE, VK_DOWN, VK_DOWN, VK_SPACE}) vqtest::PostKey(grid, key);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !ticked(2) && ticked(4); }, 5000));
+    ::SendMessageW(url, WM_SETTEXT, 0, (LPARAM)L"http://127.0.0.1/new");
+    vqtest::PumpFor(200);
+    if (run == 1)
+      vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_components.png").wstring());
+    // The Attributes page, shown with the project's values.
+    vqtest::PostKey(tabs, VK_RIGHT);
+    HWND attr = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil(
+        [&] {
+          HWND frame = Descendant(dialog, 1281);
+          attr = frame ? ::GetParent(frame) : nullptr;
+          return attr && ::IsWindowVisible(attr);
+        },
+        5000));
+    EXPECT_FALSE(::IsWindowVisible(compo));
+    vqtest::PumpFor(300);
+    if (run == 1)
+      vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_attributes.png").wstring());
+    ::PostMessageW(dialog, WM_COMMAND, run == 0 ? IDCANCEL : IDOK, 0);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+    EXPECT_EQ(ReadBytes(start), Resource(run == 0 ? 3003 : 3004));
+  }
+  EXPECT_TRUE(nxd.Close());
+}
