@@ -104,6 +104,8 @@ class CDlgProjectCompo : public CDialog {
   void OnCancel() override {}
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // Enter in the list opens the cell (F2), never the manager's OK.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   CDlgProjectManager* m_pManager = nullptr;
 
  private:
@@ -137,6 +139,8 @@ class CDlgProjectAttr : public CDialog {
   void OnOK() override {}
   void OnCancel() override {}
   CPropertyGrid* GetGrid() const { return m_grid.get(); }
+  // Enter in the grid (or its editor) is the grid's, never the manager's OK.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  private:
   void BuildGrid();

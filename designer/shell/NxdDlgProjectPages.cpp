@@ -168,6 +168,14 @@ BOOL CDlgProjectCompo::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) 
   return CDialog::OnNotify(wParam, lParam, pResult);
 }
 
+BOOL CDlgProjectCompo::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == Grid()) {
+    ::SendMessageW(Grid(), WM_KEYDOWN, VK_F2, pMsg->lParam);
+    return TRUE;
+  }
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
 void CDlgProjectCompo::OnAddNew() {
   TakeTicks();
   CDlgComponentAdd dialog(this, theApp.m_componentFolder.c_str());
@@ -263,6 +271,16 @@ void CDlgProjectAttr::BuildGrid() {
   }
   m_grid->ShowHelp(FALSE);
   m_grid->ExpandAll();
+}
+
+BOOL CDlgProjectAttr::PreTranslateMessage(MSG* pMsg) {
+  if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_CHAR) && pMsg->wParam == VK_RETURN && m_grid &&
+      m_grid->m_hWnd && (pMsg->hwnd == m_grid->m_hWnd || ::IsChild(m_grid->m_hWnd, pMsg->hwnd))) {
+    ::TranslateMessage(pMsg);
+    ::DispatchMessageW(pMsg);
+    return TRUE;
+  }
+  return CDialog::PreTranslateMessage(pMsg);
 }
 
 void CDlgProjectAttr::ShowProject(ProjectRecord* record) {

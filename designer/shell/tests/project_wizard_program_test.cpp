@@ -705,7 +705,10 @@ TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
     for (UINT key : {VK_HOME, VK_DOWN, VK_DOWN, VK_SPACE, VK_DOWN, VK_DOWN, VK_SPACE}) vqtest::PostKey(grid, key);
     ASSERT_TRUE(vqtest::PumpUntil([&] { return !ticked(2) && ticked(4); }, 5000));
     ::SendMessageW(url, WM_SETTEXT, 0, (LPARAM)L"http://127.0.0.1/new");
-    vqtest::PumpFor(200);
+    // Enter in the list never closes the manager.
+    vqtest::PostKey(grid, VK_RETURN);
+    vqtest::PumpFor(300);
+    ASSERT_TRUE(::IsWindow(dialog) && ::IsWindowVisible(dialog));
     if (run == 1)
       vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_components.png").wstring());
     // The Attributes page, shown with the project's values.
@@ -719,7 +722,13 @@ TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
         },
         5000));
     EXPECT_FALSE(::IsWindowVisible(compo));
+    // Enter in the property grid stays in the grid.
+    HWND property = Descendant(attr, 1282);
+    ASSERT_NE(property, nullptr);
+    HWND view = ::GetWindow(property, GW_CHILD);
+    vqtest::PostKey(view ? view : property, VK_RETURN);
     vqtest::PumpFor(300);
+    ASSERT_TRUE(::IsWindow(dialog) && ::IsWindowVisible(dialog));
     if (run == 1)
       vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_attributes.png").wstring());
     ::PostMessageW(dialog, WM_COMMAND, run == 0 ? IDCANCEL : IDOK, 0);
