@@ -667,9 +667,9 @@ TEST_F(WizardTest, TheDataGroupWizardAddsTheGroupToTheOpenProject) {
 
 // The Components and Attributes pages in the running designer over a
 // fixture project: Button unticked and Edit ticked with the keyboard, a new
-// URL, the Attributes page shown and applied as it stands (the Device page
-// adds its titlebar and Statusbar). Cancel leaves the Start XML alone; OK
-// writes exactly the expected file.
+// URL, on the Attributes page the Id typed in (the Device page adds its
+// titlebar and Statusbar). Cancel leaves the Start XML alone; OK writes
+// exactly the expected file, the rest of the document as it was.
 TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
   fs::create_directories(m_folder + L"\\Pages");
   const std::wstring start = m_folder + L"\\Pages\\start.xml";
@@ -727,6 +727,23 @@ TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
     ASSERT_NE(property, nullptr);
     HWND view = ::GetWindow(property, GW_CHILD);
     vqtest::PostKey(view ? view : property, VK_RETURN);
+    vqtest::PumpFor(300);
+    ASSERT_TRUE(::IsWindow(dialog) && ::IsWindowVisible(dialog));
+    // The Id row (the seventh of the grid) typed into: Enter opens its
+    // editor and Enter again takes the text.
+    ::SetFocus(view);
+    vqtest::PostKey(view, VK_HOME);
+    for (int i = 0; i < 6; ++i) vqtest::PostKey(view, VK_DOWN);
+    vqtest::PostKey(view, VK_RETURN);
+    HWND edit = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil(
+        [&] {
+          edit = ::FindWindowExW(view, nullptr, L"Edit", nullptr);
+          return edit && ::IsWindowVisible(edit);
+        },
+        5000));
+    vqtest::PostChars(edit, L"app2");
+    vqtest::PostKey(edit, VK_RETURN);
     vqtest::PumpFor(300);
     ASSERT_TRUE(::IsWindow(dialog) && ::IsWindowVisible(dialog));
     if (run == 1)
