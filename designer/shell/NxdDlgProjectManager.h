@@ -141,6 +141,9 @@ class CDlgProjectAttr : public CDialog {
   CPropertyGrid* GetGrid() const { return m_grid.get(); }
   // Enter in the grid (or its editor) is the grid's, never the manager's OK.
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The grid's value-changed notice: a charset whose code page is missing
+  // is told in the output pane; an Id that is not a name is taken back.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void BuildGrid();
@@ -150,7 +153,7 @@ class CDlgProjectAttr : public CDialog {
   std::vector<CString> m_eventNames;
   CString m_strResourceUrlShown;
   ProjectRecord* m_pShown = nullptr;
-  BOOL m_bLoaded = FALSE, m_bReadOnly = FALSE;
+  BOOL m_bLoaded = FALSE, m_bReadOnly = FALSE, m_bFilling = FALSE;
 };
 
 class CDlgProjectManager : public CDialog {

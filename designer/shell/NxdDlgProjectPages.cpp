@@ -13,6 +13,7 @@
 #include "NxdDlgProjectManager.h"
 #include "NxdDlgProjectManagerRes.h"
 #include "NxdShellServices.h"
+#include "NxdShellUtil.h"
 #include "propgrid/PropertyGrid.h"
 
 namespace {
@@ -283,6 +284,32 @@ BOOL CDlgProjectAttr::PreTranslateMessage(MSG* pMsg) {
   return CDialog::PreTranslateMessage(pMsg);
 }
 
+LRESULT CDlgProjectAttr::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != XTPWM_PROPERTYGRID_NOTIFY) return CDialog::WindowProc(message, wParam, lParam);
+  auto* item = (CXTPPropertyGridItem*)lParam;
+  if (wParam != XTP_PGN_ITEMVALUE_CHANGED || !item || m_bFilling || m_bReadOnly) return 0;
+  CString caption = item->GetCaption();
+  if (caption == L"CodePage") {
+    int at = NxdFindCharset(item->GetValue());
+    int n = 0;
+    const NxdCharsetEntry* table = NxdCharsetTable(&n);
+    if (at >= 0 && !::IsValidCodePage(table[at].codePage))
+      theApp.PrintMessage(L"Charset \"%s\" (%d) is not installed in this system. To use it, Open Regional and "
+                          L"Language Options in Control Panel, and Select a proper Language & Codepage on the "
+                          L"Advanced tab.\n",
+                          table[at].name, (int)table[at].codePage);
+  }
+  if (caption == L"Id" && !item->GetValue().IsEmpty() &&
+      !ValidateNameText(item->GetValue(), 0, L"part of ID", kNameNoDigitFirst | kNameNoSpecial | kNameNoDoubleByte | kNameMessageBox)) {
+    const Qz_XmlDOM* doc = m_pShown ? m_pShown->GetStartXml() : nullptr;
+    const Qz_DOMElement* root = doc ? doc->GetRootList().FindTagRecurs(L"ConnectGroup") : nullptr;
+    m_bFilling = TRUE;
+    item->SetValue(root ? CString(root->GetAttrItemNN(L"Id").GetString()) : CString());
+    m_bFilling = FALSE;
+  }
+  return 0;
+}
+
 void CDlgProjectAttr::ShowProject(ProjectRecord* record) {
   if (!m_hWnd || !m_grid || record == m_pShown) return;
   m_bLoaded = TRUE;
@@ -299,8 +326,10 @@ void CDlgProjectAttr::ShowProject(ProjectRecord* record) {
     for (size_t k = 0; k < ids.size(); ++k) m_grid->AddConstraint(m_items[i], ids[k], (DWORD)k);
   }
   NxdAttributeValues v = NxdShowAttributes(record->GetStartXml(), m_eventNames);
+  m_bFilling = TRUE;
   for (int i = 0; i < n; ++i) m_items[i]->SetValue(v.rows[i]);
   for (size_t i = 0; i < m_eventItems.size(); ++i) m_eventItems[i]->SetValue(v.events[i]);
+  m_bFilling = FALSE;
   m_strResourceUrlShown = v.resourceUrlShown;
   m_grid->Invalidate();
 }

@@ -114,8 +114,8 @@ class WizardTest : public ::testing::Test {
     vqtest::CaptureWindowPng(sheet, (fs::path(ProgramFolderOfTests()) / name).wstring());
   }
   // A box of the designer ("Nxd320"): its text, then answered with OK.
-  std::wstring AnswerBox(Designer& nxd, UINT button = IDOK) {
-    HWND box = nxd.WaitTop(L"Nxd320", 10000);
+  std::wstring AnswerBox(Designer& nxd, UINT button = IDOK, const wchar_t* caption = L"Nxd320") {
+    HWND box = wcscmp(caption, L"Nxd320") == 0 ? nxd.WaitTop(caption, 10000) : WaitBox(caption);
     if (!box) return L"<no box>";
     std::wstring text;
     for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
@@ -123,6 +123,28 @@ class WizardTest : public ::testing::Test {
     ::PostMessageW(box, WM_COMMAND, button, 0);
     vqtest::PumpUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 5000);
     return text;
+  }
+  // A visible message box (dialog class) of that caption.
+  static HWND WaitBox(const wchar_t* caption) {
+    struct Find {
+      const wchar_t* caption;
+      HWND found;
+    } find{caption, nullptr};
+    vqtest::PumpUntil(
+        [&] {
+          ::EnumWindows(
+              [](HWND w, LPARAM p) -> BOOL {
+                auto* f = (Find*)p;
+                if (!::IsWindowVisible(w) || vqtest::ClassOf(w) != L"#32770" || vqtest::WindowText(w) != f->caption)
+                  return TRUE;
+                f->found = w;
+                return FALSE;
+              },
+              (LPARAM)&find);
+          return find.found != nullptr;
+        },
+        10000);
+    return find.found;
   }
   static int SelectComboEntry(HWND page, int id, const std::wstring& prefix) {
     HWND combo = ::GetDlgItem(page, id);
@@ -742,8 +764,12 @@ TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
           return edit && ::IsWindowVisible(edit);
         },
         5000));
-    vqtest::PostChars(edit, L"app2");
+    // An Id that is not a name is refused with the name check's box.
+    vqtest::PostChars(edit, run == 0 ? L"9x" : L"app2");
     vqtest::PostKey(edit, VK_RETURN);
+    if (run == 0)
+      EXPECT_EQ(AnswerBox(nxd, IDOK, L"Nxd320 Unicode"),
+                L"No numeric characters are allowed as the first character of part of ID");
     vqtest::PumpFor(300);
     ASSERT_TRUE(::IsWindow(dialog) && ::IsWindowVisible(dialog));
     if (run == 1)
