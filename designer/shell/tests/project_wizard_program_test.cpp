@@ -780,3 +780,54 @@ TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
   }
   EXPECT_TRUE(nxd.Close());
 }
+
+// Delete on the Components page: the question names the component; Yes
+// takes it out of every project of the list, and OK writes both Start XML
+// files, the shown one and the other.
+TEST_F(WizardTest, DeletingAComponentTakesItOutOfEveryProjectOnOk) {
+  std::string entries;
+  for (const wchar_t* name : {L"Alpha", L"Beta"}) {
+    fs::create_directories(m_folder + L"\\" + name);
+    WriteBytes(m_folder + L"\\" + name + L"\\start.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"" + Narrow(name) +
+                   "\">\r\n\t<Container Version=\"1000\" Url=\"\"/>\r\n\t<ActiveX Version=\"1000\">\r\n\t\t<Component "
+                   "Id=\"Pdf\" Progid=\"Pdf.Ctl\" Version=\"1\" Image=\"5\" Title=\"Pdf\"/>\r\n\t</ActiveX>\r\n"
+                   "\t<AppGroups/>\r\n</ConnectGroup>\r\n");
+    entries += "<project name=\"" + Narrow(name) + "\"><device name=\"PC\" cimain=\"" +
+               Narrow(m_folder + L"\\" + name + L"\\start.xml") + "\"/></project>";
+  }
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist>" + entries + "</projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND grid = Descendant(dialog, 1028);
+  ASSERT_NE(grid, nullptr);
+  HWND compo = ::GetParent(grid), remove = ::GetDlgItem(compo, 1063);
+  HWND tabs = ::GetDlgItem(dialog, 1069);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(compo) != FALSE; }, 5000));
+  // A built-in row cannot be deleted; the project's own row (the last) can.
+  ::SetFocus(grid);
+  vqtest::PostKey(grid, VK_HOME);
+  vqtest::PumpFor(300);
+  EXPECT_FALSE(::IsWindowEnabled(remove));
+  vqtest::PostKey(grid, VK_END);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowEnabled(remove) != FALSE; }, 5000));
+  ::PostMessageW(remove, BM_CLICK, 0, 0);
+  EXPECT_EQ(AnswerBox(nxd, IDYES), L"Also, the other project's start xml which contains the selected component will "
+                                   L"be updated.\nDelete the [Pdf] component?");
+  vqtest::PumpFor(300);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  for (const wchar_t* name : {L"Alpha", L"Beta"}) {
+    std::string start = ReadBytes(m_folder + L"\\" + name + L"\\start.xml");
+    EXPECT_EQ(start.find("Pdf"), std::string::npos) << start;
+    EXPECT_EQ(start.find("ActiveX"), std::string::npos) << start;
+    EXPECT_NE(start.find("Title=\"" + Narrow(name) + "\""), std::string::npos) << start;
+  }
+  EXPECT_TRUE(nxd.Close());
+}
