@@ -406,7 +406,6 @@ BOOL CDlgProjectManager::OnInitDialog() {
     item.pszText = const_cast<LPWSTR>(pages[i]);
     ::SendMessageW(tabs, TCM_INSERTITEMW, i, (LPARAM)&item);
   }
-  ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_PM_PAGETEXT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   // The General page over the tab control's display area.
   m_general.m_pWorking = &m_model.Working();
   m_general.Create(172, this);
@@ -417,6 +416,11 @@ BOOL CDlgProjectManager::OnInitDialog() {
   ::SetWindowPos(m_general.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
   m_device.Create(5022, this);
   ::SetWindowPos(m_device.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
+  m_compo.m_pManager = this;
+  m_compo.Create(175, this);
+  ::SetWindowPos(m_compo.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
+  m_attr.Create(5035, this);
+  ::SetWindowPos(m_attr.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
   ShowTab(0);
   HWND list = List();
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
@@ -488,7 +492,8 @@ BOOL CDlgProjectManager::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult
 void CDlgProjectManager::ShowTab(int tab) {
   ::ShowWindow(m_general.m_hWnd, tab == 0 ? SW_SHOW : SW_HIDE);
   ::ShowWindow(m_device.m_hWnd, tab == 1 ? SW_SHOW : SW_HIDE);
-  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_PM_PAGETEXT), tab <= 1 ? SW_HIDE : SW_SHOW);
+  ::ShowWindow(m_compo.m_hWnd, tab == 2 ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(m_attr.m_hWnd, tab == 3 ? SW_SHOW : SW_HIDE);
 }
 
 int CDlgProjectManager::ApplyPages() {
@@ -500,6 +505,10 @@ int CDlgProjectManager::ApplyPages() {
     Tell(L"The project has no start xml document; its device is not applied.", MB_OK | MB_ICONWARNING);
     return 0;
   }
+  // The Components page refuses silently only without a document, which
+  // the General page has already reported.
+  if (m_compo.Shown() == shown && !m_compo.ApplyPage()) return 0;
+  if (m_attr.Shown() == shown && !m_attr.ApplyPage()) return 0;
   for (int i = 0; i < m_model.Working().GetCount(); ++i)
     if (m_model.Working().GetAt(i) == shown) m_model.MarkChanged(i);
   return 1;
@@ -512,6 +521,8 @@ void CDlgProjectManager::OnSelectionChanged() {
   ApplyPages();  // a refusal does not stop the selection
   m_general.ShowProject(entry);
   m_device.ShowProject(entry);
+  m_compo.ShowProject(entry);
+  m_attr.ShowProject(entry);
 }
 
 void CDlgProjectManager::OnDeleteProject() {
@@ -528,14 +539,19 @@ void CDlgProjectManager::OnDeleteProject() {
   m_bDeleting = TRUE;
   m_general.ShowProject(nullptr);
   m_device.ShowProject(nullptr);
+  m_compo.ShowProject(nullptr);
+  m_attr.ShowProject(nullptr);
   int result = m_model.DeleteProject(row);
   ListView_DeleteItem(List(), row);
   int count = ListView_GetItemCount(List());
   if (count > 0) SelectRow(row < count ? row : count - 1);
   m_bDeleting = FALSE;
   if (count > 0) {
-    m_general.ShowProject(m_model.Working().GetAt(GetSelectedIndex()));
-    m_device.ShowProject(m_model.Working().GetAt(GetSelectedIndex()));
+    ProjectRecord* next = m_model.Working().GetAt(GetSelectedIndex());
+    m_general.ShowProject(next);
+    m_device.ShowProject(next);
+    m_compo.ShowProject(next);
+    m_attr.ShowProject(next);
   }
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PM_DELETE), GetSelectedIndex() >= 0);
   if (result == NxdProjectManagerModel::kDeleteSaveFailed) return;  // the list's writer told why

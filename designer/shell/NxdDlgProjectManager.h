@@ -5,8 +5,16 @@
 #pragma once
 #include <mfclayer.h>
 
+#include "NxdAttributesPage.h"
+#include "NxdComponentsPage.h"
 #include "NxdProjectManager.h"
 #include <qz/QzXml.h>
+
+#include <memory>
+
+class CPropertyGrid;
+class CXTPPropertyGridItem;
+class CDlgProjectManager;
 
 // The General page: the selected project's name, description, paths,
 // character set, ConnectGroup Title, Version and Initurl, and its Retry and
@@ -80,6 +88,76 @@ class CDlgProjectDeviceList : public CDialog {
   CString m_strName, m_strWidth, m_strHeight;
 };
 
+// The Components page: the candidate components as a list with a "Use"
+// tick per row; the ticked ones go into the Start XML's Container and
+// ActiveX sections when the page is applied.
+class CDlgProjectCompo : public CDialog {
+ public:
+  CDlgProjectCompo();
+  BOOL OnInitDialog() override;
+  void ShowProject(ProjectRecord* record);
+  void SetPageReadOnly(BOOL readOnly);
+  void ClearPage();
+  // 1 applied, 0 when the project has no Start XML document.
+  int ApplyPage();
+  ProjectRecord* Shown() const { return m_pShown; }
+  BOOL IsLoaded() const { return m_bLoaded; }
+  void OnOK() override {}
+  void OnCancel() override {}
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // Enter in the list opens the cell (F2), never the manager's OK.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  CDlgProjectManager* m_pManager = nullptr;
+
+ private:
+  HWND Grid() const { return ::GetDlgItem(m_hWnd, 1028); }
+  void FillGrid();
+  void TakeTicks();
+  void OnAddNew();
+  void OnDelete();
+  void UpdateDelete();
+
+  NxdComponentsModel m_model;
+  ProjectRecord* m_pShown = nullptr;
+  BOOL m_bLoaded = FALSE, m_bReadOnly = FALSE, m_bFilling = FALSE;
+};
+
+// The Attributes page: ConnectGroup's attributes, its SessionOpenStyle
+// pairs, Domaininfo, Resource and the application's event handlers in a
+// property grid.
+class CDlgProjectAttr : public CDialog {
+ public:
+  CDlgProjectAttr();
+  ~CDlgProjectAttr() override;
+  BOOL OnInitDialog() override;
+  void ShowProject(ProjectRecord* record);
+  void SetPageReadOnly(BOOL readOnly);
+  void ClearPage();
+  // 1 applied; 0 without a Start XML document or refused with a box.
+  int ApplyPage();
+  ProjectRecord* Shown() const { return m_pShown; }
+  BOOL IsLoaded() const { return m_bLoaded; }
+  void OnOK() override {}
+  void OnCancel() override {}
+  CPropertyGrid* GetGrid() const { return m_grid.get(); }
+  // Enter in the grid (or its editor) is the grid's, never the manager's OK.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The grid's value-changed notice: a charset whose code page is missing
+  // is told in the output pane; an Id that is not a name is taken back.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void BuildGrid();
+
+  std::unique_ptr<CPropertyGrid> m_grid;
+  std::vector<CXTPPropertyGridItem*> m_items, m_eventItems;
+  std::vector<CString> m_eventNames;
+  CString m_strResourceUrlShown;
+  ProjectRecord* m_pShown = nullptr;
+  BOOL m_bLoaded = FALSE, m_bReadOnly = FALSE, m_bFilling = FALSE;
+};
+
 class CDlgProjectManager : public CDialog {
  public:
   CDlgProjectManager(QzProjectList& app, LPCWSTR listPath, CWnd* parent);
@@ -89,6 +167,8 @@ class CDlgProjectManager : public CDialog {
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   // The first selected row, or -1.
   int GetSelectedIndex() const;
+  ProjectRecord* GetSelectedProject() { return m_general.Shown(); }
+  NxdProjectManagerModel& Model() { return m_model; }
 
  private:
   HWND List() const { return ::GetDlgItem(m_hWnd, 1024); }
@@ -109,5 +189,7 @@ class CDlgProjectManager : public CDialog {
   NxdProjectManagerModel m_model;
   CDlgProjectInfo m_general;
   CDlgProjectDevice m_device;
+  CDlgProjectCompo m_compo;
+  CDlgProjectAttr m_attr;
   BOOL m_bDeleting = FALSE;
 };

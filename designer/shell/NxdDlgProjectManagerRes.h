@@ -48,3 +48,12 @@
 #define IDC_DM_INFOURL 1229
 #define IDC_DM_ADD 1054
 #define IDC_DM_DELETE 1063
+// The Components page
+#define IDD_PROJECT_COMPO 175
+#define IDC_PC_URL 1168
+#define IDC_PC_DELETE 1063
+#define IDC_PC_ADDNEW 1054
+#define IDC_PC_GRID 1028
+// The Attributes page
+#define IDD_PROJECT_ATTR 5035
+#define IDC_PA_GRID 1281

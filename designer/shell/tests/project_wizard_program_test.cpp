@@ -114,8 +114,8 @@ class WizardTest : public ::testing::Test {
     vqtest::CaptureWindowPng(sheet, (fs::path(ProgramFolderOfTests()) / name).wstring());
   }
   // A box of the designer ("Nxd320"): its text, then answered with OK.
-  std::wstring AnswerBox(Designer& nxd, UINT button = IDOK) {
-    HWND box = nxd.WaitTop(L"Nxd320", 10000);
+  std::wstring AnswerBox(Designer& nxd, UINT button = IDOK, const wchar_t* caption = L"Nxd320") {
+    HWND box = wcscmp(caption, L"Nxd320") == 0 ? nxd.WaitTop(caption, 10000) : WaitBox(caption);
     if (!box) return L"<no box>";
     std::wstring text;
     for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
@@ -123,6 +123,28 @@ class WizardTest : public ::testing::Test {
     ::PostMessageW(box, WM_COMMAND, button, 0);
     vqtest::PumpUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 5000);
     return text;
+  }
+  // A visible message box (dialog class) of that caption.
+  static HWND WaitBox(const wchar_t* caption) {
+    struct Find {
+      const wchar_t* caption;
+      HWND found;
+    } find{caption, nullptr};
+    vqtest::PumpUntil(
+        [&] {
+          ::EnumWindows(
+              [](HWND w, LPARAM p) -> BOOL {
+                auto* f = (Find*)p;
+                if (!::IsWindowVisible(w) || vqtest::ClassOf(w) != L"#32770" || vqtest::WindowText(w) != f->caption)
+                  return TRUE;
+                f->found = w;
+                return FALSE;
+              },
+              (LPARAM)&find);
+          return find.found != nullptr;
+        },
+        10000);
+    return find.found;
   }
   static int SelectComboEntry(HWND page, int id, const std::wstring& prefix) {
     HWND combo = ::GetDlgItem(page, id);
@@ -714,3 +736,148 @@ TEST_F(WizardTest, TheDataGroupWizardAddsTheGroupToTheOpenProject) {
 }
 
 }  // namespace
+
+// The Components and Attributes pages in the running designer over a
+// fixture project: Button unticked and Edit ticked with the keyboard, a new
+// URL, on the Attributes page the Id typed in (the Device page adds its
+// titlebar and Statusbar). Cancel leaves the Start XML alone; OK writes
+// exactly the expected file, the rest of the document as it was.
+TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
+  fs::create_directories(m_folder + L"\\Pages");
+  const std::wstring start = m_folder + L"\\Pages\\start.xml";
+  WriteBytes(start, Resource(3003));
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
+                                           "name=\"Pages\"><device name=\"PC\" cimain=\"" + Narrow(start) +
+                                               "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "Cancel" : "OK");
+    ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+    HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+    ASSERT_NE(dialog, nullptr);
+    HWND grid = Descendant(dialog, 1028), url = Descendant(dialog, 1168);
+    ASSERT_TRUE(grid && url);
+    HWND compo = ::GetParent(grid);
+    HWND tabs = ::GetDlgItem(dialog, 1069);
+    vqtest::PostKey(tabs, VK_RIGHT);
+    vqtest::PostKey(tabs, VK_RIGHT);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(compo) != FALSE; }, 5000));
+    auto ticked = [&](int row) {
+      return ((::SendMessageW(grid, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1;
+    };
+    // The template's rows come first: Spin, MaskEdit, Button, Static, Edit;
+    // then the project's own (Grid, Calendar, Media).
+    EXPECT_GE(::SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0), 8);
+    EXPECT_FALSE(ticked(0));
+    EXPECT_TRUE(ticked(2));
+    EXPECT_FALSE(ticked(4));
+    EXPECT_EQ(vqtest::WindowText(url), L"http://127.0.0.1/old");
+    ::SetFocus(grid);
+    for (UINT key : {VK_HOME, VK_DOWN, VK_DOWN, VK_SPACE, VK_DOWN, VK_DOWN, VK_SPACE}) vqtest::PostKey(grid, key);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !ticked(2) && ticked(4); }, 5000));
+    ::SendMessageW(url, WM_SETTEXT, 0, (LPARAM)L"http://127.0.0.1/new");
+    // Enter in the list never closes the manager.
+    vqtest::PostKey(grid, VK_RETURN);
+    vqtest::PumpFor(300);
+    ASSERT_TRUE(::IsWindow(dialog) && ::IsWindowVisible(dialog));
+    if (run == 1)
+      vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_components.png").wstring());
+    // The Attributes page, shown with the project's values.
+    vqtest::PostKey(tabs, VK_RIGHT);
+    HWND attr = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil(
+        [&] {
+          HWND frame = Descendant(dialog, 1281);
+          attr = frame ? ::GetParent(frame) : nullptr;
+          return attr && ::IsWindowVisible(attr);
+        },
+        5000));
+    EXPECT_FALSE(::IsWindowVisible(compo));
+    // Enter in the property grid stays in the grid.
+    HWND property = Descendant(attr, 1282);
+    ASSERT_NE(property, nullptr);
+    HWND view = ::GetWindow(property, GW_CHILD);
+    vqtest::PostKey(view ? view : property, VK_RETURN);
+    vqtest::PumpFor(300);
+    ASSERT_TRUE(::IsWindow(dialog) && ::IsWindowVisible(dialog));
+    // The Id row (the seventh of the grid) typed into: Enter opens its
+    // editor and Enter again takes the text.
+    ::SetFocus(view);
+    vqtest::PostKey(view, VK_HOME);
+    for (int i = 0; i < 6; ++i) vqtest::PostKey(view, VK_DOWN);
+    vqtest::PostKey(view, VK_RETURN);
+    HWND edit = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil(
+        [&] {
+          edit = ::FindWindowExW(view, nullptr, L"Edit", nullptr);
+          return edit && ::IsWindowVisible(edit);
+        },
+        5000));
+    // An Id that is not a name is refused with the name check's box.
+    vqtest::PostChars(edit, run == 0 ? L"9x" : L"app2");
+    vqtest::PostKey(edit, VK_RETURN);
+    if (run == 0)
+      EXPECT_EQ(AnswerBox(nxd, IDOK, L"Nxd320 Unicode"),
+                L"No numeric characters are allowed as the first character of part of ID");
+    vqtest::PumpFor(300);
+    ASSERT_TRUE(::IsWindow(dialog) && ::IsWindowVisible(dialog));
+    if (run == 1)
+      vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_attributes.png").wstring());
+    ::PostMessageW(dialog, WM_COMMAND, run == 0 ? IDCANCEL : IDOK, 0);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+    EXPECT_EQ(ReadBytes(start), Resource(run == 0 ? 3003 : 3004));
+  }
+  EXPECT_TRUE(nxd.Close());
+}
+
+// Delete on the Components page: the question names the component; Yes
+// takes it out of every project of the list, and OK writes both Start XML
+// files, the shown one and the other.
+TEST_F(WizardTest, DeletingAComponentTakesItOutOfEveryProjectOnOk) {
+  std::string entries;
+  for (const wchar_t* name : {L"Alpha", L"Beta"}) {
+    fs::create_directories(m_folder + L"\\" + name);
+    WriteBytes(m_folder + L"\\" + name + L"\\start.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"" + Narrow(name) +
+                   "\">\r\n\t<Container Version=\"1000\" Url=\"\"/>\r\n\t<ActiveX Version=\"1000\">\r\n\t\t<Component "
+                   "Id=\"Pdf\" Progid=\"Pdf.Ctl\" Version=\"1\" Image=\"5\" Title=\"Pdf\"/>\r\n\t</ActiveX>\r\n"
+                   "\t<AppGroups/>\r\n</ConnectGroup>\r\n");
+    entries += "<project name=\"" + Narrow(name) + "\"><device name=\"PC\" cimain=\"" +
+               Narrow(m_folder + L"\\" + name + L"\\start.xml") + "\"/></project>";
+  }
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist>" + entries + "</projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND grid = Descendant(dialog, 1028);
+  ASSERT_NE(grid, nullptr);
+  HWND compo = ::GetParent(grid), remove = ::GetDlgItem(compo, 1063);
+  HWND tabs = ::GetDlgItem(dialog, 1069);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(compo) != FALSE; }, 5000));
+  // A built-in row cannot be deleted; the project's own row (the last) can.
+  ::SetFocus(grid);
+  vqtest::PostKey(grid, VK_HOME);
+  vqtest::PumpFor(300);
+  EXPECT_FALSE(::IsWindowEnabled(remove));
+  vqtest::PostKey(grid, VK_END);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowEnabled(remove) != FALSE; }, 5000));
+  ::PostMessageW(remove, BM_CLICK, 0, 0);
+  EXPECT_EQ(AnswerBox(nxd, IDYES), L"Also, the other project's start xml which contains the selected component will "
+                                   L"be updated.\nDelete the [Pdf] component?");
+  vqtest::PumpFor(300);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  for (const wchar_t* name : {L"Alpha", L"Beta"}) {
+    std::string start = ReadBytes(m_folder + L"\\" + name + L"\\start.xml");
+    EXPECT_EQ(start.find("Pdf"), std::string::npos) << start;
+    EXPECT_EQ(start.find("ActiveX"), std::string::npos) << start;
+    EXPECT_NE(start.find("Title=\"" + Narrow(name) + "\""), std::string::npos) << start;
+  }
+  EXPECT_TRUE(nxd.Close());
+}

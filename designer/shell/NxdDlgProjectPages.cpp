@@ -1,0 +1,365 @@
+// The Project Manager's Components and Attributes pages (see
+// NxdDlgProjectManager.h); their rules are NxdComponentsModel's and
+// NxdApplyAttributes'.
+#include <commctrl.h>
+#include <qz/QzScriptLib.h>
+#include <qz/QzXml.h>
+#include <tk/propgrid.h>
+
+#include "CDlgComponentAdd.h"
+#include "NxdApp.h"
+#include "NxdComponentImages.h"
+#include "NxdDlgOptionsRules.h"
+#include "NxdDlgProjectManager.h"
+#include "NxdDlgProjectManagerRes.h"
+#include "NxdShellServices.h"
+#include "NxdShellUtil.h"
+#include "propgrid/PropertyGrid.h"
+
+namespace {
+
+CString ItemText(HWND page, int id) {
+  HWND w = ::GetDlgItem(page, id);
+  int n = w ? ::GetWindowTextLengthW(w) : 0;
+  CString s;
+  if (n > 0) {
+    ::GetWindowTextW(w, s.GetBuffer(n + 1), n + 1);
+    s.ReleaseBuffer();
+  }
+  return s;
+}
+
+void Charsets(std::vector<CString>& names, std::vector<UINT>& pages) {
+  int n = 0;
+  const NxdCharsetEntry* table = NxdCharsetTable(&n);
+  for (int i = 0; i < n; ++i) {
+    names.push_back(table[i].name);
+    pages.push_back(table[i].codePage);
+  }
+}
+
+const wchar_t* const kCompoColumns[] = {L"Use",           L"ID",           L"Component", L"Module",
+                                        L"Version",       L"Image",        L"Tooltip Text",
+                                        L"UsePersistdata", L"Nowindow",    L"Width",     L"Height",
+                                        L"Style"};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Components
+
+CDlgProjectCompo::CDlgProjectCompo() : CDialog(IDD_PROJECT_COMPO), m_model(GetComponentImages().GetStandardCount()) {}
+
+BOOL CDlgProjectCompo::OnInitDialog() {
+  CDialog::OnInitDialog();
+  HWND grid = Grid();
+  ListView_SetExtendedListViewStyle(grid, LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES);
+  ListView_SetImageList(grid, GetComponentImages().GetStandardList(), LVSIL_SMALL);
+  for (int i = 0; i < 12; ++i) {
+    LVCOLUMNW c = {LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, LVCFMT_LEFT, 80};
+    c.pszText = const_cast<LPWSTR>(kCompoColumns[i]);
+    ListView_InsertColumn(grid, i, &c);
+  }
+  // The built-in components: those of the designer's Start XML template.
+  Qz_XmlDOM tmpl(CP_UTF8);
+  if (tmpl.LoadXML(theApp.m_ciMainXml.data(), (int)theApp.m_ciMainXml.size())) m_model.FillTemplate(tmpl);
+  FillGrid();
+  for (int i = 0; i < 12; ++i) ListView_SetColumnWidth(grid, i, LVSCW_AUTOSIZE_USEHEADER);
+  UpdateDelete();
+  return TRUE;
+}
+
+// The rows as the model holds them; "Use" is the row's check box.
+void CDlgProjectCompo::FillGrid() {
+  m_bFilling = TRUE;
+  HWND grid = Grid();
+  ListView_DeleteAllItems(grid);
+  int images = GetComponentImages().GetStandardCount();
+  for (size_t i = 0; i < m_model.Rows().size(); ++i) {
+    const NxdComponentRow& r = m_model.Rows()[i];
+    LVITEMW item = {LVIF_TEXT | LVIF_IMAGE, (int)i};
+    item.pszText = const_cast<LPWSTR>(L"");
+    int number = r.image.IsEmpty() ? 23 : _wtoi(r.image);
+    item.iImage = number < images ? number : 23;
+    int row = ListView_InsertItem(grid, &item);
+    const CString* texts[] = {&r.id, &r.name, &r.module, &r.version, &r.image, &r.title};
+    for (int c = 0; c < 6; ++c) ListView_SetItemText(grid, row, c + 1, const_cast<LPWSTR>((LPCWSTR)*texts[c]));
+    ListView_SetItemText(grid, row, 7, const_cast<LPWSTR>(r.activeX && r.usePersistdata ? L"true" : L""));
+    ListView_SetItemText(grid, row, 8, const_cast<LPWSTR>(r.activeX && r.nowindow ? L"true" : L""));
+    const CString* tail[] = {&r.width, &r.height, &r.style};
+    for (int c = 0; c < 3; ++c) ListView_SetItemText(grid, row, c + 9, const_cast<LPWSTR>((LPCWSTR)*tail[c]));
+    ListView_SetCheckState(grid, row, r.use);
+  }
+  m_bFilling = FALSE;
+}
+
+void CDlgProjectCompo::TakeTicks() {
+  for (size_t i = 0; i < m_model.Rows().size(); ++i) m_model.Rows()[i].use = ListView_GetCheckState(Grid(), (int)i);
+}
+
+void CDlgProjectCompo::ShowProject(ProjectRecord* record) {
+  if (!m_hWnd || record == m_pShown) return;
+  m_bLoaded = TRUE;
+  m_pShown = record;
+  CString url = ItemText(m_hWnd, IDC_PC_URL);
+  m_model.ShowProject(record ? record->GetStartXml() : nullptr, url);
+  ::SetDlgItemTextW(m_hWnd, IDC_PC_URL, url);
+  FillGrid();
+  UpdateDelete();
+}
+
+void CDlgProjectCompo::ClearPage() {
+  m_model.ClearUse();
+  if (m_hWnd) FillGrid();
+}
+
+void CDlgProjectCompo::SetPageReadOnly(BOOL readOnly) {
+  readOnly = readOnly ? TRUE : FALSE;
+  if (readOnly == m_bReadOnly) return;
+  m_bReadOnly = readOnly;
+  ::EnableWindow(Grid(), !readOnly);
+  ::SendDlgItemMessageW(m_hWnd, IDC_PC_URL, EM_SETREADONLY, readOnly, 0);
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PC_ADDNEW), !readOnly);
+  UpdateDelete();
+}
+
+int CDlgProjectCompo::ApplyPage() {
+  if (!m_pShown || !m_pShown->GetStartXml()) return 0;
+  TakeTicks();
+  std::vector<CString> printed;
+  int done = m_model.Apply(m_pShown->GetStartXml(), ItemText(m_hWnd, IDC_PC_URL), printed);
+  for (const CString& line : printed) theApp.PrintMessage(L"%s", (LPCWSTR)line);
+  return done;
+}
+
+void CDlgProjectCompo::UpdateDelete() {
+  int row = ListView_GetNextItem(Grid(), -1, LVNI_SELECTED);
+  BOOL can = !m_bReadOnly && row >= 0 && row < (int)m_model.Rows().size() && !m_model.Rows()[row].builtIn;
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PC_DELETE), can);
+}
+
+BOOL CDlgProjectCompo::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_PC_ADDNEW) {
+    OnAddNew();
+    return TRUE;
+  }
+  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_PC_DELETE) {
+    OnDelete();
+    return TRUE;
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CDlgProjectCompo::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  NMHDR* hdr = (NMHDR*)lParam;
+  if (hdr->idFrom == IDC_PC_GRID && hdr->code == LVN_ITEMCHANGED && !m_bFilling) {
+    NMLISTVIEW* change = (NMLISTVIEW*)lParam;
+    if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) &&
+        change->iItem >= 0 && change->iItem < (int)m_model.Rows().size()) {
+      if (m_bReadOnly) {  // a read-only project keeps its ticks
+        m_bFilling = TRUE;
+        ListView_SetCheckState(Grid(), change->iItem, m_model.Rows()[change->iItem].use);
+        m_bFilling = FALSE;
+      } else {
+        m_model.Rows()[change->iItem].use = ListView_GetCheckState(Grid(), change->iItem);
+      }
+    }
+    UpdateDelete();
+  }
+  return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+BOOL CDlgProjectCompo::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == Grid()) {
+    ::SendMessageW(Grid(), WM_KEYDOWN, VK_F2, pMsg->lParam);
+    return TRUE;
+  }
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CDlgProjectCompo::OnAddNew() {
+  TakeTicks();
+  CDlgComponentAdd dialog(this, theApp.m_componentFolder.c_str());
+  if (dialog.DoModal() != IDOK) return;
+  int row = m_model.AddNew(dialog.m_result);
+  FillGrid();
+  ListView_SetItemState(Grid(), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(Grid(), row, FALSE);
+}
+
+void CDlgProjectCompo::OnDelete() {
+  int row = ListView_GetNextItem(Grid(), -1, LVNI_SELECTED);
+  if (row < 0 || row >= (int)m_model.Rows().size() || m_model.Rows()[row].builtIn) return;
+  CString id = m_model.Rows()[row].id, question;
+  question.Format(L"Also, the other project's start xml which contains the selected component will be updated.\n"
+                  L"Delete the [%s] component?",
+                  (LPCWSTR)id);
+  if (::MessageBoxW(m_hWnd, question, L"Nxd320", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  TakeTicks();
+  m_model.DeleteRow(row);
+  FillGrid();
+  // Every working project that lists it changes in memory; OK writes them.
+  NxdProjectManagerModel& manager = m_pManager->Model();
+  for (int i = 0; i < manager.Working().GetCount(); ++i) {
+    Qz_XmlDOM* doc = manager.Working().GetAt(i)->GetStartXml();
+    if (!doc) continue;
+    Qz_WString before, after;
+    doc->SaveXML(before, 1);
+    NxdComponentsModel::RemoveFromProject(doc, id);
+    doc->SaveXML(after, 1);
+    if (wcscmp(before.GetString(), after.GetString()) != 0) manager.MarkChanged(i);
+  }
+  UpdateDelete();
+}
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+CDlgProjectAttr::CDlgProjectAttr() : CDialog(IDD_PROJECT_ATTR) {}
+CDlgProjectAttr::~CDlgProjectAttr() = default;
+
+BOOL CDlgProjectAttr::OnInitDialog() {
+  CDialog::OnInitDialog();
+  BuildGrid();
+  return TRUE;
+}
+
+// Every row is an item of its category: true/false and the lists as
+// choices, the others as text.
+void CDlgProjectAttr::BuildGrid() {
+  RECT place = {};
+  ::GetClientRect(m_hWnd, &place);  // the grid fills the page
+  m_grid.reset(new CPropertyGrid);
+  if (!m_grid->Create(place, this, IDC_PA_GRID + 1)) {
+    m_grid.reset();
+    return;
+  }
+  CXTPPropertyGridItem* categories[6];
+  for (int c = 0; c < 6; ++c) categories[c] = m_grid->AddCategory(CString(kNxdAttributeCategories[c]), 1);
+  int n = 0;
+  const NxdAttributeRow* rows = NxdAttributeRows(&n);
+  for (int i = 0; i < n; ++i) {
+    const NxdAttributeRow& row = rows[i];
+    CXTPPropertyGridItem* parent = categories[row.category];
+    if (row.type != 2 && row.type != 15 && row.type != 21) {
+      m_items.push_back(m_grid->AddChildItemString(parent, row.name, row.description, L""));
+      continue;
+    }
+    CXTPPropertyGridItemEnum* item = m_grid->AddChildItemCombo(parent, row.name, row.description);
+    std::vector<CString> choices;
+    CString name = row.name;
+    if (row.type == 2) choices = {L"true", L"false"};
+    if (name == L"CodePage") {
+      std::vector<UINT> pages;
+      Charsets(choices, pages);
+    }
+    if (name == L"Language") {
+      int count = 0;
+      const NxdLanguageEntry* languages = NxdLanguageTable(&count);
+      for (int k = 0; k < count; ++k) choices.push_back(languages[k].name);
+    }
+    if (name == L"CacheLevel") choices = {L"static", L"session", L"dynamic", L"none"};
+    if (name == L"TraceMode") choices = {L"new", L"append", L"none"};
+    if (name == L"CtrlTabKeyType") choices = {L"order", L"swap"};
+    for (size_t k = 0; k < choices.size(); ++k) m_grid->AddConstraint(item, choices[k], (DWORD)k);
+    m_items.push_back(item);
+  }
+  int events = 0;
+  const NxdAppEvent* builtIn = NxdBuiltInEvents(&events);
+  for (int i = 0; i < events; ++i) {
+    m_eventNames.push_back(CString(L"   ") + builtIn[i].name);
+    m_eventItems.push_back(m_grid->AddChildItemString(categories[kAttrEvent], m_eventNames.back(), builtIn[i].usage, L""));
+  }
+  m_grid->ShowHelp(FALSE);
+  m_grid->ExpandAll();
+}
+
+BOOL CDlgProjectAttr::PreTranslateMessage(MSG* pMsg) {
+  if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_CHAR) && pMsg->wParam == VK_RETURN && m_grid &&
+      m_grid->m_hWnd && (pMsg->hwnd == m_grid->m_hWnd || ::IsChild(m_grid->m_hWnd, pMsg->hwnd))) {
+    ::TranslateMessage(pMsg);
+    ::DispatchMessageW(pMsg);
+    return TRUE;
+  }
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+LRESULT CDlgProjectAttr::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != XTPWM_PROPERTYGRID_NOTIFY) return CDialog::WindowProc(message, wParam, lParam);
+  auto* item = (CXTPPropertyGridItem*)lParam;
+  if (wParam != XTP_PGN_ITEMVALUE_CHANGED || !item || m_bFilling || m_bReadOnly) return 0;
+  CString caption = item->GetCaption();
+  if (caption == L"CodePage") {
+    int at = NxdFindCharset(item->GetValue());
+    int n = 0;
+    const NxdCharsetEntry* table = NxdCharsetTable(&n);
+    if (at >= 0 && !::IsValidCodePage(table[at].codePage))
+      theApp.PrintMessage(L"Charset \"%s\" (%d) is not installed in this system. To use it, Open Regional and "
+                          L"Language Options in Control Panel, and Select a proper Language & Codepage on the "
+                          L"Advanced tab.\n",
+                          table[at].name, (int)table[at].codePage);
+  }
+  if (caption == L"Id" && !item->GetValue().IsEmpty() &&
+      !ValidateNameText(item->GetValue(), 0, L"part of ID", kNameNoDigitFirst | kNameNoSpecial | kNameNoDoubleByte | kNameMessageBox)) {
+    const Qz_XmlDOM* doc = m_pShown ? m_pShown->GetStartXml() : nullptr;
+    const Qz_DOMElement* root = doc ? doc->GetRootList().FindTagRecurs(L"ConnectGroup") : nullptr;
+    m_bFilling = TRUE;
+    item->SetValue(root ? CString(root->GetAttrItemNN(L"Id").GetString()) : CString());
+    m_bFilling = FALSE;
+  }
+  return 0;
+}
+
+void CDlgProjectAttr::ShowProject(ProjectRecord* record) {
+  if (!m_hWnd || !m_grid || record == m_pShown) return;
+  m_bLoaded = TRUE;
+  m_pShown = record;
+  ClearPage();
+  if (!record || !record->GetStartXml()) return;
+  // The style list follows the project's templates.
+  int n = 0;
+  const NxdAttributeRow* rows = NxdAttributeRows(&n);
+  for (int i = 0; i < n; ++i) {
+    if (rows[i].type != 21) continue;
+    m_items[i]->GetConstraints()->RemoveAll();
+    std::vector<CString> ids = NxdStyleIds(record->GetStartXml());
+    for (size_t k = 0; k < ids.size(); ++k) m_grid->AddConstraint(m_items[i], ids[k], (DWORD)k);
+  }
+  NxdAttributeValues v = NxdShowAttributes(record->GetStartXml(), m_eventNames);
+  m_bFilling = TRUE;
+  for (int i = 0; i < n; ++i) m_items[i]->SetValue(v.rows[i]);
+  for (size_t i = 0; i < m_eventItems.size(); ++i) m_eventItems[i]->SetValue(v.events[i]);
+  m_bFilling = FALSE;
+  m_strResourceUrlShown = v.resourceUrlShown;
+  m_grid->Invalidate();
+}
+
+void CDlgProjectAttr::ClearPage() {
+  for (CXTPPropertyGridItem* item : m_items) item->SetValue(CString());
+  for (CXTPPropertyGridItem* item : m_eventItems) item->SetValue(CString());
+  if (m_grid) m_grid->Invalidate();
+}
+
+void CDlgProjectAttr::SetPageReadOnly(BOOL readOnly) {
+  readOnly = readOnly ? TRUE : FALSE;
+  if (readOnly == m_bReadOnly || !m_grid) return;
+  m_bReadOnly = readOnly;
+  m_grid->SetReadOnly(readOnly);
+}
+
+int CDlgProjectAttr::ApplyPage() {
+  if (!m_pShown || !m_pShown->GetStartXml() || !m_grid) return 0;
+  NxdAttributeValues v;
+  for (CXTPPropertyGridItem* item : m_items) v.rows.push_back(item->GetValue());
+  v.eventNames = m_eventNames;
+  for (CXTPPropertyGridItem* item : m_eventItems) v.events.push_back(item->GetValue());
+  v.resourceUrlShown = m_strResourceUrlShown;
+  std::vector<CString> names;
+  std::vector<UINT> pages;
+  Charsets(names, pages);
+  CString message;
+  BOOL resourceChanged = FALSE;
+  if (NxdApplyAttributes(*m_pShown, v, names, pages, message, &resourceChanged)) return 1;
+  if (!message.IsEmpty()) ::MessageBoxW(m_hWnd, message, L"Nxd320", MB_OK | MB_ICONWARNING);
+  return 0;
+}
