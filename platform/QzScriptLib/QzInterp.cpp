@@ -1257,8 +1257,11 @@ struct Qz_Interpreter::Impl : public Evaluator {
             Qz_WString from = arg(0).ToString(), to = arg(1).ToString();
             int at = from.IsEmpty() ? 0 : s.Find(from);
             if (at >= 0) {
+                long long want = (long long)len - from.GetLength() + to.GetLength();
+                if (!CheckTextLength(want, pos)) return true;
                 s.Delete(at, from.GetLength());
                 s.Insert(at, to);
+                if (!CheckTextGrown(s, want, pos)) return true;
             }
             out.v.SetStr(s);
         } else if (m == L"split") {

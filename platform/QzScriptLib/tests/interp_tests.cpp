@@ -321,6 +321,31 @@ TEST_F(InterpFixture, SlowStatementsStillGiveTheHostItsIdleChecks)
     EXPECT_EQ(host.idles, 2);
 }
 
+TEST_F(InterpFixture, TextsThatWouldGrowPastTheLimitStopTheRunWithTheLine)
+{
+    // Doubling reaches the longest text a value may hold (2^26 characters),
+    // and one more doubling, or a replace that grows it, fails on its line.
+    in.SetLimits(QZ_SCRIPT_MAX_STEPS, 1 << 30, QZ_SCRIPT_MAX_DEPTH);
+    const struct {
+        const wchar_t* grow;
+        int line;
+    } kCases[] = {{L"  s += s;\n", 4}, {L"  s = s + 'y';\n", 4}, {L"  s = s.replace('x', 'yy');\n", 4}};
+    for (const auto& c : kCases) {
+        Qz_WString script(L"function main() {\n  var s = 'x';\n  for (var i = 0; i < 26; i += 1) s += s;\n");
+        script.Append(c.grow);
+        script.Append(L"  return s.length;\n}");
+        Qz_Variant r;
+        EXPECT_EQ(RunMain(script, r), QZ_EXPR_ERR_SIZE) << Narrow(c.grow);
+        EXPECT_EQ(in.GetErrorLine(), c.line) << Narrow(c.grow);
+        EXPECT_NE(Narrow(in.GetErrorText()).find("at most 67108864 characters"), std::string::npos)
+            << Narrow(in.GetErrorText());
+    }
+    Qz_Variant r;
+    ASSERT_EQ(RunMain(L"function main() { var s = 'x'; for (var i = 0; i < 26; i += 1) s += s; return s.length; }", r), 0)
+        << Narrow(in.GetErrorText());
+    EXPECT_EQ(r.ToInteger(), 1 << 26);
+}
+
 TEST_F(InterpFixture, DeepRecursionUpToTheDefaultLimitRuns)
 {
     Qz_Variant r;
