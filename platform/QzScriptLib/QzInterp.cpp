@@ -7,7 +7,9 @@
 #include "qz/QzInterp.h"
 
 #include <map>
+#include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "QzExprEngine.h"
@@ -133,6 +135,9 @@ struct Qz_Interpreter::Impl : public Evaluator {
     std::map<std::wstring, int> m_funcIndex;
     std::vector<Frame> m_frames;
     std::vector<ScriptArray*> m_arrays;
+    static const size_t kFirstSweep = 4096;
+    size_t m_sweepAt = kFirstSweep;  // the array count that starts the next sweep
+    Qz_Variant m_lastResult;         // what the last Call answered its caller
     int m_maxSteps = QZ_SCRIPT_MAX_STEPS, m_idleEvery = QZ_SCRIPT_IDLE_EVERY, m_maxDepth = QZ_SCRIPT_MAX_DEPTH;
     bool m_hook = false;
     bool m_inWatch = false;
@@ -150,6 +155,51 @@ struct Qz_Interpreter::Impl : public Evaluator {
     {
         for (ScriptArray* a : m_arrays) delete a;
         m_arrays.clear();
+        m_sweepAt = kFirstSweep;
+    }
+
+    // Arrays live until nothing the script can still reach holds them: the
+    // top-level variables, the variables of the calls under way, the value
+    // being returned and the last result given to the caller. Sweeps run
+    // only where no expression holds an array of its own: between two
+    // statements of the outermost call, and after a run from outside.
+    void MarkValue(const Qz_Variant& v, std::unordered_set<const void*>& live, std::vector<ScriptArray*>& todo) const
+    {
+        if (v.GetType() != QZ_VT_OBJECT) return;
+        Qz_ExprObject* o = static_cast<Qz_ExprObject*>(v.GetObjectPtr());
+        ScriptArray* a = dynamic_cast<ScriptArray*>(o);
+        if (a && live.insert(a).second) todo.push_back(a);
+    }
+    void MarkList(Qz_VariableList* list, std::unordered_set<const void*>& live, std::vector<ScriptArray*>& todo) const
+    {
+        for (int i = 0; list && i < list->Count(); ++i) MarkValue(*list->GetItem(i), live, todo);
+    }
+    void SweepArrays()
+    {
+        std::unordered_set<const void*> live;
+        std::vector<ScriptArray*> todo;
+        MarkList(m_globals.GetCtxVarList(), live, todo);
+        for (const Frame& f : m_frames) MarkList(f.ctx->GetCtxVarList(), live, todo);
+        MarkValue(m_ret, live, todo);
+        MarkValue(m_lastResult, live, todo);
+        while (!todo.empty()) {
+            ScriptArray* a = todo.back();
+            todo.pop_back();
+            for (const Qz_Variant& item : a->items) MarkValue(item, live, todo);
+        }
+        size_t kept = 0;
+        for (ScriptArray* a : m_arrays) {
+            if (live.count(a)) m_arrays[kept++] = a;
+            else delete a;
+        }
+        m_arrays.resize(kept);
+        m_sweepAt = kept * 2 > kFirstSweep ? kept * 2 : kFirstSweep;
+    }
+    // Between two statements of the outermost call, once enough arrays
+    // were made since the last sweep.
+    void SweepIfDue()
+    {
+        if (m_frames.size() == 1 && m_arrays.size() >= m_sweepAt) SweepArrays();
     }
 
     void Clear()
@@ -516,6 +566,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
     void BeforeStatement(int pos)
     {
         m_frames.back().stmtPos = pos;
+        SweepIfDue();
         if (!CountStep(pos)) return;
         if (m_hook && m_host) {
             int line = m_sources[m_cur].Line(pos);
@@ -1083,7 +1134,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
                 FailAt(QZ_EXPR_ERR_TYPE, l.pos, L"An array index is a whole number from 0 to %s", L"10000000");
                 return;
             }
-            if ((size_t)n.i >= a->items.size()) a->items.resize((size_t)n.i + 1);
+            if ((size_t)n.i >= a->items.size() && !ResizeItems(a, (size_t)n.i + 1, l.pos)) return;
             a->items[(size_t)n.i] = ToVariant(v);
             return;
         }
@@ -1118,6 +1169,53 @@ struct Qz_Interpreter::Impl : public Evaluator {
         ScriptArray* a = new ScriptArray();
         m_arrays.push_back(a);
         return a;
+    }
+
+    // Grows (or shrinks) an array to n items; memory that cannot be had
+    // fails the run at pos instead of ending the process.
+    bool ResizeItems(ScriptArray* a, size_t n, int pos)
+    {
+        try {
+            a->items.resize(n);
+            return true;
+        } catch (const std::bad_alloc&) {
+            Qz_WString t;
+            t.Format(L"%d", (int)n);
+            FailAt(QZ_EXPR_ERR_SIZE, pos, L"Not enough memory for an array of %s items", t.GetString());
+            return false;
+        }
+    }
+
+    // text.split(sep): at most kMaxArrayIndex items.
+    bool SplitText(const Qz_WString& s, const Qz_WString& sep, Val& out, int pos)
+    {
+        size_t count = 1;
+        int len = s.GetLength();
+        if (sep.IsEmpty()) {
+            count = (size_t)len;
+        } else {
+            for (int at = s.Find(sep); at >= 0 && count <= (size_t)kMaxArrayIndex; at = s.Find(sep, at + sep.GetLength()))
+                ++count;
+        }
+        if (count > (size_t)kMaxArrayIndex) {
+            FailAt(QZ_EXPR_ERR_SIZE, pos, L"'split' gives at most %s items", L"10000000");
+            return false;
+        }
+        ScriptArray* a = NewArray();
+        if (!ResizeItems(a, count, pos)) return false;
+        if (sep.IsEmpty()) {
+            for (int i = 0; i < len; ++i) a->items[(size_t)i].SetStr(s.Mid(i, 1));
+        } else {
+            int from = 0;
+            for (size_t k = 0; k + 1 < count; ++k) {
+                int at = s.Find(sep, from);
+                a->items[k].SetStr(s.Mid(from, at - from));
+                from = at + sep.GetLength();
+            }
+            a->items[count - 1].SetStr(s.Mid(from));
+        }
+        out.SetObj(a);
+        return true;
     }
 
     bool IsScriptFunction(const Qz_WString& name) override { return FindFunction(name) != nullptr; }
@@ -1158,7 +1256,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
                     FailAt(QZ_EXPR_ERR_TYPE, at, L"An array's length is a whole number from 0 to %s", L"10000000");
                     return true;
                 }
-                a->items.resize((size_t)n.i);
+                if (!ResizeItems(a, (size_t)n.i, at)) return true;
             } else {
                 for (int i = 0; i < args.Count(); ++i) a->items.push_back(*args.GetItem(i));
             }
@@ -1266,21 +1364,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
             out.v.SetStr(s);
         } else if (m == L"split") {
             if (!TextArgs(args, 1, 1, m, pos)) return !!args;
-            Qz_WString sep = arg(0).ToString();
-            ScriptArray* a = NewArray();
-            if (sep.IsEmpty()) {
-                for (int i = 0; i < len; ++i) a->items.push_back(Qz_Variant(s.Mid(i, 1).GetString()));
-            } else {
-                int from = 0;
-                for (;;) {
-                    int at = s.Find(sep, from);
-                    if (at < 0) break;
-                    a->items.push_back(Qz_Variant(s.Mid(from, at - from).GetString()));
-                    from = at + sep.GetLength();
-                }
-                a->items.push_back(Qz_Variant(s.Mid(from).GetString()));
-            }
-            out.SetObj(a);
+            SplitText(s, arg(0).ToString(), out, pos);
         } else {
             return false;
         }
@@ -1372,7 +1456,9 @@ int Qz_Interpreter::Run()
     m_p->m_errSource.Empty();
     m_p->m_errLine = 0;
     for (int i = 0; i < (int)m_p->m_sources.size() && !m_p->m_rc; ++i) m_p->RunSource(i);
-    return m_p->LeaveOuter(o);
+    int rc = m_p->LeaveOuter(o);
+    if (m_p->m_frames.empty()) m_p->SweepArrays();
+    return rc;
 }
 
 int Qz_Interpreter::Call(const wchar_t* function, Qz_VariantList* args, Qz_Variant* result)
@@ -1388,6 +1474,10 @@ int Qz_Interpreter::Call(const wchar_t* function, Qz_VariantList* args, Qz_Varia
     Qz_Variant r;
     m_p->CallScript(*f, args ? *args : none, r);
     int rc = m_p->LeaveOuter(o);
+    if (m_p->m_frames.empty()) {
+        m_p->m_lastResult = rc ? Qz_Variant() : r;
+        m_p->SweepArrays();
+    }
     if (!rc && result) *result = r;
     return rc;
 }

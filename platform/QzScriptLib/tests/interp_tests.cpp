@@ -8,6 +8,9 @@
 #include <map>
 #include <string>
 
+#include <windows.h>
+#include <psapi.h>
+
 #include <qz/QzInterp.h>
 
 namespace {
@@ -344,6 +347,67 @@ TEST_F(InterpFixture, TextsThatWouldGrowPastTheLimitStopTheRunWithTheLine)
     ASSERT_EQ(RunMain(L"function main() { var s = 'x'; for (var i = 0; i < 26; i += 1) s += s; return s.length; }", r), 0)
         << Narrow(in.GetErrorText());
     EXPECT_EQ(r.ToInteger(), 1 << 26);
+}
+
+// The memory the process has committed for itself (bytes).
+size_t PrivateBytes()
+{
+    typedef BOOL(WINAPI * Info)(HANDLE, PPROCESS_MEMORY_COUNTERS, DWORD);
+    static Info fn = (Info)(void*)GetProcAddress(LoadLibraryW(L"psapi.dll"), "GetProcessMemoryInfo");
+    PROCESS_MEMORY_COUNTERS_EX pmc = {};
+    pmc.cb = sizeof(pmc);
+    if (!fn || !fn(GetCurrentProcess(), (PPROCESS_MEMORY_COUNTERS)&pmc, sizeof(pmc))) return 0;
+    return pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
+}
+
+TEST_F(InterpFixture, ArraysNoLongerReachedAreFreedWhileTheScriptRuns)
+{
+    // 100,000 arrays of 20 items made in one loop (some 150 MB if all were
+    // kept); those still held by variables, and arrays inside them, live on.
+    const wchar_t* script =
+        L"var keep = [];\n"
+        L"function churn(n) { var last; for (var i = 0; i < n; i += 1) last = 'a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t'.split(','); return last; }\n"
+        L"function main() {\n"
+        L"  keep = [[1, 2], 'x,y'.split(',')];\n"
+        L"  var mine = ['m'];\n"
+        L"  var r = 0;\n"
+        L"  for (var i = 0; i < 100000; i += 1) { var t = 'a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t'.split(','); r += t.length; }\n"
+        L"  var inner = churn(20000);\n"
+        L"  return keep[0][1] + keep[1][1] + mine[0] + inner[19] + r;\n"
+        L"}";
+    size_t before = PrivateBytes();
+    ASSERT_NE(before, 0u);
+    Qz_Variant r;
+    ASSERT_EQ(RunMain(script, r), 0) << Narrow(in.GetErrorText());
+    EXPECT_EQ(Narrow(r.ToString()), "2ymt2000000");
+    EXPECT_LT(PrivateBytes() - before, (size_t)48 << 20) << before;
+
+    // An array a call answers is still whole for its caller, and the
+    // script's own arrays survive between runs.
+    Qz_VariantList args;
+    args.Add(Qz_Variant(5));
+    ASSERT_EQ(in.Call(L"churn", &args, &r), 0) << Narrow(in.GetErrorText());
+    EXPECT_EQ(Narrow(Qz_Interpreter::ValueText(r)), "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t");
+    ASSERT_EQ(in.Call(L"churn", &args, &r), 0);
+    Qz_Variant* keep = in.GetGlobalVars()->GetItem(L"keep");
+    ASSERT_NE(keep, nullptr);
+    EXPECT_EQ(Narrow(Qz_Interpreter::ValueText(*keep)), "1,2,x,y");
+}
+
+TEST_F(InterpFixture, SplitGivesAtMostTheLargestArrayAndFailsBeyond)
+{
+    in.SetLimits(QZ_SCRIPT_MAX_STEPS, 1 << 30, QZ_SCRIPT_MAX_DEPTH);
+    const wchar_t* kSplits[] = {L"''", L"'x'"};
+    for (const wchar_t* sep : kSplits) {
+        Qz_WString script(L"function main() {\n  var s = 'x';\n  for (var i = 0; i < 24; i += 1) s += s;\n  var a = s.split(");
+        script.Append(sep);
+        script.Append(L");\n  return a.length;\n}");
+        Qz_Variant r;
+        EXPECT_EQ(RunMain(script, r), QZ_EXPR_ERR_SIZE) << Narrow(sep);
+        EXPECT_EQ(in.GetErrorLine(), 4) << Narrow(sep);
+        EXPECT_NE(Narrow(in.GetErrorText()).find("at most 10000000 items"), std::string::npos)
+            << Narrow(in.GetErrorText());
+    }
 }
 
 TEST_F(InterpFixture, DeepRecursionUpToTheDefaultLimitRuns)
