@@ -1083,9 +1083,11 @@ struct Qz_Interpreter::Impl : public Evaluator {
         Qz_WString op = m_tok.text;
         int opPos = m_tok.pos;
         Next();
+        if (!linked && op == L"=" && JoinOntoItself(name)) return;
         Val v;
         ParseExpr(v);
         if (!m_eval || m_rc) return;
+        if (!linked && op == L"+=" && AppendToVariable(name, v, opPos)) return;
         if (op != L"=") {
             Val cur;
             if (!linked) LookUp(name, namePos, cur);
@@ -1100,6 +1102,98 @@ struct Qz_Interpreter::Impl : public Evaluator {
         if (m_rc) return;
         if (!linked) SetVariable(name, ToVariant(v));
         else StoreLink(base, last, v);
+    }
+
+    // Texts grow in place where a statement only appends to a variable's
+    // own text (name += x; name = name + x + ...): the same value as
+    // joining a copy, without copying the whole text each time.
+
+    // The slot SetVariable writes (the name as LookUp finds it first).
+    Qz_Variant* VariableSlot(const Qz_WString& name)
+    {
+        Qz_Variant* slot = m_ctx->GetCtxVarList()->GetItem(name);
+        if (!slot && m_ctx != &m_globals) slot = m_globals.GetCtxVarList()->GetItem(name);
+        return slot;
+    }
+    static bool HoldsText(const Qz_Variant* slot) { return slot && slot->GetType() == QZ_VT_STRING; }
+
+    // Appends tail to the text in slot, which no copy then shares.
+    void AppendToSlot(Qz_Variant* slot, const Qz_WString& tail, int pos)
+    {
+        Qz_WString t = slot->GetStr();
+        slot->SetEmpty();
+        AppendText(t, tail, pos);
+        slot->SetStr(t);
+    }
+
+    // name += v (v evaluated): false when the variable holds no text or v
+    // is an object (the general way then joins or fails).
+    bool AppendToVariable(const Qz_WString& name, const Val& v, int pos)
+    {
+        Qz_Variant* slot = VariableSlot(name);
+        if (!HoldsText(slot) || v.obj) return false;
+        AppendToSlot(slot, v.v.ToString(), pos);
+        return true;
+    }
+
+    // At the right side of name = ...: true when it was name + a (+ b ...)
+    // to the statement's end, run here; false with nothing read otherwise.
+    bool JoinOntoItself(const Qz_WString& name)
+    {
+        if (!m_eval || m_rc || m_tok.kind != T_NAME || m_tok.text != name) return false;
+        Qz_Variant* slot = VariableSlot(name);
+        if (!HoldsText(slot) || !OnlyJoinsFollow()) return false;
+        // The text as the right side reads it first; the operands may
+        // change the variable (a function they call).
+        Qz_WString first = slot->GetStr();
+        Qz_WString tail;
+        Next();
+        while (IsOp(L"+")) {
+            int pos = m_tok.pos;
+            Next();
+            Val x;
+            ParseMultiplicative(x);
+            if (m_rc) return true;
+            if (x.obj) {
+                FailAt(QZ_EXPR_ERR_TYPE, pos, L"An object cannot be joined to a text");
+                return true;
+            }
+            Qz_WString xs = x.v.ToString();
+            if (!CheckTextLength((long long)first.GetLength() + tail.GetLength() + xs.GetLength(), pos)) return true;
+            if (!AppendText(tail, xs, pos)) return true;
+        }
+        slot = VariableSlot(name);
+        if (HoldsText(slot) && slot->GetStr().GetString() == first.GetString()) {
+            first.Empty();
+            AppendToSlot(slot, tail, m_tok.pos);
+        } else if (AppendText(first, tail, m_tok.pos)) {
+            Qz_Variant joined;
+            joined.SetStr(first);
+            SetVariable(name, joined);
+        }
+        return true;
+    }
+
+    // From the name on: + operands up to the statement's end, read without
+    // running anything; the place is kept.
+    bool OnlyJoinsFollow()
+    {
+        Mark start = Save();
+        bool outer = m_eval;
+        m_eval = false;
+        Next();
+        bool joins = IsOp(L"+");
+        while (joins && !m_rc && IsOp(L"+")) {
+            Next();
+            Val x;
+            ParseMultiplicative(x);
+        }
+        joins = joins && !m_rc && (IsOp(L";") || IsOp(L"}") || m_tok.kind == T_END || NewlineBefore());
+        m_rc = 0;
+        m_err.Empty();
+        m_eval = outer;
+        Restore(start);
+        return joins;
     }
 
     void LookUp(const Qz_WString& name, int pos, Val& out)

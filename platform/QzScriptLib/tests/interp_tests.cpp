@@ -199,6 +199,13 @@ const ScriptCase kScripts[] = {
     {L"function sum(a) { var s = 0; for (var i = 0; i < a.length; i += 1) s += a[i]; return s; }\n"
      L"function main() { return sum([1, 2, 3, 4]); }",
      "10", ""},
+    // Appending to a variable's own text: the value of a join.
+    {L"function main() { var t = 'x'; for (var i = 0; i < 3; i += 1) { t += i; t = t + '-' + i; } return t; }",
+     "x0-01-12-2", ""},
+    {L"var g = 'a';\nfunction main() { g = g + 1 + 2\n  g += 3.5; return g; }", "a123.5", ""},
+    {L"function main() { var n = 1; n = n + 1 + 'a'; var d = '5'; d = d + 1 - 1; return n + ':' + d; }", "2a:50", ""},
+    {L"var s = 'a';\nfunction f() { s = 'zz'; return 'b'; }\nfunction main() { s = s + f(); var x = s; s += f(); return x + ':' + s; }",
+     "ab:zzb", ""},
     // Datasets: rows and columns.
     {L"function main() { var t = 0; for (var r = 0; r < dsSales.GetRowCount(); r += 1) t += dsSales.GetColumn(r, 'AMT'); return t; }",
      "400", ""},
@@ -254,6 +261,8 @@ const ErrorCase kErrors[] = {
     {L"function main() {\n  eval('1');\n}", 2, "Unknown function 'eval'"},
     {L"function main() {\n  try { x(); } catch (e) { }\n}", 2, "not part of the script language"},
     {L"function main() {\n  nope();\n}", 2, "Unknown function 'nope'"},
+    {L"function main() {\n  var s = 'a';\n  s = s + 'b' + [1];\n}", 3, "An object cannot be joined to a text"},
+    {L"function main() {\n  var s = 'a';\n  s += [1];\n}", 3, "An object cannot be joined to a text"},
     {L"function main() {\n  return 1;\n}\n}", 4, "'}' without '{'"},
     {L"function inner() {\n  return missing;\n}\nfunction main() {\n  return inner();\n}", 2, "Unknown name 'missing'"},
 };
@@ -407,6 +416,26 @@ TEST_F(InterpFixture, SplitGivesAtMostTheLargestArrayAndFailsBeyond)
         EXPECT_EQ(in.GetErrorLine(), 4) << Narrow(sep);
         EXPECT_NE(Narrow(in.GetErrorText()).find("at most 10000000 items"), std::string::npos)
             << Narrow(in.GetErrorText());
+    }
+}
+
+TEST_F(InterpFixture, AppendingToAVariablesTextGrowsItInPlace)
+{
+    // The text keeps its block while there is room: nothing is copied.
+    const wchar_t* kGrows[] = {L"s += 'x';", L"s = s + 'x';", L"s = s + 'x' + 1;"};
+    for (const wchar_t* grow : kGrows) {
+        Qz_WString script(L"var s = 'abc';\nfunction grow() { ");
+        script.Append(grow);
+        script.Append(L" }");
+        ASSERT_EQ(in.Load(script, L"C:\\forms\\Form1.xml"), 0);
+        ASSERT_EQ(in.Run(), 0);
+        Qz_Variant r;
+        ASSERT_EQ(in.Call(L"grow", nullptr, &r), 0) << Narrow(in.GetErrorText());
+        const wchar_t* before = in.GetGlobalVars()->GetItem(L"s")->GetStr().GetString();
+        ASSERT_EQ(in.Call(L"grow", nullptr, &r), 0) << Narrow(in.GetErrorText());
+        const Qz_Variant* s = in.GetGlobalVars()->GetItem(L"s");
+        EXPECT_EQ(s->GetStr().GetString(), before) << Narrow(grow);
+        EXPECT_EQ(Narrow(s->ToString()), wcschr(grow, L'1') ? "abcx1x1" : "abcxx") << Narrow(grow);
     }
 }
 
