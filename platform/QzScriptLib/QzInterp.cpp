@@ -429,6 +429,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
     void BeginRun(const char* stackMark)
     {
         if (!m_frames.empty()) return;
+        if (m_host) m_host->OnRunStart();
         m_steps = 0;
         m_nextIdle = m_idleEvery;
         m_lastIdle = GetTickCount();

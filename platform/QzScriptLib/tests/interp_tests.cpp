@@ -100,6 +100,7 @@ class RecordingHost : public Qz_ScriptHost {
       log += "killTimer:" + std::to_string(id) + ";";
       return 1;
   }
+  void OnRunStart() override { ++runs; }
   int OnIdle() override
   {
       ++idles;
@@ -111,6 +112,7 @@ class RecordingHost : public Qz_ScriptHost {
   }
   std::map<std::wstring, std::wstring> files;
   std::string log;
+  int runs = 0;
   int idles = 0;
   int stopAfterIdles = 1 << 30;
   std::function<void(Qz_Interpreter*, int)> onStatement;
@@ -309,8 +311,11 @@ TEST_F(InterpFixture, RunawayScriptsStopAtTheLimitsWithTheLine)
 
     // After a stopped run the script still works.
     host.stopAfterIdles = 1 << 30;
-    ASSERT_EQ(RunMain(L"function main() { return 1; }", r), 0);
+    host.runs = 0;
+    ASSERT_EQ(RunMain(L"function f() { return 1; }\nfunction main() { return f(); }", r), 0);
     EXPECT_EQ(r.ToInteger(), 1);
+    // The host heard of each run from outside (Run, Call), not of calls inside.
+    EXPECT_EQ(host.runs, 2);
 }
 
 TEST_F(InterpFixture, SlowStatementsStillGiveTheHostItsIdleChecks)
