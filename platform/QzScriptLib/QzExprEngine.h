@@ -15,6 +15,10 @@
 
 namespace qz_engine {
 
+// The longest text a value may hold (characters); far below the largest
+// block the base library can allocate.
+const int kMaxTextLength = 1 << 26;
+
 
 // A value while evaluating: a variant, or an object that names reached.
 struct Val {
@@ -390,6 +394,30 @@ class Evaluator {
       return false;
   }
 
+  // Appends tail to s; a text that would grow past kMaxTextLength, or that
+  // memory cannot hold, fails at pos (s then is unchanged or partly grown).
+  bool AppendText(Qz_WString& s, const Qz_WString& tail, int pos)
+  {
+      long long want = (long long)s.GetLength() + tail.GetLength();
+      return CheckTextLength(want, pos) && (s.Append(tail), CheckTextGrown(s, want, pos));
+  }
+  bool CheckTextLength(long long want, int pos)
+  {
+      if (want <= kMaxTextLength) return true;
+      Qz_WString n;
+      n.Format(L"%d", kMaxTextLength);
+      FailAt(QZ_EXPR_ERR_SIZE, pos, L"A text may hold at most %s characters", n.GetString());
+      return false;
+  }
+  bool CheckTextGrown(const Qz_WString& s, long long want, int pos)
+  {
+      if (s.GetLength() == want) return true;
+      Qz_WString n;
+      n.Format(L"%d", (int)want);
+      FailAt(QZ_EXPR_ERR_SIZE, pos, L"Not enough memory for a text of %s characters", n.GetString());
+      return false;
+  }
+
   void Arith(Val& l, const Val& r, wchar_t op, int pos)
   {
       wchar_t opText[2] = {op, 0};
@@ -399,7 +427,7 @@ class Evaluator {
               return;
           }
           Qz_WString s = l.v.ToString();
-          s.Append(r.v.ToString());
+          if (!AppendText(s, r.v.ToString(), pos)) return;
           l.v.SetStr(s);
           return;
       }

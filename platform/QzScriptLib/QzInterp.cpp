@@ -7,7 +7,9 @@
 #include "qz/QzInterp.h"
 
 #include <map>
+#include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "QzExprEngine.h"
@@ -133,6 +135,9 @@ struct Qz_Interpreter::Impl : public Evaluator {
     std::map<std::wstring, int> m_funcIndex;
     std::vector<Frame> m_frames;
     std::vector<ScriptArray*> m_arrays;
+    static const size_t kFirstSweep = 4096;
+    size_t m_sweepAt = kFirstSweep;  // the array count that starts the next sweep
+    Qz_Variant m_lastResult;         // what the last Call answered its caller
     int m_maxSteps = QZ_SCRIPT_MAX_STEPS, m_idleEvery = QZ_SCRIPT_IDLE_EVERY, m_maxDepth = QZ_SCRIPT_MAX_DEPTH;
     bool m_hook = false;
     bool m_inWatch = false;
@@ -150,6 +155,51 @@ struct Qz_Interpreter::Impl : public Evaluator {
     {
         for (ScriptArray* a : m_arrays) delete a;
         m_arrays.clear();
+        m_sweepAt = kFirstSweep;
+    }
+
+    // Arrays live until nothing the script can still reach holds them: the
+    // top-level variables, the variables of the calls under way, the value
+    // being returned and the last result given to the caller. Sweeps run
+    // only where no expression holds an array of its own: between two
+    // statements of the outermost call, and after a run from outside.
+    void MarkValue(const Qz_Variant& v, std::unordered_set<const void*>& live, std::vector<ScriptArray*>& todo) const
+    {
+        if (v.GetType() != QZ_VT_OBJECT) return;
+        Qz_ExprObject* o = static_cast<Qz_ExprObject*>(v.GetObjectPtr());
+        ScriptArray* a = dynamic_cast<ScriptArray*>(o);
+        if (a && live.insert(a).second) todo.push_back(a);
+    }
+    void MarkList(Qz_VariableList* list, std::unordered_set<const void*>& live, std::vector<ScriptArray*>& todo) const
+    {
+        for (int i = 0; list && i < list->Count(); ++i) MarkValue(*list->GetItem(i), live, todo);
+    }
+    void SweepArrays()
+    {
+        std::unordered_set<const void*> live;
+        std::vector<ScriptArray*> todo;
+        MarkList(m_globals.GetCtxVarList(), live, todo);
+        for (const Frame& f : m_frames) MarkList(f.ctx->GetCtxVarList(), live, todo);
+        MarkValue(m_ret, live, todo);
+        MarkValue(m_lastResult, live, todo);
+        while (!todo.empty()) {
+            ScriptArray* a = todo.back();
+            todo.pop_back();
+            for (const Qz_Variant& item : a->items) MarkValue(item, live, todo);
+        }
+        size_t kept = 0;
+        for (ScriptArray* a : m_arrays) {
+            if (live.count(a)) m_arrays[kept++] = a;
+            else delete a;
+        }
+        m_arrays.resize(kept);
+        m_sweepAt = kept * 2 > kFirstSweep ? kept * 2 : kFirstSweep;
+    }
+    // Between two statements of the outermost call, once enough arrays
+    // were made since the last sweep.
+    void SweepIfDue()
+    {
+        if (m_frames.size() == 1 && m_arrays.size() >= m_sweepAt) SweepArrays();
     }
 
     void Clear()
@@ -379,6 +429,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
     void BeginRun(const char* stackMark)
     {
         if (!m_frames.empty()) return;
+        if (m_host) m_host->OnRunStart();
         m_steps = 0;
         m_nextIdle = m_idleEvery;
         m_lastIdle = GetTickCount();
@@ -516,6 +567,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
     void BeforeStatement(int pos)
     {
         m_frames.back().stmtPos = pos;
+        SweepIfDue();
         if (!CountStep(pos)) return;
         if (m_hook && m_host) {
             int line = m_sources[m_cur].Line(pos);
@@ -1032,9 +1084,11 @@ struct Qz_Interpreter::Impl : public Evaluator {
         Qz_WString op = m_tok.text;
         int opPos = m_tok.pos;
         Next();
+        if (!linked && op == L"=" && JoinOntoItself(name)) return;
         Val v;
         ParseExpr(v);
         if (!m_eval || m_rc) return;
+        if (!linked && op == L"+=" && AppendToVariable(name, v, opPos)) return;
         if (op != L"=") {
             Val cur;
             if (!linked) LookUp(name, namePos, cur);
@@ -1049,6 +1103,98 @@ struct Qz_Interpreter::Impl : public Evaluator {
         if (m_rc) return;
         if (!linked) SetVariable(name, ToVariant(v));
         else StoreLink(base, last, v);
+    }
+
+    // Texts grow in place where a statement only appends to a variable's
+    // own text (name += x; name = name + x + ...): the same value as
+    // joining a copy, without copying the whole text each time.
+
+    // The slot SetVariable writes (the name as LookUp finds it first).
+    Qz_Variant* VariableSlot(const Qz_WString& name)
+    {
+        Qz_Variant* slot = m_ctx->GetCtxVarList()->GetItem(name);
+        if (!slot && m_ctx != &m_globals) slot = m_globals.GetCtxVarList()->GetItem(name);
+        return slot;
+    }
+    static bool HoldsText(const Qz_Variant* slot) { return slot && slot->GetType() == QZ_VT_STRING; }
+
+    // Appends tail to the text in slot, which no copy then shares.
+    void AppendToSlot(Qz_Variant* slot, const Qz_WString& tail, int pos)
+    {
+        Qz_WString t = slot->GetStr();
+        slot->SetEmpty();
+        AppendText(t, tail, pos);
+        slot->SetStr(t);
+    }
+
+    // name += v (v evaluated): false when the variable holds no text or v
+    // is an object (the general way then joins or fails).
+    bool AppendToVariable(const Qz_WString& name, const Val& v, int pos)
+    {
+        Qz_Variant* slot = VariableSlot(name);
+        if (!HoldsText(slot) || v.obj) return false;
+        AppendToSlot(slot, v.v.ToString(), pos);
+        return true;
+    }
+
+    // At the right side of name = ...: true when it was name + a (+ b ...)
+    // to the statement's end, run here; false with nothing read otherwise.
+    bool JoinOntoItself(const Qz_WString& name)
+    {
+        if (!m_eval || m_rc || m_tok.kind != T_NAME || m_tok.text != name) return false;
+        Qz_Variant* slot = VariableSlot(name);
+        if (!HoldsText(slot) || !OnlyJoinsFollow()) return false;
+        // The text as the right side reads it first; the operands may
+        // change the variable (a function they call).
+        Qz_WString first = slot->GetStr();
+        Qz_WString tail;
+        Next();
+        while (IsOp(L"+")) {
+            int pos = m_tok.pos;
+            Next();
+            Val x;
+            ParseMultiplicative(x);
+            if (m_rc) return true;
+            if (x.obj) {
+                FailAt(QZ_EXPR_ERR_TYPE, pos, L"An object cannot be joined to a text");
+                return true;
+            }
+            Qz_WString xs = x.v.ToString();
+            if (!CheckTextLength((long long)first.GetLength() + tail.GetLength() + xs.GetLength(), pos)) return true;
+            if (!AppendText(tail, xs, pos)) return true;
+        }
+        slot = VariableSlot(name);
+        if (HoldsText(slot) && slot->GetStr().GetString() == first.GetString()) {
+            first.Empty();
+            AppendToSlot(slot, tail, m_tok.pos);
+        } else if (AppendText(first, tail, m_tok.pos)) {
+            Qz_Variant joined;
+            joined.SetStr(first);
+            SetVariable(name, joined);
+        }
+        return true;
+    }
+
+    // From the name on: + operands up to the statement's end, read without
+    // running anything; the place is kept.
+    bool OnlyJoinsFollow()
+    {
+        Mark start = Save();
+        bool outer = m_eval;
+        m_eval = false;
+        Next();
+        bool joins = IsOp(L"+");
+        while (joins && !m_rc && IsOp(L"+")) {
+            Next();
+            Val x;
+            ParseMultiplicative(x);
+        }
+        joins = joins && !m_rc && (IsOp(L";") || IsOp(L"}") || m_tok.kind == T_END || NewlineBefore());
+        m_rc = 0;
+        m_err.Empty();
+        m_eval = outer;
+        Restore(start);
+        return joins;
     }
 
     void LookUp(const Qz_WString& name, int pos, Val& out)
@@ -1083,7 +1229,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
                 FailAt(QZ_EXPR_ERR_TYPE, l.pos, L"An array index is a whole number from 0 to %s", L"10000000");
                 return;
             }
-            if ((size_t)n.i >= a->items.size()) a->items.resize((size_t)n.i + 1);
+            if ((size_t)n.i >= a->items.size() && !ResizeItems(a, (size_t)n.i + 1, l.pos)) return;
             a->items[(size_t)n.i] = ToVariant(v);
             return;
         }
@@ -1118,6 +1264,53 @@ struct Qz_Interpreter::Impl : public Evaluator {
         ScriptArray* a = new ScriptArray();
         m_arrays.push_back(a);
         return a;
+    }
+
+    // Grows (or shrinks) an array to n items; memory that cannot be had
+    // fails the run at pos instead of ending the process.
+    bool ResizeItems(ScriptArray* a, size_t n, int pos)
+    {
+        try {
+            a->items.resize(n);
+            return true;
+        } catch (const std::bad_alloc&) {
+            Qz_WString t;
+            t.Format(L"%d", (int)n);
+            FailAt(QZ_EXPR_ERR_SIZE, pos, L"Not enough memory for an array of %s items", t.GetString());
+            return false;
+        }
+    }
+
+    // text.split(sep): at most kMaxArrayIndex items.
+    bool SplitText(const Qz_WString& s, const Qz_WString& sep, Val& out, int pos)
+    {
+        size_t count = 1;
+        int len = s.GetLength();
+        if (sep.IsEmpty()) {
+            count = (size_t)len;
+        } else {
+            for (int at = s.Find(sep); at >= 0 && count <= (size_t)kMaxArrayIndex; at = s.Find(sep, at + sep.GetLength()))
+                ++count;
+        }
+        if (count > (size_t)kMaxArrayIndex) {
+            FailAt(QZ_EXPR_ERR_SIZE, pos, L"'split' gives at most %s items", L"10000000");
+            return false;
+        }
+        ScriptArray* a = NewArray();
+        if (!ResizeItems(a, count, pos)) return false;
+        if (sep.IsEmpty()) {
+            for (int i = 0; i < len; ++i) a->items[(size_t)i].SetStr(s.Mid(i, 1));
+        } else {
+            int from = 0;
+            for (size_t k = 0; k + 1 < count; ++k) {
+                int at = s.Find(sep, from);
+                a->items[k].SetStr(s.Mid(from, at - from));
+                from = at + sep.GetLength();
+            }
+            a->items[count - 1].SetStr(s.Mid(from));
+        }
+        out.SetObj(a);
+        return true;
     }
 
     bool IsScriptFunction(const Qz_WString& name) override { return FindFunction(name) != nullptr; }
@@ -1158,7 +1351,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
                     FailAt(QZ_EXPR_ERR_TYPE, at, L"An array's length is a whole number from 0 to %s", L"10000000");
                     return true;
                 }
-                a->items.resize((size_t)n.i);
+                if (!ResizeItems(a, (size_t)n.i, at)) return true;
             } else {
                 for (int i = 0; i < args.Count(); ++i) a->items.push_back(*args.GetItem(i));
             }
@@ -1257,27 +1450,16 @@ struct Qz_Interpreter::Impl : public Evaluator {
             Qz_WString from = arg(0).ToString(), to = arg(1).ToString();
             int at = from.IsEmpty() ? 0 : s.Find(from);
             if (at >= 0) {
+                long long want = (long long)len - from.GetLength() + to.GetLength();
+                if (!CheckTextLength(want, pos)) return true;
                 s.Delete(at, from.GetLength());
                 s.Insert(at, to);
+                if (!CheckTextGrown(s, want, pos)) return true;
             }
             out.v.SetStr(s);
         } else if (m == L"split") {
             if (!TextArgs(args, 1, 1, m, pos)) return !!args;
-            Qz_WString sep = arg(0).ToString();
-            ScriptArray* a = NewArray();
-            if (sep.IsEmpty()) {
-                for (int i = 0; i < len; ++i) a->items.push_back(Qz_Variant(s.Mid(i, 1).GetString()));
-            } else {
-                int from = 0;
-                for (;;) {
-                    int at = s.Find(sep, from);
-                    if (at < 0) break;
-                    a->items.push_back(Qz_Variant(s.Mid(from, at - from).GetString()));
-                    from = at + sep.GetLength();
-                }
-                a->items.push_back(Qz_Variant(s.Mid(from).GetString()));
-            }
-            out.SetObj(a);
+            SplitText(s, arg(0).ToString(), out, pos);
         } else {
             return false;
         }
@@ -1369,7 +1551,9 @@ int Qz_Interpreter::Run()
     m_p->m_errSource.Empty();
     m_p->m_errLine = 0;
     for (int i = 0; i < (int)m_p->m_sources.size() && !m_p->m_rc; ++i) m_p->RunSource(i);
-    return m_p->LeaveOuter(o);
+    int rc = m_p->LeaveOuter(o);
+    if (m_p->m_frames.empty()) m_p->SweepArrays();
+    return rc;
 }
 
 int Qz_Interpreter::Call(const wchar_t* function, Qz_VariantList* args, Qz_Variant* result)
@@ -1385,6 +1569,10 @@ int Qz_Interpreter::Call(const wchar_t* function, Qz_VariantList* args, Qz_Varia
     Qz_Variant r;
     m_p->CallScript(*f, args ? *args : none, r);
     int rc = m_p->LeaveOuter(o);
+    if (m_p->m_frames.empty()) {
+        m_p->m_lastResult = rc ? Qz_Variant() : r;
+        m_p->SweepArrays();
+    }
     if (!rc && result) *result = r;
     return rc;
 }

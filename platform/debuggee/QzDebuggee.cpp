@@ -70,11 +70,21 @@ class DebuggeeHost : public Qz_ScriptHost {
   void Trace(const wchar_t* text) override { Output(text); }
   int SetTimer(int, int) override { return 0; }
   int KillTimer(int) override { return 0; }
-  int OnIdle() override { return 1; }
+  // A run has the form scripts' time limit to end; the time it stands at
+  // the debugger's stops is not counted.
+  void OnRunStart() override
+  {
+      m_budget.SetLimit((DWORD)Qz_MainForm::GetScriptTimeLimit());
+      m_budget.Start();
+  }
+  int OnIdle() override { return m_budget.Spent() ? 0 : 1; }
   void OnStatement(Qz_Interpreter* interp, const wchar_t* source, int line) override
   {
+      DWORD at = GetTickCount();
       if (Qz_DebugContext* c = Qz_DebugContext::GetDebugContext()) c->OnStatement(interp, source, line);
+      m_budget.Exclude(GetTickCount() - at);
   }
+  const Qz_RunBudget& Budget() const { return m_budget; }
   static void Output(const std::wstring& text)
   {
       if (Qz_DebugContext* c = Qz_DebugContext::GetDebugContext()) c->SendMessageStr(text.c_str());
@@ -82,6 +92,7 @@ class DebuggeeHost : public Qz_ScriptHost {
 
  private:
   Qz_PlatformGlobal* m_global;
+  Qz_RunBudget m_budget;
 };
 
 // The project of a Start XML: its groups and its component registry.
@@ -212,7 +223,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     if (rc) {
         wchar_t line[32];
         swprintf(line, 32, L"(%d): ", interp.GetErrorLine());
-        DebuggeeHost::Output(std::wstring(interp.GetErrorSource().GetString()) + line + interp.GetErrorText().GetString());
+        std::wstring what = interp.GetErrorText().GetString();
+        if (rc == QZ_SCRIPT_ERR_STOPPED && host.Budget().WasSpent())
+            what = L"The script ran longer than its time limit (" + std::to_wstring(host.Budget().GetLimit()) +
+                   L" ms) and was stopped";
+        DebuggeeHost::Output(std::wstring(interp.GetErrorSource().GetString()) + line + what);
     }
     if (ctx) ctx->EndProgram();
     return rc ? 1 : 0;

@@ -207,6 +207,40 @@ TEST_F(RuntimeForm, ContainerFunctionsReachTheEventHandlerAndErrorsAreReported)
     EXPECT_EQ(form.RunComponentEvent(Comp(&form, L"Button0"), Qz_WString(L"Absent"), args, &r), 1);
 }
 
+TEST_F(RuntimeForm, AHandlerThatDoesNotEndIsStoppedAfterTheTimeLimitWithItsLine)
+{
+    const wchar_t kSpinning[] =
+        L"<Window><Form Id=\"Form1\" Width=\"200\" Height=\"100\"/>"
+        L"<Script><![CDATA[\n"
+        L"function Spin() {\n"
+        L"  var n = 0;\n"
+        L"  for (;;) {\n"
+        L"    n += 1;\n"
+        L"  }\n"
+        L"}\n"
+        L"function Quick() { return 5; }\n"
+        L"]]></Script></Window>";
+    Load(kSpinning);
+    Qz_MainForm::SetScriptTimeLimit(300);
+    form.GetInterpreter()->SetLimits(50000000, QZ_SCRIPT_IDLE_EVERY, QZ_SCRIPT_MAX_DEPTH);
+    Qz_VariantList args;
+    Qz_Variant r;
+    DWORD start = GetTickCount();
+    int rc = form.RunComponentEvent(nullptr, Qz_WString(L"Spin"), args, &r);
+    DWORD took = GetTickCount() - start;
+    Qz_MainForm::SetScriptTimeLimit(0);
+    EXPECT_EQ(rc, QZ_SCRIPT_ERR_STOPPED);
+    EXPECT_GE(took, 300u);
+    EXPECT_LT(took, 10000u);
+    ASSERT_EQ(rec.log.size(), 1u);
+    EXPECT_EQ(rec.log[0].rfind(L"error:Form1(", 0), 0u) << Narrow(rec.log[0]);
+    EXPECT_NE(rec.log[0].find(L"longer than its time limit (300 ms)"), std::wstring::npos) << Narrow(rec.log[0]);
+    // The next run has its own time; the default limit is back.
+    EXPECT_EQ(Qz_MainForm::GetScriptTimeLimit(), QZ_SCRIPT_TIME_LIMIT_MS);
+    ASSERT_EQ(form.RunComponentEvent(nullptr, Qz_WString(L"Quick"), args, &r), 0);
+    EXPECT_EQ(r.ToInteger(), 5);
+}
+
 TEST_F(RuntimeForm, SetURLLoadsTheFormRunsItsScriptAndAnnouncesIt)
 {
     std::wstring path = ShotPath(L"runtime_form_url.xml");

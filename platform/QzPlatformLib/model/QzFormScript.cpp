@@ -17,6 +17,7 @@ const UINT kUrlMessage = WM_APP + 0x51;
 const wchar_t kPosterClass[] = L"QzFormUrlPoster";
 
 Qz_StatementListener* g_listener = nullptr;
+int g_timeLimitMs = QZ_SCRIPT_TIME_LIMIT_MS;
 
 // The text of a script file: UTF-16 with its mark, else UTF-8 (with or
 // without its mark).
@@ -105,19 +106,31 @@ class FormScriptHost : public Qz_ScriptHost {
   int KillTimer(int) override { return 0; }
   // Keeps the windows painted while a long script runs (a bounded number
   // of paints: a window that never validates itself cannot hold the run).
+  // A run has Qz_MainForm::GetScriptTimeLimit() to end; a stuck one is
+  // stopped at the next idle check after it.
+  void OnRunStart() override
+  {
+      m_budget.SetLimit((DWORD)Qz_MainForm::GetScriptTimeLimit());
+      m_budget.Start();
+  }
   int OnIdle() override
   {
       MSG msg;
       for (int n = 0; n < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageW(&msg);
-      return 1;
+      return m_budget.Spent() ? 0 : 1;
   }
+  // The time the debugger holds the run is not the script's.
   void OnStatement(Qz_Interpreter* interp, const wchar_t* source, int line) override
   {
+      DWORD at = GetTickCount();
       if (g_listener) g_listener->OnStatement(interp, source, line);
+      m_budget.Exclude(GetTickCount() - at);
   }
+  const Qz_RunBudget& Budget() const { return m_budget; }
 
  private:
   Qz_MainForm* m_form;
+  Qz_RunBudget m_budget;
 };
 
 LRESULT CALLBACK PosterProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
@@ -160,6 +173,8 @@ int IntArg(Qz_VariantList& args, int i)
 }  // namespace
 
 void Qz_MainForm::SetStatementListener(Qz_StatementListener* listener) { g_listener = listener; }
+void Qz_MainForm::SetScriptTimeLimit(int ms) { g_timeLimitMs = ms > 0 ? ms : QZ_SCRIPT_TIME_LIMIT_MS; }
+int Qz_MainForm::GetScriptTimeLimit() { return g_timeLimitMs; }
 
 void Qz_MainForm::DropScript()
 {
@@ -211,9 +226,12 @@ int Qz_MainForm::RunScript(const Qz_WString& text, const wchar_t* sourceName)
 
 void Qz_MainForm::ReportScriptError(int rc)
 {
+    Qz_WString what = m_pInterp->GetErrorText();
+    if (rc == QZ_SCRIPT_ERR_STOPPED && static_cast<FormScriptHost*>(m_pScriptHost)->Budget().WasSpent())
+        what.Format(L"The script ran longer than its time limit (%d ms) and was stopped",
+                    (int)static_cast<FormScriptHost*>(m_pScriptHost)->Budget().GetLimit());
     Qz_WString text;
-    text.Format(L"%s(%d): %s", m_pInterp->GetErrorSource().GetString(), m_pInterp->GetErrorLine(),
-                m_pInterp->GetErrorText().GetString());
+    text.Format(L"%s(%d): %s", m_pInterp->GetErrorSource().GetString(), m_pInterp->GetErrorLine(), what.GetString());
     if (m_pEventHandler) {
         m_pEventHandler->OnError(rc, text);
         return;

@@ -8,6 +8,9 @@
 #include <map>
 #include <string>
 
+#include <windows.h>
+#include <psapi.h>
+
 #include <qz/QzInterp.h>
 
 namespace {
@@ -97,6 +100,7 @@ class RecordingHost : public Qz_ScriptHost {
       log += "killTimer:" + std::to_string(id) + ";";
       return 1;
   }
+  void OnRunStart() override { ++runs; }
   int OnIdle() override
   {
       ++idles;
@@ -108,6 +112,7 @@ class RecordingHost : public Qz_ScriptHost {
   }
   std::map<std::wstring, std::wstring> files;
   std::string log;
+  int runs = 0;
   int idles = 0;
   int stopAfterIdles = 1 << 30;
   std::function<void(Qz_Interpreter*, int)> onStatement;
@@ -196,6 +201,13 @@ const ScriptCase kScripts[] = {
     {L"function sum(a) { var s = 0; for (var i = 0; i < a.length; i += 1) s += a[i]; return s; }\n"
      L"function main() { return sum([1, 2, 3, 4]); }",
      "10", ""},
+    // Appending to a variable's own text: the value of a join.
+    {L"function main() { var t = 'x'; for (var i = 0; i < 3; i += 1) { t += i; t = t + '-' + i; } return t; }",
+     "x0-01-12-2", ""},
+    {L"var g = 'a';\nfunction main() { g = g + 1 + 2\n  g += 3.5; return g; }", "a123.5", ""},
+    {L"function main() { var n = 1; n = n + 1 + 'a'; var d = '5'; d = d + 1 - 1; return n + ':' + d; }", "2a:50", ""},
+    {L"var s = 'a';\nfunction f() { s = 'zz'; return 'b'; }\nfunction main() { s = s + f(); var x = s; s += f(); return x + ':' + s; }",
+     "ab:zzb", ""},
     // Datasets: rows and columns.
     {L"function main() { var t = 0; for (var r = 0; r < dsSales.GetRowCount(); r += 1) t += dsSales.GetColumn(r, 'AMT'); return t; }",
      "400", ""},
@@ -251,6 +263,8 @@ const ErrorCase kErrors[] = {
     {L"function main() {\n  eval('1');\n}", 2, "Unknown function 'eval'"},
     {L"function main() {\n  try { x(); } catch (e) { }\n}", 2, "not part of the script language"},
     {L"function main() {\n  nope();\n}", 2, "Unknown function 'nope'"},
+    {L"function main() {\n  var s = 'a';\n  s = s + 'b' + [1];\n}", 3, "An object cannot be joined to a text"},
+    {L"function main() {\n  var s = 'a';\n  s += [1];\n}", 3, "An object cannot be joined to a text"},
     {L"function main() {\n  return 1;\n}\n}", 4, "'}' without '{'"},
     {L"function inner() {\n  return missing;\n}\nfunction main() {\n  return inner();\n}", 2, "Unknown name 'missing'"},
 };
@@ -297,8 +311,11 @@ TEST_F(InterpFixture, RunawayScriptsStopAtTheLimitsWithTheLine)
 
     // After a stopped run the script still works.
     host.stopAfterIdles = 1 << 30;
-    ASSERT_EQ(RunMain(L"function main() { return 1; }", r), 0);
+    host.runs = 0;
+    ASSERT_EQ(RunMain(L"function f() { return 1; }\nfunction main() { return f(); }", r), 0);
     EXPECT_EQ(r.ToInteger(), 1);
+    // The host heard of each run from outside (Run, Call), not of calls inside.
+    EXPECT_EQ(host.runs, 2);
 }
 
 TEST_F(InterpFixture, SlowStatementsStillGiveTheHostItsIdleChecks)
@@ -319,6 +336,112 @@ TEST_F(InterpFixture, SlowStatementsStillGiveTheHostItsIdleChecks)
     host.stopAfterIdles = 2;
     EXPECT_EQ(RunMain(script, r), QZ_SCRIPT_ERR_STOPPED);
     EXPECT_EQ(host.idles, 2);
+}
+
+TEST_F(InterpFixture, TextsThatWouldGrowPastTheLimitStopTheRunWithTheLine)
+{
+    // Doubling reaches the longest text a value may hold (2^26 characters),
+    // and one more doubling, or a replace that grows it, fails on its line.
+    in.SetLimits(QZ_SCRIPT_MAX_STEPS, 1 << 30, QZ_SCRIPT_MAX_DEPTH);
+    const struct {
+        const wchar_t* grow;
+        int line;
+    } kCases[] = {{L"  s += s;\n", 4}, {L"  s = s + 'y';\n", 4}, {L"  s = s.replace('x', 'yy');\n", 4}};
+    for (const auto& c : kCases) {
+        Qz_WString script(L"function main() {\n  var s = 'x';\n  for (var i = 0; i < 26; i += 1) s += s;\n");
+        script.Append(c.grow);
+        script.Append(L"  return s.length;\n}");
+        Qz_Variant r;
+        EXPECT_EQ(RunMain(script, r), QZ_EXPR_ERR_SIZE) << Narrow(c.grow);
+        EXPECT_EQ(in.GetErrorLine(), c.line) << Narrow(c.grow);
+        EXPECT_NE(Narrow(in.GetErrorText()).find("at most 67108864 characters"), std::string::npos)
+            << Narrow(in.GetErrorText());
+    }
+    Qz_Variant r;
+    ASSERT_EQ(RunMain(L"function main() { var s = 'x'; for (var i = 0; i < 26; i += 1) s += s; return s.length; }", r), 0)
+        << Narrow(in.GetErrorText());
+    EXPECT_EQ(r.ToInteger(), 1 << 26);
+}
+
+// The memory the process has committed for itself (bytes).
+size_t PrivateBytes()
+{
+    typedef BOOL(WINAPI * Info)(HANDLE, PPROCESS_MEMORY_COUNTERS, DWORD);
+    static Info fn = (Info)(void*)GetProcAddress(LoadLibraryW(L"psapi.dll"), "GetProcessMemoryInfo");
+    PROCESS_MEMORY_COUNTERS_EX pmc = {};
+    pmc.cb = sizeof(pmc);
+    if (!fn || !fn(GetCurrentProcess(), (PPROCESS_MEMORY_COUNTERS)&pmc, sizeof(pmc))) return 0;
+    return pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
+}
+
+TEST_F(InterpFixture, ArraysNoLongerReachedAreFreedWhileTheScriptRuns)
+{
+    // 100,000 arrays of 20 items made in one loop (some 150 MB if all were
+    // kept); those still held by variables, and arrays inside them, live on.
+    const wchar_t* script =
+        L"var keep = [];\n"
+        L"function churn(n) { var last; for (var i = 0; i < n; i += 1) last = 'a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t'.split(','); return last; }\n"
+        L"function main() {\n"
+        L"  keep = [[1, 2], 'x,y'.split(',')];\n"
+        L"  var mine = ['m'];\n"
+        L"  var r = 0;\n"
+        L"  for (var i = 0; i < 100000; i += 1) { var t = 'a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t'.split(','); r += t.length; }\n"
+        L"  var inner = churn(20000);\n"
+        L"  return keep[0][1] + keep[1][1] + mine[0] + inner[19] + r;\n"
+        L"}";
+    size_t before = PrivateBytes();
+    ASSERT_NE(before, 0u);
+    Qz_Variant r;
+    ASSERT_EQ(RunMain(script, r), 0) << Narrow(in.GetErrorText());
+    EXPECT_EQ(Narrow(r.ToString()), "2ymt2000000");
+    EXPECT_LT(PrivateBytes() - before, (size_t)48 << 20) << before;
+
+    // An array a call answers is still whole for its caller, and the
+    // script's own arrays survive between runs.
+    Qz_VariantList args;
+    args.Add(Qz_Variant(5));
+    ASSERT_EQ(in.Call(L"churn", &args, &r), 0) << Narrow(in.GetErrorText());
+    EXPECT_EQ(Narrow(Qz_Interpreter::ValueText(r)), "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t");
+    ASSERT_EQ(in.Call(L"churn", &args, &r), 0);
+    Qz_Variant* keep = in.GetGlobalVars()->GetItem(L"keep");
+    ASSERT_NE(keep, nullptr);
+    EXPECT_EQ(Narrow(Qz_Interpreter::ValueText(*keep)), "1,2,x,y");
+}
+
+TEST_F(InterpFixture, SplitGivesAtMostTheLargestArrayAndFailsBeyond)
+{
+    in.SetLimits(QZ_SCRIPT_MAX_STEPS, 1 << 30, QZ_SCRIPT_MAX_DEPTH);
+    const wchar_t* kSplits[] = {L"''", L"'x'"};
+    for (const wchar_t* sep : kSplits) {
+        Qz_WString script(L"function main() {\n  var s = 'x';\n  for (var i = 0; i < 24; i += 1) s += s;\n  var a = s.split(");
+        script.Append(sep);
+        script.Append(L");\n  return a.length;\n}");
+        Qz_Variant r;
+        EXPECT_EQ(RunMain(script, r), QZ_EXPR_ERR_SIZE) << Narrow(sep);
+        EXPECT_EQ(in.GetErrorLine(), 4) << Narrow(sep);
+        EXPECT_NE(Narrow(in.GetErrorText()).find("at most 10000000 items"), std::string::npos)
+            << Narrow(in.GetErrorText());
+    }
+}
+
+TEST_F(InterpFixture, AppendingToAVariablesTextGrowsItInPlace)
+{
+    // The text keeps its block while there is room: nothing is copied.
+    const wchar_t* kGrows[] = {L"s += 'x';", L"s = s + 'x';", L"s = s + 'x' + 1;"};
+    for (const wchar_t* grow : kGrows) {
+        Qz_WString script(L"var s = 'abc';\nfunction grow() { ");
+        script.Append(grow);
+        script.Append(L" }");
+        ASSERT_EQ(in.Load(script, L"C:\\forms\\Form1.xml"), 0);
+        ASSERT_EQ(in.Run(), 0);
+        Qz_Variant r;
+        ASSERT_EQ(in.Call(L"grow", nullptr, &r), 0) << Narrow(in.GetErrorText());
+        const wchar_t* before = in.GetGlobalVars()->GetItem(L"s")->GetStr().GetString();
+        ASSERT_EQ(in.Call(L"grow", nullptr, &r), 0) << Narrow(in.GetErrorText());
+        const Qz_Variant* s = in.GetGlobalVars()->GetItem(L"s");
+        EXPECT_EQ(s->GetStr().GetString(), before) << Narrow(grow);
+        EXPECT_EQ(Narrow(s->ToString()), wcschr(grow, L'1') ? "abcx1x1" : "abcxx") << Narrow(grow);
+    }
 }
 
 TEST_F(InterpFixture, DeepRecursionUpToTheDefaultLimitRuns)

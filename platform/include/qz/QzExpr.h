@@ -62,7 +62,8 @@ enum {
   QZ_EXPR_ERR_DIVZERO = -4,      // division or remainder by zero
   QZ_EXPR_ERR_DEPTH = -5,        // nested too deeply
   QZ_EXPR_ERR_CALL = -6,         // wrong argument count, or a method that failed
-  QZ_EXPR_ERR_UNAVAILABLE = -7   // a function that cannot run in an expression
+  QZ_EXPR_ERR_UNAVAILABLE = -7,  // a function that cannot run in an expression
+  QZ_EXPR_ERR_SIZE = -11         // a text or array larger than allowed, or beyond memory
 };
 
 // The deepest nesting of parentheses, unary operators, conditionals and

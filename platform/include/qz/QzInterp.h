@@ -40,7 +40,8 @@ enum {
 enum {
   QZ_SCRIPT_MAX_STEPS = 10000000,  // statements (and loop rounds) one run may execute
   QZ_SCRIPT_IDLE_EVERY = 100000,   // statements between two idle checks
-  QZ_SCRIPT_MAX_DEPTH = 200        // nested calls of script functions
+  QZ_SCRIPT_MAX_DEPTH = 200,       // nested calls of script functions
+  QZ_SCRIPT_TIME_LIMIT_MS = 30000  // the time a host gives one run (Qz_RunBudget)
 };
 
 class Qz_Interpreter;
@@ -67,12 +68,43 @@ class QZSCRIPT_API Qz_ScriptHost {
   virtual void Trace(const wchar_t* text) = 0;
   virtual int SetTimer(int id, int ms) = 0;      // 1 set, 0 refused
   virtual int KillTimer(int id) = 0;             // 1 removed, 0 unknown
+  // A run from outside begins (Run, or Call while nothing runs): where a
+  // host starts the clock its OnIdle may stop the run by.
+  virtual void OnRunStart() = 0;
   // Asked every QZ_SCRIPT_IDLE_EVERY statements (SetLimits): answers 1 to
   // go on, 0 to stop the run.
   virtual int OnIdle() = 0;
   // Called before each statement while the statement hook is on (the
   // debugger stops here).
   virtual void OnStatement(Qz_Interpreter* interp, const wchar_t* source, int line) = 0;
+};
+
+// A host's time for one run from outside: started at OnRunStart, less the
+// time the run waited outside the script (a debugger's stop); spent once
+// more than the limit went by.
+class Qz_RunBudget {
+ public:
+  void SetLimit(DWORD ms) { m_limit = ms; }
+  DWORD GetLimit() const { return m_limit; }
+  void Start()
+  {
+      m_start = GetTickCount();
+      m_spent = false;
+  }
+  void Exclude(DWORD ms) { m_start += ms; }
+  // Checked from OnIdle.
+  bool Spent()
+  {
+      if (!m_spent) m_spent = GetTickCount() - m_start > m_limit;
+      return m_spent;
+  }
+  // Whether the last run was stopped for its time.
+  bool WasSpent() const { return m_spent; }
+
+ private:
+  DWORD m_limit = QZ_SCRIPT_TIME_LIMIT_MS;
+  DWORD m_start = 0;
+  bool m_spent = false;
 };
 
 class QZSCRIPT_API Qz_Interpreter {

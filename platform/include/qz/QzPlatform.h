@@ -862,6 +862,11 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
   // The listener of the script's statements (the debuggee's debug
   // context); it stays the caller's. Applies to scripts loaded later.
   static void SetStatementListener(Qz_StatementListener* listener);
+  // The time one run of a form's script (its top level, a handler) may
+  // take before it is stopped with an error line; QZ_SCRIPT_TIME_LIMIT_MS
+  // unless set (0 or less sets it back).
+  static void SetScriptTimeLimit(int ms);
+  static int GetScriptTimeLimit();
   // Run time: loads the form a URL names ("group::file" or a path) into
   // this form. The file is found now (a URL that names no file answers
   // QZ_ERR_FORM_NOT_BUILT); it is read, built and its script run from a
