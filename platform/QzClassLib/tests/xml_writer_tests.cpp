@@ -106,6 +106,9 @@ TEST(XmlWriter, CharactersOutsideTheCodePageBecomeReferences)
     EXPECT_TRUE(Contains(out, "<n_/>")) << Bytes(out);  // names get "_", which stays in a name
     EXPECT_TRUE(Contains(out, "a=\"&#xE01;&#x1F600;\"")) << Bytes(out);
     EXPECT_TRUE(Contains(out, "\xC7\xD1&#xE01;&#x1F600;</t>")) << Bytes(out);
+    // A document holds one element: the second goes before the reload.
+    doc.GetRootList().Delete(1);
+    ASSERT_GT(doc.SaveXML(out, 0, 949), 0);
     Qz_XmlDOM back(949);
     ASSERT_EQ(back.LoadXML(out), 1);
     const Qz_DOMElement* t = back.GetRootList().GetItem(0);
@@ -124,9 +127,9 @@ TEST(XmlWriter, RoundTripsInEveryCodePage)
         L"\xD504\xB85C\xC81D\xD2B8\\\" codepage=\"949\" charset=\"euc-kr\"/>\r\n\t<update_info "
         L"updateurl=\"http://127.0.0.1/update.xml\" updatechk=\"1\"/>\r\n\t<recent><file path=\"a.xml\"/>"
         L"<file path=\"\xD55C\xAE00.xml\"/></recent>\r\n</nxd_options>",
-        // A form with a CDATA script, mixed content, entities and a bare "&".
+        // A form with a CDATA script, mixed content and entities.
         L"<Form Id=\"frm\" Title=\"Q&amp;A &lt;1&gt;\"><Script><![CDATA[if (a < b && c) { x = \"]]]]><![CDATA[>\"; }"
-        L"]]></Script><Label>R&D \xD55C\xAE00 <b>bold</b> tail</Label><Empty/><Blank></Blank></Form>",
+        L"]]></Script><Label>R&amp;D \xD55C\xAE00 <b>bold</b> tail</Label><Empty/><Blank></Blank></Form>",
         // Attributes that differ only in case, texts with blanks around them.
         L"<r A=\"1\" a=\"2\" B=\"3\"><t>&#32; padded &#9;</t><u a=\"  x  \"/></r>",
         // A character cp949 cannot hold, and a comment between two texts.
@@ -158,7 +161,9 @@ TEST(XmlWriter, RoundTripsInEveryCodePage)
 TEST(XmlWriter, FragmentsAndCharSet)
 {
     Qz_XmlDOM doc(949);
-    ASSERT_EQ(doc.LoadXML(L"<?xml version=\"1.0\" standalone=\"no\"?><a k=\"v\"/><b>t</b>"), 1);
+    // Two documents loaded one after the other: two top-level elements.
+    ASSERT_EQ(doc.LoadXML(L"<?xml version=\"1.0\" standalone=\"no\"?><a k=\"v\"/>"), 1);
+    ASSERT_EQ(doc.LoadXML(L"<b>t</b>"), 1);
     Qz_WString frag;
     EXPECT_GT(doc.GetRootList().Save(frag, 1, 1, 0), 0);
     EXPECT_STREQ(frag, L"<a k=\"v\"/>\r\n<b>t</b>\r\n");
@@ -234,13 +239,15 @@ TEST(XmlWriter, CDataWithCharactersOutsideTheCodePageKeepsItsValue)
     // escaped text, it reads back as one unchanged value.
     const std::wstring script = L"if (a < b) { s = \"\x0E01\xD83D\xDE00]]>\xD55C\"; }";
     Qz_XmlDOM doc;
+    Qz_DOMElement root(QZ_NODE_ELEMENT, L"r");
     Qz_DOMElement e(QZ_NODE_ELEMENT, L"Script");
     e.SetCData(script.c_str());
-    doc.GetRootList().Add(e);
+    root.AddChildElement(e);
     Qz_DOMElement mixed(QZ_NODE_ELEMENT, L"m");
     mixed.AddChildElement(QZ_NODE_EMPTY, L"b");
     mixed.SetCData(script.c_str());
-    doc.GetRootList().Add(mixed);
+    root.AddChildElement(mixed);
+    doc.GetRootList().Add(root);
     Qz_Buffer out;
     ASSERT_GT(doc.SaveXML(out, 1, 949), 0);
     EXPECT_FALSE(Contains(out, "CDATA")) << Bytes(out);
