@@ -34,8 +34,7 @@ enum QzXmlError {
     kQzXmlErrUnclosed,    // an element still open at the end of the text
     kQzXmlErrAttr,        // an attribute not written as name="value"
     kQzXmlErrReference,   // a "&" that starts no reference ended by ";"
-    kQzXmlErrOutside,     // text outside the root element
-    kQzXmlErrSecondRoot,  // an element after the root element
+    kQzXmlErrOutside,     // text outside the elements
     kQzXmlErrStrayLt,     // a "<" that starts no markup
     kQzXmlErrEndTagRest,  // more than blanks after the name of an end tag
     kQzXmlErrNoRoot,      // no element at all (no position)

@@ -214,7 +214,7 @@ TEST(XmlDocument, MalformedInputGivesZeroAndAReason)
         {L"<a>\n  <b>\n  </a>", L"line 3, column 3: the end tag </a> matches no open element"},
         {L"</a>", L"line 1, column 1: the end tag </a> matches no open element"},
         {L"", L"the document is empty"},
-        {L"just text", L"line 1, column 1: text outside the root element"},
+        {L"just text", L"line 1, column 1: text outside the elements"},
         {L"<a", L"line 1, column 1: the text ends inside this markup"},
     };
     for (const Case& c : cases) {

@@ -318,7 +318,6 @@ TEST_F(MsxmlPeer, MalformedDocumentsAreRefusedByBoth)
         "<a><b>text",          // unclosed elements at the end
         "<a>R&D</a>",          // a bare "&"
         "<t a=x/>",            // an unquoted value
-        "<a/><b/>",            // two top elements
     };
     for (const char* m : malformed) {
         Qz_XmlDOM doc;
@@ -327,9 +326,11 @@ TEST_F(MsxmlPeer, MalformedDocumentsAreRefusedByBoth)
         EXPECT_TRUE(PeerBytes(m).empty()) << m;
     }
     // What our reader tolerates on purpose (a repeated attribute: the last
-    // value wins) the peer refuses; the table keeps the difference visible.
+    // value wins; several top elements, the node lists of contents) the peer
+    // refuses; the table keeps the difference visible.
     const char* const tolerated[] = {
         "<t a='1' a='2'/>",
+        "<a/><b/>",
     };
     for (const char* t : tolerated) {
         Qz_XmlDOM doc;

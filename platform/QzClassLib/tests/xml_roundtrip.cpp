@@ -231,15 +231,15 @@ void RandomDocument(Rng& r, Qz_XmlDOM& doc)
     if (r.Chance(50)) decl->AddAttrStr(L"encoding", L"euc-kr");
     if (r.Chance(20)) decl->AddAttrStr(L"standalone", L"yes");
   }
-  // A document holds one element; declarations and instructions go before
-  // or after it, never text (the loader refuses any other document).
   int n = 1 + r.Below(4);
-  int rootAt = r.Below(n);
+  bool element = false;
   for (int i = 0; i < n; ++i) {
-    int what = r.Below(2);
-    if (i == rootAt) {
+    int what = r.Below(10);
+    // Text outside the elements, or no element, is not one the loader accepts.
+    if (what < 6 || what >= 8 || (i == n - 1 && !element)) {
       RandomElement(r, root, 0);
-    } else if (what == 0) {
+      element = true;
+    } else if (what < 7) {
       Qz_DOMElement* d = root.AddElement(QZ_NODE_DOCTYPE, L"DOCTYPE");
       SetValue(d, RandomDoctype(r));
     } else {

@@ -89,11 +89,10 @@ TEST(XmlWhole, MalformedDocumentsAreRefusedWithTheirPlace)
         {"a comment inside a tag", "<a <!-- x --> b=\"1\"/>",
          "line 1, column 4: an attribute is not written as name=\"value\""},
         {"'/' not before '>'", "<a / >", "line 1, column 4: an attribute is not written as name=\"value\""},
-        {"text after the root element", "<a/>tail", "line 1, column 5: text outside the root element"},
-        {"text before the root element", "<!ELEMENT x ANY>only text<a/>", "line 1, column 17: text outside the root element"},
-        {"a second byte-order mark as text", "\xEF\xBB\xBF\xEF\xBB\xBF<a/>", "line 1, column 1: text outside the root element"},
-        {"CDATA outside the root", "<a/><![CDATA[x]]>", "line 1, column 5: text outside the root element"},
-        {"two roots", "<a/>\n<b></b>", "line 2, column 1: a second element after the root element"},
+        {"text after the root element", "<a/>tail", "line 1, column 5: text outside the elements"},
+        {"text before the root element", "<!ELEMENT x ANY>only text<a/>", "line 1, column 17: text outside the elements"},
+        {"a second byte-order mark as text", "\xEF\xBB\xBF\xEF\xBB\xBF<a/>", "line 1, column 1: text outside the elements"},
+        {"CDATA outside the root", "<a/><![CDATA[x]]>", "line 1, column 5: text outside the elements"},
         {"entity never ended in text", "<a>R&D</a>", "line 1, column 5: a \"&\" that starts no reference ended by \";\""},
         {"entity never ended at the end", "<a>x &amp", "line 1, column 6: a \"&\" that starts no reference ended by \";\""},
         {"character reference without digits", "<a>&#;</a>", "line 1, column 4: a \"&\" that starts no reference ended by \";\""},
@@ -128,6 +127,8 @@ TEST(XmlWhole, WellFormedDocumentsStillLoad)
         {"end tag with blanks before '>'", "<r><a></a \n></r >", L"48:r(48:a)"},
         {"doctype before the root", "<!DOCTYPE r [<!ENTITY e \"]>\">]>\n<r/>", L"17:DOCTYPE\"r [<!ENTITY e \"]>\">]\" 49:r"},
         {"an instruction holding '>'", "<?pi a>b?><r/>", L"16:pi[a>b=] 49:r"},
+        // Contents are kept as lists of elements and loaded as such.
+        {"several top-level elements", "<a k=\"1\"/>\r\n<b>t</b>", L"49:a[k=1] 51:b\"t\""},
     };
     for (const Case& c : cases) {
         Qz_XmlDOM doc(949);

@@ -106,9 +106,6 @@ TEST(XmlWriter, CharactersOutsideTheCodePageBecomeReferences)
     EXPECT_TRUE(Contains(out, "<n_/>")) << Bytes(out);  // names get "_", which stays in a name
     EXPECT_TRUE(Contains(out, "a=\"&#xE01;&#x1F600;\"")) << Bytes(out);
     EXPECT_TRUE(Contains(out, "\xC7\xD1&#xE01;&#x1F600;</t>")) << Bytes(out);
-    // A document holds one element: the second goes before the reload.
-    doc.GetRootList().Delete(1);
-    ASSERT_GT(doc.SaveXML(out, 0, 949), 0);
     Qz_XmlDOM back(949);
     ASSERT_EQ(back.LoadXML(out), 1);
     const Qz_DOMElement* t = back.GetRootList().GetItem(0);
@@ -161,9 +158,7 @@ TEST(XmlWriter, RoundTripsInEveryCodePage)
 TEST(XmlWriter, FragmentsAndCharSet)
 {
     Qz_XmlDOM doc(949);
-    // Two documents loaded one after the other: two top-level elements.
-    ASSERT_EQ(doc.LoadXML(L"<?xml version=\"1.0\" standalone=\"no\"?><a k=\"v\"/>"), 1);
-    ASSERT_EQ(doc.LoadXML(L"<b>t</b>"), 1);
+    ASSERT_EQ(doc.LoadXML(L"<?xml version=\"1.0\" standalone=\"no\"?><a k=\"v\"/><b>t</b>"), 1);
     Qz_WString frag;
     EXPECT_GT(doc.GetRootList().Save(frag, 1, 1, 0), 0);
     EXPECT_STREQ(frag, L"<a k=\"v\"/>\r\n<b>t</b>\r\n");
@@ -239,15 +234,13 @@ TEST(XmlWriter, CDataWithCharactersOutsideTheCodePageKeepsItsValue)
     // escaped text, it reads back as one unchanged value.
     const std::wstring script = L"if (a < b) { s = \"\x0E01\xD83D\xDE00]]>\xD55C\"; }";
     Qz_XmlDOM doc;
-    Qz_DOMElement root(QZ_NODE_ELEMENT, L"r");
     Qz_DOMElement e(QZ_NODE_ELEMENT, L"Script");
     e.SetCData(script.c_str());
-    root.AddChildElement(e);
+    doc.GetRootList().Add(e);
     Qz_DOMElement mixed(QZ_NODE_ELEMENT, L"m");
     mixed.AddChildElement(QZ_NODE_EMPTY, L"b");
     mixed.SetCData(script.c_str());
-    root.AddChildElement(mixed);
-    doc.GetRootList().Add(root);
+    doc.GetRootList().Add(mixed);
     Qz_Buffer out;
     ASSERT_GT(doc.SaveXML(out, 1, 949), 0);
     EXPECT_FALSE(Contains(out, "CDATA")) << Bytes(out);

@@ -1187,8 +1187,7 @@ void DescribeError(int kind, int line, int col, const wchar_t* at, int atLen, Qz
     case kQzXmlErrCut: out += L"the text ends inside this markup"; break;
     case kQzXmlErrAttr: out += L"an attribute is not written as name=\"value\""; break;
     case kQzXmlErrReference: out += L"a \"&\" that starts no reference ended by \";\""; break;
-    case kQzXmlErrOutside: out += L"text outside the root element"; break;
-    case kQzXmlErrSecondRoot: out += L"a second element after the root element"; break;
+    case kQzXmlErrOutside: out += L"text outside the elements"; break;
     case kQzXmlErrStrayLt: out += L"a \"<\" that starts no markup"; break;
     case kQzXmlErrEndTagRest: out += L"more than blanks after the name of an end tag"; break;
     default: out += L"the text is not well-formed"; break;

@@ -351,8 +351,8 @@ class Scanner {
         m_kind = kind;
         return -1;
     }
-    // Strict: the text [from, to) between markup. Outside the root element
-    // only blanks; inside, every "&" starts a whole reference.
+    // Strict: the text [from, to) between markup. Outside the elements only
+    // blanks; inside, every "&" starts a whole reference.
     int CheckText(int from, int to, int& errorPos)
     {
         if (from >= to) return 1;
@@ -367,13 +367,6 @@ class Scanner {
             i = ReferenceEnd(m_s, amp, to);
             if (i < 0) return Fail(amp, kQzXmlErrReference, errorPos), 0;
         }
-    }
-    // Strict: an element at the top level must be the first there.
-    int CheckRoot(int lt, int& errorPos)
-    {
-        if (m_tags.Count() > 0) return 1;
-        if (m_roots++ == 0) return 1;
-        return Fail(lt, kQzXmlErrSecondRoot, errorPos), 0;
     }
     // Strict: the end of the text, reached after textStart; lt >= 0 is a
     // "<" as its last unit.
@@ -526,7 +519,7 @@ int Scanner<C, Sink>::Run(int& errorPos)
             int kind = StrictTagEnd(s, q, end, gt, at);
             if (kind == kQzXmlErrCut) return Fail(lt, kind, errorPos);
             if (kind != kQzXmlErrNone) return Fail(at, kind, errorPos);
-            if (!CheckRoot(lt, errorPos)) return -1;
+            if (m_tags.Count() == 0) ++m_roots;
         } else {
             gt = FindTagEnd(s, q, end);
             // An instruction ends only at "?>".
