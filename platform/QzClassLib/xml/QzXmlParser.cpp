@@ -212,24 +212,25 @@ int StrictTagEnd(const C* s, int pos, int end, int& gt, int& at)
         if (q >= end) return kQzXmlErrCut;
         C quote = s[q];
         if (quote != '"' && quote != '\'') return kQzXmlErrAttr;
-        for (++q;; ++q) {
-            if (q >= end) return kQzXmlErrCut;
-            C v = s[q];
-            if (v == quote) break;
-            if (v == '<') {
-                at = q;
-                return kQzXmlErrAttr;
-            }
-            if (v == '&') {
-                int e = ReferenceEnd(s, q, end);
-                if (e < 0 && FindChar(s, q, end, Unit(quote)) < 0) return kQzXmlErrCut;
-                if (e < 0) {
-                    at = q;
-                    return kQzXmlErrReference;
-                }
-                q = e - 1;
+        // The value: its closing quote, then no "<" and only whole
+        // references before it (each found a block of units at a time).
+        int close = FindChar(s, q + 1, end, Unit(quote));
+        if (close < 0) return kQzXmlErrCut;
+        int lt = FindChar(s, q + 1, close, '<');
+        if (lt >= 0) {
+            at = lt;
+            return kQzXmlErrAttr;
+        }
+        for (int v = q + 1;;) {
+            int amp = FindChar(s, v, close, '&');
+            if (amp < 0) break;
+            v = ReferenceEnd(s, amp, close);
+            if (v < 0) {
+                at = amp;
+                return kQzXmlErrReference;
             }
         }
+        q = close;
         p = q + 1;
     }
 }
