@@ -24,13 +24,35 @@ int QzUtf8ToWide(const unsigned char* s, int n, wchar_t* out);
 // code pages through the system; null out only counts the units.
 int QzBytesToWide(UINT cp, const char* s, int n, wchar_t* out);
 
+// Why a document is refused by the document loaders' parse, which takes a
+// document only when it is whole and well-formed.
+enum QzXmlError {
+    kQzXmlErrNone = 0,
+    kQzXmlErrEndTag,      // an end tag that matches no open element
+    kQzXmlErrDepth,       // elements nested too deeply
+    kQzXmlErrCut,         // markup that has no end before the end of the text
+    kQzXmlErrUnclosed,    // an element still open at the end of the text
+    kQzXmlErrAttr,        // an attribute not written as name="value"
+    kQzXmlErrReference,   // a "&" that starts no reference ended by ";"
+    kQzXmlErrOutside,     // text outside the elements
+    kQzXmlErrStrayLt,     // a "<" that starts no markup
+    kQzXmlErrEndTagRest,  // more than blanks after the name of an end tag
+    kQzXmlErrNoRoot,      // no element at all (no position)
+};
+
+// Parses a whole document's text into the tree of ctx: answers as
+// Qz_SAXParser::Parse does, but also -1 for a text that is not whole or not
+// well-formed (kind says why; errorPos is its position, -1 for no element).
+int QzXmlParseWhole(Qz_XmlDOMCtxHandler* ctx, const wchar_t* text, int len, UINT cp, int& errorPos, int& kind);
+
 // Parses the bytes of a document in code page bytesCp (its byte-order mark
 // left out) into the tree of ctx, decoding the pieces as they are read.
 // bytesCp is UTF-8, or a code page whose bytes of markup are never part of
 // another character in these bytes (see the XML document's loader). Answers
-// as Qz_SAXParser::Parse does (cp is the document's code page), the error
+// as QzXmlParseWhole does (cp is the document's code page), the error
 // position in bytes.
-int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, int len, UINT cp, int& errorPos);
+int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, int len, UINT cp, int& errorPos,
+                    int& kind);
 
 // The ">" that ends a tag whose name ends at pos, as the XML reader finds
 // it (quoted values and comments skipped); -1 when there is none.

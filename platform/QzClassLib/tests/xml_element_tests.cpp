@@ -214,8 +214,8 @@ TEST(XmlDocument, MalformedInputGivesZeroAndAReason)
         {L"<a>\n  <b>\n  </a>", L"line 3, column 3: the end tag </a> matches no open element"},
         {L"</a>", L"line 1, column 1: the end tag </a> matches no open element"},
         {L"", L"the document is empty"},
-        {L"just text", L"no complete element or markup in the text"},
-        {L"<a", L"no complete element or markup in the text"},
+        {L"just text", L"line 1, column 1: text outside the elements"},
+        {L"<a", L"line 1, column 1: the text ends inside this markup"},
     };
     for (const Case& c : cases) {
         Qz_XmlDOM doc;

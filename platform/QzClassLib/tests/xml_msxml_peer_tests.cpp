@@ -315,6 +315,9 @@ TEST_F(MsxmlPeer, MalformedDocumentsAreRefusedByBoth)
         "just text",           // no markup
         "<a",                  // unfinished start tag
         "\xEF\xBB\xBF",        // only a byte-order mark
+        "<a><b>text",          // unclosed elements at the end
+        "<a>R&D</a>",          // a bare "&"
+        "<t a=x/>",            // an unquoted value
     };
     for (const char* m : malformed) {
         Qz_XmlDOM doc;
@@ -322,13 +325,10 @@ TEST_F(MsxmlPeer, MalformedDocumentsAreRefusedByBoth)
         EXPECT_FALSE(doc.GetErrorText().IsEmpty()) << m;
         EXPECT_TRUE(PeerBytes(m).empty()) << m;
     }
-    // What our reader tolerates on purpose (unclosed elements at the end, a
-    // bare "&", unquoted and repeated attributes, several top elements) the
-    // peer refuses; the table keeps the difference visible.
+    // What our reader tolerates on purpose (a repeated attribute: the last
+    // value wins; several top elements, the node lists of contents) the peer
+    // refuses; the table keeps the difference visible.
     const char* const tolerated[] = {
-        "<a><b>text",
-        "<a>R&D</a>",
-        "<t a=x/>",
         "<t a='1' a='2'/>",
         "<a/><b/>",
     };

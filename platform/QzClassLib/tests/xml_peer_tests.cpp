@@ -80,7 +80,7 @@ TEST(XmlPeer, WritesDocumentsForAnIndependentReader)
         L"codepage=\"949\"/><update_info updateurl=\"http://127.0.0.1/u.xml?a=1&amp;b=2\" updatechk=\"1\"/>"
         L"<recent><file path=\"\xD55C\xAE00.xml\"/></recent></nxd_options>",
         L"<?xml version=\"1.0\"?><Form Id=\"frm\" Title=\"Q&amp;A &lt;1&gt; &quot;x&quot;\"><Script><![CDATA[if (a < b && c)"
-        L" { x = \"]]]]><![CDATA[>\"; }]]></Script><Label>R&D \xD55C\xAE00 <b>bold</b> tail</Label><Empty/>"
+        L" { x = \"]]]]><![CDATA[>\"; }]]></Script><Label>R&amp;D \xD55C\xAE00 <b>bold</b> tail</Label><Empty/>"
         L"<Blank></Blank><m>one<!--x-->two</m></Form>",
         L"<?xml version=\"1.0\"?><r A=\"1\" a=\"2\" B=\"line&#10;break&#9;tab\"><t>&#32; padded &#9;</t>"
         L"<u a=\"  x  \"/><v>&#xE01; and &#x1F600; \xD55C</v></r>",

@@ -232,21 +232,19 @@ void RandomDocument(Rng& r, Qz_XmlDOM& doc)
     if (r.Chance(20)) decl->AddAttrStr(L"standalone", L"yes");
   }
   int n = 1 + r.Below(4);
+  bool element = false;
   for (int i = 0; i < n; ++i) {
     int what = r.Below(10);
-    // A document of text alone is not one the loader accepts.
-    if (what < 6 || (i == n - 1 && root.Count() == 0)) {
+    // Text outside the elements, or no element, is not one the loader accepts.
+    if (what < 6 || what >= 8 || (i == n - 1 && !element)) {
       RandomElement(r, root, 0);
+      element = true;
     } else if (what < 7) {
       Qz_DOMElement* d = root.AddElement(QZ_NODE_DOCTYPE, L"DOCTYPE");
       SetValue(d, RandomDoctype(r));
-    } else if (what < 8) {
+    } else {
       Qz_DOMElement* pi = root.AddElement(QZ_NODE_PI, RandomName(r, true).c_str());
       RandomAttrs(r, pi);
-    } else if (what < 9) {
-      SetValue(root.AddElement(QZ_NODE_TEXT, nullptr), RandomText(r, 6, false));
-    } else {
-      SetValue(root.AddElement(QZ_NODE_CDATA, nullptr), RandomText(r, 6, true));
     }
   }
 }
@@ -296,16 +294,16 @@ const std::vector<std::string>& SeedDocuments()
       "size=\"255\"/><record><NAME>Kim</NAME></record></dataset></root>",
       "<!DOCTYPE form [ <!ENTITY copy \"(c) ]>\"> <!-- a ] comment --> ]>\n<form><![CDATA[if (a < b && c) "
       "{ x = \"]]]]><![CDATA[>\"; }]]><script>var s = 1;</script>text<b/>tail</form>",
-      "<?xml version=\"1.0\"?><?xml-stylesheet href=\"s.xsl\" type=\"text/xsl\"?><doc a = \"1\" b=2 c><!-- c -->"
+      "<?xml version=\"1.0\"?><?xml-stylesheet href=\"s.xsl\" type=\"text/xsl\"?><doc a = \"1\" b=\"2\" c=\"\"><!-- c -->"
       "<p>one<!---->two</p><q>&#32;lead and trail&#9;</q><xml><in/></xml><r x=\"a\\\" y='b\\'/></doc>",
-      "<a><b><c>unclosed at the end",
+      "<a><b><c>closed at the end</c></b></a>",
       "<list>\n  <item n=\"1\">\xED\x95\x9C\xEA\xB8\x80 text</item>\n  <item n=\"2\"/>\n  <item n=\"3\">&#xD55C;"
       "&#54620;</item>\n  <e attr=\"&lt;&gt;&amp;&quot;&apos;\" other=\"tab&#9;cr&#13;lf&#10;\"/>\n</list>",
       "<t><![CDATA[]]><u></u><![CDATA[a]]><!----><![CDATA[b]]></t>",
       "<Window Id=\"Form1\" Left=\"0\" Top=\"0\" Width=\"640\" Height=\"480\" Font=\"Tahoma,9\"><Button Id=\"b1\" "
       "Text=\"OK\" OnClick=\"b1_OnClick\"/><Edit Id=\"e1\" Text=\"\"/><Script><![CDATA[function b1_OnClick(obj)\r\n"
       "{\r\n\talert(\"hi\");\r\n}\r\n]]></Script></Window>",
-      "text before<?pi some words?><root/>text after",
+      "<?pi some words?><root/><?after?>",
       "<a x='1' X='2' y=\"3\" y=\"4\">dup</a>",
       std::string("\xFF\xFE<\0a\0>\0x\0<\0/\0a\0>\0", 16),
       "<?xml version=\"1.0\" encoding=\"euc-kr\"?><k v=\"\xC7\xD1\">\xB1\xDB</k>",

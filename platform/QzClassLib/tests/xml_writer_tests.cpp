@@ -124,9 +124,9 @@ TEST(XmlWriter, RoundTripsInEveryCodePage)
         L"\xD504\xB85C\xC81D\xD2B8\\\" codepage=\"949\" charset=\"euc-kr\"/>\r\n\t<update_info "
         L"updateurl=\"http://127.0.0.1/update.xml\" updatechk=\"1\"/>\r\n\t<recent><file path=\"a.xml\"/>"
         L"<file path=\"\xD55C\xAE00.xml\"/></recent>\r\n</nxd_options>",
-        // A form with a CDATA script, mixed content, entities and a bare "&".
+        // A form with a CDATA script, mixed content and entities.
         L"<Form Id=\"frm\" Title=\"Q&amp;A &lt;1&gt;\"><Script><![CDATA[if (a < b && c) { x = \"]]]]><![CDATA[>\"; }"
-        L"]]></Script><Label>R&D \xD55C\xAE00 <b>bold</b> tail</Label><Empty/><Blank></Blank></Form>",
+        L"]]></Script><Label>R&amp;D \xD55C\xAE00 <b>bold</b> tail</Label><Empty/><Blank></Blank></Form>",
         // Attributes that differ only in case, texts with blanks around them.
         L"<r A=\"1\" a=\"2\" B=\"3\"><t>&#32; padded &#9;</t><u a=\"  x  \"/></r>",
         // A character cp949 cannot hold, and a comment between two texts.

@@ -1163,19 +1163,34 @@ void Qz_XmlDOM::Clear() { m_root.RemoveAll(); }
 namespace {
 
 // The message of a failed parse: where it stopped and why. line and column
-// give the place of pos; after holds the text from pos + 2 on (at least 64
+// give the place of the error; at holds the text from there on (at least 66
 // units of it, when the text has them).
-void DescribeError(int line, int col, const wchar_t* after, int afterLen, int endTag, Qz_WString& out)
+void DescribeError(int kind, int line, int col, const wchar_t* at, int atLen, Qz_WString& out)
 {
+    if (kind == kQzXmlErrNoRoot) {
+        out = L"the text holds no element";
+        return;
+    }
     out.Format(L"line %d, column %d: ", line, col);
-    if (endTag) {
-        int end = 0;
-        while (end < afterLen && end + 2 < 64 && after[end] != L'>' && after[end] != L'<' && after[end] != L' ') ++end;
-        out += L"the end tag </";
-        out.Append(after, end);
-        out += L"> matches no open element";
-    } else {
-        out += L"elements are nested too deeply";
+    if (kind == kQzXmlErrEndTag || kind == kQzXmlErrUnclosed) {
+        int from = kind == kQzXmlErrEndTag ? 2 : 1;
+        int end = from;
+        while (end < atLen && end < 64 && !QzXmlEndsName(at[end]) && at[end] != L'>') ++end;
+        if (kind == kQzXmlErrEndTag) out += L"the end tag </";
+        else out += L"the element <";
+        if (end > from) out.Append(at + from, end - from);
+        out += kind == kQzXmlErrEndTag ? L"> matches no open element" : L"> is not closed";
+        return;
+    }
+    switch (kind) {
+    case kQzXmlErrDepth: out += L"elements are nested too deeply"; break;
+    case kQzXmlErrCut: out += L"the text ends inside this markup"; break;
+    case kQzXmlErrAttr: out += L"an attribute is not written as name=\"value\""; break;
+    case kQzXmlErrReference: out += L"a \"&\" that starts no reference ended by \";\""; break;
+    case kQzXmlErrOutside: out += L"text outside the elements"; break;
+    case kQzXmlErrStrayLt: out += L"a \"<\" that starts no markup"; break;
+    case kQzXmlErrEndTagRest: out += L"more than blanks after the name of an end tag"; break;
+    default: out += L"the text is not well-formed"; break;
     }
 }
 
@@ -1185,11 +1200,10 @@ int Qz_XmlDOM::ParseText(const wchar_t* text, int len)
 {
     m_strError.Empty();
     Qz_XmlDOMCtxHandler ctx(&m_root, 0);
-    Qz_SAXParser parser(&ctx);
-    int r = parser.Parse(text, len, m_nCodePage);
+    int pos = -1, kind = kQzXmlErrNone;
+    int r = QzXmlParseWhole(&ctx, text, len, m_nCodePage, pos, kind);
     if (r > 0) return 1;
-    int pos = parser.GetErrorPos();
-    if (r < 0 && pos >= 0 && pos < len) {
+    if (r < 0 && (kind == kQzXmlErrNoRoot || (pos >= 0 && pos < len))) {
         int line = 1, col = 1;
         for (int i = 0; i < pos; ++i) {
             if (text[i] == L'\n') {
@@ -1199,8 +1213,7 @@ int Qz_XmlDOM::ParseText(const wchar_t* text, int len)
                 ++col;
             }
         }
-        int endTag = pos + 1 < len && text[pos + 1] == L'/';
-        DescribeError(line, col, text + pos + 2, endTag ? len - pos - 2 : 0, endTag, m_strError);
+        DescribeError(kind, line, col, pos >= 0 ? text + pos : nullptr, pos >= 0 ? len - pos : 0, m_strError);
     } else {
         m_strError = L"no complete element or markup in the text";
     }
@@ -1211,24 +1224,24 @@ int Qz_XmlDOM::ParseBytes(const char* bytes, int len, UINT bytesCp)
 {
     m_strError.Empty();
     Qz_XmlDOMCtxHandler ctx(&m_root, 0);
-    int pos = -1;
-    int r = QzXmlParseBytes(&ctx, bytesCp, bytes, len, m_nCodePage, pos);
+    int pos = -1, kind = kQzXmlErrNone;
+    int r = QzXmlParseBytes(&ctx, bytesCp, bytes, len, m_nCodePage, pos, kind);
     if (r > 0) return 1;
-    if (r < 0 && pos >= 0 && pos < len) {
+    if (r < 0 && (kind == kQzXmlErrNoRoot || (pos >= 0 && pos < len))) {
         // The place in UTF-16 units, as a text of the decoded bytes gives it.
-        const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
-        int line = 1, lineStart = 0;
-        for (int i = 0; i < pos; ++i)
-            if (b[i] == '\n') ++line, lineStart = i + 1;
-        int col = 1 + QzBytesToWide(bytesCp, bytes + lineStart, pos - lineStart, nullptr);
-        int endTag = pos + 1 < len && bytes[pos + 1] == '/';
-        Qz_WString after;
-        if (endTag) {
-            int take = len - pos - 2 < 256 ? len - pos - 2 : 256;
-            wchar_t* w = after.GetBuffer(take);
-            if (w) after.ReleaseBuffer(QzBytesToWide(bytesCp, bytes + pos + 2, take, w));
+        int line = 1, col = 1;
+        Qz_WString at;
+        if (pos >= 0) {
+            const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+            int lineStart = 0;
+            for (int i = 0; i < pos; ++i)
+                if (b[i] == '\n') ++line, lineStart = i + 1;
+            col = 1 + QzBytesToWide(bytesCp, bytes + lineStart, pos - lineStart, nullptr);
+            int take = len - pos < 258 ? len - pos : 258;
+            wchar_t* w = at.GetBuffer(take);
+            if (w) at.ReleaseBuffer(QzBytesToWide(bytesCp, bytes + pos, take, w));
         }
-        DescribeError(line, col, after.GetString(), after.GetLength(), endTag, m_strError);
+        DescribeError(kind, line, col, at.GetString(), at.GetLength(), m_strError);
     } else {
         m_strError = L"no complete element or markup in the text";
     }
@@ -1308,8 +1321,8 @@ int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler
     if (qz_activecodepage(used) == 65001) bytesCp = 65001;
     else if (IsValidCodePage(used) && MarkupStandsAlone(used, b + skip, len - skip)) bytesCp = used;
     else return -3;
-    int pos = -1;
-    return QzXmlParseBytes(ctx, bytesCp, bytes + skip, len - skip, cp, pos) > 0 ? 1 : 0;
+    int pos = -1, kind = kQzXmlErrNone;
+    return QzXmlParseBytes(ctx, bytesCp, bytes + skip, len - skip, cp, pos, kind) > 0 ? 1 : 0;
 }
 
 int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)

@@ -1,4 +1,5 @@
-// The tolerant XML event parser and the context that builds an element tree
+// The XML event parser (tolerant for its callers, strict for the document
+// loaders) and the context that builds an element tree
 // from its events.
 #include "QzClassInternal.h"
 
@@ -149,6 +150,91 @@ int DoctypeEnd(const C* s, int pos, int end)
     return -1;
 }
 
+// The position after the reference ("&name;", "&#digits;" or "&#xhex;")
+// whose "&" is at amp, or -1 when no such reference starts there.
+template <class C>
+int ReferenceEnd(const C* s, int amp, int end)
+{
+    int k = amp + 1;
+    if (k < end && s[k] == '#') {
+        int hex = ++k < end && s[k] == 'x';
+        int first = k += hex;
+        for (; k < end; ++k) {
+            unsigned c = Unit(s[k]);
+            int digit = (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+            if (!digit) break;
+        }
+        if (k == first) return -1;
+    } else {
+        if (k >= end || s[k] == '?' || s[k] == '!') return -1;
+        int q = ScanName(s, k, end);
+        if (q == k) return -1;
+        k = q;
+    }
+    return k < end && s[k] == ';' ? k + 1 : -1;
+}
+
+// The end of a start tag whose name ends at pos, read strictly: blanks, then
+// attributes written name="value" or name='value' (each after a blank; "<"
+// nowhere in a value, every "&" of a value a whole reference), then ">" or
+// "/>". gt
+// becomes the position of the ">". Answers kQzXmlErrNone, or why the tag is
+// refused with at set to the offending unit.
+template <class C>
+int StrictTagEnd(const C* s, int pos, int end, int& gt, int& at)
+{
+    for (int p = pos;;) {
+        int k = p;
+        while (k < end && IsWs(s[k])) ++k;
+        if (k >= end) return kQzXmlErrCut;
+        C c = s[k];
+        if (c == '>') {
+            gt = k;
+            return kQzXmlErrNone;
+        }
+        at = k;
+        if (c == '/' && (k + 1 >= end || s[k + 1] == '>')) {
+            if (k + 1 >= end) return kQzXmlErrCut;
+            gt = k + 1;
+            return kQzXmlErrNone;
+        }
+        if (k == p) return kQzXmlErrAttr;
+        // A name is any run of units up to a blank or "=", as the document's
+        // writer writes the names it holds.
+        int q = k;
+        while (q < end && !IsWs(s[q]) && s[q] != '=' && s[q] != '>' && s[q] != '<' && s[q] != '"' && s[q] != '\'')
+            ++q;
+        if (q == k) return kQzXmlErrAttr;
+        while (q < end && IsWs(s[q])) ++q;
+        if (q < end && s[q] == '=') ++q;
+        else return q >= end ? kQzXmlErrCut : kQzXmlErrAttr;
+        while (q < end && IsWs(s[q])) ++q;
+        if (q >= end) return kQzXmlErrCut;
+        C quote = s[q];
+        if (quote != '"' && quote != '\'') return kQzXmlErrAttr;
+        // The value: its closing quote, then no "<" and only whole
+        // references before it (each found a block of units at a time).
+        int close = FindChar(s, q + 1, end, Unit(quote));
+        if (close < 0) return kQzXmlErrCut;
+        int lt = FindChar(s, q + 1, close, '<');
+        if (lt >= 0) {
+            at = lt;
+            return kQzXmlErrAttr;
+        }
+        for (int v = q + 1;;) {
+            int amp = FindChar(s, v, close, '&');
+            if (amp < 0) break;
+            v = ReferenceEnd(s, amp, close);
+            if (v < 0) {
+                at = amp;
+                return kQzXmlErrReference;
+            }
+        }
+        q = close;
+        p = q + 1;
+    }
+}
+
 int SameName(const wchar_t* open, int openLen, const wchar_t* name, int nameLen)
 {
     if (nameLen > openLen) return 0;
@@ -252,11 +338,49 @@ int NameMatch(Sink* sink, const char* open, int openLen, const char* name, int n
 template <class C, class Sink>
 class Scanner {
  public:
-    Scanner(Sink* ctx, const C* s, int end) : m_ctx(ctx), m_s(s), m_end(end) {}
+    // A strict scanner refuses a text that is not one whole, well-formed
+    // document; the tolerant one reads what it can.
+    Scanner(Sink* ctx, const C* s, int end, int strict = 0) : m_ctx(ctx), m_s(s), m_end(end), m_strict(strict) {}
 
     int Run(int& errorPos);
+    int ErrorKind() const { return m_kind; }
 
  private:
+    int Fail(int pos, int kind, int& errorPos)
+    {
+        errorPos = pos;
+        m_kind = kind;
+        return -1;
+    }
+    // Strict: the text [from, to) between markup. Outside the elements only
+    // blanks; inside, every "&" starts a whole reference.
+    int CheckText(int from, int to, int& errorPos)
+    {
+        if (from >= to) return 1;
+        if (m_tags.Count() == 0) {
+            for (int i = from; i < to; ++i)
+                if (!IsWs(m_s[i])) return Fail(i, kQzXmlErrOutside, errorPos), 0;
+            return 1;
+        }
+        for (int i = from;;) {
+            int amp = FindChar(m_s, i, to, '&');
+            if (amp < 0) return 1;
+            i = ReferenceEnd(m_s, amp, to);
+            if (i < 0) return Fail(amp, kQzXmlErrReference, errorPos), 0;
+        }
+    }
+    // Strict: the end of the text, reached after textStart; lt >= 0 is a
+    // "<" as its last unit.
+    int Finish(int textStart, int lt, int last, int& errorPos)
+    {
+        if (!CheckText(textStart, lt < 0 ? m_end : lt, errorPos)) return -1;
+        if (lt >= 0) return Fail(lt, kQzXmlErrCut, errorPos);
+        if (m_tags.Count() > 0) return Fail(static_cast<int>(m_tags.Top().name - m_s) - 1, kQzXmlErrUnclosed, errorPos);
+        if (m_roots == 0) return Fail(-1, kQzXmlErrNoRoot, errorPos);
+        Text(textStart, m_end);
+        return last;
+    }
+
     // Reports the text [from, to): leading whitespace, the middle, trailing
     // whitespace.
     void Text(int from, int to)
@@ -277,6 +401,9 @@ class Scanner {
     Sink* m_ctx;
     const C* m_s;
     int m_end;
+    int m_strict;
+    int m_kind = kQzXmlErrNone;
+    int m_roots = 0;
     TagStack<C> m_tags;
 };
 
@@ -303,26 +430,36 @@ int Scanner<C, Sink>::Run(int& errorPos)
 {
     const C* s = m_s;
     const int end = m_end;
+    const int strict = m_strict;
     int pos = 0, textStart = 0, last = 0;
     for (;;) {
         int lt = FindChar(s, pos, end, '<');
         if (lt < 0 || lt + 1 >= end) {
+            if (strict) return Finish(textStart, lt, last, errorPos);
             Text(textStart, end);
             return last;
         }
+        // Strict, every "<" starts markup, so the text before it is whole.
+        if (strict && !CheckText(textStart, lt, errorPos)) return -1;
         wchar_t c = s[lt + 1];
         if (c == '/') {
             int from = lt + 2, q = ScanName(s, from, end);
             if (q == from || s[from] == '?' || s[from] == '!') {  // not an end tag: "<" is text
+                if (strict) return Fail(lt, kQzXmlErrStrayLt, errorPos);
                 pos = lt + 1;
                 continue;
             }
             int len = q - from;
-            if (m_tags.Count() == 0 || !NameMatch(m_ctx, m_tags.Top().name, m_tags.Top().len, s + from, len)) {
-                errorPos = lt;
-                return -1;
-            }
+            if (strict && q >= end) return Fail(lt, kQzXmlErrCut, errorPos);
+            if (m_tags.Count() == 0 || !NameMatch(m_ctx, m_tags.Top().name, m_tags.Top().len, s + from, len) ||
+                (strict && len != m_tags.Top().len))
+                return Fail(lt, kQzXmlErrEndTag, errorPos);
             int gt = FindChar(s, q, end, '>');
+            if (strict) {
+                if (gt < 0) return Fail(lt, kQzXmlErrCut, errorPos);
+                for (int k = q; k < gt; ++k)
+                    if (!IsWs(s[k])) return Fail(lt, kQzXmlErrEndTagRest, errorPos);
+            }
             Text(textStart, lt);
             if (gt < 0) return last;
             int stop = 0;
@@ -334,6 +471,7 @@ int Scanner<C, Sink>::Run(int& errorPos)
         }
         if (c == '!' && Starts(s, lt, end, "<!--")) {
             int e = FindLit(s, lt + 4, end, "-->");
+            if (strict && e < 0) return Fail(lt, kQzXmlErrCut, errorPos);
             Text(textStart, lt);
             if (e < 0) return last;
             m_ctx->Comment(s + lt + 4, e - (lt + 4));
@@ -342,6 +480,8 @@ int Scanner<C, Sink>::Run(int& errorPos)
         }
         if (c == '!' && StartsNoCase(s, lt, end, "<![CDATA[")) {
             int e = FindLit(s, lt + 9, end, "]]>");
+            if (strict && m_tags.Count() == 0) return Fail(lt, kQzXmlErrOutside, errorPos);
+            if (strict && e < 0) return Fail(lt, kQzXmlErrCut, errorPos);
             Text(textStart, lt);
             if (e < 0) return last;
             m_ctx->CData(s + lt + 9, e - (lt + 9));
@@ -350,6 +490,7 @@ int Scanner<C, Sink>::Run(int& errorPos)
         }
         int from = lt + 1, q = ScanName(s, from, end);
         if (q == from || (q == from + 1 && (c == '?' || c == '!'))) {  // no name: "<" is text
+            if (strict) return Fail(lt, kQzXmlErrStrayLt, errorPos);
             pos = lt + 1;
             continue;
         }
@@ -360,18 +501,35 @@ int Scanner<C, Sink>::Run(int& errorPos)
                 // runs to the end of the declaration.
                 int t = q < end && s[q] != '>' ? q + 1 : q;
                 gt = q < end && s[q] == '>' ? q : DoctypeEnd(s, t, end);
+                if (strict && gt < 0) return Fail(lt, kQzXmlErrCut, errorPos);
                 Text(textStart, lt);
                 if (gt < 0) return last;
                 m_ctx->Declaration(L"DOCTYPE", 7, s + t, gt - t);
             } else {
                 gt = FindChar(s, q, end, '>');  // another declaration: skipped
+                if (strict && gt < 0) return Fail(lt, kQzXmlErrCut, errorPos);
                 Text(textStart, lt);
                 if (gt < 0) return last;
             }
             pos = textStart = last = gt + 1;
             continue;
         }
-        int gt = FindTagEnd(s, q, end);
+        int gt;
+        if (strict && c != '?') {
+            int at = lt;
+            int kind = StrictTagEnd(s, q, end, gt, at);
+            if (kind == kQzXmlErrCut) return Fail(lt, kind, errorPos);
+            if (kind != kQzXmlErrNone) return Fail(at, kind, errorPos);
+            if (m_tags.Count() == 0) ++m_roots;
+        } else {
+            gt = FindTagEnd(s, q, end);
+            // An instruction ends only at "?>".
+            if (strict && gt >= 0 && s[gt - 1] != '?') {
+                int e = FindLit(s, q, end, "?>");
+                gt = e < 0 ? -1 : e + 1;
+            }
+            if (strict && gt < 0) return Fail(lt, kQzXmlErrCut, errorPos);
+        }
         Text(textStart, lt);
         if (gt < 0) return last;
         int attrFrom = q < gt && IsWs(s[q]) ? q + 1 : q;
@@ -387,15 +545,13 @@ int Scanner<C, Sink>::Run(int& errorPos)
             continue;
         }
         int mode = m_ctx->StartElement(s + from, q - from, s + attrFrom, gt - attrFrom);
-        if (m_tags.Count() >= kMaxDepth || !m_tags.Push(s + from, q - from)) {
-            errorPos = lt;
-            return -1;
-        }
+        if (m_tags.Count() >= kMaxDepth || !m_tags.Push(s + from, q - from)) return Fail(lt, kQzXmlErrDepth, errorPos);
         pos = textStart = last = gt + 1;
         if (mode == 1 || mode == 2) {
             int stop = 0;
             int after = Raw(pos, m_tags.Top(), mode, stop);
             if (after < 0) {
+                if (strict) return Fail(lt, kQzXmlErrUnclosed, errorPos);
                 if (mode == 1 && pos < end) m_ctx->Characters(s + pos, end - pos);
                 return last;
             }
@@ -420,6 +576,21 @@ int Qz_SAXParser::Parse(const wchar_t* text, int len, UINT cp)
     m_pCtx->StartDocument(cp);
     Scanner<wchar_t, Qz_SAXCtxHandler> scanner(m_pCtx, text, len);
     return scanner.Run(m_nErrorPos);
+}
+
+int QzXmlParseWhole(Qz_XmlDOMCtxHandler* ctx, const wchar_t* text, int len, UINT cp, int& errorPos, int& kind)
+{
+    errorPos = -1;
+    kind = kQzXmlErrNone;
+    if (!text || len <= 0) return 0;
+    const wchar_t* zero = QzFindUnit(text, 0, len);
+    if (zero) len = static_cast<int>(zero - text);
+    if (len == 0) return 0;
+    ctx->StartDocument(cp);
+    Scanner<wchar_t, Qz_SAXCtxHandler> scanner(ctx, text, len, 1);
+    int r = scanner.Run(errorPos);
+    kind = scanner.ErrorKind();
+    return r;
 }
 
 namespace {
@@ -539,17 +710,21 @@ class ByteSink {
 
 }  // namespace
 
-int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, int len, UINT cp, int& errorPos)
+int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, int len, UINT cp, int& errorPos,
+                    int& kind)
 {
     errorPos = -1;
+    kind = kQzXmlErrNone;
     if (!bytes || len <= 0) return 0;
     const char* zero = QzFindByte(bytes, 0, len);
     if (zero) len = static_cast<int>(zero - bytes);
     if (len == 0) return 0;
     ByteSink sink(ctx, bytesCp);
     sink.StartDocument(cp);
-    Scanner<char, ByteSink> scanner(&sink, bytes, len);
-    return scanner.Run(errorPos);
+    Scanner<char, ByteSink> scanner(&sink, bytes, len, 1);
+    int r = scanner.Run(errorPos);
+    kind = scanner.ErrorKind();
+    return r;
 }
 
 // --- tree builder ---------------------------------------------------------------

@@ -373,9 +373,16 @@ class QZCLASS_API Qz_XmlDOM {
   // Loads bytes: a byte-order mark (FF FE, FE FF, EF BB BF) decides the code
   // page; else bytes in the binary form are read as such; else the declared
   // encoding, else the document's code page, decides. Nodes are appended to
-  // the root list. Answers 1 when parsed, else 0 with GetErrorText() telling
-  // why (the text form keeps the nodes read before the error; a binary form
-  // that fails adds nothing).
+  // the root list. Answers 1 when the text is whole and well-formed (an
+  // element at least, no text outside the elements, every element closed by
+  // its own end tag, attributes written name="value", every "&" a reference
+  // ended by ";"),
+  // else 0 with GetErrorText() telling why and where (the text form keeps the
+  // nodes read before the error; a binary form that fails adds nothing).
+  // Several top-level elements are read as a list (the contents of
+  // components are kept so), end tags match without regard to case, and a
+  // repeated attribute keeps its last value, as the files and contents
+  // written so far rely on.
   int LoadXML(const Qz_Buffer& bytes);
   int LoadXML(const char* bytes, int len);
   // Loads text; the document's code page is kept.

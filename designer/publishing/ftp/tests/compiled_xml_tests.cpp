@@ -63,7 +63,7 @@ std::wstring TextOf(const Qz_XmlDOM& doc) {
 }
 
 const char kForm[] =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window id=\"main\" text=\"\xEC\xA3\xBC\xEB\xAC\xB8 & co\">"
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window id=\"main\" text=\"\xEC\xA3\xBC\xEB\xAC\xB8 &amp; co\">"
     "<Components><Button id=\"b1\"/></Components><Script><![CDATA[function f() { return 1 < 2; }]]></Script></Window>\n";
 
 }  // namespace

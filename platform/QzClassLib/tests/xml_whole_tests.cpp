@@ -1,0 +1,166 @@
+// The document loaders take a document only when it is whole and
+// well-formed: a file cut short or written wrongly is refused with the place
+// of the fault, never opened as a shorter document that a save would write
+// back.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <string>
+
+#include "qzclass_test_util.h"
+
+namespace {
+
+std::string Narrow(const Qz_WString& w) { return std::string(Qz_AString(w.GetString(), -1, 65001).GetString()); }
+
+// Loads the bytes both as bytes (UTF-8, read as they stand) and as their
+// decoded text; both must answer alike.
+void ExpectRefused(const char* name, const std::string& bytes, const char* error)
+{
+    Qz_XmlDOM fromBytes(65001), fromText(65001);
+    EXPECT_EQ(fromBytes.LoadXML(bytes.data(), static_cast<int>(bytes.size())), 0) << name;
+    EXPECT_EQ(Narrow(fromBytes.GetErrorText()), error) << name;
+    Qz_WString text(bytes.data(), static_cast<int>(bytes.size()), 65001);
+    EXPECT_EQ(fromText.LoadXML(text.GetString(), text.GetLength()), 0) << name;
+    EXPECT_EQ(Narrow(fromText.GetErrorText()), error) << name;
+}
+
+const char kWhole[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<project name=\"p &amp; q\">\n"
+    "  <!-- forms -->\n"
+    "  <form id='main' title=\"Main\"><![CDATA[if (a < b) go();]]></form>\n"
+    "  <?editor keep?>\n"
+    "</project>\n";
+
+}  // namespace
+
+TEST(XmlWhole, DocumentsCutShortAreRefused)
+{
+    // Every cut of a whole document before its last end tag is refused; the
+    // whole document and its trailing line break load.
+    const std::string whole = kWhole;
+    const size_t lastEnd = whole.rfind("</project>") + strlen("</project>");
+    for (size_t n = 1; n < whole.size(); ++n) {
+        Qz_XmlDOM doc(65001);
+        EXPECT_EQ(doc.LoadXML(whole.data(), static_cast<int>(n)), n >= lastEnd ? 1 : 0) << n;
+    }
+    struct Case {
+        const char* name;
+        size_t cut;  // where the text ends: after this many bytes
+        const char* error;
+    } cases[] = {
+        {"inside the declaration", 20, "line 1, column 1: the text ends inside this markup"},
+        {"inside a start tag's name", 42, "line 2, column 1: the text ends inside this markup"},
+        {"inside an attribute value", 56, "line 2, column 1: the text ends inside this markup"},
+        {"inside a reference of a value", 59, "line 2, column 1: the text ends inside this markup"},
+        {"after the root's start tag", 65, "line 2, column 1: the element <project> is not closed"},
+        {"inside a comment", 73, "line 3, column 3: the text ends inside this markup"},
+        {"inside a CDATA section", 125, "line 4, column 32: the text ends inside this markup"},
+        {"inside an end tag", 146, "line 4, column 60: the text ends inside this markup"},
+        {"inside an instruction", 156, "line 5, column 3: the text ends inside this markup"},
+        {"before the root's end tag", 168, "line 2, column 1: the element <project> is not closed"},
+        {"a '<' as the last character", 169, "line 6, column 1: the text ends inside this markup"},
+    };
+    for (const Case& c : cases) ExpectRefused(c.name, whole.substr(0, c.cut), c.error);
+}
+
+TEST(XmlWhole, MalformedDocumentsAreRefusedWithTheirPlace)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"unclosed root", "<r><a/>", "line 1, column 1: the element <r> is not closed"},
+        {"unclosed child", "<r>\n <a>x</r>", "line 2, column 6: the end tag </r> matches no open element"},
+        {"end tag naming the start of the open one", "<class2><header>x</head></class2>",
+         "line 1, column 18: the end tag </head> matches no open element"},
+        {"end tag longer than the open one", "<a><b>x</bb></a>", "line 1, column 8: the end tag </bb> matches no open element"},
+        {"end tag without start", "<a/></b>", "line 1, column 5: the end tag </b> matches no open element"},
+        {"more than blanks after an end tag's name", "<a></a b>",
+         "line 1, column 4: more than blanks after the name of an end tag"},
+        {"unquoted attribute", "<a b=c/>", "line 1, column 4: an attribute is not written as name=\"value\""},
+        {"attribute without a value", "<a\n  b c=\"1\"/>", "line 2, column 3: an attribute is not written as name=\"value\""},
+        {"attributes without a blank between", "<a b=\"1\"c=\"2\"/>",
+         "line 1, column 9: an attribute is not written as name=\"value\""},
+        {"'<' inside a value", "<a b=\"x<y\"/>", "line 1, column 8: an attribute is not written as name=\"value\""},
+        {"a comment inside a tag", "<a <!-- x --> b=\"1\"/>",
+         "line 1, column 4: an attribute is not written as name=\"value\""},
+        {"'/' not before '>'", "<a / >", "line 1, column 4: an attribute is not written as name=\"value\""},
+        {"text after the root element", "<a/>tail", "line 1, column 5: text outside the elements"},
+        {"text before the root element", "<!ELEMENT x ANY>only text<a/>", "line 1, column 17: text outside the elements"},
+        {"a second byte-order mark as text", "\xEF\xBB\xBF\xEF\xBB\xBF<a/>", "line 1, column 1: text outside the elements"},
+        {"CDATA outside the root", "<a/><![CDATA[x]]>", "line 1, column 5: text outside the elements"},
+        {"entity never ended in text", "<a>R&D</a>", "line 1, column 5: a \"&\" that starts no reference ended by \";\""},
+        {"entity never ended at the end", "<a>x &amp", "line 1, column 6: a \"&\" that starts no reference ended by \";\""},
+        {"character reference without digits", "<a>&#;</a>", "line 1, column 4: a \"&\" that starts no reference ended by \";\""},
+        {"entity never ended in a value", "<a b=\"&lt\"/>", "line 1, column 7: a \"&\" that starts no reference ended by \";\""},
+        {"a '<' without a name", "<a>1 < 2</a>", "line 1, column 6: a \"<\" that starts no markup"},
+        {"a '</' without a name", "<a></ a>", "line 1, column 4: a \"<\" that starts no markup"},
+        {"only a declaration", "<?xml version=\"1.0\"?>\n", "the text holds no element"},
+        {"doctype without end", "<!DOCTYPE r [<!ENTITY e 'v'>", "line 1, column 1: the text ends inside this markup"},
+    };
+    for (const Case& c : cases) ExpectRefused(c.name, c.text, c.error);
+}
+
+TEST(XmlWhole, WellFormedDocumentsStillLoad)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const wchar_t* tree;
+    } cases[] = {
+        {"declaration with utf-8", "<?xml version=\"1.0\" encoding=\"utf-8\"?><r/>", L"16:xml[version=1.0,encoding=utf-8] 49:r"},
+        {"declaration with euc-kr", "<?xml version='1.0' encoding='euc-kr'?>\r\n<r>\xC7\xD1</r>",
+         L"16:xml[version=1.0,encoding=euc-kr] 51:r\"\xD55C\""},
+        {"utf-8 byte-order mark", "\xEF\xBB\xBF<r a=\"1\"/>", L"49:r[a=1]"},
+        {"utf-16 byte-order mark", std::string("\xFF\xFE<\0r\0/\0>\0", 10), L"49:r"},
+        {"CDATA, comments and instructions around and inside",
+         "<?pi before?><!-- c --><r><![CDATA[<x>&]]><?in side?><!----></r><!-- after --><?after?>",
+         L"16:pi[before=] 48:r(18:\"<x>&\" 16:in[side=]) 16:after"},
+        {"whitespace after the root", "<r>x</r>\r\n\t \n", L"51:r\"x\""},
+        {"references of every form", "<r a=\"&#65;&#x42;&lt;\">&amp;&quot;&apos;&gt;&unknown;</r>",
+         L"51:r[a=AB<]\"&\"'>&unknown;\""},
+        {"'>' inside values and blanks around '='", "<r a = \"x > y\" b= '/>'/>", L"49:r[a=x > y,b=/>]"},
+        {"end tag with blanks before '>'", "<r><a></a \n></r >", L"48:r(48:a)"},
+        {"doctype before the root", "<!DOCTYPE r [<!ENTITY e \"]>\">]>\n<r/>", L"17:DOCTYPE\"r [<!ENTITY e \"]>\">]\" 49:r"},
+        {"an instruction holding '>'", "<?pi a>b?><r/>", L"16:pi[a>b=] 49:r"},
+        // Contents are kept as lists of elements and loaded as such.
+        {"several top-level elements", "<a k=\"1\"/>\r\n<b>t</b>", L"49:a[k=1] 51:b\"t\""},
+    };
+    for (const Case& c : cases) {
+        Qz_XmlDOM doc(949);
+        ASSERT_EQ(doc.LoadXML(c.bytes.data(), static_cast<int>(c.bytes.size())), 1)
+            << c.name << ": " << Narrow(doc.GetErrorText());
+        EXPECT_EQ(DumpList(doc.GetRootList()), c.tree) << c.name;
+    }
+}
+
+TEST(XmlWhole, TheSuitesFixtureFilesLoad)
+{
+    const char* files[] = {
+        "platform/testfixture/project/domain.xml",     "platform/testfixture/project/start.xml",
+        "platform/testfixture/project/forms/orders.xml", "platform/testfixture/project/forms/popup.xml",
+        "platform/testfixture/project/forms/main.xml", "designer/shell/res/nxd_device.xml",
+        "designer/shell/res/nxd_form.xml",             "designer/shell/res/nxd_options.xml",
+        "designer/shell/res/nxd_ci_main.xml",          "designer/shell/res/template/GridRowForm.xml",
+        "designer/shell/res/template/AddressSearch.xml", "designer/shell/res/template/SubSumGrid.xml",
+        "designer/shell/res/template/ReportInput.xml", "designer/formdesign/tests/golden/roundtrip_orders.xml",
+        "designer/formdesign/tests/golden/roundtrip_popup.xml", "designer/formdesign/tests/golden/main.xml",
+    };
+    for (const char* file : files) {
+        std::string path = std::string(QZ_SOURCE_ROOT) + "/" + file;
+        FILE* f = fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << path;
+        std::string bytes;
+        char chunk[4096];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+        fclose(f);
+        Qz_XmlDOM doc;
+        EXPECT_EQ(doc.LoadXML(bytes.data(), static_cast<int>(bytes.size())), 1) << file << ": " << Narrow(doc.GetErrorText());
+        EXPECT_GT(doc.GetRootList().Count(), 0) << file;
+    }
+}
