@@ -1,6 +1,6 @@
 // Loading documents at the sizes where a reader that is not linear in its
-// input falls over: one tag with 100,000 attributes, and 10 MB of "&#"
-// without a ";". Each is printed next to a document of the same size with
+// input falls over: one tag with 100,000 attributes, and 10 MB of character
+// references ("&#65;"). Each is printed next to a document of the same size with
 // few names and no references (one attribute, or plain text), loaded in the
 // same run.
 //
@@ -69,12 +69,12 @@ int wmain(int argc, wchar_t** argv)
 
   const size_t size = static_cast<size_t>(mb) * 1000 * 1000;
   std::string refs = "<t>";
-  while (refs.size() + 4 < size) refs += "&#";
+  while (refs.size() + 9 < size) refs += "&#65;";
   refs += "</t>";
   std::string plain = "<t>" + std::string(refs.size() - 7, 'x') + "</t>";
-  printf("a text of \"&#\" without \";\" (%.1f MB), best of %d:\n", refs.size() / 1e6, rounds);
+  printf("a text of \"&#65;\" references (%.1f MB), best of %d:\n", refs.size() / 1e6, rounds);
   double tRefs = 0, tPlain = 0;
-  Row("Qz_XmlDOM::LoadXML, \"&#\" text", refs, rounds, &tRefs);
+  Row("Qz_XmlDOM::LoadXML, \"&#65;\" text", refs, rounds, &tRefs);
   Row("Qz_XmlDOM::LoadXML, plain text, same size", plain, rounds, &tPlain);
   if (tPlain > 0) printf("  ratio: %.1f\n", tRefs / tPlain);
   return 0;
