@@ -3,11 +3,11 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include <memory>
 #include <mossglen/Helpers.h>
 #include <qz/QzFile.h>
 
 #include "NxdImageResource.h"
+#include "NxdKeptSection.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdShellServices.h"
@@ -465,9 +465,7 @@ BOOL CDlgNewImageRes::WriteResource(const CString& typed) {
   if (!project || !project->GetStartXml()) return TRUE;
   // the owner's Resource as it was, should the save fail
   Qz_DOMElement* owner = NxdImageResource::ResourceOwner(project->GetStartXml(), m_setup.group);
-  Qz_DOMElement* old = owner ? owner->GetChildElement(L"Resource") : nullptr;
-  std::unique_ptr<Qz_DOMElement> kept(old ? new Qz_DOMElement(*old) : nullptr);
-  const int ownerType = owner ? owner->GetType() : QZ_NODE_ELEMENT;
+  NxdKeptSection kept(owner, L"Resource");
   if (!NxdImageResource::SetResourceElement(project->GetStartXml(), m_setup.group, typed)) {
     AskUser(m_hWnd, L"The Start XML has no place for the image resource.", NxdAppTitle(),
             MB_OK | MB_ICONSTOP);
@@ -475,10 +473,7 @@ BOOL CDlgNewImageRes::WriteResource(const CString& typed) {
   }
   int saved = project->SaveStartXmlHolding(&m_bHeld);
   if (!saved) {
-    Qz_DOMElement* resource = owner->GetChildElement(L"Resource");
-    if (kept && resource) *resource = *kept;
-    else if (resource) owner->RemoveChild(resource);
-    owner->SetType(ownerType);
+    kept.Restore();
     CString text;
     text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)project->m_strStartXml);
     AskUser(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONSTOP);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <qz/QzXml.h>
 
+#include "NxdKeptSection.h"
 #include "NxdProject.h"
 #include "NxdShellUtil.h"
 
@@ -248,14 +249,11 @@ void CDlgNewMenu::OnOK() {
     return;
   }
   // the section as it was, should the save fail
-  Qz_DOMElement* old = connect->GetChildElement(L"Menu");
-  std::unique_ptr<Qz_DOMElement> kept(old ? new Qz_DOMElement(*old) : nullptr);
+  NxdKeptSection kept(connect, L"Menu");
   m_menu.Write(doc);
   int saved = m_project->SaveStartXmlHolding(&m_bHeld);
   if (!saved) {
-    Qz_DOMElement* menu = connect->GetChildElement(L"Menu");
-    if (kept && menu) *menu = *kept;
-    else if (menu) connect->RemoveChild(menu);
+    kept.Restore();
     CString text;
     text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)m_project->m_strStartXml);
     ::MessageBoxW(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONSTOP);

@@ -3,6 +3,7 @@
 // QzCradlow.h).
 #include <qz/QzCradlow.h>
 #include <qz/QzDataset.h>
+#include <qz/QzFile.h>
 #include <qz/QzXml.h>
 
 #include <memory>
@@ -86,6 +87,17 @@ int Qz_Cradlow::ReadServiceFile(const wchar_t*, const wchar_t*, Qz_Buffer& out)
 {
   out.Empty();
   return -1;
+}
+
+int Qz_Cradlow::ReadFolderServiceFile(const wchar_t* folder, const wchar_t* name, Qz_Buffer& out)
+{
+  out.Empty();
+  if (!folder || !*folder || !IsPlainServiceName(name)) return -1;
+  Qz_WString path = folder;
+  if (path.GetAt(path.GetLength() - 1) != L'\\') path += L"\\";
+  path += name;
+  if (!wcschr(name, L'.')) path += L".xml";
+  return Qz_File::ReadFile(path, out) >= 0 ? 0 : -1;
 }
 
 int Qz_Cradlow::Fail(int code, const wchar_t* message, const wchar_t* detail)

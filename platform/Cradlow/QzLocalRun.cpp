@@ -12,13 +12,7 @@ class FolderReader : public Qz_Cradlow {
  public:
   int ReadServiceFile(const wchar_t* folder, const wchar_t* name, Qz_Buffer& out) override
   {
-    out.Empty();
-    if (!folder || !*folder || !IsPlainServiceName(name)) return -1;
-    Qz_WString path = folder;
-    if (path.GetAt(path.GetLength() - 1) != L'\\') path += L"\\";
-    path += name;
-    if (!wcschr(name, L'.')) path += L".xml";
-    return Qz_File::ReadFile(path, out) >= 0 ? 0 : -1;
+    return ReadFolderServiceFile(folder, name, out);
   }
 };
 

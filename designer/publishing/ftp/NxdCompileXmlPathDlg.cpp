@@ -123,7 +123,7 @@ void CDlgCompileXmlPath::OnOK() {
 }
 
 void CDlgCompileXmlPath::OnDestroy() {
-  if (m_edit.GetSafeHwnd()) m_edit.DestroyWindow();
+  m_cell.Destroy();
   CXTResizeDialog::OnDestroy();
 }
 
@@ -145,32 +145,10 @@ void CDlgCompileXmlPath::OnGridDoubleClick(NMHDR* header, LRESULT* result) {
 void CDlgCompileXmlPath::BeginEdit(int row, int column) {
   EndEdit(TRUE);
   if (!CanEdit(row, column)) return;
-  CRect cell;
-  if (!m_grid.GetSubItemRect(row, column, LVIR_BOUNDS, cell)) return;
-  m_grid.ClientToScreen(&cell);
-  ScreenToClient(&cell);
-  if (!m_edit.GetSafeHwnd() && !m_edit.Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, cell, this, kIdEdit)) return;
-  m_edit.SetFont(GetFont());
-  m_edit.MoveWindow(&cell);
-  m_edit.SetWindowText(m_grid.GetItemText(row, column));
-  m_edit.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  m_edit.SetFocus();
-  m_edit.SetSel(0, -1);
-  m_editRow = row;
-  m_editColumn = column;
+  m_cell.Begin(*this, kIdEdit, m_grid, row, column);
 }
 
-void CDlgCompileXmlPath::EndEdit(BOOL keep) {
-  if (m_editRow < 0 || !m_edit.GetSafeHwnd()) return;
-  const int row = m_editRow, column = m_editColumn;
-  m_editRow = m_editColumn = -1;
-  if (keep) {
-    CString text;
-    m_edit.GetWindowText(text);
-    m_grid.SetItemText(row, column, text);
-  }
-  m_edit.ShowWindow(SW_HIDE);
-}
+void CDlgCompileXmlPath::EndEdit(BOOL keep) { m_cell.End(keep); }
 
 void CDlgCompileXmlPath::OnEditKillFocus() { EndEdit(TRUE); }
 
@@ -178,7 +156,7 @@ void CDlgCompileXmlPath::OnEditKillFocus() { EndEdit(TRUE); }
 // selected row's target, in the cell's editor they keep or drop the edit.
 BOOL CDlgCompileXmlPath::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE || msg->wParam == VK_F2)) {
-    if (m_editRow >= 0 && msg->hwnd == m_edit.GetSafeHwnd()) {
+    if (m_cell.IsEditing(msg->hwnd)) {
       if (msg->wParam == VK_F2) return CXTResizeDialog::PreTranslateMessage(msg);
       EndEdit(msg->wParam == VK_RETURN);
       m_grid.SetFocus();

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "NxdCellEdit.h"
 #include "NxdCompiledProject.h"
 
 class CDlgCompileXmlPath : public CXTResizeDialog {
@@ -60,6 +61,5 @@ class CDlgCompileXmlPath : public CXTResizeDialog {
   std::vector<NxdCompileTargetRow> m_rows;
   std::vector<WORD> m_template;
   CListCtrl m_grid;
-  CEdit m_edit;
-  int m_editRow = -1, m_editColumn = -1;
+  NxdCellEdit m_cell;
 };

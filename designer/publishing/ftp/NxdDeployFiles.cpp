@@ -5,6 +5,7 @@
 #include <qz/QzResult.h>
 
 #include "NxdNewForm.h"
+#include "NxdXmlNodes.h"
 
 namespace {
 
@@ -21,11 +22,9 @@ BOOL LooksProtected(LPCWSTR stored) {
 
 BOOL Same(const Qz_WString& a, LPCWSTR b) { return a.CompareNoCase(b) == 0; }
 
-// An element node of any of the element kinds (with children, empty, text only).
-BOOL IsElement(const Qz_DOMElement* e) {
-  return e && (e->GetType() == QZ_NODE_ELEMENT || e->GetType() == QZ_NODE_EMPTY || e->GetType() == QZ_NODE_TEXTONLY ||
-               e->GetType() == QZ_NODE_CDATAONLY);
-}
+using nxdxml::Attr;
+using nxdxml::Child;
+using nxdxml::IsElement;
 
 Qz_DOMElement* TopLevel(const Qz_XmlDOM& doc, LPCWSTR tag) {
   const Qz_DOMElemList& root = doc.GetRootList();
@@ -38,19 +37,6 @@ Qz_DOMElement* TopLevel(const Qz_XmlDOM& doc, LPCWSTR tag) {
 
 Qz_DOMElement* AddTopLevel(Qz_XmlDOM& doc, LPCWSTR tag) {
   return doc.GetRootList().AddElement(QZ_NODE_ELEMENT, tag);
-}
-
-CString Attr(const Qz_DOMElement* e, LPCWSTR name) {
-  return e ? CString(e->GetAttrStr(name).GetString()) : CString();
-}
-
-// The element's child of a tag (any case), or null.
-Qz_DOMElement* Child(const Qz_DOMElement* e, LPCWSTR tag) {
-  for (int i = 0; e && i < e->GetChildElementCount(); ++i) {
-    Qz_DOMElement* c = e->GetChildElement(i);
-    if (IsElement(c) && Same(c->GetTag(), tag)) return c;
-  }
-  return nullptr;
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ BOOL CDlgEditStartXml::SaveCorrections() {
 }
 
 void CDlgEditStartXml::OnDestroy() {
-  if (m_edit.GetSafeHwnd()) m_edit.DestroyWindow();
+  m_cell.Destroy();
   CDialog::OnDestroy();
 }
 
@@ -153,38 +153,17 @@ void CDlgEditStartXml::BeginEdit(int row) {
   if (row < 0 || row >= m_tree.GetItemCount()) return;
   size_t index = (size_t)m_tree.GetItemData(row);
   if (index >= rows.size() || !IsUrlRow(rows[index].type)) return;
-  CRect cell;
-  if (!m_tree.GetSubItemRect(row, kColumnCorrected, LVIR_BOUNDS, cell)) return;
-  m_tree.ClientToScreen(&cell);
-  ScreenToClient(&cell);
-  if (!m_edit.GetSafeHwnd() && !m_edit.Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, cell, this, kIdEdit)) return;
-  m_edit.SetFont(GetFont());
-  m_edit.MoveWindow(&cell);
-  m_edit.SetWindowText(m_tree.GetItemText(row, kColumnCorrected));
-  m_edit.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  m_edit.SetFocus();
-  m_edit.SetSel(0, -1);
-  m_editRow = row;
+  m_cell.Begin(*this, kIdEdit, m_tree, row, kColumnCorrected);
 }
 
-void CDlgEditStartXml::EndEdit(BOOL keep) {
-  if (m_editRow < 0 || !m_edit.GetSafeHwnd()) return;
-  int row = m_editRow;
-  m_editRow = -1;
-  if (keep) {
-    CString text;
-    m_edit.GetWindowText(text);
-    m_tree.SetItemText(row, kColumnCorrected, text);
-  }
-  m_edit.ShowWindow(SW_HIDE);
-}
+void CDlgEditStartXml::EndEdit(BOOL keep) { m_cell.End(keep); }
 
 void CDlgEditStartXml::OnEditKillFocus() { EndEdit(TRUE); }
 
 BOOL CDlgEditStartXml::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN) {
     // Enter keeps the edit and Escape drops it; neither closes the editor then.
-    if (m_editRow >= 0 && msg->hwnd == m_edit.GetSafeHwnd() && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+    if (m_cell.IsEditing(msg->hwnd) && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
       EndEdit(msg->wParam == VK_RETURN);
       m_tree.SetFocus();
       return TRUE;

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "NxdCellEdit.h"
 #include "NxdStartXmlEditor.h"
 
 class CDlgEditStartXml : public CDialog {
@@ -62,6 +63,5 @@ class CDlgEditStartXml : public CDialog {
   NxdStartXmlCorrections m_rows;
   std::vector<WORD> m_template;
   CListCtrl m_tree;
-  CEdit m_edit;
-  int m_editRow = -1;
+  NxdCellEdit m_cell;
 };

@@ -318,7 +318,7 @@ void CDlgFtpDeploy::OnCancel() {
 }
 
 void CDlgFtpDeploy::OnDestroy() {
-  if (m_edit.GetSafeHwnd()) m_edit.DestroyWindow();
+  m_cell.Destroy();
   CDialog::OnDestroy();
 }
 
@@ -332,39 +332,16 @@ void CDlgFtpDeploy::OnGridDoubleClick(NMHDR*, LRESULT* result) {
 
 void CDlgFtpDeploy::BeginEdit(int row) {
   EndEdit(TRUE);
-  CRect cell;
-  if (!m_grid.GetSubItemRect(row, kColumnSetDirectory, LVIR_BOUNDS, cell)) return;
-  m_grid.ClientToScreen(&cell);
-  ScreenToClient(&cell);
-  if (!m_edit.GetSafeHwnd() &&
-      !m_edit.Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, cell, this, kIdEdit))
-    return;
-  m_edit.SetFont(GetFont());
-  m_edit.MoveWindow(&cell);
-  m_edit.SetWindowText(m_grid.GetItemText(row, kColumnSetDirectory));
-  m_edit.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  m_edit.SetFocus();
-  m_edit.SetSel(0, -1);
-  m_editRow = row;
+  m_cell.Begin(*this, kIdEdit, m_grid, row, kColumnSetDirectory);
 }
 
-void CDlgFtpDeploy::EndEdit(BOOL keep) {
-  if (m_editRow < 0 || !m_edit.GetSafeHwnd()) return;
-  int row = m_editRow;
-  m_editRow = -1;
-  if (keep) {
-    CString text;
-    m_edit.GetWindowText(text);
-    m_grid.SetItemText(row, kColumnSetDirectory, text);
-  }
-  m_edit.ShowWindow(SW_HIDE);
-}
+void CDlgFtpDeploy::EndEdit(BOOL keep) { m_cell.End(keep); }
 
 void CDlgFtpDeploy::OnEditKillFocus() { EndEdit(TRUE); }
 
 BOOL CDlgFtpDeploy::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN) {
-    if (m_editRow >= 0 && msg->hwnd == m_edit.GetSafeHwnd() && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+    if (m_cell.IsEditing(msg->hwnd) && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
       EndEdit(msg->wParam == VK_RETURN);
       m_grid.SetFocus();
       return TRUE;

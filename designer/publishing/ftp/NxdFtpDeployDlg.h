@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "NxdCellEdit.h"
 #include "NxdFtpUpload.h"
 #include "NxdStartXmlEditor.h"
 
@@ -117,8 +118,7 @@ class CDlgFtpDeploy : public CDialog {
   NxdCorrectedUrls m_corrected;
   std::vector<WORD> m_template;
   CListCtrl m_grid;
-  CEdit m_edit;
-  int m_editRow = -1;
+  NxdCellEdit m_cell;
   BOOL m_running = FALSE;
   int m_succeeded = 0;
   BOOL m_ranToEnd = FALSE;

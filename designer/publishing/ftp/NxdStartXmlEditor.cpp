@@ -4,23 +4,14 @@
 #include <map>
 
 #include "NxdNewForm.h"
+#include "NxdXmlNodes.h"
 
 namespace {
 
-BOOL IsElement(const Qz_DOMElement* e) {
-  return e && (e->GetType() == QZ_NODE_ELEMENT || e->GetType() == QZ_NODE_EMPTY || e->GetType() == QZ_NODE_TEXTONLY ||
-               e->GetType() == QZ_NODE_CDATAONLY);
-}
-
-Qz_DOMElement* Child(const Qz_DOMElement* e, LPCWSTR tag) {
-  for (int i = 0; e && i < e->GetChildElementCount(); ++i) {
-    Qz_DOMElement* c = e->GetChildElement(i);
-    if (IsElement(c) && c->GetTag().CompareNoCase(tag) == 0) return c;
-  }
-  return nullptr;
-}
-
-CString Attr(const Qz_DOMElement* e, LPCWSTR name) { return e ? CString(e->GetAttrStr(name).GetString()) : CString(); }
+using nxdxml::Attr;
+using nxdxml::Child;
+using nxdxml::IsAddress;
+using nxdxml::IsElement;
 
 // The "AppGroup" below groups whose "Prefix" is prefix (data groups are never it).
 Qz_DOMElement* GroupByPrefix(const Qz_DOMElement* groups, LPCWSTR prefix) {
@@ -31,8 +22,6 @@ Qz_DOMElement* GroupByPrefix(const Qz_DOMElement* groups, LPCWSTR prefix) {
   }
   return nullptr;
 }
-
-BOOL IsAddress(const CString& url) { return url.GetLength() >= 5 && url.Left(4).CompareNoCase(L"http") == 0; }
 
 // The element of the copy a row corrects and the attribute it sets.
 struct Target {

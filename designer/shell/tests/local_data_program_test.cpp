@@ -143,12 +143,8 @@ TEST_F(LocalDataProgramTest, ALocalDatabaseGroupListsItsServicesAndExecutesOne) 
 
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
-  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32029, 0);  // File > Open Project
-  HWND dialog = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
-  ASSERT_NE(dialog, nullptr);
-  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(vqtest::PumpUntil(
-      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+  OpenFixtureProject(nxd);
+  if (HasFatalFailure()) return;
   std::vector<HWND> trees = ExplorerTrees(nxd);
   ASSERT_EQ(trees.size(), 4u);
   HWND bar = ::GetParent(::GetParent(trees[1]));

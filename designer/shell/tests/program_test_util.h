@@ -234,4 +234,15 @@ inline std::vector<HWND> ExplorerTrees(const Designer& nxd) {
   return trees;
 }
 
+// File > Open Project with the list's only project, until the frame's title
+// names it ("Fixture"). Callers check HasFatalFailure() after it.
+inline void OpenFixtureProject(Designer& nxd) {
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32029, 0);  // File > Open Project
+  HWND open = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
+  ASSERT_NE(open, nullptr);
+  ::PostMessageW(open, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+}
+
 }  // namespace nxdprogram

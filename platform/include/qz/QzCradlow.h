@@ -125,6 +125,10 @@ class QZCRADLOW_API Qz_Cradlow : public Qz_Provider {
   // 1 when a service name may stand in a path: not empty, without "\", "/",
   // ":" or "..".
   static int IsPlainServiceName(const wchar_t* name);
+  // Reads folder\name, with ".xml" when the name has no extension, into the
+  // buffer: 0, or -1 (also for no folder or a name that is not plain). The
+  // reading a service folder's workers hand their children.
+  static int ReadFolderServiceFile(const wchar_t* folder, const wchar_t* name, Qz_Buffer& out);
 
  private:
   Qz_Cradlow(const Qz_Cradlow&) = delete;

@@ -28,7 +28,7 @@ class CCompiledDesignerApp : public CWinApp {
 };
 CCompiledDesignerApp theApp;
 
-const UINT kSaveCompiled = 32118, kOpenProject = 32029;
+const UINT kSaveCompiled = 32118;
 
 std::string Narrow(const std::wstring& w) {
   std::string s;
@@ -95,12 +95,8 @@ TEST(DesignerCompiledXml, TheProjectIsSavedCompiledIntoTheChosenFolder) {
 
   Designer nxd(folder.wstring());
   ASSERT_TRUE(nxd.Start());
-  ::PostMessageW(nxd.Frame(), WM_COMMAND, kOpenProject, 0);
-  HWND open = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
-  ASSERT_NE(open, nullptr);
-  ::PostMessageW(open, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(vqtest::PumpUntil(
-      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+  OpenFixtureProject(nxd);
+  if (HasFatalFailure()) return;
   vqtest::PumpFor(300);
 
   // The project's own folder is refused with a warning, then the target is chosen.

@@ -30,7 +30,7 @@ class CDesignerUploadApp : public CWinApp {
 };
 CDesignerUploadApp theApp;
 
-const UINT kProjectAllUpload = 32124, kOpenProject = 32029, kUploadButton = 1341, kExitButton = 1342,
+const UINT kProjectAllUpload = 32124, kUploadButton = 1341, kExitButton = 1342,
            kPrescribedButton = 1334, kDeploy = 32122;
 
 std::wstring Env(const wchar_t* name) {
@@ -106,12 +106,8 @@ void PrepareStand(const fs::path& folder, LPCWSTR setDir, const char* mainGroupE
 
 // File > Open Project with the list's only project.
 void OpenFixture(Designer& nxd) {
-  ::PostMessageW(nxd.Frame(), WM_COMMAND, kOpenProject, 0);
-  HWND open = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
-  ASSERT_NE(open, nullptr);
-  ::PostMessageW(open, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(vqtest::PumpUntil(
-      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+  OpenFixtureProject(nxd);
+  if (::testing::Test::HasFatalFailure()) return;
   vqtest::PumpFor(300);
 }
 
