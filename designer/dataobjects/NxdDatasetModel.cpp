@@ -340,7 +340,7 @@ int NxdDatasetModel::EditColumnCell(int row, int cell, const wchar_t* text) {
   if (group) ApplyGroupRules(r);
   if (cell == kColCellType || cell == kColCellSum)
     if (ColumnType(row) == QZ_COL_DECIMAL || ColumnType(row) == QZ_COL_CURRENCY)
-      for (auto& cells : m_rows) cells[row] = NxdDecimalText(cells[row], m_owner->GetLocale());
+      for (auto& cells : m_rows) cells[row] = NxdRetypedDecimalText(cells[row], m_owner->GetLocale());
   return ApplyPanesToContents(1);
 }
 
@@ -415,7 +415,14 @@ int NxdDatasetModel::EditRowCell(int row, int column, const wchar_t* text) {
     return 0;
   Qz_WString value(text ? text : L"");
   const int type = ColumnType(column);
-  if (type == QZ_COL_DECIMAL || type == QZ_COL_CURRENCY) value = NxdDecimalText(value, m_owner->GetLocale());
+  if (type == QZ_COL_DECIMAL || type == QZ_COL_CURRENCY) {
+    const LCID lcid = m_owner->GetLocale();
+    if (!QzChkLCID(lcid) && !NxdIsLocaleNumber(value, lcid)) {
+      m_owner->Beep();
+      return 0;
+    }
+    value = NxdDecimalText(value, lcid);
+  }
   if (m_rows[row][column].Compare(value) == 0) return 0;
   m_rows[row][column] = value;
   return ApplyPanesToContents(1);

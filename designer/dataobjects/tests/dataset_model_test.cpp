@@ -173,22 +173,47 @@ TEST_F(DatasetModel, TypeAndSummaryTextsAgainstTheirCodes) {
 }
 
 TEST_F(DatasetModel, DecimalTextsOfEitherLocale) {
+  // What a DECIMAL cell holds after a typed text (nullptr: refused with a
+  // beep, the cell keeps its value) and after its column is retyped from
+  // STRING to DECIMAL with the text in it.
   struct Case {
-    const wchar_t* text;
     LCID lcid;
-    const wchar_t* stored;
+    const wchar_t* text;
+    const wchar_t* typed;
+    const wchar_t* retyped;
   };
   const LCID us = 0x409, de = 0x407;
   const Case cases[] = {
-      {L"1.5", us, L"1.5"},       {L"1,5", us, L"1.5"},         {L"1,234.5", us, L"1,234.5"},
-      {L"1,2,3", us, L"1,2,3"},   {L"1,5", de, L"1.5"},         {L"1.234,5", de, L"1234.5"},
-      {L"abc", de, L"abc"},       {L"", us, L""},
+      {us, L"1.5", L"1.5", L"1.5"},           {us, L"1,250", L"1,250", L"1,250"},
+      {us, L"1,234.5", L"1,234.5", L"1,234.5"}, {us, L"-12", L"-12", L"-12"},
+      {us, L"1,5", nullptr, L"1,5"},          {us, L"1,2,3", nullptr, L"1,2,3"},
+      {us, L"12,34.5", nullptr, L"12,34.5"},  {us, L"abc", nullptr, L"abc"},
+      {us, L"", L"", L""},                    {de, L"1,5", L"1.5", L"1.5"},
+      {de, L"1.234,5", L"1234.5", L"1.234,5"}, {de, L"1,250", L"1.250", L"1.250"},
+      {de, L"1.5", L"1.5", L"1.5"},
   };
   ASSERT_EQ(1, QzChkLCID(de));
   ASSERT_EQ(0, QzChkLCID(us));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_STREQ(c.stored, NxdDecimalText(c.text, c.lcid).GetString());
+    SCOPED_TRACE(testing::Message() << std::hex << c.lcid << " " << std::wstring(c.text).c_str());
+    FakeOwner owner;
+    owner.lcid = c.lcid;
+    owner.Add(L"orders", kOrders);
+    NxdDatasetModel m(&owner);
+    m.SelectOnly(0);
+    const int priceCol = 2;
+    ASSERT_STREQ(L"DECIMAL", m.Columns()[priceCol].cells[kColCellType].GetString());
+    const Qz_WString old = m.Rows()[0][priceCol];
+    const int beeps = owner.beeps;
+    m.EditRowCell(0, priceCol, c.text);
+    EXPECT_STREQ(c.typed ? c.typed : old.GetString(), m.Rows()[0][priceCol].GetString());
+    EXPECT_EQ(c.typed ? beeps : beeps + 1, owner.beeps);
+
+    ASSERT_EQ(1, m.EditColumnCell(priceCol, kColCellType, L"STRING"));
+    m.EditRowCell(0, priceCol, c.text);
+    ASSERT_STREQ(c.text, m.Rows()[0][priceCol].GetString());
+    ASSERT_EQ(1, m.EditColumnCell(priceCol, kColCellType, L"DECIMAL"));
+    EXPECT_STREQ(c.retyped, m.Rows()[0][priceCol].GetString());
   }
 }
 
@@ -400,10 +425,8 @@ TEST_F(DatasetModel, RowsAndTheirClipboard) {
   ASSERT_EQ(3u, m.Rows().size());
   EXPECT_STREQ(L"C3", m.Rows()[2][0].GetString());
   EXPECT_STREQ(L"", m.Rows()[2][1].GetString());
-  EXPECT_STREQ(L"3.75", m.Rows()[2][2].GetString());
-  Qz_Variant price;
-  ((Qz_DatasetComp*)owner.datasets.GetItem(1))->GetDataset()->GetColumn(2, L"price", price);
-  EXPECT_DOUBLE_EQ(3.75, price.ToDouble());
+  // Under a point locale the comma is not read as a decimal point.
+  EXPECT_STREQ(L"3,75", m.Rows()[2][2].GetString());
 
   // Under a comma locale a typed "4,5" is stored 4.5 as well.
   owner.lcid = 0x407;
