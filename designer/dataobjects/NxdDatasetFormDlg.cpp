@@ -495,10 +495,8 @@ void CDatasetFormDlg::Paste() {
     const UINT id = ::RegisterClipboardFormatW(name);
     if (!id || !::IsClipboardFormatAvailable(id)) continue;
     if (HGLOBAL mem = ::GetClipboardData(id)) {
-      const SIZE_T size = ::GlobalSize(mem) / sizeof(wchar_t);
       if (const wchar_t* p = (const wchar_t*)::GlobalLock(mem)) {
-        // Zero-terminated within the block, whatever the block holds.
-        text.Set(p, (int)std::min<SIZE_T>(size, std::wcslen(p)));
+        text = NxdBlockText(p, ::GlobalSize(mem));
         ::GlobalUnlock(mem);
         format = name;
       }

@@ -5,6 +5,7 @@
 #include <qz/QzVariant.h>
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
@@ -136,4 +137,9 @@ Qz_WString NxdRetypedDecimalText(const wchar_t* text, LCID lcid) {
   const int commas = (int)std::count(t.GetString(), t.GetString() + t.GetLength(), L',');
   if (QzChkLCID(lcid) && commas == 1 && t.Find(L'.') < 0) t.Replace(L',', L'.');
   return t;
+}
+
+Qz_WString NxdBlockText(const wchar_t* block, size_t bytes) {
+  if (!block) return Qz_WString();
+  return Qz_WString(block, (int)wcsnlen(block, bytes / sizeof(wchar_t)));
 }

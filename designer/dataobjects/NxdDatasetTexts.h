@@ -75,3 +75,7 @@ int NxdIsLocaleNumber(const wchar_t* text, LCID lcid);
 // are never changed.
 Qz_WString NxdRetypedDecimalText(const wchar_t* text, LCID lcid);
 
+// The wide text of a memory block of the given size in bytes (a clipboard
+// block): up to its first zero character, or the whole block when it holds
+// none; nothing past the block is read.
+Qz_WString NxdBlockText(const wchar_t* block, size_t bytes);

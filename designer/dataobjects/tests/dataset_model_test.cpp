@@ -217,6 +217,37 @@ TEST_F(DatasetModel, DecimalTextsOfEitherLocale) {
   }
 }
 
+// A clipboard block is read up to its first zero or its end, never past it:
+// the blocks sit at the end of a page followed by one that cannot be read.
+TEST_F(DatasetModel, BlockTextsStayInsideTheirBlock) {
+  SYSTEM_INFO info;
+  ::GetSystemInfo(&info);
+  const size_t page = info.dwPageSize;
+  char* pages = (char*)::VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  ASSERT_NE(nullptr, pages);
+  DWORD kept;
+  ASSERT_TRUE(::VirtualProtect(pages + page, page, PAGE_NOACCESS, &kept));
+  struct Case {
+    std::wstring block;
+    size_t bytes;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {L"<a/>", 8, L"<a/>"},
+      {L"<a/>x", 9, L"<a/>"},  // half a character at the end
+      {L"<a/>", 6, L"<a/"},
+      {std::wstring(L"ab\0cd", 5), 10, L"ab"},
+      {L"", 0, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    char* at = pages + page - c.bytes;
+    memcpy(at, c.block.data(), c.bytes);
+    EXPECT_STREQ(c.text, NxdBlockText((const wchar_t*)at, c.bytes).GetString());
+  }
+  ::VirtualFree(pages, 0, MEM_RELEASE);
+}
+
 TEST_F(DatasetModel, AddInsertRenameAndRetypeColumns) {
   FakeOwner owner;
   owner.Add(L"ds");

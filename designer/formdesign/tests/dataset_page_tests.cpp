@@ -420,6 +420,30 @@ TEST_F(DatasetPage, PasteSideOfTheSecondProcess) {
   shelltest::WriteBytes(outPath, text);
 }
 
+// A clipboard block of another program that ends without a zero character
+// (allocated to the exact size of its text) is pasted as exactly its text.
+TEST_F(DatasetPage, APastedBlockWithoutItsZeroIsReadToItsEnd) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  const std::vector<std::wstring> headers = Headers(page->GetRowGrid());
+  ASSERT_GE(headers.size(), 2u);
+  const std::wstring text =
+      L"<_Nxd_DS_COPYROWS_><record " + headers[1] + L"=\"Nib\"/></_Nxd_DS_COPYROWS_>";
+  HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, text.size() * sizeof(wchar_t));
+  ASSERT_NE(nullptr, mem);
+  ASSERT_EQ(text.size() * sizeof(wchar_t), ::GlobalSize(mem));
+  memcpy(::GlobalLock(mem), text.data(), text.size() * sizeof(wchar_t));
+  ::GlobalUnlock(mem);
+  ASSERT_TRUE(::OpenClipboard(g_pMainFrame->m_hWnd));
+  ::EmptyClipboard();
+  ASSERT_NE(nullptr, ::SetClipboardData(::RegisterClipboardFormatW(NXD_CLIP_ROW), mem));
+  ::CloseClipboard();
+  const size_t before = Column(page->GetRowGrid(), 1).size();
+  Command(ID_EDIT_PASTE, Cells(page->GetRowGrid()));
+  ASSERT_EQ(before + 1, Column(page->GetRowGrid(), 1).size());
+  EXPECT_EQ(L"Nib", Column(page->GetRowGrid(), 1).back());
+}
+
 // A cell still being typed in counts as a change: Save is offered and
 // writes the typed text (the edit is ended first), and closing the window
 // asks.
