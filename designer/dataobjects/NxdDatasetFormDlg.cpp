@@ -455,25 +455,26 @@ int CDatasetFormDlg::PutOnClipboard(const wchar_t* format, const Qz_WString& tex
   return ok;
 }
 
-void CDatasetFormDlg::Copy() {
-  if (!m_model) return;
+void CDatasetFormDlg::Copy() { CopySelection(); }
+
+int CDatasetFormDlg::CopySelection() {
+  if (!m_model) return 0;
   switch (FocusedPart()) {
     case 0: {
       Qz_WString text;
-      if (m_model->BuildDatasetsXml(text)) PutOnClipboard(NXD_CLIP_DATASET, text);
-      break;
+      return m_model->BuildDatasetsXml(text) && PutOnClipboard(NXD_CLIP_DATASET, text);
     }
-    case 1: PutOnClipboard(NXD_CLIP_CONST, m_model->CopyConstants(SelectedRows(m_constGrid))); break;
-    case 2: PutOnClipboard(NXD_CLIP_COLUMN, m_model->CopyColumns(SelectedRows(m_columnGrid))); break;
-    case 3: PutOnClipboard(NXD_CLIP_ROW, m_model->CopyRows(SelectedRows(m_rowGrid))); break;
-    default: break;
+    case 1: return PutOnClipboard(NXD_CLIP_CONST, m_model->CopyConstants(SelectedRows(m_constGrid)));
+    case 2: return PutOnClipboard(NXD_CLIP_COLUMN, m_model->CopyColumns(SelectedRows(m_columnGrid)));
+    case 3: return PutOnClipboard(NXD_CLIP_ROW, m_model->CopyRows(SelectedRows(m_rowGrid)));
+    default: return 0;
   }
 }
 
+// What is cut is deleted only once it is on the clipboard.
 void CDatasetFormDlg::Cut() {
   if (!m_model || m_model->IsReadOnly()) return;
-  Copy();
-  Delete();
+  if (CopySelection()) Delete();
 }
 
 void CDatasetFormDlg::Delete() {

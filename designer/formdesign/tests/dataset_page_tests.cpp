@@ -444,6 +444,53 @@ TEST_F(DatasetPage, APastedBlockWithoutItsZeroIsReadToItsEnd) {
   EXPECT_EQ(L"Nib", Column(page->GetRowGrid(), 1).back());
 }
 
+// Cut deletes only what reached the clipboard: while another window holds
+// the clipboard open the rows stay; once it is free they are cut.
+TEST_F(DatasetPage, CutKeepsTheRowsWhenTheClipboardCannotBeOpened) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  const std::vector<std::wstring> rows = Column(page->GetRowGrid(), 1);
+  ASSERT_GE(rows.size(), 2u);
+
+  // A window of another thread holds the clipboard until told to let go.
+  HANDLE opened = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  struct Holder {
+    HANDLE opened, release;
+    BOOL held = FALSE;
+  } holder{opened, release};
+  HANDLE thread = ::CreateThread(
+      nullptr, 0,
+      [](void* arg) -> DWORD {
+        Holder* h = (Holder*)arg;
+        HWND w = ::CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        h->held = w && ::OpenClipboard(w);
+        ::SetEvent(h->opened);
+        ::WaitForSingleObject(h->release, 30000);
+        if (h->held) ::CloseClipboard();
+        if (w) ::DestroyWindow(w);
+        return 0;
+      },
+      &holder, 0, nullptr);
+  ASSERT_NE(nullptr, thread);
+  ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(opened, 10000));
+  EXPECT_TRUE(holder.held);
+  page->GetRowGrid().SetSelectedRange(1, 0, 1, 2);
+  Command(ID_EDIT_CUT, Cells(page->GetRowGrid()));
+  EXPECT_EQ(rows, Column(page->GetRowGrid(), 1));
+  EXPECT_FALSE(view->IsModified());
+  ::SetEvent(release);
+  ::WaitForSingleObject(thread, 10000);
+  ::CloseHandle(thread);
+  ::CloseHandle(opened);
+  ::CloseHandle(release);
+
+  page->GetRowGrid().SetSelectedRange(1, 0, 1, 2);
+  Command(ID_EDIT_CUT, Cells(page->GetRowGrid()));
+  EXPECT_EQ(std::vector<std::wstring>(rows.begin() + 1, rows.end()), Column(page->GetRowGrid(), 1));
+  EXPECT_TRUE(::IsClipboardFormatAvailable(::RegisterClipboardFormatW(NXD_CLIP_ROW)));
+}
+
 // A cell still being typed in counts as a change: Save is offered and
 // writes the typed text (the edit is ended first), and closing the window
 // asks.
