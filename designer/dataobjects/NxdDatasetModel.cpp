@@ -850,13 +850,17 @@ int NxdDatasetModel::BuildDatasetsXml(Qz_WString& text) const {
 }
 
 int NxdDatasetModel::PasteDatasetElement(const Qz_DOMElement* element, Qz_WString& lastName) {
+  // An Id the form would refuse gives way to the first free "Dataset<n>".
   Qz_WString base = element->GetAttrItemNN(kIdAttr);
-  if (base.IsEmpty()) base = L"Dataset";
   Qz_WString name = base;
-  for (int n = 0; m_owner->IsNameTaken(name, nullptr) || FindDatasetIndex(name) >= 0; ++n) {
-    name = base;
-    name += L"_";
-    name += IntText(n);
+  if (base.IsEmpty() || !m_owner->IsDatasetIdAllowed(base)) {
+    name = FreeDatasetName();
+  } else {
+    for (int n = 0; IsDatasetNameTaken(name); ++n) {
+      name = base;
+      name += L"_";
+      name += IntText(n);
+    }
   }
   Qz_DatasetComp* ds = m_owner->CreateDataset(name);
   if (!ds) return 0;
@@ -929,14 +933,22 @@ int NxdDatasetModel::DeleteSelectedDatasets(int commit) {
   return 1;
 }
 
-int NxdDatasetModel::AddNewDataset() {
-  if (m_readOnly) return 0;
+int NxdDatasetModel::IsDatasetNameTaken(const wchar_t* name) const {
+  return m_owner->IsNameTaken(name, nullptr) || FindDatasetIndex(name) >= 0;
+}
+
+Qz_WString NxdDatasetModel::FreeDatasetName() const {
   Qz_WString name;
   for (int n = 0;; ++n) {
     name = L"Dataset";
     name += IntText(n);
-    if (!m_owner->IsNameTaken(name, nullptr) && FindDatasetIndex(name) < 0) break;
+    if (!IsDatasetNameTaken(name)) return name;
   }
+}
+
+int NxdDatasetModel::AddNewDataset() {
+  if (m_readOnly) return 0;
+  const Qz_WString name = FreeDatasetName();
   Qz_DatasetComp* ds = m_owner->CreateDataset(name);
   if (!ds) return 0;
   AddEntry(ds);

@@ -51,6 +51,9 @@ class FakeOwner : public INxdDatasetOwner {
   int CheckDatasetId(const wchar_t* id) override {
     return ValidateNameText(id, 0, L"component ID", kNameNoDigitFirst | kNameNoSpecial);
   }
+  int IsDatasetIdAllowed(const wchar_t* id) override {
+    return ValidateNameText(id, 0, nullptr, kNameNoDigitFirst | kNameNoSpecial | kNameQuiet);
+  }
   int CheckColumnId(const wchar_t* id) override {
     return ValidateNameText(id, 0, L"column ID", kNameNoDigitFirst | kNameNoSpecial);
   }
@@ -630,6 +633,26 @@ TEST_F(DatasetModel, ExportAndImportDtsFiles) {
   target.SelectDataset(L"loose");
   ASSERT_EQ(1u, target.Rows().size());
   EXPECT_STREQ(L"5", target.Rows()[0][0].GetString());
+
+  // Ids the form would refuse, from a file or the clipboard, become the
+  // first free "Dataset<n>", and nothing is said about them.
+  const fs::path odd = folder / L"odd.dts";
+  {
+    FILE* f = _wfopen(odd.wstring().c_str(), L"wb");
+    fputs("<Datasets><Dataset Id=\"a b&lt;\"/><Dataset Id=\"1st\"/><Dataset Id=\"fine\"/></Datasets>", f);
+    fclose(f);
+  }
+  ASSERT_EQ(1, target.ImportDatasets(odd.wstring().c_str()));
+  ASSERT_EQ(6, to.datasets.Count());
+  EXPECT_STREQ(L"Dataset0", target.GetEntry(3)->Name.GetString());
+  EXPECT_STREQ(L"Dataset1", target.GetEntry(4)->Name.GetString());
+  EXPECT_STREQ(L"fine", target.GetEntry(5)->Name.GetString());
+  EXPECT_STREQ(L"Dataset1", ((Qz_DatasetComp*)to.datasets.GetItem(4))->GetID().GetString());
+  ASSERT_EQ(1, target.PasteText(NXD_CLIP_DATASET, L"<Datasets><Dataset Id=\"x:y\"/></Datasets>"));
+  ASSERT_EQ(7, to.datasets.Count());
+  EXPECT_STREQ(L"Dataset2", target.GetEntry(6)->Name.GetString());
+  EXPECT_FALSE(services_.Printed(L"No special characters"));
+  EXPECT_FALSE(services_.Printed(L"No numeric characters"));
 
   // A write that cannot finish leaves what was there and no half file.
   const fs::path blocked = folder / L"blocked.dts";
