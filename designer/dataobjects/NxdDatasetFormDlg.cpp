@@ -406,9 +406,13 @@ BOOL CDatasetFormDlg::PreTranslateMessage(MSG* msg) {
 // Files
 
 void CDatasetFormDlg::ExportDatasets() {
-  CFileDialog dlg(FALSE, L"dts", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+  if (!m_model || !m_pOwner) return;
+  Qz_WString folder, name;
+  m_pOwner->GetExportPlace(folder, name);
+  CFileDialog dlg(FALSE, L"dts", name.IsEmpty() ? nullptr : name.GetString(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   L"Dataset Files (*.dts)|*.dts|All Files (*.*)|*.*||", this);
   dlg.m_ofn.lpstrTitle = L"Export Dataset";
+  if (!folder.IsEmpty()) dlg.m_ofn.lpstrInitialDir = folder.GetString();
   if (dlg.DoModal() != IDOK) return;
   if (!ExportTo(dlg.GetPathName())) {
     CString text;

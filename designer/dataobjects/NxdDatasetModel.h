@@ -52,6 +52,9 @@ class INxdDatasetOwner {
   virtual int GetUndoLimit() = 0;
   // The locale of the row values' decimal texts.
   virtual LCID GetLocale() = 0;
+  // Where the Export dialog opens and the file name it offers (without
+  // extension); empty when there is no project.
+  virtual void GetExportPlace(Qz_WString& folder, Qz_WString& name) = 0;
 };
 
 struct NxdConstRow {

@@ -838,6 +838,21 @@ int NxdFormDatasetOwner::IsDatasetIdAllowed(const wchar_t* id) {
          m_view->IsFreeComponentId(id);
 }
 
+// The project's folder and "<project>_<group>_<form>_ds".
+void NxdFormDatasetOwner::GetExportPlace(Qz_WString& folder, Qz_WString& name) {
+  folder.Empty();
+  name.Empty();
+  ProjectRecord* project = m_view->GetCurrentProject();
+  if (!project || !m_view->m_pItem) return;
+  folder = (LPCWSTR)project->m_strFolder;
+  name = (LPCWSTR)project->m_strName;
+  name += L"_";
+  name += (LPCWSTR)m_view->GroupName();
+  name += L"_";
+  name += (LPCWSTR)m_view->m_pItem->m_strName;
+  name += L"_ds";
+}
+
 int NxdFormDatasetOwner::CheckColumnId(const wchar_t* id) {
   // Characters the code page cannot hold are only warned about.
   ValidateNameText(id, GetCodePage(), nullptr, kNameNoDoubleByte);

@@ -66,6 +66,7 @@ class NxdFormDatasetOwner : public INxdDatasetOwner {
   UINT GetDefaultCodePage() override;
   int GetUndoLimit() override;
   LCID GetLocale() override { return QzGetLCID(); }
+  void GetExportPlace(Qz_WString& folder, Qz_WString& name) override;
 
  private:
   CChildView* m_view;

@@ -64,6 +64,10 @@ class FakeOwner : public INxdDatasetOwner {
   UINT GetDefaultCodePage() override { return 65001; }
   int GetUndoLimit() override { return undoLimit; }
   LCID GetLocale() override { return lcid; }
+  void GetExportPlace(Qz_WString& folder, Qz_WString& name) override {
+    folder.Empty();
+    name.Empty();
+  }
 
   Qz_DatasetComp* Add(const wchar_t* name, const wchar_t* contents = nullptr) {
     Qz_DatasetComp* ds = CreateDataset(name);

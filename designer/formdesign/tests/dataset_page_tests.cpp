@@ -7,6 +7,8 @@
 // between two forms; a screenshot of a dataset of ten columns and twenty rows.
 #include <gtest/gtest.h>
 
+#include <dlgs.h>
+
 #include <VqTestSupport.h>
 #include <qz/QzXml.h>
 
@@ -489,6 +491,48 @@ TEST_F(DatasetPage, CutKeepsTheRowsWhenTheClipboardCannotBeOpened) {
   Command(ID_EDIT_CUT, Cells(page->GetRowGrid()));
   EXPECT_EQ(std::vector<std::wstring>(rows.begin() + 1, rows.end()), Column(page->GetRowGrid(), 1));
   EXPECT_TRUE(::IsClipboardFormatAvailable(::RegisterClipboardFormatW(NXD_CLIP_ROW)));
+}
+
+// The Export button's dialog offers "<project>_<group>_<form>_ds" and opens
+// in the project's folder: a bare name typed there is written beside the
+// project.
+TEST_F(DatasetPage, ExportOpensInTheProjectFolderWithTheFormsName) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  // The process starts its dialogs elsewhere than in the project.
+  const fs::path kept = fs::current_path();
+  const fs::path project = folder->path() / L"project";
+  const CString keptFolder = record->m_strFolder;
+  record->m_strFolder = project.wstring().c_str();
+  const fs::path elsewhere = folder->path() / L"elsewhere";
+  fs::create_directories(elsewhere);
+  fs::current_path(elsewhere);
+  std::wstring offered;
+  vqtest::WindowQuery query;
+  query.className = L"#32770";
+  query.caption = L"Export Dataset";
+  {
+    vqtest::DialogDriver files(query, [&](HWND box) {
+      HWND name = ::GetDlgItem(box, cmb13);
+      if (!name) name = ::GetDlgItem(box, edt1);
+      offered = vqtest::WindowText(name);
+      ::SetWindowTextW(name, L"exported_here");
+      ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
+    }, 15000);
+    HWND button = ::GetDlgItem(page->m_hWnd, kDsExport);
+    ASSERT_TRUE(button && ::IsWindowEnabled(button));
+    ::SendMessageW(button, BM_CLICK, 0, 0);
+    EXPECT_TRUE(files.Driven());
+    EXPECT_FALSE(files.TimedOut());
+  }
+  fs::current_path(kept);
+  record->m_strFolder = keptFolder;
+  EXPECT_EQ(std::wstring((LPCWSTR)record->m_strName) + L"_Main_main_ds", offered);
+  EXPECT_FALSE(fs::exists(elsewhere / L"exported_here.dts"));
+  const fs::path written = project / L"exported_here.dts";
+  EXPECT_TRUE(fs::exists(written)) << written;
+  EXPECT_NE(std::string::npos, ReadBytes(written).find("<Datasets>"));
+  fs::remove(written);
 }
 
 // A cell still being typed in counts as a change: Save is offered and
