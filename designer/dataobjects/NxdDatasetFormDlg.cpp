@@ -406,9 +406,13 @@ BOOL CDatasetFormDlg::PreTranslateMessage(MSG* msg) {
 // Files
 
 void CDatasetFormDlg::ExportDatasets() {
-  CFileDialog dlg(FALSE, L"dts", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+  if (!m_model || !m_pOwner) return;
+  Qz_WString folder, name;
+  m_pOwner->GetExportPlace(folder, name);
+  CFileDialog dlg(FALSE, L"dts", name.IsEmpty() ? nullptr : name.GetString(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   L"Dataset Files (*.dts)|*.dts|All Files (*.*)|*.*||", this);
   dlg.m_ofn.lpstrTitle = L"Export Dataset";
+  if (!folder.IsEmpty()) dlg.m_ofn.lpstrInitialDir = folder.GetString();
   if (dlg.DoModal() != IDOK) return;
   if (!ExportTo(dlg.GetPathName())) {
     CString text;
@@ -455,25 +459,26 @@ int CDatasetFormDlg::PutOnClipboard(const wchar_t* format, const Qz_WString& tex
   return ok;
 }
 
-void CDatasetFormDlg::Copy() {
-  if (!m_model) return;
+void CDatasetFormDlg::Copy() { CopySelection(); }
+
+int CDatasetFormDlg::CopySelection() {
+  if (!m_model) return 0;
   switch (FocusedPart()) {
     case 0: {
       Qz_WString text;
-      if (m_model->BuildDatasetsXml(text)) PutOnClipboard(NXD_CLIP_DATASET, text);
-      break;
+      return m_model->BuildDatasetsXml(text) && PutOnClipboard(NXD_CLIP_DATASET, text);
     }
-    case 1: PutOnClipboard(NXD_CLIP_CONST, m_model->CopyConstants(SelectedRows(m_constGrid))); break;
-    case 2: PutOnClipboard(NXD_CLIP_COLUMN, m_model->CopyColumns(SelectedRows(m_columnGrid))); break;
-    case 3: PutOnClipboard(NXD_CLIP_ROW, m_model->CopyRows(SelectedRows(m_rowGrid))); break;
-    default: break;
+    case 1: return PutOnClipboard(NXD_CLIP_CONST, m_model->CopyConstants(SelectedRows(m_constGrid)));
+    case 2: return PutOnClipboard(NXD_CLIP_COLUMN, m_model->CopyColumns(SelectedRows(m_columnGrid)));
+    case 3: return PutOnClipboard(NXD_CLIP_ROW, m_model->CopyRows(SelectedRows(m_rowGrid)));
+    default: return 0;
   }
 }
 
+// What is cut is deleted only once it is on the clipboard.
 void CDatasetFormDlg::Cut() {
   if (!m_model || m_model->IsReadOnly()) return;
-  Copy();
-  Delete();
+  if (CopySelection()) Delete();
 }
 
 void CDatasetFormDlg::Delete() {
@@ -495,10 +500,8 @@ void CDatasetFormDlg::Paste() {
     const UINT id = ::RegisterClipboardFormatW(name);
     if (!id || !::IsClipboardFormatAvailable(id)) continue;
     if (HGLOBAL mem = ::GetClipboardData(id)) {
-      const SIZE_T size = ::GlobalSize(mem) / sizeof(wchar_t);
       if (const wchar_t* p = (const wchar_t*)::GlobalLock(mem)) {
-        // Zero-terminated within the block, whatever the block holds.
-        text.Set(p, (int)std::min<SIZE_T>(size, std::wcslen(p)));
+        text = NxdBlockText(p, ::GlobalSize(mem));
         ::GlobalUnlock(mem);
         format = name;
       }

@@ -146,6 +146,8 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   void ImportDatasets();
   void NotAvailable();
   int PutOnClipboard(const wchar_t* format, const Qz_WString& text);
+  // Copy with its result: 1 when the selection is on the clipboard.
+  int CopySelection();
 
   std::unique_ptr<NxdDatasetModel> m_model;
   INxdDatasetOwner* m_pOwner = nullptr;

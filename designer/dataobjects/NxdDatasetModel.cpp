@@ -340,7 +340,7 @@ int NxdDatasetModel::EditColumnCell(int row, int cell, const wchar_t* text) {
   if (group) ApplyGroupRules(r);
   if (cell == kColCellType || cell == kColCellSum)
     if (ColumnType(row) == QZ_COL_DECIMAL || ColumnType(row) == QZ_COL_CURRENCY)
-      for (auto& cells : m_rows) cells[row] = NxdDecimalText(cells[row], m_owner->GetLocale());
+      for (auto& cells : m_rows) cells[row] = NxdRetypedDecimalText(cells[row], m_owner->GetLocale());
   return ApplyPanesToContents(1);
 }
 
@@ -415,7 +415,14 @@ int NxdDatasetModel::EditRowCell(int row, int column, const wchar_t* text) {
     return 0;
   Qz_WString value(text ? text : L"");
   const int type = ColumnType(column);
-  if (type == QZ_COL_DECIMAL || type == QZ_COL_CURRENCY) value = NxdDecimalText(value, m_owner->GetLocale());
+  if (type == QZ_COL_DECIMAL || type == QZ_COL_CURRENCY) {
+    const LCID lcid = m_owner->GetLocale();
+    if (!QzChkLCID(lcid) && !NxdIsLocaleNumber(value, lcid)) {
+      m_owner->Beep();
+      return 0;
+    }
+    value = NxdDecimalText(value, lcid);
+  }
   if (m_rows[row][column].Compare(value) == 0) return 0;
   m_rows[row][column] = value;
   return ApplyPanesToContents(1);
@@ -843,13 +850,17 @@ int NxdDatasetModel::BuildDatasetsXml(Qz_WString& text) const {
 }
 
 int NxdDatasetModel::PasteDatasetElement(const Qz_DOMElement* element, Qz_WString& lastName) {
+  // An Id the form would refuse gives way to the first free "Dataset<n>".
   Qz_WString base = element->GetAttrItemNN(kIdAttr);
-  if (base.IsEmpty()) base = L"Dataset";
   Qz_WString name = base;
-  for (int n = 0; m_owner->IsNameTaken(name, nullptr) || FindDatasetIndex(name) >= 0; ++n) {
-    name = base;
-    name += L"_";
-    name += IntText(n);
+  if (base.IsEmpty() || !m_owner->IsDatasetIdAllowed(base)) {
+    name = FreeDatasetName();
+  } else {
+    for (int n = 0; IsDatasetNameTaken(name); ++n) {
+      name = base;
+      name += L"_";
+      name += IntText(n);
+    }
   }
   Qz_DatasetComp* ds = m_owner->CreateDataset(name);
   if (!ds) return 0;
@@ -922,14 +933,22 @@ int NxdDatasetModel::DeleteSelectedDatasets(int commit) {
   return 1;
 }
 
-int NxdDatasetModel::AddNewDataset() {
-  if (m_readOnly) return 0;
+int NxdDatasetModel::IsDatasetNameTaken(const wchar_t* name) const {
+  return m_owner->IsNameTaken(name, nullptr) || FindDatasetIndex(name) >= 0;
+}
+
+Qz_WString NxdDatasetModel::FreeDatasetName() const {
   Qz_WString name;
   for (int n = 0;; ++n) {
     name = L"Dataset";
     name += IntText(n);
-    if (!m_owner->IsNameTaken(name, nullptr) && FindDatasetIndex(name) < 0) break;
+    if (!IsDatasetNameTaken(name)) return name;
   }
+}
+
+int NxdDatasetModel::AddNewDataset() {
+  if (m_readOnly) return 0;
+  const Qz_WString name = FreeDatasetName();
   Qz_DatasetComp* ds = m_owner->CreateDataset(name);
   if (!ds) return 0;
   AddEntry(ds);

@@ -33,6 +33,9 @@ class INxdDatasetOwner {
   // The owner's check of a new dataset Id (an identifier, no name of the
   // form's own); 1 to accept. It tells the user why it refused.
   virtual int CheckDatasetId(const wchar_t* id) = 0;
+  // The same check without telling the user anything (a pasted or
+  // imported Id); 1 to accept.
+  virtual int IsDatasetIdAllowed(const wchar_t* id) = 0;
   // The name check of a column Id (a digit first, special characters); it
   // tells the user why it refused.
   virtual int CheckColumnId(const wchar_t* id) = 0;
@@ -49,6 +52,9 @@ class INxdDatasetOwner {
   virtual int GetUndoLimit() = 0;
   // The locale of the row values' decimal texts.
   virtual LCID GetLocale() = 0;
+  // Where the Export dialog opens and the file name it offers (without
+  // extension); empty when there is no project.
+  virtual void GetExportPlace(Qz_WString& folder, Qz_WString& name) = 0;
 };
 
 struct NxdConstRow {
@@ -181,6 +187,10 @@ class NxdDatasetModel {
   void SortByOrder();
 
  private:
+  // A name of the owner's or of a dataset here, without case.
+  int IsDatasetNameTaken(const wchar_t* name) const;
+  // The first "Dataset<n>" nothing bears.
+  Qz_WString FreeDatasetName() const;
   NxdDatasetModel(const NxdDatasetModel&) = delete;
   NxdDatasetModel& operator=(const NxdDatasetModel&) = delete;
 

@@ -5,6 +5,7 @@
 #include <qz/QzVariant.h>
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
@@ -91,13 +92,54 @@ int NxdConstTypeValueType(int i) { return i >= 0 && i < Count(kConstTypes) ? kCo
 
 Qz_WString NxdDecimalText(const wchar_t* text, LCID lcid) {
   Qz_WString t(text ? text : L"");
-  const int commas = (int)std::count(t.GetString(), t.GetString() + t.GetLength(), L',');
-  if (commas == 0) return t;
-  if (QzChkLCID(lcid)) {
-    t.Remove(L'.');
-    t.Replace(L',', L'.');
-    return t;
-  }
-  if (commas == 1 && t.Find(L'.') < 0) t.Replace(L',', L'.');
+  if (!QzChkLCID(lcid) || t.Find(L',') < 0) return t;
+  t.Remove(L'.');
+  t.Replace(L',', L'.');
   return t;
+}
+
+namespace {
+
+int CountDigits(const wchar_t*& p) {
+  int n = 0;
+  while (*p >= L'0' && *p <= L'9') ++p, ++n;
+  return n;
+}
+
+}  // namespace
+
+int NxdIsLocaleNumber(const wchar_t* text, LCID lcid) {
+  Qz_WString t(text ? text : L"");
+  t.Trim();
+  if (t.IsEmpty()) return 1;
+  const wchar_t point = QzChkLCID(lcid) ? L',' : L'.';
+  const wchar_t group = point == L',' ? L'.' : L',';
+  const wchar_t* p = t.GetString();
+  if (*p == L'-' || *p == L'+') ++p;
+  int digits = CountDigits(p);
+  if (*p == group) {
+    if (digits < 1 || digits > 3) return 0;
+    while (*p == group) {
+      ++p;
+      if (CountDigits(p) != 3) return 0;
+      digits += 3;
+    }
+  }
+  if (*p == point) {
+    ++p;
+    digits += CountDigits(p);
+  }
+  return digits > 0 && *p == 0;
+}
+
+Qz_WString NxdRetypedDecimalText(const wchar_t* text, LCID lcid) {
+  Qz_WString t(text ? text : L"");
+  const int commas = (int)std::count(t.GetString(), t.GetString() + t.GetLength(), L',');
+  if (QzChkLCID(lcid) && commas == 1 && t.Find(L'.') < 0) t.Replace(L',', L'.');
+  return t;
+}
+
+Qz_WString NxdBlockText(const wchar_t* block, size_t bytes) {
+  if (!block) return Qz_WString();
+  return Qz_WString(block, (int)wcsnlen(block, bytes / sizeof(wchar_t)));
 }

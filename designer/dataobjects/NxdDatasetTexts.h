@@ -62,6 +62,20 @@ int NxdConstTypeValueType(int i);
 // The text a pasted or typed value of a DECIMAL or CURRENCY column is
 // stored with: under a locale that writes "," as its decimal separator
 // (QzChkLCID) the "." grouping marks go and "," becomes "."; under any
-// other locale a text with one "," and no "." (a value copied in such a
-// locale) reads its "," as the decimal point. Anything else stays.
+// other locale the text stays as it is.
 Qz_WString NxdDecimalText(const wchar_t* text, LCID lcid);
+
+// 1 when the text is a number as the locale writes it (sign, digits with
+// the locale's grouping mark every three digits, the locale's decimal
+// separator) or empty; 0 otherwise.
+int NxdIsLocaleNumber(const wchar_t* text, LCID lcid);
+
+// The text a cell keeps when its column is retyped to DECIMAL or CURRENCY:
+// under a comma locale a lone "," decimal separator becomes "."; the digits
+// are never changed.
+Qz_WString NxdRetypedDecimalText(const wchar_t* text, LCID lcid);
+
+// The wide text of a memory block of the given size in bytes (a clipboard
+// block): up to its first zero character, or the whole block when it holds
+// none; nothing past the block is read.
+Qz_WString NxdBlockText(const wchar_t* block, size_t bytes);

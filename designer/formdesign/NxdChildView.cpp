@@ -522,7 +522,7 @@ bool TableHasName(Row* rows, int count, const wchar_t* text) {
 }
 }  // namespace
 
-int CChildView::IsValidComponentId(const wchar_t* id) {
+int CChildView::IsFreeComponentId(const wchar_t* id) {
   Qz_NxdCompItem* form = m_objects.FindForm();
   if (!form || !form->Object || !id) return 0;
   _EXPR_OBJPROP_INFO* props = nullptr;
@@ -534,6 +534,13 @@ int CChildView::IsValidComponentId(const wchar_t* id) {
   form->GetMethodTable(&methods, &nMethods);
   if (!TableHasName(props, nProps, id) && !TableHasName(events, nEvents, id) && !TableHasName(methods, nMethods, id))
     return 1;
+  return 0;
+}
+
+int CChildView::IsValidComponentId(const wchar_t* id) {
+  Qz_NxdCompItem* form = m_objects.FindForm();
+  if (!form || !form->Object || !id) return 0;
+  if (IsFreeComponentId(id)) return 1;
   CString text;
   text.Format(L"\"%s\" is not available as a component ID.\nEnter a different ID.", id);
   if (g_formWindowHost) g_formWindowHost->AskUser(text, L"Invalide poperty value.", MB_OK | MB_ICONWARNING);
@@ -824,6 +831,26 @@ int NxdFormDatasetOwner::IsNameTaken(const wchar_t* name, const Qz_DatasetComp* 
 int NxdFormDatasetOwner::CheckDatasetId(const wchar_t* id) {
   return ValidateNameText(id, GetCodePage(), L"component ID", kNameNoDigitFirst | kNameNoSpecial) &&
          m_view->IsValidComponentId(id);
+}
+
+int NxdFormDatasetOwner::IsDatasetIdAllowed(const wchar_t* id) {
+  return ValidateNameText(id, GetCodePage(), L"component ID", kNameNoDigitFirst | kNameNoSpecial | kNameQuiet) &&
+         m_view->IsFreeComponentId(id);
+}
+
+// The project's folder and "<project>_<group>_<form>_ds".
+void NxdFormDatasetOwner::GetExportPlace(Qz_WString& folder, Qz_WString& name) {
+  folder.Empty();
+  name.Empty();
+  ProjectRecord* project = m_view->GetCurrentProject();
+  if (!project || !m_view->m_pItem) return;
+  folder = (LPCWSTR)project->m_strFolder;
+  name = (LPCWSTR)project->m_strName;
+  name += L"_";
+  name += (LPCWSTR)m_view->GroupName();
+  name += L"_";
+  name += (LPCWSTR)m_view->m_pItem->m_strName;
+  name += L"_ds";
 }
 
 int NxdFormDatasetOwner::CheckColumnId(const wchar_t* id) {

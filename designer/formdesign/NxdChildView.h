@@ -57,6 +57,7 @@ class NxdFormDatasetOwner : public INxdDatasetOwner {
   int RemoveDataset(Qz_DatasetComp* dataset) override;
   int IsNameTaken(const wchar_t* name, const Qz_DatasetComp* except) override;
   int CheckDatasetId(const wchar_t* id) override;
+  int IsDatasetIdAllowed(const wchar_t* id) override;
   int CheckColumnId(const wchar_t* id) override;
   void PrintMessage(const wchar_t* text) override;
   void Beep() override { ::MessageBeep(MB_ICONWARNING); }
@@ -65,6 +66,7 @@ class NxdFormDatasetOwner : public INxdDatasetOwner {
   UINT GetDefaultCodePage() override;
   int GetUndoLimit() override;
   LCID GetLocale() override { return QzGetLCID(); }
+  void GetExportPlace(Qz_WString& folder, Qz_WString& name) override;
 
  private:
   CChildView* m_view;
@@ -150,6 +152,9 @@ class CChildView : public CNxdFormView,
   NxdFormExtent& GetExtent() override { return m_extent; }
   int SetObjectProperty(const wchar_t* name, Qz_WString& value, int onPage, int kind, int commit) override;
   int IsValidComponentId(const wchar_t* id) override;
+  // 1 when no property, event or method of the form bears the id; tells
+  // nothing.
+  int IsFreeComponentId(const wchar_t* id);
   void RefreshSourcePages() override;
   void UpdateFrameTitle() override;
   HWND GetViewHwnd() override { return m_hWnd; }

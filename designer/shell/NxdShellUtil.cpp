@@ -144,6 +144,7 @@ int GetCharCodePage(wchar_t ch) {
 namespace {
 
 void NameMessage(const CString& text, UINT checks) {
+  if (checks & kNameQuiet) return;
   if (checks & kNameMessageBox) GetShellServices()->ShowWarning(text);
   else GetShellServices()->PrintMessage(text);
 }

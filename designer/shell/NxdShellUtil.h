@@ -52,6 +52,7 @@ enum {
   kNameNoSpecial = 0x2,
   kNameNoDoubleByte = 0x4,
   kNameMessageBox = 0x8,  // else the messages go to the output pane
+  kNameQuiet = 0x10,      // no message at all
 };
 // 1 when the text passes; codePage 0 takes the current project's (the
 // designer's default without one).

@@ -51,6 +51,9 @@ class FakeOwner : public INxdDatasetOwner {
   int CheckDatasetId(const wchar_t* id) override {
     return ValidateNameText(id, 0, L"component ID", kNameNoDigitFirst | kNameNoSpecial);
   }
+  int IsDatasetIdAllowed(const wchar_t* id) override {
+    return ValidateNameText(id, 0, nullptr, kNameNoDigitFirst | kNameNoSpecial | kNameQuiet);
+  }
   int CheckColumnId(const wchar_t* id) override {
     return ValidateNameText(id, 0, L"column ID", kNameNoDigitFirst | kNameNoSpecial);
   }
@@ -61,6 +64,10 @@ class FakeOwner : public INxdDatasetOwner {
   UINT GetDefaultCodePage() override { return 65001; }
   int GetUndoLimit() override { return undoLimit; }
   LCID GetLocale() override { return lcid; }
+  void GetExportPlace(Qz_WString& folder, Qz_WString& name) override {
+    folder.Empty();
+    name.Empty();
+  }
 
   Qz_DatasetComp* Add(const wchar_t* name, const wchar_t* contents = nullptr) {
     Qz_DatasetComp* ds = CreateDataset(name);
@@ -173,23 +180,79 @@ TEST_F(DatasetModel, TypeAndSummaryTextsAgainstTheirCodes) {
 }
 
 TEST_F(DatasetModel, DecimalTextsOfEitherLocale) {
+  // What a DECIMAL cell holds after a typed text (nullptr: refused with a
+  // beep, the cell keeps its value) and after its column is retyped from
+  // STRING to DECIMAL with the text in it.
   struct Case {
-    const wchar_t* text;
     LCID lcid;
-    const wchar_t* stored;
+    const wchar_t* text;
+    const wchar_t* typed;
+    const wchar_t* retyped;
   };
   const LCID us = 0x409, de = 0x407;
   const Case cases[] = {
-      {L"1.5", us, L"1.5"},       {L"1,5", us, L"1.5"},         {L"1,234.5", us, L"1,234.5"},
-      {L"1,2,3", us, L"1,2,3"},   {L"1,5", de, L"1.5"},         {L"1.234,5", de, L"1234.5"},
-      {L"abc", de, L"abc"},       {L"", us, L""},
+      {us, L"1.5", L"1.5", L"1.5"},           {us, L"1,250", L"1,250", L"1,250"},
+      {us, L"1,234.5", L"1,234.5", L"1,234.5"}, {us, L"-12", L"-12", L"-12"},
+      {us, L"1,5", nullptr, L"1,5"},          {us, L"1,2,3", nullptr, L"1,2,3"},
+      {us, L"12,34.5", nullptr, L"12,34.5"},  {us, L"abc", nullptr, L"abc"},
+      {us, L"", L"", L""},                    {de, L"1,5", L"1.5", L"1.5"},
+      {de, L"1.234,5", L"1234.5", L"1.234,5"}, {de, L"1,250", L"1.250", L"1.250"},
+      {de, L"1.5", L"1.5", L"1.5"},
   };
   ASSERT_EQ(1, QzChkLCID(de));
   ASSERT_EQ(0, QzChkLCID(us));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_STREQ(c.stored, NxdDecimalText(c.text, c.lcid).GetString());
+    SCOPED_TRACE(testing::Message() << std::hex << c.lcid << " " << std::wstring(c.text).c_str());
+    FakeOwner owner;
+    owner.lcid = c.lcid;
+    owner.Add(L"orders", kOrders);
+    NxdDatasetModel m(&owner);
+    m.SelectOnly(0);
+    const int priceCol = 2;
+    ASSERT_STREQ(L"DECIMAL", m.Columns()[priceCol].cells[kColCellType].GetString());
+    const Qz_WString old = m.Rows()[0][priceCol];
+    const int beeps = owner.beeps;
+    m.EditRowCell(0, priceCol, c.text);
+    EXPECT_STREQ(c.typed ? c.typed : old.GetString(), m.Rows()[0][priceCol].GetString());
+    EXPECT_EQ(c.typed ? beeps : beeps + 1, owner.beeps);
+
+    ASSERT_EQ(1, m.EditColumnCell(priceCol, kColCellType, L"STRING"));
+    m.EditRowCell(0, priceCol, c.text);
+    ASSERT_STREQ(c.text, m.Rows()[0][priceCol].GetString());
+    ASSERT_EQ(1, m.EditColumnCell(priceCol, kColCellType, L"DECIMAL"));
+    EXPECT_STREQ(c.retyped, m.Rows()[0][priceCol].GetString());
   }
+}
+
+// A clipboard block is read up to its first zero or its end, never past it:
+// the blocks sit at the end of a page followed by one that cannot be read.
+TEST_F(DatasetModel, BlockTextsStayInsideTheirBlock) {
+  SYSTEM_INFO info;
+  ::GetSystemInfo(&info);
+  const size_t page = info.dwPageSize;
+  char* pages = (char*)::VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  ASSERT_NE(nullptr, pages);
+  DWORD kept;
+  ASSERT_TRUE(::VirtualProtect(pages + page, page, PAGE_NOACCESS, &kept));
+  struct Case {
+    std::wstring block;
+    size_t bytes;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {L"<a/>", 8, L"<a/>"},
+      {L"<a/>x", 9, L"<a/>"},  // half a character at the end
+      {L"<a/>", 6, L"<a/"},
+      {std::wstring(L"ab\0cd", 5), 10, L"ab"},
+      {L"", 0, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    char* at = pages + page - c.bytes;
+    memcpy(at, c.block.data(), c.bytes);
+    EXPECT_STREQ(c.text, NxdBlockText((const wchar_t*)at, c.bytes).GetString());
+  }
+  ::VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 TEST_F(DatasetModel, AddInsertRenameAndRetypeColumns) {
@@ -400,10 +463,8 @@ TEST_F(DatasetModel, RowsAndTheirClipboard) {
   ASSERT_EQ(3u, m.Rows().size());
   EXPECT_STREQ(L"C3", m.Rows()[2][0].GetString());
   EXPECT_STREQ(L"", m.Rows()[2][1].GetString());
-  EXPECT_STREQ(L"3.75", m.Rows()[2][2].GetString());
-  Qz_Variant price;
-  ((Qz_DatasetComp*)owner.datasets.GetItem(1))->GetDataset()->GetColumn(2, L"price", price);
-  EXPECT_DOUBLE_EQ(3.75, price.ToDouble());
+  // Under a point locale the comma is not read as a decimal point.
+  EXPECT_STREQ(L"3,75", m.Rows()[2][2].GetString());
 
   // Under a comma locale a typed "4,5" is stored 4.5 as well.
   owner.lcid = 0x407;
@@ -576,6 +637,26 @@ TEST_F(DatasetModel, ExportAndImportDtsFiles) {
   target.SelectDataset(L"loose");
   ASSERT_EQ(1u, target.Rows().size());
   EXPECT_STREQ(L"5", target.Rows()[0][0].GetString());
+
+  // Ids the form would refuse, from a file or the clipboard, become the
+  // first free "Dataset<n>", and nothing is said about them.
+  const fs::path odd = folder / L"odd.dts";
+  {
+    FILE* f = _wfopen(odd.wstring().c_str(), L"wb");
+    fputs("<Datasets><Dataset Id=\"a b&lt;\"/><Dataset Id=\"1st\"/><Dataset Id=\"fine\"/></Datasets>", f);
+    fclose(f);
+  }
+  ASSERT_EQ(1, target.ImportDatasets(odd.wstring().c_str()));
+  ASSERT_EQ(6, to.datasets.Count());
+  EXPECT_STREQ(L"Dataset0", target.GetEntry(3)->Name.GetString());
+  EXPECT_STREQ(L"Dataset1", target.GetEntry(4)->Name.GetString());
+  EXPECT_STREQ(L"fine", target.GetEntry(5)->Name.GetString());
+  EXPECT_STREQ(L"Dataset1", ((Qz_DatasetComp*)to.datasets.GetItem(4))->GetID().GetString());
+  ASSERT_EQ(1, target.PasteText(NXD_CLIP_DATASET, L"<Datasets><Dataset Id=\"x:y\"/></Datasets>"));
+  ASSERT_EQ(7, to.datasets.Count());
+  EXPECT_STREQ(L"Dataset2", target.GetEntry(6)->Name.GetString());
+  EXPECT_FALSE(services_.Printed(L"No special characters"));
+  EXPECT_FALSE(services_.Printed(L"No numeric characters"));
 
   // A write that cannot finish leaves what was there and no half file.
   const fs::path blocked = folder / L"blocked.dts";

@@ -7,6 +7,8 @@
 // between two forms; a screenshot of a dataset of ten columns and twenty rows.
 #include <gtest/gtest.h>
 
+#include <dlgs.h>
+
 #include <VqTestSupport.h>
 #include <qz/QzXml.h>
 
@@ -418,6 +420,119 @@ TEST_F(DatasetPage, PasteSideOfTheSecondProcess) {
   snprintf(text, sizeof text, "rows=%d last=%ls price=%ls", (int)items.size(), items.empty() ? L"" : items.back().c_str(),
            prices.empty() ? L"" : prices.back().c_str());
   shelltest::WriteBytes(outPath, text);
+}
+
+// A clipboard block of another program that ends without a zero character
+// (allocated to the exact size of its text) is pasted as exactly its text.
+TEST_F(DatasetPage, APastedBlockWithoutItsZeroIsReadToItsEnd) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  const std::vector<std::wstring> headers = Headers(page->GetRowGrid());
+  ASSERT_GE(headers.size(), 2u);
+  const std::wstring text =
+      L"<_Nxd_DS_COPYROWS_><record " + headers[1] + L"=\"Nib\"/></_Nxd_DS_COPYROWS_>";
+  HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, text.size() * sizeof(wchar_t));
+  ASSERT_NE(nullptr, mem);
+  ASSERT_EQ(text.size() * sizeof(wchar_t), ::GlobalSize(mem));
+  memcpy(::GlobalLock(mem), text.data(), text.size() * sizeof(wchar_t));
+  ::GlobalUnlock(mem);
+  ASSERT_TRUE(::OpenClipboard(g_pMainFrame->m_hWnd));
+  ::EmptyClipboard();
+  ASSERT_NE(nullptr, ::SetClipboardData(::RegisterClipboardFormatW(NXD_CLIP_ROW), mem));
+  ::CloseClipboard();
+  const size_t before = Column(page->GetRowGrid(), 1).size();
+  Command(ID_EDIT_PASTE, Cells(page->GetRowGrid()));
+  ASSERT_EQ(before + 1, Column(page->GetRowGrid(), 1).size());
+  EXPECT_EQ(L"Nib", Column(page->GetRowGrid(), 1).back());
+}
+
+// Cut deletes only what reached the clipboard: while another window holds
+// the clipboard open the rows stay; once it is free they are cut.
+TEST_F(DatasetPage, CutKeepsTheRowsWhenTheClipboardCannotBeOpened) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  const std::vector<std::wstring> rows = Column(page->GetRowGrid(), 1);
+  ASSERT_GE(rows.size(), 2u);
+
+  // A window of another thread holds the clipboard until told to let go.
+  HANDLE opened = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  struct Holder {
+    HANDLE opened, release;
+    BOOL held = FALSE;
+  } holder{opened, release};
+  HANDLE thread = ::CreateThread(
+      nullptr, 0,
+      [](void* arg) -> DWORD {
+        Holder* h = (Holder*)arg;
+        HWND w = ::CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        h->held = w && ::OpenClipboard(w);
+        ::SetEvent(h->opened);
+        ::WaitForSingleObject(h->release, 30000);
+        if (h->held) ::CloseClipboard();
+        if (w) ::DestroyWindow(w);
+        return 0;
+      },
+      &holder, 0, nullptr);
+  ASSERT_NE(nullptr, thread);
+  ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(opened, 10000));
+  EXPECT_TRUE(holder.held);
+  page->GetRowGrid().SetSelectedRange(1, 0, 1, 2);
+  Command(ID_EDIT_CUT, Cells(page->GetRowGrid()));
+  EXPECT_EQ(rows, Column(page->GetRowGrid(), 1));
+  EXPECT_FALSE(view->IsModified());
+  ::SetEvent(release);
+  ::WaitForSingleObject(thread, 10000);
+  ::CloseHandle(thread);
+  ::CloseHandle(opened);
+  ::CloseHandle(release);
+
+  page->GetRowGrid().SetSelectedRange(1, 0, 1, 2);
+  Command(ID_EDIT_CUT, Cells(page->GetRowGrid()));
+  EXPECT_EQ(std::vector<std::wstring>(rows.begin() + 1, rows.end()), Column(page->GetRowGrid(), 1));
+  EXPECT_TRUE(::IsClipboardFormatAvailable(::RegisterClipboardFormatW(NXD_CLIP_ROW)));
+}
+
+// The Export button's dialog offers "<project>_<group>_<form>_ds" and opens
+// in the project's folder: a bare name typed there is written beside the
+// project.
+TEST_F(DatasetPage, ExportOpensInTheProjectFolderWithTheFormsName) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  // The process starts its dialogs elsewhere than in the project.
+  const fs::path kept = fs::current_path();
+  const fs::path project = folder->path() / L"project";
+  const CString keptFolder = record->m_strFolder;
+  record->m_strFolder = project.wstring().c_str();
+  const fs::path elsewhere = folder->path() / L"elsewhere";
+  fs::create_directories(elsewhere);
+  fs::current_path(elsewhere);
+  std::wstring offered;
+  vqtest::WindowQuery query;
+  query.className = L"#32770";
+  query.caption = L"Export Dataset";
+  {
+    vqtest::DialogDriver files(query, [&](HWND box) {
+      HWND name = ::GetDlgItem(box, cmb13);
+      if (!name) name = ::GetDlgItem(box, edt1);
+      offered = vqtest::WindowText(name);
+      ::SetWindowTextW(name, L"exported_here");
+      ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
+    }, 15000);
+    HWND button = ::GetDlgItem(page->m_hWnd, kDsExport);
+    ASSERT_TRUE(button && ::IsWindowEnabled(button));
+    ::SendMessageW(button, BM_CLICK, 0, 0);
+    EXPECT_TRUE(files.Driven());
+    EXPECT_FALSE(files.TimedOut());
+  }
+  fs::current_path(kept);
+  record->m_strFolder = keptFolder;
+  EXPECT_EQ(std::wstring((LPCWSTR)record->m_strName) + L"_Main_main_ds", offered);
+  EXPECT_FALSE(fs::exists(elsewhere / L"exported_here.dts"));
+  const fs::path written = project / L"exported_here.dts";
+  EXPECT_TRUE(fs::exists(written)) << written;
+  EXPECT_NE(std::string::npos, ReadBytes(written).find("<Datasets>"));
+  fs::remove(written);
 }
 
 // A cell still being typed in counts as a change: Save is offered and
