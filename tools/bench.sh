@@ -24,13 +24,19 @@ bench_args() {
   esac
 }
 
-# What a benchmark needs before it runs: the database worker's baseline,
-# the same statements through Python's sqlite3 on the same file.
+# What a benchmark needs before it runs: its baseline measured by another
+# program on the same work (Python's sqlite3, node).
 bench_prepare() {
   case $1 in
     cradlow_bench)
       rm -f "$out/cradlow_bench.db" "$out/cradlow_baseline.txt"
       python3 "$repo/benchmarks/cradlow_baseline.py" "$out/cradlow_bench.db" 100000 "$out/cradlow_baseline.txt" ;;
+    qzscript_bench)
+      # The same scripts in node (the file is missing without node).
+      rm -f "$VQ_BUILD/bin/qzscript_node.txt"
+      if command -v node >/dev/null; then
+        node "$repo/benchmarks/qzscript_bench_node.js" >"$VQ_BUILD/bin/qzscript_node.txt" 2>&1 || true
+      fi ;;
     *) ;;
   esac
 }
@@ -46,10 +52,6 @@ else
   done
 fi
 cd "$VQ_BUILD/bin"
-# The script benchmark's baseline: the same scripts in node, beforehand.
-if [[ " ${names[*]} " == *" qzscript_bench "* ]] && command -v node >/dev/null; then
-  node "$repo/benchmarks/qzscript_bench_node.js" >"$VQ_BUILD/bin/qzscript_node.txt" 2>&1 || true
-fi
 # The machine's load while the benchmarks run: one line of /proc/loadavg
 # every 5 s (and one at the start), for the table. The sampler ends with
 # this script, however it ends.
