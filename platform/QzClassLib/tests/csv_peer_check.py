@@ -8,6 +8,7 @@ there (one per line, with \\r, \\n and \\\\ escaped, "--" after each record).
 import csv
 import io
 import sys
+from peer_check_runner import run_checks
 from pathlib import Path
 
 
@@ -50,24 +51,6 @@ def check(csv_path):
     return None
 
 
-def main():
-    folder = Path(sys.argv[1])
-    files = sorted(folder.glob("*.csv"))
-    if not files:
-        print("no CSV files in %s" % folder)
-        return 1
-    failed = 0
-    for f in files:
-        try:
-            problem = check(f)
-        except Exception as e:  # a decode or read error is a failure of the writer
-            problem = "%s: %s" % (type(e).__name__, e)
-        if problem:
-            failed += 1
-            print("%s: %s" % (f.name, problem))
-    print("%d passed, %d failed" % (len(files) - failed, failed))
-    return 1 if failed else 0
-
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks("*.csv", "CSV files", check))

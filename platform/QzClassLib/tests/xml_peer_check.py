@@ -7,6 +7,7 @@ written by the library from its own tree.
 """
 import re
 import sys
+from peer_check_runner import run_checks
 import xml.etree.ElementTree as ET
 from pathlib import Path
 
@@ -54,24 +55,6 @@ def check(xml_path):
     return None
 
 
-def main():
-    folder = Path(sys.argv[1])
-    files = sorted(folder.glob("doc*.xml"))
-    if not files:
-        print("no documents in %s" % folder)
-        return 1
-    failed = 0
-    for f in files:
-        try:
-            problem = check(f)
-        except Exception as e:  # a parse or decode error is a failure of the writer
-            problem = "%s: %s" % (type(e).__name__, e)
-        if problem:
-            failed += 1
-            print("%s: %s" % (f.name, problem))
-    print("%d passed, %d failed" % (len(files) - failed, failed))
-    return 1 if failed else 0
-
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks("doc*.xml", "documents", check))
