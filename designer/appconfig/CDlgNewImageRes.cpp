@@ -471,15 +471,7 @@ BOOL CDlgNewImageRes::WriteResource(const CString& typed) {
             MB_OK | MB_ICONSTOP);
     return FALSE;
   }
-  int saved = project->SaveStartXmlHolding(&m_bHeld);
-  if (!saved) {
-    kept.Restore();
-    CString text;
-    text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)project->m_strStartXml);
-    AskUser(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONSTOP);
-    return FALSE;
-  }
-  project->UpdateStartXmlTime();
+  if (!NxdSaveStartXmlKept(m_hWnd, project, &m_bHeld, &kept)) return FALSE;
   m_bStartXmlSaved = TRUE;
   return TRUE;
 }

@@ -251,15 +251,7 @@ void CDlgNewMenu::OnOK() {
   // the section as it was, should the save fail
   NxdKeptSection kept(connect, L"Menu");
   m_menu.Write(doc);
-  int saved = m_project->SaveStartXmlHolding(&m_bHeld);
-  if (!saved) {
-    kept.Restore();
-    CString text;
-    text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)m_project->m_strStartXml);
-    ::MessageBoxW(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONSTOP);
-    return;
-  }
-  m_project->UpdateStartXmlTime();
+  if (!NxdSaveStartXmlKept(m_hWnd, m_project, &m_bHeld, &kept)) return;
   EndDialog(IDOK);
 }
 

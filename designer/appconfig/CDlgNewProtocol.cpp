@@ -359,14 +359,7 @@ void CDlgNewProtocol::OnOK() {
                   MB_OK | MB_ICONSTOP);
     return;
   }
-  if (!m_project->SaveStartXmlHolding(&m_bHeld)) {
-    kept.Restore();
-    CString text;
-    text.Format(L"The Start XML cannot be saved: %s", (LPCWSTR)m_project->m_strStartXml);
-    ::MessageBoxW(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONSTOP);
-    return;
-  }
-  m_project->UpdateStartXmlTime();
+  if (!NxdSaveStartXmlKept(m_hWnd, m_project, &m_bHeld, &kept)) return;
   EndDialog(IDOK);
 }
 

@@ -24,3 +24,11 @@ class NxdKeptSection {
   std::unique_ptr<Qz_DOMElement> m_kept;
   int m_ownerType;
 };
+
+class ProjectRecord;
+
+// Saves the project's Start XML for an editor holding it (*held); when the
+// save fails the kept section goes back and the user is told (owner: the
+// editor's window). TRUE when saved, the project's Start XML time then
+// brought up to date.
+BOOL NxdSaveStartXmlKept(HWND owner, ProjectRecord* project, BOOL* held, NxdKeptSection* kept);

@@ -39,11 +39,27 @@ class CDlgProjectInfo : public CDialog {
   BOOL m_bDocumentShown = FALSE;
 };
 
+// What the Device, Components and Attributes pages share: the project a page
+// shows, whether its Start XML content is loaded and whether the page is
+// read-only. Enter and Escape in a page are the manager's, never the page's.
+class CDlgProjectPage : public CDialog {
+ public:
+  explicit CDlgProjectPage(UINT id) : CDialog(id) {}
+  ProjectRecord* Shown() const { return m_pShown; }
+  BOOL IsLoaded() const { return m_bLoaded; }
+  void OnOK() override {}
+  void OnCancel() override {}
+
+ protected:
+  ProjectRecord* m_pShown = nullptr;
+  BOOL m_bLoaded = FALSE, m_bReadOnly = FALSE;
+};
+
 // The Device page: the project's device from the designer's
 // device list, its width and height and its Caption, Menu and Status.
-class CDlgProjectDevice : public CDialog {
+class CDlgProjectDevice : public CDlgProjectPage {
  public:
-  CDlgProjectDevice() : CDialog(5022) {}
+  CDlgProjectDevice() : CDlgProjectPage(5022) {}
   ~CDlgProjectDevice() override;
   BOOL OnInitDialog() override;
   void ShowProject(ProjectRecord* record);
@@ -51,10 +67,6 @@ class CDlgProjectDevice : public CDialog {
   void ClearPage();
   // 1 applied (or nothing shown), 0 when the project has no Start XML.
   int ApplyPage();
-  ProjectRecord* Shown() const { return m_pShown; }
-  BOOL IsLoaded() const { return m_bLoaded; }
-  void OnOK() override {}
-  void OnCancel() override {}
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   // The drop-down's entries in its order, and the device of one.
   std::vector<CString> EntryNames() const;
@@ -68,8 +80,6 @@ class CDlgProjectDevice : public CDialog {
   void ShowDevice();
   void OnDeviceManager();
 
-  ProjectRecord* m_pShown = nullptr;
-  BOOL m_bLoaded = FALSE, m_bReadOnly = FALSE;
   Qz_XmlDOM* m_pDevices = nullptr;
 };
 
@@ -91,7 +101,7 @@ class CDlgProjectDeviceList : public CDialog {
 // The Components page: the candidate components as a list with a "Use"
 // tick per row; the ticked ones go into the Start XML's Container and
 // ActiveX sections when the page is applied.
-class CDlgProjectCompo : public CDialog {
+class CDlgProjectCompo : public CDlgProjectPage {
  public:
   CDlgProjectCompo();
   BOOL OnInitDialog() override;
@@ -100,10 +110,6 @@ class CDlgProjectCompo : public CDialog {
   void ClearPage();
   // 1 applied, 0 when the project has no Start XML document.
   int ApplyPage();
-  ProjectRecord* Shown() const { return m_pShown; }
-  BOOL IsLoaded() const { return m_bLoaded; }
-  void OnOK() override {}
-  void OnCancel() override {}
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   // Enter in the list opens the cell (F2), never the manager's OK.
@@ -119,14 +125,13 @@ class CDlgProjectCompo : public CDialog {
   void UpdateDelete();
 
   NxdComponentsModel m_model;
-  ProjectRecord* m_pShown = nullptr;
-  BOOL m_bLoaded = FALSE, m_bReadOnly = FALSE, m_bFilling = FALSE;
+  BOOL m_bFilling = FALSE;
 };
 
 // The Attributes page: ConnectGroup's attributes, its SessionOpenStyle
 // pairs, Domaininfo, Resource and the application's event handlers in a
 // property grid.
-class CDlgProjectAttr : public CDialog {
+class CDlgProjectAttr : public CDlgProjectPage {
  public:
   CDlgProjectAttr();
   ~CDlgProjectAttr() override;
@@ -136,10 +141,6 @@ class CDlgProjectAttr : public CDialog {
   void ClearPage();
   // 1 applied; 0 without a Start XML document or refused with a box.
   int ApplyPage();
-  ProjectRecord* Shown() const { return m_pShown; }
-  BOOL IsLoaded() const { return m_bLoaded; }
-  void OnOK() override {}
-  void OnCancel() override {}
   CPropertyGrid* GetGrid() const { return m_grid.get(); }
   // Enter in the grid (or its editor) is the grid's, never the manager's OK.
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -154,8 +155,7 @@ class CDlgProjectAttr : public CDialog {
   std::vector<CXTPPropertyGridItem*> m_items, m_eventItems;
   std::vector<CString> m_eventNames;
   CString m_strResourceUrlShown;
-  ProjectRecord* m_pShown = nullptr;
-  BOOL m_bLoaded = FALSE, m_bReadOnly = FALSE, m_bFilling = FALSE;
+  BOOL m_bFilling = FALSE;
 };
 
 class CDlgProjectManager : public CDialog {

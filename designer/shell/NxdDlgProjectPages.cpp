@@ -48,7 +48,7 @@ const wchar_t* const kCompoColumns[] = {L"Use",           L"ID",           L"Com
 // ---------------------------------------------------------------------------
 // Components
 
-CDlgProjectCompo::CDlgProjectCompo() : CDialog(IDD_PROJECT_COMPO), m_model(GetComponentImages().GetStandardCount()) {}
+CDlgProjectCompo::CDlgProjectCompo() : CDlgProjectPage(IDD_PROJECT_COMPO), m_model(GetComponentImages().GetStandardCount()) {}
 
 BOOL CDlgProjectCompo::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -215,7 +215,7 @@ void CDlgProjectCompo::OnDelete() {
 // ---------------------------------------------------------------------------
 // Attributes
 
-CDlgProjectAttr::CDlgProjectAttr() : CDialog(IDD_PROJECT_ATTR) {}
+CDlgProjectAttr::CDlgProjectAttr() : CDlgProjectPage(IDD_PROJECT_ATTR) {}
 CDlgProjectAttr::~CDlgProjectAttr() = default;
 
 BOOL CDlgProjectAttr::OnInitDialog() {

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include "file_new_test_util.h"
 #include "CDlgNewImageRes.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
@@ -368,18 +369,7 @@ TEST_F(ImageResourceDesigner, AnOpenFormWindowStopsEditing) {
 // File > New, "Image Resource" on the Global page, opens the editor on the
 // project's images.
 TEST_F(ImageResourceDesigner, FileNewOpensTheProjectImages) {
-  vqtest::DialogDriver chooser(FileDialogAnswer::Query(L"Make New ..."), [](HWND dialog) {
-    HWND tabs = ::GetDlgItem(dialog, IDC_NFN_TABS);
-    TabCtrl_SetCurSel(tabs, 2);
-    NMHDR change = {tabs, IDC_NFN_TABS, (UINT)TCN_SELCHANGE};
-    ::SendMessageW(dialog, WM_NOTIFY, IDC_NFN_TABS, (LPARAM)&change);
-    HWND list = ::GetDlgItem(dialog, IDC_NFN_LIST);
-    LVFINDINFOW find = {LVFI_STRING};
-    find.psz = L"Image Resource";
-    int row = (int)::SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
-    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  }, 20000);
+  vqtest::DialogDriver chooser(FileDialogAnswer::Query(L"Make New ..."), [](HWND dialog) { shelltest::ChooseNewEntry(dialog, 2, L"Image Resource"); }, 20000);
   std::wstring path;
   std::vector<std::wstring> rows, tips;
   vqtest::DialogDriver editor(FileDialogAnswer::Query(kCaption), [&](HWND dialog) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "file_new_test_util.h"
 #include "CDlgNewMenu.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
@@ -179,18 +180,7 @@ TEST_F(MenuEditorDesigner, FileNewOpensTheEditor) {
   vqtest::WindowQuery chooserQuery;
   chooserQuery.className = L"#32770";
   chooserQuery.caption = L"Make New ...";
-  vqtest::DialogDriver chooser(chooserQuery, [](HWND dialog) {
-    HWND tabs = ::GetDlgItem(dialog, IDC_NFN_TABS);
-    TabCtrl_SetCurSel(tabs, 2);
-    NMHDR change = {tabs, IDC_NFN_TABS, (UINT)TCN_SELCHANGE};
-    ::SendMessageW(dialog, WM_NOTIFY, IDC_NFN_TABS, (LPARAM)&change);
-    HWND list = ::GetDlgItem(dialog, IDC_NFN_LIST);
-    LVFINDINFOW find = {LVFI_STRING};
-    find.psz = L"Menu item";
-    int row = (int)::SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
-    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  }, 20000);
+  vqtest::DialogDriver chooser(chooserQuery, [](HWND dialog) { shelltest::ChooseNewEntry(dialog, 2, L"Menu item"); }, 20000);
   vqtest::WindowQuery q;
   q.className = L"#32770";
   q.caption = L"New Menu Item";
