@@ -115,6 +115,35 @@ struct Project {
   }
 };
 
+// A program folder whose one profile "Server1" sends to setDir, with an
+// upload list naming the Fixture project's group "Main" and its script's
+// folders; entries are the project's files with their roles in that group.
+void PrepareUploadList(const Project& project, const std::wstring& programFolder, LPCWSTR setDir, const char* baseUrl,
+                       const char* scriptUrl, std::vector<NxdUploadEntry>& entries) {
+  ::CreateDirectoryW(programFolder.c_str(), nullptr);
+  NxdDeployProfileFile file;
+  NxdDeployProfile p;
+  p.profile = L"Server1";
+  p.host = L"127.0.0.1";
+  p.port = Env(L"VQ_FTP_PORT").c_str();
+  p.id = L"velquin";
+  p.password = Env(L"VQ_FTP_PASSWORD").c_str();
+  p.setDir = setDir;
+  file.Profiles().push_back(p);
+  ASSERT_TRUE(file.Save((programFolder + L"\\Nxd_Deploy.xml").c_str()));
+  Write(programFolder + L"\\Nxd_Deploy_Upload.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
+        "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"" + std::string(baseUrl) + "\" ScriptUrl=\"" +
+            scriptUrl + "\"/><Resource Url=\"art/logo.png\"/></AppGroup></AppGroups></Project></Projects>\r\n");
+  SetRegistry(L"Profile", L"Server1");
+  entries = project.Entries();
+  const int roles[] = {kUploadRoleStartXml, kUploadRoleBase, kUploadRoleScript, kUploadRoleResource};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].role = roles[i];
+    if (i) entries[i].group = L"Main";
+  }
+}
+
 }  // namespace
 
 TEST(UploadEntries, ProjectFilesKeepTheirFoldersAndNeverGoAboveTheServersFolder) {
@@ -303,30 +332,9 @@ TEST(UploadDialog, ThePrescribedPathSendsToTheUploadListsFolders) {
   const std::wstring home = Env(L"VQ_FTP_HOME");
   Project project;
   const std::wstring programFolder = project.folder + L"program2";
-  ::CreateDirectoryW(programFolder.c_str(), nullptr);
-  {
-    NxdDeployProfileFile file;
-    NxdDeployProfile p;
-    p.profile = L"Server1";
-    p.host = L"127.0.0.1";
-    p.port = Env(L"VQ_FTP_PORT").c_str();
-    p.id = L"velquin";
-    p.password = Env(L"VQ_FTP_PASSWORD").c_str();
-    p.setDir = L"/prescribed";
-    file.Profiles().push_back(p);
-    ASSERT_TRUE(file.Save((programFolder + L"\\Nxd_Deploy.xml").c_str()));
-  }
-  Write(programFolder + L"\\Nxd_Deploy_Upload.xml",
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
-        "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"pages/\" ScriptUrl=\"code\\\"/>"
-        "<Resource Url=\"art/logo.png\"/></AppGroup></AppGroups></Project></Projects>\r\n");
-  SetRegistry(L"Profile", L"Server1");
-  std::vector<NxdUploadEntry> entries = project.Entries();
-  const int roles[] = {kUploadRoleStartXml, kUploadRoleBase, kUploadRoleScript, kUploadRoleResource};
-  for (size_t i = 0; i < entries.size(); ++i) {
-    entries[i].role = roles[i];
-    if (i) entries[i].group = L"Main";
-  }
+  std::vector<NxdUploadEntry> entries;
+  PrepareUploadList(project, programFolder, L"/prescribed", "pages/", "code\\", entries);
+  if (::testing::Test::HasFatalFailure()) return;
   const std::wstring startXml = project.folder + L"start.xml";
   auto prescribedButton = [](CDlgFtpDeploy& d) { return ::GetDlgItem(d.m_hWnd, 1334); };
   {
@@ -392,30 +400,9 @@ TEST(UploadDialog, APrescribedFolderAboveTheProfilesFolderIsRefused) {
   const std::wstring walled = Env(L"VQ_FTP_HOME") + L"\\walled2";
   Project project;
   const std::wstring programFolder = project.folder + L"program3";
-  ::CreateDirectoryW(programFolder.c_str(), nullptr);
-  {
-    NxdDeployProfileFile file;
-    NxdDeployProfile p;
-    p.profile = L"Server1";
-    p.host = L"127.0.0.1";
-    p.port = Env(L"VQ_FTP_PORT").c_str();
-    p.id = L"velquin";
-    p.password = Env(L"VQ_FTP_PASSWORD").c_str();
-    p.setDir = L"/walled2/base";
-    file.Profiles().push_back(p);
-    ASSERT_TRUE(file.Save((programFolder + L"\\Nxd_Deploy.xml").c_str()));
-  }
-  Write(programFolder + L"\\Nxd_Deploy_Upload.xml",
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
-        "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"../up/\" ScriptUrl=\"code/\"/>"
-        "<Resource Url=\"art/logo.png\"/></AppGroup></AppGroups></Project></Projects>\r\n");
-  SetRegistry(L"Profile", L"Server1");
-  std::vector<NxdUploadEntry> entries = project.Entries();
-  const int roles[] = {kUploadRoleStartXml, kUploadRoleBase, kUploadRoleScript, kUploadRoleResource};
-  for (size_t i = 0; i < entries.size(); ++i) {
-    entries[i].role = roles[i];
-    if (i) entries[i].group = L"Main";
-  }
+  std::vector<NxdUploadEntry> entries;
+  PrepareUploadList(project, programFolder, L"/walled2/base", "../up/", "code/", entries);
+  if (::testing::Test::HasFatalFailure()) return;
   const std::wstring startXml = project.folder + L"start.xml";
   Sink sink;
   CDlgFtpDeploy dialog(programFolder.c_str(), L"Main", entries, &sink);

@@ -20,8 +20,10 @@
 #include "SvnAdaptor.h"
 #include "SvnResource.h"
 #include "program_test_util.h"
+#include "scm_designer_test_util.h"
 
 using namespace nxdprogram;
+using namespace scmdesignertest;
 namespace fs = std::filesystem;
 
 // The temporary-files folder of the command runner in this program.
@@ -35,16 +37,8 @@ class CDesignerSvnApp : public CWinApp {
 };
 CDesignerSvnApp theApp;
 
-const UINT kCheckIn = 32140, kCheckOut = 32141, kShowDifferences = 32144;
-const int kFormImage = 1, kFormCheckedOutImage = 57;
 // svn info's line of a lock's owner, as the Korean client writes it.
 const wchar_t kLockedByAlice[] = L"잠금 생성자: alice";
-
-std::string Narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += (char)c;
-  return s;
-}
 
 // The host's svn through the relay, as alice; its output is Korean text of code page 949.
 CString Svn(const std::wstring& program, const CString& arguments) {
@@ -84,12 +78,7 @@ class DesignerSvnTest : public ::testing::Test {
   void TearDown() override {
     ::RegDeleteTreeW(HKEY_CURRENT_USER, kSvnSettingsKey);
     ::RegDeleteTreeW(HKEY_CURRENT_USER, kSvnAppPathsKey);
-    SHFILEOPSTRUCTW op{};
-    std::wstring from = m_folder + L'\0';
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NO_UI;
-    ::SHFileOperationW(&op);
+    RemoveFolder(m_folder);
   }
   std::wstring File(const wchar_t* name) const { return m_folder + L"\\" + name; }
   std::wstring m_folder, m_svn;
@@ -112,37 +101,19 @@ TEST_F(DesignerSvnTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) 
   Svn(m_svn, L"checkout " + ScmQuoteArg(url) + L" " + ScmQuoteArg(project.wstring().c_str()));
   ASSERT_TRUE(fs::exists(project / L"start.xml"));
 
-  WriteBytes(File(L"Nxd_Project_new.xml"),
-             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"svn\">"
-             "<device name=\"PC\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
-                 "\"/></project></projectlist>\r\n");
-  NxdOptionsPlace place;
-  place.programFolder = m_folder;
-  NxdOptions options = NxdOptions::Presets(place);
-  const char* builtIn = NxdBuiltInOptions();
-  ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
-  options.useScm = 1;
-  options.scmType = L"SVN";
-  options.checkInClose = 0;
-  WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+  WriteProjectListAndOptions(m_folder, project, "svn", L"SVN");
+  if (HasFatalFailure()) return;
 
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   OpenFixtureProject(nxd);
   if (HasFatalFailure()) return;
-  std::vector<HWND> trees = ExplorerTrees(nxd);
-  ASSERT_EQ(trees.size(), 4u);
-  HWND bar = ::GetParent(::GetParent(trees[0]));
-  RemoteTree apps(trees[0], nxd.Process());
-  HTREEITEM group = apps.Find(nullptr, L"Main");
-  ASSERT_NE(group, nullptr);
-  apps.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)group);
-  vqtest::PumpFor(300);
-  HTREEITEM form = apps.Find(group, L"main");
-  ASSERT_NE(form, nullptr) << Narrow(apps.Dump(group, 1));
-  EXPECT_EQ(kFormImage, apps.Image(form));
-  apps.Send(TVM_SELECTITEM, TVGN_CARET, (LPARAM)form);
-  ::SetFocus(trees[0]);
+  ExplorerForm explorer;
+  SelectMainForm(nxd, explorer);
+  if (HasFatalFailure()) return;
+  HWND bar = explorer.bar;
+  HTREEITEM form = explorer.form;
+  RemoteTree apps(explorer.tree, nxd.Process());
 
   // Check Out: the adaptor's list, then the form is locked for alice and shows it.
   ::PostMessageW(bar, WM_COMMAND, kCheckOut, 0);

@@ -15,8 +15,10 @@
 #include "ScmRegistry.h"
 #include "cvs_test_support.h"
 #include "program_test_util.h"
+#include "scm_designer_test_util.h"
 
 using namespace nxdprogram;
+using namespace scmdesignertest;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,16 +28,6 @@ class CDesignerScmApp : public CWinApp {
   CDesignerScmApp() : CWinApp(L"NxdScmDesignerTests") {}
 };
 CDesignerScmApp theApp;
-
-// The explorer's commands (the bar's own ids).
-const UINT kCheckIn = 32140, kCheckOut = 32141, kShowDifferences = 32144;
-const int kFormImage = 1, kFormCheckedOutImage = 57;
-
-std::string Narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += (char)c;
-  return s;
-}
 
 class DesignerScmTest : public ::testing::Test {
  protected:
@@ -56,12 +48,7 @@ class DesignerScmTest : public ::testing::Test {
   }
   void TearDown() override {
     RegDeleteTreeW(HKEY_CURRENT_USER, kCvsDesignerSettingKey);
-    SHFILEOPSTRUCTW op{};
-    std::wstring from = m_folder + L'\0';
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NO_UI;
-    ::SHFileOperationW(&op);
+    RemoveFolder(m_folder);
   }
   std::wstring File(const wchar_t* name) const { return m_folder + L"\\" + name; }
   // The fixture project imported as a new module and checked out: its working copy.
@@ -77,21 +64,6 @@ class DesignerScmTest : public ::testing::Test {
     CString wc = cvstest::CheckOutModule(m_module.c_str(), (m_folder + L"\\wc").c_str());
     return fs::path((LPCWSTR)wc);
   }
-  void WriteProjectListAndOptions(const fs::path& project) {
-    WriteBytes(File(L"Nxd_Project_new.xml"),
-               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"cvs\">"
-               "<device name=\"PC\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
-                   "\"/></project></projectlist>\r\n");
-    NxdOptionsPlace place;
-    place.programFolder = m_folder;
-    NxdOptions options = NxdOptions::Presets(place);
-    const char* builtIn = NxdBuiltInOptions();
-    ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
-    options.useScm = 1;
-    options.scmType = L"CVS";
-    options.checkInClose = 0;
-    WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
-  }
   std::wstring m_folder, m_module;
 };
 
@@ -103,24 +75,18 @@ class DesignerScmTest : public ::testing::Test {
 TEST_F(DesignerScmTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) {
   fs::path project = CheckedOutProject();
   ASSERT_TRUE(fs::exists(project / L"start.xml"));
-  WriteProjectListAndOptions(project);
+  WriteProjectListAndOptions(m_folder, project, "cvs", L"CVS");
+  if (HasFatalFailure()) return;
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   OpenFixtureProject(nxd);
   if (HasFatalFailure()) return;
-  std::vector<HWND> trees = ExplorerTrees(nxd);
-  ASSERT_EQ(trees.size(), 4u);
-  HWND bar = ::GetParent(::GetParent(trees[0]));
-  RemoteTree apps(trees[0], nxd.Process());
-  HTREEITEM group = apps.Find(nullptr, L"Main");
-  ASSERT_NE(group, nullptr);
-  apps.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)group);
-  vqtest::PumpFor(300);
-  HTREEITEM form = apps.Find(group, L"main");
-  ASSERT_NE(form, nullptr) << Narrow(apps.Dump(group, 1));
-  EXPECT_EQ(kFormImage, apps.Image(form));
-  apps.Send(TVM_SELECTITEM, TVGN_CARET, (LPARAM)form);
-  ::SetFocus(trees[0]);
+  ExplorerForm explorer;
+  SelectMainForm(nxd, explorer);
+  if (HasFatalFailure()) return;
+  HWND bar = explorer.bar;
+  HTREEITEM form = explorer.form;
+  RemoteTree apps(explorer.tree, nxd.Process());
 
   // The form changes on disk; Check Out lists it and the item shows it checked out.
   fs::path mainForm = project / L"forms" / L"main.xml";
