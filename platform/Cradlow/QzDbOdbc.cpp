@@ -87,45 +87,41 @@ class OdbcStatement : public Qz_DbStatement {
     SQLPOINTER data = nullptr;
     SQLLEN bufferLength = 0;
     SQLULEN columnSize = 0;
+    // The value's types, where its bytes are, their count (the indicator),
+    // the column size in units and the room of the buffer.
+    auto set = [&](SQLSMALLINT cType, SQLSMALLINT sqlType, const void* at, SQLLEN bytes, SQLULEN units, SQLLEN room) {
+      p.cType = cType;
+      p.sqlType = sqlType;
+      p.indicator = bytes;
+      data = const_cast<void*>(at);
+      columnSize = units;
+      bufferLength = room;
+    };
     switch (v.GetType()) {
       case QZ_VT_EMPTY:
       case QZ_VT_NULL:
-        p.cType = SQL_C_WCHAR;
-        p.sqlType = SQL_WVARCHAR;
-        p.indicator = SQL_NULL_DATA;
-        columnSize = 1;
+        set(SQL_C_WCHAR, SQL_WVARCHAR, nullptr, SQL_NULL_DATA, 1, 0);
         break;
       case QZ_VT_INT:
-        p.cType = SQL_C_SLONG;
-        p.sqlType = SQL_INTEGER;
         p.integer = v.ToInteger();
-        p.indicator = 0;
-        data = &p.integer;
+        set(SQL_C_SLONG, SQL_INTEGER, &p.integer, 0, 0, 0);
         break;
       case QZ_VT_DOUBLE:
-        p.cType = SQL_C_DOUBLE;
-        p.sqlType = SQL_DOUBLE;
         p.number = v.ToDouble();
-        p.indicator = 0;
-        data = &p.number;
+        set(SQL_C_DOUBLE, SQL_DOUBLE, &p.number, 0, 0, 0);
         break;
-      case QZ_VT_BINARY:
-        p.cType = SQL_C_BINARY;
-        p.sqlType = SQL_VARBINARY;
+      case QZ_VT_BINARY: {
         p.bytes = v.ToBuffer();
-        p.indicator = p.bytes.GetLength();
-        data = (SQLPOINTER)p.bytes.GetData();
-        bufferLength = p.bytes.GetLength();
-        columnSize = p.bytes.GetLength() > 0 ? p.bytes.GetLength() : 1;
+        SQLLEN len = p.bytes.GetLength();
+        set(SQL_C_BINARY, SQL_VARBINARY, p.bytes.GetData(), len, len > 0 ? len : 1, len);
         break;
-      default:
-        p.cType = SQL_C_WCHAR;
-        p.sqlType = SQL_WVARCHAR;
+      }
+      default: {
         p.text = v.ToString();
-        p.indicator = p.text.GetLength() * (SQLLEN)sizeof(SQLWCHAR);
-        data = (SQLPOINTER)p.text.GetString();
-        bufferLength = p.indicator + (SQLLEN)sizeof(SQLWCHAR);
-        columnSize = p.text.GetLength() > 0 ? p.text.GetLength() : 1;
+        SQLLEN len = p.text.GetLength();
+        SQLLEN bytes = len * (SQLLEN)sizeof(SQLWCHAR);
+        set(SQL_C_WCHAR, SQL_WVARCHAR, p.text.GetString(), bytes, len > 0 ? len : 1, bytes + (SQLLEN)sizeof(SQLWCHAR));
+      }
     }
     return Check(SQLBindParameter(m_stmt, (SQLUSMALLINT)index, SQL_PARAM_INPUT, p.cType, p.sqlType, columnSize, 0,
                                   data, bufferLength, &p.indicator));

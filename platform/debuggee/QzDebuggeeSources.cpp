@@ -18,8 +18,10 @@ bool ReadTextFile(const std::wstring& path, std::wstring& text) {
   std::string bytes;
   char buf[4096];
   DWORD got = 0;
-  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
+  BOOL ok = TRUE;
+  while ((ok = ReadFile(f, buf, sizeof buf, &got, nullptr)) && got) bytes.append(buf, got);
   CloseHandle(f);
+  if (!ok) return false;  // a file read in part is not the script
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   int wn = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
   text.assign(wn, L'\0');

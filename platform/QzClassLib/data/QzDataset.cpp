@@ -227,6 +227,8 @@ struct Qz_Dataset::Row {
 
  private:
     bool CellsInside() const { return cells == reinterpret_cast<const Qz_Variant*>(this + 1); }
+    // Destroys the cells, and frees their block when it is their own.
+    void DropCells();
 };
 
 struct Qz_Dataset::ConstCol {
@@ -268,12 +270,17 @@ Qz_Dataset::Row* Qz_Dataset::Row::New(int n)
 void Qz_Dataset::Row::Free(Row* r)
 {
     if (!r) return;
-    if (r->CellsInside()) {
-        for (int i = 0; i < r->count; ++i) r->cells[i].~Qz_Variant();
-    } else {
-        FreeCells(r->cells, r->count);
-    }
+    r->DropCells();
     CoTaskMemFree(r);
+}
+
+void Qz_Dataset::Row::DropCells()
+{
+    if (CellsInside()) {
+        for (int i = 0; i < count; ++i) cells[i].~Qz_Variant();
+    } else {
+        FreeCells(cells, count);
+    }
 }
 
 bool Qz_Dataset::Row::Grow(int n)
@@ -281,11 +288,7 @@ bool Qz_Dataset::Row::Grow(int n)
     Qz_Variant* grown = NewCells(n);
     if (!grown) return false;
     for (int k = 0; k < count; ++k) grown[k] = cells[k];
-    if (CellsInside()) {
-        for (int k = 0; k < count; ++k) cells[k].~Qz_Variant();
-    } else {
-        FreeCells(cells, count);
-    }
+    DropCells();
     cells = grown;
     count = n;
     return true;

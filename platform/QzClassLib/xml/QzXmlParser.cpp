@@ -578,19 +578,31 @@ int Qz_SAXParser::Parse(const wchar_t* text, int len, UINT cp)
     return scanner.Run(m_nErrorPos);
 }
 
-int QzXmlParseWhole(Qz_XmlDOMCtxHandler* ctx, const wchar_t* text, int len, UINT cp, int& errorPos, int& kind)
+namespace {
+
+// The strict read of a whole document: the text up to its first zero unit,
+// nothing at all when that is empty.
+template <class C, class Sink>
+int ParseStrict(Sink* sink, const C* s, int len, UINT cp, int& errorPos, int& kind)
 {
     errorPos = -1;
     kind = kQzXmlErrNone;
-    if (!text || len <= 0) return 0;
-    const wchar_t* zero = QzFindUnit(text, 0, len);
-    if (zero) len = static_cast<int>(zero - text);
+    if (!s || len <= 0) return 0;
+    const C* zero = MemChr(s, C(0), len);
+    if (zero) len = static_cast<int>(zero - s);
     if (len == 0) return 0;
-    ctx->StartDocument(cp);
-    Scanner<wchar_t, Qz_SAXCtxHandler> scanner(ctx, text, len, 1);
+    sink->StartDocument(cp);
+    Scanner<C, Sink> scanner(sink, s, len, 1);
     int r = scanner.Run(errorPos);
     kind = scanner.ErrorKind();
     return r;
+}
+
+}  // namespace
+
+int QzXmlParseWhole(Qz_XmlDOMCtxHandler* ctx, const wchar_t* text, int len, UINT cp, int& errorPos, int& kind)
+{
+    return ParseStrict<wchar_t, Qz_SAXCtxHandler>(ctx, text, len, cp, errorPos, kind);
 }
 
 namespace {
@@ -713,18 +725,8 @@ class ByteSink {
 int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, int len, UINT cp, int& errorPos,
                     int& kind)
 {
-    errorPos = -1;
-    kind = kQzXmlErrNone;
-    if (!bytes || len <= 0) return 0;
-    const char* zero = QzFindByte(bytes, 0, len);
-    if (zero) len = static_cast<int>(zero - bytes);
-    if (len == 0) return 0;
     ByteSink sink(ctx, bytesCp);
-    sink.StartDocument(cp);
-    Scanner<char, ByteSink> scanner(&sink, bytes, len, 1);
-    int r = scanner.Run(errorPos);
-    kind = scanner.ErrorKind();
-    return r;
+    return ParseStrict(&sink, bytes, len, cp, errorPos, kind);
 }
 
 // --- tree builder ---------------------------------------------------------------
