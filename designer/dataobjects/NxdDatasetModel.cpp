@@ -2,6 +2,8 @@
 // Contents they give, property changes and the undo history.
 #include "NxdDatasetModel.h"
 
+#include <qz/QzFile.h>
+
 #include <algorithm>
 
 namespace {
@@ -965,17 +967,7 @@ int NxdDatasetModel::ExportDatasets(const wchar_t* path) {
   if (!text.IsEmpty() && !doc.LoadXML(text.GetString())) return 0;
   Qz_Buffer bytes;
   if (!text.IsEmpty() && doc.SaveXML(bytes, 1, m_owner->GetDefaultCodePage()) <= 0) return 0;
-  Qz_WString temp(path);
-  temp += L".tmp~";
-  HANDLE h = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  DWORD written = 0;
-  BOOL ok = bytes.IsEmpty() || ::WriteFile(h, bytes.GetData(), (DWORD)bytes.GetLength(), &written, nullptr);
-  ok = ok && written == (DWORD)bytes.GetLength() && ::FlushFileBuffers(h);
-  ::CloseHandle(h);
-  if (ok) ok = ::MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) ::DeleteFileW(temp);
-  return ok ? 1 : 0;
+  return Qz_File::WriteFile(path, bytes) < 0 ? 0 : 1;
 }
 
 int NxdDatasetModel::ImportDatasets(const wchar_t* path) {

@@ -711,10 +711,14 @@ int CBarProject::FillGlobalVariables() {
   return 1;
 }
 
-int CBarProject::FillGlobalFolder(NxdExplorerItem& model, int kind, int read) {
+int CBarProject::FillGlobalFolder(int kind, LPCWSTR section, GlobalFill fill) {
   CNxdTreeView* tree = GetGlobalTree();
+  if (!tree || !m_pProject || !m_pProject->m_pGlobal) return 0;
+  NxdExplorerItem model;
+  const Qz_DOMElement* element = NxdGlobalReader::GlobalSection(m_pProject->GetStartXml(), section);
+  const int read = (NxdGlobalReader().*fill)(&model, m_pProject->m_pGlobal, element);
   NxdExplorerItem* folder = model.FindKind(kind);
-  if (!tree || !folder) return 0;
+  if (!folder) return 0;
   // The first folder of the kind is emptied and refilled in its place; a
   // new one goes last under the Global parent.
   HTREEITEM item = tree->FindItem(TVI_ROOT, kind, nullptr, FALSE);
@@ -725,27 +729,15 @@ int CBarProject::FillGlobalFolder(NxdExplorerItem& model, int kind, int read) {
 }
 
 int CBarProject::FillGlobalDatasets() {
-  if (!GetGlobalTree() || !m_pProject || !m_pProject->m_pGlobal) return 0;
-  NxdExplorerItem model;
-  const Qz_DOMElement* section = NxdGlobalReader::GlobalSection(m_pProject->GetStartXml(), L"Datasets");
-  int read = NxdGlobalReader().FillGlobalDatasets(&model, m_pProject->m_pGlobal, section);
-  return FillGlobalFolder(model, kExpDatasets, read);
+  return FillGlobalFolder(kExpDatasets, L"Datasets", &NxdGlobalReader::FillGlobalDatasets);
 }
 
 int CBarProject::FillDataObjects() {
-  if (!GetGlobalTree() || !m_pProject || !m_pProject->m_pGlobal) return 0;
-  NxdExplorerItem model;
-  const Qz_DOMElement* section = NxdGlobalReader::GlobalSection(m_pProject->GetStartXml(), L"DataObjects");
-  int read = NxdGlobalReader().FillDataObjects(&model, m_pProject->m_pGlobal, section);
-  return FillGlobalFolder(model, kExpDataObjects, read);
+  return FillGlobalFolder(kExpDataObjects, L"DataObjects", &NxdGlobalReader::FillDataObjects);
 }
 
 int CBarProject::FillServiceObjects() {
-  if (!GetGlobalTree() || !m_pProject || !m_pProject->m_pGlobal) return 0;
-  NxdExplorerItem model;
-  const Qz_DOMElement* section = NxdGlobalReader::GlobalSection(m_pProject->GetStartXml(), L"ServiceObjects");
-  int read = NxdGlobalReader().FillServiceObjects(&model, m_pProject->m_pGlobal, section);
-  return FillGlobalFolder(model, kExpServiceObjects, read);
+  return FillGlobalFolder(kExpServiceObjects, L"ServiceObjects", &NxdGlobalReader::FillServiceObjects);
 }
 
 HTREEITEM CBarProject::AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, HTREEITEM parent) {

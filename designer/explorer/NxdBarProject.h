@@ -37,6 +37,7 @@ class ProjectFormItem;
 class ProjectScriptItem;
 class QzProjectList;
 class Qz_AppGroup;
+class NxdGlobalReader;
 class Qz_DOMElement;
 class Qz_Dataset;
 class Qz_DatasetList;
@@ -572,10 +573,12 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   // ===== The bar (NxdBarProject.cpp) =====
   // Inserts a model item and its children (the tree takes the records it frees).
   HTREEITEM InsertModel(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem& item, HTREEITEM after);
-  // Refills the Global tree's first folder of the kind with the model
-  // folder's children (a missing folder is inserted); answers read, 0 when
-  // there is no folder to fill.
-  int FillGlobalFolder(NxdExplorerItem& model, int kind, int read);
+  // Reads the Start XML's global section with fill and refills the Global
+  // tree's first folder of the kind with the read folder's children (a
+  // missing folder is inserted); answers what fill answered, 0 without an
+  // open project or a folder to fill.
+  using GlobalFill = int (NxdGlobalReader::*)(NxdExplorerItem*, Qz_Container*, const Qz_DOMElement*);
+  int FillGlobalFolder(int kind, LPCWSTR section, GlobalFill fill);
   HTREEITEM InsertBranch(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem* model);
   static void SetRecordTreeItem(int kind, void* object, HTREEITEM item);
   NxdTreeOptions TreeOptions();

@@ -10,7 +10,6 @@
 #include <VqTestSupport.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "MainFrm.h"
 #include "NxdApp.h"
@@ -51,7 +50,6 @@ const char kScript[] =
     "Edit0.Text = 'total ' + total;\n"      // 15
     "trace(Edit0.Text);\n";                 // 16
 
-using shelltest::ReadBytes;
 using fwtest::FindChild;
 using Row = std::pair<std::wstring, std::wstring>;
 
@@ -63,12 +61,7 @@ class ScriptDebugTest : public ::testing::Test {
     folder = new shelltest::TempFolder(L"nxd_debugscript");
     const fs::path project = folder->path() / L"project";
     modeltest::CopyFixture(project);
-    std::string form = ReadBytes(project / L"forms" / L"main.xml");
-    size_t open = form.find("<Script><![CDATA[");
-    size_t close = form.find("]]></Script>", open);
-    ASSERT_NE(std::string::npos, close);
-    form.replace(open, close - open, std::string("<Script><![CDATA[") + kScript);
-    std::ofstream(project / L"forms" / L"main.xml", std::ios::binary) << form;
+    ASSERT_TRUE(fwtest::SetMainFormScript(project, kScript));
     fwtest::OpenProject(project / L"start.xml", L"DebugScript", &record);
   }
   static void TearDownTestSuite() {

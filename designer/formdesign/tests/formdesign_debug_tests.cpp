@@ -9,7 +9,6 @@
 #include <VqTestSupport.h>
 
 #include <filesystem>
-#include <fstream>
 #include <shellapi.h>
 
 #include "MainFrm.h"
@@ -111,7 +110,6 @@ std::string StandInScript() {
   return s;
 }
 
-using shelltest::ReadBytes;
 using fwtest::FindChild;
 
 class DebugRunTest : public ::testing::Test {
@@ -122,12 +120,7 @@ class DebugRunTest : public ::testing::Test {
     folder = new shelltest::TempFolder(L"nxd_debugrun");
     const fs::path project = folder->path() / L"project";
     modeltest::CopyFixture(project);
-    std::string form = ReadBytes(project / L"forms" / L"main.xml");
-    size_t open = form.find("<Script><![CDATA[");
-    size_t close = form.find("]]></Script>", open);
-    ASSERT_NE(std::string::npos, close);
-    form.replace(open, close - open, "<Script><![CDATA[" + StandInScript());
-    std::ofstream(project / L"forms" / L"main.xml", std::ios::binary) << form;
+    ASSERT_TRUE(fwtest::SetMainFormScript(project, StandInScript()));
     fwtest::OpenProject(project / L"start.xml", L"DebugFixture", &record);
   }
   static void TearDownTestSuite() {

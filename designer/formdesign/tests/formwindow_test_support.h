@@ -120,6 +120,20 @@ inline bool AddScriptGroup(const std::filesystem::path& project)
   return true;
 }
 
+// Puts script in place of the script of a project copy's main form
+// (forms\main.xml); false when the form has no script section.
+inline bool SetMainFormScript(const std::filesystem::path& project, const std::string& script)
+{
+  const std::filesystem::path file = project / L"forms" / L"main.xml";
+  std::string form = shelltest::ReadBytes(file);
+  const size_t open = form.find("<Script><![CDATA[");
+  const size_t close = form.find("]]></Script>", open);
+  if (open == std::string::npos || close == std::string::npos) return false;
+  form.replace(open, close - open, "<Script><![CDATA[" + script);
+  shelltest::WriteBytes(file, form);
+  return true;
+}
+
 // The stand-in simulator's recorded command lines (UTF-16, one per start).
 inline std::vector<std::wstring> SimulatorRuns(const std::filesystem::path& file)
 {
