@@ -235,3 +235,183 @@ TEST_F(ProtocolEditorDesigner, AFailedSaveKeepsTheSectionAndTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+void SelectProtocolRow(HWND dialog, int row) {
+  HWND list = ::GetDlgItem(dialog, IDC_PROTOCOL_LIST);
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  vqtest::PumpFor(30);
+}
+
+std::wstring DescriptionColumn(HWND dialog, int row) {
+  wchar_t text[200] = {};
+  ListView_GetItemText(::GetDlgItem(dialog, IDC_PROTOCOL_LIST), row, 2, text, 200);
+  return text;
+}
+
+// An edit of a grid item as the grid reports it; false without the item.
+bool EditItem(CDlgNewProtocol* editor, LPCWSTR caption, LPCWSTR value) {
+  CXTPPropertyGridItem* item = editor ? editor->GridItem(caption) : nullptr;
+  if (!item) return false;
+  item->OnValueChanged(value);
+  vqtest::PumpFor(30);
+  return true;
+}
+
+}  // namespace
+
+// A protocol's description goes into the project's description file under
+// its ID, never into the Start XML; it comes back in the list and the grid;
+// an emptied one is stored emptied; an OK without a description edit leaves
+// the file as it is, and so does Cancel after an edit.
+TEST_F(ProtocolEditorDesigner, DescriptionsKeptInTheProjectStore) {
+  vqtest::MessageBoxAnswerer none(IDNO);
+  std::wstring before, item;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    SelectProtocolRow(dialog, 1);
+    before = DescriptionColumn(dialog, 1);
+    item = Value(editor, L"Description");
+    EXPECT_TRUE(EditItem(editor, L"Description", L"Local orders database"));
+    Click(dialog, IDOK);
+  }));
+  EXPECT_EQ(L"", before);
+  EXPECT_EQ(L"", item) << "the item is there, empty";
+  const fs::path file = (LPCWSTR)g_pMainFrame->GetDescriptions().GetPath();
+  ASSERT_FALSE(file.empty());
+  const std::string stored = shelltest::ReadBytes(file);
+  EXPECT_NE(std::string::npos, stored.find("Name=\"HttpAdp0\"")) << stored;
+  EXPECT_NE(std::string::npos, stored.find("Local orders database")) << stored;
+  EXPECT_EQ(std::string::npos, shelltest::ReadBytes(StartXml()).find("Local orders")) << "not in the Start XML";
+
+  // shown again; an OK without a description edit writes nothing; a
+  // Cancel after an edit neither
+  std::wstring column, shown;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    column = DescriptionColumn(dialog, 1);
+    SelectProtocolRow(dialog, 1);
+    shown = Value(editor, L"Description");
+    Click(dialog, IDOK);
+  }));
+  EXPECT_EQ(L"Local orders database", column);
+  EXPECT_EQ(L"Local orders database", shown);
+  EXPECT_EQ(stored, shelltest::ReadBytes(file));
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    SelectProtocolRow(dialog, 1);
+    EXPECT_TRUE(EditItem(editor, L"Description", L"Other"));
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_EQ(stored, shelltest::ReadBytes(file));
+
+  // emptied: the row and the store follow
+  std::wstring emptied;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    SelectProtocolRow(dialog, 1);
+    EXPECT_TRUE(EditItem(editor, L"Description", L""));
+    emptied = DescriptionColumn(dialog, 1);
+    Click(dialog, IDOK);
+  }));
+  EXPECT_EQ(L"", emptied);
+  EXPECT_EQ(std::string::npos, shelltest::ReadBytes(file).find("Local orders"));
+  CString text = L"?";
+  g_pMainFrame->GetDescriptions().GetProtocolDescription(L"HttpAdp0", text);
+  EXPECT_EQ(L"", std::wstring((LPCWSTR)text));
+  EXPECT_EQ(0, none.Count());
+}
+
+namespace {
+
+RECT ChildRect(HWND dialog, int id) {
+  RECT r = {};
+  ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+  ::MapWindowPoints(nullptr, dialog, (POINT*)&r, 2);
+  return r;
+}
+
+struct TipSearch {
+  HWND owner;
+  HWND found;
+};
+
+// The texts of the tool-tip window the dialog owns, in the order added.
+std::vector<std::wstring> ButtonTips(HWND dialog) {
+  TipSearch search = {dialog, nullptr};
+  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND window, LPARAM data) -> BOOL {
+    TipSearch* s = (TipSearch*)data;
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    if (_wcsicmp(name, TOOLTIPS_CLASSW) == 0 && ::GetWindow(window, GW_OWNER) == s->owner) {
+      s->found = window;
+      return FALSE;
+    }
+    return TRUE;
+  }, (LPARAM)&search);
+  std::vector<std::wstring> texts;
+  int count = search.found ? (int)::SendMessageW(search.found, TTM_GETTOOLCOUNT, 0, 0) : 0;
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[128] = {};
+    TTTOOLINFOW tool = {sizeof(tool)};
+    tool.lpszText = text;
+    ::SendMessageW(search.found, TTM_ENUMTOOLSW, i, (LPARAM)&tool);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+}  // namespace
+
+// The Add and Delete buttons show the designer's icons and have their tool
+// tips; the splitter between list and grid moves both, and after a drag the
+// dialog's resizing keeps them where the drag put them.
+TEST_F(ProtocolEditorDesigner, SplitterIconsAndButtonTips) {
+  vqtest::MessageBoxAnswerer none(IDNO);
+  bool addIcon = false, deleteIcon = false;
+  std::vector<std::wstring> tips;
+  RECT list0 = {}, grid0 = {}, list1 = {}, grid1 = {}, list2 = {}, grid2 = {};
+  bool splitter = false;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol*) {
+    for (int id : {IDC_PROTOCOL_ADD, IDC_PROTOCOL_DELETE}) {
+      HWND button = ::GetDlgItem(dialog, id);
+      bool shown = (::GetWindowLongPtrW(button, GWL_STYLE) & BS_ICON) &&
+                   ::SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0) != 0;
+      (id == IDC_PROTOCOL_ADD ? addIcon : deleteIcon) = shown;
+    }
+    tips = ButtonTips(dialog);
+    HWND bar = ::GetDlgItem(dialog, IDC_PROTOCOL_SPLITTER);
+    splitter = bar != nullptr;
+    if (!bar) {
+      Click(dialog, IDCANCEL);
+      return;
+    }
+    list0 = ChildRect(dialog, IDC_PROTOCOL_LIST);
+    grid0 = ChildRect(dialog, IDC_PROTOCOL_GRID);
+    ::SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 5));
+    ::SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 5));
+    ::SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 5));
+    ::SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(40, 5));
+    vqtest::PumpFor(50);
+    list1 = ChildRect(dialog, IDC_PROTOCOL_LIST);
+    grid1 = ChildRect(dialog, IDC_PROTOCOL_GRID);
+    RECT window = {};
+    ::GetWindowRect(dialog, &window);
+    ::SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + 100, window.bottom - window.top,
+                   SWP_NOMOVE | SWP_NOZORDER);
+    vqtest::PumpFor(50);
+    list2 = ChildRect(dialog, IDC_PROTOCOL_LIST);
+    grid2 = ChildRect(dialog, IDC_PROTOCOL_GRID);
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_TRUE(addIcon);
+  EXPECT_TRUE(deleteIcon);
+  EXPECT_EQ((std::vector<std::wstring>{L"Add a new Protocol", L"Delete the selection"}), tips);
+  ASSERT_TRUE(splitter);
+  EXPECT_GE(grid0.left, list0.right) << "the grid lies right of the list";
+  EXPECT_NEAR(list0.right + 40, list1.right, 4) << "the drag widened the list";
+  EXPECT_NEAR(grid0.left + 40, grid1.left, 4) << "and narrowed the grid";
+  EXPECT_EQ(grid0.right, grid1.right);
+  EXPECT_EQ(list1.right, list2.right) << "the resize keeps the dragged width";
+  EXPECT_EQ(grid1.left, grid2.left);
+  EXPECT_EQ(grid1.right + 100, grid2.right);
+  EXPECT_EQ(0, none.Count());
+}
