@@ -171,10 +171,10 @@ BOOL CNxd320App::BuildImageLists() {
 HICON CNxd320App::GetButtonIcon(int index) {
   // one list for the run of the designer: the dialogs hold its icons only while they are open
   static HIMAGELIST buttons = nullptr;
-  static HICON icons[2] = {};
+  static HICON icons[3] = {};
   if (index < 0 || index >= (int)_countof(icons)) return nullptr;
   if (!buttons) {
-    buttons = ImageList_Create(kImageSize, kImageSize, ILC_COLOR24 | ILC_MASK, 2, 0);
+    buttons = ImageList_Create(kImageSize, kImageSize, ILC_COLOR24 | ILC_MASK, 3, 0);
     if (!buttons) return nullptr;
     if (AppendBitmap(buttons, IDB_BUTTONICONS, RGB(0, 255, 0)) < (int)_countof(icons)) return nullptr;
   }

@@ -329,36 +329,6 @@ RECT ChildRect(HWND dialog, int id) {
   return r;
 }
 
-struct TipSearch {
-  HWND owner;
-  HWND found;
-};
-
-// The texts of the tool-tip window the dialog owns, in the order added.
-std::vector<std::wstring> ButtonTips(HWND dialog) {
-  TipSearch search = {dialog, nullptr};
-  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND window, LPARAM data) -> BOOL {
-    TipSearch* s = (TipSearch*)data;
-    wchar_t name[64] = {};
-    ::GetClassNameW(window, name, 64);
-    if (_wcsicmp(name, TOOLTIPS_CLASSW) == 0 && ::GetWindow(window, GW_OWNER) == s->owner) {
-      s->found = window;
-      return FALSE;
-    }
-    return TRUE;
-  }, (LPARAM)&search);
-  std::vector<std::wstring> texts;
-  int count = search.found ? (int)::SendMessageW(search.found, TTM_GETTOOLCOUNT, 0, 0) : 0;
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[128] = {};
-    TTTOOLINFOW tool = {sizeof(tool)};
-    tool.lpszText = text;
-    ::SendMessageW(search.found, TTM_ENUMTOOLSW, i, (LPARAM)&tool);
-    texts.push_back(text);
-  }
-  return texts;
-}
-
 }  // namespace
 
 // The Add and Delete buttons show the designer's icons and have their tool
@@ -371,13 +341,9 @@ TEST_F(ProtocolEditorDesigner, SplitterIconsAndButtonTips) {
   RECT list0 = {}, grid0 = {}, list1 = {}, grid1 = {}, list2 = {}, grid2 = {};
   bool splitter = false;
   ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol*) {
-    for (int id : {IDC_PROTOCOL_ADD, IDC_PROTOCOL_DELETE}) {
-      HWND button = ::GetDlgItem(dialog, id);
-      bool shown = (::GetWindowLongPtrW(button, GWL_STYLE) & BS_ICON) &&
-                   ::SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0) != 0;
-      (id == IDC_PROTOCOL_ADD ? addIcon : deleteIcon) = shown;
-    }
-    tips = ButtonTips(dialog);
+    addIcon = shelltest::ShowsIcon(dialog, IDC_PROTOCOL_ADD);
+    deleteIcon = shelltest::ShowsIcon(dialog, IDC_PROTOCOL_DELETE);
+    tips = shelltest::ButtonTips(dialog);
     HWND bar = ::GetDlgItem(dialog, IDC_PROTOCOL_SPLITTER);
     splitter = bar != nullptr;
     if (!bar) {
