@@ -79,6 +79,8 @@ class CDlgEditCompTemplate : public CXTResizeDialog {
   void OnOK() override;
   BOOL PreTranslateMessage(MSG* msg) override;
   afx_msg void OnDestroy();
+  // After a resize the preview component is centred again.
+  afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg LRESULT OnGridNotify(WPARAM code, LPARAM item);
   afx_msg void OnIdKillFocus();
   afx_msg void OnAdd();
@@ -103,6 +105,7 @@ class CDlgEditCompTemplate : public CXTResizeDialog {
   void CreatePreviewForm();
   BOOL RecreatePreview();
   RECT PreviewRect(int width, int height) const;
+  void CentrePreview();
   void FillFromPreview();
   void CaptureFromPreview();
   void DestroyPreviewForm();

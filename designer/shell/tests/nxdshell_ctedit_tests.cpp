@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
+#include <qz/QzValue.h>
 #include <tk/propgrid.h>
 
 #include <algorithm>
@@ -308,6 +309,89 @@ TEST_F(ComponentTemplateEditorDesigner, AFileThatDoesNotReadWholeIsRefusedAndKep
   EXPECT_NE(std::wstring::npos, answer.LastText().find(TemplateFile().wstring())) << answer.LastText();
   EXPECT_FALSE(opened);
   EXPECT_EQ(cut, shelltest::ReadBytes(TemplateFile()));
+}
+
+// The component's properties come as the items of their kinds: a font item,
+// a colour drop-down, a choice list, a yes/no; what they give reaches the
+// component and the template as the platform's texts (a bold italic
+// 9-point Tahoma "Tahoma,9,Bold,Italic", a colour its colour text). A
+// resize of the dialog centres the preview again.
+TEST_F(ComponentTemplateEditorDesigner, PropertiesEditedByTheirKindsAndThePreviewCentredAfterAResize) {
+  shelltest::WriteBytes(TemplateFile(),
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                        "<UserComponentTemplateList>\r\n"
+                        "\t<template category=\"Common\" Title=\"Tall\" Component=\"Button\" Image=\"\" ImageID=\"2\">\r\n"
+                        "\t\t<props Width=\"80\" Height=\"30\" Text=\"Go\"/>\r\n"
+                        "\t</template>\r\n"
+                        "</UserComponentTemplateList>\r\n");
+  bool fontItem = false, colourItem = false, boolItem = false;
+  int alignChoices = 0;
+  std::wstring font, colour, visible;
+  RECT before = {}, after = {}, area = {};
+  const std::wstring red = GetRGBColorValue(RGB(255, 0, 0)).GetString();
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
+    editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Common", L"Tall"), TRUE);
+    vqtest::PumpFor(30);
+    ASSERT_NE(nullptr, editor->GetPreviewComponent());
+    auto* fontAt = DYNAMIC_DOWNCAST(CPropertyGridItemFont, editor->PropertyItem(L"Font"));
+    auto* colourAt = DYNAMIC_DOWNCAST(CPropertyGridItemColorCombo, editor->PropertyItem(L"BKColor"));
+    auto* visibleAt = DYNAMIC_DOWNCAST(CXTPPropertyGridItemBool, editor->PropertyItem(L"Visible"));
+    fontItem = fontAt != nullptr;
+    colourItem = colourAt != nullptr;
+    boolItem = visibleAt != nullptr;
+    if (CXTPPropertyGridItem* align = editor->PropertyItem(L"Align")) alignChoices = align->GetConstraints()->GetCount();
+    auto changed = [&](CXTPPropertyGridItem* item) {
+      ::SendMessageW(dialog, XTPWM_PROPERTYGRID_NOTIFY, XTP_PGN_ITEMVALUE_CHANGED, (LPARAM)item);
+      vqtest::PumpFor(20);
+    };
+    if (fontAt) {
+      HDC screen = ::GetDC(nullptr);
+      int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+      ::ReleaseDC(nullptr, screen);
+      LOGFONTW lf = {};
+      wcscpy(lf.lfFaceName, L"Tahoma");
+      lf.lfHeight = -MulDiv(9, dpi, 72);
+      lf.lfWeight = FW_BOLD;
+      lf.lfItalic = TRUE;
+      fontAt->SetFont(lf);
+      changed(fontAt);
+    }
+    if (colourAt) {
+      colourAt->SetCurrentColor(RGB(255, 0, 0));
+      changed(colourAt);
+    }
+    if (visibleAt) {
+      visibleAt->SetBool(FALSE);
+      changed(visibleAt);
+    }
+    for (const auto& p : editor->GetCurrent()->properties) {
+      if (p.first == L"Font") font = (LPCWSTR)p.second;
+      if (p.first == L"BKColor") colour = (LPCWSTR)p.second;
+      if (p.first == L"Visible") visible = (LPCWSTR)p.second;
+    }
+    before = editor->GetPreviewComponent()->GetComponent()->GetRect();
+    RECT window = {};
+    ::GetWindowRect(dialog, &window);
+    ::SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + 120, window.bottom - window.top + 80,
+                   SWP_NOMOVE | SWP_NOZORDER);
+    vqtest::PumpFor(50);
+    after = editor->GetPreviewComponent()->GetComponent()->GetRect();
+    ::GetClientRect(::GetParent(editor->GetPreviewComponent()->GetComponent()->GetHandle()), &area);
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_TRUE(fontItem);
+  EXPECT_TRUE(colourItem);
+  EXPECT_TRUE(boolItem);
+  EXPECT_GE(alignChoices, 3) << "Align offers its choices";
+  EXPECT_EQ(L"Tahoma,9,Bold,Italic", font);
+  EXPECT_EQ(red, colour);
+  EXPECT_FALSE(visible.empty()) << "the yes/no reached the template";
+  EXPECT_EQ(80, after.right - after.left);
+  EXPECT_EQ((area.right - 80) / 2, after.left) << "centred again after the resize";
+  EXPECT_EQ((area.bottom - 30) / 2, after.top);
+  EXPECT_NE(before.left, after.left);
+  const std::string file = shelltest::ReadBytes(TemplateFile());
+  EXPECT_NE(std::string::npos, file.find("Font=\"Tahoma,9,Bold,Italic\"")) << file;
 }
 
 }  // namespace
