@@ -10,6 +10,7 @@
 #include "mossglen/ComponentHelpers.h"
 #include "NxdComponentImages.h"
 #include "NxdComponentTemplateEdit.h"
+#include "NxdPreviewEvents.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
 #include "QzRegCompList.h"
@@ -456,6 +457,7 @@ void CDlgEditCompTemplate::CreatePreviewForm() {
   ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&place, 2);
   m_form.reset(new Qz_MainForm);
   m_form->Init(m_pGlobal, nullptr);
+  m_form->SetEventHandler(this);
   CString text;
   text.Format(L"<Window><Form Id=\"ctPreviewForm\" Left=\"0\" Top=\"0\" Width=\"%d\" Height=\"%d\"/></Window>",
               place.right - place.left, place.bottom - place.top);
@@ -564,6 +566,24 @@ void CDlgEditCompTemplate::CaptureFromPreview() {
     }
   }
 }
+
+void CDlgEditCompTemplate::OnItemLoaded(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) {
+  CString text;
+  text.Format(L"load completely %s (%s, %s) ...", type.GetString(), id.GetString(), url.GetString());
+  GetShellServices()->SetStatusText(text);
+  if (type.CompareNoCase(L"OrvanMain") == 0)
+    GetShellServices()->SetStatusText(L"end of temporary project loading.");
+  else if (type.CompareNoCase(L"OrvanForm") == 0)
+    GetShellServices()->SetStatusText(L"Ready");
+}
+
+void CDlgEditCompTemplate::OnLoadError(const Qz_WString& type, const Qz_WString& url, const Qz_Result& result) {
+  NxdPrintPreviewLoadError(type, url, result);
+}
+
+void CDlgEditCompTemplate::OnError(int code, const Qz_WString& text) { NxdPrintPreviewError(code, text); }
+
+void CDlgEditCompTemplate::OnAddLog(const Qz_WString& text, int flag) { NxdPrintPreviewText(text, flag); }
 
 void CDlgEditCompTemplate::DestroyPreviewForm() {
   m_pPreview = nullptr;

@@ -10,6 +10,7 @@
 // "New Component Template" asks for the category, type and ID of a new one.
 #pragma once
 #include <mfclayer.h>
+#include <qz/QzPlatformEventHandler.h>
 #include <tk/resize.h>
 
 #include <memory>
@@ -53,7 +54,7 @@ class CDlgEditCompTemplateNew : public CDialog {
   BOOL m_bInit, m_bOwnId;
 };
 
-class CDlgEditCompTemplate : public CXTResizeDialog {
+class CDlgEditCompTemplate : public CXTResizeDialog, public Qz_PlatformEventHandler {
  public:
   enum { IDD = IDD_EDIT_COMP_TEMPLATE };
   CDlgEditCompTemplate(CWnd* parent, LPCWSTR projectName, UINT codePage, const Qz_RegCompList* registry);
@@ -71,6 +72,16 @@ class CDlgEditCompTemplate : public CXTResizeDialog {
   CPropertyGrid* GetListGrid() const { return m_list.get(); }
   CPropertyGrid* GetPropertyGrid() const { return m_props.get(); }
   ComponentTemplate* GetCurrent() const { return m_current; }
+  // The preview form, null when there is none.
+  Qz_MainForm* GetPreviewForm() const { return m_form.get(); }
+
+  // The preview form's notifications: the loads in the main window's
+  // status bar, errors and texts in the Message pane.
+  void OnItemLoaded(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override;
+  void OnLoadError(const Qz_WString& type, const Qz_WString& url, const Qz_Result& result) override;
+  void OnError(int code, const Qz_WString& text) override;
+  void OnAddLog(const Qz_WString& text, int flag) override;
+
   // The refusal shown when the file did not read whole (empty when none).
   const CString& GetLoadError() const { return m_strLoadError; }
 

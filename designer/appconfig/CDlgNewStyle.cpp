@@ -9,6 +9,7 @@
 
 #include "NxdDialogTips.h"
 #include "NxdKeptSection.h"
+#include "NxdPreviewEvents.h"
 #include "NxdProject.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
@@ -387,23 +388,13 @@ void CDlgNewStyle::OnJobComplete(const Qz_WString& type, const Qz_WString&, cons
 }
 
 void CDlgNewStyle::OnLoadError(const Qz_WString& type, const Qz_WString& url, const Qz_Result& result) {
-  Qz_WString why;
-  result.GetMessageStr(why);
-  CString line;
-  line.Format(L"Load Error(Project): %s ,%s, %s", url.GetString(), type.GetString(), why.GetString());
-  GetShellServices()->PrintMessage(line);
+  NxdPrintPreviewLoadError(type, url, result);
   DestroyPreview();
 }
 
-void CDlgNewStyle::OnError(int code, const Qz_WString& text) {
-  CString line;
-  line.Format(L"Error(Project): 0x%08x, %s", code, text.GetString());
-  GetShellServices()->PrintMessage(line);
-}
+void CDlgNewStyle::OnError(int code, const Qz_WString& text) { NxdPrintPreviewError(code, text); }
 
-void CDlgNewStyle::OnAddLog(const Qz_WString& text, int flag) {
-  if (!flag) GetShellServices()->PrintMessage(text.GetString());
-}
+void CDlgNewStyle::OnAddLog(const Qz_WString& text, int flag) { NxdPrintPreviewText(text, flag); }
 
 void CDlgNewStyle::CreatePreviewForm() {
   if (!m_pPreviewGlobal || m_form) return;

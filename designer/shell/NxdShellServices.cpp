@@ -30,6 +30,11 @@ void NxdShellServices::PrintMessage(LPCWSTR text) {
 }
 
 void NxdShellServices::ShowWarning(LPCWSTR text) { PrintMessage(text); }
+
+void NxdShellServices::SetStatusText(LPCWSTR text) {
+  ::OutputDebugStringW(text ? text : L"");
+  ::OutputDebugStringW(L"\n");
+}
 const Qz_XmlDOM* NxdShellServices::GetStartXmlTemplate() { return nullptr; }
 void NxdShellServices::AddSplitProject(LPCWSTR) {}
 BOOL NxdShellServices::GetApplicationGroups(std::vector<ProjectGroupItem*>&) { return FALSE; }

@@ -17,6 +17,7 @@
 #include "CDlgEditCompTemplate.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarMessage.h"
 #include "NxdCompTemplateList.h"
 #include "NxdProject.h"
 #include "formwindow_test_support.h"
@@ -326,7 +327,8 @@ TEST_F(ComponentTemplateEditorDesigner, PropertiesEditedByTheirKindsAndThePrevie
                         "</UserComponentTemplateList>\r\n");
   bool fontItem = false, colourItem = false, boolItem = false;
   int alignChoices = 0;
-  std::wstring font, colour, visible;
+  std::wstring font, colour, visible, messages, statusText;
+  bool handledByTheEditor = false;
   RECT before = {}, after = {}, area = {};
   const std::wstring red = GetRGBColorValue(RGB(255, 0, 0)).GetString();
   ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
@@ -377,8 +379,28 @@ TEST_F(ComponentTemplateEditorDesigner, PropertiesEditedByTheirKindsAndThePrevie
     vqtest::PumpFor(50);
     after = editor->GetPreviewComponent()->GetComponent()->GetRect();
     ::GetClientRect(::GetParent(editor->GetPreviewComponent()->GetComponent()->GetHandle()), &area);
+    // the preview form's events reach the Message pane and the status bar
+    Qz_PlatformEventHandler* handler = editor->GetPreviewForm() ? editor->GetPreviewForm()->GetEventHandler() : nullptr;
+    handledByTheEditor = handler == static_cast<Qz_PlatformEventHandler*>(editor);
+    if (handler) {
+      handler->OnError(0x83B03011, L"The class is unknown");
+      handler->OnAddLog(L"quiet line", 1);
+      handler->OnAddLog(L"trace line", 0);
+      handler->OnItemLoaded(L"OrvanForm", L"ctPreviewForm", L"preview");
+    }
+    CString pane;
+    g_pMainFrame->GetOutputBar()->GetPane(kPaneMessage)->GetText(pane);
+    messages = (LPCWSTR)pane;
+    CString status;
+    g_pMainFrame->GetStatusBar()->GetPaneText(0, status);
+    statusText = (LPCWSTR)status;
     ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   }));
+  EXPECT_TRUE(handledByTheEditor);
+  EXPECT_NE(std::wstring::npos, messages.find(L"Error(Project): 0x83b03011, The class is unknown")) << messages;
+  EXPECT_NE(std::wstring::npos, messages.find(L"trace line")) << messages;
+  EXPECT_EQ(std::wstring::npos, messages.find(L"quiet line")) << messages;
+  EXPECT_EQ(L"Ready", statusText);
   EXPECT_TRUE(fontItem);
   EXPECT_TRUE(colourItem);
   EXPECT_TRUE(boolItem);
