@@ -10,6 +10,7 @@
 #include "mossglen/ComponentHelpers.h"
 #include "NxdComponentImages.h"
 #include "NxdComponentTemplateEdit.h"
+#include "NxdDialogTips.h"
 #include "NxdPreviewEvents.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
@@ -250,6 +251,13 @@ BOOL CDlgEditCompTemplate::OnInitDialog() {
     return TRUE;
   }
   FillTypes(::GetDlgItem(m_hWnd, IDC_CT_TYPE), m_registry);
+  NxdSetButtonIcon(m_hWnd, IDC_CT_ADD, m_hAddIcon);
+  NxdSetButtonIcon(m_hWnd, IDC_CT_DELETE, m_hDeleteIcon);
+  // the window shows the toolbox's default component image
+  if (HICON window = GetComponentImages().GetStandardIcon(NXD_COMPONENT_IMAGE_DEFAULT)) {
+    SetIcon(window, TRUE);
+    SetIcon(window, FALSE);
+  }
   CreatePreviewForm();
   FillList();
   SetResize(IDC_CT_LIST_GRID, TkAnchor::TopLeft, TkAnchor::BottomLeft);

@@ -61,6 +61,12 @@ class CDlgEditCompTemplate : public CXTResizeDialog, public Qz_PlatformEventHand
   ~CDlgEditCompTemplate() override;
 
   const Qz_NxdCompTemplateList& GetTemplates() const { return m_templates; }
+  // Before DoModal: the designer's add and delete icons for + and - (kept
+  // by the opener; without them the buttons keep their texts).
+  void SetButtonIcons(HICON add, HICON remove) {
+    m_hAddIcon = add;
+    m_hDeleteIcon = remove;
+  }
   // Before DoModal: the project's runtime global the preview form is made on.
   void SetPreviewGlobal(Qz_PlatformGlobal* global) { m_pGlobal = global; }
   // The preview component of the current template, null when none.
@@ -133,6 +139,7 @@ class CDlgEditCompTemplate : public CXTResizeDialog, public Qz_PlatformEventHand
   BOOL m_bOwnIcon;
   BOOL m_bFilling;
   Qz_PlatformGlobal* m_pGlobal = nullptr;
+  HICON m_hAddIcon = nullptr, m_hDeleteIcon = nullptr;
   std::unique_ptr<Qz_MainForm> m_form;
   Qz_ComponentWrapper* m_pPreview = nullptr;
 };

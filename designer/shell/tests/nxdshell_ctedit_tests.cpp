@@ -316,7 +316,8 @@ TEST_F(ComponentTemplateEditorDesigner, AFileThatDoesNotReadWholeIsRefusedAndKep
 // a colour drop-down, a choice list, a yes/no; what they give reaches the
 // component and the template as the platform's texts (a bold italic
 // 9-point Tahoma "Tahoma,9,Bold,Italic", a colour its colour text). A
-// resize of the dialog centres the preview again.
+// resize of the dialog centres the preview again. The preview form's events
+// reach the Message pane and the status bar; + and - show icons.
 TEST_F(ComponentTemplateEditorDesigner, PropertiesEditedByTheirKindsAndThePreviewCentredAfterAResize) {
   shelltest::WriteBytes(TemplateFile(),
                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
@@ -328,10 +329,12 @@ TEST_F(ComponentTemplateEditorDesigner, PropertiesEditedByTheirKindsAndThePrevie
   bool fontItem = false, colourItem = false, boolItem = false;
   int alignChoices = 0;
   std::wstring font, colour, visible, messages, statusText;
-  bool handledByTheEditor = false;
+  bool handledByTheEditor = false, buttonIcons = false, windowIcon = false;
   RECT before = {}, after = {}, area = {};
   const std::wstring red = GetRGBColorValue(RGB(255, 0, 0)).GetString();
   ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
+    buttonIcons = shelltest::ShowsIcon(dialog, IDC_CT_ADD) && shelltest::ShowsIcon(dialog, IDC_CT_DELETE);
+    windowIcon = ::SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0) != 0;
     editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Common", L"Tall"), TRUE);
     vqtest::PumpFor(30);
     ASSERT_NE(nullptr, editor->GetPreviewComponent());
@@ -396,6 +399,8 @@ TEST_F(ComponentTemplateEditorDesigner, PropertiesEditedByTheirKindsAndThePrevie
     statusText = (LPCWSTR)status;
     ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   }));
+  EXPECT_TRUE(buttonIcons) << "+ and - show the designer's icons";
+  EXPECT_TRUE(windowIcon);
   EXPECT_TRUE(handledByTheEditor);
   EXPECT_NE(std::wstring::npos, messages.find(L"Error(Project): 0x83b03011, The class is unknown")) << messages;
   EXPECT_NE(std::wstring::npos, messages.find(L"trace line")) << messages;
