@@ -66,7 +66,8 @@ WQ_EXPORT int SetCodePage(UINT) { return 0; }
 WQ_EXPORT Qz_WString GetAdaptorInfo() { return Qz_WString(kAdaptorInfo); }
 WQ_EXPORT Qz_WString GetDisplayInfo() { return Qz_WString(kAdaptorInfo); }
 
-// The services of the folder: the dataset "output" (column "name").
+// The services of the folder: the dataset "output" (column "name"); with
+// the variable "name_filter", those whose name holds its text.
 WQ_EXPORT int GetSvcList(SERVER_INFO* entry, UINT, Qz_VariableList& vars, Qz_DatasetList& dss, Qz_WString&)
 {
   if (!entry) return -1;

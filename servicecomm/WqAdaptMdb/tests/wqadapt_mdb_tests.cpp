@@ -129,6 +129,23 @@ TEST_F(WqAdaptMdbTest, ListsLoadsAndRunsTheFolderServices) {
   EXPECT_TRUE(std::filesystem::exists(folder / L"data.db"));
 }
 
+// The designer's Refresh (filtered) hands the text as "name_filter".
+TEST_F(WqAdaptMdbTest, TheListKeepsTheServicesWhoseNameHoldsTheFilter) {
+  std::ofstream(folder / L"refill.xml", std::ios::binary) << kService;
+  std::ofstream(folder / L"orders.xml", std::ios::binary) << kService;
+  struct Case { const wchar_t* filter; int rows; };
+  const Case cases[] = {{L"", 3}, {L"FILL", 2}, {L"ref", 1}, {L"none", 0}};
+  for (const Case& c : cases) {
+    vars.RemoveAll();
+    dss.RemoveAll();
+    Address(L"");
+    if (*c.filter) vars.AddStr(L"name_filter", c.filter);
+    ASSERT_EQ(0, Fixed("GetSvcList")) << Utf8(vars.GetSafeItem(L"ErrorMsg").ToString());
+    ASSERT_NE(nullptr, dss.GetSafeItem(L"output"));
+    EXPECT_EQ(c.rows, dss.GetSafeItem(L"output")->GetRowCount()) << Utf8(c.filter);
+  }
+}
+
 TEST_F(WqAdaptMdbTest, FailuresAnswerMinusOneWithTheirMessage) {
   struct Case { const wchar_t* service; const wchar_t* connection; const wchar_t* password; const char* message; };
   const Case cases[] = {
