@@ -15,8 +15,9 @@ GET /__status/<code>, /__redirect/same|other, /__slow/<seconds>.
 
 TCP face (--tcp-port-file): one request per connection in the communication
 library's framing, answered in XML; the route's second part names the service
-("multi" answers twice; the list and source services answer in the dataset
-"output"). BIN requests get a fail answer.
+("multi" answers twice, "fx_route" answers the route's parts and the stream
+type; the list and source services answer in the dataset "output"; the first
+row of a dataset "input" adds variables). BIN requests get a fail answer.
 
 Usage: bizsvc_server.py [--port N] [--port-file PATH] [--tls-cert PEM --tls-port-file PATH]
                         [--tcp-port-file PATH]
@@ -543,6 +544,8 @@ class TcpFace:
                 if stype.upper() != "XML":
                     raise FrameError("unknown stream type %r" % stype)
                 variables, datasets = parse_stream(payload)
+                # The workbench's requests carry their values in "input".
+                merge_input_row(variables, datasets)
             except (FrameError, ValueError) as e:
                 try:
                     send_message(conn, build_message(route, fail_answer(-1, str(e), 0, self.requests)))
@@ -556,6 +559,10 @@ class TcpFace:
                 answers.append(write_stream({"part": 1}, [Dataset("first", [("n", "INT", 10)], [[1]])]))
                 answers.append(write_stream({"ErrorCode": 0, "ErrorMsg": "", "last": 1},
                                             [Dataset("second", [("n", "INT", 10)], [[2]])]))
+            elif service == "fx_route":
+                # What the request's header and route said.
+                answers.append(write_stream({"ErrorCode": 0, "ErrorMsg": "", "stream": stype, "group": parts[0],
+                                             "service": parts[1], "type": parts[2]}))
             elif service == "fx_silent":
                 time.sleep(TCP_TIMEOUT)
                 return
