@@ -95,7 +95,22 @@ class WqAdaptVqServerTest : public testing::Test {
   Qz_DatasetList dss;
 };
 
-TEST_F(WqAdaptVqServerTest, CallsReachTheServerServiceOfTheirIdInTheEntrysGroup) {
+// The entry's adaptor picks the transport: TCP (also when it is empty) or
+// UDP, in any letter case.
+class WqAdaptVqServerTransport : public WqAdaptVqServerTest, public testing::WithParamInterface<const wchar_t*> {
+ protected:
+  void SetUp() override {
+    WqAdaptVqServerTest::SetUp();
+    entry.adaptor = GetParam();
+    const bool udp = entry.adaptor.CompareNoCase(L"UDP") == 0;
+    ASSERT_NE(0, udp ? bizsvc::UdpPort() : bizsvc::TcpPort());
+    entry.port = std::to_wstring(udp ? bizsvc::UdpPort() : bizsvc::TcpPort()).c_str();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Adaptors, WqAdaptVqServerTransport, testing::Values(L"TCP", L"", L"udp"));
+
+TEST_P(WqAdaptVqServerTransport, CallsReachTheServerServiceOfTheirIdInTheEntrysGroup) {
   ASSERT_EQ(0, Call(L"fx_route")) << Narrow(Text(vars, L"ErrorMsg"));
   EXPECT_EQ(L"Grp1", Text(vars, L"group"));
   EXPECT_EQ(L"fx_route", Text(vars, L"service"));
