@@ -71,7 +71,8 @@ void DescribeOldDataset(const Qz_DOMElement* info, Qz_Dataset& out)
     const Qz_DOMElement* c = info->GetChildElement(i);
     if (c->GetTag().CompareNoCase(L"columninfo") != 0) continue;
     const Qz_WString name = ChildText(c, L"colname");
-    if (!name.IsEmpty()) out.AddColumn(name, Qz_ColList::GetTypeNo(ChildText(c, L"coltype")), ChildText(c, L"colsize").ToInteger());
+    if (name.IsEmpty()) continue;
+    out.AddColumn(name, Qz_ColList::GetTypeNo(ChildText(c, L"coltype")), ChildText(c, L"colsize").ToInteger());
   }
 }
 
@@ -391,7 +392,8 @@ void CollectSqlMembers(Qz_DOMElement* root, std::vector<SqlMember>& members)
     Qz_DOMElement* e = root->GetChildElement(i);
     if (e->GetTag().CompareNoCase(L"member_var") != 0) continue;
     if (old) {
-      if (IsSqlType(ChildText(e, L"type"))) members.push_back({ChildText(e, L"name"), Unescaped(ChildText(e, L"value"))});
+      if (IsSqlType(ChildText(e, L"type")))
+        members.push_back({ChildText(e, L"name"), Unescaped(ChildText(e, L"value"))});
       continue;
     }
     for (int k = 0; k < e->GetChildElementCount(); ++k) {

@@ -570,7 +570,8 @@ def tcp_answers(stype, parts, variables, datasets):
     if service == "multi":
         # Two answers that the client accumulates.
         return [write_stream({"part": 1}, [Dataset("first", [("n", "INT", 10)], [[1]])]),
-                write_stream({"ErrorCode": 0, "ErrorMsg": "", "last": 1}, [Dataset("second", [("n", "INT", 10)], [[2]])])]
+                write_stream({"ErrorCode": 0, "ErrorMsg": "", "last": 1},
+                             [Dataset("second", [("n", "INT", 10)], [[2]])])]
     if service == "fx_route":
         # What the request's header and route said.
         return [write_stream({"ErrorCode": 0, "ErrorMsg": "", "stream": stype, "group": parts[0],

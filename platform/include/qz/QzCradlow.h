@@ -83,7 +83,7 @@
 enum {
   QZ_CRADLOW_OK = 0,
   QZ_CRADLOW_ERR_JOB = -1,           // no job, or the job's path or service is refused
-  QZ_CRADLOW_ERR_READ = -2,          // the service file cannot be read
+  QZ_CRADLOW_ERR_READ = -2,          // the service file cannot be read (or written)
   QZ_CRADLOW_ERR_NOT_SERVICE = -3,   // the service file is not a service document
   QZ_CRADLOW_ERR_NOT_PROVIDED = -4,  // a built-in service this worker does not run
   QZ_CRADLOW_ERR_INPUT = -5,         // a built-in service lacks an input
