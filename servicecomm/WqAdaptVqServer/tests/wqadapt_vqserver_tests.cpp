@@ -10,6 +10,7 @@
 #include <BizSvcTestPeer.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,6 +151,31 @@ TEST_P(WqAdaptVqServerTransport, CallsReachTheServerServiceOfTheirIdInTheEntrysG
   ASSERT_EQ(0, Call(L"svc_orders")) << Narrow(Text(vars, L"ErrorMsg"));
   ASSERT_NE(nullptr, dss.GetSafeItem(L"result"));
   EXPECT_EQ(L"second", Cell(dss.GetSafeItem(L"result"), 0, L"name"));
+}
+
+// The workbench's environment page makes one grid row per field caption and
+// attaches the Server kind's choice rows only for ten of them; its list
+// shows six columns.
+TEST_F(WqAdaptVqServerTest, TheCaptionsAreThoseOfTheServerEntrysFieldsAndColumns) {
+  typedef Qz_WString (*InfoExport)();
+  struct Case { const char* name; int count; const wchar_t* seventh; };
+  const Case cases[] = {{"GetAdaptorInfo", 10, L"Adaptor"}, {"GetDisplayInfo", 6, nullptr}};
+  for (const Case& c : cases) {
+    auto f = reinterpret_cast<InfoExport>(reinterpret_cast<void*>(GetProcAddress(module, c.name)));
+    ASSERT_NE(nullptr, f) << c.name;
+    const std::wstring text = f().GetString();
+    std::vector<std::wstring> parts;
+    for (size_t from = 0;;) {
+      const size_t comma = text.find(L',', from);
+      parts.push_back(text.substr(from, comma == std::wstring::npos ? std::wstring::npos : comma - from));
+      if (comma == std::wstring::npos) break;
+      from = comma + 1;
+    }
+    EXPECT_EQ(c.count, (int)parts.size()) << c.name;
+    if (c.seventh && parts.size() > 6) {
+      EXPECT_EQ(c.seventh, parts[6]);
+    }
+  }
 }
 
 // The service's own failure is an answer; the caller reads ErrorCode.
