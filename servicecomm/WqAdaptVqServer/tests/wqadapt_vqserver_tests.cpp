@@ -153,6 +153,33 @@ TEST_P(WqAdaptVqServerTransport, CallsReachTheServerServiceOfTheirIdInTheEntrysG
   EXPECT_EQ(L"second", Cell(dss.GetSafeItem(L"result"), 0, L"name"));
 }
 
+// Each fixed export calls the server service of its own id (the test
+// server's answers name the service they ran; its list and source services,
+// checked above, answer without that name).
+TEST_F(WqAdaptVqServerTest, EveryFixedExportCallsTheServerServiceOfItsId) {
+  struct Case { const char* name; const wchar_t* id; };
+  // The save comes before the delete of the same service.
+  const Case cases[] = {
+      {"GetSvcSave", L"dbm_svc_save_svc"},       {"GetSvcDelete", L"dbm_svc_delete_svc"},
+      {"GetTableList", L"dbm_svc_get_tablelist"}, {"GetSchemaList", L"dbm_svc_get_schemalist"},
+      {"GetColList", L"dbm_svc_get_collist"},     {"GetIdxList", L"dbm_svc_get_idxlist"},
+      {"GetVarInfo", L"dbm_svc_get_varinfo"},     {"GetPlan", L"dbm_svc_get_plan"},
+      {"GetReturnMsg", L"dbm_svc_get_msg"},       {"ExecSql", L"dbm_svc_exec_sql"},
+      {"SvcCompile", L"dbm_svc_compile"},         {"GetCatalog", L"bw_cat_list"},
+      {"GetCubes", L"bw_cube_list"},              {"GetDimension", L"bw_dim_list"},
+      {"GetMeasures", L"bw_measure_list"},        {"GetMembers", L"bw_member_list"},
+      {"GetVariables", L"bw_variable_list"},      {"GetProperties", L"bw_property_list"},
+      {"GetHierarchies", L"bw_hry_list"},         {"GetLevel", L"bw_level_list"},
+      {"GetFuncList", L"r3_func_list"},           {"GetParamList", L"r3_param_list"},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    vars.AddStr(L"name", L"fx_export_probe");
+    ASSERT_EQ(0, Fixed(c.name)) << c.name << ": " << Narrow(Text(vars, L"ErrorMsg"));
+    EXPECT_EQ(c.id, Text(vars, L"__service__")) << c.name;
+    EXPECT_EQ(L"0", Text(vars, L"ErrorCode")) << c.name << ": " << Narrow(Text(vars, L"ErrorMsg"));
+  }
+}
 // The workbench's environment page makes one grid row per field caption and
 // attaches the Server kind's choice rows only for ten of them; its list
 // shows six columns.
