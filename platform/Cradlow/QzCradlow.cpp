@@ -319,18 +319,10 @@ int Qz_Cradlow::RunServiceFile()
 
   if (IsOldForm(root)) return OldFormOutputs(root);
   Qz_VariableList& vars = GetSafeVarList();
-  Qz_DatasetList* datasets = GetDatasetList();
   for (int i = 0; i < root->GetChildElementCount(); ++i) {
     Qz_DOMElement* e = root->GetChildElement(i);
     if (e->GetTag().CompareNoCase(L"dataset") == 0 && IsOutput(e)) {
-      const Qz_WString id = e->GetAttrStr(L"id");
-      if (id.IsEmpty() || !datasets) continue;
-      if (!datasets->GetSafeItem(id)) {
-        Qz_Dataset described;
-        described.LoadDataXml(e, 1);
-        AddDataset(described, id);
-      }
-      m_outDatasets.Add(id);
+      HandOutDataset(e->GetAttrStr(L"id"), e, false);
     } else if (e->GetTag().CompareNoCase(L"member_var") == 0) {
       for (int k = 0; k < e->GetChildElementCount(); ++k) {
         Qz_DOMElement* var = e->GetChildElement(k);
@@ -358,20 +350,30 @@ int Qz_Cradlow::RunServiceFile()
 // no variable as an output.
 int Qz_Cradlow::OldFormOutputs(Qz_DOMElement* root)
 {
-  Qz_DatasetList* datasets = GetDatasetList();
   for (int i = 0; i < root->GetChildElementCount(); ++i) {
-    const Qz_DOMElement* e = root->GetChildElement(i);
+    Qz_DOMElement* e = root->GetChildElement(i);
     if (e->GetTag().CompareNoCase(L"datasetinfo") != 0 || ChildText(e, L"io").CompareNoCase(L"OUTPUT") != 0) continue;
-    const Qz_WString id = ChildText(e, L"name");
-    if (id.IsEmpty() || !datasets) continue;
-    if (!datasets->GetSafeItem(id)) {
-      Qz_Dataset described;
-      DescribeOldDataset(e, described);
-      AddDataset(described, id);
-    }
-    m_outDatasets.Add(id);
+    HandOutDataset(ChildText(e, L"name"), e, true);
   }
   return 0;
+}
+
+// Hands out the output dataset id: the one handed in or filled by a member,
+// else the one its element describes (in the older form by its
+// "columninfo" rows).
+void Qz_Cradlow::HandOutDataset(const Qz_WString& id, Qz_DOMElement* e, bool oldForm)
+{
+  Qz_DatasetList* datasets = GetDatasetList();
+  if (id.IsEmpty() || !datasets) return;
+  if (!datasets->GetSafeItem(id)) {
+    Qz_Dataset described;
+    if (oldForm)
+      DescribeOldDataset(e, described);
+    else
+      described.LoadDataXml(e, 1);
+    AddDataset(described, id);
+  }
+  m_outDatasets.Add(id);
 }
 
 namespace {

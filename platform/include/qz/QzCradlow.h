@@ -150,6 +150,7 @@ class QZCRADLOW_API Qz_Cradlow : public Qz_Provider {
   int RunSystem();
   int RunServiceFile();
   int OldFormOutputs(Qz_DOMElement* root);
+  void HandOutDataset(const Qz_WString& id, Qz_DOMElement* e, bool oldForm);
   int ServiceList(Qz_Dataset& out);
   int SaveService();
   int ReadThroughParent(const wchar_t* name, Qz_Buffer& bytes);
