@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -127,6 +129,31 @@ TEST_F(WqAdaptMdbTest, ListsLoadsAndRunsTheFolderServices) {
   EXPECT_EQ(L"row 1", Cell(sel, 0, L"s"));
   EXPECT_EQ(L"2", Cell(sel, 1, L"n"));
   EXPECT_TRUE(std::filesystem::exists(folder / L"data.db"));
+}
+
+// The workbench's environment page makes one grid row per field caption and
+// attaches the Local kind's choice rows (adaptor, bind method) only for
+// seven of them, by their places; its list shows four columns, the entry's
+// connection text before its service folder.
+TEST_F(WqAdaptMdbTest, TheCaptionsAreThoseOfTheLocalEntrysFieldsAndColumns) {
+  typedef Qz_WString (*InfoExport)();
+  struct Case { const char* name; std::vector<std::pair<size_t, std::wstring>> at; size_t count; };
+  const Case cases[] = {{"GetAdaptorInfo", {{1, L"Service Folder"}, {5, L"Adaptor"}, {6, L"Bind Method"}}, 7},
+                        {"GetDisplayInfo", {{1, L"Connection String"}, {2, L"Service Folder"}, {3, L"Adaptor"}}, 4}};
+  for (const Case& c : cases) {
+    auto f = reinterpret_cast<InfoExport>(reinterpret_cast<void*>(GetProcAddress(module, c.name)));
+    ASSERT_NE(nullptr, f) << c.name;
+    const std::wstring text = f().GetString();
+    std::vector<std::wstring> parts;
+    for (size_t from = 0;;) {
+      const size_t comma = text.find(L',', from);
+      parts.push_back(text.substr(from, comma == std::wstring::npos ? std::wstring::npos : comma - from));
+      if (comma == std::wstring::npos) break;
+      from = comma + 1;
+    }
+    ASSERT_EQ(c.count, parts.size()) << c.name;
+    for (const auto& place : c.at) EXPECT_EQ(place.second, parts[place.first]) << c.name << " " << place.first;
+  }
 }
 
 // The designer's Refresh (filtered) hands the text as "name_filter".
