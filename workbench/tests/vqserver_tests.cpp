@@ -1,7 +1,8 @@
 // A service saved, compiled, listed and loaded again through the
 // application-server adaptor module WqAdaptVqServer320U, by the route the
 // workbench takes for "C++" server entries, against the business-service
-// test server's TCP face.
+// test server's TCP face. That face takes the XML stream only, so these calls
+// go in XML where the workbench's save sends BIN.
 #include <gtest/gtest.h>
 
 #include "BizSvcTestPeer.h"
