@@ -9,6 +9,8 @@
 #include <qz/QzResult.h>
 #include <qzwqinfo/WQConfig.h>
 
+#include <AdaptorTestUtil.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using adaptortest::ProgramFolder;
 
 typedef int (*FixedExport)(SERVER_INFO*, UINT, Qz_VariableList&, Qz_DatasetList&, Qz_WString&);
 typedef int (*NamedExport)(SERVER_INFO*, UINT, Qz_WString&, Qz_VariableList&, Qz_DatasetList&, Qz_WString&);
@@ -27,15 +31,6 @@ const char kService[] =
     "<var id=\"ins\" type=\"Sql\">INSERT INTO t VALUES (:n, :s)</var>\n"
     "<var id=\"sel\" type=\"Sql\">SELECT n, s FROM t ORDER BY n</var>\n"
     "</member_var></class2>\n";
-
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring p(path, n);
-  // The test programs live in the program folder's "tests" folder.
-  p = p.substr(0, p.rfind(L'\\'));
-  return p.substr(0, p.rfind(L'\\') + 1);
-}
 
 std::wstring Cell(const Qz_Dataset* ds, int row, const wchar_t* col) {
   Qz_Variant v;
@@ -143,14 +138,7 @@ TEST_F(WqAdaptMdbTest, TheCaptionsAreThoseOfTheLocalEntrysFieldsAndColumns) {
   for (const Case& c : cases) {
     auto f = reinterpret_cast<InfoExport>(reinterpret_cast<void*>(GetProcAddress(module, c.name)));
     ASSERT_NE(nullptr, f) << c.name;
-    const std::wstring text = f().GetString();
-    std::vector<std::wstring> parts;
-    for (size_t from = 0;;) {
-      const size_t comma = text.find(L',', from);
-      parts.push_back(text.substr(from, comma == std::wstring::npos ? std::wstring::npos : comma - from));
-      if (comma == std::wstring::npos) break;
-      from = comma + 1;
-    }
+    const std::vector<std::wstring> parts = adaptortest::SplitCaptions(f().GetString());
     ASSERT_EQ(c.count, parts.size()) << c.name;
     for (const auto& place : c.at) EXPECT_EQ(place.second, parts[place.first]) << c.name << " " << place.first;
   }

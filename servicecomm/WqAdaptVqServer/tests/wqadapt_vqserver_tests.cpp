@@ -7,6 +7,7 @@
 #include <qz/QzDataset.h>
 #include <qzwqinfo/WQConfig.h>
 
+#include <AdaptorTestUtil.h>
 #include <BizSvcTestPeer.h>
 
 #include <string>
@@ -14,17 +15,10 @@
 
 namespace {
 
+using adaptortest::ProgramFolder;
+
 typedef int (*FixedExport)(SERVER_INFO*, UINT, Qz_VariableList&, Qz_DatasetList&, Qz_WString&);
 typedef int (*NamedExport)(SERVER_INFO*, UINT, Qz_WString&, Qz_VariableList&, Qz_DatasetList&, Qz_WString&);
-
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring p(path, n);
-  // The test programs live in the program folder's "tests" folder.
-  p = p.substr(0, p.rfind(L'\\'));
-  return p.substr(0, p.rfind(L'\\') + 1);
-}
 
 std::wstring Text(const Qz_VariableList& vars, const wchar_t* name) {
   return vars.GetSafeItem(name).ToString().GetString();
@@ -190,14 +184,7 @@ TEST_F(WqAdaptVqServerTest, TheCaptionsAreThoseOfTheServerEntrysFieldsAndColumns
   for (const Case& c : cases) {
     auto f = reinterpret_cast<InfoExport>(reinterpret_cast<void*>(GetProcAddress(module, c.name)));
     ASSERT_NE(nullptr, f) << c.name;
-    const std::wstring text = f().GetString();
-    std::vector<std::wstring> parts;
-    for (size_t from = 0;;) {
-      const size_t comma = text.find(L',', from);
-      parts.push_back(text.substr(from, comma == std::wstring::npos ? std::wstring::npos : comma - from));
-      if (comma == std::wstring::npos) break;
-      from = comma + 1;
-    }
+    const std::vector<std::wstring> parts = adaptortest::SplitCaptions(f().GetString());
     EXPECT_EQ(c.count, (int)parts.size()) << c.name;
     if (c.seventh && parts.size() > 6) {
       EXPECT_EQ(c.seventh, parts[6]);
