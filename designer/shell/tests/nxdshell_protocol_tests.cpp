@@ -253,6 +253,13 @@ std::wstring DescriptionColumn(HWND dialog, int row) {
   return text;
 }
 
+// The file's last write time in the system's own steps (100 ns), 0 without it.
+ULONGLONG WriteTime(const fs::path& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return ((ULONGLONG)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
 // An edit of a grid item as the grid reports it; false without the item.
 bool EditItem(CDlgNewProtocol* editor, LPCWSTR caption, LPCWSTR value) {
   CXTPPropertyGridItem* item = editor ? editor->GridItem(caption) : nullptr;
@@ -287,8 +294,9 @@ TEST_F(ProtocolEditorDesigner, DescriptionsKeptInTheProjectStore) {
   EXPECT_NE(std::string::npos, stored.find("Local orders database")) << stored;
   EXPECT_EQ(std::string::npos, shelltest::ReadBytes(StartXml()).find("Local orders")) << "not in the Start XML";
 
-  // shown again; an OK without a description edit writes nothing; a
-  // Cancel after an edit neither
+  // shown again; an OK without a description edit writes nothing (the file
+  // is not even written again); a Cancel after an edit neither
+  const ULONGLONG written = WriteTime(file);
   std::wstring column, shown;
   ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
     column = DescriptionColumn(dialog, 1);
@@ -299,12 +307,14 @@ TEST_F(ProtocolEditorDesigner, DescriptionsKeptInTheProjectStore) {
   EXPECT_EQ(L"Local orders database", column);
   EXPECT_EQ(L"Local orders database", shown);
   EXPECT_EQ(stored, shelltest::ReadBytes(file));
+  EXPECT_EQ(written, WriteTime(file)) << "not written again";
   ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
     SelectProtocolRow(dialog, 1);
     EXPECT_TRUE(EditItem(editor, L"Description", L"Other"));
     Click(dialog, IDCANCEL);
   }));
   EXPECT_EQ(stored, shelltest::ReadBytes(file));
+  EXPECT_EQ(written, WriteTime(file));
 
   // emptied: the row and the store follow
   std::wstring emptied;
