@@ -25,6 +25,7 @@ int NxdProjectDialogs::EditComponentTemplates(ProjectRecord* project) {
   if (!frame || !project) return IDCANCEL;
   CDlgEditCompTemplate dialog(frame, project->m_strName, project->GetCodePage(), &frame->GetComponentRegistry());
   dialog.SetPreviewGlobal(project->m_pGlobal);
+  dialog.SetButtonIcons(theApp.GetButtonIcon(0), theApp.GetButtonIcon(1));
   return (int)dialog.DoModal();
 }
 
