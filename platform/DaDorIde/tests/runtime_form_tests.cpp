@@ -354,3 +354,146 @@ TEST(RuntimeProjectForm, GroupURLsFindFormsAndIncludesInTheProjectsFolders)
     std::wstring inc(form.GetInterpreter()->GetSourceName(0));
     EXPECT_EQ(inc.substr(inc.size() - 18), L"\\scripts\\common.js") << Narrow(inc);
 }
+
+// The split bars and the PopupDiv at run time: a bar dragged by the mouse
+// takes its bound components along (Resize follows the facing edge at the
+// Offset, or at the distance it had; Move keeps the size), stops at its
+// container's edge, and a joint drags two bars, each along its own
+// direction; the PopupDiv shows only between TrackPopup and ClosePopup.
+namespace {
+const wchar_t kSplitForm[] =
+    L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+    L"<Edit Id=\"Left0\" Left=\"4\" Top=\"4\" Width=\"150\" Height=\"22\"/>"
+    L"<Split Id=\"Split0\" Left=\"160\" Top=\"4\" Width=\"8\" Height=\"150\"><Contents><LeftOrTop>"
+    L"<Bind CompID=\"Left0\" Offset=\"6\" BindType=\"Resize\"/></LeftOrTop><RightOrBottom>"
+    L"<Bind CompID=\"Right0\"/><Bind CompID=\"Button0\" Offset=\"20\" BindType=\"Move\"/></RightOrBottom>"
+    L"</Contents></Split>"
+    L"<Edit Id=\"Right0\" Left=\"176\" Top=\"4\" Width=\"200\" Height=\"22\"/>"
+    L"<Button Id=\"Button0\" Left=\"188\" Top=\"40\" Width=\"80\" Height=\"24\" Text=\"Moves\"/>"
+    L"<Split Id=\"Split1\" Left=\"4\" Top=\"170\" Width=\"150\" Height=\"8\"><Contents><LeftOrTop>"
+    L"<Bind CompID=\"Above0\" BindType=\"Resize\"/></LeftOrTop><RightOrBottom/></Contents></Split>"
+    L"<Static Id=\"Above0\" Left=\"4\" Top=\"140\" Width=\"100\" Height=\"20\" Text=\"above\"/>"
+    L"<SplitJoint Id=\"Joint0\" Left=\"160\" Top=\"170\" Width=\"8\" Height=\"8\"><Contents><LeftOrTop>"
+    L"<Bind CompID=\"Split0\"/><Bind CompID=\"Split1\"/></LeftOrTop><RightOrBottom/></Contents></SplitJoint>"
+    L"<PopupDiv Id=\"Pop0\" Left=\"0\" Top=\"0\" Width=\"140\" Height=\"80\" Border=\"Raised\"><Contents>"
+    L"<Button Id=\"Button1\" Left=\"4\" Top=\"4\" Width=\"100\" Height=\"24\" Text=\"Inside\"/></Contents></PopupDiv>"
+    L"</Form><Script><![CDATA[\n"
+    L"function Open() { return Pop0.TrackPopup(200, 100); }\n"
+    L"function Close() { return Pop0.ClosePopup(); }\n"
+    L"function IsOpen() { return Pop0.IsPopup(); }\n"
+    L"]]></Script></Window>";
+
+// The window's rectangle in its parent's coordinates.
+RECT PlaceOf(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, GetParent(w), (POINT*)&r, 2);
+    return r;
+}
+
+void Drag(HWND bar, POINT from, POINT to)
+{
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    // The move arrives in the bar's coordinates as the bar stood when it was
+    // sent: half way, then the rest.
+    RECT before = PlaceOf(bar);
+    POINT half = {from.x + (to.x - from.x) / 2, from.y + (to.y - from.y) / 2};
+    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(half.x, half.y));
+    RECT now = PlaceOf(bar);
+    POINT rest = {to.x - (now.left - before.left), to.y - (now.top - before.top)};
+    SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(rest.x, rest.y));
+    vqtest::PumpFor(30);
+}
+
+bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
+std::string Show(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+}  // namespace
+
+TEST_F(RuntimeForm, ASplitDraggedTakesItsBoundComponentsAlong)
+{
+    Load(kSplitForm);
+    Qz_Component* split = Comp(&form, L"Split0");
+    ASSERT_NE(split, nullptr);
+    HWND bar = split->GetHandle();
+    struct Case {
+        POINT to;          // where the press at (4,20) is let go
+        RECT bar, left, right, button;
+    } cases[] = {
+        // 40 to the right: the left edit ends 6 before the bar, the right
+        // edit starts 8 after it as before, the button keeps its size 20
+        // after the bar.
+        {{44, 20}, {200, 4, 208, 154}, {4, 4, 194, 26}, {216, 4, 376, 26}, {228, 40, 308, 64}},
+        // Up and down does not move a bar that stands upright.
+        {{4, 80}, {200, 4, 208, 154}, {4, 4, 194, 26}, {216, 4, 376, 26}, {228, 40, 308, 64}},
+        // Far to the left: the bar stops at the form's edge, the resized
+        // edit is no narrower than nothing.
+        {{-400, 20}, {0, 4, 8, 154}, {4, 4, 4, 26}, {16, 4, 376, 26}, {28, 40, 108, 64}},
+    };
+    for (const Case& c : cases) {
+        Drag(bar, {4, 20}, c.to);
+        EXPECT_TRUE(Same(PlaceOf(bar), c.bar)) << Show(PlaceOf(bar));
+        EXPECT_TRUE(Same(split->GetRect(), c.bar)) << Show(split->GetRect());
+        EXPECT_TRUE(Same(PlaceOf(Comp(&form, L"Left0")->GetHandle()), c.left)) << Show(PlaceOf(Comp(&form, L"Left0")->GetHandle()));
+        EXPECT_TRUE(Same(PlaceOf(Comp(&form, L"Right0")->GetHandle()), c.right)) << Show(PlaceOf(Comp(&form, L"Right0")->GetHandle()));
+        EXPECT_TRUE(Same(Comp(&form, L"Button0")->GetRect(), c.button)) << Show(Comp(&form, L"Button0")->GetRect());
+    }
+    // The moved places are the components' properties too.
+    Qz_Variant v;
+    EXPECT_EQ(Comp(&form, L"Right0")->GetProperty(L"Left", nullptr, v), 0);
+    EXPECT_EQ(v.ToInteger(), 16);
+}
+
+TEST_F(RuntimeForm, AJointDragsBothBarsEachAlongItsOwnDirection)
+{
+    Load(kSplitForm);
+    Qz_Component* joint = Comp(&form, L"Joint0");
+    ASSERT_NE(joint, nullptr);
+    Drag(joint->GetHandle(), {4, 4}, {24, 34});
+    EXPECT_TRUE(Same(joint->GetRect(), RECT{180, 200, 188, 208})) << Show(joint->GetRect());
+    // The upright bar moved 20 across and took the left edit along.
+    EXPECT_TRUE(Same(Comp(&form, L"Split0")->GetRect(), RECT{180, 4, 188, 154})) << Show(Comp(&form, L"Split0")->GetRect());
+    EXPECT_TRUE(Same(Comp(&form, L"Left0")->GetRect(), RECT{4, 4, 174, 26}));
+    // The lying bar moved 30 down; the static above it grew and keeps the
+    // distance it had.
+    EXPECT_TRUE(Same(Comp(&form, L"Split1")->GetRect(), RECT{4, 200, 154, 208})) << Show(Comp(&form, L"Split1")->GetRect());
+    EXPECT_TRUE(Same(Comp(&form, L"Above0")->GetRect(), RECT{4, 140, 104, 190})) << Show(Comp(&form, L"Above0")->GetRect());
+    UpdateWindow(host.Get());
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_split.png")));
+}
+
+TEST_F(RuntimeForm, APopupDivShowsBetweenTrackPopupAndClosePopup)
+{
+    Load(kSplitForm);
+    Qz_Component* pop = Comp(&form, L"Pop0");
+    ASSERT_NE(pop, nullptr);
+    HWND p = pop->GetHandle();
+    ASSERT_TRUE(IsWindow(p));
+    Qz_Interpreter* in = form.GetInterpreter();
+    Qz_Variant r;
+    EXPECT_FALSE(IsWindowVisible(p));
+    ASSERT_EQ(in->Call(L"IsOpen", nullptr, &r), 0);
+    EXPECT_EQ(r.ToInteger(), 0);
+    ASSERT_EQ(in->Call(L"Open", nullptr, &r), 0) << Narrow(std::wstring(in->GetErrorText()));
+    EXPECT_EQ(r.ToInteger(), 1);
+    EXPECT_TRUE(IsWindowVisible(p));
+    EXPECT_TRUE(Same(PlaceOf(p), RECT{200, 100, 340, 180})) << Show(PlaceOf(p));
+    // On top of the form's other components.
+    EXPECT_EQ(GetWindow(GetParent(p), GW_CHILD), p);
+    ASSERT_EQ(in->Call(L"IsOpen", nullptr, &r), 0);
+    EXPECT_EQ(r.ToInteger(), 1);
+    UpdateWindow(host.Get());
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_popup.png")));
+    ASSERT_EQ(in->Call(L"Close", nullptr, &r), 0);
+    EXPECT_EQ(r.ToInteger(), 1);
+    EXPECT_FALSE(IsWindowVisible(p));
+    // Setting Visible does not open it.
+    EXPECT_EQ(pop->SetProperty(L"Visible", nullptr, Qz_Variant(L"TRUE")) >= 0, true);
+    EXPECT_FALSE(IsWindowVisible(p));
+}
