@@ -593,3 +593,37 @@ TEST_F(ModuleForm, NestedPopupDivSplitAndTabLoadDrawAndSaveAsWritten)
     ASSERT_NE(at, std::wstring::npos) << Narrow(saved);
     EXPECT_EQ(saved.substr(at), form.substr(form.find(L"<Div"))) << Narrow(saved);
 }
+
+// A page's ImageID shows on its button, from the project's images; a page
+// without one, or with an Id the project does not have, has no image.
+TEST_F(ModuleForm, TabPagesShowTheirImagesOnTheirButtons)
+{
+    EventForm f;
+    Make(f, 1);
+    const std::wstring form =
+        L"<Form Id=\"F1\"><Tab Id=\"Tab0\" Left=\"8\" Top=\"8\" Width=\"380\" Height=\"200\"><Contents>"
+        L"<TabPage Id=\"tab1\" Text=\"Plain\"/><TabPage Id=\"tab2\" Text=\"Logo\" ImageID=\"logo\"/>"
+        L"<TabPage Id=\"tab3\" Text=\"Missing\" ImageID=\"nothing\"/><TabPage Id=\"tab4\" Text=\"Again\" "
+        L"ImageID=\"LOGO\"/></Contents></Tab></Form>";
+    Qz_WString cache;
+    ASSERT_EQ(f.LoadFormText((L"<Window>" + form + L"</Window>").c_str(), cache), 0);
+    HWND t = f.FindComponent(L"Tab0")->GetComponent()->GetHandle();
+    ASSERT_TRUE(IsWindow(t));
+    HIMAGELIST images = (HIMAGELIST)SendMessageW(t, TCM_GETIMAGELIST, 0, 0);
+    ASSERT_NE(images, nullptr);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(images, &cx, &cy);
+    EXPECT_EQ(cx, 24);
+    EXPECT_EQ(ImageList_GetImageCount(images), 2);
+    const int want[] = {-1, 0, -1, 1};
+    for (int i = 0; i < 4; ++i) {
+        TCITEMW item = {};
+        item.mask = TCIF_IMAGE;
+        ASSERT_TRUE(SendMessageW(t, TCM_GETITEMW, i, (LPARAM)&item));
+        EXPECT_EQ(item.iImage, want[i]) << i;
+    }
+    ShowWindow(host.Get(), SW_SHOW);
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(200);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), L"tests\\dadoride_tab_images.png"));
+}
