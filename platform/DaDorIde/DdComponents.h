@@ -156,10 +156,12 @@ class DdComponent : public Qz_Component {
 
 // Makes a component of a class name (without regard to case), or null.
 Qz_Component* DdMakeComponent(const wchar_t* className);
-// The containers (qzDiv, QzPopupDiv, qzTab, qzSplit, qzSplitJoint), or null
-// for another name.
+// The containers (qzDiv, QzPopupDiv, qzTab, qzSplit, qzSplitJoint, qzGrid),
+// or null for another name.
 Qz_Component* DdMakeContainer(const wchar_t* className);
 // The split bars (qzSplit, qzSplitJoint), or null for another name.
 Qz_Component* DdMakeSplit(const wchar_t* className);
+// The grid (qzGrid), or null for another name.
+Qz_Component* DdMakeGrid(const wchar_t* className);
 // The class names the module makes, in table order (null after the last).
 const wchar_t* DdClassName(int i);

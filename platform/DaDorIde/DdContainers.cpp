@@ -100,5 +100,6 @@ Qz_Component* DdMakeContainer(const wchar_t* className)
     if (qz_stricmp2W(className, L"qzDiv") == 0) return new DdDiv;
     if (qz_stricmp2W(className, L"QzPopupDiv") == 0) return new DdPopupDiv;
     if (qz_stricmp2W(className, L"qzTab") == 0) return new Qz_Tab;
-    return DdMakeSplit(className);
+    if (Qz_Component* split = DdMakeSplit(className)) return split;
+    return DdMakeGrid(className);
 }

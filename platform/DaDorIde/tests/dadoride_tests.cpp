@@ -502,11 +502,11 @@ TEST_F(ModuleForm, DivHoldingATabWithPagesLoadsAndSavesAsWritten)
 // The containers beyond Div and Tab and the split bars: their tables (the
 // classes in three letter cases), then a form that nests them, loaded in
 // design, drawn, and written back as it was read.
-TEST(CommonModule, PopupDivSplitAndSplitJointTables)
+TEST(CommonModule, PopupDivSplitSplitJointAndGridTables)
 {
     Qz_Module module;
     ASSERT_EQ(module.LoadFrameModule(ProgramFolder().c_str(), L"DaDorIde320D", QZ_FRAME_OBJECT_VERSION), 0);
-    for (const wchar_t* cls : {L"QzPopupDiv", L"qzSplit", L"qzSplitJoint"}) {
+    for (const wchar_t* cls : {L"QzPopupDiv", L"qzSplit", L"qzSplitJoint", L"qzGrid"}) {
         for (const std::wstring& spelt : {std::wstring(cls), Upper(cls), Lower(cls)}) {
             auto* obj = static_cast<Qz_Object*>(module.CreateComponentObject(spelt.c_str(), spelt.c_str()));
             ASSERT_NE(obj, nullptr) << Narrow(spelt);
@@ -516,8 +516,8 @@ TEST(CommonModule, PopupDivSplitAndSplitJointTables)
             if (spelt == cls) CheckTables(*comp, Narrow(spelt).c_str());
             const _EXPR_OBJPROP_INFO* contents = comp->FindObjPropInfo(L"Contents");
             ASSERT_NE(contents, nullptr);
-            // The split's contents go to its contents editor; a PopupDiv's
-            // are its components.
+            // The split's and the grid's contents go to their contents
+            // editors; a PopupDiv's are its components.
             bool popup = std::wstring(cls) == L"QzPopupDiv";
             EXPECT_EQ(contents->type, popup ? QZ_VT_HIDDENCONTENTS : QZ_VT_CONTENTS) << Narrow(spelt);
             EXPECT_EQ(dynamic_cast<Qz_Container*>(comp) != nullptr, popup) << Narrow(spelt);
@@ -526,10 +526,11 @@ TEST(CommonModule, PopupDivSplitAndSplitJointTables)
     }
 }
 
-TEST_F(ModuleForm, NestedPopupDivSplitAndTabLoadDrawAndSaveAsWritten)
+TEST_F(ModuleForm, NestedPopupDivSplitTabAndGridLoadDrawAndSaveAsWritten)
 {
     EventForm f;
     Make(f, 1);
+    AddCodes(f);
     const std::wstring form =
         L"<Form Id=\"F1\"><Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"420\" Height=\"330\" Border=\"Sunken\">"
         L"<Contents><Edit Id=\"Left0\" Left=\"4\" Top=\"4\" Width=\"150\" Height=\"22\" Text=\"left\"/>"
@@ -540,7 +541,12 @@ TEST_F(ModuleForm, NestedPopupDivSplitAndTabLoadDrawAndSaveAsWritten)
         L"Text=\"One\"><PopupDiv Id=\"Pop0\" Left=\"8\" Top=\"8\" Width=\"120\" Height=\"80\" Border=\"Raised\">"
         L"<Contents><Button Id=\"Button0\" Left=\"4\" Top=\"4\" Width=\"100\" Height=\"24\" Text=\"Inside\"/>"
         L"</Contents></PopupDiv></TabPage></Contents></Tab>"
-        L"<SplitJoint Id=\"Joint0\" Left=\"160\" Top=\"160\" Width=\"8\" Height=\"8\"/></Contents></Div></Form>";
+        L"<SplitJoint Id=\"Joint0\" Left=\"160\" Top=\"160\" Width=\"8\" Height=\"8\"/>"
+        L"<Grid Id=\"Grid0\" Left=\"4\" Top=\"180\" Width=\"300\" Height=\"100\" BindDataset=\"dsCodes\">"
+        L"<Contents><format id=\"Default\"><columns><col width=\"60\"/><col width=\"120\"/></columns><head>"
+        L"<cell col=\"0\" display=\"text\" text=\"Code\"/><cell col=\"1\" display=\"text\" text=\"Name\"/>"
+        L"</head><body><cell col=\"0\" display=\"text\" colid=\"CODE\" bkcolor=\"#FF0000\"/><cell col=\"1\" "
+        L"display=\"text\" colid=\"NAME\"/></body></format></Contents></Grid></Contents></Div></Form>";
     Qz_WString cache;
     ASSERT_EQ(f.LoadFormText((L"<Window>" + form + L"</Window>").c_str(), cache), 0);
     EXPECT_EQ(global.errors, std::vector<UINT>{});
@@ -549,7 +555,7 @@ TEST_F(ModuleForm, NestedPopupDivSplitAndTabLoadDrawAndSaveAsWritten)
     struct Want {
         const wchar_t* id;
         const wchar_t* type;
-    } wants[] = {{L"Split0", L"qzSplit"}, {L"Joint0", L"qzSplitJoint"}, {L"Tab0", L"qzTab"}};
+    } wants[] = {{L"Split0", L"qzSplit"}, {L"Joint0", L"qzSplitJoint"}, {L"Tab0", L"qzTab"}, {L"Grid0", L"qzGrid"}};
     for (const Want& w : wants) {
         Qz_ComponentWrapper* wr = div->FindComponent(w.id);
         ASSERT_NE(wr, nullptr) << Narrow(w.id);
@@ -584,6 +590,18 @@ TEST_F(ModuleForm, NestedPopupDivSplitAndTabLoadDrawAndSaveAsWritten)
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(vqtest::GrabScreen(mid).At(0, 0),
               (unsigned)GetRValue(face) << 16 | (unsigned)GetGValue(face) << 8 | GetBValue(face));
+    // In design the grid draws its layout: the head, then one body row (the
+    // body cell of the first column is red), not the dataset's rows.
+    HWND grid = div->FindComponent(L"Grid0")->GetComponent()->GetHandle();
+    RECT gr;
+    GetClientRect(grid, &gr);
+    MapWindowPoints(grid, nullptr, (POINT*)&gr, 2);
+    auto probe = [&](int x, int y) {
+        RECT one = {gr.left + x, gr.top + y, gr.left + x + 1, gr.top + y + 1};
+        return vqtest::GrabScreen(one).At(0, 0);
+    };
+    EXPECT_EQ(probe(55, 30), 0xFF0000u);
+    EXPECT_NE(probe(55, 50), 0xFF0000u);
     EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), L"tests\\dadoride_containers.png"));
 
     std::wstring saved;

@@ -497,3 +497,39 @@ TEST_F(RuntimeForm, APopupDivShowsBetweenTrackPopupAndClosePopup)
     EXPECT_EQ(pop->SetProperty(L"Visible", nullptr, Qz_Variant(L"TRUE")) >= 0, true);
     EXPECT_FALSE(IsWindowVisible(p));
 }
+
+// A grid bound to a dataset of the form draws its head, then one body per
+// record (the first column's cells red), and shows the records' values.
+TEST_F(RuntimeForm, AGridBoundToADatasetShowsItsRows)
+{
+    Load(L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\"><Datasets><Dataset Id=\"ds1\"><Contents>"
+         L"<colinfo id=\"CODE\" size=\"10\" type=\"STRING\"/><colinfo id=\"NAME\" size=\"40\" type=\"STRING\"/>"
+         L"<record><CODE>A</CODE><NAME>Apple</NAME></record><record><CODE>B</CODE><NAME>Banana</NAME></record>"
+         L"<record><CODE>C</CODE><NAME>Cherry</NAME></record></Contents></Dataset></Datasets>"
+         L"<Grid Id=\"Grid0\" Left=\"8\" Top=\"8\" Width=\"300\" Height=\"200\" BindDataset=\"ds1\" RowHeight=\"22\" "
+         L"Border=\"None\"><Contents><contents><format id=\"Default\"><columns><col width=\"60\"/><col width=\"160\"/>"
+         L"</columns><head><cell col=\"0\" display=\"text\" text=\"Code\"/><cell col=\"1\" display=\"text\" "
+         L"text=\"Name\"/></head><body><cell col=\"0\" display=\"text\" colid=\"CODE\" bkcolor=\"#FF0000\" "
+         L"color=\"#FFFFFF\"/><cell col=\"1\" display=\"text\" colid=\"NAME\"/></body><summary><cell col=\"0\" "
+         L"colspan=\"2\" display=\"text\" text=\"Total\" bkcolor=\"#0000FF\"/></summary></format></contents>"
+         L"</Contents></Grid></Form></Window>");
+    Qz_Component* grid = Comp(&form, L"Grid0");
+    ASSERT_NE(grid, nullptr);
+    HWND g = grid->GetHandle();
+    ASSERT_TRUE(IsWindow(g));
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(200);
+    RECT gr;
+    GetClientRect(g, &gr);
+    MapWindowPoints(g, nullptr, (POINT*)&gr, 2);
+    auto probe = [&](int x, int y) {
+        RECT one = {gr.left + x, gr.top + y, gr.left + x + 1, gr.top + y + 1};
+        return vqtest::GrabScreen(one).At(0, 0);
+    };
+    // The head is 20 high, each record 22; the summary follows the last.
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(probe(55, 20 + r * 22 + 11), 0xFF0000u) << r;
+    EXPECT_EQ(probe(55, 20 + 3 * 22 + 11), 0x0000FFu);
+    EXPECT_EQ(probe(200, 20 + 3 * 22 + 11), 0x0000FFu);
+    EXPECT_NE(probe(55, 20 + 4 * 22 + 11), 0x0000FFu);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_grid.png")));
+}
