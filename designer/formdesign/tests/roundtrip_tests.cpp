@@ -1,6 +1,7 @@
 // The fixture forms through the designer's live form with the real
-// containers of the common-controls module (its Div and single-line Tab,
-// loaded from the program folder): the objects registered down into the
+// containers of the common-controls module (its Div, PopupDiv, single-line
+// Tab, split bars and grid, loaded from the program folder): the objects
+// registered down into the
 // tab pages, the form XML written against the golden files, a second round
 // that gives the same text, and the designer's page operations on the tab.
 #include "Qz_Tab.h"
@@ -95,6 +96,9 @@ TEST_F(RoundTrip, FixtureFormsSaveAsTheirGoldenFilesAndReloadUnchanged)
        {L"DivOuter", L"DivOuter::TabInner", L"DivOuter::TabInner::page1::DivDeep",
         L"DivOuter::TabInner::page1::DivDeep::EditDeep"}},
       {L"forms\\popup.xml", L"roundtrip_popup.xml", {L"Static0", L"Close"}},
+      {L"..\\..\\formdesign_golden\\containers_in.xml", L"roundtrip_containers.xml",
+       {L"Div0::Split0", L"Div0::Joint0", L"Div0::Grid0", L"Div0::Tab0::page1::Pop0",
+        L"Div0::Tab0::page1::Pop0::Button0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.form));
