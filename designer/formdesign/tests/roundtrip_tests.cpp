@@ -1,9 +1,9 @@
 // The fixture forms through the designer's live form with the real
 // containers of the common-controls module (its Div, PopupDiv, single-line
 // Tab, split bars and grid, loaded from the program folder): the objects
-// registered down into the
-// tab pages, the form XML written against the golden files, a second round
-// that gives the same text, and the designer's page operations on the tab.
+// registered down into the tab pages, the form XML written against the
+// golden files, a second round that gives the same text, and the designer's
+// page operations on the tab.
 #include "Qz_Tab.h"
 
 #include "NxdMainForm.h"
