@@ -2,7 +2,9 @@
 // grid contents editor writes (formats of columns and head, body and summary
 // cells). In design it draws the layout of its format with the head texts
 // and, in the body, the column ids the cells show; at run time it draws the
-// head, one body per row of the bound dataset, then the summary.
+// head, one body per row of the bound dataset, then the summary. The
+// designer's dataset binding rebuilds the contents from the bound dataset
+// (CreateFormat).
 #include "DdComponents.h"
 
 #include <algorithm>
@@ -251,6 +253,38 @@ class DdGrid : public DdComponent {
   std::vector<GridFormat> m_formats;
 
  public:
+  // The designer's dataset binding: the contents become one format "Default"
+  // with a column per column of the bound dataset, its id as the head text
+  // and the column's values in the body. Answers 1, or 0 (contents kept)
+  // without a bound dataset of columns.
+  int m_CreateFormat(Qz_VariantList*, Qz_Variant& r)
+  {
+      r.SetInt(0);
+      Qz_Dataset* ds = BoundDataset();
+      if (!ds || ds->GetColCount() == 0) return 0;
+      Qz_DOMElement contents(QZ_NODE_ELEMENT, L"Contents");
+      Qz_DOMElement* format = contents.AddChildElement(QZ_NODE_ELEMENT, L"format");
+      format->AddAttrStr(L"id", L"Default");
+      Qz_DOMElement* cols = format->AddChildElement(QZ_NODE_ELEMENT, L"columns");
+      Qz_DOMElement* head = format->AddChildElement(QZ_NODE_ELEMENT, L"head");
+      Qz_DOMElement* body = format->AddChildElement(QZ_NODE_ELEMENT, L"body");
+      for (int i = 0; i < ds->GetColCount(); ++i) {
+          Qz_WString n;
+          n.Format(L"%d", i);
+          cols->AddChildElement(QZ_NODE_EMPTY, L"col")->AddAttrItem(L"width", L"80");
+          Qz_DOMElement* h = head->AddChildElement(QZ_NODE_EMPTY, L"cell");
+          h->AddAttrItem(L"col", n);
+          h->AddAttrItem(L"display", L"normal");
+          h->AddAttrItem(L"text", ds->GetColID(i));
+          Qz_DOMElement* b = body->AddChildElement(QZ_NODE_EMPTY, L"cell");
+          b->AddAttrItem(L"col", n);
+          b->AddAttrItem(L"display", L"normal");
+          b->AddAttrItem(L"colid", ds->GetColID(i));
+      }
+      SetContents(&contents);
+      r.SetInt(1);
+      return 0;
+  }
   // Accessors of the grid's own rows.
 #define DD_GRID_ACCESSORS(Name)                                                          \
   int get_##Name(Qz_VariantList*, Qz_Variant& out) { return GetValue(L"" #Name, out); } \
@@ -286,7 +320,10 @@ _EXPR_OBJPROP_INFO kGridProps[] = {
     QZ_PROP(DdGrid, Contents, &Qz_Component::get_Contents, &Qz_Component::set_Contents, QZ_VT_CONTENTS, L"", L"",
             L"Contents Property", QZ_CAT_MISC),
 };
-_EXPR_OBJMETHOD_INFO kGridMethods[] = {QZ_COMMON_METHODS(DdGrid)};
+_EXPR_OBJMETHOD_INFO kGridMethods[] = {
+    QZ_COMMON_METHODS(DdGrid),
+    QZ_METHOD(DdGrid, CreateFormat, &DdGrid::m_CreateFormat, 0, 1, L"CreateFormat()"),
+};
 _EXPR_OBJEVENT_INFO kGridEvents[] = {};
 }  // namespace
 

@@ -645,3 +645,33 @@ TEST_F(ModuleForm, TabPagesShowTheirImagesOnTheirButtons)
     vqtest::PumpFor(200);
     EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), L"tests\\dadoride_tab_images.png"));
 }
+
+// The designer's dataset binding asks the grid to make its format from the
+// bound dataset's columns; without a bound dataset the contents stay.
+TEST_F(ModuleForm, GridCreateFormatMakesAColumnPerDatasetColumn)
+{
+    EventForm f;
+    Make(f, 1);
+    AddCodes(f);
+    Qz_Component* grid = Place(f, L"Grid", L"qzGrid", L"Grid0", 8, 8, 300, 120);
+    ASSERT_NE(grid, nullptr);
+    Set(grid, L"Contents", L"<Contents><format id=\"Old\"/></Contents>");
+    Qz_Variant r;
+    ASSERT_EQ(grid->CallMethod(L"createformat", nullptr, r), 0);
+    EXPECT_EQ(r.ToInteger(), 0);
+    EXPECT_NE(Get(grid, L"Contents").find(L"Old"), std::wstring::npos);
+    Set(grid, L"BindDataset", L"dsCodes");
+    ASSERT_EQ(grid->CallMethod(L"CreateFormat", nullptr, r), 0);
+    EXPECT_EQ(r.ToInteger(), 1);
+    std::wstring saved;
+    for (wchar_t c : SaveFormText(f))
+        if (c != L'\r' && c != L'\n' && c != L'\t') saved += c;
+    EXPECT_NE(saved.find(L"<Grid Id=\"Grid0\" Left=\"8\" Top=\"8\" Width=\"300\" Height=\"120\" BindDataset=\"dsCodes\">"
+                         L"<Contents><format id=\"Default\"><columns><col width=\"80\"/><col width=\"80\"/></columns>"
+                         L"<head><cell col=\"0\" display=\"normal\" text=\"CODE\"/><cell col=\"1\" display=\"normal\" "
+                         L"text=\"NAME\"/></head><body><cell col=\"0\" display=\"normal\" colid=\"CODE\"/><cell "
+                         L"col=\"1\" display=\"normal\" colid=\"NAME\"/></body></format></Contents></Grid>"),
+              std::wstring::npos)
+        << Narrow(saved);
+    EXPECT_EQ(Get(grid, L"Contents").find(L"Old"), std::wstring::npos);
+}
