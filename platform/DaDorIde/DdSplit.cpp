@@ -23,6 +23,8 @@ struct SplitBind {
 
 // The drag directions of a bar.
 enum { kAlongX = 1, kAlongY = 2 };
+// How deep bars bound to bars are followed.
+const int kFollowDepth = 4;
 
 // The rows of a side element: every child element with a non-empty CompID.
 void ReadSide(const Qz_DOMElement* side, int leftOrTop, std::vector<SplitBind>& out)
@@ -136,13 +138,15 @@ class DdSplit : public DdComponent {
 
   // The drag: its start remembers every rectangle; each step places the bar
   // (inside its container's client area) and the bound components.
-  void BeginDrag()
+  // Bars bound to each other are followed a few levels deep only.
+  void BeginDrag(int depth = 0)
   {
       m_start = GetRect();
       for (SplitBind& b : m_binds)
           if (Qz_Component* c = Bound(b)) {
               b.start = c->GetRect();
-              if (DdSplit* s = dynamic_cast<DdSplit*>(c)) s->BeginDrag();
+              DdSplit* s = dynamic_cast<DdSplit*>(c);
+              if (s && depth < kFollowDepth) s->BeginDrag(depth + 1);
           }
   }
   void DragTo(RECT bar, int depth = 0)
@@ -169,7 +173,7 @@ class DdSplit : public DdComponent {
               // and takes its own components along.
               RECT r = s->m_start;
               OffsetRect(&r, dx, dy);
-              if (depth < 4) s->DragTo(r, depth + 1);
+              if (depth < kFollowDepth) s->DragTo(r, depth + 1);
               continue;
           }
           RECT r = b.start;

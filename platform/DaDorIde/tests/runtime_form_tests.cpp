@@ -533,3 +533,18 @@ TEST_F(RuntimeForm, AGridBoundToADatasetShowsItsRows)
     EXPECT_NE(probe(55, 20 + 4 * 22 + 11), 0x0000FFu);
     EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_grid.png")));
 }
+
+// Bars bound to each other follow each other a few levels deep, then stop.
+TEST_F(RuntimeForm, JointsBoundToEachOtherDragTogether)
+{
+    Load(L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+         L"<SplitJoint Id=\"J1\" Left=\"40\" Top=\"40\" Width=\"8\" Height=\"8\"><Contents><LeftOrTop>"
+         L"<Bind CompID=\"J2\"/></LeftOrTop></Contents></SplitJoint>"
+         L"<SplitJoint Id=\"J2\" Left=\"100\" Top=\"40\" Width=\"8\" Height=\"8\"><Contents><RightOrBottom>"
+         L"<Bind CompID=\"J1\"/></RightOrBottom></Contents></SplitJoint></Form></Window>");
+    Qz_Component* j1 = Comp(&form, L"J1");
+    ASSERT_NE(j1, nullptr);
+    Drag(j1->GetHandle(), {4, 4}, {14, 24});
+    EXPECT_TRUE(Same(j1->GetRect(), RECT{50, 60, 58, 68})) << Show(j1->GetRect());
+    EXPECT_TRUE(Same(Comp(&form, L"J2")->GetRect(), RECT{110, 60, 118, 68})) << Show(Comp(&form, L"J2")->GetRect());
+}
