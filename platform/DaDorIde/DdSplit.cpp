@@ -3,6 +3,9 @@
 // meet). Their contents name the components bound to each side of the bar:
 //   <Contents><LeftOrTop><Bind CompID="Edit0" Offset="4" BindType="Resize"/>
 //   </LeftOrTop><RightOrBottom>...</RightOrBottom></Contents>
+// A form holds that document inside its own "Contents" element (so a split
+// edited in the designer reads <Contents><Contents><LeftOrTop>...), or the
+// sides straight inside it.
 // While the bar moves, a component bound with "Resize" has its edge that
 // faces the bar follow it; one bound with "Move" keeps its size and moves
 // with it. Offset is the distance kept between the bar and that edge; without
@@ -40,20 +43,27 @@ void ReadSide(const Qz_DOMElement* side, int leftOrTop, std::vector<SplitBind>& 
     }
 }
 
-// The side children of a contents root; a root that is itself a side (the
-// contents given as the list of its children) is read among its siblings.
-void ReadRoot(const Qz_DOMElement* root, std::vector<SplitBind>& out)
+bool IsSide(const Qz_DOMElement* e, const wchar_t* side) { return e && e->GetTag().CompareNoCase(side) == 0; }
+
+bool IsElementNode(const Qz_DOMElement* e)
 {
+    int t = e ? e->GetType() : 0;
+    return t == QZ_NODE_ELEMENT || t == QZ_NODE_EMPTY || t == QZ_NODE_TEXTONLY || t == QZ_NODE_CDATAONLY;
+}
+
+// The contents as a list of nodes (the children of the form's "Contents"
+// element, or a parsed text): its first element is the root, whatever its
+// name, and the sides are among the root's children. A list that starts
+// with a side holds the sides itself (the root element left out).
+void ReadContentsList(const Qz_DOMElemList* list, std::vector<SplitBind>& out)
+{
+    const Qz_DOMElement* root = nullptr;
+    for (int i = 0; list && !root && i < list->Count(); ++i)
+        if (IsElementNode(list->GetItem(i))) root = list->GetItem(i);
+    if (!root) return;
     const wchar_t* const sides[] = {L"LeftOrTop", L"RightOrBottom"};
-    for (int s = 0; s < 2; ++s) {
-        const Qz_DOMElement* side = nullptr;
-        if (root->GetTag().CompareNoCase(sides[0]) == 0 || root->GetTag().CompareNoCase(sides[1]) == 0) {
-            if (Qz_DOMElemList* list = root->GetParentList()) side = list->GetSafeItem(sides[s]);
-        } else {
-            side = root->GetChildElement(sides[s]);
-        }
-        ReadSide(side, s == 0, out);
-    }
+    const Qz_DOMElemList* sideList = IsSide(root, sides[0]) || IsSide(root, sides[1]) ? list : root->GetChildList();
+    for (int s = 0; s < 2; ++s) ReadSide(sideList ? sideList->GetSafeItem(sides[s]) : nullptr, s == 0, out);
 }
 
 // The distance a bind keeps: its Offset, else the one it had at the start.
@@ -114,21 +124,14 @@ class DdSplit : public DdComponent {
       int rc = DdComponent::SetContents(text);
       m_binds.clear();
       Qz_XmlDOM doc;
-      if (text && *text && doc.LoadXML(text))
-          for (int i = 0; i < doc.GetRootList().Count(); ++i) {
-              Qz_DOMElement* e = doc.GetRootList().GetItem(i);
-              if (e && e->GetType() == QZ_NODE_ELEMENT) {
-                  ReadRoot(e, m_binds);
-                  break;
-              }
-          }
+      if (text && *text && doc.LoadXML(text)) ReadContentsList(&doc.GetRootList(), m_binds);
       return rc;
   }
   int SetContents(Qz_DOMElement* element) override
   {
       int rc = DdComponent::SetContents(element);
       m_binds.clear();
-      if (element) ReadRoot(element, m_binds);
+      if (element) ReadContentsList(element->GetChildList(), m_binds);
       return rc;
   }
 

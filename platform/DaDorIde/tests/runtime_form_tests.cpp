@@ -498,6 +498,52 @@ TEST_F(RuntimeForm, APopupDivShowsBetweenTrackPopupAndClosePopup)
     EXPECT_FALSE(IsWindowVisible(p));
 }
 
+// The split contents in the forms a form holds them: as the form's own
+// "Contents" children, inside the "Contents" document the contents editor
+// writes (the root of any name, sides in any letter case, binds of any
+// tag, a bind naming no component of the container), and as text set at
+// run time. Each bar takes its button along when dragged 30 to the right.
+TEST_F(RuntimeForm, ASplitReadsItsContentsInEachFormTheyAreStoredIn)
+{
+    const wchar_t* const contents[] = {
+        L"<Contents><RightOrBottom><Bind CompID=\"B0\" BindType=\"Move\"/></RightOrBottom></Contents>",
+        L"<Contents><Contents><LeftOrTop/><RightOrBottom><Bind CompID=\"B1\" BindType=\"Move\"/></RightOrBottom>"
+        L"</Contents></Contents>",
+        L"<Contents><Split><leftortop/><rightorbottom><Bind CompID=\"Nobody\" BindType=\"Move\"/><Bind/>"
+        L"<Row CompID=\"B2\" BindType=\"Move\"/></rightorbottom></Split></Contents>",
+        L"",
+    };
+    std::wstring text = L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">";
+    for (int k = 0; k < 4; ++k) {
+        std::wstring n = std::to_wstring(k), top = std::to_wstring(10 + k * 60);
+        text += L"<Split Id=\"S" + n + L"\" Left=\"200\" Top=\"" + top + L"\" Width=\"8\" Height=\"50\"" +
+                (*contents[k] ? L">" + std::wstring(contents[k]) + L"</Split>" : std::wstring(L"/>")) +
+                L"<Button Id=\"B" + n + L"\" Left=\"220\" Top=\"" + top + L"\" Width=\"60\" Height=\"24\"/>";
+    }
+    Load((text + L"</Form></Window>").c_str());
+    // The editor's text, set through the property.
+    ASSERT_EQ(Comp(&form, L"S3")->SetProperty(L"Contents", nullptr,
+                                              Qz_Variant(L"<Contents><LeftOrTop/><RightOrBottom><Bind CompID=\"B3\" "
+                                                         L"BindType=\"Move\"/></RightOrBottom></Contents>")),
+              0);
+    for (int k = 0; k < 4; ++k) {
+        std::wstring n = std::to_wstring(k);
+        Drag(Comp(&form, (L"S" + n).c_str())->GetHandle(), {4, 20}, {34, 20});
+        RECT b = Comp(&form, (L"B" + n).c_str())->GetRect();
+        EXPECT_EQ(b.left, 250) << k << ": " << Show(b);
+        EXPECT_EQ(b.right - b.left, 60) << k;
+    }
+    // Sides without a root (the text the first form's contents read back
+    // as) bind too; the binds before are gone.
+    Qz_Component* s3 = Comp(&form, L"S3");
+    ASSERT_EQ(s3->SetProperty(L"Contents", nullptr,
+                              Qz_Variant(L"<RightOrBottom><Bind CompID=\"B2\" BindType=\"Move\"/></RightOrBottom>")),
+              0);
+    Drag(s3->GetHandle(), {4, 20}, {34, 20});
+    EXPECT_EQ(Comp(&form, L"B2")->GetRect().left, 280);
+    EXPECT_EQ(Comp(&form, L"B3")->GetRect().left, 250);
+}
+
 // A grid bound to a dataset of the form draws its head, then one body per
 // record (the first column's cells red), and shows the records' values.
 TEST_F(RuntimeForm, AGridBoundToADatasetShowsItsRows)
