@@ -118,6 +118,14 @@ class DdComponent : public Qz_Component {
   DD_ACCESSORS(Pos)
   DD_ACCESSORS(LineColor)
   DD_ACCESSORS(LineWidth)
+  DD_ACCESSORS(BoldHead)
+  DD_ACCESSORS(HeadHeight)
+  DD_ACCESSORS(HeadBorder)
+  DD_ACCESSORS(RowHeight)
+  DD_ACCESSORS(BkSelColor)
+  DD_ACCESSORS(SelColor)
+  DD_ACCESSORS(UseSelColor)
+  DD_ACCESSORS(Format)
   DD_ACCESSORS(FillColor)
   DD_ACCESSORS(StartAngle)
   DD_ACCESSORS(EndAngle)
@@ -153,6 +161,10 @@ class DdComponent : public Qz_Component {
   Qz_PtrList m_parts;  // DdWnd*, owned; the main window first
   std::vector<DdItem> m_items;
 };
+
+// The dotted frame and the text (the Id) that a component without a look of
+// its own shows in design.
+void DrawPlaceholder(HDC dc, const RECT& r, const wchar_t* text, COLORREF frame, COLORREF textColor);
 
 // Makes a component of a class name (without regard to case), or null.
 Qz_Component* DdMakeComponent(const wchar_t* className);

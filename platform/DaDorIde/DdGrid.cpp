@@ -139,7 +139,7 @@ class DdGrid : public DdComponent {
       DeleteObject(bk);
       const GridFormat* f = CurrentFormat();
       if (!f) {
-          if (!IsRealMode()) DrawFrame(dc, client);
+          if (!IsRealMode()) DrawPlaceholder(dc, client, GetID(), GetSysColor(COLOR_BTNSHADOW), GetRealColor());
           return;
       }
       int rowH = std::max(1, Int(L"RowHeight")), headH = std::max(1, Int(L"HeadHeight"));
@@ -235,21 +235,6 @@ class DdGrid : public DdComponent {
       DeleteObject(pen);
       return y + rows * h;
   }
-  void DrawFrame(HDC dc, const RECT& client)
-  {
-      HPEN pen = CreatePen(PS_DOT, 1, GetSysColor(COLOR_BTNSHADOW));
-      HGDIOBJ old = SelectObject(dc, pen);
-      HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-      Rectangle(dc, client.left, client.top, client.right, client.bottom);
-      SelectObject(dc, oldBrush);
-      SelectObject(dc, old);
-      DeleteObject(pen);
-      RECT t = client;
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetRealColor());
-      DrawTextW(dc, GetID(), -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  }
-
   std::vector<GridFormat> m_formats;
 
  public:
@@ -285,24 +270,11 @@ class DdGrid : public DdComponent {
       r.SetInt(1);
       return 0;
   }
-  // Accessors of the grid's own rows.
-#define DD_GRID_ACCESSORS(Name)                                                          \
-  int get_##Name(Qz_VariantList*, Qz_Variant& out) { return GetValue(L"" #Name, out); } \
-  int set_##Name(Qz_VariantList*, const Qz_Variant& v) { return SetValue(L"" #Name, v); }
-  DD_GRID_ACCESSORS(BoldHead)
-  DD_GRID_ACCESSORS(HeadHeight)
-  DD_GRID_ACCESSORS(HeadBorder)
-  DD_GRID_ACCESSORS(RowHeight)
-  DD_GRID_ACCESSORS(BkSelColor)
-  DD_GRID_ACCESSORS(SelColor)
-  DD_GRID_ACCESSORS(UseSelColor)
-  DD_GRID_ACCESSORS(Format)
-#undef DD_GRID_ACCESSORS
 };
 
 namespace {
 #define GRID_ROW(Name, type, enumText, def, cat) \
-  QZ_PROP(DdGrid, Name, &DdGrid::get_##Name, &DdGrid::set_##Name, type, enumText, def, L"" #Name L" Property", cat)
+  QZ_PROP(DdGrid, Name, &DdComponent::get_##Name, &DdComponent::set_##Name, type, enumText, def, L"" #Name L" Property", cat)
 _EXPR_OBJPROP_INFO kGridProps[] = {
     QZ_COMMON_PROPS(DdGrid),
     GRID_ROW(BoldHead, QZ_VT_BOOL, L"", L"TRUE", QZ_CAT_FONT),
