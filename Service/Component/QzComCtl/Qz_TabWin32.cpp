@@ -120,6 +120,15 @@ int Qz_TabWin32::SetTabItemText(int index, const wchar_t* text)
     return ::SendMessageW(m_hWnd, TCM_SETITEMW, index, (LPARAM)&item) ? 1 : 0;
 }
 
+int Qz_TabWin32::SetTabItemImage(int index, QzTabPageBase* page)
+{
+    if (!m_hWnd || index < 0 || index >= GetItemCount()) return 0;
+    TCITEMW item = {};
+    item.mask = TCIF_IMAGE;
+    item.iImage = AddPageImage(page);
+    return ::SendMessageW(m_hWnd, TCM_SETITEMW, index, (LPARAM)&item) ? 1 : 0;
+}
+
 int Qz_TabWin32::IsTabItemEnabled(int index) const
 {
     return index >= 0 && index < (int)itemEnabled.size() && itemEnabled[(size_t)index];

@@ -27,6 +27,8 @@ class Qz_TabWin32 : public Qz_CompWin32 {
   // The button image of a page: its ImageID from the project's images, in
   // the window's image list (sized by the first image); -1 for none.
   int AddPageImage(QzTabPageBase* page);
+  // Shows the page's ImageID anew on the button at index; 1 when set.
+  int SetTabItemImage(int index, QzTabPageBase* page);
   int IsTabItemEnabled(int index) const;
   void SetTabItemEnabled(int index, int enabled);
   // The page rectangle in the window: below the buttons, inside the edges.

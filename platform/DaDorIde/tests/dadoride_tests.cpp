@@ -640,6 +640,23 @@ TEST_F(ModuleForm, TabPagesShowTheirImagesOnTheirButtons)
         ASSERT_TRUE(SendMessageW(t, TCM_GETITEMW, i, (LPARAM)&item));
         EXPECT_EQ(item.iImage, want[i]) << i;
     }
+    // A page's ImageID set later changes its button: the plain page gets
+    // the image, the logo page loses it.
+    auto* tab = dynamic_cast<Qz_Container*>(f.FindComponent(L"Tab0")->GetComponent());
+    ASSERT_NE(tab, nullptr);
+    const struct {
+        const wchar_t* page;
+        const wchar_t* imageId;
+        int index;
+        bool shown;
+    } changes[] = {{L"tab1", L"logo", 0, true}, {L"tab2", L"", 1, false}};
+    for (const auto& c : changes) {
+        ASSERT_EQ(tab->FindComponent(c.page)->GetComponent()->SetProperty(L"ImageID", nullptr, Qz_Variant(c.imageId)), 0);
+        TCITEMW item = {};
+        item.mask = TCIF_IMAGE;
+        ASSERT_TRUE(SendMessageW(t, TCM_GETITEMW, c.index, (LPARAM)&item));
+        EXPECT_EQ(item.iImage >= 0, c.shown) << Narrow(c.page) << " " << item.iImage;
+    }
     ShowWindow(host.Get(), SW_SHOW);
     RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     vqtest::PumpFor(200);
