@@ -24,13 +24,20 @@ struct GridFormat {
 
 enum { kHead = 0, kBody = 1, kSummary = 2 };
 
+// Numbers of the contents are held within these bounds, so that positions
+// summed from them cannot overflow.
+const int kMaxCellIndex = 1024;
+const int kMaxLength = 8192;
+
+int Bounded(int n, int lo, int hi) { return std::min(std::max(n, lo), hi); }
+
 GridCell ReadCell(const Qz_DOMElement* e)
 {
     GridCell c;
-    c.col = std::max(0, e->GetAttrStr(L"col").ToInteger());
-    c.row = std::max(0, e->GetAttrStr(L"row").ToInteger());
-    c.colspan = std::max(1, e->GetAttrStr(L"colspan").ToInteger());
-    c.rowspan = std::max(1, e->GetAttrStr(L"rowspan").ToInteger());
+    c.col = Bounded(e->GetAttrStr(L"col").ToInteger(), 0, kMaxCellIndex);
+    c.row = Bounded(e->GetAttrStr(L"row").ToInteger(), 0, kMaxCellIndex);
+    c.colspan = Bounded(e->GetAttrStr(L"colspan").ToInteger(), 1, kMaxCellIndex);
+    c.rowspan = Bounded(e->GetAttrStr(L"rowspan").ToInteger(), 1, kMaxCellIndex);
     c.text = e->GetAttrStr(L"text");
     c.colid = e->GetAttrStr(L"colid");
     c.expr = e->GetAttrStr(L"expr");
@@ -50,7 +57,8 @@ int ReadFormat(const Qz_DOMElement* e, const wchar_t* id, GridFormat& f)
     if (!cols) return 0;
     for (int i = 0; i < cols->GetChildElementCount(); ++i) {
         const Qz_DOMElement* c = cols->GetChildElement(i);
-        if (c->GetTag().CompareNoCase(L"col") == 0) f.widths.push_back(std::max(0, c->GetAttrStr(L"width").ToInteger()));
+        if (c->GetTag().CompareNoCase(L"col") != 0) continue;
+        f.widths.push_back(Bounded(c->GetAttrStr(L"width").ToInteger(), 0, kMaxLength));
     }
     const wchar_t* const names[] = {L"head", L"body", L"summary"};
     for (int b = 0; b < 3; ++b) {
@@ -142,7 +150,7 @@ class DdGrid : public DdComponent {
           if (!IsRealMode()) DrawPlaceholder(dc, client, GetID(), GetSysColor(COLOR_BTNSHADOW), GetRealColor());
           return;
       }
-      int rowH = std::max(1, Int(L"RowHeight")), headH = std::max(1, Int(L"HeadHeight"));
+      int rowH = Bounded(Int(L"RowHeight"), 1, kMaxLength), headH = Bounded(Int(L"HeadHeight"), 1, kMaxLength);
       int y = 0;
       y = DrawBand(dc, *f, kHead, y, headH, -1);
       Qz_Dataset* ds = BoundDataset();

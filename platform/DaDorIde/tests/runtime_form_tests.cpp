@@ -580,6 +580,52 @@ TEST_F(RuntimeForm, AGridBoundToADatasetShowsItsRows)
     EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_grid.png")));
 }
 
+// Odd contents and sizes: a grid of no size and one whose dataset has no
+// records, whose named format is dropped (a head without columns) and whose
+// numbers are bad; a split of no size bound to itself with a bad Offset and
+// given contents that do not parse. The form stands, the grid draws its
+// head and summary (widths below 0 count as 0), the bars drag nowhere.
+TEST_F(RuntimeForm, OddGridAndSplitContentsAndZeroSizesLeaveTheFormStanding)
+{
+    Load(L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\"><Datasets><Dataset Id=\"ds0\"><Contents>"
+         L"<colinfo id=\"CODE\" size=\"10\" type=\"STRING\"/></Contents></Dataset></Datasets>"
+         L"<Grid Id=\"G0\" Left=\"0\" Top=\"0\" Width=\"0\" Height=\"0\" BindDataset=\"ds0\"><Contents><format>"
+         L"<columns><col width=\"-1\"/></columns><body><cell col=\"0\" colid=\"CODE\"/></body></format></Contents></Grid>"
+         L"<Grid Id=\"G1\" Left=\"8\" Top=\"8\" Width=\"300\" Height=\"200\" BindDataset=\"ds0\" Format=\"A\" "
+         L"Border=\"None\"><Contents><format id=\"A\"><head><cell col=\"0\" text=\"dropped\"/></head></format>"
+         L"<format id=\"B\"><columns><col width=\"-5\"/><col width=\"abc\"/><col width=\"60\"/></columns><head>"
+         L"<cell col=\"x\" row=\"-3\" colspan=\"0\" rowspan=\"-2\" text=\"H\"/><cell col=\"2147483647\" "
+         L"colspan=\"2147483647\" text=\"far\"/></head><body><cell col=\"2\" colid=\"NOPE\" bkcolor=\"#FF0000\"/>"
+         L"</body><summary><cell col=\"2\" text=\"S\" bkcolor=\"#0000FF\"/></summary></format></Contents></Grid>"
+         L"<Split Id=\"S0\" Left=\"350\" Top=\"10\" Width=\"0\" Height=\"0\"><Contents><LeftOrTop>"
+         L"<Bind CompID=\"S0\" Offset=\"abc\"/><Bind CompID=\"G1\" Offset=\"abc\" BindType=\"odd\"/></LeftOrTop>"
+         L"</Contents></Split></Form></Window>");
+    ASSERT_NE(Comp(&form, L"G0"), nullptr);
+    Qz_Component* grid = Comp(&form, L"G1");
+    ASSERT_NE(grid, nullptr);
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(200);
+    RECT gr;
+    GetClientRect(grid->GetHandle(), &gr);
+    MapWindowPoints(grid->GetHandle(), nullptr, (POINT*)&gr, 2);
+    auto probe = [&](int x, int y) {
+        RECT one = {gr.left + x, gr.top + y, gr.left + x + 1, gr.top + y + 1};
+        return vqtest::GrabScreen(one).At(0, 0);
+    };
+    // Format B: one head row, no record, the summary below the head.
+    EXPECT_EQ(probe(5, 30), 0x0000FFu);
+    EXPECT_NE(probe(5, 50), 0x0000FFu);
+    EXPECT_NE(probe(5, 50), 0xFF0000u);
+    Qz_Component* split = Comp(&form, L"S0");
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->SetProperty(L"Contents", nullptr, Qz_Variant(L"<Contents><LeftOrTop>")), 0);
+    RECT before = grid->GetRect();
+    Drag(split->GetHandle(), {0, 0}, {-30, 0});
+    EXPECT_EQ(split->GetRect().left, 320);
+    RECT after = grid->GetRect();
+    EXPECT_TRUE(Same(before, after)) << Show(after);
+}
+
 // Bars bound to each other follow each other a few levels deep, then stop.
 TEST_F(RuntimeForm, JointsBoundToEachOtherDragTogether)
 {
