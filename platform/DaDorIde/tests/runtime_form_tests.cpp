@@ -407,6 +407,14 @@ void Drag(HWND bar, POINT from, POINT to)
 }
 
 bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
+// The colour on the screen (0xRRGGBB) at a point of a window's client area.
+unsigned PixelIn(HWND w, int x, int y)
+{
+    POINT p = {x, y};
+    ClientToScreen(w, &p);
+    RECT one = {p.x, p.y, p.x + 1, p.y + 1};
+    return vqtest::GrabScreen(one).At(0, 0);
+}
 std::string Show(const RECT& r)
 {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
@@ -565,13 +573,7 @@ TEST_F(RuntimeForm, AGridBoundToADatasetShowsItsRows)
     ASSERT_TRUE(IsWindow(g));
     RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     vqtest::PumpFor(200);
-    RECT gr;
-    GetClientRect(g, &gr);
-    MapWindowPoints(g, nullptr, (POINT*)&gr, 2);
-    auto probe = [&](int x, int y) {
-        RECT one = {gr.left + x, gr.top + y, gr.left + x + 1, gr.top + y + 1};
-        return vqtest::GrabScreen(one).At(0, 0);
-    };
+    auto probe = [&](int x, int y) { return PixelIn(g, x, y); };
     // The head is 20 high, each record 22; the summary follows the last.
     for (int r = 0; r < 3; ++r) EXPECT_EQ(probe(55, 20 + r * 22 + 11), 0xFF0000u) << r;
     EXPECT_EQ(probe(55, 20 + 3 * 22 + 11), 0x0000FFu);
@@ -605,13 +607,7 @@ TEST_F(RuntimeForm, OddGridAndSplitContentsAndZeroSizesLeaveTheFormStanding)
     ASSERT_NE(grid, nullptr);
     RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     vqtest::PumpFor(200);
-    RECT gr;
-    GetClientRect(grid->GetHandle(), &gr);
-    MapWindowPoints(grid->GetHandle(), nullptr, (POINT*)&gr, 2);
-    auto probe = [&](int x, int y) {
-        RECT one = {gr.left + x, gr.top + y, gr.left + x + 1, gr.top + y + 1};
-        return vqtest::GrabScreen(one).At(0, 0);
-    };
+    auto probe = [&](int x, int y) { return PixelIn(grid->GetHandle(), x, y); };
     // Format B: one head row, no record, the summary below the head.
     EXPECT_EQ(probe(5, 30), 0x0000FFu);
     EXPECT_NE(probe(5, 50), 0x0000FFu);
