@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdDlgEditTemplate.h"
+#include "NxdMakeShortcutDlg.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdProjectCommandsRes.h"
@@ -18,6 +19,17 @@ int NxdProjectDialogs::FtpUpload(BOOL wholeProject, LPCWSTR text) {
   auto* frame = dynamic_cast<CMainFrame*>(m_owner);
   if (!frame) return IDCANCEL;
   return frame->GetBarHost().RunFtpUpload(nullptr, nullptr, text, wholeProject);
+}
+
+int NxdProjectDialogs::MakeShortcut(ProjectRecord* project) {
+  auto* frame = dynamic_cast<CMainFrame*>(m_owner);
+  if (!frame || !project) return IDCANCEL;
+  std::vector<ProjectRecord*> projects;
+  if (QzProjectList* list = frame->GetBarHost().GetProjectList())
+    for (int i = 0; i < list->GetCount(); ++i)
+      if (ProjectRecord* p = list->GetAt(i)) projects.push_back(p);
+  CDlgProjectMakeShort dialog(project, projects, frame);
+  return (int)dialog.DoModal();
 }
 
 int NxdProjectDialogs::EditComponentTemplates(ProjectRecord* project) {

@@ -17,7 +17,9 @@ class NxdProjectDialogs : public INxdProjectDialogs {
   explicit NxdProjectDialogs(CWnd* owner) : m_owner(owner) {}
   int AddTemplate(CString& name, CString& description) override;
   // The dialogs of parts not built yet tell the user so and answer IDCANCEL.
-  int MakeShortcut(ProjectRecord*) override { return NotAvailable(L"Make Shortcut"); }
+  // "Make Shortcut / .mpl / .Reg" for the current project, its Key choices
+  // the projects of the project list.
+  int MakeShortcut(ProjectRecord* project) override;
   // "Component Template" on the project's templates and the frame's registry.
   int EditComponentTemplates(ProjectRecord* project) override;
   int CustomFormTemplates() override;
