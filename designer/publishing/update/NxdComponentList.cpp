@@ -1,0 +1,177 @@
+#include "NxdComponentList.h"
+
+#include <NxdLaunchFiles.h>
+#include <qz/QzDataset.h>
+#include <qz/QzFile.h>
+#include <qz/QzPlatformUtil.h>
+#include <qz/QzXml.h>
+
+#include "NxdUpdateConfig.h"
+
+namespace {
+
+struct ModuleType {
+  LPCWSTR type, module;
+};
+const ModuleType kModules[] = {{L"Grid", L"QzGrid"},
+                               {L"Calendar", L"QzCalendarEx"},
+                               {L"Sign", L"QzSign"},
+                               {L"Split", L"QzSplit"},
+                               {L"SplitJoin", L"QzSplit"},
+                               {L"Treeview", L"QzTreeView"},
+                               {L"QzColorDialog", L"QzColorDialog"},
+                               {L"QzMultiLineTab", L"QzMultiLineTab"},
+                               {L"QzFtpEx", L"QzFtpEx"}};
+
+Qz_DOMElement* AddText(Qz_DOMElement* parent, LPCWSTR tag, LPCWSTR text) {
+  Qz_DOMElement* e = parent->AddChildElement(QZ_NODE_ELEMENT, tag);
+  e->SetText(text);
+  return e;
+}
+
+void AddParam(Qz_DOMElement* params, LPCWSTR id, LPCWSTR value) {
+  Qz_DOMElement* p = AddText(params, L"param", value);
+  p->AddAttrStr(L"Id", id);
+  p->AddAttrStr(L"type", L"string");
+}
+
+// A record child, left out when the value is empty.
+void AddField(Qz_DOMElement* record, LPCWSTR tag, const CString& value) {
+  if (!value.IsEmpty()) AddText(record, tag, value);
+}
+
+CString WithSystem(const CString& version, BOOL system) {
+  return system && !version.IsEmpty() ? L"System::" + version : version;
+}
+
+CString Cell(const Qz_Dataset& ds, int row, LPCWSTR column) {
+  Qz_Variant v;
+  if (ds.GetColIndex(column) < 0 || ds.GetColumn(row, column, v) != 0) return CString();
+  return v.ToString().GetString();
+}
+
+}  // namespace
+
+const std::vector<CString>& NxdComponentActions() {
+  static const std::vector<CString> actions = {L"DOWN",   L"DOWNREG",   L"DOWNRUN", L"DOWNLAUNCH", L"CECAB",
+                                               L"DELETE", L"DELETEREG", L"MSI",     L"MSI_"};
+  return actions;
+}
+
+CString NxdModuleBaseName(LPCWSTR fileName) {
+  CString name = fileName, lower = fileName;
+  lower.MakeLower();
+  for (LPCWSTR ending : {L"330u.dll", L"320u.dll", L"u.dll", L".dll"}) {
+    int at = lower.GetLength() > 1 ? lower.Find(ending, 1) : -1;
+    if (at > 0) return name.Left(at);
+  }
+  return name;
+}
+
+CString NxdModuleComponentType(LPCWSTR baseName) {
+  for (const ModuleType& m : kModules)
+    if (_wcsicmp(m.module, baseName) == 0) return m.type;
+  return CString();
+}
+
+CString NxdFileVersionText(LPCWSTR path) { return GetWinFileVersion(path).GetString(); }
+
+void NxdComponentList::Build(Qz_XmlDOM& doc, UINT cp) const {
+  doc.Clear();
+  doc.AddDeclaration(L"1.0");
+  doc.SetCharSet(cp);
+  Qz_DOMElement* root = doc.GetRootList().AddElement(QZ_NODE_ELEMENT, L"root");
+  Qz_DOMElement* params = root->AddChildElement(QZ_NODE_ELEMENT, L"params");
+  AddParam(params, L"DEVICE", header.device);
+  AddParam(params, L"SOURCE", header.source);
+  AddParam(params, L"TARGET", header.target);
+  AddParam(params, L"FILENAME", header.fileName);
+  AddParam(params, L"VERSION", header.system ? L"System::" + header.version : header.version);
+  AddParam(params, L"ACTION", header.action);
+  AddParam(params, L"STATUS", L"0");
+  Qz_DOMElement* dataset = root->AddChildElement(QZ_NODE_ELEMENT, L"dataset");
+  dataset->AddAttrStr(L"Id", L"win32");
+  const struct { LPCWSTR id, size; } columns[] = {
+      {L"DEVICE", L"255"},  {L"ACTION", L"255"},  {L"SOURCE", L"255"},     {L"TARGET", L"255"},
+      {L"FILENAME", L"255"}, {L"VERSION", L"255"}, {L"ARGUMENT", L"255"},   {L"STATUS", L"2"},
+      {L"OLDVERSION", L"255"}, {L"PATCHFILENAME", L"255"}};
+  for (const auto& c : columns) {
+    Qz_DOMElement* info = dataset->AddChildElement(QZ_NODE_EMPTY, L"colinfo");
+    info->AddAttrStr(L"Id", c.id);
+    info->AddAttrStr(L"type", L"string");
+    info->AddAttrStr(L"size", c.size);
+  }
+  for (const NxdComponentRow& r : rows) {
+    if (basic && !r.written) continue;
+    Qz_DOMElement* record = dataset->AddChildElement(QZ_NODE_ELEMENT, L"record");
+    if (basic) {
+      CString version = r.version;
+      version.Remove(L' ');
+      AddField(record, L"FILENAME", r.fileName);
+      AddField(record, L"VERSION", WithSystem(version, r.system));
+      AddField(record, L"SOURCE", r.source);
+      AddField(record, L"TARGET", r.target);
+      AddField(record, L"ACTION", r.action);
+    } else {
+      AddField(record, L"DEVICE", r.device);
+      AddField(record, L"ACTION", r.action);
+      AddField(record, L"TARGET", r.target);
+      AddField(record, L"FILENAME", r.fileName);
+      AddField(record, L"VERSION", WithSystem(r.version, r.system));
+      AddField(record, L"SOURCE", r.source);
+      AddField(record, L"ARGUMENT", r.argument);
+      AddField(record, L"OLDVERSION", WithSystem(r.oldVersion, r.oldSystem));
+      AddField(record, L"PATCHFILENAME", r.patchFileName);
+    }
+  }
+}
+
+BOOL NxdComponentList::Write(LPCWSTR path, UINT cp, CString& error) const {
+  Qz_XmlDOM doc(cp);
+  Build(doc, cp);
+  return NxdWriteLaunchXml(path, doc, cp, error);
+}
+
+BOOL NxdComponentList::Read(LPCWSTR path, CString& error) {
+  Qz_Buffer bytes;
+  if (Qz_File::ReadFile(path, bytes) < 0) {
+    error.Format(L"Fail to read file %s", path);
+    return FALSE;
+  }
+  Qz_XmlDOM doc;
+  Qz_VariableList vars;
+  Qz_DatasetList sets;
+  UINT cp = 0;
+  if (!doc.LoadXML(bytes) || !doc.FindTagRecurs(L"root") || QzXmlStreamLoad(bytes, &vars, &sets, &cp) < 0) {
+    error.Format(L"%s is not a component update list.", path);
+    return FALSE;
+  }
+  auto param = [&](LPCWSTR id, CString& out) {
+    if (vars.FindId(id) >= 0) out = vars.GetSafeItem(id).GetStr().GetString();
+  };
+  param(L"DEVICE", header.device);
+  param(L"SOURCE", header.source);
+  param(L"TARGET", header.target);
+  param(L"FILENAME", header.fileName);
+  param(L"ACTION", header.action);
+  param(L"VERSION", header.version);
+  header.system = NxdStripSystemPrefix(header.version);
+  if (const Qz_Dataset* ds = sets.GetCount() > 0 ? sets.GetItem(0) : nullptr) {
+    for (int row = 0; row < ds->GetRowCount(); ++row) {
+      NxdComponentRow r;
+      r.device = Cell(*ds, row, L"DEVICE");
+      r.action = Cell(*ds, row, L"ACTION");
+      r.target = Cell(*ds, row, L"TARGET");
+      r.fileName = Cell(*ds, row, L"FILENAME");
+      r.version = Cell(*ds, row, L"VERSION");
+      r.system = NxdStripSystemPrefix(r.version);
+      r.oldVersion = Cell(*ds, row, L"OLDVERSION");
+      r.oldSystem = NxdStripSystemPrefix(r.oldVersion);
+      r.source = Cell(*ds, row, L"SOURCE");
+      r.argument = Cell(*ds, row, L"ARGUMENT");
+      r.patchFileName = Cell(*ds, row, L"PATCHFILENAME");
+      rows.push_back(r);
+    }
+  }
+  return TRUE;
+}
