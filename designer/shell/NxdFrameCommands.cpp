@@ -6,6 +6,7 @@
 #include "NxdApp.h"
 #include "NxdDlgEditTemplate.h"
 #include "NxdMakeShortcutDlg.h"
+#include "NxdUpdateHtmlDlg.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdProjectCommandsRes.h"
@@ -102,6 +103,7 @@ BEGIN_MESSAGE_MAP(NxdFrameCommands, CCmdTarget)
   ON_UPDATE_COMMAND_UI(ID_PROJECT_UPLOAD, &NxdFrameCommands::OnUpdateProjectAllUpload)
   ON_COMMAND(ID_INSERT_WEB_REFERENCE, &NxdFrameCommands::OnInsertWebReference)
   ON_UPDATE_COMMAND_UI(ID_INSERT_WEB_REFERENCE, &NxdFrameCommands::OnUpdateProjectOpen)
+  ON_COMMAND(ID_UPDATE_PACKAGE_MAKE, &NxdFrameCommands::OnMakeUpdateHtml)
 END_MESSAGE_MAP()
 
 NxdFrameCommands::NxdFrameCommands(CMainFrame* frame)
@@ -139,6 +141,11 @@ void NxdFrameCommands::OnEditComponentTemplates() { m_projects.EditComponentTemp
 void NxdFrameCommands::OnCustomFormTemplates() { m_projects.CustomFormTemplates(); }
 void NxdFrameCommands::OnProjectAllUpload() { m_projects.ProjectAllUpload(); }
 void NxdFrameCommands::OnInsertWebReference() { m_projects.InsertWebReference(); }
+
+void NxdFrameCommands::OnMakeUpdateHtml() {
+  CDlgUpdateHtml dialog(m_frame);
+  dialog.DoModal();
+}
 
 void NxdFrameCommands::OnUpdateProjectAllUpload(CCmdUI* ui) {
   CString path = NxdWithBackslash(theApp.m_programFolder.c_str()) + L"Nxd_Deploy.xml";

@@ -79,6 +79,8 @@ class NxdFrameCommands : public CCmdTarget,
   afx_msg void OnProjectAllUpload();
   afx_msg void OnUpdateProjectAllUpload(CCmdUI* ui);
   afx_msg void OnInsertWebReference();
+  // Make Update Html (32786): the update page dialog; it needs no project.
+  afx_msg void OnMakeUpdateHtml();
   afx_msg void OnUpdateProjectOpen(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
