@@ -2,6 +2,8 @@
 // OK without a path says so and stays open; with a path and the three kinds
 // ticked it writes the shortcut, the .mpl2 file and the registry script of
 // the project, which the prefix's regedit imports and IShellLinkW reads back.
+// Make Update Html opens the update page dialog, whose OK asks first for the
+// class id.
 #include <mfclayer.h>
 
 #include <gtest/gtest.h>
@@ -179,6 +181,18 @@ TEST(DesignerMakeShortcut, WritesTheLaunchFilesOfTheProject) {
   file->Release();
   shell->Release();
   CoUninitialize();
+
+  // Make Update Html: the update page dialog, its first check, Cancel.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32786, 0);
+  HWND page = nxd.WaitTop(L"Update Html", kStartTimeoutMs);
+  ASSERT_NE(page, nullptr) << "the Update Html dialog";
+  vqtest::PumpFor(500);
+  vqtest::CaptureWindowPng(page, bin + L"\\tests\\nxd_update_html.png");
+  ::PostMessageW(page, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(L"Class Id is empty! Please enter Class Id.", AnswerOtherBox(nxd.Pid(), page));
+  vqtest::PumpFor(300);
+  ::PostMessageW(page, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(page); }, 10000));
 
   EXPECT_TRUE(nxd.Close());
   std::error_code ignored;
