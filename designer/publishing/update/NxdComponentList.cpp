@@ -6,6 +6,9 @@
 #include <qz/QzPlatformUtil.h>
 #include <qz/QzXml.h>
 
+#include <msi.h>
+#include <msiquery.h>
+
 #include "NxdUpdateConfig.h"
 
 namespace {
@@ -75,6 +78,38 @@ CString NxdModuleComponentType(LPCWSTR baseName) {
 }
 
 CString NxdFileVersionText(LPCWSTR path) { return GetWinFileVersion(path).GetString(); }
+
+namespace {
+
+// A property of an open package, the buffer grown when the answer is longer.
+CString PackageProperty(MSIHANDLE package, LPCWSTR name) {
+  std::vector<wchar_t> buffer(40);
+  DWORD size = (DWORD)buffer.size();
+  UINT r = MsiGetPropertyW(package, name, buffer.data(), &size);
+  if (r == ERROR_MORE_DATA) {
+    buffer.resize(size + 1);
+    size = (DWORD)buffer.size();
+    r = MsiGetPropertyW(package, name, buffer.data(), &size);
+  }
+  return r == ERROR_SUCCESS ? CString(buffer.data()) : CString();
+}
+
+}  // namespace
+
+BOOL NxdReadPackageInfo(LPCWSTR path, CString& version, CString& productCode) {
+  version.Empty();
+  productCode.Empty();
+  MSIHANDLE package = 0;
+  // No user interface: the package is only read.
+  INSTALLUILEVEL before = MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+  UINT r = MsiOpenPackageExW(path, MSIOPENPACKAGEFLAGS_IGNOREMACHINESTATE, &package);
+  MsiSetInternalUI(before, nullptr);
+  if (r != ERROR_SUCCESS) return FALSE;
+  version = PackageProperty(package, L"ProductVersion");
+  productCode = PackageProperty(package, L"ProductCode");
+  MsiCloseHandle(package);
+  return TRUE;
+}
 
 void NxdComponentList::Build(Qz_XmlDOM& doc, UINT cp) const {
   doc.Clear();

@@ -22,6 +22,9 @@ CString NxdModuleBaseName(LPCWSTR fileName);
 CString NxdModuleComponentType(LPCWSTR baseName);
 // The file's version text, empty when the file is not there or has none.
 CString NxdFileVersionText(LPCWSTR path);
+// An installer package's "ProductVersion" and "ProductCode" (Windows
+// Installer); FALSE, both empty, when the package cannot be opened.
+BOOL NxdReadPackageInfo(LPCWSTR path, CString& version, CString& productCode);
 
 struct NxdComponentHeader {
   CString device = L"Win32", source, target, fileName, version, action = L"DOWN";

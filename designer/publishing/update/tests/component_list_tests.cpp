@@ -10,6 +10,9 @@
 
 #include <string>
 
+#include <msi.h>
+#include <msiquery.h>
+
 #include "shell_test_util.h"
 
 namespace {
@@ -204,6 +207,52 @@ TEST(ComponentList, ModuleNamesAndTypes) {
   EXPECT_EQ(9u, NxdComponentActions().size());
   EXPECT_STREQ(L"DOWN", NxdComponentActions()[0]);
   EXPECT_STREQ(L"", NxdFileVersionText(L"C:\\no\\such.dll"));
+}
+
+// A small installer package made with the Windows Installer's own database
+// calls: the summary information and a Property table.
+bool MakePackage(const std::wstring& path, LPCWSTR version, LPCWSTR code) {
+  MSIHANDLE db = 0;
+  if (MsiOpenDatabaseW(path.c_str(), MSIDBOPEN_CREATE, &db) != ERROR_SUCCESS) return false;
+  bool ok = true;
+  auto run = [&](const std::wstring& sql) {
+    MSIHANDLE view = 0;
+    ok = ok && MsiDatabaseOpenViewW(db, sql.c_str(), &view) == ERROR_SUCCESS && MsiViewExecute(view, 0) == ERROR_SUCCESS;
+    if (view) MsiCloseHandle(view);
+  };
+  run(L"CREATE TABLE `Property` (`Property` CHAR(72) NOT NULL, `Value` LONGCHAR NOT NULL PRIMARY KEY `Property`)");
+  run(L"INSERT INTO `Property` (`Property`, `Value`) VALUES ('ProductVersion', '" + std::wstring(version) + L"')");
+  run(L"INSERT INTO `Property` (`Property`, `Value`) VALUES ('ProductCode', '" + std::wstring(code) + L"')");
+  run(L"INSERT INTO `Property` (`Property`, `Value`) VALUES ('ProductName', 'Fixture')");
+  MSIHANDLE info = 0;
+  if (ok && MsiGetSummaryInformationW(db, nullptr, 20, &info) == ERROR_SUCCESS) {
+    MsiSummaryInfoSetPropertyW(info, 7, VT_LPSTR, 0, nullptr, L"x64;1033");  // template
+    MsiSummaryInfoSetPropertyW(info, 9, VT_LPSTR, 0, nullptr, L"{AAAAAAAA-1111-2222-3333-444444444444}");
+    MsiSummaryInfoSetPropertyW(info, 14, VT_I4, 200, nullptr, nullptr);  // page count
+    MsiSummaryInfoSetPropertyW(info, 15, VT_I4, 2, nullptr, nullptr);    // word count
+    ok = MsiSummaryInfoPersist(info) == ERROR_SUCCESS;
+    MsiCloseHandle(info);
+  }
+  ok = ok && MsiDatabaseCommit(db) == ERROR_SUCCESS;
+  MsiCloseHandle(db);
+  return ok;
+}
+
+TEST(ComponentList, PackageVersionAndProductCode) {
+  shelltest::TempFolder dir(L"component_msi");
+  const std::wstring path = dir.str() + L"\\base.msi";
+  ASSERT_TRUE(MakePackage(path, L"3.2.0.7", L"{12345678-9ABC-DEF0-1234-56789ABCDEF0}"));
+  CString version, code;
+  ASSERT_TRUE(NxdReadPackageInfo(path.c_str(), version, code));
+  EXPECT_STREQ(L"3.2.0.7", version);
+  EXPECT_STREQ(L"{12345678-9ABC-DEF0-1234-56789ABCDEF0}", code);
+  // A file that is no package: nothing, and said so.
+  const std::wstring other = dir.str() + L"\\other.msi";
+  ASSERT_GE(Qz_File::WriteFile(other.c_str(), L"not a package", -1, 65001), 0);
+  EXPECT_FALSE(NxdReadPackageInfo(other.c_str(), version, code));
+  EXPECT_STREQ(L"", version);
+  EXPECT_STREQ(L"", code);
+  EXPECT_FALSE(NxdReadPackageInfo((dir.str() + L"\\absent.msi").c_str(), version, code));
 }
 
 }  // namespace
