@@ -1,6 +1,8 @@
 #include "NxdComponentList.h"
 
 #include <NxdLaunchFiles.h>
+#include <NxdShellUtil.h>
+#include <qz/QzConfig.h>
 #include <qz/QzDataset.h>
 #include <qz/QzFile.h>
 #include <qz/QzPlatformUtil.h>
@@ -25,6 +27,20 @@ const ModuleType kModules[] = {{L"Grid", L"QzGrid"},
                                {L"QzColorDialog", L"QzColorDialog"},
                                {L"QzMultiLineTab", L"QzMultiLineTab"},
                                {L"QzFtpEx", L"QzFtpEx"}};
+
+// The platform's own class ids of the updater control and the runtime's controls.
+const wchar_t kUpdaterClassId[] = L"{5D2C7E41-3A8B-4C9E-9F61-0B7A3E2D1C50}";
+const struct { LPCWSTR prefix, clsid; } kCabinetPrefixes[] = {{L"Velquin_Updater320", kUpdaterClassId},
+                                                              {L"DiVirized320", kUpdaterClassId}};
+const struct { LPCWSTR title, clsid; } kControls[] = {{L"VelquinX320U", L"{8E4A6F12-7C3D-4B5A-A1E9-2D6C0F4B7A31}"},
+                                                      {L"VelquinMX320U", L"{8E4A6F13-7C3D-4B5A-A1E9-2D6C0F4B7A31}"}};
+
+CString FileTitle(LPCWSTR path) {
+  CString name = path;
+  name = name.Mid(name.ReverseFind(L'\\') + 1);
+  int dot = name.ReverseFind(L'.');
+  return dot > 0 ? name.Left(dot) : name;
+}
 
 Qz_DOMElement* AddText(Qz_DOMElement* parent, LPCWSTR tag, LPCWSTR text) {
   Qz_DOMElement* e = parent->AddChildElement(QZ_NODE_ELEMENT, tag);
@@ -78,6 +94,36 @@ CString NxdModuleComponentType(LPCWSTR baseName) {
 }
 
 CString NxdFileVersionText(LPCWSTR path) { return GetWinFileVersion(path).GetString(); }
+
+std::vector<CString> NxdCabinetClassIds(LPCWSTR cabinetPath) {
+  std::vector<CString> ids;
+  Qz_Config settings = ReadCabInfFile(cabinetPath);
+  for (int i = 0; i < settings.GetSectionCount(); ++i) {
+    CString id = settings.GetValue(i, L"clsid").GetString();
+    if (!id.IsEmpty()) ids.push_back(id);
+  }
+  if (!ids.empty()) return ids;
+  const CString title = FileTitle(cabinetPath);
+  for (const auto& p : kCabinetPrefixes)
+    if (_wcsnicmp(title, p.prefix, wcslen(p.prefix)) == 0) ids.push_back(p.clsid);
+  return ids;
+}
+
+std::vector<CString> NxdControlClassIds(LPCWSTR controlPath) {
+  std::vector<CString> ids;
+  const CString title = FileTitle(controlPath);
+  for (const auto& c : kControls)
+    if (title.CompareNoCase(c.title) == 0) ids.push_back(c.clsid);
+  return ids;
+}
+
+CString NxdCabinetVersionFor(LPCWSTR cabinetPath, LPCWSTR clsid) {
+  Qz_Config settings = ReadCabInfFile(cabinetPath);
+  for (int i = 0; i < settings.GetSectionCount(); ++i)
+    if (_wcsicmp(settings.GetValue(i, L"clsid").GetString(), clsid) == 0)
+      return settings.GetValue(i, L"FileVersion").GetString();
+  return CString();
+}
 
 namespace {
 

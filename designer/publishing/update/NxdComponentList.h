@@ -26,6 +26,16 @@ CString NxdFileVersionText(LPCWSTR path);
 // Installer); FALSE, both empty, when the package cannot be opened.
 BOOL NxdReadPackageInfo(LPCWSTR path, CString& version, CString& productCode);
 
+// The class ids a cabinet offers: the "clsid" of every section of its setup
+// information, else those of the updater control for a cabinet whose name
+// begins "Velquin_Updater320" or "DiVirized320" (without regard to case).
+std::vector<CString> NxdCabinetClassIds(LPCWSTR cabinetPath);
+// The class ids of an ActiveX control file by its title.
+std::vector<CString> NxdControlClassIds(LPCWSTR controlPath);
+// The "FileVersion" of the cabinet's setup section whose "clsid" is clsid
+// (without regard to case); empty when none.
+CString NxdCabinetVersionFor(LPCWSTR cabinetPath, LPCWSTR clsid);
+
 struct NxdComponentHeader {
   CString device = L"Win32", source, target, fileName, version, action = L"DOWN";
   BOOL system = FALSE;  // the version is written with "System::" before it

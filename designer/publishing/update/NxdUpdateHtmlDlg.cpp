@@ -4,8 +4,7 @@
 #include <mossglen/Helpers.h>
 #include <tk/propgrid.h>
 
-#include <NxdShellUtil.h>
-#include <qz/QzConfig.h>
+#include "NxdComponentList.h"
 
 #include "../ftp/NxdDialogTemplate.h"
 #include "propgrid/PropertyGrid.h"
@@ -19,6 +18,7 @@ const WORD kCombo = 0x0085;
 
 BEGIN_MESSAGE_MAP(CDlgUpdateHtml, CXTResizeDialog)
   ON_BN_CLICKED(CDlgUpdateHtml::kIdCodeBaseButton, &CDlgUpdateHtml::OnCodeBase)
+  ON_CBN_SELENDOK(CDlgUpdateHtml::kIdClassId, &CDlgUpdateHtml::OnClassIdChosen)
 END_MESSAGE_MAP()
 
 CDlgUpdateHtml::CDlgUpdateHtml(CWnd* parent) {
@@ -149,12 +149,19 @@ void CDlgUpdateHtml::OnCodeBase() {
   SetDlgItemText(kIdCodeBase, path);
   HWND combo = ::GetDlgItem(m_hWnd, kIdClassId);
   ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  Qz_Config settings = ReadCabInfFile(path);
-  for (int i = 0; i < settings.GetSectionCount(); ++i) {
-    const Qz_WString& id = settings.GetValue(i, L"clsid");
-    if (!id.IsEmpty()) ::SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)id.GetString());
-  }
+  for (const CString& id : NxdCabinetClassIds(path)) ::SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)id.GetString());
+  m_cabinet = path;
   if (::SendMessageW(combo, CB_GETCOUNT, 0, 0) > 0) ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+}
+
+void CDlgUpdateHtml::OnClassIdChosen() {
+  // The chosen class id's section of the cabinet gives the version.
+  int at = (int)::SendDlgItemMessageW(m_hWnd, kIdClassId, CB_GETCURSEL, 0, 0);
+  if (at < 0 || m_cabinet.IsEmpty()) return;
+  wchar_t text[256] = L"";
+  ::SendDlgItemMessageW(m_hWnd, kIdClassId, CB_GETLBTEXT, at, (LPARAM)text);
+  CString version = NxdCabinetVersionFor(m_cabinet, text);
+  if (!version.IsEmpty()) SetDlgItemText(kIdVersion, version);
 }
 
 const NxdUpdatePage& CDlgUpdateHtml::Page() {

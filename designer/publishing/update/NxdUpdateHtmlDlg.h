@@ -45,6 +45,7 @@ class CDlgUpdateHtml : public CXTResizeDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
   afx_msg void OnCodeBase();
+  afx_msg void OnClassIdChosen();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -59,4 +60,5 @@ class CDlgUpdateHtml : public CXTResizeDialog {
   std::vector<CXTPPropertyGridItem*> m_general, m_detail;
   NxdUpdatePage m_page;
   CString m_written;
+  CString m_cabinet;  // the chosen code base's cabinet
 };

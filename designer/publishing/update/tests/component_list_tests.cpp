@@ -8,11 +8,13 @@
 
 #include <qz/QzFile.h>
 
+#include <filesystem>
 #include <string>
 
 #include <msi.h>
 #include <msiquery.h>
 
+#include "cab_test_util.h"
 #include "shell_test_util.h"
 
 namespace {
@@ -253,6 +255,38 @@ TEST(ComponentList, PackageVersionAndProductCode) {
   EXPECT_STREQ(L"", version);
   EXPECT_STREQ(L"", code);
   EXPECT_FALSE(NxdReadPackageInfo((dir.str() + L"\\absent.msi").c_str(), version, code));
+}
+
+TEST(ComponentList, CabinetClassIdsAndVersions) {
+  shelltest::TempFolder dir(L"component_cab");
+  const std::string base = std::filesystem::path(dir.str()).string() + "\\";
+  const std::wstring wbase = dir.str() + L"\\";
+  ASSERT_GE(Qz_File::WriteFile((wbase + L"setup.inf").c_str(),
+                               L"[Add.Code]\r\n[Updater]\r\nclsid={0F0E0D0C-1111-2222-3333-444455556666}\r\n"
+                               L"FileVersion=3,2,0,9\r\n[Other]\r\nclsid={0F0E0D0C-1111-2222-3333-777777777777}\r\n"
+                               L"FileVersion=1,0,0,1\r\n",
+                               -1, 1252),
+            0);
+  ASSERT_GE(Qz_File::WriteFile((wbase + L"readme.txt").c_str(), L"no setup information", -1, 1252), 0);
+  ASSERT_TRUE(cab::Make(base, "pkg.cab", {{base + "setup.inf", "setup.inf"}}));
+  ASSERT_TRUE(cab::Make(base, "divirized320_x.cab", {{base + "readme.txt", "readme.txt"}}));
+  ASSERT_TRUE(cab::Make(base, "other.cab", {{base + "readme.txt", "readme.txt"}}));
+
+  std::vector<CString> ids = NxdCabinetClassIds((wbase + L"pkg.cab").c_str());
+  ASSERT_EQ(2u, ids.size());
+  EXPECT_STREQ(L"{0F0E0D0C-1111-2222-3333-444455556666}", ids[0]);
+  EXPECT_STREQ(L"3,2,0,9", NxdCabinetVersionFor((wbase + L"pkg.cab").c_str(), L"{0f0e0d0c-1111-2222-3333-444455556666}"));
+  EXPECT_STREQ(L"1,0,0,1", NxdCabinetVersionFor((wbase + L"pkg.cab").c_str(), ids[1]));
+  EXPECT_STREQ(L"", NxdCabinetVersionFor((wbase + L"pkg.cab").c_str(), L"{none}"));
+  // No class id in the cabinet: the updater control's by the name's prefix, in any case.
+  std::vector<CString> updater = NxdCabinetClassIds((wbase + L"divirized320_x.cab").c_str());
+  ASSERT_EQ(1u, updater.size());
+  EXPECT_EQ(38, updater[0].GetLength());
+  EXPECT_TRUE(NxdCabinetClassIds((wbase + L"other.cab").c_str()).empty());
+  EXPECT_TRUE(NxdCabinetClassIds((wbase + L"absent.cab").c_str()).empty());
+  EXPECT_EQ(1u, NxdControlClassIds(L"C:\\x\\velquinx320u.ocx").size());
+  EXPECT_NE(NxdControlClassIds(L"VelquinX320U.ocx")[0], NxdControlClassIds(L"VelquinMX320U.ocx")[0]);
+  EXPECT_TRUE(NxdControlClassIds(L"Other.ocx").empty());
 }
 
 }  // namespace
