@@ -7,6 +7,7 @@
 #include "NxdDlgEditTemplate.h"
 #include "NxdMakeShortcutDlg.h"
 #include "NxdUpdateHtmlDlg.h"
+#include "NxdUpdateXmlDlg.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdProjectCommandsRes.h"
@@ -104,6 +105,8 @@ BEGIN_MESSAGE_MAP(NxdFrameCommands, CCmdTarget)
   ON_COMMAND(ID_INSERT_WEB_REFERENCE, &NxdFrameCommands::OnInsertWebReference)
   ON_UPDATE_COMMAND_UI(ID_INSERT_WEB_REFERENCE, &NxdFrameCommands::OnUpdateProjectOpen)
   ON_COMMAND(ID_UPDATE_PACKAGE_MAKE, &NxdFrameCommands::OnMakeUpdateHtml)
+  ON_COMMAND(ID_UPDATE_PACKAGE, &NxdFrameCommands::OnMakeUpdateConfig)
+  ON_UPDATE_COMMAND_UI(ID_UPDATE_PACKAGE, &NxdFrameCommands::OnUpdateProjectOpen)
 END_MESSAGE_MAP()
 
 NxdFrameCommands::NxdFrameCommands(CMainFrame* frame)
@@ -141,6 +144,13 @@ void NxdFrameCommands::OnEditComponentTemplates() { m_projects.EditComponentTemp
 void NxdFrameCommands::OnCustomFormTemplates() { m_projects.CustomFormTemplates(); }
 void NxdFrameCommands::OnProjectAllUpload() { m_projects.ProjectAllUpload(); }
 void NxdFrameCommands::OnInsertWebReference() { m_projects.InsertWebReference(); }
+
+void NxdFrameCommands::OnMakeUpdateConfig() {
+  ProjectRecord* project = GetCurrentProject();
+  if (!project) return;
+  CDlgUpdateXml dialog(project->GetCodePage(), m_frame);
+  dialog.DoModal();
+}
 
 void NxdFrameCommands::OnMakeUpdateHtml() {
   CDlgUpdateHtml dialog(m_frame);

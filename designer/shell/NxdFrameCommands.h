@@ -81,6 +81,9 @@ class NxdFrameCommands : public CCmdTarget,
   afx_msg void OnInsertWebReference();
   // Make Update Html (32786): the update page dialog; it needs no project.
   afx_msg void OnMakeUpdateHtml();
+  // Make Update Config Xml (32726): the update configuration dialog, in the
+  // current project's code page; enabled while a project is current.
+  afx_msg void OnMakeUpdateConfig();
   afx_msg void OnUpdateProjectOpen(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
