@@ -2,8 +2,8 @@
 // OK without a path says so and stays open; with a path and the three kinds
 // ticked it writes the shortcut, the .mpl2 file and the registry script of
 // the project, which the prefix's regedit imports and IShellLinkW reads back.
-// Make Update Html opens the update page dialog, whose OK asks first for the
-// class id.
+// Make Update Config Xml writes a configuration; Make Update Html opens the
+// update page dialog, whose OK asks first for the class id.
 #include <mfclayer.h>
 
 #include <gtest/gtest.h>
@@ -181,6 +181,22 @@ TEST(DesignerMakeShortcut, WritesTheLaunchFilesOfTheProject) {
   file->Release();
   shell->Release();
   CoUninitialize();
+
+  // Make Update Config Xml: rows added, written where the path says.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32726, 0);
+  HWND config = nxd.WaitTop(L"Make Update Config Xml", kStartTimeoutMs);
+  ASSERT_NE(config, nullptr) << "the Make Update Config Xml dialog";
+  ::SendMessageW(::GetDlgItem(config, 1105), BM_CLICK, 0, 0);
+  ::SendMessageW(::GetDlgItem(config, 1105), BM_CLICK, 0, 0);
+  const std::wstring configPath = (out / L"update.xml").wstring();
+  ::SendMessageW(::GetDlgItem(config, 1041), WM_SETTEXT, 0, (LPARAM)configPath.c_str());
+  ::SendMessageW(::GetDlgItem(config, 1043), WM_SETTEXT, 0, (LPARAM)L"3.2.0.1");
+  vqtest::PumpFor(500);
+  vqtest::CaptureWindowPng(config, bin + L"\\tests\\nxd_update_config.png");
+  ::PostMessageW(config, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(config); }, 10000));
+  std::string configText = ReadBytes(configPath);
+  EXPECT_NE(std::string::npos, configText.find("<param id=\"VERSION\" type=\"string\">3.2.0.1</param>")) << configText;
 
   // Make Update Html: the update page dialog, its first check, Cancel.
   ::PostMessageW(nxd.Frame(), WM_COMMAND, 32786, 0);
