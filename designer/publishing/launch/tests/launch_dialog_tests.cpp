@@ -2,11 +2,14 @@
 // values, another project chosen in Key, the simulator device, the Shortcut
 // tick and the radio buttons, and OK into a folder that is not there.
 #include "NxdMakeShortcutDlg.h"
+#include "NxdProjectShortCutDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
 #include <tk/propgrid.h>
+
+#include <qz/QzFile.h>
 
 #include "model_test_util.h"
 #include "NxdProject.h"
@@ -133,6 +136,77 @@ TEST(MakeShortcutDialog, OkIntoAMissingFolderSaysSoAndStaysOpen) {
   ASSERT_EQ(2u, dialog.Written().size());
   EXPECT_TRUE(f.services.Printed(L"Create Shortcut - "));
   EXPECT_TRUE(f.services.Printed(L"Create Reg File - "));
+  dialog.DestroyWindow();
+}
+
+class TestShortCut : public CDlgProjectShortCut {
+ public:
+  using CDlgProjectShortCut::CDlgProjectShortCut;
+  void Tell(LPCWSTR text) override { told.push_back(text); }
+  std::vector<CString> told;
+};
+
+HWND Focused() { return ::GetFocus(); }
+
+TEST(ProjectShortCutDialog, TypeOkAndTheFilesInANewFolder) {
+  Fixture f;
+  f.first.m_strFolder = (f.dir.str() + L"\\made\\below").c_str();
+  f.first.m_nWidth = 1024;
+  f.first.m_nHeight = 768;
+  TestShortCut dialog(&f.first);
+  ASSERT_TRUE(dialog.CreateModeless(nullptr));
+  dialog.ShowWindow(SW_SHOW);
+  ::SetForegroundWindow(dialog.m_hWnd);
+  ::SetActiveWindow(dialog.m_hWnd);
+  HWND type = ::GetDlgItem(dialog.m_hWnd, CDlgProjectShortCut::kIdType);
+  HWND mpl = ::GetDlgItem(dialog.m_hWnd, CDlgProjectShortCut::kIdMpl);
+  EXPECT_STREQ(L"WIN32", dialog.Launch().device);
+  EXPECT_TRUE(dialog.Launch().launch);
+  EXPECT_STREQ(L"C:\\first\\start.xml", dialog.Launch().startXml);
+
+  // PDA clears and disables .Mpl; Deploy again enables it, still cleared.
+  ::SendMessageW(mpl, BM_CLICK, 0, 0);
+  auto choose = [&](LPCWSTR entry) {
+    ::SendMessageW(type, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)entry);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgProjectShortCut::kIdType, CBN_SELCHANGE), (LPARAM)type);
+  };
+  choose(L"PDA");
+  EXPECT_FALSE(::IsWindowEnabled(mpl));
+  EXPECT_EQ((UINT)BST_UNCHECKED, ::IsDlgButtonChecked(dialog.m_hWnd, CDlgProjectShortCut::kIdMpl));
+  choose(L"Deploy");
+  EXPECT_TRUE(::IsWindowEnabled(mpl));
+  EXPECT_EQ((UINT)BST_UNCHECKED, ::IsDlgButtonChecked(dialog.m_hWnd, CDlgProjectShortCut::kIdMpl));
+
+  // Nothing ticked: the focus goes to .Mpl and the dialog stays.
+  dialog.SendMessage(WM_COMMAND, IDOK);
+  EXPECT_EQ(mpl, Focused());
+  // A typed type (no entry chosen): the focus goes to the type.
+  ::SendMessageW(mpl, BM_CLICK, 0, 0);
+  ::SendMessageW(type, CB_SETCURSEL, (WPARAM)-1, 0);
+  ::SetWindowTextW(type, L"Other");
+  dialog.SendMessage(WM_COMMAND, IDOK);
+  EXPECT_TRUE(Focused() == type || ::IsChild(type, Focused()));
+  EXPECT_TRUE(dialog.Written().empty());
+
+  choose(L"Develop");
+  ::SendMessageW(::GetDlgItem(dialog.m_hWnd, CDlgProjectShortCut::kIdReg), BM_CLICK, 0, 0);
+  ::SendMessageW(::GetDlgItem(dialog.m_hWnd, CDlgProjectShortCut::kIdShortcut), BM_CLICK, 0, 0);
+  dialog.SetDlgItemText(CDlgProjectShortCut::kIdTop, L"20");
+  dialog.SendMessage(WM_COMMAND, IDOK);
+  EXPECT_TRUE(dialog.told.empty()) << (dialog.told.empty() ? "" : CStringA(dialog.told[0]).GetString());
+  ASSERT_EQ(3u, dialog.Written().size());
+  const std::wstring folder = f.dir.str() + L"\\made\\below\\";
+  EXPECT_STREQ((folder + L"First.mpl").c_str(), dialog.Written()[0]);
+  EXPECT_STREQ((folder + L"First.reg").c_str(), dialog.Written()[1]);
+  EXPECT_STREQ((folder + L"First.lnk").c_str(), dialog.Written()[2]);
+  Qz_Buffer reg;
+  ASSERT_GT(Qz_File::ReadFile(dialog.Written()[1], reg), 0);
+  std::string text(reg.GetData(), reg.GetLength());
+  EXPECT_NE(std::string::npos, text.find("\"DEVICE\"=\"SIM\"\r\n"));
+  EXPECT_NE(std::string::npos, text.find("\"TOP\"=\"20\"\r\n"));
+  EXPECT_NE(std::string::npos, text.find("\"WIDTH\"=\"1024\"\r\n"));
+  EXPECT_NE(std::string::npos, text.find("\"STARTXML\"=\"C:\\\\first\\\\start.xml\"\r\n"));
+  EXPECT_TRUE(f.services.Printed(L"Create Mpl File - "));
   dialog.DestroyWindow();
 }
 
