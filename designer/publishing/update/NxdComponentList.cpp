@@ -6,6 +6,7 @@
 #include <qz/QzDataset.h>
 #include <qz/QzFile.h>
 #include <qz/QzPlatformUtil.h>
+#include <qz/QzRuntimeIds.h>
 #include <qz/QzXml.h>
 
 #include <msi.h>
@@ -28,11 +29,13 @@ const ModuleType kModules[] = {{L"Grid", L"QzGrid"},
                                {L"QzMultiLineTab", L"QzMultiLineTab"},
                                {L"QzFtpEx", L"QzFtpEx"}};
 
-// The platform's own class ids of the updater control and the runtime's controls.
-const wchar_t kUpdaterClassId[] = L"{5D2C7E41-3A8B-4C9E-9F61-0B7A3E2D1C50}";
+// The platform's own class ids: the updater control the update page hosts is
+// the installer control; the runtime's X control. The MX control has no
+// class id of its own in this platform yet; it keeps one of its own here.
+const wchar_t kUpdaterClassId[] = L"" QZ_CLSID_TEXT_INSTALLER;
 const struct { LPCWSTR prefix, clsid; } kCabinetPrefixes[] = {{L"Velquin_Updater320", kUpdaterClassId},
                                                               {L"DiVirized320", kUpdaterClassId}};
-const struct { LPCWSTR title, clsid; } kControls[] = {{L"VelquinX320U", L"{8E4A6F12-7C3D-4B5A-A1E9-2D6C0F4B7A31}"},
+const struct { LPCWSTR title, clsid; } kControls[] = {{L"VelquinX320U", L"" QZ_CLSID_TEXT_VELQUIN_X},
                                                       {L"VelquinMX320U", L"{8E4A6F13-7C3D-4B5A-A1E9-2D6C0F4B7A31}"}};
 
 CString FileTitle(LPCWSTR path) {
@@ -214,19 +217,9 @@ BOOL NxdComponentList::Write(LPCWSTR path, UINT cp, CString& error) const {
 }
 
 BOOL NxdComponentList::Read(LPCWSTR path, CString& error) {
-  Qz_Buffer bytes;
-  if (Qz_File::ReadFile(path, bytes) < 0) {
-    error.Format(L"Fail to read file %s", path);
-    return FALSE;
-  }
-  Qz_XmlDOM doc;
   Qz_VariableList vars;
   Qz_DatasetList sets;
-  UINT cp = 0;
-  if (!doc.LoadXML(bytes) || !doc.FindTagRecurs(L"root") || QzXmlStreamLoad(bytes, &vars, &sets, &cp) < 0) {
-    error.Format(L"%s is not a component update list.", path);
-    return FALSE;
-  }
+  if (!NxdReadDatasetXml(path, L"a component update list", vars, sets, error)) return FALSE;
   auto param = [&](LPCWSTR id, CString& out) {
     if (vars.FindId(id) >= 0) out = vars.GetSafeItem(id).GetStr().GetString();
   };

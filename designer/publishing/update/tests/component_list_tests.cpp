@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <qz/QzRuntimeIds.h>
+
 #include <qz/QzFile.h>
 
 #include <filesystem>
@@ -281,10 +283,12 @@ TEST(ComponentList, CabinetClassIdsAndVersions) {
   // No class id in the cabinet: the updater control's by the name's prefix, in any case.
   std::vector<CString> updater = NxdCabinetClassIds((wbase + L"divirized320_x.cab").c_str());
   ASSERT_EQ(1u, updater.size());
-  EXPECT_EQ(38, updater[0].GetLength());
+  // The updater control the update page hosts is the installer control.
+  EXPECT_STREQ(L"" QZ_CLSID_TEXT_INSTALLER, updater[0]);
   EXPECT_TRUE(NxdCabinetClassIds((wbase + L"other.cab").c_str()).empty());
   EXPECT_TRUE(NxdCabinetClassIds((wbase + L"absent.cab").c_str()).empty());
-  EXPECT_EQ(1u, NxdControlClassIds(L"C:\\x\\velquinx320u.ocx").size());
+  ASSERT_EQ(1u, NxdControlClassIds(L"C:\\x\\velquinx320u.ocx").size());
+  EXPECT_STREQ(L"" QZ_CLSID_TEXT_VELQUIN_X, NxdControlClassIds(L"C:\\x\\velquinx320u.ocx")[0]);
   EXPECT_NE(NxdControlClassIds(L"VelquinX320U.ocx")[0], NxdControlClassIds(L"VelquinMX320U.ocx")[0]);
   EXPECT_TRUE(NxdControlClassIds(L"Other.ocx").empty());
 }
