@@ -72,24 +72,25 @@ BOOL NxdUpdateConfig::Write(LPCWSTR path, UINT cp, CString& error) const {
   return NxdWriteLaunchXml(path, doc, cp, error);
 }
 
-BOOL NxdUpdateConfig::Read(LPCWSTR path, CString& error) {
+BOOL NxdReadDatasetXml(LPCWSTR path, LPCWSTR what, Qz_VariableList& vars, Qz_DatasetList& sets, CString& error) {
   Qz_Buffer bytes;
   if (Qz_File::ReadFile(path, bytes) < 0) {
     error.Format(L"Fail to read file %s", path);
     return FALSE;
   }
   Qz_XmlDOM doc;
-  if (!doc.LoadXML(bytes) || !doc.FindTagRecurs(L"root")) {
-    error.Format(L"%s is not an update configuration: %s", path, doc.GetErrorText().GetString());
+  UINT cp = 0;
+  if (!doc.LoadXML(bytes) || !doc.FindTagRecurs(L"root") || QzXmlStreamLoad(bytes, &vars, &sets, &cp) < 0) {
+    error.Format(L"%s is not %s.", path, what);
     return FALSE;
   }
+  return TRUE;
+}
+
+BOOL NxdUpdateConfig::Read(LPCWSTR path, CString& error) {
   Qz_VariableList vars;
   Qz_DatasetList sets;
-  UINT cp = 0;
-  if (QzXmlStreamLoad(bytes, &vars, &sets, &cp) < 0) {
-    error.Format(L"%s is not an update configuration.", path);
-    return FALSE;
-  }
+  if (!NxdReadDatasetXml(path, L"an update configuration", vars, sets, error)) return FALSE;
   if (vars.FindId(L"Version") >= 0) {
     version = vars.GetSafeItem(L"Version").GetStr().GetString();
     system = NxdStripSystemPrefix(version);

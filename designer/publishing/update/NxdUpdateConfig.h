@@ -8,6 +8,8 @@
 #include <vector>
 
 class Qz_XmlDOM;
+class Qz_VariableList;
+class Qz_DatasetList;
 
 struct NxdUpdateConfigRow {
   BOOL basic = FALSE;     // the row's list is a basic-component list (not kept in the file)
@@ -19,6 +21,11 @@ struct NxdUpdateConfigRow {
 // "System::" at the start of a version, without regard to case: FALSE and
 // the text unchanged when it does not start so.
 BOOL NxdStripSystemPrefix(CString& version);
+
+// Reads a file in the dataset-exchange layout (a "root" element, its
+// parameters and datasets); FALSE with the reason ("... is not <what>.")
+// when it does not read whole.
+BOOL NxdReadDatasetXml(LPCWSTR path, LPCWSTR what, Qz_VariableList& vars, Qz_DatasetList& sets, CString& error);
 
 class NxdUpdateConfig {
  public:

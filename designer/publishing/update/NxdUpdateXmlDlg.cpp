@@ -120,9 +120,9 @@ void CDlgUpdateXml::Load(const NxdUpdateConfig& config) {
   for (const NxdUpdateConfigRow& row : config.rows) AddRow(row);
 }
 
-BOOL CDlgUpdateXml::ChoosePath(LPCWSTR title, CString& path) {
+BOOL CDlgUpdateXml::ChoosePath(LPCWSTR title, LPCWSTR filter, CString& path) {
   Qz_WString chosen;
-  if (!GetFilePath(title, L"Update (*.xml)|*.xml||", path, chosen, 0, 0)) return FALSE;
+  if (!GetFilePath(title, filter, path, chosen, 0, 0)) return FALSE;
   path = chosen.GetString();
   return !path.IsEmpty();
 }
@@ -139,7 +139,7 @@ void CDlgUpdateXml::OnChooseFile() {
   m_cell.End(TRUE);
   CString path;
   GetDlgItemText(kIdPath, path);
-  if (!ChoosePath(L"Update xml", path)) return;
+  if (!ChoosePath(L"Update xml", L"Update (*.xml)|*.xml||", path)) return;
   int slash = path.ReverseFind(L'\\'), dot = path.ReverseFind(L'.');
   if (dot <= slash) path += L".xml";
   SetDlgItemText(kIdPath, path);
@@ -196,7 +196,7 @@ void CDlgUpdateXml::OnOK() {
   CString path, error;
   GetDlgItemText(kIdPath, path);
   if (path.IsEmpty()) {
-    if (!ChoosePath(L"Update Config xml", path)) {
+    if (!ChoosePath(L"Update Config xml", L"Update Config (*.xml)|*.xml||", path)) {
       EndDialog(IDCANCEL);
       return;
     }

@@ -37,7 +37,7 @@ class CDlgUpdateXml : public CXTResizeDialog {
 
  protected:
   // The file dialog of "..." and of OK without a path; FALSE when cancelled.
-  virtual BOOL ChoosePath(LPCWSTR title, CString& path);
+  virtual BOOL ChoosePath(LPCWSTR title, LPCWSTR filter, CString& path);
   virtual BOOL AskYesNo(LPCWSTR question);
   virtual void Tell(LPCWSTR text);
 

@@ -20,7 +20,8 @@ CUpdateXmlApp theApp;
 class TestDialog : public CDlgUpdateXml {
  public:
   TestDialog() : CDlgUpdateXml(65001) {}
-  BOOL ChoosePath(LPCWSTR, CString& path) override {
+  BOOL ChoosePath(LPCWSTR title, LPCWSTR filter, CString& path) override {
+    dialogs.push_back(CString(title) + L"|" + filter);
     path = chosen;
     return !chosen.IsEmpty();
   }
@@ -31,7 +32,7 @@ class TestDialog : public CDlgUpdateXml {
   void Tell(LPCWSTR text) override { told.push_back(text); }
   CString chosen;
   BOOL answer = FALSE;
-  std::vector<CString> asked, told;
+  std::vector<CString> asked, told, dialogs;  // dialogs: "title|filter"
 };
 
 TEST(UpdateXmlDialog, RowsFileAndOk) {
@@ -57,6 +58,8 @@ TEST(UpdateXmlDialog, RowsFileAndOk) {
   dialog.SendMessage(WM_COMMAND, CDlgUpdateXml::kIdPathButton);
   ASSERT_EQ(1u, dialog.asked.size());
   EXPECT_STREQ(L"Do you want to delete all?", dialog.asked[0]);
+  ASSERT_EQ(1u, dialog.dialogs.size());
+  EXPECT_STREQ(L"Update xml|Update (*.xml)|*.xml||", dialog.dialogs[0]);
   ASSERT_EQ(2, dialog.RowCount());
   EXPECT_STREQ(L"stored.xml", dialog.CellText(1, CDlgUpdateXml::kColumnSource));
   NxdUpdateConfig shown = dialog.Config();
@@ -89,6 +92,13 @@ TEST(UpdateXmlDialog, RowsFileAndOk) {
   dialog.SendMessage(WM_COMMAND, CDlgUpdateXml::kIdRemove);
   ASSERT_EQ(1, dialog.RowCount());
   EXPECT_STREQ(L"stored.xml", dialog.CellText(0, CDlgUpdateXml::kColumnSource));
+
+  // OK without a path asks for the configuration's file; cancelled, nothing is written.
+  dialog.chosen.Empty();
+  dialog.SetDlgItemText(CDlgUpdateXml::kIdPath, L"");
+  dialog.SendMessage(WM_COMMAND, IDOK);
+  ASSERT_EQ(2u, dialog.dialogs.size());
+  EXPECT_STREQ(L"Update Config xml|Update Config (*.xml)|*.xml||", dialog.dialogs[1]);
   dialog.DestroyWindow();
 }
 
