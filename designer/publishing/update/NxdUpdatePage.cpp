@@ -1,5 +1,6 @@
 #include "NxdUpdatePage.h"
 
+#include <NxdDebugControl.h>
 #include <NxdNewForm.h>
 #include <qz/QzFile.h>
 
@@ -292,17 +293,23 @@ BOOL NxdUpdatePage::Build(CString& page, CString& script, CString& message, int&
   if (shortcutFunction) {
     CString image = DetailLineValue(L"UBKImage");
     if (image.IsEmpty()) image = L"%component%next_upd.gif";
-    // The command is one JavaScript string in single quotes; the image
-    // stands in double quotes inside it.
+    // The command is one JavaScript string in single quotes; each value in
+    // it is one argument of the shortcut's command line (quoted by the
+    // system's rules when it holds blanks or quotes; the image always).
+    auto argument = [](const CString& value, BOOL quoted) {
+      return NxdJsString(quoted ? NxdQuoteArgument(value) : NxdQuoteArgumentIfNeeded(value));
+    };
     text.Format(L"function makeShortCut()\r\n"
                 L"{\r\n"
-                L"\tvar strCommand = '-V %s -D %s -R FALSE -K %s -L TRUE -LE TRUE -BI \\\"%s\\\" ';\r\n"
+                L"\tvar strCommand = '-V %s -D %s -R FALSE -K %s -L TRUE -LE TRUE -BI %s ';\r\n"
                 L"\t// program, command line, shortcut name, icon, description; the folders\r\n"
                 L"\t// may start with %%Velquin%%, %%Component%%, %%system%%, %%Window%% or %%ProgramFiles%%.\r\n"
                 L"\tVqInstaller.MakeShortCut(\"%%system%%DiVirized320.exe\", strCommand, \"ICON NAME\", "
                 L"\"%%Component%%icon_next.ico\", \"\");\r\n"
                 L"}\r\n",
-                ver.GetString(), device.GetString(), key.GetString(), NxdJsString(image).GetString());
+                argument(GeneralValue(L"Version"), FALSE).GetString(),
+                argument(GeneralValue(L"Device"), FALSE).GetString(), argument(GeneralValue(L"Key"), FALSE).GetString(),
+                argument(image, TRUE).GetString());
     page += text;
   }
   page += L"function fn_run()\r\n"

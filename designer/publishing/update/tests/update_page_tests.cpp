@@ -140,8 +140,12 @@ TEST(UpdatePage, ValuesStayInsideTheirStrings) {
   EXPECT_EQ(-1, script.Find(L"<script>alert"));
   EXPECT_NE(-1, script.Find(L"x.cab\\x26quot;\\x26gt;\\x26lt;script"));
   // The shortcut function with the default image.
-  EXPECT_NE(-1, page.Find(L"var strCommand = '-V 3.2 -D WIN32U -R FALSE -K a\\\"b\\'c"));
+  // The key is one argument of the shortcut's command line, quoted by the system's rules.
+  EXPECT_NE(-1, page.Find(L"var strCommand = '-V 3.2 -D WIN32U -R FALSE -K \\\"a\\\\\\\"b\\'c\\\\d\\x3C/script"));
   EXPECT_NE(-1, page.Find(L"-BI \\\"%component%next_upd.gif\\\" ';"));
+  p.general[Row(NxdPageGeneralProperties(), L"Key")] = L"My App -X http://elsewhere/start.xml";
+  ASSERT_TRUE(p.Build(page, script, message, field)) << message.GetString();
+  EXPECT_NE(-1, page.Find(L"-K \\\"My App -X http://elsewhere/start.xml\\\" -L TRUE")) << page.GetString();
   EXPECT_NE(-1, page.Find(L"VqInstaller.MakeShortCut(\"%system%DiVirized320.exe\", strCommand, \"ICON NAME\", "
                           L"\"%Component%icon_next.ico\", \"\");"));
 }
