@@ -176,9 +176,9 @@ BOOL NxdRegEscape(LPCWSTR value, CString& out) {
 
 BOOL NxdWriteRegScript(LPCWSTR path, const CString& text, CString& error) {
   BOOL lost = FALSE;
-  int n = WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), nullptr, 0, nullptr, &lost);
+  int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, text.GetLength(), nullptr, 0, nullptr, &lost);
   std::string bytes(n, '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), &bytes[0], n, nullptr, &lost);
+  if (n > 0) WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, text.GetLength(), &bytes[0], n, nullptr, &lost);
   if (lost) {
     error.Format(L"Fail to write file %s: a value has characters the system's code page cannot hold.", path);
     return FALSE;

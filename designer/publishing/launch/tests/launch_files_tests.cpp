@@ -198,7 +198,9 @@ TEST(LaunchOptionTable, RowsFlagsAndChoices) {
     reg += (o.flags & kLaunchInReg) ? 1 : 0;
     ce += (o.flags & kLaunchCeOnly) ? 1 : 0;
     notRuntime += (o.flags & kLaunchNotForRuntime) ? 1 : 0;
-    if (i != kLaunchDeviceType) EXPECT_STREQ(o.name, o.label);
+    if (i != kLaunchDeviceType) {
+      EXPECT_STREQ(o.name, o.label);
+    }
   }
   EXPECT_STREQ(L"Dataset", NxdLaunchOptionAt(kLaunchDeviceType).label);
   EXPECT_EQ(26, mpl2);
@@ -339,6 +341,12 @@ TEST(LaunchFiles, RegScriptRefusesWhatTheCodePageCannotHold) {
   EXPECT_FALSE(NxdWriteRegScript(path.c_str(), L"REGEDIT4\r\n\r\n\"A\"=\"\xD55C\"\r\n", error));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
   EXPECT_NE(-1, error.Find(L"code page"));
+  // A character the code page only approximates ("\x0101" would become "a")
+  // is refused as well: the value would name another path.
+  if (acp == 1252) {
+    EXPECT_FALSE(NxdWriteRegScript(path.c_str(), L"REGEDIT4\r\n\r\n\"A\"=\"C:\\\\m\x0101in\"\r\n", error));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
+  }
   // A folder that is not there fails with the reason and leaves nothing.
   EXPECT_FALSE(NxdWriteRegScript((dir.path + L"none\\a.reg").c_str(), L"REGEDIT4\r\n", error));
   EXPECT_NE(-1, error.Find(L"none\\a.reg"));
