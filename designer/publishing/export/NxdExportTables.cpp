@@ -641,13 +641,14 @@ int FormScriptTables::BuildForm(const NxdExportGroup& g, const NxdExportEntry& f
         else if (which == kFormComponent && n.CompareNoCase(L"Type") == 0) byName(item, scratch, row, CString(from->GetTag().GetString()));
         else if (which == kFormComponentEvent && n.CompareNoCase(L"Event") == 0) byName(item, scratch, row, event);
         else if (which == kFormComponentEvent && n.CompareNoCase(L"Event Function") == 0) byName(item, scratch, row, handler);
-        else if (which == kFormComponent && n.CompareNoCase(L"Link Url") == 0 && from->GetTag() == L"Tab") {
+        else if (which == kFormComponent && n.CompareNoCase(L"Link Url") == 0 && CString(from->GetTag().GetString()) == L"Tab") {
           CString joined;
+          int pages = 0;
           const Qz_DOMElement* contents = from->GetChildElement(L"Contents");
           for (int i = 0; contents && i < contents->GetChildElementCount(); ++i) {
             const Qz_DOMElement* page = contents->GetChildElement(i);
             if (!page || page->GetTag().CompareNoCase(L"TabPage") != 0) continue;
-            if (!joined.IsEmpty()) joined += L"\n";
+            if (pages++) joined += L"\n";
             joined += Attr(page, item.link);
           }
           byName(item, scratch, row, joined);

@@ -311,7 +311,8 @@ TEST(ExportTables, FormEventAndFunctionTables) {
   for (int r = 0; r < comps.GetRowCount(); ++r)
     if (Cell(comps, r, L"ID") == L"Tab0") tab = r;
   ASSERT_GE(tab, 0);
-  EXPECT_EQ(Cell(comps, tab, L"Link Url").Find(L'\n') >= 0 || Cell(comps, tab, L"Link Url").IsEmpty(), true);
+  // The two tab pages have no Url: their empty texts joined by LF.
+  EXPECT_EQ(std::wstring(Cell(comps, tab, L"Link Url")), L"\n");
   for (int r = 0; r < comps.GetRowCount(); ++r) EXPECT_NE(Cell(comps, r, L"ID"), L"tab1");
   Qz_Dataset& events = forms.Table(kFormComponentEvent);
   std::set<std::wstring> handlers;
