@@ -219,7 +219,10 @@ CExportOptionTree::CExportOptionTree(LPCWSTR path) { Load(path); }
 
 int CExportOptionTree::Load(LPCWSTR path) {
   m_categories.clear();
-  if (!Qz_File::IsExist(path)) {
+  // Only a missing file gets the default: a file that is there but cannot
+  // be read now (held by another program) is the user's and stays.
+  DWORD missing = ::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : 0;
+  if (missing == ERROR_FILE_NOT_FOUND || missing == ERROR_PATH_NOT_FOUND) {
     Qz_Buffer text;
     text.Append(kNxdDefaultExportOption, (int)strlen(kNxdDefaultExportOption));
     if (Qz_File::WriteFile(path, text) < 0) return LoadText(kNxdDefaultExportOption, (int)strlen(kNxdDefaultExportOption));

@@ -138,6 +138,10 @@ int CProjectExport::ConfirmFiles(const std::vector<CString>& suffixes) {
 
 // --- XML -------------------------------------------------------------------------
 
+// A file that cannot be written fails with the code of its own group (the
+// combined "_ItemInformation.xml" with the stage alone), so that the message
+// names the group whose file was not written.
+
 int CProjectExport::MakeXml(CString folder, int includeStartXml, int includeForms, int includeFunctions,
                             int allInOnePage) {
   m_folder = folder;
@@ -181,7 +185,7 @@ int CProjectExport::MakeXml(CString folder, int includeStartXml, int includeForm
     if (!appGroupTable.SaveXml(&appE)) return Fail(102000);
     if (!allInOnePage) {
       SetProgress(L"Create App. Group Information XML..", 19);
-      if (!WriteXml(appE, L"_AppGroup.xml")) return Fail(401000);
+      if (!WriteXml(appE, L"_AppGroup.xml")) return Fail(402000);
     }
   }
   if (start) {
@@ -193,10 +197,10 @@ int CProjectExport::MakeXml(CString folder, int includeStartXml, int includeForm
       if (includeStartXml) {
         Qz_DOMElement all = Element(L"StartXML");
         for (const Qz_DOMElement& e : startE) all.AddChildElement(e);
-        if (!WriteXml(all, L"_StartXML.xml")) return Fail(401000);
+        if (!WriteXml(all, L"_StartXML.xml")) return Fail(403000);
       } else {
         for (int i = 0; i < kSxCount; ++i)
-          if (!WriteXml(startE[i], kStartXmlRefs[i].xmlSuffix)) return Fail(401000);
+          if (!WriteXml(startE[i], kStartXmlRefs[i].xmlSuffix)) return Fail(403000);
       }
     }
   }
@@ -209,17 +213,17 @@ int CProjectExport::MakeXml(CString folder, int includeStartXml, int includeForm
       if (includeForms) {
         Qz_DOMElement all = Element(L"Form.Script");
         for (const Qz_DOMElement& e : formE) all.AddChildElement(e);
-        if (!WriteXml(all, L"_FormScript.xml")) return Fail(401000);
+        if (!WriteXml(all, L"_FormScript.xml")) return Fail(404000);
       } else {
         for (int i = 0; i < kFormCount; ++i)
-          if (!WriteXml(formE[i], kFormRefs[i].xmlSuffix)) return Fail(401000);
+          if (!WriteXml(formE[i], kFormRefs[i].xmlSuffix)) return Fail(404000);
       }
     }
   }
   if (events) {
     SetProgress(L"Create Event List Information dataset..", 72);
     if (!eventListTable.SaveXml(&eventE)) return Fail(105000);
-    if (!allInOnePage && !WriteXml(eventE, L"_EventList.xml")) return Fail(401000);
+    if (!allInOnePage && !WriteXml(eventE, L"_EventList.xml")) return Fail(405000);
   }
   if (functions) {
     SetProgress(L"Create Function List Information dataset..", 88);
@@ -230,9 +234,9 @@ int CProjectExport::MakeXml(CString folder, int includeStartXml, int includeForm
         Qz_DOMElement all = Element(L"FunctionList");
         all.AddChildElement(functionE);
         all.AddChildElement(usesE);
-        if (!WriteXml(all, L"_FunctionList.xml")) return Fail(401000);
+        if (!WriteXml(all, L"_FunctionList.xml")) return Fail(406000);
       } else if (!WriteXml(functionE, L"_FunctionList.xml") || !WriteXml(usesE, L"_UsedFunctionList.xml")) {
-        return Fail(401000);
+        return Fail(406000);
       }
     }
   }
@@ -247,7 +251,7 @@ int CProjectExport::MakeXml(CString folder, int includeStartXml, int includeForm
     all.AddChildElement(functionE);
     all.AddChildElement(usesE);
     SetProgress(L"Make Project Information XML..", 95);
-    if (!WriteXml(all, L"_ItemInformation.xml")) return Fail(401000);
+    if (!WriteXml(all, L"_ItemInformation.xml")) return Fail(400000);
   }
   SetProgress(L"Complete    " + folder, 100);
   return 1;

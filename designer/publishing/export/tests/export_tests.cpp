@@ -9,7 +9,9 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "NxdProjectExport.h"
@@ -117,6 +119,15 @@ TEST(ExportOptionFile, MissingFileGetsTheDefaultAndAnEditedFileIsKept) {
   EXPECT_EQ(events.items[1].fixed, 0);
   EXPECT_EQ(events.items[1].value, 0);
   EXPECT_EQ(events.items[2].value, 7);
+
+  // A file that is there but held by another program is not replaced by
+  // the default: the tree stays empty and the file keeps the user's text.
+  HANDLE held = ::CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  CExportOptionTree busy(path);
+  ::CloseHandle(held);
+  EXPECT_EQ(busy.GetCategoryCount(), 0);
+  EXPECT_EQ(ReadBytes(path), std::string(edited));
 }
 
 TEST(ExportOptionFile, BrokenFilesGiveNoCategories) {
@@ -380,6 +391,108 @@ TEST(ExportRun, ErrorTextsAndProgress) {
   ::DestroyWindow(bar);
 }
 
+// The steps of a run as the progress dialog shows them: a text window and a
+// bar of a class of ours that record what they are sent.
+std::vector<std::pair<int, std::wstring>> g_steps;
+
+LRESULT CALLBACK StepLogProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_SETTEXT) g_steps.push_back({-1, (LPCWSTR)lp});
+  if (m == PBM_SETPOS && !g_steps.empty()) g_steps.back().first = (int)wp;
+  return ::DefWindowProcW(w, m, wp, lp);
+}
+
+struct StepLog {
+  HWND text, bar;
+  StepLog() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = StepLogProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"NxdExportStepLog";
+    ::RegisterClassW(&wc);
+    text = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
+    bar = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
+    g_steps.clear();
+  }
+  ~StepLog() {
+    ::DestroyWindow(text);
+    ::DestroyWindow(bar);
+  }
+};
+
+TEST(ExportRun, ProgressStepsOfTheXmlAndCsvRuns) {
+  using Steps = std::vector<std::pair<int, std::wstring>>;
+  const Steps xmlOwn = {{1, L"Make dataset for export information.."},
+                        {2, L"Make General File Information dataset.."},
+                        {9, L"Create General File Information XML.."},
+                        {11, L"Make App. Group Information dataset.."},
+                        {19, L"Create App. Group Information XML.."},
+                        {22, L"Make Start XML Information dataset.."},
+                        {56, L"Create Form Information dataset.."},
+                        {72, L"Create Event List Information dataset.."},
+                        {88, L"Create Function List Information dataset.."}};
+  const Steps csvBuild = {{1, L"Make dataset for export information.."},
+                          {2, L"Make General File Information dataset.."},
+                          {12, L"Make App. Group Information dataset.."},
+                          {22, L"Make Start XML Information dataset.."},
+                          {66, L"Make Form Information dataset.."},
+                          {77, L"Make Event List Information dataset.."},
+                          {88, L"Make Function Information List dataset.."}};
+  // The fixture's own CSV files: no data group is used and no function is
+  // called, so those two tables give no file and no step.
+  Steps csvOwn = csvBuild;
+  for (const auto& step : Steps{{10, L"Create General File Information CVS.."},
+                                {20, L"Create App. Group Information CVS.."},
+                                {46, L"Create Start XML Base Information CVS.."},
+                                {48, L"Create Protocol Information CVS.."},
+                                {50, L"Create Data Group Information CVS.."},
+                                {54, L"Create Resource Information CVS.."},
+                                {56, L"Create Component Information CVS.."},
+                                {58, L"Create Global Variable Information CVS.."},
+                                {60, L"Create Dataset Information CVS.."},
+                                {62, L"Create Menu Information CVS.."},
+                                {64, L"Create Menu Information CVS.."},
+                                {71, L"Create Form Information CVS.."},
+                                {73, L"Create Form Component Information CVS.."},
+                                {75, L"Create Form Component Event Information CVS.."},
+                                {86, L"Create Event List Information CVS.."},
+                                {93, L"Create Function Information List CVS.."}})
+    csvOwn.push_back(step);
+  Steps csvGrouped = csvBuild;
+  for (const auto& step : Steps{{10, L"Create General File Information CVS.."},
+                                {20, L"Create App. Group Information CVS.."},
+                                {86, L"Create Event List Information CVS.."},
+                                {96, L"Create Start XML Information CSV files.."},
+                                {96, L"Create Form & Script Information CSV files.."},
+                                {97, L"Create Fuction Information List CSV files.."}})
+    csvGrouped.push_back(step);
+  Steps xmlAll = xmlOwn;
+  xmlAll.erase(std::remove_if(xmlAll.begin(), xmlAll.end(),
+                              [](const auto& s) { return s.second.find(L" XML..") != std::wstring::npos; }),
+               xmlAll.end());
+  xmlAll.push_back({95, L"Make Project Information XML.."});
+  Steps csvAll = csvBuild;
+  csvAll.push_back({96, L"Create Project Information CSV files.."});
+  struct {
+    const wchar_t* name;
+    int csv, grouped, all;
+    Steps steps;
+  } cases[] = {{L"xml own", 0, 0, 0, xmlOwn},      {L"xml all", 0, 0, 1, xmlAll}, {L"csv own", 1, 0, 0, csvOwn},
+               {L"csv grouped", 1, 1, 0, csvGrouped}, {L"csv all", 1, 0, 1, csvAll}};
+  for (auto& c : cases) {
+    Export e;
+    CString folder = FreshFolder(L"export_steps");
+    StepLog log;
+    CProjectExport x(&e.tree, &e.project);
+    x.progressText = log.text;
+    x.progressBar = log.bar;
+    int done = c.csv ? x.MakeCsv(folder, c.grouped, c.grouped, c.grouped, c.all)
+                     : x.MakeXml(folder, c.grouped, c.grouped, c.grouped, c.all);
+    ASSERT_EQ(done, 1) << c.name;
+    c.steps.push_back({100, L"Complete    " + std::wstring((LPCWSTR)folder)});
+    EXPECT_EQ(g_steps, c.steps) << c.name;
+  }
+}
+
 const std::set<std::wstring> kOwnXmlFiles = {
     L"Fixture_GeneralFileInformation.xml", L"Fixture_AppGroup.xml", L"Fixture_StartXMLBase.xml",
     L"Fixture_Protocol.xml", L"Fixture_DataGroup.xml", L"Fixture_UsedDataGroup.xml", L"Fixture_Resource.xml",
@@ -496,6 +609,43 @@ TEST(ExportRun, InjectedFailuresGiveTheirCodes) {
     x.writeFile = [&](LPCWSTR path, const Qz_Buffer& b) { return ++n == c.failAt ? 0 : Qz_File::WriteFile(path, b) >= 0; };
     EXPECT_EQ(x.MakeCsv(FreshFolder(L"export_fail"), 0, 0, 0, 0), 0);
     EXPECT_EQ(x.errorStage, c.code) << c.failAt;
+  }
+  // An XML file that cannot be written names its own group.
+  struct {
+    int all, failAt;
+    int code;
+  } xml[] = {{0, 1, 401000}, {0, 2, 402000}, {0, 3, 403000}, {0, 13, 404000},
+             {0, 16, 405000}, {0, 17, 406000}, {0, 18, 406000}, {1, 1, 400000}};
+  for (const auto& c : xml) {
+    CProjectExport x(&e.tree, &e.project);
+    int n = 0;
+    x.writeFile = [&](LPCWSTR path, const Qz_Buffer& b) { return ++n == c.failAt ? 0 : Qz_File::WriteFile(path, b) >= 0; };
+    EXPECT_EQ(x.MakeXml(FreshFolder(L"export_fail"), 0, 0, 0, c.all), 0);
+    EXPECT_EQ(x.errorStage, c.code) << c.failAt;
+    EXPECT_EQ(n, c.failAt) << "the run stops at the failed file";
+  }
+  {
+    CProjectExport x(&e.tree, &e.project);
+    x.errorStage = 403000;
+    EXPECT_EQ(x.GetErrorText(), L"A error occurred during XML File making. (Start XML) ");
+  }
+  // A real failure in the middle of a run: the Protocol file's name is taken
+  // by a folder. The files before it are whole, nothing else is left, and
+  // the run says which group failed.
+  {
+    CString mid = FreshFolder(L"export_fail_mid");
+    ::CreateDirectoryW(mid + L"Fixture_Protocol.xml", nullptr);
+    CProjectExport x(&e.tree, &e.project);
+    x.confirmReplace = [](const std::vector<CString>&) { return 1; };
+    EXPECT_EQ(x.MakeXml(mid, 0, 0, 0, 0), 0);
+    EXPECT_EQ(x.errorStage, 403000);
+    EXPECT_EQ(FilesIn(mid), (std::set<std::wstring>{L"Fixture_GeneralFileInformation.xml", L"Fixture_AppGroup.xml",
+                                                     L"Fixture_StartXMLBase.xml"}));
+    Qz_XmlDOM doc;
+    Qz_Buffer bytes;
+    ASSERT_GT(Qz_File::ReadFile(mid + L"Fixture_StartXMLBase.xml", bytes), 0);
+    EXPECT_EQ(doc.LoadXML(bytes), 1);
+    ::RemoveDirectoryW(mid + L"Fixture_Protocol.xml");
   }
   // A real write failure: the folder does not exist.
   CProjectExport x(&e.tree, &e.project);
