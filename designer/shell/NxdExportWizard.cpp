@@ -49,6 +49,10 @@ class CDlgExpProgress : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_TIMER && wParam == 1) {
       ::KillTimer(m_hWnd, 1);
+      // The window is shown on the loop's first idle turn, which may come
+      // after this timer: the run's steps would then go to a hidden window.
+      ShowWindow(SW_SHOWNORMAL);
+      UpdateWindow();
       RunExport();
       return 0;
     }

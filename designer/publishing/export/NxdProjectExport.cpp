@@ -83,6 +83,9 @@ void CProjectExport::SetProgress(const CString& text, int percent) {
   if (!progressText || !progressBar || percent < 0 || percent > 100) return;
   ::SetWindowTextW(progressText, text);
   ::SendMessageW(progressBar, PBM_SETPOS, percent, 0);
+  // The run does not pump messages: each step is drawn at once.
+  ::UpdateWindow(progressText);
+  ::UpdateWindow(progressBar);
 }
 
 CString CProjectExport::GetErrorText() const {

@@ -664,6 +664,9 @@ TEST_F(WizardTest, TheExportWizardExportsTheProject) {
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(Press(sheet, PSBTN_NEXT, Page(sheet)));
   ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+  // The progress window is on the screen while the run asks and works.
+  EXPECT_NE(WaitBox(L"Export Item List"), nullptr);
+  EXPECT_NE(nxd.FindTop(nullptr, L"Nxd - Exportting"), nullptr);
   EXPECT_NE(AnswerBox(nxd, IDNO, L"Export Item List").find(L"Replace them?"), std::wstring::npos);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
   EXPECT_EQ(ReadBytes((out / L"Fixture_AppGroup.xml").wstring()), "mine");
