@@ -500,24 +500,39 @@ const std::set<std::wstring> kOwnXmlFiles = {
     L"Fixture_Frame.xml", L"Fixture_FormBase.xml", L"Fixture_FormComponent.xml", L"Fixture_FormComponentEvent.xml",
     L"Fixture_EventList.xml", L"Fixture_FunctionList.xml", L"Fixture_UsedFunctionList.xml"};
 
-TEST(ExportRun, XmlFilesOfTheFixture) {
+// The file sets of XML and CSV runs with each kind of combined output; the
+// files are left for Python's csv and XML modules.
+TEST(ExportRun, FilesOfTheFixture) {
   struct {
     const wchar_t* sub;
-    int start, forms, functions, all;
+    int csv, start, forms, functions, all;
     std::set<std::wstring> files;
   } cases[] = {
-      {L"xml_own", 0, 0, 0, 0, kOwnXmlFiles},
-      {L"xml_grouped", 1, 1, 1, 0,
+      {L"xml_own", 0, 0, 0, 0, 0, kOwnXmlFiles},
+      {L"xml_grouped", 0, 1, 1, 1, 0,
        {L"Fixture_GeneralFileInformation.xml", L"Fixture_AppGroup.xml", L"Fixture_StartXML.xml",
         L"Fixture_FormScript.xml", L"Fixture_EventList.xml", L"Fixture_FunctionList.xml"}},
-      {L"xml_all", 0, 0, 0, 1, {L"Fixture_ItemInformation.xml"}},
+      {L"xml_all", 0, 0, 0, 0, 1, {L"Fixture_ItemInformation.xml"}},
+      // Empty tables give no file: no data group is used, nothing calls a function.
+      {L"csv_own", 1, 0, 0, 0, 0,
+       {L"Fixture_GeneralFileInformation.csv", L"Fixture_AppGroup.csv", L"Fixture_StartXMLBase.csv",
+        L"Fixture_Protocol.csv", L"Fixture_DataGroup.csv", L"Fixture_Resource.csv", L"Fixture_Component.csv",
+        L"Fixture_GlobalVariable.csv", L"Fixture_Dataset.csv", L"Fixture_Menu.csv", L"Fixture_Frame.csv",
+        L"Fixture_FormBase.csv", L"Fixture_FormComponentList.csv", L"Fixture_FormComponentEventList.csv",
+        L"Fixture_EventList.csv", L"Fixture_FunctionList.csv"}},
+      {L"csv_grouped", 1, 1, 1, 1, 0,
+       {L"Fixture_GeneralFileInformation.csv", L"Fixture_AppGroup.csv", L"Fixture_StartXML.csv",
+        L"Fixture_FormScript.csv", L"Fixture_EventList.csv", L"Fixture_FunctionList.csv"}},
+      {L"csv_all", 1, 0, 0, 0, 1, {L"Fixture_ItemInformation.csv"}},
   };
   for (const auto& c : cases) {
     Export e;
     CString folder = FreshFolder(CString(L"nxd_export_peer\\") + c.sub);
     CProjectExport x(&e.tree, &e.project);
     x.codePage = 65001;
-    ASSERT_EQ(x.MakeXml(folder, c.start, c.forms, c.functions, c.all), 1) << c.sub << " " << (LPCWSTR)x.GetErrorText();
+    int done = c.csv ? x.MakeCsv(folder, c.start, c.forms, c.functions, c.all)
+                     : x.MakeXml(folder, c.start, c.forms, c.functions, c.all);
+    ASSERT_EQ(done, 1) << c.sub << " " << (LPCWSTR)x.GetErrorText();
     EXPECT_EQ(FilesIn(folder), c.files) << c.sub;
   }
   // The combined document: eighteen table elements under "ProejctExport".
@@ -533,6 +548,10 @@ TEST(ExportRun, XmlFilesOfTheFixture) {
   ASSERT_EQ(groups.LoadDataXml(root->GetChildElement(1)), 1);
   EXPECT_EQ(groups.GetRowCount(), 2);
   EXPECT_EQ(Cell(groups, 0, L"BaseURL"), L"forms/");
+  std::string protocol = ReadBytes(ProgramFolder() + L"nxd_export_peer\\csv_own\\Fixture_Protocol.csv");
+  EXPECT_EQ(protocol.substr(0, protocol.find("\r\n")),
+            "ID,Name,ConnectionString,Driver ID,Driver Name,Driver Ver,Sync,TimeOut,Version,Description");
+  EXPECT_NE(protocol.find("\"HTTP, with \"\"quotes\"\", commas\""), std::string::npos);
 }
 
 TEST(ExportRun, OnlyTheEventListGivesOneFile) {
@@ -555,38 +574,6 @@ TEST(ExportRun, OnlyTheEventListGivesOneFile) {
   int filled = 0;
   for (int i = 0; i < root->GetChildElementCount(); ++i) filled += root->GetChildElement(i)->GetChildElementCount() > 0;
   EXPECT_EQ(filled, 1);
-}
-
-TEST(ExportRun, CsvFilesOfTheFixture) {
-  struct {
-    const wchar_t* sub;
-    int start, forms, functions, all;
-    std::set<std::wstring> files;
-  } cases[] = {
-      // Empty tables give no file: no data group is used, nothing calls a function.
-      {L"csv_own", 0, 0, 0, 0,
-       {L"Fixture_GeneralFileInformation.csv", L"Fixture_AppGroup.csv", L"Fixture_StartXMLBase.csv",
-        L"Fixture_Protocol.csv", L"Fixture_DataGroup.csv", L"Fixture_Resource.csv", L"Fixture_Component.csv",
-        L"Fixture_GlobalVariable.csv", L"Fixture_Dataset.csv", L"Fixture_Menu.csv", L"Fixture_Frame.csv",
-        L"Fixture_FormBase.csv", L"Fixture_FormComponentList.csv", L"Fixture_FormComponentEventList.csv",
-        L"Fixture_EventList.csv", L"Fixture_FunctionList.csv"}},
-      {L"csv_grouped", 1, 1, 1, 0,
-       {L"Fixture_GeneralFileInformation.csv", L"Fixture_AppGroup.csv", L"Fixture_StartXML.csv",
-        L"Fixture_FormScript.csv", L"Fixture_EventList.csv", L"Fixture_FunctionList.csv"}},
-      {L"csv_all", 0, 0, 0, 1, {L"Fixture_ItemInformation.csv"}},
-  };
-  for (const auto& c : cases) {
-    Export e;
-    CString folder = FreshFolder(CString(L"nxd_export_peer\\") + c.sub);
-    CProjectExport x(&e.tree, &e.project);
-    x.codePage = 65001;
-    ASSERT_EQ(x.MakeCsv(folder, c.start, c.forms, c.functions, c.all), 1) << c.sub;
-    EXPECT_EQ(FilesIn(folder), c.files) << c.sub;
-  }
-  std::string protocol = ReadBytes(ProgramFolder() + L"nxd_export_peer\\csv_own\\Fixture_Protocol.csv");
-  EXPECT_EQ(protocol.substr(0, protocol.find("\r\n")),
-            "ID,Name,ConnectionString,Driver ID,Driver Name,Driver Ver,Sync,TimeOut,Version,Description");
-  EXPECT_NE(protocol.find("\"HTTP, with \"\"quotes\"\", commas\""), std::string::npos);
 }
 
 TEST(ExportRun, InjectedFailuresGiveTheirCodes) {
