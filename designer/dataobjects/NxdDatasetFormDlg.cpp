@@ -156,6 +156,7 @@ void CDatasetFormDlg::Layout(int cx, int cy) {
 void CDatasetFormDlg::ShowAll() {
   ShowList();
   ShowGrids();
+  if (m_onShown) m_onShown();
 }
 
 void CDatasetFormDlg::ShowList() {
@@ -374,6 +375,7 @@ void CDatasetFormDlg::OnListChanged() {
   for (int i = 0; i < m_model->GetDatasetCount() && i < m_list.GetItemCount(); ++i)
     m_model->SetSelected(i, (m_list.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) != 0);
   ShowGrids();
+  if (m_onShown) m_onShown();
 }
 
 void CDatasetFormDlg::OnEndEdit(UINT gridId, int row, int col, const wchar_t* text) {

@@ -59,6 +59,9 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   // The editor as a child of parent, on the owner's datasets.
   BOOL CreateEditor(CWnd* parent, INxdDatasetOwner* owner);
   NxdDatasetModel* GetModel() { return m_model.get(); }
+  // Told after the list or the grids were shown again (a selection or an
+  // edit), so that the owner's property bar follows them.
+  void SetShownHandler(std::function<void()> onShown) { m_onShown = std::move(onShown); }
   // Ctrl+Page Up and Ctrl+Page Down: the owner's previous (-1) or next (1) page.
   void SetPageSwitcher(std::function<void(int)> showNeighbourPage) { m_showNeighbourPage = std::move(showNeighbourPage); }
   // Told when a grid or the list gets the focus (the main frame's Edit targets).
@@ -156,6 +159,7 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   std::function<void(INxdDataGrid*)> m_onGridFocus;
   std::function<void(HWND)> m_onListFocus;
   std::function<void(int)> m_showNeighbourPage;
+  std::function<void()> m_onShown;
   std::vector<std::unique_ptr<CWnd>> m_children;
   BOOL m_bShowing = FALSE;
 };

@@ -58,6 +58,7 @@ NxdDatasetModel::~NxdDatasetModel() { m_entries.RemoveAll(); }
 
 void NxdDatasetModel::ReloadList() {
   SetCurrent(nullptr);
+  for (int i = 0; i < m_entries.Count(); ++i) m_owner->OnEntryRemoving(m_entries.GetAt(i));
   m_entries.RemoveAll();
   m_selected.clear();
   m_order.clear();
@@ -74,11 +75,13 @@ Qz_NxdCompItem* NxdDatasetModel::AddEntry(Qz_DatasetComp* ds) {
   entry->TypeName = L"Dataset";
   m_selected.push_back(0);
   m_order.push_back(++m_nextOrder);
+  m_owner->OnEntryAdded(entry);
   return entry;
 }
 
 void NxdDatasetModel::RemoveEntry(int i) {
   if (GetEntry(i) == m_current) SetCurrent(nullptr);
+  m_owner->OnEntryRemoving(GetEntry(i));
   m_entries.RemoveAt(i, 1);
   m_selected.erase(m_selected.begin() + i);
   m_order.erase(m_order.begin() + i);
@@ -90,6 +93,12 @@ int NxdDatasetModel::FindDatasetIndex(const wchar_t* name) const {
   for (int i = 0; i < GetDatasetCount(); ++i)
     if (SameNoCase(GetEntry(i)->Name, name)) return i;
   return -1;
+}
+
+Qz_NxdCompItem* NxdDatasetModel::FindEntry(const wchar_t* name) const {
+  for (int i = 0; name && i < GetDatasetCount(); ++i)
+    if (GetEntry(i)->Name.Compare(name) == 0) return GetEntry(i);
+  return nullptr;
 }
 
 int NxdDatasetModel::IsSelected(int i) const { return i >= 0 && i < (int)m_selected.size() && m_selected[i]; }
@@ -219,8 +228,56 @@ void NxdDatasetModel::LoadColumns(const Qz_Dataset& ds) {
   }
 }
 
+const Qz_Dataset* NxdDatasetModel::GroupSource() const {
+  Qz_NxdCompItem* source = FindEntry(PropertyText(m_current, L"DataObject"));
+  Qz_DatasetComp* comp = source && source != m_current ? AsDataset(source) : nullptr;
+  return comp ? comp->GetDataset() : nullptr;
+}
+
+void NxdDatasetModel::LoadGroupRows(const Qz_Dataset& ds) {
+  const Qz_Dataset* source = GroupSource();
+  if (!source) return;
+  Qz_Dataset groups(ds);
+  if (!groups.SetDerived(source, 35, PropertyText(m_current, L"GroupKey"), L"")) return;
+  const int count = groups.RecalcGroupLoc();
+  const LCID lcid = m_owner->GetLocale();
+  const int normal = groups.GetNormalColCount();
+  for (int r = 0; r < count; ++r) {
+    std::vector<Qz_WString> cells;
+    for (int c = 0; c < normal; ++c) {
+      const Qz_ColInfo* info = groups.GetColInfo(c);
+      Qz_Variant v;
+      groups.GetColumn(r, groups.GetColID(c).GetString(), v);
+      Qz_WString text = ValueText(v);
+      const int type = info->GetType();
+      if (info->GetGroupSumm() == 0x60 && type != QZ_COL_STRING && type != QZ_COL_URL && type != QZ_COL_CHAR)
+        text = L"0";
+      if (type == QZ_COL_DECIMAL && QzChkLCID(lcid)) text.Replace(L',', L'.');
+      cells.push_back(text);
+    }
+    m_rows.push_back(cells);
+  }
+}
+
+void NxdDatasetModel::CopyBoundColumn(NxdColumnRow& row) const {
+  const Qz_Dataset* source = GroupSource();
+  for (int c = 0; source && c < source->GetNormalColCount(); ++c) {
+    if (source->GetColID(c).Compare(row.cells[kColCellBindCol]) != 0) continue;
+    const Qz_ColInfo* info = source->GetColInfo(c);
+    row.cells[kColCellType] = NxdColumnTypeText(info->GetType());
+    row.cells[kColCellSize] = IntText(info->GetSize());
+    row.cells[kColCellSumText] = info->GetSumText();
+    row.cells[kColCellMapValue] = info->GetMapValue();
+    return;
+  }
+}
+
 void NxdDatasetModel::LoadRows(const Qz_Dataset& ds) {
-  if (HasDataObject() && !IsGroupDataset()) return;
+  if (IsGroupDataset()) {
+    LoadGroupRows(ds);
+    return;
+  }
+  if (HasDataObject()) return;
   const LCID lcid = m_owner->GetLocale();
   const int normal = ds.GetNormalColCount();
   for (int r = 0; r < ds.GetRowCountNF(); ++r) {
@@ -339,6 +396,7 @@ int NxdDatasetModel::EditColumnCell(int row, int cell, const wchar_t* text) {
   }
   if (r.cells[cell].Compare(value) == 0) return 0;
   r.cells[cell] = value;
+  if (group && cell == kColCellBindCol) CopyBoundColumn(r);
   if (group) ApplyGroupRules(r);
   if (cell == kColCellType || cell == kColCellSum)
     if (ColumnType(row) == QZ_COL_DECIMAL || ColumnType(row) == QZ_COL_CURRENCY)
@@ -505,7 +563,13 @@ int NxdDatasetModel::ApplyPanesToContents(int commit) {
   for (const NxdColumnRow& c : m_columns) hasMap = hasMap || !c.cells[kColCellMapValue].IsEmpty();
   if (!hasMap && PropertyText(m_current, L"XPath").IsEmpty() && !PropertyText(m_current, L"SchemaInfo").IsEmpty())
     m_current->SetProperty(L"SchemaInfo", nullptr, Qz_Variant(L""), 0);
-  return SetSelectedProperty(L"Contents", text, 0, commit, 1);
+  const int done = SetSelectedProperty(L"Contents", text, 0, commit, 1);
+  // A group dataset's rows follow its columns (their bind columns and summaries).
+  if (done && IsGroupDataset() && GetCurrent()->GetDataset()) {
+    m_rows.clear();
+    LoadGroupRows(*GetCurrent()->GetDataset());
+  }
+  return done;
 }
 
 // ---------------------------------------------------------------------------
@@ -530,7 +594,8 @@ int NxdDatasetModel::SetProperty(Qz_NxdCompItem* entry, const wchar_t* name, Qz_
       value = old;
       return 0;
     }
-    entry->SetID(id, 0);
+    m_owner->OnEntryRenaming(entry, id);
+    if (entry->Name.Compare(id) != 0) entry->SetID(id, 0);
     Qz_Variable var;
     var.name = kIdAttr;
     var.value.SetStr(old);

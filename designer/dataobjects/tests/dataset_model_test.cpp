@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <qz/QzXml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,6 +69,19 @@ class FakeOwner : public INxdDatasetOwner {
     folder.Empty();
     name.Empty();
   }
+  // The entries as the owner was told of them ("+name", "-name", "name>new").
+  void OnEntryAdded(Qz_NxdCompItem* entry) override {
+    live.push_back(entry);
+    told.push_back(L"+" + std::wstring(entry->Name.GetString()));
+  }
+  void OnEntryRemoving(Qz_NxdCompItem* entry) override {
+    EXPECT_NE(live.end(), std::find(live.begin(), live.end(), entry)) << "an entry never told of";
+    live.erase(std::remove(live.begin(), live.end(), entry), live.end());
+    told.push_back(L"-" + std::wstring(entry->Name.GetString()));
+  }
+  void OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* newId) override {
+    told.push_back(std::wstring(entry->Name.GetString()) + L">" + newId);
+  }
 
   Qz_DatasetComp* Add(const wchar_t* name, const wchar_t* contents = nullptr) {
     Qz_DatasetComp* ds = CreateDataset(name);
@@ -83,6 +97,8 @@ class FakeOwner : public INxdDatasetOwner {
   Qz_PtrList datasets;
   std::vector<std::wstring> components;
   std::vector<std::wstring> printed;
+  std::vector<Qz_NxdCompItem*> live;
+  std::vector<std::wstring> told;
   int beeps = 0, notified = 0, undoLimit = -1;
   bool refuseCreate = false;
   LCID lcid = 0x409;
@@ -559,6 +575,90 @@ TEST_F(DatasetModel, GroupDatasetCellRules) {
   ASSERT_EQ(1, m.DeleteColumns({0, 2}));
   EXPECT_EQ((std::vector<std::wstring>{L"ITEM", L"qty"}), ColumnIds(m));
   EXPECT_EQ(0, m.AddRow());
+}
+
+// A group dataset shows the rows its source gives (computed on a copy: its
+// own Contents keeps none), and a bind column chosen takes over the source
+// column's type, size, summary text and map value.
+TEST_F(DatasetModel, GroupDatasetRowsAndBindColumns) {
+  FakeOwner owner;
+  owner.Add(L"src", L"<Contents><colinfo id=\"ITEM\" size=\"40\" type=\"STRING\"/>"
+                    L"<colinfo id=\"qty\" size=\"4\" type=\"INT\"/>"
+                    L"<colinfo id=\"note\" size=\"77\" type=\"STRING\" summ=\"97\" sumtext=\"notes\" "
+                    L"mapvalue=\"&lt;this&gt;.Note\"/>"
+                    L"<record><ITEM>Pen</ITEM><qty>3</qty></record><record><ITEM>Ink</ITEM><qty>2</qty></record>"
+                    L"<record><ITEM>Pen</ITEM><qty>4</qty></record></Contents>");
+  Qz_DatasetComp* group = owner.Add(L"g", L"<Contents><colinfo id=\"ITEM\" size=\"40\" type=\"STRING\"/>"
+                                          L"<colinfo id=\"total\" size=\"4\" type=\"INT\" bindcol=\"qty\" "
+                                          L"groupsumm=\"32\" summ=\"33\"/>"
+                                          L"<colinfo id=\"label\" size=\"4\" type=\"INT\" groupsumm=\"96\" "
+                                          L"summ=\"97\" sumtext=\"all\"/></Contents>");
+  group->set_DatasetType(nullptr, Qz_Variant(L"Group"));
+  group->set_GroupKey(nullptr, Qz_Variant(L"ITEM"));
+  group->set_DataObject(nullptr, Qz_Variant(L"src"));
+  const Qz_WString contents = owner.Contents(1);
+  NxdDatasetModel m(&owner);
+  m.SelectOnly(1);
+  ASSERT_TRUE(m.IsGroupDataset());
+  // One row per ITEM in order, then the grand total; a Text summary of an
+  // INT column shows "0".
+  ASSERT_EQ(3u, m.Rows().size());
+  EXPECT_EQ((std::vector<Qz_WString>{L"Ink", L"2", L"0"}), m.Rows()[0]);
+  EXPECT_EQ((std::vector<Qz_WString>{L"Pen", L"7", L"0"}), m.Rows()[1]);
+  EXPECT_EQ(L"9", m.Rows()[2][1]);
+  EXPECT_EQ(contents, owner.Contents(1));
+
+  // The bind column of "label" becomes "note": it takes note's cells.
+  ASSERT_EQ(1, m.EditColumnCell(2, kColCellBindCol, L"note"));
+  const NxdColumnRow& label = m.Columns()[2];
+  EXPECT_STREQ(L"STRING", label.cells[kColCellType].GetString());
+  EXPECT_STREQ(L"77", label.cells[kColCellSize].GetString());
+  EXPECT_STREQ(L"notes", label.cells[kColCellSumText].GetString());
+  EXPECT_STREQ(L"<this>.Note", label.cells[kColCellMapValue].GetString());
+  EXPECT_GE(owner.Contents(1).Find(L"bindcol=\"note\""), 0) << owner.Contents(1).GetString();
+  // The rows follow at once: a Text summary of a text column shows its text.
+  EXPECT_EQ(L"notes", m.Rows()[0][2]);
+  // A bind column the source lacks (or names in another case) copies nothing.
+  ASSERT_EQ(1, m.EditColumnCell(1, kColCellBindCol, L"QTY"));
+  EXPECT_STREQ(L"INT", m.Columns()[1].cells[kColCellType].GetString());
+  EXPECT_STREQ(L"4", m.Columns()[1].cells[kColCellSize].GetString());
+  // Undo brings the Contents back whole, and the rows with it.
+  ASSERT_EQ(1, m.Undo());
+  ASSERT_EQ(1, m.Undo());
+  EXPECT_EQ(contents, owner.Contents(1));
+  m.SelectOnly(1);
+  EXPECT_EQ(L"0", m.Rows()[0][2]);
+}
+
+// The owner hears of every entry made, renamed and freed, each before it is
+// gone: what shows entries never holds a freed one.
+TEST_F(DatasetModel, TheOwnerIsToldOfEntriesAsTheyComeAndGo) {
+  FakeOwner owner;
+  owner.Add(L"a", kOrders);
+  owner.Add(L"b");
+  {
+    NxdDatasetModel m(&owner);
+    EXPECT_EQ((std::vector<std::wstring>{L"+a", L"+b"}), owner.told);
+    owner.told.clear();
+    m.SelectOnly(0);
+    Qz_WString id(L"orders");
+    ASSERT_EQ(1, m.SetSelectedProperty(L"Id", id, 1, 1, 0));
+    ASSERT_EQ(1, m.DeleteSelectedDatasets(1));
+    ASSERT_EQ(1, m.AddNewDataset());
+    ASSERT_EQ(1, m.Undo());  // the add
+    ASSERT_EQ(1, m.Undo());  // the delete: "orders" again
+    m.ReloadList();
+    EXPECT_EQ((std::vector<std::wstring>{L"a>orders", L"-orders", L"+Dataset0", L"-Dataset0", L"+orders", L"-b",
+                                         L"-orders", L"+b", L"+orders"}),
+              owner.told);
+    EXPECT_EQ(2u, owner.live.size());
+    // A refused Id is not told.
+    owner.told.clear();
+    m.SelectOnly(0);
+    Qz_WString bad(L"1x");
+    EXPECT_EQ(0, m.SetSelectedProperty(L"Id", bad, 1, 1, 0));
+    EXPECT_TRUE(owner.told.empty());
+  }
 }
 
 TEST_F(DatasetModel, DerivedDatasetsRefuseTheirContents) {
