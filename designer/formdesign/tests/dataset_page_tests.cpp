@@ -18,6 +18,8 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarProperty.h"
+#include "NxdBarPropertyRes.h"
 #include "NxdChildFrm.h"
 #include "NxdChildView.h"
 #include "NxdDatasetFormDlg.h"
@@ -120,6 +122,45 @@ class DatasetPage : public ::testing::Test {
     vqtest::PumpFor(100);
   }
   static HWND Cells(QzGridWnd& grid) { return grid.GetCellWnd() ? grid.GetCellWnd()->m_hWnd : grid.m_hWnd; }
+  static CBarProperty& Bar() { return g_pMainFrame->GetPropertyBar(); }
+  // A row of the property bar given a value, as the grid tells the bar
+  // once its in-place editor has ended: the bar's answer, -1 without the row.
+  static int ApplyInBar(const wchar_t* caption, const wchar_t* text) {
+    CXTPPropertyGridItem* item = Bar().FindItemByCaption(caption);
+    if (!item) return -1;
+    item->SetValue(text);
+    const int done = Bar().OnValueChanged(XTP_PGN_ITEMVALUE_CHANGED, item);
+    vqtest::PumpFor(100);
+    return done;
+  }
+  static std::wstring BarValue(const wchar_t* caption) {
+    CXTPPropertyGridItem* item = Bar().FindItemByCaption(caption);
+    return item ? std::wstring((LPCWSTR)item->GetValue()) : L"(no row)";
+  }
+  static std::wstring BarObject() {
+    Qz_NxdCompItem* shown = Bar().GetCurrentObject();
+    return shown ? std::wstring(shown->Name.GetString()) : L"(none)";
+  }
+  // The explorer's items of the open form's datasets, and one's columns.
+  static HTREEITEM FormItem(const wchar_t* form) {
+    HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
+    return group ? FindChild(Tree(), group, form) : nullptr;
+  }
+  static std::vector<std::wstring> TreeDatasets(const wchar_t* form) {
+    std::vector<std::wstring> out;
+    HTREEITEM folder = FormItem(form) ? FindChild(Tree(), FormItem(form), L"Datasets") : nullptr;
+    for (HTREEITEM c = folder ? Tree()->GetChildItem(folder) : nullptr; c; c = Tree()->GetSiblingItem(c, FALSE))
+      if (Tree()->GetItemKind(c) == 4) out.push_back((LPCWSTR)Tree()->GetItemText(c));
+    return out;
+  }
+  static std::vector<std::wstring> TreeColumns(const wchar_t* form, const wchar_t* dataset) {
+    std::vector<std::wstring> out;
+    HTREEITEM folder = FormItem(form) ? FindChild(Tree(), FormItem(form), L"Datasets") : nullptr;
+    HTREEITEM item = folder ? FindChild(Tree(), folder, dataset) : nullptr;
+    for (HTREEITEM c = item ? Tree()->GetChildItem(item) : nullptr; c; c = Tree()->GetSiblingItem(c, FALSE))
+      if (Tree()->GetItemKind(c) == 20) out.push_back((LPCWSTR)Tree()->GetItemText(c));
+    return out;
+  }
 
   static shelltest::TempFolder* folder;
   static ProjectRecord* record;
@@ -571,6 +612,105 @@ TEST_F(DatasetPage, ACellBeingTypedInIsSavedAndItsCloseAsks) {
     vqtest::PumpFor(100);
   }
   EXPECT_TRUE(::IsWindow(frame));
+}
+
+// The property bar follows the page's selection: one dataset with its
+// rows, two with their common rows; its edits rename the dataset (refused
+// for a taken name), set its DataObject and bind its events, each one undo
+// step of the page, and the list, the explorer and the selector follow.
+TEST_F(DatasetPage, ThePropertyBarShowsAndEditsThePagesDatasets) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  EXPECT_EQ(L"dsOrders", BarObject());
+  EXPECT_EQ(L"dsOrders", BarValue(L"Id"));
+  EXPECT_GE(Bar().GetSelector().FindEntry(L"dsOrders Dataset"), 0);
+  // Two selected: only what they share, no Id.
+  page->GetList().SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+  vqtest::PumpFor(100);
+  EXPECT_EQ(2u, Bar().GetSelectedObjects().size());
+  EXPECT_EQ(L"(no row)", BarValue(L"Id"));
+  EXPECT_NE(L"(no row)", BarValue(L"DataObject"));
+  SelectItem(0);
+  EXPECT_EQ(L"dsOrders", BarObject());
+
+  // Renamed in the bar: the list, the explorer and the selector follow.
+  EXPECT_EQ(1, ApplyInBar(L"Id", L"dsSales"));
+  EXPECT_EQ((std::vector<std::wstring>{L"dsSales", L"dsPivot"}), ListTexts());
+  EXPECT_EQ((std::vector<std::wstring>{L"dsSales", L"dsPivot"}), TreeDatasets(L"main"));
+  EXPECT_GE(Bar().GetSelector().FindEntry(L"dsSales Dataset"), 0);
+  EXPECT_LT(Bar().GetSelector().FindEntry(L"dsOrders Dataset"), 0);
+  EXPECT_TRUE(view->IsModified());
+  // A name another dataset bears is refused; the row shows the name again.
+  EXPECT_EQ(0, ApplyInBar(L"Id", L"dsPivot"));
+  EXPECT_EQ(L"dsSales", BarValue(L"Id"));
+  EXPECT_EQ((std::vector<std::wstring>{L"dsSales", L"dsPivot"}), ListTexts());
+
+  // A DataObject: the dataset's rows are another's, so the page shows none.
+  ASSERT_EQ(2u, Column(page->GetRowGrid(), 1).size());
+  EXPECT_EQ(1, ApplyInBar(L"DataObject", L"dsPivot"));
+  EXPECT_EQ(0u, Column(page->GetRowGrid(), 1).size());
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, kDsRowAdd)));
+  // Undone from the Edit menu, one step at a time: rows, then the name.
+  Command(ID_EDIT_UNDO, page->GetList().m_hWnd);
+  EXPECT_EQ(2u, Column(page->GetRowGrid(), 1).size());
+  EXPECT_EQ(L"", BarValue(L"DataObject"));
+  Command(ID_EDIT_UNDO, page->GetList().m_hWnd);
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot"}), ListTexts());
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot"}), TreeDatasets(L"main"));
+  EXPECT_EQ(L"dsOrders", BarValue(L"Id"));
+  EXPECT_FALSE(view->IsModified());
+
+  // An event handler typed in the events mode is bound and its skeleton
+  // made in the form's script; the save keeps the binding.
+  Bar().SendMessage(WM_COMMAND, ID_PROP_EVENTS);
+  vqtest::PumpFor(50);
+  ASSERT_EQ(NXD_PROPBAR_EVENTS, Bar().GetMode());
+  EXPECT_EQ(1, ApplyInBar(L"OnLoadCompleted", L"ordersLoaded"));
+  Qz_NxdCompItem* orders = page->GetModel()->FindEntry(L"dsOrders");
+  ASSERT_NE(nullptr, orders);
+  EXPECT_STREQ(L"ordersLoaded", orders->GetEventFunction(L"OnLoadCompleted").GetString());
+  CString script;
+  view->GetScriptEditor()->GetText(script);
+  EXPECT_GE(script.Find(L"function ordersLoaded(obj,nErrCode,strErrMsg)"), 0) << (LPCWSTR)script;
+  g_pMainFrame->SendMessage(WM_COMMAND, kSaveCommand);
+  vqtest::PumpFor(200);
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_NE(std::string::npos, ReadBytes(FormFile(L"main")).find("OnLoadCompleted=\"ordersLoaded\""));
+  Bar().SendMessage(WM_COMMAND, ID_PROP_SORTED);
+  vqtest::PumpFor(50);
+}
+
+// The explorer's dataset items follow the page's edits at once: added,
+// renamed and deleted columns, added and deleted datasets, undo.
+TEST_F(DatasetPage, TheExplorersDatasetItemsFollowThePage) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  const std::vector<std::wstring> columns = TreeColumns(L"main", L"dsOrders");
+  ASSERT_EQ(Column(page->GetColumnGrid(), kColCellId), columns);
+  Button(kDsColumnAdd);
+  std::vector<std::wstring> grown = columns;
+  grown.push_back(L"column0");
+  EXPECT_EQ(grown, TreeColumns(L"main", L"dsOrders"));
+  Type(page->GetColumnGrid(), (int)grown.size(), kColCellId, L"AMOUNT");
+  grown.back() = L"AMOUNT";
+  EXPECT_EQ(grown, TreeColumns(L"main", L"dsOrders"));
+  page->GetColumnGrid().SetSelectedRange(1, 0, 1, 0);
+  Command(ID_DELETE, Cells(page->GetColumnGrid()));
+  EXPECT_EQ(std::vector<std::wstring>(grown.begin() + 1, grown.end()), TreeColumns(L"main", L"dsOrders"));
+
+  Button(kDsAdd);
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot", L"Dataset0"}), TreeDatasets(L"main"));
+  Button(kDsColumnAdd);
+  EXPECT_EQ((std::vector<std::wstring>{L"column0"}), TreeColumns(L"main", L"Dataset0"));
+  Button(kDsDelete);
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot"}), TreeDatasets(L"main"));
+  Command(ID_EDIT_UNDO, page->GetList().m_hWnd);
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot", L"Dataset0"}), TreeDatasets(L"main"));
+  EXPECT_EQ((std::vector<std::wstring>{L"column0"}), TreeColumns(L"main", L"Dataset0"));
+  // Undone back to the form as it opened: the explorer too.
+  while (page->CanUndo()) Command(ID_EDIT_UNDO, page->GetList().m_hWnd);
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot"}), TreeDatasets(L"main"));
+  EXPECT_EQ(columns, TreeColumns(L"main", L"dsOrders"));
 }
 
 }  // namespace
