@@ -173,6 +173,15 @@ int NxdDatasetModel::HasDataObject() const { return !PropertyText(m_current, L"D
 
 int NxdDatasetModel::CanEdit() const { return GetCurrent() && !m_readOnly && AreColumnsEditable(); }
 
+int NxdDatasetModel::EnsureWritable() {
+  if (!m_readOnly) return 1;
+  if (m_owner->CheckOutForEdit() != 1) return 0;
+  m_readOnly = 0;
+  return 1;
+}
+
+int NxdDatasetModel::MayEdit() { return GetCurrent() && AreColumnsEditable() && EnsureWritable(); }
+
 // ---------------------------------------------------------------------------
 // Loading the tables
 
@@ -339,7 +348,7 @@ NxdColumnRow NxdDatasetModel::NewColumnRow(const wchar_t* id) const {
 int NxdDatasetModel::AddColumn() { return InsertColumn((int)m_columns.size()); }
 
 int NxdDatasetModel::InsertColumn(int at) {
-  if (!CanEdit()) return 0;
+  if (!MayEdit()) return 0;
   if (at < 0 || at > (int)m_columns.size()) at = (int)m_columns.size();
   const Qz_WString id = UniqueCellName(L"column", 0, kColCellId, 0);
   m_columns.insert(m_columns.begin() + at, NewColumnRow(id));
@@ -348,7 +357,7 @@ int NxdDatasetModel::InsertColumn(int at) {
 }
 
 int NxdDatasetModel::DeleteColumns(std::vector<int> rows) {
-  if (!CanEdit()) return 0;
+  if (!MayEdit()) return 0;
   SortDescendingUnique(rows);
   int removed = 0;
   for (int r : rows) {
@@ -369,7 +378,7 @@ void NxdDatasetModel::ApplyGroupRules(NxdColumnRow& row) const {
 }
 
 int NxdDatasetModel::EditColumnCell(int row, int cell, const wchar_t* text) {
-  if (!CanEdit() || row < 0 || row >= (int)m_columns.size() || cell < 0 || cell >= kColCellCount) return 0;
+  if (!MayEdit() || row < 0 || row >= (int)m_columns.size() || cell < 0 || cell >= kColCellCount) return 0;
   NxdColumnRow& r = m_columns[row];
   const int group = IsGroupDataset();
   if (group) {
@@ -413,7 +422,7 @@ int NxdDatasetModel::ColumnType(int column) const {
 // The constant pane
 
 int NxdDatasetModel::AddConstant() {
-  if (!CanEdit()) return 0;
+  if (!MayEdit()) return 0;
   NxdConstRow row;
   row.cells[kConstCellId] = UniqueCellName(L"Const", 0, kConstCellId, 1);
   row.cells[kConstCellType] = Qz_Variant::GetTypeString(QZ_VT_STRING);
@@ -422,7 +431,7 @@ int NxdDatasetModel::AddConstant() {
 }
 
 int NxdDatasetModel::DeleteConstants(std::vector<int> rows) {
-  if (!CanEdit()) return 0;
+  if (!MayEdit()) return 0;
   SortDescendingUnique(rows);
   int removed = 0;
   for (int r : rows)
@@ -434,7 +443,7 @@ int NxdDatasetModel::DeleteConstants(std::vector<int> rows) {
 }
 
 int NxdDatasetModel::EditConstCell(int row, int cell, const wchar_t* text) {
-  if (!CanEdit() || row < 0 || row >= (int)m_consts.size() || cell < 0 || cell >= kConstCellCount) return 0;
+  if (!MayEdit() || row < 0 || row >= (int)m_consts.size() || cell < 0 || cell >= kConstCellCount) return 0;
   Qz_WString value(text ? text : L"");
   if (cell == kConstCellId && (value.IsEmpty() || IsConstIdTaken(value, row))) {
     m_owner->Beep();
@@ -451,14 +460,14 @@ int NxdDatasetModel::EditConstCell(int row, int cell, const wchar_t* text) {
 int NxdDatasetModel::AddRow() { return InsertRow((int)m_rows.size()); }
 
 int NxdDatasetModel::InsertRow(int at) {
-  if (!CanEdit() || m_columns.empty() || IsGroupDataset()) return 0;
+  if (m_columns.empty() || IsGroupDataset() || !MayEdit()) return 0;
   if (at < 0 || at > (int)m_rows.size()) at = (int)m_rows.size();
   m_rows.insert(m_rows.begin() + at, std::vector<Qz_WString>(m_columns.size()));
   return ApplyPanesToContents(1);
 }
 
 int NxdDatasetModel::DeleteRows(std::vector<int> rows) {
-  if (!CanEdit() || IsGroupDataset()) return 0;
+  if (IsGroupDataset() || !MayEdit()) return 0;
   SortDescendingUnique(rows);
   int removed = 0;
   for (int r : rows)
@@ -470,7 +479,7 @@ int NxdDatasetModel::DeleteRows(std::vector<int> rows) {
 }
 
 int NxdDatasetModel::EditRowCell(int row, int column, const wchar_t* text) {
-  if (!CanEdit() || IsGroupDataset() || row < 0 || row >= (int)m_rows.size() || column < 0 ||
+  if (IsGroupDataset() || !MayEdit() || row < 0 || row >= (int)m_rows.size() || column < 0 ||
       column >= (int)m_columns.size())
     return 0;
   Qz_WString value(text ? text : L"");
@@ -985,7 +994,7 @@ int NxdDatasetModel::DeleteDatasetAt(int i) {
 }
 
 int NxdDatasetModel::DeleteSelectedDatasets(int commit) {
-  if (m_readOnly) return 0;
+  if (!EnsureWritable()) return 0;
   int last = -1;
   for (int i = GetDatasetCount() - 1; i >= 0; --i)
     if (IsSelected(i)) {
@@ -1014,7 +1023,7 @@ Qz_WString NxdDatasetModel::FreeDatasetName() const {
 }
 
 int NxdDatasetModel::AddNewDataset() {
-  if (m_readOnly) return 0;
+  if (!EnsureWritable()) return 0;
   const Qz_WString name = FreeDatasetName();
   Qz_DatasetComp* ds = m_owner->CreateDataset(name);
   if (!ds) return 0;
@@ -1036,7 +1045,7 @@ int NxdDatasetModel::ExportDatasets(const wchar_t* path) {
 }
 
 int NxdDatasetModel::ImportDatasets(const wchar_t* path) {
-  if (m_readOnly || !path) return 0;
+  if (!EnsureWritable() || !path) return 0;
   HANDLE h = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return 0;
   LARGE_INTEGER size{};

@@ -55,6 +55,9 @@ class INxdDatasetOwner {
   // Where the Export dialog opens and the file name it offers (without
   // extension); empty when there is no project.
   virtual void GetExportPlace(Qz_WString& folder, Qz_WString& name) = 0;
+  // Source control: 1 when the read-only document's file was checked out
+  // for an edit (it may then be written), else 0.
+  virtual int CheckOutForEdit() = 0;
   // The editor's entries as they come and go, so that what shows them (the
   // property bar's object selector) never holds one that is gone: told
   // after an entry is made and before one is freed.
@@ -111,8 +114,15 @@ class NxdDatasetModel {
   int AreColumnsEditable() const { return IsGroupDataset() || !IsDerived(); }
   void SetReadOnly(int readOnly) { m_readOnly = readOnly; }
   int IsReadOnly() const { return m_readOnly; }
-  // The guard of every edit: a current dataset, writable, columns editable.
+  // Whether the tables take edits now: a current dataset, writable,
+  // columns editable.
   int CanEdit() const;
+  // Before an edit of a read-only page the owner is asked to check its file
+  // out; a check-out makes the page writable. 1 when it may be edited.
+  int EnsureWritable();
+  // The guard of every table edit: a current dataset whose columns are
+  // editable, on a page that is writable or was just checked out.
+  int MayEdit();
 
   // The tables.
   const std::vector<NxdConstRow>& Constants() const { return m_consts; }

@@ -160,6 +160,13 @@ void CChildView::CreatePages() {
   m_datasetPage.CreateEditor(this, &m_datasetOwner);
   m_datasetPage.SetPageSwitcher([this](int step) { ShowNeighbourPage(step); });
   m_datasetPage.SetShownHandler([this] { ShowDatasetSelection(); });
+  m_datasetPage.SetViewSourceHandler([this](const wchar_t* name) { ShowDatasetSource(name); });
+  m_datasetPage.SetListOptions(m_options.viewDatasetBig, m_options.sortDatasetByOrder);
+  // The items show the explorer's dataset image.
+  if (CNxdTreeView* tree = GetAppTree())
+    if (tree->m_hWnd)
+      if (CImageList* images = tree->GetTreeCtrl().GetImageList(TVSIL_NORMAL))
+        m_datasetPage.SetListImages(images->GetSafeHandle(), 4);
   m_datasetPage.SetFocusHandlers(
       [this](INxdDataGrid* grid) {
         if (NxdEditTargets* targets = g_formWindowHost ? g_formWindowHost->GetEditTargets() : nullptr) targets->SetActiveGrid(grid);

@@ -67,6 +67,7 @@ class NxdFormDatasetOwner : public INxdDatasetOwner {
   int GetUndoLimit() override;
   LCID GetLocale() override { return QzGetLCID(); }
   void GetExportPlace(Qz_WString& folder, Qz_WString& name) override;
+  int CheckOutForEdit() override;
   void OnEntryAdded(Qz_NxdCompItem* entry) override;
   void OnEntryRemoving(Qz_NxdCompItem* entry) override;
   void OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* newId) override;
@@ -272,6 +273,8 @@ class CChildView : public CNxdFormView,
   void SyncDatasetTreeItems();
   // The explorer's item of the form's dataset of that name, or null.
   HTREEITEM FindDatasetTreeItem(const wchar_t* name);
+  // The XML source page with the dataset's Id="name" selected.
+  void ShowDatasetSource(const wchar_t* name);
   INxdDataList* GetDataObjectList() override { return nullptr; }
   INxdDataList* GetServiceObjectList() override { return nullptr; }
   INxdDesignPage* GetDesignPage() override { return m_nCurrentPage == kFormPageDesign ? &m_designEdit : nullptr; }

@@ -114,6 +114,13 @@ int CChildView::SetDatasetEvent(const wchar_t* eventName, const wchar_t* handler
   return 1;
 }
 
+void CChildView::ShowDatasetSource(const wchar_t* name) {
+  if (!name || !*name) return;
+  Qz_WString text;
+  text.Format(L"Id=\"%s\"", name);
+  if (FindInSourcePage(text, 0) >= 0) ActivateViewFrame();
+}
+
 // ---------------------------------------------------------------------------
 // The explorer
 
@@ -162,6 +169,9 @@ void NxdFormDatasetOwner::NotifyModified() {
   m_view->UpdateFrameTitle();
   m_view->SyncDatasetTreeItems();
 }
+
+// The form view's own check-out of its read-only form (the design page's too).
+int NxdFormDatasetOwner::CheckOutForEdit() { return m_view->CheckOutForEdit(); }
 
 void NxdFormDatasetOwner::OnEntryAdded(Qz_NxdCompItem* entry) {
   CBarProperty* bar = m_view->m_nCurrentPage == kFormPageDataset ? m_view->BoundBar() : nullptr;

@@ -69,6 +69,10 @@ class FakeOwner : public INxdDatasetOwner {
     folder.Empty();
     name.Empty();
   }
+  int CheckOutForEdit() override {
+    ++checkOuts;
+    return checkOutAnswer;
+  }
   // The entries as the owner was told of them ("+name", "-name", "name>new").
   void OnEntryAdded(Qz_NxdCompItem* entry) override {
     live.push_back(entry);
@@ -99,7 +103,7 @@ class FakeOwner : public INxdDatasetOwner {
   std::vector<std::wstring> printed;
   std::vector<Qz_NxdCompItem*> live;
   std::vector<std::wstring> told;
-  int beeps = 0, notified = 0, undoLimit = -1;
+  int beeps = 0, notified = 0, undoLimit = -1, checkOuts = 0, checkOutAnswer = 0;
   bool refuseCreate = false;
   LCID lcid = 0x409;
 };
@@ -680,6 +684,38 @@ TEST_F(DatasetModel, DerivedDatasetsRefuseTheirContents) {
   EXPECT_EQ(0, m.EditRowCell(0, 0, L"x"));
   EXPECT_EQ(0, m.DeleteSelectedDatasets(1));
   EXPECT_FALSE(m.CanUndo());
+}
+
+// An edit of a read-only page first asks for a check-out: refused, the
+// page stays read-only and nothing changes; granted, the edit goes through
+// and the page is writable. An edit refused for another reason (a pivot
+// dataset) asks nothing.
+TEST_F(DatasetModel, AnEditOfAReadOnlyPageChecksItOut) {
+  FakeOwner owner;
+  owner.Add(L"orders", kOrders);
+  Qz_DatasetComp* pivot = owner.Add(L"p", kOrders);
+  pivot->set_DatasetType(nullptr, Qz_Variant(L"Pivot"));
+  NxdDatasetModel m(&owner);
+  m.SetReadOnly(1);
+  m.SelectOnly(1);
+  EXPECT_EQ(0, m.AddColumn());
+  EXPECT_EQ(0, owner.checkOuts);
+  m.SelectOnly(0);
+  const Qz_WString before = owner.Contents(0);
+  EXPECT_EQ(0, m.EditRowCell(0, 0, L"Z9"));
+  EXPECT_EQ(1, owner.checkOuts);
+  EXPECT_EQ(1, m.IsReadOnly());
+  EXPECT_EQ(before, owner.Contents(0));
+  EXPECT_EQ(0, m.AddNewDataset());
+  EXPECT_EQ(2, owner.checkOuts);
+  owner.checkOutAnswer = 1;
+  EXPECT_EQ(1, m.EditRowCell(0, 0, L"Z9"));
+  EXPECT_EQ(3, owner.checkOuts);
+  EXPECT_EQ(0, m.IsReadOnly());
+  EXPECT_GE(owner.Contents(0).Find(L"<code>Z9</code>"), 0);
+  // Writable now: no more asking.
+  EXPECT_EQ(1, m.AddConstant());
+  EXPECT_EQ(3, owner.checkOuts);
 }
 
 TEST_F(DatasetModel, ExportAndImportDtsFiles) {

@@ -713,4 +713,80 @@ TEST_F(DatasetPage, TheExplorersDatasetItemsFollowThePage) {
   EXPECT_EQ(columns, TreeColumns(L"main", L"dsOrders"));
 }
 
+// The keys of the designer's accelerator table work in the page's grids
+// (Ctrl+Z undoes there), and are left to a cell's editor while one is open.
+TEST_F(DatasetPage, AcceleratorKeysReachThePage) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  QzGridWnd& columns = page->GetColumnGrid();
+  const size_t before = Column(columns, kColCellId).size();
+  Button(kDsColumnAdd);
+  ASSERT_EQ(before + 1, Column(columns, kColCellId).size());
+  auto ctrlKey = [&](HWND target, UINT vk) {
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    const BYTE kept = state[VK_CONTROL];
+    state[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(state);
+    MSG msg{target, WM_KEYDOWN, vk, 0};
+    const BOOL taken = CWnd::WalkPreTranslateTree(g_pMainFrame->m_hWnd, &msg);
+    if (!taken) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    state[VK_CONTROL] = kept;
+    ::SetKeyboardState(state);
+    vqtest::PumpFor(100);
+    return taken;
+  };
+  ::SetFocus(Cells(columns));
+  vqtest::PumpFor(50);
+  EXPECT_TRUE(ctrlKey(Cells(columns), 'Z'));
+  EXPECT_EQ(before, Column(columns, kColCellId).size());
+  // In an open cell editor the key is the editor's: nothing is undone.
+  Button(kDsColumnAdd);
+  columns.SetFocus();
+  ASSERT_TRUE(columns.EditCell((int)before + 1, kColCellId));
+  CWnd* edit = columns.GetEditWnd();
+  ASSERT_NE(nullptr, edit);
+  ctrlKey(edit->m_hWnd, 'Z');
+  EXPECT_EQ(before + 1, Column(columns, kColCellId).size());
+  columns.EndEditing(TRUE);
+}
+
+// View Source shows the form's XML source with the dataset's Id selected;
+// the list takes the options' view and order when a form opens.
+TEST_F(DatasetPage, ViewSourceAndTheListOptions) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  EXPECT_EQ((DWORD)LVS_ICON, page->GetList().GetStyle() & LVS_TYPEMASK);
+  SelectItem(1);
+  Button(kDsViewSource);
+  EXPECT_EQ(kFormPageSource, view->GetCurrentPage());
+  CSciTE& source = view->GetSourcePane();
+  CString text;
+  source.GetText(text);
+  const long from = source.GetSelectionStart(), to = source.GetSelectionEnd();
+  ASSERT_LT(from, to);
+  // The selection is in characters of the pane's bytes: the fixture form is ASCII.
+  EXPECT_EQ(CString(L"Id=\"dsPivot\""), text.Mid(from, to - from));
+  view->SetPage(kFormPageDataset);
+  vqtest::PumpFor(50);
+  fwtest::CloseFormWindow(view);
+
+  // Small Icon and By Name, kept as the options, apply to the next form.
+  const int keptBig = theApp.m_options.viewdsbig, keptOrder = theApp.m_options.sortdsorder;
+  theApp.m_options.viewdsbig = 0;
+  theApp.m_options.sortdsorder = 0;
+  ASSERT_NE(nullptr, Open(L"main"));
+  EXPECT_EQ((DWORD)LVS_SMALLICON, page->GetList().GetStyle() & LVS_TYPEMASK);
+  Button(kDsAdd);
+  Qz_WString id(L"aFirst");
+  ASSERT_EQ(1, page->GetModel()->SetSelectedProperty(L"Id", id, 1, 1, 0));
+  Button(kDsAdd);
+  // By name (with case: capitals first), also after the Add.
+  EXPECT_EQ((std::vector<std::wstring>{L"Dataset0", L"aFirst", L"dsOrders", L"dsPivot"}), ListTexts());
+  theApp.m_options.viewdsbig = keptBig;
+  theApp.m_options.sortdsorder = keptOrder;
+}
+
 }  // namespace
