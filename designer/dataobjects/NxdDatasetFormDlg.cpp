@@ -199,8 +199,10 @@ void CDatasetFormDlg::ShowColumns() {
   m_columnGrid.SetColumnWidth(kColCellBindCol, group ? 100 : 0);
   m_columnGrid.SetColumnWidth(kColCellMapValue, group ? 0 : 100);
   const BOOL readOnly = !m_model->CanEdit();
+  const std::vector<Qz_WString> bindChoices = m_model->BindColumnChoices();
   for (const NxdColumnRow& c : m_model->Columns()) {
     const int r = m_columnGrid.RowAdd();
+    for (const Qz_WString& id : bindChoices) m_columnGrid.AddComboString(r, kColCellBindCol, id);
     for (int k = 0; k < NxdColumnTypeCount(); ++k) m_columnGrid.AddComboString(r, kColCellType, NxdColumnTypeName(k));
     for (int k = 0; k < NxdSumChoiceCount(group); ++k) m_columnGrid.AddComboString(r, kColCellSum, NxdSumChoice(group, k));
     for (int cell = 0; cell < kColCellCount; ++cell) {

@@ -268,6 +268,13 @@ void NxdDatasetModel::LoadGroupRows(const Qz_Dataset& ds) {
   }
 }
 
+std::vector<Qz_WString> NxdDatasetModel::BindColumnChoices() const {
+  std::vector<Qz_WString> ids;
+  const Qz_Dataset* source = IsGroupDataset() ? GroupSource() : nullptr;
+  for (int c = 0; source && c < source->GetNormalColCount(); ++c) ids.push_back(source->GetColID(c));
+  return ids;
+}
+
 void NxdDatasetModel::CopyBoundColumn(NxdColumnRow& row) const {
   const Qz_Dataset* source = GroupSource();
   for (int c = 0; source && c < source->GetNormalColCount(); ++c) {

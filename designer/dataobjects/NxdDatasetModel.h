@@ -130,6 +130,9 @@ class NxdDatasetModel {
   const std::vector<std::vector<Qz_WString>>& Rows() const { return m_rows; }
   // The row grid's headers: the column ids.
   std::vector<Qz_WString> RowHeaders() const;
+  // The choices of a group dataset's BindCol cells: the column ids of its
+  // source dataset in their order (none for other datasets).
+  std::vector<Qz_WString> BindColumnChoices() const;
 
   // The column pane. Each answers 1 when it changed the dataset (one undo
   // step), 0 when refused.

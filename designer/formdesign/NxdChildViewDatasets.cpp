@@ -4,6 +4,7 @@
 #include "NxdChildView.h"
 
 #include "NxdBarProperty.h"
+#include "NxdProjectItems.h"
 #include "NxdTreeView.h"
 
 #include <algorithm>
@@ -31,13 +32,15 @@ std::vector<CString> ColumnIds(Qz_DatasetComp* comp) {
   return ids;
 }
 
-void FillColumnItems(CNxdTreeView* tree, HTREEITEM item, const std::vector<CString>& ids) {
+// The column items of a dataset item; TRUE when they were made anew.
+BOOL FillColumnItems(CNxdTreeView* tree, HTREEITEM item, const std::vector<CString>& ids) {
   std::vector<HTREEITEM> shown = ChildrenOfKind(tree, item, kTreeColumn);
   bool same = shown.size() == ids.size();
   for (size_t i = 0; same && i < ids.size(); ++i) same = tree->GetItemText(shown[i]) == ids[i];
-  if (same) return;
+  if (same) return FALSE;
   tree->DeleteChildItems(item);
   for (const CString& id : ids) tree->InsertItem(id, kTreeColumn, 0, item, TVI_LAST, nullptr);
+  return TRUE;
 }
 
 }  // namespace
@@ -158,8 +161,20 @@ void CChildView::SyncDatasetTreeItems() {
       items.push_back(tree->InsertItem(((Qz_DatasetComp*)list->GetItem(i))->GetID().GetString(), kTreeDataset, 0,
                                        folder, TVI_LAST, nullptr));
   }
-  for (int i = 0; i < list->Count(); ++i)
-    if (items[i]) FillColumnItems(tree, items[i], ColumnIds((Qz_DatasetComp*)list->GetItem(i)));
+  for (int i = 0; i < list->Count(); ++i) {
+    const std::vector<CString> ids = ColumnIds((Qz_DatasetComp*)list->GetItem(i));
+    if (!items[i] || !FillColumnItems(tree, items[i], ids)) continue;
+    // As the explorer says it when it reads a form.
+    for (const CString& id : ids) {
+      if (id.IsEmpty() || id[0] < L'0' || id[0] > L'9') continue;
+      CString line;
+      line.Format(L"Invalid Column name [%s::%s::%s : %s] - no numeric characters are allowed as the first character "
+                  L"of Column ID\n",
+                  (LPCWSTR)GroupName(), m_pItem ? (LPCWSTR)m_pItem->m_strName : L"",
+                  ((Qz_DatasetComp*)list->GetItem(i))->GetID().GetString(), (LPCWSTR)id);
+      PrintMessage(line);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <VqTestSupport.h>
 #include <qz/QzXml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -787,6 +788,45 @@ TEST_F(DatasetPage, ViewSourceAndTheListOptions) {
   EXPECT_EQ((std::vector<std::wstring>{L"Dataset0", L"aFirst", L"dsOrders", L"dsPivot"}), ListTexts());
   theApp.m_options.viewdsbig = keptBig;
   theApp.m_options.sortdsorder = keptOrder;
+}
+
+// A dataset made a group dataset in the property bar (its DataObject, its
+// GroupKey, its DatasetType) shows the groups of its source, read-only; a
+// bind column chosen from the source's columns takes that column's type.
+TEST_F(DatasetPage, AGroupDatasetMadeInTheBarShowsItsGroups) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  const std::vector<std::wstring> sourceIds = Column(page->GetColumnGrid(), kColCellId);
+  const std::vector<std::wstring> items = Column(page->GetRowGrid(), 1);
+  ASSERT_EQ(L"ITEM", sourceIds.at(1));
+  Button(kDsAdd);
+  Button(kDsColumnAdd);
+  Type(page->GetColumnGrid(), 1, kColCellId, L"ITEM");
+  Button(kDsColumnAdd);
+  Type(page->GetColumnGrid(), 2, kColCellId, L"total");
+  ASSERT_EQ(L"Dataset0", BarObject());
+  EXPECT_EQ(1, ApplyInBar(L"DataObject", L"dsOrders"));
+  EXPECT_EQ(1, ApplyInBar(L"GroupKey", L"ITEM"));
+  EXPECT_EQ(1, ApplyInBar(L"DatasetType", L"Group"));
+  ASSERT_TRUE(page->GetModel()->IsGroupDataset());
+  // One row per ITEM value in order, then the grand total (no key value).
+  std::vector<std::wstring> groups(items);
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  groups.push_back(L"");
+  EXPECT_EQ(groups, Column(page->GetRowGrid(), 0));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, kDsRowAdd)));
+  // The bind column choices are the source's columns; PRICE brings DECIMAL.
+  std::vector<std::wstring> choices;
+  for (const Qz_WString& id : page->GetModel()->BindColumnChoices()) choices.push_back(id.GetString());
+  EXPECT_EQ(sourceIds, choices);
+  ASSERT_EQ(1, page->GetModel()->EditColumnCell(1, kColCellBindCol, L"PRICE"));
+  page->ShowAll();
+  EXPECT_EQ(L"DECIMAL", Column(page->GetColumnGrid(), kColCellType).at(1));
+  EXPECT_EQ(L"PRICE", Column(page->GetColumnGrid(), kColCellBindCol).at(1));
+  EXPECT_NE(L"", Column(page->GetRowGrid(), 1).back());
+  // The bind column is in the explorer's columns' dataset too.
+  EXPECT_EQ((std::vector<std::wstring>{L"ITEM", L"total"}), TreeColumns(L"main", L"Dataset0"));
 }
 
 }  // namespace
