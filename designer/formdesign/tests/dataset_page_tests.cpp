@@ -631,6 +631,19 @@ TEST_F(DatasetPage, ThePropertyBarShowsAndEditsThePagesDatasets) {
   EXPECT_EQ(2u, Bar().GetSelectedObjects().size());
   EXPECT_EQ(L"(no row)", BarValue(L"Id"));
   EXPECT_NE(L"(no row)", BarValue(L"DataObject"));
+  // A row edited for both sets it on both, as one undo step.
+  auto serviceId = [&](int i) {
+    Qz_Variant v;
+    page->GetModel()->GetEntry(i)->GetProperty(L"ServiceID", nullptr, v, 0);
+    return std::wstring(v.ToString().GetString());
+  };
+  EXPECT_EQ(1, ApplyInBar(L"ServiceID", L"Svc::orders"));
+  EXPECT_EQ(L"Svc::orders", serviceId(0));
+  EXPECT_EQ(L"Svc::orders", serviceId(1));
+  Command(ID_EDIT_UNDO, page->GetList().m_hWnd);
+  EXPECT_EQ(L"", serviceId(0));
+  EXPECT_EQ(L"", serviceId(1));
+  EXPECT_FALSE(view->IsModified());
   SelectItem(0);
   EXPECT_EQ(L"dsOrders", BarObject());
 
