@@ -78,7 +78,14 @@ void CChildView::ShowDatasetSelection() {
   AddDatasetSelectorEntries();
   const int selected = model->GetSelectedCount();
   if (selected > 1) {
-    bar->ShowMultiSelection(NXD_OBJ_DATASET);
+    // The rows stay while the same datasets are shown: an edit made in the
+    // bar comes here while the bar still holds the edited row.
+    Qz_PtrList entries;
+    GetSelectedDatasets(entries);
+    const std::vector<Qz_NxdCompItem*>& shown = bar->GetSelectedObjects();
+    bool same = (int)shown.size() == entries.Count();
+    for (int i = 0; same && i < entries.Count(); ++i) same = shown[i] == entries.GetItem(i);
+    if (!same) bar->ShowMultiSelection(NXD_OBJ_DATASET);
   } else if (Qz_NxdCompItem* entry = model->GetCurrentEntry()) {
     if (bar->GetCurrentObject() == entry && bar->GetSelectedObjects().size() <= 1) {
       bar->RefreshValues();
