@@ -106,10 +106,27 @@ vq_display_ok() {
 # steps of prefix-setups.tsv run in it (a command a line, its words separated
 # by tabs; wine-run runs their programs in this prefix); readied again when a
 # control module or the list of steps is newer than the last time.
+#
+# Two locks: running window tests hold the template lock shared for their
+# whole run, and the one that readies the prefix takes it exclusively. The
+# programs that found the prefix not ready queue on the preparation lock, not
+# on the template lock: a queued exclusive flock is never granted while other
+# tests keep taking the shared one, so once the first has readied the prefix,
+# the rest would wait for a moment without any window test running.
 vq_gui_template() {
   local build=$1 progdir=$2
   local template="$build/wineprefix-gui" stamp="$build/wineprefix-gui/.vq-controls"
   vq_gui_template_ready "$template" "$progdir" "$build" && return 0
+  (
+    flock 8
+    vq_gui_template_ready "$template" "$progdir" "$build" && exit 0
+    vq_gui_template_prepare "$build" "$progdir"
+  ) 8>"$build/wineprefix-gui.prepare.lock"
+}
+
+vq_gui_template_prepare() {
+  local build=$1 progdir=$2
+  local template="$build/wineprefix-gui" stamp="$build/wineprefix-gui/.vq-controls"
   (
     flock 9
     WINEPREFIX=$template
