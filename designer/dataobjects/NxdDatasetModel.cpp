@@ -619,13 +619,20 @@ int NxdDatasetModel::SetProperty(Qz_NxdCompItem* entry, const wchar_t* name, Qz_
     value = id;
     return 1;
   }
+  // A value the dataset refuses (a Contents text that does not read, a
+  // DatasetType outside its choices) changes nothing and is no undo step.
+  if (entry->SetProperty(name, nullptr, Qz_Variant(value.GetString()), 0) != 0) {
+    value = current;
+    return 0;
+  }
   Qz_Variable var;
   var.name = name;
   var.value.SetStr(current);
   m_pending.AddPropertyChange(NXD_AREA_DATASET, NXD_UNDO_PROPERTY, entry->Name, var);
-  if (entry->SetProperty(name, nullptr, Qz_Variant(value.GetString()), 0) != 0) return 1;
   if (SameNoCase(name, L"Contents") && !fromPanes && entry == m_current) LoadSelected();
-  if (SameNoCase(name, L"DataObject") || SameNoCase(name, L"DatasetType")) LoadSelected();
+  // The tables follow the dataset's kind, its source and a group's keys.
+  if (SameNoCase(name, L"DataObject") || SameNoCase(name, L"DatasetType") || SameNoCase(name, L"GroupKey"))
+    LoadSelected();
   return 1;
 }
 

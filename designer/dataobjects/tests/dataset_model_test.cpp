@@ -138,6 +138,13 @@ std::wstring Tables(const NxdDatasetModel& m) {
   return s;
 }
 
+// A dataset's property as the dataset itself answers it.
+Qz_WString PropertyOf(FakeOwner& owner, int i, const wchar_t* name) {
+  Qz_Variant v;
+  ((Qz_DatasetComp*)owner.datasets.GetItem(i))->GetProperty(name, nullptr, v);
+  return v.ToString();
+}
+
 const wchar_t kOrders[] =
     L"<Contents><colinfo id=\"code\" size=\"10\" type=\"STRING\"/><colinfo id=\"qty\" size=\"4\" type=\"INT\"/>"
     L"<colinfo id=\"price\" size=\"8\" type=\"DECIMAL\"/>"
@@ -663,6 +670,61 @@ TEST_F(DatasetModel, TheOwnerIsToldOfEntriesAsTheyComeAndGo) {
     EXPECT_EQ(0, m.SetSelectedProperty(L"Id", bad, 1, 1, 0));
     EXPECT_TRUE(owner.told.empty());
   }
+}
+
+// A value the dataset refuses is no change: no undo step, not modified,
+// the text given back is the dataset's own value.
+TEST_F(DatasetModel, APropertyValueTheDatasetRefusesChangesNothing) {
+  FakeOwner owner;
+  owner.Add(L"orders", kOrders);
+  const Qz_WString before = owner.Contents(0);
+  NxdDatasetModel m(&owner);
+  m.SelectOnly(0);
+  const struct {
+    const wchar_t* name;
+    const wchar_t* value;
+  } cases[] = {{L"DatasetType", L"Sideways"}, {L"Contents", L"<Contents><colinfo id="}, {L"UseClientLayout", L"maybe"}};
+  for (const auto& c : cases) {
+    const Qz_WString own = PropertyOf(owner, 0, c.name);
+    Qz_WString value(c.value);
+    EXPECT_EQ(0, m.SetSelectedProperty(c.name, value, 0, 1, 0)) << c.name;
+    EXPECT_STREQ(own.GetString(), value.GetString()) << c.name;
+    EXPECT_FALSE(m.CanUndo()) << c.name;
+    EXPECT_FALSE(m.IsModified()) << c.name;
+  }
+  EXPECT_EQ(before, owner.Contents(0));
+  EXPECT_EQ(2u, m.Rows().size());
+}
+
+// A group dataset's rows follow its GroupKey, also when the key is undone.
+TEST_F(DatasetModel, GroupRowsFollowTheGroupKeyAndItsUndo) {
+  FakeOwner owner;
+  owner.Add(L"src", L"<Contents><colinfo id=\"ITEM\" size=\"40\" type=\"STRING\"/>"
+                    L"<colinfo id=\"qty\" size=\"4\" type=\"INT\"/><colinfo id=\"color\" size=\"8\" type=\"STRING\"/>"
+                    L"<record><ITEM>Pen</ITEM><qty>3</qty><color>red</color></record>"
+                    L"<record><ITEM>Ink</ITEM><qty>2</qty><color>red</color></record>"
+                    L"<record><ITEM>Pen</ITEM><qty>4</qty><color>blue</color></record></Contents>");
+  Qz_DatasetComp* group = owner.Add(L"g", L"<Contents><colinfo id=\"ITEM\" size=\"40\" type=\"STRING\"/>"
+                                          L"<colinfo id=\"color\" size=\"8\" type=\"STRING\"/>"
+                                          L"<colinfo id=\"total\" size=\"4\" type=\"INT\" bindcol=\"qty\" "
+                                          L"groupsumm=\"32\" summ=\"33\"/></Contents>");
+  group->set_DatasetType(nullptr, Qz_Variant(L"Group"));
+  group->set_GroupKey(nullptr, Qz_Variant(L"ITEM"));
+  group->set_DataObject(nullptr, Qz_Variant(L"src"));
+  NxdDatasetModel m(&owner);
+  m.SelectOnly(1);
+  ASSERT_TRUE(m.IsGroupDataset());
+  const std::wstring byItem = Tables(m);
+  Qz_WString key(L"color");
+  ASSERT_EQ(1, m.SetSelectedProperty(L"GroupKey", key, 0, 1, 0));
+  const std::wstring byColor = Tables(m);
+  EXPECT_NE(byItem, byColor);
+  m.SelectOnly(1);
+  EXPECT_EQ(byColor, Tables(m));
+  ASSERT_EQ(1, m.Undo());
+  EXPECT_EQ(byItem, Tables(m));
+  ASSERT_EQ(1, m.Redo());
+  EXPECT_EQ(byColor, Tables(m));
 }
 
 TEST_F(DatasetModel, DerivedDatasetsRefuseTheirContents) {
