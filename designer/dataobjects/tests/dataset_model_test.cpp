@@ -145,6 +145,13 @@ Qz_WString PropertyOf(FakeOwner& owner, int i, const wchar_t* name) {
   return v.ToString();
 }
 
+// Makes ds a group dataset of the source's rows by the key.
+void MakeGroup(Qz_DatasetComp* ds, const wchar_t* key, const wchar_t* source) {
+  ds->set_DatasetType(nullptr, Qz_Variant(L"Group"));
+  ds->set_GroupKey(nullptr, Qz_Variant(key));
+  ds->set_DataObject(nullptr, Qz_Variant(source));
+}
+
 const wchar_t kOrders[] =
     L"<Contents><colinfo id=\"code\" size=\"10\" type=\"STRING\"/><colinfo id=\"qty\" size=\"4\" type=\"INT\"/>"
     L"<colinfo id=\"price\" size=\"8\" type=\"DECIMAL\"/>"
@@ -562,9 +569,7 @@ TEST_F(DatasetModel, GroupDatasetCellRules) {
   Qz_DatasetComp* group = owner.Add(L"g", L"<Contents><colinfo id=\"ITEM\" size=\"40\" type=\"STRING\"/>"
                                           L"<colinfo id=\"qty\" size=\"4\" type=\"INT\" groupsumm=\"32\" summ=\"33\"/>"
                                           L"</Contents>");
-  group->set_DatasetType(nullptr, Qz_Variant(L"Group"));
-  group->set_GroupKey(nullptr, Qz_Variant(L"ITEM"));
-  group->set_DataObject(nullptr, Qz_Variant(L"src"));
+  MakeGroup(group, L"ITEM", L"src");
   NxdDatasetModel m(&owner);
   m.SelectOnly(0);
   ASSERT_TRUE(m.IsGroupDataset());
@@ -604,9 +609,7 @@ TEST_F(DatasetModel, GroupDatasetRowsAndBindColumns) {
                                           L"groupsumm=\"32\" summ=\"33\"/>"
                                           L"<colinfo id=\"label\" size=\"4\" type=\"INT\" groupsumm=\"96\" "
                                           L"summ=\"97\" sumtext=\"all\"/></Contents>");
-  group->set_DatasetType(nullptr, Qz_Variant(L"Group"));
-  group->set_GroupKey(nullptr, Qz_Variant(L"ITEM"));
-  group->set_DataObject(nullptr, Qz_Variant(L"src"));
+  MakeGroup(group, L"ITEM", L"src");
   const Qz_WString contents = owner.Contents(1);
   NxdDatasetModel m(&owner);
   m.SelectOnly(1);
@@ -708,9 +711,7 @@ TEST_F(DatasetModel, GroupRowsFollowTheGroupKeyAndItsUndo) {
                                           L"<colinfo id=\"color\" size=\"8\" type=\"STRING\"/>"
                                           L"<colinfo id=\"total\" size=\"4\" type=\"INT\" bindcol=\"qty\" "
                                           L"groupsumm=\"32\" summ=\"33\"/></Contents>");
-  group->set_DatasetType(nullptr, Qz_Variant(L"Group"));
-  group->set_GroupKey(nullptr, Qz_Variant(L"ITEM"));
-  group->set_DataObject(nullptr, Qz_Variant(L"src"));
+  MakeGroup(group, L"ITEM", L"src");
   NxdDatasetModel m(&owner);
   m.SelectOnly(1);
   ASSERT_TRUE(m.IsGroupDataset());

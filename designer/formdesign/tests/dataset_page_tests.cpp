@@ -123,6 +123,26 @@ class DatasetPage : public ::testing::Test {
     vqtest::PumpFor(100);
   }
   static HWND Cells(QzGridWnd& grid) { return grid.GetCellWnd() ? grid.GetCellWnd()->m_hWnd : grid.m_hWnd; }
+  // A key-down through the windows' pre-translation, as the message loop
+  // hands it (the tests' pump dispatches without it), with or without Ctrl:
+  // TRUE when a window took it there.
+  static BOOL KeyDown(HWND target, UINT vk, bool ctrl) {
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    const BYTE kept = state[VK_CONTROL];
+    state[VK_CONTROL] = ctrl ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    MSG msg{target, WM_KEYDOWN, vk, 0};
+    const BOOL taken = CWnd::WalkPreTranslateTree(g_pMainFrame->m_hWnd, &msg);
+    if (!taken) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    state[VK_CONTROL] = kept;
+    ::SetKeyboardState(state);
+    vqtest::PumpFor(100);
+    return taken;
+  }
   static CBarProperty& Bar() { return g_pMainFrame->GetPropertyBar(); }
   // A row of the property bar given a value, as the grid tells the bar
   // once its in-place editor has ended: the bar's answer, -1 without the row.
@@ -390,23 +410,7 @@ TEST_F(DatasetPage, CtrlPageKeysSwitchTheFormPages) {
   ASSERT_NE(nullptr, Open(L"main"));
   SelectItem(0);
   HWND cells = Cells(page->GetColumnGrid());
-  auto key = [&](UINT vk, bool ctrl) {
-    BYTE state[256];
-    ::GetKeyboardState(state);
-    const BYTE kept = state[VK_CONTROL];
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
-    ::SetKeyboardState(state);
-    MSG msg{cells, WM_KEYDOWN, vk, 0};
-    const BOOL taken = CWnd::WalkPreTranslateTree(g_pMainFrame->m_hWnd, &msg);
-    if (!taken) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    state[VK_CONTROL] = kept;
-    ::SetKeyboardState(state);
-    vqtest::PumpFor(50);
-    return taken;
-  };
+  auto key = [&](UINT vk, bool ctrl) { return KeyDown(cells, vk, ctrl); };
   EXPECT_TRUE(key(VK_ESCAPE, false));
   EXPECT_TRUE(key(VK_RETURN, false));
   EXPECT_EQ(kFormPageDataset, view->GetCurrentPage());
@@ -736,23 +740,7 @@ TEST_F(DatasetPage, AcceleratorKeysReachThePage) {
   const size_t before = Column(columns, kColCellId).size();
   Button(kDsColumnAdd);
   ASSERT_EQ(before + 1, Column(columns, kColCellId).size());
-  auto ctrlKey = [&](HWND target, UINT vk) {
-    BYTE state[256];
-    ::GetKeyboardState(state);
-    const BYTE kept = state[VK_CONTROL];
-    state[VK_CONTROL] = 0x80;
-    ::SetKeyboardState(state);
-    MSG msg{target, WM_KEYDOWN, vk, 0};
-    const BOOL taken = CWnd::WalkPreTranslateTree(g_pMainFrame->m_hWnd, &msg);
-    if (!taken) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    state[VK_CONTROL] = kept;
-    ::SetKeyboardState(state);
-    vqtest::PumpFor(100);
-    return taken;
-  };
+  auto ctrlKey = [&](HWND target, UINT vk) { return KeyDown(target, vk, true); };
   ::SetFocus(Cells(columns));
   vqtest::PumpFor(50);
   EXPECT_TRUE(ctrlKey(Cells(columns), 'Z'));
