@@ -16,7 +16,8 @@ struct ButtonDef {
   UINT id;
   const wchar_t* text;
 };
-const ButtonDef kListButtons[] = {{kDsImport, L"Import"}, {kDsExport, L"Export"}, {kDsAdd, L"Add"}, {kDsDelete, L"Delete"}};
+const ButtonDef kListButtons[] = {{kDsImport, L"Import"}, {kDsExport, L"Export"}, {kDsAdd, L"Add"},
+                                   {kDsDelete, L"Delete"},  {kDsViewSource, L"Source"}};
 const ButtonDef kConstButtons[] = {{kDsConstAdd, L"Add Const"}, {kDsConstDelete, L"Delete Const"}};
 const ButtonDef kColumnButtons[] = {
     {kDsColumnAdd, L"Add Column"}, {kDsColumnInsert, L"Insert Column"}, {kDsColumnDelete, L"Delete Column"}};
@@ -73,7 +74,7 @@ BOOL CDatasetFormDlg::CreateEditor(CWnd* parent, INxdDatasetOwner* owner) {
 
 void CDatasetFormDlg::CreateChildren() {
   m_list.CreateEx(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_LIST | LVS_SHOWSELALWAYS,
+                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_LIST | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
                   CRect(0, 0, 10, 10), this, kDsList);
   auto addButtons = [&](const ButtonDef* defs, int n) {
     for (int i = 0; i < n; ++i) {
@@ -156,6 +157,7 @@ void CDatasetFormDlg::Layout(int cx, int cy) {
 void CDatasetFormDlg::ShowAll() {
   ShowList();
   ShowGrids();
+  if (m_onShown) m_onShown();
 }
 
 void CDatasetFormDlg::ShowList() {
@@ -163,7 +165,7 @@ void CDatasetFormDlg::ShowList() {
   m_bShowing = TRUE;
   m_list.DeleteAllItems();
   for (int i = 0; i < m_model->GetDatasetCount(); ++i) {
-    m_list.InsertItem(i, m_model->GetEntry(i)->Name);
+    m_list.InsertItem(i, m_model->GetEntry(i)->Name, m_hImages ? m_nImage : -1);
     if (m_model->IsSelected(i)) m_list.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   }
   m_bShowing = FALSE;
@@ -197,8 +199,10 @@ void CDatasetFormDlg::ShowColumns() {
   m_columnGrid.SetColumnWidth(kColCellBindCol, group ? 100 : 0);
   m_columnGrid.SetColumnWidth(kColCellMapValue, group ? 0 : 100);
   const BOOL readOnly = !m_model->CanEdit();
+  const std::vector<Qz_WString> bindChoices = m_model->BindColumnChoices();
   for (const NxdColumnRow& c : m_model->Columns()) {
     const int r = m_columnGrid.RowAdd();
+    for (const Qz_WString& id : bindChoices) m_columnGrid.AddComboString(r, kColCellBindCol, id);
     for (int k = 0; k < NxdColumnTypeCount(); ++k) m_columnGrid.AddComboString(r, kColCellType, NxdColumnTypeName(k));
     for (int k = 0; k < NxdSumChoiceCount(group); ++k) m_columnGrid.AddComboString(r, kColCellSum, NxdSumChoice(group, k));
     for (int cell = 0; cell < kColCellCount; ++cell) {
@@ -240,6 +244,7 @@ void CDatasetFormDlg::EnableButtons() {
   const BOOL writable = !m_model->IsReadOnly();
   for (UINT id : {kDsImport, kDsAdd, kDsDelete})
     if (CWnd* b = GetDlgItem(id)) b->EnableWindow(writable);
+  if (CWnd* b = GetDlgItem(kDsViewSource)) b->EnableWindow(m_onViewSource && m_model->GetSelectedCount() > 0);
   for (UINT id : {kDsConstAdd, kDsConstDelete, kDsColumnAdd, kDsColumnInsert, kDsColumnDelete})
     if (CWnd* b = GetDlgItem(id)) b->EnableWindow(edit);
   const BOOL rows = edit && !(m_model->HasDataObject() && !m_model->IsGroupDataset()) && !m_model->IsGroupDataset();
@@ -260,7 +265,33 @@ void CDatasetFormDlg::ReloadDatasets() {
   m_model->ReloadList();
   m_model->ClearUndo();
   if (m_model->GetDatasetCount() > 0) m_model->SelectOnly(0);
+  ApplyListOptions();
   ShowAll();
+}
+
+void CDatasetFormDlg::ApplyListOptions() {
+  if (!m_list.m_hWnd || !m_model) return;
+  if (m_hImages) {
+    ::SendMessageW(m_list.m_hWnd, LVM_SETIMAGELIST, LVSIL_NORMAL, (LPARAM)m_hImages);
+    ::SendMessageW(m_list.m_hWnd, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)m_hImages);
+  }
+  if (m_bBigIcons)
+    ViewBigIcon();
+  else
+    ViewSmallIcon();
+  if (m_bByOrder)
+    m_model->SortByOrder();
+  else
+    m_model->SortByName();
+}
+
+void CDatasetFormDlg::ViewSource() {
+  if (!m_model || !m_onViewSource) return;
+  for (int i = 0; i < m_model->GetDatasetCount(); ++i)
+    if (m_model->IsSelected(i)) {
+      m_onViewSource(m_model->GetEntry(i)->Name);
+      return;
+    }
 }
 
 void CDatasetFormDlg::SelectDataset(const wchar_t* name) {
@@ -330,7 +361,14 @@ BOOL CDatasetFormDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case kDsImport: ImportDatasets(); break;
     case kDsExport: ExportDatasets(); break;
-    case kDsAdd: m_model->AddNewDataset(); break;
+    case kDsAdd:
+      if (m_model->AddNewDataset()) {
+        ApplyListOptions();
+        ShowAll();
+        m_list.SetFocus();
+      }
+      return TRUE;
+    case kDsViewSource: ViewSource(); return TRUE;
     case kDsDelete: m_model->DeleteSelectedDatasets(1); break;
     case kDsConstAdd: m_model->AddConstant(); break;
     case kDsConstDelete: m_model->DeleteConstants(SelectedRows(m_constGrid)); break;
@@ -374,6 +412,7 @@ void CDatasetFormDlg::OnListChanged() {
   for (int i = 0; i < m_model->GetDatasetCount() && i < m_list.GetItemCount(); ++i)
     m_model->SetSelected(i, (m_list.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) != 0);
   ShowGrids();
+  if (m_onShown) m_onShown();
 }
 
 void CDatasetFormDlg::OnEndEdit(UINT gridId, int row, int col, const wchar_t* text) {
@@ -537,20 +576,24 @@ void CDatasetFormDlg::Redo() {
 }
 
 void CDatasetFormDlg::ViewBigIcon() {
+  m_bBigIcons = TRUE;
   if (m_list.m_hWnd) m_list.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
 }
 
 void CDatasetFormDlg::ViewSmallIcon() {
+  m_bBigIcons = FALSE;
   if (m_list.m_hWnd) m_list.ModifyStyle(LVS_TYPEMASK, LVS_SMALLICON);
 }
 
 void CDatasetFormDlg::SortByOrder() {
+  m_bByOrder = TRUE;
   if (!m_model) return;
   m_model->SortByOrder();
   ShowList();
 }
 
 void CDatasetFormDlg::SortByName() {
+  m_bByOrder = FALSE;
   if (!m_model) return;
   m_model->SortByName();
   ShowList();

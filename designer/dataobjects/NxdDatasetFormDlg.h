@@ -22,6 +22,7 @@ enum NxdDatasetControl : UINT {
   kDsExport = 1103,
   kDsAdd = 1105,
   kDsDelete = 1107,
+  kDsViewSource = 1108,
   kDsColumnAdd = 1120,
   kDsColumnDelete = 1123,
   kDsConstAdd = 1124,
@@ -59,6 +60,24 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   // The editor as a child of parent, on the owner's datasets.
   BOOL CreateEditor(CWnd* parent, INxdDatasetOwner* owner);
   NxdDatasetModel* GetModel() { return m_model.get(); }
+  // The list's view and order when a form opens and after Add (the
+  // designer's options), and the image its items show from images (shared,
+  // not freed by the list).
+  void SetListOptions(BOOL bigIcons, BOOL byOrder) {
+    m_bBigIcons = bigIcons;
+    m_bByOrder = byOrder;
+  }
+  void SetListImages(HIMAGELIST images, int image) {
+    m_hImages = images;
+    m_nImage = image;
+  }
+  // View Source: the owner shows the named dataset in its XML source.
+  void SetViewSourceHandler(std::function<void(const wchar_t*)> onViewSource) {
+    m_onViewSource = std::move(onViewSource);
+  }
+  // Told after the list or the grids were shown again (a selection or an
+  // edit), so that the owner's property bar follows them.
+  void SetShownHandler(std::function<void()> onShown) { m_onShown = std::move(onShown); }
   // Ctrl+Page Up and Ctrl+Page Down: the owner's previous (-1) or next (1) page.
   void SetPageSwitcher(std::function<void(int)> showNeighbourPage) { m_showNeighbourPage = std::move(showNeighbourPage); }
   // Told when a grid or the list gets the focus (the main frame's Edit targets).
@@ -143,6 +162,9 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   void OnEndEdit(UINT gridId, int row, int col, const wchar_t* text);
   void OnListChanged();
   void ExportDatasets();
+  // The list in the view and order of the options.
+  void ApplyListOptions();
+  void ViewSource();
   void ImportDatasets();
   void NotAvailable();
   int PutOnClipboard(const wchar_t* format, const Qz_WString& text);
@@ -156,6 +178,11 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   std::function<void(INxdDataGrid*)> m_onGridFocus;
   std::function<void(HWND)> m_onListFocus;
   std::function<void(int)> m_showNeighbourPage;
+  std::function<void()> m_onShown;
+  std::function<void(const wchar_t*)> m_onViewSource;
+  BOOL m_bBigIcons = TRUE, m_bByOrder = TRUE;
+  HIMAGELIST m_hImages = nullptr;
+  int m_nImage = 0;
   std::vector<std::unique_ptr<CWnd>> m_children;
   BOOL m_bShowing = FALSE;
 };

@@ -58,6 +58,7 @@ NxdDatasetModel::~NxdDatasetModel() { m_entries.RemoveAll(); }
 
 void NxdDatasetModel::ReloadList() {
   SetCurrent(nullptr);
+  for (int i = 0; i < m_entries.Count(); ++i) m_owner->OnEntryRemoving(m_entries.GetAt(i));
   m_entries.RemoveAll();
   m_selected.clear();
   m_order.clear();
@@ -74,11 +75,13 @@ Qz_NxdCompItem* NxdDatasetModel::AddEntry(Qz_DatasetComp* ds) {
   entry->TypeName = L"Dataset";
   m_selected.push_back(0);
   m_order.push_back(++m_nextOrder);
+  m_owner->OnEntryAdded(entry);
   return entry;
 }
 
 void NxdDatasetModel::RemoveEntry(int i) {
   if (GetEntry(i) == m_current) SetCurrent(nullptr);
+  m_owner->OnEntryRemoving(GetEntry(i));
   m_entries.RemoveAt(i, 1);
   m_selected.erase(m_selected.begin() + i);
   m_order.erase(m_order.begin() + i);
@@ -90,6 +93,12 @@ int NxdDatasetModel::FindDatasetIndex(const wchar_t* name) const {
   for (int i = 0; i < GetDatasetCount(); ++i)
     if (SameNoCase(GetEntry(i)->Name, name)) return i;
   return -1;
+}
+
+Qz_NxdCompItem* NxdDatasetModel::FindEntry(const wchar_t* name) const {
+  for (int i = 0; name && i < GetDatasetCount(); ++i)
+    if (GetEntry(i)->Name.Compare(name) == 0) return GetEntry(i);
+  return nullptr;
 }
 
 int NxdDatasetModel::IsSelected(int i) const { return i >= 0 && i < (int)m_selected.size() && m_selected[i]; }
@@ -164,6 +173,15 @@ int NxdDatasetModel::HasDataObject() const { return !PropertyText(m_current, L"D
 
 int NxdDatasetModel::CanEdit() const { return GetCurrent() && !m_readOnly && AreColumnsEditable(); }
 
+int NxdDatasetModel::EnsureWritable() {
+  if (!m_readOnly) return 1;
+  if (m_owner->CheckOutForEdit() != 1) return 0;
+  m_readOnly = 0;
+  return 1;
+}
+
+int NxdDatasetModel::MayEdit() { return GetCurrent() && AreColumnsEditable() && EnsureWritable(); }
+
 // ---------------------------------------------------------------------------
 // Loading the tables
 
@@ -219,8 +237,63 @@ void NxdDatasetModel::LoadColumns(const Qz_Dataset& ds) {
   }
 }
 
+const Qz_Dataset* NxdDatasetModel::GroupSource() const {
+  Qz_NxdCompItem* source = FindEntry(PropertyText(m_current, L"DataObject"));
+  Qz_DatasetComp* comp = source && source != m_current ? AsDataset(source) : nullptr;
+  return comp ? comp->GetDataset() : nullptr;
+}
+
+void NxdDatasetModel::LoadGroupRows(const Qz_Dataset& ds) {
+  const Qz_Dataset* source = GroupSource();
+  if (!source) return;
+  Qz_Dataset groups(ds);
+  if (!groups.SetDerived(source, 35, PropertyText(m_current, L"GroupKey"), L"")) return;
+  const int count = groups.RecalcGroupLoc();
+  const LCID lcid = m_owner->GetLocale();
+  const int normal = groups.GetNormalColCount();
+  for (int r = 0; r < count; ++r) {
+    std::vector<Qz_WString> cells;
+    for (int c = 0; c < normal; ++c) {
+      const Qz_ColInfo* info = groups.GetColInfo(c);
+      Qz_Variant v;
+      groups.GetColumn(r, groups.GetColID(c).GetString(), v);
+      Qz_WString text = ValueText(v);
+      const int type = info->GetType();
+      if (info->GetGroupSumm() == 0x60 && type != QZ_COL_STRING && type != QZ_COL_URL && type != QZ_COL_CHAR)
+        text = L"0";
+      if (type == QZ_COL_DECIMAL && QzChkLCID(lcid)) text.Replace(L',', L'.');
+      cells.push_back(text);
+    }
+    m_rows.push_back(cells);
+  }
+}
+
+std::vector<Qz_WString> NxdDatasetModel::BindColumnChoices() const {
+  std::vector<Qz_WString> ids;
+  const Qz_Dataset* source = IsGroupDataset() ? GroupSource() : nullptr;
+  for (int c = 0; source && c < source->GetNormalColCount(); ++c) ids.push_back(source->GetColID(c));
+  return ids;
+}
+
+void NxdDatasetModel::CopyBoundColumn(NxdColumnRow& row) const {
+  const Qz_Dataset* source = GroupSource();
+  for (int c = 0; source && c < source->GetNormalColCount(); ++c) {
+    if (source->GetColID(c).Compare(row.cells[kColCellBindCol]) != 0) continue;
+    const Qz_ColInfo* info = source->GetColInfo(c);
+    row.cells[kColCellType] = NxdColumnTypeText(info->GetType());
+    row.cells[kColCellSize] = IntText(info->GetSize());
+    row.cells[kColCellSumText] = info->GetSumText();
+    row.cells[kColCellMapValue] = info->GetMapValue();
+    return;
+  }
+}
+
 void NxdDatasetModel::LoadRows(const Qz_Dataset& ds) {
-  if (HasDataObject() && !IsGroupDataset()) return;
+  if (IsGroupDataset()) {
+    LoadGroupRows(ds);
+    return;
+  }
+  if (HasDataObject()) return;
   const LCID lcid = m_owner->GetLocale();
   const int normal = ds.GetNormalColCount();
   for (int r = 0; r < ds.GetRowCountNF(); ++r) {
@@ -282,7 +355,7 @@ NxdColumnRow NxdDatasetModel::NewColumnRow(const wchar_t* id) const {
 int NxdDatasetModel::AddColumn() { return InsertColumn((int)m_columns.size()); }
 
 int NxdDatasetModel::InsertColumn(int at) {
-  if (!CanEdit()) return 0;
+  if (!MayEdit()) return 0;
   if (at < 0 || at > (int)m_columns.size()) at = (int)m_columns.size();
   const Qz_WString id = UniqueCellName(L"column", 0, kColCellId, 0);
   m_columns.insert(m_columns.begin() + at, NewColumnRow(id));
@@ -291,7 +364,7 @@ int NxdDatasetModel::InsertColumn(int at) {
 }
 
 int NxdDatasetModel::DeleteColumns(std::vector<int> rows) {
-  if (!CanEdit()) return 0;
+  if (!MayEdit()) return 0;
   SortDescendingUnique(rows);
   int removed = 0;
   for (int r : rows) {
@@ -312,7 +385,7 @@ void NxdDatasetModel::ApplyGroupRules(NxdColumnRow& row) const {
 }
 
 int NxdDatasetModel::EditColumnCell(int row, int cell, const wchar_t* text) {
-  if (!CanEdit() || row < 0 || row >= (int)m_columns.size() || cell < 0 || cell >= kColCellCount) return 0;
+  if (!MayEdit() || row < 0 || row >= (int)m_columns.size() || cell < 0 || cell >= kColCellCount) return 0;
   NxdColumnRow& r = m_columns[row];
   const int group = IsGroupDataset();
   if (group) {
@@ -339,6 +412,7 @@ int NxdDatasetModel::EditColumnCell(int row, int cell, const wchar_t* text) {
   }
   if (r.cells[cell].Compare(value) == 0) return 0;
   r.cells[cell] = value;
+  if (group && cell == kColCellBindCol) CopyBoundColumn(r);
   if (group) ApplyGroupRules(r);
   if (cell == kColCellType || cell == kColCellSum)
     if (ColumnType(row) == QZ_COL_DECIMAL || ColumnType(row) == QZ_COL_CURRENCY)
@@ -355,7 +429,7 @@ int NxdDatasetModel::ColumnType(int column) const {
 // The constant pane
 
 int NxdDatasetModel::AddConstant() {
-  if (!CanEdit()) return 0;
+  if (!MayEdit()) return 0;
   NxdConstRow row;
   row.cells[kConstCellId] = UniqueCellName(L"Const", 0, kConstCellId, 1);
   row.cells[kConstCellType] = Qz_Variant::GetTypeString(QZ_VT_STRING);
@@ -364,7 +438,7 @@ int NxdDatasetModel::AddConstant() {
 }
 
 int NxdDatasetModel::DeleteConstants(std::vector<int> rows) {
-  if (!CanEdit()) return 0;
+  if (!MayEdit()) return 0;
   SortDescendingUnique(rows);
   int removed = 0;
   for (int r : rows)
@@ -376,7 +450,7 @@ int NxdDatasetModel::DeleteConstants(std::vector<int> rows) {
 }
 
 int NxdDatasetModel::EditConstCell(int row, int cell, const wchar_t* text) {
-  if (!CanEdit() || row < 0 || row >= (int)m_consts.size() || cell < 0 || cell >= kConstCellCount) return 0;
+  if (!MayEdit() || row < 0 || row >= (int)m_consts.size() || cell < 0 || cell >= kConstCellCount) return 0;
   Qz_WString value(text ? text : L"");
   if (cell == kConstCellId && (value.IsEmpty() || IsConstIdTaken(value, row))) {
     m_owner->Beep();
@@ -393,14 +467,14 @@ int NxdDatasetModel::EditConstCell(int row, int cell, const wchar_t* text) {
 int NxdDatasetModel::AddRow() { return InsertRow((int)m_rows.size()); }
 
 int NxdDatasetModel::InsertRow(int at) {
-  if (!CanEdit() || m_columns.empty() || IsGroupDataset()) return 0;
+  if (m_columns.empty() || IsGroupDataset() || !MayEdit()) return 0;
   if (at < 0 || at > (int)m_rows.size()) at = (int)m_rows.size();
   m_rows.insert(m_rows.begin() + at, std::vector<Qz_WString>(m_columns.size()));
   return ApplyPanesToContents(1);
 }
 
 int NxdDatasetModel::DeleteRows(std::vector<int> rows) {
-  if (!CanEdit() || IsGroupDataset()) return 0;
+  if (IsGroupDataset() || !MayEdit()) return 0;
   SortDescendingUnique(rows);
   int removed = 0;
   for (int r : rows)
@@ -412,7 +486,7 @@ int NxdDatasetModel::DeleteRows(std::vector<int> rows) {
 }
 
 int NxdDatasetModel::EditRowCell(int row, int column, const wchar_t* text) {
-  if (!CanEdit() || IsGroupDataset() || row < 0 || row >= (int)m_rows.size() || column < 0 ||
+  if (IsGroupDataset() || !MayEdit() || row < 0 || row >= (int)m_rows.size() || column < 0 ||
       column >= (int)m_columns.size())
     return 0;
   Qz_WString value(text ? text : L"");
@@ -505,7 +579,13 @@ int NxdDatasetModel::ApplyPanesToContents(int commit) {
   for (const NxdColumnRow& c : m_columns) hasMap = hasMap || !c.cells[kColCellMapValue].IsEmpty();
   if (!hasMap && PropertyText(m_current, L"XPath").IsEmpty() && !PropertyText(m_current, L"SchemaInfo").IsEmpty())
     m_current->SetProperty(L"SchemaInfo", nullptr, Qz_Variant(L""), 0);
-  return SetSelectedProperty(L"Contents", text, 0, commit, 1);
+  const int done = SetSelectedProperty(L"Contents", text, 0, commit, 1);
+  // A group dataset's rows follow its columns (their bind columns and summaries).
+  if (done && IsGroupDataset() && GetCurrent()->GetDataset()) {
+    m_rows.clear();
+    LoadGroupRows(*GetCurrent()->GetDataset());
+  }
+  return done;
 }
 
 // ---------------------------------------------------------------------------
@@ -530,7 +610,8 @@ int NxdDatasetModel::SetProperty(Qz_NxdCompItem* entry, const wchar_t* name, Qz_
       value = old;
       return 0;
     }
-    entry->SetID(id, 0);
+    m_owner->OnEntryRenaming(entry, id);
+    if (entry->Name.Compare(id) != 0) entry->SetID(id, 0);
     Qz_Variable var;
     var.name = kIdAttr;
     var.value.SetStr(old);
@@ -538,13 +619,20 @@ int NxdDatasetModel::SetProperty(Qz_NxdCompItem* entry, const wchar_t* name, Qz_
     value = id;
     return 1;
   }
+  // A value the dataset refuses (a Contents text that does not read, a
+  // DatasetType outside its choices) changes nothing and is no undo step.
+  if (entry->SetProperty(name, nullptr, Qz_Variant(value.GetString()), 0) != 0) {
+    value = current;
+    return 0;
+  }
   Qz_Variable var;
   var.name = name;
   var.value.SetStr(current);
   m_pending.AddPropertyChange(NXD_AREA_DATASET, NXD_UNDO_PROPERTY, entry->Name, var);
-  if (entry->SetProperty(name, nullptr, Qz_Variant(value.GetString()), 0) != 0) return 1;
   if (SameNoCase(name, L"Contents") && !fromPanes && entry == m_current) LoadSelected();
-  if (SameNoCase(name, L"DataObject") || SameNoCase(name, L"DatasetType")) LoadSelected();
+  // The tables follow the dataset's kind, its source and a group's keys.
+  if (SameNoCase(name, L"DataObject") || SameNoCase(name, L"DatasetType") || SameNoCase(name, L"GroupKey"))
+    LoadSelected();
   return 1;
 }
 
@@ -920,7 +1008,7 @@ int NxdDatasetModel::DeleteDatasetAt(int i) {
 }
 
 int NxdDatasetModel::DeleteSelectedDatasets(int commit) {
-  if (m_readOnly) return 0;
+  if (!EnsureWritable()) return 0;
   int last = -1;
   for (int i = GetDatasetCount() - 1; i >= 0; --i)
     if (IsSelected(i)) {
@@ -949,7 +1037,7 @@ Qz_WString NxdDatasetModel::FreeDatasetName() const {
 }
 
 int NxdDatasetModel::AddNewDataset() {
-  if (m_readOnly) return 0;
+  if (!EnsureWritable()) return 0;
   const Qz_WString name = FreeDatasetName();
   Qz_DatasetComp* ds = m_owner->CreateDataset(name);
   if (!ds) return 0;
@@ -971,7 +1059,7 @@ int NxdDatasetModel::ExportDatasets(const wchar_t* path) {
 }
 
 int NxdDatasetModel::ImportDatasets(const wchar_t* path) {
-  if (m_readOnly || !path) return 0;
+  if (!EnsureWritable() || !path) return 0;
   HANDLE h = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return 0;
   LARGE_INTEGER size{};

@@ -55,6 +55,17 @@ class INxdDatasetOwner {
   // Where the Export dialog opens and the file name it offers (without
   // extension); empty when there is no project.
   virtual void GetExportPlace(Qz_WString& folder, Qz_WString& name) = 0;
+  // Source control: 1 when the read-only document's file was checked out
+  // for an edit (it may then be written), else 0.
+  virtual int CheckOutForEdit() = 0;
+  // The editor's entries as they come and go, so that what shows them (the
+  // property bar's object selector) never holds one that is gone: told
+  // after an entry is made and before one is freed.
+  virtual void OnEntryAdded(Qz_NxdCompItem* entry) = 0;
+  virtual void OnEntryRemoving(Qz_NxdCompItem* entry) = 0;
+  // An accepted new Id, told before the entry takes it (entry->Name is
+  // still the old one): the owner renames what shows the dataset.
+  virtual void OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* newId) = 0;
 };
 
 struct NxdConstRow {
@@ -93,6 +104,8 @@ class NxdDatasetModel {
   Qz_DatasetComp* GetCurrent() const { return m_current ? (Qz_DatasetComp*)m_current->Object : nullptr; }
   // Loads the current dataset into the three tables (empties them without one).
   void LoadSelected();
+  // The entry of the dataset of that name (with case), or null.
+  Qz_NxdCompItem* FindEntry(const wchar_t* name) const;
 
   // Kinds of the current dataset.
   int IsDerived() const;  // a pivot or group dataset
@@ -101,8 +114,15 @@ class NxdDatasetModel {
   int AreColumnsEditable() const { return IsGroupDataset() || !IsDerived(); }
   void SetReadOnly(int readOnly) { m_readOnly = readOnly; }
   int IsReadOnly() const { return m_readOnly; }
-  // The guard of every edit: a current dataset, writable, columns editable.
+  // Whether the tables take edits now: a current dataset, writable,
+  // columns editable.
   int CanEdit() const;
+  // Before an edit of a read-only page the owner is asked to check its file
+  // out; a check-out makes the page writable. 1 when it may be edited.
+  int EnsureWritable();
+  // The guard of every table edit: a current dataset whose columns are
+  // editable, on a page that is writable or was just checked out.
+  int MayEdit();
 
   // The tables.
   const std::vector<NxdConstRow>& Constants() const { return m_consts; }
@@ -110,6 +130,9 @@ class NxdDatasetModel {
   const std::vector<std::vector<Qz_WString>>& Rows() const { return m_rows; }
   // The row grid's headers: the column ids.
   std::vector<Qz_WString> RowHeaders() const;
+  // The choices of a group dataset's BindCol cells: the column ids of its
+  // source dataset in their order (none for other datasets).
+  std::vector<Qz_WString> BindColumnChoices() const;
 
   // The column pane. Each answers 1 when it changed the dataset (one undo
   // step), 0 when refused.
@@ -215,6 +238,14 @@ class NxdDatasetModel {
   int DeleteDatasetAt(int i);
   int PasteDatasetElement(const Qz_DOMElement* element, Qz_WString& lastName);
   Qz_XmlDOM ParseText(const wchar_t* text) const;
+  // A group dataset's rows, computed from its source dataset (the one its
+  // DataObject names) on a copy: the dataset's own Contents keeps none.
+  void LoadGroupRows(const Qz_Dataset& ds);
+  // The group's source: the listed dataset its DataObject names (with case).
+  const Qz_Dataset* GroupSource() const;
+  // A bind column chosen in a group dataset: the row takes the type, size,
+  // summary text and map value of that source column.
+  void CopyBoundColumn(NxdColumnRow& row) const;
 
   INxdDatasetOwner* m_owner;
   Qz_NxdCompList m_entries;

@@ -159,6 +159,14 @@ void CChildView::CreatePages() {
   m_design.Create(this);
   m_datasetPage.CreateEditor(this, &m_datasetOwner);
   m_datasetPage.SetPageSwitcher([this](int step) { ShowNeighbourPage(step); });
+  m_datasetPage.SetShownHandler([this] { ShowDatasetSelection(); });
+  m_datasetPage.SetViewSourceHandler([this](const wchar_t* name) { ShowDatasetSource(name); });
+  m_datasetPage.SetListOptions(m_options.viewDatasetBig, m_options.sortDatasetByOrder);
+  // The items show the explorer's dataset image.
+  if (CNxdTreeView* tree = GetAppTree())
+    if (tree->m_hWnd)
+      if (CImageList* images = tree->GetTreeCtrl().GetImageList(TVSIL_NORMAL))
+        m_datasetPage.SetListImages(images->GetSafeHandle(), 4);
   m_datasetPage.SetFocusHandlers(
       [this](INxdDataGrid* grid) {
         if (NxdEditTargets* targets = g_formWindowHost ? g_formWindowHost->GetEditTargets() : nullptr) targets->SetActiveGrid(grid);
@@ -267,6 +275,8 @@ void CChildView::OnPageChanged(int page) {
       return;
     }
   }
+  // The datasets leave the bar's object selector with their page.
+  if (old == kFormPageDataset && page != kFormPageDataset) RemoveDatasetSelectorEntries();
   if (page == kFormPageSource && !m_bSourceRefused) RefreshXmlSource();
   m_bSourceRefused = FALSE;
   m_nCurrentPage = page;
@@ -299,6 +309,16 @@ void CChildView::ActivatePage() {
       m_design.ShowSelectionInPropertyBar();
       ShowScriptPage();
       break;
+    case kFormPageDataset: {
+      // With none selected the first dataset is.
+      NxdDatasetModel* model = m_datasetPage.GetModel();
+      if (model && model->GetSelectedCount() == 0 && model->GetDatasetCount() > 0) {
+        model->SelectOnly(0);
+        m_datasetPage.ShowAll();
+      }
+      ShowDatasetSelection();
+      break;
+    }
     default:
       // The dataset, service-object and data-object pages select nothing yet.
       ShowNothing();
@@ -510,6 +530,7 @@ int CChildView::SetObjectProperty(const wchar_t* name, Qz_WString& value, int on
     UpdateFrameTitle();
     return done;
   }
+  if (kind == NXD_OBJ_DATASET) return SetDatasetProperty(name, value, isId, commit);
   return 1;
 }
 
@@ -689,6 +710,12 @@ void CChildView::GetSelectedComponents(Qz_PtrList& objects) {
 
 void CChildView::ShowObjectInPage(Qz_NxdCompItem* entry) {
   if (!entry) return;
+  if (entry->Kind == NXD_OBJ_DATASET) {
+    SetPage(kFormPageDataset);
+    m_datasetPage.SelectDataset(entry->Name);
+    ShowDatasetSelection();
+    return;
+  }
   if (entry->Kind != NXD_OBJ_FORM && entry->Kind != NXD_OBJ_COMPONENT) {
     // Datasets, data objects and service objects have no page of their own
     // yet: the bar shows them directly.
@@ -861,9 +888,6 @@ int NxdFormDatasetOwner::CheckColumnId(const wchar_t* id) {
 
 void NxdFormDatasetOwner::PrintMessage(const wchar_t* text) { m_view->PrintMessage(text); }
 
-void NxdFormDatasetOwner::NotifyModified() {
-  m_view->UpdateFrameTitle();
-}
 
 UINT NxdFormDatasetOwner::GetCodePage() { return m_view->FormCodePage(); }
 

@@ -67,6 +67,10 @@ class NxdFormDatasetOwner : public INxdDatasetOwner {
   int GetUndoLimit() override;
   LCID GetLocale() override { return QzGetLCID(); }
   void GetExportPlace(Qz_WString& folder, Qz_WString& name) override;
+  int CheckOutForEdit() override;
+  void OnEntryAdded(Qz_NxdCompItem* entry) override;
+  void OnEntryRemoving(Qz_NxdCompItem* entry) override;
+  void OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* newId) override;
 
  private:
   CChildView* m_view;
@@ -196,7 +200,7 @@ class CChildView : public CNxdFormView,
   Qz_AppGroup* GetAppGroup() override;
   Qz_PlatformGlobal* GetRuntimeGlobal() override;
   void GetSelectedComponents(Qz_PtrList& objects) override;
-  void GetSelectedDatasets(Qz_PtrList&) override {}
+  void GetSelectedDatasets(Qz_PtrList& entries) override;
   void ShowObjectInPage(Qz_NxdCompItem* entry) override;
   Qz_WString GetObjectDescription(Qz_NxdCompItem*) override { return Qz_WString(); }
   void SetObjectDescription(Qz_NxdCompItem*, const wchar_t*) override {}
@@ -205,7 +209,7 @@ class CChildView : public CNxdFormView,
   BOOL GetDomainProject(Qz_WString& startXml, UINT& codePage) override;
   void GetScriptFunctions(Qz_WStrList& names) override;
   int FindInSourcePage(const wchar_t* text, int from) override;
-  void ReloadDataset(int) override {}
+  void ReloadDataset(int whole) override;
   // Event handlers and the script (NxdChildViewScript.cpp): what the
   // selection canvas and the property bar ask of the form's script side.
   int IsViewReadOnly() override { return GetReadOnlyState(); }
@@ -260,6 +264,17 @@ class CChildView : public CNxdFormView,
     return m_nCurrentPage == kFormPageDataset && m_datasetPage.m_hWnd ? &m_datasetPage : nullptr;
   }
   CDatasetFormDlg& GetDatasetPage() { return m_datasetPage; }
+  // The Dataset page's selection in the property bar while the page is
+  // shown: one dataset, the common rows of several, or nothing.
+  void ShowDatasetSelection();
+  // The explorer's items of the form's datasets follow the page: one item
+  // per dataset below the form's "Datasets" folder, in the page's order,
+  // each with its column items.
+  void SyncDatasetTreeItems();
+  // The explorer's item of the form's dataset of that name, or null.
+  HTREEITEM FindDatasetTreeItem(const wchar_t* name);
+  // The XML source page with the dataset's Id="name" selected.
+  void ShowDatasetSource(const wchar_t* name);
   INxdDataList* GetDataObjectList() override { return nullptr; }
   INxdDataList* GetServiceObjectList() override { return nullptr; }
   INxdDesignPage* GetDesignPage() override { return m_nCurrentPage == kFormPageDesign ? &m_designEdit : nullptr; }
@@ -362,6 +377,14 @@ class CChildView : public CNxdFormView,
   void SetImageSize(Qz_NxdCompItem* entry, const CString& width, const CString& height);
   void FitToImageFile(Qz_NxdCompItem* entry, const Qz_WString& id);
   BOOL FocusedListState(BOOL selection);
+  // The form's "Datasets" folder in the explorer (made when missing), or null.
+  HTREEITEM DatasetsTreeFolder(BOOL make);
+  // The bar's object selector lists the datasets while the Dataset page is shown.
+  void AddDatasetSelectorEntries();
+  void RemoveDatasetSelectorEntries();
+  // A property or event of the Dataset page's selected datasets.
+  int SetDatasetProperty(const wchar_t* name, Qz_WString& value, int isId, int commit);
+  int SetDatasetEvent(const wchar_t* eventName, const wchar_t* handler);
   void ShowPageTab(int page);
   int ShowPageOfPane(int page);  // 0 when the page was refused
 

@@ -19,8 +19,9 @@ int CChildView::SetObjectEvent(int kind, const wchar_t* eventName, const wchar_t
     UpdateFrameTitle();
     return done;
   }
-  // Datasets, data objects and service objects are bound by their own
-  // pages, which this view does not have yet: nothing is bound.
+  if (kind == NXD_OBJ_DATASET) return SetDatasetEvent(eventName, handler);
+  // Data objects and service objects are bound by their own pages, which
+  // this view does not have yet: nothing is bound.
   return 0;
 }
 

@@ -34,6 +34,8 @@ struct NxdPageOptions {
   int viewLinked = 0;     // handed to the live form
   int showTreeTitle = 0;  // the form's tree node shows its title
   int gridDots = 1;       // the form window draws grid dots
+  int viewDatasetBig = 1;      // the Dataset page's list in Big Icon view (else Small Icon)
+  int sortDatasetByOrder = 1;  // ... sorted by order of insertion (else by name)
 };
 
 // The Component Toolbox's pointer tool.

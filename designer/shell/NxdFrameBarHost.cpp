@@ -718,6 +718,8 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
     o.viewLinked = theApp.m_options.viewlinked;
     o.showTreeTitle = theApp.m_options.showtreetitle;
     o.gridDots = theApp.m_options.dots;
+    o.viewDatasetBig = theApp.m_options.viewdsbig;
+    o.sortDatasetByOrder = theApp.m_options.sortdsorder;
     return o;
   }
   int IsShowTabTitle() override { return theApp.m_options.showtabtitle; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <qz/QzXml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,6 +69,23 @@ class FakeOwner : public INxdDatasetOwner {
     folder.Empty();
     name.Empty();
   }
+  int CheckOutForEdit() override {
+    ++checkOuts;
+    return checkOutAnswer;
+  }
+  // The entries as the owner was told of them ("+name", "-name", "name>new").
+  void OnEntryAdded(Qz_NxdCompItem* entry) override {
+    live.push_back(entry);
+    told.push_back(L"+" + std::wstring(entry->Name.GetString()));
+  }
+  void OnEntryRemoving(Qz_NxdCompItem* entry) override {
+    EXPECT_NE(live.end(), std::find(live.begin(), live.end(), entry)) << "an entry never told of";
+    live.erase(std::remove(live.begin(), live.end(), entry), live.end());
+    told.push_back(L"-" + std::wstring(entry->Name.GetString()));
+  }
+  void OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* newId) override {
+    told.push_back(std::wstring(entry->Name.GetString()) + L">" + newId);
+  }
 
   Qz_DatasetComp* Add(const wchar_t* name, const wchar_t* contents = nullptr) {
     Qz_DatasetComp* ds = CreateDataset(name);
@@ -83,7 +101,9 @@ class FakeOwner : public INxdDatasetOwner {
   Qz_PtrList datasets;
   std::vector<std::wstring> components;
   std::vector<std::wstring> printed;
-  int beeps = 0, notified = 0, undoLimit = -1;
+  std::vector<Qz_NxdCompItem*> live;
+  std::vector<std::wstring> told;
+  int beeps = 0, notified = 0, undoLimit = -1, checkOuts = 0, checkOutAnswer = 0;
   bool refuseCreate = false;
   LCID lcid = 0x409;
 };
@@ -116,6 +136,20 @@ std::wstring Tables(const NxdDatasetModel& m) {
     s += L";";
   }
   return s;
+}
+
+// A dataset's property as the dataset itself answers it.
+Qz_WString PropertyOf(FakeOwner& owner, int i, const wchar_t* name) {
+  Qz_Variant v;
+  ((Qz_DatasetComp*)owner.datasets.GetItem(i))->GetProperty(name, nullptr, v);
+  return v.ToString();
+}
+
+// Makes ds a group dataset of the source's rows by the key.
+void MakeGroup(Qz_DatasetComp* ds, const wchar_t* key, const wchar_t* source) {
+  ds->set_DatasetType(nullptr, Qz_Variant(L"Group"));
+  ds->set_GroupKey(nullptr, Qz_Variant(key));
+  ds->set_DataObject(nullptr, Qz_Variant(source));
 }
 
 const wchar_t kOrders[] =
@@ -535,9 +569,7 @@ TEST_F(DatasetModel, GroupDatasetCellRules) {
   Qz_DatasetComp* group = owner.Add(L"g", L"<Contents><colinfo id=\"ITEM\" size=\"40\" type=\"STRING\"/>"
                                           L"<colinfo id=\"qty\" size=\"4\" type=\"INT\" groupsumm=\"32\" summ=\"33\"/>"
                                           L"</Contents>");
-  group->set_DatasetType(nullptr, Qz_Variant(L"Group"));
-  group->set_GroupKey(nullptr, Qz_Variant(L"ITEM"));
-  group->set_DataObject(nullptr, Qz_Variant(L"src"));
+  MakeGroup(group, L"ITEM", L"src");
   NxdDatasetModel m(&owner);
   m.SelectOnly(0);
   ASSERT_TRUE(m.IsGroupDataset());
@@ -561,6 +593,141 @@ TEST_F(DatasetModel, GroupDatasetCellRules) {
   EXPECT_EQ(0, m.AddRow());
 }
 
+// A group dataset shows the rows its source gives (computed on a copy: its
+// own Contents keeps none), and a bind column chosen takes over the source
+// column's type, size, summary text and map value.
+TEST_F(DatasetModel, GroupDatasetRowsAndBindColumns) {
+  FakeOwner owner;
+  owner.Add(L"src", L"<Contents><colinfo id=\"ITEM\" size=\"40\" type=\"STRING\"/>"
+                    L"<colinfo id=\"qty\" size=\"4\" type=\"INT\"/>"
+                    L"<colinfo id=\"note\" size=\"77\" type=\"STRING\" summ=\"97\" sumtext=\"notes\" "
+                    L"mapvalue=\"&lt;this&gt;.Note\"/>"
+                    L"<record><ITEM>Pen</ITEM><qty>3</qty></record><record><ITEM>Ink</ITEM><qty>2</qty></record>"
+                    L"<record><ITEM>Pen</ITEM><qty>4</qty></record></Contents>");
+  Qz_DatasetComp* group = owner.Add(L"g", L"<Contents><colinfo id=\"ITEM\" size=\"40\" type=\"STRING\"/>"
+                                          L"<colinfo id=\"total\" size=\"4\" type=\"INT\" bindcol=\"qty\" "
+                                          L"groupsumm=\"32\" summ=\"33\"/>"
+                                          L"<colinfo id=\"label\" size=\"4\" type=\"INT\" groupsumm=\"96\" "
+                                          L"summ=\"97\" sumtext=\"all\"/></Contents>");
+  MakeGroup(group, L"ITEM", L"src");
+  const Qz_WString contents = owner.Contents(1);
+  NxdDatasetModel m(&owner);
+  m.SelectOnly(1);
+  ASSERT_TRUE(m.IsGroupDataset());
+  // One row per ITEM in order, then the grand total; a Text summary of an
+  // INT column shows "0".
+  ASSERT_EQ(3u, m.Rows().size());
+  EXPECT_EQ((std::vector<Qz_WString>{L"Ink", L"2", L"0"}), m.Rows()[0]);
+  EXPECT_EQ((std::vector<Qz_WString>{L"Pen", L"7", L"0"}), m.Rows()[1]);
+  EXPECT_EQ(L"9", m.Rows()[2][1]);
+  EXPECT_EQ(contents, owner.Contents(1));
+
+  // The bind column of "label" becomes "note": it takes note's cells.
+  ASSERT_EQ(1, m.EditColumnCell(2, kColCellBindCol, L"note"));
+  const NxdColumnRow& label = m.Columns()[2];
+  EXPECT_STREQ(L"STRING", label.cells[kColCellType].GetString());
+  EXPECT_STREQ(L"77", label.cells[kColCellSize].GetString());
+  EXPECT_STREQ(L"notes", label.cells[kColCellSumText].GetString());
+  EXPECT_STREQ(L"<this>.Note", label.cells[kColCellMapValue].GetString());
+  EXPECT_GE(owner.Contents(1).Find(L"bindcol=\"note\""), 0) << owner.Contents(1).GetString();
+  // The rows follow at once: a Text summary of a text column shows its text.
+  EXPECT_EQ(L"notes", m.Rows()[0][2]);
+  // A bind column the source lacks (or names in another case) copies nothing.
+  ASSERT_EQ(1, m.EditColumnCell(1, kColCellBindCol, L"QTY"));
+  EXPECT_STREQ(L"INT", m.Columns()[1].cells[kColCellType].GetString());
+  EXPECT_STREQ(L"4", m.Columns()[1].cells[kColCellSize].GetString());
+  // Undo brings the Contents back whole, and the rows with it.
+  ASSERT_EQ(1, m.Undo());
+  ASSERT_EQ(1, m.Undo());
+  EXPECT_EQ(contents, owner.Contents(1));
+  m.SelectOnly(1);
+  EXPECT_EQ(L"0", m.Rows()[0][2]);
+}
+
+// The owner hears of every entry made, renamed and freed, each before it is
+// gone: what shows entries never holds a freed one.
+TEST_F(DatasetModel, TheOwnerIsToldOfEntriesAsTheyComeAndGo) {
+  FakeOwner owner;
+  owner.Add(L"a", kOrders);
+  owner.Add(L"b");
+  {
+    NxdDatasetModel m(&owner);
+    EXPECT_EQ((std::vector<std::wstring>{L"+a", L"+b"}), owner.told);
+    owner.told.clear();
+    m.SelectOnly(0);
+    Qz_WString id(L"orders");
+    ASSERT_EQ(1, m.SetSelectedProperty(L"Id", id, 1, 1, 0));
+    ASSERT_EQ(1, m.DeleteSelectedDatasets(1));
+    ASSERT_EQ(1, m.AddNewDataset());
+    ASSERT_EQ(1, m.Undo());  // the add
+    ASSERT_EQ(1, m.Undo());  // the delete: "orders" again
+    m.ReloadList();
+    EXPECT_EQ((std::vector<std::wstring>{L"a>orders", L"-orders", L"+Dataset0", L"-Dataset0", L"+orders", L"-b",
+                                         L"-orders", L"+b", L"+orders"}),
+              owner.told);
+    EXPECT_EQ(2u, owner.live.size());
+    // A refused Id is not told.
+    owner.told.clear();
+    m.SelectOnly(0);
+    Qz_WString bad(L"1x");
+    EXPECT_EQ(0, m.SetSelectedProperty(L"Id", bad, 1, 1, 0));
+    EXPECT_TRUE(owner.told.empty());
+  }
+}
+
+// A value the dataset refuses is no change: no undo step, not modified,
+// the text given back is the dataset's own value.
+TEST_F(DatasetModel, APropertyValueTheDatasetRefusesChangesNothing) {
+  FakeOwner owner;
+  owner.Add(L"orders", kOrders);
+  const Qz_WString before = owner.Contents(0);
+  NxdDatasetModel m(&owner);
+  m.SelectOnly(0);
+  const struct {
+    const wchar_t* name;
+    const wchar_t* value;
+  } cases[] = {{L"DatasetType", L"Sideways"}, {L"Contents", L"<Contents><colinfo id="}, {L"UseClientLayout", L"maybe"}};
+  for (const auto& c : cases) {
+    const Qz_WString own = PropertyOf(owner, 0, c.name);
+    Qz_WString value(c.value);
+    EXPECT_EQ(0, m.SetSelectedProperty(c.name, value, 0, 1, 0)) << c.name;
+    EXPECT_STREQ(own.GetString(), value.GetString()) << c.name;
+    EXPECT_FALSE(m.CanUndo()) << c.name;
+    EXPECT_FALSE(m.IsModified()) << c.name;
+  }
+  EXPECT_EQ(before, owner.Contents(0));
+  EXPECT_EQ(2u, m.Rows().size());
+}
+
+// A group dataset's rows follow its GroupKey, also when the key is undone.
+TEST_F(DatasetModel, GroupRowsFollowTheGroupKeyAndItsUndo) {
+  FakeOwner owner;
+  owner.Add(L"src", L"<Contents><colinfo id=\"ITEM\" size=\"40\" type=\"STRING\"/>"
+                    L"<colinfo id=\"qty\" size=\"4\" type=\"INT\"/><colinfo id=\"color\" size=\"8\" type=\"STRING\"/>"
+                    L"<record><ITEM>Pen</ITEM><qty>3</qty><color>red</color></record>"
+                    L"<record><ITEM>Ink</ITEM><qty>2</qty><color>red</color></record>"
+                    L"<record><ITEM>Pen</ITEM><qty>4</qty><color>blue</color></record></Contents>");
+  Qz_DatasetComp* group = owner.Add(L"g", L"<Contents><colinfo id=\"ITEM\" size=\"40\" type=\"STRING\"/>"
+                                          L"<colinfo id=\"color\" size=\"8\" type=\"STRING\"/>"
+                                          L"<colinfo id=\"total\" size=\"4\" type=\"INT\" bindcol=\"qty\" "
+                                          L"groupsumm=\"32\" summ=\"33\"/></Contents>");
+  MakeGroup(group, L"ITEM", L"src");
+  NxdDatasetModel m(&owner);
+  m.SelectOnly(1);
+  ASSERT_TRUE(m.IsGroupDataset());
+  const std::wstring byItem = Tables(m);
+  Qz_WString key(L"color");
+  ASSERT_EQ(1, m.SetSelectedProperty(L"GroupKey", key, 0, 1, 0));
+  const std::wstring byColor = Tables(m);
+  EXPECT_NE(byItem, byColor);
+  m.SelectOnly(1);
+  EXPECT_EQ(byColor, Tables(m));
+  ASSERT_EQ(1, m.Undo());
+  EXPECT_EQ(byItem, Tables(m));
+  ASSERT_EQ(1, m.Redo());
+  EXPECT_EQ(byColor, Tables(m));
+}
+
 TEST_F(DatasetModel, DerivedDatasetsRefuseTheirContents) {
   FakeOwner owner;
   Qz_DatasetComp* pivot = owner.Add(L"p", kOrders);
@@ -580,6 +747,38 @@ TEST_F(DatasetModel, DerivedDatasetsRefuseTheirContents) {
   EXPECT_EQ(0, m.EditRowCell(0, 0, L"x"));
   EXPECT_EQ(0, m.DeleteSelectedDatasets(1));
   EXPECT_FALSE(m.CanUndo());
+}
+
+// An edit of a read-only page first asks for a check-out: refused, the
+// page stays read-only and nothing changes; granted, the edit goes through
+// and the page is writable. An edit refused for another reason (a pivot
+// dataset) asks nothing.
+TEST_F(DatasetModel, AnEditOfAReadOnlyPageChecksItOut) {
+  FakeOwner owner;
+  owner.Add(L"orders", kOrders);
+  Qz_DatasetComp* pivot = owner.Add(L"p", kOrders);
+  pivot->set_DatasetType(nullptr, Qz_Variant(L"Pivot"));
+  NxdDatasetModel m(&owner);
+  m.SetReadOnly(1);
+  m.SelectOnly(1);
+  EXPECT_EQ(0, m.AddColumn());
+  EXPECT_EQ(0, owner.checkOuts);
+  m.SelectOnly(0);
+  const Qz_WString before = owner.Contents(0);
+  EXPECT_EQ(0, m.EditRowCell(0, 0, L"Z9"));
+  EXPECT_EQ(1, owner.checkOuts);
+  EXPECT_EQ(1, m.IsReadOnly());
+  EXPECT_EQ(before, owner.Contents(0));
+  EXPECT_EQ(0, m.AddNewDataset());
+  EXPECT_EQ(2, owner.checkOuts);
+  owner.checkOutAnswer = 1;
+  EXPECT_EQ(1, m.EditRowCell(0, 0, L"Z9"));
+  EXPECT_EQ(3, owner.checkOuts);
+  EXPECT_EQ(0, m.IsReadOnly());
+  EXPECT_GE(owner.Contents(0).Find(L"<code>Z9</code>"), 0);
+  // Writable now: no more asking.
+  EXPECT_EQ(1, m.AddConstant());
+  EXPECT_EQ(3, owner.checkOuts);
 }
 
 TEST_F(DatasetModel, ExportAndImportDtsFiles) {

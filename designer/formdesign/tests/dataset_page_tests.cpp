@@ -12,12 +12,15 @@
 #include <VqTestSupport.h>
 #include <qz/QzXml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarProperty.h"
+#include "NxdBarPropertyRes.h"
 #include "NxdChildFrm.h"
 #include "NxdChildView.h"
 #include "NxdDatasetFormDlg.h"
@@ -120,6 +123,65 @@ class DatasetPage : public ::testing::Test {
     vqtest::PumpFor(100);
   }
   static HWND Cells(QzGridWnd& grid) { return grid.GetCellWnd() ? grid.GetCellWnd()->m_hWnd : grid.m_hWnd; }
+  // A key-down through the windows' pre-translation, as the message loop
+  // hands it (the tests' pump dispatches without it), with or without Ctrl:
+  // TRUE when a window took it there.
+  static BOOL KeyDown(HWND target, UINT vk, bool ctrl) {
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    const BYTE kept = state[VK_CONTROL];
+    state[VK_CONTROL] = ctrl ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    MSG msg{target, WM_KEYDOWN, vk, 0};
+    const BOOL taken = CWnd::WalkPreTranslateTree(g_pMainFrame->m_hWnd, &msg);
+    if (!taken) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    state[VK_CONTROL] = kept;
+    ::SetKeyboardState(state);
+    vqtest::PumpFor(100);
+    return taken;
+  }
+  static CBarProperty& Bar() { return g_pMainFrame->GetPropertyBar(); }
+  // A row of the property bar given a value, as the grid tells the bar
+  // once its in-place editor has ended: the bar's answer, -1 without the row.
+  static int ApplyInBar(const wchar_t* caption, const wchar_t* text) {
+    CXTPPropertyGridItem* item = Bar().FindItemByCaption(caption);
+    if (!item) return -1;
+    item->SetValue(text);
+    const int done = Bar().OnValueChanged(XTP_PGN_ITEMVALUE_CHANGED, item);
+    vqtest::PumpFor(100);
+    return done;
+  }
+  static std::wstring BarValue(const wchar_t* caption) {
+    CXTPPropertyGridItem* item = Bar().FindItemByCaption(caption);
+    return item ? std::wstring((LPCWSTR)item->GetValue()) : L"(no row)";
+  }
+  static std::wstring BarObject() {
+    Qz_NxdCompItem* shown = Bar().GetCurrentObject();
+    return shown ? std::wstring(shown->Name.GetString()) : L"(none)";
+  }
+  // The explorer's items of the open form's datasets, and one's columns.
+  static HTREEITEM FormItem(const wchar_t* form) {
+    HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
+    return group ? FindChild(Tree(), group, form) : nullptr;
+  }
+  static std::vector<std::wstring> TreeDatasets(const wchar_t* form) {
+    std::vector<std::wstring> out;
+    HTREEITEM folder = FormItem(form) ? FindChild(Tree(), FormItem(form), L"Datasets") : nullptr;
+    for (HTREEITEM c = folder ? Tree()->GetChildItem(folder) : nullptr; c; c = Tree()->GetSiblingItem(c, FALSE))
+      if (Tree()->GetItemKind(c) == 4) out.push_back((LPCWSTR)Tree()->GetItemText(c));
+    return out;
+  }
+  static std::vector<std::wstring> TreeColumns(const wchar_t* form, const wchar_t* dataset) {
+    std::vector<std::wstring> out;
+    HTREEITEM folder = FormItem(form) ? FindChild(Tree(), FormItem(form), L"Datasets") : nullptr;
+    HTREEITEM item = folder ? FindChild(Tree(), folder, dataset) : nullptr;
+    for (HTREEITEM c = item ? Tree()->GetChildItem(item) : nullptr; c; c = Tree()->GetSiblingItem(c, FALSE))
+      if (Tree()->GetItemKind(c) == 20) out.push_back((LPCWSTR)Tree()->GetItemText(c));
+    return out;
+  }
 
   static shelltest::TempFolder* folder;
   static ProjectRecord* record;
@@ -348,23 +410,7 @@ TEST_F(DatasetPage, CtrlPageKeysSwitchTheFormPages) {
   ASSERT_NE(nullptr, Open(L"main"));
   SelectItem(0);
   HWND cells = Cells(page->GetColumnGrid());
-  auto key = [&](UINT vk, bool ctrl) {
-    BYTE state[256];
-    ::GetKeyboardState(state);
-    const BYTE kept = state[VK_CONTROL];
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
-    ::SetKeyboardState(state);
-    MSG msg{cells, WM_KEYDOWN, vk, 0};
-    const BOOL taken = CWnd::WalkPreTranslateTree(g_pMainFrame->m_hWnd, &msg);
-    if (!taken) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    state[VK_CONTROL] = kept;
-    ::SetKeyboardState(state);
-    vqtest::PumpFor(50);
-    return taken;
-  };
+  auto key = [&](UINT vk, bool ctrl) { return KeyDown(cells, vk, ctrl); };
   EXPECT_TRUE(key(VK_ESCAPE, false));
   EXPECT_TRUE(key(VK_RETURN, false));
   EXPECT_EQ(kFormPageDataset, view->GetCurrentPage());
@@ -571,6 +617,217 @@ TEST_F(DatasetPage, ACellBeingTypedInIsSavedAndItsCloseAsks) {
     vqtest::PumpFor(100);
   }
   EXPECT_TRUE(::IsWindow(frame));
+}
+
+// The property bar follows the page's selection: one dataset with its
+// rows, two with their common rows; its edits rename the dataset (refused
+// for a taken name), set its DataObject and bind its events, each one undo
+// step of the page, and the list, the explorer and the selector follow.
+TEST_F(DatasetPage, ThePropertyBarShowsAndEditsThePagesDatasets) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  EXPECT_EQ(L"dsOrders", BarObject());
+  EXPECT_EQ(L"dsOrders", BarValue(L"Id"));
+  EXPECT_GE(Bar().GetSelector().FindEntry(L"dsOrders Dataset"), 0);
+  // Two selected: only what they share, no Id.
+  page->GetList().SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+  vqtest::PumpFor(100);
+  EXPECT_EQ(2u, Bar().GetSelectedObjects().size());
+  EXPECT_EQ(L"(no row)", BarValue(L"Id"));
+  EXPECT_NE(L"(no row)", BarValue(L"DataObject"));
+  // A row edited for both sets it on both, as one undo step.
+  auto serviceId = [&](int i) {
+    Qz_Variant v;
+    page->GetModel()->GetEntry(i)->GetProperty(L"ServiceID", nullptr, v, 0);
+    return std::wstring(v.ToString().GetString());
+  };
+  EXPECT_EQ(1, ApplyInBar(L"ServiceID", L"Svc::orders"));
+  EXPECT_EQ(L"Svc::orders", serviceId(0));
+  EXPECT_EQ(L"Svc::orders", serviceId(1));
+  Command(ID_EDIT_UNDO, page->GetList().m_hWnd);
+  EXPECT_EQ(L"", serviceId(0));
+  EXPECT_EQ(L"", serviceId(1));
+  EXPECT_FALSE(view->IsModified());
+  SelectItem(0);
+  EXPECT_EQ(L"dsOrders", BarObject());
+
+  // Renamed in the bar: the list, the explorer and the selector follow.
+  EXPECT_EQ(1, ApplyInBar(L"Id", L"dsSales"));
+  EXPECT_EQ((std::vector<std::wstring>{L"dsSales", L"dsPivot"}), ListTexts());
+  EXPECT_EQ((std::vector<std::wstring>{L"dsSales", L"dsPivot"}), TreeDatasets(L"main"));
+  EXPECT_GE(Bar().GetSelector().FindEntry(L"dsSales Dataset"), 0);
+  EXPECT_LT(Bar().GetSelector().FindEntry(L"dsOrders Dataset"), 0);
+  EXPECT_TRUE(view->IsModified());
+  // A name another dataset bears is refused; the row shows the name again.
+  EXPECT_EQ(0, ApplyInBar(L"Id", L"dsPivot"));
+  EXPECT_EQ(L"dsSales", BarValue(L"Id"));
+  EXPECT_EQ((std::vector<std::wstring>{L"dsSales", L"dsPivot"}), ListTexts());
+
+  // A DataObject: the dataset's rows are another's, so the page shows none.
+  ASSERT_EQ(2u, Column(page->GetRowGrid(), 1).size());
+  EXPECT_EQ(1, ApplyInBar(L"DataObject", L"dsPivot"));
+  EXPECT_EQ(0u, Column(page->GetRowGrid(), 1).size());
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, kDsRowAdd)));
+  // Undone from the Edit menu, one step at a time: rows, then the name.
+  Command(ID_EDIT_UNDO, page->GetList().m_hWnd);
+  EXPECT_EQ(2u, Column(page->GetRowGrid(), 1).size());
+  EXPECT_EQ(L"", BarValue(L"DataObject"));
+  Command(ID_EDIT_UNDO, page->GetList().m_hWnd);
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot"}), ListTexts());
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot"}), TreeDatasets(L"main"));
+  EXPECT_EQ(L"dsOrders", BarValue(L"Id"));
+  EXPECT_FALSE(view->IsModified());
+
+  // An event handler typed in the events mode is bound and its skeleton
+  // made in the form's script; the save keeps the binding.
+  Bar().SendMessage(WM_COMMAND, ID_PROP_EVENTS);
+  vqtest::PumpFor(50);
+  ASSERT_EQ(NXD_PROPBAR_EVENTS, Bar().GetMode());
+  EXPECT_EQ(1, ApplyInBar(L"OnLoadCompleted", L"ordersLoaded"));
+  Qz_NxdCompItem* orders = page->GetModel()->FindEntry(L"dsOrders");
+  ASSERT_NE(nullptr, orders);
+  EXPECT_STREQ(L"ordersLoaded", orders->GetEventFunction(L"OnLoadCompleted").GetString());
+  CString script;
+  view->GetScriptEditor()->GetText(script);
+  EXPECT_GE(script.Find(L"function ordersLoaded(obj,nErrCode,strErrMsg)"), 0) << (LPCWSTR)script;
+  g_pMainFrame->SendMessage(WM_COMMAND, kSaveCommand);
+  vqtest::PumpFor(200);
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_NE(std::string::npos, ReadBytes(FormFile(L"main")).find("OnLoadCompleted=\"ordersLoaded\""));
+  Bar().SendMessage(WM_COMMAND, ID_PROP_SORTED);
+  vqtest::PumpFor(50);
+}
+
+// The explorer's dataset items follow the page's edits at once: added,
+// renamed and deleted columns, added and deleted datasets, undo.
+TEST_F(DatasetPage, TheExplorersDatasetItemsFollowThePage) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  const std::vector<std::wstring> columns = TreeColumns(L"main", L"dsOrders");
+  ASSERT_EQ(Column(page->GetColumnGrid(), kColCellId), columns);
+  Button(kDsColumnAdd);
+  std::vector<std::wstring> grown = columns;
+  grown.push_back(L"column0");
+  EXPECT_EQ(grown, TreeColumns(L"main", L"dsOrders"));
+  Type(page->GetColumnGrid(), (int)grown.size(), kColCellId, L"AMOUNT");
+  grown.back() = L"AMOUNT";
+  EXPECT_EQ(grown, TreeColumns(L"main", L"dsOrders"));
+  page->GetColumnGrid().SetSelectedRange(1, 0, 1, 0);
+  Command(ID_DELETE, Cells(page->GetColumnGrid()));
+  EXPECT_EQ(std::vector<std::wstring>(grown.begin() + 1, grown.end()), TreeColumns(L"main", L"dsOrders"));
+
+  Button(kDsAdd);
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot", L"Dataset0"}), TreeDatasets(L"main"));
+  Button(kDsColumnAdd);
+  EXPECT_EQ((std::vector<std::wstring>{L"column0"}), TreeColumns(L"main", L"Dataset0"));
+  Button(kDsDelete);
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot"}), TreeDatasets(L"main"));
+  Command(ID_EDIT_UNDO, page->GetList().m_hWnd);
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot", L"Dataset0"}), TreeDatasets(L"main"));
+  EXPECT_EQ((std::vector<std::wstring>{L"column0"}), TreeColumns(L"main", L"Dataset0"));
+  // Undone back to the form as it opened: the explorer too.
+  while (page->CanUndo()) Command(ID_EDIT_UNDO, page->GetList().m_hWnd);
+  EXPECT_EQ((std::vector<std::wstring>{L"dsOrders", L"dsPivot"}), TreeDatasets(L"main"));
+  EXPECT_EQ(columns, TreeColumns(L"main", L"dsOrders"));
+}
+
+// The keys of the designer's accelerator table work in the page's grids
+// (Ctrl+Z undoes there), and are left to a cell's editor while one is open.
+TEST_F(DatasetPage, AcceleratorKeysReachThePage) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  QzGridWnd& columns = page->GetColumnGrid();
+  const size_t before = Column(columns, kColCellId).size();
+  Button(kDsColumnAdd);
+  ASSERT_EQ(before + 1, Column(columns, kColCellId).size());
+  auto ctrlKey = [&](HWND target, UINT vk) { return KeyDown(target, vk, true); };
+  ::SetFocus(Cells(columns));
+  vqtest::PumpFor(50);
+  EXPECT_TRUE(ctrlKey(Cells(columns), 'Z'));
+  EXPECT_EQ(before, Column(columns, kColCellId).size());
+  // In an open cell editor the key is the editor's: nothing is undone.
+  Button(kDsColumnAdd);
+  columns.SetFocus();
+  ASSERT_TRUE(columns.EditCell((int)before + 1, kColCellId));
+  CWnd* edit = columns.GetEditWnd();
+  ASSERT_NE(nullptr, edit);
+  ctrlKey(edit->m_hWnd, 'Z');
+  EXPECT_EQ(before + 1, Column(columns, kColCellId).size());
+  columns.EndEditing(TRUE);
+}
+
+// View Source shows the form's XML source with the dataset's Id selected;
+// the list takes the options' view and order when a form opens.
+TEST_F(DatasetPage, ViewSourceAndTheListOptions) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  EXPECT_EQ((DWORD)LVS_ICON, page->GetList().GetStyle() & LVS_TYPEMASK);
+  SelectItem(1);
+  Button(kDsViewSource);
+  EXPECT_EQ(kFormPageSource, view->GetCurrentPage());
+  CSciTE& source = view->GetSourcePane();
+  CString text;
+  source.GetText(text);
+  const long from = source.GetSelectionStart(), to = source.GetSelectionEnd();
+  ASSERT_LT(from, to);
+  // The selection is in characters of the pane's bytes: the fixture form is ASCII.
+  EXPECT_EQ(CString(L"Id=\"dsPivot\""), text.Mid(from, to - from));
+  view->SetPage(kFormPageDataset);
+  vqtest::PumpFor(50);
+  fwtest::CloseFormWindow(view);
+
+  // Small Icon and By Name, kept as the options, apply to the next form.
+  const int keptBig = theApp.m_options.viewdsbig, keptOrder = theApp.m_options.sortdsorder;
+  theApp.m_options.viewdsbig = 0;
+  theApp.m_options.sortdsorder = 0;
+  ASSERT_NE(nullptr, Open(L"main"));
+  EXPECT_EQ((DWORD)LVS_SMALLICON, page->GetList().GetStyle() & LVS_TYPEMASK);
+  Button(kDsAdd);
+  Qz_WString id(L"aFirst");
+  ASSERT_EQ(1, page->GetModel()->SetSelectedProperty(L"Id", id, 1, 1, 0));
+  Button(kDsAdd);
+  // By name (with case: capitals first), also after the Add.
+  EXPECT_EQ((std::vector<std::wstring>{L"Dataset0", L"aFirst", L"dsOrders", L"dsPivot"}), ListTexts());
+  theApp.m_options.viewdsbig = keptBig;
+  theApp.m_options.sortdsorder = keptOrder;
+}
+
+// A dataset made a group dataset in the property bar (its DataObject, its
+// GroupKey, its DatasetType) shows the groups of its source, read-only; a
+// bind column chosen from the source's columns takes that column's type.
+TEST_F(DatasetPage, AGroupDatasetMadeInTheBarShowsItsGroups) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  SelectItem(0);
+  const std::vector<std::wstring> sourceIds = Column(page->GetColumnGrid(), kColCellId);
+  const std::vector<std::wstring> items = Column(page->GetRowGrid(), 1);
+  ASSERT_EQ(L"ITEM", sourceIds.at(1));
+  Button(kDsAdd);
+  Button(kDsColumnAdd);
+  Type(page->GetColumnGrid(), 1, kColCellId, L"ITEM");
+  Button(kDsColumnAdd);
+  Type(page->GetColumnGrid(), 2, kColCellId, L"total");
+  ASSERT_EQ(L"Dataset0", BarObject());
+  EXPECT_EQ(1, ApplyInBar(L"DataObject", L"dsOrders"));
+  EXPECT_EQ(1, ApplyInBar(L"GroupKey", L"ITEM"));
+  EXPECT_EQ(1, ApplyInBar(L"DatasetType", L"Group"));
+  ASSERT_TRUE(page->GetModel()->IsGroupDataset());
+  // One row per ITEM value in order, then the grand total (no key value).
+  std::vector<std::wstring> groups(items);
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  groups.push_back(L"");
+  EXPECT_EQ(groups, Column(page->GetRowGrid(), 0));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, kDsRowAdd)));
+  // The bind column choices are the source's columns; PRICE brings DECIMAL.
+  std::vector<std::wstring> choices;
+  for (const Qz_WString& id : page->GetModel()->BindColumnChoices()) choices.push_back(id.GetString());
+  EXPECT_EQ(sourceIds, choices);
+  ASSERT_EQ(1, page->GetModel()->EditColumnCell(1, kColCellBindCol, L"PRICE"));
+  page->ShowAll();
+  EXPECT_EQ(L"DECIMAL", Column(page->GetColumnGrid(), kColCellType).at(1));
+  EXPECT_EQ(L"PRICE", Column(page->GetColumnGrid(), kColCellBindCol).at(1));
+  EXPECT_NE(L"", Column(page->GetRowGrid(), 1).back());
+  // The bind column is in the explorer's columns' dataset too.
+  EXPECT_EQ((std::vector<std::wstring>{L"ITEM", L"total"}), TreeColumns(L"main", L"Dataset0"));
 }
 
 }  // namespace
