@@ -185,7 +185,7 @@ void NxdComponentList::Build(Qz_XmlDOM& doc, UINT cp) const {
     info->AddAttrStr(L"type", L"string");
     info->AddAttrStr(L"size", c.size);
   }
-  for (const NxdComponentRow& r : rows) {
+  for (const NxdComponentUpdateRow& r : rows) {
     if (basic && !r.written) continue;
     Qz_DOMElement* record = dataset->AddChildElement(QZ_NODE_ELEMENT, L"record");
     if (basic) {
@@ -232,7 +232,7 @@ BOOL NxdComponentList::Read(LPCWSTR path, CString& error) {
   header.system = NxdStripSystemPrefix(header.version);
   if (const Qz_Dataset* ds = sets.GetCount() > 0 ? sets.GetItem(0) : nullptr) {
     for (int row = 0; row < ds->GetRowCount(); ++row) {
-      NxdComponentRow r;
+      NxdComponentUpdateRow r;
       r.device = Cell(*ds, row, L"DEVICE");
       r.action = Cell(*ds, row, L"ACTION");
       r.target = Cell(*ds, row, L"TARGET");

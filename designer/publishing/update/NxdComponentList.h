@@ -41,7 +41,7 @@ struct NxdComponentHeader {
   BOOL system = FALSE;  // the version is written with "System::" before it
 };
 
-struct NxdComponentRow {
+struct NxdComponentUpdateRow {
   BOOL written = TRUE;  // basic lists: the row's tick
   CString device = L"Win32", action = L"DOWN", target, fileName, version, source, argument, oldVersion,
           patchFileName;
@@ -52,7 +52,7 @@ class NxdComponentList {
  public:
   BOOL basic = TRUE;
   NxdComponentHeader header;
-  std::vector<NxdComponentRow> rows;
+  std::vector<NxdComponentUpdateRow> rows;
 
   // The document in code page cp: the seven parameters, the ten column
   // descriptions and one record per written row (basic: ticked rows only).

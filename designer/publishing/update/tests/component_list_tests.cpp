@@ -103,15 +103,15 @@ NxdComponentList BasicList() {
   list.header.target = L"%COMPONENT%";
   list.header.version = L"3.2.0.41";
   list.header.system = TRUE;
-  NxdComponentRow grid;
+  NxdComponentUpdateRow grid;
   grid.fileName = L"QzGrid320U.dll";
   grid.version = NxdFileVersionText(FixtureModule().c_str());
   grid.system = TRUE;
-  NxdComponentRow unticked;
+  NxdComponentUpdateRow unticked;
   unticked.written = FALSE;
   unticked.fileName = L"QzSign320U.dll";
   unticked.version = L"3.2.0.1";
-  NxdComponentRow split;
+  NxdComponentUpdateRow split;
   split.fileName = L"QzSplit320U.dll";
   split.action = L"DOWNREG";
   split.system = TRUE;  // no version: no "System::" alone
@@ -138,7 +138,7 @@ TEST(ComponentList, ExtendedListEqualsTheGoldenTextAndReadsBack) {
   NxdComponentList list = BasicList();
   list.basic = FALSE;
   list.rows.clear();
-  NxdComponentRow msi;
+  NxdComponentUpdateRow msi;
   msi.action = L"MSI";
   msi.target = L"{11111111-2222-3333-4444-555555555555}";
   msi.fileName = L"base.msi";
@@ -148,7 +148,7 @@ TEST(ComponentList, ExtendedListEqualsTheGoldenTextAndReadsBack) {
   msi.argument = L"/qb";
   msi.oldVersion = L"3.1.0.9";
   msi.patchFileName = L"fix.msp";
-  NxdComponentRow bare;  // only a device and an action: still written
+  NxdComponentUpdateRow bare;  // only a device and an action: still written
   bare.device = L"Sim";
   bare.action = L"DELETE";
   list.rows = {msi, bare};
