@@ -158,6 +158,8 @@ TEST_F(ComponentTemplateTabPages, PagePropertiesAndContentsEditedInPlace) {
     EXPECT_TRUE(edit.Driven());
     // the page's properties under "TabPage", the preview with its pages
     fs::create_directories(fs::current_path().parent_path() / L"screens");
+    if (CXTPPropertyGridItem* shown = PageItem(editor, L"Text"))
+      editor->GetPropertyGrid()->GetGridView().SelectItem(shown, FALSE);
     ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     vqtest::PumpFor(150);
     vqtest::CaptureWindowPng(dialog,
