@@ -190,8 +190,13 @@ bool CDlgNewProtocol::SaveDescriptions() {
   for (int row = 0; row < ListView_GetItemCount(List()); ++row) {
     std::wstring id = RowText(row, kColumnId), text = RowText(row, kColumnDescription);
     // only what changed is written: an unchanged store keeps its file as it is
-    if (id.empty() || text == StoredDescription(id)) continue;
-    if (!m_setup.descriptions->SetProtocolDescription(id.c_str(), text.c_str())) saved = false;
+    if (id.empty() || (text == StoredDescription(id) && !m_unwritten.count(id))) continue;
+    if (m_setup.descriptions->SetProtocolDescription(id.c_str(), text.c_str())) {
+      m_unwritten.erase(id);
+    } else {
+      m_unwritten.insert(id);
+      saved = false;
+    }
   }
   return saved;
 }
@@ -436,10 +441,13 @@ void CDlgNewProtocol::OnOK() {
   }
   if (!NxdSaveStartXmlKept(m_hWnd, m_project, &m_bHeld, &kept)) return;
   if (!SaveDescriptions()) {
+    // the descriptions are still only here: the dialog stays so that OK can try again
     CString text;
-    text.Format(L"The protocols were saved, but their descriptions could not be written to\n%s.",
+    text.Format(L"The protocols were saved, but their descriptions could not be written to\n%s.\n\n"
+                L"OK tries again; Cancel closes without them.",
                 (LPCWSTR)m_setup.descriptions->GetPath());
     ::MessageBoxW(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONWARNING);
+    return;
   }
   EndDialog(IDOK);
 }

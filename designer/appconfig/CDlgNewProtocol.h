@@ -8,12 +8,15 @@
 // one changes nothing. A protocol's description is kept in the project's
 // description store under its ID, not in the Start XML: the list's
 // "Description" column and the grid's "Description" item show it, and OK
-// stores each one the user changed (an emptied one too).
+// stores each one the user changed (an emptied one too). When the store
+// cannot be written the dialog stays open: OK tries those again, Cancel
+// closes without them.
 #pragma once
 #include <mfclayer.h>
 #include <tk/resize.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,7 +93,8 @@ class CDlgNewProtocol : public CXTResizeDialog {
   std::vector<std::wstring> RowIds() const;
   void ReleaseHold();
   std::wstring StoredDescription(const std::wstring& id) const;
-  // Stores the descriptions the user changed; false when one was not written.
+  // Stores the descriptions the user changed and those a previous OK could
+  // not write; false when one was not written.
   bool SaveDescriptions();
 
   NxdProtocolSetup m_setup;
@@ -104,4 +108,7 @@ class CDlgNewProtocol : public CXTResizeDialog {
   BOOL m_bReadOnly;
   BOOL m_bHeld;
   BOOL m_bBusy;
+  // The IDs whose description the store took but could not write to its
+  // file: the next OK writes them again.
+  std::set<std::wstring> m_unwritten;
 };

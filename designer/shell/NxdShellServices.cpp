@@ -31,10 +31,9 @@ void NxdShellServices::PrintMessage(LPCWSTR text) {
 
 void NxdShellServices::ShowWarning(LPCWSTR text) { PrintMessage(text); }
 
-void NxdShellServices::SetStatusText(LPCWSTR text) {
-  ::OutputDebugStringW(text ? text : L"");
-  ::OutputDebugStringW(L"\n");
-}
+// Without a status bar the text goes where the messages go, so a host that
+// prints them still shows it.
+void NxdShellServices::SetStatusText(LPCWSTR text) { PrintMessage(text ? text : L""); }
 const Qz_XmlDOM* NxdShellServices::GetStartXmlTemplate() { return nullptr; }
 void NxdShellServices::AddSplitProject(LPCWSTR) {}
 BOOL NxdShellServices::GetApplicationGroups(std::vector<ProjectGroupItem*>&) { return FALSE; }

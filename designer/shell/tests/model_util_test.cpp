@@ -332,6 +332,14 @@ TEST(ComponentTemplates, AddRulesAndFileRoundTrip) {
   EXPECT_TRUE(services.Printed(L"File save error : "));
 }
 
+// Services that show no status bar of their own still show its text: it
+// comes out as a printed line.
+TEST(ShellServices, StatusTextWithoutAStatusBarIsPrinted) {
+  modeltest::RecordingServices services(L"C:\\");
+  GetShellServices()->SetStatusText(L"load completely qzButton (ct, preview) ...");
+  EXPECT_TRUE(services.Printed(L"load completely qzButton"));
+}
+
 TEST(ChildWindow, OffsetMovesOrResizesFromTheTopLeft) {
   HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(nullptr, parent);

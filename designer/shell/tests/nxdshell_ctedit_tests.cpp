@@ -328,7 +328,7 @@ TEST_F(ComponentTemplateEditorDesigner, PropertiesEditedByTheirKindsAndThePrevie
                         "</UserComponentTemplateList>\r\n");
   bool fontItem = false, colourItem = false, boolItem = false;
   int alignChoices = 0;
-  std::wstring font, colour, visible, messages, statusText;
+  std::wstring font, colour, visible, visibleBefore, visibleShown, messages, statusText;
   bool handledByTheEditor = false, buttonIcons = false, windowIcon = false;
   RECT before = {}, after = {}, area = {};
   const std::wstring red = GetRGBColorValue(RGB(255, 0, 0)).GetString();
@@ -366,8 +366,13 @@ TEST_F(ComponentTemplateEditorDesigner, PropertiesEditedByTheirKindsAndThePrevie
       changed(colourAt);
     }
     if (visibleAt) {
+      Qz_Variant shown;
+      editor->GetPreviewComponent()->GetComponent()->GetProperty(L"Visible", nullptr, shown);
+      visibleBefore = shown.ToString().GetString();
       visibleAt->SetBool(FALSE);
       changed(visibleAt);
+      editor->GetPreviewComponent()->GetComponent()->GetProperty(L"Visible", nullptr, shown);
+      visibleShown = shown.ToString().GetString();
     }
     for (const auto& p : editor->GetCurrent()->properties) {
       if (p.first == L"Font") font = (LPCWSTR)p.second;
@@ -412,7 +417,8 @@ TEST_F(ComponentTemplateEditorDesigner, PropertiesEditedByTheirKindsAndThePrevie
   EXPECT_GE(alignChoices, 3) << "Align offers its choices";
   EXPECT_EQ(L"Tahoma,9,Bold,Italic", font);
   EXPECT_EQ(red, colour);
-  EXPECT_FALSE(visible.empty()) << "the yes/no reached the template";
+  EXPECT_NE(visibleBefore, visibleShown) << "the yes/no reached the component";
+  EXPECT_EQ(visibleShown, visible) << "and the template";
   EXPECT_EQ(80, after.right - after.left);
   EXPECT_EQ((area.right - 80) / 2, after.left) << "centred again after the resize";
   EXPECT_EQ((area.bottom - 30) / 2, after.top);

@@ -71,6 +71,8 @@ class ProtocolEditorDesigner : public ::testing::Test {
     fs::copy_file(fs::current_path() / L"tests" / L"frame_modules" / L"BetaView320U.dll",
                   folder->path() / L"components" / L"BetaView320U.dll");
     fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"ProtocolFixture", &record);
+    // the project's description file goes into this suite's folder
+    if (record) record->m_strFolder = (folder->path() / L"project").wstring().c_str();
   }
   static void TearDownTestSuite() {
     if (g_pMainFrame) g_pMainFrame->GetProjectBar().CloseProject();
@@ -251,6 +253,13 @@ std::wstring DescriptionColumn(HWND dialog, int row) {
   return text;
 }
 
+// The file's last write time in the system's own steps (100 ns), 0 without it.
+ULONGLONG WriteTime(const fs::path& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return ((ULONGLONG)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
 // An edit of a grid item as the grid reports it; false without the item.
 bool EditItem(CDlgNewProtocol* editor, LPCWSTR caption, LPCWSTR value) {
   CXTPPropertyGridItem* item = editor ? editor->GridItem(caption) : nullptr;
@@ -285,8 +294,9 @@ TEST_F(ProtocolEditorDesigner, DescriptionsKeptInTheProjectStore) {
   EXPECT_NE(std::string::npos, stored.find("Local orders database")) << stored;
   EXPECT_EQ(std::string::npos, shelltest::ReadBytes(StartXml()).find("Local orders")) << "not in the Start XML";
 
-  // shown again; an OK without a description edit writes nothing; a
-  // Cancel after an edit neither
+  // shown again; an OK without a description edit writes nothing (the file
+  // is not even written again); a Cancel after an edit neither
+  const ULONGLONG written = WriteTime(file);
   std::wstring column, shown;
   ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
     column = DescriptionColumn(dialog, 1);
@@ -297,12 +307,14 @@ TEST_F(ProtocolEditorDesigner, DescriptionsKeptInTheProjectStore) {
   EXPECT_EQ(L"Local orders database", column);
   EXPECT_EQ(L"Local orders database", shown);
   EXPECT_EQ(stored, shelltest::ReadBytes(file));
+  EXPECT_EQ(written, WriteTime(file)) << "not written again";
   ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
     SelectProtocolRow(dialog, 1);
     EXPECT_TRUE(EditItem(editor, L"Description", L"Other"));
     Click(dialog, IDCANCEL);
   }));
   EXPECT_EQ(stored, shelltest::ReadBytes(file));
+  EXPECT_EQ(written, WriteTime(file));
 
   // emptied: the row and the store follow
   std::wstring emptied;
@@ -318,6 +330,47 @@ TEST_F(ProtocolEditorDesigner, DescriptionsKeptInTheProjectStore) {
   g_pMainFrame->GetDescriptions().GetProtocolDescription(L"HttpAdp0", text);
   EXPECT_EQ(L"", std::wstring((LPCWSTR)text));
   EXPECT_EQ(0, none.Count());
+}
+
+// A description file that cannot be written after the Start XML was
+// saved: the message says so, the dialog stays with the text, and the next
+// OK writes it once the file can be written again.
+TEST_F(ProtocolEditorDesigner, AFailedDescriptionWriteKeepsTheDialogForAnotherTry) {
+  const std::wstring longText = L"A long description of the local orders database adaptor";
+  {
+    vqtest::MessageBoxAnswerer none(IDNO);
+    ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+      SelectProtocolRow(dialog, 1);
+      EXPECT_TRUE(EditItem(editor, L"Description", longText.c_str()));
+      Click(dialog, IDOK);
+    }));
+    EXPECT_EQ(0, none.Count());
+  }
+  const fs::path file = (LPCWSTR)g_pMainFrame->GetDescriptions().GetPath();
+  ASSERT_NE(std::string::npos, shelltest::ReadBytes(file).find("orders database adaptor"));
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  bool stayed = false;
+  std::wstring column;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    SelectProtocolRow(dialog, 1);
+    EXPECT_TRUE(EditItem(editor, L"Description", L"Short"));
+    {
+      // another program's view of the file: the shorter document cannot be written
+      shelltest::MappedView view(file);
+      EXPECT_TRUE(view.ok());
+      Click(dialog, IDOK);
+    }
+    stayed = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+    column = DescriptionColumn(dialog, 1);
+    Click(dialog, IDOK);  // the file can be written again: this one closes
+  }));
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(L"Short", column);
+  ASSERT_EQ(1, answerer.Count());
+  EXPECT_NE(std::wstring::npos, answerer.LastText().find(L"descriptions could not be written")) << answerer.LastText();
+  const std::string stored = shelltest::ReadBytes(file);
+  EXPECT_EQ(std::string::npos, stored.find("orders database adaptor")) << stored;
+  EXPECT_NE(std::string::npos, stored.find("Short")) << stored;
 }
 
 namespace {
