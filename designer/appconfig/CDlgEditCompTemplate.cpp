@@ -81,6 +81,21 @@ bool IsTabClass(const Qz_WString& type) {
 
 const wchar_t kEmptyContents[] = L"<Contents></Contents>";
 
+bool IsXmlText(LPCWSTR text) {
+  Qz_XmlDOM doc;
+  return doc.LoadXML(text) != 0;
+}
+
+// Whether the object's property table has a "Contents" row: such a
+// component writes its contents itself when it saves (none when empty).
+bool HasContentsRow(Qz_Component* object) {
+  int count = object ? object->GetObjPropMapCount() : 0;
+  const _EXPR_OBJPROP_INFO* rows = object ? object->GetObjPropertyMap() : nullptr;
+  for (int i = 0; rows && i < count; ++i)
+    if (rows[i].name && _wcsicmp(rows[i].name, L"Contents") == 0) return true;
+  return false;
+}
+
 // The text an edited item gives the component: a font as its font text
 // (the default font "Default,-1"), a colour as its colour text or "-1"
 // for the default colour, a text with its line breaks and tabs, a yes/no
@@ -467,7 +482,14 @@ void CDlgEditCompTemplate::EditContents(CXTPPropertyGridItem* item) {
   Qz_Variant now;
   object->GetProperty(name, nullptr, now);
   CString text = now.ToString().GetString();
-  if (m_contentsEditor(this, text) != IDOK) return;
+  // text that is no XML would empty the component: the editor opens again
+  // on what was typed
+  for (;;) {
+    if (m_contentsEditor(this, text) != IDOK) return;
+    if (text.IsEmpty() || IsXmlText(text)) break;
+    ::MessageBoxW(m_hWnd, L"The contents are not well-formed XML. Correct them or cancel.", NxdAppTitle(),
+                  MB_OK | MB_ICONWARNING);
+  }
   if (text.IsEmpty()) text = kEmptyContents;
   Qz_Variant value;
   value.SetStr(text);
@@ -653,6 +675,11 @@ void CDlgEditCompTemplate::CaptureFromPreview() {
   const Qz_DOMElement* contents = props ? props->GetChildElement(L"Contents") : nullptr;
   if (!te::Capture(*m_current, &saved, contents, file, index, entry ? entry->image : NXD_COMPONENT_IMAGE_FALLBACK))
     return;
+  if (!contents && HasContentsRow(m_pPreview->GetComponent())) {
+    // the component holds no contents now: the template keeps none either
+    delete m_current->contents;
+    m_current->contents = nullptr;
+  }
   for (size_t i = 0; i < m_current->properties.size(); ++i) {
     if (m_current->properties[i].first.CompareNoCase(L"Id") == 0) {
       m_current->properties.erase(m_current->properties.begin() + i);

@@ -60,7 +60,7 @@ class AppDataGroupHost : public INxdDataGroupHost {
   int RunProtocolEditor(CWnd* parent) override {
     CBarProject& bar = g_pMainFrame->GetProjectBar();
     int answer = NxdRunProtocolEditor(parent, bar.GetCurrentProject(), L"");
-    if (answer == IDOK) bar.FillProtocolItems();
+    bar.FillProtocolItems();  // a Cancel may follow a saved Start XML
     return answer;
   }
   void NotAvailable(LPCWSTR what) override {

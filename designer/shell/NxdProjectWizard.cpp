@@ -610,12 +610,15 @@ BOOL CPageWizDataGroup1::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CPropertyPage::OnCommand(wParam, lParam);
 }
 
+// The chosen protocol stays chosen when the list still holds it.
 void CPageWizDataGroup1::FillProtocolList() {
   HWND list = ::GetDlgItem(m_hWnd, IDC_WD1_PROTOCOL);
+  CString chosen = Text(m_hWnd, IDC_WD1_PROTOCOL);
   ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
   ProjectRecord* project = m_host.GetProject();
   for (const CString& id : NxdLocalDbProtocols(project ? project->GetStartXml() : nullptr))
     ::SendMessageW(list, CB_ADDSTRING, 0, (LPARAM)(LPCWSTR)id);
+  if (!chosen.IsEmpty()) ::SendMessageW(list, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCWSTR)chosen);
 }
 
 void CPageWizDataGroup1::OnProtocolEditor() {
@@ -625,7 +628,10 @@ void CPageWizDataGroup1::OnProtocolEditor() {
     project->UnlockStartXml();
     m_bHeld = FALSE;
   }
-  if (m_host.RunProtocolEditor(this) == IDOK) FillProtocolList();
+  // the editor may have saved the Start XML even when it ends with Cancel
+  // (its descriptions not written): the list is always read again
+  m_host.RunProtocolEditor(this);
+  FillProtocolList();
   int holds = project->GetHoldCount();
   project->LockStartXml();
   m_bHeld = project->GetHoldCount() > holds;

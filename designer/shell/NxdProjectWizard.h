@@ -137,8 +137,9 @@ class INxdDataGroupHost {
   virtual std::vector<CString> GetApplicationGroups() = 0;
   // Adds the group's item to the Data tree.
   virtual void AddDataGroupItem(Qz_AppGroup* group, LPCWSTR type) = 0;
-  // The protocol editor on the project, modal over parent; IDOK when it
-  // saved the Start XML.
+  // The protocol editor on the project, modal over parent, and the
+  // explorer's Protocols branch read again after it (its OK saved the Start
+  // XML; a Cancel after a failed description write may follow a save too).
   virtual int RunProtocolEditor(CWnd* parent) = 0;
   virtual void NotAvailable(LPCWSTR what) = 0;
 };

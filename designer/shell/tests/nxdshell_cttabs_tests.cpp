@@ -23,6 +23,7 @@
 #include "model_test_util.h"
 #include "propgrid/PropertyGrid.h"
 #include "resource.h"
+#include "designer_dialog_test_util.h"
 #include "shell_test_util.h"
 
 namespace fs = std::filesystem;
@@ -71,16 +72,12 @@ class ComponentTemplateTabPages : public ::testing::Test {
     fwtest::StartMainFrame();
     if (HasFatalFailure()) return;
     folder = new shelltest::TempFolder(L"nxd_cttabs");
-    modeltest::CopyFixture(folder->path() / L"project");
     // the tab of the common-controls module (no module of its own)
-    const fs::path start = folder->path() / L"project" / L"start.xml";
-    std::string xml = shelltest::ReadBytes(start);
-    const size_t end = xml.find("</Container>");
-    ASSERT_NE(std::string::npos, end);
-    xml.insert(end, "\t<Component Id=\"PageTab\" Name=\"qzTab\" Module=\"DaDorIde\" Version=\"1000\" Image=\"12\" "
-                    "Title=\"Tab\" Width=\"289\" Height=\"193\"/>\r\n\t");
-    shelltest::WriteBytes(start, xml);
-    fwtest::OpenProject(start, kProject, &record);
+    designertest::OpenFixtureWithComponent(folder->path(), kProject,
+                                           "<Component Id=\"PageTab\" Name=\"qzTab\" Module=\"DaDorIde\" "
+                                           "Version=\"1000\" Image=\"12\" Title=\"Tab\" Width=\"289\" "
+                                           "Height=\"193\"/>",
+                                           &record);
   }
   static void TearDownTestSuite() {
     ::DeleteFileW(TemplateFile().c_str());
@@ -93,14 +90,15 @@ class ComponentTemplateTabPages : public ::testing::Test {
     shelltest::WriteBytes(TemplateFile(), kTemplates);
   }
   static fs::path TemplateFile() { return Qz_NxdCompTemplateList::GetTemplatePath(kProject).GetString(); }
+  // The written element of the template with that Title, empty when none.
+  static std::string SavedTemplate(const std::string& title) {
+    const std::string file = shelltest::ReadBytes(TemplateFile());
+    const size_t at = file.find("Title=\"" + title + "\"");
+    return at == std::string::npos ? std::string() : file.substr(at, file.find("</template>", at) - at);
+  }
 
   static bool Edit(const std::function<void(HWND, CDlgEditCompTemplate*)>& step) {
-    vqtest::DialogDriver driver(Query(L"Component Template"), [&](HWND dialog) {
-      step(dialog, static_cast<CDlgEditCompTemplate*>(CWnd::FromHandlePermanent(dialog)));
-    }, 30000);
-    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_COMPONENT_TEMPLATE);
-    vqtest::PumpFor(100);
-    return driver.Driven() && !driver.TimedOut();
+    return designertest::EditComponentTemplates(step);
   }
 
   static shelltest::TempFolder* folder;
@@ -177,10 +175,8 @@ TEST_F(ComponentTemplateTabPages, PagePropertiesAndContentsEditedInPlace) {
   EXPECT_EQ(std::wstring(NXD_CONTENTS_EDIT_TITLE), editorTitle);
   EXPECT_EQ(std::wstring::npos, contentsShown.find(L"Second")) << "the page's contents, not the tab's: " << contentsShown;
 
-  const std::string file = shelltest::ReadBytes(TemplateFile());
-  const size_t two = file.find("Title=\"TwoPages\"");
-  ASSERT_NE(std::string::npos, two) << file;
-  const std::string saved = file.substr(two, file.find("</template>", two) - two);
+  const std::string saved = SavedTemplate("TwoPages");
+  ASSERT_FALSE(saved.empty()) << shelltest::ReadBytes(TemplateFile());
   EXPECT_NE(std::string::npos, saved.find("Text=\"Erste\"")) << saved;
   EXPECT_NE(std::string::npos, saved.find("Text=\"Second\"")) << saved;
   EXPECT_NE(std::string::npos, saved.find("Id=\"go\"")) << "the page's new component: " << saved;
@@ -205,6 +201,76 @@ TEST_F(ComponentTemplateTabPages, ATabWithoutPagesKeepsItsOwnPropertiesEditable)
   EXPECT_FALSE(group);
   EXPECT_TRUE(width);
   EXPECT_EQ(std::string(kTemplates), shelltest::ReadBytes(TemplateFile()));
+}
+
+// A tab whose pages are all gone writes no contents: the template's
+// contents go with them and are not kept from before.
+TEST_F(ComponentTemplateTabPages, ContentsEmptiedOnThePreviewLeaveTheTemplate) {
+  bool emptied = false;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
+    editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Common", L"TwoPages"), TRUE);
+    vqtest::PumpFor(50);
+    Qz_ComponentWrapper* preview = editor->GetPreviewComponent();
+    ASSERT_NE(nullptr, preview);
+    Qz_Variant none;
+    none.SetStr(L"<Contents></Contents>");
+    emptied = preview->GetComponent()->SetProperty(L"Contents", nullptr, none) == 0;
+    vqtest::PumpFor(30);
+    // a property change captures the template
+    CXTPPropertyGridItem* width = editor->PropertyItem(L"Width");
+    ASSERT_NE(nullptr, width);
+    width->OnValueChanged(L"250");
+    vqtest::PumpFor(30);
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_TRUE(emptied);
+  const std::string saved = SavedTemplate("TwoPages");
+  ASSERT_FALSE(saved.empty()) << shelltest::ReadBytes(TemplateFile());
+  EXPECT_NE(std::string::npos, saved.find("Width=\"250\"")) << saved;
+  EXPECT_EQ(std::string::npos, saved.find("TabPage")) << saved;
+  EXPECT_EQ(std::string::npos, saved.find("Contents")) << saved;
+}
+
+// Contents that are no XML are not set (they would empty the page): a
+// warning, and the contents editor opens again on what was typed; its
+// Cancel leaves the page and the template as they were.
+TEST_F(ComponentTemplateTabPages, ContentsThatAreNoXmlAreNotTaken) {
+  std::vector<std::wstring> given;
+  std::wstring pageContents;
+  vqtest::MessageBoxAnswerer ok(IDOK);
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
+    editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Common", L"TwoPages"), TRUE);
+    vqtest::PumpFor(50);
+    ASSERT_NE(nullptr, editor->GetPreviewPage());
+    // first a button of the page's own, then text that is no XML
+    editor->SetContentsEditor([&](CWnd*, CString& text) {
+      given.push_back((LPCWSTR)text);
+      if (given.size() == 1)
+        text = L"<Contents><Button Id=\"keep\" Left=\"5\" Top=\"5\" Width=\"60\" Height=\"20\"/></Contents>";
+      else if (given.size() == 2)
+        text = L"<Contents><Button Id=\"broken\"</Contents>";
+      else
+        return (int)IDCANCEL;
+      return (int)IDOK;
+    });
+    CXTPPropertyGridItem* contents = PageItem(editor, L"Contents");
+    ASSERT_NE(nullptr, contents);
+    ::SendMessageW(dialog, XTPWM_PROPERTYGRID_NOTIFY, TKPGN_INPLACEBUTTON, (LPARAM)contents);
+    vqtest::PumpFor(30);
+    ::SendMessageW(dialog, XTPWM_PROPERTYGRID_NOTIFY, TKPGN_INPLACEBUTTON, (LPARAM)contents);
+    vqtest::PumpFor(30);
+    Qz_Variant now;
+    editor->GetPreviewPage()->GetProperty(L"Contents", nullptr, now);
+    pageContents = now.ToString().GetString();
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }));
+  ASSERT_EQ(3u, given.size());
+  EXPECT_EQ(L"<Contents><Button Id=\"broken\"</Contents>", given[2]) << "the editor again on the typed text";
+  EXPECT_EQ(L"The contents are not well-formed XML. Correct them or cancel.", ok.LastText());
+  EXPECT_NE(std::wstring::npos, pageContents.find(L"keep")) << pageContents;
+  const std::string file = shelltest::ReadBytes(TemplateFile());
+  EXPECT_NE(std::string::npos, file.find("Id=\"keep\"")) << file;
+  EXPECT_EQ(std::string::npos, file.find("broken")) << file;
 }
 
 }  // namespace

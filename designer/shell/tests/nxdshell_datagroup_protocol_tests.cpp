@@ -19,6 +19,7 @@
 #include "NxdProject.h"
 #include "NxdProjectWizardRes.h"
 #include "NxdProtocolEditor.h"
+#include "designer_dialog_test_util.h"
 #include "formwindow_test_support.h"
 #include "model_test_util.h"
 #include "shell_test_util.h"
@@ -45,6 +46,13 @@ std::wstring Entries(HWND combo) {
   return text;
 }
 
+std::wstring Chosen(HWND combo) {
+  int at = (int)::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  wchar_t entry[128] = {};
+  if (at >= 0) ::SendMessageW(combo, CB_GETLBTEXT, at, (LPARAM)entry);
+  return entry;
+}
+
 void Click(HWND dialog, int id) {
   ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, id));
   vqtest::PumpFor(30);
@@ -57,11 +65,7 @@ class DataGroupWizardEditors : public ::testing::Test {
     if (HasFatalFailure()) return;
     folder = new shelltest::TempFolder(L"nxd_dgwizard");
     modeltest::CopyFixture(folder->path() / L"project");
-    fs::path adaptors = fs::current_path() / L"tests" / L"protocol_adaptors";
-    fs::create_directories(folder->path() / L"program");
-    fs::create_directories(folder->path() / L"components");
-    fs::copy_file(adaptors / L"QzHttpAdp320u.dll", folder->path() / L"program" / L"QzHttpAdp320u.dll");
-    fs::copy_file(adaptors / L"VaZadoDUDiz320u.dll", folder->path() / L"components" / L"VaZadoDUDiz320u.dll");
+    designertest::CopyProtocolAdaptors(folder->path());
     fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"DataGroupWizardFixture", &record);
   }
   static void TearDownTestSuite() {
@@ -138,6 +142,70 @@ TEST_F(DataGroupWizardEditors, TheProtocolButtonOpensTheProtocolEditorAndRefills
   EXPECT_EQ(L"HttpAdp0", listAfter);
   EXPECT_EQ(holdsBefore + 1, holdsAfterEditor) << "the wizard holds the Start XML again";
   EXPECT_EQ(L"App. Group Editor is not available.", appGroupAnswer);
+  EXPECT_EQ(holdsBefore, record->GetHoldCount());
+}
+
+// After the editor the protocol chosen before stays chosen (a Cancel too),
+// the explorer shows the editor's new protocol, and with the hold taken
+// again Finish writes the new data group into the Start XML. Screenshot:
+// datagroup_protocol.png in build/screens (the wizard after the editor).
+TEST_F(DataGroupWizardEditors, TheChoiceStaysAndFinishWritesAfterTheProtocolEditor) {
+  ASSERT_NE(nullptr, record);
+  const int holdsBefore = record->GetHoldCount();
+  std::wstring added, chosenAfterOk, chosenAfterCancel, branch, otherType;
+  vqtest::MessageBoxAnswerer yes(IDYES);
+  ASSERT_TRUE(RunWizard([&](HWND sheet, HWND page) {
+    ASSERT_NE(nullptr, page);
+    HWND type = ::GetDlgItem(page, IDC_WD1_TYPE), protocol = ::GetDlgItem(page, IDC_WD1_PROTOCOL);
+    ::SendMessageW(type, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)L"Local DB");
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_WD1_TYPE, CBN_SELCHANGE), (LPARAM)type);
+    // a local-database protocol of its own, chosen
+    vqtest::DialogDriver adding(Query(L"Protocols"), [&](HWND dialog) {
+      auto* protocols = static_cast<CDlgNewProtocol*>(CWnd::FromHandlePermanent(dialog));
+      if (!protocols) return;
+      Click(dialog, IDC_PROTOCOL_ADD);
+      protocols->GridItem(L"Name")->OnValueChanged(L"VaZadoDUDiz320");
+      vqtest::PumpFor(30);
+      added = (LPCWSTR)protocols->GridItem(L"Id")->GetValue();
+      Click(dialog, IDOK);
+    }, 40000);
+    Click(page, IDC_WD1_PROTOCOLEDITOR);
+    ASSERT_TRUE(adding.Driven());
+    branch = designertest::ProtocolBranch();
+    ::SendMessageW(protocol, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)added.c_str());
+    // the editor again, this time with Cancel
+    vqtest::DialogDriver cancelled(Query(L"Protocols"), [&](HWND dialog) { Click(dialog, IDCANCEL); }, 40000);
+    Click(page, IDC_WD1_PROTOCOLEDITOR);
+    ASSERT_TRUE(cancelled.Driven());
+    chosenAfterCancel = Chosen(protocol);
+    // and once more with OK and no change
+    vqtest::DialogDriver unchanged(Query(L"Protocols"), [&](HWND dialog) { Click(dialog, IDOK); }, 40000);
+    Click(page, IDC_WD1_PROTOCOLEDITOR);
+    ASSERT_TRUE(unchanged.Driven());
+    chosenAfterOk = Chosen(protocol);
+    fs::create_directories(fs::current_path().parent_path() / L"screens");
+    ::RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    vqtest::PumpFor(100);
+    vqtest::CaptureWindowPng(sheet,
+                             (fs::current_path().parent_path() / L"screens" / L"datagroup_protocol.png").wstring());
+    // the fixture's explorer has no application group to choose: the group
+    // is made of another type
+    ::SendMessageW(type, CB_SETCURSEL, 0, 0);
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_WD1_TYPE, CBN_SELCHANGE), (LPARAM)type);
+    otherType = Chosen(type);
+    ::SetDlgItemTextW(page, IDC_WD1_PREFIX, L"dgAfterEditor");
+    ::SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+    vqtest::PumpFor(50);
+    ::SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+    vqtest::PumpFor(50);
+  }));
+  ASSERT_FALSE(added.empty());
+  EXPECT_NE(std::wstring::npos, (L"," + branch + L",").find(L"," + added + L",")) << branch;
+  EXPECT_EQ(added, chosenAfterCancel);
+  EXPECT_EQ(added, chosenAfterOk);
+  EXPECT_NE(L"Local DB", otherType);
+  const std::string saved = shelltest::ReadBytes(folder->path() / L"project" / L"start.xml");
+  EXPECT_NE(std::string::npos, saved.find("\"dgAfterEditor\"")) << saved;
   EXPECT_EQ(holdsBefore, record->GetHoldCount());
 }
 
