@@ -80,6 +80,8 @@ bool IsTabClass(const Qz_WString& type) {
 }
 
 const wchar_t kEmptyContents[] = L"<Contents></Contents>";
+// Posted to fill the component grid again after one of its notifications.
+const UINT kRefillMessage = WM_APP + 56;
 
 bool IsXmlText(LPCWSTR text) {
   Qz_XmlDOM doc;
@@ -225,6 +227,7 @@ BEGIN_MESSAGE_MAP(CDlgEditCompTemplate, CXTResizeDialog)
   ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CDlgEditCompTemplate::OnGridNotify)
+  ON_MESSAGE(kRefillMessage, &CDlgEditCompTemplate::OnRefill)
   ON_EN_KILLFOCUS(IDC_CT_ID, &CDlgEditCompTemplate::OnIdKillFocus)
   ON_BN_CLICKED(IDC_CT_ADD, &CDlgEditCompTemplate::OnAdd)
   ON_BN_CLICKED(IDC_CT_DELETE, &CDlgEditCompTemplate::OnDelete)
@@ -462,9 +465,24 @@ Qz_Component* CDlgEditCompTemplate::GetPreviewPage() const {
   return tab ? tab->GetCurrentPage() : nullptr;
 }
 
+// A page item stands for the page the "TabPage" group was filled for; once
+// the tab shows another page it stands for none (the grid is filled again).
 Qz_Component* CDlgEditCompTemplate::ItemObject(CXTPPropertyGridItem* item) const {
   if (!m_pPreview) return nullptr;
-  return ItemPage(item) ? GetPreviewPage() : m_pPreview->GetComponent();
+  if (!ItemPage(item)) return m_pPreview->GetComponent();
+  Qz_Component* page = GetPreviewPage();
+  return page && page == m_pShownPage ? page : nullptr;
+}
+
+// The tab's current page is no longer the one the grid shows: the grid is
+// filled again once the grid's own notification is over.
+void CDlgEditCompTemplate::RefillWhenPageChanged() {
+  if (m_pPreview && GetPreviewPage() != m_pShownPage) PostMessage(kRefillMessage);
+}
+
+LRESULT CDlgEditCompTemplate::OnRefill(WPARAM, LPARAM) {
+  if (m_pPreview && m_current && GetPreviewPage() != m_pShownPage) FillFromPreview();
+  return 0;
 }
 
 // The in-place button of a Contents item: the designer's contents editor
@@ -473,7 +491,10 @@ Qz_Component* CDlgEditCompTemplate::ItemObject(CXTPPropertyGridItem* item) const
 void CDlgEditCompTemplate::EditContents(CXTPPropertyGridItem* item) {
   if (item->IsCategory() || item->GetReadOnly() || ItemType(item) != QZ_VT_CONTENTS) return;
   Qz_Component* object = ItemObject(item);
-  if (!m_current || !object) return;
+  if (!m_current || !object) {
+    RefillWhenPageChanged();
+    return;
+  }
   if (!m_contentsEditor) {
     ::MessageBoxW(m_hWnd, L"Editing contents is not available.", NxdAppTitle(), MB_OK | MB_ICONINFORMATION);
     return;
@@ -510,7 +531,10 @@ void CDlgEditCompTemplate::PropertyChanged(CXTPPropertyGridItem* item) {
     te::SetProperty(*m_current, item->GetCaption(), item->GetValue());
   } else {
     Qz_Component* component = ItemObject(item);
-    if (!component) return;
+    if (!component) {
+      RefillWhenPageChanged();
+      return;
+    }
     CString name = ItemPropertyName(item);
     CString text = ItemValueText(*m_props, item);
     Qz_Variant value;
@@ -533,6 +557,7 @@ void CDlgEditCompTemplate::PropertyChanged(CXTPPropertyGridItem* item) {
     CaptureFromPreview();
     if (!ItemPage(item) && (name.CompareNoCase(L"Width") == 0 || name.CompareNoCase(L"Height") == 0))
       CentrePreview();
+    RefillWhenPageChanged();
   }
   if (m_currentItem) m_currentItem->SetDescription(te::Description(*m_current));
 }
@@ -651,6 +676,7 @@ void CDlgEditCompTemplate::AddPropertyRows(CXTPPropertyGridItem* parent, Qz_Comp
 // own properties stay editable).
 void CDlgEditCompTemplate::AddTabPageRows() {
   Qz_Component* page = GetPreviewPage();
+  m_pShownPage = page;
   CTkPropertyGridItems* categories = m_props->GetCategories();
   if (!page || page->GetObjPropMapCount() < 1 || categories->GetCount() == 0) return;
   CXTPPropertyGridItem* last = categories->GetAt(categories->GetCount() - 1);

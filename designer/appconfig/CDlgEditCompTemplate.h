@@ -109,6 +109,7 @@ class CDlgEditCompTemplate : public CXTResizeDialog, public Qz_PlatformEventHand
   // After a resize the preview component is centred again.
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg LRESULT OnGridNotify(WPARAM code, LPARAM item);
+  afx_msg LRESULT OnRefill(WPARAM, LPARAM);
   afx_msg void OnIdKillFocus();
   afx_msg void OnAdd();
   afx_msg void OnDelete();
@@ -133,6 +134,7 @@ class CDlgEditCompTemplate : public CXTResizeDialog, public Qz_PlatformEventHand
   void AddPropertyRows(CXTPPropertyGridItem* parent, Qz_Component* object, int pageFlag);
   void AddTabPageRows();
   void EditContents(CXTPPropertyGridItem* item);
+  void RefillWhenPageChanged();
   BOOL Rename();
   std::vector<CString> CategoryCaptions() const;
   void CreatePreviewForm();
@@ -159,4 +161,5 @@ class CDlgEditCompTemplate : public CXTResizeDialog, public Qz_PlatformEventHand
   std::unique_ptr<Qz_MainForm> m_form;
   Qz_ComponentWrapper* m_pPreview = nullptr;
   ContentsEditor m_contentsEditor;
+  Qz_Component* m_pShownPage = nullptr;  // the page of the "TabPage" group, compared only
 };

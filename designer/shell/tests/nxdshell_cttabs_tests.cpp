@@ -273,4 +273,36 @@ TEST_F(ComponentTemplateTabPages, ContentsThatAreNoXmlAreNotTaken) {
   EXPECT_EQ(std::string::npos, file.find("broken")) << file;
 }
 
+// Another current page (the tab's TabIndex edited) fills the "TabPage"
+// group again with that page's properties; a page item of the group shown
+// before sets nothing.
+TEST_F(ComponentTemplateTabPages, AnotherCurrentPageFillsTheGroupAgain) {
+  std::wstring shownAfter, firstAfter, secondAfter;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
+    editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Common", L"TwoPages"), TRUE);
+    vqtest::PumpFor(50);
+    Qz_ComponentWrapper* preview = editor->GetPreviewComponent();
+    ASSERT_NE(nullptr, preview);
+    Qz_Component* first = editor->GetPreviewPage();
+    ASSERT_NE(nullptr, first);
+    CXTPPropertyGridItem* index = editor->PropertyItem(L"TabIndex");
+    ASSERT_NE(nullptr, index);
+    index->OnValueChanged(L"1");
+    vqtest::PumpFor(50);
+    Qz_Component* second = editor->GetPreviewPage();
+    ASSERT_NE(first, second) << "TabIndex 1 shows the second page";
+    CXTPPropertyGridItem* text = PageItem(editor, L"Text");
+    ASSERT_NE(nullptr, text);
+    shownAfter = (LPCWSTR)text->GetValue();
+    text->OnValueChanged(L"Zweite");
+    vqtest::PumpFor(30);
+    firstAfter = PageText(first);
+    secondAfter = PageText(second);
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(L"Second", shownAfter);
+  EXPECT_EQ(L"First", firstAfter);
+  EXPECT_EQ(L"Zweite", secondAfter);
+}
+
 }  // namespace
