@@ -15,6 +15,7 @@
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
 #include "QzRegCompList.h"
+#include "QzTabPages.h"
 #include "propgrid/PropertyGrid.h"
 
 namespace te = NxdCompTemplateRules;
@@ -64,6 +65,38 @@ int NumberProperty(const ComponentTemplate& t, LPCWSTR name) {
 // The type code an item of the component grid was made for (AddProp keeps
 // it in the high word of the item data).
 int ItemType(CXTPPropertyGridItem* item) { return (int)((item->GetItemData() >> 16) & 0xFFFF); }
+// Whether the item is one of the current tab page's (the low word).
+int ItemPage(CXTPPropertyGridItem* item) { return (int)(item->GetItemData() & 0xFFFF); }
+
+// The property name an item sets: its caption, without blanks for a page's.
+CString ItemPropertyName(CXTPPropertyGridItem* item) {
+  CString name = item->GetCaption();
+  if (ItemPage(item)) name.Trim();
+  return name;
+}
+
+bool IsTabClass(const Qz_WString& type) {
+  return type.CompareNoCase(L"qzTab") == 0 || type.CompareNoCase(L"qzMultiLineTab") == 0;
+}
+
+const wchar_t kEmptyContents[] = L"<Contents></Contents>";
+// Posted to fill the component grid again after one of its notifications.
+const UINT kRefillMessage = WM_APP + 56;
+
+bool IsXmlText(LPCWSTR text) {
+  Qz_XmlDOM doc;
+  return doc.LoadXML(text) != 0;
+}
+
+// Whether the object's property table has a "Contents" row: such a
+// component writes its contents itself when it saves (none when empty).
+bool HasContentsRow(Qz_Component* object) {
+  int count = object ? object->GetObjPropMapCount() : 0;
+  const _EXPR_OBJPROP_INFO* rows = object ? object->GetObjPropertyMap() : nullptr;
+  for (int i = 0; rows && i < count; ++i)
+    if (rows[i].name && _wcsicmp(rows[i].name, L"Contents") == 0) return true;
+  return false;
+}
 
 // The text an edited item gives the component: a font as its font text
 // (the default font "Default,-1"), a colour as its colour text or "-1"
@@ -194,6 +227,7 @@ BEGIN_MESSAGE_MAP(CDlgEditCompTemplate, CXTResizeDialog)
   ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CDlgEditCompTemplate::OnGridNotify)
+  ON_MESSAGE(kRefillMessage, &CDlgEditCompTemplate::OnRefill)
   ON_EN_KILLFOCUS(IDC_CT_ID, &CDlgEditCompTemplate::OnIdKillFocus)
   ON_BN_CLICKED(IDC_CT_ADD, &CDlgEditCompTemplate::OnAdd)
   ON_BN_CLICKED(IDC_CT_DELETE, &CDlgEditCompTemplate::OnDelete)
@@ -419,8 +453,76 @@ LRESULT CDlgEditCompTemplate::OnGridNotify(WPARAM code, LPARAM lParam) {
     ShowSelection(item);
   } else if (code == XTP_PGN_ITEMVALUE_CHANGED && item->GetGrid() == m_props.get()) {
     PropertyChanged(item);
+  } else if (code == TKPGN_INPLACEBUTTON && item->GetGrid() == m_props.get()) {
+    EditContents(item);
   }
   return 0;
+}
+
+Qz_Component* CDlgEditCompTemplate::GetPreviewPage() const {
+  if (!m_pPreview || !IsTabClass(m_pPreview->GetType())) return nullptr;
+  QzTabForm* tab = dynamic_cast<QzTabForm*>(m_pPreview->GetComponent());
+  return tab ? tab->GetCurrentPage() : nullptr;
+}
+
+// A page item stands for the page the "TabPage" group was filled for; once
+// the tab shows another page it stands for none (the grid is filled again).
+Qz_Component* CDlgEditCompTemplate::ItemObject(CXTPPropertyGridItem* item) const {
+  if (!m_pPreview) return nullptr;
+  if (!ItemPage(item)) return m_pPreview->GetComponent();
+  Qz_Component* page = GetPreviewPage();
+  return page && page == m_pShownPage ? page : nullptr;
+}
+
+// The tab's current page is no longer the one the grid shows: the grid is
+// filled again once the grid's own notification is over.
+void CDlgEditCompTemplate::RefillWhenPageChanged() {
+  if (m_pPreview && GetPreviewPage() != m_pShownPage) PostMessage(kRefillMessage);
+}
+
+LRESULT CDlgEditCompTemplate::OnRefill(WPARAM, LPARAM) {
+  if (m_pPreview && m_current && GetPreviewPage() != m_pShownPage) FillFromPreview();
+  return 0;
+}
+
+// The in-place button of a Contents item: the designer's contents editor
+// on the property's text; its result (an empty one as empty contents)
+// becomes the property's value and the template takes it.
+void CDlgEditCompTemplate::EditContents(CXTPPropertyGridItem* item) {
+  if (item->IsCategory() || item->GetReadOnly() || ItemType(item) != QZ_VT_CONTENTS) return;
+  Qz_Component* object = ItemObject(item);
+  if (!m_current || !object) {
+    RefillWhenPageChanged();
+    return;
+  }
+  if (!m_contentsEditor) {
+    ::MessageBoxW(m_hWnd, L"Editing contents is not available.", NxdAppTitle(), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  CString name = ItemPropertyName(item);
+  Qz_Variant now;
+  object->GetProperty(name, nullptr, now);
+  CString text = now.ToString().GetString();
+  // text that is no XML would empty the component: the editor opens again
+  // on what was typed
+  for (;;) {
+    if (m_contentsEditor(this, text) != IDOK) return;
+    if (text.IsEmpty() || IsXmlText(text)) break;
+    ::MessageBoxW(m_hWnd, L"The contents are not well-formed XML. Correct them or cancel.", NxdAppTitle(),
+                  MB_OK | MB_ICONWARNING);
+  }
+  if (text.IsEmpty()) text = kEmptyContents;
+  Qz_Variant value;
+  value.SetStr(text);
+  int set = object->SetProperty(name, nullptr, value);
+  if (set != 0 && set != QZ_PROP_UNCHANGED) {
+    CString refusal;
+    refusal.Format(L"The contents were not taken by \"%s\".", (LPCWSTR)name);
+    ::MessageBoxW(m_hWnd, refusal, NxdAppTitle(), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  CaptureFromPreview();
+  if (m_currentItem) m_currentItem->SetDescription(te::Description(*m_current));
 }
 
 void CDlgEditCompTemplate::PropertyChanged(CXTPPropertyGridItem* item) {
@@ -428,15 +530,20 @@ void CDlgEditCompTemplate::PropertyChanged(CXTPPropertyGridItem* item) {
   if (!m_pPreview) {
     te::SetProperty(*m_current, item->GetCaption(), item->GetValue());
   } else {
-    Qz_Component* component = m_pPreview->GetComponent();
+    Qz_Component* component = ItemObject(item);
+    if (!component) {
+      RefillWhenPageChanged();
+      return;
+    }
+    CString name = ItemPropertyName(item);
     CString text = ItemValueText(*m_props, item);
     Qz_Variant value;
     value.SetStr(text);
-    int set = component->SetProperty(item->GetCaption(), nullptr, value);
+    int set = component->SetProperty(name, nullptr, value);
     if (set != 0 && set != QZ_PROP_UNCHANGED) {
       // refused: the item shows what the component holds
       Qz_Variant now;
-      component->GetProperty(item->GetCaption(), nullptr, now);
+      component->GetProperty(name, nullptr, now);
       m_bFilling = TRUE;
       if (!DYNAMIC_DOWNCAST(CPropertyGridItemFont, item) && !DYNAMIC_DOWNCAST(CPropertyGridItemColorCombo, item))
         item->SetValue(now.ToString().GetString());
@@ -445,11 +552,12 @@ void CDlgEditCompTemplate::PropertyChanged(CXTPPropertyGridItem* item) {
     }
     if (auto* colour = DYNAMIC_DOWNCAST(CPropertyGridItemColorCombo, item)) {
       // the default shows the colour the component inherits
-      if (text == L"-1") colour->SetDefaultColor(GetCompDefColor(component, item->GetCaption()), TRUE);
+      if (text == L"-1") colour->SetDefaultColor(GetCompDefColor(component, name), TRUE);
     }
     CaptureFromPreview();
-    CString caption = item->GetCaption();
-    if (caption.CompareNoCase(L"Width") == 0 || caption.CompareNoCase(L"Height") == 0) CentrePreview();
+    if (!ItemPage(item) && (name.CompareNoCase(L"Width") == 0 || name.CompareNoCase(L"Height") == 0))
+      CentrePreview();
+    RefillWhenPageChanged();
   }
   if (m_currentItem) m_currentItem->SetDescription(te::Description(*m_current));
 }
@@ -529,31 +637,54 @@ BOOL CDlgEditCompTemplate::RecreatePreview() {
   return TRUE;
 }
 
-// The component's property table, its values as they are now.
+// The component's property table, its values as they are now; for a tab,
+// its current page's under "TabPage".
 void CDlgEditCompTemplate::FillFromPreview() {
   m_bFilling = TRUE;
   m_props->ResetContent();
   CXTPPropertyGridItem* category = m_props->AddCategory(CString(L"Component"), 1);
-  Qz_Component* component = m_pPreview->GetComponent();
-  int count = component->GetObjPropMapCount();
-  const _EXPR_OBJPROP_INFO* rows = component->GetObjPropertyMap();
-  for (int i = 0; category && rows && i < count; ++i) {
+  if (category) AddPropertyRows(category, m_pPreview->GetComponent(), 0);
+  AddTabPageRows();
+  if (category) category->Expand();
+  m_props->AutoFitColumnSize(1);
+  m_bFilling = FALSE;
+}
+
+// One item per row of the object's property table (placement, Id and
+// hidden rows left out), each as the item of its type (choices, yes/no,
+// fonts, colours ...); pageFlag 1 marks the items of a tab page.
+void CDlgEditCompTemplate::AddPropertyRows(CXTPPropertyGridItem* parent, Qz_Component* object, int pageFlag) {
+  int count = object ? object->GetObjPropMapCount() : 0;
+  const _EXPR_OBJPROP_INFO* rows = object ? object->GetObjPropertyMap() : nullptr;
+  for (int i = 0; rows && i < count; ++i) {
     const _EXPR_OBJPROP_INFO& row = rows[i];
     CString name = row.name;
     if (IsPlacement(name) || name.CompareNoCase(L"Id") == 0 || row.type == QZ_VT_HIDDEN ||
         row.type == QZ_VT_HIDDENCONTENTS)
       continue;
     Qz_Variant value;
-    if (row.type != QZ_VT_CONTENTS) component->GetProperty(row.name, nullptr, value);
-    // each property as the item of its type (choices, yes/no, fonts, colours ...)
+    if (row.type != QZ_VT_CONTENTS) object->GetProperty(row.name, nullptr, value);
     CXTPPropertyGridItem* item = m_props->AddProp((QZ_VARTYPE)row.type, name, row.desc ? row.desc : L"", value,
-                                                  category, 0, row.enumText ? row.enumText : L"", component, nullptr,
-                                                  m_pGlobal);
+                                                  parent, pageFlag, row.enumText ? row.enumText : L"", object,
+                                                  nullptr, m_pGlobal);
     if (item && (row.type == QZ_VT_READONLY || !row.set)) item->SetReadOnly(TRUE);
   }
-  if (category) category->Expand();
-  m_props->AutoFitColumnSize(1);
-  m_bFilling = FALSE;
+}
+
+// A tab shows its current page's properties in the read-only group
+// "TabPage" under the last category; a tab without pages shows none (its
+// own properties stay editable).
+void CDlgEditCompTemplate::AddTabPageRows() {
+  Qz_Component* page = GetPreviewPage();
+  m_pShownPage = page;
+  CTkPropertyGridItems* categories = m_props->GetCategories();
+  if (!page || page->GetObjPropMapCount() < 1 || categories->GetCount() == 0) return;
+  CXTPPropertyGridItem* last = categories->GetAt(categories->GetCount() - 1);
+  CXTPPropertyGridItem* group = last->AddChildItem(new CXTPPropertyGridItem(CString(L"TabPage")));
+  group->SetReadOnly(TRUE);
+  group->SetItemData(((DWORD_PTR)QZ_VT_CONTENTS << 16) | 1);
+  AddPropertyRows(group, page, 1);
+  group->Expand();
 }
 
 // The template takes what the component writes, without its placement and
@@ -565,8 +696,16 @@ void CDlgEditCompTemplate::CaptureFromPreview() {
   const Qz_RegComp* entry = m_registry ? m_registry->FindById(m_current->component) : nullptr;
   CString file = m_current->image;
   int index = _wtoi(m_current->imageId);
-  if (!te::Capture(*m_current, &saved, nullptr, file, index, entry ? entry->image : NXD_COMPONENT_IMAGE_FALLBACK))
+  // a component with contents writes them as the saved element's "Contents"
+  const Qz_DOMElement* props = saved.GetChildElement(0);
+  const Qz_DOMElement* contents = props ? props->GetChildElement(L"Contents") : nullptr;
+  if (!te::Capture(*m_current, &saved, contents, file, index, entry ? entry->image : NXD_COMPONENT_IMAGE_FALLBACK))
     return;
+  if (!contents && HasContentsRow(m_pPreview->GetComponent())) {
+    // the component holds no contents now: the template keeps none either
+    delete m_current->contents;
+    m_current->contents = nullptr;
+  }
   for (size_t i = 0; i < m_current->properties.size(); ++i) {
     if (m_current->properties[i].first.CompareNoCase(L"Id") == 0) {
       m_current->properties.erase(m_current->properties.begin() + i);

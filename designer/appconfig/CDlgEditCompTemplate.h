@@ -13,6 +13,7 @@
 #include <qz/QzPlatformEventHandler.h>
 #include <tk/resize.h>
 
+#include <functional>
 #include <memory>
 
 #include "NxdAppConfigRes.h"
@@ -24,6 +25,7 @@ class Qz_RegCompList;
 class Qz_MainForm;
 class Qz_PlatformGlobal;
 class Qz_ComponentWrapper;
+class Qz_Component;
 
 class CDlgEditCompTemplateNew : public CDialog {
  public:
@@ -69,6 +71,14 @@ class CDlgEditCompTemplate : public CXTResizeDialog, public Qz_PlatformEventHand
   }
   // Before DoModal: the project's runtime global the preview form is made on.
   void SetPreviewGlobal(Qz_PlatformGlobal* global) { m_pGlobal = global; }
+  // Before DoModal: the designer's contents editor (modal over parent, the
+  // text edited in place; IDOK when the user changed it). Without one a
+  // Contents item's button says that editing contents is not available.
+  using ContentsEditor = std::function<int(CWnd* parent, CString& text)>;
+  void SetContentsEditor(ContentsEditor editor) { m_contentsEditor = std::move(editor); }
+  // The tab page whose properties the grid's "TabPage" group shows, null
+  // when the preview is no tab or the tab has no current page.
+  Qz_Component* GetPreviewPage() const;
   // The preview component of the current template, null when none.
   Qz_ComponentWrapper* GetPreviewComponent() const { return m_pPreview; }
   // The left grid's item of a category (template null) or of a template.
@@ -99,6 +109,7 @@ class CDlgEditCompTemplate : public CXTResizeDialog, public Qz_PlatformEventHand
   // After a resize the preview component is centred again.
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg LRESULT OnGridNotify(WPARAM code, LPARAM item);
+  afx_msg LRESULT OnRefill(WPARAM, LPARAM);
   afx_msg void OnIdKillFocus();
   afx_msg void OnAdd();
   afx_msg void OnDelete();
@@ -117,6 +128,13 @@ class CDlgEditCompTemplate : public CXTResizeDialog, public Qz_PlatformEventHand
   void ShowImage();
   void SetButtonIcon(HICON icon, BOOL owned);
   void PropertyChanged(CXTPPropertyGridItem* item);
+  // The object an item of the component grid stands for: the current tab
+  // page for an item of the "TabPage" group, else the preview component.
+  Qz_Component* ItemObject(CXTPPropertyGridItem* item) const;
+  void AddPropertyRows(CXTPPropertyGridItem* parent, Qz_Component* object, int pageFlag);
+  void AddTabPageRows();
+  void EditContents(CXTPPropertyGridItem* item);
+  void RefillWhenPageChanged();
   BOOL Rename();
   std::vector<CString> CategoryCaptions() const;
   void CreatePreviewForm();
@@ -142,4 +160,6 @@ class CDlgEditCompTemplate : public CXTResizeDialog, public Qz_PlatformEventHand
   HICON m_hAddIcon = nullptr, m_hDeleteIcon = nullptr;
   std::unique_ptr<Qz_MainForm> m_form;
   Qz_ComponentWrapper* m_pPreview = nullptr;
+  ContentsEditor m_contentsEditor;
+  Qz_Component* m_pShownPage = nullptr;  // the page of the "TabPage" group, compared only
 };

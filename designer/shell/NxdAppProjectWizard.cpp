@@ -9,6 +9,7 @@
 #include "NxdExportWizard.h"
 #include "NxdProjectWizard.h"
 #include "NxdProjectItems.h"
+#include "NxdProtocolEditor.h"
 #include "NxdShellServices.h"
 
 namespace {
@@ -55,6 +56,12 @@ class AppDataGroupHost : public INxdDataGroupHost {
   }
   void AddDataGroupItem(Qz_AppGroup* group, LPCWSTR type) override {
     g_pMainFrame->GetProjectBar().AddDataGroupItem(nullptr, group, type);
+  }
+  int RunProtocolEditor(CWnd* parent) override {
+    CBarProject& bar = g_pMainFrame->GetProjectBar();
+    int answer = NxdRunProtocolEditor(parent, bar.GetCurrentProject(), L"");
+    bar.FillProtocolItems();  // a Cancel may follow a saved Start XML
+    return answer;
   }
   void NotAvailable(LPCWSTR what) override {
     if (INxdBarHost* host = g_pMainFrame->GetProjectBar().Host()) host->NotAvailable(what);

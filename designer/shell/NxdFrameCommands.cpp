@@ -4,6 +4,7 @@
 #include "CDlgEditCompTemplate.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdDlgContentsEdit.h"
 #include "NxdDlgEditTemplate.h"
 #include "NxdMakeShortcutDlg.h"
 #include "NxdUpdateHtmlDlg.h"
@@ -40,6 +41,17 @@ int NxdProjectDialogs::EditComponentTemplates(ProjectRecord* project) {
   CDlgEditCompTemplate dialog(frame, project->m_strName, project->GetCodePage(), &frame->GetComponentRegistry());
   dialog.SetPreviewGlobal(project->m_pGlobal);
   dialog.SetButtonIcons(theApp.GetButtonIcon(0), theApp.GetButtonIcon(1));
+  UINT codePage = project->GetCodePage();
+  dialog.SetContentsEditor([frame, codePage](CWnd* parent, CString& text) {
+    frame->CloseFindReplaceDialogs();
+    CDlgContentsEdit editor(parent);
+    editor.m_strTitle = NXD_CONTENTS_EDIT_TITLE;
+    editor.m_strText = text;
+    editor.m_nCodePage = codePage ? codePage : 65001;
+    int answer = (int)editor.DoModal();
+    if (answer == IDOK) text = editor.m_strText;
+    return answer;
+  });
   return (int)dialog.DoModal();
 }
 

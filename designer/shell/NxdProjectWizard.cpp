@@ -584,9 +584,7 @@ BOOL CPageWizDataGroup1::OnInitDialog() {
     ::SendMessageW(type, CB_SETITEMDATA, i, i);
   }
   ::SendMessageW(type, CB_SETCURSEL, 0, 0);
-  ProjectRecord* project = m_host.GetProject();
-  for (const CString& id : NxdLocalDbProtocols(project ? project->GetStartXml() : nullptr))
-    ::SendDlgItemMessageW(m_hWnd, IDC_WD1_PROTOCOL, CB_ADDSTRING, 0, (LPARAM)(LPCWSTR)id);
+  FillProtocolList();
   for (const CString& group : m_host.GetApplicationGroups())
     ::SendDlgItemMessageW(m_hWnd, IDC_WD1_APPGROUP, CB_ADDSTRING, 0, (LPARAM)(LPCWSTR)group);
   OnTypeChange();
@@ -607,9 +605,36 @@ void CPageWizDataGroup1::OnTypeChange() {
 BOOL CPageWizDataGroup1::OnCommand(WPARAM wParam, LPARAM lParam) {
   int id = LOWORD(wParam), code = HIWORD(wParam);
   if (id == IDC_WD1_TYPE && code == CBN_SELCHANGE) OnTypeChange();
-  if (id == IDC_WD1_PROTOCOLEDITOR && code == BN_CLICKED) m_host.NotAvailable(L"Protocol Editor");
+  if (id == IDC_WD1_PROTOCOLEDITOR && code == BN_CLICKED) OnProtocolEditor();
   if (id == IDC_WD1_APPGROUPEDITOR && code == BN_CLICKED) m_host.NotAvailable(L"App. Group Editor");
   return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+// The chosen protocol stays chosen when the list still holds it.
+void CPageWizDataGroup1::FillProtocolList() {
+  HWND list = ::GetDlgItem(m_hWnd, IDC_WD1_PROTOCOL);
+  CString chosen = Text(m_hWnd, IDC_WD1_PROTOCOL);
+  ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
+  ProjectRecord* project = m_host.GetProject();
+  for (const CString& id : NxdLocalDbProtocols(project ? project->GetStartXml() : nullptr))
+    ::SendMessageW(list, CB_ADDSTRING, 0, (LPARAM)(LPCWSTR)id);
+  if (!chosen.IsEmpty()) ::SendMessageW(list, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCWSTR)chosen);
+}
+
+void CPageWizDataGroup1::OnProtocolEditor() {
+  ProjectRecord* project = m_host.GetProject();
+  if (!project) return;
+  if (m_bHeld) {
+    project->UnlockStartXml();
+    m_bHeld = FALSE;
+  }
+  // the editor may have saved the Start XML even when it ends with Cancel
+  // (its descriptions not written): the list is always read again
+  m_host.RunProtocolEditor(this);
+  FillProtocolList();
+  int holds = project->GetHoldCount();
+  project->LockStartXml();
+  m_bHeld = project->GetHoldCount() > holds;
 }
 
 LRESULT CPageWizDataGroup1::OnWizardNext() {
@@ -672,7 +697,7 @@ BOOL CPageWizDataGroup2::OnWizardFinish() {
     ::MessageBoxW(m_hWnd, L"The project's start xml has no AppGroups element.", kCaption, MB_OK | MB_ICONWARNING);
     return FALSE;
   }
-  if (!project->SaveStartXmlHolding(&m_bHeld)) {
+  if (!project->SaveStartXmlHolding(&m_step1.m_bHeld)) {
     // Nothing is changed when the file cannot take the new group.
     element->GetParentElement()->RemoveChild(element);
     CString line;
@@ -699,9 +724,9 @@ INT_PTR NxdRunDataGroupWizard(INxdProjectWizardHost& sheetHost, INxdDataGroupHos
   sheet.AddPage(&step1);
   sheet.AddPage(&step2);
   sheet.SetWizardMode();
-  step2.m_bHeld = held;
+  step1.m_bHeld = held;
   INT_PTR result = sheet.DoModal();
   prefix = step1.m_strPrefix;
-  held = step2.m_bHeld;
+  held = step1.m_bHeld;
   return result;
 }

@@ -137,6 +137,10 @@ class INxdDataGroupHost {
   virtual std::vector<CString> GetApplicationGroups() = 0;
   // Adds the group's item to the Data tree.
   virtual void AddDataGroupItem(Qz_AppGroup* group, LPCWSTR type) = 0;
+  // The protocol editor on the project, modal over parent, and the
+  // explorer's Protocols branch read again after it (its OK saved the Start
+  // XML; a Cancel after a failed description write may follow a save too).
+  virtual int RunProtocolEditor(CWnd* parent) = 0;
   virtual void NotAvailable(LPCWSTR what) = 0;
 };
 
@@ -148,9 +152,14 @@ class CPageWizDataGroup1 : public CPropertyPage {
   LRESULT OnWizardNext() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   CString m_strPrefix, m_strType, m_strBaseUrl;
+  BOOL m_bHeld = TRUE;  // the wizard's hold on the Start XML
 
  private:
   void OnTypeChange();
+  void FillProtocolList();
+  // The protocol editor runs without the wizard's hold (it saves through
+  // the project's own); the list is filled again after its OK.
+  void OnProtocolEditor();
   INxdDataGroupHost& m_host;
 };
 
@@ -161,7 +170,6 @@ class CPageWizDataGroup2 : public CPropertyPage {
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnWizardFinish() override;
-  BOOL m_bHeld = TRUE;  // the wizard's hold on the Start XML
 
  private:
   INxdDataGroupHost& m_host;

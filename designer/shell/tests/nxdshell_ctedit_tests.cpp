@@ -24,6 +24,7 @@
 #include "model_test_util.h"
 #include "propgrid/PropertyGrid.h"
 #include "resource.h"
+#include "designer_dialog_test_util.h"
 #include "shell_test_util.h"
 
 namespace fs = std::filesystem;
@@ -99,16 +100,11 @@ class ComponentTemplateEditorDesigner : public ::testing::Test {
     fwtest::StartMainFrame();
     if (HasFatalFailure()) return;
     folder = new shelltest::TempFolder(L"nxd_ctedit");
-    modeltest::CopyFixture(folder->path() / L"project");
     // a registered component whose class no module of the program makes
-    const fs::path start = folder->path() / L"project" / L"start.xml";
-    std::string xml = shelltest::ReadBytes(start);
-    const size_t end = xml.find("</Container>");
-    ASSERT_NE(std::string::npos, end);
-    xml.insert(end, "\t<Component Id=\"Ghost\" Name=\"qzGhost\" Version=\"1000\" Image=\"4\" Title=\"Ghost\" "
-                    "Width=\"80\" Height=\"20\"/>\r\n\t");
-    shelltest::WriteBytes(start, xml);
-    fwtest::OpenProject(folder->path() / L"project" / L"start.xml", kProject, &record);
+    designertest::OpenFixtureWithComponent(folder->path(), kProject,
+                                           "<Component Id=\"Ghost\" Name=\"qzGhost\" Version=\"1000\" "
+                                           "Image=\"4\" Title=\"Ghost\" Width=\"80\" Height=\"20\"/>",
+                                           &record);
   }
   static void TearDownTestSuite() {
     ::DeleteFileW(TemplateFile().c_str());
@@ -125,12 +121,7 @@ class ComponentTemplateEditorDesigner : public ::testing::Test {
 
   // The frame's command with the editor driven by step; whether it was driven.
   static bool Edit(const std::function<void(HWND, CDlgEditCompTemplate*)>& step) {
-    vqtest::DialogDriver driver(Query(L"Component Template"), [&](HWND dialog) {
-      step(dialog, static_cast<CDlgEditCompTemplate*>(CWnd::FromHandlePermanent(dialog)));
-    }, 30000);
-    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_COMPONENT_TEMPLATE);
-    vqtest::PumpFor(100);
-    return driver.Driven() && !driver.TimedOut();
+    return designertest::EditComponentTemplates(step);
   }
 
   static shelltest::TempFolder* folder;

@@ -23,6 +23,7 @@
 #include "NxdProject.h"
 #include "NxdProtocolEditor.h"
 #include "NxdTreeView.h"
+#include "designer_dialog_test_util.h"
 #include "formwindow_test_support.h"
 #include "model_test_util.h"
 #include "shell_test_util.h"
@@ -63,11 +64,7 @@ class ProtocolEditorDesigner : public ::testing::Test {
     if (HasFatalFailure()) return;
     folder = new shelltest::TempFolder(L"nxd_protocols");
     modeltest::CopyFixture(folder->path() / L"project");
-    fs::path adaptors = fs::current_path() / L"tests" / L"protocol_adaptors";
-    fs::create_directories(folder->path() / L"program");
-    fs::create_directories(folder->path() / L"components");
-    fs::copy_file(adaptors / L"QzHttpAdp320u.dll", folder->path() / L"program" / L"QzHttpAdp320u.dll");
-    fs::copy_file(adaptors / L"VaZadoDUDiz320u.dll", folder->path() / L"components" / L"VaZadoDUDiz320u.dll");
+    designertest::CopyProtocolAdaptors(folder->path());
     fs::copy_file(fs::current_path() / L"tests" / L"frame_modules" / L"BetaView320U.dll",
                   folder->path() / L"components" / L"BetaView320U.dll");
     fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"ProtocolFixture", &record);
@@ -82,13 +79,7 @@ class ProtocolEditorDesigner : public ::testing::Test {
   }
   static fs::path StartXml() { return folder->path() / L"project" / L"start.xml"; }
   static CNxdTreeView* Data() { return g_pMainFrame->GetProjectBar().GetDataTree(); }
-  static std::wstring Branch() {
-    HTREEITEM protocols = Data()->FindItem(TVI_ROOT, kExpProtocols, nullptr, FALSE);
-    std::wstring names;
-    for (HTREEITEM c = protocols ? Data()->GetChildItem(protocols) : nullptr; c; c = Data()->GetSiblingItem(c, FALSE))
-      names += (names.empty() ? L"" : L",") + std::wstring((LPCWSTR)Data()->GetItemText(c));
-    return names;
-  }
+  static std::wstring Branch() { return designertest::ProtocolBranch(); }
 
   // The explorer's Edit on the Protocols branch, the dialog driven by step,
   // with the program and component folders of this suite.
