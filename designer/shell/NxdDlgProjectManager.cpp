@@ -12,6 +12,7 @@
 #include "NxdDlgOptionsRules.h"
 #include "NxdGeneralPage.h"
 #include "NxdShellServices.h"
+#include "NxdShellUtil.h"
 
 namespace {
 
@@ -70,6 +71,15 @@ void CDlgProjectInfo::ShowProject(ProjectRecord* record) {
   ::SendDlgItemMessageW(m_hWnd, IDC_PI_CHARSET, CB_SETCURSEL, f.charsetSelected.IsEmpty() ? -1 : at, 0);
 }
 
+void CDlgProjectInfo::SetPageReadOnly(BOOL readOnly) {
+  if (readOnly == m_bReadOnly) return;
+  m_bReadOnly = readOnly;
+  for (int id : {IDC_PI_TITLE, IDC_PI_VERSION, IDC_PI_INITURL, IDC_PI_STARTXML, IDC_PI_NAME, IDC_PI_FOLDER, IDC_PI_DESC})
+    ::SendDlgItemMessageW(m_hWnd, id, EM_SETREADONLY, readOnly, 0);
+  for (int id : {IDC_PI_BROWSEXML, IDC_PI_BROWSEFOLDER, IDC_PI_CHARSET, IDC_PI_RETRY, IDC_PI_TIMEOUT})
+    ::EnableWindow(::GetDlgItem(m_hWnd, id), !readOnly);
+}
+
 BOOL CDlgProjectInfo::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_PI_BROWSEFOLDER) {
     CString folder = ItemText(m_hWnd, IDC_PI_FOLDER);
@@ -88,7 +98,7 @@ BOOL CDlgProjectInfo::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 int CDlgProjectInfo::ApplyPage() {
-  if (!m_pShown) return 1;
+  if (!m_pShown || m_bReadOnly) return 1;
   NxdGeneralFields f;
   f.name = ItemText(m_hWnd, IDC_PI_NAME);
   f.title = ItemText(m_hWnd, IDC_PI_TITLE);
@@ -433,21 +443,66 @@ BOOL CDlgProjectManager::OnInitDialog() {
     c.pszText = const_cast<LPWSTR>(columns[i].title);
     ListView_InsertColumn(list, i, &c);
   }
+  HWND header = ListView_GetHeader(list);
+  if (header) ::SetWindowLongW(header, GWL_STYLE, ::GetWindowLongW(header, GWL_STYLE) | HDS_HOTTRACK | HDS_FLAT);
+  AddTips();
   m_model.CopyProjectList();
   FillProjectList();
   if (m_model.Working().GetCount() > 0) SelectRow(0);
   for (int i = 0; i < m_model.Working().GetCount(); ++i)
     if (m_model.Working().GetAt(i)->m_pGlobal) SelectRow(i);
   CenterWindow();
+  NxdRestoreWindowPlacement(m_hWnd, L"ProjectManager");
   return TRUE;
+}
+
+void CDlgProjectManager::AddTips() {
+  m_tips = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, nullptr, nullptr);
+  const struct {
+    int id;
+    const wchar_t* text;
+  } tips[] = {{IDOK, L"save changes && exit project manager"},
+              {IDCANCEL, L"cancel edit && exit project manager"},
+              {IDC_PM_ADDEXIST, L"add project from exist start xml or project xml file"},
+              {IDC_PM_NEWPROJECT, L"add a new project"},
+              {IDC_PM_DELETE, L"delete the selected project"}};
+  for (const auto& tip : tips) {
+    TOOLINFOW info = {};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = m_hWnd;
+    info.uId = (UINT_PTR)::GetDlgItem(m_hWnd, tip.id);
+    info.lpszText = const_cast<wchar_t*>(tip.text);
+    ::SendMessageW(m_tips, TTM_ADDTOOLW, 0, (LPARAM)&info);
+  }
+}
+
+LRESULT CDlgProjectManager::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) NxdSaveWindowPlacement(m_hWnd, L"ProjectManager");
+  return CDialog::WindowProc(message, wParam, lParam);
 }
 
 void CDlgProjectManager::FillProjectList() {
   ListView_DeleteAllItems(List());
-  for (int i = 0; i < m_model.Working().GetCount(); ++i) AddProjectItem(*m_model.Working().GetAt(i));
+  for (int i = 0; i < m_model.Working().GetCount(); ++i) AddProjectItem(i);
 }
 
-int CDlgProjectManager::AddProjectItem(const ProjectRecord& record) {
+int CDlgProjectManager::AddProjectItem(int index) {
+  const ProjectRecord& record = *m_model.Working().GetAt(index);
+  if (m_model.IsStartXmlModified(index)) {
+    CString question;
+    question.Format(L"Prjoect [%s] has been modified!\nLoad it again?", (LPCWSTR)record.m_strName);
+    if (::MessageBoxW(m_hWnd, question, L"Nxd320", MB_YESNO | MB_ICONWARNING) == IDYES) {
+      if (!m_model.ReloadStartXml(index)) {
+        CString line;
+        line.Format(L"Fail to load Project. Check Start XML contents: %s.", (LPCWSTR)record.m_strStartXml);
+        theApp.PrintMessage(L"%s", (LPCWSTR)line);
+      }
+    } else {
+      m_model.KeepStartXmlTime(index);
+    }
+  }
   HWND list = List();
   LVITEMW item = {LVIF_TEXT, ListView_GetItemCount(list)};
   item.pszText = const_cast<LPWSTR>((LPCWSTR)record.m_strName);
@@ -477,6 +532,11 @@ BOOL CDlgProjectManager::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgProjectManager::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   NMHDR* hdr = (NMHDR*)lParam;
+  if (hdr->code == HDN_DIVIDERDBLCLICKW && hdr->hwndFrom == ListView_GetHeader(List())) {
+    ListView_SetColumnWidth(List(), ((NMHEADERW*)lParam)->iItem, LVSCW_AUTOSIZE_USEHEADER);
+    *pResult = 0;
+    return TRUE;
+  }
   if (hdr->idFrom == IDC_PM_TABS && hdr->code == TCN_SELCHANGE)
     ShowTab(TabCtrl_GetCurSel(::GetDlgItem(m_hWnd, IDC_PM_TABS)));
   if (hdr->idFrom == IDC_PM_LIST && hdr->code == LVN_ITEMCHANGED) {
@@ -510,19 +570,30 @@ int CDlgProjectManager::ApplyPages() {
   if (m_compo.Shown() == shown && !m_compo.ApplyPage()) return 0;
   if (m_attr.Shown() == shown && !m_attr.ApplyPage()) return 0;
   for (int i = 0; i < m_model.Working().GetCount(); ++i)
-    if (m_model.Working().GetAt(i) == shown) m_model.MarkChanged(i);
+    if (m_model.Working().GetAt(i) == shown && m_model.IsEditable(i)) m_model.MarkChanged(i);
   return 1;
 }
 
 void CDlgProjectManager::OnSelectionChanged() {
   if (!m_general.m_hWnd) return;
-  ProjectRecord* entry = m_model.Working().GetAt(GetSelectedIndex());
+  const int row = GetSelectedIndex();
+  ProjectRecord* entry = m_model.Working().GetAt(row);
   if (entry == m_general.Shown()) return;
-  ApplyPages();  // a refusal does not stop the selection
+  ProjectRecord* before = m_general.Shown();
+  for (int i = 0; before && i < m_model.Working().GetCount(); ++i)
+    if (m_model.Working().GetAt(i) == before && m_model.IsEditable(i)) ApplyPages();  // a refusal does not stop the selection
+  ShowPages(entry, !m_model.IsEditable(row));
+}
+
+void CDlgProjectManager::ShowPages(ProjectRecord* entry, BOOL readOnly) {
   m_general.ShowProject(entry);
+  m_general.SetPageReadOnly(readOnly);
   m_device.ShowProject(entry);
+  m_device.SetPageReadOnly(readOnly);
   m_compo.ShowProject(entry);
+  m_compo.SetPageReadOnly(readOnly);
   m_attr.ShowProject(entry);
+  m_attr.SetPageReadOnly(readOnly);
 }
 
 void CDlgProjectManager::OnDeleteProject() {
@@ -546,13 +617,7 @@ void CDlgProjectManager::OnDeleteProject() {
   int count = ListView_GetItemCount(List());
   if (count > 0) SelectRow(row < count ? row : count - 1);
   m_bDeleting = FALSE;
-  if (count > 0) {
-    ProjectRecord* next = m_model.Working().GetAt(GetSelectedIndex());
-    m_general.ShowProject(next);
-    m_device.ShowProject(next);
-    m_compo.ShowProject(next);
-    m_attr.ShowProject(next);
-  }
+  if (count > 0) ShowPages(m_model.Working().GetAt(GetSelectedIndex()), !m_model.IsEditable(GetSelectedIndex()));
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PM_DELETE), GetSelectedIndex() >= 0);
   if (result == NxdProjectManagerModel::kDeleteSaveFailed) return;  // the list's writer told why
   Tell(L"You should delete the project's start xml file and the form script files manually.", MB_OK);
@@ -567,7 +632,7 @@ void CDlgProjectManager::OnAddExist() {
   int before = ListView_GetItemCount(List());
   m_model.AddExisting(path.GetString(), messages);
   for (int i = before; i < m_model.Working().GetCount(); ++i) {
-    int row = AddProjectItem(*m_model.Working().GetAt(i));
+    int row = AddProjectItem(i);
     CheckDevice(*m_model.Working().GetAt(i));
     SelectRow(row);
   }
@@ -585,18 +650,45 @@ void CDlgProjectManager::OnNewProject() {
   QzProjectList* app = g_pMainFrame ? g_pMainFrame->GetBarHost().GetProjectList() : nullptr;
   ProjectRecord* made = app && index >= 0 ? app->GetAt(index) : nullptr;
   if (!made) return;
-  m_model.AddWorkingCopy(*made);
-  SelectRow(AddProjectItem(*made));
+  int copy = m_model.AddWorkingCopy(*made);
+  if (copy >= 0) SelectRow(AddProjectItem(copy));
 }
 
 void CDlgProjectManager::OnOK() {
   if (!ApplyPages()) return;
+  ProjectRecord* current = g_pMainFrame ? g_pMainFrame->GetProjectBar().GetCurrentProject() : nullptr;
+  const CString currentName = current ? current->m_strName : CString();
   CString message;
-  if (!m_model.Commit(message)) {
+  std::vector<CString> devices = m_device.EntryNames(), notices;
+  std::vector<NxdReapplyProject> merged;
+  BOOL committed = m_model.Commit(message, &devices, &notices, &merged);
+  for (const CString& line : notices) theApp.PrintMessage(L"%s", (LPCWSTR)line);
+  // What was merged is merged: the open projects follow it even when a
+  // later write failed.
+  ReapplyOpenProjects(merged, currentName);
+  if (!committed) {
     Tell(message, MB_OK | MB_ICONWARNING);
     return;
   }
   CDialog::OnOK();
+}
+
+void CDlgProjectManager::ReapplyOpenProjects(const std::vector<NxdReapplyProject>& merged, const CString& currentName) {
+  if (!g_pMainFrame) return;
+  ProjectRecord* current = g_pMainFrame->GetProjectBar().GetCurrentProject();
+  for (const NxdReapplyProject& open : merged) {
+    ProjectRecord* record = open.record;
+    if (!record->GetStartXml()) continue;
+    record->ApplyStartXml();
+    g_pMainFrame->ApplyFormFonts();
+    if (record == current) g_pMainFrame->ReloadProjectComponents(record->GetStartXml(), open.oldStartXml);
+  }
+  if (!current || currentName.IsEmpty()) return;
+  // The title and the last project follow a rename.
+  g_pMainFrame->SetCurrentProject((LPCWSTR)current->m_strName, (LPCWSTR)current->m_strStartXml);
+  if (currentName.CompareNoCase(theApp.m_options.lastproject.c_str()) != 0) return;
+  theApp.m_options.lastproject = (LPCWSTR)current->m_strName;
+  theApp.SaveOptions();
 }
 
 void CDlgProjectManager::CheckDevice(ProjectRecord& record) {

@@ -24,6 +24,7 @@ class CDlgProjectInfo : public CDialog {
   CDlgProjectInfo() : CDialog(172) {}
   BOOL OnInitDialog() override;
   void ShowProject(ProjectRecord* record);
+  void SetPageReadOnly(BOOL readOnly);
   void ClearPage();
   // 1 applied (or nothing shown), 0 refused with a box.
   int ApplyPage();
@@ -36,7 +37,7 @@ class CDlgProjectInfo : public CDialog {
 
  private:
   ProjectRecord* m_pShown = nullptr;
-  BOOL m_bDocumentShown = FALSE;
+  BOOL m_bDocumentShown = FALSE, m_bReadOnly = FALSE;
 };
 
 // What the Device, Components and Attributes pages share: the project a page
@@ -165,6 +166,7 @@ class CDlgProjectManager : public CDialog {
   void OnOK() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The first selected row, or -1.
   int GetSelectedIndex() const;
   ProjectRecord* GetSelectedProject() { return m_general.Shown(); }
@@ -173,7 +175,14 @@ class CDlgProjectManager : public CDialog {
  private:
   HWND List() const { return ::GetDlgItem(m_hWnd, 1024); }
   void FillProjectList();
-  int AddProjectItem(const ProjectRecord& record);
+  // Appends the row of working entry index, first offering to read its
+  // Start XML again when the file changed on disk.
+  int AddProjectItem(int index);
+  void AddTips();
+  // The open projects OK merged: their Start XML, fonts and components
+  // applied again; the title and "lastproject" follow a renamed project.
+  void ReapplyOpenProjects(const std::vector<NxdReapplyProject>& merged, const CString& currentName);
+  void ShowPages(ProjectRecord* entry, BOOL readOnly);
   void SelectRow(int row);
   void OnDeleteProject();
   void OnAddExist();
@@ -192,4 +201,5 @@ class CDlgProjectManager : public CDialog {
   CDlgProjectCompo m_compo;
   CDlgProjectAttr m_attr;
   BOOL m_bDeleting = FALSE;
+  HWND m_tips = nullptr;
 };

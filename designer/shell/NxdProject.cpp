@@ -449,11 +449,23 @@ int ProjectRecord::SaveStartXml() {
     if (Qz_File::ReadFile(m_strStartXml, stored) < 0) stored.SetSize(0);
     std::string kept = KeepStoredLayout(std::string(stored.GetData(), stored.GetLength()), fresh, cp);
     if (Qz_File::WriteFile(m_strStartXml, Qz_Buffer(kept.data(), (int)kept.size())) < 0) return 0;
+    UpdateStartXmlTime();
     return 1;
   }
   if (!m_lockFile.IsOpen() || m_nLockMode != 0) return 0;
   std::string kept = KeepStoredLayout(ReadHeldFile(), fresh, cp);
-  return NxdRewriteHeldFile(m_lockFile, kept.data(), (int)kept.size());
+  if (!NxdRewriteHeldFile(m_lockFile, kept.data(), (int)kept.size())) return 0;
+  // The designer's own write is not a change made elsewhere.
+  UpdateStartXmlTime();
+  return 1;
+}
+
+int ProjectRecord::WriteHeldStartXml(const void* data, int len) {
+  NxdShellServices* services = GetShellServices();
+  if (services->IsUseScm() && services->HasScmAdaptor())
+    return Qz_File::WriteFile(m_strStartXml, Qz_Buffer((const char*)data, len)) < 0 ? 0 : 1;
+  if (!IsHeldForWriting()) return 0;
+  return NxdRewriteHeldFile(m_lockFile, data, len);
 }
 
 std::string ProjectRecord::ReadHeldFile() {

@@ -58,6 +58,13 @@ class ProjectRecord {
   void UnlockStartXml();
   int GetHoldCount() const { return m_nHoldCount; }
   BOOL IsLockFileOpen() const { return m_lockFile.IsOpen(); }
+  // Whether this record's hold opened the Start XML for writing (no other
+  // designer holds it).
+  BOOL IsHeldForWriting() const { return m_lockFile.IsOpen() && m_nLockMode == 0; }
+  // Writes bytes as the whole Start XML: through the held file, or the file
+  // itself under source control with an adaptor. 1 written; 0 when the
+  // file is not held for writing or the write failed (the old bytes kept).
+  int WriteHeldStartXml(const void* data, int len);
   // Writes the Start XML document (device attributes set, AppGroup entries
   // before DataGroup entries) through the held file; 1 written, 0 not. The
   // file's own text stays where the document did not change: its prolog,

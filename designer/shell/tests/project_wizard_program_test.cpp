@@ -881,3 +881,115 @@ TEST_F(WizardTest, DeletingAComponentTakesItOutOfEveryProjectOnOk) {
   }
   EXPECT_TRUE(nxd.Close());
 }
+
+namespace {
+
+// The tool tips window the dialog owns, or null.
+HWND OwnedTips(HWND dialog) {
+  struct Find {
+    HWND owner, found;
+  } find{dialog, nullptr};
+  ::EnumThreadWindows(
+      ::GetWindowThreadProcessId(dialog, nullptr),
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if (vqtest::ClassOf(w) != L"tooltips_class32" || ::GetWindow(w, GW_OWNER) != f->owner) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+}  // namespace
+
+// A Start XML that another designer holds shows read-only pages and OK
+// leaves it as it is; a Start XML changed on disk since the designer read
+// the list is offered for reading again; the buttons have their tips, a
+// divider's double click fits its column, and the dialog comes back where
+// it was left.
+TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
+  std::string entries;
+  for (const wchar_t* name : {L"Alpha", L"Beta"}) {
+    fs::create_directories(m_folder + L"\\" + name);
+    WriteBytes(m_folder + L"\\" + name + L"\\start.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"" + Narrow(name) + "\"/>\r\n");
+    entries += "<project name=\"" + Narrow(name) + "\"><device name=\"Win32 (800x600)\" cimain=\"" +
+               Narrow(m_folder + L"\\" + name + L"\\start.xml") + "\"/></project>";
+  }
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist>" + entries + "</projectlist>\r\n");
+  const std::wstring alphaPath = m_folder + L"\\Alpha\\start.xml", betaPath = m_folder + L"\\Beta\\start.xml";
+  const std::string alphaBefore = ReadBytes(alphaPath);
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  // The designer reads its list when it is first needed.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND first = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(first, nullptr);
+  ::PostMessageW(first, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(first); }, 10000));
+  // After the designer read the list: Beta's file changes its time, and
+  // another designer holds Alpha's.
+  HANDLE beta = ::CreateFileW(betaPath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(beta, INVALID_HANDLE_VALUE);
+  FILETIME old = {0x2AC18000, 0x01BF2B4F};  // a day in 1999
+  ASSERT_TRUE(::SetFileTime(beta, nullptr, nullptr, &old));
+  ::CloseHandle(beta);
+  HANDLE holder = ::CreateFileW(alphaPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  EXPECT_EQ(AnswerBox(nxd, IDYES), L"Prjoect [Beta] has been modified!\nLoad it again?");
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND rows = ::GetDlgItem(dialog, 1024), title = Descendant(dialog, 1067);
+  ASSERT_TRUE(rows && title);
+  HWND page = ::GetParent(title);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Alpha"; }, 5000));
+  EXPECT_TRUE(::GetWindowLongW(title, GWL_STYLE) & ES_READONLY);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1001)));
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_read_only.png").wstring());
+  vqtest::PostKey(rows, VK_DOWN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Beta"; }, 5000));
+  EXPECT_FALSE(::GetWindowLongW(title, GWL_STYLE) & ES_READONLY);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 1001)));
+  ::SendMessageW(title, WM_SETTEXT, 0, (LPARAM)L"Beta Held");
+
+  HWND tips = OwnedTips(dialog);
+  ASSERT_NE(tips, nullptr);
+  EXPECT_EQ(::SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 5);
+  HWND header = (HWND)::SendMessageW(rows, LVM_GETHEADER, 0, 0);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(::SendMessageW(rows, LVM_GETCOLUMNWIDTH, 0, 0), 110);
+  ::PostMessageW(header, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(110, 4));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(rows, LVM_GETCOLUMNWIDTH, 0, 0) != 110; }, 5000));
+
+  RECT place;
+  ::GetWindowRect(dialog, &place);
+  ::SetWindowPos(dialog, nullptr, place.left + 37, place.top + 23, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  vqtest::PumpFor(200);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  ::CloseHandle(holder);
+  EXPECT_EQ(ReadBytes(alphaPath), alphaBefore);
+  EXPECT_NE(ReadBytes(betaPath).find("Title=\"Beta Held\""), std::string::npos) << ReadBytes(betaPath);
+
+  // Opened again: no question (the times were taken), and in its place.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  RECT again;
+  ::GetWindowRect(dialog, &again);
+  EXPECT_EQ(again.left, place.left + 37);
+  EXPECT_EQ(again.top, place.top + 23);
+  // Alpha, no longer held, is editable now.
+  title = Descendant(dialog, 1067);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Alpha"; }, 5000));
+  EXPECT_FALSE(::GetWindowLongW(title, GWL_STYLE) & ES_READONLY);
+  ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  EXPECT_TRUE(nxd.Close());
+}
