@@ -560,6 +560,9 @@ int CDlgProjectManager::ApplyPages() {
   if (m_bDeleting) return 0;
   ProjectRecord* shown = m_general.Shown();
   if (!shown) return 1;
+  // OK writes a Start XML only when the pages changed its document.
+  Qz_WString before, after;
+  if (shown->GetStartXml()) shown->GetStartXml()->SaveXML(before, 1);
   if (!m_general.ApplyPage()) return 0;
   if (m_device.Shown() == shown && !m_device.ApplyPage()) {
     Tell(L"The project has no start xml document; its device is not applied.", MB_OK | MB_ICONWARNING);
@@ -569,6 +572,8 @@ int CDlgProjectManager::ApplyPages() {
   // the General page has already reported.
   if (m_compo.Shown() == shown && !m_compo.ApplyPage()) return 0;
   if (m_attr.Shown() == shown && !m_attr.ApplyPage()) return 0;
+  if (shown->GetStartXml()) shown->GetStartXml()->SaveXML(after, 1);
+  if (wcscmp(before.GetString(), after.GetString()) == 0) return 1;
   for (int i = 0; i < m_model.Working().GetCount(); ++i)
     if (m_model.Working().GetAt(i) == shown && m_model.IsEditable(i)) m_model.MarkChanged(i);
   return 1;

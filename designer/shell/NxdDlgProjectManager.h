@@ -126,6 +126,9 @@ class CDlgProjectCompo : public CDlgProjectPage {
   void UpdateDelete();
 
   NxdComponentsModel m_model;
+  // The rows and URL as shown: a page left as it was writes nothing.
+  std::vector<NxdComponentRow> m_shownRows;
+  CString m_strShownUrl;
   BOOL m_bFilling = FALSE;
 };
 
@@ -155,6 +158,9 @@ class CDlgProjectAttr : public CDlgProjectPage {
   std::unique_ptr<CPropertyGrid> m_grid;
   std::vector<CXTPPropertyGridItem*> m_items, m_eventItems;
   std::vector<CString> m_eventNames;
+  // Every item's value as shown: a page left as it was writes nothing.
+  std::vector<CString> ItemValues() const;
+  std::vector<CString> m_shownValues;
   CString m_strResourceUrlShown;
   BOOL m_bFilling = FALSE;
 };

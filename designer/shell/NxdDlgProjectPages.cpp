@@ -43,6 +43,18 @@ const wchar_t* const kCompoColumns[] = {L"Use",           L"ID",           L"Com
                                         L"UsePersistdata", L"Nowindow",    L"Width",     L"Height",
                                         L"Style"};
 
+BOOL SameRows(const std::vector<NxdComponentRow>& a, const std::vector<NxdComponentRow>& b) {
+  if (a.size() != b.size()) return FALSE;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const NxdComponentRow &x = a[i], &y = b[i];
+    if (x.use != y.use || x.id != y.id || x.name != y.name || x.module != y.module || x.version != y.version ||
+        x.image != y.image || x.title != y.title || x.usePersistdata != y.usePersistdata || x.nowindow != y.nowindow ||
+        x.width != y.width || x.height != y.height || x.style != y.style || x.activeX != y.activeX)
+      return FALSE;
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -106,6 +118,8 @@ void CDlgProjectCompo::ShowProject(ProjectRecord* record) {
   ::SetDlgItemTextW(m_hWnd, IDC_PC_URL, url);
   FillGrid();
   UpdateDelete();
+  m_shownRows = m_model.Rows();
+  m_strShownUrl = ItemText(m_hWnd, IDC_PC_URL);
 }
 
 void CDlgProjectCompo::ClearPage() {
@@ -126,9 +140,15 @@ void CDlgProjectCompo::SetPageReadOnly(BOOL readOnly) {
 int CDlgProjectCompo::ApplyPage() {
   if (!m_pShown || !m_pShown->GetStartXml()) return 0;
   TakeTicks();
+  const CString url = ItemText(m_hWnd, IDC_PC_URL);
+  if (url == m_strShownUrl && SameRows(m_model.Rows(), m_shownRows)) return 1;
   std::vector<CString> printed;
-  int done = m_model.Apply(m_pShown->GetStartXml(), ItemText(m_hWnd, IDC_PC_URL), printed);
+  int done = m_model.Apply(m_pShown->GetStartXml(), url, printed);
   for (const CString& line : printed) theApp.PrintMessage(L"%s", (LPCWSTR)line);
+  if (done) {
+    m_shownRows = m_model.Rows();
+    m_strShownUrl = url;
+  }
   return done;
 }
 
@@ -331,10 +351,19 @@ void CDlgProjectAttr::ShowProject(ProjectRecord* record) {
   for (size_t i = 0; i < m_eventItems.size(); ++i) m_eventItems[i]->SetValue(v.events[i]);
   m_bFilling = FALSE;
   m_strResourceUrlShown = v.resourceUrlShown;
+  m_shownValues = ItemValues();
   m_grid->Invalidate();
 }
 
+std::vector<CString> CDlgProjectAttr::ItemValues() const {
+  std::vector<CString> values;
+  for (CXTPPropertyGridItem* item : m_items) values.push_back(item->GetValue());
+  for (CXTPPropertyGridItem* item : m_eventItems) values.push_back(item->GetValue());
+  return values;
+}
+
 void CDlgProjectAttr::ClearPage() {
+  m_shownValues.clear();
   for (CXTPPropertyGridItem* item : m_items) item->SetValue(CString());
   for (CXTPPropertyGridItem* item : m_eventItems) item->SetValue(CString());
   if (m_grid) m_grid->Invalidate();
@@ -349,6 +378,7 @@ void CDlgProjectAttr::SetPageReadOnly(BOOL readOnly) {
 
 int CDlgProjectAttr::ApplyPage() {
   if (!m_pShown || !m_pShown->GetStartXml() || !m_grid) return 0;
+  if (ItemValues() == m_shownValues) return 1;
   NxdAttributeValues v;
   for (CXTPPropertyGridItem* item : m_items) v.rows.push_back(item->GetValue());
   v.eventNames = m_eventNames;
@@ -359,7 +389,10 @@ int CDlgProjectAttr::ApplyPage() {
   Charsets(names, pages);
   CString message;
   BOOL resourceChanged = FALSE;
-  if (NxdApplyAttributes(*m_pShown, v, names, pages, message, &resourceChanged)) return 1;
+  if (NxdApplyAttributes(*m_pShown, v, names, pages, message, &resourceChanged)) {
+    m_shownValues = ItemValues();
+    return 1;
+  }
   if (!message.IsEmpty()) ::MessageBoxW(m_hWnd, message, L"Nxd320", MB_OK | MB_ICONWARNING);
   return 0;
 }

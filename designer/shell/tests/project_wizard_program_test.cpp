@@ -993,3 +993,45 @@ TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
   EXPECT_TRUE(nxd.Close());
 }
+
+// The open project renamed on the General page: OK renames its entry in
+// the list, and the window's title and the last project follow the new
+// name; the project stays open and its Start XML keeps what it had.
+TEST_F(WizardTest, RenamingTheOpenProjectRenamesTheTitleAndTheLastProject) {
+  fs::path project = fs::path(m_folder) / L"Fixture";
+  fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\">"
+             "<device name=\"Win32 (800x600)\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
+                 "\"/></project></projectlist>\r\n");
+  const std::string startBefore = ReadBytes((project / L"start.xml").wstring());
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  OpenFixtureProject(nxd);
+  if (HasFatalFailure()) return;
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND name = Descendant(dialog, 1032);
+  ASSERT_NE(name, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(name) == L"Fixture"; }, 5000));
+  // The explorer's own hold leaves the open project editable.
+  EXPECT_FALSE(::GetWindowLongW(name, GWL_STYLE) & ES_READONLY);
+  ::SendMessageW(name, WM_SETTEXT, 0, (LPARAM)L"Renamed");
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Renamed") != std::wstring::npos; }, 5000))
+      << vqtest::WindowText(nxd.Frame());
+  std::string options = ReadBytes(File(L"nxd_options.xml"));
+  EXPECT_NE(options.find("lastproject=\"Renamed\""), std::string::npos) << options;
+  std::string list = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_NE(list.find("name=\"Renamed\""), std::string::npos) << list;
+  EXPECT_EQ(ReadBytes((project / L"start.xml").wstring()), startBefore);
+  // The project is still the open one: the explorer's trees answer.
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_EQ(trees.size(), 4u);
+  RemoteTree data(trees[1], nxd.Process());
+  EXPECT_NE(data.Dump(nullptr, 2).find(L"DataGroups"), std::wstring::npos) << data.Dump(nullptr, 2);
+  EXPECT_TRUE(nxd.Close());
+}
