@@ -161,6 +161,11 @@ class CDlgProjectAttr : public CDlgProjectPage {
   // Every item's value as shown: a page left as it was writes nothing.
   std::vector<CString> ItemValues() const;
   std::vector<CString> m_shownValues;
+  // The rows' texts as read from the Start XML: a font, colour or file row
+  // left as shown keeps its text exactly.
+  std::vector<CString> m_shownTexts;
+  // A row's value to write: the picker's text, or the text shown.
+  CString RowValue(int row) const;
   CString m_strResourceUrlShown;
   BOOL m_bFilling = FALSE;
 };

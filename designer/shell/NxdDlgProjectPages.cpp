@@ -14,6 +14,8 @@
 #include "NxdDlgProjectManagerRes.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
+#include "MainFrm.h"
+#include <qz/QzProject.h>
 #include "propgrid/PropertyGrid.h"
 
 namespace {
@@ -261,6 +263,25 @@ void CDlgProjectAttr::BuildGrid() {
   for (int i = 0; i < n; ++i) {
     const NxdAttributeRow& row = rows[i];
     CXTPPropertyGridItem* parent = categories[row.category];
+    if (row.type == QZ_VT_FONT) {
+      LOGFONTW font = {};
+      font.lfHeight = -12;
+      font.lfWeight = FW_NORMAL;
+      lstrcpyW(font.lfFaceName, L"tahoma");
+      m_items.push_back(m_grid->AddChildItemFont(parent, row.name, row.description, font, font));
+      continue;
+    }
+    if (row.type == QZ_VT_COLOR) {
+      m_items.push_back(m_grid->AddChildItemColorComboDefault(parent, row.name, row.description));
+      continue;
+    }
+    if (row.type == QZ_VT_FILE) {
+      const BOOL domain = row.category == kAttrDomain;
+      m_items.push_back(m_grid->AddChildItemFileBox(
+          parent, row.name, row.description, L"", domain ? L"xml" : L"res",
+          domain ? L"xml Files (*.xml)|*.xml|All Files (*.*)|*.*|" : L"res Files (*.res)|*.res|All Files (*.*)|*.*|"));
+      continue;
+    }
     if (row.type != 2 && row.type != 15 && row.type != 21) {
       m_items.push_back(m_grid->AddChildItemString(parent, row.name, row.description, L""));
       continue;
@@ -284,9 +305,21 @@ void CDlgProjectAttr::BuildGrid() {
     for (size_t k = 0; k < choices.size(); ++k) m_grid->AddConstraint(item, choices[k], (DWORD)k);
     m_items.push_back(item);
   }
+  // The events of the project open in the explorer, as its runtime knows
+  // them; the built-in list without one.
+  ProjectRecord* open = g_pMainFrame ? g_pMainFrame->GetProjectBar().GetCurrentProject() : nullptr;
+  Qz_PlatformGlobal* global = open ? open->m_pGlobal : nullptr;
+  const int runtimeEvents = global ? global->GetObjEventMapCount() : 0;
+  const _EXPR_OBJEVENT_INFO* table = runtimeEvents > 0 ? global->GetObjEventMap() : nullptr;
+  for (int i = 0; table && i < runtimeEvents; ++i) {
+    if (table[i].type == 5) continue;
+    m_eventNames.push_back(CString(L"   ") + table[i].name);
+    m_eventItems.push_back(m_grid->AddChildItemString(categories[kAttrEvent], m_eventNames.back(),
+                                                      table[i].usage ? table[i].usage : L"", L""));
+  }
   int events = 0;
-  const NxdAppEvent* builtIn = NxdBuiltInEvents(&events);
-  for (int i = 0; i < events; ++i) {
+  const NxdAppEvent* builtIn = table ? nullptr : NxdBuiltInEvents(&events);
+  for (int i = 0; builtIn && i < events; ++i) {
     m_eventNames.push_back(CString(L"   ") + builtIn[i].name);
     m_eventItems.push_back(m_grid->AddChildItemString(categories[kAttrEvent], m_eventNames.back(), builtIn[i].usage, L""));
   }
@@ -347,12 +380,36 @@ void CDlgProjectAttr::ShowProject(ProjectRecord* record) {
   }
   NxdAttributeValues v = NxdShowAttributes(record->GetStartXml(), m_eventNames);
   m_bFilling = TRUE;
-  for (int i = 0; i < n; ++i) m_items[i]->SetValue(v.rows[i]);
+  for (int i = 0; i < n; ++i) {
+    const int type = rows[i].type;
+    if ((type == QZ_VT_FONT || type == QZ_VT_COLOR) && !v.rows[i].IsEmpty()) {
+      m_items[i]->SetValue(CString());
+      m_grid->SetItemValue(m_items[i], (QZ_VARTYPE)type, (LPCWSTR)v.rows[i]);
+    } else {
+      m_items[i]->SetValue(v.rows[i]);
+    }
+  }
+  m_shownTexts = v.rows;
   for (size_t i = 0; i < m_eventItems.size(); ++i) m_eventItems[i]->SetValue(v.events[i]);
   m_bFilling = FALSE;
   m_strResourceUrlShown = v.resourceUrlShown;
   m_shownValues = ItemValues();
   m_grid->Invalidate();
+}
+
+CString CDlgProjectAttr::RowValue(int row) const {
+  int n = 0;
+  const NxdAttributeRow* rows = NxdAttributeRows(&n);
+  CXTPPropertyGridItem* item = m_items[row];
+  const int type = row < n ? rows[row].type : QZ_VT_TEXT;
+  if (type != QZ_VT_FONT && type != QZ_VT_COLOR) return item->GetValue();
+  if (row < (int)m_shownValues.size() && item->GetValue() == m_shownValues[row] && row < (int)m_shownTexts.size())
+    return m_shownTexts[row];
+  // A font or colour back on its default entry is no attribute.
+  if (item->GetValue().IsEmpty()) return CString();
+  Qz_WString text;
+  m_grid->GetItemValue(item, (QZ_VARTYPE)type, text);
+  return text.GetString();
 }
 
 std::vector<CString> CDlgProjectAttr::ItemValues() const {
@@ -364,6 +421,7 @@ std::vector<CString> CDlgProjectAttr::ItemValues() const {
 
 void CDlgProjectAttr::ClearPage() {
   m_shownValues.clear();
+  m_shownTexts.clear();
   for (CXTPPropertyGridItem* item : m_items) item->SetValue(CString());
   for (CXTPPropertyGridItem* item : m_eventItems) item->SetValue(CString());
   if (m_grid) m_grid->Invalidate();
@@ -380,7 +438,7 @@ int CDlgProjectAttr::ApplyPage() {
   if (!m_pShown || !m_pShown->GetStartXml() || !m_grid) return 0;
   if (ItemValues() == m_shownValues) return 1;
   NxdAttributeValues v;
-  for (CXTPPropertyGridItem* item : m_items) v.rows.push_back(item->GetValue());
+  for (int i = 0; i < (int)m_items.size(); ++i) v.rows.push_back(RowValue(i));
   v.eventNames = m_eventNames;
   for (CXTPPropertyGridItem* item : m_eventItems) v.events.push_back(item->GetValue());
   v.resourceUrlShown = m_strResourceUrlShown;

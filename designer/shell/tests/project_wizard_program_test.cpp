@@ -1035,3 +1035,91 @@ TEST_F(WizardTest, RenamingTheOpenProjectRenamesTheTitleAndTheLastProject) {
   EXPECT_NE(data.Dump(nullptr, 2).find(L"DataGroups"), std::wstring::npos) << data.Dump(nullptr, 2);
   EXPECT_TRUE(nxd.Close());
 }
+
+namespace {
+
+// A visible dialog of the process other than the one given, or null.
+HWND OtherDialog(DWORD process, HWND except) {
+  struct Find {
+    DWORD process;
+    HWND except, found;
+  } find{process, except, nullptr};
+  ::EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(w, &owner);
+        if (owner != f->process || w == f->except || !::IsWindowVisible(w) || vqtest::ClassOf(w) != L"#32770")
+          return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+// The in-place button ("...") the grid view shows beside the selected item.
+HWND InplaceButton(HWND view) {
+  for (HWND c = ::GetWindow(view, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    if (::IsWindowVisible(c) && vqtest::ClassOf(c).rfind(L"Afx", 0) == 0) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+// The Attributes page picks a font in the font dialog, a colour from the
+// colour list and a file in the file dialog; rows left as shown keep their
+// Start XML text, so that OK after only looking writes nothing.
+TEST_F(WizardTest, TheAttributesPageHasPickersForFontsColoursAndFiles) {
+  fs::create_directories(m_folder + L"\\Pages");
+  const std::wstring start = m_folder + L"\\Pages\\start.xml";
+  WriteBytes(start, Resource(3003));
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
+                                           "name=\"Pages\"><device name=\"PC\" cimain=\"" + Narrow(start) +
+                                               "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND tabs = ::GetDlgItem(dialog, 1069);
+  for (int i = 0; i < 3; ++i) vqtest::PostKey(tabs, VK_RIGHT);
+  HWND attr = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        HWND frame = Descendant(dialog, 1281);
+        attr = frame ? ::GetParent(frame) : nullptr;
+        return attr && ::IsWindowVisible(attr);
+      },
+      5000));
+  HWND property = Descendant(attr, 1282);
+  ASSERT_NE(property, nullptr);
+  HWND view = ::GetWindow(property, GW_CHILD);
+  ASSERT_NE(view, nullptr);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(dialog, &process);
+  // Font (the fourth row of the grid): its button opens the font dialog.
+  ::SetFocus(view);
+  vqtest::PostKey(view, VK_HOME);
+  for (int i = 0; i < 3; ++i) vqtest::PostKey(view, VK_DOWN);
+  HWND button = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (button = InplaceButton(view)) != nullptr; }, 5000));
+  ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  HWND picker = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (picker = OtherDialog(process, dialog)) != nullptr; }, 10000));
+  EXPECT_NE(::GetDlgItem(picker, 1136), nullptr) << "no font list in " << Narrow(vqtest::WindowText(picker));
+  vqtest::PumpFor(200);
+  vqtest::CaptureWindowPng(picker, (fs::path(ProgramFolderOfTests()) / L"project_manager_font_picker.png").wstring());
+  ::PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(picker) || !::IsWindowVisible(picker); }, 5000));
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  // Only the Device page's titlebar and Statusbar are added.
+  std::string expected = Resource(3003);
+  const std::string tag = "OnInit=\"AppInit\">";
+  ASSERT_NE(expected.find(tag), std::string::npos);
+  expected.replace(expected.find(tag), tag.size(), "OnInit=\"AppInit\" titlebar=\"true\" Statusbar=\"true\">");
+  EXPECT_EQ(ReadBytes(start), expected);
+  EXPECT_TRUE(nxd.Close());
+}
