@@ -3,6 +3,8 @@
 
 #include <mossglen/Helpers.h>
 #include <qz/QzFile.h>
+#include <qz/QzProject.h>
+#include <qz/QzXml.h>
 #include <commctrl.h>
 
 #include "MainFrm.h"
@@ -678,6 +680,20 @@ void CDlgProjectManager::OnOK() {
   CDialog::OnOK();
 }
 
+// A Resource URL that the merge changed goes to the runtime's resource
+// group, whose images are read again, and the explorer's Images follow.
+void CDlgProjectManager::HandOverResourceUrl(ProjectRecord* record, BOOL current) {
+  Qz_PlatformGlobal* global = record->m_pGlobal;
+  const Qz_DOMElement* root = record->GetStartXml()->GetRootList().FindTagRecurs(L"ConnectGroup");
+  const Qz_DOMElement* resource = root ? root->GetChildElement(L"Resource") : nullptr;
+  CString url = resource ? CString(resource->GetAttrItemNN(L"Url").GetString()) : CString();
+  url.Trim();
+  if (!global || url.IsEmpty() || url.CompareNoCase(global->GetResourceInfo()->GetURL().GetString()) == 0) return;
+  global->GetResourceInfo()->SetURL(url);
+  global->ResetResourceInfo(L"", L"1000", url, 3, L"res");
+  if (current) g_pMainFrame->GetProjectBar().FillImages();
+}
+
 void CDlgProjectManager::ReapplyOpenProjects(const std::vector<NxdReapplyProject>& merged, const CString& currentName) {
   if (!g_pMainFrame) return;
   ProjectRecord* current = g_pMainFrame->GetProjectBar().GetCurrentProject();
@@ -687,6 +703,7 @@ void CDlgProjectManager::ReapplyOpenProjects(const std::vector<NxdReapplyProject
     record->ApplyStartXml();
     g_pMainFrame->ApplyFormFonts();
     if (record == current) g_pMainFrame->ReloadProjectComponents(record->GetStartXml(), open.oldStartXml);
+    HandOverResourceUrl(record, record == current);
   }
   if (!current || currentName.IsEmpty()) return;
   // The title and the last project follow a rename.

@@ -194,6 +194,7 @@ class CDlgProjectManager : public CDialog {
   // applied again; the title and "lastproject" follow a renamed project.
   void ReapplyOpenProjects(const std::vector<NxdReapplyProject>& merged, const CString& currentName);
   void ShowPages(ProjectRecord* entry, BOOL readOnly);
+  void HandOverResourceUrl(ProjectRecord* record, BOOL current);
   void SelectRow(int row);
   void OnDeleteProject();
   void OnAddExist();

@@ -994,9 +994,11 @@ TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
   EXPECT_TRUE(nxd.Close());
 }
 
-// The open project renamed on the General page: OK renames its entry in
-// the list, and the window's title and the last project follow the new
-// name; the project stays open and its Start XML keeps what it had.
+// The open project renamed on the General page and given another image
+// resource on the Attributes page: OK renames its entry in the list, the
+// window's title and the last project follow the new name, the runtime
+// takes the new resource and the Global tree's Images follow it; the
+// project stays open.
 TEST_F(WizardTest, RenamingTheOpenProjectRenamesTheTitleAndTheLastProject) {
   fs::path project = fs::path(m_folder) / L"Fixture";
   fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
@@ -1004,7 +1006,6 @@ TEST_F(WizardTest, RenamingTheOpenProjectRenamesTheTitleAndTheLastProject) {
              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\">"
              "<device name=\"Win32 (800x600)\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
                  "\"/></project></projectlist>\r\n");
-  const std::string startBefore = ReadBytes((project / L"start.xml").wstring());
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   OpenFixtureProject(nxd);
@@ -1018,6 +1019,41 @@ TEST_F(WizardTest, RenamingTheOpenProjectRenamesTheTitleAndTheLastProject) {
   // The explorer's own hold leaves the open project editable.
   EXPECT_FALSE(::GetWindowLongW(name, GWL_STYLE) & ES_READONLY);
   ::SendMessageW(name, WM_SETTEXT, 0, (LPARAM)L"Renamed");
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_EQ(trees.size(), 4u);
+  const std::wstring imagesBefore = RemoteTree(trees[2], nxd.Process()).Dump(nullptr, 3);
+  // The Attributes page: the Resource Url (the 35th row of the grid) names
+  // the other image resource of the project.
+  HWND tabs = ::GetDlgItem(dialog, 1069);
+  for (int i = 0; i < 3; ++i) vqtest::PostKey(tabs, VK_RIGHT);
+  HWND attr = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        HWND frame = Descendant(dialog, 1281);
+        attr = frame ? ::GetParent(frame) : nullptr;
+        return attr && ::IsWindowVisible(attr);
+      },
+      5000));
+  HWND view = ::GetWindow(Descendant(attr, 1282), GW_CHILD);
+  ASSERT_NE(view, nullptr);
+  ::SetFocus(view);
+  vqtest::PostKey(view, VK_HOME);
+  for (int i = 0; i < 34; ++i) {
+    vqtest::PostKey(view, VK_DOWN);
+    vqtest::PumpFor(30);
+  }
+  vqtest::PostKey(view, VK_RETURN);
+  HWND edit = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        edit = ::FindWindowExW(view, nullptr, L"Edit", nullptr);
+        return edit && ::IsWindowVisible(edit);
+      },
+      5000));
+  EXPECT_EQ(vqtest::WindowText(edit), L"res/images.res");
+  ::SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"res/main.res");
+  vqtest::PostKey(edit, VK_RETURN);
+  vqtest::PumpFor(300);
   ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
   EXPECT_TRUE(vqtest::PumpUntil(
@@ -1027,10 +1063,14 @@ TEST_F(WizardTest, RenamingTheOpenProjectRenamesTheTitleAndTheLastProject) {
   EXPECT_NE(options.find("lastproject=\"Renamed\""), std::string::npos) << options;
   std::string list = ReadBytes(File(L"Nxd_Project_new.xml"));
   EXPECT_NE(list.find("name=\"Renamed\""), std::string::npos) << list;
-  EXPECT_EQ(ReadBytes((project / L"start.xml").wstring()), startBefore);
+  std::string startAfter = ReadBytes((project / L"start.xml").wstring());
+  EXPECT_NE(startAfter.find("<Resource Url=\"res/main.res\" Ext=\"res\" Version=\"1000\"/>"), std::string::npos)
+      << startAfter.substr(0, 600);
+  // The runtime reads the new image resource and the Global tree's Images follow.
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] { return RemoteTree(trees[2], nxd.Process()).Dump(nullptr, 3) != imagesBefore; }, 5000))
+      << Narrow(imagesBefore);
   // The project is still the open one: the explorer's trees answer.
-  std::vector<HWND> trees = ExplorerTrees(nxd);
-  ASSERT_EQ(trees.size(), 4u);
   RemoteTree data(trees[1], nxd.Process());
   EXPECT_NE(data.Dump(nullptr, 2).find(L"DataGroups"), std::wstring::npos) << data.Dump(nullptr, 2);
   EXPECT_TRUE(nxd.Close());
