@@ -45,6 +45,7 @@ class NxdProjectManagerModel {
   // Takes the file's present time as the entry's.
   void KeepStartXmlTime(int index);
   QzProjectList& Working() { return m_working; }
+  const QzProjectList& Working() const { return m_working; }
   const CString& KeyName(int i) const { return m_keys[i]; }
 
   enum DeleteResult { kDeleted = 0, kDeleteNoRow = 1, kDeleteOpen = 2, kDeleteSaveFailed = 3 };

@@ -575,9 +575,8 @@ int CDlgProjectManager::ApplyPages() {
   if (m_compo.Shown() == shown && !m_compo.ApplyPage()) return 0;
   if (m_attr.Shown() == shown && !m_attr.ApplyPage()) return 0;
   if (shown->GetStartXml()) shown->GetStartXml()->SaveXML(after, 1);
-  if (wcscmp(before.GetString(), after.GetString()) == 0) return 1;
-  for (int i = 0; i < m_model.Working().GetCount(); ++i)
-    if (m_model.Working().GetAt(i) == shown && m_model.IsEditable(i)) m_model.MarkChanged(i);
+  const int index = WorkingIndex(shown);
+  if (wcscmp(before.GetString(), after.GetString()) != 0 && m_model.IsEditable(index)) m_model.MarkChanged(index);
   return 1;
 }
 
@@ -587,9 +586,14 @@ void CDlgProjectManager::OnSelectionChanged() {
   ProjectRecord* entry = m_model.Working().GetAt(row);
   if (entry == m_general.Shown()) return;
   ProjectRecord* before = m_general.Shown();
-  for (int i = 0; before && i < m_model.Working().GetCount(); ++i)
-    if (m_model.Working().GetAt(i) == before && m_model.IsEditable(i)) ApplyPages();  // a refusal does not stop the selection
+  if (before && m_model.IsEditable(WorkingIndex(before))) ApplyPages();  // a refusal does not stop the selection
   ShowPages(entry, !m_model.IsEditable(row));
+}
+
+int CDlgProjectManager::WorkingIndex(const ProjectRecord* entry) const {
+  for (int i = 0; entry && i < m_model.Working().GetCount(); ++i)
+    if (m_model.Working().GetAt(i) == entry) return i;
+  return -1;
 }
 
 void CDlgProjectManager::ShowPages(ProjectRecord* entry, BOOL readOnly) {

@@ -195,6 +195,8 @@ class CDlgProjectManager : public CDialog {
   void ReapplyOpenProjects(const std::vector<NxdReapplyProject>& merged, const CString& currentName);
   void ShowPages(ProjectRecord* entry, BOOL readOnly);
   void HandOverResourceUrl(ProjectRecord* record, BOOL current);
+  // The entry's index in the working list, or -1.
+  int WorkingIndex(const ProjectRecord* entry) const;
   void SelectRow(int row);
   void OnDeleteProject();
   void OnAddExist();
