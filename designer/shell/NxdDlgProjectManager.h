@@ -125,7 +125,16 @@ class CDlgProjectCompo : public CDlgProjectPage {
   void OnDelete();
   void UpdateDelete();
 
+  // The image of a row's number: a component image, or a user icon
+  // appended to the page's own list (image 23 without one).
+  int RowImage(const CString& number);
   NxdComponentsModel m_model;
+  // The page's images: the component images, then the user icons rows
+  // needed (user icon index to image, -1 not yet appended). Made when
+  // the page opens and handed to the list view, which destroys it with
+  // its window.
+  HIMAGELIST m_images = nullptr;
+  std::vector<int> m_userImages;
   // The rows and URL as shown: a page left as it was writes nothing.
   std::vector<NxdComponentRow> m_shownRows;
   CString m_strShownUrl;

@@ -68,7 +68,11 @@ BOOL CDlgProjectCompo::OnInitDialog() {
   CDialog::OnInitDialog();
   HWND grid = Grid();
   ListView_SetExtendedListViewStyle(grid, LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES);
-  ListView_SetImageList(grid, GetComponentImages().GetStandardList(), LVSIL_SMALL);
+  // A list of the page's own: the list view destroys its image list with
+  // its window, and the component images are the designer's.
+  m_images = ImageList_Duplicate(GetComponentImages().GetStandardList());
+  m_userImages.assign(GetComponentImages().GetUserCount(), -1);
+  ListView_SetImageList(grid, m_images, LVSIL_SMALL);
   for (int i = 0; i < 12; ++i) {
     LVCOLUMNW c = {LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, LVCFMT_LEFT, 80};
     c.pszText = const_cast<LPWSTR>(kCompoColumns[i]);
@@ -88,13 +92,11 @@ void CDlgProjectCompo::FillGrid() {
   m_bFilling = TRUE;
   HWND grid = Grid();
   ListView_DeleteAllItems(grid);
-  int images = GetComponentImages().GetStandardCount();
   for (size_t i = 0; i < m_model.Rows().size(); ++i) {
     const NxdComponentRow& r = m_model.Rows()[i];
     LVITEMW item = {LVIF_TEXT | LVIF_IMAGE, (int)i};
     item.pszText = const_cast<LPWSTR>(L"");
-    int number = r.image.IsEmpty() ? 23 : _wtoi(r.image);
-    item.iImage = number < images ? number : 23;
+    item.iImage = RowImage(r.image);
     int row = ListView_InsertItem(grid, &item);
     const CString* texts[] = {&r.id, &r.name, &r.module, &r.version, &r.image, &r.title};
     for (int c = 0; c < 6; ++c) ListView_SetItemText(grid, row, c + 1, const_cast<LPWSTR>((LPCWSTR)*texts[c]));
@@ -105,6 +107,21 @@ void CDlgProjectCompo::FillGrid() {
     ListView_SetCheckState(grid, row, r.use);
   }
   m_bFilling = FALSE;
+}
+
+int CDlgProjectCompo::RowImage(const CString& text) {
+  NxdComponentImages& images = GetComponentImages();
+  const int standard = images.GetStandardCount(), number = text.IsEmpty() ? 23 : _wtoi(text);
+  if (number >= 0 && number < standard) return number;
+  const int user = number - standard;
+  if (!m_images || user < 0 || user >= (int)m_userImages.size()) return 23;
+  if (m_userImages[user] < 0) {
+    HICON icon = images.ExtractUserIcon(user);
+    if (!icon) return 23;
+    m_userImages[user] = ImageList_AddIcon(m_images, icon);
+    DestroyIcon(icon);
+  }
+  return m_userImages[user] < 0 ? 23 : m_userImages[user];
 }
 
 void CDlgProjectCompo::TakeTicks() {

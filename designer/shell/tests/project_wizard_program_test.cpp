@@ -1163,3 +1163,62 @@ TEST_F(WizardTest, TheAttributesPageHasPickersForFontsColoursAndFiles) {
   EXPECT_EQ(ReadBytes(start), expected);
   EXPECT_TRUE(nxd.Close());
 }
+
+namespace {
+
+// The image index of a row of a list view in another process.
+int RemoteRowImage(HANDLE process, HWND list, int row) {
+  void* mem = ::VirtualAllocEx(process, nullptr, sizeof(LVITEMW), MEM_COMMIT, PAGE_READWRITE);
+  if (!mem) return -100;
+  LVITEMW item = {};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  int image = -100;
+  SIZE_T done = 0;
+  if (::WriteProcessMemory(process, mem, &item, sizeof item, &done) &&
+      ::SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)mem) &&
+      ::ReadProcessMemory(process, mem, &item, sizeof item, &done))
+    image = item.iImage;
+  ::VirtualFreeEx(process, mem, 0, MEM_RELEASE);
+  return image;
+}
+
+}  // namespace
+
+// A component whose Image names a user icon (10000 and up) shows that icon,
+// appended after the 64 component images, not the stand-in image 23; a
+// component image shows as itself.
+TEST_F(WizardTest, TheComponentsPageShowsUserIcons) {
+  WriteBytes(File(L"nxd_user_icon.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<UserIcon><Icon orgFilePath=\"" +
+                                             Narrow(File(L"Nxd320U.exe")) + "\" orgIconIdx=\"0\"/></UserIcon>\r\n");
+  fs::create_directories(m_folder + L"\\Icons");
+  const std::wstring start = m_folder + L"\\Icons\\start.xml";
+  WriteBytes(start, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Icons\">\r\n\t<Container "
+                    "Version=\"1000\" Url=\"\">\r\n\t\t<Component Id=\"Seven\" Name=\"qzSeven\" Version=\"1\" "
+                    "Image=\"7\" Title=\"Seven\"/>\r\n\t\t<Component Id=\"Mine\" Name=\"qzMine\" Version=\"1\" "
+                    "Image=\"10000\" Title=\"Mine\"/>\r\n\t</Container>\r\n</ConnectGroup>\r\n");
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
+                                           "name=\"Icons\"><device name=\"PC\" cimain=\"" + Narrow(start) +
+                                               "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND grid = Descendant(dialog, 1028);
+  ASSERT_NE(grid, nullptr);
+  HWND tabs = ::GetDlgItem(dialog, 1069);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(::GetParent(grid)) != FALSE; }, 5000));
+  const int rows = (int)::SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0);
+  ASSERT_GE(rows, 2);
+  // The project's rows come last, in its order.
+  EXPECT_EQ(RemoteRowImage(nxd.Process(), grid, rows - 2), 7);
+  EXPECT_EQ(RemoteRowImage(nxd.Process(), grid, rows - 1), 64);
+  vqtest::PumpFor(200);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_user_icon.png").wstring());
+  ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  EXPECT_TRUE(nxd.Close());
+}
