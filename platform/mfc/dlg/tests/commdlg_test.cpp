@@ -6,8 +6,12 @@
 
 namespace {
 
-// The visible system dialog of this process.
-HWND WaitForDialog() { return vqtest::WaitForWindow({L"#32770", L""}, 5000); }
+// The visible system dialog of this process, driven from inside its modal
+// loop once it is shown. A common dialog can take seconds to come up on a
+// loaded machine; one that never comes, or stays, is ended and fails the
+// test instead of hanging the run.
+const DWORD kSystemDialogMs = 30000;
+vqtest::WindowQuery SystemDialog() { return {L"#32770", L""}; }
 
 void PressOk(HWND dlg) { ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, IDOK)); }
 
@@ -37,15 +41,15 @@ TEST(FileDialog, FilterAndTheChosenPathComeBack) {
 
   dlg.m_ofn.nFilterIndex = 2;
   HWND ownerSeen = nullptr;
-  vqtest::CallLater(200, [&] {
-    HWND box = WaitForDialog();
+  vqtest::DialogDriver driver(SystemDialog(), [&](HWND box) {
     ownerSeen = ::GetWindow(box, GW_OWNER);
     HWND name = ::GetDlgItem(box, cmb13);
     if (!name) name = ::GetDlgItem(box, edt1);
     ::SetWindowTextW(name, path.c_str());
     PressOk(box);
-  });
+  }, kSystemDialogMs);
   ASSERT_EQ(IDOK, dlg.DoModal());
+  EXPECT_FALSE(driver.TimedOut());
   EXPECT_EQ(owner.m_hWnd, ownerSeen);
   EXPECT_EQ(path, std::wstring(dlg.GetPathName()));
   EXPECT_EQ(L"vq_filedlg_test.xml", std::wstring(dlg.GetFileName()));
@@ -57,11 +61,11 @@ TEST(FileDialog, FilterAndTheChosenPathComeBack) {
 TEST(FileDialog, CancelAnswersCancel) {
   dlgtest::OwnerWindow owner;
   CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, L"All files (*.*)|*.*||", &owner);
-  vqtest::CallLater(200, [&] {
-    HWND box = WaitForDialog();
+  vqtest::DialogDriver driver(SystemDialog(), [&](HWND box) {
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDCANCEL));
-  });
+  }, kSystemDialogMs);
   EXPECT_EQ(IDCANCEL, dlg.DoModal());
+  EXPECT_FALSE(driver.TimedOut());
 }
 
 TEST(FileDialog, MultiSelectWalksEveryPath) {
@@ -117,12 +121,12 @@ TEST(FontDialog, HookAddsAButtonAndTheFontComesBack) {
   dlg.m_cf.lpfnHook = &FontHook;
   g_hookInits = 0;
   bool buttonThere = false;
-  vqtest::CallLater(300, [&] {
-    HWND box = WaitForDialog();
+  vqtest::DialogDriver driver(SystemDialog(), [&](HWND box) {
     buttonThere = ::GetDlgItem(box, kPreviewButton) != nullptr;
     PressOk(box);
-  });
+  }, kSystemDialogMs);
   ASSERT_EQ(IDOK, dlg.DoModal());
+  EXPECT_FALSE(driver.TimedOut());
   EXPECT_EQ(1, g_hookInits);
   EXPECT_TRUE(buttonThere);
   EXPECT_EQ(AfxGetResourceHandle(), dlg.m_cf.hInstance);
@@ -138,12 +142,12 @@ TEST(ColorDialog, TheInitialColourComesBackOnOk) {
   dlgtest::OwnerWindow owner;
   CColorDialog dlg(RGB(10, 120, 230), CC_FULLOPEN, &owner);
   HWND ownerSeen = nullptr;
-  vqtest::CallLater(300, [&] {
-    HWND box = WaitForDialog();
+  vqtest::DialogDriver driver(SystemDialog(), [&](HWND box) {
     ownerSeen = ::GetWindow(box, GW_OWNER);
     PressOk(box);
-  });
+  }, kSystemDialogMs);
   ASSERT_EQ(IDOK, dlg.DoModal());
+  EXPECT_FALSE(driver.TimedOut());
   EXPECT_EQ(owner.m_hWnd, ownerSeen);
   EXPECT_EQ(RGB(10, 120, 230), dlg.GetColor());
   EXPECT_EQ(CColorDialog::GetSavedCustomColors(), dlg.m_cc.lpCustColors);
