@@ -12,6 +12,10 @@
 
 namespace {
 
+BOOL HasConnectGroup(const Qz_XmlDOM* doc) {
+  return doc && doc->GetRootList().GetSafeItem(L"ConnectGroup") != nullptr;
+}
+
 CString Attr(const Qz_DOMElement* e, LPCWSTR name) { return CString(e->GetAttrItemNN(name).GetString()); }
 
 int IntAttr(const Qz_DOMElement* e, LPCWSTR name, int fallback) {
@@ -130,7 +134,15 @@ BOOL NxdProjectManagerModel::IsStartXmlModified(int index) const {
 
 BOOL NxdProjectManagerModel::ReloadStartXml(int index) {
   ProjectRecord* entry = m_working.GetAt(index);
-  if (!entry || !LoadProjectStartXml(entry)) return FALSE;
+  if (!entry) return FALSE;
+  // A file that no longer reads whole leaves the entry with the document it
+  // had: an open project's runtime is bound to that document at OK.
+  Qz_WString kept;
+  if (entry->GetStartXml()) entry->GetStartXml()->SaveXML(kept, 1);
+  if (!LoadProjectStartXml(entry)) {
+    if (!kept.IsEmpty() && !entry->GetStartXml()) entry->SetStartXmlText(kept);
+    return FALSE;
+  }
   entry->UpdateStartXmlTime();
   return TRUE;
 }
@@ -300,6 +312,13 @@ BOOL NxdProjectManagerModel::Commit(CString& message, const std::vector<CString>
     if (!app) {
       m_app.AddCopy(*entry);
     } else {
+      // An open project's runtime is bound to its document: it is never
+      // left without one that has a ConnectGroup.
+      if (app->m_pGlobal && app->GetStartXml() && !HasConnectGroup(entry->GetStartXml())) {
+        Qz_WString text;
+        app->GetStartXml()->SaveXML(text, 1);
+        entry->SetStartXmlText(text);
+      }
       CString oldPath = app->m_strStartXml;
       Qz_PlatformGlobal* global = app->m_pGlobal;
       app->Assign(*entry);

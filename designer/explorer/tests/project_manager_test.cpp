@@ -12,6 +12,7 @@
 #include "NxdGeneralPage.h"
 #include "NxdProject.h"
 #include "NxdProjectManager.h"
+#include "NxdStartXml.h"
 #include "model_test_util.h"
 
 using modeltest::RecordingServices;
@@ -279,6 +280,41 @@ TEST(ProjectManagerModel, AStartXmlChangedOnDiskIsOfferedForReading) {
   // A file that cannot be examined is not offered.
   model.Working().GetAt(0)->m_strStartXml = (f.temp.path() / L"Gone" / L"start.xml").wstring().c_str();
   EXPECT_FALSE(model.IsStartXmlModified(0));
+}
+
+// Reading again a Start XML that no longer reads whole keeps the document
+// the entry had; an open project keeps a document for its runtime at OK.
+TEST(ProjectManagerModel, AStartXmlThatNoLongerReadsKeepsTheDocument) {
+  ManagerFixture f;
+  const fs::path alpha = f.temp.path() / L"Alpha" / L"start.xml";
+  ProjectRecord* open = f.app.GetAt(0);
+  ASSERT_TRUE(LoadProjectStartXml(open));
+  ASSERT_EQ(open->LockStartXml(), 0);
+  open->m_pGlobal = reinterpret_cast<Qz_PlatformGlobal*>(&f);
+  {
+    NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+    model.CopyProjectList();
+    const char half[] = "<ConnectGroup Title=\"Half";
+    ASSERT_TRUE(open->WriteHeldStartXml(half, (int)sizeof half - 1));
+    EXPECT_FALSE(model.ReloadStartXml(0));
+    ProjectRecord* entry = model.Working().GetAt(0);
+    ASSERT_TRUE(entry->GetStartXml());
+    Qz_DOMElement* root = entry->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Title")), L"Alpha");
+    // Even an entry left without a document gives the open project none.
+    entry->FreeStartXml();
+    CString message;
+    std::vector<NxdReapplyProject> merged;
+    ASSERT_TRUE(model.Commit(message, nullptr, nullptr, &merged)) << (LPCWSTR)message;
+    ASSERT_EQ(merged.size(), 1u);
+    ASSERT_TRUE(open->GetStartXml());
+    root = open->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Title")), L"Alpha");
+  }
+  open->UnlockStartXml();
+  open->m_pGlobal = nullptr;
 }
 
 // OK tells each project whose device the device list does not hold.
