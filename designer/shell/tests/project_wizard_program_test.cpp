@@ -1155,12 +1155,8 @@ TEST_F(WizardTest, TheAttributesPageHasPickersForFontsColoursAndFiles) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(picker) || !::IsWindowVisible(picker); }, 5000));
   ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
-  // Only the Device page's titlebar and Statusbar are added.
-  std::string expected = Resource(3003);
-  const std::string tag = "OnInit=\"AppInit\">";
-  ASSERT_NE(expected.find(tag), std::string::npos);
-  expected.replace(expected.find(tag), tag.size(), "OnInit=\"AppInit\" titlebar=\"true\" Statusbar=\"true\">");
-  EXPECT_EQ(ReadBytes(start), expected);
+  // Nothing was changed: the file stays as it was, byte for byte.
+  EXPECT_EQ(ReadBytes(start), Resource(3003));
   EXPECT_TRUE(nxd.Close());
 }
 
