@@ -295,7 +295,7 @@ TEST(ProjectManagerModel, AStartXmlThatNoLongerReadsKeepsTheDocument) {
     NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
     model.CopyProjectList();
     const char half[] = "<ConnectGroup Title=\"Half";
-    ASSERT_TRUE(open->WriteHeldStartXml(half, (int)sizeof half - 1));
+    ASSERT_TRUE(open->WriteHeldStartXml(half, (int)sizeof half - 1, 65001));
     EXPECT_FALSE(model.ReloadStartXml(0));
     ProjectRecord* entry = model.Working().GetAt(0);
     ASSERT_TRUE(entry->GetStartXml());
@@ -313,6 +313,39 @@ TEST(ProjectManagerModel, AStartXmlThatNoLongerReadsKeepsTheDocument) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Title")), L"Alpha");
   }
+  open->UnlockStartXml();
+  open->m_pGlobal = nullptr;
+}
+
+// OK writes a changed Start XML as the file stood, but for what changed:
+// its line ends, indents and comments stay, the held file and the open
+// project's file alike.
+TEST(ProjectManagerModel, OkKeepsTheLayoutOfTheStartXml) {
+  ManagerFixture f;
+  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- kept -->\n";
+  const std::string body = "\n  <AppGroups>\n    <AppGroup Prefix=\"Main\"/>\n  </AppGroups>\n</ConnectGroup>\n";
+  const fs::path alpha = f.temp.path() / L"Alpha" / L"start.xml", beta = f.temp.path() / L"Beta" / L"start.xml";
+  for (const fs::path& p : {alpha, beta}) WriteText(p, head + "<ConnectGroup Title=\"Old\">" + body);
+  for (int i = 0; i < 2; ++i) {
+    f.app.GetAt(i)->m_strCharset = L"utf-8";
+    f.app.GetAt(i)->m_nCodePage = 65001;
+  }
+  ProjectRecord* open = f.app.GetAt(1);
+  ASSERT_TRUE(LoadProjectStartXml(open));
+  ASSERT_EQ(open->LockStartXml(), 0);
+  open->m_pGlobal = reinterpret_cast<Qz_PlatformGlobal*>(&f);
+  {
+    NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+    model.CopyProjectList();
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(model.Working().GetAt(i)->GetStartXml() || LoadProjectStartXml(model.Working().GetAt(i)));
+      SetTitle(*model.Working().GetAt(i), L"New");
+      model.MarkChanged(i);
+    }
+    CString message;
+    ASSERT_TRUE(model.Commit(message)) << (LPCWSTR)message;
+  }
+  for (const fs::path& p : {alpha, beta}) EXPECT_EQ(ReadText(p), head + "<ConnectGroup Title=\"New\">" + body) << Narrow(p);
   open->UnlockStartXml();
   open->m_pGlobal = nullptr;
 }
