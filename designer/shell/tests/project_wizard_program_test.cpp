@@ -950,6 +950,10 @@ TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Alpha"; }, 5000));
   EXPECT_TRUE(::GetWindowLongW(title, GWL_STYLE) & ES_READONLY);
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1001)));
+  // Every edit of the page is read-only and both browse buttons are off.
+  for (int id : {1032, 1065, 1041, 1059, 1045, 1061})
+    EXPECT_TRUE(::GetWindowLongW(::GetDlgItem(page, id), GWL_STYLE) & ES_READONLY) << id;
+  for (int id : {1053, 1049, 1037, 1002}) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, id))) << id;
   vqtest::PumpFor(300);
   vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_read_only.png").wstring());
   vqtest::PostKey(rows, VK_DOWN);
