@@ -282,15 +282,29 @@ TEST(ProjectManagerModel, AStartXmlChangedOnDiskIsOfferedForReading) {
   EXPECT_FALSE(model.IsStartXmlModified(0));
 }
 
+// A project of the list open in the explorer: its document loaded, its
+// Start XML held and a runtime object set (never called by the model),
+// all given back at the end.
+struct OpenInExplorer {
+  ProjectRecord* record;
+  OpenInExplorer(ProjectRecord* r, void* runtime) : record(r) {
+    EXPECT_TRUE(LoadProjectStartXml(record));
+    EXPECT_EQ(record->LockStartXml(), 0);
+    record->m_pGlobal = reinterpret_cast<Qz_PlatformGlobal*>(runtime);
+  }
+  ~OpenInExplorer() {
+    record->UnlockStartXml();
+    record->m_pGlobal = nullptr;
+  }
+};
+
 // Reading again a Start XML that no longer reads whole keeps the document
 // the entry had; an open project keeps a document for its runtime at OK.
 TEST(ProjectManagerModel, AStartXmlThatNoLongerReadsKeepsTheDocument) {
   ManagerFixture f;
   const fs::path alpha = f.temp.path() / L"Alpha" / L"start.xml";
-  ProjectRecord* open = f.app.GetAt(0);
-  ASSERT_TRUE(LoadProjectStartXml(open));
-  ASSERT_EQ(open->LockStartXml(), 0);
-  open->m_pGlobal = reinterpret_cast<Qz_PlatformGlobal*>(&f);
+  OpenInExplorer explorer(f.app.GetAt(0), &f);
+  ProjectRecord* open = explorer.record;
   {
     NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
     model.CopyProjectList();
@@ -313,8 +327,6 @@ TEST(ProjectManagerModel, AStartXmlThatNoLongerReadsKeepsTheDocument) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Title")), L"Alpha");
   }
-  open->UnlockStartXml();
-  open->m_pGlobal = nullptr;
 }
 
 // OK writes a changed Start XML as the file stood, but for what changed:
@@ -330,10 +342,7 @@ TEST(ProjectManagerModel, OkKeepsTheLayoutOfTheStartXml) {
     f.app.GetAt(i)->m_strCharset = L"utf-8";
     f.app.GetAt(i)->m_nCodePage = 65001;
   }
-  ProjectRecord* open = f.app.GetAt(1);
-  ASSERT_TRUE(LoadProjectStartXml(open));
-  ASSERT_EQ(open->LockStartXml(), 0);
-  open->m_pGlobal = reinterpret_cast<Qz_PlatformGlobal*>(&f);
+  OpenInExplorer explorer(f.app.GetAt(1), &f);
   {
     NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
     model.CopyProjectList();
@@ -346,8 +355,6 @@ TEST(ProjectManagerModel, OkKeepsTheLayoutOfTheStartXml) {
     ASSERT_TRUE(model.Commit(message)) << (LPCWSTR)message;
   }
   for (const fs::path& p : {alpha, beta}) EXPECT_EQ(ReadText(p), head + "<ConnectGroup Title=\"New\">" + body) << Narrow(p);
-  open->UnlockStartXml();
-  open->m_pGlobal = nullptr;
 }
 
 // OK tells each project whose device the device list does not hold.

@@ -1047,13 +1047,16 @@ TEST_F(WizardTest, RenamingTheOpenProjectRenamesTheTitleAndTheLastProject) {
     vqtest::PumpFor(30);
   }
   vqtest::PostKey(view, VK_RETURN);
+  // The grid shows its in-place editor on every row it passes: wait for the
+  // row the keys lead to, not for the first editor shown on the way.
   HWND edit = nullptr;
-  ASSERT_TRUE(vqtest::PumpUntil(
+  EXPECT_TRUE(vqtest::PumpUntil(
       [&] {
         edit = ::FindWindowExW(view, nullptr, L"Edit", nullptr);
-        return edit && ::IsWindowVisible(edit);
+        return edit && ::IsWindowVisible(edit) && vqtest::WindowText(edit) == L"res/images.res";
       },
-      5000));
+      10000));
+  ASSERT_TRUE(edit && ::IsWindowVisible(edit));
   EXPECT_EQ(vqtest::WindowText(edit), L"res/images.res");
   ::SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"res/main.res");
   vqtest::PostKey(edit, VK_RETURN);
