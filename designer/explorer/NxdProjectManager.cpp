@@ -5,8 +5,16 @@
 #include <qz/QzXml.h>
 
 #include "NxdNewProject.h"
+#include "NxdProjectItems.h"
+#include "NxdShellServices.h"
+#include "NxdShellUtil.h"
+#include "NxdStartXml.h"
 
 namespace {
+
+BOOL HasConnectGroup(const Qz_XmlDOM* doc) {
+  return doc && doc->GetRootList().GetSafeItem(L"ConnectGroup") != nullptr;
+}
 
 CString Attr(const Qz_DOMElement* e, LPCWSTR name) { return CString(e->GetAttrItemNN(name).GetString()); }
 
@@ -65,15 +73,82 @@ ProjectRecord* NxdLoadExistingStartXml(LPCWSTR path, UINT defaultCodePage, CStri
 NxdProjectManagerModel::NxdProjectManagerModel(QzProjectList& app, LPCWSTR appListPath, UINT defaultCodePage)
     : m_app(app), m_strAppListPath(appListPath), m_nDefaultCodePage(defaultCodePage) {}
 
+NxdProjectManagerModel::~NxdProjectManagerModel() { ReleaseHolds(); }
+
+void NxdProjectManagerModel::ReleaseHolds() {
+  for (size_t i = 0; i < m_holds.size(); ++i) {
+    ProjectRecord* entry = m_working.GetAt((int)i);
+    if (entry && m_holds[i].own) entry->UnlockStartXml();
+    m_holds[i].own = FALSE;
+  }
+}
+
 void NxdProjectManagerModel::CopyProjectList() {
+  ReleaseHolds();
   m_working.CopyFrom(m_app);
   m_keys.clear();
+  m_holds.clear();
   for (int i = 0; i < m_working.GetCount(); ++i) {
     ProjectRecord* copy = m_working.GetAt(i);
     m_keys.push_back(copy->m_strName);
     int source = m_app.FindByName(copy->m_strName);
     if (source >= 0) copy->m_pGlobal = m_app.GetAt(source)->m_pGlobal;
+    TakeHold();
   }
+}
+
+void NxdProjectManagerModel::TakeHold() {
+  const int index = (int)m_holds.size();
+  ProjectRecord* entry = m_working.GetAt(index);
+  Hold hold = {FALSE, FALSE, entry->m_strStartXml};
+  NxdShellServices* services = GetShellServices();
+  int source = m_app.FindByName(m_keys[index]);
+  ProjectRecord* app = source >= 0 ? m_app.GetAt(source) : nullptr;
+  if (services->IsUseScm()) {
+    // Source control decides; an answer it cannot give counts as editable.
+    hold.editable = entry->LockStartXml() != 1;
+  } else if (app && app->GetHoldCount() > 0 && app->m_strStartXml.CompareNoCase(entry->m_strStartXml) == 0) {
+    // The explorer holds an open project's file: a second handle would be
+    // refused. The entry is editable when that hold is this designer's
+    // only one and has write access.
+    hold.editable = app->IsHeldForWriting() && app->GetHoldCount() <= 1;
+  } else {
+    entry->LockStartXml();
+    hold.own = TRUE;
+    hold.editable = entry->IsHeldForWriting() && entry->GetHoldCount() <= 1;
+  }
+  m_holds.push_back(hold);
+}
+
+BOOL NxdProjectManagerModel::IsEditable(int index) const {
+  return index >= 0 && index < (int)m_holds.size() && m_holds[index].editable;
+}
+
+BOOL NxdProjectManagerModel::IsStartXmlModified(int index) const {
+  const ProjectRecord* entry = m_working.GetAt(index);
+  if (!entry || entry->m_strStartXml.IsEmpty()) return FALSE;
+  // A file that cannot be examined has nothing to load again.
+  CString now = NxdFileTimeText(entry->m_strStartXml);
+  return !now.IsEmpty() && now.CompareNoCase(entry->m_strStartXmlTime) != 0;
+}
+
+BOOL NxdProjectManagerModel::ReloadStartXml(int index) {
+  ProjectRecord* entry = m_working.GetAt(index);
+  if (!entry) return FALSE;
+  // A file that no longer reads whole leaves the entry with the document it
+  // had: an open project's runtime is bound to that document at OK.
+  Qz_WString kept;
+  if (entry->GetStartXml()) entry->GetStartXml()->SaveXML(kept, 1);
+  if (!LoadProjectStartXml(entry)) {
+    if (!kept.IsEmpty() && !entry->GetStartXml()) entry->SetStartXmlText(kept);
+    return FALSE;
+  }
+  entry->UpdateStartXmlTime();
+  return TRUE;
+}
+
+void NxdProjectManagerModel::KeepStartXmlTime(int index) {
+  if (ProjectRecord* entry = m_working.GetAt(index)) entry->UpdateStartXmlTime();
 }
 
 int NxdProjectManagerModel::DeleteProject(int index) {
@@ -81,8 +156,9 @@ int NxdProjectManagerModel::DeleteProject(int index) {
   if (!entry) return kDeleteNoRow;
   if (entry->m_pGlobal) return kDeleteOpen;
   int source = m_app.FindByName(m_keys[index]);
-  m_working.RemoveAt(index);
+  m_working.RemoveAt(index);  // freeing the entry gives its hold back
   m_keys.erase(m_keys.begin() + index);
+  m_holds.erase(m_holds.begin() + index);
   if (source >= 0) m_app.RemoveAt(source);
   return m_app.Save(m_strAppListPath) ? kDeleted : kDeleteSaveFailed;
 }
@@ -158,12 +234,15 @@ int NxdProjectManagerModel::AddOneStartXml(LPCWSTR path, std::vector<CString>& m
   record->UpdateStartXmlTime();
   m_keys.push_back(record->m_strName);
   m_working.Add(record);
+  TakeHold();
   return 1;
 }
 
 int NxdProjectManagerModel::AddWorkingCopy(const ProjectRecord& record) {
   int index = m_working.AddCopy(record);
-  if (index >= 0) m_keys.push_back(record.m_strName);
+  if (index < 0) return index;
+  m_keys.push_back(record.m_strName);
+  TakeHold();
   return index;
 }
 
@@ -172,36 +251,93 @@ void NxdProjectManagerModel::MarkChanged(int index) {
   if (entry) m_changed.push_back(entry->m_strStartXml);
 }
 
-BOOL NxdProjectManagerModel::Commit(CString& message) {
+int NxdProjectManagerModel::WriteStartXml(int index, ProjectRecord* app, const Qz_Buffer& fresh, UINT cp) {
+  ProjectRecord* entry = m_working.GetAt(index);
+  const Hold& hold = m_holds[index];
+  if (hold.path.CompareNoCase(entry->m_strStartXml) == 0) {
+    if (!hold.editable) return -1;
+    ProjectRecord* holder = hold.own ? entry : app;
+    if (holder && !GetShellServices()->IsUseScm())
+      return holder->WriteHeldStartXml(fresh.GetData(), fresh.GetLength(), cp);
+  }
+  // The file's own text stays where the document did not change.
+  Qz_Buffer stored;
+  if (!Qz_File::IsExist(entry->m_strStartXml) || Qz_File::ReadFile(entry->m_strStartXml, stored) < 0) stored.SetSize(0);
+  const std::string kept = NxdKeepStartXmlLayout(std::string(stored.GetData(), stored.GetLength()),
+                                                 std::string(fresh.GetData(), fresh.GetLength()), cp);
+  const Qz_Buffer bytes(kept.data(), (int)kept.size());
+  if (hold.path.CompareNoCase(entry->m_strStartXml) == 0) return Qz_File::WriteFile(entry->m_strStartXml, bytes) < 0 ? 0 : 1;
+  // A path given on the General page: a new file, or one that is written
+  // only while no other designer holds it.
+  if (!Qz_File::IsExist(entry->m_strStartXml)) return Qz_File::WriteFile(entry->m_strStartXml, bytes) < 0 ? 0 : 1;
+  Qz_File file;
+  if (file.Open(entry->m_strStartXml, Qz_File::modeRead | Qz_File::modeWrite | Qz_File::modeBinary, 1) != 0) {
+    BOOL held = file.IsOpen();
+    file.Close();
+    return held ? -1 : 0;
+  }
+  return NxdRewriteHeldFile(file, bytes.GetData(), bytes.GetLength());
+}
+
+BOOL NxdProjectManagerModel::Commit(CString& message, const std::vector<CString>* deviceNames,
+                                    std::vector<CString>* notices, std::vector<NxdReapplyProject>* reapply) {
   std::vector<CString> done;
+  CString line;
   for (int i = 0; i < m_working.GetCount(); ++i) {
     ProjectRecord* entry = m_working.GetAt(i);
+    int target = m_app.FindByName(m_keys[i]);
+    ProjectRecord* app = target >= 0 ? m_app.GetAt(target) : nullptr;
     BOOL changed = FALSE, written = FALSE;
     for (const CString& p : m_changed) changed |= p.CompareNoCase(entry->m_strStartXml) == 0;
     for (const CString& p : done) written |= p.CompareNoCase(entry->m_strStartXml) == 0;
+    if (!written) {
+      done.push_back(entry->m_strStartXml);
+      BOOL known = !deviceNames || entry->m_strDevice.IsEmpty();
+      for (size_t d = 0; !known && d < deviceNames->size(); ++d)
+        known = (*deviceNames)[d].Left(entry->m_strDevice.GetLength()).CompareNoCase(entry->m_strDevice) == 0;
+      if (!known && notices) {
+        line.Format(L"\"%s\" has been set as the device of project \"%s\", but \"%s\" is not exist in device list.",
+                    (LPCWSTR)entry->m_strDevice, (LPCWSTR)entry->m_strName, (LPCWSTR)entry->m_strDevice);
+        notices->push_back(line);
+      }
+    }
     if (changed && !written && entry->GetStartXml()) {
+      const UINT cp = entry->GetCodePage();
       Qz_Buffer bytes;
-      if (entry->GetStartXml()->SaveXML(bytes, 1, entry->GetCodePage()) <= 0 ||
-          Qz_File::WriteFile(entry->m_strStartXml, bytes) < 0) {
+      int result = entry->GetStartXml()->SaveXML(bytes, 1, cp) <= 0 ? 0 : WriteStartXml(i, app, bytes, cp);
+      if (result == 0) {
         message.Format(L"Fail to save the start xml: %s, %s", (LPCWSTR)entry->m_strStartXml,
                        (LPCWSTR)CString(QzSysErrorStr(::GetLastError()).GetString()));
         return FALSE;
       }
-      done.push_back(entry->m_strStartXml);
-      entry->UpdateStartXmlTime();
+      if (result < 0 && notices) {
+        line.Format(L"The start xml %s is held by another designer: the changes of project \"%s\" are not saved.",
+                    (LPCWSTR)entry->m_strStartXml, (LPCWSTR)entry->m_strName);
+        notices->push_back(line);
+      }
+      if (result > 0) entry->UpdateStartXmlTime();
     }
-    int target = m_app.FindByName(m_keys[i]);
-    if (target < 0) {
+    if (!app) {
       m_app.AddCopy(*entry);
     } else {
-      Qz_PlatformGlobal* global = m_app.GetAt(target)->m_pGlobal;
-      m_app.GetAt(target)->Assign(*entry);
-      m_app.GetAt(target)->m_pGlobal = global;
+      // An open project's runtime is bound to its document: it is never
+      // left without one that has a ConnectGroup.
+      if (app->m_pGlobal && app->GetStartXml() && !HasConnectGroup(entry->GetStartXml())) {
+        Qz_WString text;
+        app->GetStartXml()->SaveXML(text, 1);
+        entry->SetStartXmlText(text);
+      }
+      CString oldPath = app->m_strStartXml;
+      Qz_PlatformGlobal* global = app->m_pGlobal;
+      app->Assign(*entry);
+      app->m_pGlobal = global;
+      if (global && reapply) reapply->push_back({app, oldPath});
     }
   }
   if (!m_app.Save(m_strAppListPath)) {
     message = L"Fail to save the project list.";
     return FALSE;
   }
+  ReleaseHolds();
   return TRUE;
 }

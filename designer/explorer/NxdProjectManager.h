@@ -18,14 +18,34 @@ BOOL NxdIsProjectListFile(LPCWSTR path);
 // (letter case ignored; "unknown" for an entry without a name), or empty.
 CString NxdOtherProjectWithStartXml(const QzProjectList& list, LPCWSTR path, const ProjectRecord* self);
 
+// An open project whose entry OK changed: its Start XML is to be applied
+// again to the runtime (with the path the entry had before the merge).
+struct NxdReapplyProject {
+  ProjectRecord* record;
+  CString oldStartXml;
+};
+
 class NxdProjectManagerModel {
  public:
   // app: the application's list and its file.
   NxdProjectManagerModel(QzProjectList& app, LPCWSTR appListPath, UINT defaultCodePage);
+  ~NxdProjectManagerModel();
   // The working list as copies of the application's entries (key names are
-  // the entries' names).
+  // the entries' names), each with a hold on its Start XML.
   void CopyProjectList();
+  // Whether the entry may be edited: its Start XML is held for writing by
+  // this designer alone (an open project's by the explorer's hold), or
+  // source control lets it be written.
+  BOOL IsEditable(int index) const;
+  // Whether the entry's Start XML changed on disk since its time was taken.
+  BOOL IsStartXmlModified(int index) const;
+  // Reads the entry's Start XML document again from its file; FALSE when
+  // it cannot be read (the entry then has none).
+  BOOL ReloadStartXml(int index);
+  // Takes the file's present time as the entry's.
+  void KeepStartXmlTime(int index);
   QzProjectList& Working() { return m_working; }
+  const QzProjectList& Working() const { return m_working; }
   const CString& KeyName(int i) const { return m_keys[i]; }
 
   enum DeleteResult { kDeleted = 0, kDeleteNoRow = 1, kDeleteOpen = 2, kDeleteSaveFailed = 3 };
@@ -46,18 +66,38 @@ class NxdProjectManagerModel {
 
   // OK: every working entry merged into the application's list (found by
   // its key name, else appended), the changed Start XML files written (each
-  // path once), the list saved. FALSE with the reason in message when a
-  // write failed.
-  BOOL Commit(CString& message);
+  // path once, through this designer's hold; a file another designer holds
+  // is not written and said in notices), the list saved. With deviceNames,
+  // an entry whose device begins none of them is said in notices. reapply
+  // receives the open projects merged. FALSE with the reason in message
+  // when a write failed.
+  BOOL Commit(CString& message, const std::vector<CString>* deviceNames = nullptr,
+              std::vector<CString>* notices = nullptr, std::vector<NxdReapplyProject>* reapply = nullptr);
 
  private:
   int AddOneStartXml(LPCWSTR path, std::vector<CString>& messages);
   CString UniqueName(const CString& name) const;
+  // The hold of a new working entry (the last one).
+  void TakeHold();
+  void ReleaseHolds();
+  // Writes the entry's document (its written form fresh, in code page cp)
+  // as its Start XML file, the file's own layout kept; 1 written, 0 failed
+  // (the system's reason kept), -1 held by another designer.
+  int WriteStartXml(int index, ProjectRecord* app, const Qz_Buffer& fresh, UINT cp);
+
+  // Per working entry: whether it took a hold of its own, the path held,
+  // and whether it may be edited.
+  struct Hold {
+    BOOL own;
+    BOOL editable;
+    CString path;
+  };
 
   QzProjectList& m_app;
   CString m_strAppListPath;
   UINT m_nDefaultCodePage;
   QzProjectList m_working;
   std::vector<CString> m_keys;
+  std::vector<Hold> m_holds;
   std::vector<CString> m_changed;  // Start XML paths of changed entries
 };

@@ -3,6 +3,8 @@
 
 #include <mossglen/Helpers.h>
 #include <qz/QzFile.h>
+#include <qz/QzProject.h>
+#include <qz/QzXml.h>
 #include <commctrl.h>
 
 #include "MainFrm.h"
@@ -12,6 +14,7 @@
 #include "NxdDlgOptionsRules.h"
 #include "NxdGeneralPage.h"
 #include "NxdShellServices.h"
+#include "NxdShellUtil.h"
 
 namespace {
 
@@ -70,6 +73,15 @@ void CDlgProjectInfo::ShowProject(ProjectRecord* record) {
   ::SendDlgItemMessageW(m_hWnd, IDC_PI_CHARSET, CB_SETCURSEL, f.charsetSelected.IsEmpty() ? -1 : at, 0);
 }
 
+void CDlgProjectInfo::SetPageReadOnly(BOOL readOnly) {
+  if (readOnly == m_bReadOnly) return;
+  m_bReadOnly = readOnly;
+  for (int id : {IDC_PI_TITLE, IDC_PI_VERSION, IDC_PI_INITURL, IDC_PI_STARTXML, IDC_PI_NAME, IDC_PI_FOLDER, IDC_PI_DESC})
+    ::SendDlgItemMessageW(m_hWnd, id, EM_SETREADONLY, readOnly, 0);
+  for (int id : {IDC_PI_BROWSEXML, IDC_PI_BROWSEFOLDER, IDC_PI_CHARSET, IDC_PI_RETRY, IDC_PI_TIMEOUT})
+    ::EnableWindow(::GetDlgItem(m_hWnd, id), !readOnly);
+}
+
 BOOL CDlgProjectInfo::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_PI_BROWSEFOLDER) {
     CString folder = ItemText(m_hWnd, IDC_PI_FOLDER);
@@ -88,7 +100,7 @@ BOOL CDlgProjectInfo::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 int CDlgProjectInfo::ApplyPage() {
-  if (!m_pShown) return 1;
+  if (!m_pShown || m_bReadOnly) return 1;
   NxdGeneralFields f;
   f.name = ItemText(m_hWnd, IDC_PI_NAME);
   f.title = ItemText(m_hWnd, IDC_PI_TITLE);
@@ -238,6 +250,7 @@ void CDlgProjectDevice::ShowProject(ProjectRecord* record) {
   ::SetDlgItemTextW(m_hWnd, 1071, n);
   n.Format(L"%d", record->m_nHeight);
   ::SetDlgItemTextW(m_hWnd, 1015, n);
+  m_shownFields = Fields();
 }
 
 void CDlgProjectDevice::SetPageReadOnly(BOOL readOnly) {
@@ -255,8 +268,7 @@ void CDlgProjectDevice::SetPageReadOnly(BOOL readOnly) {
   }
 }
 
-int CDlgProjectDevice::ApplyPage() {
-  if (!m_pShown) return 1;
+NxdDeviceFields CDlgProjectDevice::Fields() const {
   NxdDeviceFields f;
   if (const Qz_DOMElement* d = Selected()) f.device = d->GetAttrItemNN(L"name").GetString();
   f.caption = IsChecked(m_hWnd, 1102);
@@ -264,7 +276,23 @@ int CDlgProjectDevice::ApplyPage() {
   f.status = IsChecked(m_hWnd, 1106);
   f.width = ItemText(m_hWnd, 1071);
   f.height = ItemText(m_hWnd, 1015);
-  return NxdApplyDevicePage(*m_pShown, f);
+  return f;
+}
+
+BOOL CDlgProjectDevice::SameAsShown(const NxdDeviceFields& f) const {
+  const NxdDeviceFields& s = m_shownFields;
+  return f.device == s.device && !f.caption == !s.caption && !f.menu == !s.menu && !f.status == !s.status &&
+         f.width == s.width && f.height == s.height;
+}
+
+int CDlgProjectDevice::ApplyPage() {
+  if (!m_pShown) return 1;
+  const NxdDeviceFields f = Fields();
+  // A page left as it was shown writes nothing.
+  if (m_pShown->GetStartXml() && SameAsShown(f)) return 1;
+  if (!NxdApplyDevicePage(*m_pShown, f)) return 0;
+  m_shownFields = f;
+  return 1;
 }
 
 BOOL CDlgProjectDevice::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -433,21 +461,66 @@ BOOL CDlgProjectManager::OnInitDialog() {
     c.pszText = const_cast<LPWSTR>(columns[i].title);
     ListView_InsertColumn(list, i, &c);
   }
+  HWND header = ListView_GetHeader(list);
+  if (header) ::SetWindowLongW(header, GWL_STYLE, ::GetWindowLongW(header, GWL_STYLE) | HDS_HOTTRACK | HDS_FLAT);
+  AddTips();
   m_model.CopyProjectList();
   FillProjectList();
   if (m_model.Working().GetCount() > 0) SelectRow(0);
   for (int i = 0; i < m_model.Working().GetCount(); ++i)
     if (m_model.Working().GetAt(i)->m_pGlobal) SelectRow(i);
   CenterWindow();
+  NxdRestoreWindowPlacement(m_hWnd, L"ProjectManager");
   return TRUE;
+}
+
+void CDlgProjectManager::AddTips() {
+  m_tips = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, nullptr, nullptr);
+  const struct {
+    int id;
+    const wchar_t* text;
+  } tips[] = {{IDOK, L"save changes && exit project manager"},
+              {IDCANCEL, L"cancel edit && exit project manager"},
+              {IDC_PM_ADDEXIST, L"add project from exist start xml or project xml file"},
+              {IDC_PM_NEWPROJECT, L"add a new project"},
+              {IDC_PM_DELETE, L"delete the selected project"}};
+  for (const auto& tip : tips) {
+    TOOLINFOW info = {};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = m_hWnd;
+    info.uId = (UINT_PTR)::GetDlgItem(m_hWnd, tip.id);
+    info.lpszText = const_cast<wchar_t*>(tip.text);
+    ::SendMessageW(m_tips, TTM_ADDTOOLW, 0, (LPARAM)&info);
+  }
+}
+
+LRESULT CDlgProjectManager::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) NxdSaveWindowPlacement(m_hWnd, L"ProjectManager");
+  return CDialog::WindowProc(message, wParam, lParam);
 }
 
 void CDlgProjectManager::FillProjectList() {
   ListView_DeleteAllItems(List());
-  for (int i = 0; i < m_model.Working().GetCount(); ++i) AddProjectItem(*m_model.Working().GetAt(i));
+  for (int i = 0; i < m_model.Working().GetCount(); ++i) AddProjectItem(i);
 }
 
-int CDlgProjectManager::AddProjectItem(const ProjectRecord& record) {
+int CDlgProjectManager::AddProjectItem(int index) {
+  const ProjectRecord& record = *m_model.Working().GetAt(index);
+  if (m_model.IsStartXmlModified(index)) {
+    CString question;
+    question.Format(L"Prjoect [%s] has been modified!\nLoad it again?", (LPCWSTR)record.m_strName);
+    if (::MessageBoxW(m_hWnd, question, L"Nxd320", MB_YESNO | MB_ICONWARNING) == IDYES) {
+      if (!m_model.ReloadStartXml(index)) {
+        CString line;
+        line.Format(L"Fail to load Project. Check Start XML contents: %s.", (LPCWSTR)record.m_strStartXml);
+        theApp.PrintMessage(L"%s", (LPCWSTR)line);
+      }
+    } else {
+      m_model.KeepStartXmlTime(index);
+    }
+  }
   HWND list = List();
   LVITEMW item = {LVIF_TEXT, ListView_GetItemCount(list)};
   item.pszText = const_cast<LPWSTR>((LPCWSTR)record.m_strName);
@@ -477,6 +550,11 @@ BOOL CDlgProjectManager::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgProjectManager::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   NMHDR* hdr = (NMHDR*)lParam;
+  if (hdr->code == HDN_DIVIDERDBLCLICKW && hdr->hwndFrom == ListView_GetHeader(List())) {
+    ListView_SetColumnWidth(List(), ((NMHEADERW*)lParam)->iItem, LVSCW_AUTOSIZE_USEHEADER);
+    *pResult = 0;
+    return TRUE;
+  }
   if (hdr->idFrom == IDC_PM_TABS && hdr->code == TCN_SELCHANGE)
     ShowTab(TabCtrl_GetCurSel(::GetDlgItem(m_hWnd, IDC_PM_TABS)));
   if (hdr->idFrom == IDC_PM_LIST && hdr->code == LVN_ITEMCHANGED) {
@@ -500,6 +578,9 @@ int CDlgProjectManager::ApplyPages() {
   if (m_bDeleting) return 0;
   ProjectRecord* shown = m_general.Shown();
   if (!shown) return 1;
+  // OK writes a Start XML only when the pages changed its document.
+  Qz_WString before, after;
+  if (shown->GetStartXml()) shown->GetStartXml()->SaveXML(before, 1);
   if (!m_general.ApplyPage()) return 0;
   if (m_device.Shown() == shown && !m_device.ApplyPage()) {
     Tell(L"The project has no start xml document; its device is not applied.", MB_OK | MB_ICONWARNING);
@@ -509,20 +590,37 @@ int CDlgProjectManager::ApplyPages() {
   // the General page has already reported.
   if (m_compo.Shown() == shown && !m_compo.ApplyPage()) return 0;
   if (m_attr.Shown() == shown && !m_attr.ApplyPage()) return 0;
-  for (int i = 0; i < m_model.Working().GetCount(); ++i)
-    if (m_model.Working().GetAt(i) == shown) m_model.MarkChanged(i);
+  if (shown->GetStartXml()) shown->GetStartXml()->SaveXML(after, 1);
+  const int index = WorkingIndex(shown);
+  if (wcscmp(before.GetString(), after.GetString()) != 0 && m_model.IsEditable(index)) m_model.MarkChanged(index);
   return 1;
 }
 
 void CDlgProjectManager::OnSelectionChanged() {
   if (!m_general.m_hWnd) return;
-  ProjectRecord* entry = m_model.Working().GetAt(GetSelectedIndex());
+  const int row = GetSelectedIndex();
+  ProjectRecord* entry = m_model.Working().GetAt(row);
   if (entry == m_general.Shown()) return;
-  ApplyPages();  // a refusal does not stop the selection
+  ProjectRecord* before = m_general.Shown();
+  if (before && m_model.IsEditable(WorkingIndex(before))) ApplyPages();  // a refusal does not stop the selection
+  ShowPages(entry, !m_model.IsEditable(row));
+}
+
+int CDlgProjectManager::WorkingIndex(const ProjectRecord* entry) const {
+  for (int i = 0; entry && i < m_model.Working().GetCount(); ++i)
+    if (m_model.Working().GetAt(i) == entry) return i;
+  return -1;
+}
+
+void CDlgProjectManager::ShowPages(ProjectRecord* entry, BOOL readOnly) {
   m_general.ShowProject(entry);
+  m_general.SetPageReadOnly(readOnly);
   m_device.ShowProject(entry);
+  m_device.SetPageReadOnly(readOnly);
   m_compo.ShowProject(entry);
+  m_compo.SetPageReadOnly(readOnly);
   m_attr.ShowProject(entry);
+  m_attr.SetPageReadOnly(readOnly);
 }
 
 void CDlgProjectManager::OnDeleteProject() {
@@ -546,13 +644,7 @@ void CDlgProjectManager::OnDeleteProject() {
   int count = ListView_GetItemCount(List());
   if (count > 0) SelectRow(row < count ? row : count - 1);
   m_bDeleting = FALSE;
-  if (count > 0) {
-    ProjectRecord* next = m_model.Working().GetAt(GetSelectedIndex());
-    m_general.ShowProject(next);
-    m_device.ShowProject(next);
-    m_compo.ShowProject(next);
-    m_attr.ShowProject(next);
-  }
+  if (count > 0) ShowPages(m_model.Working().GetAt(GetSelectedIndex()), !m_model.IsEditable(GetSelectedIndex()));
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PM_DELETE), GetSelectedIndex() >= 0);
   if (result == NxdProjectManagerModel::kDeleteSaveFailed) return;  // the list's writer told why
   Tell(L"You should delete the project's start xml file and the form script files manually.", MB_OK);
@@ -567,7 +659,7 @@ void CDlgProjectManager::OnAddExist() {
   int before = ListView_GetItemCount(List());
   m_model.AddExisting(path.GetString(), messages);
   for (int i = before; i < m_model.Working().GetCount(); ++i) {
-    int row = AddProjectItem(*m_model.Working().GetAt(i));
+    int row = AddProjectItem(i);
     CheckDevice(*m_model.Working().GetAt(i));
     SelectRow(row);
   }
@@ -585,18 +677,60 @@ void CDlgProjectManager::OnNewProject() {
   QzProjectList* app = g_pMainFrame ? g_pMainFrame->GetBarHost().GetProjectList() : nullptr;
   ProjectRecord* made = app && index >= 0 ? app->GetAt(index) : nullptr;
   if (!made) return;
-  m_model.AddWorkingCopy(*made);
-  SelectRow(AddProjectItem(*made));
+  int copy = m_model.AddWorkingCopy(*made);
+  if (copy >= 0) SelectRow(AddProjectItem(copy));
 }
 
 void CDlgProjectManager::OnOK() {
   if (!ApplyPages()) return;
+  ProjectRecord* current = g_pMainFrame ? g_pMainFrame->GetProjectBar().GetCurrentProject() : nullptr;
+  const CString currentName = current ? current->m_strName : CString();
   CString message;
-  if (!m_model.Commit(message)) {
+  std::vector<CString> devices = m_device.EntryNames(), notices;
+  std::vector<NxdReapplyProject> merged;
+  BOOL committed = m_model.Commit(message, &devices, &notices, &merged);
+  for (const CString& line : notices) theApp.PrintMessage(L"%s", (LPCWSTR)line);
+  // What was merged is merged: the open projects follow it even when a
+  // later write failed.
+  ReapplyOpenProjects(merged, currentName);
+  if (!committed) {
     Tell(message, MB_OK | MB_ICONWARNING);
     return;
   }
   CDialog::OnOK();
+}
+
+// A Resource URL that the merge changed goes to the runtime's resource
+// group, whose images are read again, and the explorer's Images follow.
+void CDlgProjectManager::HandOverResourceUrl(ProjectRecord* record, BOOL current) {
+  Qz_PlatformGlobal* global = record->m_pGlobal;
+  const Qz_DOMElement* root = record->GetStartXml()->GetRootList().FindTagRecurs(L"ConnectGroup");
+  const Qz_DOMElement* resource = root ? root->GetChildElement(L"Resource") : nullptr;
+  CString url = resource ? CString(resource->GetAttrItemNN(L"Url").GetString()) : CString();
+  url.Trim();
+  if (!global || url.IsEmpty() || url.CompareNoCase(global->GetResourceInfo()->GetURL().GetString()) == 0) return;
+  global->GetResourceInfo()->SetURL(url);
+  global->ResetResourceInfo(L"", L"1000", url, 3, L"res");
+  if (current) g_pMainFrame->GetProjectBar().FillImages();
+}
+
+void CDlgProjectManager::ReapplyOpenProjects(const std::vector<NxdReapplyProject>& merged, const CString& currentName) {
+  if (!g_pMainFrame) return;
+  ProjectRecord* current = g_pMainFrame->GetProjectBar().GetCurrentProject();
+  for (const NxdReapplyProject& open : merged) {
+    ProjectRecord* record = open.record;
+    if (!record->GetStartXml()) continue;
+    record->ApplyStartXml();
+    g_pMainFrame->ApplyFormFonts();
+    if (record == current) g_pMainFrame->ReloadProjectComponents(record->GetStartXml(), open.oldStartXml);
+    HandOverResourceUrl(record, record == current);
+  }
+  if (!current || currentName.IsEmpty()) return;
+  // The title and the last project follow a rename.
+  g_pMainFrame->SetCurrentProject((LPCWSTR)current->m_strName, (LPCWSTR)current->m_strStartXml);
+  if (currentName.CompareNoCase(theApp.m_options.lastproject.c_str()) != 0) return;
+  theApp.m_options.lastproject = (LPCWSTR)current->m_strName;
+  theApp.SaveOptions();
 }
 
 void CDlgProjectManager::CheckDevice(ProjectRecord& record) {

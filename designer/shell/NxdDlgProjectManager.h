@@ -7,6 +7,7 @@
 
 #include "NxdAttributesPage.h"
 #include "NxdComponentsPage.h"
+#include "NxdGeneralPage.h"
 #include "NxdProjectManager.h"
 #include <qz/QzXml.h>
 
@@ -24,6 +25,7 @@ class CDlgProjectInfo : public CDialog {
   CDlgProjectInfo() : CDialog(172) {}
   BOOL OnInitDialog() override;
   void ShowProject(ProjectRecord* record);
+  void SetPageReadOnly(BOOL readOnly);
   void ClearPage();
   // 1 applied (or nothing shown), 0 refused with a box.
   int ApplyPage();
@@ -36,7 +38,7 @@ class CDlgProjectInfo : public CDialog {
 
  private:
   ProjectRecord* m_pShown = nullptr;
-  BOOL m_bDocumentShown = FALSE;
+  BOOL m_bDocumentShown = FALSE, m_bReadOnly = FALSE;
 };
 
 // What the Device, Components and Attributes pages share: the project a page
@@ -79,8 +81,12 @@ class CDlgProjectDevice : public CDlgProjectPage {
   const Qz_DOMElement* Selected() const;
   void ShowDevice();
   void OnDeviceManager();
+  // The fields as the page shows them, and as it showed them for its project.
+  NxdDeviceFields Fields() const;
+  BOOL SameAsShown(const NxdDeviceFields& fields) const;
 
   Qz_XmlDOM* m_pDevices = nullptr;
+  NxdDeviceFields m_shownFields;
 };
 
 // The device list dialog: similar devices for a project whose device is not
@@ -124,7 +130,19 @@ class CDlgProjectCompo : public CDlgProjectPage {
   void OnDelete();
   void UpdateDelete();
 
+  // The image of a row's number: a component image, or a user icon
+  // appended to the page's own list (image 23 without one).
+  int RowImage(const CString& number);
   NxdComponentsModel m_model;
+  // The page's images: the component images, then the user icons rows
+  // needed (user icon index to image, -1 not yet appended). Made when
+  // the page opens and handed to the list view, which destroys it with
+  // its window.
+  HIMAGELIST m_images = nullptr;
+  std::vector<int> m_userImages;
+  // The rows and URL as shown: a page left as it was writes nothing.
+  std::vector<NxdComponentRow> m_shownRows;
+  CString m_strShownUrl;
   BOOL m_bFilling = FALSE;
 };
 
@@ -154,6 +172,14 @@ class CDlgProjectAttr : public CDlgProjectPage {
   std::unique_ptr<CPropertyGrid> m_grid;
   std::vector<CXTPPropertyGridItem*> m_items, m_eventItems;
   std::vector<CString> m_eventNames;
+  // Every item's value as shown: a page left as it was writes nothing.
+  std::vector<CString> ItemValues() const;
+  std::vector<CString> m_shownValues;
+  // The rows' texts as read from the Start XML: a font, colour or file row
+  // left as shown keeps its text exactly.
+  std::vector<CString> m_shownTexts;
+  // A row's value to write: the picker's text, or the text shown.
+  CString RowValue(int row) const;
   CString m_strResourceUrlShown;
   BOOL m_bFilling = FALSE;
 };
@@ -165,6 +191,7 @@ class CDlgProjectManager : public CDialog {
   void OnOK() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The first selected row, or -1.
   int GetSelectedIndex() const;
   ProjectRecord* GetSelectedProject() { return m_general.Shown(); }
@@ -173,7 +200,17 @@ class CDlgProjectManager : public CDialog {
  private:
   HWND List() const { return ::GetDlgItem(m_hWnd, 1024); }
   void FillProjectList();
-  int AddProjectItem(const ProjectRecord& record);
+  // Appends the row of working entry index, first offering to read its
+  // Start XML again when the file changed on disk.
+  int AddProjectItem(int index);
+  void AddTips();
+  // The open projects OK merged: their Start XML, fonts and components
+  // applied again; the title and "lastproject" follow a renamed project.
+  void ReapplyOpenProjects(const std::vector<NxdReapplyProject>& merged, const CString& currentName);
+  void ShowPages(ProjectRecord* entry, BOOL readOnly);
+  void HandOverResourceUrl(ProjectRecord* record, BOOL current);
+  // The entry's index in the working list, or -1.
+  int WorkingIndex(const ProjectRecord* entry) const;
   void SelectRow(int row);
   void OnDeleteProject();
   void OnAddExist();
@@ -192,4 +229,5 @@ class CDlgProjectManager : public CDialog {
   CDlgProjectCompo m_compo;
   CDlgProjectAttr m_attr;
   BOOL m_bDeleting = FALSE;
+  HWND m_tips = nullptr;
 };

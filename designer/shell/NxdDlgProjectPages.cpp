@@ -14,6 +14,8 @@
 #include "NxdDlgProjectManagerRes.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
+#include "MainFrm.h"
+#include <qz/QzProject.h>
 #include "propgrid/PropertyGrid.h"
 
 namespace {
@@ -43,6 +45,18 @@ const wchar_t* const kCompoColumns[] = {L"Use",           L"ID",           L"Com
                                         L"UsePersistdata", L"Nowindow",    L"Width",     L"Height",
                                         L"Style"};
 
+BOOL SameRows(const std::vector<NxdComponentRow>& a, const std::vector<NxdComponentRow>& b) {
+  if (a.size() != b.size()) return FALSE;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const NxdComponentRow &x = a[i], &y = b[i];
+    if (x.use != y.use || x.id != y.id || x.name != y.name || x.module != y.module || x.version != y.version ||
+        x.image != y.image || x.title != y.title || x.usePersistdata != y.usePersistdata || x.nowindow != y.nowindow ||
+        x.width != y.width || x.height != y.height || x.style != y.style || x.activeX != y.activeX)
+      return FALSE;
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -54,7 +68,11 @@ BOOL CDlgProjectCompo::OnInitDialog() {
   CDialog::OnInitDialog();
   HWND grid = Grid();
   ListView_SetExtendedListViewStyle(grid, LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES);
-  ListView_SetImageList(grid, GetComponentImages().GetStandardList(), LVSIL_SMALL);
+  // A list of the page's own: the list view destroys its image list with
+  // its window, and the component images are the designer's.
+  m_images = ImageList_Duplicate(GetComponentImages().GetStandardList());
+  m_userImages.assign(GetComponentImages().GetUserCount(), -1);
+  ListView_SetImageList(grid, m_images, LVSIL_SMALL);
   for (int i = 0; i < 12; ++i) {
     LVCOLUMNW c = {LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, LVCFMT_LEFT, 80};
     c.pszText = const_cast<LPWSTR>(kCompoColumns[i]);
@@ -74,13 +92,11 @@ void CDlgProjectCompo::FillGrid() {
   m_bFilling = TRUE;
   HWND grid = Grid();
   ListView_DeleteAllItems(grid);
-  int images = GetComponentImages().GetStandardCount();
   for (size_t i = 0; i < m_model.Rows().size(); ++i) {
     const NxdComponentRow& r = m_model.Rows()[i];
     LVITEMW item = {LVIF_TEXT | LVIF_IMAGE, (int)i};
     item.pszText = const_cast<LPWSTR>(L"");
-    int number = r.image.IsEmpty() ? 23 : _wtoi(r.image);
-    item.iImage = number < images ? number : 23;
+    item.iImage = RowImage(r.image);
     int row = ListView_InsertItem(grid, &item);
     const CString* texts[] = {&r.id, &r.name, &r.module, &r.version, &r.image, &r.title};
     for (int c = 0; c < 6; ++c) ListView_SetItemText(grid, row, c + 1, const_cast<LPWSTR>((LPCWSTR)*texts[c]));
@@ -91,6 +107,21 @@ void CDlgProjectCompo::FillGrid() {
     ListView_SetCheckState(grid, row, r.use);
   }
   m_bFilling = FALSE;
+}
+
+int CDlgProjectCompo::RowImage(const CString& text) {
+  NxdComponentImages& images = GetComponentImages();
+  const int standard = images.GetStandardCount(), number = text.IsEmpty() ? 23 : _wtoi(text);
+  if (number >= 0 && number < standard) return number;
+  const int user = number - standard;
+  if (!m_images || user < 0 || user >= (int)m_userImages.size()) return 23;
+  if (m_userImages[user] < 0) {
+    HICON icon = images.ExtractUserIcon(user);
+    if (!icon) return 23;
+    m_userImages[user] = ImageList_AddIcon(m_images, icon);
+    DestroyIcon(icon);
+  }
+  return m_userImages[user] < 0 ? 23 : m_userImages[user];
 }
 
 void CDlgProjectCompo::TakeTicks() {
@@ -106,6 +137,8 @@ void CDlgProjectCompo::ShowProject(ProjectRecord* record) {
   ::SetDlgItemTextW(m_hWnd, IDC_PC_URL, url);
   FillGrid();
   UpdateDelete();
+  m_shownRows = m_model.Rows();
+  m_strShownUrl = ItemText(m_hWnd, IDC_PC_URL);
 }
 
 void CDlgProjectCompo::ClearPage() {
@@ -126,9 +159,15 @@ void CDlgProjectCompo::SetPageReadOnly(BOOL readOnly) {
 int CDlgProjectCompo::ApplyPage() {
   if (!m_pShown || !m_pShown->GetStartXml()) return 0;
   TakeTicks();
+  const CString url = ItemText(m_hWnd, IDC_PC_URL);
+  if (url == m_strShownUrl && SameRows(m_model.Rows(), m_shownRows)) return 1;
   std::vector<CString> printed;
-  int done = m_model.Apply(m_pShown->GetStartXml(), ItemText(m_hWnd, IDC_PC_URL), printed);
+  int done = m_model.Apply(m_pShown->GetStartXml(), url, printed);
   for (const CString& line : printed) theApp.PrintMessage(L"%s", (LPCWSTR)line);
+  if (done) {
+    m_shownRows = m_model.Rows();
+    m_strShownUrl = url;
+  }
   return done;
 }
 
@@ -241,6 +280,25 @@ void CDlgProjectAttr::BuildGrid() {
   for (int i = 0; i < n; ++i) {
     const NxdAttributeRow& row = rows[i];
     CXTPPropertyGridItem* parent = categories[row.category];
+    if (row.type == QZ_VT_FONT) {
+      LOGFONTW font = {};
+      font.lfHeight = -12;
+      font.lfWeight = FW_NORMAL;
+      lstrcpyW(font.lfFaceName, L"tahoma");
+      m_items.push_back(m_grid->AddChildItemFont(parent, row.name, row.description, font, font));
+      continue;
+    }
+    if (row.type == QZ_VT_COLOR) {
+      m_items.push_back(m_grid->AddChildItemColorComboDefault(parent, row.name, row.description));
+      continue;
+    }
+    if (row.type == QZ_VT_FILE) {
+      const BOOL domain = row.category == kAttrDomain;
+      m_items.push_back(m_grid->AddChildItemFileBox(
+          parent, row.name, row.description, L"", domain ? L"xml" : L"res",
+          domain ? L"xml Files (*.xml)|*.xml|All Files (*.*)|*.*|" : L"res Files (*.res)|*.res|All Files (*.*)|*.*|"));
+      continue;
+    }
     if (row.type != 2 && row.type != 15 && row.type != 21) {
       m_items.push_back(m_grid->AddChildItemString(parent, row.name, row.description, L""));
       continue;
@@ -264,9 +322,21 @@ void CDlgProjectAttr::BuildGrid() {
     for (size_t k = 0; k < choices.size(); ++k) m_grid->AddConstraint(item, choices[k], (DWORD)k);
     m_items.push_back(item);
   }
+  // The events of the project open in the explorer, as its runtime knows
+  // them; the built-in list without one.
+  ProjectRecord* open = g_pMainFrame ? g_pMainFrame->GetProjectBar().GetCurrentProject() : nullptr;
+  Qz_PlatformGlobal* global = open ? open->m_pGlobal : nullptr;
+  const int runtimeEvents = global ? global->GetObjEventMapCount() : 0;
+  const _EXPR_OBJEVENT_INFO* table = runtimeEvents > 0 ? global->GetObjEventMap() : nullptr;
+  for (int i = 0; table && i < runtimeEvents; ++i) {
+    if (table[i].type == 5) continue;
+    m_eventNames.push_back(CString(L"   ") + table[i].name);
+    m_eventItems.push_back(m_grid->AddChildItemString(categories[kAttrEvent], m_eventNames.back(),
+                                                      table[i].usage ? table[i].usage : L"", L""));
+  }
   int events = 0;
-  const NxdAppEvent* builtIn = NxdBuiltInEvents(&events);
-  for (int i = 0; i < events; ++i) {
+  const NxdAppEvent* builtIn = table ? nullptr : NxdBuiltInEvents(&events);
+  for (int i = 0; builtIn && i < events; ++i) {
     m_eventNames.push_back(CString(L"   ") + builtIn[i].name);
     m_eventItems.push_back(m_grid->AddChildItemString(categories[kAttrEvent], m_eventNames.back(), builtIn[i].usage, L""));
   }
@@ -327,14 +397,48 @@ void CDlgProjectAttr::ShowProject(ProjectRecord* record) {
   }
   NxdAttributeValues v = NxdShowAttributes(record->GetStartXml(), m_eventNames);
   m_bFilling = TRUE;
-  for (int i = 0; i < n; ++i) m_items[i]->SetValue(v.rows[i]);
+  for (int i = 0; i < n; ++i) {
+    const int type = rows[i].type;
+    if ((type == QZ_VT_FONT || type == QZ_VT_COLOR) && !v.rows[i].IsEmpty()) {
+      m_items[i]->SetValue(CString());
+      m_grid->SetItemValue(m_items[i], (QZ_VARTYPE)type, (LPCWSTR)v.rows[i]);
+    } else {
+      m_items[i]->SetValue(v.rows[i]);
+    }
+  }
+  m_shownTexts = v.rows;
   for (size_t i = 0; i < m_eventItems.size(); ++i) m_eventItems[i]->SetValue(v.events[i]);
   m_bFilling = FALSE;
   m_strResourceUrlShown = v.resourceUrlShown;
+  m_shownValues = ItemValues();
   m_grid->Invalidate();
 }
 
+CString CDlgProjectAttr::RowValue(int row) const {
+  int n = 0;
+  const NxdAttributeRow* rows = NxdAttributeRows(&n);
+  CXTPPropertyGridItem* item = m_items[row];
+  const int type = row < n ? rows[row].type : QZ_VT_TEXT;
+  if (type != QZ_VT_FONT && type != QZ_VT_COLOR) return item->GetValue();
+  if (row < (int)m_shownValues.size() && item->GetValue() == m_shownValues[row] && row < (int)m_shownTexts.size())
+    return m_shownTexts[row];
+  // A font or colour back on its default entry is no attribute.
+  if (item->GetValue().IsEmpty()) return CString();
+  Qz_WString text;
+  m_grid->GetItemValue(item, (QZ_VARTYPE)type, text);
+  return text.GetString();
+}
+
+std::vector<CString> CDlgProjectAttr::ItemValues() const {
+  std::vector<CString> values;
+  for (CXTPPropertyGridItem* item : m_items) values.push_back(item->GetValue());
+  for (CXTPPropertyGridItem* item : m_eventItems) values.push_back(item->GetValue());
+  return values;
+}
+
 void CDlgProjectAttr::ClearPage() {
+  m_shownValues.clear();
+  m_shownTexts.clear();
   for (CXTPPropertyGridItem* item : m_items) item->SetValue(CString());
   for (CXTPPropertyGridItem* item : m_eventItems) item->SetValue(CString());
   if (m_grid) m_grid->Invalidate();
@@ -349,8 +453,9 @@ void CDlgProjectAttr::SetPageReadOnly(BOOL readOnly) {
 
 int CDlgProjectAttr::ApplyPage() {
   if (!m_pShown || !m_pShown->GetStartXml() || !m_grid) return 0;
+  if (ItemValues() == m_shownValues) return 1;
   NxdAttributeValues v;
-  for (CXTPPropertyGridItem* item : m_items) v.rows.push_back(item->GetValue());
+  for (int i = 0; i < (int)m_items.size(); ++i) v.rows.push_back(RowValue(i));
   v.eventNames = m_eventNames;
   for (CXTPPropertyGridItem* item : m_eventItems) v.events.push_back(item->GetValue());
   v.resourceUrlShown = m_strResourceUrlShown;
@@ -359,7 +464,10 @@ int CDlgProjectAttr::ApplyPage() {
   Charsets(names, pages);
   CString message;
   BOOL resourceChanged = FALSE;
-  if (NxdApplyAttributes(*m_pShown, v, names, pages, message, &resourceChanged)) return 1;
+  if (NxdApplyAttributes(*m_pShown, v, names, pages, message, &resourceChanged)) {
+    m_shownValues = ItemValues();
+    return 1;
+  }
   if (!message.IsEmpty()) ::MessageBoxW(m_hWnd, message, L"Nxd320", MB_OK | MB_ICONWARNING);
   return 0;
 }

@@ -430,3 +430,35 @@ void NxdChangeFonts(Qz_Component* component) {
   for (int i = 0; list && i < list->Count(); ++i)
     if (list->GetAt(i)) NxdChangeFonts(list->GetAt(i)->GetComponent());
 }
+
+// ---------------------------------------------------------------------------
+// Window placement
+
+namespace {
+CString PlacementKey(LPCWSTR name) {
+  return CString(L"Software\\AppDataLow\\Software\\Orvantek\\Nxd320U\\Settings\\") + name;
+}
+}  // namespace
+
+void NxdSaveWindowPlacement(HWND window, LPCWSTR name) {
+  WINDOWPLACEMENT place = {sizeof place};
+  if (!::IsWindow(window) || !::GetWindowPlacement(window, &place)) return;
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, PlacementKey(name), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  ::RegSetValueExW(key, L"Placement", 0, REG_BINARY, (const BYTE*)&place.rcNormalPosition, sizeof(RECT));
+  ::RegCloseKey(key);
+}
+
+BOOL NxdRestoreWindowPlacement(HWND window, LPCWSTR name) {
+  RECT kept = {};
+  DWORD size = sizeof kept, type = 0;
+  if (::RegGetValueW(HKEY_CURRENT_USER, PlacementKey(name), L"Placement", RRF_RT_REG_BINARY, &type, &kept, &size) !=
+          ERROR_SUCCESS ||
+      size != sizeof kept)
+    return FALSE;
+  if (!::MonitorFromRect(&kept, MONITOR_DEFAULTTONULL)) return FALSE;
+  ::SetWindowPos(window, nullptr, kept.left, kept.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}

@@ -38,6 +38,13 @@ Qz_WString DecodeTextBytes(const Qz_Buffer& bytes, UINT cp);
 // be read whole is not touched. 1 written, 0 not (the system's error kept).
 int NxdRewriteHeldFile(Qz_File& file, const void* data, int len);
 
+// A dialog's place on the screen kept under a name in the designer's
+// settings (HKCU "...\Nxd320U\Settings\<name>", value "Placement").
+// Restoring moves the window there (its size stays) when the place is on
+// a monitor; FALSE when nothing was kept.
+void NxdSaveWindowPlacement(HWND window, LPCWSTR name);
+BOOL NxdRestoreWindowPlacement(HWND window, LPCWSTR name);
+
 // dest = src compressed at the level (1 or 2), or a copy of src when that fails.
 void CompressBuffer(const Qz_Buffer& src, Qz_Buffer& dest, int level);
 // The image block of the list (compressed at level 2 when asked); 0 without a list.

@@ -12,6 +12,7 @@
 #include "NxdGeneralPage.h"
 #include "NxdProject.h"
 #include "NxdProjectManager.h"
+#include "NxdStartXml.h"
 #include "model_test_util.h"
 
 using modeltest::RecordingServices;
@@ -162,6 +163,211 @@ TEST(ProjectManagerModel, AProjectListFileAddsItsNewProjects) {
   EXPECT_EQ(f.Names(model.Working()), (Names{L"Alpha", L"Beta", L"Gamma", L"Delta"}));
   EXPECT_TRUE(NxdIsProjectListFile(L"C:\\x\\nxd_project_new.xml"));
   EXPECT_FALSE(NxdIsProjectListFile(L"C:\\x\\Nxd_Proj.xml"));
+}
+
+// Another designer's hold: the file opened for writing, shared for reading.
+struct OtherHolder {
+  HANDLE file;
+  explicit OtherHolder(const fs::path& path)
+      : file(::CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~OtherHolder() { Release(); }
+  void Release() {
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+  }
+};
+
+void SetTitle(ProjectRecord& entry, const wchar_t* title) {
+  ASSERT_TRUE(entry.GetStartXml());
+  Qz_DOMElement* root = entry.GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+  ASSERT_NE(root, nullptr);
+  root->AddAttrStr(L"Title", title);
+}
+
+// Each working entry holds its Start XML until OK: one another designer
+// holds is read-only and OK does not write it; the others are written
+// through the hold, which OK then gives back.
+TEST(ProjectManagerModel, AStartXmlHeldElsewhereIsReadOnlyAndKeptOnOk) {
+  ManagerFixture f;
+  const fs::path alpha = f.temp.path() / L"Alpha" / L"start.xml", beta = f.temp.path() / L"Beta" / L"start.xml";
+  const std::string alphaBefore = ReadText(alpha);
+  OtherHolder other(alpha);
+  ASSERT_NE(other.file, INVALID_HANDLE_VALUE);
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  EXPECT_FALSE(model.IsEditable(0));
+  EXPECT_TRUE(model.IsEditable(1));
+  // The manager's hold keeps a second writer of Beta out.
+  EXPECT_EQ(OtherHolder(beta).file, INVALID_HANDLE_VALUE);
+  SetTitle(*model.Working().GetAt(0), L"Alpha Changed");
+  SetTitle(*model.Working().GetAt(1), L"Beta Changed");
+  model.MarkChanged(0);
+  model.MarkChanged(1);
+  CString message;
+  std::vector<CString> notices;
+  ASSERT_TRUE(model.Commit(message, nullptr, &notices)) << (LPCWSTR)message;
+  other.Release();
+  EXPECT_EQ(ReadText(alpha), alphaBefore);
+  EXPECT_NE(ReadText(beta).find("Title=\"Beta Changed\""), std::string::npos) << ReadText(beta);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].Find(L"is held by another designer: the changes of project \"Alpha\" are not saved."), -1)
+      << (LPCWSTR)notices[0];
+  EXPECT_NE(OtherHolder(beta).file, INVALID_HANDLE_VALUE);
+}
+
+// An open project: the explorer's hold is the designer's own, so the entry
+// is editable and OK writes through that hold and names the project for
+// applying again; a second hold of the designer's (an editor) makes it
+// read-only.
+TEST(ProjectManagerModel, AnOpenProjectIsWrittenThroughTheExplorersHold) {
+  ManagerFixture f;
+  const fs::path alpha = f.temp.path() / L"Alpha" / L"start.xml";
+  ProjectRecord* open = f.app.GetAt(0);
+  ASSERT_EQ(open->LockStartXml(), 0);
+  open->m_pGlobal = reinterpret_cast<Qz_PlatformGlobal*>(&f);
+  {
+    NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+    model.CopyProjectList();
+    EXPECT_TRUE(model.IsEditable(0));
+    SetTitle(*model.Working().GetAt(0), L"Alpha Open");
+    model.MarkChanged(0);
+    CString message;
+    std::vector<NxdReapplyProject> merged;
+    ASSERT_TRUE(model.Commit(message, nullptr, nullptr, &merged)) << (LPCWSTR)message;
+    EXPECT_NE(ReadText(alpha).find("Title=\"Alpha Open\""), std::string::npos) << ReadText(alpha);
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(merged[0].record, open);
+    EXPECT_EQ(merged[0].oldStartXml, CString(alpha.wstring().c_str()));
+    EXPECT_EQ(open->GetHoldCount(), 1);
+    EXPECT_TRUE(open->IsHeldForWriting());
+  }
+  open->LockStartXml();
+  {
+    NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+    model.CopyProjectList();
+    EXPECT_FALSE(model.IsEditable(0));
+  }
+  open->UnlockStartXml();
+  open->UnlockStartXml();
+  open->m_pGlobal = nullptr;
+}
+
+// A Start XML changed on disk since its time was taken is told; reading it
+// again takes the new text, keeping the time only takes the time.
+TEST(ProjectManagerModel, AStartXmlChangedOnDiskIsOfferedForReading) {
+  ManagerFixture f;
+  const fs::path beta = f.temp.path() / L"Beta" / L"start.xml";
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  EXPECT_FALSE(model.IsStartXmlModified(0));
+  EXPECT_FALSE(model.IsStartXmlModified(1));
+  f.app.GetAt(0)->m_strStartXmlTime = L"Mon Jan 01 00:00:00 2001";
+  f.app.GetAt(1)->m_strStartXmlTime = L"Mon Jan 01 00:00:00 2001";
+  model.CopyProjectList();
+  ASSERT_TRUE(model.IsStartXmlModified(0));
+  ASSERT_TRUE(model.IsStartXmlModified(1));
+  model.KeepStartXmlTime(0);
+  EXPECT_FALSE(model.IsStartXmlModified(0));
+  // Reading again replaces the entry's document by the file's text.
+  ASSERT_TRUE(model.Working().GetAt(1)->SetStartXmlText(L"<?xml version=\"1.0\"?>\r\n<ConnectGroup Title=\"Stale\"/>\r\n"));
+  ASSERT_TRUE(model.ReloadStartXml(1));
+  EXPECT_FALSE(model.IsStartXmlModified(1));
+  ASSERT_TRUE(model.Working().GetAt(1)->GetStartXml());
+  Qz_DOMElement* root = model.Working().GetAt(1)->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Title")), L"Beta");
+  // A file that cannot be examined is not offered.
+  model.Working().GetAt(0)->m_strStartXml = (f.temp.path() / L"Gone" / L"start.xml").wstring().c_str();
+  EXPECT_FALSE(model.IsStartXmlModified(0));
+}
+
+// A project of the list open in the explorer: its document loaded, its
+// Start XML held and a runtime object set (never called by the model),
+// all given back at the end.
+struct OpenInExplorer {
+  ProjectRecord* record;
+  OpenInExplorer(ProjectRecord* r, void* runtime) : record(r) {
+    EXPECT_TRUE(LoadProjectStartXml(record));
+    EXPECT_EQ(record->LockStartXml(), 0);
+    record->m_pGlobal = reinterpret_cast<Qz_PlatformGlobal*>(runtime);
+  }
+  ~OpenInExplorer() {
+    record->UnlockStartXml();
+    record->m_pGlobal = nullptr;
+  }
+};
+
+// Reading again a Start XML that no longer reads whole keeps the document
+// the entry had; an open project keeps a document for its runtime at OK.
+TEST(ProjectManagerModel, AStartXmlThatNoLongerReadsKeepsTheDocument) {
+  ManagerFixture f;
+  const fs::path alpha = f.temp.path() / L"Alpha" / L"start.xml";
+  OpenInExplorer explorer(f.app.GetAt(0), &f);
+  ProjectRecord* open = explorer.record;
+  {
+    NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+    model.CopyProjectList();
+    const char half[] = "<ConnectGroup Title=\"Half";
+    ASSERT_TRUE(open->WriteHeldStartXml(half, (int)sizeof half - 1, 65001));
+    EXPECT_FALSE(model.ReloadStartXml(0));
+    ProjectRecord* entry = model.Working().GetAt(0);
+    ASSERT_TRUE(entry->GetStartXml());
+    Qz_DOMElement* root = entry->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Title")), L"Alpha");
+    // Even an entry left without a document gives the open project none.
+    entry->FreeStartXml();
+    CString message;
+    std::vector<NxdReapplyProject> merged;
+    ASSERT_TRUE(model.Commit(message, nullptr, nullptr, &merged)) << (LPCWSTR)message;
+    ASSERT_EQ(merged.size(), 1u);
+    ASSERT_TRUE(open->GetStartXml());
+    root = open->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Title")), L"Alpha");
+  }
+}
+
+// OK writes a changed Start XML as the file stood, but for what changed:
+// its line ends, indents and comments stay, the held file and the open
+// project's file alike.
+TEST(ProjectManagerModel, OkKeepsTheLayoutOfTheStartXml) {
+  ManagerFixture f;
+  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- kept -->\n";
+  const std::string body = "\n  <AppGroups>\n    <AppGroup Prefix=\"Main\"/>\n  </AppGroups>\n</ConnectGroup>\n";
+  const fs::path alpha = f.temp.path() / L"Alpha" / L"start.xml", beta = f.temp.path() / L"Beta" / L"start.xml";
+  for (const fs::path& p : {alpha, beta}) WriteText(p, head + "<ConnectGroup Title=\"Old\">" + body);
+  for (int i = 0; i < 2; ++i) {
+    f.app.GetAt(i)->m_strCharset = L"utf-8";
+    f.app.GetAt(i)->m_nCodePage = 65001;
+  }
+  OpenInExplorer explorer(f.app.GetAt(1), &f);
+  {
+    NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+    model.CopyProjectList();
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(model.Working().GetAt(i)->GetStartXml() || LoadProjectStartXml(model.Working().GetAt(i)));
+      SetTitle(*model.Working().GetAt(i), L"New");
+      model.MarkChanged(i);
+    }
+    CString message;
+    ASSERT_TRUE(model.Commit(message)) << (LPCWSTR)message;
+  }
+  for (const fs::path& p : {alpha, beta}) EXPECT_EQ(ReadText(p), head + "<ConnectGroup Title=\"New\">" + body) << Narrow(p);
+}
+
+// OK tells each project whose device the device list does not hold.
+TEST(ProjectManagerModel, OkTellsADeviceMissingFromTheDeviceList) {
+  ManagerFixture f;
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  model.Working().GetAt(1)->m_strDevice = L"Win32 (800";
+  std::vector<CString> devices = {L"Win32 (800x600)", L"TRITON"}, notices;
+  CString message;
+  ASSERT_TRUE(model.Commit(message, &devices, &notices)) << (LPCWSTR)message;
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], L"\"PC\" has been set as the device of project \"Alpha\", but \"PC\" is not exist in device list.");
 }
 
 DWORD RegistryNumber(LPCWSTR project, LPCWSTR value) {

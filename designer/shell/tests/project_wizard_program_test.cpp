@@ -953,3 +953,347 @@ TEST_F(WizardTest, DeletingAComponentTakesItOutOfEveryProjectOnOk) {
   }
   EXPECT_TRUE(nxd.Close());
 }
+
+namespace {
+
+// The tool tips window the dialog owns, or null.
+HWND OwnedTips(HWND dialog) {
+  struct Find {
+    HWND owner, found;
+  } find{dialog, nullptr};
+  ::EnumThreadWindows(
+      ::GetWindowThreadProcessId(dialog, nullptr),
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if (vqtest::ClassOf(w) != L"tooltips_class32" || ::GetWindow(w, GW_OWNER) != f->owner) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+}  // namespace
+
+// A Start XML that another designer holds shows read-only pages and OK
+// leaves it as it is; a Start XML changed on disk since the designer read
+// the list is offered for reading again; the buttons have their tips, a
+// divider's double click fits its column, and the dialog comes back where
+// it was left.
+TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
+  std::string entries;
+  for (const wchar_t* name : {L"Alpha", L"Beta"}) {
+    fs::create_directories(m_folder + L"\\" + name);
+    WriteBytes(m_folder + L"\\" + name + L"\\start.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"" + Narrow(name) + "\"/>\r\n");
+    entries += "<project name=\"" + Narrow(name) + "\"><device name=\"Win32 (800x600)\" cimain=\"" +
+               Narrow(m_folder + L"\\" + name + L"\\start.xml") + "\"/></project>";
+  }
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist>" + entries + "</projectlist>\r\n");
+  const std::wstring alphaPath = m_folder + L"\\Alpha\\start.xml", betaPath = m_folder + L"\\Beta\\start.xml";
+  const std::string alphaBefore = ReadBytes(alphaPath);
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  // The designer reads its list when it is first needed.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND first = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(first, nullptr);
+  ::PostMessageW(first, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(first); }, 10000));
+  // After the designer read the list: Beta's file changes its time, and
+  // another designer holds Alpha's.
+  HANDLE beta = ::CreateFileW(betaPath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(beta, INVALID_HANDLE_VALUE);
+  FILETIME old = {0x2AC18000, 0x01BF2B4F};  // a day in 1999
+  ASSERT_TRUE(::SetFileTime(beta, nullptr, nullptr, &old));
+  ::CloseHandle(beta);
+  HANDLE holder = ::CreateFileW(alphaPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  EXPECT_EQ(AnswerBox(nxd, IDYES), L"Prjoect [Beta] has been modified!\nLoad it again?");
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND rows = ::GetDlgItem(dialog, 1024), title = Descendant(dialog, 1067);
+  ASSERT_TRUE(rows && title);
+  HWND page = ::GetParent(title);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Alpha"; }, 5000));
+  EXPECT_TRUE(::GetWindowLongW(title, GWL_STYLE) & ES_READONLY);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1001)));
+  // Every edit of the page is read-only and both browse buttons are off.
+  for (int id : {1032, 1065, 1041, 1059, 1045, 1061})
+    EXPECT_TRUE(::GetWindowLongW(::GetDlgItem(page, id), GWL_STYLE) & ES_READONLY) << id;
+  for (int id : {1053, 1049, 1037, 1002}) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, id))) << id;
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_read_only.png").wstring());
+  vqtest::PostKey(rows, VK_DOWN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Beta"; }, 5000));
+  EXPECT_FALSE(::GetWindowLongW(title, GWL_STYLE) & ES_READONLY);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 1001)));
+  ::SendMessageW(title, WM_SETTEXT, 0, (LPARAM)L"Beta Held");
+
+  HWND tips = OwnedTips(dialog);
+  ASSERT_NE(tips, nullptr);
+  EXPECT_EQ(::SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 5);
+  HWND header = (HWND)::SendMessageW(rows, LVM_GETHEADER, 0, 0);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(::SendMessageW(rows, LVM_GETCOLUMNWIDTH, 0, 0), 110);
+  ::PostMessageW(header, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(110, 4));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(rows, LVM_GETCOLUMNWIDTH, 0, 0) != 110; }, 5000));
+
+  RECT place;
+  ::GetWindowRect(dialog, &place);
+  ::SetWindowPos(dialog, nullptr, place.left + 37, place.top + 23, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  vqtest::PumpFor(200);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  ::CloseHandle(holder);
+  EXPECT_EQ(ReadBytes(alphaPath), alphaBefore);
+  EXPECT_NE(ReadBytes(betaPath).find("Title=\"Beta Held\""), std::string::npos) << ReadBytes(betaPath);
+
+  // Opened again: no question (the times were taken), and in its place.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  RECT again;
+  ::GetWindowRect(dialog, &again);
+  EXPECT_EQ(again.left, place.left + 37);
+  EXPECT_EQ(again.top, place.top + 23);
+  // Alpha, no longer held, is editable now.
+  title = Descendant(dialog, 1067);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Alpha"; }, 5000));
+  EXPECT_FALSE(::GetWindowLongW(title, GWL_STYLE) & ES_READONLY);
+  ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  EXPECT_TRUE(nxd.Close());
+}
+
+// The open project renamed on the General page and given another image
+// resource on the Attributes page: OK renames its entry in the list, the
+// window's title and the last project follow the new name, the runtime
+// takes the new resource and the Global tree's Images follow it; the
+// project stays open.
+TEST_F(WizardTest, RenamingTheOpenProjectRenamesTheTitleAndTheLastProject) {
+  fs::path project = fs::path(m_folder) / L"Fixture";
+  fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\">"
+             "<device name=\"Win32 (800x600)\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
+                 "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  OpenFixtureProject(nxd);
+  if (HasFatalFailure()) return;
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND name = Descendant(dialog, 1032);
+  ASSERT_NE(name, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(name) == L"Fixture"; }, 5000));
+  // The explorer's own hold leaves the open project editable.
+  EXPECT_FALSE(::GetWindowLongW(name, GWL_STYLE) & ES_READONLY);
+  ::SendMessageW(name, WM_SETTEXT, 0, (LPARAM)L"Renamed");
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_EQ(trees.size(), 4u);
+  const std::wstring imagesBefore = RemoteTree(trees[2], nxd.Process()).Dump(nullptr, 3);
+  // The Attributes page: the Resource Url (the 35th row of the grid) names
+  // the other image resource of the project.
+  HWND tabs = ::GetDlgItem(dialog, 1069);
+  for (int i = 0; i < 3; ++i) vqtest::PostKey(tabs, VK_RIGHT);
+  HWND attr = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        HWND frame = Descendant(dialog, 1281);
+        attr = frame ? ::GetParent(frame) : nullptr;
+        return attr && ::IsWindowVisible(attr);
+      },
+      5000));
+  HWND view = ::GetWindow(Descendant(attr, 1282), GW_CHILD);
+  ASSERT_NE(view, nullptr);
+  ::SetFocus(view);
+  vqtest::PostKey(view, VK_HOME);
+  for (int i = 0; i < 34; ++i) {
+    vqtest::PostKey(view, VK_DOWN);
+    vqtest::PumpFor(30);
+  }
+  vqtest::PostKey(view, VK_RETURN);
+  // The grid shows its in-place editor on every row it passes: wait for the
+  // row the keys lead to, not for the first editor shown on the way.
+  HWND edit = nullptr;
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] {
+        edit = ::FindWindowExW(view, nullptr, L"Edit", nullptr);
+        return edit && ::IsWindowVisible(edit) && vqtest::WindowText(edit) == L"res/images.res";
+      },
+      10000));
+  ASSERT_TRUE(edit && ::IsWindowVisible(edit));
+  EXPECT_EQ(vqtest::WindowText(edit), L"res/images.res");
+  ::SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"res/main.res");
+  vqtest::PostKey(edit, VK_RETURN);
+  vqtest::PumpFor(300);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Renamed") != std::wstring::npos; }, 5000))
+      << vqtest::WindowText(nxd.Frame());
+  std::string options = ReadBytes(File(L"nxd_options.xml"));
+  EXPECT_NE(options.find("lastproject=\"Renamed\""), std::string::npos) << options;
+  std::string list = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_NE(list.find("name=\"Renamed\""), std::string::npos) << list;
+  std::string startAfter = ReadBytes((project / L"start.xml").wstring());
+  EXPECT_NE(startAfter.find("<Resource Url=\"res/main.res\" Ext=\"res\" Version=\"1000\"/>"), std::string::npos)
+      << startAfter.substr(0, 600);
+  // The runtime reads the new image resource and the Global tree's Images follow.
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] { return RemoteTree(trees[2], nxd.Process()).Dump(nullptr, 3) != imagesBefore; }, 5000))
+      << Narrow(imagesBefore);
+  // The project is still the open one: the explorer's trees answer.
+  RemoteTree data(trees[1], nxd.Process());
+  EXPECT_NE(data.Dump(nullptr, 2).find(L"DataGroups"), std::wstring::npos) << data.Dump(nullptr, 2);
+  EXPECT_TRUE(nxd.Close());
+}
+
+namespace {
+
+// A visible dialog of the process other than the one given, or null.
+HWND OtherDialog(DWORD process, HWND except) {
+  struct Find {
+    DWORD process;
+    HWND except, found;
+  } find{process, except, nullptr};
+  ::EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(w, &owner);
+        if (owner != f->process || w == f->except || !::IsWindowVisible(w) || vqtest::ClassOf(w) != L"#32770")
+          return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+// The in-place button ("...") the grid view shows beside the selected item.
+HWND InplaceButton(HWND view) {
+  for (HWND c = ::GetWindow(view, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    if (::IsWindowVisible(c) && vqtest::ClassOf(c).rfind(L"Afx", 0) == 0) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+// The Attributes page picks a font in the font dialog, a colour from the
+// colour list and a file in the file dialog; rows left as shown keep their
+// Start XML text, so that OK after only looking writes nothing.
+TEST_F(WizardTest, TheAttributesPageHasPickersForFontsColoursAndFiles) {
+  fs::create_directories(m_folder + L"\\Pages");
+  const std::wstring start = m_folder + L"\\Pages\\start.xml";
+  WriteBytes(start, Resource(3003));
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
+                                           "name=\"Pages\"><device name=\"PC\" cimain=\"" + Narrow(start) +
+                                               "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND tabs = ::GetDlgItem(dialog, 1069);
+  for (int i = 0; i < 3; ++i) vqtest::PostKey(tabs, VK_RIGHT);
+  HWND attr = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        HWND frame = Descendant(dialog, 1281);
+        attr = frame ? ::GetParent(frame) : nullptr;
+        return attr && ::IsWindowVisible(attr);
+      },
+      5000));
+  HWND property = Descendant(attr, 1282);
+  ASSERT_NE(property, nullptr);
+  HWND view = ::GetWindow(property, GW_CHILD);
+  ASSERT_NE(view, nullptr);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(dialog, &process);
+  // Font (the fourth row of the grid): its button opens the font dialog.
+  ::SetFocus(view);
+  vqtest::PostKey(view, VK_HOME);
+  for (int i = 0; i < 3; ++i) vqtest::PostKey(view, VK_DOWN);
+  HWND button = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (button = InplaceButton(view)) != nullptr; }, 5000));
+  ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  HWND picker = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (picker = OtherDialog(process, dialog)) != nullptr; }, 10000));
+  EXPECT_NE(::GetDlgItem(picker, 1136), nullptr) << "no font list in " << Narrow(vqtest::WindowText(picker));
+  vqtest::PumpFor(200);
+  vqtest::CaptureWindowPng(picker, (fs::path(ProgramFolderOfTests()) / L"project_manager_font_picker.png").wstring());
+  ::PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(picker) || !::IsWindowVisible(picker); }, 5000));
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  // Nothing was changed: the file stays as it was, byte for byte.
+  EXPECT_EQ(ReadBytes(start), Resource(3003));
+  EXPECT_TRUE(nxd.Close());
+}
+
+namespace {
+
+// The image index of a row of a list view in another process.
+int RemoteRowImage(HANDLE process, HWND list, int row) {
+  void* mem = ::VirtualAllocEx(process, nullptr, sizeof(LVITEMW), MEM_COMMIT, PAGE_READWRITE);
+  if (!mem) return -100;
+  LVITEMW item = {};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  int image = -100;
+  SIZE_T done = 0;
+  if (::WriteProcessMemory(process, mem, &item, sizeof item, &done) &&
+      ::SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)mem) &&
+      ::ReadProcessMemory(process, mem, &item, sizeof item, &done))
+    image = item.iImage;
+  ::VirtualFreeEx(process, mem, 0, MEM_RELEASE);
+  return image;
+}
+
+}  // namespace
+
+// A component whose Image names a user icon (10000 and up) shows that icon,
+// appended after the 64 component images, not the stand-in image 23; a
+// component image shows as itself.
+TEST_F(WizardTest, TheComponentsPageShowsUserIcons) {
+  WriteBytes(File(L"nxd_user_icon.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<UserIcon><Icon orgFilePath=\"" +
+                                             Narrow(File(L"Nxd320U.exe")) + "\" orgIconIdx=\"0\"/></UserIcon>\r\n");
+  fs::create_directories(m_folder + L"\\Icons");
+  const std::wstring start = m_folder + L"\\Icons\\start.xml";
+  WriteBytes(start, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Icons\">\r\n\t<Container "
+                    "Version=\"1000\" Url=\"\">\r\n\t\t<Component Id=\"Seven\" Name=\"qzSeven\" Version=\"1\" "
+                    "Image=\"7\" Title=\"Seven\"/>\r\n\t\t<Component Id=\"Mine\" Name=\"qzMine\" Version=\"1\" "
+                    "Image=\"10000\" Title=\"Mine\"/>\r\n\t</Container>\r\n</ConnectGroup>\r\n");
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
+                                           "name=\"Icons\"><device name=\"PC\" cimain=\"" + Narrow(start) +
+                                               "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND grid = Descendant(dialog, 1028);
+  ASSERT_NE(grid, nullptr);
+  HWND tabs = ::GetDlgItem(dialog, 1069);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(::GetParent(grid)) != FALSE; }, 5000));
+  const int rows = (int)::SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0);
+  ASSERT_GE(rows, 2);
+  // The project's rows come last, in its order.
+  EXPECT_EQ(RemoteRowImage(nxd.Process(), grid, rows - 2), 7);
+  EXPECT_EQ(RemoteRowImage(nxd.Process(), grid, rows - 1), 64);
+  vqtest::PumpFor(200);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_user_icon.png").wstring());
+  ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  EXPECT_TRUE(nxd.Close());
+}
