@@ -1,0 +1,248 @@
+// The bars of the workbench's panes and the splash window.
+#include "WqbBars.h"
+
+#include <qz/QzValue.h>
+
+#include "WqbEditorStyles.h"
+#include "WqbFrameLogic.h"
+#include "WqbResource.h"
+#include "WqbSettings.h"
+
+namespace {
+
+const int kLexerNone = 1000;
+const UINT_PTR kSplashTimer = 999;
+const UINT kSplashMs = 3000;
+
+// Offers a message to the main frame's accelerators first.
+BOOL TranslateFrameKeys(HACCEL accelerators, MSG* msg) {
+  CWnd* frame = AfxGetMainWnd();
+  if (!accelerators || !frame || !frame->m_hWnd) return FALSE;
+  if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
+  return ::TranslateAcceleratorW(frame->m_hWnd, accelerators, msg) != 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Message bar
+
+BEGIN_MESSAGE_MAP(CDlgMsgBar, CXTResizeDialog)
+  ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
+
+CDlgMsgBar::CDlgMsgBar() : CXTResizeDialog(IDD_MSGBAR) {
+  m_accelerators = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+}
+
+BOOL CDlgMsgBar::CreateBar(CWnd* frame) { return Create(IDD_MSGBAR, frame); }
+
+BOOL CDlgMsgBar::OnInitDialog() {
+  CXTResizeDialog::OnInitDialog();
+  CRect place(0, 0, 10, 10);
+  if (CWnd* stub = GetDlgItem(IDC_MSGBAR_EDITOR)) {
+    stub->GetWindowRect(&place);
+    ScreenToClient(&place);
+    stub->DestroyWindow();
+  }
+  if (m_editor.Create(L"MSG", WS_CHILD | WS_VISIBLE, place, this, IDC_MSGBAR_EDITOR)) {
+    m_editor.Init(0);
+    m_editor.SetCodePage(65001);
+    m_editor.SetDisplayFolding(FALSE);
+    m_editor.SetDisplaySelection(FALSE);
+    m_editor.SetLexer(kLexerNone);
+    m_editor.SetReadOnly(TRUE);
+    m_editor.SetText(L"");
+    m_editor.ClearUndoBuffer();
+    m_editor.Refresh();
+    m_editor.UpdateUI();
+    m_editor.SetSavePoint();
+    SetResize(IDC_MSGBAR_EDITOR, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  }
+  return TRUE;
+}
+
+BOOL CDlgMsgBar::PreTranslateMessage(MSG* msg) {
+  if (TranslateFrameKeys(m_accelerators, msg)) return TRUE;
+  return CXTResizeDialog::PreTranslateMessage(msg);
+}
+
+void CDlgMsgBar::AddMessage(LPCWSTR text) {
+  if (!m_editor.m_hWnd) return;
+  CString line = MessageBarLine(text);
+  // The bar keeps the last few megabytes: the older half of its lines goes.
+  LRESULT bytes = m_editor.SendMessage(2006, 0, 0);  // SCI_GETLENGTH
+  if (bytes + line.GetLength() * 3 > kMessageBarLimit) {
+    LRESULT half = m_editor.SendMessage(2166, bytes / 2, 0);  // SCI_LINEFROMPOSITION
+    LRESULT cut = m_editor.SendMessage(2167, half + 1, 0);    // SCI_POSITIONFROMLINE
+    m_editor.SetReadOnly(FALSE);
+    m_editor.SendMessage(2645, 0, cut);  // SCI_DELETERANGE
+    m_editor.SetReadOnly(TRUE);
+  }
+  m_editor.AppendText(0, line);
+  m_editor.AppendText(0, L"\n");
+  m_editor.GotoPosition(m_editor.GetLength());
+}
+
+void CDlgMsgBar::Clear() {
+  if (!m_editor.m_hWnd) return;
+  m_editor.SetReadOnly(FALSE);
+  m_editor.SetText(L"");
+  m_editor.SetReadOnly(TRUE);
+  m_editor.ClearUndoBuffer();
+  m_editor.SetSavePoint();
+}
+
+namespace {
+
+// The editor control as a target of the workbench's style table.
+class SciStyleTarget : public EditorStyleTarget {
+ public:
+  explicit SciStyleTarget(CSciTE& e) : e_(e) {}
+  void ClearAllStyles() override { e_.StyleClearAll(); }
+  void SendEditorMessage(UINT message, WPARAM w, LPARAM l) override { e_.SendMessage(message, w, l); }
+  void SetFontname(int style, const wchar_t* name) override { e_.SetFontname(style, name); }
+  void SetFontheight(int style, int points) override { e_.SetFontheight(style, points); }
+  void SetBold(int style, int weight) override { e_.SetBold(style, weight); }
+  void SetItalic(int style, int on) override { e_.SetItalic(style, on); }
+  void SetUnderline(int style, int on) override { e_.SetUnderline(style, on); }
+  void SetStrikeOut(int style, int on) override { e_.SetStrikeOut(style, on); }
+  void SetForeground(int style, COLORREF c) override { e_.SetForeground(style, c); }
+  void SetBackground(int style, COLORREF c) override { e_.SetBackground(style, c); }
+
+ private:
+  CSciTE& e_;
+};
+
+}  // namespace
+
+void CDlgMsgBar::ApplyStyle(const WqbSettings& settings) {
+  if (!m_editor.m_hWnd) return;
+  LOGFONTW font{};
+  COLORREF fore = 0, back = RGB(255, 255, 255);
+  int indentGuide = 0, autoIndent = 1;
+  settings.GetEditorStyle(L"Message", &font, &fore, &back, &indentGuide, &autoIndent, 0);
+  // The table holds extended colour values (system colour names included).
+  DWORD rgb = GetRGBColor(fore);
+  fore = rgb == 0xFFFFFFFF ? RGB(0, 0, 0) : (COLORREF)rgb;
+  rgb = GetRGBColor(back);
+  back = rgb == 0xFFFFFFFF ? RGB(255, 255, 255) : (COLORREF)rgb;
+  COLORREF inverse = InvertColour(back);
+  m_editor.SendMessage(2069, inverse, 0);
+  m_editor.SendMessage(2067, inverse, 0);
+  m_editor.StyleClearAll();
+  SciStyleTarget target(m_editor);
+  ApplyStyleToSciStyle(target, 0, font, fore, back);
+  m_editor.SetBackground(32, back);
+  m_editor.SendMessage(2132, indentGuide, 0);
+  m_editor.SendMessage(20003, autoIndent, 0);
+}
+
+void CDlgMsgBar::OnContextMenu(CWnd* wnd, CPoint point) {
+  if (!wnd || wnd->m_hWnd != m_editor.m_hWnd) return;
+  m_editor.SetFocus();
+  if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);
+  HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MSGBOX_MENU));
+  if (!menu) return;
+  CWnd* frame = AfxGetMainWnd();
+  ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RIGHTBUTTON, point.x, point.y, 0, frame ? frame->m_hWnd : m_hWnd,
+                   nullptr);
+  ::DestroyMenu(menu);
+}
+
+// ---------------------------------------------------------------------------
+// Service list bar
+
+CDlgSvcListBar::CDlgSvcListBar() : CXTResizeDialog(IDD_SVCLISTBAR) {
+  m_accelerators = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+}
+
+BOOL CDlgSvcListBar::CreateBar(CWnd* frame) { return Create(IDD_SVCLISTBAR, frame); }
+
+BOOL CDlgSvcListBar::OnInitDialog() {
+  CXTResizeDialog::OnInitDialog();
+  SetResize(IDC_SVCLIST_SEARCH, TkAnchor::TopLeft, TkAnchor::TopRight);
+  SetResize(IDC_SVCLIST_TREE, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  return TRUE;
+}
+
+BOOL CDlgSvcListBar::PreTranslateMessage(MSG* msg) {
+  if (TranslateFrameKeys(m_accelerators, msg)) return TRUE;
+  return CXTResizeDialog::PreTranslateMessage(msg);
+}
+
+void CDlgSvcListBar::FocusSearch() {
+  CWnd* search = GetDlgItem(IDC_SVCLIST_SEARCH);
+  if (!search) return;
+  search->SetFocus();
+  search->SendMessage(EM_SETSEL, 0, -1);
+}
+
+// ---------------------------------------------------------------------------
+// SQL helper bar
+
+CDlgSqlBar::CDlgSqlBar() : CXTResizeDialog(IDD_SQLBAR) {}
+
+BOOL CDlgSqlBar::CreateBar(CWnd* frame) { return Create(IDD_SQLBAR, frame); }
+
+// ---------------------------------------------------------------------------
+// Splash window
+
+BEGIN_MESSAGE_MAP(CSplashDlg, CDialog)
+  ON_WM_TIMER()
+  ON_WM_DRAWITEM()
+END_MESSAGE_MAP()
+
+CSplashDlg::CSplashDlg() : CDialog(IDD_SPLASH) {}
+
+BOOL CSplashDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetTimer(kSplashTimer, kSplashMs, nullptr);
+  return TRUE;
+}
+
+void CSplashDlg::OnTimer(UINT_PTR id) {
+  if (id != kSplashTimer) return;
+  KillTimer(kSplashTimer);
+  EndDialog(IDOK);
+}
+
+BOOL CSplashDlg::PreTranslateMessage(MSG* msg) {
+  switch (msg->message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+      KillTimer(kSplashTimer);
+      EndDialog(IDOK);
+      return TRUE;
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+// The picture: a blue band with the product line.
+void CSplashDlg::OnDrawItem(int id, LPDRAWITEMSTRUCT item) {
+  if (id != IDC_SPLASH_PICTURE) return;
+  HDC dc = item->hDC;
+  CRect r = item->rcItem;
+  for (int y = r.top; y < r.bottom; ++y) {
+    int shade = 40 + 120 * (y - r.top) / (r.Height() ? r.Height() : 1);
+    HBRUSH b = ::CreateSolidBrush(RGB(20, 40 + shade / 2, 90 + shade));
+    RECT line = {r.left, y, r.right, y + 1};
+    ::FillRect(dc, &line, b);
+    ::DeleteObject(b);
+  }
+  CString product;
+  product.LoadString(IDR_MAINFRAME);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, RGB(255, 255, 255));
+  HFONT font = ::CreateFontW(-24, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"Tahoma");
+  HGDIOBJ old = ::SelectObject(dc, font);
+  ::DrawTextW(dc, product, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  ::SelectObject(dc, old);
+  ::DeleteObject(font);
+}
