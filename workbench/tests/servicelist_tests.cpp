@@ -1,0 +1,86 @@
+// The services of a group without windows: the list answer per route, the
+// searches of the service list bar and its status line.
+#include <gtest/gtest.h>
+
+#include "WqbServiceList.h"
+#include "WqbTestUtil.h"
+
+using namespace wqbtest;
+
+namespace {
+
+Qz_Dataset Answer(const std::vector<std::vector<const wchar_t*>>& rows) {
+  Qz_Dataset ds;
+  ds.SetId(L"output");
+  for (const wchar_t* c : {L"name", L"class_name", L"size", L"date", L"time"}) ds.AddColumn(c, 1, 255);
+  for (const auto& row : rows) {
+    int r = ds.AppendRow();
+    for (int c = 0; c < (int)row.size(); ++c) ds.SetColumn(r, c, row[c]);
+  }
+  return ds;
+}
+
+SERVER_INFO Entry(int remote, const wchar_t* type) {
+  SERVER_INFO e;
+  e.name = L"Ent";
+  e.grpname = L"Grp";
+  e.remote = remote;
+  e.PrgmType = type;
+  e.adaptor = L"HTTP";
+  e.ip = L"127.0.0.1";
+  e.port = L"7001";
+  e.connection_str = L"DSN=x";
+  e.baseurl = L"http://127.0.0.1/jsp/";
+  return e;
+}
+
+}  // namespace
+
+TEST(WqbServiceList, EachRouteReadsItsColumnsAndDropsItsSuffix) {
+  struct Case {
+    int remote;
+    const wchar_t* type;
+    const wchar_t* name;
+    const wchar_t* service;
+    const wchar_t* className;
+    const wchar_t* group;
+  } cases[] = {
+      {1, L"C++", L"Orders.cpp", L"Orders", L"COrders", L"Grp"},
+      {1, L"C++", L"a.cppb.cpp", L"ab", L"COrders", L"Grp"},  // every ".cpp"
+      {1, L"C++", L"Orders.xml", L"Orders.xml", L"COrders", L"Grp"},
+      {1, L"JSP", L"Orders.xml", L"Orders", L"", L""},
+      {1, L"jsp", L"Orders.cpp", L"Orders", L"COrders", L"Grp"},  // not exactly "JSP": a server
+      {0, L"", L"Orders.xml.xml", L"Orders", L"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(std::wstring(c.type) + L" " + c.name));
+    WqbServiceList list;
+    list.ReadAnswer(Entry(c.remote, c.type), Answer({{c.name, L"COrders", L"12", L"2026/01/02", L"03:04"}}));
+    ASSERT_EQ(1u, list.Count());
+    const ServiceModel* m = list.At(0);
+    EXPECT_EQ(c.service, W(m->serviceName));
+    EXPECT_EQ(c.className, W(m->className));
+    EXPECT_EQ(c.group, W(m->groupName));
+    EXPECT_EQ(L"Ent", W(m->serverName));
+    EXPECT_EQ(c.remote, m->remote);
+    EXPECT_EQ(0, m->shown + m->modified + m->isNew);
+  }
+}
+
+TEST(WqbServiceList, PrefixSearchGoesByListOrderAndNameSearchIgnoresCase) {
+  WqbServiceList list;
+  list.ReadAnswer(Entry(0, L""), Answer({{L"custB.xml"}, {L"CustA.xml"}, {L"order.xml"}}));
+  ASSERT_EQ(3u, list.Count());
+  EXPECT_EQ(list.At(0), list.FindByPrefix(L"cu"));  // custB comes first in the list, though CustA sorts first
+  EXPECT_EQ(list.At(1), list.FindByPrefix(L"CUSTa"));
+  EXPECT_EQ(nullptr, list.FindByPrefix(L"custC"));
+  EXPECT_EQ(nullptr, list.FindByPrefix(L""));
+  EXPECT_EQ(list.At(2), list.Find(L"ORDER"));
+  EXPECT_EQ(nullptr, list.Find(L"ord"));
+}
+
+TEST(WqbServiceList, StatusLineByKindOfEntry) {
+  EXPECT_EQ(L"Adaptor: [HTTP], Connection String: [DSN=x]", W(GroupStatusLine(Entry(0, L""))));
+  EXPECT_EQ(L"Base Url: [http://127.0.0.1/jsp/], Programming Type: [JSP]", W(GroupStatusLine(Entry(1, L"JSP"))));
+  EXPECT_EQ(L"Adaptor: [HTTP], Group Name: [Grp], IP: [127.0.0.1], Port: [7001]", W(GroupStatusLine(Entry(1, L"C++"))));
+}
