@@ -93,11 +93,7 @@ BOOL CWQBApp::InitInstance() {
   if (!m_settings.ReadStartServer(CommandLineArguments())) {
     CSplashDlg splash;
     splash.DoModal();
-    if (m_settings.autoopen && !m_settings.FindLastServiceGroup()) {
-      CString line;
-      line.Format(L"Faild open the [ %s ]", (LPCWSTR)m_settings.lastServiceGroup);
-      PrintMessage(line);
-    }
+    if (m_settings.autoopen) m_settings.FindLastServiceGroup();
   }
 
   auto* frame = new CMainFrame;
@@ -110,6 +106,7 @@ BOOL CWQBApp::InitInstance() {
   if (!m_clipboardFormat) return FALSE;
   frame->ShowWithSavedPlacement();
   frame->CreateBarWindows();
+  frame->OpenStartServer();
   frame->UpdateFrameTitle();
   return TRUE;
 }

@@ -3,7 +3,9 @@
 
 #include <qz/QzValue.h>
 
+#include "WqbApp.h"
 #include "WqbEditorStyles.h"
+#include "WqbMainFrm.h"
 #include "WqbFrameLogic.h"
 #include "WqbResource.h"
 #include "WqbSettings.h"
@@ -153,14 +155,21 @@ void CDlgMsgBar::OnContextMenu(CWnd* wnd, CPoint point) {
 // ---------------------------------------------------------------------------
 // Service list bar
 
+BEGIN_MESSAGE_MAP(CDlgSvcListBar, CXTResizeDialog)
+  ON_EN_CHANGE(IDC_SVCLIST_SEARCH, &CDlgSvcListBar::OnSearchChange)
+END_MESSAGE_MAP()
+
 CDlgSvcListBar::CDlgSvcListBar() : CXTResizeDialog(IDD_SVCLISTBAR) {
   m_accelerators = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
 }
+
+CDlgSvcListBar::~CDlgSvcListBar() { delete m_group; }
 
 BOOL CDlgSvcListBar::CreateBar(CWnd* frame) { return Create(IDD_SVCLISTBAR, frame); }
 
 BOOL CDlgSvcListBar::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
+  m_tree.SubclassDlgItem(IDC_SVCLIST_TREE, this);
   SetResize(IDC_SVCLIST_SEARCH, TkAnchor::TopLeft, TkAnchor::TopRight);
   SetResize(IDC_SVCLIST_TREE, TkAnchor::TopLeft, TkAnchor::BottomRight);
   return TRUE;
@@ -176,6 +185,57 @@ void CDlgSvcListBar::FocusSearch() {
   if (!search) return;
   search->SetFocus();
   search->SendMessage(EM_SETSEL, 0, -1);
+}
+
+int CDlgSvcListBar::OpenGroup(SERVER_INFO* entry) {
+  if (!entry || !m_hWnd) return -1;
+  m_group = entry;
+  CWaitCursor wait;
+  if (m_services.Fetch(entry, theApp.m_settings.codePage, &theApp.m_settings.streamType) < 0) {
+    m_group = nullptr;
+    m_tree.DeleteAllItems();
+    return -1;
+  }
+  FillTree();
+  if (g_pMainFrame) g_pMainFrame->SetCurrentGroup(entry);
+  theApp.m_settings.lastServiceGroup = entry->name;
+  theApp.m_settings.lastServiceGroupKind = entry->remote;
+  ShowGroupInfo();
+  return 0;
+}
+
+// One node per service, sorted, with its datasets, functions and
+// variables folders.
+void CDlgSvcListBar::FillTree() {
+  m_tree.SetRedraw(FALSE);
+  m_tree.DeleteAllItems();
+  for (size_t i = 0; i < m_services.Count(); ++i) {
+    ServiceModel* m = m_services.At(i);
+    HTREEITEM node = m_tree.InsertItem(m->serviceName, TVI_ROOT, TVI_SORT);
+    m->treeItem = node;
+    const wchar_t* folders[] = {L"Dataset", L"Functions", L"Variables"};
+    for (int f = 0; f < 3; ++f) m->folderItems[f] = m_tree.InsertItem(folders[f], node, TVI_LAST);
+  }
+  m_tree.SetRedraw(TRUE);
+  if (m_services.Count()) m_tree.SetFocus();
+}
+
+void CDlgSvcListBar::ShowGroupInfo() {
+  if (g_pMainFrame && m_group) g_pMainFrame->SetGroupInfo(GroupStatusLine(*m_group));
+}
+
+int CDlgSvcListBar::JumpToService(const wchar_t* text) {
+  ServiceModel* m = m_services.FindByPrefix(text);
+  if (!m || !m->treeItem) return 0;
+  m_tree.EnsureVisible((HTREEITEM)m->treeItem);
+  m_tree.SelectItem((HTREEITEM)m->treeItem);
+  return 1;
+}
+
+void CDlgSvcListBar::OnSearchChange() {
+  CString text;
+  GetDlgItemText(IDC_SVCLIST_SEARCH, text);
+  if (!text.IsEmpty()) JumpToService(text);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <mossglen/SciTE.h>
 #include <tk/toolkit.h>
 
+#include "WqbServiceList.h"
+
 class WqbSettings;
 
 class CDlgMsgBar : public CXTResizeDialog {
@@ -36,6 +38,7 @@ class CDlgMsgBar : public CXTResizeDialog {
 class CDlgSvcListBar : public CXTResizeDialog {
  public:
   CDlgSvcListBar();
+  ~CDlgSvcListBar() override;
   BOOL CreateBar(CWnd* frame);
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -44,8 +47,24 @@ class CDlgSvcListBar : public CXTResizeDialog {
   // Alt+F: the search box takes the focus with its whole text selected.
   void FocusSearch();
 
+  // Takes the entry (owned from here on) and lists its services: 0, or -1
+  // when the list could not be fetched (the entry is given back: the
+  // caller frees it).
+  int OpenGroup(SERVER_INFO* entry);
+  void ShowGroupInfo();
+  // Selects the first listed service whose name begins with text: 1 when found.
+  int JumpToService(const wchar_t* text);
+  const WqbServiceList& Services() const { return m_services; }
+
  protected:
+  afx_msg void OnSearchChange();
+  DECLARE_MESSAGE_MAP()
+
+  void FillTree();
   HACCEL m_accelerators = nullptr;
+  CTreeCtrl m_tree;
+  WqbServiceList m_services;
+  SERVER_INFO* m_group = nullptr;
 };
 
 // The SQL helper bar.

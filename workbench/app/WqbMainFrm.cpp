@@ -52,6 +52,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_COMMAND(ID_SEARCH_FOCUS, &CMainFrame::OnSearchFocus)
   ON_COMMAND(ID_NOTHING, &CMainFrame::OnNothing)
   ON_UPDATE_COMMAND_UI_RANGE(59137, 59140, &CMainFrame::OnUpdateIndicator)
+  ON_UPDATE_COMMAND_UI(59142, &CMainFrame::OnUpdateGroupInfo)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() { g_pMainFrame = this; }
@@ -68,6 +69,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
       !m_status.SetIndicators(kIndicators, _countof(kIndicators)))
     return -1;
   m_status.SetPaneText(1, L"");
+  m_status.SetPaneWidth(1, 420);
   if (!InitCommandBars()) return -1;
   TkPaintManager().SetTheme(2);
   XTThemeManager().SetThemeStyle(2);
@@ -172,6 +174,28 @@ void CMainFrame::UpdateFrameTitle() {
 }
 
 void CMainFrame::AddMessage(LPCWSTR text) { m_msgBar.AddMessage(text); }
+
+void CMainFrame::SetCurrentGroup(SERVER_INFO* entry) {
+  m_pCurGroup = entry;
+  UpdateFrameTitle();
+}
+
+void CMainFrame::SetGroupInfo(LPCWSTR text) {
+  m_groupInfo = text;
+  m_status.SetPaneText(1, text);
+}
+
+void CMainFrame::OnUpdateGroupInfo(CCmdUI* ui) {
+  ui->Enable(TRUE);
+  ui->SetText(m_groupInfo);
+}
+
+void CMainFrame::OpenStartServer() {
+  WqbSettings& s = theApp.m_settings;
+  if (!s.startServer || !m_svcListBar.m_hWnd) return;
+  SERVER_INFO* entry = CopyServerEntry(*s.startServer);
+  if (m_svcListBar.OpenGroup(entry) < 0) delete entry;
+}
 
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   CXTPMDIFrameWnd::OnActivate(state, other, minimized);

@@ -22,6 +22,12 @@ class CMainFrame : public CXTPMDIFrameWnd {
   void AddMessage(LPCWSTR text);
 
   SERVER_INFO* CurrentGroup() const { return m_pCurGroup; }
+  // The open group (owned by the service list bar); the title follows.
+  void SetCurrentGroup(SERVER_INFO* entry);
+  // The group's line in the status bar.
+  void SetGroupInfo(LPCWSTR text);
+  // Opens the application's start server in the service list.
+  void OpenStartServer();
   CDlgMsgBar& MessageBar() { return m_msgBar; }
   CDlgSvcListBar& ServiceListBar() { return m_svcListBar; }
   CXTPDockingPaneManager* GetPaneManager() { return &m_panes; }
@@ -58,6 +64,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnSearchFocus();
   afx_msg void OnNothing() {}
   afx_msg void OnUpdateIndicator(CCmdUI* ui) { ui->Enable(TRUE); }
+  afx_msg void OnUpdateGroupInfo(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
   BOOL IsMessageEditor(CSciTE* editor);
@@ -73,6 +80,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CStringArray m_findList;
   CStringArray m_replaceList;
   CString m_lastSearch;
+  CString m_groupInfo;
   HWND m_savedFocus = nullptr;
   CXTPDockingPaneManager m_panes;
 };

@@ -5,12 +5,18 @@
 
 #include <VqTestSupport.h>
 #include <commctrl.h>
+#include <qz/QzDataset.h>
+#include <qz/QzFile.h>
 #include <shlobj.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <mfclayer_res.h>
+
+#include "program_test_util.h"
 
 namespace {
 
@@ -140,6 +146,8 @@ class Workbench {
     return text;
   }
   HWND Frame() const { return frame_; }
+  void SetFrame(HWND w) { frame_ = w; }
+  HANDLE Process() const { return pi_.hProcess; }
   static constexpr const wchar_t* WQB_CAPTION = L"WQB320U";
 
  private:
@@ -176,6 +184,19 @@ class WqbProgram : public ::testing::Test {
   static int count_;
 };
 int WqbProgram::count_ = 0;
+
+// A status bar pane's text, read through memory in the program's process.
+std::wstring RemoteStatusText(HANDLE process, HWND bar, int pane) {
+  void* remote = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return L"<no memory>";
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(bar, SB_GETTEXTW, pane, (LPARAM)remote, SMTO_ABORTIFHUNG, 5000, &ignored);
+  wchar_t text[2048] = {0};
+  SIZE_T done = 0;
+  ::ReadProcessMemory(process, remote, text, sizeof text - sizeof(wchar_t), &done);
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return text;
+}
 
 RECT ScreenRect(HWND w) {
   RECT r{};
@@ -358,4 +379,90 @@ TEST_F(WqbProgram, AMissingStartFileEndsTheStartWithItsMessage) {
   EXPECT_NE(std::wstring::npos, text.find(L"wqb_adaptor.xml]")) << text;
   EXPECT_GE(wqb.ExitCode(kCloseMs), 0);
   EXPECT_FALSE(wqb.FindTop(nullptr, kTitle));
+}
+
+// The last service group of the previous run (autoopen), served by the
+// recording adaptor module with a canned service list.
+TEST_F(WqbProgram, TheLastGroupOpensAtStartWithItsSortedServicesAndPrefixSearch) {
+  std::wstring tests = ProgramFolder() + L"\\tests";
+  ASSERT_TRUE(::CopyFileW((tests + L"\\FakeWqAdapt320U.dll").c_str(), File(L"FakeWqAdapt320U.DLL").c_str(), FALSE));
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\" lastsvcgroup=\"Ent\" lastsvcgroupprop=\"1\"/></options>");
+  WriteText(File(L"wqb_serverenv.xml"),
+            "<environments><server><s name=\"Ent\" grpname=\"Grp\" ip=\"127.0.0.1\" port=\"7001\" adaptor=\"TCP\"/>"
+            "</server></environments>");
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Server\" module=\"FakeWqAdapt\"/></adaptors>");
+  std::wstring canned = File(L"canned");
+  ::CreateDirectoryW(canned.c_str(), nullptr);
+  Qz_Dataset ds(65001);
+  ds.SetId(L"canned");
+  for (const wchar_t* c : {L"name", L"class_name", L"size", L"date", L"time"}) ds.AddColumn(c, 1, 80);
+  for (const wchar_t* name : {L"SvcOrder.cpp", L"svcCustB.cpp", L"SvcCustA.cpp"}) ds.SetColumn(ds.AppendRow(), 0, name);
+  Qz_Buffer bytes;
+  ds.SaveDataXml(bytes, 1, 1, 1, 0);
+  ASSERT_GT(Qz_File::WriteFile((canned + L"\\GetSvcList.xml").c_str(), bytes), 0);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", canned.c_str());
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_LOG", File(L"calls.log").c_str());
+
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Launch());
+  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(splash);
+  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  HWND frame = wqb.WaitTop(nullptr, L"Ent - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", nullptr);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_LOG", nullptr);
+  ASSERT_TRUE(frame) << "the group did not open";
+  wqb.SetFrame(frame);
+  HWND treeWnd = wqb.Child(1011, WC_TREEVIEWW);
+  ASSERT_TRUE(treeWnd);
+  nxdprogram::RemoteTree tree(treeWnd, wqb.Process());
+  std::vector<std::wstring> roots;
+  for (HTREEITEM i = tree.Child(nullptr); i; i = tree.Next(i, TVGN_NEXT)) roots.push_back(tree.Text(i));
+  EXPECT_EQ((std::vector<std::wstring>{L"SvcCustA", L"svcCustB", L"SvcOrder"}), roots);
+  std::vector<std::wstring> folders;
+  for (HTREEITEM i = tree.Child(tree.Child(nullptr)); i; i = tree.Next(i, TVGN_NEXT)) folders.push_back(tree.Text(i));
+  EXPECT_EQ((std::vector<std::wstring>{L"Dataset", L"Functions", L"Variables"}), folders);
+  EXPECT_NE(std::wstring::npos, wqb.MessageText().find(L"------------------ Get service list -------------------"));
+  // Typing in the search box selects the first listed service with that prefix, in list order.
+  HWND search = wqb.Child(1010, L"Edit");
+  ASSERT_TRUE(search);
+  ::SendMessageW(search, WM_SETTEXT, 0, (LPARAM)L"SVCC");
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    HTREEITEM caret = tree.Next(nullptr, TVGN_CARET);
+    return caret && tree.Text(caret) == L"svcCustB";
+  }));
+  ::SendMessageW(search, WM_SETTEXT, 0, (LPARAM)L"svco");
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    HTREEITEM caret = tree.Next(nullptr, TVGN_CARET);
+    return caret && tree.Text(caret) == L"SvcOrder";
+  }));
+  ::SendMessageW(search, WM_SETTEXT, 0, (LPARAM)L"svcx");  // no match: the selection stays
+  vqtest::PumpFor(300);
+  HTREEITEM caret = tree.Next(nullptr, TVGN_CARET);
+  EXPECT_EQ(L"SvcOrder", caret ? tree.Text(caret) : L"");
+  // The group's line in the status bar.
+  HWND status = nullptr;
+  ChildFind sf{59393, STATUSCLASSNAMEW, nullptr};
+  ::EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (ChildFind*)p;
+        if (::GetDlgCtrlID(w) == f->id) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&sf);
+  status = sf.found;
+  ASSERT_TRUE(status);
+  EXPECT_EQ(L"Adaptor: [TCP], Group Name: [Grp], IP: [127.0.0.1], Port: [7001]", RemoteStatusText(wqb.Process(), status, 1));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, ProgramFolder() + L"\\tests\\wqb_group_open.png"));
+  EXPECT_TRUE(wqb.Close());
+  // The options written at exit keep the group for the next start.
+  std::ifstream options(std::filesystem::path(File(L"wqb_options.xml")));
+  std::string text((std::istreambuf_iterator<char>(options)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, text.find("lastsvcgroup=\"Ent\"")) << text;
 }
