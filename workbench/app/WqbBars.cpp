@@ -6,6 +6,7 @@
 #include "WqbApp.h"
 #include "WqbEditorStyles.h"
 #include "WqbMainFrm.h"
+#include "WqbMessages.h"
 #include "WqbFrameLogic.h"
 #include "WqbResource.h"
 #include "WqbSettings.h"
@@ -218,6 +219,43 @@ void CDlgSvcListBar::FillTree() {
   }
   m_tree.SetRedraw(TRUE);
   if (m_services.Count()) m_tree.SetFocus();
+}
+
+ServiceModel* CDlgSvcListBar::SelectedService() {
+  if (!m_tree.m_hWnd) return nullptr;
+  HTREEITEM node = m_tree.GetSelectedItem();
+  if (!node) return nullptr;
+  while (HTREEITEM parent = m_tree.GetParentItem(node)) node = parent;
+  return m_services.Find(m_tree.GetItemText(node));
+}
+
+int CDlgSvcListBar::RefreshGroup() {
+  if (!m_group) return 0;
+  CWaitCursor wait;
+  int fetched = m_services.Fetch(m_group, theApp.m_settings.codePage, &theApp.m_settings.streamType) == 0;
+  FillTree();
+  return fetched;
+}
+
+void CDlgSvcListBar::CloseGroup() {
+  if (g_pMainFrame) g_pMainFrame->SetCurrentGroup(nullptr);
+  if (m_tree.m_hWnd) m_tree.DeleteAllItems();
+  m_services.Clear();
+  delete m_group;
+  m_group = nullptr;
+}
+
+void CDlgSvcListBar::DeleteSelectedService() {
+  ServiceModel* m = SelectedService();
+  if (!m_group || !m) return;
+  CWnd* main = AfxGetMainWnd();
+  if (::MessageBoxW(main ? main->m_hWnd : m_hWnd, WqbMessageText(800, m->serviceName), WQB_PROFILE_NAME,
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  HTREEITEM node = (HTREEITEM)m->treeItem;
+  if (DeleteService(m_group, m_services, m, theApp.m_settings.codePage, &theApp.m_settings.streamType) == 0 && node)
+    m_tree.DeleteItem(node);
+  m_tree.SetFocus();
 }
 
 void CDlgSvcListBar::ShowGroupInfo() {

@@ -55,6 +55,15 @@ class CDlgSvcListBar : public CXTResizeDialog {
   // Selects the first listed service whose name begins with text: 1 when found.
   int JumpToService(const wchar_t* text);
   const WqbServiceList& Services() const { return m_services; }
+  // The service of the selected node's top-level node, or null.
+  ServiceModel* SelectedService();
+  BOOL TreeHasFocus() const { return m_tree.m_hWnd && ::GetFocus() == m_tree.m_hWnd; }
+  // Fetches the group's list again: 1, or 0 when it could not be fetched.
+  int RefreshGroup();
+  // Closes the open group: the tree empties and the entry is freed.
+  void CloseGroup();
+  // Asks, then deletes the selected service (Delete of the Service menu).
+  void DeleteSelectedService();
 
  protected:
   afx_msg void OnSearchChange();

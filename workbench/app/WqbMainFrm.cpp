@@ -50,6 +50,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_UPDATE_COMMAND_UI(ID_EDIT_LOWER, &CMainFrame::OnUpdateUpperLower)
   ON_COMMAND(ID_OPT_STREAMTYPE, &CMainFrame::OnStreamType)
   ON_COMMAND(ID_SEARCH_FOCUS, &CMainFrame::OnSearchFocus)
+  ON_COMMAND(ID_SVC_DELETE, &CMainFrame::OnDeleteService)
+  ON_UPDATE_COMMAND_UI(ID_SVC_DELETE, &CMainFrame::OnUpdateDeleteService)
+  ON_COMMAND(ID_SVC_REFRESH, &CMainFrame::OnRefreshServiceList)
+  ON_UPDATE_COMMAND_UI(ID_SVC_REFRESH, &CMainFrame::OnUpdateRefreshServiceList)
+  ON_COMMAND(ID_GROUP_CLOSE, &CMainFrame::OnCloseServiceGroup)
+  ON_UPDATE_COMMAND_UI(ID_GROUP_CLOSE, &CMainFrame::OnUpdateNeedsGroup)
   ON_COMMAND(ID_NOTHING, &CMainFrame::OnNothing)
   ON_UPDATE_COMMAND_UI_RANGE(59137, 59140, &CMainFrame::OnUpdateIndicator)
   ON_UPDATE_COMMAND_UI(59142, &CMainFrame::OnUpdateGroupInfo)
@@ -357,3 +363,31 @@ void CMainFrame::OnStreamType() {
 void CMainFrame::OnSearchFocus() {
   if (m_svcListBar.m_hWnd) m_svcListBar.FocusSearch();
 }
+
+// ---------------------------------------------------------------------------
+// Group and service commands
+
+void CMainFrame::OnDeleteService() {
+  if (m_pCurGroup && m_svcListBar.m_hWnd) m_svcListBar.DeleteSelectedService();
+}
+
+void CMainFrame::OnUpdateDeleteService(CCmdUI* ui) {
+  ServiceModel* s = m_svcListBar.m_hWnd ? m_svcListBar.SelectedService() : nullptr;
+  ui->Enable(m_pCurGroup && s && !s->shown);
+}
+
+// No service window exists yet, so none can refuse to close.
+void CMainFrame::OnRefreshServiceList() {
+  if (m_pCurGroup && m_svcListBar.m_hWnd) m_svcListBar.RefreshGroup();
+}
+
+void CMainFrame::OnUpdateRefreshServiceList(CCmdUI* ui) {
+  if (!m_svcListBar.m_hWnd) return;  // the state is left as it was
+  ui->Enable(m_pCurGroup && m_svcListBar.TreeHasFocus());
+}
+
+void CMainFrame::OnCloseServiceGroup() {
+  if (m_pCurGroup && m_svcListBar.m_hWnd) m_svcListBar.CloseGroup();
+}
+
+void CMainFrame::OnUpdateNeedsGroup(CCmdUI* ui) { ui->Enable(m_pCurGroup != nullptr); }

@@ -62,6 +62,12 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnUpdateReplace(CCmdUI* ui);
   afx_msg void OnStreamType();
   afx_msg void OnSearchFocus();
+  afx_msg void OnDeleteService();
+  afx_msg void OnUpdateDeleteService(CCmdUI* ui);
+  afx_msg void OnRefreshServiceList();
+  afx_msg void OnUpdateRefreshServiceList(CCmdUI* ui);
+  afx_msg void OnCloseServiceGroup();
+  afx_msg void OnUpdateNeedsGroup(CCmdUI* ui);
   afx_msg void OnNothing() {}
   afx_msg void OnUpdateIndicator(CCmdUI* ui) { ui->Enable(TRUE); }
   afx_msg void OnUpdateGroupInfo(CCmdUI* ui);

@@ -3,6 +3,8 @@
 
 #include "WqbMessages.h"
 
+#include <qzwqinfo/WQFile.h>
+
 namespace {
 
 Qz_WString Cell(const Qz_Dataset& ds, int row, const wchar_t* column) {
@@ -74,6 +76,57 @@ ServiceModel* WqbServiceList::FindByPrefix(const wchar_t* text) const {
   for (const auto& m : services_)
     if (StartsWithNoCase(m->serviceName, text)) return m.get();
   return nullptr;
+}
+
+int WqbServiceList::Remove(ServiceModel* model) {
+  for (auto it = services_.begin(); it != services_.end(); ++it)
+    if (it->get() == model) {
+      services_.erase(it);
+      return 0;
+    }
+  return -1;
+}
+
+Qz_WString LocalServicePath(const SERVER_INFO& entry, const wchar_t* name) {
+  Qz_WString folder = entry.svc_forder;
+  if (folder.IsEmpty() || folder.GetAt(folder.GetLength() - 1) != L'\\') folder += L"\\";
+  Qz_WString path;
+  path.Format(L"%s%s.%s", folder.GetString(), name, L"xml");
+  return path;
+}
+
+int DeleteService(SERVER_INFO* entry, WqbServiceList& list, ServiceModel* model, int codePage, Qz_WString* streamType) {
+  if (!entry || !model) return -1;
+  Qz_WString name = model->serviceName;
+  Qz_WString line;
+  line.Format(L"------------------ Delete service - %s ------------------", name.GetString());
+  PrintMessage(line);
+  if (model->isNew) {  // never stored: nothing is sent
+    PrintMessage(WqbMessageText(810, name));
+    list.Remove(model);
+    return 0;
+  }
+  if (!entry->remote) {
+    Qz_WString path = LocalServicePath(*entry, name);
+    // The file goes to the recycle bin; a file that did not go keeps its entry.
+    if (!qz_DeleteFile(path, 1)) {
+      ShowMessageBox(543, path);
+      return -1;
+    }
+    line.Format(L"ResultMsg: Success to delete file [%s]", name.GetString());
+    PrintMessage(line);
+    list.Remove(model);
+    return 0;
+  }
+  Qz_VariableList vars;
+  Qz_DatasetList dss;
+  BuildNameRequest(entry, name, &dss);
+  int result = IsGatewayType(entry) ? CallGatewayService(entry, codePage, L"dbm_svc_delete_svc", &vars, &dss, streamType)
+                                    : CallServerService(entry, codePage, L"dbm_svc_delete_svc", &vars, &dss, streamType);
+  PrintVariables(vars);
+  if (result != 0) return -1;
+  list.Remove(model);
+  return 0;
 }
 
 Qz_WString GroupStatusLine(const SERVER_INFO& entry) {

@@ -23,12 +23,23 @@ class WqbServiceList {
   // The first service, in list order, whose name begins with text in any case.
   ServiceModel* FindByPrefix(const wchar_t* text) const;
   void Clear() { services_.clear(); }
+  // Removes and frees the model; 0, or -1 when it is not in the list.
+  int Remove(ServiceModel* model);
   size_t Count() const { return services_.size(); }
   ServiceModel* At(size_t i) const { return services_[i].get(); }
 
  private:
   std::vector<std::unique_ptr<ServiceModel>> services_;
 };
+
+// Deletes a service that has no window: a remote one through
+// "dbm_svc_delete_svc" (0 when the server answered 0), a local one by moving
+// "<svc_forder>\<name>.xml" to the recycle bin (0 when it was moved;
+// otherwise message 543 and -1). On success the service leaves the list
+// (the model is freed). Writes its lines to the message bar.
+int DeleteService(SERVER_INFO* entry, WqbServiceList& list, ServiceModel* model, int codePage, Qz_WString* streamType);
+// The local file of a service: the folder, a "\" when it lacks one, the name and ".xml".
+Qz_WString LocalServicePath(const SERVER_INFO& entry, const wchar_t* name);
 
 // The status line of an open group entry.
 Qz_WString GroupStatusLine(const SERVER_INFO& entry);

@@ -136,13 +136,14 @@ class Workbench {
     return (long)code;
   }
   // The static texts of the process's first message box, then OK.
-  std::wstring AnswerBox() {
+  std::wstring AnswerBox(UINT button = IDOK) {
     HWND box = WaitTop(L"#32770", WQB_CAPTION, kStartMs);
     if (!box) return L"<no box>";
     std::wstring text;
     for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
       if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ::PostMessageW(box, WM_COMMAND, button, 0);
+    vqtest::PumpUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); });
     return text;
   }
   HWND Frame() const { return frame_; }
@@ -460,6 +461,34 @@ TEST_F(WqbProgram, TheLastGroupOpensAtStartWithItsSortedServicesAndPrefixSearch)
   ASSERT_TRUE(status);
   EXPECT_EQ(L"Adaptor: [TCP], Group Name: [Grp], IP: [127.0.0.1], Port: [7001]", RemoteStatusText(wqb.Process(), status, 1));
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, ProgramFolder() + L"\\tests\\wqb_group_open.png"));
+  auto rootCount = [&] {
+    int n = 0;
+    for (HTREEITEM i = tree.Child(nullptr); i; i = tree.Next(i, TVGN_NEXT)) ++n;
+    return n;
+  };
+  auto log = [&] {
+    std::ifstream in(std::filesystem::path(File(L"calls.log")));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // Delete asks first; No keeps the service and sends nothing.
+  wqb.Command(32779);
+  EXPECT_EQ(L"Delete the service? [SvcOrder]", wqb.AnswerBox(IDNO));
+  vqtest::PumpFor(300);
+  EXPECT_EQ(3, rootCount());
+  EXPECT_EQ(std::string::npos, log().find("GetSvcDelete"));
+  // Yes: the server deletes it and it leaves the tree.
+  wqb.Command(32779);
+  EXPECT_EQ(L"Delete the service? [SvcOrder]", wqb.AnswerBox(IDYES));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return rootCount() == 2; }));
+  EXPECT_NE(std::string::npos, log().find("GetSvcDelete")) << log();
+  EXPECT_NE(std::wstring::npos, wqb.MessageText().find(L"------------------ Delete service - SvcOrder ------------------"));
+  // Refresh lists the group again (the canned list still holds it).
+  wqb.Command(32780);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return rootCount() == 3; }));
+  // Close Service Group: the tree empties and the title loses the group.
+  wqb.Command(32841);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return rootCount() == 0 && vqtest::WindowText(frame) == kTitle; }))
+      << vqtest::WindowText(frame);
   EXPECT_TRUE(wqb.Close());
   // The options written at exit keep the group for the next start.
   std::ifstream options(std::filesystem::path(File(L"wqb_options.xml")));

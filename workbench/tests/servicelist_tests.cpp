@@ -84,3 +84,33 @@ TEST(WqbServiceList, StatusLineByKindOfEntry) {
   EXPECT_EQ(L"Base Url: [http://127.0.0.1/jsp/], Programming Type: [JSP]", W(GroupStatusLine(Entry(1, L"JSP"))));
   EXPECT_EQ(L"Adaptor: [HTTP], Group Name: [Grp], IP: [127.0.0.1], Port: [7001]", W(GroupStatusLine(Entry(1, L"C++"))));
 }
+
+TEST(WqbServiceList, LocalServicePathAddsTheBackslashOnlyWhenMissing) {
+  SERVER_INFO e = Entry(0, L"");
+  e.svc_forder = L"C:\\svc";
+  EXPECT_EQ(L"C:\\svc\\Orders.xml", W(LocalServicePath(e, L"Orders")));
+  e.svc_forder = L"C:\\svc\\";
+  EXPECT_EQ(L"C:\\svc\\Orders.xml", W(LocalServicePath(e, L"Orders")));
+}
+
+TEST(WqbServiceList, ALocalFileThatIsNotDeletedKeepsItsServiceAndSaysSo) {
+  RecordingSink sink;
+  ScratchFolder folder(L"wqb_svcdelete");
+  SERVER_INFO e = Entry(0, L"");
+  e.svc_forder = folder.Path().c_str();
+  WqbServiceList list;
+  list.ReadAnswer(e, Answer({{L"Gone.xml"}, {L"Fresh.xml"}}));
+  Qz_WString stream(L"BIN");
+  // No file "Gone.xml" in the folder: the deletion fails, the entry stays.
+  EXPECT_EQ(-1, DeleteService(&e, list, list.Find(L"Gone"), 65001, &stream));
+  ASSERT_EQ(1u, sink.boxes.size());
+  EXPECT_EQ(L"[WQB320-0543] The service file could not be deleted. [" + folder.Path() + L"\\Gone.xml]", sink.boxes[0]);
+  EXPECT_TRUE(list.Find(L"Gone"));
+  // A new service was never stored: it leaves the list without a call or a file operation.
+  list.Find(L"Fresh")->isNew = 1;
+  EXPECT_EQ(0, DeleteService(&e, list, list.Find(L"Fresh"), 65001, &stream));
+  EXPECT_FALSE(list.Find(L"Fresh"));
+  ASSERT_FALSE(sink.lines.empty());
+  EXPECT_EQ(L"Deleted service. [Fresh]", sink.lines.back());
+  EXPECT_EQ(1u, list.Count());
+}
