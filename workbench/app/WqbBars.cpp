@@ -177,8 +177,59 @@ BOOL CDlgSvcListBar::OnInitDialog() {
 }
 
 BOOL CDlgSvcListBar::PreTranslateMessage(MSG* msg) {
+  CWnd* search = GetDlgItem(IDC_SVCLIST_SEARCH);
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && search && msg->hwnd == search->m_hWnd) {
+    CString text;
+    search->GetWindowText(text);
+    if (!text.IsEmpty()) {
+      if (HTREEITEM found = FindItemByText(text, ::GetKeyState(VK_SHIFT) < 0)) {
+        m_tree.EnsureVisible(found);
+        m_tree.SelectItem(found);
+      }
+    }
+  }
   if (TranslateFrameKeys(m_accelerators, msg)) return TRUE;
   return CXTResizeDialog::PreTranslateMessage(msg);
+}
+
+// The last node of node's subtree (node itself without children).
+HTREEITEM CDlgSvcListBar::LastNode(HTREEITEM node) {
+  while (HTREEITEM child = m_tree.GetChildItem(node)) {
+    HTREEITEM last = child;
+    while (HTREEITEM next = m_tree.GetNextSiblingItem(last)) last = next;
+    node = last;
+  }
+  return node;
+}
+
+HTREEITEM CDlgSvcListBar::NextNode(HTREEITEM node) {
+  if (HTREEITEM child = m_tree.GetChildItem(node)) return child;
+  for (HTREEITEM n = node; n; n = m_tree.GetParentItem(n))
+    if (HTREEITEM sibling = m_tree.GetNextSiblingItem(n)) return sibling;
+  return m_tree.GetRootItem();  // wraps to the first root node
+}
+
+HTREEITEM CDlgSvcListBar::PreviousNode(HTREEITEM node) {
+  if (HTREEITEM sibling = m_tree.GetPrevSiblingItem(node)) return LastNode(sibling);
+  if (HTREEITEM parent = m_tree.GetParentItem(node)) return parent;
+  HTREEITEM last = m_tree.GetRootItem();  // wraps to the last node of the tree
+  if (!last) return nullptr;
+  while (HTREEITEM next = m_tree.GetNextSiblingItem(last)) last = next;
+  return LastNode(last);
+}
+
+HTREEITEM CDlgSvcListBar::FindItemByText(const wchar_t* text, BOOL backwards) {
+  if (!m_tree.m_hWnd || !text || !*text) return nullptr;
+  HTREEITEM start = m_tree.GetSelectedItem();
+  if (!start) start = backwards ? PreviousNode(m_tree.GetRootItem()) : m_tree.GetRootItem();
+  if (!start) return nullptr;
+  Qz_WString wanted(text);
+  for (HTREEITEM c = backwards ? PreviousNode(start) : NextNode(start); c && c != start;
+       c = backwards ? PreviousNode(c) : NextNode(c)) {
+    Qz_WString candidate((LPCWSTR)m_tree.GetItemText(c));
+    if (candidate.GetLength() >= wanted.GetLength() && candidate.FindNoCase(wanted) >= 0) return c;
+  }
+  return nullptr;
 }
 
 void CDlgSvcListBar::FocusSearch() {

@@ -62,6 +62,10 @@ class CDlgSvcListBar : public CXTResizeDialog {
   int RefreshGroup();
   // Closes the open group: the tree empties and the entry is freed.
   void CloseGroup();
+  // The next (or previous) node after the selection, in pre-order with
+  // wrapping and collapsed children included, whose text contains text in
+  // any case; null when none but the start holds it.
+  HTREEITEM FindItemByText(const wchar_t* text, BOOL backwards);
   // Asks, then deletes the selected service (Delete of the Service menu).
   void DeleteSelectedService();
 
@@ -70,6 +74,9 @@ class CDlgSvcListBar : public CXTResizeDialog {
   DECLARE_MESSAGE_MAP()
 
   void FillTree();
+  HTREEITEM NextNode(HTREEITEM node);
+  HTREEITEM PreviousNode(HTREEITEM node);
+  HTREEITEM LastNode(HTREEITEM node);
   HACCEL m_accelerators = nullptr;
   CTreeCtrl m_tree;
   WqbServiceList m_services;

@@ -485,6 +485,26 @@ TEST_F(WqbProgram, TheLastGroupOpensAtStartWithItsSortedServicesAndPrefixSearch)
   // Refresh lists the group again (the canned list still holds it).
   wqb.Command(32780);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return rootCount() == 3; }));
+  // Enter in the search box: the next node in pre-order whose text holds the
+  // text, wrapping, folders of collapsed services included.
+  auto caretText = [&] {
+    HTREEITEM c = tree.Next(nullptr, TVGN_CARET);
+    HTREEITEM parent = c ? tree.Next(c, TVGN_PARENT) : nullptr;
+    return c ? (parent ? tree.Text(parent) + L"/" : std::wstring()) + tree.Text(c) : std::wstring(L"<none>");
+  };
+  ::SendMessageW(search, WM_SETTEXT, 0, (LPARAM)L"cust");  // no service begins with it
+  struct Step {
+    const wchar_t* text;
+    const wchar_t* selected;
+  } steps[] = {{L"cust", L"svcCustB"},  // from the first root, which is never its own match
+               {L"cust", L"SvcCustA"},  // wrapped
+               {L"CTIONS", L"SvcCustA/Functions"},
+               {L"ctions", L"svcCustB/Functions"}};
+  for (const Step& step : steps) {
+    ::SendMessageW(search, WM_SETTEXT, 0, (LPARAM)step.text);
+    ::PostMessageW(search, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return caretText() == step.selected; })) << caretText();
+  }
   // Close Service Group: the tree empties and the title loses the group.
   wqb.Command(32841);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return rootCount() == 0 && vqtest::WindowText(frame) == kTitle; }))
