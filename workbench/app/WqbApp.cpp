@@ -97,10 +97,8 @@ BOOL CWQBApp::InitInstance() {
   }
 
   auto* frame = new CMainFrame;
-  if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
-    delete frame;
-    return FALSE;
-  }
+  // A frame whose window was made and destroyed again has deleted itself.
+  if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;
   m_pMainWnd = frame;
   m_clipboardFormat = ::RegisterClipboardFormatW(L"WQB320");
   if (!m_clipboardFormat) return FALSE;

@@ -71,6 +71,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) { return CXTPMDIFrameWnd::Pre
 
 int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CXTPMDIFrameWnd::OnCreate(cs) == -1) return -1;
+  if (!m_hWndMDIClient) return -1;  // no window could be made (no display)
   if (!m_status.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, 59393) ||
       !m_status.SetIndicators(kIndicators, _countof(kIndicators)))
     return -1;
