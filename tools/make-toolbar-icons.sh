@@ -69,6 +69,8 @@ strip scm 15 "$silver" actions/go-bottom apps/accessories-text-editor actions/go
 # The panes: Project Explorer, Properties, Output, Variables, Watch, Toolbox.
 strip panes 16 "$green" places/folder actions/document-properties apps/utilities-terminal \
   mimetypes/x-office-spreadsheet apps/utilities-system-monitor mimetypes/package-x-generic
+# The dialogs' button icons: Add, Delete, Copy.
+strip buttons 16 "$green" actions/list-add actions/list-remove actions/edit-copy
 # The workbench's toolbar: New Service, Open Service, Save, Save All | Cut,
 # Copy, Paste | Compile, Execute | Run SQL, Plan SQL, Import SQL, Export SQL
 # | Open Service Group, Close Service Group, Refresh | Service List, SQL

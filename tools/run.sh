@@ -19,6 +19,9 @@ vq_wine_env "$VQ_BUILD" "$VQ_BUILD/bin"
 vq_wine_prefix
 # The updater hosts the installer control: register the control modules.
 bash "$repo/tools/register-controls.sh" "$VQ_BUILD" || true
+# Let the Wine server of those steps end first: they ran without a display,
+# and a program joining that server's desktop would get no X windows.
+"$VQ_WINESERVER" -w 2>/dev/null || true
 if vq_display_ok; then
   cd "$VQ_BUILD/bin" && exec "$VQ_WINE" "$designer"
 fi

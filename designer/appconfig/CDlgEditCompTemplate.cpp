@@ -1,13 +1,17 @@
 #include "CDlgEditCompTemplate.h"
 
 #include <qz/QzProject.h>
+#include <qz/QzValue.h>
 #include <qz/QzXml.h>
 #include <shellapi.h>
 #include <tk/propgrid.h>
 
 #include "CIconDialog.h"
+#include "mossglen/ComponentHelpers.h"
 #include "NxdComponentImages.h"
 #include "NxdComponentTemplateEdit.h"
+#include "NxdDialogTips.h"
+#include "NxdPreviewEvents.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
 #include "QzRegCompList.h"
@@ -55,6 +59,36 @@ int NumberProperty(const ComponentTemplate& t, LPCWSTR name) {
   for (const auto& p : t.properties)
     if (p.first.CompareNoCase(name) == 0) return _wtoi(p.second);
   return 0;
+}
+
+// The type code an item of the component grid was made for (AddProp keeps
+// it in the high word of the item data).
+int ItemType(CXTPPropertyGridItem* item) { return (int)((item->GetItemData() >> 16) & 0xFFFF); }
+
+// The text an edited item gives the component: a font as its font text
+// (the default font "Default,-1"), a colour as its colour text or "-1"
+// for the default colour, a text with its line breaks and tabs, a yes/no
+// as "true"/"false", anything else as it shows.
+CString ItemValueText(CPropertyGrid& grid, CXTPPropertyGridItem* item) {
+  if (auto* font = DYNAMIC_DOWNCAST(CPropertyGridItemFont, item)) {
+    LOGFONTW lf = {};
+    font->GetFont(&lf);
+    HDC screen = ::GetDC(nullptr);
+    int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ::ReleaseDC(nullptr, screen);
+    return te::FontText(lf, dpi);
+  }
+  if (auto* colour = DYNAMIC_DOWNCAST(CPropertyGridItemColorCombo, item)) {
+    DWORD value = colour->GetCurrentColor();
+    return value == 0xFFFFFFFF ? CString(L"-1") : CString(GetRGBColorValue(value).GetString());
+  }
+  int type = ItemType(item);
+  Qz_WString text;
+  if ((type == QZ_VT_TEXT || type == QZ_VT_BOOL || type == QZ_VT_NUMBER) &&
+      grid.GetItemValue(item, (QZ_VARTYPE)type, text))
+    return CString(text.GetString());
+  if (type == QZ_VT_TEXT3) return PropertyTextUnescape(item->GetValue());
+  return item->GetValue();
 }
 
 CString CategoryDescription(LPCWSTR name) {
@@ -158,6 +192,7 @@ void CDlgEditCompTemplateNew::OnOK() {
 
 BEGIN_MESSAGE_MAP(CDlgEditCompTemplate, CXTResizeDialog)
   ON_WM_DESTROY()
+  ON_WM_SIZE()
   ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CDlgEditCompTemplate::OnGridNotify)
   ON_EN_KILLFOCUS(IDC_CT_ID, &CDlgEditCompTemplate::OnIdKillFocus)
   ON_BN_CLICKED(IDC_CT_ADD, &CDlgEditCompTemplate::OnAdd)
@@ -216,6 +251,13 @@ BOOL CDlgEditCompTemplate::OnInitDialog() {
     return TRUE;
   }
   FillTypes(::GetDlgItem(m_hWnd, IDC_CT_TYPE), m_registry);
+  NxdSetButtonIcon(m_hWnd, IDC_CT_ADD, m_hAddIcon);
+  NxdSetButtonIcon(m_hWnd, IDC_CT_DELETE, m_hDeleteIcon);
+  // the window shows the toolbox's default component image
+  if (HICON window = GetComponentImages().GetStandardIcon(NXD_COMPONENT_IMAGE_DEFAULT)) {
+    SetIcon(window, TRUE);
+    SetIcon(window, FALSE);
+  }
   CreatePreviewForm();
   FillList();
   SetResize(IDC_CT_LIST_GRID, TkAnchor::TopLeft, TkAnchor::BottomLeft);
@@ -387,15 +429,27 @@ void CDlgEditCompTemplate::PropertyChanged(CXTPPropertyGridItem* item) {
     te::SetProperty(*m_current, item->GetCaption(), item->GetValue());
   } else {
     Qz_Component* component = m_pPreview->GetComponent();
+    CString text = ItemValueText(*m_props, item);
     Qz_Variant value;
-    value.SetStr(item->GetValue());
-    component->SetProperty(item->GetCaption(), nullptr, value);
+    value.SetStr(text);
+    int set = component->SetProperty(item->GetCaption(), nullptr, value);
+    if (set != 0 && set != QZ_PROP_UNCHANGED) {
+      // refused: the item shows what the component holds
+      Qz_Variant now;
+      component->GetProperty(item->GetCaption(), nullptr, now);
+      m_bFilling = TRUE;
+      if (!DYNAMIC_DOWNCAST(CPropertyGridItemFont, item) && !DYNAMIC_DOWNCAST(CPropertyGridItemColorCombo, item))
+        item->SetValue(now.ToString().GetString());
+      m_bFilling = FALSE;
+      return;
+    }
+    if (auto* colour = DYNAMIC_DOWNCAST(CPropertyGridItemColorCombo, item)) {
+      // the default shows the colour the component inherits
+      if (text == L"-1") colour->SetDefaultColor(GetCompDefColor(component, item->GetCaption()), TRUE);
+    }
     CaptureFromPreview();
     CString caption = item->GetCaption();
-    if (caption.CompareNoCase(L"Width") == 0 || caption.CompareNoCase(L"Height") == 0) {
-      RECT r = component->GetRect();
-      m_pPreview->MoveWindow(PreviewRect(r.right - r.left, r.bottom - r.top));
-    }
+    if (caption.CompareNoCase(L"Width") == 0 || caption.CompareNoCase(L"Height") == 0) CentrePreview();
   }
   if (m_currentItem) m_currentItem->SetDescription(te::Description(*m_current));
 }
@@ -411,6 +465,7 @@ void CDlgEditCompTemplate::CreatePreviewForm() {
   ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&place, 2);
   m_form.reset(new Qz_MainForm);
   m_form->Init(m_pGlobal, nullptr);
+  m_form->SetEventHandler(this);
   CString text;
   text.Format(L"<Window><Form Id=\"ctPreviewForm\" Left=\"0\" Top=\"0\" Width=\"%d\" Height=\"%d\"/></Window>",
               place.right - place.left, place.bottom - place.top);
@@ -420,6 +475,17 @@ void CDlgEditCompTemplate::CreatePreviewForm() {
     return;
   }
   ::ShowWindow(holder, SW_HIDE);
+}
+
+void CDlgEditCompTemplate::CentrePreview() {
+  if (!m_pPreview || !m_pPreview->GetComponent()) return;
+  RECT r = m_pPreview->GetComponent()->GetRect();
+  m_pPreview->MoveWindow(PreviewRect(r.right - r.left, r.bottom - r.top));
+}
+
+void CDlgEditCompTemplate::OnSize(UINT type, int cx, int cy) {
+  CXTResizeDialog::OnSize(type, cx, cy);  // the preview form takes its new size first
+  if (type != SIZE_MINIMIZED) CentrePreview();
 }
 
 RECT CDlgEditCompTemplate::PreviewRect(int width, int height) const {
@@ -478,9 +544,11 @@ void CDlgEditCompTemplate::FillFromPreview() {
         row.type == QZ_VT_HIDDENCONTENTS)
       continue;
     Qz_Variant value;
-    component->GetProperty(row.name, nullptr, value);
-    CXTPPropertyGridItem* item =
-        m_props->AddChildItemString(category, name, row.desc ? row.desc : L"", value.ToString().GetString());
+    if (row.type != QZ_VT_CONTENTS) component->GetProperty(row.name, nullptr, value);
+    // each property as the item of its type (choices, yes/no, fonts, colours ...)
+    CXTPPropertyGridItem* item = m_props->AddProp((QZ_VARTYPE)row.type, name, row.desc ? row.desc : L"", value,
+                                                  category, 0, row.enumText ? row.enumText : L"", component, nullptr,
+                                                  m_pGlobal);
     if (item && (row.type == QZ_VT_READONLY || !row.set)) item->SetReadOnly(TRUE);
   }
   if (category) category->Expand();
@@ -506,6 +574,24 @@ void CDlgEditCompTemplate::CaptureFromPreview() {
     }
   }
 }
+
+void CDlgEditCompTemplate::OnItemLoaded(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) {
+  CString text;
+  text.Format(L"load completely %s (%s, %s) ...", type.GetString(), id.GetString(), url.GetString());
+  GetShellServices()->SetStatusText(text);
+  if (type.CompareNoCase(L"OrvanMain") == 0)
+    GetShellServices()->SetStatusText(L"end of temporary project loading.");
+  else if (type.CompareNoCase(L"OrvanForm") == 0)
+    GetShellServices()->SetStatusText(L"Ready");
+}
+
+void CDlgEditCompTemplate::OnLoadError(const Qz_WString& type, const Qz_WString& url, const Qz_Result& result) {
+  NxdPrintPreviewLoadError(type, url, result);
+}
+
+void CDlgEditCompTemplate::OnError(int code, const Qz_WString& text) { NxdPrintPreviewError(code, text); }
+
+void CDlgEditCompTemplate::OnAddLog(const Qz_WString& text, int flag) { NxdPrintPreviewText(text, flag); }
 
 void CDlgEditCompTemplate::DestroyPreviewForm() {
   m_pPreview = nullptr;

@@ -10,6 +10,7 @@
 // "New Component Template" asks for the category, type and ID of a new one.
 #pragma once
 #include <mfclayer.h>
+#include <qz/QzPlatformEventHandler.h>
 #include <tk/resize.h>
 
 #include <memory>
@@ -53,13 +54,19 @@ class CDlgEditCompTemplateNew : public CDialog {
   BOOL m_bInit, m_bOwnId;
 };
 
-class CDlgEditCompTemplate : public CXTResizeDialog {
+class CDlgEditCompTemplate : public CXTResizeDialog, public Qz_PlatformEventHandler {
  public:
   enum { IDD = IDD_EDIT_COMP_TEMPLATE };
   CDlgEditCompTemplate(CWnd* parent, LPCWSTR projectName, UINT codePage, const Qz_RegCompList* registry);
   ~CDlgEditCompTemplate() override;
 
   const Qz_NxdCompTemplateList& GetTemplates() const { return m_templates; }
+  // Before DoModal: the designer's add and delete icons for + and - (kept
+  // by the opener; without them the buttons keep their texts).
+  void SetButtonIcons(HICON add, HICON remove) {
+    m_hAddIcon = add;
+    m_hDeleteIcon = remove;
+  }
   // Before DoModal: the project's runtime global the preview form is made on.
   void SetPreviewGlobal(Qz_PlatformGlobal* global) { m_pGlobal = global; }
   // The preview component of the current template, null when none.
@@ -71,6 +78,16 @@ class CDlgEditCompTemplate : public CXTResizeDialog {
   CPropertyGrid* GetListGrid() const { return m_list.get(); }
   CPropertyGrid* GetPropertyGrid() const { return m_props.get(); }
   ComponentTemplate* GetCurrent() const { return m_current; }
+  // The preview form, null when there is none.
+  Qz_MainForm* GetPreviewForm() const { return m_form.get(); }
+
+  // The preview form's notifications: the loads in the main window's
+  // status bar, errors and texts in the Message pane.
+  void OnItemLoaded(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override;
+  void OnLoadError(const Qz_WString& type, const Qz_WString& url, const Qz_Result& result) override;
+  void OnError(int code, const Qz_WString& text) override;
+  void OnAddLog(const Qz_WString& text, int flag) override;
+
   // The refusal shown when the file did not read whole (empty when none).
   const CString& GetLoadError() const { return m_strLoadError; }
 
@@ -79,6 +96,8 @@ class CDlgEditCompTemplate : public CXTResizeDialog {
   void OnOK() override;
   BOOL PreTranslateMessage(MSG* msg) override;
   afx_msg void OnDestroy();
+  // After a resize the preview component is centred again.
+  afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg LRESULT OnGridNotify(WPARAM code, LPARAM item);
   afx_msg void OnIdKillFocus();
   afx_msg void OnAdd();
@@ -103,6 +122,7 @@ class CDlgEditCompTemplate : public CXTResizeDialog {
   void CreatePreviewForm();
   BOOL RecreatePreview();
   RECT PreviewRect(int width, int height) const;
+  void CentrePreview();
   void FillFromPreview();
   void CaptureFromPreview();
   void DestroyPreviewForm();
@@ -119,6 +139,7 @@ class CDlgEditCompTemplate : public CXTResizeDialog {
   BOOL m_bOwnIcon;
   BOOL m_bFilling;
   Qz_PlatformGlobal* m_pGlobal = nullptr;
+  HICON m_hAddIcon = nullptr, m_hDeleteIcon = nullptr;
   std::unique_ptr<Qz_MainForm> m_form;
   Qz_ComponentWrapper* m_pPreview = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <mossglen/Helpers.h>
 #include <qz/QzFile.h>
 
+#include "NxdDialogTips.h"
 #include "NxdImageResource.h"
 #include "NxdKeptSection.h"
 #include "NxdProject.h"
@@ -125,25 +126,12 @@ void CDlgNewImageRes::SetChoosers(OpenFilesFn open, SaveFileFn save, FolderFn fo
 }
 
 void CDlgNewImageRes::AddButtonTips() {
-  HWND tips = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, AfxGetInstanceHandle(), nullptr);
-  if (!tips) return;
-  const struct {
-    UINT id;
-    LPCWSTR text;
-  } buttons[] = {{IDC_IMAGERES_BROWSE, L"File Path"},
-                 {IDC_IMAGERES_ADD, L"Add New"},
-                 {IDC_IMAGERES_DELETE, L"Delete"},
-                 {IDC_IMAGERES_EXPORT, L"Export Image File"},
-                 {IDC_IMAGERES_EXPORT_ALL, L"Export Images Folder"}};
-  for (const auto& b : buttons) {
-    TTTOOLINFOW tool = {sizeof(tool)};
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = m_hWnd;
-    tool.uId = (UINT_PTR)::GetDlgItem(m_hWnd, b.id);
-    tool.lpszText = const_cast<LPWSTR>(b.text);
-    if (tool.uId) ::SendMessageW(tips, TTM_ADDTOOLW, 0, (LPARAM)&tool);
-  }
+  const NxdButtonTip tips[] = {{IDC_IMAGERES_BROWSE, L"File Path"},
+                               {IDC_IMAGERES_ADD, L"Add New"},
+                               {IDC_IMAGERES_DELETE, L"Delete"},
+                               {IDC_IMAGERES_EXPORT, L"Export Image File"},
+                               {IDC_IMAGERES_EXPORT_ALL, L"Export Images Folder"}};
+  NxdAddButtonTips(m_hWnd, tips, _countof(tips));
 }
 
 BOOL CDlgNewImageRes::OnInitDialog() {

@@ -3,9 +3,12 @@
 #include <commctrl.h>
 #include <qz/QzScriptLib.h>
 #include <qz/QzXml.h>
+#include <mossglen/SplitterBar.h>
 #include <tk/propgrid.h>
 
+#include "NxdDialogTips.h"
 #include "NxdKeptSection.h"
+#include "NxdProjectDescriptions.h"
 #include "NxdProject.h"
 #include "NxdShellUtil.h"
 #include "propgrid/PropertyGrid.h"
@@ -13,7 +16,7 @@
 namespace {
 
 enum { kCategoryId, kCategoryProperties, kCategoryEvent };
-enum { kColumnId, kColumnName };
+enum { kColumnId, kColumnName, kColumnDescription };
 
 bool Same(const CString& a, LPCWSTR b) { return a.CompareNoCase(b) == 0; }
 
@@ -25,6 +28,7 @@ BEGIN_MESSAGE_MAP(CDlgNewProtocol, CXTResizeDialog)
   ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CDlgNewProtocol::OnGridNotify)
   ON_BN_CLICKED(IDC_PROTOCOL_ADD, &CDlgNewProtocol::OnAdd)
   ON_BN_CLICKED(IDC_PROTOCOL_DELETE, &CDlgNewProtocol::OnDelete)
+  ON_MESSAGE(WM_SPLITTER_MOVED, &CDlgNewProtocol::OnSplitterMoved)
 END_MESSAGE_MAP()
 
 CDlgNewProtocol::CDlgNewProtocol(CWnd* parent, const NxdProtocolSetup& setup)
@@ -56,6 +60,31 @@ BOOL CDlgNewProtocol::CreateGrid() {
   for (const std::wstring& choice : m_adaptors.NameChoices()) m_grid->AddConstraint(name, choice.c_str(), 0);
   m_grid->ExpandAll();
   return TRUE;
+}
+
+void CDlgNewProtocol::CreateSplitter() {
+  RECT list = {};
+  ::GetWindowRect(List(), &list);
+  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&list, 2);
+  RECT bar = {list.right + 2, list.top, list.right + 3, list.bottom};
+  m_splitter.reset(new CSplitterBar);
+  if (!m_splitter->Create(WS_CHILD | WS_VISIBLE, bar, this, IDC_PROTOCOL_SPLITTER)) {
+    m_splitter.reset();
+    return;
+  }
+  m_splitter->SetPanes(CWnd::FromHandle(List()), m_grid.get());
+}
+
+void CDlgNewProtocol::AnchorPanes() {
+  SetResize(IDC_PROTOCOL_LIST, TkAnchor::TopLeft, TkAnchor::BottomLeft);
+  if (m_splitter) SetResize(IDC_PROTOCOL_SPLITTER, TkAnchor::TopLeft, TkAnchor::BottomLeft);
+  SetResize(IDC_PROTOCOL_GRID, TkAnchor::TopLeft, TkAnchor::BottomRight);
+}
+
+LRESULT CDlgNewProtocol::OnSplitterMoved(WPARAM, LPARAM) {
+  AnchorPanes();
+  if (m_splitter) m_splitter->ResetPanesPos();
+  return 0;
 }
 
 BOOL CDlgNewProtocol::OnInitDialog() {
@@ -92,13 +121,20 @@ BOOL CDlgNewProtocol::OnInitDialog() {
   column.pszText = const_cast<LPWSTR>(L"Name");
   column.cx = 150;
   ListView_InsertColumn(list, kColumnName, &column);
+  column.pszText = const_cast<LPWSTR>(L"Description");
+  column.cx = 200;
+  ListView_InsertColumn(list, kColumnDescription, &column);
   if (!CreateGrid()) {
     EndDialog(IDCANCEL);
     return TRUE;
   }
+  CreateSplitter();
+  NxdSetButtonIcon(m_hWnd, IDC_PROTOCOL_ADD, m_setup.addIcon);
+  NxdSetButtonIcon(m_hWnd, IDC_PROTOCOL_DELETE, m_setup.deleteIcon);
+  const NxdButtonTip tips[] = {{IDC_PROTOCOL_ADD, L"Add a new Protocol"}, {IDC_PROTOCOL_DELETE, L"Delete the selection"}};
+  NxdAddButtonTips(m_hWnd, tips, _countof(tips));
   LoadProtocols();
-  SetResize(IDC_PROTOCOL_LIST, TkAnchor::TopLeft, TkAnchor::BottomLeft);
-  SetResize(IDC_PROTOCOL_GRID, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  AnchorPanes();
   SetResize(IDC_PROTOCOL_ADD, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
   SetResize(IDC_PROTOCOL_DELETE, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
   for (UINT id : {UINT(IDOK), UINT(IDCANCEL)}) SetResize(id, TkAnchor::BottomRight, TkAnchor::BottomRight);
@@ -134,8 +170,35 @@ int CDlgNewProtocol::AddRow(Qz_DOMElement* protocol) {
   item.pszText = const_cast<LPWSTR>(id.c_str());
   item.lParam = (LPARAM)protocol;
   int row = ListView_InsertItem(List(), &item);
-  if (row >= 0) ListView_SetItemText(List(), row, kColumnName, const_cast<LPWSTR>(name.c_str()));
+  if (row < 0) return row;
+  ListView_SetItemText(List(), row, kColumnName, const_cast<LPWSTR>(name.c_str()));
+  std::wstring description = StoredDescription(id);
+  if (!description.empty()) SetRowText(row, kColumnDescription, description);
   return row;
+}
+
+std::wstring CDlgNewProtocol::StoredDescription(const std::wstring& id) const {
+  CString text;
+  if (!m_setup.descriptions || id.empty()) return std::wstring();
+  m_setup.descriptions->GetProtocolDescription(id.c_str(), text);
+  return (LPCWSTR)text;
+}
+
+bool CDlgNewProtocol::SaveDescriptions() {
+  if (!m_setup.descriptions) return true;
+  bool saved = true;
+  for (int row = 0; row < ListView_GetItemCount(List()); ++row) {
+    std::wstring id = RowText(row, kColumnId), text = RowText(row, kColumnDescription);
+    // only what changed is written: an unchanged store keeps its file as it is
+    if (id.empty() || (text == StoredDescription(id) && !m_unwritten.count(id))) continue;
+    if (m_setup.descriptions->SetProtocolDescription(id.c_str(), text.c_str())) {
+      m_unwritten.erase(id);
+    } else {
+      m_unwritten.insert(id);
+      saved = false;
+    }
+  }
+  return saved;
 }
 
 Qz_DOMElement* CDlgNewProtocol::RowElement(int row) const {
@@ -146,9 +209,16 @@ Qz_DOMElement* CDlgNewProtocol::RowElement(int row) const {
 }
 
 std::wstring CDlgNewProtocol::RowText(int row, int column) const {
-  wchar_t text[260] = {};
-  ListView_GetItemText(List(), row, column, text, 260);
-  return text;
+  // a description may be longer than an ID: the buffer grows until it holds the whole text
+  for (int size = 260;; size *= 4) {
+    std::vector<wchar_t> text(size);
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = text.data();
+    item.cchTextMax = size;
+    int length = (int)::SendMessageW(List(), LVM_GETITEMTEXTW, row, (LPARAM)&item);
+    if (length < size - 1 || size >= (1 << 20)) return std::wstring(text.data());
+  }
 }
 
 void CDlgNewProtocol::SetRowText(int row, int column, const std::wstring& text) {
@@ -251,6 +321,8 @@ void CDlgNewProtocol::BuildAdaptorItems(Qz_ExprObject* adaptor) {
     }
     if (item) item->SetReadOnly(m_bReadOnly);
   }
+  if (CXTPPropertyGridItem* description = m_grid->AddChildItemString(props, L"Description", L"Protocol Description", L""))
+    description->SetReadOnly(m_bReadOnly);
   if (propCount > 0) props->Expand();
   int eventCount = adaptor->GetObjEventMapCount();
   const _EXPR_OBJEVENT_INFO* eventRows = adaptor->GetObjEventMap();
@@ -269,8 +341,13 @@ void CDlgNewProtocol::ShowProtocolValues() {
     for (int i = 0; i < category->GetChildren()->GetCount(); ++i) {
       CXTPPropertyGridItem* item = category->GetChildren()->GetAt(i);
       std::wstring caption = (LPCWSTR)item->GetCaption();
-      std::wstring value = c == kCategoryProperties ? NxdProtocolSection::ShowValue(protocol, caption)
-                                                    : std::wstring(protocol->GetAttrStr(caption.c_str()).GetString());
+      std::wstring value;
+      if (c == kCategoryEvent)
+        value = protocol->GetAttrStr(caption.c_str()).GetString();
+      else if (caption == L"Description")
+        value = RowText(m_nSelected, kColumnDescription);
+      else
+        value = NxdProtocolSection::ShowValue(protocol, caption);
       item->SetValue(value.c_str());
       if (c == kCategoryProperties && NxdProtocolSection::IsReadOnlyProperty(caption)) item->SetReadOnly(TRUE);
     }
@@ -303,7 +380,10 @@ void CDlgNewProtocol::OnGridValueChanged(CXTPPropertyGridItem* item) {
   if (!edit.linked.empty()) {
     if (CXTPPropertyGridItem* linked = GridItem(edit.linked.c_str())) linked->SetValue(edit.linkedValue.c_str());
   }
-  if (caption == L"Id") {
+  if (caption == L"Description") {
+    // an emptied description empties the row too, so OK can store it emptied
+    SetRowText(m_nSelected, kColumnDescription, value);
+  } else if (caption == L"Id") {
     SetRowText(m_nSelected, kColumnId, value);
   } else if (caption == L"Name") {
     SetRowText(m_nSelected, kColumnName, value);
@@ -360,6 +440,15 @@ void CDlgNewProtocol::OnOK() {
     return;
   }
   if (!NxdSaveStartXmlKept(m_hWnd, m_project, &m_bHeld, &kept)) return;
+  if (!SaveDescriptions()) {
+    // the descriptions are still only here: the dialog stays so that OK can try again
+    CString text;
+    text.Format(L"The protocols were saved, but their descriptions could not be written to\n%s.\n\n"
+                L"OK tries again; Cancel closes without them.",
+                (LPCWSTR)m_setup.descriptions->GetPath());
+    ::MessageBoxW(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONWARNING);
+    return;
+  }
   EndDialog(IDOK);
 }
 

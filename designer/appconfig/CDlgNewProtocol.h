@@ -5,12 +5,18 @@
 // OK puts the working copy into the Start XML and saves it through the
 // project's hold (a failed save restores the section and keeps the dialog
 // open); Cancel writes nothing. Only edits write into a protocol: showing
-// one changes nothing.
+// one changes nothing. A protocol's description is kept in the project's
+// description store under its ID, not in the Start XML: the list's
+// "Description" column and the grid's "Description" item show it, and OK
+// stores each one the user changed (an emptied one too). When the store
+// cannot be written the dialog stays open: OK tries those again, Cancel
+// closes without them.
 #pragma once
 #include <mfclayer.h>
 #include <tk/resize.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,9 +25,11 @@
 
 class ProjectRecord;
 class CPropertyGrid;
+class CSplitterBar;
 class CXTPPropertyGridItem;
 class Qz_DOMElement;
 class Qz_ExprObject;
+class CProjectDescriptions;
 
 // What the opener hands the dialog.
 struct NxdProtocolSetup {
@@ -36,6 +44,11 @@ struct NxdProtocolSetup {
   NxdDriverList drivers;              // "nxd_dbadaptor.xml"
   std::vector<std::wstring> charsets;  // the choices of "CodePage"
   std::wstring select;                 // the protocol to select at start
+  // The project's description store; null keeps no descriptions.
+  CProjectDescriptions* descriptions = nullptr;
+  // The designer's 16 x 16 add and delete icons (kept by the opener); null
+  // leaves the buttons' texts.
+  HICON addIcon = nullptr, deleteIcon = nullptr;
 };
 
 class CDlgNewProtocol : public CXTResizeDialog {
@@ -57,11 +70,15 @@ class CDlgNewProtocol : public CXTResizeDialog {
   afx_msg LRESULT OnGridNotify(WPARAM code, LPARAM item);
   afx_msg void OnAdd();
   afx_msg void OnDelete();
+  // The splitter was dragged: list, bar and grid are anchored where they are now.
+  afx_msg LRESULT OnSplitterMoved(WPARAM bar, LPARAM distance);
   DECLARE_MESSAGE_MAP()
 
  private:
   HWND List() const { return ::GetDlgItem(m_hWnd, IDC_PROTOCOL_LIST); }
   BOOL CreateGrid();
+  void CreateSplitter();
+  void AnchorPanes();
   void LoadProtocols();
   int AddRow(Qz_DOMElement* protocol);
   void SelectRow(int row);
@@ -75,15 +92,23 @@ class CDlgNewProtocol : public CXTResizeDialog {
   void SetRowText(int row, int column, const std::wstring& text);
   std::vector<std::wstring> RowIds() const;
   void ReleaseHold();
+  std::wstring StoredDescription(const std::wstring& id) const;
+  // Stores the descriptions the user changed and those a previous OK could
+  // not write; false when one was not written.
+  bool SaveDescriptions();
 
   NxdProtocolSetup m_setup;
   ProjectRecord* m_project;
   NxdProtocolAdaptors m_adaptors;
   NxdProtocolSection m_section;
   std::unique_ptr<CPropertyGrid> m_grid;
+  std::unique_ptr<CSplitterBar> m_splitter;
   CXTPPropertyGridItem* m_categories[3];
   int m_nSelected;
   BOOL m_bReadOnly;
   BOOL m_bHeld;
   BOOL m_bBusy;
+  // The IDs whose description the store took but could not write to its
+  // file: the next OK writes them again.
+  std::set<std::wstring> m_unwritten;
 };

@@ -7,7 +7,9 @@
 #include <qz/QzXml.h>
 #include <tk/propgrid.h>
 
+#include "NxdDialogTips.h"
 #include "NxdKeptSection.h"
+#include "NxdPreviewEvents.h"
 #include "NxdProject.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
@@ -165,6 +167,7 @@ BOOL CDlgNewStyle::OnInitDialog() {
       break;
     }
   }
+  SetUpIcons();
   FillList(m_rows.Count() ? select : -1);
   SetResize(IDC_STYLE_LIST, TkAnchor::TopLeft, TkAnchor::BottomLeft);
   SetResize(IDC_STYLE_GRID, TkAnchor::TopLeft, TkAnchor::BottomRight);
@@ -183,8 +186,9 @@ void CDlgNewStyle::FillList(int select) {
   m_bFilling = TRUE;
   ListView_DeleteAllItems(list);
   for (int i = 0; i < m_rows.Count(); ++i) {
-    LVITEMW item = {LVIF_TEXT};
+    LVITEMW item = {LVIF_TEXT | LVIF_IMAGE};
     item.iItem = i;
+    item.iImage = 0;
     item.pszText = const_cast<LPWSTR>(m_rows.At(i)->GetID().GetString());
     ListView_InsertItem(list, &item);
   }
@@ -321,10 +325,34 @@ void CDlgNewStyle::OnOK() {
   EndDialog(IDOK);
 }
 
+void CDlgNewStyle::SetUpIcons() {
+  if (m_icons.item) {
+    SetIcon(m_icons.item, TRUE);
+    SetIcon(m_icons.item, FALSE);
+  }
+  NxdSetButtonIcon(m_hWnd, IDC_STYLE_ADD, m_icons.add);
+  NxdSetButtonIcon(m_hWnd, IDC_STYLE_DELETE, m_icons.remove);
+  NxdSetButtonIcon(m_hWnd, IDC_STYLE_COPY, m_icons.copy);
+  const NxdButtonTip tips[] = {{IDC_STYLE_ADD, L"Add New"}, {IDC_STYLE_DELETE, L"Delete"}, {IDC_STYLE_COPY, L"Copy selected"}};
+  NxdAddButtonTips(m_hWnd, tips, _countof(tips));
+  const int sizes[2] = {32, 16};
+  for (int i = 0; i < 2; ++i) {
+    m_images[i] = ImageList_Create(sizes[i], sizes[i], ILC_COLOR24 | ILC_MASK, 1, 0);
+    if (m_images[i] && m_icons.item) ImageList_AddIcon(m_images[i], m_icons.item);
+  }
+  ListView_SetImageList(List(), m_images[0], LVSIL_NORMAL);
+  ListView_SetImageList(List(), m_images[1], LVSIL_SMALL);
+}
+
 void CDlgNewStyle::OnDestroy() {
   DestroyPreview();
   ReleaseHold();
   CXTResizeDialog::OnDestroy();
+  // the list shares the image lists: they go once it is gone
+  for (HIMAGELIST& images : m_images) {
+    if (images) ImageList_Destroy(images);
+    images = nullptr;
+  }
 }
 
 void CDlgNewStyle::ReleaseHold() {
@@ -360,23 +388,13 @@ void CDlgNewStyle::OnJobComplete(const Qz_WString& type, const Qz_WString&, cons
 }
 
 void CDlgNewStyle::OnLoadError(const Qz_WString& type, const Qz_WString& url, const Qz_Result& result) {
-  Qz_WString why;
-  result.GetMessageStr(why);
-  CString line;
-  line.Format(L"Load Error(Project): %s ,%s, %s", url.GetString(), type.GetString(), why.GetString());
-  GetShellServices()->PrintMessage(line);
+  NxdPrintPreviewLoadError(type, url, result);
   DestroyPreview();
 }
 
-void CDlgNewStyle::OnError(int code, const Qz_WString& text) {
-  CString line;
-  line.Format(L"Error(Project): 0x%08x, %s", code, text.GetString());
-  GetShellServices()->PrintMessage(line);
-}
+void CDlgNewStyle::OnError(int code, const Qz_WString& text) { NxdPrintPreviewError(code, text); }
 
-void CDlgNewStyle::OnAddLog(const Qz_WString& text, int flag) {
-  if (!flag) GetShellServices()->PrintMessage(text.GetString());
-}
+void CDlgNewStyle::OnAddLog(const Qz_WString& text, int flag) { NxdPrintPreviewText(text, flag); }
 
 void CDlgNewStyle::CreatePreviewForm() {
   if (!m_pPreviewGlobal || m_form) return;

@@ -33,6 +33,12 @@ struct NxdStylePreviewSetup {
   std::wstring cacheFolder, scriptFolder, componentFolder;
 };
 
+// The icons the dialog shows (kept by the opener while it runs): the style
+// items' icon (window and rows) and the Add, Delete and Copy buttons'.
+struct NxdStyleIcons {
+  HICON item = nullptr, add = nullptr, remove = nullptr, copy = nullptr;
+};
+
 class CDlgNewStyle : public CXTResizeDialog, public Qz_PlatformEventHandler {
  public:
   enum { IDD = IDD_NEW_STYLE };
@@ -46,6 +52,8 @@ class CDlgNewStyle : public CXTResizeDialog, public Qz_PlatformEventHandler {
   CXTPPropertyGridItem* GridItem(LPCWSTR caption) const;
   // Before DoModal: the preview to show (none without).
   void SetPreview(const NxdStylePreviewSetup& setup) { m_preview = setup; }
+  // Before DoModal: the icons (none without: the buttons keep their texts).
+  void SetIcons(const NxdStyleIcons& icons) { m_icons = icons; }
   // The sample form once it is shown, else null.
   Qz_MainForm* GetPreviewForm() const { return m_form.get(); }
 
@@ -90,6 +98,10 @@ class CDlgNewStyle : public CXTResizeDialog, public Qz_PlatformEventHandler {
   BOOL m_bHeld;
   BOOL m_bFilling;
   NxdStylePreviewSetup m_preview;
+  NxdStyleIcons m_icons;
+  // The rows' icon at 32 x 32 and 16 x 16 (the list shares them; owned here).
+  HIMAGELIST m_images[2] = {};
+  void SetUpIcons();
   Qz_PlatformGlobal* m_pPreviewGlobal = nullptr;
   std::unique_ptr<Qz_MainForm> m_form;
 };

@@ -1,9 +1,9 @@
 // The export-item wizard's rules without windows: the choices
 // of step 1 (output kind, folder, contents) as the export option tree keeps
-// them, and the run of an export through an exporter. The documentation
-// exporter of the publishing subsystem is not built yet: the exporter the
-// designer has (NxdUnavailableExporter) answers every export with failure
-// and says it is not available; it never answers success.
+// them, and the run of an export through an exporter (the designer's is
+// NxdDesignerExporter, designer/shell/NxdExportRun.h, on the documentation
+// export of the publishing subsystem). NxdUnavailableExporter answers every
+// export with failure and says it is not available; it never answers success.
 #pragma once
 #include <mfclayer.h>
 
@@ -47,8 +47,8 @@ class INxdItemExporter {
   virtual CString GetErrorText() const = 0;
 };
 
-// The stand-in until the documentation export lands: every export fails
-// with kNxdExportNotAvailable as its error text.
+// An exporter that has no export: every export fails with
+// kNxdExportNotAvailable as its error text.
 extern const wchar_t kNxdExportNotAvailable[];
 class NxdUnavailableExporter : public INxdItemExporter {
  public:

@@ -60,6 +60,9 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   // when the frame has not loaded them yet, then the tree images. 1, or 0
   // when the tree images could not be made (the trees then show none).
   BOOL BuildImageLists();
+  // The dialogs' 16 x 16 button icons (0 Add, 1 Delete, 2 Copy), made once and kept
+  // while the designer runs; null when the strip cannot be read.
+  HICON GetButtonIcon(int index);
   // Writes the built-in HTML resource to path when the file is missing, then
   // reads it whole. 0 with "Fail to read file ..." noted for the start-up.
   BOOL LoadTemplateFile(const std::wstring& path, UINT resourceId, std::string& bytes);

@@ -167,3 +167,17 @@ BOOL CNxd320App::BuildImageLists() {
   if (mark) ImageList_Destroy(mark);
   return TRUE;
 }
+
+HICON CNxd320App::GetButtonIcon(int index) {
+  // one list for the run of the designer: the dialogs hold its icons only while they are open
+  static HIMAGELIST buttons = nullptr;
+  static HICON icons[3] = {};
+  if (index < 0 || index >= (int)_countof(icons)) return nullptr;
+  if (!buttons) {
+    buttons = ImageList_Create(kImageSize, kImageSize, ILC_COLOR24 | ILC_MASK, 3, 0);
+    if (!buttons) return nullptr;
+    if (AppendBitmap(buttons, IDB_BUTTONICONS, RGB(0, 255, 0)) < (int)_countof(icons)) return nullptr;
+  }
+  if (!icons[index]) icons[index] = ImageList_GetIcon(buttons, index, ILD_NORMAL);
+  return icons[index];
+}

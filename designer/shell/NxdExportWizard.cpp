@@ -4,8 +4,10 @@
 #include <commctrl.h>
 #include <mossglen/Helpers.h>
 
+#include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdDlgOptionsRules.h"
+#include "NxdExportRun.h"
 
 namespace {
 
@@ -33,7 +35,8 @@ const struct {
 
 class CDlgExpProgress : public CDialog {
  public:
-  CDlgExpProgress(const NxdExportChoices& choices) : CDialog(155), m_choices(choices) {}
+  CDlgExpProgress(const NxdExportChoices& choices, CExportOptionTree* tree)
+      : CDialog(155), m_choices(choices), m_tree(tree) {}
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
     ::SetDlgItemTextW(m_hWnd, 1075, L"");
@@ -46,16 +49,22 @@ class CDlgExpProgress : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_TIMER && wParam == 1) {
       ::KillTimer(m_hWnd, 1);
+      // The window is shown on the loop's first idle turn, which may come
+      // after this timer: the run's steps would then go to a hidden window.
+      ShowWindow(SW_SHOWNORMAL);
+      UpdateWindow();
       RunExport();
+      return 0;
     }
     return CDialog::WindowProc(message, wParam, lParam);
   }
 
  private:
   void RunExport() {
-    NxdUnavailableExporter exporter;
+    NxdDesignerExporter exporter(m_tree, g_pMainFrame, ::GetDlgItem(m_hWnd, 1075), ::GetDlgItem(m_hWnd, 1074));
     CString debug;
-    if (!NxdRunItemExport(m_choices, exporter, debug)) {
+    if (!m_tree || !NxdRunItemExport(m_choices, exporter, debug)) {
+      if (debug.IsEmpty()) debug = L"Fail to Export Item\r\n";
       theApp.PrintDebug(L"%s", (LPCWSTR)debug);
       EndDialog(IDCANCEL);
       return;
@@ -63,6 +72,7 @@ class CDlgExpProgress : public CDialog {
     ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), TRUE);
   }
   NxdExportChoices m_choices;
+  CExportOptionTree* m_tree;
 };
 
 class CPageWizExpItem1 : public CPropertyPage {
@@ -129,29 +139,165 @@ class CPageWizExpItem1 : public CPropertyPage {
   CString m_strProjectFolder;
 };
 
+// Step 2: the categories as a tree with check boxes (a check: the category
+// or one below it has a selected item; clicking it sets every item below),
+// and the items of the selected category as a check list (a fixed item's
+// check does not change).
 class CPageWizExpItem2 : public CPropertyPage {
  public:
-  CPageWizExpItem2(NxdExportChoices& tree) : CPropertyPage(150), m_tree(tree) {}
+  CPageWizExpItem2(NxdExportChoices& choices, CExportOptionTree* tree)
+      : CPropertyPage(150), m_choices(choices), m_tree(tree) {}
+  BOOL OnInitDialog() override {
+    CPropertyPage::OnInitDialog();
+    HWND list = ::GetDlgItem(m_hWnd, kItemList);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    LVCOLUMNW column = {LVCF_WIDTH, 0, 160};
+    ListView_InsertColumn(list, 0, &column);
+    // The form titles are not shown in the tree: the table has none either.
+    if (!theApp.m_options.showtreetitle && m_tree)
+      for (int i = 0; i < m_tree->GetCategoryCount(); ++i)
+        for (ExportCategory& c : m_tree->GetCategory(i)->subCategories)
+          if (c.name.CompareNoCase(L"General File Information") == 0) CExportOptionTree::SetItemFlag(&c, L"Title", 0);
+    // Check boxes of a tree made from a template get their images only when
+    // the style is set on the made window.
+    HWND tree = ::GetDlgItem(m_hWnd, kCategoryTree);
+    LONG_PTR style = ::GetWindowLongPtrW(tree, GWL_STYLE);
+    ::SetWindowLongPtrW(tree, GWL_STYLE, style & ~TVS_CHECKBOXES);
+    ::SetWindowLongPtrW(tree, GWL_STYLE, style | TVS_CHECKBOXES);
+    for (int i = 0; m_tree && i < m_tree->GetCategoryCount(); ++i) AddCategory(m_tree->GetCategory(i), TVI_ROOT);
+    return TRUE;
+  }
   BOOL OnSetActive() override {
     if (Sheet()) Sheet()->SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
     return CPropertyPage::OnSetActive();
   }
   BOOL OnWizardFinish() override {
-    CDlgExpProgress progress(m_tree);
+    if (m_tree) {
+      m_tree->exportOutputExcel = m_choices.excel;
+      m_tree->exportOutputXml = m_choices.xml;
+      m_tree->exportOutputCsv = m_choices.csv;
+      m_tree->includeStartXml = m_choices.startXml;
+      m_tree->includeForms = m_choices.form;
+      m_tree->includeFunctions = m_choices.functions;
+      m_tree->allInOnePage = m_choices.allInOne;
+      m_tree->outputFolder = m_choices.folder;
+    }
+    CDlgExpProgress progress(m_choices, m_tree);
     progress.DoModal();
     return CPropertyPage::OnWizardFinish();
   }
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    NMHDR* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (hdr->idFrom == kCategoryTree) {
+      if (hdr->code == TVN_SELCHANGEDW) ShowItems(reinterpret_cast<NMTREEVIEWW*>(lParam)->itemNew.hItem);
+      if (hdr->code == NM_CLICK) {
+        TVHITTESTINFO hit = {};
+        ::GetCursorPos(&hit.pt);
+        ::ScreenToClient(hdr->hwndFrom, &hit.pt);
+        // The check changes after the click; it is read once it has.
+        if (TreeView_HitTest(hdr->hwndFrom, &hit) && (hit.flags & TVHT_ONITEMSTATEICON))
+          ::PostMessageW(m_hWnd, kCategoryChecked, 0, (LPARAM)hit.hItem);
+      }
+    } else if (hdr->idFrom == kItemList && hdr->code == LVN_ITEMCHANGED && !m_filling) {
+      ItemChanged(reinterpret_cast<NMLISTVIEW*>(lParam));
+    }
+    return CPropertyPage::OnNotify(wParam, lParam, result);
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kCategoryChecked) {
+      CategoryChecked((HTREEITEM)lParam);
+      return 0;
+    }
+    return CPropertyPage::WindowProc(message, wParam, lParam);
+  }
+
+  enum { kCategoryTree = 1061, kItemList = 1062, kCategoryChecked = WM_APP + 61 };
 
  private:
-  NxdExportChoices& m_tree;
+  void AddCategory(ExportCategory* c, HTREEITEM parent) {
+    HWND tree = ::GetDlgItem(m_hWnd, kCategoryTree);
+    TVINSERTSTRUCTW ins = {};
+    ins.hParent = parent;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+    ins.item.pszText = const_cast<LPWSTR>((LPCWSTR)c->name);
+    ins.item.lParam = (LPARAM)c;
+    HTREEITEM item = TreeView_InsertItem(tree, &ins);
+    for (ExportCategory& sub : c->subCategories) AddCategory(&sub, item);
+    TreeView_SetCheckState(tree, item, CExportOptionTree::HasSelectedItem(c));
+    TreeView_Expand(tree, item, TVE_EXPAND);
+  }
+  ExportCategory* CategoryOf(HTREEITEM item) {
+    TVITEMW tv = {TVIF_PARAM};
+    tv.hItem = item;
+    return item && TreeView_GetItem(::GetDlgItem(m_hWnd, kCategoryTree), &tv) ? (ExportCategory*)tv.lParam : nullptr;
+  }
+  void RefreshChecks(HTREEITEM item) {
+    HWND tree = ::GetDlgItem(m_hWnd, kCategoryTree);
+    for (; item; item = TreeView_GetNextSibling(tree, item)) {
+      TreeView_SetCheckState(tree, item, CExportOptionTree::HasSelectedItem(CategoryOf(item)));
+      RefreshChecks(TreeView_GetChild(tree, item));
+    }
+  }
+  void CategoryChecked(HTREEITEM item) {
+    HWND tree = ::GetDlgItem(m_hWnd, kCategoryTree);
+    CExportOptionTree::SetAllFlags(CategoryOf(item), TreeView_GetCheckState(tree, item) == 1);
+    RefreshChecks(TreeView_GetRoot(tree));
+    ShowItems(TreeView_GetSelection(tree));
+  }
+  void ShowItems(HTREEITEM item) {
+    HWND list = ::GetDlgItem(m_hWnd, kItemList);
+    m_filling = TRUE;
+    ListView_DeleteAllItems(list);
+    m_shown = CategoryOf(item);
+    for (size_t i = 0; m_shown && i < m_shown->items.size(); ++i) {
+      const ExportItem& it = m_shown->items[i];
+      if (!theApp.m_options.showtreetitle && it.name.CompareNoCase(L"Title") == 0 &&
+          m_shown->name.CompareNoCase(L"General File Information") == 0)
+        continue;
+      LVITEMW lv = {LVIF_TEXT | LVIF_PARAM};
+      lv.iItem = ListView_GetItemCount(list);
+      lv.pszText = const_cast<LPWSTR>((LPCWSTR)it.name);
+      lv.lParam = (LPARAM)i;
+      int at = ListView_InsertItem(list, &lv);
+      ListView_SetCheckState(list, at, it.value != 0);
+    }
+    m_filling = FALSE;
+  }
+  void ItemChanged(NMLISTVIEW* change) {
+    if (!m_shown || !(change->uChanged & LVIF_STATE) || !((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK))
+      return;
+    HWND list = ::GetDlgItem(m_hWnd, kItemList);
+    LVITEMW lv = {LVIF_PARAM};
+    lv.iItem = change->iItem;
+    if (!ListView_GetItem(list, &lv) || lv.lParam < 0 || lv.lParam >= (LPARAM)m_shown->items.size()) return;
+    ExportItem& it = m_shown->items[lv.lParam];
+    BOOL checked = ListView_GetCheckState(list, change->iItem);
+    if (it.fixed) {
+      // A fixed item keeps its loaded value.
+      if (checked != (it.value != 0)) {
+        m_filling = TRUE;
+        ListView_SetCheckState(list, change->iItem, it.value != 0);
+        m_filling = FALSE;
+      }
+      return;
+    }
+    CExportOptionTree::SetItemFlag(m_shown, it.name, checked ? 1 : 0);
+    RefreshChecks(TreeView_GetRoot(::GetDlgItem(m_hWnd, kCategoryTree)));
+  }
+  NxdExportChoices& m_choices;
+  CExportOptionTree* m_tree;
+  ExportCategory* m_shown = nullptr;
+  BOOL m_filling = FALSE;
 };
 
 }  // namespace
 
 void NxdRunExportWizard(NxdExportChoices& choices, LPCWSTR projectFolder, CWnd* parent) {
+  CExportOptionTree* tree = NxdExportOptionTree();
   CPropertySheet sheet(L"Export Option", parent);
   CPageWizExpItem1 one(choices, projectFolder);
-  CPageWizExpItem2 two(choices);
+  CPageWizExpItem2 two(choices, tree);
   sheet.AddPage(&one);
   sheet.AddPage(&two);
   sheet.SetWizardMode();

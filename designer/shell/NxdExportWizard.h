@@ -1,11 +1,10 @@
 // The export-item wizard: "Export Item List" of the explorer's
 // pop-up menu. Step 1 chooses the output and contents (NxdExportItems.h,
 // designer/explorer), step 2 the categories, Finish runs the export in the
-// progress dialog. The exporter is the stand-in NxdUnavailableExporter
-// until the documentation export of the publishing subsystem lands: every
-// export ends with "Fail to Export Item" and its not-available text in the
-// Debug pane. The option file's categories are not read yet, so step 2's
-// tree is empty.
+// progress dialog with the documentation exporter of the publishing
+// subsystem (NxdExportRun.h) on the option tree of "nxd_export_option.xml".
+// A failure ends with "Fail to Export Item" and its message in the Debug
+// pane.
 #pragma once
 #include <mfclayer.h>
 

@@ -5,6 +5,9 @@
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdDlgEditTemplate.h"
+#include "NxdMakeShortcutDlg.h"
+#include "NxdUpdateHtmlDlg.h"
+#include "NxdUpdateXmlDlg.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdProjectCommandsRes.h"
@@ -20,11 +23,23 @@ int NxdProjectDialogs::FtpUpload(BOOL wholeProject, LPCWSTR text) {
   return frame->GetBarHost().RunFtpUpload(nullptr, nullptr, text, wholeProject);
 }
 
+int NxdProjectDialogs::MakeShortcut(ProjectRecord* project) {
+  auto* frame = dynamic_cast<CMainFrame*>(m_owner);
+  if (!frame || !project) return IDCANCEL;
+  std::vector<ProjectRecord*> projects;
+  if (QzProjectList* list = frame->GetBarHost().GetProjectList())
+    for (int i = 0; i < list->GetCount(); ++i)
+      if (ProjectRecord* p = list->GetAt(i)) projects.push_back(p);
+  CDlgProjectMakeShort dialog(project, projects, frame);
+  return (int)dialog.DoModal();
+}
+
 int NxdProjectDialogs::EditComponentTemplates(ProjectRecord* project) {
   auto* frame = dynamic_cast<CMainFrame*>(m_owner);
   if (!frame || !project) return IDCANCEL;
   CDlgEditCompTemplate dialog(frame, project->m_strName, project->GetCodePage(), &frame->GetComponentRegistry());
   dialog.SetPreviewGlobal(project->m_pGlobal);
+  dialog.SetButtonIcons(theApp.GetButtonIcon(0), theApp.GetButtonIcon(1));
   return (int)dialog.DoModal();
 }
 
@@ -90,6 +105,9 @@ BEGIN_MESSAGE_MAP(NxdFrameCommands, CCmdTarget)
   ON_UPDATE_COMMAND_UI(ID_PROJECT_UPLOAD, &NxdFrameCommands::OnUpdateProjectAllUpload)
   ON_COMMAND(ID_INSERT_WEB_REFERENCE, &NxdFrameCommands::OnInsertWebReference)
   ON_UPDATE_COMMAND_UI(ID_INSERT_WEB_REFERENCE, &NxdFrameCommands::OnUpdateProjectOpen)
+  ON_COMMAND(ID_UPDATE_PACKAGE_MAKE, &NxdFrameCommands::OnMakeUpdateHtml)
+  ON_COMMAND(ID_UPDATE_PACKAGE, &NxdFrameCommands::OnMakeUpdateConfig)
+  ON_UPDATE_COMMAND_UI(ID_UPDATE_PACKAGE, &NxdFrameCommands::OnUpdateProjectOpen)
 END_MESSAGE_MAP()
 
 NxdFrameCommands::NxdFrameCommands(CMainFrame* frame)
@@ -127,6 +145,18 @@ void NxdFrameCommands::OnEditComponentTemplates() { m_projects.EditComponentTemp
 void NxdFrameCommands::OnCustomFormTemplates() { m_projects.CustomFormTemplates(); }
 void NxdFrameCommands::OnProjectAllUpload() { m_projects.ProjectAllUpload(); }
 void NxdFrameCommands::OnInsertWebReference() { m_projects.InsertWebReference(); }
+
+void NxdFrameCommands::OnMakeUpdateConfig() {
+  ProjectRecord* project = GetCurrentProject();
+  if (!project) return;
+  CDlgUpdateXml dialog(project->GetCodePage(), m_frame);
+  dialog.DoModal();
+}
+
+void NxdFrameCommands::OnMakeUpdateHtml() {
+  CDlgUpdateHtml dialog(m_frame);
+  dialog.DoModal();
+}
 
 void NxdFrameCommands::OnUpdateProjectAllUpload(CCmdUI* ui) {
   CString path = NxdWithBackslash(theApp.m_programFolder.c_str()) + L"Nxd_Deploy.xml";

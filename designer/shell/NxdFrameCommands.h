@@ -17,7 +17,9 @@ class NxdProjectDialogs : public INxdProjectDialogs {
   explicit NxdProjectDialogs(CWnd* owner) : m_owner(owner) {}
   int AddTemplate(CString& name, CString& description) override;
   // The dialogs of parts not built yet tell the user so and answer IDCANCEL.
-  int MakeShortcut(ProjectRecord*) override { return NotAvailable(L"Make Shortcut"); }
+  // "Make Shortcut / .mpl / .Reg" for the current project, its Key choices
+  // the projects of the project list.
+  int MakeShortcut(ProjectRecord* project) override;
   // "Component Template" on the project's templates and the frame's registry.
   int EditComponentTemplates(ProjectRecord* project) override;
   int CustomFormTemplates() override;
@@ -77,6 +79,11 @@ class NxdFrameCommands : public CCmdTarget,
   afx_msg void OnProjectAllUpload();
   afx_msg void OnUpdateProjectAllUpload(CCmdUI* ui);
   afx_msg void OnInsertWebReference();
+  // Make Update Html (32786): the update page dialog; it needs no project.
+  afx_msg void OnMakeUpdateHtml();
+  // Make Update Config Xml (32726): the update configuration dialog, in the
+  // current project's code page; enabled while a project is current.
+  afx_msg void OnMakeUpdateConfig();
   afx_msg void OnUpdateProjectOpen(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 

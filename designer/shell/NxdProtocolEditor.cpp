@@ -3,6 +3,7 @@
 #include <qz/QzXml.h>
 
 #include "CDlgNewProtocol.h"
+#include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdDaemonDialogs.h"
 #include "NxdDlgOptionsRules.h"
@@ -65,6 +66,9 @@ int NxdRunProtocolEditor(CWnd* parent, ProjectRecord* project, LPCWSTR select) {
   setup.drivers = ReadDrivers();
   setup.charsets = CharsetNames();
   setup.select = select ? select : L"";
+  if (g_pMainFrame) setup.descriptions = &g_pMainFrame->GetDescriptions();
+  setup.addIcon = theApp.GetButtonIcon(0);
+  setup.deleteIcon = theApp.GetButtonIcon(1);
   CDlgNewProtocol dialog(parent, setup);
   return (int)dialog.DoModal();
 }

@@ -22,6 +22,10 @@ CString FormatArgs(LPCWSTR format, va_list args) {
 class NxdAppShellServices : public NxdShellServices {
  public:
   void PrintMessage(LPCWSTR text) override { theApp.PrintMessage(L"%s", text); }
+  void SetStatusText(LPCWSTR text) override {
+    if (g_pMainFrame && ::IsWindow(g_pMainFrame->GetStatusBar()->GetSafeHwnd()))
+      g_pMainFrame->GetStatusBar()->SetPaneText(0, text ? text : L"");
+  }
   void ShowWarning(LPCWSTR text) override {
     HWND owner = g_pMainFrame && ::IsWindow(g_pMainFrame->m_hWnd) ? g_pMainFrame->m_hWnd : nullptr;
     ::MessageBoxW(owner, text, theApp.ProductText(), MB_OK | MB_ICONWARNING);

@@ -30,6 +30,10 @@ void NxdShellServices::PrintMessage(LPCWSTR text) {
 }
 
 void NxdShellServices::ShowWarning(LPCWSTR text) { PrintMessage(text); }
+
+// Without a status bar the text goes where the messages go, so a host that
+// prints them still shows it.
+void NxdShellServices::SetStatusText(LPCWSTR text) { PrintMessage(text ? text : L""); }
 const Qz_XmlDOM* NxdShellServices::GetStartXmlTemplate() { return nullptr; }
 void NxdShellServices::AddSplitProject(LPCWSTR) {}
 BOOL NxdShellServices::GetApplicationGroups(std::vector<ProjectGroupItem*>&) { return FALSE; }

@@ -29,6 +29,9 @@ class NxdShellServices {
   virtual int GetScmFileAttribute(LPCWSTR path, int state);
   // A line in the output pane's Message page.
   virtual void PrintMessage(LPCWSTR text);
+  // The text of the main window's status bar (the default: a line through
+  // PrintMessage).
+  virtual void SetStatusText(LPCWSTR text);
   // A warning box without owner (default caption, warning icon).
   virtual void ShowWarning(LPCWSTR text);
   // The Start XML template (the start file "nxd_ci_main.xml"), or null.

@@ -3,7 +3,10 @@
 #include <qz/QzFile.h>
 
 #include "CDlgNewStyle.h"
+#include <commctrl.h>
+
 #include "MainFrm.h"
+#include "NxdExplorerItems.h"
 #include "NxdApp.h"
 #include "resource.h"
 
@@ -31,7 +34,16 @@ int NxdRunStyleEditor(CWnd* parent, ProjectRecord* project, LPCWSTR select) {
   preview.componentFolder = theApp.m_componentFolder;
   CDlgNewStyle dialog(parent, project, select);
   dialog.SetPreview(preview);
+  NxdStyleIcons icons;
+  // the style items' tree image, the kind's own
+  HIMAGELIST tree = theApp.m_treeImages.GetSafeHandle();
+  icons.item = tree ? ImageList_GetIcon(tree, kExpStyle, ILD_NORMAL) : nullptr;
+  icons.add = theApp.GetButtonIcon(0);
+  icons.remove = theApp.GetButtonIcon(1);
+  icons.copy = theApp.GetButtonIcon(2);
+  dialog.SetIcons(icons);
   int answer = (int)dialog.DoModal();
+  if (icons.item) ::DestroyIcon(icons.item);
   if (answer == IDOK && g_pMainFrame) g_pMainFrame->ApplyFormFonts();
   return answer;
 }

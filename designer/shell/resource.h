@@ -14,6 +14,7 @@
 #define IDB_ITEMIMAGES 173       // images of the component toolbox
 #define IDB_TREEIMAGES 145       // images of the tree item kinds (mask red)
 #define IDB_TREESCMIMAGES 217    // checked-out images of the trees (mask green)
+#define IDB_BUTTONICONS 218      // the dialogs' Add and Delete button icons (mask green)
 #define IDR_TOOLBAR_DEBUG 195
 #define IDR_TOOLBAR_SCM 211
 #define IDR_TOOLBAR_COMPONENTS 212  // bar id of the "Components" toolbar (no resource)

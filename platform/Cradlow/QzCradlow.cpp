@@ -29,22 +29,51 @@ bool IsOutput(Qz_DOMElement* e)
   return e->GetAttrItemNN(L"io").CompareNoCase(L"OUTPUT") == 0;
 }
 
-bool IsSqlMember(Qz_DOMElement* var)
-{
-  if (var->GetTag().CompareNoCase(L"var") != 0) return false;
-  const Qz_WString type = var->GetAttrStr(L"type");
-  return type.Compare(L"Sql") == 0 || type.Compare(L"Qz_SqlStmt") == 0;
-}
+bool IsSqlType(const Qz_WString& type) { return type.Compare(L"Sql") == 0 || type.Compare(L"Qz_SqlStmt") == 0; }
 
 // The statement of an SQL member, with the escapes the workbench writes
 // undone as its reader undoes them.
-Qz_WString MemberSql(Qz_DOMElement* var)
+Qz_WString Unescaped(Qz_WString sql)
 {
-  Qz_WString sql = var->GetText();
   sql.Replace(L"~~__D_Q__~~", L"\"");
   sql.Replace(L"/~zolvtern~", L"/*");
   sql.Replace(L"~zolvtern~/", L"*/");
   return sql;
+}
+
+// The text of the first child element with that tag ("" when there is none).
+Qz_WString ChildText(const Qz_DOMElement* e, const wchar_t* tag)
+{
+  const Qz_DOMElement* child = e->GetChildElement(tag);
+  return child ? child->GetText() : Qz_WString();
+}
+
+// The older service form: root "class", one "member_var" element per
+// variable and one "datasetinfo" per dataset, their fields as children.
+bool IsOldForm(const Qz_DOMElement* root) { return root->GetTag().Compare(L"class") == 0; }
+
+// The value of an input: the variable of that name when it is not empty,
+// else the column of that name in the first row of the dataset "input".
+Qz_Variant InputValue(const Qz_VariableList& vars, Qz_DatasetList* datasets, const wchar_t* name)
+{
+  if (vars.FindId(name) >= 0 && !vars.GetSafeItem(name).ToString().IsEmpty()) return vars.GetSafeItem(name);
+  Qz_Variant v;
+  const Qz_Dataset* input = datasets ? datasets->GetSafeItem(L"input") : nullptr;
+  if (input && input->GetRowCount() > 0 && input->GetColIndex(name) >= 0) input->GetColumn(0, name, v);
+  return v;
+}
+
+// An output dataset of the older form as the file describes it: its
+// "columninfo" rows (colname, coltype, colsize).
+void DescribeOldDataset(const Qz_DOMElement* info, Qz_Dataset& out)
+{
+  for (int i = 0; i < info->GetChildElementCount(); ++i) {
+    const Qz_DOMElement* c = info->GetChildElement(i);
+    if (c->GetTag().CompareNoCase(L"columninfo") != 0) continue;
+    const Qz_WString name = ChildText(c, L"colname");
+    if (name.IsEmpty()) continue;
+    out.AddColumn(name, Qz_ColList::GetTypeNo(ChildText(c, L"coltype")), ChildText(c, L"colsize").ToInteger());
+  }
 }
 
 // The document's first element.
@@ -161,23 +190,11 @@ int Qz_Cradlow::RunSystem()
 {
   Qz_Dataset out;
   if (m_jobService.Compare(L"dbm_svc_get_svclist") == 0) {
-    Qz_WStrList files;
-    if (Qz_Dir::GetList(m_servicePath, files, L"xml") < 0)
-      return Fail(QZ_CRADLOW_ERR_READ, L"The service folder cannot be listed.", m_servicePath);
-    out.AddColumn(L"name", QZ_COL_STRING, 255);
-    for (int i = 0; i < files.Count(); ++i) {
-      const Qz_WString& file = files.GetItemNN(i);
-      int row = out.AppendRow();
-      out.SetColumn(row, 0, file.Left(file.GetLength() - 4).GetString());
-    }
+    if (int code = ServiceList(out)) return code;
+  } else if (m_jobService.Compare(L"dbm_svc_save_svc") == 0) {
+    return SaveService();
   } else if (m_jobService.Compare(L"dbm_svc_load_svc") == 0) {
-    Qz_WString name = GetSafeVarList().GetSafeItem(L"name").ToString();
-    Qz_Dataset* input = GetDatasetList() ? GetDatasetList()->GetSafeItem(L"input") : nullptr;
-    if (name.IsEmpty() && input && input->GetRowCount() > 0) {
-      Qz_Variant v;
-      input->GetColumn(0, L"name", v);
-      name = v.ToString();
-    }
+    const Qz_WString name = InputValue(GetSafeVarList(), GetDatasetList(), L"name").ToString();
     if (name.IsEmpty()) return Fail(QZ_CRADLOW_ERR_INPUT, L"No service name was given.");
     if (!IsPlainServiceName(name)) return Fail(QZ_CRADLOW_ERR_JOB, L"The service name is refused.", name);
     Qz_Buffer bytes;
@@ -198,6 +215,60 @@ int Qz_Cradlow::RunSystem()
   return 0;
 }
 
+// The services of the folder: the column "name" with the names of its
+// "*.xml" files without the extension; with the input "name_filter", only
+// the names that hold its text (in any letter case).
+int Qz_Cradlow::ServiceList(Qz_Dataset& out)
+{
+  Qz_WStrList files;
+  if (Qz_Dir::GetList(m_servicePath, files, L"xml") < 0)
+    return Fail(QZ_CRADLOW_ERR_READ, L"The service folder cannot be listed.", m_servicePath);
+  const Qz_WString filter = InputValue(GetSafeVarList(), GetDatasetList(), L"name_filter").ToString();
+  out.AddColumn(L"name", QZ_COL_STRING, 255);
+  for (int i = 0; i < files.Count(); ++i) {
+    const Qz_WString& file = files.GetItemNN(i);
+    const Qz_WString name = file.Left(file.GetLength() - 4);
+    if (!filter.IsEmpty() && name.FindNoCase(filter) < 0) continue;
+    out.SetColumn(out.AppendRow(), 0, name.GetString());
+  }
+  return 0;
+}
+
+// Stores the service text of the input "value" as the service file of the
+// input "name" in the service folder: bytes as they stand, a text as UTF-8
+// with a byte-order mark. The file is replaced whole or left as it was.
+int Qz_Cradlow::SaveService()
+{
+  const Qz_WString name = InputValue(GetSafeVarList(), GetDatasetList(), L"name").ToString();
+  if (name.IsEmpty()) return Fail(QZ_CRADLOW_ERR_INPUT, L"No service name was given.");
+  // Only service files: a plain name, without an extension or with ".xml".
+  const int dot = name.ReverseFind(L'.');
+  if (!IsPlainServiceName(name) || (dot >= 0 && name.Mid(dot).CompareNoCase(L".xml") != 0))
+    return Fail(QZ_CRADLOW_ERR_JOB, L"The service name is refused.", name);
+  if (m_servicePath.IsEmpty()) return Fail(QZ_CRADLOW_ERR_JOB, L"The job has no service folder.");
+  const Qz_Variant value = InputValue(GetSafeVarList(), GetDatasetList(), L"value");
+  Qz_Buffer bytes;
+  if (value.GetType() == QZ_VT_BINARY) {
+    bytes = value.ToBuffer();
+  } else {
+    const Qz_WString text = value.ToString();
+    Qz_AString utf8;
+    text.ToAString(utf8, CP_UTF8);
+    if (!utf8.IsEmpty()) {
+      bytes.Set("\xEF\xBB\xBF", 3);
+      bytes.Append(utf8.GetString(), utf8.GetLength());
+    }
+  }
+  if (bytes.IsEmpty()) return Fail(QZ_CRADLOW_ERR_INPUT, L"No service text was given.", name);
+  Qz_WString path = m_servicePath;
+  if (path.GetAt(path.GetLength() - 1) != L'\\') path += L"\\";
+  path += name;
+  if (dot < 0) path += L".xml";
+  if (Qz_File::WriteFile(path, bytes) < 0)
+    return Fail(QZ_CRADLOW_ERR_READ, L"The service file cannot be written.", QzSysErrorStr(GetLastError()));
+  return 0;
+}
+
 // The tables and views of the database: the column "TABLE_NAME".
 int Qz_Cradlow::TableList(Qz_Dataset& out)
 {
@@ -214,13 +285,7 @@ int Qz_Cradlow::TableList(Qz_Dataset& out)
 // the first row of the dataset "input"): "Name", "Type" and "Len".
 int Qz_Cradlow::ColumnList(Qz_Dataset& out)
 {
-  Qz_WString table = GetSafeVarList().GetSafeItem(L"TBLNAME").ToString();
-  Qz_Dataset* input = GetDatasetList() ? GetDatasetList()->GetSafeItem(L"input") : nullptr;
-  if (table.IsEmpty() && input && input->GetRowCount() > 0) {
-    Qz_Variant v;
-    input->GetColumn(0, L"TBLNAME", v);
-    table = v.ToString();
-  }
+  const Qz_WString table = InputValue(GetSafeVarList(), GetDatasetList(), L"TBLNAME").ToString();
   if (table.IsEmpty()) return Fail(QZ_CRADLOW_ERR_INPUT, L"No table name was given.");
   std::unique_ptr<Qz_DbConnection> db(OpenDatabase());
   if (!db) return m_resultCode;
@@ -252,19 +317,12 @@ int Qz_Cradlow::RunServiceFile()
 
   if (int code = RunSqlMembers(root)) return code;
 
+  if (IsOldForm(root)) return OldFormOutputs(root);
   Qz_VariableList& vars = GetSafeVarList();
-  Qz_DatasetList* datasets = GetDatasetList();
   for (int i = 0; i < root->GetChildElementCount(); ++i) {
     Qz_DOMElement* e = root->GetChildElement(i);
     if (e->GetTag().CompareNoCase(L"dataset") == 0 && IsOutput(e)) {
-      const Qz_WString id = e->GetAttrStr(L"id");
-      if (id.IsEmpty() || !datasets) continue;
-      if (!datasets->GetSafeItem(id)) {
-        Qz_Dataset described;
-        described.LoadDataXml(e, 1);
-        AddDataset(described, id);
-      }
-      m_outDatasets.Add(id);
+      HandOutDataset(e->GetAttrStr(L"id"), e, false);
     } else if (e->GetTag().CompareNoCase(L"member_var") == 0) {
       for (int k = 0; k < e->GetChildElementCount(); ++k) {
         Qz_DOMElement* var = e->GetChildElement(k);
@@ -286,16 +344,69 @@ int Qz_Cradlow::RunServiceFile()
   return 0;
 }
 
-// The SQL members of the service, in document order.
-static void CollectSqlMembers(Qz_DOMElement* root, std::vector<Qz_DOMElement*>& members)
+// The outputs of the older form: every "datasetinfo" whose "io" is OUTPUT
+// (any case), the dataset of its "name" when one was handed in or filled by
+// a member, else the dataset its "columninfo" rows describe. The form marks
+// no variable as an output.
+int Qz_Cradlow::OldFormOutputs(Qz_DOMElement* root)
 {
   for (int i = 0; i < root->GetChildElementCount(); ++i) {
     Qz_DOMElement* e = root->GetChildElement(i);
+    if (e->GetTag().CompareNoCase(L"datasetinfo") != 0 || ChildText(e, L"io").CompareNoCase(L"OUTPUT") != 0) continue;
+    HandOutDataset(ChildText(e, L"name"), e, true);
+  }
+  return 0;
+}
+
+// Hands out the output dataset id: the one handed in or filled by a member,
+// else the one its element describes (in the older form by its
+// "columninfo" rows).
+void Qz_Cradlow::HandOutDataset(const Qz_WString& id, Qz_DOMElement* e, bool oldForm)
+{
+  Qz_DatasetList* datasets = GetDatasetList();
+  if (id.IsEmpty() || !datasets) return;
+  if (!datasets->GetSafeItem(id)) {
+    Qz_Dataset described;
+    if (oldForm)
+      DescribeOldDataset(e, described);
+    else
+      described.LoadDataXml(e, 1);
+    AddDataset(described, id);
+  }
+  m_outDatasets.Add(id);
+}
+
+namespace {
+
+// One SQL member: its id and its statement.
+struct SqlMember {
+  Qz_WString id;
+  Qz_WString sql;
+};
+
+// The SQL members of the service, in document order: a "var" of
+// "member_var" whose type is "Sql" or "Qz_SqlStmt", or in the older form a
+// "member_var" of that type (its "name" and "value").
+void CollectSqlMembers(Qz_DOMElement* root, std::vector<SqlMember>& members)
+{
+  const bool old = IsOldForm(root);
+  for (int i = 0; i < root->GetChildElementCount(); ++i) {
+    Qz_DOMElement* e = root->GetChildElement(i);
     if (e->GetTag().CompareNoCase(L"member_var") != 0) continue;
-    for (int k = 0; k < e->GetChildElementCount(); ++k)
-      if (IsSqlMember(e->GetChildElement(k))) members.push_back(e->GetChildElement(k));
+    if (old) {
+      if (IsSqlType(ChildText(e, L"type")))
+        members.push_back({ChildText(e, L"name"), Unescaped(ChildText(e, L"value"))});
+      continue;
+    }
+    for (int k = 0; k < e->GetChildElementCount(); ++k) {
+      Qz_DOMElement* var = e->GetChildElement(k);
+      if (var->GetTag().CompareNoCase(L"var") == 0 && IsSqlType(var->GetAttrStr(L"type")))
+        members.push_back({var->GetAttrStr(L"id"), Unescaped(var->GetText())});
+    }
   }
 }
+
+}  // namespace
 
 Qz_DbConnection* Qz_Cradlow::OpenDatabase()
 {
@@ -379,12 +490,11 @@ int Qz_Cradlow::RunStatement(Qz_DbStatement& stmt, const Qz_WString& member, con
   return 0;
 }
 
-int Qz_Cradlow::RunMember(Qz_DbConnection& db, Qz_DOMElement* var)
+int Qz_Cradlow::RunMember(Qz_DbConnection& db, const Qz_WString& member, const Qz_WString& statement)
 {
-  const Qz_WString member = var->GetAttrStr(L"id");
   Qz_WString sql;
   Qz_WStrList names;
-  QzSplitNamedParams(MemberSql(var), sql, names);
+  QzSplitNamedParams(statement, sql, names);
   std::unique_ptr<Qz_DbStatement> stmt(db.Prepare(sql));
   auto failed = [&]() {
     if (m_resultCode == 0)
@@ -430,14 +540,14 @@ int Qz_Cradlow::RunMember(Qz_DbConnection& db, Qz_DOMElement* var)
 // after a failure, none.
 int Qz_Cradlow::RunSqlMembers(Qz_DOMElement* root)
 {
-  std::vector<Qz_DOMElement*> members;
+  std::vector<SqlMember> members;
   CollectSqlMembers(root, members);
   if (members.empty()) return 0;
   std::unique_ptr<Qz_DbConnection> db(OpenDatabase());
   if (!db) return m_resultCode;
   if (db->Begin() != 0) return Fail(QZ_CRADLOW_ERR_SQL, L"The transaction cannot be started.", db->GetError());
-  for (Qz_DOMElement* var : members) {
-    if (RunMember(*db, var) != 0) {
+  for (const SqlMember& m : members) {
+    if (RunMember(*db, m.id, m.sql) != 0) {
       db->Rollback();
       return m_resultCode;
     }

@@ -73,7 +73,8 @@ void InitCommonClasses()
     InitCommonControlsEx(&icc);
 }
 
-// The frame and Id a component without a look of its own shows in design.
+}  // namespace
+
 void DrawPlaceholder(HDC dc, const RECT& r, const wchar_t* text, COLORREF frame, COLORREF textColor)
 {
     HPEN pen = CreatePen(PS_DOT, 1, frame);
@@ -88,7 +89,6 @@ void DrawPlaceholder(HDC dc, const RECT& r, const wchar_t* text, COLORREF frame,
     SetTextColor(dc, textColor);
     DrawTextW(dc, text, -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Button

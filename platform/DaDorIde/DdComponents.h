@@ -118,6 +118,14 @@ class DdComponent : public Qz_Component {
   DD_ACCESSORS(Pos)
   DD_ACCESSORS(LineColor)
   DD_ACCESSORS(LineWidth)
+  DD_ACCESSORS(BoldHead)
+  DD_ACCESSORS(HeadHeight)
+  DD_ACCESSORS(HeadBorder)
+  DD_ACCESSORS(RowHeight)
+  DD_ACCESSORS(BkSelColor)
+  DD_ACCESSORS(SelColor)
+  DD_ACCESSORS(UseSelColor)
+  DD_ACCESSORS(Format)
   DD_ACCESSORS(FillColor)
   DD_ACCESSORS(StartAngle)
   DD_ACCESSORS(EndAngle)
@@ -154,9 +162,18 @@ class DdComponent : public Qz_Component {
   std::vector<DdItem> m_items;
 };
 
+// The dotted frame and the text (the Id) that a component without a look of
+// its own shows in design.
+void DrawPlaceholder(HDC dc, const RECT& r, const wchar_t* text, COLORREF frame, COLORREF textColor);
+
 // Makes a component of a class name (without regard to case), or null.
 Qz_Component* DdMakeComponent(const wchar_t* className);
-// The containers (qzDiv, qzTab), or null for another name.
+// The containers (qzDiv, QzPopupDiv, qzTab, qzSplit, qzSplitJoint, qzGrid),
+// or null for another name.
 Qz_Component* DdMakeContainer(const wchar_t* className);
+// The split bars (qzSplit, qzSplitJoint), or null for another name.
+Qz_Component* DdMakeSplit(const wchar_t* className);
+// The grid (qzGrid), or null for another name.
+Qz_Component* DdMakeGrid(const wchar_t* className);
 // The class names the module makes, in table order (null after the last).
 const wchar_t* DdClassName(int i);

@@ -50,7 +50,11 @@ void DropAddress(Qz_DatasetList& dss)
   if (at >= 0) dss.Delete(at);
 }
 
-const wchar_t kAdaptorInfo[] = L"Name,Service Folder,Connection String";
+// The captions of the local entry's fields, in the order of the workbench's
+// environment page (which attaches its choice rows by that order), and of
+// its list columns.
+const wchar_t kAdaptorInfo[] = L"Name,Service Folder,Connection String,DB User,DB Password,Adaptor,Bind Method";
+const wchar_t kDisplayInfo[] = L"Name,Connection String,Service Folder,Adaptor";
 
 }  // namespace
 
@@ -64,9 +68,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 
 WQ_EXPORT int SetCodePage(UINT) { return 0; }
 WQ_EXPORT Qz_WString GetAdaptorInfo() { return Qz_WString(kAdaptorInfo); }
-WQ_EXPORT Qz_WString GetDisplayInfo() { return Qz_WString(kAdaptorInfo); }
+WQ_EXPORT Qz_WString GetDisplayInfo() { return Qz_WString(kDisplayInfo); }
 
-// The services of the folder: the dataset "output" (column "name").
+// The services of the folder: the dataset "output" (column "name"); with
+// the variable "name_filter", those whose name holds its text.
 WQ_EXPORT int GetSvcList(SERVER_INFO* entry, UINT, Qz_VariableList& vars, Qz_DatasetList& dss, Qz_WString&)
 {
   if (!entry) return -1;

@@ -35,6 +35,13 @@ inline int TcpPort() {
   return ReadPort(file);
 }
 
+// The port of its UDP face, one datagram a message (0 when none).
+inline int UdpPort() {
+  std::wstring file = QZ_BIZSVC_PORT_FILE;
+  file.replace(file.rfind(L"http.port"), 9, L"udp.port");
+  return ReadPort(file);
+}
+
 inline std::wstring Base(const wchar_t* path = L"/") {
   return L"http://127.0.0.1:" + std::to_wstring(Port()) + path;
 }

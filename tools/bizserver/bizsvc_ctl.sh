@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts or stops the business-service test server for the tests.
-#   bizsvc_ctl.sh start <state-folder>   writes <state-folder>/http.port, tcp.port (https.port with a
+#   bizsvc_ctl.sh start <state-folder>   writes <state-folder>/http.port, tcp.port, udp.port (https.port with a
 #                                        self-signed certificate when openssl is there) and server.pid
 #   bizsvc_ctl.sh stop <state-folder>
 set -euo pipefail
@@ -13,7 +13,7 @@ case "$cmd" in
     if [ -f "$dir/server.pid" ] && kill -0 "$(cat "$dir/server.pid")" 2>/dev/null; then
       kill "$(cat "$dir/server.pid")" 2>/dev/null || true
     fi
-    rm -f "$dir/http.port" "$dir/https.port" "$dir/tcp.port"
+    rm -f "$dir/http.port" "$dir/https.port" "$dir/tcp.port" "$dir/udp.port"
     # A self-signed certificate for the TLS face, when openssl is there.
     tls=()
     if command -v openssl >/dev/null; then
@@ -25,7 +25,7 @@ case "$cmd" in
       [ -s "$dir/selfsigned.pem" ] && tls=(--tls-cert "$dir/selfsigned.pem" --tls-port-file "$dir/https.port")
     fi
     setsid python3 "$here/bizsvc_server.py" --port 0 --port-file "$dir/http.port" \
-      --tcp-port-file "$dir/tcp.port" "${tls[@]}" \
+      --tcp-port-file "$dir/tcp.port" --udp-port-file "$dir/udp.port" "${tls[@]}" \
       >"$dir/server.log" 2>&1 </dev/null &
     echo $! >"$dir/server.pid"
     for _ in $(seq 1 100); do

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks of the business-service test server: its gateway URL rules, and its
 TCP face byte by byte through a plain socket."""
+import base64
 import os
 import shutil
 import socket
@@ -47,13 +48,15 @@ class Server:
     def __enter__(self):
         self.dir = tempfile.mkdtemp()
         self.proc = subprocess.Popen([sys.executable, bz.__file__, "--port-file", self.dir + "/http",
-                                      "--tcp-port-file", self.dir + "/tcp"], stdout=subprocess.DEVNULL)
+                                      "--tcp-port-file", self.dir + "/tcp", "--udp-port-file", self.dir + "/udp"],
+                                     stdout=subprocess.DEVNULL)
         for _ in range(100):
             if os.path.exists(self.dir + "/http"):
                 break
             time.sleep(0.05)
         self.http = self.port("http")
         self.tcp = self.port("tcp")
+        self.udp = self.port("udp")
         return self
 
     def port(self, name):
@@ -159,6 +162,33 @@ class TcpFace(unittest.TestCase):
             self.assertIn(text, variables["ErrorMsg"])
             self.assertIn("__ListenerNo__", variables)
             self.assertIn("__ReqNo__", variables)
+
+    def test_route_and_input_row(self):
+        answers = self.server.call(chunked(self.request("fx_route", {}, route="G1;fx_route;NORMAL")))
+        variables = bz.parse_stream(answers[0][2])[0]
+        self.assertEqual(("XML", "G1", "fx_route", "NORMAL"),
+                         (variables["stream"], variables["group"], variables["service"], variables["type"]))
+        # A service stored from the row of "input" (its BLOB value Base64 of
+        # UTF-8) loads back.
+        value = base64.b64encode("SELECT 7".encode("utf-8")).decode("ascii")
+        ds = bz.Dataset("input", [("name", "STRING", 80), ("value", "BLOB", 8)], [["svc_tcp_saved", value]])
+        save = bz.build_message("G1;dbm_svc_save_svc;NORMAL", bz.write_stream({}, [ds]))
+        self.assertEqual("0", bz.parse_stream(self.server.call(chunked(save))[0][2])[0]["ErrorCode"])
+        ds = bz.Dataset("input", [("name", "STRING", 80)], [["svc_tcp_saved"]])
+        load = bz.build_message("G1;dbm_svc_load_svc;NORMAL", bz.write_stream({}, [ds]))
+        _, datasets = bz.parse_stream(self.server.call(chunked(load))[0][2])
+        self.assertEqual(value, datasets[0].rows[0][0])
+
+    def test_udp_face(self):
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+            s.settimeout(10)
+            for stype, expect in (("XML", "0"), ("BIN", "-1")):
+                s.sendto(self.request("fx_route", {}, stype, "G2;fx_route;NORMAL"), ("127.0.0.1", self.server.udp))
+                stype_back, more, parts, payload = bz.parse_message(s.recv(65536))
+                variables = bz.parse_stream(payload)[0]
+                self.assertEqual((b"0", ["G2", "fx_route", "NORMAL"]), (more, parts))
+                self.assertEqual(expect, variables["ErrorCode"])
+            self.assertIn("BIN not supported", variables["ErrorMsg"])
 
     def test_broken_chunk_header_closes(self):
         with socket.create_connection(("127.0.0.1", self.server.tcp), timeout=10) as s:

@@ -15,11 +15,13 @@ GET /__status/<code>, /__redirect/same|other, /__slow/<seconds>.
 
 TCP face (--tcp-port-file): one request per connection in the communication
 library's framing, answered in XML; the route's second part names the service
-("multi" answers twice; the list and source services answer in the dataset
-"output"). BIN requests get a fail answer.
+("multi" answers twice, "fx_route" answers the route's parts and the stream
+type; the list and source services answer in the dataset "output"; the first
+row of a dataset "input" adds variables). BIN requests get a fail answer.
+UDP face (--udp-port-file): the same services, one datagram per message.
 
 Usage: bizsvc_server.py [--port N] [--port-file PATH] [--tls-cert PEM --tls-port-file PATH]
-                        [--tcp-port-file PATH]
+                        [--tcp-port-file PATH] [--udp-port-file PATH]
 """
 import argparse
 import base64
@@ -553,30 +555,77 @@ class TcpFace:
                 if stype.upper() != "XML":
                     raise FrameError("unknown stream type %r" % stype)
                 variables, datasets = parse_stream(payload)
+                # The workbench's requests carry their values in "input".
+                merge_input_row(variables, datasets)
             except (FrameError, ValueError) as e:
                 try:
                     send_message(conn, build_message(route, fail_answer(-1, str(e), 0, self.requests)))
                 except OSError:
                     pass
                 return
-            service = parts[1]
-            answers = []
-            if service == "multi":
-                # Two answers that the client accumulates.
-                answers.append(write_stream({"part": 1}, [Dataset("first", [("n", "INT", 10)], [[1]])]))
-                answers.append(write_stream({"ErrorCode": 0, "ErrorMsg": "", "last": 1},
-                                            [Dataset("second", [("n", "INT", 10)], [[2]])]))
-            elif service == "fx_silent":
-                time.sleep(TCP_TIMEOUT)
+            answers = tcp_answers(stype, parts, variables, datasets)
+            if answers is None:
                 return
-            else:
-                own = tcp_service(service, variables, datasets)
-                answers.append(own if own is not None else run_service(service, variables, datasets, "TCP")[2])
             try:
                 for i, body in enumerate(answers):
                     send_message(conn, build_message(route, body, 1 if i + 1 < len(answers) else 0))
             except OSError:
                 pass
+
+
+def tcp_answers(stype, parts, variables, datasets):
+    """The answer payloads of one framed request, in order; None for the
+    fixture that never answers (after it waited)."""
+    service = parts[1]
+    if service == "multi":
+        # Two answers that the client accumulates.
+        return [write_stream({"part": 1}, [Dataset("first", [("n", "INT", 10)], [[1]])]),
+                write_stream({"ErrorCode": 0, "ErrorMsg": "", "last": 1},
+                             [Dataset("second", [("n", "INT", 10)], [[2]])])]
+    if service == "fx_route":
+        # What the request's header and route said.
+        return [write_stream({"ErrorCode": 0, "ErrorMsg": "", "stream": stype, "group": parts[0],
+                              "service": parts[1], "type": parts[2]})]
+    if service == "fx_silent":
+        time.sleep(TCP_TIMEOUT)
+        return None
+    own = tcp_service(service, variables, datasets)
+    return [own if own is not None else run_service(service, variables, datasets, "TCP")[2]]
+
+
+class UdpFace:
+    """The same services over UDP: a message is one datagram without chunk
+    headers, each answer one datagram back to the sender."""
+
+    def __init__(self, port=0):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind(("127.0.0.1", port))
+        self.port = self.sock.getsockname()[1]
+
+    def serve_forever(self):
+        while True:
+            message, peer = self.sock.recvfrom(65536)
+            threading.Thread(target=self.serve, args=(message, peer), daemon=True).start()
+
+    def serve(self, message, peer):
+        route = "empty;empty;NORMAL"
+        try:
+            stype, _, parts, payload = parse_message(message)
+            route = ";".join(p.replace("\\", "\\\\").replace(";", "\\;") for p in parts)
+            if stype.upper() != "XML":
+                raise FrameError("%s not supported by the stand-in" % stype)
+            variables, datasets = parse_stream(payload)
+            merge_input_row(variables, datasets)
+        except (FrameError, ValueError) as e:
+            answers = [fail_answer(-1, str(e))]
+        else:
+            answers = tcp_answers(stype, parts, variables, datasets)
+        for i, body in enumerate(answers or []):
+            try:
+                self.sock.sendto(build_message(route, body, 1 if i + 1 < len(answers) else 0), peer)
+            except OSError:
+                pass
+
 
 # ---------------------------------------------------------------------------
 # HTTP face
@@ -798,11 +847,16 @@ def main():
     ap.add_argument("--tls-port-file")
     ap.add_argument("--tcp-port", type=int, default=int(os.environ.get("QZ_BIZSVC_TCP", "0")))
     ap.add_argument("--tcp-port-file")
+    ap.add_argument("--udp-port-file")
     args = ap.parse_args()
     if args.tcp_port_file or args.tcp_port:
         tcp = TcpFace(args.tcp_port)
         threading.Thread(target=tcp.serve_forever, daemon=True).start()
         write_port(args.tcp_port_file, tcp.port)
+    if args.udp_port_file:
+        udp = UdpFace()
+        threading.Thread(target=udp.serve_forever, daemon=True).start()
+        write_port(args.udp_port_file, udp.port)
     if args.tls_cert:
         import ssl
         tls = ThreadingHTTPServer(("127.0.0.1", 0), Handler)

@@ -7,6 +7,7 @@
 #include <qz/QzClassLib.h>
 
 #include "UpdaterStartup.h"
+#include "update_server_files.h"
 #include "updater_dialog_run.h"
 
 #include <VqTestSupport.h>
@@ -15,6 +16,10 @@ namespace {
 
 using updtest::InstallerChannel;
 using updtest::ProgramFolder;
+using updtest::RecordedVersion;
+using updtest::Serve;
+using updtest::ServerPort;
+using updtest::ServerUrl;
 
 // The test environment: an application object and the language library as
 // the resource module, as the updater has them.
@@ -44,27 +49,6 @@ class UpdaterEnvironment : public ::testing::Environment {
   HMODULE m_library = nullptr;
 };
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new UpdaterEnvironment);
-
-int ServerPort() {
-  std::string text = updtest::ReadBytes(UPDATE_SERVER_DIR L"\\http.port");
-  return atoi(text.c_str());
-}
-
-std::wstring ServerUrl(const std::wstring& path) {
-  return L"http://127.0.0.1:" + std::to_wstring(ServerPort()) + L"/" + path;
-}
-
-std::wstring ServerFile(const std::wstring& path) {
-  std::wstring p = path;
-  std::replace(p.begin(), p.end(), L'/', L'\\');
-  return std::wstring(UPDATE_SERVER_DIR) + L"\\www\\" + p;
-}
-
-void Serve(const std::wstring& path, const std::string& bytes) {
-  std::wstring file = ServerFile(path);
-  CreateDirectoryW(file.substr(0, file.find_last_of(L'\\')).c_str(), nullptr);
-  updtest::WriteBytes(file, bytes);
-}
 
 std::string Sha256(const std::string& bytes) {
   // An independent digest: the system's CryptoAPI, not the control's.
@@ -111,18 +95,6 @@ std::string Configuration(const char* version, const std::vector<Record>& record
     xml += "</record>\r\n";
   }
   return xml + " </dataset>\r\n</root>\r\n";
-}
-
-// The VERSION of a local version record, "" when there is none.
-std::wstring RecordedVersion(const std::wstring& file) {
-  std::string bytes = updtest::ReadBytes(file);
-  Qz_XmlDOM doc;
-  if (bytes.empty() || doc.LoadXML(bytes.data(), (int)bytes.size()) <= 0) return std::wstring();
-  for (int n = 0;; ++n) {
-    Qz_DOMElement* param = doc.FindTagRecurs(L"param", n);
-    if (!param) return std::wstring();
-    if (qz_stricmp2W(param->GetAttrStr(L"id"), L"VERSION") == 0) return param->GetText().GetString();
-  }
 }
 
 Qz_RunnerHelper Switches(const std::wstring& url, const ProgramFolder& folder, const wchar_t* launch = L"false") {

@@ -333,6 +333,16 @@ int Qz_Tab::OnPageTextChanged(Qz_Div* page)
     return rc;
 }
 
+int Qz_Tab::OnPageImageChanged(Qz_Div* page)
+{
+    int i = m_pages.IndexOf(dynamic_cast<QzTabPageBase*>(page));
+    if (i < 0 || !GetTabWindow()) return 0;
+    int rc = m_pWnd->SetTabItemImage(i, m_pages.GetAt(i));
+    if (rc) m_pWnd->LayoutPages();
+    if (rc && IsCreated() && m_nRedraw == 1) OnRedraw(1);
+    return rc;
+}
+
 int Qz_Tab::OnPagesLoaded(int)
 {
     if (!m_pages.NoPageLoading()) return -1;

@@ -79,7 +79,7 @@ class Qz_Tab : public QzTabForm, public QzSingleLineTab {
 
   // The operations both tabs add.
   int OnPageTextChanged(Qz_Div* page) override;
-  int OnPageImageChanged(Qz_Div* page) override { return 0; }
+  int OnPageImageChanged(Qz_Div* page) override;
   Qz_Div* FindPage(const wchar_t* id) override;
   Qz_Div* GetPage(int index) override;
   Qz_Div* GetCurrentPage() override { return GetPage(GetCurrentIndex()); }

@@ -6,7 +6,7 @@
 
 Qz_TabWin32::Qz_TabWin32(Qz_Tab* owner)
     : Qz_CompWin32(owner), currentIndex(-1), pendingIndex(0), designIndex(0), component(owner), itemEnabled(),
-      lastActivatedPage(nullptr)
+      lastActivatedPage(nullptr), images(nullptr)
 {
 }
 
@@ -28,6 +28,8 @@ void Qz_TabWin32::DestroyTabWindow()
     itemEnabled.clear();
     currentIndex = -1;
     lastActivatedPage = nullptr;
+    if (images) ImageList_Destroy(images);
+    images = nullptr;
 }
 
 int Qz_TabWin32::GetItemCount() const
@@ -41,9 +43,10 @@ int Qz_TabWin32::InsertTabItem(QzTabPageBase* page, const wchar_t* text, int pos
     int n = GetItemCount();
     if (pos < 0 || pos > n) pos = n;
     TCITEMW item = {};
-    item.mask = TCIF_TEXT | TCIF_PARAM;
+    item.mask = TCIF_TEXT | TCIF_PARAM | TCIF_IMAGE;
     item.pszText = const_cast<wchar_t*>(text ? text : L"");
     item.lParam = (LPARAM)page;
+    item.iImage = AddPageImage(page);
     int at = (int)::SendMessageW(m_hWnd, TCM_INSERTITEMW, pos, (LPARAM)&item);
     if (at < 0) return -1;
     itemEnabled.insert(itemEnabled.begin() + at, page ? page->IsEnable() : 1);
@@ -61,9 +64,51 @@ void Qz_TabWin32::DeleteTabItem(int index)
 void Qz_TabWin32::DeleteAllTabItems()
 {
     if (m_hWnd) ::SendMessageW(m_hWnd, TCM_DELETEALLITEMS, 0, 0);
+    if (images) ImageList_RemoveAll(images);
     itemEnabled.clear();
     currentIndex = -1;
     lastActivatedPage = nullptr;
+}
+
+int Qz_TabWin32::AddPageImage(QzTabPageBase* page)
+{
+    Qz_WString id = page ? page->GetPageImageID() : Qz_WString();
+    id.Trim();
+    HBITMAP bmp = id.IsEmpty() || !m_hWnd ? nullptr : component->CreateBitmap(id);
+    BITMAP bm = {};
+    if (!bmp || !GetObjectW(bmp, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) {
+        if (bmp) component->DestroyBitmap(bmp);
+        return -1;
+    }
+    if (!images) {
+        images = ImageList_Create(bm.bmWidth, bm.bmHeight, ILC_COLOR32, 4, 4);
+        if (!images) {
+            component->DestroyBitmap(bmp);
+            return -1;
+        }
+        ::SendMessageW(m_hWnd, TCM_SETIMAGELIST, 0, (LPARAM)images);
+    }
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(images, &cx, &cy);
+    HBITMAP fitted = bmp;
+    if (cx != bm.bmWidth || cy != bm.bmHeight) {
+        // Another size is drawn to the list's size.
+        HDC screen = ::GetDC(nullptr);
+        HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+        fitted = CreateCompatibleBitmap(screen, cx, cy);
+        HGDIOBJ oldFrom = SelectObject(from, bmp), oldTo = SelectObject(to, fitted);
+        SetStretchBltMode(to, HALFTONE);
+        StretchBlt(to, 0, 0, cx, cy, from, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+        DeleteDC(from);
+        DeleteDC(to);
+        ::ReleaseDC(nullptr, screen);
+    }
+    int at = ImageList_Add(images, fitted, nullptr);
+    if (fitted != bmp) DeleteObject(fitted);
+    component->DestroyBitmap(bmp);
+    return at;
 }
 
 int Qz_TabWin32::SetTabItemText(int index, const wchar_t* text)
@@ -72,6 +117,15 @@ int Qz_TabWin32::SetTabItemText(int index, const wchar_t* text)
     TCITEMW item = {};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<wchar_t*>(text ? text : L"");
+    return ::SendMessageW(m_hWnd, TCM_SETITEMW, index, (LPARAM)&item) ? 1 : 0;
+}
+
+int Qz_TabWin32::SetTabItemImage(int index, QzTabPageBase* page)
+{
+    if (!m_hWnd || index < 0 || index >= GetItemCount()) return 0;
+    TCITEMW item = {};
+    item.mask = TCIF_IMAGE;
+    item.iImage = AddPageImage(page);
     return ::SendMessageW(m_hWnd, TCM_SETITEMW, index, (LPARAM)&item) ? 1 : 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include <qz/QzFormWin32.h>
 
+#include <commctrl.h>
+
 #include <vector>
 
 #include "Qz_Tab.h"
@@ -22,6 +24,11 @@ class Qz_TabWin32 : public Qz_CompWin32 {
   void DeleteTabItem(int index);
   void DeleteAllTabItems();
   int SetTabItemText(int index, const wchar_t* text);
+  // The button image of a page: its ImageID from the project's images, in
+  // the window's image list (sized by the first image); -1 for none.
+  int AddPageImage(QzTabPageBase* page);
+  // Shows the page's ImageID anew on the button at index; 1 when set.
+  int SetTabItemImage(int index, QzTabPageBase* page);
   int IsTabItemEnabled(int index) const;
   void SetTabItemEnabled(int index, int enabled);
   // The page rectangle in the window: below the buttons, inside the edges.
@@ -54,4 +61,5 @@ class Qz_TabWin32 : public Qz_CompWin32 {
   Qz_Tab* component;
   std::vector<int> itemEnabled;
   QzTabPageBase* lastActivatedPage;
+  HIMAGELIST images;
 };

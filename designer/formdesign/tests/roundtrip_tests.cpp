@@ -1,8 +1,9 @@
 // The fixture forms through the designer's live form with the real
-// containers of the common-controls module (its Div and single-line Tab,
-// loaded from the program folder): the objects registered down into the
-// tab pages, the form XML written against the golden files, a second round
-// that gives the same text, and the designer's page operations on the tab.
+// containers of the common-controls module (its Div, PopupDiv, single-line
+// Tab, split bars and grid, loaded from the program folder): the objects
+// registered down into the tab pages, the form XML written against the
+// golden files, a second round that gives the same text, and the designer's
+// page operations on the tab.
 #include "Qz_Tab.h"
 
 #include "NxdMainForm.h"
@@ -14,6 +15,7 @@
 #include <qz/QzFormWin32.h>
 #include <qz/QzProject.h>
 
+#include <VqTestSupport.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,6 +97,9 @@ TEST_F(RoundTrip, FixtureFormsSaveAsTheirGoldenFilesAndReloadUnchanged)
        {L"DivOuter", L"DivOuter::TabInner", L"DivOuter::TabInner::page1::DivDeep",
         L"DivOuter::TabInner::page1::DivDeep::EditDeep"}},
       {L"forms\\popup.xml", L"roundtrip_popup.xml", {L"Static0", L"Close"}},
+      {L"..\\..\\formdesign_golden\\containers_in.xml", L"roundtrip_containers.xml",
+       {L"Div0::Split0", L"Div0::Joint0", L"Div0::Grid0", L"Div0::Tab0::page1::Pop0",
+        L"Div0::Tab0::page1::Pop0::Button0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.form));
@@ -117,6 +122,26 @@ TEST_F(RoundTrip, FixtureFormsSaveAsTheirGoldenFilesAndReloadUnchanged)
     for (const wchar_t* p : c.paths) EXPECT_NE(nullptr, again.list.FindByPath(p)) << Narrow(p);
     EXPECT_TRUE(again.Save() == saved);
   }
+}
+
+// The containers fixture on the design surface: every container and bar
+// stands in its window, the PopupDiv open as in design.
+TEST_F(RoundTrip, TheContainersFixtureShowsOnTheDesignSurface)
+{
+  const wchar_t* const form = L"..\\..\\formdesign_golden\\containers_in.xml";
+  LiveForm live(global, host);
+  ASSERT_TRUE(live.created);
+  ASSERT_EQ(0u, live.Load(form, Read(Fixture(form))).GetCode());
+  for (const wchar_t* p : {L"Div0", L"Div0::Split0", L"Div0::Joint0", L"Div0::Grid0", L"Div0::Tab0",
+                           L"Div0::Tab0::page1::Pop0", L"Div0::Tab0::page1::Pop0::Button0"}) {
+    Qz_Component* c = live.Component(p);
+    ASSERT_NE(nullptr, c) << Narrow(p);
+    EXPECT_TRUE(IsWindow(c->GetHandle()) && Shown(c->GetHandle())) << Narrow(p);
+  }
+  ShowWindow(host, SW_SHOW);
+  RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(host, L"tests\\formdesign_containers.png"));
 }
 
 TEST_F(RoundTrip, TheModulesTabAnswersTheDesignersPageOperations)

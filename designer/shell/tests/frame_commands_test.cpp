@@ -122,9 +122,10 @@ TEST_F(FrameCommandsTest, WithoutAFormWindowOrProject) {
   EXPECT_FALSE(Enabled(ID_ADD_TO_TEMPLATES));
   ASSERT_EQ(nullptr, g_pMainFrame->GetProjectBar().GetCurrentProject());
   for (UINT id : {UINT(ID_RELOAD), UINT(ID_MAKE_SHORTCUT), UINT(ID_EDIT_COMPONENT_TEMPLATE),
-                  UINT(ID_INSERT_WEB_REFERENCE), UINT(ID_PROJECT_UPLOAD)})
+                  UINT(ID_INSERT_WEB_REFERENCE), UINT(ID_PROJECT_UPLOAD), UINT(ID_UPDATE_PACKAGE)})
     EXPECT_FALSE(Enabled(id)) << id;
   EXPECT_TRUE(Enabled(ID_CUSTOM_FORM_TEMPLATES));
+  EXPECT_TRUE(Enabled(ID_UPDATE_PACKAGE_MAKE)) << "Make Update Html needs no project";
   // Reload with no project open does nothing and goes on.
   g_pMainFrame->SendMessage(WM_COMMAND, ID_RELOAD);
   EXPECT_EQ(1, g_pMainFrame->ReloadProject());

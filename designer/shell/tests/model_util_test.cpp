@@ -18,6 +18,7 @@
 #include "NxdSearchHistory.h"
 #include "NxdShellUtil.h"
 #include "Qz_StdioFile.h"
+#include "cab_test_util.h"
 #include "model_test_util.h"
 
 using modeltest::RecordingServices;
@@ -175,56 +176,6 @@ TEST(NameCheck, CodePageOfACharacter) {
 // ---------------------------------------------------------------------------
 // Cabinets, made here with the system's cabinet compressor.
 
-namespace cab {
-FNFCIALLOC(Alloc) { return malloc(cb); }
-FNFCIFREE(Free) { free(memory); }
-FNFCIOPEN(Open) {
-  int fd = _open(pszFile, oflag | _O_BINARY, pmode);
-  if (fd < 0) *err = errno;
-  return fd;
-}
-FNFCIREAD(Read) { return (UINT)_read((int)hf, memory, cb); }
-FNFCIWRITE(Write) { return (UINT)_write((int)hf, memory, cb); }
-FNFCICLOSE(Close) { return _close((int)hf); }
-FNFCISEEK(Seek) { return _lseek((int)hf, dist, seektype); }
-FNFCIDELETE(Delete) { return remove(pszFile); }
-FNFCIFILEPLACED(Placed) { return 0; }
-FNFCIGETTEMPFILE(TempFile) {
-  char tmp[MAX_PATH], name[MAX_PATH];
-  GetTempPathA(MAX_PATH, tmp);
-  if (!GetTempFileNameA(tmp, "fci", 0, name)) return FALSE;
-  DeleteFileA(name);
-  lstrcpynA(pszTempName, name, cbTempName);
-  return TRUE;
-}
-FNFCIGETNEXTCABINET(NextCab) { return TRUE; }
-FNFCISTATUS(Status) { return 0; }
-FNFCIGETOPENINFO(OpenInfo) {
-  *pdate = 0x5021;
-  *ptime = 0;
-  *pattribs = _A_NORMAL;
-  return _open(pszName, _O_RDONLY | _O_BINARY);
-}
-
-// Makes folder\name.cab holding each (source file, name in the cabinet).
-bool Make(const std::string& folder, const char* name, const std::vector<std::pair<std::string, std::string>>& files) {
-  ERF erf = {};
-  CCAB ccab = {};
-  ccab.cb = 0x7FFFFFFF;
-  ccab.cbFolderThresh = 0x7FFFFFFF;
-  lstrcpyA(ccab.szCab, name);
-  lstrcpyA(ccab.szCabPath, folder.c_str());
-  HFCI fci = FCICreate(&erf, Placed, Alloc, Free, Open, Read, Write, Close, Seek, Delete, TempFile, &ccab, nullptr);
-  if (!fci) return false;
-  bool ok = true;
-  for (const auto& f : files)
-    ok = ok && FCIAddFile(fci, (char*)f.first.c_str(), (char*)f.second.c_str(), FALSE, NextCab, Status, OpenInfo,
-                          tcompTYPE_MSZIP);
-  ok = ok && FCIFlushCabinet(fci, FALSE, NextCab, Status);
-  FCIDestroy(fci);
-  return ok;
-}
-}  // namespace cab
 
 int CountCabFolders() {
   wchar_t tmp[MAX_PATH];
@@ -330,6 +281,14 @@ TEST(ComponentTemplates, AddRulesAndFileRoundTrip) {
   std::filesystem::create_directories(folder.path() / L"Blocked_ct.xml");
   EXPECT_EQ(-1, list.SaveProjectTemplates(L"Blocked", 65001));
   EXPECT_TRUE(services.Printed(L"File save error : "));
+}
+
+// Services that show no status bar of their own still show its text: it
+// comes out as a printed line.
+TEST(ShellServices, StatusTextWithoutAStatusBarIsPrinted) {
+  modeltest::RecordingServices services(L"C:\\");
+  GetShellServices()->SetStatusText(L"load completely qzButton (ct, preview) ...");
+  EXPECT_TRUE(services.Printed(L"load completely qzButton"));
 }
 
 TEST(ChildWindow, OffsetMovesOrResizesFromTheTopLeft) {

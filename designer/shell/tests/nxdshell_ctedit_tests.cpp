@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
+#include <qz/QzValue.h>
 #include <tk/propgrid.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "CDlgEditCompTemplate.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarMessage.h"
 #include "NxdCompTemplateList.h"
 #include "NxdProject.h"
 #include "formwindow_test_support.h"
@@ -308,6 +310,121 @@ TEST_F(ComponentTemplateEditorDesigner, AFileThatDoesNotReadWholeIsRefusedAndKep
   EXPECT_NE(std::wstring::npos, answer.LastText().find(TemplateFile().wstring())) << answer.LastText();
   EXPECT_FALSE(opened);
   EXPECT_EQ(cut, shelltest::ReadBytes(TemplateFile()));
+}
+
+// The component's properties come as the items of their kinds: a font item,
+// a colour drop-down, a choice list, a yes/no; what they give reaches the
+// component and the template as the platform's texts (a bold italic
+// 9-point Tahoma "Tahoma,9,Bold,Italic", a colour its colour text). A
+// resize of the dialog centres the preview again. The preview form's events
+// reach the Message pane and the status bar; + and - show icons.
+TEST_F(ComponentTemplateEditorDesigner, PropertiesEditedByTheirKindsAndThePreviewCentredAfterAResize) {
+  shelltest::WriteBytes(TemplateFile(),
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                        "<UserComponentTemplateList>\r\n"
+                        "\t<template category=\"Common\" Title=\"Tall\" Component=\"Button\" Image=\"\" ImageID=\"2\">\r\n"
+                        "\t\t<props Width=\"80\" Height=\"30\" Text=\"Go\"/>\r\n"
+                        "\t</template>\r\n"
+                        "</UserComponentTemplateList>\r\n");
+  bool fontItem = false, colourItem = false, boolItem = false;
+  int alignChoices = 0;
+  std::wstring font, colour, visible, visibleBefore, visibleShown, messages, statusText;
+  bool handledByTheEditor = false, buttonIcons = false, windowIcon = false;
+  RECT before = {}, after = {}, area = {};
+  const std::wstring red = GetRGBColorValue(RGB(255, 0, 0)).GetString();
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgEditCompTemplate* editor) {
+    buttonIcons = shelltest::ShowsIcon(dialog, IDC_CT_ADD) && shelltest::ShowsIcon(dialog, IDC_CT_DELETE);
+    windowIcon = ::SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0) != 0;
+    editor->GetListGrid()->GetGridView().SelectItem(editor->ListItem(L"Common", L"Tall"), TRUE);
+    vqtest::PumpFor(30);
+    ASSERT_NE(nullptr, editor->GetPreviewComponent());
+    auto* fontAt = DYNAMIC_DOWNCAST(CPropertyGridItemFont, editor->PropertyItem(L"Font"));
+    auto* colourAt = DYNAMIC_DOWNCAST(CPropertyGridItemColorCombo, editor->PropertyItem(L"BKColor"));
+    auto* visibleAt = DYNAMIC_DOWNCAST(CXTPPropertyGridItemBool, editor->PropertyItem(L"Visible"));
+    fontItem = fontAt != nullptr;
+    colourItem = colourAt != nullptr;
+    boolItem = visibleAt != nullptr;
+    if (CXTPPropertyGridItem* align = editor->PropertyItem(L"Align")) alignChoices = align->GetConstraints()->GetCount();
+    auto changed = [&](CXTPPropertyGridItem* item) {
+      ::SendMessageW(dialog, XTPWM_PROPERTYGRID_NOTIFY, XTP_PGN_ITEMVALUE_CHANGED, (LPARAM)item);
+      vqtest::PumpFor(20);
+    };
+    if (fontAt) {
+      HDC screen = ::GetDC(nullptr);
+      int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+      ::ReleaseDC(nullptr, screen);
+      LOGFONTW lf = {};
+      wcscpy(lf.lfFaceName, L"Tahoma");
+      lf.lfHeight = -MulDiv(9, dpi, 72);
+      lf.lfWeight = FW_BOLD;
+      lf.lfItalic = TRUE;
+      fontAt->SetFont(lf);
+      changed(fontAt);
+    }
+    if (colourAt) {
+      colourAt->SetCurrentColor(RGB(255, 0, 0));
+      changed(colourAt);
+    }
+    if (visibleAt) {
+      Qz_Variant shown;
+      editor->GetPreviewComponent()->GetComponent()->GetProperty(L"Visible", nullptr, shown);
+      visibleBefore = shown.ToString().GetString();
+      visibleAt->SetBool(FALSE);
+      changed(visibleAt);
+      editor->GetPreviewComponent()->GetComponent()->GetProperty(L"Visible", nullptr, shown);
+      visibleShown = shown.ToString().GetString();
+    }
+    for (const auto& p : editor->GetCurrent()->properties) {
+      if (p.first == L"Font") font = (LPCWSTR)p.second;
+      if (p.first == L"BKColor") colour = (LPCWSTR)p.second;
+      if (p.first == L"Visible") visible = (LPCWSTR)p.second;
+    }
+    before = editor->GetPreviewComponent()->GetComponent()->GetRect();
+    RECT window = {};
+    ::GetWindowRect(dialog, &window);
+    ::SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + 120, window.bottom - window.top + 80,
+                   SWP_NOMOVE | SWP_NOZORDER);
+    vqtest::PumpFor(50);
+    after = editor->GetPreviewComponent()->GetComponent()->GetRect();
+    ::GetClientRect(::GetParent(editor->GetPreviewComponent()->GetComponent()->GetHandle()), &area);
+    // the preview form's events reach the Message pane and the status bar
+    Qz_PlatformEventHandler* handler = editor->GetPreviewForm() ? editor->GetPreviewForm()->GetEventHandler() : nullptr;
+    handledByTheEditor = handler == static_cast<Qz_PlatformEventHandler*>(editor);
+    if (handler) {
+      handler->OnError(0x83B03011, L"The class is unknown");
+      handler->OnAddLog(L"quiet line", 1);
+      handler->OnAddLog(L"trace line", 0);
+      handler->OnItemLoaded(L"OrvanForm", L"ctPreviewForm", L"preview");
+    }
+    CString pane;
+    g_pMainFrame->GetOutputBar()->GetPane(kPaneMessage)->GetText(pane);
+    messages = (LPCWSTR)pane;
+    CString status;
+    g_pMainFrame->GetStatusBar()->GetPaneText(0, status);
+    statusText = (LPCWSTR)status;
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_TRUE(buttonIcons) << "+ and - show the designer's icons";
+  EXPECT_TRUE(windowIcon);
+  EXPECT_TRUE(handledByTheEditor);
+  EXPECT_NE(std::wstring::npos, messages.find(L"Error(Project): 0x83b03011, The class is unknown")) << messages;
+  EXPECT_NE(std::wstring::npos, messages.find(L"trace line")) << messages;
+  EXPECT_EQ(std::wstring::npos, messages.find(L"quiet line")) << messages;
+  EXPECT_EQ(L"Ready", statusText);
+  EXPECT_TRUE(fontItem);
+  EXPECT_TRUE(colourItem);
+  EXPECT_TRUE(boolItem);
+  EXPECT_GE(alignChoices, 3) << "Align offers its choices";
+  EXPECT_EQ(L"Tahoma,9,Bold,Italic", font);
+  EXPECT_EQ(red, colour);
+  EXPECT_NE(visibleBefore, visibleShown) << "the yes/no reached the component";
+  EXPECT_EQ(visibleShown, visible) << "and the template";
+  EXPECT_EQ(80, after.right - after.left);
+  EXPECT_EQ((area.right - 80) / 2, after.left) << "centred again after the resize";
+  EXPECT_EQ((area.bottom - 30) / 2, after.top);
+  EXPECT_NE(before.left, after.left);
+  const std::string file = shelltest::ReadBytes(TemplateFile());
+  EXPECT_NE(std::string::npos, file.find("Font=\"Tahoma,9,Bold,Italic\"")) << file;
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ class ProtocolEditorDesigner : public ::testing::Test {
     fs::copy_file(fs::current_path() / L"tests" / L"frame_modules" / L"BetaView320U.dll",
                   folder->path() / L"components" / L"BetaView320U.dll");
     fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"ProtocolFixture", &record);
+    // the project's description file goes into this suite's folder
+    if (record) record->m_strFolder = (folder->path() / L"project").wstring().c_str();
   }
   static void TearDownTestSuite() {
     if (g_pMainFrame) g_pMainFrame->GetProjectBar().CloseProject();
@@ -235,3 +237,200 @@ TEST_F(ProtocolEditorDesigner, AFailedSaveKeepsTheSectionAndTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+void SelectProtocolRow(HWND dialog, int row) {
+  HWND list = ::GetDlgItem(dialog, IDC_PROTOCOL_LIST);
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  vqtest::PumpFor(30);
+}
+
+std::wstring DescriptionColumn(HWND dialog, int row) {
+  wchar_t text[200] = {};
+  ListView_GetItemText(::GetDlgItem(dialog, IDC_PROTOCOL_LIST), row, 2, text, 200);
+  return text;
+}
+
+// The file's last write time in the system's own steps (100 ns), 0 without it.
+ULONGLONG WriteTime(const fs::path& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return ((ULONGLONG)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// An edit of a grid item as the grid reports it; false without the item.
+bool EditItem(CDlgNewProtocol* editor, LPCWSTR caption, LPCWSTR value) {
+  CXTPPropertyGridItem* item = editor ? editor->GridItem(caption) : nullptr;
+  if (!item) return false;
+  item->OnValueChanged(value);
+  vqtest::PumpFor(30);
+  return true;
+}
+
+}  // namespace
+
+// A protocol's description goes into the project's description file under
+// its ID, never into the Start XML; it comes back in the list and the grid;
+// an emptied one is stored emptied; an OK without a description edit leaves
+// the file as it is, and so does Cancel after an edit.
+TEST_F(ProtocolEditorDesigner, DescriptionsKeptInTheProjectStore) {
+  vqtest::MessageBoxAnswerer none(IDNO);
+  std::wstring before, item;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    SelectProtocolRow(dialog, 1);
+    before = DescriptionColumn(dialog, 1);
+    item = Value(editor, L"Description");
+    EXPECT_TRUE(EditItem(editor, L"Description", L"Local orders database"));
+    Click(dialog, IDOK);
+  }));
+  EXPECT_EQ(L"", before);
+  EXPECT_EQ(L"", item) << "the item is there, empty";
+  const fs::path file = (LPCWSTR)g_pMainFrame->GetDescriptions().GetPath();
+  ASSERT_FALSE(file.empty());
+  const std::string stored = shelltest::ReadBytes(file);
+  EXPECT_NE(std::string::npos, stored.find("Name=\"HttpAdp0\"")) << stored;
+  EXPECT_NE(std::string::npos, stored.find("Local orders database")) << stored;
+  EXPECT_EQ(std::string::npos, shelltest::ReadBytes(StartXml()).find("Local orders")) << "not in the Start XML";
+
+  // shown again; an OK without a description edit writes nothing (the file
+  // is not even written again); a Cancel after an edit neither
+  const ULONGLONG written = WriteTime(file);
+  std::wstring column, shown;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    column = DescriptionColumn(dialog, 1);
+    SelectProtocolRow(dialog, 1);
+    shown = Value(editor, L"Description");
+    Click(dialog, IDOK);
+  }));
+  EXPECT_EQ(L"Local orders database", column);
+  EXPECT_EQ(L"Local orders database", shown);
+  EXPECT_EQ(stored, shelltest::ReadBytes(file));
+  EXPECT_EQ(written, WriteTime(file)) << "not written again";
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    SelectProtocolRow(dialog, 1);
+    EXPECT_TRUE(EditItem(editor, L"Description", L"Other"));
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_EQ(stored, shelltest::ReadBytes(file));
+  EXPECT_EQ(written, WriteTime(file));
+
+  // emptied: the row and the store follow
+  std::wstring emptied;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    SelectProtocolRow(dialog, 1);
+    EXPECT_TRUE(EditItem(editor, L"Description", L""));
+    emptied = DescriptionColumn(dialog, 1);
+    Click(dialog, IDOK);
+  }));
+  EXPECT_EQ(L"", emptied);
+  EXPECT_EQ(std::string::npos, shelltest::ReadBytes(file).find("Local orders"));
+  CString text = L"?";
+  g_pMainFrame->GetDescriptions().GetProtocolDescription(L"HttpAdp0", text);
+  EXPECT_EQ(L"", std::wstring((LPCWSTR)text));
+  EXPECT_EQ(0, none.Count());
+}
+
+// A description file that cannot be written after the Start XML was
+// saved: the message says so, the dialog stays with the text, and the next
+// OK writes it once the file can be written again.
+TEST_F(ProtocolEditorDesigner, AFailedDescriptionWriteKeepsTheDialogForAnotherTry) {
+  const std::wstring longText = L"A long description of the local orders database adaptor";
+  {
+    vqtest::MessageBoxAnswerer none(IDNO);
+    ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+      SelectProtocolRow(dialog, 1);
+      EXPECT_TRUE(EditItem(editor, L"Description", longText.c_str()));
+      Click(dialog, IDOK);
+    }));
+    EXPECT_EQ(0, none.Count());
+  }
+  const fs::path file = (LPCWSTR)g_pMainFrame->GetDescriptions().GetPath();
+  ASSERT_NE(std::string::npos, shelltest::ReadBytes(file).find("orders database adaptor"));
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  bool stayed = false;
+  std::wstring column;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol* editor) {
+    SelectProtocolRow(dialog, 1);
+    EXPECT_TRUE(EditItem(editor, L"Description", L"Short"));
+    {
+      // another program's view of the file: the shorter document cannot be written
+      shelltest::MappedView view(file);
+      EXPECT_TRUE(view.ok());
+      Click(dialog, IDOK);
+    }
+    stayed = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+    column = DescriptionColumn(dialog, 1);
+    Click(dialog, IDOK);  // the file can be written again: this one closes
+  }));
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(L"Short", column);
+  ASSERT_EQ(1, answerer.Count());
+  EXPECT_NE(std::wstring::npos, answerer.LastText().find(L"descriptions could not be written")) << answerer.LastText();
+  const std::string stored = shelltest::ReadBytes(file);
+  EXPECT_EQ(std::string::npos, stored.find("orders database adaptor")) << stored;
+  EXPECT_NE(std::string::npos, stored.find("Short")) << stored;
+}
+
+namespace {
+
+RECT ChildRect(HWND dialog, int id) {
+  RECT r = {};
+  ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+  ::MapWindowPoints(nullptr, dialog, (POINT*)&r, 2);
+  return r;
+}
+
+}  // namespace
+
+// The Add and Delete buttons show the designer's icons and have their tool
+// tips; the splitter between list and grid moves both, and after a drag the
+// dialog's resizing keeps them where the drag put them.
+TEST_F(ProtocolEditorDesigner, SplitterIconsAndButtonTips) {
+  vqtest::MessageBoxAnswerer none(IDNO);
+  bool addIcon = false, deleteIcon = false;
+  std::vector<std::wstring> tips;
+  RECT list0 = {}, grid0 = {}, list1 = {}, grid1 = {}, list2 = {}, grid2 = {};
+  bool splitter = false;
+  ASSERT_TRUE(Edit([&](HWND dialog, CDlgNewProtocol*) {
+    addIcon = shelltest::ShowsIcon(dialog, IDC_PROTOCOL_ADD);
+    deleteIcon = shelltest::ShowsIcon(dialog, IDC_PROTOCOL_DELETE);
+    tips = shelltest::ButtonTips(dialog);
+    HWND bar = ::GetDlgItem(dialog, IDC_PROTOCOL_SPLITTER);
+    splitter = bar != nullptr;
+    if (!bar) {
+      Click(dialog, IDCANCEL);
+      return;
+    }
+    list0 = ChildRect(dialog, IDC_PROTOCOL_LIST);
+    grid0 = ChildRect(dialog, IDC_PROTOCOL_GRID);
+    ::SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 5));
+    ::SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 5));
+    ::SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 5));
+    ::SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(40, 5));
+    vqtest::PumpFor(50);
+    list1 = ChildRect(dialog, IDC_PROTOCOL_LIST);
+    grid1 = ChildRect(dialog, IDC_PROTOCOL_GRID);
+    RECT window = {};
+    ::GetWindowRect(dialog, &window);
+    ::SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + 100, window.bottom - window.top,
+                   SWP_NOMOVE | SWP_NOZORDER);
+    vqtest::PumpFor(50);
+    list2 = ChildRect(dialog, IDC_PROTOCOL_LIST);
+    grid2 = ChildRect(dialog, IDC_PROTOCOL_GRID);
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_TRUE(addIcon);
+  EXPECT_TRUE(deleteIcon);
+  EXPECT_EQ((std::vector<std::wstring>{L"Add a new Protocol", L"Delete the selection"}), tips);
+  ASSERT_TRUE(splitter);
+  EXPECT_GE(grid0.left, list0.right) << "the grid lies right of the list";
+  EXPECT_NEAR(list0.right + 40, list1.right, 4) << "the drag widened the list";
+  EXPECT_NEAR(grid0.left + 40, grid1.left, 4) << "and narrowed the grid";
+  EXPECT_EQ(grid0.right, grid1.right);
+  EXPECT_EQ(list1.right, list2.right) << "the resize keeps the dragged width";
+  EXPECT_EQ(grid1.left, grid2.left);
+  EXPECT_EQ(grid1.right + 100, grid2.right);
+  EXPECT_EQ(0, none.Count());
+}

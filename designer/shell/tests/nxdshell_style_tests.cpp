@@ -304,4 +304,42 @@ TEST_F(StyleEditorDesigner, AFailedSaveKeepsTheSectionAndTheDocument) {
   EXPECT_TRUE(title) << "the section as it was";
 }
 
+// The window and the rows show the style items' icon (an icon view with
+// one image of 32 and one of 16 pixels), the Add, Delete and Copy buttons
+// the designer's icons, each with its tool tip.
+TEST_F(StyleEditorDesigner, IconsAndButtonTips) {
+  bool windowIcon = false, add = false, remove = false, copy = false, iconView = false;
+  int normal = -1, small = -1, rowImage = -1;
+  std::vector<std::wstring> tips;
+  ASSERT_TRUE(EditStyle(L"Title", [&](HWND dialog, CDlgNewStyle*) {
+    windowIcon = ::SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0) != 0;
+    add = shelltest::ShowsIcon(dialog, IDC_STYLE_ADD);
+    remove = shelltest::ShowsIcon(dialog, IDC_STYLE_DELETE);
+    copy = shelltest::ShowsIcon(dialog, IDC_STYLE_COPY);
+    tips = shelltest::ButtonTips(dialog);
+    HWND list = ::GetDlgItem(dialog, IDC_STYLE_LIST);
+    iconView = (::GetWindowLongPtrW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
+    HIMAGELIST big = ListView_GetImageList(list, LVSIL_NORMAL), little = ListView_GetImageList(list, LVSIL_SMALL);
+    int cx = 0, cy = 0;
+    if (big && ImageList_GetIconSize(big, &cx, &cy) && cx == 32) normal = ImageList_GetImageCount(big);
+    if (little && ImageList_GetIconSize(little, &cx, &cy) && cx == 16) small = ImageList_GetImageCount(little);
+    LVITEMW item = {LVIF_IMAGE};
+    item.iItem = 0;
+    item.iImage = -1;
+    if (ListView_GetItem(list, &item)) rowImage = item.iImage;
+    fs::create_directories(fs::current_path().parent_path() / L"screens");
+    vqtest::CaptureWindowPng(dialog, (fs::current_path().parent_path() / L"screens" / L"style_icons.png").wstring());
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_TRUE(windowIcon);
+  EXPECT_TRUE(add);
+  EXPECT_TRUE(remove);
+  EXPECT_TRUE(copy);
+  EXPECT_EQ((std::vector<std::wstring>{L"Add New", L"Delete", L"Copy selected"}), tips);
+  EXPECT_TRUE(iconView);
+  EXPECT_EQ(1, normal);
+  EXPECT_EQ(1, small);
+  EXPECT_EQ(0, rowImage);
+}
+
 }  // namespace

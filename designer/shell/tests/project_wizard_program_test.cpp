@@ -15,6 +15,7 @@
 #include <shlobj.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "NxdOptions.h"
@@ -559,9 +560,15 @@ TEST_F(WizardTest, AddExistOffersSimilarDevicesForAnUnknownDevice) {
 
 // "Export Item List" (32159, the explorer's pop-up): step 1's boxes, Next
 // refused without an output kind, the folder stored with "\" and shown by
-// the next run; Finish runs the stand-in exporter, which fails: the progress
-// dialog closes by itself and the Debug pane says why.
-TEST_F(WizardTest, TheExportWizardRunsTheStandInExporterThatFails) {
+// the next run; step 2 shows the option file's categories and the items of
+// the selected one; Finish exports the project as XML files into the
+// folder, the progress dialog showing its steps up to "Complete". A second
+// export into the same folder asks before it replaces the files (No keeps
+// them; the dialog closes and the Debug pane says why); Excel, not
+// registered here, gives "Excel not Installed.".
+TEST_F(WizardTest, TheExportWizardExportsTheProject) {
+  // The component events come from the common-controls module of the component folder.
+  ASSERT_TRUE(::CopyFileW((ProgramFolderOfTests() + L"\\DaDorIde320D.dll").c_str(), File(L"DaDorIde320D.dll").c_str(), FALSE));
   fs::path project = fs::path(m_folder) / L"Fixture";
   fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
   WriteBytes(File(L"Nxd_Project_new.xml"),
@@ -607,27 +614,92 @@ TEST_F(WizardTest, TheExportWizardRunsTheStandInExporterThatFails) {
   vqtest::PumpFor(500);
   EXPECT_EQ(Page(sheet), page);
   click(1067);
-  Type(page, 1029, L"C:\\Out");
+  fs::path out = fs::path(m_folder) / L"Out";
+  fs::create_directories(out);
+  Type(page, 1029, out.wstring());
+  click(1071);  // all on one page off again: one file per table
   Shot(sheet, L"export_wizard_step1.png");
   ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
   EXPECT_EQ(vqtest::WindowText(sheet), L"Nxd - Export Item List - Step 2");
+  page = Page(sheet);
+  HWND categories = ::GetDlgItem(page, 1061), items = ::GetDlgItem(page, 1062);
+  // "ALL Category", its six categories, nine below "Start XML" and three below "Form & Script".
+  EXPECT_EQ(::SendMessageW(categories, TVM_GETCOUNT, 0, 0), 19);
+  HTREEITEM all = (HTREEITEM)::SendMessageW(categories, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+  HTREEITEM first = (HTREEITEM)::SendMessageW(categories, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)all);
+  auto checkedItem = [&](HTREEITEM item) {
+    return (::SendMessageW(categories, TVM_GETITEMSTATE, (WPARAM)item, TVIS_STATEIMAGEMASK) >> 12) == 2;
+  };
+  EXPECT_TRUE(checkedItem(all));
+  EXPECT_TRUE(checkedItem(first));
+  ::SendMessageW(categories, TVM_SELECTITEM, TVGN_CARET, (LPARAM)first);
+  vqtest::PumpFor(100);
+  EXPECT_GE(::SendMessageW(items, LVM_GETITEMCOUNT, 0, 0), 9);  // "Title" only when titles are shown
+  Shot(sheet, L"export_wizard_step2.png");
   ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+  HWND progress = nxd.WaitTop(L"Nxd - Exportting", 10000);
+  ASSERT_NE(progress, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(progress, IDOK)) != FALSE; }, 60000));
+  EXPECT_EQ(vqtest::WindowText(::GetDlgItem(progress, 1075)), L"Complete    " + out.wstring() + L"\\");
+  EXPECT_EQ(::SendDlgItemMessageW(progress, 1074, PBM_GETPOS, 0, 0), 100);
+  Shot(progress, L"export_progress.png");
+  ::PostMessageW(progress, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
-  EXPECT_TRUE(vqtest::PumpUntil([&] { return nxd.PaneText(1005).find(L"Fail to Export Item") != std::wstring::npos; },
-                                5000));
-  EXPECT_NE(nxd.PaneText(1005).find(L"Fail to Export Item\r\nExporting the item list is not available"),
-            std::wstring::npos)
+  std::set<std::wstring> written;
+  for (const auto& f : fs::directory_iterator(out)) written.insert(f.path().filename().wstring());
+  // The content flags are off (all on one page was cleared): one file per table.
+  EXPECT_EQ(written.size(), 18u);
+  EXPECT_EQ(written.count(L"Fixture_AppGroup.xml"), 1u);
+  EXPECT_EQ(written.count(L"Fixture_FormComponentEvent.xml"), 1u);
+  std::string groups = ReadBytes((out / L"Fixture_AppGroup.xml").wstring());
+  EXPECT_NE(groups.find("<Prefix>Main</Prefix>"), std::string::npos) << groups;
+  std::string events = ReadBytes((out / L"Fixture_FormComponentEvent.xml").wstring());
+  EXPECT_NE(events.find("Button0_OnClick"), std::string::npos) << events << Narrow(nxd.PaneText(1005));
+
+  // The same export again: the files are there, and No keeps them.
+  ::SetFileAttributesW((out / L"Fixture_AppGroup.xml").c_str(), FILE_ATTRIBUTE_NORMAL);
+  WriteBytes((out / L"Fixture_AppGroup.xml").wstring(), "mine");
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
+  sheet = nxd.WaitTop(L"Nxd - Export Item List - Step 1", kStartTimeoutMs);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, Page(sheet)));
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+  // The progress window is on the screen while the run asks and works.
+  EXPECT_NE(WaitBox(L"Export Item List"), nullptr);
+  EXPECT_NE(nxd.FindTop(nullptr, L"Nxd - Exportting"), nullptr);
+  EXPECT_NE(AnswerBox(nxd, IDNO, L"Export Item List").find(L"Replace them?"), std::wstring::npos);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+  EXPECT_EQ(ReadBytes((out / L"Fixture_AppGroup.xml").wstring()), "mine");
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] { return nxd.PaneText(1005).find(L"Fail to Export Item\r\nThe export was cancelled") != std::wstring::npos; },
+      5000))
       << nxd.PaneText(1005);
-  EXPECT_EQ(nxd.WaitTop(L"Nxd - Exportting", 300), nullptr);
+
+  // Excel is not registered here.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
+  sheet = nxd.WaitTop(L"Nxd - Export Item List - Step 1", kStartTimeoutMs);
+  ASSERT_NE(sheet, nullptr);
+  page = Page(sheet);
+  click(1045);
+  ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page));
+  ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+  EXPECT_EQ(AnswerBox(nxd, IDOK, L"Export Error"), L"Excel not Installed.");
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] {
+        return nxd.PaneText(1005).find(L"Fail to Export Item\r\nAn Export Operation raised an error.") !=
+               std::wstring::npos;
+      },
+      5000))
+      << nxd.PaneText(1005);
 
   // The next run starts from the stored choices.
   ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
   sheet = nxd.WaitTop(L"Nxd - Export Item List - Step 1", kStartTimeoutMs);
   ASSERT_NE(sheet, nullptr);
   page = Page(sheet);
-  EXPECT_EQ(Item(page, 1029), L"C:\\Out\\");
-  EXPECT_TRUE(checked(1067));
-  EXPECT_TRUE(checked(1071));
+  EXPECT_EQ(Item(page, 1029), out.wstring() + L"\\");
+  EXPECT_TRUE(checked(1045));
   ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
   EXPECT_TRUE(nxd.Close());

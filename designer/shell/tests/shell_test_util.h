@@ -1,15 +1,51 @@
 // Helpers of the designer shell's tests.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CrashReport.h"
 
 namespace shelltest {
+
+// The texts of the tool-tip window a dialog owns, in the order its tools
+// were added (none without one).
+inline std::vector<std::wstring> ButtonTips(HWND dialog) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search = {dialog, nullptr};
+  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND window, LPARAM data) -> BOOL {
+    Search* s = (Search*)data;
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    if (_wcsicmp(name, TOOLTIPS_CLASSW) != 0 || ::GetWindow(window, GW_OWNER) != s->owner) return TRUE;
+    s->found = window;
+    return FALSE;
+  }, (LPARAM)&search);
+  std::vector<std::wstring> texts;
+  int count = search.found ? (int)::SendMessageW(search.found, TTM_GETTOOLCOUNT, 0, 0) : 0;
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[128] = {};
+    TTTOOLINFOW tool = {sizeof(tool)};
+    tool.lpszText = text;
+    ::SendMessageW(search.found, TTM_ENUMTOOLSW, i, (LPARAM)&tool);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// A push button that shows an icon.
+inline bool ShowsIcon(HWND dialog, int id) {
+  HWND button = ::GetDlgItem(dialog, id);
+  return button && (::GetWindowLongPtrW(button, GWL_STYLE) & BS_ICON) &&
+         ::SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0) != 0;
+}
 
 // A fresh folder under the temporary folder, removed with its contents.
 class TempFolder {

@@ -498,3 +498,200 @@ TEST_F(ModuleForm, DivHoldingATabWithPagesLoadsAndSavesAsWritten)
     ASSERT_NE(at, std::wstring::npos) << Narrow(saved);
     EXPECT_EQ(saved.substr(at), form.substr(form.find(L"<Div")));
 }
+
+// The containers beyond Div and Tab and the split bars: their tables (the
+// classes in three letter cases), then a form that nests them, loaded in
+// design, drawn, and written back as it was read.
+TEST(CommonModule, PopupDivSplitSplitJointAndGridTables)
+{
+    Qz_Module module;
+    ASSERT_EQ(module.LoadFrameModule(ProgramFolder().c_str(), L"DaDorIde320D", QZ_FRAME_OBJECT_VERSION), 0);
+    for (const wchar_t* cls : {L"QzPopupDiv", L"qzSplit", L"qzSplitJoint", L"qzGrid"}) {
+        for (const std::wstring& spelt : {std::wstring(cls), Upper(cls), Lower(cls)}) {
+            auto* obj = static_cast<Qz_Object*>(module.CreateComponentObject(spelt.c_str(), spelt.c_str()));
+            ASSERT_NE(obj, nullptr) << Narrow(spelt);
+            auto* comp = dynamic_cast<Qz_Component*>(obj);
+            ASSERT_NE(comp, nullptr);
+            EXPECT_EQ(comp->GetComponentStyle(), QZ_STYLE_WINDOW) << Narrow(spelt);
+            if (spelt == cls) CheckTables(*comp, Narrow(spelt).c_str());
+            const _EXPR_OBJPROP_INFO* contents = comp->FindObjPropInfo(L"Contents");
+            ASSERT_NE(contents, nullptr);
+            // The split's and the grid's contents go to their contents
+            // editors; a PopupDiv's are its components.
+            bool popup = std::wstring(cls) == L"QzPopupDiv";
+            EXPECT_EQ(contents->type, popup ? QZ_VT_HIDDENCONTENTS : QZ_VT_CONTENTS) << Narrow(spelt);
+            EXPECT_EQ(dynamic_cast<Qz_Container*>(comp) != nullptr, popup) << Narrow(spelt);
+            EXPECT_EQ(module.FreeFrameObject(spelt.c_str(), obj), 1);
+        }
+    }
+}
+
+TEST_F(ModuleForm, NestedPopupDivSplitTabAndGridLoadDrawAndSaveAsWritten)
+{
+    EventForm f;
+    Make(f, 1);
+    AddCodes(f);
+    const std::wstring form =
+        L"<Form Id=\"F1\"><Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"420\" Height=\"330\" Border=\"Sunken\">"
+        L"<Contents><Edit Id=\"Left0\" Left=\"4\" Top=\"4\" Width=\"150\" Height=\"22\" Text=\"left\"/>"
+        L"<Split Id=\"Split0\" Left=\"160\" Top=\"4\" Width=\"8\" Height=\"150\"><Contents><LeftOrTop>"
+        L"<Bind CompID=\"Left0\" Offset=\"6\" BindType=\"Resize\"/></LeftOrTop><RightOrBottom>"
+        L"<Bind CompID=\"Tab0\" BindType=\"Move\"/><Bind/></RightOrBottom></Contents></Split>"
+        L"<Tab Id=\"Tab0\" Left=\"176\" Top=\"4\" Width=\"230\" Height=\"150\"><Contents><TabPage Id=\"tab1\" "
+        L"Text=\"One\"><PopupDiv Id=\"Pop0\" Left=\"8\" Top=\"8\" Width=\"120\" Height=\"80\" Border=\"Raised\" "
+        L"Scroll=\"TRUE\">"
+        L"<Contents><Button Id=\"Button0\" Left=\"4\" Top=\"4\" Width=\"100\" Height=\"24\" Text=\"Inside\"/>"
+        L"</Contents></PopupDiv></TabPage></Contents></Tab>"
+        L"<SplitJoint Id=\"Joint0\" Left=\"160\" Top=\"160\" Width=\"8\" Height=\"8\"/>"
+        L"<Grid Id=\"Grid0\" Left=\"4\" Top=\"180\" Width=\"300\" Height=\"100\" BoldHead=\"FALSE\" "
+        L"HeadHeight=\"17\" HeadBorder=\"Raised\" RowHeight=\"18\" LineColor=\"#123456\" Format=\"Default\" "
+        L"BindDataset=\"dsCodes\">"
+        L"<Contents><format id=\"Default\"><columns><col width=\"60\"/><col width=\"120\"/></columns><head>"
+        L"<cell col=\"0\" display=\"text\" text=\"Code\"/><cell col=\"1\" display=\"text\" text=\"Name\"/>"
+        L"</head><body><cell col=\"0\" display=\"text\" colid=\"CODE\" bkcolor=\"#FF0000\"/><cell col=\"1\" "
+        L"display=\"text\" colid=\"NAME\"/></body></format></Contents></Grid></Contents></Div></Form>";
+    Qz_WString cache;
+    ASSERT_EQ(f.LoadFormText((L"<Window>" + form + L"</Window>").c_str(), cache), 0);
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+    auto* div = dynamic_cast<Qz_Container*>(f.FindComponent(L"Div0")->GetComponent());
+    ASSERT_NE(div, nullptr);
+    struct Want {
+        const wchar_t* id;
+        const wchar_t* type;
+    } wants[] = {{L"Split0", L"qzSplit"}, {L"Joint0", L"qzSplitJoint"}, {L"Tab0", L"qzTab"}, {L"Grid0", L"qzGrid"}};
+    for (const Want& w : wants) {
+        Qz_ComponentWrapper* wr = div->FindComponent(w.id);
+        ASSERT_NE(wr, nullptr) << Narrow(w.id);
+        EXPECT_EQ(wr->GetType(), Qz_WString(w.type));
+        EXPECT_TRUE(IsWindow(wr->GetComponent()->GetHandle())) << Narrow(w.id);
+    }
+    auto* tab = dynamic_cast<Qz_Container*>(div->FindComponent(L"Tab0")->GetComponent());
+    auto* page = dynamic_cast<Qz_Container*>(tab->FindComponent(L"tab1")->GetComponent());
+    ASSERT_NE(page, nullptr);
+    Qz_ComponentWrapper* pop = page->FindComponent(L"Pop0");
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(pop->GetType(), Qz_WString(L"QzPopupDiv"));
+    auto* popForm = dynamic_cast<Qz_Container*>(pop->GetComponent());
+    ASSERT_NE(popForm, nullptr);
+    ASSERT_NE(popForm->FindComponent(L"Button0"), nullptr);
+    // In design the PopupDiv stands open, so that its components are edited.
+    EXPECT_NE(GetWindowLongPtrW(pop->GetComponent()->GetHandle(), GWL_STYLE) & WS_VISIBLE, 0);
+    // A drag is a run-time matter: in design the bar stays where it is.
+    HWND bar = div->FindComponent(L"Split0")->GetComponent()->GetHandle();
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 20));
+    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(44, 20));
+    SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(44, 20));
+    EXPECT_EQ(div->FindComponent(L"Split0")->GetComponent()->GetRect().left, 160);
+
+    ShowWindow(host.Get(), SW_SHOW);
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(300);
+    // The bar is drawn in the face colour, not the Div's background.
+    RECT br;
+    GetWindowRect(bar, &br);
+    RECT mid = {br.left + 2, br.top + 30, br.left + 3, br.top + 31};
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(vqtest::GrabScreen(mid).At(0, 0),
+              (unsigned)GetRValue(face) << 16 | (unsigned)GetGValue(face) << 8 | GetBValue(face));
+    // In design the grid draws its layout: the head, then one body row (the
+    // body cell of the first column is red), not the dataset's rows.
+    HWND grid = div->FindComponent(L"Grid0")->GetComponent()->GetHandle();
+    RECT gr;
+    GetClientRect(grid, &gr);
+    MapWindowPoints(grid, nullptr, (POINT*)&gr, 2);
+    auto probe = [&](int x, int y) {
+        RECT one = {gr.left + x, gr.top + y, gr.left + x + 1, gr.top + y + 1};
+        return vqtest::GrabScreen(one).At(0, 0);
+    };
+    EXPECT_EQ(probe(55, 30), 0xFF0000u);
+    EXPECT_NE(probe(55, 50), 0xFF0000u);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), L"tests\\dadoride_containers.png"));
+
+    std::wstring saved;
+    for (wchar_t c : SaveFormText(f))
+        if (c != L'\r' && c != L'\n' && c != L'\t') saved += c;
+    size_t at = saved.find(L"<Div");
+    ASSERT_NE(at, std::wstring::npos) << Narrow(saved);
+    EXPECT_EQ(saved.substr(at), form.substr(form.find(L"<Div"))) << Narrow(saved);
+}
+
+// A page's ImageID shows on its button, from the project's images; a page
+// without one, or with an Id the project does not have, has no image.
+TEST_F(ModuleForm, TabPagesShowTheirImagesOnTheirButtons)
+{
+    EventForm f;
+    Make(f, 1);
+    const std::wstring form =
+        L"<Form Id=\"F1\"><Tab Id=\"Tab0\" Left=\"8\" Top=\"8\" Width=\"380\" Height=\"200\"><Contents>"
+        L"<TabPage Id=\"tab1\" Text=\"Plain\"/><TabPage Id=\"tab2\" Text=\"Logo\" ImageID=\"logo\"/>"
+        L"<TabPage Id=\"tab3\" Text=\"Missing\" ImageID=\"nothing\"/><TabPage Id=\"tab4\" Text=\"Again\" "
+        L"ImageID=\"LOGO\"/></Contents></Tab></Form>";
+    Qz_WString cache;
+    ASSERT_EQ(f.LoadFormText((L"<Window>" + form + L"</Window>").c_str(), cache), 0);
+    HWND t = f.FindComponent(L"Tab0")->GetComponent()->GetHandle();
+    ASSERT_TRUE(IsWindow(t));
+    HIMAGELIST images = (HIMAGELIST)SendMessageW(t, TCM_GETIMAGELIST, 0, 0);
+    ASSERT_NE(images, nullptr);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(images, &cx, &cy);
+    EXPECT_EQ(cx, 24);
+    EXPECT_EQ(ImageList_GetImageCount(images), 2);
+    const int want[] = {-1, 0, -1, 1};
+    for (int i = 0; i < 4; ++i) {
+        TCITEMW item = {};
+        item.mask = TCIF_IMAGE;
+        ASSERT_TRUE(SendMessageW(t, TCM_GETITEMW, i, (LPARAM)&item));
+        EXPECT_EQ(item.iImage, want[i]) << i;
+    }
+    // A page's ImageID set later changes its button: the plain page gets
+    // the image, the logo page loses it.
+    auto* tab = dynamic_cast<Qz_Container*>(f.FindComponent(L"Tab0")->GetComponent());
+    ASSERT_NE(tab, nullptr);
+    const struct {
+        const wchar_t* page;
+        const wchar_t* imageId;
+        int index;
+        bool shown;
+    } changes[] = {{L"tab1", L"logo", 0, true}, {L"tab2", L"", 1, false}};
+    for (const auto& c : changes) {
+        ASSERT_EQ(tab->FindComponent(c.page)->GetComponent()->SetProperty(L"ImageID", nullptr, Qz_Variant(c.imageId)), 0);
+        TCITEMW item = {};
+        item.mask = TCIF_IMAGE;
+        ASSERT_TRUE(SendMessageW(t, TCM_GETITEMW, c.index, (LPARAM)&item));
+        EXPECT_EQ(item.iImage >= 0, c.shown) << Narrow(c.page) << " " << item.iImage;
+    }
+    ShowWindow(host.Get(), SW_SHOW);
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(200);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), L"tests\\dadoride_tab_images.png"));
+}
+
+// The designer's dataset binding asks the grid to make its format from the
+// bound dataset's columns; without a bound dataset the contents stay.
+TEST_F(ModuleForm, GridCreateFormatMakesAColumnPerDatasetColumn)
+{
+    EventForm f;
+    Make(f, 1);
+    AddCodes(f);
+    Qz_Component* grid = Place(f, L"Grid", L"qzGrid", L"Grid0", 8, 8, 300, 120);
+    ASSERT_NE(grid, nullptr);
+    Set(grid, L"Contents", L"<Contents><format id=\"Old\"/></Contents>");
+    Qz_Variant r;
+    ASSERT_EQ(grid->CallMethod(L"createformat", nullptr, r), 0);
+    EXPECT_EQ(r.ToInteger(), 0);
+    EXPECT_NE(Get(grid, L"Contents").find(L"Old"), std::wstring::npos);
+    Set(grid, L"BindDataset", L"dsCodes");
+    ASSERT_EQ(grid->CallMethod(L"CreateFormat", nullptr, r), 0);
+    EXPECT_EQ(r.ToInteger(), 1);
+    std::wstring saved;
+    for (wchar_t c : SaveFormText(f))
+        if (c != L'\r' && c != L'\n' && c != L'\t') saved += c;
+    EXPECT_NE(saved.find(L"<Grid Id=\"Grid0\" Left=\"8\" Top=\"8\" Width=\"300\" Height=\"120\" BindDataset=\"dsCodes\">"
+                         L"<Contents><format id=\"Default\"><columns><col width=\"80\"/><col width=\"80\"/></columns>"
+                         L"<head><cell col=\"0\" display=\"normal\" text=\"CODE\"/><cell col=\"1\" display=\"normal\" "
+                         L"text=\"NAME\"/></head><body><cell col=\"0\" display=\"normal\" colid=\"CODE\"/><cell "
+                         L"col=\"1\" display=\"normal\" colid=\"NAME\"/></body></format></Contents></Grid>"),
+              std::wstring::npos)
+        << Narrow(saved);
+    EXPECT_EQ(Get(grid, L"Contents").find(L"Old"), std::wstring::npos);
+}

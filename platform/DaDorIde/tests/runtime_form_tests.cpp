@@ -354,3 +354,285 @@ TEST(RuntimeProjectForm, GroupURLsFindFormsAndIncludesInTheProjectsFolders)
     std::wstring inc(form.GetInterpreter()->GetSourceName(0));
     EXPECT_EQ(inc.substr(inc.size() - 18), L"\\scripts\\common.js") << Narrow(inc);
 }
+
+// The split bars and the PopupDiv at run time: a bar dragged by the mouse
+// takes its bound components along (Resize follows the facing edge at the
+// Offset, or at the distance it had; Move keeps the size), stops at its
+// container's edge, and a joint drags two bars, each along its own
+// direction; the PopupDiv shows only between TrackPopup and ClosePopup.
+namespace {
+const wchar_t kSplitForm[] =
+    L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+    L"<Edit Id=\"Left0\" Left=\"4\" Top=\"4\" Width=\"150\" Height=\"22\"/>"
+    L"<Split Id=\"Split0\" Left=\"160\" Top=\"4\" Width=\"8\" Height=\"150\"><Contents><LeftOrTop>"
+    L"<Bind CompID=\"Left0\" Offset=\"6\" BindType=\"Resize\"/></LeftOrTop><RightOrBottom>"
+    L"<Bind CompID=\"Right0\"/><Bind CompID=\"Button0\" Offset=\"20\" BindType=\"Move\"/></RightOrBottom>"
+    L"</Contents></Split>"
+    L"<Edit Id=\"Right0\" Left=\"176\" Top=\"4\" Width=\"200\" Height=\"22\"/>"
+    L"<Button Id=\"Button0\" Left=\"188\" Top=\"40\" Width=\"80\" Height=\"24\" Text=\"Moves\"/>"
+    L"<Split Id=\"Split1\" Left=\"4\" Top=\"170\" Width=\"150\" Height=\"8\"><Contents><LeftOrTop>"
+    L"<Bind CompID=\"Above0\" BindType=\"Resize\"/></LeftOrTop><RightOrBottom/></Contents></Split>"
+    L"<Static Id=\"Above0\" Left=\"4\" Top=\"140\" Width=\"100\" Height=\"20\" Text=\"above\"/>"
+    L"<SplitJoint Id=\"Joint0\" Left=\"160\" Top=\"170\" Width=\"8\" Height=\"8\"><Contents><LeftOrTop>"
+    L"<Bind CompID=\"Split0\"/><Bind CompID=\"Split1\"/></LeftOrTop><RightOrBottom/></Contents></SplitJoint>"
+    L"<PopupDiv Id=\"Pop0\" Left=\"0\" Top=\"0\" Width=\"140\" Height=\"80\" Border=\"Raised\"><Contents>"
+    L"<Button Id=\"Button1\" Left=\"4\" Top=\"4\" Width=\"100\" Height=\"24\" Text=\"Inside\"/></Contents></PopupDiv>"
+    L"</Form><Script><![CDATA[\n"
+    L"function Open() { return Pop0.TrackPopup(200, 100); }\n"
+    L"function Close() { return Pop0.ClosePopup(); }\n"
+    L"function IsOpen() { return Pop0.IsPopup(); }\n"
+    L"]]></Script></Window>";
+
+// The window's rectangle in its parent's coordinates.
+RECT PlaceOf(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, GetParent(w), (POINT*)&r, 2);
+    return r;
+}
+
+void Drag(HWND bar, POINT from, POINT to)
+{
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    // The move arrives in the bar's coordinates as the bar stood when it was
+    // sent: half way, then the rest.
+    RECT before = PlaceOf(bar);
+    POINT half = {from.x + (to.x - from.x) / 2, from.y + (to.y - from.y) / 2};
+    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(half.x, half.y));
+    RECT now = PlaceOf(bar);
+    POINT rest = {to.x - (now.left - before.left), to.y - (now.top - before.top)};
+    SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(rest.x, rest.y));
+    vqtest::PumpFor(30);
+}
+
+bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
+// The colour on the screen (0xRRGGBB) at a point of a window's client area.
+unsigned PixelIn(HWND w, int x, int y)
+{
+    POINT p = {x, y};
+    ClientToScreen(w, &p);
+    RECT one = {p.x, p.y, p.x + 1, p.y + 1};
+    return vqtest::GrabScreen(one).At(0, 0);
+}
+std::string Show(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+}  // namespace
+
+TEST_F(RuntimeForm, ASplitDraggedTakesItsBoundComponentsAlong)
+{
+    Load(kSplitForm);
+    Qz_Component* split = Comp(&form, L"Split0");
+    ASSERT_NE(split, nullptr);
+    HWND bar = split->GetHandle();
+    struct Case {
+        POINT to;          // where the press at (4,20) is let go
+        RECT bar, left, right, button;
+    } cases[] = {
+        // 40 to the right: the left edit ends 6 before the bar, the right
+        // edit starts 8 after it as before, the button keeps its size 20
+        // after the bar.
+        {{44, 20}, {200, 4, 208, 154}, {4, 4, 194, 26}, {216, 4, 376, 26}, {228, 40, 308, 64}},
+        // Up and down does not move a bar that stands upright.
+        {{4, 80}, {200, 4, 208, 154}, {4, 4, 194, 26}, {216, 4, 376, 26}, {228, 40, 308, 64}},
+        // Far to the left: the bar stops at the form's edge, the resized
+        // edit is no narrower than nothing.
+        {{-400, 20}, {0, 4, 8, 154}, {4, 4, 4, 26}, {16, 4, 376, 26}, {28, 40, 108, 64}},
+    };
+    for (const Case& c : cases) {
+        Drag(bar, {4, 20}, c.to);
+        EXPECT_TRUE(Same(PlaceOf(bar), c.bar)) << Show(PlaceOf(bar));
+        EXPECT_TRUE(Same(split->GetRect(), c.bar)) << Show(split->GetRect());
+        EXPECT_TRUE(Same(PlaceOf(Comp(&form, L"Left0")->GetHandle()), c.left)) << Show(PlaceOf(Comp(&form, L"Left0")->GetHandle()));
+        EXPECT_TRUE(Same(PlaceOf(Comp(&form, L"Right0")->GetHandle()), c.right)) << Show(PlaceOf(Comp(&form, L"Right0")->GetHandle()));
+        EXPECT_TRUE(Same(Comp(&form, L"Button0")->GetRect(), c.button)) << Show(Comp(&form, L"Button0")->GetRect());
+    }
+    // The moved places are the components' properties too.
+    Qz_Variant v;
+    EXPECT_EQ(Comp(&form, L"Right0")->GetProperty(L"Left", nullptr, v), 0);
+    EXPECT_EQ(v.ToInteger(), 16);
+}
+
+TEST_F(RuntimeForm, AJointDragsBothBarsEachAlongItsOwnDirection)
+{
+    Load(kSplitForm);
+    Qz_Component* joint = Comp(&form, L"Joint0");
+    ASSERT_NE(joint, nullptr);
+    Drag(joint->GetHandle(), {4, 4}, {24, 34});
+    EXPECT_TRUE(Same(joint->GetRect(), RECT{180, 200, 188, 208})) << Show(joint->GetRect());
+    // The upright bar moved 20 across and took the left edit along.
+    EXPECT_TRUE(Same(Comp(&form, L"Split0")->GetRect(), RECT{180, 4, 188, 154})) << Show(Comp(&form, L"Split0")->GetRect());
+    EXPECT_TRUE(Same(Comp(&form, L"Left0")->GetRect(), RECT{4, 4, 174, 26}));
+    // The lying bar moved 30 down; the static above it grew and keeps the
+    // distance it had.
+    EXPECT_TRUE(Same(Comp(&form, L"Split1")->GetRect(), RECT{4, 200, 154, 208})) << Show(Comp(&form, L"Split1")->GetRect());
+    EXPECT_TRUE(Same(Comp(&form, L"Above0")->GetRect(), RECT{4, 140, 104, 190})) << Show(Comp(&form, L"Above0")->GetRect());
+    UpdateWindow(host.Get());
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_split.png")));
+}
+
+TEST_F(RuntimeForm, APopupDivShowsBetweenTrackPopupAndClosePopup)
+{
+    Load(kSplitForm);
+    Qz_Component* pop = Comp(&form, L"Pop0");
+    ASSERT_NE(pop, nullptr);
+    HWND p = pop->GetHandle();
+    ASSERT_TRUE(IsWindow(p));
+    Qz_Interpreter* in = form.GetInterpreter();
+    Qz_Variant r;
+    EXPECT_FALSE(IsWindowVisible(p));
+    ASSERT_EQ(in->Call(L"IsOpen", nullptr, &r), 0);
+    EXPECT_EQ(r.ToInteger(), 0);
+    ASSERT_EQ(in->Call(L"Open", nullptr, &r), 0) << Narrow(std::wstring(in->GetErrorText()));
+    EXPECT_EQ(r.ToInteger(), 1);
+    EXPECT_TRUE(IsWindowVisible(p));
+    EXPECT_TRUE(Same(PlaceOf(p), RECT{200, 100, 340, 180})) << Show(PlaceOf(p));
+    // On top of the form's other components.
+    EXPECT_EQ(GetWindow(GetParent(p), GW_CHILD), p);
+    ASSERT_EQ(in->Call(L"IsOpen", nullptr, &r), 0);
+    EXPECT_EQ(r.ToInteger(), 1);
+    UpdateWindow(host.Get());
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_popup.png")));
+    ASSERT_EQ(in->Call(L"Close", nullptr, &r), 0);
+    EXPECT_EQ(r.ToInteger(), 1);
+    EXPECT_FALSE(IsWindowVisible(p));
+    // Setting Visible does not open it.
+    EXPECT_EQ(pop->SetProperty(L"Visible", nullptr, Qz_Variant(L"TRUE")) >= 0, true);
+    EXPECT_FALSE(IsWindowVisible(p));
+}
+
+// The split contents in the forms a form holds them: as the form's own
+// "Contents" children, inside the "Contents" document the contents editor
+// writes (the root of any name, sides in any letter case, binds of any
+// tag, a bind naming no component of the container), and as text set at
+// run time. Each bar takes its button along when dragged 30 to the right.
+TEST_F(RuntimeForm, ASplitReadsItsContentsInEachFormTheyAreStoredIn)
+{
+    const wchar_t* const contents[] = {
+        L"<Contents><RightOrBottom><Bind CompID=\"B0\" BindType=\"Move\"/></RightOrBottom></Contents>",
+        L"<Contents><Contents><LeftOrTop/><RightOrBottom><Bind CompID=\"B1\" BindType=\"Move\"/></RightOrBottom>"
+        L"</Contents></Contents>",
+        L"<Contents><Split><leftortop/><rightorbottom><Bind CompID=\"Nobody\" BindType=\"Move\"/><Bind/>"
+        L"<Row CompID=\"B2\" BindType=\"Move\"/></rightorbottom></Split></Contents>",
+        L"",
+    };
+    std::wstring text = L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">";
+    for (int k = 0; k < 4; ++k) {
+        std::wstring n = std::to_wstring(k), top = std::to_wstring(10 + k * 60);
+        text += L"<Split Id=\"S" + n + L"\" Left=\"200\" Top=\"" + top + L"\" Width=\"8\" Height=\"50\"" +
+                (*contents[k] ? L">" + std::wstring(contents[k]) + L"</Split>" : std::wstring(L"/>")) +
+                L"<Button Id=\"B" + n + L"\" Left=\"220\" Top=\"" + top + L"\" Width=\"60\" Height=\"24\"/>";
+    }
+    Load((text + L"</Form></Window>").c_str());
+    // The editor's text, set through the property.
+    ASSERT_EQ(Comp(&form, L"S3")->SetProperty(L"Contents", nullptr,
+                                              Qz_Variant(L"<Contents><LeftOrTop/><RightOrBottom><Bind CompID=\"B3\" "
+                                                         L"BindType=\"Move\"/></RightOrBottom></Contents>")),
+              0);
+    for (int k = 0; k < 4; ++k) {
+        std::wstring n = std::to_wstring(k);
+        Drag(Comp(&form, (L"S" + n).c_str())->GetHandle(), {4, 20}, {34, 20});
+        RECT b = Comp(&form, (L"B" + n).c_str())->GetRect();
+        EXPECT_EQ(b.left, 250) << k << ": " << Show(b);
+        EXPECT_EQ(b.right - b.left, 60) << k;
+    }
+    // Sides without a root (the text the first form's contents read back
+    // as) bind too; the binds before are gone.
+    Qz_Component* s3 = Comp(&form, L"S3");
+    ASSERT_EQ(s3->SetProperty(L"Contents", nullptr,
+                              Qz_Variant(L"<RightOrBottom><Bind CompID=\"B2\" BindType=\"Move\"/></RightOrBottom>")),
+              0);
+    Drag(s3->GetHandle(), {4, 20}, {34, 20});
+    EXPECT_EQ(Comp(&form, L"B2")->GetRect().left, 280);
+    EXPECT_EQ(Comp(&form, L"B3")->GetRect().left, 250);
+}
+
+// A grid bound to a dataset of the form draws its head, then one body per
+// record (the first column's cells red), and shows the records' values.
+TEST_F(RuntimeForm, AGridBoundToADatasetShowsItsRows)
+{
+    Load(L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\"><Datasets><Dataset Id=\"ds1\"><Contents>"
+         L"<colinfo id=\"CODE\" size=\"10\" type=\"STRING\"/><colinfo id=\"NAME\" size=\"40\" type=\"STRING\"/>"
+         L"<record><CODE>A</CODE><NAME>Apple</NAME></record><record><CODE>B</CODE><NAME>Banana</NAME></record>"
+         L"<record><CODE>C</CODE><NAME>Cherry</NAME></record></Contents></Dataset></Datasets>"
+         L"<Grid Id=\"Grid0\" Left=\"8\" Top=\"8\" Width=\"300\" Height=\"200\" BindDataset=\"ds1\" RowHeight=\"22\" "
+         L"Border=\"None\"><Contents><contents><format id=\"Default\"><columns><col width=\"60\"/><col width=\"160\"/>"
+         L"</columns><head><cell col=\"0\" display=\"text\" text=\"Code\"/><cell col=\"1\" display=\"text\" "
+         L"text=\"Name\"/></head><body><cell col=\"0\" display=\"text\" colid=\"CODE\" bkcolor=\"#FF0000\" "
+         L"color=\"#FFFFFF\"/><cell col=\"1\" display=\"text\" colid=\"NAME\"/></body><summary><cell col=\"0\" "
+         L"colspan=\"2\" display=\"text\" text=\"Total\" bkcolor=\"#0000FF\"/></summary></format></contents>"
+         L"</Contents></Grid></Form></Window>");
+    Qz_Component* grid = Comp(&form, L"Grid0");
+    ASSERT_NE(grid, nullptr);
+    HWND g = grid->GetHandle();
+    ASSERT_TRUE(IsWindow(g));
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(200);
+    auto probe = [&](int x, int y) { return PixelIn(g, x, y); };
+    // The head is 20 high, each record 22; the summary follows the last.
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(probe(55, 20 + r * 22 + 11), 0xFF0000u) << r;
+    EXPECT_EQ(probe(55, 20 + 3 * 22 + 11), 0x0000FFu);
+    EXPECT_EQ(probe(200, 20 + 3 * 22 + 11), 0x0000FFu);
+    EXPECT_NE(probe(55, 20 + 4 * 22 + 11), 0x0000FFu);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_grid.png")));
+}
+
+// Odd contents and sizes: a grid of no size and one whose dataset has no
+// records, whose named format is dropped (a head without columns) and whose
+// numbers are bad; a split of no size bound to itself with a bad Offset and
+// given contents that do not parse. The form stands, the grid draws its
+// head and summary (widths below 0 count as 0), the bars drag nowhere.
+TEST_F(RuntimeForm, OddGridAndSplitContentsAndZeroSizesLeaveTheFormStanding)
+{
+    Load(L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\"><Datasets><Dataset Id=\"ds0\"><Contents>"
+         L"<colinfo id=\"CODE\" size=\"10\" type=\"STRING\"/></Contents></Dataset></Datasets>"
+         L"<Grid Id=\"G0\" Left=\"0\" Top=\"0\" Width=\"0\" Height=\"0\" BindDataset=\"ds0\"><Contents><format>"
+         L"<columns><col width=\"-1\"/></columns><body><cell col=\"0\" colid=\"CODE\"/></body></format></Contents></Grid>"
+         L"<Grid Id=\"G1\" Left=\"8\" Top=\"8\" Width=\"300\" Height=\"200\" BindDataset=\"ds0\" Format=\"A\" "
+         L"Border=\"None\"><Contents><format id=\"A\"><head><cell col=\"0\" text=\"dropped\"/></head></format>"
+         L"<format id=\"B\"><columns><col width=\"-5\"/><col width=\"abc\"/><col width=\"60\"/></columns><head>"
+         L"<cell col=\"x\" row=\"-3\" colspan=\"0\" rowspan=\"-2\" text=\"H\"/><cell col=\"2147483647\" "
+         L"colspan=\"2147483647\" text=\"far\"/></head><body><cell col=\"2\" colid=\"NOPE\" bkcolor=\"#FF0000\"/>"
+         L"</body><summary><cell col=\"2\" text=\"S\" bkcolor=\"#0000FF\"/></summary></format></Contents></Grid>"
+         L"<Split Id=\"S0\" Left=\"350\" Top=\"10\" Width=\"0\" Height=\"0\"><Contents><LeftOrTop>"
+         L"<Bind CompID=\"S0\" Offset=\"abc\"/><Bind CompID=\"G1\" Offset=\"abc\" BindType=\"odd\"/></LeftOrTop>"
+         L"</Contents></Split></Form></Window>");
+    ASSERT_NE(Comp(&form, L"G0"), nullptr);
+    Qz_Component* grid = Comp(&form, L"G1");
+    ASSERT_NE(grid, nullptr);
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(200);
+    auto probe = [&](int x, int y) { return PixelIn(grid->GetHandle(), x, y); };
+    // Format B: one head row, no record, the summary below the head.
+    EXPECT_EQ(probe(5, 30), 0x0000FFu);
+    EXPECT_NE(probe(5, 50), 0x0000FFu);
+    EXPECT_NE(probe(5, 50), 0xFF0000u);
+    Qz_Component* split = Comp(&form, L"S0");
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->SetProperty(L"Contents", nullptr, Qz_Variant(L"<Contents><LeftOrTop>")), 0);
+    RECT before = grid->GetRect();
+    Drag(split->GetHandle(), {0, 0}, {-30, 0});
+    EXPECT_EQ(split->GetRect().left, 320);
+    RECT after = grid->GetRect();
+    EXPECT_TRUE(Same(before, after)) << Show(after);
+}
+
+// Bars bound to each other follow each other a few levels deep, then stop.
+TEST_F(RuntimeForm, JointsBoundToEachOtherDragTogether)
+{
+    Load(L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+         L"<SplitJoint Id=\"J1\" Left=\"40\" Top=\"40\" Width=\"8\" Height=\"8\"><Contents><LeftOrTop>"
+         L"<Bind CompID=\"J2\"/></LeftOrTop></Contents></SplitJoint>"
+         L"<SplitJoint Id=\"J2\" Left=\"100\" Top=\"40\" Width=\"8\" Height=\"8\"><Contents><RightOrBottom>"
+         L"<Bind CompID=\"J1\"/></RightOrBottom></Contents></SplitJoint></Form></Window>");
+    Qz_Component* j1 = Comp(&form, L"J1");
+    ASSERT_NE(j1, nullptr);
+    Drag(j1->GetHandle(), {4, 4}, {14, 24});
+    EXPECT_TRUE(Same(j1->GetRect(), RECT{50, 60, 58, 68})) << Show(j1->GetRect());
+    EXPECT_TRUE(Same(Comp(&form, L"J2")->GetRect(), RECT{110, 60, 118, 68})) << Show(Comp(&form, L"J2")->GetRect());
+}

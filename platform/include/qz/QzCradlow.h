@@ -7,7 +7,9 @@
 //   - a job in the path "_system_" runs a built-in service:
 //       "dbm_svc_get_svclist"  the dataset "output" (column "name") with the
 //                              names of the "*.xml" files of the service path,
-//                              without the extension;
+//                              without the extension (with the variable or
+//                              "input" column "name_filter", only the names
+//                              that hold its text, in any letter case);
 //       "dbm_svc_load_svc"     the dataset "output" (column "value", BLOB) with
 //                              the bytes of the service named by the variable
 //                              "name" or by "name" in the first row of the
@@ -20,12 +22,20 @@
 //                              first row of the dataset "input";
 //                              (the database of both as for SQL members below,
 //                              a relative file counting from the service path)
-//       "dbm_svc_save_svc"     fails with QZ_CRADLOW_ERR_NOT_PROVIDED;
+//       "dbm_svc_save_svc"     stores the service text of "value" (variable,
+//                              or column of the first row of "input"; bytes
+//                              as they stand, a text as UTF-8 with a
+//                              byte-order mark) as the file of the service
+//                              "name" (without an extension or with ".xml")
+//                              in the service path, replaced whole; an empty
+//                              text is refused;
 //   - any other job reads its service file through the parent worker's
 //     ReadServiceFile (the worker's own when it has no parent), which must
 //     hold an XML document whose root is "class2" or "class". Then:
 //     1. the SQL members (every "var" of "member_var" whose type is "Sql" or
-//        "Qz_SqlStmt") run in document order, all in one transaction, on the
+//        "Qz_SqlStmt"; in the older "class" form every "member_var" of that
+//        "type", with its "name" and "value") run in document order, all in
+//        one transaction, on the
 //        database of the environment's "ConnectionString": a text without
 //        "=" names an SQLite database file (relative to the service path),
 //        any other text is an ODBC connection text, to which DBUser and
@@ -50,7 +60,10 @@
 //       environment value named by its "env" attribute, else its text. The
 //       value of "DBPass" is never handed out: a var with env="DBPass"
 //       answers "1" when the password equals the var's text, else "0".
-//     Members without io="OUTPUT" are not handed out.
+//     Members without io="OUTPUT" are not handed out. In the older form the
+//     outputs are the "datasetinfo" children whose "io" is OUTPUT (their
+//     "name"; described by their "columninfo" rows); it has no output
+//     variables.
 // Failures leave a negative result code and a message; the environment and
 // the arguments are never written to a log (the debug trace names the job
 // and its result only).
@@ -70,7 +83,7 @@
 enum {
   QZ_CRADLOW_OK = 0,
   QZ_CRADLOW_ERR_JOB = -1,           // no job, or the job's path or service is refused
-  QZ_CRADLOW_ERR_READ = -2,          // the service file cannot be read
+  QZ_CRADLOW_ERR_READ = -2,          // the service file cannot be read (or written)
   QZ_CRADLOW_ERR_NOT_SERVICE = -3,   // the service file is not a service document
   QZ_CRADLOW_ERR_NOT_PROVIDED = -4,  // a built-in service this worker does not run
   QZ_CRADLOW_ERR_INPUT = -5,         // a built-in service lacks an input
@@ -136,11 +149,15 @@ class QZCRADLOW_API Qz_Cradlow : public Qz_Provider {
   int Fail(int code, const wchar_t* message, const wchar_t* detail = nullptr);
   int RunSystem();
   int RunServiceFile();
+  int OldFormOutputs(Qz_DOMElement* root);
+  void HandOutDataset(const Qz_WString& id, Qz_DOMElement* e, bool oldForm);
+  int ServiceList(Qz_Dataset& out);
+  int SaveService();
   int ReadThroughParent(const wchar_t* name, Qz_Buffer& bytes);
   int RunSqlMembers(Qz_DOMElement* root);
   int TableList(Qz_Dataset& out);
   int ColumnList(Qz_Dataset& out);
-  int RunMember(Qz_DbConnection& db, Qz_DOMElement* var);
+  int RunMember(Qz_DbConnection& db, const Qz_WString& member, const Qz_WString& statement);
   int RunStatement(Qz_DbStatement& stmt, const Qz_WString& member, const Qz_WStrList& names, const Qz_Dataset* rows,
                    int row, Qz_Dataset& result, int& hasResult);
   int ParamValue(const Qz_WString& name, const Qz_Dataset* rows, int row, Qz_Variant& out);

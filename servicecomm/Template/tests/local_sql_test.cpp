@@ -11,6 +11,7 @@
 #include <qzwqinfo/WQFile.h>
 #include <qzwqinfo/WQService.h>
 #include <sqlite3.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "wqinfo_test_util.h"
@@ -342,6 +343,159 @@ TEST_F(LocalSqlTest, AServiceWithoutSqlNeedsNoDatabase) {
   PutService(L"needsdb.xml", Service("<var id=\"sel\" type=\"Sql\">SELECT 1</var>"));
   EXPECT_EQ(-1, qz_LoadLocalService(local, L"needsdb", vars, dss, 0));
   EXPECT_NE(std::wstring::npos, answer.LastText().find(L"no connection string")) << Utf8(answer.LastText());
+}
+
+// The older service form: one "member_var" element per variable with its
+// fields as children, datasets as "datasetinfo".
+const char kOldFormService[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<class>\n"
+    "  <classname>Qz_Service</classname>\n"
+    "  <datasetinfo><name>ins</name><io>INPUT</io></datasetinfo>\n"
+    "  <datasetinfo><name>sel</name><io>OUTPUT</io></datasetinfo>\n"
+    "  <datasetinfo><name>described</name><io>output</io>"
+    "<columninfo><colname>k</colname><coltype>INT</coltype><colsize>10</colsize></columninfo>"
+    "<columninfo><colname>note</colname><coltype>STRING</coltype><colsize>20</colsize></columninfo></datasetinfo>\n"
+    "  <datasetinfo><name>hidden</name><io>INPUT</io></datasetinfo>\n"
+    "  <member_var><name>ins</name><type>Qz_SqlStmt</type>"
+    "<value>INSERT INTO x(name, qty) VALUES (:name, :qty)</value><reserved>NO</reserved></member_var>\n"
+    "  <member_var><name>note</name><type>string</type><value>DELETE FROM x</value></member_var>\n"
+    "  <member_var><name>sel</name><type>Sql</type>"
+    "<value>SELECT name AS ~~__D_Q__~~the name~~__D_Q__~~, qty FROM x WHERE qty &gt;= :minqty ORDER BY id</value>"
+    "</member_var>\n"
+    "</class>\n";
+
+TEST_F(LocalSqlTest, TheOlderServiceFormRunsItsSqlMembersAndHandsOutItsOutputDatasets) {
+  PutService(L"old.xml", kOldFormService);
+  const std::wstring hostile(kHostile, kHostile + sizeof(kHostile) - 1);
+  dss.AddDataset(InsertRows({{L"nut", 3}, {hostile, 7}}), L"ins");
+  vars.AddInt(L"minqty", 4);
+  vqtest::MessageBoxAnswerer answer(IDOK);
+  ASSERT_EQ(0, qz_LoadLocalService(local, L"old", vars, dss, 0)) << Utf8(answer.LastText());
+  EXPECT_EQ(0, answer.Count());
+  // The outputs only: the selected rows and the described dataset.
+  ASSERT_EQ(2, dss.Count());
+  const Qz_Dataset* sel = dss.GetSafeItem(L"sel");
+  ASSERT_NE(nullptr, sel);
+  ASSERT_EQ(2, sel->GetRowCount());
+  EXPECT_EQ(L"bolt", Cell(sel, 0, L"the name"));
+  EXPECT_EQ(hostile, Cell(sel, 1, L"the name"));
+  EXPECT_EQ(L"7", Cell(sel, 1, L"qty"));
+  const Qz_Dataset* described = dss.GetSafeItem(L"described");
+  ASSERT_NE(nullptr, described);
+  ASSERT_EQ(2, described->GetColCount());
+  EXPECT_EQ(QZ_COL_INT, described->GetColInfo(L"k")->GetType());
+  EXPECT_EQ(20, described->GetColInfo(L"note")->GetSize());
+  EXPECT_EQ(0, vars.Count());
+  // The text member is no statement; the inserts stay, the table too.
+  EXPECT_EQ((std::vector<std::string>{"bolt|5", "nut|3", std::string(kHostile) + "|7"}),
+            SqliteFile(dbPath).Rows("SELECT name, qty FROM x ORDER BY id"));
+
+  // A failing member of the older form rolls the run back as well.
+  vars.RemoveAll();
+  dss.RemoveAll();
+  dss.AddDataset(InsertRows({{L"washer", 1}}), L"ins");
+  PutService(L"oldbad.xml", "<class><member_var><name>ins</name><type>Sql</type>"
+                            "<value>INSERT INTO x(name, qty) VALUES (:name, :qty)</value></member_var>"
+                            "<member_var><name>bad</name><type>Sql</type><value>SELECT nosuch FROM x</value>"
+                            "</member_var></class>");
+  EXPECT_EQ(-1, qz_LoadLocalService(local, L"oldbad", vars, dss, 0));
+  EXPECT_NE(std::wstring::npos, answer.LastText().find(L"no such column: nosuch")) << Utf8(answer.LastText());
+  EXPECT_EQ((std::vector<std::string>{"3"}), SqliteFile(dbPath).Rows("SELECT count(*) FROM x"));
+}
+
+// The built-in save stores a service of the folder, which then lists and
+// runs; what it refuses leaves the folder as it was.
+TEST_F(LocalSqlTest, TheBuiltInSaveStoresAServiceThatThenRuns) {
+  const std::string sel = Service("<var id=\"sel\" type=\"Sql\">SELECT name FROM x WHERE qty = :qty</var>");
+  struct Case { bool bytes; bool asDataset; const wchar_t* name; const wchar_t* file; };
+  // Bytes in the dataset "input" as the workbench sends them, a text in a
+  // variable; a name with ".xml" names the same file.
+  const Case cases[] = {{true, true, L"saved", L"saved.xml"}, {false, false, L"texted", L"texted.xml"},
+                        {true, false, L"dotted.xml", L"dotted.xml"}};
+  vqtest::MessageBoxAnswerer answer(IDOK);
+  for (const Case& c : cases) {
+    vars.RemoveAll();
+    dss.RemoveAll();
+    Qz_Variant value;
+    if (c.bytes) value.SetBinary(Qz_Buffer(sel.data(), (int)sel.size()));
+    else value = Qz_Variant(std::wstring(sel.begin(), sel.end()).c_str());
+    if (c.asDataset) {
+      Qz_Dataset input;
+      input.AddColumn(L"name", QZ_COL_STRING, 80);
+      input.AddColumn(L"value", QZ_COL_BLOB, 1024);
+      const int row = input.AppendRow();
+      input.SetColumn(row, 0, c.name);
+      input.SetColumn(row, 1, value);
+      dss.AddDataset(input, L"input");
+    } else {
+      vars.AddStr(L"name", c.name);
+      vars.Add(L"value", value);
+    }
+    ASSERT_EQ(0, qz_LoadLocalService(local, L"dbm_svc_save_svc", vars, dss, 1)) << Utf8(answer.LastText());
+    const std::string stored = ReadBytes(svcDir + L"\\" + c.file);
+    EXPECT_EQ(c.bytes ? sel : "\xEF\xBB\xBF" + sel, stored) << Utf8(c.name);
+    vars.RemoveAll();
+    dss.RemoveAll();
+    vars.AddInt(L"qty", 5);
+    const std::wstring file(c.file);
+    ASSERT_EQ(0, qz_LoadLocalService(local, file.substr(0, file.size() - 4).c_str(), vars, dss, 0))
+        << Utf8(answer.LastText());
+    ASSERT_NE(nullptr, dss.GetSafeItem(L"sel"));
+    EXPECT_EQ(L"bolt", Cell(dss.GetSafeItem(L"sel"), 0, L"name"));
+  }
+  EXPECT_EQ(0, answer.Count());
+
+  PutService(L"kept.xml", sel);
+  struct Refused { const wchar_t* name; const char* value; const wchar_t* box; };
+  const Refused refused[] = {{L"kept", "", L"No service text"},
+                             {L"", "<class2/>", L"No service name"},
+                             {L"..\\kept", "<class2/>", L"refused"},
+                             {L"kept.dll", "<class2/>", L"refused"}};
+  for (const Refused& r : refused) {
+    vars.RemoveAll();
+    dss.RemoveAll();
+    vars.AddStr(L"name", r.name);
+    vars.AddStr(L"value", std::wstring(r.value, r.value + strlen(r.value)).c_str());
+    EXPECT_EQ(-1, qz_LoadLocalService(local, L"dbm_svc_save_svc", vars, dss, 1)) << Utf8(r.name);
+    EXPECT_NE(std::wstring::npos, answer.LastText().find(r.box)) << Utf8(answer.LastText());
+  }
+  EXPECT_EQ(sel, ReadBytes(svcDir + L"\\kept.xml"));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((svcDir + L"\\kept.dll").c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((dir + L"\\kept.xml").c_str()));
+}
+
+TEST_F(LocalSqlTest, TheBuiltInListKeepsTheNamesThatHoldTheFilter) {
+  for (const wchar_t* file : {L"StockIn.xml", L"restock.xml", L"orders.xml"}) PutService(file, kStockService);
+  struct Case { const wchar_t* filter; bool asDataset; const wchar_t* names; };
+  const Case cases[] = {{L"", false, L"orders;restock;StockIn;"},
+                        {L"stock", false, L"restock;StockIn;"},
+                        {L"STOCKI", true, L"StockIn;"},
+                        {L"nothing", false, L""}};
+  vqtest::MessageBoxAnswerer answer(IDOK);
+  for (const Case& c : cases) {
+    vars.RemoveAll();
+    dss.RemoveAll();
+    if (c.asDataset) {
+      Qz_Dataset input;
+      input.AddColumn(L"name_filter", QZ_COL_STRING, 80);
+      input.SetColumn(input.AppendRow(), 0, c.filter);
+      dss.AddDataset(input, L"input");
+    } else {
+      vars.AddStr(L"name_filter", c.filter);
+    }
+    ASSERT_EQ(0, qz_LoadLocalService(local, L"dbm_svc_get_svclist", vars, dss, 1)) << Utf8(answer.LastText());
+    const Qz_Dataset* out = dss.GetSafeItem(L"output");
+    ASSERT_NE(nullptr, out);
+    std::vector<std::wstring> names;
+    for (int r = 0; r < out->GetRowCount(); ++r) names.push_back(Cell(out, r, L"name"));
+    std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+      return _wcsicmp(a.c_str(), b.c_str()) < 0;
+    });
+    std::wstring joined;
+    for (const std::wstring& n : names) joined += n + L";";
+    EXPECT_EQ(std::wstring(c.names), joined) << Utf8(c.filter);
+  }
 }
 
 // The PostgreSQL server the test setup started: its port, user and the

@@ -364,7 +364,7 @@ TEST_F(ServiceCallTest, LocalFailuresAreShown) {
       {L"missing", 0, L"The service file cannot be read. [missing]"},
       {L"notxml", 0, L"not a service document"},
       {L"wrongroot", 0, L"not a service document"},
-      {L"dbm_svc_save_svc", 1, L"does not run the service"},
+      {L"dbm_svc_save_svc", 1, L"No service name was given"},
       {L"dbm_svc_unknown", 1, L"Unknown system service"},
       {L"dbm_svc_load_svc", 1, L"No service name was given"},
   };

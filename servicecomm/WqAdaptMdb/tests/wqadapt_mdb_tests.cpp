@@ -9,11 +9,17 @@
 #include <qz/QzResult.h>
 #include <qzwqinfo/WQConfig.h>
 
+#include <AdaptorTestUtil.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+using adaptortest::ProgramFolder;
 
 typedef int (*FixedExport)(SERVER_INFO*, UINT, Qz_VariableList&, Qz_DatasetList&, Qz_WString&);
 typedef int (*NamedExport)(SERVER_INFO*, UINT, Qz_WString&, Qz_VariableList&, Qz_DatasetList&, Qz_WString&);
@@ -25,15 +31,6 @@ const char kService[] =
     "<var id=\"ins\" type=\"Sql\">INSERT INTO t VALUES (:n, :s)</var>\n"
     "<var id=\"sel\" type=\"Sql\">SELECT n, s FROM t ORDER BY n</var>\n"
     "</member_var></class2>\n";
-
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring p(path, n);
-  // The test programs live in the program folder's "tests" folder.
-  p = p.substr(0, p.rfind(L'\\'));
-  return p.substr(0, p.rfind(L'\\') + 1);
-}
 
 std::wstring Cell(const Qz_Dataset* ds, int row, const wchar_t* col) {
   Qz_Variant v;
@@ -127,6 +124,41 @@ TEST_F(WqAdaptMdbTest, ListsLoadsAndRunsTheFolderServices) {
   EXPECT_EQ(L"row 1", Cell(sel, 0, L"s"));
   EXPECT_EQ(L"2", Cell(sel, 1, L"n"));
   EXPECT_TRUE(std::filesystem::exists(folder / L"data.db"));
+}
+
+// The workbench's environment page makes one grid row per field caption and
+// attaches the Local kind's choice rows (adaptor, bind method) only for
+// seven of them, by their places; its list shows four columns, the entry's
+// connection text before its service folder.
+TEST_F(WqAdaptMdbTest, TheCaptionsAreThoseOfTheLocalEntrysFieldsAndColumns) {
+  typedef Qz_WString (*InfoExport)();
+  struct Case { const char* name; std::vector<std::pair<size_t, std::wstring>> at; size_t count; };
+  const Case cases[] = {{"GetAdaptorInfo", {{1, L"Service Folder"}, {5, L"Adaptor"}, {6, L"Bind Method"}}, 7},
+                        {"GetDisplayInfo", {{1, L"Connection String"}, {2, L"Service Folder"}, {3, L"Adaptor"}}, 4}};
+  for (const Case& c : cases) {
+    auto f = reinterpret_cast<InfoExport>(reinterpret_cast<void*>(GetProcAddress(module, c.name)));
+    ASSERT_NE(nullptr, f) << c.name;
+    const std::vector<std::wstring> parts = adaptortest::SplitCaptions(f().GetString());
+    ASSERT_EQ(c.count, parts.size()) << c.name;
+    for (const auto& place : c.at) EXPECT_EQ(place.second, parts[place.first]) << c.name << " " << place.first;
+  }
+}
+
+// The designer's Refresh (filtered) hands the text as "name_filter".
+TEST_F(WqAdaptMdbTest, TheListKeepsTheServicesWhoseNameHoldsTheFilter) {
+  std::ofstream(folder / L"refill.xml", std::ios::binary) << kService;
+  std::ofstream(folder / L"orders.xml", std::ios::binary) << kService;
+  struct Case { const wchar_t* filter; int rows; };
+  const Case cases[] = {{L"", 3}, {L"FILL", 2}, {L"ref", 1}, {L"none", 0}};
+  for (const Case& c : cases) {
+    vars.RemoveAll();
+    dss.RemoveAll();
+    Address(L"");
+    if (*c.filter) vars.AddStr(L"name_filter", c.filter);
+    ASSERT_EQ(0, Fixed("GetSvcList")) << Utf8(vars.GetSafeItem(L"ErrorMsg").ToString());
+    ASSERT_NE(nullptr, dss.GetSafeItem(L"output"));
+    EXPECT_EQ(c.rows, dss.GetSafeItem(L"output")->GetRowCount()) << Utf8(c.filter);
+  }
 }
 
 TEST_F(WqAdaptMdbTest, FailuresAnswerMinusOneWithTheirMessage) {

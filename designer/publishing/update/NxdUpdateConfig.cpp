@@ -1,0 +1,108 @@
+#include "NxdUpdateConfig.h"
+
+#include <NxdLaunchFiles.h>
+#include <qz/QzDataset.h>
+#include <qz/QzFile.h>
+#include <qz/QzXml.h>
+
+namespace {
+
+const wchar_t kSystemPrefix[] = L"System::";
+
+Qz_DOMElement* AddText(Qz_DOMElement* parent, LPCWSTR tag, LPCWSTR text) {
+  Qz_DOMElement* e = parent->AddChildElement(QZ_NODE_ELEMENT, tag);
+  e->SetText(text);
+  return e;
+}
+
+void AddParam(Qz_DOMElement* params, LPCWSTR id, LPCWSTR value) {
+  Qz_DOMElement* p = AddText(params, L"param", value);
+  p->AddAttrStr(L"id", id);
+  p->AddAttrStr(L"type", L"string");
+}
+
+void AddColumnInfo(Qz_DOMElement* dataset, LPCWSTR id, LPCWSTR size) {
+  Qz_DOMElement* c = dataset->AddChildElement(QZ_NODE_EMPTY, L"colinfo");
+  c->AddAttrStr(L"Id", id);
+  c->AddAttrStr(L"type", L"string");
+  c->AddAttrStr(L"size", size);
+}
+
+CString Cell(const Qz_Dataset& ds, int row, LPCWSTR column) {
+  Qz_Variant v;
+  if (ds.GetColIndex(column) < 0 || ds.GetColumn(row, column, v) != 0) return CString();
+  return v.ToString().GetString();
+}
+
+}  // namespace
+
+BOOL NxdStripSystemPrefix(CString& version) {
+  const int n = (int)wcslen(kSystemPrefix);
+  if (version.GetLength() < n || _wcsnicmp(version, kSystemPrefix, n) != 0) return FALSE;
+  version = version.Mid(n);
+  return TRUE;
+}
+
+void NxdUpdateConfig::Build(Qz_XmlDOM& doc, UINT cp) const {
+  doc.Clear();
+  doc.AddDeclaration(L"1.0");
+  doc.SetCharSet(cp);
+  Qz_DOMElement* root = doc.GetRootList().AddElement(QZ_NODE_ELEMENT, L"root");
+  Qz_DOMElement* params = root->AddChildElement(QZ_NODE_ELEMENT, L"params");
+  AddParam(params, L"VERSION", system ? CString(kSystemPrefix) + version : version);
+  AddParam(params, L"Config", L"True");
+  Qz_DOMElement* dataset = root->AddChildElement(QZ_NODE_ELEMENT, L"dataset");
+  dataset->AddAttrStr(L"Id", L"win32");
+  AddColumnInfo(dataset, L"SOURCE", L"256");
+  AddColumnInfo(dataset, L"DEVICE", L"256");
+  AddColumnInfo(dataset, L"VERSION", L"256");
+  AddColumnInfo(dataset, L"STATUS", L"2");
+  for (const NxdUpdateConfigRow& r : rows) {
+    if (r.device.IsEmpty() || r.source.IsEmpty()) continue;
+    Qz_DOMElement* record = dataset->AddChildElement(QZ_NODE_ELEMENT, L"record");
+    AddText(record, L"DEVICE", r.device);
+    AddText(record, L"SOURCE", r.source);
+    if (!r.version.IsEmpty()) AddText(record, L"VERSION", r.version);
+  }
+}
+
+BOOL NxdUpdateConfig::Write(LPCWSTR path, UINT cp, CString& error) const {
+  Qz_XmlDOM doc(cp);
+  Build(doc, cp);
+  return NxdWriteLaunchXml(path, doc, cp, error);
+}
+
+BOOL NxdReadDatasetXml(LPCWSTR path, LPCWSTR what, Qz_VariableList& vars, Qz_DatasetList& sets, CString& error) {
+  Qz_Buffer bytes;
+  if (Qz_File::ReadFile(path, bytes) < 0) {
+    error.Format(L"Fail to read file %s", path);
+    return FALSE;
+  }
+  Qz_XmlDOM doc;
+  UINT cp = 0;
+  if (!doc.LoadXML(bytes) || !doc.FindTagRecurs(L"root") || QzXmlStreamLoad(bytes, &vars, &sets, &cp) < 0) {
+    error.Format(L"%s is not %s.", path, what);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL NxdUpdateConfig::Read(LPCWSTR path, CString& error) {
+  Qz_VariableList vars;
+  Qz_DatasetList sets;
+  if (!NxdReadDatasetXml(path, L"an update configuration", vars, sets, error)) return FALSE;
+  if (vars.FindId(L"Version") >= 0) {
+    version = vars.GetSafeItem(L"Version").GetStr().GetString();
+    system = NxdStripSystemPrefix(version);
+  }
+  if (const Qz_Dataset* ds = sets.GetCount() > 0 ? sets.GetItem(0) : nullptr) {
+    for (int row = 0; row < ds->GetRowCount(); ++row) {
+      NxdUpdateConfigRow r;
+      r.device = Cell(*ds, row, L"DEVICE");
+      r.source = Cell(*ds, row, L"SOURCE");
+      r.version = Cell(*ds, row, L"VERSION");
+      rows.push_back(r);
+    }
+  }
+  return TRUE;
+}
