@@ -74,6 +74,7 @@ class CAboutDlg : public CDialog {
 BEGIN_MESSAGE_MAP(CWQBApp, CWinApp)
   ON_COMMAND(57664, &CWQBApp::OnAppAbout)
   ON_COMMAND(57670, &CWQBApp::OnHelp)
+  ON_COMMAND(57665, &CWinApp::OnAppExit)
 END_MESSAGE_MAP()
 
 CWQBApp::CWQBApp() : CWinApp(L"WQB320U") {}

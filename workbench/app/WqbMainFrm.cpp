@@ -26,6 +26,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_MESSAGE(TKWM_DOCKINGPANE_NOTIFY, &CMainFrame::OnPaneNotify)
   ON_COMMAND_RANGE(ID_PANE_SVCLIST, ID_PANE_SQLHELPER, &CMainFrame::OnShowPane)
   ON_UPDATE_COMMAND_UI_RANGE(ID_PANE_SVCLIST, ID_PANE_SQLHELPER, &CMainFrame::OnUpdateShowPane)
+  ON_COMMAND(59392, &CMainFrame::OnViewToolbar)
+  ON_UPDATE_COMMAND_UI(59392, &CMainFrame::OnUpdateViewToolbar)
   ON_COMMAND(57636, &CMainFrame::OnFind)
   ON_UPDATE_COMMAND_UI(57636, &CMainFrame::OnUpdateNeedsEditor)
   ON_COMMAND(57641, &CMainFrame::OnReplace)
@@ -170,6 +172,20 @@ LRESULT CMainFrame::OnPaneNotify(WPARAM code, LPARAM lParam) {
 void CMainFrame::OnShowPane(UINT id) { m_panes.ShowPane(id); }
 
 void CMainFrame::OnUpdateShowPane(CCmdUI* ui) { ui->SetCheck(m_panes.IsPaneVisible(ui->m_nID)); }
+
+// View > Tool Bar: the toolbar is a command bar, not a control bar of the
+// frame's own, so the frame shows and hides it itself.
+void CMainFrame::OnViewToolbar() {
+  CXTPCommandBars* bars = GetCommandBars();
+  if (CTkToolBar* toolbar = bars ? bars->GetAt(0) : nullptr) toolbar->SetVisible(!toolbar->IsVisible());
+}
+
+void CMainFrame::OnUpdateViewToolbar(CCmdUI* ui) {
+  CXTPCommandBars* bars = GetCommandBars();
+  CTkToolBar* toolbar = bars ? bars->GetAt(0) : nullptr;
+  ui->Enable(toolbar != nullptr);
+  ui->SetCheck(toolbar && toolbar->IsVisible());
+}
 
 void CMainFrame::UpdateFrameTitle() {
   CString product;

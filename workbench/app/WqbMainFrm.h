@@ -45,6 +45,8 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg LRESULT OnPaneNotify(WPARAM code, LPARAM lParam);
   afx_msg void OnShowPane(UINT id);
   afx_msg void OnUpdateShowPane(CCmdUI* ui);
+  afx_msg void OnViewToolbar();
+  afx_msg void OnUpdateViewToolbar(CCmdUI* ui);
 
   afx_msg void OnEditCommand(UINT id);
   afx_msg void OnClearText();

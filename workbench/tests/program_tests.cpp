@@ -113,6 +113,22 @@ class Workbench {
     return find.found;
   }
   HWND MessageEditor() const { return Child(1002, L"Scintilla320"); }
+  // The frame's toolbar: the toolbar control with its 21 buttons and 6 separators.
+  HWND Toolbar() const {
+    ChildFind find{-1, TOOLBARCLASSNAMEW, nullptr};
+    ::EnumChildWindows(
+        frame_,
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = (ChildFind*)p;
+          if (vqtest::ClassOf(w) == f->cls && ::SendMessageW(w, TB_BUTTONCOUNT, 0, 0) == 27) {
+            f->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        (LPARAM)&find);
+    return find.found;
+  }
   std::wstring MessageText() const {
     HWND e = MessageEditor();
     if (!e) return L"<no bar>";
@@ -227,22 +243,7 @@ TEST_F(WqbProgram, FirstStartShowsTheFrameWithItsThreePanesMenusAndToolbar) {
   ::DestroyMenu(menu);
   ::FreeLibrary(file);
   // The toolbar: 21 buttons and 6 separators.
-  HWND toolbar = nullptr;
-  ASSERT_TRUE(vqtest::PumpUntil([&] {
-    ChildFind f{-1, TOOLBARCLASSNAMEW, nullptr};
-    ::EnumChildWindows(
-        frame,
-        [](HWND w, LPARAM p) -> BOOL {
-          auto* find = (ChildFind*)p;
-          if (vqtest::ClassOf(w) == find->cls && ::SendMessageW(w, TB_BUTTONCOUNT, 0, 0) == 27) {
-            find->found = w;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        (LPARAM)&f);
-    return (toolbar = f.found) != nullptr;
-  }));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return wqb.Toolbar() != nullptr; }));
   // The panes: service list left, message bar at the bottom, SQL helper right.
   HWND search = nullptr, tree = nullptr, editor = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] {
@@ -289,6 +290,20 @@ TEST_F(WqbProgram, WithoutInputTheSplashGoesByItselfAndTheFrameComes) {
   EXPECT_GE(::GetTickCount() - start, 2500u);  // the splash stood its 3 seconds
   EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.Child(1011, WC_TREEVIEWW) != nullptr; }));
   EXPECT_TRUE(wqb.Close());
+}
+
+// View > Tool Bar hides and shows the toolbar; Service > Exit ends the program.
+TEST_F(WqbProgram, ViewToolBarTogglesTheToolbarAndExitEndsTheProgram) {
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  HWND toolbar = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (toolbar = wqb.Toolbar()) != nullptr && ::IsWindowVisible(toolbar); }));
+  wqb.Command(59392);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindowVisible(toolbar); }));
+  wqb.Command(59392);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(toolbar); }));
+  wqb.Command(57665);
+  EXPECT_GE(wqb.ExitCode(kCloseMs), 0);
 }
 
 TEST_F(WqbProgram, MessageBarTakesLinesAndTheContextMenusClearEmptiesIt) {
@@ -340,6 +355,10 @@ TEST_F(WqbProgram, FindOnTheMessageBarKeepsItsHistoryInTheRegistry) {
   EXPECT_GE(::SendMessageW(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"Second"), 0);
   // A new text searched for (it is in the bar) joins the history.
   ::SetWindowTextW(combo, L"stream");
+  ::PostMessageW(find, WM_COMMAND, MAKEWPARAM(1329, BN_CLICKED), (LPARAM)::GetDlgItem(find, 1329));
+  vqtest::PumpFor(500);
+  // The same text in other case is not kept a second time.
+  ::SetWindowTextW(combo, L"STREAM");
   ::PostMessageW(find, WM_COMMAND, MAKEWPARAM(1329, BN_CLICKED), (LPARAM)::GetDlgItem(find, 1329));
   vqtest::PumpFor(500);
   ::PostMessageW(find, WM_COMMAND, IDCANCEL, 0);
@@ -504,6 +523,15 @@ TEST_F(WqbProgram, TheLastGroupOpensAtStartWithItsSortedServicesAndPrefixSearch)
     ::SendMessageW(search, WM_SETTEXT, 0, (LPARAM)step.text);
     ::PostMessageW(search, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_TRUE(vqtest::PumpUntil([&] { return caretText() == step.selected; })) << caretText();
+  }
+  // Shift+Enter goes backwards, wrapping to the last node (the keys through
+  // the input queue, the search box focused by a click).
+  RECT box = ScreenRect(search);
+  vqtest::SendClick({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+  vqtest::PumpFor(300);
+  for (const wchar_t* selected : {L"SvcCustA/Functions", L"SvcOrder/Functions"}) {
+    vqtest::SendKey(VK_RETURN, true);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return caretText() == selected; })) << caretText();
   }
   // Close Service Group: the tree empties and the title loses the group.
   wqb.Command(32841);
