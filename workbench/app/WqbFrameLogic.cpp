@@ -7,20 +7,21 @@ CString FindHistoryKey(LPCWSTR listName) {
   return CString(L"Software\\AppDataLow\\Software\\Orvantek\\WQB320U\\Settings\\") + listName;
 }
 
+// The values are read by their names, "String0", "String1", ... until one
+// is missing: the registry's own enumeration order is not the list order
+// (Wine enumerates by name, so "String10" would come before "String2").
 int LoadFindHistory(LPCWSTR listName, CStringArray& list) {
   HKEY key = nullptr;
   if (::RegOpenKeyExW(HKEY_CURRENT_USER, FindHistoryKey(listName), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
   int read = 0;
-  for (DWORD index = 0;; ++index) {
-    wchar_t name[521];
-    DWORD nameLength = 521, type = 0, bytes = 0;
-    if (::RegEnumValueW(key, index, name, &nameLength, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) break;
+  for (int index = 0;; ++index) {
+    CString name;
+    name.Format(L"String%d", index);
+    DWORD type = 0, bytes = 0;
+    if (::RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_SZ) break;
     std::vector<wchar_t> data(bytes / sizeof(wchar_t) + 2, L'\0');
-    nameLength = 521;
     DWORD size = (DWORD)(data.size() * sizeof(wchar_t));
-    if (::RegEnumValueW(key, index, name, &nameLength, nullptr, &type, (BYTE*)data.data(), &size) != ERROR_SUCCESS)
-      break;
-    if (type != REG_SZ) continue;
+    if (::RegQueryValueExW(key, name, nullptr, &type, (BYTE*)data.data(), &size) != ERROR_SUCCESS) break;
     list.Add(CString(data.data()));
     ++read;
   }
@@ -33,9 +34,8 @@ int SaveFindHistory(LPCWSTR listName, const CStringArray& list) {
   if (::RegCreateKeyExW(HKEY_CURRENT_USER, FindHistoryKey(listName), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
                         &key, nullptr) != ERROR_SUCCESS)
     return 0;
-  int first = (int)list.GetSize() > kFindHistoryLimit ? (int)list.GetSize() - kFindHistoryLimit : 0;
   int ok = 1, n = 0;
-  for (int i = first; i < (int)list.GetSize(); ++i, ++n) {
+  for (int i = 0; i < (int)list.GetSize(); ++i, ++n) {
     CString name;
     name.Format(L"String%d", n);
     const CString& text = list.GetAt(i);
@@ -51,15 +51,6 @@ int SaveFindHistory(LPCWSTR listName, const CStringArray& list) {
   }
   ::RegCloseKey(key);
   return ok;
-}
-
-int AddFindHistoryText(CStringArray& list, LPCWSTR text) {
-  if (!text || !*text) return 0;
-  for (int i = 0; i < (int)list.GetSize(); ++i)
-    if (list.GetAt(i).CompareNoCase(text) == 0) return 0;
-  list.Add(CString(text));
-  while ((int)list.GetSize() > kFindHistoryLimit) list.RemoveAt(0);
-  return 1;
 }
 
 CString MessageBarLine(LPCWSTR text) {

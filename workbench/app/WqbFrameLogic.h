@@ -6,20 +6,17 @@
 
 // "Software\AppDataLow\Software\Orvantek\WQB320U\Settings\<list>".
 CString FindHistoryKey(LPCWSTR listName);
-// The most entries a history keeps (the oldest go first).
-const int kFindHistoryLimit = 50;
 
-// Appends the key's string values, enumerated from index 0, to list. A
-// missing key adds nothing. Answers the number of values read.
+// Appends the key's string values "String0", "String1", ... in that order
+// to list, up to the first that is missing. A missing key adds nothing.
+// Answers the number of values read.
 int LoadFindHistory(LPCWSTR listName, CStringArray& list);
-// Writes the list as the values "String0", "String1", ... in list order
-// (its last kFindHistoryLimit entries), creating the key when needed;
-// values beyond them from an earlier, longer list are removed. 1 when
-// written, 0 when the key could not be opened or a value not written.
+// Writes the whole list as the values "String0", "String1", ... in list
+// order, creating the key when needed; values beyond them from an earlier,
+// longer list are removed. 1 when written, 0 when the key could not be
+// opened or a value not written. (The editors add to the lists, each text
+// once whatever its case.)
 int SaveFindHistory(LPCWSTR listName, const CStringArray& list);
-// Adds text unless the list holds it in any case; keeps at most
-// kFindHistoryLimit entries. Answers 1 when it was added.
-int AddFindHistoryText(CStringArray& list, LPCWSTR text);
 
 // The line the message bar shows for a text: every "(null)" removed.
 CString MessageBarLine(LPCWSTR text);

@@ -29,15 +29,11 @@ TEST(WqbFindHistory, KeyLiesUnderTheProgramsSettings) {
             std::wstring(FindHistoryKey(L"FindList")));
 }
 
-TEST(WqbFindHistory, TextsAddedOnceWhateverTheirCaseRoundTripInOrder) {
+TEST(WqbFindHistory, TextsRoundTripInOrder) {
   CleanKey clean;
   CStringArray list;
   EXPECT_EQ(0, LoadFindHistory(kList, list));  // no key yet: nothing, no failure
-  EXPECT_EQ(1, AddFindHistoryText(list, L"Select"));
-  EXPECT_EQ(1, AddFindHistoryText(list, L"from dual"));
-  EXPECT_EQ(0, AddFindHistoryText(list, L"SELECT"));
-  EXPECT_EQ(0, AddFindHistoryText(list, L""));
-  EXPECT_EQ(1, AddFindHistoryText(list, L"where"));
+  for (const wchar_t* t : {L"Select", L"from dual", L"where"}) list.Add(t);
   ASSERT_EQ(1, SaveFindHistory(kList, list));
   EXPECT_EQ(L"Select", Value(L"String0"));
   EXPECT_EQ(L"from dual", Value(L"String1"));
@@ -61,25 +57,21 @@ TEST(WqbFindHistory, AShorterListLeavesNoStaleValuesBehind) {
   EXPECT_EQ(1, LoadFindHistory(kList, back));
 }
 
-TEST(WqbFindHistory, TheListKeepsTheNewestEntriesUpToItsLimit) {
+// The histories only grow: a long one is written and read back whole.
+TEST(WqbFindHistory, ALongHistoryIsKeptWhole) {
   CleanKey clean;
   CStringArray list;
-  for (int i = 0; i < kFindHistoryLimit + 5; ++i) {
+  for (int i = 0; i < 120; ++i) {
     CString t;
     t.Format(L"text%d", i);
-    AddFindHistoryText(list, t);
+    list.Add(t);
   }
-  ASSERT_EQ(kFindHistoryLimit, (int)list.GetSize());
-  EXPECT_EQ(L"text5", std::wstring(list[0]));
-  // A list longer than the limit (loaded from an older registry) is saved by its newest entries.
-  list.InsertAt(0, CString(L"older"));
   ASSERT_EQ(1, SaveFindHistory(kList, list));
-  EXPECT_EQ(L"text5", Value(L"String0"));
-  CString last;
-  last.Format(L"String%d", kFindHistoryLimit - 1);
-  EXPECT_EQ(L"text54", Value(last));
+  EXPECT_EQ(L"text0", Value(L"String0"));
+  EXPECT_EQ(L"text119", Value(L"String119"));
   CStringArray back;
-  EXPECT_EQ(kFindHistoryLimit, LoadFindHistory(kList, back));
+  ASSERT_EQ(120, LoadFindHistory(kList, back));
+  for (int i = 0; i < 120; ++i) EXPECT_EQ(std::wstring(list[i]), std::wstring(back[i]));
 }
 
 TEST(WqbMessageBar, LinesLoseEveryNullMarker) {
