@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WqbServiceList.h"
+#include "WqbSettings.h"
 #include "WqbTestUtil.h"
 
 using namespace wqbtest;
@@ -113,4 +114,57 @@ TEST(WqbServiceList, ALocalFileThatIsNotDeletedKeepsItsServiceAndSaysSo) {
   ASSERT_FALSE(sink.lines.empty());
   EXPECT_EQ(L"Deleted service. [Fresh]", sink.lines.back());
   EXPECT_EQ(1u, list.Count());
+}
+
+TEST(WqbServiceList, ALocalServiceFileThatGoesTakesItsEntryWithIt) {
+  RecordingSink sink;
+  ScratchFolder folder(L"wqb_svcdelete_ok");
+  folder.Write(L"Orders.xml", "<class2/>");
+  SERVER_INFO e = Entry(0, L"");
+  e.svc_forder = folder.Path().c_str();
+  WqbServiceList list;
+  list.ReadAnswer(e, Answer({{L"Orders.xml"}, {L"Other.xml"}}));
+  Qz_WString stream(L"BIN");
+  EXPECT_EQ(0, DeleteService(&e, list, list.Find(L"Orders"), 65001, &stream));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(folder.File(L"Orders.xml").c_str()));
+  EXPECT_FALSE(list.Find(L"Orders"));
+  EXPECT_TRUE(list.Find(L"Other"));
+  EXPECT_TRUE(sink.boxes.empty());
+  std::vector<std::wstring> expect = {L"------------------ Delete service - Orders ------------------",
+                                      L"ResultMsg: Success to delete file [Orders]"};
+  EXPECT_EQ(expect, sink.lines);
+}
+
+// The server's answer through the recording adaptor module: a refusal keeps
+// the entry and its error lines reach the message bar.
+TEST(WqbServiceList, AServerThatRefusesTheDeleteKeepsTheEntryAndSaysWhy) {
+  ScratchFolder folder(L"wqb_svcdelete_remote");
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_LOG", folder.File(L"calls.log").c_str());
+  struct Case {
+    const wchar_t* result;
+    int answer;
+    bool stays;
+  } cases[] = {{L"-3", -1, true}, {L"0", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(std::wstring(c.result)));
+    ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_RESULT", c.result);
+    ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_ERRMSG", L"service is locked");
+    RecordingSink sink;
+    SERVER_INFO e = Entry(1, L"C++");
+    EntryModulePath(e) = L"FakeWqAdapt320U.dll";
+    WqbServiceList list;
+    list.ReadAnswer(e, Answer({{L"Orders.cpp"}}));
+    Qz_WString stream(L"BIN");
+    EXPECT_EQ(c.answer, DeleteService(&e, list, list.Find(L"Orders"), 65001, &stream));
+    EXPECT_EQ(c.stays, list.Find(L"Orders") != nullptr);
+    std::wstring lines;
+    for (const auto& l : sink.lines) lines += l + L"\n";
+    if (c.stays) {
+      EXPECT_NE(std::wstring::npos, lines.find(L"ErrorMsg: service is locked")) << Narrow(lines);
+    }
+  }
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_RESULT", nullptr);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_ERRMSG", nullptr);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_LOG", nullptr);
+  EXPECT_NE(std::string::npos, folder.Read(L"calls.log").find("GetSvcDelete"));
 }
