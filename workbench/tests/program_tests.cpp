@@ -257,20 +257,7 @@ TEST_F(WqbProgram, FirstStartShowsTheFrameWithItsThreePanesMenusAndToolbar) {
   EXPECT_GT(editorRect.top, (frameRect.top + frameRect.bottom) / 2);
   EXPECT_NEAR(250, treeRect.right - treeRect.left, 40);
   // The status bar's group line is empty.
-  HWND status = nullptr;
-  ChildFind sf{59393, STATUSCLASSNAMEW, nullptr};
-  ::EnumChildWindows(
-      frame,
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* f = (ChildFind*)p;
-        if (::GetDlgCtrlID(w) == f->id) {
-          f->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      (LPARAM)&sf);
-  status = sf.found;
+  HWND status = wqb.Child(59393, STATUSCLASSNAMEW);
   EXPECT_TRUE(status);
   wqb.Command(32852);  // a line in the message bar for the picture
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !wqb.MessageText().empty(); }));
@@ -463,20 +450,7 @@ TEST_F(WqbProgram, TheLastGroupOpensAtStartWithItsSortedServicesAndPrefixSearch)
   HTREEITEM caret = tree.Next(nullptr, TVGN_CARET);
   EXPECT_EQ(L"SvcOrder", caret ? tree.Text(caret) : L"");
   // The group's line in the status bar.
-  HWND status = nullptr;
-  ChildFind sf{59393, STATUSCLASSNAMEW, nullptr};
-  ::EnumChildWindows(
-      frame,
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* f = (ChildFind*)p;
-        if (::GetDlgCtrlID(w) == f->id) {
-          f->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      (LPARAM)&sf);
-  status = sf.found;
+  HWND status = wqb.Child(59393, STATUSCLASSNAMEW);
   ASSERT_TRUE(status);
   EXPECT_EQ(L"Adaptor: [TCP], Group Name: [Grp], IP: [127.0.0.1], Port: [7001]", RemoteStatusText(wqb.Process(), status, 1));
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, ProgramFolder() + L"\\tests\\wqb_group_open.png"));
