@@ -52,7 +52,7 @@ endforeach()
 # them on its resource include path.
 set(VQ_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(VQ_TOOLBAR_ICONS)
-foreach(_strip main debug align scm panes buttons)
+foreach(_strip main debug align scm panes buttons wqbmain wqbpanes)
   list(APPEND VQ_TOOLBAR_ICONS ${VQ_GENERATED_DIR}/icons/${_strip}.bmp)
 endforeach()
 add_custom_command(OUTPUT ${VQ_TOOLBAR_ICONS}
@@ -63,7 +63,7 @@ add_custom_target(vq_toolbar_icons DEPENDS ${VQ_TOOLBAR_ICONS})
 
 function(_vq_toolbar_icons_for name)
   foreach(_source ${ARGN})
-    if(_source MATCHES "Nxd320\\.rc$")
+    if(_source MATCHES "(Nxd320|WQB320)\\.rc$")
       add_dependencies(${name} vq_toolbar_icons)
       target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:RC>:-I${VQ_GENERATED_DIR}>)
       return()

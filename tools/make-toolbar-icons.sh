@@ -71,3 +71,16 @@ strip panes 16 "$green" places/folder actions/document-properties apps/utilities
   mimetypes/x-office-spreadsheet apps/utilities-system-monitor mimetypes/package-x-generic
 # The dialogs' button icons: Add, Delete, Copy.
 strip buttons 16 "$green" actions/list-add actions/list-remove actions/edit-copy
+# The workbench's toolbar: New Service, Open Service, Save, Save All | Cut,
+# Copy, Paste | Compile, Execute | Run SQL, Plan SQL, Import SQL, Export SQL
+# | Open Service Group, Close Service Group, Refresh | Service List, SQL
+# Helper, Message, Result | Options.
+strip wqbmain 15 "$silver" actions/document-new actions/document-open actions/document-save devices/media-floppy \
+  actions/edit-cut actions/edit-copy actions/edit-paste \
+  categories/applications-development actions/media-playback-start \
+  actions/go-next actions/edit-find actions/go-bottom actions/go-top \
+  places/network-server actions/process-stop actions/view-refresh \
+  places/folder mimetypes/x-office-spreadsheet apps/utilities-terminal mimetypes/x-office-document \
+  categories/preferences-system
+# The workbench's panes: Service List, Message, SQL Helper.
+strip wqbpanes 16 "$green" places/folder apps/utilities-terminal mimetypes/x-office-spreadsheet

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program folder and starts the designer.
+# Installs what is missing, builds the program folder and starts the designer
+# (run.sh wqb: the service workbench WQB320U.exe instead).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/tools/build.sh"
 vq_build
-designer="$VQ_BUILD/bin/Nxd320U.exe"
+program=Nxd320U title="Nxd320 Unicode" splash_title="initializing ..." shot_name=designer
+if [ "${1:-}" = wqb ]; then
+  program=WQB320U title="WQB (Larkspan) V3.2.0 Unicode" splash_title="" shot_name=workbench
+fi
+designer="$VQ_BUILD/bin/$program.exe"
 if [ ! -f "$designer" ]; then
-  echo "The program folder is built in $VQ_BUILD/bin; the designer Nxd320U.exe is not built yet."
+  echo "The program folder is built in $VQ_BUILD/bin; $program.exe is not built yet."
   exit 0
 fi
 source "$repo/tools/wine-env.sh"
@@ -28,17 +33,17 @@ cd "$VQ_BUILD/bin"
 "$VQ_WINE" "$designer" &
 pid=$!
 has_window() { xwininfo -root -tree 2>/dev/null | grep -q "\"$1\""; }
-splash="$VQ_BUILD/designer-splash.png" shot="$VQ_BUILD/designer.png"
+splash="$VQ_BUILD/$shot_name-splash.png" shot="$VQ_BUILD/$shot_name.png"
 rm -f "$splash" "$shot"
 for _ in $(seq 1 300); do
-  if [ ! -f "$splash" ] && has_window "initializing ..."; then
+  if [ -n "$splash_title" ] && [ ! -f "$splash" ] && has_window "$splash_title"; then
     import -window root "$splash" && echo "Screenshot of the splash: $splash"
   fi
-  has_window "Nxd320 Unicode" && break
+  has_window "$title" && break
   kill -0 $pid 2>/dev/null || break
   sleep 0.1
 done
 sleep "${VQ_SHOT_AFTER:-5}"
-import -window root "$shot" && echo "Screenshot of the designer: $shot"
+import -window root "$shot" && echo "Screenshot of $program: $shot"
 kill $pid 2>/dev/null || true
 "$VQ_WINESERVER" -k 2>/dev/null || true

@@ -187,6 +187,14 @@ class Store:
             names = sorted(n for n in self.services if name_filter in n)
         return Dataset("svclist", [("name", "STRING", 255)], [[n] for n in names])
 
+    def workbench_svc_list(self):
+        """The list as the workbench reads it from an application server:
+        "output", one row per stored service, its file name with ".cpp"."""
+        with self.lock:
+            rows = [[n + ".cpp", n, str(len(self.services[n])), "2026/01/02", "03:04"] for n in sorted(self.services)]
+        return Dataset("output", [("name", "STRING", 255), ("class_name", "STRING", 255), ("size", "STRING", 20),
+                                  ("date", "STRING", 20), ("time", "STRING", 20)], rows)
+
     def is_sql_service(self, name):
         with self.lock:
             source = self.services.get(name, "")
@@ -276,6 +284,8 @@ def run_service(service_id, variables, datasets, gateway):
     out = []
     if service_id == "dbm_svc_get_svclist":
         out.append(STORE.svc_list(variables.get("name_filter", "")))
+        if gateway == "C++" and "group" in variables:  # the workbench's request of an application server
+            out.append(STORE.workbench_svc_list())
     elif service_id == "dbm_svc_load_svc":
         name = variables.get("name", "")
         with STORE.lock:

@@ -21,6 +21,9 @@ const MessageRow kMessages[] = {
     {540, L"[WQB320-0540] The source holds a line the service block reserves. [%1]"},
     {541, L"[WQB320-0541] The name is not valid in the source. [%1]"},
     {542, L"[WQB320-0542] The options could not be read; the defaults are used and the file is kept. [%1]"},
+    {543, L"[WQB320-0543] The service file could not be deleted. [%1]"},
+    {800, L"Delete the service? [%1]"},
+    {810, L"Deleted service. [%1]"},
 };
 
 class DefaultSink : public WqbMessageSink {

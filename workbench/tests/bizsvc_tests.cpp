@@ -10,6 +10,7 @@
 #include "ServiceXml.h"
 #include "WqbRoutes.h"
 #include "WqbSampleModel.h"
+#include "WqbServiceList.h"
 #include "WqbSettings.h"
 #include "WqbTestUtil.h"
 
@@ -145,4 +146,35 @@ TEST_F(WqbBizServer, ModelTextsCannotBreakTheSource)
   Qz_WString message;
   EXPECT_EQ(0, Compile(m, message));
   EXPECT_EQ(L"Compiled SvcHostile: 0 error(s).", W(message));
+}
+
+TEST_F(WqbBizServer, TheGroupsServiceListBecomesItsServices)
+{
+  for (const wchar_t* name : {L"SvcListB", L"SvcListA"}) {
+    ServiceModel m;
+    FillSampleModel(m, name);
+    ASSERT_EQ(0, Save(m, L"int Run()\n{\n\treturn 0;\n}\n")) << Narrow(name);
+  }
+  RecordingSink sink;
+  WqbServiceList list;
+  Qz_WString stream(L"BIN");
+  ASSERT_EQ(0, list.Fetch(&entry, 65001, &stream));
+  ASSERT_FALSE(sink.lines.empty());
+  EXPECT_EQ(L"------------------ Get service list -------------------", sink.lines.front());
+  ServiceModel* a = list.Find(L"svclista");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(L"SvcListA", W(a->serviceName));  // the server's "SvcListA.cpp"
+  EXPECT_EQ(L"SvcListA", W(a->className));
+  EXPECT_EQ(L"2026/01/02", W(a->createDate));
+  EXPECT_EQ(L"03:04", W(a->createTime));
+  EXPECT_EQ(L"Grp", W(a->groupName));
+  EXPECT_EQ(L"Ent", W(a->serverName));
+  EXPECT_EQ(1, a->remote);
+  EXPECT_EQ(a, list.FindByPrefix(L"SVCLIST"));  // the first in list order
+
+  // A server that cannot be reached: -1 and no services.
+  entry.port = L"1";
+  entry.baseurl = L"http://127.0.0.1:1/cpp/";
+  EXPECT_EQ(-1, list.Fetch(&entry, 65001, &stream));
+  EXPECT_EQ(0u, list.Count());
 }

@@ -1,0 +1,4 @@
+// The workbench's one application object.
+#include "WqbApp.h"
+
+CWQBApp theApp;

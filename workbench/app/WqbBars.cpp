@@ -1,0 +1,397 @@
+// The bars of the workbench's panes and the splash window.
+#include "WqbBars.h"
+
+#include <qz/QzValue.h>
+
+#include "WqbApp.h"
+#include "WqbEditorStyles.h"
+#include "WqbMainFrm.h"
+#include "WqbMessages.h"
+#include "WqbFrameLogic.h"
+#include "WqbResource.h"
+#include "WqbSettings.h"
+
+namespace {
+
+const int kLexerNone = 1000;
+const UINT_PTR kSplashTimer = 999;
+const UINT kSplashMs = 3000;
+
+// Offers a message to the main frame's accelerators first.
+BOOL TranslateFrameKeys(HACCEL accelerators, MSG* msg) {
+  CWnd* frame = AfxGetMainWnd();
+  if (!accelerators || !frame || !frame->m_hWnd) return FALSE;
+  if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
+  return ::TranslateAcceleratorW(frame->m_hWnd, accelerators, msg) != 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Message bar
+
+BEGIN_MESSAGE_MAP(CDlgMsgBar, CXTResizeDialog)
+  ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
+
+CDlgMsgBar::CDlgMsgBar() : CXTResizeDialog(IDD_MSGBAR) {
+  m_accelerators = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+}
+
+BOOL CDlgMsgBar::CreateBar(CWnd* frame) { return Create(IDD_MSGBAR, frame); }
+
+BOOL CDlgMsgBar::OnInitDialog() {
+  CXTResizeDialog::OnInitDialog();
+  CRect place(0, 0, 10, 10);
+  if (CWnd* stub = GetDlgItem(IDC_MSGBAR_EDITOR)) {
+    stub->GetWindowRect(&place);
+    ScreenToClient(&place);
+    stub->DestroyWindow();
+  }
+  if (m_editor.Create(L"MSG", WS_CHILD | WS_VISIBLE, place, this, IDC_MSGBAR_EDITOR)) {
+    m_editor.Init(0);
+    m_editor.SetCodePage(65001);
+    m_editor.SetDisplayFolding(FALSE);
+    m_editor.SetDisplaySelection(FALSE);
+    m_editor.SetLexer(kLexerNone);
+    m_editor.SetReadOnly(TRUE);
+    m_editor.SetText(L"");
+    m_editor.ClearUndoBuffer();
+    m_editor.Refresh();
+    m_editor.UpdateUI();
+    m_editor.SetSavePoint();
+    SetResize(IDC_MSGBAR_EDITOR, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  }
+  return TRUE;
+}
+
+BOOL CDlgMsgBar::PreTranslateMessage(MSG* msg) {
+  if (TranslateFrameKeys(m_accelerators, msg)) return TRUE;
+  return CXTResizeDialog::PreTranslateMessage(msg);
+}
+
+void CDlgMsgBar::AddMessage(LPCWSTR text) {
+  if (!m_editor.m_hWnd) return;
+  CString line = MessageBarLine(text);
+  // The bar keeps the last few megabytes: the older half of its lines goes.
+  LRESULT bytes = m_editor.SendMessage(2006, 0, 0);  // SCI_GETLENGTH
+  if (bytes + line.GetLength() * 3 > kMessageBarLimit) {
+    LRESULT half = m_editor.SendMessage(2166, bytes / 2, 0);  // SCI_LINEFROMPOSITION
+    LRESULT cut = m_editor.SendMessage(2167, half + 1, 0);    // SCI_POSITIONFROMLINE
+    m_editor.SetReadOnly(FALSE);
+    m_editor.SendMessage(2645, 0, cut);  // SCI_DELETERANGE
+    m_editor.SetReadOnly(TRUE);
+  }
+  m_editor.AppendText(0, line);
+  m_editor.AppendText(0, L"\n");
+  m_editor.GotoPosition(m_editor.GetLength());
+}
+
+void CDlgMsgBar::Clear() {
+  if (!m_editor.m_hWnd) return;
+  m_editor.SetReadOnly(FALSE);
+  m_editor.SetText(L"");
+  m_editor.SetReadOnly(TRUE);
+  m_editor.ClearUndoBuffer();
+  m_editor.SetSavePoint();
+}
+
+namespace {
+
+// The editor control as a target of the workbench's style table.
+class SciStyleTarget : public EditorStyleTarget {
+ public:
+  explicit SciStyleTarget(CSciTE& e) : e_(e) {}
+  void ClearAllStyles() override { e_.StyleClearAll(); }
+  void SendEditorMessage(UINT message, WPARAM w, LPARAM l) override { e_.SendMessage(message, w, l); }
+  void SetFontname(int style, const wchar_t* name) override { e_.SetFontname(style, name); }
+  void SetFontheight(int style, int points) override { e_.SetFontheight(style, points); }
+  void SetBold(int style, int weight) override { e_.SetBold(style, weight); }
+  void SetItalic(int style, int on) override { e_.SetItalic(style, on); }
+  void SetUnderline(int style, int on) override { e_.SetUnderline(style, on); }
+  void SetStrikeOut(int style, int on) override { e_.SetStrikeOut(style, on); }
+  void SetForeground(int style, COLORREF c) override { e_.SetForeground(style, c); }
+  void SetBackground(int style, COLORREF c) override { e_.SetBackground(style, c); }
+
+ private:
+  CSciTE& e_;
+};
+
+}  // namespace
+
+void CDlgMsgBar::ApplyStyle(const WqbSettings& settings) {
+  if (!m_editor.m_hWnd) return;
+  LOGFONTW font{};
+  COLORREF fore = 0, back = RGB(255, 255, 255);
+  int indentGuide = 0, autoIndent = 1;
+  settings.GetEditorStyle(L"Message", &font, &fore, &back, &indentGuide, &autoIndent, 0);
+  // The table holds extended colour values (system colour names included).
+  DWORD rgb = GetRGBColor(fore);
+  fore = rgb == 0xFFFFFFFF ? RGB(0, 0, 0) : (COLORREF)rgb;
+  rgb = GetRGBColor(back);
+  back = rgb == 0xFFFFFFFF ? RGB(255, 255, 255) : (COLORREF)rgb;
+  COLORREF inverse = InvertColour(back);
+  m_editor.SendMessage(2069, inverse, 0);
+  m_editor.SendMessage(2067, inverse, 0);
+  m_editor.StyleClearAll();
+  SciStyleTarget target(m_editor);
+  ApplyStyleToSciStyle(target, 0, font, fore, back);
+  m_editor.SetBackground(32, back);
+  m_editor.SendMessage(2132, indentGuide, 0);
+  m_editor.SendMessage(20003, autoIndent, 0);
+}
+
+void CDlgMsgBar::OnContextMenu(CWnd* wnd, CPoint point) {
+  if (!wnd || wnd->m_hWnd != m_editor.m_hWnd) return;
+  m_editor.SetFocus();
+  if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);
+  HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MSGBOX_MENU));
+  if (!menu) return;
+  CWnd* frame = AfxGetMainWnd();
+  ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RIGHTBUTTON, point.x, point.y, 0, frame ? frame->m_hWnd : m_hWnd,
+                   nullptr);
+  ::DestroyMenu(menu);
+}
+
+// ---------------------------------------------------------------------------
+// Service list bar
+
+BEGIN_MESSAGE_MAP(CDlgSvcListBar, CXTResizeDialog)
+  ON_EN_CHANGE(IDC_SVCLIST_SEARCH, &CDlgSvcListBar::OnSearchChange)
+END_MESSAGE_MAP()
+
+CDlgSvcListBar::CDlgSvcListBar() : CXTResizeDialog(IDD_SVCLISTBAR) {
+  m_accelerators = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+}
+
+CDlgSvcListBar::~CDlgSvcListBar() { delete m_group; }
+
+BOOL CDlgSvcListBar::CreateBar(CWnd* frame) { return Create(IDD_SVCLISTBAR, frame); }
+
+BOOL CDlgSvcListBar::OnInitDialog() {
+  CXTResizeDialog::OnInitDialog();
+  m_tree.SubclassDlgItem(IDC_SVCLIST_TREE, this);
+  SetResize(IDC_SVCLIST_SEARCH, TkAnchor::TopLeft, TkAnchor::TopRight);
+  SetResize(IDC_SVCLIST_TREE, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  return TRUE;
+}
+
+BOOL CDlgSvcListBar::PreTranslateMessage(MSG* msg) {
+  CWnd* search = GetDlgItem(IDC_SVCLIST_SEARCH);
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && search && msg->hwnd == search->m_hWnd) {
+    CString text;
+    search->GetWindowText(text);
+    if (!text.IsEmpty()) {
+      if (HTREEITEM found = FindItemByText(text, ::GetKeyState(VK_SHIFT) < 0)) {
+        m_tree.EnsureVisible(found);
+        m_tree.SelectItem(found);
+      }
+    }
+  }
+  if (TranslateFrameKeys(m_accelerators, msg)) return TRUE;
+  return CXTResizeDialog::PreTranslateMessage(msg);
+}
+
+// The last node of node's subtree (node itself without children).
+HTREEITEM CDlgSvcListBar::LastNode(HTREEITEM node) {
+  while (HTREEITEM child = m_tree.GetChildItem(node)) {
+    HTREEITEM last = child;
+    while (HTREEITEM next = m_tree.GetNextSiblingItem(last)) last = next;
+    node = last;
+  }
+  return node;
+}
+
+HTREEITEM CDlgSvcListBar::NextNode(HTREEITEM node) {
+  if (HTREEITEM child = m_tree.GetChildItem(node)) return child;
+  for (HTREEITEM n = node; n; n = m_tree.GetParentItem(n))
+    if (HTREEITEM sibling = m_tree.GetNextSiblingItem(n)) return sibling;
+  return m_tree.GetRootItem();  // wraps to the first root node
+}
+
+HTREEITEM CDlgSvcListBar::PreviousNode(HTREEITEM node) {
+  if (HTREEITEM sibling = m_tree.GetPrevSiblingItem(node)) return LastNode(sibling);
+  if (HTREEITEM parent = m_tree.GetParentItem(node)) return parent;
+  HTREEITEM last = m_tree.GetRootItem();  // wraps to the last node of the tree
+  if (!last) return nullptr;
+  while (HTREEITEM next = m_tree.GetNextSiblingItem(last)) last = next;
+  return LastNode(last);
+}
+
+HTREEITEM CDlgSvcListBar::FindItemByText(const wchar_t* text, BOOL backwards) {
+  if (!m_tree.m_hWnd || !text || !*text) return nullptr;
+  HTREEITEM start = m_tree.GetSelectedItem();
+  if (!start) start = backwards ? PreviousNode(m_tree.GetRootItem()) : m_tree.GetRootItem();
+  if (!start) return nullptr;
+  Qz_WString wanted(text);
+  for (HTREEITEM c = backwards ? PreviousNode(start) : NextNode(start); c && c != start;
+       c = backwards ? PreviousNode(c) : NextNode(c)) {
+    Qz_WString candidate((LPCWSTR)m_tree.GetItemText(c));
+    if (candidate.GetLength() >= wanted.GetLength() && candidate.FindNoCase(wanted) >= 0) return c;
+  }
+  return nullptr;
+}
+
+void CDlgSvcListBar::FocusSearch() {
+  CWnd* search = GetDlgItem(IDC_SVCLIST_SEARCH);
+  if (!search) return;
+  search->SetFocus();
+  search->SendMessage(EM_SETSEL, 0, -1);
+}
+
+int CDlgSvcListBar::OpenGroup(SERVER_INFO* entry) {
+  if (!entry || !m_hWnd) return -1;
+  m_group = entry;
+  CWaitCursor wait;
+  if (m_services.Fetch(entry, theApp.m_settings.codePage, &theApp.m_settings.streamType) < 0) {
+    m_group = nullptr;
+    m_tree.DeleteAllItems();
+    return -1;
+  }
+  FillTree();
+  if (g_pMainFrame) g_pMainFrame->SetCurrentGroup(entry);
+  theApp.m_settings.lastServiceGroup = entry->name;
+  theApp.m_settings.lastServiceGroupKind = entry->remote;
+  ShowGroupInfo();
+  return 0;
+}
+
+// One node per service, sorted, with its datasets, functions and
+// variables folders.
+void CDlgSvcListBar::FillTree() {
+  m_tree.SetRedraw(FALSE);
+  m_tree.DeleteAllItems();
+  for (size_t i = 0; i < m_services.Count(); ++i) {
+    ServiceModel* m = m_services.At(i);
+    HTREEITEM node = m_tree.InsertItem(m->serviceName, TVI_ROOT, TVI_SORT);
+    m->treeItem = node;
+    const wchar_t* folders[] = {L"Dataset", L"Functions", L"Variables"};
+    for (int f = 0; f < 3; ++f) m->folderItems[f] = m_tree.InsertItem(folders[f], node, TVI_LAST);
+  }
+  m_tree.SetRedraw(TRUE);
+  if (m_services.Count()) m_tree.SetFocus();
+}
+
+ServiceModel* CDlgSvcListBar::SelectedService() {
+  if (!m_tree.m_hWnd) return nullptr;
+  HTREEITEM node = m_tree.GetSelectedItem();
+  if (!node) return nullptr;
+  while (HTREEITEM parent = m_tree.GetParentItem(node)) node = parent;
+  return m_services.Find(m_tree.GetItemText(node));
+}
+
+int CDlgSvcListBar::RefreshGroup() {
+  if (!m_group) return 0;
+  CWaitCursor wait;
+  int fetched = m_services.Fetch(m_group, theApp.m_settings.codePage, &theApp.m_settings.streamType) == 0;
+  FillTree();
+  return fetched;
+}
+
+void CDlgSvcListBar::CloseGroup() {
+  if (g_pMainFrame) g_pMainFrame->SetCurrentGroup(nullptr);
+  if (m_tree.m_hWnd) m_tree.DeleteAllItems();
+  m_services.Clear();
+  delete m_group;
+  m_group = nullptr;
+}
+
+void CDlgSvcListBar::DeleteSelectedService() {
+  ServiceModel* m = SelectedService();
+  if (!m_group || !m) return;
+  CWnd* main = AfxGetMainWnd();
+  if (::MessageBoxW(main ? main->m_hWnd : m_hWnd, WqbMessageText(800, m->serviceName), WQB_PROFILE_NAME,
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  HTREEITEM node = (HTREEITEM)m->treeItem;
+  if (DeleteService(m_group, m_services, m, theApp.m_settings.codePage, &theApp.m_settings.streamType) == 0 && node)
+    m_tree.DeleteItem(node);
+  m_tree.SetFocus();
+}
+
+void CDlgSvcListBar::ShowGroupInfo() {
+  if (g_pMainFrame && m_group) g_pMainFrame->SetGroupInfo(GroupStatusLine(*m_group));
+}
+
+int CDlgSvcListBar::JumpToService(const wchar_t* text) {
+  ServiceModel* m = m_services.FindByPrefix(text);
+  if (!m || !m->treeItem) return 0;
+  m_tree.EnsureVisible((HTREEITEM)m->treeItem);
+  m_tree.SelectItem((HTREEITEM)m->treeItem);
+  return 1;
+}
+
+void CDlgSvcListBar::OnSearchChange() {
+  CString text;
+  GetDlgItemText(IDC_SVCLIST_SEARCH, text);
+  if (!text.IsEmpty()) JumpToService(text);
+}
+
+// ---------------------------------------------------------------------------
+// SQL helper bar
+
+CDlgSqlBar::CDlgSqlBar() : CXTResizeDialog(IDD_SQLBAR) {}
+
+BOOL CDlgSqlBar::CreateBar(CWnd* frame) { return Create(IDD_SQLBAR, frame); }
+
+// ---------------------------------------------------------------------------
+// Splash window
+
+BEGIN_MESSAGE_MAP(CSplashDlg, CDialog)
+  ON_WM_TIMER()
+  ON_WM_DRAWITEM()
+END_MESSAGE_MAP()
+
+CSplashDlg::CSplashDlg() : CDialog(IDD_SPLASH) {}
+
+BOOL CSplashDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetTimer(kSplashTimer, kSplashMs, nullptr);
+  return TRUE;
+}
+
+void CSplashDlg::OnTimer(UINT_PTR id) {
+  if (id != kSplashTimer) return;
+  KillTimer(kSplashTimer);
+  EndDialog(IDOK);
+}
+
+BOOL CSplashDlg::PreTranslateMessage(MSG* msg) {
+  switch (msg->message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+      KillTimer(kSplashTimer);
+      EndDialog(IDOK);
+      return TRUE;
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+// The picture: a blue band with the product line.
+void CSplashDlg::OnDrawItem(int id, LPDRAWITEMSTRUCT item) {
+  if (id != IDC_SPLASH_PICTURE) return;
+  HDC dc = item->hDC;
+  CRect r = item->rcItem;
+  for (int y = r.top; y < r.bottom; ++y) {
+    int shade = 40 + 120 * (y - r.top) / (r.Height() ? r.Height() : 1);
+    HBRUSH b = ::CreateSolidBrush(RGB(20, 40 + shade / 2, 90 + shade));
+    RECT line = {r.left, y, r.right, y + 1};
+    ::FillRect(dc, &line, b);
+    ::DeleteObject(b);
+  }
+  CString product;
+  product.LoadString(IDR_MAINFRAME);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, RGB(255, 255, 255));
+  HFONT font = ::CreateFontW(-24, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"Tahoma");
+  HGDIOBJ old = ::SelectObject(dc, font);
+  ::DrawTextW(dc, product, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  ::SelectObject(dc, old);
+  ::DeleteObject(font);
+}

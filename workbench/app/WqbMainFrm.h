@@ -1,0 +1,96 @@
+// The workbench's main frame: menu bar, toolbar, status bar, tabbed MDI
+// children and the three panes (service list, message bar, SQL helper).
+#pragma once
+#include <mossglen/SciTE.h>
+#include <tk/toolkit.h>
+
+#include "WqbBars.h"
+
+struct SERVER_INFO;
+
+class CMainFrame : public CXTPMDIFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+  void ShowWithSavedPlacement();
+  // Every bar window exists afterwards, whatever the loaded layout shows.
+  void CreateBarWindows();
+  void UpdateFrameTitle();
+  void AddMessage(LPCWSTR text);
+
+  SERVER_INFO* CurrentGroup() const { return m_pCurGroup; }
+  // The open group (owned by the service list bar); the title follows.
+  void SetCurrentGroup(SERVER_INFO* entry);
+  // The group's line in the status bar.
+  void SetGroupInfo(LPCWSTR text);
+  // Opens the application's start server in the service list.
+  void OpenStartServer();
+  CDlgMsgBar& MessageBar() { return m_msgBar; }
+  CDlgSvcListBar& ServiceListBar() { return m_svcListBar; }
+  CXTPDockingPaneManager* GetPaneManager() { return &m_panes; }
+  CStringArray& FindList() { return m_findList; }
+  CStringArray& ReplaceList() { return m_replaceList; }
+
+  // The script editor control that has the keyboard focus, or null.
+  static CSciTE* GetFocusedEditor();
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  afx_msg LRESULT OnPaneNotify(WPARAM code, LPARAM lParam);
+  afx_msg void OnShowPane(UINT id);
+  afx_msg void OnUpdateShowPane(CCmdUI* ui);
+  afx_msg void OnViewToolbar();
+  afx_msg void OnUpdateViewToolbar(CCmdUI* ui);
+
+  afx_msg void OnEditCommand(UINT id);
+  afx_msg void OnClearText();
+  afx_msg void OnPaste();
+  afx_msg void OnUpdateEditCommand(CCmdUI* ui);
+  afx_msg void OnFind();
+  afx_msg void OnReplace();
+  afx_msg void OnFindNext();
+  afx_msg void OnFindPrev();
+  afx_msg void OnUpdateFindNext(CCmdUI* ui);
+  afx_msg void OnGotoLine();
+  afx_msg void OnUpperLower(UINT id);
+  afx_msg void OnUpdateUpperLower(CCmdUI* ui);
+  afx_msg void OnUpdateNeedsEditor(CCmdUI* ui);
+  afx_msg void OnUpdateReplace(CCmdUI* ui);
+  afx_msg void OnStreamType();
+  afx_msg void OnSearchFocus();
+  afx_msg void OnDeleteService();
+  afx_msg void OnUpdateDeleteService(CCmdUI* ui);
+  afx_msg void OnRefreshServiceList();
+  afx_msg void OnUpdateRefreshServiceList(CCmdUI* ui);
+  afx_msg void OnCloseServiceGroup();
+  afx_msg void OnUpdateNeedsGroup(CCmdUI* ui);
+  afx_msg void OnNothing() {}
+  afx_msg void OnUpdateIndicator(CCmdUI* ui) { ui->Enable(TRUE); }
+  afx_msg void OnUpdateGroupInfo(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+  BOOL IsMessageEditor(CSciTE* editor);
+  CWnd* BarOfPane(UINT id);
+  BOOL CreateBar(UINT id);
+
+  SERVER_INFO* m_pCurGroup = nullptr;
+  CDlgSvcListBar m_svcListBar;
+  CDlgMsgBar m_msgBar;
+  CDlgSqlBar m_sqlBar;
+  CXTPStatusBar m_status;
+  CXTPTabClientWnd m_tabClient;
+  CStringArray m_findList;
+  CStringArray m_replaceList;
+  CString m_lastSearch;
+  CString m_groupInfo;
+  HWND m_savedFocus = nullptr;
+  CXTPDockingPaneManager m_panes;
+};
+
+extern CMainFrame* g_pMainFrame;

@@ -1,0 +1,78 @@
+// Printing of editor text.
+#include "WqbPrint.h"
+
+namespace {
+
+const UINT kFormatRange = 2151;  // SCI_FORMATRANGE
+
+struct SciCharacterRange {
+  LONG cpMin, cpMax;
+};
+struct SciRangeToFormat {
+  HDC hdc, hdcTarget;
+  RECT rc, rcPage;
+  SciCharacterRange chrg;
+};
+
+}  // namespace
+
+CString PageFooter(int page, int count) {
+  CString footer;
+  footer.Format(L"%d / %d", page, count);
+  return footer;
+}
+
+int CountPages(RangeFormatter& f, long start, long end) {
+  int pages = 0;
+  for (long at = start; at < end; ++pages) {
+    long next = f.FormatPage(0, at, end);
+    if (next <= at) {  // nothing fits: the rest is one page
+      ++pages;
+      break;
+    }
+    at = next;
+  }
+  return pages;
+}
+
+int PrintPages(RangeFormatter& f, PrintTarget& target, long start, long end, int firstPage, int lastPage) {
+  const int count = CountPages(f, start, end);
+  if (lastPage <= 0 || lastPage > count) lastPage = count;
+  if (firstPage <= 0) firstPage = 1;
+  int printed = 0;
+  long at = start;
+  for (int page = 1; page <= lastPage && at < end; ++page) {
+    if (page < firstPage) {
+      long next = f.FormatPage(0, at, end);
+      at = next > at ? next : end;
+      continue;
+    }
+    if (!target.StartPage()) {
+      f.Release();
+      return -1;
+    }
+    long next = f.FormatPage(1, at, end);
+    at = next > at ? next : end;
+    target.DrawFooter(PageFooter(page, count));
+    target.EndPage();
+    ++printed;
+  }
+  f.Release();
+  return printed;
+}
+
+SciRangeFormatter::SciRangeFormatter(HWND editor, HDC target, HDC measure, const RECT& body, const RECT& page)
+    : editor_(editor), target_(target), measure_(measure), body_(body), page_(page) {}
+
+long SciRangeFormatter::FormatPage(int draw, long start, long end) {
+  SciRangeToFormat r{};
+  r.hdc = target_;
+  r.hdcTarget = measure_;
+  r.rc = body_;
+  r.rcPage = page_;
+  r.chrg.cpMin = start;
+  r.chrg.cpMax = end;
+  return (long)::SendMessageW(editor_, kFormatRange, draw ? 1 : 0, (LPARAM)&r);
+}
+
+void SciRangeFormatter::Release() { ::SendMessageW(editor_, kFormatRange, 0, 0); }

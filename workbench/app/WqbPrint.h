@@ -1,0 +1,48 @@
+// Printing of editor text: the pages of a text range laid out by the
+// editing component's range formatting, each with its "n / count" footer.
+#pragma once
+#include <windows.h>
+
+#include <mfclayer.h>
+
+// Lays out one page of a range: answers where the next page starts (the
+// range's end when the text ran out). draw 0 only measures.
+class RangeFormatter {
+ public:
+  virtual ~RangeFormatter() {}
+  virtual long FormatPage(int draw, long start, long end) = 0;
+  // Releases the formatter's cache (after the last page).
+  virtual void Release() {}
+};
+
+// Where the pages go: a printer's document, or a test's recorder.
+class PrintTarget {
+ public:
+  virtual ~PrintTarget() {}
+  virtual int StartPage() = 0;  // 1 when the page was started
+  virtual void DrawFooter(const CString& footer) = 0;
+  virtual int EndPage() = 0;
+};
+
+// The number of pages the range fills.
+int CountPages(RangeFormatter& f, long start, long end);
+// Prints pages firstPage..lastPage (1-based; 0, 0 for all) of the range. The
+// footers count the whole range's pages, also when a page range is chosen.
+// Answers the number of pages printed, -1 when a page could not be started.
+int PrintPages(RangeFormatter& f, PrintTarget& target, long start, long end, int firstPage, int lastPage);
+// "%d / %d".
+CString PageFooter(int page, int count);
+
+// The editing component's range formatting (SCI_FORMATRANGE) of an editor
+// window onto a device context, into the body rectangle (device pixels).
+class SciRangeFormatter : public RangeFormatter {
+ public:
+  SciRangeFormatter(HWND editor, HDC target, HDC measure, const RECT& body, const RECT& page);
+  long FormatPage(int draw, long start, long end) override;
+  void Release() override;
+
+ private:
+  HWND editor_;
+  HDC target_, measure_;
+  RECT body_, page_;
+};

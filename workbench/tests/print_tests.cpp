@@ -1,0 +1,156 @@
+// Printing of editor text: page counts and footers, on a counting
+// formatter and on the editing component laying out pages on metafiles.
+#include <gtest/gtest.h>
+
+#include <mossglen/SciTE.h>
+
+#include <string>
+#include <vector>
+
+#include "WqbPrint.h"
+
+namespace {
+
+// Fixed characters per page.
+class FixedFormatter : public RangeFormatter {
+ public:
+  explicit FixedFormatter(long perPage) : perPage_(perPage) {}
+  long FormatPage(int draw, long start, long end) override {
+    if (draw) drawn.push_back(start);
+    long next = start + perPage_;
+    return next < end ? next : end;
+  }
+  void Release() override { ++released; }
+  std::vector<long> drawn;
+  int released = 0;
+
+ private:
+  long perPage_;
+};
+
+class RecordingTarget : public PrintTarget {
+ public:
+  int StartPage() override { return refuse ? 0 : 1; }
+  void DrawFooter(const CString& footer) override { footers.push_back((LPCWSTR)footer); }
+  int EndPage() override { return 1; }
+  std::vector<std::wstring> footers;
+  bool refuse = false;
+};
+
+// One enhanced metafile per page; the footer is drawn as text on it.
+class MetafileTarget : public PrintTarget {
+ public:
+  explicit MetafileTarget(HDC reference) : reference_(reference) {}
+  ~MetafileTarget() override {
+    for (HENHMETAFILE m : pages) ::DeleteEnhMetaFile(m);
+  }
+  int StartPage() override {
+    dc = ::CreateEnhMetaFileW(reference_, nullptr, nullptr, nullptr);
+    return dc != nullptr;
+  }
+  void DrawFooter(const CString& footer) override {
+    footers.push_back((LPCWSTR)footer);
+    ::TextOutW(dc, 10, 10, footer, footer.GetLength());
+  }
+  int EndPage() override {
+    pages.push_back(::CloseEnhMetaFile(dc));
+    dc = nullptr;
+    return 1;
+  }
+  HDC dc = nullptr;
+  std::vector<HENHMETAFILE> pages;
+  std::vector<std::wstring> footers;
+
+ private:
+  HDC reference_;
+};
+
+}  // namespace
+
+TEST(WqbPrint, ThreePagesPrintedWholeCountThree) {
+  FixedFormatter f(100);
+  RecordingTarget t;
+  EXPECT_EQ(3, CountPages(f, 0, 250));
+  EXPECT_EQ(3, PrintPages(f, t, 0, 250, 0, 0));
+  EXPECT_EQ((std::vector<std::wstring>{L"1 / 3", L"2 / 3", L"3 / 3"}), t.footers);
+  EXPECT_EQ((std::vector<long>{0, 100, 200}), f.drawn);
+  EXPECT_EQ(1, f.released);
+}
+
+TEST(WqbPrint, APageRangeStillCountsTheWholeText) {
+  struct Case {
+    int first, last;
+    std::vector<std::wstring> footers;
+    std::vector<long> drawn;
+  } cases[] = {{2, 2, {L"2 / 5"}, {100}},
+               {1, 2, {L"1 / 5", L"2 / 5"}, {0, 100}},
+               {4, 9, {L"4 / 5", L"5 / 5"}, {300, 400}}};
+  for (const Case& c : cases) {
+    FixedFormatter f(100);
+    RecordingTarget t;
+    EXPECT_EQ((int)c.footers.size(), PrintPages(f, t, 0, 450, c.first, c.last));
+    EXPECT_EQ(c.footers, t.footers) << c.first << "-" << c.last;
+    EXPECT_EQ(c.drawn, f.drawn) << c.first << "-" << c.last;
+  }
+}
+
+TEST(WqbPrint, EmptyTextPrintsNothingAndARefusedPageEndsTheJob) {
+  FixedFormatter f(100);
+  RecordingTarget t;
+  EXPECT_EQ(0, PrintPages(f, t, 0, 0, 0, 0));
+  EXPECT_TRUE(t.footers.empty());
+  t.refuse = true;
+  EXPECT_EQ(-1, PrintPages(f, t, 0, 250, 0, 0));
+  EXPECT_EQ(2, f.released);
+}
+
+TEST(WqbPrint, TheEditingComponentLaysOutPagesOnMetafiles) {
+  ASSERT_TRUE(CSciTE::RegisterClasses());
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+  CSciTE editor;
+  ASSERT_TRUE(editor.Create(L"src", WS_CHILD | WS_VISIBLE, CRect(0, 0, 380, 280), &host, 100));
+  editor.Init(0);
+  CString text;
+  for (int i = 1; i <= 150; ++i) {
+    CString line;
+    line.Format(L"int line%d = %d;\n", i, i);
+    text += line;
+  }
+  editor.SetText(text);
+  HDC screen = ::GetDC(nullptr);
+  // A page of 1000 x 1200 pixels of the screen, a body band of 1100.
+  RECT page{0, 0, 1000, 1200}, body{0, 0, 1000, 1100};
+  MetafileTarget target(screen);
+  SciRangeFormatter measure(editor.m_hWnd, screen, screen, body, page);
+  long length = editor.GetLength();
+  int count = CountPages(measure, 0, length);
+  ASSERT_GE(count, 2) << "150 lines fill more than one page of 1100 pixels";
+  // The pages are drawn on each page's own metafile.
+  class PerPage : public RangeFormatter {
+   public:
+    PerPage(HWND e, MetafileTarget& t, HDC ref, RECT b, RECT p) : e_(e), t_(t), ref_(ref), b_(b), p_(p) {}
+    long FormatPage(int draw, long start, long end) override {
+      SciRangeFormatter f(e_, draw && t_.dc ? t_.dc : ref_, ref_, b_, p_);
+      return f.FormatPage(draw, start, end);
+    }
+    void Release() override { ::SendMessageW(e_, 2151, 0, 0); }
+
+   private:
+    HWND e_;
+    MetafileTarget& t_;
+    HDC ref_;
+    RECT b_, p_;
+  } perPage(editor.m_hWnd, target, screen, body, page);
+  EXPECT_EQ(count, PrintPages(perPage, target, 0, length, 0, 0));
+  ASSERT_EQ((size_t)count, target.pages.size());
+  EXPECT_EQ(PageFooter(count, count), CString(target.footers.back().c_str()));
+  for (HENHMETAFILE m : target.pages) {
+    ENHMETAHEADER header{};
+    ASSERT_TRUE(::GetEnhMetaFileHeader(m, sizeof header, &header));
+    EXPECT_GT(header.nRecords, 10u);  // text was drawn, not only the footer
+  }
+  ::ReleaseDC(nullptr, screen);
+  editor.DestroyWindow();
+  host.DestroyWindow();
+}

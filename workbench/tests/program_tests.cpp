@@ -1,0 +1,519 @@
+// The workbench program WQB320U.exe as a user starts it: a copy in a fresh
+// program folder with its start files, driven from this test program by
+// messages and real mouse input.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <commctrl.h>
+#include <qz/QzDataset.h>
+#include <qz/QzFile.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <mfclayer_res.h>
+
+#include "program_test_util.h"
+
+namespace {
+
+const DWORD kStartMs = 30000, kCloseMs = 20000;
+const wchar_t kTitle[] = L"WQB (Larkspan) V3.2.0 Unicode";
+const wchar_t kSettingsKey[] = L"Software\\AppDataLow\\Software\\Orvantek\\WQB320U";
+
+std::wstring ProgramFolder() {
+  wchar_t path[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p = path;
+  p = p.substr(0, p.find_last_of(L'\\'));
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+void WriteText(const std::wstring& path, const char* text) { std::ofstream(std::filesystem::path(path), std::ios::binary) << text; }
+
+struct ChildFind {
+  int id;
+  const wchar_t* cls;
+  HWND found;
+};
+
+// A running workbench.
+class Workbench {
+ public:
+  explicit Workbench(const std::wstring& folder) : folder_(folder) {}
+  ~Workbench() {
+    if (pi_.hProcess) {
+      if (::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi_.hProcess, 1);
+      ::CloseHandle(pi_.hProcess);
+      ::CloseHandle(pi_.hThread);
+    }
+  }
+  bool Launch() {
+    std::wstring exe = folder_ + L"\\WQB320U.exe";
+    std::wstring cmd = L"\"" + exe + L"\"";
+    STARTUPINFOW si{sizeof si};
+    return ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &si, &pi_) !=
+           FALSE;
+  }
+  HWND WaitTop(const wchar_t* cls, const wchar_t* caption, DWORD ms) {
+    HWND w = nullptr;
+    vqtest::PumpUntil([&] { return (w = FindTop(cls, caption)) != nullptr; }, ms);
+    return w;
+  }
+  HWND FindTop(const wchar_t* cls, const wchar_t* caption) {
+    struct Find {
+      DWORD pid;
+      const wchar_t *cls, *caption;
+      HWND found;
+    } find{pi_.dwProcessId, cls, caption, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = (Find*)p;
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(w, &pid);
+          if (pid == f->pid && ::IsWindowVisible(w) && (!f->cls || vqtest::ClassOf(w) == f->cls) &&
+              (!f->caption || vqtest::WindowText(w) == f->caption)) {
+            f->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        (LPARAM)&find);
+    return find.found;
+  }
+  // Starts the program, closes the splash with a click when asked, and waits for the frame.
+  bool Start(bool clickSplash) {
+    if (!Launch()) return false;
+    if (clickSplash) {
+      HWND splash = WaitTop(L"#32770", L"", kStartMs);
+      if (!splash) return false;
+      RECT r;
+      ::GetWindowRect(splash, &r);
+      vqtest::SendClick({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+    frame_ = WaitTop(nullptr, kTitle, kStartMs);
+    return frame_ != nullptr;
+  }
+  HWND Child(int id, const wchar_t* cls) const {
+    ChildFind find{id, cls, nullptr};
+    ::EnumChildWindows(
+        frame_,
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = (ChildFind*)p;
+          if (::GetDlgCtrlID(w) == f->id && vqtest::ClassOf(w) == f->cls) {
+            f->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        (LPARAM)&find);
+    return find.found;
+  }
+  HWND MessageEditor() const { return Child(1002, L"Scintilla320"); }
+  // The frame's toolbar: the toolbar control with its 21 buttons and 6 separators.
+  HWND Toolbar() const {
+    ChildFind find{-1, TOOLBARCLASSNAMEW, nullptr};
+    ::EnumChildWindows(
+        frame_,
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = (ChildFind*)p;
+          if (vqtest::ClassOf(w) == f->cls && ::SendMessageW(w, TB_BUTTONCOUNT, 0, 0) == 27) {
+            f->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        (LPARAM)&find);
+    return find.found;
+  }
+  std::wstring MessageText() const {
+    HWND e = MessageEditor();
+    if (!e) return L"<no bar>";
+    DWORD_PTR len = 0;
+    ::SendMessageTimeoutW(e, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len);
+    std::wstring text(len + 1, L'\0');
+    DWORD_PTR got = 0;
+    ::SendMessageTimeoutW(e, WM_GETTEXT, len + 1, (LPARAM)&text[0], SMTO_ABORTIFHUNG, 5000, &got);
+    text.resize(got);
+    return text;
+  }
+  void Command(UINT id) { ::PostMessageW(frame_, WM_COMMAND, id, 0); }
+  bool Close() {
+    ::PostMessageW(frame_, WM_CLOSE, 0, 0);
+    return ::WaitForSingleObject(pi_.hProcess, kCloseMs) == WAIT_OBJECT_0;
+  }
+  long ExitCode(DWORD ms) {
+    DWORD code = 0;
+    if (::WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    ::GetExitCodeProcess(pi_.hProcess, &code);
+    return (long)code;
+  }
+  // The static texts of the process's first message box, then OK.
+  std::wstring AnswerBox(UINT button = IDOK) {
+    HWND box = WaitTop(L"#32770", WQB_CAPTION, kStartMs);
+    if (!box) return L"<no box>";
+    std::wstring text;
+    for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+      if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
+    ::PostMessageW(box, WM_COMMAND, button, 0);
+    vqtest::PumpUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); });
+    return text;
+  }
+  HWND Frame() const { return frame_; }
+  void SetFrame(HWND w) { frame_ = w; }
+  HANDLE Process() const { return pi_.hProcess; }
+  static constexpr const wchar_t* WQB_CAPTION = L"WQB320U";
+
+ private:
+  std::wstring folder_;
+  PROCESS_INFORMATION pi_{};
+  HWND frame_ = nullptr;
+};
+
+class WqbProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"wqb_program_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+              std::to_wstring(++count_);
+    ::SHCreateDirectoryExW(nullptr, (folder_ + L"\\template").c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW((ProgramFolder() + L"\\WQB320U.exe").c_str(), (folder_ + L"\\WQB320U.exe").c_str(), FALSE));
+    WriteText(folder_ + L"\\template\\orvan_template.xml", "<templates><local/><server/></templates>");
+    WriteText(folder_ + L"\\wqb_adaptor.xml",
+              "<adaptors><item adaptor=\"HTTP\" moudle=\"WqAdaptHttp\" name=\"http\" id=\"1\" type=\"HTTP\" ver=\"1\"/>"
+              "</adaptors>");
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+  }
+  void TearDown() override {
+    SHFILEOPSTRUCTW op{};
+    std::wstring from = folder_ + L'\0';
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    ::SHFileOperationW(&op);
+  }
+  std::wstring File(const wchar_t* name) const { return folder_ + L"\\" + name; }
+  std::wstring folder_;
+  static int count_;
+};
+int WqbProgram::count_ = 0;
+
+// A status bar pane's text, read through memory in the program's process.
+std::wstring RemoteStatusText(HANDLE process, HWND bar, int pane) {
+  void* remote = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return L"<no memory>";
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(bar, SB_GETTEXTW, pane, (LPARAM)remote, SMTO_ABORTIFHUNG, 5000, &ignored);
+  wchar_t text[2048] = {0};
+  SIZE_T done = 0;
+  ::ReadProcessMemory(process, remote, text, sizeof text - sizeof(wchar_t), &done);
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return text;
+}
+
+RECT ScreenRect(HWND w) {
+  RECT r{};
+  ::GetWindowRect(w, &r);
+  return r;
+}
+
+}  // namespace
+
+TEST_F(WqbProgram, FirstStartShowsTheFrameWithItsThreePanesMenusAndToolbar) {
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  HWND frame = wqb.Frame();
+  // Menus of the frame without a service window: the frame shows menu 128 of the program file.
+  EXPECT_TRUE(::GetMenu(frame));
+  HMODULE file = ::LoadLibraryExW(File(L"WQB320U.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_TRUE(file);
+  HMENU menu = ::LoadMenuW(file, MAKEINTRESOURCEW(128));
+  ASSERT_TRUE(menu);
+  std::vector<std::wstring> tops;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {0};
+    ::GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+    tops.push_back(text);
+  }
+  EXPECT_EQ((std::vector<std::wstring>{L"&Service", L"&Edit", L"&View", L"S&QL", L"&Options", L"&Help"}), tops);
+  ::DestroyMenu(menu);
+  ::FreeLibrary(file);
+  // The toolbar: 21 buttons and 6 separators.
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return wqb.Toolbar() != nullptr; }));
+  // The panes: service list left, message bar at the bottom, SQL helper right.
+  HWND search = nullptr, tree = nullptr, editor = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    search = wqb.Child(1010, L"Edit");
+    tree = wqb.Child(1011, WC_TREEVIEWW);
+    editor = wqb.MessageEditor();
+    return search && tree && editor && ::IsWindowVisible(tree) && ::IsWindowVisible(editor);
+  }));
+  RECT treeRect = ScreenRect(tree), editorRect = ScreenRect(editor), frameRect = ScreenRect(frame);
+  EXPECT_LT(treeRect.right, (frameRect.left + frameRect.right) / 2);
+  EXPECT_GT(editorRect.top, (frameRect.top + frameRect.bottom) / 2);
+  EXPECT_NEAR(250, treeRect.right - treeRect.left, 40);
+  // The status bar's group line is empty.
+  HWND status = wqb.Child(59393, STATUSCLASSNAMEW);
+  EXPECT_TRUE(status);
+  wqb.Command(32852);  // a line in the message bar for the picture
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !wqb.MessageText().empty(); }));
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, ProgramFolder() + L"\\tests\\wqb_main_frame.png"));
+  ASSERT_TRUE(wqb.Close());
+  // The layout and the command bars were kept for the next start.
+  HKEY key = nullptr;
+  EXPECT_EQ(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key));
+  if (key) ::RegCloseKey(key);
+}
+
+TEST_F(WqbProgram, WithoutInputTheSplashGoesByItselfAndTheFrameComes) {
+  Workbench wqb(folder_);
+  DWORD start = ::GetTickCount();
+  ASSERT_TRUE(wqb.Start(false));
+  EXPECT_GE(::GetTickCount() - start, 2500u);  // the splash stood its 3 seconds
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.Child(1011, WC_TREEVIEWW) != nullptr; }));
+  EXPECT_TRUE(wqb.Close());
+}
+
+// View > Tool Bar hides and shows the toolbar; Service > Exit ends the program.
+TEST_F(WqbProgram, ViewToolBarTogglesTheToolbarAndExitEndsTheProgram) {
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  HWND toolbar = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (toolbar = wqb.Toolbar()) != nullptr && ::IsWindowVisible(toolbar); }));
+  wqb.Command(59392);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindowVisible(toolbar); }));
+  wqb.Command(59392);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(toolbar); }));
+  wqb.Command(57665);
+  EXPECT_GE(wqb.ExitCode(kCloseMs), 0);
+}
+
+TEST_F(WqbProgram, MessageBarTakesLinesAndTheContextMenusClearEmptiesIt) {
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageEditor() != nullptr; }));
+  // Communication type: BIN -> XML -> BIN, one line each, the last line in view.
+  wqb.Command(32852);
+  wqb.Command(32852);
+  const std::wstring lines = L"Changed communication stream type [XML].\nChanged communication stream type [BIN].\n";
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText() == lines; })) << wqb.MessageText();
+  // Clear (57632) works on the focused editor: click into the bar first.
+  HWND editor = wqb.MessageEditor();
+  RECT r = ScreenRect(editor);
+  vqtest::SendClick({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  vqtest::PumpFor(300);
+  wqb.Command(57632);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().empty(); })) << wqb.MessageText();
+  wqb.Command(32852);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText() == L"Changed communication stream type [XML].\n"; }))
+      << wqb.MessageText();
+  EXPECT_TRUE(wqb.Close());
+}
+
+TEST_F(WqbProgram, FindOnTheMessageBarKeepsItsHistoryInTheRegistry) {
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(kSettingsKey) + L"\\Settings\\FindList").c_str(),
+                                             0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+  for (auto [name, text] : {std::pair<const wchar_t*, const wchar_t*>{L"String0", L"first"}, {L"String1", L"Second"}})
+    ::RegSetValueExW(key, name, 0, REG_SZ, (const BYTE*)text, (DWORD)((wcslen(text) + 1) * sizeof(wchar_t)));
+  ::RegCloseKey(key);
+
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageEditor() != nullptr; }));
+  wqb.Command(32852);  // a line to search in
+  HWND editor = wqb.MessageEditor();
+  RECT r = ScreenRect(editor);
+  vqtest::SendClick({r.left + 20, r.top + 8});
+  vqtest::PumpFor(300);
+  wqb.Command(57636);
+  HWND find = wqb.WaitTop(L"#32770", L"Find", 10000);
+  ASSERT_TRUE(find);
+  HWND combo = ::GetDlgItem(find, 1039);
+  ASSERT_TRUE(combo);
+  // The history loaded at start is offered.
+  ASSERT_EQ(2, ::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  EXPECT_GE(::SendMessageW(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"first"), 0);
+  EXPECT_GE(::SendMessageW(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"Second"), 0);
+  // A new text searched for (it is in the bar) joins the history.
+  ::SetWindowTextW(combo, L"stream");
+  ::PostMessageW(find, WM_COMMAND, MAKEWPARAM(1329, BN_CLICKED), (LPARAM)::GetDlgItem(find, 1329));
+  vqtest::PumpFor(500);
+  // The same text in other case is not kept a second time.
+  ::SetWindowTextW(combo, L"STREAM");
+  ::PostMessageW(find, WM_COMMAND, MAKEWPARAM(1329, BN_CLICKED), (LPARAM)::GetDlgItem(find, 1329));
+  vqtest::PumpFor(500);
+  ::PostMessageW(find, WM_COMMAND, IDCANCEL, 0);
+  vqtest::PumpFor(300);
+  ASSERT_TRUE(wqb.Close());  // closing keeps what the dialog added
+  Workbench again(folder_);
+  ASSERT_TRUE(again.Start(true));
+  HWND editor2 = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (editor2 = again.MessageEditor()) != nullptr; }));
+  r = ScreenRect(editor2);
+  vqtest::SendClick({r.left + 20, r.top + 8});
+  vqtest::PumpFor(300);
+  again.Command(57636);
+  find = again.WaitTop(L"#32770", L"Find", 10000);
+  ASSERT_TRUE(find);
+  ::PostMessageW(find, WM_COMMAND, IDCANCEL, 0);
+  vqtest::PumpFor(300);
+  std::vector<std::wstring> stored;
+  for (int i = 0;; ++i) {
+    wchar_t text[64] = {0};
+    DWORD size = sizeof text;
+    std::wstring name = L"String" + std::to_wstring(i);
+    if (::RegGetValueW(HKEY_CURRENT_USER, (std::wstring(kSettingsKey) + L"\\Settings\\FindList").c_str(), name.c_str(),
+                       RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+      break;
+    stored.push_back(text);
+  }
+  EXPECT_EQ((std::vector<std::wstring>{L"first", L"Second", L"stream"}), stored);
+  EXPECT_TRUE(again.Close());
+}
+
+TEST_F(WqbProgram, AMissingStartFileEndsTheStartWithItsMessage) {
+  ::DeleteFileW(File(L"wqb_adaptor.xml").c_str());
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Launch());
+  std::wstring text = wqb.AnswerBox();
+  EXPECT_NE(std::wstring::npos, text.find(L"[WQB320-0531]")) << text;
+  EXPECT_NE(std::wstring::npos, text.find(L"wqb_adaptor.xml]")) << text;
+  EXPECT_GE(wqb.ExitCode(kCloseMs), 0);
+  EXPECT_FALSE(wqb.FindTop(nullptr, kTitle));
+}
+
+// The last service group of the previous run (autoopen), served by the
+// recording adaptor module with a canned service list.
+TEST_F(WqbProgram, TheLastGroupOpensAtStartWithItsSortedServicesAndPrefixSearch) {
+  std::wstring tests = ProgramFolder() + L"\\tests";
+  ASSERT_TRUE(::CopyFileW((tests + L"\\FakeWqAdapt320U.dll").c_str(), File(L"FakeWqAdapt320U.DLL").c_str(), FALSE));
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\" lastsvcgroup=\"Ent\" lastsvcgroupprop=\"1\"/></options>");
+  WriteText(File(L"wqb_serverenv.xml"),
+            "<environments><server><s name=\"Ent\" grpname=\"Grp\" ip=\"127.0.0.1\" port=\"7001\" adaptor=\"TCP\"/>"
+            "</server></environments>");
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Server\" module=\"FakeWqAdapt\"/></adaptors>");
+  std::wstring canned = File(L"canned");
+  ::CreateDirectoryW(canned.c_str(), nullptr);
+  Qz_Dataset ds(65001);
+  ds.SetId(L"canned");
+  for (const wchar_t* c : {L"name", L"class_name", L"size", L"date", L"time"}) ds.AddColumn(c, 1, 80);
+  for (const wchar_t* name : {L"SvcOrder.cpp", L"svcCustB.cpp", L"SvcCustA.cpp"}) ds.SetColumn(ds.AppendRow(), 0, name);
+  Qz_Buffer bytes;
+  ds.SaveDataXml(bytes, 1, 1, 1, 0);
+  ASSERT_GT(Qz_File::WriteFile((canned + L"\\GetSvcList.xml").c_str(), bytes), 0);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", canned.c_str());
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_LOG", File(L"calls.log").c_str());
+
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Launch());
+  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(splash);
+  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  HWND frame = wqb.WaitTop(nullptr, L"Ent - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", nullptr);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_LOG", nullptr);
+  ASSERT_TRUE(frame) << "the group did not open";
+  wqb.SetFrame(frame);
+  HWND treeWnd = wqb.Child(1011, WC_TREEVIEWW);
+  ASSERT_TRUE(treeWnd);
+  nxdprogram::RemoteTree tree(treeWnd, wqb.Process());
+  std::vector<std::wstring> roots;
+  for (HTREEITEM i = tree.Child(nullptr); i; i = tree.Next(i, TVGN_NEXT)) roots.push_back(tree.Text(i));
+  EXPECT_EQ((std::vector<std::wstring>{L"SvcCustA", L"svcCustB", L"SvcOrder"}), roots);
+  std::vector<std::wstring> folders;
+  for (HTREEITEM i = tree.Child(tree.Child(nullptr)); i; i = tree.Next(i, TVGN_NEXT)) folders.push_back(tree.Text(i));
+  EXPECT_EQ((std::vector<std::wstring>{L"Dataset", L"Functions", L"Variables"}), folders);
+  EXPECT_NE(std::wstring::npos, wqb.MessageText().find(L"------------------ Get service list -------------------"));
+  // Typing in the search box selects the first listed service with that prefix, in list order.
+  HWND search = wqb.Child(1010, L"Edit");
+  ASSERT_TRUE(search);
+  ::SendMessageW(search, WM_SETTEXT, 0, (LPARAM)L"SVCC");
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    HTREEITEM caret = tree.Next(nullptr, TVGN_CARET);
+    return caret && tree.Text(caret) == L"svcCustB";
+  }));
+  ::SendMessageW(search, WM_SETTEXT, 0, (LPARAM)L"svco");
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    HTREEITEM caret = tree.Next(nullptr, TVGN_CARET);
+    return caret && tree.Text(caret) == L"SvcOrder";
+  }));
+  ::SendMessageW(search, WM_SETTEXT, 0, (LPARAM)L"svcx");  // no match: the selection stays
+  vqtest::PumpFor(300);
+  HTREEITEM caret = tree.Next(nullptr, TVGN_CARET);
+  EXPECT_EQ(L"SvcOrder", caret ? tree.Text(caret) : L"");
+  // The group's line in the status bar.
+  HWND status = wqb.Child(59393, STATUSCLASSNAMEW);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(L"Adaptor: [TCP], Group Name: [Grp], IP: [127.0.0.1], Port: [7001]", RemoteStatusText(wqb.Process(), status, 1));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, ProgramFolder() + L"\\tests\\wqb_group_open.png"));
+  auto rootCount = [&] {
+    int n = 0;
+    for (HTREEITEM i = tree.Child(nullptr); i; i = tree.Next(i, TVGN_NEXT)) ++n;
+    return n;
+  };
+  auto log = [&] {
+    std::ifstream in(std::filesystem::path(File(L"calls.log")));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // Delete asks first; No keeps the service and sends nothing.
+  wqb.Command(32779);
+  EXPECT_EQ(L"Delete the service? [SvcOrder]", wqb.AnswerBox(IDNO));
+  vqtest::PumpFor(300);
+  EXPECT_EQ(3, rootCount());
+  EXPECT_EQ(std::string::npos, log().find("GetSvcDelete"));
+  // Yes: the server deletes it and it leaves the tree.
+  wqb.Command(32779);
+  EXPECT_EQ(L"Delete the service? [SvcOrder]", wqb.AnswerBox(IDYES));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return rootCount() == 2; }));
+  EXPECT_NE(std::string::npos, log().find("GetSvcDelete")) << log();
+  EXPECT_NE(std::wstring::npos, wqb.MessageText().find(L"------------------ Delete service - SvcOrder ------------------"));
+  // Refresh lists the group again (the canned list still holds it).
+  wqb.Command(32780);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return rootCount() == 3; }));
+  // Enter in the search box: the next node in pre-order whose text holds the
+  // text, wrapping, folders of collapsed services included.
+  auto caretText = [&] {
+    HTREEITEM c = tree.Next(nullptr, TVGN_CARET);
+    HTREEITEM parent = c ? tree.Next(c, TVGN_PARENT) : nullptr;
+    return c ? (parent ? tree.Text(parent) + L"/" : std::wstring()) + tree.Text(c) : std::wstring(L"<none>");
+  };
+  ::SendMessageW(search, WM_SETTEXT, 0, (LPARAM)L"cust");  // no service begins with it
+  struct Step {
+    const wchar_t* text;
+    const wchar_t* selected;
+  } steps[] = {{L"cust", L"svcCustB"},  // from the first root, which is never its own match
+               {L"cust", L"SvcCustA"},  // wrapped
+               {L"CTIONS", L"SvcCustA/Functions"},
+               {L"ctions", L"svcCustB/Functions"}};
+  for (const Step& step : steps) {
+    ::SendMessageW(search, WM_SETTEXT, 0, (LPARAM)step.text);
+    ::PostMessageW(search, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return caretText() == step.selected; })) << caretText();
+  }
+  // Shift+Enter goes backwards, wrapping to the last node (the keys through
+  // the input queue, the search box focused by a click).
+  RECT box = ScreenRect(search);
+  vqtest::SendClick({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+  vqtest::PumpFor(300);
+  for (const wchar_t* selected : {L"SvcCustA/Functions", L"SvcOrder/Functions"}) {
+    vqtest::SendKey(VK_RETURN, true);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return caretText() == selected; })) << caretText();
+  }
+  // Close Service Group: the tree empties and the title loses the group.
+  wqb.Command(32841);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return rootCount() == 0 && vqtest::WindowText(frame) == kTitle; }))
+      << vqtest::WindowText(frame);
+  EXPECT_TRUE(wqb.Close());
+  // The options written at exit keep the group for the next start.
+  std::ifstream options(std::filesystem::path(File(L"wqb_options.xml")));
+  std::string text((std::istreambuf_iterator<char>(options)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, text.find("lastsvcgroup=\"Ent\"")) << text;
+}
