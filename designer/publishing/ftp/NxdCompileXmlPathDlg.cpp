@@ -35,24 +35,13 @@ std::vector<WORD> CDlgCompileXmlPath::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgCompileXmlPath::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgCompileXmlPath::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgCompileXmlPath::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgCompileXmlPath::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 BOOL CDlgCompileXmlPath::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  CWnd* placeholder = GetDlgItem(kIdGrid);
-  CRect area;
-  placeholder->GetWindowRect(&area);
-  ScreenToClient(&area);
-  placeholder->DestroyWindow();
-  if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                     area, this, kIdGrid)) {
+  if (!nxddlg::ReplaceWithList(*this, kIdGrid, m_grid)) {
     EndDialog(IDCANCEL);
     return TRUE;
   }

@@ -88,14 +88,9 @@ std::vector<WORD> CDlgFtpDeploy::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgFtpDeploy::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgFtpDeploy::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgFtpDeploy::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgFtpDeploy::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 BOOL CDlgFtpDeploy::OnInitDialog() {
   CDialog::OnInitDialog();

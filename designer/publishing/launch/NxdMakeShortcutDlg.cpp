@@ -74,14 +74,9 @@ std::vector<WORD> CDlgProjectMakeShort::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgProjectMakeShort::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgProjectMakeShort::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgProjectMakeShort::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgProjectMakeShort::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 void CDlgProjectMakeShort::AddOptionItem(CXTPPropertyGridItem* category, int row) {
   const NxdLaunchOption& o = NxdLaunchOptionAt(row);
@@ -138,11 +133,7 @@ void CDlgProjectMakeShort::AddOptionItem(CXTPPropertyGridItem* category, int row
 }
 
 BOOL CDlgProjectMakeShort::CreateGrid() {
-  CWnd* placeholder = GetDlgItem(kIdGrid);
-  CRect area;
-  placeholder->GetWindowRect(&area);
-  ScreenToClient(&area);
-  placeholder->ShowWindow(SW_HIDE);
+  CRect area = nxddlg::HidePlaceholder(*this, kIdGrid);
   m_grid.reset(new CPropertyGrid);
   if (!m_grid->Create(area, this, kIdGridWindow)) return FALSE;
   m_grid->SetPropertySort(TK_SORT_NONE);

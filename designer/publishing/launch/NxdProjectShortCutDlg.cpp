@@ -13,8 +13,6 @@
 
 namespace {
 
-const WORD kCombo = 0x0085;
-
 // The "Url" of the Container under the ConnectGroup of the Start XML.
 CString ConnectUrl(ProjectRecord* project) {
   Qz_XmlDOM* doc = project ? project->GetStartXml() : nullptr;
@@ -73,14 +71,9 @@ std::vector<WORD> CDlgProjectShortCut::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgProjectShortCut::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgProjectShortCut::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgProjectShortCut::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgProjectShortCut::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 CString CDlgProjectShortCut::DeviceOf(LPCWSTR type) {
   if (_wcsicmp(type, L"Deploy") == 0) return L"WIN32";

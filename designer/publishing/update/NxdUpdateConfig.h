@@ -8,6 +8,8 @@
 #include <vector>
 
 class Qz_XmlDOM;
+class Qz_DOMElement;
+class Qz_Dataset;
 class Qz_VariableList;
 class Qz_DatasetList;
 
@@ -26,6 +28,14 @@ BOOL NxdStripSystemPrefix(CString& version);
 // parameters and datasets); FALSE with the reason ("... is not <what>.")
 // when it does not read whole.
 BOOL NxdReadDatasetXml(LPCWSTR path, LPCWSTR what, Qz_VariableList& vars, Qz_DatasetList& sets, CString& error);
+
+// A child element holding text; the child.
+Qz_DOMElement* NxdAddTextElement(Qz_DOMElement* parent, LPCWSTR tag, LPCWSTR text);
+// A "param" of type string; its id goes under idAttribute (the configuration
+// writes "id", the component update lists "Id").
+void NxdAddStringParam(Qz_DOMElement* params, LPCWSTR idAttribute, LPCWSTR id, LPCWSTR value);
+// The text of a dataset cell; empty when the dataset has no such column.
+CString NxdDatasetCell(const Qz_Dataset& ds, int row, LPCWSTR column);
 
 class NxdUpdateConfig {
  public:

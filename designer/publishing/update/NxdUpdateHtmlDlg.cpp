@@ -12,7 +12,6 @@
 namespace {
 
 const WORD kIdGridWindow = 1295;
-const WORD kCombo = 0x0085;
 
 }  // namespace
 
@@ -50,14 +49,9 @@ std::vector<WORD> CDlgUpdateHtml::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgUpdateHtml::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgUpdateHtml::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgUpdateHtml::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgUpdateHtml::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 void CDlgUpdateHtml::Fill(CXTPPropertyGridItem* category, const std::vector<NxdPageProperty>& table,
                           std::vector<CXTPPropertyGridItem*>& items) {
@@ -92,11 +86,7 @@ void CDlgUpdateHtml::Fill(CXTPPropertyGridItem* category, const std::vector<NxdP
 }
 
 BOOL CDlgUpdateHtml::CreateGrid() {
-  CWnd* placeholder = GetDlgItem(kIdGrid);
-  CRect area;
-  placeholder->GetWindowRect(&area);
-  ScreenToClient(&area);
-  placeholder->ShowWindow(SW_HIDE);
+  CRect area = nxddlg::HidePlaceholder(*this, kIdGrid);
   m_grid.reset(new CPropertyGrid);
   if (!m_grid->Create(area, this, kIdGridWindow)) return FALSE;
   m_grid->ShowHelp(FALSE);

@@ -5,10 +5,6 @@
 
 #include "../ftp/NxdDialogTemplate.h"
 
-namespace {
-const WORD kCombo = 0x0085;
-}
-
 BEGIN_MESSAGE_MAP(CDlgUpdateXml, CXTResizeDialog)
   ON_BN_CLICKED(CDlgUpdateXml::kIdPathButton, &CDlgUpdateXml::OnChooseFile)
   ON_BN_CLICKED(CDlgUpdateXml::kIdAdd, &CDlgUpdateXml::OnAdd)
@@ -48,24 +44,13 @@ std::vector<WORD> CDlgUpdateXml::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgUpdateXml::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgUpdateXml::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgUpdateXml::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgUpdateXml::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 BOOL CDlgUpdateXml::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  CWnd* placeholder = GetDlgItem(kIdGrid);
-  CRect area;
-  placeholder->GetWindowRect(&area);
-  ScreenToClient(&area);
-  placeholder->DestroyWindow();
-  if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                     area, this, kIdGrid)) {
+  if (!nxddlg::ReplaceWithList(*this, kIdGrid, m_grid)) {
     EndDialog(IDCANCEL);
     return TRUE;
   }
