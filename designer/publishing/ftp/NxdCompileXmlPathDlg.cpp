@@ -26,8 +26,7 @@ CDlgCompileXmlPath::~CDlgCompileXmlPath() {
 std::vector<WORD> CDlgCompileXmlPath::BuildTemplate() const {
   using namespace nxddlg;
   std::vector<WORD> t;
-  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER, 400, 200,
-        L"Compile xml path", 4);
+  Begin(t, kResizableStyle, 400, 200, L"Compile xml path", 4);
   AddItem(t, WS_BORDER, 7, 7, 386, 164, kIdGrid, kStatic, L"Variables (CNxdGridWnd)");
   AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 7, 179, 20, 14, kIdAddXml, kButton, L"+");
   AddItem(t, BS_DEFPUSHBUTTON | WS_TABSTOP, 283, 179, 52, 14, IDOK, kButton, L"OK");

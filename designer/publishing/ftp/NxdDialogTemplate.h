@@ -12,6 +12,9 @@ namespace nxddlg {
 // Window classes of the template's controls, by their atoms.
 enum : WORD { kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082, kListBox = 0x0083, kCombo = 0x0085 };
 
+// The style of the dialogs the user can size.
+const DWORD kResizableStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER;
+
 inline void AddString(std::vector<WORD>& t, LPCWSTR text) {
   for (; text && *text; ++text) t.push_back(*text);
   t.push_back(0);

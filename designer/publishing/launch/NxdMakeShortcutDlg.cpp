@@ -56,8 +56,7 @@ CDlgProjectMakeShort::~CDlgProjectMakeShort() {
 std::vector<WORD> CDlgProjectMakeShort::BuildTemplate() const {
   using namespace nxddlg;
   std::vector<WORD> t;
-  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER, 300, 290,
-        L"Make Shortcut / .mpl / .Reg", 13);
+  Begin(t, kResizableStyle, 300, 290, L"Make Shortcut / .mpl / .Reg", 13);
   AddItem(t, 0, 7, 9, 30, 10, 0xFFFF, kStatic, L"Path:  ");
   AddItem(t, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 40, 7, 228, 13, kIdPath, kEdit, L"");
   AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 272, 7, 21, 13, kIdBrowse, kButton, L"...");

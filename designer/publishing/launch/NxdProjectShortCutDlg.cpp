@@ -43,8 +43,7 @@ CDlgProjectShortCut::~CDlgProjectShortCut() {
 std::vector<WORD> CDlgProjectShortCut::BuildTemplate() const {
   using namespace nxddlg;
   std::vector<WORD> t;
-  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER, 300, 190,
-        L"Make Shortcut / .mpl / .Reg", 21);
+  Begin(t, kResizableStyle, 300, 190, L"Make Shortcut / .mpl / .Reg", 21);
   AddItem(t, 0, 7, 9, 45, 10, 0xFFFF, kStatic, L"Path:  ");
   AddItem(t, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 60, 7, 208, 13, kIdPath, kEdit, L"");
   AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 272, 7, 21, 13, kIdBrowse, kButton, L"...");

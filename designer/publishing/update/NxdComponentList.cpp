@@ -143,10 +143,7 @@ BOOL NxdReadPackageInfo(LPCWSTR path, CString& version, CString& productCode) {
 }
 
 void NxdComponentList::Build(Qz_XmlDOM& doc, UINT cp) const {
-  doc.Clear();
-  doc.AddDeclaration(L"1.0");
-  doc.SetCharSet(cp);
-  Qz_DOMElement* root = doc.GetRootList().AddElement(QZ_NODE_ELEMENT, L"root");
+  Qz_DOMElement* root = NxdBeginDatasetXml(doc, cp);
   Qz_DOMElement* params = root->AddChildElement(QZ_NODE_ELEMENT, L"params");
   NxdAddStringParam(params, L"Id", L"DEVICE", header.device);
   NxdAddStringParam(params, L"Id", L"SOURCE", header.source);
@@ -161,12 +158,7 @@ void NxdComponentList::Build(Qz_XmlDOM& doc, UINT cp) const {
       {L"DEVICE", L"255"},  {L"ACTION", L"255"},  {L"SOURCE", L"255"},     {L"TARGET", L"255"},
       {L"FILENAME", L"255"}, {L"VERSION", L"255"}, {L"ARGUMENT", L"255"},   {L"STATUS", L"2"},
       {L"OLDVERSION", L"255"}, {L"PATCHFILENAME", L"255"}};
-  for (const auto& c : columns) {
-    Qz_DOMElement* info = dataset->AddChildElement(QZ_NODE_EMPTY, L"colinfo");
-    info->AddAttrStr(L"Id", c.id);
-    info->AddAttrStr(L"type", L"string");
-    info->AddAttrStr(L"size", c.size);
-  }
+  for (const auto& c : columns) NxdAddColumnInfo(dataset, c.id, c.size);
   for (const NxdComponentUpdateRow& r : rows) {
     if (basic && !r.written) continue;
     Qz_DOMElement* record = dataset->AddChildElement(QZ_NODE_ELEMENT, L"record");

@@ -9,14 +9,21 @@ namespace {
 
 const wchar_t kSystemPrefix[] = L"System::";
 
-void AddColumnInfo(Qz_DOMElement* dataset, LPCWSTR id, LPCWSTR size) {
+}  // namespace
+
+Qz_DOMElement* NxdBeginDatasetXml(Qz_XmlDOM& doc, UINT cp) {
+  doc.Clear();
+  doc.AddDeclaration(L"1.0");
+  doc.SetCharSet(cp);
+  return doc.GetRootList().AddElement(QZ_NODE_ELEMENT, L"root");
+}
+
+void NxdAddColumnInfo(Qz_DOMElement* dataset, LPCWSTR id, LPCWSTR size) {
   Qz_DOMElement* c = dataset->AddChildElement(QZ_NODE_EMPTY, L"colinfo");
   c->AddAttrStr(L"Id", id);
   c->AddAttrStr(L"type", L"string");
   c->AddAttrStr(L"size", size);
 }
-
-}  // namespace
 
 Qz_DOMElement* NxdAddTextElement(Qz_DOMElement* parent, LPCWSTR tag, LPCWSTR text) {
   Qz_DOMElement* e = parent->AddChildElement(QZ_NODE_ELEMENT, tag);
@@ -44,19 +51,16 @@ BOOL NxdStripSystemPrefix(CString& version) {
 }
 
 void NxdUpdateConfig::Build(Qz_XmlDOM& doc, UINT cp) const {
-  doc.Clear();
-  doc.AddDeclaration(L"1.0");
-  doc.SetCharSet(cp);
-  Qz_DOMElement* root = doc.GetRootList().AddElement(QZ_NODE_ELEMENT, L"root");
+  Qz_DOMElement* root = NxdBeginDatasetXml(doc, cp);
   Qz_DOMElement* params = root->AddChildElement(QZ_NODE_ELEMENT, L"params");
   NxdAddStringParam(params, L"id", L"VERSION", system ? CString(kSystemPrefix) + version : version);
   NxdAddStringParam(params, L"id", L"Config", L"True");
   Qz_DOMElement* dataset = root->AddChildElement(QZ_NODE_ELEMENT, L"dataset");
   dataset->AddAttrStr(L"Id", L"win32");
-  AddColumnInfo(dataset, L"SOURCE", L"256");
-  AddColumnInfo(dataset, L"DEVICE", L"256");
-  AddColumnInfo(dataset, L"VERSION", L"256");
-  AddColumnInfo(dataset, L"STATUS", L"2");
+  NxdAddColumnInfo(dataset, L"SOURCE", L"256");
+  NxdAddColumnInfo(dataset, L"DEVICE", L"256");
+  NxdAddColumnInfo(dataset, L"VERSION", L"256");
+  NxdAddColumnInfo(dataset, L"STATUS", L"2");
   for (const NxdUpdateConfigRow& r : rows) {
     if (r.device.IsEmpty() || r.source.IsEmpty()) continue;
     Qz_DOMElement* record = dataset->AddChildElement(QZ_NODE_ELEMENT, L"record");

@@ -29,6 +29,10 @@ BOOL NxdStripSystemPrefix(CString& version);
 // when it does not read whole.
 BOOL NxdReadDatasetXml(LPCWSTR path, LPCWSTR what, Qz_VariableList& vars, Qz_DatasetList& sets, CString& error);
 
+// Starts doc afresh in code page cp with its "root" element; the root.
+Qz_DOMElement* NxdBeginDatasetXml(Qz_XmlDOM& doc, UINT cp);
+// A "colinfo" of type string for column id of the dataset.
+void NxdAddColumnInfo(Qz_DOMElement* dataset, LPCWSTR id, LPCWSTR size);
 // A child element holding text; the child.
 Qz_DOMElement* NxdAddTextElement(Qz_DOMElement* parent, LPCWSTR tag, LPCWSTR text);
 // A "param" of type string; its id goes under idAttribute (the configuration

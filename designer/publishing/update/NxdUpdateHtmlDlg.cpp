@@ -32,8 +32,7 @@ CDlgUpdateHtml::~CDlgUpdateHtml() {
 std::vector<WORD> CDlgUpdateHtml::BuildTemplate() const {
   using namespace nxddlg;
   std::vector<WORD> t;
-  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER, 300, 300, L"Update Html",
-        11);
+  Begin(t, kResizableStyle, 300, 300, L"Update Html", 11);
   AddItem(t, 0, 7, 9, 50, 10, 0xFFFF, kStatic, L"Class Id :");
   AddItem(t, CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 60, 7, 233, 100, kIdClassId, kCombo,
           L"");

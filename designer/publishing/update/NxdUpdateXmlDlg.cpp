@@ -26,8 +26,7 @@ CDlgUpdateXml::~CDlgUpdateXml() {
 std::vector<WORD> CDlgUpdateXml::BuildTemplate() const {
   using namespace nxddlg;
   std::vector<WORD> t;
-  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER, 340, 220,
-        L"Make Update Config Xml", 12);
+  Begin(t, kResizableStyle, 340, 220, L"Make Update Config Xml", 12);
   AddItem(t, 0, 7, 9, 45, 10, 0xFFFF, kStatic, L"Save Path:");
   AddItem(t, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 55, 7, 252, 13, kIdPath, kEdit, L"");
   AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 312, 7, 21, 13, kIdPathButton, kButton, L"...");
