@@ -107,12 +107,8 @@ BOOL CDlgFtpDeploy::OnInitDialog() {
     m_pOuterSink->PrintUploadMessage(L"Ftp Upload: " + m_profiles.Error() + L"\n");
 
   // The grid over its placeholder.
-  CWnd* placeholder = GetDlgItem(kIdGrid);
-  CRect area;
-  placeholder->GetWindowRect(&area);
-  ScreenToClient(&area);
-  placeholder->ShowWindow(SW_HIDE);
-  placeholder->SetDlgCtrlID(0);
+  CRect area = nxddlg::HidePlaceholder(*this, kIdGrid);
+  GetDlgItem(kIdGrid)->SetDlgCtrlID(0);
   if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                      area, this, kIdGrid)) {
     EndDialog(IDCANCEL);
