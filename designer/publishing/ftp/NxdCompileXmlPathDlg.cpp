@@ -26,8 +26,7 @@ CDlgCompileXmlPath::~CDlgCompileXmlPath() {
 std::vector<WORD> CDlgCompileXmlPath::BuildTemplate() const {
   using namespace nxddlg;
   std::vector<WORD> t;
-  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER, 400, 200,
-        L"Compile xml path", 4);
+  Begin(t, kResizableStyle, 400, 200, L"Compile xml path", 4);
   AddItem(t, WS_BORDER, 7, 7, 386, 164, kIdGrid, kStatic, L"Variables (CNxdGridWnd)");
   AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 7, 179, 20, 14, kIdAddXml, kButton, L"+");
   AddItem(t, BS_DEFPUSHBUTTON | WS_TABSTOP, 283, 179, 52, 14, IDOK, kButton, L"OK");
@@ -35,24 +34,13 @@ std::vector<WORD> CDlgCompileXmlPath::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgCompileXmlPath::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgCompileXmlPath::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgCompileXmlPath::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgCompileXmlPath::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 BOOL CDlgCompileXmlPath::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  CWnd* placeholder = GetDlgItem(kIdGrid);
-  CRect area;
-  placeholder->GetWindowRect(&area);
-  ScreenToClient(&area);
-  placeholder->DestroyWindow();
-  if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                     area, this, kIdGrid)) {
+  if (!nxddlg::ReplaceWithList(*this, kIdGrid, m_grid)) {
     EndDialog(IDCANCEL);
     return TRUE;
   }

@@ -1,5 +1,7 @@
 // Dialog templates of the publishing dialogs, built in memory: the
-// publishing library carries no resource script of its own.
+// publishing library carries no resource script of its own. Also the
+// plumbing those dialogs share: running on a template and the controls made
+// in place of a template's placeholder.
 #pragma once
 #include <mfclayer.h>
 
@@ -8,7 +10,10 @@
 namespace nxddlg {
 
 // Window classes of the template's controls, by their atoms.
-enum : WORD { kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082, kListBox = 0x0083 };
+enum : WORD { kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082, kListBox = 0x0083, kCombo = 0x0085 };
+
+// The style of the dialogs the user can size.
+const DWORD kResizableStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER;
 
 inline void AddString(std::vector<WORD>& t, LPCWSTR text) {
   for (; text && *text; ++text) t.push_back(*text);
@@ -41,6 +46,41 @@ inline void AddItem(std::vector<WORD>& t, DWORD style, short x, short y, short c
   t.push_back(cls);
   AddString(t, text);
   t.push_back(0);
+}
+
+// Runs the dialog modally on the template.
+inline INT_PTR RunModal(CDialog& dialog, const std::vector<WORD>& t, CWnd* parent) {
+  dialog.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), parent);
+  return dialog.CDialog::DoModal();
+}
+
+// Opens the dialog modeless on the template.
+inline BOOL OpenModeless(CDialog& dialog, const std::vector<WORD>& t, CWnd* parent) {
+  return dialog.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), parent);
+}
+
+// The area of the placeholder control id, in the dialog's client coordinates.
+inline CRect PlaceholderArea(CWnd& dialog, UINT id) {
+  CRect area;
+  dialog.GetDlgItem(id)->GetWindowRect(&area);
+  dialog.ScreenToClient(&area);
+  return area;
+}
+
+// The area of the placeholder, which is hidden: a window of another id goes there.
+inline CRect HidePlaceholder(CWnd& dialog, UINT id) {
+  CRect area = PlaceholderArea(dialog, id);
+  dialog.GetDlgItem(id)->ShowWindow(SW_HIDE);
+  return area;
+}
+
+// A report list of single selection in place of the placeholder, taking its id;
+// FALSE when the list cannot be made.
+inline BOOL ReplaceWithList(CWnd& dialog, UINT id, CListCtrl& list) {
+  CRect area = PlaceholderArea(dialog, id);
+  dialog.GetDlgItem(id)->DestroyWindow();
+  return list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                     area, &dialog, id);
 }
 
 }  // namespace nxddlg

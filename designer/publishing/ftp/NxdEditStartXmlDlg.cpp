@@ -37,14 +37,9 @@ std::vector<WORD> CDlgEditStartXml::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgEditStartXml::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgEditStartXml::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgEditStartXml::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgEditStartXml::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 BOOL CDlgEditStartXml::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -54,13 +49,7 @@ BOOL CDlgEditStartXml::OnInitDialog() {
 
   // The tree list in place of its placeholder: the rows indented below their
   // group, only the corrected URL editable.
-  CWnd* placeholder = GetDlgItem(kIdTree);
-  CRect area;
-  placeholder->GetWindowRect(&area);
-  ScreenToClient(&area);
-  placeholder->DestroyWindow();
-  if (!m_tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                     area, this, kIdTree)) {
+  if (!nxddlg::ReplaceWithList(*this, kIdTree, m_tree)) {
     EndDialog(IDCANCEL);
     return TRUE;
   }

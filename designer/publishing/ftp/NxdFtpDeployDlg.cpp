@@ -88,14 +88,9 @@ std::vector<WORD> CDlgFtpDeploy::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgFtpDeploy::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgFtpDeploy::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgFtpDeploy::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgFtpDeploy::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 BOOL CDlgFtpDeploy::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -112,12 +107,8 @@ BOOL CDlgFtpDeploy::OnInitDialog() {
     m_pOuterSink->PrintUploadMessage(L"Ftp Upload: " + m_profiles.Error() + L"\n");
 
   // The grid over its placeholder.
-  CWnd* placeholder = GetDlgItem(kIdGrid);
-  CRect area;
-  placeholder->GetWindowRect(&area);
-  ScreenToClient(&area);
-  placeholder->ShowWindow(SW_HIDE);
-  placeholder->SetDlgCtrlID(0);
+  CRect area = nxddlg::HidePlaceholder(*this, kIdGrid);
+  GetDlgItem(kIdGrid)->SetDlgCtrlID(0);
   if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                      area, this, kIdGrid)) {
     EndDialog(IDCANCEL);

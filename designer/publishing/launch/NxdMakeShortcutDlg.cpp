@@ -56,8 +56,7 @@ CDlgProjectMakeShort::~CDlgProjectMakeShort() {
 std::vector<WORD> CDlgProjectMakeShort::BuildTemplate() const {
   using namespace nxddlg;
   std::vector<WORD> t;
-  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER, 300, 290,
-        L"Make Shortcut / .mpl / .Reg", 13);
+  Begin(t, kResizableStyle, 300, 290, L"Make Shortcut / .mpl / .Reg", 13);
   AddItem(t, 0, 7, 9, 30, 10, 0xFFFF, kStatic, L"Path:  ");
   AddItem(t, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 40, 7, 228, 13, kIdPath, kEdit, L"");
   AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 272, 7, 21, 13, kIdBrowse, kButton, L"...");
@@ -74,14 +73,9 @@ std::vector<WORD> CDlgProjectMakeShort::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgProjectMakeShort::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgProjectMakeShort::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgProjectMakeShort::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgProjectMakeShort::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 void CDlgProjectMakeShort::AddOptionItem(CXTPPropertyGridItem* category, int row) {
   const NxdLaunchOption& o = NxdLaunchOptionAt(row);
@@ -138,11 +132,7 @@ void CDlgProjectMakeShort::AddOptionItem(CXTPPropertyGridItem* category, int row
 }
 
 BOOL CDlgProjectMakeShort::CreateGrid() {
-  CWnd* placeholder = GetDlgItem(kIdGrid);
-  CRect area;
-  placeholder->GetWindowRect(&area);
-  ScreenToClient(&area);
-  placeholder->ShowWindow(SW_HIDE);
+  CRect area = nxddlg::HidePlaceholder(*this, kIdGrid);
   m_grid.reset(new CPropertyGrid);
   if (!m_grid->Create(area, this, kIdGridWindow)) return FALSE;
   m_grid->SetPropertySort(TK_SORT_NONE);

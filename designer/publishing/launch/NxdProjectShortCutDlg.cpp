@@ -13,8 +13,6 @@
 
 namespace {
 
-const WORD kCombo = 0x0085;
-
 // The "Url" of the Container under the ConnectGroup of the Start XML.
 CString ConnectUrl(ProjectRecord* project) {
   Qz_XmlDOM* doc = project ? project->GetStartXml() : nullptr;
@@ -45,8 +43,7 @@ CDlgProjectShortCut::~CDlgProjectShortCut() {
 std::vector<WORD> CDlgProjectShortCut::BuildTemplate() const {
   using namespace nxddlg;
   std::vector<WORD> t;
-  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER, 300, 190,
-        L"Make Shortcut / .mpl / .Reg", 21);
+  Begin(t, kResizableStyle, 300, 190, L"Make Shortcut / .mpl / .Reg", 21);
   AddItem(t, 0, 7, 9, 45, 10, 0xFFFF, kStatic, L"Path:  ");
   AddItem(t, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 60, 7, 208, 13, kIdPath, kEdit, L"");
   AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 272, 7, 21, 13, kIdBrowse, kButton, L"...");
@@ -73,14 +70,9 @@ std::vector<WORD> CDlgProjectShortCut::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgProjectShortCut::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgProjectShortCut::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgProjectShortCut::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgProjectShortCut::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 CString CDlgProjectShortCut::DeviceOf(LPCWSTR type) {
   if (_wcsicmp(type, L"Deploy") == 0) return L"WIN32";

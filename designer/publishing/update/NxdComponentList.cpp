@@ -45,31 +45,13 @@ CString FileTitle(LPCWSTR path) {
   return dot > 0 ? name.Left(dot) : name;
 }
 
-Qz_DOMElement* AddText(Qz_DOMElement* parent, LPCWSTR tag, LPCWSTR text) {
-  Qz_DOMElement* e = parent->AddChildElement(QZ_NODE_ELEMENT, tag);
-  e->SetText(text);
-  return e;
-}
-
-void AddParam(Qz_DOMElement* params, LPCWSTR id, LPCWSTR value) {
-  Qz_DOMElement* p = AddText(params, L"param", value);
-  p->AddAttrStr(L"Id", id);
-  p->AddAttrStr(L"type", L"string");
-}
-
 // A record child, left out when the value is empty.
 void AddField(Qz_DOMElement* record, LPCWSTR tag, const CString& value) {
-  if (!value.IsEmpty()) AddText(record, tag, value);
+  if (!value.IsEmpty()) NxdAddTextElement(record, tag, value);
 }
 
 CString WithSystem(const CString& version, BOOL system) {
   return system && !version.IsEmpty() ? L"System::" + version : version;
-}
-
-CString Cell(const Qz_Dataset& ds, int row, LPCWSTR column) {
-  Qz_Variant v;
-  if (ds.GetColIndex(column) < 0 || ds.GetColumn(row, column, v) != 0) return CString();
-  return v.ToString().GetString();
 }
 
 }  // namespace
@@ -161,30 +143,22 @@ BOOL NxdReadPackageInfo(LPCWSTR path, CString& version, CString& productCode) {
 }
 
 void NxdComponentList::Build(Qz_XmlDOM& doc, UINT cp) const {
-  doc.Clear();
-  doc.AddDeclaration(L"1.0");
-  doc.SetCharSet(cp);
-  Qz_DOMElement* root = doc.GetRootList().AddElement(QZ_NODE_ELEMENT, L"root");
+  Qz_DOMElement* root = NxdBeginDatasetXml(doc, cp);
   Qz_DOMElement* params = root->AddChildElement(QZ_NODE_ELEMENT, L"params");
-  AddParam(params, L"DEVICE", header.device);
-  AddParam(params, L"SOURCE", header.source);
-  AddParam(params, L"TARGET", header.target);
-  AddParam(params, L"FILENAME", header.fileName);
-  AddParam(params, L"VERSION", header.system ? L"System::" + header.version : header.version);
-  AddParam(params, L"ACTION", header.action);
-  AddParam(params, L"STATUS", L"0");
+  NxdAddStringParam(params, L"Id", L"DEVICE", header.device);
+  NxdAddStringParam(params, L"Id", L"SOURCE", header.source);
+  NxdAddStringParam(params, L"Id", L"TARGET", header.target);
+  NxdAddStringParam(params, L"Id", L"FILENAME", header.fileName);
+  NxdAddStringParam(params, L"Id", L"VERSION", header.system ? L"System::" + header.version : header.version);
+  NxdAddStringParam(params, L"Id", L"ACTION", header.action);
+  NxdAddStringParam(params, L"Id", L"STATUS", L"0");
   Qz_DOMElement* dataset = root->AddChildElement(QZ_NODE_ELEMENT, L"dataset");
   dataset->AddAttrStr(L"Id", L"win32");
   const struct { LPCWSTR id, size; } columns[] = {
       {L"DEVICE", L"255"},  {L"ACTION", L"255"},  {L"SOURCE", L"255"},     {L"TARGET", L"255"},
       {L"FILENAME", L"255"}, {L"VERSION", L"255"}, {L"ARGUMENT", L"255"},   {L"STATUS", L"2"},
       {L"OLDVERSION", L"255"}, {L"PATCHFILENAME", L"255"}};
-  for (const auto& c : columns) {
-    Qz_DOMElement* info = dataset->AddChildElement(QZ_NODE_EMPTY, L"colinfo");
-    info->AddAttrStr(L"Id", c.id);
-    info->AddAttrStr(L"type", L"string");
-    info->AddAttrStr(L"size", c.size);
-  }
+  for (const auto& c : columns) NxdAddColumnInfo(dataset, c.id, c.size);
   for (const NxdComponentUpdateRow& r : rows) {
     if (basic && !r.written) continue;
     Qz_DOMElement* record = dataset->AddChildElement(QZ_NODE_ELEMENT, L"record");
@@ -233,17 +207,17 @@ BOOL NxdComponentList::Read(LPCWSTR path, CString& error) {
   if (const Qz_Dataset* ds = sets.GetCount() > 0 ? sets.GetItem(0) : nullptr) {
     for (int row = 0; row < ds->GetRowCount(); ++row) {
       NxdComponentUpdateRow r;
-      r.device = Cell(*ds, row, L"DEVICE");
-      r.action = Cell(*ds, row, L"ACTION");
-      r.target = Cell(*ds, row, L"TARGET");
-      r.fileName = Cell(*ds, row, L"FILENAME");
-      r.version = Cell(*ds, row, L"VERSION");
+      r.device = NxdDatasetCell(*ds, row, L"DEVICE");
+      r.action = NxdDatasetCell(*ds, row, L"ACTION");
+      r.target = NxdDatasetCell(*ds, row, L"TARGET");
+      r.fileName = NxdDatasetCell(*ds, row, L"FILENAME");
+      r.version = NxdDatasetCell(*ds, row, L"VERSION");
       r.system = NxdStripSystemPrefix(r.version);
-      r.oldVersion = Cell(*ds, row, L"OLDVERSION");
+      r.oldVersion = NxdDatasetCell(*ds, row, L"OLDVERSION");
       r.oldSystem = NxdStripSystemPrefix(r.oldVersion);
-      r.source = Cell(*ds, row, L"SOURCE");
-      r.argument = Cell(*ds, row, L"ARGUMENT");
-      r.patchFileName = Cell(*ds, row, L"PATCHFILENAME");
+      r.source = NxdDatasetCell(*ds, row, L"SOURCE");
+      r.argument = NxdDatasetCell(*ds, row, L"ARGUMENT");
+      r.patchFileName = NxdDatasetCell(*ds, row, L"PATCHFILENAME");
       rows.push_back(r);
     }
   }

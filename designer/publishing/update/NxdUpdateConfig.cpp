@@ -9,32 +9,39 @@ namespace {
 
 const wchar_t kSystemPrefix[] = L"System::";
 
-Qz_DOMElement* AddText(Qz_DOMElement* parent, LPCWSTR tag, LPCWSTR text) {
-  Qz_DOMElement* e = parent->AddChildElement(QZ_NODE_ELEMENT, tag);
-  e->SetText(text);
-  return e;
+}  // namespace
+
+Qz_DOMElement* NxdBeginDatasetXml(Qz_XmlDOM& doc, UINT cp) {
+  doc.Clear();
+  doc.AddDeclaration(L"1.0");
+  doc.SetCharSet(cp);
+  return doc.GetRootList().AddElement(QZ_NODE_ELEMENT, L"root");
 }
 
-void AddParam(Qz_DOMElement* params, LPCWSTR id, LPCWSTR value) {
-  Qz_DOMElement* p = AddText(params, L"param", value);
-  p->AddAttrStr(L"id", id);
-  p->AddAttrStr(L"type", L"string");
-}
-
-void AddColumnInfo(Qz_DOMElement* dataset, LPCWSTR id, LPCWSTR size) {
+void NxdAddColumnInfo(Qz_DOMElement* dataset, LPCWSTR id, LPCWSTR size) {
   Qz_DOMElement* c = dataset->AddChildElement(QZ_NODE_EMPTY, L"colinfo");
   c->AddAttrStr(L"Id", id);
   c->AddAttrStr(L"type", L"string");
   c->AddAttrStr(L"size", size);
 }
 
-CString Cell(const Qz_Dataset& ds, int row, LPCWSTR column) {
+Qz_DOMElement* NxdAddTextElement(Qz_DOMElement* parent, LPCWSTR tag, LPCWSTR text) {
+  Qz_DOMElement* e = parent->AddChildElement(QZ_NODE_ELEMENT, tag);
+  e->SetText(text);
+  return e;
+}
+
+void NxdAddStringParam(Qz_DOMElement* params, LPCWSTR idAttribute, LPCWSTR id, LPCWSTR value) {
+  Qz_DOMElement* p = NxdAddTextElement(params, L"param", value);
+  p->AddAttrStr(idAttribute, id);
+  p->AddAttrStr(L"type", L"string");
+}
+
+CString NxdDatasetCell(const Qz_Dataset& ds, int row, LPCWSTR column) {
   Qz_Variant v;
   if (ds.GetColIndex(column) < 0 || ds.GetColumn(row, column, v) != 0) return CString();
   return v.ToString().GetString();
 }
-
-}  // namespace
 
 BOOL NxdStripSystemPrefix(CString& version) {
   const int n = (int)wcslen(kSystemPrefix);
@@ -44,25 +51,22 @@ BOOL NxdStripSystemPrefix(CString& version) {
 }
 
 void NxdUpdateConfig::Build(Qz_XmlDOM& doc, UINT cp) const {
-  doc.Clear();
-  doc.AddDeclaration(L"1.0");
-  doc.SetCharSet(cp);
-  Qz_DOMElement* root = doc.GetRootList().AddElement(QZ_NODE_ELEMENT, L"root");
+  Qz_DOMElement* root = NxdBeginDatasetXml(doc, cp);
   Qz_DOMElement* params = root->AddChildElement(QZ_NODE_ELEMENT, L"params");
-  AddParam(params, L"VERSION", system ? CString(kSystemPrefix) + version : version);
-  AddParam(params, L"Config", L"True");
+  NxdAddStringParam(params, L"id", L"VERSION", system ? CString(kSystemPrefix) + version : version);
+  NxdAddStringParam(params, L"id", L"Config", L"True");
   Qz_DOMElement* dataset = root->AddChildElement(QZ_NODE_ELEMENT, L"dataset");
   dataset->AddAttrStr(L"Id", L"win32");
-  AddColumnInfo(dataset, L"SOURCE", L"256");
-  AddColumnInfo(dataset, L"DEVICE", L"256");
-  AddColumnInfo(dataset, L"VERSION", L"256");
-  AddColumnInfo(dataset, L"STATUS", L"2");
+  NxdAddColumnInfo(dataset, L"SOURCE", L"256");
+  NxdAddColumnInfo(dataset, L"DEVICE", L"256");
+  NxdAddColumnInfo(dataset, L"VERSION", L"256");
+  NxdAddColumnInfo(dataset, L"STATUS", L"2");
   for (const NxdUpdateConfigRow& r : rows) {
     if (r.device.IsEmpty() || r.source.IsEmpty()) continue;
     Qz_DOMElement* record = dataset->AddChildElement(QZ_NODE_ELEMENT, L"record");
-    AddText(record, L"DEVICE", r.device);
-    AddText(record, L"SOURCE", r.source);
-    if (!r.version.IsEmpty()) AddText(record, L"VERSION", r.version);
+    NxdAddTextElement(record, L"DEVICE", r.device);
+    NxdAddTextElement(record, L"SOURCE", r.source);
+    if (!r.version.IsEmpty()) NxdAddTextElement(record, L"VERSION", r.version);
   }
 }
 
@@ -98,9 +102,9 @@ BOOL NxdUpdateConfig::Read(LPCWSTR path, CString& error) {
   if (const Qz_Dataset* ds = sets.GetCount() > 0 ? sets.GetItem(0) : nullptr) {
     for (int row = 0; row < ds->GetRowCount(); ++row) {
       NxdUpdateConfigRow r;
-      r.device = Cell(*ds, row, L"DEVICE");
-      r.source = Cell(*ds, row, L"SOURCE");
-      r.version = Cell(*ds, row, L"VERSION");
+      r.device = NxdDatasetCell(*ds, row, L"DEVICE");
+      r.source = NxdDatasetCell(*ds, row, L"SOURCE");
+      r.version = NxdDatasetCell(*ds, row, L"VERSION");
       rows.push_back(r);
     }
   }

@@ -8,6 +8,8 @@
 #include <vector>
 
 class Qz_XmlDOM;
+class Qz_DOMElement;
+class Qz_Dataset;
 class Qz_VariableList;
 class Qz_DatasetList;
 
@@ -26,6 +28,18 @@ BOOL NxdStripSystemPrefix(CString& version);
 // parameters and datasets); FALSE with the reason ("... is not <what>.")
 // when it does not read whole.
 BOOL NxdReadDatasetXml(LPCWSTR path, LPCWSTR what, Qz_VariableList& vars, Qz_DatasetList& sets, CString& error);
+
+// Starts doc afresh in code page cp with its "root" element; the root.
+Qz_DOMElement* NxdBeginDatasetXml(Qz_XmlDOM& doc, UINT cp);
+// A "colinfo" of type string for column id of the dataset.
+void NxdAddColumnInfo(Qz_DOMElement* dataset, LPCWSTR id, LPCWSTR size);
+// A child element holding text; the child.
+Qz_DOMElement* NxdAddTextElement(Qz_DOMElement* parent, LPCWSTR tag, LPCWSTR text);
+// A "param" of type string; its id goes under idAttribute (the configuration
+// writes "id", the component update lists "Id").
+void NxdAddStringParam(Qz_DOMElement* params, LPCWSTR idAttribute, LPCWSTR id, LPCWSTR value);
+// The text of a dataset cell; empty when the dataset has no such column.
+CString NxdDatasetCell(const Qz_Dataset& ds, int row, LPCWSTR column);
 
 class NxdUpdateConfig {
  public:

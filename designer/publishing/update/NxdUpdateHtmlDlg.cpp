@@ -12,7 +12,6 @@
 namespace {
 
 const WORD kIdGridWindow = 1295;
-const WORD kCombo = 0x0085;
 
 }  // namespace
 
@@ -33,8 +32,7 @@ CDlgUpdateHtml::~CDlgUpdateHtml() {
 std::vector<WORD> CDlgUpdateHtml::BuildTemplate() const {
   using namespace nxddlg;
   std::vector<WORD> t;
-  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER, 300, 300, L"Update Html",
-        11);
+  Begin(t, kResizableStyle, 300, 300, L"Update Html", 11);
   AddItem(t, 0, 7, 9, 50, 10, 0xFFFF, kStatic, L"Class Id :");
   AddItem(t, CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 60, 7, 233, 100, kIdClassId, kCombo,
           L"");
@@ -50,14 +48,9 @@ std::vector<WORD> CDlgUpdateHtml::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgUpdateHtml::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgUpdateHtml::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgUpdateHtml::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgUpdateHtml::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 void CDlgUpdateHtml::Fill(CXTPPropertyGridItem* category, const std::vector<NxdPageProperty>& table,
                           std::vector<CXTPPropertyGridItem*>& items) {
@@ -92,11 +85,7 @@ void CDlgUpdateHtml::Fill(CXTPPropertyGridItem* category, const std::vector<NxdP
 }
 
 BOOL CDlgUpdateHtml::CreateGrid() {
-  CWnd* placeholder = GetDlgItem(kIdGrid);
-  CRect area;
-  placeholder->GetWindowRect(&area);
-  ScreenToClient(&area);
-  placeholder->ShowWindow(SW_HIDE);
+  CRect area = nxddlg::HidePlaceholder(*this, kIdGrid);
   m_grid.reset(new CPropertyGrid);
   if (!m_grid->Create(area, this, kIdGridWindow)) return FALSE;
   m_grid->ShowHelp(FALSE);

@@ -5,10 +5,6 @@
 
 #include "../ftp/NxdDialogTemplate.h"
 
-namespace {
-const WORD kCombo = 0x0085;
-}
-
 BEGIN_MESSAGE_MAP(CDlgUpdateXml, CXTResizeDialog)
   ON_BN_CLICKED(CDlgUpdateXml::kIdPathButton, &CDlgUpdateXml::OnChooseFile)
   ON_BN_CLICKED(CDlgUpdateXml::kIdAdd, &CDlgUpdateXml::OnAdd)
@@ -30,8 +26,7 @@ CDlgUpdateXml::~CDlgUpdateXml() {
 std::vector<WORD> CDlgUpdateXml::BuildTemplate() const {
   using namespace nxddlg;
   std::vector<WORD> t;
-  Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER, 340, 220,
-        L"Make Update Config Xml", 12);
+  Begin(t, kResizableStyle, 340, 220, L"Make Update Config Xml", 12);
   AddItem(t, 0, 7, 9, 45, 10, 0xFFFF, kStatic, L"Save Path:");
   AddItem(t, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 55, 7, 252, 13, kIdPath, kEdit, L"");
   AddItem(t, BS_PUSHBUTTON | WS_TABSTOP, 312, 7, 21, 13, kIdPathButton, kButton, L"...");
@@ -48,24 +43,13 @@ std::vector<WORD> CDlgUpdateXml::BuildTemplate() const {
   return t;
 }
 
-INT_PTR CDlgUpdateXml::DoModal() {
-  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), m_pParentWnd);
-  return CDialog::DoModal();
-}
+INT_PTR CDlgUpdateXml::DoModal() { return nxddlg::RunModal(*this, m_template, m_pParentWnd); }
 
-BOOL CDlgUpdateXml::CreateModeless(CWnd* parent) {
-  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()), parent);
-}
+BOOL CDlgUpdateXml::CreateModeless(CWnd* parent) { return nxddlg::OpenModeless(*this, m_template, parent); }
 
 BOOL CDlgUpdateXml::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  CWnd* placeholder = GetDlgItem(kIdGrid);
-  CRect area;
-  placeholder->GetWindowRect(&area);
-  ScreenToClient(&area);
-  placeholder->DestroyWindow();
-  if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                     area, this, kIdGrid)) {
+  if (!nxddlg::ReplaceWithList(*this, kIdGrid, m_grid)) {
     EndDialog(IDCANCEL);
     return TRUE;
   }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../tests/publishing_temp_folder.h"
+
 #include <qz/QzFile.h>
 #include <qz/QzNet.h>
 #include <qz/QzXml.h>
@@ -25,24 +27,8 @@ int FailingCompress(const Qz_Buffer&, Qz_Buffer& out, int) {
   return Qz_Compress::QZ_COMPRESS_ZLIB;
 }
 
-struct Folder {
-  std::wstring path;
-  Folder() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    path = std::wstring(temp) + L"compiled" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    CreateDirectoryW(path.c_str(), nullptr);
-  }
-  ~Folder() {
-    WIN32_FIND_DATAW f;
-    HANDLE h = FindFirstFileW((path + L"*").c_str(), &f);
-    if (h != INVALID_HANDLE_VALUE) {
-      do DeleteFileW((path + f.cFileName).c_str());
-      while (FindNextFileW(h, &f));
-      FindClose(h);
-    }
-    RemoveDirectoryW(path.c_str());
-  }
+struct Folder : NxdTempFolder {
+  Folder() : NxdTempFolder(L"compiled") {}
   std::wstring Write(LPCWSTR name, const std::string& text) const {
     std::wstring file = path + name;
     Qz_File::WriteFile(file.c_str(), Qz_Buffer(text.data(), (int)text.size()));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../tests/publishing_temp_folder.h"
+
 #include <qz/QzFile.h>
 
 #include <filesystem>
@@ -21,24 +23,8 @@ class CDeployTestApp : public CWinApp {
 };
 CDeployTestApp theApp;
 
-struct TempFolder {
-  std::wstring path;
-  TempFolder() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    path = std::wstring(temp) + L"deployfiles" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    CreateDirectoryW(path.c_str(), nullptr);
-  }
-  ~TempFolder() {
-    WIN32_FIND_DATAW f;
-    HANDLE h = FindFirstFileW((path + L"*").c_str(), &f);
-    if (h != INVALID_HANDLE_VALUE) {
-      do DeleteFileW((path + f.cFileName).c_str());
-      while (FindNextFileW(h, &f));
-      FindClose(h);
-    }
-    RemoveDirectoryW(path.c_str());
-  }
+struct TempFolder : NxdTempFolder {
+  TempFolder() : NxdTempFolder(L"deployfiles") {}
   std::wstring File(LPCWSTR name) const { return path + name; }
   int FileCount() const {
     int n = 0;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../tests/publishing_temp_folder.h"
+
 #include <QzVqpConfiguration.h>
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
@@ -27,24 +29,8 @@ class CLaunchTestApp : public CWinApp {
 };
 CLaunchTestApp theApp;
 
-struct TempFolder {
-  std::wstring path;
-  TempFolder() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    path = std::wstring(temp) + L"launchfiles" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    CreateDirectoryW(path.c_str(), nullptr);
-  }
-  ~TempFolder() {
-    WIN32_FIND_DATAW f;
-    HANDLE h = FindFirstFileW((path + L"*").c_str(), &f);
-    if (h != INVALID_HANDLE_VALUE) {
-      do DeleteFileW((path + f.cFileName).c_str());
-      while (FindNextFileW(h, &f));
-      FindClose(h);
-    }
-    RemoveDirectoryW(path.c_str());
-  }
+struct TempFolder : NxdTempFolder {
+  TempFolder() : NxdTempFolder(L"launchfiles") {}
 };
 
 std::string ReadBytes(const std::wstring& path) {
