@@ -1321,3 +1321,80 @@ TEST_F(WizardTest, TheComponentsPageShowsUserIcons) {
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
   EXPECT_TRUE(nxd.Close());
 }
+
+// The Components page's cells edited in place: a width typed, an image
+// and a style chosen from their drop-downs (the cell then shows the
+// chosen image) and an ActiveX flag ticked with the space bar; OK writes
+// them into the Start XML.
+TEST_F(WizardTest, TheComponentsPageEditsItsCellsInPlace) {
+  fs::create_directories(m_folder + L"\\Cells");
+  const std::wstring start = m_folder + L"\\Cells\\start.xml";
+  WriteBytes(start, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Cells\">\r\n\t<Container "
+                    "Version=\"1000\" Url=\"\">\r\n\t\t<Component Id=\"Mine\" Name=\"qzMine\" Version=\"1\" "
+                    "Image=\"7\" Title=\"Mine\"/>\r\n\t</Container>\r\n\t<ActiveX Version=\"1000\">\r\n\t\t<Component "
+                    "Id=\"Cal\" Progid=\"Cal.Ctl\" Version=\"1\" Image=\"5\" Title=\"Cal\"/>\r\n\t</ActiveX>\r\n"
+                    "\t<GlobalStyle>\r\n\t\t<style Id=\"Plain\"/>\r\n\t\t<style Id=\"Bold\"/>\r\n\t</GlobalStyle>\r\n"
+                    "</ConnectGroup>\r\n");
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
+                                           "name=\"Cells\"><device name=\"PC\" cimain=\"" + Narrow(start) +
+                                               "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND grid = Descendant(dialog, 1028);
+  ASSERT_NE(grid, nullptr);
+  HWND tabs = ::GetDlgItem(dialog, 1069);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(::GetParent(grid)) != FALSE; }, 5000));
+  RemoteGrid cells(grid);
+  ASSERT_TRUE(cells.Valid());
+  vqtest::PumpFor(300);
+  const int mine = cells.FindRow(L"Mine"), cal = cells.FindRow(L"Cal");
+  ASSERT_GE(mine, 0);
+  ASSERT_GE(cal, 0);
+  const std::vector<unsigned> before = cells.Icon(mine, 5);
+  // Width: Enter opens the editor, the typed text replaces the cell's.
+  cells.Go(mine, 9);
+  HWND editor = cells.Open();
+  ASSERT_NE(editor, nullptr);
+  vqtest::PostChars(editor, L"120");
+  vqtest::PostKey(editor, VK_RETURN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return cells.Editor() == nullptr; }, 3000));
+  EXPECT_EQ(cells.Text(mine, 9), L"120");
+  // Image and Style: drop-downs of the image numbers and the project's styles.
+  const struct {
+    int col, entry;
+    const wchar_t* text;
+  } choices[] = {{5, 12, L"12"}, {11, 1, L"Bold"}};
+  for (const auto& c : choices) {
+    cells.Go(mine, c.col);
+    editor = cells.Open();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(vqtest::ClassOf(editor), L"ComboBox");
+    ::SendMessageW(editor, CB_SETCURSEL, c.entry, 0);
+    vqtest::PostKey(editor, VK_RETURN);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return cells.Editor() == nullptr; }, 3000));
+    EXPECT_EQ(cells.Text(mine, c.col), c.text);
+  }
+  EXPECT_NE(cells.Icon(mine, 5), before) << "the cell shows the image of its new number";
+  // UsePersistdata of the ActiveX row, with the space bar.
+  cells.Go(cal, 7);
+  vqtest::PostKey(grid, VK_SPACE);
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_cells.png").wstring());
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  const std::string written = ReadBytes(start);
+  EXPECT_NE(written.find("<Component Id=\"Mine\" Name=\"qzMine\" Version=\"1\" Image=\"12\" Title=\"Mine\" "
+                         "Width=\"120\" Style=\"Bold\"/>"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("<Component Id=\"Cal\" Progid=\"Cal.Ctl\" UsePersistdata=\"true\" Version=\"1\" "
+                         "Image=\"5\" Title=\"Cal\"/>"),
+            std::string::npos)
+      << written;
+  EXPECT_TRUE(nxd.Close());
+}
