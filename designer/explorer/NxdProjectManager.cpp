@@ -12,6 +12,10 @@
 
 namespace {
 
+BOOL HasConnectGroup(const Qz_XmlDOM* doc) {
+  return doc && doc->GetRootList().GetSafeItem(L"ConnectGroup") != nullptr;
+}
+
 CString Attr(const Qz_DOMElement* e, LPCWSTR name) { return CString(e->GetAttrItemNN(name).GetString()); }
 
 int IntAttr(const Qz_DOMElement* e, LPCWSTR name, int fallback) {
@@ -130,7 +134,15 @@ BOOL NxdProjectManagerModel::IsStartXmlModified(int index) const {
 
 BOOL NxdProjectManagerModel::ReloadStartXml(int index) {
   ProjectRecord* entry = m_working.GetAt(index);
-  if (!entry || !LoadProjectStartXml(entry)) return FALSE;
+  if (!entry) return FALSE;
+  // A file that no longer reads whole leaves the entry with the document it
+  // had: an open project's runtime is bound to that document at OK.
+  Qz_WString kept;
+  if (entry->GetStartXml()) entry->GetStartXml()->SaveXML(kept, 1);
+  if (!LoadProjectStartXml(entry)) {
+    if (!kept.IsEmpty() && !entry->GetStartXml()) entry->SetStartXmlText(kept);
+    return FALSE;
+  }
   entry->UpdateStartXmlTime();
   return TRUE;
 }
@@ -239,15 +251,22 @@ void NxdProjectManagerModel::MarkChanged(int index) {
   if (entry) m_changed.push_back(entry->m_strStartXml);
 }
 
-int NxdProjectManagerModel::WriteStartXml(int index, ProjectRecord* app, const Qz_Buffer& bytes) {
+int NxdProjectManagerModel::WriteStartXml(int index, ProjectRecord* app, const Qz_Buffer& fresh, UINT cp) {
   ProjectRecord* entry = m_working.GetAt(index);
   const Hold& hold = m_holds[index];
   if (hold.path.CompareNoCase(entry->m_strStartXml) == 0) {
     if (!hold.editable) return -1;
     ProjectRecord* holder = hold.own ? entry : app;
-    if (holder && !GetShellServices()->IsUseScm()) return holder->WriteHeldStartXml(bytes.GetData(), bytes.GetLength());
-    return Qz_File::WriteFile(entry->m_strStartXml, bytes) < 0 ? 0 : 1;
+    if (holder && !GetShellServices()->IsUseScm())
+      return holder->WriteHeldStartXml(fresh.GetData(), fresh.GetLength(), cp);
   }
+  // The file's own text stays where the document did not change.
+  Qz_Buffer stored;
+  if (!Qz_File::IsExist(entry->m_strStartXml) || Qz_File::ReadFile(entry->m_strStartXml, stored) < 0) stored.SetSize(0);
+  const std::string kept = NxdKeepStartXmlLayout(std::string(stored.GetData(), stored.GetLength()),
+                                                 std::string(fresh.GetData(), fresh.GetLength()), cp);
+  const Qz_Buffer bytes(kept.data(), (int)kept.size());
+  if (hold.path.CompareNoCase(entry->m_strStartXml) == 0) return Qz_File::WriteFile(entry->m_strStartXml, bytes) < 0 ? 0 : 1;
   // A path given on the General page: a new file, or one that is written
   // only while no other designer holds it.
   if (!Qz_File::IsExist(entry->m_strStartXml)) return Qz_File::WriteFile(entry->m_strStartXml, bytes) < 0 ? 0 : 1;
@@ -283,8 +302,9 @@ BOOL NxdProjectManagerModel::Commit(CString& message, const std::vector<CString>
       }
     }
     if (changed && !written && entry->GetStartXml()) {
+      const UINT cp = entry->GetCodePage();
       Qz_Buffer bytes;
-      int result = entry->GetStartXml()->SaveXML(bytes, 1, entry->GetCodePage()) <= 0 ? 0 : WriteStartXml(i, app, bytes);
+      int result = entry->GetStartXml()->SaveXML(bytes, 1, cp) <= 0 ? 0 : WriteStartXml(i, app, bytes, cp);
       if (result == 0) {
         message.Format(L"Fail to save the start xml: %s, %s", (LPCWSTR)entry->m_strStartXml,
                        (LPCWSTR)CString(QzSysErrorStr(::GetLastError()).GetString()));
@@ -300,6 +320,13 @@ BOOL NxdProjectManagerModel::Commit(CString& message, const std::vector<CString>
     if (!app) {
       m_app.AddCopy(*entry);
     } else {
+      // An open project's runtime is bound to its document: it is never
+      // left without one that has a ConnectGroup.
+      if (app->m_pGlobal && app->GetStartXml() && !HasConnectGroup(entry->GetStartXml())) {
+        Qz_WString text;
+        app->GetStartXml()->SaveXML(text, 1);
+        entry->SetStartXmlText(text);
+      }
       CString oldPath = app->m_strStartXml;
       Qz_PlatformGlobal* global = app->m_pGlobal;
       app->Assign(*entry);

@@ -80,9 +80,10 @@ class NxdProjectManagerModel {
   // The hold of a new working entry (the last one).
   void TakeHold();
   void ReleaseHolds();
-  // Writes the entry's bytes as its Start XML file; 1 written, 0 failed
+  // Writes the entry's document (its written form fresh, in code page cp)
+  // as its Start XML file, the file's own layout kept; 1 written, 0 failed
   // (the system's reason kept), -1 held by another designer.
-  int WriteStartXml(int index, ProjectRecord* app, const Qz_Buffer& bytes);
+  int WriteStartXml(int index, ProjectRecord* app, const Qz_Buffer& fresh, UINT cp);
 
   // Per working entry: whether it took a hold of its own, the path held,
   // and whether it may be edited.

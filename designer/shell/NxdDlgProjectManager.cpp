@@ -250,6 +250,7 @@ void CDlgProjectDevice::ShowProject(ProjectRecord* record) {
   ::SetDlgItemTextW(m_hWnd, 1071, n);
   n.Format(L"%d", record->m_nHeight);
   ::SetDlgItemTextW(m_hWnd, 1015, n);
+  m_shownFields = Fields();
 }
 
 void CDlgProjectDevice::SetPageReadOnly(BOOL readOnly) {
@@ -267,8 +268,7 @@ void CDlgProjectDevice::SetPageReadOnly(BOOL readOnly) {
   }
 }
 
-int CDlgProjectDevice::ApplyPage() {
-  if (!m_pShown) return 1;
+NxdDeviceFields CDlgProjectDevice::Fields() const {
   NxdDeviceFields f;
   if (const Qz_DOMElement* d = Selected()) f.device = d->GetAttrItemNN(L"name").GetString();
   f.caption = IsChecked(m_hWnd, 1102);
@@ -276,7 +276,23 @@ int CDlgProjectDevice::ApplyPage() {
   f.status = IsChecked(m_hWnd, 1106);
   f.width = ItemText(m_hWnd, 1071);
   f.height = ItemText(m_hWnd, 1015);
-  return NxdApplyDevicePage(*m_pShown, f);
+  return f;
+}
+
+BOOL CDlgProjectDevice::SameAsShown(const NxdDeviceFields& f) const {
+  const NxdDeviceFields& s = m_shownFields;
+  return f.device == s.device && !f.caption == !s.caption && !f.menu == !s.menu && !f.status == !s.status &&
+         f.width == s.width && f.height == s.height;
+}
+
+int CDlgProjectDevice::ApplyPage() {
+  if (!m_pShown) return 1;
+  const NxdDeviceFields f = Fields();
+  // A page left as it was shown writes nothing.
+  if (m_pShown->GetStartXml() && SameAsShown(f)) return 1;
+  if (!NxdApplyDevicePage(*m_pShown, f)) return 0;
+  m_shownFields = f;
+  return 1;
 }
 
 BOOL CDlgProjectDevice::OnCommand(WPARAM wParam, LPARAM lParam) {

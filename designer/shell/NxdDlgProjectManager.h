@@ -8,6 +8,7 @@
 #include "NxdAttributesPage.h"
 #include "NxdBarDebug.h"
 #include "NxdComponentsPage.h"
+#include "NxdGeneralPage.h"
 #include "NxdProjectManager.h"
 #include <qz/QzXml.h>
 
@@ -81,8 +82,12 @@ class CDlgProjectDevice : public CDlgProjectPage {
   const Qz_DOMElement* Selected() const;
   void ShowDevice();
   void OnDeviceManager();
+  // The fields as the page shows them, and as it showed them for its project.
+  NxdDeviceFields Fields() const;
+  BOOL SameAsShown(const NxdDeviceFields& fields) const;
 
   Qz_XmlDOM* m_pDevices = nullptr;
+  NxdDeviceFields m_shownFields;
 };
 
 // The device list dialog: similar devices for a project whose device is not

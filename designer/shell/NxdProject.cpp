@@ -181,13 +181,20 @@ std::string WrittenForm(const Qz_XmlDOM& doc, UINT cp) {
   return std::string(bytes.GetData(), bytes.GetLength());
 }
 
+CString DeclaredEncoding(const Qz_XmlDOM& doc) {
+  const Qz_DOMElement* prolog = doc.GetRootList().GetSafeItem(L"xml");
+  return prolog ? CString(prolog->GetAttrItemNN(L"encoding").GetString()) : CString();
+}
+
 // stored: the file's bytes; fresh: the writer's text of the document to be
 // saved (code page cp). The stored text with only the changed pieces taken
 // from fresh, or fresh itself when the two cannot be matched up.
 std::string KeepStoredLayout(const std::string& stored, const std::string& fresh, UINT cp) {
   if (stored.empty()) return fresh;
-  Qz_XmlDOM old(cp);
-  if (!old.LoadXML(stored.data(), (int)stored.size())) return fresh;
+  Qz_XmlDOM old(cp), now(cp);
+  if (!old.LoadXML(stored.data(), (int)stored.size()) || !now.LoadXML(fresh.data(), (int)fresh.size())) return fresh;
+  // A file written in another character set is written anew as a whole.
+  if (DeclaredEncoding(old).CompareNoCase(DeclaredEncoding(now)) != 0) return fresh;
   old.SetCodePage(cp);
   const std::string canon = WrittenForm(old, cp);
   XmlLayout s, c, f;
@@ -460,12 +467,22 @@ int ProjectRecord::SaveStartXml() {
   return 1;
 }
 
-int ProjectRecord::WriteHeldStartXml(const void* data, int len) {
+int ProjectRecord::WriteHeldStartXml(const void* data, int len, UINT cp) {
+  const std::string fresh((const char*)data, (size_t)len);
   NxdShellServices* services = GetShellServices();
-  if (services->IsUseScm() && services->HasScmAdaptor())
-    return Qz_File::WriteFile(m_strStartXml, Qz_Buffer((const char*)data, len)) < 0 ? 0 : 1;
+  if (services->IsUseScm() && services->HasScmAdaptor()) {
+    Qz_Buffer stored;
+    if (Qz_File::ReadFile(m_strStartXml, stored) < 0) stored.SetSize(0);
+    std::string kept = KeepStoredLayout(std::string(stored.GetData(), stored.GetLength()), fresh, cp);
+    return Qz_File::WriteFile(m_strStartXml, Qz_Buffer(kept.data(), (int)kept.size())) < 0 ? 0 : 1;
+  }
   if (!IsHeldForWriting()) return 0;
-  return NxdRewriteHeldFile(m_lockFile, data, len);
+  std::string kept = KeepStoredLayout(ReadHeldFile(), fresh, cp);
+  return NxdRewriteHeldFile(m_lockFile, kept.data(), (int)kept.size());
+}
+
+std::string NxdKeepStartXmlLayout(const std::string& stored, const std::string& fresh, UINT cp) {
+  return KeepStoredLayout(stored, fresh, cp);
 }
 
 std::string ProjectRecord::ReadHeldFile() {

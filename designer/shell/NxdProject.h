@@ -61,10 +61,12 @@ class ProjectRecord {
   // Whether this record's hold opened the Start XML for writing (no other
   // designer holds it).
   BOOL IsHeldForWriting() const { return m_lockFile.IsOpen() && m_nLockMode == 0; }
-  // Writes bytes as the whole Start XML: through the held file, or the file
-  // itself under source control with an adaptor. 1 written; 0 when the
-  // file is not held for writing or the write failed (the old bytes kept).
-  int WriteHeldStartXml(const void* data, int len);
+  // Writes bytes (a document's written form in code page cp) as the whole
+  // Start XML, the file's own text kept where the document did not change:
+  // through the held file, or the file itself under source control with an
+  // adaptor. 1 written; 0 when the file is not held for writing or the
+  // write failed (the old bytes kept).
+  int WriteHeldStartXml(const void* data, int len, UINT cp);
   // Writes the Start XML document (device attributes set, AppGroup entries
   // before DataGroup entries) through the held file; 1 written, 0 not. The
   // file's own text stays where the document did not change: its prolog,
@@ -204,6 +206,10 @@ class NxdSessionFileLock {
 // A code page given as a number ("949") or as a charset name ("euc-kr");
 // 0 when it is neither.
 UINT NxdCodePageOfText(LPCWSTR text);
+// A Start XML's stored bytes with only the pieces that differ taken from
+// fresh (a document's written form in code page cp); fresh itself when the
+// two cannot be matched up.
+std::string NxdKeepStartXmlLayout(const std::string& stored, const std::string& fresh, UINT cp);
 
 // Eight hex digits of a path (full, normalised, without regard to case).
 CString NxdPathKey(LPCWSTR path);

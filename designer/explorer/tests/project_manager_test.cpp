@@ -12,6 +12,7 @@
 #include "NxdGeneralPage.h"
 #include "NxdProject.h"
 #include "NxdProjectManager.h"
+#include "NxdStartXml.h"
 #include "model_test_util.h"
 
 using modeltest::RecordingServices;
@@ -279,6 +280,81 @@ TEST(ProjectManagerModel, AStartXmlChangedOnDiskIsOfferedForReading) {
   // A file that cannot be examined is not offered.
   model.Working().GetAt(0)->m_strStartXml = (f.temp.path() / L"Gone" / L"start.xml").wstring().c_str();
   EXPECT_FALSE(model.IsStartXmlModified(0));
+}
+
+// A project of the list open in the explorer: its document loaded, its
+// Start XML held and a runtime object set (never called by the model),
+// all given back at the end.
+struct OpenInExplorer {
+  ProjectRecord* record;
+  OpenInExplorer(ProjectRecord* r, void* runtime) : record(r) {
+    EXPECT_TRUE(LoadProjectStartXml(record));
+    EXPECT_EQ(record->LockStartXml(), 0);
+    record->m_pGlobal = reinterpret_cast<Qz_PlatformGlobal*>(runtime);
+  }
+  ~OpenInExplorer() {
+    record->UnlockStartXml();
+    record->m_pGlobal = nullptr;
+  }
+};
+
+// Reading again a Start XML that no longer reads whole keeps the document
+// the entry had; an open project keeps a document for its runtime at OK.
+TEST(ProjectManagerModel, AStartXmlThatNoLongerReadsKeepsTheDocument) {
+  ManagerFixture f;
+  const fs::path alpha = f.temp.path() / L"Alpha" / L"start.xml";
+  OpenInExplorer explorer(f.app.GetAt(0), &f);
+  ProjectRecord* open = explorer.record;
+  {
+    NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+    model.CopyProjectList();
+    const char half[] = "<ConnectGroup Title=\"Half";
+    ASSERT_TRUE(open->WriteHeldStartXml(half, (int)sizeof half - 1, 65001));
+    EXPECT_FALSE(model.ReloadStartXml(0));
+    ProjectRecord* entry = model.Working().GetAt(0);
+    ASSERT_TRUE(entry->GetStartXml());
+    Qz_DOMElement* root = entry->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Title")), L"Alpha");
+    // Even an entry left without a document gives the open project none.
+    entry->FreeStartXml();
+    CString message;
+    std::vector<NxdReapplyProject> merged;
+    ASSERT_TRUE(model.Commit(message, nullptr, nullptr, &merged)) << (LPCWSTR)message;
+    ASSERT_EQ(merged.size(), 1u);
+    ASSERT_TRUE(open->GetStartXml());
+    root = open->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::wstring(root->GetAttrItemNN(L"Title")), L"Alpha");
+  }
+}
+
+// OK writes a changed Start XML as the file stood, but for what changed:
+// its line ends, indents and comments stay, the held file and the open
+// project's file alike.
+TEST(ProjectManagerModel, OkKeepsTheLayoutOfTheStartXml) {
+  ManagerFixture f;
+  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- kept -->\n";
+  const std::string body = "\n  <AppGroups>\n    <AppGroup Prefix=\"Main\"/>\n  </AppGroups>\n</ConnectGroup>\n";
+  const fs::path alpha = f.temp.path() / L"Alpha" / L"start.xml", beta = f.temp.path() / L"Beta" / L"start.xml";
+  for (const fs::path& p : {alpha, beta}) WriteText(p, head + "<ConnectGroup Title=\"Old\">" + body);
+  for (int i = 0; i < 2; ++i) {
+    f.app.GetAt(i)->m_strCharset = L"utf-8";
+    f.app.GetAt(i)->m_nCodePage = 65001;
+  }
+  OpenInExplorer explorer(f.app.GetAt(1), &f);
+  {
+    NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+    model.CopyProjectList();
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(model.Working().GetAt(i)->GetStartXml() || LoadProjectStartXml(model.Working().GetAt(i)));
+      SetTitle(*model.Working().GetAt(i), L"New");
+      model.MarkChanged(i);
+    }
+    CString message;
+    ASSERT_TRUE(model.Commit(message)) << (LPCWSTR)message;
+  }
+  for (const fs::path& p : {alpha, beta}) EXPECT_EQ(ReadText(p), head + "<ConnectGroup Title=\"New\">" + body) << Narrow(p);
 }
 
 // OK tells each project whose device the device list does not hold.

@@ -1048,6 +1048,10 @@ TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Alpha"; }, 5000));
   EXPECT_TRUE(::GetWindowLongW(title, GWL_STYLE) & ES_READONLY);
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1001)));
+  // Every edit of the page is read-only and both browse buttons are off.
+  for (int id : {1032, 1065, 1041, 1059, 1045, 1061})
+    EXPECT_TRUE(::GetWindowLongW(::GetDlgItem(page, id), GWL_STYLE) & ES_READONLY) << id;
+  for (int id : {1053, 1049, 1037, 1002}) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, id))) << id;
   vqtest::PumpFor(300);
   vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_read_only.png").wstring());
   vqtest::PostKey(rows, VK_DOWN);
@@ -1141,13 +1145,16 @@ TEST_F(WizardTest, RenamingTheOpenProjectRenamesTheTitleAndTheLastProject) {
     vqtest::PumpFor(30);
   }
   vqtest::PostKey(view, VK_RETURN);
+  // The grid shows its in-place editor on every row it passes: wait for the
+  // row the keys lead to, not for the first editor shown on the way.
   HWND edit = nullptr;
-  ASSERT_TRUE(vqtest::PumpUntil(
+  EXPECT_TRUE(vqtest::PumpUntil(
       [&] {
         edit = ::FindWindowExW(view, nullptr, L"Edit", nullptr);
-        return edit && ::IsWindowVisible(edit);
+        return edit && ::IsWindowVisible(edit) && vqtest::WindowText(edit) == L"res/images.res";
       },
-      5000));
+      10000));
+  ASSERT_TRUE(edit && ::IsWindowVisible(edit));
   EXPECT_EQ(vqtest::WindowText(edit), L"res/images.res");
   ::SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"res/main.res");
   vqtest::PostKey(edit, VK_RETURN);
@@ -1253,12 +1260,8 @@ TEST_F(WizardTest, TheAttributesPageHasPickersForFontsColoursAndFiles) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(picker) || !::IsWindowVisible(picker); }, 5000));
   ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
-  // Only the Device page's titlebar and Statusbar are added.
-  std::string expected = Resource(3003);
-  const std::string tag = "OnInit=\"AppInit\">";
-  ASSERT_NE(expected.find(tag), std::string::npos);
-  expected.replace(expected.find(tag), tag.size(), "OnInit=\"AppInit\" titlebar=\"true\" Statusbar=\"true\">");
-  EXPECT_EQ(ReadBytes(start), expected);
+  // Nothing was changed: the file stays as it was, byte for byte.
+  EXPECT_EQ(ReadBytes(start), Resource(3003));
   EXPECT_TRUE(nxd.Close());
 }
 
