@@ -753,7 +753,6 @@ class RemoteGrid {
     vqtest::PostKey(m_grid, VK_HOME);
     for (int i = 0; i < row; ++i) vqtest::PostKey(m_grid, VK_DOWN);
     for (int i = 0; i < col; ++i) vqtest::PostKey(m_grid, VK_RIGHT);
-    vqtest::PumpFor(150);
   }
   // The open in-place editor, or null.
   HWND Editor() const {
@@ -822,6 +821,19 @@ class RemoteGrid {
  private:
   HWND m_grid, m_cells;
 };
+
+// The running designer's Project Manager opened on its Components page;
+// the page's grid (and the manager in *dialog), or null.
+HWND OpenComponentsPage(Designer& nxd, HWND* dialog) {
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  *dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  HWND grid = *dialog ? Descendant(*dialog, 1028) : nullptr;
+  if (!grid) return nullptr;
+  HWND tabs = ::GetDlgItem(*dialog, 1069);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  return vqtest::PumpUntil([&] { return ::IsWindowVisible(::GetParent(grid)) != FALSE; }, 5000) ? grid : nullptr;
+}
 
 }  // namespace
 
@@ -1295,15 +1307,8 @@ TEST_F(WizardTest, TheComponentsPageShowsUserIcons) {
                                                "\"/></project></projectlist>\r\n");
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
-  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
-  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
-  ASSERT_NE(dialog, nullptr);
-  HWND grid = Descendant(dialog, 1028);
+  HWND dialog = nullptr, grid = OpenComponentsPage(nxd, &dialog);
   ASSERT_NE(grid, nullptr);
-  HWND tabs = ::GetDlgItem(dialog, 1069);
-  vqtest::PostKey(tabs, VK_RIGHT);
-  vqtest::PostKey(tabs, VK_RIGHT);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(::GetParent(grid)) != FALSE; }, 5000));
   RemoteGrid cells(grid);
   ASSERT_TRUE(cells.Valid());
   vqtest::PumpFor(300);
@@ -1343,15 +1348,8 @@ TEST_F(WizardTest, TheComponentsPageEditsItsCellsInPlace) {
                                                "\"/></project></projectlist>\r\n");
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
-  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
-  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
-  ASSERT_NE(dialog, nullptr);
-  HWND grid = Descendant(dialog, 1028);
+  HWND dialog = nullptr, grid = OpenComponentsPage(nxd, &dialog);
   ASSERT_NE(grid, nullptr);
-  HWND tabs = ::GetDlgItem(dialog, 1069);
-  vqtest::PostKey(tabs, VK_RIGHT);
-  vqtest::PostKey(tabs, VK_RIGHT);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(::GetParent(grid)) != FALSE; }, 5000));
   RemoteGrid cells(grid);
   ASSERT_TRUE(cells.Valid());
   vqtest::PumpFor(300);
@@ -1386,13 +1384,18 @@ TEST_F(WizardTest, TheComponentsPageEditsItsCellsInPlace) {
   // UsePersistdata of the ActiveX row, with the space bar.
   cells.Go(cal, 7);
   vqtest::PostKey(grid, VK_SPACE);
-  vqtest::PumpFor(300);
+  // Height typed into an editor still open when OK is pressed: OK keeps it.
+  cells.Go(mine, 10);
+  editor = cells.Open();
+  ASSERT_NE(editor, nullptr);
+  vqtest::PostChars(editor, L"45");
+  vqtest::PumpUntil([&] { return vqtest::WindowText(editor) == L"45"; }, 3000);
   vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_cells.png").wstring());
   ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
   const std::string written = ReadBytes(start);
   EXPECT_NE(written.find("<Component Id=\"Mine\" Name=\"qzMine\" Version=\"1\" Image=\"12\" Title=\"Mine\" "
-                         "Width=\"120\" Style=\"Bold\"/>"),
+                         "Width=\"120\" Height=\"45\" Style=\"Bold\"/>"),
             std::string::npos)
       << written;
   EXPECT_NE(written.find("<Component Id=\"Cal\" Progid=\"Cal.Ctl\" UsePersistdata=\"true\" Version=\"1\" "
