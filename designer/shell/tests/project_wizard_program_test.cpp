@@ -1066,6 +1066,21 @@ TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
   for (int id : {1053, 1049, 1037, 1002}) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, id))) << id;
   vqtest::PumpFor(300);
   vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_read_only.png").wstring());
+  // The Components page: no cell opens its editor, the URL is read-only and neither Add New nor Delete can be pressed.
+  HWND tabs = ::GetDlgItem(dialog, 1069), grid = Descendant(dialog, 1028);
+  ASSERT_TRUE(tabs && grid);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(::GetParent(grid)) != FALSE; }, 5000));
+  RemoteGrid cells(grid);
+  ASSERT_TRUE(cells.Valid());
+  EXPECT_EQ(cells.Text(0, 1), L"<no editor>");
+  HWND compo = ::GetParent(grid);
+  EXPECT_TRUE(::GetWindowLongW(::GetDlgItem(compo, 1168), GWL_STYLE) & ES_READONLY);
+  for (int id : {1054, 1063}) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(compo, id))) << id;
+  vqtest::PostKey(tabs, VK_LEFT);
+  vqtest::PostKey(tabs, VK_LEFT);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(page) != FALSE; }, 5000));
   vqtest::PostKey(rows, VK_DOWN);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Beta"; }, 5000));
   EXPECT_FALSE(::GetWindowLongW(title, GWL_STYLE) & ES_READONLY);
