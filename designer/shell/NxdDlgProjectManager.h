@@ -11,6 +11,7 @@
 #include "NxdGeneralPage.h"
 #include "NxdProjectManager.h"
 #include <qz/QzXml.h>
+#include <tk/resize.h>
 
 #include <memory>
 
@@ -109,7 +110,7 @@ class CDlgProjectDeviceList : public CDialog {
 // edited in place ("Use" and the ActiveX flags as check boxes, "Image" and
 // "Style" as drop-down lists); the ticked ones go into the Start XML's
 // Container and ActiveX sections when the page is applied.
-class CDlgProjectCompo : public CDlgProjectPage {
+class CDlgProjectCompo : public CDlgProjectPage, public CXTResize {
  public:
   CDlgProjectCompo();
   BOOL OnInitDialog() override;
@@ -122,8 +123,7 @@ class CDlgProjectCompo : public CDlgProjectPage {
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   // Enter in the grid opens the cell's editor (F2), never the manager's OK.
   BOOL PreTranslateMessage(MSG* pMsg) override;
-  // The URL edit stretches, the buttons keep to the right edge and the
-  // grid fills the rest as the page is sized.
+  // The controls follow their anchors as the page is sized.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   CDlgProjectManager* m_pManager = nullptr;
   CNxdGridWnd& GetGrid() { return m_grid; }
@@ -154,9 +154,6 @@ class CDlgProjectCompo : public CDlgProjectPage {
   CImageList m_images;
   std::vector<int> m_userImages;
   CNxdGridWnd m_grid;
-  // The controls' places when the page opened, and its size then.
-  std::vector<std::pair<int, RECT>> m_places;
-  SIZE m_openSize = {};
   // The rows and URL as shown: a page left as it was writes nothing.
   std::vector<NxdComponentRow> m_shownRows;
   CString m_strShownUrl;

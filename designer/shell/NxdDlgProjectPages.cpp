@@ -73,7 +73,8 @@ BOOL SameRows(const std::vector<NxdComponentRow>& a, const std::vector<NxdCompon
 // ---------------------------------------------------------------------------
 // Components
 
-CDlgProjectCompo::CDlgProjectCompo() : CDlgProjectPage(IDD_PROJECT_COMPO), m_model(GetComponentImages().GetStandardCount()) {}
+CDlgProjectCompo::CDlgProjectCompo()
+    : CDlgProjectPage(IDD_PROJECT_COMPO), CXTResize(this), m_model(GetComponentImages().GetStandardCount()) {}
 
 BOOL CDlgProjectCompo::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -93,37 +94,20 @@ BOOL CDlgProjectCompo::OnInitDialog() {
   m_grid.AutoSizeColumns();
   if (!m_model.Rows().empty()) m_grid.SetFocusCell(1, kPcUse);
   UpdateDelete();
-  RECT client = {};
-  ::GetClientRect(m_hWnd, &client);
-  m_openSize = {client.right, client.bottom};
-  for (int id : {IDC_PC_URL, IDC_PC_DELETE, IDC_PC_ADDNEW, IDC_PC_GRID}) {
-    RECT place = {};
-    HWND w = ::GetDlgItem(m_hWnd, id);
-    if (!w) continue;
-    ::GetWindowRect(w, &place);
-    ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&place, 2);
-    m_places.push_back({id, place});
-  }
+  // The URL edit stretches, the buttons keep to the right edge and the
+  // grid fills the rest.
+  InitResize();
+  SetResize(IDC_PC_URL, TkAnchor::TopLeft, TkAnchor::TopRight);
+  SetResize(IDC_PC_DELETE, TkAnchor::TopRight, TkAnchor::TopRight);
+  SetResize(IDC_PC_ADDNEW, TkAnchor::TopRight, TkAnchor::TopRight);
+  SetResize(IDC_PC_GRID, TkAnchor::TopLeft, TkAnchor::BottomRight);
   return TRUE;
 }
 
 LRESULT CDlgProjectCompo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = CDialog::WindowProc(message, wParam, lParam);
-  if (message != WM_SIZE || m_places.empty()) return result;
-  const int dx = LOWORD(lParam) - m_openSize.cx, dy = HIWORD(lParam) - m_openSize.cy;
-  for (const auto& place : m_places) {
-    RECT r = place.second;
-    if (place.first == IDC_PC_URL) {
-      r.right += dx;
-    } else if (place.first == IDC_PC_GRID) {
-      r.right += dx;
-      r.bottom += dy;
-    } else {
-      ::OffsetRect(&r, dx, 0);
-    }
-    ::SetWindowPos(::GetDlgItem(m_hWnd, place.first), nullptr, r.left, r.top, std::max(0L, r.right - r.left),
-                   std::max(0L, r.bottom - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  if (message == WM_SIZE) OnResizeSize();
+  if (message == WM_DESTROY) OnResizeDestroy();
   return result;
 }
 
