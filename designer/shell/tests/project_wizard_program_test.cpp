@@ -92,6 +92,13 @@ class WizardTest : public ::testing::Test {
     fs::remove_all(m_folder, ec);
   }
   std::wstring File(const wchar_t* name) const { return m_folder + L"\\" + name; }
+  // The designer's project list of one project whose one device "PC" has
+  // the Start XML start.
+  void WriteOneProjectList(const char* name, const std::wstring& start) const {
+    WriteBytes(File(L"Nxd_Project_new.xml"), std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist>"
+                                                         "<project name=\"") + name + "\"><device name=\"PC\" cimain=\"" +
+                                                 Narrow(start) + "\"/></project></projectlist>\r\n");
+  }
 
   // The sheet opened by File > New.
   HWND OpenWizard(Designer& nxd) {
@@ -846,9 +853,7 @@ TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
   fs::create_directories(m_folder + L"\\Pages");
   const std::wstring start = m_folder + L"\\Pages\\start.xml";
   WriteBytes(start, Resource(3003));
-  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
-                                           "name=\"Pages\"><device name=\"PC\" cimain=\"" + Narrow(start) +
-                                               "\"/></project></projectlist>\r\n");
+  WriteOneProjectList("Pages", start);
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   for (int run = 0; run < 2; ++run) {
@@ -1246,9 +1251,7 @@ TEST_F(WizardTest, TheAttributesPageHasPickersForFontsColoursAndFiles) {
   fs::create_directories(m_folder + L"\\Pages");
   const std::wstring start = m_folder + L"\\Pages\\start.xml";
   WriteBytes(start, Resource(3003));
-  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
-                                           "name=\"Pages\"><device name=\"PC\" cimain=\"" + Narrow(start) +
-                                               "\"/></project></projectlist>\r\n");
+  WriteOneProjectList("Pages", start);
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
@@ -1317,9 +1320,7 @@ TEST_F(WizardTest, TheComponentsPageShowsUserIcons) {
                     "Image=\"7\" Title=\"Seven\"/>\r\n\t\t<Component Id=\"Mine\" Name=\"qzMine\" Version=\"1\" "
                     "Image=\"10000\" Title=\"Mine\"/>\r\n\t\t<Component Id=\"Stand\" Name=\"qzStand\" "
                     "Version=\"1\" Image=\"23\" Title=\"Stand\"/>\r\n\t</Container>\r\n</ConnectGroup>\r\n");
-  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
-                                           "name=\"Icons\"><device name=\"PC\" cimain=\"" + Narrow(start) +
-                                               "\"/></project></projectlist>\r\n");
+  WriteOneProjectList("Icons", start);
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   HWND dialog = nullptr, grid = OpenComponentsPage(nxd, &dialog);
@@ -1358,9 +1359,7 @@ TEST_F(WizardTest, TheComponentsPageEditsItsCellsInPlace) {
                     "Id=\"Cal\" Progid=\"Cal.Ctl\" Version=\"1\" Image=\"5\" Title=\"Cal\"/>\r\n\t</ActiveX>\r\n"
                     "\t<GlobalStyle>\r\n\t\t<style Id=\"Plain\"/>\r\n\t\t<style Id=\"Bold\"/>\r\n\t</GlobalStyle>\r\n"
                     "</ConnectGroup>\r\n");
-  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
-                                           "name=\"Cells\"><device name=\"PC\" cimain=\"" + Narrow(start) +
-                                               "\"/></project></projectlist>\r\n");
+  WriteOneProjectList("Cells", start);
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   HWND dialog = nullptr, grid = OpenComponentsPage(nxd, &dialog);
