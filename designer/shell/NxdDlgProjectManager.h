@@ -6,10 +6,12 @@
 #include <mfclayer.h>
 
 #include "NxdAttributesPage.h"
+#include "NxdBarDebug.h"
 #include "NxdComponentsPage.h"
 #include "NxdGeneralPage.h"
 #include "NxdProjectManager.h"
 #include <qz/QzXml.h>
+#include <tk/resize.h>
 
 #include <memory>
 
@@ -104,10 +106,11 @@ class CDlgProjectDeviceList : public CDialog {
   CString m_strName, m_strWidth, m_strHeight;
 };
 
-// The Components page: the candidate components as a list with a "Use"
-// tick per row; the ticked ones go into the Start XML's Container and
-// ActiveX sections when the page is applied.
-class CDlgProjectCompo : public CDlgProjectPage {
+// The Components page: the candidate components in a grid whose cells are
+// edited in place ("Use" and the ActiveX flags as check boxes, "Image" and
+// "Style" as drop-down lists); the ticked ones go into the Start XML's
+// Container and ActiveX sections when the page is applied.
+class CDlgProjectCompo : public CDlgProjectPage, public CXTResize {
  public:
   CDlgProjectCompo();
   BOOL OnInitDialog() override;
@@ -118,14 +121,25 @@ class CDlgProjectCompo : public CDlgProjectPage {
   int ApplyPage();
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-  // Enter in the list opens the cell (F2), never the manager's OK.
+  // Enter in the grid opens the cell's editor (F2), never the manager's OK.
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The controls follow their anchors as the page is sized.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   CDlgProjectManager* m_pManager = nullptr;
+  CNxdGridWnd& GetGrid() { return m_grid; }
+  const NxdComponentsModel& Model() const { return m_model; }
 
  private:
-  HWND Grid() const { return ::GetDlgItem(m_hWnd, 1028); }
+  BOOL IsGridWindow(HWND window) const;
   void FillGrid();
-  void TakeTicks();
+  void FillRow(int gridRow, const NxdComponentRow& r, const std::vector<CString>& styles);
+  // The cells as edited, into the model's rows.
+  void TakeCells();
+  // The style template IDs of the selected project.
+  std::vector<CString> StyleChoices() const;
+  // The one row the selection lies in (or the focus row without a
+  // selection), as a model index; -1 when none.
+  int SelectedRow() const;
   void OnAddNew();
   void OnDelete();
   void UpdateDelete();
@@ -135,15 +149,14 @@ class CDlgProjectCompo : public CDlgProjectPage {
   int RowImage(const CString& number);
   NxdComponentsModel m_model;
   // The page's images: the component images, then the user icons rows
-  // needed (user icon index to image, -1 not yet appended). Made when
-  // the page opens and handed to the list view, which destroys it with
-  // its window.
-  HIMAGELIST m_images = nullptr;
+  // needed (user icon index to image, -1 not yet appended). The grid draws
+  // from it and does not own it.
+  CImageList m_images;
   std::vector<int> m_userImages;
+  CNxdGridWnd m_grid;
   // The rows and URL as shown: a page left as it was writes nothing.
   std::vector<NxdComponentRow> m_shownRows;
   CString m_strShownUrl;
-  BOOL m_bFilling = FALSE;
 };
 
 // The Attributes page: ConnectGroup's attributes, its SessionOpenStyle

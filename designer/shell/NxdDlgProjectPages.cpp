@@ -1,6 +1,7 @@
 // The Project Manager's Components and Attributes pages (see
 // NxdDlgProjectManager.h); their rules are NxdComponentsModel's and
 // NxdApplyAttributes'.
+#include <algorithm>
 #include <commctrl.h>
 #include <qz/QzScriptLib.h>
 #include <qz/QzXml.h>
@@ -40,10 +41,20 @@ void Charsets(std::vector<CString>& names, std::vector<UINT>& pages) {
   }
 }
 
-const wchar_t* const kCompoColumns[] = {L"Use",           L"ID",           L"Component", L"Module",
-                                        L"Version",       L"Image",        L"Tooltip Text",
-                                        L"UsePersistdata", L"Nowindow",    L"Width",     L"Height",
-                                        L"Style"};
+// The grid's columns; "Use" and the two ActiveX flags are check boxes,
+// "Image" a list of image numbers, "Style" text with the project's style IDs.
+enum {
+  kPcUse, kPcId, kPcName, kPcModule, kPcVersion, kPcImage, kPcTitle, kPcPersist, kPcNowindow,
+  kPcWidth, kPcHeight, kPcStyle, kCompoColumnCount
+};
+const grid_header_info_ kCompoColumns[kCompoColumnCount] = {
+    {L"Use", QZGC_CHECK, QZGS_PLAIN, 80},          {L"ID", QZGC_TEXT, QZGS_PLAIN, 80},
+    {L"Component", QZGC_TEXT, QZGS_PLAIN, 80},     {L"Module", QZGC_TEXT, QZGS_PLAIN, 80},
+    {L"Version", QZGC_TEXT, QZGS_PLAIN, 80},       {L"Image", QZGC_TEXT, QZGS_CHOICE, 80},
+    {L"Tooltip Text", QZGC_TEXT, QZGS_PLAIN, 80},  {L"UsePersistdata", QZGC_CHECK, QZGS_PLAIN, 80},
+    {L"Nowindow", QZGC_CHECK, QZGS_PLAIN, 80},     {L"Width", QZGC_TEXT, QZGS_PLAIN, 80},
+    {L"Height", QZGC_TEXT, QZGS_PLAIN, 80},        {L"Style", QZGC_TEXT, QZGS_CHOICE | QZGS_EDITABLE, 80},
+};
 
 BOOL SameRows(const std::vector<NxdComponentRow>& a, const std::vector<NxdComponentRow>& b) {
   if (a.size() != b.size()) return FALSE;
@@ -62,51 +73,110 @@ BOOL SameRows(const std::vector<NxdComponentRow>& a, const std::vector<NxdCompon
 // ---------------------------------------------------------------------------
 // Components
 
-CDlgProjectCompo::CDlgProjectCompo() : CDlgProjectPage(IDD_PROJECT_COMPO), m_model(GetComponentImages().GetStandardCount()) {}
+CDlgProjectCompo::CDlgProjectCompo()
+    : CDlgProjectPage(IDD_PROJECT_COMPO), CXTResize(this), m_model(GetComponentImages().GetStandardCount()) {}
 
 BOOL CDlgProjectCompo::OnInitDialog() {
   CDialog::OnInitDialog();
-  HWND grid = Grid();
-  ListView_SetExtendedListViewStyle(grid, LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES);
-  // A list of the page's own: the list view destroys its image list with
-  // its window, and the component images are the designer's.
-  m_images = ImageList_Duplicate(GetComponentImages().GetStandardList());
+  // The grid takes the placeholder's place and id.
+  if (!m_grid.CreateAt(this, IDC_PC_GRID)) return TRUE;
+  m_grid.InitHeader(kCompoColumns, kCompoColumnCount);
+  m_grid.SetFixedColumnCount(0);
+  // A list of the page's own: user icons are appended to it, and the
+  // component images are the designer's.
+  m_images.Attach(ImageList_Duplicate(GetComponentImages().GetStandardList()));
   m_userImages.assign(GetComponentImages().GetUserCount(), -1);
-  ListView_SetImageList(grid, m_images, LVSIL_SMALL);
-  for (int i = 0; i < 12; ++i) {
-    LVCOLUMNW c = {LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, LVCFMT_LEFT, 80};
-    c.pszText = const_cast<LPWSTR>(kCompoColumns[i]);
-    ListView_InsertColumn(grid, i, &c);
-  }
+  m_grid.SetImageList(&m_images);
   // The built-in components: those of the designer's Start XML template.
   Qz_XmlDOM tmpl(CP_UTF8);
   if (tmpl.LoadXML(theApp.m_ciMainXml.data(), (int)theApp.m_ciMainXml.size())) m_model.FillTemplate(tmpl);
   FillGrid();
-  for (int i = 0; i < 12; ++i) ListView_SetColumnWidth(grid, i, LVSCW_AUTOSIZE_USEHEADER);
+  m_grid.AutoSizeColumns();
+  if (!m_model.Rows().empty()) m_grid.SetFocusCell(1, kPcUse);
   UpdateDelete();
+  // The URL edit stretches, the buttons keep to the right edge and the
+  // grid fills the rest.
+  InitResize();
+  SetResize(IDC_PC_URL, TkAnchor::TopLeft, TkAnchor::TopRight);
+  SetResize(IDC_PC_DELETE, TkAnchor::TopRight, TkAnchor::TopRight);
+  SetResize(IDC_PC_ADDNEW, TkAnchor::TopRight, TkAnchor::TopRight);
+  SetResize(IDC_PC_GRID, TkAnchor::TopLeft, TkAnchor::BottomRight);
   return TRUE;
 }
 
-// The rows as the model holds them; "Use" is the row's check box.
-void CDlgProjectCompo::FillGrid() {
-  m_bFilling = TRUE;
-  HWND grid = Grid();
-  ListView_DeleteAllItems(grid);
-  for (size_t i = 0; i < m_model.Rows().size(); ++i) {
-    const NxdComponentRow& r = m_model.Rows()[i];
-    LVITEMW item = {LVIF_TEXT | LVIF_IMAGE, (int)i};
-    item.pszText = const_cast<LPWSTR>(L"");
-    item.iImage = RowImage(r.image);
-    int row = ListView_InsertItem(grid, &item);
-    const CString* texts[] = {&r.id, &r.name, &r.module, &r.version, &r.image, &r.title};
-    for (int c = 0; c < 6; ++c) ListView_SetItemText(grid, row, c + 1, const_cast<LPWSTR>((LPCWSTR)*texts[c]));
-    ListView_SetItemText(grid, row, 7, const_cast<LPWSTR>(r.activeX && r.usePersistdata ? L"true" : L""));
-    ListView_SetItemText(grid, row, 8, const_cast<LPWSTR>(r.activeX && r.nowindow ? L"true" : L""));
-    const CString* tail[] = {&r.width, &r.height, &r.style};
-    for (int c = 0; c < 3; ++c) ListView_SetItemText(grid, row, c + 9, const_cast<LPWSTR>((LPCWSTR)*tail[c]));
-    ListView_SetCheckState(grid, row, r.use);
+LRESULT CDlgProjectCompo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = CDialog::WindowProc(message, wParam, lParam);
+  if (message == WM_SIZE) OnResizeSize();
+  if (message == WM_DESTROY) OnResizeDestroy();
+  return result;
+}
+
+BOOL CDlgProjectCompo::IsGridWindow(HWND window) const {
+  if (!m_grid.m_hWnd || !window) return FALSE;
+  CWnd* cells = m_grid.GetCellWnd();
+  return window == m_grid.m_hWnd || (cells && window == cells->m_hWnd);
+}
+
+std::vector<CString> CDlgProjectCompo::StyleChoices() const {
+  ProjectRecord* selected = m_pManager ? m_pManager->GetSelectedProject() : nullptr;
+  if (!selected || !m_pShown || !m_pShown->GetStartXml()) return {};
+  return NxdStyleIds(selected->GetStartXml());
+}
+
+// One grid row from a model row: a platform component has no ActiveX
+// flags to edit, an ActiveX control no module.
+void CDlgProjectCompo::FillRow(int row, const NxdComponentRow& r, const std::vector<CString>& styles) {
+  m_grid.SetCellCheck(row, kPcUse, r.use);
+  const struct {
+    int col;
+    const CString* text;
+  } texts[] = {{kPcId, &r.id},       {kPcName, &r.name},   {kPcModule, &r.module}, {kPcVersion, &r.version},
+               {kPcImage, &r.image}, {kPcTitle, &r.title}, {kPcWidth, &r.width},   {kPcHeight, &r.height},
+               {kPcStyle, &r.style}};
+  for (const auto& t : texts) m_grid.SetCellText(row, t.col, *t.text);
+  m_grid.SetCellCheck(row, kPcPersist, r.activeX && r.usePersistdata);
+  m_grid.SetCellCheck(row, kPcNowindow, r.activeX && r.nowindow);
+  m_grid.SetCellReadOnly(row, kPcPersist, !r.activeX);
+  m_grid.SetCellReadOnly(row, kPcNowindow, !r.activeX);
+  m_grid.SetCellReadOnly(row, kPcModule, r.activeX);
+  m_grid.SetItemImage(row, kPcImage, RowImage(r.image));
+  m_grid.ComboResetContents(row, kPcImage);
+  for (int i = 0; i < m_images.GetImageCount(); ++i) {
+    CString number;
+    number.Format(L"%d", i);
+    m_grid.AddComboString(row, kPcImage, number);
   }
-  m_bFilling = FALSE;
+  m_grid.ComboResetContents(row, kPcStyle);
+  for (const CString& id : styles) m_grid.AddComboString(row, kPcStyle, id);
+}
+
+// The rows as the model holds them, grid row i + 1 for model row i.
+void CDlgProjectCompo::FillGrid() {
+  if (!m_grid.m_hWnd) return;
+  if (m_grid.IsEditing()) m_grid.EndEditing(FALSE);
+  const std::vector<CString> styles = StyleChoices();
+  m_grid.Redraw(FALSE);
+  m_grid.DeleteAllRows();
+  for (const NxdComponentRow& r : m_model.Rows()) {
+    int row = m_grid.RowAdd();
+    if (row > 0) FillRow(row, r, styles);
+  }
+  m_grid.Redraw(TRUE);
+}
+
+void CDlgProjectCompo::TakeCells() {
+  if (!m_grid.m_hWnd) return;
+  if (m_grid.IsEditing()) m_grid.EndEditing(TRUE);
+  for (size_t i = 0; i < m_model.Rows().size(); ++i) {
+    NxdComponentRow& r = m_model.Rows()[i];
+    const int row = (int)i + 1;
+    r.use = m_grid.GetCellCheck(row, kPcUse);
+    CString* texts[] = {&r.id, &r.name, &r.module, &r.version, &r.image, &r.title, &r.width, &r.height, &r.style};
+    const int cols[] = {kPcId, kPcName, kPcModule, kPcVersion, kPcImage, kPcTitle, kPcWidth, kPcHeight, kPcStyle};
+    for (int c = 0; c < 9; ++c) *texts[c] = m_grid.GetCellText(row, cols[c]);
+    r.usePersistdata = r.activeX && m_grid.GetCellCheck(row, kPcPersist);
+    r.nowindow = r.activeX && m_grid.GetCellCheck(row, kPcNowindow);
+  }
 }
 
 int CDlgProjectCompo::RowImage(const CString& text) {
@@ -114,22 +184,19 @@ int CDlgProjectCompo::RowImage(const CString& text) {
   const int standard = images.GetStandardCount(), number = text.IsEmpty() ? 23 : _wtoi(text);
   if (number >= 0 && number < standard) return number;
   const int user = number - standard;
-  if (!m_images || user < 0 || user >= (int)m_userImages.size()) return 23;
+  if (!m_images.GetSafeHandle() || user < 0 || user >= (int)m_userImages.size()) return 23;
   if (m_userImages[user] < 0) {
     HICON icon = images.ExtractUserIcon(user);
     if (!icon) return 23;
-    m_userImages[user] = ImageList_AddIcon(m_images, icon);
+    m_userImages[user] = ImageList_AddIcon(m_images.GetSafeHandle(), icon);
     DestroyIcon(icon);
   }
   return m_userImages[user] < 0 ? 23 : m_userImages[user];
 }
 
-void CDlgProjectCompo::TakeTicks() {
-  for (size_t i = 0; i < m_model.Rows().size(); ++i) m_model.Rows()[i].use = ListView_GetCheckState(Grid(), (int)i);
-}
-
 void CDlgProjectCompo::ShowProject(ProjectRecord* record) {
   if (!m_hWnd || record == m_pShown) return;
+  TakeCells();
   m_bLoaded = TRUE;
   m_pShown = record;
   CString url = ItemText(m_hWnd, IDC_PC_URL);
@@ -142,15 +209,19 @@ void CDlgProjectCompo::ShowProject(ProjectRecord* record) {
 }
 
 void CDlgProjectCompo::ClearPage() {
+  TakeCells();
   m_model.ClearUse();
-  if (m_hWnd) FillGrid();
+  FillGrid();
 }
 
 void CDlgProjectCompo::SetPageReadOnly(BOOL readOnly) {
   readOnly = readOnly ? TRUE : FALSE;
   if (readOnly == m_bReadOnly) return;
   m_bReadOnly = readOnly;
-  ::EnableWindow(Grid(), !readOnly);
+  if (m_grid.m_hWnd) {
+    if (readOnly && m_grid.IsEditing()) m_grid.EndEditing(FALSE);
+    m_grid.SetReadOnly(readOnly);
+  }
   ::SendDlgItemMessageW(m_hWnd, IDC_PC_URL, EM_SETREADONLY, readOnly, 0);
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PC_ADDNEW), !readOnly);
   UpdateDelete();
@@ -158,7 +229,7 @@ void CDlgProjectCompo::SetPageReadOnly(BOOL readOnly) {
 
 int CDlgProjectCompo::ApplyPage() {
   if (!m_pShown || !m_pShown->GetStartXml()) return 0;
-  TakeTicks();
+  TakeCells();
   const CString url = ItemText(m_hWnd, IDC_PC_URL);
   if (url == m_strShownUrl && SameRows(m_model.Rows(), m_shownRows)) return 1;
   std::vector<CString> printed;
@@ -171,9 +242,23 @@ int CDlgProjectCompo::ApplyPage() {
   return done;
 }
 
+int CDlgProjectCompo::SelectedRow() const {
+  if (!m_grid.m_hWnd) return -1;
+  int row = -1;
+  if (m_grid.GetSelectedCount() > 0) {
+    const QzCellRange range = m_grid.GetSelectedRange();
+    if (!range.IsValid() || range.minRow != range.maxRow) return -1;
+    row = range.minRow;
+  } else {
+    row = m_grid.GetFocusCell().row;
+  }
+  row -= m_grid.GetFixedRowCount();
+  return row >= 0 && row < (int)m_model.Rows().size() ? row : -1;
+}
+
 void CDlgProjectCompo::UpdateDelete() {
-  int row = ListView_GetNextItem(Grid(), -1, LVNI_SELECTED);
-  BOOL can = !m_bReadOnly && row >= 0 && row < (int)m_model.Rows().size() && !m_model.Rows()[row].builtIn;
+  const int row = SelectedRow();
+  BOOL can = !m_bReadOnly && row >= 0 && !m_model.Rows()[row].builtIn;
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PC_DELETE), can);
 }
 
@@ -191,50 +276,44 @@ BOOL CDlgProjectCompo::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgProjectCompo::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   NMHDR* hdr = (NMHDR*)lParam;
-  if (hdr->idFrom == IDC_PC_GRID && hdr->code == LVN_ITEMCHANGED && !m_bFilling) {
-    NMLISTVIEW* change = (NMLISTVIEW*)lParam;
-    if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) &&
-        change->iItem >= 0 && change->iItem < (int)m_model.Rows().size()) {
-      if (m_bReadOnly) {  // a read-only project keeps its ticks
-        m_bFilling = TRUE;
-        ListView_SetCheckState(Grid(), change->iItem, m_model.Rows()[change->iItem].use);
-        m_bFilling = FALSE;
-      } else {
-        m_model.Rows()[change->iItem].use = ListView_GetCheckState(Grid(), change->iItem);
-      }
+  if (hdr->idFrom == IDC_PC_GRID && hdr->code == (UINT)QZGN_SELCHANGED) UpdateDelete();
+  if (hdr->idFrom == IDC_PC_GRID && hdr->code == (UINT)QZGN_ENDEDIT) {
+    // A new number in "Image" shows its image.
+    const NM_GRIDDISPINFO* info = (const NM_GRIDDISPINFO*)lParam;
+    if (info->gv.iColumn == kPcImage && info->gv.iRow >= m_grid.GetFixedRowCount()) {
+      m_grid.SetItemImage(info->gv.iRow, kPcImage, RowImage(info->pszText ? info->pszText : L""));
+      m_grid.Invalidate();
     }
-    UpdateDelete();
   }
   return CDialog::OnNotify(wParam, lParam, pResult);
 }
 
 BOOL CDlgProjectCompo::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == Grid()) {
-    ::SendMessageW(Grid(), WM_KEYDOWN, VK_F2, pMsg->lParam);
-    return TRUE;
-  }
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && IsGridWindow(pMsg->hwnd)) pMsg->wParam = VK_F2;
   return CDialog::PreTranslateMessage(pMsg);
 }
 
 void CDlgProjectCompo::OnAddNew() {
-  TakeTicks();
+  TakeCells();
   CDlgComponentAdd dialog(this, theApp.m_componentFolder.c_str());
   if (dialog.DoModal() != IDOK) return;
-  int row = m_model.AddNew(dialog.m_result);
+  const int row = m_model.AddNew(dialog.m_result) + 1;
   FillGrid();
-  ListView_SetItemState(Grid(), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  ListView_EnsureVisible(Grid(), row, FALSE);
+  m_grid.SetFocus();
+  m_grid.FocusSet(row, kPcUse);
+  m_grid.EnsureVisible(row, kPcUse);
+  UpdateDelete();
 }
 
 void CDlgProjectCompo::OnDelete() {
-  int row = ListView_GetNextItem(Grid(), -1, LVNI_SELECTED);
-  if (row < 0 || row >= (int)m_model.Rows().size() || m_model.Rows()[row].builtIn) return;
+  const int row = SelectedRow();
+  if (row < 0 || m_model.Rows()[row].builtIn) return;
+  TakeCells();
   CString id = m_model.Rows()[row].id, question;
   question.Format(L"Also, the other project's start xml which contains the selected component will be updated.\n"
                   L"Delete the [%s] component?",
                   (LPCWSTR)id);
   if (::MessageBoxW(m_hWnd, question, L"Nxd320", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  TakeTicks();
   m_model.DeleteRow(row);
   FillGrid();
   // Every working project that lists it changes in memory; OK writes them.

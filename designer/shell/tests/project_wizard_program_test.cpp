@@ -93,6 +93,13 @@ class WizardTest : public ::testing::Test {
     fs::remove_all(m_folder, ec);
   }
   std::wstring File(const wchar_t* name) const { return m_folder + L"\\" + name; }
+  // The designer's project list of one project whose one device "PC" has
+  // the Start XML start.
+  void WriteOneProjectList(const char* name, const std::wstring& start) const {
+    WriteBytes(File(L"Nxd_Project_new.xml"), std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist>"
+                                                         "<project name=\"") + name + "\"><device name=\"PC\" cimain=\"" +
+                                                 Narrow(start) + "\"/></project></projectlist>\r\n");
+  }
 
   // The sheet opened by File > New.
   HWND OpenWizard(Designer& nxd) {
@@ -809,6 +816,106 @@ TEST_F(WizardTest, TheDataGroupWizardAddsTheGroupToTheOpenProject) {
 
 }  // namespace
 
+namespace {
+
+// The Components page's grid in the designer's process, read as a user
+// reads it: a cell's text from its in-place editor (Enter, then Escape),
+// a tick and an icon from the screen.
+class RemoteGrid {
+ public:
+  explicit RemoteGrid(HWND grid) : m_grid(grid), m_cells(::FindWindowExW(grid, nullptr, L"ProfUIS-ScrollItemWindow", nullptr)) {}
+  bool Valid() const { return m_grid && m_cells; }
+  // The focus to a data row's cell by the arrow keys: up to the first row,
+  // Home to the first column, then down and right.
+  void Go(int row, int col) {
+    for (int i = 0; i < 40; ++i) vqtest::PostKey(m_grid, VK_UP);
+    vqtest::PostKey(m_grid, VK_HOME);
+    for (int i = 0; i < row; ++i) vqtest::PostKey(m_grid, VK_DOWN);
+    for (int i = 0; i < col; ++i) vqtest::PostKey(m_grid, VK_RIGHT);
+  }
+  // The open in-place editor, or null.
+  HWND Editor() const {
+    for (HWND c = ::GetWindow(m_cells, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+      if (::IsWindowVisible(c)) return c;
+    return nullptr;
+  }
+  // Enter on the focused cell opens its editor; its window, or null.
+  HWND Open() {
+    vqtest::PostKey(m_grid, VK_RETURN);
+    HWND editor = nullptr;
+    vqtest::PumpUntil([&] { return (editor = Editor()) != nullptr; }, 3000);
+    return editor;
+  }
+  void Close(HWND editor) {
+    vqtest::PostKey(editor, VK_ESCAPE);
+    vqtest::PumpUntil([&] { return Editor() == nullptr; }, 3000);
+  }
+  // A cell's text and its place on the screen (empty when no editor opened).
+  std::wstring Text(int row, int col, RECT* place = nullptr) {
+    Go(row, col);
+    HWND editor = Open();
+    if (!editor) return L"<no editor>";
+    std::wstring text = vqtest::WindowText(editor);
+    if (place) ::GetWindowRect(editor, place);
+    Close(editor);
+    return text;
+  }
+  // The first row whose ID is id, or -1: the rows are read until the last
+  // (where the down arrow stops).
+  int FindRow(const std::wstring& id) {
+    std::wstring before;
+    for (int row = 0; row < 80; ++row) {
+      std::wstring text = Text(row, 1);
+      if (text == id) return row;
+      if (row > 0 && text == before) return -1;
+      before = text;
+    }
+    return -1;
+  }
+  // Whether the row's "Use" box shows a tick: dark pixels at the middle of
+  // the cell left of the row's ID.
+  bool Ticked(int row) {
+    RECT id = {};
+    Text(row, 1, &id);
+    POINT origin = {0, 0};
+    ::ClientToScreen(m_cells, &origin);
+    const int x = (origin.x + id.left) / 2, y = (id.top + id.bottom) / 2;
+    RECT middle = {x - 3, y - 3, x + 4, y + 4};
+    vqtest::ScreenImage image = vqtest::GrabScreen(middle);
+    for (unsigned p : image.pixels)
+      if (((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96) return true;
+    return false;
+  }
+  // The pixels of the icon at the left of a cell, the focus moved to the
+  // cell before it so that the cell is drawn as not selected.
+  std::vector<unsigned> Icon(int row, int col) {
+    RECT cell = {};
+    Text(row, col, &cell);
+    vqtest::PostKey(m_grid, VK_LEFT);
+    vqtest::PumpFor(200);
+    RECT left = {cell.left, cell.top, cell.left + 20, cell.bottom - 1};
+    return vqtest::GrabScreen(left).pixels;
+  }
+
+ private:
+  HWND m_grid, m_cells;
+};
+
+// The running designer's Project Manager opened on its Components page;
+// the page's grid (and the manager in *dialog), or null.
+HWND OpenComponentsPage(Designer& nxd, HWND* dialog) {
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  *dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  HWND grid = *dialog ? Descendant(*dialog, 1028) : nullptr;
+  if (!grid) return nullptr;
+  HWND tabs = ::GetDlgItem(*dialog, 1069);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  return vqtest::PumpUntil([&] { return ::IsWindowVisible(::GetParent(grid)) != FALSE; }, 5000) ? grid : nullptr;
+}
+
+}  // namespace
+
 // The Components and Attributes pages in the running designer over a
 // fixture project: Button unticked and Edit ticked with the keyboard, a new
 // URL, on the Attributes page the Id typed in (the Device page adds its
@@ -818,9 +925,7 @@ TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
   fs::create_directories(m_folder + L"\\Pages");
   const std::wstring start = m_folder + L"\\Pages\\start.xml";
   WriteBytes(start, Resource(3003));
-  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
-                                           "name=\"Pages\"><device name=\"PC\" cimain=\"" + Narrow(start) +
-                                               "\"/></project></projectlist>\r\n");
+  WriteOneProjectList("Pages", start);
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   for (int run = 0; run < 2; ++run) {
@@ -835,22 +940,31 @@ TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
     vqtest::PostKey(tabs, VK_RIGHT);
     vqtest::PostKey(tabs, VK_RIGHT);
     ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(compo) != FALSE; }, 5000));
-    auto ticked = [&](int row) {
-      return ((::SendMessageW(grid, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1;
-    };
+    RemoteGrid cells(grid);
+    ASSERT_TRUE(cells.Valid());
+    vqtest::PumpFor(300);
     // The template's rows come first: Spin, MaskEdit, Button, Static, Edit;
     // then the project's own (Grid, Calendar, Media).
-    EXPECT_GE(::SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0), 8);
-    EXPECT_FALSE(ticked(0));
-    EXPECT_TRUE(ticked(2));
-    EXPECT_FALSE(ticked(4));
+    const int media = cells.FindRow(L"Media");
+    EXPECT_GE(media, 7);
+    EXPECT_EQ(cells.Text(media - 1, 1), L"Calendar");
+    EXPECT_FALSE(cells.Ticked(0));
+    EXPECT_TRUE(cells.Ticked(2));
+    EXPECT_FALSE(cells.Ticked(4));
     EXPECT_EQ(vqtest::WindowText(url), L"http://127.0.0.1/old");
     ::SetFocus(grid);
+    for (int i = 0; i < 40; ++i) vqtest::PostKey(grid, VK_UP);
     for (UINT key : {VK_HOME, VK_DOWN, VK_DOWN, VK_SPACE, VK_DOWN, VK_DOWN, VK_SPACE}) vqtest::PostKey(grid, key);
-    ASSERT_TRUE(vqtest::PumpUntil([&] { return !ticked(2) && ticked(4); }, 5000));
+    vqtest::PumpFor(300);
+    EXPECT_FALSE(cells.Ticked(2));
+    EXPECT_TRUE(cells.Ticked(4));
     ::SendMessageW(url, WM_SETTEXT, 0, (LPARAM)L"http://127.0.0.1/new");
-    // Enter in the list never closes the manager.
-    vqtest::PostKey(grid, VK_RETURN);
+    // Enter in the grid opens the cell's editor and never closes the manager.
+    cells.Go(4, 4);
+    HWND editor = cells.Open();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(vqtest::WindowText(editor), L"1000");
+    cells.Close(editor);
     vqtest::PumpFor(300);
     ASSERT_TRUE(::IsWindow(dialog) && ::IsWindowVisible(dialog));
     if (run == 1)
@@ -934,10 +1048,11 @@ TEST_F(WizardTest, DeletingAComponentTakesItOutOfEveryProjectOnOk) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(compo) != FALSE; }, 5000));
   // A built-in row cannot be deleted; the project's own row (the last) can.
   ::SetFocus(grid);
+  for (int i = 0; i < 40; ++i) vqtest::PostKey(grid, VK_UP);
   vqtest::PostKey(grid, VK_HOME);
   vqtest::PumpFor(300);
   EXPECT_FALSE(::IsWindowEnabled(remove));
-  vqtest::PostKey(grid, VK_END);
+  for (int i = 0; i < 40; ++i) vqtest::PostKey(grid, VK_DOWN);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowEnabled(remove) != FALSE; }, 5000));
   ::PostMessageW(remove, BM_CLICK, 0, 0);
   EXPECT_EQ(AnswerBox(nxd, IDYES), L"Also, the other project's start xml which contains the selected component will "
@@ -1028,6 +1143,21 @@ TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
   for (int id : {1053, 1049, 1037, 1002}) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, id))) << id;
   vqtest::PumpFor(300);
   vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_read_only.png").wstring());
+  // The Components page: no cell opens its editor, the URL is read-only and neither Add New nor Delete can be pressed.
+  HWND tabs = ::GetDlgItem(dialog, 1069), grid = Descendant(dialog, 1028);
+  ASSERT_TRUE(tabs && grid);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  vqtest::PostKey(tabs, VK_RIGHT);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(::GetParent(grid)) != FALSE; }, 5000));
+  RemoteGrid cells(grid);
+  ASSERT_TRUE(cells.Valid());
+  EXPECT_EQ(cells.Text(0, 1), L"<no editor>");
+  HWND compo = ::GetParent(grid);
+  EXPECT_TRUE(::GetWindowLongW(::GetDlgItem(compo, 1168), GWL_STYLE) & ES_READONLY);
+  for (int id : {1054, 1063}) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(compo, id))) << id;
+  vqtest::PostKey(tabs, VK_LEFT);
+  vqtest::PostKey(tabs, VK_LEFT);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(page) != FALSE; }, 5000));
   vqtest::PostKey(rows, VK_DOWN);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Beta"; }, 5000));
   EXPECT_FALSE(::GetWindowLongW(title, GWL_STYLE) & ES_READONLY);
@@ -1193,9 +1323,7 @@ TEST_F(WizardTest, TheAttributesPageHasPickersForFontsColoursAndFiles) {
   fs::create_directories(m_folder + L"\\Pages");
   const std::wstring start = m_folder + L"\\Pages\\start.xml";
   WriteBytes(start, Resource(3003));
-  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
-                                           "name=\"Pages\"><device name=\"PC\" cimain=\"" + Narrow(start) +
-                                               "\"/></project></projectlist>\r\n");
+  WriteOneProjectList("Pages", start);
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
@@ -1241,59 +1369,124 @@ TEST_F(WizardTest, TheAttributesPageHasPickersForFontsColoursAndFiles) {
 
 namespace {
 
-// The image index of a row of a list view in another process.
-int RemoteRowImage(HANDLE process, HWND list, int row) {
-  void* mem = ::VirtualAllocEx(process, nullptr, sizeof(LVITEMW), MEM_COMMIT, PAGE_READWRITE);
-  if (!mem) return -100;
-  LVITEMW item = {};
-  item.mask = LVIF_IMAGE;
-  item.iItem = row;
-  int image = -100;
-  SIZE_T done = 0;
-  if (::WriteProcessMemory(process, mem, &item, sizeof item, &done) &&
-      ::SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)mem) &&
-      ::ReadProcessMemory(process, mem, &item, sizeof item, &done))
-    image = item.iImage;
-  ::VirtualFreeEx(process, mem, 0, MEM_RELEASE);
-  return image;
+// A file whose icons differ from the component images (the designer
+// itself has none, and a user icon that cannot be read is image 23).
+std::wstring SystemIconFile() {
+  wchar_t folder[MAX_PATH] = {};
+  ::GetSystemDirectoryW(folder, MAX_PATH);
+  return std::wstring(folder) + L"\\shell32.dll";
 }
 
 }  // namespace
 
-// A component whose Image names a user icon (10000 and up) shows that icon,
-// appended after the 64 component images, not the stand-in image 23; a
-// component image shows as itself.
+// A component whose Image names a user icon (10000 and up) shows the
+// number after the 64 component images and that icon, not the stand-in
+// image 23; a component image shows as itself.
 TEST_F(WizardTest, TheComponentsPageShowsUserIcons) {
   WriteBytes(File(L"nxd_user_icon.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<UserIcon><Icon orgFilePath=\"" +
-                                             Narrow(File(L"Nxd320U.exe")) + "\" orgIconIdx=\"0\"/></UserIcon>\r\n");
+                                             Narrow(SystemIconFile()) + "\" orgIconIdx=\"3\"/></UserIcon>\r\n");
   fs::create_directories(m_folder + L"\\Icons");
   const std::wstring start = m_folder + L"\\Icons\\start.xml";
   WriteBytes(start, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Icons\">\r\n\t<Container "
                     "Version=\"1000\" Url=\"\">\r\n\t\t<Component Id=\"Seven\" Name=\"qzSeven\" Version=\"1\" "
                     "Image=\"7\" Title=\"Seven\"/>\r\n\t\t<Component Id=\"Mine\" Name=\"qzMine\" Version=\"1\" "
-                    "Image=\"10000\" Title=\"Mine\"/>\r\n\t</Container>\r\n</ConnectGroup>\r\n");
-  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project "
-                                           "name=\"Icons\"><device name=\"PC\" cimain=\"" + Narrow(start) +
-                                               "\"/></project></projectlist>\r\n");
+                    "Image=\"10000\" Title=\"Mine\"/>\r\n\t\t<Component Id=\"Stand\" Name=\"qzStand\" "
+                    "Version=\"1\" Image=\"23\" Title=\"Stand\"/>\r\n\t</Container>\r\n</ConnectGroup>\r\n");
+  WriteOneProjectList("Icons", start);
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
-  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
-  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
-  ASSERT_NE(dialog, nullptr);
-  HWND grid = Descendant(dialog, 1028);
+  HWND dialog = nullptr, grid = OpenComponentsPage(nxd, &dialog);
   ASSERT_NE(grid, nullptr);
-  HWND tabs = ::GetDlgItem(dialog, 1069);
-  vqtest::PostKey(tabs, VK_RIGHT);
-  vqtest::PostKey(tabs, VK_RIGHT);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(::GetParent(grid)) != FALSE; }, 5000));
-  const int rows = (int)::SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0);
-  ASSERT_GE(rows, 2);
+  RemoteGrid cells(grid);
+  ASSERT_TRUE(cells.Valid());
+  vqtest::PumpFor(300);
   // The project's rows come last, in its order.
-  EXPECT_EQ(RemoteRowImage(nxd.Process(), grid, rows - 2), 7);
-  EXPECT_EQ(RemoteRowImage(nxd.Process(), grid, rows - 1), 64);
-  vqtest::PumpFor(200);
+  const int row = cells.FindRow(L"Seven");
+  ASSERT_GE(row, 0);
+  ASSERT_EQ(cells.Text(row + 1, 1), L"Mine");
+  ASSERT_EQ(cells.Text(row + 2, 1), L"Stand");
+  EXPECT_EQ(cells.Text(row, 5), L"7");
+  EXPECT_EQ(cells.Text(row + 1, 5), L"64");
+  const std::vector<unsigned> seven = cells.Icon(row, 5), mine = cells.Icon(row + 1, 5), stand = cells.Icon(row + 2, 5);
+  ASSERT_FALSE(mine.empty());
+  EXPECT_NE(mine, stand) << "the user icon, not image 23";
+  EXPECT_NE(mine, seven);
+  EXPECT_NE(seven, stand);
   vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_user_icon.png").wstring());
   ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  EXPECT_TRUE(nxd.Close());
+}
+
+// The Components page's cells edited in place: a width typed, an image
+// and a style chosen from their drop-downs (the cell then shows the
+// chosen image) and an ActiveX flag ticked with the space bar; OK writes
+// them into the Start XML.
+TEST_F(WizardTest, TheComponentsPageEditsItsCellsInPlace) {
+  fs::create_directories(m_folder + L"\\Cells");
+  const std::wstring start = m_folder + L"\\Cells\\start.xml";
+  WriteBytes(start, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Cells\">\r\n\t<Container "
+                    "Version=\"1000\" Url=\"\">\r\n\t\t<Component Id=\"Mine\" Name=\"qzMine\" Version=\"1\" "
+                    "Image=\"7\" Title=\"Mine\"/>\r\n\t</Container>\r\n\t<ActiveX Version=\"1000\">\r\n\t\t<Component "
+                    "Id=\"Cal\" Progid=\"Cal.Ctl\" Version=\"1\" Image=\"5\" Title=\"Cal\"/>\r\n\t</ActiveX>\r\n"
+                    "\t<GlobalStyle>\r\n\t\t<style Id=\"Plain\"/>\r\n\t\t<style Id=\"Bold\"/>\r\n\t</GlobalStyle>\r\n"
+                    "</ConnectGroup>\r\n");
+  WriteOneProjectList("Cells", start);
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  HWND dialog = nullptr, grid = OpenComponentsPage(nxd, &dialog);
+  ASSERT_NE(grid, nullptr);
+  RemoteGrid cells(grid);
+  ASSERT_TRUE(cells.Valid());
+  vqtest::PumpFor(300);
+  const int mine = cells.FindRow(L"Mine"), cal = cells.FindRow(L"Cal");
+  ASSERT_GE(mine, 0);
+  ASSERT_GE(cal, 0);
+  const std::vector<unsigned> before = cells.Icon(mine, 5);
+  // Width: Enter opens the editor, the typed text replaces the cell's.
+  cells.Go(mine, 9);
+  HWND editor = cells.Open();
+  ASSERT_NE(editor, nullptr);
+  vqtest::PostChars(editor, L"120");
+  vqtest::PostKey(editor, VK_RETURN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return cells.Editor() == nullptr; }, 3000));
+  EXPECT_EQ(cells.Text(mine, 9), L"120");
+  // Image and Style: drop-downs of the image numbers and the project's styles.
+  const struct {
+    int col, entry;
+    const wchar_t* text;
+  } choices[] = {{5, 12, L"12"}, {11, 1, L"Bold"}};
+  for (const auto& c : choices) {
+    cells.Go(mine, c.col);
+    editor = cells.Open();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(vqtest::ClassOf(editor), L"ComboBox");
+    ::SendMessageW(editor, CB_SETCURSEL, c.entry, 0);
+    vqtest::PostKey(editor, VK_RETURN);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return cells.Editor() == nullptr; }, 3000));
+    EXPECT_EQ(cells.Text(mine, c.col), c.text);
+  }
+  EXPECT_NE(cells.Icon(mine, 5), before) << "the cell shows the image of its new number";
+  // UsePersistdata of the ActiveX row, with the space bar.
+  cells.Go(cal, 7);
+  vqtest::PostKey(grid, VK_SPACE);
+  // Height typed into an editor still open when OK is pressed: OK keeps it.
+  cells.Go(mine, 10);
+  editor = cells.Open();
+  ASSERT_NE(editor, nullptr);
+  vqtest::PostChars(editor, L"45");
+  vqtest::PumpUntil([&] { return vqtest::WindowText(editor) == L"45"; }, 3000);
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_cells.png").wstring());
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  const std::string written = ReadBytes(start);
+  EXPECT_NE(written.find("<Component Id=\"Mine\" Name=\"qzMine\" Version=\"1\" Image=\"12\" Title=\"Mine\" "
+                         "Width=\"120\" Height=\"45\" Style=\"Bold\"/>"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("<Component Id=\"Cal\" Progid=\"Cal.Ctl\" UsePersistdata=\"true\" Version=\"1\" "
+                         "Image=\"5\" Title=\"Cal\"/>"),
+            std::string::npos)
+      << written;
   EXPECT_TRUE(nxd.Close());
 }
