@@ -115,7 +115,7 @@ vq_display_ok() {
 # the rest would wait for a moment without any window test running.
 vq_gui_template() {
   local build=$1 progdir=$2
-  local template="$build/wineprefix-gui" stamp="$build/wineprefix-gui/.vq-controls"
+  local template="$build/wineprefix-gui"
   vq_gui_template_ready "$template" "$progdir" "$build" && return 0
   (
     flock 8

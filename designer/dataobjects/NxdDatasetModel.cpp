@@ -289,7 +289,8 @@ void NxdDatasetModel::CopyBoundColumn(NxdColumnRow& row) const {
 }
 
 void NxdDatasetModel::LoadRows(const Qz_Dataset& ds) {
-  if (IsGroupDataset()) {
+  // Rows are computed only from a source; without one the stored rows stay.
+  if (IsGroupDataset() && GroupSource()) {
     LoadGroupRows(ds);
     return;
   }
@@ -581,7 +582,7 @@ int NxdDatasetModel::ApplyPanesToContents(int commit) {
     m_current->SetProperty(L"SchemaInfo", nullptr, Qz_Variant(L""), 0);
   const int done = SetSelectedProperty(L"Contents", text, 0, commit, 1);
   // A group dataset's rows follow its columns (their bind columns and summaries).
-  if (done && IsGroupDataset() && GetCurrent()->GetDataset()) {
+  if (done && IsGroupDataset() && GroupSource() && GetCurrent()->GetDataset()) {
     m_rows.clear();
     LoadGroupRows(*GetCurrent()->GetDataset());
   }
@@ -1059,7 +1060,7 @@ int NxdDatasetModel::ExportDatasets(const wchar_t* path) {
 }
 
 int NxdDatasetModel::ImportDatasets(const wchar_t* path) {
-  if (!EnsureWritable() || !path) return 0;
+  if (!path || !EnsureWritable()) return 0;
   HANDLE h = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return 0;
   LARGE_INTEGER size{};

@@ -221,15 +221,16 @@ int NxdApplyAttributes(ProjectRecord& record, const NxdAttributeValues& values, 
         record.m_nCodePage = codePages[at];
       }
     }
-    if (wcscmp(row.name, L"Language") == 0 && !value.IsEmpty()) {
-      int id = LanguageId(value);
-      if (id >= 0) value.Format(L"%d", id);
-    }
-    // A language the page could not show (shown empty) is not lost.
-    if (wcscmp(row.name, L"Language") == 0 && value.IsEmpty()) {
-      CString stored = root->GetAttrItemNN(L"Language").GetString();
-      stored.Trim();
-      if (!stored.IsEmpty() && LanguageName(stored).IsEmpty()) continue;
+    if (wcscmp(row.name, L"Language") == 0) {
+      if (!value.IsEmpty()) {
+        int id = LanguageId(value);
+        if (id >= 0) value.Format(L"%d", id);
+      } else {
+        // A language the page could not show (shown empty) is not lost.
+        CString stored = root->GetAttrItemNN(L"Language").GetString();
+        stored.Trim();
+        if (!stored.IsEmpty() && LanguageName(stored).IsEmpty()) continue;
+      }
     }
     if (value.CompareNoCase(row.defaultText) == 0) value.Empty();
     switch (row.category) {

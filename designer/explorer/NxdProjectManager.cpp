@@ -126,7 +126,7 @@ BOOL NxdProjectManagerModel::IsEditable(int index) const {
 
 BOOL NxdProjectManagerModel::IsStartXmlModified(int index) const {
   const ProjectRecord* entry = m_working.GetAt(index);
-  if (!entry || entry->m_strStartXml.IsEmpty()) return FALSE;
+  if (!entry || entry->m_strStartXml.IsEmpty() || entry->m_strStartXmlTime.IsEmpty()) return FALSE;
   // A file that cannot be examined has nothing to load again.
   CString now = NxdFileTimeText(entry->m_strStartXml);
   return !now.IsEmpty() && now.CompareNoCase(entry->m_strStartXmlTime) != 0;

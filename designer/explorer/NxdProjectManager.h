@@ -40,7 +40,7 @@ class NxdProjectManagerModel {
   // Whether the entry's Start XML changed on disk since its time was taken.
   BOOL IsStartXmlModified(int index) const;
   // Reads the entry's Start XML document again from its file; FALSE when
-  // it cannot be read (the entry then has none).
+  // it cannot be read whole (the entry keeps the document it had).
   BOOL ReloadStartXml(int index);
   // Takes the file's present time as the entry's.
   void KeepStartXmlTime(int index);

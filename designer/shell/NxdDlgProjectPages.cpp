@@ -118,9 +118,7 @@ BOOL CDlgProjectCompo::IsGridWindow(HWND window) const {
 }
 
 std::vector<CString> CDlgProjectCompo::StyleChoices() const {
-  ProjectRecord* selected = m_pManager ? m_pManager->GetSelectedProject() : nullptr;
-  if (!selected || !m_pShown || !m_pShown->GetStartXml()) return {};
-  return NxdStyleIds(selected->GetStartXml());
+  return m_pShown ? NxdStyleIds(m_pShown->GetStartXml()) : std::vector<CString>();
 }
 
 // One grid row from a model row: a platform component has no ActiveX

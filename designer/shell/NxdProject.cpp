@@ -450,18 +450,7 @@ int ProjectRecord::SaveStartXml() {
   const UINT cp = scratch.GetCodePage();
   const std::string fresh = WrittenForm(scratch, cp);
   if (fresh.empty()) return 0;
-  NxdShellServices* services = GetShellServices();
-  if (services->IsUseScm() && services->HasScmAdaptor()) {
-    Qz_Buffer stored;
-    if (Qz_File::ReadFile(m_strStartXml, stored) < 0) stored.SetSize(0);
-    std::string kept = KeepStoredLayout(std::string(stored.GetData(), stored.GetLength()), fresh, cp);
-    if (Qz_File::WriteFile(m_strStartXml, Qz_Buffer(kept.data(), (int)kept.size())) < 0) return 0;
-    UpdateStartXmlTime();
-    return 1;
-  }
-  if (!m_lockFile.IsOpen() || m_nLockMode != 0) return 0;
-  std::string kept = KeepStoredLayout(ReadHeldFile(), fresh, cp);
-  if (!NxdRewriteHeldFile(m_lockFile, kept.data(), (int)kept.size())) return 0;
+  if (!WriteHeldStartXml(fresh.data(), (int)fresh.size(), cp)) return 0;
   // The designer's own write is not a change made elsewhere.
   UpdateStartXmlTime();
   return 1;

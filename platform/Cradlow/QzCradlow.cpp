@@ -17,6 +17,17 @@ namespace {
 const wchar_t* const kBuiltIns[] = {L"dbm_svc_get_svclist", L"dbm_svc_load_svc", L"dbm_svc_save_svc",
                                     L"dbm_svc_get_tablelist", L"dbm_svc_get_collist"};
 
+// The file of a plain service name in a service folder: ".xml" is added to
+// a name without an extension.
+Qz_WString ServiceFilePath(const wchar_t* folder, const wchar_t* name)
+{
+  Qz_WString path = folder;
+  if (path.GetAt(path.GetLength() - 1) != L'\\') path += L"\\";
+  path += name;
+  if (!wcschr(name, L'.')) path += L".xml";
+  return path;
+}
+
 bool IsBuiltIn(const wchar_t* name)
 {
   for (const wchar_t* b : kBuiltIns)
@@ -122,11 +133,7 @@ int Qz_Cradlow::ReadFolderServiceFile(const wchar_t* folder, const wchar_t* name
 {
   out.Empty();
   if (!folder || !*folder || !IsPlainServiceName(name)) return -1;
-  Qz_WString path = folder;
-  if (path.GetAt(path.GetLength() - 1) != L'\\') path += L"\\";
-  path += name;
-  if (!wcschr(name, L'.')) path += L".xml";
-  return Qz_File::ReadFile(path, out) >= 0 ? 0 : -1;
+  return Qz_File::ReadFile(ServiceFilePath(folder, name), out) >= 0 ? 0 : -1;
 }
 
 int Qz_Cradlow::Fail(int code, const wchar_t* message, const wchar_t* detail)
@@ -260,11 +267,7 @@ int Qz_Cradlow::SaveService()
     }
   }
   if (bytes.IsEmpty()) return Fail(QZ_CRADLOW_ERR_INPUT, L"No service text was given.", name);
-  Qz_WString path = m_servicePath;
-  if (path.GetAt(path.GetLength() - 1) != L'\\') path += L"\\";
-  path += name;
-  if (dot < 0) path += L".xml";
-  if (Qz_File::WriteFile(path, bytes) < 0)
+  if (Qz_File::WriteFile(ServiceFilePath(m_servicePath, name), bytes) < 0)
     return Fail(QZ_CRADLOW_ERR_READ, L"The service file cannot be written.", QzSysErrorStr(GetLastError()));
   return 0;
 }

@@ -135,6 +135,13 @@ Qz_WString DdComponent::Text(const wchar_t* name)
     return row && row->defText ? Qz_WString(row->defText) : Qz_WString();
 }
 
+Qz_Dataset* DdComponent::DatasetOf(const wchar_t* name)
+{
+    Qz_Container* c = GetContainer();
+    Qz_ExprDataset* eds = c ? c->GetDataset(Text(name)) : nullptr;
+    return eds ? eds->GetDataset() : nullptr;
+}
+
 int DdComponent::Int(const wchar_t* name) { return Text(name).ToInteger(); }
 
 int DdComponent::Bool(const wchar_t* name)
@@ -252,9 +259,7 @@ LRESULT DdComponent::OnWindowMessage(DdWnd* wnd, UINT message, WPARAM, LPARAM, b
 int DdComponent::ReadItems()
 {
     m_items.clear();
-    Qz_Container* c = GetContainer();
-    Qz_ExprDataset* eds = c ? c->GetDataset(Text(L"InnerDataset")) : nullptr;
-    Qz_Dataset* ds = eds ? eds->GetDataset() : nullptr;
+    Qz_Dataset* ds = DatasetOf(L"InnerDataset");
     if (!ds) return 0;
     Qz_WString code = Text(L"CodeColumn"), data = Text(L"DataColumn");
     if (data.IsEmpty()) data = code;

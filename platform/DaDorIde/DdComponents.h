@@ -48,6 +48,8 @@ class DdComponent : public Qz_Component {
   int GetValue(const wchar_t* name, Qz_Variant& out);
   int SetValue(const wchar_t* name, const Qz_Variant& v);
   Qz_WString Text(const wchar_t* name);
+  // The container's dataset that the property names, or null.
+  Qz_Dataset* DatasetOf(const wchar_t* name);
   int Int(const wchar_t* name);
   int Bool(const wchar_t* name);
   // The RGB of a colour value, or fallback for the default colour.

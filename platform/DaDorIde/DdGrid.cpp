@@ -152,11 +152,11 @@ class DdGrid : public DdComponent {
       }
       int rowH = Bounded(Int(L"RowHeight"), 1, kMaxLength), headH = Bounded(Int(L"HeadHeight"), 1, kMaxLength);
       int y = 0;
-      y = DrawBand(dc, *f, kHead, y, headH, -1);
-      Qz_Dataset* ds = BoundDataset();
+      Qz_Dataset* ds = DatasetOf(L"BindDataset");
+      y = DrawBand(dc, *f, kHead, y, headH, -1, ds);
       int records = IsRealMode() ? (ds ? ds->GetRowCount() : 0) : 1;
-      for (int r = 0; r < records && y < client.bottom; ++r) y = DrawBand(dc, *f, kBody, y, rowH, r);
-      DrawBand(dc, *f, kSummary, y, rowH, -1);
+      for (int r = 0; r < records && y < client.bottom; ++r) y = DrawBand(dc, *f, kBody, y, rowH, r, ds);
+      DrawBand(dc, *f, kSummary, y, rowH, -1, ds);
   }
 
  private:
@@ -169,12 +169,6 @@ class DdGrid : public DdComponent {
           if (!want.IsEmpty() && f.id.CompareNoCase(want) == 0) return &f;
       return &m_formats.front();
   }
-  Qz_Dataset* BoundDataset()
-  {
-      Qz_Container* c = GetContainer();
-      Qz_ExprDataset* eds = c ? c->GetDataset(Text(L"BindDataset")) : nullptr;
-      return eds ? eds->GetDataset() : nullptr;
-  }
   int ColumnLeft(const GridFormat& f, int col) const
   {
       int x = 0;
@@ -183,12 +177,11 @@ class DdGrid : public DdComponent {
   }
   // The text a cell shows: its column's value at run time (the column id
   // in design), else its text, else its expression in design.
-  Qz_WString CellText(const GridCell& c, int record)
+  Qz_WString CellText(const GridCell& c, int record, Qz_Dataset* ds)
   {
       if (!c.colid.IsEmpty()) {
           if (record < 0 || !IsRealMode()) return IsRealMode() ? Qz_WString() : c.colid;
           Qz_Variant v;
-          Qz_Dataset* ds = BoundDataset();
           if (ds && ds->GetColumn(record, c.colid, v) == 0) return v.ToString();
           return Qz_WString();
       }
@@ -196,7 +189,7 @@ class DdGrid : public DdComponent {
       return IsRealMode() ? Qz_WString() : c.expr;
   }
   // Draws one band at y, rows of height h; answers the y below it.
-  int DrawBand(HDC dc, const GridFormat& f, int band, int y, int h, int record)
+  int DrawBand(HDC dc, const GridFormat& f, int band, int y, int h, int record, Qz_Dataset* ds)
   {
       const std::vector<GridCell>& cells = f.bands[band];
       int rows = BandRows(cells);
@@ -233,7 +226,7 @@ class DdGrid : public DdComponent {
                  : c.align.CompareNoCase(L"left") == 0 || (band == kBody && c.align.IsEmpty()) ? DT_LEFT
                                                                                                 : DT_CENTER;
           RECT t = {r.left + 3, r.top, r.right - 3, r.bottom};
-          DrawTextW(dc, CellText(c, record), -1, &t, fmt);
+          DrawTextW(dc, CellText(c, record, ds), -1, &t, fmt);
       }
       if (bold) {
           SelectObject(dc, oldFont);
@@ -253,7 +246,7 @@ class DdGrid : public DdComponent {
   int m_CreateFormat(Qz_VariantList*, Qz_Variant& r)
   {
       r.SetInt(0);
-      Qz_Dataset* ds = BoundDataset();
+      Qz_Dataset* ds = DatasetOf(L"BindDataset");
       if (!ds || ds->GetColCount() == 0) return 0;
       Qz_DOMElement contents(QZ_NODE_ELEMENT, L"Contents");
       Qz_DOMElement* format = contents.AddChildElement(QZ_NODE_ELEMENT, L"format");

@@ -198,7 +198,6 @@ class DdSplit : public DdComponent {
       HWND w = wnd->GetSafeHwnd();
       switch (message) {
       case WM_SETCURSOR:
-          if (!IsRealMode()) break;
           handled = true;
           SetCursor(LoadCursorW(nullptr, Axes() == (kAlongX | kAlongY) ? IDC_SIZEALL
                                           : Axes() == kAlongX              ? IDC_SIZEWE

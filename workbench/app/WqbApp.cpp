@@ -91,6 +91,7 @@ BOOL CWQBApp::InitInstance() {
   LoadStdProfileSettings(4);
 
   if (m_settings.LoadSettings() < 0) return FALSE;
+  m_settingsLoaded = true;
   if (!m_settings.ReadStartServer(CommandLineArguments())) {
     CSplashDlg splash;
     splash.DoModal();
@@ -112,7 +113,7 @@ BOOL CWQBApp::InitInstance() {
 
 int CWQBApp::ExitInstance() {
   int code = CWinApp::ExitInstance();
-  m_settings.SaveOptionsAtExit();
+  if (m_settingsLoaded) m_settings.SaveOptionsAtExit();
   WqbSetMessageSink(nullptr);
   return code;
 }

@@ -15,6 +15,9 @@ class CWQBApp : public CWinApp {
   void CloseHelpWindows();
 
   WqbSettings m_settings;
+  // The settings and options were read: only then are the options written
+  // at exit (a start that stopped early leaves the user's file alone).
+  bool m_settingsLoaded = false;
   UINT m_clipboardFormat = 0;
   HWND m_helpWindow = nullptr;
 

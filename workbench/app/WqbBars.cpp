@@ -277,7 +277,10 @@ ServiceModel* CDlgSvcListBar::SelectedService() {
   HTREEITEM node = m_tree.GetSelectedItem();
   if (!node) return nullptr;
   while (HTREEITEM parent = m_tree.GetParentItem(node)) node = parent;
-  return m_services.Find(m_tree.GetItemText(node));
+  // By its tree item: two names may differ only in their case.
+  for (size_t i = 0; i < m_services.Count(); ++i)
+    if ((HTREEITEM)m_services.At(i)->treeItem == node) return m_services.At(i);
+  return nullptr;
 }
 
 int CDlgSvcListBar::RefreshGroup() {

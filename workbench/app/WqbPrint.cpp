@@ -54,7 +54,10 @@ int PrintPages(RangeFormatter& f, PrintTarget& target, long start, long end, int
     long next = f.FormatPage(1, at, end);
     at = next > at ? next : end;
     target.DrawFooter(PageFooter(page, count));
-    target.EndPage();
+    if (!target.EndPage()) {
+      f.Release();
+      return -1;
+    }
     ++printed;
   }
   f.Release();

@@ -327,17 +327,19 @@ int Qz_Tab::OnPageTextChanged(Qz_Div* page)
 {
     int i = m_pages.IndexOf(dynamic_cast<QzTabPageBase*>(page));
     if (i < 0 || !GetTabWindow()) return 0;
-    int rc = m_pWnd->SetTabItemText(i, m_pages.GetAt(i)->GetText());
-    if (rc) m_pWnd->LayoutPages();
-    if (rc && IsCreated() && m_nRedraw == 1) OnRedraw(1);
-    return rc;
+    return AfterTabItemSet(m_pWnd->SetTabItemText(i, m_pages.GetAt(i)->GetText()));
 }
 
 int Qz_Tab::OnPageImageChanged(Qz_Div* page)
 {
     int i = m_pages.IndexOf(dynamic_cast<QzTabPageBase*>(page));
     if (i < 0 || !GetTabWindow()) return 0;
-    int rc = m_pWnd->SetTabItemImage(i, m_pages.GetAt(i));
+    return AfterTabItemSet(m_pWnd->SetTabItemImage(i, m_pages.GetAt(i)));
+}
+
+// A tab button changed: the pages are laid out again and redrawn.
+int Qz_Tab::AfterTabItemSet(int rc)
+{
     if (rc) m_pWnd->LayoutPages();
     if (rc && IsCreated() && m_nRedraw == 1) OnRedraw(1);
     return rc;

@@ -107,6 +107,8 @@ class Qz_Tab : public QzTabForm, public QzSingleLineTab {
   int GetBorderCode() const;
 
  protected:
+  // After a tab button's text or image was set (rc its answer).
+  int AfterTabItemSet(int rc);
   // Writes "Contents" with a "TabPage" element per page.
   void SaveContentsXML(Qz_DOMElement* e) override;
   // The pages of the first element of the contents document.

@@ -70,7 +70,7 @@ void Qz_TabWin32::DeleteAllTabItems()
     lastActivatedPage = nullptr;
 }
 
-int Qz_TabWin32::AddPageImage(QzTabPageBase* page)
+int Qz_TabWin32::AddPageImage(QzTabPageBase* page, int replace)
 {
     Qz_WString id = page ? page->GetPageImageID() : Qz_WString();
     id.Trim();
@@ -105,7 +105,8 @@ int Qz_TabWin32::AddPageImage(QzTabPageBase* page)
         DeleteDC(to);
         ::ReleaseDC(nullptr, screen);
     }
-    int at = ImageList_Add(images, fitted, nullptr);
+    int at = replace >= 0 && ImageList_Replace(images, replace, fitted, nullptr) ? replace
+                                                                             : ImageList_Add(images, fitted, nullptr);
     if (fitted != bmp) DeleteObject(fitted);
     component->DestroyBitmap(bmp);
     return at;
@@ -123,9 +124,12 @@ int Qz_TabWin32::SetTabItemText(int index, const wchar_t* text)
 int Qz_TabWin32::SetTabItemImage(int index, QzTabPageBase* page)
 {
     if (!m_hWnd || index < 0 || index >= GetItemCount()) return 0;
+    // A new image takes the slot of the button's old one: the list does not
+    // grow with every change.
     TCITEMW item = {};
     item.mask = TCIF_IMAGE;
-    item.iImage = AddPageImage(page);
+    if (!::SendMessageW(m_hWnd, TCM_GETITEMW, index, (LPARAM)&item)) item.iImage = -1;
+    item.iImage = AddPageImage(page, item.iImage);
     return ::SendMessageW(m_hWnd, TCM_SETITEMW, index, (LPARAM)&item) ? 1 : 0;
 }
 

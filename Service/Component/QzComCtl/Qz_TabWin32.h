@@ -26,7 +26,9 @@ class Qz_TabWin32 : public Qz_CompWin32 {
   int SetTabItemText(int index, const wchar_t* text);
   // The button image of a page: its ImageID from the project's images, in
   // the window's image list (sized by the first image); -1 for none.
-  int AddPageImage(QzTabPageBase* page);
+  // The page's image in the tab's image list, in the slot replace when it
+  // names one; -1 without an image.
+  int AddPageImage(QzTabPageBase* page, int replace = -1);
   // Shows the page's ImageID anew on the button at index; 1 when set.
   int SetTabItemImage(int index, QzTabPageBase* page);
   int IsTabItemEnabled(int index) const;

@@ -187,8 +187,8 @@ void CDlgUpdateHtml::OnOK() {
     Focus(field);
     return;
   }
+  // A cancelled file choice keeps the dialog and what was entered in it.
   if (!ChoosePagePath(path)) {
-    EndDialog(IDCANCEL);
     return;
   }
   if (!m_page.Write(path, m_written, error)) {

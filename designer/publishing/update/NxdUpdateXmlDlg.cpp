@@ -180,8 +180,8 @@ void CDlgUpdateXml::OnOK() {
   CString path, error;
   GetDlgItemText(kIdPath, path);
   if (path.IsEmpty()) {
+    // A cancelled file choice keeps the dialog and what was entered in it.
     if (!ChoosePath(L"Update Config xml", L"Update Config (*.xml)|*.xml||", path)) {
-      EndDialog(IDCANCEL);
       return;
     }
     SetDlgItemText(kIdPath, path);

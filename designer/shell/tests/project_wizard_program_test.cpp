@@ -100,6 +100,16 @@ class WizardTest : public ::testing::Test {
                                                          "<project name=\"") + name + "\"><device name=\"PC\" cimain=\"" +
                                                  Narrow(start) + "\"/></project></projectlist>\r\n");
   }
+  // The project folder name with the Start XML text, alone in the project
+  // list; answers the Start XML's path.
+  std::wstring WriteOneProject(const char* name, const std::string& startXml) const {
+    const std::wstring folder = m_folder + L"\\" + std::wstring(name, name + strlen(name));
+    fs::create_directories(folder);
+    const std::wstring start = folder + L"\\start.xml";
+    WriteBytes(start, startXml);
+    WriteOneProjectList(name, start);
+    return start;
+  }
 
   // The sheet opened by File > New.
   HWND OpenWizard(Designer& nxd) {
@@ -922,10 +932,7 @@ HWND OpenComponentsPage(Designer& nxd, HWND* dialog) {
 // titlebar and Statusbar). Cancel leaves the Start XML alone; OK writes
 // exactly the expected file, the rest of the document as it was.
 TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
-  fs::create_directories(m_folder + L"\\Pages");
-  const std::wstring start = m_folder + L"\\Pages\\start.xml";
-  WriteBytes(start, Resource(3003));
-  WriteOneProjectList("Pages", start);
+  const std::wstring start = WriteOneProject("Pages", Resource(3003));
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   for (int run = 0; run < 2; ++run) {
@@ -1320,10 +1327,7 @@ HWND InplaceButton(HWND view) {
 // colour list and a file in the file dialog; rows left as shown keep their
 // Start XML text, so that OK after only looking writes nothing.
 TEST_F(WizardTest, TheAttributesPageHasPickersForFontsColoursAndFiles) {
-  fs::create_directories(m_folder + L"\\Pages");
-  const std::wstring start = m_folder + L"\\Pages\\start.xml";
-  WriteBytes(start, Resource(3003));
-  WriteOneProjectList("Pages", start);
+  const std::wstring start = WriteOneProject("Pages", Resource(3003));
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
@@ -1385,14 +1389,11 @@ std::wstring SystemIconFile() {
 TEST_F(WizardTest, TheComponentsPageShowsUserIcons) {
   WriteBytes(File(L"nxd_user_icon.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<UserIcon><Icon orgFilePath=\"" +
                                              Narrow(SystemIconFile()) + "\" orgIconIdx=\"3\"/></UserIcon>\r\n");
-  fs::create_directories(m_folder + L"\\Icons");
-  const std::wstring start = m_folder + L"\\Icons\\start.xml";
-  WriteBytes(start, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Icons\">\r\n\t<Container "
+  const std::wstring start = WriteOneProject("Icons", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Icons\">\r\n\t<Container "
                     "Version=\"1000\" Url=\"\">\r\n\t\t<Component Id=\"Seven\" Name=\"qzSeven\" Version=\"1\" "
                     "Image=\"7\" Title=\"Seven\"/>\r\n\t\t<Component Id=\"Mine\" Name=\"qzMine\" Version=\"1\" "
                     "Image=\"10000\" Title=\"Mine\"/>\r\n\t\t<Component Id=\"Stand\" Name=\"qzStand\" "
                     "Version=\"1\" Image=\"23\" Title=\"Stand\"/>\r\n\t</Container>\r\n</ConnectGroup>\r\n");
-  WriteOneProjectList("Icons", start);
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   HWND dialog = nullptr, grid = OpenComponentsPage(nxd, &dialog);
@@ -1423,15 +1424,12 @@ TEST_F(WizardTest, TheComponentsPageShowsUserIcons) {
 // chosen image) and an ActiveX flag ticked with the space bar; OK writes
 // them into the Start XML.
 TEST_F(WizardTest, TheComponentsPageEditsItsCellsInPlace) {
-  fs::create_directories(m_folder + L"\\Cells");
-  const std::wstring start = m_folder + L"\\Cells\\start.xml";
-  WriteBytes(start, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Cells\">\r\n\t<Container "
+  const std::wstring start = WriteOneProject("Cells", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Cells\">\r\n\t<Container "
                     "Version=\"1000\" Url=\"\">\r\n\t\t<Component Id=\"Mine\" Name=\"qzMine\" Version=\"1\" "
                     "Image=\"7\" Title=\"Mine\"/>\r\n\t</Container>\r\n\t<ActiveX Version=\"1000\">\r\n\t\t<Component "
                     "Id=\"Cal\" Progid=\"Cal.Ctl\" Version=\"1\" Image=\"5\" Title=\"Cal\"/>\r\n\t</ActiveX>\r\n"
                     "\t<GlobalStyle>\r\n\t\t<style Id=\"Plain\"/>\r\n\t\t<style Id=\"Bold\"/>\r\n\t</GlobalStyle>\r\n"
                     "</ConnectGroup>\r\n");
-  WriteOneProjectList("Cells", start);
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   HWND dialog = nullptr, grid = OpenComponentsPage(nxd, &dialog);
