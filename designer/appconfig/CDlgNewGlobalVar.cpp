@@ -3,7 +3,6 @@
 #include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
-#include "NxdDialogTips.h"
 #include "NxdKeptSection.h"
 #include "NxdProject.h"
 #include "NxdShellUtil.h"
@@ -57,8 +56,8 @@ BOOL CDlgNewGlobalVar::OnInitDialog() {
     EndDialog(IDCANCEL);
     return FALSE;
   }
-  NxdSetButtonIcon(m_hWnd, IDC_GLOBALVAR_ADD, m_hAddIcon);
-  NxdSetButtonIcon(m_hWnd, IDC_GLOBALVAR_DELETE, m_hDeleteIcon);
+  if (m_hAddIcon) m_add.SetIcon(CSize(16, 16), m_hAddIcon);
+  if (m_hDeleteIcon) m_delete.SetIcon(CSize(16, 16), m_hDeleteIcon);
   SetResize(IDC_GLOBALVAR_GRID, TkAnchor::TopLeft, TkAnchor::BottomRight);
   SetResize(IDC_GLOBALVAR_ADD, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
   SetResize(IDC_GLOBALVAR_DELETE, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
