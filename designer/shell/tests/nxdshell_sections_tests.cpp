@@ -228,6 +228,60 @@ TEST_F(SectionEditorsDesigner, MdiFormsAndAFrameReachTheFileAndTheExplorer) {
   EXPECT_TRUE(Has(Children(Branch(L"Frames")), L"left"));
 }
 
+// IDs typed into the grid: a sibling's is refused, a change of letter case
+// taken; a node whose ID was emptied cannot be left and OK stays open until
+// it has one. A shortcut's first variable makes its "variables".
+TEST_F(SectionEditorsDesigner, MdiIdsAreCheckedAndANodeWithoutAnIdIsNotLeft) {
+  std::wstring refused, renamed;
+  bool stayedOnEmpty = false, okStayed = false;
+  ASSERT_TRUE(Edit(Branch(L"MDI info."), L"MDI", [&](HWND dialog) {
+    CDlgEditMdi* editor = DialogOf<CDlgEditMdi>(dialog);
+    HWND tree = ::GetDlgItem(dialog, IDC_MDI_TREE);
+    HTREEITEM forms = TreeView_GetChild(tree, TreeView_GetRoot(tree));
+    HTREEITEM main = TreeView_GetChild(tree, forms);
+    HTREEITEM second = TreeView_GetNextSibling(tree, main);
+    ASSERT_NE(nullptr, second);
+    TreeView_SelectItem(tree, second);
+    auto text = [&](HTREEITEM i) {
+      wchar_t buffer[64] = {};
+      TVITEMW it = {};
+      it.mask = TVIF_TEXT;
+      it.hItem = i;
+      it.pszText = buffer;
+      it.cchTextMax = 64;
+      TreeView_GetItem(tree, &it);
+      return std::wstring(buffer);
+    };
+    editor->RowItem(L"ID")->OnValueChanged(L"MAIN");
+    refused = text(second);
+    editor->RowItem(L"ID")->OnValueChanged(L"mdiform0");
+    renamed = text(second);
+    // emptied without the grid's notice: leaving the node is refused
+    editor->RowItem(L"ID")->SetValue(L"  ");
+    TreeView_SelectItem(tree, main);
+    stayedOnEmpty = TreeView_GetSelection(tree) == second;
+    Click(dialog, IDOK);
+    okStayed = ::IsWindowVisible(dialog) != FALSE;
+    editor->RowItem(L"ID")->SetValue(L"mdiform0");
+    // a variable on the shortcut
+    HTREEITEM shortcut = TreeView_GetChild(tree, TreeView_GetNextSibling(tree, forms));
+    TreeView_SelectItem(tree, shortcut);
+    ::CheckDlgButton(dialog, IDC_MDI_CHILD, BST_CHECKED);
+    Click(dialog, IDC_MDI_ADD);
+    Click(dialog, IDOK);
+  }));
+  EXPECT_EQ(L"MDIForm0", refused);
+  EXPECT_EQ(L"mdiform0", renamed);
+  EXPECT_TRUE(stayedOnEmpty);
+  EXPECT_TRUE(okStayed);
+  const std::string saved = shelltest::ReadBytes(StartXml());
+  EXPECT_TRUE(Contains(saved, "<Form ID=\"mdiform0\"/>")) << saved;
+  EXPECT_TRUE(Contains(saved, "<variables>")) << saved;
+  EXPECT_TRUE(Contains(saved, "<Var ID=\"Variable0\"/>")) << saved;
+  // the shortcut was shown and left: only its table's attributes stay
+  EXPECT_TRUE(Contains(saved, "<Shortcut ID=\"orders\">")) << saved;
+}
+
 // ----- domain -----
 
 TEST_F(SectionEditorsDesigner, ANewDomainPathIsPickedAsABC) {
@@ -284,6 +338,44 @@ TEST_F(SectionEditorsDesigner, ANewDomainPathIsPickedAsABC) {
   EXPECT_EQ(CString(L"A.B.C"), picker.m_strPicked);
 }
 
+// A project that names no domain file: OK asks for one, writes it with the
+// new item and names it in a new "Domaininfo" of the Start XML.
+TEST_F(SectionEditorsDesigner, AProjectWithoutADomainGetsItsFileAndDomaininfo) {
+  Qz_DOMElement* connect = record->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+  ASSERT_NE(nullptr, connect);
+  ASSERT_EQ(1, connect->RemoveChild(connect->GetChildElement(L"Domaininfo")));
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  const fs::path chosen = folder->path() / L"project" / L"NewDomain";
+  int items = -1;
+  ASSERT_TRUE(Edit(Branch(L"Domain"), L"Domain", [&](HWND dialog) {
+    HWND tree = ::GetDlgItem(dialog, IDC_DOMAIN_TREE);
+    TreeView_SelectItem(tree, TreeView_GetRoot(tree));
+    items = TreeView_GetCount(tree) - 1;
+    Click(dialog, IDC_DOMAIN_ADD);
+    vqtest::WindowQuery q;
+    q.className = L"#32770";
+    q.caption = L"Domain xml";
+    vqtest::DialogDriver save(q, [&](HWND box) {
+      HWND name = ::GetDlgItem(box, cmb13);
+      if (!name) name = ::GetDlgItem(box, edt1);
+      ::SetWindowTextW(name, chosen.wstring().c_str());
+      ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
+    }, 15000);
+    Click(dialog, IDOK);
+    EXPECT_TRUE(save.Driven());
+  }));
+  EXPECT_EQ(0, items) << "no domain file: an empty domain";
+  const fs::path file = folder->path() / L"project" / L"NewDomain.xml";
+  ASSERT_TRUE(fs::exists(file));
+  const std::string domain = shelltest::ReadBytes(file);
+  EXPECT_TRUE(Contains(domain, "<?xml version=\"1.0\"")) << domain;
+  EXPECT_TRUE(Contains(domain, "<item id=\"Domain0\"/>")) << domain;
+  const std::string saved = shelltest::ReadBytes(StartXml());
+  const std::string info = "<Domaininfo Url=\"" + std::string(CStringA(file.wstring().c_str())) +
+                           "\" Ext=\"xml\" Version=\"1000\"/>";
+  EXPECT_TRUE(Contains(saved, info)) << info << "\n" << saved;
+}
+
 // ----- external APIs -----
 
 TEST_F(SectionEditorsDesigner, AnExternalApiIsAddedAndAnotherDeleted) {
@@ -330,6 +422,24 @@ TEST_F(SectionEditorsDesigner, OnlyTheUserColoursSetAreWritten) {
   EXPECT_TRUE(Contains(saved, expected)) << expected << "\n" << saved;
   EXPECT_EQ(RGB(0, 0x80, 0x40), record->m_pGlobal->GetUserColor(5));
   EXPECT_EQ(QZ_COLOR_DEFAULT, record->m_pGlobal->GetUserColor(1));
+}
+
+// Opening writes nothing into the document (a project without "UserColor"
+// keeps none after Cancel), and Cancel after Set Default changes nothing.
+TEST_F(SectionEditorsDesigner, CancelLeavesTheUserColoursAsTheyWere) {
+  Qz_DOMElement* connect = record->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+  ASSERT_NE(nullptr, connect);
+  Qz_DOMElement kept(*connect->GetChildElement(L"UserColor"));
+  ASSERT_EQ(1, connect->RemoveChild(connect->GetChildElement(L"UserColor")));
+  const DWORD slot5 = record->m_pGlobal->GetUserColor(5);
+  ASSERT_TRUE(Edit(Branch(L"User Color"), L"Edit - User Colors", [&](HWND dialog) {
+    EXPECT_EQ(QZ_COLOR_DEFAULT, DialogOf<CDlgEditUserColor>(dialog)->SlotItem(0)->GetCurrentColor());
+    Click(dialog, IDC_USERCOLOR_DEFAULT);
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_EQ(nullptr, connect->GetChildElement(L"UserColor"));
+  EXPECT_EQ(slot5, record->m_pGlobal->GetUserColor(5));
+  connect->AddChildElement(kept);
 }
 
 }  // namespace
