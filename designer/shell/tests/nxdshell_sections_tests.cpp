@@ -44,6 +44,8 @@ class SectionEditorsDesigner : public ::testing::Test {
   static void SetUpTestSuite() {
     fwtest::StartMainFrame();
     if (HasFatalFailure()) return;
+    // the program folder's sibling, taken before a file dialog moves the current folder
+    screens = fs::current_path().parent_path() / L"screens";
     folder = new shelltest::TempFolder(L"nxd_sections");
     modeltest::CopyFixture(folder->path() / L"project");
     fwtest::OpenProject(StartXml(), L"SectionsFixture", &record);
@@ -91,13 +93,16 @@ class SectionEditorsDesigner : public ::testing::Test {
     ::SetForegroundWindow(dialog);
     ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
     vqtest::PumpFor(300);
-    fs::create_directories(fs::current_path().parent_path() / L"screens");
-    vqtest::CaptureWindowPng(dialog, (fs::current_path().parent_path() / L"screens" / name).wstring());
+    fs::create_directories(screens);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(dialog, (screens / name).wstring()))
+        << CStringA(name).GetString();
   }
 
   static shelltest::TempFolder* folder;
   static ProjectRecord* record;
+  static fs::path screens;
 };
+fs::path SectionEditorsDesigner::screens;
 shelltest::TempFolder* SectionEditorsDesigner::folder = nullptr;
 ProjectRecord* SectionEditorsDesigner::record = nullptr;
 
@@ -205,6 +210,7 @@ TEST_F(SectionEditorsDesigner, MdiFormsAndAFrameReachTheFileAndTheExplorer) {
     // on a form, Add makes a sibling
     Click(dialog, IDC_MDI_ADD);
     Click(dialog, IDC_MDI_ADD);
+    Screenshot(dialog, L"mdi_editor.png");
     Click(dialog, IDOK);
   }));
   std::string saved = shelltest::ReadBytes(StartXml());
@@ -296,6 +302,7 @@ TEST_F(SectionEditorsDesigner, ANewDomainPathIsPickedAsABC) {
       editor->RowItem(0)->OnValueChanged(id);
     }
     editor->RowItem(1)->OnValueChanged(L"the C");
+    Screenshot(dialog, L"domain_editor.png");
     Click(dialog, IDOK);
   }));
   const std::string domain = shelltest::ReadBytes(folder->path() / L"project" / L"domain.xml");
@@ -383,6 +390,7 @@ TEST_F(SectionEditorsDesigner, AnExternalApiIsAddedAndAnotherDeleted) {
     QzGridWnd& grid = DialogOf<CDlgEditExtapis>(dialog)->m_grid;
     Click(dialog, IDC_EXTAPIS_ADD);
     grid.EndEditing(TRUE);
+    Screenshot(dialog, L"extapis_editor.png");
     Click(dialog, IDOK);
   }));
   std::string saved = shelltest::ReadBytes(StartXml());
@@ -413,6 +421,7 @@ TEST_F(SectionEditorsDesigner, OnlyTheUserColoursSetAreWritten) {
     Click(dialog, IDC_USERCOLOR_DEFAULT);
     editor->SlotItem(0)->SetCurrentColor(RGB(1, 2, 3));
     editor->SlotItem(5)->SetCurrentColor(RGB(0, 0x80, 0x40));
+    Screenshot(dialog, L"user_colors.png");
     Click(dialog, IDOK);
   }));
   const std::string saved = shelltest::ReadBytes(StartXml());
