@@ -76,6 +76,12 @@ BOOL CDlgEditMdi::OnInitDialog() {
     SetWindowText(caption + L" (Read only)");
   }
   AutoPlacement(L"EditMdi");
+  // Without a node to show the tree does not take the focus, which would
+  // select its first item.
+  if (!TreeView_GetSelection(Tree())) {
+    m_grid->SetFocus();
+    return FALSE;
+  }
   return TRUE;
 }
 

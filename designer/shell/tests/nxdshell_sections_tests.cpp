@@ -25,6 +25,7 @@
 #include "NxdApp.h"
 #include "NxdProject.h"
 #include "NxdTreeView.h"
+#include "file_new_test_util.h"
 #include "formwindow_test_support.h"
 #include "model_test_util.h"
 #include "shell_test_util.h"
@@ -195,6 +196,43 @@ TEST_F(SectionEditorsDesigner, AStartXmlThatCannotBeWrittenStaysWholeAndTheDialo
   ASSERT_NE(nullptr, variables);
   EXPECT_EQ(count, variables->GetChildElementCount());
   EXPECT_GE(record->m_pGlobal->GetShareVarList()->FindId(L"gUser"), 0);
+}
+
+// File > New's entries of the Global page open the editors: the variables
+// with the project's rows, the MDI and frames editors with nothing selected.
+TEST_F(SectionEditorsDesigner, FileNewOpensTheVariableMdiAndFramesEditors) {
+  struct Case {
+    const wchar_t* entry;
+    const wchar_t* caption;
+  } const cases[] = {{L"Global Variable", L"Edit Variable"}, {L"MDI Info.", L"MDI"}, {L"Frame", L"Frames"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.entry).GetString());
+    vqtest::WindowQuery chooserQuery;
+    chooserQuery.className = L"#32770";
+    chooserQuery.caption = L"Make New ...";
+    const wchar_t* entry = c.entry;
+    vqtest::DialogDriver chooser(chooserQuery, [entry](HWND dialog) { shelltest::ChooseNewEntry(dialog, 2, entry); },
+                                 20000);
+    vqtest::WindowQuery q;
+    q.className = L"#32770";
+    q.caption = c.caption;
+    int rows = -1;
+    bool selected = true;
+    vqtest::DialogDriver editor(q, [&](HWND dialog) {
+      if (CDlgNewGlobalVar* vars = dynamic_cast<CDlgNewGlobalVar*>(CWnd::FromHandlePermanent(dialog)))
+        rows = vars->m_grid.GetRowCount() - vars->m_grid.GetFixedRowCount();
+      else
+        selected = TreeView_GetSelection(::GetDlgItem(dialog, IDC_MDI_TREE)) != nullptr;
+      Click(dialog, IDCANCEL);
+    }, 20000);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(chooser.Driven());
+    EXPECT_TRUE(editor.Driven());
+    EXPECT_FALSE(editor.TimedOut());
+    if (wcscmp(c.caption, L"Edit Variable") == 0) EXPECT_LE(2, rows);
+    else EXPECT_FALSE(selected);
+  }
 }
 
 // ----- MDI information and frames -----
