@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <mossglen/Helpers.h>
+#include <mossglen/SplitterBar.h>
 #include <propgrid/PropertyGrid.h>
 #include <qz/QzProject.h>
 #include <qz/QzXml.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "NxdDialogTips.h"
+#include "NxdItemMenu.h"
 #include "NxdKeptSection.h"
 #include "NxdProject.h"
 #include "NxdShellUtil.h"
@@ -36,7 +38,12 @@ BEGIN_MESSAGE_MAP(CDlgEditDomain, CXTResizeDialog)
   ON_BN_CLICKED(IDC_DOMAIN_FIND_PREVIOUS, &CDlgEditDomain::OnFindPrevious)
   ON_BN_CLICKED(IDC_DOMAIN_SHOW_TEXT, &CDlgEditDomain::OnShowText)
   ON_WM_DESTROY()
+  ON_NOTIFY(NM_RCLICK, IDC_DOMAIN_TREE, &CDlgEditDomain::OnTreeRClick)
+  ON_WM_CONTEXTMENU()
+  ON_COMMAND(ID_EDIT_ADD_ITEM, &CDlgEditDomain::OnAddItem)
+  ON_COMMAND(ID_EDIT_DELETE_ITEM, &CDlgEditDomain::OnDeleteItem)
   ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CDlgEditDomain::OnGridNotify)
+  ON_MESSAGE(WM_SPLITTER_MOVED, &CDlgEditDomain::OnSplitterMoved)
 END_MESSAGE_MAP()
 
 CDlgEditDomain::CDlgEditDomain(CWnd* parent, LPCWSTR startXml, UINT codePage)
@@ -100,8 +107,7 @@ BOOL CDlgEditDomain::OnInitDialog() {
     for (UINT id : {UINT(IDC_DOMAIN_ADD), UINT(IDC_DOMAIN_DELETE), UINT(IDC_DOMAIN_CHILD)})
       ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
   TreeView_SelectItem(Tree(), m_root);
-  SetResize(IDC_DOMAIN_TREE, TkAnchor::TopLeft, TkAnchor::BottomLeft);
-  SetResize(IDC_DOMAIN_GRID, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  AnchorPanes();
   for (UINT id : {UINT(IDC_DOMAIN_ADD), UINT(IDC_DOMAIN_DELETE), UINT(IDC_DOMAIN_CHILD), UINT(IDC_DOMAIN_SHOW_TEXT),
                   UINT(IDC_DOMAIN_FIND_TEXT), UINT(IDC_DOMAIN_FIND_FIELD), UINT(IDC_DOMAIN_FIND_NEXT),
                   UINT(IDC_DOMAIN_FIND_PREVIOUS)})
@@ -150,7 +156,26 @@ BOOL CDlgEditDomain::CreateGrid() {
     }
   }
   m_grid->ExpandAll();
+  RECT tree = {};
+  ::GetWindowRect(Tree(), &tree);
+  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&tree, 2);
+  RECT bar = {tree.right + 2, tree.top, tree.right + 3, tree.bottom};
+  m_splitter.reset(new CSplitterBar);
+  if (!m_splitter->Create(WS_CHILD | WS_VISIBLE, bar, this, IDC_DOMAIN_SPLITTER)) return FALSE;
+  m_splitter->SetPanes(CWnd::FromHandle(Tree()), m_grid.get());
   return TRUE;
+}
+
+void CDlgEditDomain::AnchorPanes() {
+  SetResize(IDC_DOMAIN_TREE, TkAnchor::TopLeft, TkAnchor::BottomLeft);
+  SetResize(IDC_DOMAIN_SPLITTER, TkAnchor::TopLeft, TkAnchor::BottomLeft);
+  SetResize(IDC_DOMAIN_GRID, TkAnchor::TopLeft, TkAnchor::BottomRight);
+}
+
+LRESULT CDlgEditDomain::OnSplitterMoved(WPARAM, LPARAM) {
+  AnchorPanes();
+  if (m_splitter) m_splitter->ResetPanesPos();
+  return 0;
 }
 
 HTREEITEM CDlgEditDomain::InsertItem(HTREEITEM parent, Qz_DOMElement* element, int kind) {
@@ -274,6 +299,17 @@ void CDlgEditDomain::OnAddItem() {
   TreeView_SelectItem(Tree(), item);
   ::InvalidateRect(Tree(), nullptr, TRUE);
   m_bModified = TRUE;
+}
+
+void CDlgEditDomain::OnTreeRClick(NMHDR*, LRESULT* result) {
+  NxdSelectItemAtCursor(Tree());
+  *result = 0;
+}
+
+void CDlgEditDomain::OnContextMenu(CWnd*, CPoint point) {
+  const BOOL editable = m_nLoaded >= 0 && !(m_bReadOnly && !m_pProject);
+  NxdTrackItemMenu(m_hWnd, point, editable && m_current != nullptr,
+                   editable && m_current && TreeView_GetParent(Tree(), m_current) != nullptr);
 }
 
 void CDlgEditDomain::Forget(HTREEITEM item) {

@@ -18,6 +18,7 @@
 #include "NxdDomainFile.h"
 
 class CPropertyGrid;
+class CSplitterBar;
 class CXTPPropertyGridItem;
 class ProjectRecord;
 
@@ -51,7 +52,10 @@ class CDlgEditDomain : public CXTResizeDialog {
   afx_msg void OnFindPrevious();
   afx_msg void OnShowText();
   afx_msg void OnDestroy();
+  afx_msg void OnTreeRClick(NMHDR* nm, LRESULT* result);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   afx_msg LRESULT OnGridNotify(WPARAM code, LPARAM lParam);
+  afx_msg LRESULT OnSplitterMoved(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -59,6 +63,7 @@ class CDlgEditDomain : public CXTResizeDialog {
   void FillItems(Qz_DOMElement* element, HTREEITEM parent, int depth);
   HTREEITEM InsertItem(HTREEITEM parent, Qz_DOMElement* element, int kind);
   BOOL CreateGrid();
+  void AnchorPanes();
   CString LabelOf(const Qz_DOMElement* element) const;
   void RelabelItems(HTREEITEM from);
   void ShowItemValues();
@@ -80,6 +85,7 @@ class CDlgEditDomain : public CXTResizeDialog {
   CString m_strOpenedPath;
   std::map<HTREEITEM, Qz_DOMElement*> m_elements;
   std::unique_ptr<CPropertyGrid> m_grid;
+  std::unique_ptr<CSplitterBar> m_splitter;
   CXTPPropertyGridItem* m_rows[8] = {};
   HTREEITEM m_root = nullptr, m_current = nullptr;
   BOOL m_bModified = FALSE;

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "NxdDialogTips.h"
+#include "NxdItemMenu.h"
 #include "NxdKeptSection.h"
 #include "NxdProject.h"
 #include "NxdShellUtil.h"
@@ -21,6 +22,10 @@ BEGIN_MESSAGE_MAP(CDlgEditMdi, CXTResizeDialog)
   ON_BN_CLICKED(IDC_MDI_ADD, &CDlgEditMdi::OnAdd)
   ON_BN_CLICKED(IDC_MDI_DELETE, &CDlgEditMdi::OnDelete)
   ON_WM_DESTROY()
+  ON_NOTIFY(NM_RCLICK, IDC_MDI_TREE, &CDlgEditMdi::OnTreeRClick)
+  ON_WM_CONTEXTMENU()
+  ON_COMMAND(ID_EDIT_ADD_ITEM, &CDlgEditMdi::OnAddItem)
+  ON_COMMAND(ID_EDIT_DELETE_ITEM, &CDlgEditMdi::OnDeleteItem)
   ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CDlgEditMdi::OnGridNotify)
   ON_MESSAGE(WM_SPLITTER_MOVED, &CDlgEditMdi::OnSplitterMoved)
 END_MESSAGE_MAP()
@@ -382,6 +387,35 @@ void CDlgEditMdi::AddChildNode(HTREEITEM parent) {
   HTREEITEM item = Insert(parent, id, NxdMdiEdit::ChildKind(kind), added);
   TreeView_Expand(Tree(), parent, TVE_EXPAND);
   TreeView_SelectItem(Tree(), item);
+}
+
+BOOL CDlgEditMdi::CanAddItem(int kind) {
+  return kind >= 0 && kind != kMdiVariable && kind != kMdiInfo && kind != kMdiForm && kind != kMdiDockBar;
+}
+
+BOOL CDlgEditMdi::CanDeleteItem(int kind) {
+  return kind >= 0 && kind != kMdiInfo && kind != kMdiForms && kind != kMdiShortcuts && kind != kMdiFrames;
+}
+
+void CDlgEditMdi::OnTreeRClick(NMHDR*, LRESULT* result) {
+  NxdSelectItemAtCursor(Tree());
+  // the menu follows as WM_CONTEXTMENU
+  *result = 0;
+}
+
+void CDlgEditMdi::OnContextMenu(CWnd*, CPoint point) {
+  const int kind = KindOf(TreeView_GetSelection(Tree()));
+  NxdTrackItemMenu(m_hWnd, point, CanAddItem(kind), CanDeleteItem(kind));
+}
+
+// "Add Item": a child of the selected node.
+void CDlgEditMdi::OnAddItem() {
+  HTREEITEM item = TreeView_GetSelection(Tree());
+  if (CanAddItem(KindOf(item))) AddChildNode(item);
+}
+
+void CDlgEditMdi::OnDeleteItem() {
+  if (CanDeleteItem(KindOf(TreeView_GetSelection(Tree())))) OnDelete();
 }
 
 void CDlgEditMdi::OnDelete() {

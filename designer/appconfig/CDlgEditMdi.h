@@ -46,6 +46,10 @@ class CDlgEditMdi : public CXTResizeDialog {
   afx_msg void OnAdd();
   afx_msg void OnDelete();
   afx_msg void OnDestroy();
+  afx_msg void OnTreeRClick(NMHDR* header, LRESULT* result);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+  afx_msg void OnAddItem();
+  afx_msg void OnDeleteItem();
   afx_msg LRESULT OnGridNotify(WPARAM code, LPARAM lParam);
   afx_msg LRESULT OnSplitterMoved(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
@@ -68,6 +72,8 @@ class CDlgEditMdi : public CXTResizeDialog {
   void DeleteNode(HTREEITEM item);
   void OnIdChanged(CXTPPropertyGridItem* item);
   void UpdateButtons(int kind);
+  static BOOL CanAddItem(int kind);
+  static BOOL CanDeleteItem(int kind);
   void ReleaseHold();
 
   ProjectRecord* m_pProject;

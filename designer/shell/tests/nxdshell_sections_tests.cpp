@@ -277,7 +277,8 @@ TEST_F(SectionEditorsDesigner, MdiFormsAndAFrameReachTheFileAndTheExplorer) {
 // it has one. A shortcut's first variable makes its "variables".
 TEST_F(SectionEditorsDesigner, MdiIdsAreCheckedAndANodeWithoutAnIdIsNotLeft) {
   std::wstring refused, renamed;
-  bool stayedOnEmpty = false, okStayed = false;
+  bool stayedOnEmpty = false, okStayed = false, rootKept = false;
+  int menuAdded = 0;
   ASSERT_TRUE(Edit(Branch(L"MDI info."), L"MDI", [&](HWND dialog) {
     CDlgEditMdi* editor = DialogOf<CDlgEditMdi>(dialog);
     HWND tree = ::GetDlgItem(dialog, IDC_MDI_TREE);
@@ -312,8 +313,24 @@ TEST_F(SectionEditorsDesigner, MdiIdsAreCheckedAndANodeWithoutAnIdIsNotLeft) {
     TreeView_SelectItem(tree, shortcut);
     ::CheckDlgButton(dialog, IDC_MDI_CHILD, BST_CHECKED);
     Click(dialog, IDC_MDI_ADD);
+    // the tree's menu: "Add Item" on Forms adds a form, "Delete Item" on
+    // the root does nothing
+    auto count = [&](HTREEITEM parent) {
+      int n = 0;
+      for (HTREEITEM c = TreeView_GetChild(tree, parent); c; c = TreeView_GetNextSibling(tree, c)) ++n;
+      return n;
+    };
+    const int before = count(forms);
+    TreeView_SelectItem(tree, forms);
+    ::SendMessageW(dialog, WM_COMMAND, ID_EDIT_ADD_ITEM, 0);
+    menuAdded = count(forms) - before;
+    TreeView_SelectItem(tree, TreeView_GetRoot(tree));
+    ::SendMessageW(dialog, WM_COMMAND, ID_EDIT_DELETE_ITEM, 0);
+    rootKept = TreeView_GetRoot(tree) != nullptr && count(TreeView_GetRoot(tree)) == 2;
     Click(dialog, IDOK);
   }));
+  EXPECT_EQ(1, menuAdded);
+  EXPECT_TRUE(rootKept);
   EXPECT_EQ(L"MDIForm0", refused);
   EXPECT_EQ(L"mdiform0", renamed);
   EXPECT_TRUE(stayedOnEmpty);
