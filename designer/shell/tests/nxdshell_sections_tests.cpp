@@ -506,4 +506,22 @@ TEST_F(SectionEditorsDesigner, CancelLeavesTheUserColoursAsTheyWere) {
   connect->AddChildElement(kept);
 }
 
+// The project opened again from its files shows what the editors wrote
+// (the suite's earlier tests made these changes).
+TEST_F(SectionEditorsDesigner, TheChangesSurviveAReopen) {
+  g_pMainFrame->GetProjectBar().CloseProject();
+  fwtest::OpenProject(StartXml(), L"SectionsFixtureAgain", &record);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(Has(Children(Branch(L"Global Variables")), L"Global0"));
+  EXPECT_GE(record->m_pGlobal->GetShareVarList()->FindId(L"Global0"), 0);
+  const std::vector<std::wstring> forms = Children(fwtest::FindChild(Global(), Branch(L"MDI info."), L"Forms"));
+  EXPECT_TRUE(Has(forms, L"MDIForm1") && Has(forms, L"MDIForm2") && Has(forms, L"mdiform0"));
+  EXPECT_TRUE(Has(Children(Branch(L"Frames")), L"dockBar0"));
+  EXPECT_TRUE(Has(Children(Branch(L"EXTAPIS")), L"Extapi0"));
+  EXPECT_FALSE(Has(Children(Branch(L"EXTAPIS")), L"QzFixtureApi"));
+  EXPECT_EQ(RGB(0, 0x80, 0x40), record->m_pGlobal->GetUserColor(5));
+  EXPECT_EQ(QZ_COLOR_DEFAULT, record->m_pGlobal->GetUserColor(1));
+  EXPECT_NE(nullptr, record->m_pGlobal->GetDomainElement(L"Domain0")) << "the domain file the project now names";
+}
+
 }  // namespace
