@@ -441,13 +441,27 @@ TEST_F(SectionEditorsDesigner, AProjectWithoutADomainGetsItsFileAndDomaininfo) {
 // ----- external APIs -----
 
 TEST_F(SectionEditorsDesigner, AnExternalApiIsAddedAndAnotherDeleted) {
+  bool editsAgain = false;
+  CString typedName;
   ASSERT_TRUE(Edit(Branch(L"EXTAPIS"), L"EXTAPIS", [&](HWND dialog) {
     QzGridWnd& grid = DialogOf<CDlgEditExtapis>(dialog)->m_grid;
     Click(dialog, IDC_EXTAPIS_ADD);
+    // another row's name, in another case: the cell opens again
+    ASSERT_NE(nullptr, grid.GetEditWnd());
+    ::SetWindowTextW(grid.GetEditWnd()->m_hWnd, L"qzfixtureapi");
     grid.EndEditing(TRUE);
-    Screenshot(dialog, L"extapis_editor.png");
-    Click(dialog, IDOK);
+    vqtest::CallLater(200, [&, dialog] {
+      QzGridWnd& g = DialogOf<CDlgEditExtapis>(dialog)->m_grid;
+      editsAgain = g.IsEditing() != FALSE && g.GetFocusCell().row == g.GetRowCount() - 1;
+      if (g.GetEditWnd()) ::SetWindowTextW(g.GetEditWnd()->m_hWnd, L"Extapi0");
+      g.EndEditing(TRUE);
+      typedName = g.GetCellText(g.GetRowCount() - 1, 0);
+      Screenshot(dialog, L"extapis_editor.png");
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
   }));
+  EXPECT_TRUE(editsAgain);
+  EXPECT_EQ(CString(L"Extapi0"), typedName);
   std::string saved = shelltest::ReadBytes(StartXml());
   EXPECT_TRUE(Contains(saved, "<EXTAPI Name=\"Extapi0\" Version=\"1000\"/>")) << saved;
   EXPECT_TRUE(Has(Children(Branch(L"EXTAPIS")), L"Extapi0"));
