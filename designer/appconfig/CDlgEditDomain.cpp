@@ -30,20 +30,20 @@ CString TextOfWindow(HWND w) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgEditDomain, CXTResizeDialog)
-  ON_NOTIFY(NM_DBLCLK, IDC_DOMAIN_TREE, &CDlgEditDomain::OnTreeDblClk)
-  ON_NOTIFY(TVN_SELCHANGEDW, IDC_DOMAIN_TREE, &CDlgEditDomain::OnSelChanged)
-  ON_BN_CLICKED(IDC_DOMAIN_ADD, &CDlgEditDomain::OnAddItem)
-  ON_BN_CLICKED(IDC_DOMAIN_DELETE, &CDlgEditDomain::OnDeleteItem)
-  ON_BN_CLICKED(IDC_DOMAIN_FIND_NEXT, &CDlgEditDomain::OnFindNext)
-  ON_BN_CLICKED(IDC_DOMAIN_FIND_PREVIOUS, &CDlgEditDomain::OnFindPrevious)
-  ON_BN_CLICKED(IDC_DOMAIN_SHOW_TEXT, &CDlgEditDomain::OnShowText)
-  ON_WM_DESTROY()
-  ON_NOTIFY(NM_RCLICK, IDC_DOMAIN_TREE, &CDlgEditDomain::OnTreeRClick)
-  ON_WM_CONTEXTMENU()
-  ON_COMMAND(ID_EDIT_ADD_ITEM, &CDlgEditDomain::OnAddItem)
-  ON_COMMAND(ID_EDIT_DELETE_ITEM, &CDlgEditDomain::OnDeleteItem)
-  ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CDlgEditDomain::OnGridNotify)
-  ON_MESSAGE(WM_SPLITTER_MOVED, &CDlgEditDomain::OnSplitterMoved)
+ON_NOTIFY(NM_DBLCLK, IDC_DOMAIN_TREE, &CDlgEditDomain::OnTreeDblClk)
+ON_NOTIFY(TVN_SELCHANGEDW, IDC_DOMAIN_TREE, &CDlgEditDomain::OnSelChanged)
+ON_BN_CLICKED(IDC_DOMAIN_ADD, &CDlgEditDomain::OnAddItem)
+ON_BN_CLICKED(IDC_DOMAIN_DELETE, &CDlgEditDomain::OnDeleteItem)
+ON_BN_CLICKED(IDC_DOMAIN_FIND_NEXT, &CDlgEditDomain::OnFindNext)
+ON_BN_CLICKED(IDC_DOMAIN_FIND_PREVIOUS, &CDlgEditDomain::OnFindPrevious)
+ON_BN_CLICKED(IDC_DOMAIN_SHOW_TEXT, &CDlgEditDomain::OnShowText)
+ON_WM_DESTROY()
+ON_NOTIFY(NM_RCLICK, IDC_DOMAIN_TREE, &CDlgEditDomain::OnTreeRClick)
+ON_WM_CONTEXTMENU()
+ON_COMMAND(ID_EDIT_ADD_ITEM, &CDlgEditDomain::OnAddItem)
+ON_COMMAND(ID_EDIT_DELETE_ITEM, &CDlgEditDomain::OnDeleteItem)
+ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CDlgEditDomain::OnGridNotify)
+ON_MESSAGE(WM_SPLITTER_MOVED, &CDlgEditDomain::OnSplitterMoved)
 END_MESSAGE_MAP()
 
 CDlgEditDomain::CDlgEditDomain(CWnd* parent, LPCWSTR startXml, UINT codePage)
@@ -150,9 +150,7 @@ BOOL CDlgEditDomain::CreateGrid() {
           m_grid->AddConstraint(m_rows[i], L"number", 1);
         }
         break;
-      default:
-        m_rows[i] = m_grid->AddChildItemString(category, name, name, L"");
-        break;
+      default: m_rows[i] = m_grid->AddChildItemString(category, name, name, L""); break;
     }
   }
   m_grid->ExpandAll();
@@ -336,8 +334,7 @@ void CDlgEditDomain::OnDeleteItem() {
 
 LRESULT CDlgEditDomain::OnGridNotify(WPARAM code, LPARAM lParam) {
   CXTPPropertyGridItem* item = (CXTPPropertyGridItem*)lParam;
-  if (code != XTP_PGN_ITEMVALUE_CHANGED || !item || m_bFilling || item->IsCategory() || item->GetReadOnly())
-    return 0;
+  if (code != XTP_PGN_ITEMVALUE_CHANGED || !item || m_bFilling || item->IsCategory() || item->GetReadOnly()) return 0;
   Qz_DOMElement* element = ElementOf(m_current);
   if (!element) return 0;
   const CString caption = item->GetCaption();

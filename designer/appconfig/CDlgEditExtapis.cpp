@@ -19,11 +19,11 @@ const UINT kEditAgain = WM_APP + 0x57;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgEditExtapis, CXTResizeDialog)
-  ON_BN_CLICKED(IDC_EXTAPIS_ADD, &CDlgEditExtapis::OnAdd)
-  ON_BN_CLICKED(IDC_EXTAPIS_DELETE, &CDlgEditExtapis::OnDelete)
-  ON_WM_DESTROY()
-  ON_NOTIFY(QZGN_ENDEDIT, IDC_EXTAPIS_GRID, &CDlgEditExtapis::OnEndEdit)
-  ON_MESSAGE(kEditAgain, &CDlgEditExtapis::OnEditAgain)
+ON_BN_CLICKED(IDC_EXTAPIS_ADD, &CDlgEditExtapis::OnAdd)
+ON_BN_CLICKED(IDC_EXTAPIS_DELETE, &CDlgEditExtapis::OnDelete)
+ON_WM_DESTROY()
+ON_NOTIFY(QZGN_ENDEDIT, IDC_EXTAPIS_GRID, &CDlgEditExtapis::OnEndEdit)
+ON_MESSAGE(kEditAgain, &CDlgEditExtapis::OnEditAgain)
 END_MESSAGE_MAP()
 
 CDlgEditExtapis::CDlgEditExtapis(CWnd* parent, ProjectRecord* project)

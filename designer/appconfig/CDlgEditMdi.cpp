@@ -17,17 +17,17 @@
 #include "NxdShellUtil.h"
 
 BEGIN_MESSAGE_MAP(CDlgEditMdi, CXTResizeDialog)
-  ON_NOTIFY(TVN_SELCHANGINGW, IDC_MDI_TREE, &CDlgEditMdi::OnSelChanging)
-  ON_NOTIFY(TVN_SELCHANGEDW, IDC_MDI_TREE, &CDlgEditMdi::OnSelChanged)
-  ON_BN_CLICKED(IDC_MDI_ADD, &CDlgEditMdi::OnAdd)
-  ON_BN_CLICKED(IDC_MDI_DELETE, &CDlgEditMdi::OnDelete)
-  ON_WM_DESTROY()
-  ON_NOTIFY(NM_RCLICK, IDC_MDI_TREE, &CDlgEditMdi::OnTreeRClick)
-  ON_WM_CONTEXTMENU()
-  ON_COMMAND(ID_EDIT_ADD_ITEM, &CDlgEditMdi::OnAddItem)
-  ON_COMMAND(ID_EDIT_DELETE_ITEM, &CDlgEditMdi::OnDeleteItem)
-  ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CDlgEditMdi::OnGridNotify)
-  ON_MESSAGE(WM_SPLITTER_MOVED, &CDlgEditMdi::OnSplitterMoved)
+ON_NOTIFY(TVN_SELCHANGINGW, IDC_MDI_TREE, &CDlgEditMdi::OnSelChanging)
+ON_NOTIFY(TVN_SELCHANGEDW, IDC_MDI_TREE, &CDlgEditMdi::OnSelChanged)
+ON_BN_CLICKED(IDC_MDI_ADD, &CDlgEditMdi::OnAdd)
+ON_BN_CLICKED(IDC_MDI_DELETE, &CDlgEditMdi::OnDelete)
+ON_WM_DESTROY()
+ON_NOTIFY(NM_RCLICK, IDC_MDI_TREE, &CDlgEditMdi::OnTreeRClick)
+ON_WM_CONTEXTMENU()
+ON_COMMAND(ID_EDIT_ADD_ITEM, &CDlgEditMdi::OnAddItem)
+ON_COMMAND(ID_EDIT_DELETE_ITEM, &CDlgEditMdi::OnDeleteItem)
+ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CDlgEditMdi::OnGridNotify)
+ON_MESSAGE(WM_SPLITTER_MOVED, &CDlgEditMdi::OnSplitterMoved)
 END_MESSAGE_MAP()
 
 CDlgEditMdi::CDlgEditMdi(CWnd* parent, ProjectRecord* project) : CXTResizeDialog(IDD, parent), m_pProject(project) {}
@@ -121,7 +121,8 @@ void CDlgEditMdi::FillMdiTree() {
 void CDlgEditMdi::FillFramesTree() {
   Qz_DOMElement* bars = m_edit.Section(TRUE);
   HTREEITEM root = Insert(nullptr, L"Frames", kMdiFrames, bars);
-  for (Qz_DOMElement* bar : NxdMdiEdit::Children(bars, kMdiFrames)) Insert(root, NxdMdiEdit::IdOf(bar), kMdiDockBar, bar);
+  for (Qz_DOMElement* bar : NxdMdiEdit::Children(bars, kMdiFrames))
+    Insert(root, NxdMdiEdit::IdOf(bar), kMdiDockBar, bar);
   TreeView_Expand(Tree(), root, TVE_EXPAND);
 }
 
@@ -137,7 +138,8 @@ void CDlgEditMdi::SelectInitialNode() {
       return;
     }
     std::vector<HTREEITEM> children;
-    for (HTREEITEM c = TreeView_GetChild(Tree(), item); c; c = TreeView_GetNextSibling(Tree(), c)) children.push_back(c);
+    for (HTREEITEM c = TreeView_GetChild(Tree(), item); c; c = TreeView_GetNextSibling(Tree(), c))
+      children.push_back(c);
     stack.insert(stack.end(), children.rbegin(), children.rend());
   }
 }
@@ -266,8 +268,9 @@ void CDlgEditMdi::FillGrid(HTREEITEM item) {
         break;
       }
       default:
-        made = m_grid->AddChildItemString(category, row.name, row.name,
-                                          value.IsEmpty() && row.defaultText && *row.defaultText ? CString(row.defaultText) : value);
+        made = m_grid->AddChildItemString(
+            category, row.name, row.name,
+            value.IsEmpty() && row.defaultText && *row.defaultText ? CString(row.defaultText) : value);
         break;
     }
     m_rowItems.push_back(made);
@@ -345,9 +348,16 @@ void CDlgEditMdi::UpdateButtons(int kind) {
   BOOL check = FALSE, boxOn = FALSE, add = TRUE, del = TRUE;
   switch (kind) {
     case kMdiInfo: add = del = FALSE; break;
-    case kMdiForms: case kMdiShortcuts: case kMdiFrames: check = boxOn = TRUE; del = FALSE; break;
+    case kMdiForms:
+    case kMdiShortcuts:
+    case kMdiFrames:
+      check = boxOn = TRUE;
+      del = FALSE;
+      break;
     case kMdiShortcut: boxOn = TRUE; break;
-    case kMdiVariable: case kMdiForm: case kMdiDockBar: break;
+    case kMdiVariable:
+    case kMdiForm:
+    case kMdiDockBar: break;
     default: add = del = FALSE; break;
   }
   ::CheckDlgButton(m_hWnd, IDC_MDI_CHILD, check ? BST_CHECKED : BST_UNCHECKED);
@@ -360,18 +370,19 @@ void CDlgEditMdi::OnAdd() {
   HTREEITEM item = TreeView_GetSelection(Tree());
   const BOOL child = ::IsDlgButtonChecked(m_hWnd, IDC_MDI_CHILD) == BST_CHECKED;
   switch (KindOf(item)) {
-    case kMdiVariable: case kMdiForm: case kMdiDockBar:
-      AddChildNode(TreeView_GetParent(Tree(), item));
+    case kMdiVariable:
+    case kMdiForm:
+    case kMdiDockBar: AddChildNode(TreeView_GetParent(Tree(), item)); break;
+    case kMdiForms:
+    case kMdiShortcuts:
+    case kMdiFrames:
+      if (child)
+        AddChildNode(item);
+      else
+        ::MessageBoxW(m_hWnd, L"Please check Add Child Item", NxdAppTitle(), MB_OK | MB_ICONWARNING);
       break;
-    case kMdiForms: case kMdiShortcuts: case kMdiFrames:
-      if (child) AddChildNode(item);
-      else ::MessageBoxW(m_hWnd, L"Please check Add Child Item", NxdAppTitle(), MB_OK | MB_ICONWARNING);
-      break;
-    case kMdiShortcut:
-      AddChildNode(child ? item : TreeView_GetParent(Tree(), item));
-      break;
-    default:
-      break;
+    case kMdiShortcut: AddChildNode(child ? item : TreeView_GetParent(Tree(), item)); break;
+    default: break;
   }
 }
 
@@ -446,15 +457,15 @@ LRESULT CDlgEditMdi::OnGridNotify(WPARAM code, LPARAM lParam) {
 }
 
 void CDlgEditMdi::OnIdChanged(CXTPPropertyGridItem* item) {
-  if (item->IsCategory() || item->GetReadOnly() || item->GetCaption().CompareNoCase(L"ID") != 0 || !m_current)
-    return;
+  if (item->IsCategory() || item->GetReadOnly() || item->GetCaption().CompareNoCase(L"ID") != 0 || !m_current) return;
   CString value = item->GetValue();
   value.Trim();
   BOOL ok = !value.IsEmpty() &&
             ValidateNameText(value, m_pProject ? m_pProject->GetCodePage() : 0, L"part of ID",
                              kNameNoDigitFirst | kNameNoSpecial | kNameNoDoubleByte | kNameMessageBox) != 0;
   HTREEITEM parent = TreeView_GetParent(Tree(), m_current);
-  for (HTREEITEM c = parent ? TreeView_GetChild(Tree(), parent) : nullptr; ok && c; c = TreeView_GetNextSibling(Tree(), c))
+  for (HTREEITEM c = parent ? TreeView_GetChild(Tree(), parent) : nullptr; ok && c;
+       c = TreeView_GetNextSibling(Tree(), c))
     if (c != m_current && TextOf(c).CompareNoCase(value) == 0) ok = FALSE;
   if (!ok) {
     m_bFilling = TRUE;

@@ -10,8 +10,8 @@
 #include "NxdProject.h"
 
 BEGIN_MESSAGE_MAP(CDlgEditUserColor, CXTResizeDialog)
-  ON_BN_CLICKED(IDC_USERCOLOR_DEFAULT, &CDlgEditUserColor::OnSetDefault)
-  ON_WM_DESTROY()
+ON_BN_CLICKED(IDC_USERCOLOR_DEFAULT, &CDlgEditUserColor::OnSetDefault)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CDlgEditUserColor::CDlgEditUserColor(CWnd* parent, ProjectRecord* project)
@@ -97,7 +97,8 @@ void CDlgEditUserColor::OnOK() {
     return;
   }
   DWORD colors[kNxdUserColorCount];
-  for (int i = 0; i < kNxdUserColorCount; ++i) colors[i] = m_items[i] ? m_items[i]->GetCurrentColor() : QZ_COLOR_DEFAULT;
+  for (int i = 0; i < kNxdUserColorCount; ++i)
+    colors[i] = m_items[i] ? m_items[i]->GetCurrentColor() : QZ_COLOR_DEFAULT;
   NxdKeptSection kept(connect, L"UserColor");
   NxdUserColorEdit::Write(doc, colors);
   if (!NxdSaveStartXmlKept(m_hWnd, m_pProject, &m_bHeld, &kept)) return;

@@ -24,11 +24,11 @@ enum { kColId = 0, kColType = 1 };
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgNewGlobalVar, CXTResizeDialog)
-  ON_BN_CLICKED(IDC_GLOBALVAR_ADD, &CDlgNewGlobalVar::OnAddVariable)
-  ON_BN_CLICKED(IDC_GLOBALVAR_DELETE, &CDlgNewGlobalVar::OnDeleteVariables)
-  ON_WM_DESTROY()
-  ON_NOTIFY(QZGN_BEGINEDIT, IDC_GLOBALVAR_GRID, &CDlgNewGlobalVar::OnBeginEditId)
-  ON_NOTIFY(QZGN_ENDEDIT, IDC_GLOBALVAR_GRID, &CDlgNewGlobalVar::OnEndEditId)
+ON_BN_CLICKED(IDC_GLOBALVAR_ADD, &CDlgNewGlobalVar::OnAddVariable)
+ON_BN_CLICKED(IDC_GLOBALVAR_DELETE, &CDlgNewGlobalVar::OnDeleteVariables)
+ON_WM_DESTROY()
+ON_NOTIFY(QZGN_BEGINEDIT, IDC_GLOBALVAR_GRID, &CDlgNewGlobalVar::OnBeginEditId)
+ON_NOTIFY(QZGN_ENDEDIT, IDC_GLOBALVAR_GRID, &CDlgNewGlobalVar::OnEndEditId)
 END_MESSAGE_MAP()
 
 CDlgNewGlobalVar::CDlgNewGlobalVar(CWnd* parent, ProjectRecord* project)
@@ -207,9 +207,8 @@ void CDlgNewGlobalVar::OnEndEditId(NMHDR* header, LRESULT* result) {
   const int row = info->gv.iRow;
   const CString text = info->pszText ? info->pszText : L"";
   UINT codePage = m_pProject ? m_pProject->GetCodePage() : 0;
-  BOOL valid = !text.IsEmpty() &&
-               ValidateNameText(text, codePage, L"Global Variable ID",
-                                kNameNoDigitFirst | kNameNoSpecial | kNameNoDoubleByte) != 0;
+  BOOL valid = !text.IsEmpty() && ValidateNameText(text, codePage, L"Global Variable ID",
+                                                   kNameNoDigitFirst | kNameNoSpecial | kNameNoDoubleByte) != 0;
   if (valid) {
     for (int other = m_grid.GetFixedRowCount(); other < m_grid.GetRowCount(); ++other)
       if (other != row && m_grid.GetCellText(other, kColId).CompareNoCase(text) == 0) {
@@ -275,8 +274,7 @@ BOOL CDlgNewGlobalVar::PreTranslateMessage(MSG* msg) {
     CWnd* cells = m_grid.m_hWnd ? m_grid.GetCellWnd() : nullptr;
     const BOOL onGrid = m_grid.m_hWnd && (msg->hwnd == m_grid.m_hWnd || (cells && msg->hwnd == cells->m_hWnd));
     const HWND parent = ::GetParent(msg->hwnd);
-    const BOOL inEditor =
-        m_grid.m_hWnd && !onGrid && (parent == m_grid.m_hWnd || (cells && parent == cells->m_hWnd));
+    const BOOL inEditor = m_grid.m_hWnd && !onGrid && (parent == m_grid.m_hWnd || (cells && parent == cells->m_hWnd));
     if (onGrid && msg->wParam == VK_RETURN) {
       msg->wParam = VK_F2;
     } else if (!button && !inEditor) {

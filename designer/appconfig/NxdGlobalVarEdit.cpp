@@ -66,8 +66,10 @@ BOOL NxdGlobalVarEdit::FindDuplicate(const std::vector<CString>& ids, int* row, 
 int NxdGlobalVarEdit::WriteSection(Qz_DOMElement* connectGroup, const std::vector<NxdGlobalVarRow>& rows) {
   if (!connectGroup) return 0;
   Qz_DOMElement* variables = connectGroup->GetChildElement(L"Variables");
-  if (variables) variables->ClearChildList();
-  else variables = connectGroup->AddChildElement(QZ_NODE_ELEMENT, L"Variables");
+  if (variables)
+    variables->ClearChildList();
+  else
+    variables = connectGroup->AddChildElement(QZ_NODE_ELEMENT, L"Variables");
   if (!variables) return 0;
   variables->SetType(QZ_NODE_ELEMENT);
   for (const NxdGlobalVarRow& row : rows) {

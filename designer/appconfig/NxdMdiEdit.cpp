@@ -17,18 +17,20 @@ const std::vector<MdiPropertyDef> kInfoRows = {
 };
 
 const std::vector<MdiPropertyDef> kFormsRows = {
-    {L"Left", L"Forms", L"", L"", kMdiText},   {L"Top", L"Forms", L"", L"", kMdiText},
-    {L"Width", L"Forms", L"", L"", kMdiText},  {L"Height", L"Forms", L"", L"", kMdiText},
+    {L"Left", L"Forms", L"", L"", kMdiText},
+    {L"Top", L"Forms", L"", L"", kMdiText},
+    {L"Width", L"Forms", L"", L"", kMdiText},
+    {L"Height", L"Forms", L"", L"", kMdiText},
     {L"OpenStyle", L"Forms", kOpenStyles, L"", kMdiChoice},
 };
 
 const std::vector<MdiPropertyDef> kFormRows = {
-    {L"ID", L"Form", L"", L"", kMdiText},          {L"IconID", L"Form", L"", L"", kMdiImageId},
-    {L"Left", L"Form", L"", L"", kMdiText},        {L"Top", L"Form", L"", L"", kMdiText},
-    {L"Width", L"Form", L"", L"", kMdiText},       {L"Height", L"Form", L"", L"", kMdiText},
-    {L"initURL", L"Form", L"", L"", kMdiText},     {L"StartXML", L"Form", L"", L"", kMdiText},
-    {L"SessionURL", L"Form", L"", L"", kMdiText},  {L"AutoStart", L"Form", L"", L"", kMdiText},
-    {L"Session", L"Form", L"", L"", kMdiText},     {L"OpenStyle", L"Form", kOpenStyles, L"", kMdiChoice},
+    {L"ID", L"Form", L"", L"", kMdiText},         {L"IconID", L"Form", L"", L"", kMdiImageId},
+    {L"Left", L"Form", L"", L"", kMdiText},       {L"Top", L"Form", L"", L"", kMdiText},
+    {L"Width", L"Form", L"", L"", kMdiText},      {L"Height", L"Form", L"", L"", kMdiText},
+    {L"initURL", L"Form", L"", L"", kMdiText},    {L"StartXML", L"Form", L"", L"", kMdiText},
+    {L"SessionURL", L"Form", L"", L"", kMdiText}, {L"AutoStart", L"Form", L"", L"", kMdiText},
+    {L"Session", L"Form", L"", L"", kMdiText},    {L"OpenStyle", L"Form", kOpenStyles, L"", kMdiChoice},
 };
 
 const std::vector<MdiPropertyDef> kShortcutsRows = {
@@ -45,10 +47,13 @@ const std::vector<MdiPropertyDef> kShortcutsRows = {
 };
 
 const std::vector<MdiPropertyDef> kShortcutRows = {
-    {L"ID", L"Shortcut", L"", L"", kMdiText},   {L"ImageID", L"Shortcut", L"", L"", kMdiImageId},
-    {L"Form", L"Shortcut", L"", L"", kMdiText}, {L"text", L"Shortcut", L"", L"", kMdiText},
+    {L"ID", L"Shortcut", L"", L"", kMdiText},
+    {L"ImageID", L"Shortcut", L"", L"", kMdiImageId},
+    {L"Form", L"Shortcut", L"", L"", kMdiText},
+    {L"text", L"Shortcut", L"", L"", kMdiText},
     {L"Instance", L"Shortcut", L"Single,Multi", L"", kMdiChoice},
-    {L"Left", L"Shortcut", L"", L"", kMdiText}, {L"Top", L"Shortcut", L"", L"", kMdiText},
+    {L"Left", L"Shortcut", L"", L"", kMdiText},
+    {L"Top", L"Shortcut", L"", L"", kMdiText},
     {L"Description", L"Shortcut", L"", L"", kMdiText},
 };
 
@@ -57,36 +62,21 @@ const std::vector<MdiPropertyDef> kVarRows = {{L"ID", L"Var", L"", L"", kMdiText
 const std::vector<MdiPropertyDef> kDockBarsRows = {{L"Fixed", L"DockBars", L"", L"", kMdiYesNo}};
 
 const std::vector<MdiPropertyDef> kDockBarRows = {
-    {L"ID", L"DockBar", L"", L"", kMdiText},
-    {L"Align", L"DockBar", L"left,top,right,bottom", L"", kMdiChoice},
-    {L"AddMenu", L"DockBar", L"", L"", kMdiYesNo},
-    {L"Border", L"DockBar", L"", L"", kMdiYesNo},
-    {L"Fixed", L"DockBar", L"", L"", kMdiYesNo},
-    {L"FixedSize", L"DockBar", L"", L"", kMdiYesNo},
-    {L"Float", L"DockBar", L"", L"", kMdiYesNo},
-    {L"InitURL", L"DockBar", L"", L"", kMdiText},
-    {L"Name", L"DockBar", L"", L"", kMdiText},
-    {L"Scroll", L"DockBar", L"", L"", kMdiYesNo},
-    {L"SessionUrl", L"DockBar", L"", L"", kMdiText},
-    {L"StartXML", L"DockBar", L"", L"", kMdiText},
-    {L"Text", L"DockBar", L"", L"", kMdiText},
-    {L"Version", L"DockBar", L"", L"", kMdiText},
-    {L"Visible", L"DockBar", L"", L"", kMdiYesNo},
-    {L"XButton", L"DockBar", L"", L"", kMdiYesNo},
-    {L"LEdge", L"Edge", L"", L"", kMdiNumber},
-    {L"TEdge", L"Edge", L"", L"", kMdiNumber},
-    {L"BEdge", L"Edge", L"", L"", kMdiNumber},
-    {L"REdge", L"Edge", L"", L"", kMdiNumber},
-    {L"Left", L"Rect", L"", L"", kMdiNumber},
-    {L"Top", L"Rect", L"", L"", kMdiNumber},
-    {L"Bottom", L"Rect", L"", L"", kMdiNumber},
-    {L"Right", L"Rect", L"", L"", kMdiNumber},
-    {L"Floatcx", L"Size", L"", L"", kMdiNumber},
-    {L"Floatcy", L"Size", L"", L"", kMdiNumber},
-    {L"Horzcx", L"Size", L"", L"", kMdiNumber},
-    {L"Horzcy", L"Size", L"", L"", kMdiNumber},
-    {L"Vertcx", L"Size", L"", L"", kMdiNumber},
-    {L"Vertcy", L"Size", L"", L"", kMdiNumber},
+    {L"ID", L"DockBar", L"", L"", kMdiText},         {L"Align", L"DockBar", L"left,top,right,bottom", L"", kMdiChoice},
+    {L"AddMenu", L"DockBar", L"", L"", kMdiYesNo},   {L"Border", L"DockBar", L"", L"", kMdiYesNo},
+    {L"Fixed", L"DockBar", L"", L"", kMdiYesNo},     {L"FixedSize", L"DockBar", L"", L"", kMdiYesNo},
+    {L"Float", L"DockBar", L"", L"", kMdiYesNo},     {L"InitURL", L"DockBar", L"", L"", kMdiText},
+    {L"Name", L"DockBar", L"", L"", kMdiText},       {L"Scroll", L"DockBar", L"", L"", kMdiYesNo},
+    {L"SessionUrl", L"DockBar", L"", L"", kMdiText}, {L"StartXML", L"DockBar", L"", L"", kMdiText},
+    {L"Text", L"DockBar", L"", L"", kMdiText},       {L"Version", L"DockBar", L"", L"", kMdiText},
+    {L"Visible", L"DockBar", L"", L"", kMdiYesNo},   {L"XButton", L"DockBar", L"", L"", kMdiYesNo},
+    {L"LEdge", L"Edge", L"", L"", kMdiNumber},       {L"TEdge", L"Edge", L"", L"", kMdiNumber},
+    {L"BEdge", L"Edge", L"", L"", kMdiNumber},       {L"REdge", L"Edge", L"", L"", kMdiNumber},
+    {L"Left", L"Rect", L"", L"", kMdiNumber},        {L"Top", L"Rect", L"", L"", kMdiNumber},
+    {L"Bottom", L"Rect", L"", L"", kMdiNumber},      {L"Right", L"Rect", L"", L"", kMdiNumber},
+    {L"Floatcx", L"Size", L"", L"", kMdiNumber},     {L"Floatcy", L"Size", L"", L"", kMdiNumber},
+    {L"Horzcx", L"Size", L"", L"", kMdiNumber},      {L"Horzcy", L"Size", L"", L"", kMdiNumber},
+    {L"Vertcx", L"Size", L"", L"", kMdiNumber},      {L"Vertcy", L"Size", L"", L"", kMdiNumber},
 };
 
 const std::vector<MdiPropertyDef> kNoRows;

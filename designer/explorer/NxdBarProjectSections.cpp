@@ -1,8 +1,8 @@
 // The Global tree's branches of the Start XML sections that the MDI and
 // external API editors change, rebuilt after their OK.
-#include "NxdBarProject.h"
 #include <functional>
 
+#include "NxdBarProject.h"
 #include "NxdExplorerItems.h"
 #include "NxdProject.h"
 
@@ -12,8 +12,9 @@ using SectionFill = int (NxdGlobalReader::*)(NxdExplorerItem*, const Qz_XmlDOM*)
 
 }  // namespace
 
-static int RefillSection(CNxdTreeView* tree, HTREEITEM parent, ProjectRecord* project, int kind, SectionFill fill,
-                         const std::function<HTREEITEM(CNxdTreeView*, HTREEITEM, NxdExplorerItem&, HTREEITEM)>& insert) {
+static int RefillSection(
+    CNxdTreeView* tree, HTREEITEM parent, ProjectRecord* project, int kind, SectionFill fill,
+    const std::function<HTREEITEM(CNxdTreeView*, HTREEITEM, NxdExplorerItem&, HTREEITEM)>& insert) {
   if (!tree || !project || !project->GetStartXml()) return 0;
   NxdExplorerItem model;
   (NxdGlobalReader().*fill)(&model, project->GetStartXml());
@@ -29,16 +30,19 @@ static int RefillSection(CNxdTreeView* tree, HTREEITEM parent, ProjectRecord* pr
 }
 
 int CBarProject::FillMdiInfo() {
-  return RefillSection(GetGlobalTree(), m_hGlobalParent, m_pProject, kExpMdiInfo, &NxdGlobalReader::FillMdiInfo,
-                       [this](CNxdTreeView* t, HTREEITEM p, NxdExplorerItem& m, HTREEITEM a) { return InsertModel(t, p, m, a); });
+  return RefillSection(
+      GetGlobalTree(), m_hGlobalParent, m_pProject, kExpMdiInfo, &NxdGlobalReader::FillMdiInfo,
+      [this](CNxdTreeView* t, HTREEITEM p, NxdExplorerItem& m, HTREEITEM a) { return InsertModel(t, p, m, a); });
 }
 
 int CBarProject::FillFrames() {
-  return RefillSection(GetGlobalTree(), m_hGlobalParent, m_pProject, kExpFrames, &NxdGlobalReader::FillFrames,
-                       [this](CNxdTreeView* t, HTREEITEM p, NxdExplorerItem& m, HTREEITEM a) { return InsertModel(t, p, m, a); });
+  return RefillSection(
+      GetGlobalTree(), m_hGlobalParent, m_pProject, kExpFrames, &NxdGlobalReader::FillFrames,
+      [this](CNxdTreeView* t, HTREEITEM p, NxdExplorerItem& m, HTREEITEM a) { return InsertModel(t, p, m, a); });
 }
 
 int CBarProject::FillExtapis() {
-  return RefillSection(GetGlobalTree(), m_hGlobalParent, m_pProject, kExpExtApis, &NxdGlobalReader::FillExtapis,
-                       [this](CNxdTreeView* t, HTREEITEM p, NxdExplorerItem& m, HTREEITEM a) { return InsertModel(t, p, m, a); });
+  return RefillSection(
+      GetGlobalTree(), m_hGlobalParent, m_pProject, kExpExtApis, &NxdGlobalReader::FillExtapis,
+      [this](CNxdTreeView* t, HTREEITEM p, NxdExplorerItem& m, HTREEITEM a) { return InsertModel(t, p, m, a); });
 }

@@ -2,9 +2,8 @@
 // names and values), run modally and driven from inside its loop: new rows
 // start empty, a refused or taken ID is put back, Enter on the grid edits
 // instead of closing, and OK hands back the rows with an ID.
-#include <gtest/gtest.h>
-
 #include <VqTestSupport.h>
+#include <gtest/gtest.h>
 
 #include "CDlgNewGlobalVar.h"
 

@@ -40,10 +40,10 @@ Qz_DOMElement* Connect(Qz_XmlDOM& doc) { return doc.GetRootList().GetSafeItem(L"
 // ----- global variables -----
 
 TEST(GlobalVariables, RowsReadFromTheSection) {
-  auto doc = Doc(
-      "<ConnectGroup><Variables><Var Id=\"a\" Type=\"Global\" Value=\"1\" Comment=\"first\"/>"
-      "<Other Id=\"b\" Type=\"share\" Value=\"2\"/><Var Id=\"a\" Type=\"Share\" Value=\"9\" Comment=\"again\"/>"
-      "</Variables></ConnectGroup>");
+  auto doc =
+      Doc("<ConnectGroup><Variables><Var Id=\"a\" Type=\"Global\" Value=\"1\" Comment=\"first\"/>"
+          "<Other Id=\"b\" Type=\"share\" Value=\"2\"/><Var Id=\"a\" Type=\"Share\" Value=\"9\" Comment=\"again\"/>"
+          "</Variables></ConnectGroup>");
   std::vector<NxdGlobalVarRow> rows = NxdGlobalVarEdit::ReadRows(doc.get());
   ASSERT_EQ(2u, rows.size());
   // a repeated Id is one row: the later type, the first value and comment
@@ -96,10 +96,9 @@ TEST(GlobalVariables, TheSectionWrittenAfterEdits) {
 TEST(GlobalVariables, ShareInAnyCaseMakesASharedVariable) {
   Qz_PlatformGlobal global(L"");
   global.AddVariable(L"stale", L"1", 1);
-  NxdGlobalVarEdit::ApplyToRuntime(&global, {{L"g", L"Global", L"1", L""},
-                                             {L"s", L"sHaRe", L"2", L""},
-                                             {L"", L"Share", L"x", L""},
-                                             {L"t", L"", L"3", L""}});
+  NxdGlobalVarEdit::ApplyToRuntime(
+      &global,
+      {{L"g", L"Global", L"1", L""}, {L"s", L"sHaRe", L"2", L""}, {L"", L"Share", L"x", L""}, {L"t", L"", L"3", L""}});
   ASSERT_EQ(2, global.GetGlobalVarList()->GetCount());
   EXPECT_STREQ(L"g", global.GetGlobalVarList()->Id(0).GetString());
   EXPECT_STREQ(L"t", global.GetGlobalVarList()->Id(1).GetString());
@@ -112,9 +111,9 @@ TEST(GlobalVariables, ShareInAnyCaseMakesASharedVariable) {
 
 TEST(ExternalApis, NamesAddsAndExactDeletes) {
   EXPECT_EQ(CString(L"Extapi2"), NxdExtapiEdit::DefaultName({L"Extapi0", L"EXTAPI1"}));
-  auto doc = Doc(
-      "<ConnectGroup><EXTAPIS Kind=\"own\"><EXTAPI Name=\"A\" Version=\"1\" Extra=\"x\"/>"
-      "<EXTAPI Name=\"a\" Version=\"1\"/><EXTAPI Version=\"2\"/></EXTAPIS><Menu/></ConnectGroup>");
+  auto doc =
+      Doc("<ConnectGroup><EXTAPIS Kind=\"own\"><EXTAPI Name=\"A\" Version=\"1\" Extra=\"x\"/>"
+          "<EXTAPI Name=\"a\" Version=\"1\"/><EXTAPI Version=\"2\"/></EXTAPIS><Menu/></ConnectGroup>");
   NxdExtapiEdit edit;
   edit.Load(doc.get());
   ASSERT_EQ(3, edit.GetCopy()->GetChildElementCount());
@@ -219,8 +218,9 @@ TEST(MdiInfo, NewFormsShortcutsVariablesAndDockBars) {
   CString var = NxdMdiEdit::NewId(kMdiShortcut, Ids(NxdMdiEdit::Children(shortcut, kMdiShortcut)));
   EXPECT_EQ(CString(L"Variable0"), var);
   ASSERT_NE(nullptr, NxdMdiEdit::AddChild(shortcut, kMdiShortcut, var));
-  EXPECT_EQ(std::wstring(L"<Shortcut Id=\"orders\" Key=\"F2\"><variables><Var Id=\"Variable0\"/></variables></Shortcut>"),
-            Xml(shortcut));
+  EXPECT_EQ(
+      std::wstring(L"<Shortcut Id=\"orders\" Key=\"F2\"><variables><Var Id=\"Variable0\"/></variables></Shortcut>"),
+      Xml(shortcut));
   ASSERT_EQ(1, NxdMdiEdit::DeleteChild(shortcut, kMdiVariable, L"Variable0"));
   EXPECT_EQ(std::wstring(L"<Shortcut Id=\"orders\" Key=\"F2\"/>"), Xml(shortcut));
   ASSERT_EQ(1, edit.Write(doc.get(), FALSE));
@@ -311,9 +311,9 @@ TEST(DomainEdits, NewItemsDeletionsAndStoredRows) {
 }
 
 TEST(DomainEdits, FindNextAndPreviousInTreeOrder) {
-  auto doc = Doc(
-      "<domain><item id=\"A\" text=\"xaby\"><item id=\"B\" text=\"ab\"/></item><item id=\"C\" text=\"XABY\"/>"
-      "<item id=\"D\" text=\"zab\"/></domain>");
+  auto doc =
+      Doc("<domain><item id=\"A\" text=\"xaby\"><item id=\"B\" text=\"ab\"/></item><item id=\"C\" text=\"XABY\"/>"
+          "<item id=\"D\" text=\"zab\"/></domain>");
   Qz_DOMElement* root = doc->GetRootList().GetItem(0);
   std::vector<Qz_DOMElement*> order = NxdDomainFile::TreeOrder(root);
   ASSERT_EQ(4u, order.size());
@@ -333,8 +333,9 @@ TEST(DomainEdits, DomaininfoKeepsItsOtherAttributes) {
             Xml(Connect(*doc)->GetChildElement(L"Domaininfo")));
   auto bare = Doc("<ConnectGroup><Menu/></ConnectGroup>");
   ASSERT_EQ(1, NxdDomainFile::WriteDomainInfo(bare.get(), L"d.xml"));
-  EXPECT_EQ(std::wstring(L"<ConnectGroup><Menu/><Domaininfo Url=\"d.xml\" Ext=\"xml\" Version=\"1000\"/></ConnectGroup>"),
-            Xml(Connect(*bare)));
+  EXPECT_EQ(
+      std::wstring(L"<ConnectGroup><Menu/><Domaininfo Url=\"d.xml\" Ext=\"xml\" Version=\"1000\"/></ConnectGroup>"),
+      Xml(Connect(*bare)));
 }
 
 }  // namespace

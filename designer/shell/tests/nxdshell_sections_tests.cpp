@@ -4,10 +4,9 @@
 // Global tree item: the edits reach the Start XML file (or the domain
 // file), the runtime and the explorer; a duplicate variable at OK and a
 // Start XML that cannot be written keep the dialog open and the file whole.
-#include <gtest/gtest.h>
-
 #include <VqTestSupport.h>
 #include <commctrl.h>
+#include <gtest/gtest.h>
 #include <propgrid/PropertyGrid.h>
 #include <qz/QzProject.h>
 #include <qz/QzValue.h>
@@ -58,9 +57,7 @@ class SectionEditorsDesigner : public ::testing::Test {
   }
   static fs::path StartXml() { return folder->path() / L"project" / L"start.xml"; }
   static CNxdTreeView* Global() { return g_pMainFrame->GetProjectBar().GetGlobalTree(); }
-  static HTREEITEM Branch(LPCWSTR text) {
-    return fwtest::FindChild(Global(), Global()->GetChildItem(TVI_ROOT), text);
-  }
+  static HTREEITEM Branch(LPCWSTR text) { return fwtest::FindChild(Global(), Global()->GetChildItem(TVI_ROOT), text); }
   static std::vector<std::wstring> Children(HTREEITEM item) {
     std::vector<std::wstring> texts;
     for (HTREEITEM c = item ? Global()->GetChildItem(item) : nullptr; c; c = Global()->GetSiblingItem(c, FALSE))
@@ -95,8 +92,7 @@ class SectionEditorsDesigner : public ::testing::Test {
     ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
     vqtest::PumpFor(300);
     fs::create_directories(screens);
-    EXPECT_TRUE(vqtest::CaptureWindowPng(dialog, (screens / name).wstring()))
-        << CStringA(name).GetString();
+    EXPECT_TRUE(vqtest::CaptureWindowPng(dialog, (screens / name).wstring())) << CStringA(name).GetString();
   }
 
   static shelltest::TempFolder* folder;
@@ -135,7 +131,8 @@ TEST_F(SectionEditorsDesigner, GlobalVariablesReachTheFileTheRuntimeAndTheExplor
   }));
   EXPECT_EQ(2, rows);
   const std::string saved = shelltest::ReadBytes(StartXml());
-  EXPECT_TRUE(Contains(saved, "<Var Id=\"gUser\" Type=\"SHARE\" Value=\"guest\" Comment=\"the signed-in user\"/>")) << saved;
+  EXPECT_TRUE(Contains(saved, "<Var Id=\"gUser\" Type=\"SHARE\" Value=\"guest\" Comment=\"the signed-in user\"/>"))
+      << saved;
   EXPECT_TRUE(Contains(saved, "<Var Id=\"Global0\" Type=\"Share\" Value=\"7\" Comment=\"new one\"/>")) << saved;
   Qz_PlatformGlobal* global = record->m_pGlobal;
   ASSERT_NE(nullptr, global);
@@ -161,7 +158,8 @@ TEST_F(SectionEditorsDesigner, ADuplicateVariableAtOkKeepsTheDialogOpen) {
   }));
   EXPECT_TRUE(stayed);
   ASSERT_LE(1, answerer.Count());
-  EXPECT_NE(std::wstring::npos, answerer.LastText().find(L"Variable \"gUser\" is already exist at")) << answerer.LastText();
+  EXPECT_NE(std::wstring::npos, answerer.LastText().find(L"Variable \"gUser\" is already exist at"))
+      << answerer.LastText();
   EXPECT_EQ(before, shelltest::ReadBytes(StartXml()));
 }
 
@@ -211,27 +209,32 @@ TEST_F(SectionEditorsDesigner, FileNewOpensTheVariableMdiAndFramesEditors) {
     chooserQuery.className = L"#32770";
     chooserQuery.caption = L"Make New ...";
     const wchar_t* entry = c.entry;
-    vqtest::DialogDriver chooser(chooserQuery, [entry](HWND dialog) { shelltest::ChooseNewEntry(dialog, 2, entry); },
-                                 20000);
+    vqtest::DialogDriver chooser(
+        chooserQuery, [entry](HWND dialog) { shelltest::ChooseNewEntry(dialog, 2, entry); }, 20000);
     vqtest::WindowQuery q;
     q.className = L"#32770";
     q.caption = c.caption;
     int rows = -1;
     bool selected = true;
-    vqtest::DialogDriver editor(q, [&](HWND dialog) {
-      if (CDlgNewGlobalVar* vars = dynamic_cast<CDlgNewGlobalVar*>(CWnd::FromHandlePermanent(dialog)))
-        rows = vars->m_grid.GetRowCount() - vars->m_grid.GetFixedRowCount();
-      else
-        selected = TreeView_GetSelection(::GetDlgItem(dialog, IDC_MDI_TREE)) != nullptr;
-      Click(dialog, IDCANCEL);
-    }, 20000);
+    vqtest::DialogDriver editor(
+        q,
+        [&](HWND dialog) {
+          if (CDlgNewGlobalVar* vars = dynamic_cast<CDlgNewGlobalVar*>(CWnd::FromHandlePermanent(dialog)))
+            rows = vars->m_grid.GetRowCount() - vars->m_grid.GetFixedRowCount();
+          else
+            selected = TreeView_GetSelection(::GetDlgItem(dialog, IDC_MDI_TREE)) != nullptr;
+          Click(dialog, IDCANCEL);
+        },
+        20000);
     g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
     vqtest::PumpFor(100);
     EXPECT_TRUE(chooser.Driven());
     EXPECT_TRUE(editor.Driven());
     EXPECT_FALSE(editor.TimedOut());
-    if (wcscmp(c.caption, L"Edit Variable") == 0) EXPECT_LE(2, rows);
-    else EXPECT_FALSE(selected);
+    if (wcscmp(c.caption, L"Edit Variable") == 0)
+      EXPECT_LE(2, rows);
+    else
+      EXPECT_FALSE(selected);
   }
 }
 
@@ -254,7 +257,8 @@ TEST_F(SectionEditorsDesigner, MdiFormsAndAFrameReachTheFileAndTheExplorer) {
   std::string saved = shelltest::ReadBytes(StartXml());
   for (const char* id : {"MDIForm0", "MDIForm1", "MDIForm2"})
     EXPECT_TRUE(Contains(saved, std::string("<Form ID=\"") + id + "\"/>")) << id << "\n" << saved;
-  EXPECT_TRUE(Contains(saved, "<Form Id=\"main\" Url=\"Main::main\"/>")) << "a node never selected keeps its attributes";
+  EXPECT_TRUE(Contains(saved, "<Form Id=\"main\" Url=\"Main::main\"/>"))
+      << "a node never selected keeps its attributes";
   HTREEITEM formsItem = fwtest::FindChild(Global(), Branch(L"MDI info."), L"Forms");
   const std::vector<std::wstring> forms = Children(formsItem);
   EXPECT_TRUE(Has(forms, L"main") && Has(forms, L"MDIForm0") && Has(forms, L"MDIForm1") && Has(forms, L"MDIForm2"));
@@ -417,12 +421,15 @@ TEST_F(SectionEditorsDesigner, AProjectWithoutADomainGetsItsFileAndDomaininfo) {
     vqtest::WindowQuery q;
     q.className = L"#32770";
     q.caption = L"Domain xml";
-    vqtest::DialogDriver save(q, [&](HWND box) {
-      HWND name = ::GetDlgItem(box, cmb13);
-      if (!name) name = ::GetDlgItem(box, edt1);
-      ::SetWindowTextW(name, chosen.wstring().c_str());
-      ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
-    }, 15000);
+    vqtest::DialogDriver save(
+        q,
+        [&](HWND box) {
+          HWND name = ::GetDlgItem(box, cmb13);
+          if (!name) name = ::GetDlgItem(box, edt1);
+          ::SetWindowTextW(name, chosen.wstring().c_str());
+          ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
+        },
+        15000);
     Click(dialog, IDOK);
     EXPECT_TRUE(save.Driven());
   }));
@@ -433,8 +440,8 @@ TEST_F(SectionEditorsDesigner, AProjectWithoutADomainGetsItsFileAndDomaininfo) {
   EXPECT_TRUE(Contains(domain, "<?xml version=\"1.0\"")) << domain;
   EXPECT_TRUE(Contains(domain, "<item id=\"Domain0\"/>")) << domain;
   const std::string saved = shelltest::ReadBytes(StartXml());
-  const std::string info = "<Domaininfo Url=\"" + std::string(CStringA(file.wstring().c_str())) +
-                           "\" Ext=\"xml\" Version=\"1000\"/>";
+  const std::string info =
+      "<Domaininfo Url=\"" + std::string(CStringA(file.wstring().c_str())) + "\" Ext=\"xml\" Version=\"1000\"/>";
   EXPECT_TRUE(Contains(saved, info)) << info << "\n" << saved;
 }
 
@@ -494,9 +501,9 @@ TEST_F(SectionEditorsDesigner, OnlyTheUserColoursSetAreWritten) {
     Click(dialog, IDOK);
   }));
   const std::string saved = shelltest::ReadBytes(StartXml());
-  const std::string expected = "<UserColor User0=\"" + std::string(CStringA(GetRGBColorValue(RGB(1, 2, 3)).GetString())) +
-                               "\" User5=\"" + std::string(CStringA(GetRGBColorValue(RGB(0, 0x80, 0x40)).GetString())) +
-                               "\"/>";
+  const std::string expected = "<UserColor User0=\"" +
+                               std::string(CStringA(GetRGBColorValue(RGB(1, 2, 3)).GetString())) + "\" User5=\"" +
+                               std::string(CStringA(GetRGBColorValue(RGB(0, 0x80, 0x40)).GetString())) + "\"/>";
   EXPECT_TRUE(Contains(saved, expected)) << expected << "\n" << saved;
   EXPECT_EQ(RGB(0, 0x80, 0x40), record->m_pGlobal->GetUserColor(5));
   EXPECT_EQ(QZ_COLOR_DEFAULT, record->m_pGlobal->GetUserColor(1));
