@@ -404,6 +404,53 @@ TEST_F(SectionEditorsDesigner, ANewDomainPathIsPickedAsABC) {
   EXPECT_EQ(CString(L"A.B.C"), picker.m_strPicked);
 }
 
+// Find Next and Find Previous walk the tree from the selected item (ids,
+// letter case counting, no wrap); the show-text box labels items with
+// their text. Cancel writes nothing.
+TEST_F(SectionEditorsDesigner, DomainSearchAndLabels) {
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  const fs::path file = folder->path() / L"project" / L"domain.xml";
+  const std::string before = shelltest::ReadBytes(file);
+  std::vector<std::wstring> found;
+  std::wstring labelA, labelAmount;
+  ASSERT_TRUE(Edit(Branch(L"Domain"), L"Domain", [&](HWND dialog) {
+    HWND tree = ::GetDlgItem(dialog, IDC_DOMAIN_TREE);
+    auto text = [&](HTREEITEM i) {
+      wchar_t buffer[64] = {};
+      TVITEMW it = {};
+      it.mask = TVIF_TEXT;
+      it.hItem = i;
+      it.pszText = buffer;
+      it.cchTextMax = 64;
+      TreeView_GetItem(tree, &it);
+      return std::wstring(buffer);
+    };
+    TreeView_SelectItem(tree, TreeView_GetRoot(tree));
+    ::SetDlgItemTextW(dialog, IDC_DOMAIN_FIND_TEXT, L"C");
+    for (int i = 0; i < 3; ++i) {
+      Click(dialog, IDC_DOMAIN_FIND_NEXT);
+      found.push_back(text(TreeView_GetSelection(tree)));
+    }
+    Click(dialog, IDC_DOMAIN_FIND_PREVIOUS);
+    found.push_back(text(TreeView_GetSelection(tree)));
+    ::SetDlgItemTextW(dialog, IDC_DOMAIN_FIND_TEXT, L"zzz");
+    Click(dialog, IDC_DOMAIN_FIND_NEXT);
+    ::CheckDlgButton(dialog, IDC_DOMAIN_SHOW_TEXT, BST_CHECKED);
+    Click(dialog, IDC_DOMAIN_SHOW_TEXT);
+    for (HTREEITEM c = TreeView_GetChild(tree, TreeView_GetRoot(tree)); c; c = TreeView_GetNextSibling(tree, c)) {
+      if (text(c).rfind(L"A(", 0) == 0) labelA = text(c);
+      if (text(c).rfind(L"Amount", 0) == 0) labelAmount = text(c);
+    }
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_EQ((std::vector<std::wstring>{L"Code", L"ShortCode", L"C", L"ShortCode"}), found);
+  ASSERT_LE(1, answerer.Count());
+  EXPECT_EQ(L"not found.", answerer.LastText());
+  EXPECT_EQ(L"A()", labelA);
+  EXPECT_EQ(L"Amount(Amount)", labelAmount);
+  EXPECT_EQ(before, shelltest::ReadBytes(file));
+}
+
 // A project that names no domain file: OK asks for one, writes it with the
 // new item and names it in a new "Domaininfo" of the Start XML.
 TEST_F(SectionEditorsDesigner, AProjectWithoutADomainGetsItsFileAndDomaininfo) {
@@ -543,6 +590,31 @@ TEST_F(SectionEditorsDesigner, TheChangesSurviveAReopen) {
   EXPECT_EQ(RGB(0, 0x80, 0x40), record->m_pGlobal->GetUserColor(5));
   EXPECT_EQ(QZ_COLOR_DEFAULT, record->m_pGlobal->GetUserColor(1));
   EXPECT_NE(nullptr, record->m_pGlobal->GetDomainElement(L"Domain0")) << "the domain file the project now names";
+}
+
+// A domain file that is not XML: the tree shows the root alone, nothing
+// can be added, and OK neither writes the file nor takes the domain away
+// from the runtime.
+TEST_F(SectionEditorsDesigner, ADomainFileThatIsNotXmlIsLeftAlone) {
+  const fs::path file = folder->path() / L"project" / L"NewDomain.xml";
+  ASSERT_TRUE(fs::exists(file));
+  const std::string broken = "<domain><item id=\"Domain0\"></domain>";
+  shelltest::WriteBytes(file, broken);
+  ASSERT_NE(nullptr, record->m_pGlobal->GetDomainElement(L"Domain0"));
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  int items = -1;
+  bool addOn = true;
+  ASSERT_TRUE(Edit(Branch(L"Domain"), L"Domain", [&](HWND dialog) {
+    HWND tree = ::GetDlgItem(dialog, IDC_DOMAIN_TREE);
+    items = TreeView_GetCount(tree);
+    addOn = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_DOMAIN_ADD)) != FALSE;
+    Click(dialog, IDC_DOMAIN_ADD);
+    Click(dialog, IDOK);
+  }));
+  EXPECT_EQ(1, items);
+  EXPECT_FALSE(addOn);
+  EXPECT_EQ(broken, shelltest::ReadBytes(file));
+  EXPECT_NE(nullptr, record->m_pGlobal->GetDomainElement(L"Domain0")) << "the runtime keeps its domain";
 }
 
 }  // namespace
