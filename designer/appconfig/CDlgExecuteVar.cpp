@@ -178,15 +178,19 @@ std::vector<ExecuteVarRow> CDlgExecuteVar::ReadRows() const {
 
 void CDlgExecuteVar::OnOK() {
   if (m_grid.IsEditing()) m_grid.EndEditing(TRUE);
-  if (!m_pDom || !WriteVariables(*m_pDom, m_bProject, ReadRows())) return;
-  if (!SaveDocument(*m_pDom, m_strFilePath, m_nCodePage)) {
-    // Nothing may run on a copy that lacks the variables.
+  if (!m_pDom) return;
+  // the caller's document takes the variables only once the copy holds them
+  Qz_XmlDOM written(*m_pDom);
+  if (!WriteVariables(written, m_bProject, ReadRows())) return;
+  if (!SaveDocument(written, m_strFilePath, m_nCodePage)) {
+    // Nothing may run on a copy that lacks the variables; the entered
+    // variables stay for another try or Cancel.
     CString text;
     text.Format(L"Fail to write the file %s.", (LPCWSTR)m_strFilePath);
     MessageBox(text, nullptr, MB_OK | MB_ICONWARNING);
-    EndDialog(IDCANCEL);
     return;
   }
+  *m_pDom = written;
   EndDialog(IDOK);
 }
 

@@ -26,6 +26,45 @@ class NxdDomainFile {
   const CString& GetPath() const { return m_path; }
   // The "domain" element; null when the file is not XML.
   Qz_DOMElement* GetRoot() const { return m_root; }
+  // The document as read (or new), its declaration naming the code page.
+  const Qz_XmlDOM* GetDocument() const { return m_doc.get(); }
+
+  // The rows of an item, in the order they are written: "id", "text",
+  // "format", "visible", "enable", "type", "limit", "Decimal".
+  static const wchar_t* const kRowNames[8];
+  static const int kRowKinds[8];  // 1 text, 2 yes/no, 15 list ("string,number")
+  // The item's attributes rewritten from one value per row: only those
+  // with a value, in row order (other attributes are dropped, children
+  // stay).
+  static void StoreItem(Qz_DOMElement* item, const CString values[8]);
+  // A new "item" at the end of parent with the single attribute Id
+  // "Domain<n>", the smallest n no item of parent has as its id (case
+  // aside).
+  static Qz_DOMElement* AddItem(Qz_DOMElement* parent);
+  // Removes the first item of parent whose id equals id (case aside), with
+  // its sub-items; an "item" left without children becomes empty. 1 when
+  // one was removed.
+  static int DeleteItem(Qz_DOMElement* parent, LPCWSTR id);
+  // Whether another item of parent than except has the id (case aside).
+  static BOOL HasChildId(const Qz_DOMElement* parent, LPCWSTR id, const Qz_DOMElement* except);
+  // The items in tree order (an item, its sub-items, then its next
+  // sibling).
+  static std::vector<Qz_DOMElement*> TreeOrder(const Qz_DOMElement* root);
+  // The next (or previous) item after start in tree order whose attribute
+  // holds text (letter case counts), then start itself; null when none.
+  static Qz_DOMElement* Find(const Qz_DOMElement* root, const Qz_DOMElement* start, LPCWSTR attribute,
+                             LPCWSTR text, BOOL next);
+
+  // The document written to path in the code page, through a temporary
+  // file beside it; 1 written (the old file is kept whole otherwise).
+  int Save(LPCWSTR path, UINT codePage) const;
+  // The ConnectGroup's "Domaininfo" (appended when missing) gets Url, Ext
+  // "xml" and Version "1000", its other attributes kept. 0 without a
+  // ConnectGroup.
+  static int WriteDomainInfo(Qz_XmlDOM* startXml, LPCWSTR url);
+  // Load from a Start XML document held in memory (startXmlPath resolves
+  // the Url).
+  int Load(const Qz_XmlDOM* startXml, LPCWSTR startXmlPath, UINT codePage);
 
   // The "item" children of an element, in order (the name without regard
   // to case).
@@ -38,6 +77,7 @@ class NxdDomainFile {
   static CString PathOf(const Qz_DOMElement* item);
 
  private:
+  int LoadUrl(const CString& url, LPCWSTR startXml, UINT codePage);
   std::unique_ptr<Qz_XmlDOM> m_doc;
   Qz_DOMElement* m_root = nullptr;
   CString m_path;

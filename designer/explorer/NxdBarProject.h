@@ -449,6 +449,11 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   int FillStyleItems();
   // The Data tree's Protocols branch rebuilt from the Start XML.
   int FillProtocolItems();
+  // The Global tree's "MDI info.", "Frames" and "EXTAPIS" branches rebuilt
+  // from the Start XML in their places (NxdBarProjectSections.cpp).
+  int FillMdiInfo();
+  int FillFrames();
+  int FillExtapis();
   HTREEITEM AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, HTREEITEM parent);
 
   // ===== Opening and closing (NxdBarProject.cpp) =====

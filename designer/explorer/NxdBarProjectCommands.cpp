@@ -310,6 +310,11 @@ void CBarProject::OnEditItem() {
       if (answer == IDOK && action.editor == kEditorGlobalVar) FillGlobalVariables();
       if (answer == IDOK && action.editor == kEditorStyle) FillStyleItems();
       if (answer == IDOK && action.editor == kEditorProtocol) FillProtocolItems();
+      if (answer == IDOK && action.editor == kEditorMdi) {
+        if (kind == kExpFrames || kind == kExpFrame) FillFrames();
+        else FillMdiInfo();
+      }
+      if (answer == IDOK && action.editor == kEditorExtapis) FillExtapis();
       if (answer == IDOK && action.editor == kEditorImageRes) {
         HTREEITEM images = tree->GetItemKind(item) == kExpImages ? item : tree->FindAncestorOfKind(item, kExpImages);
         if (images) FillImageItems(tree, images);

@@ -16,6 +16,7 @@
 #include "NxdTreeView.h"
 #include "NxdExplorerItems.h"
 #include "NxdTreeCommands.h"
+#include "NxdStartXmlEditors.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ void CNxd320App::OnFileNew() {
   }
   CDlgFileNew choice(NxdMainFrameFormWizardHost(), g_pMainFrame);
   if (choice.DoModal() != IDOK) return;
+  // the global variables, MDI information and frames
+  if (NxdRunNewSectionEditor(g_pMainFrame, choice.m_nPage, choice.m_nCode)) return;
   switch (TargetOf(choice.m_nPage, choice.m_nCode)) {
     case kFormWizard:
       NxdRunFormWizard(NxdMainFrameFormWizardHost(), g_pMainFrame);

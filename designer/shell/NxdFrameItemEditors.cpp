@@ -13,6 +13,7 @@
 #include "NxdProjectItems.h"
 #include "NxdProtocolEditor.h"
 #include "NxdShellUtil.h"
+#include "NxdStartXmlEditors.h"
 #include "NxdStyleEditor.h"
 #include "NxdTreeCommands.h"
 #include "NxdTreeView.h"
@@ -127,6 +128,12 @@ int NxdFrameBarHost::RunItemEditor(int editor, CNxdTreeView* tree, HTREEITEM ite
     ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
     if (!record) return IDCANCEL;
     return NxdRunStyleEditor(m_pFrame, record, text);
+  }
+  // the global variables, MDI information and frames, domain, user colours and external APIs
+  if (m_pFrame) {
+    const int answer =
+        NxdRunStartXmlEditor(m_pFrame, m_pFrame->GetProjectBar().GetCurrentProject(), editor, text, value);
+    if (answer != -1) return answer;
   }
   return INxdBarHost::RunItemEditor(editor, tree, item, text, value);
 }

@@ -337,20 +337,38 @@ TEST(ExecuteVarDialog, EnterEditsAndOkWithoutItsElementKeepsTheDialogOpen) {
   EXPECT_EQ(std::string(noWindow), ReadBytes(fx.copy));
 }
 
-// A copy that cannot be written is reported and nothing is run on it.
-TEST(ExecuteVarDialog, ACopyThatCannotBeWrittenIsReportedAndEndsWithCancel) {
+// A copy that cannot be written is reported and nothing is run on it: the
+// dialog stays open with the entered variables, the caller's document is
+// unchanged, and only Cancel ends it.
+TEST(ExecuteVarDialog, ACopyThatCannotBeWrittenIsReportedAndKeepsTheDialogOpen) {
   VarDialogFixture fx(kFormCopy);
   fs::path blocked = fx.folder.path() / L"~Main_TempVar0.xml";
   fs::create_directory(blocked);
+  Qz_WString before;
+  fx.dom.SaveXML(before, 1);
   CDlgExecuteVar dialog;
   dialog.m_pDom = &fx.dom;
   dialog.m_strFilePath = blocked.c_str();
   vqtest::MessageBoxAnswerer boxes(IDOK);
-  vqtest::DialogDriver driver(Caption(L"Edit Variable"), [&](HWND w) { ::PostMessageW(w, WM_COMMAND, IDOK, 0); });
+  bool openAfterOk = false;
+  int rows = 0;
+  vqtest::DialogDriver driver(Caption(L"Edit Variable"), [&](HWND w) {
+    Click(w, IDC_EXECVAR_ADD);
+    dialog.m_grid.EndEditing(TRUE);
+    ::SendMessageW(w, WM_COMMAND, IDOK, 0);
+    openAfterOk = ::IsWindowVisible(w) != FALSE;
+    rows = dialog.m_grid.GetRowCount() - dialog.m_grid.GetFixedRowCount();
+    ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+  });
   EXPECT_EQ(IDCANCEL, dialog.DoModal());
   EXPECT_FALSE(driver.TimedOut());
+  EXPECT_TRUE(openAfterOk);
+  EXPECT_EQ(1, rows);
   ASSERT_EQ(1, boxes.Count());
   EXPECT_NE(std::wstring::npos, boxes.LastText().find(blocked.wstring()));
+  Qz_WString after;
+  fx.dom.SaveXML(after, 1);
+  EXPECT_STREQ(before.GetString(), after.GetString()) << "the document takes nothing from a failed OK";
 }
 
 // ---------------------------------------------------------------------------

@@ -198,7 +198,7 @@ TEST_F(MenuEditorDesigner, FileNewOpensTheEditor) {
   EXPECT_GE(rows, 2);
 }
 
-// File > New on an item without an editor here ("Global Variable" on the
+// File > New on an item without an editor here ("Global Dataset" on the
 // Global page) tells the user so.
 TEST_F(MenuEditorDesigner, FileNewOnAnItemWithoutEditorSaysSo) {
   vqtest::WindowQuery chooserQuery;
@@ -211,7 +211,7 @@ TEST_F(MenuEditorDesigner, FileNewOnAnItemWithoutEditorSaysSo) {
     ::SendMessageW(dialog, WM_NOTIFY, IDC_NFN_TABS, (LPARAM)&change);
     HWND list = ::GetDlgItem(dialog, IDC_NFN_LIST);
     LVFINDINFOW find = {LVFI_STRING};
-    find.psz = L"Global Variable";
+    find.psz = L"Global Dataset";
     int row = (int)::SendMessageW(list, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
     ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -221,7 +221,7 @@ TEST_F(MenuEditorDesigner, FileNewOnAnItemWithoutEditorSaysSo) {
   vqtest::PumpFor(100);
   EXPECT_TRUE(chooser.Driven());
   ASSERT_EQ(1, answerer.Count());
-  EXPECT_EQ(L"Global Variable is not available.", answerer.LastText());
+  EXPECT_EQ(L"Global Dataset is not available.", answerer.LastText());
 }
 
 }  // namespace
