@@ -16,6 +16,7 @@
 #include "NxdTreeView.h"
 #include "NxdExplorerItems.h"
 #include "NxdTreeCommands.h"
+#include "NxdGroupEditors.h"
 
 namespace {
 
@@ -99,6 +100,11 @@ void CNxd320App::OnFileNew() {
   }
   CDlgFileNew choice(NxdMainFrameFormWizardHost(), g_pMainFrame);
   if (choice.DoModal() != IDOK) return;
+  // Application > Application Group: the application group editor without a group chosen.
+  if (choice.m_nPage == 0 && choice.m_nCode == 0) {
+    NxdRunAppGroupEditor(g_pMainFrame, g_pMainFrame->GetProjectBar().GetCurrentProject(), L"");
+    return;
+  }
   switch (TargetOf(choice.m_nPage, choice.m_nCode)) {
     case kFormWizard:
       NxdRunFormWizard(NxdMainFrameFormWizardHost(), g_pMainFrame);

@@ -10,6 +10,7 @@
 #include "NxdProjectWizard.h"
 #include "NxdProjectItems.h"
 #include "NxdProtocolEditor.h"
+#include "NxdGroupEditors.h"
 #include "NxdShellServices.h"
 
 namespace {
@@ -62,6 +63,9 @@ class AppDataGroupHost : public INxdDataGroupHost {
     int answer = NxdRunProtocolEditor(parent, bar.GetCurrentProject(), L"");
     bar.FillProtocolItems();  // a Cancel may follow a saved Start XML
     return answer;
+  }
+  int RunAppGroupEditor(CWnd* parent) override {
+    return NxdRunAppGroupEditor(parent, g_pMainFrame->GetProjectBar().GetCurrentProject(), L"");
   }
   void NotAvailable(LPCWSTR what) override {
     if (INxdBarHost* host = g_pMainFrame->GetProjectBar().Host()) host->NotAvailable(what);

@@ -1,0 +1,210 @@
+// The application and data group editors in the running designer on a copy
+// of the fixture project, opened by the explorer's Edit: a group added with
+// a new base folder, its folder changed with a file moved along, the group
+// renamed; a data group added. Each change is in the explorer's trees and
+// in the Start XML file. A save that the Start XML's holds refuse keeps the
+// dialog open and the file as it was; OK after the other hold is gone
+// writes. Screenshot: appgroup_editor.png in build/screens (the dialog with
+// its new group).
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <tk/propgrid.h>
+
+#include <filesystem>
+
+#include "CDlgEditAppGrp.h"
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdProject.h"
+#include "NxdProjectTrees.h"
+#include "formwindow_test_support.h"
+#include "model_test_util.h"
+#include "shell_test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Click(HWND dialog, int id) {
+  ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, id));
+  vqtest::PumpFor(30);
+}
+
+void Set(CDlgGroupEditBase* editor, int category, LPCWSTR caption, LPCWSTR value) {
+  CXTPPropertyGridItem* item = editor->GridItem(category, caption);
+  ASSERT_NE(nullptr, item) << caption;
+  item->OnValueChanged(value);
+  vqtest::PumpFor(30);
+}
+
+std::wstring RootTexts(CNxdTreeView* tree, HTREEITEM parent) {
+  std::wstring texts;
+  HTREEITEM first = parent ? tree->GetChildItem(parent) : tree->GetRootItem();
+  for (HTREEITEM i = first; i; i = tree->GetSiblingItem(i, FALSE))
+    texts += (texts.empty() ? L"" : L",") + std::wstring(tree->GetItemText(i));
+  return texts;
+}
+
+}  // namespace
+
+class GroupEditorsDesigner : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fwtest::StartMainFrame();
+    if (HasFatalFailure()) return;
+    folder = new shelltest::TempFolder(L"nxd_groups");
+    modeltest::CopyFixture(folder->path() / L"project");
+    fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"GroupFixture", &record);
+    // the description file goes into this suite's folder
+    if (record) record->m_strFolder = Project().wstring().c_str();
+  }
+  static void TearDownTestSuite() {
+    if (g_pMainFrame) g_pMainFrame->GetProjectBar().CloseProject();
+    delete folder;
+    folder = nullptr;
+  }
+  static fs::path Project() { return folder->path() / L"project"; }
+  static std::string StartXml() { return shelltest::ReadBytes(Project() / L"start.xml"); }
+  static CNxdTreeView* Apps() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
+  static CNxdTreeView* Data() { return g_pMainFrame->GetProjectBar().GetDataTree(); }
+
+  // The explorer's Edit on the item of kind and text of a tree, the dialog
+  // of caption driven by step.
+  template <class Dialog>
+  static bool Edit(int treeType, int kind, LPCWSTR text, LPCWSTR caption,
+                   const std::function<void(HWND, Dialog*)>& step) {
+    CBarProject& bar = g_pMainFrame->GetProjectBar();
+    bar.TabControl().SetCurSel(treeType);
+    CNxdTreeView* tree = treeType == kTreeData ? Data() : Apps();
+    HTREEITEM item = tree->FindItem(TVI_ROOT, kind, text, FALSE);
+    EXPECT_NE(nullptr, item) << text;
+    if (!item) return false;
+    tree->GetTreeCtrl().SelectItem(item);
+    vqtest::WindowQuery q;
+    q.className = L"#32770";
+    q.caption = caption;
+    vqtest::DialogDriver driver(q, [&](HWND dialog) {
+      step(dialog, static_cast<Dialog*>(CWnd::FromHandlePermanent(dialog)));
+    }, 60000);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EDIT_ITEM);
+    vqtest::PumpFor(100);
+    bar.TabControl().SetCurSel(kTreeApplications);
+    return driver.Driven() && !driver.TimedOut();
+  }
+
+  static shelltest::TempFolder* folder;
+  static ProjectRecord* record;
+};
+shelltest::TempFolder* GroupEditorsDesigner::folder = nullptr;
+ProjectRecord* GroupEditorsDesigner::record = nullptr;
+
+TEST_F(GroupEditorsDesigner, AddMoveAndRenameAnApplicationGroup) {
+  ASSERT_NE(nullptr, record);
+  const int holdsBefore = record->GetHoldCount();
+  std::wstring selected, rows;
+  BOOL applyAtStart = TRUE, applyAfterAdd = FALSE, openAfterRefusedSave = FALSE;
+  std::string afterRefusedSave;
+  const std::string before = StartXml();
+  {
+  vqtest::MessageBoxAnswerer ok(IDOK);
+  // 1. a new group with a folder of its own; the first OK meets another hold and is refused
+  ASSERT_TRUE(Edit<CDlgEditAppGrp>(kTreeApplications, kExpGroup, L"Web", L"Application Groups",
+                                   [&](HWND dialog, CDlgEditAppGrp* editor) {
+    ASSERT_NE(nullptr, editor);
+    selected = editor->Model().Row(editor->GetSelectedRow())->group->GetName().GetString();
+    applyAtStart = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_GROUP_APPLY));
+    Click(dialog, IDC_GROUP_ADD);
+    applyAfterAdd = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_GROUP_APPLY));
+    Set(editor, NxdAppGroupEdit::kScript, L"Base URL", L"apps/extra/");
+    Set(editor, NxdAppGroupEdit::kScript, L"Script URL", L"apps/extra/js/");
+    Set(editor, NxdAppGroupEdit::kBasic, L"Title", L"Extra forms");
+    for (int i = 0; i < editor->Model().Count(); ++i)
+      rows += (i ? L"," : L"") + std::wstring(editor->Model().Row(i)->group->GetName().GetString());
+    vqtest::PumpFor(200);
+    fs::create_directories(fs::current_path().parent_path() / L"screens");
+    vqtest::CaptureWindowPng(dialog, (fs::current_path().parent_path() / L"screens" / L"appgroup_editor.png").wstring());
+    record->LockStartXml();  // another editor holds the Start XML: the save is refused
+    int answered = ok.Count();
+    Click(dialog, IDOK);
+    ok.WaitForCount(answered + 1);
+    vqtest::PumpFor(50);
+    openAfterRefusedSave = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+    afterRefusedSave = StartXml();
+    record->UnlockStartXml();
+    Click(dialog, IDOK);
+  }));
+  EXPECT_EQ(L"Web", selected) << "the item's group is selected";
+  EXPECT_FALSE(applyAtStart);
+  EXPECT_TRUE(applyAfterAdd);
+  EXPECT_EQ(L"appgrp0,Main,Web", rows);
+  EXPECT_TRUE(openAfterRefusedSave);
+  EXPECT_EQ(before, afterRefusedSave) << "the refused save leaves the file as it was";
+  ASSERT_GE(ok.Count(), 1);
+  EXPECT_NE(std::wstring::npos, ok.LastText().find(L"The Start XML cannot be saved")) << ok.LastText();
+  }
+  std::string saved = StartXml();
+  EXPECT_NE(std::string::npos, saved.find("<AppGroup Prefix=\"appgrp0\" Title=\"Extra forms\" Type=\"form\" Version=\"1000\"")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("<Script Baseurl=\"apps/extra/\" ScriptUrl=\"apps/extra/js/\"/>")) << saved;
+  EXPECT_TRUE(fs::is_directory(Project() / L"apps" / L"extra" / L"js"));
+  EXPECT_EQ(L"appgrp0,Main,Web", RootTexts(Apps(), nullptr));
+  EXPECT_NE(nullptr, record->m_pGlobal->GetAppGroupList()->GetItem(L"appgrp0"));
+  EXPECT_EQ(holdsBefore, record->GetHoldCount());
+
+  // 2. its base folder changed: the form in it moves along
+  fs::copy_file(Project() / L"forms" / L"popup.xml", Project() / L"apps" / L"extra" / L"extra.xml");
+  vqtest::MessageBoxAnswerer yes(IDYES);
+  ASSERT_TRUE(Edit<CDlgEditAppGrp>(kTreeApplications, kExpGroup, L"appgrp0", L"Application Groups",
+                                   [&](HWND dialog, CDlgEditAppGrp* editor) {
+    ASSERT_NE(nullptr, editor);
+    Set(editor, NxdAppGroupEdit::kScript, L"Base URL", L"apps/moved/");
+    Click(dialog, IDOK);
+  }));
+  ASSERT_GE(yes.Count(), 1);
+  EXPECT_NE(std::wstring::npos, yes.Answered()[0].text.find(L"Base URL of \"appgrp0\" has been changed."));
+  EXPECT_TRUE(fs::exists(Project() / L"apps" / L"moved" / L"extra.xml"));
+  EXPECT_FALSE(fs::exists(Project() / L"apps" / L"extra" / L"extra.xml"));
+  saved = StartXml();
+  EXPECT_NE(std::string::npos, saved.find("<Script Baseurl=\"apps/moved/\" ScriptUrl=\"apps/extra/js/\"/>")) << saved;
+  HTREEITEM group = Apps()->FindItem(TVI_ROOT, kExpGroup, L"appgrp0", FALSE);
+  ASSERT_NE(nullptr, group);
+  EXPECT_NE(std::wstring::npos, RootTexts(Apps(), group).find(L"extra")) << RootTexts(Apps(), group);
+
+  // 3. renamed
+  ASSERT_TRUE(Edit<CDlgEditAppGrp>(kTreeApplications, kExpGroup, L"appgrp0", L"Application Groups",
+                                   [&](HWND dialog, CDlgEditAppGrp* editor) {
+    ASSERT_NE(nullptr, editor);
+    Set(editor, NxdAppGroupEdit::kBasic, L"Prefix", L"Extra");
+    Click(dialog, IDOK);
+  }));
+  saved = StartXml();
+  EXPECT_NE(std::string::npos, saved.find("<AppGroup Prefix=\"Extra\" Title=\"Extra forms\"")) << saved;
+  EXPECT_EQ(std::string::npos, saved.find("appgrp0"));
+  EXPECT_EQ(L"Extra,Main,Web", RootTexts(Apps(), nullptr));
+  EXPECT_NE(nullptr, record->m_pGlobal->GetAppGroupList()->GetItem(L"Extra"));
+  EXPECT_TRUE(fs::exists(Project() / L"apps" / L"moved" / L"extra.xml")) << "a rename moves no file";
+}
+
+TEST_F(GroupEditorsDesigner, AddADataGroup) {
+  ASSERT_NE(nullptr, record);
+  std::wstring rows;
+  ASSERT_TRUE(Edit<CDlgEditDataGroup>(kTreeData, kExpDataGroups, nullptr, L"Data Groups",
+                                      [&](HWND dialog, CDlgEditDataGroup* editor) {
+    ASSERT_NE(nullptr, editor);
+    Click(dialog, IDC_GROUP_ADD);
+    Set(editor, 0, L"Type", L"Local DB");
+    Set(editor, 0, L"Base URL", L"lite://Local::");
+    for (int i = 0; i < editor->Model().Count(); ++i) rows += (i ? L"," : L"") + std::wstring(editor->Model().Row(i)->name);
+    vqtest::PumpFor(100);
+    vqtest::CaptureWindowPng(dialog, (fs::current_path().parent_path() / L"screens" / L"datagroup_editor.png").wstring());
+    Click(dialog, IDOK);
+  }));
+  EXPECT_EQ(L"Svc,Local,datagrp0", rows);
+  std::string saved = StartXml();
+  EXPECT_NE(std::string::npos, saved.find("<DataGroup Prefix=\"datagrp0\" Baseurl=\"lite://Local::\" Version=\"1000\"")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("Type=\"LDB\" TrMethod=\"normal\" Streamver=\"0\"/>")) << saved;
+  HTREEITEM folderItem = Data()->FindItem(TVI_ROOT, kExpDataGroups, nullptr, FALSE);
+  ASSERT_NE(nullptr, folderItem);
+  EXPECT_EQ(L"Svc,Local,datagrp0", RootTexts(Data(), folderItem));
+  EXPECT_NE(nullptr, record->m_pGlobal->GetDataGroupList()->GetItem(L"datagrp0"));
+}
