@@ -465,6 +465,9 @@ BOOL NxdAppGroupEdit::PlanRow(NxdAppGroupRow* row, ProjectGroupItem* record, Pla
   plan.reencode = plan.forced || (live && live->GetCodePage() != g->GetCodePage());
   plan.typeChanged = record->m_strType.CompareNoCase(row->type) != 0;
   if (plan.typeChanged && !m_host->CloseAllDocuments()) return FALSE;
+  // the group's windows close before its files are written in the new code page
+  if (plan.reencode && record->m_strType.CompareNoCase(L"file") != 0 && !m_host->CloseGroupWindows(record))
+    return FALSE;
   Qz_AppGroup* w = ScriptChild(row, FALSE);
   Qz_AppGroup* l = live ? live->GetAppGroup(Qz_AppGroup::SUBGROUP_SCRIPT, live->GetName()) : nullptr;
   if (!w || !l) return TRUE;  // no folders of the group to move from
@@ -681,7 +684,6 @@ void NxdAppGroupEdit::WriteRow(NxdAppGroupRow* row, Qz_DOMElement* groups, const
 
 void NxdAppGroupEdit::ReencodeGroup(ProjectGroupItem* record, UINT codePage, BOOL force) {
   if (!record || record->m_strType.CompareNoCase(L"file") == 0) return;
-  if (!m_host->CloseGroupWindows(record)) return;
   UINT cp = codePage ? codePage : m_project->GetCodePage();
   for (ProjectFormItem* form : m_host->GetGroupForms(record)) {
     if (!form) continue;

@@ -60,7 +60,13 @@ class FakeHost : public INxdGroupEditHost {
   void ReloadAppGroupItems(ProjectGroupItem* record) override { reloaded.push_back((LPCWSTR)record->m_strName); }
   void RemoveAppGroupImages(ProjectGroupItem*) override {}
   void SortAppGroupItems() override {}
-  std::vector<ProjectFormItem*> GetGroupForms(ProjectGroupItem*) override { return {}; }
+  std::vector<std::unique_ptr<ProjectFormItem>> forms;
+  std::vector<ProjectFormItem*> GetGroupForms(ProjectGroupItem* record) override {
+    std::vector<ProjectFormItem*> out;
+    for (auto& f : forms)
+      if (f->m_pOwner == record) out.push_back(f.get());
+    return out;
+  }
   std::vector<ProjectScriptItem*> GetGroupScripts(ProjectGroupItem* record) override {
     std::vector<ProjectScriptItem*> out;
     for (auto& s : scripts)
@@ -455,4 +461,45 @@ TEST(DataGroupModel, AMissingCodePageChangesNothing) {
   std::wstring after = Xml(p.Groups());
   EXPECT_NE(std::wstring::npos, after.find(L"<DataGroup Prefix=\"datagrp0\" Version=\"1000\" Language=\"-1\""));
   EXPECT_EQ(std::wstring::npos, after.find(L"Prefix=\"Local\""));
+}
+
+TEST(AppGroupModel, OpenFilesKeepAGroupAndItsFiles) {
+  Project p;
+  auto form = std::make_unique<ProjectFormItem>(p.Record(L"Main"));
+  form->m_hOpenFrame = (HWND)1;  // the form's window is open
+  p.host.forms.push_back(std::move(form));
+  NxdAppGroupEdit edit(&p.record, &p.host, kNameQuiet);
+  edit.Load();
+  EXPECT_FALSE(edit.DeleteGroup(edit.Find(L"Main")));
+  ASSERT_EQ(1u, p.host.asked.size());
+  EXPECT_EQ(L"Unabled to delete the appgroup since file belonged to it was opened.", p.host.asked[0]);
+  EXPECT_EQ(2, edit.Count());
+  EXPECT_FALSE(edit.HasPendingChanges());
+  // a code page change whose windows do not close writes nothing
+  ASSERT_TRUE(edit.SetValue(edit.Find(L"Main"), NxdAppGroupEdit::kBasic, L"CodePage", L"utf-8"));
+  p.host.closeWindows = FALSE;
+  std::wstring before = Xml(p.Groups());
+  EXPECT_FALSE(edit.Save());
+  EXPECT_EQ(before, Xml(p.Groups()));
+  p.host.forms[0]->m_hOpenFrame = nullptr;
+  p.host.closeWindows = TRUE;
+  EXPECT_TRUE(edit.Save());
+  EXPECT_NE(std::wstring::npos, Xml(p.Groups()).find(L"CodePage=\"utf-8\""));
+  EXPECT_TRUE(edit.DeleteGroup(edit.Find(L"Main")));
+  EXPECT_TRUE(edit.HasPendingChanges());
+}
+
+TEST(DataGroupModel, AnEntryWithoutALiveGroupIsNotListedAndStays) {
+  Project p;
+  Qz_DOMElement* orphan = p.Groups()->AddChildElement(QZ_NODE_EMPTY, L"DataGroup");
+  orphan->AddAttrStr(L"Prefix", L"Orphan");
+  orphan->AddAttrStr(L"CacheLevel", L"session");
+  orphan->AddAttrStr(L"Type", L"Local DB");
+  NxdDataGroupEdit edit(&p.record, &p.host, kNameQuiet);
+  edit.Load();
+  EXPECT_EQ(-1, edit.Find(L"Orphan"));
+  EXPECT_EQ(2, edit.Count());
+  ASSERT_TRUE(edit.Save());
+  std::wstring all = Xml(p.Groups());
+  EXPECT_NE(std::wstring::npos, all.find(L"<DataGroup Prefix=\"Orphan\" CacheLevel=\"session\" Type=\"Local DB\"/>")) << all;
 }
