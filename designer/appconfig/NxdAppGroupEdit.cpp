@@ -693,6 +693,7 @@ void NxdAppGroupEdit::ReencodeGroup(ProjectGroupItem* record, UINT codePage, BOO
     form->m_pDoc->SetCodePage(cp);
     if (Qz_DOMElement* decl = form->m_pDoc->GetRootList().FindTagRecurs(L"xml"))
       decl->AddAttrStr(L"encoding", record->GetCharsetName());
+    form->DropSavedSource();
     form->Save();
   }
   for (ProjectScriptItem* script : m_host->GetGroupScripts(record)) {

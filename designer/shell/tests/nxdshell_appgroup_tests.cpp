@@ -208,3 +208,55 @@ TEST_F(GroupEditorsDesigner, AddADataGroup) {
   EXPECT_EQ(L"Svc,Local,datagrp0", RootTexts(Data(), folderItem));
   EXPECT_NE(nullptr, record->m_pGlobal->GetDataGroupList()->GetItem(L"datagrp0"));
 }
+
+// Apply writes at once and stays after Cancel; Enter on the grid does not
+// close the dialog.
+TEST_F(GroupEditorsDesigner, ApplyStaysAfterCancel) {
+  ASSERT_NE(nullptr, record);
+  BOOL applyBefore = FALSE, applyAfter = TRUE, openAfterEnter = FALSE;
+  std::string afterApply;
+  ASSERT_TRUE(Edit<CDlgEditAppGrp>(kTreeApplications, kExpGroup, L"Web", L"Application Groups",
+                                   [&](HWND dialog, CDlgEditAppGrp* editor) {
+    ASSERT_NE(nullptr, editor);
+    Set(editor, NxdAppGroupEdit::kBasic, L"Title", L"Applied pages");
+    applyBefore = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_GROUP_APPLY));
+    Click(dialog, IDC_GROUP_APPLY);
+    applyAfter = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_GROUP_APPLY));
+    afterApply = StartXml();
+    HWND grid = editor->Grid()->GetSafeHwnd();
+    editor->GridItem(NxdAppGroupEdit::kBasic, L"Title")->Select();
+    ::SetFocus(grid);
+    vqtest::PostKey(grid, VK_RETURN);
+    vqtest::PumpFor(100);
+    openAfterEnter = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_TRUE(applyBefore);
+  EXPECT_FALSE(applyAfter);
+  EXPECT_TRUE(openAfterEnter);
+  EXPECT_NE(std::string::npos, afterApply.find("<AppGroup Prefix=\"Web\" Title=\"Applied pages\"")) << afterApply;
+  EXPECT_NE(std::string::npos, StartXml().find("<AppGroup Prefix=\"Web\" Title=\"Applied pages\""));
+}
+
+// A new code page of a form group: its forms are written in it, their
+// declarations naming it.
+TEST_F(GroupEditorsDesigner, ACodePageChangeRewritesTheGroupsForms) {
+  ASSERT_NE(nullptr, record);
+  ASSERT_EQ(0u, shelltest::ReadBytes(Project() / L"forms" / L"main.xml").find("<?xml version=\"1.0\" encoding=\"euc-kr\"?>"));
+  vqtest::MessageBoxAnswerer yes(IDYES);
+  ASSERT_TRUE(Edit<CDlgEditAppGrp>(kTreeApplications, kExpGroup, L"Main", L"Application Groups",
+                                   [&](HWND dialog, CDlgEditAppGrp* editor) {
+    ASSERT_NE(nullptr, editor);
+    Set(editor, NxdAppGroupEdit::kBasic, L"CodePage", L"utf-8");
+    Click(dialog, IDOK);
+  }));
+  std::string form = shelltest::ReadBytes(Project() / L"forms" / L"main.xml");
+  EXPECT_EQ(0u, form.find("<?xml version=\"1.0\" encoding=\"utf-8\"?>")) << form.substr(0, 80);
+  EXPECT_NE(std::string::npos, form.find("<Form Id=\"main\"")) << "the form is whole";
+  EXPECT_NE(std::string::npos, form.find("<Var Id=\"vShared\" Value=\"1\" Type=\"Share\"/>")) << form;
+  EXPECT_NE(std::string::npos, form.find("</Window>")) << form;
+  EXPECT_NE(std::string::npos, StartXml().find("Language=\"1042\" CodePage=\"utf-8\">")) << StartXml();
+  // the explorer's loader says so of the fixture's form that does not load (orders.xml)
+  for (const auto& box : yes.Answered())
+    if (box.text.find(L"orders.xml holds no form") == std::wstring::npos) ADD_FAILURE() << "asked: " << box.text;
+}
