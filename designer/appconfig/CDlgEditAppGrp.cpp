@@ -20,10 +20,10 @@ bool IsCaption(CXTPPropertyGridItem* item, LPCWSTR caption) {
   return c.CompareNoCase(L"Extention") == 0 && ::lstrcmpiW(caption, L"Extension") == 0;
 }
 
-CString ListText(HWND list, int row, int column) {
-  wchar_t text[1024] = {};
-  ListView_GetItemText(list, row, column, text, _countof(text));
-  return text;
+bool ClassIsNot(HWND w, LPCWSTR name) {
+  wchar_t cls[64] = {};
+  ::GetClassNameW(w, cls, _countof(cls));
+  return ::lstrcmpiW(cls, name) != 0;
 }
 
 }  // namespace
@@ -249,8 +249,10 @@ void CDlgGroupEditBase::OnDeleteGroup() {
 }
 
 BOOL CDlgGroupEditBase::PreTranslateMessage(MSG* msg) {
+  // Enter on the grid's view edits the selected item; keys of an open editor go their way
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_grid && m_grid->m_hWnd &&
-      (msg->hwnd == m_grid->m_hWnd || ::GetParent(msg->hwnd) == m_grid->m_hWnd)) {
+      (msg->hwnd == m_grid->m_hWnd || ::GetParent(msg->hwnd) == m_grid->m_hWnd) &&
+      ClassIsNot(msg->hwnd, L"Edit") && ClassIsNot(msg->hwnd, L"ComboBox") && ClassIsNot(msg->hwnd, L"ListBox")) {
     if (CXTPPropertyGridItem* item = m_grid->GetSelectedItem()) item->Select();
     return TRUE;
   }
@@ -563,7 +565,9 @@ void CDlgEditDataGroup::OnOK() {
   if (m_bReadOnly) return;
   if (m_grid && m_grid->GetSelectedItem()) ::SetFocus(List());
   if (!m_model.Save()) return;
+  int row = m_nCurRow;
   FillList();
+  SelectRow(row);
   if (!SaveStartXml()) return;
   EndDialog(IDOK);
 }

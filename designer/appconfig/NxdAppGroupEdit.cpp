@@ -546,7 +546,7 @@ void NxdAppGroupEdit::WriteRow(NxdAppGroupRow* row, Qz_DOMElement* groups, const
   if (t) {
     live = t->m_pAppGroup;
     e = t->m_pElement;
-    if (t->m_strName.CompareNoCase(name) != 0 || t->m_strName != name) {
+    if (t->m_strName != name) {  // a change of letter case too
       t->m_strName = name;
       m_host->SetAppGroupItemText(t, name);
     }

@@ -18,6 +18,7 @@
 #include "NxdApp.h"
 #include "NxdProject.h"
 #include "NxdProjectTrees.h"
+#include "file_new_test_util.h"
 #include "formwindow_test_support.h"
 #include "model_test_util.h"
 #include "shell_test_util.h"
@@ -259,4 +260,32 @@ TEST_F(GroupEditorsDesigner, ACodePageChangeRewritesTheGroupsForms) {
   // the explorer's loader says so of the fixture's form that does not load (orders.xml)
   for (const auto& box : yes.Answered())
     if (box.text.find(L"orders.xml holds no form") == std::wstring::npos) ADD_FAILURE() << "asked: " << box.text;
+}
+
+// File > New, "Application Group" on the Application page, opens the editor
+// with no group chosen but the first.
+TEST_F(GroupEditorsDesigner, FileNewOpensTheApplicationGroupEditor) {
+  vqtest::WindowQuery chooserQuery;
+  chooserQuery.className = L"#32770";
+  chooserQuery.caption = L"Make New ...";
+  vqtest::DialogDriver chooser(chooserQuery, [](HWND dialog) { shelltest::ChooseNewEntry(dialog, 0, L"Application Group"); }, 20000);
+  vqtest::WindowQuery q;
+  q.className = L"#32770";
+  q.caption = L"Application Groups";
+  int rows = -1, selected = -2;
+  vqtest::DialogDriver editor(q, [&](HWND dialog) {
+    auto* groups = static_cast<CDlgEditAppGrp*>(CWnd::FromHandlePermanent(dialog));
+    if (groups) {
+      rows = groups->Model().Count();
+      selected = groups->GetSelectedRow();
+    }
+    Click(dialog, IDCANCEL);
+  }, 20000);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+  vqtest::PumpFor(100);
+  EXPECT_TRUE(chooser.Driven());
+  EXPECT_TRUE(editor.Driven());
+  EXPECT_FALSE(editor.TimedOut());
+  EXPECT_GE(rows, 3);
+  EXPECT_EQ(0, selected);
 }
