@@ -16,6 +16,7 @@
 #include "CDlgEditAppGrp.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdGroupEditors.h"
 #include "NxdProject.h"
 #include "NxdProjectTrees.h"
 #include "file_new_test_util.h"
@@ -288,4 +289,40 @@ TEST_F(GroupEditorsDesigner, FileNewOpensTheApplicationGroupEditor) {
   EXPECT_FALSE(editor.TimedOut());
   EXPECT_GE(rows, 3);
   EXPECT_EQ(0, selected);
+}
+
+// A Start XML another designer holds: the editor opens read only.
+TEST_F(GroupEditorsDesigner, AHeldStartXmlOpensReadOnly) {
+  ASSERT_NE(nullptr, record);
+  ProjectRecord other;
+  other.m_strName = L"Other";
+  other.m_strStartXml = record->m_strStartXml;
+  other.m_strFolder = record->m_strFolder;
+  // the open project keeps its hold while the other record's editor runs
+  ASSERT_EQ(0, record->LockStartXml());
+  other.SetStartXmlText(L"<ConnectGroup><AppGroups/></ConnectGroup>");
+  other.m_pGlobal = record->m_pGlobal;
+  std::wstring caption;
+  BOOL okEnabled = TRUE, addEnabled = TRUE, prefixReadOnly = FALSE;
+  vqtest::WindowQuery q;
+  q.className = L"#32770";
+  q.caption = L"Application Groups (Read only)";
+  vqtest::DialogDriver editor(q, [&](HWND dialog) {
+    auto* groups = static_cast<CDlgEditAppGrp*>(CWnd::FromHandlePermanent(dialog));
+    caption = vqtest::WindowText(dialog);
+    okEnabled = ::IsWindowEnabled(::GetDlgItem(dialog, IDOK));
+    addEnabled = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_GROUP_ADD));
+    if (groups) prefixReadOnly = groups->GridItem(NxdAppGroupEdit::kBasic, L"Prefix")->GetReadOnly();
+    Click(dialog, IDCANCEL);
+  }, 20000);
+  int answer = NxdRunAppGroupEditor(g_pMainFrame, &other, L"");
+  record->UnlockStartXml();
+  other.m_pGlobal = nullptr;
+  EXPECT_TRUE(editor.Driven());
+  EXPECT_EQ(IDCANCEL, answer);
+  EXPECT_EQ(L"Application Groups (Read only)", caption);
+  EXPECT_FALSE(okEnabled);
+  EXPECT_FALSE(addEnabled);
+  EXPECT_TRUE(prefixReadOnly);
+  EXPECT_EQ(0, other.GetHoldCount());
 }
