@@ -149,6 +149,7 @@ std::vector<std::wstring> NxdLanguageNames() {
 
 struct NxdAppGroupEdit::Move {
   CString source, target, extensions;
+  BOOL base;  // the base folder's files (else the script folder's)
 };
 
 struct NxdAppGroupEdit::Plan {
@@ -489,9 +490,9 @@ BOOL NxdAppGroupEdit::PlanRow(NxdAppGroupRow* row, ProjectGroupItem* record, Pla
   if (m_host->Ask(question, MB_YESNO | MB_ICONWARNING) != IDYES) return TRUE;
   if (baseChanged && !plan.newBase.IsEmpty())
     plan.moves.push_back({AbsoluteOf(m_project, plan.oldBase), AbsoluteOf(m_project, plan.newBase),
-                          MoveExtensions(row->type, g)});
+                          MoveExtensions(row->type, g), TRUE});
   if (scriptChanged && !plan.newScript.IsEmpty())
-    plan.moves.push_back({AbsoluteOf(m_project, plan.oldScript), AbsoluteOf(m_project, plan.newScript), L"js"});
+    plan.moves.push_back({AbsoluteOf(m_project, plan.oldScript), AbsoluteOf(m_project, plan.newScript), L"js", FALSE});
   if (plan.moves.empty()) return TRUE;
   if (!CheckMoves(plan.moves)) return FALSE;
   return m_host->CloseGroupWindows(record);
@@ -556,11 +557,15 @@ void NxdAppGroupEdit::WriteRow(NxdAppGroupRow* row, Qz_DOMElement* groups, const
       t->m_strType = row->type;
     }
     if (!plan.moves.empty()) {
-      Qz_AppGroup* l = live ? live->GetAppGroup(Qz_AppGroup::SUBGROUP_SCRIPT, live->GetName()) : nullptr;
-      for (const Move& m : plan.moves) NxdGroupFiles::Move(m.source, m.target, m.extensions, m_host);
-      if (l) {
-        l->SetURL(plan.newBase);
-        l->SetScriptURL(plan.newScript);
+      // a folder whose files could not all be moved stays the group's folder
+      for (const Move& m : plan.moves) {
+        if (NxdGroupFiles::Move(m.source, m.target, m.extensions, m_host)) continue;
+        if (m.base) s->SetURL(plan.oldBase);
+        else s->SetScriptURL(plan.oldScript);
+        CString line;
+        line.Format(L"The files of \"%s\" stay in %s, which stays its %s.", (LPCWSTR)name, (LPCWSTR)m.source,
+                    m.base ? L"Base URL" : L"Script URL");
+        m_host->PrintMessage(line);
       }
       reload = TRUE;
     }
@@ -769,10 +774,16 @@ int RewriteText(LPCWSTR path, UINT fromCp, UINT toCp, INxdGroupEditHost* host) {
   if (cp == 1200) {
     text.assign((const wchar_t*)(bytes.data() + skip), (bytes.size() - skip) / 2);
   } else if (bytes.size() > skip) {
-    int n = ::MultiByteToWideChar(cp, 0, bytes.data() + skip, (int)(bytes.size() - skip), nullptr, 0);
-    if (n <= 0) return 0;
+    // bytes that are no text of the code page are never rewritten (they would be lost)
+    int n = ::MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data() + skip, (int)(bytes.size() - skip), nullptr, 0);
+    if (n <= 0) {
+      CString line;
+      line.Format(L"\"%s\" is no text of code page %u; it is left as it is.", path, cp);
+      if (host) host->PrintMessage(line);
+      return 0;
+    }
     text.resize(n);
-    ::MultiByteToWideChar(cp, 0, bytes.data() + skip, (int)(bytes.size() - skip), &text[0], n);
+    ::MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data() + skip, (int)(bytes.size() - skip), &text[0], n);
   }
   // the new form
   std::string out;

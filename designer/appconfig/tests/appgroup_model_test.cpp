@@ -380,6 +380,8 @@ TEST(AppGroupModel, RewriteTextForms) {
       {"\xEF\xBB\xBF" "ab\xED\x95\x9C", 1252, 949, IDYES, 1, "ab\xC7\xD1"},
       // a character the new code page cannot keep: asked, and No keeps the file
       {"\xEF\xBB\xBF\xED\x95\x9C", 65001, 1252, IDNO, 0, "\xEF\xBB\xBF\xED\x95\x9C"},
+      // bytes that are no text of the code page they are said to be in stay as they are
+      {"ab\xC7", 949, 65001, IDYES, 0, "ab\xC7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
@@ -502,4 +504,18 @@ TEST(DataGroupModel, AnEntryWithoutALiveGroupIsNotListedAndStays) {
   ASSERT_TRUE(edit.Save());
   std::wstring all = Xml(p.Groups());
   EXPECT_NE(std::wstring::npos, all.find(L"<DataGroup Prefix=\"Orphan\" CacheLevel=\"session\" Type=\"Local DB\"/>")) << all;
+}
+
+TEST(AppGroupModel, AMoveThatFailsKeepsTheOldFolder) {
+  Project p;
+  shelltest::WriteBytes(p.dir / L"blocked", "a file where the folder would go");
+  NxdAppGroupEdit edit(&p.record, &p.host, kNameQuiet);
+  edit.Load();
+  ASSERT_TRUE(edit.SetValue(edit.Find(L"Main"), NxdAppGroupEdit::kScript, L"Base URL", L"blocked/"));
+  ASSERT_TRUE(edit.Save());
+  EXPECT_NE(std::wstring::npos, Xml(p.Groups()).find(L"<Script Baseurl=\"forms/\"")) << Xml(p.Groups());
+  for (const wchar_t* f : {L"main.xml", L"orders.xml", L"popup.xml"}) EXPECT_TRUE(fs::exists(p.dir / L"forms" / f)) << f;
+  ASSERT_EQ(2u, p.host.printed.size());
+  EXPECT_EQ(0u, p.host.printed[0].find(L"File Copy Error - ")) << p.host.printed[0];
+  EXPECT_NE(std::wstring::npos, p.host.printed[1].find(L"which stays its Base URL")) << p.host.printed[1];
 }
