@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
+#include <prsht.h>
 #include <tk/propgrid.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "NxdGroupEditors.h"
 #include "NxdProject.h"
 #include "NxdProjectTrees.h"
+#include "NxdProjectWizardRes.h"
 #include "file_new_test_util.h"
 #include "formwindow_test_support.h"
 #include "model_test_util.h"
@@ -325,4 +327,50 @@ TEST_F(GroupEditorsDesigner, AHeldStartXmlOpensReadOnly) {
   EXPECT_FALSE(addEnabled);
   EXPECT_TRUE(prefixReadOnly);
   EXPECT_EQ(0, other.GetHoldCount());
+}
+
+// The Data Group Wizard's application-group button: the editor runs without
+// the wizard's hold, and the group it added is in the wizard's list after.
+TEST_F(GroupEditorsDesigner, TheDataGroupWizardOpensTheEditorAndListsItsGroup) {
+  ASSERT_NE(nullptr, record);
+  const int holdsBefore = record->GetHoldCount();
+  std::wstring listAfter;
+  int holdsInEditor = -1, holdsAfterEditor = -1;
+  vqtest::WindowQuery wizard;
+  wizard.className = L"#32770";
+  wizard.caption = L"Nxd - Data Group - Prefix / Type";
+  vqtest::DialogDriver sheetDriver(wizard, [&](HWND sheet) {
+    HWND page = (HWND)::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+    ASSERT_NE(nullptr, page);
+    HWND type = ::GetDlgItem(page, IDC_WD1_TYPE);
+    ::SendMessageW(type, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)L"Local DB");
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_WD1_TYPE, CBN_SELCHANGE), (LPARAM)type);
+    vqtest::WindowQuery q;
+    q.className = L"#32770";
+    q.caption = L"Application Groups";
+    vqtest::DialogDriver editor(q, [&](HWND dialog) {
+      holdsInEditor = record->GetHoldCount();
+      Click(dialog, IDC_GROUP_ADD);
+      Click(dialog, IDOK);
+    }, 40000);
+    Click(page, IDC_WD1_APPGROUPEDITOR);
+    EXPECT_TRUE(editor.Driven());
+    holdsAfterEditor = record->GetHoldCount();
+    HWND groups = ::GetDlgItem(page, IDC_WD1_APPGROUP);
+    int n = (int)::SendMessageW(groups, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      wchar_t entry[128] = {};
+      ::SendMessageW(groups, CB_GETLBTEXT, i, (LPARAM)entry);
+      listAfter += (i ? L"," : L"") + std::wstring(entry);
+    }
+    ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  }, 60000);
+  theApp.RunDataGroupWizard();
+  vqtest::PumpFor(50);
+  EXPECT_TRUE(sheetDriver.Driven());
+  EXPECT_EQ(holdsBefore + 1, holdsInEditor) << "the wizard's hold is given back while the editor runs";
+  EXPECT_EQ(holdsBefore + 1, holdsAfterEditor) << "the wizard holds the Start XML again";
+  EXPECT_NE(std::wstring::npos, (L"," + listAfter + L",").find(L",appgrp0,")) << listAfter;
+  EXPECT_NE(std::string::npos, StartXml().find("<AppGroup Prefix=\"appgrp0\""));
+  EXPECT_EQ(holdsBefore, record->GetHoldCount());
 }
