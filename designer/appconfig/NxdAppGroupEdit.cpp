@@ -679,7 +679,8 @@ void NxdAppGroupEdit::WriteRow(NxdAppGroupRow* row, Qz_DOMElement* groups, const
   }
   if (plan.reencode && plan.record) ReencodeGroup(t, g->GetCodePage(), plan.forced);
   if (reload) m_host->ReloadAppGroupItems(t);
-  if (url.IsEmpty()) m_host->RemoveAppGroupImages(t);
+  // the runtime group's images were read again: the tree's Images item shows those
+  m_host->UpdateAppGroupImages(t, !url.IsEmpty());
   if (!row->description.IsEmpty()) m_host->SetDescription(FALSE, name, row->description);
   if (t->m_strType.CompareNoCase(row->type) != 0) t->m_strType = row->type;
 }

@@ -54,8 +54,10 @@ class INxdGroupEditHost {
   virtual void AddAppGroupItem(ProjectGroupItem* record) = 0;
   // The group's node read again from its folders.
   virtual void ReloadAppGroupItems(ProjectGroupItem* record) = 0;
-  // The group's "Images" item deleted (when it has one).
-  virtual void RemoveAppGroupImages(ProjectGroupItem* record) = 0;
+  // The group's "Images" item follows its runtime group's images: deleted
+  // without a resource (withResource FALSE), else bound to the images read
+  // again (made when missing) and filled.
+  virtual void UpdateAppGroupImages(ProjectGroupItem* record, BOOL withResource) = 0;
   virtual void SortAppGroupItems() = 0;
   // The form and script records below the group's item.
   virtual std::vector<ProjectFormItem*> GetGroupForms(ProjectGroupItem* record) = 0;

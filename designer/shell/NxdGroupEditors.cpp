@@ -41,14 +41,23 @@ class FrameGroupHost : public INxdGroupEditHost {
   void ReloadAppGroupItems(ProjectGroupItem* record) override {
     if (HTREEITEM item = ItemOf(record)) m_bar.LoadAppGroupItems(item, 1, 0);
   }
-  void RemoveAppGroupImages(ProjectGroupItem* record) override {
+  void UpdateAppGroupImages(ProjectGroupItem* record, BOOL withResource) override {
     CNxdTreeView* tree = m_bar.GetApplicationsTree();
     HTREEITEM item = ItemOf(record);
-    for (HTREEITEM c = item ? tree->GetChildItem(item) : nullptr; c; c = tree->GetSiblingItem(c, FALSE))
-      if (tree->GetItemKind(c) == kExpImages) {
-        tree->DeleteItemTree(c);
-        return;
-      }
+    if (!item) return;
+    HTREEITEM images = nullptr;
+    for (HTREEITEM c = tree->GetChildItem(item); c && !images; c = tree->GetSiblingItem(c, FALSE))
+      if (tree->GetItemKind(c) == kExpImages) images = c;
+    Qz_ImageItemList* list = withResource && record->m_pAppGroup ? record->m_pAppGroup->GetImageList() : nullptr;
+    if (!list) {
+      // the item never keeps a list the runtime group no longer has
+      if (images) tree->DeleteItemTree(images);
+      return;
+    }
+    if (!images) images = tree->InsertItem(L"Images", kExpImages, -1, item, TVI_FIRST, nullptr);
+    if (!images) return;
+    tree->SetItemObject(images, list);
+    m_bar.FillImageItems(tree, images);
   }
   void SortAppGroupItems() override {
     if (CNxdTreeView* tree = m_bar.GetApplicationsTree()) tree->SortChildren(TVI_ROOT);

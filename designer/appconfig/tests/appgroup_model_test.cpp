@@ -58,7 +58,10 @@ class FakeHost : public INxdGroupEditHost {
   }
   void AddAppGroupItem(ProjectGroupItem* record) override { records.emplace_back(record); }
   void ReloadAppGroupItems(ProjectGroupItem* record) override { reloaded.push_back((LPCWSTR)record->m_strName); }
-  void RemoveAppGroupImages(ProjectGroupItem*) override {}
+  std::vector<std::wstring> images;
+  void UpdateAppGroupImages(ProjectGroupItem* record, BOOL withResource) override {
+    images.push_back(std::wstring(record->m_strName) + (withResource ? L"+" : L"-"));
+  }
   void SortAppGroupItems() override {}
   std::vector<std::unique_ptr<ProjectFormItem>> forms;
   std::vector<ProjectFormItem*> GetGroupForms(ProjectGroupItem* record) override {
@@ -257,6 +260,7 @@ TEST(AppGroupModel, ScriptedEditsWriteTheAppGroupsSection) {
   EXPECT_EQ(L"new screens", p.host.descriptions[L"appgrp0"]);
   EXPECT_EQ(1072, p.global->GetAppGroupList()->GetItem(L"Main")->GetLCID());
   EXPECT_TRUE(p.host.asked.empty()) << "no folder of an existing group changed";
+  EXPECT_EQ((std::vector<std::wstring>{L"appgrp0-", L"Main+", L"Web-"}), p.host.images);
   // a second write of the same rows changes nothing
   ASSERT_TRUE(edit.Save());
   EXPECT_EQ(expected, Xml(p.Groups()));

@@ -19,6 +19,8 @@
 #include "NxdApp.h"
 #include "NxdGroupEditors.h"
 #include "NxdProject.h"
+#include "NxdProjectItems.h"
+#include <qz/QzProject.h>
 #include "NxdProjectTrees.h"
 #include "NxdProjectWizardRes.h"
 #include "file_new_test_util.h"
@@ -259,6 +261,14 @@ TEST_F(GroupEditorsDesigner, ACodePageChangeRewritesTheGroupsForms) {
   EXPECT_NE(std::string::npos, form.find("<Form Id=\"main\"")) << "the form is whole";
   EXPECT_NE(std::string::npos, form.find("<Var Id=\"vShared\" Value=\"1\" Type=\"Share\"/>")) << form;
   EXPECT_NE(std::string::npos, form.find("</Window>")) << form;
+  // the group's images were read again: its Images item shows the new list
+  HTREEITEM main = Apps()->FindItem(TVI_ROOT, kExpGroup, L"Main", FALSE);
+  ASSERT_NE(nullptr, main);
+  HTREEITEM images = Apps()->FindItem(main, kExpImages, nullptr, FALSE);
+  ASSERT_NE(nullptr, images);
+  auto* group = static_cast<ProjectGroupItem*>(Apps()->GetItemObject(main));
+  ASSERT_NE(nullptr, group->m_pAppGroup->GetImageList());
+  EXPECT_EQ((void*)group->m_pAppGroup->GetImageList(), Apps()->GetItemObject(images));
   EXPECT_NE(std::string::npos, StartXml().find("Language=\"1042\" CodePage=\"utf-8\">")) << StartXml();
   // the explorer's loader says so of the fixture's form that does not load (orders.xml)
   for (const auto& box : yes.Answered())
