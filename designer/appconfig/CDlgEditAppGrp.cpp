@@ -262,7 +262,8 @@ BOOL CDlgGroupEditBase::PreTranslateMessage(MSG* msg) {
 BOOL CDlgGroupEditBase::SaveStartXml() {
   if (!m_project->SaveStartXmlHolding(&m_bHeld)) {
     CString text;
-    text.Format(L"The Start XML cannot be saved: %s\nThe file keeps its old content; the changes stay in the editor.",
+    text.Format(L"The Start XML cannot be saved: %s\nThe file keeps its old content. The changes stay in the open "
+                L"project; OK writes them again.",
                 (LPCWSTR)m_project->m_strStartXml);
     ::MessageBoxW(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONSTOP);
     return FALSE;
