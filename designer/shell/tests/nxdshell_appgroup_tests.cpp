@@ -384,3 +384,47 @@ TEST_F(GroupEditorsDesigner, TheDataGroupWizardOpensTheEditorAndListsItsGroup) {
   EXPECT_NE(std::string::npos, StartXml().find("<AppGroup Prefix=\"appgrp0\""));
   EXPECT_EQ(holdsBefore, record->GetHoldCount());
 }
+
+// A type change shows in the list at once and makes the resource read only;
+// a click on a column sorts by it, descending first, then reversed.
+TEST_F(GroupEditorsDesigner, TypeChangeAndSorting) {
+  ASSERT_NE(nullptr, record);
+  std::wstring typeShown, byTypeDown, byTypeUp;
+  BOOL resourceReadOnly = FALSE, scriptUrlReadOnly = FALSE;
+  auto column = [](HWND list, int c) {
+    std::wstring texts;
+    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+      wchar_t text[64] = {};
+      ListView_GetItemText(list, i, c, text, 64);
+      texts += (i ? L"," : L"") + std::wstring(text);
+    }
+    return texts;
+  };
+  ASSERT_TRUE(Edit<CDlgEditAppGrp>(kTreeApplications, kExpGroup, L"Extra", L"Application Groups",
+                                   [&](HWND dialog, CDlgEditAppGrp* editor) {
+    ASSERT_NE(nullptr, editor);
+    HWND list = ::GetDlgItem(dialog, IDC_GROUP_LIST);
+    Set(editor, NxdAppGroupEdit::kBasic, L"Type", L"js");
+    typeShown = column(list, 1);
+    resourceReadOnly = editor->GridItem(NxdAppGroupEdit::kResource, L"URL")->GetReadOnly();
+    scriptUrlReadOnly = editor->GridItem(NxdAppGroupEdit::kScript, L"Script URL")->GetReadOnly();
+    NMLISTVIEW click = {};
+    click.hdr.hwndFrom = list;
+    click.hdr.idFrom = IDC_GROUP_LIST;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = 1;
+    ::SendMessageW(dialog, WM_NOTIFY, IDC_GROUP_LIST, (LPARAM)&click);
+    byTypeDown = column(list, 1);
+    ::SendMessageW(dialog, WM_NOTIFY, IDC_GROUP_LIST, (LPARAM)&click);
+    byTypeUp = column(list, 1);
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_NE(std::wstring::npos, typeShown.find(L"js")) << typeShown;
+  EXPECT_TRUE(resourceReadOnly);
+  EXPECT_TRUE(scriptUrlReadOnly);
+  EXPECT_EQ(0u, byTypeDown.find(L"js")) << byTypeDown;
+  EXPECT_EQ(byTypeUp.size(), byTypeDown.size());
+  EXPECT_NE(byTypeUp, byTypeDown);
+  EXPECT_EQ(std::string::npos, StartXml().find("Prefix=\"Extra\" Title=\"Extra forms\" Type=\"js\"")) << "Cancel writes nothing";
+}
