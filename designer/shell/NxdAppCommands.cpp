@@ -17,6 +17,7 @@
 #include "NxdExplorerItems.h"
 #include "NxdTreeCommands.h"
 #include "NxdStartXmlEditors.h"
+#include "NxdGroupEditors.h"
 
 namespace {
 
@@ -102,6 +103,11 @@ void CNxd320App::OnFileNew() {
   if (choice.DoModal() != IDOK) return;
   // the global variables, MDI information and frames
   if (NxdRunNewSectionEditor(g_pMainFrame, choice.m_nPage, choice.m_nCode)) return;
+  // Application > Application Group: the application group editor without a group chosen.
+  if (choice.m_nPage == 0 && choice.m_nCode == 0) {
+    NxdRunAppGroupEditor(g_pMainFrame, g_pMainFrame->GetProjectBar().GetCurrentProject(), L"");
+    return;
+  }
   switch (TargetOf(choice.m_nPage, choice.m_nCode)) {
     case kFormWizard:
       NxdRunFormWizard(NxdMainFrameFormWizardHost(), g_pMainFrame);

@@ -10,7 +10,9 @@
 #include "NxdProjectWizard.h"
 #include "NxdProjectItems.h"
 #include "NxdProtocolEditor.h"
+#include "NxdGroupEditors.h"
 #include "NxdShellServices.h"
+#include "NxdTreeView.h"
 
 namespace {
 
@@ -46,12 +48,15 @@ class AppProjectWizardHost : public INxdProjectWizardHost {
 class AppDataGroupHost : public INxdDataGroupHost {
  public:
   ProjectRecord* GetProject() override { return g_pMainFrame->GetProjectBar().GetCurrentProject(); }
+  // The Applications tree's top-level groups that have a type, in tree order
+  // (the designer's shell services list no groups).
   std::vector<CString> GetApplicationGroups() override {
-    std::vector<ProjectGroupItem*> roots;
     std::vector<CString> names;
-    GetShellServices()->GetApplicationGroups(roots);
-    for (ProjectGroupItem* g : roots)
-      if (g && !g->m_strType.IsEmpty()) names.push_back(g->m_strName);
+    CNxdTreeView* tree = g_pMainFrame->GetProjectBar().GetApplicationsTree();
+    for (HTREEITEM i = tree ? tree->GetRootItem() : nullptr; i; i = tree->GetSiblingItem(i, FALSE)) {
+      auto* g = tree->GetItemKind(i) == 0 ? static_cast<ProjectGroupItem*>(tree->GetItemObject(i)) : nullptr;
+      if (g && !g->m_strType.IsEmpty()) names.push_back(tree->GetItemText(i));
+    }
     return names;
   }
   void AddDataGroupItem(Qz_AppGroup* group, LPCWSTR type) override {
@@ -62,6 +67,9 @@ class AppDataGroupHost : public INxdDataGroupHost {
     int answer = NxdRunProtocolEditor(parent, bar.GetCurrentProject(), L"");
     bar.FillProtocolItems();  // a Cancel may follow a saved Start XML
     return answer;
+  }
+  int RunAppGroupEditor(CWnd* parent) override {
+    return NxdRunAppGroupEditor(parent, g_pMainFrame->GetProjectBar().GetCurrentProject(), L"");
   }
   void NotAvailable(LPCWSTR what) override {
     if (INxdBarHost* host = g_pMainFrame->GetProjectBar().Host()) host->NotAvailable(what);

@@ -10,6 +10,7 @@
 #include "MainFrm.h"
 #include "NxdChildView.h"
 #include "NxdFrameBarHost.h"
+#include "NxdGroupEditors.h"
 #include "NxdProjectItems.h"
 #include "NxdProtocolEditor.h"
 #include "NxdShellUtil.h"
@@ -128,6 +129,14 @@ int NxdFrameBarHost::RunItemEditor(int editor, CNxdTreeView* tree, HTREEITEM ite
     ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
     if (!record) return IDCANCEL;
     return NxdRunStyleEditor(m_pFrame, record, text);
+  }
+  // The application and data group editors (without an item: no group chosen).
+  if (editor == kEditorAppGroup || editor == kEditorNewAppGroup || editor == kEditorDataGroup ||
+      editor == kEditorNewDataGroup) {
+    ProjectRecord* record = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
+    BOOL app = editor == kEditorAppGroup || editor == kEditorNewAppGroup;
+    LPCWSTR select = editor == kEditorAppGroup || editor == kEditorDataGroup ? text : L"";
+    return app ? NxdRunAppGroupEditor(m_pFrame, record, select) : NxdRunDataGroupEditor(m_pFrame, record, select);
   }
   // the global variables, MDI information and frames, domain, user colours and external APIs
   if (m_pFrame) {

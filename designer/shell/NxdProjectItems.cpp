@@ -499,6 +499,14 @@ int ProjectFormItem::Save(Qz_File* openFile) {
   return 1;
 }
 
+void ProjectFormItem::DropSavedSource() {
+  delete m_pSource;
+  m_pSource = nullptr;
+  delete m_pBaseDoc;
+  m_pBaseDoc = nullptr;
+  m_sourceBytes.clear();
+}
+
 void ProjectFormItem::KeepSource(const Qz_Buffer& bytes, const wchar_t* text, int length, UINT writtenCp) {
   if (Qz_Path(m_strPath).GetExt().CompareNoCase(L"sxml") == 0) return;
   NxdXmlText* source = new NxdXmlText;

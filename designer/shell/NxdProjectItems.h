@@ -79,6 +79,9 @@ class ProjectFormItem {
   // window's own writing of the form it opened). A save writes the file as
   // it was read with the differences between this and the document applied.
   void SetSaveBaseline(const Qz_XmlDOM& doc);
+  // The next save writes the whole document in the form's code page, the
+  // file as read not kept (a form rewritten in its group's new code page).
+  void DropSavedSource();
 
   ProjectGroupItem* m_pOwner;  // not owned
   HANDLE m_hTreeItem;          // the explorer node (an HTREEITEM)

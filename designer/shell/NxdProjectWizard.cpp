@@ -585,8 +585,7 @@ BOOL CPageWizDataGroup1::OnInitDialog() {
   }
   ::SendMessageW(type, CB_SETCURSEL, 0, 0);
   FillProtocolList();
-  for (const CString& group : m_host.GetApplicationGroups())
-    ::SendDlgItemMessageW(m_hWnd, IDC_WD1_APPGROUP, CB_ADDSTRING, 0, (LPARAM)(LPCWSTR)group);
+  FillAppGroupList();
   OnTypeChange();
   return TRUE;
 }
@@ -606,7 +605,7 @@ BOOL CPageWizDataGroup1::OnCommand(WPARAM wParam, LPARAM lParam) {
   int id = LOWORD(wParam), code = HIWORD(wParam);
   if (id == IDC_WD1_TYPE && code == CBN_SELCHANGE) OnTypeChange();
   if (id == IDC_WD1_PROTOCOLEDITOR && code == BN_CLICKED) OnProtocolEditor();
-  if (id == IDC_WD1_APPGROUPEDITOR && code == BN_CLICKED) m_host.NotAvailable(L"App. Group Editor");
+  if (id == IDC_WD1_APPGROUPEDITOR && code == BN_CLICKED) OnAppGroupEditor();
   return CPropertyPage::OnCommand(wParam, lParam);
 }
 
@@ -632,6 +631,30 @@ void CPageWizDataGroup1::OnProtocolEditor() {
   // (its descriptions not written): the list is always read again
   m_host.RunProtocolEditor(this);
   FillProtocolList();
+  int holds = project->GetHoldCount();
+  project->LockStartXml();
+  m_bHeld = project->GetHoldCount() > holds;
+}
+
+void CPageWizDataGroup1::FillAppGroupList() {
+  HWND list = ::GetDlgItem(m_hWnd, IDC_WD1_APPGROUP);
+  CString chosen = Text(m_hWnd, IDC_WD1_APPGROUP);
+  ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
+  for (const CString& group : m_host.GetApplicationGroups())
+    ::SendMessageW(list, CB_ADDSTRING, 0, (LPARAM)(LPCWSTR)group);
+  if (!chosen.IsEmpty()) ::SendMessageW(list, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCWSTR)chosen);
+}
+
+void CPageWizDataGroup1::OnAppGroupEditor() {
+  ProjectRecord* project = m_host.GetProject();
+  if (!project) return;
+  if (m_bHeld) {
+    project->UnlockStartXml();
+    m_bHeld = FALSE;
+  }
+  // an Apply before a Cancel changes the groups too: the list is always read again
+  m_host.RunAppGroupEditor(this);
+  FillAppGroupList();
   int holds = project->GetHoldCount();
   project->LockStartXml();
   m_bHeld = project->GetHoldCount() > holds;

@@ -141,6 +141,8 @@ class INxdDataGroupHost {
   // explorer's Protocols branch read again after it (its OK saved the Start
   // XML; a Cancel after a failed description write may follow a save too).
   virtual int RunProtocolEditor(CWnd* parent) = 0;
+  // The application group editor on the project, modal over parent.
+  virtual int RunAppGroupEditor(CWnd* parent) = 0;
   virtual void NotAvailable(LPCWSTR what) = 0;
 };
 
@@ -160,6 +162,10 @@ class CPageWizDataGroup1 : public CPropertyPage {
   // The protocol editor runs without the wizard's hold (it saves through
   // the project's own); the list is filled again after its OK.
   void OnProtocolEditor();
+  // The application group editor, run the same way; the group list is
+  // filled again after it (the chosen group kept).
+  void OnAppGroupEditor();
+  void FillAppGroupList();
   INxdDataGroupHost& m_host;
 };
 

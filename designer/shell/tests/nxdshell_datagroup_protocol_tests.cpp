@@ -3,8 +3,8 @@
 // without the wizard's hold on the Start XML (the editor saves through the
 // project's own), the protocol added there (a local-database adaptor) is in
 // the wizard's protocol list after OK, and the wizard holds the Start XML
-// again. The application-group button says that its editor is not
-// available.
+// again. The application-group button opens the application group editor,
+// also without the wizard's hold.
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
@@ -100,7 +100,8 @@ TEST_F(DataGroupWizardEditors, TheProtocolButtonOpensTheProtocolEditorAndRefills
   ASSERT_NE(nullptr, record);
   const int holdsBefore = record->GetHoldCount();
   std::wstring listBefore, listAfter, appGroupAnswer;
-  int holdsInWizard = -1, holdsInEditor = -1, holdsAfterEditor = -1;
+  int holdsInWizard = -1, holdsInEditor = -1, holdsAfterEditor = -1, holdsInGroupEditor = -1,
+      holdsAfterGroupEditor = -1;
   bool editorDriven = false, buttonEnabled = false;
   std::string savedByEditor;
   vqtest::MessageBoxAnswerer yes(IDYES);
@@ -127,9 +128,14 @@ TEST_F(DataGroupWizardEditors, TheProtocolButtonOpensTheProtocolEditorAndRefills
     savedByEditor = shelltest::ReadBytes(folder->path() / L"project" / L"start.xml");
     holdsAfterEditor = record->GetHoldCount();
     listAfter = Entries(::GetDlgItem(page, IDC_WD1_PROTOCOL));
-    const int answered = yes.Count();
+    vqtest::DialogDriver groups(Query(L"Application Groups"), [&](HWND dialog) {
+      appGroupAnswer = L"opened";
+      holdsInGroupEditor = record->GetHoldCount();
+      Click(dialog, IDCANCEL);
+    }, 40000);
     Click(page, IDC_WD1_APPGROUPEDITOR);
-    if (yes.Count() > answered) appGroupAnswer = yes.LastText();
+    EXPECT_TRUE(groups.Driven());
+    holdsAfterGroupEditor = record->GetHoldCount();
     ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   }));
   EXPECT_TRUE(buttonEnabled);
@@ -141,7 +147,9 @@ TEST_F(DataGroupWizardEditors, TheProtocolButtonOpensTheProtocolEditorAndRefills
   EXPECT_EQ(L"", listBefore);
   EXPECT_EQ(L"HttpAdp0", listAfter);
   EXPECT_EQ(holdsBefore + 1, holdsAfterEditor) << "the wizard holds the Start XML again";
-  EXPECT_EQ(L"App. Group Editor is not available.", appGroupAnswer);
+  EXPECT_EQ(L"opened", appGroupAnswer);
+  EXPECT_EQ(holdsBefore + 1, holdsInGroupEditor) << "the wizard's hold is given back while the editor runs";
+  EXPECT_EQ(holdsBefore + 1, holdsAfterGroupEditor) << "the wizard holds the Start XML again";
   EXPECT_EQ(holdsBefore, record->GetHoldCount());
 }
 
