@@ -3,6 +3,7 @@
 #include <qz/QzProject.h>
 
 #include "CDlgEditAppGrp.h"
+#include "CDlgNewGlobalVar.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdDlgOptionsRules.h"
@@ -172,6 +173,18 @@ int RunGroupEditor(CWnd* parent, ProjectRecord* project, LPCWSTR select, int tre
   setup.windowIcon = tree ? ImageList_GetIcon(tree, treeImage, ILD_NORMAL) : nullptr;
   setup.addIcon = theApp.GetButtonIcon(0);
   setup.deleteIcon = theApp.GetButtonIcon(1);
+  // a group's Variables: the variable editor on the group's own list
+  setup.editVariables = [project, &setup](CWnd* owner, Qz_VariableList& vars) {
+    CDlgNewGlobalVar editor(owner, project);
+    editor.m_bListMode = 1;
+    editor.m_varList.Assign(vars);
+    editor.m_hWindowIcon = setup.windowIcon;
+    editor.m_hAddIcon = setup.addIcon;
+    editor.m_hDeleteIcon = setup.deleteIcon;
+    int answer = (int)editor.DoModal();
+    if (answer == IDOK) vars.Assign(editor.m_varList);
+    return answer;
+  };
   Dialog dialog(parent ? parent : g_pMainFrame, setup);
   int answer = (int)dialog.DoModal();
   if (setup.windowIcon) ::DestroyIcon(setup.windowIcon);
