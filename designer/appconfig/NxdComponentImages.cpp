@@ -94,6 +94,24 @@ Qz_DOMElement* NxdComponentImages::GetUserIconRoot() {
   return m_userDoc.GetRootList().GetSafeItem(L"UserIcon");
 }
 
+BOOL NxdComponentImages::SaveUserIcons(LPCWSTR path, UINT cp) {
+  if (!path || !*path || !GetUserIconRoot()) return FALSE;
+  Qz_XmlDOM doc = m_userDoc;
+  doc.SetCharSet(cp, nullptr, 1);
+  Qz_Buffer bytes;
+  if (!doc.SaveXML(bytes, 1, cp)) return FALSE;
+  const CString temp = CString(path) + L".tmp~";
+  if (Qz_File::WriteFile(temp, bytes) < 0) {
+    ::DeleteFileW(temp);
+    return FALSE;
+  }
+  if (!::MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING)) {
+    ::DeleteFileW(temp);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL NxdComponentImages::RecordUserIcon(LPCWSTR file, int iconIndex, int newIndex) {
   Qz_DOMElement* root = GetUserIconRoot();
   if (!root) return FALSE;
