@@ -20,6 +20,7 @@
 #include "NxdChildFrm.h"
 #include "NxdChildView.h"
 #include "NxdDatasetFormDlg.h"
+#include "NxdFormDlg.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdTreeView.h"
@@ -187,6 +188,39 @@ TEST_F(DatasetCheckOut, AnEditChecksTheFormOutAndGoesOn) {
   Click(kDsColumnAdd);
   EXPECT_EQ(before + 2, ColumnRows());
   EXPECT_EQ(1u, scm.checkOutCalls.size());
+}
+
+// A key move on the Design page of the read-only form asks for the
+// check-out too: refused, nothing moves; accepted, the move is made.
+TEST_F(DatasetCheckOut, AMoveOnTheDesignPageChecksTheFormOut) {
+  OpenCheckedIn();
+  if (HasFatalFailure()) return;
+  view->SetPage(kFormPageDesign);
+  vqtest::PumpFor(100);
+  Qz_NxdFormDlg& design = view->GetDesignPage_();
+  Qz_NxdCompList* objects = view->GetObjectList();
+  for (int i = 0; i < objects->Count() && design.GetSelectedCount() == 0; ++i) {
+    Qz_NxdCompItem* e = objects->GetAt(i);
+    if (e->Kind == NXD_OBJ_COMPONENT && e->GetWrapper()) design.SetComponentSelected(e, TRUE);
+  }
+  ASSERT_GT(design.GetSelectedCount(), 0);
+  vqtest::PumpFor(50);
+  scm.refuse = true;
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    EXPECT_EQ(NXD_EDIT_REFUSED, design.MoveSelectionBy(1, 3));
+    EXPECT_TRUE(boxes.WaitForCount(1));
+  }
+  EXPECT_TRUE(view->IsReadOnly());
+  EXPECT_FALSE(view->IsModified());
+  scm.refuse = false;
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  EXPECT_EQ(1, design.MoveSelectionBy(1, 3));
+  EXPECT_EQ(0, boxes.Count()) << boxes.LastText();
+  EXPECT_FALSE(view->IsReadOnly());
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_EQ(kFormCheckedOutImage, Image(FormItem()));
+  EXPECT_EQ(2u, scm.checkOutCalls.size());
 }
 
 // Without check-out on edit the read-only page offers no edits at all.
