@@ -618,7 +618,9 @@ void NxdFrameBarHost::ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mod
       if (frame) frame->Destroy();
       if (!form->m_pOwner) return;
       bar.UpdateFormItem(form->m_pOwner, item, form, TRUE);
-      if (wasOpen) OpenFormDocument(form, item);
+      // Opened again as the explorer opens it: the item knows its new window
+      // (which then takes the read-only state, and is not opened twice).
+      if (wasOpen) bar.OpenForm(item, tree->GetItemKind(item), form, -1);
       frame = FindEditor(form->m_hOpenFrame, nullptr);
       view = frame ? frame->GetView() : nullptr;
     }

@@ -5,11 +5,10 @@
 
 #include "../ftp/NxdDialogTemplate.h"
 #include "NxdProjectItems.h"
+#include "NxdUpdatePage.h"
 
 namespace {
 
-const LPCWSTR kTargets[] = {L"%WINDOW%", L"%SYSTEM%", L"%PROGRAM FILES%", L"%PROGRAMFILES%",
-                            L"%USERAPP%", L"%ORVAN%",  L"%VELQUIN%",      L"%COMPOENT%"};
 const LPCWSTR kArguments[] = {L"/qb", L"/qn REBOOT=ReallySupress"};
 const LPCWSTR kTicked = L"Yes";
 const LPCWSTR kBasicCaption = L"Update Xml - Basic component";
@@ -188,7 +187,9 @@ void CDlgUpdateCompo::FillCombos() {
   SelectCombo(kIdAction, L"DOWN");
   for (LPCWSTR d : {L"Win32", L"Ce"}) SendDlgItemMessage(kIdDevice, CB_ADDSTRING, 0, (LPARAM)d);
   SelectCombo(kIdDevice, L"Win32");
-  for (LPCWSTR t : kTargets) SendDlgItemMessage(kIdTarget, CB_ADDSTRING, 0, (LPARAM)t);
+  // The folders the updater knows, as the update page offers them.
+  for (const CString& t : NxdPagePathPlaceholders())
+    SendDlgItemMessage(kIdTarget, CB_ADDSTRING, 0, (LPARAM)(LPCWSTR)t);
 }
 
 void CDlgUpdateCompo::SelectCombo(UINT id, LPCWSTR text) {

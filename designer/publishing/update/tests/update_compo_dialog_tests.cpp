@@ -120,7 +120,11 @@ TEST(UpdateCompoDialog, TheBasicListTicksRegisteredComponentsAndWritesOnlyThose)
   const std::wstring out = dir.str() + L"\\basic.xml";
   dialog.Set(CDlgUpdateCompo::kIdPath, out.c_str());
   dialog.Set(CDlgUpdateCompo::kIdSource, L"http://127.0.0.1/compo/");
-  dialog.Set(CDlgUpdateCompo::kIdTarget, L"%COMPOENT%");
+  // The Target box offers the component folder under the name the updater knows.
+  HWND targets = ::GetDlgItem(dialog.m_hWnd, CDlgUpdateCompo::kIdTarget);
+  EXPECT_NE(CB_ERR, ::SendMessageW(targets, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"%COMPONENT%"));
+  EXPECT_EQ(CB_ERR, ::SendMessageW(targets, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"%COMPOENT%"));
+  dialog.Set(CDlgUpdateCompo::kIdTarget, L"%COMPONENT%");
   dialog.SendMessage(WM_COMMAND, IDOK);
   EXPECT_TRUE(dialog.told.empty()) << (dialog.told.empty() ? "" : (LPCSTR)CStringA(dialog.told[0]));
   EXPECT_FALSE(::IsWindowVisible(dialog.m_hWnd)) << "OK ended it";
@@ -131,7 +135,7 @@ TEST(UpdateCompoDialog, TheBasicListTicksRegisteredComponentsAndWritesOnlyThose)
   ASSERT_EQ(1u, written.rows.size()) << ReadBytes(out);
   EXPECT_STREQ(L"QzGrid320U.dll", written.rows[0].fileName);
   EXPECT_TRUE(written.rows[0].system);
-  EXPECT_STREQ(L"%COMPOENT%", written.header.target);
+  EXPECT_STREQ(L"%COMPONENT%", written.header.target);
 
   // Opened on that file: its header comes back, the rows are the folder's again.
   TestCompo again;
