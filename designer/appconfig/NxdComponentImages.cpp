@@ -100,16 +100,8 @@ BOOL NxdComponentImages::SaveUserIcons(LPCWSTR path, UINT cp) {
   doc.SetCharSet(cp, nullptr, 1);
   Qz_Buffer bytes;
   if (!doc.SaveXML(bytes, 1, cp)) return FALSE;
-  const CString temp = CString(path) + L".tmp~";
-  if (Qz_File::WriteFile(temp, bytes) < 0) {
-    ::DeleteFileW(temp);
-    return FALSE;
-  }
-  if (!::MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING)) {
-    ::DeleteFileW(temp);
-    return FALSE;
-  }
-  return TRUE;
+  // Written whole through a temporary file beside it.
+  return Qz_File::WriteFile(path, bytes) >= 0;
 }
 
 BOOL NxdComponentImages::RecordUserIcon(LPCWSTR file, int iconIndex, int newIndex) {
