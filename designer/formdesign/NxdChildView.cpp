@@ -582,7 +582,9 @@ void CChildView::SetReadOnly(BOOL readOnly) {
   if (CBarProperty* bar = BoundBar()) bar->SetReadOnly(readOnly);
 }
 
-int CChildView::IsCheckOutOnEdit() { return g_formWindowHost && m_pItem ? g_formWindowHost->IsCheckOutOnEdit() : 0; }
+int CChildView::IsCheckOutOnEdit() {
+  return g_formWindowHost && m_pItem ? g_formWindowHost->IsCheckOutOnEdit(m_pItem) : 0;
+}
 
 int CChildView::CheckOutForEdit() {
   if (!m_nReadOnly) return 1;

@@ -825,7 +825,11 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
     if (Frame() && Frame()->GetProjectBar().m_hWnd && item && item->m_hTreeItem)
       Frame()->GetProjectBar().FillScriptFunctions((HTREEITEM)item->m_hTreeItem, item);
   }
-  int IsCheckOutOnEdit() override { return Frame() && Frame()->GetBarHost().IsCheckOutOnEdit() ? 1 : 0; }
+  int IsCheckOutOnEdit(ProjectFormItem* item) override {
+    return Frame() && Frame()->GetBarHost().IsCheckOutOnEdit() && Frame()->GetBarHost().GetCachedScmStatus(item) == 0
+               ? 1
+               : 0;
+  }
   int CheckOutFormForEdit(ProjectFormItem* item) override {
     return Frame() ? Frame()->GetBarHost().CheckOutFormForEdit(item) : 0;
   }

@@ -42,6 +42,8 @@ class StandInScm : public CNxdScmAdp {
   std::vector<std::wstring> out;
   std::vector<std::wstring> checkOutCalls;
   bool refuse = false;
+  // The check-out brings a newer revision: the file changes on disk.
+  bool bringsNewer = false;
 
   int CheckOut(CStringArray* paths, CString* message, int, int) override {
     for (INT_PTR i = 0; i < paths->GetSize(); ++i) checkOutCalls.push_back((LPCWSTR)(*paths)[i]);
@@ -49,7 +51,10 @@ class StandInScm : public CNxdScmAdp {
       if (message) *message = L"The file is locked by another user.";
       return SCM_FAILED;
     }
-    for (INT_PTR i = 0; i < paths->GetSize(); ++i) out.push_back((LPCWSTR)(*paths)[i]);
+    for (INT_PTR i = 0; i < paths->GetSize(); ++i) {
+      out.push_back((LPCWSTR)(*paths)[i]);
+      if (bringsNewer) MakeNewer((LPCWSTR)(*paths)[i]);
+    }
     if (message) *message = L"Checked out.";
     return SCM_DONE;
   }
@@ -68,6 +73,20 @@ class StandInScm : public CNxdScmAdp {
     return 0;
   }
   int IsInSourceControl(CString, CString*) override { return 1; }
+
+  // Another revision of the file: a line more and a later time.
+  static void MakeNewer(const std::wstring& path) {
+    shelltest::WriteBytes(path, shelltest::ReadBytes(path) + "<!-- newer -->\r\n");
+    HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER later{{now.dwLowDateTime, now.dwHighDateTime}};
+    later.QuadPart += 600000000ULL;  // a minute on
+    now.dwLowDateTime = later.LowPart;
+    now.dwHighDateTime = later.HighPart;
+    ::SetFileTime(file, nullptr, nullptr, &now);
+    ::CloseHandle(file);
+  }
 };
 
 class DatasetCheckOut : public ::testing::Test {
@@ -237,3 +256,39 @@ TEST_F(DatasetCheckOut, WithoutTheOptionTheReadOnlyPageOffersNoEdits) {
 }
 
 }  // namespace
+
+// A check-out that brings another revision of the file: the window that
+// asked is not read again under its edit (it stays, read-only, and the user
+// is told to open it again); the page then offers no edits, since the form
+// is checked out and no check-out can make them.
+TEST_F(DatasetCheckOut, ACheckOutThatChangesTheFileKeepsTheWindowAndOffersNoMoreEdits) {
+  OpenCheckedIn();
+  if (HasFatalFailure()) return;
+  const int before = ColumnRows();
+  const std::string original = shelltest::ReadBytes(path);
+  WIN32_FILE_ATTRIBUTE_DATA times{};
+  ASSERT_TRUE(::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &times));
+  const HWND window = view->m_hWnd;
+  scm.bringsNewer = true;
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    Click(kDsColumnAdd);
+    scm.bringsNewer = false;
+    ASSERT_TRUE(boxes.WaitForCount(1));
+    EXPECT_NE(boxes.LastText().find(L"changed when it was checked out"), std::wstring::npos) << boxes.LastText();
+  }
+  vqtest::PumpFor(150);
+  EXPECT_TRUE(::IsWindow(window)) << "the window is not destroyed under its edit";
+  EXPECT_EQ(before, ColumnRows()) << "no column added";
+  EXPECT_TRUE(view->IsReadOnly());
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_EQ(kFormCheckedOutImage, Image(FormItem()));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, kDsColumnAdd)))
+      << "no edit offered that no check-out can make";
+  EXPECT_EQ(1u, scm.checkOutCalls.size());
+  // The fixture's form as it was, for the cases after this one.
+  shelltest::WriteBytes(path, original);
+  HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ::SetFileTime(file, nullptr, nullptr, &times.ftLastWriteTime);
+  ::CloseHandle(file);
+}
