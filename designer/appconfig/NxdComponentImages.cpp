@@ -94,6 +94,16 @@ Qz_DOMElement* NxdComponentImages::GetUserIconRoot() {
   return m_userDoc.GetRootList().GetSafeItem(L"UserIcon");
 }
 
+BOOL NxdComponentImages::SaveUserIcons(LPCWSTR path, UINT cp) {
+  if (!path || !*path || !GetUserIconRoot()) return FALSE;
+  Qz_XmlDOM doc = m_userDoc;
+  doc.SetCharSet(cp, nullptr, 1);
+  Qz_Buffer bytes;
+  if (!doc.SaveXML(bytes, 1, cp)) return FALSE;
+  // Written whole through a temporary file beside it.
+  return Qz_File::WriteFile(path, bytes) >= 0;
+}
+
 BOOL NxdComponentImages::RecordUserIcon(LPCWSTR file, int iconIndex, int newIndex) {
   Qz_DOMElement* root = GetUserIconRoot();
   if (!root) return FALSE;

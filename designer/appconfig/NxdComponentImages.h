@@ -37,6 +37,10 @@ class NxdComponentImages {
   Qz_XmlDOM& GetUserIconDoc() { return m_userDoc; }
   // The root "UserIcon", or null when the document has none.
   Qz_DOMElement* GetUserIconRoot();
+  // Writes the user icon document to path as text with its declaration, in
+  // code page cp, through a temporary file renamed into place (a failure
+  // leaves the old file as it was). FALSE when it was not written.
+  BOOL SaveUserIcons(LPCWSTR path, UINT cp);
   // Records an added icon: "image" with orgFilePath, orgIconIdx, newIndex.
   // FALSE (nothing recorded) without the root.
   BOOL RecordUserIcon(LPCWSTR file, int iconIndex, int newIndex);

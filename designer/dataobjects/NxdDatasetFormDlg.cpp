@@ -181,7 +181,7 @@ void CDatasetFormDlg::ShowGrids() {
 
 void CDatasetFormDlg::ShowConstants() {
   DeleteDataRows(m_constGrid);
-  const BOOL readOnly = !m_model->CanEdit();
+  const BOOL readOnly = !m_model->CanTryEdit();
   for (const NxdConstRow& c : m_model->Constants()) {
     const int r = m_constGrid.RowAdd();
     for (int k = 0; k < NxdConstTypeCount(); ++k) m_constGrid.AddComboString(r, kConstCellType, NxdConstTypeName(k));
@@ -198,7 +198,7 @@ void CDatasetFormDlg::ShowColumns() {
   const int group = m_model->IsGroupDataset();
   m_columnGrid.SetColumnWidth(kColCellBindCol, group ? 100 : 0);
   m_columnGrid.SetColumnWidth(kColCellMapValue, group ? 0 : 100);
-  const BOOL readOnly = !m_model->CanEdit();
+  const BOOL readOnly = !m_model->CanTryEdit();
   const std::vector<Qz_WString> bindChoices = m_model->BindColumnChoices();
   for (const NxdColumnRow& c : m_model->Columns()) {
     const int r = m_columnGrid.RowAdd();
@@ -228,7 +228,7 @@ void CDatasetFormDlg::ShowRows() {
     m_rowGrid.Invalidate();
     return;
   }
-  const BOOL readOnly = !m_model->CanEdit() || m_model->IsGroupDataset();
+  const BOOL readOnly = !m_model->CanTryEdit() || m_model->IsGroupDataset();
   for (const auto& cells : m_model->Rows()) {
     const int r = m_rowGrid.RowAdd();
     for (int c = 0; c < (int)cells.size() && c < (int)headers.size(); ++c) {
@@ -240,8 +240,10 @@ void CDatasetFormDlg::ShowRows() {
 }
 
 void CDatasetFormDlg::EnableButtons() {
-  const BOOL edit = m_model->CanEdit();
-  const BOOL writable = !m_model->IsReadOnly();
+  // Under source control with check-out on edit a read-only page keeps its
+  // buttons: an edit checks the form out first.
+  const BOOL edit = m_model->CanTryEdit();
+  const BOOL writable = !m_model->IsReadOnly() || (m_pOwner && m_pOwner->IsCheckOutOnEdit());
   for (UINT id : {kDsImport, kDsAdd, kDsDelete})
     if (CWnd* b = GetDlgItem(id)) b->EnableWindow(writable);
   if (CWnd* b = GetDlgItem(kDsViewSource)) b->EnableWindow(m_onViewSource && m_model->GetSelectedCount() > 0);
@@ -302,6 +304,12 @@ void CDatasetFormDlg::SetEditorReadOnly(BOOL readOnly) {
   if (!m_model) return;
   m_model->SetReadOnly(readOnly);
   ShowGrids();
+}
+
+void CDatasetFormDlg::SetEditorReadOnlyLater(BOOL readOnly) {
+  if (!m_model) return;
+  m_model->SetReadOnly(readOnly);
+  PostMessage(kRefreshMessage);
 }
 
 void CDatasetFormDlg::EndGridEditing() {

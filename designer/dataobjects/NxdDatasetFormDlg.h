@@ -95,6 +95,9 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   void ReloadDatasets();
   void SelectDataset(const wchar_t* name);
   void SetEditorReadOnly(BOOL readOnly);
+  // The same while an edit of the page may be running: the grids follow
+  // once the messages in hand are done.
+  void SetEditorReadOnlyLater(BOOL readOnly);
   // A cell still being typed in counts as a change: the save and the close
   // question take it in.
   BOOL IsModified() const {

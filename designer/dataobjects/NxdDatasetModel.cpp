@@ -173,6 +173,10 @@ int NxdDatasetModel::HasDataObject() const { return !PropertyText(m_current, L"D
 
 int NxdDatasetModel::CanEdit() const { return GetCurrent() && !m_readOnly && AreColumnsEditable(); }
 
+int NxdDatasetModel::CanTryEdit() const {
+  return GetCurrent() && AreColumnsEditable() && (!m_readOnly || m_owner->IsCheckOutOnEdit());
+}
+
 int NxdDatasetModel::EnsureWritable() {
   if (!m_readOnly) return 1;
   if (m_owner->CheckOutForEdit() != 1) return 0;

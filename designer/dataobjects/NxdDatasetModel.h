@@ -58,6 +58,8 @@ class INxdDatasetOwner {
   // Source control: 1 when the read-only document's file was checked out
   // for an edit (it may then be written), else 0.
   virtual int CheckOutForEdit() = 0;
+  // 1 when an edit of the read-only document checks its file out first.
+  virtual int IsCheckOutOnEdit() = 0;
   // The editor's entries as they come and go, so that what shows them (the
   // property bar's object selector) never holds one that is gone: told
   // after an entry is made and before one is freed.
@@ -117,6 +119,9 @@ class NxdDatasetModel {
   // Whether the tables take edits now: a current dataset, writable,
   // columns editable.
   int CanEdit() const;
+  // Whether the tables offer edits: as CanEdit, or read-only with an edit
+  // that checks the file out first (the buttons stay usable then).
+  int CanTryEdit() const;
   // Before an edit of a read-only page the owner is asked to check its file
   // out; a check-out makes the page writable. 1 when it may be edited.
   int EnsureWritable();

@@ -1,6 +1,8 @@
 // The Project Manager's list work (see NxdProjectManager.h).
 #include "NxdProjectManager.h"
 
+#include <algorithm>
+
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
 
@@ -156,6 +158,7 @@ int NxdProjectManagerModel::DeleteProject(int index) {
   if (!entry) return kDeleteNoRow;
   if (entry->m_pGlobal) return kDeleteOpen;
   int source = m_app.FindByName(m_keys[index]);
+  m_changed.erase(std::remove(m_changed.begin(), m_changed.end(), entry), m_changed.end());
   m_working.RemoveAt(index);  // freeing the entry gives its hold back
   m_keys.erase(m_keys.begin() + index);
   m_holds.erase(m_holds.begin() + index);
@@ -248,7 +251,7 @@ int NxdProjectManagerModel::AddWorkingCopy(const ProjectRecord& record) {
 
 void NxdProjectManagerModel::MarkChanged(int index) {
   ProjectRecord* entry = m_working.GetAt(index);
-  if (entry) m_changed.push_back(entry->m_strStartXml);
+  if (entry && std::find(m_changed.begin(), m_changed.end(), entry) == m_changed.end()) m_changed.push_back(entry);
 }
 
 int NxdProjectManagerModel::WriteStartXml(int index, ProjectRecord* app, const Qz_Buffer& fresh, UINT cp) {
@@ -279,17 +282,64 @@ int NxdProjectManagerModel::WriteStartXml(int index, ProjectRecord* app, const Q
   return NxdRewriteHeldFile(file, bytes.GetData(), bytes.GetLength());
 }
 
+BOOL NxdProjectManagerModel::IsChanged(int index) const {
+  const ProjectRecord* entry = m_working.GetAt(index);
+  return entry && std::find(m_changed.begin(), m_changed.end(), entry) != m_changed.end();
+}
+
+int NxdProjectManagerModel::WriterOf(int index) const {
+  const CString& path = m_working.GetAt(index)->m_strStartXml;
+  int first = -1;
+  for (int i = 0; i < m_working.GetCount(); ++i) {
+    if (m_working.GetAt(i)->m_strStartXml.CompareNoCase(path) != 0) continue;
+    if (first < 0) first = i;
+    if (IsChanged(i) && m_working.GetAt(i)->GetStartXml()) return i;
+  }
+  return first;
+}
+
+BOOL NxdProjectManagerModel::CheckWrites(CString& message) const {
+  for (int i = 0; i < m_working.GetCount(); ++i) {
+    const ProjectRecord* entry = m_working.GetAt(i);
+    if (!IsChanged(i) || !entry->GetStartXml()) continue;
+    for (int j = i + 1; j < m_working.GetCount(); ++j) {
+      const ProjectRecord* other = m_working.GetAt(j);
+      if (other->m_strStartXml.CompareNoCase(entry->m_strStartXml) != 0 || !IsChanged(j) || !other->GetStartXml())
+        continue;
+      message.Format(L"The projects \"%s\" and \"%s\" have the same start xml %s: the changes of only one of them "
+                     L"could be saved. Give one of them another start xml.",
+                     (LPCWSTR)entry->m_strName, (LPCWSTR)other->m_strName, (LPCWSTR)entry->m_strStartXml);
+      return FALSE;
+    }
+    // A path typed on the General page: its file must not be another designer's.
+    if (m_holds[i].path.CompareNoCase(entry->m_strStartXml) == 0 || !Qz_File::IsExist(entry->m_strStartXml)) continue;
+    Qz_File file;
+    const int opened = file.Open(entry->m_strStartXml, Qz_File::modeRead | Qz_File::modeWrite | Qz_File::modeBinary, 1);
+    const BOOL held = opened != 0 && file.IsOpen();
+    file.Close();
+    if (!held) continue;
+    message.Format(L"The start xml %s is held by another designer: the changes of project \"%s\" cannot be saved "
+                   L"there. Close it there, or give the project another start xml.",
+                   (LPCWSTR)entry->m_strStartXml, (LPCWSTR)entry->m_strName);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL NxdProjectManagerModel::Commit(CString& message, const std::vector<CString>* deviceNames,
                                     std::vector<CString>* notices, std::vector<NxdReapplyProject>* reapply) {
+  if (!CheckWrites(message)) return FALSE;
   std::vector<CString> done;
   CString line;
   for (int i = 0; i < m_working.GetCount(); ++i) {
     ProjectRecord* entry = m_working.GetAt(i);
     int target = m_app.FindByName(m_keys[i]);
     ProjectRecord* app = target >= 0 ? m_app.GetAt(target) : nullptr;
-    BOOL changed = FALSE, written = FALSE;
-    for (const CString& p : m_changed) changed |= p.CompareNoCase(entry->m_strStartXml) == 0;
+    const BOOL changed = IsChanged(i);
+    BOOL written = FALSE;
     for (const CString& p : done) written |= p.CompareNoCase(entry->m_strStartXml) == 0;
+    // Of the entries of one Start XML the one that changed it writes it.
+    if (!written && WriterOf(i) != i) written = TRUE;
     if (!written) {
       done.push_back(entry->m_strStartXml);
       BOOL known = !deviceNames || entry->m_strDevice.IsEmpty();

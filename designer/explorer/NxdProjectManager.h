@@ -61,13 +61,17 @@ class NxdProjectManagerModel {
   // wizard made); its index in the working list.
   int AddWorkingCopy(const ProjectRecord& record);
 
-  // A page changed the entry's Start XML document: OK writes it.
+  // A page changed the entry's Start XML document: OK writes it (to the
+  // path the entry has then).
   void MarkChanged(int index);
 
   // OK: every working entry merged into the application's list (found by
   // its key name, else appended), the changed Start XML files written (each
-  // path once, through this designer's hold; a file another designer holds
-  // is not written and said in notices), the list saved. With deviceNames,
+  // path once, from the entry that changed it, through this designer's
+  // hold; a file another designer held when the list was copied is not
+  // written and said in notices), the list saved. Nothing is merged or
+  // written, and FALSE comes back with the reason, when two changed entries
+  // have one Start XML or a typed path's file is held by another designer. With deviceNames,
   // an entry whose device begins none of them is said in notices. reapply
   // receives the open projects merged. FALSE with the reason in message
   // when a write failed.
@@ -76,6 +80,15 @@ class NxdProjectManagerModel {
 
  private:
   int AddOneStartXml(LPCWSTR path, std::vector<CString>& messages);
+  // Whether a page changed the entry's Start XML document.
+  BOOL IsChanged(int index) const;
+  // The working entry whose changes OK writes to the entry's Start XML: the
+  // first changed entry of that path, else the first entry of it.
+  int WriterOf(int index) const;
+  // Before anything is merged: FALSE with the reason when OK could not
+  // write every change (two changed entries of one Start XML, or a path
+  // typed on the General page whose file another designer holds).
+  BOOL CheckWrites(CString& message) const;
   CString UniqueName(const CString& name) const;
   // The hold of a new working entry (the last one).
   void TakeHold();
@@ -99,5 +112,5 @@ class NxdProjectManagerModel {
   QzProjectList m_working;
   std::vector<CString> m_keys;
   std::vector<Hold> m_holds;
-  std::vector<CString> m_changed;  // Start XML paths of changed entries
+  std::vector<const ProjectRecord*> m_changed;  // the entries a page changed
 };

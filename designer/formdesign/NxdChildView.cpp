@@ -573,8 +573,27 @@ void CChildView::SetReadOnly(BOOL readOnly) {
   // The base sets both panes.
   SetReadOnlyState(readOnly);
   m_design.SetReadOnly(readOnly);
-  if (m_datasetPage.m_hWnd) m_datasetPage.SetEditorReadOnly(readOnly);
+  // During a check-out for an edit the Dataset page may be inside that
+  // edit: it shows the new state once the edit is done.
+  if (m_datasetPage.m_hWnd) {
+    if (m_bCheckingOut) m_datasetPage.SetEditorReadOnlyLater(readOnly);
+    else m_datasetPage.SetEditorReadOnly(readOnly);
+  }
   if (CBarProperty* bar = BoundBar()) bar->SetReadOnly(readOnly);
+}
+
+int CChildView::IsCheckOutOnEdit() {
+  return g_formWindowHost && m_pItem ? g_formWindowHost->IsCheckOutOnEdit(m_pItem) : 0;
+}
+
+int CChildView::CheckOutForEdit() {
+  if (!m_nReadOnly) return 1;
+  if (!g_formWindowHost || !m_pItem) return 0;
+  m_bCheckingOut = TRUE;
+  const int done = g_formWindowHost->CheckOutFormForEdit(m_pItem);
+  m_bCheckingOut = FALSE;
+  // Checked out: the main frame made the window writable.
+  return done == 1 && !m_nReadOnly ? 1 : 0;
 }
 
 void CChildView::MarkDebugLine(int line) {

@@ -68,6 +68,7 @@ class NxdFormDatasetOwner : public INxdDatasetOwner {
   LCID GetLocale() override { return QzGetLCID(); }
   void GetExportPlace(Qz_WString& folder, Qz_WString& name) override;
   int CheckOutForEdit() override;
+  int IsCheckOutOnEdit() override;
   void OnEntryAdded(Qz_NxdCompItem* entry) override;
   void OnEntryRemoving(Qz_NxdCompItem* entry) override;
   void OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* newId) override;
@@ -192,7 +193,9 @@ class CChildView : public CNxdFormView,
   int CheckComponentId(const wchar_t*) override { return 1; }
   const NxdPageOptions& GetOptions() override { return m_options; }
   ProjectRecord* GetCurrentProject() override;
-  int CheckOutForEdit() override { return 0; }
+  int CheckOutForEdit() override;
+  // Whether an edit of this read-only form may check it out first.
+  int IsCheckOutOnEdit();
 
   // INxdPropertyBarHost (the object list, the property change and the
   // view's window are the services' own).
@@ -418,4 +421,6 @@ class CChildView : public CNxdFormView,
   // Set by an applied XML source (not yet on disk), cleared by a save or a
   // reload: an applied source that clears the pages' histories is still unsaved.
   BOOL m_bDirtySinceSave = FALSE;
+  // A check-out for an edit is running: the page that asked is inside its edit.
+  BOOL m_bCheckingOut = FALSE;
 };

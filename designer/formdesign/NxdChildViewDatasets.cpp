@@ -194,6 +194,7 @@ void NxdFormDatasetOwner::NotifyModified() {
 
 // The form view's own check-out of its read-only form (the design page's too).
 int NxdFormDatasetOwner::CheckOutForEdit() { return m_view->CheckOutForEdit(); }
+int NxdFormDatasetOwner::IsCheckOutOnEdit() { return m_view->IsCheckOutOnEdit(); }
 
 void NxdFormDatasetOwner::OnEntryAdded(Qz_NxdCompItem* entry) {
   CBarProperty* bar = m_view->m_nCurrentPage == kFormPageDataset ? m_view->BoundBar() : nullptr;

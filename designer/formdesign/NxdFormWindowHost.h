@@ -83,6 +83,14 @@ class INxdFormWindowHost {
   virtual void RefreshFormFunctions(ProjectFormItem* item) {}
   // Script windows: the explorer lists the functions of a saved script item again.
   virtual void RefreshScriptFunctions(ProjectScriptItem* item) {}
+  // Source control: 1 when an edit of the read-only form may check it out
+  // (the option CheckOutEdit with an adaptor in use, and the form's item
+  // controlled and not checked out).
+  virtual int IsCheckOutOnEdit(ProjectFormItem* item) = 0;
+  // Checks the read-only form out for an edit: 1 when it was (the window is
+  // then writable); 0 leaves everything as it was (the user is told why
+  // when a check-out was tried).
+  virtual int CheckOutFormForEdit(ProjectFormItem* item) = 0;
 };
 
 void NxdSetFormWindowHost(INxdFormWindowHost* host);

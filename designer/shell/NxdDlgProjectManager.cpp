@@ -9,6 +9,7 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdComponentImages.h"
 #include "NxdDlgProjectManagerRes.h"
 #include "NxdDlgDeviceManager.h"
 #include "NxdDlgOptionsRules.h"
@@ -682,6 +683,11 @@ void CDlgProjectManager::OnNewProject() {
 }
 
 void CDlgProjectManager::OnOK() {
+  // The user icons (those the Components page added among them) are kept
+  // whatever the pages answer.
+  const std::wstring icons = theApp.m_programFolder + L"\\nxd_user_icon.xml";
+  if (!GetComponentImages().SaveUserIcons(icons.c_str(), GetShellServices()->GetDefaultCodePage()))
+    theApp.PrintMessage(L"Fail to save the user icon file: %s", icons.c_str());
   if (!ApplyPages()) return;
   ProjectRecord* current = g_pMainFrame ? g_pMainFrame->GetProjectBar().GetCurrentProject() : nullptr;
   const CString currentName = current ? current->m_strName : CString();

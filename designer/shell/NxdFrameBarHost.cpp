@@ -607,12 +607,20 @@ void NxdFrameBarHost::ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mod
                 (mode == kScmReloadCheckedIn && view && view->IsModified()) ||
                 (kind == kTreeKindForm2 && mode == kScmReloadCheckedOut && !form->m_bScriptEmbedded &&
                  NxdFileTimeText(form->m_strScriptPath) != form->m_strScriptTime);
+    if (must && frame && form == m_pEditCheckOut) {
+      // The window that asked for the check-out is never destroyed under its
+      // edit: the edit is refused and the user reads the file again.
+      m_bEditReloadWanted = TRUE;
+      return;
+    }
     if (must && (!frame || AskUser(kFileChanged, MB_YESNO | MB_ICONWARNING) == IDYES)) {
       BOOL wasOpen = frame != nullptr;
       if (frame) frame->Destroy();
       if (!form->m_pOwner) return;
       bar.UpdateFormItem(form->m_pOwner, item, form, TRUE);
-      if (wasOpen) OpenFormDocument(form, item);
+      // Opened again as the explorer opens it: the item knows its new window
+      // (which then takes the read-only state, and is not opened twice).
+      if (wasOpen) bar.OpenForm(item, tree->GetItemKind(item), form, -1);
       frame = FindEditor(form->m_hOpenFrame, nullptr);
       view = frame ? frame->GetView() : nullptr;
     }
@@ -663,6 +671,52 @@ void NxdFrameBarHost::ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mod
     const int hold = record->LockStartXml();
     view->SetReadOnly(hold != 0 && !cvs);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Check-out on edit
+
+namespace {
+const LPCWSTR kCheckOutRefused = L"\"%s\" was not checked out; the form stays read-only.";
+const LPCWSTR kCheckOutChanged =
+    L"\"%s\" changed when it was checked out. Close the form and open it again before you edit it.";
+}  // namespace
+
+BOOL NxdFrameBarHost::IsCheckOutOnEdit() {
+  // A debug run keeps its windows read-only whatever their files' state.
+  return IsUseScm() && theApp.m_options.checkOutEdit != 0 && !IsDebugging() && GetScmAdaptor() != nullptr;
+}
+
+int NxdFrameBarHost::GetCachedScmStatus(ProjectFormItem* form) {
+  if (!form || !form->m_hTreeItem || !m_pFrame || !m_pFrame->GetProjectBar().m_hWnd) return -2;
+  CNxdTreeView* tree = m_pFrame->GetProjectBar().GetApplicationsTree();
+  if (!tree || !tree->IsItemOfTree((HTREEITEM)form->m_hTreeItem)) return -2;
+  return form->m_nScmState;
+}
+
+int NxdFrameBarHost::CheckOutFormItem(ProjectFormItem* form) {
+  if (GetCachedScmStatus(form) == -2) return 0;
+  CBarProject& bar = m_pFrame->GetProjectBar();
+  const int answer =
+      RunScmItemCommand(ID_NXD_SCM_CHECKOUT, bar.GetApplicationsTree(), (HTREEITEM)form->m_hTreeItem,
+                        bar.GetCurrentProject());
+  return answer == SCM_DONE && form->m_nScmState == 1 ? 1 : 0;
+}
+
+int NxdFrameBarHost::CheckOutFormForEdit(ProjectFormItem* form) {
+  if (!form || !IsCheckOutOnEdit() || GetCachedScmStatus(form) != 0) return 0;
+  m_pEditCheckOut = form;
+  m_bEditReloadWanted = FALSE;
+  const int done = CheckOutFormItem(form);
+  const BOOL changed = m_bEditReloadWanted;
+  m_pEditCheckOut = nullptr;
+  m_bEditReloadWanted = FALSE;
+  if (done && !changed) return 1;
+  CString text;
+  text.Format(changed ? kCheckOutChanged : kCheckOutRefused, (LPCWSTR)form->m_strName);
+  PrintMessage(text);
+  AskUser(text, MB_OK | MB_ICONWARNING);
+  return 0;
 }
 
 void NxdFrameBarHost::OnRefresh() {
@@ -770,6 +824,14 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
   void RefreshScriptFunctions(ProjectScriptItem* item) override {
     if (Frame() && Frame()->GetProjectBar().m_hWnd && item && item->m_hTreeItem)
       Frame()->GetProjectBar().FillScriptFunctions((HTREEITEM)item->m_hTreeItem, item);
+  }
+  int IsCheckOutOnEdit(ProjectFormItem* item) override {
+    return Frame() && Frame()->GetBarHost().IsCheckOutOnEdit() && Frame()->GetBarHost().GetCachedScmStatus(item) == 0
+               ? 1
+               : 0;
+  }
+  int CheckOutFormForEdit(ProjectFormItem* item) override {
+    return Frame() ? Frame()->GetBarHost().CheckOutFormForEdit(item) : 0;
   }
 };
 NxdMainFrameFormHost g_formHost;

@@ -105,6 +105,19 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   void ReloadTreeItem(CNxdTreeView* tree, HTREEITEM item, int mode) override;
   // The designer's source-control client, on the adaptor of the options.
   CNxdScmAdapter& ScmClient();
+  // Check-out on edit: 1 when an edit of a read-only form may check it out
+  // (an adaptor loaded, UseSCM and CheckOutEdit on).
+  BOOL IsCheckOutOnEdit();
+  // The state cached on the form's tree item: -1 not controlled, 0
+  // controlled and not checked out, 1 checked out; -2 without its item.
+  int GetCachedScmStatus(ProjectFormItem* form);
+  // Checks the form's file out through the client and refreshes its item;
+  // 1 when it is checked out now, else 0.
+  int CheckOutFormItem(ProjectFormItem* form);
+  // An edit of the read-only form asks to check it out: 1 when it was and
+  // the open window may edit; otherwise nothing changed and, when a
+  // check-out was tried, the user is told so.
+  int CheckOutFormForEdit(ProjectFormItem* form);
 
   // --- tree commands, deleting, renaming, finding (the explorer's tree commands) ---
   HWND FindOpenDocument(LPCWSTR path) override;
@@ -188,6 +201,10 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // The open editor of a form (by its window) or of a file (by its path), or null.
   INxdDocFrame* FindEditor(HWND window, LPCWSTR path);
   BOOL m_bScmTried = FALSE;
+  // The form being checked out for an edit: its window is not read again
+  // meanwhile (the edit runs inside it); a read it needed is remembered.
+  ProjectFormItem* m_pEditCheckOut = nullptr;
+  BOOL m_bEditReloadWanted = FALSE;
   // --- component images of the trees ---
   // The image a tag's registered component has in the frame's registry
   // (-1 when not registered; 23, the image of a component without icon,

@@ -8,7 +8,10 @@
 #include "NxdDlgEditTemplate.h"
 #include "NxdMakeShortcutDlg.h"
 #include "NxdUpdateHtmlDlg.h"
+#include "NxdUpdateCompoDlg.h"
 #include "NxdUpdateXmlDlg.h"
+#include "NxdModuleDaemon.h"
+#include "QzRegCompList.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdProjectCommandsRes.h"
@@ -158,10 +161,36 @@ void NxdFrameCommands::OnCustomFormTemplates() { m_projects.CustomFormTemplates(
 void NxdFrameCommands::OnProjectAllUpload() { m_projects.ProjectAllUpload(); }
 void NxdFrameCommands::OnInsertWebReference() { m_projects.InsertWebReference(); }
 
+namespace {
+// The designer's component folder and the project's component registry,
+// as the basic component update list reads them.
+class DesignerComponentFolder : public INxdComponentFolder {
+ public:
+  explicit DesignerComponentFolder(CMainFrame* frame) : m_frame(frame) {}
+  CString GetFolder() override { return theApp.m_componentFolder.c_str(); }
+  BOOL ListComponentModules(std::vector<CString>& names) override {
+    std::vector<std::wstring> all;
+    if (!ListDllNames(theApp.m_componentFolder, all)) return FALSE;
+    UINT32 index = 0;
+    for (const std::wstring& name : all)
+      if (NxdIsComponentModule(theApp.m_componentFolder, name, index++)) names.push_back(name.c_str());
+    return TRUE;
+  }
+  BOOL IsRegistered(LPCWSTR type) override {
+    return m_frame && m_frame->GetComponentRegistry().FindById(type) != nullptr;
+  }
+
+ private:
+  CMainFrame* m_frame;
+};
+}  // namespace
+
 void NxdFrameCommands::OnMakeUpdateConfig() {
   ProjectRecord* project = GetCurrentProject();
   if (!project) return;
+  DesignerComponentFolder components(m_frame);
   CDlgUpdateXml dialog(project->GetCodePage(), m_frame);
+  dialog.SetComponentFolder(&components);
   dialog.DoModal();
 }
 

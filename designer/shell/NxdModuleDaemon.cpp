@@ -72,6 +72,18 @@ bool ListDllNames(const std::wstring& folder, std::vector<std::wstring>& names) 
   return true;
 }
 
+bool NxdIsComponentModule(const std::wstring& folder, const std::wstring& name, UINT32 index) {
+  Qz_Module module;
+  if (module.LoadFrameModule(folder.c_str(), name.c_str(), QZ_FRAME_OBJECT_VERSION) != QZ_MODULE_LOADED) return false;
+  wchar_t objectName[16];
+  swprintf(objectName, 16, L"module%02u", static_cast<unsigned>(index));
+  Qz_Object* object = static_cast<Qz_Object*>(module.CreateFrameObject(QZ_FRAME_PLATFORMCOMPONENT, objectName));
+  if (!object) return false;
+  const bool component = object->IsComponentObject() != 0;
+  module.FreeFrameObject(objectName, object);
+  return component;
+}
+
 // ---------------------------------------------------------------------------
 // The worker
 // ---------------------------------------------------------------------------

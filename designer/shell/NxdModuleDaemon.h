@@ -39,6 +39,11 @@ std::wstring MakeDaemonCommandLine(const std::wstring& program, bool component, 
 // when the folder cannot be listed (an empty folder lists fine).
 bool ListDllNames(const std::wstring& folder, std::vector<std::wstring>& names);
 
+// Whether the module name of folder (loaded by its full path) makes a
+// platform component: its frame object declares itself one. The module is
+// unloaded again.
+bool NxdIsComponentModule(const std::wstring& folder, const std::wstring& name, UINT32 index);
+
 // Where the worker reports to (the daemon dialog sends these on to the
 // reading dialog).
 class INxdModuleReport {

@@ -73,6 +73,7 @@ class FakeOwner : public INxdDatasetOwner {
     ++checkOuts;
     return checkOutAnswer;
   }
+  int IsCheckOutOnEdit() override { return 0; }
   // The entries as the owner was told of them ("+name", "-name", "name>new").
   void OnEntryAdded(Qz_NxdCompItem* entry) override {
     live.push_back(entry);

@@ -370,6 +370,86 @@ TEST(ProjectManagerModel, OkTellsADeviceMissingFromTheDeviceList) {
   EXPECT_EQ(notices[0], L"\"PC\" has been set as the device of project \"Alpha\", but \"PC\" is not exist in device list.");
 }
 
+// Source control lets every entry be edited without a hold, so two entries
+// of one Start XML are both editable.
+struct ScmServices : RecordingServices {
+  using RecordingServices::RecordingServices;
+  int IsUseScm() override { return 1; }
+  int HasScmAdaptor() override { return 1; }
+  int GetScmFileAttribute(LPCWSTR, int) override { return 0; }
+};
+
+// Two entries of the list with one Start XML: the entry that changed it
+// writes it, whichever comes first; when both changed OK merges and writes
+// nothing and names both.
+TEST(ProjectManagerModel, TwoEntriesOfOneStartXml) {
+  struct Case {
+    bool changeFirst, changeSecond, ok;
+    const char* title;
+  } cases[] = {
+      {false, true, true, "Title=\"Second\""},
+      {true, false, true, "Title=\"First\""},
+      {true, true, false, "Title=\"Alpha\""},
+  };
+  for (const Case& c : cases) {
+    ManagerFixture f;
+    ScmServices scm(f.temp.str());
+    const std::string alpha = f.StartXml(L"Alpha", "<ConnectGroup Title=\"Alpha\"/>");
+    f.WriteList(f.listPath, f.ListEntry("Alpha", alpha) + f.ListEntry("Twin", alpha));
+    f.app.RemoveAll();
+    f.app.Load(f.listPath.wstring().c_str(), FALSE);
+    ASSERT_EQ(f.app.GetCount(), 2);
+    const std::string listBefore = ReadText(f.listPath);
+    NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+    model.CopyProjectList();
+    if (c.changeFirst) {
+      SetTitle(*model.Working().GetAt(0), L"First");
+      model.MarkChanged(0);
+    }
+    if (c.changeSecond) {
+      SetTitle(*model.Working().GetAt(1), L"Second");
+      model.MarkChanged(1);
+    }
+    model.Working().GetAt(1)->m_strDesc = L"renamed";
+    CString message;
+    EXPECT_EQ(c.ok, model.Commit(message) != FALSE) << (LPCWSTR)message;
+    const std::string text = ReadText(f.temp.path() / L"Alpha" / L"start.xml");
+    EXPECT_NE(text.find(c.title), std::string::npos) << c.title << " " << text;
+    if (c.ok) continue;
+    EXPECT_NE(message.Find(L"\"Alpha\" and \"Twin\" have the same start xml"), -1) << (LPCWSTR)message;
+    EXPECT_EQ(ReadText(f.listPath), listBefore) << "nothing merged";
+    EXPECT_EQ(f.app.GetAt(1)->m_strDesc, CString());
+  }
+}
+
+// A Start XML path typed on the General page whose file another designer
+// holds: OK merges and writes nothing and says why; once the file is free
+// OK writes it.
+TEST(ProjectManagerModel, ATypedStartXmlThatAnotherDesignerHoldsKeepsOkFromMerging) {
+  ManagerFixture f;
+  const fs::path gamma = fs::path(f.StartXml(L"Gamma", "<ConnectGroup Title=\"Gamma\"/>"));
+  const std::string gammaBefore = ReadText(gamma);
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  ProjectRecord* beta = model.Working().GetAt(1);
+  beta->m_strStartXml = gamma.wstring().c_str();
+  SetTitle(*beta, L"Beta There");
+  model.MarkChanged(1);
+  CString message;
+  {
+    OtherHolder other(gamma);
+    ASSERT_NE(other.file, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(model.Commit(message));
+    EXPECT_NE(message.Find(L"is held by another designer: the changes of project \"Beta\" cannot be saved"), -1)
+        << (LPCWSTR)message;
+    EXPECT_EQ(f.app.GetAt(1)->m_strStartXml.Find(L"Gamma"), -1) << "nothing merged";
+  }
+  EXPECT_EQ(ReadText(gamma), gammaBefore);
+  ASSERT_TRUE(model.Commit(message)) << (LPCWSTR)message;
+  EXPECT_NE(ReadText(gamma).find("Title=\"Beta There\""), std::string::npos) << ReadText(gamma);
+  EXPECT_NE(f.app.GetAt(1)->m_strStartXml.Find(L"Gamma"), -1);
+}
+
 DWORD RegistryNumber(LPCWSTR project, LPCWSTR value) {
   DWORD number = 0xFFFFFFFF, size = sizeof number;
   ::RegGetValueW(HKEY_CURRENT_USER, NxdProjectSettingsKey(project), value, RRF_RT_REG_DWORD, nullptr, &number, &size);

@@ -4,6 +4,7 @@
 #include <mossglen/Helpers.h>
 
 #include "../ftp/NxdDialogTemplate.h"
+#include "NxdUpdateCompoDlg.h"
 
 BEGIN_MESSAGE_MAP(CDlgUpdateXml, CXTResizeDialog)
   ON_BN_CLICKED(CDlgUpdateXml::kIdPathButton, &CDlgUpdateXml::OnChooseFile)
@@ -58,6 +59,7 @@ BOOL CDlgUpdateXml::OnInitDialog() {
   m_grid.InsertColumn(kColumnBasic, L"Basic", LVCFMT_LEFT, 50);
   m_grid.InsertColumn(kColumnDevice, L"Device", LVCFMT_LEFT, 80);
   m_grid.InsertColumn(kColumnSource, L"Source", LVCFMT_LEFT, 250);
+  m_grid.InsertColumn(kColumnButton, L"", LVCFMT_LEFT, 22);
   m_grid.InsertColumn(kColumnVersion, L"Version", LVCFMT_LEFT, 80);
   HWND config = ::GetDlgItem(m_hWnd, kIdConfig);
   ::SendMessageW(config, CB_ADDSTRING, 0, (LPARAM)L"True");
@@ -79,6 +81,7 @@ int CDlgUpdateXml::AddRow(const NxdUpdateConfigRow& row) {
   m_grid.SetCheck(at, row.basic);
   m_grid.SetItemText(at, kColumnDevice, row.device);
   m_grid.SetItemText(at, kColumnSource, row.source);
+  m_grid.SetItemText(at, kColumnButton, L"...");
   m_grid.SetItemText(at, kColumnVersion, row.version);
   return at;
 }
@@ -160,7 +163,32 @@ void CDlgUpdateXml::OnGridDoubleClick(NMHDR* header, LRESULT* result) {
     m_grid.SetItemText(hit->iItem, kColumnDevice, device.CompareNoCase(L"Win32") == 0 ? L"CE" : L"Win32");
     return;
   }
+  if (hit->iSubItem == kColumnButton) {
+    EditComponentList(hit->iItem);
+    return;
+  }
   m_cell.Begin(*this, kIdEdit, m_grid, hit->iItem, hit->iSubItem);
+}
+
+INT_PTR CDlgUpdateXml::RunComponentList(CDlgUpdateCompo& dialog) { return dialog.DoModal(); }
+
+void CDlgUpdateXml::EditComponentList(int row) {
+  m_cell.End(TRUE);
+  if (row < 0 || row >= m_grid.GetItemCount()) return;
+  CString savePath;
+  GetDlgItemText(kIdPath, savePath);
+  CDlgUpdateCompo dialog(m_codePage, this);
+  dialog.SetBasePath(savePath);
+  dialog.SetBasic(m_grid.GetCheck(row));
+  dialog.SetListPath(m_grid.GetItemText(row, kColumnSource));
+  dialog.SetComponentFolder(m_folder);
+  if (RunComponentList(dialog) != IDOK || !dialog.IsPathChanged()) return;
+  if (!AskYesNo(L"Save File path was changed! Do you want to change File Name?")) return;
+  // Beside the configuration the Source is the file's name, elsewhere its path.
+  const CString path = dialog.ResolvedPath();
+  const int cut = path.ReverseFind(L'\\'), ownCut = savePath.ReverseFind(L'\\');
+  const CString folder = cut < 0 ? CString() : path.Left(cut), own = ownCut < 0 ? CString() : savePath.Left(ownCut);
+  m_grid.SetItemText(row, kColumnSource, folder.CompareNoCase(own) == 0 ? path.Mid(cut + 1) : path);
 }
 
 void CDlgUpdateXml::OnEditKillFocus() { m_cell.End(TRUE); }

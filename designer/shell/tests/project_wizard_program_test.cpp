@@ -433,6 +433,69 @@ TEST_F(WizardTest, TheGeneralPageRefusesTheStartXmlOfAnotherProject) {
   EXPECT_TRUE(nxd.Close());
 }
 
+// OK writes the user icon file (Cancel does not), also when it then stays
+// open: a Start XML path typed on the General page whose file another
+// designer holds keeps the dialog open with the reason, merges nothing, and
+// OK goes through once the file is free.
+TEST_F(WizardTest, OkWritesTheUserIconsAndStaysOpenOnAStartXmlAnotherDesignerHolds) {
+  std::string entries;
+  for (const wchar_t* name : {L"Alpha", L"Beta", L"Gamma"}) {
+    fs::create_directories(m_folder + L"\\" + name);
+    WriteBytes(m_folder + L"\\" + name + L"\\start.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"" + Narrow(name) + "\"/>\r\n");
+    if (std::wstring(name) != L"Gamma")
+      entries += "<project name=\"" + Narrow(name) + "\"><device name=\"Win32 (800x600)\" cimain=\"" +
+                 Narrow(m_folder + L"\\" + name + L"\\start.xml") + "\"/></project>";
+  }
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist>" + entries + "</projectlist>\r\n");
+  const std::wstring icons = File(L"nxd_user_icon.xml");
+  WriteBytes(icons, "<UserIcon><image orgFilePath=\"shell32.dll\" orgIconIdx=\"3\" newIndex=\"0\"/></UserIcon>");
+  const std::wstring gammaPath = m_folder + L"\\Gamma\\start.xml";
+  const std::string gammaBefore = ReadBytes(gammaPath);
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ASSERT_TRUE(::DeleteFileW(icons.c_str()));
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  EXPECT_FALSE(fs::exists(icons)) << "Cancel writes no user icon file";
+
+  HANDLE holder = ::CreateFileW(gammaPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND rows = ::GetDlgItem(dialog, 1024);
+  vqtest::PostKey(rows, VK_DOWN);
+  HWND title = Descendant(dialog, 1067), startXml = Descendant(dialog, 1059);
+  ASSERT_TRUE(title && startXml);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Beta"; }, 5000));
+  ::SendMessageW(startXml, WM_SETTEXT, 0, (LPARAM)gammaPath.c_str());
+  ::SendMessageW(title, WM_SETTEXT, 0, (LPARAM)L"Beta There");
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  const std::wstring said = AnswerBox(nxd);
+  EXPECT_NE(said.find(L"is held by another designer: the changes of project \"Beta\" cannot be saved"),
+            std::wstring::npos) << Narrow(said);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(::IsWindow(dialog)) << "the dialog stays open";
+  EXPECT_EQ(ReadBytes(gammaPath), gammaBefore);
+  EXPECT_EQ(ReadBytes(File(L"Nxd_Project_new.xml")).find("Gamma"), std::string::npos) << "nothing merged";
+  const std::string written = ReadBytes(icons);
+  EXPECT_NE(written.find("<?xml"), std::string::npos) << written;
+  EXPECT_NE(written.find("orgFilePath=\"shell32.dll\""), std::string::npos) << written;
+
+  ::CloseHandle(holder);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  EXPECT_NE(ReadBytes(gammaPath).find("Title=\"Beta There\""), std::string::npos) << ReadBytes(gammaPath);
+  EXPECT_NE(ReadBytes(File(L"Nxd_Project_new.xml")).find(Narrow(gammaPath)), std::string::npos);
+  EXPECT_TRUE(nxd.Close());
+}
+
 // The Device page: a project whose device is not in the list shows its
 // device as the drop-down's text and its own boxes and size; choosing
 // TRITON (fixed, no status bar) ticks Caption and Menu and disables the

@@ -40,7 +40,7 @@ std::string Narrow(const std::wstring& w) {
 
 // A dialog box of the process other than except (a message box): its text,
 // then answered with OK.
-std::wstring AnswerOtherBox(DWORD pid, HWND except) {
+std::wstring AnswerOtherBox(DWORD pid, HWND except, UINT button = IDOK) {
   struct Find {
     DWORD pid;
     HWND except, found;
@@ -65,8 +65,28 @@ std::wstring AnswerOtherBox(DWORD pid, HWND except) {
   std::wstring text;
   for (HWND c = ::GetWindow(find.found, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
     if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
-  ::PostMessageW(find.found, WM_COMMAND, IDOK, 0);
+  ::PostMessageW(find.found, WM_COMMAND, button, 0);
   return text;
+}
+
+// A double click on a cell of a report list of the designer, as the mouse
+// gives it: the cell's place read through a buffer in the designer's memory.
+bool DoubleClickCell(HANDLE process, HWND list, int row, int column) {
+  void* mem = ::VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+  if (!mem) return false;
+  RECT cell = {LVIR_BOUNDS, column, 0, 0};
+  SIZE_T done = 0;
+  ::WriteProcessMemory(process, mem, &cell, sizeof cell, &done);
+  const bool found = ::SendMessageW(list, LVM_GETSUBITEMRECT, row, (LPARAM)mem) != 0;
+  ::ReadProcessMemory(process, mem, &cell, sizeof cell, &done);
+  ::VirtualFreeEx(process, mem, 0, MEM_RELEASE);
+  if (!found) return false;
+  const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+  ::PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::PostMessageW(list, WM_LBUTTONUP, 0, at);
+  ::PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  ::PostMessageW(list, WM_LBUTTONUP, 0, at);
+  return true;
 }
 
 std::wstring OneFile(const fs::path& folder, const wchar_t* extension) {
@@ -193,10 +213,30 @@ TEST(DesignerMakeShortcut, WritesTheLaunchFilesOfTheProject) {
   ::SendMessageW(::GetDlgItem(config, 1043), WM_SETTEXT, 0, (LPARAM)L"3.2.0.1");
   vqtest::PumpFor(500);
   vqtest::CaptureWindowPng(config, bin + L"\\tests\\nxd_update_config.png");
+  // The first row's button: its list (Basic not ticked) in extended mode.
+  HWND rows = ::GetDlgItem(config, 1271);
+  ASSERT_TRUE(DoubleClickCell(nxd.Process(), rows, 0, 3));
+  HWND compo = nxd.WaitTop(L"Update Xml - Extended Component", kStartTimeoutMs);
+  ASSERT_NE(compo, nullptr) << "the component update list";
+  const std::wstring compoPath = (out / L"compo.xml").wstring();
+  ::SendMessageW(::GetDlgItem(compo, 1041), WM_SETTEXT, 0, (LPARAM)compoPath.c_str());
+  ::SendMessageW(::GetDlgItem(compo, 1030), WM_SETTEXT, 0, (LPARAM)L"http://127.0.0.1/compo/");
+  ::SendMessageW(::GetDlgItem(compo, 1046), WM_SETTEXT, 0, (LPARAM)L"%SYSTEM%");
+  ::SendMessageW(::GetDlgItem(compo, 1105), BM_CLICK, 0, 0);
+  vqtest::PumpFor(500);
+  vqtest::CaptureWindowPng(compo, bin + L"\\tests\\nxd_update_compo.png");
+  ::PostMessageW(compo, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(compo); }, 10000));
+  EXPECT_EQ(L"Save File path was changed! Do you want to change File Name?", AnswerOtherBox(nxd.Pid(), config, IDYES));
+  const std::string compoText = ReadBytes(compoPath);
+  EXPECT_NE(std::string::npos, compoText.find("<param Id=\"TARGET\" type=\"string\">%SYSTEM%</param>")) << compoText;
+  EXPECT_NE(std::string::npos, compoText.find("<DEVICE>Win32</DEVICE>")) << compoText;
   ::PostMessageW(config, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(config); }, 10000));
   std::string configText = ReadBytes(configPath);
   EXPECT_NE(std::string::npos, configText.find("<param id=\"VERSION\" type=\"string\">3.2.0.1</param>")) << configText;
+  // The row's Source took the list's name (it lies beside the configuration).
+  EXPECT_NE(std::string::npos, configText.find("<SOURCE>compo.xml</SOURCE>")) << configText;
 
   // Make Update Html: the update page dialog, its first check, Cancel.
   ::PostMessageW(nxd.Frame(), WM_COMMAND, 32786, 0);

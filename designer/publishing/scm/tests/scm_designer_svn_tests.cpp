@@ -40,15 +40,17 @@ CDesignerSvnApp theApp;
 // svn info's line of a lock's owner, as the Korean client writes it.
 const wchar_t kLockedByAlice[] = L"잠금 생성자: alice";
 
-// The host's svn through the relay, as alice; its output is Korean text of code page 949.
-CString Svn(const std::wstring& program, const CString& arguments) {
-  std::string input = std::string(CStringA(scmpeers::kAlicePassword)) + "\n";
+// The host's svn through the relay, as alice (or another user); its output
+// is Korean text of code page 949.
+CString Svn(const std::wstring& program, const CString& arguments, const wchar_t* user = scmpeers::kAlice,
+            const wchar_t* password = scmpeers::kAlicePassword) {
+  std::string input = std::string(CStringA(password)) + "\n";
   ScmRunOptions options;
   options.outputEncoding = SCM_TEXT_CP949;
   options.input = input.data();
   options.inputLength = (int)input.size();
   CString line = ScmQuoteArg(program.c_str()) + L" " + arguments + L" --non-interactive --no-auth-cache --username " +
-                 scmpeers::kAlice + L" --password-from-stdin";
+                 user + L" --password-from-stdin";
   CString output;
   ScmRunCommand(line, nullptr, &output, nullptr, 0, options, nullptr);
   return output;
@@ -81,6 +83,30 @@ class DesignerSvnTest : public ::testing::Test {
     RemoveFolder(m_folder);
   }
   std::wstring File(const wchar_t* name) const { return m_folder + L"\\" + name; }
+  // The fixture project imported as a new module and checked out: its
+  // working copy; url receives the module's address.
+  fs::path CheckedOutProject(CString& url) {
+    const std::wstring module = L"Fixture" + std::to_wstring(::GetTickCount64() % 1000000);
+    url = CString(scmpeers::SvnRoot().c_str()) + L"/" + module.c_str();
+    fs::path import = fs::path(m_folder) / L"import";
+    fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", import,
+             fs::copy_options::recursive);
+    CString out =
+        Svn(m_svn, L"import -m \"the fixture\" " + ScmQuoteArg(import.wstring().c_str()) + L" " + ScmQuoteArg(url));
+    EXPECT_NE(-1, out.Find(L"start.xml")) << Narrow((LPCWSTR)out);
+    fs::path project = fs::path(m_folder) / L"wc";
+    Svn(m_svn, L"checkout " + ScmQuoteArg(url) + L" " + ScmQuoteArg(project.wstring().c_str()));
+    return project;
+  }
+  // The adaptor's login the first time it asks (answered as a user would).
+  static void AnswerLogin(Designer& nxd) {
+    if (HWND login = nxd.WaitTop(L"Authentication", 5000)) {
+      ::SendMessageW(::GetDlgItem(login, IDC_SVN_CONNECT_USER), WM_SETTEXT, 0, (LPARAM)scmpeers::kAlice);
+      ::SendMessageW(::GetDlgItem(login, IDC_SVN_CONNECT_PASSWORD), WM_SETTEXT, 0, (LPARAM)scmpeers::kAlicePassword);
+      ::SetDlgItemTextW(login, IDC_SVN_CONNECT_REPOSITORY, scmpeers::SvnRoot().c_str());
+      ::PostMessageW(login, WM_COMMAND, IDOK, 0);
+    }
+  }
   std::wstring m_folder, m_svn;
 };
 
@@ -91,14 +117,8 @@ class DesignerSvnTest : public ::testing::Test {
 // program on it, Check In commits the changed form with its comment and
 // shows it checked in.
 TEST_F(DesignerSvnTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) {
-  const std::wstring module = L"Fixture" + std::to_wstring(::GetTickCount64() % 1000000);
-  const CString url = CString(scmpeers::SvnRoot().c_str()) + L"/" + module.c_str();
-  fs::path import = fs::path(m_folder) / L"import";
-  fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", import, fs::copy_options::recursive);
-  CString out = Svn(m_svn, L"import -m \"the fixture\" " + ScmQuoteArg(import.wstring().c_str()) + L" " + ScmQuoteArg(url));
-  ASSERT_NE(-1, out.Find(L"start.xml")) << Narrow((LPCWSTR)out);
-  fs::path project = fs::path(m_folder) / L"wc";
-  Svn(m_svn, L"checkout " + ScmQuoteArg(url) + L" " + ScmQuoteArg(project.wstring().c_str()));
+  CString url;
+  fs::path project = CheckedOutProject(url);
   ASSERT_TRUE(fs::exists(project / L"start.xml"));
 
   WriteProjectListAndOptions(m_folder, project, "svn", L"SVN");
@@ -117,13 +137,7 @@ TEST_F(DesignerSvnTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) 
 
   // Check Out: the adaptor's list, then the form is locked for alice and shows it.
   ::PostMessageW(bar, WM_COMMAND, kCheckOut, 0);
-  // The adaptor asks for the login the first time (answered as a user would).
-  if (HWND login = nxd.WaitTop(L"Authentication", 5000)) {
-    ::SendMessageW(::GetDlgItem(login, IDC_SVN_CONNECT_USER), WM_SETTEXT, 0, (LPARAM)scmpeers::kAlice);
-    ::SendMessageW(::GetDlgItem(login, IDC_SVN_CONNECT_PASSWORD), WM_SETTEXT, 0, (LPARAM)scmpeers::kAlicePassword);
-    ::SetDlgItemTextW(login, IDC_SVN_CONNECT_REPOSITORY, scmpeers::SvnRoot().c_str());
-    ::PostMessageW(login, WM_COMMAND, IDOK, 0);
-  }
+  AnswerLogin(nxd);
   HWND checkOut = nxd.WaitTop(L"Check Out", 30000);
   if (!checkOut) vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_svn_no_checkout.png");
   ASSERT_NE(checkOut, nullptr) << "the adaptor's Check Out dialog";
@@ -165,5 +179,117 @@ TEST_F(DesignerSvnTest, TheExplorersCommandsDriveTheRepositoryAndTheFormsImage) 
   EXPECT_EQ(-1, Svn(m_svn, L"info " + ScmQuoteArg(mainForm.wstring().c_str())).Find(kLockedByAlice))
       << "the lock given back";
 
+  EXPECT_TRUE(nxd.Close());
+}
+
+// Check-out on edit: the form open and checked in (read-only), a column
+// added on its Dataset page. While bob holds the lock the check-out is
+// refused: the user is told, nothing changes on disk or in the repository.
+// Once the lock is free the same edit locks the form for alice, shows it
+// checked out and is made; the save writes the new column.
+TEST_F(DesignerSvnTest, AnEditOfTheCheckedInFormChecksItOutFirst) {
+  CString url;
+  fs::path project = CheckedOutProject(url);
+  ASSERT_TRUE(fs::exists(project / L"start.xml"));
+  WriteProjectListAndOptions(m_folder, project, "svn", L"SVN", 1);
+  if (HasFatalFailure()) return;
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  OpenFixtureProject(nxd);
+  if (HasFatalFailure()) return;
+  ExplorerForm explorer;
+  SelectMainForm(nxd, explorer);
+  if (HasFatalFailure()) return;
+  HWND bar = explorer.bar;
+  HTREEITEM form = explorer.form;
+  RemoteTree apps(explorer.tree, nxd.Process());
+  const fs::path mainForm = project / L"forms" / L"main.xml";
+  const CString formPath = mainForm.wstring().c_str();
+
+  // Checked out, opened, then the check-out undone: the window (read again
+  // when the undo gave the file back) is read-only.
+  ::PostMessageW(bar, WM_COMMAND, kCheckOut, 0);
+  AnswerLogin(nxd);
+  HWND dialog = nxd.WaitTop(L"Check Out", 30000);
+  ASSERT_NE(dialog, nullptr) << "the adaptor's Check Out dialog";
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return apps.Image(form) == kFormCheckedOutImage; }, 30000));
+  ::PostMessageW(bar, WM_COMMAND, 32095, 0);  // Open
+  ::PostMessageW(bar, WM_COMMAND, 32142, 0);  // Undo Check Out
+  dialog = nxd.WaitTop(L"Undo CheckOut", 30000);
+  ASSERT_NE(dialog, nullptr) << "the adaptor's Undo CheckOut dialog";
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return apps.Image(form) == kFormImage; }, 30000));
+  // The undo gives the file back from the repository: read it again.
+  if (HWND box = nxd.WaitTop(L"Nxd320", 5000)) {
+    EXPECT_EQ(L"The file has been changed. Would you like to load it again?", nxd.AnswerBox(IDYES));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(box); }, 10000));
+  }
+  vqtest::PumpFor(500);
+  ASSERT_EQ(-1, Svn(m_svn, L"info " + ScmQuoteArg(formPath)).Find(kLockedByAlice));
+
+  // Its Dataset page with dsOrders, from the explorer's dataset item.
+  apps.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)form);
+  vqtest::PumpFor(300);
+  HTREEITEM datasets = apps.Find(form, L"Datasets");
+  HTREEITEM orders = datasets ? (apps.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)datasets), apps.Find(datasets, L"dsOrders"))
+                              : nullptr;
+  ASSERT_NE(orders, nullptr) << Narrow(apps.Dump(form, 2));
+  apps.Send(TVM_SELECTITEM, TVGN_CARET, (LPARAM)orders);
+  ::PostMessageW(bar, WM_COMMAND, 32078, 0);  // Edit
+  HWND columnAdd = nullptr;
+  const bool usable = vqtest::PumpUntil(
+      [&] {
+        columnAdd = nxd.Child(1120, L"Button");
+        return columnAdd && ::IsWindowVisible(columnAdd) && ::IsWindowEnabled(columnAdd);
+      },
+      10000);
+  if (!usable) vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_svn_no_column_add.png");
+  ASSERT_TRUE(usable) << "the column pane's Add button, usable on the read-only page";
+  vqtest::PumpFor(300);
+  HWND mdi = ::FindWindowExW(nxd.Frame(), nullptr, L"MDIClient", nullptr);
+  int windows = 0;
+  for (HWND w = mdi ? ::GetWindow(mdi, GW_CHILD) : nullptr; w; w = ::GetWindow(w, GW_HWNDNEXT))
+    windows += ::IsWindowVisible(w) ? 1 : 0;
+  EXPECT_EQ(1, windows) << "the form read again has one window";
+  const std::string before = ReadBytes(mainForm.wstring());
+
+  // bob holds the lock: the check-out is refused and nothing changes.
+  Svn(m_svn, L"lock -m bob " + ScmQuoteArg(url + L"/forms/main.xml"), scmpeers::kBob, scmpeers::kBobPassword);
+  ::PostMessageW(columnAdd, BM_CLICK, 0, 0);
+  dialog = nxd.WaitTop(L"Check Out", 30000);
+  if (!dialog) vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_svn_no_edit_checkout.png");
+  ASSERT_NE(dialog, nullptr) << "the edit asks the adaptor to check the form out";
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  std::wstring said;
+  for (int i = 0; i < 4 && said.find(L"was not checked out") == std::wstring::npos; ++i) said = nxd.AnswerBox();
+  EXPECT_NE(said.find(L"\"main\" was not checked out; the form stays read-only."), std::wstring::npos)
+      << Narrow(said);
+  vqtest::PumpFor(500);
+  EXPECT_EQ(kFormImage, apps.Image(form));
+  EXPECT_EQ(-1, Svn(m_svn, L"info " + ScmQuoteArg(formPath)).Find(kLockedByAlice));
+  vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_svn_checkout_on_edit_refused.png");
+
+  // The lock free again: the same edit checks the form out and is made.
+  Svn(m_svn, L"unlock " + ScmQuoteArg(url + L"/forms/main.xml"), scmpeers::kBob, scmpeers::kBobPassword);
+  ::PostMessageW(columnAdd, BM_CLICK, 0, 0);
+  dialog = nxd.WaitTop(L"Check Out", 30000);
+  ASSERT_NE(dialog, nullptr);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return apps.Image(form) == kFormCheckedOutImage; }, 30000))
+      << apps.Image(form);
+  EXPECT_NE(-1, Svn(m_svn, L"info " + ScmQuoteArg(formPath)).Find(kLockedByAlice)) << "locked by alice";
+  vqtest::PumpFor(500);
+  vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_svn_checkout_on_edit.png");
+  EXPECT_EQ(before, ReadBytes(mainForm.wstring())) << "nothing written before the save";
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32069, 0);  // File > Save
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ReadBytes(mainForm.wstring()) != before; }, 10000));
+  const std::string after = ReadBytes(mainForm.wstring());
+  auto count = [](const std::string& text, const char* what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(before, "<colinfo") + 1, count(after, "<colinfo")) << after;
   EXPECT_TRUE(nxd.Close());
 }

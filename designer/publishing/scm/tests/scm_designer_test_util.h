@@ -26,9 +26,10 @@ inline std::string Narrow(const std::wstring& w) {
 }
 
 // The project list naming the working copy's Start XML, and options that
-// use source control through the adaptor scmType.
+// use source control through the adaptor scmType (with check-out on edit
+// when checkOutEdit is 1).
 inline void WriteProjectListAndOptions(const std::wstring& programFolder, const std::filesystem::path& project,
-                                       const char* desc, const wchar_t* scmType) {
+                                       const char* desc, const wchar_t* scmType, int checkOutEdit = -1) {
   nxdprogram::WriteBytes(programFolder + L"\\Nxd_Project_new.xml",
                          std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"") +
                              desc + "\"><device name=\"PC\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
@@ -41,6 +42,7 @@ inline void WriteProjectListAndOptions(const std::wstring& programFolder, const 
   options.useScm = 1;
   options.scmType = scmType;
   options.checkInClose = 0;
+  if (checkOutEdit >= 0) options.checkOutEdit = checkOutEdit;
   nxdprogram::WriteBytes(programFolder + L"\\nxd_options.xml", WriteOptionsXml(options));
 }
 
