@@ -1,0 +1,375 @@
+// The ActiveX host component as the platform loads it, on forms of the
+// fixture project's registry with its test control (the Clock entry,
+// "FixtureClock.Ctrl.1"): the module's exports, the tables read from the
+// control's type information, calls by name, the persist data as Base64,
+// the form's XML written and read back, verbs, the property page, events at
+// run time and a control that is not registered.
+#include "model_test_support.h"
+#include "table_checks.h"
+
+#include <VqTestSupport.h>
+#include <gtest/gtest.h>
+#include <qz/QzAxComponent.h>
+#include <qz/QzAx330Compat.h>
+#include <qz/QzFrameObject.h>
+
+#include "clock_ids.h"
+
+using namespace qztest;
+
+namespace {
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// A form that records the handlers its components run: "Id:function(args)".
+class EventForm : public RecordingForm {
+ public:
+  int RunComponentEvent(Qz_Component* component, const Qz_WString& function, Qz_VariantList& args,
+                        Qz_Variant*) override
+  {
+      std::wstring line = std::wstring(component->GetID()) + L":" + function.GetString() + L"(";
+      for (int i = 1; i < args.Count(); ++i) line += (i > 1 ? L"," : L"") + std::wstring(args.GetItem(i)->ToString());
+      ran.push_back(line + L")");
+      return 0;
+  }
+  std::vector<std::wstring> ran;
+};
+
+const char kClockForm[] =
+    "<Form Id=\"F\" Width=\"400\" Height=\"300\"><Clock Id=\"Clock0\" Left=\"10\" Top=\"20\" Width=\"120\" "
+    "Height=\"90\"/><Button Id=\"Button0\" Left=\"200\" Top=\"20\" Width=\"80\" Height=\"24\" Text=\"OK\"/></Form>";
+
+class AxForm : public ::testing::Test {
+ protected:
+  // The component folder is the program folder: the module found there is
+  // the one this program links.
+  void SetUp() override { GetPlatformGlobalMng()->Init(TestFolder(L"").c_str()); }
+  void Make(EventForm& f, int design, const char* xml = kClockForm)
+  {
+      f.Init(&global, nullptr);
+      f.SetDesign(design);
+      RECT r = {0, 0, 400, 300};
+      ASSERT_EQ(f.Create(host.Get(), r, 100, 0), 0);
+      Qz_XmlDOM doc;
+      ASSERT_TRUE(doc.LoadXML(Qz_Buffer(xml, (int)strlen(xml))));
+      Qz_WString cache;
+      ASSERT_EQ(f.MakeInfo(doc, cache), 0);
+  }
+  static Qz_AxComponent* Clock(Qz_MainForm& f, const wchar_t* id = L"Clock0")
+  {
+      Qz_ComponentWrapper* w = f.FindComponent(id);
+      return w ? dynamic_cast<Qz_AxComponent*>(w->GetComponent()) : nullptr;
+  }
+  static std::wstring Get(Qz_Component* c, const wchar_t* name)
+  {
+      Qz_Variant v;
+      EXPECT_EQ(c->GetProperty(name, nullptr, v), 0) << Narrow(name);
+      return v.ToString().GetString();
+  }
+  static int Set(Qz_Component* c, const wchar_t* name, const wchar_t* value)
+  {
+      return c->SetProperty(name, nullptr, Qz_Variant(value));
+  }
+  static std::wstring Persist(Qz_Component* c)
+  {
+      Qz_WString t;
+      EXPECT_EQ(c->GetPersistData(t), 0);
+      return t.GetString();
+  }
+  HostWindow host{420, 320, L"ActiveX host"};
+  FixtureGlobal global;
+};
+
+TEST(AxModule, FrameObjectInterface)
+{
+    Qz_Module m;
+    ASSERT_EQ(m.LoadFrameModule(TestFolder(L"").c_str(), L"QzAxCommon320U.dll", QZ_FRAME_OBJECT_VERSION), 0);
+    auto create = (void* (*)(const wchar_t*))GetProcAddress(m.GetModuleHandle(), "CreateComponentObject");
+    ASSERT_NE(create, nullptr);
+    void* probe = m.CreateFrameObject(L"platformcomponent", L"probe");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(static_cast<Qz_Object*>(probe)->IsComponentObject());
+    EXPECT_EQ(static_cast<Qz_Object*>(probe)->GetObjType(), (int)QZ_OBJ_AXCOMPONENT);
+    m.FreeFrameObject(L"probe", probe);
+    EXPECT_EQ(m.CreateFrameObject(L"ContentsEditor", L"x"), nullptr);
+    void* byClass = create(L"qzaxcommon320");
+    ASSERT_NE(byClass, nullptr);
+    delete static_cast<Qz_Object*>(byClass);
+    EXPECT_EQ(create(L"qzButton"), nullptr);
+    m.FreeFrameModule();
+}
+
+// The rows of the control's members with their kinds, defaults and events.
+TEST_F(AxForm, TablesComeFromTheTypeInformation)
+{
+    EventForm f;
+    Make(f, 1);
+    Qz_AxComponent* c = Clock(f);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(std::wstring(c->GetProgID()), CLOCK_PROGID);
+    struct Row {
+      const wchar_t* name;
+      int type;
+      const wchar_t* def;
+    } const rows[] = {{L"Caption", QZ_VT_TEXT, L"Clock"},     {L"ShowSeconds", QZ_VT_BOOL, L"TRUE"},
+                      {L"FaceColor", QZ_VT_COLOR, L"white"}, {L"Hours", QZ_VT_TEXT, L"12"},
+                      {L"PersistData", QZ_VT_BUTTON, L""},   {L"Progid", QZ_VT_READONLY, L""},
+                      {L"Left", QZ_VT_NUMBER, L"0"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(Narrow(r.name));
+        const _EXPR_OBJPROP_INFO* row = c->FindObjPropInfo(r.name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->type, r.type);
+        EXPECT_EQ(std::wstring(row->defText), r.def);
+        EXPECT_EQ(c->FindObjPropInfo(qztest::Upper(r.name).c_str()), row);
+    }
+    EXPECT_EQ(c->FindObjPropInfo(L"UsePersistdata"), nullptr);
+    const _EXPR_OBJMETHOD_INFO* add = c->FindObjMethodInfo(L"addhours");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->argc, 1);
+    EXPECT_EQ(add->n76, 1);
+    EXPECT_EQ(ParseUsage(add->usage, L"AddHours"), 1);
+    const _EXPR_OBJEVENT_INFO* tick = c->FindObjEventInfo(L"Tick");
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(tick->id, CLOCK_EVT_TICK + QZ_AX_EVENT_BASE);
+    EXPECT_EQ(std::wstring(tick->usage), L"Tick(obj,n)");
+    // The type information's method record: its dispid is the DISPID.
+    const Qz_AxMethodInfo* m = QzAx330::GetMethod(c->GetAxTypeInfo(), "AddHours");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->dispid, CLOCK_ADDHOURS);
+    // Hosted in a window of the form's window, which answers the user mode.
+    ASSERT_NE(c->GetHandle(), nullptr);
+    EXPECT_EQ(GetParent(c->GetHandle()), f.GetHandle());
+    EXPECT_EQ(c->GetDispatch() != nullptr, true);
+}
+
+// Values through the rows, by name and through the narrow facade; refused values change nothing.
+TEST_F(AxForm, PropertiesAndMethodsReachTheControl)
+{
+    EventForm f;
+    Make(f, 1);
+    Qz_AxComponent* c = Clock(f);
+    ASSERT_NE(c, nullptr);
+    struct Case {
+      const wchar_t *name, *value, *expected;
+      int rc;
+    } const cases[] = {
+        {L"Caption", L"Kitchen", L"Kitchen", 0},    {L"ShowSeconds", L"false", L"FALSE", 0},
+        {L"FaceColor", L"#102030", L"#102030", 0}, {L"FaceColor", L"BTNFACE", L"BTNFACE", 0},
+        {L"FaceColor", L"Default", L"BTNFACE", (int)QZ_ERR_INDEX}, {L"Hours", L"7", L"7", 0},
+        {L"Hours", L"seven", L"7", (int)QZ_ERR_INDEX},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(Narrow(k.name) + "=" + Narrow(k.value));
+        EXPECT_EQ(Set(c, k.name, k.value), k.rc);
+        EXPECT_EQ(Get(c, k.name), k.expected);
+    }
+    Qz_Variant v;
+    ASSERT_EQ(QzAx330::GetAxProperty(*c, "caption", nullptr, v), 0);
+    EXPECT_EQ(std::wstring(v.ToString()), L"Kitchen");
+    EXPECT_EQ(QzAx330::SetAxProperty(*c, "Caption", nullptr, Qz_Variant(L"Hall")), 0);
+    EXPECT_EQ(Get(c, L"Caption"), L"Hall");
+    EXPECT_EQ(c->GetAxProperty(L"NoSuchMember", nullptr, v), (int)QZ_ERR_UNKNOWN_NAME);
+    Qz_VariantList args;
+    args.Add(Qz_Variant(20));
+    Qz_Variant result;
+    ASSERT_EQ(c->CallMethod(L"AddHours", &args, result), 0);
+    EXPECT_EQ(result.ToInteger(), 3);
+    Qz_VariantList two;
+    two.Add(Qz_Variant(1));
+    two.Add(Qz_Variant(2));
+    EXPECT_EQ(c->CallMethod(L"AddHours", &two, result), (int)QZ_ERR_ARGCOUNT);
+    EXPECT_EQ(Get(c, L"Hours"), L"3");
+}
+
+// The saved state as Base64: it follows the control, gives it back, and a
+// text that is not the control's state changes nothing.
+TEST_F(AxForm, PersistDataGivesTheControlItsStateBack)
+{
+    EventForm f;
+    Make(f, 1);
+    Qz_AxComponent* c = Clock(f);
+    ASSERT_NE(c, nullptr);
+    const std::wstring fresh = Persist(c);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(Get(c, L"PersistData"), fresh);
+    ASSERT_EQ(Set(c, L"Caption", L"Kitchen"), 0);
+    const std::wstring kitchen = Persist(c);
+    EXPECT_NE(kitchen, fresh);
+    EXPECT_EQ(c->SetPersistData(fresh.c_str()), 0);
+    EXPECT_EQ(Get(c, L"Caption"), L"Clock");
+    for (const wchar_t* bad : {L"not base64 !", L"", L"QUJD"}) {
+        SCOPED_TRACE(Narrow(bad));
+        EXPECT_EQ(c->SetPersistData(bad), -1);
+        EXPECT_EQ(Persist(c), fresh);
+    }
+    EXPECT_EQ(c->SetPersistData(kitchen.c_str()), 0);
+    EXPECT_EQ(Get(c, L"Caption"), L"Kitchen");
+    // A button of the same form keeps none.
+    Qz_WString none;
+    EXPECT_EQ(f.FindComponent(L"Button0")->GetComponent()->GetPersistData(none), -1);
+}
+
+// Written without the registry's switches, with the edited values and the
+// persist data; read back the same, and written again unchanged.
+TEST_F(AxForm, FormXmlRoundTrip)
+{
+    std::wstring saved;
+    {
+        EventForm f;
+        Make(f, 1);
+        Qz_AxComponent* c = Clock(f);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(Set(c, L"Caption", L"Kitchen"), 0);
+        ASSERT_EQ(Set(c, L"ShowSeconds", L"FALSE"), 0);
+        saved = SaveFormText(f);
+    }
+    EXPECT_NE(saved.find(L"Caption=\"Kitchen\" ShowSeconds=\"FALSE\" PersistData=\""), std::wstring::npos) << Narrow(saved);
+    EXPECT_EQ(saved.find(L"Progid"), std::wstring::npos);
+    EXPECT_EQ(saved.find(L"UsePersistdata"), std::wstring::npos);
+    EXPECT_EQ(saved.find(L"FaceColor"), std::wstring::npos);
+    std::string xml = Narrow(saved);
+    EventForm again;
+    Make(again, 1, xml.c_str());
+    Qz_AxComponent* c = Clock(again);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Get(c, L"Caption"), L"Kitchen");
+    EXPECT_EQ(Get(c, L"ShowSeconds"), L"FALSE");
+    EXPECT_EQ(SaveFormText(again), saved);
+}
+
+TEST_F(AxForm, VerbsListEditFirstAndRun)
+{
+    EventForm f;
+    Make(f, 1);
+    Qz_AxComponent* c = Clock(f);
+    ASSERT_NE(c, nullptr);
+    Qz_NamedStrList verbs;
+    ASSERT_EQ(c->GetCommandList(verbs), 3);
+    std::wstring listed;
+    for (int i = 0; i < verbs.Count(); ++i)
+        listed += std::wstring(verbs.GetItem(i)->name) + L"=" + verbs.GetItem(i)->value.GetString() + L";";
+    EXPECT_EQ(listed, L"0=&Edit;1=&Properties...;2=&Reset;");
+    ASSERT_EQ(Set(c, L"Caption", L"Kitchen"), 0);
+    EXPECT_EQ(c->SetCommand(2), 0);
+    EXPECT_EQ(Get(c, L"Caption"), L"Clock");
+    EXPECT_EQ(c->SetCommand(0), 0);
+    EXPECT_EQ(c->SetCommand(3), -2);
+    EXPECT_EQ(c->SetCommand(-1), -2);
+}
+
+// The control's property page in the property frame: OK applies the typed
+// caption (the persist data changed), Cancel leaves everything.
+TEST_F(AxForm, PropertyPageEditsThePersistData)
+{
+    EventForm f;
+    Make(f, 1);
+    Qz_AxComponent* c = Clock(f);
+    ASSERT_NE(c, nullptr);
+    const std::wstring before = Persist(c);
+    struct Case {
+      UINT button;
+      const wchar_t* caption;
+      int changed;
+    } const cases[] = {{IDCANCEL, L"Clock", 0}, {IDOK, L"Hall", 1}};
+    for (const Case& k : cases) {
+        vqtest::WindowQuery q;
+        q.className = L"#32770";
+        bool typed = false;
+        vqtest::DialogDriver driver(q, [&](HWND frame) {
+            HWND edit = nullptr;
+            EnumChildWindows(frame, [](HWND w, LPARAM p) -> BOOL {
+                if (GetDlgCtrlID(w) == CLOCK_PAGE_CAPTION && vqtest::ClassOf(w) == L"Edit") {
+                    *(HWND*)p = w;
+                    return FALSE;
+                }
+                return TRUE;
+            }, (LPARAM)&edit);
+            if (edit) {
+                SetWindowTextW(edit, L"Hall");
+                typed = true;
+            }
+            PostMessageW(frame, WM_COMMAND, k.button, 0);
+        });
+        EXPECT_EQ(c->EditPersistData(host.Get()), k.changed);
+        EXPECT_TRUE(driver.Driven());
+        EXPECT_FALSE(driver.TimedOut());
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(Get(c, L"Caption"), k.caption);
+    }
+    EXPECT_NE(Persist(c), before);
+}
+
+// At run time the control's events reach the handlers bound to them.
+TEST_F(AxForm, EventsAtRunTimeReachTheirHandlers)
+{
+    EventForm f;
+    Make(f, 0,
+         "<Form Id=\"F\"><Clock Id=\"Clock0\" Left=\"10\" Top=\"20\" Width=\"120\" Height=\"90\" "
+         "Tick=\"Clock0_Tick\"/></Form>");
+    Qz_AxComponent* c = Clock(f);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(std::wstring(c->GetEventFunction(L"Tick")), L"Clock0_Tick");
+    Qz_VariantList args;
+    args.Add(Qz_Variant(2));
+    Qz_Variant result;
+    ASSERT_EQ(c->CallMethod(L"AddHours", &args, result), 0);
+    EXPECT_EQ(f.ran, (std::vector<std::wstring>{L"Clock0:Clock0_Tick(14)"}));
+}
+
+// A class that is not registered makes no component; the form keeps its element.
+TEST_F(AxForm, UnregisteredControlIsRefused)
+{
+    EventForm f;
+    Make(f, 1);
+    Qz_VariableList props;
+    props.AddStr(L"Progid", L"No.Such.Control.1");
+    props.AddStr(L"Width", L"50");
+    int rc = f.CreateComponent(L"Clock", L"Clock9", QZ_AXCOMMON_CLASS, QZ_AXCOMMON_CLASS, L"", &props, nullptr, 5);
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(f.FindComponent(L"Clock9"), nullptr);
+}
+
+// Without a window the component is drawn by the form through the control.
+TEST_F(AxForm, WindowlessControlIsDrawnByTheForm)
+{
+    EventForm f;
+    Make(f, 1);
+    Qz_VariableList props;
+    props.AddStr(L"Width", L"60");
+    props.AddStr(L"Height", L"40");
+    props.AddStr(L"Progid", CLOCK_PROGID);
+    props.AddStr(L"Nowindow", L"true");
+    ASSERT_EQ(f.CreateComponent(L"Clock", L"Clock1", QZ_AXCOMMON_CLASS, QZ_AXCOMMON_CLASS, L"", &props, nullptr, 5), 0);
+    Qz_AxComponent* c = Clock(f, L"Clock1");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetHandle(), nullptr);
+    EXPECT_EQ(c->GetComponentStyle(), (int)QZ_STYLE_TWO);
+    EXPECT_EQ(Set(c, L"FaceColor", L"#0000FF"), 0);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 60, 40);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT r = {0, 0, 60, 40};
+    EXPECT_EQ(c->OnDrawComponent(dc, r), 1);
+    EXPECT_EQ(GetPixel(dc, 30, 38), RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(AxForm, ScreenshotOfTheClockOnAForm)
+{
+    EventForm f;
+    Make(f, 1);
+    Qz_AxComponent* c = Clock(f);
+    ASSERT_NE(c, nullptr);
+    Set(c, L"Caption", L"Kitchen");
+    Set(c, L"FaceColor", L"#C0E0FF");
+    ShowWindow(host.Get(), SW_SHOW);
+    vqtest::PumpFor(300);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), L"qzaxcommon_clock.png"));
+}
+
+}  // namespace
