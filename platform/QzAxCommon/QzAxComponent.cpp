@@ -481,6 +481,9 @@ int Qz_AxComponent::CreateComponent(const wchar_t* id, Qz_VariableList* props, Q
 
 int Qz_AxComponent::get_PersistData(Qz_VariantList*, Qz_Variant& out)
 {
+    // Data the control refused when the form was read is written back as read
+    // until the control is given new data.
+    if (m_unknownAttrs.FindId(L"PersistData") >= 0) return -1;
     Qz_WString text;
     if (GetPersistData(text) < 0) return -1;
     out.SetStr(text);

@@ -165,8 +165,15 @@ int Qz_AxComponent::SetPersistData(const wchar_t* text)
         if (before.GetLength()) LoadState(before);
         return -1;
     }
+    ForgetRefusedPersistData();
     if (!m_nInit) OnRedraw(1);
     return 0;
+}
+
+void Qz_AxComponent::ForgetRefusedPersistData()
+{
+    int i = m_unknownAttrs.FindId(L"PersistData");
+    if (i >= 0) m_unknownAttrs.Delete(i);
 }
 
 bool Qz_AxComponent::ShowPropertyPages(HWND parent)
@@ -195,7 +202,9 @@ int Qz_AxComponent::EditPersistData(HWND parent)
         return 0;
     }
     GetPersistData(after);
-    return after.Compare(before) != 0 ? 1 : 0;
+    if (after.Compare(before) == 0) return 0;
+    ForgetRefusedPersistData();
+    return 1;
 }
 
 // --- verbs ------------------------------------------------------------------------------

@@ -238,6 +238,26 @@ TEST_F(AxForm, FormXmlRoundTrip)
     EXPECT_EQ(SaveFormText(again), saved);
 }
 
+// Persist data the control refuses is written back as it was read (the
+// control's values stand), until the control is given data it takes.
+TEST_F(AxForm, RefusedPersistDataIsKeptAsRead)
+{
+    EventForm f;
+    Make(f, 1,
+         "<Form Id=\"F\"><Clock Id=\"Clock0\" Left=\"10\" Top=\"20\" Width=\"120\" Height=\"90\" "
+         "Caption=\"Porch\" PersistData=\"QUJD\"/></Form>");
+    Qz_AxComponent* c = Clock(f);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Get(c, L"Caption"), L"Porch");
+    std::wstring saved = SaveFormText(f);
+    EXPECT_NE(saved.find(L"Caption=\"Porch\" PersistData=\"QUJD\""), std::wstring::npos) << Narrow(saved);
+    EXPECT_EQ(saved.find(L"PersistData=\"UVpD"), std::wstring::npos);
+    ASSERT_EQ(c->SetPersistData(Persist(c).c_str()), 0);
+    saved = SaveFormText(f);
+    EXPECT_EQ(saved.find(L"QUJD"), std::wstring::npos);
+    EXPECT_NE(saved.find(L"PersistData=\"UVpD"), std::wstring::npos);
+}
+
 TEST_F(AxForm, VerbsListEditFirstAndRun)
 {
     EventForm f;

@@ -183,6 +183,8 @@ class QZAX_API Qz_AxComponent : public Qz_Component {
   int SaveState(Qz_Buffer& bytes);
   int LoadState(const Qz_Buffer& bytes);
   int TakeOverHostedControl(IUnknown* hosted);
+  // The form's PersistData text that the control refused is kept no longer.
+  void ForgetRefusedPersistData();
   void ConnectEvents();
   void DisconnectEvents();
   // Values of the rows read from the type information as their texts.
