@@ -337,6 +337,35 @@ TEST_F(AxForm, EventsAtRunTimeReachTheirHandlers)
     EXPECT_EQ(f.ran, (std::vector<std::wstring>{L"Clock0:Clock0_Tick(14)"}));
 }
 
+// A control without type information (the framework layer's test control):
+// no rows of its own, calls by name still reach it, and it is hosted in the
+// form window, whose ambient user mode it sees (false in design).
+TEST_F(AxForm, ControlWithoutTypeInformationIsReachedByName)
+{
+    for (int design : {1, 0}) {
+        SCOPED_TRACE(design);
+        EventForm f;
+        Make(f, design);
+        Qz_VariableList props;
+        props.AddStr(L"Width", L"60");
+        props.AddStr(L"Height", L"40");
+        props.AddStr(L"Progid", L"MfcLayerTest.Control");
+        ASSERT_EQ(f.CreateComponent(L"Test", L"Test0", QZ_AXCOMMON_CLASS, QZ_AXCOMMON_CLASS, L"", &props, nullptr, 5), 0);
+        Qz_AxComponent* c = Clock(f, L"Test0");
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->FindObjPropInfo(L"Caption"), nullptr);
+        EXPECT_NE(c->FindObjPropInfo(L"Left"), nullptr);
+        EXPECT_EQ(c->SetAxProperty(L"Caption", nullptr, Qz_Variant(L"by name")), 0);
+        Qz_Variant v;
+        ASSERT_EQ(c->GetAxProperty(L"Caption", nullptr, v), 0);
+        EXPECT_EQ(std::wstring(v.ToString()), L"by name");
+        ASSERT_EQ(c->GetAxProperty(L"UserMode", nullptr, v), 0);
+        EXPECT_EQ(v.ToInteger(), design ? 0 : 1);
+        Qz_WString none;
+        EXPECT_EQ(c->GetPersistData(none), -1);
+    }
+}
+
 // A class that is not registered makes no component; the form keeps its element.
 TEST_F(AxForm, UnregisteredControlIsRefused)
 {
