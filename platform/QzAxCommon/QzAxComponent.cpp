@@ -243,9 +243,12 @@ void Qz_AxComponent::SetProgID(const wchar_t* progId) { m_strProgID.Set(progId);
 int Qz_AxComponent::LoadAxClass()
 {
     ReleaseControl();
+    // Controls live in the thread's OLE apartment (once per thread; the
+    // framework layer's own start answers the same).
+    static thread_local bool oleStarted = false;
+    if (!oleStarted) oleStarted = SUCCEEDED(OleInitialize(nullptr));
     CLSID clsid;
     if (m_strProgID.IsEmpty() || FAILED(CLSIDFromProgID(m_strProgID, &clsid))) return 0;
-    OleInitialize(nullptr);
     IOleObject* object = nullptr;
     if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IOleObject,
                                 (void**)&object)))

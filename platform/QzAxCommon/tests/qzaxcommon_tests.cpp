@@ -366,6 +366,46 @@ TEST_F(AxForm, ControlWithoutTypeInformationIsReachedByName)
     }
 }
 
+// A component class built on the host with tables of its own (as the report
+// component is): its rows replace the ones of the type information, and its
+// routines reach the control through the base.
+class OwnTableClock : public Qz_AxComponent {
+ public:
+  OwnTableClock()
+  {
+      QzAx330::SetProgID(*this, "FixtureClock.Ctrl.1");
+      QzAx330::LoadAxClass(*this);
+  }
+  int GetOwnPropMapCount() override { return 2; }
+  _EXPR_OBJPROP_INFO* GetOwnPropertyMap() override
+  {
+      static _EXPR_OBJPROP_INFO rows[] = {
+          QZ_PROP(OwnTableClock, ID, &Qz_Component::get_ID, &Qz_Component::set_ID, QZ_VT_TEXT, L"", L"", L"ID", 5),
+          QZ_PROP(OwnTableClock, Title, &OwnTableClock::get_Title, &OwnTableClock::set_Title, QZ_VT_TEXT, L"", L"",
+                  L"Title", 5),
+      };
+      static bool sorted = false;
+      if (!sorted) SortObjPropMap(rows, 2);
+      sorted = true;
+      return rows;
+  }
+  int get_Title(Qz_VariantList*, Qz_Variant& out) { return QzAx330::GetAxProperty(*this, "Caption", nullptr, out); }
+  int set_Title(Qz_VariantList*, const Qz_Variant& v) { return QzAx330::SetAxProperty(*this, "Caption", nullptr, v); }
+};
+
+TEST(AxDerived, OwnTablesReplaceTheTypeInformation)
+{
+    OwnTableClock c;
+    ASSERT_TRUE(c.IsAxLoaded());
+    EXPECT_EQ(c.GetObjPropMapCount(), 2);
+    EXPECT_EQ(c.FindObjPropInfo(L"Caption"), nullptr);
+    EXPECT_NE(c.FindObjPropInfo(L"title"), nullptr);
+    EXPECT_EQ(c.SetProperty(L"Title", nullptr, Qz_Variant(L"Report")), 0);
+    Qz_Variant v;
+    ASSERT_EQ(c.GetAxProperty(L"Caption", nullptr, v), 0);
+    EXPECT_EQ(std::wstring(v.ToString()), L"Report");
+}
+
 // A class that is not registered makes no component; the form keeps its element.
 TEST_F(AxForm, UnregisteredControlIsRefused)
 {
