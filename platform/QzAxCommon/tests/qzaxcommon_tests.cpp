@@ -309,6 +309,11 @@ TEST_F(AxForm, PropertyPageEditsThePersistData)
                 SetWindowTextW(edit, L"Hall");
                 typed = true;
             }
+            // The frame as the user sees it, Apply on once the page holds a change.
+            if (k.button == IDOK) {
+                vqtest::PumpFor(100);
+                EXPECT_TRUE(vqtest::CaptureWindowPng(frame, L"qzaxcommon_pages.png"));
+            }
             PostMessageW(frame, WM_COMMAND, k.button, 0);
         });
         EXPECT_EQ(c->EditPersistData(host.Get()), k.changed);
