@@ -145,6 +145,12 @@ int Qz_AxComponent::GetPersistData(Qz_WString& text)
     if (!m_bUsePersist) return -1;
     Qz_Buffer bytes;
     if (!SaveState(bytes)) return -1;
+    // The text last given, as it was spelt, while the state is still the one
+    // it gave: a form read and written without an edit keeps its bytes.
+    if (!m_strGivenPersist.IsEmpty() && bytes == m_givenState) {
+        text = m_strGivenPersist;
+        return 0;
+    }
     Qz_AString base64;
     bytes.EncodeBase64(base64);
     text = Qz_WString(base64.GetString(), base64.GetLength(), CP_ACP);
@@ -166,6 +172,8 @@ int Qz_AxComponent::SetPersistData(const wchar_t* text)
         return -1;
     }
     ForgetRefusedPersistData();
+    m_strGivenPersist.Empty();
+    if (SaveState(m_givenState)) m_strGivenPersist = text ? text : L"";
     if (!m_nInit) OnRedraw(1);
     return 0;
 }

@@ -466,4 +466,66 @@ TEST_F(AxForm, ScreenshotOfTheClockOnAForm)
     EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), L"qzaxcommon_clock.png"));
 }
 
+// The control module's own count of live objects (controls, pages, verb lists).
+HRESULT ClockModuleCanUnload()
+{
+    HMODULE ocx = GetModuleHandleW(L"qzaxcommon_clock.ocx");
+    auto canUnload = ocx ? (HRESULT(STDAPICALLTYPE*)())GetProcAddress(ocx, "DllCanUnloadNow") : nullptr;
+    return canUnload ? canUnload() : E_FAIL;
+}
+
+// No reference to the control, its page or its verbs outlives the form: a
+// form with the control edited through its pages, its verbs listed and run,
+// and written, leaves the control module nothing alive once it is gone.
+TEST_F(AxForm, NoReferenceOutlivesTheForm)
+{
+    {
+        EventForm f;
+        Make(f, 1);
+        Qz_AxComponent* c = Clock(f);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(ClockModuleCanUnload(), S_FALSE);
+        for (UINT button : {IDOK, IDCANCEL}) {
+            vqtest::WindowQuery q;
+            q.className = L"#32770";
+            vqtest::DialogDriver driver(q, [&](HWND frame) { PostMessageW(frame, WM_COMMAND, button, 0); });
+            c->EditPersistData(host.Get());
+            EXPECT_TRUE(driver.Driven());
+        }
+        Qz_NamedStrList verbs;
+        EXPECT_EQ(c->GetCommandList(verbs), 3);
+        EXPECT_EQ(c->SetCommand(2), 0);
+        SaveFormText(f);
+    }
+    EXPECT_EQ(ClockModuleCanUnload(), S_OK);
+}
+
+// Persist data that the control's state has not left is written back as it
+// was read, whatever its spelling (line breaks, spaces); once the state
+// changes, the control's own text is written.
+TEST_F(AxForm, UnchangedPersistDataIsWrittenAsRead)
+{
+    std::wstring fresh;
+    {
+        EventForm f;
+        Make(f, 1);
+        fresh = Persist(Clock(f));
+    }
+    ASSERT_GT(fresh.size(), 20u);
+    const std::string plain = Narrow(fresh);
+    const std::string spelt = plain.substr(0, 8) + "&#13;&#10;" + plain.substr(8, 8) + " " + plain.substr(16);
+    EventForm f;
+    Make(f, 1,
+         ("<Form Id=\"F\"><Clock Id=\"Clock0\" Left=\"10\" Top=\"20\" Width=\"120\" Height=\"90\" PersistData=\"" +
+          spelt + "\"/></Form>").c_str());
+    Qz_AxComponent* c = Clock(f);
+    ASSERT_NE(c, nullptr);
+    std::wstring saved = SaveFormText(f);
+    EXPECT_EQ(saved.find(L"PersistData=\"" + fresh + L"\""), std::wstring::npos) << Narrow(saved);
+    EXPECT_NE(saved.find(L"PersistData=\"" + fresh.substr(0, 8)), std::wstring::npos) << Narrow(saved);
+    ASSERT_EQ(Set(c, L"Caption", L"Kitchen"), 0);
+    saved = SaveFormText(f);
+    EXPECT_NE(saved.find(L"PersistData=\"" + Persist(c) + L"\""), std::wstring::npos) << Narrow(saved);
+}
+
 }  // namespace

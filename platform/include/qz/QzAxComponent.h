@@ -203,6 +203,9 @@ class QZAX_API Qz_AxComponent : public Qz_Component {
   IConnectionPoint* m_pPoint;
   DWORD m_dwCookie;
   IUnknown* m_pSink;
+  // The persist data text last taken and the state it gave.
+  Qz_WString m_strGivenPersist;
+  Qz_Buffer m_givenState;
   // The OLE verbs behind the numbers of GetCommandList.
   std::vector<LONG> m_verbs;
 };
