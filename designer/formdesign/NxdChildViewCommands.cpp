@@ -371,9 +371,9 @@ void CChildView::OnVerbCommand(UINT id) {
 
 int CChildView::RecordPersistDataChange(const wchar_t* path, const Qz_WString& former) {
   m_design.RecordProperty(path, L"_PersistData", former);
-  m_design.CommitUndoStep();
+  const int committed = m_design.CommitUndoStep();
   UpdateFrameTitle();
-  return 1;
+  return committed;
 }
 
 void CChildView::AddTabPageTreeItem(Qz_NxdCompItem* entry, Qz_Component* tab) {

@@ -180,7 +180,12 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
   EXPECT_NE(ClockLine(placed), ClockLine(edited));
 
   // Undo gives the placed control back; saved, the file is the first one again.
+  // A click on the form's empty place gives the design page the focus.
+  const POINT empty{100 + kCanvasMargin, 330 + kCanvasMargin};
   FocusIn(canvas);
+  vqtest::PostMouse(canvas, WM_LBUTTONDOWN, empty, MK_LBUTTON);
+  vqtest::PostMouse(canvas, WM_LBUTTONUP, empty, 0);
+  vqtest::PumpFor(500);
   ::PostMessageW(nxd.Frame(), WM_COMMAND, kEditUndo, 0);
   vqtest::PumpFor(500);
   ::PostMessageW(nxd.Frame(), WM_COMMAND, kSave, 0);
