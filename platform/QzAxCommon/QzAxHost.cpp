@@ -195,8 +195,13 @@ bool Qz_AxComponent::ShowPropertyPages(HWND parent)
         CoTaskMemFree(pages.pElems);
         return false;
     }
+    Qz_Buffer before, now;
+    const int saved = SaveState(before);
     const int shown = QzAxShowPropertyFrame(parent, m_strID, m_pObject, pages);
     CoTaskMemFree(pages.pElems);
+    // Cancel without Apply leaves the control as it was, also when a page
+    // gave it a value while it was open.
+    if (shown == 0 && saved && SaveState(now) && now != before) LoadState(before);
     OnRedraw(1);
     return shown >= 0;
 }

@@ -37,6 +37,7 @@ class Frame : public IPropertyPageSite {
       }
   }
   bool HasPages() const { return !m_pages.empty(); }
+  bool Applied() const { return m_applied; }
   INT_PTR Run(HWND parent)
   {
       struct alignas(4) {
@@ -123,7 +124,10 @@ class Frame : public IPropertyPageSite {
               EndDialog(dialog, IDCANCEL);
               return TRUE;
           case kApplyId:
-              if (f->ApplyAll()) EnableWindow(GetDlgItem(dialog, kApplyId), FALSE);
+              if (f->ApplyAll()) {
+                  EnableWindow(GetDlgItem(dialog, kApplyId), FALSE);
+                  f->m_applied = true;
+              }
               return TRUE;
           }
           return FALSE;
@@ -204,6 +208,7 @@ class Frame : public IPropertyPageSite {
   std::vector<Page> m_pages;
   HWND m_dialog = nullptr;
   RECT m_area{0, 0, 0, 0};
+  bool m_applied = false;
 };
 
 }  // namespace
@@ -214,5 +219,6 @@ int QzAxShowPropertyFrame(HWND parent, const wchar_t* caption, IUnknown* object,
     InitCommonControlsEx(&icc);
     Frame frame(object, pages, caption ? caption : L"");
     if (!frame.HasPages()) return -1;
-    return frame.Run(parent) == IDOK ? 1 : 0;
+    if (frame.Run(parent) == IDOK) return 1;
+    return frame.Applied() ? 2 : 0;
 }

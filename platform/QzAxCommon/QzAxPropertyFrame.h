@@ -5,5 +5,5 @@
 
 // The pages (their class ids) of object, modal over parent: 1 when the
 // frame ended with OK (the pages with changes applied them), 0 cancelled,
-// -1 when no page could be made.
+// 2 cancelled after Apply, -1 when no page could be made.
 int QzAxShowPropertyFrame(HWND parent, const wchar_t* caption, IUnknown* object, const CAUUID& pages);

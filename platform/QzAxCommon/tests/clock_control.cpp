@@ -495,6 +495,13 @@ class ClockPage : public QzAxUnknown<IPropertyPage> {
          (LOWORD(wParam) == CLOCK_PAGE_SECONDS && HIWORD(wParam) == BN_CLICKED))) {
       page->m_dirty = true;
       if (page->m_site) page->m_site->OnStatusChange(PROPPAGESTATUS_DIRTY | PROPPAGESTATUS_VALIDATE);
+      // As pages of some controls do, the box goes to the control at once.
+      if (LOWORD(wParam) == CLOCK_PAGE_SECONDS && page->m_object) {
+        VARIANT seconds;
+        seconds.vt = VT_BOOL;
+        seconds.boolVal = IsDlgButtonChecked(w, CLOCK_PAGE_SECONDS) == BST_CHECKED ? VARIANT_TRUE : VARIANT_FALSE;
+        page->Put(CLOCK_SHOWSECONDS, seconds);
+      }
     }
     return DefWindowProcW(w, message, wParam, lParam);
   }

@@ -325,6 +325,46 @@ TEST_F(AxForm, PropertyPageEditsThePersistData)
     EXPECT_NE(Persist(c), before);
 }
 
+// A page that gives the control a value at once (the box of the test
+// control's page): Cancel gives the control its state back, unless Apply was
+// pressed before it.
+TEST_F(AxForm, CancelLeavesTheControlAsItWas)
+{
+    EventForm f;
+    Make(f, 1);
+    Qz_AxComponent* c = Clock(f);
+    ASSERT_NE(c, nullptr);
+    struct Case {
+      bool apply;
+      const wchar_t* seconds;
+      int changed;
+    } const cases[] = {{false, L"TRUE", 0}, {true, L"FALSE", 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.apply ? "Apply, Cancel" : "Cancel");
+        const std::wstring before = Persist(c);
+        vqtest::WindowQuery q;
+        q.className = L"#32770";
+        std::wstring whileOpen;
+        vqtest::DialogDriver driver(q, [&](HWND frame) {
+            HWND box = nullptr;
+            EnumChildWindows(frame, [](HWND w, LPARAM p) -> BOOL {
+                if (GetDlgCtrlID(w) != CLOCK_PAGE_SECONDS || vqtest::ClassOf(w) != L"Button") return TRUE;
+                *(HWND*)p = w;
+                return FALSE;
+            }, (LPARAM)&box);
+            if (box) SendMessageW(box, BM_CLICK, 0, 0);
+            whileOpen = Get(c, L"ShowSeconds");
+            if (k.apply) SendMessageW(frame, WM_COMMAND, 12321, 0);
+            PostMessageW(frame, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(c->EditPersistData(host.Get()), k.changed);
+        EXPECT_TRUE(driver.Driven());
+        EXPECT_EQ(whileOpen, L"FALSE");
+        EXPECT_EQ(Get(c, L"ShowSeconds"), k.seconds);
+        EXPECT_EQ(Persist(c) == before, k.changed == 0);
+    }
+}
+
 // At run time the control's events reach the handlers bound to them.
 TEST_F(AxForm, EventsAtRunTimeReachTheirHandlers)
 {
