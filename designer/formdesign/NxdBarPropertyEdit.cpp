@@ -243,6 +243,22 @@ void CBarProperty::ResetItem(CXTPPropertyGridItem* item, const Qz_WString& text)
   if (m_grid.m_hWnd) m_grid.GetGridView().SetFocus();
 }
 
-// The persist-data editor is not built yet; it answers "not done". Contents and text editors are in
+// A component's persist data through its own editor (an ActiveX control's
+// property pages), over the form view: a change is one undo step that gives
+// the former data back. Contents and text editors are in
 // NxdBarPropertyContents.cpp, event handlers in NxdBarPropertyEvents.cpp.
-int CBarProperty::EditPersistData(CXTPPropertyGridItem*) { return 0; }
+int CBarProperty::EditPersistData(CXTPPropertyGridItem* item)
+{
+  Qz_NxdCompItem* current = m_grid.m_pCurrent;
+  if (!item || !m_pFormView || !current || current->Kind != NXD_OBJ_COMPONENT || NxdGridItemPage(item)) return 0;
+  Qz_ComponentWrapper* wrapper = current->GetWrapper();
+  if (!wrapper) return 0;
+  Qz_WString before, after;
+  wrapper->GetPersistData(before);
+  const int edited = wrapper->EditPersistData(m_pFormView->GetViewHwnd());
+  wrapper->GetPersistData(after);
+  if (edited == 0 && after.Compare(before) == 0) return 0;
+  RefreshValues();
+  m_pFormView->RecordPersistDataChange(current->GetPath(), before);
+  return 1;
+}

@@ -163,6 +163,7 @@ class CChildView : public CNxdFormView,
   void RefreshSourcePages() override;
   void UpdateFrameTitle() override;
   HWND GetViewHwnd() override { return m_hWnd; }
+  int RecordPersistDataChange(const wchar_t* path, const Qz_WString& former) override;
   void ShowNeighbourPage(int step) override;
   // The property bar: these reach the main frame's bar while it is bound
   // to this view (nothing while the view is closing).

@@ -369,6 +369,13 @@ void CChildView::OnVerbCommand(UINT id) {
   if (verbText.CompareNoCase(L"&Edit") == 0 && entry) m_design.GetTrackerCanvas().SetInteractionComponent(w, entry);
 }
 
+int CChildView::RecordPersistDataChange(const wchar_t* path, const Qz_WString& former) {
+  m_design.RecordProperty(path, L"_PersistData", former);
+  const int committed = m_design.CommitUndoStep();
+  UpdateFrameTitle();
+  return committed;
+}
+
 void CChildView::AddTabPageTreeItem(Qz_NxdCompItem* entry, Qz_Component* tab) {
   const int count = ReadIntProperty(tab, L"TabCount", 0);
   int readable = 0;

@@ -162,6 +162,9 @@ class INxdPropertyBarHost {
   // dataset (whole 1) or only the selected one (whole 0).
   virtual void ReloadDataset(int whole) = 0;
   virtual HWND GetViewHwnd() = 0;
+  // One undo step on the design page: the component's persist data was
+  // former before its editor changed it. 1 when recorded.
+  virtual int RecordPersistDataChange(const wchar_t* path, const Qz_WString& former) = 0;
 
   // Event handlers: binding a function to an event of the selected objects
   // of a kind, the view's own script and the project's global script, the

@@ -138,6 +138,7 @@ class ContentsHost : public NxdPageHost, public INxdPropertyBarHost, public INxd
     return NxdPageHost::SetObjectProperty(name, value, onPage, kind, commit);
   }
   HWND GetViewHwnd() override { return NxdPageHost::GetViewHwnd(); }
+  int RecordPersistDataChange(const wchar_t*, const Qz_WString&) override { return 0; }
   Qz_Component* GetLiveForm() override { return page ? &page->GetMainForm() : nullptr; }
   Qz_AppGroup* GetAppGroup() override { return nullptr; }
   Qz_PlatformGlobal* GetRuntimeGlobal() override { return global; }

@@ -99,6 +99,7 @@ class ScriptHost : public INxdPropertyBarHost {
   int FindInSourcePage(const wchar_t*, int) override { return -1; }
   void ReloadDataset(int) override {}
   HWND GetViewHwnd() override { return nullptr; }
+  int RecordPersistDataChange(const wchar_t*, const Qz_WString&) override { return 0; }
 
   int SetObjectEvent(int kind, const wchar_t* eventName, const wchar_t* handler, const wchar_t* function) override
   {

@@ -101,6 +101,7 @@ class ViewDouble : public INxdPropertyBarHost {
   }
   void ReloadDataset(int) override {}
   HWND GetViewHwnd() override { return nullptr; }
+  int RecordPersistDataChange(const wchar_t*, const Qz_WString&) override { return 0; }
 
   Qz_NxdCompList* list = nullptr;
   Qz_Component* form = nullptr;
