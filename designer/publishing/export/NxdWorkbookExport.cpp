@@ -1,6 +1,8 @@
 // The documentation tables as a workbook (see NxdWorkbookExport.h).
 #include "NxdWorkbookExport.h"
 
+#include "NxdExcelAutomation.h"
+
 CString NxdCellAddress(int row, int column) {
   CString letters;
   for (int n = column + 1; n > 0; n = (n - 1) / 26) letters.Insert(0, (wchar_t)(L'A' + (n - 1) % 26));
@@ -181,4 +183,19 @@ int CWorkbookExport::MakeExcel(INxdWorkbook& book, int includeStartXml, int incl
   book.Show(1);
   book.Detach();
   return 1;
+}
+
+CWorkbookExport::CWorkbookExport(CProjectExport& exporter) : m_export(exporter) {
+  for (NxdCellFont* f : {&titleFont, &headerFont, &dataFont}) {
+    f->face = L"\uad74\ub9bc\uccb4";  // 굴림체
+    f->size = 9;
+  }
+  titleFont.bold = headerFont.bold = 1;
+}
+
+int CProjectExport::MakeExcel(int includeStartXml, int includeForms, int includeFunctions, int allInOnePage) {
+  CExcelAutomation excel;
+  excel.SetOwner(progressText ? ::GetParent(progressText) : nullptr);
+  CWorkbookExport workbook(*this);
+  return workbook.MakeExcel(excel, includeStartXml, includeForms, includeFunctions, allInOnePage);
 }

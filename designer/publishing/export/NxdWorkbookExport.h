@@ -39,7 +39,8 @@ CString NxdCellAddress(int row, int column);
 
 class CWorkbookExport {
  public:
-  explicit CWorkbookExport(CProjectExport& exporter) : m_export(exporter) {}
+  // The fonts: "굴림체" 9, bold for title and header cells.
+  explicit CWorkbookExport(CProjectExport& exporter);
   // 1 when the workbook was filled and shown; 0 with errorStage set as the
   // failure says (0 when the program did not start).
   int MakeExcel(INxdWorkbook& book, int includeStartXml, int includeForms, int includeFunctions, int allInOnePage);

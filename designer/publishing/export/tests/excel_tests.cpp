@@ -1,0 +1,182 @@
+// The spreadsheet automation against the stand-in server QzFakeExcel.exe,
+// registered as "Excel.Application" in the prefix the window tests start
+// from: a session's calls and the workbook the stand-in keeps (sheet order,
+// widths, bold cells), failed calls in the trace file, the name tables, and
+// "Excel not Installed." when the ProgID is not registered.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FakeExcelBook.h"
+#include "NxdExcelAutomation.h"
+#include "VqTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CExcelTestApp : public CWinApp {
+ public:
+  CExcelTestApp() : CWinApp(L"NxdExcelTests") {}
+};
+CExcelTestApp theApp;
+
+Qz_Dataset Table(LPCWSTR id) {
+  Qz_Dataset t;
+  t.SetId(id);
+  return t;
+}
+
+std::string Log(const fs::path& folder) { return fakeexcel::ReadFileBytes((folder / L"excel.log").wstring()); }
+
+class ExcelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    m_folder = fs::path(temp) / (L"excel_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+                                 std::to_wstring(m_runs++));
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    // The stand-in is started by this process and finds its folder in the environment.
+    ::SetEnvironmentVariableW(L"QZ_STANDIN_DIR", m_folder.c_str());
+  }
+  void TearDown() override { ::CoUninitialize(); }
+  // The stand-in writes its book when its last reference goes.
+  std::vector<fakeexcel::BookSheet> BookAfterRelease(LPCWSTR name = L"Book1.ini") {
+    fs::path ini = m_folder / name;
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return fs::exists(ini); }, 30000)) << ini;
+    vqtest::PumpFor(200);
+    return fakeexcel::ReadBookIni(ini.wstring());
+  }
+  fs::path m_folder;
+  static int m_runs;
+};
+int ExcelTest::m_runs = 0;
+
+NxdCellFont Font(int bold) {
+  NxdCellFont f;
+  f.face = L"\uad74\ub9bc\uccb4";
+  f.size = 9;
+  f.bold = bold;
+  return f;
+}
+
+TEST_F(ExcelTest, ASessionBuildsTheWorkbookInTheServer) {
+  {
+    CExcelAutomation excel;
+    ASSERT_EQ(excel.Start(1), 0);
+    EXPECT_EQ(excel.Started(), 1);
+    EXPECT_EQ(excel.GetVersion(), 11);
+    EXPECT_EQ(excel.SetSheetName(Table(L"First")), 0);
+    EXPECT_EQ(excel.SelectCell(0, 0), 0);
+    EXPECT_EQ(excel.SetFont(0, Font(1)), 0);
+    EXPECT_EQ(excel.SetColumnWidth(12), 0);
+    EXPECT_EQ(excel.SetValue(L"Title"), 0);
+    EXPECT_EQ(excel.SelectCell(1, 26), 0);
+    EXPECT_EQ(excel.SetFont(0, Font(0)), 0);
+    EXPECT_EQ(excel.SetColumnWidth(10), 0);
+    EXPECT_EQ(excel.SetValue(L"\ud55c\uae00, \"quoted\""), 0);
+    EXPECT_EQ(excel.SetValue(L""), 0);  // sets nothing
+    // Added sheets go before the active one: the tabs read Third, Second, First.
+    EXPECT_EQ(excel.AddSheet(Table(L"Second")), 0);
+    EXPECT_EQ(excel.AddSheet(Table(L"Third")), 0);
+    EXPECT_EQ(excel.SelectCell(0, 702), 0);
+    EXPECT_EQ(excel.SetValue(L"far"), 0);
+    EXPECT_EQ(excel.Show(1), 0);
+    excel.Detach();
+    EXPECT_EQ(excel.Started(), 0);
+    excel.Detach();  // once is enough
+  }
+  auto book = BookAfterRelease();
+  ASSERT_EQ(book.size(), 3u);
+  EXPECT_EQ(book[0].name, L"Third");
+  EXPECT_EQ(book[1].name, L"Second");
+  EXPECT_EQ(book[2].name, L"First");
+  EXPECT_EQ(book[2].widths[1], 12);
+  EXPECT_EQ(book[2].widths[27], 10);
+  EXPECT_EQ(book[2].bold, (std::set<std::wstring>{L"A1"}));
+  EXPECT_EQ(book[0].columns, 703);
+  std::string csv = fakeexcel::ReadFileBytes((m_folder / L"Book1_3.csv").wstring());
+  EXPECT_NE(csv.find("Title"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\"\xED\x95\x9C\xEA\xB8\x80, \"\"quoted\"\"\""), std::string::npos) << csv;
+  EXPECT_TRUE(fs::file_size(m_folder / L"Book1.xlsx") > 0);
+  std::string log = Log(m_folder);
+  for (const char* call : {"Application.workbooks get ()", "Workbooks.add get (-4167)", "Workbook.worksheets get (1)",
+                           "Workbook.sheets get ()", "Application.version get ()",
+                           "Application.displayclipboardwindow put (0)", "Worksheet.name put (\"First\")",
+                           "Worksheet.range get (\"AA2\", \"AA2\")", "Worksheet.range get (\"AAA1\", \"AAA1\")",
+                           "Font.name put (\"\xEA\xB5\xB4\xEB\xA6\xBC\xEC\xB2\xB4\")", "Font.bold put (1)",
+                           "Font.size put (9)", "Range.columnwidth put (12)", "Sheets.add call ()",
+                           "Application.windowstate put (-4143)", "Application.visible put (True)"})
+    EXPECT_NE(log.find(call), std::string::npos) << call << "\n" << log;
+  // The version is read once.
+  EXPECT_EQ(log.find("Application.version get ()"), log.rfind("Application.version get ()"));
+}
+
+TEST_F(ExcelTest, FailedCallsAreAppendedToTheTrace) {
+  ::DeleteFileW(NxdAutomationTracePath());
+  {
+    CExcelAutomation excel;
+    ASSERT_EQ(excel.Start(1), 0);
+    // A name the program refuses leaves its own; adding did not fail.
+    EXPECT_EQ(excel.AddSheet(Table(L"no/slash")), 0);
+    EXPECT_LT(excel.SelectRange(L"", L""), 0);
+    excel.Detach();
+  }
+  auto book = BookAfterRelease();
+  ASSERT_EQ(book.size(), 2u);
+  EXPECT_EQ(book[0].name, L"Sheet2");
+  std::string trace = fakeexcel::ReadFileBytes(NxdAutomationTracePath().GetString());
+  // Both reports are kept, one line each.
+  size_t put = trace.find("Export Error:Dispatch Put ( IWorkSheet.Name ) failed with 0x");
+  size_t get = trace.find("Export Error:Dispatch Get ( IWorkSheet.Range ) failed with 0x");
+  EXPECT_NE(put, std::string::npos) << trace;
+  EXPECT_NE(get, std::string::npos) << trace;
+  EXPECT_LT(put, get);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2) << trace;
+}
+
+TEST_F(ExcelTest, TheNameTables) {
+  int application = NxdFindObjectName(L"Application");
+  ASSERT_GE(application, 0);
+  EXPECT_EQ(NxdFindObjectName(L"application"), application);
+  int visible = NxdFindMemberName(application, L"Visible");
+  EXPECT_EQ(NxdFindMemberName(application, L"VISIBLE"), visible);
+  EXPECT_NE(NxdFindMemberName(NxdFindObjectName(L"Range"), L"Visible"), visible);
+  // Up to 16 object names; the 17th is not kept, and a call for it still works.
+  for (int i = NxdObjectNameCount(); i < 16; ++i) EXPECT_GE(NxdFindObjectName((L"Probe" + std::to_wstring(i)).c_str()), 0);
+  EXPECT_EQ(NxdFindObjectName(L"OneTooMany"), -1);
+  EXPECT_EQ(NxdObjectNameCount(), 16);
+  CExcelAutomation excel;
+  ASSERT_EQ(excel.Start(0), 0);
+  CLSID clsid;
+  ASSERT_HRESULT_SUCCEEDED(::CLSIDFromProgID(L"Excel.Application", &clsid));
+  IDispatch* app = nullptr;
+  ASSERT_HRESULT_SUCCEEDED(::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, (void**)&app));
+  VARIANT result;
+  EXPECT_HRESULT_SUCCEEDED(NxdInvokeByName(app, L"OneTooMany", L"Version", DISPATCH_PROPERTYGET, &result, 0, nullptr));
+  EXPECT_EQ(result.vt, VT_BSTR);
+  VariantClear(&result);
+  app->Release();
+  // Detach lets go only of a program with a workbook opened.
+  excel.Detach();
+  EXPECT_EQ(excel.Started(), 1);
+}
+
+// Without the ProgID the program is "not installed"; Detach then does nothing.
+TEST_F(ExcelTest, NotRegistered) {
+  ASSERT_EQ(::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Excel.Application"), ERROR_SUCCESS);
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  CExcelAutomation excel;
+  EXPECT_LT(excel.Start(1), 0);
+  ASSERT_EQ(boxes.Count(), 1);
+  EXPECT_EQ(boxes.Answered()[0].caption, L"Export Error");
+  EXPECT_EQ(boxes.Answered()[0].text, L"Excel not Installed.");
+  EXPECT_EQ(excel.Started(), 0);
+  excel.Detach();
+  EXPECT_EQ(excel.Started(), 0);
+}
+
+}  // namespace
