@@ -1,8 +1,10 @@
 // The spreadsheet automation against the stand-in server QzFakeExcel.exe,
 // registered as "Excel.Application" in the prefix the window tests start
 // from: a session's calls and the workbook the stand-in keeps (sheet order,
-// widths, bold cells), failed calls in the trace file, the name tables, and
-// "Excel not Installed." when the ProgID is not registered.
+// widths, bold cells), failed calls in the trace file, the name tables, the
+// stand-in saving when told to, "Couldn't start Excel." for a server that
+// does not start and "Excel not Installed." when the ProgID is not
+// registered.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -163,6 +165,54 @@ TEST_F(ExcelTest, TheNameTables) {
   // Detach lets go only of a program with a workbook opened.
   excel.Detach();
   EXPECT_EQ(excel.Started(), 1);
+}
+
+// The stand-in saves a workbook when told to (Workbook.SaveAs), as a zip of
+// the workbook's parts.
+TEST_F(ExcelTest, TheStandInSavesWhenToldTo) {
+  CLSID clsid;
+  ASSERT_HRESULT_SUCCEEDED(::CLSIDFromProgID(L"Excel.Application", &clsid));
+  IDispatch* app = nullptr;
+  ASSERT_HRESULT_SUCCEEDED(::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, (void**)&app));
+  VARIANT books, book, path;
+  ASSERT_HRESULT_SUCCEEDED(NxdInvokeByName(app, L"Application", L"Workbooks", DISPATCH_PROPERTYGET, &books, 0, nullptr));
+  ASSERT_EQ(books.vt, VT_DISPATCH);
+  ASSERT_HRESULT_SUCCEEDED(NxdInvokeByName(books.pdispVal, L"WorkBooks", L"Add", DISPATCH_METHOD, &book, 0, nullptr));
+  ASSERT_EQ(book.vt, VT_DISPATCH);
+  fs::path saved = m_folder / L"told.xlsx";
+  VariantInit(&path);
+  path.vt = VT_BSTR;
+  path.bstrVal = ::SysAllocString(saved.c_str());
+  EXPECT_HRESULT_SUCCEEDED(NxdInvokeByName(book.pdispVal, L"WorkBook", L"SaveAs", DISPATCH_METHOD, nullptr, 1, &path));
+  VariantClear(&path);
+  VariantClear(&book);
+  VariantClear(&books);
+  EXPECT_EQ(fakeexcel::ReadFileBytes(saved.wstring()).substr(0, 4), std::string("PK\x03\x04"));
+  app->Release();
+}
+
+// Registered but not starting: "Couldn't start Excel.".
+TEST_F(ExcelTest, RegisteredButNotStarting) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Excel.Application\\CLSID", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                              nullptr),
+            ERROR_SUCCESS);
+  const wchar_t nowhere[] = L"{0D7F5E3A-1B2C-4D5E-8F90-A1B2C3D4E5F6}";
+  ::RegSetValueExW(key, nullptr, 0, REG_SZ, (const BYTE*)nowhere, sizeof(nowhere));
+  ::RegCloseKey(key);
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\{0D7F5E3A-1B2C-4D5E-8F90-A1B2C3D4E5F6}\\LocalServer32", 0,
+                              nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const wchar_t server[] = L"C:\\no such folder\\none.exe";
+  ::RegSetValueExW(key, nullptr, 0, REG_SZ, (const BYTE*)server, sizeof(server));
+  ::RegCloseKey(key);
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  CExcelAutomation excel;
+  EXPECT_LT(excel.Start(1), 0);
+  ASSERT_EQ(boxes.Count(), 1);
+  EXPECT_EQ(boxes.Answered()[0].caption, L"Export Error");
+  EXPECT_EQ(boxes.Answered()[0].text, L"Couldn't start Excel.");
+  EXPECT_EQ(excel.Started(), 0);
 }
 
 // Without the ProgID the program is "not installed"; Detach then does nothing.
