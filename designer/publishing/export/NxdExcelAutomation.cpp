@@ -78,9 +78,11 @@ HRESULT InvokeDispatch(IDispatch* target, const MemberEntry& entry, WORD kind, V
 
 // One call site: its entry is looked up once, its id resolved once; with
 // full tables the scratch entry resolves the name at every call.
-HRESULT InvokeAtSite(int& site, IDispatch* target, LPCWSTR objectName, LPCWSTR member, WORD kind, VARIANT* result,
-                     int count, VARIANT* args) {
+HRESULT InvokeAtSite(NxdAutomationCalls* calls, int& site, IDispatch* target, LPCWSTR objectName, LPCWSTR member,
+                     WORD kind, VARIANT* result, int count, VARIANT* args) {
   if (!target) return -1;
+  // After a call that did not come back in time, the program is not asked again.
+  if (calls && calls->lost) return RPC_E_CALL_CANCELED;
   if (site < 0) {
     int object = NxdFindObjectName(objectName);
     site = object < 0 ? -1 : NxdFindMemberName(object, member);
@@ -89,8 +91,9 @@ HRESULT InvokeAtSite(int& site, IDispatch* target, LPCWSTR objectName, LPCWSTR m
   MemberEntry* entry = site >= 0 ? &g_members[site] : &scratch;
   if (site < 0) CopyName(scratch.name, member);
   HRESULT hr = ResolveDispId(target, entry);
-  if (FAILED(hr)) return hr;
-  return InvokeDispatch(target, *entry, kind, result, count, args);
+  if (SUCCEEDED(hr)) hr = InvokeDispatch(target, *entry, kind, result, count, args);
+  if (calls && hr == RPC_E_CALL_CANCELED) calls->lost = true;
+  return hr;
 }
 
 VARIANT Long(long value) {
@@ -112,19 +115,21 @@ IDispatch* ObjectOf(VARIANT& result) {
   return object;
 }
 
-HRESULT PutText(int& site, IDispatch* target, LPCWSTR objectName, LPCWSTR member, const CString& text) {
+HRESULT PutText(NxdAutomationCalls* calls, int& site, IDispatch* target, LPCWSTR objectName, LPCWSTR member,
+                const CString& text) {
   VARIANT v;
   VariantInit(&v);
   v.vt = VT_BSTR;
   v.bstrVal = ::SysAllocStringLen(text, text.GetLength());
-  HRESULT hr = InvokeAtSite(site, target, objectName, member, DISPATCH_PROPERTYPUT, nullptr, 1, &v);
+  HRESULT hr = InvokeAtSite(calls, site, target, objectName, member, DISPATCH_PROPERTYPUT, nullptr, 1, &v);
   VariantClear(&v);
   return hr;
 }
 
-HRESULT PutLong(int& site, IDispatch* target, LPCWSTR objectName, LPCWSTR member, long value) {
+HRESULT PutLong(NxdAutomationCalls* calls, int& site, IDispatch* target, LPCWSTR objectName, LPCWSTR member,
+                long value) {
   VARIANT v = Long(value);
-  return InvokeAtSite(site, target, objectName, member, DISPATCH_PROPERTYPUT, nullptr, 1, &v);
+  return InvokeAtSite(calls, site, target, objectName, member, DISPATCH_PROPERTYPUT, nullptr, 1, &v);
 }
 
 int Negative(HRESULT hr) { return FAILED(hr) ? (int)hr : 0; }
@@ -156,7 +161,7 @@ int NxdMemberNameCount() { return g_memberCount; }
 HRESULT NxdInvokeByName(IDispatch* target, LPCWSTR objectName, LPCWSTR member, WORD kind, VARIANT* result,
                         int count, VARIANT* args) {
   int site = -1;
-  return InvokeAtSite(site, target, objectName, member, kind, result, count, args);
+  return InvokeAtSite(nullptr, site, target, objectName, member, kind, result, count, args);
 }
 
 CString NxdAutomationTracePath() {
@@ -186,6 +191,83 @@ void NxdReportAutomationError(LPCWSTR caption, LPCWSTR text) {
 
 // --- CExcelAutomation -------------------------------------------------------------------
 
+// While a call waits for the program, the messages that arrive ask whether
+// to go on waiting: not after the call time-out (a timer of the thread
+// makes sure messages arrive). A call the program rejects as busy is tried
+// again until then.
+struct NxdCallWaitFilter : public IMessageFilter {
+  explicit NxdCallWaitFilter(NxdAutomationCalls* c) : calls(c) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid != IID_IUnknown && iid != IID_IMessageFilter) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<IMessageFilter*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    LONG left = InterlockedDecrement(&refs);
+    if (!left) delete this;
+    return (ULONG)left;
+  }
+  DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override {
+    return SERVERCALL_ISHANDLED;
+  }
+  DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD elapsed, DWORD rejectType) override {
+    return rejectType == SERVERCALL_RETRYLATER && elapsed < calls->timeoutMs ? 100 : (DWORD)-1;
+  }
+  DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD elapsed, DWORD) override {
+    return elapsed >= calls->timeoutMs ? PENDINGMSG_CANCELCALL : PENDINGMSG_WAITDEFPROCESS;
+  }
+  NxdAutomationCalls* calls;
+  LONG refs = 1;
+};
+
+namespace {
+// Posts an empty message to the thread every 250 ms until the event is set,
+// so that a call's wait hears from its filter even when nothing else arrives.
+struct CallTicker {
+  DWORD thread;
+  HANDLE stop;
+};
+DWORD WINAPI TickCalls(void* p) {
+  auto* t = static_cast<CallTicker*>(p);
+  while (::WaitForSingleObject(t->stop, 250) == WAIT_TIMEOUT) ::PostThreadMessageW(t->thread, WM_NULL, 0, 0);
+  return 0;
+}
+}  // namespace
+
+void CExcelAutomation::WatchCalls() {
+  if (m_filter) return;
+  m_filter = new NxdCallWaitFilter(&m_calls);
+  if (FAILED(::CoRegisterMessageFilter(m_filter, &m_previousFilter))) m_previousFilter = nullptr;
+  m_stopTicks = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  static CallTicker ticker;
+  ticker = {::GetCurrentThreadId(), m_stopTicks};
+  m_ticker = m_stopTicks ? ::CreateThread(nullptr, 0, TickCalls, &ticker, 0, nullptr) : nullptr;
+}
+
+void CExcelAutomation::StopWatchingCalls() {
+  if (!m_filter) return;
+  IMessageFilter* ours = nullptr;
+  ::CoRegisterMessageFilter(m_previousFilter, &ours);
+  if (ours) ours->Release();
+  if (m_previousFilter) m_previousFilter->Release();
+  m_previousFilter = nullptr;
+  m_filter->Release();
+  m_filter = nullptr;
+  if (m_ticker) {
+    ::SetEvent(m_stopTicks);
+    ::WaitForSingleObject(m_ticker, 5000);
+    ::CloseHandle(m_ticker);
+  }
+  if (m_stopTicks) ::CloseHandle(m_stopTicks);
+  m_ticker = m_stopTicks = nullptr;
+}
+
 void CExcelAutomation::Hold(IDispatch*& slot, IDispatch* object) {
   if (object) object->AddRef();
   if (slot) slot->Release();
@@ -195,6 +277,7 @@ void CExcelAutomation::Hold(IDispatch*& slot, IDispatch* object) {
 CExcelAutomation::~CExcelAutomation() {
   for (IDispatch** slot : {&m_range, &m_worksheet, &m_sheets, &m_workbook, &m_workbooks, &m_application})
     Hold(*slot, nullptr);
+  StopWatchingCalls();
 }
 
 int CExcelAutomation::Start(int openWorkbook) {
@@ -213,6 +296,7 @@ int CExcelAutomation::Start(int openWorkbook) {
   Hold(m_application, application);
   application->Release();
   m_started = 1;
+  WatchCalls();
   if (openWorkbook == 1) {
     int opened = OpenWorkbook();
     if (opened < 0) return opened;
@@ -225,7 +309,7 @@ int CExcelAutomation::OpenWorkbook() {
   if (!m_application) return -1;
   static int books = -1, add = -1, sheet1 = -1, sheets = -1;
   VARIANT result;
-  HRESULT hr = InvokeAtSite(books, m_application, L"Application", L"WorkBooks", DISPATCH_PROPERTYGET, &result, 0, nullptr);
+  HRESULT hr = InvokeAtSite(&m_calls, books, m_application, L"Application", L"WorkBooks", DISPATCH_PROPERTYGET, &result, 0, nullptr);
   if (FAILED(hr)) return (int)hr;
   IDispatch* object = ObjectOf(result);
   Hold(m_workbooks, object);
@@ -233,7 +317,7 @@ int CExcelAutomation::OpenWorkbook() {
   if (!m_workbooks) return -1;
 
   VARIANT kind = Long(kXlWorksheet);
-  hr = InvokeAtSite(add, m_workbooks, L"WorkBooks", L"Add", DISPATCH_PROPERTYGET, &result, 1, &kind);
+  hr = InvokeAtSite(&m_calls, add, m_workbooks, L"WorkBooks", L"Add", DISPATCH_PROPERTYGET, &result, 1, &kind);
   if (FAILED(hr)) return (int)hr;
   object = ObjectOf(result);
   if (!object) {
@@ -244,7 +328,7 @@ int CExcelAutomation::OpenWorkbook() {
   object->Release();
 
   VARIANT first = Long(1);
-  hr = InvokeAtSite(sheet1, m_workbook, L"WorkBook", L"WorkSheets", DISPATCH_PROPERTYGET, &result, 1, &first);
+  hr = InvokeAtSite(&m_calls, sheet1, m_workbook, L"WorkBook", L"WorkSheets", DISPATCH_PROPERTYGET, &result, 1, &first);
   if (FAILED(hr)) return (int)hr;
   object = ObjectOf(result);
   if (!object) {
@@ -254,7 +338,7 @@ int CExcelAutomation::OpenWorkbook() {
   Hold(m_worksheet, object);
   object->Release();
 
-  hr = InvokeAtSite(sheets, m_workbook, L"WorkBook", L"Sheets", DISPATCH_PROPERTYGET, &result, 0, nullptr);
+  hr = InvokeAtSite(&m_calls, sheets, m_workbook, L"WorkBook", L"Sheets", DISPATCH_PROPERTYGET, &result, 0, nullptr);
   if (FAILED(hr)) return (int)hr;
   object = ObjectOf(result);
   Hold(m_sheets, object);
@@ -265,7 +349,7 @@ int CExcelAutomation::OpenWorkbook() {
 int CExcelAutomation::NameCurrentSheet(const CString& name) {
   if (!m_worksheet) return -1;
   static int site = -1;
-  return Negative(PutText(site, m_worksheet, L"WorkSheet", L"Name", name));
+  return Negative(PutText(&m_calls, site, m_worksheet, L"WorkSheet", L"Name", name));
 }
 
 int CExcelAutomation::SetSheetName(const Qz_Dataset& table) {
@@ -276,7 +360,7 @@ int CExcelAutomation::AddSheet(const Qz_Dataset& table) {
   if (!m_sheets) return -1;
   static int site = -1;
   VARIANT result;
-  HRESULT hr = InvokeAtSite(site, m_sheets, L"WorkSheets", L"Add", DISPATCH_METHOD, &result, 0, nullptr);
+  HRESULT hr = InvokeAtSite(&m_calls, site, m_sheets, L"WorkSheets", L"Add", DISPATCH_METHOD, &result, 0, nullptr);
   if (FAILED(hr)) return (int)hr;
   IDispatch* sheet = ObjectOf(result);
   if (!sheet) {
@@ -299,7 +383,7 @@ int CExcelAutomation::SelectRange(const CString& first, const CString& last) {
   args[1].bstrVal = ::SysAllocStringLen(first, first.GetLength());
   args[0].bstrVal = ::SysAllocStringLen(last, last.GetLength());
   VARIANT result;
-  HRESULT hr = InvokeAtSite(site, m_worksheet, L"WorkSheet", L"Range", DISPATCH_PROPERTYGET, &result, 2, args);
+  HRESULT hr = InvokeAtSite(&m_calls, site, m_worksheet, L"WorkSheet", L"Range", DISPATCH_PROPERTYGET, &result, 2, args);
   VariantClear(&args[0]);
   VariantClear(&args[1]);
   if (FAILED(hr)) return (int)hr;
@@ -322,7 +406,7 @@ int CExcelAutomation::SetFont(int color, const NxdCellFont& font) {
   if (!m_range) return -1;
   static int fontSite = -1, name = -1, colorSite = -1, size = -1, bold = -1, italic = -1, strike = -1;
   VARIANT result;
-  HRESULT hr = InvokeAtSite(fontSite, m_range, L"Range", L"Font", DISPATCH_PROPERTYGET, &result, 0, nullptr);
+  HRESULT hr = InvokeAtSite(&m_calls, fontSite, m_range, L"Range", L"Font", DISPATCH_PROPERTYGET, &result, 0, nullptr);
   if (FAILED(hr)) return (int)hr;
   IDispatch* object = ObjectOf(result);
   if (!object) {
@@ -330,12 +414,12 @@ int CExcelAutomation::SetFont(int color, const NxdCellFont& font) {
     return -1;
   }
   // Each put is made even when an earlier one failed; the result is the last one's.
-  hr = PutText(name, object, L"Font", L"Name", font.face);
-  hr = PutLong(colorSite, object, L"Font", L"Color", color);
-  hr = PutLong(size, object, L"Font", L"Size", font.size);
-  hr = PutLong(bold, object, L"Font", L"Bold", font.bold);
-  hr = PutLong(italic, object, L"Font", L"Italic", font.italic);
-  hr = PutLong(strike, object, L"Font", L"Strikethrough", font.strikethrough);
+  hr = PutText(&m_calls, name, object, L"Font", L"Name", font.face);
+  hr = PutLong(&m_calls, colorSite, object, L"Font", L"Color", color);
+  hr = PutLong(&m_calls, size, object, L"Font", L"Size", font.size);
+  hr = PutLong(&m_calls, bold, object, L"Font", L"Bold", font.bold);
+  hr = PutLong(&m_calls, italic, object, L"Font", L"Italic", font.italic);
+  hr = PutLong(&m_calls, strike, object, L"Font", L"Strikethrough", font.strikethrough);
   object->Release();
   return Negative(hr);
 }
@@ -344,7 +428,7 @@ int CExcelAutomation::SetValue(const CString& text) {
   if (!m_range) return -1;
   if (text.IsEmpty()) return 0;
   static int site = -1;
-  return Negative(PutText(site, m_range, L"Range", L"Value", text));
+  return Negative(PutText(&m_calls, site, m_range, L"Range", L"Value", text));
 }
 
 int CExcelAutomation::SetColumnWidth(double width) {
@@ -354,7 +438,7 @@ int CExcelAutomation::SetColumnWidth(double width) {
   VariantInit(&v);
   v.vt = VT_R8;
   v.dblVal = width;
-  return Negative(InvokeAtSite(site, m_range, L"Range", L"ColumnWidth", DISPATCH_PROPERTYPUT, nullptr, 1, &v));
+  return Negative(InvokeAtSite(&m_calls, site, m_range, L"Range", L"ColumnWidth", DISPATCH_PROPERTYPUT, nullptr, 1, &v));
 }
 
 int CExcelAutomation::GetVersion() {
@@ -362,7 +446,7 @@ int CExcelAutomation::GetVersion() {
   if (!m_application) return -1;
   static int site = -1;
   VARIANT result;
-  HRESULT hr = InvokeAtSite(site, m_application, L"Application", L"Version", DISPATCH_PROPERTYGET, &result, 0, nullptr);
+  HRESULT hr = InvokeAtSite(&m_calls, site, m_application, L"Application", L"Version", DISPATCH_PROPERTYGET, &result, 0, nullptr);
   if (FAILED(hr)) return (int)hr;
   VARIANT text;
   VariantInit(&text);
@@ -376,18 +460,18 @@ int CExcelAutomation::SetClipboardWindow(int show) {
   if (!m_application) return -1;
   if (GetVersion() <= 9) return 0;
   static int site = -1;
-  return Negative(PutLong(site, m_application, L"Application", L"DisplayClipboardWindow", show));
+  return Negative(PutLong(&m_calls, site, m_application, L"Application", L"DisplayClipboardWindow", show));
 }
 
 int CExcelAutomation::Show(int visible) {
   if (!m_application) return -1;
   static int state = -1, shown = -1;
-  PutLong(state, m_application, L"Application", L"WindowState", visible ? kXlNormal : kXlMinimized);
+  PutLong(&m_calls, state, m_application, L"Application", L"WindowState", visible ? kXlNormal : kXlMinimized);
   VARIANT v;
   VariantInit(&v);
   v.vt = VT_BOOL;
   v.boolVal = visible ? VARIANT_TRUE : VARIANT_FALSE;
-  return Negative(InvokeAtSite(shown, m_application, L"Application", L"Visible", DISPATCH_PROPERTYPUT, nullptr, 1, &v));
+  return Negative(InvokeAtSite(&m_calls, shown, m_application, L"Application", L"Visible", DISPATCH_PROPERTYPUT, nullptr, 1, &v));
 }
 
 void CExcelAutomation::Detach() {
@@ -396,4 +480,5 @@ void CExcelAutomation::Detach() {
   m_started = 0;
   for (IDispatch** slot : {&m_range, &m_worksheet, &m_sheets, &m_workbook, &m_workbooks, &m_application})
     Hold(*slot, nullptr);
+  StopWatchingCalls();
 }

@@ -6,7 +6,8 @@
 // resolves its name on every call). The failure of a single call is
 // written to the trace file; the two failures that stop an export before
 // it begins (the program not registered, the program not starting) are
-// shown in message boxes titled "Export Error".
+// shown in message boxes titled "Export Error". A call that the program
+// does not answer within the call time-out is cancelled.
 #pragma once
 #include <mfclayer.h>
 
@@ -32,6 +33,15 @@ HRESULT NxdInvokeByName(IDispatch* target, LPCWSTR objectName, LPCWSTR member, W
 // "<caption>:<text>", in the ANSI code page.
 CString NxdAutomationTracePath();
 void NxdReportAutomationError(LPCWSTR caption, LPCWSTR text);
+
+// The calls of one automation object: a call that has not come back after
+// timeoutMs is cancelled, and the program, which no longer answers, is then
+// not asked again (every later call fails at once).
+struct NxdAutomationCalls {
+  DWORD timeoutMs = 60000;
+  bool lost = false;
+};
+struct NxdCallWaitFilter;
 
 class CExcelAutomation : public INxdWorkbook {
  public:
@@ -61,8 +71,13 @@ class CExcelAutomation : public INxdWorkbook {
   void Detach() override;
 
   int Started() const { return m_started; }
+  // How long one call may take (60 s unless set).
+  void SetCallTimeout(DWORD ms) { m_calls.timeoutMs = ms; }
+  bool Lost() const { return m_calls.lost; }
 
  private:
+  void WatchCalls();
+  void StopWatchingCalls();
   int NameCurrentSheet(const CString& name);
   static void Hold(IDispatch*& slot, IDispatch* object);
 
@@ -75,4 +90,8 @@ class CExcelAutomation : public INxdWorkbook {
   int m_started = 0;
   int m_version = 0;
   HWND m_owner = nullptr;
+  NxdAutomationCalls m_calls;
+  NxdCallWaitFilter* m_filter = nullptr;
+  IMessageFilter* m_previousFilter = nullptr;
+  HANDLE m_ticker = nullptr, m_stopTicks = nullptr;
 };

@@ -13,7 +13,8 @@
 //   QzFakeExcel.exe /RegServer | /UnregServer   registers in HKEY_CLASSES_ROOT
 //   QzFakeExcel.exe -Embedding                  started by COM
 // A server that no client reaches within a minute, or that hears no call
-// for ten minutes, ends by itself.
+// for ten minutes, ends by itself. QZ_FAKEEXCEL_HANG="<member>:<ms>" makes
+// the first call of that member wait (a program that does not answer).
 #include <windows.h>
 #include <oleauto.h>
 
@@ -60,6 +61,21 @@ std::wstring Quoted(const VARIANT* v) {
 
 bool IsPut(WORD flags) { return (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0; }
 
+// QZ_FAKEEXCEL_HANG="<member>:<ms>": the first call of that member answers
+// only after ms milliseconds (a program that stops answering for a while).
+void HangIfAsked(const std::wstring& member) {
+  static bool hung = false;
+  wchar_t text[128];
+  DWORD n = GetEnvironmentVariableW(L"QZ_FAKEEXCEL_HANG", text, 128);
+  if (hung || !n || n >= 128) return;
+  std::wstring setting = text;
+  size_t colon = setting.find(L':');
+  if (colon == std::wstring::npos || _wcsicmp(setting.substr(0, colon).c_str(), member.c_str()) != 0) return;
+  hung = true;
+  LogLine(kLog, L"  hanging");
+  Sleep((DWORD)_wtoi(setting.c_str() + colon + 1));
+}
+
 // Every object of the server: counted for the server's life, and each call
 // logged as "<Object>.<member> get|put|call (<arguments>)".
 class CExcelObject : public CFakeDispatch {
@@ -78,6 +94,7 @@ class CExcelObject : public CFakeDispatch {
     std::wstring line = m_kind + L"." + name + (IsPut(flags) ? L" put (" : (flags & DISPATCH_METHOD) ? L" call (" : L" get (");
     for (size_t i = 0; i < args.size(); ++i) line += (i ? L", " : L"") + Quoted(args[i]);
     LogLine(kLog, line + L")");
+    HangIfAsked(name);
     HRESULT hr = Answer(name, flags, args, result);
     if (FAILED(hr)) LogLine(kLog, L"  failed");
     return hr;

@@ -1,7 +1,8 @@
 // The spreadsheet automation against the stand-in server QzFakeExcel.exe,
 // registered as "Excel.Application" in the prefix the window tests start
 // from: a session's calls and the workbook the stand-in keeps (sheet order,
-// widths, bold cells), failed calls in the trace file, the name tables, the
+// widths, bold cells), failed calls in the trace file, a call without an
+// answer cancelled after the call time-out, the name tables, the
 // stand-in saving when told to, "Couldn't start Excel." for a server that
 // does not start and "Excel not Installed." when the ProgID is not
 // registered.
@@ -165,6 +166,32 @@ TEST_F(ExcelTest, TheNameTables) {
   // Detach lets go only of a program with a workbook opened.
   excel.Detach();
   EXPECT_EQ(excel.Started(), 1);
+}
+
+// A call the program does not answer in time is cancelled (under Wine the
+// cancelled call still returns only once the program answers); the program
+// is not asked again, and the failure is in the trace.
+TEST_F(ExcelTest, ACallWithoutAnswerIsCancelled) {
+  ::DeleteFileW(NxdAutomationTracePath());
+  ::SetEnvironmentVariableW(L"QZ_FAKEEXCEL_HANG", L"columnwidth:5000");
+  {
+    CExcelAutomation excel;
+    excel.SetCallTimeout(1000);
+    ASSERT_EQ(excel.Start(1), 0);
+    ::SetEnvironmentVariableW(L"QZ_FAKEEXCEL_HANG", nullptr);
+    ASSERT_EQ(excel.SelectCell(0, 0), 0);
+    EXPECT_EQ(excel.SetColumnWidth(12), RPC_E_CALL_CANCELED);
+    EXPECT_TRUE(excel.Lost());
+    DWORD start = ::GetTickCount();
+    EXPECT_LT(excel.SetValue(L"late"), 0);
+    EXPECT_LT(::GetTickCount() - start, 500u);
+    excel.Detach();
+  }
+  std::string trace = fakeexcel::ReadFileBytes(NxdAutomationTracePath().GetString());
+  EXPECT_NE(trace.find("Export Error:Dispatch Put ( IRange.ColumnWidth ) failed with 0x80010002"), std::string::npos)
+      << trace;
+  // The stand-in still writes its book once it has let go.
+  EXPECT_FALSE(BookAfterRelease().empty());
 }
 
 // The stand-in saves a workbook when told to (Workbook.SaveAs), as a zip of
