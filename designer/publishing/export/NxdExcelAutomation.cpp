@@ -236,6 +236,7 @@ struct CallTicker {
 DWORD WINAPI TickCalls(void* p) {
   auto* t = static_cast<CallTicker*>(p);
   while (::WaitForSingleObject(t->stop, 250) == WAIT_TIMEOUT) ::PostThreadMessageW(t->thread, WM_NULL, 0, 0);
+  delete t;
   return 0;
 }
 }  // namespace
@@ -245,9 +246,9 @@ void CExcelAutomation::WatchCalls() {
   m_filter = new NxdCallWaitFilter(&m_calls);
   if (FAILED(::CoRegisterMessageFilter(m_filter, &m_previousFilter))) m_previousFilter = nullptr;
   m_stopTicks = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  static CallTicker ticker;
-  ticker = {::GetCurrentThreadId(), m_stopTicks};
-  m_ticker = m_stopTicks ? ::CreateThread(nullptr, 0, TickCalls, &ticker, 0, nullptr) : nullptr;
+  auto* ticker = new CallTicker{::GetCurrentThreadId(), m_stopTicks};
+  m_ticker = m_stopTicks ? ::CreateThread(nullptr, 0, TickCalls, ticker, 0, nullptr) : nullptr;
+  if (!m_ticker) delete ticker;
 }
 
 void CExcelAutomation::StopWatchingCalls() {
@@ -261,7 +262,8 @@ void CExcelAutomation::StopWatchingCalls() {
   m_filter = nullptr;
   if (m_ticker) {
     ::SetEvent(m_stopTicks);
-    ::WaitForSingleObject(m_ticker, 5000);
+    // The thread ends at once; its event is closed only when it has.
+    if (::WaitForSingleObject(m_ticker, 5000) != WAIT_OBJECT_0) m_stopTicks = nullptr;
     ::CloseHandle(m_ticker);
   }
   if (m_stopTicks) ::CloseHandle(m_stopTicks);
@@ -413,13 +415,22 @@ int CExcelAutomation::SetFont(int color, const NxdCellFont& font) {
     NxdReportAutomationError(kCaption, L"Invalid IDispatch::Invoke(Range.Font)");
     return -1;
   }
-  // Each put is made even when an earlier one failed; the result is the last one's.
+  // Each put is made even when an earlier one failed (the result is the
+  // last one's); a name the font does not know ends the call.
   hr = PutText(&m_calls, name, object, L"Font", L"Name", font.face);
-  hr = PutLong(&m_calls, colorSite, object, L"Font", L"Color", color);
-  hr = PutLong(&m_calls, size, object, L"Font", L"Size", font.size);
-  hr = PutLong(&m_calls, bold, object, L"Font", L"Bold", font.bold);
-  hr = PutLong(&m_calls, italic, object, L"Font", L"Italic", font.italic);
-  hr = PutLong(&m_calls, strike, object, L"Font", L"Strikethrough", font.strikethrough);
+  struct {
+    int* site;
+    LPCWSTR member;
+    long value;
+  } puts[] = {{&colorSite, L"Color", color},
+              {&size, L"Size", font.size},
+              {&bold, L"Bold", font.bold},
+              {&italic, L"Italic", font.italic},
+              {&strike, L"Strikethrough", font.strikethrough}};
+  for (const auto& p : puts) {
+    if (hr == DISP_E_UNKNOWNNAME) break;
+    hr = PutLong(&m_calls, *p.site, object, L"Font", p.member, p.value);
+  }
   object->Release();
   return Negative(hr);
 }
