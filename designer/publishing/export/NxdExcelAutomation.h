@@ -73,7 +73,7 @@ class CExcelAutomation : public INxdWorkbook {
   int Started() const { return m_started; }
   // How long one call may take (60 s unless set).
   void SetCallTimeout(DWORD ms) { m_calls.timeoutMs = ms; }
-  bool Lost() const { return m_calls.lost; }
+  int Lost() const override { return m_calls.lost ? 1 : 0; }
 
  private:
   void WatchCalls();

@@ -41,7 +41,8 @@ int CWorkbookExport::WriteMarkedSheet(const Qz_Dataset& table, INxdWorkbook& boo
           kind.CompareNoCase(L"T") == 0 ? titleFont : kind.CompareNoCase(L"H") == 0 ? headerFont : dataFont;
       WriteCell(book, font, text, i, j - 1, widths[j]);
     }
-  return 1;
+  // A failed cell is passed over, but not a program that stopped answering.
+  return !book.Lost();
 }
 
 int CWorkbookExport::WritePlainSheet(const Qz_Dataset& table, INxdWorkbook& book, int newSheet) {
@@ -59,7 +60,7 @@ int CWorkbookExport::WritePlainSheet(const Qz_Dataset& table, INxdWorkbook& book
       if (text.GetLength() > widths[c]) widths[c] = text.GetLength();
       WriteCell(book, dataFont, text, r + 1, c, widths[c]);
     }
-  return 1;
+  return !book.Lost();
 }
 
 int CWorkbookExport::MakeExcel(INxdWorkbook& book, int includeStartXml, int includeForms, int includeFunctions,

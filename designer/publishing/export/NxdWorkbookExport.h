@@ -32,6 +32,9 @@ class INxdWorkbook {
   virtual int SetColumnWidth(double width) = 0;
   virtual int Show(int visible) = 0;
   virtual void Detach() = 0;
+  // 1 once the program stopped answering (a call was given up): what it
+  // holds of the workbook is then not known.
+  virtual int Lost() const = 0;
 };
 
 // The A1 address of a zero-based cell ("A1", "AA1" for column 26).
