@@ -774,10 +774,12 @@ TEST_F(WizardTest, TheExportWizardBuildsTheWorkbookInTheSpreadsheetProgram) {
   ::CloseHandle(pi.hProcess);
   // The stand-in is started by the designer and finds its folder in the environment.
   ::SetEnvironmentVariableW(L"QZ_STANDIN_DIR", peer.c_str());
+  ::SetEnvironmentVariableW(L"QZ_FAKEEXCEL_HANG", L"columnwidth:2000");
   ListFixtureProject();
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   ::SetEnvironmentVariableW(L"QZ_STANDIN_DIR", nullptr);
+  ::SetEnvironmentVariableW(L"QZ_FAKEEXCEL_HANG", nullptr);
   ASSERT_TRUE(OpenListedProject(nxd));
   // Each run's files end in a folder of their own.
   auto run = [&](const wchar_t* name, bool combined) {
@@ -811,10 +813,18 @@ TEST_F(WizardTest, TheExportWizardBuildsTheWorkbookInTheSpreadsheetProgram) {
             pictured = vqtest::CaptureWindowPng(progress, (fs::path(ProgramFolderOfTests()) /
                                                            (std::wstring(L"export_excel_progress_") + name + L".png"))
                                                               .wstring());
+            // The user closes the window while the sheets are written (the
+            // stand-in holds its first column width back): it stays, and
+            // the export ends in it.
+            ::PostMessageW(progress, WM_SYSCOMMAND, SC_CLOSE, 0);
+            ::PostMessageW(progress, WM_COMMAND, IDCANCEL, 0);
           }
-          return ::IsWindowEnabled(::GetDlgItem(progress, IDOK)) != FALSE;
+          return !::IsWindow(progress) || ::IsWindowEnabled(::GetDlgItem(progress, IDOK)) != FALSE;
         },
         120000);
+    vqtest::PumpFor(500);  // the close requests have been handled
+    EXPECT_TRUE(pictured);
+    EXPECT_TRUE(::IsWindowVisible(progress));
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(progress, IDOK)));
     EXPECT_EQ(vqtest::WindowText(text), L"Complete");
     EXPECT_EQ(::SendDlgItemMessageW(progress, 1074, PBM_GETPOS, 0, 0), 100);
