@@ -313,6 +313,8 @@ class CWorkbook : public CExcelObject {
       return SaveBook(*m_book, m_savedAs) ? S_OK : Fail(L"Cannot save " + m_savedAs);
     }
     if (name == L"save") {
+      // A book never saved goes to the stand-in's folder; without one it is not saved (not to a drive's root).
+      if (m_savedAs.empty() && StandinFolder().empty()) return Fail(L"Cannot save " + m_book->name + L": no folder");
       std::wstring path = !m_savedAs.empty() ? m_savedAs : StandinFolder() + L"\\" + m_book->name + L".xlsx";
       return SaveBook(*m_book, path) ? S_OK : Fail(L"Cannot save " + path);
     }

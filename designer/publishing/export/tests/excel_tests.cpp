@@ -218,6 +218,36 @@ TEST_F(ExcelTest, TheStandInSavesWhenToldTo) {
   app->Release();
 }
 
+// Save of a book never saved writes it to the stand-in's folder; a
+// stand-in started without one refuses (it does not write to a drive's root).
+TEST_F(ExcelTest, TheStandInSavesOnlyIntoItsFolder) {
+  for (bool withFolder : {true, false}) {
+    if (!withFolder) {
+      // The first server has ended (its log says so) before the next one starts.
+      EXPECT_TRUE(vqtest::PumpUntil([&] { return Log(m_folder).find("\nended") != std::string::npos; }, 30000));
+      ::SetEnvironmentVariableW(L"QZ_STANDIN_DIR", nullptr);
+    }
+    CLSID clsid;
+    ASSERT_HRESULT_SUCCEEDED(::CLSIDFromProgID(L"Excel.Application", &clsid));
+    IDispatch* app = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, (void**)&app));
+    VARIANT books, book;
+    ASSERT_HRESULT_SUCCEEDED(NxdInvokeByName(app, L"Application", L"Workbooks", DISPATCH_PROPERTYGET, &books, 0, nullptr));
+    ASSERT_HRESULT_SUCCEEDED(NxdInvokeByName(books.pdispVal, L"WorkBooks", L"Add", DISPATCH_METHOD, &book, 0, nullptr));
+    HRESULT saved = NxdInvokeByName(book.pdispVal, L"WorkBook", L"Save", DISPATCH_METHOD, nullptr, 0, nullptr);
+    VariantClear(&book);
+    VariantClear(&books);
+    app->Release();
+    if (withFolder) {
+      EXPECT_HRESULT_SUCCEEDED(saved);
+      EXPECT_TRUE(fs::exists(m_folder / L"Book1.xlsx"));
+    } else {
+      EXPECT_HRESULT_FAILED(saved);
+      for (const wchar_t* root : {L"C:\\Book1.xlsx", L"Z:\\Book1.xlsx"}) EXPECT_FALSE(fs::exists(root)) << root;
+    }
+  }
+}
+
 // Registered but not starting: "Couldn't start Excel.".
 TEST_F(ExcelTest, RegisteredButNotStarting) {
   HKEY key = nullptr;
