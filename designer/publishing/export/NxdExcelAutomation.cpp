@@ -92,7 +92,10 @@ HRESULT InvokeAtSite(NxdAutomationCalls* calls, int& site, IDispatch* target, LP
   if (site < 0) CopyName(scratch.name, member);
   HRESULT hr = ResolveDispId(target, entry);
   if (SUCCEEDED(hr)) hr = InvokeDispatch(target, *entry, kind, result, count, args);
-  if (calls && hr == RPC_E_CALL_CANCELED) calls->lost = true;
+  // Nor when it went away (ended, or was ended) while it was driven.
+  if (calls && (hr == RPC_E_CALL_CANCELED || hr == RPC_E_DISCONNECTED || hr == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
+                hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)))
+    calls->lost = true;
   return hr;
 }
 

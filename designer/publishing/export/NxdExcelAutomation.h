@@ -36,7 +36,8 @@ void NxdReportAutomationError(LPCWSTR caption, LPCWSTR text);
 
 // The calls of one automation object: a call that has not come back after
 // timeoutMs is cancelled, and the program, which no longer answers, is then
-// not asked again (every later call fails at once).
+// not asked again (every later call fails at once); so too when the
+// program went away.
 struct NxdAutomationCalls {
   DWORD timeoutMs = 60000;
   bool lost = false;

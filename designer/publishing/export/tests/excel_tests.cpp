@@ -8,6 +8,8 @@
 // registered.
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <filesystem>
 
 #include "FakeExcelBook.h"
@@ -246,6 +248,34 @@ TEST_F(ExcelTest, TheStandInSavesOnlyIntoItsFolder) {
       for (const wchar_t* root : {L"C:\\Book1.xlsx", L"Z:\\Book1.xlsx"}) EXPECT_FALSE(fs::exists(root)) << root;
     }
   }
+}
+
+// A program that went away while it was driven (it ended, or was ended)
+// is lost as well: its calls fail, and the export does not go on as if the
+// workbook were being filled. (Wine's class table keeps the ended server
+// for a while, so no later test of this program starts the stand-in.)
+TEST_F(ExcelTest, AProgramThatWentAwayIsLost) {
+  CExcelAutomation excel;
+  ASSERT_EQ(excel.Start(1), 0);
+  ASSERT_EQ(excel.SelectCell(0, 0), 0);
+  // The stand-in this test started (the test's session has no other).
+  DWORD server = 0;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry = {sizeof(entry)};
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry))
+    if (_wcsicmp(entry.szExeFile, L"QzFakeExcel.exe") == 0) server = entry.th32ProcessID;
+  ::CloseHandle(snapshot);
+  ASSERT_NE(server, 0u);
+  HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, server);
+  ASSERT_NE(process, nullptr);
+  ::TerminateProcess(process, 1);
+  EXPECT_EQ(::WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+  ::CloseHandle(process);
+  int put = excel.SetValue(L"gone");
+  EXPECT_LT(put, 0);
+  EXPECT_TRUE(excel.Lost()) << std::hex << put;
+  EXPECT_LT(excel.SetColumnWidth(12), 0);
+  excel.Detach();
 }
 
 // Registered but not starting: "Couldn't start Excel.".
