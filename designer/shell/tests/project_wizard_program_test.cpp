@@ -818,6 +818,10 @@ TEST_F(WizardTest, TheExportWizardBuildsTheWorkbookInTheSpreadsheetProgram) {
             // the export ends in it.
             ::PostMessageW(progress, WM_SYSCOMMAND, SC_CLOSE, 0);
             ::PostMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+            RECT frame;
+            ::GetWindowRect(progress, &frame);
+            vqtest::SendClick({frame.right - 13, frame.top + 9});  // the caption's close box
+            vqtest::SendKey(VK_ESCAPE);
           }
           return !::IsWindow(progress) || ::IsWindowEnabled(::GetDlgItem(progress, IDOK)) != FALSE;
         },
