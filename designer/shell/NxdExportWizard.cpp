@@ -60,11 +60,13 @@ class CDlgExpProgress : public CDialog {
       return 0;
     }
     // The export cannot be stopped: a close asked for while it ran (handled
-    // then, or waiting in the queue until it ended) would only hide how it
-    // ended, so the window stays until OK.
+    // then, or waiting in the queue until it ended: input and posted
+    // requests carry their time) would only hide how it ended, so the window
+    // stays until OK.
     if ((message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) ||
          (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) &&
-        (m_running || (m_ranUntil && (LONG)((DWORD)::GetMessageTime() - m_ranUntil) <= 0))) {
+        (m_running ||
+         (m_ranUntil && !::InSendMessage() && (LONG)((DWORD)::GetMessageTime() - m_ranUntil) <= 0))) {
       ::MessageBeep(MB_OK);
       return 0;
     }
