@@ -16,6 +16,8 @@ packages=(
   libz-mingw-w64-dev googletest
   cmake ninja-build ccache dpkg-dev patch python3
   python3-pyftpdlib
+  # Reads back the workbooks the spreadsheet stand-in saves (.xlsx).
+  python3-openpyxl
   # The source-control tools that the adaptors' relay runs on the host.
   cvs subversion
   # Fonts the editing component's tests draw with: a Latin-only face and a

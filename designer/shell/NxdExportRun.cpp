@@ -209,16 +209,10 @@ BOOL NxdDesignerExporter::Prepare() {
   return TRUE;
 }
 
-int NxdDesignerExporter::MakeExcel(BOOL, BOOL, BOOL, BOOL) {
-  CLSID clsid;
-  HWND owner = m_text ? ::GetParent(m_text) : nullptr;
-  if (FAILED(::CLSIDFromProgID(L"Excel.Application", &clsid))) {
-    ::MessageBoxW(owner, L"Excel not Installed.", L"Export Error", MB_OK | MB_ICONERROR);
-    m_error = kNxdExportNoDescription;
-    return 0;
-  }
-  m_error = L"Exporting to an Excel workbook is not available in this designer yet.";
-  return 0;
+int NxdDesignerExporter::MakeExcel(BOOL startXml, BOOL form, BOOL functions, BOOL allInOne) {
+  if (!Prepare()) return 0;
+  m_error.Empty();
+  return m_export->MakeExcel(startXml, form, functions, allInOne);
 }
 
 int NxdDesignerExporter::MakeXml(LPCWSTR folder, BOOL startXml, BOOL form, BOOL functions, BOOL allInOne) {

@@ -53,7 +53,21 @@ class CDlgExpProgress : public CDialog {
       // after this timer: the run's steps would then go to a hidden window.
       ShowWindow(SW_SHOWNORMAL);
       UpdateWindow();
+      m_running = TRUE;
       RunExport();
+      m_running = FALSE;
+      m_ranUntil = ::GetTickCount();
+      return 0;
+    }
+    // The export cannot be stopped: a close asked for while it ran (handled
+    // then, or waiting in the queue until it ended: input and posted
+    // requests carry their time) would only hide how it ended, so the window
+    // stays until OK.
+    if ((message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) ||
+         (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) &&
+        (m_running ||
+         (m_ranUntil && !::InSendMessage() && (LONG)((DWORD)::GetMessageTime() - m_ranUntil) <= 0))) {
+      ::MessageBeep(MB_OK);
       return 0;
     }
     return CDialog::WindowProc(message, wParam, lParam);
@@ -73,6 +87,8 @@ class CDlgExpProgress : public CDialog {
   }
   NxdExportChoices m_choices;
   CExportOptionTree* m_tree;
+  BOOL m_running = FALSE;
+  DWORD m_ranUntil = 0;  // when the export ended
 };
 
 class CPageWizExpItem1 : public CPropertyPage {

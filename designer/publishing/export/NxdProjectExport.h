@@ -18,6 +18,10 @@ class CProjectExport {
  public:
   CProjectExport(CExportOptionTree* tree, const NxdExportProject* project);
 
+  // The tables as a new workbook of the spreadsheet program, left open and
+  // shown there (CWorkbookExport through CExcelAutomation); 1 when filled
+  // and shown, 0 on failure.
+  int MakeExcel(int includeStartXml, int includeForms, int includeFunctions, int allInOnePage);
   int MakeXml(CString folder, int includeStartXml, int includeForms, int includeFunctions, int allInOnePage);
   int MakeCsv(CString folder, int includeStartXml, int includeForms, int includeFunctions, int allInOnePage);
   CString GetErrorText() const;

@@ -1,6 +1,8 @@
 // The documentation tables as a workbook (see NxdWorkbookExport.h).
 #include "NxdWorkbookExport.h"
 
+#include "NxdExcelAutomation.h"
+
 CString NxdCellAddress(int row, int column) {
   CString letters;
   for (int n = column + 1; n > 0; n = (n - 1) / 26) letters.Insert(0, (wchar_t)(L'A' + (n - 1) % 26));
@@ -39,7 +41,8 @@ int CWorkbookExport::WriteMarkedSheet(const Qz_Dataset& table, INxdWorkbook& boo
           kind.CompareNoCase(L"T") == 0 ? titleFont : kind.CompareNoCase(L"H") == 0 ? headerFont : dataFont;
       WriteCell(book, font, text, i, j - 1, widths[j]);
     }
-  return 1;
+  // A failed cell is passed over, but not a program that stopped answering.
+  return !book.Lost();
 }
 
 int CWorkbookExport::WritePlainSheet(const Qz_Dataset& table, INxdWorkbook& book, int newSheet) {
@@ -57,7 +60,7 @@ int CWorkbookExport::WritePlainSheet(const Qz_Dataset& table, INxdWorkbook& book
       if (text.GetLength() > widths[c]) widths[c] = text.GetLength();
       WriteCell(book, dataFont, text, r + 1, c, widths[c]);
     }
-  return 1;
+  return !book.Lost();
 }
 
 int CWorkbookExport::MakeExcel(INxdWorkbook& book, int includeStartXml, int includeForms, int includeFunctions,
@@ -181,4 +184,19 @@ int CWorkbookExport::MakeExcel(INxdWorkbook& book, int includeStartXml, int incl
   book.Show(1);
   book.Detach();
   return 1;
+}
+
+CWorkbookExport::CWorkbookExport(CProjectExport& exporter) : m_export(exporter) {
+  for (NxdCellFont* f : {&titleFont, &headerFont, &dataFont}) {
+    f->face = L"\uad74\ub9bc\uccb4";  // 굴림체
+    f->size = 9;
+  }
+  titleFont.bold = headerFont.bold = 1;
+}
+
+int CProjectExport::MakeExcel(int includeStartXml, int includeForms, int includeFunctions, int allInOnePage) {
+  CExcelAutomation excel;
+  excel.SetOwner(progressText ? ::GetParent(progressText) : nullptr);
+  CWorkbookExport workbook(*this);
+  return workbook.MakeExcel(excel, includeStartXml, includeForms, includeFunctions, allInOnePage);
 }

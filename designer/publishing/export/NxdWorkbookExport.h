@@ -32,6 +32,9 @@ class INxdWorkbook {
   virtual int SetColumnWidth(double width) = 0;
   virtual int Show(int visible) = 0;
   virtual void Detach() = 0;
+  // 1 once the program stopped answering (a call was given up): what it
+  // holds of the workbook is then not known.
+  virtual int Lost() const = 0;
 };
 
 // The A1 address of a zero-based cell ("A1", "AA1" for column 26).
@@ -39,7 +42,8 @@ CString NxdCellAddress(int row, int column);
 
 class CWorkbookExport {
  public:
-  explicit CWorkbookExport(CProjectExport& exporter) : m_export(exporter) {}
+  // The fonts: "굴림체" 9, bold for title and header cells.
+  explicit CWorkbookExport(CProjectExport& exporter);
   // 1 when the workbook was filled and shown; 0 with errorStage set as the
   // failure says (0 when the program did not start).
   int MakeExcel(INxdWorkbook& book, int includeStartXml, int includeForms, int includeFunctions, int allInOnePage);

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "FakeExcelBook.h"
 #include "NxdOptions.h"
 #include "resource.h"
 #include "program_test_util.h"
@@ -59,6 +60,13 @@ HWND Descendant(HWND parent, int id) {
       },
       (LPARAM)&find);
   return find.found;
+}
+
+// The A1 address of a zero-based cell.
+std::wstring NxdTestCell(int row, int column) {
+  std::wstring letters;
+  for (int n = column + 1; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), (wchar_t)(L'A' + (n - 1) % 26));
+  return letters + std::to_wstring(row + 1);
 }
 
 std::wstring Canonical(const std::string& bytes) {
@@ -109,6 +117,32 @@ class WizardTest : public ::testing::Test {
     WriteBytes(start, startXml);
     WriteOneProjectList(name, start);
     return start;
+  }
+
+  // The platform's fixture project, alone in the project list as "Fixture"
+  // (with the common-controls module of the component folder, which gives
+  // the component events); answers its folder.
+  fs::path ListFixtureProject() const {
+    EXPECT_TRUE(::CopyFileW((ProgramFolderOfTests() + L"\\DaDorIde320D.dll").c_str(), File(L"DaDorIde320D.dll").c_str(),
+                            FALSE));
+    fs::path project = fs::path(m_folder) / L"Fixture";
+    fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
+    WriteBytes(File(L"Nxd_Project_new.xml"),
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" folder=\"" +
+                   Narrow(project.wstring()) + "\\\"><device name=\"PC\" cimain=\"" +
+                   Narrow((project / L"start.xml").wstring()) + "\"/></project></projectlist>\r\n");
+    return project;
+  }
+  // Opens the listed project with Open Project (its first entry).
+  static bool OpenListedProject(Designer& nxd) {
+    ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_OPEN_PROJECT, 0);
+    HWND open = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
+    if (!open) return false;
+    ::PostMessageW(open, WM_COMMAND, IDOK, 0);
+    bool opened = vqtest::PumpUntil(
+        [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs);
+    vqtest::PumpFor(500);
+    return opened;
   }
 
   // The sheet opened by File > New.
@@ -644,17 +678,10 @@ TEST_F(WizardTest, AddExistOffersSimilarDevicesForAnUnknownDevice) {
 // the selected one; Finish exports the project as XML files into the
 // folder, the progress dialog showing its steps up to "Complete". A second
 // export into the same folder asks before it replaces the files (No keeps
-// them; the dialog closes and the Debug pane says why); Excel, not
-// registered here, gives "Excel not Installed.".
+// them; the dialog closes and the Debug pane says why); Excel without the
+// spreadsheet program's registration gives "Excel not Installed.".
 TEST_F(WizardTest, TheExportWizardExportsTheProject) {
-  // The component events come from the common-controls module of the component folder.
-  ASSERT_TRUE(::CopyFileW((ProgramFolderOfTests() + L"\\DaDorIde320D.dll").c_str(), File(L"DaDorIde320D.dll").c_str(), FALSE));
-  fs::path project = fs::path(m_folder) / L"Fixture";
-  fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
-  WriteBytes(File(L"Nxd_Project_new.xml"),
-             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" folder=\"" +
-                 Narrow(project.wstring()) + "\\\"><device name=\"PC\" cimain=\"" +
-                 Narrow((project / L"start.xml").wstring()) + "\"/></project></projectlist>\r\n");
+  fs::path project = ListFixtureProject();
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   // Without a project the command is disabled and does nothing.
@@ -755,7 +782,8 @@ TEST_F(WizardTest, TheExportWizardExportsTheProject) {
       5000))
       << nxd.PaneText(1005);
 
-  // Excel is not registered here.
+  // Without the spreadsheet program's registration (the stand-in's, in this test's prefix).
+  ASSERT_EQ(::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Excel.Application"), ERROR_SUCCESS);
   ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
   sheet = nxd.WaitTop(L"Nxd - Export Item List - Step 1", kStartTimeoutMs);
   ASSERT_NE(sheet, nullptr);
@@ -782,6 +810,150 @@ TEST_F(WizardTest, TheExportWizardExportsTheProject) {
   EXPECT_TRUE(checked(1045));
   ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+  EXPECT_TRUE(nxd.Close());
+}
+
+// "Export Item List" to Excel against the spreadsheet stand-in registered
+// in this test's prefix, once with one sheet per table and once with the
+// combined sheets: the tabs in table order, the workbook's own first sheet
+// taken for the first table (no sheet left over, one sheet added per later
+// table), every column at least 10 wide, the header row of a plain sheet
+// and the title and header rows of a marked sheet bold, the others not;
+// Excel is shown and let go. The stand-in saves each workbook as .xlsx
+// under the build's standin-excel folder, which
+// nxdshell_excel_workbook_openpyxl then reads with openpyxl.
+TEST_F(WizardTest, TheExportWizardBuildsTheWorkbookInTheSpreadsheetProgram) {
+  const fs::path peer = QZ_EXCEL_PEER_DIR;
+  std::error_code ec;
+  fs::remove_all(peer, ec);
+  fs::create_directories(peer);
+  // The stand-in's registration (an earlier test of this program may have removed it).
+  std::wstring reg = L"\"" + ProgramFolderOfTests() + L"\\tests\\QzFakeExcel.exe\" /RegServer";
+  STARTUPINFOW si = {sizeof(si)};
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(::CreateProcessW(nullptr, &reg[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  // The stand-in is started by the designer and finds its folder in the environment.
+  ::SetEnvironmentVariableW(L"QZ_STANDIN_DIR", peer.c_str());
+  ::SetEnvironmentVariableW(L"QZ_FAKEEXCEL_HANG", L"columnwidth:2000");
+  ListFixtureProject();
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::SetEnvironmentVariableW(L"QZ_STANDIN_DIR", nullptr);
+  ::SetEnvironmentVariableW(L"QZ_FAKEEXCEL_HANG", nullptr);
+  ASSERT_TRUE(OpenListedProject(nxd));
+  // Each run's files end in a folder of their own.
+  auto run = [&](const wchar_t* name, bool combined) {
+    fs::path out = peer / name;
+    ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
+    HWND sheet = nxd.WaitTop(L"Nxd - Export Item List - Step 1", kStartTimeoutMs);
+    EXPECT_NE(sheet, nullptr);
+    if (!sheet) return std::vector<fakeexcel::BookSheet>();
+    HWND page = Page(sheet);
+    auto checked = [&](int id) { return ::SendDlgItemMessageW(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    if (!checked(1045)) ::SendMessageW(::GetDlgItem(page, 1045), BM_CLICK, 0, 0);
+    for (int id : {1068, 1069, 1070})
+      if (checked(id) != combined) ::SendMessageW(::GetDlgItem(page, id), BM_CLICK, 0, 0);
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(checked(1045));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1029)));
+    EXPECT_TRUE(Press(sheet, PSBTN_NEXT, page));
+    ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+    HWND progress = nxd.WaitTop(L"Nxd - Exportting", 10000);
+    EXPECT_NE(progress, nullptr);
+    if (!progress) return std::vector<fakeexcel::BookSheet>();
+    // A picture while the sheets are written (the designer answers while it waits for the program).
+    HWND text = ::GetDlgItem(progress, 1075);
+    bool pictured = false;
+    vqtest::PumpUntil(
+        [&] {
+          wchar_t now[128] = {};
+          DWORD_PTR n = 0;
+          ::SendMessageTimeoutW(text, WM_GETTEXT, 128, (LPARAM)now, SMTO_ABORTIFHUNG, 200, &n);
+          if (!pictured && wcscmp(now, L"Create Excel..") == 0) {
+            pictured = vqtest::CaptureWindowPng(progress, (fs::path(ProgramFolderOfTests()) /
+                                                           (std::wstring(L"export_excel_progress_") + name + L".png"))
+                                                              .wstring());
+            // The user closes the window while the sheets are written (the
+            // stand-in holds its first column width back): it stays, and
+            // the export ends in it.
+            ::PostMessageW(progress, WM_SYSCOMMAND, SC_CLOSE, 0);
+            ::PostMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+            RECT frame;
+            ::GetWindowRect(progress, &frame);
+            vqtest::SendClick({frame.right - 13, frame.top + 9});  // the caption's close box
+            vqtest::SendKey(VK_ESCAPE);
+          }
+          return !::IsWindow(progress) || ::IsWindowEnabled(::GetDlgItem(progress, IDOK)) != FALSE;
+        },
+        120000);
+    vqtest::PumpFor(500);  // the close requests have been handled
+    EXPECT_TRUE(pictured);
+    EXPECT_TRUE(::IsWindowVisible(progress));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(progress, IDOK)));
+    EXPECT_EQ(vqtest::WindowText(text), L"Complete");
+    EXPECT_EQ(::SendDlgItemMessageW(progress, 1074, PBM_GETPOS, 0, 0), 100);
+    Shot(progress, (std::wstring(L"export_excel_done_") + name + L".png").c_str());
+    ::PostMessageW(progress, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+    // Let go, the stand-in writes the workbook and ends.
+    EXPECT_TRUE(vqtest::PumpUntil(
+        [&] { return fakeexcel::ReadFileBytes((peer / L"excel.log").wstring()).find("\nended") != std::string::npos; },
+        30000));
+    fs::create_directories(out);
+    for (const auto& f : fs::directory_iterator(peer))
+      if (f.is_regular_file()) fs::rename(f.path(), out / f.path().filename());
+    std::string log = fakeexcel::ReadFileBytes((out / L"excel.log").wstring());
+    EXPECT_NE(log.find("Application.visible put (True)"), std::string::npos) << log;
+    // The first sheet is the workbook's own: named before any sheet is added.
+    EXPECT_LT(log.find("Worksheet.name put"), log.find("Sheets.add call"));
+    return fakeexcel::ReadBookIni((out / L"Book1.ini").wstring());
+  };
+  auto names = [](const std::vector<fakeexcel::BookSheet>& book) {
+    std::vector<std::wstring> n;
+    for (const auto& s : book) n.push_back(s.name);
+    return n;
+  };
+  auto find = [](const std::vector<fakeexcel::BookSheet>& book, const wchar_t* name) {
+    for (const auto& s : book)
+      if (s.name == name) return s;
+    return fakeexcel::BookSheet();
+  };
+
+  std::vector<fakeexcel::BookSheet> plain = run(L"plain", false);
+  // Tables without rows (no data group is used, no function is called) have no sheet.
+  EXPECT_EQ(names(plain),
+            (std::vector<std::wstring>{L"General File Information", L"App. Group", L"Start XML Base", L"Protocol",
+                                       L"Data Group", L"Resource", L"Component List", L"Global Variable",
+                                       L"Start XML DataSet", L"Menu", L"Frame", L"Form Base", L"Form Component",
+                                       L"Form Component Event", L"Event List", L"Function List"}));
+  for (const auto& s : plain) {
+    EXPECT_GT(s.columns, 0) << s.name;
+    EXPECT_EQ((int)s.widths.size(), s.columns) << s.name;
+    for (const auto& w : s.widths) EXPECT_GE(w.second, 10) << s.name;
+  }
+  fakeexcel::BookSheet groups = find(plain, L"App. Group");
+  EXPECT_EQ(groups.rows, 3);  // the header row, Main and Web
+  for (int c = 0; c < groups.columns; ++c) {
+    EXPECT_EQ(groups.bold.count(NxdTestCell(0, c)), 1u) << c;
+    EXPECT_EQ(groups.bold.count(NxdTestCell(1, c)), 0u) << c;
+  }
+  // The DataSet table is marked: its title row bold, its data not.
+  fakeexcel::BookSheet dataset = find(plain, L"Start XML DataSet");
+  EXPECT_EQ(dataset.bold.count(L"A1"), 1u);
+  EXPECT_EQ(dataset.bold.count(L"A3"), 0u);
+
+  std::vector<fakeexcel::BookSheet> combined = run(L"combined", true);
+  EXPECT_EQ(names(combined), (std::vector<std::wstring>{L"General File Information", L"App. Group", L"Start XML",
+                                                        L"Form && Script", L"Event List", L"Function List"}));
+  fakeexcel::BookSheet start = find(combined, L"Start XML");
+  EXPECT_EQ(start.bold.count(L"A1"), 1u);  // "Start XML Base", its title
+  EXPECT_EQ(start.bold.count(L"A2"), 1u);  // its column ids
+  EXPECT_EQ(start.bold.count(L"A3"), 0u);  // its data
+  for (const auto& s : combined)
+    for (const auto& w : s.widths) EXPECT_GE(w.second, 10) << s.name;
   EXPECT_TRUE(nxd.Close());
 }
 

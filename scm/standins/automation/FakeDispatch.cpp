@@ -20,11 +20,31 @@ std::wstring Lower(const wchar_t* text) {
   return out;
 }
 
+DISPID StableId(const std::wstring& name) {
+  unsigned long hash = 2166136261u;
+  for (wchar_t c : name) hash = (hash ^ (unsigned long)c) * 16777619u;
+  return (DISPID)(hash % 0x3FFFFFFF) + 1;
+}
+
 std::wstring NameOf(DISPID id) {
   if (id == DISPID_NEWENUM) return L"_newenum";
   std::lock_guard<std::mutex> lock(g_namesLock);
   auto found = g_names.find(id);
   return found == g_names.end() ? std::wstring() : found->second;
+}
+
+DISPID IdOf(const std::wstring& name) {
+  auto found = g_ids.find(name);
+  if (found == g_ids.end()) {
+    // The id follows from the name alone, as a real server's ids are
+    // fixed: a client that keeps ids from an earlier server process
+    // reaches the same members in the next one (see KnownMemberNames).
+    DISPID id = StableId(name);
+    while (g_names.count(id)) id = id % 0x3FFFFFFF + 1;
+    found = g_ids.emplace(name, id).first;
+    g_names[id] = name;
+  }
+  return found->second;
 }
 
 }  // namespace
@@ -58,17 +78,13 @@ HRESULT CFakeDispatch::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
 
 HRESULT CFakeDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   std::lock_guard<std::mutex> lock(g_namesLock);
-  for (UINT i = 0; i < count; ++i) {
-    std::wstring name = Lower(names[i]);
-    auto found = g_ids.find(name);
-    if (found == g_ids.end()) {
-      DISPID id = (DISPID)g_ids.size() + 1;
-      found = g_ids.emplace(name, id).first;
-      g_names[id] = name;
-    }
-    ids[i] = found->second;
-  }
+  for (UINT i = 0; i < count; ++i) ids[i] = IdOf(Lower(names[i]));
   return S_OK;
+}
+
+void KnownMemberNames(const std::vector<const wchar_t*>& names) {
+  std::lock_guard<std::mutex> lock(g_namesLock);
+  for (const wchar_t* name : names) IdOf(Lower(name));
 }
 
 HRESULT CFakeDispatch::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,

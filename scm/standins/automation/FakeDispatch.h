@@ -57,6 +57,11 @@ class CFakeEnum : public IEnumVARIANT {
   size_t m_next = 0;
 };
 
+// Gives the names their ids before any client asks (the ids follow from
+// the names; a server whose clients keep ids across its runs names its
+// members at start, so that ids never asked in this run are known).
+void KnownMemberNames(const std::vector<const wchar_t*>& names);
+
 // Arguments and results.
 std::wstring ArgText(const VARIANT* v);
 long ArgLong(const VARIANT* v, long otherwise = 0);

@@ -35,6 +35,8 @@ class RecordingWorkbook : public INxdWorkbook {
   std::vector<Sheet> sheets;
   int active = -1, row = -1, column = -1, started = 0, shown = 0, detached = 0;
   int failStart = 0, failAddAt = -1, adds = 0;
+  std::wstring lostIn;  // the program stops answering at the first value put into this sheet
+  int lost = 0;
   NxdCellFont font;
 
   int Start(int open) override {
@@ -65,6 +67,10 @@ class RecordingWorkbook : public INxdWorkbook {
     return 0;
   }
   int SetValue(const CString& text) override {
+    if (lost || (!lostIn.empty() && sheets[active].name == lostIn)) {
+      lost = 1;
+      return -1;
+    }
     sheets[active].cells[{row, column}] = {std::wstring(text), font.bold};
     return 0;
   }
@@ -77,6 +83,7 @@ class RecordingWorkbook : public INxdWorkbook {
     return 0;
   }
   void Detach() override { detached = 1; }
+  int Lost() const override { return lost; }
 
   std::vector<std::wstring> Names() const {
     std::vector<std::wstring> names;
@@ -211,6 +218,22 @@ TEST(WorkbookExport, FailuresAndTheirCodes) {
     book.failAddAt = c.failAdd;
     EXPECT_EQ(run.workbook->MakeExcel(book, 0, 0, 0, 0), 0) << c.failAdd;
     EXPECT_EQ(run.exporter->errorStage, c.code) << c.failAdd;
+    EXPECT_TRUE(book.detached);
+    EXPECT_FALSE(book.shown);
+  }
+  // The program stops answering while a sheet is written: the sheet fails
+  // (its cells are not there), and the run is not reported as done.
+  struct {
+    const wchar_t* sheet;
+    int allInOne;
+    int code;
+  } lost[] = {{L"Function List", 0, 306000}, {L"Event List", 0, 305000}, {L"Project Information", 1, 300000}};
+  for (const auto& c : lost) {
+    WorkbookRun run;
+    RecordingWorkbook book;
+    book.lostIn = c.sheet;
+    EXPECT_EQ(run.workbook->MakeExcel(book, 0, 0, 0, c.allInOne), 0) << c.sheet;
+    EXPECT_EQ(run.exporter->errorStage, c.code) << c.sheet;
     EXPECT_TRUE(book.detached);
     EXPECT_FALSE(book.shown);
   }
