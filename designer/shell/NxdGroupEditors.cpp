@@ -174,14 +174,17 @@ int RunGroupEditor(CWnd* parent, ProjectRecord* project, LPCWSTR select, int tre
   setup.addIcon = theApp.GetButtonIcon(0);
   setup.deleteIcon = theApp.GetButtonIcon(1);
   // a group's Variables: the variable editor on the group's own list
-  setup.editVariables = [project, &setup](CWnd* owner, Qz_VariableList& vars) {
+  // (its window shows the variables image, as it does on the Start XML)
+  setup.editVariables = [project, &setup, tree](CWnd* owner, Qz_VariableList& vars) {
     CDlgNewGlobalVar editor(owner, project);
     editor.m_bListMode = 1;
     editor.m_varList.Assign(vars);
-    editor.m_hWindowIcon = setup.windowIcon;
+    HICON icon = tree ? ImageList_GetIcon(tree, kExpVariables, ILD_NORMAL) : nullptr;
+    editor.m_hWindowIcon = icon;
     editor.m_hAddIcon = setup.addIcon;
     editor.m_hDeleteIcon = setup.deleteIcon;
     int answer = (int)editor.DoModal();
+    if (icon) ::DestroyIcon(icon);
     if (answer == IDOK) vars.Assign(editor.m_varList);
     return answer;
   };

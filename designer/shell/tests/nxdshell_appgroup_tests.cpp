@@ -1,7 +1,8 @@
 // The application and data group editors in the running designer on a copy
 // of the fixture project, opened by the explorer's Edit: a group added with
 // a new base folder, its folder changed with a file moved along, the group
-// renamed; a data group added. Each change is in the explorer's trees and
+// renamed; a data group added; a group's variables edited through the
+// Variables item's button. Each change is in the explorer's trees and
 // in the Start XML file. A save that the Start XML's holds refuse keeps the
 // dialog open and the file as it was; OK after the other hold is gone
 // writes. Screenshot: appgroup_editor.png in build/screens (the dialog with
@@ -15,6 +16,7 @@
 #include <filesystem>
 
 #include "CDlgEditAppGrp.h"
+#include "CDlgNewGlobalVar.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdGroupEditors.h"
@@ -50,6 +52,69 @@ std::wstring RootTexts(CNxdTreeView* tree, HTREEITEM parent) {
   for (HTREEITEM i = first; i; i = tree->GetSiblingItem(i, FALSE))
     texts += (texts.empty() ? L"" : L",") + std::wstring(tree->GetItemText(i));
   return texts;
+}
+
+// The pixels of an icon drawn at 16 x 16 on white; empty without one.
+std::vector<COLORREF> IconPixels(HICON icon) {
+  std::vector<COLORREF> pixels;
+  if (!icon) return pixels;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 16, 16);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  RECT all = {0, 0, 16, 16};
+  ::FillRect(dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+  if (::DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL))
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) pixels.push_back(::GetPixel(dc, x, y));
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The tree image of the designer at index, as pixels.
+std::vector<COLORREF> TreeImagePixels(int index) {
+  HIMAGELIST images = theApp.m_treeImages.GetSafeHandle();
+  HICON icon = images ? ImageList_GetIcon(images, index, ILD_NORMAL) : nullptr;
+  std::vector<COLORREF> pixels = IconPixels(icon);
+  if (icon) ::DestroyIcon(icon);
+  return pixels;
+}
+
+// A cell of a variable grid edited as the user does: F2 on the focused
+// cell, the text typed over what it holds, Enter.
+void TypeIntoCell(QzGridWnd& grid, int row, int col, const wchar_t* text) {
+  grid.SetFocus();
+  grid.FocusSet(row, col);
+  if (!grid.IsEditing()) {
+    vqtest::PostKey(grid.GetCellWnd()->m_hWnd, VK_F2);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return grid.IsEditing() != FALSE; }, 3000)) << "no editor on " << row;
+  }
+  HWND edit = grid.GetEditWnd() ? grid.GetEditWnd()->m_hWnd : nullptr;
+  ASSERT_NE(nullptr, edit);
+  ::SendMessageW(edit, EM_SETSEL, 0, -1);
+  vqtest::PostChars(edit, text);
+  vqtest::PostKey(edit, VK_RETURN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !grid.IsEditing(); }, 3000)) << "the editor stays open on " << row;
+}
+
+// The grid's rows as "id=value,...".
+std::wstring VariableRows(QzGridWnd& grid) {
+  std::wstring rows;
+  for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row)
+    rows += (rows.empty() ? L"" : L",") + std::wstring(grid.GetCellText(row, 0)) + L"=" +
+            std::wstring(grid.GetCellText(row, 1));
+  return rows;
+}
+
+std::wstring ListText(const Qz_VariableList& vars) {
+  std::wstring text;
+  for (int i = 0; i < vars.GetCount(); ++i)
+    text += (i ? L"," : L"") + std::wstring(vars.Id(i).GetString()) + L"=" +
+            std::wstring(vars.GetSafeItem(i).ToString().GetString());
+  return text;
 }
 
 }  // namespace
@@ -427,4 +492,144 @@ TEST_F(GroupEditorsDesigner, TypeChangeAndSorting) {
   EXPECT_EQ(byTypeUp.size(), byTypeDown.size());
   EXPECT_NE(byTypeUp, byTypeDown);
   EXPECT_EQ(std::string::npos, StartXml().find("Prefix=\"Extra\" Title=\"Extra forms\" Type=\"js\"")) << "Cancel writes nothing";
+}
+
+// The Variables item's button opens the variable editor on the group's own
+// list (ID and Value), owned by the group editor: Cancel there changes
+// nothing; a variable added and a value changed reach the group's
+// "Variables" in the file and the runtime group at the group editor's OK,
+// although Apply stays off.
+TEST_F(GroupEditorsDesigner, TheVariablesButtonEditsTheGroupsVariables) {
+  ASSERT_NE(nullptr, record);
+  const int holdsBefore = record->GetHoldCount();
+  std::wstring shownAtStart, shownAfterCancel, shownAfterOk, modelAfterCancel;
+  std::wstring rowsAtFirst, rowsAtSecond, rowsBeforeOk, captionOfEditor;
+  HWND ownerFirst = nullptr, ownerSecond = nullptr, groupDialog = nullptr;
+  int columns = 0, holdsInEditor = -1;
+  bool firstShown = false, secondShown = false, addIconShown = false;
+  BOOL applyAfterVariables = TRUE, groupEnabledAfter = FALSE;
+  std::vector<COLORREF> editorIcon, groupIconAfter, groupAddIconAfter;
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  // the in-place button of the selected Variables item, pressed with the mouse
+  auto pressVariables = [](CDlgEditAppGrp* editor, const std::function<void(HWND)>& step, bool* shown) {
+    CXTPPropertyGridItem* item = editor->GridItem(NxdAppGroupEdit::kVariables, L"Variables");
+    ASSERT_NE(nullptr, item);
+    item->Select();
+    vqtest::PumpFor(50);
+    HWND button = editor->Grid()->GetGridView().GetInplaceButton().GetSafeHwnd();
+    ASSERT_TRUE(button && ::IsWindowVisible(button)) << "the Variables item shows no button";
+    vqtest::WindowQuery q;
+    q.className = L"#32770";
+    q.caption = L"Edit Variable";
+    vqtest::DialogDriver variables(q, step, 30000);
+    ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    *shown = vqtest::PumpUntil([&] { return variables.Driven() && !vqtest::FindWindowBy(q); }, 30000);
+    EXPECT_FALSE(variables.TimedOut());
+    vqtest::PumpFor(50);
+  };
+  ASSERT_TRUE(Edit<CDlgEditAppGrp>(kTreeApplications, kExpGroup, L"Main", L"Application Groups",
+                                   [&](HWND dialog, CDlgEditAppGrp* editor) {
+    ASSERT_NE(nullptr, editor);
+    groupDialog = dialog;
+    CXTPPropertyGridItem* item = editor->GridItem(NxdAppGroupEdit::kVariables, L"Variables");
+    ASSERT_NE(nullptr, item);
+    shownAtStart = item->GetValue();
+    // 1. a value changed and a row added, then Cancel
+    pressVariables(editor, [&](HWND w) {
+      auto* vars = dynamic_cast<CDlgNewGlobalVar*>(CWnd::FromHandlePermanent(w));
+      ownerFirst = ::GetWindow(w, GW_OWNER);
+      captionOfEditor = vqtest::WindowText(w);
+      holdsInEditor = record->GetHoldCount();
+      if (!vars) {
+        ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      editorIcon = IconPixels((HICON)::SendMessageW(w, WM_GETICON, ICON_SMALL, 0));
+      QzGridWnd& grid = vars->m_grid;
+      columns = grid.GetColumnCount();
+      rowsAtFirst = VariableRows(grid);
+      TypeIntoCell(grid, grid.GetFixedRowCount() + 1, 1, L"999");
+      Click(w, IDC_GLOBALVAR_ADD);
+      TypeIntoCell(grid, grid.GetRowCount() - 1, 0, L"gCancelled");
+      Click(w, IDCANCEL);
+    }, &firstShown);
+    shownAfterCancel = item->GetValue();
+    modelAfterCancel = ListText(*editor->Model().Row(editor->GetSelectedRow())->group->GetVariableList());
+    // 2. again: the list as it was; a value changed and a variable added, then OK
+    pressVariables(editor, [&](HWND w) {
+      auto* vars = dynamic_cast<CDlgNewGlobalVar*>(CWnd::FromHandlePermanent(w));
+      ownerSecond = ::GetWindow(w, GW_OWNER);
+      if (!vars) {
+        ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      addIconShown = vars->m_add.HasImage() != FALSE;
+      QzGridWnd& grid = vars->m_grid;
+      rowsAtSecond = VariableRows(grid);
+      TypeIntoCell(grid, grid.GetFixedRowCount() + 1, 1, L"250");
+      Click(w, IDC_GLOBALVAR_ADD);
+      const int added = grid.GetRowCount() - 1;
+      TypeIntoCell(grid, added, 0, L"gMainMode");
+      TypeIntoCell(grid, added, 1, L"edit");
+      rowsBeforeOk = VariableRows(grid);
+      Click(w, IDOK);
+    }, &secondShown);
+    shownAfterOk = item->GetValue();
+    applyAfterVariables = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_GROUP_APPLY));
+    groupEnabledAfter = ::IsWindowEnabled(dialog);
+    groupIconAfter = IconPixels((HICON)::SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0));
+    groupAddIconAfter = IconPixels((HICON)::SendDlgItemMessageW(dialog, IDC_GROUP_ADD, BM_GETIMAGE, IMAGE_ICON, 0));
+    Click(dialog, IDOK);
+  }));
+  EXPECT_EQ(0, answerer.Count()) << answerer.LastText();
+  EXPECT_EQ(L"gMainTitle,gMainLimit", shownAtStart);
+  ASSERT_TRUE(firstShown) << "the Variables button opened no variable editor";
+  EXPECT_TRUE(secondShown);
+  EXPECT_EQ(groupDialog, ownerFirst) << "the group editor owns the variable editor";
+  EXPECT_EQ(groupDialog, ownerSecond);
+  EXPECT_EQ(L"Edit Variable", captionOfEditor);
+  EXPECT_EQ(holdsBefore + 1, holdsInEditor) << "the list takes no hold of its own";
+  EXPECT_EQ(2, columns) << "ID and Value";
+  EXPECT_EQ(L"gMainTitle=Orders,gMainLimit=100", rowsAtFirst);
+  EXPECT_FALSE(editorIcon.empty());
+  EXPECT_EQ(TreeImagePixels(8), editorIcon) << "the variable editor shows the variables image";
+  EXPECT_TRUE(addIconShown);
+  // Cancel changed nothing
+  EXPECT_EQ(L"gMainTitle,gMainLimit", shownAfterCancel);
+  EXPECT_EQ(L"gMainTitle=Orders,gMainLimit=100", modelAfterCancel);
+  EXPECT_EQ(L"gMainTitle=Orders,gMainLimit=100", rowsAtSecond);
+  EXPECT_EQ(L"gMainTitle=Orders,gMainLimit=250,gMainMode=edit", rowsBeforeOk);
+  EXPECT_EQ(L"gMainTitle,gMainLimit,gMainMode", shownAfterOk);
+  EXPECT_FALSE(applyAfterVariables) << "variables alone are no pending change";
+  EXPECT_TRUE(groupEnabledAfter);
+  EXPECT_EQ(TreeImagePixels(kExpGroup), groupIconAfter) << "the group editor keeps its icon";
+  EXPECT_EQ(IconPixels(theApp.GetButtonIcon(0)), groupAddIconAfter) << "and its Add button's";
+  EXPECT_FALSE(groupAddIconAfter.empty());
+  EXPECT_EQ(holdsBefore, record->GetHoldCount());
+  // the group's Variables in the file, in list order
+  const std::string saved = StartXml();
+  const size_t group = saved.find("<AppGroup Prefix=\"Main\"");
+  ASSERT_NE(std::string::npos, group) << saved;
+  const size_t end = saved.find("</AppGroup>", group);
+  ASSERT_NE(std::string::npos, end) << saved;
+  const std::string main = saved.substr(group, end - group);
+  const size_t title = main.find("<Var Id=\"gMainTitle\" Value=\"Orders\"/>");
+  const size_t limit = main.find("<Var Id=\"gMainLimit\" Value=\"250\"/>");
+  const size_t mode = main.find("<Var Id=\"gMainMode\" Value=\"edit\"/>");
+  EXPECT_NE(std::string::npos, title) << main;
+  EXPECT_NE(std::string::npos, limit) << main;
+  EXPECT_NE(std::string::npos, mode) << main;
+  EXPECT_TRUE(title < limit && limit < mode) << main;
+  EXPECT_EQ(std::string::npos, saved.find("gCancelled")) << saved;
+  EXPECT_EQ(std::string::npos, main.find("999")) << main;
+  EXPECT_EQ(1u, [&] {
+    size_t n = 0;
+    for (size_t at = main.find("<Variables>"); at != std::string::npos; at = main.find("<Variables>", at + 1)) ++n;
+    return n;
+  }()) << main;
+  // the runtime group has them too
+  Qz_AppGroup* live = record->m_pGlobal->GetAppGroupList()->GetItem(L"Main");
+  ASSERT_NE(nullptr, live);
+  EXPECT_EQ(L"gMainTitle=Orders,gMainLimit=250,gMainMode=edit", ListText(*live->GetVariableList()));
 }
