@@ -58,14 +58,16 @@ class FormXml : public ::testing::Test {
 
 TEST_F(FormXml, MainFormRoundTripsWithHooksInDocumentOrder)
 {
-    // The unknown Calendar tag is kept and reported; building goes on.
+    // The Calendar tag, which the project does not register, is made
+    // through the component template.
     EXPECT_EQ(Load(L"forms\\main.xml"), 0);
     EXPECT_EQ(cacheType, L"session");
     EXPECT_EQ(form.hooks, (std::vector<std::wstring>{L"ds:dsOrders", L"ds:dsPivot", L"comp:Button0", L"comp:Static0",
-                                                     L"comp:Edit0", L"comp:Shape0", L"comp:Div0", L"comp:Tab0"}));
-    EXPECT_EQ(global.errors, (std::vector<UINT>{QZ_ERR_CLASS_UNKNOWN}));
-    EXPECT_EQ(form.GetWrapperList()->Count(), 6);
-    EXPECT_EQ(form.GetOpaqueCount(), 1);
+                                                     L"comp:Edit0", L"comp:Shape0", L"comp:Calendar0", L"comp:Div0",
+                                                     L"comp:Tab0"}));
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+    EXPECT_EQ(form.GetWrapperList()->Count(), 7);
+    EXPECT_EQ(form.GetOpaqueCount(), 0);
     ExpectGolden(L"main.xml");
     // A second round gives the same text.
     Qz_WString again(SaveFormText(form).c_str());
