@@ -1,7 +1,7 @@
 // The common-controls module as the platform loads it: the tables of its
-// sixteen classes, class names without regard to case, the template entries
-// it refuses, a form placed, saved and reloaded, the classes in design and
-// their events at run time.
+// classes, class names without regard to case, every entry of the component
+// template made, a form placed, saved and reloaded, the classes in design
+// and their events at run time.
 #include "model_test_support.h"
 #include "table_checks.h"
 
