@@ -636,3 +636,108 @@ TEST_F(RuntimeForm, JointsBoundToEachOtherDragTogether)
     EXPECT_TRUE(Same(j1->GetRect(), RECT{50, 60, 58, 68})) << Show(j1->GetRect());
     EXPECT_TRUE(Same(Comp(&form, L"J2")->GetRect(), RECT{110, 60, 118, 68})) << Show(Comp(&form, L"J2")->GetRect());
 }
+
+// Forms inside the form load the form their Url names at run time: a Div
+// when it is made, a tab page when it is first shown (or at once with the
+// tab's PreLoad). The loaded file's components come, its datasets do not; a
+// Url that names no form is reported and leaves the container empty.
+TEST_F(RuntimeForm, DivsAndTabPagesLoadTheFormTheirUrlNames)
+{
+    std::wstring part = ShotPath(L"runtime_form_part.xml");
+    {
+        std::ofstream f(Narrow(part), std::ios::binary);
+        f << "<Window><Form Id=\"Part\"><Datasets><Dataset Id=\"dsPart\"/></Datasets>"
+             "<Edit Id=\"Edit9\" Left=\"4\" Top=\"4\" Width=\"120\" Height=\"20\" Text=\"from the file\"/></Form>"
+             "<Script><![CDATA[ function f() {} ]]></Script></Window>";
+    }
+    std::wstring text =
+        L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+        L"<Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"190\" Height=\"40\" Url=\"" + part + L"\"/>"
+        L"<Div Id=\"Div1\" Left=\"210\" Top=\"8\" Width=\"190\" Height=\"40\" Url=\"nogroup::none\"/>"
+        L"<Div Id=\"Div2\" Left=\"210\" Top=\"52\" Width=\"190\" Height=\"20\" Url=\"null\"/>"
+        L"<Tab Id=\"Tab0\" Left=\"8\" Top=\"80\" Width=\"380\" Height=\"150\"><Contents>"
+        L"<TabPage Id=\"tab1\" Text=\"First\"/><TabPage Id=\"tab2\" Text=\"Second\" Url=\"" + part + L"\"/>"
+        L"</Contents></Tab></Form></Window>";
+    Load(text.c_str());
+    auto* div0 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div0"));
+    auto* div1 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div1"));
+    auto* div2 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div2"));
+    ASSERT_TRUE(div0 && div1 && div2);
+    Qz_Component* edit = Comp(div0, L"Edit9");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(Text(edit->GetHandle()), L"from the file");
+    EXPECT_EQ(GetParent(edit->GetHandle()), div0->GetHandle());
+    EXPECT_EQ(dynamic_cast<Qz_Form*>(div0)->GetLoadState(), 3);
+    EXPECT_EQ(div0->GetDataset(L"dsPart"), nullptr);
+    EXPECT_EQ(div1->GetWrapperList()->Count(), 0);
+    EXPECT_EQ(div2->GetWrapperList()->Count(), 0);
+    EXPECT_EQ(global.errors, std::vector<UINT>{QZ_ERR_FORM_NOT_BUILT}) << "Div1's Url, once";
+
+    // The second page loads when it is first shown.
+    Qz_Component* tab = Comp(&form, L"Tab0");
+    ASSERT_NE(tab, nullptr);
+    auto* page2 = dynamic_cast<Qz_Container*>(Comp(dynamic_cast<Qz_Container*>(tab), L"tab2"));
+    ASSERT_NE(page2, nullptr);
+    EXPECT_EQ(page2->GetWrapperList()->Count(), 0);
+    HWND t = tab->GetHandle();
+    SendMessageW(t, TCM_SETCURSEL, 1, 0);
+    NMHDR nm = {t, (UINT_PTR)GetDlgCtrlID(t), (UINT)TCN_SELCHANGE};
+    SendMessageW(GetParent(t), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+    vqtest::PumpFor(50);
+    Qz_Component* pageEdit = Comp(page2, L"Edit9");
+    ASSERT_NE(pageEdit, nullptr);
+    EXPECT_EQ(Text(pageEdit->GetHandle()), L"from the file");
+    EXPECT_TRUE(IsWindowVisible(pageEdit->GetHandle()));
+    // Shown again: loaded once.
+    SendMessageW(t, TCM_SETCURSEL, 0, 0);
+    SendMessageW(GetParent(t), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+    SendMessageW(t, TCM_SETCURSEL, 1, 0);
+    SendMessageW(GetParent(t), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+    EXPECT_EQ(page2->GetWrapperList()->Count(), 1);
+
+    // A Url a script sets on a Div loads that form in place of its components.
+    Qz_Component* inDiv1 = nullptr;
+    EXPECT_EQ(div1->SetProperty(L"Url", nullptr, Qz_Variant(part.c_str())), 0);
+    inDiv1 = Comp(div1, L"Edit9");
+    EXPECT_NE(inDiv1, nullptr);
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_url_pages.png")));
+    DeleteFileW(part.c_str());
+}
+
+// In design a Url is only kept: the designer edits the container's own
+// components.
+TEST(RuntimeFormDesign, ADivsUrlIsKeptInDesign)
+{
+    GetPlatformGlobalMng()->Init(TestFolder(L"").c_str());
+    HostWindow host{300, 200, L"Design"};
+    FixtureGlobal global;
+    Qz_MainForm form;
+    form.Init(&global, nullptr);
+    form.SetDesign(1);
+    RECT r = {0, 0, 300, 200};
+    ASSERT_EQ(form.Create(host.Get(), r, 100, 0), 0);
+    std::wstring part = ShotPath(L"runtime_form_design_part.xml");
+    {
+        std::ofstream f(Narrow(part), std::ios::binary);
+        f << "<Form Id=\"Part\"><Edit Id=\"Edit9\" Left=\"4\" Top=\"4\" Width=\"120\" Height=\"20\"/></Form>";
+    }
+    Qz_WString cache;
+    std::wstring text = L"<Form Id=\"F\"><Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"190\" Height=\"40\" Url=\"" + part +
+                        L"\"><Contents><Static Id=\"Own\" Left=\"2\" Top=\"2\" Width=\"50\" Height=\"16\"/></Contents>"
+                        L"</Div></Form>";
+    ASSERT_EQ(form.LoadFormText(text.c_str(), cache), 0);
+    auto* div = dynamic_cast<Qz_Container*>(form.FindComponent(L"Div0")->GetComponent());
+    ASSERT_NE(div, nullptr);
+    EXPECT_NE(div->FindComponent(L"Own"), nullptr);
+    EXPECT_EQ(div->FindComponent(L"Edit9"), nullptr);
+    EXPECT_EQ(div->SetProperty(L"Url", nullptr, Qz_Variant(L"")), 0);
+    EXPECT_EQ(div->SetProperty(L"Url", nullptr, Qz_Variant(part.c_str())), 0);
+    EXPECT_EQ(div->FindComponent(L"Edit9"), nullptr);
+    EXPECT_NE(div->FindComponent(L"Own"), nullptr);
+    Qz_Variant url;
+    EXPECT_EQ(div->GetProperty(L"Url", nullptr, url), 0);
+    EXPECT_EQ(std::wstring(url.ToString()), part);
+    DeleteFileW(part.c_str());
+}

@@ -728,6 +728,14 @@ class QZPLAT_API Qz_Form : public Qz_Container,
   Qz_VariableList* GetVariableList() { return &m_vars; }
 
   // Design: the URL text is kept; at run time the form it names is loaded.
+  // A form inside a form whose window stands (a Div, a tab page) loads the
+  // components of that form file into itself at once ("group::file" or a
+  // path, found as its top form finds URLs; "null" and an empty text load
+  // nothing): its load state becomes 3, then OnLoadScript and
+  // OnDownLoadCompleted run. The loaded file's datasets and script stay out.
+  // A URL that names no form, or a file that is not a form, is reported
+  // through OnSystemError and answered with its code; the form is then
+  // empty.
   int LoadForm(const wchar_t* url);
   int IsDesign() const { return m_nDesign; }
   void SetDesign(int design) { m_nDesign = design; }
@@ -780,6 +788,14 @@ class QZPLAT_API Qz_Form : public Qz_Container,
   int IsCommunicating() override { return 0; }
   void OnScriptLoaded(int state) override { m_nScriptState = state; }
   int GetScriptLoaderState() override { return m_nScriptState; }
+  // Run after LoadForm loaded a URL's form: the load is done (the pages of
+  // tabs take note), then the form is complete.
+  virtual void OnLoadScript() {}
+  virtual int OnDownLoadCompleted()
+  {
+      m_bDownloadCompleted = 1;
+      return 0;
+  }
 
  protected:
   void SaveContentsXML(Qz_DOMElement* e) override;
