@@ -657,8 +657,17 @@ TEST_F(RuntimeForm, DivsAndTabPagesLoadTheFormTheirUrlNames)
         L"<Div Id=\"Div2\" Left=\"210\" Top=\"52\" Width=\"190\" Height=\"20\" Url=\"null\"/>"
         L"<Tab Id=\"Tab0\" Left=\"8\" Top=\"80\" Width=\"380\" Height=\"150\"><Contents>"
         L"<TabPage Id=\"tab1\" Text=\"First\"/><TabPage Id=\"tab2\" Text=\"Second\" Url=\"" + part + L"\"/>"
+        L"</Contents></Tab>"
+        L"<Tab Id=\"Tab1\" Left=\"8\" Top=\"236\" Width=\"380\" Height=\"20\" PreLoad=\"TRUE\"><Contents>"
+        L"<TabPage Id=\"tab1\" Text=\"First\"/><TabPage Id=\"tab2\" Text=\"Preloaded\" Url=\"" + part + L"\"/>"
         L"</Contents></Tab></Form></Window>";
     Load(text.c_str());
+    // With the tab's PreLoad a page loads before it is shown.
+    auto* tab1 = dynamic_cast<Qz_Container*>(Comp(&form, L"Tab1"));
+    ASSERT_NE(tab1, nullptr);
+    auto* preloaded = dynamic_cast<Qz_Container*>(Comp(tab1, L"tab2"));
+    ASSERT_NE(preloaded, nullptr);
+    EXPECT_NE(Comp(preloaded, L"Edit9"), nullptr);
     auto* div0 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div0"));
     auto* div1 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div1"));
     auto* div2 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div2"));
