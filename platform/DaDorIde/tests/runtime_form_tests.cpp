@@ -660,6 +660,7 @@ TEST_F(RuntimeForm, DivsAndTabPagesLoadTheFormTheirUrlNames)
         L"</Contents></Tab>"
         L"<Tab Id=\"Tab1\" Left=\"8\" Top=\"236\" Width=\"380\" Height=\"20\" PreLoad=\"TRUE\"><Contents>"
         L"<TabPage Id=\"tab1\" Text=\"First\"/><TabPage Id=\"tab2\" Text=\"Preloaded\" Url=\"" + part + L"\"/>"
+        L"<TabPage Id=\"tab3\" Text=\"Broken\" Url=\"nogroup::gone\"/>"
         L"</Contents></Tab></Form></Window>";
     Load(text.c_str());
     // With the tab's PreLoad a page loads before it is shown.
@@ -668,6 +669,8 @@ TEST_F(RuntimeForm, DivsAndTabPagesLoadTheFormTheirUrlNames)
     auto* preloaded = dynamic_cast<Qz_Container*>(Comp(tab1, L"tab2"));
     ASSERT_NE(preloaded, nullptr);
     EXPECT_NE(Comp(preloaded, L"Edit9"), nullptr);
+    // A page whose Url names no form is reported; the tab does not wait for it.
+    EXPECT_EQ(dynamic_cast<Qz_Form*>(tab1)->IsDownloadCompleted(), 1);
     auto* div0 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div0"));
     auto* div1 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div1"));
     auto* div2 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div2"));
@@ -679,8 +682,11 @@ TEST_F(RuntimeForm, DivsAndTabPagesLoadTheFormTheirUrlNames)
     EXPECT_EQ(dynamic_cast<Qz_Form*>(div0)->GetLoadState(), 3);
     EXPECT_EQ(div0->GetDataset(L"dsPart"), nullptr);
     EXPECT_EQ(div1->GetWrapperList()->Count(), 0);
+    EXPECT_EQ(dynamic_cast<Qz_Form*>(div1)->GetLoadState(), 3) << "the failed load is over";
+    EXPECT_EQ(dynamic_cast<Qz_Form*>(div1)->IsDownloadCompleted(), 1);
     EXPECT_EQ(div2->GetWrapperList()->Count(), 0);
-    EXPECT_EQ(global.errors, std::vector<UINT>{QZ_ERR_FORM_NOT_BUILT}) << "Div1's Url, once";
+    EXPECT_EQ(global.errors, (std::vector<UINT>{QZ_ERR_FORM_NOT_BUILT, QZ_ERR_FORM_NOT_BUILT}))
+        << "Div1's Url and Tab1's third page's, once each";
 
     // The second page loads when it is first shown.
     Qz_Component* tab = Comp(&form, L"Tab0");

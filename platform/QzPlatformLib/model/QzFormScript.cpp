@@ -469,9 +469,12 @@ int Qz_Form::LoadForm(const wchar_t* url)
     Qz_DOMElement* form = nullptr;
     int rc = top->ResolveFormURL(u, path) ? ReadFormFile(path, doc, form) : (int)QZ_ERR_FORM_NOT_BUILT;
     if (rc) {
+        // Reported, and the load is over: nothing waits for it.
         Qz_Result r;
         r.AddMsg((UINT)rc, kSource, __LINE__, GetID(), u);
         OnSystemError(r);
+        m_nLoadState = 3;
+        OnDownLoadCompleted();
         return rc;
     }
     for (int i = 0; i < form->GetChildElementCount(); ++i)

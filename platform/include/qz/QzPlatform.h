@@ -735,7 +735,8 @@ class QZPLAT_API Qz_Form : public Qz_Container,
   // OnDownLoadCompleted run. The loaded file's datasets and script stay out.
   // A URL that names no form, or a file that is not a form, is reported
   // through OnSystemError and answered with its code; the form is then
-  // empty.
+  // empty, and its load is over all the same (state 3, OnDownLoadCompleted
+  // without OnLoadScript), so that nothing waits for it.
   int LoadForm(const wchar_t* url);
   int IsDesign() const { return m_nDesign; }
   void SetDesign(int design) { m_nDesign = design; }
