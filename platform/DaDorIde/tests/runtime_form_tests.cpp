@@ -721,6 +721,29 @@ TEST_F(RuntimeForm, DivsAndTabPagesLoadTheFormTheirUrlNames)
     DeleteFileW(part.c_str());
 }
 
+// A form whose Div names that form again loads a few levels deep, then
+// the deepest load is refused and reported: the run time does not recurse
+// until its stack ends.
+TEST_F(RuntimeForm, AFormThatNamesItselfStopsLoadingWithAReport)
+{
+    std::wstring self = ShotPath(L"runtime_form_self.xml");
+    {
+        std::ofstream f(Narrow(self), std::ios::binary);
+        f << "<Form Id=\"Self\"><Div Id=\"Inner\" Left=\"2\" Top=\"2\" Width=\"300\" Height=\"200\" Url=\""
+          << Narrow(self) << "\"/></Form>";
+    }
+    std::wstring text = L"<Window><Form Id=\"Form1\"><Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"380\" "
+                        L"Height=\"220\" Url=\"" + self + L"\"/></Form></Window>";
+    Load(text.c_str());
+    int depth = 0;
+    for (Qz_Container* c = dynamic_cast<Qz_Container*>(Comp(&form, L"Div0")); c;
+         c = dynamic_cast<Qz_Container*>(Comp(c, L"Inner")))
+        ++depth;
+    EXPECT_EQ(depth, 9) << "Div0 and the eight Inner Divs its loads made";
+    EXPECT_EQ(global.errors, std::vector<UINT>{QZ_ERR_FORM_NOT_BUILT});
+    DeleteFileW(self.c_str());
+}
+
 // In design a Url is only kept: the designer edits the container's own
 // components.
 TEST(RuntimeFormDesign, ADivsUrlIsKeptInDesign)

@@ -442,6 +442,11 @@ int ReadFormFile(const wchar_t* path, Qz_XmlDOM& doc, Qz_DOMElement*& form)
     return form ? 0 : (int)QZ_ERR_FORM_NOT_BUILT;
 }
 
+// How many forms inside forms are loading into each other now: a form that
+// names itself (or one that names it back) stops at this depth.
+int g_loadDepth = 0;
+const int kMaxLoadDepth = 8;
+
 bool IsFormObjectTag(const Qz_DOMElement* e)
 {
     for (const wchar_t* t : {L"Datasets", L"Dataset", L"DataObjects", L"DataObject", L"ServiceObjects", L"ServiceObject"})
@@ -468,6 +473,7 @@ int Qz_Form::LoadForm(const wchar_t* url)
     Qz_XmlDOM doc;
     Qz_DOMElement* form = nullptr;
     int rc = top->ResolveFormURL(u, path) ? ReadFormFile(path, doc, form) : (int)QZ_ERR_FORM_NOT_BUILT;
+    if (!rc && g_loadDepth >= kMaxLoadDepth) rc = (int)QZ_ERR_FORM_NOT_BUILT;
     if (rc) {
         // Reported, and the load is over: nothing waits for it.
         Qz_Result r;
@@ -477,8 +483,10 @@ int Qz_Form::LoadForm(const wchar_t* url)
         OnDownLoadCompleted();
         return rc;
     }
+    ++g_loadDepth;
     for (int i = 0; i < form->GetChildElementCount(); ++i)
         if (!IsFormObjectTag(form->GetChildElement(i))) CreateComponentFromXml(form->GetChildElement(i));
+    --g_loadDepth;
     m_nLoadState = 3;
     InvalidateRect(m_hWnd, nullptr, TRUE);
     OnLoadScript();

@@ -736,7 +736,8 @@ class QZPLAT_API Qz_Form : public Qz_Container,
   // A URL that names no form, or a file that is not a form, is reported
   // through OnSystemError and answered with its code; the form is then
   // empty, and its load is over all the same (state 3, OnDownLoadCompleted
-  // without OnLoadScript), so that nothing waits for it.
+  // without OnLoadScript), so that nothing waits for it. So is a form
+  // nested eight loads deep (a form whose Div names that form again).
   int LoadForm(const wchar_t* url);
   int IsDesign() const { return m_nDesign; }
   void SetDesign(int design) { m_nDesign = design; }
