@@ -188,7 +188,6 @@ class DdWebBrowser : public DdComponent {
       if (doc) doc->Release();
       return SUCCEEDED(hr) && doc;
   }
-  int IsShowingBrowser() const { return m_pBrowser != nullptr; }
   HWND MakeWindow(int id) override
   {
       DdWnd* w = MakePart(nullptr, L"", WS_VISIBLE | WS_CLIPCHILDREN, 0, GetWindowPlace(), GetParentWnd(), (UINT)id);
@@ -211,6 +210,7 @@ class DdWebBrowser : public DdComponent {
   }
   void OnDestroyComponent() override
   {
+      if (m_pBrowser && m_pBrowser->GetSafeHwnd()) m_pBrowser->DestroyWindow();
       delete m_pBrowser;
       m_pBrowser = nullptr;
       DdComponent::OnDestroyComponent();
