@@ -721,9 +721,10 @@ TEST_F(RuntimeForm, DivsAndTabPagesLoadTheFormTheirUrlNames)
     DeleteFileW(part.c_str());
 }
 
-// A form whose Div names that form again loads a few levels deep, then
-// the deepest load is refused and reported: the run time does not recurse
-// until its stack ends.
+// A form whose Div names that form again is loaded once inside itself, and
+// a chain of distinct forms inside forms stops eight loads deep; either
+// refused load is reported: the run time does not recurse until its stack
+// ends.
 TEST_F(RuntimeForm, AFormThatNamesItselfStopsLoadingWithAReport)
 {
     std::wstring self = ShotPath(L"runtime_form_self.xml");
@@ -732,16 +733,29 @@ TEST_F(RuntimeForm, AFormThatNamesItselfStopsLoadingWithAReport)
         f << "<Form Id=\"Self\"><Div Id=\"Inner\" Left=\"2\" Top=\"2\" Width=\"300\" Height=\"200\" Url=\""
           << Narrow(self) << "\"/></Form>";
     }
+    std::vector<std::wstring> chain;
+    for (int i = 0; i < 10; ++i) chain.push_back(ShotPath((L"runtime_form_chain" + std::to_wstring(i) + L".xml").c_str()));
+    for (int i = 0; i < 10; ++i) {
+        std::ofstream f(Narrow(chain[i]), std::ios::binary);
+        f << "<Form Id=\"Chain\"><Div Id=\"Inner\" Left=\"2\" Top=\"2\" Width=\"300\" Height=\"200\" Url=\""
+          << Narrow(chain[(i + 1) % 10]) << "\"/></Form>";
+    }
     std::wstring text = L"<Window><Form Id=\"Form1\"><Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"380\" "
-                        L"Height=\"220\" Url=\"" + self + L"\"/></Form></Window>";
+                        L"Height=\"220\" Url=\"" + self + L"\"/><Div Id=\"Div1\" Left=\"8\" Top=\"8\" Width=\"380\" "
+                        L"Height=\"220\" Url=\"" + chain[0] + L"\"/></Form></Window>";
     Load(text.c_str());
-    int depth = 0;
-    for (Qz_Container* c = dynamic_cast<Qz_Container*>(Comp(&form, L"Div0")); c;
-         c = dynamic_cast<Qz_Container*>(Comp(c, L"Inner")))
-        ++depth;
-    EXPECT_EQ(depth, 9) << "Div0 and the eight Inner Divs its loads made";
-    EXPECT_EQ(global.errors, std::vector<UINT>{QZ_ERR_FORM_NOT_BUILT});
+    auto depth = [&](const wchar_t* id) {
+        int n = 0;
+        for (Qz_Container* c = dynamic_cast<Qz_Container*>(Comp(&form, id)); c;
+             c = dynamic_cast<Qz_Container*>(Comp(c, L"Inner")))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(depth(L"Div0"), 2) << "Div0 and the Inner Div of its one load";
+    EXPECT_EQ(depth(L"Div1"), 9) << "Div1 and the eight Inner Divs its loads made";
+    EXPECT_EQ(global.errors, (std::vector<UINT>{QZ_ERR_FORM_NOT_BUILT, QZ_ERR_FORM_NOT_BUILT}));
     DeleteFileW(self.c_str());
+    for (const std::wstring& c : chain) DeleteFileW(c.c_str());
 }
 
 // In design a Url is only kept: the designer edits the container's own
@@ -778,4 +792,65 @@ TEST(RuntimeFormDesign, ADivsUrlIsKeptInDesign)
     EXPECT_EQ(div->GetProperty(L"Url", nullptr, url), 0);
     EXPECT_EQ(std::wstring(url.ToString()), part);
     DeleteFileW(part.c_str());
+}
+
+// A tab page whose Url is "null" (or only blanks) loads nothing when it is
+// preloaded or shown, and its load is over: the tab does not wait for it.
+TEST_F(RuntimeForm, ATabPageWhoseUrlIsNullDoesNotKeepItsTabWaiting)
+{
+    Load(L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+         L"<Tab Id=\"Tab0\" Left=\"8\" Top=\"8\" Width=\"380\" Height=\"100\" PreLoad=\"TRUE\"><Contents>"
+         L"<TabPage Id=\"tab1\" Text=\"First\"/><TabPage Id=\"tab2\" Text=\"Null\" Url=\"NULL\"/>"
+         L"</Contents></Tab>"
+         L"<Tab Id=\"Tab1\" Left=\"8\" Top=\"120\" Width=\"380\" Height=\"100\"><Contents>"
+         L"<TabPage Id=\"tab1\" Text=\"First\"/><TabPage Id=\"tab2\" Text=\"Blank\" Url=\" \"/>"
+         L"</Contents></Tab></Form></Window>");
+    auto* tab0 = dynamic_cast<Qz_Form*>(Comp(&form, L"Tab0"));
+    auto* tab1 = dynamic_cast<Qz_Form*>(Comp(&form, L"Tab1"));
+    ASSERT_TRUE(tab0 && tab1);
+    EXPECT_EQ(tab0->IsDownloadCompleted(), 1) << "the preloaded null page";
+    // Tab1's blank page, shown by the user.
+    HWND t = Comp(&form, L"Tab1")->GetHandle();
+    SendMessageW(t, TCM_SETCURSEL, 1, 0);
+    NMHDR nm = {t, (UINT_PTR)GetDlgCtrlID(t), (UINT)TCN_SELCHANGE};
+    SendMessageW(GetParent(t), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+    vqtest::PumpFor(50);
+    auto* blank = dynamic_cast<Qz_Form*>(Comp(dynamic_cast<Qz_Container*>(tab1), L"tab2"));
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->GetLoadState(), 3);
+    EXPECT_EQ(tab1->IsDownloadCompleted(), 1) << "the shown blank page";
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+}
+
+// A form whose Divs name that form again is loaded once inside itself: a
+// form already being loaded by a container around it is refused and
+// reported, so three such Divs do not multiply into thousands of loads.
+TEST_F(RuntimeForm, AFormThatNamesItselfThreeTimesIsLoadedOnceInsideItself)
+{
+    std::wstring self = ShotPath(L"runtime_form_self3.xml");
+    {
+        std::ofstream f(Narrow(self), std::ios::binary);
+        f << "<Form Id=\"Self\">";
+        for (int i = 0; i < 3; ++i)
+            f << "<Div Id=\"Inner" << i << "\" Left=\"" << 2 + 40 * i << "\" Top=\"2\" Width=\"36\" Height=\"30\" Url=\""
+              << Narrow(self) << "\"/>";
+        f << "</Form>";
+    }
+    std::wstring text = L"<Window><Form Id=\"Form1\"><Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"380\" "
+                        L"Height=\"220\" Url=\"" + self + L"\"/></Form></Window>";
+    Load(text.c_str());
+    auto* div0 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div0"));
+    ASSERT_NE(div0, nullptr);
+    int divs = 0;
+    std::function<void(Qz_Container*)> count = [&](Qz_Container* c) {
+        for (int i = 0; i < c->GetWrapperList()->Count(); ++i)
+            if (auto* inner = dynamic_cast<Qz_Container*>(c->GetWrapperList()->GetAt(i)->GetComponent())) {
+                ++divs;
+                count(inner);
+            }
+    };
+    count(div0);
+    EXPECT_EQ(divs, 3) << "the three Inner Divs of the one load";
+    EXPECT_EQ(global.errors, std::vector<UINT>(3, QZ_ERR_FORM_NOT_BUILT));
+    DeleteFileW(self.c_str());
 }

@@ -11,6 +11,7 @@
 #include <qz/QzProject.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -442,10 +443,18 @@ int ReadFormFile(const wchar_t* path, Qz_XmlDOM& doc, Qz_DOMElement*& form)
     return form ? 0 : (int)QZ_ERR_FORM_NOT_BUILT;
 }
 
-// How many forms inside forms are loading into each other now: a form that
-// names itself (or one that names it back) stops at this depth.
-int g_loadDepth = 0;
+// The files of the forms inside forms that are loading into each other now,
+// outermost first: a form that names itself (or one that names it back) is
+// refused, and a chain of distinct files stops at this depth.
+std::vector<Qz_WString> g_loading;
 const int kMaxLoadDepth = 8;
+
+bool IsLoading(const Qz_WString& path)
+{
+    for (const Qz_WString& p : g_loading)
+        if (p.CompareNoCase(path) == 0) return true;
+    return false;
+}
 
 bool IsFormObjectTag(const Qz_DOMElement* e)
 {
@@ -465,7 +474,14 @@ int Qz_Form::LoadForm(const wchar_t* url)
     Qz_MainForm* top = TopFormOf(m_pContainer);
     Qz_WString u = m_strUrl;
     u.Trim();
-    if (!top || u.IsEmpty() || u.CompareNoCase(L"null") == 0) return 0;
+    if (!top) return 0;
+    if (u.IsEmpty() || u.CompareNoCase(L"null") == 0) {
+        // Nothing to load: the load is over at once, so that a tab does
+        // not wait for such a page.
+        m_nLoadState = 3;
+        OnDownLoadCompleted();
+        return 0;
+    }
     m_bLoadStarted = 1;
     m_nLoadState = 1;
     Clear();
@@ -473,7 +489,7 @@ int Qz_Form::LoadForm(const wchar_t* url)
     Qz_XmlDOM doc;
     Qz_DOMElement* form = nullptr;
     int rc = top->ResolveFormURL(u, path) ? ReadFormFile(path, doc, form) : (int)QZ_ERR_FORM_NOT_BUILT;
-    if (!rc && g_loadDepth >= kMaxLoadDepth) rc = (int)QZ_ERR_FORM_NOT_BUILT;
+    if (!rc && ((int)g_loading.size() >= kMaxLoadDepth || IsLoading(path))) rc = (int)QZ_ERR_FORM_NOT_BUILT;
     if (rc) {
         // Reported, and the load is over: nothing waits for it.
         Qz_Result r;
@@ -483,10 +499,10 @@ int Qz_Form::LoadForm(const wchar_t* url)
         OnDownLoadCompleted();
         return rc;
     }
-    ++g_loadDepth;
+    g_loading.push_back(path);
     for (int i = 0; i < form->GetChildElementCount(); ++i)
         if (!IsFormObjectTag(form->GetChildElement(i))) CreateComponentFromXml(form->GetChildElement(i));
-    --g_loadDepth;
+    g_loading.pop_back();
     m_nLoadState = 3;
     InvalidateRect(m_hWnd, nullptr, TRUE);
     OnLoadScript();
