@@ -147,6 +147,25 @@ TEST_F(FormXml, ComponentWindowsStandWhereTheXmlPutsThem)
     EXPECT_FALSE(form.GetFormWnd()->OnAmbientProperty(nullptr, -701, &user));
 }
 
+// A tag that neither the project nor the component template names is kept
+// in its place, written back as it was read, and reported; the components
+// around it are built.
+TEST_F(FormXml, AnUnknownTagIsKeptInItsPlaceAndReported)
+{
+    Qz_WString cache;
+    const wchar_t text[] =
+        L"<Form Id=\"f\" Width=\"640\" Height=\"400\">\r\n"
+        L"\t<Button Id=\"Button0\" Text=\"1\"/>\r\n"
+        L"\t<Gauge Id=\"Gauge0\" Left=\"4\" Needle=\"red\">\r\n\t\t<Scale From=\"0\"/>\r\n\t</Gauge>\r\n"
+        L"\t<Static Id=\"Static0\" Text=\"2\"/>\r\n"
+        L"</Form>\r\n";
+    EXPECT_EQ(form.LoadFormText(text, cache), 0);
+    EXPECT_EQ(global.errors, std::vector<UINT>{QZ_ERR_CLASS_UNKNOWN});
+    EXPECT_EQ(form.GetWrapperList()->Count(), 2);
+    EXPECT_EQ(form.GetOpaqueCount(), 1);
+    EXPECT_EQ(SaveFormText(form), std::wstring(text));
+}
+
 TEST_F(FormXml, TextThatIsNotXmlAndFormsThatCannotBeBuilt)
 {
     Qz_WString cache;
