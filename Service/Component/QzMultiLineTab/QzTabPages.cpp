@@ -261,6 +261,9 @@ int QzTabPageBase::set_Url(Qz_VariantList*, const Qz_Variant& v)
     }
     m_strUrl = url;
     QueueUrl(url);
+    // A page that loaded its form before loads the new one when it is
+    // shown again.
+    if (!m_nDesign) m_bLoadStarted = m_bLoaded = 0;
     return 0;
 }
 

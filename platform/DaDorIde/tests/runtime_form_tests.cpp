@@ -854,3 +854,45 @@ TEST_F(RuntimeForm, AFormThatNamesItselfThreeTimesIsLoadedOnceInsideItself)
     EXPECT_EQ(global.errors, std::vector<UINT>(3, QZ_ERR_FORM_NOT_BUILT));
     DeleteFileW(self.c_str());
 }
+
+// A script that gives a page shown before a new Url while another page is
+// current: the page loads the new form when it is shown again.
+TEST_F(RuntimeForm, APageGivenANewUrlLoadsItWhenShownAgain)
+{
+    std::wstring first = ShotPath(L"runtime_form_page_a.xml"), second = ShotPath(L"runtime_form_page_b.xml");
+    {
+        std::ofstream a(Narrow(first), std::ios::binary), b(Narrow(second), std::ios::binary);
+        a << "<Form Id=\"A\"><Edit Id=\"EditA\" Left=\"4\" Top=\"4\" Width=\"120\" Height=\"20\" Text=\"a\"/></Form>";
+        b << "<Form Id=\"B\"><Edit Id=\"EditB\" Left=\"4\" Top=\"4\" Width=\"120\" Height=\"20\" Text=\"b\"/></Form>";
+    }
+    std::wstring text = L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+                        L"<Tab Id=\"Tab0\" Left=\"8\" Top=\"8\" Width=\"380\" Height=\"150\"><Contents>"
+                        L"<TabPage Id=\"tab1\" Text=\"First\"/><TabPage Id=\"tab2\" Text=\"Second\" Url=\"" + first +
+                        L"\"/></Contents></Tab></Form></Window>";
+    Load(text.c_str());
+    Qz_Component* tab = Comp(&form, L"Tab0");
+    ASSERT_NE(tab, nullptr);
+    auto* page2 = dynamic_cast<Qz_Container*>(Comp(dynamic_cast<Qz_Container*>(tab), L"tab2"));
+    ASSERT_NE(page2, nullptr);
+    HWND t = tab->GetHandle();
+    auto show = [&](int index) {
+        SendMessageW(t, TCM_SETCURSEL, index, 0);
+        NMHDR nm = {t, (UINT_PTR)GetDlgCtrlID(t), (UINT)TCN_SELCHANGE};
+        SendMessageW(GetParent(t), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+        vqtest::PumpFor(50);
+    };
+    show(1);
+    EXPECT_NE(Comp(page2, L"EditA"), nullptr);
+    show(0);
+    EXPECT_EQ(page2->SetProperty(L"Url", nullptr, Qz_Variant(second.c_str())), 0);
+    EXPECT_EQ(page2->GetWrapperList()->Count(), 0) << "released, loaded when shown";
+    show(1);
+    Qz_Component* b = Comp(page2, L"EditB");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(IsWindowVisible(b->GetHandle()));
+    EXPECT_EQ(Comp(page2, L"EditA"), nullptr);
+    EXPECT_EQ(dynamic_cast<Qz_Form*>(tab)->IsDownloadCompleted(), 1);
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+    DeleteFileW(first.c_str());
+    DeleteFileW(second.c_str());
+}
