@@ -24,7 +24,8 @@ void InitClasses(DWORD classes)
     InitCommonControlsEx(&icc);
 }
 
-// A date value "yyyyMMdd" as a system time; false for any other text.
+// A date value "yyyyMMdd" as a system time; false for any other text and
+// for a day before the picker's first year.
 bool ReadDate(const Qz_WString& text, SYSTEMTIME& t)
 {
     Qz_WString s = text;
@@ -32,21 +33,16 @@ bool ReadDate(const Qz_WString& text, SYSTEMTIME& t)
     if (s.GetLength() != 8) return false;
     for (int i = 0; i < 8; ++i)
         if (s.GetAt(i) < L'0' || s.GetAt(i) > L'9') return false;
-    t = SYSTEMTIME{};
-    t.wYear = (WORD)s.Left(4).ToInteger();
-    t.wMonth = (WORD)s.Mid(4, 2).ToInteger();
-    t.wDay = (WORD)s.Mid(6, 2).ToInteger();
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (t.wYear < 1601 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1) return false;
-    bool leap = (t.wYear % 4 == 0 && t.wYear % 100 != 0) || t.wYear % 400 == 0;
-    return t.wDay <= kDays[t.wMonth - 1] + (t.wMonth == 2 && leap ? 1 : 0);
+    Qz_DateTime d;
+    int year = s.Left(4).ToInteger();
+    return year >= 1601 && d.Set(year, s.Mid(4, 2).ToInteger(), s.Mid(6, 2).ToInteger()) && d.ToSystemTime(&t);
 }
 
 Qz_WString DateText(const SYSTEMTIME& t)
 {
-    Qz_WString s;
-    s.Format(L"%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
-    return s;
+    Qz_DateTime d;
+    d.FromSystemTime(t);
+    return d.ToString(L"yyyyMMdd");
 }
 
 // A frame in the component's colours with a caption in its middle.
