@@ -730,14 +730,16 @@ class QZPLAT_API Qz_Form : public Qz_Container,
   // Design: the URL text is kept; at run time the form it names is loaded.
   // A form inside a form whose window stands (a Div, a tab page) loads the
   // components of that form file into itself at once ("group::file" or a
-  // path, found as its top form finds URLs; "null" and an empty text load
-  // nothing): its load state becomes 3, then OnLoadScript and
-  // OnDownLoadCompleted run. The loaded file's datasets and script stay out.
-  // A URL that names no form, or a file that is not a form, is reported
-  // through OnSystemError and answered with its code; the form is then
-  // empty, and its load is over all the same (state 3, OnDownLoadCompleted
-  // without OnLoadScript), so that nothing waits for it. So is a form
-  // nested eight loads deep (a form whose Div names that form again).
+  // path, found as its top form finds URLs): its load state becomes 3, then
+  // OnLoadScript and OnDownLoadCompleted run. The loaded file's datasets and
+  // script stay out. "null" and an empty text load nothing and end the load
+  // at once (state 3, OnDownLoadCompleted). A URL that names no form, or a
+  // file that is not a form, is reported through OnSystemError and answered
+  // with its code; the form is then empty, and its load is over all the
+  // same (state 3, OnDownLoadCompleted without OnLoadScript), so that
+  // nothing waits for it. So is a file that a container around this one is
+  // loading (a form whose Div names that form again), and a load nested
+  // eight loads deep.
   int LoadForm(const wchar_t* url);
   int IsDesign() const { return m_nDesign; }
   void SetDesign(int design) { m_nDesign = design; }
