@@ -896,3 +896,80 @@ TEST_F(RuntimeForm, APageGivenANewUrlLoadsItWhenShownAgain)
     DeleteFileW(first.c_str());
     DeleteFileW(second.c_str());
 }
+
+// A button inside a Div whose click handler gives the Div a new Url: the
+// handler runs to its end on the button it was called for, then the Div
+// shows the new form.
+TEST_F(RuntimeForm, AHandlerInsideADivThatSetsItsUrlRunsToItsEnd)
+{
+    std::wstring next = ShotPath(L"runtime_form_next.xml");
+    {
+        std::ofstream f(Narrow(next), std::ios::binary);
+        f << "<Form Id=\"Next\"><Edit Id=\"EditN\" Left=\"4\" Top=\"4\" Width=\"120\" Height=\"20\" Text=\"next\"/></Form>";
+    }
+    std::wstring slashed = next;
+    for (wchar_t& c : slashed)
+        if (c == L'\\') c = L'/';
+    std::wstring text = L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+                        L"<Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"300\" Height=\"100\"><Contents>"
+                        L"<Button Id=\"Go\" Left=\"4\" Top=\"4\" Width=\"80\" Height=\"24\" Text=\"Go\" OnClick=\"Go_OnClick\"/>"
+                        L"</Contents></Div></Form>"
+                        L"<Script><![CDATA[\n"
+                        L"function Go_OnClick(obj, nX, nY) {\n"
+                        L"  Div0.Url = '" + slashed + L"';\n"
+                        L"  trace('after ' + obj.Text);\n"
+                        L"}\n"
+                        L"]]></Script></Window>";
+    Load(text.c_str());
+    auto* div = dynamic_cast<Qz_Container*>(Comp(&form, L"Div0"));
+    ASSERT_NE(div, nullptr);
+    Qz_Component* go = Comp(div, L"Go");
+    ASSERT_NE(go, nullptr);
+    HWND b = go->GetHandle();
+    SendMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return Comp(div, L"EditN") != nullptr; }, 3000));
+    EXPECT_EQ(Comp(div, L"Go"), nullptr);
+    EXPECT_EQ(rec.log, std::vector<std::wstring>{L"trace:after Go"});
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+    DeleteFileW(next.c_str());
+}
+
+// The same on the page that shows: a button on it gives the page a new Url.
+TEST_F(RuntimeForm, AHandlerOnAPageThatSetsItsUrlRunsToItsEnd)
+{
+    std::wstring next = ShotPath(L"runtime_form_next_page.xml");
+    {
+        std::ofstream f(Narrow(next), std::ios::binary);
+        f << "<Form Id=\"Next\"><Edit Id=\"EditN\" Left=\"4\" Top=\"4\" Width=\"120\" Height=\"20\" Text=\"next\"/></Form>";
+    }
+    std::wstring slashed = next;
+    for (wchar_t& c : slashed)
+        if (c == L'\\') c = L'/';
+    std::wstring text = L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+                        L"<Tab Id=\"Tab0\" Left=\"8\" Top=\"8\" Width=\"380\" Height=\"150\"><Contents>"
+                        L"<TabPage Id=\"tab1\" Text=\"First\">"
+                        L"<Button Id=\"Go\" Left=\"4\" Top=\"4\" Width=\"80\" Height=\"24\" Text=\"Go\" OnClick=\"Go_OnClick\"/>"
+                        L"</TabPage></Contents></Tab></Form>"
+                        L"<Script><![CDATA[\n"
+                        L"function Go_OnClick(obj, nX, nY) {\n"
+                        L"  Tab0.tab1.Url = '" + slashed + L"';\n"
+                        L"  trace('after ' + obj.Text);\n"
+                        L"}\n"
+                        L"]]></Script></Window>";
+    Load(text.c_str());
+    auto* tab = dynamic_cast<Qz_Container*>(Comp(&form, L"Tab0"));
+    ASSERT_NE(tab, nullptr);
+    auto* page = dynamic_cast<Qz_Container*>(Comp(tab, L"tab1"));
+    ASSERT_NE(page, nullptr);
+    Qz_Component* go = Comp(page, L"Go");
+    ASSERT_NE(go, nullptr);
+    HWND b = go->GetHandle();
+    SendMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return Comp(page, L"EditN") != nullptr; }, 3000)) << Narrow(rec.log.empty() ? L"" : rec.log.back());
+    EXPECT_EQ(Comp(page, L"Go"), nullptr);
+    EXPECT_EQ(rec.log, std::vector<std::wstring>{L"trace:after Go"});
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+    DeleteFileW(next.c_str());
+}

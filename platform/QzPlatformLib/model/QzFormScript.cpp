@@ -456,6 +456,13 @@ bool IsLoading(const Qz_WString& path)
     return false;
 }
 
+// A load put off while a handler ran, tried again.
+void CALLBACK LoadLater(HWND w, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(w, id);
+    if (Qz_Form* f = dynamic_cast<Qz_Form*>(Qz_Object::FromHandle32((UINT)id))) f->LoadForm(f->GetUrlText());
+}
+
 bool IsFormObjectTag(const Qz_DOMElement* e)
 {
     for (const wchar_t* t : {L"Datasets", L"Dataset", L"DataObjects", L"DataObject", L"ServiceObjects", L"ServiceObject"})
@@ -463,6 +470,12 @@ bool IsFormObjectTag(const Qz_DOMElement* e)
     return false;
 }
 }  // namespace
+
+int Qz_Form::IsHandlerRunning()
+{
+    Qz_MainForm* top = TopFormOf(this);
+    return top && top->GetInterpreter() && top->GetInterpreter()->IsRunning() ? 1 : 0;
+}
 
 int Qz_Form::LoadForm(const wchar_t* url)
 {
@@ -484,6 +497,12 @@ int Qz_Form::LoadForm(const wchar_t* url)
     }
     m_bLoadStarted = 1;
     m_nLoadState = 1;
+    if (IsHandlerRunning() && GetWrapperList()->Count()) {
+        // A handler still runs, perhaps one of these components' own: they
+        // stay until it returns, and the form is loaded a little later.
+        SetTimer(m_hWnd, GetHandle32(), 30, LoadLater);
+        return 0;
+    }
     Clear();
     Qz_WString path;
     Qz_XmlDOM doc;

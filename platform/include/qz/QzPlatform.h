@@ -740,7 +740,12 @@ class QZPLAT_API Qz_Form : public Qz_Container,
   // nothing waits for it. So is a file that a container around this one is
   // loading (a form whose Div names that form again), and a load nested
   // eight loads deep.
+  // A URL set while a handler of the form runs is loaded once it has
+  // returned, when the form holds components (the handler may be one of
+  // theirs); they stay until then.
   int LoadForm(const wchar_t* url);
+  // Whether a script handler of the form this one is inside runs now.
+  int IsHandlerRunning();
   int IsDesign() const { return m_nDesign; }
   void SetDesign(int design) { m_nDesign = design; }
   // 0, 1 pages built, 3 loaded.
