@@ -7,16 +7,9 @@
 #include <cmath>
 
 namespace {
-#define DD_ROW(Class, Name, type, enumText, def, cat)                                                          \
-  QZ_PROP(Class, Name, &DdComponent::get_##Name, &DdComponent::set_##Name, type, enumText, def,                 \
-          L"" #Name L" Property", cat)
 #define DD_RO_ROW(Class, Name, type, def, cat) \
   QZ_PROP(Class, Name, &DdComponent::get_##Name, nullptr, type, L"", def, L"" #Name L" Property", cat)
 
-#define DD_METHODS(Class)                                                                      \
-  QZ_COMMON_METHODS(Class),                                                                    \
-  QZ_METHOD(Class, SetFont, &DdComponent::m_SetFont, 3, 0, L"SetFont(strFace,nSize,strStyle)"), \
-  QZ_METHOD(Class, Click, &DdComponent::m_Click, 0, 0, L"Click()")
 #define DD_LIST_METHODS(Class)                                                       \
   DD_METHODS(Class),                                                                 \
   QZ_METHOD(Class, GetCount, &DdComponent::m_GetCount, 0, 1, L"GetCount()"),         \
@@ -42,14 +35,6 @@ namespace {
 
 _EXPR_OBJMETHOD_INFO kNoMethods[] = {};
 _EXPR_OBJEVENT_INFO kNoEvents[] = {};
-
-POINT CursorIn(HWND w)
-{
-    DWORD pos = GetMessagePos();
-    POINT p = {(short)LOWORD(pos), (short)HIWORD(pos)};
-    ScreenToClient(w, &p);
-    return p;
-}
 
 Qz_WString WindowText(HWND w)
 {
@@ -122,7 +107,7 @@ class DdButton : public DdComponent {
   BOOL OnNotification(HWND from, UINT message, WPARAM wParam, LPARAM, LRESULT*) override
   {
       if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
-      POINT p = CursorIn(from);
+      POINT p = DdCursorIn(from);
       Fire(QZ_EV_ONCLICK, {Qz_Variant((int)p.x), Qz_Variant((int)p.y)});
       return TRUE;
   }
@@ -423,7 +408,7 @@ class DdCheckBox : public DdComponent {
   {
       if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
       StoreValue(L"Value", SendMessageW(m_hWnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? L"TRUE" : L"FALSE");
-      POINT p = CursorIn(from);
+      POINT p = DdCursorIn(from);
       Fire(QZ_EV_ONCLICK, {Qz_Variant((int)p.x), Qz_Variant((int)p.y)});
       return TRUE;
   }
@@ -973,7 +958,8 @@ Qz_Component* DdMakeComponent(const wchar_t* className)
     if (!className) return nullptr;
     for (const ClassRow& c : kClasses)
         if (qz_stricmp2W(c.name, className) == 0) return c.make();
-    return DdMakeContainer(className);
+    if (Qz_Component* container = DdMakeContainer(className)) return container;
+    return DdMakeViewClass(className);
 }
 
 const wchar_t* DdClassName(int i)

@@ -44,6 +44,14 @@ LPCWSTR OwnWindowClass()
 }
 }  // namespace
 
+POINT DdCursorIn(HWND w)
+{
+    DWORD pos = GetMessagePos();
+    POINT p = {(short)LOWORD(pos), (short)HIWORD(pos)};
+    ScreenToClient(w, &p);
+    return p;
+}
+
 // ---------------------------------------------------------------------------
 // DdWnd
 // ---------------------------------------------------------------------------

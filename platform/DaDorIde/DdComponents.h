@@ -164,6 +164,20 @@ class DdComponent : public Qz_Component {
   std::vector<DdItem> m_items;
 };
 
+// A property row of the module's accessors, and the methods of every
+// visual class of the module.
+#define DD_ROW(Class, Name, type, enumText, def, cat)                                                          \
+  QZ_PROP(Class, Name, &DdComponent::get_##Name, &DdComponent::set_##Name, type, enumText, def,                 \
+          L"" #Name L" Property", cat)
+#define DD_METHODS(Class)                                                                      \
+  QZ_COMMON_METHODS(Class),                                                                    \
+  QZ_METHOD(Class, SetFont, &DdComponent::m_SetFont, 3, 0, L"SetFont(strFace,nSize,strStyle)"), \
+  QZ_METHOD(Class, Click, &DdComponent::m_Click, 0, 0, L"Click()")
+
+// Where the message being handled found the mouse, in the window's client
+// coordinates.
+POINT DdCursorIn(HWND w);
+
 // The dotted frame and the text (the Id) that a component without a look of
 // its own shows in design.
 void DrawPlaceholder(HDC dc, const RECT& r, const wchar_t* text, COLORREF frame, COLORREF textColor);
@@ -177,5 +191,8 @@ Qz_Component* DdMakeContainer(const wchar_t* className);
 Qz_Component* DdMakeSplit(const wchar_t* className);
 // The grid (qzGrid), or null for another name.
 Qz_Component* DdMakeGrid(const wchar_t* className);
+// The template's other classes (qzCalendarEx, qzTreeView, qzWebBrowser,
+// qzMenuBar, qzSign, qzSWFlash), or null for another name.
+Qz_Component* DdMakeViewClass(const wchar_t* className);
 // The class names the module makes, in table order (null after the last).
 const wchar_t* DdClassName(int i);

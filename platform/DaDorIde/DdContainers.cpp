@@ -11,6 +11,15 @@ class DdDiv : public Qz_Form {
  public:
   // A Div is a component of its form, not a form of its own.
   int GetObjType() override { return QZ_OBJ_COMPONENT; }
+  // At run time a Div whose Url names a form shows that form's components
+  // once its window stands.
+  int CreateComponent(const wchar_t* id, Qz_VariableList* props, Qz_DOMElement* element, int ctlId,
+                      int design) override
+  {
+      int rc = Qz_Form::CreateComponent(id, props, element, ctlId, design);
+      if (rc == 0 && !design && !m_strUrl.IsEmpty()) LoadForm(m_strUrl);
+      return rc;
+  }
 };
 
 namespace {

@@ -253,7 +253,9 @@ int QzTabPageBase::set_Url(Qz_VariantList*, const Qz_Variant& v)
         return 0;
     }
     if (url == m_strUrl) return 0;
-    if (!m_nDesign) Clear();
+    // While a handler runs (perhaps one of this page's components') the
+    // components stay until the new form loads.
+    if (!m_nDesign && !IsHandlerRunning()) Clear();
     if (m_pTab && (m_pTab->GetPreLoad() || m_pTab->GetCurrentPage() == this)) {
         m_strUrl = url;
         LoadPageForm();
@@ -261,6 +263,9 @@ int QzTabPageBase::set_Url(Qz_VariantList*, const Qz_Variant& v)
     }
     m_strUrl = url;
     QueueUrl(url);
+    // A page that loaded its form before loads the new one when it is
+    // shown again.
+    if (!m_nDesign) m_bLoadStarted = m_bLoaded = 0;
     return 0;
 }
 

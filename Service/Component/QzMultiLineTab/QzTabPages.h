@@ -61,7 +61,7 @@ class QzTabPageBase : public Qz_Div {
   void SetParentTab(QzTabForm* tab) { m_pTab = tab; }
   void OnSetVisible(int) override {}
   void OnReqCache(Qz_NamedStrList& attrs) override;
-  virtual int OnDownLoadCompleted();
+  int OnDownLoadCompleted() override;
   virtual int CanStartScript();
   int SaveXML(Qz_DOMElement* parent, const wchar_t* tag) override;
   using Qz_Component::SaveXML;
@@ -69,7 +69,7 @@ class QzTabPageBase : public Qz_Div {
   virtual int OnCreateComponentCompleted();
   virtual int IsPageReady();
   // The platform loaded the page's script.
-  virtual void OnLoadScript() { m_bLoaded = 1; }
+  void OnLoadScript() override { m_bLoaded = 1; }
 
   // Shows or hides the page; on first showing it loads its URL form.
   void ShowPage(int show);

@@ -517,6 +517,16 @@ TEST_F(Canvas, TheTypedTextGoesToMaskOrValueByType)
   vqtest::PostChars(canvas->GetInPlaceEdit()->GetSafeHwnd(), L"7\t");
   vqtest::PumpFor(100);
   EXPECT_EQ(L"7", std::wstring(Text(L"Edit0", L"Text")));
+  // Calendar0 (made through the component template) edited in place: into
+  // its Value.
+  Click(C(580, 18));
+  ASSERT_EQ(std::vector<std::wstring>{L"Calendar0"}, Selected());
+  vqtest::PostKey(Hwnd(), VK_F2);
+  vqtest::PumpFor(60);
+  ASSERT_TRUE(canvas->IsEditing());
+  vqtest::PostChars(canvas->GetInPlaceEdit()->GetSafeHwnd(), L"20261224\t");
+  vqtest::PumpFor(100);
+  EXPECT_EQ(L"20261224", std::wstring(Text(L"Calendar0", L"Value")));
 }
 
 TEST_F(Canvas, ADoubleClickBindsTheHandlerAndAppendsItsSkeletonOnce)

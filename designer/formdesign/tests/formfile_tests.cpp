@@ -103,10 +103,29 @@ std::vector<WrittenForm> WrittenForms() {
       L"\t\t<Button Id=\"Button0\" Text=\"Go\" Left=\"8\" Top=\"40\" Width=\"80\" Height=\"24\" Color=\"User Color 1\" TabOrder=\"1\"/>\n"
       L"\t</Form>\n"
       L"</Window>";
+  // The template's classes beyond the simple set and the containers, with
+  // attributes in the writer's order and not, a Value that is no date and an
+  // attribute no class knows.
+  const std::wstring everyClass =
+      L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      L"<Window>\n"
+      L"\t<Form Id=\"every_class\" Width=\"700\" Height=\"500\">\n"
+      L"\t\t<Calendar Value=\"next week\" Id=\"Calendar0\" Left=\"8\" Top=\"8\" Width=\"145\" Height=\"21\" OnChanged=\"Calendar0_OnChanged\"/>\n"
+      L"\t\t<Calendar Id=\"Calendar1\" Left=\"8\" Top=\"36\" Width=\"145\" Height=\"21\" Value=\"20260101\"/>\n"
+      L"\t\t<TreeView Id=\"TreeView0\" Left=\"8\" Top=\"64\" Width=\"121\" Height=\"97\" Border=\"sunken\" OnClick=\"TreeView0_OnClick\"/>\n"
+      L"\t\t<WebBrowser Id=\"WebBrowser0\" Url=\"http://127.0.0.1/a.htm\" Left=\"160\" Top=\"8\" Width=\"364\" Height=\"160\"/>\n"
+      L"\t\t<swFlash Id=\"swFlash0\" Movie=\"intro.swf\" Left=\"8\" Top=\"180\" Width=\"248\" Height=\"168\"/>\n"
+      L"\t\t<MenuBar Id=\"MenuBar0\" Left=\"270\" Top=\"180\" Width=\"192\" Height=\"24\" BKColor=\"menu\"/>\n"
+      L"\t\t<Sign Id=\"Sign0\" Left=\"270\" Top=\"210\" Width=\"50\" Height=\"50\"/>\n"
+      L"\t\t<Button Id=\"Button0\" Left=\"270\" Top=\"270\" Width=\"80\" Height=\"24\" Text=\"Sign\"/>\n"
+      L"\t</Form>\n"
+      L"</Window>\n";
   std::vector<WrittenForm> forms;
   forms.push_back({L"crlf_euckr", Encode(crlfEucKr, 949, "\r\n"), L"Button0", L"\xCDE8\xC18C",
                    Encode(L"Text=\"\xD655\xC778\" Height", 949, ""), Encode(L"Text=\"\xCDE8\xC18C\" Height", 949, "")});
   forms.push_back({L"lf_utf8", Encode(lfUtf8, 65001, "\n"), L"Div0::Button0", L"Go", "Text=\"OK\"", "Text=\"Go\""});
+  forms.push_back({L"every_class", Encode(everyClass, 65001, "\r\n"), L"Button0", L"Signed", "Text=\"Sign\"",
+                   "Text=\"Signed\""});
   forms.push_back({L"bom_crlf", "\xEF\xBB\xBF" + Encode(bomCrlf, 65001, "\r\n"), L"Button0", L"Stop", "Text=\"Go\"",
                    "Text=\"Stop\""});
   return forms;
@@ -230,7 +249,7 @@ TEST_F(FormFileTest, EveryFormSavedUnchangedKeepsEveryByte) {
   g_pMainFrame->GetProjectBar().CloseProject();
 
   Open(L"written");
-  EXPECT_EQ((std::vector<std::wstring>{L"bom_crlf", L"crlf_euckr", L"lf_utf8"}), FormNames());
+  EXPECT_EQ((std::vector<std::wstring>{L"bom_crlf", L"crlf_euckr", L"every_class", L"lf_utf8"}), FormNames());
   ExpectUnchangedSavesKeepEveryByte(L"written", FormNames());
 }
 

@@ -62,13 +62,16 @@ TEST_F(LiveForm, FixtureFormRegistersDepthFirstAndSavesAsTheGoldenFile)
   Qz_Result r = Load(L"forms\\main.xml");
   EXPECT_EQ(0u, r.GetCode());
   EXPECT_EQ(3, form.GetCacheLevel());
-  const wchar_t* paths[] = {L"Button0", L"Static0", L"Edit0", L"Shape0", L"Div0", L"Div0::Static1", L"Div0::Edit1",
+  const wchar_t* paths[] = {L"Button0", L"Static0",     L"Edit0",      L"Shape0",
+                            L"Calendar0", L"Div0",      L"Div0::Static1", L"Div0::Edit1",
                             L"Div0::Div1", L"Div0::Div1::Button0", L"Tab0"};
   for (const wchar_t* p : paths) EXPECT_NE(nullptr, list.FindByPath(p)) << std::string(p, p + wcslen(p));
   // A container's entry comes before its children's.
   EXPECT_LT(list.Find(list.FindByPath(L"Div0")), list.Find(list.FindByPath(L"Div0::Div1::Button0")));
   EXPECT_TRUE(list.FindByPath(L"Shape0")->StyleTwo);
-  EXPECT_EQ(5, list.CountTopLevelComponents());  // all but the drawn Shape0
+  // All but the drawn Shape0; the Calendar, which the project does not
+  // register, through the component template.
+  EXPECT_EQ(6, list.CountTopLevelComponents());
   std::wstring saved = Save(1);
   Qz_Buffer golden;
   Qz_File::ReadFile(L"tests\\formdesign_golden\\main.xml", golden);

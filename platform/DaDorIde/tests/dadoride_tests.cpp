@@ -1,7 +1,7 @@
 // The common-controls module as the platform loads it: the tables of its
-// sixteen classes, class names without regard to case, the template entries
-// it refuses, a form placed, saved and reloaded, the classes in design and
-// their events at run time.
+// classes, class names without regard to case, every entry of the component
+// template made, a form placed, saved and reloaded, the classes in design
+// and their events at run time.
 #include "model_test_support.h"
 #include "table_checks.h"
 
@@ -132,7 +132,7 @@ TEST(CommonModule, TablesOfEveryClassAndNamesWithoutRegardToCase)
     EXPECT_TRUE(static_cast<Qz_Object*>(probe)->IsComponentObject());
     module.FreeFrameObject(L"probe", probe);
     EXPECT_EQ(module.CreateFrameObject(L"ContentsEditor", L"ce"), nullptr);
-    EXPECT_EQ(module.CreateComponentObject(L"qzTreeView", L"tv"), nullptr);
+    EXPECT_EQ(module.CreateComponentObject(L"qzGauge", L"g"), nullptr);
     EXPECT_EQ(module.CreateComponentObject(L"", L"empty"), nullptr);
 }
 
@@ -179,7 +179,9 @@ TEST(CommonModule, ClassRowsBeyondTheCommonOnes)
     module.FreeFrameObject(L"l", list);
 }
 
-TEST_F(ModuleForm, TemplateEntriesWithoutAClassAreRefused)
+// Every entry of the component template of new projects (Id, class,
+// module) is made by a module of the program folder: no form shows a gap.
+TEST_F(ModuleForm, EveryTemplateEntryIsMade)
 {
     EventForm f;
     Make(f, 1);
@@ -187,19 +189,31 @@ TEST_F(ModuleForm, TemplateEntriesWithoutAClassAreRefused)
         const wchar_t* tag;
         const wchar_t* cls;
         const wchar_t* module;
-    } entries[] = {{L"TreeView", L"qzTreeView", L"QzTreeView"},     {L"Calendar", L"qzCalendarEx", L"QzCalendarEx"},
-                   {L"WebBrowser", L"qzWebBrowser", L"QzWebBrowser"}, {L"swFlash", L"qzSWFlash", L"QzSWFlash"},
-                   {L"MenuBar", L"qzMenuBar", L"QzMenuBar"},         {L"Sign", L"qzSign", L"QzSign"}};
+    } entries[] = {
+        {L"Spin", L"qzSpin", L""},           {L"MaskEdit", L"qzMaskedit", L""},      {L"Button", L"qzButton", L""},
+        {L"Static", L"qzStatic", L""},       {L"Edit", L"qzEdit", L""},              {L"Shape", L"qzShape", L""},
+        {L"Pie", L"qzPie", L""},             {L"Checkbox", L"qzCheckBox", L""},      {L"FileDialog", L"qzFileDialog", L""},
+        {L"File", L"qzFile", L""},           {L"List", L"qzListBox", L""},           {L"Combo", L"qzComboEx", L""},
+        {L"Radio", L"qzRadio", L""},         {L"TextArea", L"qzTextArea", L""},      {L"Progressbar", L"qzProgressbar", L""},
+        {L"TreeView", L"qzTreeView", L"QzTreeView"}, {L"Grid", L"qzGrid", L"QzGrid"}, {L"Image", L"qzImage", L""},
+        {L"Calendar", L"qzCalendarEx", L"QzCalendarEx"}, {L"Div", L"qzDiv", L""},   {L"PopupDiv", L"QzPopupDiv", L""},
+        {L"Tab", L"qzTab", L""},             {L"WebBrowser", L"qzWebBrowser", L"QzWebBrowser"},
+        {L"swFlash", L"qzSWFlash", L"QzSWFlash"}, {L"MenuBar", L"qzMenuBar", L"QzMenuBar"},
+        {L"Split", L"qzSplit", L"QzSplit"},  {L"SplitJoint", L"qzSplitJoint", L"QzSplitU"}, {L"Sign", L"qzSign", L"QzSign"},
+    };
     int i = 0;
     for (const Entry& e : entries) {
-        EXPECT_EQ(f.CreateComponent(e.tag, e.tag, e.cls, e.module, L"", nullptr, nullptr, i++),
-                  (int)QZ_ERR_CLASS_UNKNOWN)
-            << Narrow(e.tag);
+        std::wstring id = std::wstring(e.tag) + L"0";
+        EXPECT_EQ(f.CreateComponent(e.tag, id.c_str(), e.cls, e.module, L"", nullptr, nullptr, i++), 0) << Narrow(e.tag);
+        Qz_ComponentWrapper* w = f.FindComponent(id.c_str());
+        ASSERT_NE(w, nullptr) << Narrow(e.tag);
+        EXPECT_EQ(w->GetType(), Qz_WString(e.cls));
     }
+    EXPECT_EQ(f.GetWrapperList()->Count(), 28);
     // A class no template names still means a module that is not there.
     EXPECT_EQ(f.CreateComponent(L"Gauge", L"Gauge0", L"qzGauge", L"QzGauge", L"", nullptr, nullptr, i++),
               (int)QZ_ERR_MODULE_NOT_LOADED);
-    EXPECT_EQ(f.GetWrapperList()->Count(), 0);
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
 }
 
 TEST_F(ModuleForm, PlacedButtonEditStaticSaveAndReloadIdentically)
@@ -694,4 +708,207 @@ TEST_F(ModuleForm, GridCreateFormatMakesAColumnPerDatasetColumn)
               std::wstring::npos)
         << Narrow(saved);
     EXPECT_EQ(Get(grid, L"Contents").find(L"Old"), std::wstring::npos);
+}
+
+// The template's other classes: their tables (the classes in three letter
+// cases), whether they have windows, and the rows and events the designer
+// relies on (the Calendar's typed text goes to Value, its default event is
+// OnChanged; the TreeView's is OnClick).
+TEST(CommonModule, CalendarTreeViewWebBrowserAndTheDrawnFramesTables)
+{
+    Qz_Module module;
+    ASSERT_EQ(module.LoadFrameModule(ProgramFolder().c_str(), L"DaDorIde320D", QZ_FRAME_OBJECT_VERSION), 0);
+    struct Row {
+        const wchar_t* cls;
+        int style;
+        const wchar_t* row;  // a row beyond the common ones, or null
+        const wchar_t* event;
+    } rows[] = {
+        {L"qzCalendarEx", QZ_STYLE_WINDOW, L"Value", L"OnChanged"}, {L"qzTreeView", QZ_STYLE_WINDOW, nullptr, L"OnClick"},
+        {L"qzWebBrowser", QZ_STYLE_WINDOW, L"Url", nullptr},       {L"qzMenuBar", QZ_STYLE_TWO, nullptr, nullptr},
+        {L"qzSign", QZ_STYLE_TWO, nullptr, nullptr},               {L"qzSWFlash", QZ_STYLE_TWO, nullptr, nullptr},
+    };
+    for (const Row& r : rows) {
+        for (const std::wstring& spelt : {std::wstring(r.cls), Upper(r.cls), Lower(r.cls)}) {
+            auto* obj = static_cast<Qz_Object*>(module.CreateComponentObject(spelt.c_str(), spelt.c_str()));
+            ASSERT_NE(obj, nullptr) << Narrow(spelt);
+            auto* comp = dynamic_cast<Qz_Component*>(obj);
+            ASSERT_NE(comp, nullptr);
+            EXPECT_EQ(comp->GetComponentStyle(), r.style) << Narrow(spelt);
+            if (spelt == r.cls) CheckTables(*comp, Narrow(spelt).c_str());
+            if (r.row) {
+                const _EXPR_OBJPROP_INFO* row = comp->FindObjPropInfo(r.row);
+                ASSERT_NE(row, nullptr) << Narrow(spelt);
+                EXPECT_EQ(row->type, QZ_VT_TEXT);
+                EXPECT_STREQ(row->defText, L"");
+            }
+            if (r.event) EXPECT_NE(comp->FindObjEventInfo(r.event), nullptr) << Narrow(spelt);
+            EXPECT_EQ(comp->GetUseDefaultBind(), 0) << Narrow(spelt);
+            EXPECT_EQ(module.FreeFrameObject(spelt.c_str(), obj), 1);
+        }
+    }
+}
+
+namespace {
+// The date a picker shows: "yyyyMMdd", or "none".
+std::wstring PickerDate(HWND picker)
+{
+    SYSTEMTIME t = {};
+    if (SendMessageW(picker, DTM_GETSYSTEMTIME, 0, (LPARAM)&t) != GDT_VALID) return L"none";
+    wchar_t s[16];
+    swprintf(s, 16, L"%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
+    return s;
+}
+
+unsigned ScreenPixel(HWND in, int x, int y)
+{
+    POINT p = {x, y};
+    ClientToScreen(in, &p);
+    RECT one = {p.x, p.y, p.x + 1, p.y + 1};
+    return vqtest::GrabScreen(one).At(0, 0);
+}
+
+bool SystemBrowserServes()
+{
+    IUnknown* doc = nullptr;
+    const CLSID htmlDocument = {0x25336920, 0x03F9, 0x11CF, {0x8F, 0xD0, 0x00, 0xAA, 0x00, 0x68, 0x6F, 0x13}};
+    HRESULT hr = CoCreateInstance(htmlDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, (void**)&doc);
+    if (doc) doc->Release();
+    return SUCCEEDED(hr) && doc;
+}
+}  // namespace
+
+// A form with each of them, loaded in design, drawn and written back as it
+// was read (an attribute no class knows included).
+TEST_F(ModuleForm, CalendarTreeViewWebBrowserAndFramesLoadDrawAndSaveAsWritten)
+{
+    EventForm f;
+    Make(f, 1);
+    const std::wstring form =
+        L"<Form Id=\"F1\">"
+        L"<Calendar Id=\"Calendar0\" Left=\"8\" Top=\"8\" Width=\"145\" Height=\"21\" Value=\"20260101\"/>"
+        L"<Calendar Id=\"Calendar1\" Left=\"8\" Top=\"40\" Width=\"145\" Height=\"21\" Value=\"next week\"/>"
+        L"<TreeView Id=\"TreeView0\" Left=\"8\" Top=\"72\" Width=\"121\" Height=\"97\" Border=\"Sunken\"/>"
+        L"<WebBrowser Id=\"WebBrowser0\" Left=\"170\" Top=\"8\" Width=\"364\" Height=\"160\" "
+        L"Url=\"http://127.0.0.1/index.htm\"/>"
+        L"<MenuBar Id=\"MenuBar0\" Left=\"8\" Top=\"180\" Width=\"192\" Height=\"24\"/>"
+        L"<Sign Id=\"Sign0\" Left=\"210\" Top=\"180\" Width=\"50\" Height=\"50\" BorderColor=\"blue\"/>"
+        L"<swFlash Id=\"swFlash0\" Left=\"270\" Top=\"180\" Width=\"248\" Height=\"168\" Movie=\"intro.swf\"/>"
+        L"</Form>";
+    Qz_WString cache;
+    ASSERT_EQ(f.LoadFormText((L"<Window>" + form + L"</Window>").c_str(), cache), 0);
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+    EXPECT_EQ(f.GetOpaqueCount(), 0);
+    struct Want {
+        const wchar_t* id;
+        const wchar_t* type;
+        const wchar_t* windowClass;  // null: drawn by the form
+    } wants[] = {{L"Calendar0", L"qzCalendarEx", L"SysDateTimePick32"}, {L"TreeView0", L"qzTreeView", L"SysTreeView32"},
+                 {L"WebBrowser0", L"qzWebBrowser", nullptr},             {L"MenuBar0", L"qzMenuBar", nullptr},
+                 {L"Sign0", L"qzSign", nullptr},                         {L"swFlash0", L"qzSWFlash", nullptr}};
+    for (const Want& w : wants) {
+        Qz_ComponentWrapper* wr = f.FindComponent(w.id);
+        ASSERT_NE(wr, nullptr) << Narrow(w.id);
+        EXPECT_EQ(wr->GetType(), Qz_WString(w.type));
+        HWND h = wr->GetComponent()->GetHandle();
+        if (w.windowClass) EXPECT_EQ(vqtest::ClassOf(h), w.windowClass) << Narrow(w.id);
+        if (!h) continue;
+        // The designer's canvas gets every click.
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(r.left + 3, r.top + 3)), HTTRANSPARENT) << Narrow(w.id);
+    }
+    // The browser is a frame of the module's in design, whatever the system has.
+    HWND browser = f.FindComponent(L"WebBrowser0")->GetComponent()->GetHandle();
+    ASSERT_TRUE(IsWindow(browser));
+    EXPECT_EQ(GetWindow(browser, GW_CHILD), nullptr);
+    // The frames draw themselves, so the designer keeps their size.
+    for (const wchar_t* id : {L"MenuBar0", L"Sign0", L"swFlash0"}) {
+        Qz_Component* c = f.FindComponent(id)->GetComponent();
+        EXPECT_EQ(c->GetHandle(), nullptr) << Narrow(id);
+        HDC mem = CreateCompatibleDC(nullptr);
+        HBITMAP bmp = CreateCompatibleBitmap(mem, 8, 8);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        EXPECT_EQ(c->OnDrawComponent(mem, RECT{0, 0, 8, 8}), 1) << Narrow(id);
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+    }
+
+    // A date shows in the picker; a Value that is no date is kept and shows none.
+    HWND cal0 = f.FindComponent(L"Calendar0")->GetComponent()->GetHandle();
+    HWND cal1 = f.FindComponent(L"Calendar1")->GetComponent()->GetHandle();
+    EXPECT_EQ(PickerDate(cal0), L"20260101");
+    EXPECT_EQ(PickerDate(cal1), L"none");
+    EXPECT_EQ(Get(f.FindComponent(L"Calendar1")->GetComponent(), L"Value"), L"next week");
+    // A Value set later shows at once (a day that does not exist shows none).
+    Qz_Component* c0 = f.FindComponent(L"Calendar0")->GetComponent();
+    Set(c0, L"Value", L"20261231");
+    EXPECT_EQ(PickerDate(cal0), L"20261231");
+    Set(c0, L"Value", L"20260230");
+    EXPECT_EQ(PickerDate(cal0), L"none");
+    Set(c0, L"Value", L"20260101");
+
+    ShowWindow(host.Get(), SW_SHOW);
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(300);
+    // The Sign's frame in its border colour; the browser's address strip in
+    // the face colour, its page below in the window colour.
+    EXPECT_EQ(ScreenPixel(f.GetHandle(), 210, 200), 0x0000FFu);
+    auto rgb = [](COLORREF c) { return (unsigned)GetRValue(c) << 16 | (unsigned)GetGValue(c) << 8 | GetBValue(c); };
+    EXPECT_EQ(ScreenPixel(browser, 2, 2), rgb(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(ScreenPixel(browser, 180, 100), rgb(GetSysColor(COLOR_WINDOW)));
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), L"tests\\dadoride_views.png"));
+
+    std::wstring saved;
+    for (wchar_t c : SaveFormText(f))
+        if (c != L'\r' && c != L'\n' && c != L'\t') saved += c;
+    size_t at = saved.find(L"<Calendar");
+    ASSERT_NE(at, std::wstring::npos) << Narrow(saved);
+    EXPECT_EQ(saved.substr(at), form.substr(form.find(L"<Calendar"))) << Narrow(saved);
+}
+
+// At run time a date the user picks becomes the Calendar's Value and fires
+// OnChanged; a click on the tree fires OnClick; the browser shows pages
+// where the system's browser control can, else its frame.
+TEST_F(ModuleForm, CalendarTreeViewAndWebBrowserAtRunTime)
+{
+    EventForm f;
+    Make(f, 0);
+    ShowWindow(host.Get(), SW_SHOW);
+    Qz_Component* cal = Place(f, L"Calendar", L"qzCalendarEx", L"Calendar0", 8, 8, 145, 21);
+    Qz_Component* tree = Place(f, L"TreeView", L"qzTreeView", L"TreeView0", 8, 40, 121, 97);
+    Qz_Component* web = Place(f, L"WebBrowser", L"qzWebBrowser", L"WebBrowser0", 170, 8, 364, 160);
+    ASSERT_TRUE(cal && tree && web);
+    Set(cal, L"Value", L"20260115");
+    EXPECT_EQ(cal->SetEventFunction(L"OnChanged", L"Calendar0_OnChanged"), 0);
+    EXPECT_EQ(tree->SetEventFunction(L"OnClick", L"TreeView0_OnClick"), 0);
+    HWND picker = cal->GetHandle();
+    EXPECT_EQ(PickerDate(picker), L"20260115");
+    EXPECT_TRUE(f.ran.empty()) << "a Value set by the script fires nothing";
+
+    // The user steps a field of the date with the arrow key.
+    SetFocus(picker);
+    SendMessageW(picker, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(picker, WM_KEYDOWN, VK_UP, 0);
+    vqtest::PumpFor(50);
+    std::wstring shown = PickerDate(picker);
+    ASSERT_NE(shown, L"20260115");
+    EXPECT_EQ(Get(cal, L"Value"), shown);
+    EXPECT_EQ(f.ran, std::vector<std::wstring>{L"Calendar0:Calendar0_OnChanged(20260115," + shown + L")"});
+    f.ran.clear();
+
+    // A click on the tree.
+    vqtest::PostClick(tree->GetHandle(), POINT{30, 20});
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !f.ran.empty(); }, 3000));
+    EXPECT_EQ(f.ran.front().rfind(L"TreeView0:TreeView0_OnClick(", 0), 0u) << Narrow(f.ran.front());
+
+    // The browser control fills the frame only where it can show a page.
+    Set(web, L"Url", L"http://127.0.0.1/none.htm");
+    HWND frame = web->GetHandle();
+    ASSERT_TRUE(IsWindow(frame));
+    EXPECT_EQ(GetWindow(frame, GW_CHILD) != nullptr, SystemBrowserServes());
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(200);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), L"tests\\dadoride_views_run.png"));
 }

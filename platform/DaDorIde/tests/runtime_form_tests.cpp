@@ -636,3 +636,340 @@ TEST_F(RuntimeForm, JointsBoundToEachOtherDragTogether)
     EXPECT_TRUE(Same(j1->GetRect(), RECT{50, 60, 58, 68})) << Show(j1->GetRect());
     EXPECT_TRUE(Same(Comp(&form, L"J2")->GetRect(), RECT{110, 60, 118, 68})) << Show(Comp(&form, L"J2")->GetRect());
 }
+
+// Forms inside the form load the form their Url names at run time: a Div
+// when it is made, a tab page when it is first shown (or at once with the
+// tab's PreLoad). The loaded file's components come, its datasets do not; a
+// Url that names no form is reported and leaves the container empty.
+TEST_F(RuntimeForm, DivsAndTabPagesLoadTheFormTheirUrlNames)
+{
+    std::wstring part = ShotPath(L"runtime_form_part.xml");
+    {
+        std::ofstream f(Narrow(part), std::ios::binary);
+        f << "<Window><Form Id=\"Part\"><Datasets><Dataset Id=\"dsPart\"/></Datasets>"
+             "<Edit Id=\"Edit9\" Left=\"4\" Top=\"4\" Width=\"120\" Height=\"20\" Text=\"from the file\"/></Form>"
+             "<Script><![CDATA[ function f() {} ]]></Script></Window>";
+    }
+    std::wstring text =
+        L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+        L"<Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"190\" Height=\"40\" Url=\"" + part + L"\"/>"
+        L"<Div Id=\"Div1\" Left=\"210\" Top=\"8\" Width=\"190\" Height=\"40\" Url=\"nogroup::none\"/>"
+        L"<Div Id=\"Div2\" Left=\"210\" Top=\"52\" Width=\"190\" Height=\"20\" Url=\"null\"/>"
+        L"<Tab Id=\"Tab0\" Left=\"8\" Top=\"80\" Width=\"380\" Height=\"150\"><Contents>"
+        L"<TabPage Id=\"tab1\" Text=\"First\"/><TabPage Id=\"tab2\" Text=\"Second\" Url=\"" + part + L"\"/>"
+        L"</Contents></Tab>"
+        L"<Tab Id=\"Tab1\" Left=\"8\" Top=\"236\" Width=\"380\" Height=\"20\" PreLoad=\"TRUE\"><Contents>"
+        L"<TabPage Id=\"tab1\" Text=\"First\"/><TabPage Id=\"tab2\" Text=\"Preloaded\" Url=\"" + part + L"\"/>"
+        L"<TabPage Id=\"tab3\" Text=\"Broken\" Url=\"nogroup::gone\"/>"
+        L"</Contents></Tab></Form></Window>";
+    Load(text.c_str());
+    // With the tab's PreLoad a page loads before it is shown.
+    auto* tab1 = dynamic_cast<Qz_Container*>(Comp(&form, L"Tab1"));
+    ASSERT_NE(tab1, nullptr);
+    auto* preloaded = dynamic_cast<Qz_Container*>(Comp(tab1, L"tab2"));
+    ASSERT_NE(preloaded, nullptr);
+    EXPECT_NE(Comp(preloaded, L"Edit9"), nullptr);
+    // A page whose Url names no form is reported; the tab does not wait for it.
+    EXPECT_EQ(dynamic_cast<Qz_Form*>(tab1)->IsDownloadCompleted(), 1);
+    auto* div0 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div0"));
+    auto* div1 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div1"));
+    auto* div2 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div2"));
+    ASSERT_TRUE(div0 && div1 && div2);
+    Qz_Component* edit = Comp(div0, L"Edit9");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(Text(edit->GetHandle()), L"from the file");
+    EXPECT_EQ(GetParent(edit->GetHandle()), div0->GetHandle());
+    EXPECT_EQ(dynamic_cast<Qz_Form*>(div0)->GetLoadState(), 3);
+    EXPECT_EQ(div0->GetDataset(L"dsPart"), nullptr);
+    EXPECT_EQ(div1->GetWrapperList()->Count(), 0);
+    EXPECT_EQ(dynamic_cast<Qz_Form*>(div1)->GetLoadState(), 3) << "the failed load is over";
+    EXPECT_EQ(dynamic_cast<Qz_Form*>(div1)->IsDownloadCompleted(), 1);
+    EXPECT_EQ(div2->GetWrapperList()->Count(), 0);
+    EXPECT_EQ(global.errors, (std::vector<UINT>{QZ_ERR_FORM_NOT_BUILT, QZ_ERR_FORM_NOT_BUILT}))
+        << "Div1's Url and Tab1's third page's, once each";
+
+    // The second page loads when it is first shown.
+    Qz_Component* tab = Comp(&form, L"Tab0");
+    ASSERT_NE(tab, nullptr);
+    auto* page2 = dynamic_cast<Qz_Container*>(Comp(dynamic_cast<Qz_Container*>(tab), L"tab2"));
+    ASSERT_NE(page2, nullptr);
+    EXPECT_EQ(page2->GetWrapperList()->Count(), 0);
+    HWND t = tab->GetHandle();
+    SendMessageW(t, TCM_SETCURSEL, 1, 0);
+    NMHDR nm = {t, (UINT_PTR)GetDlgCtrlID(t), (UINT)TCN_SELCHANGE};
+    SendMessageW(GetParent(t), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+    vqtest::PumpFor(50);
+    Qz_Component* pageEdit = Comp(page2, L"Edit9");
+    ASSERT_NE(pageEdit, nullptr);
+    EXPECT_EQ(Text(pageEdit->GetHandle()), L"from the file");
+    EXPECT_TRUE(IsWindowVisible(pageEdit->GetHandle()));
+    // Shown again: loaded once.
+    SendMessageW(t, TCM_SETCURSEL, 0, 0);
+    SendMessageW(GetParent(t), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+    SendMessageW(t, TCM_SETCURSEL, 1, 0);
+    SendMessageW(GetParent(t), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+    EXPECT_EQ(page2->GetWrapperList()->Count(), 1);
+
+    // A Url a script sets on a Div loads that form in place of its components.
+    Qz_Component* inDiv1 = nullptr;
+    EXPECT_EQ(div1->SetProperty(L"Url", nullptr, Qz_Variant(part.c_str())), 0);
+    inDiv1 = Comp(div1, L"Edit9");
+    EXPECT_NE(inDiv1, nullptr);
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_url_pages.png")));
+    DeleteFileW(part.c_str());
+}
+
+// A form whose Div names that form again is loaded once inside itself, and
+// a chain of distinct forms inside forms stops eight loads deep; either
+// refused load is reported: the run time does not recurse until its stack
+// ends.
+TEST_F(RuntimeForm, AFormThatNamesItselfStopsLoadingWithAReport)
+{
+    std::wstring self = ShotPath(L"runtime_form_self.xml");
+    {
+        std::ofstream f(Narrow(self), std::ios::binary);
+        f << "<Form Id=\"Self\"><Div Id=\"Inner\" Left=\"2\" Top=\"2\" Width=\"300\" Height=\"200\" Url=\""
+          << Narrow(self) << "\"/></Form>";
+    }
+    std::vector<std::wstring> chain;
+    for (int i = 0; i < 10; ++i) chain.push_back(ShotPath((L"runtime_form_chain" + std::to_wstring(i) + L".xml").c_str()));
+    for (int i = 0; i < 10; ++i) {
+        std::ofstream f(Narrow(chain[i]), std::ios::binary);
+        f << "<Form Id=\"Chain\"><Div Id=\"Inner\" Left=\"2\" Top=\"2\" Width=\"300\" Height=\"200\" Url=\""
+          << Narrow(chain[(i + 1) % 10]) << "\"/></Form>";
+    }
+    std::wstring text = L"<Window><Form Id=\"Form1\"><Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"380\" "
+                        L"Height=\"220\" Url=\"" + self + L"\"/><Div Id=\"Div1\" Left=\"8\" Top=\"8\" Width=\"380\" "
+                        L"Height=\"220\" Url=\"" + chain[0] + L"\"/></Form></Window>";
+    Load(text.c_str());
+    auto depth = [&](const wchar_t* id) {
+        int n = 0;
+        for (Qz_Container* c = dynamic_cast<Qz_Container*>(Comp(&form, id)); c;
+             c = dynamic_cast<Qz_Container*>(Comp(c, L"Inner")))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(depth(L"Div0"), 2) << "Div0 and the Inner Div of its one load";
+    EXPECT_EQ(depth(L"Div1"), 9) << "Div1 and the eight Inner Divs its loads made";
+    EXPECT_EQ(global.errors, (std::vector<UINT>{QZ_ERR_FORM_NOT_BUILT, QZ_ERR_FORM_NOT_BUILT}));
+    DeleteFileW(self.c_str());
+    for (const std::wstring& c : chain) DeleteFileW(c.c_str());
+}
+
+// In design a Url is only kept: the designer edits the container's own
+// components.
+TEST(RuntimeFormDesign, ADivsUrlIsKeptInDesign)
+{
+    GetPlatformGlobalMng()->Init(TestFolder(L"").c_str());
+    HostWindow host{300, 200, L"Design"};
+    FixtureGlobal global;
+    Qz_MainForm form;
+    form.Init(&global, nullptr);
+    form.SetDesign(1);
+    RECT r = {0, 0, 300, 200};
+    ASSERT_EQ(form.Create(host.Get(), r, 100, 0), 0);
+    std::wstring part = ShotPath(L"runtime_form_design_part.xml");
+    {
+        std::ofstream f(Narrow(part), std::ios::binary);
+        f << "<Form Id=\"Part\"><Edit Id=\"Edit9\" Left=\"4\" Top=\"4\" Width=\"120\" Height=\"20\"/></Form>";
+    }
+    Qz_WString cache;
+    std::wstring text = L"<Form Id=\"F\"><Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"190\" Height=\"40\" Url=\"" + part +
+                        L"\"><Contents><Static Id=\"Own\" Left=\"2\" Top=\"2\" Width=\"50\" Height=\"16\"/></Contents>"
+                        L"</Div></Form>";
+    ASSERT_EQ(form.LoadFormText(text.c_str(), cache), 0);
+    auto* div = dynamic_cast<Qz_Container*>(form.FindComponent(L"Div0")->GetComponent());
+    ASSERT_NE(div, nullptr);
+    EXPECT_NE(div->FindComponent(L"Own"), nullptr);
+    EXPECT_EQ(div->FindComponent(L"Edit9"), nullptr);
+    EXPECT_EQ(div->SetProperty(L"Url", nullptr, Qz_Variant(L"")), 0);
+    EXPECT_EQ(div->SetProperty(L"Url", nullptr, Qz_Variant(part.c_str())), 0);
+    EXPECT_EQ(div->FindComponent(L"Edit9"), nullptr);
+    EXPECT_NE(div->FindComponent(L"Own"), nullptr);
+    Qz_Variant url;
+    EXPECT_EQ(div->GetProperty(L"Url", nullptr, url), 0);
+    EXPECT_EQ(std::wstring(url.ToString()), part);
+    DeleteFileW(part.c_str());
+}
+
+// A tab page whose Url is "null" (or only blanks) loads nothing when it is
+// preloaded or shown, and its load is over: the tab does not wait for it.
+TEST_F(RuntimeForm, ATabPageWhoseUrlIsNullDoesNotKeepItsTabWaiting)
+{
+    Load(L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+         L"<Tab Id=\"Tab0\" Left=\"8\" Top=\"8\" Width=\"380\" Height=\"100\" PreLoad=\"TRUE\"><Contents>"
+         L"<TabPage Id=\"tab1\" Text=\"First\"/><TabPage Id=\"tab2\" Text=\"Null\" Url=\"NULL\"/>"
+         L"</Contents></Tab>"
+         L"<Tab Id=\"Tab1\" Left=\"8\" Top=\"120\" Width=\"380\" Height=\"100\"><Contents>"
+         L"<TabPage Id=\"tab1\" Text=\"First\"/><TabPage Id=\"tab2\" Text=\"Blank\" Url=\" \"/>"
+         L"</Contents></Tab></Form></Window>");
+    auto* tab0 = dynamic_cast<Qz_Form*>(Comp(&form, L"Tab0"));
+    auto* tab1 = dynamic_cast<Qz_Form*>(Comp(&form, L"Tab1"));
+    ASSERT_TRUE(tab0 && tab1);
+    EXPECT_EQ(tab0->IsDownloadCompleted(), 1) << "the preloaded null page";
+    // Tab1's blank page, shown by the user.
+    HWND t = Comp(&form, L"Tab1")->GetHandle();
+    SendMessageW(t, TCM_SETCURSEL, 1, 0);
+    NMHDR nm = {t, (UINT_PTR)GetDlgCtrlID(t), (UINT)TCN_SELCHANGE};
+    SendMessageW(GetParent(t), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+    vqtest::PumpFor(50);
+    auto* blank = dynamic_cast<Qz_Form*>(Comp(dynamic_cast<Qz_Container*>(tab1), L"tab2"));
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->GetLoadState(), 3);
+    EXPECT_EQ(tab1->IsDownloadCompleted(), 1) << "the shown blank page";
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+}
+
+// A form whose Divs name that form again is loaded once inside itself: a
+// form already being loaded by a container around it is refused and
+// reported, so three such Divs do not multiply into thousands of loads.
+TEST_F(RuntimeForm, AFormThatNamesItselfThreeTimesIsLoadedOnceInsideItself)
+{
+    std::wstring self = ShotPath(L"runtime_form_self3.xml");
+    {
+        std::ofstream f(Narrow(self), std::ios::binary);
+        f << "<Form Id=\"Self\">";
+        for (int i = 0; i < 3; ++i)
+            f << "<Div Id=\"Inner" << i << "\" Left=\"" << 2 + 40 * i << "\" Top=\"2\" Width=\"36\" Height=\"30\" Url=\""
+              << Narrow(self) << "\"/>";
+        f << "</Form>";
+    }
+    std::wstring text = L"<Window><Form Id=\"Form1\"><Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"380\" "
+                        L"Height=\"220\" Url=\"" + self + L"\"/></Form></Window>";
+    Load(text.c_str());
+    auto* div0 = dynamic_cast<Qz_Container*>(Comp(&form, L"Div0"));
+    ASSERT_NE(div0, nullptr);
+    int divs = 0;
+    std::function<void(Qz_Container*)> count = [&](Qz_Container* c) {
+        for (int i = 0; i < c->GetWrapperList()->Count(); ++i)
+            if (auto* inner = dynamic_cast<Qz_Container*>(c->GetWrapperList()->GetAt(i)->GetComponent())) {
+                ++divs;
+                count(inner);
+            }
+    };
+    count(div0);
+    EXPECT_EQ(divs, 3) << "the three Inner Divs of the one load";
+    EXPECT_EQ(global.errors, std::vector<UINT>(3, QZ_ERR_FORM_NOT_BUILT));
+    DeleteFileW(self.c_str());
+}
+
+// A script that gives a page shown before a new Url while another page is
+// current: the page loads the new form when it is shown again.
+TEST_F(RuntimeForm, APageGivenANewUrlLoadsItWhenShownAgain)
+{
+    std::wstring first = ShotPath(L"runtime_form_page_a.xml"), second = ShotPath(L"runtime_form_page_b.xml");
+    {
+        std::ofstream a(Narrow(first), std::ios::binary), b(Narrow(second), std::ios::binary);
+        a << "<Form Id=\"A\"><Edit Id=\"EditA\" Left=\"4\" Top=\"4\" Width=\"120\" Height=\"20\" Text=\"a\"/></Form>";
+        b << "<Form Id=\"B\"><Edit Id=\"EditB\" Left=\"4\" Top=\"4\" Width=\"120\" Height=\"20\" Text=\"b\"/></Form>";
+    }
+    std::wstring text = L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+                        L"<Tab Id=\"Tab0\" Left=\"8\" Top=\"8\" Width=\"380\" Height=\"150\"><Contents>"
+                        L"<TabPage Id=\"tab1\" Text=\"First\"/><TabPage Id=\"tab2\" Text=\"Second\" Url=\"" + first +
+                        L"\"/></Contents></Tab></Form></Window>";
+    Load(text.c_str());
+    Qz_Component* tab = Comp(&form, L"Tab0");
+    ASSERT_NE(tab, nullptr);
+    auto* page2 = dynamic_cast<Qz_Container*>(Comp(dynamic_cast<Qz_Container*>(tab), L"tab2"));
+    ASSERT_NE(page2, nullptr);
+    HWND t = tab->GetHandle();
+    auto show = [&](int index) {
+        SendMessageW(t, TCM_SETCURSEL, index, 0);
+        NMHDR nm = {t, (UINT_PTR)GetDlgCtrlID(t), (UINT)TCN_SELCHANGE};
+        SendMessageW(GetParent(t), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+        vqtest::PumpFor(50);
+    };
+    show(1);
+    EXPECT_NE(Comp(page2, L"EditA"), nullptr);
+    show(0);
+    EXPECT_EQ(page2->SetProperty(L"Url", nullptr, Qz_Variant(second.c_str())), 0);
+    EXPECT_EQ(page2->GetWrapperList()->Count(), 0) << "released, loaded when shown";
+    show(1);
+    Qz_Component* b = Comp(page2, L"EditB");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(IsWindowVisible(b->GetHandle()));
+    EXPECT_EQ(Comp(page2, L"EditA"), nullptr);
+    EXPECT_EQ(dynamic_cast<Qz_Form*>(tab)->IsDownloadCompleted(), 1);
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+    DeleteFileW(first.c_str());
+    DeleteFileW(second.c_str());
+}
+
+// A button inside a Div whose click handler gives the Div a new Url: the
+// handler runs to its end on the button it was called for, then the Div
+// shows the new form.
+TEST_F(RuntimeForm, AHandlerInsideADivThatSetsItsUrlRunsToItsEnd)
+{
+    std::wstring next = ShotPath(L"runtime_form_next.xml");
+    {
+        std::ofstream f(Narrow(next), std::ios::binary);
+        f << "<Form Id=\"Next\"><Edit Id=\"EditN\" Left=\"4\" Top=\"4\" Width=\"120\" Height=\"20\" Text=\"next\"/></Form>";
+    }
+    std::wstring slashed = next;
+    for (wchar_t& c : slashed)
+        if (c == L'\\') c = L'/';
+    std::wstring text = L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+                        L"<Div Id=\"Div0\" Left=\"8\" Top=\"8\" Width=\"300\" Height=\"100\"><Contents>"
+                        L"<Button Id=\"Go\" Left=\"4\" Top=\"4\" Width=\"80\" Height=\"24\" Text=\"Go\" OnClick=\"Go_OnClick\"/>"
+                        L"</Contents></Div></Form>"
+                        L"<Script><![CDATA[\n"
+                        L"function Go_OnClick(obj, nX, nY) {\n"
+                        L"  Div0.Url = '" + slashed + L"';\n"
+                        L"  trace('after ' + obj.Text);\n"
+                        L"}\n"
+                        L"]]></Script></Window>";
+    Load(text.c_str());
+    auto* div = dynamic_cast<Qz_Container*>(Comp(&form, L"Div0"));
+    ASSERT_NE(div, nullptr);
+    Qz_Component* go = Comp(div, L"Go");
+    ASSERT_NE(go, nullptr);
+    HWND b = go->GetHandle();
+    SendMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return Comp(div, L"EditN") != nullptr; }, 3000));
+    EXPECT_EQ(Comp(div, L"Go"), nullptr);
+    EXPECT_EQ(rec.log, std::vector<std::wstring>{L"trace:after Go"});
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+    DeleteFileW(next.c_str());
+}
+
+// The same on the page that shows: a button on it gives the page a new Url.
+TEST_F(RuntimeForm, AHandlerOnAPageThatSetsItsUrlRunsToItsEnd)
+{
+    std::wstring next = ShotPath(L"runtime_form_next_page.xml");
+    {
+        std::ofstream f(Narrow(next), std::ios::binary);
+        f << "<Form Id=\"Next\"><Edit Id=\"EditN\" Left=\"4\" Top=\"4\" Width=\"120\" Height=\"20\" Text=\"next\"/></Form>";
+    }
+    std::wstring slashed = next;
+    for (wchar_t& c : slashed)
+        if (c == L'\\') c = L'/';
+    std::wstring text = L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+                        L"<Tab Id=\"Tab0\" Left=\"8\" Top=\"8\" Width=\"380\" Height=\"150\"><Contents>"
+                        L"<TabPage Id=\"tab1\" Text=\"First\">"
+                        L"<Button Id=\"Go\" Left=\"4\" Top=\"4\" Width=\"80\" Height=\"24\" Text=\"Go\" OnClick=\"Go_OnClick\"/>"
+                        L"</TabPage></Contents></Tab></Form>"
+                        L"<Script><![CDATA[\n"
+                        L"function Go_OnClick(obj, nX, nY) {\n"
+                        L"  Tab0.tab1.Url = '" + slashed + L"';\n"
+                        L"  trace('after ' + obj.Text);\n"
+                        L"}\n"
+                        L"]]></Script></Window>";
+    Load(text.c_str());
+    auto* tab = dynamic_cast<Qz_Container*>(Comp(&form, L"Tab0"));
+    ASSERT_NE(tab, nullptr);
+    auto* page = dynamic_cast<Qz_Container*>(Comp(tab, L"tab1"));
+    ASSERT_NE(page, nullptr);
+    Qz_Component* go = Comp(page, L"Go");
+    ASSERT_NE(go, nullptr);
+    HWND b = go->GetHandle();
+    SendMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return Comp(page, L"EditN") != nullptr; }, 3000)) << Narrow(rec.log.empty() ? L"" : rec.log.back());
+    EXPECT_EQ(Comp(page, L"Go"), nullptr);
+    EXPECT_EQ(rec.log, std::vector<std::wstring>{L"trace:after Go"});
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+    DeleteFileW(next.c_str());
+}

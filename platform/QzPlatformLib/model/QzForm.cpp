@@ -201,12 +201,6 @@ Qz_WebSvcObject* Qz_Form::AddWebSvcObject(const wchar_t* name)
     return AddById<Qz_WebSvcObject>(this, &m_webSvcObjects, name);
 }
 
-int Qz_Form::LoadForm(const wchar_t* url)
-{
-    m_strUrl.Set(url);
-    return 0;
-}
-
 int Qz_Form::SetContents(Qz_DOMElement* element)
 {
     Clear();

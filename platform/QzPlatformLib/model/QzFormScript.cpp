@@ -2,13 +2,16 @@
 // components, datasets and variables by name), the handlers its events run,
 // the container functions and built-in functions that reach the form's
 // event handler, includes read from the project's groups, and forms loaded
-// by URL.
+// by URL (the top form's, and those inside it).
 #include <qz/QzFile.h>
 #include <qz/QzInterp.h>
 #include <qz/QzPlatform.h>
 #include <qz/QzPlatformEventHandler.h>
 #include <qz/QzPlatformUtil.h>
 #include <qz/QzProject.h>
+
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -407,4 +410,121 @@ void Qz_MainForm::DeliverURL()
         return;
     }
     h->OnItemLoaded(L"OrvanForm", m_strID, path);
+}
+
+// ---------------------------------------------------------------------------
+// Forms inside forms loaded from their URL
+// ---------------------------------------------------------------------------
+
+namespace {
+bool IsTagNoCase(const Qz_DOMElement* e, const wchar_t* tag) { return e && e->GetTag().CompareNoCase(tag) == 0; }
+
+Qz_MainForm* TopFormOf(Qz_Container* c)
+{
+    for (; c; c = c->GetContainer())
+        if (Qz_MainForm* m = dynamic_cast<Qz_MainForm*>(c)) return m;
+    return nullptr;
+}
+
+// The components of a form file: the children of its "Form" (under a root
+// "Window" or as the root), without its datasets, data and service objects.
+int ReadFormFile(const wchar_t* path, Qz_XmlDOM& doc, Qz_DOMElement*& form)
+{
+    Qz_WString text;
+    form = nullptr;
+    if (!ReadScriptFile(path, text) || !doc.LoadXML(text)) return (int)QZ_ERR_NOT_XML;
+    Qz_DOMElement* root = nullptr;
+    for (int i = 0; !root && i < doc.GetRootList().Count(); ++i) {
+        Qz_DOMElement* e = doc.GetRootList().GetItem(i);
+        if (IsTagNoCase(e, L"Window") || IsTagNoCase(e, L"Form")) root = e;
+    }
+    if (IsTagNoCase(root, L"Window")) form = root->GetChildElement(L"Form");
+    else if (IsTagNoCase(root, L"Form")) form = root;
+    return form ? 0 : (int)QZ_ERR_FORM_NOT_BUILT;
+}
+
+// The files of the forms inside forms that are loading into each other now,
+// outermost first: a form that names itself (or one that names it back) is
+// refused, and a chain of distinct files stops at this depth.
+std::vector<Qz_WString> g_loading;
+const int kMaxLoadDepth = 8;
+
+bool IsLoading(const Qz_WString& path)
+{
+    for (const Qz_WString& p : g_loading)
+        if (p.CompareNoCase(path) == 0) return true;
+    return false;
+}
+
+// A load put off while a handler ran, tried again.
+void CALLBACK LoadLater(HWND w, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(w, id);
+    if (Qz_Form* f = dynamic_cast<Qz_Form*>(Qz_Object::FromHandle32((UINT)id))) f->LoadForm(f->GetUrlText());
+}
+
+bool IsFormObjectTag(const Qz_DOMElement* e)
+{
+    for (const wchar_t* t : {L"Datasets", L"Dataset", L"DataObjects", L"DataObject", L"ServiceObjects", L"ServiceObject"})
+        if (IsTagNoCase(e, t)) return true;
+    return false;
+}
+}  // namespace
+
+int Qz_Form::IsHandlerRunning()
+{
+    Qz_MainForm* top = TopFormOf(this);
+    return top && top->GetInterpreter() && top->GetInterpreter()->IsRunning() ? 1 : 0;
+}
+
+int Qz_Form::LoadForm(const wchar_t* url)
+{
+    Qz_WString text(url ? url : L"");  // url may be m_strUrl's own text
+    m_strUrl = text;
+    // A form of its own loads through SetURL; a form being made keeps the
+    // text until its window stands.
+    if ((m_nDesign && !m_bDesignLoad) || m_nInit || !m_hWnd || dynamic_cast<Qz_MainForm*>(this)) return 0;
+    Qz_MainForm* top = TopFormOf(m_pContainer);
+    Qz_WString u = m_strUrl;
+    u.Trim();
+    if (!top) return 0;
+    if (u.IsEmpty() || u.CompareNoCase(L"null") == 0) {
+        // Nothing to load: the load is over at once, so that a tab does
+        // not wait for such a page.
+        m_nLoadState = 3;
+        OnDownLoadCompleted();
+        return 0;
+    }
+    m_bLoadStarted = 1;
+    m_nLoadState = 1;
+    if (IsHandlerRunning() && GetWrapperList()->Count()) {
+        // A handler still runs, perhaps one of these components' own: they
+        // stay until it returns, and the form is loaded a little later.
+        SetTimer(m_hWnd, GetHandle32(), 30, LoadLater);
+        return 0;
+    }
+    Clear();
+    Qz_WString path;
+    Qz_XmlDOM doc;
+    Qz_DOMElement* form = nullptr;
+    int rc = top->ResolveFormURL(u, path) ? ReadFormFile(path, doc, form) : (int)QZ_ERR_FORM_NOT_BUILT;
+    if (!rc && ((int)g_loading.size() >= kMaxLoadDepth || IsLoading(path))) rc = (int)QZ_ERR_FORM_NOT_BUILT;
+    if (rc) {
+        // Reported, and the load is over: nothing waits for it.
+        Qz_Result r;
+        r.AddMsg((UINT)rc, kSource, __LINE__, GetID(), u);
+        OnSystemError(r);
+        m_nLoadState = 3;
+        OnDownLoadCompleted();
+        return rc;
+    }
+    g_loading.push_back(path);
+    for (int i = 0; i < form->GetChildElementCount(); ++i)
+        if (!IsFormObjectTag(form->GetChildElement(i))) CreateComponentFromXml(form->GetChildElement(i));
+    g_loading.pop_back();
+    m_nLoadState = 3;
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+    OnLoadScript();
+    OnDownLoadCompleted();
+    return 0;
 }

@@ -29,18 +29,6 @@ const TemplateRow kTemplate[] = {
     {L"SplitJoint", L"qzSplitJoint", L"QzSplitU"}, {L"Sign", L"qzSign", L"QzSign"},
 };
 
-// Classes of the template that no module of the suite makes: the
-// common-controls module stands for their modules and refuses them.
-const wchar_t* const kUnmadeTemplateClasses[] = {L"qzTreeView", L"qzCalendarEx", L"qzWebBrowser",
-                                                 L"qzSWFlash",  L"qzMenuBar",    L"qzSign"};
-
-bool IsUnmadeTemplateClass(const wchar_t* className)
-{
-    for (const wchar_t* c : kUnmadeTemplateClasses)
-        if (className && qz_stricmp2W(c, className) == 0) return true;
-    return false;
-}
-
 const wchar_t kCommonModule[] = L"DaDorIde320D";
 const wchar_t kMultiLineTab[] = L"QzMultiLineTab";
 const wchar_t kActiveXClass[] = L"QzAxCommon320";
@@ -162,9 +150,7 @@ Qz_WString Qz_ComponentModuleCache::NormalizeModule(const wchar_t* module)
 //   2. the running program, for the multi-line tab, when it exports the
 //      frame-object interface;
 //   3. the common-controls module of the component folder, when it makes
-//      the class, or when the class is one of the template's that no module
-//      of the suite makes (creating it then fails with
-//      QZ_ERR_CLASS_UNKNOWN);
+//      the class;
 //   4. otherwise the module is not loaded.
 int QzResolveComponentModule(const wchar_t* module, const wchar_t* className, Qz_ModuleResolution& out)
 {
@@ -192,8 +178,6 @@ int QzResolveComponentModule(const wchar_t* module, const wchar_t* className, Qz
                 QzFreeComponentObject(probe);
                 m = common;
                 cache->Alias(base, common);
-            } else if (IsUnmadeTemplateClass(className)) {
-                m = common;  // the class is then refused (QZ_ERR_CLASS_UNKNOWN)
             }
         }
     }

@@ -58,14 +58,16 @@ class FormXml : public ::testing::Test {
 
 TEST_F(FormXml, MainFormRoundTripsWithHooksInDocumentOrder)
 {
-    // The unknown Calendar tag is kept and reported; building goes on.
+    // The Calendar tag, which the project does not register, is made
+    // through the component template.
     EXPECT_EQ(Load(L"forms\\main.xml"), 0);
     EXPECT_EQ(cacheType, L"session");
     EXPECT_EQ(form.hooks, (std::vector<std::wstring>{L"ds:dsOrders", L"ds:dsPivot", L"comp:Button0", L"comp:Static0",
-                                                     L"comp:Edit0", L"comp:Shape0", L"comp:Div0", L"comp:Tab0"}));
-    EXPECT_EQ(global.errors, (std::vector<UINT>{QZ_ERR_CLASS_UNKNOWN}));
-    EXPECT_EQ(form.GetWrapperList()->Count(), 6);
-    EXPECT_EQ(form.GetOpaqueCount(), 1);
+                                                     L"comp:Edit0", L"comp:Shape0", L"comp:Calendar0", L"comp:Div0",
+                                                     L"comp:Tab0"}));
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+    EXPECT_EQ(form.GetWrapperList()->Count(), 7);
+    EXPECT_EQ(form.GetOpaqueCount(), 0);
     ExpectGolden(L"main.xml");
     // A second round gives the same text.
     Qz_WString again(SaveFormText(form).c_str());
@@ -143,6 +145,25 @@ TEST_F(FormXml, ComponentWindowsStandWhereTheXmlPutsThem)
     EXPECT_EQ(user.vt, VT_BOOL);
     EXPECT_EQ(user.boolVal, VARIANT_FALSE);
     EXPECT_FALSE(form.GetFormWnd()->OnAmbientProperty(nullptr, -701, &user));
+}
+
+// A tag that neither the project nor the component template names is kept
+// in its place, written back as it was read, and reported; the components
+// around it are built.
+TEST_F(FormXml, AnUnknownTagIsKeptInItsPlaceAndReported)
+{
+    Qz_WString cache;
+    const wchar_t text[] =
+        L"<Form Id=\"f\" Width=\"640\" Height=\"400\">\r\n"
+        L"\t<Button Id=\"Button0\" Text=\"1\"/>\r\n"
+        L"\t<Gauge Id=\"Gauge0\" Left=\"4\" Needle=\"red\">\r\n\t\t<Scale From=\"0\"/>\r\n\t</Gauge>\r\n"
+        L"\t<Static Id=\"Static0\" Text=\"2\"/>\r\n"
+        L"</Form>\r\n";
+    EXPECT_EQ(form.LoadFormText(text, cache), 0);
+    EXPECT_EQ(global.errors, std::vector<UINT>{QZ_ERR_CLASS_UNKNOWN});
+    EXPECT_EQ(form.GetWrapperList()->Count(), 2);
+    EXPECT_EQ(form.GetOpaqueCount(), 1);
+    EXPECT_EQ(SaveFormText(form), std::wstring(text));
 }
 
 TEST_F(FormXml, TextThatIsNotXmlAndFormsThatCannotBeBuilt)

@@ -728,7 +728,24 @@ class QZPLAT_API Qz_Form : public Qz_Container,
   Qz_VariableList* GetVariableList() { return &m_vars; }
 
   // Design: the URL text is kept; at run time the form it names is loaded.
+  // A form inside a form whose window stands (a Div, a tab page) loads the
+  // components of that form file into itself at once ("group::file" or a
+  // path, found as its top form finds URLs): its load state becomes 3, then
+  // OnLoadScript and OnDownLoadCompleted run. The loaded file's datasets and
+  // script stay out. "null" and an empty text load nothing and end the load
+  // at once (state 3, OnDownLoadCompleted). A URL that names no form, or a
+  // file that is not a form, is reported through OnSystemError and answered
+  // with its code; the form is then empty, and its load is over all the
+  // same (state 3, OnDownLoadCompleted without OnLoadScript), so that
+  // nothing waits for it. So is a file that a container around this one is
+  // loading (a form whose Div names that form again), and a load nested
+  // eight loads deep.
+  // A URL set while a handler of the form runs is loaded once it has
+  // returned, when the form holds components (the handler may be one of
+  // theirs); they stay until then.
   int LoadForm(const wchar_t* url);
+  // Whether a script handler of the form this one is inside runs now.
+  int IsHandlerRunning();
   int IsDesign() const { return m_nDesign; }
   void SetDesign(int design) { m_nDesign = design; }
   // 0, 1 pages built, 3 loaded.
@@ -780,6 +797,14 @@ class QZPLAT_API Qz_Form : public Qz_Container,
   int IsCommunicating() override { return 0; }
   void OnScriptLoaded(int state) override { m_nScriptState = state; }
   int GetScriptLoaderState() override { return m_nScriptState; }
+  // Run after LoadForm loaded a URL's form: the load is done (the pages of
+  // tabs take note), then the form is complete.
+  virtual void OnLoadScript() {}
+  virtual int OnDownLoadCompleted()
+  {
+      m_bDownloadCompleted = 1;
+      return 0;
+  }
 
  protected:
   void SaveContentsXML(Qz_DOMElement* e) override;
