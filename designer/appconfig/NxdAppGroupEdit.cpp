@@ -152,6 +152,14 @@ struct NxdAppGroupEdit::Move {
   BOOL base;  // the base folder's files (else the script folder's)
 };
 
+// A move the last Save made: the files it moved and the folder they came from.
+struct NxdAppGroupEdit::DoneMove {
+  ProjectGroupItem* record;
+  Move move;
+  std::vector<CString> names;
+  CString oldFolder;  // the folder text the Start XML had
+};
+
 struct NxdAppGroupEdit::Plan {
   ProjectGroupItem* record = nullptr;  // null: a new group
   BOOL typeChanged = FALSE, reencode = FALSE, forced = FALSE, moved = FALSE;
@@ -526,6 +534,7 @@ BOOL NxdAppGroupEdit::Save() {
   std::vector<Plan> plans(m_rows.size());
   for (size_t i = 0; i < m_rows.size(); ++i)
     if (!PlanRow(m_rows[i].get(), FindRecord(m_rows[i]->storedName), plans[i])) return FALSE;
+  m_doneMoves.clear();
   RemoveDeletedGroups(groups);
   for (size_t i = 0; i < m_rows.size(); ++i) WriteRow(m_rows[i].get(), groups, plans[i]);
   m_host->SortAppGroupItems();
@@ -559,7 +568,11 @@ void NxdAppGroupEdit::WriteRow(NxdAppGroupRow* row, Qz_DOMElement* groups, const
     if (!plan.moves.empty()) {
       // a folder whose files could not all be moved stays the group's folder
       for (const Move& m : plan.moves) {
-        if (NxdGroupFiles::Move(m.source, m.target, m.extensions, m_host)) continue;
+        std::vector<CString> moved;
+        if (NxdGroupFiles::Move(m.source, m.target, m.extensions, m_host, &moved)) {
+          if (!moved.empty()) m_doneMoves.push_back({t, m, moved, m.base ? plan.oldBase : plan.oldScript});
+          continue;
+        }
         if (m.base) s->SetURL(plan.oldBase);
         else s->SetScriptURL(plan.oldScript);
         CString line;
@@ -685,6 +698,34 @@ void NxdAppGroupEdit::WriteRow(NxdAppGroupRow* row, Qz_DOMElement* groups, const
   if (t->m_strType.CompareNoCase(row->type) != 0) t->m_strType = row->type;
 }
 
+void NxdAppGroupEdit::TakeBackMoves() {
+  for (auto done = m_doneMoves.rbegin(); done != m_doneMoves.rend(); ++done) {
+    const Move& m = done->move;
+    ProjectGroupItem* t = done->record;
+    CString line;
+    if (!NxdGroupFiles::MoveNames(m.target, m.source, done->names, m_host)) {
+      // the document keeps the new folder: that is where the files are
+      line.Format(L"The files of \"%s\" could not be moved back to %s; they stay in %s.", (LPCWSTR)t->m_strName,
+                  (LPCWSTR)m.source, (LPCWSTR)m.target);
+      m_host->PrintMessage(line);
+      continue;
+    }
+    Qz_AppGroup* live = t->m_pAppGroup;
+    Qz_AppGroup* l = live ? live->GetAppGroup(Qz_AppGroup::SUBGROUP_SCRIPT, live->GetName()) : nullptr;
+    Qz_DOMElement* se = t->m_pElement ? t->m_pElement->GetChildElement(L"Script") : nullptr;
+    if (l) {
+      if (m.base) l->SetURL(done->oldFolder);
+      else l->SetScriptURL(done->oldFolder);
+    }
+    if (se) se->AddAttrStr(m.base ? L"Baseurl" : L"ScriptUrl", done->oldFolder);
+    m_host->ReloadAppGroupItems(t);
+    line.Format(L"The files of \"%s\" are back in %s, which stays its %s.", (LPCWSTR)t->m_strName, (LPCWSTR)m.source,
+                m.base ? L"Base URL" : L"Script URL");
+    m_host->PrintMessage(line);
+  }
+  m_doneMoves.clear();
+}
+
 // ---------------------------------------------------------------------------
 // Re-encoding
 
@@ -731,8 +772,14 @@ std::vector<CString> Collisions(LPCWSTR source, LPCWSTR target, LPCWSTR extensio
   return found;
 }
 
-BOOL Move(LPCWSTR source, LPCWSTR target, LPCWSTR extensions, INxdGroupEditHost* host) {
+BOOL Move(LPCWSTR source, LPCWSTR target, LPCWSTR extensions, INxdGroupEditHost* host, std::vector<CString>* moved) {
   std::vector<CString> names = List(source, extensions);
+  if (!MoveNames(source, target, names, host)) return FALSE;
+  if (moved) *moved = names;
+  return TRUE;
+}
+
+BOOL MoveNames(LPCWSTR source, LPCWSTR target, const std::vector<CString>& names, INxdGroupEditHost* host) {
   if (!Qz_Dir::IsExist(target)) Qz_Dir::MakeDir(target);
   if (names.empty()) return TRUE;
   CString from = WithSlash(source), to = WithSlash(target);

@@ -523,3 +523,41 @@ TEST(AppGroupModel, AMoveThatFailsKeepsTheOldFolder) {
   EXPECT_EQ(0u, p.host.printed[0].find(L"File Copy Error - ")) << p.host.printed[0];
   EXPECT_NE(std::wstring::npos, p.host.printed[1].find(L"which stays its Base URL")) << p.host.printed[1];
 }
+
+// The Start XML on disk could not be saved after a move: the moved files go
+// back to the folder the file still names, and only those (a file that was
+// in the new folder before stays there); the document and the runtime name
+// the old folder again; the next write asks again and moves them.
+TEST(AppGroupModel, MovedFilesGoBackWhenTheStartXmlIsNotSaved) {
+  Project p;
+  fs::create_directories(p.dir / L"screens");
+  shelltest::WriteBytes(p.dir / L"screens" / L"other.xml", "was here");
+  NxdAppGroupEdit edit(&p.record, &p.host, kNameQuiet);
+  edit.Load();
+  ASSERT_TRUE(edit.SetValue(edit.Find(L"Main"), NxdAppGroupEdit::kScript, L"Base URL", L"screens/"));
+  ASSERT_TRUE(edit.Save());
+  ASSERT_TRUE(fs::exists(p.dir / L"screens" / L"main.xml"));
+  p.host.reloaded.clear();
+  edit.TakeBackMoves();
+  for (const wchar_t* f : {L"main.xml", L"orders.xml", L"popup.xml"}) {
+    EXPECT_TRUE(fs::exists(p.dir / L"forms" / f)) << f;
+    EXPECT_FALSE(fs::exists(p.dir / L"screens" / f)) << f;
+  }
+  EXPECT_EQ("was here", shelltest::ReadBytes(p.dir / L"screens" / L"other.xml"));
+  EXPECT_FALSE(fs::exists(p.dir / L"forms" / L"other.xml"));
+  EXPECT_NE(std::wstring::npos, Xml(p.Groups()).find(L"<Script Baseurl=\"forms/\"")) << Xml(p.Groups());
+  EXPECT_EQ(L"forms/", std::wstring(p.global->GetAppGroupList()->GetItem(L"Main")->GetBaseURL(0).GetString()));
+  EXPECT_EQ((std::vector<std::wstring>{L"Main"}), p.host.reloaded);
+  ASSERT_FALSE(p.host.printed.empty());
+  EXPECT_NE(std::wstring::npos, p.host.printed.back().find(L"are back in")) << p.host.printed.back();
+  // the row still has the new folder: the next write asks and moves again
+  const size_t asked = p.host.asked.size();
+  ASSERT_TRUE(edit.Save());
+  EXPECT_EQ(asked + 1, p.host.asked.size());
+  EXPECT_TRUE(fs::exists(p.dir / L"screens" / L"main.xml"));
+  EXPECT_NE(std::wstring::npos, Xml(p.Groups()).find(L"<Script Baseurl=\"screens/\"")) << Xml(p.Groups());
+  // a later write that moved nothing takes nothing back
+  ASSERT_TRUE(edit.Save());
+  edit.TakeBackMoves();
+  EXPECT_TRUE(fs::exists(p.dir / L"screens" / L"main.xml"));
+}
