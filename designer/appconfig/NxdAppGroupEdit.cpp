@@ -854,16 +854,12 @@ int RewriteText(LPCWSTR path, UINT fromCp, UINT toCp, INxdGroupEditHost* host) {
     }
     out += converted;
   }
-  CString temp;
-  temp.Format(L"%s.~%lu", path, ::GetCurrentProcessId());
-  HANDLE h = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  DWORD written = 0;
-  BOOL wrote = out.empty() || ::WriteFile(h, out.data(), (DWORD)out.size(), &written, nullptr);
-  wrote = wrote && written == out.size() && ::FlushFileBuffers(h);
-  ::CloseHandle(h);
-  if (!wrote || !::MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ::DeleteFileW(temp);
+  // through a temporary file beside it that then replaces it; a read-only file is refused
+  if (Qz_File::WriteFile(path, Qz_Buffer(out.data(), (int)out.size())) < 0) {
+    const DWORD error = ::GetLastError();
+    CString line;
+    line.Format(L"File save error : %s, %s", path, QzSysErrorStr(error).GetString());
+    if (host) host->PrintMessage(line);
     return 0;
   }
   return 1;

@@ -395,6 +395,16 @@ TEST(AppGroupModel, RewriteTextForms) {
     EXPECT_EQ(c.out, shelltest::ReadBytes(file));
   }
   EXPECT_EQ(1u, std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator())) << "no temporary left";
+  // a read-only script (not checked out) stays as it is, and the user is told
+  shelltest::WriteBytes(file, "ab");
+  ASSERT_TRUE(::SetFileAttributesW(file.wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+  host.printed.clear();
+  EXPECT_EQ(0, NxdGroupFiles::RewriteText(file.wstring().c_str(), 1252, 65001, &host));
+  ::SetFileAttributesW(file.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ("ab", shelltest::ReadBytes(file));
+  ASSERT_EQ(1u, host.printed.size());
+  EXPECT_EQ(0u, host.printed[0].find(L"File save error : " + file.wstring())) << host.printed[0];
+  EXPECT_EQ(1u, std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator())) << "no temporary left";
 }
 
 TEST(DataGroupModel, ScriptedEditsWriteTheDataGroups) {
