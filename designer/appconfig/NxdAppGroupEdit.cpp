@@ -729,11 +729,27 @@ void NxdAppGroupEdit::TakeBackMoves() {
 // ---------------------------------------------------------------------------
 // Re-encoding
 
+// Where a file is after the moves of this Save (the path itself when it did not move).
+CString NxdAppGroupEdit::MovedPath(const CString& path) const {
+  CString full = AbsoluteOf(nullptr, path);
+  for (const DoneMove& done : m_doneMoves) {
+    CString from = WithSlash(done.move.source);
+    if (full.GetLength() <= from.GetLength() || full.Left(from.GetLength()).CompareNoCase(from) != 0) continue;
+    CString name = full.Mid(from.GetLength());
+    for (const CString& moved : done.names)
+      if (moved.CompareNoCase(name) == 0) return WithSlash(done.move.target) + moved;
+  }
+  return path;
+}
+
 void NxdAppGroupEdit::ReencodeGroup(ProjectGroupItem* record, UINT codePage, BOOL force) {
   if (!record || record->m_strType.CompareNoCase(L"file") == 0) return;
   UINT cp = codePage ? codePage : m_project->GetCodePage();
   for (ProjectFormItem* form : m_host->GetGroupForms(record)) {
     if (!form) continue;
+    // a form whose file moved with its group is written where it now is
+    if (!form->m_strPath.IsEmpty()) form->m_strPath = MovedPath(form->m_strPath);
+    if (!form->m_strScriptPath.IsEmpty()) form->m_strScriptPath = MovedPath(form->m_strScriptPath);
     if (!form->m_pDoc && !m_host->LoadForm(form)) continue;
     if (!form->m_pDoc) continue;
     if (form->m_pDoc->GetCodePage() == cp && !force) continue;
@@ -745,6 +761,7 @@ void NxdAppGroupEdit::ReencodeGroup(ProjectGroupItem* record, UINT codePage, BOO
   }
   for (ProjectScriptItem* script : m_host->GetGroupScripts(record)) {
     if (!script || script->m_strPath.IsEmpty()) continue;
+    script->m_strPath = MovedPath(script->m_strPath);
     UINT from = script->GetCodePage();
     if (from == cp) continue;
     if (NxdGroupFiles::RewriteText(script->m_strPath, from, cp, m_host)) script->m_nCodePage = cp;

@@ -163,6 +163,7 @@ class NxdAppGroupEdit {
   void RemoveDeletedGroups(Qz_DOMElement* groups);
   void WriteRow(NxdAppGroupRow* row, Qz_DOMElement* groups, const Plan& plan);
   void ReencodeGroup(ProjectGroupItem* record, UINT codePage, BOOL force);
+  CString MovedPath(const CString& path) const;
 
   ProjectRecord* m_project;
   INxdGroupEditHost* m_host;

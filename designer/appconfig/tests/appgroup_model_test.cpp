@@ -571,3 +571,25 @@ TEST(AppGroupModel, MovedFilesGoBackWhenTheStartXmlIsNotSaved) {
   edit.TakeBackMoves();
   EXPECT_TRUE(fs::exists(p.dir / L"screens" / L"main.xml"));
 }
+
+// A folder change and a new code page in one write: the scripts are
+// rewritten where they were moved to, and nothing is written in the old
+// folder.
+TEST(AppGroupModel, AMovedGroupIsRewrittenInItsNewFolder) {
+  Project p;
+  shelltest::WriteBytes(p.dir / L"scripts" / L"ko.js", "// \xC7\xD1\n");  // U+D55C in 949
+  auto script = std::make_unique<ProjectScriptItem>(p.Record(L"Main"));
+  script->m_strPath = (p.dir / L"scripts" / L"ko.js").wstring().c_str();
+  script->m_nCodePage = 949;
+  p.host.scripts.push_back(std::move(script));
+  NxdAppGroupEdit edit(&p.record, &p.host, kNameQuiet);
+  edit.Load();
+  int main = edit.Find(L"Main");
+  ASSERT_TRUE(edit.SetValue(main, NxdAppGroupEdit::kScript, L"Script URL", L"screens/js/"));
+  ASSERT_TRUE(edit.SetValue(main, NxdAppGroupEdit::kBasic, L"CodePage", L"utf-8"));
+  ASSERT_TRUE(edit.Save());
+  EXPECT_EQ("\xEF\xBB\xBF// \xED\x95\x9C\n", shelltest::ReadBytes(p.dir / L"screens" / L"js" / L"ko.js"));
+  EXPECT_FALSE(fs::exists(p.dir / L"scripts" / L"ko.js")) << "nothing is written in the old folder";
+  EXPECT_EQ((p.dir / L"screens" / L"js" / L"ko.js").wstring(), std::wstring(p.host.scripts[0]->m_strPath));
+  EXPECT_EQ(65001u, p.host.scripts[0]->m_nCodePage);
+}

@@ -469,3 +469,32 @@ TEST_F(GroupEditorsDesigner, ARefusedSaveTakesTheMovedFilesBack) {
   EXPECT_FALSE(fs::exists(Project() / L"apps" / L"moved" / L"extra.xml"));
   EXPECT_NE(std::string::npos, StartXml().find("<Script Baseurl=\"apps/again/\"")) << StartXml();
 }
+
+// A new base folder and a new code page in one OK: the form moves and is
+// written in the new code page there; no copy is written in the old folder.
+TEST_F(GroupEditorsDesigner, AMovedFormIsRewrittenInItsNewFolder) {
+  ASSERT_NE(nullptr, record);
+  ASSERT_TRUE(fs::exists(Project() / L"apps" / L"again" / L"extra.xml"));
+  vqtest::MessageBoxAnswerer yes(IDYES);
+  // the form is read into the explorer, as an expanded or once opened form is
+  HTREEITEM group = Apps()->FindItem(TVI_ROOT, kExpGroup, L"Extra", FALSE);
+  ASSERT_NE(nullptr, group);
+  HTREEITEM item = Apps()->FindItem(group, kExpForm, L"extra", FALSE);
+  ASSERT_NE(nullptr, item) << RootTexts(Apps(), group);
+  auto* extra = static_cast<ProjectFormItem*>(Apps()->GetItemObject(item));
+  ASSERT_NE(nullptr, extra);
+  if (!extra->m_pDoc) ASSERT_NE(0, g_pMainFrame->GetProjectBar().LoadFormItem(extra, item, TRUE));
+  ASSERT_NE(nullptr, extra->m_pDoc);
+  ASSERT_TRUE(Edit<CDlgEditAppGrp>(kTreeApplications, kExpGroup, L"Extra", L"Application Groups",
+                                   [&](HWND dialog, CDlgEditAppGrp* editor) {
+    ASSERT_NE(nullptr, editor);
+    Set(editor, NxdAppGroupEdit::kScript, L"Base URL", L"apps/third/");
+    Set(editor, NxdAppGroupEdit::kBasic, L"CodePage", L"utf-8");
+    Click(dialog, IDOK);
+  }));
+  std::string form = shelltest::ReadBytes(Project() / L"apps" / L"third" / L"extra.xml");
+  EXPECT_EQ(0u, form.find("<?xml version=\"1.0\" encoding=\"utf-8\"?>")) << form.substr(0, 80);
+  EXPECT_NE(std::string::npos, form.find("</Window>")) << form;
+  EXPECT_FALSE(fs::exists(Project() / L"apps" / L"again" / L"extra.xml")) << "nothing is written in the old folder";
+  EXPECT_NE(std::string::npos, StartXml().find("<Script Baseurl=\"apps/third/\"")) << StartXml();
+}
