@@ -444,7 +444,10 @@ BOOL CDlgEditAppGrp::WriteGroups() {
   FillList();
   if (!selected.IsEmpty()) SelectRow(m_model.Find(selected));
   OnPendingChanged();
-  return SaveStartXml();
+  if (SaveStartXml()) return TRUE;
+  // the file on disk still names the old folders: the files moved go back there
+  m_model.TakeBackMoves();
+  return FALSE;
 }
 
 void CDlgEditAppGrp::OnApply() { WriteGroups(); }

@@ -152,6 +152,14 @@ struct NxdAppGroupEdit::Move {
   BOOL base;  // the base folder's files (else the script folder's)
 };
 
+// A move the last Save made: the files it moved and the folder they came from.
+struct NxdAppGroupEdit::DoneMove {
+  ProjectGroupItem* record;
+  Move move;
+  std::vector<CString> names;
+  CString oldFolder;  // the folder text the Start XML had
+};
+
 struct NxdAppGroupEdit::Plan {
   ProjectGroupItem* record = nullptr;  // null: a new group
   BOOL typeChanged = FALSE, reencode = FALSE, forced = FALSE, moved = FALSE;
@@ -526,6 +534,7 @@ BOOL NxdAppGroupEdit::Save() {
   std::vector<Plan> plans(m_rows.size());
   for (size_t i = 0; i < m_rows.size(); ++i)
     if (!PlanRow(m_rows[i].get(), FindRecord(m_rows[i]->storedName), plans[i])) return FALSE;
+  m_doneMoves.clear();
   RemoveDeletedGroups(groups);
   for (size_t i = 0; i < m_rows.size(); ++i) WriteRow(m_rows[i].get(), groups, plans[i]);
   m_host->SortAppGroupItems();
@@ -559,7 +568,11 @@ void NxdAppGroupEdit::WriteRow(NxdAppGroupRow* row, Qz_DOMElement* groups, const
     if (!plan.moves.empty()) {
       // a folder whose files could not all be moved stays the group's folder
       for (const Move& m : plan.moves) {
-        if (NxdGroupFiles::Move(m.source, m.target, m.extensions, m_host)) continue;
+        std::vector<CString> moved;
+        if (NxdGroupFiles::Move(m.source, m.target, m.extensions, m_host, &moved)) {
+          if (!moved.empty()) m_doneMoves.push_back({t, m, moved, m.base ? plan.oldBase : plan.oldScript});
+          continue;
+        }
         if (m.base) s->SetURL(plan.oldBase);
         else s->SetScriptURL(plan.oldScript);
         CString line;
@@ -685,14 +698,58 @@ void NxdAppGroupEdit::WriteRow(NxdAppGroupRow* row, Qz_DOMElement* groups, const
   if (t->m_strType.CompareNoCase(row->type) != 0) t->m_strType = row->type;
 }
 
+void NxdAppGroupEdit::TakeBackMoves() {
+  for (auto done = m_doneMoves.rbegin(); done != m_doneMoves.rend(); ++done) {
+    const Move& m = done->move;
+    ProjectGroupItem* t = done->record;
+    CString line;
+    if (!NxdGroupFiles::MoveNames(m.target, m.source, done->names, m_host)) {
+      // the document keeps the new folder: that is where the files are
+      line.Format(L"The files of \"%s\" could not be moved back to %s; they stay in %s.", (LPCWSTR)t->m_strName,
+                  (LPCWSTR)m.source, (LPCWSTR)m.target);
+      m_host->PrintMessage(line);
+      continue;
+    }
+    Qz_AppGroup* live = t->m_pAppGroup;
+    Qz_AppGroup* l = live ? live->GetAppGroup(Qz_AppGroup::SUBGROUP_SCRIPT, live->GetName()) : nullptr;
+    Qz_DOMElement* se = t->m_pElement ? t->m_pElement->GetChildElement(L"Script") : nullptr;
+    if (l) {
+      if (m.base) l->SetURL(done->oldFolder);
+      else l->SetScriptURL(done->oldFolder);
+    }
+    if (se) se->AddAttrStr(m.base ? L"Baseurl" : L"ScriptUrl", done->oldFolder);
+    m_host->ReloadAppGroupItems(t);
+    line.Format(L"The files of \"%s\" are back in %s, which stays its %s.", (LPCWSTR)t->m_strName, (LPCWSTR)m.source,
+                m.base ? L"Base URL" : L"Script URL");
+    m_host->PrintMessage(line);
+  }
+  m_doneMoves.clear();
+}
+
 // ---------------------------------------------------------------------------
 // Re-encoding
+
+// Where a file is after the moves of this Save (the path itself when it did not move).
+CString NxdAppGroupEdit::MovedPath(const CString& path) const {
+  CString full = AbsoluteOf(nullptr, path);
+  for (const DoneMove& done : m_doneMoves) {
+    CString from = WithSlash(done.move.source);
+    if (full.GetLength() <= from.GetLength() || full.Left(from.GetLength()).CompareNoCase(from) != 0) continue;
+    CString name = full.Mid(from.GetLength());
+    for (const CString& moved : done.names)
+      if (moved.CompareNoCase(name) == 0) return WithSlash(done.move.target) + moved;
+  }
+  return path;
+}
 
 void NxdAppGroupEdit::ReencodeGroup(ProjectGroupItem* record, UINT codePage, BOOL force) {
   if (!record || record->m_strType.CompareNoCase(L"file") == 0) return;
   UINT cp = codePage ? codePage : m_project->GetCodePage();
   for (ProjectFormItem* form : m_host->GetGroupForms(record)) {
     if (!form) continue;
+    // a form whose file moved with its group is written where it now is
+    if (!form->m_strPath.IsEmpty()) form->m_strPath = MovedPath(form->m_strPath);
+    if (!form->m_strScriptPath.IsEmpty()) form->m_strScriptPath = MovedPath(form->m_strScriptPath);
     if (!form->m_pDoc && !m_host->LoadForm(form)) continue;
     if (!form->m_pDoc) continue;
     if (form->m_pDoc->GetCodePage() == cp && !force) continue;
@@ -704,6 +761,7 @@ void NxdAppGroupEdit::ReencodeGroup(ProjectGroupItem* record, UINT codePage, BOO
   }
   for (ProjectScriptItem* script : m_host->GetGroupScripts(record)) {
     if (!script || script->m_strPath.IsEmpty()) continue;
+    script->m_strPath = MovedPath(script->m_strPath);
     UINT from = script->GetCodePage();
     if (from == cp) continue;
     if (NxdGroupFiles::RewriteText(script->m_strPath, from, cp, m_host)) script->m_nCodePage = cp;
@@ -731,8 +789,14 @@ std::vector<CString> Collisions(LPCWSTR source, LPCWSTR target, LPCWSTR extensio
   return found;
 }
 
-BOOL Move(LPCWSTR source, LPCWSTR target, LPCWSTR extensions, INxdGroupEditHost* host) {
+BOOL Move(LPCWSTR source, LPCWSTR target, LPCWSTR extensions, INxdGroupEditHost* host, std::vector<CString>* moved) {
   std::vector<CString> names = List(source, extensions);
+  if (!MoveNames(source, target, names, host)) return FALSE;
+  if (moved) *moved = names;
+  return TRUE;
+}
+
+BOOL MoveNames(LPCWSTR source, LPCWSTR target, const std::vector<CString>& names, INxdGroupEditHost* host) {
   if (!Qz_Dir::IsExist(target)) Qz_Dir::MakeDir(target);
   if (names.empty()) return TRUE;
   CString from = WithSlash(source), to = WithSlash(target);
@@ -807,16 +871,12 @@ int RewriteText(LPCWSTR path, UINT fromCp, UINT toCp, INxdGroupEditHost* host) {
     }
     out += converted;
   }
-  CString temp;
-  temp.Format(L"%s.~%lu", path, ::GetCurrentProcessId());
-  HANDLE h = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  DWORD written = 0;
-  BOOL wrote = out.empty() || ::WriteFile(h, out.data(), (DWORD)out.size(), &written, nullptr);
-  wrote = wrote && written == out.size() && ::FlushFileBuffers(h);
-  ::CloseHandle(h);
-  if (!wrote || !::MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ::DeleteFileW(temp);
+  // through a temporary file beside it that then replaces it; a read-only file is refused
+  if (Qz_File::WriteFile(path, Qz_Buffer(out.data(), (int)out.size())) < 0) {
+    const DWORD error = ::GetLastError();
+    CString line;
+    line.Format(L"File save error : %s, %s", path, QzSysErrorStr(error).GetString());
+    if (host) host->PrintMessage(line);
     return 0;
   }
   return 1;

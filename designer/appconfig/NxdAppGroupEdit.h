@@ -136,6 +136,12 @@ class NxdAppGroupEdit {
   // first change. After TRUE the rows are the groups as written and the
   // pending lists are empty.
   BOOL Save();
+  // After a Save whose Start XML could not be written to disk: the files
+  // that Save moved go back to their old folders, and those are the groups'
+  // folders again in the document and the runtime, as the file on disk
+  // still says. The rows keep the new folders, so the next Save asks again.
+  // Each group's outcome is printed.
+  void TakeBackMoves();
 
   // The default folders of a group of the project.
   static CString DefaultBaseFolder(ProjectRecord* project, LPCWSTR group);
@@ -144,6 +150,7 @@ class NxdAppGroupEdit {
  private:
   struct Move;
   struct Plan;
+  struct DoneMove;
   int AddWorkingCopy(ProjectGroupItem* record);
   void Insert(std::unique_ptr<NxdAppGroupRow> row);
   ProjectGroupItem* FindRecord(LPCWSTR name) const;
@@ -156,12 +163,14 @@ class NxdAppGroupEdit {
   void RemoveDeletedGroups(Qz_DOMElement* groups);
   void WriteRow(NxdAppGroupRow* row, Qz_DOMElement* groups, const Plan& plan);
   void ReencodeGroup(ProjectGroupItem* record, UINT codePage, BOOL force);
+  CString MovedPath(const CString& path) const;
 
   ProjectRecord* m_project;
   INxdGroupEditHost* m_host;
   UINT m_nameReport;
   std::vector<std::unique_ptr<NxdAppGroupRow>> m_rows;
   std::vector<CString> m_deleted, m_added, m_modified;
+  std::vector<DoneMove> m_doneMoves;  // the moves of the last Save
   int m_sortColumn = 0;
   BOOL m_sortAscending = TRUE;
 };
@@ -178,7 +187,11 @@ std::vector<CString> Collisions(LPCWSTR source, LPCWSTR target, LPCWSTR extensio
 // is copied without overwriting; only when every copy was made are the
 // sources deleted. A copy that fails takes the copies made back and prints
 // "File Copy Error - %s"; FALSE then, nothing moved.
-BOOL Move(LPCWSTR source, LPCWSTR target, LPCWSTR extensions, INxdGroupEditHost* host);
+// moved: the names moved (null: not wanted).
+BOOL Move(LPCWSTR source, LPCWSTR target, LPCWSTR extensions, INxdGroupEditHost* host,
+          std::vector<CString>* moved = nullptr);
+// Moves the named files of source into target as Move does.
+BOOL MoveNames(LPCWSTR source, LPCWSTR target, const std::vector<CString>& names, INxdGroupEditHost* host);
 // Rewrites a text file read in fromCp into toCp, with the byte-order mark
 // EF BB BF for 65001 and FF FE for 1200, through a temporary file that then
 // replaces it. A text the new code page cannot hold whole is written only

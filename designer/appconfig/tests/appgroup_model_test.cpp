@@ -395,6 +395,16 @@ TEST(AppGroupModel, RewriteTextForms) {
     EXPECT_EQ(c.out, shelltest::ReadBytes(file));
   }
   EXPECT_EQ(1u, std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator())) << "no temporary left";
+  // a read-only script (not checked out) stays as it is, and the user is told
+  shelltest::WriteBytes(file, "ab");
+  ASSERT_TRUE(::SetFileAttributesW(file.wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+  host.printed.clear();
+  EXPECT_EQ(0, NxdGroupFiles::RewriteText(file.wstring().c_str(), 1252, 65001, &host));
+  ::SetFileAttributesW(file.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ("ab", shelltest::ReadBytes(file));
+  ASSERT_EQ(1u, host.printed.size());
+  EXPECT_EQ(0u, host.printed[0].find(L"File save error : " + file.wstring())) << host.printed[0];
+  EXPECT_EQ(1u, std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator())) << "no temporary left";
 }
 
 TEST(DataGroupModel, ScriptedEditsWriteTheDataGroups) {
@@ -522,4 +532,64 @@ TEST(AppGroupModel, AMoveThatFailsKeepsTheOldFolder) {
   ASSERT_EQ(2u, p.host.printed.size());
   EXPECT_EQ(0u, p.host.printed[0].find(L"File Copy Error - ")) << p.host.printed[0];
   EXPECT_NE(std::wstring::npos, p.host.printed[1].find(L"which stays its Base URL")) << p.host.printed[1];
+}
+
+// The Start XML on disk could not be saved after a move: the moved files go
+// back to the folder the file still names, and only those (a file that was
+// in the new folder before stays there); the document and the runtime name
+// the old folder again; the next write asks again and moves them.
+TEST(AppGroupModel, MovedFilesGoBackWhenTheStartXmlIsNotSaved) {
+  Project p;
+  fs::create_directories(p.dir / L"screens");
+  shelltest::WriteBytes(p.dir / L"screens" / L"other.xml", "was here");
+  NxdAppGroupEdit edit(&p.record, &p.host, kNameQuiet);
+  edit.Load();
+  ASSERT_TRUE(edit.SetValue(edit.Find(L"Main"), NxdAppGroupEdit::kScript, L"Base URL", L"screens/"));
+  ASSERT_TRUE(edit.Save());
+  ASSERT_TRUE(fs::exists(p.dir / L"screens" / L"main.xml"));
+  p.host.reloaded.clear();
+  edit.TakeBackMoves();
+  for (const wchar_t* f : {L"main.xml", L"orders.xml", L"popup.xml"}) {
+    EXPECT_TRUE(fs::exists(p.dir / L"forms" / f)) << f;
+    EXPECT_FALSE(fs::exists(p.dir / L"screens" / f)) << f;
+  }
+  EXPECT_EQ("was here", shelltest::ReadBytes(p.dir / L"screens" / L"other.xml"));
+  EXPECT_FALSE(fs::exists(p.dir / L"forms" / L"other.xml"));
+  EXPECT_NE(std::wstring::npos, Xml(p.Groups()).find(L"<Script Baseurl=\"forms/\"")) << Xml(p.Groups());
+  EXPECT_EQ(L"forms/", std::wstring(p.global->GetAppGroupList()->GetItem(L"Main")->GetBaseURL(0).GetString()));
+  EXPECT_EQ((std::vector<std::wstring>{L"Main"}), p.host.reloaded);
+  ASSERT_FALSE(p.host.printed.empty());
+  EXPECT_NE(std::wstring::npos, p.host.printed.back().find(L"are back in")) << p.host.printed.back();
+  // the row still has the new folder: the next write asks and moves again
+  const size_t asked = p.host.asked.size();
+  ASSERT_TRUE(edit.Save());
+  EXPECT_EQ(asked + 1, p.host.asked.size());
+  EXPECT_TRUE(fs::exists(p.dir / L"screens" / L"main.xml"));
+  EXPECT_NE(std::wstring::npos, Xml(p.Groups()).find(L"<Script Baseurl=\"screens/\"")) << Xml(p.Groups());
+  // a later write that moved nothing takes nothing back
+  ASSERT_TRUE(edit.Save());
+  edit.TakeBackMoves();
+  EXPECT_TRUE(fs::exists(p.dir / L"screens" / L"main.xml"));
+}
+
+// A folder change and a new code page in one write: the scripts are
+// rewritten where they were moved to, and nothing is written in the old
+// folder.
+TEST(AppGroupModel, AMovedGroupIsRewrittenInItsNewFolder) {
+  Project p;
+  shelltest::WriteBytes(p.dir / L"scripts" / L"ko.js", "// \xC7\xD1\n");  // U+D55C in 949
+  auto script = std::make_unique<ProjectScriptItem>(p.Record(L"Main"));
+  script->m_strPath = (p.dir / L"scripts" / L"ko.js").wstring().c_str();
+  script->m_nCodePage = 949;
+  p.host.scripts.push_back(std::move(script));
+  NxdAppGroupEdit edit(&p.record, &p.host, kNameQuiet);
+  edit.Load();
+  int main = edit.Find(L"Main");
+  ASSERT_TRUE(edit.SetValue(main, NxdAppGroupEdit::kScript, L"Script URL", L"screens/js/"));
+  ASSERT_TRUE(edit.SetValue(main, NxdAppGroupEdit::kBasic, L"CodePage", L"utf-8"));
+  ASSERT_TRUE(edit.Save());
+  EXPECT_EQ("\xEF\xBB\xBF// \xED\x95\x9C\n", shelltest::ReadBytes(p.dir / L"screens" / L"js" / L"ko.js"));
+  EXPECT_FALSE(fs::exists(p.dir / L"scripts" / L"ko.js")) << "nothing is written in the old folder";
+  EXPECT_EQ((p.dir / L"screens" / L"js" / L"ko.js").wstring(), std::wstring(p.host.scripts[0]->m_strPath));
+  EXPECT_EQ(65001u, p.host.scripts[0]->m_nCodePage);
 }

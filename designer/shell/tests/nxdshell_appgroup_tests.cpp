@@ -494,6 +494,75 @@ TEST_F(GroupEditorsDesigner, TypeChangeAndSorting) {
   EXPECT_EQ(std::string::npos, StartXml().find("Prefix=\"Extra\" Title=\"Extra forms\" Type=\"js\"")) << "Cancel writes nothing";
 }
 
+// A folder change whose Start XML save is refused: the file moved goes back
+// to the folder the file on disk still names, and the tree shows it there;
+// the OK after the other hold is gone asks again and moves it.
+TEST_F(GroupEditorsDesigner, ARefusedSaveTakesTheMovedFilesBack) {
+  ASSERT_NE(nullptr, record);
+  ASSERT_TRUE(fs::exists(Project() / L"apps" / L"moved" / L"extra.xml"));
+  const std::string before = StartXml();
+  BOOL openAfterRefusedSave = FALSE, backAfterRefusedSave = FALSE, inTreeAfterRefusedSave = FALSE;
+  std::string afterRefusedSave;
+  vqtest::MessageBoxAnswerer yes(IDYES);  // the move: Yes; the refused save's box: OK
+  ASSERT_TRUE(Edit<CDlgEditAppGrp>(kTreeApplications, kExpGroup, L"Extra", L"Application Groups",
+                                   [&](HWND dialog, CDlgEditAppGrp* editor) {
+    ASSERT_NE(nullptr, editor);
+    Set(editor, NxdAppGroupEdit::kScript, L"Base URL", L"apps/again/");
+    record->LockStartXml();  // another editor holds the Start XML
+    int answered = yes.Count();
+    Click(dialog, IDOK);
+    yes.WaitForCount(answered + 2);
+    vqtest::PumpFor(50);
+    openAfterRefusedSave = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+    afterRefusedSave = StartXml();
+    backAfterRefusedSave = fs::exists(Project() / L"apps" / L"moved" / L"extra.xml") &&
+                           !fs::exists(Project() / L"apps" / L"again" / L"extra.xml");
+    HTREEITEM group = Apps()->FindItem(TVI_ROOT, kExpGroup, L"Extra", FALSE);
+    inTreeAfterRefusedSave = group && RootTexts(Apps(), group).find(L"extra") != std::wstring::npos;
+    record->UnlockStartXml();
+    Click(dialog, IDOK);
+  }));
+  EXPECT_TRUE(openAfterRefusedSave);
+  EXPECT_EQ(before, afterRefusedSave);
+  EXPECT_TRUE(backAfterRefusedSave) << "the file is where the Start XML on disk says";
+  EXPECT_TRUE(inTreeAfterRefusedSave);
+  ASSERT_GE(yes.Count(), 3);
+  EXPECT_NE(std::wstring::npos, yes.Answered()[0].text.find(L"Base URL of \"Extra\" has been changed."));
+  EXPECT_NE(std::wstring::npos, yes.Answered()[1].text.find(L"The Start XML cannot be saved"));
+  EXPECT_NE(std::wstring::npos, yes.Answered()[2].text.find(L"Base URL of \"Extra\" has been changed.")) << "asked again";
+  EXPECT_TRUE(fs::exists(Project() / L"apps" / L"again" / L"extra.xml"));
+  EXPECT_FALSE(fs::exists(Project() / L"apps" / L"moved" / L"extra.xml"));
+  EXPECT_NE(std::string::npos, StartXml().find("<Script Baseurl=\"apps/again/\"")) << StartXml();
+}
+
+// A new base folder and a new code page in one OK: the form moves and is
+// written in the new code page there; no copy is written in the old folder.
+TEST_F(GroupEditorsDesigner, AMovedFormIsRewrittenInItsNewFolder) {
+  ASSERT_NE(nullptr, record);
+  ASSERT_TRUE(fs::exists(Project() / L"apps" / L"again" / L"extra.xml"));
+  vqtest::MessageBoxAnswerer yes(IDYES);
+  // the form is read into the explorer, as an expanded or once opened form is
+  HTREEITEM group = Apps()->FindItem(TVI_ROOT, kExpGroup, L"Extra", FALSE);
+  ASSERT_NE(nullptr, group);
+  HTREEITEM item = Apps()->FindItem(group, kExpForm, L"extra", FALSE);
+  ASSERT_NE(nullptr, item) << RootTexts(Apps(), group);
+  auto* extra = static_cast<ProjectFormItem*>(Apps()->GetItemObject(item));
+  ASSERT_NE(nullptr, extra);
+  if (!extra->m_pDoc) ASSERT_NE(0, g_pMainFrame->GetProjectBar().LoadFormItem(extra, item, TRUE));
+  ASSERT_NE(nullptr, extra->m_pDoc);
+  ASSERT_TRUE(Edit<CDlgEditAppGrp>(kTreeApplications, kExpGroup, L"Extra", L"Application Groups",
+                                   [&](HWND dialog, CDlgEditAppGrp* editor) {
+    ASSERT_NE(nullptr, editor);
+    Set(editor, NxdAppGroupEdit::kScript, L"Base URL", L"apps/third/");
+    Set(editor, NxdAppGroupEdit::kBasic, L"CodePage", L"utf-8");
+    Click(dialog, IDOK);
+  }));
+  std::string form = shelltest::ReadBytes(Project() / L"apps" / L"third" / L"extra.xml");
+  EXPECT_EQ(0u, form.find("<?xml version=\"1.0\" encoding=\"utf-8\"?>")) << form.substr(0, 80);
+  EXPECT_NE(std::string::npos, form.find("</Window>")) << form;
+  EXPECT_FALSE(fs::exists(Project() / L"apps" / L"again" / L"extra.xml")) << "nothing is written in the old folder";
+  EXPECT_NE(std::string::npos, StartXml().find("<Script Baseurl=\"apps/third/\"")) << StartXml();
+
 // The Variables item's button opens the variable editor on the group's own
 // list (ID and Value), owned by the group editor: Cancel there changes
 // nothing; a variable added and a value changed reach the group's
