@@ -439,7 +439,9 @@ void CDlgEditMdi::OnDelete() {
 void CDlgEditMdi::DeleteNode(HTREEITEM item) {
   HTREEITEM parent = TreeView_GetParent(Tree(), item);
   if (!parent) return;
-  NxdMdiEdit::DeleteChild(ElementOf(parent), KindOf(item), TextOf(item));
+  // the node's own element: an ID typed into the grid reaches it only when
+  // the node is stored
+  NxdMdiEdit::DeleteElement(ElementOf(parent), KindOf(item), ElementOf(item));
   HTREEITEM next = TreeView_GetNextSibling(Tree(), item);
   // the removed node is not stored back
   m_current = nullptr;
