@@ -746,4 +746,31 @@ TEST_F(SectionEditorsDesigner, ADomainFileThatIsReadOnlyOrUnreadableIsNotWritten
   EXPECT_EQ(before, shelltest::ReadBytes(file));
 }
 
+
+// A name of another row typed into a new row and OK pressed at once: the
+// dialog stays open with the cell editing again, and nothing is written.
+TEST_F(SectionEditorsDesigner, AnExternalApiNameTakenAtOkKeepsTheDialogOpen) {
+  const fs::path copy = folder->path() / L"fresh_extapis";
+  OpenFreshCopy(fixture, copy, &record);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string before = shelltest::ReadBytes(copy / L"start.xml");
+  bool stayed = false, editsAgain = false;
+  ASSERT_TRUE(Edit(Branch(L"EXTAPIS"), L"EXTAPIS", [&](HWND dialog) {
+    QzGridWnd& grid = DialogOf<CDlgEditExtapis>(dialog)->m_grid;
+    Click(dialog, IDC_EXTAPIS_ADD);
+    ASSERT_NE(nullptr, grid.GetEditWnd());
+    ::SetWindowTextW(grid.GetEditWnd()->m_hWnd, L"QZFIXTUREAPI");
+    Click(dialog, IDOK);
+    stayed = ::IsWindowVisible(dialog) != FALSE;
+    vqtest::CallLater(200, [&, dialog] {
+      QzGridWnd& g = DialogOf<CDlgEditExtapis>(dialog)->m_grid;
+      editsAgain = g.IsEditing() != FALSE && g.GetFocusCell().row == g.GetRowCount() - 1;
+      ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+  }));
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(editsAgain);
+  EXPECT_EQ(before, shelltest::ReadBytes(copy / L"start.xml"));
+}
+
 }  // namespace
