@@ -279,7 +279,9 @@ void CDlgEditMdi::FillGrid(HTREEITEM item) {
   m_grid->SetRedraw(TRUE);
   m_grid->CollapseAll();
   m_grid->ExpandAll();
-  m_grid->Invalidate();
+  // the grid's list is a child window: drawing switched on again does not
+  // repaint it by itself
+  ::RedrawWindow(m_grid->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
   m_bFilling = FALSE;
 }
 

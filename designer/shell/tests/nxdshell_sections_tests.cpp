@@ -773,4 +773,52 @@ TEST_F(SectionEditorsDesigner, AnExternalApiNameTakenAtOkKeepsTheDialogOpen) {
   EXPECT_EQ(before, shelltest::ReadBytes(copy / L"start.xml"));
 }
 
+
+// The property grid shows the node just selected: what is on the screen
+// after a change of node is what a full repaint draws.
+TEST_F(SectionEditorsDesigner, TheGridShowsTheSelectedNode) {
+  const fs::path copy = folder->path() / L"fresh_paint";
+  OpenFreshCopy(fixture, copy, &record);
+  ASSERT_FALSE(HasFatalFailure());
+  auto shown = [](HWND grid) {
+    RECT r;
+    ::GetWindowRect(grid, &r);
+    return vqtest::GrabScreen(r).pixels;
+  };
+  // each node in turn: the screen before and after a forced repaint
+  auto check = [&](HWND dialog, HWND tree, int gridId, const char* what) {
+    HWND grid = ::GetDlgItem(dialog, gridId);
+    ::SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    std::vector<HTREEITEM> items;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM i) {
+      for (; i; i = TreeView_GetNextSibling(tree, i)) {
+        items.push_back(i);
+        walk(TreeView_GetChild(tree, i));
+      }
+    };
+    walk(TreeView_GetRoot(tree));
+    ASSERT_LE(2u, items.size()) << what;
+    for (size_t n = 0; n < items.size(); ++n) {
+      TreeView_SelectItem(tree, items[n]);
+      vqtest::PumpFor(150);
+      const std::vector<unsigned> before = shown(grid);
+      ::RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      vqtest::PumpFor(150);
+      EXPECT_TRUE(before == shown(grid)) << what << ": node " << n;
+    }
+  };
+  ASSERT_TRUE(Edit(Branch(L"MDI info."), L"MDI", [&](HWND dialog) {
+    check(dialog, ::GetDlgItem(dialog, IDC_MDI_TREE), IDC_MDI_GRID, "MDI");
+    Click(dialog, IDCANCEL);
+  }));
+  ASSERT_TRUE(Edit(Branch(L"Frames"), L"Frames", [&](HWND dialog) {
+    check(dialog, ::GetDlgItem(dialog, IDC_MDI_TREE), IDC_MDI_GRID, "Frames");
+    Click(dialog, IDCANCEL);
+  }));
+  ASSERT_TRUE(Edit(Branch(L"Domain"), L"Domain", [&](HWND dialog) {
+    check(dialog, ::GetDlgItem(dialog, IDC_DOMAIN_TREE), IDC_DOMAIN_GRID, "Domain");
+    Click(dialog, IDCANCEL);
+  }));
+}
+
 }  // namespace
