@@ -102,10 +102,15 @@ BOOL CDlgEditDomain::OnInitDialog() {
       SetWindowText(caption + L" (Read only)");
     }
   }
-  // a domain that is not XML cannot be edited, and is never written over
-  if (m_nLoaded < 0)
+  // a domain that is not XML, or cannot be read, cannot be edited and is
+  // never written over
+  if (m_nLoaded < 0) {
     for (UINT id : {UINT(IDC_DOMAIN_ADD), UINT(IDC_DOMAIN_DELETE), UINT(IDC_DOMAIN_CHILD)})
       ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
+    CString text;
+    text.Format(L"The domain file cannot be read: %s", (LPCWSTR)m_domain.GetPath());
+    ::MessageBoxW(m_hWnd, text, NxdAppTitle(), MB_OK | MB_ICONWARNING);
+  }
   TreeView_SelectItem(Tree(), m_root);
   AnchorPanes();
   for (UINT id : {UINT(IDC_DOMAIN_ADD), UINT(IDC_DOMAIN_DELETE), UINT(IDC_DOMAIN_CHILD), UINT(IDC_DOMAIN_SHOW_TEXT),

@@ -159,10 +159,18 @@ void CDlgEditExtapis::OnEndEdit(NMHDR* header, LRESULT* result) {
   const BOOL taken = !text.IsEmpty() && NameExists(text, info->gv.iRow);
   if (!text.IsEmpty() && !taken) return;
   if (taken) ::MessageBeep(MB_ICONWARNING);
-  PostMessage(kEditAgain, (WPARAM)info->gv.iRow);
+  EditAgain(info->gv.iRow);
+}
+
+// Once: a second opening would end the first edit, refused again.
+void CDlgEditExtapis::EditAgain(int row) {
+  if (m_bEditAgain) return;
+  m_bEditAgain = TRUE;
+  PostMessage(kEditAgain, (WPARAM)row);
 }
 
 LRESULT CDlgEditExtapis::OnEditAgain(WPARAM row, LPARAM) {
+  m_bEditAgain = FALSE;
   if ((int)row < m_grid.GetFixedRowCount() || (int)row >= m_grid.GetRowCount()) return 0;
   m_grid.SetFocus();
   m_grid.FocusSet((int)row, kColName);
@@ -179,6 +187,16 @@ void CDlgEditExtapis::ApplyRows() {
 void CDlgEditExtapis::OnOK() {
   if (m_bReadOnly) return;
   if (m_grid.IsEditing()) m_grid.EndEditing(TRUE);
+  // a name typed here that another row has (refused while it was typed)
+  // keeps the dialog open, its cell editing again
+  for (int row = m_grid.GetFixedRowCount(); row < m_grid.GetRowCount(); ++row) {
+    const Qz_DOMElement* entry = (const Qz_DOMElement*)m_grid.GetCellData(row, kColName);
+    const CString name = m_grid.GetCellText(row, kColName);
+    if (name.IsEmpty() || (entry && name == entry->GetAttrStr(L"Name").GetString()) || !NameExists(name, row)) continue;
+    ::MessageBeep(MB_ICONWARNING);
+    EditAgain(row);
+    return;
+  }
   ApplyRows();
   Qz_XmlDOM* doc = m_pProject ? m_pProject->GetStartXml() : nullptr;
   Qz_DOMElement* connect = doc ? doc->GetRootList().GetSafeItem(L"ConnectGroup") : nullptr;

@@ -32,6 +32,7 @@ class CDlgEditExtapis : public CXTResizeDialog {
   afx_msg void OnDestroy();
   afx_msg void OnEndEdit(NMHDR* header, LRESULT* result);
   afx_msg LRESULT OnEditAgain(WPARAM row, LPARAM);
+  void EditAgain(int row);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -46,4 +47,5 @@ class CDlgEditExtapis : public CXTResizeDialog {
   NxdExtapiEdit m_edit;
   BOOL m_bReadOnly = FALSE;
   BOOL m_bHeld = FALSE;
+  BOOL m_bEditAgain = FALSE;  // a cell's editing posted to start again
 };

@@ -279,7 +279,9 @@ void CDlgEditMdi::FillGrid(HTREEITEM item) {
   m_grid->SetRedraw(TRUE);
   m_grid->CollapseAll();
   m_grid->ExpandAll();
-  m_grid->Invalidate();
+  // the grid's list is a child window: drawing switched on again does not
+  // repaint it by itself
+  ::RedrawWindow(m_grid->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
   m_bFilling = FALSE;
 }
 
@@ -439,7 +441,9 @@ void CDlgEditMdi::OnDelete() {
 void CDlgEditMdi::DeleteNode(HTREEITEM item) {
   HTREEITEM parent = TreeView_GetParent(Tree(), item);
   if (!parent) return;
-  NxdMdiEdit::DeleteChild(ElementOf(parent), KindOf(item), TextOf(item));
+  // the node's own element: an ID typed into the grid reaches it only when
+  // the node is stored
+  NxdMdiEdit::DeleteElement(ElementOf(parent), KindOf(item), ElementOf(item));
   HTREEITEM next = TreeView_GetNextSibling(Tree(), item);
   // the removed node is not stored back
   m_current = nullptr;

@@ -58,6 +58,10 @@ int NxdDomainFile::LoadUrl(const CString& url, LPCWSTR startXml, UINT codePage) 
   if (!m_path.IsEmpty() && Qz_File::ReadFile(m_path, bytes) >= 0) {
     if (!m_doc->LoadXML(bytes)) return -1;
     result = 1;
+  } else if (!m_path.IsEmpty() && ::GetFileAttributesW(m_path) != INVALID_FILE_ATTRIBUTES) {
+    // there but not readable (held by another program, or not a file):
+    // a new domain would be written over it
+    return -1;
   }
   // the file always declares the project's code page
   m_doc->SetCharSet(codePage, nullptr, 1);
@@ -152,16 +156,8 @@ int NxdDomainFile::Save(LPCWSTR path, UINT codePage) const {
   if (!m_doc || !path || !*path) return 0;
   Qz_Buffer bytes;
   if (!m_doc->SaveXML(bytes, 1, codePage)) return 0;
-  CString temp = CString(path) + L".~tmp";
-  if (Qz_File::WriteFile(temp, bytes) < 0) {
-    ::DeleteFileW(temp);
-    return 0;
-  }
-  if (!::MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ::DeleteFileW(temp);
-    return 0;
-  }
-  return 1;
+  // through a temporary file, a read-only file refused
+  return Qz_File::WriteFile(path, bytes) < 0 ? 0 : 1;
 }
 
 int NxdDomainFile::WriteDomainInfo(Qz_XmlDOM* startXml, LPCWSTR url) {

@@ -19,8 +19,8 @@ class NxdDomainFile {
 
   // Reads the domain of the project whose Start XML is startXml, in the
   // project's code page. 1 read; 0 when the project names no domain file or
-  // the file cannot be read (an empty domain); -1 when the file is not XML
-  // (no domain at all).
+  // there is no file at its path (an empty domain); -1 when the file is not
+  // XML or is there but cannot be read (no domain at all).
   int Load(LPCWSTR startXml, UINT codePage);
   // The domain file's absolute path; empty when the Start XML names none.
   const CString& GetPath() const { return m_path; }

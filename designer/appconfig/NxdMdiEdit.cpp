@@ -3,6 +3,7 @@
 #include <qz/QzValue.h>
 #include <qz/QzXml.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -211,11 +212,19 @@ Qz_DOMElement* NxdMdiEdit::AddChild(Qz_DOMElement* parent, int parentKind, LPCWS
 }
 
 int NxdMdiEdit::DeleteChild(Qz_DOMElement* parent, int kind, LPCWSTR id) {
+  return Delete(parent, kind, [id](const Qz_DOMElement* child) { return child->GetAttrStr(L"Id").CompareNoCase(id) == 0; });
+}
+
+int NxdMdiEdit::DeleteElement(Qz_DOMElement* parent, int kind, const Qz_DOMElement* element) {
+  return Delete(parent, kind, [element](const Qz_DOMElement* child) { return child == element; });
+}
+
+int NxdMdiEdit::Delete(Qz_DOMElement* parent, int kind, const std::function<bool(const Qz_DOMElement*)>& match) {
   if (!parent) return 0;
   Qz_DOMElement* holder = kind == kMdiVariable ? parent->GetChildElement(0) : parent;
   for (int i = 0; holder && i < holder->GetChildElementCount(); ++i) {
     Qz_DOMElement* child = holder->GetChildElement(i);
-    if (child->GetAttrStr(L"Id").CompareNoCase(id) != 0) continue;
+    if (!match(child)) continue;
     holder->RemoveChild(child);
     if (kind == kMdiVariable && holder->GetChildElementCount() == 0) {
       parent->RemoveChild(holder);

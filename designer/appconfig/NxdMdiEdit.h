@@ -6,6 +6,7 @@
 #pragma once
 #include <mfclayer.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,8 @@ class NxdMdiEdit {
   // from its shortcut's "variables", which goes when it is empty. 1 when
   // one was removed.
   static int DeleteChild(Qz_DOMElement* parent, int kind, LPCWSTR id);
+  // The same for the node's own element (whatever Id it has now).
+  static int DeleteElement(Qz_DOMElement* parent, int kind, const Qz_DOMElement* element);
   // The children of a node that carry an Id (the ones the tree shows): a
   // shortcut's are those of its first child element.
   static std::vector<Qz_DOMElement*> Children(const Qz_DOMElement* element, int kind);
@@ -98,5 +101,6 @@ class NxdMdiEdit {
 
  private:
   Qz_DOMElement* TopLevel(LPCWSTR tag);
+  static int Delete(Qz_DOMElement* parent, int kind, const std::function<bool(const Qz_DOMElement*)>& match);
   std::unique_ptr<Qz_XmlDOM> m_copy;
 };

@@ -46,6 +46,7 @@ class SectionEditorsDesigner : public ::testing::Test {
     if (HasFatalFailure()) return;
     // the program folder's sibling, taken before a file dialog moves the current folder
     screens = fs::current_path().parent_path() / L"screens";
+    fixture = modeltest::FixtureFolder();
     folder = new shelltest::TempFolder(L"nxd_sections");
     modeltest::CopyFixture(folder->path() / L"project");
     fwtest::OpenProject(StartXml(), L"SectionsFixture", &record);
@@ -98,8 +99,10 @@ class SectionEditorsDesigner : public ::testing::Test {
   static shelltest::TempFolder* folder;
   static ProjectRecord* record;
   static fs::path screens;
+  static fs::path fixture;
 };
 fs::path SectionEditorsDesigner::screens;
+fs::path SectionEditorsDesigner::fixture;
 shelltest::TempFolder* SectionEditorsDesigner::folder = nullptr;
 ProjectRecord* SectionEditorsDesigner::record = nullptr;
 
@@ -615,6 +618,207 @@ TEST_F(SectionEditorsDesigner, ADomainFileThatIsNotXmlIsLeftAlone) {
   EXPECT_FALSE(addOn);
   EXPECT_EQ(broken, shelltest::ReadBytes(file));
   EXPECT_NE(nullptr, record->m_pGlobal->GetDomainElement(L"Domain0")) << "the runtime keeps its domain";
+}
+
+
+// ----- on a fresh copy of the project -----
+
+// The suite's earlier tests changed the first copy: the project is opened
+// again from a new copy of the fixture.
+void OpenFreshCopy(const fs::path& fixture, const fs::path& copy, ProjectRecord** opened) {
+  g_pMainFrame->GetProjectBar().CloseProject();
+  fs::copy(fixture, copy, fs::copy_options::recursive);
+  fwtest::OpenProject(copy / L"start.xml", L"SectionsFresh", opened);
+  // the sizes the project list would hold for it, as its Start XML has them
+  if (ProjectRecord* r = *opened) {
+    r->m_nWidth = r->m_nWorkWidth = 800;
+    r->m_nHeight = 600;
+    r->m_nWorkHeight = 543;
+  }
+}
+
+// The lines of after that are not in before (empty when none).
+std::string NewLines(const std::string& before, const std::string& after) {
+  std::string added;
+  size_t at = 0;
+  while (at < after.size()) {
+    size_t end = after.find('\n', at);
+    if (end == std::string::npos) end = after.size();
+    const std::string line = after.substr(at, end - at);
+    if (before.find(line) == std::string::npos) added += line + "\n";
+    at = end + 1;
+  }
+  return added;
+}
+
+// Each editor opened and left with OK, nothing changed: the Start XML and
+// the domain file stay byte for byte.
+TEST_F(SectionEditorsDesigner, OkWithoutChangesLeavesTheFilesAsTheyWere) {
+  const fs::path copy = folder->path() / L"fresh";
+  OpenFreshCopy(fixture, copy, &record);
+  ASSERT_FALSE(HasFatalFailure());
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  const std::string start = shelltest::ReadBytes(copy / L"start.xml");
+  const std::string domain = shelltest::ReadBytes(copy / L"domain.xml");
+  const struct {
+    const wchar_t* branch;
+    const wchar_t* caption;
+  } editors[] = {
+      {L"Global Variables", L"Edit Variable"}, {L"MDI info.", L"MDI"},    {L"Frames", L"Frames"},
+      {L"EXTAPIS", L"EXTAPIS"},                {L"User Color", L"Edit - User Colors"}, {L"Domain", L"Domain"},
+  };
+  for (const auto& e : editors) {
+    EXPECT_TRUE(Edit(Branch(e.branch), e.caption, [&](HWND dialog) { Click(dialog, IDOK); }))
+        << CStringA(e.branch).GetString();
+    const std::string now = shelltest::ReadBytes(copy / L"start.xml");
+    EXPECT_EQ("", NewLines(start, now)) << CStringA(e.branch).GetString();
+    EXPECT_EQ(start.size(), now.size()) << CStringA(e.branch).GetString();
+  }
+  EXPECT_EQ(domain, shelltest::ReadBytes(copy / L"domain.xml"));
+}
+
+// A form renamed in the grid and then deleted is gone from the file, under
+// neither its old nor its new name.
+TEST_F(SectionEditorsDesigner, AFormRenamedAndDeletedIsGone) {
+  const fs::path copy = folder->path() / L"fresh_mdi";
+  OpenFreshCopy(fixture, copy, &record);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Edit(Branch(L"MDI info."), L"MDI", [&](HWND dialog) {
+    CDlgEditMdi* editor = DialogOf<CDlgEditMdi>(dialog);
+    HWND tree = ::GetDlgItem(dialog, IDC_MDI_TREE);
+    HTREEITEM forms = TreeView_GetChild(tree, TreeView_GetRoot(tree));
+    HTREEITEM main = TreeView_GetChild(tree, forms);
+    ASSERT_NE(nullptr, main);
+    TreeView_SelectItem(tree, main);
+    editor->RowItem(L"ID")->OnValueChanged(L"renamed");
+    Click(dialog, IDC_MDI_DELETE);
+    Click(dialog, IDOK);
+  }));
+  const std::string saved = shelltest::ReadBytes(copy / L"start.xml");
+  EXPECT_FALSE(Contains(saved, "Main::main\"/>")) << saved;
+  EXPECT_FALSE(Contains(saved, "renamed")) << saved;
+  EXPECT_FALSE(Has(Children(fwtest::FindChild(Global(), Branch(L"MDI info."), L"Forms")), L"main"));
+}
+
+// A domain file that may not be written (read-only, as one not checked out
+// is) or that cannot be read when the editor opens is never written over.
+TEST_F(SectionEditorsDesigner, ADomainFileThatIsReadOnlyOrUnreadableIsNotWrittenOver) {
+  const fs::path copy = folder->path() / L"fresh_domain";
+  OpenFreshCopy(fixture, copy, &record);
+  ASSERT_FALSE(HasFatalFailure());
+  const fs::path file = copy / L"domain.xml";
+  const std::string before = shelltest::ReadBytes(file);
+  vqtest::MessageBoxAnswerer answerer(IDOK);
+  auto addAndOk = [&](bool* stayed) {
+    return Edit(Branch(L"Domain"), L"Domain", [&](HWND dialog) {
+      HWND tree = ::GetDlgItem(dialog, IDC_DOMAIN_TREE);
+      TreeView_SelectItem(tree, TreeView_GetRoot(tree));
+      Click(dialog, IDC_DOMAIN_ADD);
+      Click(dialog, IDOK);
+      *stayed = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+      if (*stayed) Click(dialog, IDCANCEL);
+    });
+  };
+  ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  bool stayed = false;
+  EXPECT_TRUE(addAndOk(&stayed));
+  ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(stayed) << "a failed write keeps the dialog open";
+  ASSERT_LE(1, answerer.Count());
+  EXPECT_NE(std::wstring::npos, answerer.LastText().find(L"cannot be written")) << answerer.LastText();
+  EXPECT_EQ(before, shelltest::ReadBytes(file));
+
+  // held by another program while the editor reads it, free again at OK
+  HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  bool added = true;
+  EXPECT_TRUE(Edit(Branch(L"Domain"), L"Domain", [&](HWND dialog) {
+    ::CloseHandle(held);
+    HWND tree = ::GetDlgItem(dialog, IDC_DOMAIN_TREE);
+    TreeView_SelectItem(tree, TreeView_GetRoot(tree));
+    added = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_DOMAIN_ADD)) != FALSE;
+    Click(dialog, IDC_DOMAIN_ADD);
+    Click(dialog, IDOK);
+    if (::IsWindow(dialog) && ::IsWindowVisible(dialog)) Click(dialog, IDCANCEL);
+  }));
+  EXPECT_FALSE(added);
+  EXPECT_NE(std::wstring::npos, answerer.LastText().find(L"The domain file cannot be read")) << answerer.LastText();
+  EXPECT_EQ(before, shelltest::ReadBytes(file));
+}
+
+
+// A name of another row typed into a new row and OK pressed at once: the
+// dialog stays open with the cell editing again, and nothing is written.
+TEST_F(SectionEditorsDesigner, AnExternalApiNameTakenAtOkKeepsTheDialogOpen) {
+  const fs::path copy = folder->path() / L"fresh_extapis";
+  OpenFreshCopy(fixture, copy, &record);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string before = shelltest::ReadBytes(copy / L"start.xml");
+  bool stayed = false, editsAgain = false;
+  ASSERT_TRUE(Edit(Branch(L"EXTAPIS"), L"EXTAPIS", [&](HWND dialog) {
+    QzGridWnd& grid = DialogOf<CDlgEditExtapis>(dialog)->m_grid;
+    Click(dialog, IDC_EXTAPIS_ADD);
+    ASSERT_NE(nullptr, grid.GetEditWnd());
+    ::SetWindowTextW(grid.GetEditWnd()->m_hWnd, L"QZFIXTUREAPI");
+    Click(dialog, IDOK);
+    stayed = ::IsWindowVisible(dialog) != FALSE;
+    vqtest::CallLater(200, [&, dialog] {
+      QzGridWnd& g = DialogOf<CDlgEditExtapis>(dialog)->m_grid;
+      editsAgain = g.IsEditing() != FALSE && g.GetFocusCell().row == g.GetRowCount() - 1;
+      ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+  }));
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(editsAgain);
+  EXPECT_EQ(before, shelltest::ReadBytes(copy / L"start.xml"));
+}
+
+
+// The property grid shows the node just selected: what is on the screen
+// after a change of node is what a full repaint draws.
+TEST_F(SectionEditorsDesigner, TheGridShowsTheSelectedNode) {
+  const fs::path copy = folder->path() / L"fresh_paint";
+  OpenFreshCopy(fixture, copy, &record);
+  ASSERT_FALSE(HasFatalFailure());
+  auto shown = [](HWND grid) {
+    RECT r;
+    ::GetWindowRect(grid, &r);
+    return vqtest::GrabScreen(r).pixels;
+  };
+  // each node in turn: the screen before and after a forced repaint
+  auto check = [&](HWND dialog, HWND tree, int gridId, const char* what) {
+    HWND grid = ::GetDlgItem(dialog, gridId);
+    ::SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    std::vector<HTREEITEM> items;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM i) {
+      for (; i; i = TreeView_GetNextSibling(tree, i)) {
+        items.push_back(i);
+        walk(TreeView_GetChild(tree, i));
+      }
+    };
+    walk(TreeView_GetRoot(tree));
+    ASSERT_LE(2u, items.size()) << what;
+    for (size_t n = 0; n < items.size(); ++n) {
+      TreeView_SelectItem(tree, items[n]);
+      vqtest::PumpFor(150);
+      const std::vector<unsigned> before = shown(grid);
+      ::RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      vqtest::PumpFor(150);
+      EXPECT_TRUE(before == shown(grid)) << what << ": node " << n;
+    }
+  };
+  ASSERT_TRUE(Edit(Branch(L"MDI info."), L"MDI", [&](HWND dialog) {
+    check(dialog, ::GetDlgItem(dialog, IDC_MDI_TREE), IDC_MDI_GRID, "MDI");
+    Click(dialog, IDCANCEL);
+  }));
+  ASSERT_TRUE(Edit(Branch(L"Frames"), L"Frames", [&](HWND dialog) {
+    check(dialog, ::GetDlgItem(dialog, IDC_MDI_TREE), IDC_MDI_GRID, "Frames");
+    Click(dialog, IDCANCEL);
+  }));
+  ASSERT_TRUE(Edit(Branch(L"Domain"), L"Domain", [&](HWND dialog) {
+    check(dialog, ::GetDlgItem(dialog, IDC_DOMAIN_TREE), IDC_DOMAIN_GRID, "Domain");
+    Click(dialog, IDCANCEL);
+  }));
 }
 
 }  // namespace
