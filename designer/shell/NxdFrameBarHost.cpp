@@ -24,6 +24,7 @@
 #include <NxdChildFrm.h>
 #include <NxdChildView.h>
 #include <NxdFormDoc.h>
+#include <NxdGlobalDoc.h>
 #include <NxdFormWindowHost.h>
 #include <NxdScriptDoc.h>  // script windows
 
@@ -767,6 +768,14 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
   void RefreshFormFunctions(ProjectFormItem* item) override {
     if (Frame() && Frame()->GetProjectBar().m_hWnd && item) Frame()->GetProjectBar().FillFormScriptFunctions(item);
   }
+  void RefillGlobalTree() override {
+    if (!Frame() || !Frame()->GetProjectBar().m_hWnd) return;
+    CBarProject& bar = Frame()->GetProjectBar();
+    bar.FillGlobalDatasets();
+    bar.FillDataObjects();
+    bar.FillServiceObjects();
+    bar.FillGlobalScript();
+  }
   void RefreshScriptFunctions(ProjectScriptItem* item) override {
     if (Frame() && Frame()->GetProjectBar().m_hWnd && item && item->m_hTreeItem)
       Frame()->GetProjectBar().FillScriptFunctions((HTREEITEM)item->m_hTreeItem, item);
@@ -786,6 +795,34 @@ HWND NxdFrameBarHost::OpenFormDocument(ProjectFormItem* record, HTREEITEM item) 
   CChildFrame* frame = NxdOpenFormWindow(record);
   if (frame) theApp.AddToRecentFileList(record->m_strPath);
   return frame ? frame->m_hWnd : nullptr;
+}
+
+// The Global document of the current project; an item chosen in the Global
+// tree is shown on its page.
+HWND NxdFrameBarHost::OpenGlobalDocument(HTREEITEM item, int mode) {
+  NxdSetFormWindowHost(&g_formHost);
+  ProjectRecord* project = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
+  CGlobalFrame* frame = NxdOpenGlobalWindow(project);
+  if (!frame) {
+    NotAvailable(L"The Global document of this project");
+    return nullptr;
+  }
+  ShowGlobalItem(frame->m_hWnd, item, mode);
+  return frame->m_hWnd;
+}
+
+HWND NxdFrameBarHost::GetGlobalFrame() {
+  CGlobalFrame* frame = NxdGetGlobalFrame();
+  return frame && frame->m_hWnd ? frame->m_hWnd : nullptr;
+}
+
+void NxdFrameBarHost::ShowGlobalItem(HWND frame, HTREEITEM item, int) {
+  CGlobalFrame* global = NxdGetGlobalFrame();
+  if (!global || global->m_hWnd != frame) return;
+  global->Activate();
+  CNxdTreeView* tree = m_pFrame ? m_pFrame->GetProjectBar().GetGlobalTree() : nullptr;
+  CGlobalView* view = global->GetGlobalView();
+  if (view && tree && item) view->ShowTreeItem(tree->GetItemKind(item), tree->GetItemText(item));
 }
 
 // Script windows: the item's file opens locked in a window of the script
