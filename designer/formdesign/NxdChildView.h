@@ -16,6 +16,7 @@
 #include "NxdFormDlg.h"
 #include "NxdFormDlgSurface.h"
 #include "NxdFormViewServices.h"
+#include "NxdObjectPage.h"
 #include "NxdTrackerCanvas.h"
 
 class CBarProperty;
@@ -74,6 +75,26 @@ class NxdFormDatasetOwner : public INxdDatasetOwner {
 
  private:
   CChildView* m_view;
+};
+
+// The DataObject and ServiceObject pages' owner: the live form's data
+// objects and web-service objects.
+class NxdFormObjectOwner : public INxdObjectOwner {
+ public:
+  explicit NxdFormObjectOwner(CChildView* view) : m_view(view) {}
+  Qz_PtrList* GetObjectList(int kind) override;
+  Qz_ExprObject* CreateObject(int kind, const wchar_t* name) override;
+  int RemoveObject(int kind, Qz_ExprObject* object) override;
+  int IsNameTaken(const wchar_t* name, const Qz_ExprObject* except) override;
+  int CheckObjectId(const wchar_t* id) override;
+  void PrintMessage(const wchar_t* text) override;
+  void NotifyModified() override;
+  UINT GetDefaultCodePage() override { return m_datasets.GetDefaultCodePage(); }
+  int GetUndoLimit() override { return m_datasets.GetUndoLimit(); }
+
+ private:
+  CChildView* m_view;
+  NxdFormDatasetOwner m_datasets{m_view};
 };
 
 // The page tab control: a user's selection tells the view.
@@ -275,8 +296,17 @@ class CChildView : public CNxdFormView,
   HTREEITEM FindDatasetTreeItem(const wchar_t* name);
   // The XML source page with the dataset's Id="name" selected.
   void ShowDatasetSource(const wchar_t* name);
-  INxdDataList* GetDataObjectList() override { return nullptr; }
-  INxdDataList* GetServiceObjectList() override { return nullptr; }
+  INxdDataList* GetDataObjectList() override {
+    return m_nCurrentPage == kFormPageDataObject && m_dataObjectPage.m_hWnd ? &m_dataObjectPage : nullptr;
+  }
+  INxdDataList* GetServiceObjectList() override {
+    return m_nCurrentPage == kFormPageService && m_servicePage.m_hWnd ? &m_servicePage : nullptr;
+  }
+  CNxdObjectPage& GetDataObjectPage() { return m_dataObjectPage; }
+  CNxdObjectPage& GetServicePage() { return m_servicePage; }
+  // The two object pages list the live form's objects again (a load), their
+  // histories dropped.
+  void ReloadObjectPages();
   INxdDesignPage* GetDesignPage() override { return m_nCurrentPage == kFormPageDesign ? &m_designEdit : nullptr; }
   CSciTE* GetScriptEditor() override { return &m_scriptPane; }
   void MarkDebugLine(int line) override;
@@ -356,7 +386,6 @@ class CChildView : public CNxdFormView,
   void ClearCompletionObjects();
   void InitCanvasExtent();
   void CreatePages();
-  BOOL CreateEmptyPage(CWnd& page, LPCWSTR text);
   void LayoutPages();
   void ResetPaneUndo(CSciTE& pane);
   void SetPaneText(CSciTE& pane, const Qz_WString& text);
@@ -393,7 +422,9 @@ class CChildView : public CNxdFormView,
   friend class NxdFormDatasetOwner;
   NxdFormDatasetOwner m_datasetOwner{this};
   CDatasetFormDlg m_datasetPage;
-  CWnd m_servicePage, m_dataObjectPage;
+  friend class NxdFormObjectOwner;
+  NxdFormObjectOwner m_objectOwner{this};
+  CNxdObjectPage m_servicePage, m_dataObjectPage;
   Qz_NxdCompList m_objects;
   // The object list with an entry for each dataset of the live form, as
   // the completion sees it; rebuilt when the form's objects change.
