@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "NxdBindServiceChoice.h"
 #include "NxdServiceParams.h"
 
 namespace {
@@ -107,6 +108,47 @@ TEST(VariableFile, SavedVariablesLoadBackWithTheirNamesAndValues) {
   Qz_VariableList none;
   EXPECT_EQ(0, NxdLoadVariableFile((folder / L"missing.var").wstring().c_str(), none));
   fs::remove_all(folder);
+}
+
+// "Bind Business Service": ">" adds each column once, ">>" replaces the
+// chosen list, "<" takes chosen ones away, and the layout holds the chosen
+// columns (a constant as a constant with its value) and no rows.
+TEST(BindServiceChoice, ChosenColumnsMakeTheLayout) {
+  Qz_Dataset service;
+  service.SetId(L"out1");
+  service.AddColumn(L"id", 2, 10);
+  service.AddColumn(L"total", 4, 18);
+  service.AddColumn(L"name", 1, 40);
+  service.AddConstColumn(L"region", Qz_Variant(L"North"));
+  service.SetColumn(service.AppendRow(), L"id", L"7");
+  NxdBindServiceChoice c;
+  c.SetServiceDataset(service);
+  auto texts = [](const std::vector<Qz_WString>& v) {
+    Names out;
+    for (const Qz_WString& t : v) out.push_back(t.GetString());
+    return out;
+  };
+  EXPECT_EQ(Names({L"id", L"total", L"name", L"region (const)"}), texts(c.Available()));
+  c.Add({2, 0});
+  c.Add({0, 3});
+  EXPECT_EQ(Names({L"name", L"id", L"region (const)"}), texts(c.Chosen()));
+  Qz_Dataset layout = c.BuildLayout();
+  EXPECT_EQ(std::wstring(L"out1"), layout.GetId().GetString());
+  ASSERT_EQ(2, layout.GetNormalColCount());
+  EXPECT_EQ(std::wstring(L"id"), layout.GetColID(0).GetString());  // the service dataset's order
+  EXPECT_EQ(std::wstring(L"name"), layout.GetColID(1).GetString());
+  EXPECT_EQ(40, layout.GetColInfo(1)->GetSize());
+  ASSERT_EQ(1, layout.GetConstCount());
+  EXPECT_EQ(std::wstring(L"region"), layout.GetColID(2).GetString());
+  ASSERT_NE(nullptr, layout.GetConstValue(0));
+  EXPECT_EQ(std::wstring(L"North"), layout.GetConstValue(0)->ToString().GetString());
+  EXPECT_EQ(0, layout.GetRowCount());
+  c.Remove({0, 2});
+  EXPECT_EQ(Names({L"id"}), texts(c.Chosen()));
+  c.AddAll();
+  EXPECT_EQ(texts(c.Available()), texts(c.Chosen()));
+  c.Remove({0, 1, 2, 3});
+  EXPECT_EQ(0, c.BuildLayout().GetColCount());
 }
 
 }  // namespace
