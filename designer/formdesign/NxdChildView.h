@@ -296,6 +296,19 @@ class CChildView : public CNxdFormView,
   HTREEITEM FindDatasetTreeItem(const wchar_t* name);
   // The XML source page with the dataset's Id="name" selected.
   void ShowDatasetSource(const wchar_t* name);
+  // A service dataset (or one of its columns) of the explorer's Data tree
+  // dropped on the Dataset page, on the dataset target (empty: none): the
+  // "Bind Business Service" dialog, then the binding as one undo step of
+  // the page. 1 bound; 0 cancelled or refused.
+  int BindServiceDataset(CNxdTreeView* tree, HTREEITEM item, const wchar_t* target);
+  // The service of a Data tree item: its service dataset (the item's own
+  // copy, else the layout the explorer keeps in the service's element),
+  // identifier and service name; FALSE when the item is not below a service.
+  static BOOL ServiceOfItem(CNxdTreeView* tree, HTREEITEM item, Qz_Dataset& dataset, Qz_WString& serviceId,
+                            Qz_WString& serviceName);
+  // The design page's drop of a service layout on a component: a new dataset
+  // of the whole layout bound to the service (an undo step of the Dataset page).
+  Qz_NxdCompItem* AddServiceDataset(const wchar_t* serviceId, const wchar_t* layout, void* dataset) override;
   INxdDataList* GetDataObjectList() override {
     return m_nCurrentPage == kFormPageDataObject && m_dataObjectPage.m_hWnd ? &m_dataObjectPage : nullptr;
   }
