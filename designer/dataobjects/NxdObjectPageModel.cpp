@@ -256,7 +256,8 @@ int NxdObjectPageModel::SetSelectedEventFunction(const wchar_t* eventName, Qz_WS
     Qz_NxdCompItem* entry = GetEntry(i);
     Qz_WString old = entry->GetEventFunction(eventName);
     if (old.CompareNoCase(cut) == 0 && old.GetLength() == cut.GetLength()) continue;
-    if (!entry->SetEventFunction(eventName, cut)) continue;
+    // The object answers 0 when it bound the function.
+    if (entry->SetEventFunction(eventName, cut) != 0) continue;
     Step step;
     step.action = 4;
     step.id = entry->Name;

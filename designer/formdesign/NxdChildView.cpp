@@ -189,6 +189,9 @@ void CChildView::CreatePages() {
   m_dataObjectPage.CreatePage(this, &m_objectOwner, kPageDataObjects);
   m_servicePage.EnableViewSource(FALSE);
   m_dataObjectPage.EnableViewSource(FALSE);
+  // The property bar follows the pages' selection.
+  m_servicePage.SetShownHandler([this] { ShowObjectSelection(); });
+  m_dataObjectPage.SetShownHandler([this] { ShowObjectSelection(); });
   CWnd* pages[kFormPageCount] = {&m_design, &m_datasetPage, &m_xmlPane, &m_scriptPane, &m_servicePage,
                                  &m_dataObjectPage};
   for (int i = 0; i < kFormPageCount; ++i) m_tabs.AddControl(kPageCaptions[i], pages[i]);
@@ -316,8 +319,11 @@ void CChildView::ActivatePage() {
       ShowDatasetSelection();
       break;
     }
+    case kFormPageService:
+    case kFormPageDataObject:
+      ShowObjectSelection();
+      break;
     default:
-      // The dataset, service-object and data-object pages select nothing yet.
       ShowNothing();
       break;
   }
@@ -532,7 +538,44 @@ int CChildView::SetObjectProperty(const wchar_t* name, Qz_WString& value, int on
     return done;
   }
   if (kind == NXD_OBJ_DATASET) return SetDatasetProperty(name, value, isId, commit);
-  return 1;
+  if (CNxdObjectPage* page = ObjectPageOfKind(kind)) {
+    const int done = page->GetModel()->SetSelectedProperty(name, value, isId, commit);
+    page->ShowList();
+    UpdateFrameTitle();
+    return done;
+  }
+  return 0;
+}
+
+CNxdObjectPage* CChildView::ObjectPageOfKind(int kind) {
+  CNxdObjectPage* page = kind == NXD_OBJ_DATAOBJECT ? &m_dataObjectPage
+                         : kind == NXD_OBJ_WEBSVCOBJECT ? &m_servicePage
+                                                        : nullptr;
+  return page && page->m_hWnd && page->GetModel() ? page : nullptr;
+}
+
+void CChildView::ShowObjectSelection() {
+  CNxdObjectPage* page = m_nCurrentPage == kFormPageDataObject ? &m_dataObjectPage
+                         : m_nCurrentPage == kFormPageService  ? &m_servicePage
+                                                               : nullptr;
+  CBarProperty* bar = BoundBar();
+  if (!page || !page->GetModel() || !bar) return;
+  NxdObjectPageModel* model = page->GetModel();
+  Qz_NxdCompItem* selected = nullptr;
+  for (int i = 0; i < model->GetCount() && !selected; ++i)
+    if (model->IsSelected(i)) selected = model->GetEntry(i);
+  if (model->GetSelectedCount() > 1) {
+    bar->ShowMultiSelection(model->GetKind() == kPageDataObjects ? NXD_OBJ_DATAOBJECT : NXD_OBJ_WEBSVCOBJECT);
+  } else if (selected) {
+    if (bar->GetCurrentObject() == selected && bar->GetSelectedObjects().size() <= 1) {
+      bar->RefreshValues();
+    } else {
+      bar->Clear(0);
+      bar->SelectObject(selected, 1);
+    }
+  } else {
+    bar->Clear(0);
+  }
 }
 
 namespace {

@@ -320,6 +320,11 @@ class CChildView : public CNxdFormView,
   // The two object pages list the live form's objects again (a load), their
   // histories dropped.
   void ReloadObjectPages();
+  // The property bar shows the current object page's selection: one
+  // object, the multi-selection of its kind, or nothing.
+  void ShowObjectSelection();
+  // The object page of a designer kind (data objects, web-service objects), or null.
+  CNxdObjectPage* ObjectPageOfKind(int kind);
   INxdDesignPage* GetDesignPage() override { return m_nCurrentPage == kFormPageDesign ? &m_designEdit : nullptr; }
   CSciTE* GetScriptEditor() override { return &m_scriptPane; }
   void MarkDebugLine(int line) override;

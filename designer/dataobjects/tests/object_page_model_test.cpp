@@ -226,4 +226,22 @@ TEST(ObjectPageModel, ListingAnObjectTwicePrintsTheDuplicateMessage) {
   EXPECT_EQ(std::wstring(L"WebSvcObject \"WS\" is already exist."), owner.printed[0]);
 }
 
+TEST(ObjectPageModel, AnEventBindingIsOneUndoStep) {
+  FakeObjectOwner owner;
+  NxdObjectPageModel m(&owner, kPageDataObjects);
+  m.AddObject();
+  m.SelectOnly(0);
+  Qz_WString function(L"loaded(obj)");
+  ASSERT_EQ(1, m.SetSelectedEventFunction(L"OnLoadCompleted", function));
+  EXPECT_EQ(std::wstring(L"loaded"), function.GetString());  // cut at its "("
+  EXPECT_EQ(std::wstring(L"loaded"), m.GetEntry(0)->GetEventFunction(L"OnLoadCompleted").GetString());
+  m.MarkSaved();
+  ASSERT_TRUE(m.Undo());
+  EXPECT_EQ(std::wstring(L""), m.GetEntry(0)->GetEventFunction(L"OnLoadCompleted").GetString());
+  EXPECT_TRUE(m.IsModified());
+  ASSERT_TRUE(m.Redo());
+  EXPECT_EQ(std::wstring(L"loaded"), m.GetEntry(0)->GetEventFunction(L"OnLoadCompleted").GetString());
+  EXPECT_FALSE(m.IsModified());
+}
+
 }  // namespace

@@ -7,12 +7,15 @@
 #include <VqTestSupport.h>
 #include <qz/QzXml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarProperty.h"
+#include "NxdBarPropertyRes.h"
 #include "NxdChildFrm.h"
 #include "NxdChildView.h"
 #include "NxdProject.h"
@@ -149,6 +152,62 @@ TEST_F(ObjectPages, AddedRenamedAndDeletedObjectsAreSavedWithTheForm) {
   ASSERT_NE(nullptr, view);
   EXPECT_EQ(Texts({L"do1", L"doLines"}), ListTexts(view->GetDataObjectPage().GetList()));
   EXPECT_EQ(Texts(), ListTexts(view->GetServicePage().GetList()));
+}
+
+// The property bar shows the page's selected object; its Id and its event
+// handler are edited there, each an undo step of the page, and saved.
+TEST_F(ObjectPages, ThePropertyBarEditsTheSelectedObjectsIdAndEvent) {
+  CChildView* view = Open();
+  ASSERT_NE(nullptr, view);
+  view->SetPage(kFormPageDataObject);
+  CNxdObjectPage& data = view->GetDataObjectPage();
+  Select(data.GetList(), L"do1");
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  ASSERT_NE(nullptr, bar.GetCurrentObject());
+  EXPECT_EQ(std::wstring(L"do1"), bar.GetCurrentObject()->Name.GetString());
+  // The Id row.
+  CXTPPropertyGridItem* id = bar.FindItemByCaption(L"Id");
+  ASSERT_NE(nullptr, id);
+  id->SetValue(L"doMain");
+  bar.OnValueChanged(XTP_PGN_ITEMVALUE_CHANGED, id);
+  vqtest::PumpFor(100);
+  const Texts names = ListTexts(data.GetList());
+  EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), L"do1"));
+  ASSERT_NE(names.end(), std::find(names.begin(), names.end(), L"doMain"));
+  EXPECT_TRUE(view->IsModified());
+  // The event row of the events mode: the handler is bound to the object.
+  bar.SendMessage(WM_COMMAND, ID_PROP_EVENTS);
+  vqtest::PumpFor(50);
+  ASSERT_EQ(NXD_PROPBAR_EVENTS, bar.GetMode());
+  CXTPPropertyGridItem* event = bar.FindItemByCaption(L"OnLoadCompleted");
+  ASSERT_NE(nullptr, event);
+  event->SetValue(L"doMain_OnLoadCompleted");
+  bar.OnValueChanged(XTP_PGN_ITEMVALUE_CHANGED, event);
+  vqtest::PumpFor(100);
+  const int at = data.GetModel()->FindIndex(L"doMain");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(std::wstring(L"doMain_OnLoadCompleted"),
+            data.GetModel()->GetEntry(at)->GetEventFunction(L"OnLoadCompleted").GetString());
+  // Its skeleton is made in the form's script.
+  CString script;
+  view->GetScriptEditor()->GetText(script);
+  EXPECT_GE(script.Find(L"function doMain_OnLoadCompleted("), 0) << (LPCWSTR)script;
+  // Undone through the page: the handler goes; Redo binds it again.
+  view->SetPage(kFormPageDataObject);
+  vqtest::PumpFor(50);
+  data.GetList().SetFocus();
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+  vqtest::PumpFor(100);
+  EXPECT_EQ(std::wstring(L""), data.GetModel()->GetEntry(at)->GetEventFunction(L"OnLoadCompleted").GetString());
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_REDO);
+  vqtest::PumpFor(100);
+  g_pMainFrame->SendMessage(WM_COMMAND, kSaveCommand);
+  vqtest::PumpFor(100);
+  const std::string saved = ReadBytes(FormFile());
+  EXPECT_NE(std::string::npos, saved.find("ID=\"doMain\"")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("OnLoadCompleted=\"doMain_OnLoadCompleted\"")) << saved;
+  bar.SendMessage(WM_COMMAND, ID_PROP_SORTED);
+  vqtest::PumpFor(50);
 }
 
 }  // namespace
