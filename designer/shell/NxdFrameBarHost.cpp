@@ -768,6 +768,18 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
   void RefreshFormFunctions(ProjectFormItem* item) override {
     if (Frame() && Frame()->GetProjectBar().m_hWnd && item) Frame()->GetProjectBar().FillFormScriptFunctions(item);
   }
+  // The saved global script of the current project, as the runtime global
+  // holds it (the Global document's save puts the script there).
+  Qz_Script* GetGlobalScript() override {
+    ProjectRecord* project = GetCurrentProject();
+    return project && project->m_pGlobal ? project->m_pGlobal->GetScript() : nullptr;
+  }
+  // The Global document at the function.
+  int ShowGlobalFunction(const wchar_t* name) override {
+    CGlobalFrame* frame = NxdOpenGlobalWindow(GetCurrentProject());
+    CGlobalView* view = frame ? frame->GetGlobalView() : nullptr;
+    return view && name && *name ? view->GotoFunction(name) : 0;
+  }
   void RefillGlobalTree() override {
     if (!Frame() || !Frame()->GetProjectBar().m_hWnd) return;
     CBarProject& bar = Frame()->GetProjectBar();

@@ -19,6 +19,7 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdChildView.h"
 #include "NxdGlobalDoc.h"
 #include "NxdProject.h"
 #include "NxdTreeView.h"
@@ -337,6 +338,40 @@ TEST_F(GlobalDocumentTest, ARefusedSaveWritesNothingAndKeepsTheWindow) {
   }
   EXPECT_NE(nullptr, NxdGetGlobalFrame());
   EXPECT_EQ(before, ReadBytes(StartXml()));
+}
+
+// A form window's event lists offer the global script's functions, and a
+// global handler is shown in the Global document.
+TEST_F(GlobalDocumentTest, FormWindowsOfferTheGlobalScriptsFunctions) {
+  Bar().TabControl().SetCurSel(kTreeApplications);
+  CNxdTreeView* apps = Bar().GetApplicationsTree();
+  HTREEITEM group = fwtest::FindChild(apps, TVI_ROOT, L"Main");
+  CChildView* form = nullptr;
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    form = fwtest::OpenFormItem(apps, group ? fwtest::FindChild(apps, group, L"main") : nullptr);
+  }
+  ASSERT_NE(nullptr, form);
+  Qz_WStrList names;
+  form->GetScriptFunctions(names);
+  EXPECT_GE(names.Find(L"App_OnLoad", 0), 0);
+  EXPECT_GE(names.Find(L"App_OnClosing", 0), 0);
+  ASSERT_EQ(1, form->ShowGlobalFunction(L"App_OnClosing"));
+  vqtest::PumpFor(100);
+  CGlobalFrame* frame = NxdGetGlobalFrame();
+  ASSERT_NE(nullptr, frame);
+  CGlobalView* view = frame->GetGlobalView();
+  EXPECT_EQ(kGlobalPageScript, view->GetPage());
+  // The caret is in the function's body.
+  CSciTE& pane = view->GetScriptPane();
+  const long caret = pane.GetCurrentPosition();
+  const long line = (long)pane.Send(2166 /*SCI_LINEFROMPOSITION*/, caret);
+  const int length = (int)pane.Send(2350 /*SCI_LINELENGTH*/, line);
+  std::string text(length + 1, '\0');
+  pane.Send(2153 /*SCI_GETLINE*/, line, (LPARAM)&text[0]);
+  EXPECT_NE(std::string::npos, text.find("App_OnClosing")) << text;
+  EXPECT_EQ(0, form->ShowGlobalFunction(L"App_OnClos"));  // no such function
+  g_pMainFrame->GetEditing().Windows().CloseAllDocuments();
 }
 
 }  // namespace
