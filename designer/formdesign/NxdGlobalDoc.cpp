@@ -4,6 +4,7 @@
 #include <qz/QzProject.h>
 
 #include <string>
+#include <vector>
 
 #include "NxdDocumentWindows.h"
 #include "NxdEditRouting.h"
@@ -66,6 +67,14 @@ Qz_WString WithLineEnds(const Qz_WString& text, bool crlf) {
     else out += p[i];
   }
   return Qz_WString(out.c_str());
+}
+
+// A section of the Global part of the Start XML as the save finds it: the
+// script a child of ConnectGroup, the others the first of their name.
+Qz_DOMElement* GlobalSection(Qz_DOMElement* connect, const wchar_t* tag) {
+  if (Qz_DOMElement* e = connect->GetChildElement(tag)) return e;
+  if (wcscmp(tag, L"Script") == 0 || !connect->GetChildList()) return nullptr;
+  return connect->GetChildList()->FindTagRecurs(tag);
 }
 
 template <class T>
@@ -552,12 +561,22 @@ int CGlobalView::SaveGlobal() {
     Ask(text, MB_OK | MB_ICONERROR);
     return 0;
   }
-  // The document is changed only on a copy first: a write that fails
-  // leaves the held document as it was.
-  Qz_DOMElement before(*connect);
+  // The four sections are kept to be put back when the write fails; the
+  // rest of the document is not touched (the groups, the explorer and the
+  // runtime global point into it).
+  const wchar_t* const sections[] = {L"Script", L"DataObjects", L"ServiceObjects", L"Datasets"};
+  Qz_DOMElement* places[4];
+  std::vector<Qz_DOMElement> kept(4);
+  for (int i = 0; i < 4; ++i) {
+    places[i] = GlobalSection(connect, sections[i]);
+    if (places[i]) kept[i] = *places[i];
+  }
   global->SetGlobalScript(WithLineEnds(ScriptText(), FileUsesCrLf(m_pProject->m_strStartXml)));
   if (!global->SaveGlobalSection(connect) || !m_pProject->SaveStartXmlHolding(&m_bHeld)) {
-    connect->Set(before);
+    for (int i = 0; i < 4; ++i) {
+      if (places[i]) places[i]->Set(kept[i]);
+      else if (Qz_DOMElement* added = GlobalSection(connect, sections[i])) connect->RemoveChild(added);
+    }
     Ask(L"The Global document could not be written to the Start XML file.", MB_OK | MB_ICONERROR);
     return 0;
   }

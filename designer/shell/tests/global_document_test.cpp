@@ -340,6 +340,80 @@ TEST_F(GlobalDocumentTest, ARefusedSaveWritesNothingAndKeepsTheWindow) {
   EXPECT_EQ(before, ReadBytes(StartXml()));
 }
 
+// A write that fails (another editor holds the Start XML) is said, leaves
+// the file and the held document as they were (the elements outside the
+// Global sections are the same objects: the groups and the explorer point
+// at them) and the window modified; Yes on closing keeps it. Once the file
+// is free the save goes through.
+TEST_F(GlobalDocumentTest, AFailedWriteKeepsTheFileTheDocumentAndTheWindow) {
+  CGlobalView* view = OpenFromTree(49);
+  ASSERT_NE(nullptr, view);
+  const std::string before = ReadBytes(StartXml());
+  Qz_DOMElement* connect = record->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+  ASSERT_NE(nullptr, connect);
+  Qz_DOMElement* appGroups = connect->GetChildElement(L"AppGroups");
+  ASSERT_NE(nullptr, appGroups);
+  Qz_DOMElement* firstGroup = appGroups->GetChildElement(0);
+  const Texts services = SectionIds(connect, L"ServiceObjects");
+  Click(view->GetServicePage(), kObjAdd);
+  ASSERT_EQ(services.size() + 1, ListTexts(view->GetServicePage().GetList()).size());
+  // Two other holds: the view's own give-back leaves the file held.
+  record->LockStartXml();
+  record->LockStartXml();
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    EXPECT_EQ(0, view->SaveGlobal());
+    ASSERT_EQ(1, boxes.Count());
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"could not be written"));
+  }
+  EXPECT_EQ(before, ReadBytes(StartXml()));
+  EXPECT_EQ(appGroups, connect->GetChildElement(L"AppGroups"));
+  EXPECT_EQ(firstGroup, appGroups->GetChildElement(0));
+  EXPECT_EQ(services, SectionIds(connect, L"ServiceObjects"));
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  {
+    vqtest::MessageBoxAnswerer boxes(IDYES);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+    EXPECT_EQ(2, boxes.Count());  // the question, then the failed write
+  }
+  ASSERT_NE(nullptr, NxdGetGlobalFrame());
+  record->UnlockStartXml();
+  record->UnlockStartXml();
+  EXPECT_EQ(1, view->SaveGlobal());
+  EXPECT_EQ(services.size() + 1, SectionIds(connect, L"ServiceObjects").size());
+  EXPECT_NE(before, ReadBytes(StartXml()));
+  EXPECT_EQ(L"Global", Caption(FrameWnd()));
+}
+
+// Closing the project and closing the designer ask about the unsaved
+// Global document too; Cancel keeps the window, its changes and the project.
+TEST_F(GlobalDocumentTest, ClosingTheProjectOrTheDesignerAsks) {
+  CGlobalView* view = OpenFromTree(47);
+  ASSERT_NE(nullptr, view);
+  Click(view->GetDataObjectPage(), kObjAdd);
+  ASSERT_TRUE(view->IsModified());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    EXPECT_EQ(0, Bar().CloseProject());
+    EXPECT_EQ(1, boxes.Count());
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"Save changed contents of the form [Global] ?"));
+  }
+  EXPECT_EQ(record, Bar().GetCurrentProject());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    g_pMainFrame->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+    EXPECT_EQ(1, boxes.Count());
+  }
+  ASSERT_TRUE(::IsWindow(g_pMainFrame->m_hWnd));
+  ASSERT_NE(nullptr, NxdGetGlobalFrame());
+  EXPECT_EQ(view, NxdGetGlobalFrame()->GetGlobalView());
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+}
+
 // A form window's event lists offer the global script's functions, and a
 // global handler is shown in the Global document.
 TEST_F(GlobalDocumentTest, FormWindowsOfferTheGlobalScriptsFunctions) {
