@@ -18,6 +18,7 @@
 #include "NxdStartXmlCopy.h"
 #include "NxdProjectItems.h"
 #include "NxdShellDialogsRes.h"
+#include "NxdShellServices.h"
 #include "NxdSimulatorLaunch.h"
 #include "resource.h"
 // Form windows.
@@ -27,6 +28,7 @@
 #include <NxdGlobalDoc.h>
 #include <NxdFormWindowHost.h>
 #include <NxdScriptDoc.h>  // script windows
+#include <NxdSvcParamDlg.h>
 
 BEGIN_MESSAGE_MAP(NxdFrameBarHost, CCmdTarget)
   ON_COMMAND(ID_OPEN_PROJECT, &NxdFrameBarHost::OnOpenProject)
@@ -202,16 +204,18 @@ CString NxdFrameBarHost::GetServiceAdaptorModule(LPCWSTR name) {
 
 CString NxdFrameBarHost::GetServiceAdaptorFolder() { return NxdWithBackslash(theApp.m_programFolder.c_str()); }
 
-// The service's parameter description is shown; the variables to send are
-// typed as "name=value" pairs (the service's datasets are the business-service
-// dialogs' to edit).
+// "Execute Business Service" on the service's layout: its input variables
+// and datasets, as the user left them, are added to the request.
 int NxdFrameBarHost::RunServiceParamDialog(CWnd* parent, LPCWSTR description, Qz_VariableList& vars,
-                                           Qz_DatasetList&) {
-  CString pairs;
-  if (CBarProject::RunServiceTextDialog(parent, L"Execute Business Service", description ? description : L"",
-                                        L"Variables (name=value ...):", L"Execute", pairs) != IDOK)
-    return IDCANCEL;
-  vars.SetStr(pairs);
+                                           Qz_DatasetList& datasets) {
+  CDlgSvcParam dialog(parent);
+  dialog.SetLayout(description, GetShellServices()->GetDefaultCodePage());
+  dialog.SetStartFolder(theApp.m_programFolder.c_str());
+  if (dialog.DoModal() != IDOK) return IDCANCEL;
+  const Qz_VariableList& chosen = dialog.GetVariables();
+  for (int i = 0; i < chosen.Count(); ++i) vars.Add(chosen.Id(i).GetString(), chosen.GetSafeItem(i));
+  const Qz_DatasetList& sets = dialog.GetDatasets();
+  for (int i = 0; i < sets.Count(); ++i) datasets.AddDataset(*sets.GetItem(i));
   return IDOK;
 }
 

@@ -10,6 +10,7 @@
 #include <VqTestSupport.h>
 
 #include <BizSvcTestPeer.h>
+#include <qz/QzHttpLib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,11 +20,13 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarMessage.h"
 #include "NxdBindServiceDlg.h"
 #include "NxdChildFrm.h"
 #include "NxdChildView.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
+#include "NxdSvcParamDlg.h"
 #include "NxdTreeView.h"
 #include "formwindow_test_support.h"
 #include "model_test_util.h"
@@ -40,6 +43,16 @@ std::string ReadText(const fs::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A control URL of the test server; answers its body.
+std::string Control(LPCWSTR path, LPCWSTR method) {
+  Qz_HttpSet http;
+  http.GetSend().SetDefault();
+  http.GetSend().ParseUrl(bizsvc::Base(path).c_str());
+  if (http.HttpCall(method, 10) != QZ_HTTP_OK) return "";
+  const Qz_Buffer& body = http.GetRecv().GetContents();
+  return std::string(body.GetData(), body.GetLength());
 }
 
 class ServiceBinding : public ::testing::Test {
@@ -195,6 +208,66 @@ TEST_F(ServiceBinding, DroppedOnNoDatasetItMakesANewOne) {
   g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
   vqtest::PumpFor(100);
   EXPECT_EQ(count, m->GetDatasetCount());
+}
+
+
+// The designer's "Execute Business Service" on the layout the test server
+// gives for a service: the layout's input variables (the one without an id
+// left out) and its input datasets are shown, a typed value and both
+// datasets come back as the request on Execute; Cancel hands back nothing.
+TEST_F(ServiceBinding, TheExecutionDialogShowsTheLayoutsRequest) {
+  const std::string layout = Control(L"/jsp/default_service?service_id=dbm_get_iolayout&target=orders", L"GET");
+  ASSERT_NE(std::string::npos, layout.find("member_var")) << layout;
+  std::wstring wide(layout.size() + 1, L'\0');
+  wide.resize(::MultiByteToWideChar(CP_UTF8, 0, layout.data(), (int)layout.size(), &wide[0], (int)wide.size()));
+  const CString text(wide.c_str());
+  std::vector<std::wstring> names;
+  std::wstring datasetsShown;
+  Qz_VariableList vars;
+  Qz_DatasetList datasets;
+  {
+    vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Execute Business Service"},
+                                [&](HWND dialog) {
+                                  vqtest::PumpFor(100);
+                                  auto* dlg = static_cast<CDlgSvcParam*>(CWnd::FromHandlePermanent(dialog));
+                                  if (dlg) {
+                                    QzGridWnd& grid = dlg->GetVariableGrid();
+                                    for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r) {
+                                      names.push_back((LPCWSTR)grid.GetCellText(r, 0));
+                                      if (grid.GetCellText(r, 0) == L"target") grid.SetCellText(r, 1, L"typed");
+                                    }
+                                    HWND combo = ::GetDlgItem(dialog, kSvcParamDatasets);
+                                    for (int i = 0; i < (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+                                      wchar_t item[64] = L"";
+                                      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)item);
+                                      datasetsShown += item;
+                                      datasetsShown += L" ";
+                                    }
+                                  }
+                                  ::SendMessageW(::GetDlgItem(dialog, kSvcParamExecute), BM_CLICK, 0, 0);
+                                },
+                                20000);
+    ASSERT_EQ(IDOK, g_pMainFrame->GetBarHost().RunServiceParamDialog(&Bar(), text, vars, datasets));
+    EXPECT_TRUE(driver.Driven());
+  }
+  EXPECT_EQ(std::vector<std::wstring>({L"target", L"gateway"}), names);
+  EXPECT_EQ(L"in1 in2 ", datasetsShown);
+  EXPECT_EQ(std::wstring(L"typed"), vars.GetSafeItem(L"target").ToString().GetString());
+  EXPECT_EQ(std::wstring(L"JSP"), vars.GetSafeItem(L"gateway").ToString().GetString());
+  EXPECT_EQ(2, datasets.Count());
+  EXPECT_NE(nullptr, datasets.GetSafeItem(L"in1"));
+  EXPECT_EQ(nullptr, datasets.GetSafeItem(L"out1"));
+  Qz_VariableList none;
+  Qz_DatasetList noSets;
+  {
+    vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Execute Business Service"},
+                                [](HWND dialog) { ::SendMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0); },
+                                20000);
+    EXPECT_EQ(IDCANCEL, g_pMainFrame->GetBarHost().RunServiceParamDialog(&Bar(), text, none, noSets));
+    EXPECT_TRUE(driver.Driven());
+  }
+  EXPECT_EQ(0, none.Count());
+  EXPECT_EQ(0, noSets.Count());
 }
 
 }  // namespace
