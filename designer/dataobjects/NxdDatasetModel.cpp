@@ -1053,6 +1053,53 @@ int NxdDatasetModel::AddNewDataset() {
   return 1;
 }
 
+Qz_WString NxdDatasetModel::LayoutContents(const Qz_Dataset& layout) {
+  Qz_Dataset columns;
+  columns.Assign(layout, 0);
+  Qz_DOMElemList holder;
+  Qz_DOMElement* contents = holder.AddElement(QZ_NODE_ELEMENT, L"Contents");
+  columns.SaveDataXml(contents, 0, 1);
+  Qz_WString text;
+  holder.Save(text, 0, 1);
+  return text;
+}
+
+int NxdDatasetModel::BindService(const NxdServiceBinding& binding) {
+  if (!EnsureWritable()) return 0;
+  const int createNew = binding.createNew || binding.target.IsEmpty();
+  Qz_WString name = binding.target;
+  if (createNew) {
+    Qz_WString base = binding.newId;
+    base.Trim();
+    if (base.IsEmpty() || !m_owner->IsDatasetIdAllowed(base)) return 0;
+    name = base;
+    for (int n = 0; IsDatasetNameTaken(name); ++n) {
+      name = base;
+      name += L"_";
+      name += IntText(n);
+    }
+    Qz_DatasetComp* ds = m_owner->CreateDataset(name);
+    if (!ds) return 0;
+    AddEntry(ds);
+    m_pending.AddAction(NXD_AREA_DATASET, NXD_UNDO_CREATED, name);
+  } else if (FindDatasetIndex(name) < 0) {
+    return 0;
+  }
+  SelectOnly(FindDatasetIndex(name));
+  if (binding.copyLayout) {
+    Qz_WString contents = LayoutContents(binding.layout);
+    SetSelectedProperty(L"Contents", contents, 0, 0, 0);
+  }
+  if (binding.bindService) {
+    Qz_WString id = binding.serviceId, set = binding.serviceDatasetId;
+    SetSelectedProperty(L"ServiceID", id, 0, 0, 0);
+    SetSelectedProperty(L"ServiceDSetID", set, 0, 0, 0);
+  }
+  if (m_pending.GetCount() > 0) CommitUndo();
+  LoadSelected();
+  return 1;
+}
+
 int NxdDatasetModel::ExportDatasets(const wchar_t* path) {
   Qz_WString text;
   if (!path || !*path || !BuildDatasetsXml(text)) return 0;

@@ -83,6 +83,19 @@ struct NxdColumnRow {
   Qz_WString cells[kColCellCount];
 };
 
+// What the "Bind Business Service" dialog answers for a service dataset
+// dropped on the editor: the dataset to change (the target, or a new one),
+// the layout of the chosen columns and the service's identity.
+struct NxdServiceBinding {
+  Qz_WString target;     // the dataset dropped on; empty: none
+  int createNew = 0;     // a new dataset (always without a target)
+  Qz_WString newId;      // its id, made unique with "_0", "_1", ...
+  int copyLayout = 1;    // Contents from the layout
+  int bindService = 1;   // ServiceID and ServiceDSetID
+  Qz_Dataset layout;     // the chosen columns and constants, no rows
+  Qz_WString serviceId, serviceDatasetId;
+};
+
 class NxdDatasetModel {
  public:
   explicit NxdDatasetModel(INxdDatasetOwner* owner);
@@ -204,6 +217,13 @@ class NxdDatasetModel {
   int DeleteSelectedDatasets(int commit);
   // A new "Dataset<n>"; 1 when created.
   int AddNewDataset();
+  // A service binding as one undo step: the dataset made (create-new or no
+  // target) or the target, its Contents from the layout and its ServiceID
+  // and ServiceDSetID; the dataset is selected. 1 done, 0 refused (nothing
+  // changed).
+  int BindService(const NxdServiceBinding& binding);
+  // The Contents text of a dataset's columns and constants.
+  static Qz_WString LayoutContents(const Qz_Dataset& layout);
   // The selection written to path (a temporary file beside it, then
   // renamed over it: a failed write leaves the old file or none); 1 written.
   int ExportDatasets(const wchar_t* path);

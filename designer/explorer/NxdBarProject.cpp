@@ -740,6 +740,21 @@ int CBarProject::FillServiceObjects() {
   return FillGlobalFolder(kExpServiceObjects, L"ServiceObjects", &NxdGlobalReader::FillServiceObjects);
 }
 
+int CBarProject::FillGlobalScript() {
+  CNxdTreeView* tree = GetGlobalTree();
+  if (!tree || !m_pProject || !m_pProject->m_pGlobal) return 0;
+  // The reader puts the script item after the datasets folder of its model.
+  NxdExplorerItem model;
+  NxdGlobalReader reader;
+  reader.FillGlobalDatasets(&model, m_pProject->m_pGlobal, nullptr);
+  if (!reader.FillGlobalScript(&model, m_pProject->GetStartXml(), m_pProject->m_strStartXml)) return 0;
+  NxdExplorerItem* script = model.FindKind(kExpScript);
+  HTREEITEM datasets = tree->FindItem(TVI_ROOT, kExpDatasets, nullptr, FALSE);
+  if (!script || !datasets) return 0;
+  if (HTREEITEM old = tree->FindItem(TVI_ROOT, kExpScript, nullptr, FALSE)) tree->DeleteItemTree(old);
+  return InsertModel(tree, tree->GetParentItem(datasets), *script, datasets) != nullptr;
+}
+
 HTREEITEM CBarProject::AddFileItem(ProjectGroupItem* group, LPCWSTR fileName, HTREEITEM parent) {
   CNxdTreeView* tree = GetApplicationsTree();
   NxdExplorerItem model;

@@ -445,6 +445,9 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   int FillGlobalDatasets();
   int FillDataObjects();
   int FillServiceObjects();
+  // The Global tree's script item again from the Start XML's Script (after
+  // a save of the Global document); 1 when refilled.
+  int FillGlobalScript();
   // The Style branch of the Global tree again from the runtime's templates.
   int FillStyleItems();
   // The Data tree's Protocols branch rebuilt from the Start XML.

@@ -146,12 +146,6 @@ void CChildView::InitCanvasExtent() {
   m_extent.height = m_extent.largeHeight;
 }
 
-BOOL CChildView::CreateEmptyPage(CWnd& page, LPCWSTR text) {
-  // Datasets, data objects and service objects are edited by pages of their
-  // own; until those exist the page is an empty window with its tab.
-  return page.CreateEx(0, L"Static", text, WS_CHILD | SS_CENTER, CRect(0, 0, 10, 10), this, 0);
-}
-
 void CChildView::CreatePages() {
   if (m_bPagesMade) return;
   m_bPagesMade = TRUE;
@@ -191,8 +185,13 @@ void CChildView::CreatePages() {
   // Both panes leave their popup to the view (the editor popup).
   m_xmlPane.Send(2371 /*SCI_USEPOPUP*/, 0);
   m_scriptPane.Send(2371 /*SCI_USEPOPUP*/, 0);
-  CreateEmptyPage(m_servicePage, L"");
-  CreateEmptyPage(m_dataObjectPage, L"");
+  m_servicePage.CreatePage(this, &m_objectOwner, kPageServiceObjects);
+  m_dataObjectPage.CreatePage(this, &m_objectOwner, kPageDataObjects);
+  m_servicePage.EnableViewSource(FALSE);
+  m_dataObjectPage.EnableViewSource(FALSE);
+  // The property bar follows the pages' selection.
+  m_servicePage.SetShownHandler([this] { ShowObjectSelection(); });
+  m_dataObjectPage.SetShownHandler([this] { ShowObjectSelection(); });
   CWnd* pages[kFormPageCount] = {&m_design, &m_datasetPage, &m_xmlPane, &m_scriptPane, &m_servicePage,
                                  &m_dataObjectPage};
   for (int i = 0; i < kFormPageCount; ++i) m_tabs.AddControl(kPageCaptions[i], pages[i]);
@@ -215,6 +214,7 @@ void CChildView::OpenForm() {
   m_design.LoadDesign(1);
   m_design.MarkSaved();
   m_datasetPage.ReloadDatasets();
+  ReloadObjectPages();
   LoadScriptPane();
   TakeSaveBaseline();
   m_bDirtySinceSave = FALSE;
@@ -319,8 +319,11 @@ void CChildView::ActivatePage() {
       ShowDatasetSelection();
       break;
     }
+    case kFormPageService:
+    case kFormPageDataObject:
+      ShowObjectSelection();
+      break;
     default:
-      // The dataset, service-object and data-object pages select nothing yet.
       ShowNothing();
       break;
   }
@@ -476,8 +479,9 @@ int CChildView::ApplyXmlSource(int reselect) {
   ClearCompletionObjects();
   m_objects.RemoveAll();
   m_design.DestroyDesignForm();
-  // The live form's datasets are gone with it.
+  // The live form's datasets and objects are gone with it.
   m_datasetPage.ReloadDatasets();
+  ReloadObjectPages();
   m_design.ClearUndoHistory();
   // The script is not in the source text: the item's script stays.
   delete m_pItem->m_pDoc;
@@ -486,6 +490,7 @@ int CChildView::ApplyXmlSource(int reselect) {
   m_design.LoadDesign(1);
   m_design.MarkSaved();
   m_datasetPage.ReloadDatasets();
+  ReloadObjectPages();
   if (!kept.IsEmpty())
     if (Qz_NxdCompItem* entry = m_objects.FindByPath(kept)) m_design.SetComponentSelected(entry, TRUE);
   ResetPaneUndo(m_xmlPane);
@@ -511,7 +516,9 @@ void CChildView::LoadScriptPane() {
 // Unsaved changes (saving is in NxdChildViewCommands.cpp)
 
 BOOL CChildView::IsModified() {
-  if (m_bDirtySinceSave || m_design.IsModified() || m_datasetPage.IsModified()) return TRUE;
+  if (m_bDirtySinceSave || m_design.IsModified() || m_datasetPage.IsModified() || m_servicePage.IsModified() ||
+      m_dataObjectPage.IsModified())
+    return TRUE;
   if (m_xmlPane.m_hWnd && m_xmlPane.IsModified()) return TRUE;
   return m_scriptPane.m_hWnd && m_scriptPane.IsModified();
 }
@@ -531,7 +538,44 @@ int CChildView::SetObjectProperty(const wchar_t* name, Qz_WString& value, int on
     return done;
   }
   if (kind == NXD_OBJ_DATASET) return SetDatasetProperty(name, value, isId, commit);
-  return 1;
+  if (CNxdObjectPage* page = ObjectPageOfKind(kind)) {
+    const int done = page->GetModel()->SetSelectedProperty(name, value, isId, commit);
+    page->ShowList();
+    UpdateFrameTitle();
+    return done;
+  }
+  return 0;
+}
+
+CNxdObjectPage* CChildView::ObjectPageOfKind(int kind) {
+  CNxdObjectPage* page = kind == NXD_OBJ_DATAOBJECT ? &m_dataObjectPage
+                         : kind == NXD_OBJ_WEBSVCOBJECT ? &m_servicePage
+                                                        : nullptr;
+  return page && page->m_hWnd && page->GetModel() ? page : nullptr;
+}
+
+void CChildView::ShowObjectSelection() {
+  CNxdObjectPage* page = m_nCurrentPage == kFormPageDataObject ? &m_dataObjectPage
+                         : m_nCurrentPage == kFormPageService  ? &m_servicePage
+                                                               : nullptr;
+  CBarProperty* bar = BoundBar();
+  if (!page || !page->GetModel() || !bar) return;
+  NxdObjectPageModel* model = page->GetModel();
+  Qz_NxdCompItem* selected = nullptr;
+  for (int i = 0; i < model->GetCount() && !selected; ++i)
+    if (model->IsSelected(i)) selected = model->GetEntry(i);
+  if (model->GetSelectedCount() > 1) {
+    bar->ShowMultiSelection(model->GetKind() == kPageDataObjects ? NXD_OBJ_DATAOBJECT : NXD_OBJ_WEBSVCOBJECT);
+  } else if (selected) {
+    if (bar->GetCurrentObject() == selected && bar->GetSelectedObjects().size() <= 1) {
+      bar->RefreshValues();
+    } else {
+      bar->Clear(0);
+      bar->SelectObject(selected, 1);
+    }
+  } else {
+    bar->Clear(0);
+  }
 }
 
 namespace {
@@ -579,6 +623,8 @@ void CChildView::SetReadOnly(BOOL readOnly) {
     if (m_bCheckingOut) m_datasetPage.SetEditorReadOnlyLater(readOnly);
     else m_datasetPage.SetEditorReadOnly(readOnly);
   }
+  if (m_servicePage.m_hWnd) m_servicePage.SetPageReadOnly(readOnly);
+  if (m_dataObjectPage.m_hWnd) m_dataObjectPage.SetPageReadOnly(readOnly);
   if (CBarProperty* bar = BoundBar()) bar->SetReadOnly(readOnly);
 }
 
@@ -843,6 +889,63 @@ void CChildView::GetCompletionScripts(std::vector<const Qz_Script*>& scripts) {
 }
 
 const Qz_Script* CChildView::GetDocumentScript() { return m_pItem ? m_pItem->m_pScript : nullptr; }
+
+// ---------------------------------------------------------------------------
+// The object pages and their owner
+
+void CChildView::ReloadObjectPages() {
+  for (CNxdObjectPage* page : {&m_servicePage, &m_dataObjectPage}) {
+    if (!page->m_hWnd || !page->GetModel()) continue;
+    page->GetModel()->ReloadList();
+    page->GetModel()->ClearUndo();
+    page->ShowList();
+  }
+}
+
+Qz_PtrList* NxdFormObjectOwner::GetObjectList(int kind) {
+  if (!m_view->m_pItem) return nullptr;
+  Qz_MainForm& form = m_view->m_design.GetMainForm();
+  return kind == kPageDataObjects ? form.GetDataObjectList() : form.GetWebSvcObjectList();
+}
+
+Qz_ExprObject* NxdFormObjectOwner::CreateObject(int kind, const wchar_t* name) {
+  if (!m_view->m_pItem || IsNameTaken(name, nullptr) || !m_view->IsFreeComponentId(name)) return nullptr;
+  Qz_MainForm& form = m_view->m_design.GetMainForm();
+  if (kind == kPageDataObjects) return form.AddDataObject(name);
+  return form.AddWebSvcObject(name);
+}
+
+int NxdFormObjectOwner::RemoveObject(int kind, Qz_ExprObject* object) {
+  Qz_PtrList* list = GetObjectList(kind);
+  const int i = list ? list->Find(object) : -1;
+  if (i < 0) return 0;
+  list->Delete(i);
+  if (kind == kPageDataObjects) delete static_cast<Qz_DataObject*>(object);
+  else delete static_cast<Qz_WebSvcObject*>(object);
+  return 1;
+}
+
+// Components, datasets and the objects of both kinds share one name space.
+int NxdFormObjectOwner::IsNameTaken(const wchar_t* name, const Qz_ExprObject* except) {
+  if (!name || m_view->m_objects.FindByPath(name)) return 1;
+  if (m_datasets.IsNameTaken(name, nullptr)) return 1;
+  for (int kind : {kPageDataObjects, kPageServiceObjects}) {
+    Qz_PtrList* list = GetObjectList(kind);
+    for (int i = 0; list && i < list->Count(); ++i) {
+      auto* o = (Qz_ExprObject*)list->GetItem(i);
+      if (o != except && o->GetID().CompareNoCase(name) == 0) return 1;
+    }
+  }
+  return 0;
+}
+
+int NxdFormObjectOwner::CheckObjectId(const wchar_t* id) {
+  return ValidateNameText(id, m_datasets.GetCodePage(), L"part of ID", kNameNoDigitFirst | kNameNoSpecial) &&
+         m_view->IsValidComponentId(id);
+}
+
+void NxdFormObjectOwner::PrintMessage(const wchar_t* text) { m_view->PrintMessage(text); }
+void NxdFormObjectOwner::NotifyModified() { m_view->UpdateFrameTitle(); }
 
 // ---------------------------------------------------------------------------
 // The Dataset page's owner

@@ -16,6 +16,7 @@
 #include "NxdFormDlg.h"
 #include "NxdFormDlgSurface.h"
 #include "NxdFormViewServices.h"
+#include "NxdObjectPage.h"
 #include "NxdTrackerCanvas.h"
 
 class CBarProperty;
@@ -75,6 +76,26 @@ class NxdFormDatasetOwner : public INxdDatasetOwner {
 
  private:
   CChildView* m_view;
+};
+
+// The DataObject and ServiceObject pages' owner: the live form's data
+// objects and web-service objects.
+class NxdFormObjectOwner : public INxdObjectOwner {
+ public:
+  explicit NxdFormObjectOwner(CChildView* view) : m_view(view) {}
+  Qz_PtrList* GetObjectList(int kind) override;
+  Qz_ExprObject* CreateObject(int kind, const wchar_t* name) override;
+  int RemoveObject(int kind, Qz_ExprObject* object) override;
+  int IsNameTaken(const wchar_t* name, const Qz_ExprObject* except) override;
+  int CheckObjectId(const wchar_t* id) override;
+  void PrintMessage(const wchar_t* text) override;
+  void NotifyModified() override;
+  UINT GetDefaultCodePage() override { return m_datasets.GetDefaultCodePage(); }
+  int GetUndoLimit() override { return m_datasets.GetUndoLimit(); }
+
+ private:
+  CChildView* m_view;
+  NxdFormDatasetOwner m_datasets{m_view};
 };
 
 // The page tab control: a user's selection tells the view.
@@ -279,8 +300,35 @@ class CChildView : public CNxdFormView,
   HTREEITEM FindDatasetTreeItem(const wchar_t* name);
   // The XML source page with the dataset's Id="name" selected.
   void ShowDatasetSource(const wchar_t* name);
-  INxdDataList* GetDataObjectList() override { return nullptr; }
-  INxdDataList* GetServiceObjectList() override { return nullptr; }
+  // A service dataset (or one of its columns) of the explorer's Data tree
+  // dropped on the Dataset page, on the dataset target (empty: none): the
+  // "Bind Business Service" dialog, then the binding as one undo step of
+  // the page. 1 bound; 0 cancelled or refused.
+  int BindServiceDataset(CNxdTreeView* tree, HTREEITEM item, const wchar_t* target);
+  // The service of a Data tree item: its service dataset (the item's own
+  // copy, else the layout the explorer keeps in the service's element),
+  // identifier and service name; FALSE when the item is not below a service.
+  static BOOL ServiceOfItem(CNxdTreeView* tree, HTREEITEM item, Qz_Dataset& dataset, Qz_WString& serviceId,
+                            Qz_WString& serviceName);
+  // The design page's drop of a service layout on a component: a new dataset
+  // of the whole layout bound to the service (an undo step of the Dataset page).
+  Qz_NxdCompItem* AddServiceDataset(const wchar_t* serviceId, const wchar_t* layout, void* dataset) override;
+  INxdDataList* GetDataObjectList() override {
+    return m_nCurrentPage == kFormPageDataObject && m_dataObjectPage.m_hWnd ? &m_dataObjectPage : nullptr;
+  }
+  INxdDataList* GetServiceObjectList() override {
+    return m_nCurrentPage == kFormPageService && m_servicePage.m_hWnd ? &m_servicePage : nullptr;
+  }
+  CNxdObjectPage& GetDataObjectPage() { return m_dataObjectPage; }
+  CNxdObjectPage& GetServicePage() { return m_servicePage; }
+  // The two object pages list the live form's objects again (a load), their
+  // histories dropped.
+  void ReloadObjectPages();
+  // The property bar shows the current object page's selection: one
+  // object, the multi-selection of its kind, or nothing.
+  void ShowObjectSelection();
+  // The object page of a designer kind (data objects, web-service objects), or null.
+  CNxdObjectPage* ObjectPageOfKind(int kind);
   INxdDesignPage* GetDesignPage() override { return m_nCurrentPage == kFormPageDesign ? &m_designEdit : nullptr; }
   CSciTE* GetScriptEditor() override { return &m_scriptPane; }
   void MarkDebugLine(int line) override;
@@ -360,7 +408,6 @@ class CChildView : public CNxdFormView,
   void ClearCompletionObjects();
   void InitCanvasExtent();
   void CreatePages();
-  BOOL CreateEmptyPage(CWnd& page, LPCWSTR text);
   void LayoutPages();
   void ResetPaneUndo(CSciTE& pane);
   void SetPaneText(CSciTE& pane, const Qz_WString& text);
@@ -397,7 +444,9 @@ class CChildView : public CNxdFormView,
   friend class NxdFormDatasetOwner;
   NxdFormDatasetOwner m_datasetOwner{this};
   CDatasetFormDlg m_datasetPage;
-  CWnd m_servicePage, m_dataObjectPage;
+  friend class NxdFormObjectOwner;
+  NxdFormObjectOwner m_objectOwner{this};
+  CNxdObjectPage m_servicePage, m_dataObjectPage;
   Qz_NxdCompList m_objects;
   // The object list with an entry for each dataset of the live form, as
   // the completion sees it; rebuilt when the form's objects change.

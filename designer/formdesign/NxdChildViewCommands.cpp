@@ -109,6 +109,8 @@ int CChildView::SaveForm() {
   // Written: every page is at its save point.
   m_design.MarkSaved();
   m_datasetPage.MarkSaved();
+  m_servicePage.MarkSaved();
+  m_dataObjectPage.MarkSaved();
   if (m_scriptPane.m_hWnd) m_scriptPane.SetSavePoint();
   m_bDirtySinceSave = FALSE;
   RefreshXmlSource(TRUE);

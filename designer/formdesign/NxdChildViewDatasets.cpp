@@ -4,6 +4,8 @@
 #include "NxdChildView.h"
 
 #include "NxdBarProperty.h"
+#include "NxdBindServiceDlg.h"
+#include "NxdFormDlg.h"
 #include "NxdProjectItems.h"
 #include "NxdTreeView.h"
 
@@ -214,4 +216,64 @@ void NxdFormDatasetOwner::OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* 
   if (!entry || !newId) return;
   if (HTREEITEM item = m_view->FindDatasetTreeItem(entry->Name)) m_view->GetAppTree()->SetItemTextOnly(item, newId);
   if (CBarProperty* bar = m_view->BoundBar()) bar->RenameObject(entry, newId);
+}
+
+// ---------------------------------------------------------------------------
+// Service datasets of the Data tree
+
+BOOL CChildView::ServiceOfItem(CNxdTreeView* tree, HTREEITEM item, Qz_Dataset& dataset, Qz_WString& serviceId,
+                               Qz_WString& serviceName) {
+  if (!tree || !item || tree->GetTreeType() != kTreeData) return FALSE;
+  HTREEITEM groupNode = tree->FindAncestorOfKind(item, kTreeKindDataGroup);
+  HTREEITEM serviceNode = tree->FindAncestorOfKind(item, 19);
+  HTREEITEM datasetNode = tree->FindAncestorOfKind(item, kTreeKindDataset);
+  if (!groupNode || !serviceNode || !datasetNode) return FALSE;
+  const CString datasetId = tree->GetItemText(datasetNode);
+  if (auto* copy = static_cast<const Qz_Dataset*>(tree->GetItemObject(datasetNode))) {
+    dataset.Assign(*copy, 0);
+  } else {
+    // The layout's datasets are kept in the service's element.
+    auto* element = static_cast<const Qz_DOMElement*>(tree->GetItemObject(serviceNode));
+    const Qz_DOMElement* found = nullptr;
+    for (int i = 0; element && !found && i < element->GetChildElementCount(); ++i) {
+      const Qz_DOMElement* e = element->GetChildElement(i);
+      if (e->GetTag().CompareNoCase(L"Dataset") == 0 && e->GetAttrStr(L"id").CompareNoCase(datasetId) == 0) found = e;
+    }
+    if (!found || dataset.LoadDataXml(found, 0) < 0) return FALSE;
+  }
+  dataset.SetId(datasetId);
+  auto* group = static_cast<ProjectGroupItem*>(tree->GetItemObject(groupNode));
+  const Qz_WString ext(group && group->m_pAppGroup ? group->m_pAppGroup->GetExt() : Qz_WString());
+  serviceName = (LPCWSTR)tree->GetItemText(serviceNode);
+  serviceId = NxdServiceIdentifier(tree->GetItemText(groupNode), serviceName, group ? (LPCWSTR)group->m_strType : L"",
+                                   ext);
+  return TRUE;
+}
+
+int CChildView::BindServiceDataset(CNxdTreeView* tree, HTREEITEM item, const wchar_t* target) {
+  NxdDatasetModel* model = m_datasetPage.GetModel();
+  Qz_Dataset dataset;
+  Qz_WString serviceId, serviceName;
+  if (!model || GetReadOnlyState() || !ServiceOfItem(tree, item, dataset, serviceId, serviceName)) return 0;
+  CDlgBindService dialog(this);
+  dialog.Prepare(dataset, serviceId, target, serviceName);
+  if (dialog.DoModal() != IDOK) return 0;
+  const int bound = model->BindService(dialog.GetBinding());
+  m_datasetPage.ShowAll();
+  if (!bound) PrintMessage(L"The service dataset could not be bound.");
+  return bound;
+}
+
+Qz_NxdCompItem* CChildView::AddServiceDataset(const wchar_t* serviceId, const wchar_t* layout, void* dataset) {
+  NxdDatasetModel* model = m_datasetPage.GetModel();
+  if (!model || !dataset || GetReadOnlyState()) return nullptr;
+  NxdServiceBinding binding;
+  binding.createNew = 1;
+  binding.newId = layout;
+  binding.layout.Assign(*static_cast<const Qz_Dataset*>(dataset), 0);
+  binding.serviceId = serviceId;
+  binding.serviceDatasetId = layout;
+  if (!model->BindService(binding)) return nullptr;
+  m_datasetPage.ShowAll();
+  return model->GetCurrentEntry();
 }

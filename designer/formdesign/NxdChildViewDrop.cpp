@@ -47,6 +47,15 @@ BOOL CChildView::OnDrop(COleDataObject* data, DROPEFFECT dropEffect, CPoint poin
     if (source.kind == kTreeKindWebService) {
       // The service-object page takes these once it exists.
       SetPage(kFormPageService);
+    } else if (m_nCurrentPage == kFormPageDataset && source.view->GetTreeType() == kTreeData) {
+      // The dataset under the drop point is the target.
+      CListCtrl& list = m_datasetPage.GetList();
+      CPoint at = point;
+      ClientToScreen(&at);
+      list.ScreenToClient(&at);
+      const int hit = list.HitTest(at);
+      const CString target = hit >= 0 ? list.GetItemText(hit, 0) : CString();
+      if (!m_nReadOnly) BindServiceDataset(source.view, source.item, target);
     } else if (source.kind != kTreeKindWebMethod && m_nCurrentPage == kFormPageDesign) {
       if (Qz_NxdCompItem* entry = ComponentAtViewPoint(point)) {
         m_design.SetDropText(m_nReadOnly ? L"" : (LPCWSTR)source.view->MakeDragText(source.item));

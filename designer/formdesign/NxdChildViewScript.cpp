@@ -20,9 +20,13 @@ int CChildView::SetObjectEvent(int kind, const wchar_t* eventName, const wchar_t
     return done;
   }
   if (kind == NXD_OBJ_DATASET) return SetDatasetEvent(eventName, handler);
-  // Data objects and service objects are bound by their own pages, which
-  // this view does not have yet: nothing is bound.
-  return 0;
+  // Data objects and service objects: their page binds its selection.
+  CNxdObjectPage* page = ObjectPageOfKind(kind);
+  if (!page) return 0;
+  Qz_WString function(handler ? handler : L"");
+  const int done = page->GetModel()->SetSelectedEventFunction(eventName, function);
+  UpdateFrameTitle();
+  return done;
 }
 
 void CChildView::AppendHandler(const wchar_t* function) {

@@ -57,6 +57,9 @@ class INxdFormWindowHost {
   virtual Qz_Script* GetGlobalScript() { return nullptr; }
   virtual int ShowGlobalFunction(const wchar_t* name) { return NotAvailable(L"The Global document"); }
   virtual Qz_WString GetEventPrefix() { return Qz_WString(); }
+  // The explorer's Global tree follows the runtime global and the Start
+  // XML again: its datasets, data objects, service objects and script.
+  virtual void RefillGlobalTree() {}
 
   // Running and saving forms (the view's commands): the simulator program
   // with a command line of switches (1 started; a failed start is reported

@@ -12,6 +12,7 @@
 #include "MainFrm.h"
 #include "NxdCrashDialog.h"
 #include "NxdFormDoc.h"
+#include "NxdGlobalDoc.h"
 #include "NxdScriptDoc.h"
 #include "NxdUpdateIds.h"
 #include "resource.h"
@@ -151,6 +152,10 @@ BOOL CNxd320App::InitInstance() {
   // The script template: a script item opens in its document, child frame and
   // script view, styled from the options' editor rows.
   NxdRegisterScriptTemplate(this, IDR_SCRIPTTYPE);
+  // The Global template: the project's Global document, with the form
+  // windows' menu.
+  if (auto* global = static_cast<CMultiDocTemplate*>(NxdRegisterGlobalTemplate(this, IDR_GLOBALTYPE)))
+    if (!global->m_hMenuShared) global->m_hMenuShared = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_NXDTYPE));
   NxdSetEditorOptions(&m_options);
   if (!CreateMainFrame()) return FALSE;
   InstallShellServices(TRUE);

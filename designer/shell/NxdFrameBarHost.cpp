@@ -18,14 +18,17 @@
 #include "NxdStartXmlCopy.h"
 #include "NxdProjectItems.h"
 #include "NxdShellDialogsRes.h"
+#include "NxdShellServices.h"
 #include "NxdSimulatorLaunch.h"
 #include "resource.h"
 // Form windows.
 #include <NxdChildFrm.h>
 #include <NxdChildView.h>
 #include <NxdFormDoc.h>
+#include <NxdGlobalDoc.h>
 #include <NxdFormWindowHost.h>
 #include <NxdScriptDoc.h>  // script windows
+#include <NxdSvcParamDlg.h>
 
 BEGIN_MESSAGE_MAP(NxdFrameBarHost, CCmdTarget)
   ON_COMMAND(ID_OPEN_PROJECT, &NxdFrameBarHost::OnOpenProject)
@@ -201,16 +204,18 @@ CString NxdFrameBarHost::GetServiceAdaptorModule(LPCWSTR name) {
 
 CString NxdFrameBarHost::GetServiceAdaptorFolder() { return NxdWithBackslash(theApp.m_programFolder.c_str()); }
 
-// The service's parameter description is shown; the variables to send are
-// typed as "name=value" pairs (the service's datasets are the business-service
-// dialogs' to edit).
+// "Execute Business Service" on the service's layout: its input variables
+// and datasets, as the user left them, are added to the request.
 int NxdFrameBarHost::RunServiceParamDialog(CWnd* parent, LPCWSTR description, Qz_VariableList& vars,
-                                           Qz_DatasetList&) {
-  CString pairs;
-  if (CBarProject::RunServiceTextDialog(parent, L"Execute Business Service", description ? description : L"",
-                                        L"Variables (name=value ...):", L"Execute", pairs) != IDOK)
-    return IDCANCEL;
-  vars.SetStr(pairs);
+                                           Qz_DatasetList& datasets) {
+  CDlgSvcParam dialog(parent);
+  dialog.SetLayout(description, GetShellServices()->GetDefaultCodePage());
+  dialog.SetStartFolder(theApp.m_programFolder.c_str());
+  if (dialog.DoModal() != IDOK) return IDCANCEL;
+  const Qz_VariableList& chosen = dialog.GetVariables();
+  for (int i = 0; i < chosen.Count(); ++i) vars.Add(chosen.Id(i).GetString(), chosen.GetSafeItem(i));
+  const Qz_DatasetList& sets = dialog.GetDatasets();
+  for (int i = 0; i < sets.Count(); ++i) datasets.AddDataset(*sets.GetItem(i));
   return IDOK;
 }
 
@@ -821,6 +826,26 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
   void RefreshFormFunctions(ProjectFormItem* item) override {
     if (Frame() && Frame()->GetProjectBar().m_hWnd && item) Frame()->GetProjectBar().FillFormScriptFunctions(item);
   }
+  // The saved global script of the current project, as the runtime global
+  // holds it (the Global document's save puts the script there).
+  Qz_Script* GetGlobalScript() override {
+    ProjectRecord* project = GetCurrentProject();
+    return project && project->m_pGlobal ? project->m_pGlobal->GetScript() : nullptr;
+  }
+  // The Global document at the function.
+  int ShowGlobalFunction(const wchar_t* name) override {
+    CGlobalFrame* frame = NxdOpenGlobalWindow(GetCurrentProject());
+    CGlobalView* view = frame ? frame->GetGlobalView() : nullptr;
+    return view && name && *name ? view->GotoFunction(name) : 0;
+  }
+  void RefillGlobalTree() override {
+    if (!Frame() || !Frame()->GetProjectBar().m_hWnd) return;
+    CBarProject& bar = Frame()->GetProjectBar();
+    bar.FillGlobalDatasets();
+    bar.FillDataObjects();
+    bar.FillServiceObjects();
+    bar.FillGlobalScript();
+  }
   void RefreshScriptFunctions(ProjectScriptItem* item) override {
     if (Frame() && Frame()->GetProjectBar().m_hWnd && item && item->m_hTreeItem)
       Frame()->GetProjectBar().FillScriptFunctions((HTREEITEM)item->m_hTreeItem, item);
@@ -848,6 +873,34 @@ HWND NxdFrameBarHost::OpenFormDocument(ProjectFormItem* record, HTREEITEM item) 
   CChildFrame* frame = NxdOpenFormWindow(record);
   if (frame) theApp.AddToRecentFileList(record->m_strPath);
   return frame ? frame->m_hWnd : nullptr;
+}
+
+// The Global document of the current project; an item chosen in the Global
+// tree is shown on its page.
+HWND NxdFrameBarHost::OpenGlobalDocument(HTREEITEM item, int mode) {
+  NxdSetFormWindowHost(&g_formHost);
+  ProjectRecord* project = m_pFrame ? m_pFrame->GetProjectBar().GetCurrentProject() : nullptr;
+  CGlobalFrame* frame = NxdOpenGlobalWindow(project);
+  if (!frame) {
+    NotAvailable(L"The Global document of this project");
+    return nullptr;
+  }
+  ShowGlobalItem(frame->m_hWnd, item, mode);
+  return frame->m_hWnd;
+}
+
+HWND NxdFrameBarHost::GetGlobalFrame() {
+  CGlobalFrame* frame = NxdGetGlobalFrame();
+  return frame && frame->m_hWnd ? frame->m_hWnd : nullptr;
+}
+
+void NxdFrameBarHost::ShowGlobalItem(HWND frame, HTREEITEM item, int) {
+  CGlobalFrame* global = NxdGetGlobalFrame();
+  if (!global || global->m_hWnd != frame) return;
+  global->Activate();
+  CNxdTreeView* tree = m_pFrame ? m_pFrame->GetProjectBar().GetGlobalTree() : nullptr;
+  CGlobalView* view = global->GetGlobalView();
+  if (view && tree && item) view->ShowTreeItem(tree->GetItemKind(item), tree->GetItemText(item));
 }
 
 // Script windows: the item's file opens locked in a window of the script

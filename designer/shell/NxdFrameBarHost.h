@@ -141,6 +141,12 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   void SetFormLocked(HWND frame) override;
   // --- end of the form windows ---
 
+  // --- the Global document: one window of the Global template per project ---
+  HWND OpenGlobalDocument(HTREEITEM item, int mode) override;
+  HWND GetGlobalFrame() override;
+  void ShowGlobalItem(HWND frame, HTREEITEM item, int mode) override;
+  // --- end of the Global document ---
+
   // --- script windows: a script item opens in a window of the script template ---
   HWND OpenScriptDocument(ProjectScriptItem* record, HTREEITEM item) override;
   void GotoScriptFunction(HWND frame, LPCWSTR function) override;

@@ -903,4 +903,63 @@ TEST_F(DatasetModel, DeleteAndAddThroughUndo) {
   EXPECT_STREQ(L"other", m.GetEntry(0)->Name.GetString());
 }
 
+// A service dataset dropped on the editor: the dataset, its Contents from
+// the chosen columns and its ServiceID and ServiceDSetID are one undo step.
+TEST_F(DatasetModel, AServiceBindingIsOneUndoStep) {
+  FakeOwner owner;
+  owner.Add(L"orders", kOrders);
+  NxdDatasetModel m(&owner);
+  m.ReloadList();
+  NxdServiceBinding b;
+  b.layout.SetId(L"out1");
+  b.layout.AddColumn(L"id", 2, 10);
+  b.layout.AddColumn(L"total", 4, 18);
+  b.serviceId = L"Svc::orders.jsp";
+  b.serviceDatasetId = L"out1";
+
+  // Create-new with an id that is taken: "orders_0".
+  b.createNew = 1;
+  b.newId = L"orders";
+  ASSERT_EQ(1, m.BindService(b));
+  ASSERT_EQ(2, owner.datasets.Count());
+  EXPECT_EQ(std::wstring(L"orders_0"), PropertyOf(owner, 1, L"Id").GetString());
+  EXPECT_EQ(std::wstring(L"Svc::orders.jsp"), PropertyOf(owner, 1, L"ServiceID").GetString());
+  EXPECT_EQ(std::wstring(L"out1"), PropertyOf(owner, 1, L"ServiceDSetID").GetString());
+  EXPECT_EQ(std::vector<std::wstring>({L"id", L"total"}), ColumnIds(m));
+  ASSERT_TRUE(m.Undo());
+  EXPECT_EQ(1, owner.datasets.Count());
+  ASSERT_TRUE(m.Redo());
+  ASSERT_EQ(2, owner.datasets.Count());
+  EXPECT_EQ(std::wstring(L"Svc::orders.jsp"), PropertyOf(owner, 1, L"ServiceID").GetString());
+
+  // Onto the existing dataset: its layout and identity change, and one
+  // undo gives back its Contents and an empty identity.
+  const std::wstring before = owner.Contents(0).GetString();
+  b.createNew = 0;
+  b.target = L"orders";
+  ASSERT_EQ(1, m.BindService(b));
+  EXPECT_EQ(2, owner.datasets.Count());
+  EXPECT_EQ(std::wstring(L"Svc::orders.jsp"), PropertyOf(owner, 0, L"ServiceID").GetString());
+  EXPECT_EQ(std::vector<std::wstring>({L"id", L"total"}), ColumnIds(m));
+  ASSERT_TRUE(m.Undo());
+  EXPECT_EQ(before, owner.Contents(0).GetString());
+  EXPECT_EQ(std::wstring(L""), PropertyOf(owner, 0, L"ServiceID").GetString());
+  EXPECT_EQ(std::wstring(L""), PropertyOf(owner, 0, L"ServiceDSetID").GetString());
+
+  // Binding only (no layout copy) leaves the columns.
+  b.copyLayout = 0;
+  ASSERT_EQ(1, m.BindService(b));
+  EXPECT_EQ(before, owner.Contents(0).GetString());
+  EXPECT_EQ(std::wstring(L"out1"), PropertyOf(owner, 0, L"ServiceDSetID").GetString());
+
+  // Refused: an unknown target, a new id the name check refuses.
+  NxdServiceBinding bad = b;
+  bad.target = L"missing";
+  EXPECT_EQ(0, m.BindService(bad));
+  bad.createNew = 1;
+  bad.newId = L"1st";
+  EXPECT_EQ(0, m.BindService(bad));
+  EXPECT_EQ(2, owner.datasets.Count());
+}
+
 }  // namespace

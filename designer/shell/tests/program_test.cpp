@@ -677,6 +677,137 @@ TEST_F(ProgramTest, TheGlobalTreeShowsTheGlobalObjectsOfTheOpenProject) {
   EXPECT_TRUE(nxd.Close());
 }
 
+// The Global document in the running designer: opened from the Global tree,
+// a data object, a service object and a dataset added with the pages' Add
+// buttons (the caption "Global *"), File > Save, closed and opened again;
+// the Start XML differs only inside its Global sections (the project
+// list's device size is the one the file holds).
+namespace {
+// A shown descendant of the frame by control id, or by window text.
+HWND ShownChild(HWND frame, int id, const wchar_t* text) {
+  struct Find {
+    int id;
+    const wchar_t* text;
+    HWND found;
+  } find{id, text, nullptr};
+  ::EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if (!::IsWindowVisible(w)) return TRUE;
+        if ((f->text && vqtest::WindowText(w) == f->text) || (!f->text && ::GetDlgCtrlID(w) == f->id)) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+}  // namespace
+
+TEST_F(ProgramTest, TheGlobalDocumentSavesOnlyItsSections) {
+  std::filesystem::path project = std::filesystem::path(m_folder) / L"Fixture";
+  std::filesystem::copy(std::filesystem::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project,
+                        std::filesystem::copy_options::recursive);
+  const std::wstring startXml = (project / L"start.xml").wstring();
+  const std::string original = ReadBytes(startXml);
+  std::string start;
+  for (wchar_t c : startXml) start += (char)c;
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"the fixture\">"
+             "<device name=\"PC\" width=\"800\" height=\"600\" work_width=\"800\" work_height=\"543\" cimain=\"" +
+                 start + "\"/></project></projectlist>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_OPEN_PROJECT, 0);
+  HWND dialog = nxd.WaitTop(L"Open Project", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_EQ(trees.size(), 4u);
+  RemoteTree global(trees[2], nxd.Process());
+  // The Global tab in front (the tab control moves on with the arrow key).
+  HWND tabs = nxd.Child(11000, L"SysTabControl32");
+  for (int i = 0; i < 2; ++i) {
+    ::PostMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+    ::PostMessageW(tabs, WM_KEYUP, VK_RIGHT, 0xC0000001);
+  }
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(trees[2]) != FALSE; }, kStartTimeoutMs));
+  // Enter on a folder of the Global tree shows its page; its Add button.
+  auto addOn = [&](const wchar_t* folder) {
+    HTREEITEM item = nullptr;
+    for (HTREEITEM c = global.Child(global.Child(nullptr)); c; c = global.Next(c, TVGN_NEXT))
+      if (global.Text(c) == folder) item = c;
+    ASSERT_NE(item, nullptr) << folder;
+    global.Send(TVM_ENSUREVISIBLE, 0, (LPARAM)item);
+    // A click on the item's text (the tree takes the focus), then Enter.
+    RECT rc{};
+    void* remote = ::VirtualAllocEx(nxd.Process(), nullptr, sizeof rc, MEM_COMMIT, PAGE_READWRITE);
+    ASSERT_NE(remote, nullptr);
+    *(HTREEITEM*)&rc = item;
+    ::WriteProcessMemory(nxd.Process(), remote, &rc, sizeof rc, nullptr);
+    global.Send(TVM_GETITEMRECT, TRUE, (LPARAM)remote);
+    ::ReadProcessMemory(nxd.Process(), remote, &rc, sizeof rc, nullptr);
+    ::VirtualFreeEx(nxd.Process(), remote, 0, MEM_RELEASE);
+    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    ::PostMessageW(trees[2], WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(trees[2], WM_LBUTTONUP, 0, at);
+    vqtest::PumpFor(300);
+    ::PostMessageW(trees[2], WM_KEYDOWN, VK_RETURN, 0);
+    HWND frame = nullptr;
+    const bool shown = vqtest::PumpUntil([&] {
+      return (frame = ShownChild(nxd.Frame(), 0, L"Global")) || (frame = ShownChild(nxd.Frame(), 0, L"Global *"));
+    }, 10000);
+    if (!shown) vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_global_failed.png");
+    ASSERT_TRUE(shown) << folder;
+    vqtest::PumpFor(300);
+    HWND add = ShownChild(frame, 1105, nullptr);
+    ASSERT_NE(add, nullptr) << folder;
+    ::PostMessageW(add, BM_CLICK, 0, 0);
+    vqtest::PumpFor(300);
+  };
+  addOn(L"Global DataObjects");
+  ASSERT_FALSE(HasFatalFailure());
+  addOn(L"Global ServiceObjects");
+  addOn(L"Global Datasets");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ShownChild(nxd.Frame(), 0, L"Global *") != nullptr; }, kStartTimeoutMs));
+  vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_global_modified.png");
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_SAVE, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ShownChild(nxd.Frame(), 0, L"Global") != nullptr; }, kStartTimeoutMs));
+  const std::string saved = ReadBytes(startXml);
+  const size_t from = original.find("\t<Script><![CDATA["), to = original.find("</Datasets>");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  const std::string tail = original.substr(to + 11);
+  EXPECT_EQ(original.substr(0, from), saved.substr(0, from));
+  ASSERT_GE(saved.size(), tail.size());
+  EXPECT_EQ(tail, saved.substr(saved.size() - tail.size()));
+  for (const char* added : {"DataObject0", "ServiceObject0", "Dataset0"})
+    EXPECT_NE(saved.find(added), std::string::npos) << added;
+  // Closed without a question (nothing unsaved), opened again: the tree and
+  // the pages show what was saved.
+  HWND frame = ShownChild(nxd.Frame(), 0, L"Global");
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(frame); }, kStartTimeoutMs));
+  std::wstring globals = global.Dump(nullptr, 4);
+  for (const wchar_t* branch : {L"ServiceObject0", L"DataObject0", L"Dataset0"})
+    EXPECT_NE(globals.find(branch), std::wstring::npos) << branch << " in " << globals;
+  addOn(L"Global DataObjects");
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_global_reopened.png");
+  // The second Add made DataObject1: the close asks, No drops it.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_CLOSE_PROJECT, 0);
+  const std::wstring question = nxd.AnswerBox(IDNO);
+  EXPECT_NE(question.find(L"Save changed contents of the form [Global] ?"), std::wstring::npos) << question;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return global.Count() == 0; }, kCloseTimeoutMs));
+  EXPECT_EQ(saved, ReadBytes(startXml));
+  EXPECT_TRUE(nxd.Close());
+}
+
 // The start-up's update check against a loopback HTTP server (run through
 // update_peer.py, which sets VQ_UPDATE_URL and VQ_UPDATE_HOME): an offered
 // update is asked about only with "updateask"; Yes starts the updater (a

@@ -1,0 +1,451 @@
+// The Global document on the designer's real main frame (in the test's own
+// process) and a copy of the fixture project: it opens from the explorer's
+// Global tree with the project's datasets, script, service objects and data
+// objects; objects are added, renamed and deleted with the pages' buttons
+// and the list's label edit, the script is typed into; the caption shows
+// " *" until File > Save writes Script, DataObjects, ServiceObjects and
+// Datasets into the Start XML in their places; a second save changes no
+// byte; reopening shows what was saved; closing asks, and No drops the
+// changes. Screenshot: global_document.png in the program folder.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <mossglen/SciTE.h>
+#include <qz/QzXml.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MainFrm.h"
+#include "NxdApp.h"
+#include "NxdChildView.h"
+#include "NxdGlobalDoc.h"
+#include "NxdProject.h"
+#include "NxdTreeView.h"
+#include "formwindow_test_support.h"
+#include "model_test_util.h"
+#include "resource.h"
+#include "shell_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using shelltest::ReadBytes;
+
+std::wstring Caption(HWND w) { return vqtest::WindowText(w); }
+// The text the MDI tab row asks the frame for.
+std::wstring TabText(HWND w) {
+  auto text = (LPCWSTR)::SendMessageW(w, 0x2869, 0, 0);
+  return text ? text : L"<window text>";
+}
+
+std::vector<std::wstring> ListTexts(CListCtrl& list) {
+  std::vector<std::wstring> out;
+  for (int i = 0; i < list.GetItemCount(); ++i) out.push_back((LPCWSTR)list.GetItemText(i, 0));
+  return out;
+}
+using Texts = std::vector<std::wstring>;
+
+// The ids of the children of a Start XML section, in their order.
+Texts SectionIds(const Qz_DOMElement* connect, const wchar_t* section) {
+  Texts out;
+  const Qz_DOMElement* s = connect ? connect->GetChildElement(section) : nullptr;
+  for (int i = 0; s && i < s->GetChildElementCount(); ++i) {
+    Qz_WString id = s->GetChildElement(i)->GetAttrStr(L"ID");
+    if (id.IsEmpty()) id = s->GetChildElement(i)->GetAttrStr(L"Id");
+    out.push_back(id.GetString());
+  }
+  return out;
+}
+
+// The names of the children of a tree item.
+Texts TreeChildren(CNxdTreeView* tree, HTREEITEM parent) {
+  Texts out;
+  for (HTREEITEM c = parent ? tree->GetChildItem(parent) : nullptr; c; c = tree->GetSiblingItem(c, FALSE))
+    out.push_back((LPCWSTR)tree->GetItemText(c));
+  return out;
+}
+
+class GlobalDocumentTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fwtest::StartMainFrame();
+    if (HasFatalFailure()) return;
+    folder = new shelltest::TempFolder(L"nxd_globaldoc");
+    modeltest::CopyFixture(folder->path() / L"project");
+    fwtest::OpenProject(StartXml(), L"GlobalDocFixture", &record);
+    if (HasFatalFailure()) return;
+    // The project list's entry of the fixture: its device size.
+    record->m_nWidth = 800;
+    record->m_nHeight = 600;
+    record->m_nWorkWidth = 800;
+    record->m_nWorkHeight = 543;
+  }
+  static void TearDownTestSuite() {
+    if (g_pMainFrame) {
+      vqtest::MessageBoxAnswerer boxes(IDNO);
+      g_pMainFrame->GetEditing().Windows().CloseAllDocuments();
+      g_pMainFrame->GetProjectBar().CloseProject();
+    }
+    delete folder;
+    folder = nullptr;
+  }
+  void TearDown() override {
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    if (CGlobalFrame* frame = NxdGetGlobalFrame()) frame->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+  }
+
+  static fs::path StartXml() { return folder->path() / L"project" / L"start.xml"; }
+  static CBarProject& Bar() { return g_pMainFrame->GetProjectBar(); }
+  static CNxdTreeView* GlobalTree() { return Bar().GetGlobalTree(); }
+  static HTREEITEM GlobalItem(int kind) { return GlobalTree()->FindItem(TVI_ROOT, kind, nullptr, FALSE); }
+
+  // Enter on an item of the Global tree (what a double click does too).
+  static CGlobalView* OpenFromTree(int kind) {
+    Bar().TabControl().SetCurSel(kTreeGlobal);
+    HTREEITEM item = GlobalItem(kind);
+    EXPECT_NE(nullptr, item) << kind;
+    if (!item) return nullptr;
+    GlobalTree()->GetTreeCtrl().SelectItem(item);
+    GlobalTree()->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    vqtest::PumpFor(300);
+    CGlobalFrame* frame = NxdGetGlobalFrame();
+    EXPECT_NE(nullptr, frame);
+    return frame ? frame->GetGlobalView() : nullptr;
+  }
+  static HWND FrameWnd() { return NxdGetGlobalFrame() ? NxdGetGlobalFrame()->m_hWnd : nullptr; }
+  static void Click(CWnd& page, UINT id) {
+    CWnd* button = page.GetDlgItem(id);
+    ASSERT_NE(nullptr, button) << id;
+    button->SendMessage(BM_CLICK);
+    vqtest::PumpFor(50);
+  }
+  static void SelectItem(CListCtrl& list, const wchar_t* text) {
+    for (int i = 0; i < list.GetItemCount(); ++i)
+      list.SetItemState(i, list.GetItemText(i, 0) == text ? LVIS_SELECTED | LVIS_FOCUSED : 0,
+                        LVIS_SELECTED | LVIS_FOCUSED);
+    vqtest::PumpFor(30);
+  }
+  // A label edit of the item typed and ended with Enter.
+  static void RenameItem(CListCtrl& list, const wchar_t* from, const wchar_t* to) {
+    int index = -1;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+      if (list.GetItemText(i, 0) == from) index = i;
+    ASSERT_GE(index, 0) << from;
+    list.SetFocus();
+    HWND edit = (HWND)list.SendMessage(LVM_EDITLABELW, index, 0);
+    ASSERT_NE(nullptr, edit);
+    ::SetWindowTextW(edit, to);
+    ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    vqtest::PumpFor(100);
+  }
+  static void TypeIntoScript(CSciTE& pane, const wchar_t* text) {
+    pane.SetFocus();
+    pane.Send(2318 /*SCI_DOCUMENTEND*/, 0);
+    for (const wchar_t* p = text; *p; ++p) pane.SendMessage(WM_CHAR, *p, 0);
+    vqtest::PumpFor(50);
+  }
+
+  static shelltest::TempFolder* folder;
+  static ProjectRecord* record;
+};
+shelltest::TempFolder* GlobalDocumentTest::folder = nullptr;
+ProjectRecord* GlobalDocumentTest::record = nullptr;
+
+TEST_F(GlobalDocumentTest, OpensFromTheGlobalTreeWithTheProjectsObjects) {
+  CGlobalView* view = OpenFromTree(47);  // "Global DataObjects"
+  ASSERT_NE(nullptr, view);
+  EXPECT_EQ(L"Global", Caption(FrameWnd()));
+  EXPECT_EQ(L"Global", TabText(FrameWnd()));
+  EXPECT_EQ(kGlobalPageDataObject, view->GetPage());
+  EXPECT_EQ(Texts({L"gdo1"}), ListTexts(view->GetDataObjectPage().GetList()));
+  EXPECT_EQ(Texts({L"gws1"}), ListTexts(view->GetServicePage().GetList()));
+  ASSERT_EQ(1, view->GetDatasetPage().GetModel()->GetDatasetCount());
+  EXPECT_EQ(std::wstring(L"gdsCodes"), view->GetDatasetPage().GetModel()->GetEntry(0)->Name.GetString());
+  CString script;
+  view->GetScriptPane().GetText(script);
+  EXPECT_NE(-1, script.Find(L"function App_OnLoad(obj)"));
+  EXPECT_FALSE(view->IsModified());
+  // A second Edit activates the open window; there is one Global window.
+  CGlobalFrame* first = NxdGetGlobalFrame();
+  EXPECT_EQ(view, OpenFromTree(7));  // the script item
+  EXPECT_EQ(first, NxdGetGlobalFrame());
+  EXPECT_EQ(kGlobalPageScript, view->GetPage());
+}
+
+TEST_F(GlobalDocumentTest, SaveWritesTheSectionsInPlaceOnceAndReopenShowsThem) {
+  const std::string original = ReadBytes(StartXml());
+  ASSERT_FALSE(original.empty());
+  CGlobalView* view = OpenFromTree(47);
+  ASSERT_NE(nullptr, view);
+
+  // Data objects: one added and renamed.
+  CNxdObjectPage& dataObjects = view->GetDataObjectPage();
+  Click(dataObjects, kObjAdd);
+  EXPECT_EQ(Texts({L"gdo1", L"DataObject0"}), ListTexts(dataObjects.GetList()));
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  EXPECT_EQ(L"Global *", TabText(FrameWnd()));
+  RenameItem(dataObjects.GetList(), L"DataObject0", L"doOrders");
+  EXPECT_EQ(Texts({L"gdo1", L"doOrders"}), ListTexts(dataObjects.GetList()));
+  // A name another global object bears is refused and put back.
+  RenameItem(dataObjects.GetList(), L"doOrders", L"GWS1");
+  EXPECT_EQ(Texts({L"gdo1", L"doOrders"}), ListTexts(dataObjects.GetList()));
+
+  // Service objects: one added, the fixture's deleted.
+  view->SetPage(kGlobalPageService);
+  CNxdObjectPage& services = view->GetServicePage();
+  Click(services, kObjAdd);
+  SelectItem(services.GetList(), L"gws1");
+  Click(services, kObjDelete);
+  EXPECT_EQ(Texts({L"ServiceObject0"}), ListTexts(services.GetList()));
+
+  // A global dataset added on the Dataset page.
+  view->SetPage(kGlobalPageDataset);
+  Click(view->GetDatasetPage(), kDsAdd);
+  ASSERT_EQ(2, view->GetDatasetPage().GetModel()->GetDatasetCount());
+
+  // The script typed into.
+  view->SetPage(kGlobalPageScript);
+  TypeIntoScript(view->GetScriptPane(), L"// typed <here> ]]\r");
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+
+  // File > Save.
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_SAVE);
+  vqtest::PumpFor(100);
+  EXPECT_EQ(L"Global", Caption(FrameWnd()));
+  EXPECT_FALSE(view->IsModified());
+  const std::string saved = ReadBytes(StartXml());
+  ASSERT_NE(original, saved);
+  Qz_XmlDOM doc(65001);
+  ASSERT_TRUE(doc.LoadXML(saved.data(), (int)saved.size()));
+  Qz_DOMElement* connect = doc.GetRootList().GetSafeItem(L"ConnectGroup");
+  ASSERT_NE(nullptr, connect);
+  EXPECT_EQ(Texts({L"gdo1", L"doOrders"}), SectionIds(connect, L"DataObjects"));
+  EXPECT_EQ(Texts({L"ServiceObject0"}), SectionIds(connect, L"ServiceObjects"));
+  EXPECT_EQ(Texts({L"gdsCodes", L"Dataset0"}), SectionIds(connect, L"Datasets"));
+  Qz_DOMElement* script = connect->GetChildElement(L"Script");
+  ASSERT_NE(nullptr, script);
+  const std::wstring scriptText = script->GetCDataText().GetString();
+  EXPECT_NE(std::wstring::npos, scriptText.find(L"function App_OnLoad(obj)"));
+  EXPECT_NE(std::wstring::npos, scriptText.find(L"// typed <here> ]]"));
+  EXPECT_NE(std::string::npos, saved.find("<Script><![CDATA["));
+  // In place: everything before the Script element is byte for byte as it was.
+  const size_t scriptAt = original.find("<Script><![CDATA[");
+  ASSERT_NE(std::string::npos, scriptAt);
+  EXPECT_EQ(original.substr(0, scriptAt), saved.substr(0, scriptAt));
+  // The gdo1 object the user did not touch keeps its contents.
+  const Qz_DOMElement* gdo1 = connect->GetChildElement(L"DataObjects")->GetChildElement(0);
+  const Qz_DOMElement* item = gdo1 && gdo1->GetChildList() ? gdo1->GetChildList()->FindTagRecurs(L"item") : nullptr;
+  ASSERT_NE(nullptr, item);
+  EXPECT_EQ(std::wstring(L"1"), item->GetAttrStr(L"code").GetString());
+  // The explorer's Global tree follows the save.
+  EXPECT_EQ(Texts({L"gdo1", L"doOrders"}), TreeChildren(GlobalTree(), GlobalItem(47)));
+  EXPECT_EQ(Texts({L"ServiceObject0"}), TreeChildren(GlobalTree(), GlobalItem(49)));
+
+  // A second save changes nothing.
+  ASSERT_EQ(1, view->SaveGlobal());
+  EXPECT_EQ(saved, ReadBytes(StartXml()));
+
+  // Closed without a question, and opened again.
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+    EXPECT_EQ(0, boxes.Count());
+  }
+  EXPECT_EQ(nullptr, NxdGetGlobalFrame());
+  view = OpenFromTree(3);  // "Global Datasets"
+  ASSERT_NE(nullptr, view);
+  EXPECT_EQ(kGlobalPageDataset, view->GetPage());
+  EXPECT_EQ(Texts({L"gdo1", L"doOrders"}), ListTexts(view->GetDataObjectPage().GetList()));
+  EXPECT_EQ(Texts({L"ServiceObject0"}), ListTexts(view->GetServicePage().GetList()));
+  EXPECT_EQ(2, view->GetDatasetPage().GetModel()->GetDatasetCount());
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / L"global_document.png").wstring()));
+}
+
+TEST_F(GlobalDocumentTest, ClosingAsksAndNoDropsTheChanges) {
+  CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
+  ASSERT_NE(nullptr, view);
+  const std::string before = ReadBytes(StartXml());
+  const Texts listed = ListTexts(view->GetServicePage().GetList());
+  Click(view->GetServicePage(), kObjAdd);
+  ASSERT_EQ(listed.size() + 1, ListTexts(view->GetServicePage().GetList()).size());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+    ASSERT_EQ(1, boxes.Count());
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"Save changed contents of the form [Global] ?"));
+  }
+  ASSERT_NE(nullptr, NxdGetGlobalFrame());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  {
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+    EXPECT_EQ(1, boxes.Count());
+  }
+  EXPECT_EQ(nullptr, NxdGetGlobalFrame());
+  EXPECT_EQ(before, ReadBytes(StartXml()));
+  // The runtime global and the explorer hold what the file holds.
+  EXPECT_EQ(listed, TreeChildren(GlobalTree(), GlobalItem(49)));
+  view = OpenFromTree(49);
+  ASSERT_NE(nullptr, view);
+  EXPECT_EQ(listed, ListTexts(view->GetServicePage().GetList()));
+  EXPECT_FALSE(view->IsModified());
+}
+
+// A column id that begins with a digit stops the save: nothing is written
+// and the window stays modified; Yes on closing then keeps the window.
+TEST_F(GlobalDocumentTest, ARefusedSaveWritesNothingAndKeepsTheWindow) {
+  CGlobalView* view = OpenFromTree(3);
+  ASSERT_NE(nullptr, view);
+  const std::string before = ReadBytes(StartXml());
+  NxdDatasetModel* model = view->GetDatasetPage().GetModel();
+  model->SelectDataset(L"gdsCodes");
+  model->LoadSelected();
+  ASSERT_EQ(1, model->AddColumn());
+  ASSERT_EQ(1, model->EditColumnCell((int)model->Columns().size() - 1, 0, L"col9"));
+  // The editor refuses "1col" itself; a stored one comes from a file.
+  Qz_DatasetComp* ds = model->GetCurrent();
+  ASSERT_NE(nullptr, ds);
+  Qz_Variant contents;
+  ds->get_Contents(nullptr, contents);
+  std::wstring text = contents.ToString().GetString();
+  const size_t at = text.find(L"col9");
+  ASSERT_NE(std::wstring::npos, at);
+  text.replace(at, 4, L"9col");
+  ds->set_Contents(nullptr, Qz_Variant(text.c_str()));
+  view->GetDatasetPage().ReloadDatasets();
+  model->AddNewDataset();
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    EXPECT_EQ(0, view->SaveGlobal());
+    ASSERT_EQ(1, boxes.Count());
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"Invalid Column name [gdsCodes :: 9col]"));
+  }
+  EXPECT_EQ(before, ReadBytes(StartXml()));
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  {
+    vqtest::MessageBoxAnswerer boxes(IDYES);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+  }
+  EXPECT_NE(nullptr, NxdGetGlobalFrame());
+  EXPECT_EQ(before, ReadBytes(StartXml()));
+}
+
+// A write that fails (another editor holds the Start XML) is said, leaves
+// the file and the held document as they were (the elements outside the
+// Global sections are the same objects: the groups and the explorer point
+// at them) and the window modified; Yes on closing keeps it. Once the file
+// is free the save goes through.
+TEST_F(GlobalDocumentTest, AFailedWriteKeepsTheFileTheDocumentAndTheWindow) {
+  CGlobalView* view = OpenFromTree(49);
+  ASSERT_NE(nullptr, view);
+  const std::string before = ReadBytes(StartXml());
+  Qz_DOMElement* connect = record->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+  ASSERT_NE(nullptr, connect);
+  Qz_DOMElement* appGroups = connect->GetChildElement(L"AppGroups");
+  ASSERT_NE(nullptr, appGroups);
+  Qz_DOMElement* firstGroup = appGroups->GetChildElement(0);
+  const Texts services = SectionIds(connect, L"ServiceObjects");
+  Click(view->GetServicePage(), kObjAdd);
+  ASSERT_EQ(services.size() + 1, ListTexts(view->GetServicePage().GetList()).size());
+  // Two other holds: the view's own give-back leaves the file held.
+  record->LockStartXml();
+  record->LockStartXml();
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    EXPECT_EQ(0, view->SaveGlobal());
+    ASSERT_EQ(1, boxes.Count());
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"could not be written"));
+  }
+  EXPECT_EQ(before, ReadBytes(StartXml()));
+  EXPECT_EQ(appGroups, connect->GetChildElement(L"AppGroups"));
+  EXPECT_EQ(firstGroup, appGroups->GetChildElement(0));
+  EXPECT_EQ(services, SectionIds(connect, L"ServiceObjects"));
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  {
+    vqtest::MessageBoxAnswerer boxes(IDYES);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+    EXPECT_EQ(2, boxes.Count());  // the question, then the failed write
+  }
+  ASSERT_NE(nullptr, NxdGetGlobalFrame());
+  record->UnlockStartXml();
+  record->UnlockStartXml();
+  EXPECT_EQ(1, view->SaveGlobal());
+  EXPECT_EQ(services.size() + 1, SectionIds(connect, L"ServiceObjects").size());
+  EXPECT_NE(before, ReadBytes(StartXml()));
+  EXPECT_EQ(L"Global", Caption(FrameWnd()));
+}
+
+// Closing the project and closing the designer ask about the unsaved
+// Global document too; Cancel keeps the window, its changes and the project.
+TEST_F(GlobalDocumentTest, ClosingTheProjectOrTheDesignerAsks) {
+  CGlobalView* view = OpenFromTree(47);
+  ASSERT_NE(nullptr, view);
+  Click(view->GetDataObjectPage(), kObjAdd);
+  ASSERT_TRUE(view->IsModified());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    EXPECT_EQ(0, Bar().CloseProject());
+    EXPECT_EQ(1, boxes.Count());
+    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"Save changed contents of the form [Global] ?"));
+  }
+  EXPECT_EQ(record, Bar().GetCurrentProject());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    g_pMainFrame->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+    EXPECT_EQ(1, boxes.Count());
+  }
+  ASSERT_TRUE(::IsWindow(g_pMainFrame->m_hWnd));
+  ASSERT_NE(nullptr, NxdGetGlobalFrame());
+  EXPECT_EQ(view, NxdGetGlobalFrame()->GetGlobalView());
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+}
+
+// A form window's event lists offer the global script's functions, and a
+// global handler is shown in the Global document.
+TEST_F(GlobalDocumentTest, FormWindowsOfferTheGlobalScriptsFunctions) {
+  Bar().TabControl().SetCurSel(kTreeApplications);
+  CNxdTreeView* apps = Bar().GetApplicationsTree();
+  HTREEITEM group = fwtest::FindChild(apps, TVI_ROOT, L"Main");
+  CChildView* form = nullptr;
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    form = fwtest::OpenFormItem(apps, group ? fwtest::FindChild(apps, group, L"main") : nullptr);
+  }
+  ASSERT_NE(nullptr, form);
+  Qz_WStrList names;
+  form->GetScriptFunctions(names);
+  EXPECT_GE(names.Find(L"App_OnLoad", 0), 0);
+  EXPECT_GE(names.Find(L"App_OnClosing", 0), 0);
+  ASSERT_EQ(1, form->ShowGlobalFunction(L"App_OnClosing"));
+  vqtest::PumpFor(100);
+  CGlobalFrame* frame = NxdGetGlobalFrame();
+  ASSERT_NE(nullptr, frame);
+  CGlobalView* view = frame->GetGlobalView();
+  EXPECT_EQ(kGlobalPageScript, view->GetPage());
+  // The caret is in the function's body.
+  CSciTE& pane = view->GetScriptPane();
+  const long caret = pane.GetCurrentPosition();
+  const long line = (long)pane.Send(2166 /*SCI_LINEFROMPOSITION*/, caret);
+  const int length = (int)pane.Send(2350 /*SCI_LINELENGTH*/, line);
+  std::string text(length + 1, '\0');
+  pane.Send(2153 /*SCI_GETLINE*/, line, (LPARAM)&text[0]);
+  EXPECT_NE(std::string::npos, text.find("App_OnClosing")) << text;
+  EXPECT_EQ(0, form->ShowGlobalFunction(L"App_OnClos"));  // no such function
+  g_pMainFrame->GetEditing().Windows().CloseAllDocuments();
+}
+
+}  // namespace
