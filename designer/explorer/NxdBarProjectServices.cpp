@@ -467,8 +467,11 @@ int CBarProject::ExecuteService(HTREEITEM serviceItem) {
   Qz_Variant value;
   CString description;
   if (col < 0 || answer->GetRowCount() < 1 || answer->GetColumn(0, col, value) != 0 ||
-      !DescriptionText(value, GetShellServices()->GetDefaultCodePage(), description))
+      !DescriptionText(value, GetShellServices()->GetDefaultCodePage(), description)) {
+    // the answer came, but it holds no layout to show
+    Host()->PrintMessage(L"Fail to get service layout: the answer holds no layout of the service.");
     return 0;
+  }
   Qz_VariableList request;
   Qz_DatasetList requestSets;
   if (Host()->RunServiceParamDialog(this, description, request, requestSets) != IDOK) return 0;

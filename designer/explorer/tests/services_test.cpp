@@ -466,6 +466,14 @@ TEST(ServiceBar, ListExecuteLayoutAndReopen) {
   file = ReadText(s.ListFile());
   EXPECT_NE(file.find("id=\"in2\" io=\"input\""), std::string::npos) << file;
   EXPECT_NE(file.find("id=\"out1\" io=\"output\""), std::string::npos) << file;
+  // Executing it: the layout call's answer holds no text to show; the user is
+  // told and nothing is run.
+  s.host.printed.clear();
+  const size_t shown = s.host.descriptions.size();
+  EXPECT_EQ(s.bar.ExecuteService(jsp), 0);
+  ASSERT_EQ(s.host.printed.size(), 1u);
+  EXPECT_EQ(Str(s.host.printed[0]), L"Fail to get service layout: the answer holds no layout of the service.");
+  EXPECT_EQ(s.host.descriptions.size(), shown);
 
   // The platform server's layout: its answer's datasets under "output".
   HTREEITEM tables = s.Find(s.Group(L"Vq"), 19, L"dbm_svc_get_tablelist");
