@@ -99,7 +99,9 @@ class NxdGlobalDatasetOwner : public INxdDatasetOwner {
   int GetUndoLimit() override;
   LCID GetLocale() override { return QzGetLCID(); }
   void GetExportPlace(Qz_WString& folder, Qz_WString& name) override;
+  // the Global document takes no check-out on edit
   int CheckOutForEdit() override { return 0; }
+  int IsCheckOutOnEdit() override { return 0; }
   void OnEntryAdded(Qz_NxdCompItem*) override {}
   void OnEntryRemoving(Qz_NxdCompItem*) override {}
   void OnEntryRenaming(Qz_NxdCompItem*, const wchar_t*) override {}
