@@ -7,6 +7,7 @@
 #include "WqbMainFrm.h"
 #include "WqbMessages.h"
 #include "WqbResource.h"
+#include "WqbServiceView.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ BOOL CWQBApp::InitInstance() {
     if (m_settings.autoopen) m_settings.FindLastServiceGroup();
   }
 
+  RegisterServiceTemplate(this);
   auto* frame = new CMainFrame;
   // A frame whose window was made and destroyed again has deleted itself.
   if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;

@@ -96,28 +96,6 @@ void CDlgMsgBar::Clear() {
   m_editor.SetSavePoint();
 }
 
-namespace {
-
-// The editor control as a target of the workbench's style table.
-class SciStyleTarget : public EditorStyleTarget {
- public:
-  explicit SciStyleTarget(CSciTE& e) : e_(e) {}
-  void ClearAllStyles() override { e_.StyleClearAll(); }
-  void SendEditorMessage(UINT message, WPARAM w, LPARAM l) override { e_.SendMessage(message, w, l); }
-  void SetFontname(int style, const wchar_t* name) override { e_.SetFontname(style, name); }
-  void SetFontheight(int style, int points) override { e_.SetFontheight(style, points); }
-  void SetBold(int style, int weight) override { e_.SetBold(style, weight); }
-  void SetItalic(int style, int on) override { e_.SetItalic(style, on); }
-  void SetUnderline(int style, int on) override { e_.SetUnderline(style, on); }
-  void SetStrikeOut(int style, int on) override { e_.SetStrikeOut(style, on); }
-  void SetForeground(int style, COLORREF c) override { e_.SetForeground(style, c); }
-  void SetBackground(int style, COLORREF c) override { e_.SetBackground(style, c); }
-
- private:
-  CSciTE& e_;
-};
-
-}  // namespace
 
 void CDlgMsgBar::ApplyStyle(const WqbSettings& settings) {
   if (!m_editor.m_hWnd) return;
@@ -158,6 +136,7 @@ void CDlgMsgBar::OnContextMenu(CWnd* wnd, CPoint point) {
 
 BEGIN_MESSAGE_MAP(CDlgSvcListBar, CXTResizeDialog)
   ON_EN_CHANGE(IDC_SVCLIST_SEARCH, &CDlgSvcListBar::OnSearchChange)
+  ON_NOTIFY(NM_DBLCLK, IDC_SVCLIST_TREE, &CDlgSvcListBar::OnTreeDoubleClick)
 END_MESSAGE_MAP()
 
 CDlgSvcListBar::CDlgSvcListBar() : CXTResizeDialog(IDD_SVCLISTBAR) {
@@ -188,8 +167,20 @@ BOOL CDlgSvcListBar::PreTranslateMessage(MSG* msg) {
       }
     }
   }
+  // Enter on a service node opens it.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && msg->hwnd == m_tree.m_hWnd) {
+    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_COMMAND, ID_SVC_OPEN);
+    return TRUE;
+  }
   if (TranslateFrameKeys(m_accelerators, msg)) return TRUE;
   return CXTResizeDialog::PreTranslateMessage(msg);
+}
+
+void CDlgSvcListBar::OnTreeDoubleClick(NMHDR*, LRESULT* result) {
+  *result = 0;
+  HTREEITEM node = m_tree.GetSelectedItem();
+  if (node && !m_tree.GetParentItem(node))
+    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_COMMAND, ID_SVC_OPEN);
 }
 
 // The last node of node's subtree (node itself without children).
@@ -261,15 +252,67 @@ int CDlgSvcListBar::OpenGroup(SERVER_INFO* entry) {
 void CDlgSvcListBar::FillTree() {
   m_tree.SetRedraw(FALSE);
   m_tree.DeleteAllItems();
-  for (size_t i = 0; i < m_services.Count(); ++i) {
-    ServiceModel* m = m_services.At(i);
-    HTREEITEM node = m_tree.InsertItem(m->serviceName, TVI_ROOT, TVI_SORT);
-    m->treeItem = node;
-    const wchar_t* folders[] = {L"Dataset", L"Functions", L"Variables"};
-    for (int f = 0; f < 3; ++f) m->folderItems[f] = m_tree.InsertItem(folders[f], node, TVI_LAST);
-  }
+  for (size_t i = 0; i < m_services.Count(); ++i) InsertServiceNode(m_services.At(i));
   m_tree.SetRedraw(TRUE);
   if (m_services.Count()) m_tree.SetFocus();
+}
+
+HTREEITEM CDlgSvcListBar::InsertServiceNode(ServiceModel* m) {
+  HTREEITEM node = m_tree.InsertItem(m->serviceName, TVI_ROOT, TVI_SORT);
+  m->treeItem = node;
+  const wchar_t* folders[] = {L"Dataset", L"Functions", L"Variables"};
+  for (int f = 0; f < 3; ++f) m->folderItems[f] = m_tree.InsertItem(folders[f], node, TVI_LAST);
+  return node;
+}
+
+ServiceModel* CDlgSvcListBar::AddService(std::unique_ptr<ServiceModel> model) {
+  ServiceModel* m = m_services.Add(std::move(model));
+  HTREEITEM node = InsertServiceNode(m);
+  m_tree.SelectItem(node);
+  m_tree.Expand(node, TVE_EXPAND);
+  return m;
+}
+
+void CDlgSvcListBar::RemoveService(ServiceModel* model) {
+  if (!model) return;
+  if (model->treeItem) m_tree.DeleteItem((HTREEITEM)model->treeItem);
+  m_services.Remove(model);
+}
+
+void CDlgSvcListBar::KeepListedUnderOldName(const ServiceModel* model) {
+  auto copy = std::make_unique<ServiceModel>();
+  copy->groupName = model->groupName;
+  copy->serverName = model->serverName;
+  copy->serviceName = model->serviceName;
+  copy->className = model->className;
+  copy->remote = model->remote;
+  copy->ownerTree = model->ownerTree;
+  InsertServiceNode(m_services.Add(std::move(copy)));
+}
+
+void CDlgSvcListBar::RenameService(ServiceModel* model) {
+  if (model && model->treeItem) m_tree.SetItemText((HTREEITEM)model->treeItem, model->serviceName);
+  m_tree.SortChildren(TVI_ROOT);
+}
+
+void CDlgSvcListBar::ShowServiceOpen(ServiceModel* model, BOOL open) {
+  if (!model || !model->treeItem || !m_tree.m_hWnd) return;
+  m_tree.SetItemState((HTREEITEM)model->treeItem, open ? TVIS_BOLD : 0, TVIS_BOLD);
+}
+
+void CDlgSvcListBar::SelectService(ServiceModel* model) {
+  if (model && model->treeItem) m_tree.SelectItem((HTREEITEM)model->treeItem);
+}
+
+void CDlgSvcListBar::CollapseSelected(BOOL removeChildren) {
+  HTREEITEM node = m_tree.GetSelectedItem();
+  while (HTREEITEM parent = node ? m_tree.GetParentItem(node) : nullptr) node = parent;
+  if (!node) return;
+  m_tree.Expand(node, TVE_COLLAPSE);
+  if (!removeChildren) return;
+  while (HTREEITEM child = m_tree.GetChildItem(node)) m_tree.DeleteItem(child);
+  if (ServiceModel* m = SelectedService())
+    for (void*& folder : m->folderItems) folder = nullptr;
 }
 
 ServiceModel* CDlgSvcListBar::SelectedService() {

@@ -5,9 +5,29 @@
 #include <mossglen/SciTE.h>
 #include <tk/toolkit.h>
 
+#include "WqbEditorStyles.h"
 #include "WqbServiceList.h"
 
 class WqbSettings;
+
+// The editor control as a target of the workbench's style table.
+class SciStyleTarget : public EditorStyleTarget {
+ public:
+  explicit SciStyleTarget(CSciTE& e) : e_(e) {}
+  void ClearAllStyles() override { e_.StyleClearAll(); }
+  void SendEditorMessage(UINT message, WPARAM w, LPARAM l) override { e_.SendMessage(message, w, l); }
+  void SetFontname(int style, const wchar_t* name) override { e_.SetFontname(style, name); }
+  void SetFontheight(int style, int points) override { e_.SetFontheight(style, points); }
+  void SetBold(int style, int weight) override { e_.SetBold(style, weight); }
+  void SetItalic(int style, int on) override { e_.SetItalic(style, on); }
+  void SetUnderline(int style, int on) override { e_.SetUnderline(style, on); }
+  void SetStrikeOut(int style, int on) override { e_.SetStrikeOut(style, on); }
+  void SetForeground(int style, COLORREF c) override { e_.SetForeground(style, c); }
+  void SetBackground(int style, COLORREF c) override { e_.SetBackground(style, c); }
+
+ private:
+  CSciTE& e_;
+};
 
 class CDlgMsgBar : public CXTResizeDialog {
  public:
@@ -68,10 +88,29 @@ class CDlgSvcListBar : public CXTResizeDialog {
   HTREEITEM FindItemByText(const wchar_t* text, BOOL backwards);
   // Asks, then deletes the selected service (Delete of the Service menu).
   void DeleteSelectedService();
+  SERVER_INFO* Group() const { return m_group; }
+  // A new service: listed, its node selected and expanded.
+  ServiceModel* AddService(std::unique_ptr<ServiceModel> model);
+  // Takes the model out of the list and the tree and frees it.
+  void RemoveService(ServiceModel* model);
+  // Save As: a listed copy keeps the old name; the model's node then
+  // follows its new name (RenameService).
+  void KeepListedUnderOldName(const ServiceModel* model);
+  void RenameService(ServiceModel* model);
+  // The node of a service shown in a window is bold.
+  void ShowServiceOpen(ServiceModel* model, BOOL open);
+  void ShowServiceClosed(ServiceModel* model) { ShowServiceOpen(model, FALSE); }
+  void SelectService(ServiceModel* model);
+  // Collapses the selected service's node; removeChildren also deletes its
+  // folders (a text that is not a service model).
+  void CollapseSelected(BOOL removeChildren);
 
  protected:
   afx_msg void OnSearchChange();
+  afx_msg void OnTreeDoubleClick(NMHDR* nm, LRESULT* result);
   DECLARE_MESSAGE_MAP()
+
+  HTREEITEM InsertServiceNode(ServiceModel* m);
 
   void FillTree();
   HTREEITEM NextNode(HTREEITEM node);

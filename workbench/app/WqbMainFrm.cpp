@@ -1,9 +1,14 @@
 // The workbench's main frame.
 #include "WqbMainFrm.h"
 
+#include <vector>
+
 #include "WqbApp.h"
+#include "WqbDialogs.h"
 #include "WqbFrameLogic.h"
 #include "WqbResource.h"
+#include "WqbServiceDoc.h"
+#include "WqbServiceView.h"
 
 CMainFrame* g_pMainFrame = nullptr;
 
@@ -58,6 +63,14 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_UPDATE_COMMAND_UI(ID_SVC_REFRESH, &CMainFrame::OnUpdateRefreshServiceList)
   ON_COMMAND(ID_GROUP_CLOSE, &CMainFrame::OnCloseServiceGroup)
   ON_UPDATE_COMMAND_UI(ID_GROUP_CLOSE, &CMainFrame::OnUpdateNeedsGroup)
+  ON_COMMAND(ID_SVC_NEW, &CMainFrame::OnNewService)
+  ON_UPDATE_COMMAND_UI(ID_SVC_NEW, &CMainFrame::OnUpdateNeedsGroup)
+  ON_COMMAND(ID_SVC_OPEN, &CMainFrame::OnOpenService)
+  ON_UPDATE_COMMAND_UI(ID_SVC_OPEN, &CMainFrame::OnUpdateOpenService)
+  ON_COMMAND(ID_SVC_SAVEALL, &CMainFrame::OnSaveAll)
+  ON_UPDATE_COMMAND_UI(ID_SVC_SAVEALL, &CMainFrame::OnUpdateSaveAll)
+  ON_COMMAND(ID_WND_CLOSEALL, &CMainFrame::OnCloseAll)
+  ON_UPDATE_COMMAND_UI(ID_WND_CLOSEALL, &CMainFrame::OnUpdateCloseAll)
   ON_COMMAND(ID_NOTHING, &CMainFrame::OnNothing)
   ON_UPDATE_COMMAND_UI_RANGE(59137, 59140, &CMainFrame::OnUpdateIndicator)
   ON_UPDATE_COMMAND_UI(59142, &CMainFrame::OnUpdateGroupInfo)
@@ -237,11 +250,8 @@ void CMainFrame::OnClose() {
   // What the find and replace dialogs added since the last Find is kept too.
   SaveFindHistory(L"FindList", m_findList);
   SaveFindHistory(L"ReplaceList", m_replaceList);
-  // Every open child is asked; a refusal keeps the frame open.
-  while (CMDIChildWnd* child = MDIGetActive()) {
-    if (!child->SendMessage(WM_QUERYENDSESSION, 0, 0)) return;
-    child->DestroyWindow();
-  }
+  // Every service window is asked; Cancel keeps the frame and the windows.
+  if (!CloseServiceWindows()) return;
   CXTPMDIFrameWnd::OnClose();
 }
 
@@ -393,9 +403,9 @@ void CMainFrame::OnUpdateDeleteService(CCmdUI* ui) {
   ui->Enable(m_pCurGroup && s && !s->shown);
 }
 
-// No service window exists yet, so none can refuse to close.
 void CMainFrame::OnRefreshServiceList() {
-  if (m_pCurGroup && m_svcListBar.m_hWnd) m_svcListBar.RefreshGroup();
+  if (!m_pCurGroup || !m_svcListBar.m_hWnd || !CloseServiceWindows()) return;
+  m_svcListBar.RefreshGroup();
 }
 
 void CMainFrame::OnUpdateRefreshServiceList(CCmdUI* ui) {
@@ -404,7 +414,100 @@ void CMainFrame::OnUpdateRefreshServiceList(CCmdUI* ui) {
 }
 
 void CMainFrame::OnCloseServiceGroup() {
-  if (m_pCurGroup && m_svcListBar.m_hWnd) m_svcListBar.CloseGroup();
+  if (!m_pCurGroup || !m_svcListBar.m_hWnd || !CloseServiceWindows()) return;
+  m_svcListBar.CloseGroup();
 }
+
+namespace {
+
+// The service windows in the MDI client's order.
+std::vector<CChildFrame*> ServiceWindows(CMDIFrameWnd* frame) {
+  std::vector<CChildFrame*> windows;
+  for (HWND w = ::GetWindow(frame->m_hWndMDIClient, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+    if (auto* child = dynamic_cast<CChildFrame*>(CWnd::FromHandlePermanent(w))) windows.push_back(child);
+  return windows;
+}
+
+}  // namespace
+
+BOOL CMainFrame::CloseServiceWindows() {
+  for (CChildFrame* child : ServiceWindows(this)) {
+    child->MDIActivate();
+    if (child->AskSaveBeforeClose()) return FALSE;
+    child->DestroyWindow();
+  }
+  return TRUE;
+}
+
+void CMainFrame::RefreshTabs() {
+  if (m_tabClient.m_hWnd) m_tabClient.Refresh();
+}
+
+BOOL CMainFrame::AskSaveAsName(CString& name, CString& description, const wchar_t* templateName) {
+  CSvcMngDlg dlg(this, m_svcListBar.Services());
+  dlg.m_name = name;
+  dlg.m_description = description;
+  dlg.m_template = templateName;
+  if (dlg.DoModal() != IDOK) return FALSE;
+  name = dlg.m_name;
+  description = dlg.m_description;
+  return TRUE;
+}
+
+void CMainFrame::OnNewService() {
+  if (!m_pCurGroup || !m_svcListBar.m_hWnd) return;
+  CNewSvcDlg dlg(this, m_pCurGroup, m_svcListBar.Services());
+  if (dlg.DoModal() != IDOK) return;
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  auto model = std::make_unique<ServiceModel>();
+  FillNewServiceModel(*model, *m_pCurGroup, dlg.m_name, dlg.m_description, dlg.m_chosen, now);
+  model->ownerTree = &m_svcListBar;
+  ServiceModel* m = m_svcListBar.AddService(std::move(model));
+  if (OpenServiceWindow(m, m_pCurGroup)) m_svcListBar.ShowServiceOpen(m, TRUE);
+}
+
+void CMainFrame::OnOpenService() {
+  ServiceModel* m = m_pCurGroup && m_svcListBar.m_hWnd ? m_svcListBar.SelectedService() : nullptr;
+  if (!m) return;
+  if (CChildFrame* open = FindServiceWindow(m)) {
+    open->MDIActivate();
+    return;
+  }
+  CWaitCursor wait;
+  WqbSettings& s = theApp.m_settings;
+  if (OpenServiceSource(m_pCurGroup, *m, s.codePage, &s.streamType) < 0) {
+    m_svcListBar.CollapseSelected(m->sourceText.IsEmpty());
+    return;
+  }
+  if (!OpenServiceWindow(m, m_pCurGroup)) return;
+  m_svcListBar.ShowServiceOpen(m, TRUE);
+  m_svcListBar.SelectService(m);
+}
+
+void CMainFrame::OnUpdateOpenService(CCmdUI* ui) {
+  ServiceModel* s = m_svcListBar.m_hWnd ? m_svcListBar.SelectedService() : nullptr;
+  ui->Enable(m_pCurGroup && s && !s->shown);
+}
+
+void CMainFrame::OnSaveAll() {
+  for (CChildFrame* child : ServiceWindows(this)) {
+    CChildView* view = child->View();
+    if (view && view->Model() && view->Model()->modified) view->SaveService();
+  }
+}
+
+void CMainFrame::OnUpdateSaveAll(CCmdUI* ui) {
+  BOOL any = FALSE;
+  for (CChildFrame* child : ServiceWindows(this)) {
+    CChildView* view = child->View();
+    any = any || (view && view->Model() && view->Model()->modified);
+  }
+  ui->Enable(any);
+}
+
+void CMainFrame::OnCloseAll() { CloseServiceWindows(); }
+
+void CMainFrame::OnUpdateCloseAll(CCmdUI* ui) { ui->Enable(MDIGetActive() != nullptr); }
 
 void CMainFrame::OnUpdateNeedsGroup(CCmdUI* ui) { ui->Enable(m_pCurGroup != nullptr); }

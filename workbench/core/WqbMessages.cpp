@@ -13,7 +13,10 @@ struct MessageRow {
 const MessageRow kMessages[] = {
     {503, L"[WQB320-0503] Invalid group name. [%1]"},
     {505, L"[WQB320-0505] Invalid service name. [%1]"},
+    {507, L"[WQB320-0507] Invalid service name [%1]"},
+    {510, L"[WQB320-0510] The service is already exist. [%1]"},
     {517, L"[WQB320-0517] The dataset is already exist. [%1]"},
+    {529, L"[WQB320-0529] Not found template file. [%1]"},
     {531, L"[WQB320-0531] Terminate Application!!! Can not find file that need in application. [%1]"},
     {532, L"[WQB320-0532] It is XML form mistake. [%1]"},
     {534, L"[WQB320-0534] Invalid XML."},
@@ -23,6 +26,7 @@ const MessageRow kMessages[] = {
     {542, L"[WQB320-0542] The options could not be read; the defaults are used and the file is kept. [%1]"},
     {543, L"[WQB320-0543] The service file could not be deleted. [%1]"},
     {800, L"Delete the service? [%1]"},
+    {803, L"Save changes? [%1]"},
     {810, L"Deleted service. [%1]"},
 };
 
