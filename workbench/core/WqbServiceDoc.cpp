@@ -166,7 +166,10 @@ int OpenServiceSource(SERVER_INFO* entry, ServiceModel& model, int codePage, Qz_
   Qz_WString text;
   int fetched = FetchServiceSource(entry, model.serviceName, codePage, streamType, text);
   if (fetched < 0) return -1;
-  if (fetched == 1 || !IsServiceModelText(text, codePage)) {
+  // An application server's "C++" text holds the model in its SERVICE block.
+  Qz_WString xml = text, code;
+  if (entry->remote && entry->PrgmType == L"C++") SplitServiceSource(text, xml, code);
+  if (fetched == 1 || !IsServiceModelText(xml, codePage)) {
     PrintHeader(L"Load service", model.serviceName);
     PrintMessage(fetched == 1 ? L"Load Failure : Compressed XML can't be opened in WQB" : L"Load Failure : Not WQB XML");
     return -1;
