@@ -263,7 +263,7 @@ BOOL CMainTab::CreateTabs(CChildView* view, const SERVER_INFO* entry) {
   m_view = view;
   m_basic = entry && entry->PrgmType == L"ASP";
   ModifyStyle(WS_TABSTOP, 0);
-  if (!m_datasets.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | TCS_BOTTOM, CRect(0, 0, 100, 100),
+  if (!m_datasets.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | TCS_BOTTOM | TCS_FOCUSNEVER, CRect(0, 0, 100, 100),
                          this, 1118))
     return FALSE;
   m_datasets.ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
@@ -315,8 +315,11 @@ void CMainTab::GetWordsAtCaret(CString& qualifier, CString& name) {
 
 void CMainTab::OnCharAdded(int ch) {
   if (!m_view || !m_view->Entry() || !m_view->Entry()->remote) return;
-  if (IsCommentStyle(m_editor.GetCurrentStyle())) return;
   if (ch != '(' && ch != '.') return;
+  // The character typed, styled first: a comment shows no tips.
+  long typed = m_editor.GetCurrentPosition() - 1;
+  m_editor.Send(SCI_COLOURISE, 0, typed + 1);
+  if (IsCommentStyle((int)m_editor.Send(SCI_GETSTYLEAT, typed))) return;
   CString qualifier, name;
   GetWordsAtCaret(qualifier, name);
   CString source;
@@ -334,7 +337,7 @@ void CMainTab::OnUpdateUI() {
   auto* frame = m_view ? dynamic_cast<CChildFrame*>(m_view->GetParentFrame()) : nullptr;
   if (!frame || !frame->StatusBar().m_hWnd) return;
   CString text;
-  text.Format(L"Ln: %d, Col: %d", (int)m_editor.GetCurrentLine() + 1, (int)m_editor.GetCurrentColumn() + 1);
+  text.Format(L"Ln: %d, Col: %d", (int)m_editor.GetCurrentLine(), (int)m_editor.GetCurrentColumn());
   frame->StatusBar().SetPaneText(1, text);
 }
 
@@ -377,7 +380,8 @@ void CChildView::OnInitialUpdate() {
   if (!m_model || !m_entry || m_tabs.m_hWnd) return;
   CRect r;
   GetClientRect(&r);
-  if (!m_tabs.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, r, this, 112)) return;
+  // The tabs never take the focus.
+  if (!m_tabs.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | TCS_FOCUSNEVER, r, this, 112)) return;
   if (!m_tabs.CreateTabs(this, m_entry)) return;
   m_model->shown = 1;
   WqbSettings& s = theApp.m_settings;
@@ -579,6 +583,17 @@ CDocTemplate* RegisterServiceTemplate(CWinApp* app) {
   return g_serviceTemplate;
 }
 
+namespace {
+
+// An MDI child other than the one being made.
+BOOL FindFirstServiceWindow(CMDIFrameWnd* main, CWnd* except) {
+  for (HWND w = ::GetWindow(main->m_hWndMDIClient, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+    if (w != except->m_hWnd && (::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_MDICHILD)) return TRUE;
+  return FALSE;
+}
+
+}  // namespace
+
 CChildFrame* OpenServiceWindow(ServiceModel* model, SERVER_INFO* entry) {
   CDocTemplate* tmpl = g_serviceTemplate;
   if (!tmpl || !model || !entry) return nullptr;
@@ -592,7 +607,10 @@ CChildFrame* OpenServiceWindow(ServiceModel* model, SERVER_INFO* entry) {
   doc->OnNewDocument();
   CChildView* view = frame->View();
   if (view) view->Attach(model, entry);
+  auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  BOOL first = main && !FindFirstServiceWindow(main, frame);
   tmpl->InitialUpdateFrame(frame, doc, TRUE);
+  if (first) frame->MDIMaximize();
   if (!view) {
     frame->DestroyWindow();
     return nullptr;

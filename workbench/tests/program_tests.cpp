@@ -17,6 +17,8 @@
 #include <mfclayer_res.h>
 
 #include "program_test_util.h"
+#include <BizSvcTestPeer.h>
+#include <qz/QzHttpLib.h>
 
 namespace {
 
@@ -516,4 +518,240 @@ TEST_F(WqbProgram, TheLastGroupOpensAtStartWithItsSortedServicesAndPrefixSearch)
   std::ifstream options(std::filesystem::path(File(L"wqb_options.xml")));
   std::string text((std::istreambuf_iterator<char>(options)), std::istreambuf_iterator<char>());
   EXPECT_NE(std::string::npos, text.find("lastsvcgroup=\"Ent\"")) << text;
+}
+
+// ---------------------------------------------------------------------------
+// A service of a web gateway on the business-service test server, through the
+// real HTTP adaptor module, as a user works on it in the program.
+
+namespace {
+
+// A control or plain request to the test server; its answer body.
+std::string ServerRequest(const wchar_t* path, const wchar_t* method) {
+  Qz_HttpSet http;
+  http.GetSend().SetDefault();
+  http.GetSend().ParseUrl(bizsvc::Base(path).c_str());
+  if (http.HttpCall(method, 10) != QZ_HTTP_OK) return "<failed>";
+  const Qz_Buffer& body = http.GetRecv().GetContents();
+  return std::string(body.GetData(), body.GetLength());
+}
+
+// The service window (MDI child) of that title, or null.
+HWND ServiceWindow(HWND frame, const std::wstring& title) {
+  struct Find {
+    const std::wstring* title;
+    HWND found;
+  } find{&title, nullptr};
+  ::EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if ((::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_MDICHILD) && vqtest::WindowText(w) == *f->title) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+HWND ChildOf(HWND parent, int id, const wchar_t* cls) {
+  ChildFind find{id, cls, nullptr};
+  ::EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (ChildFind*)p;
+        if (::GetDlgCtrlID(w) == f->id && vqtest::ClassOf(w) == f->cls) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+std::wstring EditorText(HWND editor) {
+  DWORD_PTR len = 0;
+  ::SendMessageTimeoutW(editor, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len);
+  std::wstring text(len + 1, L'\0');
+  DWORD_PTR got = 0;
+  ::SendMessageTimeoutW(editor, WM_GETTEXT, len + 1, (LPARAM)&text[0], SMTO_ABORTIFHUNG, 5000, &got);
+  text.resize(got);
+  return text;
+}
+
+// The screen rectangle of a tab of a tab control in the program's process.
+RECT RemoteTabRect(HANDLE process, HWND tab, int index) {
+  RECT r{};
+  void* remote = ::VirtualAllocEx(process, nullptr, sizeof r, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return r;
+  DWORD_PTR ok = 0;
+  ::SendMessageTimeoutW(tab, TCM_GETITEMRECT, index, (LPARAM)remote, SMTO_ABORTIFHUNG, 5000, &ok);
+  SIZE_T done = 0;
+  ::ReadProcessMemory(process, remote, &r, sizeof r, &done);
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  ::MapWindowPoints(tab, nullptr, (POINT*)&r, 2);
+  return r;
+}
+
+POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+}  // namespace
+
+TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedWithTheSaveQuestion) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  std::wstring program = ProgramFolder();
+  for (const wchar_t* file : {L"orvan_template.xml", L"basic_service.xml"})
+    ASSERT_TRUE(::CopyFileW((program + L"\\template\\" + file).c_str(), (folder_ + L"\\template\\" + file).c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptHttp320U.dll").c_str(), File(L"WqAdaptHttp320U.DLL").c_str(), FALSE));
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\" lastsvcgroup=\"Web\" lastsvcgroupprop=\"1\"/></options>");
+  const std::wstring url = bizsvc::Base(L"/jsp/");
+  const std::string base(url.begin(), url.end());
+  WriteText(File(L"wqb_serverenv.xml"),
+            ("<environments><AspJsp><s name=\"Web\" baseurl=\"" + base + "\" PrgmType=\"JSP\"/></AspJsp></environments>").c_str());
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Asp/Jsp\" module=\"WqAdaptHttp\"/></adaptors>");
+
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Launch());
+  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(splash);
+  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  HWND frame = wqb.WaitTop(nullptr, L"Web - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
+  ASSERT_TRUE(frame) << "the group did not open";
+  wqb.SetFrame(frame);
+
+  // New from the template.
+  wqb.Command(32772);
+  HWND dlg = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(dlg);
+  HWND templates = ::GetDlgItem(dlg, 1014);
+  EXPECT_EQ(1, ::SendMessageW(templates, CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(L"A service with one input and one output dataset.", vqtest::WindowText(::GetDlgItem(dlg, 1037)));
+  ::SetWindowTextW(::GetDlgItem(dlg, 1020), L"2Bad");
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  EXPECT_NE(std::wstring::npos, wqb.AnswerBox().find(L"[WQB320-0505] Invalid service name. [2Bad]"));
+  ::SetWindowTextW(::GetDlgItem(dlg, 1020), L"SvcTip");
+  ::SetWindowTextW(::GetDlgItem(dlg, 1038), L"made by the test");
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  HWND child = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - SvcTip*")) != nullptr; }, 20000));
+  EXPECT_TRUE(::IsZoomed(child));  // the first service window is maximised
+  HWND editor = ChildOf(child, 111, L"Scintilla320");
+  HWND tabs = ChildOf(child, 112, WC_TABCONTROLW);
+  ASSERT_TRUE(editor && tabs);
+  EXPECT_TRUE(::IsWindowVisible(editor));  // the Source tab is selected
+  EXPECT_EQ(2, ::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+
+  // The source tab: "(" after a function of the source shows its parameters.
+  RECT er = ScreenRect(editor);
+  vqtest::SendClick({er.left + 200, er.top + 60});
+  vqtest::PumpFor(300);
+  vqtest::SendKey('A', false, true);
+  vqtest::SendText(L"function Calc(first, second)\n{\n}\n");
+  ::SendMessageW(editor, 2201, 0, 0);  // SCI_CALLTIPCANCEL
+  vqtest::SendKey(VK_ESCAPE);
+  ::SendMessageW(editor, 2318, 0, 0);  // SCI_DOCUMENTEND
+  vqtest::SendText(L"x = Calc(");
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(editor, 2202, 0, 0) != 0; }))  // SCI_CALLTIPACTIVE
+      << "no call tip";
+  std::wstring status = RemoteStatusText(wqb.Process(), ChildOf(child, 113, STATUSCLASSNAMEW), 1);
+  EXPECT_EQ(0u, status.find(L"Ln: 4, Col: 10")) << status;
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_source.png"));
+  vqtest::SendKey(VK_ESCAPE);
+  // Inside a comment no tip comes.
+  ::SendMessageW(editor, 2201, 0, 0);
+  vqtest::SendText(L"\n// Calc(");
+  vqtest::PumpFor(500);
+  EXPECT_EQ(0, ::SendMessageW(editor, 2202, 0, 0));
+
+  // The Dataset tab: a length that is not a number is refused, a number taken.
+  vqtest::SendClick(Centre(RemoteTabRect(wqb.Process(), tabs, 0)));
+  HWND columns = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    columns = ChildOf(child, 103, L"Ashcrell.GridWnd");
+    return columns && ::IsWindowVisible(columns);
+  }));
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_dataset_tab.png"));
+  RECT gr = ScreenRect(columns);
+  vqtest::SendClick({gr.left + 28 + 200 + 50, gr.top + 30});  // the Length cell of the first column
+  vqtest::PumpFor(300);
+  vqtest::SendText(L"abc");
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(300);
+  vqtest::SendText(L"20");
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_dataset.png"));
+
+  // Save on the server: the title loses its "*".
+  wqb.Command(32781);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip") != nullptr; }, 20000))
+      << wqb.MessageText();
+  EXPECT_NE(std::wstring::npos, wqb.MessageText().find(L"------------------ Save service - SvcTip ------------------"));
+  std::string saved = ServerRequest(L"/__last", L"GET");
+  EXPECT_NE(std::string::npos, saved.find("dbm_svc_save_svc")) << saved.substr(0, 200);
+  EXPECT_NE(std::string::npos, saved.find("Calc(first, second)")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("colinfo id=\"id\" type=\"INT\" size=\"20\"")) << saved;
+  EXPECT_EQ(std::string::npos, saved.find("abc")) << saved;
+
+  // A save the gateway fails: the window stays modified and says why.
+  vqtest::SendClick(Centre(RemoteTabRect(wqb.Process(), tabs, 1)));
+  vqtest::PumpFor(300);
+  vqtest::SendClick({er.left + 300, er.top + 150});
+  vqtest::PumpFor(300);
+  ::SendMessageW(editor, 2318, 0, 0);
+  vqtest::SendText(L"y");
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip*") != nullptr; }));
+  ASSERT_NE("<failed>", ServerRequest(L"/__failnext?n=1", L"POST"));
+  size_t before = wqb.MessageText().size();
+  wqb.Command(32781);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"ErrorMsg", before) != std::wstring::npos; }, 20000))
+      << wqb.MessageText();
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(ServiceWindow(frame, L"Web - SvcTip*"));
+
+  // Closing asks: Cancel keeps the window, and so does the frame's close.
+  wqb.Command(32863);
+  EXPECT_EQ(L"Save changes? [SvcTip]", wqb.AnswerBox(IDCANCEL));
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(::IsWindow(child));
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(L"Save changes? [SvcTip]", wqb.AnswerBox(IDCANCEL));
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(::IsWindow(frame) && ::IsWindow(child));
+  // Yes saves (the server takes it now) and the window closes.
+  wqb.Command(32863);
+  EXPECT_EQ(L"Save changes? [SvcTip]", wqb.AnswerBox(IDYES));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(child); }, 20000));
+  saved = ServerRequest(L"/__last", L"GET");
+  EXPECT_NE(std::string::npos, saved.find("dbm_svc_save_svc")) << saved.substr(0, 200);
+
+  // Open from the tree: the stored text comes back into the editor.
+  HWND treeWnd = wqb.Child(1011, WC_TREEVIEWW);
+  ASSERT_TRUE(treeWnd);
+  nxdprogram::RemoteTree tree(treeWnd, wqb.Process());
+  HTREEITEM node = nullptr;
+  for (HTREEITEM i = tree.Child(nullptr); i; i = tree.Next(i, TVGN_NEXT))
+    if (tree.Text(i) == L"SvcTip") node = i;
+  ASSERT_TRUE(node);
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+  wqb.Command(32777);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - SvcTip")) != nullptr; }, 20000))
+      << wqb.MessageText();
+  editor = ChildOf(child, 111, L"Scintilla320");
+  ASSERT_TRUE(editor);
+  std::wstring text = EditorText(editor);
+  EXPECT_NE(std::wstring::npos, text.find(L"function Calc(first, second)")) << text;
+  EXPECT_NE(std::wstring::npos, text.find(L"x = Calc(")) << text;
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsZoomed(child) != FALSE; }));
+  vqtest::PumpFor(800);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_open.png"));
+  // Unchanged: the frame closes without a question.
+  EXPECT_TRUE(wqb.Close());
 }
