@@ -1,8 +1,12 @@
 #include "WqbDialogs.h"
 
+#include "QzWqAdaptor.h"
 #include "WqbApp.h"
+#include "WqbHelpers.h"
 #include "WqbMessages.h"
 #include "WqbResource.h"
+#include "WqbServerSelect.h"
+#include "WqbSettings.h"
 #include "WqbServiceList.h"
 
 BEGIN_MESSAGE_MAP(CNewSvcDlg, CXTResizeDialog)
@@ -75,4 +79,152 @@ void CSvcMngDlg::OnOK() {
     return;
   }
   EndDialog(IDOK);
+}
+
+// ---------------------------------------------------------------------------
+// Server selection
+
+namespace {
+
+std::vector<Qz_WString> SplitText(const Qz_WString& text, wchar_t separator) {
+  std::vector<Qz_WString> parts;
+  Qz_WString part;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    if (text.GetAt(i) == separator) {
+      parts.push_back(part);
+      part.Empty();
+    } else {
+      part += text.GetAt(i);
+    }
+  }
+  if (!part.IsEmpty()) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDlgSelectList, CXTResizeDialog)
+  ON_NOTIFY(NM_DBLCLK, IDC_SELECT_LIST, &CDlgSelectList::OnDoubleClick)
+END_MESSAGE_MAP()
+
+CDlgSelectList::CDlgSelectList(CDlgSelectServer* owner) : CXTResizeDialog(IDD_SELECTLIST), m_owner(owner) {}
+
+CDlgSelectList::~CDlgSelectList() { FreeServerList(m_entries); }
+
+BOOL CDlgSelectList::OnInitDialog() {
+  CXTResizeDialog::OnInitDialog();
+  m_list.SubclassDlgItem(IDC_SELECT_LIST, this);
+  m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  SetResize(IDC_SELECT_LIST, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  return TRUE;
+}
+
+void CDlgSelectList::OnCancel() { m_owner->EndDialog(IDCANCEL); }
+
+int CDlgSelectList::InitList(const EnvironmentEntry& environment) {
+  QzWqAdaptor binding;
+  if (binding.Load(environment.module) != 0) return -1;
+  Qz_WString captions;
+  binding.GetDisplayInfo(captions);
+  binding.Unload();
+  int column = 0;
+  for (const Qz_WString& caption : SplitText(captions, L','))
+    m_list.InsertColumn(column++, caption, LVCFMT_LEFT, 100);
+  ReadEnvironmentEntries(environment.name, m_entries);
+  for (int i = 0; i < m_entries.Count(); ++i) {
+    std::vector<Qz_WString> texts = EntryListTexts(environment.name, *(SERVER_INFO*)m_entries.GetItem(i));
+    int row = m_list.InsertItem(i, texts[0]);
+    for (int c = 1; c < (int)texts.size() && c < column; ++c) m_list.SetItemText(row, c, texts[c]);
+  }
+  if (m_list.GetItemCount() > 0) m_list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  return 0;
+}
+
+CString CDlgSelectList::SelectedName() const {
+  int row = m_list.GetNextItem(-1, LVNI_SELECTED);
+  return row >= 0 ? m_list.GetItemText(row, 0) : CString();
+}
+
+void CDlgSelectList::OnDoubleClick(NMHDR*, LRESULT* result) {
+  *result = 0;
+  if (m_list.GetNextItem(-1, LVNI_SELECTED) >= 0) m_owner->OnOK();
+}
+
+BEGIN_MESSAGE_MAP(CDlgSelectServer, CXTResizeDialog)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CDlgSelectServer::CDlgSelectServer(CWnd* parent, const SERVER_INFO* openGroup)
+    : CXTResizeDialog(IDD_SELECTSERVER, parent), m_openGroup(openGroup) {}
+
+CDlgSelectServer::~CDlgSelectServer() { delete m_result; }
+
+BOOL CDlgSelectServer::OnInitDialog() {
+  CXTResizeDialog::OnInitDialog();
+  m_tabs.SubclassDlgItem(IDC_SELECT_TABS, this);
+  SetResize(IDC_SELECT_TABS, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  SetResize(IDOK, TkAnchor::BottomRight, TkAnchor::BottomRight);
+  SetResize(IDCANCEL, TkAnchor::BottomRight, TkAnchor::BottomRight);
+  Qz_PtrList environments;
+  qz_ReadEnvironmentList(environments);
+  for (int i = 0; i < environments.Count(); ++i) {
+    auto* env = (EnvironmentEntry*)environments.GetItem(i);
+    m_environments.push_back({env->name, CompleteModulePath(env->module)});
+    delete env;
+  }
+  for (const EnvironmentEntry& env : m_environments) {
+    auto page = std::make_unique<CDlgSelectList>(this);
+    if (!page->Create(IDD_SELECTLIST, &m_tabs)) continue;
+    if (page->InitList(env) < 0) {
+      Qz_WString text;
+      text.Format(L"[83BF0525] The File is not found or the path is not valid. [%s]", env.module.GetString());
+      ShowPlainMessage(text);
+    }
+    CString caption;
+    caption.Format(L"%s Environment", env.name.GetString());
+    m_tabs.AddControl(caption, page.get());
+    m_pages.push_back(std::move(page));
+  }
+  if (!m_pages.empty()) {
+    m_tabs.SetActiveView(0);
+    m_tabs.PostMessage(WM_SETFOCUS);
+  }
+  return TRUE;
+}
+
+void CDlgSelectServer::OnOK() {
+  int tab = m_tabs.GetCurSel();
+  if (tab < 0 || tab >= (int)m_pages.size()) return;
+  CDlgSelectList& page = *m_pages[tab];
+  CString name = page.SelectedName();
+  if (name.IsEmpty()) {
+    if (m_result) EndDialog(IDOK);
+    return;
+  }
+  wchar_t caption[128] = {0};
+  TCITEMW item{TCIF_TEXT};
+  item.pszText = caption;
+  item.cchTextMax = 127;
+  m_tabs.GetItem(tab, &item);
+  SERVER_INFO* accepted = nullptr;
+  if (AcceptSelectedServer(m_openGroup, caption, name, m_environments[tab].module, accepted) < 0) {
+    page.List().SetFocus();
+    return;
+  }
+  delete m_result;
+  m_result = accepted;
+  EndDialog(IDOK);
+}
+
+SERVER_INFO* CDlgSelectServer::TakeResult() {
+  SERVER_INFO* r = m_result;
+  m_result = nullptr;
+  return r;
+}
+
+void CDlgSelectServer::OnDestroy() {
+  while (m_tabs.m_hWnd && m_tabs.GetPageCount() > 0) m_tabs.DeleteView(m_tabs.GetPageCount() - 1);
+  for (auto& page : m_pages)
+    if (page->m_hWnd) page->DestroyWindow();
+  CXTResizeDialog::OnDestroy();
 }

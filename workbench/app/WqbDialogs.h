@@ -2,6 +2,7 @@
 #pragma once
 #include <tk/toolkit.h>
 
+#include <memory>
 #include <vector>
 
 #include "WqbServiceDoc.h"
@@ -38,4 +39,50 @@ class CSvcMngDlg : public CXTResizeDialog {
 
  protected:
   const WqbServiceList& m_list;
+};
+
+class CDlgSelectServer;
+
+// One environment's entries in a read-only list.
+class CDlgSelectList : public CXTResizeDialog {
+ public:
+  explicit CDlgSelectList(CDlgSelectServer* owner);
+  ~CDlgSelectList() override;
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override;
+  // 0, or -1 when the environment's module does not load.
+  int InitList(const EnvironmentEntry& environment);
+  // The selected row's entry name; empty without a selection.
+  CString SelectedName() const;
+  CListCtrl& List() { return m_list; }
+
+ protected:
+  afx_msg void OnDoubleClick(NMHDR* nm, LRESULT* result);
+  DECLARE_MESSAGE_MAP()
+
+  CDlgSelectServer* m_owner;
+  CListCtrl m_list;
+  Qz_PtrList m_entries;
+};
+
+// Picks the entry to open as the service group, one tab per environment.
+class CDlgSelectServer : public CXTResizeDialog {
+ public:
+  CDlgSelectServer(CWnd* parent, const SERVER_INFO* openGroup);
+  ~CDlgSelectServer() override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  // The accepted entry; the caller takes it over.
+  SERVER_INFO* TakeResult();
+
+ protected:
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+  const SERVER_INFO* m_openGroup;
+  CXTTabCtrl m_tabs;
+  std::vector<EnvironmentEntry> m_environments;
+  std::vector<std::unique_ptr<CDlgSelectList>> m_pages;
+  SERVER_INFO* m_result = nullptr;
 };

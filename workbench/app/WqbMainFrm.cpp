@@ -63,6 +63,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_UPDATE_COMMAND_UI(ID_SVC_REFRESH, &CMainFrame::OnUpdateRefreshServiceList)
   ON_COMMAND(ID_GROUP_CLOSE, &CMainFrame::OnCloseServiceGroup)
   ON_UPDATE_COMMAND_UI(ID_GROUP_CLOSE, &CMainFrame::OnUpdateNeedsGroup)
+  ON_COMMAND(ID_GROUP_OPEN, &CMainFrame::OnOpenServiceGroup)
   ON_COMMAND(ID_SVC_NEW, &CMainFrame::OnNewService)
   ON_UPDATE_COMMAND_UI(ID_SVC_NEW, &CMainFrame::OnUpdateNeedsGroup)
   ON_COMMAND(ID_SVC_OPEN, &CMainFrame::OnOpenService)
@@ -452,6 +453,24 @@ BOOL CMainFrame::AskSaveAsName(CString& name, CString& description, const wchar_
   name = dlg.m_name;
   description = dlg.m_description;
   return TRUE;
+}
+
+void CMainFrame::OnOpenServiceGroup() {
+  if (!m_svcListBar.m_hWnd) return;
+  CDlgSelectServer dlg(this, m_pCurGroup);
+  if (dlg.DoModal() != IDOK) return;
+  SERVER_INFO* entry = dlg.TakeResult();
+  if (!entry) return;
+  // The open group closes first, its windows with their save question.
+  if (m_pCurGroup) {
+    if (!CloseServiceWindows()) {
+      delete entry;
+      return;
+    }
+    m_svcListBar.CloseGroup();
+  }
+  if (m_svcListBar.OpenGroup(entry) < 0) delete entry;
+  UpdateFrameTitle();
 }
 
 void CMainFrame::OnNewService() {

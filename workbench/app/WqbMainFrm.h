@@ -76,6 +76,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnRefreshServiceList();
   afx_msg void OnUpdateRefreshServiceList(CCmdUI* ui);
   afx_msg void OnCloseServiceGroup();
+  afx_msg void OnOpenServiceGroup();
   afx_msg void OnNewService();
   afx_msg void OnOpenService();
   afx_msg void OnUpdateOpenService(CCmdUI* ui);

@@ -16,6 +16,7 @@ const MessageRow kMessages[] = {
     {507, L"[WQB320-0507] Invalid service name [%1]"},
     {510, L"[WQB320-0510] The service is already exist. [%1]"},
     {517, L"[WQB320-0517] The dataset is already exist. [%1]"},
+    {528, L"[WQB320-0528] This server is using already. [%1]"},
     {529, L"[WQB320-0529] Not found template file. [%1]"},
     {531, L"[WQB320-0531] Terminate Application!!! Can not find file that need in application. [%1]"},
     {532, L"[WQB320-0532] It is XML form mistake. [%1]"},

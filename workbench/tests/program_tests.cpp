@@ -752,6 +752,45 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsZoomed(child) != FALSE; }));
   vqtest::PumpFor(800);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_open.png"));
-  // Unchanged: the frame closes without a question.
+
+  // Save As: the window shows and stores the new name, the old one stays listed.
+  wqb.Command(32782);
+  HWND saveAs = wqb.WaitTop(L"#32770", L"Save as", kStartMs);
+  ASSERT_TRUE(saveAs);
+  EXPECT_EQ(L"SvcTip", vqtest::WindowText(::GetDlgItem(saveAs, 1020)));
+  ::SetWindowTextW(::GetDlgItem(saveAs, 1020), L"svctip");  // listed in other case
+  ::PostMessageW(saveAs, WM_COMMAND, IDOK, 0);
+  EXPECT_NE(std::wstring::npos, wqb.AnswerBox().find(L"[WQB320-0510] The service is already exist. [svctip]"));
+  ::SetWindowTextW(::GetDlgItem(saveAs, 1020), L"SvcTip2");
+  ::PostMessageW(saveAs, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip2") != nullptr; }, 20000))
+      << wqb.MessageText();
+  saved = ServerRequest(L"/__last", L"GET");
+  EXPECT_NE(std::string::npos, saved.find("<name>SvcTip2</name>")) << saved.substr(0, 400);
+  std::vector<std::wstring> roots;
+  for (HTREEITEM i = tree.Child(nullptr); i; i = tree.Next(i, TVGN_NEXT)) roots.push_back(tree.Text(i));
+  EXPECT_EQ((std::vector<std::wstring>{L"SvcTip", L"SvcTip2"}), roots);
+
+  // Open Service Group: the selection of the environment's entries; the
+  // group that is open is refused, and after Close Service Group it opens.
+  wqb.Command(32840);
+  HWND select = wqb.WaitTop(L"#32770", L"Select Server", kStartMs);
+  ASSERT_TRUE(select);
+  ::PostMessageW(select, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(L"[WQB320-0528] This server is using already. [Web]", wqb.AnswerBox());
+  ::PostMessageW(select, WM_COMMAND, IDCANCEL, 0);
+  vqtest::PumpUntil([&] { return !::IsWindow(select); });
+  wqb.Command(32841);  // unchanged windows close without a question
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(frame) == kTitle; })) << vqtest::WindowText(frame);
+  EXPECT_FALSE(ServiceWindow(frame, L"Web - SvcTip2"));
+  wqb.Command(32840);
+  select = wqb.WaitTop(L"#32770", L"Select Server", kStartMs);
+  ASSERT_TRUE(select);
+  HWND tabsOfSelect = ::GetDlgItem(select, 1025);
+  EXPECT_EQ(1, ::SendMessageW(tabsOfSelect, TCM_GETITEMCOUNT, 0, 0));
+  ::PostMessageW(select, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(frame) == L"Web - WQB (Larkspan) V3.2.0 Unicode"; },
+                                20000))
+      << vqtest::WindowText(frame);
   EXPECT_TRUE(wqb.Close());
 }

@@ -8,6 +8,9 @@
 #include <fstream>
 
 #include "ServiceXml.h"
+#include "WqbHelpers.h"
+#include "WqbServerSelect.h"
+#include "WqbSettings.h"
 #include "WqbSampleModel.h"
 #include "WqbServiceDoc.h"
 #include "WqbServiceList.h"
@@ -282,4 +285,66 @@ TEST(WqbTabLogic, ADatasetPageRefusesBadCellsAndSavesNamesWithoutBlanks) {
   EXPECT_EQ(L"IN1", W(ds.table.GetId()));
 
   EXPECT_EQ((std::vector<Qz_WString>{L"new"}), NamesToPaste({L"Id"}, {L"ID", L"new", L"NEW", L""}));
+}
+
+TEST(WqbServerSelect, TheChosenEntryIsCheckedAndCarriesItsTabsModule) {
+  RecordingSink sink;
+  ScratchFolder folder(L"wqb_select");
+  std::string services = Narrow(folder.Path());
+  WriteBytes(folder.Path() + L"\\wqb_serverenv.xml",
+             "<environments><server>"
+             "<s name=\"App\" grpname=\"G\" ip=\"127.0.0.1\" port=\"7001\" adaptor=\"TCP\"/>"
+             "<s name=\"NoIp\" grpname=\"G\" port=\"7001\"/>"
+             "<s name=\"NoType\" grpname=\"G\" ip=\"127.0.0.1\" PrgmType=\"\"/>"
+             "</server><local>"
+             "<s name=\"Here\" svc_forder=\"" + services + "\"/>"
+             "<s name=\"Gone\" svc_forder=\"" + services + "\\gone\"/>"
+             "<s name=\"NoFolder\"/><s name=\"App\" svc_forder=\"" + services + "\"/>"
+             "</local><AspJsp><s name=\"Web\" baseurl=\"http://127.0.0.1/jsp/\" PrgmType=\"JSP\"/></AspJsp>"
+             "</environments>");
+  qz_SetWorkingDir(folder.Path().c_str());
+  SERVER_INFO open;
+  open.name = L"App";
+  open.remote = 1;
+  struct Case {
+    const wchar_t* tab;
+    const wchar_t* name;
+    int result;
+    const wchar_t* line;
+  } cases[] = {
+      {L"Server Environment", L"App", -1, L""},  // open already: message 528
+      {L"Local Environment", L"App", 0, L""},    // the same name as a local group is another group
+      {L"Server Environment", L"NoIp", -1, L"The Address or Base URL does not exist."},
+      {L"Server Environment", L"NoType", -1, L"The Address or Base URL does not exist."},  // checked by its base URL
+      {L"Asp/Jsp Environment", L"Web", 0, L""},
+      {L"Local Environment", L"Here", 0, L""},
+      {L"Local Environment", L"NoFolder", -1, L"The service path does not exist."},
+      {L"Server Environment", L"Missing", -1, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.name));
+    sink.lines.clear();
+    sink.boxes.clear();
+    SERVER_INFO* result = nullptr;
+    EXPECT_EQ(c.result, AcceptSelectedServer(&open, c.tab, c.name, L"WqAdaptHttp320U.DLL", result));
+    EXPECT_EQ(c.result == 0, result != nullptr);
+    if (*c.line) EXPECT_EQ(std::vector<std::wstring>{c.line}, sink.lines);
+    if (result) EXPECT_EQ(L"WqAdaptHttp320U.DLL", W(EntryModulePath(*result)));
+    delete result;
+  }
+  SERVER_INFO* result = nullptr;
+  sink.lines.clear();
+  AcceptSelectedServer(&open, L"Local Environment", L"Gone", L"x", result);
+  EXPECT_EQ(std::vector<std::wstring>{L"Invalid service path [ " + folder.Path() + L"\\gone ]"}, sink.lines);
+  sink.boxes.clear();
+  AcceptSelectedServer(&open, L"Server Environment", L"App", L"x", result);
+  EXPECT_EQ(std::vector<std::wstring>{L"[WQB320-0528] This server is using already. [App]"}, sink.boxes);
+  // The list rows by environment.
+  Qz_PtrList entries;
+  ASSERT_TRUE(ReadEnvironmentEntries(L"asp/jsp", entries));
+  ASSERT_EQ(1, entries.Count());
+  std::vector<Qz_WString> texts = EntryListTexts(L"Asp/Jsp", *(SERVER_INFO*)entries.GetItem(0));
+  EXPECT_EQ((std::vector<Qz_WString>{L"Web", L"http://127.0.0.1/jsp/", L"JSP", L""}), texts);
+  FreeServerList(entries);
+  qz_SetWorkingDir(nullptr);
 }
