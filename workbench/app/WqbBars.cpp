@@ -9,6 +9,8 @@
 #include "WqbMessages.h"
 #include "WqbFrameLogic.h"
 #include "WqbResource.h"
+#include "WqbServiceView.h"
+#include "WqbHelpers.h"
 #include "WqbSettings.h"
 
 namespace {
@@ -167,9 +169,8 @@ BOOL CDlgSvcListBar::PreTranslateMessage(MSG* msg) {
       }
     }
   }
-  // Enter on a service node opens it.
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && msg->hwnd == m_tree.m_hWnd) {
-    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_COMMAND, ID_SVC_OPEN);
+    OpenSelectedNode();
     return TRUE;
   }
   if (TranslateFrameKeys(m_accelerators, msg)) return TRUE;
@@ -177,10 +178,53 @@ BOOL CDlgSvcListBar::PreTranslateMessage(MSG* msg) {
 }
 
 void CDlgSvcListBar::OnTreeDoubleClick(NMHDR*, LRESULT* result) {
-  *result = 0;
   HTREEITEM node = m_tree.GetSelectedItem();
-  if (node && !m_tree.GetParentItem(node))
-    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_COMMAND, ID_SVC_OPEN);
+  ServiceModel* m = SelectedService();
+  // A service node that is open only toggles; member nodes do not toggle.
+  *result = node && m_tree.GetParentItem(node) ? 1 : 0;
+  if (node && m && (!m->shown || m_tree.GetParentItem(node))) OpenSelectedNode();
+}
+
+void CDlgSvcListBar::OpenSelectedNode() {
+  HTREEITEM node = m_tree.GetSelectedItem();
+  ServiceModel* m = SelectedService();
+  if (!node || !m) return;
+  CWnd* main = AfxGetMainWnd();
+  HTREEITEM folder = m_tree.GetParentItem(node);
+  CChildFrame* window = FindServiceWindow(m);
+  if (!folder || !window) {
+    if (main) main->PostMessage(WM_COMMAND, ID_SVC_OPEN);  // Open activates an open service's window
+    return;
+  }
+  window->MDIActivate();
+  CChildView* view = window->View();
+  if (!view) return;
+  if (folder == (HTREEITEM)m->folderItems[0]) {
+    view->ShowDatasetPage(m_tree.GetItemText(node));
+  } else if (folder == (HTREEITEM)m->folderItems[1]) {
+    if (ServiceFunction* f = FindModelFunctionByTreeItem(*m, node)) {
+      BOOL implemented = f->state == L"NOR_IMP_FUNC" || f->state == L"RES_IMP_FUNC";
+      view->PostMessage(implemented ? WM_WQB_GOTOFUNCTION : WM_WQB_INSERTSKELETON, (WPARAM)f);
+    }
+  }
+}
+
+void CDlgSvcListBar::AddMemberNodes(ServiceModel* m) {
+  if (!m || !m_tree.m_hWnd) return;
+  RemoveMemberNodes(m);
+  if (m->folderItems[0])
+    for (auto& ds : m->datasets) ds->treeItem = m_tree.InsertItem(ds->id, (HTREEITEM)m->folderItems[0], TVI_LAST);
+  if (m->folderItems[1])
+    for (auto& f : m->functions)
+      if (f->visible.CompareNoCase(L"YES") == 0) f->treeItem = m_tree.InsertItem(f->id, (HTREEITEM)m->folderItems[1], TVI_LAST);
+  if (m->folderItems[2])
+    for (auto& v : m->variables) v->treeItem = m_tree.InsertItem(v->id, (HTREEITEM)m->folderItems[2], TVI_LAST);
+}
+
+void CDlgSvcListBar::RemoveMemberNodes(ServiceModel* m) {
+  if (!m || !m_tree.m_hWnd) return;
+  for (void* folder : m->folderItems)
+    while (HTREEITEM child = folder ? m_tree.GetChildItem((HTREEITEM)folder) : nullptr) m_tree.DeleteItem(child);
 }
 
 // The last node of node's subtree (node itself without children).

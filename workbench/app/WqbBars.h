@@ -99,7 +99,13 @@ class CDlgSvcListBar : public CXTResizeDialog {
   void RenameService(ServiceModel* model);
   // The node of a service shown in a window is bold.
   void ShowServiceOpen(ServiceModel* model, BOOL open);
-  void ShowServiceClosed(ServiceModel* model) { ShowServiceOpen(model, FALSE); }
+  void ShowServiceClosed(ServiceModel* model) {
+    ShowServiceOpen(model, FALSE);
+    RemoveMemberNodes(model);
+  }
+  // The service's datasets, shown functions and variables under its folders.
+  void AddMemberNodes(ServiceModel* model);
+  void RemoveMemberNodes(ServiceModel* model);
   void SelectService(ServiceModel* model);
   // Collapses the selected service's node; removeChildren also deletes its
   // folders (a text that is not a service model).
@@ -111,6 +117,9 @@ class CDlgSvcListBar : public CXTResizeDialog {
   DECLARE_MESSAGE_MAP()
 
   HTREEITEM InsertServiceNode(ServiceModel* m);
+  // Enter or a double-click on the selected node: a service opens, a
+  // dataset shows its page, a function its head (or its new skeleton).
+  void OpenSelectedNode();
 
   void FillTree();
   HTREEITEM NextNode(HTREEITEM node);

@@ -92,3 +92,7 @@
 #define ID_SVC_SAVEALLCOMPRESS 32898
 #define ID_EDIT_LOWER 32910
 #define ID_EDIT_CLEARTEXT 57632
+
+// Private messages of the service view: wParam a ServiceFunction*.
+#define WM_WQB_GOTOFUNCTION 2025
+#define WM_WQB_INSERTSKELETON 2026

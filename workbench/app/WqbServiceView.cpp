@@ -245,6 +245,16 @@ CDatasetPage* CDatasetTab::CurrentPage() const {
   return i >= 0 && i < (int)m_pages.size() ? m_pages[i].get() : nullptr;
 }
 
+int CDatasetTab::SelectPage(const wchar_t* id) {
+  for (int i = 0; i < (int)m_pages.size(); ++i)
+    if (m_pages[i]->Dataset()->id == id) {
+      SetActiveView(i);
+      m_pages[i]->Grid(1).SetFocus();
+      return 1;
+    }
+  return 0;
+}
+
 void CDatasetTab::RemoveAllPages() {
   while (GetPageCount() > 0) DeleteView(GetPageCount() - 1);
   for (auto& page : m_pages)
@@ -373,6 +383,8 @@ BEGIN_MESSAGE_MAP(CChildView, CView)
   ON_UPDATE_COMMAND_UI_RANGE(ID_DS_CONST_PASTE, ID_DS_CONST_PASTE, &CChildView::OnUpdateDatasetCommand)
   ON_COMMAND_RANGE(ID_SQL_PASTECOLUMNS, ID_SQL_PASTECOLUMNS, &CChildView::OnDatasetCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_SQL_PASTECOLUMNS, ID_SQL_PASTECOLUMNS, &CChildView::OnUpdateDatasetCommand)
+  ON_MESSAGE(WM_WQB_GOTOFUNCTION, &CChildView::OnGotoFunction)
+  ON_MESSAGE(WM_WQB_INSERTSKELETON, &CChildView::OnInsertSkeleton)
 END_MESSAGE_MAP()
 
 void CChildView::OnInitialUpdate() {
@@ -404,6 +416,47 @@ void CChildView::ShowServiceModel() {
   CDatasetTab& tab = m_tabs.Datasets();
   for (auto& ds : m_model->datasets) tab.AddPage(this, ds.get());
   if (tab.PageCount()) tab.SetActiveView(0);
+  if (g_pMainFrame) g_pMainFrame->ServiceListBar().AddMemberNodes(m_model);
+}
+
+void CChildView::ShowDatasetPage(const wchar_t* id) {
+  if (!m_loaded) return;
+  m_tabs.SetActiveView(0);
+  m_tabs.Datasets().SelectPage(id);
+}
+
+// The function must still be one of the model's: the message was posted.
+static ServiceFunction* ModelFunction(ServiceModel* m, WPARAM p) {
+  if (!m) return nullptr;
+  for (auto& f : m->functions)
+    if ((WPARAM)f.get() == p) return f.get();
+  return nullptr;
+}
+
+LRESULT CChildView::OnGotoFunction(WPARAM function, LPARAM) {
+  ServiceFunction* f = m_loaded ? ModelFunction(m_model, function) : nullptr;
+  if (!f) return -1;
+  CString code;
+  m_tabs.Editor().GetText(code);
+  int line = GotoFunction(*m_model, *f, m_entry, Qz_WString((LPCWSTR)code));
+  if (line < 0) return -1;
+  m_tabs.SetActiveView(1);
+  m_tabs.Editor().GotoLine(line - 1);  // the head's line, counted from 1
+  m_tabs.Editor().SetTop(line - 2);
+  return line;
+}
+
+LRESULT CChildView::OnInsertSkeleton(WPARAM function, LPARAM) {
+  ServiceFunction* f = m_loaded ? ModelFunction(m_model, function) : nullptr;
+  if (!f) return -1;
+  CString code;
+  m_tabs.Editor().GetText(code);
+  Qz_WString before((LPCWSTR)code), after = before;
+  int lines = InsertFunctionSkeleton(*m_model, *f, m_entry, after);
+  if (after.GetLength() > before.GetLength()) m_tabs.Editor().AppendText(0, after.Mid(before.GetLength()));
+  m_tabs.SetActiveView(1);
+  m_tabs.Editor().GotoLine(m_tabs.Editor().GetLineCount());
+  return lines;
 }
 
 void CChildView::OnSize(UINT type, int cx, int cy) {

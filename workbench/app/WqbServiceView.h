@@ -64,6 +64,8 @@ class CDatasetTab : public CXTTabCtrl {
   int PageCount() const { return (int)m_pages.size(); }
   CDatasetPage* Page(int i) const { return m_pages[i].get(); }
   void RemoveAllPages();
+  // Selects the page of the dataset of that id (exact): 1, or 0 when none.
+  int SelectPage(const wchar_t* id);
 
  protected:
   std::vector<std::unique_ptr<CDatasetPage>> m_pages;
@@ -114,6 +116,8 @@ class CChildView : public CView {
   int SaveService();
   void SetModified(int flag);
   void UpdateTitle();
+  // The dataset tab with the page of that dataset.
+  void ShowDatasetPage(const wchar_t* id);
   // The model was dropped (a new service closed unsaved).
   void ForgetModel() { m_model = nullptr; }
 
@@ -128,6 +132,8 @@ class CChildView : public CView {
   afx_msg void OnDatasetCommand(UINT id);
   afx_msg void OnUpdateDatasetCommand(CCmdUI* ui);
   afx_msg void OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
+  afx_msg LRESULT OnGotoFunction(WPARAM function, LPARAM);
+  afx_msg LRESULT OnInsertSkeleton(WPARAM function, LPARAM);
   DECLARE_MESSAGE_MAP()
 
   void ShowServiceModel();

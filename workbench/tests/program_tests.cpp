@@ -749,6 +749,26 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   std::wstring text = EditorText(editor);
   EXPECT_NE(std::wstring::npos, text.find(L"function Calc(first, second)")) << text;
   EXPECT_NE(std::wstring::npos, text.find(L"x = Calc(")) << text;
+  // The open service's members under its folders; Enter on a dataset shows its page.
+  auto childTexts = [&](HTREEITEM parent) {
+    std::vector<std::wstring> texts;
+    for (HTREEITEM i = tree.Child(parent); i; i = tree.Next(i, TVGN_NEXT)) texts.push_back(tree.Text(i));
+    return texts;
+  };
+  HTREEITEM datasets = tree.Child(node);
+  ASSERT_TRUE(datasets);
+  EXPECT_EQ((std::vector<std::wstring>{L"INPUT1", L"OUTPUT1"}), childTexts(datasets));
+  EXPECT_EQ((std::vector<std::wstring>{L"InitIOData()", L"Execute()"}), childTexts(tree.Next(datasets, TVGN_NEXT)));
+  HTREEITEM output = tree.Next(tree.Child(datasets), TVGN_NEXT);
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)output);
+  ::SetForegroundWindow(frame);
+  RECT tr = ScreenRect(treeWnd);
+  vqtest::SendClick({tr.right - 10, tr.bottom - 10});  // the tree takes the focus
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)output);
+  vqtest::SendKey(VK_RETURN);
+  HWND datasetTab = ChildOf(child, 1118, WC_TABCONTROLW);
+  ASSERT_TRUE(datasetTab);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(datasetTab) && ::SendMessageW(datasetTab, TCM_GETCURSEL, 0, 0) == 1; }));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsZoomed(child) != FALSE; }));
   vqtest::PumpFor(800);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_open.png"));
