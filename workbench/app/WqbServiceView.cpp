@@ -11,6 +11,7 @@
 #include "WqbMessages.h"
 #include "WqbResource.h"
 #include "WqbServiceDoc.h"
+#include "WqbServiceList.h"
 #include "WqbSnippets.h"
 #include "WqbUiHelpers.h"
 
@@ -180,7 +181,7 @@ void CDatasetPage::DeleteRows(int grid) {
 
 void CDatasetPage::PasteRows(int grid) {
   Qz_Dataset pasted(65001);
-  if (!PasteDatasetFromClipboard(m_hWnd, pasted)) return;
+  if (PasteDatasetFromClipboard(m_hWnd, pasted) < 0) return;
   QzGridWnd& g = Grid(grid);
   std::vector<Qz_WString> present = OtherNames(grid, -1), names;
   for (int r = 0; r < pasted.GetRowCount(); ++r) {
@@ -376,6 +377,8 @@ BEGIN_MESSAGE_MAP(CChildView, CView)
   ON_COMMAND(ID_SVC_SAVEAS, &CChildView::OnSaveAs)
   ON_UPDATE_COMMAND_UI(ID_SVC_SAVEAS, &CChildView::OnUpdateAlways)
   ON_COMMAND(ID_SVC_RESCAN, &CChildView::OnRescan)
+  ON_COMMAND(ID_SVC_SAVEASCOMPRESS, &CChildView::OnSaveAsCompress)
+  ON_UPDATE_COMMAND_UI(ID_SVC_SAVEASCOMPRESS, &CChildView::OnUpdateAlways)
   ON_UPDATE_COMMAND_UI(ID_SVC_RESCAN, &CChildView::OnUpdateAlways)
   ON_COMMAND_RANGE(ID_DS_CONST_ADD, ID_DS_COL_DELETE, &CChildView::OnDatasetCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_DS_CONST_ADD, ID_DS_COL_DELETE, &CChildView::OnUpdateDatasetCommand)
@@ -524,6 +527,20 @@ void CChildView::OnSaveAs() {
   if (RenameFunctionHeads(*m_model, oldName, m_entry, text) > 0) m_tabs.Editor().SetText(text);
   m_model->modified = 1;
   SaveService();
+}
+
+void CChildView::OnSaveAsCompress() {
+  if (!m_model || !m_loaded) return;
+  if (m_model->modified) {
+    CWnd* main = AfxGetMainWnd();
+    if (::MessageBoxW(main ? main->m_hWnd : m_hWnd, WqbMessageText(807, m_model->serviceName), WQB_PROFILE_NAME,
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return;
+    SaveService();
+  }
+  Qz_WString target = LocalServicePath(*m_entry, m_model->serviceName);
+  if (SaveFileDialog(GetSafeHwnd(), target, L"XML Files ", L"xml", 1) != 1) return;
+  SaveServiceCompressed(*m_entry, m_model->serviceName, target, theApp.m_settings.codePage);
 }
 
 void CChildView::OnRescan() {

@@ -129,6 +129,7 @@ class CChildView : public CView {
   afx_msg void OnUpdateSave(CCmdUI* ui);
   afx_msg void OnSaveAs();
   afx_msg void OnRescan();
+  afx_msg void OnSaveAsCompress();
   afx_msg void OnDatasetCommand(UINT id);
   afx_msg void OnUpdateDatasetCommand(CCmdUI* ui);
   afx_msg void OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }

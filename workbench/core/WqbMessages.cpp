@@ -28,6 +28,7 @@ const MessageRow kMessages[] = {
     {543, L"[WQB320-0543] The service file could not be deleted. [%1]"},
     {800, L"Delete the service? [%1]"},
     {803, L"Save changes? [%1]"},
+    {807, L"Save changes? [%1]"},
     {810, L"Deleted service. [%1]"},
 };
 

@@ -275,3 +275,29 @@ int RefuseServiceName(const WqbServiceList& list, const wchar_t* name, int inval
   if (text.IsEmpty() || !qz_ValidationSpecialChar(text, L"", 0, 0, 0)) return invalidMessage;
   return list.Find(text) ? 510 : 0;
 }
+
+int SaveServiceCompressed(const SERVER_INFO& entry, const wchar_t* name, const wchar_t* target, int codePage) {
+  Qz_WString source = LocalServicePath(entry, name);
+  Qz_Buffer bytes;
+  if (!ReadFileToBuffer(source, bytes)) {
+    PrintMessage(Qz_WString(L"Fail to read file - ") + source);
+    return -1;
+  }
+  PrintHeader(L"Save service to compress", name);
+  Qz_XmlDOM dom((UINT)codePage);
+  if (!dom.LoadXML(bytes)) {
+    PrintMessage(Qz_WString(L"Fail to load xml - ") + source);
+    return -1;
+  }
+  Qz_Buffer binary, packed;
+  if (!dom.SaveBin(binary, dom.GetCodePage()) || Qz_Compress::Encode(binary, packed, 1, -1) != 0) {
+    PrintMessage(Qz_WString(L"Fail to compress - ") + source);
+    return -1;
+  }
+  if (Qz_File::WriteFile(target, packed, dom.GetCodePage()) < 0) {
+    PrintMessage(Qz_WString(L"Fail to write file - ") + target);
+    return -1;
+  }
+  PrintMessage(L"ResultCode: 0\nResultMsg: SUCCESS");
+  return 0;
+}

@@ -60,3 +60,8 @@ class WqbServiceList;
 // taken; invalidMessage when it is empty or not a name; 510 when the group
 // lists a service of that name in any case.
 int RefuseServiceName(const WqbServiceList& list, const wchar_t* name, int invalidMessage);
+
+// Save as Compress: the service's model file of the entry's service folder
+// as the platform's binary XML, compressed, written to target (replaced only
+// by a whole write). 0, or -1 with its failure line in the message bar.
+int SaveServiceCompressed(const SERVER_INFO& entry, const wchar_t* name, const wchar_t* target, int codePage);

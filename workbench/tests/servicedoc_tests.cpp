@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <qz/QzNet.h>
+#include <qz/QzXml.h>
 
 #include <fstream>
 
@@ -347,4 +348,44 @@ TEST(WqbServerSelect, TheChosenEntryIsCheckedAndCarriesItsTabsModule) {
   EXPECT_EQ((std::vector<Qz_WString>{L"Web", L"http://127.0.0.1/jsp/", L"JSP", L""}), texts);
   FreeServerList(entries);
   qz_SetWorkingDir(nullptr);
+}
+
+TEST(WqbServiceDoc, SaveAsCompressWritesTheModelFileAsCompressedBinaryXml) {
+  RecordingSink sink;
+  ScratchFolder folder(L"wqb_compress");
+  SERVER_INFO entry = LocalEntry(folder.Path());
+  WriteBytes(folder.Path() + L"\\SvcPlain.xml", kLocalTemplate);
+  WriteBytes(folder.Path() + L"\\SvcBroken.xml", "<class2><unclosed>");
+  const std::wstring target = folder.Path() + L"\\copy.xml";
+  ASSERT_EQ(0, SaveServiceCompressed(entry, L"SvcPlain", target.c_str(), 65001));
+  EXPECT_EQ((std::vector<std::wstring>{L"------------------ Save service to compress - SvcPlain ------------------",
+                                       L"ResultCode: 0\nResultMsg: SUCCESS"}),
+            sink.lines);
+  std::string packed = ReadBytes(target);
+  Qz_Buffer in(packed.data(), (int)packed.size()), binary;
+  ASSERT_TRUE(Qz_Compress::IsCompressBuffer(in));
+  ASSERT_EQ(0, Qz_Compress::Decode(in, binary));
+  Qz_XmlDOM back(65001);
+  ASSERT_TRUE(back.LoadBin(binary));
+  Qz_WString text;
+  back.SaveXML(text, 0);
+  EXPECT_NE(std::wstring::npos, W(text).find(L"classname=\"TemplateClass\"")) << Narrow(W(text));
+  EXPECT_EQ(kLocalTemplate, ReadBytes(folder.Path() + L"\\SvcPlain.xml"));  // the model file stays plain
+
+  struct Case {
+    const wchar_t* name;
+    std::wstring target;
+    std::wstring line;
+  } cases[] = {
+      {L"SvcNone", target, L"Fail to read file - " + folder.Path() + L"\\SvcNone.xml"},
+      {L"SvcBroken", target, L"Fail to load xml - " + folder.Path() + L"\\SvcBroken.xml"},
+      {L"SvcPlain", folder.Path() + L"\\no\\copy.xml", L"Fail to write file - " + folder.Path() + L"\\no\\copy.xml"},
+  };
+  for (const Case& c : cases) {
+    sink.lines.clear();
+    EXPECT_EQ(-1, SaveServiceCompressed(entry, c.name, c.target.c_str(), 65001));
+    ASSERT_FALSE(sink.lines.empty());
+    EXPECT_EQ(c.line, sink.lines.back());
+  }
+  EXPECT_EQ(packed, ReadBytes(target));  // a failed pass leaves the copy as it was
 }
