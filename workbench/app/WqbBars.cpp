@@ -206,6 +206,10 @@ void CDlgSvcListBar::OpenSelectedNode() {
       BOOL implemented = f->state == L"NOR_IMP_FUNC" || f->state == L"RES_IMP_FUNC";
       view->PostMessage(implemented ? WM_WQB_GOTOFUNCTION : WM_WQB_INSERTSKELETON, (WPARAM)f);
     }
+  } else if (folder == (HTREEITEM)m->folderItems[2]) {
+    ServiceVariable* v = FindModelVariableByTreeItem(*m, node);
+    if (!v) PrintMessage(L"Can not find Variable Info!!!");
+    else if (v->type == L"Sql" || v->type == L"Qz_SqlStmt") view->EditSqlVariable(v);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "ServiceSource.h"
 #include "WqbApp.h"
 #include "WqbBars.h"
+#include "WqbEditorDlgs.h"
 #include "WqbHelpers.h"
 #include "WqbMainFrm.h"
 #include "WqbMessages.h"
@@ -378,6 +379,8 @@ BEGIN_MESSAGE_MAP(CChildView, CView)
   ON_UPDATE_COMMAND_UI(ID_SVC_SAVEAS, &CChildView::OnUpdateAlways)
   ON_COMMAND(ID_SVC_RESCAN, &CChildView::OnRescan)
   ON_COMMAND(ID_SVC_SAVEASCOMPRESS, &CChildView::OnSaveAsCompress)
+  ON_COMMAND(ID_SVC_INCLUDE, &CChildView::OnEditInclude)
+  ON_UPDATE_COMMAND_UI(ID_SVC_INCLUDE, &CChildView::OnUpdateEditInclude)
   ON_UPDATE_COMMAND_UI(ID_SVC_SAVEASCOMPRESS, &CChildView::OnUpdateAlways)
   ON_UPDATE_COMMAND_UI(ID_SVC_RESCAN, &CChildView::OnUpdateAlways)
   ON_COMMAND_RANGE(ID_DS_CONST_ADD, ID_DS_COL_DELETE, &CChildView::OnDatasetCommand)
@@ -541,6 +544,28 @@ void CChildView::OnSaveAsCompress() {
   Qz_WString target = LocalServicePath(*m_entry, m_model->serviceName);
   if (SaveFileDialog(GetSafeHwnd(), target, L"XML Files ", L"xml", 1) != 1) return;
   SaveServiceCompressed(*m_entry, m_model->serviceName, target, theApp.m_settings.codePage);
+}
+
+void CChildView::OnEditInclude() {
+  if (!m_model || !m_loaded) return;
+  CIncludeDlg dlg(AfxGetMainWnd());
+  dlg.m_text = m_model->header.GetString();
+  if (dlg.DoModal() != IDOK) return;
+  m_model->header = (LPCWSTR)dlg.m_text;
+  SetModified(1);
+}
+
+void CChildView::OnUpdateEditInclude(CCmdUI* ui) {
+  ui->Enable(m_loaded && m_entry && m_entry->remote && m_entry->PrgmType.CompareNoCase(L"C++") == 0);
+}
+
+void CChildView::EditSqlVariable(ServiceVariable* variable) {
+  if (!m_model || !m_loaded || !variable) return;
+  CEditorDlg dlg(AfxGetMainWnd());
+  dlg.m_text = variable->value.GetString();
+  if (dlg.DoModal() != IDOK) return;
+  variable->value = (LPCWSTR)dlg.m_text;
+  SetModified(1);
 }
 
 void CChildView::OnRescan() {

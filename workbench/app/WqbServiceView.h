@@ -116,6 +116,8 @@ class CChildView : public CView {
   int SaveService();
   void SetModified(int flag);
   void UpdateTitle();
+  // An SQL member's text in the SQL statement editor; OK marks it modified.
+  void EditSqlVariable(ServiceVariable* variable);
   // The dataset tab with the page of that dataset.
   void ShowDatasetPage(const wchar_t* id);
   // The model was dropped (a new service closed unsaved).
@@ -130,6 +132,8 @@ class CChildView : public CView {
   afx_msg void OnSaveAs();
   afx_msg void OnRescan();
   afx_msg void OnSaveAsCompress();
+  afx_msg void OnEditInclude();
+  afx_msg void OnUpdateEditInclude(CCmdUI* ui);
   afx_msg void OnDatasetCommand(UINT id);
   afx_msg void OnUpdateDatasetCommand(CCmdUI* ui);
   afx_msg void OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }

@@ -769,6 +769,29 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   HWND datasetTab = ChildOf(child, 1118, WC_TABCONTROLW);
   ASSERT_TRUE(datasetTab);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(datasetTab) && ::SendMessageW(datasetTab, TCM_GETCURSEL, 0, 0) == 1; }));
+  // Enter on the SQL member edits its text in the SQL editor: OK only after a
+  // change, Cancel of a change asks, and Yes keeps it.
+  HTREEITEM variables = tree.Next(tree.Next(datasets, TVGN_NEXT), TVGN_NEXT);
+  ASSERT_EQ((std::vector<std::wstring>{L"m_sql"}), childTexts(variables));
+  vqtest::SendClick({tr.right - 10, tr.bottom - 10});  // the tree takes the focus again
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)tree.Child(variables));
+  vqtest::SendKey(VK_RETURN);
+  HWND sqlEditor = wqb.WaitTop(L"#32770", L"SQL Editor", kStartMs);
+  ASSERT_TRUE(sqlEditor);
+  HWND sqlText = ChildOf(sqlEditor, 1068, L"Scintilla320");
+  ASSERT_TRUE(sqlText);
+  EXPECT_EQ(L"SELECT 1", EditorText(sqlText));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(sqlEditor, IDOK)));
+  vqtest::SendKey(VK_END, false, true);
+  vqtest::SendText(L"0");
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(sqlEditor, IDOK)) != FALSE; }));
+  vqtest::SendKey('S', false, true);  // swallowed: no save, no text
+  ::PostMessageW(sqlEditor, WM_COMMAND, IDCANCEL, 0);
+  HWND question = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(question);
+  ::PostMessageW(question, WM_COMMAND, IDYES, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sqlEditor); }));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip*") != nullptr; }));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsZoomed(child) != FALSE; }));
   vqtest::PumpFor(800);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_open.png"));
@@ -787,6 +810,7 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
       << wqb.MessageText();
   saved = ServerRequest(L"/__last", L"GET");
   EXPECT_NE(std::string::npos, saved.find("<name>SvcTip2</name>")) << saved.substr(0, 400);
+  EXPECT_NE(std::string::npos, saved.find("SELECT 10")) << saved;
   std::vector<std::wstring> roots;
   for (HTREEITEM i = tree.Child(nullptr); i; i = tree.Next(i, TVGN_NEXT)) roots.push_back(tree.Text(i));
   EXPECT_EQ((std::vector<std::wstring>{L"SvcTip", L"SvcTip2"}), roots);
