@@ -11,6 +11,8 @@
 #include "WqbResource.h"
 #include "WqbServiceView.h"
 #include "WqbHelpers.h"
+#include "WqbDialogs.h"
+#include "WqbSnippets.h"
 #include "WqbSettings.h"
 
 namespace {
@@ -139,6 +141,7 @@ void CDlgMsgBar::OnContextMenu(CWnd* wnd, CPoint point) {
 BEGIN_MESSAGE_MAP(CDlgSvcListBar, CXTResizeDialog)
   ON_EN_CHANGE(IDC_SVCLIST_SEARCH, &CDlgSvcListBar::OnSearchChange)
   ON_NOTIFY(NM_DBLCLK, IDC_SVCLIST_TREE, &CDlgSvcListBar::OnTreeDoubleClick)
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CDlgSvcListBar::CDlgSvcListBar() : CXTResizeDialog(IDD_SVCLISTBAR) {
@@ -211,6 +214,194 @@ void CDlgSvcListBar::OpenSelectedNode() {
     if (!v) PrintMessage(L"Can not find Variable Info!!!");
     else if (v->type == L"Sql" || v->type == L"Qz_SqlStmt") view->EditSqlVariable(v);
   }
+}
+
+int CDlgSvcListBar::SelectedFolder(ServiceModel* m, HTREEITEM& member) {
+  member = nullptr;
+  HTREEITEM node = m_tree.GetSelectedItem();
+  if (!m || !node) return -1;
+  for (int f = 0; f < 3; ++f) {
+    if (node == (HTREEITEM)m->folderItems[f]) return f;
+    if (m->folderItems[f] && m_tree.GetParentItem(node) == (HTREEITEM)m->folderItems[f]) {
+      member = node;
+      return f;
+    }
+  }
+  return -1;
+}
+
+void CDlgSvcListBar::OnContextMenu(CWnd* wnd, CPoint point) {
+  if (!wnd || wnd->m_hWnd != m_tree.m_hWnd) return;
+  if (point.x < 0 || point.y < 0) {
+    ::GetCursorPos(&point);
+  } else {
+    CPoint client = point;
+    m_tree.ScreenToClient(&client);
+    if (HTREEITEM hit = m_tree.HitTest(client)) m_tree.SelectItem(hit);
+  }
+  HTREEITEM member = nullptr;
+  const UINT menus[] = {IDR_DATASET_MENU, IDR_FUNC_MENU, IDR_VAR_MENU};
+  int folder = SelectedFolder(SelectedService(), member);
+  UINT id = folder >= 0 ? menus[folder] : IDR_SVCTREE_MENU;
+  HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+  if (!menu) return;
+  CWnd* main = AfxGetMainWnd();
+  ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RIGHTBUTTON, point.x, point.y, 0, main ? main->m_hWnd : m_hWnd,
+                   nullptr);
+  ::DestroyMenu(menu);
+}
+
+BOOL CDlgSvcListBar::MemberCommandEnabled(UINT id) {
+  ServiceModel* m = SelectedService();
+  HTREEITEM member = nullptr;
+  int folder = SelectedFolder(m, member);
+  int kind = (int)(id - ID_FUNC_ADD) / 3, action = (int)(id - ID_FUNC_ADD) % 3;  // functions, variables, datasets
+  const int folderOfKind[] = {1, 2, 0};
+  // Members change in the window of an open service only.
+  if (!m || !m->shown || !FindServiceWindow(m) || folder != folderOfKind[kind]) return FALSE;
+  if (action == 0) return TRUE;
+  if (!member) return FALSE;
+  switch (kind) {
+    case 0: { ServiceFunction* f = FindModelFunctionByTreeItem(*m, member); return f && (action == 1 || !f->IsReserved()); }
+    case 1: { ServiceVariable* v = FindModelVariableByTreeItem(*m, member); return v && (action == 1 || v->reserved.CompareNoCase(L"YES") != 0); }
+    default: { ServiceDataset* d = FindModelDatasetByTreeItem(*m, member); return d && (action == 1 || d->reserved.CompareNoCase(L"YES") != 0); }
+  }
+}
+
+void CDlgSvcListBar::OnMemberCommand(UINT id) {
+  if (!MemberCommandEnabled(id)) return;
+  ServiceModel* m = SelectedService();
+  HTREEITEM member = nullptr;
+  int folder = SelectedFolder(m, member);
+  CChildFrame* window = FindServiceWindow(m);
+  CChildView* view = window ? window->View() : nullptr;
+  if (!view) return;
+  window->MDIActivate();
+  switch (id) {
+    case ID_FUNC_ADD: AddFunction(m, view); break;
+    case ID_FUNC_EDIT: EditFunction(m, FindModelFunctionByTreeItem(*m, member), view); break;
+    case ID_VAR_ADD: AddVariable(m); break;
+    case ID_VAR_EDIT: EditVariable(m, FindModelVariableByTreeItem(*m, member)); break;
+    case ID_DATASET_ADD: AddDataset(m, view); break;
+    case ID_DATASET_EDIT: EditDataset(m, FindModelDatasetByTreeItem(*m, member), view); break;
+    default: DeleteMember(m, folder, member, view); return;
+  }
+  view->SetModified(m->modified);
+}
+
+void CDlgSvcListBar::AddFunction(ServiceModel* m, CChildView* view) {
+  CFuncMngDlg dlg(AfxGetMainWnd(), *m, m_group, 0);
+  if (dlg.DoModal() != IDOK) return;
+  auto f = std::make_unique<ServiceFunction>();
+  f->id = (LPCWSTR)dlg.m_declaration;
+  f->returntype = (LPCWSTR)dlg.m_returnType;
+  f->needs = L"YES";
+  f->visible = L"YES";
+  f->reserved = L"NO";
+  f->state = L"NOR_IMP_FUNC";
+  f->system = L"NO";
+  f->treeItem = m_tree.InsertItem(f->id, (HTREEITEM)m->folderItems[1], TVI_LAST);
+  ServiceFunction* added = f.get();
+  m->functions.push_back(std::move(f));
+  m->modified = 1;
+  view->PostMessage(WM_WQB_INSERTSKELETON, (WPARAM)added);
+}
+
+void CDlgSvcListBar::EditFunction(ServiceModel* m, ServiceFunction* f, CChildView* view) {
+  if (!f) return;
+  CFuncMngDlg dlg(AfxGetMainWnd(), *m, m_group, f->IsReserved() ? 2 : 1);
+  dlg.m_declaration = f->id.GetString();
+  dlg.m_returnType = f->returntype.GetString();
+  if (dlg.DoModal() != IDOK) return;
+  ServiceFunction before = *f;
+  f->id = (LPCWSTR)dlg.m_declaration;
+  f->returntype = (LPCWSTR)dlg.m_returnType;
+  m_tree.SetItemText((HTREEITEM)f->treeItem, f->id);
+  m->modified = 1;
+  view->ReplaceHead(*f, before);
+}
+
+void CDlgSvcListBar::AddVariable(ServiceModel* m) {
+  CVarMngDlg dlg(AfxGetMainWnd(), *m, m_group, 0);
+  if (dlg.DoModal() != IDOK) return;
+  auto v = std::make_unique<ServiceVariable>();
+  v->id = (LPCWSTR)dlg.m_name;
+  v->type = (LPCWSTR)dlg.m_type;
+  v->reserved = L"NO";
+  v->treeItem = m_tree.InsertItem(v->id, (HTREEITEM)m->folderItems[2], TVI_LAST);
+  m->variables.push_back(std::move(v));
+  m->modified = 1;
+}
+
+void CDlgSvcListBar::EditVariable(ServiceModel* m, ServiceVariable* v) {
+  if (!v) return;
+  CVarMngDlg dlg(AfxGetMainWnd(), *m, m_group, v->reserved.CompareNoCase(L"YES") == 0 ? 2 : 1);
+  dlg.m_name = v->id.GetString();
+  dlg.m_type = v->type.GetString();
+  if (dlg.DoModal() != IDOK) return;
+  v->id = (LPCWSTR)dlg.m_name;
+  v->type = (LPCWSTR)dlg.m_type;
+  m_tree.SetItemText((HTREEITEM)v->treeItem, v->id);
+  m->modified = 1;
+}
+
+void CDlgSvcListBar::AddDataset(ServiceModel* m, CChildView* view) {
+  CDatasetMngDlg dlg(AfxGetMainWnd(), *m, m_group, 0);
+  if (dlg.DoModal() != IDOK) return;
+  auto ds = std::make_unique<ServiceDataset>();
+  ResetColumnInfoLayout(ds->table);
+  ds->id = (LPCWSTR)dlg.m_name;
+  ds->comment = (LPCWSTR)dlg.m_comment;
+  ds->io = (LPCWSTR)dlg.m_io;
+  ds->table.SetId(ds->id);
+  ds->reserved = L"NO";
+  ds->treeItem = m_tree.InsertItem(ds->id, (HTREEITEM)m->folderItems[0], TVI_LAST);
+  ServiceDataset* added = ds.get();
+  m->datasets.push_back(std::move(ds));
+  m->modified = 1;
+  view->Tabs().Datasets().AddPage(view, added);
+}
+
+void CDlgSvcListBar::EditDataset(ServiceModel* m, ServiceDataset* ds, CChildView* view) {
+  if (!ds) return;
+  CDatasetMngDlg dlg(AfxGetMainWnd(), *m, m_group, ds->reserved.CompareNoCase(L"YES") == 0 ? 2 : 1);
+  dlg.m_name = ds->id.GetString();
+  dlg.m_comment = ds->comment.GetString();
+  dlg.m_io = ds->io.GetString();
+  if (dlg.DoModal() != IDOK) return;
+  ds->id = (LPCWSTR)dlg.m_name;
+  ds->comment = (LPCWSTR)dlg.m_comment;
+  ds->io = (LPCWSTR)dlg.m_io;
+  ds->table.SetId(ds->id);
+  m_tree.SetItemText((HTREEITEM)ds->treeItem, ds->id);
+  m->modified = 1;
+  view->Tabs().Datasets().RenamePage(ds);
+}
+
+void CDlgSvcListBar::DeleteMember(ServiceModel* m, int folder, HTREEITEM node, CChildView* view) {
+  const int questions[] = {804, 805, 806};
+  Qz_WString id((LPCWSTR)m_tree.GetItemText(node));
+  CWnd* main = AfxGetMainWnd();
+  if (::MessageBoxW(main ? main->m_hWnd : m_hWnd, WqbMessageText(questions[folder], id), WQB_PROFILE_NAME,
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  auto removeByItem = [&](auto& list) {
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if ((*it)->treeItem == (void*)node) {
+        list.erase(it);
+        return;
+      }
+  };
+  if (folder == 0) {
+    if (ServiceDataset* ds = FindModelDatasetByTreeItem(*m, node)) view->Tabs().Datasets().RemovePage(ds);
+    removeByItem(m->datasets);
+  } else if (folder == 1) {
+    removeByItem(m->functions);  // its code stays in the source
+  } else {
+    removeByItem(m->variables);
+  }
+  m_tree.DeleteItem(node);
+  view->SetModified(1);
 }
 
 void CDlgSvcListBar::AddMemberNodes(ServiceModel* m) {

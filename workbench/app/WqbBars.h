@@ -9,6 +9,7 @@
 #include "WqbServiceList.h"
 
 class WqbSettings;
+class CChildView;
 
 // The editor control as a target of the workbench's style table.
 class SciStyleTarget : public EditorStyleTarget {
@@ -107,6 +108,9 @@ class CDlgSvcListBar : public CXTResizeDialog {
   void AddMemberNodes(ServiceModel* model);
   void RemoveMemberNodes(ServiceModel* model);
   void SelectService(ServiceModel* model);
+  // The member commands of the folders' menus (functions, variables, datasets).
+  void OnMemberCommand(UINT id);
+  BOOL MemberCommandEnabled(UINT id);
   // Collapses the selected service's node; removeChildren also deletes its
   // folders (a text that is not a service model).
   void CollapseSelected(BOOL removeChildren);
@@ -114,12 +118,23 @@ class CDlgSvcListBar : public CXTResizeDialog {
  protected:
   afx_msg void OnSearchChange();
   afx_msg void OnTreeDoubleClick(NMHDR* nm, LRESULT* result);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   DECLARE_MESSAGE_MAP()
 
   HTREEITEM InsertServiceNode(ServiceModel* m);
   // Enter or a double-click on the selected node: a service opens, a
   // dataset shows its page, a function its head (or its new skeleton).
   void OpenSelectedNode();
+  // The folder (0 datasets, 1 functions, 2 variables) the selected node is
+  // or lies in, -1 for the service node or none; its member, or null.
+  int SelectedFolder(ServiceModel* m, HTREEITEM& member);
+  void AddFunction(ServiceModel* m, CChildView* view);
+  void EditFunction(ServiceModel* m, ServiceFunction* f, CChildView* view);
+  void AddVariable(ServiceModel* m);
+  void EditVariable(ServiceModel* m, ServiceVariable* v);
+  void AddDataset(ServiceModel* m, CChildView* view);
+  void EditDataset(ServiceModel* m, ServiceDataset* ds, CChildView* view);
+  void DeleteMember(ServiceModel* m, int folder, HTREEITEM node, CChildView* view);
 
   void FillTree();
   HTREEITEM NextNode(HTREEITEM node);

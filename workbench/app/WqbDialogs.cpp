@@ -3,6 +3,7 @@
 #include "QzWqAdaptor.h"
 #include "WqbApp.h"
 #include "WqbHelpers.h"
+#include "WqbMemberRules.h"
 #include "WqbMessages.h"
 #include "WqbResource.h"
 #include "WqbServerSelect.h"
@@ -227,4 +228,100 @@ void CDlgSelectServer::OnDestroy() {
   for (auto& page : m_pages)
     if (page->m_hWnd) page->DestroyWindow();
   CXTResizeDialog::OnDestroy();
+}
+
+// ---------------------------------------------------------------------------
+// Member dialogs
+
+namespace {
+
+// Shows the refusal's message: TRUE when there was one.
+BOOL Refused(int message, const Qz_WString& arg) {
+  if (!message) return FALSE;
+  ShowMessageBox(message, arg);
+  return TRUE;
+}
+
+}  // namespace
+
+CFuncMngDlg::CFuncMngDlg(CWnd* parent, const ServiceModel& model, const SERVER_INFO* entry, int mode)
+    : CXTResizeDialog(IDD_FUNCMNG, parent), m_model(model), m_entry(entry), m_mode(mode) {}
+
+BOOL CFuncMngDlg::OnInitDialog() {
+  CXTResizeDialog::OnInitDialog();
+  SetDlgItemText(IDC_FUNC_RETURN, m_returnType);
+  SetDlgItemText(IDC_FUNC_DECL, m_declaration);
+  GetDlgItem(IDC_FUNC_RETURN)->EnableWindow(m_mode != 2 && FunctionHasReturnType(m_entry));
+  GetDlgItem(IDC_FUNC_DECL)->EnableWindow(m_mode != 2);
+  m_index = FindModelFunctionIndex(m_model, m_declaration);
+  return TRUE;
+}
+
+void CFuncMngDlg::OnOK() {
+  GetDlgItemText(IDC_FUNC_RETURN, m_returnType);
+  GetDlgItemText(IDC_FUNC_DECL, m_declaration);
+  Qz_WString arg;
+  if (Refused(RefuseFunctionInput(m_model, m_entry, m_mode, m_declaration, m_returnType, m_index, arg), arg)) return;
+  EndDialog(IDOK);
+}
+
+CVarMngDlg::CVarMngDlg(CWnd* parent, const ServiceModel& model, const SERVER_INFO* entry, int mode)
+    : CXTResizeDialog(IDD_VARMNG, parent), m_model(model), m_entry(entry), m_mode(mode) {}
+
+BOOL CVarMngDlg::OnInitDialog() {
+  CXTResizeDialog::OnInitDialog();
+  int script = !m_entry || m_entry->PrgmType != L"C++";
+  for (const wchar_t* type : OfferedVariableTypes(script, IsSapEntry(m_entry)))
+    SendDlgItemMessage(IDC_VAR_TYPE, CB_ADDSTRING, 0, (LPARAM)type);
+  SetDlgItemText(IDC_VAR_TYPE, ShownVariableType(m_type));
+  SetDlgItemText(IDC_VAR_NAME, m_name);
+  GetDlgItem(IDC_VAR_NAME)->EnableWindow(m_mode != 2);
+  m_index = FindModelVariableIndex(m_model, m_name);
+  return TRUE;
+}
+
+void CVarMngDlg::OnOK() {
+  if (m_mode == 2) {
+    EndDialog(IDOK);
+    return;
+  }
+  GetDlgItemText(IDC_VAR_TYPE, m_type);
+  GetDlgItemText(IDC_VAR_NAME, m_name);
+  m_type = StoredVariableType(m_type).GetString();
+  Qz_WString arg;
+  if (Refused(RefuseVariableInput(m_model, m_mode, m_type, m_name, m_index, arg), arg)) return;
+  EndDialog(IDOK);
+}
+
+CDatasetMngDlg::CDatasetMngDlg(CWnd* parent, const ServiceModel& model, const SERVER_INFO* entry, int mode)
+    : CXTResizeDialog(IDD_DATASETMNG, parent), m_model(model), m_sap(IsSapEntry(entry)), m_mode(mode) {}
+
+BOOL CDatasetMngDlg::OnInitDialog() {
+  CXTResizeDialog::OnInitDialog();
+  if (m_sap) {
+    SetDlgItemText(IDC_DS_OUTPUT, L"List");
+    SetDlgItemText(IDC_DS_NORMAL, L"Table");
+  }
+  const int radios[] = {IDC_DS_INPUT, IDC_DS_OUTPUT, IDC_DS_NORMAL};
+  CheckRadioButton(IDC_DS_NORMAL, IDC_DS_OUTPUT, radios[DatasetIoRadio(m_io)]);
+  SetDlgItemText(IDC_DS_NAME, m_name);
+  SetDlgItemText(IDC_DS_COMMENT, m_comment);
+  for (int id : {IDC_DS_NAME, IDC_DS_COMMENT, IDC_DS_INPUT, IDC_DS_OUTPUT, IDC_DS_NORMAL})
+    GetDlgItem(id)->EnableWindow(m_mode != 2);
+  m_index = FindModelDatasetIndex(m_model, m_name);
+  return TRUE;
+}
+
+void CDatasetMngDlg::OnOK() {
+  if (m_mode == 2) {
+    EndDialog(IDOK);
+    return;
+  }
+  GetDlgItemText(IDC_DS_NAME, m_name);
+  GetDlgItemText(IDC_DS_COMMENT, m_comment);
+  Qz_WString arg;
+  if (Refused(RefuseDatasetInput(m_model, m_mode, m_name, m_index, arg), arg)) return;
+  int radio = IsDlgButtonChecked(IDC_DS_OUTPUT) ? 1 : IsDlgButtonChecked(IDC_DS_INPUT) ? 0 : 2;
+  m_io = DatasetIoText(radio, m_sap);
+  EndDialog(IDOK);
 }

@@ -86,3 +86,48 @@ class CDlgSelectServer : public CXTResizeDialog {
   std::vector<std::unique_ptr<CDlgSelectList>> m_pages;
   SERVER_INFO* m_result = nullptr;
 };
+
+// A member function's return type and declaration.
+class CFuncMngDlg : public CXTResizeDialog {
+ public:
+  CFuncMngDlg(CWnd* parent, const ServiceModel& model, const SERVER_INFO* entry, int mode);
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  CString m_returnType, m_declaration;
+
+ protected:
+  const ServiceModel& m_model;
+  const SERVER_INFO* m_entry;
+  int m_mode;
+  int m_index = -1;
+};
+
+// A member variable's type and name.
+class CVarMngDlg : public CXTResizeDialog {
+ public:
+  CVarMngDlg(CWnd* parent, const ServiceModel& model, const SERVER_INFO* entry, int mode);
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  CString m_type, m_name;
+
+ protected:
+  const ServiceModel& m_model;
+  const SERVER_INFO* m_entry;
+  int m_mode;
+  int m_index = -1;
+};
+
+// A dataset's name, comment and kind.
+class CDatasetMngDlg : public CXTResizeDialog {
+ public:
+  CDatasetMngDlg(CWnd* parent, const ServiceModel& model, const SERVER_INFO* entry, int mode);
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  CString m_name, m_comment, m_io = L"OUTPUT";
+
+ protected:
+  const ServiceModel& m_model;
+  int m_sap;
+  int m_mode;
+  int m_index = -1;
+};

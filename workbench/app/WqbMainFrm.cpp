@@ -64,6 +64,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_COMMAND(ID_GROUP_CLOSE, &CMainFrame::OnCloseServiceGroup)
   ON_UPDATE_COMMAND_UI(ID_GROUP_CLOSE, &CMainFrame::OnUpdateNeedsGroup)
   ON_COMMAND(ID_GROUP_OPEN, &CMainFrame::OnOpenServiceGroup)
+  ON_COMMAND_RANGE(ID_FUNC_ADD, ID_DATASET_DELETE, &CMainFrame::OnMemberCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_FUNC_ADD, ID_DATASET_DELETE, &CMainFrame::OnUpdateMemberCommand)
   ON_COMMAND(ID_SVC_NEW, &CMainFrame::OnNewService)
   ON_UPDATE_COMMAND_UI(ID_SVC_NEW, &CMainFrame::OnUpdateNeedsGroup)
   ON_COMMAND(ID_SVC_OPEN, &CMainFrame::OnOpenService)
@@ -471,6 +473,14 @@ void CMainFrame::OnOpenServiceGroup() {
   }
   if (m_svcListBar.OpenGroup(entry) < 0) delete entry;
   UpdateFrameTitle();
+}
+
+void CMainFrame::OnMemberCommand(UINT id) {
+  if (m_pCurGroup && m_svcListBar.m_hWnd) m_svcListBar.OnMemberCommand(id);
+}
+
+void CMainFrame::OnUpdateMemberCommand(CCmdUI* ui) {
+  ui->Enable(m_pCurGroup && m_svcListBar.m_hWnd && m_svcListBar.MemberCommandEnabled(ui->m_nID));
 }
 
 void CMainFrame::OnNewService() {

@@ -247,6 +247,26 @@ CDatasetPage* CDatasetTab::CurrentPage() const {
   return i >= 0 && i < (int)m_pages.size() ? m_pages[i].get() : nullptr;
 }
 
+void CDatasetTab::RemovePage(const ServiceDataset* ds) {
+  for (int i = 0; i < (int)m_pages.size(); ++i) {
+    if (m_pages[i]->Dataset() != ds) continue;
+    DeleteView(i);
+    m_pages[i]->DestroyWindow();
+    m_pages.erase(m_pages.begin() + i);
+    if (!m_pages.empty()) SetActiveView(std::min(i, (int)m_pages.size() - 1));
+    return;
+  }
+}
+
+void CDatasetTab::RenamePage(const ServiceDataset* ds) {
+  for (int i = 0; i < (int)m_pages.size(); ++i)
+    if (m_pages[i]->Dataset() == ds) {
+      TCITEMW item{TCIF_TEXT};
+      item.pszText = const_cast<wchar_t*>(ds->id.GetString());
+      SetItem(i, &item);
+    }
+}
+
 int CDatasetTab::SelectPage(const wchar_t* id) {
   for (int i = 0; i < (int)m_pages.size(); ++i)
     if (m_pages[i]->Dataset()->id == id) {
@@ -401,11 +421,11 @@ void CChildView::OnInitialUpdate() {
   // The tabs never take the focus.
   if (!m_tabs.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | TCS_FOCUSNEVER, r, this, 112)) return;
   if (!m_tabs.CreateTabs(this, m_entry)) return;
-  m_model->shown = 1;
   WqbSettings& s = theApp.m_settings;
   Qz_WString code;
   int read = m_model->isNew ? LoadNewServiceModel(s.programFolder, m_entry, *m_model, s.codePage, code)
                             : LoadServiceModel(m_entry, *m_model, s.codePage, &s.streamType, code);
+  m_model->shown = 1;  // shown while the window exists, also when it stays empty
   if (read < 0) return;  // the window stays empty, changes untracked
   ShowServiceModel();
   CSciTE& editor = m_tabs.Editor();
@@ -423,6 +443,14 @@ void CChildView::ShowServiceModel() {
   for (auto& ds : m_model->datasets) tab.AddPage(this, ds.get());
   if (tab.PageCount()) tab.SetActiveView(0);
   if (g_pMainFrame) g_pMainFrame->ServiceListBar().AddMemberNodes(m_model);
+}
+
+void CChildView::ReplaceHead(const ServiceFunction& edited, const ServiceFunction& before) {
+  if (!m_model || !m_loaded) return;
+  CString code;
+  m_tabs.Editor().GetText(code);
+  Qz_WString text((LPCWSTR)code);
+  if (ReplaceFunctionHead(*m_model, edited, before, m_entry, text) > 0) m_tabs.Editor().SetText(text);
 }
 
 void CChildView::ShowDatasetPage(const wchar_t* id) {

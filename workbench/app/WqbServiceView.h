@@ -64,6 +64,11 @@ class CDatasetTab : public CXTTabCtrl {
   int PageCount() const { return (int)m_pages.size(); }
   CDatasetPage* Page(int i) const { return m_pages[i].get(); }
   void RemoveAllPages();
+  // The page of the dataset goes (its tab too); the tab at its place, or
+  // the last one, is selected.
+  void RemovePage(const ServiceDataset* ds);
+  // The page's tab follows its dataset's name.
+  void RenamePage(const ServiceDataset* ds);
   // Selects the page of the dataset of that id (exact): 1, or 0 when none.
   int SelectPage(const wchar_t* id);
 
@@ -118,6 +123,8 @@ class CChildView : public CView {
   void UpdateTitle();
   // An SQL member's text in the SQL statement editor; OK marks it modified.
   void EditSqlVariable(ServiceVariable* variable);
+  // The function's old head in the source becomes its new one.
+  void ReplaceHead(const ServiceFunction& edited, const ServiceFunction& before);
   // The dataset tab with the page of that dataset.
   void ShowDatasetPage(const wchar_t* id);
   // The model was dropped (a new service closed unsaved).

@@ -792,6 +792,36 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   ::PostMessageW(question, WM_COMMAND, IDYES, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sqlEditor); }));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip*") != nullptr; }));
+
+  // An open service is neither deleted nor opened a second time.
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+  wqb.Command(32779);
+  wqb.Command(32777);
+  vqtest::PumpFor(500);
+  EXPECT_FALSE(wqb.FindTop(L"#32770", Workbench::WQB_CAPTION));
+  int windows = 0;
+  for (HWND w = ::GetWindow(::GetParent(child), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) ++windows;
+  EXPECT_EQ(1, windows);
+
+  // The members' commands on the tree: a variable added through its dialog
+  // (a name with a blank refused), a dataset deleted after its question.
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)variables);
+  wqb.Command(32798);
+  HWND varDlg = wqb.WaitTop(L"#32770", L"Variable", kStartMs);
+  ASSERT_TRUE(varDlg);
+  EXPECT_EQ(6, ::SendMessageW(::GetDlgItem(varDlg, 1080), CB_GETCOUNT, 0, 0));  // a script gateway's types
+  ::SetWindowTextW(::GetDlgItem(varDlg, 1080), L"INT");
+  ::SetWindowTextW(::GetDlgItem(varDlg, 1043), L"m total");
+  ::PostMessageW(varDlg, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(L"[WQB320-0514] Invalid variable name.", wqb.AnswerBox());
+  ::SetWindowTextW(::GetDlgItem(varDlg, 1043), L"m_total");
+  ::PostMessageW(varDlg, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return childTexts(variables) == std::vector<std::wstring>{L"m_sql", L"m_total"}; }));
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)tree.Next(tree.Child(datasets), TVGN_NEXT));
+  wqb.Command(32803);
+  EXPECT_EQ(L"Delete the dataset? [OUTPUT1]", wqb.AnswerBox(IDYES));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return childTexts(datasets) == std::vector<std::wstring>{L"INPUT1"}; }));
+  EXPECT_EQ(1, ::SendMessageW(datasetTab, TCM_GETITEMCOUNT, 0, 0));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsZoomed(child) != FALSE; }));
   vqtest::PumpFor(800);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_open.png"));
@@ -811,6 +841,8 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   saved = ServerRequest(L"/__last", L"GET");
   EXPECT_NE(std::string::npos, saved.find("<name>SvcTip2</name>")) << saved.substr(0, 400);
   EXPECT_NE(std::string::npos, saved.find("SELECT 10")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("var id=\"m_total\" type=\"INT\"")) << saved;
+  EXPECT_EQ(std::string::npos, saved.find("OUTPUT1")) << saved;
   std::vector<std::wstring> roots;
   for (HTREEITEM i = tree.Child(nullptr); i; i = tree.Next(i, TVGN_NEXT)) roots.push_back(tree.Text(i));
   EXPECT_EQ((std::vector<std::wstring>{L"SvcTip", L"SvcTip2"}), roots);

@@ -10,6 +10,7 @@
 
 #include "ServiceXml.h"
 #include "WqbHelpers.h"
+#include "WqbMemberRules.h"
 #include "WqbServerSelect.h"
 #include "WqbSettings.h"
 #include "WqbSampleModel.h"
@@ -388,4 +389,78 @@ TEST(WqbServiceDoc, SaveAsCompressWritesTheModelFileAsCompressedBinaryXml) {
     EXPECT_EQ(c.line, sink.lines.back());
   }
   EXPECT_EQ(packed, ReadBytes(target));  // a failed pass leaves the copy as it was
+}
+
+TEST(WqbMemberRules, TheMemberDialogsRefuseWhatTheyMust) {
+  ServiceModel m;
+  FillSampleModel(m, L"SvcRules");  // functions InitIOData(), Execute(), Helper(int a); m_sql, m_count, m_base
+  SERVER_INFO cpp, script, local;
+  cpp.remote = script.remote = 1;
+  cpp.PrgmType = L"C++";
+  script.PrgmType = L"Script";
+  int helper = FindModelFunctionIndex(m, L"Helper(int a)");
+  ASSERT_GE(helper, 0);
+  struct FunctionCase {
+    const SERVER_INFO* entry;
+    int mode;
+    const wchar_t *declaration, *returnType;
+    int index;
+    int message;
+  } functions[] = {
+      {&cpp, 0, L"Calc(int a, int b)", L"int", -1, 0},    // blanks and commas pass
+      {&cpp, 0, L"Calc-1()", L"int", -1, 519},
+      {&cpp, 0, L"Calc()", L"", -1, 537},
+      {&cpp, 0, L"Calc()", L"int-x", -1, 538},
+      {&cpp, 0, L"Execute()", L"int", -1, 516},
+      {&cpp, 0, L"execute()", L"int", -1, 0},             // another case is another function
+      {&cpp, 1, L"Helper(int a)", L"int", helper, 0},     // unchanged: its own index
+      {&cpp, 1, L"Execute()", L"int", helper, 516},
+      {&script, 0, L"Calc()", L"", -1, 0},                // no return type on a script server
+      {&local, 2, L"Execute()", L"", 0, 0},
+  };
+  for (const FunctionCase& c : functions) {
+    Qz_WString arg;
+    EXPECT_EQ(c.message, RefuseFunctionInput(m, c.entry, c.mode, c.declaration, c.returnType, c.index, arg))
+        << Narrow(c.declaration) << " " << Narrow(c.returnType);
+  }
+  EXPECT_TRUE(FunctionHasReturnType(&cpp));
+  EXPECT_FALSE(FunctionHasReturnType(&script));
+  EXPECT_FALSE(FunctionHasReturnType(&local));
+
+  struct VariableCase {
+    int mode;
+    const wchar_t *type, *name;
+    int index;
+    int message;
+  } variables[] = {
+      {0, L"int", L"m_new", -1, 0}, {0, L"", L"m_new", -1, 536},    {0, L"int", L"m new", -1, 514},
+      {0, L"int", L"", -1, 514},    {0, L"int", L"m_count", -1, 518}, {1, L"int", L"m_count", 1, 0},
+      {1, L"int", L"m_sql", 1, 518},
+  };
+  for (const VariableCase& c : variables) {
+    Qz_WString arg;
+    EXPECT_EQ(c.message, RefuseVariableInput(m, c.mode, c.type, c.name, c.index, arg)) << Narrow(c.name);
+  }
+  EXPECT_EQ(L"Sql", W(StoredVariableType(L"sql")));
+  EXPECT_EQ(L"SQL", W(ShownVariableType(L"Sql")));
+  EXPECT_EQ(L"int", W(StoredVariableType(L"int")));
+  EXPECT_EQ(L"Qz_String", std::wstring(OfferedVariableTypes(0, 0).front()));
+  EXPECT_EQ(L"Query", std::wstring(OfferedVariableTypes(1, 1).front()));
+  EXPECT_EQ(L"SQL", std::wstring(OfferedVariableTypes(1, 0).front()));
+
+  Qz_WString arg;
+  EXPECT_EQ(0, RefuseDatasetInput(m, 0, L"NEW1", -1, arg));
+  EXPECT_EQ(515, RefuseDatasetInput(m, 0, L"1NEW", -1, arg));
+  EXPECT_EQ(517, RefuseDatasetInput(m, 0, L"IN1", -1, arg));
+  EXPECT_EQ(0, RefuseDatasetInput(m, 1, L"IN1", 0, arg));
+  EXPECT_EQ(517, RefuseDatasetInput(m, 1, L"IN2", 0, arg));
+  struct IoCase {
+    const wchar_t* io;
+    int radio;
+  } ios[] = {{L"OUTPUT", 1}, {L"list", 1}, {L"INPUT", 0}, {L"TABLE", 2}, {L"NORMAL", 2}, {L"", 2}};
+  for (const IoCase& c : ios) EXPECT_EQ(c.radio, DatasetIoRadio(c.io)) << Narrow(c.io);
+  EXPECT_EQ(L"LIST", std::wstring(DatasetIoText(1, 1)));
+  EXPECT_EQ(L"TABLE", std::wstring(DatasetIoText(2, 1)));
+  EXPECT_EQ(L"NORMAL", std::wstring(DatasetIoText(2, 0)));
+  EXPECT_EQ(L"INPUT", std::wstring(DatasetIoText(0, 1)));
 }
