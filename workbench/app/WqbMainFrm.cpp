@@ -64,6 +64,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_COMMAND(ID_GROUP_CLOSE, &CMainFrame::OnCloseServiceGroup)
   ON_UPDATE_COMMAND_UI(ID_GROUP_CLOSE, &CMainFrame::OnUpdateNeedsGroup)
   ON_COMMAND(ID_GROUP_OPEN, &CMainFrame::OnOpenServiceGroup)
+  ON_COMMAND(ID_SVC_PRINT, &CMainFrame::OnPrint)
+  ON_UPDATE_COMMAND_UI(ID_SVC_PRINT, &CMainFrame::OnUpdatePrint)
   ON_COMMAND_RANGE(ID_FUNC_ADD, ID_DATASET_DELETE, &CMainFrame::OnMemberCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_FUNC_ADD, ID_DATASET_DELETE, &CMainFrame::OnUpdateMemberCommand)
   ON_COMMAND(ID_SVC_NEW, &CMainFrame::OnNewService)
@@ -473,6 +475,26 @@ void CMainFrame::OnOpenServiceGroup() {
   }
   if (m_svcListBar.OpenGroup(entry) < 0) delete entry;
   UpdateFrameTitle();
+}
+
+namespace {
+
+// The active service view whose "Source" tab is current, or null.
+CChildView* ActiveSourceView(CMDIFrameWnd* frame) {
+  auto* child = dynamic_cast<CChildFrame*>(frame->MDIGetActive());
+  CChildView* view = child ? child->View() : nullptr;
+  return view && view->Tabs().m_hWnd && view->Tabs().GetCurSel() == 1 ? view : nullptr;
+}
+
+}  // namespace
+
+void CMainFrame::OnPrint() {
+  if (CChildView* view = ActiveSourceView(this)) theApp.PrintSource(&view->Tabs().Editor(), TRUE);
+}
+
+void CMainFrame::OnUpdatePrint(CCmdUI* ui) {
+  if (!MDIGetActive()) return;  // the state is left as it was
+  ui->Enable(ActiveSourceView(this) != nullptr);
 }
 
 void CMainFrame::OnMemberCommand(UINT id) {

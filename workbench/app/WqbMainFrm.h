@@ -77,6 +77,8 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnUpdateRefreshServiceList(CCmdUI* ui);
   afx_msg void OnCloseServiceGroup();
   afx_msg void OnOpenServiceGroup();
+  afx_msg void OnPrint();
+  afx_msg void OnUpdatePrint(CCmdUI* ui);
   afx_msg void OnMemberCommand(UINT id);
   afx_msg void OnUpdateMemberCommand(CCmdUI* ui);
   afx_msg void OnNewService();

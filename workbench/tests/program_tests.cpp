@@ -663,6 +663,16 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   vqtest::PumpFor(300);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_source.png"));
   vqtest::SendKey(VK_ESCAPE);
+  // Print without a printer (Wine has none): the reason in a box, nothing printed.
+  wqb.Command(32895);
+  HWND printBox = wqb.WaitTop(L"#32770", L"Could not start print", kStartMs);
+  ASSERT_TRUE(printBox);
+  std::wstring printText;
+  for (HWND c = ::GetWindow(printBox, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    if (vqtest::ClassOf(c) == L"Static") printText += vqtest::WindowText(c);
+  EXPECT_EQ(L"No printer is installed.", printText);
+  ::PostMessageW(printBox, WM_COMMAND, IDOK, 0);
+  vqtest::PumpUntil([&] { return !::IsWindow(printBox); });
   // Inside a comment no tip comes.
   ::SendMessageW(editor, 2201, 0, 0);
   vqtest::SendText(L"\n// Calc(");
