@@ -802,6 +802,10 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   ::PostMessageW(question, WM_COMMAND, IDYES, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sqlEditor); }));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip*") != nullptr; }));
+  // Save All stores every modified service.
+  wqb.Command(32778);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip") != nullptr; }, 20000));
+  EXPECT_NE(std::string::npos, ServerRequest(L"/__last", L"GET").find("SELECT 10"));
 
   // An open service is neither deleted nor opened a second time.
   ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
