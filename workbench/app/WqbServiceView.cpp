@@ -548,7 +548,8 @@ void CChildView::OnSaveAs() {
   CString name = m_model->serviceName.GetString(), description = m_model->description.GetString();
   if (!g_pMainFrame->AskSaveAsName(name, description, m_model->templateName)) return;
   Qz_WString oldName = m_model->serviceName;
-  g_pMainFrame->ServiceListBar().KeepListedUnderOldName(m_model);
+  // A stored service stays listed under its old name; a new one was never stored.
+  if (!m_model->isNew) g_pMainFrame->ServiceListBar().KeepListedUnderOldName(m_model);
   m_model->serviceName = (LPCWSTR)name;
   m_model->description = (LPCWSTR)description;
   g_pMainFrame->ServiceListBar().RenameService(m_model);

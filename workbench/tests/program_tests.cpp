@@ -882,5 +882,27 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(frame) == L"Web - WQB (Larkspan) V3.2.0 Unicode"; },
                                 20000))
       << vqtest::WindowText(frame);
+
+  // A new service closed with No before it was ever saved leaves the list;
+  // nothing reached the server.
+  std::string lastBefore = ServerRequest(L"/__last", L"GET");
+  wqb.Command(32772);
+  dlg = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(dlg);
+  ::SetWindowTextW(::GetDlgItem(dlg, 1020), L"SvcDrop");
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - SvcDrop*")) != nullptr; }, 20000));
+  nxdprogram::RemoteTree tree2(wqb.Child(1011, WC_TREEVIEWW), wqb.Process());
+  auto listed = [&] {
+    std::vector<std::wstring> names;
+    for (HTREEITEM i = tree2.Child(nullptr); i; i = tree2.Next(i, TVGN_NEXT)) names.push_back(tree2.Text(i));
+    return names;
+  };
+  EXPECT_EQ(std::vector<std::wstring>{L"SvcDrop"}, listed());
+  wqb.Command(32863);
+  EXPECT_EQ(L"Save changes? [SvcDrop]", wqb.AnswerBox(IDNO));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(child); }));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return listed().empty(); }));
+  EXPECT_EQ(lastBefore, ServerRequest(L"/__last", L"GET"));
   EXPECT_TRUE(wqb.Close());
 }
