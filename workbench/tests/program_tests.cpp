@@ -904,5 +904,20 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(child); }));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return listed().empty(); }));
   EXPECT_EQ(lastBefore, ServerRequest(L"/__last", L"GET"));
+
+  // Save As of a new service: only the new name is listed (the old one was never stored).
+  wqb.Command(32772);
+  dlg = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(dlg);
+  ::SetWindowTextW(::GetDlgItem(dlg, 1020), L"SvcFirst");
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcFirst*") != nullptr; }, 20000));
+  wqb.Command(32782);
+  saveAs = wqb.WaitTop(L"#32770", L"Save as", kStartMs);
+  ASSERT_TRUE(saveAs);
+  ::SetWindowTextW(::GetDlgItem(saveAs, 1020), L"SvcRenamed");
+  ::PostMessageW(saveAs, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed") != nullptr; }, 20000));
+  EXPECT_EQ(std::vector<std::wstring>{L"SvcRenamed"}, listed());
   EXPECT_TRUE(wqb.Close());
 }
