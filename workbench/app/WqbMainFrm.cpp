@@ -1,6 +1,8 @@
 // The workbench's main frame.
 #include "WqbMainFrm.h"
 
+#include <windowsx.h>
+
 #include <vector>
 
 #include "WqbApp.h"
@@ -64,6 +66,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_COMMAND(ID_GROUP_CLOSE, &CMainFrame::OnCloseServiceGroup)
   ON_UPDATE_COMMAND_UI(ID_GROUP_CLOSE, &CMainFrame::OnUpdateNeedsGroup)
   ON_COMMAND(ID_GROUP_OPEN, &CMainFrame::OnOpenServiceGroup)
+  ON_MESSAGE(TKWM_TABCLIENT_MOUSE, &CMainFrame::OnTabClientMouse)
   ON_COMMAND(ID_SVC_PRINT, &CMainFrame::OnPrint)
   ON_UPDATE_COMMAND_UI(ID_SVC_PRINT, &CMainFrame::OnUpdatePrint)
   ON_COMMAND_RANGE(ID_FUNC_ADD, ID_DATASET_DELETE, &CMainFrame::OnMemberCommand)
@@ -487,6 +490,27 @@ CChildView* ActiveSourceView(CMDIFrameWnd* frame) {
 }
 
 }  // namespace
+
+// A right press on a tab selects it and shows the window menu there.
+LRESULT CMainFrame::OnTabClientMouse(WPARAM message, LPARAM point) {
+  if (message != WM_RBUTTONDOWN || !m_tabClient.m_hWnd) return 0;
+  CPoint at(GET_X_LPARAM(point), GET_Y_LPARAM(point));
+  CTkTabClientItem* item = m_tabClient.HitTest(at);
+  if (!item) return 0;
+  item->Select();
+  HMENU menu = ::CreatePopupMenu();
+  if (!menu) return 0;
+  ::AppendMenuW(menu, MF_STRING, 57650, L"&Cascade");
+  ::AppendMenuW(menu, MF_STRING, 57651, L"&Tile");
+  ::AppendMenuW(menu, MF_STRING, 57649, L"&Arrange Icons");
+  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(menu, MF_STRING, ID_WND_CLOSE, L"&Close");
+  ::AppendMenuW(menu, MF_STRING, ID_WND_CLOSEALL, L"Close Al&l");
+  m_tabClient.ClientToScreen(&at);
+  ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
+  ::DestroyMenu(menu);
+  return 1;
+}
 
 void CMainFrame::OnPrint() {
   if (CChildView* view = ActiveSourceView(this)) theApp.PrintSource(&view->Tabs().Editor(), TRUE);

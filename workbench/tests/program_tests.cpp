@@ -919,5 +919,14 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   ::PostMessageW(saveAs, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed") != nullptr; }, 20000));
   EXPECT_EQ(std::vector<std::wstring>{L"SvcRenamed"}, listed());
+
+  // A right press on the window's tab shows the window menu; its Close closes it.
+  ::PostMessageW(frame, 0x2868 /* the tab strip's mouse notice */, WM_RBUTTONDOWN, MAKELPARAM(20, 8));
+  HWND popup = wqb.WaitTop(L"#32768", nullptr, kStartMs);
+  ASSERT_TRUE(popup) << "no tab menu";
+  HWND renamed = ServiceWindow(frame, L"Web - SvcRenamed");
+  for (int i = 0; i < 4; ++i) vqtest::SendKey(VK_DOWN);  // Cascade, Tile, Arrange Icons, Close
+  vqtest::SendKey(VK_RETURN);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(renamed); }));
   EXPECT_TRUE(wqb.Close());
 }
