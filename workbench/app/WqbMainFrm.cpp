@@ -67,6 +67,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_UPDATE_COMMAND_UI(ID_GROUP_CLOSE, &CMainFrame::OnUpdateNeedsGroup)
   ON_COMMAND(ID_GROUP_OPEN, &CMainFrame::OnOpenServiceGroup)
   ON_MESSAGE(TKWM_TABCLIENT_MOUSE, &CMainFrame::OnTabClientMouse)
+  ON_COMMAND(ID_CUSTOMIZE, &CMainFrame::OnCustomize)
   ON_COMMAND(ID_SVC_PRINT, &CMainFrame::OnPrint)
   ON_UPDATE_COMMAND_UI(ID_SVC_PRINT, &CMainFrame::OnUpdatePrint)
   ON_COMMAND_RANGE(ID_FUNC_ADD, ID_DATASET_DELETE, &CMainFrame::OnMemberCommand)
@@ -490,6 +491,20 @@ CChildView* ActiveSourceView(CMDIFrameWnd* frame) {
 }
 
 }  // namespace
+
+// The toolkit's customise sheet with the service window's menu as categories.
+void CMainFrame::OnCustomize() {
+  CXTPCommandBars* bars = GetCommandBars();
+  if (!bars) return;
+  CTkCustomizeSheet sheet(bars);
+  sheet.GetKeyboardPage()->AddCategories(IDR_SERVICE);
+  CTkCustomizeCommandsPage* commands = sheet.GetCommandsPage();
+  commands->AddMenuCategories(IDR_SERVICE);
+  commands->AddAllCommandsCategory(9337);
+  commands->AddBuiltInMenusCategory(9350);
+  commands->AddNewMenuCategory(9314);
+  sheet.DoModal();
+}
 
 // A right press on a tab selects it and shows the window menu there.
 LRESULT CMainFrame::OnTabClientMouse(WPARAM message, LPARAM point) {

@@ -78,6 +78,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnCloseServiceGroup();
   afx_msg void OnOpenServiceGroup();
   afx_msg LRESULT OnTabClientMouse(WPARAM message, LPARAM point);
+  afx_msg void OnCustomize();
   afx_msg void OnPrint();
   afx_msg void OnUpdatePrint(CCmdUI* ui);
   afx_msg void OnMemberCommand(UINT id);

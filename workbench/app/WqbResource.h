@@ -127,6 +127,8 @@
 #define ID_SVC_SAVEALLCOMPRESS 32898
 #define ID_EDIT_LOWER 32910
 #define ID_EDIT_CLEARTEXT 57632
+// The toolkit's customise command.
+#define ID_CUSTOMIZE 35001
 
 // Private messages of the service view: wParam a ServiceFunction*.
 #define WM_WQB_GOTOFUNCTION 2025

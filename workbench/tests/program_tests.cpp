@@ -658,8 +658,11 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   vqtest::SendText(L"x = Calc(");
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(editor, 2202, 0, 0) != 0; }))  // SCI_CALLTIPACTIVE
       << "no call tip";
-  std::wstring status = RemoteStatusText(wqb.Process(), ChildOf(child, 113, STATUSCLASSNAMEW), 1);
-  EXPECT_EQ(0u, status.find(L"Ln: 4, Col: 10")) << status;
+  std::wstring status;
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    status = RemoteStatusText(wqb.Process(), ChildOf(child, 113, STATUSCLASSNAMEW), 1);
+    return status == L"Ln: 4, Col: 10";
+  })) << std::string(status.begin(), status.end());
   vqtest::PumpFor(300);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_source.png"));
   vqtest::SendKey(VK_ESCAPE);
@@ -919,6 +922,13 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   ::PostMessageW(saveAs, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed") != nullptr; }, 20000));
   EXPECT_EQ(std::vector<std::wstring>{L"SvcRenamed"}, listed());
+
+  // The customise sheet opens over the frame and closes with Cancel.
+  wqb.Command(35001);
+  HWND customize = wqb.WaitTop(L"#32770", L"Customize", kStartMs);
+  ASSERT_TRUE(customize);
+  ::PostMessageW(customize, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(customize); }));
 
   // A right press on the window's tab shows the window menu; its Close closes it.
   ::PostMessageW(frame, 0x2868 /* the tab strip's mouse notice */, WM_RBUTTONDOWN, MAKELPARAM(20, 8));
