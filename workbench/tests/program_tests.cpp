@@ -930,13 +930,14 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   ::PostMessageW(customize, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(customize); }));
 
-  // A right press on the window's tab shows the window menu; its Close closes it.
+  // A right press on the window's tab shows the window menu; its Close All
+  // (mnemonic "l") closes the unchanged window without a question.
   ::PostMessageW(frame, 0x2868 /* the tab strip's mouse notice */, WM_RBUTTONDOWN, MAKELPARAM(20, 8));
   HWND popup = wqb.WaitTop(L"#32768", nullptr, kStartMs);
   ASSERT_TRUE(popup) << "no tab menu";
   HWND renamed = ServiceWindow(frame, L"Web - SvcRenamed");
-  for (int i = 0; i < 4; ++i) vqtest::SendKey(VK_DOWN);  // Cascade, Tile, Arrange Icons, Close
-  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(500);
+  vqtest::SendKey('L');
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(renamed); }));
   EXPECT_TRUE(wqb.Close());
 }
