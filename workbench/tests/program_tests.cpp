@@ -932,6 +932,9 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
 
   // A right press on the window's tab shows the window menu; its Close All
   // (mnemonic "l") closes the unchanged window without a question.
+  RECT sr = ScreenRect(wqb.Child(59393, STATUSCLASSNAMEW));
+  vqtest::SendClick({sr.left + 40, (sr.top + sr.bottom) / 2});  // the frame is the active window
+  vqtest::PumpFor(300);
   ::PostMessageW(frame, 0x2868 /* the tab strip's mouse notice */, WM_RBUTTONDOWN, MAKELPARAM(20, 8));
   HWND popup = wqb.WaitTop(L"#32768", nullptr, kStartMs);
   ASSERT_TRUE(popup) << "no tab menu";
