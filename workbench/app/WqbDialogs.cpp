@@ -190,6 +190,8 @@ BOOL CDlgSelectServer::OnInitDialog() {
     m_tabs.SetActiveView(0);
     m_tabs.PostMessage(WM_SETFOCUS);
   }
+  CXTWindowPos placement;
+  placement.LoadWindowPos(this, L"CDlgSelectServer");
   return TRUE;
 }
 
@@ -224,6 +226,8 @@ SERVER_INFO* CDlgSelectServer::TakeResult() {
 }
 
 void CDlgSelectServer::OnDestroy() {
+  CXTWindowPos placement;
+  placement.SaveWindowPos(this, L"CDlgSelectServer");
   while (m_tabs.m_hWnd && m_tabs.GetPageCount() > 0) m_tabs.DeleteView(m_tabs.GetPageCount() - 1);
   for (auto& page : m_pages)
     if (page->m_hWnd) page->DestroyWindow();
