@@ -658,6 +658,14 @@ int CChildFrame::OnCreate(LPCREATESTRUCT cs) {
   return 0;
 }
 
+void CChildFrame::RecalcLayout(BOOL notify) {
+  if (!m_status.m_hWnd) {
+    CMDIChildWnd::RecalcLayout(notify);
+    return;
+  }
+  RepositionBars(113, 113, AFX_IDW_PANE_FIRST);
+}
+
 BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CMDIChildWnd::PreCreateWindow(cs)) return FALSE;
   CMDIFrameWnd* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());

@@ -163,6 +163,8 @@ class CChildFrame : public CMDIChildWnd {
   // 1 to keep the window open, 0 to let it close (asks about unsaved changes).
   int AskSaveBeforeClose();
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // The status bar (id 113, below the framework's bar range) at the bottom.
+  void RecalcLayout(BOOL notify = TRUE) override;
   CStatusBar& StatusBar() { return m_status; }
 
  protected:

@@ -658,6 +658,11 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   vqtest::SendText(L"x = Calc(");
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(editor, 2202, 0, 0) != 0; }))  // SCI_CALLTIPACTIVE
       << "no call tip";
+  HWND childStatus = ChildOf(child, 113, STATUSCLASSNAMEW);
+  ASSERT_TRUE(childStatus);
+  EXPECT_TRUE(::IsWindowVisible(childStatus));
+  EXPECT_GE(ScreenRect(childStatus).top, ScreenRect(tabs).bottom);  // below the tabs, not under them
+  EXPECT_GT(ScreenRect(childStatus).bottom - ScreenRect(childStatus).top, 5);
   std::wstring status;
   EXPECT_TRUE(vqtest::PumpUntil([&] {
     status = RemoteStatusText(wqb.Process(), ChildOf(child, 113, STATUSCLASSNAMEW), 1);
