@@ -650,7 +650,7 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   RECT er = ScreenRect(editor);
   vqtest::SendClick({er.left + 200, er.top + 60});
   vqtest::PumpFor(300);
-  vqtest::SendKey('A', false, true);
+  ::SendMessageW(editor, 2004, 0, 0);  // SCI_CLEARALL: the generated text goes
   vqtest::SendText(L"function Calc(first, second)\n{\n}\n");
   ::SendMessageW(editor, 2201, 0, 0);  // SCI_CALLTIPCANCEL
   vqtest::SendKey(VK_ESCAPE);
