@@ -28,6 +28,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CXTPMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_WM_CREATE()
   ON_WM_CLOSE()
+  ON_MESSAGE(WM_QUERYENDSESSION, &CMainFrame::OnQueryEndSession)
   ON_WM_DESTROY()
   ON_WM_ACTIVATE()
   ON_MESSAGE(TKWM_DOCKINGPANE_NOTIFY, &CMainFrame::OnPaneNotify)
@@ -263,6 +264,10 @@ void CMainFrame::OnClose() {
   if (!CloseServiceWindows()) return;
   CXTPMDIFrameWnd::OnClose();
 }
+
+// The session ends (log off, shut down) only after every service window was
+// asked about its unsaved changes; Cancel keeps the session and the windows.
+LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM) { return CloseServiceWindows() ? TRUE : FALSE; }
 
 void CMainFrame::OnDestroy() {
   theApp.CloseHelpWindows();

@@ -47,6 +47,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnClose();
+  afx_msg LRESULT OnQueryEndSession(WPARAM, LPARAM);
   afx_msg void OnDestroy();
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg LRESULT OnPaneNotify(WPARAM code, LPARAM lParam);

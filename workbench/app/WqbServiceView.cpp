@@ -568,7 +568,8 @@ void CChildView::OnSaveAsCompress() {
     if (::MessageBoxW(main ? main->m_hWnd : m_hWnd, WqbMessageText(807, m_model->serviceName), WQB_PROFILE_NAME,
                       MB_YESNO | MB_ICONQUESTION) != IDYES)
       return;
-    SaveService();
+    // A save that failed would leave the copy made of the text stored before.
+    if (SaveService() < 0) return;
   }
   Qz_WString target = LocalServicePath(*m_entry, m_model->serviceName);
   if (SaveFileDialog(GetSafeHwnd(), target, L"XML Files ", L"xml", 1) != 1) return;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <mfclayer_res.h>
@@ -733,6 +734,17 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
       << wqb.MessageText();
   vqtest::PumpFor(300);
   EXPECT_TRUE(ServiceWindow(frame, L"Web - SvcTip*"));
+  // Save as Compress whose save fails goes no further: no copy is offered.
+  ASSERT_NE("<failed>", ServerRequest(L"/__failnext?n=1", L"POST"));
+  before = wqb.MessageText().size();
+  wqb.Command(32897);
+  EXPECT_EQ(L"Save changes? [SvcTip]", wqb.AnswerBox(IDYES));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"ErrorMsg", before) != std::wstring::npos; }, 20000))
+      << wqb.MessageText();
+  HWND fileDialog = wqb.WaitTop(L"#32770", nullptr, 1500);
+  EXPECT_FALSE(fileDialog) << "the copy was offered after a failed save";
+  if (fileDialog) ::PostMessageW(fileDialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(ServiceWindow(frame, L"Web - SvcTip*"));
 
   // Closing asks: Cancel keeps the window, and so does the frame's close.
   wqb.Command(32863);
@@ -742,6 +754,16 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(L"Save changes? [SvcTip]", wqb.AnswerBox(IDCANCEL));
   vqtest::PumpFor(500);
+  EXPECT_TRUE(::IsWindow(frame) && ::IsWindow(child));
+  // The end of the session asks as well; Cancel answers that it may not end.
+  DWORD_PTR mayEnd = 2;
+  std::thread ending([&] {
+    if (!::SendMessageTimeoutW(frame, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 60000, &mayEnd)) mayEnd = 3;
+  });
+  EXPECT_EQ(L"Save changes? [SvcTip]", wqb.AnswerBox(IDCANCEL));
+  ending.join();
+  EXPECT_EQ(0u, mayEnd);
+  vqtest::PumpFor(300);
   EXPECT_TRUE(::IsWindow(frame) && ::IsWindow(child));
   // Yes saves (the server takes it now) and the window closes.
   wqb.Command(32863);
