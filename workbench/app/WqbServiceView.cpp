@@ -550,6 +550,9 @@ void CChildView::OnSaveAs() {
   Qz_WString oldName = m_model->serviceName;
   // A stored service stays listed under its old name; a new one was never stored.
   if (!m_model->isNew) g_pMainFrame->ServiceListBar().KeepListedUnderOldName(m_model);
+  // Nothing is stored under the new name until its save succeeds: closed
+  // unsaved, it leaves the list; deleted, nothing is sent.
+  m_model->isNew = 1;
   m_model->serviceName = (LPCWSTR)name;
   m_model->description = (LPCWSTR)description;
   g_pMainFrame->ServiceListBar().RenameService(m_model);

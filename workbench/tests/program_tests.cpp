@@ -950,6 +950,28 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed") != nullptr; }, 20000));
   EXPECT_EQ(std::vector<std::wstring>{L"SvcRenamed"}, listed());
 
+  // Save As of a stored service under a name the server refuses: closed with
+  // No, the name that was never stored leaves the list, the stored one stays.
+  wqb.Command(32782);
+  saveAs = wqb.WaitTop(L"#32770", L"Save as", kStartMs);
+  ASSERT_TRUE(saveAs);
+  ::SetWindowTextW(::GetDlgItem(saveAs, 1020), L"LockedRenamed");
+  ::PostMessageW(saveAs, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - LockedRenamed*")) != nullptr; }, 20000))
+      << wqb.MessageText();
+  EXPECT_EQ((std::vector<std::wstring>{L"LockedRenamed", L"SvcRenamed"}), listed());
+  wqb.Command(32863);
+  EXPECT_EQ(L"Save changes? [LockedRenamed]", wqb.AnswerBox(IDNO));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(child); }));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return listed() == std::vector<std::wstring>{L"SvcRenamed"}; }))
+      << listed().size();
+  // The stored one opens again.
+  for (HTREEITEM i = tree2.Child(nullptr); i; i = tree2.Next(i, TVGN_NEXT))
+    if (tree2.Text(i) == L"SvcRenamed") ::SendMessageW(wqb.Child(1011, WC_TREEVIEWW), TVM_SELECTITEM, TVGN_CARET, (LPARAM)i);
+  wqb.Command(32777);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed") != nullptr; }, 20000))
+      << wqb.MessageText();
+
   // The customise sheet opens over the frame and closes with Cancel.
   wqb.Command(35001);
   HWND customize = wqb.WaitTop(L"#32770", L"Customize", kStartMs);
