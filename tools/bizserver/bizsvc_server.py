@@ -294,9 +294,16 @@ def run_service(service_id, variables, datasets, gateway):
             answer.update(ErrorCode=-1, ErrorMsg="Service %s does not exist." % name)
         else:
             answer["source"] = source
+            # The workbench reads the stored text from "output" (UTF-8 bytes).
+            out.append(Dataset("output", [("value", "BLOB", len(source.encode("utf-8")))],
+                               [[base64.b64encode(source.encode("utf-8")).decode("ascii")]]))
     elif service_id == "dbm_svc_save_svc":
-        with STORE.lock:
-            STORE.services[variables.get("name", "")] = variables.get("source", variables.get("value", ""))
+        name = variables.get("name", "")
+        if name.startswith("Locked"):  # a server that refuses the text in its answer
+            answer.update(ErrorCode=-1, ErrorMsg="Service %s is locked." % name)
+        else:
+            with STORE.lock:
+                STORE.services[name] = variables.get("source", variables.get("value", ""))
     elif service_id == "dbm_svc_delete_svc":
         with STORE.lock:
             existed = STORE.services.pop(variables.get("name", ""), None) is not None

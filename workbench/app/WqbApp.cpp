@@ -2,11 +2,17 @@
 #include "WqbApp.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <winspool.h>
+
+#include <functional>
 
 #include "WqbBars.h"
 #include "WqbMainFrm.h"
 #include "WqbMessages.h"
+#include "WqbPrint.h"
 #include "WqbResource.h"
+#include "WqbServiceView.h"
 
 namespace {
 
@@ -75,6 +81,7 @@ BEGIN_MESSAGE_MAP(CWQBApp, CWinApp)
   ON_COMMAND(57664, &CWQBApp::OnAppAbout)
   ON_COMMAND(57670, &CWQBApp::OnHelp)
   ON_COMMAND(57665, &CWinApp::OnAppExit)
+  ON_COMMAND(57606, &CWQBApp::PrintSetup)
 END_MESSAGE_MAP()
 
 CWQBApp::CWQBApp() : CWinApp(L"WQB320U") {}
@@ -98,6 +105,7 @@ BOOL CWQBApp::InitInstance() {
     if (m_settings.autoopen) m_settings.FindLastServiceGroup();
   }
 
+  RegisterServiceTemplate(this);
   auto* frame = new CMainFrame;
   // A frame whose window was made and destroyed again has deleted itself.
   if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;
@@ -114,6 +122,8 @@ BOOL CWQBApp::InitInstance() {
 int CWQBApp::ExitInstance() {
   int code = CWinApp::ExitInstance();
   if (m_settingsLoaded) m_settings.SaveOptionsAtExit();
+  for (HGLOBAL& printer : {std::ref(m_printDevMode), std::ref(m_printDevNames)})
+    if (printer) printer = ::GlobalFree(printer);
   WqbSetMessageSink(nullptr);
   return code;
 }
@@ -161,4 +171,102 @@ void CWQBApp::CloseHelpWindows() {
   if (!m_helpWindow || !::IsWindow(m_helpWindow)) return;
   typedef HWND(WINAPI * HtmlHelpFn)(HWND, LPCWSTR, UINT, DWORD_PTR);
   if (auto help = (HtmlHelpFn)HtmlHelpEntry()) help(nullptr, nullptr, 0x0012 /* HH_CLOSE_ALL */, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+void CWQBApp::ReportPrintDialogFailure() {
+  DWORD error = ::CommDlgExtendedError();
+  if (!error) return;  // cancelled
+  CString text;
+  text.Format(error == PDERR_NODEFAULTPRN || error == PDERR_NODEVICES ? L"No printer is installed. [%lu]"
+                                                                        : L"The printer could not be opened. [%lu]",
+              error);
+  ::MessageBoxW(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, text, L"Could not start print", MB_OK | MB_ICONERROR);
+}
+
+namespace {
+
+// A printer is installed (the dialogs of some systems close as if cancelled
+// when there is none).
+bool AnyPrinter() {
+  DWORD needed = 0, count = 0;
+  ::EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &count);
+  return needed > 0;
+}
+
+}  // namespace
+
+BOOL CWQBApp::CheckPrinter() {
+  if (AnyPrinter()) return TRUE;
+  ::MessageBoxW(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, L"No printer is installed.", L"Could not start print",
+                MB_OK | MB_ICONERROR);
+  return FALSE;
+}
+
+void CWQBApp::PrintSetup() {
+  if (!CheckPrinter()) return;
+  PRINTDLGW pd{sizeof pd};
+  pd.hwndOwner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+  pd.hDevMode = m_printDevMode;
+  pd.hDevNames = m_printDevNames;
+  pd.Flags = PD_PRINTSETUP;
+  if (!::PrintDlgW(&pd)) {
+    ReportPrintDialogFailure();
+    return;
+  }
+  m_printDevMode = pd.hDevMode;
+  m_printDevNames = pd.hDevNames;
+}
+
+void CWQBApp::PrintSource(CSciTE* editor, BOOL showDialog) {
+  if (!editor || !editor->m_hWnd || !CheckPrinter()) return;
+  long selStart = editor->GetSelectionStart(), selEnd = editor->GetSelectionEnd();
+  PRINTDLGW pd{sizeof pd};
+  pd.hwndOwner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+  pd.hDevMode = m_printDevMode;
+  pd.hDevNames = m_printDevNames;
+  pd.nCopies = 1;
+  pd.nFromPage = 1;
+  pd.nToPage = 1;
+  pd.nMinPage = 1;
+  pd.nMaxPage = 0xFFFF;
+  pd.Flags = PD_RETURNDC | PD_USEDEVMODECOPIESANDCOLLATE |
+             (selStart != selEnd ? PD_SELECTION : PD_NOSELECTION) | (showDialog ? 0 : PD_RETURNDEFAULT);
+  if (!::PrintDlgW(&pd)) {
+    ReportPrintDialogFailure();
+    return;
+  }
+  m_printDevMode = pd.hDevMode;
+  m_printDevNames = pd.hDevNames;
+  HDC dc = pd.hDC;
+  if (!dc) return;
+  int width = ::GetDeviceCaps(dc, PHYSICALWIDTH), height = ::GetDeviceCaps(dc, PHYSICALHEIGHT);
+  int offX = ::GetDeviceCaps(dc, PHYSICALOFFSETX), offY = ::GetDeviceCaps(dc, PHYSICALOFFSETY);
+  int printW = ::GetDeviceCaps(dc, HORZRES), printH = ::GetDeviceCaps(dc, VERTRES);
+  RECT page{0, 0, width, height};
+  int band = DcPrintTarget::FooterBand(dc);
+  RECT body{offX, offY, offX + printW, offY + printH - band};
+  DOCINFOW doc{sizeof doc};
+  doc.lpszDocName = L"Doc";
+  if (::StartDocW(dc, &doc) <= 0) {
+    wchar_t reason[512] = L"";
+    ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ::GetLastError(), 0, reason,
+                     511, nullptr);
+    ::MessageBoxW(pd.hwndOwner, reason, L"Could not start print", MB_OK | MB_ICONERROR);
+    ::DeleteDC(dc);
+    return;
+  }
+  long start = 0, end = editor->GetLength();
+  if (pd.Flags & PD_SELECTION) {
+    start = std::min(selStart, selEnd);
+    end = std::min<long>(std::max(selStart, selEnd), end);
+  }
+  int first = (pd.Flags & PD_PAGENUMS) ? pd.nFromPage : 0, last = (pd.Flags & PD_PAGENUMS) ? pd.nToPage : 0;
+  SciRangeFormatter formatter(editor->m_hWnd, dc, dc, body, page);
+  DcPrintTarget target(dc, body.bottom, body.left, body.right);
+  if (PrintPages(formatter, target, start, end, first, last) < 0) ::AbortDoc(dc);
+  else ::EndDoc(dc);
+  ::DeleteDC(dc);
 }

@@ -1,6 +1,7 @@
 // The workbench's application object: its settings, the start-up (splash,
 // main frame, panes), help and the About box.
 #pragma once
+#include <mossglen/SciTE.h>
 #include <tk/toolkit.h>
 
 #include "WqbSettings.h"
@@ -12,6 +13,10 @@ class CWQBApp : public CWinApp {
   int ExitInstance() override;
 
   void ShowHelp();
+  // Prints the editor's text (its selection when chosen in the dialog).
+  void PrintSource(CSciTE* editor, BOOL showDialog);
+  // Print Setup: the printer and its settings for the next job.
+  void PrintSetup();
   void CloseHelpWindows();
 
   WqbSettings m_settings;
@@ -28,6 +33,12 @@ class CWQBApp : public CWinApp {
 
  private:
   HMODULE m_helpModule = nullptr;
+  HGLOBAL m_printDevMode = nullptr;
+  HGLOBAL m_printDevNames = nullptr;
+  // A printer exists; else its box and FALSE.
+  BOOL CheckPrinter();
+  // The printer dialog failed (not cancelled): its reason in a box.
+  void ReportPrintDialogFailure();
   void* HtmlHelpEntry();
 };
 

@@ -9,6 +9,10 @@
 #include "WqbMessages.h"
 #include "WqbFrameLogic.h"
 #include "WqbResource.h"
+#include "WqbServiceView.h"
+#include "WqbHelpers.h"
+#include "WqbDialogs.h"
+#include "WqbSnippets.h"
 #include "WqbSettings.h"
 
 namespace {
@@ -96,28 +100,6 @@ void CDlgMsgBar::Clear() {
   m_editor.SetSavePoint();
 }
 
-namespace {
-
-// The editor control as a target of the workbench's style table.
-class SciStyleTarget : public EditorStyleTarget {
- public:
-  explicit SciStyleTarget(CSciTE& e) : e_(e) {}
-  void ClearAllStyles() override { e_.StyleClearAll(); }
-  void SendEditorMessage(UINT message, WPARAM w, LPARAM l) override { e_.SendMessage(message, w, l); }
-  void SetFontname(int style, const wchar_t* name) override { e_.SetFontname(style, name); }
-  void SetFontheight(int style, int points) override { e_.SetFontheight(style, points); }
-  void SetBold(int style, int weight) override { e_.SetBold(style, weight); }
-  void SetItalic(int style, int on) override { e_.SetItalic(style, on); }
-  void SetUnderline(int style, int on) override { e_.SetUnderline(style, on); }
-  void SetStrikeOut(int style, int on) override { e_.SetStrikeOut(style, on); }
-  void SetForeground(int style, COLORREF c) override { e_.SetForeground(style, c); }
-  void SetBackground(int style, COLORREF c) override { e_.SetBackground(style, c); }
-
- private:
-  CSciTE& e_;
-};
-
-}  // namespace
 
 void CDlgMsgBar::ApplyStyle(const WqbSettings& settings) {
   if (!m_editor.m_hWnd) return;
@@ -158,6 +140,8 @@ void CDlgMsgBar::OnContextMenu(CWnd* wnd, CPoint point) {
 
 BEGIN_MESSAGE_MAP(CDlgSvcListBar, CXTResizeDialog)
   ON_EN_CHANGE(IDC_SVCLIST_SEARCH, &CDlgSvcListBar::OnSearchChange)
+  ON_NOTIFY(NM_DBLCLK, IDC_SVCLIST_TREE, &CDlgSvcListBar::OnTreeDoubleClick)
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CDlgSvcListBar::CDlgSvcListBar() : CXTResizeDialog(IDD_SVCLISTBAR) {
@@ -188,8 +172,254 @@ BOOL CDlgSvcListBar::PreTranslateMessage(MSG* msg) {
       }
     }
   }
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && msg->hwnd == m_tree.m_hWnd) {
+    OpenSelectedNode();
+    return TRUE;
+  }
   if (TranslateFrameKeys(m_accelerators, msg)) return TRUE;
   return CXTResizeDialog::PreTranslateMessage(msg);
+}
+
+void CDlgSvcListBar::OnTreeDoubleClick(NMHDR*, LRESULT* result) {
+  HTREEITEM node = m_tree.GetSelectedItem();
+  ServiceModel* m = SelectedService();
+  // A service node that is open only toggles; member nodes do not toggle.
+  *result = node && m_tree.GetParentItem(node) ? 1 : 0;
+  if (node && m && (!m->shown || m_tree.GetParentItem(node))) OpenSelectedNode();
+}
+
+void CDlgSvcListBar::OpenSelectedNode() {
+  HTREEITEM node = m_tree.GetSelectedItem();
+  ServiceModel* m = SelectedService();
+  if (!node || !m) return;
+  CWnd* main = AfxGetMainWnd();
+  HTREEITEM folder = m_tree.GetParentItem(node);
+  CChildFrame* window = FindServiceWindow(m);
+  if (!folder || !window) {
+    if (main) main->PostMessage(WM_COMMAND, ID_SVC_OPEN);  // Open activates an open service's window
+    return;
+  }
+  window->MDIActivate();
+  CChildView* view = window->View();
+  if (!view) return;
+  if (folder == (HTREEITEM)m->folderItems[0]) {
+    view->ShowDatasetPage(m_tree.GetItemText(node));
+  } else if (folder == (HTREEITEM)m->folderItems[1]) {
+    if (ServiceFunction* f = FindModelFunctionByTreeItem(*m, node)) {
+      BOOL implemented = f->state == L"NOR_IMP_FUNC" || f->state == L"RES_IMP_FUNC";
+      view->PostMessage(implemented ? WM_WQB_GOTOFUNCTION : WM_WQB_INSERTSKELETON, (WPARAM)f);
+    }
+  } else if (folder == (HTREEITEM)m->folderItems[2]) {
+    ServiceVariable* v = FindModelVariableByTreeItem(*m, node);
+    if (!v) PrintMessage(L"Can not find Variable Info!!!");
+    else if (v->type == L"Sql" || v->type == L"Qz_SqlStmt") view->EditSqlVariable(v);
+  }
+}
+
+int CDlgSvcListBar::SelectedFolder(ServiceModel* m, HTREEITEM& member) {
+  member = nullptr;
+  HTREEITEM node = m_tree.GetSelectedItem();
+  if (!m || !node) return -1;
+  for (int f = 0; f < 3; ++f) {
+    if (node == (HTREEITEM)m->folderItems[f]) return f;
+    if (m->folderItems[f] && m_tree.GetParentItem(node) == (HTREEITEM)m->folderItems[f]) {
+      member = node;
+      return f;
+    }
+  }
+  return -1;
+}
+
+void CDlgSvcListBar::OnContextMenu(CWnd* wnd, CPoint point) {
+  if (!wnd || wnd->m_hWnd != m_tree.m_hWnd) return;
+  if (point.x < 0 || point.y < 0) {
+    ::GetCursorPos(&point);
+  } else {
+    CPoint client = point;
+    m_tree.ScreenToClient(&client);
+    if (HTREEITEM hit = m_tree.HitTest(client)) m_tree.SelectItem(hit);
+  }
+  HTREEITEM member = nullptr;
+  const UINT menus[] = {IDR_DATASET_MENU, IDR_FUNC_MENU, IDR_VAR_MENU};
+  int folder = SelectedFolder(SelectedService(), member);
+  UINT id = folder >= 0 ? menus[folder] : IDR_SVCTREE_MENU;
+  HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+  if (!menu) return;
+  CWnd* main = AfxGetMainWnd();
+  ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RIGHTBUTTON, point.x, point.y, 0, main ? main->m_hWnd : m_hWnd,
+                   nullptr);
+  ::DestroyMenu(menu);
+}
+
+BOOL CDlgSvcListBar::MemberCommandEnabled(UINT id) {
+  ServiceModel* m = SelectedService();
+  HTREEITEM member = nullptr;
+  int folder = SelectedFolder(m, member);
+  int kind = (int)(id - ID_FUNC_ADD) / 3, action = (int)(id - ID_FUNC_ADD) % 3;  // functions, variables, datasets
+  const int folderOfKind[] = {1, 2, 0};
+  // Members change in the window of an open service only.
+  if (!m || !m->shown || !FindServiceWindow(m) || folder != folderOfKind[kind]) return FALSE;
+  if (action == 0) return TRUE;
+  if (!member) return FALSE;
+  switch (kind) {
+    case 0: { ServiceFunction* f = FindModelFunctionByTreeItem(*m, member); return f && (action == 1 || !f->IsReserved()); }
+    case 1: { ServiceVariable* v = FindModelVariableByTreeItem(*m, member); return v && (action == 1 || v->reserved.CompareNoCase(L"YES") != 0); }
+    default: { ServiceDataset* d = FindModelDatasetByTreeItem(*m, member); return d && (action == 1 || d->reserved.CompareNoCase(L"YES") != 0); }
+  }
+}
+
+void CDlgSvcListBar::OnMemberCommand(UINT id) {
+  if (!MemberCommandEnabled(id)) return;
+  ServiceModel* m = SelectedService();
+  HTREEITEM member = nullptr;
+  int folder = SelectedFolder(m, member);
+  CChildFrame* window = FindServiceWindow(m);
+  CChildView* view = window ? window->View() : nullptr;
+  if (!view) return;
+  window->MDIActivate();
+  switch (id) {
+    case ID_FUNC_ADD: AddFunction(m, view); break;
+    case ID_FUNC_EDIT: EditFunction(m, FindModelFunctionByTreeItem(*m, member), view); break;
+    case ID_VAR_ADD: AddVariable(m); break;
+    case ID_VAR_EDIT: EditVariable(m, FindModelVariableByTreeItem(*m, member)); break;
+    case ID_DATASET_ADD: AddDataset(m, view); break;
+    case ID_DATASET_EDIT: EditDataset(m, FindModelDatasetByTreeItem(*m, member), view); break;
+    default: DeleteMember(m, folder, member, view); return;
+  }
+  view->SetModified(m->modified);
+}
+
+void CDlgSvcListBar::AddFunction(ServiceModel* m, CChildView* view) {
+  CFuncMngDlg dlg(AfxGetMainWnd(), *m, m_group, 0);
+  if (dlg.DoModal() != IDOK) return;
+  auto f = std::make_unique<ServiceFunction>();
+  f->id = (LPCWSTR)dlg.m_declaration;
+  f->returntype = (LPCWSTR)dlg.m_returnType;
+  f->needs = L"YES";
+  f->visible = L"YES";
+  f->reserved = L"NO";
+  f->state = L"NOR_IMP_FUNC";
+  f->system = L"NO";
+  f->treeItem = m_tree.InsertItem(f->id, (HTREEITEM)m->folderItems[1], TVI_LAST);
+  ServiceFunction* added = f.get();
+  m->functions.push_back(std::move(f));
+  m->modified = 1;
+  view->PostMessage(WM_WQB_INSERTSKELETON, (WPARAM)added);
+}
+
+void CDlgSvcListBar::EditFunction(ServiceModel* m, ServiceFunction* f, CChildView* view) {
+  if (!f) return;
+  CFuncMngDlg dlg(AfxGetMainWnd(), *m, m_group, f->IsReserved() ? 2 : 1);
+  dlg.m_declaration = f->id.GetString();
+  dlg.m_returnType = f->returntype.GetString();
+  if (dlg.DoModal() != IDOK) return;
+  ServiceFunction before = *f;
+  f->id = (LPCWSTR)dlg.m_declaration;
+  f->returntype = (LPCWSTR)dlg.m_returnType;
+  m_tree.SetItemText((HTREEITEM)f->treeItem, f->id);
+  m->modified = 1;
+  view->ReplaceHead(*f, before);
+}
+
+void CDlgSvcListBar::AddVariable(ServiceModel* m) {
+  CVarMngDlg dlg(AfxGetMainWnd(), *m, m_group, 0);
+  if (dlg.DoModal() != IDOK) return;
+  auto v = std::make_unique<ServiceVariable>();
+  v->id = (LPCWSTR)dlg.m_name;
+  v->type = (LPCWSTR)dlg.m_type;
+  v->reserved = L"NO";
+  v->treeItem = m_tree.InsertItem(v->id, (HTREEITEM)m->folderItems[2], TVI_LAST);
+  m->variables.push_back(std::move(v));
+  m->modified = 1;
+}
+
+void CDlgSvcListBar::EditVariable(ServiceModel* m, ServiceVariable* v) {
+  if (!v) return;
+  CVarMngDlg dlg(AfxGetMainWnd(), *m, m_group, v->reserved.CompareNoCase(L"YES") == 0 ? 2 : 1);
+  dlg.m_name = v->id.GetString();
+  dlg.m_type = v->type.GetString();
+  if (dlg.DoModal() != IDOK) return;
+  v->id = (LPCWSTR)dlg.m_name;
+  v->type = (LPCWSTR)dlg.m_type;
+  m_tree.SetItemText((HTREEITEM)v->treeItem, v->id);
+  m->modified = 1;
+}
+
+void CDlgSvcListBar::AddDataset(ServiceModel* m, CChildView* view) {
+  CDatasetMngDlg dlg(AfxGetMainWnd(), *m, m_group, 0);
+  if (dlg.DoModal() != IDOK) return;
+  auto ds = std::make_unique<ServiceDataset>();
+  ResetColumnInfoLayout(ds->table);
+  ds->id = (LPCWSTR)dlg.m_name;
+  ds->comment = (LPCWSTR)dlg.m_comment;
+  ds->io = (LPCWSTR)dlg.m_io;
+  ds->table.SetId(ds->id);
+  ds->reserved = L"NO";
+  ds->treeItem = m_tree.InsertItem(ds->id, (HTREEITEM)m->folderItems[0], TVI_LAST);
+  ServiceDataset* added = ds.get();
+  m->datasets.push_back(std::move(ds));
+  m->modified = 1;
+  view->Tabs().Datasets().AddPage(view, added);
+}
+
+void CDlgSvcListBar::EditDataset(ServiceModel* m, ServiceDataset* ds, CChildView* view) {
+  if (!ds) return;
+  CDatasetMngDlg dlg(AfxGetMainWnd(), *m, m_group, ds->reserved.CompareNoCase(L"YES") == 0 ? 2 : 1);
+  dlg.m_name = ds->id.GetString();
+  dlg.m_comment = ds->comment.GetString();
+  dlg.m_io = ds->io.GetString();
+  if (dlg.DoModal() != IDOK) return;
+  ds->id = (LPCWSTR)dlg.m_name;
+  ds->comment = (LPCWSTR)dlg.m_comment;
+  ds->io = (LPCWSTR)dlg.m_io;
+  ds->table.SetId(ds->id);
+  m_tree.SetItemText((HTREEITEM)ds->treeItem, ds->id);
+  m->modified = 1;
+  view->Tabs().Datasets().RenamePage(ds);
+}
+
+void CDlgSvcListBar::DeleteMember(ServiceModel* m, int folder, HTREEITEM node, CChildView* view) {
+  const int questions[] = {804, 805, 806};
+  Qz_WString id((LPCWSTR)m_tree.GetItemText(node));
+  CWnd* main = AfxGetMainWnd();
+  if (::MessageBoxW(main ? main->m_hWnd : m_hWnd, WqbMessageText(questions[folder], id), WQB_PROFILE_NAME,
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  auto removeByItem = [&](auto& list) {
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if ((*it)->treeItem == (void*)node) {
+        list.erase(it);
+        return;
+      }
+  };
+  if (folder == 0) {
+    if (ServiceDataset* ds = FindModelDatasetByTreeItem(*m, node)) view->Tabs().Datasets().RemovePage(ds);
+    removeByItem(m->datasets);
+  } else if (folder == 1) {
+    removeByItem(m->functions);  // its code stays in the source
+  } else {
+    removeByItem(m->variables);
+  }
+  m_tree.DeleteItem(node);
+  view->SetModified(1);
+}
+
+void CDlgSvcListBar::AddMemberNodes(ServiceModel* m) {
+  if (!m || !m_tree.m_hWnd) return;
+  RemoveMemberNodes(m);
+  if (m->folderItems[0])
+    for (auto& ds : m->datasets) ds->treeItem = m_tree.InsertItem(ds->id, (HTREEITEM)m->folderItems[0], TVI_LAST);
+  if (m->folderItems[1])
+    for (auto& f : m->functions)
+      if (f->visible.CompareNoCase(L"YES") == 0) f->treeItem = m_tree.InsertItem(f->id, (HTREEITEM)m->folderItems[1], TVI_LAST);
+  if (m->folderItems[2])
+    for (auto& v : m->variables) v->treeItem = m_tree.InsertItem(v->id, (HTREEITEM)m->folderItems[2], TVI_LAST);
+}
+
+void CDlgSvcListBar::RemoveMemberNodes(ServiceModel* m) {
+  if (!m || !m_tree.m_hWnd) return;
+  for (void* folder : m->folderItems)
+    while (HTREEITEM child = folder ? m_tree.GetChildItem((HTREEITEM)folder) : nullptr) m_tree.DeleteItem(child);
 }
 
 // The last node of node's subtree (node itself without children).
@@ -261,15 +491,67 @@ int CDlgSvcListBar::OpenGroup(SERVER_INFO* entry) {
 void CDlgSvcListBar::FillTree() {
   m_tree.SetRedraw(FALSE);
   m_tree.DeleteAllItems();
-  for (size_t i = 0; i < m_services.Count(); ++i) {
-    ServiceModel* m = m_services.At(i);
-    HTREEITEM node = m_tree.InsertItem(m->serviceName, TVI_ROOT, TVI_SORT);
-    m->treeItem = node;
-    const wchar_t* folders[] = {L"Dataset", L"Functions", L"Variables"};
-    for (int f = 0; f < 3; ++f) m->folderItems[f] = m_tree.InsertItem(folders[f], node, TVI_LAST);
-  }
+  for (size_t i = 0; i < m_services.Count(); ++i) InsertServiceNode(m_services.At(i));
   m_tree.SetRedraw(TRUE);
   if (m_services.Count()) m_tree.SetFocus();
+}
+
+HTREEITEM CDlgSvcListBar::InsertServiceNode(ServiceModel* m) {
+  HTREEITEM node = m_tree.InsertItem(m->serviceName, TVI_ROOT, TVI_SORT);
+  m->treeItem = node;
+  const wchar_t* folders[] = {L"Dataset", L"Functions", L"Variables"};
+  for (int f = 0; f < 3; ++f) m->folderItems[f] = m_tree.InsertItem(folders[f], node, TVI_LAST);
+  return node;
+}
+
+ServiceModel* CDlgSvcListBar::AddService(std::unique_ptr<ServiceModel> model) {
+  ServiceModel* m = m_services.Add(std::move(model));
+  HTREEITEM node = InsertServiceNode(m);
+  m_tree.SelectItem(node);
+  m_tree.Expand(node, TVE_EXPAND);
+  return m;
+}
+
+void CDlgSvcListBar::RemoveService(ServiceModel* model) {
+  if (!model) return;
+  if (model->treeItem) m_tree.DeleteItem((HTREEITEM)model->treeItem);
+  m_services.Remove(model);
+}
+
+void CDlgSvcListBar::KeepListedUnderOldName(const ServiceModel* model) {
+  auto copy = std::make_unique<ServiceModel>();
+  copy->groupName = model->groupName;
+  copy->serverName = model->serverName;
+  copy->serviceName = model->serviceName;
+  copy->className = model->className;
+  copy->remote = model->remote;
+  copy->ownerTree = model->ownerTree;
+  InsertServiceNode(m_services.Add(std::move(copy)));
+}
+
+void CDlgSvcListBar::RenameService(ServiceModel* model) {
+  if (model && model->treeItem) m_tree.SetItemText((HTREEITEM)model->treeItem, model->serviceName);
+  m_tree.SortChildren(TVI_ROOT);
+}
+
+void CDlgSvcListBar::ShowServiceOpen(ServiceModel* model, BOOL open) {
+  if (!model || !model->treeItem || !m_tree.m_hWnd) return;
+  m_tree.SetItemState((HTREEITEM)model->treeItem, open ? TVIS_BOLD : 0, TVIS_BOLD);
+}
+
+void CDlgSvcListBar::SelectService(ServiceModel* model) {
+  if (model && model->treeItem) m_tree.SelectItem((HTREEITEM)model->treeItem);
+}
+
+void CDlgSvcListBar::CollapseSelected(BOOL removeChildren) {
+  HTREEITEM node = m_tree.GetSelectedItem();
+  while (HTREEITEM parent = node ? m_tree.GetParentItem(node) : nullptr) node = parent;
+  if (!node) return;
+  m_tree.Expand(node, TVE_COLLAPSE);
+  if (!removeChildren) return;
+  while (HTREEITEM child = m_tree.GetChildItem(node)) m_tree.DeleteItem(child);
+  if (ServiceModel* m = SelectedService())
+    for (void*& folder : m->folderItems) folder = nullptr;
 }
 
 ServiceModel* CDlgSvcListBar::SelectedService() {

@@ -5,9 +5,30 @@
 #include <mossglen/SciTE.h>
 #include <tk/toolkit.h>
 
+#include "WqbEditorStyles.h"
 #include "WqbServiceList.h"
 
 class WqbSettings;
+class CChildView;
+
+// The editor control as a target of the workbench's style table.
+class SciStyleTarget : public EditorStyleTarget {
+ public:
+  explicit SciStyleTarget(CSciTE& e) : e_(e) {}
+  void ClearAllStyles() override { e_.StyleClearAll(); }
+  void SendEditorMessage(UINT message, WPARAM w, LPARAM l) override { e_.SendMessage(message, w, l); }
+  void SetFontname(int style, const wchar_t* name) override { e_.SetFontname(style, name); }
+  void SetFontheight(int style, int points) override { e_.SetFontheight(style, points); }
+  void SetBold(int style, int weight) override { e_.SetBold(style, weight); }
+  void SetItalic(int style, int on) override { e_.SetItalic(style, on); }
+  void SetUnderline(int style, int on) override { e_.SetUnderline(style, on); }
+  void SetStrikeOut(int style, int on) override { e_.SetStrikeOut(style, on); }
+  void SetForeground(int style, COLORREF c) override { e_.SetForeground(style, c); }
+  void SetBackground(int style, COLORREF c) override { e_.SetBackground(style, c); }
+
+ private:
+  CSciTE& e_;
+};
 
 class CDlgMsgBar : public CXTResizeDialog {
  public:
@@ -68,10 +89,52 @@ class CDlgSvcListBar : public CXTResizeDialog {
   HTREEITEM FindItemByText(const wchar_t* text, BOOL backwards);
   // Asks, then deletes the selected service (Delete of the Service menu).
   void DeleteSelectedService();
+  SERVER_INFO* Group() const { return m_group; }
+  // A new service: listed, its node selected and expanded.
+  ServiceModel* AddService(std::unique_ptr<ServiceModel> model);
+  // Takes the model out of the list and the tree and frees it.
+  void RemoveService(ServiceModel* model);
+  // Save As: a listed copy keeps the old name; the model's node then
+  // follows its new name (RenameService).
+  void KeepListedUnderOldName(const ServiceModel* model);
+  void RenameService(ServiceModel* model);
+  // The node of a service shown in a window is bold.
+  void ShowServiceOpen(ServiceModel* model, BOOL open);
+  void ShowServiceClosed(ServiceModel* model) {
+    ShowServiceOpen(model, FALSE);
+    RemoveMemberNodes(model);
+  }
+  // The service's datasets, shown functions and variables under its folders.
+  void AddMemberNodes(ServiceModel* model);
+  void RemoveMemberNodes(ServiceModel* model);
+  void SelectService(ServiceModel* model);
+  // The member commands of the folders' menus (functions, variables, datasets).
+  void OnMemberCommand(UINT id);
+  BOOL MemberCommandEnabled(UINT id);
+  // Collapses the selected service's node; removeChildren also deletes its
+  // folders (a text that is not a service model).
+  void CollapseSelected(BOOL removeChildren);
 
  protected:
   afx_msg void OnSearchChange();
+  afx_msg void OnTreeDoubleClick(NMHDR* nm, LRESULT* result);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   DECLARE_MESSAGE_MAP()
+
+  HTREEITEM InsertServiceNode(ServiceModel* m);
+  // Enter or a double-click on the selected node: a service opens, a
+  // dataset shows its page, a function its head (or its new skeleton).
+  void OpenSelectedNode();
+  // The folder (0 datasets, 1 functions, 2 variables) the selected node is
+  // or lies in, -1 for the service node or none; its member, or null.
+  int SelectedFolder(ServiceModel* m, HTREEITEM& member);
+  void AddFunction(ServiceModel* m, CChildView* view);
+  void EditFunction(ServiceModel* m, ServiceFunction* f, CChildView* view);
+  void AddVariable(ServiceModel* m);
+  void EditVariable(ServiceModel* m, ServiceVariable* v);
+  void AddDataset(ServiceModel* m, CChildView* view);
+  void EditDataset(ServiceModel* m, ServiceDataset* ds, CChildView* view);
+  void DeleteMember(ServiceModel* m, int folder, HTREEITEM node, CChildView* view);
 
   void FillTree();
   HTREEITEM NextNode(HTREEITEM node);

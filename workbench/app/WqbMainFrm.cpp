@@ -1,9 +1,16 @@
 // The workbench's main frame.
 #include "WqbMainFrm.h"
 
+#include <windowsx.h>
+
+#include <vector>
+
 #include "WqbApp.h"
+#include "WqbDialogs.h"
 #include "WqbFrameLogic.h"
 #include "WqbResource.h"
+#include "WqbServiceDoc.h"
+#include "WqbServiceView.h"
 
 CMainFrame* g_pMainFrame = nullptr;
 
@@ -21,6 +28,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CXTPMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_WM_CREATE()
   ON_WM_CLOSE()
+  ON_MESSAGE(WM_QUERYENDSESSION, &CMainFrame::OnQueryEndSession)
   ON_WM_DESTROY()
   ON_WM_ACTIVATE()
   ON_MESSAGE(TKWM_DOCKINGPANE_NOTIFY, &CMainFrame::OnPaneNotify)
@@ -58,6 +66,21 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_UPDATE_COMMAND_UI(ID_SVC_REFRESH, &CMainFrame::OnUpdateRefreshServiceList)
   ON_COMMAND(ID_GROUP_CLOSE, &CMainFrame::OnCloseServiceGroup)
   ON_UPDATE_COMMAND_UI(ID_GROUP_CLOSE, &CMainFrame::OnUpdateNeedsGroup)
+  ON_COMMAND(ID_GROUP_OPEN, &CMainFrame::OnOpenServiceGroup)
+  ON_MESSAGE(TKWM_TABCLIENT_MOUSE, &CMainFrame::OnTabClientMouse)
+  ON_COMMAND(ID_CUSTOMIZE, &CMainFrame::OnCustomize)
+  ON_COMMAND(ID_SVC_PRINT, &CMainFrame::OnPrint)
+  ON_UPDATE_COMMAND_UI(ID_SVC_PRINT, &CMainFrame::OnUpdatePrint)
+  ON_COMMAND_RANGE(ID_FUNC_ADD, ID_DATASET_DELETE, &CMainFrame::OnMemberCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_FUNC_ADD, ID_DATASET_DELETE, &CMainFrame::OnUpdateMemberCommand)
+  ON_COMMAND(ID_SVC_NEW, &CMainFrame::OnNewService)
+  ON_UPDATE_COMMAND_UI(ID_SVC_NEW, &CMainFrame::OnUpdateNeedsGroup)
+  ON_COMMAND(ID_SVC_OPEN, &CMainFrame::OnOpenService)
+  ON_UPDATE_COMMAND_UI(ID_SVC_OPEN, &CMainFrame::OnUpdateOpenService)
+  ON_COMMAND(ID_SVC_SAVEALL, &CMainFrame::OnSaveAll)
+  ON_UPDATE_COMMAND_UI(ID_SVC_SAVEALL, &CMainFrame::OnUpdateSaveAll)
+  ON_COMMAND(ID_WND_CLOSEALL, &CMainFrame::OnCloseAll)
+  ON_UPDATE_COMMAND_UI(ID_WND_CLOSEALL, &CMainFrame::OnUpdateCloseAll)
   ON_COMMAND(ID_NOTHING, &CMainFrame::OnNothing)
   ON_UPDATE_COMMAND_UI_RANGE(59137, 59140, &CMainFrame::OnUpdateIndicator)
   ON_UPDATE_COMMAND_UI(59142, &CMainFrame::OnUpdateGroupInfo)
@@ -237,13 +260,14 @@ void CMainFrame::OnClose() {
   // What the find and replace dialogs added since the last Find is kept too.
   SaveFindHistory(L"FindList", m_findList);
   SaveFindHistory(L"ReplaceList", m_replaceList);
-  // Every open child is asked; a refusal keeps the frame open.
-  while (CMDIChildWnd* child = MDIGetActive()) {
-    if (!child->SendMessage(WM_QUERYENDSESSION, 0, 0)) return;
-    child->DestroyWindow();
-  }
+  // Every service window is asked; Cancel keeps the frame and the windows.
+  if (!CloseServiceWindows()) return;
   CXTPMDIFrameWnd::OnClose();
 }
+
+// The session ends (log off, shut down) only after every service window was
+// asked about its unsaved changes; Cancel keeps the session and the windows.
+LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM) { return CloseServiceWindows() ? TRUE : FALSE; }
 
 void CMainFrame::OnDestroy() {
   theApp.CloseHelpWindows();
@@ -393,9 +417,9 @@ void CMainFrame::OnUpdateDeleteService(CCmdUI* ui) {
   ui->Enable(m_pCurGroup && s && !s->shown);
 }
 
-// No service window exists yet, so none can refuse to close.
 void CMainFrame::OnRefreshServiceList() {
-  if (m_pCurGroup && m_svcListBar.m_hWnd) m_svcListBar.RefreshGroup();
+  if (!m_pCurGroup || !m_svcListBar.m_hWnd || !CloseServiceWindows()) return;
+  m_svcListBar.RefreshGroup();
 }
 
 void CMainFrame::OnUpdateRefreshServiceList(CCmdUI* ui) {
@@ -404,7 +428,181 @@ void CMainFrame::OnUpdateRefreshServiceList(CCmdUI* ui) {
 }
 
 void CMainFrame::OnCloseServiceGroup() {
-  if (m_pCurGroup && m_svcListBar.m_hWnd) m_svcListBar.CloseGroup();
+  if (!m_pCurGroup || !m_svcListBar.m_hWnd || !CloseServiceWindows()) return;
+  m_svcListBar.CloseGroup();
 }
+
+namespace {
+
+// The service windows in the MDI client's order.
+std::vector<CChildFrame*> ServiceWindows(CMDIFrameWnd* frame) {
+  std::vector<CChildFrame*> windows;
+  for (HWND w = ::GetWindow(frame->m_hWndMDIClient, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+    if (auto* child = dynamic_cast<CChildFrame*>(CWnd::FromHandlePermanent(w))) windows.push_back(child);
+  return windows;
+}
+
+}  // namespace
+
+BOOL CMainFrame::CloseServiceWindows() {
+  for (CChildFrame* child : ServiceWindows(this)) {
+    child->MDIActivate();
+    if (child->AskSaveBeforeClose()) return FALSE;
+    child->DestroyWindow();
+  }
+  return TRUE;
+}
+
+void CMainFrame::RefreshTabs() {
+  if (m_tabClient.m_hWnd) m_tabClient.Refresh();
+}
+
+BOOL CMainFrame::AskSaveAsName(CString& name, CString& description, const wchar_t* templateName) {
+  CSvcMngDlg dlg(this, m_svcListBar.Services());
+  dlg.m_name = name;
+  dlg.m_description = description;
+  dlg.m_template = templateName;
+  if (dlg.DoModal() != IDOK) return FALSE;
+  name = dlg.m_name;
+  description = dlg.m_description;
+  return TRUE;
+}
+
+void CMainFrame::OnOpenServiceGroup() {
+  if (!m_svcListBar.m_hWnd) return;
+  CDlgSelectServer dlg(this, m_pCurGroup);
+  if (dlg.DoModal() != IDOK) return;
+  SERVER_INFO* entry = dlg.TakeResult();
+  if (!entry) return;
+  // The open group closes first, its windows with their save question.
+  if (m_pCurGroup) {
+    if (!CloseServiceWindows()) {
+      delete entry;
+      return;
+    }
+    m_svcListBar.CloseGroup();
+  }
+  if (m_svcListBar.OpenGroup(entry) < 0) delete entry;
+  UpdateFrameTitle();
+}
+
+namespace {
+
+// The active service view whose "Source" tab is current, or null.
+CChildView* ActiveSourceView(CMDIFrameWnd* frame) {
+  auto* child = dynamic_cast<CChildFrame*>(frame->MDIGetActive());
+  CChildView* view = child ? child->View() : nullptr;
+  return view && view->Tabs().m_hWnd && view->Tabs().GetCurSel() == 1 ? view : nullptr;
+}
+
+}  // namespace
+
+// The toolkit's customise sheet with the service window's menu as categories.
+void CMainFrame::OnCustomize() {
+  CXTPCommandBars* bars = GetCommandBars();
+  if (!bars) return;
+  CTkCustomizeSheet sheet(bars);
+  sheet.GetKeyboardPage()->AddCategories(IDR_SERVICE);
+  CTkCustomizeCommandsPage* commands = sheet.GetCommandsPage();
+  commands->AddMenuCategories(IDR_SERVICE);
+  commands->AddAllCommandsCategory(9337);
+  commands->AddBuiltInMenusCategory(9350);
+  commands->AddNewMenuCategory(9314);
+  sheet.DoModal();
+}
+
+// A right press on a tab selects it and shows the window menu there.
+LRESULT CMainFrame::OnTabClientMouse(WPARAM message, LPARAM point) {
+  if (message != WM_RBUTTONDOWN || !m_tabClient.m_hWnd) return 0;
+  CPoint at(GET_X_LPARAM(point), GET_Y_LPARAM(point));
+  CTkTabClientItem* item = m_tabClient.HitTest(at);
+  if (!item) return 0;
+  item->Select();
+  HMENU menu = ::CreatePopupMenu();
+  if (!menu) return 0;
+  ::AppendMenuW(menu, MF_STRING, 57650, L"&Cascade");
+  ::AppendMenuW(menu, MF_STRING, 57651, L"&Tile");
+  ::AppendMenuW(menu, MF_STRING, 57649, L"&Arrange Icons");
+  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(menu, MF_STRING, ID_WND_CLOSE, L"&Close");
+  ::AppendMenuW(menu, MF_STRING, ID_WND_CLOSEALL, L"Close Al&l");
+  m_tabClient.ClientToScreen(&at);
+  ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
+  ::DestroyMenu(menu);
+  return 1;
+}
+
+void CMainFrame::OnPrint() {
+  if (CChildView* view = ActiveSourceView(this)) theApp.PrintSource(&view->Tabs().Editor(), TRUE);
+}
+
+void CMainFrame::OnUpdatePrint(CCmdUI* ui) {
+  if (!MDIGetActive()) return;  // the state is left as it was
+  ui->Enable(ActiveSourceView(this) != nullptr);
+}
+
+void CMainFrame::OnMemberCommand(UINT id) {
+  if (m_pCurGroup && m_svcListBar.m_hWnd) m_svcListBar.OnMemberCommand(id);
+}
+
+void CMainFrame::OnUpdateMemberCommand(CCmdUI* ui) {
+  ui->Enable(m_pCurGroup && m_svcListBar.m_hWnd && m_svcListBar.MemberCommandEnabled(ui->m_nID));
+}
+
+void CMainFrame::OnNewService() {
+  if (!m_pCurGroup || !m_svcListBar.m_hWnd) return;
+  CNewSvcDlg dlg(this, m_pCurGroup, m_svcListBar.Services());
+  if (dlg.DoModal() != IDOK) return;
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  auto model = std::make_unique<ServiceModel>();
+  FillNewServiceModel(*model, *m_pCurGroup, dlg.m_name, dlg.m_description, dlg.m_chosen, now);
+  model->ownerTree = &m_svcListBar;
+  ServiceModel* m = m_svcListBar.AddService(std::move(model));
+  if (OpenServiceWindow(m, m_pCurGroup)) m_svcListBar.ShowServiceOpen(m, TRUE);
+}
+
+void CMainFrame::OnOpenService() {
+  ServiceModel* m = m_pCurGroup && m_svcListBar.m_hWnd ? m_svcListBar.SelectedService() : nullptr;
+  if (!m) return;
+  if (CChildFrame* open = FindServiceWindow(m)) {
+    open->MDIActivate();
+    return;
+  }
+  CWaitCursor wait;
+  WqbSettings& s = theApp.m_settings;
+  if (OpenServiceSource(m_pCurGroup, *m, s.codePage, &s.streamType) < 0) {
+    m_svcListBar.CollapseSelected(m->sourceText.IsEmpty());
+    return;
+  }
+  if (!OpenServiceWindow(m, m_pCurGroup)) return;
+  m_svcListBar.ShowServiceOpen(m, TRUE);
+  m_svcListBar.SelectService(m);
+}
+
+void CMainFrame::OnUpdateOpenService(CCmdUI* ui) {
+  ServiceModel* s = m_svcListBar.m_hWnd ? m_svcListBar.SelectedService() : nullptr;
+  ui->Enable(m_pCurGroup && s && !s->shown);
+}
+
+void CMainFrame::OnSaveAll() {
+  for (CChildFrame* child : ServiceWindows(this)) {
+    CChildView* view = child->View();
+    if (view && view->Model() && view->Model()->modified) view->SaveService();
+  }
+}
+
+void CMainFrame::OnUpdateSaveAll(CCmdUI* ui) {
+  BOOL any = FALSE;
+  for (CChildFrame* child : ServiceWindows(this)) {
+    CChildView* view = child->View();
+    any = any || (view && view->Model() && view->Model()->modified);
+  }
+  ui->Enable(any);
+}
+
+void CMainFrame::OnCloseAll() { CloseServiceWindows(); }
+
+void CMainFrame::OnUpdateCloseAll(CCmdUI* ui) { ui->Enable(MDIGetActive() != nullptr); }
 
 void CMainFrame::OnUpdateNeedsGroup(CCmdUI* ui) { ui->Enable(m_pCurGroup != nullptr); }

@@ -36,10 +36,18 @@ class CMainFrame : public CXTPMDIFrameWnd {
 
   // The script editor control that has the keyboard focus, or null.
   static CSciTE* GetFocusedEditor();
+  // The MDI tab bar follows the children's titles.
+  void RefreshTabs();
+  // The service dialog as "Save as": FALSE when cancelled.
+  BOOL AskSaveAsName(CString& name, CString& description, const wchar_t* templateName);
+  // Every service window is asked about unsaved changes and closed; FALSE
+  // (all that were left still open) when one answered Cancel.
+  BOOL CloseServiceWindows();
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnClose();
+  afx_msg LRESULT OnQueryEndSession(WPARAM, LPARAM);
   afx_msg void OnDestroy();
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg LRESULT OnPaneNotify(WPARAM code, LPARAM lParam);
@@ -69,6 +77,20 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnRefreshServiceList();
   afx_msg void OnUpdateRefreshServiceList(CCmdUI* ui);
   afx_msg void OnCloseServiceGroup();
+  afx_msg void OnOpenServiceGroup();
+  afx_msg LRESULT OnTabClientMouse(WPARAM message, LPARAM point);
+  afx_msg void OnCustomize();
+  afx_msg void OnPrint();
+  afx_msg void OnUpdatePrint(CCmdUI* ui);
+  afx_msg void OnMemberCommand(UINT id);
+  afx_msg void OnUpdateMemberCommand(CCmdUI* ui);
+  afx_msg void OnNewService();
+  afx_msg void OnOpenService();
+  afx_msg void OnUpdateOpenService(CCmdUI* ui);
+  afx_msg void OnSaveAll();
+  afx_msg void OnUpdateSaveAll(CCmdUI* ui);
+  afx_msg void OnCloseAll();
+  afx_msg void OnUpdateCloseAll(CCmdUI* ui);
   afx_msg void OnUpdateNeedsGroup(CCmdUI* ui);
   afx_msg void OnNothing() {}
   afx_msg void OnUpdateIndicator(CCmdUI* ui) { ui->Enable(TRUE); }

@@ -79,3 +79,47 @@ long SciRangeFormatter::FormatPage(int draw, long start, long end) {
 }
 
 void SciRangeFormatter::Release() { ::SendMessageW(editor_, kFormatRange, 0, 0); }
+
+namespace {
+
+HFONT FooterFont(HDC dc) {
+  int height = 9 * ::GetDeviceCaps(dc, LOGPIXELSY) / 72;
+  return ::CreateFontW(-height, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, DEFAULT_QUALITY, 0, L"Arial");
+}
+
+}  // namespace
+
+DcPrintTarget::DcPrintTarget(HDC dc, int footerTop, int left, int right)
+    : dc_(dc), font_(FooterFont(dc)), footerTop_(footerTop), left_(left), right_(right) {}
+
+DcPrintTarget::~DcPrintTarget() { ::DeleteObject(font_); }
+
+int DcPrintTarget::FooterBand(HDC dc) {
+  HFONT font = FooterFont(dc);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(dc, &tm);
+  ::SelectObject(dc, old);
+  ::DeleteObject(font);
+  return tm.tmHeight + tm.tmHeight / 2;
+}
+
+int DcPrintTarget::StartPage() { return ::StartPage(dc_) > 0; }
+
+void DcPrintTarget::DrawFooter(const CString& footer) {
+  HPEN pen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_WINDOWTEXT));
+  HGDIOBJ oldPen = ::SelectObject(dc_, pen);
+  ::MoveToEx(dc_, left_, footerTop_, nullptr);
+  ::LineTo(dc_, right_, footerTop_);
+  ::SelectObject(dc_, oldPen);
+  ::DeleteObject(pen);
+  HGDIOBJ oldFont = ::SelectObject(dc_, font_);
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(dc_, &tm);
+  RECT band{left_, footerTop_ + tm.tmHeight / 2, right_ - 5, footerTop_ + tm.tmHeight / 2 + tm.tmHeight};
+  ::SetBkMode(dc_, TRANSPARENT);
+  ::DrawTextW(dc_, footer, footer.GetLength(), &band, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+  ::SelectObject(dc_, oldFont);
+}
+
+int DcPrintTarget::EndPage() { return ::EndPage(dc_) > 0; }

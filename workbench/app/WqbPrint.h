@@ -46,3 +46,23 @@ class SciRangeFormatter : public RangeFormatter {
   HDC target_, measure_;
   RECT body_, page_;
 };
+
+// A printer's pages on its device context: each page started and ended on
+// the device, the footer right-aligned 5 pixels inside the right edge in bold
+// 9-point Arial under a one-pixel line in the window-text colour.
+class DcPrintTarget : public PrintTarget {
+ public:
+  // footerTop: the line's height on the page; right: the body's right edge.
+  DcPrintTarget(HDC dc, int footerTop, int left, int right);
+  ~DcPrintTarget() override;
+  int StartPage() override;
+  void DrawFooter(const CString& footer) override;
+  int EndPage() override;
+  // The footer band's height for the device (a line and half a line).
+  static int FooterBand(HDC dc);
+
+ private:
+  HDC dc_;
+  HFONT font_;
+  int footerTop_, left_, right_;
+};

@@ -78,6 +78,11 @@ ServiceModel* WqbServiceList::FindByPrefix(const wchar_t* text) const {
   return nullptr;
 }
 
+ServiceModel* WqbServiceList::Add(std::unique_ptr<ServiceModel> model) {
+  services_.push_back(std::move(model));
+  return services_.back().get();
+}
+
 int WqbServiceList::Remove(ServiceModel* model) {
   for (auto it = services_.begin(); it != services_.end(); ++it)
     if (it->get() == model) {

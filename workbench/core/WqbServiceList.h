@@ -23,6 +23,8 @@ class WqbServiceList {
   // The first service, in list order, whose name begins with text in any case.
   ServiceModel* FindByPrefix(const wchar_t* text) const;
   void Clear() { services_.clear(); }
+  // Takes the model as the last entry; answers it.
+  ServiceModel* Add(std::unique_ptr<ServiceModel> model);
   // Removes and frees the model; 0, or -1 when it is not in the list.
   int Remove(ServiceModel* model);
   size_t Count() const { return services_.size(); }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "BizSvcTestPeer.h"
+#include <qz/QzHttpLib.h>
 #include "QzWqAdaptor.h"
 #include "ServiceSource.h"
 #include "ServiceXml.h"
 #include "WqbRoutes.h"
+#include "WqbServiceDoc.h"
 #include "WqbSampleModel.h"
 #include "WqbServiceList.h"
 #include "WqbSettings.h"
@@ -177,4 +179,71 @@ TEST_F(WqbBizServer, TheGroupsServiceListBecomesItsServices)
   entry.baseurl = L"http://127.0.0.1:1/cpp/";
   EXPECT_EQ(-1, list.Fetch(&entry, 65001, &stream));
   EXPECT_EQ(0u, list.Count());
+}
+
+namespace {
+
+// A control request to the test server (its failure switch).
+bool Control(const wchar_t* path) {
+  Qz_HttpSet http;
+  http.GetSend().SetDefault();
+  http.GetSend().ParseUrl(bizsvc::Base(path).c_str());
+  return http.HttpCall(L"POST", 10) == QZ_HTTP_OK;
+}
+
+}  // namespace
+
+// What the service window does on an application server: a service saved,
+// opened (the stored text fetched in "BIN" whatever the stream type), read
+// back into the model and the editor's code, and saves the server refused.
+TEST_F(WqbBizServer, AServiceWindowSavesOpensAndKeepsWhatTheServerRefused)
+{
+  RecordingSink sink;
+  Qz_WString stream(L"XML");
+  ServiceModel m;
+  FillSampleModel(m, L"SvcWindow");
+  m.modified = 1;
+  const Qz_WString code = L"int SvcWindow::Execute()\n{\n\treturn QZ_SUCCESS; // \u00e4\u4e2d\n}\n";
+  ASSERT_EQ(0, SaveServiceModel(&entry, m, code, 65001, &stream));
+  EXPECT_EQ(0, m.modified);
+  EXPECT_EQ(L"XML", W(stream));
+
+  ServiceModel listed;
+  listed.serviceName = L"SvcWindow";
+  ASSERT_EQ(0, OpenServiceSource(&entry, listed, 65001, &stream)) << Narrow(sink.lines.empty() ? L"" : sink.lines.back());
+  Qz_WString back;
+  ASSERT_EQ(0, LoadServiceModel(&entry, listed, 65001, &stream, back));
+  EXPECT_EQ(W(code), W(back));  // characters beyond one code page come back as they went
+  EXPECT_EQ(W(m.description), W(listed.description));
+  ASSERT_EQ(3u, listed.datasets.size());
+
+  // The server answers the save with a negative error code: not stored, the
+  // service stays modified and the server's reason is in the message bar.
+  ServiceModel locked;
+  FillSampleModel(locked, L"LockedSvc");
+  locked.modified = 1;
+  locked.isNew = 1;
+  sink.lines.clear();
+  EXPECT_EQ(-1, SaveServiceModel(&entry, locked, code, 65001, &stream));
+  EXPECT_EQ(1, locked.modified);
+  EXPECT_EQ(1, locked.isNew);
+  bool reason = false;
+  for (const std::wstring& line : sink.lines) reason = reason || line.find(L"Service LockedSvc is locked.") != std::wstring::npos;
+  EXPECT_TRUE(reason);
+
+  // The gateway fails the call itself: not stored either.
+  ASSERT_TRUE(Control(L"/__failnext?n=1"));
+  m.modified = 1;
+  EXPECT_EQ(-1, SaveServiceModel(&entry, m, code + L"// later\n", 65001, &stream));
+  EXPECT_EQ(1, m.modified);
+  ServiceModel again;
+  again.serviceName = L"SvcWindow";
+  ASSERT_EQ(0, LoadServiceModel(&entry, again, 65001, &stream, back));
+  EXPECT_EQ(W(code), W(back));  // the stored text is the one saved before
+
+  // A service the server does not hold: the answer is printed, nothing opens.
+  ServiceModel none;
+  none.serviceName = L"SvcNever";
+  sink.lines.clear();
+  EXPECT_EQ(-1, LoadServiceModel(&entry, none, 65001, &stream, back));
 }

@@ -154,3 +154,47 @@ TEST(WqbPrint, TheEditingComponentLaysOutPagesOnMetafiles) {
   editor.DestroyWindow();
   host.DestroyWindow();
 }
+
+namespace {
+
+struct FooterRecords {
+  std::vector<std::wstring> texts;
+  std::vector<int> textRights;
+  int lines = 0;
+};
+
+int CALLBACK CollectFooter(HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM p) {
+  auto* out = (FooterRecords*)p;
+  if (r->iType == EMR_EXTTEXTOUTW) {
+    auto* t = (const EMREXTTEXTOUTW*)r;
+    out->texts.emplace_back((const wchar_t*)((const BYTE*)r + t->emrtext.offString), t->emrtext.nChars);
+    out->textRights.push_back(t->rclBounds.right);
+  } else if (r->iType == EMR_LINETO) {
+    ++out->lines;
+  }
+  return 1;
+}
+
+}  // namespace
+
+// The printer's footer: the page count right-aligned inside the right edge,
+// under a line across the body.
+TEST(WqbPrint, ThePrintersFooterIsDrawnRightAlignedUnderALine) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(dc);
+  {
+    DcPrintTarget target(dc, 900, 50, 950);
+    target.DrawFooter(PageFooter(2, 3));
+  }
+  HENHMETAFILE page = ::CloseEnhMetaFile(dc);
+  FooterRecords records;
+  ::EnumEnhMetaFile(nullptr, page, CollectFooter, &records, nullptr);
+  ::DeleteEnhMetaFile(page);
+  EXPECT_GT(DcPrintTarget::FooterBand(screen), 0);
+  ::ReleaseDC(nullptr, screen);
+  ASSERT_EQ(std::vector<std::wstring>{L"2 / 3"}, records.texts);
+  EXPECT_EQ(1, records.lines);
+  EXPECT_LE(records.textRights[0], 946);  // 5 pixels inside the right edge
+  EXPECT_GT(records.textRights[0], 850);  // aligned to the right, not the left
+}

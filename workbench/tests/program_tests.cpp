@@ -12,11 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <mfclayer_res.h>
 
 #include "program_test_util.h"
+#include <BizSvcTestPeer.h>
+#include <qz/QzHttpLib.h>
 
 namespace {
 
@@ -516,4 +519,477 @@ TEST_F(WqbProgram, TheLastGroupOpensAtStartWithItsSortedServicesAndPrefixSearch)
   std::ifstream options(std::filesystem::path(File(L"wqb_options.xml")));
   std::string text((std::istreambuf_iterator<char>(options)), std::istreambuf_iterator<char>());
   EXPECT_NE(std::string::npos, text.find("lastsvcgroup=\"Ent\"")) << text;
+}
+
+// ---------------------------------------------------------------------------
+// A service of a web gateway on the business-service test server, through the
+// real HTTP adaptor module, as a user works on it in the program.
+
+namespace {
+
+// A control or plain request to the test server; its answer body.
+std::string ServerRequest(const wchar_t* path, const wchar_t* method) {
+  Qz_HttpSet http;
+  http.GetSend().SetDefault();
+  http.GetSend().ParseUrl(bizsvc::Base(path).c_str());
+  if (http.HttpCall(method, 10) != QZ_HTTP_OK) return "<failed>";
+  const Qz_Buffer& body = http.GetRecv().GetContents();
+  return std::string(body.GetData(), body.GetLength());
+}
+
+// The service window (MDI child) of that title, or null.
+HWND ServiceWindow(HWND frame, const std::wstring& title) {
+  struct Find {
+    const std::wstring* title;
+    HWND found;
+  } find{&title, nullptr};
+  ::EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if ((::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_MDICHILD) && vqtest::WindowText(w) == *f->title) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+HWND ChildOf(HWND parent, int id, const wchar_t* cls) {
+  ChildFind find{id, cls, nullptr};
+  ::EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (ChildFind*)p;
+        if (::GetDlgCtrlID(w) == f->id && vqtest::ClassOf(w) == f->cls) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+std::wstring EditorText(HWND editor) {
+  DWORD_PTR len = 0;
+  ::SendMessageTimeoutW(editor, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len);
+  std::wstring text(len + 1, L'\0');
+  DWORD_PTR got = 0;
+  ::SendMessageTimeoutW(editor, WM_GETTEXT, len + 1, (LPARAM)&text[0], SMTO_ABORTIFHUNG, 5000, &got);
+  text.resize(got);
+  return text;
+}
+
+// The screen rectangle of a tab of a tab control in the program's process.
+RECT RemoteTabRect(HANDLE process, HWND tab, int index) {
+  RECT r{};
+  void* remote = ::VirtualAllocEx(process, nullptr, sizeof r, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return r;
+  DWORD_PTR ok = 0;
+  ::SendMessageTimeoutW(tab, TCM_GETITEMRECT, index, (LPARAM)remote, SMTO_ABORTIFHUNG, 5000, &ok);
+  SIZE_T done = 0;
+  ::ReadProcessMemory(process, remote, &r, sizeof r, &done);
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  ::MapWindowPoints(tab, nullptr, (POINT*)&r, 2);
+  return r;
+}
+
+POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+}  // namespace
+
+TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedWithTheSaveQuestion) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  std::wstring program = ProgramFolder();
+  for (const wchar_t* file : {L"orvan_template.xml", L"basic_service.xml"})
+    ASSERT_TRUE(::CopyFileW((program + L"\\template\\" + file).c_str(), (folder_ + L"\\template\\" + file).c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptHttp320U.dll").c_str(), File(L"WqAdaptHttp320U.DLL").c_str(), FALSE));
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\" lastsvcgroup=\"Web\" lastsvcgroupprop=\"1\"/></options>");
+  const std::wstring url = bizsvc::Base(L"/jsp/");
+  const std::string base(url.begin(), url.end());
+  WriteText(File(L"wqb_serverenv.xml"),
+            ("<environments><AspJsp><s name=\"Web\" baseurl=\"" + base + "\" PrgmType=\"JSP\"/></AspJsp></environments>").c_str());
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Asp/Jsp\" module=\"WqAdaptHttp\"/></adaptors>");
+
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Launch());
+  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(splash);
+  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  HWND frame = wqb.WaitTop(nullptr, L"Web - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
+  ASSERT_TRUE(frame) << "the group did not open";
+  wqb.SetFrame(frame);
+
+  // New from the template.
+  wqb.Command(32772);
+  HWND dlg = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(dlg);
+  HWND templates = ::GetDlgItem(dlg, 1014);
+  EXPECT_EQ(1, ::SendMessageW(templates, CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(L"A service with one input and one output dataset.", vqtest::WindowText(::GetDlgItem(dlg, 1037)));
+  ::SetWindowTextW(::GetDlgItem(dlg, 1020), L"2Bad");
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  EXPECT_NE(std::wstring::npos, wqb.AnswerBox().find(L"[WQB320-0505] Invalid service name. [2Bad]"));
+  ::SetWindowTextW(::GetDlgItem(dlg, 1020), L"SvcTip");
+  ::SetWindowTextW(::GetDlgItem(dlg, 1038), L"made by the test");
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  HWND child = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - SvcTip*")) != nullptr; }, 20000));
+  EXPECT_TRUE(::IsZoomed(child));  // the first service window is maximised
+  HWND editor = ChildOf(child, 111, L"Scintilla320");
+  HWND tabs = ChildOf(child, 112, WC_TABCONTROLW);
+  ASSERT_TRUE(editor && tabs);
+  EXPECT_TRUE(::IsWindowVisible(editor));  // the Source tab is selected
+  EXPECT_EQ(2, ::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+
+  // The source tab: "(" after a function of the source shows its parameters.
+  RECT er = ScreenRect(editor);
+  vqtest::SendClick({er.left + 200, er.top + 60});
+  vqtest::PumpFor(300);
+  ::SendMessageW(editor, 2004, 0, 0);  // SCI_CLEARALL: the generated text goes
+  vqtest::SendText(L"function Calc(first, second)\n{\n}\n");
+  ::SendMessageW(editor, 2201, 0, 0);  // SCI_CALLTIPCANCEL
+  vqtest::SendKey(VK_ESCAPE);
+  ::SendMessageW(editor, 2318, 0, 0);  // SCI_DOCUMENTEND
+  vqtest::SendText(L"x = Calc(");
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(editor, 2202, 0, 0) != 0; }))  // SCI_CALLTIPACTIVE
+      << "no call tip";
+  HWND childStatus = ChildOf(child, 113, STATUSCLASSNAMEW);
+  ASSERT_TRUE(childStatus);
+  EXPECT_TRUE(::IsWindowVisible(childStatus));
+  EXPECT_GE(ScreenRect(childStatus).top, ScreenRect(tabs).bottom);  // below the tabs, not under them
+  EXPECT_GT(ScreenRect(childStatus).bottom - ScreenRect(childStatus).top, 5);
+  std::wstring status;
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    status = RemoteStatusText(wqb.Process(), ChildOf(child, 113, STATUSCLASSNAMEW), 1);
+    return status == L"Ln: 4, Col: 10";
+  })) << std::string(status.begin(), status.end());
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_source.png"));
+  vqtest::SendKey(VK_ESCAPE);
+  // Print without a printer (Wine has none): the reason in a box, nothing printed.
+  wqb.Command(32895);
+  HWND printBox = wqb.WaitTop(L"#32770", L"Could not start print", kStartMs);
+  ASSERT_TRUE(printBox);
+  std::wstring printText;
+  for (HWND c = ::GetWindow(printBox, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    if (vqtest::ClassOf(c) == L"Static") printText += vqtest::WindowText(c);
+  EXPECT_EQ(L"No printer is installed.", printText);
+  ::PostMessageW(printBox, WM_COMMAND, IDOK, 0);
+  vqtest::PumpUntil([&] { return !::IsWindow(printBox); });
+  // Inside a comment no tip comes.
+  ::SendMessageW(editor, 2201, 0, 0);
+  vqtest::SendText(L"\n// Calc(");
+  vqtest::PumpFor(500);
+  EXPECT_EQ(0, ::SendMessageW(editor, 2202, 0, 0));
+
+  // The Dataset tab: a length that is not a number is refused, a number taken.
+  vqtest::SendClick(Centre(RemoteTabRect(wqb.Process(), tabs, 0)));
+  HWND columns = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    columns = ChildOf(child, 103, L"Ashcrell.GridWnd");
+    return columns && ::IsWindowVisible(columns);
+  }));
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_dataset_tab.png"));
+  RECT gr = ScreenRect(columns);
+  vqtest::SendClick({gr.left + 28 + 200 + 50, gr.top + 30});  // the Length cell of the first column
+  vqtest::PumpFor(300);
+  vqtest::SendText(L"abc");
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(300);
+  vqtest::SendText(L"20");
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_dataset.png"));
+
+  // Save on the server: the title loses its "*".
+  wqb.Command(32781);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip") != nullptr; }, 20000))
+      << wqb.MessageText();
+  EXPECT_NE(std::wstring::npos, wqb.MessageText().find(L"------------------ Save service - SvcTip ------------------"));
+  std::string saved = ServerRequest(L"/__last", L"GET");
+  EXPECT_NE(std::string::npos, saved.find("dbm_svc_save_svc")) << saved.substr(0, 200);
+  EXPECT_NE(std::string::npos, saved.find("Calc(first, second)")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("colinfo id=\"id\" type=\"INT\" size=\"20\"")) << saved;
+  EXPECT_EQ(std::string::npos, saved.find("abc")) << saved;
+
+  // A save the gateway fails: the window stays modified and says why.
+  vqtest::SendClick(Centre(RemoteTabRect(wqb.Process(), tabs, 1)));
+  vqtest::PumpFor(300);
+  vqtest::SendClick({er.left + 300, er.top + 150});
+  vqtest::PumpFor(300);
+  ::SendMessageW(editor, 2318, 0, 0);
+  vqtest::SendText(L"y");
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip*") != nullptr; }));
+  ASSERT_NE("<failed>", ServerRequest(L"/__failnext?n=1", L"POST"));
+  size_t before = wqb.MessageText().size();
+  wqb.Command(32781);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"ErrorMsg", before) != std::wstring::npos; }, 20000))
+      << wqb.MessageText();
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(ServiceWindow(frame, L"Web - SvcTip*"));
+  // Save as Compress whose save fails goes no further: no copy is offered.
+  ASSERT_NE("<failed>", ServerRequest(L"/__failnext?n=1", L"POST"));
+  before = wqb.MessageText().size();
+  wqb.Command(32897);
+  EXPECT_EQ(L"Save changes? [SvcTip]", wqb.AnswerBox(IDYES));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"ErrorMsg", before) != std::wstring::npos; }, 20000))
+      << wqb.MessageText();
+  HWND fileDialog = wqb.WaitTop(L"#32770", nullptr, 1500);
+  EXPECT_FALSE(fileDialog) << "the copy was offered after a failed save";
+  if (fileDialog) ::PostMessageW(fileDialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(ServiceWindow(frame, L"Web - SvcTip*"));
+
+  // Closing asks: Cancel keeps the window, and so does the frame's close.
+  wqb.Command(32863);
+  EXPECT_EQ(L"Save changes? [SvcTip]", wqb.AnswerBox(IDCANCEL));
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(::IsWindow(child));
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(L"Save changes? [SvcTip]", wqb.AnswerBox(IDCANCEL));
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(::IsWindow(frame) && ::IsWindow(child));
+  // The end of the session asks as well; Cancel answers that it may not end.
+  DWORD_PTR mayEnd = 2;
+  std::thread ending([&] {
+    if (!::SendMessageTimeoutW(frame, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 60000, &mayEnd)) mayEnd = 3;
+  });
+  EXPECT_EQ(L"Save changes? [SvcTip]", wqb.AnswerBox(IDCANCEL));
+  ending.join();
+  EXPECT_EQ(0u, mayEnd);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(::IsWindow(frame) && ::IsWindow(child));
+  // Yes saves (the server takes it now) and the window closes.
+  wqb.Command(32863);
+  EXPECT_EQ(L"Save changes? [SvcTip]", wqb.AnswerBox(IDYES));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(child); }, 20000));
+  saved = ServerRequest(L"/__last", L"GET");
+  EXPECT_NE(std::string::npos, saved.find("dbm_svc_save_svc")) << saved.substr(0, 200);
+
+  // Open from the tree: the stored text comes back into the editor.
+  HWND treeWnd = wqb.Child(1011, WC_TREEVIEWW);
+  ASSERT_TRUE(treeWnd);
+  nxdprogram::RemoteTree tree(treeWnd, wqb.Process());
+  HTREEITEM node = nullptr;
+  for (HTREEITEM i = tree.Child(nullptr); i; i = tree.Next(i, TVGN_NEXT))
+    if (tree.Text(i) == L"SvcTip") node = i;
+  ASSERT_TRUE(node);
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+  wqb.Command(32777);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - SvcTip")) != nullptr; }, 20000))
+      << wqb.MessageText();
+  editor = ChildOf(child, 111, L"Scintilla320");
+  ASSERT_TRUE(editor);
+  std::wstring text = EditorText(editor);
+  EXPECT_NE(std::wstring::npos, text.find(L"function Calc(first, second)")) << text;
+  EXPECT_NE(std::wstring::npos, text.find(L"x = Calc(")) << text;
+  // The open service's members under its folders; Enter on a dataset shows its page.
+  auto childTexts = [&](HTREEITEM parent) {
+    std::vector<std::wstring> texts;
+    for (HTREEITEM i = tree.Child(parent); i; i = tree.Next(i, TVGN_NEXT)) texts.push_back(tree.Text(i));
+    return texts;
+  };
+  HTREEITEM datasets = tree.Child(node);
+  ASSERT_TRUE(datasets);
+  EXPECT_EQ((std::vector<std::wstring>{L"INPUT1", L"OUTPUT1"}), childTexts(datasets));
+  EXPECT_EQ((std::vector<std::wstring>{L"InitIOData()", L"Execute()"}), childTexts(tree.Next(datasets, TVGN_NEXT)));
+  HTREEITEM output = tree.Next(tree.Child(datasets), TVGN_NEXT);
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)output);
+  ::SetForegroundWindow(frame);
+  RECT tr = ScreenRect(treeWnd);
+  vqtest::SendClick({tr.right - 10, tr.bottom - 10});  // the tree takes the focus
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)output);
+  vqtest::SendKey(VK_RETURN);
+  HWND datasetTab = ChildOf(child, 1118, WC_TABCONTROLW);
+  ASSERT_TRUE(datasetTab);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(datasetTab) && ::SendMessageW(datasetTab, TCM_GETCURSEL, 0, 0) == 1; }));
+  // Enter on the SQL member edits its text in the SQL editor: OK only after a
+  // change, Cancel of a change asks, and Yes keeps it.
+  HTREEITEM variables = tree.Next(tree.Next(datasets, TVGN_NEXT), TVGN_NEXT);
+  ASSERT_EQ((std::vector<std::wstring>{L"m_sql"}), childTexts(variables));
+  vqtest::SendClick({tr.right - 10, tr.bottom - 10});  // the tree takes the focus again
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)tree.Child(variables));
+  vqtest::SendKey(VK_RETURN);
+  HWND sqlEditor = wqb.WaitTop(L"#32770", L"SQL Editor", kStartMs);
+  ASSERT_TRUE(sqlEditor);
+  HWND sqlText = ChildOf(sqlEditor, 1068, L"Scintilla320");
+  ASSERT_TRUE(sqlText);
+  EXPECT_EQ(L"SELECT 1", EditorText(sqlText));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(sqlEditor, IDOK)));
+  vqtest::SendKey(VK_END, false, true);
+  vqtest::SendText(L"0");
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(sqlEditor, IDOK)) != FALSE; }));
+  vqtest::SendKey('S', false, true);  // swallowed: no save, no text
+  ::PostMessageW(sqlEditor, WM_COMMAND, IDCANCEL, 0);
+  HWND question = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(question);
+  ::PostMessageW(question, WM_COMMAND, IDYES, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sqlEditor); }));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip*") != nullptr; }));
+  // Save All stores every modified service.
+  wqb.Command(32778);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip") != nullptr; }, 20000));
+  EXPECT_NE(std::string::npos, ServerRequest(L"/__last", L"GET").find("SELECT 10"));
+
+  // An open service is neither deleted nor opened a second time.
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+  wqb.Command(32779);
+  wqb.Command(32777);
+  vqtest::PumpFor(500);
+  EXPECT_FALSE(wqb.FindTop(L"#32770", Workbench::WQB_CAPTION));
+  int windows = 0;
+  for (HWND w = ::GetWindow(::GetParent(child), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) ++windows;
+  EXPECT_EQ(1, windows);
+
+  // The members' commands on the tree: a variable added through its dialog
+  // (a name with a blank refused), a dataset deleted after its question.
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)variables);
+  wqb.Command(32798);
+  HWND varDlg = wqb.WaitTop(L"#32770", L"Variable", kStartMs);
+  ASSERT_TRUE(varDlg);
+  EXPECT_EQ(6, ::SendMessageW(::GetDlgItem(varDlg, 1080), CB_GETCOUNT, 0, 0));  // a script gateway's types
+  ::SetWindowTextW(::GetDlgItem(varDlg, 1080), L"INT");
+  ::SetWindowTextW(::GetDlgItem(varDlg, 1043), L"m total");
+  ::PostMessageW(varDlg, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(L"[WQB320-0514] Invalid variable name.", wqb.AnswerBox());
+  ::SetWindowTextW(::GetDlgItem(varDlg, 1043), L"m_total");
+  ::PostMessageW(varDlg, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return childTexts(variables) == std::vector<std::wstring>{L"m_sql", L"m_total"}; }));
+  ::SendMessageW(treeWnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)tree.Next(tree.Child(datasets), TVGN_NEXT));
+  wqb.Command(32803);
+  EXPECT_EQ(L"Delete the dataset? [OUTPUT1]", wqb.AnswerBox(IDYES));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return childTexts(datasets) == std::vector<std::wstring>{L"INPUT1"}; }));
+  EXPECT_EQ(1, ::SendMessageW(datasetTab, TCM_GETITEMCOUNT, 0, 0));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsZoomed(child) != FALSE; }));
+  vqtest::PumpFor(800);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_open.png"));
+
+  // Save As: the window shows and stores the new name, the old one stays listed.
+  wqb.Command(32782);
+  HWND saveAs = wqb.WaitTop(L"#32770", L"Save as", kStartMs);
+  ASSERT_TRUE(saveAs);
+  EXPECT_EQ(L"SvcTip", vqtest::WindowText(::GetDlgItem(saveAs, 1020)));
+  ::SetWindowTextW(::GetDlgItem(saveAs, 1020), L"svctip");  // listed in other case
+  ::PostMessageW(saveAs, WM_COMMAND, IDOK, 0);
+  EXPECT_NE(std::wstring::npos, wqb.AnswerBox().find(L"[WQB320-0510] The service is already exist. [svctip]"));
+  ::SetWindowTextW(::GetDlgItem(saveAs, 1020), L"SvcTip2");
+  ::PostMessageW(saveAs, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip2") != nullptr; }, 20000))
+      << wqb.MessageText();
+  saved = ServerRequest(L"/__last", L"GET");
+  EXPECT_NE(std::string::npos, saved.find("<name>SvcTip2</name>")) << saved.substr(0, 400);
+  EXPECT_NE(std::string::npos, saved.find("SELECT 10")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("var id=\"m_total\" type=\"INT\"")) << saved;
+  EXPECT_EQ(std::string::npos, saved.find("OUTPUT1")) << saved;
+  std::vector<std::wstring> roots;
+  for (HTREEITEM i = tree.Child(nullptr); i; i = tree.Next(i, TVGN_NEXT)) roots.push_back(tree.Text(i));
+  EXPECT_EQ((std::vector<std::wstring>{L"SvcTip", L"SvcTip2"}), roots);
+
+  // Open Service Group: the selection of the environment's entries; the
+  // group that is open is refused, and after Close Service Group it opens.
+  wqb.Command(32840);
+  HWND select = wqb.WaitTop(L"#32770", L"Select Server", kStartMs);
+  ASSERT_TRUE(select);
+  ::PostMessageW(select, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(L"[WQB320-0528] This server is using already. [Web]", wqb.AnswerBox());
+  ::PostMessageW(select, WM_COMMAND, IDCANCEL, 0);
+  vqtest::PumpUntil([&] { return !::IsWindow(select); });
+  wqb.Command(32841);  // unchanged windows close without a question
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(frame) == kTitle; })) << vqtest::WindowText(frame);
+  EXPECT_FALSE(ServiceWindow(frame, L"Web - SvcTip2"));
+  wqb.Command(32840);
+  select = wqb.WaitTop(L"#32770", L"Select Server", kStartMs);
+  ASSERT_TRUE(select);
+  HWND tabsOfSelect = ::GetDlgItem(select, 1025);
+  EXPECT_EQ(1, ::SendMessageW(tabsOfSelect, TCM_GETITEMCOUNT, 0, 0));
+  ::PostMessageW(select, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(frame) == L"Web - WQB (Larkspan) V3.2.0 Unicode"; },
+                                20000))
+      << vqtest::WindowText(frame);
+
+  // A new service closed with No before it was ever saved leaves the list;
+  // nothing reached the server.
+  std::string lastBefore = ServerRequest(L"/__last", L"GET");
+  wqb.Command(32772);
+  dlg = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(dlg);
+  ::SetWindowTextW(::GetDlgItem(dlg, 1020), L"SvcDrop");
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - SvcDrop*")) != nullptr; }, 20000));
+  nxdprogram::RemoteTree tree2(wqb.Child(1011, WC_TREEVIEWW), wqb.Process());
+  auto listed = [&] {
+    std::vector<std::wstring> names;
+    for (HTREEITEM i = tree2.Child(nullptr); i; i = tree2.Next(i, TVGN_NEXT)) names.push_back(tree2.Text(i));
+    return names;
+  };
+  EXPECT_EQ(std::vector<std::wstring>{L"SvcDrop"}, listed());
+  wqb.Command(32863);
+  EXPECT_EQ(L"Save changes? [SvcDrop]", wqb.AnswerBox(IDNO));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(child); }));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return listed().empty(); }));
+  EXPECT_EQ(lastBefore, ServerRequest(L"/__last", L"GET"));
+
+  // Save As of a new service: only the new name is listed (the old one was never stored).
+  wqb.Command(32772);
+  dlg = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(dlg);
+  ::SetWindowTextW(::GetDlgItem(dlg, 1020), L"SvcFirst");
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcFirst*") != nullptr; }, 20000));
+  wqb.Command(32782);
+  saveAs = wqb.WaitTop(L"#32770", L"Save as", kStartMs);
+  ASSERT_TRUE(saveAs);
+  ::SetWindowTextW(::GetDlgItem(saveAs, 1020), L"SvcRenamed");
+  ::PostMessageW(saveAs, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed") != nullptr; }, 20000));
+  EXPECT_EQ(std::vector<std::wstring>{L"SvcRenamed"}, listed());
+
+  // Save As of a stored service under a name the server refuses: closed with
+  // No, the name that was never stored leaves the list, the stored one stays.
+  wqb.Command(32782);
+  saveAs = wqb.WaitTop(L"#32770", L"Save as", kStartMs);
+  ASSERT_TRUE(saveAs);
+  ::SetWindowTextW(::GetDlgItem(saveAs, 1020), L"LockedRenamed");
+  ::PostMessageW(saveAs, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - LockedRenamed*")) != nullptr; }, 20000))
+      << wqb.MessageText();
+  EXPECT_EQ((std::vector<std::wstring>{L"LockedRenamed", L"SvcRenamed"}), listed());
+  wqb.Command(32863);
+  EXPECT_EQ(L"Save changes? [LockedRenamed]", wqb.AnswerBox(IDNO));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(child); }));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return listed() == std::vector<std::wstring>{L"SvcRenamed"}; }))
+      << listed().size();
+  // The stored one opens again.
+  for (HTREEITEM i = tree2.Child(nullptr); i; i = tree2.Next(i, TVGN_NEXT))
+    if (tree2.Text(i) == L"SvcRenamed") ::SendMessageW(wqb.Child(1011, WC_TREEVIEWW), TVM_SELECTITEM, TVGN_CARET, (LPARAM)i);
+  wqb.Command(32777);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed") != nullptr; }, 20000))
+      << wqb.MessageText();
+
+  // The customise sheet opens over the frame and closes with Cancel.
+  wqb.Command(35001);
+  HWND customize = wqb.WaitTop(L"#32770", L"Customize", kStartMs);
+  ASSERT_TRUE(customize);
+  ::PostMessageW(customize, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(customize); }));
+
+  // A right press on the window's tab shows the window menu; its Close All
+  // (mnemonic "l") closes the unchanged window without a question.
+  RECT sr = ScreenRect(wqb.Child(59393, STATUSCLASSNAMEW));
+  vqtest::SendClick({sr.left + 40, (sr.top + sr.bottom) / 2});  // the frame is the active window
+  vqtest::PumpFor(300);
+  ::PostMessageW(frame, 0x2868 /* the tab strip's mouse notice */, WM_RBUTTONDOWN, MAKELPARAM(20, 8));
+  HWND popup = wqb.WaitTop(L"#32768", nullptr, kStartMs);
+  ASSERT_TRUE(popup) << "no tab menu";
+  HWND renamed = ServiceWindow(frame, L"Web - SvcRenamed");
+  vqtest::PumpFor(500);
+  vqtest::SendKey('L');
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(renamed); }));
+  EXPECT_TRUE(wqb.Close());
 }

@@ -112,6 +112,7 @@ int FileDialog(bool save, HWND owner, Qz_WString& path, const wchar_t* descripti
   for (wchar_t& c : filterChars)
     if (c == L'|') c = 0;
   std::vector<wchar_t> file(MAX_PATH * 4, 0);
+  wcsncpy(file.data(), path.GetString(), file.size() - 1);  // the name offered first
   path.Empty();
   OPENFILENAMEW ofn = {};
   ofn.lStructSize = sizeof(ofn);

@@ -21,8 +21,9 @@ bool ClipboardHasText(HWND window);
 // result of the load, or -1 when the clipboard holds no text.
 int PasteDatasetFromClipboard(HWND window, Qz_Dataset& ds);
 
-// The open and save dialogs: the chosen path, or empty; the dialog's result
-// (1 for OK). The filter is FileDialogFilter's.
+// The open and save dialogs: path is offered first (its folder and name),
+// then the chosen path, or empty; the dialog's result (1 for OK). The filter
+// is FileDialogFilter's.
 int OpenFileDialog(HWND owner, Qz_WString& path, const wchar_t* description, const wchar_t* extension, int allFiles);
 int SaveFileDialog(HWND owner, Qz_WString& path, const wchar_t* description, const wchar_t* extension, int allFiles);
 // The folder browser, starting at folder (or the current directory); the
