@@ -288,6 +288,48 @@ TEST(GridCtseCells, DeletingACellKeepsItsSubCellsInTheRecordAndFlagsStayParallel
     EXPECT_EQ(-1, f->DeleteCell(nullptr, 5, 0));
 }
 
+TEST(GridCtseCells, EachChangeWritesItsKindAndOnlyFlaggedOperationsCanBeSilenced)
+{
+    auto f = FiveColumns(L"NNNNN", L"<cell col=\"0\" text=\"old\"/>");
+    Qz_GridCell cell;
+    cell.Value(QZ_GP_TEXT).text = L"new";
+    Qz_GridCellList subs;
+    subs.Add(cell);
+    qgcUndoItem undo;
+    EXPECT_EQ(5, f->AddNewColumn(&undo, 0, 1));             // silenced
+    EXPECT_EQ(6, f->AddNewColumn(&undo, 0, 0));             // kind 2
+    EXPECT_EQ(0, f->InsertColumn(&undo, Qz_GridUnit(), 0, 0));  // kind 3, always
+    EXPECT_EQ(0, f->AddNewCell(&undo, GB_HEAD, 0, 0));      // kind 6
+    EXPECT_EQ(-1, f->AddNewCell(&undo, 4, 0, 0));
+    EXPECT_EQ(0, f->InsertCell(&undo, cell, GB_SUMMARY, 0, 0));  // kind 7
+    EXPECT_EQ(1, f->ReplaceCell(&undo, GB_BODY, 0, cell));       // kind 10 with the old cell
+    EXPECT_EQ(1, f->ReplaceSubCells(&undo, GB_BODY, 0, subs));   // kind 9 with the cell before
+    EXPECT_EQ(0, f->ReplaceCell(&undo, GB_BODY, 3, cell));
+    const std::vector<std::wstring> expected = {
+        L"action=2,idx=6", L"action=3,idx=0", L"action=6,type=1,idx=0", L"action=7,type=3,idx=0",
+        L"action=10,type=2,idx=0,+cell", L"action=9,type=2,idx=0,+cell"};
+    EXPECT_EQ(expected, UndoTexts(undo));
+    EXPECT_EQ(L"old", W(undo.GetElement(4)->GetChildElement(0)->GetAttrStr(L"text")));
+    EXPECT_EQ(0, undo.GetElement(5)->GetChildElement(0)->GetChildElementCount());
+    EXPECT_EQ(L"new", CellProp(*f, GB_BODY, 0, L"text"));
+    EXPECT_EQ(1, f->GetCell(GB_BODY, 0)->subCells.Count());
+}
+
+TEST(GridCtseCells, CopyFromAppendsColumnsAndCells)
+{
+    auto f = FormatFromXml(kBands);
+    f->SetId(L"Source");
+    QzGridCtseForm copy;
+    copy.AddNewColumn(nullptr, 0, 1);
+    copy.CopyFrom(*f);
+    EXPECT_EQ(L"Source", W(copy.GetId()));
+    EXPECT_EQ(4, copy.GetColumnCount());
+    EXPECT_EQ(3, copy.GetBandCells(GB_BODY)->Count());
+    EXPECT_EQ(2, copy.GetRowCount(GB_BODY));
+    f->SetCellProperty(nullptr, GB_BODY, 0, L"text", L"changed", 1);
+    EXPECT_EQ(L"", CellProp(copy, GB_BODY, 0, L"text"));
+}
+
 TEST(GridCtseUndo, ElementsCarryTheirAttributesInOrder)
 {
     qgcUndoItem undo;
