@@ -1,0 +1,313 @@
+// One format as grid contents XML: the reader, the cell and column writers
+// with their "written when" rules, and the sub-cell reader.
+#include "QzGridCtseForm.h"
+#include "QzGridCtseProps.h"
+
+#include <qz/QzValue.h>
+
+namespace {
+const wchar_t* const kBandTags[] = {L"head", L"body", L"summary"};
+
+Qz_WString Number(int n)
+{
+    Qz_WString s;
+    s.Format(L"%d", n);
+    return s;
+}
+
+Qz_WString Prop(const Qz_GridCell& c, const wchar_t* name)
+{
+    Qz_WString text;
+    QzGridCellProps::Get(c, name, text);
+    return text;
+}
+
+Qz_WString Expr(const Qz_GridValue& v) { return Qz_WString(L"expr:") + v.text; }
+
+int ExprWithText(const Qz_GridValue& v) { return v.isExpr && !v.text.IsEmpty(); }
+
+int NamedFont(const Qz_GridValue& v)
+{
+    if (v.isExpr) return 0;
+    Qz_FontInfo font;
+    font.SetStr(v.text);
+    return !font.IsDefault() && !font.GetFace().IsEmpty();
+}
+
+int ColorSet(const Qz_GridValue& v) { return v.isExpr || v.num != -1; }
+
+int SameColor(const Qz_GridValue& a, const Qz_GridValue& b)
+{
+    if (a.isExpr != b.isExpr) return 0;
+    return a.isExpr ? a.text.CompareNoCase(b.text) == 0 : a.num == b.num;
+}
+
+// The cell writer's steps: each adds its attribute when its rule holds.
+struct CellWriter {
+  Qz_DOMElement& e;
+  const Qz_GridCell& c;
+  int band;
+
+  const Qz_GridValue& V(int id) const { return c.Value(id); }
+  void Put(const wchar_t* name, const wchar_t* value) { e.AddAttrItem(name, value); }
+  void PutIf(bool when, const wchar_t* name, const wchar_t* value)
+  {
+      if (when) Put(name, value);
+  }
+  void PutText(const wchar_t* name, int id) { PutIf(!V(id).text.IsEmpty(), name, V(id).text); }
+  void PutCode(const wchar_t* name, int id, const wchar_t* prop)
+  {
+      PutIf(V(id).isExpr || V(id).num != 0, name, Prop(c, prop));
+  }
+  void PutFont(const wchar_t* name, int id, bool emptyExprToo)
+  {
+      const Qz_GridValue& v = V(id);
+      if ((emptyExprToo && v.isExpr) || ExprWithText(v)) Put(name, Expr(v));
+      else if (NamedFont(v)) Put(name, v.text);
+  }
+  void PutTextOrExpr(const wchar_t* name, int id)
+  {
+      const Qz_GridValue& v = V(id);
+      if (v.isExpr) Put(name, Expr(v));
+      else PutText(name, id);
+  }
+  void PutTrue(const wchar_t* name, int id) { PutIf(V(id).num != 0, name, L"true"); }
+  void PutFalse(const wchar_t* name, int id) { PutIf(V(id).num == 0, name, L"false"); }
+
+  void Common()
+  {
+      Put(L"col", Number(c.col));
+      PutIf(c.row > 0, L"row", Number(c.row));
+      PutIf(c.colspan > 1, L"colspan", Number(c.colspan));
+      PutIf(c.rowspan > 1, L"rowspan", Number(c.rowspan));
+      PutFont(L"font", QZ_GP_FONT, false);
+      PutFont(L"editfont", QZ_GP_EDITFONT, true);
+      if (band != GB_SUBCELLS) {
+          PutIf(ColorSet(V(QZ_GP_BKCOLOR)), L"bkcolor", Prop(c, L"bkcolor"));
+          PutIf(ColorSet(V(QZ_GP_BKCOLOR2)) && !SameColor(V(QZ_GP_BKCOLOR2), V(QZ_GP_BKCOLOR)), L"bkcolor2",
+                Prop(c, L"bkcolor2"));
+      }
+      PutText(L"text", QZ_GP_TEXT);
+      PutIf(ColorSet(V(QZ_GP_COLOR)), L"color", Prop(c, L"color"));
+      PutText(L"expr", QZ_GP_EXPR);
+      PutText(L"colid", QZ_GP_COLID);
+      PutCode(L"align", QZ_GP_ALIGN, L"align");
+      PutCode(L"Valign", QZ_GP_VALIGN, L"Valign");
+      PutCode(L"SuppressAlign", QZ_GP_SUPPRESSALIGN, L"SuppressAlign");
+      Put(L"display", Prop(c, L"display"));
+      PutCode(L"wordwrap", QZ_GP_WORDWRAP, L"wordwrap");
+      PutCode(L"celltype", QZ_GP_CELLTYPE, L"celltype");
+      PutCode(L"scrollbar", QZ_GP_SCROLLBAR, L"scrollbar");
+      const Qz_GridValue& display = V(QZ_GP_DISPLAY);
+      PutIf(!display.isExpr && display.num == 19 && V(QZ_GP_EXPDEC).num != -1, L"expdec", Number(V(QZ_GP_EXPDEC).num));
+      const Qz_GridValue& mask = V(QZ_GP_MASK);
+      if (ExprWithText(mask)) Put(L"Mask", Expr(mask));
+      else if (!mask.isExpr) PutText(L"Mask", QZ_GP_MASK);
+  }
+
+  void Further()
+  {
+      PutCode(L"cursor", QZ_GP_CURSOR, L"cursor");
+      PutIf(band == GB_BODY && V(QZ_GP_IMEMODE).num != -1, L"imemode", Prop(c, L"imemode"));
+      PutCode(L"edit", QZ_GP_EDIT, L"Edit");
+      PutText(L"domainid", QZ_GP_DOMAINID);
+      PutText(L"combodataset", QZ_GP_COMBODATASET);
+      PutText(L"combocol", QZ_GP_COMBOCOL);
+      PutText(L"combotext", QZ_GP_COMBOTEXT);
+      PutText(L"combofilter", QZ_GP_COMBOFILTER);
+      PutText(L"comboseltext", QZ_GP_COMBOSELTEXT);
+      const Qz_GridValue& limit = V(QZ_GP_LIMIT);
+      if (ExprWithText(limit)) Put(L"limit", Expr(limit));
+      else if (!limit.isExpr && (limit.num > 0 || limit.num == -1)) Put(L"limit", Number(limit.num));
+      const Qz_GridValue& limitDec = V(QZ_GP_LIMITDEC);
+      if (ExprWithText(limitDec)) Put(L"LimitDec", Expr(limitDec));
+      else if (!limitDec.isExpr && limitDec.num >= 0) Put(L"LimitDec", Number(limitDec.num));
+      PutIf(V(QZ_GP_COMBOROWS).num != 5, L"combodisplayrowcnt", Number(V(QZ_GP_COMBOROWS).num));
+      PutTrue(L"combodisplaynltext", QZ_GP_COMBONLTEXT);
+      PutTrue(L"InputZeroTime", QZ_GP_INPUTZEROTIME);
+      PutFalse(L"useime", QZ_GP_USEIME);
+      PutTrue(L"multiline", QZ_GP_MULTILINE);
+      PutIf(V(QZ_GP_CHECKLENGTH).text.CompareNoCase(L"Char") != 0, L"checklength", V(QZ_GP_CHECKLENGTH).text);
+      PutIf(V(QZ_GP_SUPPRESS).num != 0, L"suppress", Number(V(QZ_GP_SUPPRESS).num));
+      PutText(L"subsumtext", QZ_GP_SUBSUMTEXT);
+      PutText(L"subsumexpr", QZ_GP_SUBSUMEXPR);
+      PutTextOrExpr(L"bkimageid", QZ_GP_BKIMAGEID);
+      PutFalse(L"button3d", QZ_GP_BUTTON3D);
+      PutCode(L"bkimagealign", QZ_GP_BKIMAGEALIGN, L"bkimagealign");
+      PutIf(V(QZ_GP_CLIPMODE).num == 2, L"ClipMode", L"IncludeSpace");
+      PutCode(L"TrimType", QZ_GP_TRIMTYPE, L"TrimType");
+      LayoutRtl();
+      const int sizing = V(QZ_GP_AUTOSIZING).num;
+      PutIf(sizing != 0, L"autosizing", sizing == 1 ? Qz_WString(L"none") : sizing == 2 ? Qz_WString(L"keep") : Number(sizing));
+      PutTextOrExpr(L"expandchar", QZ_GP_EXPANDCHAR);
+      PutTextOrExpr(L"expandimage", QZ_GP_EXPANDIMAGE);
+      if (V(QZ_GP_EXPANDSHOW).isExpr) Put(L"expandshow", Expr(V(QZ_GP_EXPANDSHOW)));
+      else PutTrue(L"expandshow", QZ_GP_EXPANDSHOW);
+      PutFont(L"expandfont", QZ_GP_EXPANDFONT, false);
+      PutIf(ColorSet(V(QZ_GP_EXPANDCOLOR)), L"expandcolor", Prop(c, L"expandcolor"));
+      PutIf(V(QZ_GP_EXPANDSIZE).num != 16, L"expandsize", Number(V(QZ_GP_EXPANDSIZE).num));
+      PutIf(V(QZ_GP_DISPLAYMASKCHAR).num != L'_', L"displaymaskchar", Prop(c, L"displaymaskchar"));
+      const Qz_GridValue& filter = V(QZ_GP_REGEXPRFILTER);
+      Put(L"RegExprFilter", ExprWithText(filter) ? Expr(filter) : filter.isExpr ? Qz_WString() : filter.text);
+  }
+
+  void LayoutRtl()
+  {
+      const Qz_GridValue& v = V(QZ_GP_LAYOUTRTL);
+      if (v.isExpr) Put(L"layoutrtl", Expr(v));
+      else if (v.num != 0) Put(L"layoutrtl", v.num >= 1 && v.num <= 3 ? Prop(c, L"layoutrtl") : Qz_WString(L"default"));
+  }
+};
+
+// The sub-cell reader reads every attribute but these.
+int SubCellSkips(const Qz_WString& name)
+{
+    for (const wchar_t* skipped : {L"bkcolor", L"bkcolor2", L"cursor", L"edit"})
+        if (name.CompareNoCase(skipped) == 0) return 1;
+    return 0;
+}
+
+void ReadSubCellXml(const Qz_DOMElement& e, Qz_GridCell& cell)
+{
+    Qz_DOMElement& element = const_cast<Qz_DOMElement&>(e);
+    for (int a = 0; a < element.GetAttrCount(); ++a) {
+        const Qz_NamedStr* attr = element.GetAttrItem(a);
+        if (!attr || SubCellSkips(attr->GetName())) continue;
+        const Qz_WString& value = attr->GetValue();
+        if (attr->GetName().CompareNoCase(L"Mask") == 0 && value.GetLength() < 6) {
+            cell.Value(QZ_GP_MASK) = Qz_GridValue();
+            cell.Value(QZ_GP_MASK).text = value;
+            continue;
+        }
+        const int comboTextEmpty = cell.Value(QZ_GP_COMBOTEXT).text.IsEmpty();
+        QzGridCellProps::Set(cell, attr->GetName(), value);
+        const int isComboCol = attr->GetName().CompareNoCase(L"combocol") == 0 || attr->GetName().CompareNoCase(L"combodata") == 0;
+        if (isComboCol && comboTextEmpty) QzGridCellProps::Set(cell, L"ComboText", value);
+    }
+}
+
+void ReadSubCellsXml(const Qz_DOMElement& e, Qz_GridCell& cell)
+{
+    cell.subCells.Clear();
+    for (int i = 0; i < e.GetChildElementCount(); ++i) {
+        const Qz_DOMElement* child = e.GetChildElement(i);
+        Qz_GridCell sub;
+        ReadSubCellXml(*child, sub);
+        if (child->GetChildElementCount() > 0) {
+            sub.kind = QZ_GRIDCONTENT_SUBCELLS;
+            ReadSubCellsXml(*child, sub);
+        }
+        cell.subCells.Add(sub);
+    }
+}
+}  // namespace
+
+int QzGridCtseForm::AddCellFromXml(qgcUndoItem* undo, const Qz_DOMElement& cell, int band, int flag, int noUndo)
+{
+    int i = AddNewCell(undo, band, flag, noUndo);
+    if (i >= 0) SetCellFromXml(undo, band, i, cell, noUndo);
+    return i;
+}
+
+void QzGridCtseForm::SetCellFromXml(qgcUndoItem* undo, int band, int index, const Qz_DOMElement& e, int noUndo)
+{
+    Qz_DOMElement& element = const_cast<Qz_DOMElement&>(e);
+    for (int a = 0; a < element.GetAttrCount(); ++a) {
+        const Qz_NamedStr* attr = element.GetAttrItem(a);
+        if (attr) SetCellProperty(undo, band, index, attr->GetName(), attr->GetValue(), noUndo);
+    }
+    Qz_GridCell* cell = GetCellSafe(band, index);
+    if (!cell) return;
+    if (cell->colspan < 1) cell->colspan = 1;
+    if (cell->rowspan < 1) cell->rowspan = 1;
+    ReadSubCellsXml(e, *cell);
+}
+
+int QzGridCtseForm::ReadXml(qgcUndoItem* undo, const Qz_DOMElement* format, int layOut)
+{
+    if (!format) return 0;
+    if (format->GetChildElementCount() == 0) return 1;
+    return LoadXml(undo, *format->GetChildList(), layOut);
+}
+
+int QzGridCtseForm::LoadXml(qgcUndoItem* undo, const Qz_DOMElemList& children, int layOut)
+{
+    Reset();
+    const Qz_DOMElement* columns = children.GetSafeItem(L"columns");
+    if (!columns) return 0;
+    for (int i = 0; i < columns->GetChildElementCount(); ++i) {
+        const Qz_DOMElement* col = columns->GetChildElement(i);
+        if (col->GetTag().CompareNoCase(L"col") == 0) AddColumnFromXml(nullptr, *col, 0, 1);
+    }
+    if (layOut) LayoutColumns(-1);
+    for (int b = GB_HEAD; b <= GB_SUMMARY; ++b) {
+        const Qz_DOMElement* band = children.GetSafeItem(kBandTags[b - 1]);
+        for (int i = 0; band && i < band->GetChildElementCount(); ++i) {
+            const Qz_DOMElement* cell = band->GetChildElement(i);
+            if (cell->GetTag().CompareNoCase(L"cell") == 0) AddCellFromXml(nullptr, *cell, b, 0, 1);
+        }
+    }
+    UpdateRowCounts();
+    return 1;
+}
+
+void QzGridCtseForm::WriteColumnXml(Qz_DOMElement& element, const Qz_GridUnit& column) const
+{
+    element.Clear();
+    element.SetType(QZ_NODE_EMPTY);
+    element.SetTag(L"col");
+    if (column.fix == QZ_GRIDFIX_LEFT) element.AddAttrItem(L"fix", L"left");
+    if (column.fix == QZ_GRIDFIX_RIGHT) element.AddAttrItem(L"fix", L"right");
+    element.AddAttrItem(L"width", Number(column.width));
+}
+
+int QzGridCtseForm::WriteCellXml(Qz_DOMElement& element, int band, const Qz_GridCell* cell) const
+{
+    if (!cell) return 0;
+    element.Clear();
+    element.SetType(QZ_NODE_EMPTY);
+    element.SetTag(L"cell");
+    CellWriter w{element, *cell, band};
+    w.Common();
+    if (band != GB_SUBCELLS) w.Further();
+    return 1;
+}
+
+void QzGridCtseForm::WriteSubCellsXml(Qz_DOMElement& element, int band, const Qz_GridCell& cell) const
+{
+    for (int i = 0; i < cell.subCells.Count(); ++i) {
+        const Qz_GridCell* sub = cell.subCells.GetItem(i);
+        Qz_DOMElement child;
+        WriteCellXml(child, band, sub);
+        WriteSubCellsXml(child, band, *sub);
+        element.SetType(QZ_NODE_ELEMENT);
+        element.AddChildElement(child);
+    }
+}
+
+Qz_DOMElement QzGridCtseForm::CellElement(int band, const Qz_GridCell& cell) const
+{
+    Qz_DOMElement e;
+    WriteCellXml(e, band, &cell);
+    WriteSubCellsXml(e, band, cell);
+    return e;
+}
+
+int QzGridCtseForm::WriteXml(Qz_DOMElement& format) const
+{
+    if (m_columns.Count() > 0) {
+        Qz_DOMElement* columns = format.AddChildElement(QZ_NODE_ELEMENT, L"columns");
+        for (int i = 0; columns && i < m_columns.Count(); ++i) {
+            Qz_DOMElement col;
+            WriteColumnXml(col, *m_columns.GetItem(i));
+            columns->AddChildElement(col);
+        }
+    }
+    for (int b = GB_HEAD; b <= GB_SUMMARY; ++b) {
+        const Qz_GridCellList& cells = m_bands[b - 1];
+        if (cells.Count() == 0) continue;
+        Qz_DOMElement* band = format.AddChildElement(QZ_NODE_ELEMENT, kBandTags[b - 1]);
+        for (int i = 0; band && i < cells.Count(); ++i) band->AddChildElement(CellElement(b, *cells.GetItem(i)));
+    }
+    return 1;
+}

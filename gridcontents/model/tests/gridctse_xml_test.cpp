@@ -1,0 +1,242 @@
+// The grid contents XML: golden files read and written back byte for byte,
+// the "written when" rules, the reading rules, and the grids of the form
+// fixtures through the model.
+#include "QzGridCtseProps.h"
+#include "gridctse_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace {
+
+std::string ReadBytes(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::wstring ReadAsciiText(const char* path)
+{
+    std::string bytes = ReadBytes(path);
+    return std::wstring(bytes.begin(), bytes.end());
+}
+
+std::wstring ContentsXml(const QzGridCtseContents& contents)
+{
+    Qz_WString text;
+    EXPECT_EQ(1, contents.GetContentsXml(text));
+    return W(text);
+}
+
+TEST(GridCtseXml, GoldenContentsAreWrittenBackByteForByte)
+{
+    struct {
+      const char* in;
+      const char* out;
+    } cases[] = {
+        {"tests\\gridctse_golden\\contents_rules.xml", "tests\\gridctse_golden\\contents_rules.xml"},
+        {"tests\\gridctse_golden\\contents_noformat_in.xml", "tests\\gridctse_golden\\contents_noformat_out.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::wstring in = ReadAsciiText(c.in), expected = ReadAsciiText(c.out);
+        ASSERT_FALSE(in.empty());
+        QzGridCtseContents contents;
+        ASSERT_EQ(1, contents.LoadContentsXml(in.c_str()));
+        EXPECT_EQ(expected, ContentsXml(contents));
+    }
+}
+
+TEST(GridCtseXml, GoldenFormatsHoldWhatTheyDescribe)
+{
+    QzGridCtseContents contents;
+    ASSERT_EQ(1, contents.LoadContentsXml(ReadAsciiText("tests\\gridctse_golden\\contents_rules.xml").c_str()));
+    ASSERT_EQ(2, contents.GetFormatCount());
+    QzGridCtseForm* f = contents.FindFormat(L"default");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(L"LNR", Sides(*f));
+    EXPECT_EQ(1, f->GetRowCount(GB_HEAD));
+    EXPECT_EQ(2, f->GetRowCount(GB_BODY));
+    const Qz_GridCell* sub = f->GetCell(GB_BODY, 1)->subCells.GetItem(1);
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(QZ_GRIDCONTENT_SUBCELLS, sub->kind);
+    EXPECT_EQ(1, sub->subCells.Count());
+    Qz_WString text;
+    QzGridCellProps::Get(*f->GetCell(GB_BODY, 1)->subCells.GetItem(0), L"SuppressAlign", text);
+    EXPECT_EQ(L"Middle", W(text));
+    QzGridCellProps::Get(*f->GetCell(GB_BODY, 1)->subCells.GetItem(0), L"suppress", text);
+    EXPECT_EQ(L"2", W(text));
+    EXPECT_EQ(0, contents.FindFormat(L"Empty")->GetColumnCount());
+}
+
+// One cell of the given band, set up by properties, written alone.
+std::wstring WrittenCell(int band, const std::vector<std::pair<const wchar_t*, const wchar_t*>>& props)
+{
+    QzGridCtseForm f;
+    f.AddNewColumn(nullptr, 0, 1);
+    const int cellBand = band == GB_SUBCELLS ? GB_BODY : band;
+    int i = f.AddNewCell(nullptr, cellBand, 0, 1);
+    for (const auto& p : props) f.SetCellProperty(nullptr, cellBand, i, p.first, p.second, 1);
+    Qz_DOMElement e;
+    f.WriteCellXml(e, band, f.GetCell(cellBand, i));
+    std::wstring s;
+    for (int a = 0; a < e.GetAttrCount(); ++a) {
+        const Qz_NamedStr* attr = e.GetAttrItem(a);
+        s += W(attr->GetName()) + L"=" + W(attr->GetValue()) + L" ";
+    }
+    return s;
+}
+
+TEST(GridCtseXml, WrittenWhenRules)
+{
+    struct {
+      const wchar_t* what;
+      int band;
+      std::vector<std::pair<const wchar_t*, const wchar_t*>> props;
+      const wchar_t* written;
+    } cases[] = {
+        {L"a default cell", GB_HEAD, {}, L"col=0 display=normal RegExprFilter= "},
+        {L"spans of one and row 0", GB_HEAD, {{L"colspan", L"1"}, {L"rowspan", L"1"}}, L"col=0 display=normal RegExprFilter= "},
+        {L"imemode in the body", GB_BODY, {{L"imemode", L"native"}}, L"col=0 display=normal imemode=native RegExprFilter= "},
+        {L"imemode in the head", GB_HEAD, {{L"imemode", L"native"}}, L"col=0 display=normal RegExprFilter= "},
+        {L"expdec of a number", GB_BODY, {{L"display", L"number"}, {L"expdec", L"3"}}, L"col=0 display=number RegExprFilter= "},
+        {L"expdec of an exponent", GB_BODY, {{L"display", L"exponent"}, {L"expdec", L"3"}}, L"col=0 display=exponent expdec=3 RegExprFilter= "},
+        {L"limit 0", GB_BODY, {{L"limit", L"0"}}, L"col=0 display=normal RegExprFilter= "},
+        {L"limit -1", GB_BODY, {{L"limit", L"-1"}}, L"col=0 display=normal limit=-1 RegExprFilter= "},
+        {L"stretch and keep", GB_BODY, {{L"bkimagealign", L"stretch"}, {L"autosizing", L"keep"}},
+         L"col=0 display=normal bkimagealign=stretch autosizing=keep RegExprFilter= "},
+        {L"mask char and filter", GB_BODY, {{L"displaymaskchar", L"#"}, {L"RegExprFilter", L"[a-z]"}},
+         L"col=0 display=normal displaymaskchar=# RegExprFilter=[a-z] "},
+        {L"second colour equal to the first", GB_BODY, {{L"bkcolor", L"red"}, {L"bkcolor2", L"red"}},
+         L"col=0 bkcolor=red display=normal RegExprFilter= "},
+        {L"empty expressions", GB_BODY, {{L"Font", L"expr:"}, {L"editfont", L"expr:"}, {L"bkimageid", L"expr:"}},
+         L"col=0 editfont=expr: display=normal bkimageid=expr: RegExprFilter= "},
+        {L"sub-cell band", GB_SUBCELLS, {{L"bkcolor", L"red"}, {L"cursor", L"hand"}, {L"text", L"t"}},
+         L"col=0 text=t display=normal "},
+        {L"check length empty", GB_BODY, {{L"checklength", L""}}, L"col=0 display=normal checklength= RegExprFilter= "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.written, WrittenCell(c.band, c.props));
+    }
+}
+
+TEST(GridCtseXml, ReadingRules)
+{
+    struct {
+      const wchar_t* what;
+      const wchar_t* text;
+      int answer, formats;
+      const wchar_t* firstId;
+    } cases[] = {
+        {L"contents without formats", L"<contents><columns><col width=\"9\"/></columns></contents>", 1, 1, L"Default"},
+        {L"a format without children", L"<contents><format id=\"A\"/></contents>", 1, 1, L"A"},
+        {L"a format of only a head is dropped", L"<contents><format id=\"A\"><head/></format><format id=\"B\"/></contents>", 1, 1, L"B"},
+        {L"a duplicate id is one format", L"<contents><format id=\"A\"/><format id=\"a\"><columns/></format></contents>", 1, 1, L"A"},
+        {L"a Contents property", L"<Contents><format id=\"Z\"/></Contents>", 1, 1, L"Z"},
+        {L"no contents element", L"<grid/>", 0, 0, nullptr},
+        {L"text that does not load whole", L"<contents><format id=\"A\"></contents>", 0, 0, nullptr},
+        {L"a truncated text", L"<contents><format id=\"A\"/>", 0, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QzGridCtseContents contents;
+        EXPECT_EQ(c.answer, contents.LoadContentsXml(c.text));
+        ASSERT_EQ(c.formats, contents.GetFormatCount());
+        if (c.firstId) EXPECT_EQ(c.firstId, W(contents.GetFormat(0)->GetId()));
+    }
+}
+
+TEST(GridCtseXml, UnknownWordsAndNumbersFallBack)
+{
+    auto f = FormatFromXml(
+        L"<format><columns><col width=\"abc\"/><col fix=\"Sideways\" width=\"7px\"/></columns><body>"
+        L"<cell col=\"x\" colspan=\"-3\" align=\"sideways\" display=\"bogus\" unknown=\"1\"/></body></format>");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(0, f->GetColumn(0)->width);
+    EXPECT_EQ(7, f->GetColumn(1)->width);
+    EXPECT_EQ(QZ_GRIDFIX_NONE, f->GetColumn(1)->fix);
+    const Qz_GridCell* c = f->GetCell(GB_BODY, 0);
+    EXPECT_EQ(0, c->col);
+    EXPECT_EQ(1, c->colspan);
+    EXPECT_EQ(L"default", CellProp(*f, GB_BODY, 0, L"align"));
+    EXPECT_EQ(L"normal", CellProp(*f, GB_BODY, 0, L"display"));
+}
+
+// Each grid of a form file: its Contents element.
+std::vector<Qz_DOMElement> GridContents(const char* path)
+{
+    std::vector<Qz_DOMElement> out;
+    std::string bytes = ReadBytes(path);
+    Qz_XmlDOM doc;
+    EXPECT_EQ(1, doc.LoadXML(bytes.data(), (int)bytes.size()));
+    for (int n = 0;; ++n) {
+        Qz_DOMElement* grid = doc.FindTagRecurs(L"Grid", n);
+        if (!grid) break;
+        if (Qz_DOMElement* contents = grid->GetChildElement(L"Contents")) out.push_back(*contents);
+    }
+    return out;
+}
+
+// The attributes of every element, by its path of tags and sibling indexes.
+using Tree = std::map<std::wstring, std::map<std::wstring, std::wstring>>;
+
+void Collect(const Qz_DOMElement& e, const std::wstring& here, Tree& out)
+{
+    auto& attrs = out[here];
+    Qz_DOMElement& el = const_cast<Qz_DOMElement&>(e);
+    for (int a = 0; a < el.GetAttrCount(); ++a) {
+        Qz_WString name(el.GetAttrItem(a)->GetName());
+        attrs[W(name.MakeLower())] = W(el.GetAttrItem(a)->GetValue());
+    }
+    for (int i = 0; i < e.GetChildElementCount(); ++i) {
+        const Qz_DOMElement* c = e.GetChildElement(i);
+        Collect(*c, here + L"/" + W(c->GetTag()) + L"[" + std::to_wstring(i) + L"]", out);
+    }
+}
+
+void CollectChildren(const Qz_DOMElement& e, Tree& out)
+{
+    for (int i = 0; i < e.GetChildElementCount(); ++i) {
+        const Qz_DOMElement* c = e.GetChildElement(i);
+        Collect(*c, L"/" + W(c->GetTag()) + L"[" + std::to_wstring(i) + L"]", out);
+    }
+}
+
+TEST(GridCtseXml, TheFormFixturesGridsRoundTripThroughTheModel)
+{
+    int grids = 0;
+    for (const char* path : {"tests\\formdesign_golden\\containers_in.xml", "tests\\formdesign_golden\\roundtrip_containers.xml"}) {
+        SCOPED_TRACE(path);
+        for (const Qz_DOMElement& element : GridContents(path)) {
+            ++grids;
+            QzGridCtseContents contents;
+            ASSERT_EQ(1, contents.ReadContents(element));
+            Qz_WString written;
+            ASSERT_EQ(1, contents.GetContentsXml(written));
+            Qz_XmlDOM back;
+            ASSERT_EQ(1, back.LoadXML(written.GetString()));
+            // Every element and attribute of the fixture comes back with its
+            // value; the writer adds only the filter that it always writes.
+            Tree before, after;
+            CollectChildren(element, before);
+            const Qz_DOMElement* root = back.FindTagRecurs(L"contents");
+            ASSERT_TRUE(root);
+            CollectChildren(*root, after);
+            for (auto& entry : after)
+                if (entry.first.find(L"/cell") != std::wstring::npos && entry.second[L"regexprfilter"].empty())
+                    entry.second.erase(L"regexprfilter");
+            EXPECT_EQ(before, after);
+            // And what the model writes it reads back to the same text.
+            QzGridCtseContents again;
+            ASSERT_EQ(1, again.LoadContentsXml(written.GetString()));
+            EXPECT_EQ(W(written), ContentsXml(again));
+        }
+    }
+    EXPECT_GE(grids, 2);
+}
+
+}  // namespace
