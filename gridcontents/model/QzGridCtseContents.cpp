@@ -40,6 +40,9 @@ int QzGridCtseContents::LoadContentsXml(const wchar_t* text)
 int QzGridCtseContents::ReadContents(const Qz_DOMElement& contents)
 {
     if (contents.GetTag().CompareNoCase(L"contents") != 0) return 0;
+    // A position, span or width beyond the grid's bounds refuses the whole
+    // text rather than leaving it out.
+    if (!QzGridCtseForm::NumbersInBounds(contents)) return 0;
     bool anyFormat = false;
     for (int i = 0; i < contents.GetChildElementCount(); ++i) {
         const Qz_DOMElement* e = contents.GetChildElement(i);

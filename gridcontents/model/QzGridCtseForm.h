@@ -79,6 +79,11 @@ class QzGridCtseForm : public CObject {
   // Contents XML of one format.
   int ReadXml(qgcUndoItem* undo, const Qz_DOMElement* format, int layOut);
   int LoadXml(qgcUndoItem* undo, const Qz_DOMElemList& children, int layOut);
+  // Whether every position, span and column width in the element's
+  // descendants lies within the bounds that the grid component lays out
+  // (positions 0 to 1024, spans up to 1024, widths -8192 to 8192); LoadXml
+  // refuses a format that holds any other.
+  static int NumbersInBounds(const Qz_DOMElement& element);
   int WriteXml(Qz_DOMElement& format) const;
   void WriteColumnXml(Qz_DOMElement& element, const Qz_GridUnit& column) const;
   int WriteCellXml(Qz_DOMElement& element, int band, const Qz_GridCell* cell) const;

@@ -223,6 +223,30 @@ void QzGridCtseForm::SetCellFromXml(qgcUndoItem* undo, int band, int index, cons
     ReadSubCellsXml(e, *cell);
 }
 
+int QzGridCtseForm::NumbersInBounds(const Qz_DOMElement& element)
+{
+    const int maxIndex = 1024, maxWidth = 8192;
+    for (int i = 0; i < element.GetChildElementCount(); ++i) {
+        Qz_DOMElement& e = const_cast<Qz_DOMElement&>(*element.GetChildElement(i));
+        const int isCol = e.GetTag().CompareNoCase(L"col") == 0;
+        for (int a = 0; a < e.GetAttrCount(); ++a) {
+            const Qz_NamedStr* attr = e.GetAttrItem(a);
+            if (!attr) continue;
+            const Qz_WString& name = attr->GetName();
+            const int n = attr->GetValue().ToInteger();
+            if (name.CompareNoCase(L"col") == 0 || name.CompareNoCase(L"row") == 0) {
+                if (n < 0 || n > maxIndex) return 0;
+            } else if (name.CompareNoCase(L"colspan") == 0 || name.CompareNoCase(L"rowspan") == 0) {
+                if (n > maxIndex) return 0;
+            } else if (isCol && name.CompareNoCase(L"width") == 0 && (n < -maxWidth || n > maxWidth)) {
+                return 0;
+            }
+        }
+        if (!NumbersInBounds(e)) return 0;
+    }
+    return 1;
+}
+
 int QzGridCtseForm::ReadXml(qgcUndoItem* undo, const Qz_DOMElement* format, int layOut)
 {
     if (!format) return 0;
@@ -235,6 +259,9 @@ int QzGridCtseForm::LoadXml(qgcUndoItem* undo, const Qz_DOMElemList& children, i
     Reset();
     const Qz_DOMElement* columns = children.GetSafeItem(L"columns");
     if (!columns) return 0;
+    for (int i = 0; i < children.GetCount(); ++i)
+        if (const Qz_DOMElement* child = children.GetSafeItem(i))
+            if (!NumbersInBounds(*child)) return 0;
     for (int i = 0; i < columns->GetChildElementCount(); ++i) {
         const Qz_DOMElement* col = columns->GetChildElement(i);
         if (col->GetTag().CompareNoCase(L"col") == 0) AddColumnFromXml(nullptr, *col, 0, 1);

@@ -150,6 +150,35 @@ TEST(GridCtseXml, ReadingRules)
     }
 }
 
+TEST(GridCtseXml, NumbersBeyondTheGridsBoundsRefuseTheText)
+{
+    struct {
+      const wchar_t* what;
+      const wchar_t* cell;
+      const wchar_t* width;
+      int answer;
+    } cases[] = {
+        {L"positions and spans at the bounds", L"<cell col=\"1024\" row=\"1024\" colspan=\"1024\" rowspan=\"1024\"/>", L"8192", 1},
+        {L"a row far below the grid", L"<cell col=\"0\" row=\"2000000000\"/>", L"80", 0},
+        {L"a column span that overflows", L"<cell col=\"1\" colspan=\"2147483647\"/>", L"80", 0},
+        {L"a row span beyond the bound", L"<cell col=\"0\" rowspan=\"1025\"/>", L"80", 0},
+        {L"a negative column", L"<cell col=\"-1\"/>", L"80", 0},
+        {L"a sub cell far to the right", L"<cell col=\"0\" colspan=\"2\"><cell col=\"99999\"/></cell>", L"80", 0},
+        {L"a column width that overflows", L"<cell col=\"0\"/>", L"2000000000", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring format = std::wstring(L"<format id=\"A\"><columns><col width=\"") + c.width +
+                                    L"\"/><col width=\"60\"/></columns><body>" + c.cell + L"</body></format>";
+        QzGridCtseContents contents;
+        EXPECT_EQ(c.answer, contents.LoadContentsXml((L"<contents>" + format + L"</contents>").c_str()));
+        EXPECT_EQ(c.answer, contents.GetFormatCount());
+        QzGridCtseContents plain;
+        EXPECT_EQ(c.answer, plain.LoadContentsXml((L"<contents>" + format.substr(format.find(L"<columns>"), format.size() - format.find(L"<columns>") - 9) + L"</contents>").c_str()));
+        EXPECT_EQ(c.answer, FormatFromXml(format.c_str()) != nullptr);
+    }
+}
+
 TEST(GridCtseXml, UnknownWordsAndNumbersFallBack)
 {
     auto f = FormatFromXml(
