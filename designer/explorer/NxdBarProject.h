@@ -182,9 +182,10 @@ class INxdBarHost {
   // The project's protocol adaptor object whose id is the scheme (any case),
   // or null; by default the one the project's platform global loaded.
   virtual Qz_ExprObject* FindProtocolAdaptor(ProjectRecord* record, LPCWSTR scheme);
-  // The service execution dialog with the parameter description: IDOK with
-  // the variables and datasets to send, else IDCANCEL (the default).
-  virtual int RunServiceParamDialog(CWnd* parent, LPCWSTR description, Qz_VariableList& vars,
+  // The service execution dialog with the parameter description (a layout,
+  // or with isLayout 0 a local database's statement text): IDOK with the
+  // variables and datasets to send, else IDCANCEL (the default).
+  virtual int RunServiceParamDialog(CWnd* parent, LPCWSTR description, BOOL isLayout, Qz_VariableList& vars,
                                     Qz_DatasetList& datasets) {
     NotAvailable(L"Execute Business Service");
     return IDCANCEL;

@@ -474,7 +474,7 @@ int CBarProject::ExecuteService(HTREEITEM serviceItem) {
   }
   Qz_VariableList request;
   Qz_DatasetList requestSets;
-  if (Host()->RunServiceParamDialog(this, description, request, requestSets) != IDOK) return 0;
+  if (Host()->RunServiceParamDialog(this, description, route != kServiceRouteLocal, request, requestSets) != IDOK) return 0;
   {
     ServiceWait wait;
     if (!RequestServiceExecution(group, service, request, requestSets)) {

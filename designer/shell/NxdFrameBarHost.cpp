@@ -205,9 +205,19 @@ CString NxdFrameBarHost::GetServiceAdaptorModule(LPCWSTR name) {
 CString NxdFrameBarHost::GetServiceAdaptorFolder() { return NxdWithBackslash(theApp.m_programFolder.c_str()); }
 
 // "Execute Business Service" on the service's layout: its input variables
-// and datasets, as the user left them, are added to the request.
-int NxdFrameBarHost::RunServiceParamDialog(CWnd* parent, LPCWSTR description, Qz_VariableList& vars,
+// and datasets, as the user left them, are added to the request. A local
+// database's service has its statement for a description: it is shown, and
+// the variables to send are typed as "name=value" pairs.
+int NxdFrameBarHost::RunServiceParamDialog(CWnd* parent, LPCWSTR description, BOOL isLayout, Qz_VariableList& vars,
                                            Qz_DatasetList& datasets) {
+  if (!isLayout) {
+    CString pairs;
+    if (CBarProject::RunServiceTextDialog(parent, L"Execute Business Service", description ? description : L"",
+                                          L"Variables (name=value ...):", L"Execute", pairs) != IDOK)
+      return IDCANCEL;
+    vars.SetStr(pairs);
+    return IDOK;
+  }
   CDlgSvcParam dialog(parent);
   dialog.SetLayout(description, GetShellServices()->GetDefaultCodePage());
   dialog.SetStartFolder(theApp.m_programFolder.c_str());

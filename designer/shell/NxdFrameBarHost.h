@@ -60,7 +60,7 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // name-filter and service execution dialogs ---
   CString GetServiceAdaptorModule(LPCWSTR name) override;
   CString GetServiceAdaptorFolder() override;
-  int RunServiceParamDialog(CWnd* parent, LPCWSTR description, Qz_VariableList& vars,
+  int RunServiceParamDialog(CWnd* parent, LPCWSTR description, BOOL isLayout, Qz_VariableList& vars,
                             Qz_DatasetList& datasets) override;
   int RunServiceFilterDialog(CWnd* parent, CString& filter) override;
 

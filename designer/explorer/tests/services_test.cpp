@@ -336,7 +336,7 @@ class TestHost : public StandInBarHost {
   Qz_ExprObject* FindProtocolAdaptor(ProjectRecord*, LPCWSTR scheme) override {
     return _wcsicmp(scheme, L"lite") == 0 ? &protocol : nullptr;
   }
-  int RunServiceParamDialog(CWnd*, LPCWSTR description, Qz_VariableList& vars, Qz_DatasetList&) override {
+  int RunServiceParamDialog(CWnd*, LPCWSTR description, BOOL, Qz_VariableList& vars, Qz_DatasetList&) override {
     descriptions.push_back(description);
     for (auto& v : dialogVars) vars.AddStr(v.first.c_str(), v.second.c_str());
     return dialogAnswer;

@@ -247,7 +247,7 @@ TEST_F(ServiceBinding, TheExecutionDialogShowsTheLayoutsRequest) {
                                   ::SendMessageW(::GetDlgItem(dialog, kSvcParamExecute), BM_CLICK, 0, 0);
                                 },
                                 20000);
-    ASSERT_EQ(IDOK, g_pMainFrame->GetBarHost().RunServiceParamDialog(&Bar(), text, vars, datasets));
+    ASSERT_EQ(IDOK, g_pMainFrame->GetBarHost().RunServiceParamDialog(&Bar(), text, TRUE, vars, datasets));
     EXPECT_TRUE(driver.Driven());
   }
   EXPECT_EQ(std::vector<std::wstring>({L"target", L"gateway"}), names);
@@ -263,7 +263,7 @@ TEST_F(ServiceBinding, TheExecutionDialogShowsTheLayoutsRequest) {
     vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Execute Business Service"},
                                 [](HWND dialog) { ::SendMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0); },
                                 20000);
-    EXPECT_EQ(IDCANCEL, g_pMainFrame->GetBarHost().RunServiceParamDialog(&Bar(), text, none, noSets));
+    EXPECT_EQ(IDCANCEL, g_pMainFrame->GetBarHost().RunServiceParamDialog(&Bar(), text, TRUE, none, noSets));
     EXPECT_TRUE(driver.Driven());
   }
   EXPECT_EQ(0, none.Count());
