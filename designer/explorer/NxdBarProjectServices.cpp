@@ -255,7 +255,9 @@ int CBarProject::RequestServiceDescription(ProjectGroupItem* group, LPCWSTR serv
                                            Qz_DatasetList& dss) {
   switch (NxdServiceRouteOf(group->m_strType)) {
     case kServiceRouteGateway:
-      return CallGatewayTwice(group, kServiceLayout, IsType(group->m_strType, L"JSP (no ext)") ? 1 : 0, kServiceCall,
+      // The layout is asked at the group's whole URL, as Refresh asks it (cut
+      // at its last "/", the group's gateway is not reached).
+      return CallGatewayTwice(group, kServiceLayout, 1, kServiceCall,
                               service, vars, dss);
     case kServiceRouteLocal:
       return CallLocalDbService(group->m_pAppGroup, kServiceCall, service, &vars, &dss);
@@ -270,7 +272,8 @@ int CBarProject::RequestServiceExecution(ProjectGroupItem* group, LPCWSTR servic
                                          Qz_DatasetList& dss) {
   switch (NxdServiceRouteOf(group->m_strType)) {
     case kServiceRouteGateway:
-      return CallGatewayService(group, kServiceLayout, service, &vars, &dss, 0);
+      // The service itself is called (the layout call would send nothing).
+      return CallGatewayService(group, kServiceCall, service, &vars, &dss, 0);
     case kServiceRouteLocal:
       return CallLocalDbService(group->m_pAppGroup, kServiceLayout, service, &vars, &dss);
     case kServiceRoutePlatform:
@@ -466,8 +469,12 @@ int CBarProject::ExecuteService(HTREEITEM serviceItem) {
   int col = answer ? answer->GetColIndex(L"value") : -1;
   Qz_Variant value;
   CString description;
-  if (col < 0 || answer->GetRowCount() < 1 || answer->GetColumn(0, col, value) != 0 ||
-      !DescriptionText(value, GetShellServices()->GetDefaultCodePage(), description)) {
+  BOOL described = col >= 0 && answer->GetRowCount() >= 1 && answer->GetColumn(0, col, value) == 0 &&
+                   DescriptionText(value, GetShellServices()->GetDefaultCodePage(), description);
+  // A gateway's layout call answers with the layout already read into
+  // variables and datasets: the layout document is made of them.
+  if (!described && route == kServiceRouteGateway) described = NxdLayoutTextOfAnswer(vars, dss, description);
+  if (!described) {
     // the answer came, but it holds no layout to show
     Host()->PrintMessage(L"Fail to get service layout: the answer holds no layout of the service.");
     return 0;
@@ -481,6 +488,18 @@ int CBarProject::ExecuteService(HTREEITEM serviceItem) {
       PrintServiceFailure(L"Fail to get service layout: %s", request);
       return 0;
     }
+  }
+  // A server reports its own errors in the answer's ErrorCode and ErrorMsg
+  // while the call itself succeeds: such an answer is a failure too.
+  CString code = request.FindId(L"ErrorCode") >= 0 ? CString(request.GetSafeItem(L"ErrorCode").ToString().GetString())
+                                                   : CString();
+  code.Trim();
+  if (!code.IsEmpty() && code != L"0") {
+    CString line;
+    line.Format(L"Fail to get service layout: %s (ErrorCode %s)", (LPCWSTR)NxdServiceErrorText(request),
+                (LPCWSTR)code);
+    Host()->PrintMessage(line);
+    return 0;
   }
   tree->DeleteChildItems(serviceItem);
   auto* element = static_cast<Qz_DOMElement*>(tree->GetItemObject(serviceItem));

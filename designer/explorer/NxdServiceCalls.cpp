@@ -71,6 +71,53 @@ CString NxdServiceErrorText(const Qz_VariableList& vars) {
   return text.IsEmpty() ? CString(L"unknown error.") : text;
 }
 
+namespace {
+const wchar_t kLayoutInputList[] = L"_orvan_input_dataset_list_";
+const wchar_t kLayoutOutputList[] = L"_orvan_output_dataset_list_";
+}  // namespace
+
+int NxdLayoutTextOfAnswer(const Qz_VariableList& vars, const Qz_DatasetList& dss, CString& out) {
+  out.Empty();
+  Qz_XmlDOM doc(0);
+  Qz_DOMElement* root = doc.GetRootList().AddElement(QZ_NODE_ELEMENT, L"class2");
+  Qz_DOMElement* members = root->AddChildElement(QZ_NODE_ELEMENT, L"member_var");
+  int parts = 0;
+  for (int i = 0; i < vars.Count(); ++i) {
+    CString id = vars.Id(i).GetString();
+    if (id == kLayoutInputList || id == kLayoutOutputList) continue;
+    if (id.CompareNoCase(L"ErrorCode") == 0 || id.CompareNoCase(L"ErrorMsg") == 0) continue;
+    Qz_DOMElement* var = members->AddChildElement(QZ_NODE_ELEMENT, L"var");
+    var->AddAttrStr(L"id", id);
+    var->SetText(vars.GetSafeItem(id).ToString().GetString());
+    ++parts;
+  }
+  const struct {
+    LPCWSTR variable, io;
+  } lists[] = {{kLayoutInputList, L"input"}, {kLayoutOutputList, L"output"}};
+  for (const auto& list : lists) {
+    CString ids = vars.GetSafeItem(list.variable).ToString().GetString();
+    int start = 0;
+    while (start <= ids.GetLength()) {
+      int comma = ids.Find(L',', start);
+      CString id = comma >= 0 ? ids.Mid(start, comma - start) : ids.Mid(start);
+      id.Trim();
+      const Qz_Dataset* ds = id.IsEmpty() ? nullptr : dss.GetSafeItem(id);
+      if (ds && ds->SaveDataXml(root, 1, 1) > 0) {
+        int n = root->GetChildElementCount();
+        if (n > 0) root->GetChildElement(n - 1)->AddAttrStr(L"io", list.io);
+        ++parts;
+      }
+      if (comma < 0) break;
+      start = comma + 1;
+    }
+  }
+  if (parts == 0) return 0;
+  Qz_WString text;
+  if (doc.SaveXML(text, 0) <= 0) return 0;
+  out = text.GetString();
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // QzWqAdaptor
 

@@ -43,6 +43,15 @@ NxdGatewayUrl NxdSplitGatewayUrl(LPCWSTR url, LPCWSTR type, int split);
 // rest after "://" less its last two characters.
 void NxdSplitLocalUrl(LPCWSTR url, CString& scheme, CString& prefix);
 
+// The layout document of a service built from a gateway's layout answer as
+// the HTTP adaptor hands it over (its variables, its datasets and the two
+// variables "_orvan_input_dataset_list_" and "_orvan_output_dataset_list_"
+// naming the input and output datasets): a "class2" element whose
+// "member_var" holds one "var" per other variable (its id, its text), then
+// the data XML of every listed dataset with its "io". 1 when the answer holds
+// a variable or a listed dataset; 0 (out emptied) when it holds no layout.
+int NxdLayoutTextOfAnswer(const Qz_VariableList& vars, const Qz_DatasetList& dss, CString& out);
+
 // The binding to a business-service adaptor module. Each export wrapper
 // resolves its export by name, calls it and unloads the module; without a
 // module (or export) it answers -1.

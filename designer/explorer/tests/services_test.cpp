@@ -324,6 +324,8 @@ class TestHost : public StandInBarHost {
   std::vector<CString> descriptions;
   int dialogAnswer = IDOK;
   std::vector<std::pair<std::wstring, std::wstring>> dialogVars;
+  bool readLayout = false;
+  std::wstring shownSets;
   CString filter;
   QzProjectList* GetProjectList() override { return &list; }
   void PrintMessage(LPCWSTR text) override { printed.push_back(text); }
@@ -336,8 +338,25 @@ class TestHost : public StandInBarHost {
   Qz_ExprObject* FindProtocolAdaptor(ProjectRecord*, LPCWSTR scheme) override {
     return _wcsicmp(scheme, L"lite") == 0 ? &protocol : nullptr;
   }
-  int RunServiceParamDialog(CWnd*, LPCWSTR description, BOOL, Qz_VariableList& vars, Qz_DatasetList&) override {
+  int RunServiceParamDialog(CWnd*, LPCWSTR description, BOOL, Qz_VariableList& vars, Qz_DatasetList& sets) override {
     descriptions.push_back(description);
+    if (readLayout) {
+      // What the dialog reads from the layout: its input datasets.
+      Qz_XmlDOM doc(0);
+      if (doc.LoadXML(description))
+        for (int i = 0; i < doc.GetRootList().GetCount(); ++i) {
+          Qz_DOMElement* root = doc.GetRootList().GetItem(i);
+          for (int c = 0; root && c < root->GetChildElementCount(); ++c) {
+            Qz_DOMElement* e = root->GetChildElement(c);
+            if (CString(e->GetAttrStr(L"io").GetString()).CompareNoCase(L"input") != 0) continue;
+            Qz_Dataset ds;
+            if (ds.LoadDataXml(e, 1) < 0) continue;
+            shownSets += ds.GetId().GetString();
+            shownSets += L" ";
+            sets.AddDataset(ds);
+          }
+        }
+    }
     for (auto& v : dialogVars) vars.AddStr(v.first.c_str(), v.second.c_str());
     return dialogAnswer;
   }
@@ -466,14 +485,18 @@ TEST(ServiceBar, ListExecuteLayoutAndReopen) {
   file = ReadText(s.ListFile());
   EXPECT_NE(file.find("id=\"in2\" io=\"input\""), std::string::npos) << file;
   EXPECT_NE(file.find("id=\"out1\" io=\"output\""), std::string::npos) << file;
-  // Executing it: the layout call's answer holds no text to show; the user is
-  // told and nothing is run.
+  // Executing it: the layout call's answer is shown as the service's layout
+  // document; Cancel runs nothing and changes nothing.
   s.host.printed.clear();
+  s.host.dialogAnswer = IDCANCEL;
   const size_t shown = s.host.descriptions.size();
+  const std::wstring treeBefore = s.Dump(jsp, 3);
   EXPECT_EQ(s.bar.ExecuteService(jsp), 0);
-  ASSERT_EQ(s.host.printed.size(), 1u);
-  EXPECT_EQ(Str(s.host.printed[0]), L"Fail to get service layout: the answer holds no layout of the service.");
-  EXPECT_EQ(s.host.descriptions.size(), shown);
+  ASSERT_EQ(s.host.descriptions.size(), shown + 1);
+  EXPECT_NE(Str(s.host.descriptions.back()).find(L"<var id=\"target\">orders.jsp</var>"), std::wstring::npos);
+  EXPECT_TRUE(s.host.printed.empty());
+  EXPECT_EQ(s.Dump(jsp, 3), treeBefore);
+  s.host.dialogAnswer = IDOK;
 
   // The platform server's layout: its answer's datasets under "output".
   HTREEITEM tables = s.Find(s.Group(L"Vq"), 19, L"dbm_svc_get_tablelist");
@@ -593,3 +616,70 @@ TEST(ServiceBar, TheSmallServiceDialogs) {
 }
 
 }  // namespace
+
+// A gateway group's service executed as the user does it: the layout answer
+// (variables, input and output datasets) becomes the dialog's layout
+// document, Execute calls the service itself with the dialog's request, the
+// answer's datasets are listed under "output"; a service the server refuses
+// prints its error text; a layout without anything stops with a message.
+TEST(ServiceBar, ExecuteGatewayServiceSendsTheRequestAndShowsTheAnswer) {
+  ASSERT_GT(bizsvc::Port(), 0);
+  ServiceStand s;
+  std::ofstream(s.ListFile()) << "<?xml version=\"1.0\"?>\n<DataGroups ProjectName=\"Orders\">"
+                                 "<DataGroup Id=\"Svc\" Type=\"JSP\"><Service Id=\"echo\"/>"
+                                 "<Service Id=\"nosuch\"/><Service Id=\"empty\"/></DataGroup></DataGroups>";
+  ASSERT_TRUE(s.Open());
+  HTREEITEM echo = s.Find(s.Group(L"Svc"), 19, L"echo");
+  ASSERT_NE(echo, nullptr);
+
+  // The layout document handed to the dialog: its variables (the one without
+  // an id left out), its input and output datasets with their io.
+  s.host.dialogAnswer = IDOK;
+  s.host.dialogVars = {{L"target", L"typed"}};
+  s.host.readLayout = true;
+  ASSERT_EQ(s.bar.ExecuteService(echo), 1) << (s.host.printed.empty() ? "" : (LPCSTR)CStringA(s.host.printed.back()));
+  ASSERT_EQ(s.host.descriptions.size(), 1u);
+  const std::wstring layout = Str(s.host.descriptions[0]);
+  EXPECT_EQ(layout.find(L"<class2>"), 0u) << layout;
+  EXPECT_NE(layout.find(L"<var id=\"target\">echo</var><var id=\"gateway\">JSP</var></member_var>"),
+            std::wstring::npos)
+      << layout;
+  EXPECT_EQ(layout.find(L"no id"), std::wstring::npos) << layout;
+  EXPECT_EQ(layout.find(L"_orvan_"), std::wstring::npos) << layout;
+  EXPECT_NE(layout.find(L"io=\"input\""), std::wstring::npos) << layout;
+  EXPECT_NE(layout.find(L"io=\"output\""), std::wstring::npos) << layout;
+  EXPECT_EQ(s.host.shownSets, L"in1 in2 ");
+  // The request went to the service itself, with the typed variable and the
+  // input datasets; the echoed datasets are listed under "output".
+  std::string sent = LastRequest();
+  EXPECT_EQ(sent.find("POST /jsp/echo.jsp"), 0u) << sent;
+  EXPECT_NE(sent.find("typed"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("in1"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("in2"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("out1"), std::string::npos) << sent;
+  EXPECT_EQ(s.Dump(echo, 3), L"output:3[in1:4[id:20] in2:4[name:20]]");
+  const std::string file = ReadText(s.ListFile());
+  EXPECT_NE(file.find("<Service Id=\"echo\">"), std::string::npos) << file;
+  EXPECT_GT(file.find("<Dataset id=\"in2\">"), file.find("<Service Id=\"echo\">")) << file;
+  EXPECT_LT(file.find("<Dataset id=\"in2\">"), file.find("<Service Id=\"nosuch\"/>")) << file;
+
+  // The server's error: its text is printed, the tree keeps what it held.
+  HTREEITEM nosuch = s.Find(s.Group(L"Svc"), 19, L"nosuch");
+  ASSERT_NE(nosuch, nullptr);
+  s.host.printed.clear();
+  EXPECT_EQ(s.bar.ExecuteService(nosuch), 0);
+  ASSERT_EQ(s.host.printed.size(), 1u);
+  EXPECT_EQ(Str(s.host.printed[0]), L"Fail to get service layout: Unknown service nosuch (ErrorCode -1)");
+  EXPECT_EQ(s.Data()->GetChildItem(nosuch), nullptr);
+  EXPECT_EQ(ReadText(s.ListFile()), file);
+
+  // A layout answer without variables or datasets: told, the dialog not shown.
+  HTREEITEM empty = s.Find(s.Group(L"Svc"), 19, L"empty");
+  ASSERT_NE(empty, nullptr);
+  s.host.printed.clear();
+  const size_t shown = s.host.descriptions.size();
+  EXPECT_EQ(s.bar.ExecuteService(empty), 0);
+  ASSERT_EQ(s.host.printed.size(), 1u);
+  EXPECT_EQ(Str(s.host.printed[0]), L"Fail to get service layout: the answer holds no layout of the service.");
+  EXPECT_EQ(s.host.descriptions.size(), shown);
+}

@@ -81,7 +81,8 @@ class ServiceBinding : public ::testing::Test {
     // The group's service list of an earlier session; its layout comes from the server.
     std::ofstream(programs / L"ServiceBindingFixture_Svc.xml", std::ios::binary | std::ios::trunc)
         << "<?xml version=\"1.0\"?>\n<DataGroups ProjectName=\"ServiceBindingFixture\">"
-           "<DataGroup Id=\"Svc\" Type=\"JSP\"><Service Id=\"orders\"/></DataGroup></DataGroups>";
+           "<DataGroup Id=\"Svc\" Type=\"JSP\"><Service Id=\"orders\"/><Service Id=\"echo\"/></DataGroup>"
+           "</DataGroups>";
     fwtest::OpenProject(project / L"start.xml", L"ServiceBindingFixture", nullptr);
   }
   static void TearDownTestSuite() {
@@ -268,6 +269,62 @@ TEST_F(ServiceBinding, TheExecutionDialogShowsTheLayoutsRequest) {
   }
   EXPECT_EQ(0, none.Count());
   EXPECT_EQ(0, noSets.Count());
+}
+
+// Execute Service on a gateway group's service, as the user runs it from the
+// explorer: the dialog shows the variables and input datasets of the layout
+// the server answers, Execute sends the typed value and the input datasets
+// to the service itself, and the answer's datasets appear under "output".
+TEST_F(ServiceBinding, ExecuteServiceRunsTheGatewayServiceWithTheDialogsRequest) {
+  HTREEITEM group = Data()->FindItem(TVI_ROOT, 18, L"Svc", FALSE);
+  ASSERT_NE(nullptr, group);
+  HTREEITEM echo = Data()->FindItem(group, 19, L"echo", FALSE);
+  ASSERT_NE(nullptr, echo);
+  for (int i = 0; i < 8; ++i)
+    if (Bar().GetTree(i) == Data()) Bar().SelectTab(i);
+  ASSERT_EQ(Data(), Bar().GetCurrentTree());
+  Data()->SelectSingleItem(echo, TRUE, TRUE);
+  ASSERT_EQ(echo, Data()->GetSelectedItem());
+  std::vector<std::wstring> names;
+  std::wstring datasetsShown;
+  {
+    vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Execute Business Service"},
+                                [&](HWND dialog) {
+                                  vqtest::PumpFor(100);
+                                  auto* dlg = static_cast<CDlgSvcParam*>(CWnd::FromHandlePermanent(dialog));
+                                  if (dlg) {
+                                    QzGridWnd& grid = dlg->GetVariableGrid();
+                                    for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r) {
+                                      names.push_back((LPCWSTR)grid.GetCellText(r, 0));
+                                      if (grid.GetCellText(r, 0) == L"target") grid.SetCellText(r, 1, L"typed");
+                                    }
+                                    HWND combo = ::GetDlgItem(dialog, kSvcParamDatasets);
+                                    for (int i = 0; i < (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+                                      wchar_t item[64] = L"";
+                                      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)item);
+                                      datasetsShown += item;
+                                      datasetsShown += L" ";
+                                    }
+                                  }
+                                  ::SendMessageW(::GetDlgItem(dialog, kSvcParamExecute), BM_CLICK, 0, 0);
+                                },
+                                20000);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EXECUTE_SERVICE);
+    EXPECT_TRUE(driver.Driven());
+  }
+  EXPECT_EQ(std::vector<std::wstring>({L"target", L"gateway"}), names);
+  EXPECT_EQ(L"in1 in2 ", datasetsShown);
+  const std::string sent = Control(L"/__last", L"GET");
+  EXPECT_EQ(0u, sent.find("POST /jsp/echo.jsp")) << sent;
+  EXPECT_NE(std::string::npos, sent.find(">typed<")) << sent;
+  EXPECT_NE(std::string::npos, sent.find("\"in1\"")) << sent;
+  EXPECT_NE(std::string::npos, sent.find("\"in2\"")) << sent;
+  EXPECT_EQ(std::string::npos, sent.find("\"out1\"")) << sent;
+  HTREEITEM output = Data()->FindItem(echo, 3, L"output", FALSE);
+  ASSERT_NE(nullptr, output);
+  EXPECT_NE(nullptr, Data()->FindItem(output, 4, L"in1", FALSE));
+  EXPECT_NE(nullptr, Data()->FindItem(output, 4, L"in2", FALSE));
+  EXPECT_EQ(nullptr, Data()->FindItem(output, 4, L"input", FALSE));
 }
 
 }  // namespace
