@@ -708,6 +708,51 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   vqtest::PumpFor(500);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_dataset.png"));
 
+  // Enter and F2 open the focused cell's editor with the cell's text.
+  auto cellEditor = [](HWND grid) -> HWND {
+    HWND found = nullptr;
+    ::EnumChildWindows(
+        grid,
+        [](HWND w, LPARAM p) -> BOOL {
+          if (vqtest::ClassOf(w) != L"Edit" || !::IsWindowVisible(w)) return TRUE;
+          *(HWND*)p = w;
+          return FALSE;
+        },
+        (LPARAM)&found);
+    return found;
+  };
+  vqtest::SendClick({gr.left + 28 + 50, gr.top + 30});  // the Name cell of the first column
+  vqtest::PumpFor(300);
+  for (WORD key : {(WORD)VK_RETURN, (WORD)VK_F2}) {
+    ASSERT_FALSE(cellEditor(columns)) << key;
+    vqtest::SendKey(key);
+    HWND edit = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (edit = cellEditor(columns)) != nullptr; })) << key;
+    EXPECT_EQ(L"id", vqtest::WindowText(edit)) << key;
+    vqtest::SendKey(VK_ESCAPE);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return cellEditor(columns) == nullptr; })) << key;
+  }
+  // The grids' menus: Add of each starts the new row's name.
+  HWND constants = ChildOf(child, 104, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(constants);
+  struct GridAdd { HWND grid; const wchar_t* name; };
+  for (GridAdd add : {GridAdd{columns, L"extra"}, GridAdd{constants, L"K1"}}) {
+    RECT ar = ScreenRect(add.grid);
+    vqtest::SendClick({ar.left + 28 + 350, ar.top + 10}, true);
+    HWND menu = wqb.WaitTop(L"#32768", nullptr, kStartMs);
+    ASSERT_TRUE(menu) << "no grid menu";
+    vqtest::PumpFor(500);
+    vqtest::SendKey(VK_DOWN);
+    vqtest::PumpFor(200);
+    vqtest::SendKey(VK_RETURN);
+    HWND edit = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (edit = cellEditor(add.grid)) != nullptr; })) << add.name;
+    EXPECT_EQ(L"", vqtest::WindowText(edit));
+    vqtest::SendText(add.name);
+    vqtest::SendKey(VK_RETURN);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return cellEditor(add.grid) == nullptr; })) << add.name;
+  }
+
   // Save on the server: the title loses its "*".
   wqb.Command(32781);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip") != nullptr; }, 20000))
@@ -718,6 +763,8 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   EXPECT_NE(std::string::npos, saved.find("Calc(first, second)")) << saved;
   EXPECT_NE(std::string::npos, saved.find("colinfo id=\"id\" type=\"INT\" size=\"20\"")) << saved;
   EXPECT_EQ(std::string::npos, saved.find("abc")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("colinfo id=\"extra\" type=\"STRING\" size=\"255\"")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("K1")) << saved;
 
   // A save the gateway fails: the window stays modified and says why.
   vqtest::SendClick(Centre(RemoteTabRect(wqb.Process(), tabs, 1)));
