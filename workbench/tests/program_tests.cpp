@@ -1019,6 +1019,37 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed") != nullptr; }, 20000))
       << wqb.MessageText();
 
+  // The property window of the open service: its name disabled, Apply only
+  // after a change of the description; Apply marks the service modified and
+  // keeps the window, Close hides it; the saved service has the description.
+  wqb.Command(32893);
+  HWND property = wqb.WaitTop(L"#32770", L"Save as", kStartMs);
+  ASSERT_TRUE(property);
+  EXPECT_EQ(L"SvcRenamed", vqtest::WindowText(::GetDlgItem(property, 1020)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(property, 1020)));
+  HWND apply = ::GetDlgItem(property, IDOK);
+  EXPECT_EQ(L"Apply", vqtest::WindowText(apply));
+  EXPECT_FALSE(::IsWindowEnabled(apply));
+  EXPECT_EQ(L"Close", vqtest::WindowText(::GetDlgItem(property, IDCANCEL)));
+  vqtest::PumpFor(300);
+  HWND description = ::GetDlgItem(property, 1038);
+  vqtest::SendClick(Centre(ScreenRect(description)));
+  vqtest::PumpFor(300);
+  ::SendMessageW(description, EM_SETSEL, 0, -1);
+  vqtest::SendText(L"Told by its property window");
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(description) == L"Told by its property window"; }));
+  EXPECT_TRUE(::IsWindowEnabled(apply));
+  ::PostMessageW(property, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed*") != nullptr; }));
+  EXPECT_TRUE(::IsWindowVisible(property));
+  ::PostMessageW(property, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindowVisible(property); }));
+  wqb.Command(32781);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed") != nullptr; }, 20000))
+      << wqb.MessageText();
+  std::string stored = ServerRequest(L"/__last", L"GET");
+  EXPECT_NE(std::string::npos, stored.find("Told by its property window")) << stored.substr(0, 1500);
+
   // The customise sheet opens over the frame and closes with Cancel.
   wqb.Command(35001);
   HWND customize = wqb.WaitTop(L"#32770", L"Customize", kStartMs);
