@@ -545,6 +545,17 @@ void CMainFrame::OnUpdatePrint(CCmdUI* ui) {
   ui->Enable(ActiveSourceView(this) != nullptr);
 }
 
+void CMainFrame::OnUpdateIndicator(CCmdUI* ui) {
+  // CAP, NUM and SCRL show their keys' toggle state; OVR the source
+  // editor's overtype mode.
+  switch (ui->m_nID) {
+    case 59137: ui->Enable(::GetKeyState(VK_CAPITAL) & 1); break;
+    case 59138: ui->Enable(::GetKeyState(VK_NUMLOCK) & 1); break;
+    case 59139: ui->Enable(::GetKeyState(VK_SCROLL) & 1); break;
+    default: ui->Enable(m_overtype); break;
+  }
+}
+
 int CMainFrame::CreateServicePropertyDialog() {
   if (m_propertyDlg && m_propertyDlg->m_hWnd) return 1;
   m_propertyDlg = std::make_unique<CSvcMngDlg>(nullptr, m_svcListBar.Services());

@@ -35,6 +35,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CDlgSvcListBar& ServiceListBar() { return m_svcListBar; }
   // 1 when the service property window exists or was made now.
   int CreateServicePropertyDialog();
+  // The OVR pane: the overtype state of the last service source editor
+  // that updated its display.
+  void SetOvertype(BOOL on) { m_overtype = on ? TRUE : FALSE; }
   CXTPDockingPaneManager* GetPaneManager() { return &m_panes; }
   CStringArray& FindList() { return m_findList; }
   CStringArray& ReplaceList() { return m_replaceList; }
@@ -100,7 +103,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnUpdateCloseAll(CCmdUI* ui);
   afx_msg void OnUpdateNeedsGroup(CCmdUI* ui);
   afx_msg void OnNothing() {}
-  afx_msg void OnUpdateIndicator(CCmdUI* ui) { ui->Enable(TRUE); }
+  afx_msg void OnUpdateIndicator(CCmdUI* ui);
   afx_msg void OnUpdateGroupInfo(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
@@ -112,6 +115,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CDlgSvcListBar m_svcListBar;
   // The modeless service property window, made on first use.
   std::unique_ptr<CSvcMngDlg> m_propertyDlg;
+  BOOL m_overtype = FALSE;
   CDlgMsgBar m_msgBar;
   CDlgSqlBar m_sqlBar;
   CXTPStatusBar m_status;

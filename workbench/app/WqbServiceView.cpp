@@ -392,6 +392,7 @@ void CMainTab::OnCharAdded(int ch) {
 }
 
 void CMainTab::OnUpdateUI() {
+  if (g_pMainFrame) g_pMainFrame->SetOvertype(m_editor.GetOverstrike());
   auto* frame = m_view ? dynamic_cast<CChildFrame*>(m_view->GetParentFrame()) : nullptr;
   if (!frame || !frame->StatusBar().m_hWnd) return;
   CString text;

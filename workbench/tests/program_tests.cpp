@@ -672,6 +672,16 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   vqtest::PumpFor(300);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_source.png"));
   vqtest::SendKey(VK_ESCAPE);
+  // The frame's OVR pane follows the source editor's overtype mode (Insert
+  // toggles it); CAP shows the Caps Lock state, not a constant text.
+  HWND mainStatus = wqb.Child(59393, STATUSCLASSNAMEW);
+  auto pane = [&](int i) { return RemoteStatusText(wqb.Process(), mainStatus, i); };
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return pane(2).empty(); })) << pane(2).size();
+  EXPECT_EQ((::GetKeyState(VK_CAPITAL) & 1) ? L"CAP" : L"", pane(3));
+  vqtest::SendKey(VK_INSERT);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return pane(2) == L"OVR"; })) << pane(2).size();
+  vqtest::SendKey(VK_INSERT);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return pane(2).empty(); })) << pane(2).size();
   // Print without a printer (Wine has none): the reason in a box, nothing printed.
   wqb.Command(32895);
   HWND printBox = wqb.WaitTop(L"#32770", L"Could not start print", kStartMs);
