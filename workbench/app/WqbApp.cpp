@@ -242,12 +242,12 @@ void CWQBApp::PrintSource(CSciTE* editor, BOOL showDialog) {
   m_printDevNames = pd.hDevNames;
   HDC dc = pd.hDC;
   if (!dc) return;
-  int width = ::GetDeviceCaps(dc, PHYSICALWIDTH), height = ::GetDeviceCaps(dc, PHYSICALHEIGHT);
-  int offX = ::GetDeviceCaps(dc, PHYSICALOFFSETX), offY = ::GetDeviceCaps(dc, PHYSICALOFFSETY);
-  int printW = ::GetDeviceCaps(dc, HORZRES), printH = ::GetDeviceCaps(dc, VERTRES);
-  RECT page{0, 0, width, height};
-  int band = DcPrintTarget::FooterBand(dc);
-  RECT body{offX, offY, offX + printW, offY + printH - band};
+  PrintGeometry g{::GetDeviceCaps(dc, LOGPIXELSX),      ::GetDeviceCaps(dc, LOGPIXELSY),
+                  ::GetDeviceCaps(dc, PHYSICALWIDTH),   ::GetDeviceCaps(dc, PHYSICALHEIGHT),
+                  ::GetDeviceCaps(dc, PHYSICALOFFSETX), ::GetDeviceCaps(dc, PHYSICALOFFSETY),
+                  ::GetDeviceCaps(dc, HORZRES),         ::GetDeviceCaps(dc, VERTRES)};
+  RECT page{0, 0, g.pageWidth, g.pageHeight};
+  RECT body = PrintBodyRect(g, m_printMargins, MarginUnitsPerInch(), DcPrintTarget::FooterBand(dc));
   DOCINFOW doc{sizeof doc};
   doc.lpszDocName = L"Doc";
   if (::StartDocW(dc, &doc) <= 0) {

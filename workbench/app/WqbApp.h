@@ -4,6 +4,7 @@
 #include <mossglen/SciTE.h>
 #include <tk/toolkit.h>
 
+#include "WqbPrint.h"
 #include "WqbSettings.h"
 
 class CWQBApp : public CWinApp {
@@ -35,6 +36,7 @@ class CWQBApp : public CWinApp {
   HMODULE m_helpModule = nullptr;
   HGLOBAL m_printDevMode = nullptr;
   HGLOBAL m_printDevNames = nullptr;
+  PrintMargins m_printMargins{0, 0, 0, 0};  // 0 = the printer's border only
   // A printer exists; else its box and FALSE.
   BOOL CheckPrinter();
   // The printer dialog failed (not cancelled): its reason in a box.

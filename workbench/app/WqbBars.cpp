@@ -554,6 +554,27 @@ void CDlgSvcListBar::CollapseSelected(BOOL removeChildren) {
     for (void*& folder : m->folderItems) folder = nullptr;
 }
 
+ServiceModel* CDlgSvcListBar::SelectedOpenServiceNode() {
+  if (!m_tree.m_hWnd) return nullptr;
+  HTREEITEM node = m_tree.GetSelectedItem();
+  if (!node || m_tree.GetParentItem(node)) return nullptr;
+  ServiceModel* m = SelectedService();
+  return m && m->shown && FindServiceWindow(m) ? m : nullptr;
+}
+
+int CDlgSvcListBar::UpdateServiceDescription(const wchar_t* name, const wchar_t* description) {
+  for (size_t i = 0; i < m_services.Count(); ++i) {
+    ServiceModel* m = m_services.At(i);
+    CChildFrame* window = m->shown && m->serviceName == name ? FindServiceWindow(m) : nullptr;
+    if (!window || !window->View()) continue;
+    m->description = description;
+    window->MDIActivate();
+    window->View()->SetModified(1);
+    return 1;
+  }
+  return 0;
+}
+
 ServiceModel* CDlgSvcListBar::SelectedService() {
   if (!m_tree.m_hWnd) return nullptr;
   HTREEITEM node = m_tree.GetSelectedItem();

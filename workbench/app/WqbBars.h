@@ -108,6 +108,12 @@ class CDlgSvcListBar : public CXTResizeDialog {
   void AddMemberNodes(ServiceModel* model);
   void RemoveMemberNodes(ServiceModel* model);
   void SelectService(ServiceModel* model);
+  // The open service whose service node is selected, or null (Property).
+  ServiceModel* SelectedOpenServiceNode();
+  // The property window's Apply: the open service of that name takes the
+  // description, its window is activated and the service marked modified.
+  // 0 when no open service has the name (nothing changes).
+  int UpdateServiceDescription(const wchar_t* name, const wchar_t* description);
   // The member commands of the folders' menus (functions, variables, datasets).
   void OnMemberCommand(UINT id);
   BOOL MemberCommandEnabled(UINT id);

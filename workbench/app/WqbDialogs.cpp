@@ -3,6 +3,7 @@
 #include "QzWqAdaptor.h"
 #include "WqbApp.h"
 #include "WqbHelpers.h"
+#include "WqbMainFrm.h"
 #include "WqbMemberRules.h"
 #include "WqbMessages.h"
 #include "WqbResource.h"
@@ -59,6 +60,10 @@ void CNewSvcDlg::OnOK() {
   EndDialog(IDOK);
 }
 
+BEGIN_MESSAGE_MAP(CSvcMngDlg, CXTResizeDialog)
+  ON_EN_CHANGE(IDC_SVC_DESCRIPTION, &CSvcMngDlg::OnDescriptionChange)
+END_MESSAGE_MAP()
+
 CSvcMngDlg::CSvcMngDlg(CWnd* parent, const WqbServiceList& list)
     : CXTResizeDialog(IDD_SVCMNG, parent), m_list(list) {}
 
@@ -69,17 +74,61 @@ BOOL CSvcMngDlg::OnInitDialog() {
   SetDlgItemText(IDC_SVC_NAME, m_name);
   SetDlgItemText(IDC_SVC_TEMPLATE, m_template);
   SetDlgItemText(IDC_SVC_DESCRIPTION, m_description);
+  if (m_mode == 2) {
+    SetDlgItemText(IDOK, L"Apply");
+    GetDlgItem(IDOK)->EnableWindow(FALSE);
+    SetDlgItemText(IDCANCEL, L"Close");
+    GetDlgItem(IDC_SVC_NAME)->EnableWindow(FALSE);
+  }
   return TRUE;
+}
+
+BOOL CSvcMngDlg::CreateProperty() {
+  m_mode = 2;
+  return Create(IDD_SVCMNG, nullptr);
+}
+
+void CSvcMngDlg::ShowServiceProperty(const ServiceModel& model) {
+  m_name = (LPCWSTR)model.serviceName;
+  m_template = (LPCWSTR)model.templateName;
+  m_description = (LPCWSTR)model.description;
+  m_shownDescription = m_description;
+  m_attached = m_name;
+  if (!m_hWnd) return;
+  SetDlgItemText(IDC_SVC_NAME, m_name);
+  SetDlgItemText(IDC_SVC_TEMPLATE, m_template);
+  SetDlgItemText(IDC_SVC_DESCRIPTION, m_description);
+  GetDlgItem(IDOK)->EnableWindow(FALSE);
+}
+
+void CSvcMngDlg::OnDescriptionChange() {
+  if (m_mode == 2) GetDlgItem(IDOK)->EnableWindow(TRUE);
 }
 
 void CSvcMngDlg::OnOK() {
   GetDlgItemText(IDC_SVC_NAME, m_name);
   GetDlgItemText(IDC_SVC_DESCRIPTION, m_description);
-  if (int refused = RefuseServiceName(m_list, m_name, 507)) {
+  // The property window checks only the name rule (its service is listed).
+  int refused = RefuseServiceName(m_list, m_name, 507);
+  if (refused == 507 || (refused && m_mode != 2)) {
     ShowMessageBox(refused, m_name);
     return;
   }
-  EndDialog(IDOK);
+  if (m_mode != 2) {
+    EndDialog(IDOK);
+    return;
+  }
+  if (m_attached.IsEmpty() || m_description == m_shownDescription) return;
+  if (g_pMainFrame) g_pMainFrame->ServiceListBar().UpdateServiceDescription(m_attached, m_description);
+}
+
+void CSvcMngDlg::OnCancel() {
+  if (m_mode != 2) {
+    EndDialog(IDCANCEL);
+    return;
+  }
+  m_attached.Empty();
+  ShowWindow(SW_HIDE);
 }
 
 // ---------------------------------------------------------------------------

@@ -34,11 +34,25 @@ class CSvcMngDlg : public CXTResizeDialog {
   CSvcMngDlg(CWnd* parent, const WqbServiceList& list);
   BOOL OnInitDialog() override;
   void OnOK() override;
+  void OnCancel() override;
+
+  // Mode 2: the modeless property window of an open service (no parent).
+  BOOL CreateProperty();
+  // Shows the service's name, template and description in the property
+  // window. The service is kept by its name, so a service closed meanwhile
+  // is never reached through a stale record.
+  void ShowServiceProperty(const ServiceModel& model);
 
   CString m_name, m_template, m_description;
+  int m_mode = 0;
 
  protected:
+  afx_msg void OnDescriptionChange();
+  DECLARE_MESSAGE_MAP()
+
   const WqbServiceList& m_list;
+  CString m_shownDescription;
+  CString m_attached;  // the service shown in mode 2; empty when none
 };
 
 class CDlgSelectServer;

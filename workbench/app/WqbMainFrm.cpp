@@ -69,6 +69,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_COMMAND(ID_GROUP_OPEN, &CMainFrame::OnOpenServiceGroup)
   ON_MESSAGE(TKWM_TABCLIENT_MOUSE, &CMainFrame::OnTabClientMouse)
   ON_COMMAND(ID_CUSTOMIZE, &CMainFrame::OnCustomize)
+  ON_COMMAND(ID_SVC_PROPERTY, &CMainFrame::OnServiceProperty)
+  ON_UPDATE_COMMAND_UI(ID_SVC_PROPERTY, &CMainFrame::OnUpdateServiceProperty)
   ON_COMMAND(ID_SVC_PRINT, &CMainFrame::OnPrint)
   ON_UPDATE_COMMAND_UI(ID_SVC_PRINT, &CMainFrame::OnUpdatePrint)
   ON_COMMAND_RANGE(ID_FUNC_ADD, ID_DATASET_DELETE, &CMainFrame::OnMemberCommand)
@@ -271,6 +273,8 @@ LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM) { return CloseServiceWindo
 
 void CMainFrame::OnDestroy() {
   theApp.CloseHelpWindows();
+  if (m_propertyDlg && m_propertyDlg->m_hWnd) m_propertyDlg->DestroyWindow();
+  m_propertyDlg.reset();
   CXTPMDIFrameWnd::OnDestroy();
 }
 
@@ -539,6 +543,37 @@ void CMainFrame::OnPrint() {
 void CMainFrame::OnUpdatePrint(CCmdUI* ui) {
   if (!MDIGetActive()) return;  // the state is left as it was
   ui->Enable(ActiveSourceView(this) != nullptr);
+}
+
+void CMainFrame::OnUpdateIndicator(CCmdUI* ui) {
+  // CAP, NUM and SCRL show their keys' toggle state; OVR the source
+  // editor's overtype mode.
+  switch (ui->m_nID) {
+    case 59137: ui->Enable(::GetKeyState(VK_CAPITAL) & 1); break;
+    case 59138: ui->Enable(::GetKeyState(VK_NUMLOCK) & 1); break;
+    case 59139: ui->Enable(::GetKeyState(VK_SCROLL) & 1); break;
+    default: ui->Enable(m_overtype); break;
+  }
+}
+
+int CMainFrame::CreateServicePropertyDialog() {
+  if (m_propertyDlg && m_propertyDlg->m_hWnd) return 1;
+  m_propertyDlg = std::make_unique<CSvcMngDlg>(nullptr, m_svcListBar.Services());
+  if (m_propertyDlg->CreateProperty()) return 1;
+  m_propertyDlg.reset();
+  return 0;
+}
+
+void CMainFrame::OnServiceProperty() {
+  ServiceModel* m = m_svcListBar.SelectedOpenServiceNode();
+  if (!m || !CreateServicePropertyDialog()) return;
+  m_propertyDlg->ShowServiceProperty(*m);
+  m_propertyDlg->ShowWindow(SW_SHOW);
+  m_propertyDlg->SetForegroundWindow();
+}
+
+void CMainFrame::OnUpdateServiceProperty(CCmdUI* ui) {
+  ui->Enable(m_pCurGroup && m_svcListBar.SelectedOpenServiceNode() != nullptr);
 }
 
 void CMainFrame::OnMemberCommand(UINT id) {

@@ -1,10 +1,13 @@
 // The workbench's main frame: menu bar, toolbar, status bar, tabbed MDI
 // children and the three panes (service list, message bar, SQL helper).
 #pragma once
+#include <memory>
+
 #include <mossglen/SciTE.h>
 #include <tk/toolkit.h>
 
 #include "WqbBars.h"
+#include "WqbDialogs.h"
 
 struct SERVER_INFO;
 
@@ -30,6 +33,11 @@ class CMainFrame : public CXTPMDIFrameWnd {
   void OpenStartServer();
   CDlgMsgBar& MessageBar() { return m_msgBar; }
   CDlgSvcListBar& ServiceListBar() { return m_svcListBar; }
+  // 1 when the service property window exists or was made now.
+  int CreateServicePropertyDialog();
+  // The OVR pane: the overtype state of the last service source editor
+  // that updated its display.
+  void SetOvertype(BOOL on) { m_overtype = on ? TRUE : FALSE; }
   CXTPDockingPaneManager* GetPaneManager() { return &m_panes; }
   CStringArray& FindList() { return m_findList; }
   CStringArray& ReplaceList() { return m_replaceList; }
@@ -80,6 +88,8 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnOpenServiceGroup();
   afx_msg LRESULT OnTabClientMouse(WPARAM message, LPARAM point);
   afx_msg void OnCustomize();
+  afx_msg void OnServiceProperty();
+  afx_msg void OnUpdateServiceProperty(CCmdUI* ui);
   afx_msg void OnPrint();
   afx_msg void OnUpdatePrint(CCmdUI* ui);
   afx_msg void OnMemberCommand(UINT id);
@@ -93,7 +103,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnUpdateCloseAll(CCmdUI* ui);
   afx_msg void OnUpdateNeedsGroup(CCmdUI* ui);
   afx_msg void OnNothing() {}
-  afx_msg void OnUpdateIndicator(CCmdUI* ui) { ui->Enable(TRUE); }
+  afx_msg void OnUpdateIndicator(CCmdUI* ui);
   afx_msg void OnUpdateGroupInfo(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
@@ -103,6 +113,9 @@ class CMainFrame : public CXTPMDIFrameWnd {
 
   SERVER_INFO* m_pCurGroup = nullptr;
   CDlgSvcListBar m_svcListBar;
+  // The modeless service property window, made on first use.
+  std::unique_ptr<CSvcMngDlg> m_propertyDlg;
+  BOOL m_overtype = FALSE;
   CDlgMsgBar m_msgBar;
   CDlgSqlBar m_sqlBar;
   CXTPStatusBar m_status;

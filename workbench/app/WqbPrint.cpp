@@ -1,6 +1,8 @@
 // Printing of editor text.
 #include "WqbPrint.h"
 
+#include <algorithm>
+
 namespace {
 
 const UINT kFormatRange = 2151;  // SCI_FORMATRANGE
@@ -20,6 +22,28 @@ CString PageFooter(int page, int count) {
   CString footer;
   footer.Format(L"%d / %d", page, count);
   return footer;
+}
+
+int MarginUnitsPerInch() {
+  wchar_t measure[4] = L"";
+  ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4);
+  return measure[0] == L'0' ? 2540 : 1000;
+}
+
+RECT PrintBodyRect(const PrintGeometry& g, const PrintMargins& m, int unitsPerInch, int footerBand) {
+  // Physical page coordinates first, then moved to the printable area's.
+  int left = g.offsetX, top = g.offsetY;
+  int right = g.offsetX + g.printableWidth, bottom = g.offsetY + g.printableHeight;
+  if ((m.left || m.top || m.right || m.bottom) && unitsPerInch > 0) {
+    left = std::max(left, ::MulDiv(m.left, g.dpiX, unitsPerInch));
+    top = std::max(top, ::MulDiv(m.top, g.dpiY, unitsPerInch));
+    right = std::min(right, g.pageWidth - ::MulDiv(m.right, g.dpiX, unitsPerInch));
+    bottom = std::min(bottom, g.pageHeight - ::MulDiv(m.bottom, g.dpiY, unitsPerInch));
+  }
+  RECT body{left - g.offsetX, top - g.offsetY, right - g.offsetX, bottom - g.offsetY - footerBand};
+  if (body.right < body.left) body.right = body.left;
+  if (body.bottom < body.top) body.bottom = body.top;
+  return body;
 }
 
 int CountPages(RangeFormatter& f, long start, long end) {

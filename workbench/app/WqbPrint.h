@@ -33,6 +33,28 @@ int PrintPages(RangeFormatter& f, PrintTarget& target, long start, long end, int
 // "%d / %d".
 CString PageFooter(int page, int count);
 
+// A printer page in device pixels: pixels per inch, the physical page, the
+// offset of the printable area on it and the printable area's size.
+struct PrintGeometry {
+  int dpiX, dpiY;
+  int pageWidth, pageHeight;
+  int offsetX, offsetY;
+  int printableWidth, printableHeight;
+};
+// Page margins (left, top, right, bottom) in the user's measurement unit;
+// all 0 = only the printer's unprintable border.
+struct PrintMargins {
+  int left, top, right, bottom;
+};
+// The measurement unit of the user's locale, per inch: 2540 (hundredths of
+// millimetres) when metric, else 1000 (thousandths of inches).
+int MarginUnitsPerInch();
+// The body's rectangle in the device's coordinates (the printable area's
+// corner is the origin): the printable area, or, when any margin is set, the
+// margins from the page's edges where they exceed the unprintable border;
+// the footer band is taken off its bottom.
+RECT PrintBodyRect(const PrintGeometry& g, const PrintMargins& m, int unitsPerInch, int footerBand);
+
 // The editing component's range formatting (SCI_FORMATRANGE) of an editor
 // window onto a device context, into the body rectangle (device pixels).
 class SciRangeFormatter : public RangeFormatter {

@@ -52,6 +52,7 @@ IMPLEMENT_DYNCREATE(CChildDoc, CDocument)
 
 BEGIN_MESSAGE_MAP(CDatasetPage, CWnd)
   ON_WM_SIZE()
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 BOOL CDatasetPage::CreatePage(CWnd* parent, UINT id) {
@@ -143,11 +144,24 @@ BOOL CDatasetPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   return TRUE;
 }
 
-int CDatasetPage::FocusedGrid() const {
-  HWND focus = ::GetFocus();
-  if (focus && (focus == m_constants.m_hWnd || ::IsChild(m_constants.m_hWnd, focus))) return 0;
-  if (focus && (focus == m_columns.m_hWnd || ::IsChild(m_columns.m_hWnd, focus))) return 1;
+int CDatasetPage::GridOf(HWND wnd) const {
+  if (wnd && (wnd == m_constants.m_hWnd || ::IsChild(m_constants.m_hWnd, wnd))) return 0;
+  if (wnd && (wnd == m_columns.m_hWnd || ::IsChild(m_columns.m_hWnd, wnd))) return 1;
   return -1;
+}
+
+int CDatasetPage::FocusedGrid() const { return GridOf(::GetFocus()); }
+
+void CDatasetPage::OnContextMenu(CWnd* wnd, CPoint point) {
+  int grid = wnd ? GridOf(wnd->m_hWnd) : -1;
+  if (grid < 0) return;
+  if (point.x == -1 && point.y == -1) ::GetCursorPos(&point);
+  HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(grid ? IDR_COLUMN_MENU : IDR_CONST_MENU));
+  if (!menu) return;
+  CWnd* main = AfxGetMainWnd();
+  ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RIGHTBUTTON, point.x, point.y, 0, main ? main->m_hWnd : m_hWnd,
+                   nullptr);
+  ::DestroyMenu(menu);
 }
 
 void CDatasetPage::AddRow(int grid, BOOL insert) {
@@ -211,6 +225,18 @@ void CDatasetPage::PasteRows(int grid) {
 }
 
 BOOL CDatasetPage::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_RBUTTONDOWN && GridOf(msg->hwnd) >= 0 && ::GetFocus() != msg->hwnd) ::SetFocus(msg->hwnd);
+  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_F2) && !ControlDown() &&
+      !ShiftDown()) {
+    // Enter and F2 open the focused cell's editor with its text (the cell
+    // loses nothing: no character is typed into it).
+    int grid = FocusedGrid();
+    QzGridWnd* g = grid >= 0 ? &Grid(grid) : nullptr;
+    if (g && !g->IsEditing()) {
+      QzCellPos focus = g->GetFocusCell();
+      if (focus.row >= 1 && focus.col >= 1 && g->EditCell(focus.row, focus.col)) return TRUE;
+    }
+  }
   if (msg->message == WM_KEYDOWN && ControlDown()) {
     int grid = FocusedGrid();
     if (grid >= 0 && msg->wParam == VK_INSERT) {
@@ -366,6 +392,7 @@ void CMainTab::OnCharAdded(int ch) {
 }
 
 void CMainTab::OnUpdateUI() {
+  if (g_pMainFrame) g_pMainFrame->SetOvertype(m_editor.GetOverstrike());
   auto* frame = m_view ? dynamic_cast<CChildFrame*>(m_view->GetParentFrame()) : nullptr;
   if (!frame || !frame->StatusBar().m_hWnd) return;
   CString text;

@@ -41,10 +41,13 @@ class CDatasetPage : public CWnd {
 
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   DECLARE_MESSAGE_MAP()
 
+  // The grid holding the window: 0, 1, or -1 for neither.
+  int GridOf(HWND wnd) const;
   void Layout();
   void SetColumnRow(int row, const ColumnRow& c);
   std::vector<Qz_WString> OtherNames(int grid, int row) const;

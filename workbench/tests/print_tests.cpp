@@ -198,3 +198,40 @@ TEST(WqbPrint, ThePrintersFooterIsDrawnRightAlignedUnderALine) {
   EXPECT_LE(records.textRights[0], 946);  // 5 pixels inside the right edge
   EXPECT_GT(records.textRights[0], 850);  // aligned to the right, not the left
 }
+
+// A 600-dpi page of 5100 x 6600 pixels with a 100-pixel unprintable border
+// on every side.
+const PrintGeometry kLetter600{600, 600, 5100, 6600, 100, 100, 4900, 6400};
+
+TEST(WqbPrint, WithoutMarginsTheBodyIsThePrintableAreaLessTheFooter) {
+  RECT body = PrintBodyRect(kLetter600, {0, 0, 0, 0}, 2540, 150);
+  EXPECT_EQ(0, body.left);
+  EXPECT_EQ(0, body.top);
+  EXPECT_EQ(4900, body.right);
+  EXPECT_EQ(6400 - 150, body.bottom);
+}
+
+TEST(WqbPrint, MetricMarginsBeyondTheBorderAreTakenFromThePageEdges) {
+  // 2540 hundredths of a millimetre are an inch: 600 pixels from each edge.
+  RECT body = PrintBodyRect(kLetter600, {2540, 1270, 2540, 2540}, 2540, 150);
+  EXPECT_EQ(600 - 100, body.left);
+  EXPECT_EQ(300 - 100, body.top);
+  EXPECT_EQ(5100 - 600 - 100, body.right);
+  EXPECT_EQ(6600 - 600 - 100 - 150, body.bottom);
+}
+
+TEST(WqbPrint, MarginsInsideTheBorderKeepTheBorderAndInchesCountAThousand) {
+  // 100 thousandths of an inch = 60 pixels, inside the 100-pixel border;
+  // 500 = 300 pixels beyond it.
+  RECT body = PrintBodyRect(kLetter600, {100, 500, 100, 100}, 1000, 0);
+  EXPECT_EQ(0, body.left);
+  EXPECT_EQ(300 - 100, body.top);
+  EXPECT_EQ(4900, body.right);
+  EXPECT_EQ(6400, body.bottom);
+}
+
+TEST(WqbPrint, TheMarginUnitFollowsTheLocalesMeasurementSystem) {
+  wchar_t measure[4] = L"";
+  ASSERT_GT(::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4), 0);
+  EXPECT_EQ(measure[0] == L'0' ? 2540 : 1000, MarginUnitsPerInch());
+}

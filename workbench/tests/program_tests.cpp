@@ -672,6 +672,16 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   vqtest::PumpFor(300);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_source.png"));
   vqtest::SendKey(VK_ESCAPE);
+  // The frame's OVR pane follows the source editor's overtype mode (Insert
+  // toggles it); CAP shows the Caps Lock state, not a constant text.
+  HWND mainStatus = wqb.Child(59393, STATUSCLASSNAMEW);
+  auto pane = [&](int i) { return RemoteStatusText(wqb.Process(), mainStatus, i); };
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return pane(2).empty(); })) << pane(2).size();
+  EXPECT_EQ((::GetKeyState(VK_CAPITAL) & 1) ? L"CAP" : L"", pane(3));
+  vqtest::SendKey(VK_INSERT);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return pane(2) == L"OVR"; })) << pane(2).size();
+  vqtest::SendKey(VK_INSERT);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return pane(2).empty(); })) << pane(2).size();
   // Print without a printer (Wine has none): the reason in a box, nothing printed.
   wqb.Command(32895);
   HWND printBox = wqb.WaitTop(L"#32770", L"Could not start print", kStartMs);
@@ -708,6 +718,51 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   vqtest::PumpFor(500);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_dataset.png"));
 
+  // Enter and F2 open the focused cell's editor with the cell's text.
+  auto cellEditor = [](HWND grid) -> HWND {
+    HWND found = nullptr;
+    ::EnumChildWindows(
+        grid,
+        [](HWND w, LPARAM p) -> BOOL {
+          if (vqtest::ClassOf(w) != L"Edit" || !::IsWindowVisible(w)) return TRUE;
+          *(HWND*)p = w;
+          return FALSE;
+        },
+        (LPARAM)&found);
+    return found;
+  };
+  vqtest::SendClick({gr.left + 28 + 50, gr.top + 30});  // the Name cell of the first column
+  vqtest::PumpFor(300);
+  for (WORD key : {(WORD)VK_RETURN, (WORD)VK_F2}) {
+    ASSERT_FALSE(cellEditor(columns)) << key;
+    vqtest::SendKey(key);
+    HWND edit = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (edit = cellEditor(columns)) != nullptr; })) << key;
+    EXPECT_EQ(L"id", vqtest::WindowText(edit)) << key;
+    vqtest::SendKey(VK_ESCAPE);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return cellEditor(columns) == nullptr; })) << key;
+  }
+  // The grids' menus: Add of each starts the new row's name.
+  HWND constants = ChildOf(child, 104, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(constants);
+  struct GridAdd { HWND grid; const wchar_t* name; };
+  for (GridAdd add : {GridAdd{columns, L"extra"}, GridAdd{constants, L"K1"}}) {
+    RECT ar = ScreenRect(add.grid);
+    vqtest::SendClick({ar.left + 28 + 350, ar.top + 10}, true);
+    HWND menu = wqb.WaitTop(L"#32768", nullptr, kStartMs);
+    ASSERT_TRUE(menu) << "no grid menu";
+    vqtest::PumpFor(500);
+    vqtest::SendKey(VK_DOWN);
+    vqtest::PumpFor(200);
+    vqtest::SendKey(VK_RETURN);
+    HWND edit = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (edit = cellEditor(add.grid)) != nullptr; })) << add.name;
+    EXPECT_EQ(L"", vqtest::WindowText(edit));
+    vqtest::SendText(add.name);
+    vqtest::SendKey(VK_RETURN);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return cellEditor(add.grid) == nullptr; })) << add.name;
+  }
+
   // Save on the server: the title loses its "*".
   wqb.Command(32781);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcTip") != nullptr; }, 20000))
@@ -718,6 +773,8 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   EXPECT_NE(std::string::npos, saved.find("Calc(first, second)")) << saved;
   EXPECT_NE(std::string::npos, saved.find("colinfo id=\"id\" type=\"INT\" size=\"20\"")) << saved;
   EXPECT_EQ(std::string::npos, saved.find("abc")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("colinfo id=\"extra\" type=\"STRING\" size=\"255\"")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("K1")) << saved;
 
   // A save the gateway fails: the window stays modified and says why.
   vqtest::SendClick(Centre(RemoteTabRect(wqb.Process(), tabs, 1)));
@@ -971,6 +1028,37 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   wqb.Command(32777);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed") != nullptr; }, 20000))
       << wqb.MessageText();
+
+  // The property window of the open service: its name disabled, Apply only
+  // after a change of the description; Apply marks the service modified and
+  // keeps the window, Close hides it; the saved service has the description.
+  wqb.Command(32893);
+  HWND property = wqb.WaitTop(L"#32770", L"Save as", kStartMs);
+  ASSERT_TRUE(property);
+  EXPECT_EQ(L"SvcRenamed", vqtest::WindowText(::GetDlgItem(property, 1020)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(property, 1020)));
+  HWND apply = ::GetDlgItem(property, IDOK);
+  EXPECT_EQ(L"Apply", vqtest::WindowText(apply));
+  EXPECT_FALSE(::IsWindowEnabled(apply));
+  EXPECT_EQ(L"Close", vqtest::WindowText(::GetDlgItem(property, IDCANCEL)));
+  vqtest::PumpFor(300);
+  HWND description = ::GetDlgItem(property, 1038);
+  vqtest::SendClick(Centre(ScreenRect(description)));
+  vqtest::PumpFor(300);
+  ::SendMessageW(description, EM_SETSEL, 0, -1);
+  vqtest::SendText(L"Told by its property window");
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(description) == L"Told by its property window"; }));
+  EXPECT_TRUE(::IsWindowEnabled(apply));
+  ::PostMessageW(property, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed*") != nullptr; }));
+  EXPECT_TRUE(::IsWindowVisible(property));
+  ::PostMessageW(property, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindowVisible(property); }));
+  wqb.Command(32781);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - SvcRenamed") != nullptr; }, 20000))
+      << wqb.MessageText();
+  std::string stored = ServerRequest(L"/__last", L"GET");
+  EXPECT_NE(std::string::npos, stored.find("Told by its property window")) << stored.substr(0, 1500);
 
   // The customise sheet opens over the frame and closes with Cancel.
   wqb.Command(35001);
