@@ -562,6 +562,7 @@ TEST_F(GroupEditorsDesigner, AMovedFormIsRewrittenInItsNewFolder) {
   EXPECT_NE(std::string::npos, form.find("</Window>")) << form;
   EXPECT_FALSE(fs::exists(Project() / L"apps" / L"again" / L"extra.xml")) << "nothing is written in the old folder";
   EXPECT_NE(std::string::npos, StartXml().find("<Script Baseurl=\"apps/third/\"")) << StartXml();
+}
 
 // The Variables item's button opens the variable editor on the group's own
 // list (ID and Value), owned by the group editor: Cancel there changes
