@@ -2,6 +2,8 @@
 
 #include <qz/QzFile.h>
 
+#include "NxdEditorDialog.h"
+
 namespace {
 
 const grid_header_info_ kProjectColumns[] = {
@@ -92,10 +94,7 @@ BOOL CDlgExecuteVar::CreateGrid() {
 
 BOOL CDlgExecuteVar::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  if (m_hWindowIcon) {
-    SetIcon(m_hWindowIcon, TRUE);
-    SetIcon(m_hWindowIcon, FALSE);
-  }
+  NxdSetWindowIcon(this, m_hWindowIcon);
   m_add.SetTooltipText(L"Add New");
   m_delete.SetTooltipText(L"Delete");
   if (!CreateGrid()) {
