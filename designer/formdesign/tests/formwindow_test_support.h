@@ -18,6 +18,7 @@
 #include "NxdProjectItems.h"
 #include "NxdTreeView.h"
 #include "resource.h"
+#include "../../shell/tests/model_test_util.h"
 #include "../../shell/tests/shell_test_util.h"
 
 namespace fwtest {
@@ -52,6 +53,32 @@ inline void OpenProject(const std::filesystem::path& startXml, const wchar_t* na
                                 30000));
 }
 
+// A new temporary folder (name) with a copy of the model tests' fixture
+// project in its folder "project"; the caller deletes it.
+inline shelltest::TempFolder* NewFixtureCopy(const wchar_t* name)
+{
+  auto* folder = new shelltest::TempFolder(name);
+  modeltest::CopyFixture(folder->path() / L"project");
+  return folder;
+}
+
+// Closes the explorer's project and deletes the folder of its copy.
+inline void CloseFixtureCopy(shelltest::TempFolder*& folder)
+{
+  g_pMainFrame->GetProjectBar().CloseProject();
+  delete folder;
+  folder = nullptr;
+}
+
+// Closes every document window; one left by a failed step goes without
+// saving.
+inline void CloseWindowsUnsaved()
+{
+  vqtest::MessageBoxAnswerer boxes(IDNO);
+  g_pMainFrame->GetEditing().Windows().CloseAllDocuments();
+  vqtest::PumpFor(100);
+}
+
 // The application groups of the explorer's Applications tree whose Start
 // XML element is not an AppGroup element of the project's document, by
 // name ("" when every group's element is); "no groups" when the tree lists
@@ -80,6 +107,13 @@ inline HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text)
   for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
     if (tree->GetItemText(c).CompareNoCase(text) == 0) return c;
   return nullptr;
+}
+
+// The node of the form main of the group Main; null when none.
+inline HTREEITEM MainFormNode(CNxdTreeView* tree)
+{
+  HTREEITEM group = FindChild(tree, TVI_ROOT, L"Main");
+  return group ? FindChild(tree, group, L"main") : nullptr;
 }
 
 // Opens a form item of the tree as the explorer's Open does; the form's
