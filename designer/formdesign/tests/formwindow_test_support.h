@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <VqTestSupport.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,27 @@ inline std::wstring GroupsOutsideTheDocument(ProjectRecord* record)
   return groups ? outside : L"no groups";
 }
 
+// The text of a tree view's item.
+inline std::wstring TreeViewText(HWND tree, HTREEITEM item)
+{
+  wchar_t buffer[260] = {};
+  TVITEMW it = {};
+  it.mask = TVIF_TEXT;
+  it.hItem = item;
+  it.pszText = buffer;
+  it.cchTextMax = 260;
+  TreeView_GetItem(tree, &it);
+  return buffer;
+}
+
+// A child of parent in a tree view whose text is text; null when none.
+inline HTREEITEM TreeViewChild(HWND tree, HTREEITEM parent, const wchar_t* text)
+{
+  for (HTREEITEM c = TreeView_GetChild(tree, parent); c; c = TreeView_GetNextSibling(tree, c))
+    if (TreeViewText(tree, c) == text) return c;
+  return nullptr;
+}
+
 // A child of parent whose text is text (without regard to case); null when none.
 inline HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text)
 {
@@ -114,6 +138,28 @@ inline HTREEITEM MainFormNode(CNxdTreeView* tree)
 {
   HTREEITEM group = FindChild(tree, TVI_ROOT, L"Main");
   return group ? FindChild(tree, group, L"main") : nullptr;
+}
+
+// A dialog box (#32770) of that caption.
+inline vqtest::WindowQuery DialogBoxQuery(LPCWSTR caption)
+{
+  vqtest::WindowQuery q;
+  q.className = L"#32770";
+  q.caption = caption;
+  return q;
+}
+
+// The explorer's Edit on the item selected in the tree shown, the dialog
+// of query driven by step (ended by the time-out after timeoutMs), then the
+// Applications tree shown again; whether the dialog was driven and not
+// ended by the time-out.
+inline bool EditSelectedItem(const vqtest::WindowQuery& query, const std::function<void(HWND)>& step, DWORD timeoutMs)
+{
+  vqtest::DialogDriver driver(query, step, timeoutMs);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EDIT_ITEM);
+  vqtest::PumpFor(100);
+  g_pMainFrame->GetProjectBar().TabControl().SetCurSel(kTreeApplications);
+  return driver.Driven() && !driver.TimedOut();
 }
 
 // Opens a form item of the tree as the explorer's Open does; the form's
