@@ -199,10 +199,7 @@ void CDlgEditExtapis::OnOK() {
 
 // Enter on the grid edits its focused cell instead of pressing OK.
 BOOL CDlgEditExtapis::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_grid.m_hWnd) {
-    CWnd* cells = m_grid.GetCellWnd();
-    if (msg->hwnd == m_grid.m_hWnd || (cells && msg->hwnd == cells->m_hWnd)) msg->wParam = VK_F2;
-  }
+  NxdEnterEditsGridCell(msg, m_grid);
   return CXTResizeDialog::PreTranslateMessage(msg);
 }
 

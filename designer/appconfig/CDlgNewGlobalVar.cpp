@@ -260,10 +260,8 @@ BOOL CDlgNewGlobalVar::PreTranslateMessage(MSG* msg) {
     wchar_t cls[32] = {};
     ::GetClassNameW(msg->hwnd, cls, 32);
     const BOOL button = _wcsicmp(cls, L"Button") == 0;
-    CWnd* cells = m_grid.m_hWnd ? m_grid.GetCellWnd() : nullptr;
-    const BOOL onGrid = m_grid.m_hWnd && (msg->hwnd == m_grid.m_hWnd || (cells && msg->hwnd == cells->m_hWnd));
-    const HWND parent = ::GetParent(msg->hwnd);
-    const BOOL inEditor = m_grid.m_hWnd && !onGrid && (parent == m_grid.m_hWnd || (cells && parent == cells->m_hWnd));
+    const BOOL onGrid = NxdIsGridWindow(m_grid, msg->hwnd);
+    const BOOL inEditor = !onGrid && NxdIsGridWindow(m_grid, ::GetParent(msg->hwnd));
     if (onGrid && msg->wParam == VK_RETURN) {
       msg->wParam = VK_F2;
     } else if (!button && !inEditor) {

@@ -1,6 +1,7 @@
 #include "NxdEditorDialog.h"
 
 #include <mossglen/SplitterBar.h>
+#include <qz/QzGridWnd.h>
 
 #include "NxdProject.h"
 
@@ -53,4 +54,14 @@ BOOL NxdDispatchEnterInGrid(MSG* msg, CWnd* grid) {
   if (msg->hwnd != grid->m_hWnd && !::IsChild(grid->m_hWnd, msg->hwnd)) return FALSE;
   ::DispatchMessageW(msg);
   return TRUE;
+}
+
+BOOL NxdIsGridWindow(const QzGridWnd& grid, HWND window) {
+  if (!grid.m_hWnd || !window) return FALSE;
+  CWnd* cells = grid.GetCellWnd();
+  return window == grid.m_hWnd || (cells && window == cells->m_hWnd);
+}
+
+void NxdEnterEditsGridCell(MSG* msg, const QzGridWnd& grid) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && NxdIsGridWindow(grid, msg->hwnd)) msg->wParam = VK_F2;
 }

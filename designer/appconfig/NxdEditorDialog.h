@@ -8,6 +8,7 @@
 #include <memory>
 
 class CSplitterBar;
+class QzGridWnd;
 class ProjectRecord;
 
 // The dialog's big and small icon; nothing without an icon.
@@ -34,3 +35,9 @@ BOOL NxdCreatePaneSplitter(CWnd* dialog, std::unique_ptr<CSplitterBar>* bar, UIN
 // Enter in the grid (or a window inside it) dispatched to the grid instead
 // of pressing the dialog's default button: TRUE when so dispatched.
 BOOL NxdDispatchEnterInGrid(MSG* msg, CWnd* grid);
+
+// Whether window is the grid's or its cells' window.
+BOOL NxdIsGridWindow(const QzGridWnd& grid, HWND window);
+// Enter on the grid's or its cells' window made F2, which edits the focused
+// cell, instead of pressing the dialog's default button.
+void NxdEnterEditsGridCell(MSG* msg, const QzGridWnd& grid);
