@@ -6,6 +6,7 @@
 #include <tk/propgrid.h>
 
 #include "NxdDialogTips.h"
+#include "NxdEditorDialog.h"
 #include "NxdProject.h"
 #include "NxdShellUtil.h"
 #include "propgrid/PropertyGrid.h"
@@ -49,15 +50,11 @@ CDlgGroupEditBase::CDlgGroupEditBase(UINT id, CWnd* parent, const NxdGroupEditor
       m_bHeld(FALSE),
       m_bBusy(FALSE) {}
 
-CDlgGroupEditBase::~CDlgGroupEditBase() {
-  if (m_bHeld && m_project) m_project->UnlockStartXml();
-}
+CDlgGroupEditBase::~CDlgGroupEditBase() { NxdReleaseStartXml(m_project, &m_bHeld); }
 
 void CDlgGroupEditBase::CreateGrid() {
-  RECT place = {};
   HWND holder = ::GetDlgItem(m_hWnd, IDC_GROUP_GRID_PLACE);
-  ::GetWindowRect(holder, &place);
-  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&place, 2);
+  const RECT place = NxdChildRect(m_hWnd, holder);
   ::DestroyWindow(holder);
   m_grid.reset(new CPropertyGrid);
   if (!m_grid->Create(place, this, IDC_GROUP_GRID)) {
@@ -70,16 +67,7 @@ void CDlgGroupEditBase::CreateGrid() {
 
 void CDlgGroupEditBase::CreateSplitter() {
   if (!m_grid) return;
-  RECT list = {};
-  ::GetWindowRect(List(), &list);
-  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&list, 2);
-  RECT bar = {list.right + 2, list.top, list.right + 3, list.bottom};
-  m_splitter.reset(new CSplitterBar);
-  if (!m_splitter->Create(WS_CHILD | WS_VISIBLE, bar, this, IDC_GROUP_SPLITTER)) {
-    m_splitter.reset();
-    return;
-  }
-  m_splitter->SetPanes(CWnd::FromHandle(List()), m_grid.get());
+  NxdCreatePaneSplitter(this, &m_splitter, IDC_GROUP_SPLITTER, List(), m_grid.get());
 }
 
 void CDlgGroupEditBase::AnchorPanes() {
@@ -115,10 +103,7 @@ int CDlgGroupEditBase::Category(CXTPPropertyGridItem* item) const {
 
 BOOL CDlgGroupEditBase::InitGroupDialog(LPCWSTR placement, LPCWSTR addTip) {
   m_placement = placement;
-  if (m_setup.windowIcon) {
-    SetIcon(m_setup.windowIcon, TRUE);
-    SetIcon(m_setup.windowIcon, FALSE);
-  }
+  NxdSetWindowIcon(this, m_setup.windowIcon);
   if (m_project && m_project->GetStartXml()) {
     int holds = m_project->GetHoldCount();
     int locked = m_project->LockStartXml();
@@ -130,9 +115,7 @@ BOOL CDlgGroupEditBase::InitGroupDialog(LPCWSTR placement, LPCWSTR addTip) {
   if (m_bReadOnly) {
     for (UINT id : {UINT(IDC_GROUP_APPLY), UINT(IDC_GROUP_ADD), UINT(IDC_GROUP_DELETE), UINT(IDOK)})
       if (HWND w = ::GetDlgItem(m_hWnd, id)) ::EnableWindow(w, FALSE);
-    CString caption;
-    GetWindowText(caption);
-    SetWindowText(caption + L" (Read only)");
+    NxdMarkCaptionReadOnly(this);
   }
   HWND list = List();
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_FLATSB | LVS_EX_INFOTIP);
@@ -273,10 +256,7 @@ BOOL CDlgGroupEditBase::SaveStartXml() {
 }
 
 void CDlgGroupEditBase::OnDestroy() {
-  if (m_bHeld && m_project) {
-    m_project->UnlockStartXml();
-    m_bHeld = FALSE;
-  }
+  NxdReleaseStartXml(m_project, &m_bHeld);
   CXTResizeDialog::OnDestroy();
 }
 

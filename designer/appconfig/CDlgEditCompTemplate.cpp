@@ -11,6 +11,7 @@
 #include "NxdComponentImages.h"
 #include "NxdComponentTemplateEdit.h"
 #include "NxdDialogTips.h"
+#include "NxdEditorDialog.h"
 #include "NxdPreviewEvents.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
@@ -288,10 +289,7 @@ BOOL CDlgEditCompTemplate::OnInitDialog() {
   NxdSetButtonIcon(m_hWnd, IDC_CT_ADD, m_hAddIcon);
   NxdSetButtonIcon(m_hWnd, IDC_CT_DELETE, m_hDeleteIcon);
   // the window shows the toolbox's default component image
-  if (HICON window = GetComponentImages().GetStandardIcon(NXD_COMPONENT_IMAGE_DEFAULT)) {
-    SetIcon(window, TRUE);
-    SetIcon(window, FALSE);
-  }
+  NxdSetWindowIcon(this, GetComponentImages().GetStandardIcon(NXD_COMPONENT_IMAGE_DEFAULT));
   CreatePreviewForm();
   FillList();
   SetResize(IDC_CT_LIST_GRID, TkAnchor::TopLeft, TkAnchor::BottomLeft);

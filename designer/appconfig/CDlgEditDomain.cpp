@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "NxdDialogTips.h"
+#include "NxdEditorDialog.h"
 #include "NxdItemMenu.h"
 #include "NxdKeptSection.h"
 #include "NxdProject.h"
@@ -59,10 +60,7 @@ CDlgEditDomain::~CDlgEditDomain() { ReleaseHold(); }
 
 BOOL CDlgEditDomain::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  if (m_hWindowIcon) {
-    SetIcon(m_hWindowIcon, TRUE);
-    SetIcon(m_hWindowIcon, FALSE);
-  }
+  NxdSetWindowIcon(this, m_hWindowIcon);
   NxdSetButtonIcon(m_hWnd, IDC_DOMAIN_ADD, m_hAddIcon);
   NxdSetButtonIcon(m_hWnd, IDC_DOMAIN_DELETE, m_hDeleteIcon);
   if (!CreateGrid()) {
@@ -82,25 +80,15 @@ BOOL CDlgEditDomain::OnInitDialog() {
   }
   TreeView_Expand(Tree(), m_root, TVE_EXPAND);
   m_bFilling = FALSE;
-  if (m_pProject && m_pProject->GetStartXml()) {
-    const int holds = m_pProject->GetHoldCount();
-    const int locked = m_pProject->LockStartXml();
-    m_bHeld = m_pProject->GetHoldCount() > holds;
-    m_bReadOnly = locked != 0;
-  } else {
-    // a picker only: nothing of the domain can be changed
-    m_bReadOnly = TRUE;
-  }
+  // without a project's Start XML a picker only: nothing of the domain can
+  // be changed
+  m_bReadOnly = NxdHoldStartXml(m_pProject, &m_bHeld);
   if (m_bReadOnly) {
     m_grid->SetReadOnly(1);
     if (m_pProject) ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
     for (UINT id : {UINT(IDC_DOMAIN_ADD), UINT(IDC_DOMAIN_DELETE), UINT(IDC_DOMAIN_CHILD)})
       if (!m_pProject) ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
-    if (m_pProject) {
-      CString caption;
-      GetWindowText(caption);
-      SetWindowText(caption + L" (Read only)");
-    }
+    if (m_pProject) NxdMarkCaptionReadOnly(this);
   }
   // a domain that is not XML, or cannot be read, cannot be edited and is
   // never written over
@@ -130,9 +118,7 @@ BOOL CDlgEditDomain::OnInitDialog() {
 BOOL CDlgEditDomain::CreateGrid() {
   HWND holder = ::GetDlgItem(m_hWnd, IDC_DOMAIN_PLACE);
   if (!holder) return FALSE;
-  RECT place = {};
-  ::GetWindowRect(holder, &place);
-  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&place, 2);
+  const RECT place = NxdChildRect(m_hWnd, holder);
   ::ShowWindow(holder, SW_HIDE);
   m_grid.reset(new CPropertyGrid);
   if (!m_grid->Create(place, this, IDC_DOMAIN_GRID)) return FALSE;
@@ -159,14 +145,7 @@ BOOL CDlgEditDomain::CreateGrid() {
     }
   }
   m_grid->ExpandAll();
-  RECT tree = {};
-  ::GetWindowRect(Tree(), &tree);
-  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&tree, 2);
-  RECT bar = {tree.right + 2, tree.top, tree.right + 3, tree.bottom};
-  m_splitter.reset(new CSplitterBar);
-  if (!m_splitter->Create(WS_CHILD | WS_VISIBLE, bar, this, IDC_DOMAIN_SPLITTER)) return FALSE;
-  m_splitter->SetPanes(CWnd::FromHandle(Tree()), m_grid.get());
-  return TRUE;
+  return NxdCreatePaneSplitter(this, &m_splitter, IDC_DOMAIN_SPLITTER, Tree(), m_grid.get());
 }
 
 void CDlgEditDomain::AnchorPanes() {
@@ -467,11 +446,7 @@ void CDlgEditDomain::OnOK() {
 // Enter in the grid goes to the grid (the selected item's editor) instead
 // of pressing OK.
 BOOL CDlgEditDomain::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_grid && m_grid->m_hWnd &&
-      (msg->hwnd == m_grid->m_hWnd || ::IsChild(m_grid->m_hWnd, msg->hwnd))) {
-    ::DispatchMessageW(msg);
-    return TRUE;
-  }
+  if (NxdDispatchEnterInGrid(msg, m_grid.get())) return TRUE;
   return CXTResizeDialog::PreTranslateMessage(msg);
 }
 
@@ -481,6 +456,5 @@ void CDlgEditDomain::OnDestroy() {
 }
 
 void CDlgEditDomain::ReleaseHold() {
-  if (m_bHeld && m_pProject) m_pProject->UnlockStartXml();
-  m_bHeld = FALSE;
+  NxdReleaseStartXml(m_pProject, &m_bHeld);
 }

@@ -3,6 +3,7 @@
 #include <qz/QzXml.h>
 
 #include "NxdDialogTips.h"
+#include "NxdEditorDialog.h"
 #include "NxdKeptSection.h"
 #include "NxdProject.h"
 
@@ -33,10 +34,7 @@ CDlgEditExtapis::~CDlgEditExtapis() { ReleaseHold(); }
 
 BOOL CDlgEditExtapis::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  if (m_hWindowIcon) {
-    SetIcon(m_hWindowIcon, TRUE);
-    SetIcon(m_hWindowIcon, FALSE);
-  }
+  NxdSetWindowIcon(this, m_hWindowIcon);
   NxdSetButtonIcon(m_hWnd, IDC_EXTAPIS_ADD, m_hAddIcon);
   NxdSetButtonIcon(m_hWnd, IDC_EXTAPIS_DELETE, m_hDeleteIcon);
   if (!FillGrid()) {
@@ -48,20 +46,11 @@ BOOL CDlgEditExtapis::OnInitDialog() {
   SetResize(IDC_EXTAPIS_DELETE, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
   SetResize(IDOK, TkAnchor::BottomRight, TkAnchor::BottomRight);
   SetResize(IDCANCEL, TkAnchor::BottomRight, TkAnchor::BottomRight);
-  if (m_pProject && m_pProject->GetStartXml()) {
-    const int holds = m_pProject->GetHoldCount();
-    const int locked = m_pProject->LockStartXml();
-    m_bHeld = m_pProject->GetHoldCount() > holds;
-    m_bReadOnly = locked != 0;
-  } else {
-    m_bReadOnly = TRUE;
-  }
+  m_bReadOnly = NxdHoldStartXml(m_pProject, &m_bHeld);
   if (m_bReadOnly) {
     for (UINT id : {UINT(IDC_EXTAPIS_GRID), UINT(IDC_EXTAPIS_ADD), UINT(IDC_EXTAPIS_DELETE), UINT(IDOK)})
       ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
-    CString caption;
-    GetWindowText(caption);
-    SetWindowText(caption + L" (Read only)");
+    NxdMarkCaptionReadOnly(this);
   }
   AutoPlacement(L"EditExtapis");
   return TRUE;
@@ -210,10 +199,7 @@ void CDlgEditExtapis::OnOK() {
 
 // Enter on the grid edits its focused cell instead of pressing OK.
 BOOL CDlgEditExtapis::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_grid.m_hWnd) {
-    CWnd* cells = m_grid.GetCellWnd();
-    if (msg->hwnd == m_grid.m_hWnd || (cells && msg->hwnd == cells->m_hWnd)) msg->wParam = VK_F2;
-  }
+  NxdEnterEditsGridCell(msg, m_grid);
   return CXTResizeDialog::PreTranslateMessage(msg);
 }
 
@@ -223,6 +209,5 @@ void CDlgEditExtapis::OnDestroy() {
 }
 
 void CDlgEditExtapis::ReleaseHold() {
-  if (m_bHeld && m_pProject) m_pProject->UnlockStartXml();
-  m_bHeld = FALSE;
+  NxdReleaseStartXml(m_pProject, &m_bHeld);
 }

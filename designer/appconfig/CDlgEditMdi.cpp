@@ -11,6 +11,7 @@
 #include <map>
 
 #include "NxdDialogTips.h"
+#include "NxdEditorDialog.h"
 #include "NxdItemMenu.h"
 #include "NxdKeptSection.h"
 #include "NxdProject.h"
@@ -36,10 +37,7 @@ CDlgEditMdi::~CDlgEditMdi() { ReleaseHold(); }
 
 BOOL CDlgEditMdi::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  if (m_hWindowIcon) {
-    SetIcon(m_hWindowIcon, TRUE);
-    SetIcon(m_hWindowIcon, FALSE);
-  }
+  NxdSetWindowIcon(this, m_hWindowIcon);
   NxdSetButtonIcon(m_hWnd, IDC_MDI_ADD, m_hAddIcon);
   NxdSetButtonIcon(m_hWnd, IDC_MDI_DELETE, m_hDeleteIcon);
   if (m_hTreeImages) {
@@ -65,20 +63,11 @@ BOOL CDlgEditMdi::OnInitDialog() {
   SetResize(IDCANCEL, TkAnchor::BottomRight, TkAnchor::BottomRight);
   UpdateButtons(0);
   if (m_nModeKind > 0 || !m_strSelect.IsEmpty()) SelectInitialNode();
-  if (m_pProject && m_pProject->GetStartXml()) {
-    const int holds = m_pProject->GetHoldCount();
-    const int locked = m_pProject->LockStartXml();
-    m_bHeld = m_pProject->GetHoldCount() > holds;
-    m_bReadOnly = locked != 0;
-  } else {
-    m_bReadOnly = TRUE;
-  }
+  m_bReadOnly = NxdHoldStartXml(m_pProject, &m_bHeld);
   if (m_bReadOnly) {
     m_grid->SetReadOnly(1);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
-    CString caption;
-    GetWindowText(caption);
-    SetWindowText(caption + L" (Read only)");
+    NxdMarkCaptionReadOnly(this);
   }
   AutoPlacement(L"EditMdi");
   // Without a node to show the tree does not take the focus, which would
@@ -147,21 +136,12 @@ void CDlgEditMdi::SelectInitialNode() {
 BOOL CDlgEditMdi::CreateGrid() {
   HWND holder = ::GetDlgItem(m_hWnd, IDC_MDI_PLACE);
   if (!holder) return FALSE;
-  RECT place = {};
-  ::GetWindowRect(holder, &place);
-  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&place, 2);
+  const RECT place = NxdChildRect(m_hWnd, holder);
   ::ShowWindow(holder, SW_HIDE);
   m_grid.reset(new CPropertyGrid);
   if (!m_grid->Create(place, this, IDC_MDI_GRID)) return FALSE;
   m_grid->ShowHelp(FALSE);
-  RECT tree = {};
-  ::GetWindowRect(Tree(), &tree);
-  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&tree, 2);
-  RECT bar = {tree.right + 2, tree.top, tree.right + 3, tree.bottom};
-  m_splitter.reset(new CSplitterBar);
-  if (!m_splitter->Create(WS_CHILD | WS_VISIBLE, bar, this, IDC_MDI_SPLITTER)) return FALSE;
-  m_splitter->SetPanes(CWnd::FromHandle(Tree()), m_grid.get());
-  return TRUE;
+  return NxdCreatePaneSplitter(this, &m_splitter, IDC_MDI_SPLITTER, Tree(), m_grid.get());
 }
 
 void CDlgEditMdi::AnchorPanes() {
@@ -500,11 +480,7 @@ void CDlgEditMdi::OnOK() {
 // Enter in the grid goes to the grid (the selected item's editor) instead
 // of pressing OK.
 BOOL CDlgEditMdi::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_grid && m_grid->m_hWnd &&
-      (msg->hwnd == m_grid->m_hWnd || ::IsChild(m_grid->m_hWnd, msg->hwnd))) {
-    ::DispatchMessageW(msg);
-    return TRUE;
-  }
+  if (NxdDispatchEnterInGrid(msg, m_grid.get())) return TRUE;
   return CXTResizeDialog::PreTranslateMessage(msg);
 }
 
@@ -514,6 +490,5 @@ void CDlgEditMdi::OnDestroy() {
 }
 
 void CDlgEditMdi::ReleaseHold() {
-  if (m_bHeld && m_pProject) m_pProject->UnlockStartXml();
-  m_bHeld = FALSE;
+  NxdReleaseStartXml(m_pProject, &m_bHeld);
 }

@@ -6,6 +6,7 @@
 #include <qz/QzXml.h>
 
 #include "NxdDialogTips.h"
+#include "NxdEditorDialog.h"
 #include "NxdKeptSection.h"
 #include "NxdProject.h"
 
@@ -21,30 +22,18 @@ CDlgEditUserColor::~CDlgEditUserColor() { ReleaseHold(); }
 
 BOOL CDlgEditUserColor::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  if (m_hWindowIcon) {
-    SetIcon(m_hWindowIcon, TRUE);
-    SetIcon(m_hWindowIcon, FALSE);
-  }
+  NxdSetWindowIcon(this, m_hWindowIcon);
   if (!FillGrid()) {
     EndDialog(IDCANCEL);
     return FALSE;
   }
   const NxdButtonTip tip = {IDC_USERCOLOR_DEFAULT, L"Set all as default value."};
   NxdAddButtonTips(m_hWnd, &tip, 1);
-  if (m_pProject && m_pProject->GetStartXml()) {
-    const int holds = m_pProject->GetHoldCount();
-    const int locked = m_pProject->LockStartXml();
-    m_bHeld = m_pProject->GetHoldCount() > holds;
-    m_bReadOnly = locked != 0;
-  } else {
-    m_bReadOnly = TRUE;
-  }
+  m_bReadOnly = NxdHoldStartXml(m_pProject, &m_bHeld);
   if (m_bReadOnly) {
     m_grid->SetReadOnly(1);
     for (UINT id : {UINT(IDC_USERCOLOR_DEFAULT), UINT(IDOK)}) ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
-    CString caption;
-    GetWindowText(caption);
-    SetWindowText(caption + L" (Read only)");
+    NxdMarkCaptionReadOnly(this);
   }
   SetResize(IDC_USERCOLOR_DEFAULT, TkAnchor::BottomLeft, TkAnchor::BottomLeft);
   SetResize(IDC_USERCOLOR_GRID, TkAnchor::TopLeft, TkAnchor::BottomRight);
@@ -55,11 +44,9 @@ BOOL CDlgEditUserColor::OnInitDialog() {
 }
 
 BOOL CDlgEditUserColor::FillGrid() {
-  RECT place = {};
   HWND holder = ::GetDlgItem(m_hWnd, IDC_USERCOLOR_PLACE);
   if (!holder) return FALSE;
-  ::GetWindowRect(holder, &place);
-  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&place, 2);
+  const RECT place = NxdChildRect(m_hWnd, holder);
   ::ShowWindow(holder, SW_HIDE);
   m_grid.reset(new CPropertyGrid);
   if (!m_grid->Create(place, this, IDC_USERCOLOR_GRID)) return FALSE;
@@ -109,11 +96,7 @@ void CDlgEditUserColor::OnOK() {
 // Enter in the grid goes to the grid (which opens the selected item's
 // editor, or ends the edit) instead of pressing OK.
 BOOL CDlgEditUserColor::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_grid && m_grid->m_hWnd &&
-      (msg->hwnd == m_grid->m_hWnd || ::IsChild(m_grid->m_hWnd, msg->hwnd))) {
-    ::DispatchMessageW(msg);
-    return TRUE;
-  }
+  if (NxdDispatchEnterInGrid(msg, m_grid.get())) return TRUE;
   return CXTResizeDialog::PreTranslateMessage(msg);
 }
 
@@ -123,6 +106,5 @@ void CDlgEditUserColor::OnDestroy() {
 }
 
 void CDlgEditUserColor::ReleaseHold() {
-  if (m_bHeld && m_pProject) m_pProject->UnlockStartXml();
-  m_bHeld = FALSE;
+  NxdReleaseStartXml(m_pProject, &m_bHeld);
 }

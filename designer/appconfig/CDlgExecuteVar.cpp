@@ -2,6 +2,8 @@
 
 #include <qz/QzFile.h>
 
+#include "NxdEditorDialog.h"
+
 namespace {
 
 const grid_header_info_ kProjectColumns[] = {
@@ -92,10 +94,7 @@ BOOL CDlgExecuteVar::CreateGrid() {
 
 BOOL CDlgExecuteVar::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  if (m_hWindowIcon) {
-    SetIcon(m_hWindowIcon, TRUE);
-    SetIcon(m_hWindowIcon, FALSE);
-  }
+  NxdSetWindowIcon(this, m_hWindowIcon);
   m_add.SetTooltipText(L"Add New");
   m_delete.SetTooltipText(L"Delete");
   if (!CreateGrid()) {
@@ -194,15 +193,9 @@ void CDlgExecuteVar::OnOK() {
   EndDialog(IDOK);
 }
 
-BOOL CDlgExecuteVar::IsGridWindow(HWND window) const {
-  if (!m_grid.m_hWnd || !window) return FALSE;
-  CWnd* cells = m_grid.GetCellWnd();
-  return window == m_grid.m_hWnd || (cells && window == cells->m_hWnd);
-}
-
 // Enter on the grid starts editing the focused cell (as F2 does) instead of
 // pressing OK; Enter in the cell's editor ends the edit as usual.
 BOOL CDlgExecuteVar::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && IsGridWindow(msg->hwnd)) msg->wParam = VK_F2;
+  NxdEnterEditsGridCell(msg, m_grid);
   return CXTResizeDialog::PreTranslateMessage(msg);
 }

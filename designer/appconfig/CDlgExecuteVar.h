@@ -60,5 +60,4 @@ class CDlgExecuteVar : public CXTResizeDialog {
   const grid_header_info_* Columns() const;
   std::vector<CString> RowIds() const;
   std::vector<ExecuteVarRow> ReadRows() const;
-  BOOL IsGridWindow(HWND window) const;
 };

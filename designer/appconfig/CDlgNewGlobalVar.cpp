@@ -3,6 +3,7 @@
 #include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
+#include "NxdEditorDialog.h"
 #include "NxdKeptSection.h"
 #include "NxdProject.h"
 #include "NxdShellUtil.h"
@@ -48,10 +49,7 @@ const grid_header_info_* CDlgNewGlobalVar::Columns() const { return m_bListMode 
 
 BOOL CDlgNewGlobalVar::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  if (m_hWindowIcon) {
-    SetIcon(m_hWindowIcon, TRUE);
-    SetIcon(m_hWindowIcon, FALSE);
-  }
+  NxdSetWindowIcon(this, m_hWindowIcon);
   if (!FillGrid()) {
     EndDialog(IDCANCEL);
     return FALSE;
@@ -64,21 +62,12 @@ BOOL CDlgNewGlobalVar::OnInitDialog() {
   SetResize(IDOK, TkAnchor::BottomRight, TkAnchor::BottomRight);
   SetResize(IDCANCEL, TkAnchor::BottomRight, TkAnchor::BottomRight);
   if (!m_bListMode) {
-    if (m_pProject && m_pProject->GetStartXml()) {
-      const int holds = m_pProject->GetHoldCount();
-      const int locked = m_pProject->LockStartXml();
-      m_bHeld = m_pProject->GetHoldCount() > holds;
-      m_bReadOnly = locked != 0;
-    } else {
-      m_bReadOnly = TRUE;
-    }
+    m_bReadOnly = NxdHoldStartXml(m_pProject, &m_bHeld);
   }
   if (m_bReadOnly) {
     for (UINT id : {UINT(IDC_GLOBALVAR_GRID), UINT(IDC_GLOBALVAR_ADD), UINT(IDC_GLOBALVAR_DELETE), UINT(IDOK)})
       ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
-    CString caption;
-    GetWindowText(caption);
-    SetWindowText(caption + L" (Read only)");
+    NxdMarkCaptionReadOnly(this);
   }
   AutoPlacement(L"NewGlobalVar");
   if (!m_strSelectId.IsEmpty()) {
@@ -271,10 +260,8 @@ BOOL CDlgNewGlobalVar::PreTranslateMessage(MSG* msg) {
     wchar_t cls[32] = {};
     ::GetClassNameW(msg->hwnd, cls, 32);
     const BOOL button = _wcsicmp(cls, L"Button") == 0;
-    CWnd* cells = m_grid.m_hWnd ? m_grid.GetCellWnd() : nullptr;
-    const BOOL onGrid = m_grid.m_hWnd && (msg->hwnd == m_grid.m_hWnd || (cells && msg->hwnd == cells->m_hWnd));
-    const HWND parent = ::GetParent(msg->hwnd);
-    const BOOL inEditor = m_grid.m_hWnd && !onGrid && (parent == m_grid.m_hWnd || (cells && parent == cells->m_hWnd));
+    const BOOL onGrid = NxdIsGridWindow(m_grid, msg->hwnd);
+    const BOOL inEditor = !onGrid && NxdIsGridWindow(m_grid, ::GetParent(msg->hwnd));
     if (onGrid && msg->wParam == VK_RETURN) {
       msg->wParam = VK_F2;
     } else if (!button && !inEditor) {
@@ -290,6 +277,5 @@ void CDlgNewGlobalVar::OnDestroy() {
 }
 
 void CDlgNewGlobalVar::ReleaseHold() {
-  if (m_bHeld && m_pProject) m_pProject->UnlockStartXml();
-  m_bHeld = FALSE;
+  NxdReleaseStartXml(m_pProject, &m_bHeld);
 }

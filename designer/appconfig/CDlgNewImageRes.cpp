@@ -7,6 +7,7 @@
 #include <qz/QzFile.h>
 
 #include "NxdDialogTips.h"
+#include "NxdEditorDialog.h"
 #include "NxdImageResource.h"
 #include "NxdKeptSection.h"
 #include "NxdProject.h"
@@ -193,9 +194,7 @@ BOOL CDlgNewImageRes::OnInitDialog() {
     ListView_SetTextBkColor(list, ::GetSysColor(COLOR_BTNFACE));
     ::SendDlgItemMessageW(m_hWnd, IDC_IMAGERES_PATH, EM_SETREADONLY, TRUE, 0);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_IMAGERES_BROWSE), FALSE);
-    CString caption;
-    GetWindowText(caption);
-    SetWindowText(caption + L" (Read only)");
+    NxdMarkCaptionReadOnly(this);
     editable = FALSE;
   }
   if (!editable) {
@@ -503,6 +502,5 @@ void CDlgNewImageRes::OnDestroy() {
 }
 
 void CDlgNewImageRes::ReleaseHold() {
-  if (m_bHeld && m_setup.project) m_setup.project->UnlockStartXml();
-  m_bHeld = FALSE;
+  NxdReleaseStartXml(m_setup.project, &m_bHeld);
 }

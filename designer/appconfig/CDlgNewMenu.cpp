@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <qz/QzXml.h>
 
+#include "NxdEditorDialog.h"
 #include "NxdKeptSection.h"
 #include "NxdProject.h"
 #include "NxdShellUtil.h"
@@ -44,22 +45,13 @@ BOOL CDlgNewMenu::OnInitDialog() {
   LoadMenuTree();
   m_bReady = TRUE;
   UpdateChildButton();
-  if (m_project && m_project->GetStartXml()) {
-    int holds = m_project->GetHoldCount();
-    int locked = m_project->LockStartXml();
-    m_bHeld = m_project->GetHoldCount() > holds;
-    m_bReadOnly = locked != 0;
-  } else {
-    m_bReadOnly = TRUE;
-  }
+  m_bReadOnly = NxdHoldStartXml(m_project, &m_bHeld);
   if (m_bReadOnly) {
     for (UINT id : {UINT(IDC_MENU_ID), UINT(IDC_MENU_TEXT), UINT(IDC_MENU_URL)})
       ::SendDlgItemMessageW(m_hWnd, id, EM_SETREADONLY, TRUE, 0);
     for (UINT id : {UINT(IDC_MENU_CHILD), UINT(IDC_MENU_ENABLE), UINT(IDC_MENU_ADD), UINT(IDC_MENU_DELETE), UINT(IDOK)})
       ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
-    CString caption;
-    GetWindowText(caption);
-    SetWindowText(caption + L" (Read only)");
+    NxdMarkCaptionReadOnly(this);
   }
   const TkAnchor nine(0.9, 0), nineBottom(0.9, 1), right(1, 0);
   SetResize(IDC_MENU_TREE, TkAnchor::TopLeft, nineBottom);
@@ -261,6 +253,5 @@ void CDlgNewMenu::OnDestroy() {
 }
 
 void CDlgNewMenu::ReleaseHold() {
-  if (m_bHeld && m_project) m_project->UnlockStartXml();
-  m_bHeld = FALSE;
+  NxdReleaseStartXml(m_project, &m_bHeld);
 }

@@ -7,6 +7,7 @@
 #include <tk/propgrid.h>
 
 #include "NxdDialogTips.h"
+#include "NxdEditorDialog.h"
 #include "NxdKeptSection.h"
 #include "NxdProjectDescriptions.h"
 #include "NxdProject.h"
@@ -44,10 +45,8 @@ CDlgNewProtocol::CDlgNewProtocol(CWnd* parent, const NxdProtocolSetup& setup)
 CDlgNewProtocol::~CDlgNewProtocol() { ReleaseHold(); }
 
 BOOL CDlgNewProtocol::CreateGrid() {
-  RECT place = {};
   HWND holder = ::GetDlgItem(m_hWnd, IDC_PROTOCOL_GRID_PLACE);
-  ::GetWindowRect(holder, &place);
-  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&place, 2);
+  const RECT place = NxdChildRect(m_hWnd, holder);
   ::DestroyWindow(holder);
   m_grid.reset(new CPropertyGrid);
   if (!m_grid->Create(place, this, IDC_PROTOCOL_GRID)) return FALSE;
@@ -63,16 +62,7 @@ BOOL CDlgNewProtocol::CreateGrid() {
 }
 
 void CDlgNewProtocol::CreateSplitter() {
-  RECT list = {};
-  ::GetWindowRect(List(), &list);
-  ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&list, 2);
-  RECT bar = {list.right + 2, list.top, list.right + 3, list.bottom};
-  m_splitter.reset(new CSplitterBar);
-  if (!m_splitter->Create(WS_CHILD | WS_VISIBLE, bar, this, IDC_PROTOCOL_SPLITTER)) {
-    m_splitter.reset();
-    return;
-  }
-  m_splitter->SetPanes(CWnd::FromHandle(List()), m_grid.get());
+  NxdCreatePaneSplitter(this, &m_splitter, IDC_PROTOCOL_SPLITTER, List(), m_grid.get());
 }
 
 void CDlgNewProtocol::AnchorPanes() {
@@ -89,20 +79,11 @@ LRESULT CDlgNewProtocol::OnSplitterMoved(WPARAM, LPARAM) {
 
 BOOL CDlgNewProtocol::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
-  if (m_project && m_project->GetStartXml()) {
-    int holds = m_project->GetHoldCount();
-    int locked = m_project->LockStartXml();
-    m_bHeld = m_project->GetHoldCount() > holds;
-    m_bReadOnly = locked != 0;
-  } else {
-    m_bReadOnly = TRUE;
-  }
+  m_bReadOnly = NxdHoldStartXml(m_project, &m_bHeld);
   if (m_bReadOnly) {
     for (UINT id : {UINT(IDC_PROTOCOL_ADD), UINT(IDC_PROTOCOL_DELETE), UINT(IDOK)})
       ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
-    CString caption;
-    GetWindowText(caption);
-    SetWindowText(caption + L" (Read only)");
+    NxdMarkCaptionReadOnly(this);
   }
   std::vector<std::wstring> noProbe;
   std::vector<std::wstring>* cache = m_setup.cache;
@@ -458,6 +439,5 @@ void CDlgNewProtocol::OnDestroy() {
 }
 
 void CDlgNewProtocol::ReleaseHold() {
-  if (m_bHeld && m_project) m_project->UnlockStartXml();
-  m_bHeld = FALSE;
+  NxdReleaseStartXml(m_project, &m_bHeld);
 }

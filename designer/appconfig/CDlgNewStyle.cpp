@@ -8,6 +8,7 @@
 #include <tk/propgrid.h>
 
 #include "NxdDialogTips.h"
+#include "NxdEditorDialog.h"
 #include "NxdKeptSection.h"
 #include "NxdPreviewEvents.h"
 #include "NxdProject.h"
@@ -145,20 +146,11 @@ BOOL CDlgNewStyle::OnInitDialog() {
     return TRUE;
   }
   if (m_project && m_project->m_pGlobal) m_rows.List(*m_project->m_pGlobal->GetStyleTemplateList());
-  if (m_project && m_project->GetStartXml()) {
-    int holds = m_project->GetHoldCount();
-    int locked = m_project->LockStartXml();
-    m_bHeld = m_project->GetHoldCount() > holds;
-    m_bReadOnly = locked != 0;
-  } else {
-    m_bReadOnly = TRUE;
-  }
+  m_bReadOnly = NxdHoldStartXml(m_project, &m_bHeld);
   if (m_bReadOnly) {
     for (UINT id : {UINT(IDC_STYLE_ADD), UINT(IDC_STYLE_DELETE), UINT(IDC_STYLE_COPY), UINT(IDC_STYLE_DEFAULT), UINT(IDOK)})
       ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
-    CString caption;
-    GetWindowText(caption);
-    SetWindowText(caption + L" (Read only)");
+    NxdMarkCaptionReadOnly(this);
   }
   int select = 0;
   for (int i = 0; !m_strSelect.IsEmpty() && i < m_rows.Count(); ++i) {
@@ -326,10 +318,7 @@ void CDlgNewStyle::OnOK() {
 }
 
 void CDlgNewStyle::SetUpIcons() {
-  if (m_icons.item) {
-    SetIcon(m_icons.item, TRUE);
-    SetIcon(m_icons.item, FALSE);
-  }
+  NxdSetWindowIcon(this, m_icons.item);
   NxdSetButtonIcon(m_hWnd, IDC_STYLE_ADD, m_icons.add);
   NxdSetButtonIcon(m_hWnd, IDC_STYLE_DELETE, m_icons.remove);
   NxdSetButtonIcon(m_hWnd, IDC_STYLE_COPY, m_icons.copy);
@@ -356,8 +345,7 @@ void CDlgNewStyle::OnDestroy() {
 }
 
 void CDlgNewStyle::ReleaseHold() {
-  if (m_bHeld && m_project) m_project->UnlockStartXml();
-  m_bHeld = FALSE;
+  NxdReleaseStartXml(m_project, &m_bHeld);
 }
 
 // ---------------------------------------------------------------------------

@@ -45,26 +45,14 @@ class ActiveXScenario : public ::testing::Test {
   static void SetUpTestSuite() {
     fwtest::StartMainFrame();
     if (HasFatalFailure()) return;
-    folder = new shelltest::TempFolder(L"nxd_axscenario");
-    modeltest::CopyFixture(folder->path() / L"project");
+    folder = fwtest::NewFixtureCopy(L"nxd_axscenario");
     fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"AxFixture", &record);
   }
-  static void TearDownTestSuite() {
-    g_pMainFrame->GetProjectBar().CloseProject();
-    delete folder;
-    folder = nullptr;
-  }
-  void TearDown() override {
-    vqtest::MessageBoxAnswerer boxes(IDNO);
-    g_pMainFrame->GetEditing().Windows().CloseAllDocuments();
-    vqtest::PumpFor(100);
-  }
+  static void TearDownTestSuite() { fwtest::CloseFixtureCopy(folder); }
+  void TearDown() override { fwtest::CloseWindowsUnsaved(); }
 
   static CNxdTreeView* Tree() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
-  static HTREEITEM MainNode() {
-    HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
-    return group ? FindChild(Tree(), group, L"main") : nullptr;
-  }
+  static HTREEITEM MainNode() { return fwtest::MainFormNode(Tree()); }
   static ProjectFormItem* MainRecord() {
     HTREEITEM node = MainNode();
     return node ? static_cast<ProjectFormItem*>(Tree()->GetItemObject(node)) : nullptr;
@@ -72,16 +60,9 @@ class ActiveXScenario : public ::testing::Test {
   static fs::path FormFile() { return folder->path() / L"project" / L"forms" / L"main.xml"; }
 
   CChildView* OpenMain() {
-    HTREEITEM node = MainNode();
-    if (!node) return nullptr;
-    Tree()->GetTreeCtrl().SelectItem(node);
-    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_OPEN_ITEM);
-    vqtest::PumpFor(200);
-    ProjectFormItem* form = MainRecord();
-    if (!form || !form->m_hOpenFrame) return nullptr;
-    CChildFrame* frame = DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(form->m_hOpenFrame));
-    view = frame ? frame->FindFormView() : nullptr;
-    return view;
+    CChildView* opened = fwtest::OpenFormItem(Tree(), MainNode());
+    if (opened) view = opened;
+    return opened;
   }
   HWND Canvas() { return view->GetDesignPage_().GetTrackerCanvas().m_hWnd; }
   static POINT C(int x, int y) { return {x + NXD_CANVAS_MARGIN, y + NXD_CANVAS_MARGIN}; }

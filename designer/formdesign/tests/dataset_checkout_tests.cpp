@@ -94,8 +94,7 @@ class DatasetCheckOut : public ::testing::Test {
   static void SetUpTestSuite() {
     fwtest::StartMainFrame();
     if (HasFatalFailure()) return;
-    folder = new shelltest::TempFolder(L"nxd_datasetcheckout");
-    modeltest::CopyFixture(folder->path() / L"project");
+    folder = fwtest::NewFixtureCopy(L"nxd_datasetcheckout");
     theApp.m_options.useScm = 1;
     theApp.m_options.checkOutEdit = 1;
     theApp.m_options.scmType = L"TestSCM";
@@ -109,16 +108,9 @@ class DatasetCheckOut : public ::testing::Test {
     delete folder;
     folder = nullptr;
   }
-  void TearDown() override {
-    vqtest::MessageBoxAnswerer boxes(IDNO);
-    g_pMainFrame->GetEditing().Windows().CloseAllDocuments();
-    vqtest::PumpFor(100);
-  }
+  void TearDown() override { fwtest::CloseWindowsUnsaved(); }
   static CNxdTreeView* Tree() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
-  static HTREEITEM FormItem() {
-    HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
-    return group ? FindChild(Tree(), group, L"main") : nullptr;
-  }
+  static HTREEITEM FormItem() { return fwtest::MainFormNode(Tree()); }
   static int Image(HTREEITEM item) {
     TVITEMW tv{};
     tv.mask = TVIF_IMAGE | TVIF_HANDLE;

@@ -45,20 +45,11 @@ class DatasetPage : public ::testing::Test {
   static void SetUpTestSuite() {
     fwtest::StartMainFrame();
     if (HasFatalFailure()) return;
-    folder = new shelltest::TempFolder(L"nxd_datasetpage");
-    modeltest::CopyFixture(folder->path() / L"project");
+    folder = fwtest::NewFixtureCopy(L"nxd_datasetpage");
     fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"DatasetFixture", &record);
   }
-  static void TearDownTestSuite() {
-    g_pMainFrame->GetProjectBar().CloseProject();
-    delete folder;
-    folder = nullptr;
-  }
-  void TearDown() override {
-    vqtest::MessageBoxAnswerer boxes(IDNO);
-    g_pMainFrame->GetEditing().Windows().CloseAllDocuments();
-    vqtest::PumpFor(100);
-  }
+  static void TearDownTestSuite() { fwtest::CloseFixtureCopy(folder); }
+  void TearDown() override { fwtest::CloseWindowsUnsaved(); }
 
   static CNxdTreeView* Tree() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
   static fs::path FormFile(const wchar_t* name) {

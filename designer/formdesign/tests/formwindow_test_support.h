@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <VqTestSupport.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "NxdProjectItems.h"
 #include "NxdTreeView.h"
 #include "resource.h"
+#include "../../shell/tests/model_test_util.h"
 #include "../../shell/tests/shell_test_util.h"
 
 namespace fwtest {
@@ -52,6 +56,32 @@ inline void OpenProject(const std::filesystem::path& startXml, const wchar_t* na
                                 30000));
 }
 
+// A new temporary folder (name) with a copy of the model tests' fixture
+// project in its folder "project"; the caller deletes it.
+inline shelltest::TempFolder* NewFixtureCopy(const wchar_t* name)
+{
+  auto* folder = new shelltest::TempFolder(name);
+  modeltest::CopyFixture(folder->path() / L"project");
+  return folder;
+}
+
+// Closes the explorer's project and deletes the folder of its copy.
+inline void CloseFixtureCopy(shelltest::TempFolder*& folder)
+{
+  g_pMainFrame->GetProjectBar().CloseProject();
+  delete folder;
+  folder = nullptr;
+}
+
+// Closes every document window; one left by a failed step goes without
+// saving.
+inline void CloseWindowsUnsaved()
+{
+  vqtest::MessageBoxAnswerer boxes(IDNO);
+  g_pMainFrame->GetEditing().Windows().CloseAllDocuments();
+  vqtest::PumpFor(100);
+}
+
 // The application groups of the explorer's Applications tree whose Start
 // XML element is not an AppGroup element of the project's document, by
 // name ("" when every group's element is); "no groups" when the tree lists
@@ -74,12 +104,62 @@ inline std::wstring GroupsOutsideTheDocument(ProjectRecord* record)
   return groups ? outside : L"no groups";
 }
 
+// The text of a tree view's item.
+inline std::wstring TreeViewText(HWND tree, HTREEITEM item)
+{
+  wchar_t buffer[260] = {};
+  TVITEMW it = {};
+  it.mask = TVIF_TEXT;
+  it.hItem = item;
+  it.pszText = buffer;
+  it.cchTextMax = 260;
+  TreeView_GetItem(tree, &it);
+  return buffer;
+}
+
+// A child of parent in a tree view whose text is text; null when none.
+inline HTREEITEM TreeViewChild(HWND tree, HTREEITEM parent, const wchar_t* text)
+{
+  for (HTREEITEM c = TreeView_GetChild(tree, parent); c; c = TreeView_GetNextSibling(tree, c))
+    if (TreeViewText(tree, c) == text) return c;
+  return nullptr;
+}
+
 // A child of parent whose text is text (without regard to case); null when none.
 inline HTREEITEM FindChild(CNxdTreeView* tree, HTREEITEM parent, LPCWSTR text)
 {
   for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE))
     if (tree->GetItemText(c).CompareNoCase(text) == 0) return c;
   return nullptr;
+}
+
+// The node of the form main of the group Main; null when none.
+inline HTREEITEM MainFormNode(CNxdTreeView* tree)
+{
+  HTREEITEM group = FindChild(tree, TVI_ROOT, L"Main");
+  return group ? FindChild(tree, group, L"main") : nullptr;
+}
+
+// A dialog box (#32770) of that caption.
+inline vqtest::WindowQuery DialogBoxQuery(LPCWSTR caption)
+{
+  vqtest::WindowQuery q;
+  q.className = L"#32770";
+  q.caption = caption;
+  return q;
+}
+
+// The explorer's Edit on the item selected in the tree shown, the dialog
+// of query driven by step (ended by the time-out after timeoutMs), then the
+// Applications tree shown again; whether the dialog was driven and not
+// ended by the time-out.
+inline bool EditSelectedItem(const vqtest::WindowQuery& query, const std::function<void(HWND)>& step, DWORD timeoutMs)
+{
+  vqtest::DialogDriver driver(query, step, timeoutMs);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EDIT_ITEM);
+  vqtest::PumpFor(100);
+  g_pMainFrame->GetProjectBar().TabControl().SetCurSel(kTreeApplications);
+  return driver.Driven() && !driver.TimedOut();
 }
 
 // Opens a form item of the tree as the explorer's Open does; the form's

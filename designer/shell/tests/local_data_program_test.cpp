@@ -16,7 +16,7 @@
 
 // The explorer's commands on tree items.
 const UINT ID_NXD_EXECUTE_SERVICE = 32018, ID_NXD_REFRESH = 32073;
-#include "NxdOptions.h"
+#include "program_options_test_util.h"
 #include "program_test_util.h"
 
 namespace {
@@ -130,16 +130,8 @@ TEST_F(LocalDataProgramTest, ALocalDatabaseGroupListsItsServicesAndExecutesOne) 
   Exec(db, "CREATE TABLE x(id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER, price REAL);"
            "INSERT INTO x(name, qty, price) VALUES ('bolt', 5, 0.25), ('nut', 1, 0.05)");
 
-  WriteBytes(File(L"Nxd_Project_new.xml"),
-             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"local\">"
-             "<device name=\"PC\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
-                 "\"/></project></projectlist>\r\n");
-  NxdOptionsPlace place;
-  place.programFolder = m_folder;
-  NxdOptions options = NxdOptions::Presets(place);
-  const char* builtIn = NxdBuiltInOptions();
-  ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
-  WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+  WriteFixtureProjectList(m_folder, "local", Narrow((project / L"start.xml").wstring()));
+  ASSERT_NO_FATAL_FAILURE(WriteBuiltInOptions(m_folder));
 
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());

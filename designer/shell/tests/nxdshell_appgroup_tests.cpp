@@ -152,16 +152,9 @@ class GroupEditorsDesigner : public ::testing::Test {
     EXPECT_NE(nullptr, item) << text;
     if (!item) return false;
     tree->GetTreeCtrl().SelectItem(item);
-    vqtest::WindowQuery q;
-    q.className = L"#32770";
-    q.caption = caption;
-    vqtest::DialogDriver driver(q, [&](HWND dialog) {
+    return fwtest::EditSelectedItem(fwtest::DialogBoxQuery(caption), [&](HWND dialog) {
       step(dialog, static_cast<Dialog*>(CWnd::FromHandlePermanent(dialog)));
     }, 60000);
-    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EDIT_ITEM);
-    vqtest::PumpFor(100);
-    bar.TabControl().SetCurSel(kTreeApplications);
-    return driver.Driven() && !driver.TimedOut();
   }
 
   static shelltest::TempFolder* folder;

@@ -150,11 +150,7 @@ class ImageResourceDesigner : public ::testing::Test {
     if (!first) return false;
     EXPECT_EQ(Global(), Bar().GetCurrentTree());
     Global()->GetTreeCtrl().SelectItem(first);
-    vqtest::DialogDriver driver(FileDialogAnswer::Query(kCaption), step, 30000);
-    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EDIT_ITEM);
-    vqtest::PumpFor(100);
-    Bar().TabControl().SetCurSel(kTreeApplications);
-    return driver.Driven() && !driver.TimedOut();
+    return fwtest::EditSelectedItem(FileDialogAnswer::Query(kCaption), step, 30000);
   }
 
   static shelltest::TempFolder* folder;

@@ -25,20 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-HTREEITEM ItemOf(HWND tree, HTREEITEM parent, const wchar_t* text) {
-  for (HTREEITEM c = TreeView_GetChild(tree, parent); c; c = TreeView_GetNextSibling(tree, c)) {
-    wchar_t buffer[260] = {};
-    TVITEMW it = {};
-    it.mask = TVIF_TEXT;
-    it.hItem = c;
-    it.pszText = buffer;
-    it.cchTextMax = 260;
-    TreeView_GetItem(tree, &it);
-    if (wcscmp(buffer, text) == 0) return c;
-  }
-  return nullptr;
-}
-
 void Click(HWND dialog, int id) {
   ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, id));
 }
@@ -73,14 +59,7 @@ class MenuEditorDesigner : public ::testing::Test {
     EXPECT_NE(nullptr, menu);
     if (!menu) return false;
     global->GetTreeCtrl().SelectItem(menu);
-    vqtest::WindowQuery q;
-    q.className = L"#32770";
-    q.caption = L"New Menu Item";
-    vqtest::DialogDriver driver(q, step, 30000);
-    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EDIT_ITEM);
-    vqtest::PumpFor(100);
-    bar.TabControl().SetCurSel(kTreeApplications);
-    return driver.Driven() && !driver.TimedOut();
+    return fwtest::EditSelectedItem(fwtest::DialogBoxQuery(L"New Menu Item"), step, 30000);
   }
 
   static shelltest::TempFolder* folder;
@@ -106,7 +85,7 @@ TEST_F(MenuEditorDesigner, ItemsAndSeparatorsAreSavedAndReadBack) {
     HWND tree = ::GetDlgItem(dialog, IDC_MENU_TREE);
     topLevel = 0;
     for (HTREEITEM c = TreeView_GetRoot(tree); c; c = TreeView_GetNextSibling(tree, c)) ++topLevel;
-    HTREEITEM file = ItemOf(tree, TVI_ROOT, L"&File");
+    HTREEITEM file = fwtest::TreeViewChild(tree, TVI_ROOT, L"&File");
     TreeView_SelectItem(tree, file);
     fileId = Text(dialog, IDC_MENU_ID);
     // a sub-item of File, made a separator
@@ -115,13 +94,13 @@ TEST_F(MenuEditorDesigner, ItemsAndSeparatorsAreSavedAndReadBack) {
     ::CheckDlgButton(dialog, IDC_MENU_SEPARATOR, BST_CHECKED);
     Click(dialog, IDC_MENU_SEPARATOR);
     // a refused Id keeps the old one
-    TreeView_SelectItem(tree, ItemOf(tree, file, L"&Open"));
+    TreeView_SelectItem(tree, fwtest::TreeViewChild(tree, file, L"&Open"));
     ::SetDlgItemTextW(dialog, IDC_MENU_ID, L"bad id");
-    TreeView_SelectItem(tree, ItemOf(tree, TVI_ROOT, L"&Help"));
-    TreeView_SelectItem(tree, ItemOf(tree, file, L"&Open"));
+    TreeView_SelectItem(tree, fwtest::TreeViewChild(tree, TVI_ROOT, L"&Help"));
+    TreeView_SelectItem(tree, fwtest::TreeViewChild(tree, file, L"&Open"));
     openId = Text(dialog, IDC_MENU_ID);
     // a top-level item after Help with a text and an Id of its own
-    TreeView_SelectItem(tree, ItemOf(tree, TVI_ROOT, L"&Help"));
+    TreeView_SelectItem(tree, fwtest::TreeViewChild(tree, TVI_ROOT, L"&Help"));
     ::CheckDlgButton(dialog, IDC_MENU_CHILD, BST_UNCHECKED);
     Click(dialog, IDC_MENU_ADD);
     ::SetDlgItemTextW(dialog, IDC_MENU_ID, L"1Tools");

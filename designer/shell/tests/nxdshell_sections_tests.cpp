@@ -77,14 +77,7 @@ class SectionEditorsDesigner : public ::testing::Test {
     EXPECT_NE(nullptr, item) << CStringA(caption).GetString();
     if (!item) return false;
     Global()->GetTreeCtrl().SelectItem(item);
-    vqtest::WindowQuery q;
-    q.className = L"#32770";
-    q.caption = caption;
-    vqtest::DialogDriver driver(q, step, 40000);
-    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EDIT_ITEM);
-    vqtest::PumpFor(100);
-    bar.TabControl().SetCurSel(kTreeApplications);
-    return driver.Driven() && !driver.TimedOut();
+    return fwtest::EditSelectedItem(fwtest::DialogBoxQuery(caption), step, 40000);
   }
 
   static void Screenshot(HWND dialog, const wchar_t* name) {
@@ -294,16 +287,7 @@ TEST_F(SectionEditorsDesigner, MdiIdsAreCheckedAndANodeWithoutAnIdIsNotLeft) {
     HTREEITEM second = TreeView_GetNextSibling(tree, main);
     ASSERT_NE(nullptr, second);
     TreeView_SelectItem(tree, second);
-    auto text = [&](HTREEITEM i) {
-      wchar_t buffer[64] = {};
-      TVITEMW it = {};
-      it.mask = TVIF_TEXT;
-      it.hItem = i;
-      it.pszText = buffer;
-      it.cchTextMax = 64;
-      TreeView_GetItem(tree, &it);
-      return std::wstring(buffer);
-    };
+    auto text = [&](HTREEITEM i) { return fwtest::TreeViewText(tree, i); };
     editor->RowItem(L"ID")->OnValueChanged(L"MAIN");
     refused = text(second);
     editor->RowItem(L"ID")->OnValueChanged(L"mdiform0");
@@ -384,18 +368,7 @@ TEST_F(SectionEditorsDesigner, ANewDomainPathIsPickedAsABC) {
     HWND tree = ::GetDlgItem(w, IDC_DOMAIN_TREE);
     HTREEITEM item = TreeView_GetRoot(tree);
     for (const wchar_t* id : {L"A", L"B", L"C"}) {
-      HTREEITEM c = TreeView_GetChild(tree, item);
-      for (; c; c = TreeView_GetNextSibling(tree, c)) {
-        wchar_t text[64] = {};
-        TVITEMW it = {};
-        it.mask = TVIF_TEXT;
-        it.hItem = c;
-        it.pszText = text;
-        it.cchTextMax = 64;
-        TreeView_GetItem(tree, &it);
-        if (wcscmp(text, id) == 0) break;
-      }
-      item = c;
+      item = fwtest::TreeViewChild(tree, item, id);
       if (!item) break;
     }
     TreeView_SelectItem(tree, item);
@@ -418,16 +391,7 @@ TEST_F(SectionEditorsDesigner, DomainSearchAndLabels) {
   std::wstring labelA, labelAmount;
   ASSERT_TRUE(Edit(Branch(L"Domain"), L"Domain", [&](HWND dialog) {
     HWND tree = ::GetDlgItem(dialog, IDC_DOMAIN_TREE);
-    auto text = [&](HTREEITEM i) {
-      wchar_t buffer[64] = {};
-      TVITEMW it = {};
-      it.mask = TVIF_TEXT;
-      it.hItem = i;
-      it.pszText = buffer;
-      it.cchTextMax = 64;
-      TreeView_GetItem(tree, &it);
-      return std::wstring(buffer);
-    };
+    auto text = [&](HTREEITEM i) { return fwtest::TreeViewText(tree, i); };
     TreeView_SelectItem(tree, TreeView_GetRoot(tree));
     ::SetDlgItemTextW(dialog, IDC_DOMAIN_FIND_TEXT, L"C");
     for (int i = 0; i < 3; ++i) {

@@ -86,16 +86,9 @@ class StyleEditorDesigner : public ::testing::Test {
     EXPECT_NE(nullptr, item) << name;
     if (!item) return false;
     Global()->GetTreeCtrl().SelectItem(item);
-    vqtest::WindowQuery q;
-    q.className = L"#32770";
-    q.caption = L"Edit - Style Template";
-    vqtest::DialogDriver driver(q, [&](HWND dialog) {
+    return fwtest::EditSelectedItem(fwtest::DialogBoxQuery(L"Edit - Style Template"), [&](HWND dialog) {
       step(dialog, static_cast<CDlgNewStyle*>(CWnd::FromHandlePermanent(dialog)));
     }, 30000);
-    g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EDIT_ITEM);
-    vqtest::PumpFor(100);
-    bar.TabControl().SetCurSel(kTreeApplications);
-    return driver.Driven() && !driver.TimedOut();
   }
 
   static shelltest::TempFolder* folder;

@@ -20,6 +20,7 @@
 #include "NxdOptions.h"
 #include "NxdUpdateIds.h"
 #include "resource.h"
+#include "program_options_test_util.h"
 #include "program_test_util.h"
 
 namespace {
@@ -537,15 +538,12 @@ TEST_F(ProgramTest, OpensAndClosesAProjectFromTheProjectList) {
   std::wstring form = (project / L"forms" / L"main.xml").wstring(), startXml = (project / L"start.xml").wstring();
   std::wstring checkedOut = startXml + L"\r\n" + form + L"\r\n" + startXml + L"\r\n";
   WriteBytes(File(L"checked_out.txt"), std::string((const char*)checkedOut.data(), checkedOut.size() * 2));
-  NxdOptionsPlace place;
-  place.programFolder = m_folder;
-  NxdOptions options = NxdOptions::Presets(place);
-  const char* builtIn = NxdBuiltInOptions();
-  ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
+  NxdOptions options;
+  ASSERT_NO_FATAL_FAILURE(ReadBuiltInOptions(m_folder, &options));
   options.useScm = 1;
   options.scmType = L"TestSCM";
   options.checkInClose = 1;
-  WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+  WriteProgramOptions(m_folder, options);
 
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
@@ -842,15 +840,12 @@ class ProgramUpdate : public ProgramTest {
     ASSERT_GE(Qz_File::WriteFile(path.c_str(), bytes), 0);
   }
   void WriteOptions(int ask) {
-    NxdOptionsPlace place;
-    place.programFolder = m_folder;
-    NxdOptions options = NxdOptions::Presets(place);
-    const char* builtIn = NxdBuiltInOptions();
-    ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
+    NxdOptions options;
+    ASSERT_NO_FATAL_FAILURE(ReadBuiltInOptions(m_folder, &options));
     options.updatechk = 1;
     options.updateask = ask;
     options.updateurl = m_url + L"update.xml";
-    WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+    WriteProgramOptions(m_folder, options);
   }
   // The updater's recorded command line (waited for up to waitMs).
   std::wstring UpdaterRun(DWORD waitMs) {

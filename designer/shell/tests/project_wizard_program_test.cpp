@@ -21,6 +21,7 @@
 #include "FakeExcelBook.h"
 #include "NxdOptions.h"
 #include "resource.h"
+#include "program_options_test_util.h"
 #include "program_test_util.h"
 
 namespace {
@@ -88,13 +89,10 @@ class WizardTest : public ::testing::Test {
     std::wstring exe = ProgramFolderOfTests() + L"\\Nxd320U.exe";
     ASSERT_TRUE(::CopyFileW(exe.c_str(), (m_folder + L"\\Nxd320U.exe").c_str(), FALSE));
     // New projects go to the test's folder.
-    NxdOptionsPlace place;
-    place.programFolder = m_folder;
-    NxdOptions options = NxdOptions::Presets(place);
-    const char* builtIn = NxdBuiltInOptions();
-    ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
+    NxdOptions options;
+    ASSERT_NO_FATAL_FAILURE(ReadBuiltInOptions(m_folder, &options));
     options.workFolder = m_folder + L"\\Work\\";
-    WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+    WriteProgramOptions(m_folder, options);
   }
   void TearDown() override {
     std::error_code ec;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "NxdOptions.h"
+#include "program_options_test_util.h"
 #include "program_test_util.h"
 
 namespace {
@@ -135,16 +135,8 @@ TEST_F(TemplateClassesProgramTest, AFormOfEveryTemplateClassOpensWithoutAnUnknow
   fs::path project = fs::path(m_folder) / L"Fixture";
   fs::copy(fs::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
   WriteBytes((project / L"forms" / L"every.xml").wstring(), kEveryClass);
-  WriteBytes(File(L"Nxd_Project_new.xml"),
-             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"classes\">"
-             "<device name=\"PC\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
-                 "\"/></project></projectlist>\r\n");
-  NxdOptionsPlace place;
-  place.programFolder = m_folder;
-  NxdOptions options = NxdOptions::Presets(place);
-  const char* builtIn = NxdBuiltInOptions();
-  ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
-  WriteBytes(File(L"nxd_options.xml"), WriteOptionsXml(options));
+  WriteFixtureProjectList(m_folder, "classes", Narrow((project / L"start.xml").wstring()));
+  ASSERT_NO_FATAL_FAILURE(WriteBuiltInOptions(m_folder));
 
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());

@@ -31,20 +31,7 @@ std::wstring ProgramFolder() { return TestFolder(L""); }
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
-// A form that records the handlers its components run: "Id:function(a,b)"
-// with the arguments after the component itself.
-class EventForm : public RecordingForm {
- public:
-  int RunComponentEvent(Qz_Component* component, const Qz_WString& function, Qz_VariantList& args,
-                        Qz_Variant*) override
-  {
-      std::wstring line = std::wstring(component->GetID()) + L":" + function.GetString() + L"(";
-      for (int i = 1; i < args.Count(); ++i) line += (i > 1 ? L"," : L"") + std::wstring(args.GetItem(i)->ToString());
-      ran.push_back(line + L")");
-      return 0;
-  }
-  std::vector<std::wstring> ran;
-};
+using EventForm = EventRecordingForm;
 
 // A form of the module's components in a host window; the component folder
 // is the program folder, where the module lies beside the programs.

@@ -21,19 +21,7 @@ namespace {
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
-// A form that records the handlers its components run: "Id:function(args)".
-class EventForm : public RecordingForm {
- public:
-  int RunComponentEvent(Qz_Component* component, const Qz_WString& function, Qz_VariantList& args,
-                        Qz_Variant*) override
-  {
-      std::wstring line = std::wstring(component->GetID()) + L":" + function.GetString() + L"(";
-      for (int i = 1; i < args.Count(); ++i) line += (i > 1 ? L"," : L"") + std::wstring(args.GetItem(i)->ToString());
-      ran.push_back(line + L")");
-      return 0;
-  }
-  std::vector<std::wstring> ran;
-};
+using EventForm = EventRecordingForm;
 
 const char kClockForm[] =
     "<Form Id=\"F\" Width=\"400\" Height=\"300\"><Clock Id=\"Clock0\" Left=\"10\" Top=\"20\" Width=\"120\" "

@@ -53,6 +53,21 @@ class RecordingForm : public Qz_MainForm {
   std::vector<std::wstring> hooks;
 };
 
+// A recording form that also records the handlers its components run:
+// "Id:function(a,b)", with the arguments after the component itself.
+class EventRecordingForm : public RecordingForm {
+ public:
+  int RunComponentEvent(Qz_Component* component, const Qz_WString& function, Qz_VariantList& args,
+                        Qz_Variant*) override
+  {
+    std::wstring line = std::wstring(component->GetID()) + L":" + function.GetString() + L"(";
+    for (int i = 1; i < args.Count(); ++i) line += (i > 1 ? L"," : L"") + std::wstring(args.GetItem(i)->ToString());
+    ran.push_back(line + L")");
+    return 0;
+  }
+  std::vector<std::wstring> ran;
+};
+
 // Saves the form's "Form" element as text (tab indent, CR LF lines).
 std::wstring SaveFormText(Qz_MainForm& form);
 

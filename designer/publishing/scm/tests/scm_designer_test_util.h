@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "program_options_test_util.h"
 #include "program_test_util.h"
 
 namespace scmdesignertest {
@@ -30,20 +31,14 @@ inline std::string Narrow(const std::wstring& w) {
 // when checkOutEdit is 1).
 inline void WriteProjectListAndOptions(const std::wstring& programFolder, const std::filesystem::path& project,
                                        const char* desc, const wchar_t* scmType, int checkOutEdit = -1) {
-  nxdprogram::WriteBytes(programFolder + L"\\Nxd_Project_new.xml",
-                         std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"") +
-                             desc + "\"><device name=\"PC\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
-                             "\"/></project></projectlist>\r\n");
-  NxdOptionsPlace place;
-  place.programFolder = programFolder;
-  NxdOptions options = NxdOptions::Presets(place);
-  const char* builtIn = NxdBuiltInOptions();
-  ASSERT_TRUE(ReadOptionsXml(builtIn, (int)strlen(builtIn), place, options, nullptr));
+  nxdprogram::WriteFixtureProjectList(programFolder, desc, Narrow((project / L"start.xml").wstring()));
+  NxdOptions options;
+  ASSERT_NO_FATAL_FAILURE(nxdprogram::ReadBuiltInOptions(programFolder, &options));
   options.useScm = 1;
   options.scmType = scmType;
   options.checkInClose = 0;
   if (checkOutEdit >= 0) options.checkOutEdit = checkOutEdit;
-  nxdprogram::WriteBytes(programFolder + L"\\nxd_options.xml", WriteOptionsXml(options));
+  nxdprogram::WriteProgramOptions(programFolder, options);
 }
 
 // The explorer's bar and applications tree, with the form "main" of the
