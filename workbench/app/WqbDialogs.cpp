@@ -127,8 +127,12 @@ void CSvcMngDlg::OnCancel() {
     EndDialog(IDCANCEL);
     return;
   }
+  HideProperty();
+}
+
+void CSvcMngDlg::HideProperty() {
   m_attached.Empty();
-  ShowWindow(SW_HIDE);
+  if (m_hWnd) ShowWindow(SW_HIDE);
 }
 
 // ---------------------------------------------------------------------------

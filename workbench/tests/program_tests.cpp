@@ -1069,6 +1069,9 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
 
   // A right press on the window's tab shows the window menu; its Close All
   // (mnemonic "l") closes the unchanged window without a question.
+  // The property window shown meanwhile is hidden with the closed windows.
+  wqb.Command(32893);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(property); }));
   RECT sr = ScreenRect(wqb.Child(59393, STATUSCLASSNAMEW));
   vqtest::SendClick({sr.left + 40, (sr.top + sr.bottom) / 2});  // the frame is the active window
   vqtest::PumpFor(300);
@@ -1079,5 +1082,6 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   vqtest::PumpFor(500);
   vqtest::SendKey('L');
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(renamed); }));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindowVisible(property); }));
   EXPECT_TRUE(wqb.Close());
 }
