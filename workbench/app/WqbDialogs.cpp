@@ -119,7 +119,12 @@ void CSvcMngDlg::OnOK() {
     return;
   }
   if (m_attached.IsEmpty() || m_description == m_shownDescription) return;
-  if (g_pMainFrame) g_pMainFrame->ServiceListBar().UpdateServiceDescription(m_attached, m_description);
+  // Its service closed or renamed meanwhile: said, and the typed text stays.
+  if (!g_pMainFrame || !g_pMainFrame->ServiceListBar().UpdateServiceDescription(m_attached, m_description)) {
+    CString text;
+    text.Format(L"The service is not open; the description was not applied. [%s]", (LPCWSTR)m_attached);
+    ShowPlainMessage(text);
+  }
 }
 
 void CSvcMngDlg::OnCancel() {
@@ -127,8 +132,12 @@ void CSvcMngDlg::OnCancel() {
     EndDialog(IDCANCEL);
     return;
   }
+  HideProperty();
+}
+
+void CSvcMngDlg::HideProperty() {
   m_attached.Empty();
-  ShowWindow(SW_HIDE);
+  if (m_hWnd) ShowWindow(SW_HIDE);
 }
 
 // ---------------------------------------------------------------------------

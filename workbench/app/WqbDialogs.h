@@ -42,6 +42,8 @@ class CSvcMngDlg : public CXTResizeDialog {
   // window. The service is kept by its name, so a service closed meanwhile
   // is never reached through a stale record.
   void ShowServiceProperty(const ServiceModel& model);
+  // Mode 2: detaches the service and hides the window (as Close does).
+  void HideProperty();
 
   CString m_name, m_template, m_description;
   int m_mode = 0;

@@ -414,6 +414,7 @@ void CMainFrame::OnSearchFocus() {
 
 void CMainFrame::OnDeleteService() {
   if (m_pCurGroup && m_svcListBar.m_hWnd) m_svcListBar.DeleteSelectedService();
+  HidePropertyDialog();
 }
 
 void CMainFrame::OnUpdateDeleteService(CCmdUI* ui) {
@@ -424,6 +425,7 @@ void CMainFrame::OnUpdateDeleteService(CCmdUI* ui) {
 void CMainFrame::OnRefreshServiceList() {
   if (!m_pCurGroup || !m_svcListBar.m_hWnd || !CloseServiceWindows()) return;
   m_svcListBar.RefreshGroup();
+  HidePropertyDialog();
 }
 
 void CMainFrame::OnUpdateRefreshServiceList(CCmdUI* ui) {
@@ -434,6 +436,7 @@ void CMainFrame::OnUpdateRefreshServiceList(CCmdUI* ui) {
 void CMainFrame::OnCloseServiceGroup() {
   if (!m_pCurGroup || !m_svcListBar.m_hWnd || !CloseServiceWindows()) return;
   m_svcListBar.CloseGroup();
+  HidePropertyDialog();
 }
 
 namespace {
@@ -487,6 +490,7 @@ void CMainFrame::OnOpenServiceGroup() {
     m_svcListBar.CloseGroup();
   }
   if (m_svcListBar.OpenGroup(entry) < 0) delete entry;
+  HidePropertyDialog();
   UpdateFrameTitle();
 }
 
@@ -636,7 +640,9 @@ void CMainFrame::OnUpdateSaveAll(CCmdUI* ui) {
   ui->Enable(any);
 }
 
-void CMainFrame::OnCloseAll() { CloseServiceWindows(); }
+void CMainFrame::OnCloseAll() {
+  if (CloseServiceWindows()) HidePropertyDialog();
+}
 
 void CMainFrame::OnUpdateCloseAll(CCmdUI* ui) { ui->Enable(MDIGetActive() != nullptr); }
 

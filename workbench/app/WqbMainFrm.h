@@ -35,6 +35,11 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CDlgSvcListBar& ServiceListBar() { return m_svcListBar; }
   // 1 when the service property window exists or was made now.
   int CreateServicePropertyDialog();
+  // The group and service commands hide the property window (its service
+  // may be gone).
+  void HidePropertyDialog() {
+    if (m_propertyDlg) m_propertyDlg->HideProperty();
+  }
   // The OVR pane: the overtype state of the last service source editor
   // that updated its display.
   void SetOvertype(BOOL on) { m_overtype = on ? TRUE : FALSE; }

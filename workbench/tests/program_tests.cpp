@@ -1069,6 +1069,9 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
 
   // A right press on the window's tab shows the window menu; its Close All
   // (mnemonic "l") closes the unchanged window without a question.
+  // The property window shown meanwhile is hidden with the closed windows.
+  wqb.Command(32893);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(property); }));
   RECT sr = ScreenRect(wqb.Child(59393, STATUSCLASSNAMEW));
   vqtest::SendClick({sr.left + 40, (sr.top + sr.bottom) / 2});  // the frame is the active window
   vqtest::PumpFor(300);
@@ -1079,5 +1082,24 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   vqtest::PumpFor(500);
   vqtest::SendKey('L');
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(renamed); }));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindowVisible(property); }));
+
+  // Apply after its service's window was closed meanwhile: said in a box, and
+  // the window stays with the typed description.
+  for (HTREEITEM i = tree2.Child(nullptr); i; i = tree2.Next(i, TVGN_NEXT))
+    if (tree2.Text(i) == L"SvcRenamed") ::SendMessageW(wqb.Child(1011, WC_TREEVIEWW), TVM_SELECTITEM, TVGN_CARET, (LPARAM)i);
+  wqb.Command(32777);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (renamed = ServiceWindow(frame, L"Web - SvcRenamed")) != nullptr; }, 20000))
+      << wqb.MessageText();
+  wqb.Command(32893);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowVisible(property); }));
+  wqb.Command(32863);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(renamed); }));
+  ::SetWindowTextW(description, L"Typed after the close");
+  vqtest::PumpFor(300);
+  ::PostMessageW(property, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(L"The service is not open; the description was not applied. [SvcRenamed]", wqb.AnswerBox(IDOK));
+  EXPECT_TRUE(::IsWindowVisible(property));
+  EXPECT_EQ(L"Typed after the close", vqtest::WindowText(description));
   EXPECT_TRUE(wqb.Close());
 }
