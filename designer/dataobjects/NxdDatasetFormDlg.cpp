@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "NxdClipboardText.h"
 #include "NxdEditRouting.h"
 
 namespace {
@@ -489,21 +490,7 @@ int CDatasetFormDlg::ImportFrom(const wchar_t* path) {
 // Edit commands
 
 int CDatasetFormDlg::PutOnClipboard(const wchar_t* format, const Qz_WString& text) {
-  if (text.IsEmpty()) return 0;
-  const UINT id = ::RegisterClipboardFormatW(format);
-  if (!id || !::OpenClipboard(m_hWnd)) return 0;
-  ::EmptyClipboard();
-  const SIZE_T bytes = (text.GetLength() + 1) * sizeof(wchar_t);
-  HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-  int ok = 0;
-  if (mem) {
-    memcpy(::GlobalLock(mem), text.GetString(), bytes);
-    ::GlobalUnlock(mem);
-    ok = ::SetClipboardData(id, mem) != nullptr;
-    if (!ok) ::GlobalFree(mem);
-  }
-  ::CloseClipboard();
-  return ok;
+  return NxdPutClipboardText(m_hWnd, format, text);
 }
 
 void CDatasetFormDlg::Copy() { CopySelection(); }

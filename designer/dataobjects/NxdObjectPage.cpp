@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "NxdClipboardText.h"
+
 namespace {
 
 const int kButtonHeight = 22;
@@ -15,24 +17,6 @@ struct ButtonDef {
 };
 const ButtonDef kButtons[] = {{kObjImport, L"Import"}, {kObjExport, L"Export"}, {kObjAdd, L"Add"},
                               {kObjDelete, L"Delete"}, {kObjViewSource, L"Source"}};
-
-int PutText(HWND owner, const wchar_t* format, const Qz_WString& text) {
-  if (text.IsEmpty()) return 0;
-  const UINT id = ::RegisterClipboardFormatW(format);
-  if (!id || !::OpenClipboard(owner)) return 0;
-  ::EmptyClipboard();
-  const SIZE_T bytes = (text.GetLength() + 1) * sizeof(wchar_t);
-  HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-  int ok = 0;
-  if (mem) {
-    memcpy(::GlobalLock(mem), text.GetString(), bytes);
-    ::GlobalUnlock(mem);
-    ok = ::SetClipboardData(id, mem) != nullptr;
-    if (!ok) ::GlobalFree(mem);
-  }
-  ::CloseClipboard();
-  return ok;
-}
 
 Qz_WString GetText(HWND owner, const wchar_t* format) {
   Qz_WString text;
@@ -241,12 +225,12 @@ void CNxdObjectPage::Export() {
 }
 
 void CNxdObjectPage::Copy() {
-  if (m_model) PutText(m_hWnd, m_model->ClipboardFormat(), m_model->BuildSelectionXml());
+  if (m_model) NxdPutClipboardText(m_hWnd, m_model->ClipboardFormat(), m_model->BuildSelectionXml());
 }
 
 void CNxdObjectPage::Cut() {
   if (!m_model || m_bReadOnly) return;
-  if (PutText(m_hWnd, m_model->ClipboardFormat(), m_model->BuildSelectionXml())) Delete();
+  if (NxdPutClipboardText(m_hWnd, m_model->ClipboardFormat(), m_model->BuildSelectionXml())) Delete();
 }
 
 void CNxdObjectPage::Delete() {

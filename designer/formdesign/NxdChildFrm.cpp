@@ -1,6 +1,7 @@
 #include "NxdChildFrm.h"
 
 #include "NxdChildView.h"
+#include "NxdDocFrameWindow.h"
 #include "NxdDocumentWindows.h"
 #include "NxdFormWindowHost.h"
 #include "NxdProjectItems.h"
@@ -97,28 +98,17 @@ void CChildFrame::Destroy() { DestroyWindow(); }
 
 BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CMDIChildWnd::PreCreateWindow(cs)) return FALSE;
-  cs.x = cs.y = 0;
-  cs.cx = cs.cy = 32767;
+  NxdDocFrameWholeClient(cs);
   return TRUE;
 }
 
 BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) {
-  if (INxdFormWindowHost* host = NxdGetFormWindowHost()) {
-    if (NxdDocumentWindows* windows = host->GetDocumentWindows()) {
-      windows->AddChildFrame(this);
-      m_bAddedToList = TRUE;
-    }
-    host->SetDesignActive(TRUE);
-  }
+  NxdDocFrameJoinHost(NxdGetFormWindowHost(), this, m_bAddedToList, TRUE);
   return CMDIChildWnd::OnCreateClient(cs, context);
 }
 
 void CChildFrame::ActivateFrame(int showCommand) {
-  // The first document window of the MDI client is shown maximised.
-  HWND client = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
-  if (client && ::GetWindow(client, GW_CHILD) == m_hWnd && ::GetWindow(m_hWnd, GW_HWNDNEXT) == nullptr)
-    showCommand = SW_SHOWMAXIMIZED;
-  CMDIChildWnd::ActivateFrame(showCommand);
+  CMDIChildWnd::ActivateFrame(NxdDocFrameShowCommand(m_hWnd, showCommand));
   if (m_pView && m_pView->m_hWnd) m_pView->ActivatePage();
 }
 

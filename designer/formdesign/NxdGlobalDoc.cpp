@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "NxdDocFrameWindow.h"
 #include "NxdDocumentWindows.h"
 #include "NxdEditRouting.h"
 #include "NxdEditorView.h"
@@ -192,28 +193,17 @@ void CGlobalFrame::Activate() {
 
 BOOL CGlobalFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CMDIChildWnd::PreCreateWindow(cs)) return FALSE;
-  cs.x = cs.y = 0;
-  cs.cx = cs.cy = 32767;
+  NxdDocFrameWholeClient(cs);
   return TRUE;
 }
 
 BOOL CGlobalFrame::OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) {
-  if (INxdFormWindowHost* host = Host()) {
-    if (NxdDocumentWindows* windows = host->GetDocumentWindows()) {
-      windows->AddChildFrame(this);
-      m_bAddedToList = TRUE;
-    }
-    host->SetDesignActive(FALSE);
-  }
+  NxdDocFrameJoinHost(Host(), this, m_bAddedToList, FALSE);
   return CMDIChildWnd::OnCreateClient(cs, context);
 }
 
 void CGlobalFrame::ActivateFrame(int showCommand) {
-  // The first document window of the MDI client is shown maximised.
-  HWND client = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
-  if (client && ::GetWindow(client, GW_CHILD) == m_hWnd && ::GetWindow(m_hWnd, GW_HWNDNEXT) == nullptr)
-    showCommand = SW_SHOWMAXIMIZED;
-  CMDIChildWnd::ActivateFrame(showCommand);
+  CMDIChildWnd::ActivateFrame(NxdDocFrameShowCommand(m_hWnd, showCommand));
 }
 
 void CGlobalFrame::OnClose() {

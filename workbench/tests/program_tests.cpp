@@ -43,6 +43,23 @@ struct ChildFind {
   HWND found;
 };
 
+// A child window of the parent by control id and class.
+HWND ChildOf(HWND parent, int id, const wchar_t* cls) {
+  ChildFind find{id, cls, nullptr};
+  ::EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (ChildFind*)p;
+        if (::GetDlgCtrlID(w) == f->id && vqtest::ClassOf(w) == f->cls) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
 // A running workbench.
 class Workbench {
  public:
@@ -100,21 +117,7 @@ class Workbench {
     frame_ = WaitTop(nullptr, kTitle, kStartMs);
     return frame_ != nullptr;
   }
-  HWND Child(int id, const wchar_t* cls) const {
-    ChildFind find{id, cls, nullptr};
-    ::EnumChildWindows(
-        frame_,
-        [](HWND w, LPARAM p) -> BOOL {
-          auto* f = (ChildFind*)p;
-          if (::GetDlgCtrlID(w) == f->id && vqtest::ClassOf(w) == f->cls) {
-            f->found = w;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        (LPARAM)&find);
-    return find.found;
-  }
+  HWND Child(int id, const wchar_t* cls) const { return ChildOf(frame_, id, cls); }
   HWND MessageEditor() const { return Child(1002, L"Scintilla320"); }
   // The frame's toolbar: the toolbar control with its 21 buttons and 6 separators.
   HWND Toolbar() const {
@@ -548,22 +551,6 @@ HWND ServiceWindow(HWND frame, const std::wstring& title) {
       [](HWND w, LPARAM p) -> BOOL {
         auto* f = (Find*)p;
         if ((::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_MDICHILD) && vqtest::WindowText(w) == *f->title) {
-          f->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      (LPARAM)&find);
-  return find.found;
-}
-
-HWND ChildOf(HWND parent, int id, const wchar_t* cls) {
-  ChildFind find{id, cls, nullptr};
-  ::EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* f = (ChildFind*)p;
-        if (::GetDlgCtrlID(w) == f->id && vqtest::ClassOf(w) == f->cls) {
           f->found = w;
           return FALSE;
         }

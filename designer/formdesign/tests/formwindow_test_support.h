@@ -65,6 +65,30 @@ inline shelltest::TempFolder* NewFixtureCopy(const wchar_t* name)
   return folder;
 }
 
+// The list's item of the text selected and focused, every other one not.
+inline void SelectListItem(CListCtrl& list, const wchar_t* text)
+{
+  for (int i = 0; i < list.GetItemCount(); ++i)
+    list.SetItemState(i, list.GetItemText(i, 0) == text ? LVIS_SELECTED | LVIS_FOCUSED : 0,
+                      LVIS_SELECTED | LVIS_FOCUSED);
+  vqtest::PumpFor(30);
+}
+
+// A label edit of the list's item typed and ended with Enter.
+inline void RenameListItem(CListCtrl& list, const wchar_t* from, const wchar_t* to)
+{
+  int index = -1;
+  for (int i = 0; i < list.GetItemCount(); ++i)
+    if (list.GetItemText(i, 0) == from) index = i;
+  ASSERT_GE(index, 0) << from;
+  list.SetFocus();
+  HWND edit = (HWND)list.SendMessage(LVM_EDITLABELW, index, 0);
+  ASSERT_NE(nullptr, edit);
+  ::SetWindowTextW(edit, to);
+  ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+  vqtest::PumpFor(100);
+}
+
 // Closes the explorer's project and deletes the folder of its copy.
 inline void CloseFixtureCopy(shelltest::TempFolder*& folder)
 {

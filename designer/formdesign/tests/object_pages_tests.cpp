@@ -71,24 +71,6 @@ class ObjectPages : public ::testing::Test {
     ::SendMessageW(b, BM_CLICK, 0, 0);
     vqtest::PumpFor(50);
   }
-  static void Select(CListCtrl& list, const wchar_t* text) {
-    for (int i = 0; i < list.GetItemCount(); ++i)
-      list.SetItemState(i, list.GetItemText(i, 0) == text ? LVIS_SELECTED | LVIS_FOCUSED : 0,
-                        LVIS_SELECTED | LVIS_FOCUSED);
-    vqtest::PumpFor(30);
-  }
-  static void Rename(CListCtrl& list, const wchar_t* from, const wchar_t* to) {
-    int index = -1;
-    for (int i = 0; i < list.GetItemCount(); ++i)
-      if (list.GetItemText(i, 0) == from) index = i;
-    ASSERT_GE(index, 0) << from;
-    list.SetFocus();
-    HWND edit = (HWND)list.SendMessage(LVM_EDITLABELW, index, 0);
-    ASSERT_NE(nullptr, edit);
-    ::SetWindowTextW(edit, to);
-    ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
-    vqtest::PumpFor(100);
-  }
   static std::wstring Caption(CChildView* view) { return vqtest::WindowText(view->GetChildFrame()->m_hWnd); }
 
   static shelltest::TempFolder* folder;
@@ -110,14 +92,14 @@ TEST_F(ObjectPages, AddedRenamedAndDeletedObjectsAreSavedWithTheForm) {
   EXPECT_TRUE(view->IsModified());
   EXPECT_NE(std::wstring::npos, Caption(view).find(L" *"));
   // A name of a component or dataset of the form is refused.
-  Rename(data.GetList(), L"DataObject0", L"dsOrders");
+  fwtest::RenameListItem(data.GetList(), L"DataObject0", L"dsOrders");
   EXPECT_EQ(Texts({L"do1", L"DataObject0"}), ListTexts(data.GetList()));
-  Rename(data.GetList(), L"DataObject0", L"doLines");
+  fwtest::RenameListItem(data.GetList(), L"DataObject0", L"doLines");
   EXPECT_EQ(Texts({L"do1", L"doLines"}), ListTexts(data.GetList()));
 
   view->SetPage(kFormPageService);
   CNxdObjectPage& services = view->GetServicePage();
-  Select(services.GetList(), L"ws1");
+  fwtest::SelectListItem(services.GetList(), L"ws1");
   Click(services, kObjDelete);
   EXPECT_EQ(Texts(), ListTexts(services.GetList()));
   // Undo through the main frame's Edit command brings it back; Redo takes it again.
@@ -161,7 +143,7 @@ TEST_F(ObjectPages, ThePropertyBarEditsTheSelectedObjectsIdAndEvent) {
   ASSERT_NE(nullptr, view);
   view->SetPage(kFormPageDataObject);
   CNxdObjectPage& data = view->GetDataObjectPage();
-  Select(data.GetList(), L"do1");
+  fwtest::SelectListItem(data.GetList(), L"do1");
   CBarProperty& bar = g_pMainFrame->GetPropertyBar();
   ASSERT_NE(nullptr, bar.GetCurrentObject());
   EXPECT_EQ(std::wstring(L"do1"), bar.GetCurrentObject()->Name.GetString());

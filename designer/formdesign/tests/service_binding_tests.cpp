@@ -97,6 +97,28 @@ class ServiceBinding : public ::testing::Test {
   }
   static CBarProject& Bar() { return g_pMainFrame->GetProjectBar(); }
   static CNxdTreeView* Data() { return Bar().GetDataTree(); }
+  // In the Execute Business Service dialog: the variables' names read (the
+  // value "typed" put in the variable target), the input datasets' names
+  // read (each followed by a space), then Execute clicked.
+  static void ReadParamsAndExecute(HWND dialog, std::vector<std::wstring>& names, std::wstring& datasetsShown) {
+    vqtest::PumpFor(100);
+    auto* dlg = static_cast<CDlgSvcParam*>(CWnd::FromHandlePermanent(dialog));
+    if (dlg) {
+      QzGridWnd& grid = dlg->GetVariableGrid();
+      for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r) {
+        names.push_back((LPCWSTR)grid.GetCellText(r, 0));
+        if (grid.GetCellText(r, 0) == L"target") grid.SetCellText(r, 1, L"typed");
+      }
+      HWND combo = ::GetDlgItem(dialog, kSvcParamDatasets);
+      for (int i = 0; i < (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+        wchar_t item[64] = L"";
+        ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)item);
+        datasetsShown += item;
+        datasetsShown += L" ";
+      }
+    }
+    ::SendMessageW(::GetDlgItem(dialog, kSvcParamExecute), BM_CLICK, 0, 0);
+  }
 
   // A dataset item of the service's layout, which the server answers.
   static HTREEITEM LaidOutDataset(const wchar_t* id) {
@@ -228,25 +250,7 @@ TEST_F(ServiceBinding, TheExecutionDialogShowsTheLayoutsRequest) {
   Qz_DatasetList datasets;
   {
     vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Execute Business Service"},
-                                [&](HWND dialog) {
-                                  vqtest::PumpFor(100);
-                                  auto* dlg = static_cast<CDlgSvcParam*>(CWnd::FromHandlePermanent(dialog));
-                                  if (dlg) {
-                                    QzGridWnd& grid = dlg->GetVariableGrid();
-                                    for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r) {
-                                      names.push_back((LPCWSTR)grid.GetCellText(r, 0));
-                                      if (grid.GetCellText(r, 0) == L"target") grid.SetCellText(r, 1, L"typed");
-                                    }
-                                    HWND combo = ::GetDlgItem(dialog, kSvcParamDatasets);
-                                    for (int i = 0; i < (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
-                                      wchar_t item[64] = L"";
-                                      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)item);
-                                      datasetsShown += item;
-                                      datasetsShown += L" ";
-                                    }
-                                  }
-                                  ::SendMessageW(::GetDlgItem(dialog, kSvcParamExecute), BM_CLICK, 0, 0);
-                                },
+                                [&](HWND dialog) { ReadParamsAndExecute(dialog, names, datasetsShown); },
                                 20000);
     ASSERT_EQ(IDOK, g_pMainFrame->GetBarHost().RunServiceParamDialog(&Bar(), text, TRUE, vars, datasets));
     EXPECT_TRUE(driver.Driven());
@@ -289,25 +293,7 @@ TEST_F(ServiceBinding, ExecuteServiceRunsTheGatewayServiceWithTheDialogsRequest)
   std::wstring datasetsShown;
   {
     vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Execute Business Service"},
-                                [&](HWND dialog) {
-                                  vqtest::PumpFor(100);
-                                  auto* dlg = static_cast<CDlgSvcParam*>(CWnd::FromHandlePermanent(dialog));
-                                  if (dlg) {
-                                    QzGridWnd& grid = dlg->GetVariableGrid();
-                                    for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r) {
-                                      names.push_back((LPCWSTR)grid.GetCellText(r, 0));
-                                      if (grid.GetCellText(r, 0) == L"target") grid.SetCellText(r, 1, L"typed");
-                                    }
-                                    HWND combo = ::GetDlgItem(dialog, kSvcParamDatasets);
-                                    for (int i = 0; i < (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
-                                      wchar_t item[64] = L"";
-                                      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)item);
-                                      datasetsShown += item;
-                                      datasetsShown += L" ";
-                                    }
-                                  }
-                                  ::SendMessageW(::GetDlgItem(dialog, kSvcParamExecute), BM_CLICK, 0, 0);
-                                },
+                                [&](HWND dialog) { ReadParamsAndExecute(dialog, names, datasetsShown); },
                                 20000);
     g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_EXECUTE_SERVICE);
     EXPECT_TRUE(driver.Driven());

@@ -123,25 +123,6 @@ class GlobalDocumentTest : public ::testing::Test {
     button->SendMessage(BM_CLICK);
     vqtest::PumpFor(50);
   }
-  static void SelectItem(CListCtrl& list, const wchar_t* text) {
-    for (int i = 0; i < list.GetItemCount(); ++i)
-      list.SetItemState(i, list.GetItemText(i, 0) == text ? LVIS_SELECTED | LVIS_FOCUSED : 0,
-                        LVIS_SELECTED | LVIS_FOCUSED);
-    vqtest::PumpFor(30);
-  }
-  // A label edit of the item typed and ended with Enter.
-  static void RenameItem(CListCtrl& list, const wchar_t* from, const wchar_t* to) {
-    int index = -1;
-    for (int i = 0; i < list.GetItemCount(); ++i)
-      if (list.GetItemText(i, 0) == from) index = i;
-    ASSERT_GE(index, 0) << from;
-    list.SetFocus();
-    HWND edit = (HWND)list.SendMessage(LVM_EDITLABELW, index, 0);
-    ASSERT_NE(nullptr, edit);
-    ::SetWindowTextW(edit, to);
-    ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
-    vqtest::PumpFor(100);
-  }
   static void TypeIntoScript(CSciTE& pane, const wchar_t* text) {
     pane.SetFocus();
     pane.Send(2318 /*SCI_DOCUMENTEND*/, 0);
@@ -188,17 +169,17 @@ TEST_F(GlobalDocumentTest, SaveWritesTheSectionsInPlaceOnceAndReopenShowsThem) {
   EXPECT_EQ(Texts({L"gdo1", L"DataObject0"}), ListTexts(dataObjects.GetList()));
   EXPECT_EQ(L"Global *", Caption(FrameWnd()));
   EXPECT_EQ(L"Global *", TabText(FrameWnd()));
-  RenameItem(dataObjects.GetList(), L"DataObject0", L"doOrders");
+  fwtest::RenameListItem(dataObjects.GetList(), L"DataObject0", L"doOrders");
   EXPECT_EQ(Texts({L"gdo1", L"doOrders"}), ListTexts(dataObjects.GetList()));
   // A name another global object bears is refused and put back.
-  RenameItem(dataObjects.GetList(), L"doOrders", L"GWS1");
+  fwtest::RenameListItem(dataObjects.GetList(), L"doOrders", L"GWS1");
   EXPECT_EQ(Texts({L"gdo1", L"doOrders"}), ListTexts(dataObjects.GetList()));
 
   // Service objects: one added, the fixture's deleted.
   view->SetPage(kGlobalPageService);
   CNxdObjectPage& services = view->GetServicePage();
   Click(services, kObjAdd);
-  SelectItem(services.GetList(), L"gws1");
+  fwtest::SelectListItem(services.GetList(), L"gws1");
   Click(services, kObjDelete);
   EXPECT_EQ(Texts({L"ServiceObject0"}), ListTexts(services.GetList()));
 
