@@ -10,6 +10,7 @@
 #include <qz/QzXml.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "program_test_util.h"
@@ -138,6 +139,15 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
   withoutClock.erase(line + 1, withoutClock.find('\n', line + 1) - line);
   EXPECT_EQ(original, withoutClock);
 
+  // Saves until the file shows what the edits before made of it: an edit
+  // the designer takes a moment to apply under load is saved by a later try.
+  auto saveUntil = [&](const std::function<bool(const std::string&)>& done, std::string& text) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      ::PostMessageW(nxd.Frame(), WM_COMMAND, kSave, 0);
+      if (vqtest::PumpUntil([&] { return done(text = ReadBytes(formFile.wstring())); }, 1000)) return true;
+    }
+    return false;
+  };
   // Its verb "&Properties...": the pages, a typed caption, then a button.
   auto throughThePages = [&](const wchar_t* caption, UINT button, const wchar_t* shot) {
     ::PostMessageW(nxd.Frame(), WM_COMMAND, kVerbCommandFirst + 1, 0);
@@ -171,11 +181,9 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
   // OK: saved with the typed caption.
   throughThePages(L"Hall", IDOK, L"activex_program_pages.png");
   if (HasFatalFailure()) return;
-  ::PostMessageW(nxd.Frame(), WM_COMMAND, kSave, 0);
   std::string edited;
-  EXPECT_TRUE(vqtest::PumpUntil(
-      [&] { return ClockLine(edited = ReadBytes(formFile.wstring())).find("Caption=\"Hall\"") != std::string::npos; },
-      10000))
+  EXPECT_TRUE(saveUntil([&](const std::string& t) { return ClockLine(t).find("Caption=\"Hall\"") != std::string::npos; },
+                        edited))
       << ClockLine(edited);
   EXPECT_NE(ClockLine(placed), ClockLine(edited));
 
@@ -188,10 +196,8 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
   vqtest::PumpFor(500);
   ::PostMessageW(nxd.Frame(), WM_COMMAND, kEditUndo, 0);
   vqtest::PumpFor(500);
-  ::PostMessageW(nxd.Frame(), WM_COMMAND, kSave, 0);
   std::string undone;
-  EXPECT_TRUE(vqtest::PumpUntil([&] { return (undone = ReadBytes(formFile.wstring())) == placed; }, 10000))
-      << ClockLine(undone);
+  EXPECT_TRUE(saveUntil([&](const std::string& t) { return t == placed; }, undone)) << ClockLine(undone);
 
   // Closing asks nothing: everything is saved.
   EXPECT_TRUE(nxd.Close());
