@@ -673,6 +673,20 @@ TEST(ServiceBar, ExecuteGatewayServiceSendsTheRequestAndShowsTheAnswer) {
   EXPECT_EQ(s.Data()->GetChildItem(nosuch), nullptr);
   EXPECT_EQ(ReadText(s.ListFile()), file);
 
+  // The layout call fails, so the second try calls the service, which the
+  // server refuses in its answer: printed, the dialog not shown, nothing
+  // changed.
+  s.host.printed.clear();
+  const size_t before = s.host.descriptions.size();
+  Control(L"/__failnext?n=1", L"POST");
+  EXPECT_EQ(s.bar.ExecuteService(nosuch), 0);
+  ASSERT_EQ(s.host.printed.size(), 1u);
+  EXPECT_EQ(Str(s.host.printed[0]), L"Fail to get service layout: Unknown service nosuch (ErrorCode -1)");
+  EXPECT_EQ(s.host.descriptions.size(), before);
+  EXPECT_EQ(LastRequest().find("POST /jsp/nosuch.jsp"), 0u) << LastRequest();
+  EXPECT_EQ(s.Data()->GetChildItem(nosuch), nullptr);
+  EXPECT_EQ(ReadText(s.ListFile()), file);
+
   // A layout answer without variables or datasets: told, the dialog not shown.
   HTREEITEM empty = s.Find(s.Group(L"Svc"), 19, L"empty");
   ASSERT_NE(empty, nullptr);
