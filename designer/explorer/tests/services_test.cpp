@@ -175,6 +175,26 @@ TEST(ServiceRules, UrlsRoutesAndFileNames) {
   EXPECT_TRUE(NxdServiceCaller::EncodeServiceSegment(L"..").IsEmpty());
 }
 
+// The layout document made of a gateway's layout answer carries a server's
+// markup characters in variable names and values as text, not as markup.
+TEST(ServiceRules, LayoutOfAnAnswerEscapesTheServersText) {
+  Qz_VariableList vars;
+  vars.AddStr(L"a<b&\"c", L"x</var><var id=\"y\">&amp;\"");
+  Qz_DatasetList dss;
+  CString text;
+  ASSERT_EQ(NxdLayoutTextOfAnswer(vars, dss, text), 1);
+  Qz_XmlDOM doc(0);
+  ASSERT_TRUE(doc.LoadXML((LPCWSTR)text)) << (LPCSTR)CStringA(text);
+  Qz_DOMElement* root = doc.GetRootList().GetSafeItem(L"class2");
+  ASSERT_NE(root, nullptr);
+  Qz_DOMElement* members = root->GetChildElement(L"member_var");
+  ASSERT_NE(members, nullptr);
+  ASSERT_EQ(members->GetChildElementCount(), 1);
+  Qz_DOMElement* var = members->GetChildElement(0);
+  EXPECT_EQ(std::wstring(var->GetAttrStr(L"id").GetString()), L"a<b&\"c");
+  EXPECT_EQ(std::wstring(var->GetText().GetString()), L"x</var><var id=\"y\">&amp;\"");
+}
+
 TEST(ServiceRoutes, GatewayThroughTheHttpAdaptor) {
   ASSERT_GT(bizsvc::Port(), 0);
   TestEnv env;
@@ -670,6 +690,20 @@ TEST(ServiceBar, ExecuteGatewayServiceSendsTheRequestAndShowsTheAnswer) {
   EXPECT_EQ(s.bar.ExecuteService(nosuch), 0);
   ASSERT_EQ(s.host.printed.size(), 1u);
   EXPECT_EQ(Str(s.host.printed[0]), L"Fail to get service layout: Unknown service nosuch (ErrorCode -1)");
+  EXPECT_EQ(s.Data()->GetChildItem(nosuch), nullptr);
+  EXPECT_EQ(ReadText(s.ListFile()), file);
+
+  // The layout call fails, so the second try calls the service, which the
+  // server refuses in its answer: printed, the dialog not shown, nothing
+  // changed.
+  s.host.printed.clear();
+  const size_t before = s.host.descriptions.size();
+  Control(L"/__failnext?n=1", L"POST");
+  EXPECT_EQ(s.bar.ExecuteService(nosuch), 0);
+  ASSERT_EQ(s.host.printed.size(), 1u);
+  EXPECT_EQ(Str(s.host.printed[0]), L"Fail to get service layout: Unknown service nosuch (ErrorCode -1)");
+  EXPECT_EQ(s.host.descriptions.size(), before);
+  EXPECT_EQ(LastRequest().find("POST /jsp/nosuch.jsp"), 0u) << LastRequest();
   EXPECT_EQ(s.Data()->GetChildItem(nosuch), nullptr);
   EXPECT_EQ(ReadText(s.ListFile()), file);
 
