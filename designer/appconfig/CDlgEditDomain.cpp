@@ -86,8 +86,9 @@ BOOL CDlgEditDomain::OnInitDialog() {
   if (m_bReadOnly) {
     m_grid->SetReadOnly(1);
     if (m_pProject) ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
-    for (UINT id : {UINT(IDC_DOMAIN_ADD), UINT(IDC_DOMAIN_DELETE), UINT(IDC_DOMAIN_CHILD)})
-      if (!m_pProject) ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
+    if (!m_pProject)
+      for (UINT id : {UINT(IDC_DOMAIN_ADD), UINT(IDC_DOMAIN_DELETE), UINT(IDC_DOMAIN_CHILD)})
+        ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
     if (m_pProject) NxdMarkCaptionReadOnly(this);
   }
   // a domain that is not XML, or cannot be read, cannot be edited and is
@@ -348,7 +349,7 @@ LRESULT CDlgEditDomain::OnGridNotify(WPARAM code, LPARAM lParam) {
     TreeView_SetItem(Tree(), &it);
     label.ReleaseBuffer();
   }
-  if (value.CompareNoCase(element->GetAttrStr(caption).GetString()) != 0) m_bModified = TRUE;
+  if (value.Compare(element->GetAttrStr(caption).GetString()) != 0) m_bModified = TRUE;
   return 0;
 }
 

@@ -6,16 +6,6 @@
 
 namespace {
 
-const grid_header_info_ kProjectColumns[] = {
-    {L"ID", QZGC_TEXT, QZGS_PLAIN, 80},
-    {L"Type", QZGC_CHOICE, QZGS_PLAIN, 70},
-    {L"Value", QZGC_TEXT, QZGS_PLAIN, 150},
-    {L"Comment", QZGC_TEXT, QZGS_PLAIN, 300},
-};
-const grid_header_info_ kFormColumns[] = {
-    {L"ID", QZGC_TEXT, QZGS_PLAIN, 80},
-    {L"Value", QZGC_TEXT, QZGS_PLAIN, 150},
-};
 enum { kColId = 0, kColType = 1 };
 
 void AddVar(Qz_DOMElement* variables, const ExecuteVarRow& row, int project) {
@@ -76,7 +66,7 @@ void CDlgExecuteVar::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, IDC_EXECVAR_ADD, m_add);
 }
 
-const grid_header_info_* CDlgExecuteVar::Columns() const { return m_bProject ? kProjectColumns : kFormColumns; }
+const grid_header_info_* CDlgExecuteVar::Columns() const { return NxdVariableColumns(m_bProject); }
 
 BOOL CDlgExecuteVar::CreateGrid() {
   // The grid takes the placeholder's place and its id.
@@ -122,9 +112,7 @@ void CDlgExecuteVar::OnAddVariable() {
   const int row = m_grid.RowAdd(Columns(), ColumnCount());
   if (row < m_grid.GetFixedRowCount()) return;
   if (m_bProject) {
-    m_grid.ComboResetContents(row, kColType);
-    m_grid.AddComboString(row, kColType, L"Global");
-    m_grid.AddComboString(row, kColType, L"Share");
+    NxdFillVariableTypeChoices(m_grid, row, kColType);
     m_grid.SelectComboString(row, kColType, L"Global");
   }
   m_grid.SetCellText(row, kColId, name);

@@ -10,16 +10,6 @@
 
 namespace {
 
-const grid_header_info_ kStartXmlColumns[] = {
-    {L"ID", QZGC_TEXT, QZGS_PLAIN, 80},
-    {L"Type", QZGC_CHOICE, QZGS_PLAIN, 70},
-    {L"Value", QZGC_TEXT, QZGS_PLAIN, 150},
-    {L"Comment", QZGC_TEXT, QZGS_PLAIN, 300},
-};
-const grid_header_info_ kListColumns[] = {
-    {L"ID", QZGC_TEXT, QZGS_PLAIN, 80},
-    {L"Value", QZGC_TEXT, QZGS_PLAIN, 150},
-};
 enum { kColId = 0, kColType = 1 };
 
 }  // namespace
@@ -45,7 +35,7 @@ void CDlgNewGlobalVar::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, IDCANCEL, m_cancel);
 }
 
-const grid_header_info_* CDlgNewGlobalVar::Columns() const { return m_bListMode ? kListColumns : kStartXmlColumns; }
+const grid_header_info_* CDlgNewGlobalVar::Columns() const { return NxdVariableColumns(!m_bListMode); }
 
 BOOL CDlgNewGlobalVar::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
@@ -106,9 +96,7 @@ void CDlgNewGlobalVar::AddRow(const NxdGlobalVarRow& r) {
   if (row < m_grid.GetFixedRowCount()) return;
   m_grid.SetCellText(row, kColId, r.id);
   if (!m_bListMode) {
-    m_grid.ComboResetContents(row, kColType);
-    m_grid.AddComboString(row, kColType, L"Global");
-    m_grid.AddComboString(row, kColType, L"Share");
+    NxdFillVariableTypeChoices(m_grid, row, kColType);
     m_grid.SetCellText(row, kColType, r.type);
     m_grid.SetCellText(row, 3, r.comment);
   }
@@ -150,9 +138,7 @@ void CDlgNewGlobalVar::OnAddVariable() {
   const int row = m_grid.RowAdd(Columns(), ColumnCount());
   if (row < m_grid.GetFixedRowCount()) return;
   if (!m_bListMode) {
-    m_grid.ComboResetContents(row, kColType);
-    m_grid.AddComboString(row, kColType, L"Global");
-    m_grid.AddComboString(row, kColType, L"Share");
+    NxdFillVariableTypeChoices(m_grid, row, kColType);
     m_grid.SelectComboString(row, kColType, L"Global");
     m_grid.SetCellText(row, kColId, name);
   }

@@ -10,19 +10,17 @@ namespace {
 bool IsItem(const Qz_DOMElement* e) { return e && e->GetTag().CompareNoCase(L"item") == 0; }
 
 // The Url of the first ConnectGroup's Domaininfo, empty when there is none.
-CString DomainUrl(LPCWSTR startXml, UINT codePage) {
-  Qz_Buffer bytes;
-  Qz_XmlDOM start(codePage);
-  if (Qz_File::ReadFile(startXml, bytes) < 0 || !start.LoadXML(bytes)) return CString();
-  Qz_DOMElement* group = start.FindTagRecurs(L"ConnectGroup");
-  Qz_DOMElement* info = group ? group->GetChildElement(L"Domaininfo") : nullptr;
-  return info ? CString(info->GetAttrStr(L"Url").GetString()) : CString();
-}
-
 CString DomainUrlOf(const Qz_XmlDOM* start) {
   Qz_DOMElement* group = start ? start->FindTagRecurs(L"ConnectGroup") : nullptr;
   Qz_DOMElement* info = group ? group->GetChildElement(L"Domaininfo") : nullptr;
   return info ? CString(info->GetAttrStr(L"Url").GetString()) : CString();
+}
+
+CString DomainUrl(LPCWSTR startXml, UINT codePage) {
+  Qz_Buffer bytes;
+  Qz_XmlDOM start(codePage);
+  if (Qz_File::ReadFile(startXml, bytes) < 0 || !start.LoadXML(bytes)) return CString();
+  return DomainUrlOf(&start);
 }
 
 void Walk(const Qz_DOMElement* element, std::vector<Qz_DOMElement*>& out) {

@@ -65,3 +65,28 @@ BOOL NxdIsGridWindow(const QzGridWnd& grid, HWND window) {
 void NxdEnterEditsGridCell(MSG* msg, const QzGridWnd& grid) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && NxdIsGridWindow(grid, msg->hwnd)) msg->wParam = VK_F2;
 }
+
+namespace {
+
+const grid_header_info_ kVariableColumnsWithType[] = {
+    {L"ID", QZGC_TEXT, QZGS_PLAIN, 80},
+    {L"Type", QZGC_CHOICE, QZGS_PLAIN, 70},
+    {L"Value", QZGC_TEXT, QZGS_PLAIN, 150},
+    {L"Comment", QZGC_TEXT, QZGS_PLAIN, 300},
+};
+const grid_header_info_ kVariableColumnsIdValue[] = {
+    {L"ID", QZGC_TEXT, QZGS_PLAIN, 80},
+    {L"Value", QZGC_TEXT, QZGS_PLAIN, 150},
+};
+
+}  // namespace
+
+const grid_header_info_* NxdVariableColumns(BOOL withType) {
+  return withType ? kVariableColumnsWithType : kVariableColumnsIdValue;
+}
+
+void NxdFillVariableTypeChoices(QzGridWnd& grid, int row, int column) {
+  grid.ComboResetContents(row, column);
+  grid.AddComboString(row, column, L"Global");
+  grid.AddComboString(row, column, L"Share");
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mfclayer.h>
+#include <qz/QzGridWnd.h>
 
 #include <memory>
 
@@ -41,3 +42,9 @@ BOOL NxdIsGridWindow(const QzGridWnd& grid, HWND window);
 // Enter on the grid's or its cells' window made F2, which edits the focused
 // cell, instead of pressing the dialog's default button.
 void NxdEnterEditsGridCell(MSG* msg, const QzGridWnd& grid);
+
+// The variable grids' columns: ID, Type, Value and Comment, or (withType 0)
+// ID and Value.
+const grid_header_info_* NxdVariableColumns(BOOL withType);
+// A variable row's Type cell offers "Global" and "Share".
+void NxdFillVariableTypeChoices(QzGridWnd& grid, int row, int column);

@@ -155,9 +155,12 @@ void CDlgSvcParam::FillVariables() {
   m_varGrid.Invalidate();
 }
 
+// The grid's rows become the variables: a row the user deleted goes too.
 void CDlgSvcParam::StoreVariables() {
+  Qz_VariableList read;
   for (int r = m_varGrid.GetFixedRowCount(); r < m_varGrid.GetRowCount(); ++r)
-    m_vars.AddStr(m_varGrid.GetCellText(r, 0), m_varGrid.GetCellText(r, 1));
+    read.AddStr(m_varGrid.GetCellText(r, 0), m_varGrid.GetCellText(r, 1));
+  m_vars.Assign(read);
 }
 
 void CDlgSvcParam::FillDatasetPage() {

@@ -631,7 +631,7 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   void AddDatasetItem(CNxdTreeView* tree, HTREEITEM folder, Qz_Dataset& ds, Qz_DOMElement* service, LPCWSTR io,
                       int order, BOOL keepCopy);
   void PrintServiceFailure(LPCWSTR format, const Qz_VariableList& vars);
-  int PrintServerRefusal(LPCWSTR format, const Qz_VariableList& vars);
+  int PrintServerRefusal(const Qz_VariableList& vars);
 
   // ===== Tree commands: state =====
   HWND OpenFrameOf(CNxdTreeView* tree, HTREEITEM item);

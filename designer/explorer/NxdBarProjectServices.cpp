@@ -286,13 +286,13 @@ int CBarProject::RequestServiceExecution(ProjectGroupItem* group, LPCWSTR servic
 // A server reports its own errors in the answer's ErrorCode and ErrorMsg
 // while the call itself succeeds: such an answer is a failure too. 1 (the
 // line printed) when the answer holds an ErrorCode other than 0.
-int CBarProject::PrintServerRefusal(LPCWSTR format, const Qz_VariableList& vars) {
+int CBarProject::PrintServerRefusal(const Qz_VariableList& vars) {
   CString code = vars.FindId(L"ErrorCode") >= 0 ? CString(vars.GetSafeItem(L"ErrorCode").ToString().GetString())
                                                 : CString();
   code.Trim();
   if (code.IsEmpty() || code == L"0") return 0;
   CString line;
-  line.Format(format, (LPCWSTR)NxdServiceErrorText(vars), (LPCWSTR)code);
+  line.Format(L"Fail to get service layout: %s (ErrorCode %s)", (LPCWSTR)NxdServiceErrorText(vars), (LPCWSTR)code);
   Host()->PrintMessage(line);
   return 1;
 }
@@ -481,7 +481,7 @@ int CBarProject::ExecuteService(HTREEITEM serviceItem) {
   }
   // The gateway's second try calls the service itself, whose refusal comes
   // as a successful call: its variables are no layout.
-  if (route == kServiceRouteGateway && PrintServerRefusal(L"Fail to get service layout: %s (ErrorCode %s)", vars))
+  if (route == kServiceRouteGateway && PrintServerRefusal(vars))
     return 0;
   Qz_Dataset* answer = dss.GetSafeItem(L"output");
   int col = answer ? answer->GetColIndex(L"value") : -1;
@@ -507,7 +507,7 @@ int CBarProject::ExecuteService(HTREEITEM serviceItem) {
       return 0;
     }
   }
-  if (PrintServerRefusal(L"Fail to get service layout: %s (ErrorCode %s)", request)) return 0;
+  if (PrintServerRefusal(request)) return 0;
   tree->DeleteChildItems(serviceItem);
   auto* element = static_cast<Qz_DOMElement*>(tree->GetItemObject(serviceItem));
   if (element) element->ClearChildList();

@@ -158,7 +158,6 @@ CString CGlobalFrame::BuildCaption() const {
 void CGlobalFrame::UpdateTitle() {
   if (!m_hWnd) return;
   CString text = BuildCaption();
-  m_strTabText = text;
   CString current;
   GetWindowText(current);
   if (current.Compare(text) == 0) return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CDlgExecuteVar.h"
+#include "NxdExplorerItems.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdChildFrm.h"
@@ -24,7 +25,6 @@ namespace {
 
 const wchar_t kQuickViewPrefix[] = L"QuickView_";
 const wchar_t kProjectLaunchPrefix[] = L"ProjectLaunch";
-const int kVariablesImage = 8;
 
 CString FileNameOf(const CString& path) { return path.Mid(path.ReverseFind(L'\\') + 1); }
 
@@ -43,7 +43,7 @@ INT_PTR RunExecuteVarDialog(Qz_XmlDOM& dom, int project, const CString& copy, UI
   dialog.m_strFilePath = copy;
   dialog.m_nCodePage = codePage;
   HICON icon = theApp.m_treeImages.GetSafeHandle()
-                   ? ImageList_GetIcon(theApp.m_treeImages.GetSafeHandle(), kVariablesImage, ILD_NORMAL)
+                   ? ImageList_GetIcon(theApp.m_treeImages.GetSafeHandle(), kExpVariables, ILD_NORMAL)
                    : nullptr;
   dialog.m_hWindowIcon = icon;
   const INT_PTR answer = dialog.DoModal();

@@ -7,6 +7,7 @@
 #include <CDlgNewGlobalVar.h>
 #include <qz/QzProject.h>
 
+#include "NxdExplorerItems.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdBarProject.h"
@@ -32,7 +33,6 @@ class TreeIcon {
   HICON m_icon;
 };
 
-const int kVariablesImage = 8;
 
 // After new user colours the open form shows them at once.
 void RedrawCurrentForm(CMainFrame* frame) {
@@ -47,7 +47,7 @@ void RedrawCurrentForm(CMainFrame* frame) {
 }
 
 int RunGlobalVariables(CMainFrame* frame, ProjectRecord* project, LPCWSTR text) {
-  TreeIcon icon(kVariablesImage);
+  TreeIcon icon(kExpVariables);
   CDlgNewGlobalVar dialog(frame, project);
   dialog.m_strSelectId = text ? text : L"";
   dialog.m_hWindowIcon = icon.Get();

@@ -130,6 +130,11 @@ int DeleteService(SERVER_INFO* entry, WqbServiceList& list, ServiceModel* model,
                                     : CallServerService(entry, codePage, L"dbm_svc_delete_svc", &vars, &dss, streamType);
   PrintVariables(vars);
   if (result != 0) return -1;
+  // the call went through, but the server may have refused the delete
+  int code = 0;
+  Qz_WString refusal;
+  GetErrorInfo(&vars, code, refusal);
+  if (code < 0) return -1;
   list.Remove(model);
   return 0;
 }

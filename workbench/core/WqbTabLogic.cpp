@@ -51,13 +51,11 @@ std::vector<Qz_WString> UserFunctionPrototypes(const wchar_t* sourceText) {
   return out;
 }
 
-Qz_WString ParameterTipText(const ServiceModel* model, const wchar_t* sourceText, const wchar_t* qualifier,
+Qz_WString ParameterTipText(const ServiceModel* /*model*/, const wchar_t* sourceText, const wchar_t* qualifier,
                             const wchar_t* name) {
   if (!qualifier || !*qualifier || !name || !*name) return Qz_WString();
   // The member object list holds no objects: a typed qualifier finds no
   // method there, so the source's own functions answer.
-  Qz_WString type;
-  LookupVariableType(model, qualifier, type);
   for (const UserFunction& f : UserFunctions(sourceText))
     if (f.name.CompareNoCase(name) == 0) return f.prototype;
   return Qz_WString();

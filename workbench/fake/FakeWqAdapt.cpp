@@ -3,6 +3,7 @@
 // WQ_FAKE_ADAPT_LOG and answers from the environment:
 //   WQ_FAKE_ADAPT_RESULT   the result of every operation (default 0)
 //   WQ_FAKE_ADAPT_ERRMSG   an ErrorMsg to answer ("\n" as written in it)
+//   WQ_FAKE_ADAPT_ERRCODE  the ErrorCode to answer (default: the result)
 //   WQ_FAKE_ADAPT_FIXTURES a folder of canned answers: "<name>.xml" (the
 //                          service id of a UserSvcCall, else the export's
 //                          name) holds the dataset XML of the answer
@@ -125,7 +126,8 @@ int Answer(const wchar_t* exportName, Qz_VariableList* vars, Qz_DatasetList* dss
   message.Replace(L"\\n", L"\n");
   if (vars) {
     vars->RemoveAll();
-    vars->AddInt(L"ErrorCode", result);
+    Qz_WString codeText = Env(L"WQ_FAKE_ADAPT_ERRCODE");
+    vars->AddInt(L"ErrorCode", codeText.IsEmpty() ? result : codeText.ToInteger());
     vars->AddStr(L"ErrorMsg", message);
   }
   if (dss) {

@@ -135,19 +135,22 @@ TEST(WqbServiceList, ALocalServiceFileThatGoesTakesItsEntryWithIt) {
   EXPECT_EQ(expect, sink.lines);
 }
 
-// The server's answer through the recording adaptor module: a refusal keeps
+// The server's answer through the recording adaptor module: a refusal (the
+// call's result, or the answer's ErrorCode when the call went through) keeps
 // the entry and its error lines reach the message bar.
 TEST(WqbServiceList, AServerThatRefusesTheDeleteKeepsTheEntryAndSaysWhy) {
   ScratchFolder folder(L"wqb_svcdelete_remote");
   ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_LOG", folder.File(L"calls.log").c_str());
   struct Case {
     const wchar_t* result;
+    const wchar_t* errorCode;  // the answer's ErrorCode, else the result
     int answer;
     bool stays;
-  } cases[] = {{L"-3", -1, true}, {L"0", 0, false}};
+  } cases[] = {{L"-3", nullptr, -1, true}, {L"0", L"-5", -1, true}, {L"0", nullptr, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(std::wstring(c.result)));
     ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_RESULT", c.result);
+    ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_ERRCODE", c.errorCode);
     ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_ERRMSG", L"service is locked");
     RecordingSink sink;
     SERVER_INFO e = Entry(1, L"C++");
@@ -164,6 +167,7 @@ TEST(WqbServiceList, AServerThatRefusesTheDeleteKeepsTheEntryAndSaysWhy) {
     }
   }
   ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_RESULT", nullptr);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_ERRCODE", nullptr);
   ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_ERRMSG", nullptr);
   ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_LOG", nullptr);
   EXPECT_NE(std::string::npos, folder.Read(L"calls.log").find("GetSvcDelete"));

@@ -279,7 +279,9 @@ void CExcelAutomation::Hold(IDispatch*& slot, IDispatch* object) {
   slot = object;
 }
 
-CExcelAutomation::~CExcelAutomation() {
+CExcelAutomation::~CExcelAutomation() { ReleaseAll(); }
+
+void CExcelAutomation::ReleaseAll() {
   for (IDispatch** slot : {&m_range, &m_worksheet, &m_sheets, &m_workbook, &m_workbooks, &m_application})
     Hold(*slot, nullptr);
   StopWatchingCalls();
@@ -492,7 +494,5 @@ void CExcelAutomation::Detach() {
   if (!m_started || !m_workbooks) return;
   SetClipboardWindow(0);
   m_started = 0;
-  for (IDispatch** slot : {&m_range, &m_worksheet, &m_sheets, &m_workbook, &m_workbooks, &m_application})
-    Hold(*slot, nullptr);
-  StopWatchingCalls();
+  ReleaseAll();
 }

@@ -79,6 +79,8 @@ class CExcelAutomation : public INxdWorkbook {
  private:
   void WatchCalls();
   void StopWatchingCalls();
+  // Lets every held object go and stops watching for unanswered calls.
+  void ReleaseAll();
   int NameCurrentSheet(const CString& name);
   static void Hold(IDispatch*& slot, IDispatch* object);
 

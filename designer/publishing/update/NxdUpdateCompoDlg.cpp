@@ -592,6 +592,7 @@ void CDlgUpdateCompo::OnOK() {
   if (path.IsEmpty()) {
     // A cancelled file choice keeps the dialog and what was entered in it.
     if (!ChoosePath(L"Save component files", kListFilter, FALSE, path)) return;
+    if (ExtensionOf(path).IsEmpty()) path += L".xml";
     SetDlgItemText(kIdPath, path);
   }
   const NxdComponentList list = List();
