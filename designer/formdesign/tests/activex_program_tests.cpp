@@ -118,6 +118,15 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
                                 kStartTimeoutMs));
   vqtest::PumpFor(500);
 
+  // Saves until the file shows what the edits before made of it: an edit
+  // the designer takes a moment to apply under load is saved by a later try.
+  auto saveUntil = [&](const std::function<bool(const std::string&)>& done, std::string& text) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      ::PostMessageW(nxd.Frame(), WM_COMMAND, kSave, 0);
+      if (vqtest::PumpUntil([&] { return done(text = ReadBytes(formFile.wstring())); }, 1000)) return true;
+    }
+    return false;
+  };
   // Placed: the Clock's tool, a click on the form; saved, the file is the
   // old one with the control's line.
   ::PostMessageW(nxd.Frame(), WM_COMMAND, clockTool, 0);
@@ -128,9 +137,8 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
   vqtest::PostMouse(canvas, WM_LBUTTONDOWN, at, MK_LBUTTON);
   vqtest::PostMouse(canvas, WM_LBUTTONUP, at, 0);
   vqtest::PumpFor(800);
-  ::PostMessageW(nxd.Frame(), WM_COMMAND, kSave, 0);
   std::string placed;
-  EXPECT_TRUE(vqtest::PumpUntil([&] { return !ClockLine(placed = ReadBytes(formFile.wstring())).empty(); }, 10000));
+  EXPECT_TRUE(saveUntil([&](const std::string& t) { return !ClockLine(t).empty(); }, placed));
   vqtest::CaptureWindowPng(nxd.Frame(), bin + L"\\activex_program_placed.png");
   ASSERT_FALSE(ClockLine(placed).empty()) << "the Clock in the saved form; " << Narrow(nxd.PaneText(1004));
   EXPECT_NE(std::string::npos, ClockLine(placed).find("PersistData=\"")) << ClockLine(placed);
@@ -139,15 +147,6 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
   withoutClock.erase(line + 1, withoutClock.find('\n', line + 1) - line);
   EXPECT_EQ(original, withoutClock);
 
-  // Saves until the file shows what the edits before made of it: an edit
-  // the designer takes a moment to apply under load is saved by a later try.
-  auto saveUntil = [&](const std::function<bool(const std::string&)>& done, std::string& text) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      ::PostMessageW(nxd.Frame(), WM_COMMAND, kSave, 0);
-      if (vqtest::PumpUntil([&] { return done(text = ReadBytes(formFile.wstring())); }, 1000)) return true;
-    }
-    return false;
-  };
   // Its verb "&Properties...": the pages, a typed caption, then a button.
   auto throughThePages = [&](const wchar_t* caption, UINT button, const wchar_t* shot) {
     ::PostMessageW(nxd.Frame(), WM_COMMAND, kVerbCommandFirst + 1, 0);

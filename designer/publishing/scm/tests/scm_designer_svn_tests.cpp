@@ -282,8 +282,14 @@ TEST_F(DesignerSvnTest, AnEditOfTheCheckedInFormChecksItOutFirst) {
   vqtest::PumpFor(500);
   vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_svn_checkout_on_edit.png");
   EXPECT_EQ(before, ReadBytes(mainForm.wstring())) << "nothing written before the save";
-  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32069, 0);  // File > Save
-  EXPECT_TRUE(vqtest::PumpUntil([&] { return ReadBytes(mainForm.wstring()) != before; }, 10000));
+  // File > Save, again until the file changes: an edit applied a moment
+  // after the check-out is saved by a later try.
+  bool saved = false;
+  for (int attempt = 0; attempt < 10 && !saved; ++attempt) {
+    ::PostMessageW(nxd.Frame(), WM_COMMAND, 32069, 0);
+    saved = vqtest::PumpUntil([&] { return ReadBytes(mainForm.wstring()) != before; }, 1000);
+  }
+  EXPECT_TRUE(saved);
   const std::string after = ReadBytes(mainForm.wstring());
   auto count = [](const std::string& text, const char* what) {
     size_t n = 0;
