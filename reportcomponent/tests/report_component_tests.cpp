@@ -395,6 +395,23 @@ TEST_F(ReportForm, NoRecordSetOutlivesTheCall)
     EXPECT_EQ(Qz_UbiRecordSet::GetLiveCount(), before);
 }
 
+// A hosted control whose type information has no SetDatasetFromApp (the
+// fixture's clock in the viewer's place) is not called: no record set is
+// made, the result stays unset; SetCommonImage answers the unknown name.
+TEST_F(ReportForm, AViewerWithoutTheMethodIsNotCalled)
+{
+    Qz_AxUbiReport c;
+    c.InitObject(&form, L"UbiReport");
+    QzAx330::SetProgID(c, "FixtureClock.Ctrl.1");
+    ASSERT_EQ(QzAx330::LoadAxClass(c), 1);
+    const int before = Qz_UbiRecordSet::GetLiveCount();
+    Qz_Variant result;
+    EXPECT_EQ(Call(&c, L"SetDataset", {L"Q", L"dsOrders"}, result), 0);
+    EXPECT_TRUE(result.IsEmpty());
+    EXPECT_EQ(Qz_UbiRecordSet::GetLiveCount(), before);
+    EXPECT_EQ(Call(&c, L"SetCommonImage", {L"X", L"logo"}, result), (int)QZ_ERR_UNKNOWN_NAME);
+}
+
 TEST_F(ReportForm, SetCommonImageHandsTheViewerAPicture)
 {
     Qz_Component* c = Place();
