@@ -1,9 +1,10 @@
 // Qz_AxUbiReport: the tables, the viewer's properties and the two methods
 // that hand the viewer data.
-#include "QzAxUbiReport.h"
-
+// The framework layer's header first: it brings the socket header in before
+// the system header.
 #include <mfclayer.h>
 
+#include "QzAxUbiReport.h"
 #include "QzUbiRecordSet.h"
 
 namespace {

@@ -317,6 +317,42 @@ TEST_F(ReportForm, FileReferencesAreResolvedAgainstTheProject)
     EXPECT_EQ(std::wstring(v.ToString()), jrf);
 }
 
+// Written into the form and made again from the element: the changed values
+// come back (the file reference resolved again), reserved rows and values
+// equal to their defaults are not written.
+TEST_F(ReportForm, WrittenAndReadBackKeepsWhatWasSet)
+{
+    Qz_Component* c = Place();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->SetProperty(L"fileURL", nullptr, Qz_Variant(L"Main::sales")), 0);
+    ASSERT_EQ(c->SetProperty(L"ServletURL1", nullptr, Qz_Variant(L"http://127.0.0.1:9/r")), 0);
+    Qz_DOMElement holder(QZ_NODE_ELEMENT, L"Components");
+    ASSERT_EQ(c->SaveXML(&holder, L"UbiReport"), 0);
+    Qz_DOMElement* e = holder.GetChildElement(L"UbiReport");
+    ASSERT_NE(e, nullptr);
+    struct Attr {
+      const wchar_t* name;
+      const wchar_t* value;  // null: not written
+    } const attrs[] = {{L"Id", L"Report0"},      {L"fileURL", L"Main::sales"}, {L"ServletURL1", L"http://127.0.0.1:9/r"},
+                       {L"Width", L"390"},       {L"Height", L"270"},          {L"resource", nullptr},
+                       {L"jrfFileDir", nullptr}, {L"execType", nullptr},       {L"ServletURL2", nullptr}};
+    for (const Attr& a : attrs) {
+        SCOPED_TRACE(Narrow(a.name));
+        if (a.value) EXPECT_EQ(std::wstring(e->GetAttrStr(a.name)), a.value);
+        else EXPECT_EQ(e->GetAttrItem(a.name), nullptr);
+    }
+    log.Clear();
+    ASSERT_EQ(form.CreateComponent(L"UbiReport", L"Report1", L"QzAxUbiReport", L"QzAxUbiReport", L"", nullptr, e,
+                                   form.IncCreationCounter()),
+              0);
+    Qz_ComponentWrapper* w = form.FindComponent(L"Report1");
+    ASSERT_NE(w, nullptr);
+    Qz_Component* again = w->GetComponent();
+    for (const wchar_t* name : {L"fileURL", L"ServletURL1", L"Left", L"Top", L"Width", L"Height", L"resource"})
+        EXPECT_EQ(Get(again, name), Get(c, name)) << Narrow(name);
+    EXPECT_NE(log.Text().find("put fileURL s:" + Narrow(MainFile(L"sales"))), std::string::npos) << log.Text();
+}
+
 // The expected log of the walk of dsOrders by the stand-in.
 std::string WalkOfOrders()
 {
