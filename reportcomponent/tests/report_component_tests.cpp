@@ -351,6 +351,13 @@ TEST_F(ReportForm, WrittenAndReadBackKeepsWhatWasSet)
     for (const wchar_t* name : {L"fileURL", L"ServletURL1", L"Left", L"Top", L"Width", L"Height", L"resource"})
         EXPECT_EQ(Get(again, name), Get(c, name)) << Narrow(name);
     EXPECT_NE(log.Text().find("put fileURL s:" + Narrow(MainFile(L"sales"))), std::string::npos) << log.Text();
+    // The viewer in the form's window got what its first instance was given.
+    auto* ax = dynamic_cast<Qz_AxComponent*>(again);
+    ASSERT_NE(ax, nullptr);
+    ASSERT_NE(ax->GetHandle(), nullptr);
+    Qz_Variant v;
+    ASSERT_EQ(ax->GetAxProperty(L"fileURL", nullptr, v), 0);
+    EXPECT_EQ(std::wstring(v.ToString()), MainFile(L"sales"));
 }
 
 // The expected log of the walk of dsOrders by the stand-in.
