@@ -126,6 +126,18 @@ int Qz_AxUbiReport::set_Bottom(Qz_VariantList*, const Qz_Variant& v)
     return set_Height(nullptr, Qz_Variant(v.ToInteger() - m_nTop));
 }
 
+int Qz_AxUbiReport::SaveXML(Qz_DOMElement* parent, const wchar_t* tag)
+{
+    int rc = Qz_AxComponent::SaveXML(parent, tag);
+    if (rc != 0) return rc;
+    Qz_DOMElement* e = parent->GetChildElement(parent->GetChildElementCount() - 1);
+    if (e) {
+        e->RemoveAttr(L"Right");
+        e->RemoveAttr(L"Bottom");
+    }
+    return 0;
+}
+
 int Qz_AxUbiReport::PassThroughGet(const char* name, Qz_Variant& out)
 {
     QzAx330::GetAxProperty(*this, name, nullptr, out);

@@ -25,6 +25,10 @@ class Qz_AxUbiReport : public Qz_AxComponent {
   // The edges of the standard rows that the base gives read-only.
   int set_Right(Qz_VariantList*, const Qz_Variant& v);
   int set_Bottom(Qz_VariantList*, const Qz_Variant& v);
+  // Written as every component is, without the two edges: they follow from
+  // the place and the size, and read back before Top or Left they would
+  // change the size.
+  int SaveXML(Qz_DOMElement* parent, const wchar_t* tag) override;
 
   // Passed through to the viewer's property of the same name; answer 0.
   int get_resource(Qz_VariantList*, Qz_Variant& out);

@@ -144,11 +144,17 @@ TEST(DesignerReport, PlacedFromTheToolboxShowsTheViewerAndIsSaved) {
     ::PostMessageW(nxd.Frame(), WM_COMMAND, kSave, 0);
     vqtest::PumpUntil([&] { return !ReportLine(placed = ReadBytes(formFile.wstring())).empty(); }, 1000);
   }
+  // Read once more when the save is done: a read that met the file being
+  // replaced may hold a part of it.
+  vqtest::PumpFor(500);
+  placed = ReadBytes(formFile.wstring());
   const std::string line = ReportLine(placed);
   ASSERT_FALSE(line.empty()) << "the component in the saved form; " << Narrow(nxd.PaneText(1004));
   for (const char* attr : {"Width=\"300\"", "Height=\"180\""}) EXPECT_NE(line.find(attr), std::string::npos) << line;
-  // Reserved rows and values equal to their defaults are not written.
-  for (const char* attr : {"execType", "resource", "fileURL"}) EXPECT_EQ(line.find(attr), std::string::npos) << line;
+  // Reserved rows, values equal to their defaults and the edges that follow
+  // from the place and size (as for every other component) are not written.
+  for (const char* attr : {"execType", "resource", "fileURL", "Right=", "Bottom="})
+    EXPECT_EQ(line.find(attr), std::string::npos) << line;
   std::string without = placed;
   const size_t lineStart = without.rfind('\n', without.find("<Report Id=\"Report0\"")) + 1;
   without.erase(lineStart, without.find('\n', lineStart) + 1 - lineStart);

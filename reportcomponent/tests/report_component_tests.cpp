@@ -360,6 +360,61 @@ TEST_F(ReportForm, WrittenAndReadBackKeepsWhatWasSet)
     EXPECT_EQ(std::wstring(v.ToString()), MainFile(L"sales"));
 }
 
+// The attributes of an element as "name=value;..." in their order.
+std::string AttrText(Qz_DOMElement* e)
+{
+    std::string out;
+    const Qz_NamedStrList* attrs = e ? e->GetAttrList() : nullptr;
+    for (int i = 0; attrs && i < attrs->Count(); ++i)
+        out += Narrow(attrs->GetItem(i)->name.GetString()) + "=" + Narrow(attrs->GetItem(i)->value.GetString()) + ";";
+    return out;
+}
+
+// Right and Bottom follow from the place and the size: like the other
+// components' edges they are not written, so a form read and written again
+// keeps its attributes, and its geometry, as they were.
+TEST_F(ReportForm, ReadAndWrittenAgainTheElementComesBackAsItWas)
+{
+    struct Case {
+      const char* element;
+      const char* written;  // the attributes written back
+    } const cases[] = {
+        {"<UbiReport Id=\"R1\" Left=\"10\" Top=\"20\" Width=\"300\" Height=\"180\"/>",
+         "Id=R1;Height=180;Left=10;Top=20;Width=300;"},
+        // No height: a written Bottom read before Top would make one up.
+        {"<UbiReport Id=\"R2\" Left=\"10\" Top=\"40\" Width=\"100\"/>", "Id=R2;Left=10;Top=40;Width=100;"},
+        {"<UbiReport Id=\"R3\" Top=\"5\" Height=\"50\" ServletURL1=\"http://127.0.0.1:9/r\"/>",
+         "Id=R3;Height=50;ServletURL1=http://127.0.0.1:9/r;Top=5;"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.element);
+        Qz_XmlDOM doc;
+        ASSERT_TRUE(doc.LoadXML(Qz_Buffer(k.element, (int)strlen(k.element))));
+        Qz_DOMElement* given = doc.FindTagRecurs(L"UbiReport");
+        ASSERT_NE(given, nullptr);
+        const Qz_WString id = given->GetAttrStr(L"Id");
+        // Written, read from what was written, and written again.
+        Qz_DOMElement source = *given, written;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const Qz_WString made = id + (round ? L"b" : L"a");
+            ASSERT_EQ(form.CreateComponent(L"UbiReport", made, L"QzAxUbiReport", L"QzAxUbiReport", L"", nullptr,
+                                           &source, form.IncCreationCounter()),
+                      0);
+            Qz_ComponentWrapper* w = form.FindComponent(made);
+            ASSERT_NE(w, nullptr);
+            Qz_DOMElement holder(QZ_NODE_ELEMENT, L"Components");
+            ASSERT_EQ(w->GetComponent()->SaveXML(&holder, L"UbiReport"), 0);
+            Qz_DOMElement* e = holder.GetChildElement(L"UbiReport");
+            ASSERT_NE(e, nullptr);
+            e->AddAttrStr(L"Id", id);
+            EXPECT_EQ(AttrText(e), k.written);
+            written = *e;
+            source = written;
+        }
+    }
+}
+
 // The expected log of the walk of dsOrders by the stand-in.
 std::string WalkOfOrders()
 {
