@@ -116,14 +116,20 @@ _EXPR_OBJMETHOD_INFO* Qz_AxUbiReport::GetOwnMethodMap()
 
 // --- properties --------------------------------------------------------------------
 
+// An edge that is no number is refused as the place and size refuse one; an
+// edge before the opposite one leaves no size.
 int Qz_AxUbiReport::set_Right(Qz_VariantList*, const Qz_Variant& v)
 {
-    return set_Width(nullptr, Qz_Variant(v.ToInteger() - m_nLeft));
+    int right;
+    if (!QzReadIntValue(v, right)) return (int)QZ_ERR_INDEX;
+    return set_Width(nullptr, Qz_Variant(right > m_nLeft ? right - m_nLeft : 0));
 }
 
 int Qz_AxUbiReport::set_Bottom(Qz_VariantList*, const Qz_Variant& v)
 {
-    return set_Height(nullptr, Qz_Variant(v.ToInteger() - m_nTop));
+    int bottom;
+    if (!QzReadIntValue(v, bottom)) return (int)QZ_ERR_INDEX;
+    return set_Height(nullptr, Qz_Variant(bottom > m_nTop ? bottom - m_nTop : 0));
 }
 
 int Qz_AxUbiReport::SaveXML(Qz_DOMElement* parent, const wchar_t* tag)

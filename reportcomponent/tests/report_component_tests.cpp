@@ -272,6 +272,25 @@ TEST_F(ReportForm, PassThroughPropertiesReachTheViewer)
     EXPECT_EQ(Get(c, L"Width"), L"290");
     EXPECT_EQ(c->SetProperty(L"Bottom", nullptr, Qz_Variant(200)), 0);
     EXPECT_EQ(Get(c, L"Height"), L"190");
+    // An edge that is no number is refused as Left and Width refuse one; an
+    // edge before the opposite one leaves no size, never a negative one.
+    struct Edge {
+      const wchar_t* name;
+      const wchar_t* value;
+      bool refused;
+      const wchar_t* size;
+      const wchar_t* expected;
+    } const edges[] = {{L"Right", L"abc", true, L"Width", L"290"}, {L"Bottom", L"", true, L"Height", L"190"},
+                       {L"Right", L"5", false, L"Width", L"0"},     {L"Bottom", L"-20", false, L"Height", L"0"}};
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(Narrow(e.name) + "=" + Narrow(e.value));
+        int rc = c->SetProperty(e.name, nullptr, Qz_Variant(e.value));
+        if (e.refused) EXPECT_NE(rc, 0);
+        else EXPECT_EQ(rc, 0);
+        EXPECT_EQ(Get(c, e.size), e.expected);
+        EXPECT_EQ(Get(c, L"Left"), L"10");
+        EXPECT_EQ(Get(c, L"Top"), L"10");
+    }
 }
 
 TEST_F(ReportForm, FileReferencesAreResolvedAgainstTheProject)
