@@ -216,6 +216,13 @@ void QzGridCtseForm::SetColumnFromXml(int index, const Qz_DOMElement& col)
         const Qz_NamedStr* attr = const_cast<Qz_DOMElement&>(col).GetAttrItem(a);
         if (attr) SetColumnProperty(nullptr, index, attr->GetName(), attr->GetValue(), 1);
     }
+    Qz_GridUnit* column = m_columns.GetItem(index);
+    if (!column) return;
+    auto read = std::make_shared<Qz_GridAttrList>();
+    for (int a = 0; a < col.GetAttrCount(); ++a)
+        if (const Qz_NamedStr* attr = const_cast<Qz_DOMElement&>(col).GetAttrItem(a))
+            read->emplace_back(attr->GetName(), attr->GetValue());
+    column->source = read;
 }
 
 void QzGridCtseForm::LayoutColumns(int width)
