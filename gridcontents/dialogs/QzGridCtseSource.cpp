@@ -1,0 +1,208 @@
+#include "QzGridCtseSource.h"
+
+#include "QzGridCtseContents.h"
+
+#include <mossglen/SciTE.h>
+#include <qz/QzValue.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+const wchar_t* const kRowIds[] = {L"General", L"Xml", L"XmlTag", L"XmlComment", L"XmlAttribute", L"XmlValue"};
+const wchar_t* const kColumns[] = {L"name", L"size", L"Script", L"bold", L"italic", L"underline", L"strikeout",
+                                   L"forecolor", L"backcolor"};
+const int kXmlLexer = 5;
+const int kSourceViewId = 1006;
+const UINT kSetCaretFore = 2069;  // the editing component's caret colour
+
+int ColumnIndex(const wchar_t* column)
+{
+    for (int i = 0; i < 9; ++i)
+        if (qz_stricmp2W(kColumns[i], column) == 0) return i;
+    return -1;
+}
+
+int IntOf(const Qz_WString& text, int fallback) { return text.IsEmpty() ? fallback : text.ToInteger(); }
+
+SourceStyleStep Step(int style, const SourceStyleFont& f, int font = 1, int fore = 1, int back = 1)
+{
+    return SourceStyleStep{style, f, font, fore, back};
+}
+}  // namespace
+
+SourceStyleTable::SourceStyleTable()
+{
+    for (const wchar_t* id : kRowIds) {
+        Row r;
+        r.id = id;
+        m_rows.push_back(r);
+    }
+}
+
+const SourceStyleTable::Row* SourceStyleTable::FindRow(const wchar_t* id) const
+{
+    for (const Row& r : m_rows)
+        if (r.id.CompareNoCase(id) == 0) return &r;
+    return nullptr;
+}
+
+int SourceStyleTable::ReadOptions(const wchar_t* text)
+{
+    Qz_XmlDOM doc(65001);
+    if (!text || doc.LoadXML(text) <= 0) return 0;
+    const Qz_DOMElement* options = doc.FindTagRecurs(L"options");
+    if (!options) return 1;
+    const Qz_DOMElement* info = options->GetChildElement(L"font_info");
+    for (Row& r : m_rows) {
+        const Qz_DOMElement* e = info ? info->GetChildElement(r.id) : nullptr;
+        for (int c = 0; c < 9; ++c) r.values[c] = e ? e->GetAttrStr(kColumns[c]) : Qz_WString();
+        if (e && e->GetTag().CompareNoCase(L"xml") == 0) {
+            tabSize = IntOf(e->GetAttrStr(L"tabsize"), tabSize);
+            indentSize = IntOf(e->GetAttrStr(L"indentsize"), indentSize);
+            useTab = IntOf(e->GetAttrStr(L"usetab"), useTab);
+        }
+    }
+    return 1;
+}
+
+int SourceStyleTable::ReadOptionsFile(const wchar_t* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadOptions(Qz_WString(bytes.data(), (int)bytes.size(), 65001));
+}
+
+Qz_WString SourceStyleTable::GetText(const wchar_t* id, const wchar_t* column) const
+{
+    const Row* r = FindRow(id);
+    const int c = ColumnIndex(column);
+    return r && c >= 0 ? r->values[c] : Qz_WString();
+}
+
+int SourceStyleTable::GetSourceStyle(const wchar_t* id, SourceStyleFont& font, int convert) const
+{
+    if (!id || !*id) return 0;
+    const Row* r = FindRow(id);
+    if (!r) return 0;
+    font = SourceStyleFont();
+    font.face = r->values[0];
+    font.size = r->values[1].ToInteger();
+    if (convert) {
+        HDC screen = GetDC(nullptr);
+        font.size = MulDiv(font.size, GetDeviceCaps(screen, LOGPIXELSY), 72);
+        ReleaseDC(nullptr, screen);
+    }
+    font.charset = r->values[2].ToInteger();
+    font.weight = r->values[3].ToInteger();
+    font.italic = r->values[4].ToInteger() != 0;
+    font.underline = r->values[5].ToInteger() != 0;
+    font.strikeout = r->values[6].ToInteger() != 0;
+    font.fore = GetColorValue(r->values[7], 1);
+    font.back = GetColorValue(r->values[8], 1);
+    return 1;
+}
+
+DWORD SourceStyleTable::CaretColor() const
+{
+    SourceStyleFont xml;
+    GetSourceStyle(L"Xml", xml, 0);
+    return RGB(255 - GetRValue(xml.back), 255 - GetGValue(xml.back), 255 - GetBValue(xml.back));
+}
+
+std::vector<SourceStyleStep> SourceStyleTable::StyleSteps() const
+{
+    SourceStyleFont xml;
+    GetSourceStyle(L"Xml", xml, 0);
+    std::vector<SourceStyleStep> steps;
+    for (int style : {32, 0, 10, 11, 8}) steps.push_back(Step(style, xml));
+    SourceStyleFont brace = xml;
+    brace.weight = FW_BOLD;
+    steps.push_back(Step(34, brace));
+    brace.fore = RGB(255, 0, 0);
+    steps.push_back(Step(35, brace));
+    steps.push_back(Step(32, xml, 0, 0, 1));
+    steps.push_back(Step(17, xml));
+    SourceStyleFont guides = xml;
+    guides.fore = CaretColor();
+    steps.push_back(Step(37, guides, 0, 1, 1));
+    const struct {
+      const wchar_t* id;
+      std::vector<int> styles;
+    } rows[] = {{L"XmlTag", {1, 2, 12, 11, 13, 17}}, {L"XmlComment", {9}}, {L"XmlAttribute", {3}}, {L"XmlValue", {6, 7, 19}}};
+    for (const auto& row : rows) {
+        SourceStyleFont f;
+        GetSourceStyle(row.id, f, 0);
+        f.face = xml.face;
+        f.size = xml.size;
+        for (int style : row.styles) steps.push_back(Step(style, f));
+    }
+    return steps;
+}
+
+int SourceBackAsks(int modified, int canUndo) { return modified && canUndo; }
+
+int SourceBackStepFor(int asked, int answer, int savedOnce)
+{
+    if (asked) {
+        if (answer == IDYES) return SBS_SAVE_AND_RELOAD;
+        if (answer == IDNO) return SBS_REBUILD_SOURCE;
+        return SBS_STAY;
+    }
+    return savedOnce ? SBS_RELOAD : SBS_SHOW_LAYOUT;
+}
+
+Qz_WString SourceFindSeed(const wchar_t* selected, const wchar_t* wordAtCaret)
+{
+    Qz_WString text(selected && *selected ? selected : wordAtCaret);
+    text.Trim();
+    return text;
+}
+
+int CreateSourceView(CSciTE& view, CWnd* parent, const RECT& rect, int codePage)
+{
+    if (!view.Create(L"source", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, kSourceViewId)) return 0;
+    view.Init(0);
+    view.SetCodePage(codePage);
+    view.SetLexer(kXmlLexer);
+    view.GotoPosition(0);
+    view.ShowWindow(SW_HIDE);
+    return 1;
+}
+
+void ApplySourceStyles(CSciTE& view, const SourceStyleTable& styles)
+{
+    view.StyleClearAll();
+    view.SendMessage(kSetCaretFore, styles.CaretColor(), 0);
+    int indentation = 0;
+    for (const SourceStyleStep& s : styles.StyleSteps()) {
+        if (s.setsFont) {
+            view.SetFontname(s.style, s.font.face);
+            view.SetFontheight(s.style, s.font.size);
+            view.SetBold(s.style, s.font.weight >= FW_SEMIBOLD);
+            view.SetItalic(s.style, s.font.italic);
+            view.SetUnderline(s.style, s.font.underline);
+            view.SetStrikeOut(s.style, s.font.strikeout);
+        }
+        if (s.setsFore) view.SetForeground(s.style, s.font.fore);
+        if (s.setsBack) view.SetBackground(s.style, s.font.back);
+        if (s.style == 32 && !indentation++) {
+            view.SetTabSize(styles.tabSize);
+            view.SetIndentSize(styles.indentSize);
+            view.SetUseTab(styles.useTab);
+        }
+    }
+}
+
+int ShowModelAsSource(CSciTE& view, const QzGridCtseContents& contents)
+{
+    Qz_WString text;
+    if (!contents.GetContentsXml(text)) return 0;
+    const long caret = view.GetCurrentPosition();
+    view.SetText(text);
+    view.ClearUndoBuffer();
+    view.SetSavePoint();
+    view.GotoPosition(caret);
+    return 1;
+}

@@ -1,0 +1,58 @@
+#include "QzGridCtseSubCells.h"
+
+namespace {
+Qz_WString Text(const wchar_t* format, int n)
+{
+    Qz_WString s;
+    s.Format(format, n);
+    return s;
+}
+}  // namespace
+
+QzGridSubCellsSession::QzGridSubCellsSession(QzGridCtseForm* format) : m_format(format) {}
+
+void QzGridSubCellsSession::Save()
+{
+    m_saved.Reset();
+    if (m_format) m_saved.CopyFrom(*m_format);
+    m_bSaved = 1;
+}
+
+int QzGridSubCellsSession::Close(int modified, int answer)
+{
+    if (modified) {
+        if (answer == IDCANCEL) return -1;
+        if (answer == IDYES) Save();
+    }
+    return m_bSaved ? 1 : 2;
+}
+
+std::array<Qz_WString, 6> SubCellsStatusTexts(const SubCellsStatus& s)
+{
+    std::array<Qz_WString, 6> panes;
+    if (s.anchorColumn >= 0 && !s.cell) {
+        panes[0] = Text(L"Col: %d", s.anchorColumn);
+        panes[2] = Text(L"Width: %d", s.columnWidth);
+    }
+    if (s.selected == 1 && s.cell) {
+        panes[0] = Text(L"Col: %d", s.cell->col);
+        panes[1] = Text(L"Row: %d", s.cell->row);
+        panes[2] = Text(L"Width: %d", s.cellWidth);
+        panes[3] = Text(L"ColSpan: %d", s.cell->colspan);
+        panes[4] = Text(L"RowSpan: %d", s.cell->rowspan);
+    }
+    if (s.selected != 1) {
+        const int cells = s.anchorColumn >= 0 && !s.cell ? s.selected - s.selectedColumns : s.selected;
+        panes[5] = Text(L"%d cells selected", cells);
+    }
+    return panes;
+}
+
+std::array<Qz_WString, 6> SubCellsResizingTexts(int column, int width, int mouseWidth)
+{
+    std::array<Qz_WString, 6> panes;
+    panes[0] = Text(L"Col: %d", column);
+    panes[2] = Text(L"Width: %d", width);
+    panes[5] = Text(L"resizing width: %d", mouseWidth);
+    return panes;
+}

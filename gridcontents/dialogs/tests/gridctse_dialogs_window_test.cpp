@@ -1,0 +1,379 @@
+// The editor's dialogs as windows: the small dialogs run modally and driven
+// by their controls, the property pane in a host window with the control
+// library's property grid, and the source view on the script editor
+// control, styled from the designer's options file.
+#include "QzGridCtseChoiceDlg.h"
+#include "QzGridCtseContents.h"
+#include "QzGridCtsePaneView.h"
+#include "QzGridCtseSource.h"
+#include "gridctse_pane_target.h"
+
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <mossglen/SciTE.h>
+#include <qz/QzProject.h>
+#include <qz/QzValue.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp(L"GridCtseDialogsTests") {}
+};
+CTestApp theApp;
+
+std::wstring W(const Qz_WString& s) { return s.GetString(); }
+
+vqtest::WindowQuery Dialog(const wchar_t* caption)
+{
+    vqtest::WindowQuery q;
+    q.className = L"#32770";
+    q.caption = caption;
+    return q;
+}
+
+void Click(HWND dlg, int id) { SendMessageW(GetDlgItem(dlg, id), BM_CLICK, 0, 0); }
+int Checked(HWND dlg, int id) { return (int)SendMessageW(GetDlgItem(dlg, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// ---------------------------------------------------------------------------
+// Small dialogs
+// ---------------------------------------------------------------------------
+
+TEST(GridCtseChoiceWindows, AnUnknownCommandEndsWithCancelUnshown)
+{
+    QzSelectModeDlg dlg;
+    dlg.m_nMode = 32780;
+    bool shown = false;
+    vqtest::DialogDriver driver(Dialog(L""), [&](HWND) { shown = true; }, 1500);
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    vqtest::PumpFor(200);
+    EXPECT_FALSE(shown);
+}
+
+TEST(GridCtseChoiceWindows, ColumnsOrRows)
+{
+    const struct {
+      int command, columns, rows;
+      const wchar_t* caption;
+      int clicked;
+      int columnsChecked, rowsChecked, choice;
+    } cases[] = {
+        {ID_QZGRID_ADD, 1, 1, L"Add", 0, 1, 0, IDC_QZGRID_MODE_COLUMNS},
+        {ID_QZGRID_DELETE, 1, 1, L"Delete", IDC_QZGRID_MODE_ROWS, 1, 0, IDC_QZGRID_MODE_ROWS},
+        {ID_QZGRID_INSERT, 0, 1, L"Insert", 0, 0, 1, IDC_QZGRID_MODE_ROWS},
+        {ID_QZGRID_CUT, 1, 0, L"Cut", 0, 1, 0, IDC_QZGRID_MODE_COLUMNS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        QzSelectModeDlg dlg;
+        dlg.m_nMode = c.command;
+        dlg.EnableModes(c.columns, c.rows);
+        std::wstring group;
+        int columnsChecked = -1, rowsChecked = -1, columnsEnabled = -1;
+        vqtest::DialogDriver driver(Dialog(c.caption), [&](HWND d) {
+            group = vqtest::WindowText(GetDlgItem(d, IDC_QZGRID_MODE_GROUP));
+            columnsChecked = Checked(d, IDC_QZGRID_MODE_COLUMNS);
+            rowsChecked = Checked(d, IDC_QZGRID_MODE_ROWS);
+            columnsEnabled = IsWindowEnabled(GetDlgItem(d, IDC_QZGRID_MODE_COLUMNS)) ? 1 : 0;
+            if (c.clicked) Click(d, c.clicked);
+            Click(d, IDOK);
+        });
+        EXPECT_EQ(IDOK, dlg.DoModal());
+        EXPECT_TRUE(driver.Driven());
+        EXPECT_EQ(c.caption, group);
+        EXPECT_EQ(c.columnsChecked, columnsChecked);
+        EXPECT_EQ(c.rowsChecked, rowsChecked);
+        EXPECT_EQ(c.columns, columnsEnabled);
+        EXPECT_EQ(c.choice, dlg.m_nMode);
+    }
+}
+
+TEST(GridCtseChoiceWindows, PasteModes)
+{
+    const struct {
+      int clicked, choice, answer;
+    } cases[] = {{0, IDC_QZGRID_PASTE_APPEND, IDOK}, {IDC_QZGRID_PASTE_INSERT, IDC_QZGRID_PASTE_INSERT, IDOK},
+                 {IDC_QZGRID_PASTE_PROPERTIES, IDC_QZGRID_PASTE_PROPERTIES, IDOK}};
+    for (const auto& c : cases) {
+        QzSelectPasteModeDlg dlg;
+        EXPECT_EQ(-1, dlg.m_nMode);
+        int appendChecked = -1;
+        vqtest::DialogDriver driver(Dialog(L"Paste From Clibboard"), [&](HWND d) {
+            appendChecked = Checked(d, IDC_QZGRID_PASTE_APPEND);
+            if (c.clicked) Click(d, c.clicked);
+            Click(d, IDOK);
+        });
+        EXPECT_EQ(c.answer, dlg.DoModal());
+        EXPECT_EQ(1, appendChecked);
+        EXPECT_EQ(c.choice, dlg.m_nMode);
+    }
+}
+
+TEST(GridCtseChoiceWindows, TheTextEditor)
+{
+    const struct {
+      const wchar_t* what;
+      int acceptUnchanged;
+      const wchar_t* caption;
+      const wchar_t* typed;  // null: OK without typing
+      int answer;
+      const wchar_t* text;
+    } cases[] = {
+        {L"unchanged with the flag clear", 0, L"Rename Format", nullptr, IDCANCEL, L"Format0"},
+        {L"changed with the flag clear", 0, L"Rename Format", L"Orders", IDOK, L"Orders"},
+        {L"unchanged with the flag set", 1, L"", nullptr, IDOK, L"Format0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QzStringEditDlg dlg;
+        dlg.m_strText = L"Format0";
+        dlg.m_strCaption = c.caption;
+        dlg.m_bAcceptUnchanged = c.acceptUnchanged;
+        std::wstring shown;
+        DWORD selStart = 1, selEnd = 0;
+        vqtest::DialogDriver driver(Dialog(*c.caption ? c.caption : L"Edit Expression String"), [&](HWND d) {
+            HWND edit = GetDlgItem(d, IDC_QZGRID_STRING_EDIT);
+            shown = vqtest::WindowText(edit);
+            SendMessageW(edit, EM_GETSEL, (WPARAM)&selStart, (LPARAM)&selEnd);
+            if (c.typed) SetWindowTextW(edit, c.typed);
+            Click(d, IDOK);
+        });
+        EXPECT_EQ(c.answer, dlg.DoModal());
+        EXPECT_TRUE(driver.Driven());
+        EXPECT_EQ(L"Format0", shown);
+        EXPECT_EQ(0u, selStart);
+        EXPECT_EQ(7u, selEnd);
+        EXPECT_EQ(c.text, std::wstring((LPCWSTR)dlg.m_strText));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Property pane
+// ---------------------------------------------------------------------------
+
+const wchar_t* const kFormat =
+    L"<format id=\"A\"><columns><col width=\"60\"/><col width=\"40\"/></columns>"
+    L"<head><cell col=\"0\" colspan=\"2\" text=\"Code\"/></head>"
+    L"<body><cell col=\"0\" text=\"expr:col1+1\" align=\"expr:iif(a,1,2)\" bkcolor=\"#FFFF00\" font=\"Arial,9,Bold\"/>"
+    L"<cell col=\"1\" colid=\"NAME\" align=\"right\" bkcolor=\"blue\"/></body></format>";
+
+// A host window that hands the grid's notifications to the pane.
+class CPaneHost : public CWnd {
+ public:
+  QzGridCtsePaneView* view = nullptr;
+  QzGridPaneTarget* target = nullptr;
+  int notifications = 0;
+
+ protected:
+  afx_msg LRESULT OnGridNotify(WPARAM code, LPARAM item)
+  {
+      ++notifications;
+      return view && target ? view->OnPropertyGridNotify(*target, code, (CXTPPropertyGridItem*)item) : 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPaneHost, CWnd)
+  ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, OnGridNotify)
+END_MESSAGE_MAP()
+
+std::wstring ProgramFolder()
+{
+    wchar_t cwd[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    return cwd;
+}
+
+// Waits for the project load's last callback.
+class DoneHandler : public Qz_PlatformEventHandler {
+ public:
+  void OnJobComplete(const Qz_WString&, const Qz_WString&, const Qz_WString&) override { done = true; }
+  void OnLoadError(const Qz_WString&, const Qz_WString&, const Qz_Result&) override { failed = true; }
+  bool done = false, failed = false;
+};
+
+// The fixture project, a form of it with a grid component, and the pane of
+// a format of that grid beside it.
+class PaneWindow : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+      Qz_XmlDOM doc;
+      ASSERT_GT(doc.LoadXML(kFormat), 0);
+      ASSERT_EQ(1, form.ReadXml(nullptr, doc.FindTagRecurs(L"format"), 1));
+      GetPlatformGlobalMng()->Init(ProgramFolder().c_str());
+      const std::wstring start = ProgramFolder() + L"\\tests\\fixture\\project\\start.xml";
+      global = GetPlatformGlobalMng()->GetPlatformGlobal(start.c_str(), nullptr);
+      ASSERT_NE(global, nullptr);
+      ASSERT_EQ(global->Init(L"Fixture.Fixture", L"", L"", ProgramFolder().c_str(), L"", 3, 10, L"PC", 0, 0, 1, L""), 0);
+      ASSERT_EQ(global->GetCIMainInfo(&handler, nullptr), 0);
+      ASSERT_TRUE(vqtest::PumpUntil([&] { return handler.done || handler.failed; }, 5000));
+      ASSERT_FALSE(handler.failed);
+      group = global->GetAppGroup(L"Main");
+      ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), L"Grid property pane",
+                                WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 30, 30, 360, 640, nullptr, nullptr));
+      mainForm.Init(global, nullptr);
+      mainForm.SetDesign(1);
+      RECT r = {0, 0, 10, 10};
+      ASSERT_EQ(mainForm.Create(host.GetSafeHwnd(), r, 100, 0), 0);
+      Qz_VariableList props;
+      for (const wchar_t* p : {L"Left", L"Top", L"Width", L"Height"}) props.AddStr(p, L"4");
+      ASSERT_EQ(mainForm.CreateComponent(L"Grid", L"Grid0", L"qzGrid", L"", L"", &props, nullptr, 0), 0);
+      Qz_ComponentWrapper* wrapper = mainForm.FindComponent(L"Grid0");
+      ASSERT_TRUE(wrapper && wrapper->GetComponent());
+      ASSERT_TRUE(grid.Create(CRect(4, 4, 340, 596), &host, 1105));
+      grid.ShowHelp(FALSE);
+      view = std::make_unique<QzGridCtsePaneView>(grid, wrapper->GetComponent(), group, global);
+      host.view = view.get();
+      host.target = &target;
+  }
+  void TearDown() override
+  {
+      host.DestroyWindow();
+      AfxDeleteTempMaps();
+      if (global) GetPlatformGlobalMng()->DestroyPlatformGlobal(global);
+  }
+  CXTPPropertyGridItem* Item(const wchar_t* name)
+  {
+      CXTPPropertyGridItem* item = view->FindItem(name);
+      EXPECT_TRUE(item) << std::string(name, name + wcslen(name));
+      return item;
+  }
+  std::wstring Caption(const wchar_t* name) { return std::wstring((LPCWSTR)Item(name)->GetCaption()); }
+
+  QzGridCtseForm form;
+  FormTarget target{form};
+  DoneHandler handler;
+  Qz_PlatformGlobal* global = nullptr;
+  Qz_AppGroup* group = nullptr;
+  Qz_MainForm mainForm;
+  CPaneHost host;
+  CPropertyGrid grid;
+  std::unique_ptr<QzGridCtsePaneView> view;
+};
+
+TEST_F(PaneWindow, ABodyCellShowsItsRowsAndTakesChanges)
+{
+    view->ShowProperties(target, GB_BODY);
+    CTkPropertyGridItems* categories = grid.GetCategories();
+    ASSERT_EQ(1, categories->GetCount());
+    EXPECT_EQ(L"Body", std::wstring((LPCWSTR)categories->GetAt(0)->GetCaption()));
+    EXPECT_EQ(58, categories->GetAt(0)->GetChildren()->GetCount());
+    EXPECT_EQ(L"Align (E)", Caption(L"Align"));
+    EXPECT_EQ(L"expr:iif(a,1,2)", std::wstring((LPCWSTR)Item(L"Align")->GetValue()));
+    EXPECT_EQ(L"Col", Caption(L"Col"));
+    EXPECT_EQ(L"Display (e)", Caption(L"Display"));
+    vqtest::PumpFor(200);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.GetSafeHwnd(), L"tests\\gridctse_property_pane.png"));
+
+    // A word typed over the expression: the cell takes it, the caption follows.
+    Item(L"Align")->CommitText(CString(L"center"));
+    vqtest::PumpFor(50);
+    EXPECT_GT(host.notifications, 0);
+    EXPECT_EQ(L"center", W(target.GetSelectionProperty(GB_BODY, L"align")));
+    EXPECT_EQ(L"Align (e)", Caption(L"Align"));
+
+    // A negative width is refused and the pane shows the width again.
+    const int undoBefore = target.undo.GetCount();
+    Item(L"Width")->CommitText(CString(L"-5"));
+    vqtest::PumpFor(50);
+    EXPECT_EQ(60, form.GetColumn(0)->width);
+    EXPECT_EQ(L"60", std::wstring((LPCWSTR)Item(L"Width")->GetValue()));
+    EXPECT_EQ(undoBefore, target.undo.GetCount());
+
+    // The second cell of the band: the same items with its values.
+    target.selected = {1};
+    view->ShowProperties(target, GB_BODY);
+    EXPECT_EQ(58, grid.GetCategories()->GetAt(0)->GetChildren()->GetCount());
+    EXPECT_EQ(L"right", std::wstring((LPCWSTR)Item(L"Align")->GetValue()));
+    EXPECT_EQ(L"NAME", std::wstring((LPCWSTR)Item(L"ColId")->GetValue()));
+}
+
+TEST_F(PaneWindow, ColumnsAndNoSelection)
+{
+    target.band = 0;
+    view->ShowProperties(target, 0);
+    ASSERT_EQ(1, grid.GetCategories()->GetCount());
+    EXPECT_EQ(L"Column", std::wstring((LPCWSTR)grid.GetCategories()->GetAt(0)->GetCaption()));
+    EXPECT_EQ(2, grid.GetCategories()->GetAt(0)->GetChildren()->GetCount());
+    EXPECT_EQ(L"Fix (e)", Caption(L"Fix"));
+    Item(L"Width")->CommitText(CString(L"75"));
+    vqtest::PumpFor(50);
+    EXPECT_EQ(75, form.GetColumn(0)->width);
+    view->ShowProperties(target, -1);
+    EXPECT_EQ(0, grid.GetCategories()->GetCount());
+}
+
+TEST_F(PaneWindow, TheExpressionEditorOnADoubleClick)
+{
+    view->ShowProperties(target, GB_BODY);
+    vqtest::DialogDriver driver(Dialog(L"Edit Expression String"), [&](HWND d) {
+        HWND edit = GetDlgItem(d, IDC_QZGRID_STRING_EDIT);
+        EXPECT_EQ(L"iif(a,1,2)", vqtest::WindowText(edit));
+        SetWindowTextW(edit, L"b+1");
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(0, view->OnPropertyGridNotify(target, 15, Item(L"Align")));
+    EXPECT_TRUE(driver.Driven());
+    EXPECT_EQ(L"expr:b+1", W(target.GetSelectionProperty(GB_BODY, L"align")));
+    EXPECT_EQ(L"Align (E)", Caption(L"Align"));
+}
+
+// ---------------------------------------------------------------------------
+// Source view
+// ---------------------------------------------------------------------------
+
+TEST(GridCtseSourceWindow, TheContentsAsStyledXml)
+{
+    ASSERT_TRUE(CSciTE::RegisterClasses());
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), L"Design Source",
+                              WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, 720, 420, nullptr, nullptr));
+    CSciTE view;
+    CRect rc;
+    host.GetClientRect(&rc);
+    ASSERT_EQ(1, CreateSourceView(view, &host, rc, 65001));
+    EXPECT_FALSE(view.IsWindowVisible());
+    EXPECT_EQ(1006, view.GetDlgCtrlID());
+    SourceStyleTable styles;
+    ASSERT_EQ(1, styles.ReadOptionsFile(L"tests\\gridctse_dialogs\\nxd_options.xml"));
+    ApplySourceStyles(view, styles);
+
+    QzGridCtseContents contents;
+    ASSERT_EQ(1, contents.LoadContentsXml((std::wstring(L"<contents>") + kFormat + L"</contents>").c_str()));
+    ASSERT_EQ(1, ShowModelAsSource(view, contents));
+    view.ShowWindow(SW_SHOW);
+    vqtest::PumpFor(300);
+    Qz_WString expected;
+    contents.GetContentsXml(expected);
+    CString text;
+    view.GetText(text);
+    EXPECT_EQ(W(expected), std::wstring((LPCWSTR)text));
+    EXPECT_FALSE(view.IsModified());
+    EXPECT_FALSE(view.CanUndo());
+    // Tags blue, comments italic, attributes and values in their colours.
+    const UINT kStyleGetFore = 2481, kStyleGetItalic = 2484, kStyleGetSize = 2485, kGetTabWidth = 2121;
+    EXPECT_EQ(GetColorValue(L"blue", 1), (DWORD)view.SendMessage(kStyleGetFore, 1));
+    EXPECT_EQ(GetColorValue(L"mediumslateblue", 1), (DWORD)view.SendMessage(kStyleGetFore, 3));
+    EXPECT_EQ(GetColorValue(L"darkred", 1), (DWORD)view.SendMessage(kStyleGetFore, 6));
+    EXPECT_EQ(1, (int)view.SendMessage(kStyleGetItalic, 9));
+    EXPECT_EQ(12, (int)view.SendMessage(kStyleGetSize, 0));
+    EXPECT_EQ(4, (int)view.SendMessage(kGetTabWidth));
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.GetSafeHwnd(), L"tests\\gridctse_source_view.png"));
+
+    // Typing marks the text modified with something to undo: the switch asks.
+    view.GotoPosition(0);
+    view.SendMessage(2001 /* SCI_ADDTEXT */, 1, (LPARAM)" ");
+    EXPECT_EQ(1, SourceBackAsks(view.IsModified(), view.CanUndo()));
+    // Written anew from the formats, nothing is asked.
+    ASSERT_EQ(1, ShowModelAsSource(view, contents));
+    EXPECT_EQ(0, SourceBackAsks(view.IsModified(), view.CanUndo()));
+    view.DestroyWindow();
+    host.DestroyWindow();
+}
+
+}  // namespace
