@@ -41,6 +41,8 @@ Qz_WString Decimal(DWORD v)
 
 QzGridPaneTarget::~QzGridPaneTarget() {}
 
+QzGridColumnSource::~QzGridColumnSource() {}
+
 Qz_WString GetChoiceList(const wchar_t* name, int type)
 {
     if (type != PVT_CHOICE || !name) return Qz_WString();
@@ -67,9 +69,11 @@ Qz_WString PaneCaption(const CellPropertyRow& row, const wchar_t* value)
     return caption;
 }
 
-QzGridPaneRow QzGridPaneModel::MakeRow(const CellPropertyRow& row, const Qz_WString& value) const
+QzGridPaneRow QzGridPaneModel::MakeRow(const CellPropertyRow& row, const Qz_WString& value,
+                                       const QzGridPaneTarget& target) const
 {
-    QzGridPaneRow r{&row, PaneCaption(row, value), value, GetChoiceList(row.name, row.type), 0, 0};
+    QzGridPaneRow r{&row, PaneCaption(row, value), value, GetChoiceList(row.name, row.type), 0, 0, (DWORD)-1};
+    if (row.type == PVT_COLOR) r.defaultColor = target.GetDefaultColor(row.name);
     r.isExpr = row.expr && StartsWithExpr(value);
     if (row.type == PVT_COLOR) {
         r.color = GetColorValue(value, 1, m_global);
@@ -88,7 +92,7 @@ int QzGridPaneModel::Show(const QzGridPaneTarget& target, int band)
     m_band = band;
     m_table = PanePropertyTable(band, target.IsMultiBandSelection(), &m_category);
     for (int i = 0; m_table && m_table[i].name; ++i)
-        m_rows.push_back(MakeRow(m_table[i], target.GetSelectionProperty(band, m_table[i].name)));
+        m_rows.push_back(MakeRow(m_table[i], target.GetSelectionProperty(band, m_table[i].name), target));
     return 1;
 }
 
@@ -102,7 +106,7 @@ void QzGridPaneModel::Clear()
 
 void QzGridPaneModel::RefreshValues(const QzGridPaneTarget& target)
 {
-    for (QzGridPaneRow& r : m_rows) r = MakeRow(*r.row, target.GetSelectionProperty(m_band, r.row->name));
+    for (QzGridPaneRow& r : m_rows) r = MakeRow(*r.row, target.GetSelectionProperty(m_band, r.row->name), target);
 }
 
 const QzGridPaneRow* QzGridPaneModel::FindRow(const wchar_t* name) const
@@ -127,7 +131,7 @@ int QzGridPaneModel::ApplyItemValue(QzGridPaneTarget& target, const wchar_t* cap
     }
     if (!target.SetSelectionProperty(m_band, name, v)) return 0;
     for (QzGridPaneRow& r : m_rows)
-        if (r.row == row) r = MakeRow(*row, target.GetSelectionProperty(m_band, row->name));
+        if (r.row == row) r = MakeRow(*row, target.GetSelectionProperty(m_band, row->name), target);
     return 1;
 }
 
@@ -150,6 +154,31 @@ int QzGridPaneModel::ApplyExpression(QzGridPaneTarget& target, const wchar_t* ca
     const CellPropertyRow* row = FindCellPropertyRow(m_table, name);
     if (!row || !target.SetSelectionProperty(m_band, name, ExpressionEditValue(name, text, prefixed))) return 0;
     for (QzGridPaneRow& r : m_rows)
-        if (r.row == row) r = MakeRow(*row, target.GetSelectionProperty(m_band, row->name));
+        if (r.row == row) r = MakeRow(*row, target.GetSelectionProperty(m_band, row->name), target);
     return 1;
+}
+
+std::vector<Qz_WString> QzGridPaneModel::ColumnChoices(int type, const QzGridColumnSource& source) const
+{
+    Qz_WString dataset;
+    if (type == PVT_COMBO_COLUMN) {
+        if (const QzGridPaneRow* combo = FindRow(L"ComboDataset")) dataset = combo->value;
+    } else if (type == PVT_DATASET_COLUMN) {
+        dataset = source.GetBindDataset();
+    } else {
+        return {};
+    }
+    std::vector<Qz_WString> names, choices;
+    if (dataset.CompareNoCase(L"__VARBIND__") == 0 || !source.HasObjectList()) {
+        for (int scope = 0; scope < 3; ++scope)
+            for (const Qz_WString& n : source.GetVariableNames(scope)) names.push_back(n);
+    } else {
+        names = source.GetDatasetColumns(dataset);
+    }
+    for (const Qz_WString& n : names) {
+        bool seen = false;
+        for (const Qz_WString& c : choices) seen = seen || c.Compare(n) == 0;
+        if (!seen && !n.IsEmpty()) choices.push_back(n);
+    }
+    return choices;
 }

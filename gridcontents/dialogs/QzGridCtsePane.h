@@ -28,6 +28,27 @@ class QzGridPaneTarget {
   // Sets it on every selected column or cell as one undo step; not 0 when
   // anything changed.
   virtual int SetSelectionProperty(int band, const wchar_t* name, const wchar_t* value) = 0;
+  // The colour that a colour row's default entry stands for: for "Color"
+  // the component's text colour, for the others the layout window's
+  // background of the anchor's band.
+  virtual DWORD GetDefaultColor(const wchar_t* name) const = 0;
+};
+
+// Where the column-id rows take their choices from: the variables of the
+// form, its application group and the project, and the columns of a
+// dataset of the form's object list or of the project.
+class QzGridColumnSource {
+ public:
+  virtual ~QzGridColumnSource();
+  // Whether the dialog has the form's object list.
+  virtual int HasObjectList() const = 0;
+  // The dataset that the component binds ("BindDataset"), empty when none.
+  virtual Qz_WString GetBindDataset() const = 0;
+  // The variable names of the form (0), the group (1) and the project (2).
+  virtual std::vector<Qz_WString> GetVariableNames(int scope) const = 0;
+  // The column ids of the dataset of that name, in column order; empty
+  // when there is no such dataset.
+  virtual std::vector<Qz_WString> GetDatasetColumns(const wchar_t* dataset) const = 0;
 };
 
 // The fixed choices of a choice property (type 15), joined by "," (by ":"
@@ -54,6 +75,7 @@ struct QzGridPaneRow {
   Qz_WString choices;
   int isExpr;
   DWORD color;  // the colour value of a colour row
+  DWORD defaultColor;  // what its default entry stands for
 };
 
 class QzGridPaneModel {
@@ -80,11 +102,16 @@ class QzGridPaneModel {
   // its text gives (prefixed: the property holds "expr:" + expression).
   static Qz_WString ExpressionEditText(const wchar_t* value, int prefixed);
   static Qz_WString ExpressionEditValue(const wchar_t* name, const wchar_t* text, int prefixed);
+  // The choices of a column-id row (type 12 the bound dataset's, 14 the
+  // combo dataset's, that of the ComboDataset row): the dataset's column
+  // ids, or the variable names for "__VARBIND__" or without the object
+  // list; each once.
+  std::vector<Qz_WString> ColumnChoices(int type, const QzGridColumnSource& source) const;
   // The expression editor confirmed with text: sets the value; 1 when set.
   int ApplyExpression(QzGridPaneTarget& target, const wchar_t* caption, const wchar_t* text, int prefixed);
 
  private:
-  QzGridPaneRow MakeRow(const CellPropertyRow& row, const Qz_WString& value) const;
+  QzGridPaneRow MakeRow(const CellPropertyRow& row, const Qz_WString& value, const QzGridPaneTarget& target) const;
 
   Qz_PlatformGlobal* m_global;
   int m_band = -1;

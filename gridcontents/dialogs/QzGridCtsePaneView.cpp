@@ -54,7 +54,7 @@ void QzGridCtsePaneView::FillItems()
     if (m_model.GetTable()) {
         m_category = m_grid.AddCategory(CString(m_model.GetCategory()), 1);
         for (const QzGridPaneRow& r : m_model.GetRows()) {
-            Qz_Variant fallback((int)r.color);
+            Qz_Variant fallback((int)r.defaultColor);
             Qz_Variant* defaultColor = r.row->type == PVT_COLOR ? &fallback : nullptr;
             CXTPPropertyGridItem* item =
                 m_grid.AddProp((QZ_VARTYPE)r.row->type, r.caption, r.row->description,
@@ -118,7 +118,10 @@ LRESULT QzGridCtsePaneView::OnPropertyGridNotify(QzGridPaneTarget& target, WPARA
 {
     if (!item || !m_bReady) return 0;
     const Qz_WString name = PropertyNameOfCaption(item->GetCaption());
-    if (code == kNotifyChanged) {
+    if (code == kNotifySelected) {
+        const int type = HIWORD(item->GetItemData());
+        if (type == PVT_DATASET_COLUMN || type == PVT_COMBO_COLUMN) FillColumnChoices(type, item);
+    } else if (code == kNotifyChanged) {
         DWORD color;
         const Qz_WString value = ItemValue(item, color);
         if (m_model.ApplyItemValue(target, item->GetCaption(), value, color)) {
@@ -136,7 +139,6 @@ LRESULT QzGridCtsePaneView::OnPropertyGridNotify(QzGridPaneTarget& target, WPARA
             item->Select();
         }
     }
-    (void)kNotifySelected;
     return 0;
 }
 
@@ -152,4 +154,15 @@ int QzGridCtsePaneView::EditExpression(QzGridPaneTarget& target, CXTPPropertyGri
     const Qz_WString newValue = QzGridPaneModel::ExpressionEditValue(name, dlg.m_strText, prefixed);
     ShowItemValue(item, newValue);
     return m_model.ApplyExpression(target, item->GetCaption(), dlg.m_strText, prefixed);
+}
+
+void QzGridCtsePaneView::FillColumnChoices(int type, CXTPPropertyGridItem* item)
+{
+    if (!item || !m_columns) return;
+    const CString value = item->GetValue();
+    CXTPPropertyGridItemConstraints* list = item->GetConstraints();
+    list->RemoveAll();
+    const std::vector<Qz_WString> choices = m_model.ColumnChoices(type, *m_columns);
+    for (size_t i = 0; i < choices.size(); ++i) m_grid.AddConstraint(item, CString((const wchar_t*)choices[i]), (DWORD)i);
+    item->SetValue(value);
 }

@@ -25,6 +25,10 @@ class QzGridCtsePaneView {
   // The expression editor on an item (prefixed: the value holds "expr:");
   // 1 when the user confirmed and the value was set.
   int EditExpression(QzGridPaneTarget& target, CXTPPropertyGridItem* item, int prefixed);
+  // Where the column-id rows take their choices from when selected.
+  void SetColumnSource(const QzGridColumnSource* source) { m_columns = source; }
+  // The choices of a column-id item made anew; its value stays.
+  void FillColumnChoices(int type, CXTPPropertyGridItem* item);
   // Whether the pane takes notifications (not while it sets values).
   int IsReady() const { return m_bReady; }
   const QzGridPaneModel& GetModel() const { return m_model; }
@@ -43,5 +47,6 @@ class QzGridCtsePaneView {
   Qz_AppGroup* m_group;
   Qz_PlatformGlobal* m_global;
   CXTPPropertyGridItem* m_category = nullptr;
+  const QzGridColumnSource* m_columns = nullptr;
   int m_bReady = 1;
 };

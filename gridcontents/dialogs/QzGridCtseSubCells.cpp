@@ -27,6 +27,42 @@ int QzGridSubCellsSession::Close(int modified, int answer)
     return m_bSaved ? 1 : 2;
 }
 
+int PrepareSubCells(const QzGridCtseForm& format, int band, int index, QzGridCtseForm& work)
+{
+    const Qz_GridCell* cell = format.GetCell(band, index);
+    if (!cell || (cell->colspan == 1 && cell->rowspan == 1)) return 0;
+    work.Reset();
+    for (int c = cell->col; c < cell->col + cell->colspan; ++c)
+        if (const Qz_GridUnit* column = format.GetColumn(c)) {
+            Qz_GridUnit copy = *column;
+            copy.source.reset();
+            work.AddColumn(nullptr, copy, 0, 1);
+        }
+    if (cell->subCells.Count() > 0) {
+        for (int i = 0; i < cell->subCells.Count(); ++i) work.AddCell(nullptr, band, *cell->subCells.GetItem(i), 0, 1);
+    } else {
+        for (int r = 0; r < cell->rowspan; ++r)
+            for (int c = 0; c < cell->colspan; ++c) {
+                Qz_GridCell unit = *cell;
+                unit.col = c;
+                unit.row = r;
+                unit.colspan = unit.rowspan = 1;
+                unit.subCells.Clear();
+                unit.source.reset();
+                work.AddCell(nullptr, band, unit, 0, 1);
+            }
+    }
+    work.LayoutColumns(-1);
+    work.UpdateRowCounts();
+    return 1;
+}
+
+int ApplySubCells(QzGridCtseForm& format, qgcUndoItem* undo, int band, int index, const QzGridCtseForm& work)
+{
+    const Qz_GridCellList* cells = work.GetBandCells(band);
+    return cells ? format.ReplaceSubCells(undo, band, index, *cells) : 0;
+}
+
 std::array<Qz_WString, 6> SubCellsStatusTexts(const SubCellsStatus& s)
 {
     std::array<Qz_WString, 6> panes;

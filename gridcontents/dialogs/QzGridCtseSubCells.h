@@ -29,6 +29,16 @@ class QzGridSubCellsSession {
   int m_bSaved = 0;
 };
 
+// The working format that the dialog edits for a cell: the columns that the
+// cell spans, and in the cell's band its sub cells or, without any, a copy
+// of the cell for every unit of its span (one column and one row each, at
+// its offset). 0 for no cell or a cell of one column and one row: only
+// spanning cells have sub cells.
+int PrepareSubCells(const QzGridCtseForm& format, int band, int index, QzGridCtseForm& work);
+// A result of 1: the cell's sub cells become the working format's cells of
+// the band, recorded in the undo record as the cell was (kind 9).
+int ApplySubCells(QzGridCtseForm& format, qgcUndoItem* undo, int band, int index, const QzGridCtseForm& work);
+
 // The six panes of the dialog's status bar for the layout window's
 // selection. The anchor is a column when column >= 0 and no cell is given;
 // a cell is given when exactly one cell is selected.

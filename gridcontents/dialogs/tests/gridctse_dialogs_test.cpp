@@ -6,6 +6,7 @@
 #include "QzGridCtsePane.h"
 #include "QzGridCtseSource.h"
 #include "QzGridCtseSubCells.h"
+#include "QzGridCtseProps.h"
 #include "gridctse_pane_target.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,51 @@ TEST(GridCtsePane, TheExpressionEditor)
     EXPECT_EQ(L"a*2", W(t.GetSelectionProperty(2, L"Expr")));
 }
 
+TEST(GridCtsePane, DefaultColoursOfTheColourRows)
+{
+    auto f = Format(kFormat);
+    FormTarget t(*f);
+    QzGridPaneModel pane;
+    pane.Show(t, 2);
+    EXPECT_EQ(t.textColor, pane.FindRow(L"Color")->defaultColor);
+    for (const wchar_t* name : {L"BkColor", L"BkColor2", L"ExpandColor"}) EXPECT_EQ(t.backColor, pane.FindRow(name)->defaultColor);
+    EXPECT_EQ((DWORD)-1, pane.FindRow(L"Align")->defaultColor);
+}
+
+TEST(GridCtsePane, ColumnChoices)
+{
+    auto f = Format(kFormat);
+    f->SetCellProperty(nullptr, GB_BODY, 0, L"ComboDataset", L"dsCodes", 1);
+    FormTarget t(*f);
+    QzGridPaneModel pane;
+    pane.Show(t, 2);
+    auto joined = [](const std::vector<Qz_WString>& v) {
+        std::wstring s;
+        for (const Qz_WString& n : v) s += W(n) + L";";
+        return s;
+    };
+    const struct {
+      const wchar_t* what;
+      int type, objectList;
+      const wchar_t* bound;
+      const wchar_t* choices;
+    } cases[] = {
+        {L"the bound dataset's columns, each once", PVT_DATASET_COLUMN, 1, L"dsItems", L"a;b;"},
+        {L"the combo dataset's columns", PVT_COMBO_COLUMN, 1, L"dsItems", L"CODE;NAME;"},
+        {L"variables for __VARBIND__", PVT_DATASET_COLUMN, 1, L"__varbind__", L"vForm;vShared;vGroup;vProject;"},
+        {L"variables without the object list", PVT_COMBO_COLUMN, 0, L"dsItems", L"vForm;vShared;vGroup;vProject;"},
+        {L"a dataset not found", PVT_DATASET_COLUMN, 1, L"dsNone", L""},
+        {L"another type", PVT_TEXT, 1, L"dsItems", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Columns source;
+        source.objectList = c.objectList;
+        source.bound = c.bound;
+        EXPECT_EQ(c.choices, joined(pane.ColumnChoices(c.type, source)));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Source view
 // ---------------------------------------------------------------------------
@@ -345,6 +391,55 @@ TEST(GridCtseSubCells, TheAnswerOfClose)
         EXPECT_EQ(c.result, session.Close(c.modified, c.answer));
         if (c.cells) EXPECT_EQ(c.cells, BodyTexts(session.Result()));
     }
+}
+
+TEST(GridCtseSubCells, TheWorkingFormatAndItsResult)
+{
+    auto f = Format(L"<format><columns><col width=\"30\"/><col width=\"50\"/><col width=\"70\"/></columns><body>"
+                    L"<cell col=\"0\" text=\"one\"/><cell col=\"1\" colspan=\"2\" rowspan=\"2\" text=\"big\" align=\"right\"/>"
+                    L"<cell col=\"0\" row=\"1\" colspan=\"2\"><cell col=\"0\" text=\"s1\"/><cell col=\"1\" text=\"s2\"/></cell></body></format>");
+    ASSERT_TRUE(f);
+    QzGridCtseForm work;
+    EXPECT_EQ(0, PrepareSubCells(*f, GB_BODY, 0, work));
+    EXPECT_EQ(0, PrepareSubCells(*f, GB_BODY, 9, work));
+    // A spanning cell without sub cells starts from a copy of itself per unit.
+    ASSERT_EQ(1, PrepareSubCells(*f, GB_BODY, 1, work));
+    ASSERT_EQ(2, work.GetColumnCount());
+    EXPECT_EQ(50, work.GetColumn(0)->width);
+    EXPECT_EQ(70, work.GetColumn(1)->width);
+    ASSERT_EQ(4, work.GetBandCells(GB_BODY)->Count());
+    EXPECT_EQ(2, work.GetRowCount(GB_BODY));
+    std::wstring units;
+    for (int i = 0; i < 4; ++i) {
+        const Qz_GridCell* u = work.GetCell(GB_BODY, i);
+        units += std::to_wstring(u->col) + L"," + std::to_wstring(u->row) + L"," + std::to_wstring(u->colspan) + L";";
+        Qz_WString text, align;
+        work.GetCellProperty(GB_BODY, i, L"text", text);
+        work.GetCellProperty(GB_BODY, i, L"align", align);
+        EXPECT_EQ(L"big", W(text));
+        EXPECT_EQ(L"right", W(align));
+    }
+    EXPECT_EQ(L"0,0,1;1,0,1;0,1,1;1,1,1;", units);
+    // Its result: the sub cells of the cell, with the cell as it was in the undo record.
+    work.SetCellProperty(nullptr, GB_BODY, 3, L"text", L"changed", 1);
+    qgcUndoItem undo;
+    ASSERT_EQ(1, ApplySubCells(*f, &undo, GB_BODY, 1, work));
+    ASSERT_EQ(4, f->GetCell(GB_BODY, 1)->subCells.Count());
+    Qz_WString last;
+    QzGridCellProps::Get(*f->GetCell(GB_BODY, 1)->subCells.GetItem(3), L"text", last);
+    EXPECT_EQ(L"changed", W(last));
+    ASSERT_EQ(1, undo.GetCount());
+    ASSERT_EQ(1, undo.GetElement(0)->GetChildElementCount());
+    const Qz_DOMElement* before = undo.GetElement(0)->GetChildElement(0);
+    EXPECT_EQ(L"big", W(before->GetAttrStr(L"text")));
+    EXPECT_EQ(0, before->GetChildElementCount());
+    // A cell with sub cells starts from them.
+    ASSERT_EQ(1, PrepareSubCells(*f, GB_BODY, 2, work));
+    ASSERT_EQ(2, work.GetBandCells(GB_BODY)->Count());
+    Qz_WString s2;
+    work.GetCellProperty(GB_BODY, 1, L"text", s2);
+    EXPECT_EQ(L"s2", W(s2));
+    EXPECT_EQ(30, work.GetColumn(0)->width);
 }
 
 TEST(GridCtseSubCells, StatusTexts)

@@ -293,6 +293,22 @@ TEST_F(PaneWindow, ABodyCellShowsItsRowsAndTakesChanges)
     EXPECT_EQ(L"NAME", std::wstring((LPCWSTR)Item(L"ColId")->GetValue()));
 }
 
+TEST_F(PaneWindow, AColumnIdItemOffersTheBoundDatasetsColumns)
+{
+    Columns source;
+    view->SetColumnSource(&source);
+    view->ShowProperties(target, GB_BODY);
+    target.selected = {1};
+    view->ShowProperties(target, GB_BODY);
+    CXTPPropertyGridItem* colId = Item(L"ColId");
+    EXPECT_EQ(0, view->OnPropertyGridNotify(target, 2, colId));
+    CXTPPropertyGridItemConstraints* list = colId->GetConstraints();
+    ASSERT_EQ(2, list->GetCount());
+    EXPECT_EQ(L"a", std::wstring((LPCWSTR)list->GetAt(0)->GetName()));
+    EXPECT_EQ(L"b", std::wstring((LPCWSTR)list->GetAt(1)->GetName()));
+    EXPECT_EQ(L"NAME", std::wstring((LPCWSTR)colId->GetValue()));
+}
+
 TEST_F(PaneWindow, ColumnsAndNoSelection)
 {
     target.band = 0;

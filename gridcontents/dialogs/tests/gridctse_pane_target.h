@@ -36,8 +36,35 @@ class FormTarget : public QzGridPaneTarget {
       return changed;
   }
 
+  DWORD GetDefaultColor(const wchar_t* name) const override
+  {
+      return qz_stricmp2W(name, L"Color") == 0 ? textColor : backColor;
+  }
+
   QzGridCtseForm& form;
+  DWORD textColor = RGB(1, 2, 3), backColor = RGB(250, 250, 240);
   int band = 2, multiBand = 0, sets = 0;
   std::vector<int> selected{0};
   qgcUndoItem undo;
+};
+
+// The variables and datasets that the column-id rows offer.
+class Columns : public QzGridColumnSource {
+ public:
+  int HasObjectList() const override { return objectList; }
+  Qz_WString GetBindDataset() const override { return bound; }
+  std::vector<Qz_WString> GetVariableNames(int scope) const override
+  {
+      if (scope == 0) return {L"vForm", L"vShared"};
+      if (scope == 1) return {L"vGroup", L"vShared"};
+      return {L"vProject"};
+  }
+  std::vector<Qz_WString> GetDatasetColumns(const wchar_t* dataset) const override
+  {
+      if (qz_stricmp2W(dataset, L"dsItems") == 0) return {L"a", L"b", L"a"};
+      if (qz_stricmp2W(dataset, L"dsCodes") == 0) return {L"CODE", L"NAME"};
+      return {};
+  }
+  int objectList = 1;
+  Qz_WString bound = L"dsItems";
 };
