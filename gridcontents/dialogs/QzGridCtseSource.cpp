@@ -1,6 +1,7 @@
 #include "QzGridCtseSource.h"
 
 #include "QzGridCtseContents.h"
+#include "QzGridCtseDlgRes.h"
 
 #include <mossglen/SciTE.h>
 #include <qz/QzValue.h>
@@ -205,4 +206,92 @@ int ShowModelAsSource(CSciTE& view, const QzGridCtseContents& contents)
     view.SetSavePoint();
     view.GotoPosition(caret);
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------
+
+CString QzGridSourceCommands::SelectionOrWord()
+{
+    CString text = m_view.GetSelectedText();
+    if (text.IsEmpty()) m_view.GetWord(text, m_view.GetCurrentPosition());
+    return text;
+}
+
+void QzGridSourceCommands::OnSourceFind()
+{
+    const Qz_WString seed = SourceFindSeed(SelectionOrWord(), L"");
+    if (!seed.IsEmpty()) m_strFind = (const wchar_t*)seed;
+    m_view.SetEditFind(m_strFind);
+}
+
+void QzGridSourceCommands::OnSourceFindNext()
+{
+    if (m_strFind.IsEmpty()) OnSourceFind();
+    else m_view.FindNext(m_strFind, TRUE);
+}
+
+void QzGridSourceCommands::OnSourceFindPrev()
+{
+    if (m_strFind.IsEmpty()) OnSourceFind();
+    else m_view.FindPrev(m_strFind, TRUE);
+}
+
+void QzGridSourceCommands::OnSourceFindWord()
+{
+    const Qz_WString word = SourceFindSeed(SelectionOrWord(), L"");
+    if (word.IsEmpty()) return;
+    m_strFind = (const wchar_t*)word;
+    m_view.FindNext(m_strFind, TRUE);
+}
+
+int QzGridSourceCommands::HasBookmark()
+{
+    const UINT kMarkerNext = 2047;
+    return (int)m_view.SendMessage(kMarkerNext, 0, 1 << MARKER_BOOKMARK) >= 0;
+}
+
+int QzGridSourceCommands::OnCommand(UINT id)
+{
+    switch (id) {
+    case ID_QZGRID_SRC_UNDO: m_view.Undo(); break;
+    case ID_QZGRID_SRC_REDO: m_view.Redo(); break;
+    case ID_QZGRID_SRC_CUT: m_view.Cut(); break;
+    case ID_QZGRID_SRC_COPY: m_view.Copy(); break;
+    case ID_QZGRID_SRC_PASTE: m_view.Paste(); break;
+    case ID_QZGRID_SRC_SELECTALL: m_view.SelectAll(); break;
+    case ID_QZGRID_SRC_FIND: OnSourceFind(); break;
+    case ID_QZGRID_SRC_FINDNEXT: OnSourceFindNext(); break;
+    case ID_QZGRID_SRC_FINDPREV: OnSourceFindPrev(); break;
+    case ID_QZGRID_SRC_FINDWORD: OnSourceFindWord(); break;
+    case ID_QZGRID_SRC_REPLACE: m_view.SetEditReplace(m_strFind); break;
+    case ID_QZGRID_SRC_GOTOLINE: m_view.SetGotoLine(m_view.GetCurrentLine()); break;
+    case ID_QZGRID_SRC_TOGGLEBOOKMARK: m_view.ToggleBookmark(); break;
+    case ID_QZGRID_SRC_NEXTBOOKMARK: m_view.FindNextBookmark(); break;
+    case ID_QZGRID_SRC_PREVBOOKMARK: m_view.FindPrevBookmark(); break;
+    case ID_QZGRID_SRC_CLEARBOOKMARKS: m_view.ClearBookmark(); break;
+    default: return 0;
+    }
+    return 1;
+}
+
+int QzGridSourceCommands::IsEnabled(UINT id)
+{
+    switch (id) {
+    case ID_QZGRID_SRC_UNDO: return m_view.CanUndo();
+    case ID_QZGRID_SRC_REDO: return m_view.CanRedo();
+    case ID_QZGRID_SRC_CUT:
+    case ID_QZGRID_SRC_COPY: return m_view.CanCopy();
+    case ID_QZGRID_SRC_PASTE: return m_view.CanPaste();
+    case ID_QZGRID_SRC_FIND:
+    case ID_QZGRID_SRC_FINDNEXT:
+    case ID_QZGRID_SRC_FINDPREV:
+    case ID_QZGRID_SRC_FINDWORD:
+    case ID_QZGRID_SRC_REPLACE: return m_view.IsWindowVisible();
+    case ID_QZGRID_SRC_NEXTBOOKMARK:
+    case ID_QZGRID_SRC_PREVBOOKMARK:
+    case ID_QZGRID_SRC_CLEARBOOKMARKS: return HasBookmark();
+    default: return 1;
+    }
 }

@@ -4,12 +4,12 @@
 // and of the find commands, without a window, and the view's operations.
 #pragma once
 
+#include <mfclayer.h>
 #include <qz/QzBaseLib.h>
 
 #include <vector>
 
 class CSciTE;
-class CWnd;
 class QzGridCtseContents;
 
 // One font and its colours as the options file gives them.
@@ -89,3 +89,29 @@ void ApplySourceStyles(CSciTE& view, const SourceStyleTable& styles);
 // The formats as contents XML replace the text; its undo history is cleared
 // and it is marked saved; the caret stays. 0 when they cannot be written.
 int ShowModelAsSource(CSciTE& view, const QzGridCtseContents& contents);
+
+// The source view's commands (its context menu 186 and accelerators 1006),
+// which the editor dialog hands over while the source view is shown. The
+// find text is shared by Find, Find Next, Find Previous, Find word and
+// Replace.
+class QzGridSourceCommands {
+ public:
+  explicit QzGridSourceCommands(CSciTE& view) : m_view(view) {}
+  const CString& GetFindText() const { return m_strFind; }
+  // 1 when the command is one of the source view's and was carried out.
+  int OnCommand(UINT id);
+  // Whether the command's menu item is enabled.
+  int IsEnabled(UINT id);
+  void OnSourceFind();
+  void OnSourceFindNext();
+  void OnSourceFindPrev();
+  void OnSourceFindWord();
+  // Whether any line carries a bookmark.
+  int HasBookmark();
+
+ private:
+  CString SelectionOrWord();
+
+  CSciTE& m_view;
+  CString m_strFind;
+};

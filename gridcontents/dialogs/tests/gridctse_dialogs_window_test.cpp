@@ -4,6 +4,8 @@
 // control, styled from the designer's options file.
 #include "QzGridCtseChoiceDlg.h"
 #include "QzGridCtseContents.h"
+#include "QzGridCtseDlgRes.h"
+#include <mossglen/SciDialogs.h>
 #include "QzGridCtsePaneView.h"
 #include "QzGridCtseSource.h"
 #include "gridctse_pane_target.h"
@@ -388,6 +390,86 @@ TEST(GridCtseSourceWindow, TheContentsAsStyledXml)
     // Written anew from the formats, nothing is asked.
     ASSERT_EQ(1, ShowModelAsSource(view, contents));
     EXPECT_EQ(0, SourceBackAsks(view.IsModified(), view.CanUndo()));
+    view.DestroyWindow();
+    host.DestroyWindow();
+}
+
+TEST(GridCtseSourceWindow, TheSourceViewsCommands)
+{
+    ASSERT_TRUE(CSciTE::RegisterClasses());
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), L"Design Source",
+                              WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, 600, 300, nullptr, nullptr));
+    CSciTE view;
+    ASSERT_EQ(1, CreateSourceView(view, &host, CRect(0, 0, 580, 260), 65001));
+    view.ShowWindow(SW_SHOW);
+    view.SetText(L"<contents>\r\n\t<format id=\"A\"/>\r\n\t<format id=\"format\"/>\r\n</contents>");
+    QzGridSourceCommands commands(view);
+
+    // Find Next without a find text opens the find dialog seeded with the
+    // word at the caret.
+    view.GotoPosition(16);  // in "format"
+    EXPECT_EQ(1, commands.OnCommand(ID_QZGRID_SRC_FINDNEXT));
+    EXPECT_EQ(L"format", std::wstring((LPCWSTR)commands.GetFindText()));
+    ASSERT_TRUE(view.GetFindDialog());
+    EXPECT_TRUE(view.GetFindDialog()->IsWindowVisible());
+    EXPECT_EQ(L"format", std::wstring((LPCWSTR)view.GetFindDialog()->m_strFind));
+    view.GetFindDialog()->ShowWindow(SW_HIDE);
+    // Then Find Next searches on from the caret, wrapping.
+    const long before = view.GetCurrentPosition();
+    EXPECT_EQ(1, commands.OnCommand(ID_QZGRID_SRC_FINDNEXT));
+    EXPECT_NE(before, view.GetSelectionStart());
+    EXPECT_EQ(L"format", std::wstring((LPCWSTR)view.GetSelectedText()));
+
+    // Find word takes the word at the caret and searches it.
+    view.SetSel(4, 4);  // in "contents"
+    EXPECT_EQ(1, commands.OnCommand(ID_QZGRID_SRC_FINDWORD));
+    EXPECT_EQ(L"contents", std::wstring((LPCWSTR)commands.GetFindText()));
+    EXPECT_EQ(L"contents", std::wstring((LPCWSTR)view.GetSelectedText()));
+
+    // Bookmarks enable their commands.
+    EXPECT_EQ(0, commands.IsEnabled(ID_QZGRID_SRC_NEXTBOOKMARK));
+    EXPECT_EQ(1, commands.OnCommand(ID_QZGRID_SRC_TOGGLEBOOKMARK));
+    EXPECT_EQ(1, commands.IsEnabled(ID_QZGRID_SRC_NEXTBOOKMARK));
+    EXPECT_EQ(1, commands.IsEnabled(ID_QZGRID_SRC_CLEARBOOKMARKS));
+    EXPECT_EQ(1, commands.OnCommand(ID_QZGRID_SRC_CLEARBOOKMARKS));
+    EXPECT_EQ(0, commands.IsEnabled(ID_QZGRID_SRC_PREVBOOKMARK));
+    // Nothing to undo after the text was set anew; typing gives one.
+    view.ClearUndoBuffer();
+    EXPECT_EQ(0, commands.IsEnabled(ID_QZGRID_SRC_UNDO));
+    view.SendMessage(2001 /* SCI_ADDTEXT */, 1, (LPARAM)"x");
+    EXPECT_EQ(1, commands.IsEnabled(ID_QZGRID_SRC_UNDO));
+    EXPECT_EQ(1, commands.OnCommand(ID_QZGRID_SRC_UNDO));
+    EXPECT_EQ(1, commands.IsEnabled(ID_QZGRID_SRC_REDO));
+    // Hidden, the view offers no finding.
+    view.ShowWindow(SW_HIDE);
+    EXPECT_EQ(0, commands.IsEnabled(ID_QZGRID_SRC_FIND));
+
+    // Ctrl+D is in the accelerators, and no command answers it.
+    HACCEL accel = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_QZGRID_SOURCE_ACCEL));
+    ASSERT_TRUE(accel);
+    ACCEL entries[32];
+    const int n = CopyAcceleratorTableW(accel, entries, 32);
+    EXPECT_EQ(20, n);
+    int ctrlD = 0;
+    for (int i = 0; i < n; ++i)
+        if (entries[i].key == 'D' && (entries[i].fVirt & FCONTROL)) ctrlD = entries[i].cmd;
+    EXPECT_EQ(ID_QZGRID_SRC_UNUSED, ctrlD);
+    EXPECT_EQ(0, commands.OnCommand(ID_QZGRID_SRC_UNUSED));
+    DestroyAcceleratorTable(accel);
+
+    // The context menu: every item a command of the view, in its order.
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_QZGRID_SOURCE_MENU));
+    ASSERT_TRUE(menu);
+    HMENU popup = GetSubMenu(menu, 0);
+    const UINT expected[] = {57643, 57644, 0, 57635, 57634, 57637, 0, 57642, 0, 32880, 0, 57636, 32811, 32812, 57641, 0,
+                             32813, 0, 32814, 32815, 32816, 32817};
+    ASSERT_EQ((int)(sizeof(expected) / sizeof(expected[0])), GetMenuItemCount(popup));
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+        const UINT id = GetMenuItemID(popup, i);
+        EXPECT_EQ(expected[i], id == (UINT)-1 ? 0u : id) << i;
+    }
+    DestroyMenu(menu);
     view.DestroyWindow();
     host.DestroyWindow();
 }
