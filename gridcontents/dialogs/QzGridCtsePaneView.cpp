@@ -99,6 +99,15 @@ void QzGridCtsePaneView::ShowItemValue(CXTPPropertyGridItem* item, const Qz_WStr
         item->OnAfterEdit(text);
     } else {
         item->SetValue(CString((const wchar_t*)value));
+        CXTPPropertyGridItemConstraints* list = item->GetConstraints();
+        if (value.IsEmpty() && list->GetCount() > 0 && item->GetConstraintEdit()) {
+            int at = list->FindConstraint(L"default");
+            if (at < 0) at = list->FindConstraint(L"none");
+            if (at >= 0) {
+                list->SetCurrent(at);
+                item->SetValue(list->GetAt(at)->GetName());
+            }
+        }
     }
     if (LOWORD(item->GetItemData())) {
         Qz_WString caption(name);

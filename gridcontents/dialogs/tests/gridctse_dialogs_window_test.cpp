@@ -293,6 +293,9 @@ TEST_F(PaneWindow, ABodyCellShowsItsRowsAndTakesChanges)
     EXPECT_EQ(58, grid.GetCategories()->GetAt(0)->GetChildren()->GetCount());
     EXPECT_EQ(L"right", std::wstring((LPCWSTR)Item(L"Align")->GetValue()));
     EXPECT_EQ(L"NAME", std::wstring((LPCWSTR)Item(L"ColId")->GetValue()));
+    // An empty value of a list shows its "default" or "none" entry.
+    EXPECT_EQ(L"default", std::wstring((LPCWSTR)Item(L"layoutrtl")->GetValue()));
+    EXPECT_EQ(L"none", std::wstring((LPCWSTR)Item(L"imemode")->GetValue()));
 }
 
 TEST_F(PaneWindow, AColumnIdItemOffersTheBoundDatasetsColumns)
