@@ -1,5 +1,11 @@
 #include "QzGridCtseChoiceDlg.h"
 
+void UseToolkitButtons(CWnd* dialog, CXTButton& ok, CXTButton& cancel)
+{
+    ok.SubclassDlgItem(IDOK, dialog);
+    cancel.SubclassDlgItem(IDCANCEL, dialog);
+}
+
 // ---------------------------------------------------------------------------
 // Columns or rows
 // ---------------------------------------------------------------------------
@@ -48,6 +54,7 @@ BOOL QzSelectModeDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return TRUE;
     }
+    UseToolkitButtons(this, m_btnOK, m_btnCancel);
     SetWindowText(word);
     SetDlgItemText(IDC_QZGRID_MODE_GROUP, word);
     GetDlgItem(IDC_QZGRID_MODE_COLUMNS)->EnableWindow(m_bColumns);
@@ -76,6 +83,7 @@ QzSelectPasteModeDlg::QzSelectPasteModeDlg(CWnd* parent) : CXTResizeDialog(IDD_Q
 BOOL QzSelectPasteModeDlg::OnInitDialog()
 {
     CXTResizeDialog::OnInitDialog();
+    UseToolkitButtons(this, m_btnOK, m_btnCancel);
     CheckDlgButton(IDC_QZGRID_PASTE_APPEND, BST_CHECKED);
     GetDlgItem(IDC_QZGRID_PASTE_APPEND)->SetFocus();
     m_nMode = IDC_QZGRID_PASTE_APPEND;
@@ -96,15 +104,16 @@ int QzStringEditDlg::TakesText(int acceptUnchanged, const wchar_t* given, const 
 BOOL QzStringEditDlg::OnInitDialog()
 {
     CXTResizeDialog::OnInitDialog();
+    m_edit.SubclassDlgItem(IDC_QZGRID_STRING_EDIT, this);
+    UseToolkitButtons(this, m_btnOK, m_btnCancel);
     SetResize(IDC_QZGRID_STRING_EDIT, TkAnchor::TopLeft, TkAnchor::BottomRight);
     SetResize(IDOK, TkAnchor::BottomRight, TkAnchor::BottomRight);
     SetResize(IDCANCEL, TkAnchor::BottomRight, TkAnchor::BottomRight);
     if (!m_strText.IsEmpty()) SetDlgItemText(IDC_QZGRID_STRING_EDIT, m_strText);
     if (!m_strCaption.IsEmpty()) SetWindowText(m_strCaption);
-    CEdit* edit = (CEdit*)GetDlgItem(IDC_QZGRID_STRING_EDIT);
-    edit->SetSel(0, -1);
-    edit->SendMessage(EM_SCROLLCARET, 0, 0);
-    edit->SetFocus();
+    m_edit.SetSel(0, -1);
+    m_edit.SendMessage(EM_SCROLLCARET, 0, 0);
+    m_edit.SetFocus();
     return FALSE;
 }
 

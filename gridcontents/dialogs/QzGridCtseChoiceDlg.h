@@ -7,6 +7,9 @@
 
 #include "QzGridCtseDlgRes.h"
 
+// OK and Cancel of a dialog as the toolkit's buttons.
+void UseToolkitButtons(CWnd* dialog, CXTButton& ok, CXTButton& cancel);
+
 class QzSelectModeDlg : public CXTResizeDialog {
  public:
   explicit QzSelectModeDlg(CWnd* parent = nullptr);
@@ -33,6 +36,7 @@ class QzSelectModeDlg : public CXTResizeDialog {
 
  private:
   int m_bColumns = 1, m_bRows = 1;
+  CXTButton m_btnOK, m_btnCancel;
 };
 
 class QzSelectPasteModeDlg : public CXTResizeDialog {
@@ -47,6 +51,9 @@ class QzSelectPasteModeDlg : public CXTResizeDialog {
   afx_msg void OnInsert() { m_nMode = IDC_QZGRID_PASTE_INSERT; }
   afx_msg void OnProperties() { m_nMode = IDC_QZGRID_PASTE_PROPERTIES; }
   DECLARE_MESSAGE_MAP()
+
+ private:
+  CXTButton m_btnOK, m_btnCancel;
 };
 
 class QzStringEditDlg : public CXTResizeDialog {
@@ -65,4 +72,8 @@ class QzStringEditDlg : public CXTResizeDialog {
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
+
+ private:
+  CXTFlatEdit m_edit;
+  CXTButton m_btnOK, m_btnCancel;
 };

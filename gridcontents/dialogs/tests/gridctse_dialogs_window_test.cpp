@@ -142,6 +142,10 @@ TEST(GridCtseChoiceWindows, TheTextEditor)
             shown = vqtest::WindowText(edit);
             SendMessageW(edit, EM_GETSEL, (WPARAM)&selStart, (LPARAM)&selEnd);
             if (c.typed) SetWindowTextW(edit, c.typed);
+            if (c.typed) {
+                vqtest::PumpFor(100);
+                EXPECT_TRUE(vqtest::CaptureWindowPng(d, L"tests\\gridctse_string_edit.png"));
+            }
             Click(d, IDOK);
         });
         EXPECT_EQ(c.answer, dlg.DoModal());
