@@ -208,6 +208,45 @@ int ShowModelAsSource(CSciTE& view, const QzGridCtseContents& contents)
     return 1;
 }
 
+int SwitchToSource(CSciTE& view, const QzGridCtseContents& contents)
+{
+    const int written = ShowModelAsSource(view, contents);
+    view.ShowWindow(SW_SHOW);
+    view.SetFocus();
+    return written;
+}
+
+namespace {
+void ReloadFormats(CSciTE& view, QzGridCtseContents& contents)
+{
+    CString text;
+    view.GetText(text);
+    if (!contents.LoadContentsXml(text)) contents.AddFormat(L"Default", Qz_DOMElement());
+}
+}  // namespace
+
+int SwitchToLayout(CSciTE& view, QzGridCtseContents& contents, int savedOnce, void (*save)(void*, const Qz_WString&),
+                   void* saveContext)
+{
+    const int asked = SourceBackAsks(view.IsModified(), view.CanUndo());
+    int answer = 0;
+    if (asked) answer = view.MessageBox(L"Apply changes ?", L"Apply Change", MB_YESNOCANCEL | MB_ICONINFORMATION);
+    const int step = SourceBackStepFor(asked, answer, savedOnce);
+    if (step == SBS_STAY) return step;
+    if (step == SBS_SAVE_AND_RELOAD) {
+        CString text;
+        view.GetText(text);
+        if (save) save(saveContext, Qz_WString((const wchar_t*)text));
+        ReloadFormats(view, contents);
+    } else if (step == SBS_REBUILD_SOURCE) {
+        ShowModelAsSource(view, contents);
+    } else if (step == SBS_RELOAD) {
+        ReloadFormats(view, contents);
+    }
+    view.ShowWindow(SW_HIDE);
+    return step;
+}
+
 // ---------------------------------------------------------------------------
 // Commands
 // ---------------------------------------------------------------------------

@@ -82,6 +82,19 @@ int SourceBackStepFor(int asked, int answer, int savedOnce);
 Qz_WString SourceFindSeed(const wchar_t* selected, const wchar_t* wordAtCaret);
 
 // The view's operations on the script editor control.
+// To the source: the text is written anew from the formats and the view is
+// shown with the focus. 0 when the formats cannot be written (the view then
+// keeps the text it had).
+int SwitchToSource(CSciTE& view, const QzGridCtseContents& contents);
+// Back to the layout (the SourceBackStep taken): a text modified with
+// something to undo asks "Apply changes ?" (Yes, No, Cancel). Yes hands the
+// text to save (the dialog's Save) and loads the formats from it, No writes
+// the text anew from the formats, Cancel leaves text, caret and undo
+// history. Without a question the formats are loaded again from the text
+// when the dialog has saved once. A text that does not load leaves one
+// empty format "Default". On every step but SBS_STAY the view is hidden.
+int SwitchToLayout(CSciTE& view, QzGridCtseContents& contents, int savedOnce, void (*save)(void*, const Qz_WString&),
+                   void* saveContext);
 // Creates it (hidden, window name "source", id 1006) over the rectangle,
 // with lines ending CR LF, the code page and the XML lexer.
 int CreateSourceView(CSciTE& view, CWnd* parent, const RECT& rect, int codePage);

@@ -401,6 +401,70 @@ TEST(GridCtseSourceWindow, TheContentsAsStyledXml)
     host.DestroyWindow();
 }
 
+void RecordSave(void* texts, const Qz_WString& text) { ((std::vector<std::wstring>*)texts)->push_back(W(text)); }
+
+TEST(GridCtseSourceWindow, TheSwitchBackToTheLayout)
+{
+    ASSERT_TRUE(CSciTE::RegisterClasses());
+    const struct {
+      const wchar_t* what;
+      const char* replace;  // replaces the id "A"; null: no typing
+      int savedOnce, answer, boxes, step;
+      const wchar_t* firstId;  // the first format afterwards
+      int saves, visible;
+    } cases[] = {
+        {L"no typing", nullptr, 0, IDYES, 0, SBS_SHOW_LAYOUT, L"A", 0, 0},
+        {L"no typing after a save", nullptr, 1, IDYES, 0, SBS_RELOAD, L"A", 0, 0},
+        {L"typing, then Cancel", "B", 0, IDCANCEL, 1, SBS_STAY, L"A", 0, 1},
+        {L"typing, then No", "B", 0, IDNO, 1, SBS_REBUILD_SOURCE, L"A", 0, 0},
+        {L"typing, then Yes", "B", 0, IDYES, 1, SBS_SAVE_AND_RELOAD, L"B", 1, 0},
+        {L"a broken text, then Yes", "A\"<", 0, IDYES, 1, SBS_SAVE_AND_RELOAD, L"Default", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWnd host;
+        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), L"Design Source",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, 600, 300, nullptr, nullptr));
+        CSciTE view;
+        ASSERT_EQ(1, CreateSourceView(view, &host, CRect(0, 0, 580, 260), 65001));
+        QzGridCtseContents contents;
+        ASSERT_EQ(1, contents.LoadContentsXml((std::wstring(L"<contents>") + kFormat + L"</contents>").c_str()));
+        ASSERT_EQ(1, SwitchToSource(view, contents));
+        EXPECT_TRUE(view.IsWindowVisible());
+        CString shown;
+        view.GetText(shown);
+        const std::wstring before((LPCWSTR)shown);
+        if (c.replace) {
+            const long at = (long)before.find(L"id=\"A\"") + 4;
+            view.SetSel(at, at + 1);
+            view.SendMessage(2170 /* SCI_REPLACESEL */, 0, (LPARAM)c.replace);
+        }
+        CString typed;
+        view.GetText(typed);
+        const long caret = view.GetCurrentPosition();
+        vqtest::MessageBoxAnswerer answerer(c.answer);
+        std::vector<std::wstring> saves;
+        EXPECT_EQ(c.step, SwitchToLayout(view, contents, c.savedOnce, RecordSave, &saves));
+        EXPECT_EQ(c.boxes, answerer.Count());
+        if (c.boxes) EXPECT_EQ(L"Apply changes ?", answerer.LastText());
+        ASSERT_EQ((size_t)c.saves, saves.size());
+        if (c.saves) EXPECT_EQ(std::wstring((LPCWSTR)typed), saves[0]);
+        ASSERT_GE(contents.GetFormatCount(), 1);
+        EXPECT_EQ(c.firstId, W(contents.GetFormat(0)->GetId()));
+        EXPECT_EQ(c.visible, view.IsWindowVisible() ? 1 : 0);
+        CString after;
+        view.GetText(after);
+        if (c.step == SBS_STAY) {
+            EXPECT_EQ(std::wstring((LPCWSTR)typed), std::wstring((LPCWSTR)after));
+            EXPECT_EQ(caret, view.GetCurrentPosition());
+            EXPECT_TRUE(view.CanUndo());
+        }
+        if (c.step == SBS_REBUILD_SOURCE) EXPECT_EQ(before, std::wstring((LPCWSTR)after));
+        view.DestroyWindow();
+        host.DestroyWindow();
+    }
+}
+
 TEST(GridCtseSourceWindow, TheSourceViewsCommands)
 {
     ASSERT_TRUE(CSciTE::RegisterClasses());
