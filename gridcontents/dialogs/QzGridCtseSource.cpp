@@ -334,3 +334,26 @@ int QzGridSourceCommands::IsEnabled(UINT id)
     default: return 1;
     }
 }
+
+UINT TrackSourceContextMenu(QzGridSourceCommands& commands, CWnd* owner, CPoint point, HINSTANCE module)
+{
+    CMenu menu;
+    const HINSTANCE former = AfxGetResourceHandle();
+    AfxSetResourceHandle(module);
+    const BOOL loaded = menu.LoadMenu(IDR_QZGRID_SOURCE_MENU);
+    AfxSetResourceHandle(former);
+    CMenu* popup = loaded ? menu.GetSubMenu(0) : nullptr;
+    if (!popup) return 0;
+    for (int i = 0; i < (int)popup->GetMenuItemCount(); ++i) {
+        const UINT id = popup->GetMenuItemID(i);
+        if (id && id != (UINT)-1)
+            popup->EnableMenuItem(id, MF_BYCOMMAND | (commands.IsEnabled(id) ? MF_ENABLED : MF_GRAYED));
+    }
+    if (point.x == -1 && point.y == -1) GetCursorPos(&point);
+    // The system's tracking keeps the states set here (the command bars'
+    // would ask the owner's update handlers instead).
+    const UINT chosen = (UINT)::TrackPopupMenu(popup->GetSafeHmenu(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON,
+                                               point.x, point.y, 0, owner ? owner->GetSafeHwnd() : nullptr, nullptr);
+    if (chosen) commands.OnCommand(chosen);
+    return chosen;
+}

@@ -128,3 +128,10 @@ class QzGridSourceCommands {
   CSciTE& m_view;
   CString m_strFind;
 };
+
+// The source view's context menu (the popup of menu 186, loaded from the
+// module given, which is the framework's resource module meanwhile) at a
+// screen point, (-1, -1) for the cursor's; its items enabled by the
+// commands' update rules. The chosen command is carried out; the answer is
+// that command, 0 when none was chosen.
+UINT TrackSourceContextMenu(QzGridSourceCommands& commands, CWnd* owner, CPoint point, HINSTANCE module);

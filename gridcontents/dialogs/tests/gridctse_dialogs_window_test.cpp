@@ -541,6 +541,31 @@ TEST(GridCtseSourceWindow, TheSourceViewsCommands)
         EXPECT_EQ(expected[i], id == (UINT)-1 ? 0u : id) << i;
     }
     DestroyMenu(menu);
+
+    // The context menu shows the items' states and carries out the choice.
+    view.ShowWindow(SW_SHOW);
+    view.SetText(L"<contents/>");
+    view.ClearUndoBuffer();
+    view.GotoPosition(0);
+    view.SendMessage(2001 /* SCI_ADDTEXT */, 1, (LPARAM)"x");
+    int undoGrayed = -1, nextBookmarkGrayed = -1;
+    vqtest::CallLater(200, [&] {
+        HWND shown = vqtest::FindWindowBy({L"#32768"});
+        HMENU items = (HMENU)SendMessageW(shown, 0x01E1 /* MN_GETHMENU */, 0, 0);
+        undoGrayed = (GetMenuState(items, ID_QZGRID_SRC_UNDO, MF_BYCOMMAND) & MF_GRAYED) ? 1 : 0;
+        nextBookmarkGrayed = (GetMenuState(items, ID_QZGRID_SRC_NEXTBOOKMARK, MF_BYCOMMAND) & MF_GRAYED) ? 1 : 0;
+        PostMessageW(shown, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(shown, WM_KEYUP, VK_DOWN, 0xC0000000);
+        PostMessageW(shown, WM_KEYDOWN, VK_RETURN, 0);
+        PostMessageW(shown, WM_KEYUP, VK_RETURN, 0xC0000000);
+    });
+    EXPECT_EQ((UINT)ID_QZGRID_SRC_UNDO,
+              TrackSourceContextMenu(commands, &host, CPoint(-1, -1), GetModuleHandleW(nullptr)));
+    EXPECT_EQ(0, undoGrayed);
+    EXPECT_EQ(1, nextBookmarkGrayed);
+    CString undone;
+    view.GetText(undone);
+    EXPECT_EQ(L"<contents/>", std::wstring((LPCWSTR)undone));
     view.DestroyWindow();
     host.DestroyWindow();
 }
