@@ -297,6 +297,11 @@ TEST_F(PaneWindow, ABodyCellShowsItsRowsAndTakesChanges)
     EXPECT_EQ(58, grid.GetCategories()->GetAt(0)->GetChildren()->GetCount());
     EXPECT_EQ(L"right", std::wstring((LPCWSTR)Item(L"Align")->GetValue()));
     EXPECT_EQ(L"NAME", std::wstring((LPCWSTR)Item(L"ColId")->GetValue()));
+    // A colour held as an expression shows the expression, on a refresh too.
+    form.SetCellProperty(nullptr, GB_BODY, 1, L"bkcolor", L"expr:c1", 1);
+    view->ShowProperties(target, GB_BODY);
+    EXPECT_EQ(L"expr:c1", std::wstring((LPCWSTR)Item(L"BkColor")->GetValue()));
+    EXPECT_EQ(L"BkColor (E)", Caption(L"BkColor"));
     // An empty value of a list shows its "default" or "none" entry.
     EXPECT_EQ(L"default", std::wstring((LPCWSTR)Item(L"layoutrtl")->GetValue()));
     EXPECT_EQ(L"none", std::wstring((LPCWSTR)Item(L"imemode")->GetValue()));
