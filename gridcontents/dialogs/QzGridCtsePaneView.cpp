@@ -162,7 +162,8 @@ int QzGridCtsePaneView::EditExpression(QzGridPaneTarget& target, CXTPPropertyGri
     if (dlg.DoModal() != IDOK) return 0;
     const Qz_WString newValue = QzGridPaneModel::ExpressionEditValue(name, dlg.m_strText, prefixed);
     ShowItemValue(item, newValue);
-    return m_model.ApplyExpression(target, item->GetCaption(), dlg.m_strText, prefixed);
+    m_model.ApplyExpression(target, item->GetCaption(), dlg.m_strText, prefixed);
+    return 1;
 }
 
 void QzGridCtsePaneView::FillColumnChoices(int type, CXTPPropertyGridItem* item)

@@ -23,7 +23,7 @@ class QzGridCtsePaneView {
   // The value of an item as the pane shows it.
   void ShowItemValue(CXTPPropertyGridItem* item, const Qz_WString& value);
   // The expression editor on an item (prefixed: the value holds "expr:");
-  // 1 when the user confirmed and the value was set.
+  // 1 when the user confirmed (the value is then set on the selection).
   int EditExpression(QzGridPaneTarget& target, CXTPPropertyGridItem* item, int prefixed);
   // Where the column-id rows take their choices from when selected.
   void SetColumnSource(const QzGridColumnSource* source) { m_columns = source; }

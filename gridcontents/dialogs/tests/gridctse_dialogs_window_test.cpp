@@ -351,6 +351,15 @@ TEST_F(PaneWindow, TheExpressionEditorOnADoubleClick)
     EXPECT_TRUE(driver.Driven());
     EXPECT_EQ(L"expr:b+1", W(target.GetSelectionProperty(GB_BODY, L"align")));
     EXPECT_EQ(L"Align (E)", Caption(L"Align"));
+    // Cancelled, nothing changes; confirmed unchanged, it still counts.
+    for (int button : {IDCANCEL, IDOK}) {
+        const int undoBefore = target.undo.GetCount();
+        vqtest::DialogDriver again(Dialog(L"Edit Expression String"), [&](HWND d) { Click(d, button); });
+        EXPECT_EQ(button == IDOK ? 1 : 0, view->EditExpression(target, Item(L"Align"), 1));
+        EXPECT_TRUE(again.Driven());
+        EXPECT_EQ(L"expr:b+1", W(target.GetSelectionProperty(GB_BODY, L"align")));
+        EXPECT_EQ(undoBefore, target.undo.GetCount());
+    }
 }
 
 // ---------------------------------------------------------------------------
