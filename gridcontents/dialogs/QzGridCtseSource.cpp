@@ -216,6 +216,19 @@ int SwitchToSource(CSciTE& view, const QzGridCtseContents& contents)
     return written;
 }
 
+int SourceTextLoadsWhole(const wchar_t* text)
+{
+    Qz_XmlDOM doc;
+    if (!text || doc.LoadXML(text) <= 0) return 0;
+    const Qz_DOMElement* root = doc.FindTagRecurs(L"contents");
+    if (!root) return 0;
+    int formats = 0;
+    for (int i = 0; i < root->GetChildElementCount(); ++i)
+        if (root->GetChildElement(i)->GetTag().CompareNoCase(L"format") == 0) ++formats;
+    QzGridCtseContents trial;
+    return trial.ReadContents(*root) && trial.GetFormatCount() == (formats ? formats : 1);
+}
+
 namespace {
 void ReloadFormats(CSciTE& view, QzGridCtseContents& contents)
 {
@@ -233,6 +246,17 @@ int SwitchToLayout(CSciTE& view, QzGridCtseContents& contents, int savedOnce, vo
     if (asked) answer = view.MessageBox(L"Apply changes ?", L"Apply Change", MB_YESNOCANCEL | MB_ICONINFORMATION);
     const int step = SourceBackStepFor(asked, answer, savedOnce);
     if (step == SBS_STAY) return step;
+    if (step == SBS_SAVE_AND_RELOAD || step == SBS_RELOAD) {
+        // A text that would not come back whole as formats is neither saved
+        // nor taken: the view keeps it for the user to mend.
+        CString text;
+        view.GetText(text);
+        if (!SourceTextLoadsWhole(text)) {
+            view.MessageBox(L"The source does not load as grid contents; it stays as it is in the source view.",
+                            L"Apply Change", MB_OK | MB_ICONWARNING);
+            return SBS_STAY;
+        }
+    }
     if (step == SBS_SAVE_AND_RELOAD) {
         CString text;
         view.GetText(text);

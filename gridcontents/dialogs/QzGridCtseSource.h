@@ -81,6 +81,9 @@ int SourceBackStepFor(int asked, int answer, int savedOnce);
 // former find text.
 Qz_WString SourceFindSeed(const wchar_t* selected, const wchar_t* wordAtCaret);
 
+// 1 when the text reads as contents with every format element of it.
+int SourceTextLoadsWhole(const wchar_t* text);
+
 // The view's operations on the script editor control.
 // To the source: the text is written anew from the formats and the view is
 // shown with the focus. 0 when the formats cannot be written (the view then
@@ -91,8 +94,10 @@ int SwitchToSource(CSciTE& view, const QzGridCtseContents& contents);
 // text to save (the dialog's Save) and loads the formats from it, No writes
 // the text anew from the formats, Cancel leaves text, caret and undo
 // history. Without a question the formats are loaded again from the text
-// when the dialog has saved once. A text that does not load leaves one
-// empty format "Default". On every step but SBS_STAY the view is hidden.
+// when the dialog has saved once. A text that does not load whole (it does
+// not parse, holds no "contents", or a format of it would be dropped) is
+// refused with a message: nothing is saved, the formats stay and the view
+// keeps the text (SBS_STAY). On every step but SBS_STAY the view is hidden.
 int SwitchToLayout(CSciTE& view, QzGridCtseContents& contents, int savedOnce, void (*save)(void*, const Qz_WString&),
                    void* saveContext);
 // Creates it (hidden, window name "source", id 1006) over the rectangle,

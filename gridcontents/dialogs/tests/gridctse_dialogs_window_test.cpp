@@ -432,7 +432,8 @@ TEST(GridCtseSourceWindow, TheSwitchBackToTheLayout)
         {L"typing, then Cancel", "B", 0, IDCANCEL, 1, SBS_STAY, L"A", 0, 1},
         {L"typing, then No", "B", 0, IDNO, 1, SBS_REBUILD_SOURCE, L"A", 0, 0},
         {L"typing, then Yes", "B", 0, IDYES, 1, SBS_SAVE_AND_RELOAD, L"B", 1, 0},
-        {L"a broken text, then Yes", "A\"<", 0, IDYES, 1, SBS_SAVE_AND_RELOAD, L"Default", 1, 0},
+        {L"a broken text, then Yes", "A\"<", 0, IDYES, 2, SBS_STAY, L"A", 0, 1},
+        {L"a format without columns, then Yes", "A\"><head/></format><format id=\"C", 0, IDYES, 2, SBS_STAY, L"A", 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -460,7 +461,8 @@ TEST(GridCtseSourceWindow, TheSwitchBackToTheLayout)
         std::vector<std::wstring> saves;
         EXPECT_EQ(c.step, SwitchToLayout(view, contents, c.savedOnce, RecordSave, &saves));
         EXPECT_EQ(c.boxes, answerer.Count());
-        if (c.boxes) EXPECT_EQ(L"Apply changes ?", answerer.LastText());
+        if (c.boxes) EXPECT_EQ(L"Apply changes ?", answerer.Answered()[0].text);
+        if (c.boxes > 1) EXPECT_NE(std::wstring::npos, answerer.LastText().find(L"does not load"));
         ASSERT_EQ((size_t)c.saves, saves.size());
         if (c.saves) EXPECT_EQ(std::wstring((LPCWSTR)typed), saves[0]);
         ASSERT_GE(contents.GetFormatCount(), 1);
