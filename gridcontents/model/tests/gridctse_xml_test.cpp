@@ -397,3 +397,74 @@ TEST(GridCtseXml, TheFormFixturesGridsComeBackUnchanged)
 }
 
 }  // namespace
+
+namespace {
+// An edit recorded and then set back from its undo elements (the former
+// values, last first) writes the contents exactly as read.
+TEST(GridCtseXml, AnUndoneEditWritesTheTextAsRead)
+{
+    const std::wstring golden = ReadAsciiText("tests\\gridctse_golden\\contents_kept.xml");
+    ASSERT_FALSE(golden.empty());
+    struct {
+      int band, index;
+      const wchar_t* name;
+      const wchar_t* value;
+    } cases[] = {
+        {GB_HEAD, 0, L"bkcolor", L"#123456"}, {GB_HEAD, 0, L"Color", L"-1"}, {GB_HEAD, 0, L"display", L"number"},
+        {GB_HEAD, 1, L"align", L"left"}, {GB_HEAD, 1, L"font", L"Tahoma,10"}, {GB_HEAD, 1, L"text", L"Other"},
+        {GB_HEAD, 1, L"colspan", L"1"}, {GB_BODY, 0, L"row", L"1"}, {GB_BODY, 0, L"RegExprFilter", L"[a-z]"},
+        {GB_BODY, 0, L"colid", L""}, {GB_BODY, 1, L"combocol", L"X"}, {GB_BODY, 1, L"text", L"c"},
+        {GB_BODY, 2, L"text", L"w"}, {GB_BODY, 2, L"bkcolor", L"red"},
+        {GB_BODY, 2, L"colspan", L"2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::wstring(c.name) + L"=" + c.value);
+        QzGridCtseContents contents;
+        ASSERT_EQ(1, contents.LoadContentsXml(golden.c_str()));
+        QzGridCtseForm* f = contents.GetFormat(0);
+        qgcUndoItem undo;
+        ASSERT_EQ(1, f->SetCellProperty(&undo, c.band, c.index, c.name, c.value, 0));
+        ASSERT_NE(golden, ContentsXml(contents));
+        for (int i = undo.GetCount() - 1; i >= 0; --i) {
+            Qz_DOMElement* e = undo.GetElement(i);
+            f->SetCellProperty(nullptr, e->GetAttrStr(L"type").ToInteger(), e->GetAttrStr(L"idx").ToInteger(),
+                               e->GetAttrStr(L"id"), e->GetAttrStr(L"val"), 1);
+        }
+        EXPECT_EQ(golden, ContentsXml(contents));
+    }
+}
+
+// A cell or column deleted and put back from its saved element, as undo
+// does, is written as it was read, its sub cells and unknown attributes too.
+TEST(GridCtseXml, ADeletionUndoneWritesTheTextAsRead)
+{
+    const std::wstring golden = ReadAsciiText("tests\\gridctse_golden\\contents_kept.xml");
+    ASSERT_FALSE(golden.empty());
+    for (int band : {-1, (int)GB_HEAD, (int)GB_BODY}) {
+        for (int index = 0; index < 3; ++index) {
+            SCOPED_TRACE(band * 10 + index);
+            QzGridCtseContents contents;
+            ASSERT_EQ(1, contents.LoadContentsXml(golden.c_str()));
+            QzGridCtseForm* f = contents.GetFormat(0);
+            if (band > 0 && !f->GetCell(band, index)) continue;
+            // (The right column is reached by a head cell; fixing it again
+            // while that cell is there is refused, as for any column.)
+            if (band < 0 && index == 2) continue;
+            qgcUndoItem undo;
+            if (band < 0) f->DeleteColumn(&undo, index);
+            else f->DeleteCell(&undo, band, index);
+            ASSERT_EQ(1, undo.GetCount());
+            const Qz_DOMElement* saved = undo.GetElement(0)->GetChildElement(0);
+            ASSERT_TRUE(saved);
+            if (band < 0) {
+                f->InsertColumn(nullptr, Qz_GridUnit(), index, 0);
+                f->SetColumnFromXml(index, *saved);
+            } else {
+                f->InsertCell(nullptr, Qz_GridCell(), band, index, 0);
+                f->SetCellFromXml(nullptr, band, index, *saved, 1);
+            }
+            EXPECT_EQ(golden, ContentsXml(contents));
+        }
+    }
+}
+}  // namespace
