@@ -290,12 +290,20 @@ Qz_GridCell CellReadFrom(const Qz_GridAttrList& attrs, int subCell)
     return back;
 }
 
-Qz_GridAttrList MergeCellAttrs(const Qz_GridCell& cell, const Qz_GridAttrList& written, int subCell)
+// cellWidth: the width of the columns that a band cell spans (-1 for a sub
+// cell, whose reader takes no width).
+Qz_GridAttrList MergeCellAttrs(const Qz_GridCell& cell, const Qz_GridAttrList& written, int subCell, int cellWidth)
 {
     Qz_GridAttrList out;
     std::vector<const wchar_t*> done;
     for (const auto& a : *cell.source) {
         const wchar_t* prop = CellAttrProperty(a.first, subCell);
+        // A band cell's width sets its columns when read: it is kept only
+        // while the columns still give it.
+        if (!subCell && a.first.CompareNoCase(L"width") == 0) {
+            if (a.second.ToInteger() == cellWidth) out.push_back(a);
+            continue;
+        }
         if (!prop) {
             out.push_back(a);
             continue;
@@ -327,11 +335,11 @@ void PutAttrs(Qz_DOMElement& e, const Qz_GridAttrList& attrs)
     for (const auto& a : attrs) e.AddAttrItem(a.first, a.second);
 }
 
-void KeepReadCell(Qz_DOMElement& e, const Qz_GridCell& cell, int subCell)
+void KeepReadCell(Qz_DOMElement& e, const Qz_GridCell& cell, int subCell, int cellWidth)
 {
     if (!cell.source) return;
     const Qz_GridAttrList written = AttrsOf(e);
-    const Qz_GridAttrList merged = MergeCellAttrs(cell, written, subCell);
+    const Qz_GridAttrList merged = MergeCellAttrs(cell, written, subCell, cellWidth);
     if (merged != written && SameCell(CellReadFrom(merged, subCell), cell, subCell)) PutAttrs(e, merged);
 }
 
@@ -476,7 +484,7 @@ void QzGridCtseForm::WriteColumnXml(Qz_DOMElement& element, const Qz_GridUnit& c
 }
 
 namespace {
-void WriteCellAttrs(Qz_DOMElement& element, int band, const Qz_GridCell& cell, int subCell)
+void WriteCellAttrs(Qz_DOMElement& element, int band, const Qz_GridCell& cell, int subCell, int cellWidth = -1)
 {
     element.Clear();
     element.SetType(QZ_NODE_EMPTY);
@@ -485,14 +493,17 @@ void WriteCellAttrs(Qz_DOMElement& element, int band, const Qz_GridCell& cell, i
     w.Common();
     if (band == GB_SUBCELLS) return;
     w.Further();
-    KeepReadCell(element, cell, subCell);
+    KeepReadCell(element, cell, subCell, cellWidth);
 }
 }  // namespace
 
 int QzGridCtseForm::WriteCellXml(Qz_DOMElement& element, int band, const Qz_GridCell* cell) const
 {
     if (!cell) return 0;
-    WriteCellAttrs(element, band, *cell, 0);
+    int width = 0;  // as GetCellWidth gives it, -1 when a column is missing
+    for (int i = cell->col; width >= 0 && i < cell->col + cell->colspan; ++i)
+        width = m_columns.GetItem(i) ? width + m_columns.GetItem(i)->width : -1;
+    WriteCellAttrs(element, band, *cell, 0, width);
     return 1;
 }
 

@@ -467,4 +467,29 @@ TEST(GridCtseXml, ADeletionUndoneWritesTheTextAsRead)
         }
     }
 }
+
+// A cell read with a width sets its columns' width; the width kept on the
+// cell must not set a column back that the user widened since.
+TEST(GridCtseXml, AWidthReadOnACellFollowsTheColumns)
+{
+    const struct {
+      const wchar_t* what;
+      int columnWidth;  // set on the column after reading; 0 none
+      int expected;  // the column's width when the written text is read
+    } cases[] = {{L"unchanged", 0, 100}, {L"the column widened", 120, 120}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = FormatFromXml(L"<format><columns><col width=\"80\"/></columns><body><cell col=\"0\" width=\"100\"/></body></format>");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(100, f->GetColumn(0)->width);
+        if (c.columnWidth) f->SetColumnWidth(nullptr, 0, c.columnWidth, 1);
+        Qz_DOMElement format;
+        f->WriteXml(format);
+        Qz_WString text;
+        format.GetChildList()->Save(text, 1, 1, 0);
+        auto back = FormatFromXml((L"<format>" + W(text) + L"</format>").c_str());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(c.expected, back->GetColumn(0)->width) << W(text);
+    }
+}
 }  // namespace
