@@ -238,7 +238,7 @@ void ReloadFormats(CSciTE& view, QzGridCtseContents& contents)
 }
 }  // namespace
 
-int SwitchToLayout(CSciTE& view, QzGridCtseContents& contents, int savedOnce, void (*save)(void*, const Qz_WString&),
+int SwitchToLayout(CSciTE& view, QzGridCtseContents& contents, int savedOnce, int (*save)(void*, const Qz_WString&),
                    void* saveContext)
 {
     const int asked = SourceBackAsks(view.IsModified(), view.CanUndo());
@@ -260,7 +260,7 @@ int SwitchToLayout(CSciTE& view, QzGridCtseContents& contents, int savedOnce, vo
     if (step == SBS_SAVE_AND_RELOAD) {
         CString text;
         view.GetText(text);
-        if (save) save(saveContext, Qz_WString((const wchar_t*)text));
+        if (!save || !save(saveContext, Qz_WString((const wchar_t*)text))) return SBS_STAY;
         ReloadFormats(view, contents);
     } else if (step == SBS_REBUILD_SOURCE) {
         ShowModelAsSource(view, contents);

@@ -98,7 +98,9 @@ int SwitchToSource(CSciTE& view, const QzGridCtseContents& contents);
 // not parse, holds no "contents", or a format of it would be dropped) is
 // refused with a message: nothing is saved, the formats stay and the view
 // keeps the text (SBS_STAY). On every step but SBS_STAY the view is hidden.
-int SwitchToLayout(CSciTE& view, QzGridCtseContents& contents, int savedOnce, void (*save)(void*, const Qz_WString&),
+// The save answers 1 when the text was saved; a save that fails (or none
+// given) leaves the formats, the text and the view as they are (SBS_STAY).
+int SwitchToLayout(CSciTE& view, QzGridCtseContents& contents, int savedOnce, int (*save)(void*, const Qz_WString&),
                    void* saveContext);
 // Creates it (hidden, window name "source", id 1006) over the rectangle,
 // with lines ending CR LF, the code page and the XML lexer.

@@ -415,7 +415,17 @@ TEST(GridCtseSourceWindow, TheContentsAsStyledXml)
     host.DestroyWindow();
 }
 
-void RecordSave(void* texts, const Qz_WString& text) { ((std::vector<std::wstring>*)texts)->push_back(W(text)); }
+int RecordSave(void* texts, const Qz_WString& text)
+{
+    ((std::vector<std::wstring>*)texts)->push_back(W(text));
+    return 1;
+}
+
+int FailingSave(void* texts, const Qz_WString& text)
+{
+    RecordSave(texts, text);
+    return 0;
+}
 
 TEST(GridCtseSourceWindow, TheSwitchBackToTheLayout)
 {
@@ -426,12 +436,14 @@ TEST(GridCtseSourceWindow, TheSwitchBackToTheLayout)
       int savedOnce, answer, boxes, step;
       const wchar_t* firstId;  // the first format afterwards
       int saves, visible;
+      int saveFails = 0;
     } cases[] = {
         {L"no typing", nullptr, 0, IDYES, 0, SBS_SHOW_LAYOUT, L"A", 0, 0},
         {L"no typing after a save", nullptr, 1, IDYES, 0, SBS_RELOAD, L"A", 0, 0},
         {L"typing, then Cancel", "B", 0, IDCANCEL, 1, SBS_STAY, L"A", 0, 1},
         {L"typing, then No", "B", 0, IDNO, 1, SBS_REBUILD_SOURCE, L"A", 0, 0},
         {L"typing, then Yes", "B", 0, IDYES, 1, SBS_SAVE_AND_RELOAD, L"B", 1, 0},
+        {L"typing, then Yes, the save fails", "B", 0, IDYES, 1, SBS_STAY, L"A", 1, 1, 1},
         {L"a broken text, then Yes", "A\"<", 0, IDYES, 2, SBS_STAY, L"A", 0, 1},
         {L"a format without columns, then Yes", "A\"><head/></format><format id=\"C", 0, IDYES, 2, SBS_STAY, L"A", 0, 1},
     };
@@ -459,7 +471,7 @@ TEST(GridCtseSourceWindow, TheSwitchBackToTheLayout)
         const long caret = view.GetCurrentPosition();
         vqtest::MessageBoxAnswerer answerer(c.answer);
         std::vector<std::wstring> saves;
-        EXPECT_EQ(c.step, SwitchToLayout(view, contents, c.savedOnce, RecordSave, &saves));
+        EXPECT_EQ(c.step, SwitchToLayout(view, contents, c.savedOnce, c.saveFails ? FailingSave : RecordSave, &saves));
         EXPECT_EQ(c.boxes, answerer.Count());
         if (c.boxes) EXPECT_EQ(L"Apply changes ?", answerer.Answered()[0].text);
         if (c.boxes > 1) EXPECT_NE(std::wstring::npos, answerer.LastText().find(L"does not load"));
