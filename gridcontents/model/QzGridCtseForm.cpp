@@ -48,6 +48,7 @@ void QzGridCtseForm::Reset()
     m_selCount = 0;
     m_anchorIndex = m_anchorBand = m_endIndex = m_endBand = -2;
     m_multiBand = 0;
+    m_unread.clear();
 }
 
 void QzGridCtseForm::CopyFrom(const QzGridCtseForm& other)
@@ -69,6 +70,7 @@ void QzGridCtseForm::CopyFrom(const QzGridCtseForm& other)
     m_selCount = other.m_selCount;
     std::copy(other.m_selRect, other.m_selRect + 4, m_selRect);
     m_component = other.m_component;
+    m_unread = other.m_unread;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,8 +5,17 @@
 
 #include <qz/QzValue.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 const wchar_t* const kBandTags[] = {L"head", L"body", L"summary"};
+
+int IsElement(const Qz_DOMElement& e)
+{
+    const int t = e.GetType();
+    return t == QZ_NODE_ELEMENT || t == QZ_NODE_EMPTY || t == QZ_NODE_TEXTONLY || t == QZ_NODE_CDATAONLY;
+}
 
 Qz_WString Number(int n)
 {
@@ -469,6 +478,12 @@ int QzGridCtseForm::LoadXml(qgcUndoItem* undo, const Qz_DOMElemList& children, i
         }
     }
     UpdateRowCounts();
+    const Qz_DOMElement* taken[] = {columns, children.GetSafeItem(L"head"), children.GetSafeItem(L"body"),
+                                    children.GetSafeItem(L"summary")};
+    for (int i = 0; i < children.GetCount(); ++i)
+        if (const Qz_DOMElement* child = children.GetSafeItem(i))
+            if (IsElement(*child) && std::find(std::begin(taken), std::end(taken), child) == std::end(taken))
+                m_unread.push_back(*child);
     return 1;
 }
 
@@ -543,5 +558,6 @@ int QzGridCtseForm::WriteXml(Qz_DOMElement& format) const
         Qz_DOMElement* band = format.AddChildElement(QZ_NODE_ELEMENT, kBandTags[b - 1]);
         for (int i = 0; band && i < cells.Count(); ++i) band->AddChildElement(CellElement(b, *cells.GetItem(i)));
     }
+    for (const Qz_DOMElement& e : m_unread) format.AddChildElement(e);
     return 1;
 }

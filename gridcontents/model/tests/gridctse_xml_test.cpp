@@ -40,6 +40,7 @@ TEST(GridCtseXml, GoldenContentsAreWrittenBackByteForByte)
         {"tests\\gridctse_golden\\contents_rules.xml", "tests\\gridctse_golden\\contents_rules.xml"},
         {"tests\\gridctse_golden\\contents_noformat_in.xml", "tests\\gridctse_golden\\contents_noformat_out.xml"},
         {"tests\\gridctse_golden\\contents_kept.xml", "tests\\gridctse_golden\\contents_kept.xml"},
+        {"tests\\gridctse_golden\\contents_unknown.xml", "tests\\gridctse_golden\\contents_unknown.xml"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
