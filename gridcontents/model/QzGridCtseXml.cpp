@@ -482,7 +482,9 @@ int QzGridCtseForm::LoadXml(qgcUndoItem* undo, const Qz_DOMElemList& children, i
                                     children.GetSafeItem(L"summary")};
     for (int i = 0; i < children.GetCount(); ++i)
         if (const Qz_DOMElement* child = children.GetSafeItem(i))
-            if (IsElement(*child) && std::find(std::begin(taken), std::end(taken), child) == std::end(taken))
+            // (The clipboard's own "clibboarded" element is not contents.)
+            if (IsElement(*child) && std::find(std::begin(taken), std::end(taken), child) == std::end(taken) &&
+                child->GetTag().CompareNoCase(L"clibboarded") != 0)
                 m_unread.push_back(*child);
     return 1;
 }

@@ -493,4 +493,20 @@ TEST(GridCtseXml, AWidthReadOnACellFollowsTheColumns)
         EXPECT_EQ(c.expected, back->GetColumn(0)->width) << W(text);
     }
 }
+
+// Elements the reader does not take come back with the format; the
+// clipboard's own marker element is not taken for one of them.
+TEST(GridCtseXml, AFormatKeepsTheElementsItDoesNotRead)
+{
+    auto f = FormatFromXml(L"<format><columns><col/></columns><note a=\"1\"/><clibboarded cb_ct=\"1\"/></format>");
+    ASSERT_TRUE(f);
+    QzGridCtseForm copy;
+    copy.CopyFrom(*f);
+    Qz_DOMElement format;
+    copy.WriteXml(format);
+    Qz_WString text;
+    format.GetChildList()->Save(text, 1, 1, 0);
+    EXPECT_NE(std::wstring::npos, W(text).find(L"<note a=\"1\"/>"));
+    EXPECT_EQ(std::wstring::npos, W(text).find(L"clibboarded"));
+}
 }  // namespace
