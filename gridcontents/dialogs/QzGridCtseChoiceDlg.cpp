@@ -68,6 +68,15 @@ BOOL QzSelectModeDlg::OnInitDialog()
     return FALSE;
 }
 
+void QzSelectModeDlg::OnOK()
+{
+    if (m_nMode != IDC_QZGRID_MODE_COLUMNS && m_nMode != IDC_QZGRID_MODE_ROWS) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    CXTResizeDialog::OnOK();
+}
+
 // ---------------------------------------------------------------------------
 // Paste mode
 // ---------------------------------------------------------------------------

@@ -30,6 +30,8 @@ class QzSelectModeDlg : public CXTResizeDialog {
 
  protected:
   BOOL OnInitDialog() override;
+  // OK without a choice (neither button enabled) answers Cancel.
+  void OnOK() override;
   afx_msg void OnColumns() { m_nMode = IDC_QZGRID_MODE_COLUMNS; }
   afx_msg void OnRows() { m_nMode = IDC_QZGRID_MODE_ROWS; }
   DECLARE_MESSAGE_MAP()

@@ -63,11 +63,14 @@ TEST(GridCtseChoiceWindows, ColumnsOrRows)
       const wchar_t* caption;
       int clicked;
       int columnsChecked, rowsChecked, choice;
+      int answer = IDOK;
     } cases[] = {
         {ID_QZGRID_ADD, 1, 1, L"Add", 0, 1, 0, IDC_QZGRID_MODE_COLUMNS},
         {ID_QZGRID_DELETE, 1, 1, L"Delete", IDC_QZGRID_MODE_ROWS, 1, 0, IDC_QZGRID_MODE_ROWS},
         {ID_QZGRID_INSERT, 0, 1, L"Insert", 0, 0, 1, IDC_QZGRID_MODE_ROWS},
         {ID_QZGRID_CUT, 1, 0, L"Cut", 0, 1, 0, IDC_QZGRID_MODE_COLUMNS},
+        // Neither can be chosen: OK chooses nothing and answers Cancel.
+        {ID_QZGRID_ADD, 0, 0, L"Add", 0, 0, 0, 0, IDCANCEL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -84,7 +87,7 @@ TEST(GridCtseChoiceWindows, ColumnsOrRows)
             if (c.clicked) Click(d, c.clicked);
             Click(d, IDOK);
         });
-        EXPECT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(c.answer, dlg.DoModal());
         EXPECT_TRUE(driver.Driven());
         EXPECT_EQ(c.caption, group);
         EXPECT_EQ(c.columnsChecked, columnsChecked);
