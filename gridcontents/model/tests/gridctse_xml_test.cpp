@@ -509,4 +509,37 @@ TEST(GridCtseXml, AFormatKeepsTheElementsItDoesNotRead)
     EXPECT_NE(std::wstring::npos, W(text).find(L"<note a=\"1\"/>"));
     EXPECT_EQ(std::wstring::npos, W(text).find(L"clibboarded"));
 }
+
+void ForgetWhatWasRead(Qz_GridCell& cell)
+{
+    cell.source.reset();
+    for (int i = 0; i < cell.subCells.Count(); ++i) ForgetWhatWasRead(*cell.subCells.GetItem(i));
+}
+
+// Without what the elements were read from, the formats are written in the
+// writer's own form: the golden files hold it.
+TEST(GridCtseXml, GoldenContentsInTheWritersOwnForm)
+{
+    struct {
+      const char* in;
+      const char* out;
+    } cases[] = {
+        {"tests\\gridctse_golden\\contents_rules.xml", "tests\\gridctse_golden\\contents_rules.xml"},
+        {"tests\\gridctse_golden\\contents_noformat_in.xml", "tests\\gridctse_golden\\contents_noformat_written.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        const std::wstring in = ReadAsciiText(c.in), expected = ReadAsciiText(c.out);
+        ASSERT_FALSE(expected.empty());
+        QzGridCtseContents contents;
+        ASSERT_EQ(1, contents.LoadContentsXml(in.c_str()));
+        for (int i = 0; i < contents.GetFormatCount(); ++i) {
+            QzGridCtseForm* f = contents.GetFormat(i);
+            for (int col = 0; col < f->GetColumnCount(); ++col) const_cast<Qz_GridUnit*>(f->GetColumn(col))->source.reset();
+            for (int band = GB_HEAD; band <= GB_SUMMARY; ++band)
+                for (int k = 0; f->GetCellSafe(band, k); ++k) ForgetWhatWasRead(*f->GetCellSafe(band, k));
+        }
+        EXPECT_EQ(expected, ContentsXml(contents));
+    }
+}
 }  // namespace
