@@ -31,6 +31,7 @@ int QzGridCtseContents::AddFormat(const wchar_t* id, const Qz_DOMElement& format
 int QzGridCtseContents::LoadContentsXml(const wchar_t* text)
 {
     DeleteAllFormats();
+    m_unread.clear();
     Qz_XmlDOM doc;
     if (!text || doc.LoadXML(text) <= 0) return 0;
     const Qz_DOMElement* contents = doc.FindTagRecurs(L"contents");
@@ -40,16 +41,21 @@ int QzGridCtseContents::LoadContentsXml(const wchar_t* text)
 int QzGridCtseContents::ReadContents(const Qz_DOMElement& contents)
 {
     if (contents.GetTag().CompareNoCase(L"contents") != 0) return 0;
+    m_unread.clear();
     // A position, span or width beyond the grid's bounds refuses the whole
     // text rather than leaving it out.
     if (!QzGridCtseForm::NumbersInBounds(contents)) return 0;
     bool anyFormat = false;
     for (int i = 0; i < contents.GetChildElementCount(); ++i) {
         const Qz_DOMElement* e = contents.GetChildElement(i);
-        if (e->GetTag().CompareNoCase(L"format") != 0) continue;
+        if (e->GetTag().CompareNoCase(L"format") != 0) {
+            m_unread.push_back(*e);
+            continue;
+        }
         anyFormat = true;
         AddFormat(e->GetAttrStr(L"id"), *e);
     }
+    if (!anyFormat) m_unread.clear();  // the format "Default" holds them
     return anyFormat ? 1 : AddFormat(L"Default", contents);
 }
 
@@ -65,6 +71,7 @@ int QzGridCtseContents::WriteContents(Qz_DOMElement& element) const
         f->WriteXml(*format);
         if (format->GetChildElementCount() == 0) format->SetType(QZ_NODE_EMPTY);
     }
+    for (const Qz_DOMElement& e : m_unread) contents->AddChildElement(e);
     return 1;
 }
 

@@ -32,4 +32,7 @@ class QzGridCtseContents {
 
   std::vector<QzGridCtseForm*> m_formats;
   Qz_Component* m_component;
+  // Child elements of "contents" besides its formats, written again after
+  // them.
+  std::vector<Qz_DOMElement> m_unread;
 };

@@ -48,6 +48,7 @@ void QzGridCtseForm::Reset()
     m_selCount = 0;
     m_anchorIndex = m_anchorBand = m_endIndex = m_endBand = -2;
     m_multiBand = 0;
+    m_unread.clear();
 }
 
 void QzGridCtseForm::CopyFrom(const QzGridCtseForm& other)
@@ -69,6 +70,7 @@ void QzGridCtseForm::CopyFrom(const QzGridCtseForm& other)
     m_selCount = other.m_selCount;
     std::copy(other.m_selRect, other.m_selRect + 4, m_selRect);
     m_component = other.m_component;
+    m_unread = other.m_unread;
 }
 
 // ---------------------------------------------------------------------------
@@ -216,6 +218,13 @@ void QzGridCtseForm::SetColumnFromXml(int index, const Qz_DOMElement& col)
         const Qz_NamedStr* attr = const_cast<Qz_DOMElement&>(col).GetAttrItem(a);
         if (attr) SetColumnProperty(nullptr, index, attr->GetName(), attr->GetValue(), 1);
     }
+    Qz_GridUnit* column = m_columns.GetItem(index);
+    if (!column) return;
+    auto read = std::make_shared<Qz_GridAttrList>();
+    for (int a = 0; a < col.GetAttrCount(); ++a)
+        if (const Qz_NamedStr* attr = const_cast<Qz_DOMElement&>(col).GetAttrItem(a))
+            read->emplace_back(attr->GetName(), attr->GetValue());
+    column->source = read;
 }
 
 void QzGridCtseForm::LayoutColumns(int width)

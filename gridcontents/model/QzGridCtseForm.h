@@ -139,6 +139,9 @@ class QzGridCtseForm : public CObject {
   int m_selCount;
   int m_selRect[4];
   Qz_Component* m_component;
+  // Child elements of the format element that the reader does not take,
+  // written again after the bands so that a save does not drop them.
+  std::vector<Qz_DOMElement> m_unread;
 };
 
 // Display and edit type codes and their words.

@@ -365,6 +365,22 @@ int QzGridCellProps::Set(Qz_GridCell& c, const wchar_t* name, const wchar_t* tex
     return 1;
 }
 
+const wchar_t* QzGridCellProps::ValueName(const wchar_t* name)
+{
+    const PropDef* p = FindProp(name);
+    return p && p->type != P_WIDTH && p->type != P_SUBCELL ? p->name : nullptr;
+}
+
+int QzGridCellProps::SameHeld(const Qz_GridCell& a, const Qz_GridCell& b, const wchar_t* name)
+{
+    const PropDef* p = FindProp(name);
+    if (!p || p->type == P_WIDTH || p->type == P_SUBCELL) return 0;
+    if (p->type == P_POS)
+        return *PositionField(const_cast<Qz_GridCell&>(a), p->id) == *PositionField(const_cast<Qz_GridCell&>(b), p->id);
+    const Qz_GridValue &x = a.Value(p->id), &y = b.Value(p->id);
+    return x.num == y.num && x.isExpr == y.isExpr && x.text.Compare(y.text) == 0;
+}
+
 // ---------------------------------------------------------------------------
 // Cell properties of the format
 // ---------------------------------------------------------------------------

@@ -14,4 +14,11 @@ class QzGridCellProps {
   // 1 when the value changed; former, when given, gets the former value as
   // the getter gives it. Width and SubCell are not set here.
   static int Set(Qz_GridCell& cell, const wchar_t* name, const wchar_t* text, Qz_WString* former = nullptr);
+  // The property's own name for a name or its second name ("value" gives
+  // "text"); null for a name that sets no value of the cell itself (Width,
+  // SubCell and unknown names).
+  static const wchar_t* ValueName(const wchar_t* name);
+  // 1 when the two cells hold the same value of that property (raw values:
+  // codes, texts and expressions exactly).
+  static int SameHeld(const Qz_GridCell& a, const Qz_GridCell& b, const wchar_t* name);
 };

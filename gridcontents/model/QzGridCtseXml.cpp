@@ -5,8 +5,17 @@
 
 #include <qz/QzValue.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 const wchar_t* const kBandTags[] = {L"head", L"body", L"summary"};
+
+int IsElement(const Qz_DOMElement& e)
+{
+    const int t = e.GetType();
+    return t == QZ_NODE_ELEMENT || t == QZ_NODE_EMPTY || t == QZ_NODE_TEXTONLY || t == QZ_NODE_CDATAONLY;
+}
 
 Qz_WString Number(int n)
 {
@@ -87,9 +96,14 @@ struct CellWriter {
           PutIf(ColorSet(V(QZ_GP_BKCOLOR2)) && !SameColor(V(QZ_GP_BKCOLOR2), V(QZ_GP_BKCOLOR)), L"bkcolor2",
                 Prop(c, L"bkcolor2"));
       }
+      // A cell that shows its text while it also holds an expression gets
+      // its expression first: the reader takes what the cell shows from the
+      // last of the two.
+      const int textOverExpr = c.kind == QZ_GRIDCONTENT_TEXT && !V(QZ_GP_EXPR).text.IsEmpty();
+      if (textOverExpr) PutText(L"expr", QZ_GP_EXPR);
       PutText(L"text", QZ_GP_TEXT);
       PutIf(ColorSet(V(QZ_GP_COLOR)), L"color", Prop(c, L"color"));
-      PutText(L"expr", QZ_GP_EXPR);
+      if (!textOverExpr) PutText(L"expr", QZ_GP_EXPR);
       PutText(L"colid", QZ_GP_COLID);
       PutCode(L"align", QZ_GP_ALIGN, L"align");
       PutCode(L"Valign", QZ_GP_VALIGN, L"Valign");
@@ -167,22 +181,47 @@ int SubCellSkips(const Qz_WString& name)
     return 0;
 }
 
-void ReadSubCellXml(const Qz_DOMElement& e, Qz_GridCell& cell)
+Qz_GridAttrList AttrsOf(const Qz_DOMElement& e)
 {
+    Qz_GridAttrList attrs;
     Qz_DOMElement& element = const_cast<Qz_DOMElement&>(e);
-    for (int a = 0; a < element.GetAttrCount(); ++a) {
-        const Qz_NamedStr* attr = element.GetAttrItem(a);
-        if (!attr || SubCellSkips(attr->GetName())) continue;
-        const Qz_WString& value = attr->GetValue();
-        if (attr->GetName().CompareNoCase(L"Mask") == 0 && value.GetLength() < 6) {
-            cell.Value(QZ_GP_MASK) = Qz_GridValue();
-            cell.Value(QZ_GP_MASK).text = value;
-            continue;
-        }
-        const int comboTextEmpty = cell.Value(QZ_GP_COMBOTEXT).text.IsEmpty();
-        QzGridCellProps::Set(cell, attr->GetName(), value);
-        const int isComboCol = attr->GetName().CompareNoCase(L"combocol") == 0 || attr->GetName().CompareNoCase(L"combodata") == 0;
-        if (isComboCol && comboTextEmpty) QzGridCellProps::Set(cell, L"ComboText", value);
+    for (int a = 0; a < element.GetAttrCount(); ++a)
+        if (const Qz_NamedStr* attr = element.GetAttrItem(a)) attrs.emplace_back(attr->GetName(), attr->GetValue());
+    return attrs;
+}
+
+int IsComboColName(const Qz_WString& name)
+{
+    return name.CompareNoCase(L"combocol") == 0 || name.CompareNoCase(L"combodata") == 0;
+}
+
+void ReadSubCellAttr(Qz_GridCell& cell, const Qz_WString& name, const Qz_WString& value)
+{
+    if (SubCellSkips(name)) return;
+    if (name.CompareNoCase(L"Mask") == 0 && value.GetLength() < 6) {
+        cell.Value(QZ_GP_MASK) = Qz_GridValue();
+        cell.Value(QZ_GP_MASK).text = value;
+        return;
+    }
+    const int comboTextEmpty = cell.Value(QZ_GP_COMBOTEXT).text.IsEmpty();
+    QzGridCellProps::Set(cell, name, value);
+    if (IsComboColName(name) && comboTextEmpty) QzGridCellProps::Set(cell, L"ComboText", value);
+}
+
+// One attribute as the band reader sets it on a cell (the format's
+// SetCellProperty, less the Width, which is the columns').
+void ReadBandCellAttr(Qz_GridCell& cell, const Qz_WString& name, const Qz_WString& value)
+{
+    const int comboTextEmpty = cell.Value(QZ_GP_COMBOTEXT).text.IsEmpty();
+    if (QzGridCellProps::Set(cell, name, value) && IsComboColName(name) && comboTextEmpty)
+        QzGridCellProps::Set(cell, L"ComboText", value);
+}
+
+void ReadCellAttrs(Qz_GridCell& cell, const Qz_GridAttrList& attrs, int subCell)
+{
+    for (const auto& a : attrs) {
+        if (subCell) ReadSubCellAttr(cell, a.first, a.second);
+        else ReadBandCellAttr(cell, a.first, a.second);
     }
 }
 
@@ -192,13 +231,176 @@ void ReadSubCellsXml(const Qz_DOMElement& e, Qz_GridCell& cell)
     for (int i = 0; i < e.GetChildElementCount(); ++i) {
         const Qz_DOMElement* child = e.GetChildElement(i);
         Qz_GridCell sub;
-        ReadSubCellXml(*child, sub);
+        auto attrs = std::make_shared<const Qz_GridAttrList>(AttrsOf(*child));
+        ReadCellAttrs(sub, *attrs, 1);
+        sub.source = attrs;
         if (child->GetChildElementCount() > 0) {
             sub.kind = QZ_GRIDCONTENT_SUBCELLS;
             ReadSubCellsXml(*child, sub);
         }
         cell.subCells.Add(sub);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Keeping what was read: an attribute of the source element is written again
+// as it was while the value that it reads to is still the record's; a
+// changed value is written in the writer's form, a value gone back to what
+// an absent attribute reads to is dropped, and a value that the source did
+// not hold is added after the rest. Attributes the reader does not take are
+// kept as they were. The result is used only when reading it gives the
+// record as it is; otherwise the writer's own form is written.
+// ---------------------------------------------------------------------------
+
+const Qz_WString* Find(const Qz_GridAttrList& attrs, const wchar_t* name)
+{
+    for (const auto& a : attrs)
+        if (a.first.CompareNoCase(name) == 0) return &a.second;
+    return nullptr;
+}
+
+int Holds(const std::vector<const wchar_t*>& names, const wchar_t* name)
+{
+    for (const wchar_t* n : names)
+        if (qz_stricmp2W(n, name) == 0) return 1;
+    return 0;
+}
+
+// The property that an attribute sets for the cell's reader; null when the
+// reader takes no value of the cell from it.
+const wchar_t* CellAttrProperty(const Qz_WString& name, int subCell)
+{
+    if (subCell && SubCellSkips(name)) return nullptr;
+    return QzGridCellProps::ValueName(name);
+}
+
+int SameCell(const Qz_GridCell& a, const Qz_GridCell& b, int subCell)
+{
+    if (a.col != b.col || a.row != b.row || a.colspan != b.colspan || a.rowspan != b.rowspan) return 0;
+    if (b.kind != QZ_GRIDCONTENT_SUBCELLS && a.kind != b.kind) return 0;
+    for (int id = 0; id < QZ_GP_COUNT; ++id) {
+        const int skipped = id == QZ_GP_BKCOLOR || id == QZ_GP_BKCOLOR2 || id == QZ_GP_CURSOR || id == QZ_GP_EDIT;
+        if (subCell && skipped) continue;
+        const Qz_GridValue &x = a.Value(id), &y = b.Value(id);
+        if (x.num != y.num || x.isExpr != y.isExpr || x.text.Compare(y.text) != 0) return 0;
+    }
+    return 1;
+}
+
+// What reading the attributes gives, as the format reader leaves a cell.
+Qz_GridCell CellReadFrom(const Qz_GridAttrList& attrs, int subCell)
+{
+    Qz_GridCell back;
+    ReadCellAttrs(back, attrs, subCell);
+    if (!subCell) {
+        if (back.colspan < 1) back.colspan = 1;
+        if (back.rowspan < 1) back.rowspan = 1;
+    }
+    return back;
+}
+
+// cellWidth: the width of the columns that a band cell spans (-1 for a sub
+// cell, whose reader takes no width).
+Qz_GridAttrList MergeCellAttrs(const Qz_GridCell& cell, const Qz_GridAttrList& written, int subCell, int cellWidth)
+{
+    Qz_GridAttrList out;
+    std::vector<const wchar_t*> done;
+    for (const auto& a : *cell.source) {
+        const wchar_t* prop = CellAttrProperty(a.first, subCell);
+        // A band cell's width sets its columns when read: it is kept only
+        // while the columns still give it.
+        if (!subCell && a.first.CompareNoCase(L"width") == 0) {
+            if (a.second.ToInteger() == cellWidth) out.push_back(a);
+            continue;
+        }
+        if (!prop) {
+            out.push_back(a);
+            continue;
+        }
+        if (Holds(done, prop)) continue;
+        done.push_back(prop);
+        Qz_GridCell alone;
+        ReadCellAttrs(alone, Qz_GridAttrList{a}, subCell);
+        if (QzGridCellProps::SameHeld(alone, cell, prop)) {
+            out.push_back(a);
+            continue;
+        }
+        for (const auto& w : written)
+            if (CellAttrProperty(w.first, subCell) == prop) out.push_back(w);
+    }
+    // A value that the kept attributes read to (as the combo text that the
+    // combo column gives) needs no attribute of its own.
+    const Qz_GridCell kept = CellReadFrom(out, subCell);
+    for (const auto& w : written) {
+        const wchar_t* prop = CellAttrProperty(w.first, subCell);
+        if (prop && !Holds(done, prop) && !QzGridCellProps::SameHeld(kept, cell, prop)) out.push_back(w);
+    }
+    return out;
+}
+
+void PutAttrs(Qz_DOMElement& e, const Qz_GridAttrList& attrs)
+{
+    e.ClearAttrList();
+    for (const auto& a : attrs) e.AddAttrItem(a.first, a.second);
+}
+
+void KeepReadCell(Qz_DOMElement& e, const Qz_GridCell& cell, int subCell, int cellWidth)
+{
+    if (!cell.source) return;
+    const Qz_GridAttrList written = AttrsOf(e);
+    const Qz_GridAttrList merged = MergeCellAttrs(cell, written, subCell, cellWidth);
+    if (merged != written && SameCell(CellReadFrom(merged, subCell), cell, subCell)) PutAttrs(e, merged);
+}
+
+// A column attribute as the reader takes it, without the walks that keep
+// the fixed areas contiguous; "fix" for both fixing names.
+const wchar_t* ReadColumnAttr(Qz_GridUnit& u, const Qz_WString& name, const Qz_WString& value)
+{
+    if (name.CompareNoCase(L"style") == 0) {
+        u.fix = value.CompareNoCase(L"fix") == 0 ? QZ_GRIDFIX_LEFT : QZ_GRIDFIX_NONE;
+        return L"fix";
+    }
+    if (name.CompareNoCase(L"fix") == 0) {
+        if (value.CompareNoCase(L"None") == 0) u.fix = QZ_GRIDFIX_NONE;
+        else if (value.CompareNoCase(L"Left") == 0 || value.CompareNoCase(L"True") == 0) u.fix = QZ_GRIDFIX_LEFT;
+        else if (value.CompareNoCase(L"Right") == 0) u.fix = QZ_GRIDFIX_RIGHT;
+        return L"fix";
+    }
+    if (name.CompareNoCase(L"width") == 0) {
+        u.width = value.ToInteger();
+        return L"width";
+    }
+    return nullptr;
+}
+
+int SameColumnValue(const Qz_GridUnit& a, const Qz_GridUnit& b, const wchar_t* prop)
+{
+    return qz_stricmp2W(prop, L"fix") == 0 ? a.fix == b.fix : a.width == b.width;
+}
+
+void KeepReadColumn(Qz_DOMElement& e, const Qz_GridUnit& column)
+{
+    if (!column.source) return;
+    const Qz_GridAttrList written = AttrsOf(e);
+    Qz_GridAttrList out;
+    std::vector<const wchar_t*> done;
+    for (const auto& a : *column.source) {
+        Qz_GridUnit alone;
+        const wchar_t* prop = ReadColumnAttr(alone, a.first, a.second);
+        if (!prop) {
+            out.push_back(a);
+        } else if (!Holds(done, prop)) {
+            done.push_back(prop);
+            if (SameColumnValue(alone, column, prop)) out.push_back(a);
+            else if (const Qz_WString* w = Find(written, prop)) out.emplace_back(prop, *w);
+        }
+    }
+    const Qz_GridUnit absent;
+    for (const auto& w : written)
+        if (!Holds(done, w.first) && !SameColumnValue(absent, column, w.first)) out.push_back(w);
+    Qz_GridUnit back;
+    for (const auto& a : out) ReadColumnAttr(back, a.first, a.second);
+    if (out != written && back.fix == column.fix && back.width == column.width) PutAttrs(e, out);
 }
 }  // namespace
 
@@ -221,6 +423,7 @@ void QzGridCtseForm::SetCellFromXml(qgcUndoItem* undo, int band, int index, cons
     if (cell->colspan < 1) cell->colspan = 1;
     if (cell->rowspan < 1) cell->rowspan = 1;
     ReadSubCellsXml(e, *cell);
+    cell->source = std::make_shared<const Qz_GridAttrList>(AttrsOf(e));
 }
 
 int QzGridCtseForm::NumbersInBounds(const Qz_DOMElement& element)
@@ -275,6 +478,14 @@ int QzGridCtseForm::LoadXml(qgcUndoItem* undo, const Qz_DOMElemList& children, i
         }
     }
     UpdateRowCounts();
+    const Qz_DOMElement* taken[] = {columns, children.GetSafeItem(L"head"), children.GetSafeItem(L"body"),
+                                    children.GetSafeItem(L"summary")};
+    for (int i = 0; i < children.GetCount(); ++i)
+        if (const Qz_DOMElement* child = children.GetSafeItem(i))
+            // (The clipboard's own "clibboarded" element is not contents.)
+            if (IsElement(*child) && std::find(std::begin(taken), std::end(taken), child) == std::end(taken) &&
+                child->GetTag().CompareNoCase(L"clibboarded") != 0)
+                m_unread.push_back(*child);
     return 1;
 }
 
@@ -286,17 +497,30 @@ void QzGridCtseForm::WriteColumnXml(Qz_DOMElement& element, const Qz_GridUnit& c
     if (column.fix == QZ_GRIDFIX_LEFT) element.AddAttrItem(L"fix", L"left");
     if (column.fix == QZ_GRIDFIX_RIGHT) element.AddAttrItem(L"fix", L"right");
     element.AddAttrItem(L"width", Number(column.width));
+    KeepReadColumn(element, column);
 }
+
+namespace {
+void WriteCellAttrs(Qz_DOMElement& element, int band, const Qz_GridCell& cell, int subCell, int cellWidth = -1)
+{
+    element.Clear();
+    element.SetType(QZ_NODE_EMPTY);
+    element.SetTag(L"cell");
+    CellWriter w{element, cell, band};
+    w.Common();
+    if (band == GB_SUBCELLS) return;
+    w.Further();
+    KeepReadCell(element, cell, subCell, cellWidth);
+}
+}  // namespace
 
 int QzGridCtseForm::WriteCellXml(Qz_DOMElement& element, int band, const Qz_GridCell* cell) const
 {
     if (!cell) return 0;
-    element.Clear();
-    element.SetType(QZ_NODE_EMPTY);
-    element.SetTag(L"cell");
-    CellWriter w{element, *cell, band};
-    w.Common();
-    if (band != GB_SUBCELLS) w.Further();
+    int width = 0;  // as GetCellWidth gives it, -1 when a column is missing
+    for (int i = cell->col; width >= 0 && i < cell->col + cell->colspan; ++i)
+        width = m_columns.GetItem(i) ? width + m_columns.GetItem(i)->width : -1;
+    WriteCellAttrs(element, band, *cell, 0, width);
     return 1;
 }
 
@@ -305,7 +529,7 @@ void QzGridCtseForm::WriteSubCellsXml(Qz_DOMElement& element, int band, const Qz
     for (int i = 0; i < cell.subCells.Count(); ++i) {
         const Qz_GridCell* sub = cell.subCells.GetItem(i);
         Qz_DOMElement child;
-        WriteCellXml(child, band, sub);
+        WriteCellAttrs(child, band, *sub, 1);
         WriteSubCellsXml(child, band, *sub);
         element.SetType(QZ_NODE_ELEMENT);
         element.AddChildElement(child);
@@ -336,5 +560,6 @@ int QzGridCtseForm::WriteXml(Qz_DOMElement& format) const
         Qz_DOMElement* band = format.AddChildElement(QZ_NODE_ELEMENT, kBandTags[b - 1]);
         for (int i = 0; band && i < cells.Count(); ++i) band->AddChildElement(CellElement(b, *cells.GetItem(i)));
     }
+    for (const Qz_DOMElement& e : m_unread) format.AddChildElement(e);
     return 1;
 }

@@ -68,6 +68,7 @@ void Qz_GridCell::SetDefault()
     colspan = rowspan = 1;
     kind = QZ_GRIDCONTENT_NONE;
     subCells.Clear();
+    source.reset();
     for (Qz_GridValue& v : m_values) v = Qz_GridValue();
     for (int id : {QZ_GP_BKCOLOR, QZ_GP_BKCOLOR2, QZ_GP_COLOR, QZ_GP_EXPANDCOLOR}) m_values[id].num = -1;
     for (int id : {QZ_GP_FONT, QZ_GP_EDITFONT, QZ_GP_EXPANDFONT}) m_values[id].text = L"Default,-1";

@@ -8,6 +8,8 @@
 
 #include <qz/QzBaseLib.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 enum Qz_GridFix { QZ_GRIDFIX_NONE = 0, QZ_GRIDFIX_LEFT = 1, QZ_GRIDFIX_RIGHT = 2 };
@@ -51,11 +53,17 @@ struct Qz_GridValue {
   Qz_WString text;
 };
 
+// The attributes of the element that a column or cell was read from, in
+// their order and with their texts: the contents writer keeps those whose
+// value has not changed, so that contents come back as they were read.
+typedef std::vector<std::pair<Qz_WString, Qz_WString>> Qz_GridAttrList;
+
 class Qz_GridUnit {
  public:
   int fix = QZ_GRIDFIX_NONE;
   int width = 80;
   int x = 0;
+  std::shared_ptr<const Qz_GridAttrList> source;
 };
 
 class Qz_GridUnitList {
@@ -115,6 +123,8 @@ class Qz_GridCell {
   int col = 0, colspan = 1, row = 0, rowspan = 1;
   int kind = QZ_GRIDCONTENT_NONE;
   Qz_GridCellList subCells;
+  // What the cell was read from; none for a new cell.
+  std::shared_ptr<const Qz_GridAttrList> source;
 
  private:
   Qz_GridValue m_values[QZ_GP_COUNT];
