@@ -1,0 +1,325 @@
+// The P control: one per frame. It starts the application (the project's
+// global in run-time mode), hands out the elements of the start definition
+// and image objects, runs the application's script and its handlers, and
+// tells its host what the application reports.
+#include "QzRtInternal.h"
+
+#include <qz/QzInterp.h>
+#include <qz/QzPlatformUtil.h>
+#include <qz/QzRuntimeIds.h>
+
+namespace {
+
+using namespace QzRuntime;
+
+const QzAxMember kMembers[] = {
+    {L"#1", kPElement}, {L"#2", kPImage}, {L"#3", kPGiveImageBack}, {L"#4", kPFormObject},
+    {L"#5", kPRunScript}, {L"#6", kPNotify6}, {L"#8", kPNotify8}, {L"#9", kPCanExit}, {L"#11", kPStart},
+    {L"#12", kPFrameName}, {L"#15", kPCanClose}, {L"#16", kPRaiseEvent}, {L"#18", kPShared}};
+
+std::wstring FullPath(const std::wstring& path) {
+  wchar_t full[MAX_PATH * 2] = {};
+  DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
+  return n && n < MAX_PATH * 2 ? std::wstring(full) : path;
+}
+
+}  // namespace
+
+// The script host of the application's script: trace lines go to the host
+// as P event 3; nothing else outside the script is offered.
+class QzRtAppHost : public Qz_ScriptHost {
+ public:
+  explicit QzRtAppHost(QzRtP* p) : m_p(p) {}
+  int LoadInclude(const wchar_t* name, const wchar_t*, Qz_WString&, Qz_WString&, Qz_WString& err) override {
+    err.Set((std::wstring(L"include not available in the application script: ") + name).c_str());
+    return -1;
+  }
+  void Alert(const wchar_t* text) override;
+  int Confirm(const wchar_t*) override { return 1; }
+  void Trace(const wchar_t* text) override;
+  int SetTimer(int, int) override { return 0; }
+  int KillTimer(int) override { return 0; }
+  void OnRunStart() override { m_budget.Start(); }
+  int OnIdle() override { return m_budget.Spent() ? 0 : 1; }
+  void OnStatement(Qz_Interpreter*, const wchar_t*, int) override {}
+
+ private:
+  QzRtP* m_p;
+  Qz_RunBudget m_budget;
+};
+
+class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
+ public:
+  QzRtP()
+      : QzRtControl(CLSID_QzVelquinP320U, DIID_QzVelquinPEvents320U, kMembers,
+                    (int)(sizeof(kMembers) / sizeof(kMembers[0])), L"P"),
+        m_host(this) {}
+
+  void Trace(const wchar_t* text) { FireWithElement(3, {Text(text)}); }
+  Qz_PlatformGlobal* Global() const { return m_global; }
+
+  // Global's reports.
+  void OnItemLoaded(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override {
+    if (_wcsicmp(type, L"OrvanMain") == 0) FireWithElement(6, {Text(type), Text(id), Text(url)});
+  }
+  void OnJobComplete(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override {
+    FireWithElement(14, {Text(type), Text(id), Text(url)});
+  }
+  void OnLoadError(const Qz_WString& type, const Qz_WString& url, const Qz_Result& result) override {
+    FireWithElement(9, {Long(result.GetCode()), Text((std::wstring(type) + L" " + url.GetString()).c_str())});
+  }
+  void OnError(int code, const Qz_WString& text) override { FireWithElement(9, {Long(code), Text(text)}); }
+  void OnAddLog(const Qz_WString& text, int) override { Trace(text); }
+  void OnCommunication(int state, int) override { FireWithElement(4, {Bool(state != 0)}); }
+  void OnShowTitleBar(int flag) override { FireWithElement(5, {Bool(flag != 0)}); }
+  void OnShowStatusBar(int flag) override { FireWithElement(10, {Bool(flag != 0)}); }
+  void OnExitApplication() override {
+    std::vector<VARIANT> none;
+    Fire(17, none);
+  }
+  int OnArrangeWindow(int kind) override {
+    FireWithElement(18, {Text(std::to_wstring(kind).c_str())});
+    return 0;
+  }
+  void OnSetTitle(const Qz_WString& text) override {
+    std::vector<VARIANT> ins{Text(text)};
+    Fire(25, ins);
+  }
+
+ protected:
+  ~QzRtP() override {
+    if (m_shared) {
+      m_shared->SetGlobal(nullptr);
+      m_shared->Release();
+    }
+    if (m_global) m_global->SetEventHandler(nullptr);
+    delete m_app;
+  }
+
+  const char* EventSignature(DISPID dispid) const override { return QzFindEventSignature(kPEvents, dispid); }
+
+  IDispatch* ChannelObject(const std::wstring& what) override {
+    if (what.rfind(L"elem:", 0) == 0) return ElementOf(what.substr(5));
+    return nullptr;
+  }
+
+  HRESULT OnCall(DISPID dispid, WORD flags, const QzAxArgs& args, VARIANT* result, std::wstring* error) override {
+    if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
+    switch (dispid) {
+      case kPStart: QzRtSetBool(result, Start(args.Text(0), args.Text(1))); return S_OK;
+      case kPFrameName: QzRtSetText(result, FrameName(args.Text(0)).c_str()); return S_OK;
+      case kPElement: return Object(result, ElementOf(args.Text(0)));
+      case kPImage: return Object(result, ImageOf(args.Text(0)));
+      case kPGiveImageBack: QzRtSetBool(result, GiveBack(args.At(1))); return S_OK;
+      case kPFormObject: return Object(result, FormObjectOf(args.Text(0)));
+      case kPRunScript: QzRtSetBool(result, RunScript(args.Text(1))); return S_OK;
+      case kPNotify6:
+      case kPNotify8: return S_OK;  // logged
+      case kPCanExit: QzRtSetBool(result, !Refused(L"OnBeforeExit")); return S_OK;
+      case kPCanClose: QzRtSetBool(result, !Refused(L"OnClosing")); return S_OK;
+      case kPRaiseEvent: RaiseEvent(args.Text(1), args.At(2)); return S_OK;
+      case kPShared: return Shared(result);
+    }
+    *error = L"no such member";
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+ private:
+  static VARIANT Text(const wchar_t* s) {
+    VARIANT v;
+    VariantInit(&v);
+    QzRtSetText(&v, s);
+    return v;
+  }
+  static VARIANT Long(long n) {
+    VARIANT v;
+    VariantInit(&v);
+    QzRtSetLong(&v, n);
+    return v;
+  }
+  static VARIANT Bool(bool b) {
+    VARIANT v;
+    VariantInit(&v);
+    QzRtSetBool(&v, b);
+    return v;
+  }
+  static HRESULT Object(VARIANT* result, IDispatch* d) {
+    VariantClear(result);
+    result->vt = VT_DISPATCH;
+    result->pdispVal = d;
+    return S_OK;
+  }
+
+  // An event whose first argument is the frame object.
+  void FireWithElement(DISPID dispid, std::vector<VARIANT> rest) {
+    VARIANT e;
+    VariantInit(&e);
+    e.vt = VT_DISPATCH;
+    e.pdispVal = ElementOf(L"");
+    rest.insert(rest.begin(), e);
+    Fire(dispid, rest);
+  }
+
+  bool Start(const std::wstring& key, const std::wstring& startXml) {
+    if (startXml.empty() || m_global) return m_global != nullptr && m_started;
+    std::wstring path = FullPath(startXml);
+    Qz_PlatformGlobalMng* mng = QzRtManager();
+    Qz_PlatformGlobal* g = mng->GetPlatformGlobal(path.c_str(), nullptr);
+    if (!g) return false;
+    std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
+    if (g->Init(key.c_str(), folder.c_str(), folder.c_str(), mng->GetComponentPath(), path.c_str(), 5, 30, L"",
+                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0) != 0)
+      return false;
+    m_global = g;
+    m_key = key;
+    if (m_shared) m_shared->SetGlobal(g);
+    if (g->GetCIMainInfo(this, nullptr) != 0) return false;
+    // The start definition is read now: its frame sections go to the host
+    // while the call runs.
+    FireElementEvent(8, g->GetMDIInfoElement());
+    FireElementEvent(11, g->GetDockBarsElement());
+    LoadAppScript();
+    m_started = true;
+    return true;
+  }
+
+  void FireElementEvent(DISPID dispid, const Qz_DOMElement* e) {
+    if (!e) return;
+    std::vector<VARIANT> ins(1);
+    VariantInit(&ins[0]);
+    ins[0].vt = VT_DISPATCH;
+    ins[0].pdispVal = new QzRtElement(*e);
+    Fire(dispid, ins);
+  }
+
+  void LoadAppScript() {
+    delete m_app;
+    m_app = new Qz_Interpreter();
+    m_app->SetHost(&m_host);
+    m_app->SetContext(QzContainerContext(m_global));
+    if (m_app->Load(m_global->GetGlobalScript(), m_global->GetStartXmlPath()) != 0 || m_app->Run() != 0)
+      OnError(-1, m_app->GetErrorText());
+  }
+
+  std::wstring FrameName(const std::wstring& key) const {
+    if (m_global && !m_global->GetTitle().IsEmpty()) return m_global->GetTitle().GetString();
+    return key;
+  }
+
+  Qz_DOMElement* Section(const std::wstring& name) const {
+    if (!m_global) return nullptr;
+    Qz_DOMElement* root = m_global->GetConnectGroup();
+    if (!root) return nullptr;
+    if (name.empty() || _wcsicmp(name.c_str(), FrameName(m_key).c_str()) == 0 ||
+        _wcsicmp(name.c_str(), m_key.c_str()) == 0 || _wcsicmp(name.c_str(), L"ConnectGroup") == 0)
+      return root;
+    if (_wcsicmp(name.c_str(), L"MDIInfo") == 0) return m_global->GetMDIInfoElement();
+    if (_wcsicmp(name.c_str(), L"DockBars") == 0) return m_global->GetDockBarsElement();
+    if (_wcsicmp(name.c_str(), L"Menu") == 0) return m_global->GetMenuElement();
+    return root->GetChildElement(name.c_str());
+  }
+
+  IDispatch* ElementOf(const std::wstring& name) const {
+    Qz_DOMElement* e = Section(name);
+    return e ? new QzRtElement(*e) : nullptr;
+  }
+
+  IDispatch* ImageOf(const std::wstring& id) const {
+    if (!m_global) return nullptr;
+    Qz_ImageItem* item = m_global->GetImageList()->GetItem(id.c_str());
+    HBITMAP bmp = item ? item->CreateBitmap() : nullptr;
+    return bmp ? new QzRtImage(id, bmp) : nullptr;
+  }
+
+  static bool GiveBack(VARIANT* v) {
+    if (!v) return false;
+    VARIANT* p = (v->vt == (VT_VARIANT | VT_BYREF)) ? v->pvarVal : v;
+    if (p->vt != VT_DISPATCH || !p->pdispVal) return false;
+    void* raw = nullptr;
+    if (FAILED(p->pdispVal->QueryInterface(IID_QzRtObject, &raw)) || !raw) return false;
+    QzRtObject* own = static_cast<QzRtObject*>((IDispatch*)raw);
+    QzRtImage* image = dynamic_cast<QzRtImage*>(own);
+    if (image) image->GiveBack();
+    own->Release();
+    return image != nullptr;
+  }
+
+  IDispatch* FormObjectOf(const std::wstring& text);
+
+  bool RunScript(const std::wstring& text) {
+    if (!m_global) return false;
+    Qz_Interpreter once;
+    once.SetHost(&m_host);
+    once.SetContext(QzContainerContext(m_global));
+    std::wstring source = std::wstring(m_global->GetGlobalScript().GetString()) + L"\n" + text;
+    if (once.Load(source.c_str(), m_global->GetStartXmlPath()) != 0 || once.Run() != 0) {
+      OnError(-1, once.GetErrorText());
+      return false;
+    }
+    return true;
+  }
+
+  // Runs the application handler the ConnectGroup binds to the event;
+  // 1 when there is none.
+  int RunHandler(const wchar_t* eventName, Qz_VariantList& args, Qz_Variant& answer) {
+    Qz_DOMElement* root = Section(L"");
+    std::wstring fn = QzRtHandlerOf(root, eventName);
+    if (fn.empty() || !m_app || !m_app->HasFunction(fn.c_str())) return 1;
+    int rc = m_app->Call(fn.c_str(), &args, &answer);
+    if (rc < 0) OnError(rc, m_app->GetErrorText());
+    return rc;
+  }
+
+  bool Refused(const wchar_t* eventName) {
+    Qz_VariantList args;
+    Qz_Variant answer;
+    return RunHandler(eventName, args, answer) == 0 && QzRtRefuses(answer);
+  }
+
+  void RaiseEvent(const std::wstring& eventName, VARIANT* argv) {
+    Qz_VariantList args;
+    VARIANT* p = argv && argv->vt == (VT_VARIANT | VT_BYREF) ? argv->pvarVal : argv;
+    if (p && (p->vt & ~VT_BYREF) == (VT_ARRAY | VT_VARIANT)) {
+      SAFEARRAY* sa = (p->vt & VT_BYREF) ? *p->pparray : p->parray;
+      LONG lo = 0, hi = -1;
+      if (sa) {
+        SafeArrayGetLBound(sa, 1, &lo);
+        SafeArrayGetUBound(sa, 1, &hi);
+      }
+      for (LONG i = lo; i <= hi; ++i) {
+        VARIANT item;
+        VariantInit(&item);
+        SafeArrayGetElement(sa, &i, &item);
+        Qz_Variant q;
+        ComVariantToQzVariant(&item, q);
+        args.Add(q);
+        VariantClear(&item);
+      }
+    }
+    Qz_Variant answer;
+    RunHandler(eventName.c_str(), args, answer);
+  }
+
+  HRESULT Shared(VARIANT* result) {
+    if (!m_shared) m_shared = new QzRtShared(m_global);
+    VariantClear(result);
+    result->vt = VT_UNKNOWN;
+    result->punkVal = m_shared;
+    m_shared->AddRef();
+    return S_OK;
+  }
+
+  Qz_PlatformGlobal* m_global = nullptr;
+  std::wstring m_key;
+  bool m_started = false;
+  QzRtShared* m_shared = nullptr;
+  Qz_Interpreter* m_app = nullptr;
+  QzRtAppHost m_host;
+};
+
+void QzRtAppHost::Alert(const wchar_t* text) { QzAxLog(L"P alert(%ls)", text); }
+void QzRtAppHost::Trace(const wchar_t* text) { m_p->Trace(text); }
+
+IDispatch* QzRtP::FormObjectOf(const std::wstring& text) { return QzRtFormObjectOf(text); }
+
+QzAxControl* QzRtCreateP() { return new QzRtP(); }
