@@ -7,8 +7,11 @@
 // ("P", or "X#<n>" with n counted from 1000 in the order the X controls are
 // made), then "M<id>(<args>)", "PUT<id>(<value>)", "GET<id>()" or
 // "E<id>(<args>)", each value typed as "s:", "i:", "b:", "o:..." or "v:..."
-// ("o:elem:<name>" a definition element, "o:form:<id>" a form). A call
-// with a result ends in " -> <value>"; an event with out arguments ends in
+// ("o:elem:<name>" a definition element, "o:form:<id>" a form,
+// "o:image:<id>" an image object, "a:[...]" an array). A call's line is
+// written when it returns, after the lines of the events it fired; with a
+// result it ends in " -> <value>", a failed call in " failed <HRESULT>
+// <reason>". An event's out arguments show as "out", and the line ends in
 // " => <their final values>".
 //
 // Test channel: each process that holds a control has a hidden window
