@@ -92,7 +92,9 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
       m_shared->SetGlobal(nullptr);
       m_shared->Release();
     }
-    if (m_global) m_global->SetEventHandler(nullptr);
+    // Callbacks of the global not yet delivered are dropped with the handler.
+    GetPlatformGlobalMng()->SetRemoveEventHandler(this);
+    if (m_global && m_global->GetEventHandler() == this) m_global->SetEventHandler(nullptr);
     delete m_app;
   }
 

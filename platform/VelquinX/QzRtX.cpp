@@ -332,6 +332,7 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
       return DISP_E_EXCEPTION;
     }
     DropForm();
+    AskHostWindow();
     m_form = new QzRtForm(this);
     m_form->Init(g, nullptr);
     m_form->SetDesign(0);
@@ -351,6 +352,16 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
       return DISP_E_EXCEPTION;
     }
     return S_OK;
+  }
+
+  // The host's window for the form's message boxes (event 16); the
+  // control's top-level window unless the host names another.
+  void AskHostWindow() {
+    QzRtOuts outs;
+    std::vector<VARIANT> none;
+    Fire(16, none, &outs);
+    HWND w = (HWND)(LONG_PTR)outs.Long(0);
+    m_hostWindow = w && IsWindow(w) ? w : nullptr;
   }
 
   static std::wstring InitUrl(Qz_PlatformGlobal* g) {
@@ -384,6 +395,7 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
   }
 
   HWND TopWindow() const {
+    if (m_hostWindow && IsWindow(m_hostWindow)) return m_hostWindow;
     HWND w = ControlWindow();
     HWND top = w ? GetAncestor(w, GA_ROOT) : nullptr;
     return top ? top : w;
@@ -511,6 +523,7 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
   Qz_PlatformGlobal* m_ownGlobal = nullptr;
   QzRtForm* m_form = nullptr;
   QzRtFormObject* m_formObject = nullptr;
+  HWND m_hostWindow = nullptr;
 };
 
 void QzRtForm::SetStatus(const wchar_t* text) { m_x->Status(text); }

@@ -186,6 +186,25 @@ TEST_F(RuntimeProgram, TheStartFormRunsAndAButtonRunsItsHandler) {
   EXPECT_NE(std::string::npos, log.find("X#1000 M45() -> b:1")) << log;
 }
 
+// Single-form mode with a form of its own and a client size of the command line.
+TEST_F(RuntimeProgram, TheFormAndSizeOfTheCommandLineAreTaken) {
+  Program program(L"-K Fixture -X \"" + StartXml() + L"\" -I Main::orders -Wd 500 -Ht 300");
+  ASSERT_TRUE(program.started);
+  HWND frame = WaitTop(program.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  RECT r;
+  GetClientRect(frame, &r);
+  EXPECT_EQ(500, r.right);
+  EXPECT_EQ(300, r.bottom);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return ReadLog().find("X#1000 E11(o:form:") != std::string::npos; }, 15000));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0, program.Ended());
+  std::string log = ReadLog();
+  EXPECT_NE(std::string::npos, log.find("X#1000 PUT3(s:Main::orders)")) << log;
+  EXPECT_NE(std::string::npos, log.find("X#1000 PUT24(b:1)")) << log;
+  EXPECT_NE(std::string::npos, log.find("orders.xml")) << log;
+}
+
 TEST_F(RuntimeProgram, AStartXmlThatIsNotThereIsSaidAndTheProgramEndsWithAFailure) {
   Program program(L"-K Fixture -X \"" + TestFolder() + L"fixture\\project\\missing.xml\"");
   ASSERT_TRUE(program.started);

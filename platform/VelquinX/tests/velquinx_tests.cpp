@@ -203,11 +203,9 @@ class RuntimeControls : public ::testing::Test {
     if (p.m_hWnd) p.DestroyWindow();
     if (host.m_hWnd) host.DestroyWindow();
   }
-  // The X control's name in the log: the last "X#n" made.
+  // The X control's name in the log: X controls are counted from 1000 in
+  // the order they are made, one by each SetUp.
   std::wstring XName() {
-    std::string log = ReadLog();
-    (void)log;
-    // Names are counted per process; the suite's controls are made in order.
     static int made = 999;
     return L"X#" + std::to_wstring(++made);
   }
@@ -346,6 +344,32 @@ TEST_F(RuntimeControls, PStartsTheApplicationAndHandsOutElementsAndImages) {
   EXPECT_TRUE(traced);
   ASSERT_EQ(S_OK, p.InvokeHelper(kPRunScript, DISPATCH_METHOD, &r, L"Fixture", L"this is not a script ((("));
   EXPECT_EQ(VARIANT_FALSE, r.boolVal);
+  // An application event raised by its name runs the handler the
+  // ConnectGroup binds (App_OnLoad traces "loaded"), with the arguments given.
+  {
+    SAFEARRAY* sa = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+    LONG i = 0;
+    VARIANT item;
+    VariantInit(&item);
+    item.vt = VT_I4;
+    item.lVal = 5;
+    SafeArrayPutElement(sa, &i, &item);
+    VARIANT args;
+    VariantInit(&args);
+    args.vt = VT_ARRAY | VT_VARIANT;
+    args.parray = sa;
+    pSink.calls.clear();
+    ASSERT_EQ(S_OK, p.InvokeHelper(kPRaiseEvent, DISPATCH_METHOD, nullptr, L"Fixture", L"OnLoad", args));
+    VariantClear(&args);
+    ASSERT_EQ(1u, pSink.calls.size());
+    EXPECT_EQ(3, pSink.calls[0].dispid);
+    EXPECT_EQ(L"loaded", pSink.calls[0].firstText);
+    // An event the application binds no handler to runs nothing.
+    pSink.calls.clear();
+    VariantInit(&args);
+    ASSERT_EQ(S_OK, p.InvokeHelper(kPRaiseEvent, DISPATCH_METHOD, nullptr, L"Fixture", L"OnNothingBound", args));
+    EXPECT_TRUE(pSink.calls.empty());
+  }
   // The notifications are taken and logged.
   EXPECT_EQ(S_OK, p.InvokeHelper(kPNotify6, DISPATCH_METHOD, nullptr, L"text", 6L));
   EXPECT_EQ(S_OK, p.InvokeHelper(kPNotify8, DISPATCH_METHOD, nullptr, L"Fixture", 1L));
@@ -355,7 +379,8 @@ TEST_F(RuntimeControls, PStartsTheApplicationAndHandsOutElementsAndImages) {
                            "P M12(s:Fixture) -> s:Fixture", "P M1(s:MDIInfo) -> o:elem:MDIInfo",
                            "P M2(s:logo,s:) -> o:image:logo", "P M3(s:logo,o:image:logo) -> b:1",
                            "P M1(s:NoSuchSection) -> o:", "P M6(s:text,i:6)", "P M8(s:Fixture,i:1)",
-                           "P M15(s:Fixture) -> b:1", "P M9(s:Fixture) -> b:1"})
+                           "P M15(s:Fixture) -> b:1", "P M9(s:Fixture) -> b:1",
+                           "P M16(s:Fixture,s:OnLoad,a:[i:5])", "P E3(o:elem:ConnectGroup,s:loaded)"})
     EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
 }
 
@@ -384,6 +409,19 @@ TEST_F(RuntimeControls, XRunsTheFormItIsGivenAndAnswersAboutIt) {
   ASSERT_EQ(S_OK, x.InvokeHelper(kXTitle, DISPATCH_METHOD, &r));
   EXPECT_EQ(VT_BSTR, r.vt);
   VariantClear(&r);
+
+  // P method 4: the form's object by the form's Id.
+  VARIANT f;
+  VariantInit(&f);
+  ASSERT_EQ(S_OK, p.InvokeHelper(kPFormObject, DISPATCH_METHOD, &f, L"main"));
+  ASSERT_EQ(VT_DISPATCH, f.vt);
+  ASSERT_NE(nullptr, f.pdispVal);
+  EXPECT_EQ(L"main", Get(f.pdispVal, 1));
+  VariantClear(&f);
+  ASSERT_EQ(S_OK, p.InvokeHelper(kPFormObject, DISPATCH_METHOD, &f, L"nosuchform"));
+  EXPECT_EQ(nullptr, f.pdispVal);
+  // The form asked its host for a window (event 16) when it started.
+  EXPECT_TRUE(xSink.Got(16));
 
   // A script run in the form changes a component on screen.
   ASSERT_EQ(S_OK, x.InvokeHelper(kXRunScript, DISPATCH_METHOD, &r, L"Edit0.Text = 'by X44';"));
@@ -459,6 +497,53 @@ TEST_F(RuntimeControls, AStartWithoutAFormSaysSoAndDoesNotPretend) {
   EXPECT_TRUE(xSink.Got(25));
   std::string log = ReadLog();
   EXPECT_NE(std::string::npos, log.find(Narrow(xName) + " M31() failed")) << log;
+}
+
+// An application whose closing handler refuses keeps P method 15 at FALSE;
+// a form whose OnClosing handler refuses keeps X method 45 at FALSE.
+TEST_F(RuntimeControls, HandlersThatRefuseKeepTheApplicationAndTheFormOpen) {
+  std::wstring folder = ProgramFolder() + L"fixture\\project\\";
+  using Edits = std::vector<std::pair<std::string, std::string>>;
+  auto rewrite = [&](const std::wstring& from, const std::wstring& to, const Edits& edits) {
+    std::string text;
+    FILE* in = _wfopen((folder + from).c_str(), L"rb");
+    ASSERT_NE(in, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), in)) > 0) text.append(buf, n);
+    fclose(in);
+    for (const auto& e : edits) {
+      size_t at = text.find(e.first);
+      ASSERT_NE(std::string::npos, at) << e.first;
+      text.replace(at, e.first.size(), e.second);
+    }
+    FILE* out = _wfopen((folder + to).c_str(), L"wb");
+    ASSERT_NE(out, nullptr);
+    fwrite(text.data(), 1, text.size(), out);
+    fclose(out);
+  };
+  rewrite(L"start.xml", L"start_refusing.xml",
+          {{"function App_OnClosing(obj) { return 1; }", "function App_OnClosing(obj) { return -1; }"}});
+  rewrite(L"forms\\main.xml", L"forms\\refusing.xml",
+          {{"OnLoad=\"main_OnLoad\">", "OnLoad=\"main_OnLoad\" OnClosing=\"main_OnClosing\">"},
+           {"function main_OnLoad(obj) {", "function main_OnClosing(obj) { return -1; }\nfunction main_OnLoad(obj) {"}});
+  VARIANT r;
+  VariantInit(&r);
+  std::wstring start = folder + L"start_refusing.xml";
+  ASSERT_EQ(S_OK, p.InvokeHelper(kPStart, DISPATCH_METHOD, &r, L"Refusing", start.c_str()));
+  ASSERT_EQ(VARIANT_TRUE, r.boolVal);
+  ASSERT_EQ(S_OK, p.InvokeHelper(kPCanClose, DISPATCH_METHOD, &r, L"Fixture"));
+  EXPECT_EQ(VARIANT_FALSE, r.boolVal);
+  // No OnBeforeExit handler: the last step agrees.
+  ASSERT_EQ(S_OK, p.InvokeHelper(kPCanExit, DISPATCH_METHOD, &r, L"Fixture"));
+  EXPECT_EQ(VARIANT_TRUE, r.boolVal);
+
+  StartForm(L"Main::refusing");
+  ASSERT_EQ(S_OK, x.InvokeHelper(kXCanClose, DISPATCH_METHOD, &r));
+  EXPECT_EQ(VT_BOOL, r.vt);
+  EXPECT_EQ(VARIANT_FALSE, r.boolVal);
+  DeleteFileW((folder + L"forms\\refusing.xml").c_str());
+  DeleteFileW(start.c_str());
 }
 
 // Every event of both controls, fired through the test channel with its in
