@@ -25,29 +25,6 @@ std::wstring FullPath(const std::wstring& path) {
 
 }  // namespace
 
-// The script host of the application's script: trace lines go to the host
-// as P event 3; nothing else outside the script is offered.
-class QzRtAppHost : public Qz_ScriptHost {
- public:
-  explicit QzRtAppHost(QzRtP* p) : m_p(p) {}
-  int LoadInclude(const wchar_t* name, const wchar_t*, Qz_WString&, Qz_WString&, Qz_WString& err) override {
-    err.Set((std::wstring(L"include not available in the application script: ") + name).c_str());
-    return -1;
-  }
-  void Alert(const wchar_t* text) override;
-  int Confirm(const wchar_t*) override { return 1; }
-  void Trace(const wchar_t* text) override;
-  int SetTimer(int, int) override { return 0; }
-  int KillTimer(int) override { return 0; }
-  void OnRunStart() override { m_budget.Start(); }
-  int OnIdle() override { return m_budget.Spent() ? 0 : 1; }
-  void OnStatement(Qz_Interpreter*, const wchar_t*, int) override {}
-
- private:
-  QzRtP* m_p;
-  Qz_RunBudget m_budget;
-};
-
 class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
  public:
   QzRtP()
@@ -56,6 +33,14 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
         m_host(this) {}
 
   void Trace(const wchar_t* text) { FireWithElement(3, {Text(text)}); }
+  // The application script's boxes, over the frame that holds the control.
+  void OnAlert(const Qz_WString& text) override {
+    MessageBoxW(Owner(), text, FrameName(m_key).c_str(), MB_OK | MB_ICONINFORMATION);
+  }
+  void OnConfirm(const Qz_WString& text, Qz_Variant* result) override {
+    int yes = MessageBoxW(Owner(), text, FrameName(m_key).c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    if (result) result->SetInt(yes);
+  }
   Qz_PlatformGlobal* Global() const { return m_global; }
 
   // Global's reports.
@@ -73,17 +58,71 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   void OnCommunication(int state, int) override { FireWithElement(4, {Bool(state != 0)}); }
   void OnShowTitleBar(int flag) override { FireWithElement(5, {Bool(flag != 0)}); }
   void OnShowStatusBar(int flag) override { FireWithElement(10, {Bool(flag != 0)}); }
-  void OnExitApplication() override {
-    std::vector<VARIANT> none;
-    Fire(17, none);
-  }
+  void OnExitApplication() override { FireBare(17, {}); }
   int OnArrangeWindow(int kind) override {
     FireWithElement(18, {Text(std::to_wstring(kind).c_str())});
     return 0;
   }
-  void OnSetTitle(const Qz_WString& text) override {
-    std::vector<VARIANT> ins{Text(text)};
-    Fire(25, ins);
+  void OnSetTitle(const Qz_WString& text) override { FireBare(25, {Text(text)}); }
+  void OnLoadMenu(Qz_DOMElement*, const Qz_WString& t1, const Qz_WString& t2, const Qz_WString& t3) override {
+    FireWithElement(7, {Text(t1), Text(t2), Text(t3)});
+  }
+  int OnNewWindow(Qz_WindowRequest* r) override {
+    QzRtOuts outs;
+    FireWithElement(12, {Text(r->id), Text(r->url), Text(r->args), Text(r->options), Long(r->x), Long(r->y),
+                         Long(r->width), Long(r->height)}, &outs);
+    return Answered(outs, r);
+  }
+  int OnNewWindowEx(Qz_WindowRequest* r) override {
+    QzRtOuts outs;
+    FireWithElement(13, {Text(r->id), Text(L""), Text(L""), Text(r->url), Text(r->args), Text(r->options),
+                         Long(r->x), Long(r->y), Long(r->width), Long(r->height)}, &outs);
+    return Answered(outs, r);
+  }
+  int OnModelessDialog(Qz_DialogRequest* r) override {
+    QzRtOuts outs;
+    FireWithElement(15, {Text(r->url), Text(r->args), Text(r->options), Long(r->x), Long(r->y), Long(r->width),
+                         Long(r->height)}, &outs);
+    return outs.Bool(0) ? (int)outs.Long(1) : 0;
+  }
+  void OnModalDialog(Qz_DialogRequest* r) override {
+    QzRtOuts outs;
+    FireWithElement(16, {Text(r->url), Text(r->args), Text(r->options), Long(r->x), Long(r->y), Long(r->width),
+                         Long(r->height)}, &outs);
+    if (outs.Bool(1) && outs.At(0)) ComVariantToQzVariant(outs.At(0), r->result);
+  }
+  int OnGetPosition(const Qz_WString& name) override {
+    QzRtOuts outs;
+    FireBare(20, {Text(name)}, &outs);
+    return (int)outs.Long(0);
+  }
+  void OnSetPosition(const Qz_WString& name, int value) override { FireBare(21, {Text(name), Long(value)}); }
+  int OnSetWindowPosition(int x, int y, int w, int h) override {
+    FireBare(22, {Long(x), Long(y), Long(w), Long(h)});
+    return 1;
+  }
+  void OnGetTitle(Qz_Variant* result) override {
+    QzRtOuts outs;
+    FireBare(24, {}, &outs);
+    if (result && !outs.Text(0).empty()) result->SetStr(outs.Text(0).c_str());
+  }
+  void OnEnableMenuItem(const Qz_WString& id, int flag) override { FireBare(26, {Long(flag), Text(id)}); }
+  void OnChangedGlobalInfo(const Qz_WString& name, const Qz_WString& value) override {
+    FireBare(27, {Text(name), Text(value)});
+  }
+  int OnAddFrame(Qz_WindowRequest* r, Qz_Variant* result) override {
+    QzRtOuts outs;
+    FireWithElement(30, {Text(r->id), Text(r->url), Long(r->x), Long(r->y), Long(r->width), Long(r->height),
+                         Text(r->options), Long(0), Long(0), Text(r->args)}, &outs);
+    if (result) result->SetInt((int)outs.Long(1, -1));
+    return outs.Bool(0) ? 0 : -1;
+  }
+  int OnAddFrameEx(Qz_WindowRequest* r, Qz_Variant* result) override {
+    QzRtOuts outs;
+    FireWithElement(31, {Text(r->id), Text(L""), Text(L""), Text(r->url), Long(r->x), Long(r->y), Long(r->width),
+                         Long(r->height), Text(r->options), Long(0), Long(0), Text(r->args)}, &outs);
+    if (result) result->SetInt((int)outs.Long(1, -1));
+    return outs.Bool(0) ? 0 : -1;
   }
 
  protected:
@@ -153,13 +192,20 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   }
 
   // An event whose first argument is the frame object.
-  void FireWithElement(DISPID dispid, std::vector<VARIANT> rest) {
+  void FireWithElement(DISPID dispid, std::vector<VARIANT> rest, QzRtOuts* outs = nullptr) {
     VARIANT e;
     VariantInit(&e);
     e.vt = VT_DISPATCH;
     e.pdispVal = ElementOf(L"");
     rest.insert(rest.begin(), e);
-    Fire(dispid, rest);
+    Fire(dispid, rest, outs);
+  }
+  void FireBare(DISPID dispid, std::vector<VARIANT> ins, QzRtOuts* outs = nullptr) { Fire(dispid, ins, outs); }
+  // A window request the host took (out BOOL) gets the host's result (out I4).
+  static int Answered(const QzRtOuts& outs, Qz_WindowRequest* r) {
+    if (!outs.Bool(0)) return -1;
+    r->result.SetInt((int)outs.Long(1));
+    return 0;
   }
 
   bool Start(const std::wstring& key, const std::wstring& startXml) {
@@ -201,6 +247,12 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
     m_app->SetContext(QzContainerContext(m_global));
     if (m_app->Load(m_global->GetGlobalScript(), m_global->GetStartXmlPath()) != 0 || m_app->Run() != 0)
       OnError(-1, m_app->GetErrorText());
+  }
+
+  HWND Owner() const {
+    HWND w = ControlWindow();
+    HWND top = w ? GetAncestor(w, GA_ROOT) : nullptr;
+    return top ? top : w;
   }
 
   std::wstring FrameName(const std::wstring& key) const {
@@ -316,11 +368,9 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   bool m_started = false;
   QzRtShared* m_shared = nullptr;
   Qz_Interpreter* m_app = nullptr;
-  QzRtAppHost m_host;
+  QzRtScriptHost m_host;
 };
 
-void QzRtAppHost::Alert(const wchar_t* text) { QzAxLog(L"P alert(%ls)", text); }
-void QzRtAppHost::Trace(const wchar_t* text) { m_p->Trace(text); }
 
 IDispatch* QzRtP::FormObjectOf(const std::wstring& text) { return QzRtFormObjectOf(text); }
 

@@ -418,6 +418,8 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
   bool RunScript(const std::wstring& text) {
     if (!m_form) return false;
     Qz_Interpreter once;
+    QzRtScriptHost host(this);
+    once.SetHost(&host);
     once.SetContext(QzContainerContext(m_form));
     if (once.Load(text.c_str(), L"X44") != 0 || once.Run() != 0) {
       OnError(-1, once.GetErrorText());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <mfclayer.h>
 #include <VqTestSupport.h>
+#include <qz/QzProject.h>
 #include <qz/QzRuntimeControl.h>
 #include <qz/QzRuntimeDispids.h>
 #include <qz/QzRuntimeIds.h>
@@ -497,6 +498,84 @@ TEST_F(RuntimeControls, AStartWithoutAFormSaysSoAndDoesNotPretend) {
   EXPECT_TRUE(xSink.Got(25));
   std::string log = ReadLog();
   EXPECT_NE(std::string::npos, log.find(Narrow(xName) + " M31() failed")) << log;
+}
+
+// What the form's script asks of its window reaches the host as X events,
+// and the host's answers in the out arguments come back to the script.
+TEST_F(RuntimeControls, TheFormsContainerFunctionsReachTheHostAsEvents) {
+  ASSERT_TRUE(StartApplication());
+  StartForm(L"Main::main");
+  HWND edit = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (edit = vqtest::FindWindowBy({L"", L"loaded", -1, x.m_hWnd, true})); }));
+  xSink.calls.clear();
+  VARIANT r;
+  VariantInit(&r);
+  // Two sinks answer: the host's sink map first, then the recording sink,
+  // whose answers (42, "v") are the last word.
+  struct Case {
+    const wchar_t* script;
+    std::vector<DISPID> events;
+    const wchar_t* editText;  // what the script put into Edit0, null: unchanged
+  } cases[] = {
+      {L"Edit0.Text = NewWindow('w1', 'Main::orders', 'a=1', '', 0, 0, 300, 200);", {5}, L"42"},
+      {L"Edit0.Text = Dialog('Main::orders', 'q', '', 0, 0, 200, 100);", {7}, L"v"},
+      {L"SetTitle('Orders');", {3, 39}, nullptr},
+      {L"trace('a line');", {13}, nullptr},
+  };
+  for (const Case& c : cases) {
+    xSink.calls.clear();
+    SetWindowTextW(edit, L"before");
+    ASSERT_EQ(S_OK, x.InvokeHelper(kXRunScript, DISPATCH_METHOD, &r, c.script));
+    EXPECT_EQ(VARIANT_TRUE, r.boolVal) << Narrow(c.script);
+    std::vector<DISPID> got;
+    for (const auto& call : xSink.calls) got.push_back(call.dispid);
+    EXPECT_EQ(c.events, got) << Narrow(c.script);
+    EXPECT_EQ(c.editText ? c.editText : L"before", vqtest::WindowText(edit)) << Narrow(c.script);
+  }
+  // The host's sink map had the new window's request with its texts and numbers.
+  EXPECT_EQ(L"w1", host.id);
+  EXPECT_EQ(L"Main::orders", host.url);
+  EXPECT_EQ(300, host.width);
+}
+
+// The application's requests (the global's handler slots) reach the host as
+// P events, and the host's out answers come back.
+TEST_F(RuntimeControls, TheApplicationsRequestsReachTheHostAsPEvents) {
+  ASSERT_TRUE(StartApplication());
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(StartXml().c_str());
+  ASSERT_NE(g, nullptr);
+  Qz_PlatformEventHandler* h = g->GetEventHandler();
+  ASSERT_NE(h, nullptr);
+  Qz_WindowRequest w;
+  w.id = L"w2";
+  w.url = L"Main::orders";
+  w.width = 320;
+  pSink.calls.clear();
+  EXPECT_EQ(0, h->OnNewWindow(&w));
+  EXPECT_EQ(42, w.result.ToInteger()) << "the sink's out I4";
+  EXPECT_EQ(0, h->OnNewWindowEx(&w));
+  Qz_DialogRequest d;
+  d.url = L"Main::orders";
+  h->OnModalDialog(&d);
+  EXPECT_EQ(L"v", std::wstring(d.result.ToString()));
+  EXPECT_EQ(42, h->OnModelessDialog(&d));
+  EXPECT_EQ(42, h->OnGetPosition(L"Left"));
+  h->OnSetPosition(L"Left", 5);
+  EXPECT_EQ(1, h->OnSetWindowPosition(1, 2, 3, 4));
+  Qz_Variant title;
+  h->OnGetTitle(&title);
+  EXPECT_EQ(L"back", std::wstring(title.ToString()));
+  h->OnSetTitle(L"New title");
+  h->OnEnableMenuItem(L"Open", 0);
+  h->OnChangedGlobalInfo(L"FONT", L"Tahoma,9");
+  Qz_Variant result;
+  EXPECT_EQ(0, h->OnAddFrame(&w, &result));
+  EXPECT_EQ(42, result.ToInteger());
+  EXPECT_EQ(0, h->OnAddFrameEx(&w, &result));
+  h->OnExitApplication();
+  std::vector<DISPID> got;
+  for (const auto& c : pSink.calls) got.push_back(c.dispid);
+  EXPECT_EQ((std::vector<DISPID>{12, 13, 16, 15, 20, 21, 22, 24, 25, 26, 27, 30, 31, 17}), got);
 }
 
 // An application whose closing handler refuses keeps P method 15 at FALSE;
