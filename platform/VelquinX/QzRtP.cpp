@@ -133,6 +133,7 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
     }
     // Callbacks of the global not yet delivered are dropped with the handler.
     GetPlatformGlobalMng()->SetRemoveEventHandler(this);
+    DropFrameElement();
     if (m_global && m_global->GetEventHandler() == this) m_global->SetEventHandler(nullptr);
     delete m_app;
   }
@@ -220,15 +221,22 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
       return false;
     m_global = g;
     m_key = key;
+    DropFrameElement();
     if (m_shared) m_shared->SetGlobal(g);
     if (g->GetCIMainInfo(this, nullptr) != 0) return false;
     // The start definition is read now: its frame sections go to the host
     // while the call runs.
     FireElementEvent(8, g->GetMDIInfoElement());
     FireElementEvent(11, g->GetDockBarsElement());
+    DropFrameElement();  // the ConnectGroup as the load read it
     LoadAppScript();
     m_started = true;
     return true;
+  }
+
+  void DropFrameElement() {
+    if (m_frameElem) m_frameElem->Release();
+    m_frameElem = nullptr;
   }
 
   void FireElementEvent(DISPID dispid, const Qz_DOMElement* e) {
@@ -273,9 +281,15 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
     return root->GetChildElement(name.c_str());
   }
 
-  IDispatch* ElementOf(const std::wstring& name) const {
+  // Elements are copies; the frame object, which every event carries, is
+  // copied once per start.
+  IDispatch* ElementOf(const std::wstring& name) {
     Qz_DOMElement* e = Section(name);
-    return e ? new QzRtElement(*e) : nullptr;
+    if (!e) return nullptr;
+    if (m_global && e != m_global->GetConnectGroup()) return new QzRtElement(*e);
+    if (!m_frameElem) m_frameElem = new QzRtElement(*e);
+    m_frameElem->AddRef();
+    return m_frameElem;
   }
 
   IDispatch* ImageOf(const std::wstring& id) const {
@@ -369,6 +383,7 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   QzRtShared* m_shared = nullptr;
   Qz_Interpreter* m_app = nullptr;
   QzRtScriptHost m_host;
+  QzRtElement* m_frameElem = nullptr;
 };
 
 
