@@ -15,6 +15,7 @@ std::map<std::wstring, QzRtControl*>& Live() {
 }
 
 HWND g_channel = nullptr;
+const wchar_t kChannelClass[] = L"QzRuntimeStandInChannel";
 
 const wchar_t* FlagText(WORD flags) {
   if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) return L"PUT";
@@ -108,6 +109,13 @@ void QzRtRegister(QzRtControl* control) { Live()[control->Name()] = control; }
 void QzRtUnregister(QzRtControl* control) {
   auto it = Live().find(control->Name());
   if (it != Live().end() && it->second == control) Live().erase(it);
+  // The channel's window procedure is this module's: the window goes with
+  // the last control, before the module may be unloaded.
+  if (Live().empty() && g_channel) {
+    DestroyWindow(g_channel);
+    g_channel = nullptr;
+    UnregisterClassW(kChannelClass, QzAxServer::Module());
+  }
 }
 
 QzRtControl* QzRtFind(const std::wstring& name) {
@@ -120,7 +128,7 @@ void QzRtEnsureChannel() {
   WNDCLASSW wc{};
   wc.lpfnWndProc = ChannelProc;
   wc.hInstance = QzAxServer::Module();
-  wc.lpszClassName = L"QzRuntimeStandInChannel";
+  wc.lpszClassName = kChannelClass;
   RegisterClassW(&wc);
   wchar_t title[64];
   wsprintfW(title, L"%s%lu", QZ_RUNTIME_CHANNEL_TITLE, GetCurrentProcessId());

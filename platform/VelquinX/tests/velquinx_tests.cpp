@@ -684,3 +684,16 @@ TEST_F(RuntimeControls, EveryEventArrivesWithItsSignatureThroughTheChannel) {
     EXPECT_EQ(0, QzRuntimeSendCommand(GetCurrentProcessId(), bad)) << Narrow(bad);
   }
 }
+
+// The channel's window belongs to the module: it goes with the last control.
+TEST_F(RuntimeControls, TheChannelGoesWithTheLastControl) {
+  wchar_t title[64];
+  wsprintfW(title, L"%s%lu", QZ_RUNTIME_CHANNEL_TITLE, GetCurrentProcessId());
+  EXPECT_NE(nullptr, FindWindowW(nullptr, title));
+  x.DestroyWindow();
+  EXPECT_NE(nullptr, FindWindowW(nullptr, title)) << "P still holds it";
+  p.DestroyWindow();
+  vqtest::PumpFor(50);
+  EXPECT_EQ(nullptr, FindWindowW(nullptr, title));
+  EXPECT_EQ(0, QzRuntimeSendCommand(GetCurrentProcessId(), L"fire P 17"));
+}
