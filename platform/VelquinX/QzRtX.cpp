@@ -65,6 +65,7 @@ class QzRtForm : public Qz_MainForm {
   void SetStatus(const wchar_t* text) override;
   int Close(const Qz_Variant& result) override;
   void FireRButtonUp(int x, int y) override;
+  void OnSetVisible(int visible) override;
   const Qz_WString& Title() const { return m_strTitle; }
 
  private:
@@ -96,6 +97,7 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
     QzVariantToComVariant(result, &m_dialogResult);
   }
   void RightClick(int x, int y) { FireForm(27, {Long(x), Long(y), Long(0)}); }
+  void ShownOrHidden(bool visible) { FireBare(32, {Bool(visible)}); }
 
   // The form's event handler slots.
   void OnItemLoaded(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override {
@@ -534,6 +536,11 @@ int QzRtForm::Close(const Qz_Variant& result) {
   return 0;
 }
 void QzRtForm::FireRButtonUp(int x, int y) { m_x->RightClick(x, y); }
+void QzRtForm::OnSetVisible(int visible) {
+  Qz_MainForm::OnSetVisible(visible);
+  // Only the script's changes of a form that runs (not those of its build).
+  if (GetInterpreter()) m_x->ShownOrHidden(visible != 0);
+}
 
 // ----- the form object -----
 

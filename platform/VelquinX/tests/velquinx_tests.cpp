@@ -521,6 +521,8 @@ TEST_F(RuntimeControls, TheFormsContainerFunctionsReachTheHostAsEvents) {
       {L"Edit0.Text = Dialog('Main::orders', 'q', '', 0, 0, 200, 100);", {7}, L"v"},
       {L"SetTitle('Orders');", {3, 39}, nullptr},
       {L"trace('a line');", {13}, nullptr},
+      {L"form.Visible = false;", {32}, nullptr},
+      {L"form.Visible = true;", {32}, nullptr},
   };
   for (const Case& c : cases) {
     xSink.calls.clear();
@@ -532,6 +534,10 @@ TEST_F(RuntimeControls, TheFormsContainerFunctionsReachTheHostAsEvents) {
     EXPECT_EQ(c.events, got) << Narrow(c.script);
     EXPECT_EQ(c.editText ? c.editText : L"before", vqtest::WindowText(edit)) << Narrow(c.script);
   }
+  std::string log = ReadLog();
+  for (std::string line : {Narrow(xName) + " E32(b:0)", Narrow(xName) + " E32(b:1)",
+                           Narrow(xName) + " E13(o:form:main,s:a line)"})
+    EXPECT_NE(std::string::npos, log.find(line)) << line;
   // The host's sink map had the new window's request with its texts and numbers.
   EXPECT_EQ(L"w1", host.id);
   EXPECT_EQ(L"Main::orders", host.url);
