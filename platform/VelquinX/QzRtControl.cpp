@@ -125,6 +125,10 @@ QzRtControl* QzRtFind(const std::wstring& name) {
 
 void QzRtEnsureChannel() {
   if (g_channel && IsWindow(g_channel)) return;
+  // Any local process could fire events into the host through it: it is
+  // there only for tests, which turn the call log on.
+  wchar_t log[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(L"QZ_RUNTIME_LOG", log, MAX_PATH) || !log[0]) return;
   WNDCLASSW wc{};
   wc.lpfnWndProc = ChannelProc;
   wc.hInstance = QzAxServer::Module();

@@ -192,7 +192,8 @@ class QzRtControl : public QzAxControl {
 void QzRtRegister(QzRtControl* control);
 void QzRtUnregister(QzRtControl* control);
 QzRtControl* QzRtFind(const std::wstring& name);
-// The process's channel window (made with the first control).
+// The process's channel window (made with the first control while the call
+// log is on).
 void QzRtEnsureChannel();
 
 QzAxControl* QzRtCreateX();

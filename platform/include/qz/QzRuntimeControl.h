@@ -14,8 +14,10 @@
 // <reason>". An event's out arguments show as "out", and the line ends in
 // " => <their final values>".
 //
-// Test channel: each process that holds a control has a hidden window
-// titled QZ_RUNTIME_CHANNEL_TITLE + its process id. A WM_COPYDATA with
+// Test channel: while the call log is on (QZ_RUNTIME_LOG set when the first
+// control is made), each process that holds a control has a hidden window
+// titled QZ_RUNTIME_CHANNEL_TITLE + its process id; without the log there is
+// no channel. A WM_COPYDATA with
 // dwData QZ_RUNTIME_CHANNEL_DATA and the UTF-16 text
 //   fire P <dispid> <arg>...      or     fire X#<n> <dispid> <arg>...
 // fires that event with the arguments in ("i:12", "s:text", "s:\"two words\"",
