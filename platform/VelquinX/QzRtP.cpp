@@ -223,7 +223,13 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
     m_key = key;
     DropFrameElement();
     if (m_shared) m_shared->SetGlobal(g);
-    if (g->GetCIMainInfo(this, nullptr) != 0) return false;
+    // A Start XML that does not read whole starts nothing: the load error
+    // still comes as event 9, and the call answers FALSE.
+    if (g->GetCIMainInfo(this, nullptr) != 0 || !g->GetConnectGroup()) {
+      m_global = nullptr;
+      if (m_shared) m_shared->SetGlobal(nullptr);
+      return false;
+    }
     // The start definition is read now: its frame sections go to the host
     // while the call runs.
     FireElementEvent(8, g->GetMDIInfoElement());

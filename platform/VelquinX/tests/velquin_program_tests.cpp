@@ -214,6 +214,42 @@ TEST_F(RuntimeProgram, AStartXmlThatIsNotThereIsSaidAndTheProgramEndsWithAFailur
   EXPECT_EQ(1, program.Ended());
 }
 
+// A Start XML cut off in the middle is refused as a whole: the message names
+// the application that could not be started, and the program ends with 1.
+TEST_F(RuntimeProgram, AStartXmlThatDoesNotReadWholeIsRefused) {
+  std::wstring broken = TestFolder() + L"fixture\\project\\start_cut.xml";
+  {
+    std::string text;
+    FILE* in = _wfopen(StartXml().c_str(), L"rb");
+    ASSERT_NE(in, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), in)) > 0) text.append(buf, n);
+    fclose(in);
+    FILE* out = _wfopen(broken.c_str(), L"wb");
+    ASSERT_NE(out, nullptr);
+    fwrite(text.data(), 1, text.size() / 2, out);
+    fclose(out);
+  }
+  Program program(L"-K Fixture -X \"" + broken + L"\"");
+  ASSERT_TRUE(program.started);
+  HWND box = WaitTop(program.pi.dwProcessId, L"Velquin", L"#32770");
+  ASSERT_NE(box, nullptr);
+  std::wstring text;
+  EnumChildWindows(
+      box,
+      [](HWND w, LPARAM lp) -> BOOL {
+        *(std::wstring*)lp += vqtest::WindowText(w) + L"\n";
+        return TRUE;
+      },
+      (LPARAM)&text);
+  EXPECT_NE(std::wstring::npos, text.find(L"could not be started")) << CStringA(text.c_str()).GetString();
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(1, program.Ended());
+  DeleteFileW(broken.c_str());
+  EXPECT_NE(std::string::npos, ReadLog().find("start_cut.xml) -> b:0")) << ReadLog();
+}
+
 // The Make Shortcut files for the runtime target: the command line and the
 // shell link the designer writes start the program on the project.
 TEST_F(RuntimeProgram, TheDesignersShortcutStartsTheProgram) {
