@@ -7,6 +7,9 @@
 #include <qz/QzPlatformUtil.h>
 #include <qz/QzRuntimeIds.h>
 
+#include <commctrl.h>
+#include <windowsx.h>
+
 #include <map>
 
 namespace {
@@ -346,6 +349,8 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
       *error = L"the form window could not be made";
       return DISP_E_EXCEPTION;
     }
+    // A right click on the form's background becomes the form's right-click slot.
+    if (HWND fw = m_form->GetHandle()) SetWindowSubclass(fw, FormWindowProc, 1, (DWORD_PTR)this);
     std::wstring url = FormUrl().empty() ? std::wstring(g->GetStartUrl().GetString()) : FormUrl();
     if (FormUrl().empty()) url = InitUrl(g);
     if (m_form->SetURL(this, url.c_str(), L"") != 0) {
@@ -371,8 +376,15 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
     return root ? std::wstring(root->GetAttrStr(L"Initurl").GetString()) : std::wstring();
   }
 
+  static LRESULT CALLBACK FormWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    QzRtX* x = (QzRtX*)self;
+    if (msg == WM_RBUTTONUP && x->m_form) x->m_form->FireRButtonUp(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    return DefSubclassProc(w, msg, wp, lp);
+  }
+
   void DropForm() {
     if (!m_form) return;
+    if (m_form->GetHandle()) RemoveWindowSubclass(m_form->GetHandle(), FormWindowProc, 1);
     m_form->SetEventHandler(nullptr);
     m_form->Destroy();
     delete m_form;
