@@ -703,3 +703,97 @@ TEST_F(RuntimeControls, TheChannelGoesWithTheLastControl) {
   EXPECT_EQ(nullptr, FindWindowW(nullptr, title));
   EXPECT_EQ(0, QzRuntimeSendCommand(GetCurrentProcessId(), L"fire P 17"));
 }
+
+// The channel lets any local process fire events into the host: it is made
+// only while the call log (the tests' setting) is on.
+TEST_F(RuntimeControls, TheChannelIsMadeOnlyWhileTheCallLogIsOn) {
+  wchar_t title[64];
+  wsprintfW(title, L"%s%lu", QZ_RUNTIME_CHANNEL_TITLE, GetCurrentProcessId());
+  x.DestroyWindow();
+  p.DestroyWindow();
+  vqtest::PumpFor(50);
+  ASSERT_EQ(nullptr, FindWindowW(nullptr, title));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  CWnd plain;
+  bool made = plain.CreateControl(CLSID_QzVelquinP320U, nullptr, WS_CHILD, CRect(0, 0, 0, 0), &host, 1001) != FALSE;
+  HWND channel = FindWindowW(nullptr, title);
+  LRESULT fired = QzRuntimeSendCommand(GetCurrentProcessId(), L"fire P 17");
+  if (plain.m_hWnd) plain.DestroyWindow();
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", LogPath().c_str());
+  ASSERT_TRUE(made);
+  EXPECT_EQ(nullptr, channel) << "a control made without the call log opened the channel";
+  EXPECT_EQ(0, fired);
+}
+
+// Callbacks of the global still queued when the P control goes are not
+// delivered to it.
+TEST_F(RuntimeControls, TheGlobalsPendingCallbacksDoNotReachAPThatIsGone) {
+  ASSERT_TRUE(StartApplication());
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(StartXml().c_str());
+  ASSERT_NE(g, nullptr);
+  ASSERT_GT(g->GetPendingCallbackCount(), 0) << "the load's callbacks are still queued";
+  ASSERT_NE(nullptr, g->GetEventHandler());
+  size_t before = ReadLog().size();
+  x.DestroyWindow();
+  p.DestroyWindow();
+  EXPECT_EQ(nullptr, g->GetEventHandler()) << "the global still names the P control that went";
+  vqtest::PumpFor(300);
+  EXPECT_EQ(0, g->GetPendingCallbackCount());
+  std::string after = ReadLog().substr(before);
+  EXPECT_EQ(std::string::npos, after.find("P E6(")) << after;
+  EXPECT_EQ(std::string::npos, after.find("P E14(")) << after;
+}
+
+// A Start XML that does not read whole starts nothing: P method 11 answers
+// FALSE without the frame events, and a good one starts afterwards.
+TEST_F(RuntimeControls, AStartXmlThatDoesNotReadWholeIsNotStarted) {
+  std::wstring broken = ProgramFolder() + L"fixture\\project\\start_broken.xml";
+  {
+    std::string text;
+    FILE* in = _wfopen(StartXml().c_str(), L"rb");
+    ASSERT_NE(in, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), in)) > 0) text.append(buf, n);
+    fclose(in);
+    FILE* out = _wfopen(broken.c_str(), L"wb");
+    ASSERT_NE(out, nullptr);
+    fwrite(text.data(), 1, text.size() / 2, out);  // cut off in the middle
+    fclose(out);
+  }
+  VARIANT r;
+  VariantInit(&r);
+  ASSERT_EQ(S_OK, p.InvokeHelper(kPStart, DISPATCH_METHOD, &r, L"Broken", broken.c_str()));
+  EXPECT_EQ(VT_BOOL, r.vt);
+  EXPECT_EQ(VARIANT_FALSE, r.boolVal);
+  EXPECT_FALSE(pSink.Got(8));
+  EXPECT_FALSE(pSink.Got(11));
+  VariantInit(&r);
+  ASSERT_EQ(S_OK, p.InvokeHelper(kPElement, DISPATCH_METHOD, &r, L"Broken"));
+  EXPECT_EQ(nullptr, r.vt == VT_DISPATCH ? r.pdispVal : nullptr);
+  VariantClear(&r);
+  // The load error comes as event 9.
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return pSink.Got(9); }, 5000));
+  DeleteFileW(broken.c_str());
+  EXPECT_TRUE(StartApplication()) << "a good Start XML starts after a broken one";
+  EXPECT_TRUE(pSink.Got(8));
+  std::string log = ReadLog();
+  EXPECT_NE(std::string::npos, log.find("start_broken.xml) -> b:0")) << log;
+}
+
+// A right click on the form's background reaches the host as event 27.
+TEST_F(RuntimeControls, ARightClickOnTheFormIsEvent27) {
+  ASSERT_TRUE(StartApplication());
+  StartForm(L"Main::main");
+  // The site's window holds the control's window, which holds the form's.
+  HWND control = ::GetWindow(x.m_hWnd, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  HWND form = ::GetWindow(control, GW_CHILD);
+  ASSERT_NE(form, nullptr);
+  xSink.calls.clear();
+  PostMessageW(form, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(600, 350));
+  PostMessageW(form, WM_RBUTTONUP, 0, MAKELPARAM(600, 350));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return xSink.Got(27); }, 3000));
+  std::string log = ReadLog();
+  EXPECT_NE(std::string::npos, log.find(Narrow(xName) + " E27(o:form:main,i:600,i:350,i:0)")) << log;
+}
