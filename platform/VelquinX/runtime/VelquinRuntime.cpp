@@ -2,6 +2,7 @@
 // whole client area, the application started on the Start XML of -X.
 #include "VelquinRuntime.h"
 
+#include <qz/QzAxKit.h>
 #include <qz/QzDebugContext.h>
 #include <qz/QzRuntimeDispids.h>
 #include <qz/QzRuntimeIds.h>
@@ -11,21 +12,7 @@ using namespace QzRuntime;
 namespace {
 const UINT kXId = 1000, kPId = 1001;
 
-void Log(const CString& line) {
-  wchar_t file[MAX_PATH] = {};
-  if (!GetEnvironmentVariableW(L"QZ_RUNTIME_LOG", file, MAX_PATH) || !file[0]) return;
-  CStringA bytes;
-  int n = WideCharToMultiByte(CP_UTF8, 0, line, line.GetLength(), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, line, line.GetLength(), &out[0], n, nullptr, nullptr);
-  out += "\r\n";
-  HANDLE h = CreateFileW(file, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(h, out.data(), (DWORD)out.size(), &written, nullptr);
-  CloseHandle(h);
-}
+void Log(const CString& line) { QzAxLog(L"%ls", (LPCWSTR)line); }
 
 // A BOOL answer; a call that fails counts as no answer (def).
 template <class... A>
