@@ -78,7 +78,7 @@ CSize CVelquinFrame::ClientSize() {
     // The application's own size: the frame object's width and height.
     VARIANT r;
     VariantInit(&r);
-    if (m_p.InvokeHelper(kPElement, DISPATCH_METHOD, &r, (LPCWSTR)m_launch.key) == S_OK && r.vt == VT_DISPATCH &&
+    if (m_p.InvokeHelper(kPElement, DISPATCH_METHOD, &r, (LPCWSTR)m_frameName) == S_OK && r.vt == VT_DISPATCH &&
         r.pdispVal) {
       COleDispatchDriver frame(r.pdispVal, TRUE);
       CString width, height;
@@ -130,9 +130,13 @@ BOOL CVelquinFrame::Start() {
   }
   if (!m_launch.debug.IsEmpty()) Qz_DebugContext::InitContext(m_launch.debug);
   VariantInit(&r);
+  // The frame object's name, which the application's members are asked by.
+  m_frameName = m_launch.key;
   if (m_p.InvokeHelper(kPFrameName, DISPATCH_METHOD, &r, (LPCWSTR)m_launch.key) == S_OK && r.vt == VT_BSTR &&
-      r.bstrVal && *r.bstrVal)
+      r.bstrVal && *r.bstrVal) {
+    m_frameName = r.bstrVal;
     SetWindowText(r.bstrVal);
+  }
   VariantClear(&r);
 
   // The window to the application's size, then the form in it.
@@ -160,7 +164,7 @@ BOOL CVelquinFrame::Start() {
 }
 
 BOOL CVelquinFrame::CanClose() {
-  LPCWSTR name = m_launch.key;
+  LPCWSTR name = m_frameName;
   return CallBool(m_p, kPCanClose, TRUE, name) && CallBool(m_x, kXCanClose, TRUE) &&
          CallBool(m_p, kPCanExit, TRUE, name);
 }

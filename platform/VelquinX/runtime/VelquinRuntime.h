@@ -52,6 +52,7 @@ class CVelquinFrame : public CWnd {
   void Refuse(const CString& text);
 
   VelquinLaunch m_launch;
+  CString m_frameName;  // P 12's answer (the key when it has none)
   CWnd m_p, m_x;
   IUnknown* m_shared = nullptr;
   BOOL m_closing = FALSE;

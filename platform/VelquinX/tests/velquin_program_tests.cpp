@@ -188,7 +188,7 @@ TEST_F(RuntimeProgram, TheStartFormRunsAndAButtonRunsItsHandler) {
 
 // Single-form mode with a form of its own and a client size of the command line.
 TEST_F(RuntimeProgram, TheFormAndSizeOfTheCommandLineAreTaken) {
-  Program program(L"-K Fixture -X \"" + StartXml() + L"\" -I Main::orders -Wd 500 -Ht 300");
+  Program program(L"-K OrdersKey -X \"" + StartXml() + L"\" -I Main::orders -Wd 500 -Ht 300");
   ASSERT_TRUE(program.started);
   HWND frame = WaitTop(program.pi.dwProcessId, L"Fixture");
   ASSERT_NE(frame, nullptr);
@@ -203,6 +203,12 @@ TEST_F(RuntimeProgram, TheFormAndSizeOfTheCommandLineAreTaken) {
   EXPECT_NE(std::string::npos, log.find("X#1000 PUT3(s:Main::orders)")) << log;
   EXPECT_NE(std::string::npos, log.find("X#1000 PUT24(b:1)")) << log;
   EXPECT_NE(std::string::npos, log.find("orders.xml")) << log;
+  // The key starts the application; its members are then asked by the frame
+  // object's name (the ConnectGroup's Title).
+  EXPECT_NE(std::string::npos, log.find("P M11(s:OrdersKey,s:")) << log;
+  EXPECT_NE(std::string::npos, log.find("X#1000 PUT1(s:OrdersKey)")) << log;
+  EXPECT_NE(std::string::npos, log.find("P M15(s:Fixture) -> b:1")) << log;
+  EXPECT_NE(std::string::npos, log.find("P M9(s:Fixture) -> b:1")) << log;
 }
 
 TEST_F(RuntimeProgram, AStartXmlThatIsNotThereIsSaidAndTheProgramEndsWithAFailure) {
