@@ -1,0 +1,212 @@
+// The runtime program's frame: the P control hidden, the X control over the
+// whole client area, the application started on the Start XML of -X.
+#include "VelquinRuntime.h"
+
+#include <qz/QzAxKit.h>
+#include <qz/QzDebugContext.h>
+#include <qz/QzRuntimeDispids.h>
+#include <qz/QzRuntimeIds.h>
+
+using namespace QzRuntime;
+
+namespace {
+const UINT kXId = 1000, kPId = 1001;
+
+void Log(const CString& line) { QzAxLog(L"%ls", (LPCWSTR)line); }
+
+// A BOOL answer; a call that fails counts as no answer (def).
+template <class... A>
+BOOL CallBool(CWnd& control, DISPID id, BOOL def, A&&... args) {
+  VARIANT r;
+  VariantInit(&r);
+  if (!control.m_hWnd || control.InvokeHelper(id, DISPATCH_METHOD, &r, args...) != S_OK) return def;
+  BOOL b = r.vt == VT_BOOL ? r.boolVal != VARIANT_FALSE : def;
+  VariantClear(&r);
+  return b;
+}
+
+bool IsSwitch(const CString& a) { return a.GetLength() > 1 && a[0] == L'-' && !iswdigit(a[1]); }
+
+CString Full(const CString& path) {
+  wchar_t full[MAX_PATH * 2] = {};
+  DWORD n = GetFullPathNameW(path, MAX_PATH * 2, full, nullptr);
+  return n && n < MAX_PATH * 2 ? CString(full) : path;
+}
+}  // namespace
+
+VelquinLaunch VelquinParseLaunch(const std::vector<CString>& args) {
+  VelquinLaunch l;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (!IsSwitch(args[i])) {
+      l.ignored.push_back(args[i]);
+      continue;
+    }
+    CString name = args[i];
+    CString value = i + 1 < args.size() && !IsSwitch(args[i + 1]) ? args[++i] : CString();
+    if (name.CompareNoCase(L"-K") == 0) l.key = value;
+    else if (name.CompareNoCase(L"-X") == 0) l.startXml = value;
+    else if (name.CompareNoCase(L"-I") == 0) l.form = value;
+    else if (name.CompareNoCase(L"-Wd") == 0) l.width = _wtoi(value);
+    else if (name.CompareNoCase(L"-Ht") == 0) l.height = _wtoi(value);
+    else if (name.CompareNoCase(L"-D") == 0) l.debug = value;
+    else if (name.CompareNoCase(L"-EV") == 0) l.env = value;
+    else l.ignored.push_back(name + L" " + value);
+  }
+  return l;
+}
+
+BEGIN_MESSAGE_MAP(CVelquinFrame, CWnd)
+  ON_WM_CLOSE()
+  ON_WM_SIZE()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+BEGIN_EVENTSINK_MAP(CVelquinFrame, CWnd)
+  ON_EVENT(CVelquinFrame, kXId, 3, &CVelquinFrame::OnXTitle)
+  ON_EVENT(CVelquinFrame, kXId, 39, &CVelquinFrame::OnXTitle39)
+  ON_EVENT(CVelquinFrame, kXId, 30, &CVelquinFrame::OnXEndApplication)
+  ON_EVENT(CVelquinFrame, kXId, 9, &CVelquinFrame::OnXClose)
+  ON_EVENT(CVelquinFrame, kXId, 25, &CVelquinFrame::OnXError)
+  ON_EVENT(CVelquinFrame, kPId, 17, &CVelquinFrame::OnPExit)
+END_EVENTSINK_MAP()
+
+void CVelquinFrame::Refuse(const CString& text) { ::MessageBoxW(m_hWnd, text, L"Velquin", MB_OK | MB_ICONSTOP); }
+
+CSize CVelquinFrame::ClientSize() {
+  int w = m_launch.width, h = m_launch.height;
+  if (w <= 0 || h <= 0) {
+    // The application's own size: the frame object's width and height.
+    VARIANT r;
+    VariantInit(&r);
+    if (m_p.InvokeHelper(kPElement, DISPATCH_METHOD, &r, (LPCWSTR)m_frameName) == S_OK && r.vt == VT_DISPATCH &&
+        r.pdispVal) {
+      COleDispatchDriver frame(r.pdispVal, TRUE);
+      CString width, height;
+      VARIANT a;
+      VariantInit(&a);
+      if (frame.InvokeHelper(kElemAttribute, DISPATCH_PROPERTYGET, &a, L"width") == S_OK && a.vt == VT_BSTR)
+        width = a.bstrVal;
+      VariantClear(&a);
+      if (frame.InvokeHelper(kElemAttribute, DISPATCH_PROPERTYGET, &a, L"height") == S_OK && a.vt == VT_BSTR)
+        height = a.bstrVal;
+      VariantClear(&a);
+      if (w <= 0) w = _wtoi(width);
+      if (h <= 0) h = _wtoi(height);
+    } else {
+      VariantClear(&r);
+    }
+  }
+  return CSize(w > 0 ? w : 800, h > 0 ? h : 600);
+}
+
+BOOL CVelquinFrame::Start() {
+  Log(L"Velquin320U -K " + m_launch.key + L" -X " + m_launch.startXml + L" -I " + m_launch.form);
+  for (const CString& other : m_launch.ignored) Log(L"Velquin320U ignores " + other);
+  if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1)),
+                L"Velquin", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr,
+                nullptr))
+    return FALSE;
+  if (!m_p.CreateControl(CLSID_QzVelquinP320U, nullptr, WS_CHILD, CRect(0, 0, 0, 0), this, kPId) ||
+      !m_x.CreateControl(CLSID_QzVelquinX320U, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this,
+                         kXId)) {
+    Refuse(L"Fail to Create Velquin Control!\n please Register VelquinX320U.ocx");
+    return FALSE;
+  }
+  if (m_launch.startXml.IsEmpty()) {
+    Refuse(L"No Start XML was given (-X).");
+    return FALSE;
+  }
+  CString startXml = Full(m_launch.startXml);
+  VARIANT r;
+  VariantInit(&r);
+  if (m_p.InvokeHelper(kPShared, DISPATCH_METHOD, &r) == S_OK && r.vt == VT_UNKNOWN) m_shared = r.punkVal;
+  else VariantClear(&r);
+  VariantInit(&r);
+  BOOL started = m_p.InvokeHelper(kPStart, DISPATCH_METHOD, &r, (LPCWSTR)m_launch.key, (LPCWSTR)startXml) == S_OK &&
+                 r.vt == VT_BOOL && r.boolVal;
+  if (!started || !m_shared) {
+    Refuse(L"The application could not be started:\n" + startXml);
+    return FALSE;
+  }
+  if (!m_launch.debug.IsEmpty()) Qz_DebugContext::InitContext(m_launch.debug);
+  VariantInit(&r);
+  // The frame object's name, which the application's members are asked by.
+  m_frameName = m_launch.key;
+  if (m_p.InvokeHelper(kPFrameName, DISPATCH_METHOD, &r, (LPCWSTR)m_launch.key) == S_OK && r.vt == VT_BSTR &&
+      r.bstrVal && *r.bstrVal) {
+    m_frameName = r.bstrVal;
+    SetWindowText(r.bstrVal);
+  }
+  VariantClear(&r);
+
+  // The window to the application's size, then the form in it.
+  CSize size = ClientSize();
+  CRect rect(0, 0, size.cx, size.cy);
+  ::AdjustWindowRectEx(&rect, GetStyle(), FALSE, GetExStyle());
+  SetWindowPos(nullptr, 0, 0, rect.Width(), rect.Height(), SWP_NOMOVE | SWP_NOZORDER);
+  m_x.SetProperty(kXShared, VT_UNKNOWN, m_shared);
+  m_x.SetProperty(kXAppKey, VT_BSTR, (LPCWSTR)m_launch.key);
+  m_x.SetProperty(kXStartXml, VT_BSTR, (LPCWSTR)startXml);
+  m_x.SetProperty(kXFormUrl, VT_BSTR, (LPCWSTR)m_launch.form);
+  m_x.SetProperty(kXEnvText, VT_BSTR, (LPCWSTR)m_launch.env);
+  m_x.SetProperty(kXText21, VT_BSTR, L"");
+  m_x.SetProperty(kXFlag10, VT_BOOL, FALSE);
+  m_x.SetProperty(kXFlag11, VT_BOOL, TRUE);
+  m_x.SetProperty(kXSingleForm, VT_BOOL, TRUE);
+  if (m_x.InvokeHelper(kXStart, DISPATCH_METHOD, nullptr) != S_OK) {
+    Refuse(L"The start form could not be opened: " +
+           (m_launch.form.IsEmpty() ? CString(L"the application's Initurl") : m_launch.form));
+    return FALSE;
+  }
+  ShowWindow(SW_SHOW);
+  UpdateWindow();
+  return TRUE;
+}
+
+BOOL CVelquinFrame::CanClose() {
+  LPCWSTR name = m_frameName;
+  return CallBool(m_p, kPCanClose, TRUE, name) && CallBool(m_x, kXCanClose, TRUE) &&
+         CallBool(m_p, kPCanExit, TRUE, name);
+}
+
+void CVelquinFrame::OnClose() {
+  if (!m_closing && !CanClose()) return;
+  DestroyWindow();
+}
+
+void CVelquinFrame::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  if (type == SIZE_MINIMIZED || !m_x.m_hWnd) return;
+  m_x.MoveWindow(0, 0, cx, cy);
+  m_x.InvokeHelper(kXMoved, DISPATCH_METHOD, nullptr);
+}
+
+void CVelquinFrame::OnDestroy() {
+  if (m_x.m_hWnd) m_x.DestroyWindow();
+  if (m_p.m_hWnd) m_p.DestroyWindow();
+  if (m_shared) m_shared->Release();
+  m_shared = nullptr;
+  CWnd::OnDestroy();
+  ::PostQuitMessage(0);
+}
+
+void CVelquinFrame::PostNcDestroy() {}
+
+void CVelquinFrame::OnXTitle(IDispatch*, LPCWSTR text) { SetWindowText(text); }
+void CVelquinFrame::OnXTitle39(LPCWSTR) {}
+
+void CVelquinFrame::OnXEndApplication() {
+  m_closing = TRUE;  // the application asked to end: no question
+  PostMessage(WM_CLOSE);
+}
+
+void CVelquinFrame::OnXClose(IDispatch*, BOOL* handled) {
+  if (handled) *handled = TRUE;
+  PostMessage(WM_CLOSE);
+}
+
+void CVelquinFrame::OnXError(IDispatch*, long code, LPCWSTR text) {
+  Log(CString(L"Velquin320U error ") + text);
+}
+
+void CVelquinFrame::OnPExit() { OnXEndApplication(); }

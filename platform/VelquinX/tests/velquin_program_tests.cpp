@@ -1,0 +1,305 @@
+// The runtime program Velquin320U.exe as a user starts it: on the fixture
+// project's Start XML it shows the start form with its components, a click
+// on a button runs the button's handler, and closing asks the application;
+// the shell link and command line the designer's launch files write start
+// it the same way; its updater RuVuvoduv321.exe logs its command line.
+#include <gtest/gtest.h>
+#include <mfclayer.h>
+#include <VqTestSupport.h>
+
+#include <NxdLaunchFiles.h>
+
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp(L"VelquinProgramTests") {}
+};
+CTestApp theApp;
+
+std::wstring TestFolder() {
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring s(exe);
+  return s.substr(0, s.find_last_of(L'\\') + 1);
+}
+std::wstring ProgramFolder() {
+  std::wstring t = TestFolder();
+  t.pop_back();
+  return t.substr(0, t.find_last_of(L'\\') + 1);
+}
+std::wstring StartXml() { return TestFolder() + L"fixture\\project\\start.xml"; }
+std::wstring LogPath() {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  return std::wstring(tmp) + L"velquin_program_" + std::to_wstring(GetCurrentProcessId()) + L".log";
+}
+std::string ReadLog() {
+  std::string s;
+  FILE* f = _wfopen(LogPath().c_str(), L"rb");
+  if (!f) return s;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+struct Found {
+  DWORD pid;
+  std::wstring caption, className;
+  HWND hwnd = nullptr;
+};
+
+// A visible top-level window of another process by its caption or class.
+HWND TopWindowOf(DWORD pid, const std::wstring& caption, const std::wstring& className = L"") {
+  Found f{pid, caption, className};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        Found* f = (Found*)lp;
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != f->pid || !IsWindowVisible(w)) return TRUE;
+        if (!f->caption.empty() && vqtest::WindowText(w) != f->caption) return TRUE;
+        if (!f->className.empty() && vqtest::ClassOf(w) != f->className) return TRUE;
+        f->hwnd = w;
+        return FALSE;
+      },
+      (LPARAM)&f);
+  return f.hwnd;
+}
+
+// A descendant window by its text.
+HWND ChildByText(HWND parent, const std::wstring& text) {
+  struct Q {
+    std::wstring text;
+    HWND hwnd;
+  } q{text, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM lp) -> BOOL {
+        Q* q = (Q*)lp;
+        if (vqtest::WindowText(w) != q->text) return TRUE;
+        q->hwnd = w;
+        return FALSE;
+      },
+      (LPARAM)&q);
+  return q.hwnd;
+}
+
+HWND WaitTop(DWORD pid, const std::wstring& caption, const std::wstring& cls = L"", DWORD ms = 15000) {
+  HWND w = nullptr;
+  vqtest::PumpUntil([&] { return (w = TopWindowOf(pid, caption, cls)) != nullptr; }, ms);
+  return w;
+}
+
+class Program {
+ public:
+  explicit Program(const std::wstring& commandLine, const std::wstring& exe = L"Velquin320U.exe") {
+    std::wstring path = ProgramFolder() + exe;
+    std::wstring line = L"\"" + path + L"\" " + commandLine;
+    STARTUPINFOW si{sizeof(si)};
+    std::vector<wchar_t> buf(line.begin(), line.end());
+    buf.push_back(0);
+    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
+                             &si, &pi) != 0;
+  }
+  ~Program() {
+    if (!started) return;
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  // The exit code after the process ended within ms; -1000 when it did not.
+  int Ended(DWORD ms = 15000) {
+    DWORD code = 0;
+    bool done = vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
+    if (!done || !GetExitCodeProcess(pi.hProcess, &code)) return -1000;
+    return (int)code;
+  }
+  bool started = false;
+  PROCESS_INFORMATION pi{};
+};
+
+class RuntimeProgram : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", LogPath().c_str());
+    CoInitialize(nullptr);
+  }
+  void SetUp() override { DeleteFileW(LogPath().c_str()); }
+
+  // The fixture's start form in a running program: the button clicked runs
+  // its handler (an alert "clicked"), then the frame is closed.
+  void ClickAndClose(Program& program, const wchar_t* shot) {
+    ASSERT_TRUE(program.started);
+    HWND frame = WaitTop(program.pi.dwProcessId, L"Fixture");
+    ASSERT_NE(frame, nullptr) << "no frame titled with the application's Title";
+    HWND edit = nullptr, button = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (edit = ChildByText(frame, L"loaded")) != nullptr; }, 15000))
+        << "the start form's OnLoad handler did not run";
+    button = ChildByText(frame, L"OK");
+    ASSERT_NE(button, nullptr);
+    RECT r;
+    GetClientRect(frame, &r);
+    EXPECT_EQ(800, r.right) << "the application's width";
+    EXPECT_EQ(600, r.bottom);
+    vqtest::PumpFor(300);
+    if (shot) EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + shot));
+
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    HWND box = WaitTop(program.pi.dwProcessId, L"", L"#32770", 10000);
+    ASSERT_NE(box, nullptr) << "the handler's alert did not show";
+    EXPECT_NE(ChildByText(box, L"clicked"), nullptr);
+    if (shot) {
+      std::wstring withBox = std::wstring(shot);
+      withBox.insert(withBox.size() - 4, L"_clicked");
+      vqtest::PumpFor(200);
+      RECT fr;
+      GetWindowRect(frame, &fr);
+      EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + withBox));
+    }
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    vqtest::PumpUntil([&] { return !IsWindow(box); }, 5000);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, program.Ended());
+  }
+};
+
+}  // namespace
+
+TEST_F(RuntimeProgram, TheStartFormRunsAndAButtonRunsItsHandler) {
+  Program program(L"-K Fixture -X \"" + StartXml() + L"\" -G none.bmp");
+  ClickAndClose(program, L"velquin_runtime.png");
+  std::string log = ReadLog();
+  EXPECT_NE(std::string::npos, log.find("Velquin320U ignores -G none.bmp")) << log;
+  EXPECT_NE(std::string::npos, log.find("P M11(s:Fixture,s:")) << log;
+  EXPECT_NE(std::string::npos, log.find("X#1000 M31()")) << log;
+  // Closing asked the application (its OnClosing handler answered 1) and the form.
+  EXPECT_NE(std::string::npos, log.find("P M15(s:Fixture) -> b:1")) << log;
+  EXPECT_NE(std::string::npos, log.find("X#1000 M45() -> b:1")) << log;
+}
+
+// Single-form mode with a form of its own and a client size of the command line.
+TEST_F(RuntimeProgram, TheFormAndSizeOfTheCommandLineAreTaken) {
+  Program program(L"-K OrdersKey -X \"" + StartXml() + L"\" -I Main::orders -Wd 500 -Ht 300");
+  ASSERT_TRUE(program.started);
+  HWND frame = WaitTop(program.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  RECT r;
+  GetClientRect(frame, &r);
+  EXPECT_EQ(500, r.right);
+  EXPECT_EQ(300, r.bottom);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return ReadLog().find("X#1000 E11(o:form:") != std::string::npos; }, 15000));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0, program.Ended());
+  std::string log = ReadLog();
+  EXPECT_NE(std::string::npos, log.find("X#1000 PUT3(s:Main::orders)")) << log;
+  EXPECT_NE(std::string::npos, log.find("X#1000 PUT24(b:1)")) << log;
+  EXPECT_NE(std::string::npos, log.find("orders.xml")) << log;
+  // The key starts the application; its members are then asked by the frame
+  // object's name (the ConnectGroup's Title).
+  EXPECT_NE(std::string::npos, log.find("P M11(s:OrdersKey,s:")) << log;
+  EXPECT_NE(std::string::npos, log.find("X#1000 PUT1(s:OrdersKey)")) << log;
+  EXPECT_NE(std::string::npos, log.find("P M15(s:Fixture) -> b:1")) << log;
+  EXPECT_NE(std::string::npos, log.find("P M9(s:Fixture) -> b:1")) << log;
+}
+
+TEST_F(RuntimeProgram, AStartXmlThatIsNotThereIsSaidAndTheProgramEndsWithAFailure) {
+  Program program(L"-K Fixture -X \"" + TestFolder() + L"fixture\\project\\missing.xml\"");
+  ASSERT_TRUE(program.started);
+  HWND box = WaitTop(program.pi.dwProcessId, L"Velquin", L"#32770");
+  ASSERT_NE(box, nullptr);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(1, program.Ended());
+}
+
+// A Start XML cut off in the middle is refused as a whole: the message names
+// the application that could not be started, and the program ends with 1.
+TEST_F(RuntimeProgram, AStartXmlThatDoesNotReadWholeIsRefused) {
+  std::wstring broken = TestFolder() + L"fixture\\project\\start_cut.xml";
+  {
+    std::string text;
+    FILE* in = _wfopen(StartXml().c_str(), L"rb");
+    ASSERT_NE(in, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), in)) > 0) text.append(buf, n);
+    fclose(in);
+    FILE* out = _wfopen(broken.c_str(), L"wb");
+    ASSERT_NE(out, nullptr);
+    fwrite(text.data(), 1, text.size() / 2, out);
+    fclose(out);
+  }
+  Program program(L"-K Fixture -X \"" + broken + L"\"");
+  ASSERT_TRUE(program.started);
+  HWND box = WaitTop(program.pi.dwProcessId, L"Velquin", L"#32770");
+  ASSERT_NE(box, nullptr);
+  std::wstring text;
+  EnumChildWindows(
+      box,
+      [](HWND w, LPARAM lp) -> BOOL {
+        *(std::wstring*)lp += vqtest::WindowText(w) + L"\n";
+        return TRUE;
+      },
+      (LPARAM)&text);
+  EXPECT_NE(std::wstring::npos, text.find(L"could not be started")) << CStringA(text.c_str()).GetString();
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(1, program.Ended());
+  DeleteFileW(broken.c_str());
+  EXPECT_NE(std::string::npos, ReadLog().find("start_cut.xml) -> b:0")) << ReadLog();
+}
+
+// The Make Shortcut files for the runtime target: the command line and the
+// shell link the designer writes start the program on the project.
+TEST_F(RuntimeProgram, TheDesignersShortcutStartsTheProgram) {
+  NxdMakeShortcutLaunch launch;
+  launch.runtimeTarget = TRUE;
+  launch.values[kLaunchDeviceType] = L"Win32U";
+  launch.values[kLaunchKey] = L"Fixture";
+  launch.values[kLaunchStartXml] = StartXml().c_str();
+  launch.values[kLaunchWidth] = L"800";
+  launch.values[kLaunchHeight] = L"600";
+  ASSERT_EQ(kTargetRuntime, launch.Target());
+  CString arguments = launch.BuildArguments(kTargetRuntime);
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  CString link, error;
+  std::wstring target = ProgramFolder() + NxdLaunchProgramName(kTargetRuntime);
+  ASSERT_TRUE(NxdCreateShortcut(target.c_str(), arguments, tmp, L"FixtureRuntime", L"", link, error))
+      << CStringA(error).GetString();
+
+  // What the link starts, read back as the shell reads it.
+  IShellLinkW* shell = nullptr;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, (void**)&shell));
+  IPersistFile* file = nullptr;
+  ASSERT_EQ(S_OK, shell->QueryInterface(IID_IPersistFile, (void**)&file));
+  ASSERT_EQ(S_OK, file->Load(link, STGM_READ));
+  wchar_t path[MAX_PATH] = {}, args[2048] = {};
+  shell->GetPath(path, MAX_PATH, nullptr, 0);
+  shell->GetArguments(args, 2048);
+  file->Release();
+  shell->Release();
+  DeleteFileW(link);
+  EXPECT_EQ(0, _wcsicmp(path, target.c_str())) << CStringA(path).GetString();
+
+  Program program(args);
+  ClickAndClose(program, nullptr);
+  std::string log = ReadLog();
+  EXPECT_NE(std::string::npos, log.find("P M11(s:Fixture,s:")) << log;
+}
+
+TEST_F(RuntimeProgram, TheUpdaterLogsItsCommandLineAndEndsWithZero) {
+  Program updater(L"-K Fixture -U http://127.0.0.1:1/update.xml", L"RuVuvoduv321.exe");
+  ASSERT_TRUE(updater.started);
+  EXPECT_EQ(0, updater.Ended());
+  std::string log = ReadLog();
+  EXPECT_NE(std::string::npos, log.find("RuVuvoduv321 ")) << log;
+  EXPECT_NE(std::string::npos, log.find("-K Fixture -U http://127.0.0.1:1/update.xml")) << log;
+}
