@@ -383,7 +383,7 @@ def run_service(service_id, variables, datasets, gateway):
             out.extend(STORE.order_list(variables.get("min_id", "0")))
         except (sqlite3.Error, ValueError) as e:
             answer.update(ErrorCode=-1, ErrorMsg=str(e))
-        if gateway == "C++":
+        if gateway in ("C++", "TCP"):
             answer["__ListenerNo__"] = "7"
             answer["__ReqNo__"] = STORE.next_request("order_list")
     elif service_id in CANNED:

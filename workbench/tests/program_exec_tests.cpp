@@ -1,0 +1,224 @@
+// The workbench program as a user drives it: Execute of a service on the
+// test server's web gateway (the save and compile before it, the execute
+// dialog, the result window) and the preferences that write the server
+// environments file.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <qz/QzFile.h>
+#include <qzwqinfo/WQConfig.h>
+
+#include <string>
+#include <vector>
+
+#include <mfclayer_res.h>
+
+#include "program_test_util.h"
+#include <BizSvcTestPeer.h>
+
+#include "WqbProgramSupport.h"
+
+namespace {
+
+// An MDI child whose title begins with the text.
+HWND ChildTitled(HWND frame, const std::wstring& prefix) {
+  struct Find {
+    const std::wstring* prefix;
+    HWND found;
+  } find{&prefix, nullptr};
+  ::EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if ((::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_MDICHILD) && vqtest::WindowText(w).rfind(*f->prefix, 0) == 0) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+std::string FileText(const std::wstring& path) { return nxdprogram::ReadBytes(path); }
+
+// The centre of a value cell of a grid with a header row and rows of 20
+// pixels: field row k from 1, the value column right of the 130-pixel one.
+POINT ValueCell(HWND grid, int k) {
+  RECT r = ScreenRect(grid);
+  return {r.left + 130 + 40, r.top + 20 * k + 10};
+}
+
+}  // namespace
+
+TEST_F(WqbProgram, AServiceIsExecutedFromItsWindowAndTheResultWindowShowsTheServersRowsOnTheOutputPage) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  std::wstring program = ProgramFolder();
+  for (const wchar_t* file : {L"orvan_template.xml", L"basic_service.xml"})
+    ASSERT_TRUE(::CopyFileW((program + L"\\template\\" + file).c_str(), (folder_ + L"\\template\\" + file).c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptHttp320U.dll").c_str(), File(L"WqAdaptHttp320U.DLL").c_str(), FALSE));
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\" lastsvcgroup=\"Web\" lastsvcgroupprop=\"1\"/></options>");
+  const std::wstring url = bizsvc::Base(L"/jsp/");
+  const std::string base(url.begin(), url.end());
+  WriteText(File(L"wqb_serverenv.xml"),
+            ("<environments><AspJsp><s name=\"Web\" baseurl=\"" + base + "\" PrgmType=\"JSP\"/></AspJsp></environments>").c_str());
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Asp/Jsp\" module=\"WqAdaptHttp\"/></adaptors>");
+
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Launch());
+  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(splash);
+  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  HWND frame = wqb.WaitTop(nullptr, L"Web - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
+  ASSERT_TRUE(frame) << "the group did not open";
+  wqb.SetFrame(frame);
+
+  // A new service of the name the test server answers rows for.
+  wqb.Command(32772);
+  HWND dlg = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(dlg);
+  ::SetWindowTextW(::GetDlgItem(dlg, 1020), L"order_list");
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  HWND child = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - order_list*")) != nullptr; }, 20000));
+
+  // Execute of the modified service asks, saves and compiles first.
+  wqb.Command(32771);
+  EXPECT_EQ(L"Save and Complie changes? [order_list]", wqb.AnswerBox(IDYES));
+  HWND exec = wqb.WaitTop(L"#32770", L"Execute service", kStartMs);
+  ASSERT_TRUE(exec) << "no execute dialog";
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - order_list") != nullptr; }))
+      << "the service was not saved";
+  std::wstring bar = wqb.MessageText();
+  EXPECT_NE(std::wstring::npos, bar.find(L"------------------ Service Compiling - order_list ------------------"));
+  // The stored gateway text is no C++: the compiler's message with its line.
+  EXPECT_NE(std::wstring::npos, bar.find(L"service.cpp:1:")) << std::string(bar.begin(), bar.end());
+  HWND tabs = ChildOf(exec, 1049, WC_TABCONTROLW);
+  ASSERT_TRUE(tabs);
+  EXPECT_LE(1, ::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));  // Parameter, then the input datasets
+  HWND params = ChildOf(exec, 125, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(params);
+  EXPECT_TRUE(::IsWindowVisible(params));
+  // A parameter row: its Value starts "[null]", its Type "STRING"; a name typed.
+  ::SendMessageW(exec, WM_COMMAND, 3, 0);
+  RECT pr = ScreenRect(params);
+  vqtest::SendClick({pr.left + 8, pr.top + 20 + 10});
+  vqtest::PumpFor(200);
+  vqtest::SendText(L"min_id");
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(exec, program + L"\\tests\\wqb_execute_dialog.png"));
+  ::PostMessageW(exec, WM_COMMAND, IDOK, 0);
+
+  HWND result = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (result = ChildTitled(frame, L"Result [order_list]")) != nullptr; }, 20000))
+      << "no result window";
+  HWND pages = ChildOf(result, 1071, WC_TABCONTROLW);
+  ASSERT_TRUE(pages);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(pages, TCM_GETITEMCOUNT, 0, 0) == 3; }));
+  EXPECT_EQ(1, ::SendMessageW(pages, TCM_GETCURSEL, 0, 0)) << "the OUTPUT page is chosen";
+  HWND output = ChildOf(result, 2101, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(output);
+  EXPECT_TRUE(::IsWindowVisible(output));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"Success!!") != std::wstring::npos; }));
+  bar = wqb.MessageText();
+  EXPECT_NE(std::wstring::npos, bar.find(L"------------------ Execute service - order_list -------------------"));
+  // A double click on the second row's first cell names it.
+  RECT g = ScreenRect(output);
+  POINT cell{g.left + 45, g.top + 20 * 2 + 10};  // the name column
+  vqtest::SendClick(cell);
+  vqtest::PumpFor(100);
+  vqtest::SendClick(cell);
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] { return wqb.MessageText().find(L"Column: [name], Row: [2] -> second") != std::wstring::npos; }))
+      << "no cell line";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_execute_result.png"));
+
+  // Execute in the result window repeats the call with the same inputs.
+  ::SendMessageW(::GetParent(result), WM_MDIACTIVATE, (WPARAM)result, 0);
+  wqb.Command(32771);
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    std::wstring t = wqb.MessageText();
+    return t.find(L"Execute service - order_list") != t.rfind(L"Execute service - order_list");
+  })) << "not repeated";
+}
+
+TEST_F(WqbProgram, ThePreferencesWriteTheServerEntriesThatTheInformationLibraryReadsBack) {
+  std::wstring program = ProgramFolder();
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptHttp320U.dll").c_str(), File(L"WqAdaptHttp320U.DLL").c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptVqServer320U.dll").c_str(), File(L"WqAdaptVqServer320U.DLL").c_str(),
+                          FALSE));
+  // The Local environment's module is missing: its stored entry stays.
+  WriteText(File(L"wqb_serverenv.xml"),
+            "<environments><local><info name=\"KeptLocal\" connection_str=\"DSN=k\" svc_forder=\"C:\\kept\"/></local>"
+            "</environments>");
+  WriteText(File(L"wqb_environment.xml"),
+            "<adaptors><item name=\"Server\" module=\"WqAdaptVqServer\"/><item name=\"Local\" module=\"NoSuchAdapt\"/>"
+            "<item name=\"Asp/Jsp\" module=\"WqAdaptHttp\"/></adaptors>");
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+
+  wqb.Command(32842);
+  EXPECT_EQ(L"[83BF0525] The File is not found or the path is not valid. [NoSuchAdapt320U.DLL]", wqb.AnswerBox());
+  HWND dlg = wqb.WaitTop(L"#32770", L"Preference", kStartMs);
+  ASSERT_TRUE(dlg);
+  HWND tabs = ChildOf(dlg, 1026, WC_TABCONTROLW);
+  ASSERT_TRUE(tabs);
+  EXPECT_EQ(3, ::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  const std::wstring env = File(L"wqb_serverenv.xml");
+  for (const char* name : {"Server0", "Server1", "Server2"}) {
+    ::SendMessageW(dlg, WM_COMMAND, 1025, 0);  // New Service: written at once
+    std::string text = FileText(env);
+    EXPECT_NE(std::string::npos, text.find(std::string("name=\"") + name + "\"")) << text;
+  }
+  EXPECT_NE(std::string::npos, FileText(env).find("KeptLocal"));
+
+  // The newest entry is selected; its address and password typed in the grid.
+  HWND grid = ChildOf(dlg, 1083, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(grid);
+  EXPECT_TRUE(::IsWindowEnabled(grid));
+  ::SetForegroundWindow(dlg);
+  vqtest::SendClick(ValueCell(grid, 3));
+  vqtest::PumpFor(200);
+  vqtest::SendText(L"1.2.3");
+  vqtest::SendKey(VK_RETURN);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"1.2.3 is not valid IP adress.") != std::wstring::npos; }))
+      << std::string(wqb.MessageText().begin(), wqb.MessageText().end());
+  vqtest::SendClick(ValueCell(grid, 3));
+  vqtest::PumpFor(200);
+  vqtest::SendText(L"10.0.0.7");
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(200);
+  vqtest::SendClick(ValueCell(grid, 4));
+  vqtest::PumpFor(200);
+  vqtest::SendText(L"80a");
+  vqtest::SendKey(VK_RETURN);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"80a is not valid PORT number.") != std::wstring::npos; }));
+  vqtest::SendClick(ValueCell(grid, 6));
+  vqtest::PumpFor(200);
+  vqtest::SendText(L"Pw-7731x");
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(dlg, program + L"\\tests\\wqb_preferences.png"));
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);  // OK writes the edits
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+
+  std::string text = FileText(env);
+  EXPECT_EQ(std::string::npos, text.find("Pw-7731x")) << "the password is never written in clear";
+  EXPECT_NE(std::string::npos, text.find("ip=\"10.0.0.7\"")) << text;
+  EXPECT_NE(std::string::npos, text.find("KeptLocal")) << "an environment that did not load keeps its entries";
+  qz_SetWorkingDir(folder_.c_str());
+  Qz_PtrList servers;
+  ASSERT_TRUE(qz_ReadServerList(servers));
+  ASSERT_EQ(3, servers.Count());
+  auto* last = (SERVER_INFO*)servers.GetItem(2);
+  EXPECT_EQ(L"Server2", std::wstring(last->name.GetString()));
+  EXPECT_EQ(L"10.0.0.7", std::wstring(last->ip.GetString()));
+  EXPECT_EQ(L"Pw-7731x", std::wstring(last->DBPass.GetString())) << "read back in clear by the library";
+  qz_ClearServerInformation(servers);
+  qz_SetWorkingDir(L"");
+  EXPECT_TRUE(wqb.Close());
+}
