@@ -123,6 +123,7 @@ void CChildView::OnExecute()
 
 BEGIN_MESSAGE_MAP(CSortListCtrl, CListCtrl)
   ON_NOTIFY_REFLECT_EX(LVN_COLUMNCLICK, &CSortListCtrl::OnColumnClick)
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 BOOL CSortListCtrl::SetHeadings(const wchar_t* text)
@@ -134,20 +135,31 @@ BOOL CSortListCtrl::SetHeadings(const wchar_t* text)
   return TRUE;
 }
 
-int CSortListCtrl::AddItem(const wchar_t* text) { return InsertItem(GetItemCount(), text); }
+// Each row keeps a copy of its cell texts as its data: the comparison reads
+// them, never the list while it sorts.
+int CSortListCtrl::AddItem(const wchar_t* text)
+{
+  int row = InsertItem(GetItemCount(), text);
+  if (row >= 0) SetItemData(row, (DWORD_PTR) new std::vector<Qz_WString>{Qz_WString(text ? text : L"")});
+  return row;
+}
 
 void CSortListCtrl::Sort(int column, BOOL ascending)
 {
   m_sortColumn = column;
   m_ascending = ascending;
-  SendMessage(LVM_SORTITEMSEX, (WPARAM)this, (LPARAM)&CSortListCtrl::Compare);
+  SortItems(&CSortListCtrl::Compare, (DWORD_PTR)this);
 }
 
 int CALLBACK CSortListCtrl::Compare(LPARAM a, LPARAM b, LPARAM self)
 {
   auto* list = (CSortListCtrl*)self;
-  CString ta = list->GetItemText((int)a, list->m_sortColumn), tb = list->GetItemText((int)b, list->m_sortColumn);
-  return CompareListTexts(ta, tb, list->m_ascending);
+  auto* ta = (const std::vector<Qz_WString>*)a;
+  auto* tb = (const std::vector<Qz_WString>*)b;
+  size_t c = (size_t)list->m_sortColumn;
+  const wchar_t* sa = ta && c < ta->size() ? (*ta)[c].GetString() : L"";
+  const wchar_t* sb = tb && c < tb->size() ? (*tb)[c].GetString() : L"";
+  return CompareListTexts(sa, sb, list->m_ascending);
 }
 
 BOOL CSortListCtrl::OnColumnClick(NMHDR* nm, LRESULT* result)
@@ -156,6 +168,12 @@ BOOL CSortListCtrl::OnColumnClick(NMHDR* nm, LRESULT* result)
   Sort(column, column == m_sortColumn ? !m_ascending : TRUE);
   *result = 0;
   return TRUE;
+}
+
+void CSortListCtrl::OnDestroy()
+{
+  for (int i = 0; i < GetItemCount(); ++i) delete (std::vector<Qz_WString>*)GetItemData(i);
+  CListCtrl::OnDestroy();
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,7 @@ class CSortListCtrl : public CListCtrl {
 
  protected:
   afx_msg BOOL OnColumnClick(NMHDR* nm, LRESULT* result);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
   static int CALLBACK Compare(LPARAM a, LPARAM b, LPARAM self);
 

@@ -49,31 +49,38 @@ POINT ValueCell(HWND grid, int k) {
   return {r.left + 130 + 40, r.top + 20 * k + 10};
 }
 
+// The test server's web gateway as the last group, opened at start.
+void StartOnTheGateway(const std::wstring& folder, Workbench& wqb, HWND& frame) {
+  std::wstring program = ProgramFolder();
+  for (const wchar_t* file : {L"orvan_template.xml", L"basic_service.xml"})
+    ASSERT_TRUE(::CopyFileW((program + L"\\template\\" + file).c_str(), (folder + L"\\template\\" + file).c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptHttp320U.dll").c_str(), (folder + L"\\WqAdaptHttp320U.DLL").c_str(), FALSE));
+  WriteText(folder + L"\\wqb_options.xml",
+            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\" lastsvcgroup=\"Web\" lastsvcgroupprop=\"1\"/></options>");
+  const std::wstring url = bizsvc::Base(L"/jsp/");
+  const std::string base(url.begin(), url.end());
+  WriteText(folder + L"\\wqb_serverenv.xml",
+            ("<environments><AspJsp><s name=\"Web\" baseurl=\"" + base + "\" PrgmType=\"JSP\"/></AspJsp></environments>").c_str());
+  WriteText(folder + L"\\wqb_environment.xml", "<adaptors><item name=\"Asp/Jsp\" module=\"WqAdaptHttp\"/></adaptors>");
+  ASSERT_TRUE(wqb.Launch());
+  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(splash);
+  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  frame = wqb.WaitTop(nullptr, L"Web - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
+  ASSERT_TRUE(frame) << "the group did not open";
+  wqb.SetFrame(frame);
+}
+
 }  // namespace
 
 TEST_F(WqbProgram, AServiceIsExecutedFromItsWindowAndTheResultWindowShowsTheServersRowsOnTheOutputPage) {
   ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
   std::wstring program = ProgramFolder();
-  for (const wchar_t* file : {L"orvan_template.xml", L"basic_service.xml"})
-    ASSERT_TRUE(::CopyFileW((program + L"\\template\\" + file).c_str(), (folder_ + L"\\template\\" + file).c_str(), FALSE));
-  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptHttp320U.dll").c_str(), File(L"WqAdaptHttp320U.DLL").c_str(), FALSE));
-  WriteText(File(L"wqb_options.xml"),
-            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
-            "servicelog=\"0\" lastsvcgroup=\"Web\" lastsvcgroupprop=\"1\"/></options>");
-  const std::wstring url = bizsvc::Base(L"/jsp/");
-  const std::string base(url.begin(), url.end());
-  WriteText(File(L"wqb_serverenv.xml"),
-            ("<environments><AspJsp><s name=\"Web\" baseurl=\"" + base + "\" PrgmType=\"JSP\"/></AspJsp></environments>").c_str());
-  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Asp/Jsp\" module=\"WqAdaptHttp\"/></adaptors>");
-
   Workbench wqb(folder_);
-  ASSERT_TRUE(wqb.Launch());
-  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
-  ASSERT_TRUE(splash);
-  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-  HWND frame = wqb.WaitTop(nullptr, L"Web - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
-  ASSERT_TRUE(frame) << "the group did not open";
-  wqb.SetFrame(frame);
+  HWND frame = nullptr;
+  StartOnTheGateway(folder_, wqb, frame);
+  if (HasFatalFailure()) return;
 
   // A new service of the name the test server answers rows for.
   wqb.Command(32772);
@@ -221,4 +228,47 @@ TEST_F(WqbProgram, ThePreferencesWriteTheServerEntriesThatTheInformationLibraryR
   qz_ClearServerInformation(servers);
   qz_SetWorkingDir(L"");
   EXPECT_TRUE(wqb.Close());
+}
+
+TEST_F(WqbProgram, BatchCompileCompilesTheSelectedServicesOfTheGroupInTheirSortedOrder) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  Workbench wqb(folder_);
+  HWND frame = nullptr;
+  StartOnTheGateway(folder_, wqb, frame);
+  if (HasFatalFailure()) return;
+  // Three services made and saved in the group, in another order than sorted.
+  for (const wchar_t* name : {L"SvcBatchC", L"SvcBatchA", L"SvcBatchB"}) {
+    wqb.Command(32772);
+    HWND made = wqb.WaitTop(L"#32770", L"New", kStartMs);
+    ASSERT_TRUE(made);
+    ::SetWindowTextW(::GetDlgItem(made, 1020), name);
+    ::PostMessageW(made, WM_COMMAND, IDOK, 0);
+    HWND child = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - " + std::wstring(name) + L"*")) != nullptr; },
+                                  20000));
+    wqb.Command(32781);  // Save
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - " + std::wstring(name)) != nullptr; }, 20000));
+  }
+  wqb.Command(32856);
+  HWND dlg = wqb.WaitTop(L"#32770", L"Batch Compile", kStartMs);
+  ASSERT_TRUE(dlg);
+  HWND list = ::GetDlgItem(dlg, 1073);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(3, ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  ::SendMessageW(dlg, WM_COMMAND, 1074, 0);  // nothing selected: nothing compiled
+  EXPECT_EQ(std::wstring::npos, wqb.MessageText().find(L"Service Compiling"));
+  ::SendMessageW(dlg, WM_COMMAND, 1075, 0);  // Select All
+  ::SendMessageW(dlg, WM_COMMAND, 1074, 0);  // Compile
+  std::wstring bar = wqb.MessageText();
+  size_t a = bar.find(L"Service Compiling - SvcBatchA"), b = bar.find(L"Service Compiling - SvcBatchB"),
+         c = bar.find(L"Service Compiling - SvcBatchC");
+  ASSERT_NE(std::wstring::npos, a) << std::string(bar.begin(), bar.end());
+  EXPECT_LT(a, b) << "in the list's sorted order: " << std::string(bar.begin(), bar.end());
+  EXPECT_LT(b, c);
+  // A gateway's stored text is no C++: each compile answers the compiler's
+  // messages, and a failure does not stop the next one.
+  for (size_t at : {a, b, c}) EXPECT_NE(std::wstring::npos, bar.find(L"service.cpp:1:", at));
+  EXPECT_NE(std::wstring::npos, bar.find(L"ErrorCode: -1", c));
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
 }
