@@ -272,3 +272,25 @@ TEST_F(WqbProgram, BatchCompileCompilesTheSelectedServicesOfTheGroupInTheirSorte
   ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
 }
+
+TEST_F(WqbProgram, ExecuteStopsWhenTheSaveBeforeItFails) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  Workbench wqb(folder_);
+  HWND frame = nullptr;
+  StartOnTheGateway(folder_, wqb, frame);
+  if (HasFatalFailure()) return;
+  wqb.Command(32772);
+  HWND made = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(made);
+  ::SetWindowTextW(::GetDlgItem(made, 1020), L"LockedExec");  // the server refuses to store it
+  ::PostMessageW(made, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - LockedExec*") != nullptr; }, 20000));
+  wqb.Command(32771);
+  EXPECT_EQ(L"Save and Complie changes? [LockedExec]", wqb.AnswerBox(IDYES));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"Service LockedExec is locked.") != std::wstring::npos; }))
+      << std::string(wqb.MessageText().begin(), wqb.MessageText().end());
+  vqtest::PumpFor(1000);
+  EXPECT_FALSE(wqb.FindTop(L"#32770", L"Execute service")) << "nothing runs on a text the server did not store";
+  EXPECT_EQ(std::wstring::npos, wqb.MessageText().find(L"Service Compiling - LockedExec"));
+  EXPECT_TRUE(ServiceWindow(frame, L"Web - LockedExec*")) << "the service stays modified";
+}
