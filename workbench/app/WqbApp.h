@@ -36,6 +36,8 @@ class CWQBApp : public CWinApp {
   afx_msg void OnUpdateBatchCompile(CCmdUI* ui);
   afx_msg void OnLogViewer();
   afx_msg void OnUpdateLogViewer(CCmdUI* ui);
+  afx_msg void OnSaveAllCompress();
+  afx_msg void OnUpdateSaveAllCompress(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
  private:

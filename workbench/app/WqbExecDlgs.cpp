@@ -736,3 +736,84 @@ void CWQBApp::OnLogViewer()
   CLogViewer dlg(AfxGetMainWnd(), group);
   dlg.DoModal();
 }
+
+// ---------------------------------------------------------------------------
+// CDlgBatchSaveSvc and Save All Compress
+
+BEGIN_MESSAGE_MAP(CDlgBatchSaveSvc, CXTResizeDialog)
+  ON_BN_CLICKED(IDC_BSAVE_BROWSE, &CDlgBatchSaveSvc::OnBrowse)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CDlgBatchSaveSvc::CDlgBatchSaveSvc(CWnd* parent) : CXTResizeDialog(IDD_BATCHSAVE, parent) {}
+
+BOOL CDlgBatchSaveSvc::OnInitDialog()
+{
+  CXTResizeDialog::OnInitDialog();
+  m_list.SubclassDlgItem(IDC_BSAVE_LIST, this);
+  SetResize(IDC_BSAVE_FOLDER, TkAnchor::TopLeft, TkAnchor::TopRight);
+  SetResize(IDC_BSAVE_BROWSE, TkAnchor::TopRight, TkAnchor::TopRight);
+  SetResize(IDC_BSAVE_LIST, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  SetResize(IDOK, TkAnchor::BottomRight, TkAnchor::BottomRight);
+  SetResize(IDCANCEL, TkAnchor::BottomRight, TkAnchor::BottomRight);
+  m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  if (m_server) SetDlgItemText(IDC_BSAVE_FOLDER, DefaultCompressFolder(*m_server));
+  m_list.SetHeadings(L"Service ID, 250;");
+  for (const ServiceModel* m : m_services) m_list.AddItem(m->serviceName);
+  m_list.Sort(0, TRUE);
+  if (m_list.GetItemCount() > 0) m_list.SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+  CXTWindowPos placement;
+  placement.LoadWindowPos(this, L"CDlgBatchSaveSvc");
+  return TRUE;
+}
+
+void CDlgBatchSaveSvc::OnBrowse()
+{
+  CString text;
+  GetDlgItemText(IDC_BSAVE_FOLDER, text);
+  Qz_WString folder = text.GetString();
+  if (GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES && m_server) folder = m_server->svc_forder;
+  BrowseForFolder(m_hWnd, folder);
+  if (!folder.IsEmpty()) SetDlgItemText(IDC_BSAVE_FOLDER, folder);
+}
+
+void CDlgBatchSaveSvc::OnOK()
+{
+  std::vector<Qz_WString> names;
+  for (int i = m_list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_list.GetNextItem(i, LVNI_SELECTED))
+    names.push_back(m_list.GetItemText(i, 0).GetString());
+  if (names.empty() || !m_server) return;
+  CString target;
+  GetDlgItemText(IDC_BSAVE_FOLDER, target);
+  CWaitCursor wait;
+  if (BatchCompressServices(*m_server, names, target, theApp.m_settings.codePage) < 0) return;
+  EndDialog(IDOK);
+}
+
+void CDlgBatchSaveSvc::OnDestroy()
+{
+  CXTWindowPos placement;
+  placement.SaveWindowPos(this, L"CDlgBatchSaveSvc");
+  CXTResizeDialog::OnDestroy();
+}
+
+void CWQBApp::OnUpdateSaveAllCompress(CCmdUI* ui)
+{
+  SERVER_INFO* group = g_pMainFrame ? g_pMainFrame->ServiceListBar().Group() : nullptr;
+  ui->Enable(group && group->remote == 0);
+}
+
+void CWQBApp::OnSaveAllCompress()
+{
+  SERVER_INFO* group = g_pMainFrame ? g_pMainFrame->ServiceListBar().Group() : nullptr;
+  if (!group || group->remote != 0) return;
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_SVC_SAVEALL);
+  const WqbServiceList& services = g_pMainFrame->ServiceListBar().Services();
+  // A service whose save failed would be copied from its stale file.
+  for (size_t i = 0; i < services.Count(); ++i)
+    if (services.At(i)->shown && services.At(i)->modified) return;
+  CDlgBatchSaveSvc dlg(AfxGetMainWnd());
+  for (size_t i = 0; i < services.Count(); ++i) dlg.m_services.push_back(services.At(i));
+  dlg.m_server = group;
+  dlg.DoModal();
+}

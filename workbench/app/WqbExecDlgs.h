@@ -151,3 +151,21 @@ class CLogViewer : public CXTResizeDialog {
   CXTTabCtrl m_tabs;
   std::vector<std::unique_ptr<QzGridWnd>> m_grids;
 };
+
+// Compressed copies of services of the open local group.
+class CDlgBatchSaveSvc : public CXTResizeDialog {
+ public:
+  explicit CDlgBatchSaveSvc(CWnd* parent);
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+
+  std::vector<ServiceModel*> m_services;  // not owned
+  SERVER_INFO* m_server = nullptr;        // not owned
+
+ protected:
+  afx_msg void OnBrowse();
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+  CSortListCtrl m_list;
+};

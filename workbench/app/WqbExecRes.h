@@ -51,3 +51,9 @@
 #define IDC_ENV_GRID 1083
 #define ID_PREF_NEWENTRY 32922
 #define ID_PREF_DELETEENTRY 32923
+
+// Batch compressed save
+#define IDD_BATCHSAVE 165
+#define IDC_BSAVE_FOLDER 1110
+#define IDC_BSAVE_BROWSE 1112
+#define IDC_BSAVE_LIST 1081

@@ -49,11 +49,27 @@ bool IsDigits(const Qz_WString& text)
 
 const SERVER_INFO* Entry(const Qz_PtrList& list, int i) { return (const SERVER_INFO*)list.GetItem(i); }
 
-int AddEntryElement(Qz_DOMElement* section, int kind, const SERVER_INFO& e)
+// The stored password of the entry of that name in the kept section when it
+// cannot be unprotected here (another user's, or damaged): the reader gave
+// the entry no password, and writing it empty would lose it.
+Qz_WString UnreadablePassword(const Qz_DOMElement* keptSection, const Qz_WString& name)
+{
+  for (int i = 0; keptSection && i < keptSection->GetChildElementCount(); ++i) {
+    const Qz_DOMElement* info = keptSection->GetChildElement(i);
+    if (!info || info->GetAttrStr(L"name") != name) continue;
+    Qz_WString stored = info->GetAttrStr(L"DBPass"), plain;
+    if (!stored.IsEmpty() && QzUnprotectText(stored, plain) < 0) return stored;
+    return Qz_WString();
+  }
+  return Qz_WString();
+}
+
+int AddEntryElement(Qz_DOMElement* section, int kind, const SERVER_INFO& e, const Qz_DOMElement* keptSection)
 {
   Qz_DOMElement* info = section->AddChildElement(QZ_NODE_ELEMENT, L"info");
   for (const wchar_t* name : kFileAttributes[kind]) {
     Qz_WString value = *EntryField(e, name);
+    if (lstrcmpW(name, L"DBPass") == 0 && e.DBPass.IsEmpty()) value = UnreadablePassword(keptSection, e.name);
     if (lstrcmpW(name, L"DBPass") == 0 && !e.DBPass.IsEmpty()) {
       Qz_WString stored;
       if (!QzProtectText(e.DBPass, stored) || stored.IsEmpty()) return -1;  // never written in clear
@@ -208,8 +224,9 @@ int BuildServerEnvironments(const Qz_PtrList* const pages[kEnvKindCount], const 
     }
     if (pages[k]->Count() == 0) continue;
     Qz_DOMElement section(QZ_NODE_ELEMENT, kSections[k]);
+    const Qz_DOMElement* old = keptRoot ? keptRoot->GetChildElement(kSections[k]) : nullptr;
     for (int i = 0; i < pages[k]->Count(); ++i)
-      if (Entry(*pages[k], i) && AddEntryElement(&section, k, *Entry(*pages[k], i)) < 0) return -1;
+      if (Entry(*pages[k], i) && AddEntryElement(&section, k, *Entry(*pages[k], i), old) < 0) return -1;
     root->AddChildElement(section);
   }
   return 0;
@@ -229,13 +246,13 @@ int WriteServerEnvironments(const wchar_t* folder, const Qz_PtrList* const pages
   Qz_XmlDOM kept(codePage), doc(codePage);
   Qz_Buffer old;
   bool anyUnread = !pages[0] || !pages[1] || !pages[2];
-  if (anyUnread && Qz_File::ReadFile(path, old) > 0 && !kept.LoadXML(old)) {
+  if (Qz_File::ReadFile(path, old) > 0 && !kept.LoadXML(old) && anyUnread) {
     // An unread page's entries live only in the file: never drop them.
     ShowMessageBox(544, path);
     return -1;
   }
   Qz_Buffer bytes;
-  if (BuildServerEnvironments(pages, anyUnread ? &kept : nullptr, codePage, doc) < 0 ||
+  if (BuildServerEnvironments(pages, &kept, codePage, doc) < 0 ||
       !doc.SaveXML(bytes, 1, codePage) || Qz_File::WriteFile(path, bytes) < 0) {
     ShowMessageBox(544, path);
     return -1;

@@ -42,8 +42,10 @@ Qz_WString NextEntryName(const wchar_t* environment, const Qz_PtrList& entries);
 SERVER_INFO* NewEnvironmentEntry(int kind, const wchar_t* name);
 
 // Builds the file's document. A page given as null was not read (its
-// adaptor did not load): its section is kept from the document "kept" as
-// it stands. -1 when a password could not be protected.
+// adaptor did not load): its section is kept from the document "kept" (the
+// file as stored) as it stands; an entry without a password whose stored
+// one cannot be unprotected here keeps the stored text. -1 when a password
+// could not be protected.
 int BuildServerEnvironments(const Qz_PtrList* const pages[kEnvKindCount], const Qz_XmlDOM* kept, int codePage,
                             Qz_XmlDOM& out);
 // Writes "wqb_serverenv.xml" of the folder whole (a new file replaces the

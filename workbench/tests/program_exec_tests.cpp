@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
+#include <qz/QzDataset.h>
 #include <qz/QzFile.h>
 #include <qzwqinfo/WQConfig.h>
 
@@ -293,4 +294,68 @@ TEST_F(WqbProgram, ExecuteStopsWhenTheSaveBeforeItFails) {
   EXPECT_FALSE(wqb.FindTop(L"#32770", L"Execute service")) << "nothing runs on a text the server did not store";
   EXPECT_EQ(std::wstring::npos, wqb.MessageText().find(L"Service Compiling - LockedExec"));
   EXPECT_TRUE(ServiceWindow(frame, L"Web - LockedExec*")) << "the service stays modified";
+}
+
+TEST_F(WqbProgram, SaveAllCompressWritesCompressedCopiesOfTheChosenServices) {
+  std::wstring tests = ProgramFolder() + L"\\tests";
+  ASSERT_TRUE(::CopyFileW((tests + L"\\FakeWqAdapt320U.dll").c_str(), File(L"FakeWqAdapt320U.DLL").c_str(), FALSE));
+  const std::wstring svc = File(L"svc");
+  ::CreateDirectoryW(svc.c_str(), nullptr);
+  WriteText(svc + L"\\SvcOne.xml", "<class2 classname=\"S\"><svcdesc>one</svcdesc></class2>");
+  WriteText(svc + L"\\SvcTwo.xml", "<class2 classname=\"S\"><svcdesc>two</svcdesc></class2>");
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\" lastsvcgroup=\"Loc\" lastsvcgroupprop=\"0\"/></options>");
+  std::string folder(svc.begin(), svc.end());
+  WriteText(File(L"wqb_serverenv.xml"),
+            ("<environments><local><info name=\"Loc\" connection_str=\"DSN=x\" svc_forder=\"" + folder +
+             "\"/></local></environments>").c_str());
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Local\" module=\"FakeWqAdapt\"/></adaptors>");
+  std::wstring canned = File(L"canned");
+  ::CreateDirectoryW(canned.c_str(), nullptr);
+  Qz_Dataset ds(65001);
+  ds.SetId(L"output");
+  ds.AddColumn(L"name", 1, 80);
+  for (const wchar_t* name : {L"SvcTwo.xml", L"SvcOne.xml", L"SvcGone.xml"}) ds.SetColumn(ds.AppendRow(), 0, name);
+  Qz_Buffer bytes;
+  ds.SaveDataXml(bytes, 1, 1, 1, 0);
+  ASSERT_GT(Qz_File::WriteFile((canned + L"\\GetSvcList.xml").c_str(), bytes), 0);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", canned.c_str());
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Launch());
+  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(splash);
+  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  HWND frame = wqb.WaitTop(nullptr, L"Loc - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", nullptr);
+  ASSERT_TRUE(frame) << "the group did not open";
+  wqb.SetFrame(frame);
+
+  wqb.Command(32898);
+  HWND dlg = wqb.WaitTop(L"#32770", L"Compress Save", kStartMs);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(svc + L"\\Compress", vqtest::WindowText(::GetDlgItem(dlg, 1110)));
+  HWND list = ::GetDlgItem(dlg, 1081);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(3, ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);  // nothing selected: the dialog stays
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(::IsWindow(dlg));
+  // Every row chosen: SvcGone has no model file, the others are copied.
+  RECT r = ScreenRect(list);
+  ::SetForegroundWindow(dlg);
+  vqtest::SendClick({r.left + 40, r.top + 30});
+  vqtest::PumpFor(200);
+  vqtest::SendKey(VK_END, true);
+  vqtest::PumpFor(200);
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }, 10000)) << "the dialog closes after the pass";
+  std::wstring bar = wqb.MessageText();
+  EXPECT_NE(std::wstring::npos, bar.find(L"------------------ Save services ------------------"));
+  EXPECT_NE(std::wstring::npos, bar.find(L"Fail to read file - " + svc + L"\\SvcGone.xml")) << std::string(bar.begin(), bar.end());
+  EXPECT_NE(std::wstring::npos, bar.find(L"Complete to compress - [SvcOne]"));
+  EXPECT_NE(std::wstring::npos, bar.find(L"Complete to compress - [SvcTwo]"));
+  Qz_Buffer packed;
+  ASSERT_GT(Qz_File::ReadFile((svc + L"\\Compress\\SvcOne.xml").c_str(), packed), 0);
+  EXPECT_NE(std::string(packed.GetData(), 6), "<class") << "the copy is compressed";
 }

@@ -134,6 +134,21 @@ TEST_F(WqbServerEnvFile, EmptyPagesWriteNoSectionAndAnUnreadPageKeepsItsStoredEn
   FreeServerList(back);
 }
 
+TEST_F(WqbServerEnvFile, APasswordThatCannotBeUnprotectedHereIsKeptAsStored)
+{
+  const char stored[] = "{DPAPI}AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAA";
+  std::string text = std::string("<environments><server><info name=\"Other\" ip=\"1.2.3.4\" port=\"1\" DBPass=\"") +
+                     stored + "\"/><info name=\"Mine\" DBPass=\"\"/></server></environments>";
+  ASSERT_GE(Qz_File::WriteFile((dir.Path() + L"\\wqb_serverenv.xml").c_str(), Qz_Buffer(text.data(), (int)text.size())), 0);
+  qz_ReadServerList(servers);
+  ASSERT_EQ(2, servers.Count());
+  EXPECT_EQ(L"", W(At(servers, 0)->DBPass)) << "the reader gives no password it cannot unprotect";
+  Add(servers, kEnvServer, L"Server0");
+  ASSERT_EQ(0, WriteServerEnvironments(dir.Path().c_str(), Pages(), 65001));
+  std::string after = FileText();
+  EXPECT_NE(std::string::npos, after.find(std::string("DBPass=\"") + stored + "\"")) << after;
+}
+
 TEST_F(WqbServerEnvFile, AFailedWriteIsSaidAndKeepsTheChangedMarks)
 {
   RecordingSink sink;
