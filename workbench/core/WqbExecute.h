@@ -3,6 +3,9 @@
 // service view, the result window, the batch compile and the log viewer
 // show what these answer.
 #pragma once
+#include <winsock2.h>
+#include <windows.h>
+
 #include <qz/QzDataset.h>
 #include <qzwqinfo/WQConfig.h>
 

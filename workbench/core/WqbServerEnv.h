@@ -2,6 +2,9 @@
 // it, the three kinds of entry with their fields, and the checks of what the
 // user types into an entry. The information library's readers read the file.
 #pragma once
+#include <winsock2.h>
+#include <windows.h>
+
 #include <qz/QzBaseLib.h>
 #include <qz/QzXml.h>
 #include <qzwqinfo/WQConfig.h>

@@ -18,7 +18,7 @@ const DWORD kStartMs = 30000, kCloseMs = 20000;
 const wchar_t kTitle[] = L"WQB (Larkspan) V3.2.0 Unicode";
 const wchar_t kSettingsKey[] = L"Software\\AppDataLow\\Software\\Orvantek\\WQB320U";
 
-std::wstring ProgramFolder() {
+[[maybe_unused]] std::wstring ProgramFolder() {
   wchar_t path[MAX_PATH];
   ::GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring p = path;
@@ -26,7 +26,7 @@ std::wstring ProgramFolder() {
   return p.substr(0, p.find_last_of(L'\\'));
 }
 
-void WriteText(const std::wstring& path, const char* text) { std::ofstream(std::filesystem::path(path), std::ios::binary) << text; }
+[[maybe_unused]] void WriteText(const std::wstring& path, const char* text) { std::ofstream(std::filesystem::path(path), std::ios::binary) << text; }
 
 struct ChildFind {
   int id;
@@ -35,7 +35,7 @@ struct ChildFind {
 };
 
 // A child window of the parent by control id and class.
-HWND ChildOf(HWND parent, int id, const wchar_t* cls) {
+[[maybe_unused]] HWND ChildOf(HWND parent, int id, const wchar_t* cls) {
   ChildFind find{id, cls, nullptr};
   ::EnumChildWindows(
       parent,
@@ -200,7 +200,7 @@ class WqbProgram : public ::testing::Test {
 int WqbProgram::count_ = 0;
 
 // A status bar pane's text, read through memory in the program's process.
-std::wstring RemoteStatusText(HANDLE process, HWND bar, int pane) {
+[[maybe_unused]] std::wstring RemoteStatusText(HANDLE process, HWND bar, int pane) {
   void* remote = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
   if (!remote) return L"<no memory>";
   DWORD_PTR ignored = 0;
@@ -212,14 +212,14 @@ std::wstring RemoteStatusText(HANDLE process, HWND bar, int pane) {
   return text;
 }
 
-RECT ScreenRect(HWND w) {
+[[maybe_unused]] RECT ScreenRect(HWND w) {
   RECT r{};
   ::GetWindowRect(w, &r);
   return r;
 }
 
 // The service window (MDI child) of that title, or null.
-HWND ServiceWindow(HWND frame, const std::wstring& title) {
+[[maybe_unused]] HWND ServiceWindow(HWND frame, const std::wstring& title) {
   struct Find {
     const std::wstring* title;
     HWND found;
@@ -239,7 +239,7 @@ HWND ServiceWindow(HWND frame, const std::wstring& title) {
 }
 
 // The screen rectangle of a tab of a tab control in the program's process.
-RECT RemoteTabRect(HANDLE process, HWND tab, int index) {
+[[maybe_unused]] RECT RemoteTabRect(HANDLE process, HWND tab, int index) {
   RECT r{};
   void* remote = ::VirtualAllocEx(process, nullptr, sizeof r, MEM_COMMIT, PAGE_READWRITE);
   if (!remote) return r;
@@ -252,6 +252,6 @@ RECT RemoteTabRect(HANDLE process, HWND tab, int index) {
   return r;
 }
 
-POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+[[maybe_unused]] POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 }  // namespace
