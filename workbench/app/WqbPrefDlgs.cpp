@@ -76,6 +76,15 @@ int CWqbEnvironment::InitEnvironment(const EnvironmentEntry& environment)
   m_adaptor.Unload();
   m_loaded = 1;
   ReadEntries();
+  if (!IsWholeEntryList(theApp.m_settings.programFolder, m_kind, m_entries.Count())) {
+    // A write from what was read would drop the entries the reader refused:
+    // the page only shows them, and the file keeps its section.
+    m_loaded = 0;
+    Qz_WString text;
+    text.Format(L"The %s entries of \"%s\" could not all be read; they are shown but not changed.",
+                environment.name.GetString(), ServerEnvironmentsPath(theApp.m_settings.programFolder).GetString());
+    ShowPlainMessage(text);
+  }
   m_rows = SplitCaptions(captions);
   bool choices = (int)m_rows.size() == kKindRowCounts[m_kind];
   const auto& names = EntryRowNames(m_kind);
@@ -165,7 +174,7 @@ void CWqbEnvironment::UpdateGridState()
   BOOL any = m_list.GetItemCount() > 0;
   if (!any)
     for (int r = m_grid.GetFixedRowCount(); r < m_grid.GetRowCount(); ++r) m_grid.SetCellText(r, 1, L"");
-  m_grid.EnableWindow(any);
+  m_grid.EnableWindow(any && m_loaded);
 }
 
 int CWqbEnvironment::CheckEdit(int row, CString& text)
@@ -310,7 +319,7 @@ int CDlgPreference::IsNameTaken(const wchar_t* name) const
 
 int CDlgPreference::ApplyEntryEdit(CWqbEnvironment* page)
 {
-  if (!page || page != CurrentPage()) return -1;
+  if (!page || page != CurrentPage() || !page->Loaded()) return -1;
   int row = page->SelectedRow();
   SERVER_INFO* entry = page->Entry(row);
   if (!entry) return -1;
@@ -357,6 +366,7 @@ void CDlgPreference::OnNewService()
 void CDlgPreference::OnDeleteService()
 {
   CWqbEnvironment* page = CurrentPage();
+  if (page && !page->Loaded()) return;  // its section stays as stored
   int row = page ? page->SelectedRow() : -1;
   SERVER_INFO* entry = page ? page->Entry(row) : nullptr;
   if (!entry) return;

@@ -264,3 +264,16 @@ int WriteServerEnvironments(const wchar_t* folder, const Qz_PtrList* const pages
   }
   return 0;
 }
+
+bool IsWholeEntryList(const wchar_t* folder, int kind, int read)
+{
+  if (kind < 0 || kind >= kEnvKindCount) return false;
+  Qz_Buffer bytes;
+  if (Qz_File::ReadFile(ServerEnvironmentsPath(folder), bytes) <= 0) return true;  // nothing stored
+  Qz_XmlDOM doc(65001);
+  if (!doc.LoadXML(bytes)) return false;
+  const Qz_DOMElement* root = doc.GetRootList().GetSafeItem(L"environments");
+  if (!root) return false;
+  const Qz_DOMElement* section = root->GetChildElement(kSections[kind]);
+  return !section || section->GetChildElementCount() <= read;
+}

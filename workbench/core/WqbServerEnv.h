@@ -56,3 +56,8 @@ int BuildServerEnvironments(const Qz_PtrList* const pages[kEnvKindCount], const 
 // after a successful write; a failure is said (message 544) and answers -1.
 int WriteServerEnvironments(const wchar_t* folder, const Qz_PtrList* const pages[kEnvKindCount], int codePage);
 Qz_WString ServerEnvironmentsPath(const wchar_t* folder);
+// Whether the kind's entries read from the folder's file are all it stores:
+// false when the file does not parse or its section holds more entries
+// than were read (the reader stops at an entry it refuses). A missing file
+// or section holds none.
+bool IsWholeEntryList(const wchar_t* folder, int kind, int read);

@@ -9,6 +9,7 @@
 #include <qz/QzFile.h>
 #include <qzwqinfo/WQConfig.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 #include "program_test_util.h"
 #include <BizSvcTestPeer.h>
+#include <qz/QzHttpLib.h>
 
 #include "WqbProgramSupport.h"
 
@@ -71,6 +73,45 @@ void StartOnTheGateway(const std::wstring& folder, Workbench& wqb, HWND& frame) 
   frame = wqb.WaitTop(nullptr, L"Web - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
   ASSERT_TRUE(frame) << "the group did not open";
   wqb.SetFrame(frame);
+}
+
+// The test server's answer to a control request.
+std::string ServerRequest(const wchar_t* path) {
+  Qz_HttpSet http;
+  http.GetSend().SetDefault();
+  http.GetSend().ParseUrl(bizsvc::Base(path).c_str());
+  if (http.HttpCall(L"GET", 10) != QZ_HTTP_OK) return "<failed>";
+  const Qz_Buffer& body = http.GetRecv().GetContents();
+  return std::string(body.GetData(), body.GetLength());
+}
+
+// A top-level window of the program other than except that holds a direct
+// child of that id.
+HWND TopWithChild(Workbench& wqb, int id, HWND except, DWORD ms) {
+  struct Find {
+    DWORD pid;
+    int id;
+    HWND except;
+    HWND found;
+  } find{::GetProcessId(wqb.Process()), id, except, nullptr};
+  vqtest::PumpUntil(
+      [&] {
+        ::EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+              auto* f = (Find*)p;
+              DWORD pid = 0;
+              ::GetWindowThreadProcessId(w, &pid);
+              if (pid == f->pid && w != f->except && ::IsWindowVisible(w) && ::GetDlgItem(w, f->id)) {
+                f->found = w;
+                return FALSE;
+              }
+              return TRUE;
+            },
+            (LPARAM)&find);
+        return find.found != nullptr;
+      },
+      ms);
+  return find.found;
 }
 
 }  // namespace
@@ -358,4 +399,135 @@ TEST_F(WqbProgram, SaveAllCompressWritesCompressedCopiesOfTheChosenServices) {
   Qz_Buffer packed;
   ASSERT_GT(Qz_File::ReadFile((svc + L"\\Compress\\SvcOne.xml").c_str(), packed), 0);
   EXPECT_NE(std::string(packed.GetData(), 6), "<class") << "the copy is compressed";
+}
+
+TEST_F(WqbProgram, DeletedParameterRowsComeBackAfterCancelAndAFailedSaveOfThePageIsSaid) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  Workbench wqb(folder_);
+  HWND frame = nullptr;
+  StartOnTheGateway(folder_, wqb, frame);
+  if (HasFatalFailure()) return;
+  wqb.Command(32772);
+  HWND made = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(made);
+  ::SetWindowTextW(::GetDlgItem(made, 1020), L"order_list");
+  ::PostMessageW(made, WM_COMMAND, IDOK, 0);
+  HWND child = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - order_list*")) != nullptr; }, 20000));
+  wqb.Command(32781);  // Save
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - order_list")) != nullptr; }, 20000));
+
+  // One execution of the service from its window; the dialog, after its
+  // parameter page was worked on by act, is ended with the button.
+  auto execute = [&](const std::function<void(HWND exec, HWND params)>& act, UINT button) {
+    ::SendMessageW(::GetParent(child), WM_MDIACTIVATE, (WPARAM)child, 0);
+    vqtest::PumpFor(200);
+    wqb.Command(32771);
+    HWND exec = wqb.WaitTop(L"#32770", L"Execute service", kStartMs);
+    if (!exec) return false;
+    HWND params = ChildOf(exec, 125, L"Ashcrell.GridWnd");
+    if (!params) return false;
+    ::SetForegroundWindow(exec);
+    act(exec, params);
+    ServerRequest(L"/__echo");  // the last request is no longer the previous execution's
+    std::string before = ServerRequest(L"/__last");
+    ::PostMessageW(exec, WM_COMMAND, button, 0);
+    if (!vqtest::PumpUntil([&] { return !::IsWindow(exec); }, 10000)) return false;
+    // An execution sent its request; a cancelled dialog sends none.
+    return button != IDOK || vqtest::PumpUntil([&] { return ServerRequest(L"/__last") != before; }, 20000);
+  };
+  auto clickName = [](HWND params) {
+    RECT pr = ScreenRect(params);
+    vqtest::SendClick({pr.left + 8, pr.top + 20 + 10});
+    vqtest::PumpFor(200);
+  };
+  ASSERT_TRUE(execute(
+      [&](HWND exec, HWND params) {
+        ::SendMessageW(exec, WM_COMMAND, 3, 0);  // Add
+        clickName(params);
+        vqtest::SendText(L"min_id");
+        vqtest::SendKey(VK_RETURN);
+        vqtest::PumpFor(300);
+      },
+      IDOK));
+  ASSERT_NE(std::string::npos, ServerRequest(L"/__last").find("min_id")) << "the parameter row was not sent";
+
+  // Delete, then Cancel: the row is offered and sent again next time.
+  ASSERT_TRUE(execute(
+      [&](HWND exec, HWND params) {
+        clickName(params);
+        ::SendMessageW(exec, WM_COMMAND, 4, 0);  // Delete
+        vqtest::PumpFor(200);
+      },
+      IDCANCEL));
+  ASSERT_TRUE(execute([](HWND, HWND) {}, IDOK));
+  EXPECT_NE(std::string::npos, ServerRequest(L"/__last").find("min_id")) << "Cancel lost the deleted row";
+
+  // A page saved over a file that cannot be written says so.
+  const std::wstring blocked = File(L"blocked.var");
+  WriteText(blocked, "kept");
+  ASSERT_TRUE(::SetFileAttributesW(blocked.c_str(), FILE_ATTRIBUTE_READONLY));
+  std::wstring said;
+  ASSERT_TRUE(execute(
+      [&](HWND exec, HWND) {
+        ::PostMessageW(exec, WM_COMMAND, 6, 0);  // Save ...
+        HWND save = TopWithChild(wqb, 1148, exec, kStartMs);
+        ASSERT_TRUE(save) << "no file dialog";
+        ::SendMessageW(::GetDlgItem(save, 1148), WM_SETTEXT, 0, (LPARAM)blocked.c_str());
+        ::PostMessageW(save, WM_COMMAND, IDOK, 0);
+        // The file exists: the dialog asks whether to replace it (the execute
+        // dialog's own button 6 is Save).
+        HWND replace = TopWithChild(wqb, IDYES, exec, kStartMs);
+        ASSERT_TRUE(replace) << "no replace question";
+        ::PostMessageW(replace, WM_COMMAND, IDYES, 0);
+        said = wqb.AnswerBox();
+      },
+      IDCANCEL));
+  EXPECT_NE(std::wstring::npos, said.find(L"could not be written")) << std::string(said.begin(), said.end());
+  ::SetFileAttributesW(blocked.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ("kept", FileText(blocked));
+
+  // Delete, then OK: the row is gone from the request.
+  ASSERT_TRUE(execute(
+      [&](HWND exec, HWND params) {
+        clickName(params);
+        ::SendMessageW(exec, WM_COMMAND, 4, 0);
+        vqtest::PumpFor(200);
+      },
+      IDOK));
+  EXPECT_EQ(std::string::npos, ServerRequest(L"/__last").find("min_id")) << "Delete removed nothing";
+}
+
+TEST_F(WqbProgram, AnEnvironmentWhoseEntriesDidNotAllReadIsShownButNeverWritten) {
+  std::wstring program = ProgramFolder();
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptVqServer320U.dll").c_str(), File(L"WqAdaptVqServer320U.DLL").c_str(),
+                          FALSE));
+  // The reader refuses the second entry (its port is no number) and stops.
+  const char stored[] =
+      "<environments><server><info name=\"Good\" ip=\"1.2.3.4\" port=\"80\"/>"
+      "<info name=\"Hand\" ip=\"1.2.3.5\" port=\"80x\"/><info name=\"Last\" ip=\"1.2.3.6\"/></server>"
+      "</environments>";
+  WriteText(File(L"wqb_serverenv.xml"), stored);
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Server\" module=\"WqAdaptVqServer\"/></adaptors>");
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  wqb.Command(32842);
+  std::wstring said = wqb.AnswerBox();
+  EXPECT_NE(std::wstring::npos, said.find(L"could not all be read")) << std::string(said.begin(), said.end());
+  HWND dlg = wqb.WaitTop(L"#32770", L"Preference", kStartMs);
+  ASSERT_TRUE(dlg);
+  HWND list = ChildOf(dlg, 1017, WC_LISTVIEWW);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(1, ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) << "the entry read is shown";
+  HWND grid = ChildOf(dlg, 1083, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(grid);
+  EXPECT_FALSE(::IsWindowEnabled(grid));
+  ::PostMessageW(dlg, WM_COMMAND, 1025, 0);  // New Service
+  ::PostMessageW(dlg, WM_COMMAND, 1027, 0);  // Delete Service
+  vqtest::PumpFor(1000);
+  EXPECT_EQ(stored, FileText(File(L"wqb_serverenv.xml"))) << "the stored entries were rewritten";
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);  // OK
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  EXPECT_EQ(stored, FileText(File(L"wqb_serverenv.xml")));
+  EXPECT_TRUE(wqb.Close());
 }
