@@ -118,10 +118,14 @@ int CompileServiceOnServer(SERVER_INFO* entry, const ServiceModel* model, const 
     const Qz_Dataset* out = dss.GetSafeItem(L"output");
     if (out) {
       if (!HasColumn(*out, L"COMPILE_MSG")) return result;
-      Qz_Variant v;
-      if (out->GetRowCount() > 0) out->GetColumn(0, L"COMPILE_MSG", v);
-      Qz_WString text = v.ToString();
-      PrintMessage(text.IsEmpty() ? Qz_WString(L"COMPILE OK") : text);
+      // Without a row the server said nothing about the compile: no "COMPILE
+      // OK", only the answer's variables.
+      if (out->GetRowCount() > 0) {
+        Qz_Variant v;
+        out->GetColumn(0, L"COMPILE_MSG", v);
+        Qz_WString text = v.ToString();
+        PrintMessage(text.IsEmpty() ? Qz_WString(L"COMPILE OK") : text);
+      }
     }
   }
   PrintVariables(vars);

@@ -3,6 +3,8 @@
 // datasets and parameter rows an execution starts from.
 #include <gtest/gtest.h>
 
+#include <qz/QzFile.h>
+
 #include <algorithm>
 
 #include "BizSvcTestPeer.h"
@@ -294,4 +296,34 @@ TEST(WqbExecute, TheInputDatasetsOfAnUpdateServiceGrowWithTheModelAndKeepTheirVa
   EXPECT_EQ(L"INT", W(((ExecVarItem*)rows.GetItem(0))->type));
   EXPECT_EQ(L"STRING", W(((ExecVarItem*)rows.GetItem(1))->type));
   FreeExecVarItems(rows);
+}
+
+TEST(WqbExecute, ACompileAnswerWhoseOutputHasNoRowIsNoSuccess)
+{
+  ScratchFolder fixtures(L"wqb_compile_fixtures");
+  Qz_Dataset canned(65001);
+  canned.SetId(L"output");
+  canned.AddColumn(L"COMPILE_MSG", 1, 4000);
+  Qz_Buffer bytes;
+  ASSERT_LT(0, canned.SaveDataXml(bytes, 1, 1, 1, 0));
+  ASSERT_LT(0, Qz_File::WriteFile(fixtures.File(L"SvcCompile.xml").c_str(), bytes));
+  SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", fixtures.Path().c_str());
+  QzWqAdaptor::SetModuleFolder(ExeFolder().c_str());
+  SERVER_INFO entry;
+  entry.name = L"Ent";
+  entry.grpname = L"Grp";
+  entry.ip = L"127.0.0.1";
+  entry.port = L"7001";
+  entry.remote = 1;
+  entry.PrgmType = L"C++";
+  EntryModulePath(entry) = L"FakeWqAdapt320U.dll";
+  ServiceModel m;
+  FillSampleModel(m, L"SvcNoRow");
+  RecordingSink sink;
+  EXPECT_EQ(0, CompileServiceOnServer(&entry, &m, L"SvcNoRow", WqbCallOptions()));
+  SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", nullptr);
+  QzWqAdaptor::SetModuleFolder(nullptr);
+  ASSERT_LE(1u, sink.lines.size());
+  EXPECT_EQ(L"------------------ Service Compiling - SvcNoRow ------------------", sink.lines[0]);
+  for (const std::wstring& line : sink.lines) EXPECT_EQ(std::wstring::npos, line.find(L"COMPILE OK")) << Narrow(line);
 }
