@@ -341,7 +341,10 @@ int CDlgPreference::WriteServerEnvironments()
     if (p->Loaded()) lists[p->Kind()] = &p->Entries();
   // An environment without a page (not in the environment list) keeps its
   // stored section as well.
-  return ::WriteServerEnvironments(theApp.m_settings.programFolder, lists, theApp.m_settings.codePage);
+  int result = ::WriteServerEnvironments(theApp.m_settings.programFolder, lists, theApp.m_settings.codePage);
+  // What New or Delete could not write is written again by OK.
+  if (result < 0) m_modified = 1;
+  return result;
 }
 
 void CDlgPreference::OnNewService()

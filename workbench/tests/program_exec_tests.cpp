@@ -531,3 +531,31 @@ TEST_F(WqbProgram, AnEnvironmentWhoseEntriesDidNotAllReadIsShownButNeverWritten)
   EXPECT_EQ(stored, FileText(File(L"wqb_serverenv.xml")));
   EXPECT_TRUE(wqb.Close());
 }
+
+TEST_F(WqbProgram, AnEntryWhoseWriteFailedIsWrittenAgainByOkAndTheDialogStaysOpenUntilItIs) {
+  std::wstring program = ProgramFolder();
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptVqServer320U.dll").c_str(), File(L"WqAdaptVqServer320U.DLL").c_str(),
+                          FALSE));
+  const std::wstring env = File(L"wqb_serverenv.xml");
+  WriteText(env, "<environments/>");
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Server\" module=\"WqAdaptVqServer\"/></adaptors>");
+  ASSERT_TRUE(::SetFileAttributesW(env.c_str(), FILE_ATTRIBUTE_READONLY));
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  wqb.Command(32842);
+  HWND dlg = wqb.WaitTop(L"#32770", L"Preference", kStartMs);
+  ASSERT_TRUE(dlg);
+  ::PostMessageW(dlg, WM_COMMAND, 1025, 0);  // New Service: its write fails
+  std::wstring said = wqb.AnswerBox();
+  EXPECT_NE(std::wstring::npos, said.find(L"could not be written")) << std::string(said.begin(), said.end());
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);  // OK tries again and fails again
+  said = wqb.AnswerBox();
+  EXPECT_NE(std::wstring::npos, said.find(L"could not be written")) << std::string(said.begin(), said.end());
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(::IsWindow(dlg)) << "OK closed the dialog over an entry that was never written";
+  ::SetFileAttributesW(env.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);  // now written
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  EXPECT_NE(std::string::npos, FileText(env).find("name=\"Server0\""));
+  EXPECT_TRUE(wqb.Close());
+}
