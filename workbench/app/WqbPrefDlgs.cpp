@@ -148,9 +148,17 @@ void CWqbEnvironment::SelectRow(int row)
   m_list.EnsureVisible(row, FALSE);
 }
 
+int CWqbEnvironment::RowOf(const SERVER_INFO* entry) const
+{
+  for (int i = 0; entry && i < m_entries.Count(); ++i)
+    if (Entry(i) == entry) return i;
+  return -1;
+}
+
 void CWqbEnvironment::ShowEntry(const SERVER_INFO* entry)
 {
   if (!entry) return;
+  m_shown = const_cast<SERVER_INFO*>(entry);
   const auto& names = EntryRowNames(EntryShowKind(*entry));
   int first = m_grid.GetFixedRowCount();
   for (size_t r = 0; r < names.size() && first + (int)r < m_grid.GetRowCount(); ++r)
@@ -214,7 +222,7 @@ BOOL CWqbEnvironment::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     auto* info = (NM_GRIDDISPINFO*)lParam;
     int row = info->gv.iRow - m_grid.GetFixedRowCount() + 1;
     *result = 0;
-    if (info->gv.iColumn != 1 || SelectedRow() < 0) return TRUE;
+    if (info->gv.iColumn != 1 || !m_shown) return TRUE;
     CString before = info->pszText ? info->pszText : L"";
     CString text = before;
     if (!CheckEdit(row, text)) {
@@ -320,9 +328,9 @@ int CDlgPreference::IsNameTaken(const wchar_t* name) const
 int CDlgPreference::ApplyEntryEdit(CWqbEnvironment* page)
 {
   if (!page || page != CurrentPage() || !page->Loaded()) return -1;
-  int row = page->SelectedRow();
-  SERVER_INFO* entry = page->Entry(row);
-  if (!entry) return -1;
+  SERVER_INFO* entry = page->ShownEntry();
+  int row = page->RowOf(entry);
+  if (!entry || row < 0) return -1;
   QzGridWnd& grid = page->Grid();
   CString name = grid.GetRowCount() > grid.GetFixedRowCount() ? grid.GetCellText(grid.GetFixedRowCount(), 1) : L"";
   if (!IsValidEntryName(name)) {
@@ -378,6 +386,7 @@ void CDlgPreference::OnDeleteService()
   if (MessageBox(question, L"WQB 3.20", MB_OKCANCEL) != IDOK) return;
   page->List().DeleteItem(row);
   page->Entries().Delete(row);
+  page->ForgetShown(entry);
   delete entry;
   int count = page->List().GetItemCount();
   if (count > 0) page->SelectRow(row > 0 ? row - 1 : 0);

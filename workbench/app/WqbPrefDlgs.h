@@ -31,6 +31,14 @@ class CWqbEnvironment : public CXTResizeDialog {
   int SelectedRow() const;
   void SelectRow(int row);
   void ShowEntry(const SERVER_INFO* entry);
+  // The entry the grid shows (an edit belongs to it, whichever row the list
+  // has selected by then), and its row; null and -1 for none.
+  SERVER_INFO* ShownEntry() const { return m_shown; }
+  int RowOf(const SERVER_INFO* entry) const;
+  void ForgetShown(const SERVER_INFO* entry)
+  {
+    if (m_shown == entry) m_shown = nullptr;
+  }
   void SetEntryRowTexts(int row, const SERVER_INFO& entry);
   // Copies the grid's values into the entry and its list row.
   void StoreEntryFromGrid(int row, SERVER_INFO& entry);
@@ -52,6 +60,7 @@ class CWqbEnvironment : public CXTResizeDialog {
   int m_loaded = 0;
   QzWqAdaptor m_adaptor;
   Qz_PtrList m_entries;
+  SERVER_INFO* m_shown = nullptr;
   std::vector<Qz_WString> m_rows;  // the grid's captions
   CListCtrl m_list;
   QzGridWnd m_grid;

@@ -559,3 +559,46 @@ TEST_F(WqbProgram, AnEntryWhoseWriteFailedIsWrittenAgainByOkAndTheDialogStaysOpe
   EXPECT_NE(std::string::npos, FileText(env).find("name=\"Server0\""));
   EXPECT_TRUE(wqb.Close());
 }
+
+TEST_F(WqbProgram, AValueBeingTypedWhenAnotherEntryIsChosenGoesToTheEntryItWasTypedFor) {
+  std::wstring program = ProgramFolder();
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptVqServer320U.dll").c_str(), File(L"WqAdaptVqServer320U.DLL").c_str(),
+                          FALSE));
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Server\" module=\"WqAdaptVqServer\"/></adaptors>");
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  wqb.Command(32842);
+  HWND dlg = wqb.WaitTop(L"#32770", L"Preference", kStartMs);
+  ASSERT_TRUE(dlg);
+  ::SendMessageW(dlg, WM_COMMAND, 1025, 0);  // Server0
+  ::SendMessageW(dlg, WM_COMMAND, 1025, 0);  // Server1, selected
+  HWND grid = ChildOf(dlg, 1083, L"Ashcrell.GridWnd");
+  HWND list = ChildOf(dlg, 1017, WC_LISTVIEWW);
+  ASSERT_TRUE(grid && list);
+  ::SetForegroundWindow(dlg);
+  vqtest::SendClick(ValueCell(grid, 4));  // the port, typed but not ended
+  vqtest::PumpFor(200);
+  vqtest::SendText(L"8080");
+  vqtest::PumpFor(200);
+  // The first row of the list: below the header, at the left.
+  RECT lr = ScreenRect(list);
+  HWND header = (HWND)::SendMessageW(list, LVM_GETHEADER, 0, 0);
+  RECT hr = ScreenRect(header);
+  vqtest::SendClick({lr.left + 20, hr.bottom + 6});
+  vqtest::PumpFor(500);
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);  // OK
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  qz_SetWorkingDir(folder_.c_str());
+  Qz_PtrList servers;
+  ASSERT_TRUE(qz_ReadServerList(servers));
+  ASSERT_EQ(2, servers.Count());
+  auto* first = (SERVER_INFO*)servers.GetItem(0);
+  auto* second = (SERVER_INFO*)servers.GetItem(1);
+  EXPECT_EQ(L"Server0", std::wstring(first->name.GetString()));
+  EXPECT_EQ(L"", std::wstring(first->port.GetString())) << "the other entry took the value";
+  EXPECT_EQ(L"Server1", std::wstring(second->name.GetString()));
+  EXPECT_EQ(L"8080", std::wstring(second->port.GetString()));
+  qz_ClearServerInformation(servers);
+  qz_SetWorkingDir(L"");
+  EXPECT_TRUE(wqb.Close());
+}
