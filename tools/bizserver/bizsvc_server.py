@@ -175,6 +175,8 @@ class Store:
                           "<member_var><var id=\"q\" type=\"Sql\">SELECT a\nFROM t</var></member_var>\n"
                           "</class2>__SERVICE XML END__**/\nint main() { return 0; }\n",
         }
+        self.request_no = 100
+        self.requests = {}
         self.db = sqlite3.connect(":memory:", check_same_thread=False)
         self.db.executescript(
             "CREATE TABLE orders(id INTEGER PRIMARY KEY, name TEXT, amount REAL);"
@@ -208,6 +210,37 @@ class Store:
             cols = [d[0] for d in (cur.description or [])]
             rows = cur.fetchall()
         return Dataset("result", [(c, "STRING", 255) for c in cols], rows)
+
+    def order_list(self, min_id):
+        with self.lock:
+            cur = self.db.execute("SELECT id, name, amount FROM orders WHERE id >= :min ORDER BY id",
+                                  {"min": int(min_id or "0")})
+            rows = [[str(v) for v in r] for r in cur.fetchall()]
+        count = Dataset("count", [("n", "STRING", 20)], [[str(len(rows))]])
+        return [count, Dataset("OUTPUT", [("id", "STRING", 20), ("name", "STRING", 255), ("amount", "STRING", 40)], rows)]
+
+    def next_request(self, service):
+        with self.lock:
+            self.request_no += 1
+            number = str(self.request_no)
+            self.requests[number] = service
+        return number
+
+    def request_log(self, request, kind):
+        """The log text of a recorded request by the log's request name, in
+        the server's comma-separated record layout; None for a request the
+        server never numbered."""
+        with self.lock:
+            service = self.requests.get(request)
+        if service is None:
+            return None
+        if kind == "GetAccess":
+            return "7,%s,127.0.0.1,20261219 10:00:00,20261219 10:00:01,%s,0" % (request, service)
+        if kind in ("GetSendPacket", "GetRecvPacket"):
+            return "%s %s of request %s\r\nsecond line\r\n" % (kind[3:7].lower(), service, request)
+        if kind == "GetError":
+            return "7,%s,127.0.0.1,0,4242,x,20261219 10:00:00,%s.cpp,12,0" % (request, service)
+        return "7,%s,127.0.0.1,%s %s of request %s" % (request, kind, service, request)
 
     def exec_sql(self, sql):
         with self.lock:
@@ -332,8 +365,27 @@ def run_service(service_id, variables, datasets, gateway):
             source = variables.get("source") or STORE.services.get(name, "")
         ok, text = compile_source(source)
         answer["COMPILE_MSG"] = text if text else "Compiled %s: 0 error(s)." % name
+        # The workbench reads the message from row 0 of "output".
+        out.append(Dataset("output", [("COMPILE_MSG", "STRING", 4000)], [[answer["COMPILE_MSG"]]]))
         if not ok:
             answer.update(ErrorCode=-1, ErrorMsg="Compile of %s failed." % name)
+    elif service_id == "dbm_svc_get_msg" and "__ReqName__" in variables:
+        log = STORE.request_log(variables.get("__ReqNo__", ""), variables.get("__ReqName__", ""))
+        if log is None:
+            answer.update(ErrorCode=-1, ErrorMsg="Request %s is unknown." % variables.get("__ReqNo__", ""))
+        else:
+            data = log.encode("utf-8")
+            out.append(Dataset("log", [("message", "BLOB", len(data))], [[base64.b64encode(data).decode("ascii")]]))
+    elif service_id == "order_list":
+        # A user service of two answer datasets; on an application server
+        # the answer names the request and its listener.
+        try:
+            out.extend(STORE.order_list(variables.get("min_id", "0")))
+        except (sqlite3.Error, ValueError) as e:
+            answer.update(ErrorCode=-1, ErrorMsg=str(e))
+        if gateway in ("C++", "TCP"):
+            answer["__ListenerNo__"] = "7"
+            answer["__ReqNo__"] = STORE.next_request("order_list")
     elif service_id in CANNED:
         ds_id, col, values = CANNED[service_id]
         out.append(Dataset(ds_id, [(col, "STRING", 255)], [[v] for v in values]))
@@ -662,7 +714,8 @@ def split_call(gateway_type, rest):
         return path[len("default_svcs/"):-4], params, False
     for ext in (".asp", ".jsp"):
         if path.endswith(ext):
-            return path[:-len(ext)], params, True
+            # A service of a group folder ("<group>/<service>.jsp").
+            return path[:-len(ext)].rsplit("/", 1)[-1], params, True
     return path, params, None
 
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "WqbBars.h"
+#include "WqbExecDlgs.h"
 #include "WqbMainFrm.h"
 #include "WqbMessages.h"
 #include "WqbPrint.h"
@@ -82,6 +83,13 @@ BEGIN_MESSAGE_MAP(CWQBApp, CWinApp)
   ON_COMMAND(57670, &CWQBApp::OnHelp)
   ON_COMMAND(57665, &CWinApp::OnAppExit)
   ON_COMMAND(57606, &CWQBApp::PrintSetup)
+  ON_COMMAND(ID_OPT_PREFERENCES, &CWQBApp::OnPreferences)
+  ON_COMMAND(ID_SVC_BATCHCOMPILE, &CWQBApp::OnBatchCompile)
+  ON_UPDATE_COMMAND_UI(ID_SVC_BATCHCOMPILE, &CWQBApp::OnUpdateBatchCompile)
+  ON_COMMAND(ID_VIEW_LOGVIEWER, &CWQBApp::OnLogViewer)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_LOGVIEWER, &CWQBApp::OnUpdateLogViewer)
+  ON_COMMAND(ID_SVC_SAVEALLCOMPRESS, &CWQBApp::OnSaveAllCompress)
+  ON_UPDATE_COMMAND_UI(ID_SVC_SAVEALLCOMPRESS, &CWQBApp::OnUpdateSaveAllCompress)
 END_MESSAGE_MAP()
 
 CWQBApp::CWQBApp() : CWinApp(L"WQB320U") {}
@@ -106,6 +114,7 @@ BOOL CWQBApp::InitInstance() {
   }
 
   RegisterServiceTemplate(this);
+  RegisterResultTemplate(this);
   auto* frame = new CMainFrame;
   // A frame whose window was made and destroyed again has deleted itself.
   if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;

@@ -30,6 +30,14 @@ class CWQBApp : public CWinApp {
  protected:
   afx_msg void OnAppAbout();
   afx_msg void OnHelp() { ShowHelp(); }
+  // Preferences, Batch Compile and the log viewer (WqbPrefDlgs.cpp, WqbExecDlgs.cpp).
+  afx_msg void OnPreferences();
+  afx_msg void OnBatchCompile();
+  afx_msg void OnUpdateBatchCompile(CCmdUI* ui);
+  afx_msg void OnLogViewer();
+  afx_msg void OnUpdateLogViewer(CCmdUI* ui);
+  afx_msg void OnSaveAllCompress();
+  afx_msg void OnUpdateSaveAllCompress(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -5,6 +5,7 @@
 
 #include "WqbApp.h"
 #include "WqbEditorStyles.h"
+#include "WqbExecute.h"
 #include "WqbMainFrm.h"
 #include "WqbMessages.h"
 #include "WqbFrameLogic.h"
@@ -148,7 +149,10 @@ CDlgSvcListBar::CDlgSvcListBar() : CXTResizeDialog(IDD_SVCLISTBAR) {
   m_accelerators = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
 }
 
-CDlgSvcListBar::~CDlgSvcListBar() { delete m_group; }
+CDlgSvcListBar::~CDlgSvcListBar() {
+  if (m_group) FreeRequestRecords(*m_group);
+  delete m_group;
+}
 
 BOOL CDlgSvcListBar::CreateBar(CWnd* frame) { return Create(IDD_SVCLISTBAR, frame); }
 
@@ -598,6 +602,7 @@ void CDlgSvcListBar::CloseGroup() {
   if (g_pMainFrame) g_pMainFrame->SetCurrentGroup(nullptr);
   if (m_tree.m_hWnd) m_tree.DeleteAllItems();
   m_services.Clear();
+  if (m_group) FreeRequestRecords(*m_group);
   delete m_group;
   m_group = nullptr;
 }

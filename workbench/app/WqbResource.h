@@ -134,3 +134,4 @@
 // Private messages of the service view: wParam a ServiceFunction*.
 #define WM_WQB_GOTOFUNCTION 2025
 #define WM_WQB_INSERTSKELETON 2026
+#include "WqbExecRes.h"

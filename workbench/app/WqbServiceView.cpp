@@ -421,6 +421,10 @@ BEGIN_MESSAGE_MAP(CChildView, CView)
   ON_WM_ERASEBKGND()
   ON_WM_DESTROY()
   ON_COMMAND(ID_SVC_SAVE, &CChildView::OnSave)
+  ON_COMMAND(ID_SVC_COMPILE, &CChildView::OnCompile)
+  ON_UPDATE_COMMAND_UI(ID_SVC_COMPILE, &CChildView::OnUpdateCompile)
+  ON_COMMAND(ID_SVC_EXECUTE, &CChildView::OnExecute)
+  ON_UPDATE_COMMAND_UI(ID_SVC_EXECUTE, &CChildView::OnUpdateAlways)
   ON_UPDATE_COMMAND_UI(ID_SVC_SAVE, &CChildView::OnUpdateSave)
   ON_COMMAND(ID_SVC_SAVEAS, &CChildView::OnSaveAs)
   ON_UPDATE_COMMAND_UI(ID_SVC_SAVEAS, &CChildView::OnUpdateAlways)
@@ -536,6 +540,8 @@ void CChildView::OnDestroy() {
     m_model->ClearContents();
     if (g_pMainFrame) g_pMainFrame->ServiceListBar().ShowServiceClosed(m_model);
   }
+  FreeExecVarItems(m_execVars);
+  m_execInputs.RemoveAll();
   CView::OnDestroy();
 }
 

@@ -149,14 +149,26 @@ class CChildView : public CView {
   afx_msg void OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
   afx_msg LRESULT OnGotoFunction(WPARAM function, LPARAM);
   afx_msg LRESULT OnInsertSkeleton(WPARAM function, LPARAM);
+  // Compile and Execute (WqbExecDlgs.cpp).
+  afx_msg void OnCompile();
+  afx_msg void OnUpdateCompile(CCmdUI* ui);
+  afx_msg void OnExecute();
   DECLARE_MESSAGE_MAP()
 
   void ShowServiceModel();
+  // A modified service is saved first when the user says so: 1 to go on, 0
+  // when the user said No or the save failed.
+  int SaveBeforeServerWork(int message);
+  void CompileOnServer();
 
   ServiceModel* m_model = nullptr;
   SERVER_INFO* m_entry = nullptr;
   CMainTab m_tabs;
   BOOL m_loaded = FALSE;
+  // The execute dialog's parameter rows (ExecVarItem*, owned) and input
+  // datasets, kept across executions of the service.
+  Qz_PtrList m_execVars;
+  Qz_DatasetList m_execInputs;
 };
 
 class CChildFrame : public CMDIChildWnd {

@@ -11,6 +11,8 @@ struct MessageRow {
 };
 
 const MessageRow kMessages[] = {
+    {500, L"[WQB320-0500] The server name exists already. [%1]"},
+    {502, L"[WQB320-0502] Invalid server name. [%1]"},
     {503, L"[WQB320-0503] Invalid group name. [%1]"},
     {505, L"[WQB320-0505] Invalid service name. [%1]"},
     {507, L"[WQB320-0507] Invalid service name [%1]"},
@@ -26,6 +28,7 @@ const MessageRow kMessages[] = {
     {531, L"[WQB320-0531] Terminate Application!!! Can not find file that need in application. [%1]"},
     {532, L"[WQB320-0532] It is XML form mistake. [%1]"},
     {534, L"[WQB320-0534] Invalid XML."},
+    {535, L"[WQB320-0535] Input SQL."},
     {536, L"[WQB320-0536] Input variable type."},
     {537, L"[WQB320-0537] Input function return type."},
     {538, L"[WQB320-0538] Invalid function return. [%1]"},
@@ -34,13 +37,18 @@ const MessageRow kMessages[] = {
     {541, L"[WQB320-0541] The name is not valid in the source. [%1]"},
     {542, L"[WQB320-0542] The options could not be read; the defaults are used and the file is kept. [%1]"},
     {543, L"[WQB320-0543] The service file could not be deleted. [%1]"},
+    {544, L"[WQB320-0544] The server environments could not be written. [%1]"},
     {800, L"Delete the service? [%1]"},
     {803, L"Save changes? [%1]"},
     {804, L"Delete the dataset? [%1]"},
     {805, L"Delete the function? [%1]"},
     {806, L"Delete the variable? [%1]"},
     {807, L"Save changes? [%1]"},
+    {808, L"Save and Complie changes? [%1]"},
     {810, L"Deleted service. [%1]"},
+    {812, L"Request %1 log message."},
+    {813, L"Received %1 log message."},
+    {814, L"Recevie error. [%1] log message."},
 };
 
 class DefaultSink : public WqbMessageSink {

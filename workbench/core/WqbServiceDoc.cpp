@@ -7,6 +7,7 @@
 
 #include "ServiceSource.h"
 #include "ServiceXml.h"
+#include "WqbBatch.h"
 #include "WqbHelpers.h"
 #include "WqbMessages.h"
 #include "WqbServiceList.h"
@@ -284,18 +285,9 @@ int SaveServiceCompressed(const SERVER_INFO& entry, const wchar_t* name, const w
     return -1;
   }
   PrintHeader(L"Save service to compress", name);
-  Qz_XmlDOM dom((UINT)codePage);
-  if (!dom.LoadXML(bytes)) {
-    PrintMessage(Qz_WString(L"Fail to load xml - ") + source);
-    return -1;
-  }
-  Qz_Buffer binary, packed;
-  if (!dom.SaveBin(binary, dom.GetCodePage()) || Qz_Compress::Encode(binary, packed, 1, -1) != 0) {
-    PrintMessage(Qz_WString(L"Fail to compress - ") + source);
-    return -1;
-  }
-  if (Qz_File::WriteFile(target, packed, dom.GetCodePage()) < 0) {
-    PrintMessage(Qz_WString(L"Fail to write file - ") + target);
+  Qz_WString failure;
+  if (CompressModelFile(source, target, codePage, failure) < 0) {
+    PrintMessage(failure);
     return -1;
   }
   PrintMessage(L"ResultCode: 0\nResultMsg: SUCCESS");

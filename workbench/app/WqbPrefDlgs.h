@@ -1,0 +1,98 @@
+// The preferences dialog and its environment pages: the server entries of
+// "wqb_serverenv.xml", one page per environment of the environment list.
+#pragma once
+#include <qz/QzGridWnd.h>
+#include <tk/toolkit.h>
+
+#include <memory>
+#include <vector>
+
+#include "QzWqAdaptor.h"
+#include "WqbServerEnv.h"
+
+class CDlgPreference;
+
+// The entries of one environment in a list, the selected entry's fields in
+// a value grid.
+class CWqbEnvironment : public CXTResizeDialog {
+ public:
+  CWqbEnvironment(CDlgPreference* owner, int kind);
+  ~CWqbEnvironment() override;
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  // 0, or -1 when the environment's module does not load (the page stays
+  // empty and its stored entries are kept as they are in the file).
+  int InitEnvironment(const EnvironmentEntry& environment);
+  int Loaded() const { return m_loaded; }
+  int Kind() const { return m_kind; }
+  Qz_PtrList& Entries() { return m_entries; }
+  SERVER_INFO* Entry(int i) const { return (SERVER_INFO*)m_entries.GetItem(i); }
+  int SelectedRow() const;
+  void SelectRow(int row);
+  void ShowEntry(const SERVER_INFO* entry);
+  // The entry the grid shows (an edit belongs to it, whichever row the list
+  // has selected by then), and its row; null and -1 for none.
+  SERVER_INFO* ShownEntry() const { return m_shown; }
+  int RowOf(const SERVER_INFO* entry) const;
+  void ForgetShown(const SERVER_INFO* entry)
+  {
+    if (m_shown == entry) m_shown = nullptr;
+  }
+  void SetEntryRowTexts(int row, const SERVER_INFO& entry);
+  // Copies the grid's values into the entry and its list row.
+  void StoreEntryFromGrid(int row, SERVER_INFO& entry);
+  CListCtrl& List() { return m_list; }
+  QzGridWnd& Grid() { return m_grid; }
+
+ protected:
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  DECLARE_MESSAGE_MAP()
+
+  // The typed value of a grid row (from 1): 1 accepted, 0 refused.
+  int CheckEdit(int row, CString& text);
+  void ReadEntries();
+  void UpdateGridState();
+
+  CDlgPreference* m_owner;
+  int m_kind;
+  int m_loaded = 0;
+  QzWqAdaptor m_adaptor;
+  Qz_PtrList m_entries;
+  SERVER_INFO* m_shown = nullptr;
+  std::vector<Qz_WString> m_rows;  // the grid's captions
+  CListCtrl m_list;
+  QzGridWnd m_grid;
+};
+
+class CDlgPreference : public CXTResizeDialog {
+ public:
+  explicit CDlgPreference(CWnd* parent);
+  ~CDlgPreference() override;
+  BOOL OnInitDialog() override;
+
+  // Whether a name is used by an entry of any page (without case).
+  int IsNameTaken(const wchar_t* name) const;
+  // The edit of the current page's selected entry: 0, or -1 when refused.
+  int ApplyEntryEdit(CWqbEnvironment* page);
+  // Writes "wqb_serverenv.xml" of the program folder: 0, or -1 (said).
+  int WriteServerEnvironments();
+  void OnNewService();
+  void OnDeleteService();
+  int Modified() const { return m_modified; }
+
+ protected:
+  afx_msg void OnOkButton();
+  afx_msg void OnCancelButton() { EndDialog(IDCANCEL); }
+  afx_msg void OnTabChange(NMHDR* nm, LRESULT* result);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+  CWqbEnvironment* CurrentPage() const;
+
+  CXTTabCtrl m_tabs;
+  std::vector<EnvironmentEntry> m_environments;
+  std::vector<std::unique_ptr<CWqbEnvironment>> m_pages;
+  int m_modified = 0;
+};

@@ -1,0 +1,604 @@
+// The workbench program as a user drives it: Execute of a service on the
+// test server's web gateway (the save and compile before it, the execute
+// dialog, the result window) and the preferences that write the server
+// environments file.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <qz/QzDataset.h>
+#include <qz/QzFile.h>
+#include <qzwqinfo/WQConfig.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <mfclayer_res.h>
+
+#include "program_test_util.h"
+#include <BizSvcTestPeer.h>
+#include <qz/QzHttpLib.h>
+
+#include "WqbProgramSupport.h"
+
+namespace {
+
+// An MDI child whose title begins with the text.
+HWND ChildTitled(HWND frame, const std::wstring& prefix) {
+  struct Find {
+    const std::wstring* prefix;
+    HWND found;
+  } find{&prefix, nullptr};
+  ::EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if ((::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_MDICHILD) && vqtest::WindowText(w).rfind(*f->prefix, 0) == 0) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+std::string FileText(const std::wstring& path) { return nxdprogram::ReadBytes(path); }
+
+// The centre of a value cell of a grid with a header row and rows of 20
+// pixels: field row k from 1, the value column right of the 130-pixel one.
+POINT ValueCell(HWND grid, int k) {
+  RECT r = ScreenRect(grid);
+  return {r.left + 130 + 40, r.top + 20 * k + 10};
+}
+
+// The test server's web gateway as the last group, opened at start.
+void StartOnTheGateway(const std::wstring& folder, Workbench& wqb, HWND& frame) {
+  std::wstring program = ProgramFolder();
+  for (const wchar_t* file : {L"orvan_template.xml", L"basic_service.xml"})
+    ASSERT_TRUE(::CopyFileW((program + L"\\template\\" + file).c_str(), (folder + L"\\template\\" + file).c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptHttp320U.dll").c_str(), (folder + L"\\WqAdaptHttp320U.DLL").c_str(), FALSE));
+  WriteText(folder + L"\\wqb_options.xml",
+            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\" lastsvcgroup=\"Web\" lastsvcgroupprop=\"1\"/></options>");
+  const std::wstring url = bizsvc::Base(L"/jsp/");
+  const std::string base(url.begin(), url.end());
+  WriteText(folder + L"\\wqb_serverenv.xml",
+            ("<environments><AspJsp><s name=\"Web\" baseurl=\"" + base + "\" PrgmType=\"JSP\"/></AspJsp></environments>").c_str());
+  WriteText(folder + L"\\wqb_environment.xml", "<adaptors><item name=\"Asp/Jsp\" module=\"WqAdaptHttp\"/></adaptors>");
+  ASSERT_TRUE(wqb.Launch());
+  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(splash);
+  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  frame = wqb.WaitTop(nullptr, L"Web - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
+  ASSERT_TRUE(frame) << "the group did not open";
+  wqb.SetFrame(frame);
+}
+
+// The test server's answer to a control request.
+std::string ServerRequest(const wchar_t* path) {
+  Qz_HttpSet http;
+  http.GetSend().SetDefault();
+  http.GetSend().ParseUrl(bizsvc::Base(path).c_str());
+  if (http.HttpCall(L"GET", 10) != QZ_HTTP_OK) return "<failed>";
+  const Qz_Buffer& body = http.GetRecv().GetContents();
+  return std::string(body.GetData(), body.GetLength());
+}
+
+// A top-level window of the program other than except that holds a direct
+// child of that id.
+HWND TopWithChild(Workbench& wqb, int id, HWND except, DWORD ms) {
+  struct Find {
+    DWORD pid;
+    int id;
+    HWND except;
+    HWND found;
+  } find{::GetProcessId(wqb.Process()), id, except, nullptr};
+  vqtest::PumpUntil(
+      [&] {
+        ::EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+              auto* f = (Find*)p;
+              DWORD pid = 0;
+              ::GetWindowThreadProcessId(w, &pid);
+              if (pid == f->pid && w != f->except && ::IsWindowVisible(w) && ::GetDlgItem(w, f->id)) {
+                f->found = w;
+                return FALSE;
+              }
+              return TRUE;
+            },
+            (LPARAM)&find);
+        return find.found != nullptr;
+      },
+      ms);
+  return find.found;
+}
+
+}  // namespace
+
+TEST_F(WqbProgram, AServiceIsExecutedFromItsWindowAndTheResultWindowShowsTheServersRowsOnTheOutputPage) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  std::wstring program = ProgramFolder();
+  Workbench wqb(folder_);
+  HWND frame = nullptr;
+  StartOnTheGateway(folder_, wqb, frame);
+  if (HasFatalFailure()) return;
+
+  // A new service of the name the test server answers rows for.
+  wqb.Command(32772);
+  HWND dlg = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(dlg);
+  ::SetWindowTextW(::GetDlgItem(dlg, 1020), L"order_list");
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  HWND child = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - order_list*")) != nullptr; }, 20000));
+
+  // Execute of the modified service asks, saves and compiles first.
+  wqb.Command(32771);
+  EXPECT_EQ(L"Save and Complie changes? [order_list]", wqb.AnswerBox(IDYES));
+  HWND exec = wqb.WaitTop(L"#32770", L"Execute service", kStartMs);
+  ASSERT_TRUE(exec) << "no execute dialog";
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - order_list") != nullptr; }))
+      << "the service was not saved";
+  std::wstring bar = wqb.MessageText();
+  EXPECT_NE(std::wstring::npos, bar.find(L"------------------ Service Compiling - order_list ------------------"));
+  // The stored gateway text is no C++: the compiler's message with its line.
+  EXPECT_NE(std::wstring::npos, bar.find(L"service.cpp:1:")) << std::string(bar.begin(), bar.end());
+  HWND tabs = ChildOf(exec, 1049, WC_TABCONTROLW);
+  ASSERT_TRUE(tabs);
+  EXPECT_LE(1, ::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));  // Parameter, then the input datasets
+  HWND params = ChildOf(exec, 125, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(params);
+  EXPECT_TRUE(::IsWindowVisible(params));
+  // A parameter row: its Value starts "[null]", its Type "STRING"; a name typed.
+  ::SendMessageW(exec, WM_COMMAND, 3, 0);
+  RECT pr = ScreenRect(params);
+  vqtest::SendClick({pr.left + 8, pr.top + 20 + 10});
+  vqtest::PumpFor(200);
+  vqtest::SendText(L"min_id");
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(exec, program + L"\\tests\\wqb_execute_dialog.png"));
+  ::PostMessageW(exec, WM_COMMAND, IDOK, 0);
+
+  HWND result = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (result = ChildTitled(frame, L"Result [order_list]")) != nullptr; }, 20000))
+      << "no result window";
+  HWND pages = ChildOf(result, 1071, WC_TABCONTROLW);
+  ASSERT_TRUE(pages);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(pages, TCM_GETITEMCOUNT, 0, 0) == 3; }));
+  EXPECT_EQ(1, ::SendMessageW(pages, TCM_GETCURSEL, 0, 0)) << "the OUTPUT page is chosen";
+  HWND output = ChildOf(result, 2101, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(output);
+  EXPECT_TRUE(::IsWindowVisible(output));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"Success!!") != std::wstring::npos; }));
+  bar = wqb.MessageText();
+  EXPECT_NE(std::wstring::npos, bar.find(L"------------------ Execute service - order_list -------------------"));
+  // A double click on the second row's first cell names it.
+  RECT g = ScreenRect(output);
+  POINT cell{g.left + 45, g.top + 20 * 2 + 10};  // the name column
+  vqtest::SendClick(cell);
+  vqtest::PumpFor(100);
+  vqtest::SendClick(cell);
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] { return wqb.MessageText().find(L"Column: [name], Row: [2] -> second") != std::wstring::npos; }))
+      << "no cell line";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_execute_result.png"));
+
+  // Execute in the result window repeats the call with the same inputs.
+  ::SendMessageW(::GetParent(result), WM_MDIACTIVATE, (WPARAM)result, 0);
+  wqb.Command(32771);
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    std::wstring t = wqb.MessageText();
+    return t.find(L"Execute service - order_list") != t.rfind(L"Execute service - order_list");
+  })) << "not repeated";
+}
+
+TEST_F(WqbProgram, ThePreferencesWriteTheServerEntriesThatTheInformationLibraryReadsBack) {
+  std::wstring program = ProgramFolder();
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptHttp320U.dll").c_str(), File(L"WqAdaptHttp320U.DLL").c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptVqServer320U.dll").c_str(), File(L"WqAdaptVqServer320U.DLL").c_str(),
+                          FALSE));
+  // The Local environment's module is missing: its stored entry stays.
+  WriteText(File(L"wqb_serverenv.xml"),
+            "<environments><local><info name=\"KeptLocal\" connection_str=\"DSN=k\" svc_forder=\"C:\\kept\"/></local>"
+            "</environments>");
+  WriteText(File(L"wqb_environment.xml"),
+            "<adaptors><item name=\"Server\" module=\"WqAdaptVqServer\"/><item name=\"Local\" module=\"NoSuchAdapt\"/>"
+            "<item name=\"Asp/Jsp\" module=\"WqAdaptHttp\"/></adaptors>");
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+
+  wqb.Command(32842);
+  EXPECT_EQ(L"[83BF0525] The File is not found or the path is not valid. [NoSuchAdapt320U.DLL]", wqb.AnswerBox());
+  HWND dlg = wqb.WaitTop(L"#32770", L"Preference", kStartMs);
+  ASSERT_TRUE(dlg);
+  HWND tabs = ChildOf(dlg, 1026, WC_TABCONTROLW);
+  ASSERT_TRUE(tabs);
+  EXPECT_EQ(3, ::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  const std::wstring env = File(L"wqb_serverenv.xml");
+  for (const char* name : {"Server0", "Server1", "Server2"}) {
+    ::SendMessageW(dlg, WM_COMMAND, 1025, 0);  // New Service: written at once
+    std::string text = FileText(env);
+    EXPECT_NE(std::string::npos, text.find(std::string("name=\"") + name + "\"")) << text;
+  }
+  EXPECT_NE(std::string::npos, FileText(env).find("KeptLocal"));
+
+  // The newest entry is selected; its address and password typed in the grid.
+  HWND grid = ChildOf(dlg, 1083, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(grid);
+  EXPECT_TRUE(::IsWindowEnabled(grid));
+  ::SetForegroundWindow(dlg);
+  vqtest::SendClick(ValueCell(grid, 3));
+  vqtest::PumpFor(200);
+  vqtest::SendText(L"1.2.3");
+  vqtest::SendKey(VK_RETURN);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"1.2.3 is not valid IP adress.") != std::wstring::npos; }))
+      << std::string(wqb.MessageText().begin(), wqb.MessageText().end());
+  vqtest::SendClick(ValueCell(grid, 3));
+  vqtest::PumpFor(200);
+  vqtest::SendText(L"10.0.0.7");
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(200);
+  vqtest::SendClick(ValueCell(grid, 4));
+  vqtest::PumpFor(200);
+  vqtest::SendText(L"80a");
+  vqtest::SendKey(VK_RETURN);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"80a is not valid PORT number.") != std::wstring::npos; }));
+  vqtest::SendClick(ValueCell(grid, 6));
+  vqtest::PumpFor(200);
+  vqtest::SendText(L"Pw-7731x");
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(dlg, program + L"\\tests\\wqb_preferences.png"));
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);  // OK writes the edits
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+
+  std::string text = FileText(env);
+  EXPECT_EQ(std::string::npos, text.find("Pw-7731x")) << "the password is never written in clear";
+  EXPECT_NE(std::string::npos, text.find("ip=\"10.0.0.7\"")) << text;
+  EXPECT_NE(std::string::npos, text.find("KeptLocal")) << "an environment that did not load keeps its entries";
+  qz_SetWorkingDir(folder_.c_str());
+  Qz_PtrList servers;
+  ASSERT_TRUE(qz_ReadServerList(servers));
+  ASSERT_EQ(3, servers.Count());
+  auto* last = (SERVER_INFO*)servers.GetItem(2);
+  EXPECT_EQ(L"Server2", std::wstring(last->name.GetString()));
+  EXPECT_EQ(L"10.0.0.7", std::wstring(last->ip.GetString()));
+  EXPECT_EQ(L"Pw-7731x", std::wstring(last->DBPass.GetString())) << "read back in clear by the library";
+  qz_ClearServerInformation(servers);
+  qz_SetWorkingDir(L"");
+  EXPECT_TRUE(wqb.Close());
+}
+
+TEST_F(WqbProgram, BatchCompileCompilesTheSelectedServicesOfTheGroupInTheirSortedOrder) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  Workbench wqb(folder_);
+  HWND frame = nullptr;
+  StartOnTheGateway(folder_, wqb, frame);
+  if (HasFatalFailure()) return;
+  // Three services made and saved in the group, in another order than sorted.
+  for (const wchar_t* name : {L"SvcBatchC", L"SvcBatchA", L"SvcBatchB"}) {
+    wqb.Command(32772);
+    HWND made = wqb.WaitTop(L"#32770", L"New", kStartMs);
+    ASSERT_TRUE(made);
+    ::SetWindowTextW(::GetDlgItem(made, 1020), name);
+    ::PostMessageW(made, WM_COMMAND, IDOK, 0);
+    HWND child = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - " + std::wstring(name) + L"*")) != nullptr; },
+                                  20000));
+    wqb.Command(32781);  // Save
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - " + std::wstring(name)) != nullptr; }, 20000));
+  }
+  wqb.Command(32856);
+  HWND dlg = wqb.WaitTop(L"#32770", L"Batch Compile", kStartMs);
+  ASSERT_TRUE(dlg);
+  HWND list = ::GetDlgItem(dlg, 1073);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(3, ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  ::SendMessageW(dlg, WM_COMMAND, 1074, 0);  // nothing selected: nothing compiled
+  EXPECT_EQ(std::wstring::npos, wqb.MessageText().find(L"Service Compiling"));
+  ::SendMessageW(dlg, WM_COMMAND, 1075, 0);  // Select All
+  ::SendMessageW(dlg, WM_COMMAND, 1074, 0);  // Compile
+  std::wstring bar = wqb.MessageText();
+  size_t a = bar.find(L"Service Compiling - SvcBatchA"), b = bar.find(L"Service Compiling - SvcBatchB"),
+         c = bar.find(L"Service Compiling - SvcBatchC");
+  ASSERT_NE(std::wstring::npos, a) << std::string(bar.begin(), bar.end());
+  EXPECT_LT(a, b) << "in the list's sorted order: " << std::string(bar.begin(), bar.end());
+  EXPECT_LT(b, c);
+  // A gateway's stored text is no C++: each compile answers the compiler's
+  // messages, and a failure does not stop the next one.
+  for (size_t at : {a, b, c}) EXPECT_NE(std::wstring::npos, bar.find(L"service.cpp:1:", at));
+  EXPECT_NE(std::wstring::npos, bar.find(L"ErrorCode: -1", c));
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+}
+
+TEST_F(WqbProgram, ExecuteStopsWhenTheSaveBeforeItFails) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  Workbench wqb(folder_);
+  HWND frame = nullptr;
+  StartOnTheGateway(folder_, wqb, frame);
+  if (HasFatalFailure()) return;
+  wqb.Command(32772);
+  HWND made = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(made);
+  ::SetWindowTextW(::GetDlgItem(made, 1020), L"LockedExec");  // the server refuses to store it
+  ::PostMessageW(made, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"Web - LockedExec*") != nullptr; }, 20000));
+  wqb.Command(32771);
+  EXPECT_EQ(L"Save and Complie changes? [LockedExec]", wqb.AnswerBox(IDYES));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"Service LockedExec is locked.") != std::wstring::npos; }))
+      << std::string(wqb.MessageText().begin(), wqb.MessageText().end());
+  vqtest::PumpFor(1000);
+  EXPECT_FALSE(wqb.FindTop(L"#32770", L"Execute service")) << "nothing runs on a text the server did not store";
+  EXPECT_EQ(std::wstring::npos, wqb.MessageText().find(L"Service Compiling - LockedExec"));
+  EXPECT_TRUE(ServiceWindow(frame, L"Web - LockedExec*")) << "the service stays modified";
+}
+
+TEST_F(WqbProgram, SaveAllCompressWritesCompressedCopiesOfTheChosenServices) {
+  std::wstring tests = ProgramFolder() + L"\\tests";
+  ASSERT_TRUE(::CopyFileW((tests + L"\\FakeWqAdapt320U.dll").c_str(), File(L"FakeWqAdapt320U.DLL").c_str(), FALSE));
+  const std::wstring svc = File(L"svc");
+  ::CreateDirectoryW(svc.c_str(), nullptr);
+  WriteText(svc + L"\\SvcOne.xml", "<class2 classname=\"S\"><svcdesc>one</svcdesc></class2>");
+  WriteText(svc + L"\\SvcTwo.xml", "<class2 classname=\"S\"><svcdesc>two</svcdesc></class2>");
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\" lastsvcgroup=\"Loc\" lastsvcgroupprop=\"0\"/></options>");
+  std::string folder(svc.begin(), svc.end());
+  WriteText(File(L"wqb_serverenv.xml"),
+            ("<environments><local><info name=\"Loc\" connection_str=\"DSN=x\" svc_forder=\"" + folder +
+             "\"/></local></environments>").c_str());
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Local\" module=\"FakeWqAdapt\"/></adaptors>");
+  std::wstring canned = File(L"canned");
+  ::CreateDirectoryW(canned.c_str(), nullptr);
+  Qz_Dataset ds(65001);
+  ds.SetId(L"output");
+  ds.AddColumn(L"name", 1, 80);
+  for (const wchar_t* name : {L"SvcTwo.xml", L"SvcOne.xml", L"SvcGone.xml"}) ds.SetColumn(ds.AppendRow(), 0, name);
+  Qz_Buffer bytes;
+  ds.SaveDataXml(bytes, 1, 1, 1, 0);
+  ASSERT_GT(Qz_File::WriteFile((canned + L"\\GetSvcList.xml").c_str(), bytes), 0);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", canned.c_str());
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Launch());
+  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(splash);
+  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  HWND frame = wqb.WaitTop(nullptr, L"Loc - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
+  ::SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", nullptr);
+  ASSERT_TRUE(frame) << "the group did not open";
+  wqb.SetFrame(frame);
+
+  wqb.Command(32898);
+  HWND dlg = wqb.WaitTop(L"#32770", L"Compress Save", kStartMs);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(svc + L"\\Compress", vqtest::WindowText(::GetDlgItem(dlg, 1110)));
+  HWND list = ::GetDlgItem(dlg, 1081);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(3, ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);  // nothing selected: the dialog stays
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(::IsWindow(dlg));
+  // Every row chosen: SvcGone has no model file, the others are copied.
+  RECT r = ScreenRect(list);
+  ::SetForegroundWindow(dlg);
+  vqtest::SendClick({r.left + 40, r.top + 30});
+  vqtest::PumpFor(200);
+  vqtest::SendKey(VK_END, true);
+  vqtest::PumpFor(200);
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }, 10000)) << "the dialog closes after the pass";
+  std::wstring bar = wqb.MessageText();
+  EXPECT_NE(std::wstring::npos, bar.find(L"------------------ Save services ------------------"));
+  EXPECT_NE(std::wstring::npos, bar.find(L"Fail to read file - " + svc + L"\\SvcGone.xml")) << std::string(bar.begin(), bar.end());
+  EXPECT_NE(std::wstring::npos, bar.find(L"Complete to compress - [SvcOne]"));
+  EXPECT_NE(std::wstring::npos, bar.find(L"Complete to compress - [SvcTwo]"));
+  Qz_Buffer packed;
+  ASSERT_GT(Qz_File::ReadFile((svc + L"\\Compress\\SvcOne.xml").c_str(), packed), 0);
+  EXPECT_NE(std::string(packed.GetData(), 6), "<class") << "the copy is compressed";
+}
+
+TEST_F(WqbProgram, DeletedParameterRowsComeBackAfterCancelAndAFailedSaveOfThePageIsSaid) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  Workbench wqb(folder_);
+  HWND frame = nullptr;
+  StartOnTheGateway(folder_, wqb, frame);
+  if (HasFatalFailure()) return;
+  wqb.Command(32772);
+  HWND made = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(made);
+  ::SetWindowTextW(::GetDlgItem(made, 1020), L"order_list");
+  ::PostMessageW(made, WM_COMMAND, IDOK, 0);
+  HWND child = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - order_list*")) != nullptr; }, 20000));
+  wqb.Command(32781);  // Save
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - order_list")) != nullptr; }, 20000));
+
+  // One execution of the service from its window; the dialog, after its
+  // parameter page was worked on by act, is ended with the button.
+  auto execute = [&](const std::function<void(HWND exec, HWND params)>& act, UINT button) {
+    ::SendMessageW(::GetParent(child), WM_MDIACTIVATE, (WPARAM)child, 0);
+    vqtest::PumpFor(200);
+    wqb.Command(32771);
+    HWND exec = wqb.WaitTop(L"#32770", L"Execute service", kStartMs);
+    if (!exec) return false;
+    HWND params = ChildOf(exec, 125, L"Ashcrell.GridWnd");
+    if (!params) return false;
+    ::SetForegroundWindow(exec);
+    act(exec, params);
+    ServerRequest(L"/__echo");  // the last request is no longer the previous execution's
+    std::string before = ServerRequest(L"/__last");
+    ::PostMessageW(exec, WM_COMMAND, button, 0);
+    if (!vqtest::PumpUntil([&] { return !::IsWindow(exec); }, 10000)) return false;
+    // An execution sent its request; a cancelled dialog sends none.
+    return button != IDOK || vqtest::PumpUntil([&] { return ServerRequest(L"/__last") != before; }, 20000);
+  };
+  auto clickName = [](HWND params) {
+    RECT pr = ScreenRect(params);
+    vqtest::SendClick({pr.left + 8, pr.top + 20 + 10});
+    vqtest::PumpFor(200);
+  };
+  ASSERT_TRUE(execute(
+      [&](HWND exec, HWND params) {
+        ::SendMessageW(exec, WM_COMMAND, 3, 0);  // Add
+        clickName(params);
+        vqtest::SendText(L"min_id");
+        vqtest::SendKey(VK_RETURN);
+        vqtest::PumpFor(300);
+      },
+      IDOK));
+  ASSERT_NE(std::string::npos, ServerRequest(L"/__last").find("min_id")) << "the parameter row was not sent";
+
+  // Delete, then Cancel: the row is offered and sent again next time.
+  ASSERT_TRUE(execute(
+      [&](HWND exec, HWND params) {
+        clickName(params);
+        ::SendMessageW(exec, WM_COMMAND, 4, 0);  // Delete
+        vqtest::PumpFor(200);
+      },
+      IDCANCEL));
+  ASSERT_TRUE(execute([](HWND, HWND) {}, IDOK));
+  EXPECT_NE(std::string::npos, ServerRequest(L"/__last").find("min_id")) << "Cancel lost the deleted row";
+
+  // A page saved over a file that cannot be written says so.
+  const std::wstring blocked = File(L"blocked.var");
+  WriteText(blocked, "kept");
+  ASSERT_TRUE(::SetFileAttributesW(blocked.c_str(), FILE_ATTRIBUTE_READONLY));
+  std::wstring said;
+  ASSERT_TRUE(execute(
+      [&](HWND exec, HWND) {
+        ::PostMessageW(exec, WM_COMMAND, 6, 0);  // Save ...
+        HWND save = TopWithChild(wqb, 1148, exec, kStartMs);
+        ASSERT_TRUE(save) << "no file dialog";
+        ::SendMessageW(::GetDlgItem(save, 1148), WM_SETTEXT, 0, (LPARAM)blocked.c_str());
+        ::PostMessageW(save, WM_COMMAND, IDOK, 0);
+        // The file exists: the dialog asks whether to replace it (the execute
+        // dialog's own button 6 is Save).
+        HWND replace = TopWithChild(wqb, IDYES, exec, kStartMs);
+        ASSERT_TRUE(replace) << "no replace question";
+        ::PostMessageW(replace, WM_COMMAND, IDYES, 0);
+        said = wqb.AnswerBox();
+      },
+      IDCANCEL));
+  EXPECT_NE(std::wstring::npos, said.find(L"could not be written")) << std::string(said.begin(), said.end());
+  ::SetFileAttributesW(blocked.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ("kept", FileText(blocked));
+
+  // Delete, then OK: the row is gone from the request.
+  ASSERT_TRUE(execute(
+      [&](HWND exec, HWND params) {
+        clickName(params);
+        ::SendMessageW(exec, WM_COMMAND, 4, 0);
+        vqtest::PumpFor(200);
+      },
+      IDOK));
+  EXPECT_EQ(std::string::npos, ServerRequest(L"/__last").find("min_id")) << "Delete removed nothing";
+}
+
+TEST_F(WqbProgram, AnEnvironmentWhoseEntriesDidNotAllReadIsShownButNeverWritten) {
+  std::wstring program = ProgramFolder();
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptVqServer320U.dll").c_str(), File(L"WqAdaptVqServer320U.DLL").c_str(),
+                          FALSE));
+  // The reader refuses the second entry (its port is no number) and stops.
+  const char stored[] =
+      "<environments><server><info name=\"Good\" ip=\"1.2.3.4\" port=\"80\"/>"
+      "<info name=\"Hand\" ip=\"1.2.3.5\" port=\"80x\"/><info name=\"Last\" ip=\"1.2.3.6\"/></server>"
+      "</environments>";
+  WriteText(File(L"wqb_serverenv.xml"), stored);
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Server\" module=\"WqAdaptVqServer\"/></adaptors>");
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  wqb.Command(32842);
+  std::wstring said = wqb.AnswerBox();
+  EXPECT_NE(std::wstring::npos, said.find(L"could not all be read")) << std::string(said.begin(), said.end());
+  HWND dlg = wqb.WaitTop(L"#32770", L"Preference", kStartMs);
+  ASSERT_TRUE(dlg);
+  HWND list = ChildOf(dlg, 1017, WC_LISTVIEWW);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(1, ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) << "the entry read is shown";
+  HWND grid = ChildOf(dlg, 1083, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(grid);
+  EXPECT_FALSE(::IsWindowEnabled(grid));
+  ::PostMessageW(dlg, WM_COMMAND, 1025, 0);  // New Service
+  ::PostMessageW(dlg, WM_COMMAND, 1027, 0);  // Delete Service
+  vqtest::PumpFor(1000);
+  EXPECT_EQ(stored, FileText(File(L"wqb_serverenv.xml"))) << "the stored entries were rewritten";
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);  // OK
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  EXPECT_EQ(stored, FileText(File(L"wqb_serverenv.xml")));
+  EXPECT_TRUE(wqb.Close());
+}
+
+TEST_F(WqbProgram, AnEntryWhoseWriteFailedIsWrittenAgainByOkAndTheDialogStaysOpenUntilItIs) {
+  std::wstring program = ProgramFolder();
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptVqServer320U.dll").c_str(), File(L"WqAdaptVqServer320U.DLL").c_str(),
+                          FALSE));
+  const std::wstring env = File(L"wqb_serverenv.xml");
+  WriteText(env, "<environments/>");
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Server\" module=\"WqAdaptVqServer\"/></adaptors>");
+  ASSERT_TRUE(::SetFileAttributesW(env.c_str(), FILE_ATTRIBUTE_READONLY));
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  wqb.Command(32842);
+  HWND dlg = wqb.WaitTop(L"#32770", L"Preference", kStartMs);
+  ASSERT_TRUE(dlg);
+  ::PostMessageW(dlg, WM_COMMAND, 1025, 0);  // New Service: its write fails
+  std::wstring said = wqb.AnswerBox();
+  EXPECT_NE(std::wstring::npos, said.find(L"could not be written")) << std::string(said.begin(), said.end());
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);  // OK tries again and fails again
+  said = wqb.AnswerBox();
+  EXPECT_NE(std::wstring::npos, said.find(L"could not be written")) << std::string(said.begin(), said.end());
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(::IsWindow(dlg)) << "OK closed the dialog over an entry that was never written";
+  ::SetFileAttributesW(env.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);  // now written
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  EXPECT_NE(std::string::npos, FileText(env).find("name=\"Server0\""));
+  EXPECT_TRUE(wqb.Close());
+}
+
+TEST_F(WqbProgram, AValueBeingTypedWhenAnotherEntryIsChosenGoesToTheEntryItWasTypedFor) {
+  std::wstring program = ProgramFolder();
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptVqServer320U.dll").c_str(), File(L"WqAdaptVqServer320U.DLL").c_str(),
+                          FALSE));
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Server\" module=\"WqAdaptVqServer\"/></adaptors>");
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  wqb.Command(32842);
+  HWND dlg = wqb.WaitTop(L"#32770", L"Preference", kStartMs);
+  ASSERT_TRUE(dlg);
+  ::SendMessageW(dlg, WM_COMMAND, 1025, 0);  // Server0
+  ::SendMessageW(dlg, WM_COMMAND, 1025, 0);  // Server1, selected
+  HWND grid = ChildOf(dlg, 1083, L"Ashcrell.GridWnd");
+  HWND list = ChildOf(dlg, 1017, WC_LISTVIEWW);
+  ASSERT_TRUE(grid && list);
+  ::SetForegroundWindow(dlg);
+  vqtest::SendClick(ValueCell(grid, 4));  // the port, typed but not ended
+  vqtest::PumpFor(200);
+  vqtest::SendText(L"8080");
+  vqtest::PumpFor(200);
+  // The first row of the list: below the header, at the left.
+  RECT lr = ScreenRect(list);
+  HWND header = (HWND)::SendMessageW(list, LVM_GETHEADER, 0, 0);
+  RECT hr = ScreenRect(header);
+  vqtest::SendClick({lr.left + 20, hr.bottom + 6});
+  vqtest::PumpFor(500);
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);  // OK
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  qz_SetWorkingDir(folder_.c_str());
+  Qz_PtrList servers;
+  ASSERT_TRUE(qz_ReadServerList(servers));
+  ASSERT_EQ(2, servers.Count());
+  auto* first = (SERVER_INFO*)servers.GetItem(0);
+  auto* second = (SERVER_INFO*)servers.GetItem(1);
+  EXPECT_EQ(L"Server0", std::wstring(first->name.GetString()));
+  EXPECT_EQ(L"", std::wstring(first->port.GetString())) << "the other entry took the value";
+  EXPECT_EQ(L"Server1", std::wstring(second->name.GetString()));
+  EXPECT_EQ(L"8080", std::wstring(second->port.GetString()));
+  qz_ClearServerInformation(servers);
+  qz_SetWorkingDir(L"");
+  EXPECT_TRUE(wqb.Close());
+}
