@@ -1,0 +1,105 @@
+// The project's uploadable contents: local paths of the Start XML's URLs as
+// a table, and the items of the fixture project's Start XML.
+#include "VqProjectContents.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::wstring Full(const wchar_t* relative) {
+  wchar_t full[MAX_PATH];
+  ::GetFullPathNameW(relative, MAX_PATH, full, nullptr);
+  return full;
+}
+
+TEST(ProjectContents, LocalPathsOfUrls) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring top = std::wstring(temp) + L"vqproj" + std::to_wstring(::GetCurrentProcessId());
+  const std::wstring proj = top + L"\\work\\proj\\";
+  ::CreateDirectoryW(top.c_str(), nullptr);
+  ::CreateDirectoryW((top + L"\\work").c_str(), nullptr);
+  ::CreateDirectoryW(proj.c_str(), nullptr);
+  ::CreateDirectoryW((proj + L"forms").c_str(), nullptr);
+  const CString startXml = (proj + L"start.xml").c_str();
+  const CString drive = startXml.Left(2), below = startXml.Mid(2, startXml.ReverseFind(L'\\') - 1);
+  struct {
+    const wchar_t* url;
+    CString expected;
+  } cases[] = {
+      {L".\\forms", (proj + L"forms\\").c_str()},
+      {L"forms", (proj + L"forms\\").c_str()},
+      {L"/forms", (proj + L"forms\\").c_str()},
+      {L"forms/", (proj + L"forms\\").c_str()},
+      {L"scripts", (proj + L"scripts").c_str()},  // missing: no trailing "\"
+      {L"..\\common", (top + L"\\work\\common").c_str()},
+      {L"../common/x.js", (top + L"\\work\\common\\x.js").c_str()},
+      {L"", proj.c_str()},
+      {L"res/main.res", (proj + L"res\\main.res").c_str()},
+      {L"Q:\\elsewhere\\a.res", L"Q:\\elsewhere\\a.res"},
+      {L"file://\\shared\\a.res", drive + L"\\shared\\a.res"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(VqResolveLocalPath(c.url, startXml), c.expected) << CStringA(c.url).GetString();
+  // A folder one level below the drive is not climbed.
+  EXPECT_STREQ(VqResolveLocalPath(L"..\\common", L"Q:\\proj\\start.xml"), L"Q:\\proj\\common");
+  ::RemoveDirectoryW((proj + L"forms").c_str());
+  ::RemoveDirectoryW(proj.c_str());
+  ::RemoveDirectoryW((top + L"\\work").c_str());
+  ::RemoveDirectoryW(top.c_str());
+}
+
+TEST(ProjectContents, TheFixtureProject) {
+  const std::wstring startXml = Full(L"tests\\fixture\\project\\start.xml");
+  const std::wstring folder = startXml.substr(0, startXml.rfind(L'\\') + 1);
+  VqProjectContents contents;
+  ASSERT_TRUE(contents.Load(startXml.c_str()));
+  EXPECT_STREQ(contents.Title(), L"Fixture");
+  const auto& items = contents.Items();
+  ASSERT_GE(items.size(), 6u);
+  EXPECT_EQ(items[0].kind, VqKindRoot);
+  EXPECT_STREQ(items[0].text, L"Project");
+  EXPECT_EQ(items[1].kind, VqKindStartXml);
+  EXPECT_STREQ(items[1].localPath, startXml.c_str());
+  EXPECT_EQ(items[2].kind, VqKindGroup);
+  EXPECT_STREQ(items[2].text, L"Main");
+  EXPECT_EQ(items[3].kind, VqKindResource);
+  EXPECT_STREQ(items[3].text, L"main.res");
+  EXPECT_STREQ(items[3].localPath, (folder + L"res\\main.res").c_str());
+
+  int groups = 0, forms = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const VqProjectItem& item = items[i];
+    if (item.kind == VqKindGroup) ++groups;
+    EXPECT_NE(item.text, L"Svc") << "data groups are not uploaded";
+    if (item.kind == VqKindForm) {
+      ++forms;
+      EXPECT_EQ(item.parent, 2);
+      // A form is followed by its script when the script folder has one.
+      bool hasScript = item.text == L"popup.xml";
+      ASSERT_LT(i + 1, items.size());
+      EXPECT_EQ(items[i + 1].kind == VqKindFormScript, hasScript) << CStringA(item.text).GetString();
+      if (hasScript) EXPECT_STREQ(items[i + 1].localPath, (folder + L"scripts\\popup.js").c_str());
+    }
+  }
+  EXPECT_EQ(groups, 2) << "Main and Web; the data groups are left out";
+  EXPECT_EQ(forms, 3);
+  // The global resource file, then the domain file, last under the root.
+  const VqProjectItem& resource = items[items.size() - 2];
+  const VqProjectItem& domain = items.back();
+  EXPECT_EQ(resource.kind, VqKindResource);
+  EXPECT_STREQ(resource.text, L"images.res");
+  EXPECT_EQ(resource.parent, 0);
+  EXPECT_EQ(domain.kind, VqKindDomain);
+  EXPECT_STREQ(domain.localPath, (folder + L"domain.xml").c_str());
+}
+
+TEST(ProjectContents, AStartXmlThatIsNoProjectGivesNoItems) {
+  VqProjectContents contents;
+  EXPECT_FALSE(contents.Load(L""));
+  EXPECT_FALSE(contents.Load(L"Q:\\missing\\start.xml"));
+  EXPECT_TRUE(contents.Items().empty());
+}
+
+}  // namespace
