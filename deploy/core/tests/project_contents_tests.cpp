@@ -103,3 +103,40 @@ TEST(ProjectContents, AStartXmlThatIsNoProjectGivesNoItems) {
 }
 
 }  // namespace
+
+#include <qz/QzFile.h>
+
+#include "VqProjectList.h"
+
+namespace {
+
+TEST(ProjectList, ProjectsWithADeviceInFileOrder) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"vqlist" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  const std::string text =
+      "<?xml version=\"1.0\"?>\r\n<projectlist>\r\n"
+      "<project name=\"Shop\" folder=\"C:\\shop\" desc=\"the shop\"><device cimain=\"C:\\shop\\start.xml\"/>"
+      "<device cimain=\"C:\\shop\\pda.xml\"/></project>\r\n"
+      "<project name=\"Bare\" folder=\"C:\\bare\" desc=\"\"/>\r\n"
+      "<item name=\"Admin\" folder=\"C:\\admin\" desc=\"tools\"><device cimain=\"C:\\admin\\start.xml\"/></item>\r\n"
+      "</projectlist>\r\n";
+  Qz_File::WriteFile((folder + L"Nxd_Project_new.xml").c_str(), Qz_Buffer(text.data(), (int)text.size()));
+  std::vector<VqProjectListEntry> projects;
+  VqReadProjectList(folder.c_str(), projects);
+  ASSERT_EQ(projects.size(), 2u);
+  EXPECT_STREQ(projects[0].name, L"Shop");
+  EXPECT_STREQ(projects[0].startXml, L"C:\\shop\\start.xml") << "the first device";
+  EXPECT_STREQ(projects[0].desc, L"the shop");
+  EXPECT_STREQ(projects[1].name, L"Admin");
+  EXPECT_STREQ(projects[1].folder, L"C:\\admin");
+  VqReadProjectList(L"", projects);
+  EXPECT_TRUE(projects.empty());
+  ::DeleteFileW((folder + L"Nxd_Project_new.xml").c_str());
+  VqReadProjectList(folder.c_str(), projects);
+  EXPECT_TRUE(projects.empty());
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace

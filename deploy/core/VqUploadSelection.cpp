@@ -1,0 +1,42 @@
+// The files of an upload.
+#include "VqUploadSelection.h"
+
+namespace {
+
+VqUploadEntry EntryOf(const VqProjectItem& item, const CString& url, const CString& group) {
+  VqUploadEntry e;
+  e.localPath = item.localPath;
+  e.url = url;
+  e.groupName = group;
+  return e;
+}
+
+void AddGroup(const VqProjectContents& contents, int group, std::vector<VqUploadEntry>& entries) {
+  const auto& items = contents.Items();
+  const VqProjectItem& g = items[group];
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].parent != group || items[i].localPath.IsEmpty()) continue;
+    CString url = g.baseUrl;
+    if (items[i].kind == VqKindFormScript && !g.scriptUrl.IsEmpty()) url = g.scriptUrl;
+    if (items[i].kind == VqKindResource) url = g.resourceUrl;
+    entries.push_back(EntryOf(items[i], url, g.prefix));
+  }
+}
+
+void AddItem(const VqProjectContents& contents, int index, std::vector<VqUploadEntry>& entries) {
+  const VqProjectItem& item = contents.Items()[index];
+  if (item.kind == VqKindGroup) return AddGroup(contents, index, entries);
+  const VqProjectItem* group = contents.GroupOf(index);
+  entries.push_back(EntryOf(item, L"", group ? group->prefix : CString(item.kind == VqKindStartXml ? L"" : L"Global")));
+}
+
+}  // namespace
+
+void VqBuildUploadEntries(const VqProjectContents& contents, int item, std::vector<VqUploadEntry>& entries) {
+  entries.clear();
+  const auto& items = contents.Items();
+  if (item < 0 || item >= (int)items.size()) return;
+  if (items[item].kind != VqKindRoot) return AddItem(contents, item, entries);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].parent == item) AddItem(contents, (int)i, entries);
+}

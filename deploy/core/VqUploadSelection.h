@@ -1,0 +1,13 @@
+// The files an upload sends for the chosen project item, each with the URL
+// of its target folder: the root sends its direct children; a group sends
+// its files to its own folders (forms and other files to its base folder,
+// the scripts of its forms to its script folder, or the base folder when it
+// has none, its resource file to the resource's folder); a file chosen
+// alone, the Start XML and the global files go to the current remote folder.
+#pragma once
+#include <vector>
+
+#include "VqProjectContents.h"
+#include "VqUploadRun.h"
+
+void VqBuildUploadEntries(const VqProjectContents& contents, int item, std::vector<VqUploadEntry>& entries);
