@@ -4,6 +4,7 @@
 #include <qzwqinfo/Registry.h>
 
 #include "VqProfileChooser.h"
+#include "VqHistoryDlg.h"
 #include "VqProjectOpenDlg.h"
 #include "VqUploadSelection.h"
 
@@ -73,6 +74,7 @@ BEGIN_MESSAGE_MAP(CDlgFtpUpload, CXTResizeDialog)
   ON_BN_CLICKED(kIdDisconnect, &CDlgFtpUpload::OnDisconnect)
   ON_BN_CLICKED(kIdClose, &CDlgFtpUpload::OnCloseButton)
   ON_BN_CLICKED(kIdOpenProject, &CDlgFtpUpload::OnOpenProject)
+  ON_BN_CLICKED(kIdShowHistory, &CDlgFtpUpload::OnShowUploadHistory)
 END_MESSAGE_MAP()
 
 CDlgFtpUpload::CDlgFtpUpload(const VqDeploySettings& settings, CWnd* parent)
@@ -393,6 +395,11 @@ void CDlgFtpUpload::OnUpload() {
 }
 
 void CDlgFtpUpload::OnCloseButton() { EndDialog(1); }
+
+void CDlgFtpUpload::OnShowUploadHistory() {
+  CDlgUploadHistory history(m_history, m_settings.ProfileFile(), this);
+  history.DoModal();
+}
 
 void CDlgFtpUpload::OnOpenProject() {
   CDlgProjectOpen chooser(m_settings.programFolder, this);

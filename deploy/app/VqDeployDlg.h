@@ -59,6 +59,7 @@ class CDlgFtpUpload : public CXTResizeDialog {
   void OnUpload();
   void OnCloseButton();
   void OnOpenProject();
+  void OnShowUploadHistory();
   void OnFolderChosen();
   void OnRemoteDblClk(NMHDR* nm, LRESULT* result);
   void OnRemoteBeginLabelEdit(NMHDR* nm, LRESULT* result);

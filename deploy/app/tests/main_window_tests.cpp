@@ -181,6 +181,49 @@ TEST(MainWindow, OpenProjectTakesTheChosenProject) {
   });
 }
 
+TEST(MainWindow, TheHistoryDialogListsAndEditsUploads) {
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_history");
+  const std::wstring historyFile = (settings.programFolder + L"nxd_deploy_upload_history.xml").GetString();
+  {
+    ::DeleteFileW(historyFile.c_str());
+    UploadHistoryStore store(historyFile.c_str());
+    store.AddFile(store.FindOrAddUpload(L"Fixture", L"2026-12-01 10:00:00", L"Main", L"old"), L"a.xml", L"C:\\", L"/");
+    store.AddFile(store.FindOrAddUpload(L"Fixture", L"2026-12-02 10:00:00", L"Main", L"new"), L"b.xml", L"C:\\", L"/");
+    ASSERT_TRUE(store.Save());
+  }
+  CDlgFtpUpload dialog(settings);
+  std::wstring label, firstDate, files, cell;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    vqtest::DialogDriver history({L"", L"Upload History"}, [&](HWND h) {
+      label = vqtest::WindowText(::GetDlgItem(h, 1052));
+      HWND list = ::GetDlgItem(h, 1051);
+      wchar_t text[64] = {};
+      ListView_GetItemText(list, 0, 2, text, 64);
+      firstDate = text;
+      // No row clicked: Details shows the first row.
+      vqtest::DialogDriver details({L"", L"History Details"}, [&](HWND dd) {
+        files = std::to_wstring(ListView_GetItemCount(::GetDlgItem(dd, 1053)));
+        ::SetDlgItemTextW(dd, 1048, L"edited\r\ncomment");
+        ::PostMessageW(dd, WM_COMMAND, IDOK, 0);
+      });
+      ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(1049, BN_CLICKED), 0);
+      ListView_GetItemText(list, 0, 3, text, 64);
+      cell = text;
+      ::PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Press(d, kIdShowHistory);
+    EXPECT_TRUE(history.Driven());
+  });
+  EXPECT_EQ(label, L"History: 2 Items");
+  EXPECT_EQ(firstDate, L"2026-12-02 10:00:00") << "newest first";
+  EXPECT_EQ(files, L"1");
+  EXPECT_EQ(cell, L"edited\r\ncomment");
+  UploadHistoryStore again(historyFile.c_str());
+  Qz_DOMElement* project = again.FindOrAddProject(L"Fixture");
+  ASSERT_EQ(project->GetChildElementCount(), 2);
+  EXPECT_STREQ(project->GetChildElement(1)->GetAttrStr(L"comment").GetString(), L"edited\r\ncomment");
+}
+
 TEST(MainWindow, BrowsesAndChangesTheServer) {
   NEED_PEER();
   const std::wstring home = Env(L"VQ_FTP_HOME");

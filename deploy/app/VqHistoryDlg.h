@@ -1,0 +1,44 @@
+// "Upload History": every recorded upload, newest first per project, its
+// details with an editable comment, and the report workbook.
+#pragma once
+#include <mfclayer.h>
+
+#include <vector>
+
+#include "VqHistoryReport.h"
+
+class CDlgUploadHistory : public CDialog {
+ public:
+  CDlgUploadHistory(UploadHistoryStore& store, const CString& profileFile, CWnd* parent)
+      : CDialog(133, parent), m_store(store), m_profileFile(profileFile) {}
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnDetails();
+  void OnReport();
+  void OnItemChanged(NMHDR* nm, LRESULT* result);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  UploadHistoryStore& m_store;
+  CString m_profileFile;
+  std::vector<VqHistoryRow> m_rows;
+  CListCtrl m_list;
+  int m_selected = 0;
+};
+
+class CDlgHistoryDetails : public CDialog {
+ public:
+  CDlgHistoryDetails(Qz_DOMElement* upload, const CString& profileFile, CWnd* parent)
+      : CDialog(134, parent), m_pUpload(upload), m_profileFile(profileFile) {}
+  const CString& Comment() const { return m_comment; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  Qz_DOMElement* m_pUpload;
+  CString m_profileFile, m_comment;
+  CListCtrl m_files;
+};
