@@ -161,16 +161,9 @@ void CDlgFtpUpload::EnableFtpCommands(BOOL on) {
 void CDlgFtpUpload::SetStatus(const CString& text) { SetDlgItemText(kIdStatus, text); }
 
 void CDlgFtpUpload::OnConnect() {
-  NxdDeployProfileFile file;
-  file.Load(m_settings.ProfileFile());
-  if (!file.Error().IsEmpty()) {
-    MessageBox(L"The server profile file " + m_settings.ProfileFile() + L" cannot be read: " + file.Error(), nullptr,
-               MB_OK | MB_ICONWARNING);
-    return;
-  }
-  CDlgUrlManager chooser(file.Profiles(), this);
-  if (chooser.DoModal() != IDOK) return;
-  ConnectProfile(file.Profiles()[chooser.Chosen()]);
+  CDlgUrlManager profiles(m_settings.ProfileFile(), this);
+  if (profiles.DoModal() != IDOK) return;
+  ConnectProfile(profiles.Result());
 }
 
 BOOL CDlgFtpUpload::ConnectProfile(const NxdDeployProfile& profile) {

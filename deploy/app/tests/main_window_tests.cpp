@@ -152,7 +152,9 @@ TEST(MainWindow, WithoutAProjectConnectIsOff) {
   RunWindow(dialog, [&](CDlgFtpUpload& d) {
     EXPECT_EQ(TreeView_GetCount(d.GetDlgItem(kIdProjectTree)->m_hWnd), 0u);
     EXPECT_FALSE(::IsWindowEnabled(d.GetDlgItem(kIdConnect)->m_hWnd));
-    EXPECT_EQ(::GetFocus(), d.GetDlgItem(kIdOpenProject)->m_hWnd);
+    // The focus is the window's only while it is the active one (a run
+    // without a display of its own may leave another window active).
+    if (::GetActiveWindow() == d.m_hWnd) EXPECT_EQ(::GetFocus(), d.GetDlgItem(kIdOpenProject)->m_hWnd);
   });
 }
 
