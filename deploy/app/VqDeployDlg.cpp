@@ -4,6 +4,8 @@
 #include <qzwqinfo/Registry.h>
 
 #include "VqProfileChooser.h"
+#include "NxdEditStartXmlDlg.h"
+#include "NxdStartXmlCopy.h"
 #include "VqHistoryDlg.h"
 #include "VqProjectOpenDlg.h"
 #include "VqUploadSelection.h"
@@ -367,6 +369,8 @@ void CDlgFtpUpload::OnUpload() {
   std::vector<VqUploadEntry> entries;
   VqBuildUploadEntries(m_contents, (int)m_tree.GetItemData(h), entries);
   if (entries.empty()) return;
+  CString copyPath;
+  if (!RunStartXmlUrlEditor(entries, copyPath)) return;
   VqPrepareOptions options;
   options.compileXml = IsDlgButtonChecked(kIdCompileXml);
   options.compress = IsDlgButtonChecked(kIdCompress);
@@ -382,12 +386,37 @@ void CDlgFtpUpload::OnUpload() {
   VqUploadRun run(m_session, m_preparer, &m_history);
   const int done = run.Run(m_profile, entries, m_browser.ListedFolder(), options, info);
   if (!run.Progress().empty()) SetDlgItemText(kIdRemoteInfo, run.Progress().back());
+  if (!copyPath.IsEmpty()) ::DeleteFileW(copyPath);
   if (done) MessageBox(L"Upload success", nullptr, MB_OK | MB_ICONINFORMATION);
   else MessageBox(run.FailureText(), nullptr, MB_OK | MB_ICONERROR);
   OnRefresh();
 }
 
 void CDlgFtpUpload::OnCloseButton() { EndDialog(1); }
+
+// When the Start XML takes part: the URL editor, whose OK writes the upload
+// settings and the corrected copy (a temporary file of its own, never the
+// project's Start XML); Cancel ends the run.
+BOOL CDlgFtpUpload::RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CString& copyPath) {
+  bool hasStartXml = false;
+  for (const VqUploadEntry& e : entries) hasStartXml |= e.role == kUploadRoleStartXml;
+  if (!hasStartXml) return TRUE;
+  Qz_XmlDOM copy;
+  CString error;
+  if (!NxdLoadXmlFile(m_settings.startXmlPath, copy, error)) {
+    MessageBox(error, nullptr, MB_OK | MB_ICONERROR);
+    return FALSE;
+  }
+  NxdCorrectStartXmlUrls(copy, m_settings.startXmlPath);
+  CDlgEditStartXml editor(m_settings.programFolder, m_settings.startXmlPath, this);
+  editor.SetCopy(copy);
+  editor.SetProjectName(m_settings.projectName);
+  if (editor.DoModal() != IDOK) return FALSE;
+  copyPath = editor.CopyPath();
+  const CString name = m_settings.startXmlPath.Mid(m_settings.startXmlPath.ReverseFind(L'\\') + 1);
+  VqApplyCorrections(entries, copyPath, name, editor.CorrectedUrls());
+  return TRUE;
+}
 
 void CDlgFtpUpload::OnShowUploadHistory() {
   CDlgUploadHistory history(m_history, m_settings.ProfileFile(), this);

@@ -69,6 +69,7 @@ class CDlgFtpUpload : public CXTResizeDialog {
 
  private:
   void BuildProjectTree();
+  BOOL RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CString& copyPath);
   BOOL ListFolder(const CString& folder);
   void ShowRecords();
   void EnableFtpCommands(BOOL on);

@@ -57,6 +57,7 @@ struct VqUploadEntry {
   CString remoteName;  // its name on the server; empty: the local file's name
   CString url;         // its target folder's URL (VqTargetFolder)
   CString groupName;   // for the progress text; empty for none
+  int role = 0;        // NxdUploadRole: what the file is to its project
   BOOL createFolders = TRUE;
 };
 

@@ -3,8 +3,19 @@
 
 namespace {
 
+int RoleOf(const VqProjectItem& item, bool inGroup) {
+  switch (item.kind) {
+    case VqKindStartXml: return kUploadRoleStartXml;
+    case VqKindFormScript: return kUploadRoleScript;
+    case VqKindResource: return inGroup ? kUploadRoleResource : kUploadRoleGlobalResource;
+    case VqKindDomain: return kUploadRoleDomain;
+    default: return inGroup ? kUploadRoleBase : kUploadRoleNone;
+  }
+}
+
 VqUploadEntry EntryOf(const VqProjectItem& item, const CString& url, const CString& group) {
   VqUploadEntry e;
+  e.role = RoleOf(item, item.kind != VqKindStartXml && !group.IsEmpty() && group != L"Global");
   e.localPath = item.localPath;
   e.url = url;
   e.groupName = group;
@@ -39,4 +50,17 @@ void VqBuildUploadEntries(const VqProjectContents& contents, int item, std::vect
   if (items[item].kind != VqKindRoot) return AddItem(contents, item, entries);
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i].parent == item) AddItem(contents, (int)i, entries);
+}
+
+void VqApplyCorrections(std::vector<VqUploadEntry>& entries, const CString& copyPath, const CString& startXmlName,
+                        const NxdCorrectedUrls& corrected) {
+  for (VqUploadEntry& e : entries) {
+    if (e.role == kUploadRoleStartXml) {
+      e.localPath = copyPath;
+      e.remoteName = startXmlName;
+    }
+    CString folder;
+    if (e.role != kUploadRoleNone && NxdUploadFolderFor(e.role, e.groupName, e.url, &corrected, nullptr, folder))
+      e.url = folder;
+  }
 }

@@ -8,6 +8,13 @@
 #include <vector>
 
 #include "VqProjectContents.h"
+#include "NxdStartXmlEditor.h"
 #include "VqUploadRun.h"
 
 void VqBuildUploadEntries(const VqProjectContents& contents, int item, std::vector<VqUploadEntry>& entries);
+
+// After the Start XML URL editor's OK: the Start XML entry sends the
+// corrected copy under the Start XML's name, and every file whose group or
+// Global item the corrections name goes to the corrected folder.
+void VqApplyCorrections(std::vector<VqUploadEntry>& entries, const CString& copyPath, const CString& startXmlName,
+                        const NxdCorrectedUrls& corrected);

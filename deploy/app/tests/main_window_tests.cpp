@@ -7,6 +7,8 @@
 // whose first file fails with one error box and no history.
 #include "VqDeployDlg.h"
 
+#include "NxdEditStartXmlDlg.h"
+
 #include <gtest/gtest.h>
 
 #include <qz/QzFile.h>
@@ -289,7 +291,10 @@ TEST(MainWindow, UploadsTheProject) {
     ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/site")));
     TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(0));
     vqtest::MessageBoxAnswerer answer(IDOK);
+    // The Start XML takes part: its URL editor comes first.
+    vqtest::DialogDriver editor({L"", L"STARTXML"}, [](HWND e) { ::PostMessageW(e, WM_COMMAND, IDOK, 0); });
     Press(d, kIdUpload);
+    EXPECT_TRUE(editor.Driven());
     boxes = answer.Answered();
     vqtest::PumpFor(200);
     EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_upload.png"));
@@ -304,12 +309,12 @@ TEST(MainWindow, UploadsTheProject) {
                {L"forms\\popup.xml", L"forms\\popup.xml"},
                {L"scripts\\popup.js", L"scripts\\popup.js"},
                {L"res\\main.res", L"res\\main.res"},
-               {L"res\\images.res", L"images.res"},
+               {L"res\\images.res", L"res\\images.res"},  // the Start XML's own place for it
                {L"domain.xml", L"domain.xml"}};
   for (const auto& f : files) {
     const std::string sent = Bytes(home + L"\\site\\" + f.remote);
     EXPECT_FALSE(sent.empty()) << CStringA(f.remote).GetString();
-    EXPECT_EQ(sent, Bytes(project + f.local)) << CStringA(f.remote).GetString();
+    EXPECT_TRUE(sent == Bytes(project + f.local)) << CStringA(f.remote).GetString();
   }
   std::vector<std::wstring> onServer;
   ListFiles(home + L"\\site", L"", onServer);
@@ -319,6 +324,37 @@ TEST(MainWindow, UploadsTheProject) {
   ASSERT_EQ(projectElement->GetChildElementCount(), 1);
   EXPECT_STREQ(projectElement->GetChildElement(0)->GetAttrStr(L"serverId").GetString(), L"Loopback");
   EXPECT_GE(projectElement->GetChildElement(0)->GetChildElementCount(), 7);
+}
+
+TEST(MainWindow, TheStartXmlGoesAsItsCorrectedCopy) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\alone").c_str(), nullptr);
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_copy");
+  CDlgFtpUpload dialog(settings);
+  std::wstring editorRows;
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/alone")));
+    TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(1));  // "StartXml"
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver editor({L"", L"STARTXML"}, [&](HWND e) {
+      editorRows = std::to_wstring(ListView_GetItemCount(::GetDlgItem(e, CDlgEditStartXml::kIdTree)));
+      ::PostMessageW(e, WM_COMMAND, IDOK, 0);
+    });
+    Press(d, kIdUpload);
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  EXPECT_NE(editorRows, L"0");
+  const std::string sent = Bytes(home + L"\\alone\\start.xml");
+  EXPECT_NE(sent.find("<ConnectGroup"), std::string::npos);
+  EXPECT_NE(sent.find("Baseurl=\"forms/\""), std::string::npos);
+  EXPECT_TRUE(Exists((settings.programFolder + L"Nxd_Deploy_Upload.xml").GetString())) << "the editor's OK keeps the URLs";
+  std::vector<std::wstring> onServer;
+  ListFiles(home + L"\\alone", L"", onServer);
+  EXPECT_EQ(onServer, (std::vector<std::wstring>{L"start.xml"}));
 }
 
 TEST(MainWindow, AFailingFirstFileGivesOneErrorBoxAndNoHistory) {
@@ -332,11 +368,16 @@ TEST(MainWindow, AFailingFirstFileGivesOneErrorBoxAndNoHistory) {
     ASSERT_TRUE(d.ConnectProfile(Profile(L"reader", L"/")));
     TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(0));
     vqtest::MessageBoxAnswerer answer(IDOK);
+    // The Start XML takes part: its URL editor comes first.
+    vqtest::DialogDriver editor({L"", L"STARTXML"}, [](HWND e) { ::PostMessageW(e, WM_COMMAND, IDOK, 0); });
     Press(d, kIdUpload);
+    EXPECT_TRUE(editor.Driven());
     boxes = answer.Answered();
   });
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text.find(L"Fail to upload file: " + FixtureStartXml()), 0u);
+  // The first file is the Start XML's corrected copy.
+  EXPECT_EQ(boxes[0].text.find(L"Fail to upload file: "), 0u);
+  EXPECT_NE(boxes[0].text.find(L"\r\n\r\nerror - "), std::wstring::npos);
   EXPECT_FALSE(Exists(historyFile));
 }
 
