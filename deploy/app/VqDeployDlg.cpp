@@ -371,6 +371,13 @@ void CDlgFtpUpload::OnUpload() {
   if (entries.empty()) return;
   CString copyPath;
   if (!RunStartXmlUrlEditor(entries, copyPath)) return;
+  CDlgUploadPath confirm(
+      VqBuildUploadSummary(m_settings.projectName, m_contents, (int)m_tree.GetItemData(h), m_browser.ListedFolder()),
+      this);
+  if (confirm.DoModal() != IDOK) {
+    if (!copyPath.IsEmpty()) ::DeleteFileW(copyPath);
+    return;
+  }
   VqPrepareOptions options;
   options.compileXml = IsDlgButtonChecked(kIdCompileXml);
   options.compress = IsDlgButtonChecked(kIdCompress);
@@ -379,6 +386,7 @@ void CDlgFtpUpload::OnUpload() {
   VqUploadRunInfo info;
   info.project = m_settings.projectName;
   info.serverId = m_profile.profile;
+  info.comment = confirm.Comment();
   SYSTEMTIME now;
   ::GetLocalTime(&now);
   info.date = VqHistoryDate(now);

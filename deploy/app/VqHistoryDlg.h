@@ -42,3 +42,25 @@ class CDlgHistoryDetails : public CDialog {
   CString m_profileFile, m_comment;
   CListCtrl m_files;
 };
+
+// The upload confirmation: the summary of what goes where, and the comment
+// the upload history keeps for the run.
+class CDlgUploadPath : public CDialog {
+ public:
+  CDlgUploadPath(const CString& summary, CWnd* parent) : CDialog(105, parent), m_summary(summary) {}
+  const CString& Comment() const { return m_comment; }
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetDlgItemText(1041, m_summary);
+    return TRUE;
+  }
+  void OnOK() override {
+    GetDlgItemText(1048, m_comment);
+    CDialog::OnOK();
+  }
+
+ private:
+  CString m_summary, m_comment;
+};

@@ -64,3 +64,75 @@ void VqApplyCorrections(std::vector<VqUploadEntry>& entries, const CString& copy
       e.url = folder;
   }
 }
+
+namespace {
+
+struct SummaryText {
+  CString body, groups;
+  bool startXmlSeen = false;
+};
+
+void SummariseItem(const VqProjectContents& contents, int index, const CString& current, SummaryText& out) {
+  const VqProjectItem& item = contents.Items()[index];
+  CString line;
+  if (item.kind == VqKindStartXml) {
+    line.Format(L"\r\nStartXml Url : %s\r\n", (LPCWSTR)current);
+    out.body += line;
+    out.startXmlSeen = true;
+    return;
+  }
+  if (item.kind == VqKindGroup) {
+    line.Format(L"\t%s \r\n", (LPCWSTR)item.prefix);
+    out.groups += line;
+    line.Format(L"\r\nAppGroup: %s \r\n", (LPCWSTR)item.prefix);
+    out.body += line;
+    const struct {
+      LPCWSTR format;
+      const CString& url;
+    } urls[] = {{L"\tBase Url: %s\r\n", item.baseUrl},
+                {L"\tScript Url: %s\r\n", item.scriptUrl},
+                {L"\tResource Url: %s\r\n", item.resourceUrl}};
+    for (const auto& u : urls)
+      if (!u.url.IsEmpty()) {
+        line.Format(u.format, (LPCWSTR)u.url);
+        out.body += line;
+      }
+    return;
+  }
+  if (const VqProjectItem* group = contents.GroupOf(index)) {
+    CString header;
+    header.Format(L"AppGroup: %s\r\n", (LPCWSTR)group->prefix);
+    if (out.body.Find(header) < 0) {
+      line.Format(L"\r\n%s\tUrl: %s\r\n\r\n", (LPCWSTR)header, (LPCWSTR)current);
+      out.body += line;
+    }
+    if (item.kind == VqKindResource) line.Format(L"\tResource File: %s\r\n", (LPCWSTR)current);
+    else line.Format(L"\t%s\r\n", (LPCWSTR)item.text);
+    out.body += line;
+    return;
+  }
+  if (item.kind == VqKindDomain || item.kind == VqKindResource) {
+    line.Format(item.kind == VqKindDomain ? L"\r\nGlobal: Domain\r\n\tUrl: %s\r\n" : L"\r\nGlobal: Resource\r\n\tUrl: %s \r\n",
+                (LPCWSTR)current);
+    out.body += line;
+  }
+}
+
+}  // namespace
+
+CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents& contents, int item,
+                             const CString& currentFolder) {
+  const auto& items = contents.Items();
+  if (item < 0 || item >= (int)items.size()) return CString();
+  SummaryText text;
+  if (items[item].kind == VqKindRoot) {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i].parent == item) SummariseItem(contents, (int)i, currentFolder, text);
+  } else {
+    SummariseItem(contents, item, currentFolder, text);
+  }
+  CString summary;
+  summary.Format(L"Project: %s \r\n", (LPCWSTR)projectName);
+  if (!text.groups.IsEmpty()) summary += L"AppGroups:\r\n" + text.groups;
+  return summary + text.body;
+}

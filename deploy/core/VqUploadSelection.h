@@ -18,3 +18,9 @@ void VqBuildUploadEntries(const VqProjectContents& contents, int item, std::vect
 // Global item the corrections name goes to the corrected folder.
 void VqApplyCorrections(std::vector<VqUploadEntry>& entries, const CString& copyPath, const CString& startXmlName,
                         const NxdCorrectedUrls& corrected);
+
+// The text the upload confirmation shows for the chosen item: the project,
+// its application groups, then per item its target folders (the Start XML
+// and files chosen alone to the current remote folder).
+CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents& contents, int item,
+                             const CString& currentFolder);

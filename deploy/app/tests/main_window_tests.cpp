@@ -287,14 +287,22 @@ TEST(MainWindow, UploadsTheProject) {
   ::DeleteFileW(settings.programFolder + L"nxd_deploy_upload_history.xml");
   CDlgFtpUpload dialog(settings);
   std::vector<vqtest::AnsweredBox> boxes;
+  std::wstring summary;
   RunWindow(dialog, [&](CDlgFtpUpload& d) {
     ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/site")));
     TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(0));
     vqtest::MessageBoxAnswerer answer(IDOK);
     // The Start XML takes part: its URL editor comes first.
     vqtest::DialogDriver editor({L"", L"STARTXML"}, [](HWND e) { ::PostMessageW(e, WM_COMMAND, IDOK, 0); });
+    // Then the confirmation with the summary and the comment.
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+      summary = vqtest::WindowText(::GetDlgItem(c, 1041));
+      ::SetDlgItemTextW(c, 1048, L"release 1");
+      ::PostMessageW(c, WM_COMMAND, IDOK, 0);
+    });
     Press(d, kIdUpload);
     EXPECT_TRUE(editor.Driven());
+    EXPECT_TRUE(confirm.Driven());
     boxes = answer.Answered();
     vqtest::PumpFor(200);
     EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_upload.png"));
@@ -323,6 +331,8 @@ TEST(MainWindow, UploadsTheProject) {
   Qz_DOMElement* projectElement = history.FindOrAddProject(L"Fixture");
   ASSERT_EQ(projectElement->GetChildElementCount(), 1);
   EXPECT_STREQ(projectElement->GetChildElement(0)->GetAttrStr(L"serverId").GetString(), L"Loopback");
+  EXPECT_STREQ(projectElement->GetChildElement(0)->GetAttrStr(L"comment").GetString(), L"release 1");
+  EXPECT_EQ(summary.find(L"Project: Fixture \r\nAppGroups:\r\n\tMain \r\n"), 0u);
   EXPECT_GE(projectElement->GetChildElement(0)->GetChildElementCount(), 7);
 }
 
@@ -342,6 +352,7 @@ TEST(MainWindow, TheStartXmlGoesAsItsCorrectedCopy) {
       editorRows = std::to_wstring(ListView_GetItemCount(::GetDlgItem(e, CDlgEditStartXml::kIdTree)));
       ::PostMessageW(e, WM_COMMAND, IDOK, 0);
     });
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [](HWND c) { ::PostMessageW(c, WM_COMMAND, IDOK, 0); });
     Press(d, kIdUpload);
     boxes = answer.Answered();
   });
@@ -364,14 +375,22 @@ TEST(MainWindow, AFailingFirstFileGivesOneErrorBoxAndNoHistory) {
   ::DeleteFileW(historyFile.c_str());
   CDlgFtpUpload dialog(settings);
   std::vector<vqtest::AnsweredBox> boxes;
+  std::wstring summary;
   RunWindow(dialog, [&](CDlgFtpUpload& d) {
     ASSERT_TRUE(d.ConnectProfile(Profile(L"reader", L"/")));
     TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(0));
     vqtest::MessageBoxAnswerer answer(IDOK);
     // The Start XML takes part: its URL editor comes first.
     vqtest::DialogDriver editor({L"", L"STARTXML"}, [](HWND e) { ::PostMessageW(e, WM_COMMAND, IDOK, 0); });
+    // Then the confirmation with the summary and the comment.
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+      summary = vqtest::WindowText(::GetDlgItem(c, 1041));
+      ::SetDlgItemTextW(c, 1048, L"release 1");
+      ::PostMessageW(c, WM_COMMAND, IDOK, 0);
+    });
     Press(d, kIdUpload);
     EXPECT_TRUE(editor.Driven());
+    EXPECT_TRUE(confirm.Driven());
     boxes = answer.Answered();
   });
   ASSERT_EQ(boxes.size(), 1u);

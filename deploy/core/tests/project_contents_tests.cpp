@@ -140,3 +140,47 @@ TEST(ProjectList, ProjectsWithADeviceInFileOrder) {
 }
 
 }  // namespace
+
+#include "VqUploadSelection.h"
+
+namespace {
+
+int IndexOfText(const VqProjectContents& contents, LPCWSTR text) {
+  for (size_t i = 0; i < contents.Items().size(); ++i)
+    if (contents.Items()[i].text == text) return (int)i;
+  return -1;
+}
+
+TEST(UploadSelection, EntriesAndSummaryOfTheChosenItem) {
+  const std::wstring startXml = Full(L"tests\\fixture\\project\\start.xml");
+  VqProjectContents contents;
+  ASSERT_TRUE(contents.Load(startXml.c_str()));
+  std::vector<VqUploadEntry> entries;
+  // A group's files go to its own folders.
+  VqBuildUploadEntries(contents, IndexOfText(contents, L"Main"), entries);
+  ASSERT_GE(entries.size(), 5u);
+  for (const VqUploadEntry& e : entries) {
+    const CString name = e.localPath.Mid(e.localPath.ReverseFind(L'\\') + 1);
+    const wchar_t* expected = name == L"main.res" ? L"res/main.res" : name == L"popup.js" ? L"scripts/" : L"forms/";
+    EXPECT_STREQ(e.url, expected) << CStringA(name).GetString();
+    EXPECT_STREQ(e.groupName, L"Main");
+  }
+  // A file chosen alone goes to the current folder.
+  VqBuildUploadEntries(contents, IndexOfText(contents, L"orders.xml"), entries);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_STREQ(entries[0].url, L"");
+  // The root: its direct children, the Start XML first.
+  VqBuildUploadEntries(contents, 0, entries);
+  EXPECT_EQ(entries[0].role, kUploadRoleStartXml);
+  EXPECT_EQ(entries.back().role, kUploadRoleDomain);
+
+  EXPECT_STREQ(VqBuildUploadSummary(L"Fixture", contents, IndexOfText(contents, L"orders.xml"), L"/www"),
+               L"Project: Fixture \r\n\r\nAppGroup: Main\r\n\tUrl: /www\r\n\r\n\torders.xml\r\n");
+  const CString all = VqBuildUploadSummary(L"Fixture", contents, 0, L"/www");
+  EXPECT_EQ(all.Find(L"Project: Fixture \r\nAppGroups:\r\n\tMain \r\n\tWeb \r\n\r\nStartXml Url : /www\r\n"), 0)
+      << CStringA(all).GetString();
+  EXPECT_GE(all.Find(L"\r\nAppGroup: Main \r\n\tBase Url: forms/\r\n\tScript Url: scripts/\r\n\tResource Url: res/main.res\r\n"), 0);
+  EXPECT_GE(all.Find(L"\r\nGlobal: Domain\r\n\tUrl: /www\r\n"), 0);
+}
+
+}  // namespace
