@@ -8,44 +8,14 @@
 #include "NxdStartXmlCopy.h"
 #include "VqHistoryDlg.h"
 #include "VqProjectOpenDlg.h"
+#include "VqRemoteList.h"
 #include "VqUploadSelection.h"
 
 namespace {
 
 const wchar_t kDeployKey[] = L"Software\\AppDataLow\\Software\\Orvantek\\Nxd320U\\Settings\\Deploy";
 
-CString FormatListDate(DATE d) {
-  SYSTEMTIME t = {};
-  if (d == 0 || !::VariantTimeToSystemTime(d, &t)) return CString();
-  CString s;
-  int hour = t.wHour % 12;
-  s.Format(L"%0.2d-%0.2d-%0.2d %d:%0.2d%s", t.wMonth, t.wDay, t.wYear % 100, hour ? hour : 12, t.wMinute,
-           t.wHour < 12 ? L"am" : L"pm");
-  return s;
-}
-
-CString TypeNameOf(const Qz_FtpListRecord& r) {
-  if (r.directory) return L"Folder";
-  int dot = r.name.ReverseFind(L'.');
-  if (dot < 0) return L"File";
-  CString ext = r.name.Mid(dot + 1);
-  ext.MakeUpper();
-  return ext + L" File";
-}
-
 }  // namespace
-
-CString VqFormatSizeKB(LONGLONG bytes) {
-  LONGLONG kb = bytes <= 1024 ? 1 : (bytes + 1023) / 1024;
-  CString digits;
-  digits.Format(L"%I64d", kb);
-  CString grouped;
-  for (int i = 0; i < digits.GetLength(); ++i) {
-    if (i && (digits.GetLength() - i) % 3 == 0) grouped += L',';
-    grouped += digits[i];
-  }
-  return grouped + L" KB";
-}
 
 void VqDeploySettings::ReadRegistry() {
   CRegistry key;
@@ -67,6 +37,7 @@ BEGIN_MESSAGE_MAP(CDlgFtpUpload, CXTResizeDialog)
   ON_NOTIFY(LVN_BEGINLABELEDITW, kIdRemoteList, &CDlgFtpUpload::OnRemoteBeginLabelEdit)
   ON_NOTIFY(LVN_ENDLABELEDITW, kIdRemoteList, &CDlgFtpUpload::OnRemoteEndLabelEdit)
   ON_NOTIFY(TVN_SELCHANGEDW, kIdProjectTree, &CDlgFtpUpload::OnProjectSelChanged)
+  ON_NOTIFY(LVN_COLUMNCLICK, kIdRemoteList, &CDlgFtpUpload::OnRemoteColumnClick)
   ON_BN_CLICKED(kIdUpload, &CDlgFtpUpload::OnUpload)
   ON_BN_CLICKED(kIdMakeDirectory, &CDlgFtpUpload::OnMakeDirectory)
   ON_BN_CLICKED(kIdRename, &CDlgFtpUpload::OnRename)
@@ -228,19 +199,38 @@ void CDlgFtpUpload::ShowRecords() {
     m_remote.SetItemText(row, 2, L"Folder");
     m_remote.SetItemData(row++, (DWORD_PTR)-1);
   }
-  // Folders first, then files, each by name.
-  std::vector<size_t> order;
-  for (int pass = 0; pass < 2; ++pass)
-    for (size_t i = 0; i < m_records.size(); ++i)
-      if ((m_records[i].directory != 0) == (pass == 0)) order.push_back(i);
-  for (size_t i : order) {
+  for (size_t i = 0; i < m_records.size(); ++i) {
     const Qz_FtpListRecord& r = m_records[i];
     m_remote.InsertItem(row, r.name);
     m_remote.SetItemText(row, 1, r.directory ? CString() : VqFormatSizeKB(r.size));
-    m_remote.SetItemText(row, 2, TypeNameOf(r));
-    m_remote.SetItemText(row, 3, FormatListDate(r.modified));
+    m_remote.SetItemText(row, 2, VqRemoteTypeName(r));
+    m_remote.SetItemText(row, 3, VqFormatListDate(r.modified));
     m_remote.SetItemData(row++, (DWORD_PTR)i);
   }
+  SortRemoteList(-1);
+}
+
+int CALLBACK CDlgFtpUpload::CompareRows(LPARAM a, LPARAM b, LPARAM self) {
+  const CDlgFtpUpload* dialog = reinterpret_cast<const CDlgFtpUpload*>(self);
+  Qz_FtpListRecord parent;
+  parent.name = L"..";
+  parent.directory = 1;
+  auto record = [&](LPARAM data) -> const Qz_FtpListRecord& {
+    return (size_t)data < dialog->m_records.size() ? dialog->m_records[(size_t)data] : parent;
+  };
+  return VqCompareRemoteEntries(record(a), record(b), dialog->m_sortColumn, dialog->m_sortAscending);
+}
+
+void CDlgFtpUpload::SortRemoteList(int column) {
+  if (column >= 0) m_sortColumn = column;
+  m_remote.SortItems(&CDlgFtpUpload::CompareRows, (DWORD_PTR)this);
+}
+
+void CDlgFtpUpload::OnRemoteColumnClick(NMHDR* nm, LRESULT* result) {
+  const int column = reinterpret_cast<NMLISTVIEW*>(nm)->iSubItem;
+  m_sortAscending = column == m_sortColumn ? !m_sortAscending : TRUE;
+  SortRemoteList(column);
+  *result = 0;
 }
 
 int CDlgFtpUpload::SelectedRemoteRow() const { return m_remote.GetNextItem(-1, LVNI_SELECTED); }
@@ -359,7 +349,7 @@ void CDlgFtpUpload::OnProjectSelChanged(NMHDR*, LRESULT* result) {
   CString kb = VqFormatSizeKB(size);
   kb = kb.Left(kb.GetLength() - 3);
   CString text;
-  text.Format(L"Time modified : %s, File size : %sKB (%I64dbytes)", (LPCWSTR)FormatListDate(d), (LPCWSTR)kb, size);
+  text.Format(L"Time modified : %s, File size : %sKB (%I64dbytes)", (LPCWSTR)VqFormatListDate(d), (LPCWSTR)kb, size);
   SetDlgItemText(kIdProjectInfo, text);
 }
 

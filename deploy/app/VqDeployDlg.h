@@ -65,6 +65,7 @@ class CDlgFtpUpload : public CXTResizeDialog {
   void OnRemoteBeginLabelEdit(NMHDR* nm, LRESULT* result);
   void OnRemoteEndLabelEdit(NMHDR* nm, LRESULT* result);
   void OnProjectSelChanged(NMHDR* nm, LRESULT* result);
+  void OnRemoteColumnClick(NMHDR* nm, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -72,6 +73,9 @@ class CDlgFtpUpload : public CXTResizeDialog {
   BOOL RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CString& copyPath);
   BOOL ListFolder(const CString& folder);
   void ShowRecords();
+  // Sorts the rows by column (-1: the last one sorted by) in the direction kept.
+  void SortRemoteList(int column);
+  static int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM self);
   void EnableFtpCommands(BOOL on);
   void SetStatus(const CString& text);
   int SelectedRemoteRow() const;
@@ -92,8 +96,6 @@ class CDlgFtpUpload : public CXTResizeDialog {
   CComboBox m_folders;
   BOOL m_newFolderRow = FALSE;
   CString m_oldName;
+  int m_sortColumn = 0;
+  BOOL m_sortAscending = TRUE;
 };
-
-// The tool's format of a listing's size: KB rounded up, at least 1, with
-// "," between groups of three digits ("1,206 KB").
-CString VqFormatSizeKB(LONGLONG bytes);

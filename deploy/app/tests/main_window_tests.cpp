@@ -276,6 +276,16 @@ TEST(MainWindow, BrowsesAndChangesTheServer) {
     EXPECT_STREQ(d.Browser().ListedFolder(), L"/www");
     EXPECT_GE(RowOf(list, L"keep.txt"), 0);
     EXPECT_GE(RowOf(list, L"app"), 0);
+    // The first click on "Name" sorts descending: ".." stays first, folders above files.
+    Qz_File::WriteFile((home + L"\\www\\zz.txt").c_str(), Qz_Buffer("z", 1));
+    Press(d, kIdRefresh);
+    NMLISTVIEW click = {};
+    click.hdr = {list, (UINT_PTR)kIdRemoteList, (UINT)LVN_COLUMNCLICK};
+    click.iSubItem = 0;
+    d.SendMessage(WM_NOTIFY, kIdRemoteList, (LPARAM)&click);
+    EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{L"..", L"app", L"zz.txt", L"keep.txt"}));
+    d.SendMessage(WM_NOTIFY, kIdRemoteList, (LPARAM)&click);
+    EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{L"..", L"app", L"keep.txt", L"zz.txt"}));
   });
 }
 

@@ -178,3 +178,64 @@ TEST(ListParser, Classification) {
 }
 
 }  // namespace
+
+#include "VqRemoteList.h"
+
+#include <algorithm>
+
+namespace {
+
+TEST(RemoteList, SizesDatesAndTypes) {
+  struct {
+    LONGLONG bytes;
+    const wchar_t* text;
+  } sizes[] = {{0, L"1 KB"}, {1, L"1 KB"}, {1024, L"1 KB"}, {1025, L"2 KB"}, {1234567, L"1,206 KB"},
+               {3000000000LL, L"2,929,688 KB"}};
+  for (const auto& s : sizes) EXPECT_STREQ(VqFormatSizeKB(s.bytes), s.text) << s.bytes;
+  SYSTEMTIME t = {};
+  t.wYear = 2007;
+  t.wMonth = 3;
+  t.wDay = 5;
+  t.wHour = 0;
+  t.wMinute = 5;
+  DATE d = 0;
+  ::SystemTimeToVariantTime(&t, &d);
+  EXPECT_STREQ(VqFormatListDate(d), L"03-05-07 12:05am");
+  t.wHour = 13;
+  ::SystemTimeToVariantTime(&t, &d);
+  EXPECT_STREQ(VqFormatListDate(d), L"03-05-07 1:05pm");
+  Qz_FtpListRecord r;
+  r.name = L"main.xml";
+  EXPECT_STREQ(VqRemoteTypeName(r), L"XML File");
+  r.name = L"README";
+  EXPECT_STREQ(VqRemoteTypeName(r), L"File");
+  r.directory = 1;
+  EXPECT_STREQ(VqRemoteTypeName(r), L"Folder");
+}
+
+std::string Order(std::vector<Qz_FtpListRecord> rows, int column, BOOL ascending) {
+  std::stable_sort(rows.begin(), rows.end(), [&](const Qz_FtpListRecord& a, const Qz_FtpListRecord& b) {
+    return VqCompareRemoteEntries(a, b, column, ascending) < 0;
+  });
+  std::string s;
+  for (const auto& r : rows) s += std::string(CStringA(r.name).GetString()) + " ";
+  return s;
+}
+
+TEST(RemoteList, SortingKeepsTheParentRowFirst) {
+  std::vector<Qz_FtpListRecord> rows(5);
+  const wchar_t* names[] = {L"b.txt", L"..", L"forms", L"a.xml", L"js"};
+  const LONGLONG sizes[] = {10, 0, 0, 20, 0};
+  for (int i = 0; i < 5; ++i) {
+    rows[i].name = names[i];
+    rows[i].size = sizes[i];
+    rows[i].directory = (i == 1 || i == 2 || i == 4) ? 1 : 0;
+  }
+  EXPECT_EQ(Order(rows, 0, TRUE), ".. forms js a.xml b.txt ");
+  EXPECT_EQ(Order(rows, 0, FALSE), ".. js forms b.txt a.xml ") << "descending: folders stay above files";
+  EXPECT_EQ(Order(rows, 1, TRUE), ".. forms js b.txt a.xml ");
+  EXPECT_EQ(Order(rows, 1, FALSE), ".. a.xml b.txt forms js ") << "by size descending folders go last";
+  EXPECT_EQ(Order(rows, 2, TRUE), ".. forms js b.txt a.xml ");
+}
+
+}  // namespace

@@ -136,6 +136,7 @@ TEST(UploadRun, FilesArriveByteIdenticalUnderTheirFinalNames) {
   const std::wstring home = Env(L"VQ_FTP_HOME") + L"\\plain";
   Put(home + L"\\www\\app\\form\\Main.xml", "old form");
   const std::wstring historyPath = project.folder + L"history.xml";
+  ::DeleteFileW(historyPath.c_str());  // a folder of an earlier run of the same process id
   UploadHistoryStore history(historyPath.c_str());
   VqFilePreparer preparer;
   CInternetSession session;
@@ -223,6 +224,7 @@ TEST(UploadRun, AFailingFileStopsTheRunAndIsNotRecorded) {
   const std::wstring home = Env(L"VQ_FTP_HOME") + L"\\fail";
   Put(home + L"\\app\\form\\Main.xml", "old form");
   const std::wstring historyPath = project.folder + L"history.xml";
+  ::DeleteFileW(historyPath.c_str());
   VqFilePreparer preparer;
   CInternetSession session;
   struct {
