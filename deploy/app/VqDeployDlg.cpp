@@ -118,6 +118,12 @@ void CDlgFtpUpload::BuildProjectTree() {
     if (items[i].kind == VqKindRoot || items[i].kind == VqKindGroup) m_tree.Expand(m_treeItems[i], TVE_EXPAND);
   if (!m_treeItems.empty()) m_tree.SelectItem(m_treeItems[0]);
   GetDlgItem(kIdConnect)->EnableWindow(TRUE);
+  // "Use the prescribed path" only for a project the upload settings hold.
+  NxdDeployUploadList list;
+  m_hasPrescribed = list.Load(m_settings.programFolder + L"Nxd_Deploy_Upload.xml") &&
+                    list.ReadProject(m_settings.projectName, m_prescribed);
+  if (!m_hasPrescribed) CheckDlgButton(kIdPrescribed, BST_UNCHECKED);
+  GetDlgItem(kIdPrescribed)->EnableWindow(m_hasPrescribed);
 }
 
 HTREEITEM CDlgFtpUpload::TreeItemOf(int index) const {
@@ -358,6 +364,8 @@ void CDlgFtpUpload::OnUpload() {
   if (!h || !m_browser.IsOpen()) return;
   std::vector<VqUploadEntry> entries;
   VqBuildUploadEntries(m_contents, (int)m_tree.GetItemData(h), entries);
+  if (entries.empty()) return;
+  if (m_hasPrescribed && IsDlgButtonChecked(kIdPrescribed)) VqApplyPrescribed(entries, m_prescribed);
   if (entries.empty()) return;
   CString copyPath;
   if (!RunStartXmlUrlEditor(entries, copyPath)) return;

@@ -96,6 +96,8 @@ class CDlgFtpUpload : public CXTResizeDialog {
   CComboBox m_folders;
   BOOL m_newFolderRow = FALSE;
   CString m_oldName;
+  NxdUploadProject m_prescribed;
+  BOOL m_hasPrescribed = FALSE;
   int m_sortColumn = 0;
   BOOL m_sortAscending = TRUE;
 };

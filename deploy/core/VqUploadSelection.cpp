@@ -136,3 +136,17 @@ CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents
   if (!text.groups.IsEmpty()) summary += L"AppGroups:\r\n" + text.groups;
   return summary + text.body;
 }
+
+void VqApplyPrescribed(std::vector<VqUploadEntry>& entries, const NxdUploadProject& prescribed) {
+  std::vector<VqUploadEntry> kept;
+  for (VqUploadEntry& e : entries) {
+    CString folder;
+    if (e.role == kUploadRoleNone || e.role == kUploadRoleStartXml) {
+      kept.push_back(e);
+    } else if (NxdUploadFolderFor(e.role, e.groupName, e.url, nullptr, &prescribed, folder)) {
+      e.url = folder;
+      kept.push_back(e);
+    }
+  }
+  entries.swap(kept);
+}

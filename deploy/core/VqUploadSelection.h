@@ -24,3 +24,8 @@ void VqApplyCorrections(std::vector<VqUploadEntry>& entries, const CString& copy
 // and files chosen alone to the current remote folder).
 CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents& contents, int item,
                              const CString& currentFolder);
+
+// "Use the prescribed path": every file goes to the folder that the upload
+// settings' entry of the project gives its group or Global item; a file
+// whose group or kind the entry does not name is left out.
+void VqApplyPrescribed(std::vector<VqUploadEntry>& entries, const NxdUploadProject& prescribed);

@@ -15,6 +15,7 @@
 
 #include <VqTestSupport.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,40 @@ TEST(MainWindow, TheStartXmlGoesAsItsCorrectedCopy) {
   std::vector<std::wstring> onServer;
   ListFiles(home + L"\\alone", L"", onServer);
   EXPECT_EQ(onServer, (std::vector<std::wstring>{L"start.xml"}));
+}
+
+TEST(MainWindow, ThePrescribedPathOfTheUploadSettings) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\prescribed").c_str(), nullptr);
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_prescribed");
+  const std::string list =
+      "<?xml version=\"1.0\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
+      "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"pages/\" ScriptUrl=\"code/\"/>"
+      "<Resource Url=\"pics/\"/></AppGroup></AppGroups></Project></Projects>\r\n";
+  Qz_File::WriteFile(settings.programFolder + L"Nxd_Deploy_Upload.xml", Qz_Buffer(list.data(), (int)list.size()));
+  CDlgFtpUpload dialog(settings);
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    EXPECT_TRUE(::IsWindowEnabled(d.GetDlgItem(kIdPrescribed)->m_hWnd)) << "the settings hold the project";
+    d.CheckDlgButton(kIdPrescribed, BST_CHECKED);
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/prescribed")));
+    int group = -1;
+    for (size_t i = 0; i < d.Contents().Items().size(); ++i)
+      if (d.Contents().Items()[i].text == L"Main") group = (int)i;
+    TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(group));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [](HWND c) { ::PostMessageW(c, WM_COMMAND, IDOK, 0); });
+    Press(d, kIdUpload);
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  std::vector<std::wstring> onServer;
+  ListFiles(home + L"\\prescribed", L"", onServer);
+  std::sort(onServer.begin(), onServer.end());
+  EXPECT_EQ(onServer, (std::vector<std::wstring>{L"code\\popup.js", L"pages\\main.xml", L"pages\\orders.xml",
+                                                 L"pages\\popup.xml", L"pics\\main.res"}));
 }
 
 TEST(MainWindow, AFailingFirstFileGivesOneErrorBoxAndNoHistory) {
