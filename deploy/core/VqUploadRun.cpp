@@ -6,6 +6,7 @@
 
 #include "NxdCompiledXml.h"
 #include "NxdNewForm.h"
+#include "NxdStartXmlEditor.h"
 
 namespace {
 
@@ -172,10 +173,26 @@ int VqUploadRun::Run(const NxdDeployProfile& profile, const std::vector<VqUpload
     m_failure = error;
     return 0;
   }
+  // The Start XML's place on the server gets its corrected copy and nothing
+  // else of the run: a group that lists the project's own folder would send
+  // the uncorrected file over it.
+  auto finalName = [&](const VqUploadEntry& e) {
+    CString folder;
+    if (!VqTargetFolder(currentFolder, e.url, folder)) return CString();
+    return folder + (e.remoteName.IsEmpty() ? FileNameOf(e.localPath) : e.remoteName);
+  };
+  CString startXmlTarget;
+  for (const VqUploadEntry& entry : entries)
+    if (entry.role == kUploadRoleStartXml && !entry.localPath.IsEmpty()) startXmlTarget = finalName(entry);
   Qz_DOMElement* upload = nullptr;
   int result = 1;
   for (const VqUploadEntry& entry : entries) {
     if (entry.localPath.IsEmpty()) continue;
+    if (entry.role != kUploadRoleStartXml && !startXmlTarget.IsEmpty() &&
+        finalName(entry).CompareNoCase(startXmlTarget) == 0) {
+      m_progress.push_back(L"Not sent over the corrected Start XML : '" + entry.localPath + L"'");
+      continue;
+    }
     if (!SendOne(entry, currentFolder, options)) {
       result = 0;
       break;

@@ -8,6 +8,7 @@
 #include "VqDeployDlg.h"
 
 #include "NxdEditStartXmlDlg.h"
+#include "NxdStartXmlCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -321,10 +322,21 @@ TEST(MainWindow, UploadsTheProject) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"Upload success");
   const std::wstring project = FixtureStartXml().substr(0, FixtureStartXml().rfind(L'\\') + 1);
+  // The Start XML arrives as the copy the editor's OK writes (its URLs made
+  // relative, the corrections on it), though the "Web" group lists the
+  // project's folder with the Start XML itself.
+  Qz_XmlDOM start;
+  CString error;
+  ASSERT_TRUE(NxdLoadXmlFile(FixtureStartXml().c_str(), start, error));
+  const CString copy = NxdWriteStartXmlCopy(start, FixtureStartXml().c_str(), &error);
+  ASSERT_FALSE(copy.IsEmpty());
+  const std::string corrected = Bytes(copy.GetString());
+  ::DeleteFileW(copy);
+  EXPECT_TRUE(Bytes(home + L"\\site\\start.xml") == corrected);
+  EXPECT_FALSE(corrected == Bytes(FixtureStartXml()));
   const struct {
     const wchar_t *local, *remote;
-  } files[] = {{L"start.xml", L"start.xml"},
-               {L"forms\\main.xml", L"forms\\main.xml"},
+  } files[] = {{L"forms\\main.xml", L"forms\\main.xml"},
                {L"forms\\popup.xml", L"forms\\popup.xml"},
                {L"scripts\\popup.js", L"scripts\\popup.js"},
                {L"res\\main.res", L"res\\main.res"},
@@ -345,6 +357,39 @@ TEST(MainWindow, UploadsTheProject) {
   EXPECT_STREQ(projectElement->GetChildElement(0)->GetAttrStr(L"comment").GetString(), L"release 1");
   EXPECT_EQ(summary.find(L"Project: Fixture \r\nAppGroups:\r\n\tMain \r\n"), 0u);
   EXPECT_GE(projectElement->GetChildElement(0)->GetChildElementCount(), 7);
+}
+
+// The whole project with a correction kept from an earlier run: the forms go
+// to the corrected folder and the Start XML on the server names it, though
+// the "Web" group lists the project's folder with the Start XML itself.
+TEST(MainWindow, TheWholeProjectLeavesTheCorrectedStartXmlOnTheServer) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\whole").c_str(), nullptr);
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_whole");
+  const std::string list =
+      "<?xml version=\"1.0\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
+      "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"pages/\" ScriptUrl=\"scripts/\"/>"
+      "<Resource Url=\"res/\"/></AppGroup></AppGroups></Project></Projects>\r\n";
+  Qz_File::WriteFile(settings.programFolder + L"Nxd_Deploy_Upload.xml", Qz_Buffer(list.data(), (int)list.size()));
+  CDlgFtpUpload dialog(settings);
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/whole")));
+    TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(0));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver editor({L"", L"STARTXML"}, [](HWND e) { ::PostMessageW(e, WM_COMMAND, IDOK, 0); });
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [](HWND c) { ::PostMessageW(c, WM_COMMAND, IDOK, 0); });
+    Press(d, kIdUpload);
+    EXPECT_TRUE(editor.Driven());
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  EXPECT_TRUE(Exists(home + L"\\whole\\pages\\main.xml"));
+  const std::string sent = Bytes(home + L"\\whole\\start.xml");
+  EXPECT_NE(sent.find("Baseurl=\"pages/\""), std::string::npos) << sent.substr(0, 400);
+  EXPECT_EQ(sent.find("Baseurl=\"forms/\""), std::string::npos);
 }
 
 TEST(MainWindow, TheStartXmlGoesAsItsCorrectedCopy) {

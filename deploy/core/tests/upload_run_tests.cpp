@@ -6,6 +6,8 @@
 // and the history of a run.
 #include "VqUploadRun.h"
 
+#include "NxdStartXmlEditor.h"
+
 #include <gtest/gtest.h>
 
 #include <qz/QzFile.h>
@@ -114,10 +116,10 @@ struct Project {
     Put(broken, "<Window><Form></Window>");
   }
   std::vector<VqUploadEntry> Entries() const {
-    return {{form.c_str(), L"", L"app/form/", L"Main", TRUE},
-            {script.c_str(), L"", L"app/js/", L"Main", TRUE},
-            {image.c_str(), L"", L"app/res/", L"", TRUE},
-            {start.c_str(), L"", L"", L"", TRUE}};
+    return {{form.c_str(), L"", L"app/form/", L"Main", kUploadRoleBase},
+            {script.c_str(), L"", L"app/js/", L"Main", kUploadRoleScript},
+            {image.c_str(), L"", L"app/res/", L"", kUploadRoleNone},
+            {start.c_str(), L"", L"", L"", kUploadRoleStartXml}};
   }
 };
 
@@ -175,6 +177,43 @@ TEST(UploadRun, FilesArriveByteIdenticalUnderTheirFinalNames) {
   ASSERT_EQ(second.Run(Profile(), one, L"/plain/www", VqPrepareOptions(), Info(L"hotfix")), 1);
   ASSERT_EQ(projectElement->GetChildElementCount(), 2);
   EXPECT_STREQ(projectElement->GetChildElement(1)->GetAttrStr(L"comment").GetString(), L"hotfix");
+}
+
+// A group that lists the project's own folder holds the uncorrected Start
+// XML: sent after the corrected copy it would take the copy's place.
+TEST(UploadRun, NothingIsSentOverTheCorrectedStartXml) {
+  NEED_PEER();
+  Project project(L"uprun_startxml");
+  const std::wstring home = Env(L"VQ_FTP_HOME") + L"\\startxml";
+  const std::wstring copy = project.folder + L"corrected.tmp";
+  const std::string corrected = "<?xml version=\"1.0\"?>\r\n<StartXML corrected=\"1\"/>\r\n";
+  Put(copy, corrected);
+  const std::wstring historyPath = project.folder + L"history.xml";
+  ::DeleteFileW(historyPath.c_str());
+  UploadHistoryStore history(historyPath.c_str());
+  VqFilePreparer preparer;
+  CInternetSession session;
+  VqUploadRun run(session, preparer, &history);
+  const std::vector<VqUploadEntry> entries = {
+      {copy.c_str(), L"start.xml", L"", L"", kUploadRoleStartXml},
+      project.Entries()[0],
+      {project.start.c_str(), L"", L"", L"Web", kUploadRoleBase},
+      {project.start.c_str(), L"", L"old/", L"Web", kUploadRoleBase},
+  };
+  ASSERT_EQ(run.Run(Profile(), entries, L"/startxml", VqPrepareOptions(), Info()), 1)
+      << CStringA(run.FailureText()).GetString();
+  EXPECT_EQ(Bytes(home + L"\\start.xml"), corrected);
+  EXPECT_EQ(Bytes(home + L"\\app\\form\\Main.xml"), project.formText);
+  EXPECT_EQ(Bytes(home + L"\\old\\start.xml"), project.startText) << "another folder is another file";
+  std::vector<std::wstring> files;
+  ListFiles(home, L"", files);
+  EXPECT_EQ(files.size(), 3u);
+  // What was not sent is not in the history.
+  UploadHistoryStore again(historyPath.c_str());
+  Qz_DOMElement* projectElement = again.FindOrAddProject(L"Shop");
+  ASSERT_EQ(projectElement->GetChildElementCount(), 1);
+  EXPECT_EQ(projectElement->GetChildElement(0)->GetChildElementCount(), 3);
+  EXPECT_EQ(run.SentTargets().size(), 3u);
 }
 
 TEST(UploadRun, CompiledFormsAndCompressedFilesAreMadeOutsideTheProject) {
