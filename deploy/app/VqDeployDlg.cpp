@@ -91,6 +91,10 @@ BOOL CDlgFtpUpload::OnInitDialog() {
       {kIdClose, TkAnchor(0.5, 1), TkAnchor(0.5, 1)},     {kIdStatus, TkAnchor(0, 1), TkAnchor(1, 1)},
   };
   for (const auto& a : anchors) SetResize(a.id, a.tl, a.br);
+  if (!m_history.Error().IsEmpty())
+    MessageBox(L"The upload history " + m_history.Path() + L" cannot be read (" + m_history.Error() +
+                   L"); it is kept as " + m_history.AsideName() + L" and a new history is started.",
+               nullptr, MB_OK | MB_ICONWARNING);
   return m_settings.startXmlPath.IsEmpty() ? FALSE : TRUE;
 }
 
@@ -395,6 +399,8 @@ void CDlgFtpUpload::OnUpload() {
   if (!copyPath.IsEmpty()) ::DeleteFileW(copyPath);
   if (done) MessageBox(L"Upload success", nullptr, MB_OK | MB_ICONINFORMATION);
   else MessageBox(run.FailureText(), nullptr, MB_OK | MB_ICONERROR);
+  // The files are in place, but their history could not be kept.
+  if (done && !run.FailureText().IsEmpty()) MessageBox(run.FailureText(), nullptr, MB_OK | MB_ICONWARNING);
   OnRefresh();
 }
 

@@ -230,6 +230,19 @@ TEST(MainWindow, TheHistoryDialogListsAndEditsUploads) {
   EXPECT_STREQ(project->GetChildElement(1)->GetAttrStr(L"comment").GetString(), L"edited\r\ncomment");
 }
 
+TEST(MainWindow, ADamagedHistoryIsToldAndKeptAside) {
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_badhistory");
+  const std::wstring historyFile = (settings.programFolder + L"nxd_deploy_upload_history.xml").GetString();
+  ::DeleteFileW((historyFile + L".bad").c_str());
+  Qz_File::WriteFile(historyFile.c_str(), Qz_Buffer("<UploadHistory><Project", 23));
+  vqtest::MessageBoxAnswerer answer(IDOK);
+  CDlgFtpUpload dialog(settings);
+  RunWindow(dialog, [&](CDlgFtpUpload&) { EXPECT_TRUE(answer.WaitForCount(1)); });
+  ASSERT_EQ(answer.Count(), 1);
+  EXPECT_NE(answer.LastText().find(historyFile + L".bad"), std::wstring::npos);
+  EXPECT_EQ(Bytes(historyFile + L".bad"), "<UploadHistory><Project");
+}
+
 TEST(MainWindow, BrowsesAndChangesTheServer) {
   NEED_PEER();
   const std::wstring home = Env(L"VQ_FTP_HOME");
@@ -390,6 +403,33 @@ TEST(MainWindow, TheWholeProjectLeavesTheCorrectedStartXmlOnTheServer) {
   const std::string sent = Bytes(home + L"\\whole\\start.xml");
   EXPECT_NE(sent.find("Baseurl=\"pages/\""), std::string::npos) << sent.substr(0, 400);
   EXPECT_EQ(sent.find("Baseurl=\"forms/\""), std::string::npos);
+}
+
+TEST(MainWindow, AHistoryThatCannotBeWrittenIsTold) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\nohistory").c_str(), nullptr);
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_nohistory");
+  const std::wstring historyFile = (settings.programFolder + L"nxd_deploy_upload_history.xml").GetString();
+  ::DeleteFileW(historyFile.c_str());
+  CDlgFtpUpload dialog(settings);
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/nohistory")));
+    // A folder where the history file would go.
+    ASSERT_TRUE(::CreateDirectoryW(historyFile.c_str(), nullptr));
+    TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(1));  // "StartXml"
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver editor({L"", L"STARTXML"}, [](HWND e) { ::PostMessageW(e, WM_COMMAND, IDOK, 0); });
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [](HWND c) { ::PostMessageW(c, WM_COMMAND, IDOK, 0); });
+    Press(d, kIdUpload);
+    boxes = answer.Answered();
+  });
+  ::RemoveDirectoryW(historyFile.c_str());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  EXPECT_EQ(boxes[1].text, L"The upload history cannot be written: " + historyFile);
+  EXPECT_TRUE(Exists(home + L"\\nohistory\\start.xml"));
 }
 
 TEST(MainWindow, TheStartXmlGoesAsItsCorrectedCopy) {
