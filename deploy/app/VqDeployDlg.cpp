@@ -369,13 +369,17 @@ void CDlgFtpUpload::OnUpload() {
   std::vector<VqUploadEntry> entries;
   VqBuildUploadEntries(m_contents, (int)m_tree.GetItemData(h), entries);
   if (entries.empty()) return;
-  if (m_hasPrescribed && IsDlgButtonChecked(kIdPrescribed)) VqApplyPrescribed(entries, m_prescribed);
+  const BOOL prescribed = m_hasPrescribed && IsDlgButtonChecked(kIdPrescribed);
+  if (prescribed) VqApplyPrescribed(entries, m_prescribed);
   if (entries.empty()) return;
   CString copyPath;
-  if (!RunStartXmlUrlEditor(entries, copyPath)) return;
-  CDlgUploadPath confirm(
-      VqBuildUploadSummary(m_settings.projectName, m_contents, (int)m_tree.GetItemData(h), m_browser.ListedFolder()),
-      this);
+  NxdCorrectedUrls corrected;
+  BOOL edited = FALSE;
+  if (!RunStartXmlUrlEditor(entries, copyPath, corrected, edited)) return;
+  CDlgUploadPath confirm(VqBuildUploadSummary(m_settings.projectName, m_contents, (int)m_tree.GetItemData(h),
+                                              m_browser.ListedFolder(), edited ? &corrected : nullptr,
+                                              prescribed ? &m_prescribed : nullptr),
+                         this);
   if (confirm.DoModal() != IDOK) {
     if (!copyPath.IsEmpty()) ::DeleteFileW(copyPath);
     return;
@@ -409,7 +413,8 @@ void CDlgFtpUpload::OnCloseButton() { EndDialog(1); }
 // When the Start XML takes part: the URL editor, whose OK writes the upload
 // settings and the corrected copy (a temporary file of its own, never the
 // project's Start XML); Cancel ends the run.
-BOOL CDlgFtpUpload::RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CString& copyPath) {
+BOOL CDlgFtpUpload::RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CString& copyPath,
+                                         NxdCorrectedUrls& corrected, BOOL& edited) {
   bool hasStartXml = false;
   for (const VqUploadEntry& e : entries) hasStartXml |= e.role == kUploadRoleStartXml;
   if (!hasStartXml) return TRUE;
@@ -426,7 +431,9 @@ BOOL CDlgFtpUpload::RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CS
   if (editor.DoModal() != IDOK) return FALSE;
   copyPath = editor.CopyPath();
   const CString name = m_settings.startXmlPath.Mid(m_settings.startXmlPath.ReverseFind(L'\\') + 1);
-  VqApplyCorrections(entries, copyPath, name, editor.CorrectedUrls());
+  corrected = editor.CorrectedUrls();
+  edited = TRUE;
+  VqApplyCorrections(entries, copyPath, name, corrected);
   return TRUE;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "NxdDeployFiles.h"
+#include "NxdStartXmlEditor.h"
 #include "VqFtpBrowser.h"
 #include "VqProjectContents.h"
 #include "VqUploadHistory.h"
@@ -70,7 +71,9 @@ class CDlgFtpUpload : public CXTResizeDialog {
 
  private:
   void BuildProjectTree();
-  BOOL RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CString& copyPath);
+  // edited: the editor ran (its OK), corrected then holds its corrections.
+  BOOL RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CString& copyPath, NxdCorrectedUrls& corrected,
+                            BOOL& edited);
   BOOL ListFolder(const CString& folder);
   void ShowRecords();
   // Sorts the rows by column (-1: the last one sorted by) in the direction kept.

@@ -70,6 +70,16 @@ namespace {
 struct SummaryText {
   CString body, groups;
   bool startXmlSeen = false;
+  const NxdCorrectedUrls* corrected = nullptr;
+  const NxdUploadProject* prescribed = nullptr;
+  // The folder a file of role goes to, as its entry gets it: the prescribed
+  // one, then the correction over it.
+  CString FolderFor(int role, const CString& group, const CString& url) const {
+    CString folder = url, next;
+    if (prescribed) folder = NxdUploadFolderFor(role, group, folder, nullptr, prescribed, next) ? next : CString();
+    if (corrected && NxdUploadFolderFor(role, group, folder, corrected, nullptr, next)) folder = next;
+    return folder;
+  }
 };
 
 void SummariseItem(const VqProjectContents& contents, int index, const CString& current, SummaryText& out) {
@@ -88,10 +98,10 @@ void SummariseItem(const VqProjectContents& contents, int index, const CString& 
     out.body += line;
     const struct {
       LPCWSTR format;
-      const CString& url;
-    } urls[] = {{L"\tBase Url: %s\r\n", item.baseUrl},
-                {L"\tScript Url: %s\r\n", item.scriptUrl},
-                {L"\tResource Url: %s\r\n", item.resourceUrl}};
+      CString url;
+    } urls[] = {{L"\tBase Url: %s\r\n", out.FolderFor(kUploadRoleBase, item.prefix, item.baseUrl)},
+                {L"\tScript Url: %s\r\n", out.FolderFor(kUploadRoleScript, item.prefix, item.scriptUrl)},
+                {L"\tResource Url: %s\r\n", out.FolderFor(kUploadRoleResource, item.prefix, item.resourceUrl)}};
     for (const auto& u : urls)
       if (!u.url.IsEmpty()) {
         line.Format(u.format, (LPCWSTR)u.url);
@@ -112,8 +122,9 @@ void SummariseItem(const VqProjectContents& contents, int index, const CString& 
     return;
   }
   if (item.kind == VqKindDomain || item.kind == VqKindResource) {
+    CString folder = out.FolderFor(item.kind == VqKindDomain ? kUploadRoleDomain : kUploadRoleGlobalResource, L"Global", L"");
     line.Format(item.kind == VqKindDomain ? L"\r\nGlobal: Domain\r\n\tUrl: %s\r\n" : L"\r\nGlobal: Resource\r\n\tUrl: %s \r\n",
-                (LPCWSTR)current);
+                folder.IsEmpty() ? (LPCWSTR)current : (LPCWSTR)folder);
     out.body += line;
   }
 }
@@ -121,10 +132,13 @@ void SummariseItem(const VqProjectContents& contents, int index, const CString& 
 }  // namespace
 
 CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents& contents, int item,
-                             const CString& currentFolder) {
+                             const CString& currentFolder, const NxdCorrectedUrls* corrected,
+                             const NxdUploadProject* prescribed) {
   const auto& items = contents.Items();
   if (item < 0 || item >= (int)items.size()) return CString();
   SummaryText text;
+  text.corrected = corrected;
+  text.prescribed = prescribed;
   if (items[item].kind == VqKindRoot) {
     for (size_t i = 0; i < items.size(); ++i)
       if (items[i].parent == item) SummariseItem(contents, (int)i, currentFolder, text);

@@ -21,9 +21,12 @@ void VqApplyCorrections(std::vector<VqUploadEntry>& entries, const CString& copy
 
 // The text the upload confirmation shows for the chosen item: the project,
 // its application groups, then per item its target folders (the Start XML
-// and files chosen alone to the current remote folder).
+// and files chosen alone to the current remote folder). The folders are the
+// ones the files go to: the URL editor's corrections when given, else the
+// prescribed ones of the upload settings when given.
 CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents& contents, int item,
-                             const CString& currentFolder);
+                             const CString& currentFolder, const NxdCorrectedUrls* corrected = nullptr,
+                             const NxdUploadProject* prescribed = nullptr);
 
 // "Use the prescribed path": every file goes to the folder that the upload
 // settings' entry of the project gives its group or Global item; a file

@@ -387,18 +387,25 @@ TEST(MainWindow, TheWholeProjectLeavesTheCorrectedStartXmlOnTheServer) {
   Qz_File::WriteFile(settings.programFolder + L"Nxd_Deploy_Upload.xml", Qz_Buffer(list.data(), (int)list.size()));
   CDlgFtpUpload dialog(settings);
   std::vector<vqtest::AnsweredBox> boxes;
+  std::wstring summary;
   RunWindow(dialog, [&](CDlgFtpUpload& d) {
     ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/whole")));
     TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(0));
     vqtest::MessageBoxAnswerer answer(IDOK);
     vqtest::DialogDriver editor({L"", L"STARTXML"}, [](HWND e) { ::PostMessageW(e, WM_COMMAND, IDOK, 0); });
-    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [](HWND c) { ::PostMessageW(c, WM_COMMAND, IDOK, 0); });
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+      summary = vqtest::WindowText(::GetDlgItem(c, 1041));
+      ::PostMessageW(c, WM_COMMAND, IDOK, 0);
+    });
     Press(d, kIdUpload);
     EXPECT_TRUE(editor.Driven());
     boxes = answer.Answered();
   });
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"Upload success");
+  // The confirmation names the folder the forms went to.
+  EXPECT_NE(summary.find(L"\r\nAppGroup: Main \r\n\tBase Url: pages/\r\n"), std::wstring::npos)
+      << CStringA(summary.c_str()).GetString();
   EXPECT_TRUE(Exists(home + L"\\whole\\pages\\main.xml"));
   const std::string sent = Bytes(home + L"\\whole\\start.xml");
   EXPECT_NE(sent.find("Baseurl=\"pages/\""), std::string::npos) << sent.substr(0, 400);

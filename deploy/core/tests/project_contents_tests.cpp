@@ -181,6 +181,34 @@ TEST(UploadSelection, EntriesAndSummaryOfTheChosenItem) {
       << CStringA(all).GetString();
   EXPECT_GE(all.Find(L"\r\nAppGroup: Main \r\n\tBase Url: forms/\r\n\tScript Url: scripts/\r\n\tResource Url: res/main.res\r\n"), 0);
   EXPECT_GE(all.Find(L"\r\nGlobal: Domain\r\n\tUrl: /www\r\n"), 0);
+
+  // The folders the files go to: the corrections of the URL editor, or the
+  // prescribed ones of the upload settings.
+  NxdCorrectedUrls corrected;
+  corrected.Set(L"Main/Baseurl", L"pages/");
+  corrected.Set(L"Global/Domain Url", L"info/");
+  const CString edited = VqBuildUploadSummary(L"Fixture", contents, 0, L"/www", &corrected);
+  EXPECT_GE(edited.Find(L"\r\nAppGroup: Main \r\n\tBase Url: pages/\r\n\tScript Url: scripts/\r\n"), 0)
+      << CStringA(edited).GetString();
+  EXPECT_GE(edited.Find(L"\r\nGlobal: Domain\r\n\tUrl: info/\r\n"), 0) << CStringA(edited).GetString();
+  NxdDeployUploadList list;
+  const char settings[] =
+      "<?xml version=\"1.0\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
+      "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"site/\" ScriptUrl=\"code/\"/>"
+      "<Resource Url=\"pics/\"/></AppGroup></AppGroups></Project></Projects>\r\n";
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring file = std::wstring(temp) + L"vqdeploy_summary" + std::to_wstring(::GetCurrentProcessId()) + L".xml";
+  Qz_File::WriteFile(file.c_str(), Qz_Buffer(settings, (int)sizeof settings - 1));
+  NxdUploadProject prescribed;
+  ASSERT_TRUE(list.Load(file.c_str()) && list.ReadProject(L"Fixture", prescribed));
+  ::DeleteFileW(file.c_str());
+  const CString given = VqBuildUploadSummary(L"Fixture", contents, 0, L"/www", nullptr, &prescribed);
+  EXPECT_GE(given.Find(L"\r\nAppGroup: Main \r\n\tBase Url: site/\r\n\tScript Url: code/\r\n\tResource Url: pics/\r\n"), 0)
+      << CStringA(given).GetString();
+  const CString both = VqBuildUploadSummary(L"Fixture", contents, 0, L"/www", &corrected, &prescribed);
+  EXPECT_GE(both.Find(L"\r\nAppGroup: Main \r\n\tBase Url: pages/\r\n\tScript Url: code/\r\n"), 0)
+      << CStringA(both).GetString();
 }
 
 }  // namespace
