@@ -82,6 +82,23 @@ struct SummaryText {
   }
 };
 
+// "\tBase Url: %s\r\n" and so on for the group's folders that are not empty.
+CString GroupUrlLines(const SummaryText& out, const VqProjectItem& group) {
+  const struct {
+    LPCWSTR format;
+    CString url;
+  } urls[] = {{L"\tBase Url: %s\r\n", out.FolderFor(kUploadRoleBase, group.prefix, group.baseUrl)},
+              {L"\tScript Url: %s\r\n", out.FolderFor(kUploadRoleScript, group.prefix, group.scriptUrl)},
+              {L"\tResource Url: %s\r\n", out.FolderFor(kUploadRoleResource, group.prefix, group.resourceUrl)}};
+  CString lines, line;
+  for (const auto& u : urls)
+    if (!u.url.IsEmpty()) {
+      line.Format(u.format, (LPCWSTR)u.url);
+      lines += line;
+    }
+  return lines;
+}
+
 void SummariseItem(const VqProjectContents& contents, int index, const CString& current, SummaryText& out) {
   const VqProjectItem& item = contents.Items()[index];
   CString line;
@@ -96,27 +113,26 @@ void SummariseItem(const VqProjectContents& contents, int index, const CString& 
     out.groups += line;
     line.Format(L"\r\nAppGroup: %s \r\n", (LPCWSTR)item.prefix);
     out.body += line;
-    const struct {
-      LPCWSTR format;
-      CString url;
-    } urls[] = {{L"\tBase Url: %s\r\n", out.FolderFor(kUploadRoleBase, item.prefix, item.baseUrl)},
-                {L"\tScript Url: %s\r\n", out.FolderFor(kUploadRoleScript, item.prefix, item.scriptUrl)},
-                {L"\tResource Url: %s\r\n", out.FolderFor(kUploadRoleResource, item.prefix, item.resourceUrl)}};
-    for (const auto& u : urls)
-      if (!u.url.IsEmpty()) {
-        line.Format(u.format, (LPCWSTR)u.url);
-        out.body += line;
-      }
+    out.body += GroupUrlLines(out, item);
     return;
   }
   if (const VqProjectItem* group = contents.GroupOf(index)) {
     CString header;
     header.Format(L"AppGroup: %s\r\n", (LPCWSTR)group->prefix);
+    // A file chosen alone goes to the current folder, or with the prescribed
+    // path to its group's prescribed folders.
     if (out.body.Find(header) < 0) {
-      line.Format(L"\r\n%s\tUrl: %s\r\n\r\n", (LPCWSTR)header, (LPCWSTR)current);
-      out.body += line;
+      if (out.prescribed) {
+        VqProjectItem urls;
+        urls.prefix = group->prefix;
+        out.body += L"\r\n" + header + GroupUrlLines(out, urls) + L"\r\n";
+      } else {
+        line.Format(L"\r\n%s\tUrl: %s\r\n\r\n", (LPCWSTR)header, (LPCWSTR)current);
+        out.body += line;
+      }
     }
-    if (item.kind == VqKindResource) line.Format(L"\tResource File: %s\r\n", (LPCWSTR)current);
+    const CString resource = out.prescribed ? out.FolderFor(kUploadRoleResource, group->prefix, L"") : current;
+    if (item.kind == VqKindResource) line = resource.IsEmpty() ? CString() : L"\tResource File: " + resource + L"\r\n";
     else line.Format(L"\t%s\r\n", (LPCWSTR)item.text);
     out.body += line;
     return;

@@ -206,6 +206,10 @@ TEST(UploadSelection, EntriesAndSummaryOfTheChosenItem) {
   const CString given = VqBuildUploadSummary(L"Fixture", contents, 0, L"/www", nullptr, &prescribed);
   EXPECT_GE(given.Find(L"\r\nAppGroup: Main \r\n\tBase Url: site/\r\n\tScript Url: code/\r\n\tResource Url: pics/\r\n"), 0)
       << CStringA(given).GetString();
+  EXPECT_STREQ(VqBuildUploadSummary(L"Fixture", contents, IndexOfText(contents, L"orders.xml"), L"/www", nullptr,
+                                    &prescribed),
+               L"Project: Fixture \r\n\r\nAppGroup: Main\r\n\tBase Url: site/\r\n\tScript Url: code/\r\n"
+               L"\tResource Url: pics/\r\n\r\n\torders.xml\r\n");
   const CString both = VqBuildUploadSummary(L"Fixture", contents, 0, L"/www", &corrected, &prescribed);
   EXPECT_GE(both.Find(L"\r\nAppGroup: Main \r\n\tBase Url: pages/\r\n\tScript Url: code/\r\n"), 0)
       << CStringA(both).GetString();
