@@ -37,6 +37,7 @@ BEGIN_MESSAGE_MAP(CDlgFtpUpload, CXTResizeDialog)
   ON_NOTIFY(LVN_BEGINLABELEDITW, kIdRemoteList, &CDlgFtpUpload::OnRemoteBeginLabelEdit)
   ON_NOTIFY(LVN_ENDLABELEDITW, kIdRemoteList, &CDlgFtpUpload::OnRemoteEndLabelEdit)
   ON_NOTIFY(TVN_SELCHANGEDW, kIdProjectTree, &CDlgFtpUpload::OnProjectSelChanged)
+  ON_NOTIFY(NM_DBLCLK, kIdProjectTree, &CDlgFtpUpload::OnProjectTreeDblClk)
   ON_NOTIFY(LVN_COLUMNCLICK, kIdRemoteList, &CDlgFtpUpload::OnRemoteColumnClick)
   ON_BN_CLICKED(kIdUpload, &CDlgFtpUpload::OnUpload)
   ON_BN_CLICKED(kIdMakeDirectory, &CDlgFtpUpload::OnMakeDirectory)
@@ -361,6 +362,12 @@ void CDlgFtpUpload::OnProjectSelChanged(NMHDR*, LRESULT* result) {
   CString text;
   text.Format(L"Time modified : %s, File size : %sKB (%I64dbytes)", (LPCWSTR)VqFormatListDate(d), (LPCWSTR)kb, size);
   SetDlgItemText(kIdProjectInfo, text);
+}
+
+// A double click uploads the selected item as "->" does, while "->" is on.
+void CDlgFtpUpload::OnProjectTreeDblClk(NMHDR*, LRESULT* result) {
+  *result = 0;
+  if (GetDlgItem(kIdUpload)->IsWindowEnabled()) OnUpload();
 }
 
 void CDlgFtpUpload::OnUpload() {

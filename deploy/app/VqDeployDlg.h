@@ -66,6 +66,7 @@ class CDlgFtpUpload : public CXTResizeDialog {
   void OnRemoteBeginLabelEdit(NMHDR* nm, LRESULT* result);
   void OnRemoteEndLabelEdit(NMHDR* nm, LRESULT* result);
   void OnProjectSelChanged(NMHDR* nm, LRESULT* result);
+  void OnProjectTreeDblClk(NMHDR* nm, LRESULT* result);
   void OnRemoteColumnClick(NMHDR* nm, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 

@@ -439,6 +439,37 @@ TEST(MainWindow, AHistoryThatCannotBeWrittenIsTold) {
   EXPECT_TRUE(Exists(home + L"\\nohistory\\start.xml"));
 }
 
+TEST(MainWindow, ADoubleClickInTheProjectTreeUploadsWhileConnected) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\double").c_str(), nullptr);
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_double"));
+  int confirmations = 0;
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    HWND tree = d.GetDlgItem(kIdProjectTree)->m_hWnd;
+    for (size_t i = 0; i < d.Contents().Items().size(); ++i)
+      if (d.Contents().Items()[i].text == L"orders.xml") TreeView_SelectItem(tree, d.TreeItemOf((int)i));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+      ++confirmations;
+      ::PostMessageW(c, WM_COMMAND, IDOK, 0);
+    });
+    NMHDR nm = {tree, (UINT_PTR)kIdProjectTree, (UINT)NM_DBLCLK};
+    d.SendMessage(WM_NOTIFY, kIdProjectTree, (LPARAM)&nm);
+    vqtest::PumpFor(300);
+    EXPECT_EQ(confirmations, 0) << "not connected";
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/double")));
+    d.SendMessage(WM_NOTIFY, kIdProjectTree, (LPARAM)&nm);
+    boxes = answer.Answered();
+  });
+  EXPECT_EQ(confirmations, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  const std::wstring project = FixtureStartXml().substr(0, FixtureStartXml().rfind(L'\\') + 1);
+  EXPECT_TRUE(Bytes(home + L"\\double\\orders.xml") == Bytes(project + L"forms\\orders.xml"));
+}
+
 TEST(MainWindow, TheStartXmlGoesAsItsCorrectedCopy) {
   NEED_PEER();
   const std::wstring home = Env(L"VQ_FTP_HOME");
