@@ -87,7 +87,7 @@ CString VqFilePreparer::Made(LPCWSTR local, LPCWSTR suffix) {
   return m_folder + TitleOf(local) + suffix + (ext.IsEmpty() ? CString() : L"." + ext);
 }
 
-CString VqFilePreparer::CompileXml(LPCWSTR local, BOOL compress, CString& error) {
+CString VqFilePreparer::CompileXml(LPCWSTR local, BOOL compress, CString& error, LPCWSTR named) {
   error.Empty();
   Qz_Buffer source, binary, out;
   if (m_folder.IsEmpty()) return error = L"no temporary folder", CString();
@@ -97,32 +97,33 @@ CString VqFilePreparer::CompileXml(LPCWSTR local, BOOL compress, CString& error)
   if (doc.SaveBin(binary, doc.GetCodePage()) <= 0) return error = L"the document has no binary form", CString();
   out = binary;
   if (compress && Qz_Compress::Encode(binary, out, 2, -1) != 0) out = binary;
-  CString target = Made(local, L"_~CompileXml");
+  CString target = Made(named && *named ? named : local, L"_~CompileXml");
   if (!NxdWriteFileWhole(target, out, TRUE)) return error = L"the compiled file cannot be written", CString();
   m_files.push_back(target);
   return target;
 }
 
-CString VqFilePreparer::CompressFile(LPCWSTR local, CString& error) {
+CString VqFilePreparer::CompressFile(LPCWSTR local, CString& error, LPCWSTR named) {
   error.Empty();
   Qz_Buffer source, out;
   if (m_folder.IsEmpty()) return error = L"no temporary folder", CString();
   if (!local || !*local || Qz_File::ReadFile(local, source) < 0) return error = L"the file cannot be read", CString();
   if (Qz_Compress::Encode(source, out, 2, -1) != 0) out = source;
-  CString target = Made(local, L"_~compress");
+  CString target = Made(named && *named ? named : local, L"_~compress");
   if (!NxdWriteFileWhole(target, out, TRUE)) return error = L"the compressed file cannot be written", CString();
   m_files.push_back(target);
   return target;
 }
 
-CString VqFilePreparer::Prepare(LPCWSTR local, const VqPrepareOptions& options, CString& error) {
+CString VqFilePreparer::Prepare(LPCWSTR local, const VqPrepareOptions& options, CString& error, LPCWSTR remoteName) {
   error.Empty();
   if (!options.compileXml) {
     if (::GetFileAttributesW(local) == INVALID_FILE_ATTRIBUTES) return error = L"the file cannot be read", CString();
     return local;
   }
-  return ExtensionOf(local).CompareNoCase(L"xml") == 0 ? CompileXml(local, options.compress, error)
-                                                       : CompressFile(local, error);
+  const CString named = remoteName && *remoteName ? CString(remoteName) : CString(local);
+  return ExtensionOf(named).CompareNoCase(L"xml") == 0 ? CompileXml(local, options.compress, error, named)
+                                                       : CompressFile(local, error, named);
 }
 
 void VqUploadRun::PrintUploadMessage(LPCWSTR text) {
@@ -144,7 +145,7 @@ int VqUploadRun::SendOne(const VqUploadEntry& entry, const CString& currentFolde
   CString progress = L"Uploading File : '";
   if (!entry.groupName.IsEmpty()) progress += entry.groupName + L"::";
   m_progress.push_back(progress + name + L"'");
-  const CString toSend = m_preparer.Prepare(entry.localPath, options, why);
+  const CString toSend = m_preparer.Prepare(entry.localPath, options, why, name);
   if (toSend.IsEmpty()) return Fail(entry.localPath, why);
   m_lastMessage.Empty();
   if (!m_uploader.UploadFile(toSend, target, entry.localPath, entry.createFolders, name)) {

@@ -36,13 +36,16 @@ class VqFilePreparer {
   // "<title>_~CompileXml.<ext>" of a form: its binary form, compressed when
   // asked. Empty with the reason when the form is not well formed or the
   // copy cannot be written.
-  CString CompileXml(LPCWSTR local, BOOL compress, CString& error);
+  CString CompileXml(LPCWSTR local, BOOL compress, CString& error, LPCWSTR named = nullptr);
   // "<title>_~compress.<ext>": the file's bytes compressed (as they are
   // when the compressor fails). Empty with the reason when not written.
-  CString CompressFile(LPCWSTR local, CString& error);
+  // named: the name whose title and extension the copy takes (local's when none).
+  CString CompressFile(LPCWSTR local, CString& error, LPCWSTR named = nullptr);
   // The file to send for local under the options (local itself without
-  // "Compile Xml").
-  CString Prepare(LPCWSTR local, const VqPrepareOptions& options, CString& error);
+  // "Compile Xml"). remoteName, when given, is the name the file takes on
+  // the server: its kind (a form by the extension "xml") and the copy's name
+  // follow it, so the Start XML's corrected copy is compiled as a form.
+  CString Prepare(LPCWSTR local, const VqPrepareOptions& options, CString& error, LPCWSTR remoteName = nullptr);
   const CString& Folder() const { return m_folder; }
   const std::vector<CString>& Files() const { return m_files; }
 

@@ -247,6 +247,17 @@ TEST(UploadRun, CompiledFormsAndCompressedFilesAreMadeOutsideTheProject) {
   EXPECT_EQ(files.size(), 5u);
   for (const CString& made : preparer.Files()) EXPECT_EQ(made.Find(CString(project.folder.c_str())), -1);
 
+  // The Start XML's corrected copy (a temporary file of another extension)
+  // is compiled as the form it stands for.
+  const std::wstring copy = project.folder + L"nxd1234.tmp";
+  Put(copy, project.startText);
+  std::vector<VqUploadEntry> start(1, VqUploadEntry{copy.c_str(), L"start.xml", L"", L"", kUploadRoleStartXml});
+  ASSERT_EQ(run.Run(Profile(), start, L"/compiled", options, Info()), 1) << CStringA(run.FailureText()).GetString();
+  const std::string sentStart = Bytes(home + L"\\start.xml");
+  EXPECT_TRUE(Qz_XmlDOM::IsBin(sentStart.data(), (int)sentStart.size()));
+  EXPECT_STREQ(preparer.Files().back().Mid(preparer.Files().back().ReverseFind(L'\\') + 1), L"start_~CompileXml.xml");
+  ::DeleteFileW(copy.c_str());
+
   // With Compress the form goes compressed.
   options.compress = TRUE;
   std::vector<VqUploadEntry> formOnly(1, project.Entries()[0]);
