@@ -496,6 +496,15 @@ TEST(MainWindow, TheStartXmlGoesAsItsCorrectedCopy) {
   const std::string sent = Bytes(home + L"\\alone\\start.xml");
   EXPECT_NE(sent.find("<ConnectGroup"), std::string::npos);
   EXPECT_NE(sent.find("Baseurl=\"forms/\""), std::string::npos);
+  // The copy, not the project's file.
+  Qz_XmlDOM start;
+  CString error;
+  ASSERT_TRUE(NxdLoadXmlFile(FixtureStartXml().c_str(), start, error));
+  const CString copy = NxdWriteStartXmlCopy(start, FixtureStartXml().c_str(), &error);
+  ASSERT_FALSE(copy.IsEmpty());
+  EXPECT_TRUE(sent == Bytes(copy.GetString()));
+  ::DeleteFileW(copy);
+  EXPECT_FALSE(sent == Bytes(FixtureStartXml()));
   EXPECT_TRUE(Exists((settings.programFolder + L"Nxd_Deploy_Upload.xml").GetString())) << "the editor's OK keeps the URLs";
   std::vector<std::wstring> onServer;
   ListFiles(home + L"\\alone", L"", onServer);
