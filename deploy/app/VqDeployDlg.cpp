@@ -377,7 +377,19 @@ void CDlgFtpUpload::OnUpload() {
   VqBuildUploadEntries(m_contents, (int)m_tree.GetItemData(h), entries);
   if (entries.empty()) return;
   const BOOL prescribed = m_hasPrescribed && IsDlgButtonChecked(kIdPrescribed);
-  if (prescribed) VqApplyPrescribed(entries, m_prescribed);
+  if (prescribed) {
+    // Files the upload settings give no folder for are not sent elsewhere:
+    // the user is told which groups lack one, and nothing is sent.
+    std::vector<CString> missing;
+    VqApplyPrescribed(entries, m_prescribed, &missing);
+    if (!missing.empty()) {
+      CString groups;
+      for (const CString& g : missing) groups += L"\t" + g + L" \r\n";
+      MessageBox(L"The follow App Group(s) has(have) no URL value.\nWould you want to specify URL ?\n\nAppGroups:\n" + groups,
+                 nullptr, MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+  }
   if (entries.empty()) return;
   CString copyPath;
   NxdCorrectedUrls corrected;

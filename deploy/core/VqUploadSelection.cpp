@@ -167,7 +167,8 @@ CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents
   return summary + text.body;
 }
 
-void VqApplyPrescribed(std::vector<VqUploadEntry>& entries, const NxdUploadProject& prescribed) {
+void VqApplyPrescribed(std::vector<VqUploadEntry>& entries, const NxdUploadProject& prescribed,
+                       std::vector<CString>* missing) {
   std::vector<VqUploadEntry> kept;
   for (VqUploadEntry& e : entries) {
     CString folder;
@@ -176,6 +177,11 @@ void VqApplyPrescribed(std::vector<VqUploadEntry>& entries, const NxdUploadProje
     } else if (NxdUploadFolderFor(e.role, e.groupName, e.url, nullptr, &prescribed, folder)) {
       e.url = folder;
       kept.push_back(e);
+    } else if (missing) {
+      const CString group = e.groupName.IsEmpty() ? CString(L"Global") : e.groupName;
+      bool named = false;
+      for (const CString& m : *missing) named |= m.CompareNoCase(group) == 0;
+      if (!named) missing->push_back(group);
     }
   }
   entries.swap(kept);

@@ -30,5 +30,7 @@ CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents
 
 // "Use the prescribed path": every file goes to the folder that the upload
 // settings' entry of the project gives its group or Global item; a file
-// whose group or kind the entry does not name is left out.
-void VqApplyPrescribed(std::vector<VqUploadEntry>& entries, const NxdUploadProject& prescribed);
+// whose group or kind the entry does not name is left out, and its group
+// ("Global" for the global files) named once in missing when given.
+void VqApplyPrescribed(std::vector<VqUploadEntry>& entries, const NxdUploadProject& prescribed,
+                       std::vector<CString>* missing = nullptr);

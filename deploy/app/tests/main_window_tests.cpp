@@ -545,6 +545,44 @@ TEST(MainWindow, ThePrescribedPathOfTheUploadSettings) {
                                                  L"pages\\popup.xml", L"pics\\main.res"}));
 }
 
+// The whole project with upload settings that name only the "Main" group:
+// the groups without a folder are named and nothing is sent.
+TEST(MainWindow, ThePrescribedPathNamesTheGroupsWithoutAFolder) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\unnamed").c_str(), nullptr);
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_unnamed");
+  const std::string list =
+      "<?xml version=\"1.0\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
+      "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"pages/\" ScriptUrl=\"code/\"/>"
+      "<Resource Url=\"pics/\"/></AppGroup></AppGroups></Project></Projects>\r\n";
+  Qz_File::WriteFile(settings.programFolder + L"Nxd_Deploy_Upload.xml", Qz_Buffer(list.data(), (int)list.size()));
+  CDlgFtpUpload dialog(settings);
+  std::vector<vqtest::AnsweredBox> boxes;
+  int dialogs = 0;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    d.CheckDlgButton(kIdPrescribed, BST_CHECKED);
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/unnamed")));
+    TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(0));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver editor({L"", L"STARTXML"}, [&](HWND e) {
+      ++dialogs;
+      ::PostMessageW(e, WM_COMMAND, IDCANCEL, 0);
+    });
+    Press(d, kIdUpload);
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.find(L"The follow App Group(s) has(have) no URL value.\nWould you want to specify URL ?\n\nAppGroups:\n"),
+            0u);
+  EXPECT_NE(boxes[0].text.find(L"\tWeb \r\n"), std::wstring::npos);
+  EXPECT_EQ(boxes[0].text.find(L"\tMain \r\n"), std::wstring::npos);
+  EXPECT_EQ(dialogs, 0);
+  std::vector<std::wstring> onServer;
+  ListFiles(home + L"\\unnamed", L"", onServer);
+  EXPECT_TRUE(onServer.empty());
+}
+
 TEST(MainWindow, AFailingFirstFileGivesOneErrorBoxAndNoHistory) {
   NEED_PEER();
   const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_fail");
