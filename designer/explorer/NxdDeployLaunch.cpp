@@ -25,6 +25,9 @@ int NxdLaunchDeployTool(const NxdDeployLaunch& launch, CString* error) {
     return 0;
   SetText(key, L"Deploy_Path", folder + L"Nxd_Deploy.xml");
   SetText(key, L"StartXml_Path", launch.startXml);
+  // A name left by an earlier hand-off would file this project's uploads
+  // under another one: without it the tool takes the Start XML's title.
+  ::RegDeleteValueW(key, L"ProjectName");
   ::RegFlushKey(key);
   ::RegCloseKey(key);
   CString program = folder + L"VqDeploy320U.exe";

@@ -1,6 +1,6 @@
 // The hand-off of the open project to the deployment tool: the paths of
 // the deploy profile and of the Start XML written under the designer's
-// registry key, then "VqDeploy320U.exe" of the program folder started
+// registry key (a "ProjectName" left there removed), then "VqDeploy320U.exe" of the program folder started
 // without arguments. The designer does not wait for it.
 #pragma once
 #include <mfclayer.h>

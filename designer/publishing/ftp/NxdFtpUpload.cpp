@@ -59,7 +59,7 @@ BOOL NxdFtpUploader::Connect(const NxdDeployProfile& profile, LPCWSTR setDirecto
     return FALSE;
   }
   m_pConnection = m_session.GetFtpConnection(profile.host, profile.id, profile.password,
-                                             (INTERNET_PORT)profile.PortNumber(), FALSE);
+                                             (INTERNET_PORT)profile.PortNumber(), m_settings.passive);
   if (!m_pConnection) {
     if (error) *error = LastError();
     return FALSE;

@@ -25,6 +25,7 @@ class INxdUploadSink {
 struct NxdUploadSettings {
   BOOL compile = FALSE;          // "Compile xml": xml compiled, js compressed
   BOOL createDirectory = TRUE;   // "Create Directory"
+  BOOL passive = FALSE;          // passive mode (the deployment tool's)
 };
 
 // The remote folder of a file below base (a profile's "SetDirectory"): a
@@ -43,7 +44,8 @@ class NxdFtpUploader {
 
   void SetSettings(const NxdUploadSettings& settings) { m_settings = settings; }
 
-  // Logs in to the profile's server (active mode) and enters setDirectory
+  // Logs in to the profile's server (active mode unless the settings say
+  // passive) and enters setDirectory
   // when it is not empty (made first when it is missing and the settings
   // create folders); FALSE with the server's or the system's words in
   // error. The password never appears in a message.

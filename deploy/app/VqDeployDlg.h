@@ -1,0 +1,107 @@
+// The deployment tool's main window: the project tree on the left, the
+// connected server's folder and its entries on the right, the arrow that
+// uploads the chosen project item into the current remote folder.
+#pragma once
+#include <mfclayer.h>
+#include <mfclayer/inet.h>
+#include <tk/resize.h>
+
+#include <memory>
+#include <vector>
+
+#include "NxdDeployFiles.h"
+#include "NxdStartXmlEditor.h"
+#include "VqFtpBrowser.h"
+#include "VqProjectContents.h"
+#include "VqUploadHistory.h"
+#include "VqUploadRun.h"
+
+enum {
+  kIdMakeDirectory = 1000, kIdDelete = 1002, kIdRename = 1004, kIdConnect = 1009, kIdDisconnect = 1010,
+  kIdRemoteList = 1012, kIdClose = 1014, kIdRefresh = 1016, kIdUpload = 1018, kIdCompileXml = 1021,
+  kIdProjectInfo = 1022, kIdRemoteInfo = 1023, kIdCompress = 1024, kIdFolderCombo = 1032, kIdCreateDirectory = 1033,
+  kIdProjectTree = 1034, kIdOpenProject = 1037, kIdStatus = 1038, kIdPrescribed = 1045, kIdShowHistory = 1046,
+};
+
+// Where the tool takes its project and its files from.
+struct VqDeploySettings {
+  CString projectName;   // "ProjectName"; empty: the Start XML's Title
+  CString startXmlPath;  // "StartXml_Path"
+  CString deployPath;    // "Deploy_Path": the server profile file
+  CString programFolder; // ends in "\"
+  // The designer's hand-off under HKCU\Software\AppDataLow\Software\Orvantek\Nxd320U\Settings\Deploy.
+  void ReadRegistry();
+  CString ProfileFile() const;
+};
+
+class CDlgFtpUpload : public CXTResizeDialog {
+ public:
+  explicit CDlgFtpUpload(const VqDeploySettings& settings, CWnd* parent = nullptr);
+  ~CDlgFtpUpload() override;
+
+  // For the window's tests: what it shows and holds.
+  const VqProjectContents& Contents() const { return m_contents; }
+  VqFtpBrowser& Browser() { return m_browser; }
+  UploadHistoryStore& History() { return m_history; }
+  HTREEITEM TreeItemOf(int index) const;
+  // Connects to a profile of the profile file by its name (what OK of the
+  // server dialog does).
+  BOOL ConnectProfile(const NxdDeployProfile& profile);
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnDestroy();
+  void OnConnect();
+  void OnDisconnect();
+  void OnRefresh();
+  void OnMakeDirectory();
+  void OnRename();
+  void OnDelete();
+  void OnUpload();
+  void OnCloseButton();
+  void OnOpenProject();
+  void OnShowUploadHistory();
+  void OnFolderChosen();
+  void OnRemoteDblClk(NMHDR* nm, LRESULT* result);
+  void OnRemoteBeginLabelEdit(NMHDR* nm, LRESULT* result);
+  void OnRemoteEndLabelEdit(NMHDR* nm, LRESULT* result);
+  void OnProjectSelChanged(NMHDR* nm, LRESULT* result);
+  void OnProjectTreeDblClk(NMHDR* nm, LRESULT* result);
+  void OnRemoteColumnClick(NMHDR* nm, LRESULT* result);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void BuildProjectTree();
+  // edited: the editor ran (its OK), corrected then holds its corrections.
+  BOOL RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CString& copyPath, NxdCorrectedUrls& corrected,
+                            BOOL& edited);
+  BOOL ListFolder(const CString& folder);
+  void ShowRecords();
+  // Sorts the rows by column (-1: the last one sorted by) in the direction kept.
+  void SortRemoteList(int column);
+  static int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM self);
+  void EnableFtpCommands(BOOL on);
+  void SetStatus(const CString& text);
+  int SelectedRemoteRow() const;
+  CString RowName(int row) const;
+  BOOL RowIsFolder(int row) const;
+
+  VqDeploySettings m_settings;
+  VqProjectContents m_contents;
+  std::vector<HTREEITEM> m_treeItems;
+  CInternetSession m_session;
+  VqFtpBrowser m_browser;
+  NxdDeployProfile m_profile;
+  std::vector<Qz_FtpListRecord> m_records;
+  VqFilePreparer m_preparer;
+  UploadHistoryStore m_history;
+  CTreeCtrl m_tree;
+  CListCtrl m_remote;
+  CComboBox m_folders;
+  BOOL m_newFolderRow = FALSE;
+  CString m_oldName;
+  NxdUploadProject m_prescribed;
+  BOOL m_hasPrescribed = FALSE;
+  int m_sortColumn = 0;
+  BOOL m_sortAscending = TRUE;
+};

@@ -1,0 +1,105 @@
+// The deployment tool started from the running designer: the fixture
+// project open, "Launch VqDeploy.." writes the hand-off and starts
+// VqDeploy320U.exe of the program folder, which opens on that project.
+#include <mfclayer.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program_test_util.h"
+
+using namespace nxdprogram;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CLaunchTestApp : public CWinApp {
+ public:
+  CLaunchTestApp() : CWinApp(L"VqDeployLaunchTests") {}
+};
+CLaunchTestApp theApp;
+
+const UINT kLaunchDeploy = 32123;
+const wchar_t kDeployKey[] = L"Software\\AppDataLow\\Software\\Orvantek\\Nxd320U\\Settings\\Deploy";
+
+std::string Narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += (char)c;
+  return s;
+}
+
+struct Found {
+  const wchar_t* caption;
+  HWND window;
+};
+
+BOOL CALLBACK FindByCaption(HWND w, LPARAM data) {
+  Found* f = reinterpret_cast<Found*>(data);
+  if (::IsWindowVisible(w) && vqtest::WindowText(w) == f->caption) {
+    f->window = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND TopWindowOfAnyProcess(const wchar_t* caption) {
+  Found f = {caption, nullptr};
+  ::EnumWindows(FindByCaption, (LPARAM)&f);
+  return f.window;
+}
+
+std::wstring RegistryText(LPCWSTR name) {
+  wchar_t value[1024] = {};
+  DWORD size = sizeof(value) - 2;
+  if (::RegGetValueW(HKEY_CURRENT_USER, kDeployKey, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+    return L"";
+  return value;
+}
+
+TEST(DesignerLaunch, TheToolOpensOnTheDesignersProject) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const fs::path folder = fs::path(temp) / (L"vqdeploy_launch_" + std::to_wstring(::GetCurrentProcessId()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::wstring bin = ProgramFolderOfTests();
+  for (const wchar_t* program : {L"Nxd320U.exe", L"VqDeploy320U.exe"})
+    ASSERT_TRUE(::CopyFileW((bin + L"\\" + program).c_str(), (folder / program).c_str(), FALSE));
+  const fs::path project = folder / L"project";
+  fs::copy(fs::path(bin) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
+  WriteBytes((folder / L"Nxd_Project_new.xml").wstring(),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"deploy\">"
+             "<device name=\"PC\" cimain=\"" + Narrow((project / L"start.xml").wstring()) +
+                 "\"/></project></projectlist>\r\n");
+  // A name left by an earlier hand-off.
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, kDeployKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                             nullptr));
+  ::RegSetValueExW(key, L"ProjectName", 0, REG_SZ, (const BYTE*)L"Stale", 12);
+  ::RegCloseKey(key);
+
+  Designer nxd(folder.wstring());
+  ASSERT_TRUE(nxd.Start());
+  OpenFixtureProject(nxd);
+  if (HasFatalFailure()) return;
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, kLaunchDeploy, 0);
+  HWND tool = nullptr;
+  vqtest::PumpUntil([&] { return (tool = TopWindowOfAnyProcess(L"Fixture - VqDeploy V3.2.0 Unicode")) != nullptr; },
+                    kStartTimeoutMs);
+  ASSERT_NE(tool, nullptr) << "the tool opens on the project";
+  EXPECT_EQ(fs::path(RegistryText(L"StartXml_Path")), project / L"start.xml");
+  EXPECT_EQ(RegistryText(L"ProjectName"), L"") << "the stale name was removed";
+  HWND tree = ::GetDlgItem(tool, 1034);
+  EXPECT_GT((int)::SendMessageW(tree, TVM_GETCOUNT, 0, 0), 6);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(tool, 1009))) << "Connect";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(tool, bin + L"\\tests\\vqdeploy_from_designer.png"));
+  ::PostMessageW(tool, WM_COMMAND, 1014, 0);  // Close
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(tool); }, kCloseTimeoutMs));
+  EXPECT_TRUE(nxd.Close());
+  fs::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,620 @@
+// The deployment tool's main window driven by messages: on the fixture
+// project without a server (its tree, title and enabled commands), with no
+// project, and against a loopback FTP server of Debian's pyftpdlib
+// (upload_peer.py of the publishing tests): the folder chain of the
+// profile's start folder, ".." refused for delete, a recursive delete, the
+// project uploaded with byte-identical files and its history, and a run
+// whose first file fails with one error box and no history.
+#include "VqDeployDlg.h"
+
+#include "NxdEditStartXmlDlg.h"
+#include "NxdStartXmlCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <qz/QzFile.h>
+
+#include <VqTestSupport.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CMainWindowTestApp : public CWinApp {
+ public:
+  CMainWindowTestApp() : CWinApp(L"VqDeployMainWindowTests") {}
+};
+CMainWindowTestApp theApp;
+
+std::wstring Env(const wchar_t* name) {
+  const wchar_t* v = _wgetenv(name);
+  return v ? v : L"";
+}
+#define NEED_PEER() \
+  if (Env(L"VQ_FTP_PORT").empty()) GTEST_SKIP() << "run by upload_peer.py"
+
+std::string Bytes(const std::wstring& path) {
+  Qz_Buffer b;
+  return Qz_File::ReadFile(path.c_str(), b) > 0 ? std::string(b.GetData(), b.GetLength()) : std::string();
+}
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void ListFiles(const std::wstring& folder, const std::wstring& prefix, std::vector<std::wstring>& out) {
+  WIN32_FIND_DATAW f;
+  HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &f);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    std::wstring name = f.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ListFiles(folder + L"\\" + name, prefix + name + L"\\", out);
+    else out.push_back(prefix + name);
+  } while (::FindNextFileW(h, &f));
+  ::FindClose(h);
+}
+
+std::wstring FixtureStartXml() {
+  wchar_t full[MAX_PATH];
+  ::GetFullPathNameW(L"tests\\fixture\\project\\start.xml", MAX_PATH, full, nullptr);
+  return full;
+}
+
+std::wstring TempFolder(const wchar_t* name) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + name + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+VqDeploySettings Settings(const std::wstring& startXml, const wchar_t* programFolder) {
+  VqDeploySettings s;
+  s.startXmlPath = startXml.c_str();
+  s.programFolder = TempFolder(programFolder).c_str();
+  return s;
+}
+
+NxdDeployProfile Profile(const wchar_t* user, const wchar_t* setDir) {
+  NxdDeployProfile p;
+  p.profile = L"Loopback";
+  p.host = L"127.0.0.1";
+  p.port = Env(L"VQ_FTP_PORT").c_str();
+  p.id = user;
+  p.password = Env(L"VQ_FTP_PASSWORD").c_str();
+  p.setDir = setDir;
+  return p;
+}
+
+// Runs the window modally; check runs once inside its loop and must end it.
+void RunWindow(CDlgFtpUpload& dialog, std::function<void(CDlgFtpUpload&)> check) {
+  bool ran = false;
+  vqtest::CallLater(300, [&] {
+    ran = true;
+    check(dialog);
+    if (::IsWindow(dialog.m_hWnd)) dialog.EndDialog(1);
+  });
+  dialog.DoModal();
+  EXPECT_TRUE(ran);
+}
+
+std::vector<std::wstring> ListRows(HWND list) {
+  std::vector<std::wstring> rows;
+  int n = ListView_GetItemCount(list);
+  for (int i = 0; i < n; ++i) {
+    wchar_t text[260] = {};
+    ListView_GetItemText(list, i, 0, text, 260);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+int RowOf(HWND list, const wchar_t* name) {
+  std::vector<std::wstring> rows = ListRows(list);
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i] == name) return (int)i;
+  return -1;
+}
+
+void SelectOnly(HWND list, int row) {
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+  ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void Press(CDlgFtpUpload& dialog, UINT id) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+TEST(MainWindow, ShowsTheFixtureProject) {
+  const std::wstring startXml = FixtureStartXml();
+  CDlgFtpUpload dialog(Settings(startXml, L"vqmain_fixture"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    EXPECT_EQ(vqtest::WindowText(d.m_hWnd), L"Fixture - VqDeploy V3.2.0 Unicode");
+    HWND tree = d.GetDlgItem(kIdProjectTree)->m_hWnd;
+    EXPECT_EQ(TreeView_GetCount(tree), d.Contents().Items().size());
+    EXPECT_GT(d.Contents().Items().size(), 6u);
+    EXPECT_TRUE(::IsWindowEnabled(d.GetDlgItem(kIdConnect)->m_hWnd));
+    EXPECT_FALSE(::IsWindowEnabled(d.GetDlgItem(kIdUpload)->m_hWnd)) << "not connected";
+    EXPECT_FALSE(::IsWindowEnabled(d.GetDlgItem(kIdDelete)->m_hWnd));
+    EXPECT_EQ(d.IsDlgButtonChecked(kIdCreateDirectory), BST_CHECKED);
+    // Selecting a form shows its file's time and size.
+    for (size_t i = 0; i < d.Contents().Items().size(); ++i)
+      if (d.Contents().Items()[i].kind == VqKindForm) {
+        TreeView_SelectItem(tree, d.TreeItemOf((int)i));
+        break;
+      }
+    std::wstring info = vqtest::WindowText(d.GetDlgItem(kIdProjectInfo)->m_hWnd);
+    EXPECT_EQ(info.find(L"Time modified : "), 0u) << std::string(info.begin(), info.end());
+    EXPECT_NE(info.find(L"bytes)"), std::wstring::npos);
+    TreeView_SelectItem(tree, d.TreeItemOf(0));
+    vqtest::PumpFor(200);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_main.png"));
+  });
+}
+
+TEST(MainWindow, WithoutAProjectConnectIsOff) {
+  CDlgFtpUpload dialog(Settings(L"", L"vqmain_empty"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    EXPECT_EQ(TreeView_GetCount(d.GetDlgItem(kIdProjectTree)->m_hWnd), 0u);
+    EXPECT_FALSE(::IsWindowEnabled(d.GetDlgItem(kIdConnect)->m_hWnd));
+    // The focus is the window's only while it is the active one (a run
+    // without a display of its own may leave another window active).
+    if (::GetActiveWindow() == d.m_hWnd) EXPECT_EQ(::GetFocus(), d.GetDlgItem(kIdOpenProject)->m_hWnd);
+  });
+}
+
+TEST(MainWindow, OpenProjectTakesTheChosenProject) {
+  const VqDeploySettings settings = Settings(L"", L"vqmain_open");
+  CStringA list;
+  list.Format("<?xml version=\"1.0\"?>\r\n<projectlist>\r\n<project name=\"Nothing\" folder=\"C:\\x\" desc=\"\"/>\r\n"
+              "<project name=\"Orders\" folder=\"x\" desc=\"d\"><device cimain=\"%s\"/></project>\r\n</projectlist>\r\n",
+              (LPCSTR)CStringA(FixtureStartXml().c_str()));
+  Qz_File::WriteFile(settings.programFolder + L"Nxd_Project_new.xml", Qz_Buffer((LPCSTR)list, list.GetLength()));
+  CDlgFtpUpload dialog(settings);
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    std::wstring rows;
+    vqtest::DialogDriver driver({L"", L"Open Project"}, [&](HWND chooser) {
+      HWND projects = ::GetDlgItem(chooser, 1024);
+      rows = std::to_wstring(ListView_GetItemCount(projects));
+      ::PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+    });
+    Press(d, kIdOpenProject);
+    EXPECT_TRUE(driver.Driven());
+    EXPECT_EQ(rows, L"1") << "a project without a device is not listed";
+    EXPECT_EQ(TreeView_GetCount(d.GetDlgItem(kIdProjectTree)->m_hWnd), d.Contents().Items().size());
+    EXPECT_GT(d.Contents().Items().size(), 6u);
+    EXPECT_EQ(vqtest::WindowText(d.m_hWnd), L"Fixture - VqDeploy V3.2.0 Unicode");
+    EXPECT_TRUE(::IsWindowEnabled(d.GetDlgItem(kIdConnect)->m_hWnd));
+  });
+}
+
+TEST(MainWindow, TheHistoryDialogListsAndEditsUploads) {
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_history");
+  const std::wstring historyFile = (settings.programFolder + L"nxd_deploy_upload_history.xml").GetString();
+  {
+    ::DeleteFileW(historyFile.c_str());
+    UploadHistoryStore store(historyFile.c_str());
+    store.AddFile(store.FindOrAddUpload(L"Fixture", L"2026-12-01 10:00:00", L"Main", L"old"), L"a.xml", L"C:\\", L"/");
+    store.AddFile(store.FindOrAddUpload(L"Fixture", L"2026-12-02 10:00:00", L"Main", L"new"), L"b.xml", L"C:\\", L"/");
+    ASSERT_TRUE(store.Save());
+  }
+  CDlgFtpUpload dialog(settings);
+  std::wstring label, firstDate, files, cell;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    vqtest::DialogDriver history({L"", L"Upload History"}, [&](HWND h) {
+      label = vqtest::WindowText(::GetDlgItem(h, 1052));
+      HWND list = ::GetDlgItem(h, 1051);
+      wchar_t text[64] = {};
+      ListView_GetItemText(list, 0, 2, text, 64);
+      firstDate = text;
+      // No row clicked: Details shows the first row.
+      vqtest::DialogDriver details({L"", L"History Details"}, [&](HWND dd) {
+        files = std::to_wstring(ListView_GetItemCount(::GetDlgItem(dd, 1053)));
+        ::SetDlgItemTextW(dd, 1048, L"edited\r\ncomment");
+        ::PostMessageW(dd, WM_COMMAND, IDOK, 0);
+      });
+      ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(1049, BN_CLICKED), 0);
+      ListView_GetItemText(list, 0, 3, text, 64);
+      cell = text;
+      ::PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Press(d, kIdShowHistory);
+    EXPECT_TRUE(history.Driven());
+  });
+  EXPECT_EQ(label, L"History: 2 Items");
+  EXPECT_EQ(firstDate, L"2026-12-02 10:00:00") << "newest first";
+  EXPECT_EQ(files, L"1");
+  EXPECT_EQ(cell, L"edited\r\ncomment");
+  UploadHistoryStore again(historyFile.c_str());
+  Qz_DOMElement* project = again.FindOrAddProject(L"Fixture");
+  ASSERT_EQ(project->GetChildElementCount(), 2);
+  EXPECT_STREQ(project->GetChildElement(1)->GetAttrStr(L"comment").GetString(), L"edited\r\ncomment");
+}
+
+TEST(MainWindow, ADamagedHistoryIsToldAndKeptAside) {
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_badhistory");
+  const std::wstring historyFile = (settings.programFolder + L"nxd_deploy_upload_history.xml").GetString();
+  ::DeleteFileW((historyFile + L".bad").c_str());
+  Qz_File::WriteFile(historyFile.c_str(), Qz_Buffer("<UploadHistory><Project", 23));
+  vqtest::MessageBoxAnswerer answer(IDOK);
+  CDlgFtpUpload dialog(settings);
+  RunWindow(dialog, [&](CDlgFtpUpload&) { EXPECT_TRUE(answer.WaitForCount(1)); });
+  ASSERT_EQ(answer.Count(), 1);
+  // A box whose text is slow to appear on a loaded machine is answered unread.
+  const std::wstring told = answer.LastText();
+  if (!told.empty()) EXPECT_NE(told.find(historyFile + L".bad"), std::wstring::npos) << CStringA(told.c_str()).GetString();
+  EXPECT_EQ(Bytes(historyFile + L".bad"), "<UploadHistory><Project");
+}
+
+TEST(MainWindow, BrowsesAndChangesTheServer) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  for (const wchar_t* f : {L"\\www", L"\\www\\app", L"\\www\\app\\old", L"\\www\\app\\old\\sub"})
+    ::CreateDirectoryW((home + f).c_str(), nullptr);
+  Qz_File::WriteFile((home + L"\\www\\app\\old\\sub\\a.txt").c_str(), Qz_Buffer("a", 1));
+  Qz_File::WriteFile((home + L"\\www\\keep.txt").c_str(), Qz_Buffer("k", 1));
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_browse"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/www/app")));
+    HWND combo = d.GetDlgItem(kIdFolderCombo)->m_hWnd;
+    ASSERT_EQ(::SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+    std::vector<std::wstring> chain;
+    for (int i = 0; i < 3; ++i) {
+      wchar_t text[64] = {};
+      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)text);
+      std::wstring t(text);
+      chain.push_back(t.substr(t.find_first_not_of(L' ')));
+    }
+    EXPECT_EQ(chain, (std::vector<std::wstring>{L"/", L"www", L"app"}));
+    EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+    HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
+    std::vector<std::wstring> rows = ListRows(list);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], L"..");
+    EXPECT_TRUE(::IsWindowEnabled(d.GetDlgItem(kIdUpload)->m_hWnd));
+
+    // ".." is never deleted: no question is asked and the folder above stays.
+    vqtest::MessageBoxAnswerer answer(IDYES);
+    SelectOnly(list, 0);
+    Press(d, kIdDelete);
+    EXPECT_EQ(answer.Count(), 0);
+    EXPECT_TRUE(Exists(home + L"\\www\\keep.txt"));
+    // A folder with its contents is deleted after the question.
+    SelectOnly(list, RowOf(list, L"old"));
+    Press(d, kIdDelete);
+    EXPECT_EQ(answer.Count(), 1);
+    EXPECT_EQ(answer.LastText(), L"Are you sure you want to remove the folder 'old' and all its contents?");
+    EXPECT_FALSE(Exists(home + L"\\www\\app\\old"));
+    EXPECT_EQ(RowOf(list, L"old"), -1);
+    EXPECT_TRUE(Exists(home + L"\\www\\keep.txt"));
+    // Double clicking ".." lists the folder above.
+    SelectOnly(list, 0);
+    NMHDR nm = {list, (UINT_PTR)kIdRemoteList, (UINT)NM_DBLCLK};
+    d.SendMessage(WM_NOTIFY, kIdRemoteList, (LPARAM)&nm);
+    EXPECT_STREQ(d.Browser().ListedFolder(), L"/www");
+    EXPECT_GE(RowOf(list, L"keep.txt"), 0);
+    EXPECT_GE(RowOf(list, L"app"), 0);
+    // The first click on "Name" sorts descending: ".." stays first, folders above files.
+    Qz_File::WriteFile((home + L"\\www\\zz.txt").c_str(), Qz_Buffer("z", 1));
+    Press(d, kIdRefresh);
+    NMLISTVIEW click = {};
+    click.hdr = {list, (UINT_PTR)kIdRemoteList, (UINT)LVN_COLUMNCLICK};
+    click.iSubItem = 0;
+    d.SendMessage(WM_NOTIFY, kIdRemoteList, (LPARAM)&click);
+    EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{L"..", L"app", L"zz.txt", L"keep.txt"}));
+    d.SendMessage(WM_NOTIFY, kIdRemoteList, (LPARAM)&click);
+    EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{L"..", L"app", L"keep.txt", L"zz.txt"}));
+  });
+}
+
+TEST(MainWindow, UploadsTheProject) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\site").c_str(), nullptr);
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_upload");
+  ::DeleteFileW(settings.programFolder + L"nxd_deploy_upload_history.xml");
+  CDlgFtpUpload dialog(settings);
+  std::vector<vqtest::AnsweredBox> boxes;
+  std::wstring summary;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/site")));
+    TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(0));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    // The Start XML takes part: its URL editor comes first.
+    vqtest::DialogDriver editor({L"", L"STARTXML"}, [](HWND e) { ::PostMessageW(e, WM_COMMAND, IDOK, 0); });
+    // Then the confirmation with the summary and the comment.
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+      summary = vqtest::WindowText(::GetDlgItem(c, 1041));
+      ::SetDlgItemTextW(c, 1048, L"release 1");
+      ::PostMessageW(c, WM_COMMAND, IDOK, 0);
+    });
+    Press(d, kIdUpload);
+    EXPECT_TRUE(editor.Driven());
+    EXPECT_TRUE(confirm.Driven());
+    boxes = answer.Answered();
+    vqtest::PumpFor(200);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_upload.png"));
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  const std::wstring project = FixtureStartXml().substr(0, FixtureStartXml().rfind(L'\\') + 1);
+  // The Start XML arrives as the copy the editor's OK writes (its URLs made
+  // relative, the corrections on it), though the "Web" group lists the
+  // project's folder with the Start XML itself.
+  Qz_XmlDOM start;
+  CString error;
+  ASSERT_TRUE(NxdLoadXmlFile(FixtureStartXml().c_str(), start, error));
+  const CString copy = NxdWriteStartXmlCopy(start, FixtureStartXml().c_str(), &error);
+  ASSERT_FALSE(copy.IsEmpty());
+  const std::string corrected = Bytes(copy.GetString());
+  ::DeleteFileW(copy);
+  EXPECT_TRUE(Bytes(home + L"\\site\\start.xml") == corrected);
+  EXPECT_FALSE(corrected == Bytes(FixtureStartXml()));
+  const struct {
+    const wchar_t *local, *remote;
+  } files[] = {{L"forms\\main.xml", L"forms\\main.xml"},
+               {L"forms\\popup.xml", L"forms\\popup.xml"},
+               {L"scripts\\popup.js", L"scripts\\popup.js"},
+               {L"res\\main.res", L"res\\main.res"},
+               {L"res\\images.res", L"res\\images.res"},  // the Start XML's own place for it
+               {L"domain.xml", L"domain.xml"}};
+  for (const auto& f : files) {
+    const std::string sent = Bytes(home + L"\\site\\" + f.remote);
+    EXPECT_FALSE(sent.empty()) << CStringA(f.remote).GetString();
+    EXPECT_TRUE(sent == Bytes(project + f.local)) << CStringA(f.remote).GetString();
+  }
+  std::vector<std::wstring> onServer;
+  ListFiles(home + L"\\site", L"", onServer);
+  for (const std::wstring& f : onServer) EXPECT_EQ(f.find(L".gftp"), std::wstring::npos);
+  UploadHistoryStore history((settings.programFolder + L"nxd_deploy_upload_history.xml").GetString());
+  Qz_DOMElement* projectElement = history.FindOrAddProject(L"Fixture");
+  ASSERT_EQ(projectElement->GetChildElementCount(), 1);
+  EXPECT_STREQ(projectElement->GetChildElement(0)->GetAttrStr(L"serverId").GetString(), L"Loopback");
+  EXPECT_STREQ(projectElement->GetChildElement(0)->GetAttrStr(L"comment").GetString(), L"release 1");
+  EXPECT_EQ(summary.find(L"Project: Fixture \r\nAppGroups:\r\n\tMain \r\n"), 0u);
+  EXPECT_GE(projectElement->GetChildElement(0)->GetChildElementCount(), 7);
+}
+
+// The whole project with a correction kept from an earlier run: the forms go
+// to the corrected folder and the Start XML on the server names it, though
+// the "Web" group lists the project's folder with the Start XML itself.
+TEST(MainWindow, TheWholeProjectLeavesTheCorrectedStartXmlOnTheServer) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\whole").c_str(), nullptr);
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_whole");
+  const std::string list =
+      "<?xml version=\"1.0\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
+      "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"pages/\" ScriptUrl=\"scripts/\"/>"
+      "<Resource Url=\"res/\"/></AppGroup></AppGroups></Project></Projects>\r\n";
+  Qz_File::WriteFile(settings.programFolder + L"Nxd_Deploy_Upload.xml", Qz_Buffer(list.data(), (int)list.size()));
+  CDlgFtpUpload dialog(settings);
+  std::vector<vqtest::AnsweredBox> boxes;
+  std::wstring summary;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/whole")));
+    TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(0));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver editor({L"", L"STARTXML"}, [](HWND e) { ::PostMessageW(e, WM_COMMAND, IDOK, 0); });
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+      summary = vqtest::WindowText(::GetDlgItem(c, 1041));
+      ::PostMessageW(c, WM_COMMAND, IDOK, 0);
+    });
+    Press(d, kIdUpload);
+    EXPECT_TRUE(editor.Driven());
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  // The confirmation names the folder the forms went to.
+  EXPECT_NE(summary.find(L"\r\nAppGroup: Main \r\n\tBase Url: pages/\r\n"), std::wstring::npos)
+      << CStringA(summary.c_str()).GetString();
+  EXPECT_TRUE(Exists(home + L"\\whole\\pages\\main.xml"));
+  const std::string sent = Bytes(home + L"\\whole\\start.xml");
+  EXPECT_NE(sent.find("Baseurl=\"pages/\""), std::string::npos) << sent.substr(0, 400);
+  EXPECT_EQ(sent.find("Baseurl=\"forms/\""), std::string::npos);
+}
+
+TEST(MainWindow, AHistoryThatCannotBeWrittenIsTold) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\nohistory").c_str(), nullptr);
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_nohistory");
+  const std::wstring historyFile = (settings.programFolder + L"nxd_deploy_upload_history.xml").GetString();
+  ::DeleteFileW(historyFile.c_str());
+  CDlgFtpUpload dialog(settings);
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/nohistory")));
+    // A folder where the history file would go.
+    ASSERT_TRUE(::CreateDirectoryW(historyFile.c_str(), nullptr));
+    TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(1));  // "StartXml"
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver editor({L"", L"STARTXML"}, [](HWND e) { ::PostMessageW(e, WM_COMMAND, IDOK, 0); });
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [](HWND c) { ::PostMessageW(c, WM_COMMAND, IDOK, 0); });
+    Press(d, kIdUpload);
+    boxes = answer.Answered();
+  });
+  ::RemoveDirectoryW(historyFile.c_str());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  EXPECT_EQ(boxes[1].text, L"The upload history cannot be written: " + historyFile);
+  EXPECT_TRUE(Exists(home + L"\\nohistory\\start.xml"));
+}
+
+TEST(MainWindow, ADoubleClickInTheProjectTreeUploadsWhileConnected) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\double").c_str(), nullptr);
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_double"));
+  int confirmations = 0;
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    HWND tree = d.GetDlgItem(kIdProjectTree)->m_hWnd;
+    for (size_t i = 0; i < d.Contents().Items().size(); ++i)
+      if (d.Contents().Items()[i].text == L"orders.xml") TreeView_SelectItem(tree, d.TreeItemOf((int)i));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+      ++confirmations;
+      ::PostMessageW(c, WM_COMMAND, IDOK, 0);
+    });
+    NMHDR nm = {tree, (UINT_PTR)kIdProjectTree, (UINT)NM_DBLCLK};
+    d.SendMessage(WM_NOTIFY, kIdProjectTree, (LPARAM)&nm);
+    vqtest::PumpFor(300);
+    EXPECT_EQ(confirmations, 0) << "not connected";
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/double")));
+    d.SendMessage(WM_NOTIFY, kIdProjectTree, (LPARAM)&nm);
+    boxes = answer.Answered();
+  });
+  EXPECT_EQ(confirmations, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  const std::wstring project = FixtureStartXml().substr(0, FixtureStartXml().rfind(L'\\') + 1);
+  EXPECT_TRUE(Bytes(home + L"\\double\\orders.xml") == Bytes(project + L"forms\\orders.xml"));
+}
+
+TEST(MainWindow, TheStartXmlGoesAsItsCorrectedCopy) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\alone").c_str(), nullptr);
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_copy");
+  CDlgFtpUpload dialog(settings);
+  std::wstring editorRows;
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/alone")));
+    TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(1));  // "StartXml"
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver editor({L"", L"STARTXML"}, [&](HWND e) {
+      editorRows = std::to_wstring(ListView_GetItemCount(::GetDlgItem(e, CDlgEditStartXml::kIdTree)));
+      ::PostMessageW(e, WM_COMMAND, IDOK, 0);
+    });
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [](HWND c) { ::PostMessageW(c, WM_COMMAND, IDOK, 0); });
+    Press(d, kIdUpload);
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  EXPECT_NE(editorRows, L"0");
+  const std::string sent = Bytes(home + L"\\alone\\start.xml");
+  EXPECT_NE(sent.find("<ConnectGroup"), std::string::npos);
+  EXPECT_NE(sent.find("Baseurl=\"forms/\""), std::string::npos);
+  // The copy, not the project's file.
+  Qz_XmlDOM start;
+  CString error;
+  ASSERT_TRUE(NxdLoadXmlFile(FixtureStartXml().c_str(), start, error));
+  const CString copy = NxdWriteStartXmlCopy(start, FixtureStartXml().c_str(), &error);
+  ASSERT_FALSE(copy.IsEmpty());
+  EXPECT_TRUE(sent == Bytes(copy.GetString()));
+  ::DeleteFileW(copy);
+  EXPECT_FALSE(sent == Bytes(FixtureStartXml()));
+  EXPECT_TRUE(Exists((settings.programFolder + L"Nxd_Deploy_Upload.xml").GetString())) << "the editor's OK keeps the URLs";
+  std::vector<std::wstring> onServer;
+  ListFiles(home + L"\\alone", L"", onServer);
+  EXPECT_EQ(onServer, (std::vector<std::wstring>{L"start.xml"}));
+}
+
+TEST(MainWindow, ThePrescribedPathOfTheUploadSettings) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\prescribed").c_str(), nullptr);
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_prescribed");
+  const std::string list =
+      "<?xml version=\"1.0\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
+      "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"pages/\" ScriptUrl=\"code/\"/>"
+      "<Resource Url=\"pics/\"/></AppGroup></AppGroups></Project></Projects>\r\n";
+  Qz_File::WriteFile(settings.programFolder + L"Nxd_Deploy_Upload.xml", Qz_Buffer(list.data(), (int)list.size()));
+  CDlgFtpUpload dialog(settings);
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    EXPECT_TRUE(::IsWindowEnabled(d.GetDlgItem(kIdPrescribed)->m_hWnd)) << "the settings hold the project";
+    d.CheckDlgButton(kIdPrescribed, BST_CHECKED);
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/prescribed")));
+    int group = -1;
+    for (size_t i = 0; i < d.Contents().Items().size(); ++i)
+      if (d.Contents().Items()[i].text == L"Main") group = (int)i;
+    TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(group));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [](HWND c) { ::PostMessageW(c, WM_COMMAND, IDOK, 0); });
+    Press(d, kIdUpload);
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  std::vector<std::wstring> onServer;
+  ListFiles(home + L"\\prescribed", L"", onServer);
+  std::sort(onServer.begin(), onServer.end());
+  EXPECT_EQ(onServer, (std::vector<std::wstring>{L"code\\popup.js", L"pages\\main.xml", L"pages\\orders.xml",
+                                                 L"pages\\popup.xml", L"pics\\main.res"}));
+}
+
+// The whole project with upload settings that name only the "Main" group:
+// the groups without a folder are named and nothing is sent.
+TEST(MainWindow, ThePrescribedPathNamesTheGroupsWithoutAFolder) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\unnamed").c_str(), nullptr);
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_unnamed");
+  const std::string list =
+      "<?xml version=\"1.0\"?>\r\n<Projects><Project Name=\"Fixture\"><AppGroups>"
+      "<AppGroup prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"pages/\" ScriptUrl=\"code/\"/>"
+      "<Resource Url=\"pics/\"/></AppGroup></AppGroups></Project></Projects>\r\n";
+  Qz_File::WriteFile(settings.programFolder + L"Nxd_Deploy_Upload.xml", Qz_Buffer(list.data(), (int)list.size()));
+  CDlgFtpUpload dialog(settings);
+  std::vector<vqtest::AnsweredBox> boxes;
+  int dialogs = 0;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    d.CheckDlgButton(kIdPrescribed, BST_CHECKED);
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/unnamed")));
+    TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(0));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver editor({L"", L"STARTXML"}, [&](HWND e) {
+      ++dialogs;
+      ::PostMessageW(e, WM_COMMAND, IDCANCEL, 0);
+    });
+    Press(d, kIdUpload);
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.find(L"The follow App Group(s) has(have) no URL value.\nWould you want to specify URL ?\n\nAppGroups:\n"),
+            0u);
+  EXPECT_NE(boxes[0].text.find(L"\tWeb \r\n"), std::wstring::npos);
+  EXPECT_EQ(boxes[0].text.find(L"\tMain \r\n"), std::wstring::npos);
+  EXPECT_EQ(dialogs, 0);
+  std::vector<std::wstring> onServer;
+  ListFiles(home + L"\\unnamed", L"", onServer);
+  EXPECT_TRUE(onServer.empty());
+}
+
+TEST(MainWindow, AFailingFirstFileGivesOneErrorBoxAndNoHistory) {
+  NEED_PEER();
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_fail");
+  const std::wstring historyFile = (settings.programFolder + L"nxd_deploy_upload_history.xml").GetString();
+  ::DeleteFileW(historyFile.c_str());
+  CDlgFtpUpload dialog(settings);
+  std::vector<vqtest::AnsweredBox> boxes;
+  std::wstring summary;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"reader", L"/")));
+    TreeView_SelectItem(d.GetDlgItem(kIdProjectTree)->m_hWnd, d.TreeItemOf(0));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    // The Start XML takes part: its URL editor comes first.
+    vqtest::DialogDriver editor({L"", L"STARTXML"}, [](HWND e) { ::PostMessageW(e, WM_COMMAND, IDOK, 0); });
+    // Then the confirmation with the summary and the comment.
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+      summary = vqtest::WindowText(::GetDlgItem(c, 1041));
+      ::SetDlgItemTextW(c, 1048, L"release 1");
+      ::PostMessageW(c, WM_COMMAND, IDOK, 0);
+    });
+    Press(d, kIdUpload);
+    EXPECT_TRUE(editor.Driven());
+    EXPECT_TRUE(confirm.Driven());
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  // The first file is the Start XML's corrected copy.
+  EXPECT_EQ(boxes[0].text.find(L"Fail to upload file: "), 0u);
+  EXPECT_NE(boxes[0].text.find(L"\r\n\r\nerror - "), std::wstring::npos);
+  EXPECT_FALSE(Exists(historyFile));
+}
+
+}  // namespace

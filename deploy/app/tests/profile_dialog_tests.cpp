@@ -1,0 +1,196 @@
+// "Select FTP Server" driven by messages on real profile files: new names,
+// removing one of two profiles of one name, Cancel leaving the file as it
+// was, OK storing the password protected (an old plain one too), a file
+// that does not read whole never written, and the login test on the
+// profile's port against a loopback FTP server of Debian's pyftpdlib.
+#include "VqProfileChooser.h"
+
+#include <gtest/gtest.h>
+
+#include <qz/QzFile.h>
+
+#include <VqTestSupport.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+class CProfileTestApp : public CWinApp {
+ public:
+  CProfileTestApp() : CWinApp(L"VqDeployProfileTests") {}
+};
+CProfileTestApp theApp;
+
+std::wstring Env(const wchar_t* name) {
+  const wchar_t* v = _wgetenv(name);
+  return v ? v : L"";
+}
+
+std::string Bytes(const std::wstring& path) {
+  Qz_Buffer b;
+  return Qz_File::ReadFile(path.c_str(), b) > 0 ? std::string(b.GetData(), b.GetLength()) : std::string();
+}
+
+std::wstring ProfileFile(const wchar_t* name, const std::string& items) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"vqprofiles" + std::to_wstring(::GetCurrentProcessId()) + name;
+  const std::string text = "<?xml version=\"1.0\"?>\r\n<UrlList>\r\n" + items + "</UrlList>\r\n";
+  Qz_File::WriteFile(path.c_str(), Qz_Buffer(text.data(), (int)text.size()));
+  return path;
+}
+
+std::wstring Text(HWND dialog, int id) { return vqtest::WindowText(::GetDlgItem(dialog, id)); }
+
+std::vector<std::wstring> TreeTexts(HWND dialog) {
+  std::vector<std::wstring> texts;
+  HWND tree = ::GetDlgItem(dialog, 1034);
+  for (HTREEITEM h = TreeView_GetRoot(tree); h; h = TreeView_GetNextSibling(tree, h)) {
+    wchar_t text[64] = {};
+    TVITEMW item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = h;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    TreeView_GetItem(tree, &item);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+void SelectNth(HWND dialog, int n) {
+  HWND tree = ::GetDlgItem(dialog, 1034);
+  HTREEITEM h = TreeView_GetRoot(tree);
+  while (h && n-- > 0) h = TreeView_GetNextSibling(tree, h);
+  TreeView_SelectItem(tree, h);
+}
+
+// Runs the dialog; step runs inside its loop and must end it. Answers the result.
+INT_PTR RunDialog(CDlgUrlManager& dialog, std::function<void(HWND)> step) {
+  vqtest::CallLater(300, [&] { step(dialog.m_hWnd); });
+  return dialog.DoModal();
+}
+
+void Press(HWND dialog, int id) { ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+TEST(ProfileDialog, NewProfilesTakeTheFirstFreeName) {
+  const std::wstring path = ProfileFile(L"names.xml",
+                                        "<item Profile=\"Url0\" Host=\"a\" Set_Dir=\"/\"/>\r\n"
+                                        "<item Profile=\"url1\" Host=\"b\" Set_Dir=\"/\"/>\r\n");
+  CDlgUrlManager dialog(path.c_str(), nullptr);
+  std::vector<std::wstring> tree;
+  std::wstring name, dir;
+  RunDialog(dialog, [&](HWND d) {
+    Press(d, 1058);
+    tree = TreeTexts(d);
+    name = Text(d, 1001);
+    dir = Text(d, 1016);
+    ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(tree, (std::vector<std::wstring>{L"Url0", L"url1", L"Url2"}));
+  EXPECT_EQ(name, L"Url2");
+  EXPECT_EQ(dir, L"/");
+}
+
+TEST(ProfileDialog, RemovingOneOfTwoOfOneNameRemovesThatOne) {
+  const std::wstring path = ProfileFile(L"same.xml",
+                                        "<item Profile=\"Same\" Host=\"first.host\" Set_Dir=\"/\"/>\r\n"
+                                        "<item Profile=\"Same\" Host=\"second.host\" Set_Dir=\"/\"/>\r\n");
+  CDlgUrlManager dialog(path.c_str(), nullptr);
+  std::wstring shown;
+  EXPECT_EQ(RunDialog(dialog, [&](HWND d) {
+              SelectNth(d, 1);
+              Press(d, 1059);
+              shown = Text(d, 1003);
+              ::PostMessageW(d, WM_COMMAND, IDOK, 0);
+            }),
+            IDOK);
+  EXPECT_EQ(shown, L"first.host");
+  NxdDeployProfileFile file;
+  ASSERT_TRUE(file.Load(path.c_str()));
+  ASSERT_EQ(file.Profiles().size(), 1u);
+  EXPECT_STREQ(file.Profiles()[0].host, L"first.host");
+}
+
+TEST(ProfileDialog, CancelLeavesTheFileAsItWas) {
+  const std::wstring path = ProfileFile(L"cancel.xml", "<item Profile=\"Main\" Host=\"a.host\" Set_Dir=\"/\"/>\r\n");
+  const std::string before = Bytes(path);
+  CDlgUrlManager dialog(path.c_str(), nullptr);
+  EXPECT_EQ(RunDialog(dialog, [&](HWND d) {
+              ::SetDlgItemTextW(d, 1003, L"changed.host");
+              Press(d, 1058);
+              ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+            }),
+            IDCANCEL);
+  EXPECT_EQ(Bytes(path), before);
+}
+
+TEST(ProfileDialog, OkStoresThePasswordProtected) {
+  const std::wstring path = ProfileFile(L"password.xml",
+                                        "<item Profile=\"Old\" Host=\"old.host\" Id=\"me\" Password=\"plain-Pw-1\" Set_Dir=\"/\"/>\r\n"
+                                        "<item Profile=\"New\" Host=\"new.host\" Set_Dir=\"/www\"/>\r\n");
+  CDlgUrlManager dialog(path.c_str(), nullptr);
+  std::wstring shownOld;
+  ASSERT_EQ(RunDialog(dialog, [&](HWND d) {
+              shownOld = Text(d, 1006);
+              SelectNth(d, 1);
+              ::SetDlgItemTextW(d, 1005, L"deployer");
+              ::SetDlgItemTextW(d, 1006, L"Typed-Pw-2");
+              ::SetDlgItemTextW(d, 1009, L"2121");
+              ::PostMessageW(d, WM_COMMAND, IDOK, 0);
+            }),
+            IDOK);
+  EXPECT_EQ(shownOld, L"plain-Pw-1") << "an old plain password is read";
+  EXPECT_STREQ(dialog.Result().password, L"Typed-Pw-2");
+  EXPECT_STREQ(dialog.Result().port, L"2121");
+  const std::string text = Bytes(path);
+  EXPECT_EQ(text.find("Typed-Pw-2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("plain-Pw-1"), std::string::npos) << "written back protected";
+  NxdDeployProfileFile file;
+  ASSERT_TRUE(file.Load(path.c_str()));
+  ASSERT_EQ(file.Profiles().size(), 2u);
+  EXPECT_STREQ(file.Profiles()[0].password, L"plain-Pw-1");
+  EXPECT_STREQ(file.Profiles()[1].password, L"Typed-Pw-2");
+  EXPECT_STREQ(file.Profiles()[1].id, L"deployer");
+}
+
+TEST(ProfileDialog, AFileThatDoesNotReadWholeIsNeverWritten) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"vqprofiles_broken" + std::to_wstring(::GetCurrentProcessId()) + L".xml";
+  const std::string broken = "<?xml version=\"1.0\"?>\r\n<UrlList><item Profile=\"Main\" Host=";
+  Qz_File::WriteFile(path.c_str(), Qz_Buffer(broken.data(), (int)broken.size()));
+  CDlgUrlManager dialog(path.c_str(), nullptr);
+  vqtest::MessageBoxAnswerer answer(IDOK);
+  RunDialog(dialog, [&](HWND d) {
+    Press(d, 1058);
+    ::PostMessageW(d, WM_COMMAND, IDOK, 0);
+    vqtest::PumpFor(300);
+    ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(Bytes(path), broken);
+  EXPECT_GE(answer.Count(), 1);
+}
+
+TEST(ProfileDialog, TheLoginTestUsesTheProfilesPort) {
+  if (Env(L"VQ_FTP_PORT").empty()) GTEST_SKIP() << "run by upload_peer.py";
+  const std::string port = CStringA(Env(L"VQ_FTP_PORT").c_str()).GetString();
+  const std::wstring path = ProfileFile(L"login.xml", "<item Profile=\"Loop\" Host=\"127.0.0.1\" Port=\"" + port +
+                                                          "\" Id=\"velquin\" Set_Dir=\"/\"/>\r\n");
+  CDlgUrlManager dialog(path.c_str(), nullptr);
+  vqtest::MessageBoxAnswerer answer(IDOK);
+  RunDialog(dialog, [&](HWND d) {
+    ::SetDlgItemTextW(d, 1006, Env(L"VQ_FTP_PASSWORD").c_str());
+    Press(d, 1015);
+    ::SetDlgItemTextW(d, 1006, L"Wrong-Pw-9");
+    Press(d, 1015);
+    ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  auto boxes = answer.Answered();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, L"Connect Success!");
+  EXPECT_EQ(boxes[1].text, L"Connect Fail!");
+}
+
+}  // namespace

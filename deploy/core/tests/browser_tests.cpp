@@ -1,0 +1,184 @@
+// The server browser against a loopback FTP server of Debian's pyftpdlib
+// (started by the publishing tests' upload_peer.py), checked on the
+// server's own folder: the start folder's chain, listings with and without
+// "..", make folder, rename and delete, names that lead elsewhere refused
+// with nothing changed, and a recursive delete that stays in its folder.
+#include "VqFtpBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class CBrowserTestApp : public CWinApp {
+ public:
+  CBrowserTestApp() : CWinApp(L"VqDeployBrowserTests") {}
+};
+CBrowserTestApp theApp;
+
+std::wstring Env(const wchar_t* name) {
+  const wchar_t* v = _wgetenv(name);
+  return v ? v : L"";
+}
+#define NEED_PEER() \
+  if (Env(L"VQ_FTP_PORT").empty()) GTEST_SKIP() << "run by upload_peer.py"
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void Put(const std::wstring& path, const std::string& bytes) {
+  for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
+    ::CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(h, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
+  ::CloseHandle(h);
+}
+
+VqFtpServer Server(const wchar_t* password = nullptr) {
+  VqFtpServer s;
+  s.host = L"127.0.0.1";
+  s.port = _wtoi(Env(L"VQ_FTP_PORT").c_str());
+  s.login = L"velquin";
+  s.password = password ? password : Env(L"VQ_FTP_PASSWORD").c_str();
+  return s;
+}
+
+const Qz_FtpListRecord* Find(const std::vector<Qz_FtpListRecord>& records, LPCWSTR name) {
+  for (const auto& r : records)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+class Browser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (Env(L"VQ_FTP_PORT").empty()) return;
+    home = Env(L"VQ_FTP_HOME") + L"\\browse" + std::to_wstring(counter++);
+    Put(home + L"\\www\\app\\forms\\Main.xml", "<Window/>");
+    Put(home + L"\\www\\app\\readme.txt", std::string(1206, 'r'));
+    Put(home + L"\\www\\index.html", "<html/>");
+    root = L"/browse" + std::to_wstring(counter - 1);
+  }
+  static int counter;
+  std::wstring home, root;
+  CInternetSession session;
+};
+int Browser::counter = 0;
+
+TEST_F(Browser, OpensOnTheStartFolderWithItsChain) {
+  NEED_PEER();
+  VqFtpBrowser browser(session);
+  CString error;
+  ASSERT_TRUE(browser.Open(Server(), (root + L"/www/app/").c_str(), error)) << CStringA(error).GetString();
+  std::vector<CString> chain = browser.ListedChain();
+  ASSERT_EQ(chain.size(), 4u);
+  EXPECT_STREQ(chain[0], L"/");
+  EXPECT_STREQ(chain[2], L"www");
+  EXPECT_STREQ(chain[3], L"app");
+  CString current;
+  ASSERT_TRUE(browser.Connection()->GetCurrentDirectory(current));
+  EXPECT_STREQ(current, (root + L"/www/app").c_str());
+
+  std::vector<Qz_FtpListRecord> records;
+  ASSERT_TRUE(browser.ListFolder(browser.ListedFolder(), records, error));
+  const Qz_FtpListRecord* forms = Find(records, L"forms");
+  const Qz_FtpListRecord* readme = Find(records, L"readme.txt");
+  ASSERT_TRUE(forms && readme);
+  EXPECT_EQ(forms->directory, 1);
+  EXPECT_EQ(readme->directory, 0);
+  EXPECT_EQ(readme->size, 1206);
+  EXPECT_STREQ(readme->fullPath, (root + L"/www/app/readme.txt").c_str());
+  EXPECT_FALSE(Find(records, L".."));
+  EXPECT_FALSE(Find(records, L"."));
+}
+
+TEST_F(Browser, MakeRenameAndDeleteInTheListedFolder) {
+  NEED_PEER();
+  VqFtpBrowser browser(session);
+  CString error;
+  ASSERT_TRUE(browser.Open(Server(), (root + L"/www/app").c_str(), error)) << CStringA(error).GetString();
+  // The connection's own folder moved elsewhere (as an upload does): the
+  // commands still reach the listed folder.
+  ASSERT_TRUE(browser.Connection()->SetCurrentDirectory((root + L"/www").c_str()));
+  Put(home + L"\\www\\readme.txt", "other");
+
+  EXPECT_TRUE(browser.MakeFolder(L"New Folder"));
+  EXPECT_TRUE(Exists(home + L"\\www\\app\\New Folder"));
+  EXPECT_FALSE(browser.MakeFolder(L"New Folder")) << "it is there already";
+  EXPECT_TRUE(browser.Rename(L"readme.txt", L"notes.txt"));
+  EXPECT_TRUE(Exists(home + L"\\www\\app\\notes.txt"));
+  EXPECT_TRUE(Exists(home + L"\\www\\readme.txt")) << "the same name of the folder above stays";
+  EXPECT_TRUE(browser.DeleteFile(L"notes.txt"));
+  EXPECT_FALSE(Exists(home + L"\\www\\app\\notes.txt"));
+  EXPECT_TRUE(Exists(home + L"\\www\\readme.txt"));
+}
+
+TEST_F(Browser, NamesThatLeadElsewhereAreRefused) {
+  NEED_PEER();
+  VqFtpBrowser browser(session);
+  CString error;
+  ASSERT_TRUE(browser.Open(Server(), (root + L"/www/app").c_str(), error));
+  const wchar_t* bad[] = {L"..", L".", L"...", L"", L" .. ", L"../index.html", L"/www", L"forms/Main.xml",
+                          L"..\\index.html", L"a\r\nDELE index.html"};
+  for (const wchar_t* name : bad) {
+    SCOPED_TRACE(CStringA(name).GetString());
+    EXPECT_FALSE(browser.DeleteFolder(name));
+    EXPECT_FALSE(browser.DeleteFile(name));
+    EXPECT_FALSE(browser.Rename(name, L"x"));
+    EXPECT_FALSE(browser.Rename(L"readme.txt", name));
+    EXPECT_FALSE(browser.MakeFolder(name));
+  }
+  EXPECT_TRUE(Exists(home + L"\\www\\index.html"));
+  EXPECT_TRUE(Exists(home + L"\\www\\app\\readme.txt"));
+  EXPECT_TRUE(Exists(home + L"\\www\\app\\forms\\Main.xml"));
+  EXPECT_FALSE(Exists(home + L"\\www\\app\\x"));
+  EXPECT_FALSE(browser.Open(Server(), (root + L"/www/../..").c_str(), error));
+}
+
+TEST_F(Browser, RecursiveDeleteStaysInsideTheChosenFolder) {
+  NEED_PEER();
+  Put(home + L"\\www\\app\\tree\\a.txt", "a");
+  Put(home + L"\\www\\app\\tree\\sub\\b.txt", "b");
+  Put(home + L"\\www\\app\\tree\\sub\\deeper\\c.txt", "c");
+  ::CreateDirectoryW((home + L"\\www\\app\\tree\\empty").c_str(), nullptr);
+  Put(home + L"\\www\\tree\\x.txt", "x");  // the same name one folder up
+  VqFtpBrowser browser(session);
+  CString error;
+  ASSERT_TRUE(browser.Open(Server(), (root + L"/www/app").c_str(), error));
+  ASSERT_TRUE(browser.Connection()->SetCurrentDirectory((root + L"/www").c_str()));
+
+  EXPECT_FALSE(browser.DeleteFolder(L"tree", 2)) << "three levels deep, two allowed";
+  EXPECT_TRUE(Exists(home + L"\\www\\app\\tree\\sub\\deeper\\c.txt"));
+  EXPECT_TRUE(browser.DeleteFolder(L"tree"));
+  EXPECT_FALSE(Exists(home + L"\\www\\app\\tree"));
+  EXPECT_TRUE(Exists(home + L"\\www\\tree\\x.txt"));
+  EXPECT_TRUE(Exists(home + L"\\www\\app\\readme.txt"));
+  EXPECT_TRUE(Exists(home + L"\\www\\index.html"));
+}
+
+TEST_F(Browser, AWrongPasswordIsRefusedWithoutShowingIt) {
+  NEED_PEER();
+  VqFtpBrowser browser(session);
+  CString error;
+  EXPECT_FALSE(browser.Open(Server(L"Wrong-Pw-7"), L"/", error));
+  EXPECT_FALSE(browser.IsOpen());
+  EXPECT_FALSE(error.IsEmpty());
+  EXPECT_LT(error.Find(L"Wrong-Pw-7"), 0);
+  std::vector<Qz_FtpListRecord> records;
+  EXPECT_FALSE(browser.ListFolder(L"/", records, error));
+}
+
+TEST_F(Browser, TheRootHasNoParentRow) {
+  NEED_PEER();
+  VqFtpBrowser browser(session);
+  CString error;
+  ASSERT_TRUE(browser.Open(Server(), L"/", error)) << CStringA(error).GetString();
+  std::vector<Qz_FtpListRecord> records;
+  ASSERT_TRUE(browser.ListFolder(L"/", records, error));
+  EXPECT_TRUE(Find(records, root.substr(1).c_str()));
+  EXPECT_FALSE(Find(records, L".."));
+  EXPECT_EQ(browser.ListedChain().size(), 1u);
+}
+
+}  // namespace
