@@ -14,9 +14,12 @@
 #include <qz/QzHttpLib.h>
 
 #include "QzWqAdaptor.h"
+#include "ServiceModel.h"
+#include "WqbSapExplorer.h"
 #include "WqbSettings.h"
 #include "WqbSqlHelper.h"
 #include "WqbTestUtil.h"
+#include "WqbUiHelpers.h"
 
 namespace {
 
@@ -355,5 +358,23 @@ TEST_F(SqlHelperProgram, TheSapExplorerBrowsesTheCatalogToLevels) {
   ASSERT_TRUE(MessageHas(L"------------------ Get Level list -------------------"));
   vqtest::PumpFor(500);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sap_cubes.png"));
+
+  // The first level row copied to the clipboard (Copy Columns to
+  // Clipboard) and pasted back into the query's Rows: its exact MDX text.
+  HWND members = ChildOf(frame_, 1241, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(members);
+  ClearClipboard();
+  ClickIn(members, 20, 20 + 10);  // the first data row's first cell
+  Command(32913);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !ClipboardText().empty(); }));
+  Qz_Dataset pasted(65001);
+  ASSERT_GE(PasteDatasetFromClipboard(nullptr, pasted), 0) << std::string(ClipboardText().begin(), ClipboardText().end());
+  EXPECT_STREQ(L"clipboard", pasted.GetId().GetString());
+  ASSERT_EQ(1, pasted.GetRowCount());
+  ServiceModel model;
+  ASSERT_EQ(0, AddSectionRows(model, L"Q1", L"Rows", pasted));
+  // The copy keeps a level's name as it is; a drop adds ".MEMBERS".
+  EXPECT_STREQ(L"NON EMPTY \n\t{ [0CALYEAR].[LEVEL01] } \nON ROWS\nFROM [0SALES] \n",
+               BuildMdxText(model, L"Q1").GetString());
   EXPECT_TRUE(Close());
 }
