@@ -76,6 +76,11 @@ int CSqlArgs::AskArguments(Qz_PtrList& current, Qz_PtrList& remembered) {
   return 1;
 }
 
+BEGIN_MESSAGE_MAP(CSqlArgs, CDialog)
+  ON_BN_CLICKED(5, &CSqlArgs::OnLoad)
+  ON_BN_CLICKED(6, &CSqlArgs::OnSave)
+END_MESSAGE_MAP()
+
 BOOL CSqlArgs::OnInitDialog() {
   CDialog::OnInitDialog();
   CRect place(0, 0, 10, 10);
@@ -87,6 +92,14 @@ BOOL CSqlArgs::OnInitDialog() {
   if (!m_grid.Create(place, this, IDC_SQLARGS_PLACE + 1)) return TRUE;
   m_grid.SetDefRowHeight(20);
   m_grid.SetFixedRowCount(1);
+  FillGrid();
+  if (m_grid.GetRowCount() > 1) m_grid.SetFocusCell(1, 0);
+  return TRUE;
+}
+
+void CSqlArgs::FillGrid() {
+  m_grid.DeleteAllRows();
+  m_grid.DeleteAllColumns();
   grid_header_info_ columns[] = {
       {L"Name", QZGC_TEXT, QZGS_PLAIN, 80}, {L"Value", QZGC_TEXT, QZGS_PLAIN, 70}, {L"Type", QZGC_TEXT, QZGS_PLAIN, 50}};
   m_grid.InitHeader(columns, 3);
@@ -96,19 +109,35 @@ BOOL CSqlArgs::OnInitDialog() {
     m_grid.SetCellText(r, 1, row.value);
     m_grid.SetCellText(r, 2, row.type);
   }
-  if (m_grid.GetRowCount() > 1) m_grid.SetFocusCell(1, 0);
   m_grid.AutoSizeColumns();
-  return TRUE;
 }
 
-void CSqlArgs::OnOK() {
+void CSqlArgs::ReadGrid() {
   if (m_grid.IsEditing()) m_grid.EndEditing(TRUE);
   m_rows.clear();
   for (int r = m_grid.GetFixedRowCount(); r < m_grid.GetRowCount(); ++r) {
     m_rows.push_back(ExecVarItem{Qz_WString(m_grid.GetCellText(r, 0)), Qz_WString(m_grid.GetCellText(r, 2)),
                                  Qz_WString(m_grid.GetCellText(r, 1))});
   }
+}
+
+void CSqlArgs::OnOK() {
+  ReadGrid();
   CDialog::OnOK();
+}
+
+void CSqlArgs::OnSave() {
+  Qz_WString path;
+  if (SaveFileDialog(m_hWnd, path, L"Args Files", L"var", 0) != 1 || path.IsEmpty()) return;
+  ReadGrid();
+  if (WriteArgsFile(path, m_rows) != 0) ShowPlainMessage(L"The argument file could not be written.");
+}
+
+void CSqlArgs::OnLoad() {
+  Qz_WString path;
+  if (OpenFileDialog(m_hWnd, path, L" Files", L"var", 0) != 1 || path.IsEmpty()) return;
+  if (ReadArgsFile(path, m_rows) < 0) return;  // empty or no dataset: the grid stays
+  FillGrid();
 }
 
 // ---------------------------------------------------------------------------
@@ -259,6 +288,26 @@ void CSQLTab::FillPlanTree(const Qz_Dataset& plan) {
     m_plan.EnsureVisible(items.back());
   }
   m_plan.SendMessage(WM_HSCROLL, SB_LEFT, 0);  // the steps' beginnings in view
+}
+
+void CSQLTab::ImportSqlFile() {
+  Qz_WString path, text;
+  if (OpenFileDialog(m_hWnd, path, L"SQL Files", L"sql", 1) != 1 || path.IsEmpty()) return;
+  if (ReadSqlFile(path, text) != 0) {
+    ShowPlainMessage(L"The SQL file could not be read.");  // the editor keeps its text
+    return;
+  }
+  m_editor.SetText(text);
+  m_editor.ClearUndoBuffer();
+  m_editor.SetSavePoint();
+}
+
+void CSQLTab::ExportSqlFile() {
+  Qz_WString path;
+  if (SaveFileDialog(m_hWnd, path, L"SQL Files", L"sql", 1) != 1 || path.IsEmpty()) return;
+  CString text;
+  m_editor.GetText(text);
+  if (WriteSqlFile(path, text) != 0) ShowPlainMessage(L"The SQL file could not be written.");
 }
 
 void CSQLTab::RefreshTableList() {
@@ -511,7 +560,7 @@ void CDlgSqlBar::OnDestroy() {
 
 int CDlgSqlBar::Enabled(UINT id, BOOL& enabled) {
   switch (id) {
-    case ID_SQL_RUN: case ID_SQL_PLAN: case ID_SQL_REFRESHTABLES: case ID_SQL_TABLEINFO: case ID_SQL_MAKEDELETE:
+    case ID_SQL_RUN: case ID_SQL_PLAN: case ID_SQL_IMPORT: case ID_SQL_EXPORT: case ID_SQL_REFRESHTABLES: case ID_SQL_TABLEINFO: case ID_SQL_MAKEDELETE:
       enabled = m_sqlTab != nullptr;
       return 1;
     case ID_SQL_MAKESELECT: case ID_SQL_MAKEINSERT: case ID_SQL_MAKEUPDATE: case ID_SQL_COPYCOLUMNS:
@@ -530,6 +579,8 @@ BOOL CDlgSqlBar::Command(UINT id) {
     switch (id) {
       case ID_SQL_RUN: m_sqlTab->RunSql(); return TRUE;
       case ID_SQL_PLAN: m_sqlTab->PlanSql(); return TRUE;
+      case ID_SQL_IMPORT: m_sqlTab->ImportSqlFile(); return TRUE;
+      case ID_SQL_EXPORT: m_sqlTab->ExportSqlFile(); return TRUE;
       case ID_SQL_REFRESHTABLES: m_sqlTab->RefreshTableList(); return TRUE;
       case ID_SQL_TABLEINFO: m_sqlTab->ShowTableInformation(); return TRUE;
       case ID_SQL_MAKESELECT: case ID_SQL_MAKEINSERT: case ID_SQL_MAKEUPDATE: case ID_SQL_MAKEDELETE:

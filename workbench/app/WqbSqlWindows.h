@@ -45,7 +45,14 @@ class CSqlArgs : public CDialog, public SqlArgumentPrompt {
   BOOL OnInitDialog() override;
   void OnOK() override;
 
+ protected:
+  afx_msg void OnLoad();
+  afx_msg void OnSave();
+  DECLARE_MESSAGE_MAP()
+
  private:
+  void FillGrid();
+  void ReadGrid();
   QzGridWnd m_grid;
   std::vector<ExecVarItem> m_rows;
 };
@@ -63,6 +70,8 @@ class CSQLTab : public CWnd {
   void ShowTableInformation();
   void MakeText(UINT id);
   BOOL HasColumnSelection() const;
+  void ImportSqlFile();
+  void ExportSqlFile();
 
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "WqbHelpers.h"
 #include "WqbMessages.h"
 
 namespace {
@@ -309,6 +310,53 @@ void DropRepeatedIndexRows(Qz_Dataset& indexes)
       ++row;
     }
   }
+}
+
+int WriteSqlFile(const wchar_t* path, const wchar_t* text) { return WriteTextFile(path, text); }
+
+int ReadSqlFile(const wchar_t* path, Qz_WString& text)
+{
+  Qz_Buffer bytes;
+  if (!ReadFileToBuffer(path, bytes)) return -1;
+  const char* data = bytes.GetData();
+  int n = bytes.GetLength();
+  if (n >= 3 && (unsigned char)data[0] == 0xEF && (unsigned char)data[1] == 0xBB && (unsigned char)data[2] == 0xBF) {
+    data += 3;
+    n -= 3;
+  }
+  text = n > 0 ? Qz_WString(data, n, CP_UTF8) : Qz_WString();
+  return 0;
+}
+
+int WriteArgsFile(const wchar_t* path, const std::vector<ExecVarItem>& rows)
+{
+  Qz_Dataset ds(65001);
+  ds.SetId(L"Args");
+  for (const wchar_t* c : {L"Name", L"Value", L"Type"}) ds.AddColumn(c, QZ_COL_STRING, 255);
+  for (const ExecVarItem& row : rows) {
+    const int r = ds.AppendRow();
+    ds.SetColumn(r, L"Name", row.name.GetString());
+    ds.SetColumn(r, L"Value", row.value.GetString());
+    ds.SetColumn(r, L"Type", row.type.GetString());
+  }
+  Qz_WString xml;
+  if (ds.SaveDataXml(xml, 1, 1, 1, 0) < 0) return -1;
+  return WriteTextFile(path, xml);
+}
+
+int ReadArgsFile(const wchar_t* path, std::vector<ExecVarItem>& rows)
+{
+  Qz_WString text;
+  if (ReadSqlFile(path, text) != 0 || text.IsEmpty()) return -1;
+  Qz_Dataset ds(65001);
+  if (ds.LoadDataXml(text.GetString()) < 0) return -1;
+  rows.clear();
+  for (const wchar_t* c : {L"Name", L"Value", L"Type"}) {
+    if (ds.GetColIndex(c) < 0) return 1;
+  }
+  for (int r = 0; r < ds.GetRowCount(); ++r)
+    rows.push_back(ExecVarItem{CellText(ds, r, L"Name"), CellText(ds, r, L"Type"), CellText(ds, r, L"Value")});
+  return 0;
 }
 
 SqlHelper::SqlHelper(int codePage, const wchar_t* streamType) : m_codePage(codePage), m_stream(streamType) {}

@@ -47,6 +47,17 @@ void MakeClipboardColumns(const Qz_Dataset& columnList, const std::vector<int>& 
 // an index name (exact), keeping the first.
 void DropRepeatedIndexRows(Qz_Dataset& indexes);
 
+// SQL files hold the editor's text as UTF-8 and are read back the same way
+// (a byte order mark skipped). -1 when the file cannot be written or read.
+int WriteSqlFile(const wchar_t* path, const wchar_t* text);
+int ReadSqlFile(const wchar_t* path, Qz_WString& text);
+// Argument files: the dataset "Args" with the text columns Name, Value and
+// Type, one row per argument. Reading answers 0 with the rows; -1 for a
+// file that does not read or holds no dataset (rows unchanged); 1 for a
+// dataset without one of the columns (rows emptied).
+int WriteArgsFile(const wchar_t* path, const std::vector<ExecVarItem>& rows);
+int ReadArgsFile(const wchar_t* path, std::vector<ExecVarItem>& rows);
+
 // Answers of the "Execute SQL" dialog for a run with arguments.
 class SqlArgumentPrompt {
  public:

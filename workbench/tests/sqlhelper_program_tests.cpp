@@ -319,6 +319,30 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ClipboardText().find(L"DELETE") == 0; }));
   EXPECT_EQ(L"DELETE FROM wb_items\r\n\tWHERE ", ClipboardText());
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sql_tables.png"));
+
+  // Export writes the editor's text as UTF-8; Import reads it back.
+  const std::wstring sqlFile = File(L"plan.sql");
+  Command(32793);  // Export ...
+  HWND save = WaitTop(L"#32770", nullptr);
+  ASSERT_TRUE(save) << "no save dialog";
+  vqtest::PumpFor(500);
+  vqtest::SendText(sqlFile);
+  vqtest::SendKey(VK_RETURN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::GetFileAttributesW(sqlFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000));
+  Qz_WString saved;
+  ASSERT_EQ(0, ReadSqlFile(sqlFile.c_str(), saved));
+  EXPECT_STREQ(L"SELECT wb_items.name FROM wb_items JOIN wb_parts ON wb_parts.item_id = wb_items.id "
+               L"WHERE wb_items.id = :k",
+               saved.GetString());
+  ASSERT_EQ(0, WriteSqlFile(sqlFile.c_str(), L"SELECT 1 -- \uD55C\uAE00"));
+  Command(32794);  // Import ...
+  HWND open = WaitTop(L"#32770", nullptr);
+  ASSERT_TRUE(open) << "no open dialog";
+  vqtest::PumpFor(500);
+  vqtest::SendText(sqlFile);
+  vqtest::SendKey(VK_RETURN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(editor, 2006, 0, 0) == 18; }, 10000))  // SCI_GETLENGTH
+      << ::SendMessageW(editor, 2006, 0, 0);  // "SELECT 1 -- " and two Hangul syllables of 3 bytes
   EXPECT_TRUE(Close());
   Post(L"/__sqlite", "");
 }

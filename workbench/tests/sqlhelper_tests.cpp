@@ -3,6 +3,8 @@
 // texts, the argument dialog's rows, the MDX text and the query sections.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include "ServiceModel.h"
 #include "WqbSapExplorer.h"
 #include "WqbSqlHelper.h"
@@ -116,6 +118,55 @@ TEST(SqlArguments, DialogProposesNullWithTheRememberedType)
   EXPECT_EQ("INTEGER", Narrow(rows[0].type));
   FreeArgumentList(current);
   FreeArgumentList(remembered);
+}
+
+std::wstring TempFile(const wchar_t* name)
+{
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + name;
+}
+
+TEST(SqlFiles, TextAndArgumentsRoundTrip)
+{
+  const std::wstring sql = TempFile(L"wqb_sqlhelper.sql");
+  const wchar_t text[] = L"SELECT '\uD55C\uAE00' FROM t -- \u00E9\r\nWHERE a = :a";
+  ASSERT_EQ(0, WriteSqlFile(sql.c_str(), text));
+  Qz_WString back;
+  ASSERT_EQ(0, ReadSqlFile(sql.c_str(), back));
+  EXPECT_STREQ(text, back.GetString());  // read in the code page it was written in
+  EXPECT_EQ(-1, ReadSqlFile(TempFile(L"wqb_no_such_folder\\x.sql").c_str(), back));
+  EXPECT_EQ(-1, WriteSqlFile(TempFile(L"wqb_no_such_folder\\x.sql").c_str(), text));  // said, not lost silently
+
+  const std::wstring var = TempFile(L"wqb_sqlhelper.var");
+  std::vector<ExecVarItem> rows = {{L"a", L"INTEGER", L"7"}, {L"b", L"STRING", L"x<y>&\"z\""}};
+  ASSERT_EQ(0, WriteArgsFile(var.c_str(), rows));
+  std::vector<ExecVarItem> loaded;
+  ASSERT_EQ(0, ReadArgsFile(var.c_str(), loaded));
+  ASSERT_EQ(2u, loaded.size());
+  EXPECT_EQ("b", Narrow(loaded[1].name));
+  EXPECT_EQ("STRING", Narrow(loaded[1].type));
+  EXPECT_EQ("x<y>&\"z\"", Narrow(loaded[1].value));
+
+  // An empty file or no dataset: unchanged; a dataset without Type: emptied.
+  ASSERT_EQ(0, WriteSqlFile(var.c_str(), L""));
+  EXPECT_EQ(-1, ReadArgsFile(var.c_str(), loaded));
+  EXPECT_EQ(2u, loaded.size());
+  ASSERT_EQ(0, WriteSqlFile(var.c_str(), L"not a dataset"));
+  EXPECT_EQ(-1, ReadArgsFile(var.c_str(), loaded));
+  EXPECT_EQ(2u, loaded.size());
+  Qz_Dataset other(65001);
+  other.SetId(L"Args");
+  other.AddColumn(L"Name", QZ_COL_STRING, 255);
+  other.AddColumn(L"Value", QZ_COL_STRING, 255);
+  other.SetColumn(other.AppendRow(), 0, L"a");
+  Qz_WString xml;
+  other.SaveDataXml(xml, 1, 1, 1, 0);
+  ASSERT_EQ(0, WriteSqlFile(var.c_str(), xml));
+  EXPECT_EQ(1, ReadArgsFile(var.c_str(), loaded));
+  EXPECT_TRUE(loaded.empty());
+  ::DeleteFileW(sql.c_str());
+  ::DeleteFileW(var.c_str());
 }
 
 TEST(SqlPlan, ParentsByLevel)
