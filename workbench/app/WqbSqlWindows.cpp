@@ -73,6 +73,7 @@ int CSqlArgs::AskArguments(Qz_PtrList& current, Qz_PtrList& remembered) {
   ArgumentDialogRows(current, remembered, m_rows);
   if (DoModal() != IDOK) return 0;
   ApplyArgumentDialogRows(m_rows, current, remembered);
+  if (m_wait && !*m_wait) m_wait->reset(new CWaitCursor);
   return 1;
 }
 
@@ -246,8 +247,13 @@ void CSQLTab::Layout() {
 void CSQLTab::RunSql() {
   CString text = m_editor.GetSelectedText();
   if (text.IsEmpty()) m_editor.GetText(text);
+  // The wait cursor from the call on: after "Execute SQL" when it asks.
+  Qz_PtrList probe;
+  const bool asks = CollectSqlArguments(text, probe) > 0;
+  FreeArgumentList(probe);
   CSqlArgs dialog(this);
-  CWaitCursor wait;
+  std::unique_ptr<CWaitCursor> wait(asks ? nullptr : new CWaitCursor);
+  dialog.SetWaitAfterOk(&wait);
   Qz_Dataset result(65001);
   const int r = m_helper.RunSql(m_entry, text, dialog, result);
   if (r == 1) {
@@ -383,6 +389,16 @@ BEGIN_MESSAGE_MAP(CMDDataTree, CTreeListCtrl)
   ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
+// The control reads its keys before they are dispatched: Ctrl+C is seen
+// here, then the control's own key handling runs.
+BOOL CMDDataTree::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->hwnd == m_hWnd && (msg->wParam == 'C' || msg->wParam == 'c') &&
+      (::GetKeyState(VK_CONTROL) & 0x8000)) {
+    if (CWnd* owner = GetParent()) owner->SendMessage(WM_COMMAND, ID_SAP_COPYCAPTION);
+  }
+  return CTreeListCtrl::PreTranslateMessage(msg);
+}
+
 void CMDDataTree::OnLButtonDblClk(UINT flags, CPoint pt) {
   CTreeListCtrl::OnLButtonDblClk(flags, pt);
   if (CWnd* owner = GetParent()) owner->SendMessage(WM_WQB_TREEDBLCLK);
@@ -390,6 +406,7 @@ void CMDDataTree::OnLButtonDblClk(UINT flags, CPoint pt) {
 
 BEGIN_MESSAGE_MAP(CDlgBexWnd, CWnd)
   ON_WM_SIZE()
+  ON_COMMAND(ID_SAP_COPYCAPTION, &CDlgBexWnd::CopyCaption)
   ON_CBN_SELCHANGE(IDC_BEX_CATALOG, &CDlgBexWnd::OnCatalogChange)
   ON_MESSAGE(WM_WQB_TREEDBLCLK, &CDlgBexWnd::OnTreeDoubleClick)
 END_MESSAGE_MAP()
@@ -498,6 +515,10 @@ void CDlgBexWnd::ShowMembers() {
   ShowDataset(m_members, m_explorer.MemberList());
 }
 
+void CDlgBexWnd::CopyCaption() {
+  if (BwNode* node = SelectedNode()) PutOnClipboard(this, node->caption);
+}
+
 void CDlgBexWnd::CopyColumnsToClipboard() {
   std::vector<int> rows;
   for (int r = m_members.GetFixedRowCount(); r < m_members.GetRowCount(); ++r)
@@ -567,7 +588,7 @@ int CDlgSqlBar::Enabled(UINT id, BOOL& enabled) {
       enabled = m_sqlTab && m_sqlTab->HasColumnSelection();
       return 1;
     case ID_SAP_GETCATALOG: case ID_SAP_GETCUBES: case ID_SAP_REFRESHITEM: case ID_SAP_COPYCOLUMNS:
-    case ID_SAP_GETFUNCTIONS:
+    case ID_SAP_GETFUNCTIONS: case ID_SAP_COPYCAPTION:
       enabled = m_bex != nullptr;
       return 1;
   }
@@ -595,6 +616,7 @@ BOOL CDlgSqlBar::Command(UINT id) {
       case ID_SAP_GETCUBES: case ID_SAP_GETFUNCTIONS: m_bex->GetCubes(); return TRUE;
       case ID_SAP_REFRESHITEM: m_bex->RefreshItem(); return TRUE;
       case ID_SAP_COPYCOLUMNS: m_bex->CopyColumnsToClipboard(); return TRUE;
+      case ID_SAP_COPYCAPTION: m_bex->CopyCaption(); return TRUE;
     }
   }
   return FALSE;

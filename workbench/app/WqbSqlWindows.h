@@ -44,6 +44,8 @@ class CSqlArgs : public CDialog, public SqlArgumentPrompt {
   int AskArguments(Qz_PtrList& current, Qz_PtrList& remembered) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
+  // After OK the run's wait cursor starts there.
+  void SetWaitAfterOk(std::unique_ptr<CWaitCursor>* wait) { m_wait = wait; }
 
  protected:
   afx_msg void OnLoad();
@@ -55,6 +57,7 @@ class CSqlArgs : public CDialog, public SqlArgumentPrompt {
   void ReadGrid();
   QzGridWnd m_grid;
   std::vector<ExecVarItem> m_rows;
+  std::unique_ptr<CWaitCursor>* m_wait = nullptr;
 };
 
 // The SQL page and the Tables page in one tab control.
@@ -105,6 +108,8 @@ class CSQLTab : public CWnd {
 class CMDDataTree : public CTreeListCtrl {
  public:
   afx_msg void OnLButtonDblClk(UINT flags, CPoint pt);
+  // Ctrl+C copies the item's caption.
+  BOOL PreTranslateMessage(MSG* msg) override;
   DECLARE_MESSAGE_MAP()
 };
 
@@ -117,6 +122,7 @@ class CDlgBexWnd : public CWnd {
   void GetCubes();
   void RefreshItem();
   void CopyColumnsToClipboard();
+  afx_msg void CopyCaption();
 
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);

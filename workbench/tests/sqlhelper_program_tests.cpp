@@ -383,6 +383,12 @@ TEST_F(SqlHelperProgram, TheSapExplorerBrowsesTheCatalogToLevels) {
   vqtest::PumpFor(500);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sap_cubes.png"));
 
+  // Ctrl+C in the tree copies the selected item's caption, not its name.
+  ClearClipboard();
+  vqtest::SendKey('C', false, true);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !ClipboardText().empty(); }));
+  EXPECT_EQ(L"Year hierarchy", ClipboardText());
+
   // The first level row copied to the clipboard (Copy Columns to
   // Clipboard) and pasted back into the query's Rows: its exact MDX text.
   HWND members = ChildOf(frame_, 1241, L"Ashcrell.GridWnd");
