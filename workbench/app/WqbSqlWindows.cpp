@@ -293,7 +293,8 @@ void CSQLTab::FillPlanTree(const Qz_Dataset& plan) {
     items.push_back(m_plan.InsertItem(v.ToString(), parent, TVI_LAST));
     m_plan.EnsureVisible(items.back());
   }
-  m_plan.SendMessage(WM_HSCROLL, SB_LEFT, 0);  // the steps' beginnings in view
+  if (!items.empty()) m_plan.EnsureVisible(items.front());
+  m_plan.PostMessage(WM_HSCROLL, SB_LEFT, 0);  // the steps' beginnings in view
 }
 
 void CSQLTab::ImportSqlFile() {
