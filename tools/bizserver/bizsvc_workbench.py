@@ -19,7 +19,7 @@ DB_SETUP = [
     "INSERT INTO wb_items VALUES (1, 'bolt', 1.50, '2026-01-02'), (2, 'nut', 0.25, '2026-01-03'), "
     "(3, 'gear: large', 12.00, '2026-02-01')",
     "CREATE INDEX wb_items_name_made ON wb_items(name, made)",
-    "CREATE TABLE wb_parts(code CHAR(8), item_id INTEGER)",
+    'CREATE TABLE wb_parts(code CHAR(8), item_id INTEGER, "part note" VARCHAR(20))',
 ]
 
 

@@ -151,8 +151,8 @@ void StripSqlComments(const wchar_t* text, Qz_WString& out)
   while (i < n) {
     const wchar_t c = s[i];
     const bool hint = i + 2 < n && s[i + 2] == L'+';
-    if (c == L'\'') {
-      const size_t close = s.find(L'\'', i + 1);
+    if (c == L'\'' || c == L'"') {  // a text or a quoted name, copied whole
+      const size_t close = s.find(c, i + 1);
       const size_t end = close == std::wstring::npos ? n : close + 1;
       r.append(s, i, end - i);
       i = end;
@@ -235,21 +235,38 @@ Qz_WString MapColumnType(const wchar_t* type)
   return L"STRING";
 }
 
+static std::wstring SqlIdentifier(const wchar_t* name)
+{
+  const std::wstring n(name ? name : L"");
+  bool plain = !n.empty() && (n[0] == L'_' || ::IsCharAlphaW(n[0]));
+  for (wchar_t c : n) plain = plain && (::IsCharAlphaNumericW(c) || c == L'_' || c == L'$' || c == L'#');
+  if (plain) return n;
+  std::wstring q = L"\"";
+  for (wchar_t c : n) q += c == L'"' ? std::wstring(L"\"\"") : std::wstring(1, c);
+  return q + L"\"";
+}
+
+static std::wstring SqlMarkerName(const wchar_t* name)
+{
+  std::wstring n(name ? name : L"");
+  for (wchar_t& c : n) {
+    if (!IsNameUnit(c)) c = L'_';
+  }
+  return n;
+}
+
 Qz_WString QualifiedTable(const wchar_t* schema, const wchar_t* table)
 {
-  Qz_WString r;
-  if (schema && *schema) {
-    r = schema;
-    r += L'.';
-  }
-  r += table ? table : L"";
-  return r;
+  std::wstring r;
+  if (schema && *schema) r = SqlIdentifier(schema) + L'.';
+  if (table && *table) r += SqlIdentifier(table);
+  return Text(r);
 }
 
 Qz_WString MakeSelectText(const wchar_t* table, const std::vector<Qz_WString>& columns)
 {
   std::wstring s = L"SELECT ";
-  for (const Qz_WString& c : columns) s += std::wstring(L"\r\n\t") + c.GetString() + L",";
+  for (const Qz_WString& c : columns) s += L"\r\n\t" + SqlIdentifier(c) + L",";
   DropLastComma(s);
   s += std::wstring(L"\r\n\tFROM ") + table + L"\r\n";
   return Text(s);
@@ -258,10 +275,10 @@ Qz_WString MakeSelectText(const wchar_t* table, const std::vector<Qz_WString>& c
 Qz_WString MakeInsertText(const wchar_t* table, const std::vector<Qz_WString>& columns)
 {
   std::wstring s = std::wstring(L"INSERT INTO ") + table + L" (";
-  for (const Qz_WString& c : columns) s += std::wstring(L"\r\n\t") + c.GetString() + L",";
+  for (const Qz_WString& c : columns) s += L"\r\n\t" + SqlIdentifier(c) + L",";
   DropLastComma(s);
   s += L"\r\n) VALUES (";
-  for (const Qz_WString& c : columns) s += std::wstring(L"\r\n\t:") + c.GetString() + L",";
+  for (const Qz_WString& c : columns) s += L"\r\n\t:" + SqlMarkerName(c) + L",";
   DropLastComma(s);
   s += L"\r\n)\r\n";
   return Text(s);
@@ -270,7 +287,7 @@ Qz_WString MakeInsertText(const wchar_t* table, const std::vector<Qz_WString>& c
 Qz_WString MakeUpdateText(const wchar_t* table, const std::vector<Qz_WString>& columns)
 {
   std::wstring s = std::wstring(L"UPDATE ") + table + L" SET";
-  for (const Qz_WString& c : columns) s += std::wstring(L"\r\n\t") + c.GetString() + L" = :" + c.GetString() + L",";
+  for (const Qz_WString& c : columns) s += L"\r\n\t" + SqlIdentifier(c) + L" = :" + SqlMarkerName(c) + L",";
   DropLastComma(s);
   s += L"\r\n\tWHERE ";
   return Text(s);
@@ -314,17 +331,43 @@ void DropRepeatedIndexRows(Qz_Dataset& indexes)
 
 int WriteSqlFile(const wchar_t* path, const wchar_t* text) { return WriteTextFile(path, text); }
 
+int DecodeSqlFileBytes(const char* data, int n, Qz_WString& text)
+{
+  text.Empty();
+  if (!data || n <= 0) return 0;
+  const unsigned char* b = (const unsigned char*)data;
+  std::wstring out;
+  if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    if (n % 2) return -1;  // a byte short of its last unit
+    const bool big = b[0] == 0xFE;
+    for (int i = 2; i < n; i += 2) out += wchar_t(big ? (b[i] << 8) | b[i + 1] : b[i] | (b[i + 1] << 8));
+  } else {
+    UINT cp = CP_UTF8;
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+      data += 3;
+      n -= 3;
+      if (n == 0) return 0;
+    } else if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, data, n, nullptr, 0) <= 0) {
+      cp = CP_ACP;  // not UTF-8: a text of the system's ANSI code page
+    }
+    const int units = ::MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, data, n, nullptr, 0);
+    if (units <= 0) return -1;
+    out.resize(units);
+    if (::MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, data, n, &out[0], units) != units) return -1;
+  }
+  // The editor takes the text up to its first NUL: such a file would load in part.
+  if (out.find(L'\0') != std::wstring::npos) return -1;
+  text = Text(out);
+  return text.GetLength() == int(out.size()) ? 0 : -1;
+}
+
 int ReadSqlFile(const wchar_t* path, Qz_WString& text)
 {
   Qz_Buffer bytes;
   if (!ReadFileToBuffer(path, bytes)) return -1;
-  const char* data = bytes.GetData();
-  int n = bytes.GetLength();
-  if (n >= 3 && (unsigned char)data[0] == 0xEF && (unsigned char)data[1] == 0xBB && (unsigned char)data[2] == 0xBF) {
-    data += 3;
-    n -= 3;
-  }
-  text = n > 0 ? Qz_WString(data, n, CP_UTF8) : Qz_WString();
+  Qz_WString decoded;
+  if (DecodeSqlFileBytes(bytes.GetData(), bytes.GetLength(), decoded) != 0) return -1;
+  text = decoded;
   return 0;
 }
 

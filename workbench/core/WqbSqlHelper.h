@@ -18,7 +18,8 @@
 int CollectSqlArguments(const wchar_t* sql, Qz_PtrList& args);
 // The text without its comments: a block comment becomes one blank, a line
 // comment is dropped up to its line end (the line break stays); optimizer
-// hints are kept; trimmed at both ends.
+// hints are kept, texts in single quotes and names in double quotes are
+// copied whole; trimmed at both ends.
 void StripSqlComments(const wchar_t* text, Qz_WString& out);
 void FreeArgumentList(Qz_PtrList& args);
 
@@ -35,6 +36,11 @@ void ApplyArgumentDialogRows(const std::vector<ExecVarItem>& rows, Qz_PtrList& c
 void PlanRowParents(const std::vector<int>& levels, std::vector<int>& parents);
 
 Qz_WString MapColumnType(const wchar_t* type);
+// The generated texts write a name of the catalog as it stands when it is a
+// plain name (a letter or '_', then letters, digits, '_', '$' or '#'), any
+// other in double quotes with its quotes doubled, so that no name changes
+// the statement around it. An argument marker takes the column's name with
+// '_' for every character that would end the marker's name.
 Qz_WString QualifiedTable(const wchar_t* schema, const wchar_t* table);
 Qz_WString MakeSelectText(const wchar_t* table, const std::vector<Qz_WString>& columns);
 Qz_WString MakeInsertText(const wchar_t* table, const std::vector<Qz_WString>& columns);
@@ -47,10 +53,14 @@ void MakeClipboardColumns(const Qz_Dataset& columnList, const std::vector<int>& 
 // an index name (exact), keeping the first.
 void DropRepeatedIndexRows(Qz_Dataset& indexes);
 
-// SQL files hold the editor's text as UTF-8 and are read back the same way
-// (a byte order mark skipped). -1 when the file cannot be written or read.
+// SQL files hold the editor's text as UTF-8. Reading takes a byte order
+// mark's encoding (UTF-8, UTF-16), else bytes that are whole UTF-8 as UTF-8
+// and any others in the system's ANSI code page. -1 when the file cannot be
+// written or read, or its bytes give no whole text (a NUL inside, a sequence
+// that does not convert): such a file is refused, never loaded in part.
 int WriteSqlFile(const wchar_t* path, const wchar_t* text);
 int ReadSqlFile(const wchar_t* path, Qz_WString& text);
+int DecodeSqlFileBytes(const char* data, int n, Qz_WString& text);
 // Argument files: the dataset "Args" with the text columns Name, Value and
 // Type, one row per argument. Reading answers 0 with the rows; -1 for a
 // file that does not read or holds no dataset (rows unchanged); 1 for a

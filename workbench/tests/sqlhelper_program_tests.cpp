@@ -204,6 +204,41 @@ class SqlHelperProgram : public ::testing::Test {
     return vqtest::PumpUntil([&] { return MessageText().find(text) != std::wstring::npos; }, 15000);
   }
   void Command(UINT id) { ::PostMessageW(frame_, WM_COMMAND, id, 0); }
+  // Import ... of the file, typed into the open dialog.
+  void ImportFile(const std::wstring& path) {
+    Command(32794);
+    HWND open = WaitTop(L"#32770", nullptr);
+    ASSERT_TRUE(open) << "no open dialog";
+    vqtest::PumpFor(500);
+    vqtest::SendText(path);
+    vqtest::SendKey(VK_RETURN);
+    vqtest::PumpUntil([&] { return !::IsWindow(open); });
+  }
+  // A top-level window of the program with a child that shows the text.
+  HWND BoxSaying(const wchar_t* text) {
+    struct Find {
+      DWORD pid;
+      const wchar_t* text;
+      HWND found;
+    } find{pi_.dwProcessId, text, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = (Find*)p;
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(w, &pid);
+          if (pid != f->pid || !::IsWindowVisible(w)) return TRUE;
+          HWND child = nullptr;
+          while ((child = ::FindWindowExW(w, child, nullptr, nullptr)) != nullptr) {
+            if (vqtest::WindowText(child) == f->text) {
+              f->found = w;
+              return FALSE;
+            }
+          }
+          return TRUE;
+        },
+        (LPARAM)&find);
+    return find.found;
+  }
   bool Close() {
     ::PostMessageW(frame_, WM_CLOSE, 0, 0);
     return ::WaitForSingleObject(pi_.hProcess, kCloseMs) == WAIT_OBJECT_0;
@@ -343,6 +378,23 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   vqtest::SendKey(VK_RETURN);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(editor, 2006, 0, 0) == 18; }, 10000))  // SCI_GETLENGTH
       << ::SendMessageW(editor, 2006, 0, 0);  // "SELECT 1 -- " and two Hangul syllables of 3 bytes
+
+  // A file of the system's ANSI code page loads whole: "caf\xE9" is four
+  // characters, five bytes in the editor's UTF-8.
+  WriteText(sqlFile, "SELECT 'caf\xE9'");
+  ImportFile(sqlFile);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(editor, 2006, 0, 0) == 14; }, 10000))
+      << ::SendMessageW(editor, 2006, 0, 0);
+  // A file that would load only up to its NUL is refused with a box; the
+  // editor keeps its text.
+  WriteText(sqlFile, std::string("SELECT 2\0 FROM t", 16));
+  ImportFile(sqlFile);
+  HWND box = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"The SQL file could not be read.")) != nullptr; }, 10000))
+      << "no box for the refused file";
+  EXPECT_EQ(14, ::SendMessageW(editor, 2006, 0, 0));
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(box); }));
   EXPECT_TRUE(Close());
   Post(L"/__sqlite", "");
 }

@@ -89,6 +89,8 @@ TEST(SqlComments, StripTable)
       {L"SELECT a FROM t -- trailing", "SELECT a FROM t"},
       {L"SELECT a /* never closed", "SELECT a"},
       {L"SELECT 'it''s' FROM t", "SELECT 'it''s' FROM t"},
+      // A quoted name is no comment.
+      {L"SELECT \"a--b\", \"c/*d\" FROM t -- x", "SELECT \"a--b\", \"c/*d\" FROM t"},
   };
   for (const auto& c : cases) {
     Qz_WString out;
@@ -169,6 +171,39 @@ TEST(SqlFiles, TextAndArgumentsRoundTrip)
   ::DeleteFileW(var.c_str());
 }
 
+// A file loads whole or not at all: the form Export writes, other Windows
+// text files (ANSI, UTF-16) and files that are no text.
+TEST(SqlFiles, ImportReadsWholeTextsAndRefusesTheRest)
+{
+  ASSERT_EQ(1252u, ::GetACP());  // the test prefix's ANSI code page
+  const struct {
+    std::string bytes;
+    int result;
+    const wchar_t* text;
+  } cases[] = {
+      {"SELECT '\xED\x95\x9C' -- \xC3\xA9", 0, L"SELECT '\uD55C' -- \u00E9"},  // UTF-8, as Export writes it
+      {"\xEF\xBB\xBF" "SELECT '\xC3\xA9'", 0, L"SELECT '\u00E9'"},           // UTF-8 with its mark
+      {"SELECT 'caf\xE9' -- \xFC" "ber", 0, L"SELECT 'caf\u00E9' -- \u00FCber"},  // ANSI
+      {std::string("\xFF\xFE" "S\0E\0\x4C\xD5", 8), 0, L"SE\uD54C"},          // UTF-16, little end first
+      {std::string("\xFE\xFF\0S\xD5\x4C", 6), 0, L"S\uD54C"},                 // UTF-16, big end first
+      {"", 0, L""},
+      {std::string("SELECT 1\0 FROM t", 16), -1, nullptr},  // would load only up to the NUL
+      {std::string("\xFF\xFE" "S\0E", 5), -1, nullptr},     // a byte short of its last unit
+  };
+  const std::wstring path = TempFile(L"wqb_sqlhelper_import.sql");
+  for (const auto& c : cases) {
+    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    DWORD done = 0;
+    ::WriteFile(f, c.bytes.data(), DWORD(c.bytes.size()), &done, nullptr);
+    ::CloseHandle(f);
+    Qz_WString text(L"kept");
+    EXPECT_EQ(c.result, ReadSqlFile(path.c_str(), text)) << c.bytes;
+    EXPECT_STREQ(c.text ? c.text : L"kept", text.IsEmpty() ? L"" : text.GetString()) << c.bytes;
+  }
+  ::DeleteFileW(path.c_str());
+}
+
 TEST(SqlPlan, ParentsByLevel)
 {
   std::vector<int> parents;
@@ -188,6 +223,34 @@ TEST(SqlTexts, GeneratedTexts)
             Narrow(MakeInsertText(QualifiedTable(L"", L"T"), {L"C"})));
   EXPECT_EQ("UPDATE T SET\r\n\tA = :A,\r\n\tB = :B\r\n\tWHERE ", Narrow(MakeUpdateText(L"T", ab)));
   EXPECT_EQ("DELETE FROM S.T\r\n\tWHERE ", Narrow(MakeDeleteText(QualifiedTable(L"S", L"T"))));
+}
+
+TEST(SqlTexts, NamesThatAreNoPlainNamesAreQuoted)
+{
+  const std::vector<Qz_WString> odd = {L"order date", L"a\"b", L"x FROM t; DROP TABLE t --"};
+  EXPECT_EQ("SELECT \r\n\t\"order date\",\r\n\t\"a\"\"b\",\r\n\t\"x FROM t; DROP TABLE t --\"\r\n\tFROM \"my schema\".T\r\n",
+            Narrow(MakeSelectText(QualifiedTable(L"my schema", L"T"), odd)));
+  const Qz_WString insert = MakeInsertText(QualifiedTable(L"", L"a;b"), odd);
+  EXPECT_EQ("INSERT INTO \"a;b\" (\r\n\t\"order date\",\r\n\t\"a\"\"b\",\r\n\t\"x FROM t; DROP TABLE t --\"\r\n) VALUES "
+            "(\r\n\t:order_date,\r\n\t:a_b,\r\n\t:x_FROM_t__DROP_TABLE_t___\r\n)\r\n",
+            Narrow(insert));
+  // Each column's marker is found whole by the argument scanner.
+  Qz_PtrList args;
+  EXPECT_EQ(3, CollectSqlArguments(insert, args));
+  EXPECT_EQ("order_date,a_b,x_FROM_t__DROP_TABLE_t___", Names(args));
+  FreeArgumentList(args);
+  const Qz_WString update = MakeUpdateText(L"T", {L"order date", L"a\"b"});
+  EXPECT_EQ("UPDATE T SET\r\n\t\"order date\" = :order_date,\r\n\t\"a\"\"b\" = :a_b\r\n\tWHERE ", Narrow(update));
+  EXPECT_EQ(2, CollectSqlArguments(update, args));
+  EXPECT_EQ("order_date,a_b", Names(args));
+  FreeArgumentList(args);
+  // and the comment strip before a run leaves the quoted names whole.
+  Qz_WString stripped;
+  StripSqlComments(insert, stripped);
+  EXPECT_EQ(Narrow(insert).substr(0, Narrow(insert).size() - 2), Narrow(stripped));
+  // Plain names, in any script, stand as they are.
+  EXPECT_EQ("SELECT \r\n\tpr\xE9nom,\r\n\tA$1,\r\n\t_x#\r\n\tFROM T\r\n",
+            Narrow(MakeSelectText(L"T", {L"pr\u00E9nom", L"A$1", L"_x#"})));
 }
 
 TEST(SqlTexts, ColumnTypes)

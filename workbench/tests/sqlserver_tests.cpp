@@ -214,6 +214,22 @@ TEST_P(SqlOnServer, TablesColumnsIndexesAndTheirTexts)
   EXPECT_EQ("INT,STRING", Column(clip, 1));
   EXPECT_EQ(",40", Column(clip, 2).substr(Column(clip, 2).find(',')));
 
+  // A column whose name is no plain name: the generated texts quote it and
+  // run as they are.
+  ASSERT_EQ(0, helper.ShowTableInformation(&entry, L"wb_parts", columns, indexes));
+  EXPECT_EQ("code,item_id,part note", Column(columns, 0));
+  const std::vector<Qz_WString> parts = {L"code", L"part note"};
+  args.typed = {{L"code", L"STRING", L"q1"}, {L"part_note", L"STRING", L"a note"}};
+  ASSERT_EQ(0, helper.RunSql(&entry, MakeInsertText(helper.QualifiedCurrentTable(), parts), args, result))
+      << Narrow(helper.Answer().GetSafeItem(L"ErrorMsg").ToString());
+  args.typed = {{L"code", L"STRING", L"q1"}};
+  std::wstring select = MakeSelectText(helper.QualifiedCurrentTable(), {L"part note"}).GetString();
+  ASSERT_EQ(0, helper.RunSql(&entry, (select + L"\tWHERE code = :code").c_str(), args, result))
+      << Narrow(helper.Answer().GetSafeItem(L"ErrorMsg").ToString());
+  EXPECT_EQ("a note", Column(result, 0));
+  del = MakeDeleteText(helper.QualifiedCurrentTable()).GetString();
+  ASSERT_EQ(0, helper.RunSql(&entry, (del + L"code = :code").c_str(), args, result));
+
   // A table the catalog does not know is refused, not spliced into SQL.
   EXPECT_EQ(-1, helper.ShowTableInformation(&entry, L"wb_items; DROP TABLE wb_parts", columns, indexes));
   ASSERT_EQ(0, helper.RefreshTableList(&entry, 0, L"", tables));
