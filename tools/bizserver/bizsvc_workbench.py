@@ -169,7 +169,10 @@ class PgDb:
     def __init__(self, port, user, password):
         self.lock = threading.Lock()
         self.plan_lock = threading.Lock()
-        lib = ctypes.CDLL("libpq.so.5")
+        try:
+            lib = ctypes.CDLL("libpq.so.5")
+        except OSError as e:
+            raise WorkbenchError("PostgreSQL: no libpq (%s)" % e)
         lib.PQconnectdbParams.restype = ctypes.c_void_p
         lib.PQconnectdbParams.argtypes = [ctypes.POINTER(ctypes.c_char_p), ctypes.POINTER(ctypes.c_char_p), ctypes.c_int]
         lib.PQstatus.argtypes = [ctypes.c_void_p]
@@ -193,7 +196,11 @@ class PgDb:
         values = [b"127.0.0.1", str(port).encode(), user.encode(), password.encode(), b"postgres", b"10", None]
         self.conn = lib.PQconnectdbParams((ctypes.c_char_p * 7)(*keys), (ctypes.c_char_p * 7)(*values), 0)
         if not self.conn or lib.PQstatus(self.conn) != 0:
-            raise WorkbenchError("PostgreSQL: " + lib.PQerrorMessage(self.conn).decode("utf-8", "replace"))
+            message = lib.PQerrorMessage(self.conn).decode("utf-8", "replace") if self.conn else "out of memory"
+            if self.conn:
+                lib.PQfinish(self.conn)
+            self.conn = None
+            raise WorkbenchError("PostgreSQL: " + message)
         self.query("DROP TABLE IF EXISTS wb_parts, wb_items")
         for s in DB_SETUP:
             self.query(s)
@@ -301,10 +308,14 @@ class Databases:
         self.pg = None
 
     def configure_pg(self, body):
-        lines = body.decode("utf-8").split("\n")
+        try:
+            lines = body.decode("utf-8").split("\n")
+            port = int(lines[0])
+        except (UnicodeDecodeError, ValueError):
+            lines = []
         if len(lines) < 3:
             raise WorkbenchError("port, user and password expected")
-        pg = PgDb(int(lines[0]), lines[1].strip(), lines[2].strip())
+        pg = PgDb(port, lines[1].strip(), lines[2].strip())
         with self.lock:
             old, self.pg = self.pg, pg
         if old is not None:
