@@ -77,7 +77,8 @@ int CollectSqlArguments(const wchar_t* sql, Qz_PtrList& args)
   const std::wstring s(sql ? sql : L"");
   const size_t n = s.size();
   const bool isSelect = StartsNoCase(s, 0, L"select");
-  bool quote = false, lineComment = false, dashLine = false, block = false, skip = false;
+  wchar_t quote = 0;  // the quote of the text or quoted name being read
+  bool lineComment = false, dashLine = false, block = false, skip = false;
   int found = 0;
   for (size_t i = 0; i < n; ++i) {
     const wchar_t c = s[i];
@@ -98,11 +99,16 @@ int CollectSqlArguments(const wchar_t* sql, Qz_PtrList& args)
       if (!WordAt(s, i, L"from")) continue;
       skip = false;
     }
-    if (c == L'\'') {
-      quote = !quote;
+    // A text or a quoted name is skipped whole: no argument, no comment in it.
+    if (quote) {
+      if (c == quote) quote = 0;
       continue;
     }
-    if (c == L':' && !quote) {
+    if (c == L'\'' || c == L'"') {
+      quote = c;
+      continue;
+    }
+    if (c == L':') {
       if (i + 1 >= n) break;
       size_t end = i + 1;
       while (end < n && IsNameUnit(s[end])) ++end;

@@ -12,9 +12,10 @@
 
 // Appends to args (of ExecVarItem*, owned by the caller) every ":name" of
 // the text that the list does not hold yet (ignoring case); answers the
-// number of occurrences. Quotes and comments are skipped, optimizer hints
-// ("/*+", "--+") are scanned; in a text beginning with "select" the host
-// variables between the words INTO and FROM are no arguments.
+// number of occurrences. Texts in single quotes, names in double quotes and
+// comments are skipped whole, optimizer hints ("/*+", "--+") are scanned; in
+// a text beginning with "select" the host variables between the words INTO
+// and FROM are no arguments.
 int CollectSqlArguments(const wchar_t* sql, Qz_PtrList& args);
 // The text without its comments: a block comment becomes one blank, a line
 // comment is dropped up to its line end (the line break stays); optimizer

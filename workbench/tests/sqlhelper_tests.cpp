@@ -53,6 +53,13 @@ TEST(SqlArguments, ScannerTable)
       {L"SELECT a FROM t WHERE intox = :p", 1, "p"},
       // and "from" inside a word does not end the INTO list.
       {L"SELECT a, b INTO :x, :fromage FROM t WHERE c = :c", 1, "c"},
+      // A text or a quoted name is read whole: a comment opener or "into"
+      // in it is text, and the arguments after it are found.
+      {L"SELECT '--', :a FROM t", 1, "a"},
+      {L"SELECT '/*', :a FROM t WHERE b = :b -- '*/' :c", 2, "a,b"},
+      {L"SELECT 'into', :a FROM t", 1, "a"},
+      {L"SELECT 'x\n-- y', :a FROM t", 1, "a"},
+      {L"SELECT \"x--y\" FROM t WHERE \"c:d\" = :a", 1, "a"},
       // a blank line before: no SELECT at the start, host variables count.
       {L"INSERT INTO t (a) VALUES (:a)", 1, "a"},
   };
@@ -239,10 +246,12 @@ TEST(SqlTexts, NamesThatAreNoPlainNamesAreQuoted)
   EXPECT_EQ(3, CollectSqlArguments(insert, args));
   EXPECT_EQ("order_date,a_b,x_FROM_t__DROP_TABLE_t___", Names(args));
   FreeArgumentList(args);
-  const Qz_WString update = MakeUpdateText(L"T", {L"order date", L"a\"b"});
-  EXPECT_EQ("UPDATE T SET\r\n\t\"order date\" = :order_date,\r\n\t\"a\"\"b\" = :a_b\r\n\tWHERE ", Narrow(update));
-  EXPECT_EQ(2, CollectSqlArguments(update, args));
-  EXPECT_EQ("order_date,a_b", Names(args));
+  const Qz_WString update = MakeUpdateText(L"T", odd);
+  EXPECT_EQ("UPDATE T SET\r\n\t\"order date\" = :order_date,\r\n\t\"a\"\"b\" = :a_b,\r\n\t"
+            "\"x FROM t; DROP TABLE t --\" = :x_FROM_t__DROP_TABLE_t___\r\n\tWHERE ",
+            Narrow(update));
+  EXPECT_EQ(3, CollectSqlArguments(update, args));
+  EXPECT_EQ("order_date,a_b,x_FROM_t__DROP_TABLE_t___", Names(args));
   FreeArgumentList(args);
   // and the comment strip before a run leaves the quoted names whole.
   Qz_WString stripped;

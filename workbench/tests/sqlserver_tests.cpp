@@ -134,6 +134,13 @@ TEST_P(SqlOnServer, RunsWithBoundArguments)
   args.typed = {{L"k", L"INTEGER", L"0"}, {L"n", L"STRING", L"x' OR '1'='1"}};
   ASSERT_EQ(0, helper.RunSql(&entry, L"SELECT id FROM wb_items WHERE id <= :k OR name = :n", args, result));
   EXPECT_EQ(0, result.GetRowCount());
+  // A comment opener inside a text is text: the argument after it is asked and bound.
+  args.typed = {{L"k", L"INTEGER", L"2"}};
+  ASSERT_EQ(0, helper.RunSql(&entry, L"SELECT name FROM wb_items WHERE name <> '--' AND id = :k", args, result))
+      << Narrow(helper.Answer().GetSafeItem(L"ErrorMsg").ToString());
+  EXPECT_EQ("nut", Column(result, 0));
+  args.typed = {{L"k", L"INTEGER", L"0"}, {L"n", L"STRING", L"x' OR '1'='1"}};
+  ASSERT_EQ(0, helper.RunSql(&entry, L"SELECT id FROM wb_items WHERE id <= :k OR name = :n", args, result));
   // The second run proposes "[null]" with the type chosen before.
   ASSERT_EQ(2u, args.proposed.size());
   EXPECT_EQ("[null]", Narrow(args.proposed[0].value));
