@@ -192,6 +192,9 @@ class SqlHelperProgram : public ::testing::Test {
   std::wstring MessageText() {
     HWND e = ChildOf(frame_, 1002, L"Scintilla320");
     if (!e) return L"<no bar>";
+    return TextOf(e);
+  }
+  std::wstring TextOf(HWND e) {
     DWORD_PTR len = 0;
     ::SendMessageTimeoutW(e, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len);
     std::wstring text(len + 1, L'\0');
@@ -383,8 +386,8 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   // characters, five bytes in the editor's UTF-8.
   WriteText(sqlFile, "SELECT 'caf\xE9'");
   ImportFile(sqlFile);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(editor, 2006, 0, 0) == 14; }, 10000))
-      << ::SendMessageW(editor, 2006, 0, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return TextOf(editor) == L"SELECT 'caf\u00E9'"; }, 10000))
+      << std::string(TextOf(editor).begin(), TextOf(editor).end());
   // A file that would load only up to its NUL is refused with a box; the
   // editor keeps its text.
   WriteText(sqlFile, std::string("SELECT 2\0 FROM t", 16));
