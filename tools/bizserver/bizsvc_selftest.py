@@ -10,6 +10,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.error
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -226,6 +227,22 @@ class TcpFace(unittest.TestCase):
         if text:  # a compiler is there
             self.assertFalse(ok)
             self.assertIn("service.cpp", text)
+
+    def test_workbench_database_refuses_a_bad_setting(self):
+        for body in (b"not a port\nu\np\n", b"\xff\n", b"5432\n"):
+            req = urllib.request.Request("http://127.0.0.1:%d/__pg" % self.server.http, data=body)
+            with self.assertRaises(urllib.error.HTTPError) as caught:
+                urllib.request.urlopen(req, timeout=10)
+            self.assertEqual(500, caught.exception.code)
+            self.assertIn(b"port, user and password", caught.exception.read())
+        # and the workbench's SQL still runs, on SQLite.
+        url = "http://127.0.0.1:%d/jsp/dbm_svc_exec_sql.jsp" % self.server.http
+        ds = bz.Dataset("input", [("SQLSTMT", "STRING", 255)], [["SELECT name FROM wb_items WHERE id = :k"]])
+        body = bz.write_stream({"k": "2"}, [ds])
+        with urllib.request.urlopen(urllib.request.Request(url, data=body), timeout=10) as r:
+            variables, datasets = bz.parse_stream(r.read())
+        self.assertEqual("0", variables["ErrorCode"])
+        self.assertEqual([["nut"]], [d.rows for d in datasets if d.id == "output"][0])
 
     def test_http_face_answers_too(self):
         url = "http://127.0.0.1:%d/jsp/add.jsp" % self.server.http

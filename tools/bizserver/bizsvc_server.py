@@ -37,6 +37,8 @@ import xml.etree.ElementTree as ET
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from xml.sax.saxutils import escape
 
+import bizsvc_workbench
+
 GATEWAYS = {"asp": "ASP", "jsp": "JSP", "sap": "SAP", "cpp": "C++", "jspnx": "JSP (no ext)"}
 
 
@@ -115,6 +117,14 @@ class Dataset:
         return "".join(out)
 
 
+class Params(dict):
+    """The variables of a stream, with the type each was sent with."""
+
+    def __init__(self, *args):
+        super().__init__(*args)
+        self.types = {}
+
+
 def parse_stream(body):
     """Answers (variables, datasets) or raises ValueError."""
     if not body.strip():
@@ -125,13 +135,14 @@ def parse_stream(body):
         raise ValueError("not XML: %s" % e)
     if root.tag != "root":
         raise ValueError("not a stream")
-    variables = {}
+    variables = Params()
     datasets = []
     for child in root:
         if child.tag == "params":
             for p in child:
                 if p.tag == "param" and p.get("id"):
                     variables[carried(p.get("id"))] = carried(p.text or "")
+                    variables.types[carried(p.get("id"))] = (p.get("type") or "string").lower()
         elif child.tag == "dataset":
             cols = [(carried(c.get("id")), c.get("type", "STRING"), int(c.get("size", "255") or 255))
                     for c in child if c.tag == "colinfo"]
@@ -315,6 +326,18 @@ def run_service(service_id, variables, datasets, gateway):
     """Answers (status, content type, body bytes)."""
     answer = {"ErrorCode": 0, "ErrorMsg": "", "__service__": service_id, "__gateway__": gateway}
     out = []
+    workbench = bizsvc_workbench.workbench_answer(service_id, variables, datasets)
+    if workbench is not None:
+        code, message, table = workbench
+        answer.update(ErrorCode=code, ErrorMsg=message)
+        if service_id in CANNED:
+            ds_id, col, values = CANNED[service_id]
+            out.append(Dataset(ds_id, [(col, "STRING", 255)], [[v] for v in values]))
+        if table is not None:
+            cols, rows = table
+            out.append(Dataset("output", [(c, "STRING", 255) for c in cols],
+                               [["" if v is None else str(v) for v in r] for r in rows]))
+        return 200, "text/xml; charset=utf-8", write_stream(answer, out)
     if service_id == "dbm_svc_get_svclist":
         out.append(STORE.svc_list(variables.get("name_filter", "")))
         if gateway == "C++" and "group" in variables:  # the workbench's request of an application server
@@ -867,6 +890,15 @@ class Handler(BaseHTTPRequestHandler):
             with State.lock:
                 line, last_body = State.last
             return self.send(200, "application/octet-stream", line + b"\n" + last_body)
+        if route == "/__pg":
+            try:
+                bizsvc_workbench.DATABASES.configure_pg(body)
+            except bizsvc_workbench.WorkbenchError as e:
+                return self.send(500, "text/plain", str(e).encode("utf-8"), "PostgreSQL")
+            return self.send(200, "text/plain", b"ok")
+        if route == "/__sqlite":
+            bizsvc_workbench.DATABASES.use_sqlite()
+            return self.send(200, "text/plain", b"ok")
         if route == "/__failnext":
             with State.lock:
                 State.fail_next = int(params.get("n", ["1"])[0])

@@ -639,13 +639,6 @@ void CDlgSvcListBar::OnSearchChange() {
 }
 
 // ---------------------------------------------------------------------------
-// SQL helper bar
-
-CDlgSqlBar::CDlgSqlBar() : CXTResizeDialog(IDD_SQLBAR) {}
-
-BOOL CDlgSqlBar::CreateBar(CWnd* frame) { return Create(IDD_SQLBAR, frame); }
-
-// ---------------------------------------------------------------------------
 // Splash window
 
 BEGIN_MESSAGE_MAP(CSplashDlg, CDialog)

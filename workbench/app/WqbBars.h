@@ -152,15 +152,6 @@ class CDlgSvcListBar : public CXTResizeDialog {
   SERVER_INFO* m_group = nullptr;
 };
 
-// The SQL helper bar.
-class CDlgSqlBar : public CXTResizeDialog {
- public:
-  CDlgSqlBar();
-  BOOL CreateBar(CWnd* frame);
-  void OnOK() override {}
-  void OnCancel() override {}
-};
-
 // The splash window: closes after 3 seconds, or at the first key or click.
 class CSplashDlg : public CDialog {
  public:

@@ -226,6 +226,13 @@ void CMainFrame::AddMessage(LPCWSTR text) { m_msgBar.AddMessage(text); }
 void CMainFrame::SetCurrentGroup(SERVER_INFO* entry) {
   m_pCurGroup = entry;
   UpdateFrameTitle();
+  m_sqlBar.ShowGroup(entry);
+}
+
+// The SQL helper's commands go to its bar first.
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  if (m_sqlBar.m_hWnd && m_sqlBar.OnCmdMsg(id, code, extra, info)) return TRUE;
+  return CXTPMDIFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 
 void CMainFrame::SetGroupInfo(LPCWSTR text) {

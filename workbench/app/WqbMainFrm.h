@@ -8,6 +8,7 @@
 
 #include "WqbBars.h"
 #include "WqbDialogs.h"
+#include "WqbSqlWindows.h"
 
 struct SERVER_INFO;
 
@@ -17,6 +18,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   CMainFrame();
   ~CMainFrame() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
   void ShowWithSavedPlacement();
   // Every bar window exists afterwards, whatever the loaded layout shows.

@@ -1,0 +1,465 @@
+// The SQL helper and the SAP explorer in the program WQB320U.exe as a user
+// works with them: a web gateway of the business-service test server opened
+// at start, its SQL run on the PostgreSQL server of this run.
+#include <gtest/gtest.h>
+
+#include <VqTestSupport.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <fstream>
+#include <string>
+
+#include <BizSvcTestPeer.h>
+#include <qz/QzHttpLib.h>
+
+#include "QzWqAdaptor.h"
+#include "ServiceModel.h"
+#include "WqbSapExplorer.h"
+#include "WqbSettings.h"
+#include "WqbSqlHelper.h"
+#include "WqbTestUtil.h"
+#include "WqbUiHelpers.h"
+
+namespace {
+
+const DWORD kStartMs = 30000, kCloseMs = 20000;
+// The middle of the BW tree's first row, from the top of the control.
+const int kFirstRowY = 30;
+const wchar_t kSettingsKey[] = L"Software\\AppDataLow\\Software\\Orvantek\\WQB320U";
+
+std::wstring ProgramFolder() {
+  std::wstring p = wqbtest::ExeFolder();
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD done = 0;
+  ::WriteFile(f, text.data(), (DWORD)text.size(), &done, nullptr);
+  ::CloseHandle(f);
+}
+
+std::string ReadSetting(const wchar_t* name) {
+  HANDLE f = ::CreateFileW((std::wstring(QZ_PGTEST_DIR) + L"\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  char buf[256];
+  DWORD got = 0;
+  std::string text;
+  if (f != INVALID_HANDLE_VALUE && ::ReadFile(f, buf, sizeof buf, &got, nullptr)) text.assign(buf, got);
+  if (f != INVALID_HANDLE_VALUE) ::CloseHandle(f);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+std::string Post(const wchar_t* path, const std::string& body) {
+  Qz_HttpSet http;
+  http.GetSend().SetDefault();
+  http.GetSend().ParseUrl(bizsvc::Base(path).c_str());
+  http.GetSend().SetContents(body.data(), int(body.size()));
+  if (http.HttpCall(L"POST", 20) != QZ_HTTP_OK) return "<failed>";
+  const Qz_Buffer& answer = http.GetRecv().GetContents();
+  return std::string(answer.GetData(), answer.GetLength());
+}
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!::OpenClipboard(nullptr)) return L"<no clipboard>";
+  if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* p = (const wchar_t*)::GlobalLock(h)) text = p;
+    ::GlobalUnlock(h);
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+void ClearClipboard() {
+  if (::OpenClipboard(nullptr)) {
+    ::EmptyClipboard();
+    ::CloseClipboard();
+  }
+}
+
+HWND ChildOf(HWND parent, int id, const wchar_t* cls) {
+  struct Find {
+    int id;
+    const wchar_t* cls;
+    HWND found;
+  } find{id, cls, nullptr};
+  ::EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if (::GetDlgCtrlID(w) == f->id && (!f->cls || vqtest::ClassOf(w) == f->cls) && ::IsWindowVisible(w)) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+RECT ScreenRect(HWND w) {
+  RECT r{};
+  ::GetWindowRect(w, &r);
+  return r;
+}
+
+class SqlHelperProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"wqb_sqlhelper_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+              std::to_wstring(++count_);
+    ::SHCreateDirectoryExW(nullptr, (folder_ + L"\\template").c_str(), nullptr);
+    const std::wstring program = ProgramFolder();
+    ASSERT_TRUE(::CopyFileW((program + L"\\WQB320U.exe").c_str(), File(L"WQB320U.exe").c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptHttp320U.dll").c_str(), File(L"WqAdaptHttp320U.DLL").c_str(), FALSE));
+    for (const wchar_t* f : {L"orvan_template.xml", L"basic_service.xml"})
+      ::CopyFileW((program + L"\\template\\" + f).c_str(), (folder_ + L"\\template\\" + f).c_str(), FALSE);
+    WriteText(File(L"wqb_adaptor.xml"),
+              "<adaptors><item adaptor=\"HTTP\" moudle=\"WqAdaptHttp\" name=\"http\" id=\"1\" type=\"HTTP\" ver=\"1\"/>"
+              "</adaptors>");
+    WriteText(File(L"wqb_options.xml"),
+              "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" "
+              "recvpacket=\"0\" servicelog=\"0\" lastsvcgroup=\"Web\" lastsvcgroupprop=\"1\"/></options>");
+    WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Asp/Jsp\" module=\"WqAdaptHttp\"/></adaptors>");
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+  }
+  void TearDown() override {
+    if (pi_.hProcess) {
+      if (::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi_.hProcess, 1);
+      ::CloseHandle(pi_.hProcess);
+      ::CloseHandle(pi_.hThread);
+    }
+    SHFILEOPSTRUCTW op{};
+    std::wstring from = folder_ + L'\0';
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    ::SHFileOperationW(&op);
+  }
+  std::wstring File(const wchar_t* name) const { return folder_ + L"\\" + name; }
+  void WriteEntry(const char* dbType) {
+    const std::wstring url = bizsvc::Base(L"/jsp/");
+    WriteText(File(L"wqb_serverenv.xml"), "<environments><AspJsp><s name=\"Web\" baseurl=\"" +
+                                              std::string(url.begin(), url.end()) + "\" PrgmType=\"JSP\" DbType=\"" +
+                                              dbType + "\"/></AspJsp></environments>");
+  }
+  HWND Top(const wchar_t* cls, const wchar_t* caption) {
+    struct Find {
+      DWORD pid;
+      const wchar_t *cls, *caption;
+      HWND found;
+    } find{pi_.dwProcessId, cls, caption, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = (Find*)p;
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(w, &pid);
+          if (pid == f->pid && ::IsWindowVisible(w) && (!f->cls || vqtest::ClassOf(w) == f->cls) &&
+              (!f->caption || vqtest::WindowText(w) == f->caption)) {
+            f->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        (LPARAM)&find);
+    return find.found;
+  }
+  HWND WaitTop(const wchar_t* cls, const wchar_t* caption) {
+    HWND w = nullptr;
+    vqtest::PumpUntil([&] { return (w = Top(cls, caption)) != nullptr; }, kStartMs);
+    return w;
+  }
+  // Starts the program; the frame with the group "Web" open.
+  HWND Start() {
+    std::wstring exe = File(L"WQB320U.exe"), cmd = L"\"" + exe + L"\"";
+    STARTUPINFOW si{sizeof si};
+    if (!::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &si, &pi_))
+      return nullptr;
+    if (HWND splash = WaitTop(L"#32770", L"")) ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    frame_ = WaitTop(nullptr, L"Web - WQB (Larkspan) V3.2.0 Unicode");
+    if (frame_) {
+      ::SetForegroundWindow(frame_);
+      vqtest::PumpFor(500);
+    }
+    return frame_;
+  }
+  std::wstring MessageText() {
+    HWND e = ChildOf(frame_, 1002, L"Scintilla320");
+    if (!e) return L"<no bar>";
+    return TextOf(e);
+  }
+  std::wstring TextOf(HWND e) {
+    DWORD_PTR len = 0;
+    ::SendMessageTimeoutW(e, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len);
+    std::wstring text(len + 1, L'\0');
+    DWORD_PTR got = 0;
+    ::SendMessageTimeoutW(e, WM_GETTEXT, len + 1, (LPARAM)&text[0], SMTO_ABORTIFHUNG, 5000, &got);
+    text.resize(got);
+    return text;
+  }
+  bool MessageHas(const wchar_t* text) {
+    return vqtest::PumpUntil([&] { return MessageText().find(text) != std::wstring::npos; }, 15000);
+  }
+  void Command(UINT id) { ::PostMessageW(frame_, WM_COMMAND, id, 0); }
+  // Import ... of the file, typed into the open dialog.
+  void ImportFile(const std::wstring& path) {
+    Command(32794);
+    HWND open = WaitTop(L"#32770", nullptr);
+    ASSERT_TRUE(open) << "no open dialog";
+    vqtest::PumpFor(500);
+    vqtest::SendText(path);
+    vqtest::SendKey(VK_RETURN);
+    vqtest::PumpUntil([&] { return !::IsWindow(open); });
+  }
+  // A top-level window of the program with a child that shows the text.
+  HWND BoxSaying(const wchar_t* text) {
+    struct Find {
+      DWORD pid;
+      const wchar_t* text;
+      HWND found;
+    } find{pi_.dwProcessId, text, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = (Find*)p;
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(w, &pid);
+          if (pid != f->pid || !::IsWindowVisible(w)) return TRUE;
+          HWND child = nullptr;
+          while ((child = ::FindWindowExW(w, child, nullptr, nullptr)) != nullptr) {
+            if (vqtest::WindowText(child) == f->text) {
+              f->found = w;
+              return FALSE;
+            }
+          }
+          return TRUE;
+        },
+        (LPARAM)&find);
+    return find.found;
+  }
+  bool Close() {
+    ::PostMessageW(frame_, WM_CLOSE, 0, 0);
+    return ::WaitForSingleObject(pi_.hProcess, kCloseMs) == WAIT_OBJECT_0;
+  }
+  void ClickIn(HWND w, int x, int y) {
+    RECT r = ScreenRect(w);
+    vqtest::SendClick({r.left + x, r.top + y});
+    vqtest::PumpFor(300);
+  }
+
+  std::wstring folder_;
+  PROCESS_INFORMATION pi_{};
+  HWND frame_ = nullptr;
+  static int count_;
+};
+int SqlHelperProgram::count_ = 0;
+
+}  // namespace
+
+TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTextOnTheClipboard) {
+  ASSERT_EQ("ok", Post(L"/__pg", ReadSetting(L"port") + "\n" + ReadSetting(L"user") + "\n" + ReadSetting(L"password") +
+                                     "\n"));
+  WriteEntry("ORACLE");
+  ASSERT_TRUE(Start()) << "the group did not open";
+  HWND editor = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (editor = ChildOf(frame_, 120, L"Scintilla320")) != nullptr; }))
+      << "no SQL editor in the SQL helper";
+  vqtest::PumpFor(1000);
+  EXPECT_EQ(std::wstring::npos, MessageText().find(L"could not be made"));
+
+  // Run with an argument: the "Execute SQL" dialog asks for it.
+  ClickIn(editor, 40, 10);
+  vqtest::SendText(L"INSERT INTO wb_parts (code, item_id) VALUES (:code, 3)");
+  vqtest::PumpFor(300);
+  vqtest::SendKey('Q', false, true);  // Ctrl+Q: Run
+  HWND args = WaitTop(L"#32770", L"Execute SQL");
+  ASSERT_TRUE(args) << "no argument dialog";
+  vqtest::PumpFor(300);
+  ClickIn(args, 68, 60);  // the value cell of the first row
+  vqtest::SendText(L"a'b--c");  // typing opens the value cell's editor
+  vqtest::SendKey(VK_RETURN);     // Enter ends the edit
+  vqtest::PumpFor(300);
+  ASSERT_TRUE(::IsWindow(args));
+  vqtest::SendKey(VK_RETURN);  // and then OK
+  ASSERT_TRUE(MessageHas(L"------------------ Run SQL -------------------"));
+  vqtest::PumpUntil([&] { return !::IsWindow(args); });
+  vqtest::PumpFor(500);
+  // The value reached the database as one bound text, quotes and all.
+  {
+    SERVER_INFO entry;
+    entry.name = L"Web";
+    entry.remote = 1;
+    entry.PrgmType = L"JSP";
+    entry.baseurl = bizsvc::Base(L"/jsp/").c_str();
+    EntryModulePath(entry) = L"WqAdaptHttp320U.dll";
+    QzWqAdaptor::SetModuleFolder(ProgramFolder().c_str());
+    struct NoArgs : SqlArgumentPrompt {
+      int AskArguments(Qz_PtrList&, Qz_PtrList&) override { return 0; }
+    } none;
+    SqlHelper check(65001, L"XML");
+    Qz_Dataset rows(65001);
+    ASSERT_EQ(0, check.RunSql(&entry, L"SELECT code, item_id FROM wb_parts", none, rows));
+    ASSERT_EQ(1, rows.GetRowCount());
+    Qz_Variant v;
+    rows.GetColumn(0, 0, v);
+    Qz_WString code = v.ToString();
+    code.Trim();  // CHAR(8) pads with blanks
+    EXPECT_STREQ(L"a'b--c", code.GetString());
+    QzWqAdaptor::SetModuleFolder(nullptr);
+  }
+
+  // Plan (Ctrl+W) of the whole text: the tree of PostgreSQL's plan.
+  ClickIn(editor, 40, 10);
+  ::SendMessageW(editor, 2004, 0, 0);  // SCI_CLEARALL
+  vqtest::SendText(L"SELECT wb_items.name FROM wb_items JOIN wb_parts ON wb_parts.item_id = wb_items.id "
+                   L"WHERE wb_items.id = :k");
+  vqtest::SendKey('W', false, true);
+  ASSERT_TRUE(MessageHas(L"------------------ Plan SQL -------------------"));
+  HWND plan = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    plan = ChildOf(frame_, 114, WC_TREEVIEWW);
+    return plan && ::SendMessageW(plan, TVM_GETCOUNT, 0, 0) >= 3;
+  })) << "no plan";
+  HTREEITEM top = (HTREEITEM)::SendMessageW(plan, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+  HTREEITEM child = (HTREEITEM)::SendMessageW(plan, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)top);
+  EXPECT_TRUE(child) << "the join's scans lie under it";
+  EXPECT_TRUE((HTREEITEM)::SendMessageW(plan, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)child));
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sql_plan.png"));
+
+  // The Tables page: the table list, the columns of the first table, a
+  // SELECT of the clicked column on the clipboard.
+  Command(32844);  // Refresh Table List
+  ASSERT_TRUE(MessageHas(L"------------------ Get table list -------------------"));
+  vqtest::PumpFor(300);
+  Command(32845);  // View Table Information: the focused first row
+  ASSERT_TRUE(MessageHas(L"------------------ Get index list - wb_items -------------------"));
+  HWND columns = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (columns = ChildOf(frame_, 116, L"Ashcrell.GridWnd")) != nullptr; }));
+  // The column grid already shows (empty) since the table list: a click
+  // selects "name" once the columns are in; Select is enabled by it.
+  ClearClipboard();
+  bool copied = false;
+  for (int attempt = 0; attempt < 5 && !copied; ++attempt) {
+    vqtest::PumpFor(500);
+    ClickIn(columns, 30, 20 + 10 + 20);  // the second data row: "name"
+    Command(32819);  // Select
+    copied = vqtest::PumpUntil([&] { return !ClipboardText().empty(); }, 1500);
+  }
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(L"SELECT \r\n\tname\r\n\tFROM wb_items\r\n", ClipboardText());
+  Command(32822);  // Delete
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ClipboardText().find(L"DELETE") == 0; }));
+  EXPECT_EQ(L"DELETE FROM wb_items\r\n\tWHERE ", ClipboardText());
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sql_tables.png"));
+
+  // Export writes the editor's text as UTF-8; Import reads it back.
+  const std::wstring sqlFile = File(L"plan.sql");
+  Command(32793);  // Export ...
+  HWND save = WaitTop(L"#32770", nullptr);
+  ASSERT_TRUE(save) << "no save dialog";
+  vqtest::PumpFor(500);
+  vqtest::SendText(sqlFile);
+  vqtest::SendKey(VK_RETURN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::GetFileAttributesW(sqlFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000));
+  Qz_WString saved;
+  ASSERT_EQ(0, ReadSqlFile(sqlFile.c_str(), saved));
+  EXPECT_STREQ(L"SELECT wb_items.name FROM wb_items JOIN wb_parts ON wb_parts.item_id = wb_items.id "
+               L"WHERE wb_items.id = :k",
+               saved.GetString());
+  ASSERT_EQ(0, WriteSqlFile(sqlFile.c_str(), L"SELECT 1 -- \uD55C\uAE00"));
+  Command(32794);  // Import ...
+  HWND open = WaitTop(L"#32770", nullptr);
+  ASSERT_TRUE(open) << "no open dialog";
+  vqtest::PumpFor(500);
+  vqtest::SendText(sqlFile);
+  vqtest::SendKey(VK_RETURN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(editor, 2006, 0, 0) == 18; }, 10000))  // SCI_GETLENGTH
+      << ::SendMessageW(editor, 2006, 0, 0);  // "SELECT 1 -- " and two Hangul syllables of 3 bytes
+
+  // A file of the system's ANSI code page loads whole: "caf\xE9" is four
+  // characters, five bytes in the editor's UTF-8.
+  WriteText(sqlFile, "SELECT 'caf\xE9'");
+  ImportFile(sqlFile);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return TextOf(editor) == L"SELECT 'caf\u00E9'"; }, 10000))
+      << std::string(TextOf(editor).begin(), TextOf(editor).end());
+  // A file that would load only up to its NUL is refused with a box; the
+  // editor keeps its text.
+  WriteText(sqlFile, std::string("SELECT 2\0 FROM t", 16));
+  ImportFile(sqlFile);
+  HWND box = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"The SQL file could not be read.")) != nullptr; }, 10000))
+      << "no box for the refused file";
+  EXPECT_EQ(14, ::SendMessageW(editor, 2006, 0, 0));
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(box); }));
+  EXPECT_TRUE(Close());
+  Post(L"/__sqlite", "");
+}
+
+TEST_F(SqlHelperProgram, TheSapExplorerBrowsesTheCatalogToLevels) {
+  WriteEntry("SAP-BW");
+  ASSERT_TRUE(Start()) << "the group did not open";
+  HWND catalogs = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (catalogs = ChildOf(frame_, 1253, L"ComboBox")) != nullptr; }))
+      << "no BW explorer in the SQL helper";
+  EXPECT_FALSE(ChildOf(frame_, 120, L"Scintilla320"));  // no SQL page for SAP
+  Command(32911);  // Get Catalog
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(catalogs, CB_GETCOUNT, 0, 0) == 3; }));
+  EXPECT_EQ(0, ::SendMessageW(catalogs, CB_GETCURSEL, 0, 0));
+  Command(32914);  // Get Cubes
+  ASSERT_TRUE(MessageHas(L"------------------ Get Cube list -------------------"));
+  HWND tree = ChildOf(frame_, 1240, nullptr);
+  ASSERT_TRUE(tree);
+  vqtest::PumpFor(500);
+  // A double click on the first cube lists its dimensions; the keys and
+  // Refresh Item go down to the first dimension and its hierarchy.
+  RECT tr = ScreenRect(tree);
+  const POINT first{tr.left + 40, tr.top + kFirstRowY};
+  vqtest::SendClick(first);
+  vqtest::PumpFor(100);
+  vqtest::SendClick(first);
+  ASSERT_TRUE(MessageHas(L"------------------ Get Dimension list -------------------"));
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_DOWN);  // "Calendar year"
+  vqtest::PumpFor(200);
+  Command(32912);  // Refresh Item: a dimension of type 1 lists its hierarchies
+  ASSERT_TRUE(MessageHas(L"------------------ Get Hierarchy list -------------------"));
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_DOWN);  // "Year hierarchy"
+  vqtest::PumpFor(200);
+  Command(32912);  // its levels in the member list
+  ASSERT_TRUE(MessageHas(L"------------------ Get Level list -------------------"));
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sap_cubes.png"));
+
+  // Ctrl+C in the tree copies the selected item's caption, not its name.
+  ClearClipboard();
+  vqtest::SendKey('C', false, true);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !ClipboardText().empty(); }));
+  EXPECT_EQ(L"Year hierarchy", ClipboardText());
+
+  // The first level row copied to the clipboard (Copy Columns to
+  // Clipboard) and pasted back into the query's Rows: its exact MDX text.
+  HWND members = ChildOf(frame_, 1241, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(members);
+  ClearClipboard();
+  ClickIn(members, 20, 20 + 10);  // the first data row's first cell
+  Command(32913);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !ClipboardText().empty(); }));
+  Qz_Dataset pasted(65001);
+  ASSERT_GE(PasteDatasetFromClipboard(nullptr, pasted), 0) << std::string(ClipboardText().begin(), ClipboardText().end());
+  EXPECT_STREQ(L"clipboard", pasted.GetId().GetString());
+  ASSERT_EQ(1, pasted.GetRowCount());
+  ServiceModel model;
+  ASSERT_EQ(0, AddSectionRows(model, L"Q1", L"Rows", pasted));
+  // The copy keeps a level's name as it is; a drop adds ".MEMBERS".
+  EXPECT_STREQ(L"NON EMPTY \n\t{ [0CALYEAR].[LEVEL01] } \nON ROWS\nFROM [0SALES] \n",
+               BuildMdxText(model, L"Q1").GetString());
+  EXPECT_TRUE(Close());
+}
