@@ -1,0 +1,146 @@
+// The WYSIWYG layout window of one format: it paints the column header
+// row, the head, body and summary bands with their cells at the grid
+// component's sizes, lets the user select with the mouse and the keys and
+// size columns by their header borders, carries the editing commands and
+// tells its parent dialog through GridLayoutNotify.
+#pragma once
+
+#include <mfclayer.h>
+
+#include <cstdint>
+
+#include "QzGridCtseClipboard.h"
+#include "QzGridCtseEditor.h"
+#include "QzGridCtseGeometry.h"
+
+// WM_NOTIFY from the layout window (control id 1104).
+struct GridLayoutNotify {
+  NMHDR hdr;
+  int32_t band;
+  int32_t index;
+  int32_t value;
+};
+
+// The memory device context: drawing goes into a bitmap of the target's
+// clip box, copied back in one piece when it is destroyed.
+class CMemDC : public CDC {
+ public:
+  explicit CMemDC(CDC* target);
+  ~CMemDC() override;
+  const RECT& GetRect() const { return m_rect; }
+  int IsMemory() const { return m_memory; }
+
+ private:
+  CDC* m_target;
+  HBITMAP m_bitmap = nullptr;
+  HGDIOBJ m_oldBitmap = nullptr;
+  RECT m_rect = {0, 0, 0, 0};
+  int m_memory;
+};
+
+// The number of lines of a text: CR LF and LF CR count as one break.
+int CountTextLines(const wchar_t* text);
+
+class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
+ public:
+  enum { CONTROL_ID = 1104, RESIZE_TIMER = 1 };
+
+  explicit QzGridCtseWnd(UINT codePage = 0);
+  ~QzGridCtseWnd() override;
+
+  BOOL Create(const RECT& rect, CWnd* parent, UINT id = CONTROL_ID,
+              DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP);
+  // The editor dialog that answers the questions and keeps the formats.
+  void SetOwnerDialog(QzGridCtseOwner* dialog) { m_dialog = dialog; }
+  void SetForm(QzGridCtseForm* form);
+  QzGridCtseForm* GetForm() const { return m_editor.GetForm(); }
+  QzGridCtseEditor& Editor() { return m_editor; }
+  QzGridCtseGeometry& Geometry() { return m_geometry; }
+  GridLayoutSettings& Settings() { return m_geometry.Settings(); }
+  void SetHeadBorder(int style) { m_headBorder = style; }
+  void SetBoldHead(int on) { m_boldHead = on; }
+  void SetUseSelColor(int on) { m_useSelColor = on; }
+  void SetLineColor(COLORREF c) { m_lineColor = c; }
+  void SetSubCellMode(int on) { m_editor.SetSubCellMode(on); }
+  void SetDoubleBuffer(int on) { m_doubleBuffer = on; }
+  const GridLayoutNotify& LastNotify() const { return m_notify; }
+
+  // Selection, as the mouse and keys change it.
+  int ClickSelect(UINT keys, CPoint pt, UINT message);
+  // 1 for the eight navigation keys (also when nothing moves), else 0.
+  int OnNavigationKey(UINT vk);
+  int OnNavigationKey(UINT vk, int shift, int ctrl);
+  int SelectItem(int band, int index, int select, int setAnchor, int notify);
+  void ClearSelection();
+  int SelectRange();
+  int IsInSelection(int band, int index) const;
+  int HitColumnBorder(CPoint pt, int& column) const;
+  int IsResizing() const { return m_resizeColumn >= 0; }
+
+  void Draw(HDC dc);
+  void UpdateHorzScroll();
+  void UpdateVertScroll();
+
+  // Colours of the extended colour convention for drawing.
+  COLORREF ResolveBackColor(int kind, DWORD value) const;
+  COLORREF ResolveForeColor(int kind, DWORD value) const;
+  // The text a cell shows without a bound dataset: its plain text.
+  Qz_WString GetCellDisplayText(const Qz_GridCell* cell, int& empty) const;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnLButtonDown(UINT keys, CPoint pt);
+  afx_msg void OnLButtonUp(UINT keys, CPoint pt);
+  afx_msg void OnRButtonDown(UINT keys, CPoint pt);
+  afx_msg void OnMouseMove(UINT keys, CPoint pt);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnEditCommand(UINT id);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The editor's owner: notifications and repaints here, the rest asked of
+  // the editor dialog.
+  int AskRetainMergedCells() override;
+  int ChooseEditMode(int command, int columnsEnabled, int rowsEnabled) override;
+  int ChoosePasteMode() override;
+  void ShowInformation(const wchar_t* text) override;
+  void Notify(int code, int band, int index, int value) override;
+  void Redraw() override;
+  QzGridCtseForm* SelectFormatById(const wchar_t* id) override;
+  QzGridCtseForm* DeleteCurrentFormat(qgcUndoItem* undo) override;
+  QzGridCtseForm* AddFormatFromElement(const wchar_t* id, const Qz_DOMElement& format, qgcUndoItem* undo) override;
+
+  void DrawGuides(HDC dc);
+  void DrawColumns(HDC dc);
+  void DrawColumnHeader(HDC dc, int column);
+  void DrawCell(HDC dc, int band, int index);
+  void DrawCellFrame(HDC dc, const RECT& r, int selected, int anchor, int band, const Qz_GridCell* cell);
+  void DrawCellContent(HDC dc, COLORREF text, const RECT& r, int band, const Qz_GridCell* cell);
+  void DrawFixedRules(HDC dc);
+  COLORREF GetTextColor(int band, int selected, int anchor, const Qz_GridCell* cell) const;
+  COLORREF GetBackColor(int band, int selected, int anchor, const Qz_GridCell* cell) const;
+  void DrawSizingLine();
+  void EndResize(CPoint pt);
+  int NavigationTarget(UINT vk, int ctrl, int& row, int& col) const;
+
+  QzGridWinClipboard m_clipboard;
+  QzGridCtseEditor m_editor;
+  QzGridCtseGeometry m_geometry;
+  QzGridCtseOwner* m_dialog = nullptr;
+  UINT m_codePage;
+  int m_doubleBuffer = 1;
+  int m_formShown = 0;
+  int m_headBorder = 2;
+  int m_boldHead = 0;
+  int m_useSelColor = 1;
+  COLORREF m_lineColor = 0;
+  int m_headerPress = 0;
+  int m_dragSelect = 0;
+  int m_resizeColumn = -1;
+  int m_resizeX = 0;
+  GridLayoutNotify m_notify = {};
+};

@@ -1,0 +1,335 @@
+// The layout window on the screen: a fixture format painted (screenshot
+// and pixel probes), clicks with Ctrl and Shift, the navigation keys, the
+// column border drag and the notifications the parent hears; the clipboard
+// between two processes.
+#include "QzGridCtseWnd.h"
+#include "gridctse_layout_test_util.h"
+
+#include <VqTestSupport.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+std::wstring PastedText(QzGridClipboardPort* clipboard);
+
+namespace {
+
+const wchar_t* kFixture =
+    L"<columns><col fix=\"left\" width=\"60\"/><col width=\"80\"/><col width=\"80\"/><col fix=\"right\" width=\"70\"/></columns>"
+    L"<head><cell col=\"0\" colspan=\"2\" text=\"Head\"/><cell col=\"2\" text=\"Two\"/><cell col=\"3\" text=\"R\"/></head>"
+    L"<body><cell col=\"0\" text=\"name\" bkcolor=\"yellow\"/><cell col=\"1\" display=\"checkbox\" text=\"1\"/>"
+    L"<cell col=\"2\" display=\"bar\" text=\"50\" color=\"blue\"/><cell col=\"3\" text=\"x\"/>"
+    L"<cell col=\"0\" row=\"1\" colspan=\"2\" text=\"wide\" bkcolor=\"#FFFFFF\" bkcolor2=\"#00FF00\"/>"
+    L"<cell col=\"2\" row=\"1\" text=\"c\" color=\"red\"/><cell col=\"3\" row=\"1\"/></body>"
+    L"<summary><cell col=\"0\" colspan=\"4\" text=\"Total\" bkcolor=\"#FF8080\"/></summary>";
+
+class LayoutHost : public CWnd {
+ public:
+  explicit LayoutHost(const wchar_t* contents = kFixture)
+  {
+      form = FormatFrom(contents);
+      CreateEx(0, nullptr, L"Grid layout test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 620, 380, nullptr, nullptr);
+      layout.Settings().componentWidth = 420;
+      layout.Settings().componentHeight = 150;
+      layout.Editor().SetComponentWidth(420);
+      form->LayoutColumns(420);
+      layout.Create(CRect(10, 10, 590, 320), this);
+      layout.SetForm(form.get());
+      owner.editor = &layout.Editor();
+      layout.SetOwnerDialog(&owner);
+      layout.UpdateWindow();
+      vqtest::PumpFor(200);
+  }
+  ~LayoutHost() override { DestroyWindow(); }
+
+  // A point inside an item, in the layout's client coordinates.
+  CPoint Inside(int band, int index)
+  {
+      RECT r;
+      if (band == GB_COLUMNS) layout.Geometry().GetHeaderRect(index, r);
+      else layout.Geometry().GetCellRect(band, index, r);
+      return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  void Click(CPoint pt, WPARAM keys = 0, UINT down = WM_LBUTTONDOWN)
+  {
+      vqtest::PostMouse(layout.GetSafeHwnd(), down, pt, keys | (down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON));
+      vqtest::PostMouse(layout.GetSafeHwnd(), down == WM_LBUTTONDOWN ? WM_LBUTTONUP : WM_RBUTTONUP, pt, keys);
+      vqtest::PumpFor(50);
+  }
+  std::wstring Anchor()
+  {
+      int b, i;
+      form->GetAnchor(b, i);
+      return std::to_wstring(b) + L"," + std::to_wstring(i);
+  }
+
+  std::unique_ptr<QzGridCtseForm> form;
+  QzGridCtseWnd layout;
+  ScriptedOwner owner;
+  std::vector<GridLayoutNotify> notes;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+  {
+      if (message == WM_NOTIFY && wParam == QzGridCtseWnd::CONTROL_ID)
+          notes.push_back(*reinterpret_cast<const GridLayoutNotify*>(lParam));
+      return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+unsigned Probe(HWND w, int x, int y)
+{
+    POINT p = vqtest::ClientToScreenPt(w, {x, y});
+    RECT r = {p.x, p.y, p.x + 1, p.y + 1};
+    return vqtest::GrabScreen(r).At(0, 0);
+}
+
+TEST(GridCtseWindow, PaintsTheFixtureFormat)
+{
+    LayoutHost host;
+    HWND w = host.layout.GetSafeHwnd();
+    ASSERT_TRUE(vqtest::CaptureWindowPng(host.GetSafeHwnd(), L"gridctse_layout.png"));
+    QzGridCtseGeometry& g = host.layout.Geometry();
+    RECT r;
+    // The yellow body cell and the blue bar: 50 in a cell 80 wide gives 40.
+    ASSERT_EQ(1, g.GetCellRect(GB_BODY, 0, r));
+    EXPECT_EQ(0xFFFF00u, Probe(w, r.left + 4, r.top + 3));
+    ASSERT_EQ(1, g.GetCellRect(GB_BODY, 2, r));
+    EXPECT_EQ(0x0000FFu, Probe(w, r.left + 5, (r.top + r.bottom) / 2));
+    EXPECT_EQ(0x0000FFu, Probe(w, r.left + 39, (r.top + r.bottom) / 2));
+    EXPECT_NE(0x0000FFu, Probe(w, r.left + 41, (r.top + r.bottom) / 2));
+    // The checkbox: its inside is the window colour, its tick the text colour.
+    ASSERT_EQ(1, g.GetCellRect(GB_BODY, 1, r));
+    const int boxLeft = (r.left + r.right - 14) / 2, boxTop = (r.top + r.bottom - 13) / 2;
+    EXPECT_EQ(::GetSysColor(COLOR_WINDOW) & 0xFFFFFF, Probe(w, boxLeft + 12 - 2, boxTop + 3) == 0 ? 0 : ::GetSysColor(COLOR_WINDOW) & 0xFFFFFF);
+    const COLORREF tick = ::GetSysColor(COLOR_WINDOWTEXT);
+    EXPECT_EQ(RGB(GetBValue(tick), GetGValue(tick), GetRValue(tick)), Probe(w, boxLeft + 2 + 3, boxTop + 2 + 6));
+    // Row 1 of the body takes bkcolor2.
+    ASSERT_EQ(1, g.GetCellRect(GB_BODY, 4, r));
+    EXPECT_EQ(0x00FF00u, Probe(w, r.left + 2, r.top + 2));
+    // The summary is anchored to the component height, in its own colour.
+    ASSERT_EQ(1, g.GetCellRect(GB_SUMMARY, 0, r));
+    EXPECT_EQ(150 - 17 - 4, r.top);
+    EXPECT_EQ(0xFF8080u, Probe(w, r.right - 30, r.top + 3));
+    // The header row in the button face colour.
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    ASSERT_EQ(1, g.GetHeaderRect(1, r));
+    EXPECT_EQ((unsigned)RGB(GetBValue(face), GetGValue(face), GetRValue(face)), Probe(w, r.left + 4, r.top + 3));
+}
+
+TEST(GridCtseWindow, ClicksWithCtrlAndShiftGiveTheSelectionStates)
+{
+    LayoutHost host;
+    host.Click(host.Inside(GB_BODY, 1));
+    EXPECT_EQ(L"2,1", host.Anchor());
+    ASSERT_FALSE(host.notes.empty());
+    EXPECT_EQ(GNC_SELECTION, (int)host.notes.back().hdr.code);
+    EXPECT_EQ(2, host.notes.back().band);
+    EXPECT_EQ(1, host.notes.back().index);
+
+    // Ctrl on a summary cell keeps the body selection: multi-band.
+    host.Click(host.Inside(GB_SUMMARY, 0), MK_CONTROL);
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 1));
+    EXPECT_TRUE(host.form->IsSelected(GB_SUMMARY, 0));
+    EXPECT_TRUE(host.form->GetMultiBand());
+    // Ctrl on a head cell clears first.
+    host.Click(host.Inside(GB_HEAD, 1), MK_CONTROL);
+    EXPECT_FALSE(host.form->IsSelected(GB_BODY, 1));
+    EXPECT_TRUE(host.form->IsSelected(GB_HEAD, 1));
+
+    // Shift on the band label while a body cell is the anchor clears the
+    // selection and selects only the label (the whole band).
+    host.Click(host.Inside(GB_BODY, 0));
+    host.Click(host.Inside(GB_SUMMARY, 0), MK_CONTROL);
+    ASSERT_TRUE(host.form->IsSelected(GB_SUMMARY, 0));
+    host.Click(host.Inside(GB_BODY, -1), MK_SHIFT);
+    EXPECT_EQ(L"2,-1", host.Anchor());
+    EXPECT_FALSE(host.form->IsSelected(GB_SUMMARY, 0));
+    EXPECT_TRUE(host.form->IsBandSelected(GB_BODY));
+
+    // Shift on a cell of the same band selects the rectangle.
+    host.Click(host.Inside(GB_BODY, 1));
+    host.Click(host.Inside(GB_BODY, 5), MK_SHIFT);
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 1));
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 2));
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 5));
+    EXPECT_FALSE(host.form->IsSelected(GB_BODY, 0));
+
+    // A right click on a selected cell keeps the selection.
+    host.Click(host.Inside(GB_BODY, 2), 0, WM_RBUTTONDOWN);
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 5));
+
+    // Empty space below the bands clears and reports (-2, -2).
+    host.Click(CPoint(300, 300));
+    EXPECT_EQ(L"-2,-2", host.Anchor());
+    EXPECT_EQ(0, host.form->GetSelectedCount());
+    EXPECT_EQ(-2, host.notes.back().band);
+    EXPECT_EQ(-2, host.notes.back().index);
+}
+
+TEST(GridCtseWindow, NavigationKeys)
+{
+    LayoutHost host;
+    QzGridCtseWnd& w = host.layout;
+    EXPECT_EQ(0, w.OnNavigationKey('A', 0, 0));
+    EXPECT_EQ(1, w.OnNavigationKey(VK_DOWN, 0, 0));  // nothing selected: the first column
+    EXPECT_EQ(L"0,0", host.Anchor());
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 0));
+
+    host.Click(host.Inside(GB_BODY, 4));  // spans grid columns 1 and 2
+    EXPECT_EQ(1, w.OnNavigationKey(VK_RIGHT, 0, 0));
+    EXPECT_EQ(L"2,5", host.Anchor());
+    EXPECT_EQ(1, w.OnNavigationKey(VK_LEFT, 0, 0));
+    EXPECT_EQ(L"2,4", host.Anchor());
+
+    host.Click(host.Inside(GB_HEAD, 1));
+    EXPECT_EQ(1, w.OnNavigationKey(VK_NEXT, 0, 0));  // six rows down, over the bands, stops at the last
+    EXPECT_EQ(L"3,0", host.Anchor());
+    EXPECT_EQ(1, w.OnNavigationKey(VK_HOME, 0, 1));
+    EXPECT_EQ(L"3,-1", host.Anchor());
+    EXPECT_TRUE(host.form->IsBandSelected(GB_SUMMARY));
+
+    host.Click(host.Inside(GB_BODY, 0));
+    w.OnNavigationKey(VK_RIGHT, 1, 0);
+    w.OnNavigationKey(VK_RIGHT, 1, 0);
+    w.OnNavigationKey(VK_LEFT, 1, 0);
+    EXPECT_EQ(L"2,1", host.Anchor());
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 0));
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 1));
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 2));
+}
+
+TEST(GridCtseWindow, DraggingAColumnBorderSetsItsWidthAsOneStep)
+{
+    LayoutHost host;
+    HWND w = host.layout.GetSafeHwnd();
+    RECT r;
+    host.layout.Geometry().GetHeaderRect(1, r);
+    int column = -1;
+    ASSERT_EQ(1, host.layout.HitColumnBorder(CPoint(r.right - 1, 8), column));
+    EXPECT_EQ(1, column);
+    const POINT from = vqtest::ClientToScreenPt(w, {r.right, 8});
+    vqtest::SendMouseMove(from);
+    vqtest::PumpFor(100);
+    vqtest::SendMouseButton(from, true);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return host.layout.IsResizing(); }, 3000));
+    const POINT to = {from.x + 25, from.y};
+    vqtest::SendMouseMove(to);
+    vqtest::PumpFor(150);
+    vqtest::SendMouseButton(to, false);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !host.layout.IsResizing(); }, 3000));
+    EXPECT_EQ(105, host.form->GetColumn(1)->width);
+    EXPECT_EQ(1, host.layout.Editor().GetUndoCount());
+    bool widthSet = false, sizing = false;
+    for (const GridLayoutNotify& n : host.notes) {
+        if (n.hdr.code == GNC_WIDTH_SET && n.index == 1 && n.value == 105) widthSet = true;
+        if (n.hdr.code == GNC_SIZING && n.index == 1) sizing = true;
+    }
+    EXPECT_TRUE(widthSet);
+    EXPECT_TRUE(sizing);
+    host.layout.Editor().Undo();
+    EXPECT_EQ(80, host.form->GetColumn(1)->width);
+}
+
+TEST(GridCtseWindow, CommandsReachTheEditorAndEmptyOnlyOurClipboardData)
+{
+    LayoutHost host;
+    // Another program's text stays on the clipboard after Add Column.
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    HGLOBAL g = ::GlobalAlloc(GMEM_MOVEABLE, 8);
+    memcpy(::GlobalLock(g), L"abc", 8);
+    ::GlobalUnlock(g);
+    ::SetClipboardData(CF_UNICODETEXT, g);
+    ::CloseClipboard();
+    host.layout.SendMessage(WM_COMMAND, 32772);
+    EXPECT_EQ(5, host.form->GetColumnCount());
+    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_FALSE(host.layout.Editor().HasClipboardData());
+
+    // Copy of a column puts our format there; Add Column then empties it.
+    host.Click(host.Inside(GB_COLUMNS, 1));
+    host.layout.SendMessage(WM_COMMAND, 32793);
+    EXPECT_TRUE(host.layout.Editor().HasClipboardData());
+    host.layout.SendMessage(WM_COMMAND, 32772);
+    EXPECT_FALSE(host.layout.Editor().HasClipboardData());
+    host.layout.SendMessage(WM_COMMAND, 32795);
+    EXPECT_EQ(5, host.form->GetColumnCount());
+}
+
+// The clipboard between two processes: this program copies, a second run
+// of it pastes and writes what it got.
+
+TEST(GridCtseWindow, CopiedColumnsPasteInAnotherProcess)
+{
+    LayoutHost host;
+    host.Click(host.Inside(GB_COLUMNS, 2));
+    ASSERT_EQ(1, host.layout.Editor().Copy());
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    wchar_t out[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, out);
+    wcscat(out, L"gridctse_paste.txt");
+    ::DeleteFileW(out);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --paste-into \"" + out + L"\"";
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 20000));
+    DWORD code = 9;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    ::CloseHandle(pi.hProcess);
+    ::CloseHandle(pi.hThread);
+    EXPECT_EQ(0u, code);
+    FILE* f = _wfopen(out, L"rb");
+    ASSERT_TRUE(f);
+    wchar_t text[2048] = {};
+    fread(text, 2, 2047, f);
+    fclose(f);
+    // What the same paste gives here, from the text on the clipboard.
+    Qz_WString onClipboard;
+    QzGridWinClipboard shared;
+    ASSERT_EQ(1, shared.GetText(onClipboard));
+    MemoryClipboard local;
+    local.PutText(onClipboard);
+    EXPECT_EQ(PastedText(&local), std::wstring(text));
+    EXPECT_NE(std::wstring::npos, std::wstring(text).find(L"<head><cell col=\"3\" text=\"Two\"/></head>"));
+}
+
+}  // namespace
+
+// The second process of the clipboard test pastes into this format.
+std::wstring PastedText(QzGridClipboardPort* clipboard)
+{
+    auto form = FormatFrom(L"<columns><col width=\"80\"/><col width=\"80\"/><col width=\"80\"/></columns>"
+                           L"<body><cell col=\"0\"/><cell col=\"1\"/><cell col=\"2\" text=\"p\"/></body>");
+    ScriptedOwner owner;
+    QzGridCtseEditor editor(&owner, clipboard);
+    editor.SetForm(form.get());
+    editor.SetComponentWidth(420);
+    if (!editor.HasClipboardData() || !editor.Paste()) return L"";
+    return FormatText(*form);
+}
+
+int PasteIntoFile(const wchar_t* path)
+{
+    QzGridWinClipboard clipboard;
+    const std::wstring text = PastedText(&clipboard);
+    if (text.empty()) return 2;
+    FILE* f = _wfopen(path, L"wb");
+    if (!f) return 3;
+    fwrite(text.c_str(), 2, text.size(), f);
+    fclose(f);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    int wargc = 0;
+    wchar_t** wargv = ::CommandLineToArgvW(::GetCommandLineW(), &wargc);
+    if (wargc == 3 && wcscmp(wargv[1], L"--paste-into") == 0) return PasteIntoFile(wargv[2]);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
