@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -179,6 +180,26 @@ const std::vector<EditCase>& Cases()
          },
          kC3 + L"<body><cell col=\"0\" colspan=\"3\"><cell col=\"0\" text=\"p\"/><cell col=\"1\" text=\"q\"/>"
                L"<cell col=\"2\" text=\"r\"/></cell></body>"},
+        {L"Merge answered No drops the sub cells of the merge target",
+         kC3 + L"<body><cell col=\"0\" text=\"c\"><cell col=\"0\" text=\"p\"/></cell><cell col=\"1\" text=\"r\"/>"
+               L"<cell col=\"2\"/></body>",
+         [](Fixture& x) {
+             Pick(*x.form, GB_BODY, 0);
+             Pick(*x.form, GB_BODY, 1);
+             x.owner.mergeAnswer = IDNO;
+             ASSERT_EQ(1, x.editor.MergeCells(GB_BODY));
+         },
+         kC3 + L"<body><cell col=\"0\" colspan=\"2\" text=\"c\"/><cell col=\"2\"/></body>"},
+        {L"Merge in the sub-cells window asks nothing and drops the information",
+         kC3 + L"<body><cell col=\"0\" text=\"a\"/><cell col=\"1\" text=\"b\"/><cell col=\"2\"/></body>",
+         [](Fixture& x) {
+             x.editor.SetSubCellMode(1);
+             Pick(*x.form, GB_BODY, 0);
+             Pick(*x.form, GB_BODY, 1);
+             ASSERT_EQ(1, x.editor.MergeCells(GB_BODY));
+             EXPECT_EQ(0, x.owner.questions);
+         },
+         kC3 + L"<body><cell col=\"0\" colspan=\"2\" text=\"a\"/><cell col=\"2\"/></body>"},
         {L"Divide of a 3-column cell in the last columns of a band",
          kC4 + L"<body><cell col=\"0\" text=\"x\"/><cell col=\"1\" colspan=\"3\" text=\"y\"/><cell col=\"0\" row=\"1\"/>"
                L"<cell col=\"1\" row=\"1\"/><cell col=\"2\" row=\"1\"/><cell col=\"3\" row=\"1\"/></body>",
@@ -280,6 +301,7 @@ const std::vector<EditCase>& Cases()
 
 TEST(GridCtseEdit, CommandSequencesGiveTheExpectedXmlAndUndoGivesBackTheOriginal)
 {
+    std::set<int> kinds;
     for (const EditCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         Fixture x;
@@ -292,12 +314,17 @@ TEST(GridCtseEdit, CommandSequencesGiveTheExpectedXmlAndUndoGivesBackTheOriginal
         EXPECT_EQ(c.after, FormatText(*x.form));
         const int steps = x.editor.GetUndoCount();
         EXPECT_GT(steps, 0);
+        for (int i = 0; i < steps; ++i)
+            for (int e = 0; e < x.editor.GetUndoStep(i)->GetCount(); ++e)
+                kinds.insert(x.editor.GetUndoStep(i)->GetElement(e)->GetAttrStr(L"action").ToInteger());
         for (int i = 0; i < steps; ++i) EXPECT_EQ(1, x.editor.Undo());
         EXPECT_EQ(0, x.editor.Undo());
         EXPECT_EQ(original, FormatText(*x.form));
         for (int i = 0; i < steps; ++i) EXPECT_EQ(1, x.editor.Redo());
         EXPECT_EQ(c.after, FormatText(*x.form));
     }
+    // Every kind of change to a format was done, undone and redone above.
+    EXPECT_EQ((std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), kinds);
 }
 
 }  // namespace

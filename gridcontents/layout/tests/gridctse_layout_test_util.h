@@ -92,13 +92,38 @@ class ScriptedOwner : public QzGridCtseOwner {
   QzGridCtseForm* SelectFormatById(const wchar_t* id) override
   {
       QzGridCtseForm* f = contents.FindFormat(id);
+      for (auto& own : formats)
+          if (own->GetId().CompareNoCase(id) == 0) f = own.get();
       if (f && editor) editor->SetForm(f);
       return f;
   }
-  QzGridCtseForm* DeleteCurrentFormat(qgcUndoItem* undo) override { return nullptr; }
+  // The formats of the tab operations: the one shown is removed and its
+  // neighbour shown, as the editor dialog does.
+  QzGridCtseForm* DeleteCurrentFormat(qgcUndoItem* undo) override
+  {
+      for (size_t i = 0; editor && i < formats.size(); ++i) {
+          if (formats[i].get() != editor->GetForm()) continue;
+          Qz_DOMElement saved(QZ_NODE_ELEMENT, L"format");
+          saved.AddAttrItem(L"id", formats[i]->GetId());
+          formats[i]->WriteXml(saved);
+          undo->GetRoot().AddAttrStr(L"form", formats[i]->GetId());
+          undo->AddXmlAction(GUA_FORMAT_DELETED, saved);
+          formats.erase(formats.begin() + i);
+          QzGridCtseForm* shown = formats.empty() ? nullptr : formats[i > 0 ? i - 1 : 0].get();
+          editor->SetForm(shown);
+          return shown;
+      }
+      return nullptr;
+  }
   QzGridCtseForm* AddFormatFromElement(const wchar_t* id, const Qz_DOMElement& format, qgcUndoItem* undo) override
   {
-      return nullptr;
+      auto f = std::make_unique<QzGridCtseForm>();
+      f->SetId(id);
+      if (!f->ReadXml(nullptr, &format, 1)) return nullptr;
+      formats.push_back(std::move(f));
+      undo->AddAction(GUA_FORMAT_ADDED);
+      if (editor) editor->SetForm(formats.back().get());
+      return formats.back().get();
   }
 
   struct Note {
@@ -112,6 +137,7 @@ class ScriptedOwner : public QzGridCtseOwner {
   std::vector<std::wstring> messages;
   std::vector<Note> notes;
   QzGridCtseContents contents;
+  std::vector<std::unique_ptr<QzGridCtseForm>> formats;
   QzGridCtseEditor* editor = nullptr;
 };
 

@@ -116,6 +116,29 @@ TEST_F(Editing, AFormatIdChangeIsUndoneAndRedone)
     EXPECT_EQ(L"Main", W(form->GetId()));
 }
 
+TEST_F(Editing, ADeletedFormatComesBackWithItsContentsAndGoesAgainOnRedo)
+{
+    owner.formats.push_back(FormatFrom(L"<columns><col width=\"50\"/></columns>", L"A"));
+    owner.formats.push_back(FormatFrom(kTwoColumns, L"B"));
+    QzGridCtseForm* b = owner.formats[1].get();
+    const std::wstring contents = FormatText(*b);
+    editor.SetForm(b);
+    ASSERT_TRUE(owner.DeleteCurrentFormat(&editor.Pending()));
+    ASSERT_EQ(0, editor.CommitUndoStep());
+    EXPECT_EQ(L"B", W(editor.GetUndoStep(0)->GetRoot().GetAttrStr(L"form")));
+    ASSERT_EQ(1u, owner.formats.size());
+
+    ASSERT_EQ(1, editor.Undo());
+    ASSERT_EQ(2u, owner.formats.size());
+    EXPECT_EQ(L"B", W(editor.GetForm()->GetId()));
+    EXPECT_EQ(contents, FormatText(*editor.GetForm()));
+    ASSERT_EQ(1, editor.Redo());
+    ASSERT_EQ(1u, owner.formats.size());
+    EXPECT_EQ(L"A", W(editor.GetForm()->GetId()));
+    ASSERT_EQ(1, editor.Undo());
+    EXPECT_EQ(contents, FormatText(*editor.GetForm()));
+}
+
 TEST_F(Editing, UndoOfAStepOfAnotherFormatSwitchesToIt)
 {
     ASSERT_EQ(1, owner.contents.LoadContentsXml(

@@ -232,6 +232,75 @@ TEST(GridCtseWindow, DraggingAColumnBorderSetsItsWidthAsOneStep)
     EXPECT_EQ(80, host.form->GetColumn(1)->width);
 }
 
+TEST(GridCtseWindow, ARightFixedColumnIsSizedByItsLeftBorderAndAReleaseInPlaceChangesNothing)
+{
+    LayoutHost host;
+    HWND w = host.layout.GetSafeHwnd();
+    RECT r;
+    host.layout.Geometry().GetHeaderRect(3, r);
+    int column = -1;
+    ASSERT_EQ(1, host.layout.HitColumnBorder(CPoint(r.left + 2, 8), column));
+    EXPECT_EQ(3, column);
+    EXPECT_EQ(0, host.layout.HitColumnBorder(CPoint(r.right - 1, 8), column));
+
+    auto drag = [&](int dx) {
+        const POINT from = vqtest::ClientToScreenPt(w, {r.left, 8});
+        vqtest::SendMouseMove(from);
+        vqtest::PumpFor(100);
+        vqtest::SendMouseButton(from, true);
+        if (!vqtest::PumpUntil([&] { return host.layout.IsResizing(); }, 3000)) return false;
+        const POINT to = {from.x + dx, from.y};
+        vqtest::SendMouseMove(to);
+        vqtest::PumpFor(150);
+        vqtest::SendMouseButton(to, false);
+        const bool ended = vqtest::PumpUntil([&] { return !host.layout.IsResizing(); }, 3000);
+        // The next press must not count as a double click.
+        vqtest::PumpFor(::GetDoubleClickTime() + 100);
+        return ended;
+    };
+    host.notes.clear();
+    ASSERT_TRUE(drag(0));
+    EXPECT_EQ(70, host.form->GetColumn(3)->width);
+    EXPECT_EQ(0, host.layout.Editor().GetUndoCount());
+    for (const GridLayoutNotify& n : host.notes) EXPECT_NE(GNC_WIDTH_SET, (int)n.hdr.code);
+    ASSERT_TRUE(drag(-30));  // to the left widens it
+    EXPECT_EQ(100, host.form->GetColumn(3)->width);
+}
+
+TEST(GridCtseWindow, TheMemoryContextCoversOnlyTheClipBox)
+{
+    LayoutHost host;
+    HWND w = host.layout.GetSafeHwnd();
+    HDC screen = ::GetDC(w);
+    ::IntersectClipRect(screen, 10, 20, 40, 30);
+    CDC target;
+    target.Attach(screen);
+    {
+        CMemDC memory(&target);
+        EXPECT_EQ(1, memory.IsMemory());
+        const RECT& r = memory.GetRect();
+        EXPECT_EQ(10, r.left);
+        EXPECT_EQ(20, r.top);
+        EXPECT_EQ(40, r.right);
+        EXPECT_EQ(30, r.bottom);
+        BITMAP bm = {};
+        ::GetObjectW(::GetCurrentObject(memory.m_hDC, OBJ_BITMAP), sizeof bm, &bm);
+        EXPECT_EQ(30, bm.bmWidth);
+        EXPECT_EQ(10, bm.bmHeight);
+        HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+        RECT all = {0, 0, 200, 200};
+        ::FillRect(memory.m_hDC, &all, red);
+        ::DeleteObject(red);
+    }
+    target.Detach();
+    ::ReleaseDC(w, screen);
+    ::GdiFlush();
+    vqtest::PumpFor(100);
+    // Only the clip box reached the window.
+    EXPECT_EQ(0xFF0000u, Probe(w, 15, 25));
+    EXPECT_NE(0xFF0000u, Probe(w, 45, 25));
+}
+
 TEST(GridCtseWindow, CommandsReachTheEditorAndEmptyOnlyOurClipboardData)
 {
     LayoutHost host;
