@@ -275,22 +275,29 @@ COLORREF QzGridCtseWnd::ResolveForeColor(int kind, DWORD value) const
     return value & 0xFFFFFF;
 }
 
-COLORREF QzGridCtseWnd::GetTextColor(int band, int selected, int anchor, const Qz_GridCell* cell) const
+COLORREF QzGridCtseWnd::GetTextColor(int band, int selected, int anchor, const Qz_GridCell* cell)
 {
     if (!cell) return ::GetSysColor(selected || anchor ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
     if (selected && !anchor && m_useSelColor) return ::GetSysColor(COLOR_HIGHLIGHTTEXT);
     const Qz_GridValue& v = cell->Value(QZ_GP_COLOR);
-    if (v.isExpr) return 0xFFFFFF;  // no expression evaluates without the platform's evaluator
+    if (v.isExpr) {
+        const int value = m_preview.EvalColorExpr(band, v.text);
+        return value == -1 ? 0xFFFFFF : ResolveForeColor(0, (DWORD)value);
+    }
     if ((DWORD)v.num != 0xFFFFFFFF) return ResolveForeColor(0, (DWORD)v.num);
     return ::GetSysColor(COLOR_WINDOWTEXT);
 }
 
-COLORREF QzGridCtseWnd::GetBackColor(int band, int selected, int anchor, const Qz_GridCell* cell) const
+COLORREF QzGridCtseWnd::GetBackColor(int band, int selected, int anchor, const Qz_GridCell* cell)
 {
     if (!cell) return ::GetSysColor(selected || anchor ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
     if (selected && !anchor && m_useSelColor) return ::GetSysColor(COLOR_HIGHLIGHT);
     const Qz_GridValue& back = cell->Value(QZ_GP_BKCOLOR);
-    if (back.isExpr) return band == GB_HEAD ? ::GetSysColor(COLOR_BTNFACE) : kNearWhite;
+    if (back.isExpr) {
+        const int value = m_preview.EvalColorExpr(band, back.text);
+        if (value != -1) return ResolveBackColor(0, (DWORD)value);
+        return band == GB_HEAD ? ::GetSysColor(COLOR_BTNFACE) : kNearWhite;
+    }
     if (band == GB_HEAD) return ResolveBackColor(1, (DWORD)back.num);
     const Qz_GridValue& back2 = cell->Value(QZ_GP_BKCOLOR2);
     if (band == GB_BODY && (cell->row % 2) == 1 && (back2.isExpr || back2.num != -1)) {
@@ -326,24 +333,15 @@ void QzGridCtseWnd::DrawCellFrame(HDC dc, const RECT& r, int selected, int ancho
     }
 }
 
-Qz_WString QzGridCtseWnd::GetCellDisplayText(const Qz_GridCell* cell, int& empty) const
-{
-    empty = 1;
-    if (!cell) return Qz_WString();
-    const int kind = cell->kind ? cell->kind : !cell->Value(QZ_GP_TEXT).text.IsEmpty() ? QZ_GRIDCONTENT_TEXT : 0;
-    if (kind != QZ_GRIDCONTENT_TEXT || !cell->Value(QZ_GP_EXPR).text.IsEmpty()) return Qz_WString();
-    empty = cell->Value(QZ_GP_TEXT).text.IsEmpty();
-    return cell->Value(QZ_GP_TEXT).text;
-}
-
 void QzGridCtseWnd::DrawCellContent(HDC dc, COLORREF textColor, const RECT& r, int band, const Qz_GridCell* cell)
 {
     if (r.left == r.right) return;
     const COLORREF oldColor = ::SetTextColor(dc, textColor);
-    const int alignCode = cell ? cell->Value(QZ_GP_ALIGN).num : 0;
+    Qz_Dataset* ds = m_preview.GetBindDataset();
+    const int alignCode = m_preview.EvalAlign(cell);
     const UINT align = alignCode == 2 ? DT_CENTER : alignCode == 3 ? DT_RIGHT : alignCode == 1 ? DT_LEFT
                        : band == GB_HEAD ? DT_CENTER : DT_LEFT;
-    const int display = cell ? cell->Value(QZ_GP_DISPLAY).num : 18;
+    const int display = m_preview.EvalDisplayType(cell);
     HFONT font = cell ? CellFont(dc, *cell, band == GB_HEAD && m_boldHead) : nullptr;
     HGDIOBJ oldFont = font ? ::SelectObject(dc, font) : nullptr;
     TEXTMETRICW tm;
@@ -365,8 +363,7 @@ void QzGridCtseWnd::DrawCellContent(HDC dc, COLORREF textColor, const RECT& r, i
         ::DrawEdge(dc, &box, BDR_SUNKENOUTER, BF_RECT);
         RECT inner = {box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
         Fill(dc, inner, ::GetSysColor(COLOR_WINDOW));
-        int empty;
-        if (GetCellDisplayText(cell, empty).ToInteger() != 0) {
+        if (m_preview.GetCellInteger(ds, cell) != 0) {
             HPEN pen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_WINDOWTEXT));
             HGDIOBJ old = ::SelectObject(dc, pen);
             for (int k = 0; k < 3; ++k) {
@@ -378,8 +375,7 @@ void QzGridCtseWnd::DrawCellContent(HDC dc, COLORREF textColor, const RECT& r, i
         }
     } else if (display == 49 || display == 50) {
         int empty;
-        const Qz_WString label = GetCellDisplayText(cell, empty);
-        const double value = label.ToDouble();
+        const double value = m_preview.GetCellNumber(ds, cell, empty);
         if (!empty && value > 0) {
             const int width = (int)(value * (r.right - r.left) / 100 + 0.5);
             RECT bar = {r.left, r.top, r.right, r.bottom};
@@ -395,9 +391,9 @@ void QzGridCtseWnd::DrawCellContent(HDC dc, COLORREF textColor, const RECT& r, i
             Fill(dc, bar, textColor);
         }
     } else if (display != 153) {
-        int empty;
-        const Qz_WString value = GetCellDisplayText(cell, empty);
-        if (!empty) {
+        int empty = 0;
+        const Qz_WString value = display == 33 ? m_preview.GetComboDisplayText(ds, cell) : m_preview.GetCellDisplayText(ds, cell, empty);
+        if (!empty && !value.IsEmpty()) {
             const int lines = CountTextLines(value);
             const int room = (text.bottom - text.top) - lines * tm.tmHeight;
             if (room > 0) text.top += room / 2;

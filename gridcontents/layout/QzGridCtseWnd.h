@@ -12,6 +12,7 @@
 #include "QzGridCtseClipboard.h"
 #include "QzGridCtseEditor.h"
 #include "QzGridCtseGeometry.h"
+#include "QzGridCtsePreview.h"
 
 // WM_NOTIFY from the layout window (control id 1104).
 struct GridLayoutNotify {
@@ -84,8 +85,10 @@ class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
   // Colours of the extended colour convention for drawing.
   COLORREF ResolveBackColor(int kind, DWORD value) const;
   COLORREF ResolveForeColor(int kind, DWORD value) const;
-  // The text a cell shows without a bound dataset: its plain text.
-  Qz_WString GetCellDisplayText(const Qz_GridCell* cell, int& empty) const;
+  // The grid component's form for the cell preview (null: cells show
+  // their plain texts, expressions of no form).
+  void SetPreviewForm(QzGridPreviewForm* form) { m_preview.SetForm(form); }
+  QzGridCtsePreview& Preview() { return m_preview; }
 
  protected:
   afx_msg void OnPaint();
@@ -121,8 +124,8 @@ class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
   void DrawCellFrame(HDC dc, const RECT& r, int selected, int anchor, int band, const Qz_GridCell* cell);
   void DrawCellContent(HDC dc, COLORREF text, const RECT& r, int band, const Qz_GridCell* cell);
   void DrawFixedRules(HDC dc);
-  COLORREF GetTextColor(int band, int selected, int anchor, const Qz_GridCell* cell) const;
-  COLORREF GetBackColor(int band, int selected, int anchor, const Qz_GridCell* cell) const;
+  COLORREF GetTextColor(int band, int selected, int anchor, const Qz_GridCell* cell);
+  COLORREF GetBackColor(int band, int selected, int anchor, const Qz_GridCell* cell);
   void DrawSizingLine();
   void EndResize(CPoint pt);
   int NavigationTarget(UINT vk, int ctrl, int& row, int& col) const;
@@ -130,6 +133,7 @@ class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
   QzGridWinClipboard m_clipboard;
   QzGridCtseEditor m_editor;
   QzGridCtseGeometry m_geometry;
+  QzGridCtsePreview m_preview;
   QzGridCtseOwner* m_dialog = nullptr;
   UINT m_codePage;
   int m_doubleBuffer = 1;

@@ -118,6 +118,28 @@ TEST(GridCtseWindow, PaintsTheFixtureFormat)
     EXPECT_EQ((unsigned)RGB(GetBValue(face), GetGValue(face), GetRValue(face)), Probe(w, r.left + 4, r.top + 3));
 }
 
+class ScriptForm : public QzGridPreviewForm {
+ public:
+  Qz_Script* GetScript() override { return &script; }
+  Qz_Dataset* FindDataset(const wchar_t*) override { return nullptr; }
+  int GetBindDatasetName(Qz_WString&) override { return 0; }
+  Qz_Script script;
+};
+
+TEST(GridCtseWindow, ColourExpressionsArePaintedWithTheirValues)
+{
+    LayoutHost host(L"<columns><col width=\"80\"/></columns>"
+                    L"<body><cell col=\"0\" bkcolor=\"expr:iif(1 == 1, 'lime', 'red')\"/></body>");
+    ScriptForm form;
+    host.layout.SetPreviewForm(&form);
+    host.layout.Invalidate();
+    host.layout.UpdateWindow();
+    vqtest::PumpFor(100);
+    RECT r;
+    ASSERT_EQ(1, host.layout.Geometry().GetCellRect(GB_BODY, 0, r));
+    EXPECT_EQ(0x00FF00u, Probe(host.layout.GetSafeHwnd(), r.left + 5, r.top + 4));
+}
+
 TEST(GridCtseWindow, ClicksWithCtrlAndShiftGiveTheSelectionStates)
 {
     LayoutHost host;
