@@ -390,6 +390,23 @@ void QzGridCtseWnd::DrawCellContent(HDC dc, COLORREF textColor, const RECT& r, i
             }
             Fill(dc, bar, textColor);
         }
+    } else if (display == 17 || display == 22 || display == 19) {
+        int empty;
+        const double value = m_preview.GetCellNumber(ds, cell, empty);
+        if (!empty) {
+            // The number settings: the decimals of "LimitDec" (-1: as many
+            // as needed); the exponent digits of "expdec".
+            Qz_WString shown;
+            if (display == 19) shown.ExponentFormat(value, std::max(0, cell->Value(QZ_GP_EXPDEC).num));
+            else shown.NumFormat(value, cell->Value(QZ_GP_LIMITDEC).isExpr ? -1 : cell->Value(QZ_GP_LIMITDEC).num, 0);
+            SIZE extent;
+            ::GetTextExtentPoint32W(dc, shown, shown.GetLength(), &extent);
+            const int x = align == DT_CENTER ? (r.right - extent.cx + r.left) / 2
+                          : align == DT_RIGHT ? r.right - extent.cx - 3 : r.left + 3;
+            const int y = (r.bottom - extent.cy + r.top) / 2 - 1;
+            ::SetBkMode(dc, TRANSPARENT);
+            ::ExtTextOutW(dc, x, y, ETO_CLIPPED, &r, shown, shown.GetLength(), nullptr);
+        }
     } else if (display != 153) {
         int empty = 0;
         const Qz_WString value = display == 33 ? m_preview.GetComboDisplayText(ds, cell) : m_preview.GetCellDisplayText(ds, cell, empty);

@@ -3,6 +3,7 @@
 #include "QzGridCtseWnd.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 int KeyHeld(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
@@ -366,10 +367,99 @@ void QzGridCtseWnd::OnLButtonUp(UINT, CPoint)
     Invalidate();
 }
 
+namespace {
+struct MenuItem {
+  UINT id;
+  const wchar_t* text;
+};
+const MenuItem kCellMenu[] = {
+    {32792, L"Cut\tCtrl+&X"}, {32793, L"Copy\tCtrl+&C"}, {32794, L"Paste\tCtrl+&V"}, {0, nullptr},
+    {32779, L"Add\tCtrl+&N"}, {32777, L"Insert\tCtrl+&I"}, {32778, L"Delete\tCtrl+&D"}, {0, nullptr},
+    {32775, L"Merge Cells\tCtrl+&M"}, {32776, L"Divid&e Cell\tCtrl+Shift+M"}, {32771, L"Same Width\tCtrl+&W"},
+    {0, nullptr}, {32795, L"Undo\tCtrl+&Z"}, {32796, L"Redo\tCtrl+&Y"}, {0, nullptr},
+    {32798, L"Edit Properties\tF&2"}};
+const MenuItem kEmptyMenu[] = {
+    {32772, L"Add Column\tCtrl+&0"}, {32780, L"Add Head Row\tCtrl+&1"}, {32781, L"Add Body Row\tCtrl+&2"},
+    {32782, L"Add Sum Row\tCtrl+&3"}};
+const MenuItem kSubCellMenu[] = {
+    {32793, L"Copy Property"}, {32794, L"Paste Property"}, {0, nullptr}, {32775, L"Merge Cells\tCtrl+&M"},
+    {32776, L"Divid&e Cell\tCtrl+Shift+M"}};
+
+void Enable(HMENU menu, UINT id, int on) { ::EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
+}  // namespace
+
+HMENU QzGridCtseWnd::BuildPopupMenu(int which)
+{
+    const MenuItem* items = which == 1007 ? kEmptyMenu : which == 2000 ? kSubCellMenu : kCellMenu;
+    const size_t count = which == 1007 ? std::size(kEmptyMenu) : which == 2000 ? std::size(kSubCellMenu) : std::size(kCellMenu);
+    HMENU menu = ::CreatePopupMenu();
+    for (size_t i = 0; menu && i < count; ++i) {
+        if (items[i].id) ::AppendMenuW(menu, MF_STRING, items[i].id, items[i].text);
+        else ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    return menu;
+}
+
+void QzGridCtseWnd::UpdatePopupMenu(HMENU menu)
+{
+    QzGridCtseForm* f = GetForm();
+    int band, index;
+    if (!f) return;
+    f->GetAnchor(band, index);
+    if (band == -2) return;
+    const int sameWidth = m_editor.PrepareSameWidth();
+    if (sameWidth) {
+        wchar_t text[64];
+        swprintf(text, 64, L"Same Width: %d", m_editor.GetSameWidth());
+        ::ModifyMenuW(menu, 32771, MF_BYCOMMAND | MF_STRING, 32771, text);
+    }
+    Enable(menu, 32771, sameWidth);
+    Enable(menu, 32775, m_editor.CanMerge());
+    Enable(menu, 32776, f->CanDivideSelection());
+    Enable(menu, 32779, m_editor.CanAddInsert());
+    Enable(menu, 32777, m_editor.CanAddInsert());
+    Enable(menu, 32792, m_editor.CanCut());
+    Enable(menu, 32794, m_editor.HasClipboardData());
+    Enable(menu, 32795, m_editor.CanUndo());
+    Enable(menu, 32796, m_editor.CanRedo());
+    Enable(menu, 32793, 1);
+    ::RemoveMenu(menu, 32798, MF_BYCOMMAND);
+}
+
+void QzGridCtseWnd::UpdateSubCellMenu(HMENU menu)
+{
+    QzGridCtseForm* f = GetForm();
+    if (!f) return;
+    int band, index;
+    f->GetAnchor(band, index);
+    Enable(menu, 32793, band != GB_COLUMNS);
+    Enable(menu, 32794, band != GB_COLUMNS && m_editor.HasClipboardData());
+    Enable(menu, 32775, m_editor.CanMerge());
+    Enable(menu, 32776, f->CanDivideSelection());
+}
+
 void QzGridCtseWnd::OnRButtonDown(UINT keys, CPoint pt)
 {
     SetFocus();
-    ClickSelect(keys, pt, WM_RBUTTONDOWN);
+    const int hit = ClickSelect(keys, pt, WM_RBUTTONDOWN);
+    if (!m_mainLayout && !hit) return;
+    QzGridCtseForm* f = GetForm();
+    int band = -2, index = -2;
+    if (f) f->GetAnchor(band, index);
+    Notify(GNC_SELECTION, band, index, -1);
+    HMENU menu = BuildPopupMenu(!m_mainLayout ? 2000 : hit ? 1006 : 1007);
+    if (!menu) return;
+    if (!m_mainLayout) UpdateSubCellMenu(menu);
+    else if (hit) UpdatePopupMenu(menu);
+    m_popupCommand = 1;
+    POINT at = {pt.x + 2, pt.y + 2};
+    ::ClientToScreen(GetSafeHwnd(), &at);
+    const UINT chosen = ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y, 0,
+                                         GetSafeHwnd(), nullptr);
+    ::DestroyMenu(menu);
+    if (chosen) OnEditCommand(chosen);
+    // A command given later by its key runs its own precondition test.
+    m_popupCommand = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -572,15 +662,21 @@ void QzGridCtseWnd::OnEditCommand(UINT id)
     if (!f) return;
     int band, index;
     f->GetAnchor(band, index);
+    // A command chosen from the popup menu was tested when the menu opened.
+    const int tested = m_popupCommand;
+    if (id != 32795 && id != 32796 && id != 32798) {
+        m_popupCommand = 0;
+        SetFocus();
+    }
     switch (id) {
-    case 32792: if (m_editor.CanCut()) m_editor.Cut(); break;
+    case 32792: if (tested || m_editor.CanCut()) m_editor.Cut(); break;
     case 32793: m_editor.Copy(); break;
-    case 32794: if (m_editor.HasClipboardData()) m_editor.Paste(); break;
-    case 32779: if (m_editor.CanEditRows()) m_editor.Add(); break;
-    case 32777: if (m_editor.CanEditRows()) m_editor.Insert(); break;
-    case 32778: if (m_editor.CanEditRows()) m_editor.Delete(); break;
-    case 32775: if (m_editor.CanMerge()) m_editor.MergeCells(band); break;
-    case 32776: if (f->CanDivideSelection()) m_editor.DivideAll(); break;
+    case 32794: if (tested || m_editor.HasClipboardData()) m_editor.Paste(); break;
+    case 32779: if (tested || m_editor.CanEditRows()) m_editor.Add(); break;
+    case 32777: if (tested || m_editor.CanEditRows()) m_editor.Insert(); break;
+    case 32778: if (tested || m_editor.CanEditRows()) m_editor.Delete(); break;
+    case 32775: if ((tested || m_editor.CanMerge()) && band >= GB_HEAD && band <= GB_SUMMARY) m_editor.MergeCells(band); break;
+    case 32776: if (tested || f->CanDivideSelection()) m_editor.DivideAll(); break;
     case 32771: if (m_editor.PrepareSameWidth()) m_editor.SameWidth(); break;
     case 32772: m_editor.AddColumn(); break;
     case 32780: m_editor.AddRow(GB_HEAD); break;

@@ -78,6 +78,14 @@ class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
   int HitColumnBorder(CPoint pt, int& column) const;
   int IsResizing() const { return m_resizeColumn >= 0; }
 
+  // The popup menus: 1006 "Cell", 1007 "Empty", 2000 "Sub Cell".
+  static HMENU BuildPopupMenu(int menu);
+  // Disables what the selection does not allow; the Same Width item shows
+  // the width; Edit Properties goes.
+  void UpdatePopupMenu(HMENU menu);
+  void UpdateSubCellMenu(HMENU menu);
+  void SetMainLayout(int on) { m_mainLayout = on; }
+
   void Draw(HDC dc);
   void UpdateHorzScroll();
   void UpdateVertScroll();
@@ -143,6 +151,8 @@ class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
   int m_useSelColor = 1;
   COLORREF m_lineColor = 0;
   int m_headerPress = 0;
+  int m_mainLayout = 1;
+  int m_popupCommand = 0;
   int m_dragSelect = 0;
   int m_resizeColumn = -1;
   int m_resizeX = 0;

@@ -178,8 +178,16 @@ TEST(GridCtseWindow, ClicksWithCtrlAndShiftGiveTheSelectionStates)
     EXPECT_TRUE(host.form->IsSelected(GB_BODY, 5));
     EXPECT_FALSE(host.form->IsSelected(GB_BODY, 0));
 
-    // A right click on a selected cell keeps the selection.
+    // A right click on a selected cell keeps the selection; its menu opens
+    // and is closed here.
+    bool menuShown = false;
+    vqtest::CallLater(300, [&] {
+        menuShown = vqtest::FindWindowBy({L"#32768"}) != nullptr;
+        ::EndMenu();
+    });
     host.Click(host.Inside(GB_BODY, 2), 0, WM_RBUTTONDOWN);
+    vqtest::PumpUntil([&] { return menuShown; }, 2000);
+    EXPECT_TRUE(menuShown);
     EXPECT_TRUE(host.form->IsSelected(GB_BODY, 5));
 
     // Empty space below the bands clears and reports (-2, -2).
@@ -188,6 +196,36 @@ TEST(GridCtseWindow, ClicksWithCtrlAndShiftGiveTheSelectionStates)
     EXPECT_EQ(0, host.form->GetSelectedCount());
     EXPECT_EQ(-2, host.notes.back().band);
     EXPECT_EQ(-2, host.notes.back().index);
+}
+
+TEST(GridCtseWindow, TheCellMenuFollowsTheSelection)
+{
+    LayoutHost host;
+    host.Click(host.Inside(GB_COLUMNS, 0));
+    host.Click(host.Inside(GB_COLUMNS, 1), MK_CONTROL);
+    HMENU menu = QzGridCtseWnd::BuildPopupMenu(1006);
+    host.layout.UpdatePopupMenu(menu);
+    wchar_t text[64] = {};
+    ::GetMenuStringW(menu, 32771, text, 64, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(L"Same Width: 80"), text);
+    EXPECT_EQ(0u, ::GetMenuState(menu, 32771, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ((UINT)-1, ::GetMenuState(menu, 32798, MF_BYCOMMAND));
+    EXPECT_NE(0u, ::GetMenuState(menu, 32775, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_NE(0u, ::GetMenuState(menu, 32795, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ(0u, ::GetMenuState(menu, 32793, MF_BYCOMMAND) & MF_GRAYED);
+    ::DestroyMenu(menu);
+
+    // Two body cells side by side can be merged; the anchor column is gone.
+    host.Click(host.Inside(GB_BODY, 1));
+    host.Click(host.Inside(GB_BODY, 2), MK_SHIFT);
+    menu = QzGridCtseWnd::BuildPopupMenu(1006);
+    host.layout.UpdatePopupMenu(menu);
+    EXPECT_EQ(0u, ::GetMenuState(menu, 32775, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_NE(0u, ::GetMenuState(menu, 32771, MF_BYCOMMAND) & MF_GRAYED);
+    ::DestroyMenu(menu);
+    host.owner.mergeAnswer = IDNO;
+    host.layout.SendMessage(WM_COMMAND, 32775);
+    EXPECT_EQ(2, host.form->GetCell(GB_BODY, 1)->colspan);
 }
 
 TEST(GridCtseWindow, NavigationKeys)
