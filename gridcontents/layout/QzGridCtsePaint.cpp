@@ -150,6 +150,8 @@ void QzGridCtseWnd::Draw(HDC dc)
         if (f->GetBandCells(b)->Count() > 0) DrawCell(dc, b, -1);
     DrawColumns(dc);
     DrawFixedRules(dc);
+    m_hbar.Place(m_geometry.HorzBar());
+    m_vbar.Place(m_geometry.VertBar());
     ::SelectObject(dc, oldFont);
     if (m_formShown) {
         m_formShown = 0;

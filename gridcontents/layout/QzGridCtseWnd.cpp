@@ -35,9 +35,77 @@ QzGridCtseWnd::~QzGridCtseWnd()
 
 BOOL QzGridCtseWnd::Create(const RECT& rect, CWnd* parent, UINT id, DWORD style)
 {
-    if (!CWnd::Create(nullptr, L"", style, rect, parent, id)) return FALSE;
+    // The fixed-area bars are children: the double-buffered paint leaves them be.
+    if (!CWnd::Create(nullptr, L"", style | WS_CLIPCHILDREN, rect, parent, id)) return FALSE;
     ModifyStyleEx(0, WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE, SWP_FRAMECHANGED);
-    return TRUE;
+    return m_hbar.Create(this, 1012) && m_vbar.Create(this, 1013);
+}
+
+// ---------------------------------------------------------------------------
+// Fixed-area bars
+// ---------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(QzGridCtseScrollWnd, CWnd)
+  ON_WM_HSCROLL()
+  ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+BOOL QzGridCtseScrollWnd::Create(CWnd* parent, UINT id)
+{
+    RECT client;
+    ::GetClientRect(parent->GetSafeHwnd(), &client);
+    const RECT r = m_vertical ? RECT{client.right - 17, 0, client.right, client.bottom}
+                              : RECT{0, client.bottom - 17, client.right, client.bottom};
+    return CWnd::Create(nullptr, L"", WS_CHILD | (m_vertical ? WS_VSCROLL : WS_HSCROLL), r, parent, id);
+}
+
+void QzGridCtseScrollWnd::Place(const GridFixedBar& bar)
+{
+    if (!GetSafeHwnd()) return;
+    if (!bar.shown) {
+        ShowWindow(SW_HIDE);
+        return;
+    }
+    const RECT& p = bar.place;
+    ::MoveWindow(GetSafeHwnd(), p.left, p.top, p.right - p.left, p.bottom - p.top, FALSE);
+    SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, bar.rangeMax, (UINT)bar.page, bar.pos, 0};
+    ::SetScrollInfo(GetSafeHwnd(), m_vertical ? SB_VERT : SB_HORZ, &si, TRUE);
+    if (!IsWindowVisible()) ShowWindow(SW_SHOWNA);
+}
+
+void QzGridCtseScrollWnd::OnHScroll(UINT code, UINT, CScrollBar*)
+{
+    if (!m_vertical) Scroll(code);
+}
+
+void QzGridCtseScrollWnd::OnVScroll(UINT code, UINT, CScrollBar*)
+{
+    if (m_vertical) Scroll(code);
+}
+
+void QzGridCtseScrollWnd::Scroll(UINT code)
+{
+    GridFixedBar& bar = m_vertical ? m_owner->Geometry().VertBar() : m_owner->Geometry().HorzBar();
+    if (!bar.shown) return;
+    const int line = m_vertical ? 1 : 8;
+    const int bar_kind = m_vertical ? SB_VERT : SB_HORZ;
+    SCROLLINFO si = {sizeof si, SIF_ALL};
+    ::GetScrollInfo(GetSafeHwnd(), bar_kind, &si);
+    int p = bar.pos;
+    switch (code) {
+    case SB_LINEUP: p -= line; break;
+    case SB_LINEDOWN: p += line; break;
+    case SB_PAGEUP: p -= bar.backStep; break;
+    case SB_PAGEDOWN: p += bar.forwardStep; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: p = si.nTrackPos; break;
+    default: return;
+    }
+    p = std::max(0, std::min(p, bar.rangeMax + 1 - bar.page));
+    if (p == bar.pos) return;
+    bar.pos = p;
+    ::SetScrollPos(GetSafeHwnd(), bar_kind, p, TRUE);
+    m_owner->Invalidate();
 }
 
 void QzGridCtseWnd::SetForm(QzGridCtseForm* form)

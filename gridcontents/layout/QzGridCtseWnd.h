@@ -42,6 +42,28 @@ class CMemDC : public CDC {
 // The number of lines of a text: CR LF and LF CR count as one break.
 int CountTextLines(const wchar_t* text);
 
+class QzGridCtseWnd;
+
+// A fixed-area scroll window: a bar of its own over the scrolling middle
+// columns (horizontal) or the body rows between head and summary (vertical).
+class QzGridCtseScrollWnd : public CWnd {
+ public:
+  QzGridCtseScrollWnd(QzGridCtseWnd* owner, int vertical) : m_owner(owner), m_vertical(vertical) {}
+  BOOL Create(CWnd* parent, UINT id);
+  // Places and shows the bar as the geometry says, or hides it.
+  void Place(const GridFixedBar& bar);
+
+ protected:
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void Scroll(UINT code);
+  QzGridCtseWnd* m_owner;
+  int m_vertical;
+};
+
 class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
  public:
   enum { CONTROL_ID = 1104, RESIZE_TIMER = 1 };
@@ -87,6 +109,8 @@ class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
   void SetMainLayout(int on) { m_mainLayout = on; }
 
   void Draw(HDC dc);
+  QzGridCtseScrollWnd& HorzFixedBar() { return m_hbar; }
+  QzGridCtseScrollWnd& VertFixedBar() { return m_vbar; }
   void UpdateHorzScroll();
   void UpdateVertScroll();
 
@@ -142,6 +166,7 @@ class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
   QzGridCtseEditor m_editor;
   QzGridCtseGeometry m_geometry;
   QzGridCtsePreview m_preview;
+  QzGridCtseScrollWnd m_hbar{this, 0}, m_vbar{this, 1};
   QzGridCtseOwner* m_dialog = nullptr;
   UINT m_codePage;
   int m_doubleBuffer = 1;

@@ -26,14 +26,14 @@ const wchar_t* kFixture =
 
 class LayoutHost : public CWnd {
  public:
-  explicit LayoutHost(const wchar_t* contents = kFixture)
+  explicit LayoutHost(const wchar_t* contents = kFixture, int componentWidth = 420)
   {
       form = FormatFrom(contents);
       CreateEx(0, nullptr, L"Grid layout test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 620, 380, nullptr, nullptr);
-      layout.Settings().componentWidth = 420;
+      layout.Settings().componentWidth = componentWidth;
       layout.Settings().componentHeight = 150;
-      layout.Editor().SetComponentWidth(420);
-      form->LayoutColumns(420);
+      layout.Editor().SetComponentWidth(componentWidth);
+      form->LayoutColumns(componentWidth);
       layout.Create(CRect(10, 10, 590, 320), this);
       layout.SetForm(form.get());
       owner.editor = &layout.Editor();
@@ -138,6 +138,47 @@ TEST(GridCtseWindow, ColourExpressionsArePaintedWithTheirValues)
     RECT r;
     ASSERT_EQ(1, host.layout.Geometry().GetCellRect(GB_BODY, 0, r));
     EXPECT_EQ(0x00FF00u, Probe(host.layout.GetSafeHwnd(), r.left + 5, r.top + 4));
+}
+
+TEST(GridCtseWindow, TheMiddleColumnsScrollInTheirOwnBar)
+{
+    LayoutHost host(kFixture, 200);
+    QzGridCtseGeometry& g = host.layout.Geometry();
+    EXPECT_EQ(108, g.L());
+    EXPECT_EQ(174, g.R());  // 200 + 44 - 70
+    HWND bar = host.layout.HorzFixedBar().GetSafeHwnd();
+    ASSERT_TRUE(::IsWindowVisible(bar));
+    RECT r;
+    ::GetWindowRect(bar, &r);
+    POINT left = {r.left, r.top};
+    ::ScreenToClient(host.layout.GetSafeHwnd(), &left);
+    EXPECT_EQ(108, left.x);
+    EXPECT_EQ(66, r.right - r.left);
+    EXPECT_FALSE(::IsWindowVisible(host.layout.VertFixedBar().GetSafeHwnd()));
+    ASSERT_EQ(1, g.GetHeaderRect(1, r));
+    EXPECT_EQ(108, r.left);
+    ::SendMessageW(bar, WM_HSCROLL, SB_LINERIGHT, 0);
+    ::SendMessageW(bar, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(16, g.HorzBar().pos);
+    ASSERT_EQ(1, g.GetHeaderRect(1, r));
+    EXPECT_EQ(108, r.left);   // cut at L
+    EXPECT_EQ(172, r.right);  // 108 + 80 - 16
+    // A page is the hidden part of the column that straddles R, as the
+    // last paint found it.
+    host.layout.UpdateWindow();
+    ::SendMessageW(bar, WM_HSCROLL, SB_PAGEDOWN, 0);
+    // Column 2 spans 172 to 252 and straddles R by 78: 16 + 78 is also the
+    // last position (the range less the page).
+    EXPECT_EQ(94, g.HorzBar().pos);
+    host.layout.UpdateWindow();
+    ::SendMessageW(bar, WM_HSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(94, g.HorzBar().pos);
+    host.layout.UpdateWindow();
+    ::SendMessageW(bar, WM_HSCROLL, SB_PAGEUP, 0);
+    EXPECT_LT(g.HorzBar().pos, 94);
+    host.layout.UpdateWindow();
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.GetSafeHwnd(), L"gridctse_layout_fixed.png"));
 }
 
 TEST(GridCtseWindow, ClicksWithCtrlAndShiftGiveTheSelectionStates)
