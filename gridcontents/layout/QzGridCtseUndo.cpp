@@ -63,7 +63,16 @@ int QzGridCtseEditor::UndoRedo(int redo)
     std::vector<Step>& to = redo ? m_undo : m_redo;
     if (from.empty() || from.back().record.GetCount() == 0) return 0;
     const Step step = from.back();
-    if (!ApplyUndoRecord(step.record)) return 0;
+    if (!ApplyUndoRecord(step.record)) {
+        // The elements applied before the broken one are taken back, so that
+        // the step, which stays, finds the contents it was made for.
+        qgcUndoItem partial;
+        partial.CopyFrom(m_pending);
+        m_pending.Clear();
+        ApplyUndoRecord(partial);
+        m_pending.Clear();
+        return 0;
+    }
     from.pop_back();
     if (m_pending.GetCount() > 0) {
         if (m_form && !m_pending.GetRoot().GetAttrItem(L"form")) m_pending.GetRoot().AddAttrStr(L"form", m_form->GetId());

@@ -391,23 +391,28 @@ void QzGridCtseWnd::OnMouseMove(UINT keys, CPoint pt)
     f->GetAnchor(ab, ai);
     if (!(keys & MK_LBUTTON)) {
         int column;
-        ::SetCursor(::LoadCursorW(nullptr, HitColumnBorder(pt, column) ? IDC_SIZEWE : IDC_ARROW));
+        const int border = HitColumnBorder(pt, column);
+        const int header = !border && m_geometry.HitTest(pt.x, pt.y, band, index) && band == GB_COLUMNS && index >= 0;
+        ::SetCursor(::LoadCursorW(nullptr, border ? IDC_SIZEWE : header ? IDC_HAND : IDC_ARROW));
         return;
     }
-    if (!m_geometry.HitTest(pt.x, pt.y, band, index)) {
-        m_dragSelect = 0;
+    const int hit = m_geometry.HitTest(pt.x, pt.y, band, index);
+    if (m_dragSelect) {
+        f->SetRangeEndItem(ab, ai);
+        if (hit && band == ab && index == ai) {
+            m_dragSelect = 0;
+            f->SetRangeEndItem(-2, -2);
+        } else if (hit) {
+            const int sameBand = band == ab || ((band == GB_BODY || band == GB_SUMMARY) && (ab == GB_BODY || ab == GB_SUMMARY));
+            if (sameBand && (index == ai || (index != -1 && ai != -1))) f->SetRangeEndItem(band, index);
+        }
+    } else if (!hit) {
         f->SetRangeEndItem(-2, -2);
-        return;
-    }
-    if (band == ab && index == ai) {
-        m_dragSelect = 0;
+    } else if (band == ab && index == ai) {
         f->SetRangeEndItem(-2, -2);
     } else {
-        const int sameBand = band == ab || ((band == GB_BODY || band == GB_SUMMARY) && (ab == GB_BODY || ab == GB_SUMMARY));
-        if (sameBand && (index == ai || (index != -1 && ai != -1))) {
-            m_dragSelect = 1;
-            f->SetRangeEndItem(band, index);
-        }
+        m_dragSelect = 1;
+        f->SetRangeEndItem(band, index);
     }
     Invalidate();
 }

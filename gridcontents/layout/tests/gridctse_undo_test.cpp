@@ -164,6 +164,21 @@ TEST_F(Editing, ARecordWithoutTheAttributesOfItsKindIsNotAppliedAndStays)
     EXPECT_EQ(1, editor.GetUndoCount());
 }
 
+TEST_F(Editing, AStepThatFailsHalfwayLeavesTheContentsAsTheyWere)
+{
+    // Applied from the last element: the text change runs, then the broken
+    // element stops the step.
+    editor.Pending().AddAction(GUA_CELL_PROPERTY);
+    editor.Pending().AddBandPropertyAction(GUA_CELL_PROPERTY, GB_BODY, 0, L"text", L"old");
+    ASSERT_EQ(0, editor.CommitUndoStep());
+    const std::wstring before = FormatText(*form);
+    EXPECT_EQ(0, editor.Undo());
+    EXPECT_EQ(before, FormatText(*form));
+    EXPECT_EQ(0, editor.Pending().GetCount());
+    EXPECT_EQ(1, editor.GetUndoCount());
+    EXPECT_EQ(0, editor.GetRedoCount());
+}
+
 TEST_F(Editing, DeletedColumnComesBackWithItsSideAndWidth)
 {
     PickColumn(*form, 1);

@@ -269,6 +269,38 @@ TEST(GridCtseWindow, TheCellMenuFollowsTheSelection)
     EXPECT_EQ(2, host.form->GetCell(GB_BODY, 1)->colspan);
 }
 
+TEST(GridCtseWindow, DragsSelectColumnsAndRectangles)
+{
+    LayoutHost host;
+    HWND w = host.layout.GetSafeHwnd();
+    auto drag = [&](CPoint from, CPoint to) {
+        vqtest::PostMouse(w, WM_LBUTTONDOWN, from, MK_LBUTTON);
+        vqtest::PostMouse(w, WM_MOUSEMOVE, to, MK_LBUTTON);
+        vqtest::PostMouse(w, WM_LBUTTONUP, to, 0);
+        vqtest::PumpFor(100);
+    };
+    // From a column header to the "COL." corner: that column and all right of it.
+    drag(host.Inside(GB_COLUMNS, 1), host.Inside(GB_COLUMNS, -1));
+    EXPECT_EQ(L"0,3", host.Anchor());
+    EXPECT_FALSE(host.form->IsSelected(GB_COLUMNS, 0));
+    for (int c = 1; c <= 3; ++c) EXPECT_TRUE(host.form->IsSelected(GB_COLUMNS, c)) << c;
+    EXPECT_EQ(GNC_SELECTION, (int)host.notes.back().hdr.code);
+    EXPECT_EQ(3, host.notes.back().index);
+
+    // Over body cells: the rectangle between them.
+    drag(host.Inside(GB_BODY, 1), host.Inside(GB_BODY, 5));
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 1));
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 2));
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 5));
+    EXPECT_FALSE(host.form->IsSelected(GB_BODY, 0));
+    EXPECT_FALSE(host.form->IsSelected(GB_COLUMNS, 1));
+
+    // Edit Properties tells the dialog the anchor.
+    host.layout.SendMessage(WM_COMMAND, 32798);
+    EXPECT_EQ(GNC_EDIT_PROPERTIES, (int)host.notes.back().hdr.code);
+    EXPECT_EQ(2, host.notes.back().band);
+}
+
 TEST(GridCtseWindow, NavigationKeys)
 {
     LayoutHost host;
