@@ -38,6 +38,19 @@ HFONT HeaderFont(HWND w)
     return ::CreateFontIndirectW(&lf);
 }
 
+// Text drawn at the text position of a reference rectangle, clipped to
+// the cell.
+void TextAt(HDC dc, const Qz_WString& text, const RECT& ref, const RECT& cell, UINT align, int valign)
+{
+    SIZE extent;
+    ::GetTextExtentPoint32W(dc, text, text.GetLength(), &extent);
+    const int x = align == DT_CENTER ? (ref.right - extent.cx + ref.left) / 2
+                  : align == DT_RIGHT ? ref.right - extent.cx - 3 : cell.left + 3;
+    const int y = valign == 1 ? ref.top + 2 : valign == 2 ? ref.bottom - extent.cy - 2 : (ref.bottom - extent.cy + ref.top) / 2 - 1;
+    ::SetBkMode(dc, TRANSPARENT);
+    ::ExtTextOutW(dc, x, y, ETO_CLIPPED, &cell, text, text.GetLength(), nullptr);
+}
+
 // The cell's own font when it names one; null for the default font.
 HFONT CellFont(HDC dc, const Qz_GridCell& cell, int bold)
 {
@@ -344,6 +357,7 @@ void QzGridCtseWnd::DrawCellContent(HDC dc, COLORREF textColor, const RECT& r, i
     const UINT align = alignCode == 2 ? DT_CENTER : alignCode == 3 ? DT_RIGHT : alignCode == 1 ? DT_LEFT
                        : band == GB_HEAD ? DT_CENTER : DT_LEFT;
     const int display = m_preview.EvalDisplayType(cell);
+    const int valign = m_preview.EvalVAlign(cell);
     HFONT font = cell ? CellFont(dc, *cell, band == GB_HEAD && m_boldHead) : nullptr;
     HGDIOBJ oldFont = font ? ::SelectObject(dc, font) : nullptr;
     TEXTMETRICW tm;
@@ -401,24 +415,38 @@ void QzGridCtseWnd::DrawCellContent(HDC dc, COLORREF textColor, const RECT& r, i
             Qz_WString shown;
             if (display == 19) shown.ExponentFormat(value, std::max(0, cell->Value(QZ_GP_EXPDEC).num));
             else shown.NumFormat(value, cell->Value(QZ_GP_LIMITDEC).isExpr ? -1 : cell->Value(QZ_GP_LIMITDEC).num, 0);
-            SIZE extent;
-            ::GetTextExtentPoint32W(dc, shown, shown.GetLength(), &extent);
-            const int x = align == DT_CENTER ? (r.right - extent.cx + r.left) / 2
-                          : align == DT_RIGHT ? r.right - extent.cx - 3 : r.left + 3;
-            const int y = (r.bottom - extent.cy + r.top) / 2 - 1;
-            ::SetBkMode(dc, TRANSPARENT);
-            ::ExtTextOutW(dc, x, y, ETO_CLIPPED, &r, shown, shown.GetLength(), nullptr);
+            TextAt(dc, shown, r, r, align, valign);
         }
-    } else if (display != 153) {
+    } else if (display == 18) {
         int empty = 0;
-        const Qz_WString value = display == 33 ? m_preview.GetComboDisplayText(ds, cell) : m_preview.GetCellDisplayText(ds, cell, empty);
-        if (!empty && !value.IsEmpty()) {
-            const int lines = CountTextLines(value);
-            const int room = (text.bottom - text.top) - lines * tm.tmHeight;
-            if (room > 0) text.top += room / 2;
+        const Qz_WString value = m_preview.GetCellDisplayText(ds, cell, empty);
+        const Qz_GridValue& mask = cell->Value(QZ_GP_MASK);
+        const int plain = cell->Value(QZ_GP_EXPR).text.IsEmpty() && cell->kind != QZ_GRIDCONTENT_COLUMN;
+        if (empty || value.IsEmpty()) {
+        } else if (plain && !mask.isExpr && !mask.text.IsEmpty()) {
+            Qz_WString masked;
+            masked.MaskStr(value, mask.text);
+            TextAt(dc, masked, text, r, align, valign);
+        } else {
+            const int height = CountTextLines(value) * tm.tmHeight;
+            if (valign == 1) text.top += 3;
+            else if (valign == 2) text.top = text.bottom - height - 3 >= text.top ? text.bottom - height - 3 : text.top + 3;
+            else if (text.bottom - text.top > height) {
+                const int room = (text.bottom - text.top) - height;
+                text.top += room / 2 + (room % 2);
+            }
             ::SetBkMode(dc, TRANSPARENT);
             ::DrawTextW(dc, value, -1, &text, align | DT_NOPREFIX);
         }
+    } else if (display != 153) {
+        int empty = 0;
+        Qz_WString value = display == 33 ? m_preview.GetComboDisplayText(ds, cell) : m_preview.GetCellDisplayText(ds, cell, empty);
+        if (display == 33 && !cell->Value(QZ_GP_MASK).isExpr && !cell->Value(QZ_GP_MASK).text.IsEmpty()) {
+            Qz_WString masked;
+            masked.MaskStr(value, cell->Value(QZ_GP_MASK).text);
+            value = masked;
+        }
+        if (!empty && !value.IsEmpty()) TextAt(dc, value, r, r, align, valign);
     }
     if (font) {
         ::SelectObject(dc, oldFont);

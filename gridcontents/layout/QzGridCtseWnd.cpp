@@ -73,6 +73,11 @@ void QzGridCtseScrollWnd::Place(const GridFixedBar& bar)
     if (!IsWindowVisible()) ShowWindow(SW_SHOWNA);
 }
 
+void QzGridCtseScrollWnd::SetPos(int pos)
+{
+    if (GetSafeHwnd()) ::SetScrollPos(GetSafeHwnd(), m_vertical ? SB_VERT : SB_HORZ, pos, TRUE);
+}
+
 void QzGridCtseScrollWnd::OnHScroll(UINT code, UINT, CScrollBar*)
 {
     if (!m_vertical) Scroll(code);
@@ -380,7 +385,77 @@ void QzGridCtseWnd::OnLButtonDown(UINT keys, CPoint pt)
         Notify(GNC_SIZING, GB_COLUMNS, column, GetForm()->GetColumn(column)->width);
         return;
     }
+    RecordDragZones(pt);
     if (ClickSelect(keys, pt, WM_LBUTTONDOWN)) SetCapture();
+}
+
+void QzGridCtseWnd::RecordDragZones(CPoint pt)
+{
+    const int sx = m_geometry.HorzInUse() && GetForm() ? GetForm()->GetScrollX() : 0;
+    const int sy = m_geometry.VertInUse() && GetForm() ? GetForm()->GetScrollY() : 0;
+    m_zoneH = pt.x < m_geometry.L() - sx ? 1 : pt.x > m_geometry.R() - sx ? 2 : 0;
+    m_zoneV = pt.y < m_geometry.T() - sy ? 1 : pt.y > m_geometry.B() - sy ? 3 : 2;
+}
+
+// While a drag selection runs, a point beyond a fixed area's edge scrolls
+// that area and is placed at the edge.
+void QzGridCtseWnd::AutoScroll(CPoint& pt)
+{
+    const int sx = m_geometry.HorzInUse() ? GetForm()->GetScrollX() : 0;
+    const int sy = m_geometry.VertInUse() ? GetForm()->GetScrollY() : 0;
+    GridFixedBar& h = m_geometry.HorzBar();
+    if (h.shown && m_zoneH >= 0) {
+        const int L = m_geometry.L() - sx, R = m_geometry.R() - sx, last = std::max(0, h.rangeMax + 1 - h.page);
+        if (m_zoneH == 1) {
+            h.pos = 0;
+            if (pt.x > L) m_zoneH = 0;
+        } else if (m_zoneH == 2) {
+            if (pt.x < R) {
+                h.pos = last;
+                m_zoneH = 0;
+            }
+        } else if (pt.x < L) {
+            h.pos -= L - pt.x;
+            if (h.pos <= 0) {
+                h.pos = 0;
+                m_zoneH = 1;
+            }
+            pt.x = L + 1;
+        } else if (pt.x > R) {
+            h.pos += pt.x - R;
+            if (h.pos >= last) {
+                h.pos = last;
+                m_zoneH = 2;
+            }
+            pt.x = R;
+        }
+        m_hbar.SetPos(h.pos);
+    }
+    GridFixedBar& v = m_geometry.VertBar();
+    if (v.shown && m_zoneV >= 0) {
+        const int T = m_geometry.T() - sy, B = m_geometry.B() - sy, last = std::max(0, v.rangeMax + 1 - v.page);
+        if (m_zoneV == 1) {
+            v.pos = 0;
+            if (pt.y > T) m_zoneV = 2;
+        } else if (m_zoneV == 3) {
+            if (pt.y < B) {
+                v.pos = last;
+                m_zoneV = 2;
+            }
+        } else if (pt.y < T) {
+            v.pos = std::max(0, v.pos - (T - (int)pt.y));
+            if (v.pos == 0) m_zoneV = 1;
+            pt.y = T + 1;
+        } else if (pt.y > B) {
+            v.pos += pt.y - B;
+            if (v.pos >= last) {
+                v.pos = last;
+                m_zoneV = 3;
+            }
+            pt.y = B;
+        }
+        m_vbar.SetPos(v.pos);
+    }
 }
 
 void QzGridCtseWnd::OnMouseMove(UINT keys, CPoint pt)
@@ -396,6 +471,7 @@ void QzGridCtseWnd::OnMouseMove(UINT keys, CPoint pt)
         ::SetCursor(::LoadCursorW(nullptr, border ? IDC_SIZEWE : header ? IDC_HAND : IDC_ARROW));
         return;
     }
+    if (m_dragSelect) AutoScroll(pt);
     const int hit = m_geometry.HitTest(pt.x, pt.y, band, index);
     if (m_dragSelect) {
         f->SetRangeEndItem(ab, ai);
@@ -421,6 +497,7 @@ void QzGridCtseWnd::OnLButtonUp(UINT, CPoint)
 {
     if (::GetCapture() == GetSafeHwnd()) ::ReleaseCapture();
     QzGridCtseForm* f = GetForm();
+    m_zoneH = m_zoneV = -1;
     if (!f || IsResizing() || !m_dragSelect) return;
     int ab, ai, eb, ei;
     f->GetAnchor(ab, ai);

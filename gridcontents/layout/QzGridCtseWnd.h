@@ -52,6 +52,7 @@ class QzGridCtseScrollWnd : public CWnd {
   BOOL Create(CWnd* parent, UINT id);
   // Places and shows the bar as the geometry says, or hides it.
   void Place(const GridFixedBar& bar);
+  void SetPos(int pos);
 
  protected:
   afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
@@ -161,6 +162,8 @@ class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
   void DrawSizingLine();
   void EndResize(CPoint pt);
   int NavigationTarget(UINT vk, int ctrl, int& row, int& col) const;
+  void RecordDragZones(CPoint pt);
+  void AutoScroll(CPoint& pt);
 
   QzGridWinClipboard m_clipboard;
   QzGridCtseEditor m_editor;
@@ -179,6 +182,7 @@ class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
   int m_mainLayout = 1;
   int m_popupCommand = 0;
   int m_dragSelect = 0;
+  int m_zoneH = -1, m_zoneV = -1;
   int m_resizeColumn = -1;
   int m_resizeX = 0;
   GridLayoutNotify m_notify = {};

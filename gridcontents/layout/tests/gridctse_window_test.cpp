@@ -181,6 +181,33 @@ TEST(GridCtseWindow, TheMiddleColumnsScrollInTheirOwnBar)
     EXPECT_TRUE(vqtest::CaptureWindowPng(host.GetSafeHwnd(), L"gridctse_layout_fixed.png"));
 }
 
+TEST(GridCtseWindow, ADragPastTheRightFixedBorderScrollsTheMiddle)
+{
+    LayoutHost host(kFixture, 200);
+    HWND w = host.layout.GetSafeHwnd();
+    QzGridCtseGeometry& g = host.layout.Geometry();
+    ASSERT_TRUE(g.HorzBar().shown);
+    const CPoint from = host.Inside(GB_BODY, 1);  // the middle column 1
+    vqtest::PostMouse(w, WM_LBUTTONDOWN, from, MK_LBUTTON);
+    // Onto the right-fixed cell: the drag starts there.
+    vqtest::PostMouse(w, WM_MOUSEMOVE, CPoint(g.R() + 20, from.y), MK_LBUTTON);
+    vqtest::PumpFor(100);
+    EXPECT_EQ(0, g.HorzBar().pos);
+    // Now 20 pixels past R scroll the middle by 20; the point is placed at R,
+    // over the newly shown edge of column 2.
+    vqtest::PostMouse(w, WM_MOUSEMOVE, CPoint(g.R() + 20, from.y), MK_LBUTTON);
+    vqtest::PumpFor(100);
+    EXPECT_EQ(20, g.HorzBar().pos);
+    vqtest::PostMouse(w, WM_MOUSEMOVE, CPoint(g.R() + 500, from.y), MK_LBUTTON);
+    vqtest::PumpFor(100);
+    EXPECT_EQ(94, g.HorzBar().pos);  // stops at the last position
+    vqtest::PostMouse(w, WM_LBUTTONUP, CPoint(g.R() + 500, from.y), 0);
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 1));
+    EXPECT_TRUE(host.form->IsSelected(GB_BODY, 2));
+    EXPECT_FALSE(host.form->IsSelected(GB_BODY, 3));
+}
+
 TEST(GridCtseWindow, ClicksWithCtrlAndShiftGiveTheSelectionStates)
 {
     LayoutHost host;
