@@ -265,6 +265,17 @@ void QzGridCtseWnd::DrawCell(HDC dc, int band, int index)
     if (back != ::GetSysColor(COLOR_WINDOW)) Fill(dc, r, back);
     ::SetBkColor(dc, back);
     DrawCellFrame(dc, r, selected, anchor, band, cell);
+    if (cell && (cell->colspan > 1 || cell->rowspan > 1) && cell->subCells.Count() > 0) {
+        // A spanning cell with sub cells shows them instead of itself;
+        // they get no background and no frame of their own.
+        for (int s = 0; s < cell->subCells.Count(); ++s) {
+            const Qz_GridCell sub = *cell->subCells.GetItem(s);
+            RECT place;
+            if (!m_geometry.GetSubCellRect(band, cell->col, cell->row, sub, place)) continue;
+            DrawCellContent(dc, GetTextColor(band, selected, anchor, &sub), place, band, &sub);
+        }
+        return;
+    }
     DrawCellContent(dc, text, r, band, cell);
 }
 

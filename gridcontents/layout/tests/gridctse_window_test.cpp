@@ -208,6 +208,22 @@ TEST(GridCtseWindow, ADragPastTheRightFixedBorderScrollsTheMiddle)
     EXPECT_FALSE(host.form->IsSelected(GB_BODY, 3));
 }
 
+TEST(GridCtseWindow, ACellWithSubCellsShowsThemInTheirPlaces)
+{
+    LayoutHost host(L"<columns><col width=\"60\"/><col width=\"60\"/></columns>"
+                    L"<body><cell col=\"0\" colspan=\"2\" rowspan=\"2\">"
+                    L"<cell col=\"1\" display=\"bar\" text=\"100\" color=\"blue\"/>"
+                    L"<cell col=\"0\" row=\"1\" display=\"bar\" text=\"100\" color=\"red\"/></cell></body>");
+    HWND w = host.layout.GetSafeHwnd();
+    RECT r;
+    ASSERT_EQ(1, host.layout.Geometry().GetCellRect(GB_BODY, 0, r));
+    const int midX0 = r.left + 30, midX1 = r.left + 90, row0 = r.top + 8, row1 = r.top + 17 + 8;
+    EXPECT_EQ(0x0000FFu, Probe(w, midX1, row0));  // sub cell (1, 0)
+    EXPECT_EQ(0xFF0000u, Probe(w, midX0, row1));  // sub cell (0, 1)
+    EXPECT_EQ(0xFEFEFEu, Probe(w, midX0, row0));  // no sub cell there: the cell's background
+    EXPECT_EQ(0xFEFEFEu, Probe(w, midX1, row1));
+}
+
 TEST(GridCtseWindow, ClicksWithCtrlAndShiftGiveTheSelectionStates)
 {
     LayoutHost host;
