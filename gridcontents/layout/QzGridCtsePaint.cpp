@@ -369,7 +369,15 @@ void QzGridCtseWnd::DrawCellContent(HDC dc, COLORREF textColor, const RECT& r, i
                        : band == GB_HEAD ? DT_CENTER : DT_LEFT;
     const int display = m_preview.EvalDisplayType(cell);
     const int valign = m_preview.EvalVAlign(cell);
-    HFONT font = cell ? CellFont(dc, *cell, band == GB_HEAD && m_boldHead) : nullptr;
+    HFONT font = nullptr;
+    Qz_FontInfo evaluated;
+    if (m_preview.EvalFont(cell, evaluated)) {
+        LOGFONTW lf = {};
+        evaluated.ToLogFont(&lf, ::GetDeviceCaps(dc, LOGPIXELSY));
+        font = ::CreateFontIndirectW(&lf);
+    } else if (cell) {
+        font = CellFont(dc, *cell, band == GB_HEAD && m_boldHead);
+    }
     HGDIOBJ oldFont = font ? ::SelectObject(dc, font) : nullptr;
     TEXTMETRICW tm;
     ::GetTextMetricsW(dc, &tm);

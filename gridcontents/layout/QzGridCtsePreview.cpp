@@ -189,3 +189,16 @@ int QzGridCtsePreview::EvalDisplayType(const Qz_GridCell* cell)
     const int code = ParseDisplayType(v.ToString());
     return code > 0 ? code : kNormal;
 }
+
+int QzGridCtsePreview::EvalFont(const Qz_GridCell* cell, Qz_FontInfo& font)
+{
+    if (!cell || !cell->Value(QZ_GP_FONT).isExpr) return 0;
+    Qz_Variant v;
+    if (!Evaluate(GetBindDataset(), cell->row, cell->Value(QZ_GP_FONT).text, v)) return 0;
+    const Qz_WString text = v.ToString();
+    if (text.IsEmpty()) return 0;
+    font.Clear();
+    font.SetStr(text);
+    font.ChangeSettedValue(m_baseFont);
+    return 1;
+}

@@ -7,6 +7,7 @@
 
 #include <qz/QzDataset.h>
 #include <qz/QzExpr.h>
+#include <qz/QzValue.h>
 
 // The grid component's form as the preview needs it.
 class QzGridPreviewForm {
@@ -36,6 +37,12 @@ class QzGridCtsePreview {
   int EvalAlign(const Qz_GridCell* cell);
   int EvalVAlign(const Qz_GridCell* cell);
   int EvalDisplayType(const Qz_GridCell* cell);
+  // The grid component's font, which a font expression completes.
+  void SetBaseFont(const Qz_FontInfo& font) { m_baseFont = font; }
+  // The font a cell's font expression gives at the cell's row: 1 and the
+  // font's description, or 0 when the cell has no font expression or it
+  // yields no text.
+  int EvalFont(const Qz_GridCell* cell, Qz_FontInfo& font);
 
  private:
   int Evaluate(Qz_Dataset* ds, int row, const wchar_t* expr, Qz_Variant& out);
@@ -46,4 +53,5 @@ class QzGridCtsePreview {
   QzGridPreviewForm* m_form = nullptr;
   Qz_Dataset* m_bound = nullptr;
   Qz_DatasetCtx m_ctx;
+  Qz_FontInfo m_baseFont;
 };

@@ -142,6 +142,25 @@ TEST_F(Preview, AlignmentDisplayAndColourExpressions)
     EXPECT_EQ(-1, preview.EvalColorExpr(1, L"nosuchname("));
 }
 
+TEST_F(Preview, AFontExpressionTakesWhatItDoesNotSayFromTheGridsFont)
+{
+    Qz_FontInfo base;
+    base.SetStr(L"Tahoma,9,Bold,Italic");
+    preview.SetBaseFont(base);
+    Qz_FontInfo font;
+    ASSERT_EQ(1, preview.EvalFont(P(Cell({{L"Font", L"expr:'Arial,12'"}})), font));
+    EXPECT_EQ(L"Arial", std::wstring(font.GetFace().GetString()));
+    EXPECT_EQ(12, font.GetSize());
+    // The platform's font text names its styles whenever it names a face
+    // or a size: none here.
+    EXPECT_EQ(0, font.GetBold());
+    ASSERT_EQ(1, preview.EvalFont(P(Cell({{L"Font", L"expr:'Default,12'"}})), font));
+    EXPECT_EQ(L"Tahoma", std::wstring(font.GetFace().GetString()));
+    EXPECT_EQ(12, font.GetSize());
+    EXPECT_EQ(0, preview.EvalFont(P(Cell({{L"Font", L"Arial,12"}})), font));
+    EXPECT_EQ(0, preview.EvalFont(P(Cell({{L"Font", L"expr:''"}})), font));
+}
+
 TEST_F(Preview, NumbersAndIntegersFollowTheRecordedKind)
 {
     Qz_Dataset* ds = preview.GetBindDataset();
