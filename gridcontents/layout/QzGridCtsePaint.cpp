@@ -382,7 +382,13 @@ void QzGridCtseWnd::DrawCellContent(HDC dc, COLORREF textColor, const RECT& r, i
     TEXTMETRICW tm;
     ::GetTextMetricsW(dc, &tm);
     RECT text = {r.left + 3, r.top + 1, r.right - 3, r.bottom - 1};
-    if (!cell) {
+    Qz_WString domainText;
+    if (m_preview.GetDomainText(cell, domainText)) {
+        const int room = (text.bottom - text.top) - CountTextLines(domainText) * tm.tmHeight;
+        if (room > 0) text.top += room / 2;
+        ::SetBkMode(dc, TRANSPARENT);
+        ::DrawTextW(dc, domainText, -1, &text, align | DT_NOPREFIX);
+    } else if (!cell) {
         const wchar_t* label = band == GB_HEAD ? L"HEAD" : band == GB_BODY ? L"BODY" : band == GB_SUMMARY ? L"SUM" : L"SUB";
         text.top += std::max(0, (int)((text.bottom - text.top) - tm.tmHeight) / 2);
         ::SetBkMode(dc, TRANSPARENT);

@@ -202,3 +202,12 @@ int QzGridCtsePreview::EvalFont(const Qz_GridCell* cell, Qz_FontInfo& font)
     font.ChangeSettedValue(m_baseFont);
     return 1;
 }
+
+int QzGridCtsePreview::GetDomainText(const Qz_GridCell* cell, Qz_WString& text) const
+{
+    if (!cell || !m_domains || cell->Value(QZ_GP_DOMAINID).text.IsEmpty()) return 0;
+    const Qz_DomainElement* e = m_domains->FindPath(cell->Value(QZ_GP_DOMAINID).text);
+    if (!e) return 0;
+    text = e->GetText();
+    return 1;
+}

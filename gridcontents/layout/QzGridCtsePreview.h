@@ -8,6 +8,7 @@
 #include <qz/QzDataset.h>
 #include <qz/QzExpr.h>
 #include <qz/QzValue.h>
+#include <qz/QzProject.h>
 
 // The grid component's form as the preview needs it.
 class QzGridPreviewForm {
@@ -37,6 +38,10 @@ class QzGridCtsePreview {
   int EvalAlign(const Qz_GridCell* cell);
   int EvalVAlign(const Qz_GridCell* cell);
   int EvalDisplayType(const Qz_GridCell* cell);
+  // The project's domains (null: none); a cell with a "domainid" whose
+  // dotted path resolves level by level shows the last item's text.
+  void SetDomains(const Qz_DomainElemList* domains) { m_domains = domains; }
+  int GetDomainText(const Qz_GridCell* cell, Qz_WString& text) const;
   // The grid component's font, which a font expression completes.
   void SetBaseFont(const Qz_FontInfo& font) { m_baseFont = font; }
   // The font a cell's font expression gives at the cell's row: 1 and the
@@ -54,4 +59,5 @@ class QzGridCtsePreview {
   Qz_Dataset* m_bound = nullptr;
   Qz_DatasetCtx m_ctx;
   Qz_FontInfo m_baseFont;
+  const Qz_DomainElemList* m_domains = nullptr;
 };

@@ -161,6 +161,23 @@ TEST_F(Preview, AFontExpressionTakesWhatItDoesNotSayFromTheGridsFont)
     EXPECT_EQ(0, preview.EvalFont(P(Cell({{L"Font", L"expr:''"}})), font));
 }
 
+TEST_F(Preview, ADomainPathOfThreeLevelsShowsTheLastItemsText)
+{
+    Qz_XmlDOM doc;
+    ASSERT_EQ(1, doc.LoadXML(L"<domain><item id=\"Code\" text=\"Codes\"><item id=\"Short\" text=\"Short codes\">"
+                             L"<item id=\"A\" text=\"Alpha\"/></item></item></domain>"));
+    Qz_DomainElemList domains;
+    Qz_DomainElement code;
+    code.Set(doc.GetRootList().FindTagRecurs(L"item"));
+    domains.Add(code);
+    preview.SetDomains(&domains);
+    Qz_WString text;
+    ASSERT_EQ(1, preview.GetDomainText(P(Cell({{L"domainid", L"code.SHORT.a"}})), text));
+    EXPECT_EQ(L"Alpha", std::wstring(text.GetString()));
+    EXPECT_EQ(0, preview.GetDomainText(P(Cell({{L"domainid", L"Code.Long.A"}, {L"text", L"own"}})), text));
+    EXPECT_EQ(0, preview.GetDomainText(P(Cell({{L"text", L"own"}})), text));
+}
+
 TEST_F(Preview, NumbersAndIntegersFollowTheRecordedKind)
 {
     Qz_Dataset* ds = preview.GetBindDataset();
