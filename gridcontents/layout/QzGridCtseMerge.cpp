@@ -94,6 +94,7 @@ int QzGridCtseEditor::MergeCells(int band)
         box[2] = std::max(box[2], c.col + c.colspan - 1);
         box[3] = std::max(box[3], c.row + c.rowspan - 1);
         m_form->DeleteCell(&m_pending, band, cells[k]);
+        m_form->SetSelectedCount(std::max(0, m_form->GetSelectedCount() - 1));
     }
     const Qz_GridCell former = *m_form->GetCell(band, target);
     if (retain) {

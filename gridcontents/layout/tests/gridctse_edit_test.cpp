@@ -143,6 +143,8 @@ const std::vector<EditCase>& Cases()
              x.owner.mergeAnswer = IDNO;
              ASSERT_EQ(1, x.editor.MergeCells(GB_BODY));
              EXPECT_EQ(1, x.owner.questions);
+             EXPECT_EQ(1, x.form->GetSelectedCount());  // the merged cell
+             EXPECT_EQ(1, x.editor.CanEditRows());
          },
          kC3 + L"<body><cell col=\"0\" colspan=\"2\" rowspan=\"2\" text=\"a\"/><cell col=\"2\" text=\"c\"/>"
                L"<cell col=\"2\" row=\"1\" text=\"f\"/></body>"},
