@@ -153,7 +153,7 @@ int QzGridCtseEditor::PasteColumnsAfter(int selectNew, int blank)
     if (index != -2) {
         int r[4], b, i;
         m_form->GetSelRect(r);
-        if (GridPosToItem(r[1], r[0], b, i)) m_form->SetAnchor(band, i);
+        if (GridPosToItem(r[1], r[0], b, i) && b == band) m_form->SetAnchor(band, i);
     }
     CommitUndoStep();
     if (m_owner) m_owner->Redraw();
