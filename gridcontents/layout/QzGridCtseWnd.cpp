@@ -293,6 +293,40 @@ void QzGridCtseWnd::OnVScroll(UINT code, UINT pos, CScrollBar*)
 // Selection
 // ---------------------------------------------------------------------------
 
+int QzGridCtseWnd::GetAnchorBand() const
+{
+    int band = -2, index = -2;
+    if (GetForm()) GetForm()->GetAnchor(band, index);
+    return band;
+}
+
+int QzGridCtseWnd::GetAnchorIndex() const
+{
+    int band = -2, index = -2;
+    if (GetForm()) GetForm()->GetAnchor(band, index);
+    return index;
+}
+
+int QzGridCtseWnd::SetAnchorBand(int band)
+{
+    const int former = GetAnchorBand();
+    if (GetForm()) GetForm()->SetAnchor(band, GetAnchorIndex());
+    return former;
+}
+
+int QzGridCtseWnd::SetAnchorIndex(int index)
+{
+    const int former = GetAnchorIndex();
+    if (GetForm()) GetForm()->SetAnchor(GetAnchorBand(), index);
+    return former;
+}
+
+int QzGridCtseWnd::GetCellCount(int band) const
+{
+    const Qz_GridCellList* cells = GetForm() ? GetForm()->GetBandCells(band) : nullptr;
+    return cells ? cells->Count() : -1;
+}
+
 int QzGridCtseWnd::SelectItem(int band, int index, int select, int setAnchor, int notify)
 {
     QzGridCtseForm* f = GetForm();

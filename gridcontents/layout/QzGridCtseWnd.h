@@ -89,6 +89,29 @@ class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
   void SetDoubleBuffer(int on) { m_doubleBuffer = on; }
   const GridLayoutNotify& LastNotify() const { return m_notify; }
 
+  // Queries and edits for the dialogs.
+  int GetSelectedCount() const { return GetForm() ? GetForm()->GetSelectedCount() : -1; }
+  int GetAnchorBand() const;
+  int GetAnchorIndex() const;
+  // Each answers the former value.
+  int SetAnchorBand(int band);
+  int SetAnchorIndex(int index);
+  int IsMultiBandSelection() const { return GetForm() && GetForm()->GetMultiBand(); }
+  int GetColumnCount() const { return GetForm() ? GetForm()->GetColumnCount() : 0; }
+  int GetCellCount(int band) const;
+  int IsColumnSelected(int column) const { return GetForm() && GetForm()->IsSelected(GB_COLUMNS, column); }
+  int IsSelected(int band, int index) const { return GetForm() && GetForm()->IsSelected(band, index); }
+  int GetColumnsProperty(const wchar_t* name, Qz_WString& text) const { return m_editor.GetColumnsProperty(name, text); }
+  int GetCellsProperty(const wchar_t* name, Qz_WString& text) const { return m_editor.GetCellsProperty(name, text); }
+  int SetColumnsProperty(const wchar_t* name, const wchar_t* value) { return m_editor.SetColumnsProperty(name, value); }
+  int SetCellsProperty(const wchar_t* name, const wchar_t* value) { return m_editor.SetCellsProperty(name, value); }
+  int CanUndo() const { return m_editor.CanUndo(); }
+  int CanRedo() const { return m_editor.CanRedo(); }
+  int IsModified() const { return m_editor.IsModified(); }
+  void MarkSaved() { m_editor.MarkSaved(); }
+  void ClearUndo() { m_editor.ClearUndo(); }
+  int HasClipboardData() { return m_editor.HasClipboardData(); }
+
   // Selection, as the mouse and keys change it.
   int ClickSelect(UINT keys, CPoint pt, UINT message);
   // 1 for the eight navigation keys (also when nothing moves), else 0.

@@ -338,6 +338,17 @@ TEST(GridCtseWindow, DragsSelectColumnsAndRectangles)
     EXPECT_FALSE(host.form->IsSelected(GB_BODY, 0));
     EXPECT_FALSE(host.form->IsSelected(GB_COLUMNS, 1));
 
+    // What the dialogs ask.
+    EXPECT_EQ(2, host.layout.GetAnchorBand());
+    EXPECT_EQ(1, host.layout.GetAnchorIndex());
+    EXPECT_EQ(1, host.layout.SetAnchorIndex(2));
+    EXPECT_EQ(2, host.layout.GetAnchorIndex());
+    EXPECT_EQ(7, host.layout.GetCellCount(GB_BODY));
+    EXPECT_EQ(-1, host.layout.GetCellCount(5));
+    EXPECT_FALSE(host.layout.IsColumnSelected(1));
+    EXPECT_EQ(4, host.layout.GetColumnCount());
+    host.layout.SetAnchorIndex(1);
+
     // Edit Properties tells the dialog the anchor.
     host.layout.SendMessage(WM_COMMAND, 32798);
     EXPECT_EQ(GNC_EDIT_PROPERTIES, (int)host.notes.back().hdr.code);
