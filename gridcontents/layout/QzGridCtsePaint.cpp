@@ -414,6 +414,23 @@ void QzGridCtseWnd::DrawCellContent(HDC dc, COLORREF textColor, const RECT& r, i
             ::SelectObject(dc, old);
             ::DeleteObject(pen);
         }
+    } else if (display == 48) {
+        int empty = 0;
+        const Qz_WString id = m_preview.GetCellDisplayText(ds, cell, empty);
+        HBITMAP bitmap = empty ? nullptr : GetImage(id);
+        BITMAP bm = {};
+        if (bitmap && ::GetObjectW(bitmap, sizeof bm, &bm)) {
+            const RECT box = {r.left + 1, r.top + 1, r.right - 2, r.bottom - 1};
+            const int w = std::min((int)bm.bmWidth, (int)(box.right - box.left));
+            const int h = std::min((int)bm.bmHeight, (int)(box.bottom - box.top));
+            const int x = box.left + std::max(0, (int)(box.right - box.left - bm.bmWidth) / 2);
+            const int y = box.top + std::max(0, (int)(box.bottom - box.top - bm.bmHeight) / 2);
+            HDC source = ::CreateCompatibleDC(dc);
+            HGDIOBJ old = ::SelectObject(source, bitmap);
+            ::BitBlt(dc, x, y, w, h, source, 0, 0, SRCCOPY);
+            ::SelectObject(source, old);
+            ::DeleteDC(source);
+        }
     } else if (display == 49 || display == 50) {
         int empty;
         const double value = m_preview.GetCellNumber(ds, cell, empty);

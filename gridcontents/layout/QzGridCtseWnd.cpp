@@ -31,6 +31,24 @@ QzGridCtseWnd::QzGridCtseWnd(UINT codePage)
 QzGridCtseWnd::~QzGridCtseWnd()
 {
     if (GetSafeHwnd()) DestroyWindow();
+    DestroyImages();
+}
+
+HBITMAP QzGridCtseWnd::GetImage(const wchar_t* imageId)
+{
+    if (!m_images || !imageId || !*imageId) return nullptr;
+    for (const auto& b : m_bitmaps)
+        if (b.first.CompareNoCase(imageId) == 0) return b.second;
+    HBITMAP made = m_images->CreateBitmap(imageId);
+    if (made) m_bitmaps.push_back({Qz_WString(imageId), made});
+    return made;
+}
+
+void QzGridCtseWnd::DestroyImages()
+{
+    for (const auto& b : m_bitmaps)
+        if (m_images) m_images->DestroyBitmap(b.second);
+    m_bitmaps.clear();
 }
 
 BOOL QzGridCtseWnd::Create(const RECT& rect, CWnd* parent, UINT id, DWORD style)

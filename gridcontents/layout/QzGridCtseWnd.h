@@ -8,6 +8,8 @@
 #include <mfclayer.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "QzGridCtseClipboard.h"
 #include "QzGridCtseEditor.h"
@@ -43,6 +45,15 @@ class CMemDC : public CDC {
 int CountTextLines(const wchar_t* text);
 
 class QzGridCtseWnd;
+
+// Where the bitmaps of image cells come from (the grid component's
+// container); the layout keeps each by id and gives it back at the end.
+class QzGridImageSource {
+ public:
+  virtual ~QzGridImageSource() {}
+  virtual HBITMAP CreateBitmap(const wchar_t* imageId) = 0;
+  virtual void DestroyBitmap(HBITMAP bitmap) = 0;
+};
 
 // A fixed-area scroll window: a bar of its own over the scrolling middle
 // columns (horizontal) or the body rows between head and summary (vertical).
@@ -145,6 +156,10 @@ class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
   // their plain texts, expressions of no form).
   void SetPreviewForm(QzGridPreviewForm* form) { m_preview.SetForm(form); }
   QzGridCtsePreview& Preview() { return m_preview; }
+  void SetImageSource(QzGridImageSource* source) { m_images = source; }
+  // The bitmap of an image id, made on first use; null without a source.
+  HBITMAP GetImage(const wchar_t* imageId);
+  void DestroyImages();
 
  protected:
   afx_msg void OnPaint();
@@ -192,6 +207,8 @@ class QzGridCtseWnd : public CWnd, private QzGridCtseOwner {
   QzGridCtseEditor m_editor;
   QzGridCtseGeometry m_geometry;
   QzGridCtsePreview m_preview;
+  QzGridImageSource* m_images = nullptr;
+  std::vector<std::pair<Qz_WString, HBITMAP>> m_bitmaps;
   QzGridCtseScrollWnd m_hbar{this, 0}, m_vbar{this, 1};
   QzGridCtseOwner* m_dialog = nullptr;
   UINT m_codePage;

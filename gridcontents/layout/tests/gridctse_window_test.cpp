@@ -224,6 +224,52 @@ TEST(GridCtseWindow, ACellWithSubCellsShowsThemInTheirPlaces)
     EXPECT_EQ(0xFEFEFEu, Probe(w, midX1, row1));
 }
 
+class SolidImages : public QzGridImageSource {
+ public:
+  HBITMAP CreateBitmap(const wchar_t* id) override
+  {
+      ++made;
+      HDC screen = ::GetDC(nullptr);
+      HBITMAP b = ::CreateCompatibleBitmap(screen, 10, 8);
+      HDC dc = ::CreateCompatibleDC(screen);
+      HGDIOBJ old = ::SelectObject(dc, b);
+      HBRUSH brush = ::CreateSolidBrush(std::wstring(id) == L"LOGO" ? RGB(255, 0, 255) : RGB(0, 0, 0));
+      RECT all = {0, 0, 10, 8};
+      ::FillRect(dc, &all, brush);
+      ::DeleteObject(brush);
+      ::SelectObject(dc, old);
+      ::DeleteDC(dc);
+      ::ReleaseDC(nullptr, screen);
+      return b;
+  }
+  void DestroyBitmap(HBITMAP b) override
+  {
+      ++destroyed;
+      ::DeleteObject(b);
+  }
+  int made = 0, destroyed = 0;
+};
+
+TEST(GridCtseWindow, ImageCellsShowTheirBitmapCentred)
+{
+    SolidImages images;
+    {
+        LayoutHost host(L"<columns><col width=\"40\"/><col width=\"40\"/></columns>"
+                        L"<body><cell col=\"0\" display=\"image\" text=\"LOGO\"/><cell col=\"1\" display=\"image\" text=\"LOGO\"/></body>");
+        host.layout.SetImageSource(&images);
+        host.layout.Invalidate();
+        host.layout.UpdateWindow();
+        vqtest::PumpFor(100);
+        RECT r;
+        ASSERT_EQ(1, host.layout.Geometry().GetCellRect(GB_BODY, 0, r));
+        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        EXPECT_EQ(0xFF00FFu, Probe(host.layout.GetSafeHwnd(), cx, cy));
+        EXPECT_NE(0xFF00FFu, Probe(host.layout.GetSafeHwnd(), r.left + 2, cy));  // 10 wide in 40: centred
+        EXPECT_EQ(1, images.made);  // one bitmap per id
+    }
+    EXPECT_EQ(1, images.destroyed);
+}
+
 TEST(GridCtseWindow, ClicksWithCtrlAndShiftGiveTheSelectionStates)
 {
     LayoutHost host;
