@@ -51,8 +51,11 @@ int QzGridCtseEditor::CopyToBuffer(int kind, int blank)
         m_clip.kind = GCK_COLUMNS;
         int r[4];
         m_form->GetSelRect(r);
+        // With cells rather than whole columns selected, the columns that
+        // hold them are copied, also for Cut: by their flags no column would
+        // be kept, and the cut columns would be lost to the clipboard.
         const int wholeColumns = r[1] == 0 && r[3] == m_form->GetRowCount(-2);
-        m_buffer.RemoveSelectedColumns(nullptr, 0, !(blank && !wholeColumns));
+        m_buffer.RemoveSelectedColumns(nullptr, 0, wholeColumns);
     } else if (kind == GCK_CELLS) {
         CopyCellsToBuffer();
         if (m_clip.kind != GCK_CELLS) return 0;

@@ -91,6 +91,18 @@ const std::vector<EditCase>& Cases()
          },
          L"<columns><col width=\"60\"/><col width=\"70\"/><col width=\"50\"/></columns>"
          L"<body><cell col=\"0\" text=\"b\"/><cell col=\"1\" text=\"c\"/><cell col=\"2\" text=\"a\"/></body>"},
+        {L"Cut of a cell's column through the mode dialog, then Paste with nothing selected",
+         L"<columns><col width=\"50\"/><col width=\"60\"/><col width=\"70\"/></columns>"
+         L"<body><cell col=\"0\" text=\"a\"/><cell col=\"1\" text=\"b\"/><cell col=\"2\" text=\"c\"/></body>",
+         [](Fixture& x) {
+             Pick(*x.form, GB_BODY, 1);
+             x.owner.editMode = GMC_COLUMNS;
+             ASSERT_EQ(1, x.editor.Cut());
+             Unselect(*x.form);
+             ASSERT_EQ(1, x.editor.Paste());
+         },
+         L"<columns><col width=\"50\"/><col width=\"70\"/><col width=\"60\"/></columns>"
+         L"<body><cell col=\"0\" text=\"a\"/><cell col=\"1\" text=\"c\"/><cell col=\"2\" text=\"b\"/></body>"},
         {L"Copy of two columns pasted with nothing selected",
          L"<columns><col fix=\"left\" width=\"40\"/><col width=\"50\"/><col width=\"60\"/><col fix=\"right\" width=\"70\"/></columns>"
          L"<body><cell col=\"0\"/><cell col=\"1\" text=\"b\"/><cell col=\"2\" text=\"c\"/><cell col=\"3\"/></body>",
