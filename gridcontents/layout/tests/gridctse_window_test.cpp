@@ -102,7 +102,11 @@ TEST(GridCtseWindow, PaintsTheFixtureFormat)
     // The checkbox: its inside is the window colour, its tick the text colour.
     ASSERT_EQ(1, g.GetCellRect(GB_BODY, 1, r));
     const int boxLeft = (r.left + r.right - 14) / 2, boxTop = (r.top + r.bottom - 13) / 2;
-    EXPECT_EQ(::GetSysColor(COLOR_WINDOW) & 0xFFFFFF, Probe(w, boxLeft + 12 - 2, boxTop + 3) == 0 ? 0 : ::GetSysColor(COLOR_WINDOW) & 0xFFFFFF);
+    // (7, 7) of the inset box lies below the tick; the cell around the box
+    // has the near-white default background, not the window colour.
+    const COLORREF inside = ::GetSysColor(COLOR_WINDOW);
+    EXPECT_EQ(RGB(GetBValue(inside), GetGValue(inside), GetRValue(inside)), Probe(w, boxLeft + 2 + 7, boxTop + 2 + 7));
+    EXPECT_EQ(0xFEFEFEu, Probe(w, boxLeft - 2, boxTop + 6));
     const COLORREF tick = ::GetSysColor(COLOR_WINDOWTEXT);
     EXPECT_EQ(RGB(GetBValue(tick), GetGValue(tick), GetRValue(tick)), Probe(w, boxLeft + 2 + 3, boxTop + 2 + 6));
     // Row 1 of the body takes bkcolor2.
@@ -560,6 +564,111 @@ TEST(GridCtseWindow, CommandsReachTheEditorAndEmptyOnlyOurClipboardData)
     EXPECT_EQ(5, host.form->GetColumnCount());
 }
 
+// A second run of this program holds the clipboard open, as another
+// program may for a moment, until it is released or its hold time ends.
+class ClipboardHolder {
+ public:
+  explicit ClipboardHolder(DWORD holdMs, bool withWindow = true)
+  {
+      const std::wstring tag = std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++s_count);
+      const std::wstring opened = L"gridctse_held_" + tag, release = L"gridctse_release_" + tag;
+      m_opened = ::CreateEventW(nullptr, TRUE, FALSE, opened.c_str());
+      m_release = ::CreateEventW(nullptr, TRUE, FALSE, release.c_str());
+      wchar_t self[MAX_PATH];
+      ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+      std::wstring command = L"\"" + std::wstring(self) + L"\" --hold-clipboard " + opened + L" " + release + L" " +
+                             std::to_wstring(holdMs) + (withWindow ? L"" : L" nowindow");
+      STARTUPINFOW si = {sizeof si};
+      PROCESS_INFORMATION pi = {};
+      if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+      ::CloseHandle(pi.hThread);
+      m_process = pi.hProcess;
+      HANDLE both[2] = {m_opened, m_process};
+      holding = ::WaitForMultipleObjects(2, both, FALSE, 20000) == WAIT_OBJECT_0;
+  }
+  ~ClipboardHolder()
+  {
+      Release();
+      if (m_process) ::CloseHandle(m_process);
+      ::CloseHandle(m_opened);
+      ::CloseHandle(m_release);
+  }
+  void Release()
+  {
+      ::SetEvent(m_release);
+      if (m_process) ::WaitForSingleObject(m_process, 20000);
+  }
+  bool holding = false;
+
+ private:
+  static int s_count;
+  HANDLE m_opened, m_release, m_process = nullptr;
+};
+int ClipboardHolder::s_count = 0;
+
+void PutOtherProgramsText()
+{
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    HGLOBAL g = ::GlobalAlloc(GMEM_MOVEABLE, 8);
+    memcpy(::GlobalLock(g), L"abc", 8);
+    ::GlobalUnlock(g);
+    ::SetClipboardData(CF_UNICODETEXT, g);
+    ::CloseClipboard();
+}
+
+TEST(GridCtseWindow, AClipboardHeldOpenForAMomentIsWaitedFor)
+{
+    PutOtherProgramsText();
+    QzGridWinClipboard clipboard;
+    {
+        ClipboardHolder holder(150);
+        ASSERT_TRUE(holder.holding);
+        EXPECT_EQ(1, clipboard.PutText(L"<columns/><clibboarded cb_ct=\"0\"/>"));
+    }
+    Qz_WString back;
+    ASSERT_EQ(1, clipboard.GetText(back));
+    EXPECT_EQ(L"<columns/><clibboarded cb_ct=\"0\"/>", W(back));
+    {
+        ClipboardHolder holder(150);
+        EXPECT_EQ(1, clipboard.HasData());
+    }
+}
+
+TEST(GridCtseWindow, AClipboardThatStaysHeldFailsTheCopyAndTheCut)
+{
+    PutOtherProgramsText();
+    LayoutHost host;
+    host.Click(host.Inside(GB_COLUMNS, 1));
+    {
+        ClipboardHolder holder(30000);
+        ASSERT_TRUE(holder.holding);
+        EXPECT_EQ(0, host.layout.Editor().Copy());
+        host.Click(host.Inside(GB_COLUMNS, 1));
+        EXPECT_EQ(0, host.layout.Editor().Cut());
+        holder.Release();
+    }
+    EXPECT_EQ(4, host.form->GetColumnCount());
+    EXPECT_EQ(0, host.layout.Editor().GetUndoCount());
+    // The other program's text was not emptied away.
+    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_FALSE(host.layout.Editor().HasClipboardData());
+}
+
+TEST(GridCtseWindow, ACopyDoesNotWriteIntoAClipboardThatAnotherProgramHoldsWithoutAWindow)
+{
+    PutOtherProgramsText();
+    QzGridWinClipboard clipboard;
+    {
+        ClipboardHolder holder(30000, false);
+        ASSERT_TRUE(holder.holding);
+        EXPECT_EQ(0, clipboard.PutText(L"<columns/><clibboarded cb_ct=\"0\"/>"));
+        holder.Release();
+    }
+    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_FALSE(clipboard.HasData());
+}
+
 // The clipboard between two processes: this program copies, a second run
 // of it pastes and writes what it got.
 
@@ -626,12 +735,30 @@ int PasteIntoFile(const wchar_t* path)
     return 0;
 }
 
+// The second run of the clipboard holder: opens the clipboard, says so and
+// keeps it open until it is released or the hold time ends.
+int HoldClipboard(const wchar_t* opened, const wchar_t* release, DWORD holdMs, bool withWindow)
+{
+    HANDLE held = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, opened);
+    HANDLE done = ::OpenEventW(SYNCHRONIZE, FALSE, release);
+    HWND window =
+        withWindow ? ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr) : nullptr;
+    if (!held || !done || (withWindow && !window) || !::OpenClipboard(window)) return 2;
+    ::SetEvent(held);
+    ::WaitForSingleObject(done, holdMs);
+    ::CloseClipboard();
+    if (window) ::DestroyWindow(window);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     int wargc = 0;
     wchar_t** wargv = ::CommandLineToArgvW(::GetCommandLineW(), &wargc);
     if (wargc == 3 && wcscmp(wargv[1], L"--paste-into") == 0) return PasteIntoFile(wargv[2]);
+    if ((wargc == 5 || wargc == 6) && wcscmp(wargv[1], L"--hold-clipboard") == 0)
+        return HoldClipboard(wargv[2], wargv[3], _wtoi(wargv[4]), wargc == 5);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
