@@ -144,7 +144,10 @@ int QzGridCtseEditor::ApplyElement(QzGridCtseForm*& form, const Qz_DOMElement& e
     switch (action) {
     case GUA_COLUMN_PROPERTY:
         if (!form || !ReadNumber(e, L"idx", idx) || !ReadText(e, L"id", id) || !ReadText(e, L"val", val)) return 0;
-        form->SetColumnProperty(&m_pending, idx, id, val, 0);
+        // A fixed side comes back even where a cell now spans the column's
+        // border, which a fix change of the user's would refuse.
+        if (id.CompareNoCase(L"fix") == 0) form->RestoreColumnFix(&m_pending, idx, val);
+        else form->SetColumnProperty(&m_pending, idx, id, val, 0);
         return 1;
     case GUA_COLUMN_ADDED:
     case GUA_COLUMN_INSERTED:
@@ -153,7 +156,14 @@ int QzGridCtseEditor::ApplyElement(QzGridCtseForm*& form, const Qz_DOMElement& e
         return 1;
     case GUA_COLUMN_DELETED:
         if (!form || !ReadNumber(e, L"idx", idx) || !saved) return 0;
-        if (form->InsertColumn(&m_pending, Qz_GridUnit(), idx, 0) >= 0) form->SetColumnFromXml(idx, *saved);
+        {
+            // The column comes back as it was saved. Its fixed side is not
+            // set through the rules of a fix change, which a cell spanning
+            // its place (restored before it) would refuse.
+            QzGridCtseForm scratch;
+            if (scratch.AddColumnFromXml(nullptr, *saved, 0, 1) < 0 || !scratch.GetColumn(0)) return 0;
+            form->InsertColumn(&m_pending, *scratch.GetColumn(0), idx, 0);
+        }
         return 1;
     case GUA_CELL_PROPERTY:
         if (!form || !ReadNumber(e, L"type", type) || !ReadNumber(e, L"idx", idx) || !ReadText(e, L"id", id) ||

@@ -162,6 +162,19 @@ int QzGridCtseForm::SetColumnFix(qgcUndoItem* undo, int index, int side, int noU
     return 1;
 }
 
+int QzGridCtseForm::RestoreColumnFix(qgcUndoItem* undo, int index, const wchar_t* side)
+{
+    const Qz_GridUnit* c = m_columns.GetItem(index);
+    const Qz_WString t(side);
+    const int to = t.CompareNoCase(L"None") == 0                                 ? QZ_GRIDFIX_NONE
+                   : t.CompareNoCase(L"Left") == 0 || t.CompareNoCase(L"True") == 0 ? QZ_GRIDFIX_LEFT
+                   : t.CompareNoCase(L"Right") == 0                              ? QZ_GRIDFIX_RIGHT
+                                                                                 : -1;
+    if (!c || to < 0 || c->fix == to) return 0;
+    WalkColumnFix(undo, index, c->fix, to, 0);
+    return 1;
+}
+
 int QzGridCtseForm::SetColumnWidth(qgcUndoItem* undo, int index, int width, int noUndo)
 {
     Qz_GridUnit* c = m_columns.GetItem(index);

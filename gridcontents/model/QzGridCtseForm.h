@@ -39,6 +39,10 @@ class QzGridCtseForm : public CObject {
   int InsertColumn(qgcUndoItem* undo, const Qz_GridUnit& column, int index, int flag);
   int DeleteColumn(qgcUndoItem* undo, int index);
   int SetColumnFix(qgcUndoItem* undo, int index, int side, int noUndo);
+  // Gives a column back the fixed side ("None", "Left", "Right") that an
+  // undo record holds: the walk of a fix change without its refusals, since
+  // the record was written where the opposite change was allowed.
+  int RestoreColumnFix(qgcUndoItem* undo, int index, const wchar_t* side);
   int SetColumnWidth(qgcUndoItem* undo, int index, int width, int noUndo);
   int SetColumnProperty(qgcUndoItem* undo, int index, const wchar_t* name, const wchar_t* text, int noUndo);
   int GetColumnProperty(int index, const wchar_t* name, Qz_WString& text) const;

@@ -297,6 +297,28 @@ const std::vector<EditCase>& Cases()
          },
          L"<columns><col width=\"50\"/><col width=\"60\"/><col width=\"60\"/></columns>"
          L"<body><cell col=\"0\" text=\"a\"/><cell col=\"1\"/><cell col=\"2\" text=\"b\"/></body>"},
+        {L"Insert of a column before a left-fixed column under a spanning head cell keeps the new column fixed",
+         L"<columns><col fix=\"left\" width=\"40\"/><col fix=\"left\" width=\"50\"/><col width=\"60\"/></columns>"
+         L"<head><cell col=\"0\" colspan=\"2\" text=\"h\"/><cell col=\"2\"/></head>",
+         [](Fixture& x) {
+             PickColumn(*x.form, 0);
+             ASSERT_EQ(1, x.editor.Insert());
+         },
+         L"<columns><col fix=\"left\" width=\"40\"/><col fix=\"left\" width=\"40\"/><col fix=\"left\" width=\"50\"/>"
+         L"<col width=\"60\"/></columns><head><cell col=\"0\"/><cell col=\"1\" colspan=\"2\" text=\"h\"/><cell col=\"3\"/></head>"},
+        {L"Paste Properties Only makes a right-fixed column under a spanning summary cell non-fixed",
+         L"<columns><col fix=\"left\" width=\"40\"/><col width=\"50\"/><col fix=\"right\" width=\"30\"/></columns>"
+         L"<summary><cell col=\"0\" colspan=\"3\" text=\"T\"/></summary>",
+         [](Fixture& x) {
+             PickColumn(*x.form, 1);
+             ASSERT_EQ(1, x.editor.Copy());
+             Unselect(*x.form);
+             PickColumn(*x.form, 2);
+             x.owner.pasteMode = GMC_PROPERTIES;
+             ASSERT_EQ(1, x.editor.Paste());
+         },
+         L"<columns><col fix=\"left\" width=\"40\"/><col width=\"50\"/><col width=\"50\"/></columns>"
+         L"<summary><cell col=\"0\" colspan=\"3\" text=\"T\"/></summary>"},
         {L"A property set on cells of the body and the summary",
          L"<columns><col width=\"50\"/><col width=\"60\"/></columns><body><cell col=\"0\" text=\"a\"/><cell col=\"1\" text=\"b\"/></body>"
          L"<summary><cell col=\"0\" text=\"s\"/><cell col=\"1\" text=\"t\"/></summary>",
