@@ -191,8 +191,13 @@ int QzGridCtseEditor::DivideCell(int band, int index)
                 for (int i = 0; i < cells->Count() && at < 0; ++i)
                     if (cells->GetItem(i)->row > r && i > index) at = i;
             }
-            if (at >= 0) m_form->InsertCell(&m_pending, unit, band, at, 0);
-            else m_form->AddCell(&m_pending, band, unit, 0, 0);
+            // A new cell may go in before the divided one (before a cell of an
+            // earlier row that spans down beside it), which then moves on.
+            if (at >= 0) {
+                if (m_form->InsertCell(&m_pending, unit, band, at, 0) >= 0 && at <= index) ++index;
+            } else {
+                m_form->AddCell(&m_pending, band, unit, 0, 0);
+            }
         }
     if (subs.size() == 1) {
         Qz_GridCell kept = subs.front();

@@ -145,7 +145,10 @@ void QzGridCtseForm::WalkColumnFix(qgcUndoItem* undo, int index, int from, int t
         c->fix = to;
     }
     if (!Undoing(undo, noUndo) || lastChanged < 0) return;
-    if (formerKept < 0) {
+    // A walk across from one fixed side to the other that changed only
+    // columns of the former side is taken back by their former side alone:
+    // a "None" for the same column, applied after it, would unfix them.
+    if (formerKept < 0 || lastChanged == lastFormer) {
         undo->AddPropertyAction(GUA_COLUMN_PROPERTY, lastChanged, L"fix", kSideWords[lastChangedFormer]);
     } else {
         undo->AddPropertyAction(GUA_COLUMN_PROPERTY, lastChanged, L"fix", L"None");

@@ -319,6 +319,15 @@ const std::vector<EditCase>& Cases()
          },
          L"<columns><col fix=\"left\" width=\"40\"/><col width=\"50\"/><col width=\"50\"/></columns>"
          L"<summary><cell col=\"0\" colspan=\"3\" text=\"T\"/></summary>"},
+        {L"Divide of a cell whose new cell goes in before it keeps its own sub cell",
+         kC3 + L"<body><cell col=\"0\" text=\"a\"/><cell col=\"1\" text=\"b\"/><cell col=\"2\" rowspan=\"2\" text=\"c\"/>"
+               L"<cell col=\"0\" row=\"1\" colspan=\"2\"><cell col=\"0\" text=\"s\"/></cell></body>",
+         [](Fixture& x) {
+             Pick(*x.form, GB_BODY, 3);
+             ASSERT_EQ(1, x.editor.DivideAll());
+         },
+         kC3 + L"<body><cell col=\"0\" text=\"a\"/><cell col=\"1\" text=\"b\"/><cell col=\"1\" row=\"1\"/>"
+               L"<cell col=\"2\" rowspan=\"2\" text=\"c\"/><cell col=\"0\" row=\"1\" text=\"s\"/></body>"},
         {L"A property set on cells of the body and the summary",
          L"<columns><col width=\"50\"/><col width=\"60\"/></columns><body><cell col=\"0\" text=\"a\"/><cell col=\"1\" text=\"b\"/></body>"
          L"<summary><cell col=\"0\" text=\"s\"/><cell col=\"1\" text=\"t\"/></summary>",
