@@ -194,7 +194,12 @@ int QzGridCtseEditor::DivideCell(int band, int index)
             // A new cell may go in before the divided one (before a cell of an
             // earlier row that spans down beside it), which then moves on.
             if (at >= 0) {
-                if (m_form->InsertCell(&m_pending, unit, band, at, 0) >= 0 && at <= index) ++index;
+                if (m_form->InsertCell(&m_pending, unit, band, at, 0) >= 0) {
+                    if (at <= index) ++index;
+                    int ab, ai;
+                    m_form->GetAnchor(ab, ai);
+                    if (ab == band && ai >= at) m_form->SetAnchor(ab, ai + 1);
+                }
             } else {
                 m_form->AddCell(&m_pending, band, unit, 0, 0);
             }

@@ -325,6 +325,9 @@ const std::vector<EditCase>& Cases()
          [](Fixture& x) {
              Pick(*x.form, GB_BODY, 3);
              ASSERT_EQ(1, x.editor.DivideAll());
+             int band, index;
+             x.form->GetAnchor(band, index);
+             EXPECT_EQ(4, index);  // still the divided cell
          },
          kC3 + L"<body><cell col=\"0\" text=\"a\"/><cell col=\"1\" text=\"b\"/><cell col=\"1\" row=\"1\"/>"
                L"<cell col=\"2\" rowspan=\"2\" text=\"c\"/><cell col=\"0\" row=\"1\" text=\"s\"/></body>"},
