@@ -10,7 +10,10 @@
 
 namespace {
 
-const std::wstring kStart =
+// Two starting formats: fixed columns on both sides, spans across the
+// fixed borders, sub cells in the body and the head, several head and
+// summary rows.
+const std::wstring kStarts[] = {
     L"<columns><col fix=\"left\" width=\"40\"/><col width=\"50\"/><col width=\"60\"/><col width=\"70\"/>"
     L"<col fix=\"right\" width=\"30\"/></columns>"
     L"<head><cell col=\"0\" colspan=\"2\" text=\"h\"/><cell col=\"2\" text=\"i\"/><cell col=\"3\" colspan=\"2\"/></head>"
@@ -18,7 +21,15 @@ const std::wstring kStart =
     L"<cell col=\"3\"/><cell col=\"4\"/><cell col=\"0\" row=\"1\"/>"
     L"<cell col=\"2\" row=\"1\" colspan=\"2\" text=\"w\"><cell col=\"0\" text=\"s\"/><cell col=\"1\" text=\"t\"/></cell>"
     L"<cell col=\"4\" row=\"1\"/></body>"
-    L"<summary><cell col=\"0\" colspan=\"5\" text=\"T\"/></summary>";
+    L"<summary><cell col=\"0\" colspan=\"5\" text=\"T\"/></summary>",
+    L"<columns><col fix=\"left\" width=\"40\"/><col fix=\"left\" width=\"45\"/><col width=\"50\"/><col width=\"60\"/>"
+    L"<col fix=\"right\" width=\"30\"/><col fix=\"right\" width=\"35\"/></columns>"
+    L"<head><cell col=\"0\" colspan=\"3\" text=\"h\"><cell col=\"0\" text=\"x\"/><cell col=\"2\" text=\"y\"/></cell><cell col=\"3\" rowspan=\"2\" text=\"i\"/><cell col=\"4\" colspan=\"2\"/>"
+    L"<cell col=\"0\" row=\"1\"/><cell col=\"1\" row=\"1\" colspan=\"2\"/><cell col=\"4\" row=\"1\"/><cell col=\"5\" row=\"1\" text=\"k\"/></head>"
+    L"<body><cell col=\"0\" rowspan=\"3\" text=\"a\"/><cell col=\"1\" text=\"b\"/><cell col=\"2\" colspan=\"2\" text=\"c\" color=\"red\"/>"
+    L"<cell col=\"4\"/><cell col=\"5\" rowspan=\"2\"/><cell col=\"1\" row=\"1\" colspan=\"3\" rowspan=\"2\" text=\"w\"><cell col=\"0\" text=\"s\"/><cell col=\"2\" row=\"1\" text=\"t\"/></cell>"
+    L"<cell col=\"4\" row=\"1\"/><cell col=\"4\" row=\"2\"/><cell col=\"5\" row=\"2\"/></body>"
+    L"<summary><cell col=\"0\" colspan=\"2\" text=\"T\"/><cell col=\"2\" colspan=\"4\"/><cell col=\"0\" row=\"1\" colspan=\"6\" text=\"U\"/></summary>"};
 
 // Selects one to three items at random; the log names them.
 void PickSome(std::mt19937& rng, QzGridCtseForm& f, std::wstring& log)
@@ -67,42 +78,44 @@ void RunOne(std::mt19937& rng, QzGridCtseEditor& editor, ScriptedOwner& owner, Q
 
 TEST(GridCtseUndoSequences, UndoAndRedoGiveBackTheContentsOfEveryStep)
 {
-    for (int seed = 1; seed <= 300; ++seed) {
-        std::mt19937 rng(seed);
-        ScriptedOwner owner;
-        MemoryClipboard clipboard;
-        QzGridCtseEditor editor(&owner, &clipboard);
-        owner.editor = &editor;
-        auto form = FormatFrom(kStart);
-        ASSERT_TRUE(form);
-        editor.SetForm(form.get());
-        editor.SetComponentWidth(300);
-        // The contents after each step; a command of two steps (a Cut and
-        // its Paste) leaves its first state unknown (empty).
-        std::vector<std::wstring> states{FormatText(*form)};
-        std::wstring log;
-        for (int command = 0; command < 8; ++command) {
-            const int before = editor.GetUndoCount();
-            PickSome(rng, *form, log);
-            RunOne(rng, editor, owner, *form, log);
-            const int after = editor.GetUndoCount();
-            if (after == before) {
-                ASSERT_EQ(states.back(), FormatText(*form)) << "seed " << seed << ":" << log;
-                continue;
+    for (const std::wstring& start : kStarts) {
+        for (int seed = 1; seed <= 300; ++seed) {
+            std::mt19937 rng(seed);
+            ScriptedOwner owner;
+            MemoryClipboard clipboard;
+            QzGridCtseEditor editor(&owner, &clipboard);
+            owner.editor = &editor;
+            auto form = FormatFrom(start);
+            ASSERT_TRUE(form);
+            editor.SetForm(form.get());
+            editor.SetComponentWidth(300);
+            // The contents after each step; a command that commits more than
+            // one step leaves the states between them unknown (empty).
+            std::vector<std::wstring> states{FormatText(*form)};
+            std::wstring log;
+            for (int command = 0; command < 8; ++command) {
+                const int before = editor.GetUndoCount();
+                PickSome(rng, *form, log);
+                RunOne(rng, editor, owner, *form, log);
+                const int after = editor.GetUndoCount();
+                if (after == before) {
+                    ASSERT_EQ(states.back(), FormatText(*form)) << "seed " << seed << ":" << log;
+                    continue;
+                }
+                for (int k = before; k < after; ++k) states.push_back(L"");
+                states.back() = FormatText(*form);
             }
-            for (int k = before; k < after; ++k) states.push_back(L"");
-            states.back() = FormatText(*form);
-        }
-        const int steps = editor.GetUndoCount();
-        for (int i = steps; i > 0; --i) {
-            ASSERT_EQ(1, editor.Undo()) << "seed " << seed << ":" << log;
-            if (!states[i - 1].empty())
-                ASSERT_EQ(states[i - 1], FormatText(*form)) << "seed " << seed << ", undone to step " << i - 1 << ":" << log;
-        }
-        for (int i = 1; i <= steps; ++i) {
-            ASSERT_EQ(1, editor.Redo()) << "seed " << seed << ":" << log;
-            if (!states[i].empty())
-                ASSERT_EQ(states[i], FormatText(*form)) << "seed " << seed << ", redone to step " << i << ":" << log;
+            const int steps = editor.GetUndoCount();
+            for (int i = steps; i > 0; --i) {
+                ASSERT_EQ(1, editor.Undo()) << "seed " << seed << ":" << log;
+                if (!states[i - 1].empty())
+                    ASSERT_EQ(states[i - 1], FormatText(*form)) << "seed " << seed << ", undone to step " << i - 1 << ":" << log;
+            }
+            for (int i = 1; i <= steps; ++i) {
+                ASSERT_EQ(1, editor.Redo()) << "seed " << seed << ":" << log;
+                if (!states[i].empty())
+                    ASSERT_EQ(states[i], FormatText(*form)) << "seed " << seed << ", redone to step " << i << ":" << log;
+            }
         }
     }
 }
