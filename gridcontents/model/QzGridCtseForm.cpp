@@ -147,7 +147,10 @@ void QzGridCtseForm::WalkColumnFix(qgcUndoItem* undo, int index, int from, int t
         c->fix = to;
     }
     if (!Undoing(undo, noUndo) || lastChanged < 0) return;
-    if (formerKept < 0) {
+    // A walk across from one fixed side to the other that changed only
+    // columns of the former side is taken back by their former side alone:
+    // a "None" for the same column, applied after it, would unfix them.
+    if (formerKept < 0 || lastChanged == lastFormer) {
         undo->AddPropertyAction(GUA_COLUMN_PROPERTY, lastChanged, L"fix", kSideWords[lastChangedFormer]);
     } else {
         undo->AddPropertyAction(GUA_COLUMN_PROPERTY, lastChanged, L"fix", L"None");
@@ -161,6 +164,19 @@ int QzGridCtseForm::SetColumnFix(qgcUndoItem* undo, int index, int side, int noU
     if (!c || side < QZ_GRIDFIX_NONE || side > QZ_GRIDFIX_RIGHT || c->fix == side) return 0;
     if (ColumnFixBlocked(index, c->fix, side)) return 0;
     WalkColumnFix(undo, index, c->fix, side, noUndo);
+    return 1;
+}
+
+int QzGridCtseForm::RestoreColumnFix(qgcUndoItem* undo, int index, const wchar_t* side)
+{
+    const Qz_GridUnit* c = m_columns.GetItem(index);
+    const Qz_WString t(side);
+    const int to = t.CompareNoCase(L"None") == 0                                 ? QZ_GRIDFIX_NONE
+                   : t.CompareNoCase(L"Left") == 0 || t.CompareNoCase(L"True") == 0 ? QZ_GRIDFIX_LEFT
+                   : t.CompareNoCase(L"Right") == 0                              ? QZ_GRIDFIX_RIGHT
+                                                                                 : -1;
+    if (!c || to < 0 || c->fix == to) return 0;
+    WalkColumnFix(undo, index, c->fix, to, 0);
     return 1;
 }
 

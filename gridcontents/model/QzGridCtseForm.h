@@ -39,6 +39,10 @@ class QzGridCtseForm : public CObject {
   int InsertColumn(qgcUndoItem* undo, const Qz_GridUnit& column, int index, int flag);
   int DeleteColumn(qgcUndoItem* undo, int index);
   int SetColumnFix(qgcUndoItem* undo, int index, int side, int noUndo);
+  // Gives a column back the fixed side ("None", "Left", "Right") that an
+  // undo record holds: the walk of a fix change without its refusals, since
+  // the record was written where the opposite change was allowed.
+  int RestoreColumnFix(qgcUndoItem* undo, int index, const wchar_t* side);
   int SetColumnWidth(qgcUndoItem* undo, int index, int width, int noUndo);
   int SetColumnProperty(qgcUndoItem* undo, int index, const wchar_t* name, const wchar_t* text, int noUndo);
   int GetColumnProperty(int index, const wchar_t* name, Qz_WString& text) const;
@@ -91,6 +95,19 @@ class QzGridCtseForm : public CObject {
   // The cell's element with its sub cells, as undo records keep it.
   Qz_DOMElement CellElement(int band, const Qz_GridCell& cell) const;
 
+  // The layout window's view of this format: scroll positions and the
+  // page steps (0 horizontal back, 1 vertical back, 2 horizontal forward,
+  // 3 vertical forward).
+  int GetScrollX() const { return m_scrollX; }
+  int GetScrollY() const { return m_scrollY; }
+  void SetScrollX(int x) { m_scrollX = x; }
+  void SetScrollY(int y) { m_scrollY = y; }
+  int GetStep(int i) const { return i >= 0 && i < 4 ? m_steps[i] : 0; }
+  void SetStep(int i, int v)
+  {
+      if (i >= 0 && i < 4) m_steps[i] = v;
+  }
+
   // Selection.
   int IsSelected(int band, int index) const;
   int IsBandSelected(int band) const;
@@ -109,6 +126,10 @@ class QzGridCtseForm : public CObject {
   int GetMultiBand() const { return m_multiBand; }
   void GetAnchor(int& band, int& index) const { band = m_anchorBand; index = m_anchorIndex; }
   void GetRangeEnd(int& band, int& index) const { band = m_endBand; index = m_endIndex; }
+  void SetAnchor(int band, int index) { m_anchorBand = band; m_anchorIndex = index; }
+  void SetRangeEndItem(int band, int index) { m_endBand = band; m_endIndex = index; }
+  void SetMultiBand(int on) { m_multiBand = on; }
+  void SetSelectedCount(int n) { m_selCount = n; }
   // First grid column, first grid row, last grid column, last grid row.
   void GetSelRect(int r[4]) const;
   void SetSelRect(int firstCol, int firstRow, int lastCol, int lastRow);

@@ -34,6 +34,9 @@ TEST(GridCtseColumns, FixingWalksTheFixedAreasAndUndoRestoresThem)
         {L"NNNRR", 4, QZ_GRIDFIX_NONE, 1, L"NNNNN", {L"action=1,idx=3,id=fix,val=Right"}},
         {L"NNNRR", 3, QZ_GRIDFIX_LEFT, 1, L"LLLLR", {L"action=1,idx=0,id=fix,val=None", L"action=1,idx=3,id=fix,val=Right"}},
         {L"LLNNN", 0, QZ_GRIDFIX_RIGHT, 1, L"RRRRR", {L"action=1,idx=4,id=fix,val=None", L"action=1,idx=1,id=fix,val=Left"}},
+        {L"LLLRR", 1, QZ_GRIDFIX_RIGHT, 1, L"LRRRR", {L"action=1,idx=2,id=fix,val=Left"}},
+        {L"LNNRR", 3, QZ_GRIDFIX_LEFT, 1, L"LLLLR", {L"action=1,idx=1,id=fix,val=None", L"action=1,idx=3,id=fix,val=Right"}},
+        {L"LLRRR", 2, QZ_GRIDFIX_LEFT, 1, L"LLLRR", {L"action=1,idx=2,id=fix,val=Right"}},
         {L"LLNNN", 1, QZ_GRIDFIX_LEFT, 0, L"LLNNN", {}},
         {L"NNNNN", 5, QZ_GRIDFIX_LEFT, 0, L"NNNNN", {}},
     };
