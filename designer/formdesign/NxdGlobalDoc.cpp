@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "NxdBarProperty.h"
 #include "NxdDocFrameWindow.h"
 #include "NxdDocumentWindows.h"
 #include "NxdEditRouting.h"
@@ -206,7 +207,11 @@ void CGlobalFrame::ActivateFrame(int showCommand) {
 }
 
 void CGlobalFrame::OnClose() {
+  // An open in-place edit of the property bar is applied first.
+  if (CBarProperty* bar = m_pView ? m_pView->BoundBar() : nullptr)
+    if (bar->GetGrid().m_hWnd && bar->GetGrid().GetGridView().m_hWnd) bar->GetGrid().GetGridView().SetFocus();
   if (m_pView && !ConfirmClose()) return;
+  if (m_pView) m_pView->DetachPropertyBar();
   if (INxdFormWindowHost* host = Host())
     if (NxdEditTargets* targets = host->GetEditTargets())
       if (targets->m_globalFrame == this) targets->SetActiveGlobalFrame(nullptr, nullptr);
@@ -223,7 +228,10 @@ void CGlobalFrame::OnDestroy() {
     if (NxdDocumentWindows* windows = host->GetDocumentWindows()) windows->RemoveChildFrame(this);
     m_bAddedToList = FALSE;
   }
-  if (m_pView) m_pView->ReleaseHold();
+  if (m_pView) {
+    m_pView->DetachPropertyBar();
+    m_pView->ReleaseHold();
+  }
   if (g_globalFrame == this) g_globalFrame = nullptr;
   CMDIChildWnd::OnDestroy();
 }
@@ -406,6 +414,10 @@ void CGlobalView::CreatePages() {
   // There is no source page in the Global document.
   m_servicePage.EnableViewSource(FALSE);
   m_dataObjectPage.EnableViewSource(FALSE);
+  // The property bar follows the pages' selection.
+  m_datasetPage.SetShownHandler([this] { ShowDatasetSelection(); });
+  m_servicePage.SetShownHandler([this] { ShowObjectSelection(m_servicePage); });
+  m_dataObjectPage.SetShownHandler([this] { ShowObjectSelection(m_dataObjectPage); });
   CWnd* pages[kGlobalPageCount] = {&m_datasetPage, &m_scriptPane, &m_servicePage, &m_dataObjectPage};
   for (int i = 0; i < kGlobalPageCount; ++i) m_tabs.AddControl(kPageCaptions[i], pages[i]);
   CRect rc;
@@ -429,6 +441,8 @@ void CGlobalView::OnInitialUpdate() {
     SetReadOnly(hold != 0);
   }
   if (m_pFrame) m_pFrame->UpdateTitle();
+  BindPropertyBar();
+  ShowCurrentPage();
 }
 
 void CGlobalView::ReleaseHold() {
@@ -483,6 +497,7 @@ void CGlobalView::OnPageChanged(int page) {
   }
   if (Host() && Host()->GetEditTargets() && m_pFrame)
     Host()->GetEditTargets()->SetActiveGlobalFrame(m_pFrame, this);
+  ShowCurrentPage();
 }
 
 BOOL CGlobalView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -521,6 +536,7 @@ void CGlobalView::SetReadOnly(BOOL readOnly) {
   m_datasetPage.SetEditorReadOnly(readOnly);
   m_servicePage.SetPageReadOnly(readOnly);
   m_dataObjectPage.SetPageReadOnly(readOnly);
+  if (CBarProperty* bar = BoundBar()) bar->SetReadOnly(readOnly);
   if (Host()) Host()->SetStatusText(readOnly ? L"Read only" : L"");
 }
 
@@ -550,6 +566,7 @@ int CGlobalView::SaveGlobal() {
     Ask(text, MB_OK | MB_ICONERROR);
     return 0;
   }
+  if (Host() && Host()->IsCheckEventHandlers()) ClearUnknownHandlers(ScriptText());
   // The four sections are kept to be put back when the write fails; the
   // rest of the document is not touched (the groups, the explorer and the
   // runtime global point into it).
@@ -581,7 +598,9 @@ void CGlobalView::RevertToSaved() {
   Qz_XmlDOM* startXml = m_pProject ? m_pProject->GetStartXml() : nullptr;
   Qz_DOMElement* connect = startXml ? startXml->GetRootList().GetSafeItem(L"ConnectGroup") : nullptr;
   if (!global || !connect) return;
-  // The pages let go of the objects before the global frees them.
+  // The pages (and the property bar) let go of the objects before the
+  // global frees them.
+  if (CBarProperty* bar = BoundBar()) bar->Clear(0);
   m_datasetPage.GetModel()->ClearUndo();
   global->SetGlobalSection(connect);
   m_datasetPage.ReloadDatasets();

@@ -19,7 +19,9 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarProperty.h"
 #include "NxdChildView.h"
+#include "NxdDlgContentsEditRes.h"
 #include "NxdGlobalDoc.h"
 #include "NxdProject.h"
 #include "NxdTreeView.h"
@@ -393,6 +395,195 @@ TEST_F(GlobalDocumentTest, ClosingTheProjectOrTheDesignerAsks) {
   EXPECT_EQ(view, NxdGetGlobalFrame()->GetGlobalView());
   EXPECT_TRUE(view->IsModified());
   EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+}
+
+// The tests of the property bar on a fresh copy of the fixture (the
+// suite above changes its Global sections).
+class GlobalDocumentBarTest : public GlobalDocumentTest {};
+
+// The property bar in the Global document: bound while the window is
+// active, it shows the selected object of the page in front (the first one
+// when none is selected) and its edits are the page's undo steps: the
+// caption follows, Undo and Redo of the page take them back and forth, and
+// the save writes them. A service object's WSDL is typed, a data object's
+// contents go through the Contents Edit dialog, an Id the name check
+// refuses stays as it was, and a dataset's ServiceID is typed.
+TEST_F(GlobalDocumentBarTest, ThePropertyBarShowsAndEditsTheSelectedObjectOfEachPage) {
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(100);
+  ASSERT_EQ(static_cast<INxdPropertyBarHost*>(view), bar.GetBoundView());
+  auto shownName = [&] {
+    Qz_NxdCompItem* e = bar.GetCurrentObject();
+    return std::wstring(e ? e->Name.GetString() : L"<nothing>");
+  };
+  auto value = [&](const wchar_t* caption) {
+    CXTPPropertyGridItem* item = bar.FindItemByCaption(caption);
+    return item ? std::wstring((LPCWSTR)item->GetValue()) : std::wstring(L"<no row>");
+  };
+  auto edit = [&](const wchar_t* caption, const wchar_t* text) {
+    CXTPPropertyGridItem* item = bar.FindItemByCaption(caption);
+    ASSERT_NE(nullptr, item) << caption;
+    item->SetValue(text);
+    bar.SendMessage(XTPWM_PROPERTYGRID_NOTIFY, (WPARAM)XTP_PGN_ITEMVALUE_CHANGED, (LPARAM)item);
+    vqtest::PumpFor(50);
+  };
+  auto pageCommand = [&](CNxdObjectPage& page, UINT command) {
+    page.GetList().SetFocus();
+    g_pMainFrame->SendMessage(WM_COMMAND, command);
+    vqtest::PumpFor(50);
+  };
+
+  // The service page: gws1's WSDL typed, undone and redone.
+  EXPECT_EQ(L"gws1", shownName());
+  EXPECT_EQ(L"http://127.0.0.1:18080/calc.asmx?WSDL", value(L"WSDL"));
+  EXPECT_EQ(L"Global", Caption(FrameWnd()));
+  edit(L"WSDL", L"http://127.0.0.1:18080/orders.asmx?WSDL");
+  auto* gws1 = (Qz_WebSvcObject*)view->GetServicePage().GetModel()->GetObject(0);
+  ASSERT_NE(nullptr, gws1);
+  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/orders.asmx?WSDL"), gws1->GetWSDL().GetString());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  pageCommand(view->GetServicePage(), ID_EDIT_UNDO);
+  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/calc.asmx?WSDL"), gws1->GetWSDL().GetString());
+  EXPECT_EQ(L"Global", Caption(FrameWnd()));
+  pageCommand(view->GetServicePage(), ID_EDIT_REDO);
+  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/orders.asmx?WSDL"), gws1->GetWSDL().GetString());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+
+  // The data-object page: the bar follows the page; an Id the name check
+  // refuses is said and put back; a good one renames the list's item.
+  view->SetPage(kGlobalPageDataObject);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(L"gdo1", shownName());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    edit(L"Id", L"9bad");
+  }
+  EXPECT_EQ(Texts({L"gdo1"}), ListTexts(view->GetDataObjectPage().GetList()));
+  EXPECT_EQ(L"gdo1", value(L"Id"));
+  edit(L"Id", L"gdoItems");
+  EXPECT_EQ(Texts({L"gdoItems"}), ListTexts(view->GetDataObjectPage().GetList()));
+  EXPECT_EQ(L"gdoItems", shownName());
+  // Its contents through the contents editor's path: the plain dialog.
+  std::wstring shown;
+  vqtest::DialogDriver driver({L"#32770", L"Contents Edit"}, [&](HWND dlg) {
+    auto* editor = dynamic_cast<CSciTE*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg, IDC_CONTENTS_EDITOR)));
+    if (editor) {
+      CString text;
+      editor->GetText(text);
+      shown = (LPCWSTR)text;
+      editor->SetText(L"<items><item code=\"1\"/><item code=\"2\"/></items>");
+    }
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, IDOK));
+  });
+  CXTPPropertyGridItem* contents = bar.FindItemByCaption(L"Contents");
+  ASSERT_NE(nullptr, contents);
+  bar.SendMessage(XTPWM_PROPERTYGRID_NOTIFY, (WPARAM)TKPGN_INPLACEBUTTON, (LPARAM)contents);
+  vqtest::PumpFor(100);
+  ASSERT_TRUE(driver.Driven()) << "the Contents Edit dialog did not appear";
+  EXPECT_NE(std::wstring::npos, shown.find(L"code=\"1\""));
+  auto* gdo = (Qz_DataObject*)view->GetDataObjectPage().GetModel()->GetObject(0);
+  ASSERT_NE(nullptr, gdo);
+  EXPECT_NE(-1, gdo->GetContents().Find(L"code=\"2\""));
+  // The contents edit is one step of its own: Undo leaves the rename.
+  pageCommand(view->GetDataObjectPage(), ID_EDIT_UNDO);
+  EXPECT_EQ(-1, gdo->GetContents().Find(L"code=\"2\""));
+  EXPECT_EQ(Texts({L"gdoItems"}), ListTexts(view->GetDataObjectPage().GetList()));
+  pageCommand(view->GetDataObjectPage(), ID_EDIT_REDO);
+  EXPECT_NE(-1, gdo->GetContents().Find(L"code=\"2\""));
+
+  // The dataset page: the first dataset shown, its ServiceID typed.
+  view->SetPage(kGlobalPageDataset);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(L"gdsCodes", shownName());
+  edit(L"ServiceID", L"Orders::list.asp");
+  EXPECT_EQ(L"Orders::list.asp", value(L"ServiceID"));
+  // The script page shows nothing in the bar.
+  view->SetPage(kGlobalPageScript);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(L"<nothing>", shownName());
+
+  // Saved: the sections hold the bar's edits.
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_SAVE);
+  vqtest::PumpFor(100);
+  EXPECT_EQ(L"Global", Caption(FrameWnd()));
+  const std::string saved = ReadBytes(StartXml());
+  EXPECT_NE(std::string::npos, saved.find("<ServiceObject ID=\"gws1\" WSDL=\"http://127.0.0.1:18080/orders.asmx?WSDL\"/>"))
+      << saved;
+  Qz_XmlDOM doc(65001);
+  ASSERT_TRUE(doc.LoadXML(saved.data(), (int)saved.size()));
+  Qz_DOMElement* connect = doc.GetRootList().GetSafeItem(L"ConnectGroup");
+  ASSERT_NE(nullptr, connect);
+  EXPECT_EQ(Texts({L"gdoItems"}), SectionIds(connect, L"DataObjects"));
+  const Qz_DOMElement* items = connect->GetChildElement(L"DataObjects")->GetChildElement(0);
+  ASSERT_NE(nullptr, items);
+  ASSERT_NE(nullptr, items->GetChildList());
+  const Qz_DOMElement* item = items->GetChildList()->FindTagRecurs(L"items");
+  ASSERT_NE(nullptr, item);
+  EXPECT_EQ(2, item->GetChildElementCount());
+  EXPECT_NE(std::string::npos, saved.find("ServiceID=\"Orders::list.asp\"")) << saved;
+  // Closing the window leaves the bar bound to nothing.
+  NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+  vqtest::PumpFor(100);
+  EXPECT_EQ(nullptr, bar.GetBoundView());
+  EXPECT_EQ(nullptr, bar.GetCurrentObject());
+}
+
+// A handler typed into a data object's event row in the bar is created in
+// the Script page and bound. With the option to check event handlers, a
+// save clears a binding whose function the script no longer has (and says
+// so on the Message pane); without it the binding is saved as it is.
+TEST_F(GlobalDocumentBarTest, TheEventCheckAtSaveClearsBindingsToMissingFunctions) {
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  const int option = theApp.m_options.chkvent;
+  struct Case {
+    int check;
+    bool kept;
+  } cases[] = {{0, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.check);
+    CGlobalView* view = OpenFromTree(47);  // "Global DataObjects"
+    ASSERT_NE(nullptr, view);
+    vqtest::PumpFor(100);
+    ASSERT_EQ(static_cast<INxdPropertyBarHost*>(view), bar.GetBoundView());
+    CString original;
+    view->GetScriptPane().GetText(original);
+    bar.SendMessage(WM_COMMAND, 32773);  // the events mode button
+    vqtest::PumpFor(50);
+    CXTPPropertyGridItem* loaded = bar.FindItemByCaption(L"OnLoadCompleted");
+    ASSERT_NE(nullptr, loaded);
+    loaded->SetValue(L"Items_Loaded");
+    bar.SendMessage(XTPWM_PROPERTYGRID_NOTIFY, (WPARAM)XTP_PGN_ITEMVALUE_CHANGED, (LPARAM)loaded);
+    vqtest::PumpFor(50);
+    Qz_NxdCompItem* entry = view->GetDataObjectPage().GetModel()->GetEntry(0);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(std::wstring(L"Items_Loaded"), entry->GetEventFunction(L"OnLoadCompleted").GetString());
+    EXPECT_EQ(kGlobalPageScript, view->GetPage());
+    CString script;
+    view->GetScriptPane().GetText(script);
+    EXPECT_NE(-1, script.Find(L"function Items_Loaded(obj,nErrCode,strErrMsg)")) << (LPCWSTR)script;
+    // The function goes again; the binding stays.
+    view->GetScriptPane().SetText(original);
+    theApp.m_options.chkvent = c.check;
+    EXPECT_EQ(1, view->SaveGlobal());
+    theApp.m_options.chkvent = option;
+    const std::string saved = ReadBytes(StartXml());
+    EXPECT_EQ(c.kept, saved.find("OnLoadCompleted=\"Items_Loaded\"") != std::string::npos) << saved;
+    EXPECT_EQ(c.kept, !entry->GetEventFunction(L"OnLoadCompleted").IsEmpty());
+    // Unbound again for the next case.
+    if (c.kept) {
+      view->SetPage(kGlobalPageDataObject);
+      Qz_WString none;
+      view->GetDataObjectPage().GetModel()->SelectOnly(0);
+      view->GetDataObjectPage().GetModel()->SetSelectedEventFunction(L"OnLoadCompleted", none);
+      ASSERT_EQ(1, view->SaveGlobal());
+    }
+    bar.SendMessage(WM_COMMAND, 32772);  // back to the sorted properties
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+  }
+  EXPECT_EQ(std::string::npos, ReadBytes(StartXml()).find("Items_Loaded"));
 }
 
 // A form window's event lists offer the global script's functions, and a
