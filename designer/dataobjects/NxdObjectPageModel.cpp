@@ -246,6 +246,53 @@ int NxdObjectPageModel::SetSelectedProperty(const wchar_t* name, Qz_WString& val
   return 1;
 }
 
+int NxdObjectPageModel::DropWebService(const wchar_t* name, int hit,
+                                       const std::vector<RegisteredService>& registered) {
+  if (m_readOnly || m_kind != kPageServiceObjects || !name || !*name) return 0;
+  if (hit >= 0 && hit < GetCount()) SelectOnly(hit);
+  m_pending.clear();
+  int target = FindIndex(name);
+  if (target < 0) {
+    const bool taken = IsNameTaken(name, nullptr) != 0;
+    if (taken) m_owner->PrintMessage(Formatted(L"The component name \"%s\"is already exist.", name));
+    Qz_ExprObject* object = taken || !m_owner->CheckObjectId(name) ? nullptr : m_owner->CreateObject(m_kind, name);
+    if (object) {
+      AddEntry(object);
+      Step step;
+      step.action = 1;
+      step.id = name;
+      m_pending.push_back(step);
+      target = FindIndex(name);
+    }
+  } else {
+    m_owner->PrintMessage(Formatted(L"WebSvcObject \"%s\" is already exist.", name));
+    target = hit >= 0 && hit < GetCount() ? hit : -1;
+  }
+  if (target < 0) {
+    m_pending.clear();
+    return 0;
+  }
+  SelectOnly(target);
+  Qz_NxdCompItem* entry = GetEntry(target);
+  for (const RegisteredService& service : registered) {
+    if (service.name.CompareNoCase(entry->Name) != 0) continue;
+    Qz_Variant old;
+    entry->GetProperty(L"WSDL", nullptr, old, 0);
+    if (old.ToString().Compare(service.url) == 0) continue;
+    Qz_Variant v;
+    v.SetStr(service.url);
+    if (entry->SetProperty(L"WSDL", nullptr, v, 0) != 0) continue;
+    Step step;
+    step.action = 3;
+    step.id = entry->Name;
+    step.attr = L"WSDL";
+    step.val = old.ToString();
+    m_pending.push_back(step);
+  }
+  Commit();
+  return 1;
+}
+
 int NxdObjectPageModel::SetSelectedEventFunction(const wchar_t* eventName, Qz_WString& function) {
   if (m_readOnly) return 0;
   Qz_WString cut(function);

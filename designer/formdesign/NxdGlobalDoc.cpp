@@ -380,6 +380,7 @@ int CGlobalView::OnCreate(LPCREATESTRUCT cs) {
                      this, NXD_IDC_GLOBAL_TABS))
     return -1;
   m_tabs.SetFont(CFont::FromHandle((HFONT)::GetStockObject(DEFAULT_GUI_FONT)));
+  RegisterDropTarget();
   return 0;
 }
 

@@ -21,6 +21,7 @@
 
 class CBarProperty;
 class CGlobalView;
+class CNxdTreeView;
 class ProjectRecord;
 class Qz_PlatformGlobal;
 
@@ -199,6 +200,14 @@ class CGlobalView : public CView, public INxdDocView, public INxdPropertyBarHost
   // said on the Message pane); the number cleared.
   int ClearUnknownHandlers(const Qz_WString& script);
 
+  // A registered web service of the Web Service tree dropped over the
+  // ServiceObject page's item hit (-1: none): its object made or updated
+  // with the WSDL address; 1 when one was.
+  int DropWebService(CNxdTreeView* tree, HTREEITEM item, int hit);
+  // A service dataset of the Data tree bound to the global dataset target
+  // (empty: a new one) through "Bind Business Service"; 1 when bound.
+  int BindServiceDataset(CNxdTreeView* tree, HTREEITEM item, const wchar_t* target);
+
   // INxdPropertyBarHost
   Qz_NxdCompList* GetObjectList() override { return &m_barEntries; }
   int SetObjectProperty(const wchar_t* name, Qz_WString& value, int onPage, int kind, int commit) override;
@@ -264,6 +273,10 @@ class CGlobalView : public CView, public INxdDocView, public INxdPropertyBarHost
 
   void OnInitialUpdate() override;
   void OnDraw(CDC*) override {}
+  // Drops from the explorer (NxdGlobalDocDrop.cpp).
+  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point) override;
+  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT dropEffect, CPoint point) override;
   // The hold on the Start XML is given back (closing).
   void ReleaseHold();
 
@@ -281,6 +294,7 @@ class CGlobalView : public CView, public INxdDocView, public INxdPropertyBarHost
   void LoadScript();
   Qz_WString ScriptText();
   void MarkAllSaved();
+  BOOL RegisterDropTarget();
   void ShowDatasetSelection();
   void ShowObjectSelection(CNxdObjectPage& page);
   CNxdObjectPage* ObjectPageOfKind(int kind);
@@ -298,6 +312,7 @@ class CGlobalView : public CView, public INxdDocView, public INxdPropertyBarHost
   // The global script as the pane holds it, parsed for the bar's lists.
   Qz_Script m_parsedScript;
   Qz_WStrList m_forgottenFunctions;
+  COleDropTarget m_dropTarget;
   CGlobalFrame* m_pFrame = nullptr;
   ProjectRecord* m_pProject = nullptr;
   int m_nCurrentPage = -1;

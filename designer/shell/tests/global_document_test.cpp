@@ -586,6 +586,76 @@ TEST_F(GlobalDocumentBarTest, TheEventCheckAtSaveClearsBindingsToMissingFunction
   EXPECT_EQ(std::string::npos, ReadBytes(StartXml()).find("Items_Loaded"));
 }
 
+// The drag data a tree's drag carries: its text under the component format.
+struct DragData {
+  explicit DragData(const CString& text) {
+    const size_t bytes = (text.GetLength() + 1) * sizeof(wchar_t);
+    HGLOBAL global = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    memcpy(::GlobalLock(global), text.GetString(), bytes);
+    ::GlobalUnlock(global);
+    source.CacheGlobalData(CNxdTreeView::DragFormat(), global);
+    object.Attach(source.GetDataObject(), TRUE);
+  }
+  COleDataSource source;
+  COleDataObject object;
+};
+
+// A registered web service dragged from the Web Service tree onto the
+// Global document: accepted as a move on every page (refused while the
+// window is read-only); dropped, it makes a service object of its name with
+// the service's address as WSDL, in one undo step, shown in the property
+// bar and saved; a global dataset dragged over a page other than Dataset
+// is refused.
+TEST_F(GlobalDocumentBarTest, ADroppedWebServiceMakesItsServiceObjectWithTheWsdl) {
+  static Qz_DOMElement entry(QZ_NODE_EMPTY, L"WSDL");
+  entry.AddAttrStr(L"Name", L"CalcService");
+  entry.AddAttrStr(L"Url", L"http://127.0.0.1:18080/calc.asmx?WSDL");
+  HTREEITEM registered = Bar().AddWebServiceItem(&entry);
+  ASSERT_NE(nullptr, registered);
+  CNxdTreeView* webTree = Bar().GetWebServiceTree();
+  DragData service(webTree->MakeDragText(registered));
+  DragData dataset(GlobalTree()->MakeDragText(GlobalTree()->FindItem(TVI_ROOT, 4, L"gdsCodes", FALSE)));
+
+  CGlobalView* view = OpenFromTree(7);  // the script
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(100);
+  const CPoint anywhere(40, 60);
+  EXPECT_EQ(DROPEFFECT_MOVE, view->OnDragOver(&service.object, 0, anywhere));
+  EXPECT_EQ(DROPEFFECT_NONE, view->OnDragOver(&dataset.object, 0, anywhere));
+  view->SetPage(kGlobalPageDataset);
+  EXPECT_EQ(DROPEFFECT_COPY, view->OnDragOver(&dataset.object, MK_CONTROL, anywhere));
+  view->SetReadOnly(TRUE);
+  EXPECT_EQ(DROPEFFECT_NONE, view->OnDragOver(&service.object, 0, anywhere));
+  view->OnDrop(&service.object, DROPEFFECT_MOVE, anywhere);
+  EXPECT_EQ(Texts({L"gws1"}), ListTexts(view->GetServicePage().GetList()));
+  view->SetReadOnly(FALSE);
+
+  view->OnDrop(&service.object, DROPEFFECT_MOVE, anywhere);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(kGlobalPageService, view->GetPage());
+  EXPECT_EQ(Texts({L"gws1", L"CalcService"}), ListTexts(view->GetServicePage().GetList()));
+  NxdObjectPageModel* model = view->GetServicePage().GetModel();
+  const int at = model->FindIndex(L"CalcService");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/calc.asmx?WSDL"),
+            ((Qz_WebSvcObject*)model->GetObject(at))->GetWSDL().GetString());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  ASSERT_NE(nullptr, bar.GetCurrentObject());
+  EXPECT_EQ(std::wstring(L"CalcService"), bar.GetCurrentObject()->Name.GetString());
+  // One step: Undo takes the object away with its address.
+  ASSERT_TRUE(model->CanUndo());
+  view->GetServicePage().Undo();
+  EXPECT_EQ(Texts({L"gws1"}), ListTexts(view->GetServicePage().GetList()));
+  view->GetServicePage().Redo();
+  EXPECT_EQ(Texts({L"gws1", L"CalcService"}), ListTexts(view->GetServicePage().GetList()));
+  ASSERT_EQ(1, view->SaveGlobal());
+  EXPECT_NE(std::string::npos,
+            ReadBytes(StartXml()).find("<ServiceObject ID=\"CalcService\" WSDL=\"http://127.0.0.1:18080/calc.asmx?WSDL\"/>"));
+  NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+  vqtest::PumpFor(100);
+}
+
 // A form window's event lists offer the global script's functions, and a
 // global handler is shown in the Global document.
 TEST_F(GlobalDocumentTest, FormWindowsOfferTheGlobalScriptsFunctions) {
