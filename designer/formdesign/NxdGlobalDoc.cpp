@@ -397,10 +397,8 @@ void CGlobalView::CreatePages() {
       [](HWND list) {
         if (NxdEditTargets* targets = Host() ? Host()->GetEditTargets() : nullptr) targets->SetActiveList(list);
       });
-  if (Host()) {
-    NxdPageOptions o = Host()->GetPageOptions();
-    m_datasetPage.SetListOptions(o.viewDatasetBig, o.sortDatasetByOrder);
-  }
+  const NxdPageOptions o = Host() ? Host()->GetPageOptions() : NxdPageOptions();
+  m_datasetPage.SetListOptions(o.viewDatasetBig, o.sortDatasetByOrder);
   m_datasetPage.ReloadDatasets();
   m_scriptPane.Create(L"script", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 10, 10), this, NXD_IDC_GLOBAL_SCRIPT);
   m_scriptPane.Init(0);
@@ -412,6 +410,8 @@ void CGlobalView::CreatePages() {
   m_scriptPane.Send(2031 /*SCI_SETEOLMODE*/, FileUsesCrLf(m_pProject->m_strStartXml) ? 0 : 2);
   m_servicePage.CreatePage(this, &m_objectOwner, kPageServiceObjects);
   m_dataObjectPage.CreatePage(this, &m_objectOwner, kPageDataObjects);
+  NxdApplyObjectListOptions(m_servicePage, o.viewServiceBig, o.sortServiceByOrder);
+  NxdApplyObjectListOptions(m_dataObjectPage, o.viewDataObjectBig, o.sortDataObjectByOrder);
   // There is no source page in the Global document.
   m_servicePage.EnableViewSource(FALSE);
   m_dataObjectPage.EnableViewSource(FALSE);

@@ -13,6 +13,7 @@
 #include <mossglen/SciTE.h>
 #include <qz/QzXml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -654,6 +655,62 @@ TEST_F(GlobalDocumentBarTest, ADroppedWebServiceMakesItsServiceObjectWithTheWsdl
             ReadBytes(StartXml()).find("<ServiceObject ID=\"CalcService\" WSDL=\"http://127.0.0.1:18080/calc.asmx?WSDL\"/>"));
   NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
   vqtest::PumpFor(100);
+}
+
+// The view and order chosen for one kind of list are that kind's: they
+// reach the Global document's pages when it opens, Sort By Name stays
+// while a page shows its list again (after an Add), and View > Small Icon
+// on the data-object list leaves the service list and the settings of the
+// other kinds as they were.
+TEST_F(GlobalDocumentBarTest, EachKindOfListKeepsItsOwnViewAndOrder) {
+  NxdDataListSettings& lists = g_pMainFrame->GetEditing().ListSettings();
+  const NxdDataListSettings before = lists;
+  lists.serviceBig = 0;
+  lists.serviceByOrder = 0;
+  auto style = [](CNxdObjectPage& page) { return page.GetList().GetStyle() & LVS_TYPEMASK; };
+  CGlobalView* view = OpenFromTree(49);
+  ASSERT_NE(nullptr, view);
+  CNxdObjectPage& services = view->GetServicePage();
+  CNxdObjectPage& dataObjects = view->GetDataObjectPage();
+  EXPECT_EQ((DWORD)LVS_SMALLICON, style(services));
+  EXPECT_EQ((DWORD)LVS_ICON, style(dataObjects));
+  // The names in the page's order (of insertion), and sorted as By Name
+  // sorts them (letter case counts: "S" before "g").
+  auto inserted = [](CNxdObjectPage& page) {
+    Texts out;
+    for (int i = 0; i < page.GetModel()->GetCount(); ++i) out.push_back(page.GetModel()->GetEntry(i)->Name.GetString());
+    return out;
+  };
+  auto sorted = [](Texts t) {
+    std::sort(t.begin(), t.end());
+    return t;
+  };
+  Click(services, kObjAdd);
+  ASSERT_NE(inserted(services), sorted(inserted(services)));
+  EXPECT_EQ(sorted(inserted(services)), ListTexts(services.GetList()));
+  view->SetPage(kGlobalPageDataObject);
+  Click(dataObjects, kObjAdd);
+  ASSERT_NE(inserted(dataObjects), sorted(inserted(dataObjects)));
+  EXPECT_EQ(inserted(dataObjects), ListTexts(dataObjects.GetList()));
+  dataObjects.GetList().SetFocus();
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_SMALL_ICON);
+  vqtest::PumpFor(50);
+  EXPECT_EQ((DWORD)LVS_SMALLICON, style(dataObjects));
+  EXPECT_EQ((DWORD)LVS_SMALLICON, style(services));
+  EXPECT_EQ(0, lists.dataObjectBig);
+  EXPECT_EQ(0, lists.serviceBig);
+  EXPECT_EQ(before.datasetBig, lists.datasetBig);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_BY_NAME);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(sorted(inserted(dataObjects)), ListTexts(dataObjects.GetList()));
+  EXPECT_EQ(0, lists.dataObjectByOrder);
+  EXPECT_EQ(before.datasetByOrder, lists.datasetByOrder);
+  {
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+  }
+  lists = before;
 }
 
 // A form window's event lists offer the global script's functions, and a
