@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "NxdBarProperty.h"
+#include "NxdChildView.h"
 #include "NxdDocFrameWindow.h"
 #include "NxdDocumentWindows.h"
 #include "NxdEditRouting.h"
@@ -352,13 +353,14 @@ void CNxdGlobalTabs::OnSelChange() {
   if (m_pView) m_pView->OnPageChanged(GetCurSel());
 }
 
-IMPLEMENT_DYNCREATE(CGlobalView, CView)
+IMPLEMENT_DYNCREATE(CGlobalView, CNxdFormView)
 
-BEGIN_MESSAGE_MAP(CGlobalView, CView)
+BEGIN_MESSAGE_MAP(CGlobalView, CNxdFormView)
 ON_WM_CREATE()
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_SETFOCUS()
+ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CGlobalView::CGlobalView() { m_tabs.m_pView = this; }
@@ -374,7 +376,7 @@ Qz_PlatformGlobal* CGlobalView::GetRuntimeGlobal() const { return m_pProject ? m
 CString CGlobalView::GetFilePath() { return m_pProject ? m_pProject->m_strStartXml : CString(); }
 
 int CGlobalView::OnCreate(LPCREATESTRUCT cs) {
-  if (CView::OnCreate(cs) == -1) return -1;
+  if (CNxdFormView::OnCreate(cs) == -1) return -1;
   ModifyStyle(0, WS_CLIPCHILDREN);
   if (!m_tabs.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TCS_TABS, CRect(0, 0, 100, 100),
                      this, NXD_IDC_GLOBAL_TABS))
@@ -406,6 +408,8 @@ void CGlobalView::CreatePages() {
   m_scriptPane.SetKeyWords((LONG_PTR)NxdScriptPaneKeywords());
   m_scriptPane.SetLexer(kLexerScript);
   ApplyScriptEditorStyle(m_scriptPane);
+  // The pane leaves its popup to the view.
+  m_scriptPane.Send(2371 /*SCI_USEPOPUP*/, 0);
   // New lines end as the Start XML's do (SC_EOL_CRLF 0, SC_EOL_LF 2).
   m_scriptPane.Send(2031 /*SCI_SETEOLMODE*/, FileUsesCrLf(m_pProject->m_strStartXml) ? 0 : 2);
   m_servicePage.CreatePage(this, &m_objectOwner, kPageServiceObjects);
@@ -428,8 +432,10 @@ void CGlobalView::CreatePages() {
 }
 
 void CGlobalView::OnInitialUpdate() {
-  CView::OnInitialUpdate();
+  CNxdFormView::OnInitialUpdate();
   m_bInitialising = TRUE;
+  // The markers of the script are kept under the Start XML's path.
+  if (m_pProject) m_strFilePath = m_pProject->m_strStartXml;
   CreatePages();
   LoadScript();
   SetPage(kGlobalPageScript);
@@ -461,6 +467,8 @@ void CGlobalView::LoadScript() {
   m_scriptPane.ClearUndoBuffer();
   m_scriptPane.SetSavePoint();
   m_scriptPane.SetSel(0, 0);
+  // The bookmarks and breakpoints the project keeps for the script.
+  RestoreMarkers(m_pProject);
 }
 
 Qz_WString CGlobalView::ScriptText() {
@@ -470,7 +478,7 @@ Qz_WString CGlobalView::ScriptText() {
 }
 
 void CGlobalView::OnSize(UINT type, int cx, int cy) {
-  CView::OnSize(type, cx, cy);
+  CNxdFormView::OnSize(type, cx, cy);
   if (!m_tabs.m_hWnd) return;
   m_tabs.MoveWindow(0, 0, cx, cy);
   m_tabs.RecalcLayout();
@@ -503,10 +511,13 @@ void CGlobalView::OnPageChanged(int page) {
 
 BOOL CGlobalView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   auto* hdr = (NMHDR*)lParam;
-  // A change of the script pane's text (SCN_MODIFIED) updates the caption.
-  if (hdr && hdr->idFrom == NXD_IDC_GLOBAL_SCRIPT && (hdr->code == 2008 || hdr->code == 2002 || hdr->code == 2003))
-    NotifyModified();
-  return CView::OnNotify(wParam, lParam, result);
+  if (hdr && hdr->idFrom == NXD_IDC_GLOBAL_SCRIPT && m_scriptPane.m_hWnd && hdr->hwndFrom == m_scriptPane.m_hWnd) {
+    const BOOL handled = m_scriptPane.NotifyProc((UINT)wParam, lParam, result);
+    // A change of the script pane's text (SCN_MODIFIED) updates the caption.
+    if (hdr->code == 2008 || hdr->code == 2002 || hdr->code == 2003) NotifyModified();
+    if (handled) return TRUE;
+  }
+  return CNxdFormView::OnNotify(wParam, lParam, result);
 }
 
 void CGlobalView::NotifyModified() {
@@ -533,7 +544,7 @@ int CGlobalView::IsObjectNameTaken(const wchar_t* name, const void* except) {
 
 void CGlobalView::SetReadOnly(BOOL readOnly) {
   m_bReadOnly = readOnly;
-  if (m_scriptPane.m_hWnd) m_scriptPane.SetReadOnly(readOnly);
+  SetReadOnlyState(readOnly);
   m_datasetPage.SetEditorReadOnly(readOnly);
   m_servicePage.SetPageReadOnly(readOnly);
   m_dataObjectPage.SetPageReadOnly(readOnly);
@@ -590,6 +601,7 @@ int CGlobalView::SaveGlobal() {
   m_pProject->UpdateStartXmlTime();
   MarkAllSaved();
   NotifyModified();
+  SaveMarkers(m_pProject);
   if (Host()) Host()->RefillGlobalTree();
   return 1;
 }
@@ -719,4 +731,40 @@ void CGlobalView::SetObjectListDisplay(BOOL bigIcons, BOOL byOrder) {
     if (byOrder) page->SortByOrder();
     else page->SortByName();
   }
+}
+
+// ---------------------------------------------------------------------------
+// The script page's editor services
+
+BOOL CGlobalView::PreTranslateMessage(MSG* msg) {
+  if (m_nCurrentPage != kGlobalPageScript) return CView::PreTranslateMessage(msg);
+  // A click on a declaration line shows its description.
+  const BOOL toScript = m_scriptPane.m_hWnd && msg->hwnd == m_scriptPane.m_hWnd;
+  if (msg->message == WM_LBUTTONUP && toScript && m_scriptPane.IsWindowVisible()) ShowFunctionDescriptionTip();
+  if (CNxdFormView::PreTranslateMessage(msg)) return TRUE;
+  if (toScript && PreTranslateCompletionTriggers(msg)) return TRUE;
+  return FALSE;
+}
+
+const Qz_Script* CGlobalView::GetDocumentScript() {
+  ReparseScript();
+  return &m_parsedScript;
+}
+
+void CGlobalView::GetCompletionScripts(std::vector<const Qz_Script*>& scripts) {
+  scripts.push_back(GetDocumentScript());
+}
+
+void CGlobalView::OnContextMenu(CWnd*, CPoint point) {
+  if (m_nCurrentPage == kGlobalPageDataset || m_nCurrentPage < 0) return;
+  if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);
+  const BOOL function = m_nCurrentPage == kGlobalPageScript && NxdCaretOnFunctionLine(m_scriptPane);
+  // The commands go to the main frame, which hands them to the focused pane.
+  HWND owner = Host() && Host()->GetMainWindow() ? Host()->GetMainWindow() : m_hWnd;
+  CMenu popup;
+  popup.Attach(NxdMakeEditorPopup(function));
+  CXTPPopupBar* bar = CXTPPopupBar::CreatePopupBar(nullptr);
+  if (bar && bar->LoadMenu(&popup)) bar->Popup(point.x, point.y, CWnd::FromHandle(owner), TPM_RIGHTBUTTON);
+  if (bar) bar->InternalRelease();
+  popup.DestroyMenu();
 }

@@ -16,6 +16,7 @@
 #include "NxdCompList.h"
 #include "NxdDatasetFormDlg.h"
 #include "NxdDocTargets.h"
+#include "NxdEditorView.h"
 #include "NxdFormViewServices.h"
 #include "NxdObjectPage.h"
 
@@ -145,7 +146,10 @@ class CNxdGlobalTabs : public CXTTabCtrl {
   void OnSelChange() override;
 };
 
-class CGlobalView : public CView, public INxdDocView, public INxdPropertyBarHost {
+// The view is an editor view: the base's script pane is the Script page
+// (its markers, completion and typed triggers); the base's XML pane is not
+// made.
+class CGlobalView : public CNxdFormView, public INxdDocView, public INxdPropertyBarHost {
   DECLARE_DYNCREATE(CGlobalView)
  public:
   CGlobalView();
@@ -159,7 +163,6 @@ class CGlobalView : public CView, public INxdDocView, public INxdPropertyBarHost
 
   // The pages.
   CDatasetFormDlg& GetDatasetPage() { return m_datasetPage; }
-  CSciTE& GetScriptPane() { return m_scriptPane; }
   CNxdObjectPage& GetServicePage() { return m_servicePage; }
   CNxdObjectPage& GetDataObjectPage() { return m_dataObjectPage; }
   CNxdGlobalTabs& GetPageTabs() { return m_tabs; }
@@ -273,6 +276,11 @@ class CGlobalView : public CView, public INxdDocView, public INxdPropertyBarHost
 
   void OnInitialUpdate() override;
   void OnDraw(CDC*) override {}
+  // The completion list's keys and the typed triggers of the Script page.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  // Completion knows the global script as the page holds it.
+  void GetCompletionScripts(std::vector<const Qz_Script*>& scripts) override;
+  const Qz_Script* GetDocumentScript() override;
   // Drops from the explorer (NxdGlobalDocDrop.cpp).
   DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point) override;
   DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
@@ -287,6 +295,8 @@ class CGlobalView : public CView, public INxdDocView, public INxdPropertyBarHost
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnSetFocus(CWnd* oldWnd);
+  // The script editor's popup on every page but Dataset.
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -305,7 +315,6 @@ class CGlobalView : public CView, public INxdDocView, public INxdPropertyBarHost
   NxdGlobalDatasetOwner m_datasetOwner{this};
   NxdGlobalObjectOwner m_objectOwner{this};
   CDatasetFormDlg m_datasetPage;
-  CSciTE m_scriptPane;
   CNxdObjectPage m_servicePage, m_dataObjectPage;
   // The bar's object list: the entries live in the pages' models.
   Qz_NxdCompList m_barEntries;

@@ -53,7 +53,7 @@ void CGlobalView::DetachPropertyBar() {
 }
 
 void CGlobalView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
-  CView::OnActivateView(activate, activateView, deactiveView);
+  CNxdFormView::OnActivateView(activate, activateView, deactiveView);
   if (!activate || m_bInitialising || m_bClosing || !m_bPagesMade) return;
   if (Host()) {
     Host()->SetDesignActive(FALSE);

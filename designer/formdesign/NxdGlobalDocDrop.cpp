@@ -54,7 +54,7 @@ DROPEFFECT CGlobalView::OnDragOver(COleDataObject* data, DWORD keyState, CPoint)
 
 BOOL CGlobalView::OnDrop(COleDataObject* data, DROPEFFECT dropEffect, CPoint point) {
   TreeDragSource source;
-  if (!CNxdTreeView::ResolveDragData(data, source) || m_bReadOnly) return CView::OnDrop(data, dropEffect, point);
+  if (!CNxdTreeView::ResolveDragData(data, source) || m_bReadOnly) return CNxdFormView::OnDrop(data, dropEffect, point);
   if (source.kind == kTreeKindWebService && source.view->GetTreeType() == kTreeWebService) {
     SetPage(kGlobalPageService);
     DropWebService(source.view, source.item, ItemAt(*this, m_servicePage.GetList(), point));
@@ -64,7 +64,7 @@ BOOL CGlobalView::OnDrop(COleDataObject* data, DROPEFFECT dropEffect, CPoint poi
     const int hit = ItemAt(*this, list, point);
     BindServiceDataset(source.view, source.item, hit >= 0 ? (LPCWSTR)list.GetItemText(hit, 0) : L"");
   }
-  return CView::OnDrop(data, dropEffect, point);
+  return CNxdFormView::OnDrop(data, dropEffect, point);
 }
 
 int CGlobalView::DropWebService(CNxdTreeView* tree, HTREEITEM item, int hit) {

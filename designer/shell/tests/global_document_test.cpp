@@ -23,6 +23,7 @@
 #include "NxdBarProperty.h"
 #include "NxdChildView.h"
 #include "NxdDlgContentsEditRes.h"
+#include "NxdEditorView.h"
 #include "NxdGlobalDoc.h"
 #include "NxdProject.h"
 #include "NxdTreeView.h"
@@ -711,6 +712,74 @@ TEST_F(GlobalDocumentBarTest, EachKindOfListKeepsItsOwnViewAndOrder) {
     vqtest::PumpFor(100);
   }
   lists = before;
+}
+
+// The Script page is an editor of the designer's: its bookmarks and
+// breakpoints are kept in the project's session by the save and come back
+// when the document opens again; "(" after a function of the script shows
+// its parameters and ")" closes the tip; the editor's popup opens on the
+// Script page and not on the Dataset page.
+TEST_F(GlobalDocumentBarTest, TheScriptPageKeepsItsMarkersShowsTipsAndItsPopup) {
+  CGlobalView* view = OpenFromTree(7);
+  ASSERT_NE(nullptr, view);
+  CSciTE& pane = view->GetScriptPane();
+  pane.ClearBookmark();
+  pane.ToggleLineMarker(2, MARKER_BOOKMARK, MASK_BOOKMARK);
+  pane.ToggleBreakpoint(3);
+  TypeIntoScript(pane, L"\r\n// marked\r\n");
+  ASSERT_EQ(1, view->SaveGlobal());
+  NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+  vqtest::PumpFor(100);
+  ASSERT_EQ(nullptr, NxdGetGlobalFrame());
+  view = OpenFromTree(7);
+  ASSERT_NE(nullptr, view);
+  CString lines;
+  EXPECT_EQ(1, NxdGetMarkerLines(view->GetScriptPane(), lines, MARKER_BOOKMARK));
+  EXPECT_EQ(CString(L"2"), lines);
+  EXPECT_EQ(1, NxdGetMarkerLines(view->GetScriptPane(), lines, MARKER_BREAKPOINT));
+  EXPECT_EQ(CString(L"3"), lines);
+
+  // Parameter Info inside a call of the script's function, then ")" typed.
+  CSciTE& again = view->GetScriptPane();
+  CString text;
+  again.GetText(text);
+  again.SetText(text + L"\r\nApp_OnLoad(1)");
+  again.SetFocus();
+  again.GotoPosition(again.GetLength() - 1);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_PARAMETER_INFO);
+  EXPECT_NE(0, again.Send(2202 /*SCI_CALLTIPACTIVE*/));
+  MSG typed{again.m_hWnd, WM_CHAR, L')', 0};
+  EXPECT_FALSE(view->PreTranslateMessage(&typed)) << "the key still goes to the pane";
+  EXPECT_EQ(0, again.Send(2202 /*SCI_CALLTIPACTIVE*/));
+
+  // The popup: read while it is open, then closed with Escape.
+  auto popup = [&] {
+    bool open = false;
+    UINT copyState = (UINT)-1;
+    vqtest::CallLater(300, [&] {
+      HWND window = vqtest::FindWindowBy({L"#32768"});
+      HMENU menu = window ? (HMENU)::SendMessageW(window, MN_GETHMENU, 0, 0) : nullptr;
+      open = menu != nullptr;
+      if (menu) copyState = ::GetMenuState(menu, 57634, MF_BYCOMMAND);
+      if (window) {
+        ::PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+        ::PostMessageW(window, WM_KEYUP, VK_ESCAPE, 0xC0000000);
+      }
+    });
+    POINT at = vqtest::ClientToScreenPt(view->m_hWnd, POINT{60, 80});
+    view->SendMessage(WM_CONTEXTMENU, (WPARAM)view->m_hWnd, MAKELPARAM(at.x, at.y));
+    vqtest::PumpFor(500);
+    EXPECT_TRUE(!open || copyState != (UINT)-1) << "the editor's Copy is in the popup";
+    return open;
+  };
+  EXPECT_TRUE(popup());
+  view->SetPage(kGlobalPageDataset);
+  EXPECT_FALSE(popup());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+  }
 }
 
 // A form window's event lists offer the global script's functions, and a
