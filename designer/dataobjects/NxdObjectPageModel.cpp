@@ -59,6 +59,7 @@ const wchar_t* NxdObjectPageModel::ClipboardFormat() const {
 // The list and the selection
 
 void NxdObjectPageModel::ReloadList() {
+  for (int i = 0; i < m_entries.Count(); ++i) m_owner->OnEntryRemoving(m_entries.GetAt(i));
   m_entries.RemoveAll();
   m_selected.clear();
   Qz_PtrList* objects = m_owner->GetObjectList(m_kind);
@@ -81,10 +82,12 @@ Qz_NxdCompItem* NxdObjectPageModel::AddEntry(Qz_ExprObject* object) {
   entry->TypeName = ItemTag();
   entry->Name = IdOf(object);
   m_selected.push_back(0);
+  m_owner->OnEntryAdded(entry);
   return entry;
 }
 
 void NxdObjectPageModel::RemoveEntryAt(int i) {
+  m_owner->OnEntryRemoving(m_entries.GetAt(i));
   m_entries.RemoveAt(i, 1);
   m_selected.erase(m_selected.begin() + i);
 }
@@ -203,6 +206,8 @@ int NxdObjectPageModel::RenameAt(int i, const Qz_WString& newId) {
   step.val = entry->Name;
   Qz_Variant v;
   v.SetStr(newId);
+  // Told while the entry still bears its old name (the Id property renames it).
+  m_owner->OnEntryRenaming(entry, newId);
   if (entry->SetProperty(kIdProperty, nullptr, v, 0) != 0) return 0;
   entry->Name = newId;
   m_pending.push_back(step);

@@ -39,6 +39,12 @@ class INxdObjectOwner {
   virtual UINT GetDefaultCodePage() = 0;
   // The undo depth (0 keeps none, negative keeps all).
   virtual int GetUndoLimit() = 0;
+  // The page's entries as they are made, renamed (before the entry takes
+  // the new Id) and freed, so that whoever shows them (the property bar's
+  // selector) never holds a freed one. Nothing by default.
+  virtual void OnEntryAdded(Qz_NxdCompItem*) {}
+  virtual void OnEntryRenaming(Qz_NxdCompItem*, const wchar_t*) {}
+  virtual void OnEntryRemoving(Qz_NxdCompItem*) {}
 };
 
 class NxdObjectPageModel {

@@ -132,6 +132,10 @@ class NxdGlobalObjectOwner : public INxdObjectOwner {
   void NotifyModified() override;
   UINT GetDefaultCodePage() override;
   int GetUndoLimit() override;
+  // The property bar's selector follows the pages' entries.
+  void OnEntryAdded(Qz_NxdCompItem* entry) override;
+  void OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* newId) override;
+  void OnEntryRemoving(Qz_NxdCompItem* entry) override;
 
  private:
   CGlobalView* m_view;
@@ -196,6 +200,11 @@ class CGlobalView : public CNxdFormView, public INxdDocView, public INxdProperty
   void DetachPropertyBar();
   // The bar bound to this view (null while the view closes).
   CBarProperty* BoundBar();
+  // The selector's entry of a page's object: added, dropped (also while the
+  // view closes), renamed (before the entry takes the new Id).
+  void AddSelectorEntry(Qz_NxdCompItem* entry);
+  void RemoveSelectorEntry(Qz_NxdCompItem* entry);
+  void RenameSelectorEntry(Qz_NxdCompItem* entry, const wchar_t* newId);
   // The entries of the three pages: datasets, data objects, service objects.
   void GetAllEntries(std::vector<Qz_NxdCompItem*>& entries);
   // With the option to check event handlers: bindings of the pages'

@@ -43,8 +43,12 @@ CBarProperty* CGlobalView::BoundBar() {
 
 void CGlobalView::BindPropertyBar() {
   CBarProperty* bar = m_bClosing || !Host() ? nullptr : Host()->GetPropertyBar();
-  if (!bar || !bar->m_hWnd) return;
-  if (bar->GetBoundView() != static_cast<INxdPropertyBarHost*>(this)) bar->AttachGlobalView(this);
+  if (!bar || !bar->m_hWnd || bar->GetBoundView() == static_cast<INxdPropertyBarHost*>(this)) return;
+  bar->AttachGlobalView(this);
+  // The selector lists the objects of the three pages.
+  std::vector<Qz_NxdCompItem*> entries;
+  GetAllEntries(entries);
+  for (Qz_NxdCompItem* entry : entries) bar->AddObject(entry, 0);
 }
 
 void CGlobalView::DetachPropertyBar() {
@@ -106,8 +110,7 @@ void CGlobalView::ShowDatasetSelection() {
   CBarProperty* bar = BoundBar();
   NxdDatasetModel* model = m_datasetPage.GetModel();
   if (!bar || !model) return;
-  for (int i = 0; i < model->GetDatasetCount(); ++i)
-    if (bar->GetSelector().FindEntry(NxdSelectorEntryText(model->GetEntry(i))) < 0) bar->AddObject(model->GetEntry(i), 0);
+  for (int i = 0; i < model->GetDatasetCount(); ++i) AddSelectorEntry(model->GetEntry(i));
   if (model->GetSelectedCount() > 1) {
     // The rows stay while the same datasets are shown (an edit in the bar
     // comes back here while the bar holds the edited row).
@@ -135,6 +138,7 @@ void CGlobalView::ShowObjectSelection(CNxdObjectPage& page) {
   CBarProperty* bar = BoundBar();
   NxdObjectPageModel* model = page.GetModel();
   if (m_nCurrentPage != pageIndex || !bar || !model) return;
+  for (int i = 0; i < model->GetCount(); ++i) AddSelectorEntry(model->GetEntry(i));
   Qz_NxdCompItem* selected = nullptr;
   for (int i = 0; i < model->GetCount() && !selected; ++i)
     if (model->IsSelected(i)) selected = model->GetEntry(i);
@@ -353,23 +357,34 @@ int CGlobalView::ClearUnknownHandlers(const Qz_WString& script) {
 }
 
 // ---------------------------------------------------------------------------
-// The dataset page's entries in the bar's selector
+// The pages' entries in the bar's selector
 
-void NxdGlobalDatasetOwner::OnEntryAdded(Qz_NxdCompItem* entry) {
-  CBarProperty* bar = m_view->m_nCurrentPage == kGlobalPageDataset ? m_view->BoundBar() : nullptr;
+void CGlobalView::AddSelectorEntry(Qz_NxdCompItem* entry) {
+  CBarProperty* bar = BoundBar();
   if (bar && entry && bar->GetSelector().FindEntry(NxdSelectorEntryText(entry)) < 0) bar->AddObject(entry, 0);
 }
 
-void NxdGlobalDatasetOwner::OnEntryRemoving(Qz_NxdCompItem* entry) {
+void CGlobalView::RemoveSelectorEntry(Qz_NxdCompItem* entry) {
   // Also while the view closes: the bar never keeps an entry that goes.
   CBarProperty* bar = Host() ? Host()->GetPropertyBar() : nullptr;
-  if (!bar || !bar->m_hWnd || !entry || bar->GetBoundView() != static_cast<INxdPropertyBarHost*>(m_view)) return;
+  if (!bar || !bar->m_hWnd || !entry || bar->GetBoundView() != static_cast<INxdPropertyBarHost*>(this)) return;
   const std::vector<Qz_NxdCompItem*>& shown = bar->GetSelectedObjects();
   if (bar->GetCurrentObject() == entry || std::find(shown.begin(), shown.end(), entry) != shown.end()) bar->Clear(0);
   bar->RemoveObject(NxdSelectorEntryText(entry), entry);
 }
 
-void NxdGlobalDatasetOwner::OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* newId) {
+void CGlobalView::RenameSelectorEntry(Qz_NxdCompItem* entry, const wchar_t* newId) {
   if (!entry || !newId) return;
-  if (CBarProperty* bar = m_view->BoundBar()) bar->RenameObject(entry, newId);
+  if (CBarProperty* bar = BoundBar()) bar->RenameObject(entry, newId);
+}
+
+void NxdGlobalDatasetOwner::OnEntryAdded(Qz_NxdCompItem* entry) { m_view->AddSelectorEntry(entry); }
+void NxdGlobalDatasetOwner::OnEntryRemoving(Qz_NxdCompItem* entry) { m_view->RemoveSelectorEntry(entry); }
+void NxdGlobalDatasetOwner::OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* newId) {
+  m_view->RenameSelectorEntry(entry, newId);
+}
+void NxdGlobalObjectOwner::OnEntryAdded(Qz_NxdCompItem* entry) { m_view->AddSelectorEntry(entry); }
+void NxdGlobalObjectOwner::OnEntryRemoving(Qz_NxdCompItem* entry) { m_view->RemoveSelectorEntry(entry); }
+void NxdGlobalObjectOwner::OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* newId) {
+  m_view->RenameSelectorEntry(entry, newId);
 }

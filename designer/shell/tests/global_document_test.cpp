@@ -782,6 +782,48 @@ TEST_F(GlobalDocumentBarTest, TheScriptPageKeepsItsMarkersShowsTipsAndItsPopup) 
   }
 }
 
+// The property bar's object selector lists the Global document's objects
+// ("id type"), follows an Add, a rename and a Delete on a page, and an
+// entry chosen in it shows its page with the object selected.
+TEST_F(GlobalDocumentBarTest, TheSelectorListsTheObjectsAndShowsTheChosenOnesPage) {
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  CGlobalView* view = OpenFromTree(3);  // "Global Datasets"
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(100);
+  Qz_PropCombo& selector = bar.GetSelector();
+  auto has = [&](const wchar_t* text) { return selector.FindEntry(text) >= 0; };
+  EXPECT_TRUE(has(L"gdsCodes Dataset"));
+  EXPECT_TRUE(has(L"gws1 ServiceObject"));
+  ASSERT_TRUE(has(L"gdoItems DataObject") || has(L"gdo1 DataObject"));
+  const std::wstring dataObject = has(L"gdo1 DataObject") ? L"gdo1" : L"gdoItems";
+  // Chosen in the selector: the DataObject page shows it.
+  selector.SetCurSel(selector.FindEntry((dataObject + L" DataObject").c_str()));
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(selector.GetDlgCtrlID(), CBN_SELENDOK), (LPARAM)selector.m_hWnd);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(kGlobalPageDataObject, view->GetPage());
+  ASSERT_NE(nullptr, bar.GetCurrentObject());
+  EXPECT_EQ(dataObject, bar.GetCurrentObject()->Name.GetString());
+  // An Add, a rename in the list and a Delete.
+  CNxdObjectPage& page = view->GetDataObjectPage();
+  Click(page, kObjAdd);
+  EXPECT_TRUE(has(L"DataObject0 DataObject"));
+  fwtest::RenameListItem(page.GetList(), L"DataObject0", L"doNew");
+  const Texts renamed = ListTexts(page.GetList());
+  ASSERT_NE(renamed.end(), std::find(renamed.begin(), renamed.end(), L"doNew"));
+  EXPECT_FALSE(has(L"DataObject0 DataObject"));
+  EXPECT_TRUE(has(L"doNew DataObject"));
+  fwtest::SelectListItem(page.GetList(), L"doNew");
+  Click(page, kObjDelete);
+  EXPECT_FALSE(has(L"doNew DataObject"));
+  // Closed: the selector is empty.
+  {
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+  }
+  EXPECT_EQ(0, selector.GetCount());
+}
+
 // A form window's event lists offer the global script's functions, and a
 // global handler is shown in the Global document.
 TEST_F(GlobalDocumentTest, FormWindowsOfferTheGlobalScriptsFunctions) {
