@@ -409,7 +409,8 @@ class GlobalDocumentBarTest : public GlobalDocumentTest {};
 // caption follows, Undo and Redo of the page take them back and forth, and
 // the save writes them. A service object's WSDL is typed, a data object's
 // contents go through the Contents Edit dialog, an Id the name check
-// refuses stays as it was, and a dataset's ServiceID is typed.
+// refuses stays as it was, and a dataset's ServiceID is typed. Screenshot:
+// global_document_propbar.png in the program folder.
 TEST_F(GlobalDocumentBarTest, ThePropertyBarShowsAndEditsTheSelectedObjectOfEachPage) {
   CBarProperty& bar = g_pMainFrame->GetPropertyBar();
   CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
@@ -494,6 +495,11 @@ TEST_F(GlobalDocumentBarTest, ThePropertyBarShowsAndEditsTheSelectedObjectOfEach
   EXPECT_EQ(Texts({L"gdoItems"}), ListTexts(view->GetDataObjectPage().GetList()));
   pageCommand(view->GetDataObjectPage(), ID_EDIT_REDO);
   EXPECT_NE(-1, gdo->GetContents().Find(L"code=\"2\""));
+  // The bar shows the data object again once it is selected (screenshot).
+  view->GetDataObjectPage().SelectObjectByName(L"gdoItems");
+  vqtest::PumpFor(300);
+  EXPECT_EQ(L"gdoItems", shownName());
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / L"global_document_propbar.png").wstring()));
 
   // The dataset page: the first dataset shown, its ServiceID typed.
   view->SetPage(kGlobalPageDataset);
