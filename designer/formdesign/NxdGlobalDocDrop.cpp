@@ -26,13 +26,17 @@ std::vector<NxdObjectPageModel::RegisteredService> RegisteredServices(CNxdTreeVi
   return out;
 }
 
-// The item of the list under a point of the view, or -1.
+// The item of the list whose rectangle holds a point of the view, or -1.
 int ItemAt(CWnd& view, CListCtrl& list, CPoint point) {
   if (!list.m_hWnd) return -1;
   CPoint at = point;
   view.ClientToScreen(&at);
   list.ScreenToClient(&at);
-  return list.HitTest(at);
+  for (int i = 0; i < list.GetItemCount(); ++i) {
+    CRect bounds;
+    if (list.GetItemRect(i, &bounds, LVIR_BOUNDS) && bounds.PtInRect(at)) return i;
+  }
+  return -1;
 }
 
 }  // namespace
