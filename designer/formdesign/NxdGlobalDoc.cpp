@@ -578,7 +578,10 @@ int CGlobalView::SaveGlobal() {
     Ask(text, MB_OK | MB_ICONERROR);
     return 0;
   }
-  if (Host() && Host()->IsCheckEventHandlers()) ClearUnknownHandlers(ScriptText());
+  // Bindings to functions the script lacks are cleared for the write and
+  // put back when it fails.
+  std::vector<ClearedBinding> cleared;
+  if (Host() && Host()->IsCheckEventHandlers()) ClearUnknownHandlers(ScriptText(), cleared);
   // The four sections are kept to be put back when the write fails; the
   // rest of the document is not touched (the groups, the explorer and the
   // runtime global point into it).
@@ -595,9 +598,11 @@ int CGlobalView::SaveGlobal() {
       if (places[i]) places[i]->Set(kept[i]);
       else if (Qz_DOMElement* added = GlobalSection(connect, sections[i])) connect->RemoveChild(added);
     }
+    RestoreHandlers(cleared);
     Ask(L"The Global document could not be written to the Start XML file.", MB_OK | MB_ICONERROR);
     return 0;
   }
+  ReportClearedHandlers(cleared);
   m_pProject->UpdateStartXmlTime();
   MarkAllSaved();
   NotifyModified();

@@ -208,9 +208,17 @@ class CGlobalView : public CNxdFormView, public INxdDocView, public INxdProperty
   // The entries of the three pages: datasets, data objects, service objects.
   void GetAllEntries(std::vector<Qz_NxdCompItem*>& entries);
   // With the option to check event handlers: bindings of the pages'
-  // objects to functions the script does not define are cleared (each
-  // said on the Message pane); the number cleared.
-  int ClearUnknownHandlers(const Qz_WString& script);
+  // objects to functions the script does not define are cleared; the
+  // number cleared. Each cleared binding is kept in `cleared` so that a
+  // save that fails can put it back (RestoreHandlers); the save says them
+  // on the Message pane once it went through (ReportClearedHandlers).
+  struct ClearedBinding {
+    Qz_NxdCompItem* entry;
+    Qz_WString event, function;
+  };
+  int ClearUnknownHandlers(const Qz_WString& script, std::vector<ClearedBinding>& cleared);
+  void RestoreHandlers(const std::vector<ClearedBinding>& cleared);
+  void ReportClearedHandlers(const std::vector<ClearedBinding>& cleared);
 
   // A registered web service of the Web Service tree dropped over the
   // ServiceObject page's item hit (-1: none): its object made or updated

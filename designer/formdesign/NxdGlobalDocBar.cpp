@@ -330,30 +330,43 @@ void CGlobalView::AppendHandler(const wchar_t* function) {
 // ---------------------------------------------------------------------------
 // The event check at save
 
-int CGlobalView::ClearUnknownHandlers(const Qz_WString& script) {
+int CGlobalView::ClearUnknownHandlers(const Qz_WString& script, std::vector<ClearedBinding>& cleared) {
   Qz_Script parsed;
   parsed.Parse(script.GetString());
   std::vector<Qz_NxdCompItem*> entries;
   GetAllEntries(entries);
-  int cleared = 0;
+  const size_t before = cleared.size();
   for (Qz_NxdCompItem* entry : entries) {
     _EXPR_OBJEVENT_INFO* events = nullptr;
     int count = 0;
     if (!entry || !entry->GetEventTable(&events, &count)) continue;
     for (int e = 0; events && e < count; ++e) {
-      const Qz_WString name = FunctionNameOf(entry->GetEventFunction(events[e].name));
+      const Qz_WString bound = entry->GetEventFunction(events[e].name);
+      const Qz_WString name = FunctionNameOf(bound);
       if (name.IsEmpty() || parsed.HasFunction(name)) continue;
-      if (!entry->SetEventFunction(events[e].name, L"")) continue;
-      ++cleared;
-      Qz_WString line;
-      line.Format(L"Global::%s.%s : the function \"%s\" is not in the global script; the event is unbound.",
-                  entry->Name.GetString(), events[e].name, name.GetString());
-      PrintMessage(line);
+      // The object answers 0 when it took the change.
+      if (entry->SetEventFunction(events[e].name, L"") != 0) continue;
+      cleared.push_back(ClearedBinding{entry, Qz_WString(events[e].name), bound});
     }
   }
-  if (cleared && !m_bClosing)
+  if (cleared.size() > before && !m_bClosing)
     if (CBarProperty* bar = BoundBar()) bar->RefreshEventValues();
-  return cleared;
+  return (int)(cleared.size() - before);
+}
+
+void CGlobalView::RestoreHandlers(const std::vector<ClearedBinding>& cleared) {
+  for (const ClearedBinding& b : cleared) b.entry->SetEventFunction(b.event, b.function);
+  if (!cleared.empty() && !m_bClosing)
+    if (CBarProperty* bar = BoundBar()) bar->RefreshEventValues();
+}
+
+void CGlobalView::ReportClearedHandlers(const std::vector<ClearedBinding>& cleared) {
+  for (const ClearedBinding& b : cleared) {
+    Qz_WString line;
+    line.Format(L"Global::%s.%s : the function \"%s\" is not in the global script; the event is unbound.",
+                b.entry->Name.GetString(), b.event.GetString(), FunctionNameOf(b.function).GetString());
+    PrintMessage(line);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarMessage.h"
 #include "NxdBarProperty.h"
 #include "NxdChildView.h"
 #include "NxdDlgContentsEditRes.h"
@@ -592,6 +593,47 @@ TEST_F(GlobalDocumentBarTest, TheEventCheckAtSaveClearsBindingsToMissingFunction
     vqtest::PumpFor(100);
   }
   EXPECT_EQ(std::string::npos, ReadBytes(StartXml()).find("Items_Loaded"));
+}
+
+// With the option to check event handlers, a save whose write fails keeps
+// the bindings it would have cleared (and says nothing of them); once the
+// file is free the save clears them and says so on the Message pane.
+TEST_F(GlobalDocumentBarTest, AFailedSaveKeepsTheBindingsTheEventCheckWouldClear) {
+  CGlobalView* view = OpenFromTree(47);  // "Global DataObjects"
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(100);
+  NxdObjectPageModel* model = view->GetDataObjectPage().GetModel();
+  ASSERT_GT(model->GetCount(), 0);
+  model->SelectOnly(0);
+  Qz_WString missing(L"No_Such_Handler");
+  ASSERT_EQ(1, model->SetSelectedEventFunction(L"OnLoadCompleted", missing));
+  Qz_NxdCompItem* entry = model->GetEntry(0);
+  CBarMessage* output = g_pMainFrame->GetOutputBar();
+  auto messages = [&] {
+    CString text;
+    output->GetPane(kPaneMessage)->GetText(text);
+    return std::wstring(text.GetString());
+  };
+  output->ClearPane(output->GetPane(kPaneMessage));
+  const int option = theApp.m_options.chkvent;
+  theApp.m_options.chkvent = 1;
+  record->LockStartXml();
+  record->LockStartXml();
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    EXPECT_EQ(0, view->SaveGlobal());
+    EXPECT_EQ(1, boxes.Count());
+  }
+  EXPECT_EQ(std::wstring(L"No_Such_Handler"), entry->GetEventFunction(L"OnLoadCompleted").GetString());
+  EXPECT_EQ(std::wstring::npos, messages().find(L"No_Such_Handler")) << messages();
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  record->UnlockStartXml();
+  record->UnlockStartXml();
+  EXPECT_EQ(1, view->SaveGlobal());
+  theApp.m_options.chkvent = option;
+  EXPECT_TRUE(entry->GetEventFunction(L"OnLoadCompleted").IsEmpty());
+  EXPECT_NE(std::wstring::npos, messages().find(L"No_Such_Handler")) << messages();
+  EXPECT_EQ(std::string::npos, ReadBytes(StartXml()).find("No_Such_Handler"));
 }
 
 // The drag data a tree's drag carries: its text under the component format.
