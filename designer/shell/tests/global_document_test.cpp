@@ -539,6 +539,36 @@ TEST_F(GlobalDocumentBarTest, ThePropertyBarShowsAndEditsTheSelectedObjectOfEach
   EXPECT_EQ(nullptr, bar.GetCurrentObject());
 }
 
+// A value typed into the bar's open edit and not yet applied when the
+// window is closed is applied first: the close asks about it, and Cancel
+// keeps the window with the typed value.
+TEST_F(GlobalDocumentBarTest, ClosingWithAnOpenEditInTheBarAsksAboutIt) {
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(100);
+  ASSERT_NE(nullptr, bar.GetCurrentObject());
+  CXTPPropertyGridItem* item = bar.FindItemByCaption(L"WSDL");
+  ASSERT_NE(nullptr, item);
+  bar.GetGrid().GetGridView().SelectItem(item, FALSE);
+  CXTPPropertyGridInplaceEdit& edit = item->GetInplaceEdit();
+  ASSERT_TRUE(edit.IsOpen());
+  edit.SetFocus();
+  edit.SetWindowText(L"http://127.0.0.1:18080/typed.asmx?WSDL");
+  EXPECT_EQ(L"Global", Caption(FrameWnd()));
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+    EXPECT_EQ(1, boxes.Count());
+  }
+  ASSERT_NE(nullptr, NxdGetGlobalFrame());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  auto* gws1 = (Qz_WebSvcObject*)view->GetServicePage().GetModel()->GetObject(0);
+  ASSERT_NE(nullptr, gws1);
+  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/typed.asmx?WSDL"), gws1->GetWSDL().GetString());
+}
+
 // A handler typed into a data object's event row in the bar is created in
 // the Script page and bound. With the option to check event handlers, a
 // save clears a binding whose function the script no longer has (and says
