@@ -107,6 +107,7 @@ void CNxdObjectPage::ShowList() {
     m_list.SetItemData(at, (DWORD_PTR)entry);
     if (m_model->IsSelected(i)) m_list.SetItemState(at, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   }
+  if (m_bByName) m_list.SortItems(CompareByText, 0);
   m_bShowing = FALSE;
   EnableButtons();
   Shown();
@@ -269,8 +270,20 @@ void CNxdObjectPage::ViewSmallIcon() {
   if (m_list.m_hWnd) m_list.ModifyStyle(LVS_TYPEMASK, LVS_SMALLICON);
 }
 
-void CNxdObjectPage::SortByOrder() { ShowList(); }
+void NxdApplyObjectListOptions(CNxdObjectPage& page, int bigIcons, int byOrder) {
+  if (bigIcons) page.ViewBigIcon();
+  else page.ViewSmallIcon();
+  if (byOrder) page.SortByOrder();
+  else page.SortByName();
+}
+
+void CNxdObjectPage::SortByOrder() {
+  m_bByName = FALSE;
+  ShowList();
+}
 
 void CNxdObjectPage::SortByName() {
+  // Kept while the page shows its list again.
+  m_bByName = TRUE;
   if (m_list.m_hWnd) m_list.SortItems(CompareByText, 0);
 }

@@ -23,6 +23,11 @@ enum NxdObjectPageControl : UINT {
   kObjViewSource = 1108,
 };
 
+class CNxdObjectPage;
+// The list's view (big icons, else small) and order (by insertion, else by
+// name) chosen for the page's kind.
+void NxdApplyObjectListOptions(CNxdObjectPage& page, int bigIcons, int byOrder);
+
 class CNxdObjectPage : public CWnd, public INxdDataList {
  public:
   CNxdObjectPage();
@@ -84,4 +89,5 @@ class CNxdObjectPage : public CWnd, public INxdDataList {
   BOOL m_bShowing = FALSE;
   BOOL m_bReadOnly = FALSE;
   BOOL m_bViewSource = TRUE;
+  BOOL m_bByName = FALSE;  // sorted by name (else by order of insertion)
 };

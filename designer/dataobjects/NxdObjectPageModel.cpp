@@ -59,6 +59,7 @@ const wchar_t* NxdObjectPageModel::ClipboardFormat() const {
 // The list and the selection
 
 void NxdObjectPageModel::ReloadList() {
+  for (int i = 0; i < m_entries.Count(); ++i) m_owner->OnEntryRemoving(m_entries.GetAt(i));
   m_entries.RemoveAll();
   m_selected.clear();
   Qz_PtrList* objects = m_owner->GetObjectList(m_kind);
@@ -81,10 +82,12 @@ Qz_NxdCompItem* NxdObjectPageModel::AddEntry(Qz_ExprObject* object) {
   entry->TypeName = ItemTag();
   entry->Name = IdOf(object);
   m_selected.push_back(0);
+  m_owner->OnEntryAdded(entry);
   return entry;
 }
 
 void NxdObjectPageModel::RemoveEntryAt(int i) {
+  m_owner->OnEntryRemoving(m_entries.GetAt(i));
   m_entries.RemoveAt(i, 1);
   m_selected.erase(m_selected.begin() + i);
 }
@@ -203,6 +206,8 @@ int NxdObjectPageModel::RenameAt(int i, const Qz_WString& newId) {
   step.val = entry->Name;
   Qz_Variant v;
   v.SetStr(newId);
+  // Told while the entry still bears its old name (the Id property renames it).
+  m_owner->OnEntryRenaming(entry, newId);
   if (entry->SetProperty(kIdProperty, nullptr, v, 0) != 0) return 0;
   entry->Name = newId;
   m_pending.push_back(step);
@@ -243,6 +248,53 @@ int NxdObjectPageModel::SetSelectedProperty(const wchar_t* name, Qz_WString& val
     m_pending.push_back(step);
   }
   if (commit && !m_pending.empty()) Commit();
+  return 1;
+}
+
+int NxdObjectPageModel::DropWebService(const wchar_t* name, int hit,
+                                       const std::vector<RegisteredService>& registered) {
+  if (m_readOnly || m_kind != kPageServiceObjects || !name || !*name) return 0;
+  if (hit >= 0 && hit < GetCount()) SelectOnly(hit);
+  m_pending.clear();
+  int target = FindIndex(name);
+  if (target < 0) {
+    const bool taken = IsNameTaken(name, nullptr) != 0;
+    if (taken) m_owner->PrintMessage(Formatted(L"The component name \"%s\"is already exist.", name));
+    Qz_ExprObject* object = taken || !m_owner->CheckObjectId(name) ? nullptr : m_owner->CreateObject(m_kind, name);
+    if (object) {
+      AddEntry(object);
+      Step step;
+      step.action = 1;
+      step.id = name;
+      m_pending.push_back(step);
+      target = FindIndex(name);
+    }
+  } else {
+    m_owner->PrintMessage(Formatted(L"WebSvcObject \"%s\" is already exist.", name));
+    target = hit >= 0 && hit < GetCount() ? hit : -1;
+  }
+  if (target < 0) {
+    m_pending.clear();
+    return 0;
+  }
+  SelectOnly(target);
+  Qz_NxdCompItem* entry = GetEntry(target);
+  for (const RegisteredService& service : registered) {
+    if (service.name.CompareNoCase(entry->Name) != 0) continue;
+    Qz_Variant old;
+    entry->GetProperty(L"WSDL", nullptr, old, 0);
+    if (old.ToString().Compare(service.url) == 0) continue;
+    Qz_Variant v;
+    v.SetStr(service.url);
+    if (entry->SetProperty(L"WSDL", nullptr, v, 0) != 0) continue;
+    Step step;
+    step.action = 3;
+    step.id = entry->Name;
+    step.attr = L"WSDL";
+    step.val = old.ToString();
+    m_pending.push_back(step);
+  }
+  Commit();
   return 1;
 }
 

@@ -39,6 +39,12 @@ class INxdObjectOwner {
   virtual UINT GetDefaultCodePage() = 0;
   // The undo depth (0 keeps none, negative keeps all).
   virtual int GetUndoLimit() = 0;
+  // The page's entries as they are made, renamed (before the entry takes
+  // the new Id) and freed, so that whoever shows them (the property bar's
+  // selector) never holds a freed one. Nothing by default.
+  virtual void OnEntryAdded(Qz_NxdCompItem*) {}
+  virtual void OnEntryRenaming(Qz_NxdCompItem*, const wchar_t*) {}
+  virtual void OnEntryRemoving(Qz_NxdCompItem*) {}
 };
 
 class NxdObjectPageModel {
@@ -89,6 +95,18 @@ class NxdObjectPageModel {
   // Binds the function (cut at its first "(" after the first character) to
   // the event of the selected objects; one undo step.
   int SetSelectedEventFunction(const wchar_t* eventName, Qz_WString& function);
+
+  // A registered web service dropped on the web-service page, over the item
+  // hit (-1: none). Without an object of the service's name one is made
+  // (refused when the name is another object's); with one, the message
+  // "WebSvcObject \"%s\" is already exist." is printed and the object under
+  // the drop point is worked on. The object takes the address of each
+  // registered service of its name (case ignored) as its WSDL. One undo
+  // step; 1 when an object was worked on.
+  struct RegisteredService {
+    Qz_WString name, url;
+  };
+  int DropWebService(const wchar_t* name, int hit, const std::vector<RegisteredService>& registered);
 
   // The document of the selection: the declaration, the root and each
   // selected object as it writes itself (its Id and contents). Empty text

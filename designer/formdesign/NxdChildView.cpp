@@ -187,6 +187,8 @@ void CChildView::CreatePages() {
   m_scriptPane.Send(2371 /*SCI_USEPOPUP*/, 0);
   m_servicePage.CreatePage(this, &m_objectOwner, kPageServiceObjects);
   m_dataObjectPage.CreatePage(this, &m_objectOwner, kPageDataObjects);
+  NxdApplyObjectListOptions(m_servicePage, m_options.viewServiceBig, m_options.sortServiceByOrder);
+  NxdApplyObjectListOptions(m_dataObjectPage, m_options.viewDataObjectBig, m_options.sortDataObjectByOrder);
   m_servicePage.EnableViewSource(FALSE);
   m_dataObjectPage.EnableViewSource(FALSE);
   // The property bar follows the pages' selection.

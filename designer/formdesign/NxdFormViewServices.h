@@ -36,6 +36,9 @@ struct NxdPageOptions {
   int gridDots = 1;       // the form window draws grid dots
   int viewDatasetBig = 1;      // the Dataset page's list in Big Icon view (else Small Icon)
   int sortDatasetByOrder = 1;  // ... sorted by order of insertion (else by name)
+  // The same for the ServiceObject and DataObject pages' lists.
+  int viewServiceBig = 1, sortServiceByOrder = 1;
+  int viewDataObjectBig = 1, sortDataObjectByOrder = 1;
 };
 
 // The Component Toolbox's pointer tool.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "NxdBarProperty.h"
+#include "NxdChildView.h"
 #include "NxdDocFrameWindow.h"
 #include "NxdDocumentWindows.h"
 #include "NxdEditRouting.h"
@@ -206,7 +208,11 @@ void CGlobalFrame::ActivateFrame(int showCommand) {
 }
 
 void CGlobalFrame::OnClose() {
+  // An open in-place edit of the property bar is applied first.
+  if (CBarProperty* bar = m_pView ? m_pView->BoundBar() : nullptr)
+    if (bar->GetGrid().m_hWnd && bar->GetGrid().GetGridView().m_hWnd) bar->GetGrid().GetGridView().SetFocus();
   if (m_pView && !ConfirmClose()) return;
+  if (m_pView) m_pView->DetachPropertyBar();
   if (INxdFormWindowHost* host = Host())
     if (NxdEditTargets* targets = host->GetEditTargets())
       if (targets->m_globalFrame == this) targets->SetActiveGlobalFrame(nullptr, nullptr);
@@ -223,7 +229,10 @@ void CGlobalFrame::OnDestroy() {
     if (NxdDocumentWindows* windows = host->GetDocumentWindows()) windows->RemoveChildFrame(this);
     m_bAddedToList = FALSE;
   }
-  if (m_pView) m_pView->ReleaseHold();
+  if (m_pView) {
+    m_pView->DetachPropertyBar();
+    m_pView->ReleaseHold();
+  }
   if (g_globalFrame == this) g_globalFrame = nullptr;
   CMDIChildWnd::OnDestroy();
 }
@@ -344,13 +353,14 @@ void CNxdGlobalTabs::OnSelChange() {
   if (m_pView) m_pView->OnPageChanged(GetCurSel());
 }
 
-IMPLEMENT_DYNCREATE(CGlobalView, CView)
+IMPLEMENT_DYNCREATE(CGlobalView, CNxdFormView)
 
-BEGIN_MESSAGE_MAP(CGlobalView, CView)
+BEGIN_MESSAGE_MAP(CGlobalView, CNxdFormView)
 ON_WM_CREATE()
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_SETFOCUS()
+ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CGlobalView::CGlobalView() { m_tabs.m_pView = this; }
@@ -366,12 +376,13 @@ Qz_PlatformGlobal* CGlobalView::GetRuntimeGlobal() const { return m_pProject ? m
 CString CGlobalView::GetFilePath() { return m_pProject ? m_pProject->m_strStartXml : CString(); }
 
 int CGlobalView::OnCreate(LPCREATESTRUCT cs) {
-  if (CView::OnCreate(cs) == -1) return -1;
+  if (CNxdFormView::OnCreate(cs) == -1) return -1;
   ModifyStyle(0, WS_CLIPCHILDREN);
   if (!m_tabs.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TCS_TABS, CRect(0, 0, 100, 100),
                      this, NXD_IDC_GLOBAL_TABS))
     return -1;
   m_tabs.SetFont(CFont::FromHandle((HFONT)::GetStockObject(DEFAULT_GUI_FONT)));
+  RegisterDropTarget();
   return 0;
 }
 
@@ -388,10 +399,8 @@ void CGlobalView::CreatePages() {
       [](HWND list) {
         if (NxdEditTargets* targets = Host() ? Host()->GetEditTargets() : nullptr) targets->SetActiveList(list);
       });
-  if (Host()) {
-    NxdPageOptions o = Host()->GetPageOptions();
-    m_datasetPage.SetListOptions(o.viewDatasetBig, o.sortDatasetByOrder);
-  }
+  const NxdPageOptions o = Host() ? Host()->GetPageOptions() : NxdPageOptions();
+  m_datasetPage.SetListOptions(o.viewDatasetBig, o.sortDatasetByOrder);
   m_datasetPage.ReloadDatasets();
   m_scriptPane.Create(L"script", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 10, 10), this, NXD_IDC_GLOBAL_SCRIPT);
   m_scriptPane.Init(0);
@@ -399,13 +408,21 @@ void CGlobalView::CreatePages() {
   m_scriptPane.SetKeyWords((LONG_PTR)NxdScriptPaneKeywords());
   m_scriptPane.SetLexer(kLexerScript);
   ApplyScriptEditorStyle(m_scriptPane);
+  // The pane leaves its popup to the view.
+  m_scriptPane.Send(2371 /*SCI_USEPOPUP*/, 0);
   // New lines end as the Start XML's do (SC_EOL_CRLF 0, SC_EOL_LF 2).
   m_scriptPane.Send(2031 /*SCI_SETEOLMODE*/, FileUsesCrLf(m_pProject->m_strStartXml) ? 0 : 2);
   m_servicePage.CreatePage(this, &m_objectOwner, kPageServiceObjects);
   m_dataObjectPage.CreatePage(this, &m_objectOwner, kPageDataObjects);
+  NxdApplyObjectListOptions(m_servicePage, o.viewServiceBig, o.sortServiceByOrder);
+  NxdApplyObjectListOptions(m_dataObjectPage, o.viewDataObjectBig, o.sortDataObjectByOrder);
   // There is no source page in the Global document.
   m_servicePage.EnableViewSource(FALSE);
   m_dataObjectPage.EnableViewSource(FALSE);
+  // The property bar follows the pages' selection.
+  m_datasetPage.SetShownHandler([this] { ShowDatasetSelection(); });
+  m_servicePage.SetShownHandler([this] { ShowObjectSelection(m_servicePage); });
+  m_dataObjectPage.SetShownHandler([this] { ShowObjectSelection(m_dataObjectPage); });
   CWnd* pages[kGlobalPageCount] = {&m_datasetPage, &m_scriptPane, &m_servicePage, &m_dataObjectPage};
   for (int i = 0; i < kGlobalPageCount; ++i) m_tabs.AddControl(kPageCaptions[i], pages[i]);
   CRect rc;
@@ -415,8 +432,10 @@ void CGlobalView::CreatePages() {
 }
 
 void CGlobalView::OnInitialUpdate() {
-  CView::OnInitialUpdate();
+  CNxdFormView::OnInitialUpdate();
   m_bInitialising = TRUE;
+  // The markers of the script are kept under the Start XML's path.
+  if (m_pProject) m_strFilePath = m_pProject->m_strStartXml;
   CreatePages();
   LoadScript();
   SetPage(kGlobalPageScript);
@@ -429,6 +448,8 @@ void CGlobalView::OnInitialUpdate() {
     SetReadOnly(hold != 0);
   }
   if (m_pFrame) m_pFrame->UpdateTitle();
+  BindPropertyBar();
+  ShowCurrentPage();
 }
 
 void CGlobalView::ReleaseHold() {
@@ -446,6 +467,8 @@ void CGlobalView::LoadScript() {
   m_scriptPane.ClearUndoBuffer();
   m_scriptPane.SetSavePoint();
   m_scriptPane.SetSel(0, 0);
+  // The bookmarks and breakpoints the project keeps for the script.
+  RestoreMarkers(m_pProject);
 }
 
 Qz_WString CGlobalView::ScriptText() {
@@ -455,7 +478,7 @@ Qz_WString CGlobalView::ScriptText() {
 }
 
 void CGlobalView::OnSize(UINT type, int cx, int cy) {
-  CView::OnSize(type, cx, cy);
+  CNxdFormView::OnSize(type, cx, cy);
   if (!m_tabs.m_hWnd) return;
   m_tabs.MoveWindow(0, 0, cx, cy);
   m_tabs.RecalcLayout();
@@ -483,14 +506,18 @@ void CGlobalView::OnPageChanged(int page) {
   }
   if (Host() && Host()->GetEditTargets() && m_pFrame)
     Host()->GetEditTargets()->SetActiveGlobalFrame(m_pFrame, this);
+  ShowCurrentPage();
 }
 
 BOOL CGlobalView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   auto* hdr = (NMHDR*)lParam;
-  // A change of the script pane's text (SCN_MODIFIED) updates the caption.
-  if (hdr && hdr->idFrom == NXD_IDC_GLOBAL_SCRIPT && (hdr->code == 2008 || hdr->code == 2002 || hdr->code == 2003))
-    NotifyModified();
-  return CView::OnNotify(wParam, lParam, result);
+  if (hdr && hdr->idFrom == NXD_IDC_GLOBAL_SCRIPT && m_scriptPane.m_hWnd && hdr->hwndFrom == m_scriptPane.m_hWnd) {
+    const BOOL handled = m_scriptPane.NotifyProc((UINT)wParam, lParam, result);
+    // A change of the script pane's text (SCN_MODIFIED) updates the caption.
+    if (hdr->code == 2008 || hdr->code == 2002 || hdr->code == 2003) NotifyModified();
+    if (handled) return TRUE;
+  }
+  return CNxdFormView::OnNotify(wParam, lParam, result);
 }
 
 void CGlobalView::NotifyModified() {
@@ -517,10 +544,11 @@ int CGlobalView::IsObjectNameTaken(const wchar_t* name, const void* except) {
 
 void CGlobalView::SetReadOnly(BOOL readOnly) {
   m_bReadOnly = readOnly;
-  if (m_scriptPane.m_hWnd) m_scriptPane.SetReadOnly(readOnly);
+  SetReadOnlyState(readOnly);
   m_datasetPage.SetEditorReadOnly(readOnly);
   m_servicePage.SetPageReadOnly(readOnly);
   m_dataObjectPage.SetPageReadOnly(readOnly);
+  if (CBarProperty* bar = BoundBar()) bar->SetReadOnly(readOnly);
   if (Host()) Host()->SetStatusText(readOnly ? L"Read only" : L"");
 }
 
@@ -550,6 +578,10 @@ int CGlobalView::SaveGlobal() {
     Ask(text, MB_OK | MB_ICONERROR);
     return 0;
   }
+  // Bindings to functions the script lacks are cleared for the write and
+  // put back when it fails.
+  std::vector<ClearedBinding> cleared;
+  if (Host() && Host()->IsCheckEventHandlers()) ClearUnknownHandlers(ScriptText(), cleared);
   // The four sections are kept to be put back when the write fails; the
   // rest of the document is not touched (the groups, the explorer and the
   // runtime global point into it).
@@ -566,12 +598,15 @@ int CGlobalView::SaveGlobal() {
       if (places[i]) places[i]->Set(kept[i]);
       else if (Qz_DOMElement* added = GlobalSection(connect, sections[i])) connect->RemoveChild(added);
     }
+    RestoreHandlers(cleared);
     Ask(L"The Global document could not be written to the Start XML file.", MB_OK | MB_ICONERROR);
     return 0;
   }
+  ReportClearedHandlers(cleared);
   m_pProject->UpdateStartXmlTime();
   MarkAllSaved();
   NotifyModified();
+  SaveMarkers(m_pProject);
   if (Host()) Host()->RefillGlobalTree();
   return 1;
 }
@@ -581,7 +616,9 @@ void CGlobalView::RevertToSaved() {
   Qz_XmlDOM* startXml = m_pProject ? m_pProject->GetStartXml() : nullptr;
   Qz_DOMElement* connect = startXml ? startXml->GetRootList().GetSafeItem(L"ConnectGroup") : nullptr;
   if (!global || !connect) return;
-  // The pages let go of the objects before the global frees them.
+  // The pages (and the property bar) let go of the objects before the
+  // global frees them.
+  if (CBarProperty* bar = BoundBar()) bar->Clear(0);
   m_datasetPage.GetModel()->ClearUndo();
   global->SetGlobalSection(connect);
   m_datasetPage.ReloadDatasets();
@@ -699,4 +736,40 @@ void CGlobalView::SetObjectListDisplay(BOOL bigIcons, BOOL byOrder) {
     if (byOrder) page->SortByOrder();
     else page->SortByName();
   }
+}
+
+// ---------------------------------------------------------------------------
+// The script page's editor services
+
+BOOL CGlobalView::PreTranslateMessage(MSG* msg) {
+  if (m_nCurrentPage != kGlobalPageScript) return CView::PreTranslateMessage(msg);
+  // A click on a declaration line shows its description.
+  const BOOL toScript = m_scriptPane.m_hWnd && msg->hwnd == m_scriptPane.m_hWnd;
+  if (msg->message == WM_LBUTTONUP && toScript && m_scriptPane.IsWindowVisible()) ShowFunctionDescriptionTip();
+  if (CNxdFormView::PreTranslateMessage(msg)) return TRUE;
+  if (toScript && PreTranslateCompletionTriggers(msg)) return TRUE;
+  return FALSE;
+}
+
+const Qz_Script* CGlobalView::GetDocumentScript() {
+  ReparseScript();
+  return &m_parsedScript;
+}
+
+void CGlobalView::GetCompletionScripts(std::vector<const Qz_Script*>& scripts) {
+  scripts.push_back(GetDocumentScript());
+}
+
+void CGlobalView::OnContextMenu(CWnd*, CPoint point) {
+  if (m_nCurrentPage == kGlobalPageDataset || m_nCurrentPage < 0) return;
+  if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);
+  const BOOL function = m_nCurrentPage == kGlobalPageScript && NxdCaretOnFunctionLine(m_scriptPane);
+  // The commands go to the main frame, which hands them to the focused pane.
+  HWND owner = Host() && Host()->GetMainWindow() ? Host()->GetMainWindow() : m_hWnd;
+  CMenu popup;
+  popup.Attach(NxdMakeEditorPopup(function));
+  CXTPPopupBar* bar = CXTPPopupBar::CreatePopupBar(nullptr);
+  if (bar && bar->LoadMenu(&popup)) bar->Popup(point.x, point.y, CWnd::FromHandle(owner), TPM_RIGHTBUTTON);
+  if (bar) bar->InternalRelease();
+  popup.DestroyMenu();
 }

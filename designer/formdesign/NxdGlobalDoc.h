@@ -8,14 +8,21 @@
 #pragma once
 #include <mfclayer.h>
 #include <mossglen/SciTE.h>
+#include <qz/QzScriptLib.h>
 #include <tk/tabs.h>
+
+#include <vector>
 
 #include "NxdCompList.h"
 #include "NxdDatasetFormDlg.h"
 #include "NxdDocTargets.h"
+#include "NxdEditorView.h"
+#include "NxdFormViewServices.h"
 #include "NxdObjectPage.h"
 
+class CBarProperty;
 class CGlobalView;
+class CNxdTreeView;
 class ProjectRecord;
 class Qz_PlatformGlobal;
 
@@ -102,9 +109,10 @@ class NxdGlobalDatasetOwner : public INxdDatasetOwner {
   // the Global document takes no check-out on edit
   int CheckOutForEdit() override { return 0; }
   int IsCheckOutOnEdit() override { return 0; }
-  void OnEntryAdded(Qz_NxdCompItem*) override {}
-  void OnEntryRemoving(Qz_NxdCompItem*) override {}
-  void OnEntryRenaming(Qz_NxdCompItem*, const wchar_t*) override {}
+  // The property bar's selector follows the page's entries.
+  void OnEntryAdded(Qz_NxdCompItem* entry) override;
+  void OnEntryRemoving(Qz_NxdCompItem* entry) override;
+  void OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* newId) override;
 
  private:
   CGlobalView* m_view;
@@ -124,6 +132,10 @@ class NxdGlobalObjectOwner : public INxdObjectOwner {
   void NotifyModified() override;
   UINT GetDefaultCodePage() override;
   int GetUndoLimit() override;
+  // The property bar's selector follows the pages' entries.
+  void OnEntryAdded(Qz_NxdCompItem* entry) override;
+  void OnEntryRenaming(Qz_NxdCompItem* entry, const wchar_t* newId) override;
+  void OnEntryRemoving(Qz_NxdCompItem* entry) override;
 
  private:
   CGlobalView* m_view;
@@ -138,7 +150,10 @@ class CNxdGlobalTabs : public CXTTabCtrl {
   void OnSelChange() override;
 };
 
-class CGlobalView : public CView, public INxdDocView {
+// The view is an editor view: the base's script pane is the Script page
+// (its markers, completion and typed triggers); the base's XML pane is not
+// made.
+class CGlobalView : public CNxdFormView, public INxdDocView, public INxdPropertyBarHost {
   DECLARE_DYNCREATE(CGlobalView)
  public:
   CGlobalView();
@@ -147,11 +162,11 @@ class CGlobalView : public CView, public INxdDocView {
   void BindProject(CGlobalFrame* frame, ProjectRecord* project);
   ProjectRecord* GetProject() const { return m_pProject; }
   Qz_PlatformGlobal* GetRuntimeGlobal() const;
+  Qz_PlatformGlobal* GetRuntimeGlobal() override { return static_cast<const CGlobalView*>(this)->GetRuntimeGlobal(); }
   CGlobalFrame* GetGlobalFrame() const { return m_pFrame; }
 
   // The pages.
   CDatasetFormDlg& GetDatasetPage() { return m_datasetPage; }
-  CSciTE& GetScriptPane() { return m_scriptPane; }
   CNxdObjectPage& GetServicePage() { return m_servicePage; }
   CNxdObjectPage& GetDataObjectPage() { return m_dataObjectPage; }
   CNxdGlobalTabs& GetPageTabs() { return m_tabs; }
@@ -166,7 +181,6 @@ class CGlobalView : public CView, public INxdDocView {
   // section of the Start XML again.
   void RevertToSaved();
   // The script pane's caret on "function name" (a whole word); 1 when found.
-  int GotoFunction(const wchar_t* name);
   // Appends an empty function of that name and goes to it.
   void AddFunction(const wchar_t* name);
   // Shows the explorer item of a Global tree kind (datasets, script,
@@ -176,6 +190,75 @@ class CGlobalView : public CView, public INxdDocView {
   // The object names of the Global document (datasets, data objects,
   // service objects), compared without case.
   int IsObjectNameTaken(const wchar_t* name, const void* except);
+
+  // The property bar (NxdGlobalDocBar.cpp): bound to the view while it is
+  // active; it shows the selection of the current page, and its edits go
+  // to that page as the page's undo steps.
+  void ShowCurrentPage();
+  void BindPropertyBar();
+  // The bar forgets the view when it is bound to it.
+  void DetachPropertyBar();
+  // The bar bound to this view (null while the view closes).
+  CBarProperty* BoundBar();
+  // The selector's entry of a page's object: added, dropped (also while the
+  // view closes), renamed (before the entry takes the new Id).
+  void AddSelectorEntry(Qz_NxdCompItem* entry);
+  void RemoveSelectorEntry(Qz_NxdCompItem* entry);
+  void RenameSelectorEntry(Qz_NxdCompItem* entry, const wchar_t* newId);
+  // The entries of the three pages: datasets, data objects, service objects.
+  void GetAllEntries(std::vector<Qz_NxdCompItem*>& entries);
+  // With the option to check event handlers: bindings of the pages'
+  // objects to functions the script does not define are cleared; the
+  // number cleared. Each cleared binding is kept in `cleared` so that a
+  // save that fails can put it back (RestoreHandlers); the save says them
+  // on the Message pane once it went through (ReportClearedHandlers).
+  struct ClearedBinding {
+    Qz_NxdCompItem* entry;
+    Qz_WString event, function;
+  };
+  int ClearUnknownHandlers(const Qz_WString& script, std::vector<ClearedBinding>& cleared);
+  void RestoreHandlers(const std::vector<ClearedBinding>& cleared);
+  void ReportClearedHandlers(const std::vector<ClearedBinding>& cleared);
+
+  // A registered web service of the Web Service tree dropped over the
+  // ServiceObject page's item hit (-1: none): its object made or updated
+  // with the WSDL address; 1 when one was.
+  int DropWebService(CNxdTreeView* tree, HTREEITEM item, int hit);
+  // A service dataset of the Data tree bound to the global dataset target
+  // (empty: a new one) through "Bind Business Service"; 1 when bound.
+  int BindServiceDataset(CNxdTreeView* tree, HTREEITEM item, const wchar_t* target);
+
+  // INxdPropertyBarHost
+  Qz_NxdCompList* GetObjectList() override { return &m_barEntries; }
+  int SetObjectProperty(const wchar_t* name, Qz_WString& value, int onPage, int kind, int commit) override;
+  Qz_Component* GetLiveForm() override { return nullptr; }
+  Qz_AppGroup* GetAppGroup() override { return nullptr; }
+  void GetSelectedComponents(Qz_PtrList&) override {}
+  void GetSelectedDatasets(Qz_PtrList& entries) override;
+  void ShowObjectInPage(Qz_NxdCompItem* entry) override;
+  Qz_WString GetObjectDescription(Qz_NxdCompItem*) override { return Qz_WString(); }
+  void SetObjectDescription(Qz_NxdCompItem*, const wchar_t*) override {}
+  int HasDescriptionStore() override { return 0; }
+  BOOL GetDomainProject(Qz_WString& startXml, UINT& codePage) override;
+  void GetScriptFunctions(Qz_WStrList& names) override;
+  int FindInSourcePage(const wchar_t*, int) override { return -1; }
+  void ReloadDataset(int whole) override;
+  HWND GetViewHwnd() override { return m_hWnd; }
+  int RecordPersistDataChange(const wchar_t*, const Qz_WString&) override { return 0; }
+  int SetObjectEvent(int kind, const wchar_t* eventName, const wchar_t* handler, const wchar_t* function) override;
+  void* GetSelectedObject() override;
+  void ReparseScript() override;
+  int HasGlobalFunction(const wchar_t* name) override;
+  void ForgetScriptFunction(const wchar_t* name) override;
+  int GotoFunction(const wchar_t* name) override;
+  void AppendHandler(const wchar_t* function) override;
+  void ShowScriptPage() override { SetPage(kGlobalPageScript); }
+  void ActivateViewFrame() override;
+  int ShowGlobalFunction(const wchar_t* name) override { return GotoFunction(name); }
+  Qz_WString GetEventPrefix() override;
+  void PrintMessage(const wchar_t* text) override;
+  Qz_WString GetProjectCharset() override;
+  UINT GetFormCodePage() override;
 
   // INxdDocView
   int GetDocKind() const override { return kDocGlobal; }
@@ -210,15 +293,27 @@ class CGlobalView : public CView, public INxdDocView {
 
   void OnInitialUpdate() override;
   void OnDraw(CDC*) override {}
+  // The completion list's keys and the typed triggers of the Script page.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  // Completion knows the global script as the page holds it.
+  void GetCompletionScripts(std::vector<const Qz_Script*>& scripts) override;
+  const Qz_Script* GetDocumentScript() override;
+  // Drops from the explorer (NxdGlobalDocDrop.cpp).
+  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point) override;
+  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT dropEffect, CPoint point) override;
   // The hold on the Start XML is given back (closing).
   void ReleaseHold();
 
  protected:
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnSetFocus(CWnd* oldWnd);
+  // The script editor's popup on every page but Dataset.
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -226,6 +321,10 @@ class CGlobalView : public CView, public INxdDocView {
   void LoadScript();
   Qz_WString ScriptText();
   void MarkAllSaved();
+  BOOL RegisterDropTarget();
+  void ShowDatasetSelection();
+  void ShowObjectSelection(CNxdObjectPage& page);
+  CNxdObjectPage* ObjectPageOfKind(int kind);
 
   friend class NxdGlobalDatasetOwner;
   friend class NxdGlobalObjectOwner;
@@ -233,8 +332,13 @@ class CGlobalView : public CView, public INxdDocView {
   NxdGlobalDatasetOwner m_datasetOwner{this};
   NxdGlobalObjectOwner m_objectOwner{this};
   CDatasetFormDlg m_datasetPage;
-  CSciTE m_scriptPane;
   CNxdObjectPage m_servicePage, m_dataObjectPage;
+  // The bar's object list: the entries live in the pages' models.
+  Qz_NxdCompList m_barEntries;
+  // The global script as the pane holds it, parsed for the bar's lists.
+  Qz_Script m_parsedScript;
+  Qz_WStrList m_forgottenFunctions;
+  COleDropTarget m_dropTarget;
   CGlobalFrame* m_pFrame = nullptr;
   ProjectRecord* m_pProject = nullptr;
   int m_nCurrentPage = -1;

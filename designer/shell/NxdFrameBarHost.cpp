@@ -789,6 +789,11 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
     o.gridDots = theApp.m_options.dots;
     o.viewDatasetBig = theApp.m_options.viewdsbig;
     o.sortDatasetByOrder = theApp.m_options.sortdsorder;
+    if (Frame()) {
+      const NxdDataListSettings& lists = Frame()->GetEditing().ListSettings();
+      o.viewServiceBig = lists.serviceBig, o.sortServiceByOrder = lists.serviceByOrder;
+      o.viewDataObjectBig = lists.dataObjectBig, o.sortDataObjectByOrder = lists.dataObjectByOrder;
+    }
     return o;
   }
   int IsShowTabTitle() override { return theApp.m_options.showtabtitle; }

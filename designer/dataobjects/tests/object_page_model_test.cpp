@@ -244,4 +244,68 @@ TEST(ObjectPageModel, AnEventBindingIsOneUndoStep) {
   EXPECT_FALSE(m.IsModified());
 }
 
+// A registered web service dropped on the web-service page: a new object
+// of its name takes its address (one undo step that Undo takes back
+// whole); dropped again on that object the address is refreshed; a name
+// that is listed elsewhere or borne by another object makes nothing.
+TEST(ObjectPageModel, ADroppedWebServiceMakesOrUpdatesItsObjectWithTheWsdl) {
+  FakeObjectOwner owner;
+  owner.others = {L"dsTaken"};
+  NxdObjectPageModel m(&owner, kPageServiceObjects);
+  ASSERT_EQ(std::wstring(L"ServiceObject0"), m.AddObject().GetString());
+  const std::vector<NxdObjectPageModel::RegisteredService> registered = {
+      {L"Calc", L"http://127.0.0.1:18080/calc.asmx?WSDL"}, {L"dsTaken", L"http://127.0.0.1:18080/t?WSDL"}};
+  auto wsdl = [&](const wchar_t* name) {
+    const int i = m.FindIndex(name);
+    Qz_Variant v;
+    if (i >= 0) m.GetEntry(i)->GetProperty(L"WSDL", nullptr, v, 0);
+    return std::wstring(i < 0 ? L"<none>" : v.ToString().GetString());
+  };
+  struct Case {
+    const wchar_t* name;
+    int hit;
+    int result;
+    Names_ listed;
+    const wchar_t* message;  // the last printed line, or null
+  } cases[] = {
+      {L"Calc", -1, 1, {L"ServiceObject0", L"Calc"}, nullptr},
+      // Listed already, dropped on another object: nothing to take.
+      {L"CALC", 0, 1, {L"ServiceObject0", L"Calc"}, L"WebSvcObject \"CALC\" is already exist."},
+      {L"Calc", -1, 0, {L"ServiceObject0", L"Calc"}, L"WebSvcObject \"Calc\" is already exist."},
+      {L"dsTaken", -1, 0, {L"ServiceObject0", L"Calc"}, L"The component name \"dsTaken\"is already exist."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner.printed.clear();
+    EXPECT_EQ(c.result, m.DropWebService(c.name, c.hit, registered));
+    EXPECT_EQ(c.listed, Names(m));
+    if (c.message) {
+      ASSERT_FALSE(owner.printed.empty());
+      EXPECT_EQ(std::wstring(c.message), owner.printed.back());
+    } else {
+      EXPECT_TRUE(owner.printed.empty());
+    }
+  }
+  EXPECT_EQ(L"http://127.0.0.1:18080/calc.asmx?WSDL", wsdl(L"Calc"));
+  EXPECT_EQ(L"", wsdl(L"ServiceObject0"));
+  EXPECT_TRUE(m.IsSelected(0));  // the object under the last drop point
+  // Dropped on its own object after the address changed: refreshed.
+  m.SelectOnly(1);
+  Qz_WString other(L"http://127.0.0.1:18080/old?WSDL");
+  ASSERT_EQ(1, m.SetSelectedProperty(L"WSDL", other, 0, 1));
+  EXPECT_EQ(1, m.DropWebService(L"Calc", 1, registered));
+  EXPECT_EQ(L"http://127.0.0.1:18080/calc.asmx?WSDL", wsdl(L"Calc"));
+  ASSERT_TRUE(m.Undo());
+  EXPECT_EQ(L"http://127.0.0.1:18080/old?WSDL", wsdl(L"Calc"));
+  ASSERT_TRUE(m.Undo());
+  ASSERT_TRUE(m.Undo());  // the first drop: the object and its address go together
+  EXPECT_EQ(Names_({L"ServiceObject0"}), Names(m));
+  ASSERT_TRUE(m.Redo());
+  EXPECT_EQ(L"http://127.0.0.1:18080/calc.asmx?WSDL", wsdl(L"Calc"));
+  // The data-object page takes no web services.
+  NxdObjectPageModel data(&owner, kPageDataObjects);
+  EXPECT_EQ(0, data.DropWebService(L"Calc", -1, registered));
+  EXPECT_EQ(0, data.GetCount());
+}
+
 }  // namespace

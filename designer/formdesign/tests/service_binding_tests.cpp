@@ -24,6 +24,7 @@
 #include "NxdBindServiceDlg.h"
 #include "NxdChildFrm.h"
 #include "NxdChildView.h"
+#include "NxdGlobalDoc.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdSvcParamDlg.h"
@@ -200,6 +201,67 @@ TEST_F(ServiceBinding, AServiceDatasetDroppedOnADatasetBindsItAsOneUndoStep) {
   EXPECT_EQ(before, Property(view, L"dsOrders", L"Contents"));
   EXPECT_EQ(L"", Property(view, L"dsOrders", L"ServiceID"));
   EXPECT_EQ(L"", Property(view, L"dsOrders", L"ServiceDSetID"));
+}
+
+// A service dataset of the Data tree dropped on the Global document's
+// Dataset page, over a global dataset: "Bind Business Service" opens and
+// OK binds the global dataset to the server's layout as one undo step.
+TEST_F(ServiceBinding, DroppedOnTheGlobalDocumentsDatasetItBindsTheGlobalDataset) {
+  HTREEITEM out1 = LaidOutDataset(L"out1");
+  ASSERT_NE(nullptr, out1);
+  CGlobalFrame* frame = NxdOpenGlobalWindow(Bar().GetCurrentProject());
+  ASSERT_NE(nullptr, frame);
+  CGlobalView* view = frame->GetGlobalView();
+  ASSERT_NE(nullptr, view);
+  view->SetPage(kGlobalPageDataset);
+  vqtest::PumpFor(100);
+  CListCtrl& list = view->GetDatasetPage().GetList();
+  int at = -1;
+  for (int i = 0; i < list.GetItemCount(); ++i)
+    if (list.GetItemText(i, 0) == L"gdsCodes") at = i;
+  ASSERT_GE(at, 0);
+  CRect item;
+  ASSERT_TRUE(list.GetItemRect(at, &item, LVIR_BOUNDS));
+  CPoint point = item.CenterPoint();
+  list.ClientToScreen(&point);
+  view->ScreenToClient(&point);
+  // The drag's data: the item's text under the component format.
+  const CString text = Data()->MakeDragText(out1);
+  const size_t bytes = (text.GetLength() + 1) * sizeof(wchar_t);
+  HGLOBAL global = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  memcpy(::GlobalLock(global), text.GetString(), bytes);
+  ::GlobalUnlock(global);
+  COleDataSource source;
+  source.CacheGlobalData(CNxdTreeView::DragFormat(), global);
+  COleDataObject data;
+  data.Attach(source.GetDataObject(), TRUE);
+  EXPECT_EQ(DROPEFFECT_MOVE, view->OnDragOver(&data, 0, point));
+  std::wstring target;
+  {
+    vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Bind Business Service"}, AllColumnsAndOk(&target),
+                                20000);
+    view->OnDrop(&data, DROPEFFECT_MOVE, point);
+    EXPECT_TRUE(driver.Driven());
+  }
+  EXPECT_EQ(L"Target: Svc::orders.jsp - out1", target);
+  NxdDatasetModel* m = view->GetDatasetPage().GetModel();
+  auto property = [&](const wchar_t* name) {
+    const int i = m->FindDatasetIndex(L"gdsCodes");
+    Qz_Variant v;
+    if (i >= 0) m->GetDataset(i)->GetProperty(name, nullptr, v);
+    return std::wstring(i < 0 ? L"(no dataset)" : v.ToString().GetString());
+  };
+  EXPECT_EQ(1, m->GetDatasetCount()) << "no new dataset: the one under the drop point is bound";
+  EXPECT_EQ(L"Svc::orders.jsp", property(L"ServiceID"));
+  EXPECT_EQ(L"out1", property(L"ServiceDSetID"));
+  EXPECT_NE(std::wstring::npos, property(L"Contents").find(L"id=\"total\""));
+  EXPECT_TRUE(view->IsModified());
+  ASSERT_TRUE(m->Undo());
+  EXPECT_EQ(L"", property(L"ServiceID"));
+  EXPECT_FALSE(view->IsModified());
+  vqtest::MessageBoxAnswerer boxes(IDNO);
+  frame->SendMessage(WM_CLOSE);
+  vqtest::PumpFor(100);
 }
 
 TEST_F(ServiceBinding, DroppedOnNoDatasetItMakesANewOne) {

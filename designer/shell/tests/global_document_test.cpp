@@ -13,13 +13,18 @@
 #include <mossglen/SciTE.h>
 #include <qz/QzXml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarMessage.h"
+#include "NxdBarProperty.h"
 #include "NxdChildView.h"
+#include "NxdDlgContentsEditRes.h"
+#include "NxdEditorView.h"
 #include "NxdGlobalDoc.h"
 #include "NxdProject.h"
 #include "NxdTreeView.h"
@@ -393,6 +398,508 @@ TEST_F(GlobalDocumentTest, ClosingTheProjectOrTheDesignerAsks) {
   EXPECT_EQ(view, NxdGetGlobalFrame()->GetGlobalView());
   EXPECT_TRUE(view->IsModified());
   EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+}
+
+// The tests of the property bar on a fresh copy of the fixture (the
+// suite above changes its Global sections).
+class GlobalDocumentBarTest : public GlobalDocumentTest {};
+
+// The property bar in the Global document: bound while the window is
+// active, it shows the selected object of the page in front (the first one
+// when none is selected) and its edits are the page's undo steps: the
+// caption follows, Undo and Redo of the page take them back and forth, and
+// the save writes them. A service object's WSDL is typed, a data object's
+// contents go through the Contents Edit dialog, an Id the name check
+// refuses stays as it was, and a dataset's ServiceID is typed. Screenshot:
+// global_document_propbar.png in the program folder.
+TEST_F(GlobalDocumentBarTest, ThePropertyBarShowsAndEditsTheSelectedObjectOfEachPage) {
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(100);
+  ASSERT_EQ(static_cast<INxdPropertyBarHost*>(view), bar.GetBoundView());
+  auto shownName = [&] {
+    Qz_NxdCompItem* e = bar.GetCurrentObject();
+    return std::wstring(e ? e->Name.GetString() : L"<nothing>");
+  };
+  auto value = [&](const wchar_t* caption) {
+    CXTPPropertyGridItem* item = bar.FindItemByCaption(caption);
+    return item ? std::wstring((LPCWSTR)item->GetValue()) : std::wstring(L"<no row>");
+  };
+  auto edit = [&](const wchar_t* caption, const wchar_t* text) {
+    CXTPPropertyGridItem* item = bar.FindItemByCaption(caption);
+    ASSERT_NE(nullptr, item) << caption;
+    item->SetValue(text);
+    bar.SendMessage(XTPWM_PROPERTYGRID_NOTIFY, (WPARAM)XTP_PGN_ITEMVALUE_CHANGED, (LPARAM)item);
+    vqtest::PumpFor(50);
+  };
+  auto pageCommand = [&](CNxdObjectPage& page, UINT command) {
+    page.GetList().SetFocus();
+    g_pMainFrame->SendMessage(WM_COMMAND, command);
+    vqtest::PumpFor(50);
+  };
+
+  // The service page: gws1's WSDL typed, undone and redone.
+  EXPECT_EQ(L"gws1", shownName());
+  EXPECT_EQ(L"http://127.0.0.1:18080/calc.asmx?WSDL", value(L"WSDL"));
+  EXPECT_EQ(L"Global", Caption(FrameWnd()));
+  edit(L"WSDL", L"http://127.0.0.1:18080/orders.asmx?WSDL");
+  auto* gws1 = (Qz_WebSvcObject*)view->GetServicePage().GetModel()->GetObject(0);
+  ASSERT_NE(nullptr, gws1);
+  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/orders.asmx?WSDL"), gws1->GetWSDL().GetString());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  pageCommand(view->GetServicePage(), ID_EDIT_UNDO);
+  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/calc.asmx?WSDL"), gws1->GetWSDL().GetString());
+  EXPECT_EQ(L"Global", Caption(FrameWnd()));
+  pageCommand(view->GetServicePage(), ID_EDIT_REDO);
+  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/orders.asmx?WSDL"), gws1->GetWSDL().GetString());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+
+  // The data-object page: the bar follows the page; an Id the name check
+  // refuses is said and put back; a good one renames the list's item.
+  view->SetPage(kGlobalPageDataObject);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(L"gdo1", shownName());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    edit(L"Id", L"9bad");
+  }
+  EXPECT_EQ(Texts({L"gdo1"}), ListTexts(view->GetDataObjectPage().GetList()));
+  EXPECT_EQ(L"gdo1", value(L"Id"));
+  edit(L"Id", L"gdoItems");
+  EXPECT_EQ(Texts({L"gdoItems"}), ListTexts(view->GetDataObjectPage().GetList()));
+  EXPECT_EQ(L"gdoItems", shownName());
+  // Its contents through the contents editor's path: the plain dialog.
+  std::wstring shown;
+  vqtest::DialogDriver driver({L"#32770", L"Contents Edit"}, [&](HWND dlg) {
+    auto* editor = dynamic_cast<CSciTE*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg, IDC_CONTENTS_EDITOR)));
+    if (editor) {
+      CString text;
+      editor->GetText(text);
+      shown = (LPCWSTR)text;
+      editor->SetText(L"<items><item code=\"1\"/><item code=\"2\"/></items>");
+    }
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, IDOK));
+  });
+  CXTPPropertyGridItem* contents = bar.FindItemByCaption(L"Contents");
+  ASSERT_NE(nullptr, contents);
+  bar.SendMessage(XTPWM_PROPERTYGRID_NOTIFY, (WPARAM)TKPGN_INPLACEBUTTON, (LPARAM)contents);
+  vqtest::PumpFor(100);
+  ASSERT_TRUE(driver.Driven()) << "the Contents Edit dialog did not appear";
+  EXPECT_NE(std::wstring::npos, shown.find(L"code=\"1\""));
+  auto* gdo = (Qz_DataObject*)view->GetDataObjectPage().GetModel()->GetObject(0);
+  ASSERT_NE(nullptr, gdo);
+  EXPECT_NE(-1, gdo->GetContents().Find(L"code=\"2\""));
+  // The contents edit is one step of its own: Undo leaves the rename.
+  pageCommand(view->GetDataObjectPage(), ID_EDIT_UNDO);
+  EXPECT_EQ(-1, gdo->GetContents().Find(L"code=\"2\""));
+  EXPECT_EQ(Texts({L"gdoItems"}), ListTexts(view->GetDataObjectPage().GetList()));
+  pageCommand(view->GetDataObjectPage(), ID_EDIT_REDO);
+  EXPECT_NE(-1, gdo->GetContents().Find(L"code=\"2\""));
+  // The bar shows the data object again once it is selected (screenshot).
+  view->GetDataObjectPage().SelectObjectByName(L"gdoItems");
+  vqtest::PumpFor(300);
+  EXPECT_EQ(L"gdoItems", shownName());
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / L"global_document_propbar.png").wstring()));
+
+  // The dataset page: the first dataset shown, its ServiceID typed.
+  view->SetPage(kGlobalPageDataset);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(L"gdsCodes", shownName());
+  edit(L"ServiceID", L"Orders::list.asp");
+  EXPECT_EQ(L"Orders::list.asp", value(L"ServiceID"));
+  // The script page shows nothing in the bar.
+  view->SetPage(kGlobalPageScript);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(L"<nothing>", shownName());
+
+  // Saved: the sections hold the bar's edits.
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_SAVE);
+  vqtest::PumpFor(100);
+  EXPECT_EQ(L"Global", Caption(FrameWnd()));
+  const std::string saved = ReadBytes(StartXml());
+  EXPECT_NE(std::string::npos, saved.find("<ServiceObject ID=\"gws1\" WSDL=\"http://127.0.0.1:18080/orders.asmx?WSDL\"/>"))
+      << saved;
+  Qz_XmlDOM doc(65001);
+  ASSERT_TRUE(doc.LoadXML(saved.data(), (int)saved.size()));
+  Qz_DOMElement* connect = doc.GetRootList().GetSafeItem(L"ConnectGroup");
+  ASSERT_NE(nullptr, connect);
+  EXPECT_EQ(Texts({L"gdoItems"}), SectionIds(connect, L"DataObjects"));
+  const Qz_DOMElement* items = connect->GetChildElement(L"DataObjects")->GetChildElement(0);
+  ASSERT_NE(nullptr, items);
+  ASSERT_NE(nullptr, items->GetChildList());
+  const Qz_DOMElement* item = items->GetChildList()->FindTagRecurs(L"items");
+  ASSERT_NE(nullptr, item);
+  EXPECT_EQ(2, item->GetChildElementCount());
+  EXPECT_NE(std::string::npos, saved.find("ServiceID=\"Orders::list.asp\"")) << saved;
+  // Closing the window leaves the bar bound to nothing.
+  NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+  vqtest::PumpFor(100);
+  EXPECT_EQ(nullptr, bar.GetBoundView());
+  EXPECT_EQ(nullptr, bar.GetCurrentObject());
+}
+
+// A value typed into the bar's open edit and not yet applied when the
+// window is closed is applied first: the close asks about it, and Cancel
+// keeps the window with the typed value.
+TEST_F(GlobalDocumentBarTest, ClosingWithAnOpenEditInTheBarAsksAboutIt) {
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(100);
+  ASSERT_NE(nullptr, bar.GetCurrentObject());
+  CXTPPropertyGridItem* item = bar.FindItemByCaption(L"WSDL");
+  ASSERT_NE(nullptr, item);
+  bar.GetGrid().GetGridView().SelectItem(item, FALSE);
+  CXTPPropertyGridInplaceEdit& edit = item->GetInplaceEdit();
+  ASSERT_TRUE(edit.IsOpen());
+  edit.SetFocus();
+  edit.SetWindowText(L"http://127.0.0.1:18080/typed.asmx?WSDL");
+  EXPECT_EQ(L"Global", Caption(FrameWnd()));
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+    EXPECT_EQ(1, boxes.Count());
+  }
+  ASSERT_NE(nullptr, NxdGetGlobalFrame());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  auto* gws1 = (Qz_WebSvcObject*)view->GetServicePage().GetModel()->GetObject(0);
+  ASSERT_NE(nullptr, gws1);
+  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/typed.asmx?WSDL"), gws1->GetWSDL().GetString());
+}
+
+// A handler typed into a data object's event row in the bar is created in
+// the Script page and bound. With the option to check event handlers, a
+// save clears a binding whose function the script no longer has (and says
+// so on the Message pane); without it the binding is saved as it is.
+TEST_F(GlobalDocumentBarTest, TheEventCheckAtSaveClearsBindingsToMissingFunctions) {
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  const int option = theApp.m_options.chkvent;
+  struct Case {
+    int check;
+    bool kept;
+  } cases[] = {{0, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.check);
+    CGlobalView* view = OpenFromTree(47);  // "Global DataObjects"
+    ASSERT_NE(nullptr, view);
+    vqtest::PumpFor(100);
+    ASSERT_EQ(static_cast<INxdPropertyBarHost*>(view), bar.GetBoundView());
+    CString original;
+    view->GetScriptPane().GetText(original);
+    bar.SendMessage(WM_COMMAND, 32773);  // the events mode button
+    vqtest::PumpFor(50);
+    CXTPPropertyGridItem* loaded = bar.FindItemByCaption(L"OnLoadCompleted");
+    ASSERT_NE(nullptr, loaded);
+    loaded->SetValue(L"Items_Loaded");
+    bar.SendMessage(XTPWM_PROPERTYGRID_NOTIFY, (WPARAM)XTP_PGN_ITEMVALUE_CHANGED, (LPARAM)loaded);
+    vqtest::PumpFor(50);
+    Qz_NxdCompItem* entry = view->GetDataObjectPage().GetModel()->GetEntry(0);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(std::wstring(L"Items_Loaded"), entry->GetEventFunction(L"OnLoadCompleted").GetString());
+    EXPECT_EQ(kGlobalPageScript, view->GetPage());
+    CString script;
+    view->GetScriptPane().GetText(script);
+    EXPECT_NE(-1, script.Find(L"function Items_Loaded(obj,nErrCode,strErrMsg)")) << (LPCWSTR)script;
+    // The function goes again; the binding stays.
+    view->GetScriptPane().SetText(original);
+    theApp.m_options.chkvent = c.check;
+    EXPECT_EQ(1, view->SaveGlobal());
+    theApp.m_options.chkvent = option;
+    const std::string saved = ReadBytes(StartXml());
+    EXPECT_EQ(c.kept, saved.find("OnLoadCompleted=\"Items_Loaded\"") != std::string::npos) << saved;
+    EXPECT_EQ(c.kept, !entry->GetEventFunction(L"OnLoadCompleted").IsEmpty());
+    // Unbound again for the next case.
+    if (c.kept) {
+      view->SetPage(kGlobalPageDataObject);
+      Qz_WString none;
+      view->GetDataObjectPage().GetModel()->SelectOnly(0);
+      view->GetDataObjectPage().GetModel()->SetSelectedEventFunction(L"OnLoadCompleted", none);
+      ASSERT_EQ(1, view->SaveGlobal());
+    }
+    bar.SendMessage(WM_COMMAND, 32772);  // back to the sorted properties
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+  }
+  EXPECT_EQ(std::string::npos, ReadBytes(StartXml()).find("Items_Loaded"));
+}
+
+// With the option to check event handlers, a save whose write fails keeps
+// the bindings it would have cleared (and says nothing of them); once the
+// file is free the save clears them and says so on the Message pane.
+TEST_F(GlobalDocumentBarTest, AFailedSaveKeepsTheBindingsTheEventCheckWouldClear) {
+  CGlobalView* view = OpenFromTree(47);  // "Global DataObjects"
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(100);
+  NxdObjectPageModel* model = view->GetDataObjectPage().GetModel();
+  ASSERT_GT(model->GetCount(), 0);
+  model->SelectOnly(0);
+  Qz_WString missing(L"No_Such_Handler");
+  ASSERT_EQ(1, model->SetSelectedEventFunction(L"OnLoadCompleted", missing));
+  Qz_NxdCompItem* entry = model->GetEntry(0);
+  CBarMessage* output = g_pMainFrame->GetOutputBar();
+  auto messages = [&] {
+    CString text;
+    output->GetPane(kPaneMessage)->GetText(text);
+    return std::wstring(text.GetString());
+  };
+  output->ClearPane(output->GetPane(kPaneMessage));
+  const int option = theApp.m_options.chkvent;
+  theApp.m_options.chkvent = 1;
+  record->LockStartXml();
+  record->LockStartXml();
+  {
+    vqtest::MessageBoxAnswerer boxes(IDOK);
+    EXPECT_EQ(0, view->SaveGlobal());
+    EXPECT_EQ(1, boxes.Count());
+  }
+  EXPECT_EQ(std::wstring(L"No_Such_Handler"), entry->GetEventFunction(L"OnLoadCompleted").GetString());
+  EXPECT_EQ(std::wstring::npos, messages().find(L"No_Such_Handler")) << messages();
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  record->UnlockStartXml();
+  record->UnlockStartXml();
+  EXPECT_EQ(1, view->SaveGlobal());
+  theApp.m_options.chkvent = option;
+  EXPECT_TRUE(entry->GetEventFunction(L"OnLoadCompleted").IsEmpty());
+  EXPECT_NE(std::wstring::npos, messages().find(L"No_Such_Handler")) << messages();
+  EXPECT_EQ(std::string::npos, ReadBytes(StartXml()).find("No_Such_Handler"));
+}
+
+// The drag data a tree's drag carries: its text under the component format.
+struct DragData {
+  explicit DragData(const CString& text) {
+    const size_t bytes = (text.GetLength() + 1) * sizeof(wchar_t);
+    HGLOBAL global = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    memcpy(::GlobalLock(global), text.GetString(), bytes);
+    ::GlobalUnlock(global);
+    source.CacheGlobalData(CNxdTreeView::DragFormat(), global);
+    object.Attach(source.GetDataObject(), TRUE);
+  }
+  COleDataSource source;
+  COleDataObject object;
+};
+
+// A registered web service dragged from the Web Service tree onto the
+// Global document: accepted as a move on every page (refused while the
+// window is read-only); dropped, it makes a service object of its name with
+// the service's address as WSDL, in one undo step, shown in the property
+// bar and saved; a global dataset dragged over a page other than Dataset
+// is refused.
+TEST_F(GlobalDocumentBarTest, ADroppedWebServiceMakesItsServiceObjectWithTheWsdl) {
+  static Qz_DOMElement entry(QZ_NODE_EMPTY, L"WSDL");
+  entry.AddAttrStr(L"Name", L"CalcService");
+  entry.AddAttrStr(L"Url", L"http://127.0.0.1:18080/calc.asmx?WSDL");
+  HTREEITEM registered = Bar().AddWebServiceItem(&entry);
+  ASSERT_NE(nullptr, registered);
+  CNxdTreeView* webTree = Bar().GetWebServiceTree();
+  DragData service(webTree->MakeDragText(registered));
+  DragData dataset(GlobalTree()->MakeDragText(GlobalTree()->FindItem(TVI_ROOT, 4, L"gdsCodes", FALSE)));
+
+  CGlobalView* view = OpenFromTree(7);  // the script
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(100);
+  const CPoint anywhere(40, 60);
+  EXPECT_EQ(DROPEFFECT_MOVE, view->OnDragOver(&service.object, 0, anywhere));
+  EXPECT_EQ(DROPEFFECT_NONE, view->OnDragOver(&dataset.object, 0, anywhere));
+  view->SetPage(kGlobalPageDataset);
+  EXPECT_EQ(DROPEFFECT_COPY, view->OnDragOver(&dataset.object, MK_CONTROL, anywhere));
+  view->SetReadOnly(TRUE);
+  EXPECT_EQ(DROPEFFECT_NONE, view->OnDragOver(&service.object, 0, anywhere));
+  view->OnDrop(&service.object, DROPEFFECT_MOVE, anywhere);
+  EXPECT_EQ(Texts({L"gws1"}), ListTexts(view->GetServicePage().GetList()));
+  view->SetReadOnly(FALSE);
+
+  view->OnDrop(&service.object, DROPEFFECT_MOVE, anywhere);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(kGlobalPageService, view->GetPage());
+  EXPECT_EQ(Texts({L"gws1", L"CalcService"}), ListTexts(view->GetServicePage().GetList()));
+  NxdObjectPageModel* model = view->GetServicePage().GetModel();
+  const int at = model->FindIndex(L"CalcService");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/calc.asmx?WSDL"),
+            ((Qz_WebSvcObject*)model->GetObject(at))->GetWSDL().GetString());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  ASSERT_NE(nullptr, bar.GetCurrentObject());
+  EXPECT_EQ(std::wstring(L"CalcService"), bar.GetCurrentObject()->Name.GetString());
+  // One step: Undo takes the object away with its address.
+  ASSERT_TRUE(model->CanUndo());
+  view->GetServicePage().Undo();
+  EXPECT_EQ(Texts({L"gws1"}), ListTexts(view->GetServicePage().GetList()));
+  view->GetServicePage().Redo();
+  EXPECT_EQ(Texts({L"gws1", L"CalcService"}), ListTexts(view->GetServicePage().GetList()));
+  ASSERT_EQ(1, view->SaveGlobal());
+  EXPECT_NE(std::string::npos,
+            ReadBytes(StartXml()).find("<ServiceObject ID=\"CalcService\" WSDL=\"http://127.0.0.1:18080/calc.asmx?WSDL\"/>"));
+  NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+  vqtest::PumpFor(100);
+}
+
+// The view and order chosen for one kind of list are that kind's: they
+// reach the Global document's pages when it opens, Sort By Name stays
+// while a page shows its list again (after an Add), and View > Small Icon
+// on the data-object list leaves the service list and the settings of the
+// other kinds as they were.
+TEST_F(GlobalDocumentBarTest, EachKindOfListKeepsItsOwnViewAndOrder) {
+  NxdDataListSettings& lists = g_pMainFrame->GetEditing().ListSettings();
+  const NxdDataListSettings before = lists;
+  lists.serviceBig = 0;
+  lists.serviceByOrder = 0;
+  auto style = [](CNxdObjectPage& page) { return page.GetList().GetStyle() & LVS_TYPEMASK; };
+  CGlobalView* view = OpenFromTree(49);
+  ASSERT_NE(nullptr, view);
+  CNxdObjectPage& services = view->GetServicePage();
+  CNxdObjectPage& dataObjects = view->GetDataObjectPage();
+  EXPECT_EQ((DWORD)LVS_SMALLICON, style(services));
+  EXPECT_EQ((DWORD)LVS_ICON, style(dataObjects));
+  // The names in the page's order (of insertion), and sorted as By Name
+  // sorts them (letter case counts: "S" before "g").
+  auto inserted = [](CNxdObjectPage& page) {
+    Texts out;
+    for (int i = 0; i < page.GetModel()->GetCount(); ++i) out.push_back(page.GetModel()->GetEntry(i)->Name.GetString());
+    return out;
+  };
+  auto sorted = [](Texts t) {
+    std::sort(t.begin(), t.end());
+    return t;
+  };
+  Click(services, kObjAdd);
+  ASSERT_NE(inserted(services), sorted(inserted(services)));
+  EXPECT_EQ(sorted(inserted(services)), ListTexts(services.GetList()));
+  view->SetPage(kGlobalPageDataObject);
+  Click(dataObjects, kObjAdd);
+  ASSERT_NE(inserted(dataObjects), sorted(inserted(dataObjects)));
+  EXPECT_EQ(inserted(dataObjects), ListTexts(dataObjects.GetList()));
+  dataObjects.GetList().SetFocus();
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_SMALL_ICON);
+  vqtest::PumpFor(50);
+  EXPECT_EQ((DWORD)LVS_SMALLICON, style(dataObjects));
+  EXPECT_EQ((DWORD)LVS_SMALLICON, style(services));
+  EXPECT_EQ(0, lists.dataObjectBig);
+  EXPECT_EQ(0, lists.serviceBig);
+  EXPECT_EQ(before.datasetBig, lists.datasetBig);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_BY_NAME);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(sorted(inserted(dataObjects)), ListTexts(dataObjects.GetList()));
+  EXPECT_EQ(0, lists.dataObjectByOrder);
+  EXPECT_EQ(before.datasetByOrder, lists.datasetByOrder);
+  {
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+  }
+  lists = before;
+}
+
+// The Script page is an editor of the designer's: its bookmarks and
+// breakpoints are kept in the project's session by the save and come back
+// when the document opens again; "(" after a function of the script shows
+// its parameters and ")" closes the tip; the editor's popup opens on the
+// Script page and not on the Dataset page.
+TEST_F(GlobalDocumentBarTest, TheScriptPageKeepsItsMarkersShowsTipsAndItsPopup) {
+  CGlobalView* view = OpenFromTree(7);
+  ASSERT_NE(nullptr, view);
+  CSciTE& pane = view->GetScriptPane();
+  pane.ClearBookmark();
+  pane.ToggleLineMarker(2, MARKER_BOOKMARK, MASK_BOOKMARK);
+  pane.ToggleBreakpoint(3);
+  TypeIntoScript(pane, L"\r\n// marked\r\n");
+  ASSERT_EQ(1, view->SaveGlobal());
+  NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+  vqtest::PumpFor(100);
+  ASSERT_EQ(nullptr, NxdGetGlobalFrame());
+  view = OpenFromTree(7);
+  ASSERT_NE(nullptr, view);
+  CString lines;
+  EXPECT_EQ(1, NxdGetMarkerLines(view->GetScriptPane(), lines, MARKER_BOOKMARK));
+  EXPECT_EQ(CString(L"2"), lines);
+  EXPECT_EQ(1, NxdGetMarkerLines(view->GetScriptPane(), lines, MARKER_BREAKPOINT));
+  EXPECT_EQ(CString(L"3"), lines);
+
+  // Parameter Info inside a call of the script's function, then ")" typed.
+  CSciTE& again = view->GetScriptPane();
+  CString text;
+  again.GetText(text);
+  again.SetText(text + L"\r\nApp_OnLoad(1)");
+  again.SetFocus();
+  again.GotoPosition(again.GetLength() - 1);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_PARAMETER_INFO);
+  EXPECT_NE(0, again.Send(2202 /*SCI_CALLTIPACTIVE*/));
+  MSG typed{again.m_hWnd, WM_CHAR, L')', 0};
+  EXPECT_FALSE(view->PreTranslateMessage(&typed)) << "the key still goes to the pane";
+  EXPECT_EQ(0, again.Send(2202 /*SCI_CALLTIPACTIVE*/));
+
+  // The popup: read while it is open, then closed with Escape.
+  auto popup = [&] {
+    bool open = false;
+    UINT copyState = (UINT)-1;
+    vqtest::CallLater(300, [&] {
+      HWND window = vqtest::FindWindowBy({L"#32768"});
+      HMENU menu = window ? (HMENU)::SendMessageW(window, MN_GETHMENU, 0, 0) : nullptr;
+      open = menu != nullptr;
+      if (menu) copyState = ::GetMenuState(menu, 57634, MF_BYCOMMAND);
+      if (window) {
+        ::PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+        ::PostMessageW(window, WM_KEYUP, VK_ESCAPE, 0xC0000000);
+      }
+    });
+    POINT at = vqtest::ClientToScreenPt(view->m_hWnd, POINT{60, 80});
+    view->SendMessage(WM_CONTEXTMENU, (WPARAM)view->m_hWnd, MAKELPARAM(at.x, at.y));
+    vqtest::PumpFor(500);
+    EXPECT_TRUE(!open || copyState != (UINT)-1) << "the editor's Copy is in the popup";
+    return open;
+  };
+  EXPECT_TRUE(popup());
+  view->SetPage(kGlobalPageDataset);
+  EXPECT_FALSE(popup());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+  }
+}
+
+// The property bar's object selector lists the Global document's objects
+// ("id type"), follows an Add, a rename and a Delete on a page, and an
+// entry chosen in it shows its page with the object selected.
+TEST_F(GlobalDocumentBarTest, TheSelectorListsTheObjectsAndShowsTheChosenOnesPage) {
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  CGlobalView* view = OpenFromTree(3);  // "Global Datasets"
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(100);
+  Qz_PropCombo& selector = bar.GetSelector();
+  auto has = [&](const wchar_t* text) { return selector.FindEntry(text) >= 0; };
+  EXPECT_TRUE(has(L"gdsCodes Dataset"));
+  EXPECT_TRUE(has(L"gws1 ServiceObject"));
+  ASSERT_TRUE(has(L"gdoItems DataObject") || has(L"gdo1 DataObject"));
+  const std::wstring dataObject = has(L"gdo1 DataObject") ? L"gdo1" : L"gdoItems";
+  // Chosen in the selector: the DataObject page shows it.
+  selector.SetCurSel(selector.FindEntry((dataObject + L" DataObject").c_str()));
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(selector.GetDlgCtrlID(), CBN_SELENDOK), (LPARAM)selector.m_hWnd);
+  vqtest::PumpFor(50);
+  EXPECT_EQ(kGlobalPageDataObject, view->GetPage());
+  ASSERT_NE(nullptr, bar.GetCurrentObject());
+  EXPECT_EQ(dataObject, bar.GetCurrentObject()->Name.GetString());
+  // An Add, a rename in the list and a Delete.
+  CNxdObjectPage& page = view->GetDataObjectPage();
+  Click(page, kObjAdd);
+  EXPECT_TRUE(has(L"DataObject0 DataObject"));
+  fwtest::RenameListItem(page.GetList(), L"DataObject0", L"doNew");
+  const Texts renamed = ListTexts(page.GetList());
+  ASSERT_NE(renamed.end(), std::find(renamed.begin(), renamed.end(), L"doNew"));
+  EXPECT_FALSE(has(L"DataObject0 DataObject"));
+  EXPECT_TRUE(has(L"doNew DataObject"));
+  fwtest::SelectListItem(page.GetList(), L"doNew");
+  Click(page, kObjDelete);
+  EXPECT_FALSE(has(L"doNew DataObject"));
+  // Closed: the selector is empty.
+  {
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+    vqtest::PumpFor(100);
+  }
+  EXPECT_EQ(0, selector.GetCount());
 }
 
 // A form window's event lists offer the global script's functions, and a

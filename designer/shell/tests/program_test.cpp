@@ -773,6 +773,11 @@ TEST_F(ProgramTest, TheGlobalDocumentSavesOnlyItsSections) {
   addOn(L"Global Datasets");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ShownChild(nxd.Frame(), 0, L"Global *") != nullptr; }, kStartTimeoutMs));
+  // The Properties pane shows the new global dataset (its selector, 1098).
+  HWND selector = ShownChild(nxd.Frame(), 1098, nullptr);
+  ASSERT_NE(selector, nullptr);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(selector) == L"Dataset0 Dataset"; }, 5000))
+      << vqtest::WindowText(selector);
   vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_global_modified.png");
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_SAVE, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ShownChild(nxd.Frame(), 0, L"Global") != nullptr; }, kStartTimeoutMs));
