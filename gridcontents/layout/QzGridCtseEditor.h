@@ -113,7 +113,7 @@ class QzGridCtseEditor {
 
   int UndoRedo(int redo);
   int ApplyElement(QzGridCtseForm*& form, const Qz_DOMElement& e);
-  void RestoreCell(QzGridCtseForm& form, int band, int index, const Qz_DOMElement& saved, int kind);
+  void RestoreCell(QzGridCtseForm& form, int band, int index, const Qz_DOMElement& element, int kind);
   int BandFixSide(int band, const std::vector<int>& cells, int& side) const;
   int CellFixSide(const Qz_GridCell& cell) const;
   int WholeRowsOrBands() const;

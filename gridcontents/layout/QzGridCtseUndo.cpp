@@ -120,19 +120,23 @@ int QzGridCtseEditor::ApplyUndoRecord(const qgcUndoItem& record)
 
 // A replaced cell is restored whole: its values go back to the defaults
 // before the saved element is laid on it, since the element leaves out the
-// values at their defaults. The opposite is the cell as it stood.
-void QzGridCtseEditor::RestoreCell(QzGridCtseForm& form, int band, int index, const Qz_DOMElement& saved, int kind)
+// values at their defaults. The opposite is the cell as it stood. The cell
+// gets back what it was read from, kept beside the saved element, so that
+// it is written as it was before the step.
+void QzGridCtseEditor::RestoreCell(QzGridCtseForm& form, int band, int index, const Qz_DOMElement& element, int kind)
 {
     const Qz_GridCell* current = form.GetCell(band, index);
-    if (!current) return;
-    m_pending.AddBandIndexXmlAction(kind, band, index, form.CellElement(band, *current));
+    const Qz_DOMElement* saved = element.GetChildElement(0);
+    if (!current || !saved) return;
+    form.AddCellUndo(&m_pending, kind, band, index, *current);
     Qz_GridCell plain;
     plain.col = current->col;
     plain.row = current->row;
     plain.colspan = current->colspan;
     plain.rowspan = current->rowspan;
     form.ReplaceCell(nullptr, band, index, plain);
-    form.SetCellFromXml(nullptr, band, index, saved, 1);
+    form.SetCellFromXml(nullptr, band, index, *saved, 1);
+    form.RestoreReadForm(band, index, element);
 }
 
 int QzGridCtseEditor::ApplyElement(QzGridCtseForm*& form, const Qz_DOMElement& e)
@@ -162,6 +166,7 @@ int QzGridCtseEditor::ApplyElement(QzGridCtseForm*& form, const Qz_DOMElement& e
             // its place (restored before it) would refuse.
             QzGridCtseForm scratch;
             if (scratch.AddColumnFromXml(nullptr, *saved, 0, 1) < 0 || !scratch.GetColumn(0)) return 0;
+            scratch.RestoreColumnReadForm(0, e);
             form->InsertColumn(&m_pending, *scratch.GetColumn(0), idx, 0);
         }
         return 1;
@@ -178,12 +183,15 @@ int QzGridCtseEditor::ApplyElement(QzGridCtseForm*& form, const Qz_DOMElement& e
         return 1;
     case GUA_CELL_DELETED:
         if (!form || !ReadNumber(e, L"type", type) || !ReadNumber(e, L"idx", idx) || !saved) return 0;
-        if (form->InsertCell(&m_pending, Qz_GridCell(), type, idx, 0) >= 0) form->SetCellFromXml(nullptr, type, idx, *saved, 1);
+        if (form->InsertCell(&m_pending, Qz_GridCell(), type, idx, 0) >= 0) {
+            form->SetCellFromXml(nullptr, type, idx, *saved, 1);
+            form->RestoreReadForm(type, idx, e);
+        }
         return 1;
     case GUA_SUBCELLS_REPLACED:
     case GUA_CELL_REPLACED:
         if (!form || !ReadNumber(e, L"type", type) || !ReadNumber(e, L"idx", idx) || !saved) return 0;
-        RestoreCell(*form, type, idx, *saved, action);
+        RestoreCell(*form, type, idx, e, action);
         return 1;
     case GUA_FORMAT_ADDED:
         if (!m_owner) return 0;

@@ -107,7 +107,8 @@ int QzGridCtseForm::DeleteColumn(qgcUndoItem* undo, int index)
         if (undo) {
             Qz_DOMElement e;
             WriteColumnXml(e, *column);
-            undo->AddIndexXmlAction(GUA_COLUMN_DELETED, index, e);
+            if (undo->AddIndexXmlAction(GUA_COLUMN_DELETED, index, e) >= 0)
+                undo->GetElement(undo->GetCount() - 1)->AddChildElement(ColumnReadFormElement(*column));
         }
         m_columns.Delete(index);
         m_flags[GB_COLUMNS].Delete(index + 1);
@@ -243,6 +244,34 @@ void QzGridCtseForm::SetColumnFromXml(int index, const Qz_DOMElement& col)
     column->source = read;
 }
 
+Qz_DOMElement QzGridCtseForm::ColumnReadFormElement(const Qz_GridUnit& column)
+{
+    Qz_DOMElement e;
+    e.SetType(QZ_NODE_EMPTY);
+    e.SetTag(column.source ? L"read" : L"new");
+    if (column.source)
+        for (const auto& a : *column.source) e.AddAttrItem(a.first, a.second);
+    return e;
+}
+
+int QzGridCtseForm::RestoreColumnReadForm(int index, const Qz_DOMElement& undoElement)
+{
+    Qz_GridUnit* column = m_columns.GetItem(index);
+    const Qz_DOMElement* read = undoElement.GetChildElementCount() > 1 ? undoElement.GetChildElement(1) : nullptr;
+    if (!column || !read) return 0;
+    if (read->GetTag().CompareNoCase(L"new") == 0) {
+        column->source.reset();
+        return 1;
+    }
+    if (read->GetTag().CompareNoCase(L"read") != 0) return 0;
+    auto attrs = std::make_shared<Qz_GridAttrList>();
+    Qz_DOMElement& r = const_cast<Qz_DOMElement&>(*read);
+    for (int a = 0; a < r.GetAttrCount(); ++a)
+        if (const Qz_NamedStr* attr = r.GetAttrItem(a)) attrs->emplace_back(attr->GetName(), attr->GetValue());
+    column->source = attrs;
+    return 1;
+}
+
 void QzGridCtseForm::LayoutColumns(int width)
 {
     int x = 48, firstRight = m_columns.Count();
@@ -374,7 +403,7 @@ int QzGridCtseForm::DeleteCell(qgcUndoItem* undo, int band, int index)
     if (!cells) return -1;
     const Qz_GridCell* cell = cells->GetItem(index);
     if (cell) {
-        if (undo) undo->AddBandIndexXmlAction(GUA_CELL_DELETED, band, index, CellElement(band, *cell));
+        AddCellUndo(undo, GUA_CELL_DELETED, band, index, *cell);
         cells->Delete(index);
         m_flags[band].Delete(index + 1);
     }
@@ -386,7 +415,7 @@ int QzGridCtseForm::ReplaceCell(qgcUndoItem* undo, int band, int index, const Qz
     Qz_GridCellList* cells = GetBandCells(band);
     Qz_GridCell* target = cells ? cells->GetItem(index) : nullptr;
     if (!target) return 0;
-    if (undo) undo->AddBandIndexXmlAction(GUA_CELL_REPLACED, band, index, CellElement(band, *target));
+    AddCellUndo(undo, GUA_CELL_REPLACED, band, index, *target);
     target->Set(cell);
     return 1;
 }
@@ -396,7 +425,7 @@ int QzGridCtseForm::ReplaceSubCells(qgcUndoItem* undo, int band, int index, cons
     Qz_GridCellList* cells = GetBandCells(band);
     Qz_GridCell* target = cells ? cells->GetItem(index) : nullptr;
     if (!target) return 0;
-    if (undo) undo->AddBandIndexXmlAction(GUA_SUBCELLS_REPLACED, band, index, CellElement(band, *target));
+    AddCellUndo(undo, GUA_SUBCELLS_REPLACED, band, index, *target);
     Qz_GridCellList copy(subs);
     target->subCells = copy;
     return 1;

@@ -94,6 +94,20 @@ class QzGridCtseForm : public CObject {
   void WriteSubCellsXml(Qz_DOMElement& element, int band, const Qz_GridCell& cell) const;
   // The cell's element with its sub cells, as undo records keep it.
   Qz_DOMElement CellElement(int band, const Qz_GridCell& cell) const;
+  // Adds the undo element of a deleted or replaced cell (kinds 8 to 10):
+  // the cell's element, and beside it what the cell and its sub cells were
+  // read from, so that the cell put back from it is written as before.
+  int AddCellUndo(qgcUndoItem* undo, int action, int band, int index, const Qz_GridCell& cell) const;
+  // Gives the cell at index, set from the saved element of such an undo
+  // element, what it and its sub cells were read from; 0 when the undo
+  // element keeps none (the cell then keeps the saved element as read).
+  int RestoreReadForm(int band, int index, const Qz_DOMElement& undoElement);
+  // The same for a column: what it was read from, as the element beside
+  // the saved one in the undo element of its deletion ("read" with the
+  // attributes as read, "new" for a column read from nothing), and the
+  // column at index, set from that saved element, given it back.
+  static Qz_DOMElement ColumnReadFormElement(const Qz_GridUnit& column);
+  int RestoreColumnReadForm(int index, const Qz_DOMElement& undoElement);
 
   // The layout window's view of this format: scroll positions and the
   // page steps (0 horizontal back, 1 vertical back, 2 horizontal forward,

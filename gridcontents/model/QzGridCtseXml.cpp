@@ -287,6 +287,39 @@ int SameCell(const Qz_GridCell& a, const Qz_GridCell& b, int subCell)
     return 1;
 }
 
+// The place of a position or span among the others in the writer's order
+// (col, row, colspan, rowspan); -1 for any other attribute.
+int GeometryRank(const Qz_WString& name)
+{
+    const wchar_t* const names[] = {L"col", L"row", L"colspan", L"rowspan"};
+    for (int i = 0; i < 4; ++i)
+        if (name.CompareNoCase(names[i]) == 0) return i;
+    return -1;
+}
+
+// Where a position or span that the element did not hold goes in: the
+// writer keeps a cell's geometry together at its front, so it follows the
+// element's last position or span that the writer puts before it, or comes
+// before the first that the writer puts after it (at the front when the
+// element holds none).
+size_t GeometryPlace(const Qz_GridAttrList& attrs, int rank)
+{
+    size_t after = 0, before = attrs.size();
+    int found = 0;
+    for (size_t i = 0; i < attrs.size(); ++i) {
+        const int r = GeometryRank(attrs[i].first);
+        if (r < 0) continue;
+        if (r < rank) {
+            after = i + 1;
+            found = 1;
+        } else if (before == attrs.size()) {
+            before = i;
+        }
+    }
+    if (found) return after;
+    return before < attrs.size() ? before : 0;
+}
+
 // What reading the attributes gives, as the format reader leaves a cell.
 Qz_GridCell CellReadFrom(const Qz_GridAttrList& attrs, int subCell)
 {
@@ -333,7 +366,10 @@ Qz_GridAttrList MergeCellAttrs(const Qz_GridCell& cell, const Qz_GridAttrList& w
     const Qz_GridCell kept = CellReadFrom(out, subCell);
     for (const auto& w : written) {
         const wchar_t* prop = CellAttrProperty(w.first, subCell);
-        if (prop && !Holds(done, prop) && !QzGridCellProps::SameHeld(kept, cell, prop)) out.push_back(w);
+        if (!prop || Holds(done, prop) || QzGridCellProps::SameHeld(kept, cell, prop)) continue;
+        const int rank = GeometryRank(w.first);
+        if (rank < 0) out.push_back(w);
+        else out.insert(out.begin() + GeometryPlace(out, rank), w);
     }
     return out;
 }
@@ -534,6 +570,52 @@ void QzGridCtseForm::WriteSubCellsXml(Qz_DOMElement& element, int band, const Qz
         element.SetType(QZ_NODE_ELEMENT);
         element.AddChildElement(child);
     }
+}
+
+namespace {
+// What a cell and its sub cells were read from, as an element beside the
+// cell's own in an undo element: "read" with the attributes as they were
+// read, "new" for a cell read from nothing; one child per sub cell.
+Qz_DOMElement ReadFormElement(const Qz_GridCell& cell)
+{
+    Qz_DOMElement e;
+    e.SetType(QZ_NODE_EMPTY);
+    e.SetTag(cell.source ? L"read" : L"new");
+    if (cell.source)
+        for (const auto& a : *cell.source) e.AddAttrItem(a.first, a.second);
+    for (int i = 0; i < cell.subCells.Count(); ++i) {
+        e.SetType(QZ_NODE_ELEMENT);
+        e.AddChildElement(ReadFormElement(*cell.subCells.GetItem(i)));
+    }
+    return e;
+}
+
+void LayReadForm(Qz_GridCell& cell, const Qz_DOMElement& e)
+{
+    if (e.GetTag().CompareNoCase(L"read") == 0) cell.source = std::make_shared<const Qz_GridAttrList>(AttrsOf(e));
+    else if (e.GetTag().CompareNoCase(L"new") == 0) cell.source.reset();
+    else return;
+    for (int i = 0; i < cell.subCells.Count() && i < e.GetChildElementCount(); ++i)
+        LayReadForm(*cell.subCells.GetItem(i), *e.GetChildElement(i));
+}
+}  // namespace
+
+int QzGridCtseForm::AddCellUndo(qgcUndoItem* undo, int action, int band, int index, const Qz_GridCell& cell) const
+{
+    if (!undo) return -1;
+    const int at = undo->AddBandIndexXmlAction(action, band, index, CellElement(band, cell));
+    Qz_DOMElement* e = at >= 0 ? undo->GetElement(undo->GetCount() - 1) : nullptr;
+    if (e) e->AddChildElement(ReadFormElement(cell));
+    return at;
+}
+
+int QzGridCtseForm::RestoreReadForm(int band, int index, const Qz_DOMElement& undoElement)
+{
+    Qz_GridCell* cell = GetCellSafe(band, index);
+    const Qz_DOMElement* read = undoElement.GetChildElementCount() > 1 ? undoElement.GetChildElement(1) : nullptr;
+    if (!cell || !read) return 0;
+    LayReadForm(*cell, *read);
+    return 1;
 }
 
 Qz_DOMElement QzGridCtseForm::CellElement(int band, const Qz_GridCell& cell) const

@@ -429,10 +429,17 @@ TEST(GridCtseSubCells, TheWorkingFormatAndItsResult)
     QzGridCellProps::Get(*f->GetCell(GB_BODY, 1)->subCells.GetItem(3), L"text", last);
     EXPECT_EQ(L"changed", W(last));
     ASSERT_EQ(1, undo.GetCount());
-    ASSERT_EQ(1, undo.GetElement(0)->GetChildElementCount());
+    // The cell as it was, and beside it what it was read from.
+    ASSERT_EQ(2, undo.GetElement(0)->GetChildElementCount());
     const Qz_DOMElement* before = undo.GetElement(0)->GetChildElement(0);
     EXPECT_EQ(L"big", W(before->GetAttrStr(L"text")));
     EXPECT_EQ(0, before->GetChildElementCount());
+    Qz_DOMElement* read = undo.GetElement(0)->GetChildElement(1);
+    EXPECT_EQ(L"read", W(read->GetTag()));
+    EXPECT_EQ(5, read->GetAttrCount());
+    EXPECT_EQ(L"big", W(read->GetAttrStr(L"text")));
+    EXPECT_EQ(L"right", W(read->GetAttrStr(L"align")));
+    EXPECT_EQ(0, read->GetChildElementCount());
     // A cell with sub cells starts from them.
     ASSERT_EQ(1, PrepareSubCells(*f, GB_BODY, 2, work));
     ASSERT_EQ(2, work.GetBandCells(GB_BODY)->Count());

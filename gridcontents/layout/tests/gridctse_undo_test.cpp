@@ -284,4 +284,67 @@ TEST(GridCtseClipboardText, CellsAloneReadBackAndATextWithoutTheMarksReadsNothin
     EXPECT_EQ(0, ReadClipboardText(L"<clibboarded cb_ct=\"0\"/>", back, read));
 }
 
+// A cell or column changed and then deleted comes back from undo as it was
+// read: what it was read from is kept beside its saved element, so the
+// attributes that the change had dropped go back to their places, not after
+// the rest.
+TEST(GridCtseUndoReadForm, AChangedItemDeletedAndUndoneIsWrittenAsRead)
+{
+    const std::wstring start =
+        L"<columns><col width=\"50\" style=\"fix\"/><col width=\"60\"/><col width=\"70\"/></columns>"
+        L"<head><cell align=\"CENTER\" col=\"0\" text=\"h\"/><cell col=\"1\" colspan=\"2\"/></head>"
+        L"<body><cell col=\"0\" text=\"a\"/><cell colspan=\"2\" col=\"1\" text=\"T\" note=\"k\"/></body>";
+    struct {
+      const wchar_t* what;
+      void (*run)(QzGridCtseEditor&, ScriptedOwner&, QzGridCtseForm&);
+    } cases[] = {
+        {L"an alignment dropped, then the cell's row deleted",
+         [](QzGridCtseEditor& editor, ScriptedOwner& owner, QzGridCtseForm& f) {
+             Pick(f, GB_HEAD, 0);
+             ASSERT_EQ(1, editor.SetCellsProperty(L"align", L"default"));
+             f.ClearSelection();
+             Pick(f, GB_HEAD, 0);
+             owner.editMode = GMC_ROWS;
+             ASSERT_EQ(1, editor.Delete());
+         }},
+        {L"a span dropped by a deleted column, then the cell deleted with its column",
+         [](QzGridCtseEditor& editor, ScriptedOwner&, QzGridCtseForm& f) {
+             PickColumn(f, 2);
+             ASSERT_EQ(1, editor.Delete());
+             ASSERT_EQ(1, f.GetCell(GB_BODY, 1)->colspan);
+             f.ClearSelection();
+             PickColumn(f, 1);
+             ASSERT_EQ(1, editor.Delete());
+         }},
+        {L"a column unfixed, then deleted",
+         [](QzGridCtseEditor& editor, ScriptedOwner&, QzGridCtseForm& f) {
+             PickColumn(f, 0);
+             ASSERT_EQ(1, editor.SetColumnsProperty(L"fix", L"None"));
+             f.ClearSelection();
+             PickColumn(f, 0);
+             ASSERT_EQ(1, editor.Delete());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedOwner owner;
+        MemoryClipboard clipboard;
+        QzGridCtseEditor editor(&owner, &clipboard);
+        owner.editor = &editor;
+        auto form = FormatFrom(start);
+        ASSERT_TRUE(form);
+        editor.SetForm(form.get());
+        const std::wstring original = FormatText(*form);
+        ASSERT_NE(std::wstring::npos, original.find(L"<col width=\"50\" style=\"fix\"/>"));
+        c.run(editor, owner, *form);
+        const std::wstring after = FormatText(*form);
+        const int steps = editor.GetUndoCount();
+        ASSERT_EQ(2, steps);
+        for (int i = 0; i < steps; ++i) ASSERT_EQ(1, editor.Undo());
+        EXPECT_EQ(original, FormatText(*form));
+        for (int i = 0; i < steps; ++i) ASSERT_EQ(1, editor.Redo());
+        EXPECT_EQ(after, FormatText(*form));
+    }
+}
+
 }  // namespace

@@ -310,9 +310,14 @@ TEST(GridCtseCells, EachChangeWritesItsKindAndOnlyFlaggedOperationsCanBeSilenced
     EXPECT_EQ(0, f->ReplaceCell(&undo, GB_BODY, 3, cell));
     const std::vector<std::wstring> expected = {
         L"action=2,idx=6", L"action=3,idx=0", L"action=6,type=1,idx=0", L"action=7,type=3,idx=0",
-        L"action=10,type=2,idx=0,+cell", L"action=9,type=2,idx=0,+cell"};
+        L"action=10,type=2,idx=0,+cell,+read", L"action=9,type=2,idx=0,+cell,+new"};
     EXPECT_EQ(expected, UndoTexts(undo));
     EXPECT_EQ(L"old", W(undo.GetElement(4)->GetChildElement(0)->GetAttrStr(L"text")));
+    // Beside the saved cell, what it was read from (the replaced cell was
+    // read from the format; the cell put in its place was not).
+    EXPECT_EQ(L"0", W(undo.GetElement(4)->GetChildElement(1)->GetAttrStr(L"col")));
+    EXPECT_EQ(L"old", W(undo.GetElement(4)->GetChildElement(1)->GetAttrStr(L"text")));
+    EXPECT_EQ(2, undo.GetElement(4)->GetChildElement(1)->GetAttrCount());
     EXPECT_EQ(0, undo.GetElement(5)->GetChildElement(0)->GetChildElementCount());
     EXPECT_EQ(L"new", CellProp(*f, GB_BODY, 0, L"text"));
     EXPECT_EQ(1, f->GetCell(GB_BODY, 0)->subCells.Count());
