@@ -1,0 +1,343 @@
+// The plug-in as a browser loads it: entry points and instances, the
+// status text, the scriptable object, the start-up on the fixture project
+// and the page events it fires.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <qz/QzProject.h>
+
+#include "NpTestHost.h"
+#include "VqTestSupport.h"
+
+namespace {
+
+const wchar_t* const kSettings = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U\\Settings";
+
+std::wstring FixtureStartXml() {
+  wchar_t full[MAX_PATH];
+  GetFullPathNameW(L"tests\\fixture\\project\\start.xml", MAX_PATH, full, nullptr);
+  return full;
+}
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+void SetDword(const wchar_t* key, const wchar_t* name, DWORD v) {
+  HKEY k;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
+  RegSetValueExW(k, name, 0, REG_DWORD, (const BYTE*)&v, sizeof(v));
+  RegCloseKey(k);
+}
+
+DWORD GetDword(const wchar_t* key, const wchar_t* name) {
+  DWORD v = 0xFFFFFFFF, size = sizeof(v);
+  RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &v, &size);
+  return v;
+}
+
+void SetText(const wchar_t* key, const wchar_t* name, const std::wstring& v) {
+  HKEY k;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
+  RegSetValueExW(k, name, 0, REG_SZ, (const BYTE*)v.c_str(), (DWORD)((v.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(k);
+}
+
+std::wstring ProgramFolder() {
+  wchar_t dir[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, dir);
+  return std::wstring(dir) + L"\\";
+}
+
+class PluginTest : public ::testing::Test {
+ protected:
+  // The runtime's settings name the program folder as the component
+  // folder (the common controls' module is there).
+  void SetUp() override {
+    static const std::wstring folder = ProgramFolder();
+    SetText(kSettings, L"ComponentPath", folder);
+    ASSERT_TRUE(host.Load());
+  }
+  NpTestHost host;
+};
+
+TEST(PluginEntryPoints, AnswerTheirCodes) {
+  NpTestHost host;
+  HMODULE m = LoadLibraryW(L"npVelquinX320U.dll");
+  ASSERT_TRUE(m);
+  auto getEntry = (NP_GetEntryPointsFunc)GetProcAddress(m, "NP_GetEntryPoints");
+  auto init = (NP_InitializeFunc)GetProcAddress(m, "NP_Initialize");
+  auto shut = (NP_ShutdownFunc)GetProcAddress(m, "NP_Shutdown");
+  ASSERT_TRUE(getEntry && init && shut);
+  EXPECT_EQ(3, getEntry(nullptr));
+  EXPECT_EQ(3, init(nullptr));
+  NPPluginFuncs table = {};
+  table.size = 1234;
+  ASSERT_EQ(0, getEntry(&table));
+  EXPECT_EQ(14, table.version);
+  EXPECT_EQ(1234, table.size);
+  NPNetscapeFuncs old = host.browser;
+  old.version = 8;  // 0.8: no notification entries
+  EXPECT_EQ(0, init(&old));
+  EXPECT_EQ(nullptr, (void*)table.urlnotify);
+  NPNetscapeFuncs major = host.browser;
+  major.version = 256;
+  EXPECT_EQ(8, init(&major));
+  EXPECT_EQ(0, init(&host.browser));
+  EXPECT_NE(nullptr, (void*)table.urlnotify);
+  EXPECT_EQ(0, shut());
+  // The table's entries on a null instance.
+  EXPECT_EQ(2, table.newp(nullptr, nullptr, 1, 0, nullptr, nullptr, nullptr));
+  EXPECT_EQ(2, table.destroy(nullptr, nullptr));
+  EXPECT_EQ(2, table.setwindow(nullptr, nullptr));
+  EXPECT_EQ(2, table.getvalue(nullptr, 10, nullptr));
+  EXPECT_EQ(2, table.writeready(nullptr, nullptr));
+  NPP_t npp = {};
+  EXPECT_EQ(1, table.setwindow(&npp, nullptr));
+  NPWindow w = {};
+  EXPECT_EQ(1, table.setwindow(&npp, &w));  // no instance of the plug-in behind it
+  EXPECT_EQ(1, table.getvalue(&npp, 10, nullptr));
+  EXPECT_EQ(0x0FFFFFFF, table.writeready(&npp, nullptr));
+  EXPECT_EQ(77, table.write(&npp, nullptr, 0, 77, nullptr));
+  EXPECT_EQ(0, table.event(&npp, nullptr));
+}
+
+TEST_F(PluginTest, GetValueAnswersOnePeerAndFreshInterfaceIds) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", false);
+  ASSERT_TRUE(e);
+  nsIID* a = nullptr;
+  nsIID* b = nullptr;
+  ASSERT_EQ(0, host.plugin.getvalue(&e->npp, NPPVpluginScriptableIID, &a));
+  ASSERT_EQ(0, host.plugin.getvalue(&e->npp, NPPVpluginScriptableIID, &b));
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(VqSameId(*a, kVelquinXPluginIID));
+  host.browser.memfree(a);
+  host.browser.memfree(b);
+  nsISupports* p1 = nullptr;
+  nsISupports* p2 = nullptr;
+  ASSERT_EQ(0, host.plugin.getvalue(&e->npp, NPPVpluginScriptableInstance, &p1));
+  ASSERT_EQ(0, host.plugin.getvalue(&e->npp, NPPVpluginScriptableInstance, &p2));
+  EXPECT_EQ(p1, p2);
+  EXPECT_EQ(4u, p1->AddRef());  // the instance's, two callers', this one
+  p1->Release();
+  nsIClassInfo* info = nullptr;
+  ASSERT_EQ(0u, p1->QueryInterface(kNsIClassInfoIID, (void**)&info));
+  uint32_t flags = 0;
+  info->GetFlags(&flags);
+  EXPECT_EQ(24u, flags);
+  info->Release();
+  void* none = (void*)1;
+  EXPECT_EQ(VQ_NS_ERROR_NO_INTERFACE, p1->QueryInterface(kVqDomWindowIID, &none));
+  EXPECT_EQ(nullptr, none);
+  // A peer that outlives its instance answers success and does nothing.
+  nsIVelquinXPlugin* s = nullptr;
+  p1->QueryInterface(kVelquinXPluginIID, (void**)&s);
+  p1->Release();
+  p2->Release();
+  EXPECT_EQ(0, host.Destroy(e));
+  EXPECT_EQ(0u, s->SetKey("After"));
+  char* text = (char*)1;
+  EXPECT_EQ(0u, s->GetKey(&text));
+  EXPECT_EQ((char*)1, text);
+  s->Release();
+}
+
+TEST_F(PluginTest, HookLivesFromTheFirstToTheLastInstance) {
+  HMODULE m = GetModuleHandleW(L"npVelquinX320U.dll");
+  auto state = (int(NP_CALL*)(int*))GetProcAddress(m, "VqPluginHookState");
+  ASSERT_TRUE(state);
+  int count = -1;
+  EXPECT_EQ(0, state(&count));
+  NpTestHost::Embed* a = host.NewEmbed(L"a", true);
+  NpTestHost::Embed* b = host.NewEmbed(L"b", true, {20, 20, 200, 200});
+  EXPECT_EQ(1, state(&count));
+  EXPECT_EQ(2, count);
+  host.Destroy(a);
+  EXPECT_EQ(1, state(&count));
+  EXPECT_EQ(1, count);
+  host.Destroy(b);
+  EXPECT_EQ(0, state(&count));
+}
+
+TEST_F(PluginTest, StatusTextIsDrawnBeforeTheStart) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  ASSERT_TRUE(e);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(s);
+  char* text = nullptr;
+  s->GetStatusText(&text);
+  EXPECT_EQ(L"VelquinX 3.2", PageText(text));
+  s->SetStatusText("Loading the application ...");
+  InvalidateRect(e->hwnd, nullptr, TRUE);
+  vqtest::PumpFor(300);
+  RECT r;
+  GetWindowRect(e->hwnd, &r);
+  vqtest::ScreenImage img = vqtest::GrabScreen(r);
+  int dark = 0, white = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      COLORREF c = img.At(x, y);
+      if (c == RGB(255, 255, 255)) ++white;
+      else if (GetRValue(c) < 100 && GetGValue(c) < 100) ++dark;
+    }
+  EXPECT_GT(white, img.width * img.height / 2);
+  EXPECT_GT(dark, 20);
+  vqtest::CaptureWindowPng(host.Frame(), L"tests\\browserplugin_status.png");
+  s->Release();
+}
+
+TEST_F(PluginTest, AttributesRoundTripAndStartWaitsForTheWindow) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", false);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(s);
+  int32_t n = 0;
+  s->GetFormWidth(&n);
+  EXPECT_EQ(-1, n);
+  int16_t retry = 0;
+  s->GetRetry(&retry);
+  EXPECT_EQ(-1, retry);
+  s->SetWindowHandle(12345678);  // no window
+  s->GetWindowHandle(&n);
+  EXPECT_EQ(0, n);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  host.On(L"LoadCompleted");
+  s->Start();  // before the window: pending only
+  vqtest::PumpFor(200);
+  s->GetForm(&n);
+  EXPECT_EQ(0, n);
+  // The pending start runs when the window comes.
+  host.SetWindow(e, {10, 10, 610, 410});
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !host.CallsOf(L"LoadCompleted").empty(); }, 8000));
+  s->GetForm(&n);
+  EXPECT_EQ(1, n);
+  s->Release();
+}
+
+TEST_F(PluginTest, StartTakesPageValuesFirstThenTheRegistry) {
+  SetDword(kSettings, L"Retry", 7);
+  SetDword(kSettings, L"TimeOut", 44);
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(s);
+  s->SetKey("App");
+  s->SetSubKey("YQBiAGMA");  // "abc" in UTF-16
+  s->SetTimeOut(12);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->SetRunFlag(1);  // already 1: no start
+  int32_t form = -1;
+  s->GetForm(&form);
+  EXPECT_EQ(0, form);
+  s->SetRunFlag(0);
+  s->SetRunFlag(1);
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g);
+  EXPECT_STREQ(L"abc_App", g->GetAppKey().GetString());
+  EXPECT_EQ(7, g->GetRetry());
+  EXPECT_EQ(12, g->GetTimeout());
+  // The module wrote its defaults without overwriting what stood.
+  EXPECT_EQ(7u, GetDword(kSettings, L"Retry"));
+  EXPECT_EQ(44u, GetDword(kSettings, L"Timeout"));
+  EXPECT_EQ(4u, GetDword(kSettings, L"CurrentLayout"));
+  // An empty SubKey clears the decoded one: the identity is the Key alone.
+  s->SetSubKey("");
+  s->Start();
+  EXPECT_STREQ(L"App", g->GetAppKey().GetString());
+  s->Release();
+}
+
+TEST_F(PluginTest, AStartXmlThatCannotBeReadIsAPlatformError) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  host.On(L"PlatformError");
+  s->SetStartXML("C:\\nowhere\\start.xml");
+  s->Start();
+  std::vector<PageCall> errors = host.CallsOf(L"PlatformError");
+  ASSERT_EQ(1u, errors.size());
+  ASSERT_GE(errors[0].args.size(), 3u);
+  EXPECT_EQ(L"0:", errors[0].args[0]);
+  EXPECT_EQ(L"I:" + std::to_wstring((long)0x83B03027), errors[0].args[1]);
+  int32_t n = 0;
+  s->GetForm(&n);
+  EXPECT_EQ(0, n);
+  s->Release();
+}
+
+TEST_F(PluginTest, TheStartFormRunsInThePageAndEventsComeInOrder) {
+  host.On(L"FormSize");
+  host.On(L"LoadCompleted");
+  host.On(L"PlatformError");
+  host.On(L"NavigateComplete");
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  std::vector<PageCall> sizes = host.CallsOf(L"FormSize");
+  ASSERT_EQ(1u, sizes.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"O:", L"I:600", L"I:400"}), sizes[0].args);
+  EXPECT_EQ(L"vq", sizes[0].element);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        for (const PageCall& c : host.CallsOf(L"LoadCompleted"))
+          if (c.args.size() == 4 && c.args[1] == L"S:OrvanForm") return true;
+        return false;
+      },
+      8000)) << [&] {
+    std::wstring all;
+    for (const PageCall& c : host.calls) {
+      all += c.event;
+      for (const std::wstring& a : c.args) all += L" " + a;
+      all += L"\n";
+    }
+    return Narrow(all);
+  }();
+  HWND form = GetWindow(e->hwnd, GW_CHILD);
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(IsWindowVisible(form));
+  int32_t w = 0;
+  s->GetFormWidth(&w);
+  EXPECT_GT(w, 0);
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(host.Frame(), L"tests\\browserplugin_form.png");
+  s->Release();
+}
+
+TEST_F(PluginTest, AnElementWithoutIdGetsNoEvents) {
+  host.On(L"FormSize");
+  host.NewEmbed(L"", true);
+  host.NewEmbed(L"<none>", true);
+  EXPECT_TRUE(host.CallsOf(L"FormSize").empty());
+  host.NewEmbed(L"x", true);
+  EXPECT_EQ(1u, host.CallsOf(L"FormSize").size());
+}
+
+TEST_F(PluginTest, ClosingAndBeforeCloseAnswerByEventResultAndTheBoolean) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  int32_t n = 0;
+  s->GetForm(&n);
+  ASSERT_EQ(1, n);
+  struct Case {
+    const wchar_t* event;
+    int how;  // 0 EventResult 0, 1 the boolean false, 2 nothing
+    int32_t answer;
+  } cases[] = {{L"BeforeClose", 0, 0}, {L"BeforeClose", 1, 0}, {L"Closing", 0, 0},
+               {L"Closing", 1, 0},     {L"BeforeClose", 2, 1}};
+  for (const Case& c : cases) {
+    host.m_handlers.clear();
+    host.calls.clear();
+    host.On(c.event, [&](VARIANT* args, uint32_t count) {
+      ASSERT_EQ(1u, count);
+      ASSERT_EQ(VT_BOOL | VT_BYREF, args[0].vt);
+      EXPECT_EQ(VARIANT_TRUE, *args[0].pboolVal);
+      if (c.how == 0) s->SetEventResult(0);
+      if (c.how == 1) *args[0].pboolVal = VARIANT_FALSE;
+    });
+    int32_t closed = -5;
+    s->CloseForm(&closed);
+    EXPECT_EQ(c.answer, closed) << c.event << " " << c.how;
+    EXPECT_EQ(1u, host.CallsOf(c.event).size());
+  }
+  s->Release();
+}
+
+}  // namespace
