@@ -31,25 +31,6 @@ VARIANT BoolArg(bool b) {
 
 }  // namespace
 
-std::wstring VqQuoteArgument(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  size_t slashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++slashes;
-      continue;
-    }
-    if (c == L'"') out.append(slashes * 2 + 1, L'\\');
-    else out.append(slashes, L'\\');
-    slashes = 0;
-    out += c;
-  }
-  out.append(slashes * 2, L'\\');
-  out += L'"';
-  return out;
-}
-
 Qz_VelquinForm::Qz_VelquinForm(CVelquinXPlugin* plugin) : m_plugin(plugin), m_closing(0) { SetTagID(L"Form"); }
 
 HWND Qz_VelquinForm::GetFormWindow() const { return GetHandle(); }

@@ -107,36 +107,6 @@ std::vector<CVelquinXPlugin*>& VqStartedInstances() {
   return list;
 }
 
-std::wstring VqWide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
-  std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &w[0], n);
-  return w;
-}
-
-std::string VqNarrow(const wchar_t* text) {
-  if (!text || !*text) return std::string();
-  int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string s(n, '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, -1, &s[0], n, nullptr, nullptr);
-  return s.c_str();
-}
-
-std::wstring VqDecodeSubKey(const std::string& base64) {
-  DWORD n = 0;
-  if (base64.empty() || !CryptStringToBinaryA(base64.c_str(), (DWORD)base64.size(), CRYPT_STRING_BASE64, nullptr, &n,
-                                              nullptr, nullptr))
-    return std::wstring();
-  std::vector<BYTE> bytes(n);
-  if (!CryptStringToBinaryA(base64.c_str(), (DWORD)base64.size(), CRYPT_STRING_BASE64, bytes.data(), &n, nullptr,
-                            nullptr))
-    return std::wstring();
-  std::wstring w(n / 2, L'\0');
-  memcpy(&w[0], bytes.data(), (n / 2) * 2);
-  return w;
-}
-
 // ---------------------------------------------------------------------------
 // Life
 // ---------------------------------------------------------------------------

@@ -149,12 +149,4 @@ class CVelquinXPlugin : public Qz_PlatformEventHandler {
 // The module's list of started instances (oldest first).
 std::vector<CVelquinXPlugin*>& VqStartedInstances();
 
-// Texts between the page's 8-bit form and the platform's UTF-16.
-std::wstring VqWide(const std::string& text);
-std::string VqNarrow(const wchar_t* text);
-// The standard quoting of one argument of a command line (the rules the
-// C run time's argument split undoes).
-std::wstring VqQuoteArgument(const std::wstring& arg);
-// Base64 text decoded and read as UTF-16 (little endian); empty when the
-// text is no Base64.
-std::wstring VqDecodeSubKey(const std::string& base64);
+#include "PluginText.h"
