@@ -23,22 +23,35 @@ CVelquinXPlugin* OwnerOf(HWND w, HWND* formWindow) {
 
 int ClickButton(HWND button) {
   if (!button) return -1;
-  SendMessageW(button, BM_CLICK, 0, 0);
+  // What a click of the button tells its parent.
+  SendMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), (LPARAM)button);
   return 0;
 }
 
-// The form's default (or cancel) button: the child button with the default
-// style, or the one of id IDCANCEL.
-HWND FindButton(HWND form, bool escape) {
-  for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    wchar_t cls[32] = {};
-    GetClassNameW(c, cls, 31);
-    if (_wcsicmp(cls, L"Button") != 0 || !IsWindowEnabled(c)) continue;
-    LONG style = GetWindowLongW(c, GWL_STYLE) & 0x0F;
-    if (!escape && style == BS_DEFPUSHBUTTON) return c;
-    if (escape && GetDlgCtrlID(c) == IDCANCEL) return c;
+// The form's default (or cancel) button: the first enabled button inside
+// the form window with the default style, or of the id IDCANCEL.
+struct ButtonSearch {
+  bool escape;
+  HWND found;
+};
+
+BOOL CALLBACK TestButton(HWND c, LPARAM lp) {
+  ButtonSearch* s = (ButtonSearch*)lp;
+  wchar_t cls[32] = {};
+  GetClassNameW(c, cls, 31);
+  if (_wcsicmp(cls, L"Button") != 0 || !IsWindowEnabled(c) || !IsWindowVisible(c)) return TRUE;
+  LONG style = GetWindowLongW(c, GWL_STYLE) & 0x0F;
+  if ((!s->escape && style == BS_DEFPUSHBUTTON) || (s->escape && GetDlgCtrlID(c) == IDCANCEL)) {
+    s->found = c;
+    return FALSE;
   }
-  return nullptr;
+  return TRUE;
+}
+
+HWND FindButton(HWND form, bool escape) {
+  ButtonSearch s = {escape, nullptr};
+  EnumChildWindows(form, TestButton, (LPARAM)&s);
+  return s.found;
 }
 
 int EnterOrEscape(MSG* msg, HWND form, bool escape) {
@@ -48,7 +61,7 @@ int EnterOrEscape(MSG* msg, HWND form, bool escape) {
   HWND button = FindButton(form, escape);
   if (code == 0) return ClickButton(button) == -1 ? 0 : 1;
   if (code & DLGC_WANTALLKEYS) return 0;
-  if (!button) return 0;
+  SendMessageW(target, msg->message, msg->wParam, msg->lParam);
   ClickButton(button);
   return 1;
 }

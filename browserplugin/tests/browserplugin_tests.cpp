@@ -340,4 +340,90 @@ TEST_F(PluginTest, ClosingAndBeforeCloseAnswerByEventResultAndTheBoolean) {
   s->Release();
 }
 
+// Counts what reaches a window of the form.
+struct Counter {
+  static std::map<HWND, Counter*>& All() {
+    static std::map<HWND, Counter*> all;
+    return all;
+  }
+  explicit Counter(HWND w) : hwnd(w) {
+    All()[w] = this;
+    old = (WNDPROC)SetWindowLongPtrW(w, GWLP_WNDPROC, (LONG_PTR)Proc);
+  }
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    Counter* c = All()[w];
+    if (m == WM_KEYDOWN) c->keys.push_back((int)wp);
+    if (m == WM_COMMAND && HIWORD(wp) == BN_CLICKED) c->commands.push_back(LOWORD(wp));
+    return CallWindowProcW(c->old, w, m, wp, lp);
+  }
+  HWND hwnd;
+  WNDPROC old;
+  std::vector<int> keys;
+  std::vector<int> commands;
+};
+
+TEST_F(PluginTest, KeysOfTheFormGoThroughThePreTranslation) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  host.On(L"LoadCompleted");
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        for (const PageCall& c : host.CallsOf(L"LoadCompleted"))
+          if (c.args.size() == 4 && c.args[1] == L"S:OrvanForm") return true;
+        return false;
+      },
+      8000));
+  HWND form = GetWindow(e->hwnd, GW_CHILD);
+  ASSERT_TRUE(form);
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  // The fixture form's own buttons run its script (an alert): they are
+  // hidden, so that the test's buttons are the form's buttons.
+  EnumChildWindows(form, [](HWND c, LPARAM) { ShowWindow(c, SW_HIDE); return TRUE; }, 0);
+  // The test's controls stand in a panel of their own on the form, so
+  // their commands do not reach the form's components.
+  Counter panel(CreateWindowExW(0, L"VqNpHostPage", L"", WS_CHILD | WS_VISIBLE, 380, 180, 200, 220, form, nullptr,
+                                inst, nullptr));
+  auto child = [&](const wchar_t* cls, DWORD style, int id, int y) {
+    return CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, 10, y, 150, 40, panel.hwnd, (HMENU)(INT_PTR)id, inst,
+                           nullptr);
+  };
+  Counter edit(child(L"EDIT", ES_AUTOHSCROLL | WS_BORDER, 901, 0));
+  Counter memo(child(L"EDIT", ES_MULTILINE | ES_WANTRETURN | WS_BORDER, 902, 50));
+  child(L"BUTTON", BS_DEFPUSHBUTTON, 903, 100);
+  child(L"BUTTON", BS_PUSHBUTTON, IDCANCEL, 150);
+  SetFocus(edit.hwnd);
+  auto post = [&](HWND w, UINT vk) {
+    PostMessageW(w, WM_KEYDOWN, vk, 1);
+    vqtest::PumpFor(150);
+  };
+  // Enter in a plain edit clicks the default button.
+  post(edit.hwnd, VK_RETURN);
+  EXPECT_EQ(std::vector<int>{903}, panel.commands);
+  // In a control that wants every key it reaches the control alone.
+  post(memo.hwnd, VK_RETURN);
+  EXPECT_EQ(std::vector<int>{903}, panel.commands);
+  EXPECT_EQ(std::vector<int>{VK_RETURN}, memo.keys);
+  // Esc clicks the cancel button.
+  post(edit.hwnd, VK_ESCAPE);
+  EXPECT_EQ((std::vector<int>{903, IDCANCEL}), panel.commands);
+  // While a transfer holds the mouse, keys are dropped.
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  edit.keys.clear();
+  g->SetState(g->GetState() | 1);
+  g->GetEventHandler()->OnSetCapture(1);
+  EXPECT_EQ(form, GetCapture());
+  post(edit.hwnd, 'A');
+  post(edit.hwnd, VK_RETURN);
+  EXPECT_TRUE(edit.keys.empty());
+  EXPECT_EQ((std::vector<int>{903, IDCANCEL}), panel.commands);
+  g->GetEventHandler()->OnSetCapture(0);
+  g->SetState(g->GetState() & ~1u);
+  post(edit.hwnd, 'A');
+  EXPECT_EQ(std::vector<int>{'A'}, edit.keys);
+  s->Release();
+}
+
 }  // namespace
