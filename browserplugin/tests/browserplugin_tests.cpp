@@ -47,6 +47,55 @@ std::wstring ProgramFolder() {
   return std::wstring(dir) + L"\\";
 }
 
+std::wstring TempFolder(const wchar_t* name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + name + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+void WriteFileText(const std::wstring& path, const char* text) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD n = 0;
+  WriteFile(h, text, (DWORD)strlen(text), &n, nullptr);
+  CloseHandle(h);
+}
+
+std::string ReadFileText(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "(none)";
+  char buf[256] = {};
+  DWORD n = 0;
+  ReadFile(h, buf, sizeof(buf) - 1, &n, nullptr);
+  CloseHandle(h);
+  return std::string(buf, n);
+}
+
+std::wstring SystemFolder() {
+  wchar_t sys[MAX_PATH];
+  GetSystemDirectoryW(sys, MAX_PATH);
+  return std::wstring(sys) + L"\\";
+}
+
+const wchar_t* const kRuntimeKey = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U";
+
+// Before the first instance of the process: the runtime folder holds
+// staged files and the list names them, some of them as a planted file
+// would.
+class StagingEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::wstring stage = TempFolder(L"vqstage");
+    WriteFileText(stage + L"_QzHttpLib320U.dll", "staged runtime module");
+    WriteFileText(stage + L"_evil.dll", "planted");
+    WriteFileText(stage + L"b.dll", "not staged");
+    SetText(kRuntimeKey, L"ExecPath", stage);
+    SetText(kRuntimeKey, L"RenameLists", L"_QzHttpLib320U.dll, _evil.dll , b.dll,_..\\QzHttpLib320U.dll,_C:\\x.dll");
+  }
+};
+::testing::Environment* const g_staging = ::testing::AddGlobalTestEnvironment(new StagingEnvironment);
+
 class PluginTest : public ::testing::Test {
  protected:
   // The runtime's settings name the program folder as the component
@@ -424,6 +473,22 @@ TEST_F(PluginTest, KeysOfTheFormGoThroughThePreTranslation) {
   post(edit.hwnd, 'A');
   EXPECT_EQ(std::vector<int>{'A'}, edit.keys);
   s->Release();
+}
+
+TEST_F(PluginTest, OnlyTheRuntimesOwnStagedModulesAreMoved) {
+  host.NewEmbed(L"vq", true);  // the first window of the process prepares it
+  std::wstring stage = TempFolder(L"vqstage");
+  EXPECT_EQ("staged runtime module", ReadFileText(SystemFolder() + L"QzHttpLib320U.dll"));
+  EXPECT_EQ("(none)", ReadFileText(stage + L"_QzHttpLib320U.dll"));
+  EXPECT_EQ("(none)", ReadFileText(SystemFolder() + L"evil.dll"));
+  EXPECT_EQ("planted", ReadFileText(stage + L"_evil.dll"));
+  EXPECT_EQ("not staged", ReadFileText(stage + L"b.dll"));
+  std::wstring list = L"?";
+  wchar_t buf[512] = {};
+  DWORD size = sizeof(buf);
+  if (RegGetValueW(HKEY_CURRENT_USER, kRuntimeKey, L"RenameLists", RRF_RT_REG_SZ, nullptr, buf, &size) == ERROR_SUCCESS)
+    list = buf;
+  EXPECT_EQ(L"", list);
 }
 
 }  // namespace
