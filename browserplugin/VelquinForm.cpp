@@ -2,6 +2,7 @@
 // form asks of its window goes to the plug-in window and the page.
 #include "ScriptablePeer.h"
 #include "PluginApp.h"
+#include "PlatformDialog.h"
 
 #include <qz/QzResult.h>
 
@@ -34,6 +35,21 @@ VARIANT BoolArg(bool b) {
 Qz_VelquinForm::Qz_VelquinForm(CVelquinXPlugin* plugin) : m_plugin(plugin), m_closing(0) { SetTagID(L"Form"); }
 
 HWND Qz_VelquinForm::GetFormWindow() const { return GetHandle(); }
+
+void Qz_VelquinForm::ForgetPopup(Qz_PlatformDialog* popup) {
+  for (size_t i = m_popups.size(); i-- > 0;)
+    if (m_popups[i] == popup) m_popups.erase(m_popups.begin() + i);
+}
+
+// The pop-up windows go first, the last opened first.
+void Qz_VelquinForm::OnDestroyComponent() {
+  while (!m_popups.empty()) {
+    Qz_PlatformDialog* last = m_popups.back();
+    m_popups.pop_back();
+    if (last->GetHwnd() && IsWindow(last->GetHwnd())) DestroyWindow(last->GetHwnd());
+  }
+  Qz_MainForm::OnDestroyComponent();
+}
 
 void Qz_VelquinForm::SetStatus(const wchar_t* text) {
   m_status.Set(text);
@@ -102,7 +118,11 @@ int Qz_VelquinForm::Close(const Qz_Variant& result) {
   Qz_Variant answer;
   if (handler) handler->OnClosing(&answer);
   if (!handler || answer.IsEmpty() || answer.ToInteger() == 1) {
-    if (HWND w = GetHandle()) ShowWindow(w, SW_HIDE);
+    // In the page the form is hidden; a pop-up window closes.
+    if (HWND w = GetHandle()) {
+      if (m_plugin) ShowWindow(w, SW_HIDE);
+      else if (HWND parent = GetParent(w)) PostMessageW(parent, WM_CLOSE, 0, 0);
+    }
     m_closing = 0;
     if (Qz_PlatformGlobal* g = GetPlatformGlobal()) g->UnRegisterChildContainer(this);
     return 0;

@@ -1,5 +1,6 @@
 #include "ScriptablePeer.h"
 #include "PluginApp.h"
+#include "PlatformDialog.h"
 
 #include <qz/QzResult.h>
 #include <qz/QzFormWin32.h>
@@ -577,6 +578,58 @@ int CVelquinXPlugin::FireRequest(const wchar_t* name, std::vector<VARIANT>& args
   FirePageEvent(name, args);
   if (request) request->result.SetInt((int)result);
   return handled != VARIANT_FALSE ? 0 : -1;
+}
+
+namespace {
+VARIANT RefVariant(VARIANT* v) {
+  VARIANT r;
+  VariantInit(&r);
+  r.vt = VT_VARIANT | VT_BYREF;
+  r.pvarVal = v;
+  return r;
+}
+}  // namespace
+
+void CVelquinXPlugin::OnModalDialog(Qz_DialogRequest* r) {
+  DialogHandled = 0;
+  VARIANT result;
+  VariantInit(&result);
+  VARIANT_BOOL handled = VARIANT_FALSE;
+  std::vector<VARIANT> a = {Int(0), Text(r->url), Text(r->args), Text(r->options), Int(r->x), Int(r->y),
+                            Int(r->width), Int(r->height), RefVariant(&result), Ref(&handled)};
+  FirePageEvent(L"Dialog", a);
+  if (handled != VARIANT_FALSE || DialogHandled) {
+    if (result.vt == VT_BSTR) r->result.SetStr(result.bstrVal);
+    else if (result.vt == VT_I4) r->result.SetInt(result.lVal);
+    VariantClear(&result);
+    return;
+  }
+  VariantClear(&result);
+  Qz_PlatformDialog dialog(this, *r, 1);
+  HWND owner = m_window ? GetAncestor(m_window, GA_ROOT) : nullptr;
+  if (!dialog.Create(owner)) return;
+  r->result = dialog.RunModal();
+}
+
+int CVelquinXPlugin::OnModelessDialog(Qz_DialogRequest* r) {
+  DialogHandled = 0;
+  VARIANT_BOOL handled = VARIANT_FALSE;
+  LONG result = 0;
+  std::vector<VARIANT> a = {Int(0), Text(r->url), Text(r->args), Text(r->options), Int(r->x), Int(r->y),
+                            Int(r->width), Int(r->height), Ref(&handled), Ref(&result)};
+  FirePageEvent(L"Dialog", a);
+  if (handled != VARIANT_FALSE || DialogHandled) {
+    r->result.SetInt((int)result);
+    return 0;
+  }
+  Qz_PlatformDialog* dialog = new Qz_PlatformDialog(this, *r, 0);
+  HWND owner = m_window ? GetAncestor(m_window, GA_ROOT) : nullptr;
+  if (!dialog->Create(owner)) {
+    delete dialog;
+    return -1;
+  }
+  if (m_form) m_form->AddPopup(dialog);
+  return 0;
 }
 
 int CVelquinXPlugin::OnNewWindow(Qz_WindowRequest* r) {

@@ -17,6 +17,7 @@
 #include "include/vqnpapi.h"
 
 class CVelquinXPlugin;
+class Qz_PlatformDialog;
 class nsScriptablePeer;
 
 // The module's browser services (the table NP_Initialize kept).
@@ -46,8 +47,16 @@ class Qz_VelquinForm : public Qz_MainForm {
   const Qz_WString& GetStatusText() const { return m_status; }
   CVelquinXPlugin* GetPlugin() const { return m_plugin; }
   HWND GetFormWindow() const;
+  const Qz_WString& GetTitleText() const { return m_strTitle; }
+  // The modeless windows opened from this form (not owned: each deletes
+  // itself with its window).
+  void AddPopup(Qz_PlatformDialog* popup) { m_popups.push_back(popup); }
+  void ForgetPopup(Qz_PlatformDialog* popup);
+  size_t PopupCount() const { return m_popups.size(); }
+  void OnDestroyComponent() override;
 
  private:
+  std::vector<Qz_PlatformDialog*> m_popups;
   CVelquinXPlugin* m_plugin;
   Qz_Variant m_closeResult;
   Qz_WString m_status;
@@ -103,6 +112,8 @@ class CVelquinXPlugin : public Qz_PlatformEventHandler {
   void OnShowTitleBar(int flag) override;
   void OnMoveWindow(int x, int y, int width, int height) override;
   void OnUnloadMenu() override;
+  void OnModalDialog(Qz_DialogRequest* request) override;
+  int OnModelessDialog(Qz_DialogRequest* request) override;
   int OnNewWindow(Qz_WindowRequest* request) override;
   int OnNewWindowEx(Qz_WindowRequest* request) override;
   int OnArrangeWindow(int kind) override;

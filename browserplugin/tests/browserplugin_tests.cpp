@@ -475,6 +475,90 @@ TEST_F(PluginTest, KeysOfTheFormGoThroughThePreTranslation) {
   s->Release();
 }
 
+HWND FindPopup() {
+  return FindWindowW(L"VqPlatformDialog", nullptr);
+}
+
+TEST_F(PluginTest, DialogRequestsGoToThePageFirstThenToWindowsOfTheirOwn) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  host.On(L"LoadCompleted");
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  std::wstring formPath;
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        for (const PageCall& c : host.CallsOf(L"LoadCompleted"))
+          if (c.args.size() == 4 && c.args[1] == L"S:OrvanForm") formPath = c.args[3].substr(2);
+        return !formPath.empty();
+      },
+      8000));
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  Qz_PlatformEventHandler* handler = g->GetEventHandler();
+  ASSERT_TRUE(handler);
+  Qz_DialogRequest request;
+  request.url.Set(formPath.c_str());
+  request.options.Set(L"title=false,width=300,height=200,winlevel=2");
+  request.x = request.y = 20;
+  request.width = request.height = -1;
+
+  // A page that takes the request over: no window.
+  host.On(L"Dialog", [&](VARIANT* args, uint32_t count) {
+    ASSERT_EQ(10u, count);
+    *args[8].pboolVal = VARIANT_TRUE;
+    *args[9].plVal = 42;
+  });
+  EXPECT_EQ(0, handler->OnModelessDialog(&request));
+  EXPECT_EQ(nullptr, FindPopup());
+  EXPECT_EQ(42, request.result.ToInteger());
+  std::vector<PageCall> asked = host.CallsOf(L"Dialog");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"I:0", L"S:" + formPath, L"S:", L"S:title=false,width=300,height=200,winlevel=2",
+                                       L"I:20", L"I:20", L"I:-1", L"I:-1", L"&B:0", L"&I:0"}),
+            asked[0].args);
+
+  // Without the page: a window of its own, sized and levelled by the options.
+  host.On(L"Dialog");
+  EXPECT_EQ(0, handler->OnModelessDialog(&request));
+  HWND popup = FindPopup();
+  ASSERT_TRUE(popup);
+  EXPECT_NE((LONG)WS_CAPTION, GetWindowLongW(popup, GWL_STYLE) & WS_CAPTION);
+  EXPECT_TRUE(GetWindowLongW(popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  RECT client;
+  GetClientRect(popup, &client);
+  EXPECT_EQ(300, client.right);
+  EXPECT_EQ(200, client.bottom);
+  POINT inside = vqtest::ClientToScreenPt(popup, {150, 100});
+  EXPECT_EQ(HTCAPTION, SendMessageW(popup, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)));
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(GetWindow(popup, GW_CHILD));  // the form inside it
+  vqtest::CaptureWindowPng(popup, L"tests\\browserplugin_popup.png");
+  SendMessageW(popup, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(popup));
+
+  // Modal: the nested loop ends with the window; "Session=false" answers "True".
+  request.options.Set(L"closeflag=0,Session=false");
+  bool greyed = false;
+  vqtest::CallLater(300, [&] {
+    HWND w = FindPopup();
+    if (!w) return;
+    greyed = (GetMenuState(GetSystemMenu(w, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    PostMessageW(w, WM_CLOSE, 0, 0);
+  });
+  handler->OnModalDialog(&request);
+  EXPECT_TRUE(greyed);
+  EXPECT_STREQ(L"True", request.result.ToString().GetString());
+  EXPECT_EQ(nullptr, FindPopup());
+
+  // Modeless windows left open go with the main form.
+  request.options.Set(L"width=200,height=100");
+  EXPECT_EQ(0, handler->OnModelessDialog(&request));
+  ASSERT_TRUE(FindPopup());
+  host.Destroy(e);
+  EXPECT_EQ(nullptr, FindPopup());
+  s->Release();
+}
+
 TEST_F(PluginTest, OnlyTheRuntimesOwnStagedModulesAreMoved) {
   host.NewEmbed(L"vq", true);  // the first window of the process prepares it
   std::wstring stage = TempFolder(L"vqstage");
