@@ -1,6 +1,7 @@
 #include "ScriptablePeer.h"
 #include "PluginApp.h"
 #include "PlatformDialog.h"
+#include "QzAxDom.h"
 
 #include <qz/QzResult.h>
 #include <qz/QzFormWin32.h>
@@ -562,6 +563,36 @@ void CVelquinXPlugin::OnMoveWindow(int x, int y, int width, int height) {
   }
   if (KeepFormSize == 0 && m_form && m_form->GetHandle()) MoveWindow(m_form->GetHandle(), 0, 0, width, height, TRUE);
   if (m_form) m_form->InitWindowRect();
+}
+
+namespace {
+VARIANT DomObject(const Qz_DOMElement* e) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_DISPATCH;
+  v.pdispVal = VqNewAxDom(e);
+  return v;
+}
+}  // namespace
+
+void CVelquinXPlugin::OnLoadMenu(Qz_DOMElement* menu, const Qz_WString&, const Qz_WString&, const Qz_WString&) {
+  std::vector<VARIANT> a = {DomObject(menu)};
+  FirePageEvent(L"LoadMenu", a);
+}
+
+void CVelquinXPlugin::OnFormMenu(Qz_DOMElement* menu) {
+  std::vector<VARIANT> a = {DomObject(menu)};
+  FirePageEvent(L"FormMenu", a);
+}
+
+void CVelquinXPlugin::OnMDIInfo(Qz_DOMElement* mdiInfo) {
+  std::vector<VARIANT> a = {DomObject(mdiInfo)};
+  FirePageEvent(L"MDIInfo", a);
+}
+
+void CVelquinXPlugin::OnDockInfo(Qz_DOMElement* dockBars) {
+  std::vector<VARIANT> a = {DomObject(dockBars)};
+  FirePageEvent(L"DockInfo", a);
 }
 
 void CVelquinXPlugin::OnUnloadMenu() {

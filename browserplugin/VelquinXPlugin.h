@@ -112,6 +112,10 @@ class CVelquinXPlugin : public Qz_PlatformEventHandler {
   void OnShowTitleBar(int flag) override;
   void OnMoveWindow(int x, int y, int width, int height) override;
   void OnUnloadMenu() override;
+  void OnLoadMenu(Qz_DOMElement* menu, const Qz_WString& t1, const Qz_WString& t2, const Qz_WString& t3) override;
+  void OnFormMenu(Qz_DOMElement* menu) override;
+  void OnMDIInfo(Qz_DOMElement* mdiInfo) override;
+  void OnDockInfo(Qz_DOMElement* dockBars) override;
   void OnModalDialog(Qz_DialogRequest* request) override;
   int OnModelessDialog(Qz_DialogRequest* request) override;
   int OnNewWindow(Qz_WindowRequest* request) override;

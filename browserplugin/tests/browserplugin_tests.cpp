@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <qz/QzProject.h>
+#include <qz/QzXml.h>
 
 #include "NpTestHost.h"
 #include "VqTestSupport.h"
@@ -556,6 +557,85 @@ TEST_F(PluginTest, DialogRequestsGoToThePageFirstThenToWindowsOfTheirOwn) {
   ASSERT_TRUE(FindPopup());
   host.Destroy(e);
   EXPECT_EQ(nullptr, FindPopup());
+  s->Release();
+}
+
+// A member of an automation object by name, with at most one argument.
+HRESULT Member(IDispatch* d, const wchar_t* name, VARIANT* out, const VARIANT* arg = nullptr, WORD how = DISPATCH_PROPERTYGET) {
+  DISPID id = 0;
+  LPOLESTR n = const_cast<LPOLESTR>(name);
+  HRESULT hr = d->GetIDsOfNames(IID_NULL, &n, 1, 0, &id);
+  if (FAILED(hr)) return hr;
+  VARIANT a;
+  VariantInit(&a);
+  if (arg) VariantCopy(&a, const_cast<VARIANT*>(arg));
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS params = {arg ? &a : nullptr, how == DISPATCH_PROPERTYPUT ? &put : nullptr, arg ? 1u : 0u,
+                       how == DISPATCH_PROPERTYPUT ? 1u : 0u};
+  VariantInit(out);
+  hr = d->Invoke(id, IID_NULL, 0, how, &params, out, nullptr, nullptr);
+  VariantClear(&a);
+  return hr;
+}
+
+TEST_F(PluginTest, MenuEventsHandThePageAReadOnlyElement) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  Qz_XmlDOM doc;
+  ASSERT_TRUE(doc.LoadXML(L"<Menu Id=\"m\" Title=\"File\"><Item Id=\"open\"/><Item Id=\"exit\"/></Menu>"));
+  Qz_DOMElement* menu = doc.FindTagRecurs(L"Menu");
+  ASSERT_TRUE(menu);
+  IDispatch* kept = nullptr;
+  host.On(L"LoadMenu", [&](VARIANT* args, uint32_t count) {
+    ASSERT_EQ(1u, count);
+    ASSERT_EQ(VT_DISPATCH, args[0].vt);
+    kept = args[0].pdispVal;
+    kept->AddRef();
+  });
+  g->GetEventHandler()->OnLoadMenu(menu, Qz_WString(L""), Qz_WString(L""), Qz_WString(L""));
+  doc.LoadXML(L"<Other/>");  // the platform's element goes after the event
+  ASSERT_TRUE(kept);
+  VARIANT v, arg;
+  VariantInit(&arg);
+  ASSERT_EQ(S_OK, Member(kept, L"TagName", &v));
+  EXPECT_STREQ(L"Menu", v.bstrVal);
+  VariantClear(&v);
+  Member(kept, L"AttributeCount", &v);
+  EXPECT_EQ(2, v.lVal);
+  Member(kept, L"ElementCount", &v);
+  EXPECT_EQ(2, v.lVal);
+  arg.vt = VT_BSTR;
+  arg.bstrVal = SysAllocString(L"title");
+  Member(kept, L"NamedAttribute", &v, &arg);
+  EXPECT_STREQ(L"File", v.bstrVal);
+  VariantClear(&v);
+  VariantClear(&arg);
+  arg.vt = VT_I4;
+  arg.lVal = 5;
+  Member(kept, L"Attribute", &v, &arg);
+  EXPECT_STREQ(L"", v.bstrVal);
+  VariantClear(&v);
+  Member(kept, L"Element", &v, &arg);
+  EXPECT_EQ(VT_DISPATCH, v.vt);
+  EXPECT_EQ(nullptr, v.pdispVal);
+  arg.lVal = 1;
+  Member(kept, L"Element", &v, &arg);
+  ASSERT_TRUE(v.pdispVal);
+  VARIANT id;
+  VariantInit(&id);
+  arg.vt = VT_BSTR;
+  arg.bstrVal = SysAllocString(L"Id");
+  Member(v.pdispVal, L"NamedAttribute", &id, &arg);
+  EXPECT_STREQ(L"exit", id.bstrVal);
+  VariantClear(&id);
+  VariantClear(&v);
+  EXPECT_EQ((HRESULT)0x800A017C, Member(kept, L"TagName", &v, &arg, DISPATCH_PROPERTYPUT));
+  VariantClear(&arg);
+  kept->Release();
   s->Release();
 }
 
