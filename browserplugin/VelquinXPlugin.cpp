@@ -178,7 +178,7 @@ void CVelquinXPlugin::Shut() {
 }
 
 // The form leaves the global's lists and its windows go; every entry of
-// the instance leaves the started list, and the oldest instance left
+// the instance leaves the started list, and the last instance left in it
 // becomes the manager's event handler.
 void CVelquinXPlugin::DropForm() {
   std::vector<CVelquinXPlugin*>& list = VqStartedInstances();
@@ -193,8 +193,8 @@ void CVelquinXPlugin::DropForm() {
     mng->SetRemoveEventHandler(this);
     if (m_global && m_global->GetEventHandler() == this) m_global->SetEventHandler(nullptr);
     if (!list.empty()) {
-      mng->SetEventHandler(list.front());
-      if (m_global && list.front()->GetGlobal() == m_global) m_global->SetEventHandler(list.front());
+      mng->SetEventHandler(list.back());
+      if (m_global && list.back()->GetGlobal() == m_global) m_global->SetEventHandler(list.back());
     } else if (mng->GetEventHandler() == this) {
       mng->SetEventHandler(nullptr);
     }

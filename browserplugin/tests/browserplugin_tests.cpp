@@ -639,6 +639,35 @@ TEST_F(PluginTest, MenuEventsHandThePageAReadOnlyElement) {
   s->Release();
 }
 
+TEST_F(PluginTest, ARestartedInstanceIsListedOnceAndLeavesNoHandlerBehind) {
+  Qz_PlatformGlobalMng* mng = GetPlatformGlobalMng();
+  NpTestHost::Embed* a = host.NewEmbed(L"a", true);
+  NpTestHost::Embed* b = host.NewEmbed(L"b", true, {20, 20, 300, 300});
+  nsIVelquinXPlugin* sa = host.Scriptable(a);
+  nsIVelquinXPlugin* sb = host.Scriptable(b);
+  sa->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  sb->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  sa->Start();
+  sb->Start();
+  Qz_PlatformEventHandler* handlerB = mng->GetEventHandler();
+  sb->Start();  // a restart
+  sb->Start();
+  Qz_PlatformGlobal* g = mng->FindPlatformGlobal(FixtureStartXml().c_str());
+  EXPECT_EQ(handlerB, g->GetEventHandler());
+  host.Destroy(b);
+  // The instance left (a) is the handler now; b is nowhere any more.
+  Qz_PlatformEventHandler* handlerA = mng->GetEventHandler();
+  EXPECT_NE(handlerB, handlerA);
+  EXPECT_NE(nullptr, handlerA);
+  EXPECT_EQ(handlerA, g->GetEventHandler());
+  host.Destroy(a);
+  EXPECT_EQ(nullptr, mng->GetEventHandler());
+  EXPECT_NE(handlerA, g->GetEventHandler());
+  EXPECT_NE(handlerB, g->GetEventHandler());
+  sa->Release();
+  sb->Release();
+}
+
 TEST_F(PluginTest, OnlyTheRuntimesOwnStagedModulesAreMoved) {
   host.NewEmbed(L"vq", true);  // the first window of the process prepares it
   std::wstring stage = TempFolder(L"vqstage");
