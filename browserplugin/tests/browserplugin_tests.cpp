@@ -668,6 +668,67 @@ TEST_F(PluginTest, ARestartedInstanceIsListedOnceAndLeavesNoHandlerBehind) {
   sb->Release();
 }
 
+TEST_F(PluginTest, FormSizeComesOncePerMoveEvenWhenThePageMovesAgain) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  host.calls.clear();
+  int depth = 0;
+  host.On(L"FormSize", [&](VARIANT*, uint32_t) {
+    if (depth++ == 0) host.SetWindow(e, {10, 10, 310, 210});  // the page's handler resizes the plug-in
+  });
+  host.SetWindow(e, {10, 10, 410, 310});
+  std::vector<PageCall> sizes = host.CallsOf(L"FormSize");
+  ASSERT_EQ(1u, sizes.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"O:", L"I:400", L"I:300"}), sizes[0].args);
+  RECT r;
+  GetClientRect(e->hwnd, &r);
+  EXPECT_EQ(400, r.right);  // the outer move comes last
+}
+
+TEST_F(PluginTest, AlertTextsAreCutAt4096) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  for (size_t length : {(size_t)4096, (size_t)4097}) {
+    std::wstring shown;
+    vqtest::CallLater(300, [&] {
+      HWND box = FindWindowW(L"#32770", nullptr);
+      if (!box) return;
+      for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        std::wstring text(GetWindowTextLengthW(c) + 1, L'\0');
+        text.resize(GetWindowTextW(c, &text[0], (int)text.size()));
+        if (text.size() > shown.size()) shown = text;
+      }
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    g->GetEventHandler()->OnAlert(Qz_WString(std::wstring(length, L'x').c_str()));
+    std::wstring expected = std::wstring(4096, L'x') + (length > 4096 ? L"..." : L"");
+    EXPECT_EQ(expected.size(), shown.size()) << length;
+    EXPECT_TRUE(expected == shown) << length;
+  }
+  s->Release();
+}
+
+TEST_F(PluginTest, ThePluginsFolderGoesInFrontOfPathOnce) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  s->Start();
+  wchar_t module[MAX_PATH];
+  GetModuleFileNameW(GetModuleHandleW(L"npVelquinX320U.dll"), module, MAX_PATH);
+  std::wstring folder(module);
+  folder = folder.substr(0, folder.find_last_of(L'\\') + 1);
+  wchar_t path[32768];
+  GetEnvironmentVariableW(L"PATH", path, 32768);
+  std::wstring p(path);
+  EXPECT_EQ(0u, p.find(folder));
+  EXPECT_EQ(std::wstring::npos, p.find(folder, 1));
+  s->Release();
+}
+
 TEST_F(PluginTest, OnlyTheRuntimesOwnStagedModulesAreMoved) {
   host.NewEmbed(L"vq", true);  // the first window of the process prepares it
   std::wstring stage = TempFolder(L"vqstage");
