@@ -293,6 +293,30 @@ TEST_F(PluginTest, StartTakesPageValuesFirstThenTheRegistry) {
   s->Release();
 }
 
+TEST_F(PluginTest, APageNamesNoComponentFolderOutsideTheSettingsOne) {
+  const std::wstring program = ProgramFolder();
+  const std::wstring start = FixtureStartXml();
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(start).c_str());
+  struct Case {
+    std::wstring page;
+    std::wstring used;
+  } cases[] = {{L"C:\\elsewhere\\", program},
+               {L"\\\\server\\share\\", program},
+               {program + L"..\\", program},
+               {program + L"tests\\", program + L"tests\\"}};
+  for (const Case& c : cases) {
+    s->SetComponentPath(Narrow(c.page).c_str());
+    s->Start();
+    Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(start.c_str());
+    ASSERT_TRUE(g);
+    EXPECT_EQ(c.used, std::wstring(g->GetComponentFolder().GetString())) << Narrow(c.page);
+    SetCurrentDirectoryW(program.c_str());
+  }
+  s->Release();
+}
+
 TEST_F(PluginTest, AStartXmlThatCannotBeReadIsAPlatformError) {
   NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
   nsIVelquinXPlugin* s = host.Scriptable(e);
