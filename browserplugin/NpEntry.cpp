@@ -108,7 +108,6 @@ NPError NP_CALL NppGetValue(NPP instance, int variable, void* out) {
 }  // namespace
 
 NPNetscapeFuncs* VqBrowser() { return g_browser; }
-int VqHookInstalled() { return g_hook != nullptr; }
 
 extern "C" {
 
