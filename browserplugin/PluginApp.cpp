@@ -47,6 +47,27 @@ const wchar_t* const kStagedModules[] = {L"QzBaseLib320U.dll", L"QzClassLib320U.
                                          L"QzPlatformLib320U.dll", L"QzFrameLib320U.dll", L"QzHttpLib320U.dll",
                                          L"Ashcrell320U.dll", L"npVelquinX320U.dll"};
 
+// Whether a file is a module this process could load: a DLL image of
+// its own machine. A staged name with any other content is left alone.
+bool IsLoadableModule(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  IMAGE_DOS_HEADER dos = {};
+  IMAGE_NT_HEADERS nt = {};
+  DWORD n = 0;
+  bool ok = ReadFile(h, &dos, sizeof(dos), &n, nullptr) && n == sizeof(dos) && dos.e_magic == IMAGE_DOS_SIGNATURE &&
+            dos.e_lfanew > 0 && SetFilePointer(h, dos.e_lfanew, nullptr, FILE_BEGIN) == (DWORD)dos.e_lfanew &&
+            ReadFile(h, &nt, sizeof(nt), &n, nullptr) && n == sizeof(nt) && nt.Signature == IMAGE_NT_SIGNATURE &&
+            nt.OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR_MAGIC && (nt.FileHeader.Characteristics & IMAGE_FILE_DLL);
+#if defined(_M_X64) || defined(__x86_64__)
+  ok = ok && nt.FileHeader.Machine == IMAGE_FILE_MACHINE_AMD64;
+#else
+  ok = ok && nt.FileHeader.Machine == IMAGE_FILE_MACHINE_I386;
+#endif
+  CloseHandle(h);
+  return ok;
+}
+
 }  // namespace
 
 CVelquinXApp& CVelquinXApp::Get() {
@@ -149,6 +170,7 @@ void CVelquinXApp::MoveStagedFiles(const std::wstring& targetFolder) {
     // Only a plain file of the runtime folder itself (no folder, no link).
     if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
       continue;
+    if (!IsLoadableModule(source)) continue;
     std::wstring dest = target + item.substr(1);
     if (MoveFileExW(source.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) continue;
     std::wstring text = source + L"을 " + dest + L"로 Rename하는 도중 실패하였습니다.";

@@ -21,13 +21,13 @@ std::string In(const char* v) { return v ? std::string(v) : std::string(); }
 
 }  // namespace
 
-#define VQ_PEER_BODY(stmt)      \
-  do {                          \
-    CVelquinXPlugin* p = m_plugin; \
-    if (p) {                    \
-      stmt;                     \
-    }                           \
-    return VQ_NS_OK;            \
+// A peer whose instance is gone does nothing, and says so.
+#define VQ_PEER_BODY(stmt)                      \
+  do {                                          \
+    CVelquinXPlugin* p = m_plugin;              \
+    if (!p) return VQ_NS_ERROR_NOT_AVAILABLE;   \
+    stmt;                                       \
+    return VQ_NS_OK;                            \
   } while (0)
 
 #define VQ_TEXT_ATTR(Name, Field)                                                     \
@@ -78,7 +78,7 @@ nsresult nsScriptablePeer::GetWindowHandle(int32_t* out) {
   VQ_PEER_BODY(if (out) *out = (int32_t)(intptr_t)p->WindowHandle);
 }
 nsresult nsScriptablePeer::SetWindowHandle(int32_t v) {
-  VQ_PEER_BODY(if (IsWindow((HWND)(intptr_t)v)) p->WindowHandle = (HWND)(intptr_t)v);
+  VQ_PEER_BODY(if (!IsWindow((HWND)(intptr_t)v)) return VQ_NS_ERROR_INVALID_ARG; p->WindowHandle = (HWND)(intptr_t)v);
 }
 nsresult nsScriptablePeer::GetRunFlag(int32_t* out) { VQ_PEER_BODY(if (out) *out = p->RunFlag); }
 nsresult nsScriptablePeer::SetRunFlag(int32_t v) {
@@ -115,9 +115,8 @@ nsresult nsScriptablePeer::Start() {
 }
 
 nsresult nsScriptablePeer::SetGlobalVariable(const char* name, const char* value, int32_t) {
-  VQ_PEER_BODY(if (Qz_PlatformGlobal* g = p->GetGlobal()) {
-    g->SetCtxVar(VqWide(In(name)).c_str(), Qz_Variant(VqWide(In(value)).c_str()));
-  });
+  VQ_PEER_BODY(Qz_PlatformGlobal* g = p->GetGlobal(); if (!g) return VQ_NS_ERROR_NOT_AVAILABLE;
+               g->SetCtxVar(VqWide(In(name)).c_str(), Qz_Variant(VqWide(In(value)).c_str())));
 }
 nsresult nsScriptablePeer::GetGlobalVariable(const char* name, char** out) {
   VQ_PEER_BODY(if (Qz_PlatformGlobal* g = p->GetGlobal()) {
@@ -130,17 +129,23 @@ nsresult nsScriptablePeer::GetContextWideText(char** out) {
   VQ_PEER_BODY(GiveText(out, p->GetMainForm() ? VqNarrow(p->GetMainForm()->GetUrlText()) : std::string()));
 }
 nsresult nsScriptablePeer::GetContextByteText(char** out) {
-  VQ_PEER_BODY(GiveText(out, std::string()));
+  if (out) *out = nullptr;
+  return VQ_NS_ERROR_NOT_IMPLEMENTED;
 }
 nsresult nsScriptablePeer::StopTransfer() {
   VQ_PEER_BODY(if (p->GetMainForm() && p->GetGlobal()) p->GetGlobal()->GetCacheMng()->Stop(nullptr, 1));
 }
-nsresult nsScriptablePeer::ReloadContext() { return VQ_NS_OK; }
-nsresult nsScriptablePeer::SetVariables(const char*, int32_t*) { return VQ_NS_OK; }
+// Operations this plug-in does not carry out answer so, never success.
+nsresult nsScriptablePeer::ReloadContext() { return VQ_NS_ERROR_NOT_IMPLEMENTED; }
+// Page text is not run in the form, nor page numbers taken as objects.
+nsresult nsScriptablePeer::SetVariables(const char*, int32_t* out) {
+  if (out) *out = 0;
+  return VQ_NS_ERROR_FAILURE;
+}
 // The page knows the form by a handle number, never by its address.
 nsresult nsScriptablePeer::GetForm(int32_t* out) { VQ_PEER_BODY(if (out) *out = p->FormHandle()); }
-nsresult nsScriptablePeer::SetParentContext(int32_t) { return VQ_NS_OK; }
-nsresult nsScriptablePeer::AttachContainer(int32_t) { return VQ_NS_OK; }
+nsresult nsScriptablePeer::SetParentContext(int32_t) { return VQ_NS_ERROR_FAILURE; }
+nsresult nsScriptablePeer::AttachContainer(int32_t) { return VQ_NS_ERROR_FAILURE; }
 nsresult nsScriptablePeer::GetFormWidth(int32_t* out) {
   VQ_PEER_BODY(if (out) {
     *out = -1;
@@ -160,17 +165,21 @@ nsresult nsScriptablePeer::GetFormHeight(int32_t* out) {
   });
 }
 nsresult nsScriptablePeer::CallScript(const char*, int32_t* out) {
-  VQ_PEER_BODY(if (out) *out = 0);
+  if (out) *out = 0;
+  return VQ_NS_ERROR_FAILURE;
 }
 nsresult nsScriptablePeer::CanClose(int32_t* out) { VQ_PEER_BODY(if (out) *out = 1); }
 nsresult nsScriptablePeer::CloseForm(int32_t* out) {
   VQ_PEER_BODY(if (out) *out = p->GetMainForm() && p->GetMainForm()->Close(Qz_Variant(0)) == -1 ? 0 : 1);
 }
-nsresult nsScriptablePeer::NotifyMove() { return VQ_NS_OK; }
+nsresult nsScriptablePeer::NotifyMove() { return VQ_NS_ERROR_NOT_IMPLEMENTED; }
 nsresult nsScriptablePeer::GetGlobalState(int32_t* out) {
   VQ_PEER_BODY(if (out) *out = p->GetGlobal() ? (int32_t)p->GetGlobal()->GetState() : 0);
 }
-nsresult nsScriptablePeer::GetIcon(char**) { return VQ_NS_OK; }
+nsresult nsScriptablePeer::GetIcon(char** out) {
+  if (out) *out = nullptr;
+  return VQ_NS_ERROR_NOT_IMPLEMENTED;
+}
 nsresult nsScriptablePeer::ActivateForm(int32_t flag) {
   VQ_PEER_BODY(if (Qz_VelquinForm* f = p->GetMainForm()) if (HWND w = f->GetHandle()) {
     SendMessageW(w, WM_ACTIVATE, flag == 1 ? WA_ACTIVE : WA_INACTIVE, 0);
@@ -205,4 +214,4 @@ nsresult nsScriptablePeer::GetClientAdjustWidth(int32_t a, int32_t, int32_t, int
 nsresult nsScriptablePeer::GetClientAdjustHeight(int32_t a, int32_t, int32_t, int32_t* out) {
   VQ_PEER_BODY(int dw = 0; int dh = 0; GetCurrentDialogClientAreaAdjust(a, &dw, &dh); if (out) *out = dh);
 }
-nsresult nsScriptablePeer::SetFormText(const char*) { return VQ_NS_OK; }
+nsresult nsScriptablePeer::SetFormText(const char*) { return VQ_NS_ERROR_NOT_IMPLEMENTED; }

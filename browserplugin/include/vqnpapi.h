@@ -141,6 +141,8 @@ inline bool VqSameId(const nsID& a, const nsID& b) { return memcmp(&a, &b, sizeo
 #define VQ_NS_ERROR_NO_INTERFACE 0x80004002u
 #define VQ_NS_ERROR_NULL_POINTER 0x80004003u
 #define VQ_NS_ERROR_FAILURE 0x80004005u
+#define VQ_NS_ERROR_INVALID_ARG 0x80070057u
+#define VQ_NS_ERROR_NOT_AVAILABLE 0x80040111u
 #define NS_IMETHOD_(t) virtual t __stdcall
 #define NS_IMETHOD NS_IMETHOD_(nsresult)
 

@@ -88,11 +88,15 @@ class StagingEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     std::wstring stage = TempFolder(L"vqstage");
-    WriteFileText(stage + L"_QzHttpLib320U.dll", "staged runtime module");
+    DeleteFileW((SystemFolder() + L"QzHttpLib320U.dll").c_str());
+    DeleteFileW((SystemFolder() + L"QzBaseLib320U.dll").c_str());
+    CopyFileW((ProgramFolder() + L"QzHttpLib320U.dll").c_str(), (stage + L"_QzHttpLib320U.dll").c_str(), FALSE);
+    WriteFileText(stage + L"_QzBaseLib320U.dll", "MZ but no module");
     WriteFileText(stage + L"_evil.dll", "planted");
     WriteFileText(stage + L"b.dll", "not staged");
     SetText(kRuntimeKey, L"ExecPath", stage);
-    SetText(kRuntimeKey, L"RenameLists", L"_QzHttpLib320U.dll, _evil.dll , b.dll,_..\\QzHttpLib320U.dll,_C:\\x.dll");
+    SetText(kRuntimeKey, L"RenameLists",
+            L"_QzHttpLib320U.dll, _QzBaseLib320U.dll, _evil.dll , b.dll,_..\\QzHttpLib320U.dll,_C:\\x.dll");
   }
 };
 ::testing::Environment* const g_staging = ::testing::AddGlobalTestEnvironment(new StagingEnvironment);
@@ -177,16 +181,45 @@ TEST_F(PluginTest, GetValueAnswersOnePeerAndFreshInterfaceIds) {
   void* none = (void*)1;
   EXPECT_EQ(VQ_NS_ERROR_NO_INTERFACE, p1->QueryInterface(kVqDomWindowIID, &none));
   EXPECT_EQ(nullptr, none);
-  // A peer that outlives its instance answers success and does nothing.
+  // A peer that outlives its instance does nothing and answers so.
   nsIVelquinXPlugin* s = nullptr;
   p1->QueryInterface(kVelquinXPluginIID, (void**)&s);
   p1->Release();
   p2->Release();
   EXPECT_EQ(0, host.Destroy(e));
-  EXPECT_EQ(0u, s->SetKey("After"));
+  EXPECT_EQ(VQ_NS_ERROR_NOT_AVAILABLE, s->SetKey("After"));
   char* text = (char*)1;
-  EXPECT_EQ(0u, s->GetKey(&text));
+  EXPECT_EQ(VQ_NS_ERROR_NOT_AVAILABLE, s->GetKey(&text));
   EXPECT_EQ((char*)1, text);
+  EXPECT_EQ(VQ_NS_ERROR_NOT_AVAILABLE, s->Start());
+  s->Release();
+}
+
+// What the plug-in does not carry out for a page never answers success.
+TEST_F(PluginTest, OperationsNotCarriedOutAnswerFailure) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", false);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(s);
+  int32_t n = 7;
+  char* text = (char*)1;
+  struct Case {
+    const char* name;
+    uint32_t got;
+  } cases[] = {{"ReloadContext", s->ReloadContext()},
+               {"SetVariables", s->SetVariables("a=1", &n)},
+               {"SetParentContext", s->SetParentContext(1)},
+               {"AttachContainer", s->AttachContainer(1)},
+               {"CallScript", s->CallScript("alert(1)", &n)},
+               {"NotifyMove", s->NotifyMove()},
+               {"SetFormText", s->SetFormText("x")},
+               {"SetWindowHandle", s->SetWindowHandle(12345678)},
+               {"SetGlobalVariable", s->SetGlobalVariable("a", "1", 0)},
+               {"GetContextByteText", s->GetContextByteText(&text)}};
+  for (const Case& c : cases) EXPECT_NE(VQ_NS_OK, c.got) << c.name;
+  EXPECT_EQ(nullptr, text);
+  char* icon = (char*)1;
+  EXPECT_NE(VQ_NS_OK, s->GetIcon(&icon));
+  EXPECT_EQ(nullptr, icon);
   s->Release();
 }
 
@@ -756,8 +789,12 @@ TEST_F(PluginTest, ThePluginsFolderGoesInFrontOfPathOnce) {
 TEST_F(PluginTest, OnlyTheRuntimesOwnStagedModulesAreMoved) {
   host.NewEmbed(L"vq", true);  // the first window of the process prepares it
   std::wstring stage = TempFolder(L"vqstage");
-  EXPECT_EQ("staged runtime module", ReadFileText(SystemFolder() + L"QzHttpLib320U.dll"));
+  EXPECT_EQ("MZ", ReadFileText(SystemFolder() + L"QzHttpLib320U.dll").substr(0, 2));
   EXPECT_EQ("(none)", ReadFileText(stage + L"_QzHttpLib320U.dll"));
+  // A staged file that is no module of this machine stays where it is.
+  EXPECT_EQ("(none)", ReadFileText(SystemFolder() + L"QzBaseLib320U.dll"));
+  EXPECT_EQ("MZ but no module", ReadFileText(stage + L"_QzBaseLib320U.dll"));
+  DeleteFileW((SystemFolder() + L"QzHttpLib320U.dll").c_str());
   EXPECT_EQ("(none)", ReadFileText(SystemFolder() + L"evil.dll"));
   EXPECT_EQ("planted", ReadFileText(stage + L"_evil.dll"));
   EXPECT_EQ("not staged", ReadFileText(stage + L"b.dll"));
