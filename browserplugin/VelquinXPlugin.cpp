@@ -43,15 +43,21 @@ std::wstring FullPath(const std::wstring& p) {
   return n && n < MAX_PATH * 2 ? std::wstring(buf) : std::wstring();
 }
 
-// Whether a folder the page names lies inside the configured one.
-bool InsideFolder(const std::wstring& path, const std::wstring& folder) {
-  if (path.empty() || folder.empty() || path.rfind(L"\\\\", 0) == 0) return false;
-  std::wstring a = FullPath(path), b = FullPath(folder);
-  if (a.empty() || b.empty()) return false;
+// A folder the page names, as the full path that is used, when it lies
+// inside the configured one; otherwise nothing. Relative names count from
+// the runtime folder, as the configured ones do.
+std::wstring InsideFolder(const std::wstring& path, const std::wstring& folder) {
+  if (path.empty() || folder.empty() || path.rfind(L"\\\\", 0) == 0) return std::wstring();
+  auto absolute = [](const std::wstring& p) {
+    std::wstring r = VqResolvePath(p);
+    return FullPath(PathIsRelativeW(r.c_str()) ? VqExecFolder() + r : r);
+  };
+  std::wstring a = absolute(path), b = absolute(folder);
+  if (a.empty() || b.empty() || a.rfind(L"\\\\", 0) == 0) return std::wstring();
   if (b.back() != L'\\') b += L'\\';
   if (a.back() != L'\\') a += L'\\';
-  return a.size() >= b.size() && _wcsnicmp(a.c_str(), b.c_str(), b.size()) == 0 &&
-         a.find(L"\\..\\") == std::wstring::npos;
+  if (a.size() < b.size() || _wcsnicmp(a.c_str(), b.c_str(), b.size()) != 0) return std::wstring();
+  return a;
 }
 
 VARIANT Var() {
@@ -332,15 +338,12 @@ void CVelquinXPlugin::StartPlatform(int recreate) {
 
   // Folders a page names count only inside the folders of the settings:
   // a page chooses no other modules or scripts.
-  std::wstring component;
-  if (InsideFolder(VqResolvePath(VqWide(ComponentPath)), VqResolvePath(settingsComponent)))
-    component = VqWide(ComponentPath);
+  std::wstring component = InsideFolder(VqWide(ComponentPath), settingsComponent);
   if (component.empty()) component = SettingText(app, L"ComponentPath");
   if (component.empty()) component = settingsComponent;
   if (component.empty()) component = L"\\Windows";
   std::wstring settingsScript = SettingText(L"Settings", L"ScriptPath");
-  std::wstring script;
-  if (InsideFolder(VqWide(ScriptPath), settingsScript)) script = VqWide(ScriptPath);
+  std::wstring script = InsideFolder(VqWide(ScriptPath), settingsScript);
   if (script.empty()) script = SettingText(app, L"ScriptPath");
   if (script.empty()) script = settingsScript;
   std::wstring startXml = VqWide(StartXML);

@@ -338,6 +338,9 @@ TEST_F(PluginTest, APageNamesNoComponentFolderOutsideTheSettingsOne) {
   } cases[] = {{L"C:\\elsewhere\\", program},
                {L"\\\\server\\share\\", program},
                {program + L"..\\", program},
+               {program + L"tests\\..\\..\\", program},
+               {L"//server/share/", program},
+               {L"tests\\", program},  // relative: from the runtime folder, not the program's
                {program + L"tests\\", program + L"tests\\"}};
   for (const Case& c : cases) {
     s->SetComponentPath(Narrow(c.page).c_str());
