@@ -5,7 +5,7 @@
 
 namespace {
 
-NPNetscapeFuncs* g_browser = nullptr;
+NPBrowserFuncs* g_browser = nullptr;
 NPPluginFuncs* g_table = nullptr;
 HHOOK g_hook = nullptr;
 int g_instanceCount = 0;
@@ -107,7 +107,7 @@ NPError NP_CALL NppGetValue(NPP instance, int variable, void* out) {
 
 }  // namespace
 
-NPNetscapeFuncs* VqBrowser() { return g_browser; }
+NPBrowserFuncs* VqBrowser() { return g_browser; }
 
 extern "C" {
 
@@ -130,7 +130,7 @@ __declspec(dllexport) NPError NP_CALL NP_GetEntryPoints(NPPluginFuncs* table) {
   return NPERR_NO_ERROR;
 }
 
-__declspec(dllexport) NPError NP_CALL NP_Initialize(NPNetscapeFuncs* browser) {
+__declspec(dllexport) NPError NP_CALL NP_Initialize(NPBrowserFuncs* browser) {
   if (!browser) return NPERR_INVALID_FUNCTABLE_ERROR;
   g_browser = browser;
   if ((browser->version >> 8) > NP_VERSION_MAJOR) return NPERR_INCOMPATIBLE_VERSION_ERROR;

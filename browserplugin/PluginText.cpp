@@ -57,3 +57,14 @@ std::wstring VqQuoteArgument(const std::wstring& arg) {
   return out;
 }
 
+
+std::wstring VqProgramOfFolder(const std::wstring& program, const std::wstring& folder) {
+  wchar_t full[MAX_PATH * 2] = {};
+  if (program.empty() || folder.size() < 3 || folder.back() != L'\\') return std::wstring();
+  DWORD n = GetFullPathNameW(program.c_str(), MAX_PATH * 2, full, nullptr);
+  if (!n || n >= MAX_PATH * 2 || wcsncmp(full, L"\\\\", 2) == 0 || _wcsnicmp(full, folder.c_str(), folder.size()) != 0)
+    return std::wstring();
+  const wchar_t* name = full + folder.size();
+  if (!*name || wcspbrk(name, L"\\/:") != nullptr) return std::wstring();
+  return full;
+}

@@ -6,7 +6,7 @@
 namespace {
 
 char* CopyForBrowser(const std::string& text) {
-  NPNetscapeFuncs* browser = VqBrowser();
+  NPBrowserFuncs* browser = VqBrowser();
   if (!browser || !browser->memalloc) return nullptr;
   char* out = (char*)browser->memalloc((uint32_t)text.size() + 1);
   if (out) memcpy(out, text.c_str(), text.size() + 1);

@@ -166,18 +166,15 @@ int Qz_VelquinForm::ExecProcess(const wchar_t* cmd) { return ExecProcess(cmd, L"
 // as the run time's argument split reads it back.
 int Qz_VelquinForm::ExecProcess(const wchar_t* program, const wchar_t* arguments) {
   std::wstring prog(program ? program : L"");
-  std::wstring folder = VqExecFolder();
-  wchar_t full[MAX_PATH * 2] = {};
-  bool allowed = !prog.empty() && GetFullPathNameW(prog.c_str(), MAX_PATH * 2, full, nullptr) &&
-                 folder.size() > 1 && _wcsnicmp(full, folder.c_str(), folder.size()) == 0 &&
-                 wcschr(full + folder.size(), L'\\') == nullptr;
+  std::wstring full = VqProgramOfFolder(prog, VqExecFolder());
+  bool allowed = !full.empty();
   std::wstring line = VqQuoteArgument(full);
   if (arguments && *arguments) line += L" " + VqQuoteArgument(arguments);
   STARTUPINFOW si = {sizeof(si)};
   PROCESS_INFORMATION pi = {};
   std::vector<wchar_t> buf(line.begin(), line.end());
   buf.push_back(0);
-  if (allowed && CreateProcessW(full, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (allowed && CreateProcessW(full.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return 0;

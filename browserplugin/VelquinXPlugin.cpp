@@ -420,7 +420,7 @@ void CVelquinXPlugin::FirePageEvent(const wchar_t* name, std::vector<VARIANT>& a
         if (!(v.vt & VT_BYREF)) VariantClear(&v);
     }
   } cleanup{args};
-  NPNetscapeFuncs* browser = VqBrowser();
+  NPBrowserFuncs* browser = VqBrowser();
   if (!m_window || !IsWindow(m_window) || !browser || !browser->getvalue) return;
   nsISupports* element = nullptr;
   if (browser->getvalue(m_instance, NPNVDOMElement, &element) != NPERR_NO_ERROR || !element) return;

@@ -21,7 +21,7 @@ class Qz_PlatformDialog;
 class nsScriptablePeer;
 
 // The module's browser services (the table NP_Initialize kept).
-NPNetscapeFuncs* VqBrowser();
+NPBrowserFuncs* VqBrowser();
 HMODULE VqPluginModule();
 
 // The application's form inside the plug-in window.

@@ -107,7 +107,7 @@ typedef void(NP_CALL* NPN_MemFreeProcPtr)(void*);
 typedef void* NPN_UnusedProcPtr;
 
 // The browser's table; only get-value and the memory services are called.
-typedef struct _NPNetscapeFuncs {
+typedef struct _NPBrowserFuncs {
   uint16_t size;
   uint16_t version;
   NPN_UnusedProcPtr geturl, posturl, requestread, newstream, write, destroystream, status, uagent;
@@ -116,10 +116,10 @@ typedef struct _NPNetscapeFuncs {
   NPN_UnusedProcPtr memflush, reloadplugins, getJavaEnv, getJavaPeer, geturlnotify, posturlnotify;
   NPN_GetValueProcPtr getvalue;
   NPN_UnusedProcPtr setvalue, invalidaterect, invalidateregion, forceredraw;
-} NPNetscapeFuncs;
+} NPBrowserFuncs;
 
 typedef NPError(NP_CALL* NP_GetEntryPointsFunc)(NPPluginFuncs*);
-typedef NPError(NP_CALL* NP_InitializeFunc)(NPNetscapeFuncs*);
+typedef NPError(NP_CALL* NP_InitializeFunc)(NPBrowserFuncs*);
 typedef NPError(NP_CALL* NP_ShutdownFunc)(void);
 
 // ---------------------------------------------------------------------------

@@ -29,7 +29,7 @@ class NpTestHost {
   void Unload();
 
   NPPluginFuncs plugin;
-  NPNetscapeFuncs browser;
+  NPBrowserFuncs browser;
   NP_GetEntryPointsFunc getEntryPoints;
   NP_InitializeFunc initialize;
   NP_ShutdownFunc shutdown;

@@ -128,11 +128,11 @@ TEST(PluginEntryPoints, AnswerTheirCodes) {
   ASSERT_EQ(0, getEntry(&table));
   EXPECT_EQ(14, table.version);
   EXPECT_EQ(1234, table.size);
-  NPNetscapeFuncs old = host.browser;
+  NPBrowserFuncs old = host.browser;
   old.version = 8;  // 0.8: no notification entries
   EXPECT_EQ(0, init(&old));
   EXPECT_EQ(nullptr, (void*)table.urlnotify);
-  NPNetscapeFuncs major = host.browser;
+  NPBrowserFuncs major = host.browser;
   major.version = 256;
   EXPECT_EQ(8, init(&major));
   EXPECT_EQ(0, init(&host.browser));

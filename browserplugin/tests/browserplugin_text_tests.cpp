@@ -30,6 +30,26 @@ TEST(PluginText, AnArgumentComesBackAsItWasGiven) {
   EXPECT_EQ(L"\"a b\"", VqQuoteArgument(L"a b"));
 }
 
+TEST(PluginText, OnlyAProgramDirectlyInTheRuntimeFolderIsStarted) {
+  const std::wstring folder = L"C:\\run\\";
+  struct Case {
+    const wchar_t* program;
+    const wchar_t* full;
+  } cases[] = {{L"C:\\run\\tool.exe", L"C:\\run\\tool.exe"},
+               {L"c:/RUN/tool.exe", L"c:\\RUN\\tool.exe"},
+               {L"C:\\run\\sub\\tool.exe", L""},
+               {L"C:\\run\\..\\Windows\\system32\\cmd.exe", L""},
+               {L"C:\\run\\sub\\..\\tool.exe", L"C:\\run\\tool.exe"},
+               {L"C:\\runner\\tool.exe", L""},
+               {L"C:\\run\\tool.txt:x.exe", L""},
+               {L"\\\\server\\run\\tool.exe", L""},
+               {L"C:\\run\\", L""},
+               {L"", L""}};
+  for (const Case& c : cases) EXPECT_EQ(c.full, VqProgramOfFolder(c.program, folder)) << c.program;
+  EXPECT_EQ(L"", VqProgramOfFolder(L"C:\\run\\tool.exe", L""));
+  EXPECT_EQ(L"", VqProgramOfFolder(L"\\tool.exe", L"\\"));
+}
+
 TEST(PluginText, SubKeyIsBase64OfUtf16) {
   EXPECT_EQ(L"abc", VqDecodeSubKey("YQBiAGMA"));
   EXPECT_EQ(L"", VqDecodeSubKey(""));
