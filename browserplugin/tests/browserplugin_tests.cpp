@@ -350,6 +350,17 @@ TEST_F(PluginTest, APageNamesNoComponentFolderOutsideTheSettingsOne) {
     EXPECT_EQ(c.used, std::wstring(g->GetComponentFolder().GetString())) << Narrow(c.page);
     SetCurrentDirectoryW(program.c_str());
   }
+  // The script folder likewise.
+  s->SetComponentPath("");
+  SetText(kSettings, L"ScriptPath", program);
+  for (const Case& c : cases) {
+    s->SetScriptPath(Narrow(c.page).c_str());
+    s->Start();
+    Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(start.c_str());
+    ASSERT_TRUE(g);
+    EXPECT_EQ(c.used, std::wstring(g->GetScriptFolder().GetString())) << Narrow(c.page);
+    SetCurrentDirectoryW(program.c_str());
+  }
   s->Release();
 }
 
