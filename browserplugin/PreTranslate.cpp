@@ -1,0 +1,133 @@
+// Pre-translation of the key and mouse messages of the plug-in's form
+// windows, which the browser's message loop takes and dispatches itself.
+#include "ScriptablePeer.h"
+#include "PluginApp.h"
+
+#include <qz/QzFormWin32.h>
+
+namespace {
+
+bool IsKey(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
+bool IsMouse(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MOUSEWHEEL; }
+
+// The instance whose main form window holds w (or is w).
+CVelquinXPlugin* OwnerOf(HWND w, HWND* formWindow) {
+  for (HWND cur = w; cur; cur = GetParent(cur))
+    for (CVelquinXPlugin* p : VqStartedInstances())
+      if (p->GetMainForm() && p->GetMainForm()->GetHandle() == cur) {
+        *formWindow = cur;
+        return p;
+      }
+  return nullptr;
+}
+
+int ClickButton(HWND button) {
+  if (!button) return -1;
+  // What a click of the button tells its parent.
+  SendMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), (LPARAM)button);
+  return 0;
+}
+
+// The form's default (or cancel) button: the first enabled button inside
+// the form window with the default style, or of the id IDCANCEL.
+struct ButtonSearch {
+  bool escape;
+  HWND found;
+};
+
+BOOL CALLBACK TestButton(HWND c, LPARAM lp) {
+  ButtonSearch* s = (ButtonSearch*)lp;
+  wchar_t cls[32] = {};
+  GetClassNameW(c, cls, 31);
+  if (_wcsicmp(cls, L"Button") != 0 || !IsWindowEnabled(c) || !IsWindowVisible(c)) return TRUE;
+  LONG style = GetWindowLongW(c, GWL_STYLE) & 0x0F;
+  if ((!s->escape && style == BS_DEFPUSHBUTTON) || (s->escape && GetDlgCtrlID(c) == IDCANCEL)) {
+    s->found = c;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindButton(HWND form, bool escape) {
+  ButtonSearch s = {escape, nullptr};
+  EnumChildWindows(form, TestButton, (LPARAM)&s);
+  return s.found;
+}
+
+int EnterOrEscape(MSG* msg, HWND form, bool escape) {
+  HWND target = msg->hwnd;
+  if (GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) return 0;
+  LRESULT code = SendMessageW(target, WM_GETDLGCODE, msg->wParam, (LPARAM)msg);
+  HWND button = FindButton(form, escape);
+  if (code == 0) return ClickButton(button) == -1 ? 0 : 1;
+  if (code & DLGC_WANTALLKEYS) return 0;
+  SendMessageW(target, msg->message, msg->wParam, msg->lParam);
+  ClickButton(button);
+  return 1;
+}
+
+}  // namespace
+
+int RouteHookedMessage(MSG* msg, bool removing) {
+  if (!removing || !msg || !IsWindow(msg->hwnd)) return 0;
+  if (!IsKey(msg->message) && !IsMouse(msg->message)) return 0;
+  HWND formWindow = nullptr;
+  CVelquinXPlugin* plugin = OwnerOf(msg->hwnd, &formWindow);
+  MSG copy = *msg;
+  if (IsMouse(msg->message)) {
+    if (GetCapture()) {
+      if (plugin && plugin->IsBusy()) return plugin->PreTranslateInput(&copy);
+      return 0;
+    }
+    LRESULT hit = SendMessageW(msg->hwnd, WM_NCHITTEST, 0, MAKELPARAM(msg->pt.x, msg->pt.y));
+    if (hit != HTCLIENT) return 0;
+    POINT p = msg->pt;
+    ScreenToClient(msg->hwnd, &p);
+    copy.lParam = MAKELPARAM(p.x, p.y);
+  }
+  if (!plugin) {
+    // A transfer that holds the capture takes every click of the thread.
+    for (CVelquinXPlugin* p : VqStartedInstances())
+      if (p->IsBusy()) return p->PreTranslateInput(&copy);
+    return 0;
+  }
+  return plugin->PreTranslateInput(&copy);
+}
+
+int CVelquinXPlugin::PreTranslateInput(MSG* msg) {
+  HWND form = m_form ? m_form->GetHandle() : nullptr;
+  bool key = IsKey(msg->message), mouse = IsMouse(msg->message);
+  bool busy = IsBusy() != 0;
+  if (busy && mouse) {
+    if (!form) return 0;
+    if (GetCapture() == form) {
+      if (msg->message != WM_MOUSEMOVE) return 0;
+      SendMessageW(form, WM_SETCURSOR, msg->wParam, msg->lParam);
+      return 1;
+    }
+    SetCapture(form);
+    SendMessageW(form, msg->message, msg->wParam, msg->lParam);
+    return 1;
+  }
+  if (!form) return 0;
+  HWND focus = GetFocus();
+  if (msg->hwnd == m_window && focus && IsChild(form, focus)) msg->hwnd = focus;
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && !busy) {
+    wchar_t cls[31] = {};
+    GetClassNameW(msg->hwnd, cls, 30);
+    if (_wcsicmp(cls, L"RichTextWndClass") == 0 || _wcsnicmp(cls, L"RichEdit", 8) == 0) return 0;
+    return EnterOrEscape(msg, form, false);
+  }
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+    if (m_global) m_global->GetCacheMng()->Stop(nullptr, 1);
+    return EnterOrEscape(msg, form, true);
+  }
+  if (key && busy) return 1;
+  if (msg->message == WM_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000) && CtrlKeyTranslate == 0) {
+    WPARAM k = msg->wParam;
+    if (k != 'C' && k != 'V' && k != 'X' && k != 'Z') return 0;
+  }
+  if (busy && (key || mouse)) return 1;
+  CWnd* wnd = CWnd::FromHandlePermanent(form);
+  return wnd ? wnd->PreTranslateMessage(msg) : 0;
+}

@@ -1,0 +1,823 @@
+// The plug-in as a browser loads it: entry points and instances, the
+// status text, the scriptable object, the start-up on the fixture project
+// and the page events it fires.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <qz/QzProject.h>
+#include <qz/QzXml.h>
+
+#include "NpTestHost.h"
+#include "VqTestSupport.h"
+
+namespace {
+
+const wchar_t* const kSettings = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U\\Settings";
+
+std::wstring FixtureStartXml() {
+  wchar_t full[MAX_PATH];
+  GetFullPathNameW(L"tests\\fixture\\project\\start.xml", MAX_PATH, full, nullptr);
+  return full;
+}
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+void SetDword(const wchar_t* key, const wchar_t* name, DWORD v) {
+  HKEY k;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
+  RegSetValueExW(k, name, 0, REG_DWORD, (const BYTE*)&v, sizeof(v));
+  RegCloseKey(k);
+}
+
+DWORD GetDword(const wchar_t* key, const wchar_t* name) {
+  DWORD v = 0xFFFFFFFF, size = sizeof(v);
+  RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &v, &size);
+  return v;
+}
+
+void SetText(const wchar_t* key, const wchar_t* name, const std::wstring& v) {
+  HKEY k;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
+  RegSetValueExW(k, name, 0, REG_SZ, (const BYTE*)v.c_str(), (DWORD)((v.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(k);
+}
+
+std::wstring ProgramFolder() {
+  wchar_t dir[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, dir);
+  return std::wstring(dir) + L"\\";
+}
+
+std::wstring TempFolder(const wchar_t* name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + name + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+void WriteFileText(const std::wstring& path, const char* text) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD n = 0;
+  WriteFile(h, text, (DWORD)strlen(text), &n, nullptr);
+  CloseHandle(h);
+}
+
+std::string ReadFileText(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "(none)";
+  char buf[256] = {};
+  DWORD n = 0;
+  ReadFile(h, buf, sizeof(buf) - 1, &n, nullptr);
+  CloseHandle(h);
+  return std::string(buf, n);
+}
+
+std::wstring SystemFolder() {
+  wchar_t sys[MAX_PATH];
+  GetSystemDirectoryW(sys, MAX_PATH);
+  return std::wstring(sys) + L"\\";
+}
+
+const wchar_t* const kRuntimeKey = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U";
+
+// Before the first instance of the process: the runtime folder holds
+// staged files and the list names them, some of them as a planted file
+// would.
+class StagingEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::wstring stage = TempFolder(L"vqstage");
+    DeleteFileW((SystemFolder() + L"QzHttpLib320U.dll").c_str());
+    DeleteFileW((SystemFolder() + L"QzBaseLib320U.dll").c_str());
+    CopyFileW((ProgramFolder() + L"QzHttpLib320U.dll").c_str(), (stage + L"_QzHttpLib320U.dll").c_str(), FALSE);
+    WriteFileText(stage + L"_QzBaseLib320U.dll", "MZ but no module");
+    WriteFileText(stage + L"_evil.dll", "planted");
+    WriteFileText(stage + L"b.dll", "not staged");
+    SetText(kRuntimeKey, L"ExecPath", stage);
+    SetText(kRuntimeKey, L"RenameLists",
+            L"_QzHttpLib320U.dll, _QzBaseLib320U.dll, _evil.dll , b.dll,_..\\QzHttpLib320U.dll,_C:\\x.dll");
+  }
+};
+::testing::Environment* const g_staging = ::testing::AddGlobalTestEnvironment(new StagingEnvironment);
+
+class PluginTest : public ::testing::Test {
+ protected:
+  // The runtime's settings name the program folder as the component
+  // folder (the common controls' module is there).
+  void SetUp() override {
+    static const std::wstring folder = ProgramFolder();
+    SetText(kSettings, L"ComponentPath", folder);
+    ASSERT_TRUE(host.Load());
+  }
+  NpTestHost host;
+};
+
+TEST(PluginEntryPoints, AnswerTheirCodes) {
+  NpTestHost host;
+  HMODULE m = LoadLibraryW(L"npVelquinX320U.dll");
+  ASSERT_TRUE(m);
+  auto getEntry = (NP_GetEntryPointsFunc)GetProcAddress(m, "NP_GetEntryPoints");
+  auto init = (NP_InitializeFunc)GetProcAddress(m, "NP_Initialize");
+  auto shut = (NP_ShutdownFunc)GetProcAddress(m, "NP_Shutdown");
+  ASSERT_TRUE(getEntry && init && shut);
+  EXPECT_EQ(3, getEntry(nullptr));
+  EXPECT_EQ(3, init(nullptr));
+  NPPluginFuncs table = {};
+  table.size = 1234;
+  ASSERT_EQ(0, getEntry(&table));
+  EXPECT_EQ(14, table.version);
+  EXPECT_EQ(1234, table.size);
+  NPBrowserFuncs old = host.browser;
+  old.version = 8;  // 0.8: no notification entries
+  EXPECT_EQ(0, init(&old));
+  EXPECT_EQ(nullptr, (void*)table.urlnotify);
+  NPBrowserFuncs major = host.browser;
+  major.version = 256;
+  EXPECT_EQ(8, init(&major));
+  EXPECT_EQ(0, init(&host.browser));
+  EXPECT_NE(nullptr, (void*)table.urlnotify);
+  EXPECT_EQ(0, shut());
+  // The table's entries on a null instance.
+  EXPECT_EQ(2, table.newp(nullptr, nullptr, 1, 0, nullptr, nullptr, nullptr));
+  EXPECT_EQ(2, table.destroy(nullptr, nullptr));
+  EXPECT_EQ(2, table.setwindow(nullptr, nullptr));
+  EXPECT_EQ(2, table.getvalue(nullptr, 10, nullptr));
+  EXPECT_EQ(2, table.writeready(nullptr, nullptr));
+  NPP_t npp = {};
+  EXPECT_EQ(1, table.setwindow(&npp, nullptr));
+  NPWindow w = {};
+  EXPECT_EQ(1, table.setwindow(&npp, &w));  // no instance of the plug-in behind it
+  EXPECT_EQ(1, table.getvalue(&npp, 10, nullptr));
+  EXPECT_EQ(0x0FFFFFFF, table.writeready(&npp, nullptr));
+  EXPECT_EQ(77, table.write(&npp, nullptr, 0, 77, nullptr));
+  EXPECT_EQ(0, table.event(&npp, nullptr));
+}
+
+TEST_F(PluginTest, GetValueAnswersOnePeerAndFreshInterfaceIds) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", false);
+  ASSERT_TRUE(e);
+  nsIID* a = nullptr;
+  nsIID* b = nullptr;
+  ASSERT_EQ(0, host.plugin.getvalue(&e->npp, NPPVpluginScriptableIID, &a));
+  ASSERT_EQ(0, host.plugin.getvalue(&e->npp, NPPVpluginScriptableIID, &b));
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(VqSameId(*a, kVelquinXPluginIID));
+  host.browser.memfree(a);
+  host.browser.memfree(b);
+  nsISupports* p1 = nullptr;
+  nsISupports* p2 = nullptr;
+  ASSERT_EQ(0, host.plugin.getvalue(&e->npp, NPPVpluginScriptableInstance, &p1));
+  ASSERT_EQ(0, host.plugin.getvalue(&e->npp, NPPVpluginScriptableInstance, &p2));
+  EXPECT_EQ(p1, p2);
+  EXPECT_EQ(4u, p1->AddRef());  // the instance's, two callers', this one
+  p1->Release();
+  nsIClassInfo* info = nullptr;
+  ASSERT_EQ(0u, p1->QueryInterface(kNsIClassInfoIID, (void**)&info));
+  uint32_t flags = 0;
+  info->GetFlags(&flags);
+  EXPECT_EQ(24u, flags);
+  info->Release();
+  void* none = (void*)1;
+  EXPECT_EQ(VQ_NS_ERROR_NO_INTERFACE, p1->QueryInterface(kVqDomWindowIID, &none));
+  EXPECT_EQ(nullptr, none);
+  // A peer that outlives its instance does nothing and answers so.
+  nsIVelquinXPlugin* s = nullptr;
+  p1->QueryInterface(kVelquinXPluginIID, (void**)&s);
+  p1->Release();
+  p2->Release();
+  EXPECT_EQ(0, host.Destroy(e));
+  EXPECT_EQ(VQ_NS_ERROR_NOT_AVAILABLE, s->SetKey("After"));
+  char* text = (char*)1;
+  EXPECT_EQ(VQ_NS_ERROR_NOT_AVAILABLE, s->GetKey(&text));
+  EXPECT_EQ((char*)1, text);
+  EXPECT_EQ(VQ_NS_ERROR_NOT_AVAILABLE, s->Start());
+  s->Release();
+}
+
+// What the plug-in does not carry out for a page never answers success.
+TEST_F(PluginTest, OperationsNotCarriedOutAnswerFailure) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", false);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(s);
+  int32_t n = 7;
+  char* text = (char*)1;
+  struct Case {
+    const char* name;
+    uint32_t got;
+  } cases[] = {{"ReloadContext", s->ReloadContext()},
+               {"SetVariables", s->SetVariables("a=1", &n)},
+               {"SetParentContext", s->SetParentContext(1)},
+               {"AttachContainer", s->AttachContainer(1)},
+               {"CallScript", s->CallScript("alert(1)", &n)},
+               {"NotifyMove", s->NotifyMove()},
+               {"SetFormText", s->SetFormText("x")},
+               {"SetWindowHandle", s->SetWindowHandle(12345678)},
+               {"SetGlobalVariable", s->SetGlobalVariable("a", "1", 0)},
+               {"GetContextByteText", s->GetContextByteText(&text)}};
+  for (const Case& c : cases) EXPECT_NE(VQ_NS_OK, c.got) << c.name;
+  EXPECT_EQ(nullptr, text);
+  char* icon = (char*)1;
+  EXPECT_NE(VQ_NS_OK, s->GetIcon(&icon));
+  EXPECT_EQ(nullptr, icon);
+  s->Release();
+}
+
+TEST_F(PluginTest, HookLivesFromTheFirstToTheLastInstance) {
+  HMODULE m = GetModuleHandleW(L"npVelquinX320U.dll");
+  auto state = (int(NP_CALL*)(int*))GetProcAddress(m, "VqPluginHookState");
+  ASSERT_TRUE(state);
+  int count = -1;
+  EXPECT_EQ(0, state(&count));
+  NpTestHost::Embed* a = host.NewEmbed(L"a", true);
+  NpTestHost::Embed* b = host.NewEmbed(L"b", true, {20, 20, 200, 200});
+  EXPECT_EQ(1, state(&count));
+  EXPECT_EQ(2, count);
+  host.Destroy(a);
+  EXPECT_EQ(1, state(&count));
+  EXPECT_EQ(1, count);
+  host.Destroy(b);
+  EXPECT_EQ(0, state(&count));
+}
+
+TEST_F(PluginTest, StatusTextIsDrawnBeforeTheStart) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  ASSERT_TRUE(e);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(s);
+  char* text = nullptr;
+  s->GetStatusText(&text);
+  EXPECT_EQ(L"VelquinX 3.2", PageText(text));
+  s->SetStatusText("Loading the application ...");
+  InvalidateRect(e->hwnd, nullptr, TRUE);
+  vqtest::PumpFor(300);
+  RECT r;
+  GetWindowRect(e->hwnd, &r);
+  vqtest::ScreenImage img = vqtest::GrabScreen(r);
+  int dark = 0, white = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      COLORREF c = img.At(x, y);
+      if (c == RGB(255, 255, 255)) ++white;
+      else if (GetRValue(c) < 100 && GetGValue(c) < 100) ++dark;
+    }
+  EXPECT_GT(white, img.width * img.height / 2);
+  EXPECT_GT(dark, 20);
+  vqtest::CaptureWindowPng(host.Frame(), L"tests\\browserplugin_status.png");
+  s->Release();
+}
+
+TEST_F(PluginTest, AttributesRoundTripAndStartWaitsForTheWindow) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", false);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(s);
+  int32_t n = 0;
+  s->GetFormWidth(&n);
+  EXPECT_EQ(-1, n);
+  int16_t retry = 0;
+  s->GetRetry(&retry);
+  EXPECT_EQ(-1, retry);
+  s->SetWindowHandle(12345678);  // no window
+  s->GetWindowHandle(&n);
+  EXPECT_EQ(0, n);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  host.On(L"LoadCompleted");
+  s->Start();  // before the window: pending only
+  vqtest::PumpFor(200);
+  s->GetForm(&n);
+  EXPECT_EQ(0, n);
+  // The pending start runs when the window comes.
+  host.SetWindow(e, {10, 10, 610, 410});
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !host.CallsOf(L"LoadCompleted").empty(); }, 8000));
+  s->GetForm(&n);
+  EXPECT_EQ(1, n);
+  s->Release();
+}
+
+TEST_F(PluginTest, StartTakesPageValuesFirstThenTheRegistry) {
+  SetDword(kSettings, L"Retry", 7);
+  SetDword(kSettings, L"TimeOut", 44);
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(s);
+  s->SetKey("App");
+  s->SetSubKey("YQBiAGMA");  // "abc" in UTF-16
+  s->SetTimeOut(12);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->SetRunFlag(1);  // already 1: no start
+  int32_t form = -1;
+  s->GetForm(&form);
+  EXPECT_EQ(0, form);
+  s->SetRunFlag(0);
+  s->SetRunFlag(1);
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g);
+  EXPECT_STREQ(L"abc_App", g->GetAppKey().GetString());
+  EXPECT_EQ(7, g->GetRetry());
+  EXPECT_EQ(12, g->GetTimeout());
+  // The module wrote its defaults without overwriting what stood.
+  EXPECT_EQ(7u, GetDword(kSettings, L"Retry"));
+  EXPECT_EQ(44u, GetDword(kSettings, L"Timeout"));
+  EXPECT_EQ(4u, GetDword(kSettings, L"CurrentLayout"));
+  // An empty SubKey clears the decoded one: the identity is the Key alone.
+  s->SetSubKey("");
+  s->Start();
+  EXPECT_STREQ(L"App", g->GetAppKey().GetString());
+  s->Release();
+}
+
+TEST_F(PluginTest, APageNamesNoComponentFolderOutsideTheSettingsOne) {
+  const std::wstring program = ProgramFolder();
+  const std::wstring start = FixtureStartXml();
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(start).c_str());
+  struct Case {
+    std::wstring page;
+    std::wstring used;
+  } cases[] = {{L"C:\\elsewhere\\", program},
+               {L"\\\\server\\share\\", program},
+               {program + L"..\\", program},
+               {program + L"tests\\..\\..\\", program},
+               {L"//server/share/", program},
+               {L"tests\\", program},  // relative: from the runtime folder, not the program's
+               {program + L"tests\\", program + L"tests\\"}};
+  for (const Case& c : cases) {
+    s->SetComponentPath(Narrow(c.page).c_str());
+    s->Start();
+    Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(start.c_str());
+    ASSERT_TRUE(g);
+    EXPECT_EQ(c.used, std::wstring(g->GetComponentFolder().GetString())) << Narrow(c.page);
+    SetCurrentDirectoryW(program.c_str());
+  }
+  // The script folder likewise.
+  s->SetComponentPath("");
+  SetText(kSettings, L"ScriptPath", program);
+  for (const Case& c : cases) {
+    s->SetScriptPath(Narrow(c.page).c_str());
+    s->Start();
+    Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(start.c_str());
+    ASSERT_TRUE(g);
+    EXPECT_EQ(c.used, std::wstring(g->GetScriptFolder().GetString())) << Narrow(c.page);
+    SetCurrentDirectoryW(program.c_str());
+  }
+  s->Release();
+}
+
+TEST_F(PluginTest, AStartXmlThatCannotBeReadIsAPlatformError) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  host.On(L"PlatformError");
+  s->SetStartXML("C:\\nowhere\\start.xml");
+  s->Start();
+  std::vector<PageCall> errors = host.CallsOf(L"PlatformError");
+  ASSERT_EQ(1u, errors.size());
+  ASSERT_GE(errors[0].args.size(), 3u);
+  EXPECT_EQ(L"0:", errors[0].args[0]);
+  EXPECT_EQ(L"I:" + std::to_wstring((long)0x83B03027), errors[0].args[1]);
+  int32_t n = 0;
+  s->GetForm(&n);
+  EXPECT_EQ(0, n);
+  s->Release();
+}
+
+TEST_F(PluginTest, TheStartFormRunsInThePageAndEventsComeInOrder) {
+  host.On(L"FormSize");
+  host.On(L"LoadCompleted");
+  host.On(L"PlatformError");
+  host.On(L"NavigateComplete");
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  std::vector<PageCall> sizes = host.CallsOf(L"FormSize");
+  ASSERT_EQ(1u, sizes.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"O:", L"I:600", L"I:400"}), sizes[0].args);
+  EXPECT_EQ(L"vq", sizes[0].element);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        for (const PageCall& c : host.CallsOf(L"LoadCompleted"))
+          if (c.args.size() == 4 && c.args[1] == L"S:OrvanForm") return true;
+        return false;
+      },
+      8000)) << [&] {
+    std::wstring all;
+    for (const PageCall& c : host.calls) {
+      all += c.event;
+      for (const std::wstring& a : c.args) all += L" " + a;
+      all += L"\n";
+    }
+    return Narrow(all);
+  }();
+  HWND form = GetWindow(e->hwnd, GW_CHILD);
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(IsWindowVisible(form));
+  int32_t w = 0;
+  s->GetFormWidth(&w);
+  EXPECT_GT(w, 0);
+  vqtest::PumpFor(300);
+  vqtest::CaptureWindowPng(host.Frame(), L"tests\\browserplugin_form.png");
+  s->Release();
+}
+
+TEST_F(PluginTest, AnElementWithoutIdGetsNoEvents) {
+  host.On(L"FormSize");
+  host.NewEmbed(L"", true);
+  host.NewEmbed(L"<none>", true);
+  EXPECT_TRUE(host.CallsOf(L"FormSize").empty());
+  host.NewEmbed(L"x", true);
+  EXPECT_EQ(1u, host.CallsOf(L"FormSize").size());
+}
+
+TEST_F(PluginTest, ClosingAndBeforeCloseAnswerByEventResultAndTheBoolean) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  int32_t n = 0;
+  s->GetForm(&n);
+  ASSERT_EQ(1, n);
+  struct Case {
+    const wchar_t* event;
+    int how;  // 0 EventResult 0, 1 the boolean false, 2 nothing
+    int32_t answer;
+  } cases[] = {{L"BeforeClose", 0, 0}, {L"BeforeClose", 1, 0}, {L"Closing", 0, 0},
+               {L"Closing", 1, 0},     {L"BeforeClose", 2, 1}};
+  for (const Case& c : cases) {
+    host.m_handlers.clear();
+    host.calls.clear();
+    host.On(c.event, [&](VARIANT* args, uint32_t count) {
+      ASSERT_EQ(1u, count);
+      ASSERT_EQ(VT_BOOL | VT_BYREF, args[0].vt);
+      EXPECT_EQ(VARIANT_TRUE, *args[0].pboolVal);
+      if (c.how == 0) s->SetEventResult(0);
+      if (c.how == 1) *args[0].pboolVal = VARIANT_FALSE;
+    });
+    int32_t closed = -5;
+    s->CloseForm(&closed);
+    EXPECT_EQ(c.answer, closed) << c.event << " " << c.how;
+    EXPECT_EQ(1u, host.CallsOf(c.event).size());
+  }
+  s->Release();
+}
+
+// Counts what reaches a window of the form.
+struct Counter {
+  static std::map<HWND, Counter*>& All() {
+    static std::map<HWND, Counter*> all;
+    return all;
+  }
+  explicit Counter(HWND w) : hwnd(w) {
+    All()[w] = this;
+    old = (WNDPROC)SetWindowLongPtrW(w, GWLP_WNDPROC, (LONG_PTR)Proc);
+  }
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    Counter* c = All()[w];
+    if (m == WM_KEYDOWN) c->keys.push_back((int)wp);
+    if (m == WM_COMMAND && HIWORD(wp) == BN_CLICKED) c->commands.push_back(LOWORD(wp));
+    return CallWindowProcW(c->old, w, m, wp, lp);
+  }
+  HWND hwnd;
+  WNDPROC old;
+  std::vector<int> keys;
+  std::vector<int> commands;
+};
+
+TEST_F(PluginTest, KeysOfTheFormGoThroughThePreTranslation) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  host.On(L"LoadCompleted");
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        for (const PageCall& c : host.CallsOf(L"LoadCompleted"))
+          if (c.args.size() == 4 && c.args[1] == L"S:OrvanForm") return true;
+        return false;
+      },
+      8000));
+  HWND form = GetWindow(e->hwnd, GW_CHILD);
+  ASSERT_TRUE(form);
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  // The fixture form's own buttons run its script (an alert): they are
+  // hidden, so that the test's buttons are the form's buttons.
+  EnumChildWindows(form, [](HWND c, LPARAM) { ShowWindow(c, SW_HIDE); return TRUE; }, 0);
+  // The test's controls stand in a panel of their own on the form, so
+  // their commands do not reach the form's components.
+  Counter panel(CreateWindowExW(0, L"VqNpHostPage", L"", WS_CHILD | WS_VISIBLE, 380, 180, 200, 220, form, nullptr,
+                                inst, nullptr));
+  auto child = [&](const wchar_t* cls, DWORD style, int id, int y) {
+    return CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, 10, y, 150, 40, panel.hwnd, (HMENU)(INT_PTR)id, inst,
+                           nullptr);
+  };
+  Counter edit(child(L"EDIT", ES_AUTOHSCROLL | WS_BORDER, 901, 0));
+  Counter memo(child(L"EDIT", ES_MULTILINE | ES_WANTRETURN | WS_BORDER, 902, 50));
+  child(L"BUTTON", BS_DEFPUSHBUTTON, 903, 100);
+  child(L"BUTTON", BS_PUSHBUTTON, IDCANCEL, 150);
+  SetFocus(edit.hwnd);
+  auto post = [&](HWND w, UINT vk) {
+    PostMessageW(w, WM_KEYDOWN, vk, 1);
+    vqtest::PumpFor(150);
+  };
+  // Enter in a plain edit clicks the default button.
+  post(edit.hwnd, VK_RETURN);
+  EXPECT_EQ(std::vector<int>{903}, panel.commands);
+  // In a control that wants every key it reaches the control alone.
+  post(memo.hwnd, VK_RETURN);
+  EXPECT_EQ(std::vector<int>{903}, panel.commands);
+  EXPECT_EQ(std::vector<int>{VK_RETURN}, memo.keys);
+  // Esc clicks the cancel button.
+  post(edit.hwnd, VK_ESCAPE);
+  EXPECT_EQ((std::vector<int>{903, IDCANCEL}), panel.commands);
+  // While a transfer holds the mouse, keys are dropped.
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  edit.keys.clear();
+  g->SetState(g->GetState() | 1);
+  g->GetEventHandler()->OnSetCapture(1);
+  EXPECT_EQ(form, GetCapture());
+  post(edit.hwnd, 'A');
+  post(edit.hwnd, VK_RETURN);
+  EXPECT_TRUE(edit.keys.empty());
+  EXPECT_EQ((std::vector<int>{903, IDCANCEL}), panel.commands);
+  g->GetEventHandler()->OnSetCapture(0);
+  g->SetState(g->GetState() & ~1u);
+  post(edit.hwnd, 'A');
+  EXPECT_EQ(std::vector<int>{'A'}, edit.keys);
+  s->Release();
+}
+
+HWND FindPopup() {
+  return FindWindowW(L"VqPlatformDialog", nullptr);
+}
+
+TEST_F(PluginTest, DialogRequestsGoToThePageFirstThenToWindowsOfTheirOwn) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  host.On(L"LoadCompleted");
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  std::wstring formPath;
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        for (const PageCall& c : host.CallsOf(L"LoadCompleted"))
+          if (c.args.size() == 4 && c.args[1] == L"S:OrvanForm") formPath = c.args[3].substr(2);
+        return !formPath.empty();
+      },
+      8000));
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  Qz_PlatformEventHandler* handler = g->GetEventHandler();
+  ASSERT_TRUE(handler);
+  Qz_DialogRequest request;
+  request.url.Set(formPath.c_str());
+  request.options.Set(L"title=false,width=300,height=200,winlevel=2");
+  request.x = request.y = 20;
+  request.width = request.height = -1;
+
+  // A page that takes the request over: no window.
+  host.On(L"Dialog", [&](VARIANT* args, uint32_t count) {
+    ASSERT_EQ(10u, count);
+    *args[8].pboolVal = VARIANT_TRUE;
+    *args[9].plVal = 42;
+  });
+  EXPECT_EQ(0, handler->OnModelessDialog(&request));
+  EXPECT_EQ(nullptr, FindPopup());
+  EXPECT_EQ(42, request.result.ToInteger());
+  std::vector<PageCall> asked = host.CallsOf(L"Dialog");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"I:0", L"S:" + formPath, L"S:", L"S:title=false,width=300,height=200,winlevel=2",
+                                       L"I:20", L"I:20", L"I:-1", L"I:-1", L"&B:0", L"&I:0"}),
+            asked[0].args);
+
+  // Without the page: a window of its own, sized and levelled by the options.
+  host.On(L"Dialog");
+  EXPECT_EQ(0, handler->OnModelessDialog(&request));
+  HWND popup = FindPopup();
+  ASSERT_TRUE(popup);
+  EXPECT_NE((LONG)WS_CAPTION, GetWindowLongW(popup, GWL_STYLE) & WS_CAPTION);
+  EXPECT_TRUE(GetWindowLongW(popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  RECT client;
+  GetClientRect(popup, &client);
+  EXPECT_EQ(300, client.right);
+  EXPECT_EQ(200, client.bottom);
+  POINT inside = vqtest::ClientToScreenPt(popup, {150, 100});
+  EXPECT_EQ(HTCAPTION, SendMessageW(popup, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)));
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(GetWindow(popup, GW_CHILD));  // the form inside it
+  vqtest::CaptureWindowPng(popup, L"tests\\browserplugin_popup.png");
+  SendMessageW(popup, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(popup));
+
+  // Modal: the nested loop ends with the window; "Session=false" answers "True".
+  request.options.Set(L"closeflag=0,Session=false");
+  bool greyed = false;
+  vqtest::CallLater(300, [&] {
+    HWND w = FindPopup();
+    if (!w) return;
+    greyed = (GetMenuState(GetSystemMenu(w, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    PostMessageW(w, WM_CLOSE, 0, 0);
+  });
+  handler->OnModalDialog(&request);
+  EXPECT_TRUE(greyed);
+  EXPECT_STREQ(L"True", request.result.ToString().GetString());
+  EXPECT_EQ(nullptr, FindPopup());
+
+  // Modeless windows left open go with the main form.
+  request.options.Set(L"width=200,height=100");
+  EXPECT_EQ(0, handler->OnModelessDialog(&request));
+  ASSERT_TRUE(FindPopup());
+  host.Destroy(e);
+  EXPECT_EQ(nullptr, FindPopup());
+  s->Release();
+}
+
+// A member of an automation object by name, with at most one argument.
+HRESULT Member(IDispatch* d, const wchar_t* name, VARIANT* out, const VARIANT* arg = nullptr, WORD how = DISPATCH_PROPERTYGET) {
+  DISPID id = 0;
+  LPOLESTR n = const_cast<LPOLESTR>(name);
+  HRESULT hr = d->GetIDsOfNames(IID_NULL, &n, 1, 0, &id);
+  if (FAILED(hr)) return hr;
+  VARIANT a;
+  VariantInit(&a);
+  if (arg) VariantCopy(&a, const_cast<VARIANT*>(arg));
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS params = {arg ? &a : nullptr, how == DISPATCH_PROPERTYPUT ? &put : nullptr, arg ? 1u : 0u,
+                       how == DISPATCH_PROPERTYPUT ? 1u : 0u};
+  VariantInit(out);
+  hr = d->Invoke(id, IID_NULL, 0, how, &params, out, nullptr, nullptr);
+  VariantClear(&a);
+  return hr;
+}
+
+TEST_F(PluginTest, MenuEventsHandThePageAReadOnlyElement) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  Qz_XmlDOM doc;
+  ASSERT_TRUE(doc.LoadXML(L"<Menu Id=\"m\" Title=\"File\"><Item Id=\"open\"/><Item Id=\"exit\"/></Menu>"));
+  Qz_DOMElement* menu = doc.FindTagRecurs(L"Menu");
+  ASSERT_TRUE(menu);
+  IDispatch* kept = nullptr;
+  host.On(L"LoadMenu", [&](VARIANT* args, uint32_t count) {
+    ASSERT_EQ(1u, count);
+    ASSERT_EQ(VT_DISPATCH, args[0].vt);
+    kept = args[0].pdispVal;
+    kept->AddRef();
+  });
+  g->GetEventHandler()->OnLoadMenu(menu, Qz_WString(L""), Qz_WString(L""), Qz_WString(L""));
+  doc.LoadXML(L"<Other/>");  // the platform's element goes after the event
+  ASSERT_TRUE(kept);
+  VARIANT v, arg;
+  VariantInit(&arg);
+  ASSERT_EQ(S_OK, Member(kept, L"TagName", &v));
+  EXPECT_STREQ(L"Menu", v.bstrVal);
+  VariantClear(&v);
+  Member(kept, L"AttributeCount", &v);
+  EXPECT_EQ(2, v.lVal);
+  Member(kept, L"ElementCount", &v);
+  EXPECT_EQ(2, v.lVal);
+  arg.vt = VT_BSTR;
+  arg.bstrVal = SysAllocString(L"title");
+  Member(kept, L"NamedAttribute", &v, &arg);
+  EXPECT_STREQ(L"File", v.bstrVal);
+  VariantClear(&v);
+  VariantClear(&arg);
+  arg.vt = VT_I4;
+  arg.lVal = 5;
+  Member(kept, L"Attribute", &v, &arg);
+  EXPECT_STREQ(L"", v.bstrVal);
+  VariantClear(&v);
+  Member(kept, L"Element", &v, &arg);
+  EXPECT_EQ(VT_DISPATCH, v.vt);
+  EXPECT_EQ(nullptr, v.pdispVal);
+  arg.lVal = 1;
+  Member(kept, L"Element", &v, &arg);
+  ASSERT_TRUE(v.pdispVal);
+  VARIANT id;
+  VariantInit(&id);
+  arg.vt = VT_BSTR;
+  arg.bstrVal = SysAllocString(L"Id");
+  Member(v.pdispVal, L"NamedAttribute", &id, &arg);
+  EXPECT_STREQ(L"exit", id.bstrVal);
+  VariantClear(&id);
+  VariantClear(&v);
+  EXPECT_EQ((HRESULT)0x800A017C, Member(kept, L"TagName", &v, &arg, DISPATCH_PROPERTYPUT));
+  VariantClear(&arg);
+  kept->Release();
+  s->Release();
+}
+
+TEST_F(PluginTest, ARestartedInstanceIsListedOnceAndLeavesNoHandlerBehind) {
+  Qz_PlatformGlobalMng* mng = GetPlatformGlobalMng();
+  NpTestHost::Embed* a = host.NewEmbed(L"a", true);
+  NpTestHost::Embed* b = host.NewEmbed(L"b", true, {20, 20, 300, 300});
+  nsIVelquinXPlugin* sa = host.Scriptable(a);
+  nsIVelquinXPlugin* sb = host.Scriptable(b);
+  sa->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  sb->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  sa->Start();
+  sb->Start();
+  Qz_PlatformEventHandler* handlerB = mng->GetEventHandler();
+  sb->Start();  // a restart
+  sb->Start();
+  Qz_PlatformGlobal* g = mng->FindPlatformGlobal(FixtureStartXml().c_str());
+  EXPECT_EQ(handlerB, g->GetEventHandler());
+  host.Destroy(b);
+  // The instance left (a) is the handler now; b is nowhere any more.
+  Qz_PlatformEventHandler* handlerA = mng->GetEventHandler();
+  EXPECT_NE(handlerB, handlerA);
+  EXPECT_NE(nullptr, handlerA);
+  EXPECT_EQ(handlerA, g->GetEventHandler());
+  host.Destroy(a);
+  EXPECT_EQ(nullptr, mng->GetEventHandler());
+  EXPECT_NE(handlerA, g->GetEventHandler());
+  EXPECT_NE(handlerB, g->GetEventHandler());
+  sa->Release();
+  sb->Release();
+}
+
+TEST_F(PluginTest, FormSizeComesOncePerMoveEvenWhenThePageMovesAgain) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  host.calls.clear();
+  int depth = 0;
+  host.On(L"FormSize", [&](VARIANT*, uint32_t) {
+    if (depth++ == 0) host.SetWindow(e, {10, 10, 310, 210});  // the page's handler resizes the plug-in
+  });
+  host.SetWindow(e, {10, 10, 410, 310});
+  std::vector<PageCall> sizes = host.CallsOf(L"FormSize");
+  ASSERT_EQ(1u, sizes.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"O:", L"I:400", L"I:300"}), sizes[0].args);
+  RECT r;
+  GetClientRect(e->hwnd, &r);
+  EXPECT_EQ(400, r.right);  // the outer move comes last
+}
+
+TEST_F(PluginTest, AlertTextsAreCutAt4096) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  for (size_t length : {(size_t)4096, (size_t)4097}) {
+    std::wstring shown;
+    vqtest::CallLater(300, [&] {
+      HWND box = FindWindowW(L"#32770", nullptr);
+      if (!box) return;
+      for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        std::wstring text(GetWindowTextLengthW(c) + 1, L'\0');
+        text.resize(GetWindowTextW(c, &text[0], (int)text.size()));
+        if (text.size() > shown.size()) shown = text;
+      }
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    g->GetEventHandler()->OnAlert(Qz_WString(std::wstring(length, L'x').c_str()));
+    std::wstring expected = std::wstring(4096, L'x') + (length > 4096 ? L"..." : L"");
+    EXPECT_EQ(expected.size(), shown.size()) << length;
+    EXPECT_TRUE(expected == shown) << length;
+  }
+  s->Release();
+}
+
+TEST_F(PluginTest, ThePluginsFolderGoesInFrontOfPathOnce) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  s->Start();
+  wchar_t module[MAX_PATH];
+  GetModuleFileNameW(GetModuleHandleW(L"npVelquinX320U.dll"), module, MAX_PATH);
+  std::wstring folder(module);
+  folder = folder.substr(0, folder.find_last_of(L'\\') + 1);
+  wchar_t path[32768];
+  GetEnvironmentVariableW(L"PATH", path, 32768);
+  std::wstring p(path);
+  EXPECT_EQ(0u, p.find(folder));
+  EXPECT_EQ(std::wstring::npos, p.find(folder, 1));
+  s->Release();
+}
+
+TEST_F(PluginTest, OnlyTheRuntimesOwnStagedModulesAreMoved) {
+  host.NewEmbed(L"vq", true);  // the first window of the process prepares it
+  std::wstring stage = TempFolder(L"vqstage");
+  EXPECT_EQ("MZ", ReadFileText(SystemFolder() + L"QzHttpLib320U.dll").substr(0, 2));
+  EXPECT_EQ("(none)", ReadFileText(stage + L"_QzHttpLib320U.dll"));
+  // A staged file that is no module of this machine stays where it is.
+  EXPECT_EQ("(none)", ReadFileText(SystemFolder() + L"QzBaseLib320U.dll"));
+  EXPECT_EQ("MZ but no module", ReadFileText(stage + L"_QzBaseLib320U.dll"));
+  DeleteFileW((SystemFolder() + L"QzHttpLib320U.dll").c_str());
+  EXPECT_EQ("(none)", ReadFileText(SystemFolder() + L"evil.dll"));
+  EXPECT_EQ("planted", ReadFileText(stage + L"_evil.dll"));
+  EXPECT_EQ("not staged", ReadFileText(stage + L"b.dll"));
+  std::wstring list = L"?";
+  wchar_t buf[512] = {};
+  DWORD size = sizeof(buf);
+  if (RegGetValueW(HKEY_CURRENT_USER, kRuntimeKey, L"RenameLists", RRF_RT_REG_SZ, nullptr, buf, &size) == ERROR_SUCCESS)
+    list = buf;
+  EXPECT_EQ(L"", list);
+}
+
+}  // namespace
