@@ -33,8 +33,17 @@ CString HostSvn(const CString& arguments, LPCWSTR user, LPCWSTR password) {
   options.inputLength = (int)input.size();
   CString line = ScmQuoteArg(SvnExePath()) + L" " + arguments +
                  L" --non-interactive --no-auth-cache --username " + user + L" --password-from-stdin";
+  // A query that did not end well is asked again: on a loaded machine the
+  // host's svn now and then ends without an answer. Commands that change the
+  // repository run once.
+  CString verb = arguments.SpanExcluding(L" ");
+  const BOOL query = verb == L"info" || verb == L"list" || verb == L"log" || verb == L"status";
   CString output;
-  ScmRunCommand(line, nullptr, &output, nullptr, 0, options, nullptr);
+  for (int attempt = 0; attempt < (query ? 3 : 1); ++attempt) {
+    ScmRunResult result;
+    ScmRunCommand(line, nullptr, &output, nullptr, 0, options, &result);
+    if (result.ended && result.exitCode == 0 && !output.IsEmpty()) break;
+  }
   return output;
 }
 
