@@ -1,0 +1,130 @@
+// VqSimulator320U.exe: runs a designed application in a frame of its own,
+// started by the designer (Launch Project) or by the debugger link (-D).
+#include <mfclayer.h>
+#include <winsock2.h>
+
+#include <qz/QzPlatformUtil.h>
+
+#include "MainFrm.h"
+#include "QzParseCommand.h"
+#include "SimulatorStartup.h"
+
+namespace {
+
+const wchar_t kKeyRoot[] = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U\\";
+
+// A value under the runtime's key root joined with sub as text (a number as
+// its decimal text); 1 when it was read.
+int ReadAppValue(const std::wstring& sub, LPCWSTR name, std::wstring& out) {
+  out.clear();
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, (kKeyRoot + sub).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  DWORD type = 0, size = 0;
+  int read = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+    std::vector<BYTE> data(size + sizeof(wchar_t), 0);
+    if (RegQueryValueExW(key, name, nullptr, &type, data.data(), &size) == ERROR_SUCCESS) {
+      if (type == REG_SZ || type == REG_EXPAND_SZ) out = (const wchar_t*)data.data();
+      else if (type == REG_DWORD) out = std::to_wstring((int)*(const DWORD*)data.data());
+      read = 1;
+    }
+  }
+  RegCloseKey(key);
+  return read;
+}
+
+// The switch text, else the identity's registry value, else the default.
+std::wstring PlacementText(const std::wstring& given, const std::wstring& identity, LPCWSTR name, LPCWSTR def,
+                           bool maxAllowed) {
+  if (!given.empty()) return given;
+  std::wstring value;
+  if (!ReadAppValue(identity, name, value)) return def;
+  if (maxAllowed && _wcsicmp(value.c_str(), L"MAX") == 0) return L"MAX";
+  return std::to_wstring(_wtoi(value.c_str()));
+}
+
+SimulatorPlacement ComputeWindowPlacement(const QzParseCommand& c, const std::wstring& identity) {
+  SimulatorPlacementInput in;
+  in.wd = PlacementText(c.Wd, identity, L"Width", L"1024", true);
+  in.ht = PlacementText(c.Ht, identity, L"Height", L"768", true);
+  in.lf = PlacementText(c.Lf, identity, L"Left", L"-1", false);
+  in.tp = PlacementText(c.Tp, identity, L"Top", L"-1", false);
+  MONITORINFO mi = {sizeof mi};
+  if (GetMonitorInfoW(MonitorFromWindow(GetParent(GetDesktopWindow()), MONITOR_DEFAULTTONEAREST), &mi)) {
+    in.work = mi.rcWork;
+    in.monitor = mi.rcMonitor;
+  }
+  GetCurrentClientAreaAdjust(1, 1, 1, &in.ax, &in.ay, nullptr);
+  return SimulatorComputePlacement(in);
+}
+
+}  // namespace
+
+class CVelquinSApp : public CWinApp, public QzParseCommand {
+ public:
+  CVelquinSApp() : CWinApp(L"VqSimulator320U") {}
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+
+ private:
+  BOOL m_sockets = FALSE, m_com = FALSE;
+};
+
+BOOL CVelquinSApp::InitInstance() {
+  WSADATA wsa;
+  if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return FALSE;
+  m_sockets = TRUE;
+  AfxEnableControlContainer();
+  if (FAILED(CoInitialize(nullptr))) return FALSE;
+  m_com = TRUE;
+  SetRegistryKey(L"Orvantek");
+  Parse(GetCommandLineW());
+  if (LineTooLong()) {
+    ::MessageBoxW(nullptr, L"The command line is longer than 519 characters.", L"ERROR", MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  STARTUPINFOW si = {sizeof si};
+  GetStartupInfoW(&si);
+  if (!(si.dwFlags & STARTF_USESIZE)) si.dwXSize = si.dwYSize = 0;
+  if (!(si.dwFlags & STARTF_USEPOSITION)) si.dwX = si.dwY = 0;
+  SimulatorKey key = SimulatorSplitKey(K);
+  K = key.key;
+  const std::wstring identity = SimulatorIdentity(sk, K);
+
+  SimulatorSettings settings;
+  settings.placement.x = si.dwX, settings.placement.y = si.dwY;
+  settings.placement.cx = si.dwXSize, settings.placement.cy = si.dwYSize;
+  if (!si.dwXSize && !si.dwYSize) settings.placement = ComputeWindowPlacement(*this, identity);
+
+  // The launching window hears of the start before the Start XML is looked for.
+  SimulatorSendStarted(key.notify);
+  std::wstring startXml = X;
+  if (startXml.empty() && (!ReadAppValue(K, L"StartXML", startXml) || startXml.empty())) {
+    ::MessageBoxW(::GetActiveWindow(), L"Failed to find StartXML Information!", L"ERROR", MB_OK);
+    return FALSE;
+  }
+  settings.key = K.c_str();
+  settings.startXml = startXml.c_str();
+  settings.form = I.c_str();
+  settings.component = C.c_str();
+  settings.env = EV.c_str();
+  settings.debug = D.c_str();
+  settings.traceTarget = Q.c_str();
+  CMainFrame* frame = new CMainFrame(settings);
+  m_pMainWnd = frame;
+  if (!frame->Start()) {
+    m_pMainWnd = nullptr;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int CVelquinSApp::ExitInstance() {
+  m_pMainWnd = nullptr;
+  int code = CWinApp::ExitInstance();
+  if (m_com) CoUninitialize();
+  if (m_sockets) WSACleanup();
+  return code;
+}
+
+CVelquinSApp theApp;

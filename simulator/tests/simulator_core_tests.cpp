@@ -1,0 +1,247 @@
+// The simulator's command line, its trace records and its start-up rules,
+// each as a table of cases.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "QzParseCommand.h"
+#include "SimulatorStartup.h"
+#include "SimulatorTrace.h"
+
+namespace {
+
+struct LineCase {
+  const wchar_t* line;
+  const wchar_t *k, *x, *i, *q;
+};
+
+const LineCase kLines[] = {
+    // The designer's line: quoted program, lower-case switches, a quoted path with a blank.
+    {L"\"C:\\Velquin\\VqSimulator320U.EXE\" -k MyApp -x \"C:\\my apps\\start.xml\" -Wd 800 -Ht 600  -Q 1234",
+     L"MyApp", L"C:\\my apps\\start.xml", L"", L"1234"},
+    // Upper case, the debugger's -D first.
+    {L"VqSimulator320U.exe -D QzEvt1f_2:99 -K App -X a.xml -I Main::orders", L"App", L"a.xml", L"Main::orders", L""},
+    // A last switch without a value is left out.
+    {L"sim.exe -X a.xml -K", L"", L"a.xml", L"", L""},
+    // An unknown pair is skipped whole.
+    {L"sim.exe -Foo 1 -X a.xml", L"", L"a.xml", L"", L""},
+    // The later of two pairs wins, without regard to case.
+    {L"sim.exe -x a.xml -X b.xml", L"", L"b.xml", L"", L""},
+    // No known switch: the positional form.
+    {L"\"C:\\p\\VqSimulator320U.exe\" k1 start.xml", L"k1", L"start.xml", L"", L""},
+    // Without a program name the first token is a switch, so the pairs
+    // shift; with no pair known the line is read positionally.
+    {L"-K App -X a.xml", L"App", L"a.xml", L"", L""},
+    {L"prog -K App -X a.xml", L"prog", L"-K", L"App", L""},
+    // An apostrophe opens a run that goes on across blanks.
+    {L"sim.exe -X it's -X a.xml", L"", L"its -X a.xml", L"", L""},
+    // Inside double quotes an apostrophe is an ordinary character.
+    {L"sim.exe -X \"it's a.xml\"", L"", L"it's a.xml", L"", L""},
+    // A double quote ends a single-quoted run.
+    {L"sim.exe -X 'a b\" c", L"", L"a b", L"", L""},
+    // Two blanks make no empty token.
+    {L"sim.exe  -K   App  -Q  7", L"App", L"", L"", L"7"},
+    // Tabs are no separators.
+    {L"sim.exe -K a\tb", L"a\tb", L"", L"", L""},
+    // -K with a window.
+    {L"sim.exe -K app;12345", L"app;12345", L"", L"", L""},
+};
+
+TEST(SimulatorCommandLine, SwitchPairsQuotesAndPositionalForm) {
+  for (const LineCase& c : kLines) {
+    QzParseCommand p;
+    EXPECT_EQ(1, p.Parse(c.line));
+    SCOPED_TRACE(std::string(c.line, c.line + wcslen(c.line)));
+    EXPECT_EQ(c.k, p.K);
+    EXPECT_EQ(c.x, p.X);
+    EXPECT_EQ(c.i, p.I);
+    EXPECT_EQ(c.q, p.Q);
+  }
+}
+
+TEST(SimulatorCommandLine, EverySwitchReachesItsField) {
+  QzParseCommand p;
+  ASSERT_EQ(1, p.ParseSwitches(L"x.exe -K k -X x -I i -S s -C c -G g -LF lf -tp tp -wD wd -HT ht -SC sc -SK sk "
+                                L"-d d -ev ev -q q"));
+  const std::wstring got[] = {p.K, p.X, p.I, p.S, p.C, p.G, p.Lf, p.Tp, p.Wd, p.Ht, p.sc, p.sk, p.D, p.EV, p.Q};
+  const wchar_t* want[] = {L"k", L"x", L"i", L"s", L"c", L"g", L"lf", L"tp", L"wd", L"ht", L"sc", L"sk", L"d", L"ev",
+                           L"q"};
+  for (size_t n = 0; n < 15; ++n) EXPECT_EQ(want[n], got[n]) << n;
+  EXPECT_EQ(15, p.m_pairCount);  // 31 tokens with the program name
+  EXPECT_TRUE(p.MainICon.empty() && p.SubICon.empty());
+}
+
+TEST(SimulatorCommandLine, LimitsOfLineAndTokens) {
+  // 519 characters are read; one more and nothing is.
+  std::wstring line = L"s.exe -X ";
+  line += std::wstring(QzParseCommand::kMaxLineChars - line.size(), L'a');
+  QzParseCommand fits;
+  fits.Parse(line.c_str());
+  EXPECT_FALSE(fits.LineTooLong());
+  EXPECT_EQ(QzParseCommand::kMaxLineChars - 9u, fits.X.size());
+  QzParseCommand over;
+  over.Parse((line + L"a").c_str());
+  EXPECT_TRUE(over.LineTooLong());
+  EXPECT_TRUE(over.X.empty());
+  // Tokens past the 256th are not read.
+  std::wstring many = L"s.exe";
+  for (int n = 0; n < 127; ++n) many += L" -a b";
+  QzParseCommand tokens;
+  tokens.ParseSwitches((many + L" -K z").c_str());  // -K is token 256 and its value 257
+  EXPECT_TRUE(tokens.K.empty());
+  EXPECT_EQ(128, tokens.m_pairCount);
+  QzParseCommand empty;
+  EXPECT_EQ(1, empty.Parse(L""));
+  EXPECT_EQ(0, empty.ParseSwitches(L"   "));
+}
+
+TEST(SimulatorCommandLine, TokensOneByOne) {
+  QzParseCommand p;
+  std::vector<std::wstring> tokens;
+  std::wstring t;
+  for (int more = p.NextToken(L"a  \"b c\" 'd e' f", t); more; t.clear(), more = p.NextToken(nullptr, t))
+    tokens.push_back(t);
+  const std::vector<std::wstring> want = {L"a", L"", L"b c", L"d e", L"f"};
+  EXPECT_EQ(want, tokens);
+}
+
+// ---------------------------------------------------------------------------
+// Trace records
+
+DWORD DwordAt(const std::vector<BYTE>& b, size_t at) {
+  DWORD v;
+  memcpy(&v, &b[at], 4);
+  return v;
+}
+std::wstring UnitsAt(const std::vector<BYTE>& b, size_t at, size_t max) {
+  std::wstring s;
+  for (size_t n = 0; n < max; ++n) {
+    wchar_t c;
+    memcpy(&c, &b[at + 2 * n], 2);
+    if (!c) break;
+    s += c;
+  }
+  return s;
+}
+
+struct SplitCase {
+  size_t length;
+  std::vector<ULONG_PTR> codes;
+  std::vector<DWORD> counts;
+};
+
+TEST(SimulatorTrace, TextsAreSplitIntoPartsOf2048) {
+  const SplitCase cases[] = {
+      {0, {}, {}},
+      {1, {102}, {4}},
+      {2048, {102}, {4098}},
+      {2049, {103, 102}, {4096, 4}},
+      {4096, {103, 103, 102}, {4096, 4096, 2}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::wstring text;
+    for (size_t n = 0; n < c.length; ++n) text += (wchar_t)(L'a' + n % 26);
+    std::vector<SimulatorTraceRecord> records = SimulatorTraceRecords(42, L"App", text);
+    ASSERT_EQ(c.codes.size(), records.size());
+    std::wstring joined;
+    for (size_t r = 0; r < records.size(); ++r) {
+      const std::vector<BYTE>& b = records[r].bytes;
+      ASSERT_EQ(4628u, b.size());
+      EXPECT_EQ(c.codes[r], records[r].code);
+      EXPECT_EQ(c.counts[r], DwordAt(b, 528));
+      EXPECT_EQ(42u, DwordAt(b, 0));
+      EXPECT_EQ(8u, DwordAt(b, 4));
+      EXPECT_EQ(L"App", UnitsAt(b, 8, 260));
+      joined += UnitsAt(b, 532, 2048);
+    }
+    EXPECT_EQ(text, joined);
+  }
+}
+
+TEST(SimulatorTrace, ALongTitleFillsItsFieldAndCountsWhole) {
+  std::wstring title(300, L'T');
+  std::vector<SimulatorTraceRecord> records = SimulatorTraceRecords(1, title, L"x");
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(602u, DwordAt(records[0].bytes, 4));
+  EXPECT_EQ(std::wstring(260, L'T'), UnitsAt(records[0].bytes, 8, 260));
+  EXPECT_EQ(0, records[0].bytes[527]);  // nothing of the title spills into the count
+  EXPECT_EQ(4u, DwordAt(records[0].bytes, 528));
+}
+
+TEST(SimulatorTrace, NothingGoesToANumberThatIsNoWindow) {
+  EXPECT_EQ(0, SimulatorSendTrace(nullptr, nullptr, L"App", L"text"));
+  EXPECT_EQ(0, SimulatorSendTrace((HWND)(INT_PTR)0x7ffffff0, nullptr, L"App", L"text"));
+  EXPECT_EQ(0, SimulatorSendStarted((HWND)(INT_PTR)12345));
+}
+
+TEST(SimulatorTrace, ErrorsAreLookedUpByTheirHexCode) {
+  const std::vector<std::pair<std::wstring, std::wstring>> table = {
+      {L"0x1f", L"thirty-one"}, {L"0xFF", L""}, {L"0xFFFFFFFF", L"minus one"}};
+  struct Case {
+    long code;
+    const wchar_t* want;
+  } cases[] = {{31, L"thirty-one"}, {255, L"own"}, {-1, L"minus one"}, {0, L"own"}};
+  for (const Case& c : cases) EXPECT_EQ(c.want, SimulatorErrorText(c.code, L"own", table)) << c.code;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+TEST(SimulatorStartup, KeyAndStartedWindow) {
+  struct Case {
+    const wchar_t *k, *key;
+    INT_PTR notify;
+  } cases[] = {{L"app;12345", L"app", 12345}, {L";12345", L";12345", 0}, {L"", L"Demo", 0},
+               {L"a;b;3", L"a", 0},          {L"app;", L"app", 0}};
+  for (const Case& c : cases) {
+    SimulatorKey k = SimulatorSplitKey(c.k);
+    EXPECT_EQ(c.key, k.key) << c.k;
+    EXPECT_EQ(c.notify, (INT_PTR)k.notify) << c.k;
+  }
+}
+
+TEST(SimulatorStartup, IdentityJoinsTheDecodedSkAndTheKey) {
+  EXPECT_EQ(L"abc_k", SimulatorIdentity(L"YQBiAGMA", L"k"));  // UTF-16LE "abc"
+  EXPECT_EQ(L"k", SimulatorIdentity(L"", L"k"));
+  EXPECT_EQ(L"k", SimulatorIdentity(L"not base64!", L"k"));
+}
+
+TEST(SimulatorStartup, Placement) {
+  const RECT work = {0, 0, 1280, 1000}, monitor = {0, 0, 1280, 1024}, full = {0, 0, 1280, 1000};
+  struct Case {
+    const wchar_t *wd, *ht, *lf, *tp;
+    RECT monitor;
+    DWORD x, y, cx, cy;
+  } cases[] = {
+      {L"800", L"600", L"-1", L"-1", monitor, 238, 194, 804, 611},
+      {L"800", L"600", L"10", L"20", monitor, 10, 20, 804, 611},
+      {L"0", L"600", L"-1", L"-1", monitor, 0, 0, 0, 0},
+      {L"MAX", L"600", L"-1", L"-1", monitor, 0, 0, 9999, 9999},
+      {L"max", L"max", L"-1", L"-1", monitor, 0, 0, 9999, 9999},
+      // A negative size: the work area, or maximised when the work area reaches the monitor's right edge.
+      {L"-5", L"600", L"-1", L"-1", full, 0, 0, 9999, 9999},
+  };
+  for (const Case& c : cases) {
+    SimulatorPlacementInput in;
+    in.wd = c.wd, in.ht = c.ht, in.lf = c.lf, in.tp = c.tp;
+    in.work = work, in.monitor = c.monitor, in.ax = 16, in.ay = 80;
+    SimulatorPlacement p = SimulatorComputePlacement(in);
+    SCOPED_TRACE(std::string(c.wd, c.wd + wcslen(c.wd)));
+    EXPECT_EQ(c.cx, p.cx);
+    EXPECT_EQ(c.cy, p.cy);
+    EXPECT_EQ(c.x, p.x);
+    EXPECT_EQ(c.y, p.y);
+  }
+  SimulatorPlacementInput narrow;
+  narrow.wd = L"-5", narrow.ht = L"1", narrow.lf = narrow.tp = L"-1";
+  narrow.work = {0, 0, 1200, 900};
+  narrow.monitor = {0, 0, 1280, 1024};
+  SimulatorPlacement p = SimulatorComputePlacement(narrow);
+  EXPECT_EQ(1200u, p.cx);
+  EXPECT_EQ(900u, p.cy);
+}
+
+}  // namespace

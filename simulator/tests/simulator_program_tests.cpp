@@ -1,0 +1,336 @@
+// VqSimulator320U.exe as the designer and the debugger start it: the test's
+// window stands for the designer's main frame (the started message and the
+// trace records come to it), the fixture project is run in the frame, and
+// text sent to the frame comes back through the application's trace.
+#include <gtest/gtest.h>
+#include <mfclayer.h>
+#include <VqTestSupport.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SimulatorTrace.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp(L"SimulatorProgramTests") {}
+};
+CTestApp theApp;
+
+std::wstring TestFolder() {
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring s(exe);
+  return s.substr(0, s.find_last_of(L'\\') + 1);
+}
+std::wstring ProgramFolder() {
+  std::wstring t = TestFolder();
+  t.pop_back();
+  return t.substr(0, t.find_last_of(L'\\') + 1);
+}
+
+// What came to the stand-in designer window, in order.
+struct Received {
+  enum Kind { kStarted, kTrace } kind;
+  ULONG_PTR code = 0;
+  HWND sender = nullptr;
+  std::vector<BYTE> bytes;
+  DWORD tick = 0;
+};
+std::vector<Received> g_received;
+
+LRESULT CALLBACK SinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER + 3) {
+    Received r;
+    r.kind = Received::kStarted;
+    r.code = wp;
+    r.tick = GetTickCount();
+    g_received.push_back(r);
+    return 0;
+  }
+  if (msg == WM_COPYDATA) {
+    const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
+    Received r;
+    r.kind = Received::kTrace;
+    r.code = cds->dwData;
+    r.sender = (HWND)wp;
+    r.bytes.assign((const BYTE*)cds->lpData, (const BYTE*)cds->lpData + cds->cbData);
+    r.tick = GetTickCount();
+    g_received.push_back(r);
+    return TRUE;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+HWND MakeSink() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = SinkProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"SimulatorTestSink";
+  RegisterClassW(&wc);
+  return CreateWindowW(L"SimulatorTestSink", L"sink", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                       wc.hInstance, nullptr);
+}
+
+std::wstring TextOf(const Received& r) {
+  std::wstring s;
+  for (size_t n = 0; n < 2048; ++n) {
+    wchar_t c;
+    memcpy(&c, &r.bytes[532 + 2 * n], 2);
+    if (!c) break;
+    s += c;
+  }
+  return s;
+}
+DWORD DwordOf(const Received& r, size_t at) {
+  DWORD v;
+  memcpy(&v, &r.bytes[at], 4);
+  return v;
+}
+
+// The texts the trace records carried, parts joined.
+std::vector<std::wstring> TraceTexts() {
+  std::vector<std::wstring> texts;
+  std::wstring pending;
+  for (const Received& r : g_received) {
+    if (r.kind != Received::kTrace || r.bytes.size() != 4628) continue;
+    pending += TextOf(r);
+    if (r.code == TraceCopyDataEnd) texts.push_back(pending), pending.clear();
+  }
+  return texts;
+}
+
+struct Found {
+  DWORD pid;
+  std::wstring caption, className;
+  HWND hwnd = nullptr;
+};
+HWND TopWindowOf(DWORD pid, const std::wstring& caption, const std::wstring& className = L"") {
+  Found f{pid, caption, className};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        Found* f = (Found*)lp;
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != f->pid || !IsWindowVisible(w)) return TRUE;
+        if (!f->caption.empty() && vqtest::WindowText(w) != f->caption) return TRUE;
+        if (!f->className.empty() && vqtest::ClassOf(w) != f->className) return TRUE;
+        f->hwnd = w;
+        return FALSE;
+      },
+      (LPARAM)&f);
+  return f.hwnd;
+}
+HWND WaitTop(DWORD pid, const std::wstring& caption, const std::wstring& cls = L"", DWORD ms = 20000) {
+  HWND w = nullptr;
+  vqtest::PumpUntil([&] { return (w = TopWindowOf(pid, caption, cls)) != nullptr; }, ms);
+  return w;
+}
+HWND ChildByText(HWND parent, const std::wstring& text) {
+  struct Q {
+    std::wstring text;
+    HWND hwnd;
+  } q{text, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM lp) -> BOOL {
+        Q* q = (Q*)lp;
+        if (vqtest::WindowText(w) != q->text) return TRUE;
+        q->hwnd = w;
+        return FALSE;
+      },
+      (LPARAM)&q);
+  return q.hwnd;
+}
+std::wstring AllText(HWND box) {
+  std::wstring text;
+  EnumChildWindows(
+      box,
+      [](HWND w, LPARAM lp) -> BOOL {
+        *(std::wstring*)lp += vqtest::WindowText(w) + L"\n";
+        return TRUE;
+      },
+      (LPARAM)&text);
+  return text;
+}
+
+class Simulator {
+ public:
+  explicit Simulator(const std::wstring& commandLine) {
+    std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
+    std::wstring line = L"\"" + path + L"\" " + commandLine;
+    STARTUPINFOW si{sizeof(si)};
+    std::vector<wchar_t> buf(line.begin(), line.end());
+    buf.push_back(0);
+    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
+                             &si, &pi) != 0;
+  }
+  ~Simulator() {
+    if (!started) return;
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  bool Ended(DWORD ms = 15000) {
+    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
+  }
+  DWORD ExitCode() {
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    return code;
+  }
+  bool started = false;
+  PROCESS_INFORMATION pi{};
+};
+
+std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
+
+// A copy of the fixture project whose application traces what it is sent.
+std::wstring TracingProject() {
+  fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  fs::path to = fs::path(tmp) / (L"simulator_project_" + std::to_wstring(GetCurrentProcessId()));
+  std::error_code ec;
+  fs::remove_all(to, ec);
+  fs::copy(from, to, fs::copy_options::recursive, ec);
+  fs::path start = to / L"start.xml";
+  std::ifstream in(start, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string s = text.str();
+  const std::string anchor = "function App_OnClosing";
+  size_t at = s.find(anchor);
+  if (at == std::string::npos) return L"";
+  s.insert(at, "function App_OnCopyData(strText, nLen) {\n\ttrace(strText);\n}\n");
+  std::ofstream out(start, std::ios::binary | std::ios::trunc);
+  out << s;
+  return start.wstring();
+}
+
+class SimulatorProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_received.clear();
+    m_sink = MakeSink();
+    ASSERT_NE(m_sink, nullptr);
+  }
+  void TearDown() override { DestroyWindow(m_sink); }
+  HWND m_sink = nullptr;
+};
+
+}  // namespace
+
+// The designer's line (lower-case switches, -Q its window): the start form
+// runs with its components, the started message and the trace come to the
+// launching window, and closing the frame ends the simulator.
+TEST_F(SimulatorProgram, RunsTheFixtureProjectAndSendsItsTrace) {
+  std::wstring start = TracingProject();
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture;" + Handle(m_sink) + L" -x \"" + start + L"\" -Wd 800 -Ht 600  -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr) << "no frame titled with the application's Title";
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000))
+      << "the start form's OnLoad handler did not run";
+  EXPECT_NE(ChildByText(frame, L"OK"), nullptr);
+  ASSERT_FALSE(g_received.empty());
+  EXPECT_EQ(Received::kStarted, g_received[0].kind);
+  EXPECT_EQ(1u, g_received[0].code);
+  EXPECT_EQ(1, std::count_if(g_received.begin(), g_received.end(),
+                             [](const Received& r) { return r.kind == Received::kStarted; }));
+
+  // Texts sent to the frame come back as the application's trace, split
+  // into parts of 2048 characters.
+  g_received.clear();
+  const size_t lengths[] = {1, 2048, 2049, 4096};
+  for (size_t length : lengths) {
+    std::wstring text;
+    for (size_t n = 0; n < length; ++n) text += (wchar_t)(L'A' + n % 26);
+    COPYDATASTRUCT cds = {7, (DWORD)(text.size() * sizeof(wchar_t)), (void*)text.c_str()};
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(frame, WM_COPYDATA, (WPARAM)m_sink, (LPARAM)&cds, SMTO_ABORTIFHUNG, 10000,
+                                    &answer));
+    vqtest::PumpFor(100);
+  }
+  ASSERT_TRUE(vqtest::PumpUntil([] { return TraceTexts().size() >= 4; }, 10000)) << TraceTexts().size();
+  std::vector<ULONG_PTR> codes;
+  std::vector<DWORD> counts;
+  for (const Received& r : g_received) {
+    ASSERT_EQ(Received::kTrace, r.kind);
+    ASSERT_EQ(4628u, r.bytes.size());
+    codes.push_back(r.code);
+    counts.push_back(DwordOf(r, 528));
+    EXPECT_EQ(sim.pi.dwProcessId, DwordOf(r, 0));
+    EXPECT_EQ(2u * 7 + 2, DwordOf(r, 4));  // "Fixture"
+    // The frame names itself as the sender: the designer takes trace only
+    // from windows of the processes it started.
+    DWORD owner = 0;
+    GetWindowThreadProcessId(r.sender, &owner);
+    EXPECT_EQ(sim.pi.dwProcessId, owner);
+  }
+  EXPECT_EQ((std::vector<ULONG_PTR>{102, 102, 103, 102, 103, 103, 102}), codes);
+  EXPECT_EQ((std::vector<DWORD>{4, 4098, 4096, 4, 4096, 4096, 2}), counts);
+  std::vector<std::wstring> texts = TraceTexts();
+  ASSERT_EQ(4u, texts.size());
+  for (size_t n = 0; n < 4; ++n) EXPECT_EQ(lengths[n], texts[n].size());
+
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_fixture.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+}
+
+// Without -X and without a StartXML value under the key, the error box
+// comes after the started message; OK ends the simulator.
+TEST_F(SimulatorProgram, WithoutAStartXmlTheErrorFollowsTheStartedMessage) {
+  Simulator sim(L"-K NoSuchApplication;" + Handle(m_sink) + L" -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND box = WaitTop(sim.pi.dwProcessId, L"ERROR", L"#32770");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(std::wstring::npos, AllText(box).find(L"Failed to find StartXML Information!"));
+  ASSERT_EQ(1u, g_received.size()) << "the started message comes before the box";
+  EXPECT_EQ(Received::kStarted, g_received[0].kind);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(box, TestFolder() + L"simulator_no_startxml.png"));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, TraceTexts().size());
+}
+
+// Numbers that name no window get nothing, and the simulator runs on.
+TEST_F(SimulatorProgram, WindowNumbersThatAreNoWindowsAreLeftAlone) {
+  std::wstring start = TracingProject();
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-K Fixture;2147483000 -X \"" + start + L"\" -Q 2147483001");
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  std::wstring text = L"to nobody";
+  COPYDATASTRUCT cds = {0, (DWORD)(text.size() * 2), (void*)text.c_str()};
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(frame, WM_COPYDATA, 0, (LPARAM)&cds, SMTO_ABORTIFHUNG, 10000, &answer));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+  EXPECT_TRUE(g_received.empty());
+}
+
+// A line longer than the simulator reads is refused with a message.
+TEST_F(SimulatorProgram, ALineTooLongIsRefused) {
+  Simulator sim(L"-K Fixture -X \"" + std::wstring(600, L'a') + L".xml\"");
+  ASSERT_TRUE(sim.started);
+  HWND box = WaitTop(sim.pi.dwProcessId, L"ERROR", L"#32770");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(std::wstring::npos, AllText(box).find(L"longer than 519"));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(sim.Ended());
+}
