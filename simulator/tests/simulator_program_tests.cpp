@@ -14,6 +14,8 @@
 
 #include "SimulatorTrace.h"
 
+#include <QzDebugLib.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -333,4 +335,57 @@ TEST_F(SimulatorProgram, ALineTooLongIsRefused) {
   EXPECT_NE(std::wstring::npos, AllText(box).find(L"longer than 519"));
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(sim.Ended());
+}
+
+namespace {
+
+// The designer's side of a debug run: the link that starts the simulator
+// with "-D" and hears its start, its output and its end.
+class DebugLink : public Qz_DebugControl {
+ public:
+  int OnDebugStart() override { return ++starts, 0; }
+  void OnDebugOutput(const Qz_WString& text) override { outputs.push_back(text.GetString()); }
+  void OnDebugStop(const Qz_WString&, int) override {}
+  void OnDebugEnd() override { ++ends; }
+  int starts = 0, ends = 0;
+  std::vector<std::wstring> outputs;
+};
+
+}  // namespace
+
+// A debug run: the debugger link starts the simulator with "-D" first; the
+// application's trace goes to the link, not to the -Q window, and closing
+// the frame ends the run.
+TEST_F(SimulatorProgram, UnderTheDebuggerTheTraceGoesToTheLink) {
+  std::wstring start = TracingProject();
+  ASSERT_FALSE(start.empty());
+  DebugLink link;
+  ASSERT_TRUE(link.InitControl(L"Nxd_DebugCtrl", L""));
+  ASSERT_TRUE(link.CreateDebugProcess((ProgramFolder() + L"VqSimulator320U.exe").c_str(),
+                                      (L"-k Fixture -x \"" + start + L"\" -Q " + Handle(m_sink)).c_str()));
+  EXPECT_EQ(0, std::wstring(link.GetStartParams()).find(L"-D "));
+  HWND frame = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+          DWORD owner = 0;
+          GetWindowThreadProcessId(w, &owner);
+          if (owner == GetCurrentProcessId() || !IsWindowVisible(w) || vqtest::WindowText(w) != L"Fixture") return TRUE;
+          *(HWND*)lp = w;
+          return FALSE;
+        },
+        (LPARAM)&frame);
+    return frame != nullptr;
+  }, 20000));
+  EXPECT_EQ(1, link.starts);
+  std::wstring text = L"to the debugger";
+  COPYDATASTRUCT cds = {0, (DWORD)(text.size() * 2), (void*)text.c_str()};
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(frame, WM_COPYDATA, 0, (LPARAM)&cds, SMTO_ABORTIFHUNG, 10000, &answer));
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    return std::find(link.outputs.begin(), link.outputs.end(), text) != link.outputs.end();
+  }, 10000));
+  EXPECT_EQ(0u, TraceTexts().size()) << "nothing goes to the -Q window while the debugger has the run";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return link.ends > 0; }, 15000));
 }
