@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "QzParseCommand.h"
+#include "QzStartRecords.h"
 #include "SimulatorStartup.h"
 #include "SimulatorTrace.h"
 
@@ -242,6 +244,141 @@ TEST(SimulatorStartup, Placement) {
   SimulatorPlacement p = SimulatorComputePlacement(narrow);
   EXPECT_EQ(1200u, p.cx);
   EXPECT_EQ(900u, p.cy);
+}
+
+// ---------------------------------------------------------------------------
+// Start definition records
+
+QzAttributeReader Attributes(std::map<std::wstring, std::wstring> values) {
+  return [values](const wchar_t* name) {
+    auto at = values.find(name);
+    return at == values.end() ? std::wstring() : at->second;
+  };
+}
+
+TEST(SimulatorRecords, FormsTakeTheirOwnPlaceOrTheFormsElements) {
+  QzFormDefaults defaults;
+  defaults.Left = 5, defaults.Top = 6, defaults.Right = 7, defaults.Bottom = 8, defaults.OpenStyle = 1;
+  struct Case {
+    std::map<std::wstring, std::wstring> attrs;
+    int left, top, right, bottom, style;
+  } cases[] = {
+      {{{L"Left", L"10"}, {L"Width", L"300"}}, 10, 6, 310, 8, 1},
+      {{{L"Left", L"10"}, {L"Width", L"300"}, {L"Right", L"200"}}, 10, 6, 200, 8, 1},  // Right wins
+      {{{L"Top", L"4"}, {L"Height", L"50"}, {L"OpenStyle", L"fixed"}}, 5, 4, 7, 54, 3},
+      {{{L"OpenStyle", L"MIN"}}, 5, 6, 7, 8, 0},
+      {{{L"OpenStyle", L"normal"}, {L"Left", L"x"}}, 0, 6, 7, 8, 2},  // not a number: 0
+  };
+  for (const Case& c : cases) {
+    QzForm f;
+    QzReadForm(f, Attributes(c.attrs), defaults);
+    EXPECT_EQ(c.left, f.Left);
+    EXPECT_EQ(c.top, f.Top);
+    EXPECT_EQ(c.right, f.Right);
+    EXPECT_EQ(c.bottom, f.Bottom);
+    EXPECT_EQ(c.style, f.OpenStyle);
+  }
+  QzForm flags;
+  QzReadForm(flags, Attributes({{L"Id", L"f1"}, {L"AutoStart", L"true"}, {L"Session", L"0"}, {L"Scroll", L"yes"}}),
+             QzFormDefaults());
+  EXPECT_EQ(L"f1", flags.Id);
+  EXPECT_EQ(1, flags.AutoStart);
+  EXPECT_EQ(0, flags.Session);
+  EXPECT_EQ(1, flags.Scroll) << "only a false text turns it off";
+  EXPECT_EQ(2, flags.OpenStyle);
+}
+
+TEST(SimulatorRecords, DockBarsLetWidthWinAndReadTheirTexts) {
+  QzDockBar b;
+  QzReadDockBar(b,
+                Attributes({{L"Left", L"10"}, {L"Right", L"200"}, {L"Width", L"300"}, {L"Align", L"left"},
+                            {L"Fixed", L"NewDocking"}, {L"XButton", L"1"}, {L"Visible", L"FALSE"}, {L"Index", L"2"}}),
+                1);
+  EXPECT_EQ(310, b.Right);
+  EXPECT_EQ(kDockLeft, b.Align);
+  EXPECT_EQ(2, b.Fixed);
+  EXPECT_EQ(1, b.XButton);
+  EXPECT_EQ(0, b.Visible);
+  EXPECT_EQ(2, b.Index);
+  EXPECT_EQ(L"VelquinX", b.Name);
+  struct Case {
+    const wchar_t *fixed, *align;
+    int defaultFixed, wantFixed, wantAlign;
+  } cases[] = {{L"", L"", 2, 2, kDockTop},       {L"true", L"Right", 2, 1, kDockRight},
+               {L"no", L"BOTTOM", 1, 0, kDockBottom}, {L"0", L"middle", 1, 0, kDockTop}};
+  for (const Case& c : cases) {
+    QzDockBar d;
+    QzReadDockBar(d, Attributes({{L"Fixed", c.fixed}, {L"Align", c.align}}), c.defaultFixed);
+    EXPECT_EQ(c.wantFixed, d.Fixed) << c.fixed;
+    EXPECT_EQ(c.wantAlign, d.Align) << c.align;
+  }
+  EXPECT_EQ(2, QzDockFixedOf(L"newdocking", 1));
+  EXPECT_EQ(1, QzDockFixedOf(L"", 1));
+}
+
+TEST(SimulatorRecords, IconsFallBackToTheShortcutsElement) {
+  QzIConDefaults d;
+  d.Text = L"all", d.Instance = 1, d.Color = 7;
+  auto colour = [](const std::wstring& t) { return t == L"red" ? (DWORD)0xFF : (DWORD)0; };
+  struct Case {
+    std::map<std::wstring, std::wstring> attrs;
+    int instance;
+    const wchar_t* text;
+    DWORD color;
+  } cases[] = {{{{L"Instance", L"MULTI"}}, 0, L"all", 7},
+               {{{L"Instance", L"one"}, {L"Text", L"mine"}, {L"Color", L"red"}}, 1, L"mine", 0xFF},
+               {{}, 1, L"all", 7}};
+  for (const Case& c : cases) {
+    QzICon icon;
+    icon.IconState = 0;
+    QzReadICon(icon, Attributes(c.attrs), d, colour);
+    EXPECT_EQ(c.instance, icon.Instance);
+    EXPECT_EQ(c.text, icon.Text);
+    EXPECT_EQ(c.color, icon.Color);
+    EXPECT_EQ(1, icon.IconState);
+  }
+  QzIConDefaults multi;
+  multi.Instance = 0;
+  QzICon icon;
+  QzReadICon(icon, Attributes({}), multi, colour);
+  EXPECT_EQ(0, icon.Instance) << "an empty Instance takes the Shortcuts element's";
+}
+
+TEST(SimulatorRecords, ListsFindWithoutRegardToCaseAndDeleteLastFirst) {
+  QzFormList forms;
+  QzForm a, b;
+  a.Id = L"Orders", b.Id = L"orders";
+  EXPECT_EQ(0, forms.Add(&a));
+  EXPECT_EQ(1, forms.Add(&b));
+  EXPECT_EQ(&a, forms.FindById(L"ORDERS"));
+  EXPECT_EQ(nullptr, forms.FindById(L"none"));
+  QzDockBarList bars;
+  QzDockBar x, y;
+  x.CommandId = 512, y.CommandId = 513, y.Align = kDockLeft, y.Index = 1;
+  bars.Add(&x), bars.Add(&y);
+  EXPECT_EQ(&y, bars.FindByCommand(513));
+  EXPECT_EQ(&y, bars.FindByPlace(kDockLeft, 1, 0));
+  EXPECT_EQ(nullptr, bars.FindByPlace(kDockLeft, 1, 1));
+
+  static std::vector<int> deleted;
+  struct Counted : QzChild {
+    ~Counted() override { deleted.push_back(WindowId); }
+  };
+  QzChildList children;
+  for (int id = 1; id <= 3; ++id) {
+    Counted* c = new Counted;
+    c->WindowId = id;
+    children.Add(c);
+  }
+  QzChild* second = children.FindById(2);
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ(1, children.Remove(second));
+  EXPECT_EQ(0, children.Remove(second));
+  delete second;
+  deleted.clear();
+  children.DeleteAll();
+  EXPECT_EQ((std::vector<int>{3, 1}), deleted);
+  EXPECT_EQ(0, children.GetCount());
 }
 
 }  // namespace
