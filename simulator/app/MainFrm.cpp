@@ -78,6 +78,7 @@ BOOL CMainFrame::StartApplication() {
     Refuse(L"The application could not be started:\n" + startXml, L"ERROR");
     return FALSE;
   }
+  SetFrameIcon();
   BOOL named = FALSE;
   m_frameName = QzRtFrameName(m_p, m_settings.key, &named);
   SetWindowText(named ? m_frameName : CString(L"VelquinU"));
@@ -99,6 +100,18 @@ BOOL CMainFrame::StartApplication() {
     return FALSE;
   }
   return TRUE;
+}
+
+// The frame's icons from the resource file's MainICon: 32 and 16 pixels,
+// each standing in for the other when it does not load.
+void CMainFrame::SetFrameIcon() {
+  if (m_settings.mainIcon.IsEmpty()) return;
+  HICON big = (HICON)::LoadImageW(nullptr, m_settings.mainIcon, IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
+  HICON small = (HICON)::LoadImageW(nullptr, m_settings.mainIcon, IMAGE_ICON, 16, 16, LR_LOADFROMFILE);
+  if (big || small) {
+    SendMessage(WM_SETICON, ICON_BIG, (LPARAM)(big ? big : small));
+    SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)(small ? small : big));
+  }
 }
 
 void CMainFrame::RecalcLayout(BOOL notify) {
@@ -163,8 +176,7 @@ void CMainFrame::SendTraceText(const CString& text) {
 }
 
 void CMainFrame::ReportError(IDispatch*, long code, LPCWSTR text) {
-  // The application's message table is not read yet: the runtime's text.
-  SendTraceText(SimulatorErrorText(code, text ? text : L"", {}).c_str());
+  SendTraceText(SimulatorErrorText(code, text ? text : L"", m_settings.messages).c_str());
 }
 
 void CMainFrame::OnPTrace(IDispatch*, LPCWSTR text) { SendTraceText(text); }

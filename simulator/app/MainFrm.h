@@ -39,7 +39,7 @@ class CMainFrame : public CFrameWnd {
 
  private:
   BOOL StartApplication();
-  void PlaceWindow();
+  void SetFrameIcon();
   void Refuse(LPCWSTR text, LPCWSTR caption);
 
   SimulatorSettings m_settings;

@@ -3,6 +3,7 @@
 #pragma once
 #include <mfclayer.h>
 
+#include "SimulatorResource.h"
 #include "SimulatorStartup.h"
 
 struct SimulatorSettings {
@@ -14,4 +15,6 @@ struct SimulatorSettings {
   CString debug;      // -D
   CString traceTarget;  // -Q
   SimulatorPlacement placement;  // cx = cy = 0: the default size
+  CString mainIcon;                // the resource file's MainICon, expanded
+  SimulatorMessageTable messages;  // the resource file's first dataset (Code, Msg)
 };

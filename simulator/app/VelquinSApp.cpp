@@ -4,6 +4,7 @@
 #include <winsock2.h>
 
 #include <qz/QzPlatformUtil.h>
+#include <shlobj.h>
 
 #include "MainFrm.h"
 #include "QzParseCommand.h"
@@ -58,6 +59,42 @@ SimulatorPlacement ComputeWindowPlacement(const QzParseCommand& c, const std::ws
   return SimulatorComputePlacement(in);
 }
 
+std::wstring FolderText(int csidl, const wchar_t* fallback) {
+  std::wstring folder = Qz_GetSpacialFolderPath(csidl).GetString();
+  if (folder.empty()) folder = fallback;
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  return folder;
+}
+
+SimulatorFolders SpecialFolders(const std::wstring& component) {
+  SimulatorFolders f;
+  f.programFiles = FolderText(CSIDL_PROGRAM_FILES, L"c:\\Program Files\\");
+  f.maker = FolderText(CSIDL_LOCAL_APPDATA, L"C:\\Windows\\Local Settings\\Application Data\\") + L"Orvantek\\";
+  f.defaultFolder = f.maker + L"Velquin320U";
+  f.windows = FolderText(CSIDL_WINDOWS, L"C:\\Windows\\");
+  f.system = FolderText(CSIDL_SYSTEM, (f.windows + L"System32\\").c_str());
+  f.component = component;
+  f.userApp = Qz_GetUserApp().GetString();
+  return f;
+}
+
+// The start image (when -G is empty) and the application's resource file.
+void ReadResource(const std::wstring& identity, QzParseCommand& c, SimulatorSettings& settings) {
+  if (c.G.empty()) ReadAppValue(identity, L"StartImage", c.G);
+  std::wstring resource, component, settingsComponent, primary, fallback;
+  if (!ReadAppValue(identity, L"Resource", resource) || resource.empty()) return;
+  ReadAppValue(identity, L"ComponentPath", component);
+  ReadAppValue(L"Settings", L"ComponentPath", settingsComponent);
+  SimulatorResourcePaths(resource, component, settingsComponent, primary, fallback);
+  SimulatorResourceData data;
+  if (!SimulatorLoadResourceFile(primary, fallback, data)) return;
+  settings.messages = data.messages;
+  const SimulatorFolders folders = SpecialFolders(component.empty() ? settingsComponent : component);
+  if (data.hasMainIcon) c.MainICon = SimulatorExpandPath(data.mainIcon, folders);
+  if (data.hasSubIcon) c.SubICon = SimulatorExpandPath(data.subIcon, folders);
+  settings.mainIcon = c.MainICon.c_str();
+}
+
 }  // namespace
 
 class CVelquinSApp : public CWinApp, public QzParseCommand {
@@ -95,6 +132,7 @@ BOOL CVelquinSApp::InitInstance() {
   settings.placement.x = si.dwX, settings.placement.y = si.dwY;
   settings.placement.cx = si.dwXSize, settings.placement.cy = si.dwYSize;
   if (!si.dwXSize && !si.dwYSize) settings.placement = ComputeWindowPlacement(*this, identity);
+  ReadResource(identity, *this, settings);
 
   // The launching window hears of the start before the Start XML is looked for.
   SimulatorSendStarted(key.notify);

@@ -4,11 +4,17 @@
 
 #include <cstring>
 #include <map>
+#include <fstream>
+
+#include <qz/QzBaseLib.h>
+#include <qz/QzDataset.h>
+#include <qz/QzVariant.h>
 #include <string>
 #include <vector>
 
 #include "QzParseCommand.h"
 #include "QzStartRecords.h"
+#include "SimulatorResource.h"
 #include "SimulatorStartup.h"
 #include "SimulatorTrace.h"
 
@@ -379,6 +385,95 @@ TEST(SimulatorRecords, ListsFindWithoutRegardToCaseAndDeleteLastFirst) {
   children.DeleteAll();
   EXPECT_EQ((std::vector<int>{3, 1}), deleted);
   EXPECT_EQ(0, children.GetCount());
+}
+
+// ---------------------------------------------------------------------------
+// The resource file's place and the path placeholders
+
+TEST(SimulatorResource, WhereTheResourceFileIsLookedFor) {
+  struct Case {
+    const wchar_t *resource, *identity, *settings, *primary, *fallback;
+  } cases[] = {
+      {L"res.xml", L"C:\\comp", L"D:\\set\\", L"C:\\comp\\res.xml", L"D:\\set\\res.xml"},
+      {L"res.xml", L"", L"D:\\set", L"res.xml", L"D:\\set\\res.xml"},
+      {L"C:\\x\\res.xml", L"C:\\comp", L"D:\\set", L"C:\\x\\res.xml", L""},
+      {L"FILE://C:\\x\\res.xml", L"C:\\comp", L"", L"C:\\x\\res.xml", L""},
+      {L"http://host/res.xml", L"", L"", L"http://host/res.xml", L""},
+  };
+  for (const Case& c : cases) {
+    std::wstring primary, fallback;
+    SimulatorResourcePaths(c.resource, c.identity, c.settings, primary, fallback);
+    EXPECT_EQ(c.primary, primary) << c.resource;
+    EXPECT_EQ(c.fallback, fallback) << c.resource;
+  }
+}
+
+TEST(SimulatorResource, PlaceholdersBecomeTheirFolders) {
+  SimulatorFolders f;
+  f.system = L"C:\\Windows\\System32\\", f.programFiles = L"C:\\Program Files\\";
+  f.maker = L"C:\\Local\\Orvantek\\", f.windows = L"C:\\Windows\\";
+  f.defaultFolder = L"C:\\Local\\Orvantek\\Velquin320U", f.component = L"C:\\comp";
+  f.userApp = L"C:\\user";
+  struct Case {
+    const wchar_t *path, *want;
+  } cases[] = {
+      {L"%COMPONENT%\\res\\a.bmp", L"C:\\comp\\res\\a.bmp"},
+      {L"%component%/res/a.bmp", L"C:\\comp\\res\\a.bmp"},
+      {L"% SYSTEM %a.ico", L"C:\\Windows\\System32\\a.ico"},
+      {L"%FOO%\\a.bmp", L"C:\\Local\\Orvantek\\a.bmp"},
+      {L"%VELQUIN%a.bmp", L"C:\\Local\\Orvantek\\Velquin320U\\a.bmp"},
+      {L"%USERAPP%\\x.ico", L"C:\\user\\x.ico"},
+      {L"a.bmp", L"C:\\Local\\Orvantek\\Velquin320U\\a.bmp"},
+      {L"%nosecond.bmp", L"C:\\Local\\Orvantek\\%nosecond.bmp"},
+      {L"C:\\x.bmp", L"C:\\x.bmp"},
+      {L"%COMPONENT%C:\\y.bmp", L"C:\\y.bmp"},
+      {L"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, SimulatorExpandPath(c.path, f)) << c.path;
+  // A joined path longer than MAX_PATH is not made.
+  EXPECT_EQ(L"", SimulatorExpandPath(std::wstring(300, L'a'), f));
+}
+
+TEST(SimulatorResource, TheFileGivesTheMessageTableAndTheIcons) {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring path = std::wstring(tmp) + L"simulator_core_res.xml";
+  Qz_Dataset table;
+  table.SetId(L"messages");
+  table.AddColumn(L"Code", QZ_VT_STRING, 255);
+  table.AddColumn(L"Msg", QZ_VT_STRING, 255);
+  int row = table.AppendRow();
+  table.SetColumn(row, L"Code", L"0x1f");
+  table.SetColumn(row, L"Msg", L"message");
+  Qz_DatasetList datasets;
+  datasets.AddDataset(table);
+  Qz_VariableList vars;
+  vars.AddStr(L"MainICon", L"%COMPONENT%\\a.ico");
+  Qz_Buffer bytes;
+  ASSERT_GT(QzXmlStreamSave(bytes, &vars, &datasets, 65001), 0);
+  {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(nullptr, f);
+    fwrite(bytes.GetData(), 1, bytes.GetLength(), f);
+    fclose(f);
+  }
+  SimulatorResourceData data;
+  ASSERT_EQ(1, SimulatorLoadResourceFile(L"C:\\no\\such.xml", path, data));
+  ASSERT_EQ(1u, data.messages.size());
+  EXPECT_EQ(L"0x1f", data.messages[0].first);
+  EXPECT_EQ(L"message", data.messages[0].second);
+  EXPECT_TRUE(data.hasMainIcon);
+  EXPECT_EQ(L"%COMPONENT%\\a.ico", data.mainIcon);
+  EXPECT_FALSE(data.hasSubIcon);
+  // Not named ".xml", missing, or not a stream: nothing is taken.
+  SimulatorResourceData none;
+  EXPECT_EQ(0, SimulatorLoadResourceFile(L"", L"C:\\no\\such.xml", none));
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  fputs("not xml", f);
+  fclose(f);
+  EXPECT_EQ(0, SimulatorLoadResourceFile(path, L"", none));
+  EXPECT_TRUE(none.messages.empty());
+  DeleteFileW(path.c_str());
 }
 
 }  // namespace

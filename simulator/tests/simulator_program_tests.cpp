@@ -15,6 +15,9 @@
 #include "SimulatorTrace.h"
 
 #include <QzDebugLib.h>
+#include <qz/QzDataset.h>
+#include <qz/QzRuntimeControl.h>
+#include <qz/QzVariant.h>
 
 namespace fs = std::filesystem;
 
@@ -388,4 +391,60 @@ TEST_F(SimulatorProgram, UnderTheDebuggerTheTraceGoesToTheLink) {
   EXPECT_EQ(0u, TraceTexts().size()) << "nothing goes to the -Q window while the debugger has the run";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return link.ends > 0; }, 15000));
+}
+
+// The application's resource file (the registry's Resource value under its
+// identity) gives the message table: a runtime error whose code has a row
+// shows its message, another the runtime's own text.
+TEST_F(SimulatorProgram, RuntimeErrorsAreLookedUpInTheApplicationsMessageTable) {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring resource = std::wstring(tmp) + L"simulator_messages.xml";
+  {
+    Qz_Dataset table;
+    table.SetId(L"messages");
+    table.AddColumn(L"Code", QZ_VT_STRING, 255);
+    table.AddColumn(L"Msg", QZ_VT_STRING, 255);
+    int row = table.AppendRow();
+    table.SetColumn(row, L"Code", L"0x1f");
+    table.SetColumn(row, L"Msg", L"the table's message");
+    Qz_DatasetList datasets;
+    datasets.AddDataset(table);
+    Qz_VariableList vars;
+    vars.AddStr(L"MainICon", L"%COMPONENT%\\none.ico");
+    Qz_Buffer bytes;
+    ASSERT_GT(QzXmlStreamSave(bytes, &vars, &datasets, 65001), 0);
+    std::ofstream(fs::path(resource), std::ios::binary).write(bytes.GetData(), bytes.GetLength());
+  }
+  const wchar_t key[] = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U\\ResFixture";
+  HKEY k = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
+  RegSetValueExW(k, L"Resource", 0, REG_SZ, (const BYTE*)resource.c_str(), (DWORD)(resource.size() + 1) * 2);
+  RegCloseKey(k);
+  std::wstring log = std::wstring(tmp) + L"simulator_calls.log";
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", log.c_str());  // the controls' test channel
+  std::wstring start = TracingProject();
+  Simulator sim(L"-K ResFixture -X \"" + start + L"\" -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  g_received.clear();
+  EXPECT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 9 o:form i:31 s:own"));
+  EXPECT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 9 o:form i:32 s:own"));
+  EXPECT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire X#1000 25 o:form i:31 s:\\\"form text\\\""));
+  // The texts of the fired errors (the run's own errors left aside).
+  auto fired = [] {
+    std::vector<std::wstring> texts;
+    for (const std::wstring& t : TraceTexts())
+      if (t == L"own" || t == L"form text" || t == L"the table's message") texts.push_back(t);
+    return texts;
+  };
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return fired().size() >= 3; }, 10000));
+  EXPECT_EQ((std::vector<std::wstring>{L"the table's message", L"own", L"the table's message"}), fired());
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+  RegDeleteTreeW(HKEY_CURRENT_USER, key);
+  DeleteFileW(resource.c_str());
+  DeleteFileW(log.c_str());
 }
