@@ -448,3 +448,22 @@ TEST_F(SimulatorProgram, RuntimeErrorsAreLookedUpInTheApplicationsMessageTable) 
   DeleteFileW(resource.c_str());
   DeleteFileW(log.c_str());
 }
+
+// The registry's Width "max" under the identity (the -sk text decoded, "_",
+// the key), with no -Wd: the frame starts maximised.
+TEST_F(SimulatorProgram, ARegistryWidthOfMaxMaximisesTheFrame) {
+  const wchar_t key[] = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U\\abc_MaxFixture";
+  HKEY k = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
+  RegSetValueExW(k, L"Width", 0, REG_SZ, (const BYTE*)L"max", 8);
+  RegCloseKey(k);
+  std::wstring start = TracingProject();
+  Simulator sim(L"-K MaxFixture -sk YQBiAGMA -X \"" + start + L"\"");  // "abc" in UTF-16LE
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(IsZoomed(frame));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+  RegDeleteTreeW(HKEY_CURRENT_USER, key);
+}
