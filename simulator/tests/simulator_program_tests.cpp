@@ -305,6 +305,7 @@ TEST_F(SimulatorProgram, WithoutAStartXmlTheErrorFollowsTheStartedMessage) {
   EXPECT_NE(std::wstring::npos, AllText(box).find(L"Failed to find StartXML Information!"));
   ASSERT_EQ(1u, g_received.size()) << "the started message comes before the box";
   EXPECT_EQ(Received::kStarted, g_received[0].kind);
+  vqtest::PumpFor(300);
   EXPECT_TRUE(vqtest::CaptureWindowPng(box, TestFolder() + L"simulator_no_startxml.png"));
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(sim.Ended());
