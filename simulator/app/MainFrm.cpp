@@ -1,6 +1,7 @@
 #include "MainFrm.h"
 
 #include "QzRuntimeHost.h"
+#include "QzStartRecords.h"
 #include "SimulatorTrace.h"
 
 #include <qz/QzDebugContext.h>
@@ -82,6 +83,7 @@ BOOL CMainFrame::StartApplication() {
   BOOL named = FALSE;
   m_frameName = QzRtFrameName(m_p, m_settings.key, &named);
   SetWindowText(named ? m_frameName : CString(L"VelquinU"));
+  ApplyResize();
   // One form alone always shows the status bar; else the application says.
   const BOOL status = !m_settings.form.IsEmpty() || IsTrueText(QzRtFrameAttribute(m_p, m_frameName, L"Statusbar"));
   ShowControlBar(&m_status, status, FALSE);
@@ -100,6 +102,16 @@ BOOL CMainFrame::StartApplication() {
     return FALSE;
   }
   return TRUE;
+}
+
+// ReSize false: the frame can be neither sized nor maximised, and its
+// system menu offers neither.
+void CMainFrame::ApplyResize() {
+  if (!QzIsFalseText((LPCWSTR)QzRtFrameAttribute(m_p, m_frameName, L"ReSize"))) return;
+  ModifyStyle(WS_THICKFRAME | WS_MAXIMIZEBOX, 0, SWP_FRAMECHANGED);
+  if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE))
+    for (UINT command : {(UINT)SC_SIZE, (UINT)SC_MAXIMIZE, (UINT)SC_RESTORE, 0xF122u})
+      ::DeleteMenu(menu, command, MF_BYCOMMAND);
 }
 
 // The frame's icons from the resource file's MainICon: 32 and 16 pixels,

@@ -40,6 +40,7 @@ class CMainFrame : public CFrameWnd {
  private:
   BOOL StartApplication();
   void SetFrameIcon();
+  void ApplyResize();
   void Refuse(LPCWSTR text, LPCWSTR caption);
 
   SimulatorSettings m_settings;

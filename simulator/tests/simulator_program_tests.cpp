@@ -197,8 +197,9 @@ class Simulator {
 
 std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
 
-// A copy of the fixture project whose application traces what it is sent.
-std::wstring TracingProject() {
+// A copy of the fixture project whose application traces what it is sent;
+// replace, when given, is put in place of the first occurrence of find.
+std::wstring TracingProject(const std::string& find = "", const std::string& replace = "") {
   fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
@@ -216,6 +217,11 @@ std::wstring TracingProject() {
   size_t at = s.find(anchor);
   if (at == std::string::npos) return L"";
   s.insert(at, "function App_OnCopyData(strText, nLen) {\n\ttrace(strText);\n}\n");
+  if (!find.empty()) {
+    size_t f = s.find(find);
+    if (f == std::string::npos) return L"";
+    s.replace(f, find.size(), replace);
+  }
   std::ofstream out(start, std::ios::binary | std::ios::trunc);
   out << s;
   return start.wstring();
@@ -467,4 +473,26 @@ TEST_F(SimulatorProgram, ARegistryWidthOfMaxMaximisesTheFrame) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
   RegDeleteTreeW(HKEY_CURRENT_USER, key);
+}
+
+// An application whose ReSize is false gets a frame that can be neither
+// sized nor maximised.
+TEST_F(SimulatorProgram, AnApplicationThatMayNotBeSizedGetsAFixedFrame) {
+  struct Case {
+    const char* resize;
+    bool sizable;
+  } cases[] = {{"Resize=\"false\"", false}, {"Resize=\"true\"", true}};
+  for (const Case& c : cases) {
+    std::wstring start = TracingProject("Resize=\"true\"", c.resize);
+    ASSERT_FALSE(start.empty());
+    Simulator sim(L"-K Fixture -X \"" + start + L"\" -Wd 640 -Ht 480");
+    ASSERT_TRUE(sim.started);
+    HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+    ASSERT_NE(frame, nullptr);
+    const LONG style = GetWindowLongW(frame, GWL_STYLE);
+    EXPECT_EQ(c.sizable, (style & WS_THICKFRAME) != 0) << c.resize;
+    EXPECT_EQ(c.sizable, (style & WS_MAXIMIZEBOX) != 0) << c.resize;
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(sim.Ended());
+  }
 }
