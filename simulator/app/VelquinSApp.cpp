@@ -104,10 +104,21 @@ class CVelquinSApp : public CWinApp, public QzParseCommand {
   int ExitInstance() override;
 
  private:
+  BOOL Start();
+
   BOOL m_sockets = FALSE, m_com = FALSE;
+  BOOL m_failed = FALSE;  // the start did not come to a running frame
 };
 
+// A start that ends before the frame runs ends the program with -1, so
+// whoever started it does not read it as a run that ended normally.
 BOOL CVelquinSApp::InitInstance() {
+  if (Start()) return TRUE;
+  m_failed = TRUE;
+  return FALSE;
+}
+
+BOOL CVelquinSApp::Start() {
   WSADATA wsa;
   if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return FALSE;
   m_sockets = TRUE;
@@ -160,6 +171,7 @@ BOOL CVelquinSApp::InitInstance() {
 int CVelquinSApp::ExitInstance() {
   m_pMainWnd = nullptr;
   int code = CWinApp::ExitInstance();
+  if (m_failed) code = -1;
   if (m_com) CoUninitialize();
   if (m_sockets) WSACleanup();
   return code;

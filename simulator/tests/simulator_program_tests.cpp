@@ -315,6 +315,7 @@ TEST_F(SimulatorProgram, WithoutAStartXmlTheErrorFollowsTheStartedMessage) {
   EXPECT_TRUE(vqtest::CaptureWindowPng(box, TestFolder() + L"simulator_no_startxml.png"));
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ((DWORD)-1, sim.ExitCode()) << "a start that ran nothing ended as a normal run";
   EXPECT_EQ(0u, TraceTexts().size());
 }
 
@@ -344,7 +345,21 @@ TEST_F(SimulatorProgram, ALineTooLongIsRefused) {
   ASSERT_NE(box, nullptr);
   EXPECT_NE(std::wstring::npos, AllText(box).find(L"longer than 519"));
   PostMessageW(box, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(sim.Ended());
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ((DWORD)-1, sim.ExitCode());
+}
+
+// A Start XML the application cannot be started from: the box, then the
+// program ends with -1, not as a run that ended normally.
+TEST_F(SimulatorProgram, AnApplicationThatDoesNotStartEndsTheProgramWithMinusOne) {
+  Simulator sim(L"-K Fixture -X \"" + TestFolder() + L"no_such_start.xml\"");
+  ASSERT_TRUE(sim.started);
+  HWND box = WaitTop(sim.pi.dwProcessId, L"ERROR", L"#32770");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(std::wstring::npos, AllText(box).find(L"could not be started")) << AllText(box);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ((DWORD)-1, sim.ExitCode());
 }
 
 namespace {
