@@ -2,6 +2,8 @@
 // whole client area, the application started on the Start XML of -X.
 #include "VelquinRuntime.h"
 
+#include "../host/QzRuntimeHost.h"
+
 #include <qz/QzAxKit.h>
 #include <qz/QzDebugContext.h>
 #include <qz/QzRuntimeDispids.h>
@@ -14,24 +16,7 @@ const UINT kXId = 1000, kPId = 1001;
 
 void Log(const CString& line) { QzAxLog(L"%ls", (LPCWSTR)line); }
 
-// A BOOL answer; a call that fails counts as no answer (def).
-template <class... A>
-BOOL CallBool(CWnd& control, DISPID id, BOOL def, A&&... args) {
-  VARIANT r;
-  VariantInit(&r);
-  if (!control.m_hWnd || control.InvokeHelper(id, DISPATCH_METHOD, &r, args...) != S_OK) return def;
-  BOOL b = r.vt == VT_BOOL ? r.boolVal != VARIANT_FALSE : def;
-  VariantClear(&r);
-  return b;
-}
-
 bool IsSwitch(const CString& a) { return a.GetLength() > 1 && a[0] == L'-' && !iswdigit(a[1]); }
-
-CString Full(const CString& path) {
-  wchar_t full[MAX_PATH * 2] = {};
-  DWORD n = GetFullPathNameW(path, MAX_PATH * 2, full, nullptr);
-  return n && n < MAX_PATH * 2 ? CString(full) : path;
-}
 }  // namespace
 
 VelquinLaunch VelquinParseLaunch(const std::vector<CString>& args) {
@@ -74,28 +59,9 @@ void CVelquinFrame::Refuse(const CString& text) { ::MessageBoxW(m_hWnd, text, L"
 
 CSize CVelquinFrame::ClientSize() {
   int w = m_launch.width, h = m_launch.height;
-  if (w <= 0 || h <= 0) {
-    // The application's own size: the frame object's width and height.
-    VARIANT r;
-    VariantInit(&r);
-    if (m_p.InvokeHelper(kPElement, DISPATCH_METHOD, &r, (LPCWSTR)m_frameName) == S_OK && r.vt == VT_DISPATCH &&
-        r.pdispVal) {
-      COleDispatchDriver frame(r.pdispVal, TRUE);
-      CString width, height;
-      VARIANT a;
-      VariantInit(&a);
-      if (frame.InvokeHelper(kElemAttribute, DISPATCH_PROPERTYGET, &a, L"width") == S_OK && a.vt == VT_BSTR)
-        width = a.bstrVal;
-      VariantClear(&a);
-      if (frame.InvokeHelper(kElemAttribute, DISPATCH_PROPERTYGET, &a, L"height") == S_OK && a.vt == VT_BSTR)
-        height = a.bstrVal;
-      VariantClear(&a);
-      if (w <= 0) w = _wtoi(width);
-      if (h <= 0) h = _wtoi(height);
-    } else {
-      VariantClear(&r);
-    }
-  }
+  // The application's own size: the frame object's width and height.
+  if (w <= 0) w = _wtoi(QzRtFrameAttribute(m_p, m_frameName, L"width"));
+  if (h <= 0) h = _wtoi(QzRtFrameAttribute(m_p, m_frameName, L"height"));
   return CSize(w > 0 ? w : 800, h > 0 ? h : 600);
 }
 
@@ -106,9 +72,7 @@ BOOL CVelquinFrame::Start() {
                 L"Velquin", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr,
                 nullptr))
     return FALSE;
-  if (!m_p.CreateControl(CLSID_QzVelquinP320U, nullptr, WS_CHILD, CRect(0, 0, 0, 0), this, kPId) ||
-      !m_x.CreateControl(CLSID_QzVelquinX320U, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this,
-                         kXId)) {
+  if (!QzRtCreateControls(this, m_p, kPId, m_x, kXId)) {
     Refuse(L"Fail to Create Velquin Control!\n please Register VelquinX320U.ocx");
     return FALSE;
   }
@@ -116,44 +80,28 @@ BOOL CVelquinFrame::Start() {
     Refuse(L"No Start XML was given (-X).");
     return FALSE;
   }
-  CString startXml = Full(m_launch.startXml);
-  VARIANT r;
-  VariantInit(&r);
-  if (m_p.InvokeHelper(kPShared, DISPATCH_METHOD, &r) == S_OK && r.vt == VT_UNKNOWN) m_shared = r.punkVal;
-  else VariantClear(&r);
-  VariantInit(&r);
-  BOOL started = m_p.InvokeHelper(kPStart, DISPATCH_METHOD, &r, (LPCWSTR)m_launch.key, (LPCWSTR)startXml) == S_OK &&
-                 r.vt == VT_BOOL && r.boolVal;
-  if (!started || !m_shared) {
+  CString startXml = QzRtFullPath(m_launch.startXml);
+  if (!QzRtStartApplication(m_p, m_launch.key, startXml, &m_shared)) {
     Refuse(L"The application could not be started:\n" + startXml);
     return FALSE;
   }
   if (!m_launch.debug.IsEmpty()) Qz_DebugContext::InitContext(m_launch.debug);
-  VariantInit(&r);
   // The frame object's name, which the application's members are asked by.
-  m_frameName = m_launch.key;
-  if (m_p.InvokeHelper(kPFrameName, DISPATCH_METHOD, &r, (LPCWSTR)m_launch.key) == S_OK && r.vt == VT_BSTR &&
-      r.bstrVal && *r.bstrVal) {
-    m_frameName = r.bstrVal;
-    SetWindowText(r.bstrVal);
-  }
-  VariantClear(&r);
+  BOOL named = FALSE;
+  m_frameName = QzRtFrameName(m_p, m_launch.key, &named);
+  if (named) SetWindowText(m_frameName);
 
   // The window to the application's size, then the form in it.
   CSize size = ClientSize();
   CRect rect(0, 0, size.cx, size.cy);
   ::AdjustWindowRectEx(&rect, GetStyle(), FALSE, GetExStyle());
   SetWindowPos(nullptr, 0, 0, rect.Width(), rect.Height(), SWP_NOMOVE | SWP_NOZORDER);
-  m_x.SetProperty(kXShared, VT_UNKNOWN, m_shared);
-  m_x.SetProperty(kXAppKey, VT_BSTR, (LPCWSTR)m_launch.key);
-  m_x.SetProperty(kXStartXml, VT_BSTR, (LPCWSTR)startXml);
-  m_x.SetProperty(kXFormUrl, VT_BSTR, (LPCWSTR)m_launch.form);
-  m_x.SetProperty(kXEnvText, VT_BSTR, (LPCWSTR)m_launch.env);
-  m_x.SetProperty(kXText21, VT_BSTR, L"");
-  m_x.SetProperty(kXFlag10, VT_BOOL, FALSE);
-  m_x.SetProperty(kXFlag11, VT_BOOL, TRUE);
-  m_x.SetProperty(kXSingleForm, VT_BOOL, TRUE);
-  if (m_x.InvokeHelper(kXStart, DISPATCH_METHOD, nullptr) != S_OK) {
+  QzRtFormStart form;
+  form.key = m_launch.key;
+  form.startXml = startXml;
+  form.form = m_launch.form;
+  form.env = m_launch.env;
+  if (!QzRtStartForm(m_x, m_shared, form)) {
     Refuse(L"The start form could not be opened: " +
            (m_launch.form.IsEmpty() ? CString(L"the application's Initurl") : m_launch.form));
     return FALSE;
@@ -163,11 +111,7 @@ BOOL CVelquinFrame::Start() {
   return TRUE;
 }
 
-BOOL CVelquinFrame::CanClose() {
-  LPCWSTR name = m_frameName;
-  return CallBool(m_p, kPCanClose, TRUE, name) && CallBool(m_x, kXCanClose, TRUE) &&
-         CallBool(m_p, kPCanExit, TRUE, name);
-}
+BOOL CVelquinFrame::CanClose() { return QzRtCanClose(m_p, m_x, m_frameName); }
 
 void CVelquinFrame::OnClose() {
   if (!m_closing && !CanClose()) return;

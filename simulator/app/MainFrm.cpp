@@ -1,0 +1,210 @@
+#include "MainFrm.h"
+
+#include "QzRuntimeHost.h"
+#include "QzStartRecords.h"
+#include "SimulatorTrace.h"
+
+#include <qz/QzDebugContext.h>
+#include <qz/QzRuntimeDispids.h>
+
+using namespace QzRuntime;
+
+namespace {
+const UINT kXId = 1000, kPId = 1001;
+const UINT kIndicators[] = {ID_SEPARATOR};
+
+bool IsTrueText(const CString& s) { return s.CompareNoCase(L"TRUE") == 0 || s == L"1"; }
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_WM_DESTROY()
+  ON_WM_COPYDATA()
+END_MESSAGE_MAP()
+
+BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
+  ON_EVENT(CMainFrame, kPId, 3, &CMainFrame::OnPTrace)
+  ON_EVENT(CMainFrame, kPId, 9, &CMainFrame::OnPError)
+  ON_EVENT(CMainFrame, kPId, 17, &CMainFrame::OnPExit)
+  ON_EVENT(CMainFrame, kXId, 3, &CMainFrame::OnXTitle)
+  ON_EVENT(CMainFrame, kXId, 9, &CMainFrame::OnXClose)
+  ON_EVENT(CMainFrame, kXId, 13, &CMainFrame::OnXTrace)
+  ON_EVENT(CMainFrame, kXId, 25, &CMainFrame::OnXError)
+  ON_EVENT(CMainFrame, kXId, 30, &CMainFrame::OnXEndApplication)
+END_EVENTSINK_MAP()
+
+void CMainFrame::Refuse(LPCWSTR text, LPCWSTR caption) {
+  ::MessageBoxW(m_hWnd, text, caption, MB_OK | MB_ICONSTOP);
+}
+
+BOOL CMainFrame::Start() {
+  // The trace channel is set before the controls can raise anything.
+  if (!m_settings.traceTarget.IsEmpty()) {
+    m_traceTarget = (HWND)(INT_PTR)_wtoi(m_settings.traceTarget);
+    m_traceTitle = m_settings.key;
+  }
+  if (!m_settings.debug.IsEmpty()) {
+    m_debug = TRUE;
+    Qz_DebugContext::InitContext(m_settings.debug);
+    if (Qz_DebugContext* context = Qz_DebugContext::GetDebugContext()) context->SetAppName(m_settings.key);
+  }
+  const SimulatorPlacement& p = m_settings.placement;
+  CRect rect = rectDefault;
+  if (p.cx && p.cy && p.cx != kMaximisedMarker) rect = CRect(p.x, p.y, p.x + p.cx, p.y + p.cy);
+  if (!Create(nullptr, L"VelquinU", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect)) return FALSE;
+  if (!StartApplication()) {
+    DestroyWindow();
+    return FALSE;
+  }
+  ShowWindow(p.cx == kMaximisedMarker && p.cy == kMaximisedMarker ? SW_SHOWMAXIMIZED : SW_SHOW);
+  UpdateWindow();
+  return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
+  if (CFrameWnd::OnCreate(cs) == -1) return -1;
+  if (!m_status.Create(this) || !m_status.SetIndicators(kIndicators, 1)) return -1;
+  return 0;
+}
+
+BOOL CMainFrame::StartApplication() {
+  if (!QzRtCreateControls(this, m_p, kPId, m_x, kXId)) {
+    Refuse(L"Fail to Create Velquin Control!\n please Register VelquinX320U.ocx", L"ERROR");
+    return FALSE;
+  }
+  const CString startXml =
+      m_settings.startXml.Find(L"://") >= 0 ? m_settings.startXml : QzRtFullPath(m_settings.startXml);
+  if (!QzRtStartApplication(m_p, m_settings.key, startXml, &m_shared)) {
+    Refuse(L"The application could not be started:\n" + startXml, L"ERROR");
+    return FALSE;
+  }
+  SetFrameIcon();
+  BOOL named = FALSE;
+  m_frameName = QzRtFrameName(m_p, m_settings.key, &named);
+  SetWindowText(named ? m_frameName : CString(L"VelquinU"));
+  ApplyResize();
+  // One form alone always shows the status bar; else the application says.
+  const BOOL status = !m_settings.form.IsEmpty() || IsTrueText(QzRtFrameAttribute(m_p, m_frameName, L"Statusbar"));
+  ShowControlBar(&m_status, status, FALSE);
+
+  QzRtFormStart form;
+  form.key = m_settings.key;
+  form.startXml = startXml;
+  form.form = m_settings.form;
+  form.env = m_settings.env;
+  form.component = m_settings.component;
+  RecalcLayout();
+  if (!QzRtStartForm(m_x, m_shared, form)) {
+    Refuse(L"The start form could not be opened: " +
+               (m_settings.form.IsEmpty() ? CString(L"the application's Initurl") : m_settings.form),
+           L"ERROR");
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// ReSize false: the frame can be neither sized nor maximised, and its
+// system menu offers neither.
+void CMainFrame::ApplyResize() {
+  if (!QzIsFalseText((LPCWSTR)QzRtFrameAttribute(m_p, m_frameName, L"ReSize"))) return;
+  ModifyStyle(WS_THICKFRAME | WS_MAXIMIZEBOX, 0, SWP_FRAMECHANGED);
+  if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE))
+    for (UINT command : {(UINT)SC_SIZE, (UINT)SC_MAXIMIZE, (UINT)SC_RESTORE, 0xF122u})
+      ::DeleteMenu(menu, command, MF_BYCOMMAND);
+}
+
+// The frame's icons from the resource file's MainICon: 32 and 16 pixels,
+// each standing in for the other when it does not load.
+void CMainFrame::SetFrameIcon() {
+  if (m_settings.mainIcon.IsEmpty()) return;
+  HICON big = (HICON)::LoadImageW(nullptr, m_settings.mainIcon, IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
+  HICON small = (HICON)::LoadImageW(nullptr, m_settings.mainIcon, IMAGE_ICON, 16, 16, LR_LOADFROMFILE);
+  if (big || small) {
+    SendMessage(WM_SETICON, ICON_BIG, (LPARAM)(big ? big : small));
+    SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)(small ? small : big));
+  }
+}
+
+void CMainFrame::RecalcLayout(BOOL notify) {
+  CFrameWnd::RecalcLayout(notify);
+  if (!m_x.m_hWnd) return;
+  CRect rest;
+  RepositionBars(0, 0xFFFF, kXId, reposQuery, &rest);
+  m_x.MoveWindow(rest);
+  m_x.InvokeHelper(kXMoved, DISPATCH_METHOD, nullptr);
+}
+
+void CMainFrame::OnClose() {
+  if (!m_closing && !QzRtCanClose(m_p, m_x, m_frameName)) return;
+  DestroyWindow();
+}
+
+void CMainFrame::OnDestroy() {
+  if (m_x.m_hWnd) m_x.DestroyWindow();
+  if (m_p.m_hWnd) m_p.DestroyWindow();
+  if (m_shared) m_shared->Release();
+  m_shared = nullptr;
+  if (m_debug)
+    if (Qz_DebugContext* context = Qz_DebugContext::GetDebugContext()) context->EndProgram();
+  CFrameWnd::OnDestroy();
+  ::PostQuitMessage(0);
+}
+
+// Text from another program goes to the application's OnCopyData handler
+// as (text, length); the data is UTF-16 of cbData / 2 characters.
+BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) {
+  if (!data || !data->lpData || !m_p.m_hWnd) return FALSE;
+  CString text((LPCWSTR)data->lpData, (int)(data->cbData / sizeof(wchar_t)));
+  SAFEARRAY* args = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+  if (!args) return FALSE;
+  LONG i = 0;
+  VARIANT v;
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocStringLen(text, text.GetLength());
+  SafeArrayPutElement(args, &i, &v);
+  VariantClear(&v);
+  i = 1;
+  v.vt = VT_I4;
+  v.lVal = text.GetLength();
+  SafeArrayPutElement(args, &i, &v);
+  VARIANT array;
+  array.vt = VT_ARRAY | VT_VARIANT;
+  array.parray = args;
+  m_p.InvokeHelper(kPRaiseEvent, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frameName, L"OnCopyData", &array);
+  SafeArrayDestroy(args);
+  return TRUE;
+}
+
+void CMainFrame::SendTraceText(const CString& text) {
+  if (text.IsEmpty()) return;
+  if (m_debug) {
+    if (Qz_DebugContext* context = Qz_DebugContext::GetDebugContext()) {
+      context->SendMessageStr(text);
+      return;
+    }
+  }
+  SimulatorSendTrace(m_traceTarget, m_hWnd, (LPCWSTR)m_traceTitle, (LPCWSTR)text);
+}
+
+void CMainFrame::ReportError(IDispatch*, long code, LPCWSTR text) {
+  SendTraceText(SimulatorErrorText(code, text ? text : L"", m_settings.messages).c_str());
+}
+
+void CMainFrame::OnPTrace(IDispatch*, LPCWSTR text) { SendTraceText(text); }
+void CMainFrame::OnPError(IDispatch* source, long code, LPCWSTR text) { ReportError(source, code, text); }
+void CMainFrame::OnXTrace(IDispatch*, LPCWSTR text) { SendTraceText(text); }
+void CMainFrame::OnXError(IDispatch* source, long code, LPCWSTR text) { ReportError(source, code, text); }
+void CMainFrame::OnXTitle(IDispatch*, LPCWSTR) {}
+
+void CMainFrame::OnXClose(IDispatch*, BOOL* handled) {
+  if (handled) *handled = TRUE;
+  PostMessage(WM_CLOSE);
+}
+
+void CMainFrame::OnXEndApplication() {
+  m_closing = TRUE;  // the application asked to end: no question
+  PostMessage(WM_CLOSE);
+}
+
+void CMainFrame::OnPExit() { OnXEndApplication(); }

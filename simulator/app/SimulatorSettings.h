@@ -1,0 +1,20 @@
+// What start-up hands the simulator's frame: the switches as start-up
+// settled them, the frame's placement and the trace target.
+#pragma once
+#include <mfclayer.h>
+
+#include "SimulatorResource.h"
+#include "SimulatorStartup.h"
+
+struct SimulatorSettings {
+  CString key;        // -K before any ';' ("Demo" when empty)
+  CString startXml;   // -X, or the StartXML value under the key
+  CString form;       // -I: one form alone
+  CString component;  // -C
+  CString env;        // -EV
+  CString debug;      // -D
+  CString traceTarget;  // -Q
+  SimulatorPlacement placement;  // cx = cy = 0: the default size
+  CString mainIcon;                // the resource file's MainICon, expanded
+  SimulatorMessageTable messages;  // the resource file's first dataset (Code, Msg)
+};

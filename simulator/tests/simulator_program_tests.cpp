@@ -1,0 +1,513 @@
+// VqSimulator320U.exe as the designer and the debugger start it: the test's
+// window stands for the designer's main frame (the started message and the
+// trace records come to it), the fixture project is run in the frame, and
+// text sent to the frame comes back through the application's trace.
+#include <gtest/gtest.h>
+#include <mfclayer.h>
+#include <VqTestSupport.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SimulatorTrace.h"
+
+#include <QzDebugLib.h>
+#include <qz/QzDataset.h>
+#include <qz/QzRuntimeControl.h>
+#include <qz/QzVariant.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp(L"SimulatorProgramTests") {}
+};
+CTestApp theApp;
+
+std::wstring TestFolder() {
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring s(exe);
+  return s.substr(0, s.find_last_of(L'\\') + 1);
+}
+std::wstring ProgramFolder() {
+  std::wstring t = TestFolder();
+  t.pop_back();
+  return t.substr(0, t.find_last_of(L'\\') + 1);
+}
+
+// What came to the stand-in designer window, in order.
+struct Received {
+  enum Kind { kStarted, kTrace } kind;
+  ULONG_PTR code = 0;
+  HWND sender = nullptr;
+  std::vector<BYTE> bytes;
+  DWORD tick = 0;
+};
+std::vector<Received> g_received;
+
+LRESULT CALLBACK SinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER + 3) {
+    Received r;
+    r.kind = Received::kStarted;
+    r.code = wp;
+    r.tick = GetTickCount();
+    g_received.push_back(r);
+    return 0;
+  }
+  if (msg == WM_COPYDATA) {
+    const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
+    Received r;
+    r.kind = Received::kTrace;
+    r.code = cds->dwData;
+    r.sender = (HWND)wp;
+    r.bytes.assign((const BYTE*)cds->lpData, (const BYTE*)cds->lpData + cds->cbData);
+    r.tick = GetTickCount();
+    g_received.push_back(r);
+    return TRUE;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+HWND MakeSink() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = SinkProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"SimulatorTestSink";
+  RegisterClassW(&wc);
+  return CreateWindowW(L"SimulatorTestSink", L"sink", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                       wc.hInstance, nullptr);
+}
+
+std::wstring TextOf(const Received& r) {
+  std::wstring s;
+  for (size_t n = 0; n < 2048; ++n) {
+    wchar_t c;
+    memcpy(&c, &r.bytes[532 + 2 * n], 2);
+    if (!c) break;
+    s += c;
+  }
+  return s;
+}
+DWORD DwordOf(const Received& r, size_t at) {
+  DWORD v;
+  memcpy(&v, &r.bytes[at], 4);
+  return v;
+}
+
+// The texts the trace records carried, parts joined.
+std::vector<std::wstring> TraceTexts() {
+  std::vector<std::wstring> texts;
+  std::wstring pending;
+  for (const Received& r : g_received) {
+    if (r.kind != Received::kTrace || r.bytes.size() != 4628) continue;
+    pending += TextOf(r);
+    if (r.code == TraceCopyDataEnd) texts.push_back(pending), pending.clear();
+  }
+  return texts;
+}
+
+struct Found {
+  DWORD pid;
+  std::wstring caption, className;
+  HWND hwnd = nullptr;
+};
+HWND TopWindowOf(DWORD pid, const std::wstring& caption, const std::wstring& className = L"") {
+  Found f{pid, caption, className};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        Found* f = (Found*)lp;
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != f->pid || !IsWindowVisible(w)) return TRUE;
+        if (!f->caption.empty() && vqtest::WindowText(w) != f->caption) return TRUE;
+        if (!f->className.empty() && vqtest::ClassOf(w) != f->className) return TRUE;
+        f->hwnd = w;
+        return FALSE;
+      },
+      (LPARAM)&f);
+  return f.hwnd;
+}
+HWND WaitTop(DWORD pid, const std::wstring& caption, const std::wstring& cls = L"", DWORD ms = 20000) {
+  HWND w = nullptr;
+  vqtest::PumpUntil([&] { return (w = TopWindowOf(pid, caption, cls)) != nullptr; }, ms);
+  return w;
+}
+HWND ChildByText(HWND parent, const std::wstring& text) {
+  struct Q {
+    std::wstring text;
+    HWND hwnd;
+  } q{text, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM lp) -> BOOL {
+        Q* q = (Q*)lp;
+        if (vqtest::WindowText(w) != q->text) return TRUE;
+        q->hwnd = w;
+        return FALSE;
+      },
+      (LPARAM)&q);
+  return q.hwnd;
+}
+std::wstring AllText(HWND box) {
+  std::wstring text;
+  EnumChildWindows(
+      box,
+      [](HWND w, LPARAM lp) -> BOOL {
+        *(std::wstring*)lp += vqtest::WindowText(w) + L"\n";
+        return TRUE;
+      },
+      (LPARAM)&text);
+  return text;
+}
+
+class Simulator {
+ public:
+  explicit Simulator(const std::wstring& commandLine) {
+    std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
+    std::wstring line = L"\"" + path + L"\" " + commandLine;
+    STARTUPINFOW si{sizeof(si)};
+    std::vector<wchar_t> buf(line.begin(), line.end());
+    buf.push_back(0);
+    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
+                             &si, &pi) != 0;
+  }
+  ~Simulator() {
+    if (!started) return;
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  bool Ended(DWORD ms = 15000) {
+    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
+  }
+  DWORD ExitCode() {
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    return code;
+  }
+  bool started = false;
+  PROCESS_INFORMATION pi{};
+};
+
+std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
+
+// A copy of the fixture project whose application traces what it is sent;
+// replace, when given, is put in place of the first occurrence of find.
+std::wstring TracingProject(const std::string& find = "", const std::string& replace = "") {
+  fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  fs::path to = fs::path(tmp) / (L"simulator_project_" + std::to_wstring(GetCurrentProcessId()));
+  std::error_code ec;
+  fs::remove_all(to, ec);
+  fs::copy(from, to, fs::copy_options::recursive, ec);
+  fs::path start = to / L"start.xml";
+  std::ifstream in(start, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string s = text.str();
+  const std::string anchor = "function App_OnClosing";
+  size_t at = s.find(anchor);
+  if (at == std::string::npos) return L"";
+  s.insert(at, "function App_OnCopyData(strText, nLen) {\n\ttrace(strText);\n}\n");
+  if (!find.empty()) {
+    size_t f = s.find(find);
+    if (f == std::string::npos) return L"";
+    s.replace(f, find.size(), replace);
+  }
+  std::ofstream out(start, std::ios::binary | std::ios::trunc);
+  out << s;
+  return start.wstring();
+}
+
+class SimulatorProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_received.clear();
+    m_sink = MakeSink();
+    ASSERT_NE(m_sink, nullptr);
+  }
+  void TearDown() override { DestroyWindow(m_sink); }
+  HWND m_sink = nullptr;
+};
+
+}  // namespace
+
+// The designer's line (lower-case switches, -Q its window): the start form
+// runs with its components, the started message and the trace come to the
+// launching window, and closing the frame ends the simulator.
+TEST_F(SimulatorProgram, RunsTheFixtureProjectAndSendsItsTrace) {
+  std::wstring start = TracingProject();
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture;" + Handle(m_sink) + L" -x \"" + start + L"\" -Wd 800 -Ht 600  -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr) << "no frame titled with the application's Title";
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000))
+      << "the start form's OnLoad handler did not run";
+  EXPECT_NE(ChildByText(frame, L"OK"), nullptr);
+  ASSERT_FALSE(g_received.empty());
+  EXPECT_EQ(Received::kStarted, g_received[0].kind);
+  EXPECT_EQ(1u, g_received[0].code);
+  EXPECT_EQ(1, std::count_if(g_received.begin(), g_received.end(),
+                             [](const Received& r) { return r.kind == Received::kStarted; }));
+
+  // Texts sent to the frame come back as the application's trace, split
+  // into parts of 2048 characters.
+  g_received.clear();
+  const size_t lengths[] = {1, 2048, 2049, 4096};
+  for (size_t length : lengths) {
+    std::wstring text;
+    for (size_t n = 0; n < length; ++n) text += (wchar_t)(L'A' + n % 26);
+    COPYDATASTRUCT cds = {7, (DWORD)(text.size() * sizeof(wchar_t)), (void*)text.c_str()};
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(frame, WM_COPYDATA, (WPARAM)m_sink, (LPARAM)&cds, SMTO_ABORTIFHUNG, 10000,
+                                    &answer));
+    vqtest::PumpFor(100);
+  }
+  ASSERT_TRUE(vqtest::PumpUntil([] { return TraceTexts().size() >= 4; }, 10000)) << TraceTexts().size();
+  std::vector<ULONG_PTR> codes;
+  std::vector<DWORD> counts;
+  for (const Received& r : g_received) {
+    ASSERT_EQ(Received::kTrace, r.kind);
+    ASSERT_EQ(4628u, r.bytes.size());
+    codes.push_back(r.code);
+    counts.push_back(DwordOf(r, 528));
+    EXPECT_EQ(sim.pi.dwProcessId, DwordOf(r, 0));
+    EXPECT_EQ(2u * 7 + 2, DwordOf(r, 4));  // "Fixture"
+    // The frame names itself as the sender: the designer takes trace only
+    // from windows of the processes it started.
+    DWORD owner = 0;
+    GetWindowThreadProcessId(r.sender, &owner);
+    EXPECT_EQ(sim.pi.dwProcessId, owner);
+  }
+  EXPECT_EQ((std::vector<ULONG_PTR>{102, 102, 103, 102, 103, 103, 102}), codes);
+  EXPECT_EQ((std::vector<DWORD>{4, 4098, 4096, 4, 4096, 4096, 2}), counts);
+  std::vector<std::wstring> texts = TraceTexts();
+  ASSERT_EQ(4u, texts.size());
+  for (size_t n = 0; n < 4; ++n) EXPECT_EQ(lengths[n], texts[n].size());
+
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_fixture.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+}
+
+// Without -X and without a StartXML value under the key, the error box
+// comes after the started message; OK ends the simulator.
+TEST_F(SimulatorProgram, WithoutAStartXmlTheErrorFollowsTheStartedMessage) {
+  Simulator sim(L"-K NoSuchApplication;" + Handle(m_sink) + L" -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND box = WaitTop(sim.pi.dwProcessId, L"ERROR", L"#32770");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(std::wstring::npos, AllText(box).find(L"Failed to find StartXML Information!"));
+  ASSERT_EQ(1u, g_received.size()) << "the started message comes before the box";
+  EXPECT_EQ(Received::kStarted, g_received[0].kind);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(box, TestFolder() + L"simulator_no_startxml.png"));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ((DWORD)-1, sim.ExitCode()) << "a start that ran nothing ended as a normal run";
+  EXPECT_EQ(0u, TraceTexts().size());
+}
+
+// Numbers that name no window get nothing, and the simulator runs on.
+TEST_F(SimulatorProgram, WindowNumbersThatAreNoWindowsAreLeftAlone) {
+  std::wstring start = TracingProject();
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-K Fixture;2147483000 -X \"" + start + L"\" -Q 2147483001");
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  std::wstring text = L"to nobody";
+  COPYDATASTRUCT cds = {0, (DWORD)(text.size() * 2), (void*)text.c_str()};
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(frame, WM_COPYDATA, 0, (LPARAM)&cds, SMTO_ABORTIFHUNG, 10000, &answer));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+  EXPECT_TRUE(g_received.empty());
+}
+
+// A line longer than the simulator reads is refused with a message.
+TEST_F(SimulatorProgram, ALineTooLongIsRefused) {
+  Simulator sim(L"-K Fixture -X \"" + std::wstring(600, L'a') + L".xml\"");
+  ASSERT_TRUE(sim.started);
+  HWND box = WaitTop(sim.pi.dwProcessId, L"ERROR", L"#32770");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(std::wstring::npos, AllText(box).find(L"longer than 519"));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ((DWORD)-1, sim.ExitCode());
+}
+
+// A Start XML the application cannot be started from: the box, then the
+// program ends with -1, not as a run that ended normally.
+TEST_F(SimulatorProgram, AnApplicationThatDoesNotStartEndsTheProgramWithMinusOne) {
+  Simulator sim(L"-K Fixture -X \"" + TestFolder() + L"no_such_start.xml\"");
+  ASSERT_TRUE(sim.started);
+  HWND box = WaitTop(sim.pi.dwProcessId, L"ERROR", L"#32770");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(std::wstring::npos, AllText(box).find(L"could not be started")) << AllText(box);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ((DWORD)-1, sim.ExitCode());
+}
+
+namespace {
+
+// The designer's side of a debug run: the link that starts the simulator
+// with "-D" and hears its start, its output and its end.
+class DebugLink : public Qz_DebugControl {
+ public:
+  int OnDebugStart() override { return ++starts, 0; }
+  void OnDebugOutput(const Qz_WString& text) override { outputs.push_back(text.GetString()); }
+  void OnDebugStop(const Qz_WString&, int) override {}
+  void OnDebugEnd() override { ++ends; }
+  int starts = 0, ends = 0;
+  std::vector<std::wstring> outputs;
+};
+
+}  // namespace
+
+// A debug run: the debugger link starts the simulator with "-D" first; the
+// application's trace goes to the link, not to the -Q window, and closing
+// the frame ends the run.
+TEST_F(SimulatorProgram, UnderTheDebuggerTheTraceGoesToTheLink) {
+  std::wstring start = TracingProject();
+  ASSERT_FALSE(start.empty());
+  DebugLink link;
+  ASSERT_TRUE(link.InitControl(L"Nxd_DebugCtrl", L""));
+  ASSERT_TRUE(link.CreateDebugProcess((ProgramFolder() + L"VqSimulator320U.exe").c_str(),
+                                      (L"-k Fixture -x \"" + start + L"\" -Q " + Handle(m_sink)).c_str()));
+  EXPECT_EQ(0, std::wstring(link.GetStartParams()).find(L"-D "));
+  HWND frame = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+          DWORD owner = 0;
+          GetWindowThreadProcessId(w, &owner);
+          if (owner == GetCurrentProcessId() || !IsWindowVisible(w) || vqtest::WindowText(w) != L"Fixture") return TRUE;
+          *(HWND*)lp = w;
+          return FALSE;
+        },
+        (LPARAM)&frame);
+    return frame != nullptr;
+  }, 20000));
+  EXPECT_EQ(1, link.starts);
+  std::wstring text = L"to the debugger";
+  COPYDATASTRUCT cds = {0, (DWORD)(text.size() * 2), (void*)text.c_str()};
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(frame, WM_COPYDATA, 0, (LPARAM)&cds, SMTO_ABORTIFHUNG, 10000, &answer));
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    return std::find(link.outputs.begin(), link.outputs.end(), text) != link.outputs.end();
+  }, 10000));
+  EXPECT_EQ(0u, TraceTexts().size()) << "nothing goes to the -Q window while the debugger has the run";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return link.ends > 0; }, 15000));
+}
+
+// The application's resource file (the registry's Resource value under its
+// identity) gives the message table: a runtime error whose code has a row
+// shows its message, another the runtime's own text.
+TEST_F(SimulatorProgram, RuntimeErrorsAreLookedUpInTheApplicationsMessageTable) {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring resource = std::wstring(tmp) + L"simulator_messages.xml";
+  {
+    Qz_Dataset table;
+    table.SetId(L"messages");
+    table.AddColumn(L"Code", QZ_VT_STRING, 255);
+    table.AddColumn(L"Msg", QZ_VT_STRING, 255);
+    int row = table.AppendRow();
+    table.SetColumn(row, L"Code", L"0x1f");
+    table.SetColumn(row, L"Msg", L"the table's message");
+    Qz_DatasetList datasets;
+    datasets.AddDataset(table);
+    Qz_VariableList vars;
+    vars.AddStr(L"MainICon", L"%COMPONENT%\\none.ico");
+    Qz_Buffer bytes;
+    ASSERT_GT(QzXmlStreamSave(bytes, &vars, &datasets, 65001), 0);
+    std::ofstream(fs::path(resource), std::ios::binary).write(bytes.GetData(), bytes.GetLength());
+  }
+  const wchar_t key[] = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U\\ResFixture";
+  HKEY k = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
+  RegSetValueExW(k, L"Resource", 0, REG_SZ, (const BYTE*)resource.c_str(), (DWORD)(resource.size() + 1) * 2);
+  RegCloseKey(k);
+  std::wstring log = std::wstring(tmp) + L"simulator_calls.log";
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", log.c_str());  // the controls' test channel
+  std::wstring start = TracingProject();
+  Simulator sim(L"-K ResFixture -X \"" + start + L"\" -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  g_received.clear();
+  EXPECT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 9 o:form i:31 s:own"));
+  EXPECT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 9 o:form i:32 s:own"));
+  EXPECT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire X#1000 25 o:form i:31 s:\\\"form text\\\""));
+  // The texts of the fired errors (the run's own errors left aside).
+  auto fired = [] {
+    std::vector<std::wstring> texts;
+    for (const std::wstring& t : TraceTexts())
+      if (t == L"own" || t == L"form text" || t == L"the table's message") texts.push_back(t);
+    return texts;
+  };
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return fired().size() >= 3; }, 10000));
+  EXPECT_EQ((std::vector<std::wstring>{L"the table's message", L"own", L"the table's message"}), fired());
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+  RegDeleteTreeW(HKEY_CURRENT_USER, key);
+  DeleteFileW(resource.c_str());
+  DeleteFileW(log.c_str());
+}
+
+// The registry's Width "max" under the identity (the -sk text decoded, "_",
+// the key), with no -Wd: the frame starts maximised.
+TEST_F(SimulatorProgram, ARegistryWidthOfMaxMaximisesTheFrame) {
+  const wchar_t key[] = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U\\abc_MaxFixture";
+  HKEY k = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
+  RegSetValueExW(k, L"Width", 0, REG_SZ, (const BYTE*)L"max", 8);
+  RegCloseKey(k);
+  std::wstring start = TracingProject();
+  Simulator sim(L"-K MaxFixture -sk YQBiAGMA -X \"" + start + L"\"");  // "abc" in UTF-16LE
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(IsZoomed(frame));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+  RegDeleteTreeW(HKEY_CURRENT_USER, key);
+}
+
+// An application whose ReSize is false gets a frame that can be neither
+// sized nor maximised.
+TEST_F(SimulatorProgram, AnApplicationThatMayNotBeSizedGetsAFixedFrame) {
+  struct Case {
+    const char* resize;
+    bool sizable;
+  } cases[] = {{"Resize=\"false\"", false}, {"Resize=\"true\"", true}};
+  for (const Case& c : cases) {
+    std::wstring start = TracingProject("Resize=\"true\"", c.resize);
+    ASSERT_FALSE(start.empty());
+    Simulator sim(L"-K Fixture -X \"" + start + L"\" -Wd 640 -Ht 480");
+    ASSERT_TRUE(sim.started);
+    HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+    ASSERT_NE(frame, nullptr);
+    const LONG style = GetWindowLongW(frame, GWL_STYLE);
+    EXPECT_EQ(c.sizable, (style & WS_THICKFRAME) != 0) << c.resize;
+    EXPECT_EQ(c.sizable, (style & WS_MAXIMIZEBOX) != 0) << c.resize;
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(sim.Ended());
+  }
+}
