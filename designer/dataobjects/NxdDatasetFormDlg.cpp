@@ -1,6 +1,8 @@
 // The dataset editor window.
 #include "NxdDatasetFormDlg.h"
 
+#include "NxdCrosstabDlg.h"
+
 #include <algorithm>
 
 #include "NxdClipboardText.h"
@@ -592,6 +594,28 @@ void CDatasetFormDlg::SortByName() {
   if (!m_model) return;
   m_model->SortByName();
   ShowList();
+}
+
+void CDatasetFormDlg::EditPivotDataset(int add) { RunCrosstab(add, 0); }
+
+void CDatasetFormDlg::EditGroupDataset() { RunCrosstab(0, 1); }
+
+// Add or edit a pivot dataset, or edit a group dataset: the dialog answers
+// the definition, the model applies it as one undo step.
+void CDatasetFormDlg::RunCrosstab(int add, int group) {
+  if (!m_model) return;
+  EndGridEditing();
+  CDlgEditCrosstab dlg(this, group ? kCrosstabGroup : kCrosstabPivot);
+  if (!m_model->GetCrosstabDefinition(dlg.GetVariables(), add, group)) return;
+  dlg.GetModel().SetSources(m_model->CrosstabSources());
+  INxdDatasetOwner* owner = m_pOwner;
+  dlg.GetModel().SetNameCheck([owner](const wchar_t* name) { return owner->IsNameTaken(name, nullptr); });
+  Qz_WString edited;
+  if (!add) edited = dlg.GetVariables().GetSafeItem(L"Id").ToString();
+  dlg.LoadDefinition(add ? nullptr : edited.GetString());
+  if (m_crosstabHook) m_crosstabHook(dlg);
+  if (dlg.DoModal() != IDOK) return;
+  if (m_model->ApplyCrosstab(dlg.GetVariables(), add, group)) ShowAll();
 }
 
 void CDatasetFormDlg::NotAvailable() {

@@ -115,6 +115,10 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   // The list and the three grids from the model.
   void ShowAll();
 
+  // The pivot and group editor's dialog, prepared on the selected dataset,
+  // before it runs (a test drives it from here).
+  void SetCrosstabHook(std::function<void(class CDlgEditCrosstab&)> hook) { m_crosstabHook = std::move(hook); }
+
   // Export and import without the file dialogs.
   int ExportTo(const wchar_t* path);
   int ImportFrom(const wchar_t* path);
@@ -134,8 +138,8 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   void SortByOrder() override;
   void SortByName() override;
   void EditXPathMap() override { NotAvailable(); }
-  void EditPivotDataset(int) override { NotAvailable(); }
-  void EditGroupDataset() override { NotAvailable(); }
+  void EditPivotDataset(int add) override;
+  void EditGroupDataset() override;
   void EditContents() override { NotAvailable(); }
   BOOL HasCurrentDataset() override { return m_model && m_model->GetCurrent() != nullptr; }
 
@@ -170,6 +174,7 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   void ViewSource();
   void ImportDatasets();
   void NotAvailable();
+  void RunCrosstab(int add, int group);
   int PutOnClipboard(const wchar_t* format, const Qz_WString& text);
   // Copy with its result: 1 when the selection is on the clipboard.
   int CopySelection();
@@ -183,6 +188,7 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   std::function<void(int)> m_showNeighbourPage;
   std::function<void()> m_onShown;
   std::function<void(const wchar_t*)> m_onViewSource;
+  std::function<void(class CDlgEditCrosstab&)> m_crosstabHook;
   BOOL m_bBigIcons = TRUE, m_bByOrder = TRUE;
   HIMAGELIST m_hImages = nullptr;
   int m_nImage = 0;

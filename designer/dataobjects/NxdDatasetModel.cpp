@@ -1100,6 +1100,65 @@ int NxdDatasetModel::BindService(const NxdServiceBinding& binding) {
   return 1;
 }
 
+int NxdDatasetModel::GetCrosstabDefinition(Qz_VariableList& vars, int add, int group) const {
+  int first = -1;
+  for (int i = 0; i < GetDatasetCount() && first < 0; ++i)
+    if (IsSelected(i)) first = i;
+  Qz_NxdCompItem* entry = first >= 0 ? GetEntry(first) : nullptr;
+  Qz_DatasetComp* ds = entry ? AsDataset(entry) : nullptr;
+  if (!ds || (group && ds->GetKindCode() != 35)) return 0;
+  if (add) {
+    vars.AddStr(L"DataObject", entry->Name);
+    return 1;
+  }
+  for (const wchar_t* name : {L"Id", L"DataObject", L"DatasetType", L"GroupKey", L"PivotKey"}) {
+    if (group && SameNoCase(name, L"PivotKey")) continue;
+    Qz_Variant v;
+    if (entry->GetProperty(name, nullptr, v, 0) == 0) vars.AddStr(name, v.ToString());
+  }
+  return 1;
+}
+
+std::vector<NxdCrosstabSource> NxdDatasetModel::CrosstabSources() const {
+  std::vector<NxdCrosstabSource> sources;
+  for (int i = 0; i < GetDatasetCount(); ++i) {
+    Qz_DatasetComp* ds = GetDataset(i);
+    if (ds && ds->GetKindCode() < 32 && ds->GetDataset()) sources.push_back({GetEntry(i)->Name, ds->GetDataset()});
+  }
+  return sources;
+}
+
+int NxdDatasetModel::ApplyCrosstab(const Qz_VariableList& result, int add, int group) {
+  if (!EnsureWritable()) return 0;
+  Qz_NxdCompItem* target = nullptr;
+  if (add) {
+    Qz_WString name = result.GetSafeItem(L"Id").ToString();
+    name.Trim();
+    if (name.IsEmpty() || IsDatasetNameTaken(name) || !m_owner->IsDatasetIdAllowed(name)) return 0;
+    Qz_DatasetComp* ds = m_owner->CreateDataset(name);
+    if (!ds) return 0;
+    target = AddEntry(ds);
+    m_pending.AddAction(NXD_AREA_DATASET, NXD_UNDO_CREATED, name);
+  } else {
+    for (int i = 0; i < GetDatasetCount() && !target; ++i)
+      if (IsSelected(i)) target = GetEntry(i);
+  }
+  if (!target) {
+    m_pending.Clear();
+    return 0;
+  }
+  for (const wchar_t* name : {L"DataObject", L"DatasetType", L"GroupKey", L"PivotKey"}) {
+    if (group && SameNoCase(name, L"PivotKey")) continue;
+    if (result.FindId(name) < 0) continue;
+    Qz_WString value = result.GetSafeItem(name).ToString();
+    SetProperty(target, name, value, 0, 0);
+  }
+  if (m_pending.GetCount() > 0) CommitUndo();
+  SelectOnly(FindDatasetIndex(target->Name));
+  LoadSelected();
+  return 1;
+}
+
 int NxdDatasetModel::ExportDatasets(const wchar_t* path) {
   Qz_WString text;
   if (!path || !*path || !BuildDatasetsXml(text)) return 0;
