@@ -2,6 +2,7 @@
 #include "NxdDatasetFormDlg.h"
 
 #include "NxdCrosstabDlg.h"
+#include "NxdDatasetPopup.h"
 
 #include <algorithm>
 
@@ -59,6 +60,7 @@ void CDatasetGrid::OnSetFocusGrid() {
 BEGIN_MESSAGE_MAP(CDatasetFormDlg, CWnd)
 ON_WM_SIZE()
 ON_MESSAGE(kRefreshMessage, &CDatasetFormDlg::OnRefresh)
+ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CDatasetFormDlg::CDatasetFormDlg() {}
@@ -594,6 +596,42 @@ void CDatasetFormDlg::SortByName() {
   if (!m_model) return;
   m_model->SortByName();
   ShowList();
+}
+
+// The list's menu (with the commands that open other editors) or a grid's;
+// the chosen command goes to the main frame, which routes it back here.
+void CDatasetFormDlg::OnContextMenu(CWnd* wnd, CPoint point) {
+  if (!m_model || !m_hWnd) return;
+  if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);
+  HWND under = wnd ? wnd->m_hWnd : nullptr;
+  auto within = [under](HWND w) { return w && under && (under == w || ::IsChild(w, under)); };
+  bool listMode = within(m_list.m_hWnd);
+  if (!listMode) {
+    QzGridWnd* grid = nullptr;
+    for (QzGridWnd* g : {(QzGridWnd*)&m_constGrid, (QzGridWnd*)&m_columnGrid, (QzGridWnd*)&m_rowGrid})
+      if (within(g->m_hWnd)) grid = g;
+    if (!grid) return;
+    grid->SetFocus();
+  } else if (m_model->GetSelectedCount() == 1) {
+    // A right click on another dataset makes it the one selected.
+    CPoint client = point;
+    m_list.ScreenToClient(&client);
+    const int hit = m_list.HitTest(client);
+    if (hit >= 0 && !m_list.GetItemState(hit, LVIS_SELECTED)) {
+      m_list.SetItemState(-1, 0, LVIS_SELECTED);
+      m_list.SetItemState(hit, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      OnListChanged();
+    }
+  }
+  int firstKind = -1;
+  for (int i = 0; i < m_model->GetDatasetCount() && firstKind < 0; ++i)
+    if (m_model->IsSelected(i) && m_model->GetDataset(i)) firstKind = m_model->GetDataset(i)->GetKindCode();
+  HMENU menu = NxdBuildPopupMenu(NxdDatasetPopupEntries(listMode, m_model->GetSelectedCount(), firstKind));
+  CWnd* frame = GetTopLevelParent();
+  HWND owner = frame ? frame->m_hWnd : m_hWnd;
+  const UINT chosen = (UINT)::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, 0, owner, nullptr);
+  ::DestroyMenu(menu);
+  if (chosen) ::SendMessageW(owner, WM_COMMAND, chosen, 0);
 }
 
 void CDatasetFormDlg::EditPivotDataset(int add) { RunCrosstab(add, 0); }

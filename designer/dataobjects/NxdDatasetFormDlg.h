@@ -146,6 +146,7 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg LRESULT OnRefresh(WPARAM, LPARAM);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
