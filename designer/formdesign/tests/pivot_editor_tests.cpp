@@ -6,12 +6,13 @@
 // and then makes the pivot dataset as one undo step; Edit Pivot Dataset on
 // it changes nothing when nothing was changed. Screenshot: nxd_pivot_editor.png
 // in the program folder (the editor with the group key DEPT and the pivot keys
-// YEAR and TEAM).
+// YEAR and TEAM). Help > What's New ? pages through a three-page file.
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -254,4 +255,33 @@ TEST_F(PivotEditor, AnUnchangedEditChangesNothing) {
   EXPECT_EQ(L"&OK", okText);
   EXPECT_EQ(undoBefore, model->CanUndo());
   EXPECT_EQ(L"DEPT", Property(L"SALES", L"GroupKey"));
+}
+
+// Help > What's New ? in the same main frame: the option's page file of the
+// program folder, paged with Next; closed unchanged, the option stays.
+TEST_F(PivotEditor, WhatsNewFromTheHelpMenu) {
+  const fs::path file = fs::path(theApp.m_programFolder) / L"nxd_whatsnew_fixture.xml";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "<Contents><colinfo id=\"url\" size=\"256\" type=\"STRING\"/><record><url>a.htm</url></record>"
+           "<record><url>b.htm</url></record><record><url>c.htm</url></record></Contents>";
+  }
+  const std::wstring kept = theApp.m_options.whatsnew;
+  const int show = theApp.m_options.show_whatsnew;
+  theApp.m_options.whatsnew = L"nxd_whatsnew_fixture.xml";
+  std::vector<std::wstring> counters;
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"What's New ?"}, [&](HWND hwnd) {
+    counters.push_back(Item(hwnd, 1026));
+    for (int i = 0; i < 3; ++i) {
+      ::SendMessageW(::GetDlgItem(hwnd, 3), BM_CLICK, 0, 0);
+      counters.push_back(Item(hwnd, 1026));
+    }
+    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  });
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_WHATS_NEW);
+  theApp.m_options.whatsnew = kept;
+  fs::remove(file);
+  EXPECT_TRUE(driver.Driven());
+  EXPECT_EQ((std::vector<std::wstring>{L"1 of 3", L"2 of 3", L"3 of 3", L"1 of 3"}), counters);
+  EXPECT_EQ(show, theApp.m_options.show_whatsnew);
 }
