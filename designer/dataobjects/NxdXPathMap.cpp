@@ -396,6 +396,16 @@ void NxdXPathMap::DeleteRows(std::vector<int> rows) {
     if (r >= 0 && r < (int)m_rows.size()) m_rows.erase(m_rows.begin() + r);
 }
 
+void NxdXPathMap::EditRow(int row, const std::wstring& id, const std::wstring& mapValue, int reached) {
+  if (row < 0 || row >= (int)m_rows.size()) return;
+  m_rows[row].id = id;
+  m_rows[row].mapValue = mapValue;
+  if (reached >= 0) {
+    m_rows[row].link = reached;
+    m_rows[row].unknown = 0;
+  }
+}
+
 Qz_Dataset NxdXPathMap::BuildDataset(const Qz_Dataset& previous) const {
   Qz_Dataset out;
   out.SetId(previous.GetId());

@@ -63,6 +63,9 @@ class NxdXPathMap {
   // value reaches no item.
   int LoadColumns(const Qz_Dataset& dataset);
   void DeleteRows(std::vector<int> rows);
+  // A row typed in the grid: its id and value, the item it reaches (-1: the
+  // row keeps its link and shows as unknown).
+  void EditRow(int row, const std::wstring& id, const std::wstring& mapValue, int reached);
   // The mapped columns: every row with an id, its map value; a column of
   // that id in the dataset given keeps its type and size, a new one is a
   // STRING of 256.
