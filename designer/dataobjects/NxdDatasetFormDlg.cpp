@@ -3,6 +3,7 @@
 
 #include "NxdCrosstabDlg.h"
 #include "NxdDatasetPopup.h"
+#include "NxdXPathMapDlg.h"
 
 #include <algorithm>
 
@@ -632,6 +633,38 @@ void CDatasetFormDlg::OnContextMenu(CWnd* wnd, CPoint point) {
   const UINT chosen = (UINT)::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, 0, owner, nullptr);
   ::DestroyMenu(menu);
   if (chosen) ::SendMessageW(owner, WM_COMMAND, chosen, 0);
+}
+
+// Edit XPath: the current dataset's map on its schema (SchemaInfo
+// "service::method" or "DataObject:name"); the answer is one undo step.
+void CDatasetFormDlg::EditXPathMap() {
+  if (!m_model || !m_model->GetCurrent() || !m_model->GetCurrent()->GetDataset()) return;
+  EndGridEditing();
+  Qz_NxdCompItem* entry = m_model->GetCurrentEntry();
+  auto text = [entry](const wchar_t* name) {
+    Qz_Variant v;
+    return entry->GetProperty(name, nullptr, v, 0) == 0 ? std::wstring(v.ToString().GetString()) : std::wstring();
+  };
+  const std::wstring schema = text(L"SchemaInfo"), xpath = text(L"XPath"), name = entry->Name.GetString();
+  std::wstring service, method, dataObject;
+  const size_t pair = schema.find(L"::");
+  if (pair != std::wstring::npos) {
+    service = schema.substr(0, pair);
+    method = schema.substr(pair + 2);
+  } else if (schema.find(L':') != std::wstring::npos) {
+    dataObject = schema.substr(schema.find(L':') + 1);
+  }
+  CDlgEditXPath dlg(this);
+  dlg.SetSources(m_webServices ? m_webServices() : nullptr,
+                 m_dataObjects ? m_dataObjects() : std::vector<NxdXPathDataObject>());
+  dlg.SetDataset(name.c_str(), *m_model->GetCurrent()->GetDataset());
+  dlg.SetSchema(service.c_str(), method.c_str(), dataObject.c_str(), xpath.c_str());
+  if (m_xpathHook) m_xpathHook(dlg);
+  if (dlg.DoModal() != IDOK) return;
+  if (m_model->ApplyXPathMap(name.c_str(), dlg.IsNewDataset(), dlg.GetDatasetName().c_str(), dlg.GetDataset(),
+                             dlg.GetSchemaInfo().c_str(), dlg.GetNameSpaceInfo().c_str(), dataObject.c_str(),
+                             dlg.GetXPath().c_str()))
+    ShowAll();
 }
 
 void CDatasetFormDlg::EditPivotDataset(int add) { RunCrosstab(add, 0); }

@@ -119,6 +119,15 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   // before it runs (a test drives it from here).
   void SetCrosstabHook(std::function<void(class CDlgEditCrosstab&)> hook) { m_crosstabHook = std::move(hook); }
 
+  // The XPath map editor's sources: the web-service list's "WebService"
+  // element and the data objects with their contents (the owner's).
+  void SetXPathSources(std::function<const Qz_DOMElement*()> webServices,
+                       std::function<std::vector<struct NxdXPathDataObject>()> dataObjects) {
+    m_webServices = std::move(webServices);
+    m_dataObjects = std::move(dataObjects);
+  }
+  void SetXPathHook(std::function<void(class CDlgEditXPath&)> hook) { m_xpathHook = std::move(hook); }
+
   // Export and import without the file dialogs.
   int ExportTo(const wchar_t* path);
   int ImportFrom(const wchar_t* path);
@@ -137,7 +146,7 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   void ViewSmallIcon() override;
   void SortByOrder() override;
   void SortByName() override;
-  void EditXPathMap() override { NotAvailable(); }
+  void EditXPathMap() override;
   void EditPivotDataset(int add) override;
   void EditGroupDataset() override;
   void EditContents() override { NotAvailable(); }
@@ -190,6 +199,9 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   std::function<void()> m_onShown;
   std::function<void(const wchar_t*)> m_onViewSource;
   std::function<void(class CDlgEditCrosstab&)> m_crosstabHook;
+  std::function<void(class CDlgEditXPath&)> m_xpathHook;
+  std::function<const Qz_DOMElement*()> m_webServices;
+  std::function<std::vector<struct NxdXPathDataObject>()> m_dataObjects;
   BOOL m_bBigIcons = TRUE, m_bByOrder = TRUE;
   HIMAGELIST m_hImages = nullptr;
   int m_nImage = 0;

@@ -1159,6 +1159,44 @@ int NxdDatasetModel::ApplyCrosstab(const Qz_VariableList& result, int add, int g
   return 1;
 }
 
+int NxdDatasetModel::ApplyXPathMap(const wchar_t* editedName, int createNew, const wchar_t* newName,
+                                   const Qz_Dataset& columns, const wchar_t* schemaInfo, const wchar_t* nameSpaceInfo,
+                                   const wchar_t* dataObject, const wchar_t* xpath) {
+  if (!EnsureWritable()) return 0;
+  Qz_NxdCompItem* target = nullptr;
+  if (createNew) {
+    const Qz_WString name = FreeDatasetName();
+    Qz_DatasetComp* ds = m_owner->CreateDataset(name);
+    if (!ds) return 0;
+    target = AddEntry(ds);
+    m_pending.AddAction(NXD_AREA_DATASET, NXD_UNDO_CREATED, name);
+  } else {
+    const int i = FindDatasetIndex(editedName);
+    target = i >= 0 ? GetEntry(i) : nullptr;
+  }
+  if (!target) return 0;
+  SelectOnly(FindDatasetIndex(target->Name));
+  Qz_WString contents = LayoutContents(columns);
+  SetSelectedProperty(L"Contents", contents, 0, 0, 0);
+  const Qz_WString given(editedName ? editedName : L"");
+  if (newName && *newName && given.CompareNoCase(newName) != 0) {
+    Qz_WString id(newName);
+    SetSelectedProperty(L"Id", id, 1, 0, 0);
+  }
+  Qz_WString ns(nameSpaceInfo ? nameSpaceInfo : L""), schema(schemaInfo ? schemaInfo : L""), path(xpath ? xpath : L"");
+  if (!ns.IsEmpty()) SetSelectedProperty(L"NameSpaceInfo", ns, 0, 0, 0);
+  SetSelectedProperty(L"SchemaInfo", schema, 0, 0, 0);
+  if (schema.Find(L"::") < 0 && schema.Left(10).CompareNoCase(L"DataObject") == 0) {
+    const int colon = schema.Find(L':');
+    Qz_WString object = colon >= 0 ? schema.Mid(colon + 1) : Qz_WString(dataObject ? dataObject : L"");
+    SetSelectedProperty(L"DataObject", object, 0, 0, 0);
+  }
+  SetSelectedProperty(L"XPath", path, 0, 0, 0);
+  if (m_pending.GetCount() > 0) CommitUndo();
+  LoadSelected();
+  return 1;
+}
+
 int NxdDatasetModel::ExportDatasets(const wchar_t* path) {
   Qz_WString text;
   if (!path || !*path || !BuildDatasetsXml(text)) return 0;

@@ -234,6 +234,14 @@ class NxdDatasetModel {
   // by its Id; then DataObject, DatasetType, GroupKey and (pivot) PivotKey
   // of that dataset or of the edited one, which keeps its name. 1 done.
   int ApplyCrosstab(const Qz_VariableList& result, int add, int group);
+  // The XPath map editor's answer as one undo step: the dataset named (or,
+  // with createNew, a new "Dataset<n>") takes the mapped columns as its
+  // Contents, the Id when it differs other than in case, NameSpaceInfo when
+  // not empty, SchemaInfo, DataObject for a "DataObject:" schema, and XPath.
+  // 1 done, 0 when there is no such dataset (nothing changed).
+  int ApplyXPathMap(const wchar_t* editedName, int createNew, const wchar_t* newName, const Qz_Dataset& columns,
+                    const wchar_t* schemaInfo, const wchar_t* nameSpaceInfo, const wchar_t* dataObject,
+                    const wchar_t* xpath);
   // The Contents text of a dataset's columns and constants.
   static Qz_WString LayoutContents(const Qz_Dataset& layout);
   // The selection written to path (a temporary file beside it, then

@@ -21,6 +21,7 @@
 #include "NxdChildView.h"
 #include "NxdCrosstabDlg.h"
 #include "NxdDatasetFormDlg.h"
+#include "NxdXPathMapDlg.h"
 #include "NxdProject.h"
 #include "NxdTreeView.h"
 #include "formwindow_test_support.h"
@@ -284,4 +285,53 @@ TEST_F(PivotEditor, WhatsNewFromTheHelpMenu) {
   EXPECT_TRUE(driver.Driven());
   EXPECT_EQ((std::vector<std::wstring>{L"1 of 3", L"2 of 3", L"3 of 3", L"1 of 3"}), counters);
   EXPECT_EQ(show, theApp.m_options.show_whatsnew);
+}
+
+// Edit XPath on a new dataset of the page: the map made on a web service's
+// output tree is applied (columns, XPath, SchemaInfo) as one undo step.
+TEST_F(PivotEditor, EditXPathAppliesTheMapAsOneUndoStep) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  NxdDatasetModel* model = page->GetModel();
+  ASSERT_EQ(1, model->AddNewDataset());
+  const std::wstring name = model->GetCurrentEntry()->Name.GetString();
+  Qz_XmlDOM services(65001);
+  ASSERT_EQ(1, services.LoadXML(
+                   L"<WebService><WSDL Name=\"ItemService\"><service Name=\"ItemService\"><method Name=\"GetItems\">"
+                   L"<output Name=\"GetItemsResult\" Type=\"ItemList\"/></method></service><complexes>"
+                   L"<complex Name=\"ItemList\"><param Name=\"Items\" Type=\"Items\" complex=\"1\"/></complex>"
+                   L"<complex Name=\"Items\"><param Name=\"Item\" Type=\"Item\" complex=\"1\"/></complex>"
+                   L"<complex Name=\"Item\"><param Name=\"Name\" Type=\"s:string\"/><param Name=\"Detail\" Type=\"Detail\" complex=\"1\"/></complex>"
+                   L"<complex Name=\"Detail\"><param Name=\"Name\" Type=\"s:string\"/></complex>"
+                   L"</complexes></WSDL></WebService>"));
+  CDlgEditXPath* dlg = nullptr;
+  page->SetXPathHook([&](CDlgEditXPath& d) {
+    d.SetSources(services.GetRootList().GetItem(0), {});
+    d.SetSchema(L"ItemService", L"GetItems", L"", L"");
+    dlg = &d;
+  });
+  bool driven = false;
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Edit XPathMap"}, [&](HWND hwnd) {
+    vqtest::PumpFor(100);
+    NxdXPathMap& map = dlg->GetMap();
+    dlg->GetTree().SelectItem(dlg->TreeItemOf(map.FindItem(L"GetItemsResult.Items.Item")));
+    ::SendMessageW(::GetDlgItem(hwnd, kXmRoot), BM_CLICK, 0, 0);
+    for (const wchar_t* path : {L"GetItemsResult.Items.Item.Name", L"GetItemsResult.Items.Item.Detail.Name"}) {
+      dlg->GetTree().SelectItem(dlg->TreeItemOf(map.FindItem(path)));
+      ::SendMessageW(::GetDlgItem(hwnd, kXmAdd), BM_CLICK, 0, 0);
+    }
+    driven = true;
+    ::SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
+  });
+  const int before = model->CanUndo();
+  Command(ID_EDIT_XPATH);
+  EXPECT_TRUE(driven);
+  EXPECT_EQ(L"//*/Items/Item", Property(name.c_str(), L"XPath"));
+  EXPECT_EQ(L"ItemService::GetItems", Property(name.c_str(), L"SchemaInfo"));
+  ASSERT_EQ(2u, model->Columns().size());
+  EXPECT_EQ(Qz_WString(L"Detail_Name"), model->Columns()[1].cells[kColCellId]);
+  EXPECT_TRUE(before);
+  page->Undo();
+  vqtest::PumpFor(100);
+  EXPECT_EQ(L"", Property(name.c_str(), L"XPath"));
+  EXPECT_EQ(0u, model->Columns().size());
 }
