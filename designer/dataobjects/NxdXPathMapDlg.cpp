@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "NxdXPathTestDlg.h"
+
 namespace {
 
 enum : WORD { kButtonClass = 0x0080, kEditClass = 0x0081, kStaticClass = 0x0082, kComboClass = 0x0085 };
@@ -46,7 +48,7 @@ std::vector<WORD> BuildTemplate() {
       {button | BS_AUTOCHECKBOX | BS_PUSHLIKE, 168, 54, 40, 13, kXmNewDataset, kButtonClass, L"New"},
       {SS_LEFT, 216, 56, 30, 10, 1398, kStaticClass, L"XPath: "},
       {WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 246, 54, 130, 13, kXmXPath, kEditClass, L""},
-      {button | WS_DISABLED, 380, 54, 33, 13, kXmTest, kButtonClass, L"Test"},
+      {button, 380, 54, 33, 13, kXmTest, kButtonClass, L"Test"},
       {button, 192, 72, 42, 14, kXmRoot, kButtonClass, L"Root"},
       {button, 192, 90, 42, 14, kXmAdd, kButtonClass, L"Add"},
       {button, 192, 108, 42, 14, kXmAddAll, kButtonClass, L"Add All"},
@@ -284,6 +286,16 @@ BOOL CDlgEditXPath::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (code != BN_CLICKED) return CDialog::OnCommand(wParam, lParam);
   switch (id) {
     case kXmUseDataObject: SwitchSource(); return TRUE;
+    case kXmTest: {
+      CDlgEditXPathTest tester(this);
+      tester.SetXPath(ComboText(kXmXPath).c_str());
+      std::wstring xpath;
+      if (tester.DoModal() == IDOK) {
+        tester.GetXPath(xpath);
+        SetDlgItemText(kXmXPath, xpath.c_str());
+      }
+      return TRUE;
+    }
     case kXmRoot:
       if (SelectedItem() >= 0) {
         m_map.SetRootItem(SelectedItem());
