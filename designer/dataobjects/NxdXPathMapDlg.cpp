@@ -364,6 +364,25 @@ BOOL CDlgEditXPath::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   return TRUE;
 }
 
+// Enter and Escape close nothing but from a button: Enter on the column grid
+// edits its focused cell, keys in a cell editor go their way.
+BOOL CDlgEditXPath::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+    wchar_t cls[32] = L"";
+    ::GetClassNameW(msg->hwnd, cls, 32);
+    const bool onButton = _wcsicmp(cls, L"Button") == 0;
+    CWnd* editor = m_grid.GetEditWnd();
+    const bool inEditor = editor && (msg->hwnd == editor->m_hWnd || ::IsChild(editor->m_hWnd, msg->hwnd));
+    if (!onButton && !inEditor) {
+      const bool onGrid = m_grid.m_hWnd && (msg->hwnd == m_grid.m_hWnd || ::IsChild(m_grid.m_hWnd, msg->hwnd));
+      const QzCellPos focus = m_grid.GetFocusCell();
+      if (onGrid && msg->wParam == VK_RETURN && focus.IsValid()) m_grid.EditCell(focus.row, focus.col);
+      return TRUE;
+    }
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
 void CDlgEditXPath::OnOK() {
   wchar_t name[256] = L"";
   GetDlgItemText(kXmDataset, name, 256);

@@ -75,6 +75,7 @@ class CDlgEditXPath : public CDialog {
   void OnOK() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   afx_msg LRESULT OnWarnUnknown(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 

@@ -85,6 +85,12 @@ TEST(XPathMapDialog, MapsColumnsOnTheOutputTree) {
         EXPECT_EQ(L"<parent>.Other.X", Cell(grid, 4, 1));
         vqtest::PumpFor(150);
         EXPECT_TRUE(vqtest::CaptureWindowPng(hwnd, (fs::current_path() / L"nxd_xpath_map_editor.png").wstring()));
+        // Enter in the XPath edit closes nothing (handed on as the modal
+        // loop does: the windows' pre-translation, then the dialog keys).
+        MSG enter{::GetDlgItem(hwnd, kXmXPath), WM_KEYDOWN, VK_RETURN, 0};
+        if (!CWnd::WalkPreTranslateTree(hwnd, &enter)) ::IsDialogMessageW(hwnd, &enter);
+        vqtest::PumpFor(100);
+        EXPECT_TRUE(dialog.GetSchemaInfo().empty()) << "OK ran";
         // OK keeps the dialog open without a dataset name.
         ::SetDlgItemTextW(hwnd, kXmDataset, L"");
         ::SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
