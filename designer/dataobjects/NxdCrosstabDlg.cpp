@@ -416,7 +416,7 @@ void CDlgEditCrosstab::OnOK() {
   }
   Qz_WString message;
   if (!m_model.CheckTargetName(message)) {
-    MessageBox(message.GetString(), L"Warning", MB_OK | MB_ICONWARNING);
+    if (!message.IsEmpty()) MessageBox(message.GetString(), L"Warning", MB_OK | MB_ICONWARNING);
     CEdit* edit = (CEdit*)GetDlgItem(kCtTarget);
     edit->SetFocus();
     edit->SetSel(0, -1);

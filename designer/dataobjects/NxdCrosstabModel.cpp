@@ -344,9 +344,20 @@ NxdCrosstabPreview NxdCrosstabModel::Preview() const {
 }
 
 int NxdCrosstabModel::CheckTargetName(Qz_WString& message) const {
-  if (!m_adding || !m_nameTaken || !m_nameTaken(m_target)) return 1;
-  message.Format(L"Dataset %s is already Exist.", m_target.GetString());
-  return 0;
+  if (!m_adding) return 1;
+  if (m_target.IsEmpty()) {
+    message = L"Enter the name of the new dataset.";
+    return 0;
+  }
+  if (m_nameTaken && m_nameTaken(m_target)) {
+    message.Format(L"Dataset %s is already Exist.", m_target.GetString());
+    return 0;
+  }
+  if (m_idAllowed && !m_idAllowed(m_target)) {
+    message = L"";
+    return 0;
+  }
+  return 1;
 }
 
 void NxdCrosstabModel::WriteResult(Qz_VariableList& vars) const {

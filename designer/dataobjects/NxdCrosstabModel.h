@@ -64,6 +64,8 @@ class NxdCrosstabModel {
   void SetSources(const std::vector<NxdCrosstabSource>& sources) { m_sources = sources; }
   const std::vector<NxdCrosstabSource>& Sources() const { return m_sources; }
   void SetNameCheck(std::function<int(const wchar_t*)> taken) { m_nameTaken = std::move(taken); }
+  // Whether a new dataset may bear the name (it says why not itself).
+  void SetIdCheck(std::function<int(const wchar_t*)> allowed) { m_idAllowed = std::move(allowed); }
 
   // Reads "DataObject" of vars: the source. The target is editedName, or
   // when adding (null) the source's name followed by "Pivot" and the first
@@ -72,7 +74,11 @@ class NxdCrosstabModel {
                       const wchar_t* pivotKey);
   int IsAdding() const { return m_adding; }
   const Qz_WString& GetTargetName() const { return m_target; }
-  void SetTargetName(const wchar_t* name) { m_target = name ? name : L""; }
+  // The name as it will be created: surrounding blanks are not part of it.
+  void SetTargetName(const wchar_t* name) {
+    m_target = name ? name : L"";
+    m_target.Trim();
+  }
   const Qz_WString& GetSourceName() const { return m_sourceName; }
   // The source chosen in the list; -1 for none. The layout and the key
   // texts follow (keys the source lacks go).
@@ -130,6 +136,7 @@ class NxdCrosstabModel {
   int m_mode;
   std::vector<NxdCrosstabSource> m_sources;
   std::function<int(const wchar_t*)> m_nameTaken;
+  std::function<int(const wchar_t*)> m_idAllowed;
   Qz_WString m_target, m_sourceName, m_groupKey, m_pivotKey;
   int m_sourceIndex = -1;
   int m_adding = 1;

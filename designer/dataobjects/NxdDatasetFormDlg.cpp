@@ -681,12 +681,18 @@ void CDatasetFormDlg::RunCrosstab(int add, int group) {
   dlg.GetModel().SetSources(m_model->CrosstabSources());
   INxdDatasetOwner* owner = m_pOwner;
   dlg.GetModel().SetNameCheck([owner](const wchar_t* name) { return owner->IsNameTaken(name, nullptr); });
+  dlg.GetModel().SetIdCheck([owner](const wchar_t* name) { return owner->CheckDatasetId(name); });
   Qz_WString edited;
   if (!add) edited = dlg.GetVariables().GetSafeItem(L"Id").ToString();
   dlg.LoadDefinition(add ? nullptr : edited.GetString());
   if (m_crosstabHook) m_crosstabHook(dlg);
   if (dlg.DoModal() != IDOK) return;
-  if (m_model->ApplyCrosstab(dlg.GetVariables(), add, group)) ShowAll();
+  if (m_model->ApplyCrosstab(dlg.GetVariables(), add, group)) {
+    ShowAll();
+    return;
+  }
+  MessageBox(add ? L"The pivot dataset could not be created." : L"The dataset could not be changed.", L"Dataset",
+             MB_OK | MB_ICONWARNING);
 }
 
 void CDatasetFormDlg::NotAvailable() {

@@ -128,7 +128,25 @@ BOOL CDlgEditXPath::OnInitDialog() {
   SwitchSource();
   if (m_map.LoadColumns(m_dataset) > 0) PostMessage(kWarnUnknownMessage);
   ShowRows();
+  m_openedState = StateText();
   return TRUE;
+}
+
+// What OK would hand back: the names, the source, the root and the rows.
+std::wstring CDlgEditXPath::StateText() const {
+  std::wstring state = ComboText(kXmDataset) + L"\n" + ComboText(kXmXPath) + L"\n" + ComboText(kXmServices) + L"\n" +
+                       ComboText(kXmMethods) + L"\n" + ComboText(kXmDataObjects) + L"\n" +
+                       (IsDlgButtonChecked(kXmUseDataObject) == BST_CHECKED ? L"1" : L"0") + L"\n" +
+                       std::to_wstring(m_map.GetRoot()) + L"\n" + std::to_wstring(m_newDataset) + L"\n";
+  for (const NxdMapRow& row : m_map.Rows()) state += row.id + L"\t" + row.mapValue + L"\n";
+  return state;
+}
+
+void CDlgEditXPath::OnCancel() {
+  if (StateText() != m_openedState &&
+      MessageBox(L"Are you sure to Close without save?", L"Close", MB_YESNO | MB_ICONWARNING) != IDYES)
+    return;
+  EndDialog(IDCANCEL);
 }
 
 LRESULT CDlgEditXPath::OnWarnUnknown(WPARAM, LPARAM) {

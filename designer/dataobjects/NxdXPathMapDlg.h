@@ -73,6 +73,8 @@ class CDlgEditXPath : public CDialog {
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
+  // Cancel (or the close box) asks before a changed map is dropped.
+  void OnCancel() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -97,6 +99,8 @@ class CDlgEditXPath : public CDialog {
   std::wstring m_name, m_service, m_method, m_dataObject, m_xpath, m_schemaInfo, m_nameSpaceInfo;
   Qz_Dataset m_dataset;
   int m_newDataset = 0;
+  std::wstring m_openedState;  // StateText() when the dialog opened
+  std::wstring StateText() const;
   CTreeCtrl m_tree;
   QzGridWnd m_grid;
   std::vector<HTREEITEM> m_treeItems;

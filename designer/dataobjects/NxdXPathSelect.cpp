@@ -51,8 +51,13 @@ void Harden(IXMLDOMDocument2* doc) {
 void Select(IXMLDOMDocument2* doc, const std::wstring& xml, const std::wstring& xpath, NxdXPathResult& result) {
   BSTR source = ::SysAllocString(xml.c_str());
   VARIANT_BOOL loaded = VARIANT_FALSE;
-  doc->loadXML(source, &loaded);
+  const HRESULT load = doc->loadXML(source, &loaded);
   ::SysFreeString(source);
+  // A source that does not parse whole is refused, not searched as empty.
+  if (FAILED(load) || loaded != VARIANT_TRUE) {
+    result.error = L"The XML could not be read; nothing was selected.";
+    return;
+  }
   BSTR query = ::SysAllocString(xpath.c_str());
   IXMLDOMNodeList* list = nullptr;
   const HRESULT hr = doc->selectNodes(query, &list);

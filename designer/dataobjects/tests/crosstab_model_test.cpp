@@ -98,6 +98,26 @@ TEST_F(Crosstab, CreateRefusesANameAnObjectBears) {
   Qz_WString message;
   EXPECT_EQ(0, model.CheckTargetName(message));
   EXPECT_EQ(Qz_WString(L"Dataset Totals is already Exist."), message);
+  // Blanks around a taken name do not make it free, and no name is no name.
+  model.SetTargetName(L"  Totals ");
+  EXPECT_EQ(Qz_WString(L"Totals"), model.GetTargetName());
+  EXPECT_EQ(0, model.CheckTargetName(message));
+  EXPECT_EQ(Qz_WString(L"Dataset Totals is already Exist."), message);
+  for (const wchar_t* empty : {L"", L"   "}) {
+    model.SetTargetName(empty);
+    message = L"";
+    EXPECT_EQ(0, model.CheckTargetName(message)) << empty;
+    EXPECT_FALSE(message.IsEmpty()) << empty;
+  }
+  // A name the new dataset may not bear is refused (the check says why itself).
+  int asked = 0;
+  model.SetIdCheck([&asked](const wchar_t* name) { return ++asked, Qz_WString(name).Find(L'-') < 0 ? 1 : 0; });
+  model.SetTargetName(L"Sum-1");
+  EXPECT_EQ(0, model.CheckTargetName(message));
+  EXPECT_EQ(1, asked);
+  model.SetTargetName(L"Sum1");
+  EXPECT_EQ(1, model.CheckTargetName(message));
+  model.SetIdCheck(nullptr);
   // Editing keeps its own name: nothing to refuse.
   Open(L"Totals", L"DEPT", L"YEAR");
   EXPECT_EQ(1, model.CheckTargetName(message));

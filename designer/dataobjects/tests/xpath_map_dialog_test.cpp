@@ -112,3 +112,60 @@ TEST(XPathMapDialog, MapsColumnsOnTheOutputTree) {
   EXPECT_EQ(L"//*/Items/Item", dialog.GetXPath());
   EXPECT_EQ(L"dsItems", dialog.GetDatasetName());
 }
+
+// Cancel closes an untouched map at once, and asks before it drops a changed
+// one: No keeps the dialog and its rows, Yes closes it with nothing handed back.
+TEST(XPathMapDialog, CancelAsksBeforeDroppingChanges) {
+  Qz_XmlDOM doc(65001);
+  ASSERT_EQ(1, doc.LoadXML(kWebSvc));
+  const Qz_DOMElement* webService = nullptr;
+  for (int i = 0; i < doc.GetRootList().Count(); ++i)
+    if (doc.GetRootList().GetItem(i)->GetTag().CompareNoCase(L"WebService") == 0) webService = doc.GetRootList().GetItem(i);
+  ASSERT_NE(nullptr, webService);
+  Qz_Dataset items;
+  items.SetId(L"dsItems");
+  Qz_ColInfo name(L"Name", QZ_COL_STRING, 40);
+  name.SetMapValue(L"<this>.Name");
+  items.AddColumn(name);
+  {
+    CDlgEditXPath untouched;
+    untouched.SetSources(webService, {});
+    untouched.SetDataset(L"dsItems", items);
+    untouched.SetSchema(L"ItemService", L"GetItems", L"", L"//*/Items/Item");
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Edit XPathMap"}, [&](HWND hwnd) {
+      vqtest::PumpFor(100);
+      ::SendMessageW(::GetDlgItem(hwnd, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(IDCANCEL, untouched.DoModal());
+    EXPECT_EQ(0, boxes.Count()) << "nothing changed: no question";
+  }
+  CDlgEditXPath dialog;
+  dialog.SetSources(webService, {});
+  dialog.SetDataset(L"dsItems", items);
+  dialog.SetSchema(L"ItemService", L"GetItems", L"", L"//*/Items/Item");
+  vqtest::MessageBoxAnswerer boxes(IDNO);
+  bool keptOpen = false;
+  vqtest::DialogDriver driver(
+      vqtest::WindowQuery{L"#32770", L"Edit XPathMap"},
+      [&](HWND hwnd) {
+        vqtest::PumpFor(100);
+        NxdXPathMap& map = dialog.GetMap();
+        dialog.GetTree().SelectItem(dialog.TreeItemOf(map.FindItem(L"GetItemsResult.Items.Item.Price")));
+        ::SendMessageW(::GetDlgItem(hwnd, kXmAdd), BM_CLICK, 0, 0);
+        vqtest::PumpFor(100);
+        ASSERT_EQ(3, dialog.GetGrid().GetRowCount());
+        ::SendMessageW(::GetDlgItem(hwnd, IDCANCEL), BM_CLICK, 0, 0);
+        vqtest::PumpFor(100);
+        keptOpen = ::IsWindow(hwnd) && ::IsWindowVisible(hwnd) && dialog.GetGrid().GetRowCount() == 3;
+        boxes.SetButton(IDYES);
+        ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+      },
+      20000);
+  EXPECT_EQ(IDCANCEL, dialog.DoModal());
+  EXPECT_TRUE(keptOpen) << "No kept the dialog with its added row";
+  ASSERT_EQ(2, boxes.Count());
+  EXPECT_EQ(L"Close", boxes.Answered()[0].caption);
+  EXPECT_EQ(L"Are you sure to Close without save?", boxes.Answered()[0].text);
+  EXPECT_TRUE(dialog.GetSchemaInfo().empty()) << "nothing handed back";
+}

@@ -57,3 +57,12 @@ TEST(NxdXPathSelect, ReadsNoDtdAndNoExternalEntity) {
   EXPECT_EQ(std::wstring::npos, r.nodes[0].find(L"SECRET"));
   std::filesystem::remove(secret);
 }
+
+TEST(NxdXPathSelect, RefusesASourceThatDoesNotParseWhole) {
+  for (const wchar_t* broken : {L"<Items><Item><Name>Pen</Name></Item>", L"<Items><Name>Pen</Items>", L"not xml"}) {
+    const NxdXPathResult r = NxdSelectXPath(broken, L"//Name");
+    EXPECT_EQ(0, r.ok) << broken;
+    EXPECT_TRUE(r.nodes.empty()) << broken;
+    EXPECT_FALSE(r.error.empty()) << broken;
+  }
+}
