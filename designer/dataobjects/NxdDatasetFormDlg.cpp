@@ -1,6 +1,10 @@
 // The dataset editor window.
 #include "NxdDatasetFormDlg.h"
 
+#include "NxdCrosstabDlg.h"
+#include "NxdDatasetPopup.h"
+#include "NxdXPathMapDlg.h"
+
 #include <algorithm>
 
 #include "NxdClipboardText.h"
@@ -57,6 +61,7 @@ void CDatasetGrid::OnSetFocusGrid() {
 BEGIN_MESSAGE_MAP(CDatasetFormDlg, CWnd)
 ON_WM_SIZE()
 ON_MESSAGE(kRefreshMessage, &CDatasetFormDlg::OnRefresh)
+ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CDatasetFormDlg::CDatasetFormDlg() {}
@@ -592,6 +597,102 @@ void CDatasetFormDlg::SortByName() {
   if (!m_model) return;
   m_model->SortByName();
   ShowList();
+}
+
+// The list's menu (with the commands that open other editors) or a grid's;
+// the chosen command goes to the main frame, which routes it back here.
+void CDatasetFormDlg::OnContextMenu(CWnd* wnd, CPoint point) {
+  if (!m_model || !m_hWnd) return;
+  if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);
+  HWND under = wnd ? wnd->m_hWnd : nullptr;
+  auto within = [under](HWND w) { return w && under && (under == w || ::IsChild(w, under)); };
+  bool listMode = within(m_list.m_hWnd);
+  if (!listMode) {
+    QzGridWnd* grid = nullptr;
+    for (QzGridWnd* g : {(QzGridWnd*)&m_constGrid, (QzGridWnd*)&m_columnGrid, (QzGridWnd*)&m_rowGrid})
+      if (within(g->m_hWnd)) grid = g;
+    if (!grid) return;
+    grid->SetFocus();
+  } else if (m_model->GetSelectedCount() == 1) {
+    // A right click on another dataset makes it the one selected.
+    CPoint client = point;
+    m_list.ScreenToClient(&client);
+    const int hit = m_list.HitTest(client);
+    if (hit >= 0 && !m_list.GetItemState(hit, LVIS_SELECTED)) {
+      m_list.SetItemState(-1, 0, LVIS_SELECTED);
+      m_list.SetItemState(hit, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      OnListChanged();
+    }
+  }
+  int firstKind = -1;
+  for (int i = 0; i < m_model->GetDatasetCount() && firstKind < 0; ++i)
+    if (m_model->IsSelected(i) && m_model->GetDataset(i)) firstKind = m_model->GetDataset(i)->GetKindCode();
+  HMENU menu = NxdBuildPopupMenu(NxdDatasetPopupEntries(listMode, m_model->GetSelectedCount(), firstKind));
+  CWnd* frame = GetTopLevelParent();
+  HWND owner = frame ? frame->m_hWnd : m_hWnd;
+  const UINT chosen = (UINT)::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, 0, owner, nullptr);
+  ::DestroyMenu(menu);
+  if (chosen) ::SendMessageW(owner, WM_COMMAND, chosen, 0);
+}
+
+// Edit XPath: the current dataset's map on its schema (SchemaInfo
+// "service::method" or "DataObject:name"); the answer is one undo step.
+void CDatasetFormDlg::EditXPathMap() {
+  if (!m_model || !m_model->GetCurrent() || !m_model->GetCurrent()->GetDataset()) return;
+  EndGridEditing();
+  Qz_NxdCompItem* entry = m_model->GetCurrentEntry();
+  auto text = [entry](const wchar_t* name) {
+    Qz_Variant v;
+    return entry->GetProperty(name, nullptr, v, 0) == 0 ? std::wstring(v.ToString().GetString()) : std::wstring();
+  };
+  const std::wstring schema = text(L"SchemaInfo"), xpath = text(L"XPath"), name = entry->Name.GetString();
+  std::wstring service, method, dataObject;
+  const size_t pair = schema.find(L"::");
+  if (pair != std::wstring::npos) {
+    service = schema.substr(0, pair);
+    method = schema.substr(pair + 2);
+  } else if (schema.find(L':') != std::wstring::npos) {
+    dataObject = schema.substr(schema.find(L':') + 1);
+  }
+  CDlgEditXPath dlg(this);
+  dlg.SetSources(m_webServices ? m_webServices() : nullptr,
+                 m_dataObjects ? m_dataObjects() : std::vector<NxdXPathDataObject>());
+  dlg.SetDataset(name.c_str(), *m_model->GetCurrent()->GetDataset());
+  dlg.SetSchema(service.c_str(), method.c_str(), dataObject.c_str(), xpath.c_str());
+  if (m_xpathHook) m_xpathHook(dlg);
+  if (dlg.DoModal() != IDOK) return;
+  if (m_model->ApplyXPathMap(name.c_str(), dlg.IsNewDataset(), dlg.GetDatasetName().c_str(), dlg.GetDataset(),
+                             dlg.GetSchemaInfo().c_str(), dlg.GetNameSpaceInfo().c_str(), dataObject.c_str(),
+                             dlg.GetXPath().c_str()))
+    ShowAll();
+}
+
+void CDatasetFormDlg::EditPivotDataset(int add) { RunCrosstab(add, 0); }
+
+void CDatasetFormDlg::EditGroupDataset() { RunCrosstab(0, 1); }
+
+// Add or edit a pivot dataset, or edit a group dataset: the dialog answers
+// the definition, the model applies it as one undo step.
+void CDatasetFormDlg::RunCrosstab(int add, int group) {
+  if (!m_model) return;
+  EndGridEditing();
+  CDlgEditCrosstab dlg(this, group ? kCrosstabGroup : kCrosstabPivot);
+  if (!m_model->GetCrosstabDefinition(dlg.GetVariables(), add, group)) return;
+  dlg.GetModel().SetSources(m_model->CrosstabSources());
+  INxdDatasetOwner* owner = m_pOwner;
+  dlg.GetModel().SetNameCheck([owner](const wchar_t* name) { return owner->IsNameTaken(name, nullptr); });
+  dlg.GetModel().SetIdCheck([owner](const wchar_t* name) { return owner->CheckDatasetId(name); });
+  Qz_WString edited;
+  if (!add) edited = dlg.GetVariables().GetSafeItem(L"Id").ToString();
+  dlg.LoadDefinition(add ? nullptr : edited.GetString());
+  if (m_crosstabHook) m_crosstabHook(dlg);
+  if (dlg.DoModal() != IDOK) return;
+  if (m_model->ApplyCrosstab(dlg.GetVariables(), add, group)) {
+    ShowAll();
+    return;
+  }
+  MessageBox(add ? L"The pivot dataset could not be created." : L"The dataset could not be changed.", L"Dataset",
+             MB_OK | MB_ICONWARNING);
 }
 
 void CDatasetFormDlg::NotAvailable() {

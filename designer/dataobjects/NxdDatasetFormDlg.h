@@ -115,6 +115,19 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   // The list and the three grids from the model.
   void ShowAll();
 
+  // The pivot and group editor's dialog, prepared on the selected dataset,
+  // before it runs (a test drives it from here).
+  void SetCrosstabHook(std::function<void(class CDlgEditCrosstab&)> hook) { m_crosstabHook = std::move(hook); }
+
+  // The XPath map editor's sources: the web-service list's "WebService"
+  // element and the data objects with their contents (the owner's).
+  void SetXPathSources(std::function<const Qz_DOMElement*()> webServices,
+                       std::function<std::vector<struct NxdXPathDataObject>()> dataObjects) {
+    m_webServices = std::move(webServices);
+    m_dataObjects = std::move(dataObjects);
+  }
+  void SetXPathHook(std::function<void(class CDlgEditXPath&)> hook) { m_xpathHook = std::move(hook); }
+
   // Export and import without the file dialogs.
   int ExportTo(const wchar_t* path);
   int ImportFrom(const wchar_t* path);
@@ -133,15 +146,16 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   void ViewSmallIcon() override;
   void SortByOrder() override;
   void SortByName() override;
-  void EditXPathMap() override { NotAvailable(); }
-  void EditPivotDataset(int) override { NotAvailable(); }
-  void EditGroupDataset() override { NotAvailable(); }
+  void EditXPathMap() override;
+  void EditPivotDataset(int add) override;
+  void EditGroupDataset() override;
   void EditContents() override { NotAvailable(); }
   BOOL HasCurrentDataset() override { return m_model && m_model->GetCurrent() != nullptr; }
 
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg LRESULT OnRefresh(WPARAM, LPARAM);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -170,6 +184,7 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   void ViewSource();
   void ImportDatasets();
   void NotAvailable();
+  void RunCrosstab(int add, int group);
   int PutOnClipboard(const wchar_t* format, const Qz_WString& text);
   // Copy with its result: 1 when the selection is on the clipboard.
   int CopySelection();
@@ -183,6 +198,10 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   std::function<void(int)> m_showNeighbourPage;
   std::function<void()> m_onShown;
   std::function<void(const wchar_t*)> m_onViewSource;
+  std::function<void(class CDlgEditCrosstab&)> m_crosstabHook;
+  std::function<void(class CDlgEditXPath&)> m_xpathHook;
+  std::function<const Qz_DOMElement*()> m_webServices;
+  std::function<std::vector<struct NxdXPathDataObject>()> m_dataObjects;
   BOOL m_bBigIcons = TRUE, m_bByOrder = TRUE;
   HIMAGELIST m_hImages = nullptr;
   int m_nImage = 0;

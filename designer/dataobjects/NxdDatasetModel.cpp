@@ -1100,6 +1100,103 @@ int NxdDatasetModel::BindService(const NxdServiceBinding& binding) {
   return 1;
 }
 
+int NxdDatasetModel::GetCrosstabDefinition(Qz_VariableList& vars, int add, int group) const {
+  int first = -1;
+  for (int i = 0; i < GetDatasetCount() && first < 0; ++i)
+    if (IsSelected(i)) first = i;
+  Qz_NxdCompItem* entry = first >= 0 ? GetEntry(first) : nullptr;
+  Qz_DatasetComp* ds = entry ? AsDataset(entry) : nullptr;
+  if (!ds || (group && ds->GetKindCode() != 35)) return 0;
+  if (add) {
+    vars.AddStr(L"DataObject", entry->Name);
+    return 1;
+  }
+  for (const wchar_t* name : {L"Id", L"DataObject", L"DatasetType", L"GroupKey", L"PivotKey"}) {
+    if (group && SameNoCase(name, L"PivotKey")) continue;
+    Qz_Variant v;
+    if (entry->GetProperty(name, nullptr, v, 0) == 0) vars.AddStr(name, v.ToString());
+  }
+  return 1;
+}
+
+std::vector<NxdCrosstabSource> NxdDatasetModel::CrosstabSources() const {
+  std::vector<NxdCrosstabSource> sources;
+  for (int i = 0; i < GetDatasetCount(); ++i) {
+    Qz_DatasetComp* ds = GetDataset(i);
+    if (ds && ds->GetKindCode() < 32 && ds->GetDataset()) sources.push_back({GetEntry(i)->Name, ds->GetDataset()});
+  }
+  return sources;
+}
+
+int NxdDatasetModel::ApplyCrosstab(const Qz_VariableList& result, int add, int group) {
+  if (!EnsureWritable()) return 0;
+  Qz_NxdCompItem* target = nullptr;
+  if (add) {
+    Qz_WString name = result.GetSafeItem(L"Id").ToString();
+    name.Trim();
+    if (name.IsEmpty() || IsDatasetNameTaken(name) || !m_owner->IsDatasetIdAllowed(name)) return 0;
+    Qz_DatasetComp* ds = m_owner->CreateDataset(name);
+    if (!ds) return 0;
+    target = AddEntry(ds);
+    m_pending.AddAction(NXD_AREA_DATASET, NXD_UNDO_CREATED, name);
+  } else {
+    for (int i = 0; i < GetDatasetCount() && !target; ++i)
+      if (IsSelected(i)) target = GetEntry(i);
+  }
+  if (!target) {
+    m_pending.Clear();
+    return 0;
+  }
+  for (const wchar_t* name : {L"DataObject", L"DatasetType", L"GroupKey", L"PivotKey"}) {
+    if (group && SameNoCase(name, L"PivotKey")) continue;
+    if (result.FindId(name) < 0) continue;
+    Qz_WString value = result.GetSafeItem(name).ToString();
+    SetProperty(target, name, value, 0, 0);
+  }
+  if (m_pending.GetCount() > 0) CommitUndo();
+  SelectOnly(FindDatasetIndex(target->Name));
+  LoadSelected();
+  return 1;
+}
+
+int NxdDatasetModel::ApplyXPathMap(const wchar_t* editedName, int createNew, const wchar_t* newName,
+                                   const Qz_Dataset& columns, const wchar_t* schemaInfo, const wchar_t* nameSpaceInfo,
+                                   const wchar_t* dataObject, const wchar_t* xpath) {
+  if (!EnsureWritable()) return 0;
+  Qz_NxdCompItem* target = nullptr;
+  if (createNew) {
+    const Qz_WString name = FreeDatasetName();
+    Qz_DatasetComp* ds = m_owner->CreateDataset(name);
+    if (!ds) return 0;
+    target = AddEntry(ds);
+    m_pending.AddAction(NXD_AREA_DATASET, NXD_UNDO_CREATED, name);
+  } else {
+    const int i = FindDatasetIndex(editedName);
+    target = i >= 0 ? GetEntry(i) : nullptr;
+  }
+  if (!target) return 0;
+  SelectOnly(FindDatasetIndex(target->Name));
+  Qz_WString contents = LayoutContents(columns);
+  SetSelectedProperty(L"Contents", contents, 0, 0, 0);
+  const Qz_WString given(editedName ? editedName : L"");
+  if (newName && *newName && given.CompareNoCase(newName) != 0) {
+    Qz_WString id(newName);
+    SetSelectedProperty(L"Id", id, 1, 0, 0);
+  }
+  Qz_WString ns(nameSpaceInfo ? nameSpaceInfo : L""), schema(schemaInfo ? schemaInfo : L""), path(xpath ? xpath : L"");
+  if (!ns.IsEmpty()) SetSelectedProperty(L"NameSpaceInfo", ns, 0, 0, 0);
+  SetSelectedProperty(L"SchemaInfo", schema, 0, 0, 0);
+  if (schema.Find(L"::") < 0 && schema.Left(10).CompareNoCase(L"DataObject") == 0) {
+    const int colon = schema.Find(L':');
+    Qz_WString object = colon >= 0 ? schema.Mid(colon + 1) : Qz_WString(dataObject ? dataObject : L"");
+    SetSelectedProperty(L"DataObject", object, 0, 0, 0);
+  }
+  SetSelectedProperty(L"XPath", path, 0, 0, 0);
+  if (m_pending.GetCount() > 0) CommitUndo();
+  LoadSelected();
+  return 1;
+}
+
 int NxdDatasetModel::ExportDatasets(const wchar_t* path) {
   Qz_WString text;
   if (!path || !*path || !BuildDatasetsXml(text)) return 0;

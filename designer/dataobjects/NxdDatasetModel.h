@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "NxdCompList.h"
+#include "NxdCrosstabModel.h"
 #include "NxdDatasetTexts.h"
 #include "NxdUndo.h"
 
@@ -222,6 +223,25 @@ class NxdDatasetModel {
   // and ServiceDSetID; the dataset is selected. 1 done, 0 refused (nothing
   // changed).
   int BindService(const NxdServiceBinding& binding);
+  // The pivot and group editor. The definition of the first selected
+  // dataset it opens on: when adding only DataObject (the dataset's name),
+  // else Id, DataObject, DatasetType, GroupKey and (pivot) PivotKey, each
+  // that reads; 0 without a selected dataset (a group: not a group dataset).
+  int GetCrosstabDefinition(Qz_VariableList& vars, int add, int group) const;
+  // The ordinary datasets offered as sources.
+  std::vector<NxdCrosstabSource> CrosstabSources() const;
+  // The editor's answer as one undo step: when adding, a new dataset named
+  // by its Id; then DataObject, DatasetType, GroupKey and (pivot) PivotKey
+  // of that dataset or of the edited one, which keeps its name. 1 done.
+  int ApplyCrosstab(const Qz_VariableList& result, int add, int group);
+  // The XPath map editor's answer as one undo step: the dataset named (or,
+  // with createNew, a new "Dataset<n>") takes the mapped columns as its
+  // Contents, the Id when it differs other than in case, NameSpaceInfo when
+  // not empty, SchemaInfo, DataObject for a "DataObject:" schema, and XPath.
+  // 1 done, 0 when there is no such dataset (nothing changed).
+  int ApplyXPathMap(const wchar_t* editedName, int createNew, const wchar_t* newName, const Qz_Dataset& columns,
+                    const wchar_t* schemaInfo, const wchar_t* nameSpaceInfo, const wchar_t* dataObject,
+                    const wchar_t* xpath);
   // The Contents text of a dataset's columns and constants.
   static Qz_WString LayoutContents(const Qz_Dataset& layout);
   // The selection written to path (a temporary file beside it, then

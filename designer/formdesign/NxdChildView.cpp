@@ -1,5 +1,7 @@
 #include "NxdChildView.h"
 
+#include "NxdXPathMapDlg.h"
+
 #include "NxdBarProperty.h"
 #include "NxdChildFrm.h"
 #include "NxdEditRouting.h"
@@ -155,6 +157,20 @@ void CChildView::CreatePages() {
   m_datasetPage.SetPageSwitcher([this](int step) { ShowNeighbourPage(step); });
   m_datasetPage.SetShownHandler([this] { ShowDatasetSelection(); });
   m_datasetPage.SetViewSourceHandler([this](const wchar_t* name) { ShowDatasetSource(name); });
+  m_datasetPage.SetXPathSources(
+      [] {
+        INxdFormWindowHost* host = NxdGetFormWindowHost();
+        return host ? host->GetWebServiceList() : nullptr;
+      },
+      [this] {
+        std::vector<NxdXPathDataObject> objects;
+        Qz_PtrList* list = m_pItem ? m_design.GetMainForm().GetDataObjectList() : nullptr;
+        for (int i = 0; list && i < list->Count(); ++i) {
+          Qz_DataObject* o = (Qz_DataObject*)list->GetItem(i);
+          if (o) objects.push_back({o->GetID().GetString(), o->GetContents().GetString()});
+        }
+        return objects;
+      });
   m_datasetPage.SetListOptions(m_options.viewDatasetBig, m_options.sortDatasetByOrder);
   // The items show the explorer's dataset image.
   if (CNxdTreeView* tree = GetAppTree())

@@ -60,6 +60,9 @@ class INxdFormWindowHost {
   // The explorer's Global tree follows the runtime global and the Start
   // XML again: its datasets, data objects, service objects and script.
   virtual void RefillGlobalTree() {}
+  // The designer's list of registered web services: its "WebService"
+  // element with the WSDL entries (null without one).
+  virtual const Qz_DOMElement* GetWebServiceList() { return nullptr; }
 
   // Running and saving forms (the view's commands): the simulator program
   // with a command line of switches (1 started; a failed start is reported

@@ -2,6 +2,10 @@
 // caption and the close sequence.
 #include "MainFrm.h"
 
+#include <filesystem>
+
+#include "NxdWhatsNew.h"
+
 #include "NxdApp.h"
 #include "NxdBarMessage.h"
 #include "NxdComponentBar.h"
@@ -35,6 +39,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPMDIFrameWnd)
   ON_COMMAND(ID_EDIT_TEMPLATE, &CMainFrame::OnNoEffect)
   // File > New: "Make New ..." and what it makes (NxdAppCommands).
   ON_COMMAND(ID_FILE_NEW, &CMainFrame::OnFileNewForm)
+  ON_COMMAND(ID_WHATS_NEW, &CMainFrame::OnWhatsNew)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_POS, &CMainFrame::OnUpdateIndicator)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_SIZE, &CMainFrame::OnUpdateIndicator)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_READONLY, &CMainFrame::OnUpdateIndicator)
@@ -372,3 +377,22 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
 
 // File > New: the application's "Make New ..." and the editor of the chosen item.
 void CMainFrame::OnFileNewForm() { theApp.OnFileNew(); }
+
+// Help > What's New ?: the pages of the option "whatsnew", when it names a
+// file of the program folder; the window writes "show_whatsnew" back.
+void CMainFrame::OnWhatsNew() {
+  NxdWhatsNewSettings settings;
+  settings.pageFile = theApp.m_options.whatsnew;
+  settings.showAtStart = theApp.m_options.show_whatsnew;
+  settings.programFolder = theApp.m_programFolder;
+  if (settings.pageFile.empty()) return;
+  const std::filesystem::path file = std::filesystem::path(settings.programFolder) / settings.pageFile;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return;
+  settings.saveShowAtStart = [](int show) {
+    theApp.m_options.show_whatsnew = show;
+    return theApp.SaveOptions();
+  };
+  CDlgWhatsNew dialog(settings);
+  dialog.DoModal();
+}

@@ -159,6 +159,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   afx_msg void OnDestroy();
   // File > New (NxdNewFormWizard).
   afx_msg void OnFileNewForm();
+  afx_msg void OnWhatsNew();
   afx_msg LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDockingPaneNotify(WPARAM code, LPARAM lParam);
   afx_msg void OnViewPane(UINT id);

@@ -801,6 +801,12 @@ class NxdMainFrameFormHost : public INxdFormWindowHost {
     return ::MessageBoxW(Frame() ? Frame()->m_hWnd : nullptr, text, caption, type);
   }
   CBarProperty* GetPropertyBar() override { return Frame() ? &Frame()->GetPropertyBar() : nullptr; }
+  const Qz_DOMElement* GetWebServiceList() override {
+    const Qz_DOMElemList& roots = theApp.m_webServices.m_document.GetRootList();
+    for (int i = 0; i < roots.Count(); ++i)
+      if (roots.GetItem(i) && roots.GetItem(i)->GetTag().CompareNoCase(L"WebService") == 0) return roots.GetItem(i);
+    return nullptr;
+  }
   Qz_WString GetEventPrefix() override { return Qz_WString(theApp.m_options.eventprefix.c_str()); }
 
   // Running forms in the simulator.

@@ -247,12 +247,13 @@ TEST_F(FrameTest, PaneBarsAreMadeOnceAndKeptAcrossShowing) {
 
 TEST_F(FrameTest, CommandsOfLaterPartsAreDisabled) {
   for (UINT id : {UINT(ID_PANE_PROJECT), UINT(ID_PANE_TOOLBOX), UINT(ID_CUSTOMIZE), UINT(ID_EDIT_TEMPLATE),
-                  UINT(ID_APP_EXIT), UINT(ID_OPEN_PROJECT), UINT(ID_OPTIONS), UINT(ID_FIND_IN_FILES)})
+                  UINT(ID_APP_EXIT), UINT(ID_OPEN_PROJECT), UINT(ID_OPTIONS), UINT(ID_FIND_IN_FILES),
+                  UINT(ID_WHATS_NEW)})
     EXPECT_TRUE(CommandEnabled(id)) << id;
   // Close Project: no project is open.
   for (UINT id : {UINT(ID_START_DEBUG), UINT(ID_SAVE_ALL), UINT(ID_RENAME), UINT(ID_SAVE_AS),
                   UINT(ID_ALIGN_LEFT), UINT(ID_SCM_CHECKIN), UINT(ID_CLOSE_DOC),
-                  UINT(ID_WINDOW_NEXT_DOC), UINT(ID_CLOSE_PROJECT), UINT(ID_WHATS_NEW)})
+                  UINT(ID_WINDOW_NEXT_DOC), UINT(ID_CLOSE_PROJECT)})
     EXPECT_FALSE(CommandEnabled(id)) << id;
 }
 
