@@ -140,13 +140,28 @@ class SqliteDb:
 
     def describe(self, sql):
         """The columns the statement returns: their names; SQLite keeps no
-        types of a result, so each is a text of 255."""
+        types of a result, so each is a text of 255. The statement is taken
+        as it is, its markers bound (as NULL); while it is made, only reading
+        is allowed, so a statement that would change anything is refused
+        before it runs, and no row is fetched."""
+        reading = (sqlite3.SQLITE_SELECT, sqlite3.SQLITE_READ, sqlite3.SQLITE_FUNCTION,
+                   getattr(sqlite3, "SQLITE_RECURSIVE", 33))
+
+        def only_reading(action, *_):
+            return sqlite3.SQLITE_OK if action in reading else sqlite3.SQLITE_DENY
+
         with self.lock:
+            self.db.set_authorizer(only_reading)
             try:
-                cur = self.db.execute("SELECT * FROM (%s) LIMIT 0" % without_markers(sql))
+                cur = self.db.execute(sql, {name: None for _, _, name in sql_markers(sql)})
+                cols = [(d[0], "STRING", "255") for d in (cur.description or [])]
+                cur.close()
             except sqlite3.Error as e:
                 raise WorkbenchError(str(e))
-            return [(d[0], "STRING", "255") for d in (cur.description or [])]
+            finally:
+                self.db.set_authorizer(None)
+                self.db.rollback()
+            return cols
 
     def schemas(self):
         return ["main"]

@@ -296,6 +296,23 @@ TEST_P(SqlOnServer, TheColumnGeneratorOffersTheStatementsColumnsAndItsArguments)
   EXPECT_EQ(3, gen.Apply(model, L"out"));
   EXPECT_EQ(3, model.datasets[0]->table.GetRowCount());
 
+  // The statement is described as it stands, its closing ";" too.
+  model.variables[0]->value = L"SELECT id, name FROM wb_items;";
+  ASSERT_EQ(0, gen.GetColumns(&entry, model, L"q")) << Narrow(gen.Answer().GetSafeItem(L"ErrorMsg").ToString());
+  ASSERT_EQ(2, gen.OfferedCount()) << Narrow(gen.Answer().GetSafeItem(L"ErrorMsg").ToString());
+  EXPECT_EQ("id", Narrow(gen.OfferedName(0)));
+  EXPECT_EQ("name", Narrow(gen.OfferedName(1)));
+
+  // Describing a statement that would change rows changes none.
+  TypedArguments none;
+  Qz_Dataset before, after;
+  ASSERT_EQ(0, helper.RunSql(&entry, L"SELECT COUNT(*) FROM wb_items", none, before));
+  ASSERT_NE("0", Cell(before, 0, 0));
+  model.variables[0]->value = L"DELETE FROM wb_items WHERE id > :k RETURNING id";
+  gen.GetColumns(&entry, model, L"q");
+  ASSERT_EQ(0, helper.RunSql(&entry, L"SELECT COUNT(*) FROM wb_items", none, after));
+  EXPECT_EQ(Cell(before, 0, 0), Cell(after, 0, 0)) << "the described statement ran";
+
   // A statement the server refuses: its arguments are offered all the same.
   model.variables[0]->value = L"SELECT nosuch FROM wb_items WHERE id = :k";
   ASSERT_EQ(0, gen.GetColumns(&entry, model, L"q"));
