@@ -718,3 +718,57 @@ TEST_F(SqlHelperProgram, AnExportedOrEmptiedSqlTextClosesWithoutAQuestion) {
   EXPECT_FALSE(BoxSaying(L"Save changes? [SQL]"));
   EXPECT_TRUE(Close());
 }
+
+// Opening a group over the open one asks for the changed SQL text too; Yes
+// with a cancelled export keeps the group, or the program, and the text.
+TEST_F(SqlHelperProgram, ACancelledExportOfTheChangedSqlTextKeepsTheGroupAndTheProgram) {
+  WriteEntry("ORACLE");
+  ASSERT_TRUE(Start()) << "the group did not open";
+  HWND editor = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (editor = ChildOf(frame_, 120, L"Scintilla320")) != nullptr; }));
+  vqtest::PumpFor(500);
+  ClickIn(editor, 40, 10);
+  vqtest::SendText(L"SELECT id FROM wb_items");
+  vqtest::PumpFor(300);
+  auto yesThenCancelTheExport = [&](HWND box) {
+    ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+    HWND save = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil(
+        [&] { return !::IsWindow(box) && (save = Top(L"#32770", nullptr)) != nullptr; }, 10000))
+        << "no save dialog";
+    vqtest::PumpFor(500);
+    ::PostMessageW(save, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(save); }, 10000));
+    vqtest::PumpFor(1000);
+  };
+
+  // Open Service Group: another entry in place of the open one.
+  const std::wstring url = bizsvc::Base(L"/jsp/");
+  WriteText(File(L"wqb_serverenv.xml"), "<environments><AspJsp><s name=\"Web2\" baseurl=\"" +
+                                            std::string(url.begin(), url.end()) +
+                                            "\" PrgmType=\"JSP\" DbType=\"ORACLE\"/></AspJsp></environments>");
+  Command(32840);
+  HWND select = WaitTop(L"#32770", L"Select Server");
+  ASSERT_TRUE(select);
+  ::PostMessageW(select, WM_COMMAND, IDOK, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Save changes? [SQL]")) != nullptr; }, 10000))
+      << "the group was replaced without a question";
+  yesThenCancelTheExport(box);
+  ASSERT_TRUE(::IsWindow(editor)) << "the SQL helper was replaced";
+  EXPECT_EQ(L"SELECT id FROM wb_items", TextOf(editor));
+  EXPECT_EQ(L"Web - WQB (Larkspan) V3.2.0 Unicode", vqtest::WindowText(frame_)) << "the group was replaced";
+
+  ::PostMessageW(frame_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Save changes? [SQL]")) != nullptr; }, 10000));
+  yesThenCancelTheExport(box);
+  EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(pi_.hProcess, 0)) << "the program ended";
+  ASSERT_TRUE(::IsWindow(editor));
+  EXPECT_EQ(L"SELECT id FROM wb_items", TextOf(editor));
+
+  // No lets the program go, asked once.
+  ::PostMessageW(frame_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Save changes? [SQL]")) != nullptr; }, 10000));
+  ::PostMessageW(box, WM_COMMAND, IDNO, 0);
+  EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi_.hProcess, kCloseMs)) << "the program did not end";
+}
