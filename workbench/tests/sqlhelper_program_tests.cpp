@@ -366,9 +366,10 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   vqtest::PumpFor(500);
   vqtest::SendText(sqlFile);
   vqtest::SendKey(VK_RETURN);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::GetFileAttributesW(sqlFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000));
+  // The file is there once the program has written and closed it.
   Qz_WString saved;
-  ASSERT_EQ(0, ReadSqlFile(sqlFile.c_str(), saved));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ReadSqlFile(sqlFile.c_str(), saved) == 0 && !saved.IsEmpty(); }, 10000))
+      << "the SQL file was not written";
   EXPECT_STREQ(L"SELECT wb_items.name FROM wb_items JOIN wb_parts ON wb_parts.item_id = wb_items.id "
                L"WHERE wb_items.id = :k",
                saved.GetString());
