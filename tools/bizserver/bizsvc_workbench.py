@@ -138,6 +138,31 @@ class SqliteDb:
             out.append((level[node], detail))
         return out
 
+    def describe(self, sql):
+        """The columns the statement returns: their names; SQLite keeps no
+        types of a result, so each is a text of 255. The statement is taken
+        as it is, its markers bound (as NULL); while it is made, only reading
+        is allowed, so a statement that would change anything is refused
+        before it runs, and no row is fetched."""
+        reading = (sqlite3.SQLITE_SELECT, sqlite3.SQLITE_READ, sqlite3.SQLITE_FUNCTION,
+                   getattr(sqlite3, "SQLITE_RECURSIVE", 33))
+
+        def only_reading(action, *_):
+            return sqlite3.SQLITE_OK if action in reading else sqlite3.SQLITE_DENY
+
+        with self.lock:
+            self.db.set_authorizer(only_reading)
+            try:
+                cur = self.db.execute(sql, {name: None for _, _, name in sql_markers(sql)})
+                cols = [(d[0], "STRING", "255") for d in (cur.description or [])]
+                cur.close()
+            except sqlite3.Error as e:
+                raise WorkbenchError(str(e))
+            finally:
+                self.db.set_authorizer(None)
+                self.db.rollback()
+            return cols
+
     def schemas(self):
         return ["main"]
 
@@ -161,6 +186,11 @@ class SqliteDb:
 
 PG_TYPES = {"character varying": "VARCHAR", "character": "CHAR", "integer": "INTEGER", "bigint": "INTEGER",
             "smallint": "INTEGER", "numeric": "NUMBER", "date": "DATE", "bytea": "BLOB", "text": "LONG"}
+
+
+# Result column types by their PostgreSQL type ids, as dataset column types.
+PG_OIDS = {20: "INT", 21: "INT", 23: "INT", 1700: "DECIMAL", 700: "DECIMAL", 701: "DECIMAL", 1082: "DATE",
+           17: "BLOB", 1042: "CHAR", 1043: "STRING", 25: "STRING"}
 
 
 class PgDb:
@@ -191,6 +221,13 @@ class PgDb:
         lib.PQgetvalue.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
         lib.PQgetisnull.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
         lib.PQfinish.argtypes = [ctypes.c_void_p]
+        lib.PQprepare.restype = ctypes.c_void_p
+        lib.PQprepare.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int, ctypes.c_void_p]
+        lib.PQdescribePrepared.restype = ctypes.c_void_p
+        lib.PQdescribePrepared.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+        for f in ("PQftype", "PQfmod", "PQfsize"):
+            getattr(lib, f).argtypes = [ctypes.c_void_p, ctypes.c_int]
+        lib.PQftype.restype = ctypes.c_uint
         self.lib = lib
         keys = [b"host", b"port", b"user", b"password", b"dbname", b"connect_timeout", None]
         values = [b"127.0.0.1", str(port).encode(), user.encode(), password.encode(), b"postgres", b"10", None]
@@ -225,6 +262,41 @@ class PgDb:
                 if res:
                     lib.PQclear(res)
         return cols, rows
+
+    def describe(self, sql):
+        """The columns the statement returns, as the server describes it
+        prepared (its markers as parameters, nothing run): name, the
+        dataset column type and its length."""
+        lib = self.lib
+        text, _ = numbered_sql(sql, {m[2]: "" for m in sql_markers(sql)})
+        with self.lock:
+            res = lib.PQprepare(self.conn, b"", text.encode("utf-8"), 0, None)
+            try:
+                if not res or lib.PQresultStatus(res) != 1:
+                    message = lib.PQresultErrorMessage(res) if res else lib.PQerrorMessage(self.conn)
+                    raise WorkbenchError((message or b"PostgreSQL error").decode("utf-8", "replace").strip())
+            finally:
+                if res:
+                    lib.PQclear(res)
+            res = lib.PQdescribePrepared(self.conn, b"")
+            try:
+                if not res or lib.PQresultStatus(res) != 1:
+                    raise WorkbenchError("PostgreSQL: the statement could not be described")
+                out = []
+                for c in range(lib.PQnfields(res)):
+                    oid, mod, size = lib.PQftype(res, c), lib.PQfmod(res, c), lib.PQfsize(res, c)
+                    kind = PG_OIDS.get(oid, "STRING")
+                    if oid in (1043, 1042) and mod >= 4:
+                        length = mod - 4
+                    elif oid == 1700 and mod >= 4:
+                        length = ((mod - 4) >> 16) & 0xFFFF
+                    else:
+                        length = {"INT": 10, "DECIMAL": 10, "DATE": 8, "BLOB": 0}.get(kind, 255)
+                    out.append((lib.PQfname(res, c).decode("utf-8"), kind, str(length)))
+            finally:
+                if res:
+                    lib.PQclear(res)
+        return out
 
     def close(self):
         with self.lock:
@@ -396,7 +468,7 @@ def sap_answer(service_id, v):
 # ---------------------------------------------------------------------------
 
 WORKBENCH_SQL = ("dbm_svc_exec_sql", "dbm_svc_get_plan", "dbm_svc_get_tablelist", "dbm_svc_get_collist",
-                 "dbm_svc_get_idxlist", "dbm_svc_get_schemalist")
+                 "dbm_svc_get_idxlist", "dbm_svc_get_schemalist", "dbm_svc_get_varinfo")
 
 
 def input_row(datasets):
@@ -422,6 +494,8 @@ def sql_answer(service_id, variables, request):
         return db.run(request.get("SQLSTMT", ""), variables)
     if service_id == "dbm_svc_get_plan":
         return ["LVL", "PLAN"], db.plan(request.get("SQLSTMT", ""))
+    if service_id == "dbm_svc_get_varinfo":
+        return ["VAR_NAME", "VAR_TYPE", "VAR_LEN"], db.describe(request.get("SQLSTMT", ""))
     if service_id == "dbm_svc_get_tablelist":
         return ["TABLE_NAME"], [[t] for t in db.tables(schema)]
     if service_id == "dbm_svc_get_schemalist":

@@ -269,14 +269,17 @@ void CMainFrame::OnClose() {
   // What the find and replace dialogs added since the last Find is kept too.
   SaveFindHistory(L"FindList", m_findList);
   SaveFindHistory(L"ReplaceList", m_replaceList);
-  // Every service window is asked; Cancel keeps the frame and the windows.
-  if (!CloseServiceWindows()) return;
+  // The SQL helper's text and every service window are asked; Cancel keeps
+  // the frame, the text and the windows.
+  if (!m_sqlBar.AskSaveSqlText() || !CloseServiceWindows()) return;
   CXTPMDIFrameWnd::OnClose();
 }
 
 // The session ends (log off, shut down) only after every service window was
 // asked about its unsaved changes; Cancel keeps the session and the windows.
-LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM) { return CloseServiceWindows() ? TRUE : FALSE; }
+LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM) {
+  return m_sqlBar.AskSaveSqlText() && CloseServiceWindows() ? TRUE : FALSE;
+}
 
 void CMainFrame::OnDestroy() {
   theApp.CloseHelpWindows();
@@ -441,7 +444,7 @@ void CMainFrame::OnUpdateRefreshServiceList(CCmdUI* ui) {
 }
 
 void CMainFrame::OnCloseServiceGroup() {
-  if (!m_pCurGroup || !m_svcListBar.m_hWnd || !CloseServiceWindows()) return;
+  if (!m_pCurGroup || !m_svcListBar.m_hWnd || !m_sqlBar.AskSaveSqlText() || !CloseServiceWindows()) return;
   m_svcListBar.CloseGroup();
   HidePropertyDialog();
 }
@@ -490,7 +493,8 @@ void CMainFrame::OnOpenServiceGroup() {
   if (!entry) return;
   // The open group closes first, its windows with their save question.
   if (m_pCurGroup) {
-    if (!CloseServiceWindows()) {
+    // The SQL helper is replaced by the new group's.
+    if (!m_sqlBar.AskSaveSqlText() || !CloseServiceWindows()) {
       delete entry;
       return;
     }

@@ -6,6 +6,7 @@
 #include "ServiceSource.h"
 #include "WqbApp.h"
 #include "WqbBars.h"
+#include "WqbColumnGenDlg.h"
 #include "WqbEditorDlgs.h"
 #include "WqbHelpers.h"
 #include "WqbMainFrm.h"
@@ -431,6 +432,8 @@ BEGIN_MESSAGE_MAP(CChildView, CView)
   ON_COMMAND(ID_SVC_RESCAN, &CChildView::OnRescan)
   ON_COMMAND(ID_SVC_SAVEASCOMPRESS, &CChildView::OnSaveAsCompress)
   ON_COMMAND(ID_SVC_INCLUDE, &CChildView::OnEditInclude)
+  ON_COMMAND(ID_SVC_COLUMNGEN, &CChildView::OnColumnGenerator)
+  ON_UPDATE_COMMAND_UI(ID_SVC_COLUMNGEN, &CChildView::OnUpdateColumnGenerator)
   ON_UPDATE_COMMAND_UI(ID_SVC_INCLUDE, &CChildView::OnUpdateEditInclude)
   ON_UPDATE_COMMAND_UI(ID_SVC_SAVEASCOMPRESS, &CChildView::OnUpdateAlways)
   ON_UPDATE_COMMAND_UI(ID_SVC_RESCAN, &CChildView::OnUpdateAlways)
@@ -623,6 +626,19 @@ void CChildView::OnEditInclude() {
 
 void CChildView::OnUpdateEditInclude(CCmdUI* ui) {
   ui->Enable(m_loaded && m_entry && m_entry->remote && m_entry->PrgmType.CompareNoCase(L"C++") == 0);
+}
+
+void CChildView::OnColumnGenerator() {
+  if (!m_model || !m_loaded) return;
+  CDatasetTab& tab = m_tabs.Datasets();
+  tab.SavePages();
+  CDatasetPage* page = tab.CurrentPage();
+  CColumnGenDlg dlg(this);
+  dlg.SetModel(m_model, m_entry, page ? page->Dataset()->id.GetString() : L"");
+  if (dlg.DoModal() != IDOK) return;
+  for (int i = 0; i < tab.PageCount(); ++i)
+    if (tab.Page(i)->Dataset()->id == (LPCWSTR)dlg.m_target) tab.Page(i)->LoadPage();
+  SetModified(1);
 }
 
 void CChildView::EditSqlVariable(ServiceVariable* variable) {

@@ -144,6 +144,8 @@ class CChildView : public CView {
   afx_msg void OnSaveAsCompress();
   afx_msg void OnEditInclude();
   afx_msg void OnUpdateEditInclude(CCmdUI* ui);
+  afx_msg void OnColumnGenerator();
+  afx_msg void OnUpdateColumnGenerator(CCmdUI* ui) { ui->Enable(m_model && m_loaded); }
   afx_msg void OnDatasetCommand(UINT id);
   afx_msg void OnUpdateDatasetCommand(CCmdUI* ui);
   afx_msg void OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }

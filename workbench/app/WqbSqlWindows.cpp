@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <Scintilla.h>
+
 #include <qzwqinfo/WQConfig.h>
 
 #include "WqbApp.h"
@@ -309,12 +311,22 @@ void CSQLTab::ImportSqlFile() {
   m_editor.SetSavePoint();
 }
 
-void CSQLTab::ExportSqlFile() {
+int CSQLTab::ExportSqlFile() {
   Qz_WString path;
-  if (SaveFileDialog(m_hWnd, path, L"SQL Files", L"sql", 1) != 1 || path.IsEmpty()) return;
+  if (SaveFileDialog(m_hWnd, path, L"SQL Files", L"sql", 1) != 1 || path.IsEmpty()) return 0;
   CString text;
   m_editor.GetText(text);
-  if (WriteSqlFile(path, text) != 0) ShowPlainMessage(L"The SQL file could not be written.");
+  if (WriteSqlFile(path, text) != 0) {
+    ShowPlainMessage(L"The SQL file could not be written.");
+    return 0;
+  }
+  m_editor.SetSavePoint();
+  return 1;
+}
+
+BOOL CSQLTab::IsTextChanged() const {
+  if (!m_editor.m_hWnd) return FALSE;
+  return m_editor.Send(SCI_GETMODIFY) != 0 && m_editor.Send(SCI_GETLENGTH) > 0;
 }
 
 void CSQLTab::RefreshTableList() {
@@ -564,6 +576,16 @@ void CDlgSqlBar::ShowGroup(SERVER_INFO* entry) {
     }
   }
   PostMessage(WM_SIZE, 0, MAKELPARAM(r.Width(), r.Height()));
+}
+
+BOOL CDlgSqlBar::AskSaveSqlText() {
+  if (!m_sqlTab || !m_sqlTab->m_hWnd || !m_sqlTab->IsTextChanged()) return TRUE;
+  CWnd* main = AfxGetMainWnd();
+  const int answer = ::MessageBoxW(main ? main->m_hWnd : m_hWnd, WqbMessageText(803, L"SQL"), WQB_PROFILE_NAME,
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDCANCEL) return FALSE;
+  if (answer == IDYES) return m_sqlTab->ExportSqlFile() == 1;
+  return TRUE;
 }
 
 void CDlgSqlBar::OnSize(UINT type, int cx, int cy) {

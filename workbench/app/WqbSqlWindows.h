@@ -74,7 +74,12 @@ class CSQLTab : public CWnd {
   void MakeText(UINT id);
   BOOL HasColumnSelection() const;
   void ImportSqlFile();
-  void ExportSqlFile();
+  // 1 when the editor's text was written, 0 when the user cancelled or the
+  // write failed.
+  int ExportSqlFile();
+  // The editor's text was changed since it was last imported, exported or
+  // emptied (an empty text holds nothing to keep).
+  BOOL IsTextChanged() const;
 
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);
@@ -152,6 +157,11 @@ class CDlgSqlBar : public CXTResizeDialog {
   void OnCancel() override {}
   // The content for the group (none: emptied).
   void ShowGroup(SERVER_INFO* entry);
+  // Before the SQL page goes (the program closes, the group closes or
+  // another one is shown): a changed SQL text asks whether to save it. Yes
+  // exports it; TRUE to go on, FALSE to keep the text (Cancel, or an export
+  // that was cancelled or failed).
+  BOOL AskSaveSqlText();
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
  protected:

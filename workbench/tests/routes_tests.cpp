@@ -9,6 +9,7 @@
 
 #include "QzWqAdaptor.h"
 #include "ServiceModel.h"
+#include "WqbColumnGen.h"
 #include "WqbRoutes.h"
 #include "WqbSettings.h"
 #include "WqbTestUtil.h"
@@ -257,6 +258,47 @@ TEST(WqbRoutes, CannedAnswersOfTheFakeModule)
     EXPECT_EQ(c.value, W(v.ToString())) << Narrow(c.id);
   }
   SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", nullptr);
+}
+
+// The column generator asks a local entry by the local route; a column the
+// server answers without a name is not listed, and a pick takes the listed
+// column, not the row at the list's index.
+TEST(WqbRoutes, TheColumnGeneratorListsTheNamedColumnsOfALocalAnswer)
+{
+  CallLog log;
+  ScratchFolder fixtures(L"wqb_varinfo");
+  Qz_Dataset ds(65001);
+  ds.SetId(L"canned");
+  for (const wchar_t* c : {L"VAR_NAME", L"VAR_TYPE", L"VAR_LEN"}) ds.AddColumn(c, 1, 80);
+  const wchar_t* rows[][3] = {{L"a", L"INT", L"10"}, {L"", L"STRING", L"1"}, {L"b", L"DATE", L"8"}};
+  for (auto& row : rows) {
+    const int r = ds.AppendRow();
+    for (int c = 0; c < 3; ++c) ds.SetColumn(r, c, row[c]);
+  }
+  Qz_Buffer bytes;
+  ds.SaveDataXml(bytes, 1, 1, 1, 0);
+  Qz_File::WriteFile(fixtures.File(L"GetVarInfo.xml").c_str(), bytes);
+  SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", fixtures.Path().c_str());
+  ServiceModel model;
+  auto sql = std::make_unique<ServiceVariable>();
+  sql->id = L"q";
+  sql->type = L"Sql";
+  sql->value = L"SELECT a, b FROM t";
+  model.variables.push_back(std::move(sql));
+  SERVER_INFO e = Entry(0, L"");
+  ColumnGenerator gen(65001, L"BIN");
+  gen.Init(model, L"");
+  EXPECT_EQ(0, gen.GetColumns(&e, model, L"q"));
+  SetEnvironmentVariableW(L"WQ_FAKE_ADAPT_FIXTURES", nullptr);
+  ASSERT_EQ(2, gen.OfferedCount());
+  EXPECT_EQ("b", Narrow(W(gen.OfferedName(1))));
+  EXPECT_EQ(1, gen.Pick({1}));
+  EXPECT_EQ("b", Narrow(W(gen.PickedName(0))));
+  EXPECT_EQ("DATE", Narrow(W(gen.PickedType(0))));
+  EXPECT_EQ("8", Narrow(W(gen.PickedSize(0))));
+  bool local = false;
+  for (const std::string& line : log.Lines()) local = local || line.find("GetVarInfo") != std::string::npos;
+  EXPECT_TRUE(local) << "not asked";
 }
 
 TEST(WqbRoutes, ExportResultAndAnswerPassUnchanged)

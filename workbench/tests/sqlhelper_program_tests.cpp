@@ -366,9 +366,10 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   vqtest::PumpFor(500);
   vqtest::SendText(sqlFile);
   vqtest::SendKey(VK_RETURN);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::GetFileAttributesW(sqlFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000));
+  // The file is there once the program has written and closed it.
   Qz_WString saved;
-  ASSERT_EQ(0, ReadSqlFile(sqlFile.c_str(), saved));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ReadSqlFile(sqlFile.c_str(), saved) == 0 && !saved.IsEmpty(); }, 10000))
+      << "the SQL file was not written";
   EXPECT_STREQ(L"SELECT wb_items.name FROM wb_items JOIN wb_parts ON wb_parts.item_id = wb_items.id "
                L"WHERE wb_items.id = :k",
                saved.GetString());
@@ -462,4 +463,313 @@ TEST_F(SqlHelperProgram, TheSapExplorerBrowsesTheCatalogToLevels) {
   EXPECT_STREQ(L"NON EMPTY \n\t{ [0CALYEAR].[LEVEL01] } \nON ROWS\nFROM [0SALES] \n",
                BuildMdxText(model, L"Q1").GetString());
   EXPECT_TRUE(Close());
+}
+
+namespace {
+
+// The text of a list box item in the program's process.
+std::wstring ListText(HWND list, int i) {
+  const LRESULT n = ::SendMessageW(list, LB_GETTEXTLEN, i, 0);
+  if (n < 0) return L"<none>";
+  std::wstring text(n + 1, L'\0');
+  ::SendMessageW(list, LB_GETTEXT, i, (LPARAM)&text[0]);
+  text.resize(n);
+  return text;
+}
+
+// An MDI child of the frame with that title.
+HWND ServiceTitledIn(HWND frame, const std::wstring& title) {
+  struct Find {
+    const std::wstring* title;
+    HWND found;
+  } find{&title, nullptr};
+  ::EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if ((::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_MDICHILD) && vqtest::WindowText(w) == *f->title) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+}  // namespace
+
+// The column generator of a service window on an application server (the
+// test server's TCP face): the SQL member's columns as the server describes
+// them and its argument, picked into the output dataset and saved.
+TEST_F(SqlHelperProgram, TheColumnGeneratorAddsTheColumnsTheServerDescribesToTheChosenDataset) {
+  ASSERT_NE(0, bizsvc::TcpPort());
+  const std::wstring program = ProgramFolder();
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptVqServer320U.dll").c_str(), File(L"WqAdaptVqServer320U.DLL").c_str(),
+                          FALSE));
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"0\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" "
+            "recvpacket=\"0\" servicelog=\"0\"/></options>");
+  WriteText(File(L"wqb_serverenv.xml"), "<environments><server><s name=\"App\" grpname=\"Grp\" ip=\"127.0.0.1\" port=\"" +
+                                            std::to_string(bizsvc::TcpPort()) +
+                                            "\" adaptor=\"TCP\" TimeOut=\"30\" PrgmType=\"C++\"/></server></environments>");
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Server\" module=\"WqAdaptVqServer\"/></adaptors>");
+  WriteText(File(L"template\\orvan_template.xml"),
+            "<templates><server><template name=\"Cols\" filename=\"cols_service.xml\">columns</template></server>"
+            "</templates>");
+  WriteText(File(L"template\\cols_service.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><class2 template=\"cols_service.xml\" classname=\"Qz_Service\" "
+            "update=\"NO\"><header>#include \"QzService.h\"&#10;</header>"
+            "<dataset id=\"INPUT1\" io=\"INPUT\" reserved=\"NO\" comment=\"\"><colinfo id=\"id\" type=\"INT\" size=\"10\">"
+            "</colinfo></dataset><dataset id=\"OUTPUT1\" io=\"OUTPUT\" reserved=\"NO\" comment=\"\">"
+            "<colinfo id=\"name\" type=\"STRING\" size=\"255\"></colinfo></dataset><member_var>"
+            "<var id=\"m_sql\" type=\"Sql\" reserved=\"NO\">SELECT id, name FROM wb_items WHERE price &gt; :cid</var>"
+            "</member_var><member_func><function id=\"InitIOData()\" needs=\"YES\" visible=\"YES\" returntype=\"int\" "
+            "defaultreturncode=\"QZ_SUCCESS\" reserved=\"YES\" state=\"RES_IMP_FUNC\"></function></member_func>"
+            "</class2>");
+  std::wstring exe = File(L"WQB320U.exe"), cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{sizeof si};
+  ASSERT_TRUE(::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &si, &pi_));
+  if (HWND splash = WaitTop(L"#32770", L"")) ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  frame_ = WaitTop(nullptr, L"WQB (Larkspan) V3.2.0 Unicode");
+  ASSERT_TRUE(frame_);
+  // The test server's TCP face takes the XML stream only.
+  Command(32852);
+  ASSERT_TRUE(MessageHas(L"Changed communication stream type [XML]."));
+  Command(32840);  // Open Service Group: the one entry
+  HWND select = WaitTop(L"#32770", L"Select Server");
+  ASSERT_TRUE(select);
+  ::PostMessageW(select, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitTop(nullptr, L"App - WQB (Larkspan) V3.2.0 Unicode")) << "the group did not open";
+  Command(32772);  // New, from the template
+  HWND made = WaitTop(L"#32770", L"New");
+  ASSERT_TRUE(made);
+  ::SetWindowTextW(::GetDlgItem(made, 1020), L"ColsSvc");
+  ::PostMessageW(made, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceTitledIn(frame_, L"App - ColsSvc*") != nullptr; }, 20000))
+      << "no service window";
+  vqtest::PumpFor(500);
+
+  vqtest::SendKey('D', false, true);  // Ctrl+D
+  HWND gen = WaitTop(L"#32770", L"Dataset Column Generator");
+  ASSERT_TRUE(gen) << "no column generator";
+  HWND sql = ::GetDlgItem(gen, 1009), target = ::GetDlgItem(gen, 1011);
+  HWND offered = ::GetDlgItem(gen, 1015), picked = ::GetDlgItem(gen, 1019);
+  ASSERT_TRUE(sql && target && offered && picked);
+  EXPECT_EQ(1, ::SendMessageW(sql, CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(0, ::SendMessageW(sql, CB_GETCURSEL, 0, 0));
+  EXPECT_EQ(2, ::SendMessageW(target, CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(0, ::SendMessageW(target, CB_GETCURSEL, 0, 0)) << "the page shown: INPUT1";
+  ::PostMessageW(gen, WM_COMMAND, 1024, 0);  // Get Columns
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(offered, LB_GETCOUNT, 0, 0) == 3; }, 15000))
+      << ::SendMessageW(offered, LB_GETCOUNT, 0, 0);
+  EXPECT_EQ(L"id", ListText(offered, 0));
+  EXPECT_EQ(L"name", ListText(offered, 1));
+  EXPECT_EQ(L"cid", ListText(offered, 2));
+  // The argument's information under the caret.
+  ::SendMessageW(offered, LB_SETSEL, TRUE, 2);
+  ::SendMessageW(offered, LB_SETCARETINDEX, 2, 0);
+  ::PostMessageW(gen, WM_COMMAND, MAKEWPARAM(1015, LBN_SELCHANGE), (LPARAM)offered);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(::GetDlgItem(gen, 1029)) == L"cid"; }));
+  EXPECT_EQ(L"STRING", vqtest::WindowText(::GetDlgItem(gen, 1032)));
+  EXPECT_EQ(L"255", vqtest::WindowText(::GetDlgItem(gen, 1034)));
+  // All picked, twice: each once.
+  ::SendMessageW(offered, LB_SETSEL, TRUE, -1);
+  ::PostMessageW(gen, WM_COMMAND, 1021, 0);
+  ::PostMessageW(gen, WM_COMMAND, 1022, 0);
+  vqtest::PumpFor(500);
+  EXPECT_EQ(3, ::SendMessageW(picked, LB_GETCOUNT, 0, 0));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(gen, program + L"\\tests\\wqb_column_generator.png"));
+  // OK with the page shown as the target: "id" is there already; "name"
+  // and "cid" are added to its column grid.
+  ::PostMessageW(gen, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(gen); }));
+  HWND child = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceTitledIn(frame_, L"App - ColsSvc*")) != nullptr; }))
+      << "not marked modified";
+  HWND tabs = ChildOf(child, 112, nullptr);
+  ASSERT_TRUE(tabs);
+  RECT tab{};
+  {
+    void* remote = ::VirtualAllocEx(pi_.hProcess, nullptr, sizeof tab, MEM_COMMIT, PAGE_READWRITE);
+    ASSERT_TRUE(remote);
+    ::SendMessageW(tabs, TCM_GETITEMRECT, 0, (LPARAM)remote);
+    SIZE_T done = 0;
+    ::ReadProcessMemory(pi_.hProcess, remote, &tab, sizeof tab, &done);
+    ::VirtualFreeEx(pi_.hProcess, remote, 0, MEM_RELEASE);
+    ::MapWindowPoints(tabs, nullptr, (POINT*)&tab, 2);
+  }
+  vqtest::SendClick({(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});  // "Dataset"
+  HWND columns = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (columns = ChildOf(child, 103, L"Ashcrell.GridWnd")) != nullptr; }));
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, program + L"\\tests\\wqb_column_generator_page.png"));
+  auto cellText = [&](int row, int x) -> std::wstring {
+    RECT gr = ScreenRect(columns);
+    vqtest::SendClick({gr.left + x, gr.top + 20 * row + 10});
+    vqtest::PumpFor(300);
+    vqtest::SendKey(VK_F2);
+    HWND edit = nullptr;
+    vqtest::PumpUntil(
+        [&] {
+          ::EnumChildWindows(
+              columns,
+              [](HWND w, LPARAM p) -> BOOL {
+                if (vqtest::ClassOf(w) != L"Edit" || !::IsWindowVisible(w)) return TRUE;
+                *(HWND*)p = w;
+                return FALSE;
+              },
+              (LPARAM)&edit);
+          return edit != nullptr;
+        },
+        3000);
+    std::wstring text = edit ? vqtest::WindowText(edit) : L"<no cell>";
+    vqtest::SendKey(VK_ESCAPE);
+    vqtest::PumpFor(200);
+    return text;
+  };
+  EXPECT_EQ(L"id", cellText(1, 28 + 50));
+  EXPECT_EQ(L"name", cellText(2, 28 + 50));
+  EXPECT_EQ(L"cid", cellText(3, 28 + 50));
+  EXPECT_EQ(L"255", cellText(3, 28 + 200 + 50)) << "the argument's length";
+  // No fourth row: the click below the rows leaves the focus on the cell
+  // before (a fourth column's name would open instead).
+  EXPECT_EQ(L"255", cellText(4, 28 + 50)) << "a column twice";
+  ::PostMessageW(frame_, WM_CLOSE, 0, 0);
+  HWND ask = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (ask = BoxSaying(L"Save changes? [ColsSvc]")) != nullptr; }, 10000));
+  ::PostMessageW(ask, WM_COMMAND, IDNO, 0);
+  EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi_.hProcess, kCloseMs));
+}
+
+// The SQL editor's text is the user's work: closing the program or the group
+// asks whether to save it while it is changed since its import or export.
+TEST_F(SqlHelperProgram, AChangedSqlTextIsAskedForBeforeTheProgramOrTheGroupCloses) {
+  WriteEntry("ORACLE");
+  ASSERT_TRUE(Start()) << "the group did not open";
+  HWND editor = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (editor = ChildOf(frame_, 120, L"Scintilla320")) != nullptr; }));
+  vqtest::PumpFor(500);
+  ClickIn(editor, 40, 10);
+  vqtest::SendText(L"SELECT name FROM wb_items");
+  vqtest::PumpFor(300);
+
+  // Cancel keeps the program and the text.
+  ::PostMessageW(frame_, WM_CLOSE, 0, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Save changes? [SQL]")) != nullptr; }, 10000));
+  ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+  vqtest::PumpFor(1000);
+  EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(pi_.hProcess, 0)) << "the program ended";
+  EXPECT_EQ(L"SELECT name FROM wb_items", TextOf(editor));
+
+  // Close Service Group asks too; Cancel keeps the group and the text.
+  Command(32841);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Save changes? [SQL]")) != nullptr; }, 10000));
+  ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+  vqtest::PumpFor(1000);
+  EXPECT_EQ(L"Web - WQB (Larkspan) V3.2.0 Unicode", vqtest::WindowText(frame_));
+  ASSERT_TRUE(::IsWindow(editor));
+  EXPECT_EQ(L"SELECT name FROM wb_items", TextOf(editor));
+
+  // Yes exports it; the program ends once the file is written.
+  const std::wstring sqlFile = File(L"kept.sql");
+  ::PostMessageW(frame_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Save changes? [SQL]")) != nullptr; }, 10000));
+  ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+  HWND save = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (save = Top(L"#32770", nullptr)) != nullptr && save != box; }, 10000));
+  vqtest::PumpFor(500);
+  vqtest::SendText(sqlFile);
+  vqtest::SendKey(VK_RETURN);
+  EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi_.hProcess, kCloseMs)) << "the program did not end";
+  Qz_WString saved;
+  ASSERT_EQ(0, ReadSqlFile(sqlFile.c_str(), saved));
+  EXPECT_STREQ(L"SELECT name FROM wb_items", saved.GetString());
+}
+
+// A text unchanged since its export, or emptied, closes without a question.
+TEST_F(SqlHelperProgram, AnExportedOrEmptiedSqlTextClosesWithoutAQuestion) {
+  WriteEntry("ORACLE");
+  ASSERT_TRUE(Start()) << "the group did not open";
+  HWND editor = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (editor = ChildOf(frame_, 120, L"Scintilla320")) != nullptr; }));
+  vqtest::PumpFor(500);
+  ClickIn(editor, 40, 10);
+  vqtest::SendText(L"SELECT 1");
+  vqtest::PumpFor(300);
+  const std::wstring sqlFile = File(L"exported.sql");
+  Command(32793);  // Export ...
+  HWND save = WaitTop(L"#32770", nullptr);
+  ASSERT_TRUE(save);
+  vqtest::PumpFor(500);
+  vqtest::SendText(sqlFile);
+  vqtest::SendKey(VK_RETURN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::GetFileAttributesW(sqlFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000));
+  vqtest::PumpFor(500);
+  // Changed again, then emptied: nothing to keep.
+  ClickIn(editor, 40, 10);
+  vqtest::SendText(L" x");
+  vqtest::PumpFor(300);
+  ::SendMessageW(editor, 2004, 0, 0);  // SCI_CLEARALL
+  // Closing the group: no question, the helper goes with it.
+  Command(32841);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(frame_) == L"WQB (Larkspan) V3.2.0 Unicode"; }, 10000))
+      << "a question held the group open";
+  EXPECT_FALSE(BoxSaying(L"Save changes? [SQL]"));
+  EXPECT_TRUE(Close());
+}
+
+// Opening a group over the open one asks for the changed SQL text too; Yes
+// with a cancelled export keeps the group, or the program, and the text.
+TEST_F(SqlHelperProgram, ACancelledExportOfTheChangedSqlTextKeepsTheGroupAndTheProgram) {
+  WriteEntry("ORACLE");
+  ASSERT_TRUE(Start()) << "the group did not open";
+  HWND editor = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (editor = ChildOf(frame_, 120, L"Scintilla320")) != nullptr; }));
+  vqtest::PumpFor(500);
+  ClickIn(editor, 40, 10);
+  vqtest::SendText(L"SELECT id FROM wb_items");
+  vqtest::PumpFor(300);
+  auto yesThenCancelTheExport = [&](HWND box) {
+    ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+    HWND save = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil(
+        [&] { return !::IsWindow(box) && (save = Top(L"#32770", nullptr)) != nullptr; }, 10000))
+        << "no save dialog";
+    vqtest::PumpFor(500);
+    ::PostMessageW(save, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(save); }, 10000));
+    vqtest::PumpFor(1000);
+  };
+
+  // Open Service Group: another entry in place of the open one.
+  const std::wstring url = bizsvc::Base(L"/jsp/");
+  WriteText(File(L"wqb_serverenv.xml"), "<environments><AspJsp><s name=\"Web2\" baseurl=\"" +
+                                            std::string(url.begin(), url.end()) +
+                                            "\" PrgmType=\"JSP\" DbType=\"ORACLE\"/></AspJsp></environments>");
+  Command(32840);
+  HWND select = WaitTop(L"#32770", L"Select Server");
+  ASSERT_TRUE(select);
+  ::PostMessageW(select, WM_COMMAND, IDOK, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Save changes? [SQL]")) != nullptr; }, 10000))
+      << "the group was replaced without a question";
+  yesThenCancelTheExport(box);
+  ASSERT_TRUE(::IsWindow(editor)) << "the SQL helper was replaced";
+  EXPECT_EQ(L"SELECT id FROM wb_items", TextOf(editor));
+  EXPECT_EQ(L"Web - WQB (Larkspan) V3.2.0 Unicode", vqtest::WindowText(frame_)) << "the group was replaced";
+
+  ::PostMessageW(frame_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Save changes? [SQL]")) != nullptr; }, 10000));
+  yesThenCancelTheExport(box);
+  EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(pi_.hProcess, 0)) << "the program ended";
+  ASSERT_TRUE(::IsWindow(editor));
+  EXPECT_EQ(L"SELECT id FROM wb_items", TextOf(editor));
+
+  // No lets the program go, asked once.
+  ::PostMessageW(frame_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Save changes? [SQL]")) != nullptr; }, 10000));
+  ::PostMessageW(box, WM_COMMAND, IDNO, 0);
+  EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi_.hProcess, kCloseMs)) << "the program did not end";
 }

@@ -6,8 +6,11 @@
 #include <windows.h>
 
 #include "ServiceModel.h"
+#include "WqbColumnGen.h"
 #include "WqbSapExplorer.h"
 #include "WqbSqlHelper.h"
+#include "WqbSnippets.h"
+#include "WqbTestUtil.h"
 
 namespace {
 
@@ -387,3 +390,167 @@ TEST(BwTree, RequestOfAnItem)
 }
 
 }  // namespace
+
+namespace {
+
+struct OfferCase {
+  const wchar_t* sql;
+  int callResult;
+  const char* answered;  // "name:type:len" rows of the answer's "output", ';'-separated
+  const char* offered;   // the same of the offered rows
+};
+
+std::string OfferedRows(const Qz_Dataset& ds)
+{
+  std::string r;
+  for (int row = 0; row < ds.GetRowCount(); ++row) {
+    if (row) r += ";";
+    for (const wchar_t* c : {L"VAR_NAME", L"VAR_TYPE", L"VAR_LEN"}) {
+      Qz_Variant v;
+      ds.GetColumn(row, c, v);
+      if (c[4] != L'N') r += ":";
+      r += Narrow(v.ToString());
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST(ColumnGenerator, OfferedColumnsTable)
+{
+  const OfferCase cases[] = {
+      // The server's columns, then the arguments as texts of 255.
+      {L"SELECT a, b FROM t WHERE c = :cid", 0, "a:INT:10;b:STRING:40", "a:INT:10;b:STRING:40;cid:STRING:255"},
+      // An argument named like an answered column (another case) is not offered twice.
+      {L"SELECT a FROM t WHERE a = :A", 0, "a:INT:10", "a:INT:10"},
+      // A failed call: the answer is not taken, the arguments are offered.
+      {L"SELECT a FROM t WHERE a = :x AND b = :y", -1, "a:INT:10", "x:STRING:255;y:STRING:255"},
+      {L"SELECT a FROM t", -1, "a:INT:10", ""},
+      // Arguments in texts and comments are none; each is offered once.
+      {L"SELECT a FROM t WHERE b = ':q' -- :r\n AND c = :s OR d = :S", 0, "", "s:STRING:255"},
+      // The host variables of a SELECT ... INTO are no arguments.
+      {L"SELECT a INTO :h FROM t WHERE b = :w", 0, "a:INT:10", "a:INT:10;w:STRING:255"},
+  };
+  for (const OfferCase& c : cases) {
+    Qz_DatasetList answer;
+    Qz_Dataset* out = new Qz_Dataset(65001);
+    out->SetId(L"output");
+    ResetOfferedColumns(*out);
+    std::string rows = c.answered;
+    for (size_t at = 0; !rows.empty() && at != std::string::npos;) {
+      size_t end = rows.find(';', at);
+      std::string row = rows.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      const int r = out->AppendRow();
+      size_t a = row.find(':'), b = row.find(':', a + 1);
+      const std::wstring name(row.begin(), row.begin() + a), type(row.begin() + a + 1, row.begin() + b),
+          len(row.begin() + b + 1, row.end());
+      out->SetColumn(r, L"VAR_NAME", name.c_str());
+      out->SetColumn(r, L"VAR_TYPE", type.c_str());
+      out->SetColumn(r, L"VAR_LEN", len.c_str());
+      at = end == std::string::npos ? end : end + 1;
+    }
+    answer.Attach(out);
+    Qz_Dataset offered(65001);
+    OfferColumns(c.sql, c.callResult, answer, offered);
+    EXPECT_EQ(c.offered, OfferedRows(offered)) << Narrow(Qz_WString(c.sql));
+  }
+}
+
+namespace {
+
+std::unique_ptr<ServiceModel> GeneratorModel()
+{
+  auto m = std::make_unique<ServiceModel>();
+  for (const wchar_t* id : {L"first", L"Second"}) {
+    auto v = std::make_unique<ServiceVariable>();
+    v->id = id;
+    v->type = L"Sql";
+    m->variables.push_back(std::move(v));
+  }
+  auto other = std::make_unique<ServiceVariable>();
+  other->id = L"plain";
+  other->type = L"sql";  // not "Sql": no SQL member
+  m->variables.push_back(std::move(other));
+  for (const wchar_t* id : {L"in", L"Out"}) {
+    auto ds = std::make_unique<ServiceDataset>();
+    ds->id = id;
+    ResetColumnInfoLayout(ds->table);
+    m->datasets.push_back(std::move(ds));
+  }
+  const int r = m->datasets[1]->table.AppendRow();
+  m->datasets[1]->table.SetColumn(r, L"name", L"a");
+  return m;
+}
+
+}  // namespace
+
+TEST(ColumnGenerator, MembersPicksAndTheTargetDataset)
+{
+  auto m = GeneratorModel();
+  ColumnGenerator gen(65001, L"XML");
+  gen.Init(*m, L"out");  // the combo's search ignores case
+  ASSERT_EQ(2u, gen.SqlMembers().size());
+  EXPECT_EQ("first", Narrow(gen.SqlMembers()[0]));
+  EXPECT_EQ("Second", Narrow(gen.SqlMembers()[1]));
+  EXPECT_EQ(1, gen.ChosenDataset());
+  gen.Init(*m, L"nosuch");
+  EXPECT_EQ(0, gen.ChosenDataset());
+
+  // An empty SQL text: message 535, nothing sent; no such member: nothing.
+  {
+    wqbtest::RecordingSink sink;
+    EXPECT_EQ(535, gen.GetColumns(nullptr, *m, L"first"));
+    ASSERT_EQ(1u, sink.boxes.size());
+    EXPECT_EQ(L"[WQB320-0535] Input SQL.", sink.boxes[0]);
+    EXPECT_EQ(-1, gen.GetColumns(nullptr, *m, L"SECOND"));
+    EXPECT_EQ(-1, gen.GetColumns(nullptr, *m, L"plain"));
+    EXPECT_EQ(1u, sink.boxes.size());
+  }
+
+  // Without an entry nothing is asked: the arguments are offered.
+  m->variables[0]->value = L"UPDATE t SET a = :a, A2 = :A2 WHERE k = :k";
+  {
+    wqbtest::RecordingSink sink;
+    ASSERT_EQ(0, gen.GetColumns(nullptr, *m, L"first"));
+  }
+  ASSERT_EQ(3, gen.OfferedCount());
+  // ">" twice adds once.
+  EXPECT_EQ(2, gen.Pick({0, 2}));
+  EXPECT_EQ(0, gen.Pick({0}));
+  EXPECT_EQ(1, gen.PickAll());
+  ASSERT_EQ(3, gen.PickedCount());
+  EXPECT_EQ("k", Narrow(gen.PickedName(1)));
+  gen.Unpick({1});
+  ASSERT_EQ(2, gen.PickedCount());
+  EXPECT_EQ("A2", Narrow(gen.PickedName(1)));
+  EXPECT_EQ(1, gen.Pick({2}));
+
+  // OK: "a" is in "Out" already (same case) and not added; "A2" and "k" are.
+  // The target is found by its exact name.
+  EXPECT_EQ(0, gen.Apply(*m, L"out"));
+  EXPECT_EQ(2, gen.Apply(*m, L"Out"));
+  const Qz_Dataset& table = m->datasets[1]->table;
+  ASSERT_EQ(3, table.GetRowCount());
+  Qz_Variant v;
+  table.GetColumn(1, L"name", v);
+  EXPECT_EQ("A2", Narrow(v.ToString()));
+  table.GetColumn(2, L"type", v);
+  EXPECT_EQ("STRING", Narrow(v.ToString()));
+  table.GetColumn(2, L"size", v);
+  EXPECT_EQ("255", Narrow(v.ToString()));
+  table.GetColumn(2, L"comment", v);
+  EXPECT_EQ("", Narrow(v.ToString()));
+  EXPECT_EQ(0, gen.Apply(*m, L"Out")) << "nothing twice";
+  // An "a" in another case is added.
+  m->variables[0]->value = L"SELECT 1 FROM t WHERE x = :A";
+  {
+    wqbtest::RecordingSink sink;
+    ASSERT_EQ(0, gen.GetColumns(nullptr, *m, L"first"));
+  }
+  gen.UnpickAll();
+  EXPECT_EQ(0, gen.PickedCount());
+  EXPECT_EQ(1, gen.PickAll());
+  EXPECT_EQ(1, gen.Apply(*m, L"Out"));
+  EXPECT_EQ(4, m->datasets[1]->table.GetRowCount());
+}

@@ -13,6 +13,7 @@
 #include <qz/QzHttpLib.h>
 #include "QzWqAdaptor.h"
 #include "ServiceModel.h"
+#include "WqbColumnGen.h"
 #include "WqbSapExplorer.h"
 #include "WqbSettings.h"
 #include "WqbSqlHelper.h"
@@ -257,6 +258,75 @@ TEST_P(SqlOnServer, SchemasFilteredInDb2Mode)
   ASSERT_EQ(0, helper.FetchSchemaList(&entry, 1, L"zq", schemas));
   EXPECT_TRUE(schemas.empty());
   EXPECT_GE(all, 1u);
+}
+
+
+// The column generator asks an application server (C++) for the columns of
+// the service's SQL member and adds the SQL's own arguments; a gateway entry
+// is never asked.
+TEST_P(SqlOnServer, TheColumnGeneratorOffersTheStatementsColumnsAndItsArguments)
+{
+  entry.PrgmType = L"C++";
+  entry.baseurl = bizsvc::Base(L"/cpp/").c_str();
+  entry.grpname = L"Grp";
+  entry.ip = L"127.0.0.1";
+  entry.port = std::to_wstring(bizsvc::Port()).c_str();
+  ServiceModel model;
+  auto sql = std::make_unique<ServiceVariable>();
+  sql->id = L"q";
+  sql->type = L"Sql";
+  sql->value = L"SELECT id, name FROM wb_items WHERE price > :cid AND name <> :ID";
+  model.variables.push_back(std::move(sql));
+  auto ds = std::make_unique<ServiceDataset>();
+  ds->id = L"out";
+  model.datasets.push_back(std::move(ds));
+  ColumnGenerator gen(65001, L"XML");
+  gen.Init(model, L"OUT");
+  ASSERT_EQ(0, gen.GetColumns(&entry, model, L"q")) << Narrow(gen.Answer().GetSafeItem(L"ErrorMsg").ToString());
+  // "ID" names an answered column in another case: offered once.
+  ASSERT_EQ(3, gen.OfferedCount()) << Narrow(gen.OfferedName(0)) << " " << Narrow(gen.Answer().GetSafeItem(L"ErrorMsg").ToString());
+  EXPECT_EQ("id", Narrow(gen.OfferedName(0)));
+  EXPECT_EQ(IsPg() ? "INT" : "STRING", Narrow(gen.OfferedType(0)));
+  EXPECT_EQ("name", Narrow(gen.OfferedName(1)));
+  EXPECT_EQ(IsPg() ? "40" : "255", Narrow(gen.OfferedSize(1)));
+  EXPECT_EQ("cid", Narrow(gen.OfferedName(2)));
+  EXPECT_EQ("STRING", Narrow(gen.OfferedType(2)));
+  EXPECT_EQ("255", Narrow(gen.OfferedSize(2)));
+  EXPECT_EQ(3, gen.PickAll());
+  EXPECT_EQ(3, gen.Apply(model, L"out"));
+  EXPECT_EQ(3, model.datasets[0]->table.GetRowCount());
+
+  // The statement is described as it stands, its closing ";" too.
+  model.variables[0]->value = L"SELECT id, name FROM wb_items;";
+  ASSERT_EQ(0, gen.GetColumns(&entry, model, L"q")) << Narrow(gen.Answer().GetSafeItem(L"ErrorMsg").ToString());
+  ASSERT_EQ(2, gen.OfferedCount()) << Narrow(gen.Answer().GetSafeItem(L"ErrorMsg").ToString());
+  EXPECT_EQ("id", Narrow(gen.OfferedName(0)));
+  EXPECT_EQ("name", Narrow(gen.OfferedName(1)));
+
+  // Describing a statement that would change rows changes none.
+  TypedArguments none;
+  Qz_Dataset before, after;
+  ASSERT_EQ(0, helper.RunSql(&entry, L"SELECT COUNT(*) FROM wb_items", none, before));
+  ASSERT_NE("0", Cell(before, 0, 0));
+  model.variables[0]->value = L"DELETE FROM wb_items WHERE id > :k RETURNING id";
+  gen.GetColumns(&entry, model, L"q");
+  ASSERT_EQ(0, helper.RunSql(&entry, L"SELECT COUNT(*) FROM wb_items", none, after));
+  EXPECT_EQ(Cell(before, 0, 0), Cell(after, 0, 0)) << "the described statement ran";
+
+  // A statement the server refuses: its arguments are offered all the same.
+  model.variables[0]->value = L"SELECT nosuch FROM wb_items WHERE id = :k";
+  ASSERT_EQ(0, gen.GetColumns(&entry, model, L"q"));
+  ASSERT_EQ(1, gen.OfferedCount());
+  EXPECT_EQ("k", Narrow(gen.OfferedName(0)));
+  EXPECT_EQ(-1, gen.Answer().GetSafeItem(L"ErrorCode").ToInteger());
+
+  // A gateway entry is never asked: the arguments only, or nothing.
+  entry.PrgmType = L"JSP";
+  entry.baseurl = bizsvc::Base(L"/jsp/").c_str();
+  model.variables[0]->value = L"SELECT id FROM wb_items";
+  EXPECT_EQ(1, gen.GetColumns(&entry, model, L"q"));
+  EXPECT_EQ(0, gen.OfferedCount());
+  EXPECT_EQ(0, gen.Answer().Count()) << "nothing was sent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, SqlOnServer, ::testing::Values(L"sqlite", L"pg"));
