@@ -312,6 +312,33 @@ TEST_F(GridEditor, CancelKeepsTheEditorOpenAndYesSaves)
   EXPECT_EQ(2, Columns(xml, L"Main")) << W(xml);
 }
 
+// The designer hands over a grid's formats alone (the children of its
+// "Contents" element): they are edited as contents and come back alone.
+TEST_F(GridEditor, FormatsHandedOverAloneComeBackAlone)
+{
+  const wchar_t given[] =
+      L"<format id=\"Default\"><columns><col width=\"80\"/></columns></format>"
+      L"<format id=\"Main\"><columns><col width=\"50\"/></columns></format>";
+  Qz_WString xml = given;
+  std::vector<std::wstring> tabs;
+  EXPECT_EQ(QZCE_RUN_NOT_SAVED, Run(xml, [&](HWND dlg) {
+    tabs = TabTexts(::GetDlgItem(dlg, kFormTabs));
+    Press(dlg, kClose);
+  }));
+  EXPECT_EQ((std::vector<std::wstring>{L"Default", L"Main"}), tabs);
+  EXPECT_EQ(std::wstring(given), W(xml));
+
+  EXPECT_EQ(QZCE_RUN_SAVED, Run(xml, [&](HWND dlg) {
+    Layout(dlg, kAddColumn);
+    Press(dlg, kSave);
+    Press(dlg, kClose);
+  }));
+  EXPECT_EQ(std::wstring::npos, W(xml).find(L"contents")) << W(xml);
+  EXPECT_EQ(0u, W(xml).find(L"<format id=\"Default\">")) << W(xml);
+  EXPECT_EQ(2, Columns(L"<contents>" + xml + L"</contents>", L"Default")) << W(xml);
+  EXPECT_EQ(1, Columns(L"<contents>" + xml + L"</contents>", L"Main"));
+}
+
 // Contents that do not read whole are not edited, so no Save can replace them.
 TEST_F(GridEditor, UnreadableContentsAreRefusedWithAMessage)
 {
