@@ -33,6 +33,10 @@ BEGIN_MESSAGE_MAP(qzGridCtseDlg, CXTResizeDialog)
   ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_BN_CLICKED(IDC_QZGRID_SAVE, &qzGridCtseDlg::OnSave)
+  ON_COMMAND(ID_QZGRID_FORMAT_RENAME, &qzGridCtseDlg::OnFormatRename)
+  ON_COMMAND(ID_QZGRID_FORMAT_ADDNEW, &qzGridCtseDlg::OnFormatAddNew)
+  ON_COMMAND(ID_QZGRID_FORMAT_DELETE, &qzGridCtseDlg::OnFormatDelete)
+  ON_COMMAND(ID_QZGRID_FORMAT_COPYADD, &qzGridCtseDlg::OnFormatCopyAdd)
   ON_WM_CONTEXTMENU()
   ON_COMMAND_RANGE(ID_QZGRID_SRC_FINDNEXT, ID_QZGRID_SRC_TOGGLEBOOKMARK, &qzGridCtseDlg::OnSourceCommand)
   ON_COMMAND_RANGE(ID_QZGRID_SRC_FINDWORD, ID_QZGRID_SRC_FINDWORD, &qzGridCtseDlg::OnSourceCommand)
@@ -234,19 +238,166 @@ void qzGridCtseDlg::ShowFormat(int index)
 QzGridCtseForm* qzGridCtseDlg::SelectFormatById(const wchar_t* id)
 {
   for (int i = 0; i < m_contents.GetFormatCount(); ++i)
-    if (qz_stricmp2W(m_contents.GetFormat(i)->GetId(), id) == 0) {
-      ::SendMessageW(m_formTabs, TCM_SETCURSEL, i, 0);
+    if (m_contents.GetFormat(i)->GetId().Compare(id) == 0) {
+      m_currentTab = i;
+      if (GetCurrentFormatIndex() != i) ShowFormat(i);
       return m_contents.GetFormat(i);
     }
   return nullptr;
 }
 
-// Format steps are not recorded by this window: their undo is refused.
-QzGridCtseForm* qzGridCtseDlg::DeleteCurrentFormat(qgcUndoItem*) { return nullptr; }
-
-QzGridCtseForm* qzGridCtseDlg::AddFormatFromElement(const wchar_t*, const Qz_DOMElement&, qgcUndoItem*)
+QzGridCtseForm* qzGridCtseDlg::NewFormat(const wchar_t* id)
 {
-  return nullptr;
+  QzGridCtseForm* form = new (std::nothrow) QzGridCtseForm(m_service ? m_service->GetComponent() : nullptr);
+  if (form) form->SetId(id);
+  return form;
+}
+
+void qzGridCtseDlg::AppendFormatTab(QzGridCtseForm* form)
+{
+  TCITEMW item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<wchar_t*>((const wchar_t*)form->GetId());
+  const int count = (int)::SendMessageW(m_formTabs, TCM_GETITEMCOUNT, 0, 0);
+  ::SendMessageW(m_formTabs, TCM_INSERTITEMW, count, (LPARAM)&item);
+}
+
+// Undo and redo rename formats behind the tabs' back: the tabs follow.
+void qzGridCtseDlg::SyncTabTexts()
+{
+  for (int i = 0; i < m_contents.GetFormatCount(); ++i) {
+    wchar_t text[256] = {};
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    ::SendMessageW(m_formTabs, TCM_GETITEMW, i, (LPARAM)&item);
+    const Qz_WString& id = m_contents.GetFormat(i)->GetId();
+    if (id.Compare(text) == 0) continue;
+    item.pszText = const_cast<wchar_t*>((const wchar_t*)id);
+    ::SendMessageW(m_formTabs, TCM_SETITEMW, i, (LPARAM)&item);
+  }
+}
+
+QzGridCtseForm* qzGridCtseDlg::DeleteCurrentFormat(qgcUndoItem* undo)
+{
+  const int cur = m_currentTab;
+  QzGridCtseForm* form = m_contents.GetFormat(cur);
+  if (!form || m_contents.GetFormatCount() < 2) return nullptr;
+  Qz_DOMElement element;
+  element.SetTag(L"format");
+  element.AddAttrStr(L"id", form->GetId());
+  form->WriteXml(element);
+  if (undo) {
+    if (!undo->GetRoot().GetAttrItem(L"form")) undo->GetRoot().AddAttrStr(L"form", form->GetId());
+    undo->AddXmlAction(GUA_FORMAT_DELETED, element);
+  }
+  ::SendMessageW(m_formTabs, TCM_DELETEITEM, cur, 0);
+  m_layout.SetForm(nullptr);
+  m_contents.RemoveFormat(cur);
+  m_currentTab = cur > 0 ? cur - 1 : 0;
+  ShowFormat(m_currentTab);
+  return m_contents.GetFormat(m_currentTab);
+}
+
+QzGridCtseForm* qzGridCtseDlg::AddFormatFromElement(const wchar_t* id, const Qz_DOMElement& format, qgcUndoItem* undo)
+{
+  QzGridCtseForm* form = NewFormat(id);
+  if (!form) return nullptr;
+  form->ReadXml(nullptr, &format, 1);
+  m_contents.AppendFormat(form);
+  AppendFormatTab(form);
+  m_currentTab = m_contents.GetFormatCount() - 1;
+  ShowFormat(m_currentTab);
+  if (undo) undo->AddAction(GUA_FORMAT_ADDED);
+  return form;
+}
+
+int qzGridCtseDlg::IsFormatNameUsed(const wchar_t* name, int skip) const
+{
+  for (int i = 0; i < m_contents.GetFormatCount(); ++i)
+    if (i != skip && qz_stricmp2W(m_contents.GetFormat(i)->GetId(), name) == 0) return 1;
+  return 0;
+}
+
+Qz_WString qzGridCtseDlg::MakeUniqueFormatName(const wchar_t* name) const
+{
+  Qz_WString unique;
+  for (int n = 0;; ++n) {
+    unique.Format(L"%s%d", name, n);
+    if (!IsFormatNameUsed(unique, -1)) return unique;
+  }
+}
+
+void qzGridCtseDlg::ShowFormatMenu(CPoint point, UINT message)
+{
+  if (message != WM_RBUTTONUP) return;
+  TCHITTESTINFO hit = {{point.x, point.y}, 0};
+  const int tab = (int)::SendMessageW(m_formTabs, TCM_HITTEST, 0, (LPARAM)&hit);
+  if (tab >= 0) {
+    m_currentTab = tab;
+    ShowFormat(tab);
+  }
+  HMENU menu = ::CreatePopupMenu();
+  ::AppendMenuW(menu, MF_STRING, ID_QZGRID_FORMAT_RENAME, L"Rename");
+  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(menu, MF_STRING, ID_QZGRID_FORMAT_ADDNEW, L"Add New");
+  ::AppendMenuW(menu, MF_STRING, ID_QZGRID_FORMAT_DELETE, L"Delete");
+  ::AppendMenuW(menu, MF_STRING, ID_QZGRID_FORMAT_COPYADD, L"Copy && Add");
+  if (m_currentTab >= 0 && m_contents.GetFormatCount() == 1) ::EnableMenuItem(menu, ID_QZGRID_FORMAT_DELETE, MF_GRAYED);
+  if (m_currentTab < 0) ::EnableMenuItem(menu, ID_QZGRID_FORMAT_RENAME, MF_GRAYED);
+  POINT screen = point;
+  ::ClientToScreen(m_formTabs, &screen);
+  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr);
+  ::DestroyMenu(menu);
+}
+
+void qzGridCtseDlg::OnFormatRename()
+{
+  QzGridCtseForm* form = m_contents.GetFormat(m_currentTab);
+  if (!form) return;
+  QzStringEditDlg dlg(this);
+  dlg.m_strCaption = L"Rename Format";
+  dlg.m_strText = (const wchar_t*)form->GetId();
+  if (dlg.DoModal() != IDOK) return;
+  const Qz_WString name = (LPCWSTR)dlg.m_strText;
+  if (IsFormatNameUsed(name, m_currentTab)) {
+    ::MessageBeep(MB_ICONEXCLAMATION);
+    return;
+  }
+  m_layout.Editor().Pending().AddIdAction(GUA_FORMAT_RENAMED, form->GetId());
+  form->SetId(name);
+  m_layout.Editor().CommitUndoStep();
+  SyncTabTexts();
+}
+
+void qzGridCtseDlg::OnFormatAddNew()
+{
+  QzGridCtseForm* form = NewFormat(MakeUniqueFormatName(L"Format"));
+  if (!form) return;
+  m_contents.AppendFormat(form);
+  AppendFormatTab(form);
+  m_currentTab = m_contents.GetFormatCount() - 1;
+  ShowFormat(m_currentTab);
+  m_layout.Editor().Pending().AddAction(GUA_FORMAT_ADDED);
+  m_layout.Editor().CommitUndoStep();
+}
+
+void qzGridCtseDlg::OnFormatDelete()
+{
+  if (DeleteCurrentFormat(&m_layout.Editor().Pending())) m_layout.Editor().CommitUndoStep();
+}
+
+void qzGridCtseDlg::OnFormatCopyAdd()
+{
+  const int cur = m_currentTab >= 0 ? m_currentTab : 0;
+  QzGridCtseForm* form = m_contents.GetFormat(cur);
+  if (!form) return;
+  Qz_DOMElement element;
+  element.SetTag(L"format");
+  if (!form->WriteXml(element)) return;
+  if (AddFormatFromElement(MakeUniqueFormatName(form->GetId()), element, &m_layout.Editor().Pending()))
+    m_layout.Editor().CommitUndoStep();
 }
 
 void qzGridCtseDlg::OnTabChange(NMHDR* hdr, LRESULT* result)
@@ -254,7 +405,8 @@ void qzGridCtseDlg::OnTabChange(NMHDR* hdr, LRESULT* result)
   *result = 0;
   if (!m_bReady) return;
   if (hdr->idFrom == IDC_QZGRID_FORMTABS) {
-    ShowFormat(GetCurrentFormatIndex());
+    m_currentTab = GetCurrentFormatIndex();
+    ShowFormat(m_currentTab);
     return;
   }
   SwitchView((int)::SendMessageW(m_viewTabs, TCM_GETCURSEL, 0, 0));
@@ -326,6 +478,7 @@ void qzGridCtseDlg::OnLayoutNotify(NMHDR* hdr, LRESULT* result)
     SetPane(5, Format(L"resizing width: %d", n->value));
     return;
   }
+  SyncTabTexts();
   CXTPPropertyGridItem* selected = m_pane.GetSelectedItem();
   if ((n->value & 2) && selected && selected->IsSelected()) m_pane.SetFocus();
   ShowProperties(m_layout.GetSelectedCount() >= 1 ? n->band : -1);
@@ -528,6 +681,9 @@ BOOL qzGridCtseDlg::PreTranslateMessage(MSG* msg)
   if (msg->message == WM_KEYDOWN && !m_bSourceShown && ::GetFocus() == m_layout.GetSafeHwnd() &&
       msg->wParam >= VK_PRIOR && msg->wParam <= VK_DOWN)
     return m_layout.OnNavigationKey((UINT)msg->wParam);
+  if ((msg->message == WM_RBUTTONDOWN || msg->message == WM_RBUTTONUP) && msg->hwnd == m_formTabs &&
+      !m_bSourceShown)
+    ShowFormatMenu(CPoint((short)LOWORD(msg->lParam), (short)HIWORD(msg->lParam)), msg->message);
   if (m_bReady && m_btnSave.GetSafeHwnd()) {
     const BOOL enable = HasUnsavedChanges() ? TRUE : FALSE;
     if (m_btnSave.IsWindowEnabled() != enable) m_btnSave.EnableWindow(enable);

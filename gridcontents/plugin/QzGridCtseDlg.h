@@ -38,6 +38,14 @@ enum GridCtseDlgIds {
   IDC_QZGRID_STATUS = 1107
 };
 
+// The format menu's commands.
+enum GridCtseFormatCommands {
+  ID_QZGRID_FORMAT_ADDNEW = 32783,
+  ID_QZGRID_FORMAT_DELETE = 32784,
+  ID_QZGRID_FORMAT_COPYADD = 32786,
+  ID_QZGRID_FORMAT_RENAME = 32787
+};
+
 class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private QzGridPaneTarget {
  public:
   explicit qzGridCtseDlg(CWnd* parent = nullptr);
@@ -62,6 +70,13 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   void SwitchView(int view);
   void ShowProperties(int band);
   void UpdateStatusBar();
+  // The format menu of the tabs at a point of the tab window (the right
+  // button's release acts).
+  void ShowFormatMenu(CPoint point, UINT message);
+  int IsFormatNameUsed(const wchar_t* name, int skip) const;
+  // The name followed by the first number that no tab carries.
+  Qz_WString MakeUniqueFormatName(const wchar_t* name) const;
+  int GetCurrentTab() const { return m_currentTab; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -76,6 +91,10 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   afx_msg void OnLayoutNotify(NMHDR* hdr, LRESULT* result);
   afx_msg void OnTabChange(NMHDR* hdr, LRESULT* result);
   afx_msg LRESULT OnPropertyGridNotify(WPARAM code, LPARAM item);
+  afx_msg void OnFormatRename();
+  afx_msg void OnFormatAddNew();
+  afx_msg void OnFormatDelete();
+  afx_msg void OnFormatCopyAdd();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -106,6 +125,9 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   static int SaveFromSource(void* dialog, const Qz_WString& text);
   void WarnFormatId();
   void SetPane(int pane, const wchar_t* text);
+  void AppendFormatTab(QzGridCtseForm* form);
+  void SyncTabTexts();
+  QzGridCtseForm* NewFormat(const wchar_t* id);
   void RedrawLayout();
 
   QzCeService* m_service = nullptr;  // not owned
@@ -124,6 +146,7 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   HACCEL m_layoutAccel = nullptr;
   HACCEL m_sourceAccel = nullptr;
   int m_bReady = 0;
+  int m_currentTab = -1;
   int m_bSourceShown = 0;
   int m_bSavedOnce = 0;
 };

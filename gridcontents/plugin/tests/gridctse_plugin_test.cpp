@@ -339,6 +339,33 @@ TEST_F(GridEditor, FormatsHandedOverAloneComeBackAlone)
   EXPECT_EQ(1, Columns(L"<contents>" + xml + L"</contents>", L"Main"));
 }
 
+// The format commands: Add New, Copy && Add of the current format, Delete
+// and its undo; every one is a step, and what is saved holds the formats
+// of the tabs.
+TEST_F(GridEditor, FormatCommandsChangeTheTabsAndUndoBringsADeletedFormatBack)
+{
+  Qz_WString xml = kTwoFormats;
+  std::vector<std::vector<std::wstring>> seen;
+  EXPECT_EQ(QZCE_RUN_SAVED, Run(xml, [&](HWND dlg) {
+    HWND tabs = ::GetDlgItem(dlg, kFormTabs);
+    for (int command : {32783, 32786, 32784}) {
+      Press(dlg, command);
+      seen.push_back(TabTexts(tabs));
+    }
+    Layout(dlg, 32795);  // Undo
+    seen.push_back(TabTexts(tabs));
+    Press(dlg, kSave);
+    Press(dlg, kClose);
+  }));
+  ASSERT_EQ(4u, seen.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"Default", L"Main", L"Format0"}), seen[0]);
+  EXPECT_EQ((std::vector<std::wstring>{L"Default", L"Main", L"Format0", L"Format00"}), seen[1]);
+  EXPECT_EQ((std::vector<std::wstring>{L"Default", L"Main", L"Format0"}), seen[2]);
+  EXPECT_EQ((std::vector<std::wstring>{L"Default", L"Main", L"Format0", L"Format00"}), seen[3]);
+  EXPECT_EQ(4, Formats(xml)) << W(xml);
+  EXPECT_EQ(1, Columns(xml, L"Main"));
+}
+
 // Contents that do not read whole are not edited, so no Save can replace them.
 TEST_F(GridEditor, UnreadableContentsAreRefusedWithAMessage)
 {
