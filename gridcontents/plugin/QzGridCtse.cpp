@@ -9,12 +9,12 @@ namespace {
 
 AFX_EXTENSION_MODULE g_gridModule = {};
 
-// A grid keeps its formats as the children of its "Contents" element, so
-// the designer hands over the formats alone. The editor works on a whole
-// "contents" element; what it saves goes back in the form it came in.
-Qz_WString AsContentsText(const Qz_WString& given, int& fragment)
+// A form file may keep a grid's formats directly as the children of its
+// "Contents" element, and the designer then hands over the formats alone:
+// they are edited as one "contents" element. What the editor saves is
+// always a "contents" element, the text the grid component reads.
+Qz_WString AsContentsText(const Qz_WString& given)
 {
-  fragment = 0;
   if (given.IsEmpty()) return given;
   Qz_XmlDOM doc;
   if (doc.LoadXML(given) > 0 && doc.FindTagRecurs(L"contents")) return given;
@@ -22,19 +22,7 @@ Qz_WString AsContentsText(const Qz_WString& given, int& fragment)
   wrapped += given;
   wrapped += L"</contents>";
   Qz_XmlDOM trial;
-  if (trial.LoadXML(wrapped) <= 0) return given;
-  fragment = 1;
-  return wrapped;
-}
-
-Qz_WString AsGivenText(const Qz_WString& contentsText, int fragment)
-{
-  if (!fragment) return contentsText;
-  Qz_XmlDOM doc;
-  const Qz_DOMElement* contents = doc.LoadXML(contentsText) > 0 ? doc.FindTagRecurs(L"contents") : nullptr;
-  Qz_WString out;
-  if (contents && contents->GetChildList()) contents->GetChildList()->Save(out, 1, 1, 0);
-  return out.Trim();
+  return trial.LoadXML(wrapped) > 0 ? wrapped : given;
 }
 
 class qzGridctse : public QzCeService {
@@ -45,15 +33,14 @@ class qzGridctse : public QzCeService {
   int Run(CeRunParams* params) override
   {
     const Qz_WString given = m_strXml;
-    int fragment = 0;
-    SetXml(AsContentsText(given, fragment));
+    SetXml(AsContentsText(given));
     qzGridCtseDlg dlg(GetParentWnd());
     dlg.SetService(this);
     if (params) dlg.SetRunParams(*params);
     if (!m_strXml.IsEmpty()) dlg.LoadContentsXml(m_strXml);
     const int saved = dlg.DoModal() == QZCE_RUN_SAVED;
     // Unsaved, the contents stay exactly as they were given.
-    SetXml(saved ? AsGivenText(m_strXml, fragment) : given);
+    if (!saved) SetXml(given);
     return saved ? QZCE_RUN_SAVED : QZCE_RUN_NOT_SAVED;
   }
 };

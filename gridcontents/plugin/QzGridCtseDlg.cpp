@@ -77,6 +77,8 @@ BOOL qzGridCtseDlg::OnInitDialog()
   m_source.ClearUndoBuffer();
   m_source.SetSavePoint();
   SetAnchors();
+  ApplyComponentSettings();
+  FitToGrid();
   m_pane.ShowHelp(FALSE);
   m_pane.SetPropertySort(TK_SORT_ALPHABETICAL);
   CenterWindow();
@@ -181,6 +183,74 @@ void qzGridCtseDlg::SetAnchors()
   SetResize(IDC_QZGRID_SOURCE, TkAnchor::TopLeft, TkAnchor::BottomRight);
   SetResize(IDC_QZGRID_FORMTABS, TkAnchor::TopLeft, TkAnchor::TopRight);
   SetResize(IDC_QZGRID_VIEWTABS, TkAnchor::BottomLeft, TkAnchor::BottomRight);
+}
+
+int qzGridCtseDlg::ReadComponentProperty(const wchar_t* name, Qz_Variant& value) const
+{
+  Qz_ExprObject* component = m_service ? dynamic_cast<Qz_ExprObject*>(m_service->GetComponent()) : nullptr;
+  return component && component->GetProperty(name, nullptr, value) == 0;
+}
+
+void qzGridCtseDlg::ApplyComponentSettings()
+{
+  if (!m_service || !m_service->GetComponent()) return;
+  GridLayoutSettings& settings = m_layout.Settings();
+  m_layout.SetHeadBorder(2);
+  Qz_Variant v;
+  if (ReadComponentProperty(L"BoldHead", v)) m_layout.SetBoldHead(v.ToInteger() != 0);
+  if (ReadComponentProperty(L"HeadHeight", v)) settings.headRowHeight = v.ToInteger();
+  if (ReadComponentProperty(L"HeadBorder", v)) {
+    const Qz_WString style = v.ToString();
+    if (!style.IsEmpty())
+      m_layout.SetHeadBorder(style.CompareNoCase(L"flat") == 0     ? 1
+                             : style.CompareNoCase(L"raised") == 0 ? 2
+                             : style.CompareNoCase(L"none") == 0   ? 0
+                                                                   : 3);
+  }
+  if (ReadComponentProperty(L"RowHeight", v)) settings.bodyRowHeight = v.ToInteger();
+  if (ReadComponentProperty(L"UseSelColor", v)) m_layout.SetUseSelColor(v.ToInteger() != 0);
+  if (ReadComponentProperty(L"LineColor", v)) {
+    const int color = v.ToInteger();
+    m_layout.SetLineColor(color == -1 ? ::GetSysColor(COLOR_ACTIVEBORDER) : (COLORREF)color);
+  }
+  if (ReadComponentProperty(L"width", v)) settings.componentWidth = v.ToInteger();
+  if (ReadComponentProperty(L"height", v)) settings.componentHeight = v.ToInteger();
+  const Qz_Variant* fitWidth = m_service->GetBasicProperty(L"AutoFitGridWidth");
+  if (fitWidth && fitWidth->ToInteger() != 0) m_autoFitWidth = settings.componentWidth;
+  const Qz_Variant* fitHeight = m_service->GetBasicProperty(L"AutoFitGridHeight");
+  if (fitHeight && fitHeight->ToInteger() != 0) m_autoFitHeight = settings.componentHeight;
+}
+
+void qzGridCtseDlg::FitToGrid()
+{
+  if (m_autoFitWidth <= 0) return;
+  CRect desk, grid, rect;
+  ::GetWindowRect(::GetDesktopWindow(), &desk);
+  m_layout.GetWindowRect(&grid);
+  GetWindowRect(&rect);
+  if (m_autoFitWidth + 88 > grid.Width()) {
+    const int grow = m_autoFitWidth + 88 - grid.Width();
+    if (rect.Width() + grow < desk.Width()) {
+      rect.left = (desk.Width() - rect.Width() - grow) / 2;
+      rect.right = desk.right - rect.left - desk.left;
+    } else {
+      rect.left = 0;
+      rect.right = desk.right;
+    }
+    MoveWindow(&rect);
+  }
+  if (m_autoFitHeight + 40 > grid.Height()) {
+    const int grow = m_autoFitHeight + 40 - grid.Height();
+    GetWindowRect(&rect);
+    if (rect.Height() + grow < desk.Height()) {
+      rect.top = (desk.Height() - rect.Height() - grow) / 2;
+      rect.bottom = desk.bottom - rect.top - desk.top;
+    } else {
+      rect.top = 0;
+      rect.bottom = desk.bottom - 34;
+    }
+    MoveWindow(&rect);
+  }
 }
 
 void qzGridCtseDlg::OnSize(UINT type, int cx, int cy)

@@ -120,6 +120,12 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   HWND CreateTabs(UINT id, UINT place, DWORD style);
   int CreateStatusBar();
   void SetAnchors();
+  // The grid component's sizes and colours reach the layout; the auto-fit
+  // sizes are taken when the designer asks for them.
+  void ApplyComponentSettings();
+  int ReadComponentProperty(const wchar_t* name, Qz_Variant& value) const;
+  // Widens and heightens the window to the auto-fit sizes, within the desktop.
+  void FitToGrid();
   void ReadStyles();
   int SaveText(const Qz_WString& text);
   static int SaveFromSource(void* dialog, const Qz_WString& text);
@@ -147,6 +153,8 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   HACCEL m_sourceAccel = nullptr;
   int m_bReady = 0;
   int m_currentTab = -1;
+  int m_autoFitWidth = -1;
+  int m_autoFitHeight = -1;
   int m_bSourceShown = 0;
   int m_bSavedOnce = 0;
 };

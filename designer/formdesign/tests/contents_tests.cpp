@@ -461,7 +461,11 @@ TEST_F(GridContentsEditing, GridContentsGoThroughTheGridEditorAndBackAsOneUndoSt
   EXPECT_TRUE(host.changes.empty());
   EXPECT_FALSE(page->CanUndo());
 
+  int layoutWidth = 0;
   vqtest::DialogDriver driver({L"#32770", L"Grid Contents Editor"}, [&](HWND dlg) {
+    RECT r = {};
+    ::GetWindowRect(::GetDlgItem(dlg, 1104), &r);
+    layoutWidth = r.right - r.left;
     ::SendMessageW(::GetDlgItem(dlg, 1104), WM_COMMAND, 32772, 0);
     Press(dlg, 1008);  // Save
     Press(dlg, 2);     // Close
@@ -469,10 +473,16 @@ TEST_F(GridContentsEditing, GridContentsGoThroughTheGridEditorAndBackAsOneUndoSt
   PressContentsButton(grid);
   ASSERT_TRUE(driver.Driven());
   EXPECT_FALSE(driver.TimedOut());
+  // Fitted to the grid's width of 300 (the bar asks for fitting).
+  EXPECT_GE(layoutWidth, 300 + 88 - 2);
   EXPECT_EQ(nullptr, ::GetModuleHandleW(L"QzGridCtse320U.dll"));
   const std::wstring saved = Contents(grid);
   EXPECT_EQ(2, Count(saved, L"<col ")) << Narrow(saved);
   EXPECT_EQ(1, Count(saved, L"colid=\"CODE\"")) << Narrow(saved);
+  // The grid on the design surface, drawn from its new contents.
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  vqtest::PumpFor(150);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(window, L"tests\\formdesign_grid_contents.png"));
   const std::wstring formAfter = formXml();
   EXPECT_EQ(Count(formBefore, L"<col ") + 1, Count(formAfter, L"<col ")) << Narrow(formAfter);
   ASSERT_EQ(1u, host.changes.size());

@@ -312,9 +312,9 @@ TEST_F(GridEditor, CancelKeepsTheEditorOpenAndYesSaves)
   EXPECT_EQ(2, Columns(xml, L"Main")) << W(xml);
 }
 
-// The designer hands over a grid's formats alone (the children of its
-// "Contents" element): they are edited as contents and come back alone.
-TEST_F(GridEditor, FormatsHandedOverAloneComeBackAlone)
+// A form file may keep a grid's formats alone (as the children of its
+// "Contents" element): they are edited as contents and saved as contents.
+TEST_F(GridEditor, FormatsHandedOverAloneAreEditedAsContents)
 {
   const wchar_t given[] =
       L"<format id=\"Default\"><columns><col width=\"80\"/></columns></format>"
@@ -333,10 +333,9 @@ TEST_F(GridEditor, FormatsHandedOverAloneComeBackAlone)
     Press(dlg, kSave);
     Press(dlg, kClose);
   }));
-  EXPECT_EQ(std::wstring::npos, W(xml).find(L"contents")) << W(xml);
-  EXPECT_EQ(0u, W(xml).find(L"<format id=\"Default\">")) << W(xml);
-  EXPECT_EQ(2, Columns(L"<contents>" + xml + L"</contents>", L"Default")) << W(xml);
-  EXPECT_EQ(1, Columns(L"<contents>" + xml + L"</contents>", L"Main"));
+  EXPECT_EQ(0u, W(xml).find(L"<contents>")) << W(xml);
+  EXPECT_EQ(2, Columns(xml, L"Default")) << W(xml);
+  EXPECT_EQ(1, Columns(xml, L"Main"));
 }
 
 // The format commands: Add New, Copy && Add of the current format, Delete
