@@ -6,6 +6,7 @@
 
 #include "QzGridCtseChoiceDlg.h"
 #include "QzGridCtseDlgRes.h"
+#include "QzGridCtseSubDlg.h"
 
 #include <qz/QzPlatform.h>
 #include <qz/QzScriptLib.h>
@@ -596,10 +597,36 @@ void qzGridCtseDlg::ShowProperties(int band)
 LRESULT qzGridCtseDlg::OnPropertyGridNotify(WPARAM code, LPARAM item)
 {
   if (!m_paneView || !m_bReady) return 0;
+  CXTPPropertyGridItem* button = (CXTPPropertyGridItem*)item;
+  if (code == TKPGN_INPLACEBUTTON && button) {
+    Qz_WString name = (LPCWSTR)button->GetCaption();
+    const int marker = name.Find(L" (");
+    if (marker >= 0) name = name.Left(marker);
+    if (name.CompareNoCase(L"SubCell") == 0) {
+      EditSubCells();
+      return 0;
+    }
+  }
   const LRESULT answer = m_paneView->OnPropertyGridNotify(*this, code, (CXTPPropertyGridItem*)item);
   RedrawLayout();
   UpdateStatusBar();
   return answer;
+}
+
+int qzGridCtseDlg::EditSubCells()
+{
+  QzGridCtseForm* form = m_contents.GetFormat(GetCurrentFormatIndex());
+  const int band = m_layout.GetAnchorBand(), index = m_layout.GetAnchorIndex();
+  if (!form || band < 0 || index < 0) return 0;
+  QzGridCtseForm work(m_service ? m_service->GetComponent() : nullptr);
+  if (!PrepareSubCells(*form, band, index, work)) return 0;
+  QzGridCtseSubDlg dlg(this, this, &work, m_service, m_layout);
+  if (dlg.DoModal() == QZCE_RUN_SAVED &&
+      ApplySubCells(*form, &m_layout.Editor().Pending(), band, index, dlg.Result()))
+    m_layout.Editor().CommitUndoStep();
+  RedrawLayout();
+  UpdateStatusBar();
+  return 1;
 }
 
 int qzGridCtseDlg::GetAnchorBand() const { return m_layout.GetAnchorBand(); }

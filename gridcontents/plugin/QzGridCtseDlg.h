@@ -69,6 +69,9 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   // 0 the layout, 1 the source view.
   void SwitchView(int view);
   void ShowProperties(int band);
+  // The sub-cells window for the anchor cell; 1 when it was shown (only
+  // spanning cells have sub cells).
+  int EditSubCells();
   void UpdateStatusBar();
   // The format menu of the tabs at a point of the tab window (the right
   // button's release acts).

@@ -365,6 +365,50 @@ TEST_F(GridEditor, FormatCommandsChangeTheTabsAndUndoBringsADeletedFormatBack)
   EXPECT_EQ(1, Columns(xml, L"Main"));
 }
 
+// The SubCell row's button of a spanning cell opens "Edit Sub Cells" on a
+// copy of the cell for each column it spans; its Save and Close give the
+// cell those sub cells as one step of the editor, Close alone gives nothing.
+TEST_F(GridEditor, SubCellsWindowGivesTheSpanningCellItsSubCells)
+{
+  auto subCellButton = [](HWND dlg) -> CXTPPropertyGridItem* {
+    auto* grid = dynamic_cast<CXTPPropertyGrid*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg, kPane)));
+    if (!grid) return nullptr;
+    for (int c = 0; c < grid->GetCategories()->GetCount(); ++c) {
+      CTkPropertyGridItems* items = grid->GetCategories()->GetAt(c)->GetChildren();
+      for (int i = 0; i < items->GetCount(); ++i)
+        if (std::wstring((LPCWSTR)items->GetAt(i)->GetCaption()).rfind(L"SubCell", 0) == 0) return items->GetAt(i);
+    }
+    return nullptr;
+  };
+  Qz_WString xml = kTwoFormats;
+  bool found = false;
+  int subWindows = 0;
+  EXPECT_EQ(QZCE_RUN_SAVED, Run(xml, [&](HWND dlg) {
+    ClickLayout(dlg, POINT{60 + 50, 16 + 17 + 8});
+    CXTPPropertyGridItem* button = subCellButton(dlg);
+    found = button != nullptr;
+    if (!button) return Press(dlg, kClose);
+    for (int save : {0, 1}) {
+      vqtest::DialogDriver sub({L"#32770", L"Edit Sub Cells"}, [&](HWND subDlg) {
+        ++subWindows;
+        if (save) Press(subDlg, kSave);
+        Press(subDlg, kClose);
+      });
+      ::SendMessageW(dlg, XTPWM_PROPERTYGRID_NOTIFY, TKPGN_INPLACEBUTTON, (LPARAM)button);
+      vqtest::PumpFor(100);
+    }
+    Press(dlg, kSave);
+    Press(dlg, kClose);
+  }));
+  EXPECT_TRUE(found);
+  EXPECT_EQ(2, subWindows);
+  Qz_XmlDOM doc;
+  ASSERT_GT(doc.LoadXML((const wchar_t*)xml), 0);
+  Qz_DOMElement* body = doc.FindTagRecurs(L"body");
+  ASSERT_TRUE(body && body->GetChildElementCount() == 1) << W(xml);
+  EXPECT_EQ(2, body->GetChildElement(0)->GetChildElementCount()) << W(xml);
+}
+
 // Contents that do not read whole are not edited, so no Save can replace them.
 TEST_F(GridEditor, UnreadableContentsAreRefusedWithAMessage)
 {
