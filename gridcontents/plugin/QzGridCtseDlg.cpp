@@ -48,6 +48,7 @@ BEGIN_MESSAGE_MAP(qzGridCtseDlg, CXTResizeDialog)
   ON_NOTIFY(TCN_SELCHANGE, IDC_QZGRID_FORMTABS, &qzGridCtseDlg::OnTabChange)
   ON_NOTIFY(TCN_SELCHANGE, IDC_QZGRID_VIEWTABS, &qzGridCtseDlg::OnTabChange)
   ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &qzGridCtseDlg::OnPropertyGridNotify)
+  ON_MESSAGE(WM_SPLITTER_MOVED, &qzGridCtseDlg::OnSplitterMoved)
 END_MESSAGE_MAP()
 
 qzGridCtseDlg::qzGridCtseDlg(CWnd* parent) : CXTResizeDialog(IDD_QZGRID_CTSE, parent) {}
@@ -148,6 +149,7 @@ int qzGridCtseDlg::CreateWindows()
   if (!CSciTE::RegisterClasses() || !CreateSourceView(m_source, this, sourceRect, codePage)) return 0;
   ReadStyles();
   m_sourceCommands = std::make_unique<QzGridSourceCommands>(m_source);
+  if (!CreateSplitter()) return 0;
   m_formTabs = CreateTabs(IDC_QZGRID_FORMTABS, IDC_QZGRID_FORMTAB_PLACE, 0);
   m_viewTabs = CreateTabs(IDC_QZGRID_VIEWTABS, IDC_QZGRID_VIEWTAB_PLACE, TCS_BOTTOM);
   if (!m_formTabs || !m_viewTabs) return 0;
@@ -161,6 +163,38 @@ int qzGridCtseDlg::CreateWindows()
   m_btnSave.SubclassDlgItem(IDC_QZGRID_SAVE, this);
   m_btnClose.SubclassDlgItem(IDCANCEL, this);
   return 1;
+}
+
+int qzGridCtseDlg::CreateSplitter()
+{
+  if (!m_layout.GetSafeHwnd() || !m_pane.GetSafeHwnd()) return 0;
+  if (!m_splitter.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_QZGRID_SPLITTER)) return 0;
+  m_splitter.SetPanes(&m_layout, &m_pane);
+  CRect layout, pane;
+  m_layout.GetWindowRect(&layout);
+  m_pane.GetWindowRect(&pane);
+  ScreenToClient(&layout);
+  ScreenToClient(&pane);
+  m_splitter.SetPanesLimit(layout.left + 60, pane.right - 60);
+  return 1;
+}
+
+// After a drag: the format tabs end where the layout window ends, and the
+// moved windows keep their new places when the window is resized.
+LRESULT qzGridCtseDlg::OnSplitterMoved(WPARAM, LPARAM)
+{
+  if (!m_layout.GetSafeHwnd() || !m_splitter.GetSafeHwnd() || !m_pane.GetSafeHwnd()) return 0;
+  CRect tabs, layout;
+  ::GetWindowRect(m_formTabs, &tabs);
+  m_layout.GetWindowRect(&layout);
+  ScreenToClient(&tabs);
+  ScreenToClient(&layout);
+  ::MoveWindow(m_formTabs, tabs.left, tabs.top, layout.right - 1 - tabs.left, tabs.Height(), TRUE);
+  SetResize(IDC_QZGRID_LAYOUT, TkAnchor::TopLeft, TkAnchor::BottomRight);
+  SetResize(IDC_QZGRID_SPLITTER, TkAnchor::TopRight, TkAnchor::BottomRight);
+  SetResize(IDC_QZGRID_PANE, TkAnchor::TopRight, TkAnchor::BottomRight);
+  SetResize(IDC_QZGRID_FORMTABS, TkAnchor::TopLeft, TkAnchor::TopRight);
+  return 0;
 }
 
 // The source view takes its font and colours from the designer's options
@@ -180,6 +214,7 @@ void qzGridCtseDlg::SetAnchors()
   SetResize(IDCANCEL, TkAnchor::BottomRight, TkAnchor::BottomRight);
   SetResize(IDC_QZGRID_SAVE, TkAnchor::BottomRight, TkAnchor::BottomRight);
   SetResize(IDC_QZGRID_PANE, TkAnchor::TopRight, TkAnchor::BottomRight);
+  SetResize(IDC_QZGRID_SPLITTER, TkAnchor::TopRight, TkAnchor::BottomRight);
   SetResize(IDC_QZGRID_LAYOUT, TkAnchor::TopLeft, TkAnchor::BottomRight);
   SetResize(IDC_QZGRID_SOURCE, TkAnchor::TopLeft, TkAnchor::BottomRight);
   SetResize(IDC_QZGRID_FORMTABS, TkAnchor::TopLeft, TkAnchor::TopRight);
@@ -258,6 +293,10 @@ void qzGridCtseDlg::OnSize(UINT type, int cx, int cy)
 {
   CXTResizeDialog::OnSize(type, cx, cy);
   if (type != SIZE_MINIMIZED && m_status) ::SendMessageW(m_status, WM_SIZE, 0, 0);
+  if (type != SIZE_MINIMIZED && m_splitter.GetSafeHwnd()) {
+    m_splitter.ResetPanesPos();
+    m_splitter.RedrawWindow();
+  }
   Invalidate();
 }
 

@@ -7,6 +7,7 @@
 
 #include <tk/toolkit.h>
 #include <mossglen/SciTE.h>
+#include <mossglen/SplitterBar.h>
 #include <propgrid/PropertyGrid.h>
 
 #include <memory>
@@ -35,7 +36,8 @@ enum GridCtseDlgIds {
   IDC_QZGRID_VIEWTABS = 1103,
   IDC_QZGRID_LAYOUT = 1104,
   IDC_QZGRID_PANE = 1105,
-  IDC_QZGRID_STATUS = 1107
+  IDC_QZGRID_STATUS = 1107,
+  IDC_QZGRID_SPLITTER = 2008
 };
 
 // The format menu's commands.
@@ -94,6 +96,7 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   afx_msg void OnLayoutNotify(NMHDR* hdr, LRESULT* result);
   afx_msg void OnTabChange(NMHDR* hdr, LRESULT* result);
   afx_msg LRESULT OnPropertyGridNotify(WPARAM code, LPARAM item);
+  afx_msg LRESULT OnSplitterMoved(WPARAM, LPARAM);
   afx_msg void OnFormatRename();
   afx_msg void OnFormatAddNew();
   afx_msg void OnFormatDelete();
@@ -122,6 +125,7 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   CRect PlaceOf(UINT id) const;
   HWND CreateTabs(UINT id, UINT place, DWORD style);
   int CreateStatusBar();
+  int CreateSplitter();
   void SetAnchors();
   // The grid component's sizes and colours reach the layout; the auto-fit
   // sizes are taken when the designer asks for them.
@@ -146,6 +150,7 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   CPropertyGrid m_pane;
   std::unique_ptr<QzGridCtsePaneView> m_paneView;
   CSciTE m_source;
+  CSplitterBar m_splitter;
   std::unique_ptr<QzGridSourceCommands> m_sourceCommands;
   SourceStyleTable m_styles;
   HWND m_formTabs = nullptr;

@@ -409,6 +409,29 @@ TEST_F(GridEditor, SubCellsWindowGivesTheSpanningCellItsSubCells)
   EXPECT_EQ(2, body->GetChildElement(0)->GetChildElementCount()) << W(xml);
 }
 
+// A drag of the splitter shares the room between layout and property pane;
+// the format tabs then end where the layout window ends.
+TEST_F(GridEditor, SplitterDragMovesThePanesAndTheFormatTabsFollow)
+{
+  Qz_WString xml = kTwoFormats;
+  RECT layoutBefore = {}, layoutAfter = {}, tabsAfter = {};
+  Run(xml, [&](HWND dlg) {
+    HWND splitter = ::GetDlgItem(dlg, 2008);
+    if (!splitter) return Press(dlg, kClose);
+    ::GetWindowRect(::GetDlgItem(dlg, kLayout), &layoutBefore);
+    RECT bar;
+    ::GetWindowRect(splitter, &bar);
+    POINT from{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+    vqtest::SendDrag(from, POINT{from.x - 60, from.y});
+    PumpThroughFilters(200);
+    ::GetWindowRect(::GetDlgItem(dlg, kLayout), &layoutAfter);
+    ::GetWindowRect(::GetDlgItem(dlg, kFormTabs), &tabsAfter);
+    Press(dlg, kClose);
+  });
+  EXPECT_LT(layoutAfter.right, layoutBefore.right - 30);
+  EXPECT_EQ(layoutAfter.right - 1, tabsAfter.right);
+}
+
 // Contents that do not read whole are not edited, so no Save can replace them.
 TEST_F(GridEditor, UnreadableContentsAreRefusedWithAMessage)
 {
