@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "QzGridCtseChoiceDlg.h"
 #include "QzGridCtseDlgRes.h"
 #include "QzGridCtseSubDlg.h"
@@ -84,6 +86,7 @@ BOOL qzGridCtseDlg::OnInitDialog()
   m_pane.ShowHelp(FALSE);
   m_pane.SetPropertySort(TK_SORT_ALPHABETICAL);
   CenterWindow();
+  KeepOnScreen();
   RebuildFormatTabs();
   UpdateStatusBar();
   m_layout.SetFocus();
@@ -255,6 +258,23 @@ void qzGridCtseDlg::ApplyComponentSettings()
   if (fitWidth && fitWidth->ToInteger() != 0) m_autoFitWidth = settings.componentWidth;
   const Qz_Variant* fitHeight = m_service->GetBasicProperty(L"AutoFitGridHeight");
   if (fitHeight && fitHeight->ToInteger() != 0) m_autoFitHeight = settings.componentHeight;
+}
+
+// Centred over a small owner near the screen's edge, the window would
+// reach past it, its buttons out of reach: it is moved into the work area.
+void qzGridCtseDlg::KeepOnScreen()
+{
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (!::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &info)) return;
+  const RECT& area = info.rcWork;
+  CRect rect;
+  GetWindowRect(&rect);
+  int x = std::min<int>(rect.left, area.right - rect.Width());
+  int y = std::min<int>(rect.top, area.bottom - rect.Height());
+  x = std::max<int>(x, area.left);
+  y = std::max<int>(y, area.top);
+  if (x != rect.left || y != rect.top) SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void qzGridCtseDlg::FitToGrid()

@@ -133,6 +133,7 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   int ReadComponentProperty(const wchar_t* name, Qz_Variant& value) const;
   // Widens and heightens the window to the auto-fit sizes, within the desktop.
   void FitToGrid();
+  void KeepOnScreen();
   void ReadStyles();
   int SaveText(const Qz_WString& text);
   static int SaveFromSource(void* dialog, const Qz_WString& text);

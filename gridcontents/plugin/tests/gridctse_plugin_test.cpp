@@ -432,6 +432,23 @@ TEST_F(GridEditor, SplitterDragMovesThePanesAndTheFormatTabsFollow)
   EXPECT_EQ(layoutAfter.right - 1, tabsAfter.right);
 }
 
+// Centred over an owner in the screen's corner, the editor still lies on
+// the screen whole.
+TEST_F(GridEditor, EditorOverAnOwnerInTheCornerStaysOnTheScreen)
+{
+  owner.SetWindowPos(nullptr, 0, 0, 120, 80, SWP_NOZORDER | SWP_NOACTIVATE);
+  Qz_WString xml = kTwoFormats;
+  RECT r = {-1, -1, -1, -1};
+  Run(xml, [&](HWND dlg) {
+    ::GetWindowRect(dlg, &r);
+    Press(dlg, kClose);
+  });
+  EXPECT_GE(r.left, 0);
+  EXPECT_GE(r.top, 0);
+  EXPECT_LE(r.right, ::GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_LE(r.bottom, ::GetSystemMetrics(SM_CYSCREEN));
+}
+
 // Contents that do not read whole are not edited, so no Save can replace them.
 TEST_F(GridEditor, UnreadableContentsAreRefusedWithAMessage)
 {
