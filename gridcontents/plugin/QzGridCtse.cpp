@@ -11,18 +11,35 @@ AFX_EXTENSION_MODULE g_gridModule = {};
 
 // A form file may keep a grid's formats directly as the children of its
 // "Contents" element, and the designer then hands over the formats alone:
-// they are edited as one "contents" element. What the editor saves is
-// always a "contents" element, the text the grid component reads.
-Qz_WString AsContentsText(const Qz_WString& given)
+// they are edited as one "contents" element, and what is saved is handed
+// back in the same form, the formats alone, so that the form file changes
+// only where the user changed the formats.
+Qz_WString AsContentsText(const Qz_WString& given, bool& wrapped)
 {
+  wrapped = false;
   if (given.IsEmpty()) return given;
   Qz_XmlDOM doc;
   if (doc.LoadXML(given) > 0 && doc.FindTagRecurs(L"contents")) return given;
-  Qz_WString wrapped = L"<contents>";
-  wrapped += given;
-  wrapped += L"</contents>";
+  Qz_WString text = L"<contents>";
+  text += given;
+  text += L"</contents>";
   Qz_XmlDOM trial;
-  return trial.LoadXML(wrapped) > 0 ? wrapped : given;
+  if (trial.LoadXML(text) <= 0) return given;
+  wrapped = true;
+  return text;
+}
+
+// The children of the saved text's "contents" element; false when the text
+// holds none.
+bool FormatsAlone(const Qz_WString& saved, Qz_WString& formats)
+{
+  Qz_XmlDOM doc;
+  if (doc.LoadXML(saved) <= 0) return false;
+  const Qz_DOMElement* contents = doc.FindTagRecurs(L"contents");
+  if (!contents) return false;
+  formats.Empty();
+  if (contents->GetChildList()) contents->GetChildList()->Save(formats, 0, 1);
+  return true;
 }
 
 class qzGridctse : public QzCeService {
@@ -33,7 +50,8 @@ class qzGridctse : public QzCeService {
   int Run(CeRunParams* params) override
   {
     const Qz_WString given = m_strXml;
-    SetXml(AsContentsText(given));
+    bool wrapped = false;
+    SetXml(AsContentsText(given, wrapped));
     qzGridCtseDlg dlg(GetParentWnd());
     dlg.SetService(this);
     if (params) dlg.SetRunParams(*params);
@@ -41,6 +59,8 @@ class qzGridctse : public QzCeService {
     const int saved = dlg.DoModal() == QZCE_RUN_SAVED;
     // Unsaved, the contents stay exactly as they were given.
     if (!saved) SetXml(given);
+    Qz_WString formats;
+    if (saved && wrapped && FormatsAlone(m_strXml, formats)) SetXml(formats);
     return saved ? QZCE_RUN_SAVED : QZCE_RUN_NOT_SAVED;
   }
 };

@@ -448,6 +448,20 @@ TEST_F(GridContentsEditing, GridContentsGoThroughTheGridEditorAndBackAsOneUndoSt
     return std::wstring(Qz_WString(out.GetData(), out.GetLength(), 65001).GetString());
   };
   const std::wstring formBefore = formXml();
+  // The grid on the surface, drawn from its formats: the line below the
+  // head runs under the one column (80 wide) and no further.
+  auto pixel = [&](int x, int y) -> unsigned {
+    HWND w = grid->GetComponent() ? grid->GetComponent()->GetHandle() : nullptr;
+    if (!w || !::IsWindowVisible(w)) return 0xFFFFFFFFu;
+    ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    vqtest::PumpFor(50);
+    const POINT at = vqtest::ClientToScreenPt(w, POINT{x, y});
+    const vqtest::ScreenImage img = vqtest::GrabScreen(RECT{at.x, at.y, at.x + 1, at.y + 1});
+    return img.pixels.empty() ? 0xFFFFFFFFu : img.At(0, 0);
+  };
+  const unsigned line = pixel(40, 20);
+  ASSERT_NE(0xFFFFFFFFu, line);
+  ASSERT_NE(line, pixel(120, 20));
 
   vqtest::DialogDriver closeOnly({L"#32770", L"Grid Contents Editor"}, [&](HWND dlg) {
     ::SendMessageW(::GetDlgItem(dlg, 1104), WM_COMMAND, 32772, 0);  // Add Column
@@ -485,6 +499,11 @@ TEST_F(GridContentsEditing, GridContentsGoThroughTheGridEditorAndBackAsOneUndoSt
   EXPECT_TRUE(vqtest::CaptureWindowPng(window, L"tests\\formdesign_grid_contents.png"));
   const std::wstring formAfter = formXml();
   EXPECT_EQ(Count(formBefore, L"<col ") + 1, Count(formAfter, L"<col ")) << Narrow(formAfter);
+  // The form keeps its formats as it kept them: alone under "Contents".
+  EXPECT_EQ(0, Count(formAfter, L"<contents")) << Narrow(formAfter);
+  EXPECT_EQ(0u, saved.find(L"<format")) << Narrow(saved);
+  // The grid draws the added column: the line runs under it too.
+  EXPECT_EQ(line, pixel(120, 20));
   ASSERT_EQ(1u, host.changes.size());
 
   ASSERT_TRUE(page->CanUndo());

@@ -313,7 +313,7 @@ TEST_F(GridEditor, CancelKeepsTheEditorOpenAndYesSaves)
 }
 
 // A form file may keep a grid's formats alone (as the children of its
-// "Contents" element): they are edited as contents and saved as contents.
+// "Contents" element): they are edited as contents and handed back alone.
 TEST_F(GridEditor, FormatsHandedOverAloneAreEditedAsContents)
 {
   const wchar_t given[] =
@@ -333,9 +333,13 @@ TEST_F(GridEditor, FormatsHandedOverAloneAreEditedAsContents)
     Press(dlg, kSave);
     Press(dlg, kClose);
   }));
-  EXPECT_EQ(0u, W(xml).find(L"<contents>")) << W(xml);
-  EXPECT_EQ(2, Columns(xml, L"Default")) << W(xml);
-  EXPECT_EQ(1, Columns(xml, L"Main"));
+  EXPECT_EQ(0u, W(xml).find(L"<format")) << W(xml);
+  EXPECT_EQ(std::wstring::npos, W(xml).find(L"contents")) << W(xml);
+  Qz_WString wrapped = L"<contents>";
+  wrapped += (const wchar_t*)xml;
+  wrapped += L"</contents>";
+  EXPECT_EQ(2, Columns(wrapped, L"Default")) << W(xml);
+  EXPECT_EQ(1, Columns(wrapped, L"Main"));
 }
 
 // The format commands: Add New, Copy && Add of the current format, Delete
