@@ -15,6 +15,22 @@ void QzGridCtseContents::DeleteAllFormats()
     }
 }
 
+int QzGridCtseContents::AppendFormat(QzGridCtseForm* format)
+{
+    if (!format) return 0;
+    m_formats.push_back(format);
+    return 1;
+}
+
+int QzGridCtseContents::RemoveFormat(int i)
+{
+    QzGridCtseForm* f = GetFormat(i);
+    if (!f) return 0;
+    m_formats.erase(m_formats.begin() + i);
+    delete f;
+    return 1;
+}
+
 int QzGridCtseContents::AddFormat(const wchar_t* id, const Qz_DOMElement& format)
 {
     if (QzGridCtseForm* existing = FindFormat(id)) return existing->ReadXml(nullptr, &format, 1);

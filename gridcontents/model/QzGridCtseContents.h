@@ -15,6 +15,11 @@ class QzGridCtseContents {
   QzGridCtseForm* GetFormat(int i) const { return i >= 0 && i < GetFormatCount() ? m_formats[i] : nullptr; }
   QzGridCtseForm* FindFormat(const wchar_t* id) const;
   void DeleteAllFormats();
+  // Appends a format, which the contents then own; 0 for none.
+  int AppendFormat(QzGridCtseForm* format);
+  // Removes and destroys format i; 0 when there is no such format.
+  int RemoveFormat(int i);
+  Qz_Component* GetComponent() const { return m_component; }
   // Reads the element into the format of that id (case ignored), or into a
   // new format appended when the read succeeds; 1 when it was read.
   int AddFormat(const wchar_t* id, const Qz_DOMElement& format);

@@ -128,6 +128,17 @@ class DdGrid : public DdComponent {
               ReadContentsElement(e, m_formats);
               if (!m_formats.empty()) break;
           }
+      // The formats alone, as a form file may keep them in its "Contents".
+      if (m_formats.empty() && text && *text) {
+          Qz_WString wrapped = L"<contents>";
+          wrapped += text;
+          wrapped += L"</contents>";
+          Qz_XmlDOM formats;
+          if (formats.LoadXML(wrapped) && formats.GetRootList().Count() > 0)
+              if (Qz_DOMElement* e = formats.GetRootList().GetItem(0))
+                  if (e->GetType() == QZ_NODE_ELEMENT && e->GetChildElement(L"format"))
+                      ReadContentsElement(e, m_formats);
+      }
       if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);
       return rc;
   }

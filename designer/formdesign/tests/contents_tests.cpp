@@ -95,6 +95,8 @@ const wchar_t kStartXml[] =
     L"Width=\"120\" Height=\"80\"/>"
     L"<Component Id=\"Probe\" Name=\"qzProbe\" Module=\"QzSplit\" Version=\"1000\" Image=\"1\" Title=\"Probe\" "
     L"Width=\"40\" Height=\"40\"/>"
+    L"<Component Id=\"Grid\" Name=\"qzGrid\" Module=\"QzGrid\" Version=\"1000\" Image=\"1\" Title=\"Grid\" "
+    L"Width=\"320\" Height=\"120\"/>"
     L"</Container></ConnectGroup></Project>";
 
 const wchar_t kFormXml[] =
@@ -104,6 +106,15 @@ const wchar_t kFormXml[] =
     L"<Split Id=\"Split0\" Left=\"100\" Top=\"8\" Width=\"8\" Height=\"200\"/>"
     L"<Board Id=\"Board0\" Left=\"200\" Top=\"100\" Width=\"120\" Height=\"80\"/>"
     L"<Probe Id=\"Probe0\" Left=\"20\" Top=\"240\" Width=\"40\" Height=\"40\"/>"
+    L"</Form></Window>";
+
+// A form with a grid of one format, drawn by the platform's grid component.
+const wchar_t kGridFormXml[] =
+    L"<?xml version=\"1.0\" encoding=\"utf-8\"?><Window><Form Id=\"grid\" Title=\"Grid\" Width=\"480\" "
+    L"Height=\"320\">"
+    L"<Grid Id=\"Grid0\" Left=\"20\" Top=\"20\" Width=\"300\" Height=\"100\"><Contents><format id=\"Default\">"
+    L"<columns><col width=\"80\"/></columns><head><cell col=\"0\" text=\"Code\"/></head>"
+    L"<body><cell col=\"0\" colid=\"CODE\"/></body></format></Contents></Grid>"
     L"</Form></Window>";
 
 const wchar_t kOneLeft[] =
@@ -212,7 +223,7 @@ class ContentsEditing : public ::testing::Test {
     group.m_pProject = &project;
     item.m_strName = L"split";
     item.m_pDoc = new Qz_XmlDOM(65001);
-    ASSERT_TRUE(item.m_pDoc->LoadXML(kFormXml));
+    ASSERT_TRUE(item.m_pDoc->LoadXML(formXml));
     registry.LoadFromStartXml(global.doc, L"start.xml");
     host.project = &project;
     host.registry = &registry;
@@ -227,6 +238,7 @@ class ContentsEditing : public ::testing::Test {
     ASSERT_TRUE(fdtest::MakeBarWindow(owner, bar, L"Properties", 740, 40, 300, 520));
     host.bar = &bar;
     ASSERT_EQ(1, bar.AttachFormView(&host, 1));
+    if (formXml != kFormXml) return;
     split = host.objects.FindByPath(L"Split0");
     board = host.objects.FindByPath(L"Board0");
     ASSERT_NE(nullptr, split);
@@ -265,6 +277,7 @@ class ContentsEditing : public ::testing::Test {
     bar.SendMessage(XTPWM_PROPERTYGRID_NOTIFY, (WPARAM)TKPGN_INPLACEBUTTON, (LPARAM)contents);
   }
 
+  const wchar_t* formXml = kFormXml;
   ContentsGlobal global;
   ProjectRecord project;
   ProjectGroupItem group;
@@ -400,6 +413,103 @@ TEST_F(ContentsEditing, SplitEditorClosedWithoutSavingChangesNothing)
   EXPECT_EQ(std::wstring(kOneLeft), Contents(split));
   EXPECT_TRUE(host.changes.empty());
   EXPECT_FALSE(page->CanUndo());
+}
+
+// A grid's contents go through the grid contents editor: a column added on
+// its layout and saved reaches the grid and the form file as one undo step;
+// Close without Save leaves both as they were.
+// The form of a grid, whose class the platform's common component module
+// makes.
+class GridContentsEditing : public ContentsEditing {
+ protected:
+  void SetUp() override
+  {
+    formXml = kGridFormXml;
+    wchar_t cwd[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    GetPlatformGlobalMng()->Init((std::wstring(cwd) + L"\\tests\\testcomp").c_str());
+    Qz_ComponentModuleCache* cache = GetPlatformGlobalMng()->GetModuleCache();
+    if (!cache->Find(L"QzGrid"))
+      ASSERT_NE(nullptr, cache->Load((std::wstring(cwd) + L"\\tests\\testcomp").c_str(), L"DaDorIde320D.dll", L"QzGrid"));
+    ContentsEditing::SetUp();
+  }
+};
+
+TEST_F(GridContentsEditing, GridContentsGoThroughTheGridEditorAndBackAsOneUndoStep)
+{
+  Qz_NxdCompItem* grid = host.objects.FindByPath(L"Grid0");
+  ASSERT_NE(nullptr, grid);
+  ASSERT_NE(nullptr, grid->GetWrapper());
+  const std::wstring before = Contents(grid);
+  ASSERT_EQ(1, Count(before, L"<col ")) << Narrow(before);
+  auto formXml = [&] {
+    Qz_Buffer out;
+    EXPECT_EQ(0u, page->GetMainForm().SaveFormXml(out, L"", 65001, 1).GetCode());
+    return std::wstring(Qz_WString(out.GetData(), out.GetLength(), 65001).GetString());
+  };
+  const std::wstring formBefore = formXml();
+  // The grid on the surface, drawn from its formats: the line below the
+  // head runs under the one column (80 wide) and no further.
+  auto pixel = [&](int x, int y) -> unsigned {
+    HWND w = grid->GetComponent() ? grid->GetComponent()->GetHandle() : nullptr;
+    if (!w || !::IsWindowVisible(w)) return 0xFFFFFFFFu;
+    ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    vqtest::PumpFor(50);
+    const POINT at = vqtest::ClientToScreenPt(w, POINT{x, y});
+    const vqtest::ScreenImage img = vqtest::GrabScreen(RECT{at.x, at.y, at.x + 1, at.y + 1});
+    return img.pixels.empty() ? 0xFFFFFFFFu : img.At(0, 0);
+  };
+  const unsigned line = pixel(40, 20);
+  ASSERT_NE(0xFFFFFFFFu, line);
+  ASSERT_NE(line, pixel(120, 20));
+
+  vqtest::DialogDriver closeOnly({L"#32770", L"Grid Contents Editor"}, [&](HWND dlg) {
+    ::SendMessageW(::GetDlgItem(dlg, 1104), WM_COMMAND, 32772, 0);  // Add Column
+    vqtest::MessageBoxAnswerer no(IDNO);
+    Press(dlg, 2);
+    no.WaitForCount(1, 2000);
+  });
+  PressContentsButton(grid);
+  ASSERT_TRUE(closeOnly.Driven()) << "the grid editor did not appear";
+  EXPECT_EQ(before, Contents(grid));
+  EXPECT_TRUE(host.changes.empty());
+  EXPECT_FALSE(page->CanUndo());
+
+  int layoutWidth = 0;
+  vqtest::DialogDriver driver({L"#32770", L"Grid Contents Editor"}, [&](HWND dlg) {
+    RECT r = {};
+    ::GetWindowRect(::GetDlgItem(dlg, 1104), &r);
+    layoutWidth = r.right - r.left;
+    ::SendMessageW(::GetDlgItem(dlg, 1104), WM_COMMAND, 32772, 0);
+    Press(dlg, 1008);  // Save
+    Press(dlg, 2);     // Close
+  });
+  PressContentsButton(grid);
+  ASSERT_TRUE(driver.Driven());
+  EXPECT_FALSE(driver.TimedOut());
+  // Fitted to the grid's width of 300 (the bar asks for fitting).
+  EXPECT_GE(layoutWidth, 300 + 88 - 2);
+  EXPECT_EQ(nullptr, ::GetModuleHandleW(L"QzGridCtse320U.dll"));
+  const std::wstring saved = Contents(grid);
+  EXPECT_EQ(2, Count(saved, L"<col ")) << Narrow(saved);
+  EXPECT_EQ(1, Count(saved, L"colid=\"CODE\"")) << Narrow(saved);
+  // The grid on the design surface, drawn from its new contents.
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  vqtest::PumpFor(150);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(window, L"tests\\formdesign_grid_contents.png"));
+  const std::wstring formAfter = formXml();
+  EXPECT_EQ(Count(formBefore, L"<col ") + 1, Count(formAfter, L"<col ")) << Narrow(formAfter);
+  // The form keeps its formats as it kept them: alone under "Contents".
+  EXPECT_EQ(0, Count(formAfter, L"<contents")) << Narrow(formAfter);
+  EXPECT_EQ(0u, saved.find(L"<format")) << Narrow(saved);
+  // The grid draws the added column: the line runs under it too.
+  EXPECT_EQ(line, pixel(120, 20));
+  ASSERT_EQ(1u, host.changes.size());
+
+  ASSERT_TRUE(page->CanUndo());
+  page->Undo();
+  EXPECT_EQ(before, Contents(grid));
+  EXPECT_EQ(formBefore, formXml());
 }
 
 // The board has no editor module in the program folder (a copy of an editor
