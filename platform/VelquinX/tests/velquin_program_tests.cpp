@@ -5,6 +5,7 @@
 // it the same way; its updater RuVuvoduv321.exe logs its command line.
 #include <gtest/gtest.h>
 #include <mfclayer.h>
+#include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
 #include <NxdLaunchFiles.h>
@@ -50,47 +51,8 @@ std::string ReadLog() {
   return s;
 }
 
-struct Found {
-  DWORD pid;
-  std::wstring caption, className;
-  HWND hwnd = nullptr;
-};
-
-// A visible top-level window of another process by its caption or class.
-HWND TopWindowOf(DWORD pid, const std::wstring& caption, const std::wstring& className = L"") {
-  Found f{pid, caption, className};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        Found* f = (Found*)lp;
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner != f->pid || !IsWindowVisible(w)) return TRUE;
-        if (!f->caption.empty() && vqtest::WindowText(w) != f->caption) return TRUE;
-        if (!f->className.empty() && vqtest::ClassOf(w) != f->className) return TRUE;
-        f->hwnd = w;
-        return FALSE;
-      },
-      (LPARAM)&f);
-  return f.hwnd;
-}
-
-// A descendant window by its text.
-HWND ChildByText(HWND parent, const std::wstring& text) {
-  struct Q {
-    std::wstring text;
-    HWND hwnd;
-  } q{text, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM lp) -> BOOL {
-        Q* q = (Q*)lp;
-        if (vqtest::WindowText(w) != q->text) return TRUE;
-        q->hwnd = w;
-        return FALSE;
-      },
-      (LPARAM)&q);
-  return q.hwnd;
-}
+using vqtest::ChildByText;
+using vqtest::TopWindowOf;
 
 HWND WaitTop(DWORD pid, const std::wstring& caption, const std::wstring& cls = L"", DWORD ms = 15000) {
   HWND w = nullptr;
