@@ -4,6 +4,7 @@
 // text sent to the frame comes back through the application's trace.
 #include <gtest/gtest.h>
 #include <mfclayer.h>
+#include <VqTestFiles.h>
 #include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
@@ -31,17 +32,8 @@ class CTestApp : public CWinApp {
 };
 CTestApp theApp;
 
-std::wstring TestFolder() {
-  wchar_t exe[MAX_PATH];
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring s(exe);
-  return s.substr(0, s.find_last_of(L'\\') + 1);
-}
-std::wstring ProgramFolder() {
-  std::wstring t = TestFolder();
-  t.pop_back();
-  return t.substr(0, t.find_last_of(L'\\') + 1);
-}
+std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
+std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
 
 // What came to the stand-in designer window, in order.
 struct Received {

@@ -5,6 +5,7 @@
 // it the same way; its updater RuVuvoduv321.exe logs its command line.
 #include <gtest/gtest.h>
 #include <mfclayer.h>
+#include <VqTestFiles.h>
 #include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
@@ -23,33 +24,15 @@ class CTestApp : public CWinApp {
 };
 CTestApp theApp;
 
-std::wstring TestFolder() {
-  wchar_t exe[MAX_PATH];
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring s(exe);
-  return s.substr(0, s.find_last_of(L'\\') + 1);
-}
-std::wstring ProgramFolder() {
-  std::wstring t = TestFolder();
-  t.pop_back();
-  return t.substr(0, t.find_last_of(L'\\') + 1);
-}
+std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
+std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
 std::wstring StartXml() { return TestFolder() + L"fixture\\project\\start.xml"; }
 std::wstring LogPath() {
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
   return std::wstring(tmp) + L"velquin_program_" + std::to_wstring(GetCurrentProcessId()) + L".log";
 }
-std::string ReadLog() {
-  std::string s;
-  FILE* f = _wfopen(LogPath().c_str(), L"rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
+std::string ReadLog() { return vqtest::ReadFileBytes(LogPath()); }
 
 using vqtest::ChildByText;
 using vqtest::TopWindowOf;
