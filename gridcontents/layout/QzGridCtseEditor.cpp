@@ -382,32 +382,29 @@ int QzGridCtseEditor::PasteFromBlankCopy(int kind, int before)
 
 int QzGridCtseEditor::Add()
 {
-    if (!m_form) return 0;
-    int band, index, endBand, endIndex;
-    m_form->GetAnchor(band, index);
-    m_form->GetRangeEnd(endBand, endIndex);
-    if (band == GB_COLUMNS) return PasteFromBlankCopy(GCK_COLUMNS, 0);
-    if (m_form->IsBandSelected(band) && m_form->IsBandSelected(endBand)) return PasteFromBlankCopy(GCK_ROWS, 0);
-    const int fixGroup = IsSingleFixGroup(), oneBand = IsSingleBand();
-    if (!fixGroup && !oneBand) return 0;
-    const int mode = m_owner ? m_owner->ChooseEditMode(kAddCommand, fixGroup, oneBand) : GMC_CANCEL;
-    if (mode == GMC_CANCEL) return 0;
-    return PasteFromBlankCopy(mode == GMC_COLUMNS ? GCK_COLUMNS : GCK_ROWS, 0);
+    return PasteBlankAtSelection(kAddCommand, 0);
 }
 
 int QzGridCtseEditor::Insert()
+{
+    return PasteBlankAtSelection(kInsertCommand, 1);
+}
+
+// Add (before 0) and Insert (before 1): a blank copy of columns or rows
+// placed at the selection; a selection that can be either asks the owner.
+int QzGridCtseEditor::PasteBlankAtSelection(int command, int before)
 {
     if (!m_form) return 0;
     int band, index, endBand, endIndex;
     m_form->GetAnchor(band, index);
     m_form->GetRangeEnd(endBand, endIndex);
-    if (band == GB_COLUMNS) return PasteFromBlankCopy(GCK_COLUMNS, 1);
-    if (m_form->IsBandSelected(band) && m_form->IsBandSelected(endBand)) return PasteFromBlankCopy(GCK_ROWS, 1);
+    if (band == GB_COLUMNS) return PasteFromBlankCopy(GCK_COLUMNS, before);
+    if (m_form->IsBandSelected(band) && m_form->IsBandSelected(endBand)) return PasteFromBlankCopy(GCK_ROWS, before);
     const int fixGroup = IsSingleFixGroup(), oneBand = IsSingleBand();
     if (!fixGroup && !oneBand) return 0;
-    const int mode = m_owner ? m_owner->ChooseEditMode(kInsertCommand, fixGroup, oneBand) : GMC_CANCEL;
+    const int mode = m_owner ? m_owner->ChooseEditMode(command, fixGroup, oneBand) : GMC_CANCEL;
     if (mode == GMC_CANCEL) return 0;
-    return PasteFromBlankCopy(mode == GMC_COLUMNS ? GCK_COLUMNS : GCK_ROWS, 1);
+    return PasteFromBlankCopy(mode == GMC_COLUMNS ? GCK_COLUMNS : GCK_ROWS, before);
 }
 
 // ---------------------------------------------------------------------------

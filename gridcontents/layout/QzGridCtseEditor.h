@@ -125,6 +125,7 @@ class QzGridCtseEditor {
   void CopyCellsToBuffer();
   int RetainedInformation(int band, const std::vector<int>& cells) const;
   int PasteFromBlankCopy(int kind, int before);
+  int PasteBlankAtSelection(int command, int before);
   void EmptyClipboardAfterEdit();
 
   QzGridCtseOwner* m_owner;

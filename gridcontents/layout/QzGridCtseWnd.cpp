@@ -449,6 +449,37 @@ void QzGridCtseWnd::RecordDragZones(CPoint pt)
     m_zoneV = pt.y < m_geometry.T() - sy ? 1 : pt.y > m_geometry.B() - sy ? 3 : 2;
 }
 
+// One fixed area's part of AutoScroll: coord is the point along the bar, lo
+// and hi the area's edges; zone is 1 before the area, beyond past it and inside
+// within it.
+static void AutoScrollBar(GridFixedBar& bar, int& zone, LONG& coord, int lo, int hi, int inside, int beyond)
+{
+    const int last = std::max(0, bar.rangeMax + 1 - bar.page);
+    if (zone == 1) {
+        bar.pos = 0;
+        if (coord > lo) zone = inside;
+    } else if (zone == beyond) {
+        if (coord < hi) {
+            bar.pos = last;
+            zone = inside;
+        }
+    } else if (coord < lo) {
+        bar.pos -= lo - coord;
+        if (bar.pos <= 0) {
+            bar.pos = 0;
+            zone = 1;
+        }
+        coord = lo + 1;
+    } else if (coord > hi) {
+        bar.pos += coord - hi;
+        if (bar.pos >= last) {
+            bar.pos = last;
+            zone = beyond;
+        }
+        coord = hi;
+    }
+}
+
 // While a drag selection runs, a point beyond a fixed area's edge scrolls
 // that area and is placed at the edge.
 void QzGridCtseWnd::AutoScroll(CPoint& pt)
@@ -457,55 +488,12 @@ void QzGridCtseWnd::AutoScroll(CPoint& pt)
     const int sy = m_geometry.VertInUse() ? GetForm()->GetScrollY() : 0;
     GridFixedBar& h = m_geometry.HorzBar();
     if (h.shown && m_zoneH >= 0) {
-        const int L = m_geometry.L() - sx, R = m_geometry.R() - sx, last = std::max(0, h.rangeMax + 1 - h.page);
-        if (m_zoneH == 1) {
-            h.pos = 0;
-            if (pt.x > L) m_zoneH = 0;
-        } else if (m_zoneH == 2) {
-            if (pt.x < R) {
-                h.pos = last;
-                m_zoneH = 0;
-            }
-        } else if (pt.x < L) {
-            h.pos -= L - pt.x;
-            if (h.pos <= 0) {
-                h.pos = 0;
-                m_zoneH = 1;
-            }
-            pt.x = L + 1;
-        } else if (pt.x > R) {
-            h.pos += pt.x - R;
-            if (h.pos >= last) {
-                h.pos = last;
-                m_zoneH = 2;
-            }
-            pt.x = R;
-        }
+        AutoScrollBar(h, m_zoneH, pt.x, m_geometry.L() - sx, m_geometry.R() - sx, 0, 2);
         m_hbar.SetPos(h.pos);
     }
     GridFixedBar& v = m_geometry.VertBar();
     if (v.shown && m_zoneV >= 0) {
-        const int T = m_geometry.T() - sy, B = m_geometry.B() - sy, last = std::max(0, v.rangeMax + 1 - v.page);
-        if (m_zoneV == 1) {
-            v.pos = 0;
-            if (pt.y > T) m_zoneV = 2;
-        } else if (m_zoneV == 3) {
-            if (pt.y < B) {
-                v.pos = last;
-                m_zoneV = 2;
-            }
-        } else if (pt.y < T) {
-            v.pos = std::max(0, v.pos - (T - (int)pt.y));
-            if (v.pos == 0) m_zoneV = 1;
-            pt.y = T + 1;
-        } else if (pt.y > B) {
-            v.pos += pt.y - B;
-            if (v.pos >= last) {
-                v.pos = last;
-                m_zoneV = 3;
-            }
-            pt.y = B;
-        }
+        AutoScrollBar(v, m_zoneV, pt.y, m_geometry.T() - sy, m_geometry.B() - sy, 2, 3);
         m_vbar.SetPos(v.pos);
     }
 }

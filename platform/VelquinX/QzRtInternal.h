@@ -148,6 +148,10 @@ class QzRtScriptHost : public Qz_ScriptHost {
 std::wstring QzRtHandlerOf(const Qz_DOMElement* e, const wchar_t* eventName);
 // Whether a handler's answer refuses (-1, or false).
 bool QzRtRefuses(const Qz_Variant& answer);
+// The items of a script's argument array (a variant array, by value or by
+// reference) added to args; false, and args left as it was, when argv is
+// not such an array. p is set to the variant argv stands for.
+bool QzRtArrayArgs(VARIANT* argv, VARIANT*& p, Qz_VariantList& args);
 
 // ----- the controls and the test channel -----
 

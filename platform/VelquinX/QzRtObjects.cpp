@@ -223,6 +223,27 @@ bool QzRtRefuses(const Qz_Variant& answer) {
   return answer.ToInteger() == -1;
 }
 
+bool QzRtArrayArgs(VARIANT* argv, VARIANT*& p, Qz_VariantList& args) {
+  p = argv && argv->vt == (VT_VARIANT | VT_BYREF) ? argv->pvarVal : argv;
+  if (!p || (p->vt & ~VT_BYREF) != (VT_ARRAY | VT_VARIANT)) return false;
+  SAFEARRAY* sa = (p->vt & VT_BYREF) ? *p->pparray : p->parray;
+  LONG lo = 0, hi = -1;
+  if (sa) {
+    SafeArrayGetLBound(sa, 1, &lo);
+    SafeArrayGetUBound(sa, 1, &hi);
+  }
+  for (LONG i = lo; i <= hi; ++i) {
+    VARIANT item;
+    VariantInit(&item);
+    SafeArrayGetElement(sa, &i, &item);
+    Qz_Variant q;
+    ComVariantToQzVariant(&item, q);
+    args.Add(q);
+    VariantClear(&item);
+  }
+  return true;
+}
+
 Qz_PlatformGlobalMng* QzRtManager() {
   Qz_PlatformGlobalMng* mng = GetPlatformGlobalMng();
   if (mng->GetGlobalCount() == 0) {

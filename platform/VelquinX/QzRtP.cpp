@@ -352,24 +352,8 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
 
   void RaiseEvent(const std::wstring& eventName, VARIANT* argv) {
     Qz_VariantList args;
-    VARIANT* p = argv && argv->vt == (VT_VARIANT | VT_BYREF) ? argv->pvarVal : argv;
-    if (p && (p->vt & ~VT_BYREF) == (VT_ARRAY | VT_VARIANT)) {
-      SAFEARRAY* sa = (p->vt & VT_BYREF) ? *p->pparray : p->parray;
-      LONG lo = 0, hi = -1;
-      if (sa) {
-        SafeArrayGetLBound(sa, 1, &lo);
-        SafeArrayGetUBound(sa, 1, &hi);
-      }
-      for (LONG i = lo; i <= hi; ++i) {
-        VARIANT item;
-        VariantInit(&item);
-        SafeArrayGetElement(sa, &i, &item);
-        Qz_Variant q;
-        ComVariantToQzVariant(&item, q);
-        args.Add(q);
-        VariantClear(&item);
-      }
-    }
+    VARIANT* p = nullptr;
+    QzRtArrayArgs(argv, p, args);
     Qz_Variant answer;
     RunHandler(eventName.c_str(), args, answer);
   }

@@ -484,24 +484,8 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
 
   void RaiseEvent(const std::wstring& name, VARIANT* argv, VARIANT* result) {
     Qz_VariantList args;
-    VARIANT* p = argv && argv->vt == (VT_VARIANT | VT_BYREF) ? argv->pvarVal : argv;
-    if (p && (p->vt & ~VT_BYREF) == (VT_ARRAY | VT_VARIANT)) {
-      SAFEARRAY* sa = (p->vt & VT_BYREF) ? *p->pparray : p->parray;
-      LONG lo = 0, hi = -1;
-      if (sa) {
-        SafeArrayGetLBound(sa, 1, &lo);
-        SafeArrayGetUBound(sa, 1, &hi);
-      }
-      for (LONG i = lo; i <= hi; ++i) {
-        VARIANT item;
-        VariantInit(&item);
-        SafeArrayGetElement(sa, &i, &item);
-        Qz_Variant q;
-        ComVariantToQzVariant(&item, q);
-        args.Add(q);
-        VariantClear(&item);
-      }
-    } else if (p && p->vt != VT_EMPTY && p->vt != VT_ERROR) {
+    VARIANT* p = nullptr;
+    if (!QzRtArrayArgs(argv, p, args) && p && p->vt != VT_EMPTY && p->vt != VT_ERROR) {
       Qz_Variant q;
       ComVariantToQzVariant(p, q);
       args.Add(q);

@@ -17,6 +17,7 @@
 #include "SimulatorResource.h"
 #include "SimulatorStartup.h"
 #include "SimulatorTrace.h"
+#include "simulator_test_util.h"
 
 namespace {
 
@@ -438,19 +439,8 @@ TEST(SimulatorResource, TheFileGivesTheMessageTableAndTheIcons) {
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
   const std::wstring path = std::wstring(tmp) + L"simulator_core_res.xml";
-  Qz_Dataset table;
-  table.SetId(L"messages");
-  table.AddColumn(L"Code", QZ_VT_STRING, 255);
-  table.AddColumn(L"Msg", QZ_VT_STRING, 255);
-  int row = table.AppendRow();
-  table.SetColumn(row, L"Code", L"0x1f");
-  table.SetColumn(row, L"Msg", L"message");
-  Qz_DatasetList datasets;
-  datasets.AddDataset(table);
-  Qz_VariableList vars;
-  vars.AddStr(L"MainICon", L"%COMPONENT%\\a.ico");
   Qz_Buffer bytes;
-  ASSERT_GT(QzXmlStreamSave(bytes, &vars, &datasets, 65001), 0);
+  ASSERT_GT(SaveMessageTableStream(bytes, L"0x1f", L"message", L"%COMPONENT%\\a.ico"), 0);
   {
     FILE* f = _wfopen(path.c_str(), L"wb");
     ASSERT_NE(nullptr, f);

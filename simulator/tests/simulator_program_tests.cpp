@@ -4,6 +4,8 @@
 // text sent to the frame comes back through the application's trace.
 #include <gtest/gtest.h>
 #include <mfclayer.h>
+#include <VqTestFiles.h>
+#include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "SimulatorTrace.h"
+#include "simulator_test_util.h"
 
 #include <QzDebugLib.h>
 #include <qz/QzDataset.h>
@@ -29,17 +32,8 @@ class CTestApp : public CWinApp {
 };
 CTestApp theApp;
 
-std::wstring TestFolder() {
-  wchar_t exe[MAX_PATH];
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring s(exe);
-  return s.substr(0, s.find_last_of(L'\\') + 1);
-}
-std::wstring ProgramFolder() {
-  std::wstring t = TestFolder();
-  t.pop_back();
-  return t.substr(0, t.find_last_of(L'\\') + 1);
-}
+std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
+std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
 
 // What came to the stand-in designer window, in order.
 struct Received {
@@ -112,47 +106,12 @@ std::vector<std::wstring> TraceTexts() {
   return texts;
 }
 
-struct Found {
-  DWORD pid;
-  std::wstring caption, className;
-  HWND hwnd = nullptr;
-};
-HWND TopWindowOf(DWORD pid, const std::wstring& caption, const std::wstring& className = L"") {
-  Found f{pid, caption, className};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        Found* f = (Found*)lp;
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner != f->pid || !IsWindowVisible(w)) return TRUE;
-        if (!f->caption.empty() && vqtest::WindowText(w) != f->caption) return TRUE;
-        if (!f->className.empty() && vqtest::ClassOf(w) != f->className) return TRUE;
-        f->hwnd = w;
-        return FALSE;
-      },
-      (LPARAM)&f);
-  return f.hwnd;
-}
+using vqtest::ChildByText;
+using vqtest::TopWindowOf;
 HWND WaitTop(DWORD pid, const std::wstring& caption, const std::wstring& cls = L"", DWORD ms = 20000) {
   HWND w = nullptr;
   vqtest::PumpUntil([&] { return (w = TopWindowOf(pid, caption, cls)) != nullptr; }, ms);
   return w;
-}
-HWND ChildByText(HWND parent, const std::wstring& text) {
-  struct Q {
-    std::wstring text;
-    HWND hwnd;
-  } q{text, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM lp) -> BOOL {
-        Q* q = (Q*)lp;
-        if (vqtest::WindowText(w) != q->text) return TRUE;
-        q->hwnd = w;
-        return FALSE;
-      },
-      (LPARAM)&q);
-  return q.hwnd;
 }
 std::wstring AllText(HWND box) {
   std::wstring text;
@@ -423,19 +382,8 @@ TEST_F(SimulatorProgram, RuntimeErrorsAreLookedUpInTheApplicationsMessageTable) 
   GetTempPathW(MAX_PATH, tmp);
   const std::wstring resource = std::wstring(tmp) + L"simulator_messages.xml";
   {
-    Qz_Dataset table;
-    table.SetId(L"messages");
-    table.AddColumn(L"Code", QZ_VT_STRING, 255);
-    table.AddColumn(L"Msg", QZ_VT_STRING, 255);
-    int row = table.AppendRow();
-    table.SetColumn(row, L"Code", L"0x1f");
-    table.SetColumn(row, L"Msg", L"the table's message");
-    Qz_DatasetList datasets;
-    datasets.AddDataset(table);
-    Qz_VariableList vars;
-    vars.AddStr(L"MainICon", L"%COMPONENT%\\none.ico");
     Qz_Buffer bytes;
-    ASSERT_GT(QzXmlStreamSave(bytes, &vars, &datasets, 65001), 0);
+    ASSERT_GT(SaveMessageTableStream(bytes, L"0x1f", L"the table's message", L"%COMPONENT%\\none.ico"), 0);
     std::ofstream(fs::path(resource), std::ios::binary).write(bytes.GetData(), bytes.GetLength());
   }
   const wchar_t key[] = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U\\ResFixture";

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "upload_peer_test_util.h"
+
 namespace {
 
 class CMainWindowTestApp : public CWinApp {
@@ -28,31 +30,14 @@ class CMainWindowTestApp : public CWinApp {
 };
 CMainWindowTestApp theApp;
 
-std::wstring Env(const wchar_t* name) {
-  const wchar_t* v = _wgetenv(name);
-  return v ? v : L"";
-}
-#define NEED_PEER() \
-  if (Env(L"VQ_FTP_PORT").empty()) GTEST_SKIP() << "run by upload_peer.py"
+using uploadpeer::Bytes;
+using uploadpeer::Env;
+using uploadpeer::Exists;
 
-std::string Bytes(const std::wstring& path) {
-  Qz_Buffer b;
-  return Qz_File::ReadFile(path.c_str(), b) > 0 ? std::string(b.GetData(), b.GetLength()) : std::string();
-}
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
+// Every file below a folder, with its path relative to it (folders joined by
+// backslashes).
 void ListFiles(const std::wstring& folder, const std::wstring& prefix, std::vector<std::wstring>& out) {
-  WIN32_FIND_DATAW f;
-  HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &f);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    std::wstring name = f.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ListFiles(folder + L"\\" + name, prefix + name + L"\\", out);
-    else out.push_back(prefix + name);
-  } while (::FindNextFileW(h, &f));
-  ::FindClose(h);
+  uploadpeer::ListFiles(folder, prefix, out, L"\\");
 }
 
 std::wstring FixtureStartXml() {

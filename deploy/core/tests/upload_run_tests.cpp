@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "upload_peer_test_util.h"
+
 namespace {
 
 class CUploadRunTestApp : public CWinApp {
@@ -24,38 +26,15 @@ class CUploadRunTestApp : public CWinApp {
 };
 CUploadRunTestApp theApp;
 
-std::wstring Env(const wchar_t* name) {
-  const wchar_t* v = _wgetenv(name);
-  return v ? v : L"";
-}
-#define NEED_PEER() \
-  if (Env(L"VQ_FTP_PORT").empty()) GTEST_SKIP() << "run by upload_peer.py"
-
-std::string Bytes(const std::wstring& path) {
-  Qz_Buffer b;
-  return Qz_File::ReadFile(path.c_str(), b) > 0 ? std::string(b.GetData(), b.GetLength()) : std::string();
-}
+using uploadpeer::Bytes;
+using uploadpeer::Env;
+using uploadpeer::Exists;
+using uploadpeer::ListFiles;
 
 void Put(const std::wstring& path, const std::string& bytes) {
   for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
     ::CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
   Qz_File::WriteFile(path.c_str(), Qz_Buffer(bytes.data(), (int)bytes.size()));
-}
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Every file below a folder, with its path relative to it.
-void ListFiles(const std::wstring& folder, const std::wstring& prefix, std::vector<std::wstring>& out) {
-  WIN32_FIND_DATAW f;
-  HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &f);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    std::wstring name = f.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ListFiles(folder + L"\\" + name, prefix + name + L"/", out);
-    else out.push_back(prefix + name);
-  } while (::FindNextFileW(h, &f));
-  ::FindClose(h);
 }
 
 NxdDeployProfile Profile(const wchar_t* user = L"velquin") {

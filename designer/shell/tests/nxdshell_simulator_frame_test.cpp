@@ -4,6 +4,7 @@
 // "name (pid): text", and closing its frame ends it.
 #include <gtest/gtest.h>
 
+#include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
 #include <filesystem>
@@ -55,22 +56,7 @@ HWND OtherProcessWindow(const std::wstring& caption, DWORD* pid) {
   return q.hwnd;
 }
 
-HWND ChildByText(HWND parent, const std::wstring& text) {
-  struct Q {
-    std::wstring text;
-    HWND hwnd;
-  } q{text, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM lp) -> BOOL {
-        Q* q = (Q*)lp;
-        if (vqtest::WindowText(w) != q->text) return TRUE;
-        q->hwnd = w;
-        return FALSE;
-      },
-      (LPARAM)&q);
-  return q.hwnd;
-}
+using vqtest::ChildByText;
 
 // The fixture project whose application traces the text it is sent.
 void AddCopyDataTrace(const fs::path& startXml) {

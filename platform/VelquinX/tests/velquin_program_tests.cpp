@@ -5,6 +5,8 @@
 // it the same way; its updater RuVuvoduv321.exe logs its command line.
 #include <gtest/gtest.h>
 #include <mfclayer.h>
+#include <VqTestFiles.h>
+#include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
 #include <NxdLaunchFiles.h>
@@ -22,75 +24,18 @@ class CTestApp : public CWinApp {
 };
 CTestApp theApp;
 
-std::wstring TestFolder() {
-  wchar_t exe[MAX_PATH];
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring s(exe);
-  return s.substr(0, s.find_last_of(L'\\') + 1);
-}
-std::wstring ProgramFolder() {
-  std::wstring t = TestFolder();
-  t.pop_back();
-  return t.substr(0, t.find_last_of(L'\\') + 1);
-}
+std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
+std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
 std::wstring StartXml() { return TestFolder() + L"fixture\\project\\start.xml"; }
 std::wstring LogPath() {
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
   return std::wstring(tmp) + L"velquin_program_" + std::to_wstring(GetCurrentProcessId()) + L".log";
 }
-std::string ReadLog() {
-  std::string s;
-  FILE* f = _wfopen(LogPath().c_str(), L"rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
+std::string ReadLog() { return vqtest::ReadFileBytes(LogPath()); }
 
-struct Found {
-  DWORD pid;
-  std::wstring caption, className;
-  HWND hwnd = nullptr;
-};
-
-// A visible top-level window of another process by its caption or class.
-HWND TopWindowOf(DWORD pid, const std::wstring& caption, const std::wstring& className = L"") {
-  Found f{pid, caption, className};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        Found* f = (Found*)lp;
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner != f->pid || !IsWindowVisible(w)) return TRUE;
-        if (!f->caption.empty() && vqtest::WindowText(w) != f->caption) return TRUE;
-        if (!f->className.empty() && vqtest::ClassOf(w) != f->className) return TRUE;
-        f->hwnd = w;
-        return FALSE;
-      },
-      (LPARAM)&f);
-  return f.hwnd;
-}
-
-// A descendant window by its text.
-HWND ChildByText(HWND parent, const std::wstring& text) {
-  struct Q {
-    std::wstring text;
-    HWND hwnd;
-  } q{text, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM lp) -> BOOL {
-        Q* q = (Q*)lp;
-        if (vqtest::WindowText(w) != q->text) return TRUE;
-        q->hwnd = w;
-        return FALSE;
-      },
-      (LPARAM)&q);
-  return q.hwnd;
-}
+using vqtest::ChildByText;
+using vqtest::TopWindowOf;
 
 HWND WaitTop(DWORD pid, const std::wstring& caption, const std::wstring& cls = L"", DWORD ms = 15000) {
   HWND w = nullptr;

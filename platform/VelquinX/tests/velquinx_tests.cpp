@@ -6,6 +6,7 @@
 // the sink), and the call log of it all.
 #include <gtest/gtest.h>
 #include <mfclayer.h>
+#include <VqTestFiles.h>
 #include <VqTestSupport.h>
 #include <qz/QzProject.h>
 #include <qz/QzRuntimeControl.h>
@@ -27,12 +28,7 @@ class CTestApp : public CWinApp {
 };
 CTestApp theApp;
 
-std::wstring ProgramFolder() {
-  wchar_t exe[MAX_PATH];
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring s(exe);
-  return s.substr(0, s.find_last_of(L'\\') + 1);
-}
+std::wstring ProgramFolder() { return vqtest::TestProgramFolder(); }
 
 std::wstring StartXml() { return ProgramFolder() + L"fixture\\project\\start.xml"; }
 
@@ -42,16 +38,7 @@ std::wstring LogPath() {
   return std::wstring(tmp) + L"velquinx_calls_" + std::to_wstring(GetCurrentProcessId()) + L".log";
 }
 
-std::string ReadLog() {
-  std::string s;
-  FILE* f = _wfopen(LogPath().c_str(), L"rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
+std::string ReadLog() { return vqtest::ReadFileBytes(LogPath()); }
 
 std::string Narrow(const std::wstring& w) {
   std::string s;

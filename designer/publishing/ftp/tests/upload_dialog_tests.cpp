@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "upload_peer_test_util.h"
+
 namespace {
 
 class CUploadDialogTestApp : public CWinApp {
@@ -26,16 +28,8 @@ class CUploadDialogTestApp : public CWinApp {
 };
 CUploadDialogTestApp theApp;
 
-std::wstring Env(const wchar_t* name) {
-  const wchar_t* v = _wgetenv(name);
-  return v ? v : L"";
-}
-
-std::string Bytes(const std::wstring& path) {
-  Qz_Buffer b;
-  int n = Qz_File::ReadFile(path.c_str(), b);
-  return n > 0 ? std::string(b.GetData(), b.GetLength()) : std::string();
-}
+using uploadpeer::Bytes;
+using uploadpeer::Env;
 
 void Write(const std::wstring& path, const std::string& bytes) {
   Qz_File::WriteFile(path.c_str(), Qz_Buffer(bytes.data(), (int)bytes.size()));

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "upload_peer_test_util.h"
+
 namespace {
 
 class CUploadTestApp : public CWinApp {
@@ -23,38 +25,13 @@ class CUploadTestApp : public CWinApp {
 };
 CUploadTestApp theApp;
 
-std::wstring Env(const wchar_t* name) {
-  const wchar_t* v = _wgetenv(name);
-  return v ? v : L"";
-}
-#define NEED_PEER() \
-  if (Env(L"VQ_FTP_PORT").empty()) GTEST_SKIP() << "run by upload_peer.py"
-
-std::string Bytes(const std::wstring& path, bool* exists = nullptr) {
-  Qz_Buffer b;
-  int n = Qz_File::ReadFile(path.c_str(), b);
-  if (exists) *exists = n >= 0;
-  return n > 0 ? std::string(b.GetData(), b.GetLength()) : std::string();
-}
+using uploadpeer::Bytes;
+using uploadpeer::Env;
+using uploadpeer::Exists;
+using uploadpeer::ListFiles;
 
 void Write(const std::wstring& path, const std::string& bytes) {
   Qz_File::WriteFile(path.c_str(), Qz_Buffer(bytes.data(), (int)bytes.size()));
-}
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Every file name below a folder of the server, with its relative path.
-void ListFiles(const std::wstring& folder, const std::wstring& prefix, std::vector<std::wstring>& out) {
-  WIN32_FIND_DATAW f;
-  HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &f);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    std::wstring name = f.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ListFiles(folder + L"\\" + name, prefix + name + L"/", out);
-    else out.push_back(prefix + name);
-  } while (::FindNextFileW(h, &f));
-  ::FindClose(h);
 }
 
 // The files directly in a folder of the server, sorted.
