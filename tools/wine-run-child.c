@@ -39,9 +39,21 @@ int main(void)
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    if (!CreateProcessW(NULL, child_line, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &child)) {
+    /* On a loaded machine Wine now and then fails a start with an internal
+       error (1359); such a start is tried twice more before it is given up. */
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        started = CreateProcessW(NULL, child_line, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &child);
+        if (!started) {
+            error = GetLastError();
+            if (error != ERROR_INTERNAL_ERROR) break;
+            Sleep(1000);
+        }
+    }
+    if (!started) {
         fprintf(stderr, "wine-run: the program could not be started (error %lu): %ls\n",
-                (unsigned long)GetLastError(), child_line);
+                (unsigned long)error, child_line);
         return 1;
     }
     CloseHandle(child.hThread);
