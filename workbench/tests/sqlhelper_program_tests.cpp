@@ -64,7 +64,13 @@ std::string Post(const wchar_t* path, const std::string& body) {
 
 std::wstring ClipboardText() {
   std::wstring text;
-  if (!::OpenClipboard(nullptr)) return L"<no clipboard>";
+  // The program may hold the clipboard for a moment while it writes it.
+  bool open = false;
+  for (int attempt = 0; attempt < 50 && !open; ++attempt) {
+    open = ::OpenClipboard(nullptr) != FALSE;
+    if (!open) ::Sleep(20);
+  }
+  if (!open) return L"<no clipboard>";
   if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT)) {
     if (const wchar_t* p = (const wchar_t*)::GlobalLock(h)) text = p;
     ::GlobalUnlock(h);
