@@ -455,10 +455,17 @@ TEST_F(SqlHelperProgram, TheSapExplorerBrowsesTheCatalogToLevels) {
   // Clipboard) and pasted back into the query's Rows: its exact MDX text.
   HWND members = ChildOf(frame_, 1241, L"Ashcrell.GridWnd");
   ASSERT_TRUE(members);
-  ClearClipboard();
-  ClickIn(members, 20, 20 + 10);  // the first data row's first cell
-  Command(32913);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return !ClipboardText().empty(); }));
+  // On a loaded machine the click may reach the grid only after the
+  // command: the row is chosen and copied again until the copy arrives.
+  bool copied = false;
+  for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
+    ClearClipboard();
+    ClickIn(members, 20, 20 + 10);  // the first data row's first cell
+    vqtest::PumpFor(200);
+    Command(32913);
+    copied = vqtest::PumpUntil([&] { return !ClipboardText().empty(); });
+  }
+  ASSERT_TRUE(copied);
   Qz_Dataset pasted(65001);
   ASSERT_GE(PasteDatasetFromClipboard(nullptr, pasted), 0) << std::string(ClipboardText().begin(), ClipboardText().end());
   EXPECT_STREQ(L"clipboard", pasted.GetId().GetString());

@@ -296,7 +296,12 @@ TEST_F(SvnDialogTest, CheckInComparesOnlyWhileItListsOneFile) {
   EXPECT_TRUE(single);
   EXPECT_EQ(TK_THEME_FLAT, styleWhileOpen);
   EXPECT_EQ(TK_THEME_OFFICE, XTThemeManager().GetThemeStyle()) << "the designer's style after the dialog";
-  std::string compared = FileBytes(StandinFile(L"winmerge.log"));
+  // The compare program may still be writing its log on a loaded machine.
+  std::string compared;
+  vqtest::PumpUntil([&] {
+    compared = FileBytes(StandinFile(L"winmerge.log"));
+    return compared.find(std::string(CStringA(project + L"\\Diff_one.txt"))) != std::string::npos;
+  }, 10000);
   EXPECT_NE(std::string::npos, compared.find(std::string(CStringA(project + L"\\Diff_one.txt")))) << compared;
   EXPECT_EQ("one changed\n", FileBytes(StandinFile(L"winmerge-1-1.txt")));
   EXPECT_EQ("one\n", FileBytes(StandinFile(L"winmerge-1-2.txt")));
