@@ -1,7 +1,7 @@
 // Texts between the page and the platform: the page's 8-bit texts, the
 // sub-key's Base64 form and the quoting of a command line's argument.
 #include <windows.h>
-#include <wincrypt.h>
+#include <qz/QzBaseLib.h>
 
 #include <string>
 #include <vector>
@@ -25,16 +25,11 @@ std::string VqNarrow(const wchar_t* text) {
 }
 
 std::wstring VqDecodeSubKey(const std::string& base64) {
-  DWORD n = 0;
-  if (base64.empty() || !CryptStringToBinaryA(base64.c_str(), (DWORD)base64.size(), CRYPT_STRING_BASE64, nullptr, &n,
-                                              nullptr, nullptr))
-    return std::wstring();
-  std::vector<BYTE> bytes(n);
-  if (!CryptStringToBinaryA(base64.c_str(), (DWORD)base64.size(), CRYPT_STRING_BASE64, bytes.data(), &n, nullptr,
-                            nullptr))
-    return std::wstring();
-  std::wstring w(n / 2, L'\0');
-  memcpy(&w[0], bytes.data(), (n / 2) * 2);
+  Qz_Buffer bytes;
+  const int n = base64.empty() ? 0 : bytes.DecodeBase64(base64.c_str(), (int)base64.size());
+  if (n <= 0) return std::wstring();
+  std::wstring w((size_t)n / 2, L'\0');
+  if (!w.empty()) memcpy(&w[0], bytes.GetData(), w.size() * sizeof(wchar_t));
   return w;
 }
 

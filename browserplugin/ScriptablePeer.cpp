@@ -119,11 +119,9 @@ nsresult nsScriptablePeer::SetGlobalVariable(const char* name, const char* value
                g->SetCtxVar(VqWide(In(name)).c_str(), Qz_Variant(VqWide(In(value)).c_str())));
 }
 nsresult nsScriptablePeer::GetGlobalVariable(const char* name, char** out) {
-  VQ_PEER_BODY(if (Qz_PlatformGlobal* g = p->GetGlobal()) {
-    Qz_Variant v;
-    g->GetCtxVar(VqWide(In(name)).c_str(), v);
-    GiveText(out, VqNarrow(v.ToString()));
-  });
+  if (out) *out = nullptr;
+  VQ_PEER_BODY(Qz_PlatformGlobal* g = p->GetGlobal(); if (!g) return VQ_NS_ERROR_NOT_AVAILABLE;
+               Qz_Variant v; g->GetCtxVar(VqWide(In(name)).c_str(), v); GiveText(out, VqNarrow(v.ToString())));
 }
 nsresult nsScriptablePeer::GetContextWideText(char** out) {
   VQ_PEER_BODY(GiveText(out, p->GetMainForm() ? VqNarrow(p->GetMainForm()->GetUrlText()) : std::string()));

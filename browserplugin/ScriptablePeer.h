@@ -1,5 +1,6 @@
 // The object the page's script holds: it forwards each operation to its
-// instance while the instance lives and always answers success.
+// instance while the instance lives; a detached peer, or an operation it
+// does not carry out, answers an error.
 #pragma once
 
 #include "VelquinXPlugin.h"

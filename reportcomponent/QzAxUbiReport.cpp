@@ -100,7 +100,7 @@ _EXPR_OBJPROP_INFO* Qz_AxUbiReport::GetOwnPropertyMap()
 {
     if (!g_propsSorted) {
         g_propsSorted = true;
-        SortObjPropMap(g_props, GetObjPropMapCount());
+        SortObjPropMap(g_props, kPropCount);
     }
     return g_props;
 }
@@ -109,7 +109,7 @@ _EXPR_OBJMETHOD_INFO* Qz_AxUbiReport::GetOwnMethodMap()
 {
     if (!g_methodsSorted) {
         g_methodsSorted = true;
-        SortObjMethodMap(g_methods, GetObjMethodMapCount());
+        SortObjMethodMap(g_methods, kMethodCount);
     }
     return g_methods;
 }
@@ -244,12 +244,8 @@ int Qz_AxUbiReport::SetDataset(Qz_VariantList* args, Qz_Variant& result)
     Qz_UbiRecordSet* made = Qz_UbiRecordSet::CreateInstance();
     if (!made) return 0;
     made->AttachDataset(dataset);
-    IUnknown* recordSet = nullptr;
-    if (FAILED(made->QueryInterface(IID_IUnknown, (void**)&recordSet))) {
-        made->AddRef();
-        made->Release();
-        return 0;
-    }
+    IUnknown* recordSet = static_cast<IQz_UbiRecordSet*>(made);
+    recordSet->AddRef();
     VARIANT call[2];
     VariantInit(&call[0]);
     VariantInit(&call[1]);

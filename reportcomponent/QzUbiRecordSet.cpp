@@ -4,6 +4,8 @@
 
 #include <cwchar>
 
+#include <qz/QzPlatformUtil.h>
+
 namespace {
 
 int g_liveRecordSets = 0;
@@ -145,18 +147,7 @@ void Qz_UbiRecordSet::ToComValue(const Qz_Variant& value, VARIANT* out)
     out->vt = VT_EMPTY;
     if (value.GetType() == QZ_VT_EMPTY) return;
     if (value.GetType() == QZ_VT_BINARY) {
-        Qz_Buffer bytes = value.ToBuffer();
-        SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, (ULONG)bytes.GetLength());
-        void* data = nullptr;
-        if (!array) return;
-        if (FAILED(SafeArrayAccessData(array, &data))) {
-            SafeArrayDestroy(array);
-            return;
-        }
-        if (bytes.GetLength() > 0) memcpy(data, bytes.GetData(), (size_t)bytes.GetLength());
-        SafeArrayUnaccessData(array);
-        out->vt = VT_ARRAY | VT_UI1;
-        out->parray = array;
+        QzVariantToComVariant(value, out);
         return;
     }
     // The runtime's text in the ANSI code page made wide; our dataset holds
