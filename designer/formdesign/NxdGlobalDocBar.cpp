@@ -143,9 +143,7 @@ void CGlobalView::ShowObjectSelection(CNxdObjectPage& page) {
   for (int i = 0; i < model->GetCount() && !selected; ++i)
     if (model->IsSelected(i)) selected = model->GetEntry(i);
   if (model->GetSelectedCount() > 1) {
-    bar->ShowMultiSelection(model->GetKind() == kPageDataObjects ? NXD_OBJ_DATAOBJECT : NXD_OBJ_WEBSVCOBJECT);
-    // Several objects of a kind have no common rows.
-    if (bar->GetCurrentObject() || !bar->GetSelectedObjects().empty()) bar->Clear(0);
+    bar->Clear(0);  // several objects of a kind have no common rows
   } else if (selected) {
     if (bar->GetCurrentObject() == selected && bar->GetSelectedObjects().size() <= 1) {
       bar->RefreshValues();

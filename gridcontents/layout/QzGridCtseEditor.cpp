@@ -350,7 +350,7 @@ int QzGridCtseEditor::Cut()
         kind = mode == GMC_COLUMNS ? GCK_COLUMNS : GCK_ROWS;
     }
     // Nothing is deleted unless the copy reached the clipboard.
-    int done = CopyToBuffer(kind, 0) && WriteClipboardDocument();
+    int done = CopySelection(kind);
     if (done) done = kind == GCK_COLUMNS ? DeleteSelectedColumns() : DeleteSelectedRows();
     if (done) {
         m_form->UpdateRowCounts();

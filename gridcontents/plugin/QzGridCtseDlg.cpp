@@ -358,6 +358,7 @@ void qzGridCtseDlg::ShowFormat(int index)
 {
   QzGridCtseForm* form = m_contents.GetFormat(index);
   if (!form) return;
+  m_currentTab = index;
   if (GetCurrentFormatIndex() != index) ::SendMessageW(m_formTabs, TCM_SETCURSEL, index, 0);
   m_layout.SetForm(form);
   RedrawLayout();
@@ -571,7 +572,8 @@ void qzGridCtseDlg::SwitchView(int view)
   }
   m_bSourceShown = 0;
   if (step == SBS_SAVE_AND_RELOAD || step == SBS_RELOAD) {
-    m_layout.ClearUndo();
+    // A reload of the layout's own text keeps its unsaved edits and their undo.
+    if (step == SBS_SAVE_AND_RELOAD || !m_layout.IsModified()) m_layout.ClearUndo();
     RebuildFormatTabs();
   }
   ::ShowWindow(m_formTabs, SW_SHOW);
@@ -803,9 +805,11 @@ void qzGridCtseDlg::OnSave()
   } else {
     WarnFormatId();
     if (!m_contents.GetContentsXml(text)) return;
-    m_layout.MarkSaved();
   }
-  if (SaveText(text) && !m_bSourceShown) m_layout.SetFocus();
+  // The layout counts as saved only once the service took the text.
+  if (!SaveText(text) || m_bSourceShown) return;
+  m_layout.MarkSaved();
+  m_layout.SetFocus();
 }
 
 void qzGridCtseDlg::OnCancel()

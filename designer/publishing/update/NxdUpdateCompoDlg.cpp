@@ -611,14 +611,14 @@ void CDlgUpdateCompo::OnOK() {
     GetDlgItem(c.id)->SetFocus();
     return;
   }
-  if (m_resolved.IsEmpty() || m_resolved.CompareNoCase(path) != 0) {
-    m_pathChanged = TRUE;
-    m_resolved = path;
-  }
   CString error;
   if (!list.Write(path, m_codePage, error)) {
     Tell(error);
     return;
+  }
+  if (m_resolved.IsEmpty() || m_resolved.CompareNoCase(path) != 0) {
+    m_pathChanged = TRUE;
+    m_resolved = path;
   }
   EndDialog(IDOK);
 }
