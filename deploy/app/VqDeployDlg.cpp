@@ -94,7 +94,9 @@ BOOL CDlgFtpUpload::OnInitDialog() {
   for (const auto& a : anchors) SetResize(a.id, a.tl, a.br);
   if (!m_history.Error().IsEmpty())
     MessageBox(L"The upload history " + m_history.Path() + L" cannot be read (" + m_history.Error() +
-                   L"); it is kept as " + m_history.AsideName() + L" and a new history is started.",
+                   (m_history.AsideName().IsEmpty()
+                        ? CString(L"); it is left as it is and no history is written.")
+                        : L"); it is kept as " + m_history.AsideName() + L" and a new history is started."),
                nullptr, MB_OK | MB_ICONWARNING);
   return m_settings.startXmlPath.IsEmpty() ? FALSE : TRUE;
 }

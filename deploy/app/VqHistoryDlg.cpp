@@ -45,7 +45,7 @@ void CDlgUploadHistory::OnItemChanged(NMHDR* nm, LRESULT* result) {
 void CDlgUploadHistory::OnDetails() {
   if (m_selected < 0 || m_selected >= (int)m_rows.size()) return;
   CDlgHistoryDetails details(m_rows[m_selected].upload, m_profileFile, this);
-  if (details.DoModal() != IDOK) return;
+  if (details.DoModal() != IDOK || details.Comment() == m_rows[m_selected].comment) return;
   m_rows[m_selected].comment = details.Comment();
   m_list.SetItemText(m_selected, 3, details.Comment());
   if (!m_store.Save()) MessageBox(L"The upload history cannot be written: " + m_store.Path(), nullptr, MB_OK | MB_ICONWARNING);

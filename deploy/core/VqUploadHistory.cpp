@@ -43,22 +43,29 @@ void UploadHistoryStore::StartEmpty() {
 BOOL UploadHistoryStore::Load() {
   m_error.Empty();
   m_aside.Empty();
+  m_keepFile = FALSE;
   m_doc.Clear();
   if (::GetFileAttributesW(m_path) == INVALID_FILE_ATTRIBUTES) {
     StartEmpty();
     return TRUE;
   }
   Qz_Buffer bytes;
-  if (Qz_File::ReadFile(m_path, bytes) >= 0 && m_doc.LoadXML(bytes) && FindRoot()) return TRUE;
-  m_error = Qz_File::ReadFile(m_path, bytes) < 0 ? CString(L"the file cannot be read")
-                                                 : CString(L"the file is no upload history: ") + m_doc.GetErrorText().GetString();
+  const int read = Qz_File::ReadFile(m_path, bytes);
+  if (read >= 0 && m_doc.LoadXML(bytes) && FindRoot()) return TRUE;
+  m_error = read < 0 ? CString(L"the file cannot be read")
+                     : CString(L"the file is no upload history: ") + m_doc.GetErrorText().GetString();
   m_aside = m_path + L".bad";
-  ::MoveFileExW(m_path, m_aside, MOVEFILE_REPLACE_EXISTING);
+  // A file that cannot be moved aside stays where it is and is never written over.
+  if (!::MoveFileExW(m_path, m_aside, MOVEFILE_REPLACE_EXISTING)) {
+    m_aside.Empty();
+    m_keepFile = TRUE;
+  }
   StartEmpty();
   return FALSE;
 }
 
 BOOL UploadHistoryStore::Save() {
+  if (m_keepFile) return FALSE;
   Qz_Buffer text;
   if (m_doc.SaveXML(text, 1, 65001) <= 0) return FALSE;
   CString folder = m_path.Left(m_path.ReverseFind(L'\\'));

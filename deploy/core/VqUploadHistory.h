@@ -44,6 +44,7 @@ class UploadHistoryStore {
 
   Qz_XmlDOM m_doc;
   CString m_path, m_error, m_aside;
+  BOOL m_keepFile = FALSE;  // the damaged file could not be moved aside
 };
 
 // "%Y-%m-%d %H:%M:%S" of a local time.

@@ -246,7 +246,9 @@ int WriteServerEnvironments(const wchar_t* folder, const Qz_PtrList* const pages
   Qz_XmlDOM kept(codePage), doc(codePage);
   Qz_Buffer old;
   bool anyUnread = !pages[0] || !pages[1] || !pages[2];
-  if (Qz_File::ReadFile(path, old) > 0 && !kept.LoadXML(old) && anyUnread) {
+  const int read = Qz_File::ReadFile(path, old);
+  const bool unreadable = read < 0 && ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+  if ((unreadable || (read > 0 && !kept.LoadXML(old))) && anyUnread) {
     // An unread page's entries live only in the file: never drop them.
     ShowMessageBox(544, path);
     return -1;
