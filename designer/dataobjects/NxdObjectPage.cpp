@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "NxdClipboardText.h"
+#include "NxdDatasetTexts.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ Qz_WString GetText(HWND owner, const wchar_t* format) {
   if (!id || !::IsClipboardFormatAvailable(id) || !::OpenClipboard(owner)) return text;
   if (HGLOBAL mem = ::GetClipboardData(id)) {
     if (const wchar_t* p = (const wchar_t*)::GlobalLock(mem)) {
-      const SIZE_T chars = ::GlobalSize(mem) / sizeof(wchar_t);
-      SIZE_T n = 0;
-      while (n < chars && p[n]) ++n;
-      text.Set(p, (int)n);
+      text = NxdBlockText(p, ::GlobalSize(mem));
       ::GlobalUnlock(mem);
     }
   }

@@ -255,17 +255,23 @@ CString CDlgSvcParam::ChooseFile(BOOL save) {
   return (save ? ::GetSaveFileNameW(&ofn) : ::GetOpenFileNameW(&ofn)) ? CString(path) : CString();
 }
 
+void CDlgSvcParam::TellNotRead() {
+  ::MessageBoxW(m_hWnd, L"The file could not be read.", L"Execute Business Service", MB_OK | MB_ICONWARNING);
+}
+
 void CDlgSvcParam::Load() {
   const CString path = ChooseFile(FALSE);
   if (path.IsEmpty()) return;
   if (GetTab() == 0) {
     if (NxdLoadVariableFile(path, m_vars)) FillVariables();
+    else TellNotRead();
     return;
   }
   Qz_Buffer bytes;
   auto* loaded = new Qz_Dataset;
   if (Qz_File::ReadFile(path, bytes) <= 0 || loaded->LoadDataXml(bytes) < 0) {
     delete loaded;
+    TellNotRead();
     return;
   }
   m_pCurrent = nullptr;

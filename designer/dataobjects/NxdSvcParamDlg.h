@@ -65,6 +65,7 @@ class CDlgSvcParam : public CDialog {
   void ShowDataset(Qz_Dataset* dataset);
   void StoreDataset();
   void Load();
+  void TellNotRead();
   void Save();
   void AddRow(QzGridWnd& grid, int insertAt);
   void DeleteFocusedRow(QzGridWnd& grid);
