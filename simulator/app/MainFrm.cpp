@@ -21,6 +21,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CLOSE()
   ON_WM_DESTROY()
   ON_WM_COPYDATA()
+  ON_WM_MENUCHAR()
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
@@ -109,6 +110,19 @@ BOOL CMainFrame::StartApplication() {
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
   return m_appMenu.OnCmdMsg(id, code, extra, info) || CFrameWnd::OnCmdMsg(id, code, extra, info);
+}
+
+// The window list's ids lie above 0xF000, where the framework routes nothing.
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (!lParam && LOWORD(wParam) >= 0xF000 && m_appMenu.OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr))
+    return TRUE;
+  return CFrameWnd::OnCommand(wParam, lParam);
+}
+
+// Owner-drawn entries have no text of the system's: their mnemonics are ours.
+LRESULT CMainFrame::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
+  const LRESULT match = CMenuEx::MatchMnemonic(ch, flags, menu);
+  return match ? match : CFrameWnd::OnMenuChar(ch, flags, menu);
 }
 
 void CMainFrame::OnPMenu(IDispatch* element, LPCWSTR name, LPCWSTR text2, LPCWSTR) {

@@ -9,7 +9,11 @@
 
 using namespace QzRuntime;
 
-void SimulatorFormWindows::Add(HWND window, const std::wstring& caption) { m_windows.push_back({window, caption}); }
+// The first window is the active one until another is made active.
+void SimulatorFormWindows::Add(HWND window, const std::wstring& caption) {
+  m_windows.push_back({window, caption});
+  if (!m_active) m_active = window;
+}
 
 void SimulatorFormWindows::Remove(HWND window) {
   m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(), [&](const Entry& e) { return e.window == window; }),
@@ -107,9 +111,10 @@ BOOL SimulatorAppMenu::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERIN
   if (code != CN_COMMAND && !update) return FALSE;
   const int position = m_handler.PositionOf(id);
   if (position >= 0) {
+    // A disabled command never runs, also when its id is posted.
     if (update)
       ((CCmdUI*)extra)->Enable(m_handler.CommandEnabled(position));
-    else
+    else if (m_handler.CommandEnabled(position))
       RunAction(m_handler.ActionOf(position));
     return TRUE;
   }
