@@ -449,6 +449,19 @@ TEST(SimulatorHeaderCtrl, TheSortColumnShowsItsArrow) {
   Canvas other(100, 20);
   draw(1, other);  // another column has no arrow
   EXPECT_EQ(0, other.Count({60, 0, 100, 20}, dark));
+
+  // Painted by the header itself: its owner-draw request comes back to it.
+  header.m_sortAscending = TRUE;
+  frame->ShowWindow(SW_SHOW);
+  header.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  vqtest::PumpFor(300);
+  CRect onScreen;
+  header.GetWindowRect(&onScreen);
+  vqtest::ScreenImage shown = vqtest::GrabScreen(onScreen);
+  auto asColour = [](unsigned p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); };
+  EXPECT_EQ(dark, asColour(shown.At(84, 14)));   // the first column's arrow
+  EXPECT_NE(dark, asColour(shown.At(184, 14)));  // none on the second
+  vqtest::CaptureWindowPng(frame->m_hWnd, vqtest::TestProgramFolder() + L"simulator_header.png");
   frame->DestroyWindow();
 }
 
