@@ -112,16 +112,12 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
   return m_appMenu.OnCmdMsg(id, code, extra, info) || CFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 
-// The window list's ids lie above 0xF000, where the framework routes nothing.
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (!lParam && LOWORD(wParam) >= 0xF000 && m_appMenu.OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr))
-    return TRUE;
-  return CFrameWnd::OnCommand(wParam, lParam);
+  return m_appMenu.OnCommand(wParam, lParam) || CFrameWnd::OnCommand(wParam, lParam);
 }
 
-// Owner-drawn entries have no text of the system's: their mnemonics are ours.
 LRESULT CMainFrame::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
-  const LRESULT match = CMenuEx::MatchMnemonic(ch, flags, menu);
+  const LRESULT match = CMenuEx::MatchMnemonic(ch, flags, menu);  // owner-drawn entries' mnemonics
   return match ? match : CFrameWnd::OnMenuChar(ch, flags, menu);
 }
 

@@ -137,6 +137,10 @@ BOOL SimulatorAppMenu::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERIN
   return FALSE;
 }
 
+BOOL SimulatorAppMenu::OnCommand(WPARAM wParam, LPARAM lParam) {
+  return !lParam && LOWORD(wParam) >= 0xF000 && OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr);
+}
+
 // Scripts go to the application (P 5); a form URL has no window of the
 // frame's own to open in.
 BOOL SimulatorAppMenu::RunAction(const std::wstring& action) {

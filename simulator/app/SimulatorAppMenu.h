@@ -43,6 +43,9 @@ class SimulatorAppMenu {
   void OnMenuChanged(IDispatch* element, LPCWSTR name, LPCWSTR text2);
   // Before the framework's routing: TRUE when the command was the menu's.
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
+  // Before the framework's WM_COMMAND: the window list's ids lie above
+  // 0xF000, where the framework routes nothing.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   // The frame's window is going: the resource menu goes back.
   void Detach();
 
