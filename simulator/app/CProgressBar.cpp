@@ -4,6 +4,8 @@
 
 namespace {
 const UINT kIdleTextId = 57345;  // AFX_IDS_IDLEMESSAGE
+const UINT_PTR kHideTimer = 0, kStepTimer = 1;
+const UINT kStepMs = 100, kHideMs = 20;
 
 CString IdleText() {
   CString text;
@@ -90,12 +92,39 @@ int CProgressBar::StepIt() {
   return CProgressCtrl::StepIt();
 }
 
-void CProgressBar::HideAfter(UINT milliseconds) { SetTimer(0, milliseconds, nullptr); }
+void CProgressBar::HideAfter(UINT milliseconds) { SetTimer(kHideTimer, milliseconds, nullptr); }
 
 void CProgressBar::OnTimer(UINT_PTR id) {
-  if (id != 0) return;
-  KillTimer(0);
+  if (id == kStepTimer) {
+    StepIt();
+    return;
+  }
+  if (id != kHideTimer) return;
+  KillTimer(kHideTimer);
   ShowWindow(SW_HIDE);
+}
+
+BOOL CProgressBar::BeginBusy(CWnd* owner, BOOL counting) {
+  m_counting = counting;
+  if (counting && m_busy++ > 0) return TRUE;
+  if (!m_hWnd && !ShowInPane(owner, L"", 100, 100, TRUE, 1)) {
+    if (counting) m_busy = 0;
+    return FALSE;
+  }
+  KillTimer(kHideTimer);
+  SetPos(0);
+  SetTimer(kStepTimer, kStepMs, nullptr);
+  return TRUE;
+}
+
+void CProgressBar::EndBusy() {
+  if (m_counting) {
+    if (m_busy == 0 || --m_busy > 0) return;
+  }
+  if (!m_hWnd) return;
+  KillTimer(kStepTimer);
+  SetPos(100);
+  HideAfter(kHideMs);
 }
 
 void CProgressBar::Relayout() {

@@ -20,6 +20,14 @@ class CProgressBar : public CProgressCtrl {
   void Dismiss();
   CStatusBar* StatusBar() const;
 
+  // While the owner's runtime control is busy: shown at 0 in pane 1 of the
+  // owner's status bar and stepped every 100 ms; at the end full, then
+  // hidden 20 ms later. A counting owner (a form window) acts only on the
+  // first begin and the last end; FALSE when there is no status bar.
+  BOOL BeginBusy(CWnd* owner, BOOL counting);
+  void EndBusy();
+  int BusyDepth() const { return m_busy; }
+
  protected:
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnTimer(UINT_PTR id);
@@ -30,4 +38,6 @@ class CProgressBar : public CProgressCtrl {
   CString m_message, m_previousText;
   CRect m_last;
   CWnd* m_owner = nullptr;
+  int m_busy = 0;
+  BOOL m_counting = FALSE;
 };

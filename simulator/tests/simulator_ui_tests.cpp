@@ -408,6 +408,47 @@ TEST(SimulatorProgressBar, ItCoversThePaneAndGivesItsTextBack) {
   frame->DestroyWindow();
 }
 
+TEST(SimulatorProgressBar, BusyStepsTheBarAndACountingOwnerEndsWithTheLastEnd) {
+  auto* frame = new StatusFrame;
+  ASSERT_TRUE(frame->Create(nullptr, L"Busy", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 300)));
+  frame->ShowWindow(SW_SHOW);
+  frame->RecalcLayout();
+  CProgressBar bar;
+  ASSERT_TRUE(bar.BeginBusy(frame, TRUE));
+  EXPECT_TRUE(bar.IsWindowVisible());
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return bar.GetPos() >= 2; }, 3000)) << "the bar does not advance";
+  EXPECT_TRUE(bar.BeginBusy(frame, TRUE));  // nested
+  EXPECT_EQ(2, bar.BusyDepth());
+  bar.EndBusy();
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(bar.IsWindowVisible());
+  EXPECT_LT(bar.GetPos(), 100);
+  bar.EndBusy();  // the last end: full, then gone
+  EXPECT_EQ(100, bar.GetPos());
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !bar.IsWindowVisible(); }, 3000));
+  const int at = bar.GetPos();
+  vqtest::PumpFor(300);
+  EXPECT_EQ(at, bar.GetPos());  // no more steps
+  bar.EndBusy();                // an end too many does nothing
+  EXPECT_EQ(0, bar.BusyDepth());
+
+  // A frame acts on each begin and end.
+  ASSERT_TRUE(bar.BeginBusy(frame, FALSE));
+  EXPECT_EQ(0, bar.GetPos());
+  EXPECT_TRUE(bar.IsWindowVisible());
+  bar.EndBusy();
+  EXPECT_EQ(100, bar.GetPos());
+
+  CFrameWnd* bare = new CFrameWnd;
+  ASSERT_TRUE(bare->Create(nullptr, L"Bare", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
+  CProgressBar none;
+  EXPECT_FALSE(none.BeginBusy(bare, TRUE));
+  EXPECT_EQ(0, none.BusyDepth());
+  bare->DestroyWindow();
+  bar.DestroyWindow();
+  frame->DestroyWindow();
+}
+
 TEST(SimulatorHeaderCtrl, TheSortColumnShowsItsArrow) {
   CFrameWnd* frame = new CFrameWnd;
   ASSERT_TRUE(frame->Create(nullptr, L"Header", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 200)));
