@@ -99,6 +99,53 @@ TEST(SimulatorMenuEx, RecordsFollowTheEntries) {
   EXPECT_EQ(nullptr, menu.m_hMenu);
 }
 
+TEST(SimulatorMenuEx, InsertedEntriesTakeTheirPlaceOrTheEnd) {
+  CMenuEx menu;
+  EXPECT_FALSE(menu.InsertOwnerDrawn(0, 0, 300, L"x", 0));  // no menu yet
+  ASSERT_TRUE(menu.NewPopup());
+  menu.AddItem(0, 300, L"One");
+  ASSERT_TRUE(menu.InsertOwnerDrawn(0, 0, 299, L"Zero", 0));
+  ASSERT_TRUE(menu.InsertOwnerDrawn(99, 0, 301, L"Last", 5));
+  const UINT ids[] = {299, 300, 301};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ids[i], menu.ItemId(i));
+    EXPECT_EQ(ids[i], ::GetMenuItemID(menu.m_hMenu, i));
+    EXPECT_EQ((ULONG_PTR)menu.RecordAt(i), (ULONG_PTR)menu.GetMenuItemData(i, TRUE));
+  }
+  EXPECT_EQ(5, menu.ItemExtState(2));
+}
+
+TEST(SimulatorMenuEx, AMenuObjectOwnsOrBorrowsItsMenu) {
+  Qz_Menu none;
+  EXPECT_FALSE(none.AppendItem(0, 257, L"x"));
+  EXPECT_EQ(nullptr, none.AppendPopup(0, L"x"));
+  EXPECT_FALSE(none.Destroy());
+  EXPECT_EQ(nullptr, none.Handle());
+
+  Qz_Menu top;
+  ASSERT_TRUE(top.MakeMenu(0));
+  QzMenuTarget* popup = top.AppendPopup(0, L"&File");
+  ASSERT_NE(nullptr, popup);
+  EXPECT_TRUE(popup->AppendItem(0, 257, L"&Open"));
+  EXPECT_EQ(::GetSubMenu(top.Handle(), 0), top.PopupAt(0));
+  EXPECT_EQ(nullptr, top.PopupAt(1));
+  delete popup;  // borrowed: the sub-menu stays with the top menu
+  EXPECT_EQ(1, ::GetMenuItemCount(top.PopupAt(0)));
+  EXPECT_EQ(UINT(MF_UNCHECKED), top.CheckItem(257, MF_CHECKED));
+  EXPECT_TRUE(::GetMenuState(top.PopupAt(0), 257, MF_BYCOMMAND) & MF_CHECKED);
+
+  CMenuEx outside;
+  outside.NewPopup();
+  Qz_Menu borrowing;
+  EXPECT_EQ(nullptr, borrowing.Attach(&outside));
+  CMenuEx other;
+  EXPECT_EQ(&outside, borrowing.Attach(&other));  // a borrowed one is handed back
+  EXPECT_NE(nullptr, outside.m_hMenu);
+  HMENU handle = top.Handle();
+  EXPECT_TRUE(top.Destroy());
+  EXPECT_FALSE(::IsMenu(handle));
+}
+
 TEST(SimulatorMenuEx, EntriesAddedOrRemovedByHandleAreSynchronised) {
   CMenuEx menu;
   ASSERT_TRUE(menu.NewPopup());
