@@ -102,6 +102,7 @@ void CProgressBar::OnTimer(UINT_PTR id) {
   if (id != kHideTimer) return;
   KillTimer(kHideTimer);
   ShowWindow(SW_HIDE);
+  GiveTextBack();
 }
 
 BOOL CProgressBar::BeginBusy(CWnd* owner, BOOL counting) {
@@ -111,6 +112,9 @@ BOOL CProgressBar::BeginBusy(CWnd* owner, BOOL counting) {
     if (counting) m_busy = 0;
     return FALSE;
   }
+  // Hidden, the pane shows its own text again: that is what comes back.
+  if (!(GetStyle() & WS_VISIBLE))
+    if (CStatusBar* bar = StatusBar()) m_previousText = bar->GetPaneText(m_pane);
   KillTimer(kHideTimer);
   SetPos(0);
   SetTimer(kStepTimer, kStepMs, nullptr);
@@ -160,9 +164,14 @@ BOOL CProgressBar::OnEraseBkgnd(CDC* dc) {
 void CProgressBar::Dismiss() {
   if (!m_hWnd) return;
   ShowWindow(SW_HIDE);
-  if (CStatusBar* bar = StatusBar()) {
-    bar->SetPaneText(m_pane, m_pane == 0 ? IdleText() : m_previousText);
-    bar->UpdateWindow();
-    ::Sleep(100);
-  }
+  if (GiveTextBack()) ::Sleep(100);
+}
+
+// The remembered text for panes other than 0, the idle text for pane 0.
+BOOL CProgressBar::GiveTextBack() {
+  CStatusBar* bar = StatusBar();
+  if (!bar) return FALSE;
+  bar->SetPaneText(m_pane, m_pane == 0 ? IdleText() : m_previousText);
+  bar->UpdateWindow();
+  return TRUE;
 }

@@ -13,7 +13,7 @@ class CProgressBar : public CProgressCtrl {
   int SetPos(int position);
   int SetStep(int step);
   int StepIt();
-  // Hidden when the time has passed.
+  // Hidden when the time has passed, and the pane's text given back.
   void HideAfter(UINT milliseconds);
   void Relayout();
   // Hidden, and the pane's text given back.
@@ -34,6 +34,8 @@ class CProgressBar : public CProgressCtrl {
   DECLARE_MESSAGE_MAP()
 
  private:
+  BOOL GiveTextBack();
+
   int m_size = 100, m_pane = 1;
   CString m_message, m_previousText;
   CRect m_last;

@@ -106,7 +106,7 @@ void SimulatorAppMenu::Detach() {
 }
 
 BOOL SimulatorAppMenu::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
-  if (info) return FALSE;
+  if (info || !m_frame) return FALSE;  // nothing is the menu's before the start
   const BOOL update = code == CN_UPDATE_COMMAND_UI;
   if (code != CN_COMMAND && !update) return FALSE;
   const int position = m_handler.PositionOf(id);

@@ -3,6 +3,10 @@
 #include <cwchar>
 
 bool QzIsOpenableLink(const std::wstring& link) {
+  // A blank or a quote would let the text reach the handler's command line
+  // as more than the one address.
+  for (wchar_t c : link)
+    if (c <= L' ' || c == L'"' || c == 0x7F) return false;
   for (const wchar_t* scheme : {L"http://", L"https://", L"mailto:"}) {
     const size_t n = wcslen(scheme);
     if (link.size() > n && _wcsnicmp(link.c_str(), scheme, n) == 0) return true;

@@ -7,7 +7,8 @@
 #include <string>
 
 // A link is opened only when it is a web or mail address; the text comes
-// from the running application, so files and programs are not started.
+// from the running application, so files and programs are not started,
+// and an address with blanks, quotes or control characters is refused.
 bool QzIsOpenableLink(const std::wstring& link);
 
 struct QzScrollLine {

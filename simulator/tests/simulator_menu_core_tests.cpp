@@ -458,7 +458,12 @@ TEST(SimulatorScrollText, OnlyWebAndMailLinksAreOpened) {
                     {L"mailto:a@example.test", true}, {L"http://", false},
                     {L"C:\\Windows\\notepad.exe", false}, {L"file:///C:/x.txt", false},
                     {L"cmd /c del x", false},         {L"", false},
-                    {L"javascript:alert(1)", false}};
+                    {L"javascript:alert(1)", false},
+                    // One address only: nothing for the handler's command line.
+                    {L"http://example.test/\" --new-window \"file:///C:/x", false},
+                    {L"https://example.test/a b", false},
+                    {L"mailto:a@example.test\r\nBcc: b@example.test", false},
+                    {L"http://example.test/a%20b?q=1&r=2#top", true}};
   for (const auto& r : rows) EXPECT_EQ(r.opens, QzIsOpenableLink(r.link)) << r.link;
 }
 

@@ -564,6 +564,15 @@ TEST_F(SimulatorProgram, TheApplicationMenuRunsItsCommandsAsScripts) {
   vqtest::PumpFor(300);
   EXPECT_FALSE(HasTrace(L"off ran")) << "a disabled command ran";
 
+  // Posted by id (Trace 257, Call 258, Off 259): the disabled one still
+  // does not run, an enabled one does.
+  g_received.clear();
+  PostMessageW(frame, WM_COMMAND, 259, 0);
+  PostMessageW(frame, WM_COMMAND, 257, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return HasTrace(L"menu ran"); }, 10000)) << "a posted command did not run";
+  vqtest::PumpFor(500);
+  EXPECT_FALSE(HasTrace(L"off ran")) << "a posted disabled command ran";
+
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }

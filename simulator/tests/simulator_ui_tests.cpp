@@ -17,6 +17,7 @@
 #include "CScrollHotStatic.h"
 #include "QzMenu.h"
 #include "Qz_SelectWindowDialog.h"
+#include "SimulatorAppMenu.h"
 
 namespace {
 
@@ -494,6 +495,40 @@ TEST(SimulatorProgressBar, BusyStepsTheBarAndACountingOwnerEndsWithTheLastEnd) {
   bare->DestroyWindow();
   bar.DestroyWindow();
   frame->DestroyWindow();
+}
+
+// The pane shows its own text again once the busy bar has gone, also the
+// text it got between two busy periods.
+TEST(SimulatorProgressBar, WhenTheBusyBarHasGoneThePaneShowsItsTextAgain) {
+  auto* frame = new StatusFrame;
+  ASSERT_TRUE(frame->Create(nullptr, L"Busy text", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 300)));
+  frame->ShowWindow(SW_SHOW);
+  frame->RecalcLayout();
+  CProgressBar bar;
+  struct {
+    BOOL counting;
+    const wchar_t* text;
+  } const rows[] = {{TRUE, L"first"}, {TRUE, L"second"}, {FALSE, L"third"}};
+  for (const auto& r : rows) {
+    frame->status.SetPaneText(1, r.text);
+    ASSERT_TRUE(bar.BeginBusy(frame, r.counting));
+    EXPECT_EQ(std::wstring(), std::wstring(frame->status.GetPaneText(1))) << r.text;  // the bar's own message
+    bar.EndBusy();
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return !bar.IsWindowVisible(); }, 3000)) << r.text;
+    EXPECT_EQ(std::wstring(r.text), std::wstring(frame->status.GetPaneText(1))) << r.text;
+  }
+  bar.DestroyWindow();
+  frame->DestroyWindow();
+}
+
+// Before the frame has started its menu no command is the menu's, Exit and
+// the window list included.
+TEST(SimulatorAppMenuRouting, BeforeTheStartNoCommandIsTheMenus) {
+  SimulatorAppMenu menu;
+  for (UINT id : {257u, 1012u, 0xFF00u, 0xFF09u}) {
+    EXPECT_FALSE(menu.OnCmdMsg(id, CN_COMMAND, nullptr, nullptr)) << id;
+    EXPECT_FALSE(menu.OnCommand(id, 0)) << id;
+  }
 }
 
 TEST(SimulatorHeaderCtrl, TheSortColumnShowsItsArrow) {
