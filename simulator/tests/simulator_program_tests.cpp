@@ -616,3 +616,59 @@ TEST_F(SimulatorProgram, TheWindowListShowsTheFormWindows) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+// The application hands over another menu element (P event 7): the frame's
+// menu is built again from it, and its commands run; an event meant for
+// another frame (its name differs and equals the second text) changes
+// nothing.
+TEST_F(SimulatorProgram, AnotherMenuElementFromTheApplicationReplacesTheMenu) {
+  const std::string other =
+      "<OtherMenu>\n"
+      "\t\t<Item Id=\"Tools\" Text=\"&amp;Tools\">\n"
+      "\t\t\t<Item Id=\"One\" Text=\"&amp;One\" url=\"script:trace('tool ran')\"/>\n"
+      "\t\t</Item>\n"
+      "\t</OtherMenu>\n"
+      "\t<Menu>";
+  std::wstring start = TracingProject("<Menu>", other);
+  ASSERT_FALSE(start.empty());
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring log = std::wstring(tmp) + L"simulator_menu_calls.log";
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", log.c_str());  // the controls' test channel
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 600 -Lf 20 -Tp 20 -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
+
+  // 257 is first the fixture's File > Open (a form: nothing runs).
+  struct {
+    const wchar_t* fire;  // nullptr: the menu as the start gave it
+    bool runs;
+  } const rows[] = {
+      {nullptr, false},
+      {L"fire P 7 o:elem:OtherMenu s:Elsewhere s:elsewhere s:", false},
+      {L"fire P 7 o:elem:OtherMenu s:Elsewhere s:Fixture s:", true},
+  };
+  for (const auto& r : rows) {
+    if (r.fire) EXPECT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, r.fire)) << r.fire;
+    vqtest::PumpFor(500);
+    g_received.clear();
+    PostMessageW(frame, WM_COMMAND, 257, 0);
+    if (r.runs)
+      EXPECT_TRUE(vqtest::PumpUntil([] { return HasTrace(L"tool ran"); }, 10000)) << r.fire;
+    else
+      EXPECT_FALSE(vqtest::PumpUntil([] { return HasTrace(L"tool ran"); }, 1500)) << (r.fire ? r.fire : L"start");
+  }
+  HWND popup = OpenRunMenu(frame, sim.pi.dwProcessId);
+  EXPECT_NE(popup, nullptr) << "the new menu did not open";
+  vqtest::SendKey(VK_DOWN);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_menu_changed.png"));
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::SendKey(VK_ESCAPE);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+  DeleteFileW(log.c_str());
+}
