@@ -4,6 +4,7 @@
 #pragma once
 #include <mfclayer.h>
 
+#include "SimulatorAppMenu.h"
 #include "SimulatorSettings.h"
 
 class CMainFrame : public CFrameWnd {
@@ -24,11 +25,15 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnClose();
   afx_msg void OnDestroy();
   afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
+  afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
   void RecalcLayout(BOOL notify = TRUE) override;
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   void OnPTrace(IDispatch* source, LPCWSTR text);
   void OnPError(IDispatch* source, long code, LPCWSTR text);
   void OnPExit();
+  void OnPMenu(IDispatch* element, LPCWSTR name, LPCWSTR text2, LPCWSTR font);
   void OnXTitle(IDispatch* form, LPCWSTR text);
   void OnXClose(IDispatch* form, BOOL* handled);
   void OnXTrace(IDispatch* form, LPCWSTR text);
@@ -52,4 +57,5 @@ class CMainFrame : public CFrameWnd {
   CString m_traceTitle;
   BOOL m_debug = FALSE;
   BOOL m_closing = FALSE;
+  SimulatorAppMenu m_appMenu;
 };
