@@ -14,6 +14,7 @@
 #include <qz/QzPlatformEventHandler.h>
 #include <qz/QzProject.h>
 
+#include "VqpConfiguration.h"
 #include "include/vqnpapi.h"
 
 class CVelquinXPlugin;
@@ -151,6 +152,10 @@ class CVelquinXPlugin : public Qz_PlatformEventHandler {
   int ReadSetting(const wchar_t* subKey, const wchar_t* name, Qz_Variant& value);
   std::wstring SettingText(const wchar_t* subKey, const wchar_t* name);
   int FireRequest(const wchar_t* name, std::vector<VARIANT>& args, Qz_WindowRequest* request);
+  // A path of the settings or the page as the full path it is used as:
+  // placeholders expanded, a relative one from the installation folder.
+  std::wstring AbsolutePath(const std::wstring& path);
+  std::wstring InsideFolder(const std::wstring& path, const std::wstring& folder);
 
   NPP m_instance;
   NPWindow* m_record;
@@ -159,6 +164,8 @@ class CVelquinXPlugin : public Qz_PlatformEventHandler {
   HWND m_window;
   Qz_PlatformGlobal* m_global;
   Qz_VelquinForm* m_form;
+  // The runtime locator: the platform kind "WIN32", the version "3.2".
+  Qz_VqpConfiguration m_locator;
 };
 
 // The module's list of started instances (oldest first).

@@ -35,9 +35,9 @@ DWORD GetDword(const wchar_t* key, const wchar_t* name) {
   return v;
 }
 
-void SetText(const wchar_t* key, const wchar_t* name, const std::wstring& v) {
+void SetText(const wchar_t* key, const wchar_t* name, const std::wstring& v, HKEY root = HKEY_CURRENT_USER) {
   HKEY k;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
   RegSetValueExW(k, name, 0, REG_SZ, (const BYTE*)v.c_str(), (DWORD)((v.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(k);
 }
@@ -80,10 +80,20 @@ std::wstring SystemFolder() {
 }
 
 const wchar_t* const kRuntimeKey = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U";
+const wchar_t* const kMachineKey = L"SOFTWARE\\Orvantek\\velquin320U";
+const wchar_t* const kPlantedList = L"_QzHttpLib320U.dll,_QzClassLib320U.dll";
 
-// Before the first instance of the process: the runtime folder holds
-// staged files and the list names them, some of them as a planted file
-// would.
+std::wstring ListValue(HKEY root, const wchar_t* key) {
+  wchar_t buf[512] = {};
+  DWORD size = sizeof(buf);
+  if (RegGetValueW(root, key, L"RenameLists", RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS) return L"?";
+  return buf;
+}
+
+// Before the first instance of the process: the installation's staging
+// folder holds staged files and the per-machine list names them, some of
+// them as a planted file would; the user's key, which a page's process
+// may write, names a list of its own.
 class StagingEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -94,9 +104,14 @@ class StagingEnvironment : public ::testing::Environment {
     WriteFileText(stage + L"_QzBaseLib320U.dll", "MZ but no module");
     WriteFileText(stage + L"_evil.dll", "planted");
     WriteFileText(stage + L"b.dll", "not staged");
+    CopyFileW((ProgramFolder() + L"QzClassLib320U.dll").c_str(), (stage + L"_QzClassLib320U.dll").c_str(), FALSE);
+    DeleteFileW((SystemFolder() + L"QzClassLib320U.dll").c_str());
     SetText(kRuntimeKey, L"ExecPath", stage);
-    SetText(kRuntimeKey, L"RenameLists",
-            L"_QzHttpLib320U.dll, _QzBaseLib320U.dll, _evil.dll , b.dll,_..\\QzHttpLib320U.dll,_C:\\x.dll");
+    SetText(kRuntimeKey, L"RenameLists", kPlantedList);
+    SetText(kMachineKey, L"ExecPath", stage, HKEY_LOCAL_MACHINE);
+    SetText(kMachineKey, L"RenameLists",
+            L"_QzHttpLib320U.dll, _QzBaseLib320U.dll, _evil.dll , b.dll,_..\\QzHttpLib320U.dll,_C:\\x.dll",
+            HKEY_LOCAL_MACHINE);
   }
 };
 ::testing::Environment* const g_staging = ::testing::AddGlobalTestEnvironment(new StagingEnvironment);
@@ -800,24 +815,30 @@ TEST_F(PluginTest, ThePluginsFolderGoesInFrontOfPathOnce) {
   s->Release();
 }
 
-TEST_F(PluginTest, OnlyTheRuntimesOwnStagedModulesAreMoved) {
+// Nothing here is signed: a module of this machine with an allowed name
+// stays staged because its signature is missing, as does everything the
+// name and image checks refuse; the user's list is not read at all.
+TEST_F(PluginTest, OnlyTrustedSignedStagedModulesOfTheInstallationAreMoved) {
   host.NewEmbed(L"vq", true);  // the first window of the process prepares it
   std::wstring stage = TempFolder(L"vqstage");
-  EXPECT_EQ("MZ", ReadFileText(SystemFolder() + L"QzHttpLib320U.dll").substr(0, 2));
-  EXPECT_EQ("(none)", ReadFileText(stage + L"_QzHttpLib320U.dll"));
-  // A staged file that is no module of this machine stays where it is.
-  EXPECT_EQ("(none)", ReadFileText(SystemFolder() + L"QzBaseLib320U.dll"));
-  EXPECT_EQ("MZ but no module", ReadFileText(stage + L"_QzBaseLib320U.dll"));
-  DeleteFileW((SystemFolder() + L"QzHttpLib320U.dll").c_str());
-  EXPECT_EQ("(none)", ReadFileText(SystemFolder() + L"evil.dll"));
-  EXPECT_EQ("planted", ReadFileText(stage + L"_evil.dll"));
-  EXPECT_EQ("not staged", ReadFileText(stage + L"b.dll"));
-  std::wstring list = L"?";
-  wchar_t buf[512] = {};
-  DWORD size = sizeof(buf);
-  if (RegGetValueW(HKEY_CURRENT_USER, kRuntimeKey, L"RenameLists", RRF_RT_REG_SZ, nullptr, buf, &size) == ERROR_SUCCESS)
-    list = buf;
-  EXPECT_EQ(L"", list);
+  struct Case {
+    const wchar_t* staged;
+    const char* content;  // what stays in the staging folder
+  } cases[] = {
+      {L"_QzHttpLib320U.dll", "MZ"},          // an x64 DLL, but unsigned
+      {L"_QzBaseLib320U.dll", "MZ but no module"},
+      {L"_QzClassLib320U.dll", "MZ"},         // named only by the user's list
+      {L"_evil.dll", "planted"},
+      {L"b.dll", "not staged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.staged));
+    EXPECT_EQ(c.content, ReadFileText(stage + c.staged).substr(0, strlen(c.content)));
+    std::wstring name = c.staged[0] == L'_' ? c.staged + 1 : c.staged;
+    EXPECT_EQ("(none)", ReadFileText(SystemFolder() + name));
+  }
+  EXPECT_EQ(L"", ListValue(HKEY_LOCAL_MACHINE, kMachineKey));
+  EXPECT_EQ(kPlantedList, ListValue(HKEY_CURRENT_USER, kRuntimeKey));
 }
 
 }  // namespace
