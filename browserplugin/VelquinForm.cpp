@@ -3,6 +3,7 @@
 #include "ScriptablePeer.h"
 #include "PluginApp.h"
 #include "PlatformDialog.h"
+#include "FormWindow.h"
 
 #include <qz/QzResult.h>
 
@@ -35,6 +36,11 @@ VARIANT BoolArg(bool b) {
 Qz_VelquinForm::Qz_VelquinForm(CVelquinXPlugin* plugin) : m_plugin(plugin), m_closing(0) { SetTagID(L"Form"); }
 
 HWND Qz_VelquinForm::GetFormWindow() const { return GetHandle(); }
+
+int Qz_VelquinForm::OnCreateComponent(int n, HWND* out) {
+  if (!m_pFormWnd) m_pFormWnd = new Qz_VelquinWin32Form(this);
+  return Qz_MainForm::OnCreateComponent(n, out);
+}
 
 void Qz_VelquinForm::ForgetPopup(Qz_PlatformDialog* popup) {
   for (size_t i = m_popups.size(); i-- > 0;)

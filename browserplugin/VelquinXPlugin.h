@@ -55,6 +55,9 @@ class Qz_VelquinForm : public Qz_MainForm {
   void ForgetPopup(Qz_PlatformDialog* popup);
   size_t PopupCount() const { return m_popups.size(); }
   void OnDestroyComponent() override;
+  // The form's window is the plug-in's own form window.
+  int OnCreateComponent(int n, HWND* out) override;
+  using Qz_MainForm::OnCreateComponent;
 
  private:
   std::vector<Qz_PlatformDialog*> m_popups;

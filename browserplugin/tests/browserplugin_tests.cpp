@@ -7,6 +7,7 @@
 #include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
+#include "../FormWindow.h"
 #include "NpTestHost.h"
 #include "VqTestSupport.h"
 
@@ -432,6 +433,60 @@ TEST_F(PluginTest, TheStartFormRunsInThePageAndEventsComeInOrder) {
   EXPECT_GT(w, 0);
   vqtest::PumpFor(300);
   vqtest::CaptureWindowPng(host.Frame(), L"tests\\browserplugin_form.png");
+  s->Release();
+}
+
+// The form window counts the communications the platform posts it: the
+// page hears of the first visible one to begin and of the last to end,
+// and a transfer that shows itself holds the mouse meanwhile.
+TEST_F(PluginTest, TheFormWindowCountsCommunications) {
+  host.On(L"LoadCompleted");
+  host.On(L"Communication");
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !host.CallsOf(L"LoadCompleted").empty(); }, 8000));
+  HWND form = GetWindow(e->hwnd, GW_CHILD);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(0, SendMessageW(form, VQ_WM_CONNECT_OPTION, 0, 0));
+  struct Step {
+    int state, background;
+    const wchar_t* kind;
+    int show;
+    const wchar_t* heard;  // the page's Communication flag, or null for none
+    bool captured;
+  } steps[] = {
+      {1, 0, L"Data", 1, L"B:-1", true},  // the first visible one
+      {1, 0, L"Data", 1, nullptr, true},
+      {0, 0, L"Data", 1, nullptr, true},
+      {0, 0, L"Data", 1, L"B:0", false},  // the last one
+      {1, 0, L"User", 1, nullptr, false},  // the application's own: not counted
+      {0, 0, L"User", 1, nullptr, false},
+      {1, 0, L"Data", 0, nullptr, false},  // shows nothing: not counted
+      {0, 0, L"Data", 0, nullptr, false},
+      {1, 1, L"User", 0, L"B:-1", false},  // a background one counts
+      {0, 1, L"User", 0, L"B:0", false},
+      {0, 0, L"Data", 1, nullptr, false},  // an end with nothing begun
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(n++);
+    host.calls.clear();
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Qz_CommRecord record = {step.background, step.kind, step.show, done};
+    EXPECT_EQ(0, SendMessageW(form, VQ_WM_COMMUNICATION, (WPARAM)step.state, (LPARAM)&record));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 0));
+    CloseHandle(done);
+    std::vector<PageCall> heard = host.CallsOf(L"Communication");
+    if (step.heard) {
+      ASSERT_EQ(1u, heard.size());
+      EXPECT_EQ(step.heard, heard[0].args.back());
+    } else {
+      EXPECT_EQ(0u, heard.size());
+    }
+    EXPECT_EQ(step.captured, GetCapture() == form);
+  }
   s->Release();
 }
 
