@@ -4,6 +4,8 @@
 
 #include "VelquinXPlugin.h"
 
+#include <qz/QzResult.h>
+
 namespace {
 
 // A record counts unless it is a foreground one of the application's own
@@ -16,12 +18,90 @@ bool Counts(const Qz_CommRecord& r) {
 }  // namespace
 
 Qz_VelquinWin32Form::Qz_VelquinWin32Form(Qz_VelquinForm* form)
-    : Qz_FormWin32(form), m_velquinForm(form), m_visible(0), m_all(0) {}
+    : Qz_FormWin32(form),
+      m_velquinForm(form),
+      m_visible(0),
+      m_all(0),
+      m_reportedW(0),
+      m_reportedH(0),
+      m_clientW(0),
+      m_clientH(0) {}
 
 LRESULT Qz_VelquinWin32Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == VQ_WM_COMMUNICATION) return OnCommunication((int)wParam, (Qz_CommRecord*)lParam);
   if (message == VQ_WM_CONNECT_OPTION) return 0;
-  return Qz_FormWin32::WindowProc(message, wParam, lParam);
+  if (message == VQ_WM_FIRE_EVENT) return OnFireEvent((int)wParam, (const Qz_VariantList*)lParam);
+  LRESULT r = Qz_FormWin32::WindowProc(message, wParam, lParam);
+  if (message == WM_SIZE) OnSized((short)LOWORD(lParam), (short)HIWORD(lParam));
+  return r;
+}
+
+const wchar_t* Qz_VelquinWin32Form::SizeState() const {
+  if (::IsIconic(m_hWnd)) return L"Minimize";
+  if (::IsZoomed(m_hWnd)) return L"Maximize";
+  return L"Restore";
+}
+
+// A size the form does not have yet becomes its rectangle and is reported
+// to the form's script.
+void Qz_VelquinWin32Form::OnSized(int width, int height) {
+  if (m_velquinForm->IsBuilt()) {
+    RECT w;
+    ::GetWindowRect(m_hWnd, &w);
+    int ww = w.right - w.left, wh = w.bottom - w.top;
+    RECT now = m_velquinForm->GetRect();
+    if (ww != now.right - now.left || wh != now.bottom - now.top) {
+      ::MapWindowPoints(nullptr, ::GetParent(m_hWnd), (POINT*)&w, 2);
+      m_velquinForm->SetRect(w);
+      Qz_VariantList args;
+      args.Add(Qz_Variant(width));
+      args.Add(Qz_Variant(height));
+      args.Add(Qz_Variant(SizeState()));
+      Qz_Variant result;
+      m_velquinForm->FireEvent(99921, &args, &result);
+      m_reportedW = width;
+      m_reportedH = height;
+    }
+    if (m_velquinForm->IsScroll()) m_velquinForm->ResizeScroll();
+  }
+  m_clientW = width;
+  m_clientH = height;
+}
+
+// A size report is made of the form's own size and fired only when it
+// differs from the last one; a minimise reports (0, 0) and is forgotten,
+// so that the next restore reports again.
+LRESULT Qz_VelquinWin32Form::OnFireEvent(int eventId, const Qz_VariantList* list) {
+  Qz_VariantList args;
+  for (int i = 0; list && i < list->Count(); ++i) args.Add(*list->GetItem(i));
+  if (eventId == 99921 && args.Count() > 0 && args.GetItem(0)->GetType() == QZ_VT_STRING) {
+    Qz_WString state = args.GetItem(0)->ToString();
+    Qz_VariantList sized;
+    if (state.Compare(L"Minimize") == 0) {
+      sized.Add(Qz_Variant(0));
+      sized.Add(Qz_Variant(0));
+      m_reportedW = m_reportedH = 0;
+    } else {
+      RECT r = m_velquinForm->GetRect();
+      int w = r.right - r.left, h = r.bottom - r.top;
+      if (w == m_reportedW && h == m_reportedH) return 0;
+      sized.Add(Qz_Variant(w));
+      sized.Add(Qz_Variant(h));
+      m_reportedW = w;
+      m_reportedH = h;
+    }
+    sized.Add(Qz_Variant(state.GetString()));
+    args = sized;
+  }
+  Qz_Variant result;
+  int rc = m_velquinForm->FireEvent(eventId, &args, &result);
+  if (eventId == 14 && rc == 0 && result.GetType() == QZ_VT_INT && result.ToInteger() == 0) return -1;
+  if (rc < 0) {
+    Qz_Result failure;
+    failure.AddMsg(rc, L".\\Qz_VelquinWin32Form", 0, L"FireEvent");
+    m_velquinForm->OnSystemError(failure);
+  }
+  return 0;
 }
 
 void Qz_VelquinWin32Form::Notify(int busy, const Qz_CommRecord& record) {

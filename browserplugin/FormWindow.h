@@ -1,5 +1,5 @@
 // The main form's window inside the plug-in: the platform's form window
-// with the communication counters of the form.
+// with the communication counters of the form and its size reports.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,9 @@
 #define VQ_WM_COMMUNICATION 0x403
 // Message 0x406: the connection options question; answered 0.
 #define VQ_WM_CONNECT_OPTION 0x406
+// Message 0x41E: fires the form's event of the first parameter with the
+// argument list (a Qz_VariantList) of the second.
+#define VQ_WM_FIRE_EVENT 0x41E
 
 // A communication as the platform posts it to the form window.
 struct Qz_CommRecord {
@@ -34,6 +37,11 @@ class Qz_VelquinWin32Form : public Qz_FormWin32 {
  private:
   LRESULT OnCommunication(int state, Qz_CommRecord* record);
   void Notify(int busy, const Qz_CommRecord& record);
+  void OnSized(int width, int height);
+  LRESULT OnFireEvent(int eventId, const Qz_VariantList* list);
+  const wchar_t* SizeState() const;
   Qz_VelquinForm* m_velquinForm;
   int m_visible, m_all;
+  int m_reportedW, m_reportedH;  // the size last reported (0 after a minimise)
+  int m_clientW, m_clientH;
 };

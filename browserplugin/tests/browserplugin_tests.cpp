@@ -490,6 +490,94 @@ TEST_F(PluginTest, TheFormWindowCountsCommunications) {
   s->Release();
 }
 
+// A form whose size handler writes the size it hears into its edit box.
+const char* const kSizeForm =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<Window>\n"
+    " <Form Id=\"sized\" Title=\"Sized\" Left=\"0\" Top=\"0\" Width=\"600\" Height=\"400\" OnSize=\"sized_OnSize\">\n"
+    "  <Edit Id=\"Edit0\" Left=\"8\" Top=\"8\" Width=\"160\" Height=\"22\" Text=\"-\"/>\n"
+    " </Form>\n"
+    " <Script><![CDATA[\n"
+    "function sized_OnSize(obj, nCx, nCy) {\n"
+    "  Edit0.Text = toString(nCx) + \"x\" + toString(nCy);\n"
+    "}\n"
+    "]]></Script>\n"
+    "</Window>\n";
+
+HWND ChildOfClass(HWND parent, const wchar_t* cls) {
+  struct Find {
+    const wchar_t* cls;
+    HWND found;
+  } find = {cls, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM lp) -> BOOL {
+        Find* f = (Find*)lp;
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        if (_wcsicmp(name, f->cls) != 0) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+std::wstring TextOf(HWND w) {
+  wchar_t text[64] = {};
+  GetWindowTextW(w, text, 64);
+  return text;
+}
+
+// The form hears of a new size of its window, and of each size report
+// once: a report of the size it last heard is dropped, a minimise reports
+// (0, 0), and the restore after it reports the size again.
+TEST_F(PluginTest, TheFormHearsOfEachNewSizeOnce) {
+  std::wstring file = TempFolder(L"vqsize") + L"sized.xml";
+  WriteFileText(file, kSizeForm);
+  host.On(L"LoadCompleted");
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->SetInitURL(Narrow(file).c_str());
+  s->Start();
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        for (const PageCall& c : host.CallsOf(L"LoadCompleted"))
+          if (c.args.size() == 4 && c.args[1] == L"S:OrvanForm") return true;
+        return false;
+      },
+      8000));
+  HWND form = GetWindow(e->hwnd, GW_CHILD);
+  ASSERT_TRUE(form);
+  HWND edit = ChildOfClass(form, L"Edit");
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(L"-", TextOf(edit));
+  MoveWindow(form, 0, 0, 300, 200, TRUE);
+  EXPECT_EQ(L"300x200", TextOf(edit));
+  int32_t w = 0;
+  s->GetFormWidth(&w);
+  EXPECT_EQ(300, w);
+  struct Report {
+    const wchar_t* state;
+    const wchar_t* heard;  // the edit box afterwards ("-": not fired)
+  } reports[] = {
+      {L"Restore", L"-"},  // the size the form heard last
+      {L"Minimize", L"0x0"},
+      {L"Restore", L"300x200"},
+      {L"Maximize", L"-"},
+  };
+  for (const Report& r : reports) {
+    SCOPED_TRACE(Narrow(r.state));
+    SetWindowTextW(edit, L"-");
+    Qz_VariantList args;
+    args.Add(Qz_Variant(r.state));
+    EXPECT_EQ(0, SendMessageW(form, VQ_WM_FIRE_EVENT, 99921, (LPARAM)&args));
+    EXPECT_EQ(r.heard, TextOf(edit));
+  }
+  s->Release();
+}
+
 TEST_F(PluginTest, AnElementWithoutIdGetsNoEvents) {
   host.On(L"FormSize");
   host.NewEmbed(L"", true);
