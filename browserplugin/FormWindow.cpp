@@ -31,9 +31,59 @@ LRESULT Qz_VelquinWin32Form::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
   if (message == VQ_WM_COMMUNICATION) return OnCommunication((int)wParam, (Qz_CommRecord*)lParam);
   if (message == VQ_WM_CONNECT_OPTION) return 0;
   if (message == VQ_WM_FIRE_EVENT) return OnFireEvent((int)wParam, (const Qz_VariantList*)lParam);
+  if (message == WM_LBUTTONDOWN && OnLeftButtonDown(wParam, (short)LOWORD(lParam), (short)HIWORD(lParam))) return 0;
   LRESULT r = Qz_FormWin32::WindowProc(message, wParam, lParam);
   if (message == WM_SIZE) OnSized((short)LOWORD(lParam), (short)HIWORD(lParam));
   return r;
+}
+
+// A failure of a form's event is the form's system error.
+void Qz_VelquinWin32Form::FireFormEvent(int eventId, Qz_VariantList& args) {
+  Qz_Variant result;
+  int rc = m_velquinForm->FireEvent(eventId, &args, &result);
+  if (rc >= 0) return;
+  Qz_Result failure;
+  failure.AddMsg(rc, L".\\Qz_VelquinWin32Form", 0, L"FireEvent");
+  m_velquinForm->OnSystemError(failure);
+}
+
+// A press on the form itself: the form's script hears of it, then the
+// form's click and the page's LButtonDown (the platform starts no drag
+// from a form), and the form window takes the focus unless one of its
+// components has it.
+int Qz_VelquinWin32Form::OnLeftButtonDown(WPARAM keys, int x, int y) {
+  if (!m_velquinForm->IsBuilt()) return 0;
+  if (m_velquinForm->GetInterpreter()) {
+    Qz_VariantList args;
+    args.Add(Qz_Variant(x));
+    args.Add(Qz_Variant(y));
+    Qz_Variant result;
+    m_velquinForm->RunComponentEvent(m_velquinForm, Qz_WString(L"LButtonDown"), args, &result);
+  }
+  Qz_VariantList down;
+  down.Add(Qz_Variant(L"0"));
+  down.Add(Qz_Variant(x));
+  down.Add(Qz_Variant(y));
+  FireFormEvent(99918, down);
+  Qz_VariantList click;
+  click.Add(Qz_Variant(x));
+  click.Add(Qz_Variant(y));
+  FireFormEvent(99907, click);
+  if (CVelquinXPlugin* plugin = m_velquinForm->GetPlugin()) {
+    std::vector<VARIANT> page(4);
+    for (VARIANT& v : page) {
+      VariantInit(&v);
+      v.vt = VT_I4;
+    }
+    page[1].lVal = (LONG)keys;
+    page[2].lVal = x;
+    page[3].lVal = y;
+    plugin->FirePageEvent(L"LButtonDown", page);
+  }
+  Qz_FormWin32::WindowProc(WM_LBUTTONDOWN, keys, MAKELPARAM(x, y));
+  HWND focus = ::GetFocus();
+  if (!(focus && ::IsChild(m_hWnd, focus) && m_velquinForm->GetWrapperList()->Count() > 0)) ::SetFocus(m_hWnd);
+  return 1;
 }
 
 const wchar_t* Qz_VelquinWin32Form::SizeState() const {

@@ -490,32 +490,60 @@ TEST_F(PluginTest, TheFormWindowCountsCommunications) {
   s->Release();
 }
 
-// A form whose size handler writes the size it hears into its edit box.
-const char* const kSizeForm =
+// A form whose handlers write what they hear into its edit boxes.
+const char* const kHearingForm =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<Window>\n"
-    " <Form Id=\"sized\" Title=\"Sized\" Left=\"0\" Top=\"0\" Width=\"600\" Height=\"400\" OnSize=\"sized_OnSize\">\n"
+    " <Form Id=\"sized\" Title=\"Sized\" Left=\"0\" Top=\"0\" Width=\"600\" Height=\"400\" OnSize=\"sized_OnSize\"\n"
+    "       OnClick=\"sized_OnClick\">\n"
     "  <Edit Id=\"Edit0\" Left=\"8\" Top=\"8\" Width=\"160\" Height=\"22\" Text=\"-\"/>\n"
+    "  <Edit Id=\"Edit1\" Left=\"8\" Top=\"40\" Width=\"160\" Height=\"22\" Text=\"click\"/>\n"
+    "  <Edit Id=\"Edit2\" Left=\"8\" Top=\"72\" Width=\"160\" Height=\"22\" Text=\"down\"/>\n"
     " </Form>\n"
     " <Script><![CDATA[\n"
     "function sized_OnSize(obj, nCx, nCy) {\n"
     "  Edit0.Text = toString(nCx) + \"x\" + toString(nCy);\n"
     "}\n"
+    "function sized_OnClick(obj, nX, nY) {\n"
+    "  Edit1.Text = \"click \" + toString(nX) + \",\" + toString(nY);\n"
+    "}\n"
+    "function LButtonDown(x, y) {\n"
+    "  Edit2.Text = \"down \" + toString(x) + \",\" + toString(y);\n"
+    "}\n"
     "]]></Script>\n"
     "</Window>\n";
 
-HWND ChildOfClass(HWND parent, const wchar_t* cls) {
+// The instance runs the form of that text in the page; its window.
+HWND StartFormText(NpTestHost& host, NpTestHost::Embed* e, nsIVelquinXPlugin* s, const char* text) {
+  std::wstring file = TempFolder(L"vqforms") + L"hearing.xml";
+  WriteFileText(file, text);
+  host.On(L"LoadCompleted");
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->SetInitURL(Narrow(file).c_str());
+  s->Start();
+  bool loaded = vqtest::PumpUntil(
+      [&] {
+        for (const PageCall& c : host.CallsOf(L"LoadCompleted"))
+          if (c.args.size() == 4 && c.args[1] == L"S:OrvanForm") return true;
+        return false;
+      },
+      8000);
+  return loaded ? GetWindow(e->hwnd, GW_CHILD) : nullptr;
+}
+
+HWND EditWithText(HWND parent, const wchar_t* text) {
   struct Find {
-    const wchar_t* cls;
+    const wchar_t* text;
     HWND found;
-  } find = {cls, nullptr};
+  } find = {text, nullptr};
   EnumChildWindows(
       parent,
       [](HWND w, LPARAM lp) -> BOOL {
         Find* f = (Find*)lp;
-        wchar_t name[64] = {};
+        wchar_t name[64] = {}, now[64] = {};
         GetClassNameW(w, name, 64);
-        if (_wcsicmp(name, f->cls) != 0) return TRUE;
+        GetWindowTextW(w, now, 64);
+        if (_wcsicmp(name, L"Edit") != 0 || wcscmp(now, f->text) != 0) return TRUE;
         f->found = w;
         return FALSE;
       },
@@ -533,26 +561,12 @@ std::wstring TextOf(HWND w) {
 // once: a report of the size it last heard is dropped, a minimise reports
 // (0, 0), and the restore after it reports the size again.
 TEST_F(PluginTest, TheFormHearsOfEachNewSizeOnce) {
-  std::wstring file = TempFolder(L"vqsize") + L"sized.xml";
-  WriteFileText(file, kSizeForm);
-  host.On(L"LoadCompleted");
   NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
   nsIVelquinXPlugin* s = host.Scriptable(e);
-  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
-  s->SetInitURL(Narrow(file).c_str());
-  s->Start();
-  ASSERT_TRUE(vqtest::PumpUntil(
-      [&] {
-        for (const PageCall& c : host.CallsOf(L"LoadCompleted"))
-          if (c.args.size() == 4 && c.args[1] == L"S:OrvanForm") return true;
-        return false;
-      },
-      8000));
-  HWND form = GetWindow(e->hwnd, GW_CHILD);
+  HWND form = StartFormText(host, e, s, kHearingForm);
   ASSERT_TRUE(form);
-  HWND edit = ChildOfClass(form, L"Edit");
+  HWND edit = EditWithText(form, L"-");
   ASSERT_TRUE(edit);
-  EXPECT_EQ(L"-", TextOf(edit));
   MoveWindow(form, 0, 0, 300, 200, TRUE);
   EXPECT_EQ(L"300x200", TextOf(edit));
   int32_t w = 0;
@@ -575,6 +589,33 @@ TEST_F(PluginTest, TheFormHearsOfEachNewSizeOnce) {
     EXPECT_EQ(0, SendMessageW(form, VQ_WM_FIRE_EVENT, 99921, (LPARAM)&args));
     EXPECT_EQ(r.heard, TextOf(edit));
   }
+  s->Release();
+}
+
+// A press on the form reaches its script, its click handler and the page
+// (key flags and position); a press on one of its components does not.
+TEST_F(PluginTest, APressOnTheFormReachesItsScriptAndThePage) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  HWND form = StartFormText(host, e, s, kHearingForm);
+  ASSERT_TRUE(form);
+  HWND click = EditWithText(form, L"click"), down = EditWithText(form, L"down");
+  ASSERT_TRUE(click && down);
+  host.On(L"LButtonDown");
+  host.calls.clear();
+  SetFocus(host.Frame());
+  SendMessageW(form, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(300, 150));
+  SendMessageW(form, WM_LBUTTONUP, 0, MAKELPARAM(300, 150));
+  EXPECT_EQ(L"click 300,150", TextOf(click));
+  EXPECT_EQ(L"down 300,150", TextOf(down));
+  std::vector<PageCall> heard = host.CallsOf(L"LButtonDown");
+  ASSERT_EQ(1u, heard.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"I:0", L"I:5", L"I:300", L"I:150"}), heard[0].args);
+  EXPECT_TRUE(GetFocus() == form || IsChild(form, GetFocus()));  // the form window takes the focus
+  host.calls.clear();
+  SendMessageW(click, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageW(click, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(0u, host.CallsOf(L"LButtonDown").size());
   s->Release();
 }
 
