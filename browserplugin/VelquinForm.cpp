@@ -33,7 +33,33 @@ VARIANT BoolArg(bool b) {
 
 }  // namespace
 
-Qz_VelquinForm::Qz_VelquinForm(CVelquinXPlugin* plugin) : m_plugin(plugin), m_closing(0) { SetTagID(L"Form"); }
+Qz_VelquinForm::Qz_VelquinForm(CVelquinXPlugin* plugin) : m_context(nullptr), m_plugin(plugin), m_closing(0) {
+  SetTagID(L"Form");
+}
+
+Qz_Container* Qz_VelquinForm::PageContext() {
+  Qz_Container* context = m_context ? m_context : this;
+  while (context->GetID().IsEmpty()) {
+    Qz_Container* parent = dynamic_cast<Qz_Container*>(context->GetParentCtx());
+    if (!parent || !parent->GetParentCtx()) break;
+    context = parent;
+  }
+  return context;
+}
+
+int Qz_VelquinForm::ReloadPageContext(const wchar_t* arguments) {
+  Qz_Container* context = PageContext();
+  int rc = 0;
+  if (context == this) {
+    rc = GetSourcePath().IsEmpty() ? (int)QZ_ERR_FORM_NOT_BUILT
+                                   : SetURL(GetEventHandler(), GetSourcePath().GetString(), arguments);
+  } else if (Qz_Form* form = dynamic_cast<Qz_Form*>(context)) {
+    Qz_WString url = form->GetUrlText();
+    rc = form->LoadForm(url.GetString());
+  }
+  m_context = nullptr;
+  return rc;
+}
 
 HWND Qz_VelquinForm::GetFormWindow() const { return GetHandle(); }
 

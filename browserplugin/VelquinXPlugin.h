@@ -57,10 +57,18 @@ class Qz_VelquinForm : public Qz_MainForm {
   void OnDestroyComponent() override;
   // The form's window is the plug-in's own form window.
   int OnCreateComponent(int n, HWND* out) override;
+  // The context the page's context operations act on: from the current
+  // context object (none yet: the form itself) up to the first container
+  // with a key (its Id) or the last one below the top.
+  Qz_Container* PageContext();
+  // Reloads that context from where it came from, then forgets the
+  // current context; 0, or the failure's code.
+  int ReloadPageContext(const wchar_t* arguments);
   using Qz_MainForm::OnCreateComponent;
 
  private:
   std::vector<Qz_PlatformDialog*> m_popups;
+  Qz_Container* m_context;  // the current context object (not owned)
   CVelquinXPlugin* m_plugin;
   Qz_Variant m_closeResult;
   Qz_WString m_status;

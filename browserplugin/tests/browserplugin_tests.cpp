@@ -495,7 +495,7 @@ const char* const kHearingForm =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<Window>\n"
     " <Form Id=\"sized\" Title=\"Sized\" Left=\"0\" Top=\"0\" Width=\"600\" Height=\"400\" OnSize=\"sized_OnSize\"\n"
-    "       OnClick=\"sized_OnClick\">\n"
+    "       OnClick=\"sized_OnClick\" Icon=\"res\\app.ico\">\n"
     "  <Edit Id=\"Edit0\" Left=\"8\" Top=\"8\" Width=\"160\" Height=\"22\" Text=\"-\"/>\n"
     "  <Edit Id=\"Edit1\" Left=\"8\" Top=\"40\" Width=\"160\" Height=\"22\" Text=\"click\"/>\n"
     "  <Edit Id=\"Edit2\" Left=\"8\" Top=\"72\" Width=\"160\" Height=\"22\" Text=\"down\"/>\n"
@@ -616,6 +616,30 @@ TEST_F(PluginTest, APressOnTheFormReachesItsScriptAndThePage) {
   SendMessageW(click, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   SendMessageW(click, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
   EXPECT_EQ(0u, host.CallsOf(L"LButtonDown").size());
+  s->Release();
+}
+
+// The page's context is the form itself while nothing else was named: its
+// key, its icon, and a reload that builds it again from its file.
+TEST_F(PluginTest, ThePagesContextIsTheFormUntilAnotherIsNamed) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  HWND form = StartFormText(host, e, s, kHearingForm);
+  ASSERT_TRUE(form);
+  char* text = nullptr;
+  ASSERT_EQ(VQ_NS_OK, s->GetContextByteText(&text));
+  EXPECT_EQ(L"sized", PageText(text));
+  ASSERT_EQ(VQ_NS_OK, s->GetIcon(&text));
+  EXPECT_EQ(L"res\\app.ico", PageText(text));
+  HWND click = EditWithText(form, L"click");
+  ASSERT_TRUE(click);
+  SetWindowTextW(click, L"changed");
+  host.calls.clear();
+  ASSERT_EQ(VQ_NS_OK, s->ReloadContext());
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !host.CallsOf(L"LoadCompleted").empty(); }, 8000));
+  EXPECT_EQ(L"S:sized", host.CallsOf(L"LoadCompleted")[0].args[2]);
+  EXPECT_TRUE(EditWithText(form, L"click"));
+  EXPECT_FALSE(EditWithText(form, L"changed"));
   s->Release();
 }
 
