@@ -40,11 +40,12 @@ class CVelquinXApp {
   // Whether a staged item may be moved: "_" and a module name of the
   // runtime, no folder, no drive, no stream.
   static bool IsAcceptedStagedName(const std::wstring& item);
+  // Moves one staged file to dest when it passes the checks above; 1 when
+  // it was moved.
+  static int MoveStagedFile(const std::wstring& source, const std::wstring& dest);
 
  private:
   CVelquinXApp();
-  // 1 when the checked file was moved.
-  static int MoveStagedFile(const std::wstring& source, const std::wstring& dest);
   int m_prepared;
   int m_screenW, m_screenH;
   std::wstring m_layout;

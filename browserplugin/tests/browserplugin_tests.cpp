@@ -1049,4 +1049,55 @@ TEST_F(PluginTest, OnlyTrustedSignedStagedModulesOfTheInstallationAreMoved) {
   EXPECT_EQ(kPlantedList, ListValue(HKEY_CURRENT_USER, kRuntimeKey));
 }
 
+std::string FileBytes(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "(none)";
+  std::string bytes(GetFileSize(h, nullptr), '\0');
+  DWORD n = 0;
+  if (!bytes.empty()) ReadFile(h, &bytes[0], (DWORD)bytes.size(), &n, nullptr);
+  CloseHandle(h);
+  return bytes.substr(0, n);
+}
+
+// A staged module takes the place of an installed one only when its
+// signature verifies and its signer is the installed module's; a module
+// with nothing installed yet must be signed by this plug-in's own signer
+// (the plug-in built here is unsigned). Signed by signers of the tests.
+TEST(PluginStaging, AStagedModuleMustBeSignedByTheSignerOfTheModuleItReplaces) {
+  const std::wstring signing = ProgramFolder() + L"tests\\signing\\";
+  if (GetFileAttributesW((signing + L"a_staged.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no signed modules (openssl and osslsigncode make them)";
+  HMODULE m = LoadLibraryW(L"npVelquinX320U.dll");
+  ASSERT_TRUE(m);
+  typedef int(NP_CALL * MoveFunc)(const wchar_t*, const wchar_t*);
+  MoveFunc move = (MoveFunc)GetProcAddress(m, "VqPluginMoveStagedFile");
+  ASSERT_TRUE(move);
+  struct Case {
+    const char* name;
+    const wchar_t* staged;
+    const wchar_t* installed;  // null: nothing installed yet
+    int moved;
+  } cases[] = {
+      {"the same signer", L"a_staged.dll", L"a_installed.dll", 1},
+      {"another signer", L"b_staged.dll", L"a_installed.dll", 0},
+      {"changed after signing", L"a_changed.dll", L"a_installed.dll", 0},
+      {"unsigned", L"unsigned.dll", L"a_installed.dll", 0},
+      {"nothing installed, the plug-in unsigned", L"a_staged.dll", nullptr, 0},
+  };
+  const std::wstring folder = TempFolder(L"vqsigned");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring source = folder + L"_QzHttpLib320U.dll", dest = folder + L"QzHttpLib320U.dll";
+    DeleteFileW(source.c_str());
+    DeleteFileW(dest.c_str());
+    ASSERT_TRUE(CopyFileW((signing + c.staged).c_str(), source.c_str(), FALSE));
+    if (c.installed) ASSERT_TRUE(CopyFileW((signing + c.installed).c_str(), dest.c_str(), FALSE));
+    std::string staged = FileBytes(source), installed = FileBytes(dest);
+    EXPECT_EQ(c.moved, move(source.c_str(), dest.c_str()));
+    EXPECT_EQ(c.moved ? staged : installed, FileBytes(dest));
+    EXPECT_EQ(c.moved ? "(none)" : staged, FileBytes(source));
+  }
+  FreeLibrary(m);
+}
+
 }  // namespace
