@@ -23,9 +23,7 @@ Qz_VelquinWin32Form::Qz_VelquinWin32Form(Qz_VelquinForm* form)
       m_visible(0),
       m_all(0),
       m_reportedW(0),
-      m_reportedH(0),
-      m_clientW(0),
-      m_clientH(0) {}
+      m_reportedH(0) {}
 
 LRESULT Qz_VelquinWin32Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == VQ_WM_COMMUNICATION) return OnCommunication((int)wParam, (Qz_CommRecord*)lParam);
@@ -114,8 +112,6 @@ void Qz_VelquinWin32Form::OnSized(int width, int height) {
     }
     if (m_velquinForm->IsScroll()) m_velquinForm->ResizeScroll();
   }
-  m_clientW = width;
-  m_clientH = height;
 }
 
 // A size report is made of the form's own size and fired only when it
@@ -176,9 +172,8 @@ LRESULT Qz_VelquinWin32Form::OnCommunication(int state, Qz_CommRecord* record) {
     if (counted) ++m_visible;
     if (m_all == 1 && m_visible == 1) Notify(1, *record);
   } else if (m_all > 0) {
-    if (counted && m_visible > 0) --m_visible;
     --m_all;
-    if (counted && m_visible == 0) Notify(0, *record);
+    if (counted && m_visible > 0 && --m_visible == 0) Notify(0, *record);
   }
   if (m_visible < 0) m_visible = 0;
   if (m_all < 0) m_all = 0;

@@ -46,5 +46,4 @@ class Qz_VelquinWin32Form : public Qz_FormWin32 {
   Qz_VelquinForm* m_velquinForm;
   int m_visible, m_all;
   int m_reportedW, m_reportedH;  // the size last reported (0 after a minimise)
-  int m_clientW, m_clientH;
 };

@@ -468,6 +468,8 @@ TEST_F(PluginTest, TheFormWindowCountsCommunications) {
       {1, 1, L"User", 0, L"B:-1", false},  // a background one counts
       {0, 1, L"User", 0, L"B:0", false},
       {0, 0, L"Data", 1, nullptr, false},  // an end with nothing begun
+      {1, 0, L"User", 1, nullptr, false},  // an uncounted one begins,
+      {0, 0, L"Data", 1, nullptr, false},  // a counted one ends: no end heard
   };
   int n = 0;
   for (const Step& step : steps) {
