@@ -571,6 +571,8 @@ TEST_F(PluginTest, TheFormHearsOfEachNewSizeOnce) {
   ASSERT_TRUE(edit);
   MoveWindow(form, 0, 0, 300, 200, TRUE);
   EXPECT_EQ(L"300x200", TextOf(edit));
+  vqtest::PumpFor(200);
+  vqtest::CaptureWindowPng(host.Frame(), L"tests\\browserplugin_sized.png");
   int32_t w = 0;
   s->GetFormWidth(&w);
   EXPECT_EQ(300, w);
