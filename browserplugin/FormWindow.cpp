@@ -32,6 +32,10 @@ LRESULT Qz_VelquinWin32Form::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
   if (message == WM_LBUTTONDOWN && OnLeftButtonDown(wParam, (short)LOWORD(lParam), (short)HIWORD(lParam))) return 0;
   LRESULT r = Qz_FormWin32::WindowProc(message, wParam, lParam);
   if (message == WM_SIZE) OnSized((short)LOWORD(lParam), (short)HIWORD(lParam));
+  if (message == WM_SETFOCUS && m_velquinForm->GetPlugin()) {
+    std::vector<VARIANT> none;
+    m_velquinForm->GetPlugin()->FirePageEvent(L"Activate", none);
+  }
   return r;
 }
 

@@ -598,6 +598,7 @@ TEST_F(PluginTest, TheFormHearsOfEachNewSizeOnce) {
 
 // A press on the form reaches its script, its click handler and the page
 // (key flags and position); a press on one of its components does not.
+// The form window taking the focus activates the page's element.
 TEST_F(PluginTest, APressOnTheFormReachesItsScriptAndThePage) {
   NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
   nsIVelquinXPlugin* s = host.Scriptable(e);
@@ -606,6 +607,7 @@ TEST_F(PluginTest, APressOnTheFormReachesItsScriptAndThePage) {
   HWND click = EditWithText(form, L"click"), down = EditWithText(form, L"down");
   ASSERT_TRUE(click && down);
   host.On(L"LButtonDown");
+  host.On(L"Activate");
   host.calls.clear();
   SetFocus(host.Frame());
   SendMessageW(form, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(300, 150));
@@ -616,6 +618,11 @@ TEST_F(PluginTest, APressOnTheFormReachesItsScriptAndThePage) {
   ASSERT_EQ(1u, heard.size());
   EXPECT_EQ((std::vector<std::wstring>{L"I:0", L"I:5", L"I:300", L"I:150"}), heard[0].args);
   EXPECT_TRUE(GetFocus() == form || IsChild(form, GetFocus()));  // the form window takes the focus
+  host.calls.clear();
+  SetFocus(host.Frame());
+  SetFocus(form);  // the form window itself taking the focus activates the page's element
+  EXPECT_EQ(1u, host.CallsOf(L"Activate").size());
+  SetFocus(click);
   host.calls.clear();
   SendMessageW(click, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   SendMessageW(click, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
