@@ -342,6 +342,48 @@ TEST_F(PluginTest, StartTakesPageValuesFirstThenTheRegistry) {
   s->Release();
 }
 
+// The application key's component path has its placeholders expanded by
+// the runtime locator, and a relative one counts from the installation
+// folder (the runtime's folder, as no other installation is named here).
+TEST_F(PluginTest, TheComponentPathsPlaceholdersAreTheLocators) {
+  // The start makes the component folder the current one: the test's own
+  // is given back after each start.
+  struct CurrentFolder {
+    wchar_t path[MAX_PATH];
+    CurrentFolder() { GetCurrentDirectoryW(MAX_PATH, path); }
+    ~CurrentFolder() { SetCurrentDirectoryW(path); }
+  } cwd;
+  wchar_t windows[MAX_PATH];
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring stage = TempFolder(L"vqstage"), startXml = FixtureStartXml();
+  const std::wstring appKey = std::wstring(kRuntimeKey) + L"\\Loc";
+  struct Case {
+    const wchar_t* path;
+    std::wstring folder;
+  } cases[] = {
+      {L"%SYSTEM%", SystemFolder()},
+      {L"%window%sub", std::wstring(windows) + L"\\sub\\"},
+      {L"%INSTALL%mods", stage + L"mods\\"},
+      {L"%COMPONENT%", stage + L"Component\\"},
+      {L"rel\\dir", stage + L"rel\\dir"},
+  };
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetKey("Loc");
+  s->SetStartXML(Narrow(startXml).c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.path));
+    SetText(appKey.c_str(), L"ComponentPath", c.path);
+    s->Start();
+    SetCurrentDirectoryW(cwd.path);
+    Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(startXml.c_str());
+    ASSERT_TRUE(g);
+    EXPECT_EQ(c.folder, std::wstring(g->GetComponentFolder().GetString()));
+  }
+  RegDeleteTreeW(HKEY_CURRENT_USER, appKey.c_str());
+  s->Release();
+}
+
 TEST_F(PluginTest, APageNamesNoComponentFolderOutsideTheSettingsOne) {
   const std::wstring program = ProgramFolder();
   const std::wstring start = FixtureStartXml();
