@@ -1,5 +1,6 @@
-// The main form's window: communications counted, the page told when the
-// first visible one begins and when the last one ends.
+// The main form's window: communications counted (the page told when the
+// first visible one begins and when the last one ends), sizes reported to
+// the form, presses on the form and its focus passed on.
 #include "FormWindow.h"
 
 #include "VelquinXPlugin.h"
@@ -40,13 +41,13 @@ LRESULT Qz_VelquinWin32Form::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 }
 
 // A failure of a form's event is the form's system error.
-void Qz_VelquinWin32Form::FireFormEvent(int eventId, Qz_VariantList& args) {
-  Qz_Variant result;
+int Qz_VelquinWin32Form::FireFormEvent(int eventId, Qz_VariantList& args, Qz_Variant& result) {
   int rc = m_velquinForm->FireEvent(eventId, &args, &result);
-  if (rc >= 0) return;
+  if (rc >= 0) return rc;
   Qz_Result failure;
   failure.AddMsg(rc, L".\\Qz_VelquinWin32Form", 0, L"FireEvent");
   m_velquinForm->OnSystemError(failure);
+  return rc;
 }
 
 // A press on the form itself: the form's script hears of it, then the
@@ -66,11 +67,12 @@ int Qz_VelquinWin32Form::OnLeftButtonDown(WPARAM keys, int x, int y) {
   down.Add(Qz_Variant(L"0"));
   down.Add(Qz_Variant(x));
   down.Add(Qz_Variant(y));
-  FireFormEvent(99918, down);
+  Qz_Variant ignored;
+  FireFormEvent(99918, down, ignored);
   Qz_VariantList click;
   click.Add(Qz_Variant(x));
   click.Add(Qz_Variant(y));
-  FireFormEvent(99907, click);
+  FireFormEvent(99907, click, ignored);
   if (CVelquinXPlugin* plugin = m_velquinForm->GetPlugin()) {
     std::vector<VARIANT> page(4);
     for (VARIANT& v : page) {
@@ -110,7 +112,7 @@ void Qz_VelquinWin32Form::OnSized(int width, int height) {
       args.Add(Qz_Variant(height));
       args.Add(Qz_Variant(SizeState()));
       Qz_Variant result;
-      m_velquinForm->FireEvent(99921, &args, &result);
+      FireFormEvent(99921, args, result);
       m_reportedW = width;
       m_reportedH = height;
     }
@@ -144,13 +146,8 @@ LRESULT Qz_VelquinWin32Form::OnFireEvent(int eventId, const Qz_VariantList* list
     args = sized;
   }
   Qz_Variant result;
-  int rc = m_velquinForm->FireEvent(eventId, &args, &result);
+  int rc = FireFormEvent(eventId, args, result);
   if (eventId == 14 && rc == 0 && result.GetType() == QZ_VT_INT && result.ToInteger() == 0) return -1;
-  if (rc < 0) {
-    Qz_Result failure;
-    failure.AddMsg(rc, L".\\Qz_VelquinWin32Form", 0, L"FireEvent");
-    m_velquinForm->OnSystemError(failure);
-  }
   return 0;
 }
 
@@ -158,7 +155,7 @@ void Qz_VelquinWin32Form::Notify(int busy, const Qz_CommRecord& record) {
   Qz_VariantList args;
   args.Add(Qz_Variant(busy));
   Qz_Variant result;
-  m_velquinForm->FireEvent(6, &args, &result);
+  FireFormEvent(6, args, result);
   if (record.show == 1) {
     if (busy) ::SetCapture(m_hWnd);
     else if (::GetCapture() == m_hWnd) ::ReleaseCapture();

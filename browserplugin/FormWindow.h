@@ -40,7 +40,7 @@ class Qz_VelquinWin32Form : public Qz_FormWin32 {
   void OnSized(int width, int height);
   // 1 when the press was taken (the default processing done).
   int OnLeftButtonDown(WPARAM keys, int x, int y);
-  void FireFormEvent(int eventId, Qz_VariantList& args);
+  int FireFormEvent(int eventId, Qz_VariantList& args, Qz_Variant& result);
   LRESULT OnFireEvent(int eventId, const Qz_VariantList* list);
   const wchar_t* SizeState() const;
   Qz_VelquinForm* m_velquinForm;
