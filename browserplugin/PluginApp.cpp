@@ -7,6 +7,8 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <vector>
+
 #include <qz/QzPlatformUtil.h>
 #include <qz/QzProject.h>
 
@@ -135,11 +137,11 @@ bool IsTrustedReplacement(const std::wstring& source, HANDLE file, const std::ws
   return same;
 }
 
-// The staged file opened for the time of its checks and its move: nobody
-// may write it meanwhile (deleting, which the move does, stays allowed).
-// Only a plain file: no folder, no link.
+// The staged file opened for the time of its checks and its copy: nobody
+// may write, rename or delete it meanwhile, so the checked file is the
+// one installed. Only a plain file: no folder, no link.
 HANDLE OpenStagedFile(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return h;
   BY_HANDLE_FILE_INFORMATION info = {};
@@ -149,6 +151,28 @@ HANDLE OpenStagedFile(const std::wstring& path) {
     return INVALID_HANDLE_VALUE;
   }
   return h;
+}
+
+// Copies the open file to a new file beside dest and puts that in dest's
+// place: what is installed is the file that was checked, read through its
+// handle, and dest is never left half written.
+bool InstallCheckedFile(HANDLE file, const std::wstring& dest) {
+  const std::wstring temp = dest + L".vqnew";
+  DeleteFileW(temp.c_str());
+  HANDLE out = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return false;
+  bool ok = SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0;
+  std::vector<char> buffer(64 * 1024);
+  for (DWORD n = 0, written = 0; ok;) {
+    ok = ReadFile(file, buffer.data(), (DWORD)buffer.size(), &n, nullptr) != 0;
+    if (!ok || n == 0) break;
+    ok = WriteFile(out, buffer.data(), n, &written, nullptr) && written == n;
+  }
+  ok = ok && FlushFileBuffers(out);
+  CloseHandle(out);
+  ok = ok && MoveFileExW(temp.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) DeleteFileW(temp.c_str());
+  return ok;
 }
 
 }  // namespace
@@ -257,13 +281,14 @@ int CVelquinXApp::MoveStagedFile(const std::wstring& source, const std::wstring&
   if (file == INVALID_HANDLE_VALUE) return 0;
   int moved = 0;
   if (IsLoadableModule(file) && IsTrustedReplacement(source, file, dest)) {
-    moved = MoveFileExW(source.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ? 1 : 0;
+    moved = InstallCheckedFile(file, dest) ? 1 : 0;
     if (!moved) {
       std::wstring text = source + L"을 " + dest + L"로 Rename하는 도중 실패하였습니다.";
       MessageBoxW(nullptr, text.c_str(), L"MoveFile Error", MB_OK | MB_ICONWARNING);
     }
   }
   CloseHandle(file);
+  if (moved) DeleteFileW(source.c_str());
   return moved;
 }
 

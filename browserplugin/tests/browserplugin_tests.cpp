@@ -1153,4 +1153,72 @@ TEST(PluginStaging, AStagedModuleMustBeSignedByTheSignerOfTheModuleItReplaces) {
   FreeLibrary(m);
 }
 
+// While the plug-in checks a staged module, someone who may write the
+// staging folder puts an unsigned module in its place by renaming (a
+// write to the file itself is refused while it is checked). What lands
+// in the installed module's place is the module that was checked, or
+// nothing: never the one put there after the checks began.
+TEST(PluginStaging, AModuleSwappedInWhileTheStagedOneIsCheckedIsNotInstalled) {
+  const std::wstring signing = ProgramFolder() + L"tests\\signing\\";
+  if (GetFileAttributesW((signing + L"a_staged.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no signed modules (openssl and osslsigncode make them)";
+  HMODULE m = LoadLibraryW(L"npVelquinX320U.dll");
+  ASSERT_TRUE(m);
+  typedef int(NP_CALL * MoveFunc)(const wchar_t*, const wchar_t*);
+  MoveFunc move = (MoveFunc)GetProcAddress(m, "VqPluginMoveStagedFile");
+  ASSERT_TRUE(move);
+  const std::wstring folder = TempFolder(L"vqswapped");
+  struct Swap {
+    std::wstring source, aside, planted;
+    volatile LONG stop, swapped;
+  } swap = {folder + L"_QzHttpLib320U.dll", folder + L"aside.dll", folder + L"planted.dll", 0, 0};
+  const std::wstring dest = folder + L"QzHttpLib320U.dll";
+  const std::string unsigned_ = FileBytes(signing + L"unsigned.dll"), signed_ = FileBytes(signing + L"a_staged.dll");
+  int installed = 0;
+  for (int attempt = 0; attempt < 16 && installed < 8; ++attempt) {
+    SCOPED_TRACE(attempt);
+    for (const std::wstring& f : {swap.source, swap.aside, swap.planted, dest}) DeleteFileW(f.c_str());
+    ASSERT_TRUE(CopyFileW((signing + L"a_staged.dll").c_str(), swap.source.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((signing + L"a_installed.dll").c_str(), dest.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((signing + L"unsigned.dll").c_str(), swap.planted.c_str(), FALSE));
+    swap.stop = swap.swapped = 0;
+    // Waits until the staged file is open (a write is refused), then
+    // renames it aside and the unsigned module into its place.
+    HANDLE swapper = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+          Swap* s = (Swap*)p;
+          bool held = false;
+          while (!s->stop && !s->swapped) {
+            if (!held) {
+              HANDLE h = CreateFileW(s->source.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+              if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+              else held = GetLastError() == ERROR_SHARING_VIOLATION;
+              continue;
+            }
+            if (MoveFileExW(s->source.c_str(), s->aside.c_str(), 0)) {
+              MoveFileExW(s->planted.c_str(), s->source.c_str(), 0);
+              s->swapped = 1;
+            }
+          }
+          return 0;
+        },
+        &swap, 0, nullptr);
+    ASSERT_TRUE(swapper);
+    int moved = move(swap.source.c_str(), dest.c_str());
+    swap.stop = 1;
+    WaitForSingleObject(swapper, 5000);
+    CloseHandle(swapper);
+    std::string now = FileBytes(dest);
+    EXPECT_FALSE(now == unsigned_) << "the module put there after the checks began was installed";
+    if (moved) {
+      EXPECT_TRUE(now == signed_) << "what was installed is not the checked module";
+      ++installed;
+    }
+  }
+  EXPECT_LT(0, installed);
+  FreeLibrary(m);
+}
+
 }  // namespace
