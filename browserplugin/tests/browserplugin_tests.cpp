@@ -672,6 +672,62 @@ TEST_F(PluginTest, APressOnTheFormReachesItsScriptAndThePage) {
   s->Release();
 }
 
+// A click of the user's, through the system's input queue and the
+// plug-in's message hook, reaches the form's script and the page as well.
+TEST_F(PluginTest, AUsersClickOnTheFormReachesItsScriptAndThePage) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  HWND form = StartFormText(host, e, s, kHearingForm);
+  ASSERT_TRUE(form);
+  HWND click = EditWithText(form, L"click"), down = EditWithText(form, L"down");
+  ASSERT_TRUE(click && down);
+  host.On(L"LButtonDown");
+  SetForegroundWindow(host.Frame());
+  vqtest::PumpFor(100);
+  host.calls.clear();
+  vqtest::SendClick(vqtest::ClientToScreenPt(form, POINT{320, 160}));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return TextOf(down) == L"down 320,160"; }, 3000)) << Narrow(TextOf(down));
+  EXPECT_EQ(L"click 320,160", TextOf(click));
+  std::vector<PageCall> heard = host.CallsOf(L"LButtonDown");
+  ASSERT_EQ(1u, heard.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"I:0", L"I:1", L"I:320", L"I:160"}), heard[0].args);
+  s->Release();
+}
+
+// The page laying the element out anew (as a browser does when its window
+// is made smaller): a form that keeps its size (the default) stays as it
+// is; otherwise it is fitted to the element and hears its new size.
+TEST_F(PluginTest, ThePageResizingTheElementResizesTheFormUnlessItKeepsItsSize) {
+  struct Case {
+    int keep;
+    const wchar_t* heard;
+    int width, height;
+  } cases[] = {{1, L"-", 600, 400}, {0, L"400x300", 400, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keep);
+    host.calls.clear();
+    NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+    nsIVelquinXPlugin* s = host.Scriptable(e);
+    HWND form = StartFormText(host, e, s, kHearingForm);
+    ASSERT_TRUE(form);
+    HWND edit = EditWithText(form, L"-");
+    ASSERT_TRUE(edit);
+    s->SetKeepFormSize(c.keep);
+    ASSERT_EQ(NPERR_NO_ERROR, host.SetWindow(e, RECT{10, 10, 410, 310}));
+    vqtest::PumpFor(50);
+    EXPECT_EQ(c.heard, TextOf(edit));
+    RECT r;
+    GetClientRect(form, &r);
+    EXPECT_EQ(c.width, r.right);
+    EXPECT_EQ(c.height, r.bottom);
+    int32_t w = 0;
+    s->GetFormWidth(&w);
+    EXPECT_EQ(c.width, w);
+    s->Release();
+    host.Destroy(e);
+  }
+}
+
 // The page's context is the form itself while nothing else was named: its
 // key, its icon, and a reload that builds it again from its file.
 TEST_F(PluginTest, ThePagesContextIsTheFormUntilAnotherIsNamed) {
