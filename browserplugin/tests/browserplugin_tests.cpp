@@ -1200,7 +1200,9 @@ TEST(PluginStaging, AStagedModuleMustBeSignedByTheSignerOfTheModuleItReplaces) {
     DeleteFileW(source.c_str());
     DeleteFileW(dest.c_str());
     ASSERT_TRUE(CopyFileW((signing + c.staged).c_str(), source.c_str(), FALSE));
-    if (c.installed) ASSERT_TRUE(CopyFileW((signing + c.installed).c_str(), dest.c_str(), FALSE));
+    if (c.installed) {
+      ASSERT_TRUE(CopyFileW((signing + c.installed).c_str(), dest.c_str(), FALSE));
+    }
     std::string staged = FileBytes(source), installed = FileBytes(dest);
     EXPECT_EQ(c.moved, move(source.c_str(), dest.c_str()));
     EXPECT_EQ(c.moved ? staged : installed, FileBytes(dest));
