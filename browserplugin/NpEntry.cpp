@@ -153,6 +153,12 @@ __declspec(dllexport) int NP_CALL VqPluginHookState(int* instances) {
   return g_hook != nullptr;
 }
 
+// For the tests of the module: one staged file moved with all its checks
+// (1 when it was moved), to a place of the test's own.
+__declspec(dllexport) int NP_CALL VqPluginMoveStagedFile(const wchar_t* source, const wchar_t* dest) {
+  return source && dest ? CVelquinXApp::MoveStagedFile(source, dest) : 0;
+}
+
 }  // extern "C"
 
 namespace {

@@ -3,9 +3,16 @@
 #include "PluginApp.h"
 
 #include <shlobj.h>
+#include <softpub.h>
+#include <wincrypt.h>
+#include <wintrust.h>
+
+#include <vector>
 
 #include <qz/QzPlatformUtil.h>
 #include <qz/QzProject.h>
+
+HMODULE VqPluginModule();
 
 namespace {
 
@@ -47,16 +54,15 @@ const wchar_t* const kStagedModules[] = {L"QzBaseLib320U.dll", L"QzClassLib320U.
                                          L"QzPlatformLib320U.dll", L"QzFrameLib320U.dll", L"QzHttpLib320U.dll",
                                          L"Ashcrell320U.dll", L"npVelquinX320U.dll"};
 
-// Whether a file is a module this process could load: a DLL image of
-// its own machine. A staged name with any other content is left alone.
-bool IsLoadableModule(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+// Whether an open file is a module this process could load: a DLL image
+// of its own machine. A staged name with any other content is left alone.
+bool IsLoadableModule(HANDLE h) {
   IMAGE_DOS_HEADER dos = {};
   IMAGE_NT_HEADERS nt = {};
   DWORD n = 0;
-  bool ok = ReadFile(h, &dos, sizeof(dos), &n, nullptr) && n == sizeof(dos) && dos.e_magic == IMAGE_DOS_SIGNATURE &&
-            dos.e_lfanew > 0 && SetFilePointer(h, dos.e_lfanew, nullptr, FILE_BEGIN) == (DWORD)dos.e_lfanew &&
+  bool ok = SetFilePointer(h, 0, nullptr, FILE_BEGIN) == 0 && ReadFile(h, &dos, sizeof(dos), &n, nullptr) &&
+            n == sizeof(dos) && dos.e_magic == IMAGE_DOS_SIGNATURE && dos.e_lfanew > 0 &&
+            SetFilePointer(h, dos.e_lfanew, nullptr, FILE_BEGIN) == (DWORD)dos.e_lfanew &&
             ReadFile(h, &nt, sizeof(nt), &n, nullptr) && n == sizeof(nt) && nt.Signature == IMAGE_NT_SIGNATURE &&
             nt.OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR_MAGIC && (nt.FileHeader.Characteristics & IMAGE_FILE_DLL);
 #if defined(_M_X64) || defined(__x86_64__)
@@ -64,7 +70,108 @@ bool IsLoadableModule(const std::wstring& path) {
 #else
   ok = ok && nt.FileHeader.Machine == IMAGE_FILE_MACHINE_I386;
 #endif
+  SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+  return ok;
+}
+
+// The signer certificate of a file whose embedded signature the system
+// trusts (the caller frees it), or null: an unsigned file, a signature that
+// does not verify, an untrusted or revoked chain.
+PCCERT_CONTEXT TrustedSigner(const std::wstring& path, HANDLE file) {
+  WINTRUST_FILE_INFO fileInfo = {};
+  fileInfo.cbStruct = sizeof(fileInfo);
+  fileInfo.pcwszFilePath = path.c_str();
+  fileInfo.hFile = file;
+  WINTRUST_DATA data = {};
+  data.cbStruct = sizeof(data);
+  data.dwUIChoice = WTD_UI_NONE;
+  data.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
+  data.dwUnionChoice = WTD_CHOICE_FILE;
+  data.pFile = &fileInfo;
+  data.dwStateAction = WTD_STATEACTION_VERIFY;
+  GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+  LONG status = WinVerifyTrust((HWND)INVALID_HANDLE_VALUE, &action, &data);
+  PCCERT_CONTEXT signer = nullptr;
+  if (status == ERROR_SUCCESS) {
+    CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data.hWVTStateData);
+    CRYPT_PROVIDER_SGNR* sgnr = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+    CRYPT_PROVIDER_CERT* cert = sgnr ? WTHelperGetProvCertFromChain(sgnr, 0) : nullptr;
+    if (cert && cert->pCert) signer = CertDuplicateCertificateContext(cert->pCert);
+  }
+  data.dwStateAction = WTD_STATEACTION_CLOSE;
+  WinVerifyTrust((HWND)INVALID_HANDLE_VALUE, &action, &data);
+  return signer;
+}
+
+bool SameSigner(PCCERT_CONTEXT a, PCCERT_CONTEXT b) {
+  const DWORD enc = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+  return a && b && CertCompareCertificateName(enc, &a->pCertInfo->Subject, &b->pCertInfo->Subject) &&
+         CertCompareCertificateName(enc, &a->pCertInfo->Issuer, &b->pCertInfo->Issuer);
+}
+
+PCCERT_CONTEXT SignerOfFile(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  PCCERT_CONTEXT signer = TrustedSigner(path, h);
   CloseHandle(h);
+  return signer;
+}
+
+std::wstring OwnModulePath() {
+  wchar_t module[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameW(VqPluginModule(), module, MAX_PATH);
+  return n && n < MAX_PATH ? std::wstring(module) : std::wstring();
+}
+
+// Whether a staged module may take the place of dest: its signature is
+// trusted and its signer is the signer of the module it replaces (of this
+// plug-in's own module when there is none yet). Nothing unsigned passes.
+bool IsTrustedReplacement(const std::wstring& source, HANDLE file, const std::wstring& dest) {
+  PCCERT_CONTEXT staged = TrustedSigner(source, file);
+  if (!staged) return false;
+  bool replaces = GetFileAttributesW(dest.c_str()) != INVALID_FILE_ATTRIBUTES;
+  PCCERT_CONTEXT reference = SignerOfFile(replaces ? dest : OwnModulePath());
+  bool same = SameSigner(staged, reference);
+  if (reference) CertFreeCertificateContext(reference);
+  CertFreeCertificateContext(staged);
+  return same;
+}
+
+// The staged file opened for the time of its checks and its copy: nobody
+// may write, rename or delete it meanwhile, so the checked file is the
+// one installed. Only a plain file: no folder, no link.
+HANDLE OpenStagedFile(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
+}
+
+// Copies the open file to a new file beside dest and puts that in dest's
+// place: what is installed is the file that was checked, read through its
+// handle, and dest is never left half written.
+bool InstallCheckedFile(HANDLE file, const std::wstring& dest) {
+  const std::wstring temp = dest + L".vqnew";
+  DeleteFileW(temp.c_str());
+  HANDLE out = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return false;
+  bool ok = SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0;
+  std::vector<char> buffer(64 * 1024);
+  for (DWORD n = 0, written = 0; ok;) {
+    ok = ReadFile(file, buffer.data(), (DWORD)buffer.size(), &n, nullptr) != 0;
+    if (!ok || n == 0) break;
+    ok = WriteFile(out, buffer.data(), n, &written, nullptr) && written == n;
+  }
+  ok = ok && FlushFileBuffers(out);
+  CloseHandle(out);
+  ok = ok && MoveFileExW(temp.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) DeleteFileW(temp.c_str());
   return ok;
 }
 
@@ -147,10 +254,9 @@ bool CVelquinXApp::IsAcceptedStagedName(const std::wstring& item) {
 }
 
 void CVelquinXApp::MoveStagedFiles(const std::wstring& targetFolder) {
-  std::wstring key = VQ_SETTINGS_KEY;
   std::wstring exec, list;
-  ReadRegistryText(HKEY_CURRENT_USER, key, L"ExecPath", exec);
-  ReadRegistryText(HKEY_CURRENT_USER, key, L"RenameLists", list);
+  ReadRegistryText(HKEY_LOCAL_MACHINE, VQ_STAGING_KEY, L"ExecPath", exec);
+  ReadRegistryText(HKEY_LOCAL_MACHINE, VQ_STAGING_KEY, L"RenameLists", list);
   if (list.empty()) return;
   exec = WithSlash(exec);
   std::wstring target = targetFolder;
@@ -164,37 +270,30 @@ void CVelquinXApp::MoveStagedFiles(const std::wstring& targetFolder) {
     size_t comma = list.find(L',', start);
     std::wstring item = Trim(list.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
     start = comma == std::wstring::npos ? list.size() + 1 : comma + 1;
-    if (!IsAcceptedStagedName(item)) continue;
-    std::wstring source = exec + item;
-    DWORD attrs = GetFileAttributesW(source.c_str());
-    // Only a plain file of the runtime folder itself (no folder, no link).
-    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-      continue;
-    if (!IsLoadableModule(source)) continue;
-    std::wstring dest = target + item.substr(1);
-    if (MoveFileExW(source.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) continue;
-    std::wstring text = source + L"을 " + dest + L"로 Rename하는 도중 실패하였습니다.";
-    MessageBoxW(nullptr, text.c_str(), L"MoveFile Error", MB_OK | MB_ICONWARNING);
+    if (exec.size() < 2 || !IsAcceptedStagedName(item)) continue;
+    MoveStagedFile(exec + item, target + item.substr(1));
   }
-  WriteRegistryText(HKEY_CURRENT_USER, key, L"RenameLists", L"");
+  WriteRegistryText(HKEY_LOCAL_MACHINE, VQ_STAGING_KEY, L"RenameLists", L"");
+}
+
+int CVelquinXApp::MoveStagedFile(const std::wstring& source, const std::wstring& dest) {
+  HANDLE file = OpenStagedFile(source);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  int moved = 0;
+  if (IsLoadableModule(file) && IsTrustedReplacement(source, file, dest)) {
+    moved = InstallCheckedFile(file, dest) ? 1 : 0;
+    if (!moved) {
+      std::wstring text = source + L"을 " + dest + L"로 Rename하는 도중 실패하였습니다.";
+      MessageBoxW(nullptr, text.c_str(), L"MoveFile Error", MB_OK | MB_ICONWARNING);
+    }
+  }
+  CloseHandle(file);
+  if (moved) DeleteFileW(source.c_str());
+  return moved;
 }
 
 std::wstring VqExecFolder() {
   std::wstring exec;
   CVelquinXApp::ReadRegistryText(HKEY_CURRENT_USER, VQ_SETTINGS_KEY, L"ExecPath", exec);
   return WithSlash(exec);
-}
-
-std::wstring VqResolvePath(const std::wstring& path) {
-  struct Placeholder {
-    const wchar_t* name;
-    const wchar_t* tail;
-  };
-  static const Placeholder kPlaces[] = {{L"%INSTALL%", L""}, {L"%EXECPATH%", L""}, {L"%COMPONENT%", L"Component\\"}};
-  for (const Placeholder& p : kPlaces) {
-    size_t n = wcslen(p.name);
-    if (path.size() >= n && _wcsnicmp(path.c_str(), p.name, n) == 0)
-      return WithSlash(VqExecFolder() + p.tail + path.substr(n));
-  }
-  return path;
 }

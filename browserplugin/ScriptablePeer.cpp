@@ -126,15 +126,20 @@ nsresult nsScriptablePeer::GetGlobalVariable(const char* name, char** out) {
 nsresult nsScriptablePeer::GetContextWideText(char** out) {
   VQ_PEER_BODY(GiveText(out, p->GetMainForm() ? VqNarrow(p->GetMainForm()->GetUrlText()) : std::string()));
 }
+// The context's key text: its Id.
 nsresult nsScriptablePeer::GetContextByteText(char** out) {
   if (out) *out = nullptr;
-  return VQ_NS_ERROR_NOT_IMPLEMENTED;
+  VQ_PEER_BODY(Qz_VelquinForm* f = p->GetMainForm(); if (!f) return VQ_NS_ERROR_NOT_AVAILABLE;
+               GiveText(out, VqNarrow(f->PageContext()->GetID())));
 }
 nsresult nsScriptablePeer::StopTransfer() {
   VQ_PEER_BODY(if (p->GetMainForm() && p->GetGlobal()) p->GetGlobal()->GetCacheMng()->Stop(nullptr, 1));
 }
+nsresult nsScriptablePeer::ReloadContext() {
+  VQ_PEER_BODY(Qz_VelquinForm* f = p->GetMainForm(); if (!f) return VQ_NS_ERROR_NOT_AVAILABLE;
+               if (f->ReloadPageContext(VqWide(p->InitArgument).c_str()) != 0) return VQ_NS_ERROR_FAILURE);
+}
 // Operations this plug-in does not carry out answer so, never success.
-nsresult nsScriptablePeer::ReloadContext() { return VQ_NS_ERROR_NOT_IMPLEMENTED; }
 // Page text is not run in the form, nor page numbers taken as objects.
 nsresult nsScriptablePeer::SetVariables(const char*, int32_t* out) {
   if (out) *out = 0;
@@ -174,9 +179,12 @@ nsresult nsScriptablePeer::NotifyMove() { return VQ_NS_ERROR_NOT_IMPLEMENTED; }
 nsresult nsScriptablePeer::GetGlobalState(int32_t* out) {
   VQ_PEER_BODY(if (out) *out = p->GetGlobal() ? (int32_t)p->GetGlobal()->GetState() : 0);
 }
+// The form's icon as its file gives it (an attribute the platform's form
+// keeps without a meaning of its own).
 nsresult nsScriptablePeer::GetIcon(char** out) {
   if (out) *out = nullptr;
-  return VQ_NS_ERROR_NOT_IMPLEMENTED;
+  VQ_PEER_BODY(Qz_VelquinForm* f = p->GetMainForm(); if (!f) return VQ_NS_ERROR_NOT_AVAILABLE;
+               GiveText(out, VqNarrow(f->GetUnknownAttrs().GetValue(L"Icon"))));
 }
 nsresult nsScriptablePeer::ActivateForm(int32_t flag) {
   VQ_PEER_BODY(if (Qz_VelquinForm* f = p->GetMainForm()) if (HWND w = f->GetHandle()) {

@@ -3,6 +3,7 @@
 #include "ScriptablePeer.h"
 #include "PluginApp.h"
 #include "PlatformDialog.h"
+#include "FormWindow.h"
 
 #include <qz/QzResult.h>
 
@@ -32,9 +33,40 @@ VARIANT BoolArg(bool b) {
 
 }  // namespace
 
-Qz_VelquinForm::Qz_VelquinForm(CVelquinXPlugin* plugin) : m_plugin(plugin), m_closing(0) { SetTagID(L"Form"); }
+Qz_VelquinForm::Qz_VelquinForm(CVelquinXPlugin* plugin) : m_context(nullptr), m_plugin(plugin), m_closing(0) {
+  SetTagID(L"Form");
+}
+
+Qz_Container* Qz_VelquinForm::PageContext() {
+  Qz_Container* context = m_context ? m_context : this;
+  while (context->GetID().IsEmpty()) {
+    Qz_Container* parent = dynamic_cast<Qz_Container*>(context->GetParentCtx());
+    if (!parent || !parent->GetParentCtx()) break;
+    context = parent;
+  }
+  return context;
+}
+
+int Qz_VelquinForm::ReloadPageContext(const wchar_t* arguments) {
+  Qz_Container* context = PageContext();
+  int rc = 0;
+  if (context == this) {
+    rc = GetSourcePath().IsEmpty() ? (int)QZ_ERR_FORM_NOT_BUILT
+                                   : SetURL(GetEventHandler(), GetSourcePath().GetString(), arguments);
+  } else if (Qz_Form* form = dynamic_cast<Qz_Form*>(context)) {
+    Qz_WString url = form->GetUrlText();
+    rc = form->LoadForm(url.GetString());
+  }
+  m_context = nullptr;
+  return rc;
+}
 
 HWND Qz_VelquinForm::GetFormWindow() const { return GetHandle(); }
+
+int Qz_VelquinForm::OnCreateComponent(int n, HWND* out) {
+  if (!m_pFormWnd) m_pFormWnd = new Qz_VelquinWin32Form(this);
+  return Qz_MainForm::OnCreateComponent(n, out);
+}
 
 void Qz_VelquinForm::ForgetPopup(Qz_PlatformDialog* popup) {
   for (size_t i = m_popups.size(); i-- > 0;)

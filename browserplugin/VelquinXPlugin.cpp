@@ -43,23 +43,6 @@ std::wstring FullPath(const std::wstring& p) {
   return n && n < MAX_PATH * 2 ? std::wstring(buf) : std::wstring();
 }
 
-// A folder the page names, as the full path that is used, when it lies
-// inside the configured one; otherwise nothing. Relative names count from
-// the runtime folder, as the configured ones do.
-std::wstring InsideFolder(const std::wstring& path, const std::wstring& folder) {
-  if (path.empty() || folder.empty() || path.rfind(L"\\\\", 0) == 0) return std::wstring();
-  auto absolute = [](const std::wstring& p) {
-    std::wstring r = VqResolvePath(p);
-    return FullPath(PathIsRelativeW(r.c_str()) ? VqExecFolder() + r : r);
-  };
-  std::wstring a = absolute(path), b = absolute(folder);
-  if (a.empty() || b.empty() || a.rfind(L"\\\\", 0) == 0) return std::wstring();
-  if (b.back() != L'\\') b += L'\\';
-  if (a.back() != L'\\') a += L'\\';
-  if (a.size() < b.size() || _wcsnicmp(a.c_str(), b.c_str(), b.size()) != 0) return std::wstring();
-  return a;
-}
-
 VARIANT Var() {
   VARIANT v;
   VariantInit(&v);
@@ -144,7 +127,30 @@ CVelquinXPlugin::CVelquinXPlugin(NPP instance)
       m_peer(nullptr),
       m_window(nullptr),
       m_global(nullptr),
-      m_form(nullptr) {}
+      m_form(nullptr) {
+  m_locator.SetPlatformKind(L"WIN32");
+  m_locator.SetVersion(L"3.2");
+}
+
+std::wstring CVelquinXPlugin::AbsolutePath(const std::wstring& path) {
+  m_locator.SetRuntimeFolder(VqExecFolder());
+  std::wstring r = path;
+  m_locator.ResolvePath(path, r);
+  return FullPath(PathIsRelativeW(r.c_str()) ? m_locator.GetInstallFolder() + r : r);
+}
+
+// A folder the page names, as the full path that is used, when it lies
+// inside the configured one; otherwise nothing. Relative names count from
+// the installation folder, as the configured ones do.
+std::wstring CVelquinXPlugin::InsideFolder(const std::wstring& path, const std::wstring& folder) {
+  if (path.empty() || folder.empty() || path.rfind(L"\\\\", 0) == 0) return std::wstring();
+  std::wstring a = AbsolutePath(path), b = AbsolutePath(folder);
+  if (a.empty() || b.empty() || a.rfind(L"\\\\", 0) == 0) return std::wstring();
+  if (b.back() != L'\\') b += L'\\';
+  if (a.back() != L'\\') a += L'\\';
+  if (a.size() < b.size() || _wcsnicmp(a.c_str(), b.c_str(), b.size()) != 0) return std::wstring();
+  return a;
+}
 
 CVelquinXPlugin::~CVelquinXPlugin() {
   if (m_peer) {
@@ -354,8 +360,10 @@ void CVelquinXPlugin::StartPlatform(int recreate) {
   if (timeout == -1)
     timeout = ReadSetting(app, L"TimeOut", v) || ReadSetting(L"Settings", L"TimeOut", v) ? v.ToInteger() : 30;
 
-  std::wstring resolved = VqResolvePath(component);
-  if (PathIsRelativeW(resolved.c_str())) resolved = VqExecFolder() + resolved;
+  m_locator.SetRuntimeFolder(VqExecFolder());
+  std::wstring resolved = component;
+  m_locator.ResolvePath(component, resolved);
+  if (PathIsRelativeW(resolved.c_str())) resolved = m_locator.GetInstallFolder() + resolved;
   SetCurrentDirectoryW(resolved.c_str());
   std::wstring cache = GetCacheFolder();
 

@@ -14,6 +14,7 @@
 #include <qz/QzPlatformEventHandler.h>
 #include <qz/QzProject.h>
 
+#include "VqpConfiguration.h"
 #include "include/vqnpapi.h"
 
 class CVelquinXPlugin;
@@ -54,9 +55,20 @@ class Qz_VelquinForm : public Qz_MainForm {
   void ForgetPopup(Qz_PlatformDialog* popup);
   size_t PopupCount() const { return m_popups.size(); }
   void OnDestroyComponent() override;
+  // The form's window is the plug-in's own form window.
+  int OnCreateComponent(int n, HWND* out) override;
+  // The context the page's context operations act on: from the current
+  // context object (none yet: the form itself) up to the first container
+  // with a key (its Id) or the last one below the top.
+  Qz_Container* PageContext();
+  // Reloads that context from where it came from, then forgets the
+  // current context; 0, or the failure's code.
+  int ReloadPageContext(const wchar_t* arguments);
+  using Qz_MainForm::OnCreateComponent;
 
  private:
   std::vector<Qz_PlatformDialog*> m_popups;
+  Qz_Container* m_context;  // the current context object (not owned)
   CVelquinXPlugin* m_plugin;
   Qz_Variant m_closeResult;
   Qz_WString m_status;
@@ -151,6 +163,10 @@ class CVelquinXPlugin : public Qz_PlatformEventHandler {
   int ReadSetting(const wchar_t* subKey, const wchar_t* name, Qz_Variant& value);
   std::wstring SettingText(const wchar_t* subKey, const wchar_t* name);
   int FireRequest(const wchar_t* name, std::vector<VARIANT>& args, Qz_WindowRequest* request);
+  // A path of the settings or the page as the full path it is used as:
+  // placeholders expanded, a relative one from the installation folder.
+  std::wstring AbsolutePath(const std::wstring& path);
+  std::wstring InsideFolder(const std::wstring& path, const std::wstring& folder);
 
   NPP m_instance;
   NPWindow* m_record;
@@ -159,6 +175,8 @@ class CVelquinXPlugin : public Qz_PlatformEventHandler {
   HWND m_window;
   Qz_PlatformGlobal* m_global;
   Qz_VelquinForm* m_form;
+  // The runtime locator: the platform kind "WIN32", the version "3.2".
+  Qz_VqpConfiguration m_locator;
 };
 
 // The module's list of started instances (oldest first).

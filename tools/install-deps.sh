@@ -20,6 +20,8 @@ packages=(
   python3-openpyxl
   # The source-control tools that the adaptors' relay runs on the host.
   cvs subversion
+  # Signs the modules of the browser plug-in's staging tests.
+  openssl osslsigncode
   # Fonts the editing component's tests draw with: a Latin-only face and a
   # fixed-width Korean face for the font fallback by code page.
   fonts-dejavu-core fonts-nanum-coding

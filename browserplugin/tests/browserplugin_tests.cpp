@@ -7,6 +7,7 @@
 #include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
+#include "../FormWindow.h"
 #include "NpTestHost.h"
 #include "VqTestSupport.h"
 
@@ -35,9 +36,9 @@ DWORD GetDword(const wchar_t* key, const wchar_t* name) {
   return v;
 }
 
-void SetText(const wchar_t* key, const wchar_t* name, const std::wstring& v) {
+void SetText(const wchar_t* key, const wchar_t* name, const std::wstring& v, HKEY root = HKEY_CURRENT_USER) {
   HKEY k;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
   RegSetValueExW(k, name, 0, REG_SZ, (const BYTE*)v.c_str(), (DWORD)((v.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(k);
 }
@@ -80,10 +81,20 @@ std::wstring SystemFolder() {
 }
 
 const wchar_t* const kRuntimeKey = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U";
+const wchar_t* const kMachineKey = L"SOFTWARE\\Orvantek\\velquin320U";
+const wchar_t* const kPlantedList = L"_QzHttpLib320U.dll,_QzClassLib320U.dll";
 
-// Before the first instance of the process: the runtime folder holds
-// staged files and the list names them, some of them as a planted file
-// would.
+std::wstring ListValue(HKEY root, const wchar_t* key) {
+  wchar_t buf[512] = {};
+  DWORD size = sizeof(buf);
+  if (RegGetValueW(root, key, L"RenameLists", RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS) return L"?";
+  return buf;
+}
+
+// Before the first instance of the process: the installation's staging
+// folder holds staged files and the per-machine list names them, some of
+// them as a planted file would; the user's key, which a page's process
+// may write, names a list of its own.
 class StagingEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -94,9 +105,14 @@ class StagingEnvironment : public ::testing::Environment {
     WriteFileText(stage + L"_QzBaseLib320U.dll", "MZ but no module");
     WriteFileText(stage + L"_evil.dll", "planted");
     WriteFileText(stage + L"b.dll", "not staged");
+    CopyFileW((ProgramFolder() + L"QzClassLib320U.dll").c_str(), (stage + L"_QzClassLib320U.dll").c_str(), FALSE);
+    DeleteFileW((SystemFolder() + L"QzClassLib320U.dll").c_str());
     SetText(kRuntimeKey, L"ExecPath", stage);
-    SetText(kRuntimeKey, L"RenameLists",
-            L"_QzHttpLib320U.dll, _QzBaseLib320U.dll, _evil.dll , b.dll,_..\\QzHttpLib320U.dll,_C:\\x.dll");
+    SetText(kRuntimeKey, L"RenameLists", kPlantedList);
+    SetText(kMachineKey, L"ExecPath", stage, HKEY_LOCAL_MACHINE);
+    SetText(kMachineKey, L"RenameLists",
+            L"_QzHttpLib320U.dll, _QzBaseLib320U.dll, _evil.dll , b.dll,_..\\QzHttpLib320U.dll,_C:\\x.dll",
+            HKEY_LOCAL_MACHINE);
   }
 };
 ::testing::Environment* const g_staging = ::testing::AddGlobalTestEnvironment(new StagingEnvironment);
@@ -326,6 +342,48 @@ TEST_F(PluginTest, StartTakesPageValuesFirstThenTheRegistry) {
   s->Release();
 }
 
+// The application key's component path has its placeholders expanded by
+// the runtime locator, and a relative one counts from the installation
+// folder (the runtime's folder, as no other installation is named here).
+TEST_F(PluginTest, TheComponentPathsPlaceholdersAreTheLocators) {
+  // The start makes the component folder the current one: the test's own
+  // is given back after each start.
+  struct CurrentFolder {
+    wchar_t path[MAX_PATH];
+    CurrentFolder() { GetCurrentDirectoryW(MAX_PATH, path); }
+    ~CurrentFolder() { SetCurrentDirectoryW(path); }
+  } cwd;
+  wchar_t windows[MAX_PATH];
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring stage = TempFolder(L"vqstage"), startXml = FixtureStartXml();
+  const std::wstring appKey = std::wstring(kRuntimeKey) + L"\\Loc";
+  struct Case {
+    const wchar_t* path;
+    std::wstring folder;
+  } cases[] = {
+      {L"%SYSTEM%", SystemFolder()},
+      {L"%window%sub", std::wstring(windows) + L"\\sub\\"},
+      {L"%INSTALL%mods", stage + L"mods\\"},
+      {L"%COMPONENT%", stage + L"Component\\"},
+      {L"rel\\dir", stage + L"rel\\dir"},
+  };
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetKey("Loc");
+  s->SetStartXML(Narrow(startXml).c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.path));
+    SetText(appKey.c_str(), L"ComponentPath", c.path);
+    s->Start();
+    SetCurrentDirectoryW(cwd.path);
+    Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(startXml.c_str());
+    ASSERT_TRUE(g);
+    EXPECT_EQ(c.folder, std::wstring(g->GetComponentFolder().GetString()));
+  }
+  RegDeleteTreeW(HKEY_CURRENT_USER, appKey.c_str());
+  s->Release();
+}
+
 TEST_F(PluginTest, APageNamesNoComponentFolderOutsideTheSettingsOne) {
   const std::wstring program = ProgramFolder();
   const std::wstring start = FixtureStartXml();
@@ -417,6 +475,280 @@ TEST_F(PluginTest, TheStartFormRunsInThePageAndEventsComeInOrder) {
   EXPECT_GT(w, 0);
   vqtest::PumpFor(300);
   vqtest::CaptureWindowPng(host.Frame(), L"tests\\browserplugin_form.png");
+  s->Release();
+}
+
+// The form window counts the communications the platform posts it: the
+// page hears of the first visible one to begin and of the last to end,
+// and a transfer that shows itself holds the mouse meanwhile.
+TEST_F(PluginTest, TheFormWindowCountsCommunications) {
+  host.On(L"LoadCompleted");
+  host.On(L"Communication");
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->Start();
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !host.CallsOf(L"LoadCompleted").empty(); }, 8000));
+  HWND form = GetWindow(e->hwnd, GW_CHILD);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(0, SendMessageW(form, VQ_WM_CONNECT_OPTION, 0, 0));
+  struct Step {
+    int state, background;
+    const wchar_t* kind;
+    int show;
+    const wchar_t* heard;  // the page's Communication flag, or null for none
+    bool captured;
+  } steps[] = {
+      {1, 0, L"Data", 1, L"B:-1", true},  // the first visible one
+      {1, 0, L"Data", 1, nullptr, true},
+      {0, 0, L"Data", 1, nullptr, true},
+      {0, 0, L"Data", 1, L"B:0", false},  // the last one
+      {1, 0, L"User", 1, nullptr, false},  // the application's own: not counted
+      {0, 0, L"User", 1, nullptr, false},
+      {1, 0, L"Data", 0, nullptr, false},  // shows nothing: not counted
+      {0, 0, L"Data", 0, nullptr, false},
+      {1, 1, L"User", 0, L"B:-1", false},  // a background one counts
+      {0, 1, L"User", 0, L"B:0", false},
+      {0, 0, L"Data", 1, nullptr, false},  // an end with nothing begun
+      {1, 0, L"User", 1, nullptr, false},  // an uncounted one begins,
+      {0, 0, L"Data", 1, nullptr, false},  // a counted one ends: no end heard
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(n++);
+    host.calls.clear();
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Qz_CommRecord record = {step.background, step.kind, step.show, done};
+    EXPECT_EQ(0, SendMessageW(form, VQ_WM_COMMUNICATION, (WPARAM)step.state, (LPARAM)&record));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 0));
+    CloseHandle(done);
+    std::vector<PageCall> heard = host.CallsOf(L"Communication");
+    if (step.heard) {
+      ASSERT_EQ(1u, heard.size());
+      EXPECT_EQ(step.heard, heard[0].args.back());
+    } else {
+      EXPECT_EQ(0u, heard.size());
+    }
+    EXPECT_EQ(step.captured, GetCapture() == form);
+  }
+  s->Release();
+}
+
+// A form whose handlers write what they hear into its edit boxes.
+const char* const kHearingForm =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<Window>\n"
+    " <Form Id=\"sized\" Title=\"Sized\" Left=\"0\" Top=\"0\" Width=\"600\" Height=\"400\" OnSize=\"sized_OnSize\"\n"
+    "       OnClick=\"sized_OnClick\" Icon=\"res\\app.ico\">\n"
+    "  <Edit Id=\"Edit0\" Left=\"8\" Top=\"8\" Width=\"160\" Height=\"22\" Text=\"-\"/>\n"
+    "  <Edit Id=\"Edit1\" Left=\"8\" Top=\"40\" Width=\"160\" Height=\"22\" Text=\"click\"/>\n"
+    "  <Edit Id=\"Edit2\" Left=\"8\" Top=\"72\" Width=\"160\" Height=\"22\" Text=\"down\"/>\n"
+    " </Form>\n"
+    " <Script><![CDATA[\n"
+    "function sized_OnSize(obj, nCx, nCy) {\n"
+    "  Edit0.Text = toString(nCx) + \"x\" + toString(nCy);\n"
+    "}\n"
+    "function sized_OnClick(obj, nX, nY) {\n"
+    "  Edit1.Text = \"click \" + toString(nX) + \",\" + toString(nY);\n"
+    "}\n"
+    "function LButtonDown(x, y) {\n"
+    "  Edit2.Text = \"down \" + toString(x) + \",\" + toString(y);\n"
+    "}\n"
+    "]]></Script>\n"
+    "</Window>\n";
+
+// The instance runs the form of that text in the page; its window.
+HWND StartFormText(NpTestHost& host, NpTestHost::Embed* e, nsIVelquinXPlugin* s, const char* text) {
+  std::wstring file = TempFolder(L"vqforms") + L"hearing.xml";
+  WriteFileText(file, text);
+  host.On(L"LoadCompleted");
+  s->SetStartXML(Narrow(FixtureStartXml()).c_str());
+  s->SetInitURL(Narrow(file).c_str());
+  s->Start();
+  bool loaded = vqtest::PumpUntil(
+      [&] {
+        for (const PageCall& c : host.CallsOf(L"LoadCompleted"))
+          if (c.args.size() == 4 && c.args[1] == L"S:OrvanForm") return true;
+        return false;
+      },
+      8000);
+  return loaded ? GetWindow(e->hwnd, GW_CHILD) : nullptr;
+}
+
+HWND EditWithText(HWND parent, const wchar_t* text) {
+  struct Find {
+    const wchar_t* text;
+    HWND found;
+  } find = {text, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM lp) -> BOOL {
+        Find* f = (Find*)lp;
+        wchar_t name[64] = {}, now[64] = {};
+        GetClassNameW(w, name, 64);
+        GetWindowTextW(w, now, 64);
+        if (_wcsicmp(name, L"Edit") != 0 || wcscmp(now, f->text) != 0) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+std::wstring TextOf(HWND w) {
+  wchar_t text[64] = {};
+  GetWindowTextW(w, text, 64);
+  return text;
+}
+
+// The form hears of a new size of its window, and of each size report
+// once: a report of the size it last heard is dropped, a minimise reports
+// (0, 0), and the restore after it reports the size again.
+TEST_F(PluginTest, TheFormHearsOfEachNewSizeOnce) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  HWND form = StartFormText(host, e, s, kHearingForm);
+  ASSERT_TRUE(form);
+  HWND edit = EditWithText(form, L"-");
+  ASSERT_TRUE(edit);
+  MoveWindow(form, 0, 0, 300, 200, TRUE);
+  EXPECT_EQ(L"300x200", TextOf(edit));
+  vqtest::PumpFor(200);
+  vqtest::CaptureWindowPng(host.Frame(), L"tests\\browserplugin_sized.png");
+  int32_t w = 0;
+  s->GetFormWidth(&w);
+  EXPECT_EQ(300, w);
+  struct Report {
+    const wchar_t* state;
+    const wchar_t* heard;  // the edit box afterwards ("-": not fired)
+  } reports[] = {
+      {L"Restore", L"-"},  // the size the form heard last
+      {L"Minimize", L"0x0"},
+      {L"Restore", L"300x200"},
+      {L"Maximize", L"-"},
+  };
+  for (const Report& r : reports) {
+    SCOPED_TRACE(Narrow(r.state));
+    SetWindowTextW(edit, L"-");
+    Qz_VariantList args;
+    args.Add(Qz_Variant(r.state));
+    EXPECT_EQ(0, SendMessageW(form, VQ_WM_FIRE_EVENT, 99921, (LPARAM)&args));
+    EXPECT_EQ(r.heard, TextOf(edit));
+  }
+  s->Release();
+}
+
+// A press on the form reaches its script, its click handler and the page
+// (key flags and position); a press on one of its components does not.
+// The form window taking the focus activates the page's element.
+TEST_F(PluginTest, APressOnTheFormReachesItsScriptAndThePage) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  HWND form = StartFormText(host, e, s, kHearingForm);
+  ASSERT_TRUE(form);
+  HWND click = EditWithText(form, L"click"), down = EditWithText(form, L"down");
+  ASSERT_TRUE(click && down);
+  host.On(L"LButtonDown");
+  host.On(L"Activate");
+  host.calls.clear();
+  SetFocus(host.Frame());
+  SendMessageW(form, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(300, 150));
+  SendMessageW(form, WM_LBUTTONUP, 0, MAKELPARAM(300, 150));
+  EXPECT_EQ(L"click 300,150", TextOf(click));
+  EXPECT_EQ(L"down 300,150", TextOf(down));
+  std::vector<PageCall> heard = host.CallsOf(L"LButtonDown");
+  ASSERT_EQ(1u, heard.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"I:0", L"I:5", L"I:300", L"I:150"}), heard[0].args);
+  EXPECT_TRUE(GetFocus() == form || IsChild(form, GetFocus()));  // the form window takes the focus
+  host.calls.clear();
+  SetFocus(host.Frame());
+  SetFocus(form);  // the form window itself taking the focus activates the page's element
+  EXPECT_EQ(1u, host.CallsOf(L"Activate").size());
+  SetFocus(click);
+  host.calls.clear();
+  SendMessageW(click, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageW(click, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(0u, host.CallsOf(L"LButtonDown").size());
+  s->Release();
+}
+
+// A click of the user's, through the system's input queue and the
+// plug-in's message hook, reaches the form's script and the page as well.
+TEST_F(PluginTest, AUsersClickOnTheFormReachesItsScriptAndThePage) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  HWND form = StartFormText(host, e, s, kHearingForm);
+  ASSERT_TRUE(form);
+  HWND click = EditWithText(form, L"click"), down = EditWithText(form, L"down");
+  ASSERT_TRUE(click && down);
+  host.On(L"LButtonDown");
+  SetForegroundWindow(host.Frame());
+  vqtest::PumpFor(100);
+  host.calls.clear();
+  vqtest::SendClick(vqtest::ClientToScreenPt(form, POINT{320, 160}));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return TextOf(down) == L"down 320,160"; }, 3000)) << Narrow(TextOf(down));
+  EXPECT_EQ(L"click 320,160", TextOf(click));
+  std::vector<PageCall> heard = host.CallsOf(L"LButtonDown");
+  ASSERT_EQ(1u, heard.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"I:0", L"I:1", L"I:320", L"I:160"}), heard[0].args);
+  s->Release();
+}
+
+// The page laying the element out anew (as a browser does when its window
+// is made smaller): a form that keeps its size (the default) stays as it
+// is; otherwise it is fitted to the element and hears its new size.
+TEST_F(PluginTest, ThePageResizingTheElementResizesTheFormUnlessItKeepsItsSize) {
+  struct Case {
+    int keep;
+    const wchar_t* heard;
+    int width, height;
+  } cases[] = {{1, L"-", 600, 400}, {0, L"400x300", 400, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keep);
+    host.calls.clear();
+    NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+    nsIVelquinXPlugin* s = host.Scriptable(e);
+    HWND form = StartFormText(host, e, s, kHearingForm);
+    ASSERT_TRUE(form);
+    HWND edit = EditWithText(form, L"-");
+    ASSERT_TRUE(edit);
+    s->SetKeepFormSize(c.keep);
+    ASSERT_EQ(NPERR_NO_ERROR, host.SetWindow(e, RECT{10, 10, 410, 310}));
+    vqtest::PumpFor(50);
+    EXPECT_EQ(c.heard, TextOf(edit));
+    RECT r;
+    GetClientRect(form, &r);
+    EXPECT_EQ(c.width, r.right);
+    EXPECT_EQ(c.height, r.bottom);
+    int32_t w = 0;
+    s->GetFormWidth(&w);
+    EXPECT_EQ(c.width, w);
+    s->Release();
+    host.Destroy(e);
+  }
+}
+
+// The page's context is the form itself while nothing else was named: its
+// key, its icon, and a reload that builds it again from its file.
+TEST_F(PluginTest, ThePagesContextIsTheFormUntilAnotherIsNamed) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  HWND form = StartFormText(host, e, s, kHearingForm);
+  ASSERT_TRUE(form);
+  char* text = nullptr;
+  ASSERT_EQ(VQ_NS_OK, s->GetContextByteText(&text));
+  EXPECT_EQ(L"sized", PageText(text));
+  ASSERT_EQ(VQ_NS_OK, s->GetIcon(&text));
+  EXPECT_EQ(L"res\\app.ico", PageText(text));
+  HWND click = EditWithText(form, L"click");
+  ASSERT_TRUE(click);
+  SetWindowTextW(click, L"changed");
+  host.calls.clear();
+  ASSERT_EQ(VQ_NS_OK, s->ReloadContext());
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !host.CallsOf(L"LoadCompleted").empty(); }, 8000));
+  EXPECT_EQ(L"S:sized", host.CallsOf(L"LoadCompleted")[0].args[2]);
+  EXPECT_TRUE(EditWithText(form, L"click"));
+  EXPECT_FALSE(EditWithText(form, L"changed"));
   s->Release();
 }
 
@@ -800,24 +1132,151 @@ TEST_F(PluginTest, ThePluginsFolderGoesInFrontOfPathOnce) {
   s->Release();
 }
 
-TEST_F(PluginTest, OnlyTheRuntimesOwnStagedModulesAreMoved) {
+// Nothing here is signed: a module of this machine with an allowed name
+// stays staged because its signature is missing, as does everything the
+// name and image checks refuse; the user's list is not read at all.
+TEST_F(PluginTest, OnlyTrustedSignedStagedModulesOfTheInstallationAreMoved) {
   host.NewEmbed(L"vq", true);  // the first window of the process prepares it
   std::wstring stage = TempFolder(L"vqstage");
-  EXPECT_EQ("MZ", ReadFileText(SystemFolder() + L"QzHttpLib320U.dll").substr(0, 2));
-  EXPECT_EQ("(none)", ReadFileText(stage + L"_QzHttpLib320U.dll"));
-  // A staged file that is no module of this machine stays where it is.
-  EXPECT_EQ("(none)", ReadFileText(SystemFolder() + L"QzBaseLib320U.dll"));
-  EXPECT_EQ("MZ but no module", ReadFileText(stage + L"_QzBaseLib320U.dll"));
-  DeleteFileW((SystemFolder() + L"QzHttpLib320U.dll").c_str());
-  EXPECT_EQ("(none)", ReadFileText(SystemFolder() + L"evil.dll"));
-  EXPECT_EQ("planted", ReadFileText(stage + L"_evil.dll"));
-  EXPECT_EQ("not staged", ReadFileText(stage + L"b.dll"));
-  std::wstring list = L"?";
-  wchar_t buf[512] = {};
-  DWORD size = sizeof(buf);
-  if (RegGetValueW(HKEY_CURRENT_USER, kRuntimeKey, L"RenameLists", RRF_RT_REG_SZ, nullptr, buf, &size) == ERROR_SUCCESS)
-    list = buf;
-  EXPECT_EQ(L"", list);
+  struct Case {
+    const wchar_t* staged;
+    const char* content;  // what stays in the staging folder
+  } cases[] = {
+      {L"_QzHttpLib320U.dll", "MZ"},          // an x64 DLL, but unsigned
+      {L"_QzBaseLib320U.dll", "MZ but no module"},
+      {L"_QzClassLib320U.dll", "MZ"},         // named only by the user's list
+      {L"_evil.dll", "planted"},
+      {L"b.dll", "not staged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.staged));
+    EXPECT_EQ(c.content, ReadFileText(stage + c.staged).substr(0, strlen(c.content)));
+    std::wstring name = c.staged[0] == L'_' ? c.staged + 1 : c.staged;
+    EXPECT_EQ("(none)", ReadFileText(SystemFolder() + name));
+  }
+  EXPECT_EQ(L"", ListValue(HKEY_LOCAL_MACHINE, kMachineKey));
+  EXPECT_EQ(kPlantedList, ListValue(HKEY_CURRENT_USER, kRuntimeKey));
+}
+
+std::string FileBytes(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "(none)";
+  std::string bytes(GetFileSize(h, nullptr), '\0');
+  DWORD n = 0;
+  if (!bytes.empty()) ReadFile(h, &bytes[0], (DWORD)bytes.size(), &n, nullptr);
+  CloseHandle(h);
+  return bytes.substr(0, n);
+}
+
+// A staged module takes the place of an installed one only when its
+// signature verifies and its signer is the installed module's; a module
+// with nothing installed yet must be signed by this plug-in's own signer
+// (the plug-in built here is unsigned). Signed by signers of the tests.
+TEST(PluginStaging, AStagedModuleMustBeSignedByTheSignerOfTheModuleItReplaces) {
+  const std::wstring signing = ProgramFolder() + L"tests\\signing\\";
+  if (GetFileAttributesW((signing + L"a_staged.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no signed modules (openssl and osslsigncode make them)";
+  HMODULE m = LoadLibraryW(L"npVelquinX320U.dll");
+  ASSERT_TRUE(m);
+  typedef int(NP_CALL * MoveFunc)(const wchar_t*, const wchar_t*);
+  MoveFunc move = (MoveFunc)GetProcAddress(m, "VqPluginMoveStagedFile");
+  ASSERT_TRUE(move);
+  struct Case {
+    const char* name;
+    const wchar_t* staged;
+    const wchar_t* installed;  // null: nothing installed yet
+    int moved;
+  } cases[] = {
+      {"the same signer", L"a_staged.dll", L"a_installed.dll", 1},
+      {"another signer", L"b_staged.dll", L"a_installed.dll", 0},
+      {"changed after signing", L"a_changed.dll", L"a_installed.dll", 0},
+      {"unsigned", L"unsigned.dll", L"a_installed.dll", 0},
+      {"nothing installed, the plug-in unsigned", L"a_staged.dll", nullptr, 0},
+  };
+  const std::wstring folder = TempFolder(L"vqsigned");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring source = folder + L"_QzHttpLib320U.dll", dest = folder + L"QzHttpLib320U.dll";
+    DeleteFileW(source.c_str());
+    DeleteFileW(dest.c_str());
+    ASSERT_TRUE(CopyFileW((signing + c.staged).c_str(), source.c_str(), FALSE));
+    if (c.installed) {
+      ASSERT_TRUE(CopyFileW((signing + c.installed).c_str(), dest.c_str(), FALSE));
+    }
+    std::string staged = FileBytes(source), installed = FileBytes(dest);
+    EXPECT_EQ(c.moved, move(source.c_str(), dest.c_str()));
+    EXPECT_EQ(c.moved ? staged : installed, FileBytes(dest));
+    EXPECT_EQ(c.moved ? "(none)" : staged, FileBytes(source));
+  }
+  FreeLibrary(m);
+}
+
+// While the plug-in checks a staged module, someone who may write the
+// staging folder puts an unsigned module in its place by renaming (a
+// write to the file itself is refused while it is checked). What lands
+// in the installed module's place is the module that was checked, or
+// nothing: never the one put there after the checks began.
+TEST(PluginStaging, AModuleSwappedInWhileTheStagedOneIsCheckedIsNotInstalled) {
+  const std::wstring signing = ProgramFolder() + L"tests\\signing\\";
+  if (GetFileAttributesW((signing + L"a_staged.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no signed modules (openssl and osslsigncode make them)";
+  HMODULE m = LoadLibraryW(L"npVelquinX320U.dll");
+  ASSERT_TRUE(m);
+  typedef int(NP_CALL * MoveFunc)(const wchar_t*, const wchar_t*);
+  MoveFunc move = (MoveFunc)GetProcAddress(m, "VqPluginMoveStagedFile");
+  ASSERT_TRUE(move);
+  const std::wstring folder = TempFolder(L"vqswapped");
+  struct Swap {
+    std::wstring source, aside, planted;
+    volatile LONG stop, swapped;
+  } swap = {folder + L"_QzHttpLib320U.dll", folder + L"aside.dll", folder + L"planted.dll", 0, 0};
+  const std::wstring dest = folder + L"QzHttpLib320U.dll";
+  const std::string unsigned_ = FileBytes(signing + L"unsigned.dll"), signed_ = FileBytes(signing + L"a_staged.dll");
+  int installed = 0;
+  for (int attempt = 0; attempt < 16 && installed < 8; ++attempt) {
+    SCOPED_TRACE(attempt);
+    for (const std::wstring& f : {swap.source, swap.aside, swap.planted, dest}) DeleteFileW(f.c_str());
+    ASSERT_TRUE(CopyFileW((signing + L"a_staged.dll").c_str(), swap.source.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((signing + L"a_installed.dll").c_str(), dest.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((signing + L"unsigned.dll").c_str(), swap.planted.c_str(), FALSE));
+    swap.stop = swap.swapped = 0;
+    // Waits until the staged file is open (a write is refused), then
+    // renames it aside and the unsigned module into its place.
+    HANDLE swapper = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+          Swap* s = (Swap*)p;
+          bool held = false;
+          while (!s->stop && !s->swapped) {
+            if (!held) {
+              HANDLE h = CreateFileW(s->source.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+              if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+              else held = GetLastError() == ERROR_SHARING_VIOLATION;
+              continue;
+            }
+            if (MoveFileExW(s->source.c_str(), s->aside.c_str(), 0)) {
+              MoveFileExW(s->planted.c_str(), s->source.c_str(), 0);
+              s->swapped = 1;
+            }
+          }
+          return 0;
+        },
+        &swap, 0, nullptr);
+    ASSERT_TRUE(swapper);
+    int moved = move(swap.source.c_str(), dest.c_str());
+    swap.stop = 1;
+    WaitForSingleObject(swapper, 5000);
+    CloseHandle(swapper);
+    std::string now = FileBytes(dest);
+    EXPECT_FALSE(now == unsigned_) << "the module put there after the checks began was installed";
+    if (moved) {
+      EXPECT_TRUE(now == signed_) << "what was installed is not the checked module";
+      ++installed;
+    }
+  }
+  EXPECT_LT(0, installed);
+  FreeLibrary(m);
 }
 
 }  // namespace
