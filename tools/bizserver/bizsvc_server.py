@@ -326,6 +326,9 @@ def merge_input_row(variables, datasets):
             variables.setdefault(cid, value)
 
 
+SYSTEM_PREFIXES = ("dbm_", "bw_", "r3_", "fx_")
+
+
 def run_service(service_id, variables, datasets, gateway):
     """Answers (status, content type, body bytes)."""
     answer = {"ErrorCode": 0, "ErrorMsg": "", "__service__": service_id, "__gateway__": gateway}
@@ -431,6 +434,11 @@ def run_service(service_id, variables, datasets, gateway):
             answer.update(ErrorCode=-1, ErrorMsg="a and b must be numbers")
     else:
         answer.update(ErrorCode=-1, ErrorMsg="Unknown service %s" % service_id)
+    if gateway == "TCP" and "__ReqNo__" not in answer and not service_id.startswith(SYSTEM_PREFIXES):
+        # The application server numbers every user request it serves and
+        # keeps its logs.
+        answer["__ListenerNo__"] = "7"
+        answer["__ReqNo__"] = STORE.next_request(service_id)
     return 200, "text/xml; charset=utf-8", write_stream(answer, out)
 
 

@@ -602,3 +602,78 @@ TEST_F(WqbProgram, AValueBeingTypedWhenAnotherEntryIsChosenGoesToTheEntryItWasTy
   qz_SetWorkingDir(L"");
   EXPECT_TRUE(wqb.Close());
 }
+
+namespace {
+std::string Ascii(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+}  // namespace
+
+// The log viewer on an application server reached by the server adaptor over
+// TCP: a service saved, compiled and executed there (its request recorded),
+// then the request's chosen logs fetched as tabs.
+TEST_F(WqbProgram, TheLogViewerShowsTheChosenLogsOfARequestExecutedOnTheApplicationServer) {
+  ASSERT_NE(0, bizsvc::TcpPort()) << "the test server did not start";
+  std::wstring program = ProgramFolder();
+  Workbench wqb(folder_);
+  for (const wchar_t* file : {L"orvan_template.xml", L"basic_service.xml"})
+    ASSERT_TRUE(::CopyFileW((program + L"\\template\\" + file).c_str(), File((L"template\\" + std::wstring(file)).c_str()).c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptVqServer320U.dll").c_str(), File(L"WqAdaptVqServer320U.DLL").c_str(), FALSE));
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\" lastsvcgroup=\"App\" lastsvcgroupprop=\"1\"/></options>");
+  const std::string port = std::to_string(bizsvc::TcpPort());
+  WriteText(File(L"wqb_serverenv.xml"),
+            ("<environments><server><s name=\"App\" grpname=\"Grp\" ip=\"127.0.0.1\" port=\"" + port +
+             "\" adaptor=\"TCP\" PrgmType=\"C++\" TimeOut=\"30\"/></server></environments>").c_str());
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Server\" module=\"WqAdaptVqServer\"/></adaptors>");
+  ASSERT_TRUE(wqb.Launch());
+  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(splash);
+  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  HWND frame = wqb.WaitTop(nullptr, L"App - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
+  ASSERT_TRUE(frame) << "the group did not open: " << Ascii(wqb.MessageText());
+  wqb.SetFrame(frame);
+
+  wqb.Command(32772);
+  HWND dlg = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(dlg);
+  ::SetWindowTextW(::GetDlgItem(dlg, 1020), L"echo");
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"App - echo*") != nullptr; }, 20000))
+      << Ascii(wqb.MessageText());
+  wqb.Command(32771);  // Execute: saved (in the binary stream) and compiled first
+  EXPECT_EQ(L"Save and Complie changes? [echo]", wqb.AnswerBox(IDYES));
+  HWND exec = wqb.WaitTop(L"#32770", L"Execute service", 60000);
+  ASSERT_TRUE(exec) << "no execute dialog: " << Ascii(wqb.MessageText());
+  EXPECT_TRUE(ServiceWindow(frame, L"App - echo") != nullptr) << "the service was not saved";
+  ::PostMessageW(exec, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"Success!!") != std::wstring::npos; }, 20000))
+      << Ascii(wqb.MessageText());
+
+  wqb.Command(32851);
+  HWND viewer = wqb.WaitTop(L"#32770", L"Log Viewer", kStartMs);
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(L"App", vqtest::WindowText(::GetDlgItem(viewer, 1061)));
+  const std::wstring request = vqtest::WindowText(::GetDlgItem(viewer, 1064));
+  EXPECT_EQ(0u, request.rfind(L"echo [", 0)) << Ascii(request);
+  EXPECT_NE(std::wstring::npos, request.find(L"_7]")) << "the listener's number: " << Ascii(request);
+  HWND tabs = ChildOf(viewer, 1066, WC_TABCONTROLW);
+  ASSERT_TRUE(tabs);
+
+  // Every log chosen: six tabs in the fetching order, each with its grid.
+  for (int box : {1108, 1058, 1060, 1070, 1063, 1059}) ::SendMessageW(::GetDlgItem(viewer, box), BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageW(viewer, WM_COMMAND, 1067, 0);
+  const std::vector<std::wstring> all{L"Service", L"Access", L"General", L"Send Packet", L"Recv Packet", L"Error"};
+  EXPECT_EQ(all, RemoteTabTexts(wqb.Process(), tabs)) << Ascii(wqb.MessageText());
+  for (int id = 2501; id <= 2506; ++id) EXPECT_TRUE(ChildOf(viewer, id, L"Ashcrell.GridWnd")) << id;
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(viewer, program + L"\\tests\\wqb_log_viewer.png"));
+
+  // A second View Log replaces every tab of the first.
+  for (int box : {1108, 1060, 1070, 1063}) ::SendMessageW(::GetDlgItem(viewer, box), BM_SETCHECK, BST_UNCHECKED, 0);
+  ::SendMessageW(viewer, WM_COMMAND, 1067, 0);
+  EXPECT_EQ((std::vector<std::wstring>{L"Access", L"Error"}), RemoteTabTexts(wqb.Process(), tabs));
+  EXPECT_FALSE(ChildOf(viewer, 2501, L"Ashcrell.GridWnd"));
+  EXPECT_TRUE(ChildOf(viewer, 2502, L"Ashcrell.GridWnd"));
+  ::PostMessageW(viewer, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(viewer); }));
+}
