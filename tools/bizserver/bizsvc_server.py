@@ -434,9 +434,11 @@ def run_service(service_id, variables, datasets, gateway):
             answer.update(ErrorCode=-1, ErrorMsg="a and b must be numbers")
     else:
         answer.update(ErrorCode=-1, ErrorMsg="Unknown service %s" % service_id)
-    if gateway == "TCP" and "__ReqNo__" not in answer and not service_id.startswith(SYSTEM_PREFIXES):
+    if gateway == "TCP" and answer["ErrorCode"] == 0 and "__ReqNo__" not in answer and \
+            not service_id.startswith(SYSTEM_PREFIXES):
         # The application server numbers every user request it serves and
-        # keeps its logs.
+        # keeps its logs (a failure answer with numbers is the communication
+        # server's refusal).
         answer["__ListenerNo__"] = "7"
         answer["__ReqNo__"] = STORE.next_request(service_id)
     return 200, "text/xml; charset=utf-8", write_stream(answer, out)
