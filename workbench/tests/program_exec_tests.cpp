@@ -18,6 +18,7 @@
 #include "program_test_util.h"
 #include <BizSvcTestPeer.h>
 #include <qz/QzHttpLib.h>
+#include <qz/QzValue.h>
 
 #include "WqbProgramSupport.h"
 
@@ -216,7 +217,9 @@ TEST_F(WqbProgram, ThePreferencesWriteTheServerEntriesThatTheInformationLibraryR
   ASSERT_TRUE(dlg);
   HWND tabs = ChildOf(dlg, 1026, WC_TABCONTROLW);
   ASSERT_TRUE(tabs);
-  EXPECT_EQ(3, ::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  // The three environments, then "Option".
+  EXPECT_EQ((std::vector<std::wstring>{L"Server Environment", L"Local Environment", L"Asp/Jsp Environment", L"Option"}),
+            RemoteTabTexts(wqb.Process(), tabs));
   const std::wstring env = File(L"wqb_serverenv.xml");
   for (const char* name : {"Server0", "Server1", "Server2"}) {
     ::SendMessageW(dlg, WM_COMMAND, 1025, 0);  // New Service: written at once
@@ -676,4 +679,127 @@ TEST_F(WqbProgram, TheLogViewerShowsTheChosenLogsOfARequestExecutedOnTheApplicat
   EXPECT_TRUE(ChildOf(viewer, 2502, L"Ashcrell.GridWnd"));
   ::PostMessageW(viewer, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(viewer); }));
+}
+
+namespace {
+
+// The text of an element's attribute in an XML text written by the program
+// (the first element of that name).
+std::string AttributeOf(const std::string& xml, const std::string& element, const std::string& attribute) {
+  size_t at = xml.find("<" + element + " ");
+  if (at == std::string::npos) return "<no element>";
+  size_t end = xml.find('>', at);
+  size_t a = xml.find(" " + attribute + "=\"", at);
+  if (a == std::string::npos || a > end) return "<no attribute>";
+  a += attribute.size() + 3;
+  return xml.substr(a, xml.find('"', a) - a);
+}
+
+// Opens the preferences and shows their last tab, "Option".
+HWND OpenOptionTab(Workbench& wqb) {
+  wqb.Command(32842);
+  HWND dlg = wqb.WaitTop(L"#32770", L"Preference", kStartMs);
+  if (!dlg) return nullptr;
+  HWND tabs = ChildOf(dlg, 1026, WC_TABCONTROLW);
+  const int last = (int)::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) - 1;
+  ::SetForegroundWindow(dlg);
+  vqtest::SendClick(Centre(RemoteTabRect(wqb.Process(), tabs, last)));
+  vqtest::PumpUntil([&] { return (int)::SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == last; });
+  return dlg;
+}
+
+// A change of a page's control as the user makes it: the selection, then
+// the notification its page gets.
+void ChooseEntry(HWND box, int index, UINT selectMessage, UINT notification) {
+  ::SendMessageW(box, selectMessage, index, 0);
+  ::SendMessageW(::GetParent(box), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(box), notification), (LPARAM)box);
+}
+
+}  // namespace
+
+TEST_F(WqbProgram, TheOptionTabWritesTheStylesAndLogOptionsOnOkAndNothingOnCancel) {
+  std::wstring program = ProgramFolder();
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptHttp320U.dll").c_str(), File(L"WqAdaptHttp320U.DLL").c_str(), FALSE));
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Asp/Jsp\" module=\"WqAdaptHttp\"/></adaptors>");
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"0\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\"/><font_info>"
+            "<General name=\"Tahoma\" size=\"10\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"gray\" backcolor=\"WINDOW\"/>"
+            "<Sql name=\"Tahoma\" size=\"12\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"gray\" backcolor=\"WINDOW\" viewindentationguide=\"1\" autoinentation=\"1\"/>"
+            "</font_info></options>");
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+
+  HWND dlg = OpenOptionTab(wqb);
+  ASSERT_TRUE(dlg);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg, 1025))) << "New Service on the Option tab";
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg, 1027))) << "Delete Service on the Option tab";
+  HWND styles = ChildOf(dlg, 1124, L"ListBox");
+  ASSERT_TRUE(styles);
+  EXPECT_EQ(14, ::SendMessageW(styles, LB_GETCOUNT, 0, 0));
+  HWND page = ::GetParent(styles);
+
+  // Set General first: the General row's font into every row.
+  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(1138, BN_CLICKED), (LPARAM)::GetDlgItem(page, 1138));
+  // The SQL keyword style: the SQL style's font greyed, size and script off.
+  ChooseEntry(styles, 9, LB_SETCURSEL, LBN_SELCHANGE);
+  HWND inherited = ::GetDlgItem(page, 1131), font = ::GetDlgItem(page, 1117);
+  EXPECT_TRUE(::IsWindowVisible(inherited));
+  EXPECT_FALSE(::IsWindowEnabled(inherited));
+  EXPECT_EQ(L"      Tahoma", vqtest::WindowText(inherited));
+  EXPECT_FALSE(::IsWindowVisible(font));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1129)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1130)));
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(page, 1227))) << "the editing flags belong to Source and SQL";
+  ::SendMessageW(::GetDlgItem(page, 1133), BM_CLICK, 0, 0);  // Bold
+  HWND fore = ::GetDlgItem(page, 1125), back = ::GetDlgItem(page, 1128);
+  const int count = (int)::SendMessageW(fore, CB_GETCOUNT, 0, 0);
+  ASSERT_LT(100, count);
+  const int chosen = count - 10;  // one of the named colours
+  ChooseEntry(fore, chosen, CB_SETCURSEL, CBN_SELCHANGE);
+  const DWORD chosenValue = (DWORD)::SendMessageW(fore, CB_GETITEMDATA, chosen, 0);
+  // "Custom..." chosen without its dialog giving a colour stores nothing.
+  ChooseEntry(back, (int)::SendMessageW(back, CB_GETCOUNT, 0, 0) - 1, CB_SETCURSEL, CBN_SELCHANGE);
+  for (int box : {1058, 1059}) ::SendMessageW(::GetDlgItem(page, box), BM_CLICK, 0, 0);  // Access, Error
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(dlg, program + L"\\tests\\wqb_preferences_option.png"));
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+
+  std::string text = FileText(File(L"wqb_options.xml"));
+  EXPECT_EQ("1", AttributeOf(text, "appinfo", "access")) << text;
+  EXPECT_EQ("1", AttributeOf(text, "appinfo", "error"));
+  EXPECT_EQ("0", AttributeOf(text, "appinfo", "general"));
+  EXPECT_EQ("Tahoma", AttributeOf(text, "Message", "name")) << "Set General";
+  EXPECT_EQ("10", AttributeOf(text, "Message", "size"));
+  EXPECT_EQ("1", AttributeOf(text, "Sql", "viewindentationguide")) << "not copied by Set General";
+  EXPECT_EQ("Tahoma", AttributeOf(text, "SqlKeyword", "name"));
+  EXPECT_EQ("1", AttributeOf(text, "SqlKeyword", "bold"));
+  EXPECT_EQ("0", AttributeOf(text, "SqlKeyword", "italic"));
+  const std::string foreText = AttributeOf(text, "SqlKeyword", "forecolor");
+  EXPECT_EQ(chosenValue, GetColorValue(std::wstring(foreText.begin(), foreText.end()).c_str())) << foreText;
+  EXPECT_EQ("WINDOW", AttributeOf(text, "SqlKeyword", "backcolor")) << "Custom... without a colour";
+
+  // Cancel drops what the page changed.
+  dlg = OpenOptionTab(wqb);
+  ASSERT_TRUE(dlg);
+  styles = ChildOf(dlg, 1124, L"ListBox");
+  page = ::GetParent(styles);
+  ChooseEntry(styles, 0, LB_SETCURSEL, LBN_SELCHANGE);
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page, 1117)));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 1129)));
+  EXPECT_EQ(BST_CHECKED, ::SendMessageW(::GetDlgItem(page, 1058), BM_GETCHECK, 0, 0)) << "the options as stored";
+  ::SendMessageW(::GetDlgItem(page, 1134), BM_CLICK, 0, 0);  // Italic
+  ::SendMessageW(::GetDlgItem(page, 1060), BM_CLICK, 0, 0);  // General
+  ::PostMessageW(dlg, WM_COMMAND, 1036, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  EXPECT_EQ(text, FileText(File(L"wqb_options.xml")));
+  EXPECT_TRUE(wqb.Close());
+  // The options taken by OK are those the program writes at its end.
+  std::string atExit = FileText(File(L"wqb_options.xml"));
+  EXPECT_EQ("1", AttributeOf(atExit, "SqlKeyword", "bold"));
+  EXPECT_EQ("0", AttributeOf(atExit, "General", "italic"));
+  EXPECT_EQ("0", AttributeOf(atExit, "appinfo", "general"));
 }
