@@ -506,6 +506,7 @@ BOOL CBatchCompileDlg::OnInitDialog()
   for (int id : {IDC_BATCH_COMPILE, IDC_BATCH_SELECTALL, IDOK}) SetResize(id, TkAnchor::BottomRight, TkAnchor::BottomRight);
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   m_list.SetHeadings(L"Service ID,250;");
+  m_list.LoadColumnWidths(L"CDlgBatchCompile");
   for (const ServiceModel* m : m_services) m_list.AddItem(m->serviceName);
   m_list.Sort(0, TRUE);
   if (m_list.GetItemCount() > 0) m_list.SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
@@ -535,6 +536,7 @@ void CBatchCompileDlg::OnDestroy()
 {
   CXTWindowPos placement;
   placement.SaveWindowPos(this, L"CDlgBatchCompile");
+  m_list.SaveColumnWidths(L"CDlgBatchCompile");
   CXTResizeDialog::OnDestroy();
 }
 
@@ -700,6 +702,7 @@ BOOL CDlgBatchSaveSvc::OnInitDialog()
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   if (m_server) SetDlgItemText(IDC_BSAVE_FOLDER, DefaultCompressFolder(*m_server));
   m_list.SetHeadings(L"Service ID, 250;");
+  m_list.LoadColumnWidths(L"CDlgBatchSaveSvc");
   for (const ServiceModel* m : m_services) m_list.AddItem(m->serviceName);
   m_list.Sort(0, TRUE);
   if (m_list.GetItemCount() > 0) m_list.SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
@@ -735,6 +738,7 @@ void CDlgBatchSaveSvc::OnDestroy()
 {
   CXTWindowPos placement;
   placement.SaveWindowPos(this, L"CDlgBatchSaveSvc");
+  m_list.SaveColumnWidths(L"CDlgBatchSaveSvc");
   CXTResizeDialog::OnDestroy();
 }
 

@@ -1,6 +1,8 @@
 // The sortable report list and its header.
 #include "WqbSortList.h"
 
+#include <string.h>
+
 #include <vector>
 
 #include "WqbBatch.h"
@@ -47,6 +49,25 @@ RECT SortHeaderTextRect(const RECT& item, int pressed, int sorted)
   r.left += d;
   r.right -= d;
   return r;
+}
+
+// ---------------------------------------------------------------------------
+// CBufferFile
+
+UINT CBufferFile::Read(void* buffer, UINT count)
+{
+  const size_t left = m_data.size() - m_at;
+  const UINT n = count < left ? count : (UINT)left;
+  if (n) memcpy(buffer, m_data.data() + m_at, n);
+  m_at += n;
+  return n;
+}
+
+BOOL CBufferFile::Write(const void* buffer, UINT count)
+{
+  const BYTE* p = (const BYTE*)buffer;
+  m_data.insert(m_data.end(), p, p + count);
+  return TRUE;
 }
 
 // ---------------------------------------------------------------------------
@@ -201,6 +222,34 @@ BOOL CSortListCtrl::OnColumnClick(NMHDR* nm, LRESULT* result)
   Sort(column, column == m_sortColumn ? !m_ascending : TRUE);
   *result = 0;
   return TRUE;
+}
+
+namespace {
+const wchar_t kWidthsEntry[] = L"ColumnWidths";
+}
+
+void CSortListCtrl::SaveColumnWidths(const wchar_t* section)
+{
+  if (!m_header.m_hWnd || !AfxGetApp()) return;
+  CBufferFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    m_header.Serialize(ar);
+    ar.Close();
+  }
+  AfxGetApp()->WriteProfileBinary(section, kWidthsEntry, (LPBYTE)file.Data().data(), (UINT)file.Data().size());
+}
+
+void CSortListCtrl::LoadColumnWidths(const wchar_t* section)
+{
+  AttachHeader();
+  LPBYTE data = nullptr;
+  UINT bytes = 0;
+  if (!m_header.m_hWnd || !AfxGetApp() || !AfxGetApp()->GetProfileBinary(section, kWidthsEntry, &data, &bytes)) return;
+  CBufferFile file(data, bytes);
+  delete[] data;
+  CArchive ar(&file, CArchive::load);
+  m_header.Serialize(ar);
 }
 
 void CSortListCtrl::OnDestroy()

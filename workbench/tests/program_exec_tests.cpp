@@ -314,6 +314,15 @@ TEST_F(WqbProgram, BatchCompileCompilesTheSelectedServicesOfTheGroupInTheirSorte
   // messages, and a failure does not stop the next one.
   for (size_t at : {a, b, c}) EXPECT_NE(std::wstring::npos, bar.find(L"service.cpp:1:", at));
   EXPECT_NE(std::wstring::npos, bar.find(L"ErrorCode: -1", c));
+  EXPECT_EQ(250, ::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+  ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, 180);
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  // The column keeps the width it was given when the dialog opens again.
+  wqb.Command(32856);
+  dlg = wqb.WaitTop(L"#32770", L"Batch Compile", kStartMs);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(180, ::SendMessageW(::GetDlgItem(dlg, 1073), LVM_GETCOLUMNWIDTH, 0, 0));
   ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
 }
@@ -731,6 +740,9 @@ TEST_F(WqbProgram, TheOptionTabWritesTheStylesAndLogOptionsOnOkAndNothingOnCance
             "</font_info></options>");
   Workbench wqb(folder_);
   ASSERT_TRUE(wqb.Start(true));
+  const UINT kStyleGetUnderline = 2488;
+  ASSERT_TRUE(wqb.MessageEditor());
+  EXPECT_EQ(0, ::SendMessageW(wqb.MessageEditor(), kStyleGetUnderline, 0, 0));
 
   HWND dlg = OpenOptionTab(wqb);
   ASSERT_TRUE(dlg);
@@ -743,6 +755,9 @@ TEST_F(WqbProgram, TheOptionTabWritesTheStylesAndLogOptionsOnOkAndNothingOnCance
 
   // Set General first: the General row's font into every row.
   ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(1138, BN_CLICKED), (LPARAM)::GetDlgItem(page, 1138));
+  // The message bar's style underlined.
+  ChooseEntry(styles, 1, LB_SETCURSEL, LBN_SELCHANGE);
+  ::SendMessageW(::GetDlgItem(page, 1136), BM_CLICK, 0, 0);
   // The SQL keyword style: the SQL style's font greyed, size and script off.
   ChooseEntry(styles, 9, LB_SETCURSEL, LBN_SELCHANGE);
   HWND inherited = ::GetDlgItem(page, 1131), font = ::GetDlgItem(page, 1117);
@@ -775,6 +790,8 @@ TEST_F(WqbProgram, TheOptionTabWritesTheStylesAndLogOptionsOnOkAndNothingOnCance
   EXPECT_EQ("Tahoma", AttributeOf(text, "Message", "name")) << "Set General";
   EXPECT_EQ("10", AttributeOf(text, "Message", "size"));
   EXPECT_EQ("1", AttributeOf(text, "Sql", "viewindentationguide")) << "not copied by Set General";
+  EXPECT_EQ("1", AttributeOf(text, "Message", "underline"));
+  EXPECT_EQ(1, ::SendMessageW(wqb.MessageEditor(), kStyleGetUnderline, 0, 0)) << "the message bar restyled";
   EXPECT_EQ("Tahoma", AttributeOf(text, "SqlKeyword", "name"));
   EXPECT_EQ("1", AttributeOf(text, "SqlKeyword", "bold"));
   EXPECT_EQ("0", AttributeOf(text, "SqlKeyword", "italic"));
