@@ -619,6 +619,7 @@ int COptionsPage::ApplyOptions()
 {
   ReadFlags();
   int result = m_model.ApplyTo(theApp.m_settings);
+  if (result == 1) return 0;  // nothing changed
   theApp.ApplyEditorStyles();
   return result;
 }

@@ -96,7 +96,8 @@ class COptionsPage : public CXTResizeDialog {
   void OnOK() override {}
   void OnCancel() override {}
   // The page's options to the application: the options file written and the
-  // open editors restyled. 0, or -1 when the file was not written (said).
+  // open editors restyled (nothing when nothing changed). 0, or -1 when the
+  // file was not written (said).
   int ApplyOptions();
   const OptionsPageModel& Model() const { return m_model; }
 

@@ -33,8 +33,22 @@ void OptionsPageModel::Take(const WqbSettings& settings)
   for (int f = 0; f < kOptFlagCount; ++f) flags[f] = *FlagField(const_cast<WqbSettings&>(settings), f);
 }
 
+int OptionsPageModel::Differs(const WqbSettings& settings) const
+{
+  for (int f = 0; f < kOptFlagCount; ++f)
+    if (*FlagField(const_cast<WqbSettings&>(settings), f) != flags[f]) return 1;
+  for (int r = 0; r < styles.GetRowCount(); ++r)
+    for (int c = 0; c < kStyleColumnCount; ++c) {
+      Qz_Variant v;
+      settings.styles.GetColumn(r, c, v);
+      if (v.ToString() != Cell(r, c)) return 1;
+    }
+  return settings.styles.GetRowCount() != styles.GetRowCount();
+}
+
 int OptionsPageModel::ApplyTo(WqbSettings& settings) const
 {
+  if (!Differs(settings)) return 1;
   settings.styles = styles;
   for (int f = 0; f < kOptFlagCount; ++f) *FlagField(settings, f) = flags[f];
   return settings.SaveOptions();

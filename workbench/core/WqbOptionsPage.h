@@ -29,8 +29,12 @@ class OptionsPageModel {
 
   // Copies the application's style table and its seven flags.
   void Take(const WqbSettings& settings);
+  // Whether the page's styles or flags differ from the application's.
+  int Differs(const WqbSettings& settings) const;
   // Replaces the application's style table and flags by the page's and
-  // writes the options file: 0, or -1 when it was not written (said).
+  // writes the options file: 0, or -1 when it was not written (said). With
+  // nothing changed nothing is written (1), so an options file the program
+  // could not take in whole stays as it is.
   int ApplyTo(WqbSettings& settings) const;
 
   // Rows 3 to 7 take their font from row 2, rows 9 to 13 from row 8.

@@ -231,7 +231,9 @@ TEST(WqbOptionsPage, ApplyHandsTheOptionsToTheSettingsAndWritesTheFile)
   c.fore = GetColorValue(L"#102030");
   m.Store(4, c);
   EXPECT_EQ(0, s.access) << "nothing reaches the settings before apply";
+  EXPECT_EQ(1, m.Differs(s));
   ASSERT_EQ(0, m.ApplyTo(s));
+  EXPECT_EQ(0, m.Differs(s));
   EXPECT_EQ(1, s.access);
   EXPECT_EQ(1, s.error);
   WqbSettings back;
@@ -246,7 +248,30 @@ TEST(WqbOptionsPage, ApplyHandsTheOptionsToTheSettingsAndWritesTheFile)
   EXPECT_EQ(RGB(0x10, 0x20, 0x30), GetRGBColor(fore));
   EXPECT_TRUE(sink.boxes.empty());
 
+  // Nothing changed: nothing written, so a file the program did not take
+  // in whole stays as it is.
+  dir.Write(L"wqb_options.xml", "<options><appinfo");
+  OptionsPageModel unchanged;
+  unchanged.Take(s);
+  EXPECT_EQ(1, unchanged.ApplyTo(s));
+  EXPECT_EQ("<options><appinfo", dir.Read(L"wqb_options.xml"));
+  struct Change {
+    const char* what;
+    void (*make)(OptionsPageModel&);
+  };
+  const Change changes[] = {
+      {"a flag", [](OptionsPageModel& p) { p.flags[kOptAutoOpen] = 1; }},
+      {"a style", [](OptionsPageModel& p) { p.styles.SetColumn(13, kStyleStrikeout, L"1"); }},
+  };
+  for (const Change& c : changes) {
+    OptionsPageModel changed;
+    changed.Take(s);
+    c.make(changed);
+    EXPECT_EQ(1, changed.Differs(s)) << c.what;
+  }
+
   // A file that cannot be written is said, and the failure answered.
+  m.flags[kOptGeneral] = 1;
   ::DeleteFileW(dir.File(L"wqb_options.xml").c_str());
   ASSERT_TRUE(::CreateDirectoryW(dir.File(L"wqb_options.xml").c_str(), nullptr));  // the file's name is a folder now
   EXPECT_EQ(-1, m.ApplyTo(s));
