@@ -820,3 +820,42 @@ TEST_F(WqbProgram, TheOptionTabWritesTheStylesAndLogOptionsOnOkAndNothingOnCance
   EXPECT_EQ("0", AttributeOf(atExit, "General", "italic"));
   EXPECT_EQ("0", AttributeOf(atExit, "appinfo", "general"));
 }
+
+// OK on the Option tab restyles the open editors: the SQL editor of the
+// group's SQL helper and the source of an open service window.
+TEST_F(WqbProgram, TheOptionTabRestylesTheSqlEditorAndTheOpenServiceSource) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  Workbench wqb(folder_);
+  HWND frame = nullptr;
+  StartOnTheGateway(folder_, wqb, frame);
+  if (HasFatalFailure()) return;
+  wqb.Command(32772);
+  HWND made = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(made);
+  ::SetWindowTextW(::GetDlgItem(made, 1020), L"SvcStyled");
+  ::PostMessageW(made, WM_COMMAND, IDOK, 0);
+  HWND child = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - SvcStyled*")) != nullptr; }, 20000));
+  HWND sql = ChildOf(frame, 120, L"Scintilla320"), source = ChildOf(child, 111, L"Scintilla320");
+  ASSERT_TRUE(sql);
+  ASSERT_TRUE(source);
+  const UINT kStyleGetBold = 2483, kStyleGetItalic = 2484;
+  const int keywordStyle = 5;  // of both lexers
+  EXPECT_EQ(0, ::SendMessageW(sql, kStyleGetBold, keywordStyle, 0));
+  EXPECT_EQ(0, ::SendMessageW(source, kStyleGetItalic, keywordStyle, 0));
+
+  HWND dlg = OpenOptionTab(wqb);
+  ASSERT_TRUE(dlg);
+  HWND styles = ChildOf(dlg, 1124, L"ListBox");
+  ASSERT_TRUE(styles);
+  HWND page = ::GetParent(styles);
+  ChooseEntry(styles, 9, LB_SETCURSEL, LBN_SELCHANGE);  // SQL keyword
+  ::SendMessageW(::GetDlgItem(page, 1133), BM_CLICK, 0, 0);
+  ChooseEntry(styles, 3, LB_SETCURSEL, LBN_SELCHANGE);  // source keyword
+  ::SendMessageW(::GetDlgItem(page, 1134), BM_CLICK, 0, 0);
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  EXPECT_NE(0, ::SendMessageW(sql, kStyleGetBold, keywordStyle, 0)) << "the SQL editor restyled";
+  EXPECT_NE(0, ::SendMessageW(source, kStyleGetItalic, keywordStyle, 0)) << "the service source restyled";
+  EXPECT_EQ(0, ::SendMessageW(source, kStyleGetBold, keywordStyle, 0));
+}
