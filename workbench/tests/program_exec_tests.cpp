@@ -859,3 +859,39 @@ TEST_F(WqbProgram, TheOptionTabRestylesTheSqlEditorAndTheOpenServiceSource) {
   EXPECT_NE(0, ::SendMessageW(source, kStyleGetItalic, keywordStyle, 0)) << "the service source restyled";
   EXPECT_EQ(0, ::SendMessageW(source, kStyleGetBold, keywordStyle, 0));
 }
+
+// A style without a font name gets the general font's defaults, written into
+// its row as soon as it is shown.
+TEST_F(WqbProgram, AStyleWithoutAFontGetsTheGeneralFontsDefaultsAtOnce) {
+  WriteText(File(L"wqb_environment.xml"), "<adaptors/>");
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"0\"/><font_info>"
+            "<General name=\"Tahoma\" size=\"10\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"gray\" backcolor=\"WINDOW\"/>"
+            "<Message name=\"\" size=\"30\" script=\"0\" bold=\"1\" italic=\"1\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"blue\" backcolor=\"black\" viewindentationguide=\"1\" autoinentation=\"1\"/>"
+            "</font_info></options>");
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  HWND dlg = OpenOptionTab(wqb);
+  ASSERT_TRUE(dlg);
+  HWND styles = ChildOf(dlg, 1124, L"ListBox");
+  ASSERT_TRUE(styles);
+  HWND page = ::GetParent(styles);
+  ChooseEntry(styles, 1, LB_SETCURSEL, LBN_SELCHANGE);
+  EXPECT_EQ(L"Tahoma", vqtest::WindowText(::GetDlgItem(page, 1117)));
+  EXPECT_EQ(L"12", vqtest::WindowText(::GetDlgItem(page, 1129)));
+  EXPECT_EQ(BST_UNCHECKED, ::SendMessageW(::GetDlgItem(page, 1133), BM_GETCHECK, 0, 0));
+  EXPECT_EQ(BST_UNCHECKED, ::SendMessageW(::GetDlgItem(page, 1134), BM_GETCHECK, 0, 0));
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  const std::string text = FileText(File(L"wqb_options.xml"));
+  EXPECT_EQ("Tahoma", AttributeOf(text, "Message", "name")) << text;
+  EXPECT_EQ("12", AttributeOf(text, "Message", "size"));
+  EXPECT_EQ("0", AttributeOf(text, "Message", "bold"));
+  EXPECT_EQ("0", AttributeOf(text, "Message", "italic"));
+  const std::string fore = AttributeOf(text, "Message", "forecolor"), back = AttributeOf(text, "Message", "backcolor");
+  EXPECT_EQ((DWORD)(0x80000000u | COLOR_WINDOWTEXT), GetColorValue(std::wstring(fore.begin(), fore.end()).c_str())) << fore;
+  EXPECT_EQ((DWORD)(0x80000000u | COLOR_WINDOW), GetColorValue(std::wstring(back.begin(), back.end()).c_str())) << back;
+  EXPECT_TRUE(wqb.Close());
+}
