@@ -150,8 +150,26 @@ class TcpFace(unittest.TestCase):
 
     def test_refusals_are_fail_answers(self):
         damaged = bz.write_bin_stream({"a": "1"})[:-3]
+        # Counts and lengths from the wire that the bytes do not hold: rows of
+        # a dataset without columns, more rows than bytes, a container whose
+        # data inflates beyond the length it names or fails its CRC.
+        head = b"QzBS" + bz.struct.pack("<IIIII", 3100, 65001, 0, 0, 1) + bz.bin_text("d")
+        no_columns = head + bz.struct.pack("<III", 0, 0, 0xFFFFFFFF)
+        one_column = head + bz.struct.pack("<I", 1) + bz.bin_text("c") + bz.struct.pack("<HIII", 1, 9, 0, 0) + \
+            bz.bin_text("") * 3 + bz.struct.pack("<II", 0, 0x7FFFFFFF)
+
+        def packed(plain, original=None, crc=None):
+            return b"QzCZ\x01\x01\x00\x00" + bz.struct.pack(
+                "<II", len(plain) if original is None else original,
+                bz.zlib.crc32(plain) if crc is None else crc) + bz.zlib.compress(plain)
+        plain = bz.write_bin_stream({"a": "1"})
         cases = [
             (bz.build_message("GRP;echo;NORMAL", damaged, 0, "BIN"), "truncated"),
+            (bz.build_message("GRP;echo;NORMAL", no_columns, 0, "BIN"), "does not hold"),
+            (bz.build_message("GRP;echo;NORMAL", one_column, 0, "BIN"), "does not hold"),
+            (bz.build_message("GRP;echo;NORMAL", packed(plain + b"\0" * 4000000, len(plain)), 0, "BIN"),
+             "wrong length"),
+            (bz.build_message("GRP;echo;NORMAL", packed(plain, crc=1), 0, "BIN"), "CRC"),
             (bz.build_message("GRP;echo;NORMAL", b"<root/>", 0, "BIN"), "not a binary stream"),
             (self.request("echo", {}, "ABC"), "unknown stream type"),
             (self.request("echo", {}, route="only;two"), "three parts"),

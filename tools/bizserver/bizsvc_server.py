@@ -687,15 +687,20 @@ class BinReader:
 def decompress(payload):
     if len(payload) < 16 or payload[:4] != COMPRESS_MAGIC:
         return payload
-    original = struct.unpack("<I", payload[8:12])[0]
+    original, crc = struct.unpack("<II", payload[8:16])
     if original > MAX_MESSAGE:
         raise ValueError("compressed payload too large")
+    # Inflated no further than the length the container names: more data
+    # than that is refused, not expanded.
+    inflater = zlib.decompressobj()
     try:
-        plain = zlib.decompress(payload[16:])
+        plain = inflater.decompress(payload[16:], original + 1)
     except zlib.error as e:
         raise ValueError("compressed payload damaged: %s" % e)
-    if len(plain) != original:
+    if len(plain) != original or not inflater.eof:
         raise ValueError("compressed payload of the wrong length")
+    if zlib.crc32(plain) != crc:
+        raise ValueError("compressed payload damaged: CRC mismatch")
     return plain
 
 
@@ -725,7 +730,12 @@ def parse_bin_stream(payload):
             columns.append((cid, COL_TYPE_NAMES.get(ctype, "STRING"), size))
         for _ in range(rd.u32()):
             rd.text(), rd.value()  # constant columns are not served
-        rows = [[rd.value()[1] for _ in columns] for _ in range(rd.u32())]
+        count = rd.u32()
+        # Rows without columns hold nothing: a count of them is damage (and
+        # each row of columns takes at least two bytes a cell).
+        if (not columns and count) or count * len(columns) * 2 > len(rd.data) - rd.at:
+            raise ValueError("binary stream of %d rows does not hold them" % count)
+        rows = [[rd.value()[1] for _ in columns] for _ in range(count)]
         datasets.append(Dataset(ds_id, columns, rows))
     if rd.at != len(rd.data):
         raise ValueError("binary stream followed by %d more bytes" % (len(rd.data) - rd.at))
@@ -748,7 +758,7 @@ def bin_value(vtype, text):
         if vtype in ("blob", "binary"):
             data = base64.b64decode(text or "")
             return struct.pack("<HI", 13, len(data)) + data
-    except ValueError:
+    except (ValueError, struct.error):
         pass
     if vtype == "empty":
         return struct.pack("<H", 0)
