@@ -446,7 +446,7 @@ int COptionsPage::SelectedData(int id, int fallback) const
   return sel < 0 ? fallback : (int)box->GetItemData(sel);
 }
 
-void COptionsPage::SelectColour(CColorPickerCombo& box, DWORD value)
+void COptionsPage::SelectColour(CStyleColourCombo& box, DWORD value)
 {
   const int last = box.GetCount() - 1;
   int at = box.FindColor(value);
@@ -455,7 +455,7 @@ void COptionsPage::SelectColour(CColorPickerCombo& box, DWORD value)
     box.SetItemData(last, value);
     at = last;
   }
-  box.SetCurSel(at);
+  box.ShowChoice(at);
   m_customSeen[&box == &m_colours[0] ? 0 : 1] = (DWORD)box.GetItemData(last);
 }
 

@@ -91,6 +91,18 @@ class COptionsPage : public CXTResizeDialog {
     HFONT m_font = nullptr;
   };
 
+  // A colour box that shows a style's colour as its own choice: the colour
+  // dialog's Cancel goes back to it, not to a colour chosen for another
+  // style.
+  class CStyleColourCombo : public CColorPickerCombo {
+   public:
+    void ShowChoice(int at)
+    {
+      SetCurSel(at);
+      m_nLastSel = at;
+    }
+  };
+
   COptionsPage();
   BOOL OnInitDialog() override;
   void OnOK() override {}
@@ -116,7 +128,7 @@ class COptionsPage : public CXTResizeDialog {
   void UpdatePreview(bool store);
   void FillFontLists();
   void OnColourChanged(int which);
-  void SelectColour(CColorPickerCombo& box, DWORD value);
+  void SelectColour(CStyleColourCombo& box, DWORD value);
   Qz_WString SelectedFont() const;
   int SelectedData(int id, int fallback) const;
   int Checked(int id) const { return IsDlgButtonChecked(id) == BST_CHECKED; }
@@ -129,7 +141,7 @@ class COptionsPage : public CXTResizeDialog {
   int m_loading = 1;
   DWORD m_customSeen[2] = {0, 0};  // the "Custom..." entries' colours last taken
   XFontPreviewCombo m_font;
-  CColorPickerCombo m_colours[2];
+  CStyleColourCombo m_colours[2];
   CPreviewButton m_preview;
 
  public:

@@ -895,3 +895,49 @@ TEST_F(WqbProgram, AStyleWithoutAFontGetsTheGeneralFontsDefaultsAtOnce) {
   EXPECT_EQ((DWORD)(0x80000000u | COLOR_WINDOW), GetColorValue(std::wstring(back.begin(), back.end()).c_str())) << back;
   EXPECT_TRUE(wqb.Close());
 }
+
+// "Custom..." opens the colour dialog; its Cancel leaves the style's colour
+// as it was, also after the colour box was used on another style, and a
+// later change of the style keeps that colour.
+TEST_F(WqbProgram, CancellingTheCustomColourDialogKeepsTheStylesColour) {
+  WriteText(File(L"wqb_environment.xml"), "<adaptors/>");
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"0\"/><font_info>"
+            "<General name=\"Tahoma\" size=\"10\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"gray\" backcolor=\"WINDOW\"/>"
+            "<Message name=\"Tahoma\" size=\"10\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"blue\" backcolor=\"WINDOW\" viewindentationguide=\"1\" autoinentation=\"1\"/>"
+            "</font_info></options>");
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  HWND dlg = OpenOptionTab(wqb);
+  ASSERT_TRUE(dlg);
+  HWND styles = ChildOf(dlg, 1124, L"ListBox");
+  ASSERT_TRUE(styles);
+  HWND page = ::GetParent(styles), fore = ::GetDlgItem(page, 1125);
+  const int count = (int)::SendMessageW(fore, CB_GETCOUNT, 0, 0);
+  ASSERT_LT(100, count);
+  // The General style takes a named colour, chosen in the box's list.
+  ChooseEntry(styles, 0, LB_SETCURSEL, LBN_SELCHANGE);
+  ChooseEntry(fore, count - 10, CB_SETCURSEL, CBN_SELCHANGE);
+  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(1125, CBN_SELENDOK), (LPARAM)fore);
+  // On the Message style, "Custom..." and the colour dialog's Cancel.
+  ChooseEntry(styles, 1, LB_SETCURSEL, LBN_SELCHANGE);
+  const int shown = (int)::SendMessageW(fore, CB_GETCURSEL, 0, 0);
+  ::SendMessageW(fore, CB_SETCURSEL, count - 1, 0);
+  ::PostMessageW(page, WM_COMMAND, MAKEWPARAM(1125, CBN_SELENDOK), (LPARAM)fore);
+  HWND colour = wqb.WaitTop(L"#32770", L"Color", kStartMs);
+  ASSERT_TRUE(colour) << "no colour dialog";
+  ::PostMessageW(colour, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(colour); }));
+  vqtest::PumpFor(200);
+  EXPECT_EQ(shown, (int)::SendMessageW(fore, CB_GETCURSEL, 0, 0)) << "the box shows the style's colour again";
+  ::SendMessageW(::GetDlgItem(page, 1133), BM_CLICK, 0, 0);  // Bold
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  const std::string text = FileText(File(L"wqb_options.xml"));
+  EXPECT_EQ("1", AttributeOf(text, "Message", "bold")) << text;
+  const std::string foreText = AttributeOf(text, "Message", "forecolor");
+  EXPECT_EQ(GetColorValue(L"blue"), GetColorValue(std::wstring(foreText.begin(), foreText.end()).c_str())) << foreText;
+  EXPECT_TRUE(wqb.Close());
+}
