@@ -355,6 +355,20 @@ void COptionsPage::CPreviewButton::DrawItem(LPDRAWITEMSTRUCT dis)
   ::DeleteDC(mem);
 }
 
+BEGIN_MESSAGE_MAP(COptionsPage::CStyleColourCombo, CColorPickerCombo)
+  ON_CONTROL_REFLECT_EX(CBN_SELENDOK, &COptionsPage::CStyleColourCombo::OnChoiceEnded)
+END_MESSAGE_MAP()
+
+// "Custom..." runs its colour dialog here; the change its OK tells comes
+// while the dialog's answer is taken.
+BOOL COptionsPage::CStyleColourCombo::OnChoiceEnded()
+{
+  m_fromDialog = 1;
+  const BOOL handled = OnSelEndOk();
+  m_fromDialog = 0;
+  return handled;
+}
+
 BEGIN_MESSAGE_MAP(COptionsPage, CXTResizeDialog)
   ON_LBN_SELCHANGE(IDC_OPT_STYLES, &COptionsPage::OnStyleSelected)
   ON_CBN_SELCHANGE(IDC_OPT_FONT, &COptionsPage::OnFontChanged)
@@ -566,14 +580,15 @@ void COptionsPage::OnChanged()
 }
 
 // "Custom..." chosen counts only once its colour dialog gave a colour: the
-// entry then holds another colour than when it was last taken.
+// change comes from the dialog's answer, or the entry holds another colour
+// than when it was last taken.
 void COptionsPage::OnColourChanged(int which)
 {
   if (m_loading) return;
-  CColorPickerCombo& box = m_colours[which];
+  CStyleColourCombo& box = m_colours[which];
   const int last = box.GetCount() - 1;
   const DWORD custom = (DWORD)box.GetItemData(last);
-  if (box.GetCurSel() == last && custom == m_customSeen[which]) return;
+  if (box.GetCurSel() == last && !box.FromDialog() && custom == m_customSeen[which]) return;
   m_customSeen[which] = custom;
   UpdatePreview(true);
 }

@@ -91,9 +91,9 @@ class COptionsPage : public CXTResizeDialog {
     HFONT m_font = nullptr;
   };
 
-  // A colour box that shows a style's colour as its own choice: the colour
+  // A colour box that shows a style's colour as its own choice (the colour
   // dialog's Cancel goes back to it, not to a colour chosen for another
-  // style.
+  // style) and tells a change its colour dialog gave from one of its list.
   class CStyleColourCombo : public CColorPickerCombo {
    public:
     void ShowChoice(int at)
@@ -101,6 +101,13 @@ class COptionsPage : public CXTResizeDialog {
       SetCurSel(at);
       m_nLastSel = at;
     }
+    // The change being told is the colour dialog's answer.
+    int FromDialog() const { return m_fromDialog; }
+
+   protected:
+    afx_msg BOOL OnChoiceEnded();
+    DECLARE_MESSAGE_MAP()
+    int m_fromDialog = 0;
   };
 
   COptionsPage();

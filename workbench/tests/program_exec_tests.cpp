@@ -898,8 +898,9 @@ TEST_F(WqbProgram, AStyleWithoutAFontGetsTheGeneralFontsDefaultsAtOnce) {
 
 // "Custom..." opens the colour dialog; its Cancel leaves the style's colour
 // as it was, also after the colour box was used on another style, and a
-// later change of the style keeps that colour.
-TEST_F(WqbProgram, CancellingTheCustomColourDialogKeepsTheStylesColour) {
+// later change of the style keeps that colour; its OK is the style's colour,
+// also when the dialog gives the colour the entry already held.
+TEST_F(WqbProgram, TheCustomColourDialogsAnswerDecidesTheStylesColour) {
   WriteText(File(L"wqb_environment.xml"), "<adaptors/>");
   WriteText(File(L"wqb_options.xml"),
             "<options><appinfo autoopen=\"0\"/><font_info>"
@@ -907,6 +908,8 @@ TEST_F(WqbProgram, CancellingTheCustomColourDialogKeepsTheStylesColour) {
             "forecolor=\"gray\" backcolor=\"WINDOW\"/>"
             "<Message name=\"Tahoma\" size=\"10\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
             "forecolor=\"blue\" backcolor=\"WINDOW\" viewindentationguide=\"1\" autoinentation=\"1\"/>"
+            "<Source name=\"Tahoma\" size=\"10\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"#123456\" backcolor=\"WINDOW\" viewindentationguide=\"1\" autoinentation=\"1\"/>"
             "</font_info></options>");
   Workbench wqb(folder_);
   ASSERT_TRUE(wqb.Start(true));
@@ -933,11 +936,29 @@ TEST_F(WqbProgram, CancellingTheCustomColourDialogKeepsTheStylesColour) {
   vqtest::PumpFor(200);
   EXPECT_EQ(shown, (int)::SendMessageW(fore, CB_GETCURSEL, 0, 0)) << "the box shows the style's colour again";
   ::SendMessageW(::GetDlgItem(page, 1133), BM_CLICK, 0, 0);  // Bold
+
+  // The Source style's own colour is no named one: after a named colour,
+  // "Custom..." and the dialog's OK on that same colour bring it back.
+  ChooseEntry(styles, 2, LB_SETCURSEL, LBN_SELCHANGE);
+  EXPECT_EQ(count - 1, (int)::SendMessageW(fore, CB_GETCURSEL, 0, 0));
+  ChooseEntry(fore, count - 20, CB_SETCURSEL, CBN_SELCHANGE);
+  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(1125, CBN_SELENDOK), (LPARAM)fore);
+  ChooseEntry(fore, count - 1, CB_SETCURSEL, CBN_SELCHANGE);
+  ::PostMessageW(page, WM_COMMAND, MAKEWPARAM(1125, CBN_SELENDOK), (LPARAM)fore);
+  colour = wqb.WaitTop(L"#32770", L"Color", kStartMs);
+  ASSERT_TRUE(colour) << "no colour dialog";
+  ::PostMessageW(colour, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(colour); }));
+  vqtest::PumpFor(200);
+
   ::PostMessageW(dlg, WM_COMMAND, 1030, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
   const std::string text = FileText(File(L"wqb_options.xml"));
   EXPECT_EQ("1", AttributeOf(text, "Message", "bold")) << text;
   const std::string foreText = AttributeOf(text, "Message", "forecolor");
   EXPECT_EQ(GetColorValue(L"blue"), GetColorValue(std::wstring(foreText.begin(), foreText.end()).c_str())) << foreText;
+  const std::string sourceFore = AttributeOf(text, "Source", "forecolor");
+  EXPECT_EQ(GetColorValue(L"#123456"), GetColorValue(std::wstring(sourceFore.begin(), sourceFore.end()).c_str()))
+      << sourceFore;
   EXPECT_TRUE(wqb.Close());
 }
