@@ -35,8 +35,6 @@ bool ReadEntriesOf(int kind, Qz_PtrList& list)
 }
 
 const int kKindRowCounts[kEnvKindCount] = {10, 7, 4};
-// The SQL helper bar's editor control.
-const int kSqlEditorId = 120;
 
 }  // namespace
 
@@ -844,7 +842,7 @@ void CWQBApp::ApplyEditorStyles()
   ::EnumChildWindows(
       g_pMainFrame->m_hWnd,
       [](HWND w, LPARAM p) -> BOOL {
-        if (::GetDlgCtrlID(w) != kSqlEditorId) return TRUE;
+        if (::GetDlgCtrlID(w) != IDC_SQL_EDITOR) return TRUE;
         if (!dynamic_cast<CSciTE*>(CWnd::FromHandlePermanent(w))) return TRUE;
         ((Find*)p)->found = w;
         return FALSE;
