@@ -149,8 +149,29 @@ class TcpFace(unittest.TestCase):
         self.assertEqual([b"1", b"0"], [a[0] for a in answers])
 
     def test_refusals_are_fail_answers(self):
+        damaged = bz.write_bin_stream({"a": "1"})[:-3]
+        # Counts and lengths from the wire that the bytes do not hold: rows of
+        # a dataset without columns, more rows than bytes, a container whose
+        # data inflates beyond the length it names or fails its CRC.
+        head = b"QzBS" + bz.struct.pack("<IIIII", 3100, 65001, 0, 0, 1) + bz.bin_text("d")
+        no_columns = head + bz.struct.pack("<III", 0, 0, 0xFFFFFFFF)
+        one_column = head + bz.struct.pack("<I", 1) + bz.bin_text("c") + bz.struct.pack("<HIII", 1, 9, 0, 0) + \
+            bz.bin_text("") * 3 + bz.struct.pack("<II", 0, 0x7FFFFFFF)
+
+        def packed(plain, original=None, crc=None):
+            return b"QzCZ\x01\x01\x00\x00" + bz.struct.pack(
+                "<II", len(plain) if original is None else original,
+                bz.zlib.crc32(plain) if crc is None else crc) + bz.zlib.compress(plain)
+        plain = bz.write_bin_stream({"a": "1"})
         cases = [
-            (self.request("echo", {}, "BIN"), "BIN not supported by the stand-in"),
+            (bz.build_message("GRP;echo;NORMAL", damaged, 0, "BIN"), "truncated"),
+            (bz.build_message("GRP;echo;NORMAL", no_columns, 0, "BIN"), "does not hold"),
+            (bz.build_message("GRP;echo;NORMAL", one_column, 0, "BIN"), "does not hold"),
+            (bz.build_message("GRP;echo;NORMAL", packed(plain + b"\0" * 4000000, len(plain)), 0, "BIN"),
+             "wrong length"),
+            (bz.build_message("GRP;echo;NORMAL", packed(plain, crc=1), 0, "BIN"), "CRC"),
+            (bz.build_message("GRP;echo;NORMAL", b"<root/>", 0, "BIN"), "not a binary stream"),
+            (self.request("echo", {}, "ABC"), "unknown stream type"),
             (self.request("echo", {}, route="only;two"), "three parts"),
         ]
         good = self.request("echo", {})
@@ -158,11 +179,40 @@ class TcpFace(unittest.TestCase):
         cases.append((good[:4] + b"00x0" + good[8:], "not decimal"))
         for raw, text in cases:
             answers = self.server.call(chunked(raw))
-            variables = bz.parse_stream(answers[0][2])[0]
+            stype = raw[:3].decode("ascii")
+            parse = bz.parse_bin_stream if stype == "BIN" else bz.parse_stream
+            variables = parse(answers[0][2])[0]
             self.assertEqual("-1", variables["ErrorCode"])
             self.assertIn(text, variables["ErrorMsg"])
             self.assertIn("__ListenerNo__", variables)
             self.assertIn("__ReqNo__", variables)
+
+    def test_binary_stream_requests_are_answered_in_the_binary_stream(self):
+        # Plain and in the compressed container, typed values and a BLOB
+        # cell; the answer comes back in BIN with the types the services give.
+        value = "naïve 값".encode("utf-8")
+        ds = bz.Dataset("input", [("name", "STRING", 80), ("value", "BLOB", 8), ("n", "INT", 10)],
+                        [["svc_bin_saved", base64.b64encode(value).decode("ascii"), "5"]])
+        plain = bz.write_bin_stream({}, [ds])
+        packed = b"QzCZ\x01\x01\x00\x00" + bz.struct.pack("<II", len(plain), bz.zlib.crc32(plain)) + \
+            bz.zlib.compress(plain)
+        for payload in (plain, packed):
+            save = bz.build_message("G1;dbm_svc_save_svc;NORMAL", payload, 0, "BIN")
+            answer = self.server.call(chunked(save))[0][2]
+            self.assertEqual(b"QzBS", answer[:4])
+            variables, _ = bz.parse_bin_stream(answer)
+            self.assertEqual(("0", "int"), (variables["ErrorCode"], variables.types["ErrorCode"]))
+        load = bz.build_message("G1;dbm_svc_load_svc;NORMAL",
+                                bz.write_bin_stream({}, [bz.Dataset("input", [("name", "STRING", 80)],
+                                                                    [["svc_bin_saved"]])]), 0, "BIN")
+        variables, datasets = bz.parse_bin_stream(self.server.call(chunked(load))[0][2])
+        self.assertEqual([("value", "BLOB")], [c[:2] for c in datasets[0].columns])
+        self.assertEqual(value, base64.b64decode(datasets[0].rows[0][0]))
+        # The reader's refusals: another version, bytes behind the stream.
+        with self.assertRaises(ValueError):
+            bz.parse_bin_stream(b"QzBS" + bz.struct.pack("<IIII", 3000, 0, 0, 0))
+        with self.assertRaises(ValueError):
+            bz.parse_bin_stream(plain + b"x")
 
     def test_route_and_input_row(self):
         answers = self.server.call(chunked(self.request("fx_route", {}, route="G1;fx_route;NORMAL")))
@@ -183,13 +233,17 @@ class TcpFace(unittest.TestCase):
     def test_udp_face(self):
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
             s.settimeout(10)
-            for stype, expect in (("XML", "0"), ("BIN", "-1")):
-                s.sendto(self.request("fx_route", {}, stype, "G2;fx_route;NORMAL"), ("127.0.0.1", self.server.udp))
+            for stype, payload, expect in (("XML", bz.write_stream({}), "0"), ("BIN", bz.write_bin_stream({}), "0"),
+                                           ("BIN", b"QzBS\x1c", "-1")):
+                s.sendto(bz.build_message("G2;fx_route;NORMAL", payload, 0, stype), ("127.0.0.1", self.server.udp))
                 stype_back, more, parts, payload = bz.parse_message(s.recv(65536))
-                variables = bz.parse_stream(payload)[0]
+                parse = bz.parse_bin_stream if stype_back == "BIN" else bz.parse_stream
+                variables = parse(payload)[0]
                 self.assertEqual((b"0", ["G2", "fx_route", "NORMAL"]), (more, parts))
                 self.assertEqual(expect, variables["ErrorCode"])
-            self.assertIn("BIN not supported", variables["ErrorMsg"])
+                if expect == "0":
+                    self.assertEqual(stype, variables["stream"])
+            self.assertIn("truncated", variables["ErrorMsg"])
 
     def test_broken_chunk_header_closes(self):
         with socket.create_connection(("127.0.0.1", self.server.tcp), timeout=10) as s:

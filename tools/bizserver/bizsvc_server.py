@@ -14,10 +14,12 @@ POST /__failnext?n=N (the next N calls answer with an error page),
 GET /__status/<code>, /__redirect/same|other, /__slow/<seconds>.
 
 TCP face (--tcp-port-file): one request per connection in the communication
-library's framing, answered in XML; the route's second part names the service
+library's framing, answered in the request's stream (XML or the binary
+stream "BIN", compressed or not); the route's second part names the service
 ("multi" answers twice, "fx_route" answers the route's parts and the stream
 type; the list and source services answer in the dataset "output"; the first
-row of a dataset "input" adds variables). BIN requests get a fail answer.
+row of a dataset "input" adds variables). A request that does not parse gets
+a fail answer.
 UDP face (--udp-port-file): the same services, one datagram per message.
 
 Usage: bizsvc_server.py [--port N] [--port-file PATH] [--tls-cert PEM --tls-port-file PATH]
@@ -31,8 +33,10 @@ import socket
 import sqlite3
 import sys
 import threading
+import struct
 import time
 import urllib.parse
+import zlib
 import xml.etree.ElementTree as ET
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from xml.sax.saxutils import escape
@@ -322,6 +326,9 @@ def merge_input_row(variables, datasets):
             variables.setdefault(cid, value)
 
 
+SYSTEM_PREFIXES = ("dbm_", "bw_", "r3_", "fx_")
+
+
 def run_service(service_id, variables, datasets, gateway):
     """Answers (status, content type, body bytes)."""
     answer = {"ErrorCode": 0, "ErrorMsg": "", "__service__": service_id, "__gateway__": gateway}
@@ -427,6 +434,13 @@ def run_service(service_id, variables, datasets, gateway):
             answer.update(ErrorCode=-1, ErrorMsg="a and b must be numbers")
     else:
         answer.update(ErrorCode=-1, ErrorMsg="Unknown service %s" % service_id)
+    if gateway == "TCP" and answer["ErrorCode"] == 0 and "__ReqNo__" not in answer and \
+            not service_id.startswith(SYSTEM_PREFIXES):
+        # The application server numbers every user request it serves and
+        # keeps its logs (a failure answer with numbers is the communication
+        # server's refusal).
+        answer["__ListenerNo__"] = "7"
+        answer["__ReqNo__"] = STORE.next_request(service_id)
     return 200, "text/xml; charset=utf-8", write_stream(answer, out)
 
 
@@ -602,8 +616,195 @@ def tcp_service(service_id, variables, datasets):
     return None
 
 
-def fail_answer(code, msg, listener=0, request=0):
-    return write_stream({"__ListenerNo__": listener, "__ReqNo__": request, "ErrorCode": code, "ErrorMsg": msg})
+def fail_answer(code, msg, listener=0, request=0, stype="XML"):
+    body = write_stream({"__ListenerNo__": listener, "__ReqNo__": request, "ErrorCode": code, "ErrorMsg": msg})
+    return xml_to_bin(body) if stype.upper() == "BIN" else body
+
+
+# ---------------------------------------------------------------------------
+# The binary stream of the class library ("BIN")
+# ---------------------------------------------------------------------------
+# "QzBS", then little-endian U32 version 3100, code page, flag, the variables
+# (count; name, value) and the datasets (count; id, columns, constants, rows).
+# A text is a U32 count of UTF-16 units and the units; a value is a U16 type
+# (0 empty, 1 null, 3 int, 5 double, 6 currency, 7 date, 8 text, 13 binary)
+# and its payload. A payload may come in the compressed container "QzCZ"
+# (16-byte header, zlib data). Values travel here as the XML stream's texts:
+# binary as Base64, so the services serve both streams alike.
+
+BIN_MAGIC = b"QzBS"
+BIN_VERSION = 3100
+COMPRESS_MAGIC = b"QzCZ"
+COL_TYPE_NAMES = {0: "STRING", 1: "STRING", 2: "INT", 4: "DECIMAL", 6: "CURRENCY", 8: "DATE", 9: "BLOB",
+                  10: "URL", 11: "LONG", 12: "CHAR"}
+COL_TYPE_CODES = {"STRING": 1, "TEXT": 1, "INT": 2, "INTEGER": 2, "NUMBER": 2, "DECIMAL": 4, "DOUBLE": 4,
+                  "CURRENCY": 6, "DATE": 8, "BLOB": 9, "BINARY": 9, "URL": 10, "LONG": 11, "LONGTEXT": 11,
+                  "CHAR": 12}
+VAR_TYPE_NAMES = {0: "empty", 1: "null", 3: "int", 5: "decimal", 6: "currency", 7: "date", 8: "string",
+                  13: "blob"}
+
+
+class BinReader:
+    def __init__(self, data):
+        self.data, self.at = data, 0
+
+    def take(self, n):
+        if n < 0 or self.at + n > len(self.data):
+            raise ValueError("binary stream truncated at byte %d" % self.at)
+        part = self.data[self.at:self.at + n]
+        self.at += n
+        return part
+
+    def u16(self):
+        return struct.unpack("<H", self.take(2))[0]
+
+    def u32(self):
+        return struct.unpack("<I", self.take(4))[0]
+
+    def text(self):
+        n = self.u32()
+        return self.take(2 * n).decode("utf-16-le", "surrogatepass")
+
+    def value(self):
+        """(type name, text) of one value."""
+        vt = self.u16()
+        if vt in (0, 1, 9):
+            return VAR_TYPE_NAMES.get(vt, "empty"), ""
+        if vt == 3:
+            return "int", str(struct.unpack("<i", self.take(4))[0])
+        if vt in (5, 7):
+            d = struct.unpack("<d", self.take(8))[0]
+            return VAR_TYPE_NAMES[vt], repr(d)
+        if vt == 6:
+            return "currency", repr(struct.unpack("<q", self.take(8))[0] / 10000.0)
+        if vt == 8:
+            return "string", self.text()
+        if vt == 13:
+            return "blob", base64.b64encode(self.take(self.u32())).decode("ascii")
+        raise ValueError("unknown value type %d" % vt)
+
+
+def decompress(payload):
+    if len(payload) < 16 or payload[:4] != COMPRESS_MAGIC:
+        return payload
+    original, crc = struct.unpack("<II", payload[8:16])
+    if original > MAX_MESSAGE:
+        raise ValueError("compressed payload too large")
+    # Inflated no further than the length the container names: more data
+    # than that is refused, not expanded.
+    inflater = zlib.decompressobj()
+    try:
+        plain = inflater.decompress(payload[16:], original + 1)
+    except zlib.error as e:
+        raise ValueError("compressed payload damaged: %s" % e)
+    if len(plain) != original or not inflater.eof:
+        raise ValueError("compressed payload of the wrong length")
+    if zlib.crc32(plain) != crc:
+        raise ValueError("compressed payload damaged: CRC mismatch")
+    return plain
+
+
+def parse_bin_stream(payload):
+    """The binary stream as parse_stream answers the XML one: (variables,
+    datasets) of texts; raises ValueError."""
+    rd = BinReader(decompress(payload))
+    if rd.take(4) != BIN_MAGIC:
+        raise ValueError("not a binary stream")
+    if rd.u32() != BIN_VERSION:
+        raise ValueError("binary stream of another version")
+    rd.u32()  # code page: texts are UTF-16
+    rd.u32()  # the writer's flag
+    variables = Params()
+    for _ in range(rd.u32()):
+        name = rd.text()
+        vtype, text = rd.value()
+        variables[name] = text
+        variables.types[name] = vtype
+    datasets = []
+    for _ in range(rd.u32()):
+        ds_id = rd.text()
+        columns = []
+        for _ in range(rd.u32()):
+            cid, ctype, size = rd.text(), rd.u16(), rd.u32()
+            rd.u32(), rd.u32(), rd.text(), rd.text(), rd.text()  # sums, bound column, map value
+            columns.append((cid, COL_TYPE_NAMES.get(ctype, "STRING"), size))
+        for _ in range(rd.u32()):
+            rd.text(), rd.value()  # constant columns are not served
+        count = rd.u32()
+        # Rows without columns hold nothing: a count of them is damage (and
+        # each row of columns takes at least two bytes a cell).
+        if (not columns and count) or count * len(columns) * 2 > len(rd.data) - rd.at:
+            raise ValueError("binary stream of %d rows does not hold them" % count)
+        rows = [[rd.value()[1] for _ in columns] for _ in range(count)]
+        datasets.append(Dataset(ds_id, columns, rows))
+    if rd.at != len(rd.data):
+        raise ValueError("binary stream followed by %d more bytes" % (len(rd.data) - rd.at))
+    return variables, datasets
+
+
+def bin_text(s):
+    units = str(s).encode("utf-16-le", "surrogatepass")
+    return struct.pack("<I", len(units) // 2) + units
+
+
+def bin_value(vtype, text):
+    """One value of the XML stream's type name and text."""
+    vtype = (vtype or "string").lower()
+    try:
+        if vtype in ("int", "integer", "number"):
+            return struct.pack("<Hi", 3, int(text or "0"))
+        if vtype in ("decimal", "double"):
+            return struct.pack("<Hd", 5, float(text or "0"))
+        if vtype in ("blob", "binary"):
+            data = base64.b64decode(text or "")
+            return struct.pack("<HI", 13, len(data)) + data
+    except (ValueError, struct.error):
+        pass
+    if vtype == "empty":
+        return struct.pack("<H", 0)
+    if vtype == "null":
+        return struct.pack("<H", 1)
+    return struct.pack("<H", 8) + bin_text(text)
+
+
+CELL_VALUE_TYPES = {"INT": "int", "INTEGER": "int", "NUMBER": "int", "DECIMAL": "decimal", "DOUBLE": "decimal",
+                    "BLOB": "blob", "BINARY": "blob"}
+
+
+def write_bin_stream(variables, datasets=()):
+    types = getattr(variables, "types", {})
+    out = [BIN_MAGIC, struct.pack("<IIII", BIN_VERSION, 65001, 0, len(variables))]
+    for name, value in variables.items():
+        vtype = types.get(name) or ("int" if isinstance(value, int) else "string")
+        out += [bin_text(name), bin_value(vtype, value)]
+    out.append(struct.pack("<I", len(datasets)))
+    for ds in datasets:
+        out += [bin_text(ds.id), struct.pack("<I", len(ds.columns))]
+        for cid, ctype, size in ds.columns:
+            code = COL_TYPE_CODES.get(str(ctype).upper(), 1)
+            out += [bin_text(cid), struct.pack("<HIII", code, size, 0, 0), bin_text(""), bin_text(""), bin_text("")]
+        out.append(struct.pack("<II", 0, len(ds.rows) if ds.columns else 0))
+        for row in ds.rows if ds.columns else []:
+            for (_, ctype, _), value in zip(ds.columns, row):
+                text = "" if value is None else str(value)
+                # An empty cell travels as an empty value (the reader leaves it).
+                out.append(struct.pack("<H", 0) if text == "" else
+                           bin_value(CELL_VALUE_TYPES.get(str(ctype).upper(), "string"), text))
+    return b"".join(out)
+
+
+def xml_to_bin(body):
+    """An answer of the services (an XML stream) as the binary stream."""
+    variables, datasets = parse_stream(body)
+    return write_bin_stream(variables, datasets)
+
+
+def parse_payload(stype, payload):
+    if stype.upper() == "BIN":
+        return parse_bin_stream(payload)
+    if stype.upper() != "XML":
+        raise FrameError("unknown stream type %r" % stype)
+    return parse_stream(payload)
 
 
 class TcpFace:
@@ -628,20 +829,18 @@ class TcpFace:
             except (FrameError, OSError):
                 return
             self.requests += 1
-            route = "empty;empty;NORMAL"
+            route, stype = "empty;empty;NORMAL", "XML"
             try:
                 stype, _, parts, payload = parse_message(message)
                 route = ";".join(p.replace("\\", "\\\\").replace(";", "\\;") for p in parts)
-                if stype.upper() == "BIN":
-                    raise FrameError("BIN not supported by the stand-in")
-                if stype.upper() != "XML":
-                    raise FrameError("unknown stream type %r" % stype)
-                variables, datasets = parse_stream(payload)
+                variables, datasets = parse_payload(stype, payload)
                 # The workbench's requests carry their values in "input".
                 merge_input_row(variables, datasets)
             except (FrameError, ValueError) as e:
+                answer_type = "BIN" if stype.upper() == "BIN" else "XML"
                 try:
-                    send_message(conn, build_message(route, fail_answer(-1, str(e), 0, self.requests)))
+                    send_message(conn, build_message(route, fail_answer(-1, str(e), 0, self.requests, answer_type),
+                                                     stype=answer_type))
                 except OSError:
                     pass
                 return
@@ -650,9 +849,17 @@ class TcpFace:
                 return
             try:
                 for i, body in enumerate(answers):
-                    send_message(conn, build_message(route, body, 1 if i + 1 < len(answers) else 0))
+                    send_message(conn, answer_message(route, stype, body, 1 if i + 1 < len(answers) else 0))
             except OSError:
                 pass
+
+
+def answer_message(route, stype, body, more):
+    """An answer in the request's stream: the services answer XML, which a
+    BIN request gets as the binary stream."""
+    if stype.upper() == "BIN":
+        return build_message(route, xml_to_bin(body), more, "BIN")
+    return build_message(route, body, more)
 
 
 def tcp_answers(stype, parts, variables, datasets):
@@ -668,6 +875,9 @@ def tcp_answers(stype, parts, variables, datasets):
         # What the request's header and route said.
         return [write_stream({"ErrorCode": 0, "ErrorMsg": "", "stream": stype, "group": parts[0],
                               "service": parts[1], "type": parts[2]})]
+    if service == "fx_refuse":
+        # The answer a request the server cannot take gets.
+        return [fail_answer(-1, "The request is refused by the stand-in.", 0, 0)]
     if service == "fx_silent":
         time.sleep(TCP_TIMEOUT)
         return None
@@ -690,21 +900,20 @@ class UdpFace:
             threading.Thread(target=self.serve, args=(message, peer), daemon=True).start()
 
     def serve(self, message, peer):
-        route = "empty;empty;NORMAL"
+        route, stype = "empty;empty;NORMAL", "XML"
         try:
             stype, _, parts, payload = parse_message(message)
             route = ";".join(p.replace("\\", "\\\\").replace(";", "\\;") for p in parts)
-            if stype.upper() != "XML":
-                raise FrameError("%s not supported by the stand-in" % stype)
-            variables, datasets = parse_stream(payload)
+            variables, datasets = parse_payload(stype, payload)
             merge_input_row(variables, datasets)
         except (FrameError, ValueError) as e:
             answers = [fail_answer(-1, str(e))]
+            stype = "XML"
         else:
             answers = tcp_answers(stype, parts, variables, datasets)
         for i, body in enumerate(answers or []):
             try:
-                self.sock.sendto(build_message(route, body, 1 if i + 1 < len(answers) else 0), peer)
+                self.sock.sendto(answer_message(route, stype, body, 1 if i + 1 < len(answers) else 0), peer)
             except OSError:
                 pass
 

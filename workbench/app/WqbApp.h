@@ -19,6 +19,8 @@ class CWQBApp : public CWinApp {
   // Print Setup: the printer and its settings for the next job.
   void PrintSetup();
   void CloseHelpWindows();
+  // Restyles every open editor from the style table.
+  void ApplyEditorStyles();
 
   WqbSettings m_settings;
   // The settings and options were read: only then are the options written

@@ -1,6 +1,5 @@
 // Compile and Execute of the service view, the execute-service dialog, the
-// result window, the batch compile dialog, the log viewer and the sortable
-// list of service names.
+// result window, the batch compile dialog and the log viewer.
 #include "WqbExecDlgs.h"
 
 #include <qz/QzFile.h>
@@ -116,64 +115,6 @@ void CChildView::OnExecute()
   title.Format(L"Result [%s]", m_model->serviceName.GetString());
   if (result->GetDocument()) result->GetDocument()->SetTitle(title);
   result->ExecuteService(m_entry->name, m_model->serviceName, m_model->remote, inputs, vars);
-}
-
-// ---------------------------------------------------------------------------
-// CSortListCtrl
-
-BEGIN_MESSAGE_MAP(CSortListCtrl, CListCtrl)
-  ON_NOTIFY_REFLECT_EX(LVN_COLUMNCLICK, &CSortListCtrl::OnColumnClick)
-  ON_WM_DESTROY()
-END_MESSAGE_MAP()
-
-BOOL CSortListCtrl::SetHeadings(const wchar_t* text)
-{
-  for (const auto& h : ParseListHeadings(text)) {
-    if (InsertColumn(m_columns, h.first, LVCFMT_LEFT, h.second) < 0) return FALSE;
-    ++m_columns;
-  }
-  return TRUE;
-}
-
-// Each row keeps a copy of its cell texts as its data: the comparison reads
-// them, never the list while it sorts.
-int CSortListCtrl::AddItem(const wchar_t* text)
-{
-  int row = InsertItem(GetItemCount(), text);
-  if (row >= 0) SetItemData(row, (DWORD_PTR) new std::vector<Qz_WString>{Qz_WString(text ? text : L"")});
-  return row;
-}
-
-void CSortListCtrl::Sort(int column, BOOL ascending)
-{
-  m_sortColumn = column;
-  m_ascending = ascending;
-  SortItems(&CSortListCtrl::Compare, (DWORD_PTR)this);
-}
-
-int CALLBACK CSortListCtrl::Compare(LPARAM a, LPARAM b, LPARAM self)
-{
-  auto* list = (CSortListCtrl*)self;
-  auto* ta = (const std::vector<Qz_WString>*)a;
-  auto* tb = (const std::vector<Qz_WString>*)b;
-  size_t c = (size_t)list->m_sortColumn;
-  const wchar_t* sa = ta && c < ta->size() ? (*ta)[c].GetString() : L"";
-  const wchar_t* sb = tb && c < tb->size() ? (*tb)[c].GetString() : L"";
-  return CompareListTexts(sa, sb, list->m_ascending);
-}
-
-BOOL CSortListCtrl::OnColumnClick(NMHDR* nm, LRESULT* result)
-{
-  int column = ((NMLISTVIEW*)nm)->iSubItem;
-  Sort(column, column == m_sortColumn ? !m_ascending : TRUE);
-  *result = 0;
-  return TRUE;
-}
-
-void CSortListCtrl::OnDestroy()
-{
-  for (int i = 0; i < GetItemCount(); ++i) delete (std::vector<Qz_WString>*)GetItemData(i);
-  CListCtrl::OnDestroy();
 }
 
 // ---------------------------------------------------------------------------
@@ -565,6 +506,7 @@ BOOL CBatchCompileDlg::OnInitDialog()
   for (int id : {IDC_BATCH_COMPILE, IDC_BATCH_SELECTALL, IDOK}) SetResize(id, TkAnchor::BottomRight, TkAnchor::BottomRight);
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   m_list.SetHeadings(L"Service ID,250;");
+  m_list.LoadColumnWidths(L"CDlgBatchCompile");
   for (const ServiceModel* m : m_services) m_list.AddItem(m->serviceName);
   m_list.Sort(0, TRUE);
   if (m_list.GetItemCount() > 0) m_list.SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
@@ -594,6 +536,7 @@ void CBatchCompileDlg::OnDestroy()
 {
   CXTWindowPos placement;
   placement.SaveWindowPos(this, L"CDlgBatchCompile");
+  m_list.SaveColumnWidths(L"CDlgBatchCompile");
   CXTResizeDialog::OnDestroy();
 }
 
@@ -759,6 +702,7 @@ BOOL CDlgBatchSaveSvc::OnInitDialog()
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   if (m_server) SetDlgItemText(IDC_BSAVE_FOLDER, DefaultCompressFolder(*m_server));
   m_list.SetHeadings(L"Service ID, 250;");
+  m_list.LoadColumnWidths(L"CDlgBatchSaveSvc");
   for (const ServiceModel* m : m_services) m_list.AddItem(m->serviceName);
   m_list.Sort(0, TRUE);
   if (m_list.GetItemCount() > 0) m_list.SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
@@ -794,6 +738,7 @@ void CDlgBatchSaveSvc::OnDestroy()
 {
   CXTWindowPos placement;
   placement.SaveWindowPos(this, L"CDlgBatchSaveSvc");
+  m_list.SaveColumnWidths(L"CDlgBatchSaveSvc");
   CXTResizeDialog::OnDestroy();
 }
 

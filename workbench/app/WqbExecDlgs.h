@@ -8,28 +8,7 @@
 #include <vector>
 
 #include "WqbExecute.h"
-
-// A report list that sorts its rows by a clicked column (numbers, dates
-// dd/mm/yyyy or texts); each row keeps its cell texts.
-class CSortListCtrl : public CListCtrl {
- public:
-  // "title,width;title,width..."; TRUE when every column was inserted.
-  BOOL SetHeadings(const wchar_t* text);
-  int AddItem(const wchar_t* text);
-  void Sort(int column, BOOL ascending);
-  int SortColumn() const { return m_sortColumn; }
-  BOOL SortAscending() const { return m_ascending; }
-
- protected:
-  afx_msg BOOL OnColumnClick(NMHDR* nm, LRESULT* result);
-  afx_msg void OnDestroy();
-  DECLARE_MESSAGE_MAP()
-  static int CALLBACK Compare(LPARAM a, LPARAM b, LPARAM self);
-
-  int m_columns = 0;
-  int m_sortColumn = -1;
-  BOOL m_ascending = TRUE;
-};
+#include "WqbSortList.h"
 
 // The input of one execution: a Parameter page and one page per dataset.
 class CExecSvc : public CXTResizeDialog {

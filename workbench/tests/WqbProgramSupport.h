@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -250,6 +251,31 @@ int WqbProgram::count_ = 0;
   ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
   ::MapWindowPoints(tab, nullptr, (POINT*)&r, 2);
   return r;
+}
+
+// The captions of a tab control's tabs in the program's process, in order.
+[[maybe_unused]] std::vector<std::wstring> RemoteTabTexts(HANDLE process, HWND tab) {
+  std::vector<std::wstring> out;
+  const int count = (int)::SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0);
+  const SIZE_T textBytes = 256 * sizeof(wchar_t);
+  char* remote = (char*)::VirtualAllocEx(process, nullptr, sizeof(TCITEMW) + textBytes, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return out;
+  for (int i = 0; i < count; ++i) {
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = (wchar_t*)(remote + sizeof(TCITEMW));
+    item.cchTextMax = 255;
+    wchar_t text[256] = {0};
+    SIZE_T done = 0;
+    DWORD_PTR ok = 0;
+    ::WriteProcessMemory(process, remote, &item, sizeof item, &done);
+    ::WriteProcessMemory(process, remote + sizeof(TCITEMW), text, textBytes, &done);
+    ::SendMessageTimeoutW(tab, TCM_GETITEMW, i, (LPARAM)remote, SMTO_ABORTIFHUNG, 5000, &ok);
+    ::ReadProcessMemory(process, remote + sizeof(TCITEMW), text, textBytes - sizeof(wchar_t), &done);
+    out.push_back(text);
+  }
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return out;
 }
 
 [[maybe_unused]] POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }

@@ -18,6 +18,7 @@
 #include "program_test_util.h"
 #include <BizSvcTestPeer.h>
 #include <qz/QzHttpLib.h>
+#include <qz/QzValue.h>
 
 #include "WqbProgramSupport.h"
 
@@ -216,7 +217,9 @@ TEST_F(WqbProgram, ThePreferencesWriteTheServerEntriesThatTheInformationLibraryR
   ASSERT_TRUE(dlg);
   HWND tabs = ChildOf(dlg, 1026, WC_TABCONTROLW);
   ASSERT_TRUE(tabs);
-  EXPECT_EQ(3, ::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  // The three environments, then "Option".
+  EXPECT_EQ((std::vector<std::wstring>{L"Server Environment", L"Local Environment", L"Asp/Jsp Environment", L"Option"}),
+            RemoteTabTexts(wqb.Process(), tabs));
   const std::wstring env = File(L"wqb_serverenv.xml");
   for (const char* name : {"Server0", "Server1", "Server2"}) {
     ::SendMessageW(dlg, WM_COMMAND, 1025, 0);  // New Service: written at once
@@ -311,6 +314,15 @@ TEST_F(WqbProgram, BatchCompileCompilesTheSelectedServicesOfTheGroupInTheirSorte
   // messages, and a failure does not stop the next one.
   for (size_t at : {a, b, c}) EXPECT_NE(std::wstring::npos, bar.find(L"service.cpp:1:", at));
   EXPECT_NE(std::wstring::npos, bar.find(L"ErrorCode: -1", c));
+  EXPECT_EQ(250, ::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+  ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, 180);
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  // The column keeps the width it was given when the dialog opens again.
+  wqb.Command(32856);
+  dlg = wqb.WaitTop(L"#32770", L"Batch Compile", kStartMs);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(180, ::SendMessageW(::GetDlgItem(dlg, 1073), LVM_GETCOLUMNWIDTH, 0, 0));
   ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
 }
@@ -600,5 +612,353 @@ TEST_F(WqbProgram, AValueBeingTypedWhenAnotherEntryIsChosenGoesToTheEntryItWasTy
   EXPECT_EQ(L"8080", std::wstring(second->port.GetString()));
   qz_ClearServerInformation(servers);
   qz_SetWorkingDir(L"");
+  EXPECT_TRUE(wqb.Close());
+}
+
+namespace {
+std::string Ascii(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+}  // namespace
+
+// The log viewer on an application server reached by the server adaptor over
+// TCP: a service saved, compiled and executed there (its request recorded),
+// then the request's chosen logs fetched as tabs.
+TEST_F(WqbProgram, TheLogViewerShowsTheChosenLogsOfARequestExecutedOnTheApplicationServer) {
+  ASSERT_NE(0, bizsvc::TcpPort()) << "the test server did not start";
+  std::wstring program = ProgramFolder();
+  Workbench wqb(folder_);
+  for (const wchar_t* file : {L"orvan_template.xml", L"basic_service.xml"})
+    ASSERT_TRUE(::CopyFileW((program + L"\\template\\" + file).c_str(), File((L"template\\" + std::wstring(file)).c_str()).c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptVqServer320U.dll").c_str(), File(L"WqAdaptVqServer320U.DLL").c_str(), FALSE));
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\" lastsvcgroup=\"App\" lastsvcgroupprop=\"1\"/></options>");
+  const std::string port = std::to_string(bizsvc::TcpPort());
+  WriteText(File(L"wqb_serverenv.xml"),
+            ("<environments><server><s name=\"App\" grpname=\"Grp\" ip=\"127.0.0.1\" port=\"" + port +
+             "\" adaptor=\"TCP\" PrgmType=\"C++\" TimeOut=\"30\"/></server></environments>").c_str());
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Server\" module=\"WqAdaptVqServer\"/></adaptors>");
+  ASSERT_TRUE(wqb.Launch());
+  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(splash);
+  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  HWND frame = wqb.WaitTop(nullptr, L"App - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
+  ASSERT_TRUE(frame) << "the group did not open: " << Ascii(wqb.MessageText());
+  wqb.SetFrame(frame);
+
+  wqb.Command(32772);
+  HWND dlg = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(dlg);
+  ::SetWindowTextW(::GetDlgItem(dlg, 1020), L"echo");
+  ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"App - echo*") != nullptr; }, 20000))
+      << Ascii(wqb.MessageText());
+  wqb.Command(32771);  // Execute: saved (in the binary stream) and compiled first
+  EXPECT_EQ(L"Save and Complie changes? [echo]", wqb.AnswerBox(IDYES));
+  HWND exec = wqb.WaitTop(L"#32770", L"Execute service", 60000);
+  ASSERT_TRUE(exec) << "no execute dialog: " << Ascii(wqb.MessageText());
+  EXPECT_TRUE(ServiceWindow(frame, L"App - echo") != nullptr) << "the service was not saved";
+  ::PostMessageW(exec, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"Success!!") != std::wstring::npos; }, 20000))
+      << Ascii(wqb.MessageText());
+
+  wqb.Command(32851);
+  HWND viewer = wqb.WaitTop(L"#32770", L"Log Viewer", kStartMs);
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(L"App", vqtest::WindowText(::GetDlgItem(viewer, 1061)));
+  const std::wstring request = vqtest::WindowText(::GetDlgItem(viewer, 1064));
+  EXPECT_EQ(0u, request.rfind(L"echo [", 0)) << Ascii(request);
+  EXPECT_NE(std::wstring::npos, request.find(L"_7]")) << "the listener's number: " << Ascii(request);
+  HWND tabs = ChildOf(viewer, 1066, WC_TABCONTROLW);
+  ASSERT_TRUE(tabs);
+
+  // Every log chosen: six tabs in the fetching order, each with its grid.
+  for (int box : {1108, 1058, 1060, 1070, 1063, 1059}) ::SendMessageW(::GetDlgItem(viewer, box), BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageW(viewer, WM_COMMAND, 1067, 0);
+  const std::vector<std::wstring> all{L"Service", L"Access", L"General", L"Send Packet", L"Recv Packet", L"Error"};
+  EXPECT_EQ(all, RemoteTabTexts(wqb.Process(), tabs)) << Ascii(wqb.MessageText());
+  for (int id = 2501; id <= 2506; ++id) EXPECT_TRUE(ChildOf(viewer, id, L"Ashcrell.GridWnd")) << id;
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(viewer, program + L"\\tests\\wqb_log_viewer.png"));
+
+  // A second View Log replaces every tab of the first.
+  for (int box : {1108, 1060, 1070, 1063}) ::SendMessageW(::GetDlgItem(viewer, box), BM_SETCHECK, BST_UNCHECKED, 0);
+  ::SendMessageW(viewer, WM_COMMAND, 1067, 0);
+  EXPECT_EQ((std::vector<std::wstring>{L"Access", L"Error"}), RemoteTabTexts(wqb.Process(), tabs));
+  EXPECT_FALSE(ChildOf(viewer, 2501, L"Ashcrell.GridWnd"));
+  EXPECT_TRUE(ChildOf(viewer, 2502, L"Ashcrell.GridWnd"));
+  ::PostMessageW(viewer, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(viewer); }));
+}
+
+namespace {
+
+// The text of an element's attribute in an XML text written by the program
+// (the first element of that name).
+std::string AttributeOf(const std::string& xml, const std::string& element, const std::string& attribute) {
+  size_t at = xml.find("<" + element + " ");
+  if (at == std::string::npos) return "<no element>";
+  size_t end = xml.find('>', at);
+  size_t a = xml.find(" " + attribute + "=\"", at);
+  if (a == std::string::npos || a > end) return "<no attribute>";
+  a += attribute.size() + 3;
+  return xml.substr(a, xml.find('"', a) - a);
+}
+
+// Opens the preferences and shows their last tab, "Option".
+HWND OpenOptionTab(Workbench& wqb) {
+  wqb.Command(32842);
+  HWND dlg = wqb.WaitTop(L"#32770", L"Preference", kStartMs);
+  if (!dlg) return nullptr;
+  HWND tabs = ChildOf(dlg, 1026, WC_TABCONTROLW);
+  const int last = (int)::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) - 1;
+  ::SetForegroundWindow(dlg);
+  vqtest::SendClick(Centre(RemoteTabRect(wqb.Process(), tabs, last)));
+  vqtest::PumpUntil([&] { return (int)::SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == last; });
+  return dlg;
+}
+
+// A change of a page's control as the user makes it: the selection, then
+// the notification its page gets.
+void ChooseEntry(HWND box, int index, UINT selectMessage, UINT notification) {
+  ::SendMessageW(box, selectMessage, index, 0);
+  ::SendMessageW(::GetParent(box), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(box), notification), (LPARAM)box);
+}
+
+}  // namespace
+
+TEST_F(WqbProgram, TheOptionTabWritesTheStylesAndLogOptionsOnOkAndNothingOnCancel) {
+  std::wstring program = ProgramFolder();
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptHttp320U.dll").c_str(), File(L"WqAdaptHttp320U.DLL").c_str(), FALSE));
+  WriteText(File(L"wqb_environment.xml"), "<adaptors><item name=\"Asp/Jsp\" module=\"WqAdaptHttp\"/></adaptors>");
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"0\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\"/><font_info>"
+            "<General name=\"Tahoma\" size=\"10\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"gray\" backcolor=\"WINDOW\"/>"
+            "<Sql name=\"Tahoma\" size=\"12\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"gray\" backcolor=\"WINDOW\" viewindentationguide=\"1\" autoinentation=\"1\"/>"
+            "</font_info></options>");
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  const UINT kStyleGetUnderline = 2488;
+  ASSERT_TRUE(wqb.MessageEditor());
+  EXPECT_EQ(0, ::SendMessageW(wqb.MessageEditor(), kStyleGetUnderline, 0, 0));
+
+  HWND dlg = OpenOptionTab(wqb);
+  ASSERT_TRUE(dlg);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg, 1025))) << "New Service on the Option tab";
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg, 1027))) << "Delete Service on the Option tab";
+  HWND styles = ChildOf(dlg, 1124, L"ListBox");
+  ASSERT_TRUE(styles);
+  EXPECT_EQ(14, ::SendMessageW(styles, LB_GETCOUNT, 0, 0));
+  HWND page = ::GetParent(styles);
+
+  // Set General first: the General row's font into every row.
+  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(1138, BN_CLICKED), (LPARAM)::GetDlgItem(page, 1138));
+  // The message bar's style underlined.
+  ChooseEntry(styles, 1, LB_SETCURSEL, LBN_SELCHANGE);
+  ::SendMessageW(::GetDlgItem(page, 1136), BM_CLICK, 0, 0);
+  // The SQL keyword style: the SQL style's font greyed, size and script off.
+  ChooseEntry(styles, 9, LB_SETCURSEL, LBN_SELCHANGE);
+  HWND inherited = ::GetDlgItem(page, 1131), font = ::GetDlgItem(page, 1117);
+  EXPECT_TRUE(::IsWindowVisible(inherited));
+  EXPECT_FALSE(::IsWindowEnabled(inherited));
+  EXPECT_EQ(L"      Tahoma", vqtest::WindowText(inherited));
+  EXPECT_FALSE(::IsWindowVisible(font));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1129)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1130)));
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(page, 1227))) << "the editing flags belong to Source and SQL";
+  ::SendMessageW(::GetDlgItem(page, 1133), BM_CLICK, 0, 0);  // Bold
+  HWND fore = ::GetDlgItem(page, 1125), back = ::GetDlgItem(page, 1128);
+  const int count = (int)::SendMessageW(fore, CB_GETCOUNT, 0, 0);
+  ASSERT_LT(100, count);
+  const int chosen = count - 10;  // one of the named colours
+  ChooseEntry(fore, chosen, CB_SETCURSEL, CBN_SELCHANGE);
+  const DWORD chosenValue = (DWORD)::SendMessageW(fore, CB_GETITEMDATA, chosen, 0);
+  // "Custom..." chosen without its dialog giving a colour stores nothing.
+  ChooseEntry(back, (int)::SendMessageW(back, CB_GETCOUNT, 0, 0) - 1, CB_SETCURSEL, CBN_SELCHANGE);
+  for (int box : {1058, 1059}) ::SendMessageW(::GetDlgItem(page, box), BM_CLICK, 0, 0);  // Access, Error
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(dlg, program + L"\\tests\\wqb_preferences_option.png"));
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+
+  std::string text = FileText(File(L"wqb_options.xml"));
+  EXPECT_EQ("1", AttributeOf(text, "appinfo", "access")) << text;
+  EXPECT_EQ("1", AttributeOf(text, "appinfo", "error"));
+  EXPECT_EQ("0", AttributeOf(text, "appinfo", "general"));
+  EXPECT_EQ("Tahoma", AttributeOf(text, "Message", "name")) << "Set General";
+  EXPECT_EQ("10", AttributeOf(text, "Message", "size"));
+  EXPECT_EQ("1", AttributeOf(text, "Sql", "viewindentationguide")) << "not copied by Set General";
+  EXPECT_EQ("1", AttributeOf(text, "Message", "underline"));
+  EXPECT_EQ(1, ::SendMessageW(wqb.MessageEditor(), kStyleGetUnderline, 0, 0)) << "the message bar restyled";
+  EXPECT_EQ("Tahoma", AttributeOf(text, "SqlKeyword", "name"));
+  EXPECT_EQ("1", AttributeOf(text, "SqlKeyword", "bold"));
+  EXPECT_EQ("0", AttributeOf(text, "SqlKeyword", "italic"));
+  const std::string foreText = AttributeOf(text, "SqlKeyword", "forecolor");
+  EXPECT_EQ(chosenValue, GetColorValue(std::wstring(foreText.begin(), foreText.end()).c_str())) << foreText;
+  EXPECT_EQ("WINDOW", AttributeOf(text, "SqlKeyword", "backcolor")) << "Custom... without a colour";
+
+  // Cancel drops what the page changed.
+  dlg = OpenOptionTab(wqb);
+  ASSERT_TRUE(dlg);
+  styles = ChildOf(dlg, 1124, L"ListBox");
+  page = ::GetParent(styles);
+  ChooseEntry(styles, 0, LB_SETCURSEL, LBN_SELCHANGE);
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page, 1117)));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 1129)));
+  EXPECT_EQ(BST_CHECKED, ::SendMessageW(::GetDlgItem(page, 1058), BM_GETCHECK, 0, 0)) << "the options as stored";
+  ::SendMessageW(::GetDlgItem(page, 1134), BM_CLICK, 0, 0);  // Italic
+  ::SendMessageW(::GetDlgItem(page, 1060), BM_CLICK, 0, 0);  // General
+  ::PostMessageW(dlg, WM_COMMAND, 1036, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  EXPECT_EQ(text, FileText(File(L"wqb_options.xml")));
+  EXPECT_TRUE(wqb.Close());
+  // The options taken by OK are those the program writes at its end.
+  std::string atExit = FileText(File(L"wqb_options.xml"));
+  EXPECT_EQ("1", AttributeOf(atExit, "SqlKeyword", "bold"));
+  EXPECT_EQ("0", AttributeOf(atExit, "General", "italic"));
+  EXPECT_EQ("0", AttributeOf(atExit, "appinfo", "general"));
+}
+
+// OK on the Option tab restyles the open editors: the SQL editor of the
+// group's SQL helper and the source of an open service window.
+TEST_F(WqbProgram, TheOptionTabRestylesTheSqlEditorAndTheOpenServiceSource) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  Workbench wqb(folder_);
+  HWND frame = nullptr;
+  StartOnTheGateway(folder_, wqb, frame);
+  if (HasFatalFailure()) return;
+  wqb.Command(32772);
+  HWND made = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(made);
+  ::SetWindowTextW(::GetDlgItem(made, 1020), L"SvcStyled");
+  ::PostMessageW(made, WM_COMMAND, IDOK, 0);
+  HWND child = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - SvcStyled*")) != nullptr; }, 20000));
+  HWND sql = ChildOf(frame, 120, L"Scintilla320"), source = ChildOf(child, 111, L"Scintilla320");
+  ASSERT_TRUE(sql);
+  ASSERT_TRUE(source);
+  const UINT kStyleGetBold = 2483, kStyleGetItalic = 2484;
+  const int keywordStyle = 5;  // of both lexers
+  EXPECT_EQ(0, ::SendMessageW(sql, kStyleGetBold, keywordStyle, 0));
+  EXPECT_EQ(0, ::SendMessageW(source, kStyleGetItalic, keywordStyle, 0));
+
+  HWND dlg = OpenOptionTab(wqb);
+  ASSERT_TRUE(dlg);
+  HWND styles = ChildOf(dlg, 1124, L"ListBox");
+  ASSERT_TRUE(styles);
+  HWND page = ::GetParent(styles);
+  ChooseEntry(styles, 9, LB_SETCURSEL, LBN_SELCHANGE);  // SQL keyword
+  ::SendMessageW(::GetDlgItem(page, 1133), BM_CLICK, 0, 0);
+  ChooseEntry(styles, 3, LB_SETCURSEL, LBN_SELCHANGE);  // source keyword
+  ::SendMessageW(::GetDlgItem(page, 1134), BM_CLICK, 0, 0);
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  EXPECT_NE(0, ::SendMessageW(sql, kStyleGetBold, keywordStyle, 0)) << "the SQL editor restyled";
+  EXPECT_NE(0, ::SendMessageW(source, kStyleGetItalic, keywordStyle, 0)) << "the service source restyled";
+  EXPECT_EQ(0, ::SendMessageW(source, kStyleGetBold, keywordStyle, 0));
+}
+
+// A style without a font name gets the general font's defaults, written into
+// its row as soon as it is shown.
+TEST_F(WqbProgram, AStyleWithoutAFontGetsTheGeneralFontsDefaultsAtOnce) {
+  WriteText(File(L"wqb_environment.xml"), "<adaptors/>");
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"0\"/><font_info>"
+            "<General name=\"Tahoma\" size=\"10\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"gray\" backcolor=\"WINDOW\"/>"
+            "<Message name=\"\" size=\"30\" script=\"0\" bold=\"1\" italic=\"1\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"blue\" backcolor=\"black\" viewindentationguide=\"1\" autoinentation=\"1\"/>"
+            "</font_info></options>");
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  HWND dlg = OpenOptionTab(wqb);
+  ASSERT_TRUE(dlg);
+  HWND styles = ChildOf(dlg, 1124, L"ListBox");
+  ASSERT_TRUE(styles);
+  HWND page = ::GetParent(styles);
+  ChooseEntry(styles, 1, LB_SETCURSEL, LBN_SELCHANGE);
+  EXPECT_EQ(L"Tahoma", vqtest::WindowText(::GetDlgItem(page, 1117)));
+  EXPECT_EQ(L"12", vqtest::WindowText(::GetDlgItem(page, 1129)));
+  EXPECT_EQ(BST_UNCHECKED, ::SendMessageW(::GetDlgItem(page, 1133), BM_GETCHECK, 0, 0));
+  EXPECT_EQ(BST_UNCHECKED, ::SendMessageW(::GetDlgItem(page, 1134), BM_GETCHECK, 0, 0));
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  const std::string text = FileText(File(L"wqb_options.xml"));
+  EXPECT_EQ("Tahoma", AttributeOf(text, "Message", "name")) << text;
+  EXPECT_EQ("12", AttributeOf(text, "Message", "size"));
+  EXPECT_EQ("0", AttributeOf(text, "Message", "bold"));
+  EXPECT_EQ("0", AttributeOf(text, "Message", "italic"));
+  const std::string fore = AttributeOf(text, "Message", "forecolor"), back = AttributeOf(text, "Message", "backcolor");
+  EXPECT_EQ((DWORD)(0x80000000u | COLOR_WINDOWTEXT), GetColorValue(std::wstring(fore.begin(), fore.end()).c_str())) << fore;
+  EXPECT_EQ((DWORD)(0x80000000u | COLOR_WINDOW), GetColorValue(std::wstring(back.begin(), back.end()).c_str())) << back;
+  EXPECT_TRUE(wqb.Close());
+}
+
+// "Custom..." opens the colour dialog; its Cancel leaves the style's colour
+// as it was, also after the colour box was used on another style, and a
+// later change of the style keeps that colour; its OK is the style's colour,
+// also when the dialog gives the colour the entry already held.
+TEST_F(WqbProgram, TheCustomColourDialogsAnswerDecidesTheStylesColour) {
+  WriteText(File(L"wqb_environment.xml"), "<adaptors/>");
+  WriteText(File(L"wqb_options.xml"),
+            "<options><appinfo autoopen=\"0\"/><font_info>"
+            "<General name=\"Tahoma\" size=\"10\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"gray\" backcolor=\"WINDOW\"/>"
+            "<Message name=\"Tahoma\" size=\"10\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"blue\" backcolor=\"WINDOW\" viewindentationguide=\"1\" autoinentation=\"1\"/>"
+            "<Source name=\"Tahoma\" size=\"10\" script=\"0\" bold=\"0\" italic=\"0\" underline=\"0\" strikeout=\"0\" "
+            "forecolor=\"#123456\" backcolor=\"WINDOW\" viewindentationguide=\"1\" autoinentation=\"1\"/>"
+            "</font_info></options>");
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  HWND dlg = OpenOptionTab(wqb);
+  ASSERT_TRUE(dlg);
+  HWND styles = ChildOf(dlg, 1124, L"ListBox");
+  ASSERT_TRUE(styles);
+  HWND page = ::GetParent(styles), fore = ::GetDlgItem(page, 1125);
+  const int count = (int)::SendMessageW(fore, CB_GETCOUNT, 0, 0);
+  ASSERT_LT(100, count);
+  // The General style takes a named colour, chosen in the box's list.
+  ChooseEntry(styles, 0, LB_SETCURSEL, LBN_SELCHANGE);
+  ChooseEntry(fore, count - 10, CB_SETCURSEL, CBN_SELCHANGE);
+  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(1125, CBN_SELENDOK), (LPARAM)fore);
+  // On the Message style, "Custom..." and the colour dialog's Cancel.
+  ChooseEntry(styles, 1, LB_SETCURSEL, LBN_SELCHANGE);
+  const int shown = (int)::SendMessageW(fore, CB_GETCURSEL, 0, 0);
+  ::SendMessageW(fore, CB_SETCURSEL, count - 1, 0);
+  ::PostMessageW(page, WM_COMMAND, MAKEWPARAM(1125, CBN_SELENDOK), (LPARAM)fore);
+  HWND colour = wqb.WaitTop(L"#32770", L"Color", kStartMs);
+  ASSERT_TRUE(colour) << "no colour dialog";
+  ::PostMessageW(colour, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(colour); }));
+  vqtest::PumpFor(200);
+  EXPECT_EQ(shown, (int)::SendMessageW(fore, CB_GETCURSEL, 0, 0)) << "the box shows the style's colour again";
+  ::SendMessageW(::GetDlgItem(page, 1133), BM_CLICK, 0, 0);  // Bold
+
+  // The Source style's own colour is no named one: after a named colour,
+  // "Custom..." and the dialog's OK on that same colour bring it back.
+  ChooseEntry(styles, 2, LB_SETCURSEL, LBN_SELCHANGE);
+  EXPECT_EQ(count - 1, (int)::SendMessageW(fore, CB_GETCURSEL, 0, 0));
+  ChooseEntry(fore, count - 20, CB_SETCURSEL, CBN_SELCHANGE);
+  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(1125, CBN_SELENDOK), (LPARAM)fore);
+  ChooseEntry(fore, count - 1, CB_SETCURSEL, CBN_SELCHANGE);
+  ::PostMessageW(page, WM_COMMAND, MAKEWPARAM(1125, CBN_SELENDOK), (LPARAM)fore);
+  colour = wqb.WaitTop(L"#32770", L"Color", kStartMs);
+  ASSERT_TRUE(colour) << "no colour dialog";
+  ::PostMessageW(colour, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(colour); }));
+  vqtest::PumpFor(200);
+
+  ::PostMessageW(dlg, WM_COMMAND, 1030, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  const std::string text = FileText(File(L"wqb_options.xml"));
+  EXPECT_EQ("1", AttributeOf(text, "Message", "bold")) << text;
+  const std::string foreText = AttributeOf(text, "Message", "forecolor");
+  EXPECT_EQ(GetColorValue(L"blue"), GetColorValue(std::wstring(foreText.begin(), foreText.end()).c_str())) << foreText;
+  const std::string sourceFore = AttributeOf(text, "Source", "forecolor");
+  EXPECT_EQ(GetColorValue(L"#123456"), GetColorValue(std::wstring(sourceFore.begin(), sourceFore.end()).c_str()))
+      << sourceFore;
   EXPECT_TRUE(wqb.Close());
 }

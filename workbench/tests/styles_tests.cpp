@@ -3,10 +3,14 @@
 // and size, brace styles in the operator colours.
 #include <gtest/gtest.h>
 
+#include <qz/QzValue.h>
+
 #include <array>
 #include <map>
+#include <vector>
 
 #include "WqbEditorStyles.h"
+#include "WqbOptionsPage.h"
 #include "WqbSettings.h"
 #include "WqbTestUtil.h"
 
@@ -112,4 +116,165 @@ TEST(WqbEditorStyles, SourceAndAspNumbers)
   EXPECT_EQ(RGB(0, 0, 255), asp.styles[3].fore) << "the keyword row on the ASP keyword style";
   EXPECT_EQ(0, asp.Message(2069)) << "a white background gives a black caret";
   EXPECT_EQ(L"Mono", asp.styles[7].face);
+}
+
+// ---------------------------------------------------------------------------
+// The options page's copy of the style table.
+
+namespace {
+
+std::wstring Cell(const OptionsPageModel& m, int row, int col) { return W(m.Cell(row, col)); }
+
+}  // namespace
+
+TEST(WqbOptionsPage, ATokenRowShowsItsParentsFontAndKeepsItsOwnEmphasisAndColours)
+{
+  WqbSettings s;
+  s.styles.SetColumn(8, kStyleName, L"Courier New");
+  s.styles.SetColumn(8, kStyleSize, L"10");
+  s.styles.SetColumn(8, kStyleScript, L"129");
+  s.styles.SetColumn(9, kStyleName, L"Stale Face");
+  s.styles.SetColumn(9, kStyleSize, L"30");
+  s.styles.SetColumn(9, kStyleBold, L"700");
+  s.styles.SetColumn(9, kStyleForecolor, L"");
+  OptionsPageModel m;
+  m.Take(s);
+  struct Case {
+    int row, parent;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {7, 2}, {8, 8}, {9, 8}, {13, 8}};
+  for (const Case& c : cases) EXPECT_EQ(c.parent, OptionsPageModel::ParentRow(c.row)) << c.row;
+
+  StyleChoice k = m.Read(9);  // the SQL keyword style
+  EXPECT_EQ(L"Courier New", W(k.fontName));
+  EXPECT_EQ(10, k.size);
+  EXPECT_EQ(129, k.script);
+  EXPECT_EQ(1, k.bold) << "a weight counts as bold";
+  EXPECT_EQ((DWORD)(QZ_COLOR_SYSTEM | COLOR_WINDOWTEXT), k.fore) << "a missing colour is the window text";
+  EXPECT_EQ(GetColorValue(L"WINDOW"), k.back);
+
+  // A change on the token row writes the parent's font name, whatever the
+  // controls held; the editing flags belong to rows 1, 2 and 8 only.
+  k.fontName = L"Other Face";
+  k.italic = 1;
+  k.fore = GetColorValue(L"blue");
+  k.indentGuide = 1;
+  m.Store(9, k);
+  EXPECT_EQ(L"Courier New", Cell(m, 9, kStyleName));
+  EXPECT_EQ(L"10", Cell(m, 9, kStyleSize));
+  EXPECT_EQ(L"1", Cell(m, 9, kStyleItalic));
+  EXPECT_EQ(L"1", Cell(m, 9, kStyleBold));
+  EXPECT_EQ(GetColorValue(L"blue"), GetColorValue(m.Cell(9, kStyleForecolor)));
+  EXPECT_EQ(L"", Cell(m, 9, kStyleIndentGuide));
+  Qz_Variant before;
+  s.styles.GetColumn(9, kStyleName, before);
+  EXPECT_EQ(L"Stale Face", W(before.ToString())) << "the application's table is not touched before OK";
+
+  StyleChoice sql = m.Read(8);
+  sql.fontName = L"Lucida Console";
+  sql.indentGuide = 0;
+  sql.autoIndent = 1;
+  m.Store(8, sql);
+  EXPECT_EQ(L"Lucida Console", Cell(m, 8, kStyleName));
+  EXPECT_EQ(L"0", Cell(m, 8, kStyleIndentGuide));
+  EXPECT_EQ(L"1", Cell(m, 8, kStyleAutoIndent));
+}
+
+TEST(WqbOptionsPage, SetGeneralCopiesTheFontAndColoursButNotTheEditingFlags)
+{
+  WqbSettings s;
+  s.styles.SetColumn(0, kStyleName, L"Consolas");
+  s.styles.SetColumn(0, kStyleSize, L"9");
+  s.styles.SetColumn(0, kStyleItalic, L"1");
+  s.styles.SetColumn(0, kStyleForecolor, L"darkred");
+  s.styles.SetColumn(2, kStyleIndentGuide, L"0");
+  OptionsPageModel m;
+  m.Take(s);
+  m.SetGeneral();
+  for (int r = 1; r < WQB_STYLE_ROWS; ++r) {
+    for (int c = kStyleName; c <= kStyleBackcolor; ++c) EXPECT_EQ(Cell(m, 0, c), Cell(m, r, c)) << r << "," << c;
+    EXPECT_EQ(EditorStyleId(r), Cell(m, r, kStyleId));
+  }
+  EXPECT_EQ(L"0", Cell(m, 2, kStyleIndentGuide));
+  EXPECT_EQ(L"1", Cell(m, 8, kStyleIndentGuide));
+}
+
+TEST(WqbOptionsPage, TheDefaultsOfARowWithoutAFont)
+{
+  struct Case {
+    std::vector<int> sizes;
+    int index;
+  };
+  const Case cases[] = {
+      {{8, 9, 10, 11, 12, 14, 16}, 4}, {{8, 10, 13, 15}, 1}, {{14, 16}, 0}, {{}, 0}, {{6, 7}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.index, OptionsPageModel::DefaultSizeIndex(c.sizes)) << c.sizes.size();
+  StyleChoice d = OptionsPageModel::DefaultChoice(L"Fixedsys", 12);
+  EXPECT_EQ(L"Fixedsys", W(d.fontName));
+  EXPECT_EQ(0, d.bold + d.italic + d.underline + d.strikeout);
+  EXPECT_EQ(GetColorValue(L"WINDOW"), d.back);
+  EXPECT_EQ(L"WINDOWTEXT", W(GetRGBColorValue(d.fore)).substr(0, 10));
+}
+
+TEST(WqbOptionsPage, ApplyHandsTheOptionsToTheSettingsAndWritesTheFile)
+{
+  RecordingSink sink;
+  ScratchFolder dir{L"wqb_optionspage"};
+  WqbSettings s;
+  s.programFolder = dir.Path().c_str();
+  OptionsPageModel m;
+  m.Take(s);
+  m.flags[kOptAccess] = 1;
+  m.flags[kOptError] = 1;
+  StyleChoice c = m.Read(4);
+  c.underline = 1;
+  c.fore = GetColorValue(L"#102030");
+  m.Store(4, c);
+  EXPECT_EQ(0, s.access) << "nothing reaches the settings before apply";
+  EXPECT_EQ(1, m.Differs(s));
+  ASSERT_EQ(0, m.ApplyTo(s));
+  EXPECT_EQ(0, m.Differs(s));
+  EXPECT_EQ(1, s.access);
+  EXPECT_EQ(1, s.error);
+  WqbSettings back;
+  back.programFolder = s.programFolder;
+  ASSERT_EQ(0, back.LoadOptions());
+  EXPECT_EQ(1, back.access);
+  EXPECT_EQ(0, back.general);
+  LOGFONTW font{};
+  COLORREF fore = 0, back_ = 0;
+  back.GetEditorStyle(L"Comment", &font, &fore, &back_, nullptr, nullptr, 0);
+  EXPECT_EQ(1, font.lfUnderline);
+  EXPECT_EQ(RGB(0x10, 0x20, 0x30), GetRGBColor(fore));
+  EXPECT_TRUE(sink.boxes.empty());
+
+  // Nothing changed: nothing written, so a file the program did not take
+  // in whole stays as it is.
+  dir.Write(L"wqb_options.xml", "<options><appinfo");
+  OptionsPageModel unchanged;
+  unchanged.Take(s);
+  EXPECT_EQ(1, unchanged.ApplyTo(s));
+  EXPECT_EQ("<options><appinfo", dir.Read(L"wqb_options.xml"));
+  struct Change {
+    const char* what;
+    void (*make)(OptionsPageModel&);
+  };
+  const Change changes[] = {
+      {"a flag", [](OptionsPageModel& p) { p.flags[kOptAutoOpen] = 1; }},
+      {"a style", [](OptionsPageModel& p) { p.styles.SetColumn(13, kStyleStrikeout, L"1"); }},
+  };
+  for (const Change& c : changes) {
+    OptionsPageModel changed;
+    changed.Take(s);
+    c.make(changed);
+    EXPECT_EQ(1, changed.Differs(s)) << c.what;
+  }
+
+  // A file that cannot be written is said, and the failure answered.
+  m.flags[kOptGeneral] = 1;
+  ::DeleteFileW(dir.File(L"wqb_options.xml").c_str());
+  ASSERT_TRUE(::CreateDirectoryW(dir.File(L"wqb_options.xml").c_str(), nullptr));  // the file's name is a folder now
+  EXPECT_EQ(-1, m.ApplyTo(s));
+  ASSERT_EQ(1u, sink.boxes.size());
+  EXPECT_NE(std::wstring::npos, sink.boxes[0].find(L"wqb_options.xml"));
 }

@@ -1,8 +1,8 @@
 // A service saved, compiled, listed and loaded again through the
 // application-server adaptor module WqAdaptVqServer320U, by the route the
 // workbench takes for "C++" server entries, against the business-service
-// test server's TCP face. That face takes the XML stream only, so these calls
-// go in XML where the workbench's save sends BIN.
+// test server's TCP face, in the binary stream the workbench sends and in
+// XML.
 #include <gtest/gtest.h>
 
 #include "BizSvcTestPeer.h"
@@ -55,6 +55,8 @@ class WqbVqServer : public ::testing::Test {
     return text;
   }
 
+  void SaveCompileListAndLoad(const wchar_t* stream);
+
   SERVER_INFO entry;
   Qz_VariableList vars;
   Qz_DatasetList dss;
@@ -64,6 +66,15 @@ class WqbVqServer : public ::testing::Test {
 
 TEST_F(WqbVqServer, AServiceSavesCompilesListsAndLoadsThroughTheServerAdaptor)
 {
+  for (const wchar_t* stream : {L"BIN", L"XML"}) {
+    SCOPED_TRACE(Narrow(stream));
+    vars.RemoveAll();
+    SaveCompileListAndLoad(stream);
+  }
+}
+
+void WqbVqServer::SaveCompileListAndLoad(const wchar_t* stream)
+{
   RecordingSink sink;
   ServiceModel m;
   FillSampleModel(m, L"SvcOrderTcp");
@@ -71,7 +82,7 @@ TEST_F(WqbVqServer, AServiceSavesCompilesListsAndLoadsThroughTheServerAdaptor)
   Qz_WString stored;
   ASSERT_LE(0, BuildStoredText(m, code, &entry, 65001, stored));
   BuildNameValueRequest(&entry, m.serviceName, stored, &dss);
-  ASSERT_EQ(0, Call(L"dbm_svc_save_svc"));
+  ASSERT_EQ(0, Call(L"dbm_svc_save_svc", stream));
   int errorCode = 1;
   Qz_WString errorMsg;
   GetErrorInfo(&vars, errorCode, errorMsg);
@@ -79,12 +90,12 @@ TEST_F(WqbVqServer, AServiceSavesCompilesListsAndLoadsThroughTheServerAdaptor)
 
   vars.RemoveAll();
   BuildServiceNameRequest(&entry, &m, m.serviceName, &dss);
-  ASSERT_EQ(0, Call(L"dbm_svc_compile"));
+  ASSERT_EQ(0, Call(L"dbm_svc_compile", stream));
   EXPECT_EQ(L"Compiled SvcOrderTcp: 0 error(s).", W(vars.GetSafeItem(L"COMPILE_MSG").ToString()));
 
   vars.RemoveAll();
   BuildGroupRequest(entry.grpname, &dss);
-  ASSERT_EQ(0, Call(L"DBM_SVC_GET_SVCLIST"));
+  ASSERT_EQ(0, Call(L"DBM_SVC_GET_SVCLIST", stream));
   const Qz_Dataset* list = dss.GetSafeItem(L"output");
   ASSERT_NE(nullptr, list);
   bool listed = false;
@@ -97,7 +108,7 @@ TEST_F(WqbVqServer, AServiceSavesCompilesListsAndLoadsThroughTheServerAdaptor)
 
   vars.RemoveAll();
   BuildNameRequest(&entry, m.serviceName, &dss);
-  ASSERT_EQ(0, Call(L"dbm_svc_load_svc"));
+  ASSERT_EQ(0, Call(L"dbm_svc_load_svc", stream));
   const Qz_WString loaded = LoadedText();
   ASSERT_EQ(0, loaded.Find(WQB_XML_BEGIN L"\n")) << Narrow(W(loaded));
   Qz_WString xml, back;
@@ -117,13 +128,12 @@ TEST_F(WqbVqServer, ARefusedRequestIsAFailureWithTheServersMessage)
 {
   RecordingSink sink;
   BuildNameRequest(&entry, L"svc_orders", &dss);
-  // The stand-in's server takes no binary stream.
-  EXPECT_EQ(-1, Call(L"dbm_svc_load_svc", L"BIN"));
+  EXPECT_EQ(-1, Call(L"fx_refuse", L"BIN"));
   int errorCode = 0;
   Qz_WString errorMsg;
   GetErrorInfo(&vars, errorCode, errorMsg);
   EXPECT_NE(0, errorCode);
-  EXPECT_NE(-1, errorMsg.Find(L"BIN not supported")) << Narrow(W(errorMsg));
+  EXPECT_NE(-1, errorMsg.Find(L"refused by the stand-in")) << Narrow(W(errorMsg));
 
   // An entry without a port is refused by the route before the adaptor.
   entry.port = L"";

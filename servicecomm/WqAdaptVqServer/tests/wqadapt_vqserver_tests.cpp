@@ -147,6 +147,32 @@ TEST_P(WqAdaptVqServerTransport, CallsReachTheServerServiceOfTheirIdInTheEntrysG
   EXPECT_EQ(L"second", Cell(dss.GetSafeItem(L"result"), 0, L"name"));
 }
 
+// The binary stream goes out and comes back as such: typed variables, a
+// dataset row and the binary source of a service.
+TEST_P(WqAdaptVqServerTransport, BinaryStreamCallsAreAnsweredInTheBinaryStream) {
+  ASSERT_EQ(0, Call(L"fx_route", L"BIN")) << Narrow(Text(vars, L"ErrorMsg"));
+  EXPECT_EQ(L"BIN", Text(vars, L"stream"));
+
+  Fresh();
+  vars.AddInt(L"a", 2);
+  vars.AddInt(L"b", 40);
+  ASSERT_EQ(0, Call(L"add", L"BIN")) << Narrow(Text(vars, L"ErrorMsg"));
+  EXPECT_EQ(QZ_VT_INT, vars.GetSafeItem(L"sum").GetType());
+  EXPECT_EQ(42, vars.GetSafeItem(L"sum").ToInteger());
+
+  Fresh();
+  Qz_Dataset input;
+  input.AddColumn(L"name", QZ_COL_STRING, 80);
+  input.SetColumn(input.AppendRow(), 0, L"svc_customers");
+  dss.AddDataset(input, L"input");
+  ASSERT_EQ(0, Fixed("GetSvcLoad", L"BIN")) << Narrow(Text(vars, L"ErrorMsg"));
+  ASSERT_NE(nullptr, dss.GetSafeItem(L"output"));
+  Qz_Variant value;
+  dss.GetSafeItem(L"output")->GetColumn(0, L"value", value);
+  ASSERT_EQ(QZ_VT_BINARY, value.GetType());
+  EXPECT_EQ("SELECT name FROM customers", std::string(value.ToBuffer().GetData(), value.ToBuffer().GetLength()));
+}
+
 // Each fixed export calls the server service of its own id (the test
 // server's answers name the service they ran; its list and source services,
 // checked above, answer without that name).
@@ -220,8 +246,9 @@ TEST_F(WqAdaptVqServerTest, WhatDoesNotReachTheServiceAnswersMinusOneWithItsMess
       {L"no group", L"127.0.0.1", nullptr, L"", L"TCP", L"20", L"add", L"XML", L"Invalid group name."},
       {L"no service", L"127.0.0.1", nullptr, L"Grp1", L"TCP", L"20", L"", L"XML", L"Invalid service name."},
       {L"adaptor", L"127.0.0.1", nullptr, L"Grp1", L"SNA", L"20", L"add", L"XML", L"Unknown adaptor. [SNA]"},
-      // The stand-in's communication server refuses the binary stream.
-      {L"refused", L"127.0.0.1", nullptr, L"Grp1", L"TCP", L"20", L"add", L"BIN", L"BIN not supported"},
+      // The communication server refuses the request, in either stream.
+      {L"refused", L"127.0.0.1", nullptr, L"Grp1", L"TCP", L"20", L"fx_refuse", L"XML", L"refused by the stand-in"},
+      {L"refused bin", L"127.0.0.1", nullptr, L"Grp1", L"TCP", L"20", L"fx_refuse", L"BIN", L"refused by the stand-in"},
       {L"nobody there", L"127.0.0.1", closed.c_str(), L"Grp1", L"TCP", L"20", L"add", L"XML", nullptr},
       // A server that never answers is given up after the entry's time-out.
       {L"silent", L"127.0.0.1", nullptr, L"Grp1", L"TCP", L"2", L"fx_silent", L"XML", nullptr},
