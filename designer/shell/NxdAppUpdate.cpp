@@ -46,6 +46,19 @@ BOOL CNxd320App::ConvertWebServiceSchema(Qz_DOMElement* entry, const NxdWsdlDesc
   return m_webServices.ConvertSchema(entry, description, WebServiceListPath());
 }
 
+const Qz_DOMElement* CNxd320App::AddWebService(LPCWSTR name, LPCWSTR url) {
+  std::wstring error;
+  BOOL saved = FALSE;
+  Qz_DOMElement* entry =
+      m_webServices.LoadAndAddService(name ? name : L"", url ? url : L"", WebServiceListPath(), error, &saved);
+  if (!entry) {
+    PrintMessage(L"Fail to load web service: %s\n%s", name ? name : L"", error.c_str());
+    return nullptr;
+  }
+  if (!saved) PrintMessage(L"File save error : %s", WebServiceListPath().c_str());
+  return entry;
+}
+
 BOOL CNxd320App::CreateUserIconFile(LPCWSTR path) {
   return ::CreateUserIconFile(path ? path : L"", m_userIconCodePage, m_userIconDocument);
 }
