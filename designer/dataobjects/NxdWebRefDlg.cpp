@@ -166,18 +166,77 @@ void CDlgInsertWebRef::FindOnLocalWebServer() {
   for (const NxdAsmxFile& file : files) AddItem(file.url, kWrWsdl, AddItem(file.name, kWrService, nullptr));
 }
 
-// The UDDI searches need a registry client, which this build does not have.
+// The inquiry address: a public registry's for its fixed item, else the
+// text, which joins the history.
+BOOL CDlgInsertWebRef::PrepareUddiSearch(LPCWSTR caption) {
+  const std::wstring text = Text(kIdUrl);
+  if (text.empty()) return FALSE;
+  const int selected = ((CComboBox*)GetDlgItem(kIdUrl))->GetCurSel();
+  if (selected == 2 && text.compare(0, 5, L"UDDI ") == 0) {
+    m_nUrlKind = 1;
+    m_strUrl = m_host.UddiInquiryAddress(1);
+  } else if (selected == 3 && text.compare(0, 5, L"Test ") == 0) {
+    m_nUrlKind = 2;
+    m_strUrl = m_host.UddiInquiryAddress(2);
+  } else {
+    m_nUrlKind = 3;
+    m_strUrl = text;
+    AddUrlToHistory(m_strUrl);
+  }
+  if (m_strUrl.empty()) {
+    Say(L"The address of the UDDI registry is not set.", caption, MB_OK | MB_ICONWARNING);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HTREEITEM CDlgInsertWebRef::AddNode(const NxdWebRefNode& node, HTREEITEM parent) {
+  HTREEITEM item = AddItem(node.text, node.image, parent);
+  for (const NxdWebRefNode& child : node.children) AddNode(child, item);
+  if (node.expanded) m_tree.Expand(item, TVE_EXPAND);
+  return item;
+}
+
+void CDlgInsertWebRef::ShowUddiResult(const std::vector<NxdWebRefNode>& tree,
+                                      const std::vector<NxdUddiMessage>& messages) {
+  HTREEITEM first = nullptr;
+  for (const NxdWebRefNode& node : tree) {
+    HTREEITEM item = AddNode(node, nullptr);
+    if (!first) first = item;
+  }
+  for (const NxdUddiMessage& m : messages) Say(m.text.c_str(), m.caption.c_str(), MB_OK | m.type);
+  if (first) {
+    m_tree.SelectItem(first);
+    m_tree.EnsureVisible(first);
+  }
+}
+
 void CDlgInsertWebRef::OnSearchService() {
   m_nSearchKind = 1;
   ClearResults();
-  Say(L"The search in a UDDI registry is not available.", L"Search For WebService", MB_OK | MB_ICONINFORMATION);
+  if (!PrepareUddiSearch(L"Search For WebService")) return;
+  CWaitCursor wait;
+  m_strServiceName = Text(kIdService);
+  if (m_strServiceName.empty()) m_strServiceName = L"%";
+  NxdUddiClient client(m_strUrl);
+  std::vector<NxdWebRefNode> tree;
+  std::vector<NxdUddiMessage> messages;
+  NxdUddiSearchServices(client, m_strServiceName, tree, messages);
+  ShowUddiResult(tree, messages);
 }
 
 void CDlgInsertWebRef::OnSearchProvider() {
   m_nSearchKind = 2;
   ClearResults();
-  Say(L"The search in a UDDI registry is not available.", L"Search For BusinessService",
-      MB_OK | MB_ICONINFORMATION);
+  if (!PrepareUddiSearch(L"Search For BusinessService")) return;
+  CWaitCursor wait;
+  m_strProviderName = Text(kIdProvider);
+  if (m_strProviderName.empty()) m_strProviderName = L"%";
+  NxdUddiClient client(m_strUrl);
+  std::vector<NxdWebRefNode> tree;
+  std::vector<NxdUddiMessage> messages;
+  NxdUddiSearchProviders(client, m_strProviderName, tree, messages);
+  ShowUddiResult(tree, messages);
 }
 
 HTREEITEM CDlgInsertWebRef::FindServiceItem(HTREEITEM item) {

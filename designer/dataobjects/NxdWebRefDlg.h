@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "NxdUddi.h"
 #include "NxdWebRef.h"
 
 // What the dialog needs of the designer.
@@ -23,6 +24,9 @@ class INxdWebRefHost {
   // The address of the local machine's web server that stands for its root
   // folder ("http://localhost" unless set).
   virtual std::wstring LocalWebServerAddress() = 0;
+  // The inquiry address of the public UDDI business registry (kind 1) or of
+  // its test registry (kind 2); empty when not set.
+  virtual std::wstring UddiInquiryAddress(int kind) = 0;
   // The designer's tree images, or null.
   virtual CImageList* TreeImages() = 0;
 };
@@ -41,6 +45,7 @@ class CDlgInsertWebRef : public CXTResizeDialog {
 
   int m_nUrlKind = 3;
   int m_nSearchKind = 0;
+  std::wstring m_strServiceName, m_strProviderName;
   std::wstring m_strUrl, m_strSuggestedName, m_strRefName, m_strRefUrl, m_strIisRoot;
 
  protected:
@@ -59,6 +64,9 @@ class CDlgInsertWebRef : public CXTResizeDialog {
   void FindByWsdlUrl();
   void FindOnLocalWebServer();
   HTREEITEM AddItem(const std::wstring& text, int image, HTREEITEM parent);
+  BOOL PrepareUddiSearch(LPCWSTR caption);
+  void ShowUddiResult(const std::vector<NxdWebRefNode>& tree, const std::vector<NxdUddiMessage>& messages);
+  HTREEITEM AddNode(const NxdWebRefNode& node, HTREEITEM parent);
   HTREEITEM FindServiceItem(HTREEITEM item);
   HTREEITEM FindWsdlItem(HTREEITEM item);
   void UpdateSuggestedName();

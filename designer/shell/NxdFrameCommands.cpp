@@ -100,17 +100,22 @@ class NxdFrameWebRefHost : public INxdWebRefHost {
     return TRUE;
   }
   // The setting "LocalWebServer" of the designer's key.
-  std::wstring LocalWebServerAddress() override {
-    wchar_t text[1024] = {};
-    DWORD size = sizeof(text) - sizeof(wchar_t);
-    if (::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Orvantek\\Nxd320U", L"LocalWebServer", RRF_RT_REG_SZ, nullptr,
-                       text, &size) == ERROR_SUCCESS && text[0])
-      return text;
-    return L"http://localhost";
+  std::wstring LocalWebServerAddress() override { return Setting(L"LocalWebServer", L"http://localhost"); }
+  // The settings "UddiBusinessRegistry" and "UddiTestRegistry" of the designer's key.
+  std::wstring UddiInquiryAddress(int kind) override {
+    return Setting(kind == 1 ? L"UddiBusinessRegistry" : L"UddiTestRegistry", L"");
   }
   CImageList* TreeImages() override { return theApp.m_treeImages.GetSafeHandle() ? &theApp.m_treeImages : nullptr; }
 
  private:
+  static std::wstring Setting(LPCWSTR name, LPCWSTR fallback) {
+    wchar_t text[1024] = {};
+    DWORD size = sizeof(text) - sizeof(wchar_t);
+    if (::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Orvantek\\Nxd320U", name, RRF_RT_REG_SZ, nullptr, text,
+                       &size) == ERROR_SUCCESS && text[0])
+      return text;
+    return fallback;
+  }
   CMainFrame& m_frame;
 };
 

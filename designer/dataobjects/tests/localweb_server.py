@@ -7,8 +7,14 @@ usage: localweb_server.py start STATE_FOLDER SERVED_FOLDER
 
 Serves SERVED_FOLDER on a free port (written to STATE_FOLDER/http.port).
 A request for "x.asmx?WSDL" answers the file "x.wsdl" beside x.asmx, any
-other path the file itself. Every request line goes to
-STATE_FOLDER/requests.txt. The server ends by itself after 300 seconds
+other path the file itself. A POST to "/uddi/inquire" is a UDDI version 2
+inquiry (find_service, find_business, get_serviceDetail,
+get_businessDetail, get_tModelDetail) answered from the registry
+SERVED_FOLDER/uddi_registry.xml ("{base}" there stands for the server's own
+address; names match from their start without case, "%" matches anything;
+lists longer than the registry's maxRows are cut and marked truncated; the
+name "!fault" gets a SOAP fault). Every request line (for an inquiry the
+call and its values) goes to STATE_FOLDER/requests.txt. The server ends by itself after 300 seconds
 without a request; "stop" ends exactly the process "start" recorded.
 """
 import http.server
@@ -18,7 +24,9 @@ import subprocess
 import sys
 import threading
 import time
+import re
 import urllib.parse
+import xml.etree.ElementTree as ET
 from pathlib import Path
 
 IDLE_EXIT = 300
@@ -52,8 +60,92 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def do_POST(self):
+        self.last[0] = time.time()
+        length = int(self.headers.get("Content-Length", "0"))
+        request = self.rfile.read(length)
+        if urllib.parse.urlsplit(self.path).path != "/uddi/inquire":
+            self.send_error(404)
+            return
+        try:
+            body = next(iter(ET.fromstring(request).find("{%s}Body" % SOAP)))
+            call, values = local(body.tag), [c.text or "" for c in body]
+        except (ET.ParseError, StopIteration, TypeError):
+            call, values = "", []
+        with self.lock, open(self.log_path, "a", encoding="utf-8") as log:
+            log.write("POST %s %s %s\n" % (self.path, call, "|".join(values)))
+        base = "http://127.0.0.1:%d" % self.server.server_address[1]
+        registry = ET.parse(self.served / "uddi_registry.xml").getroot()
+        status, answer = inquire(registry, base, call, values) if call else (500, fault("E_fatalError"))
+        self.send_response(status)
+        self.send_header("Content-Type", "text/xml; charset=utf-8")
+        self.send_header("Content-Length", str(len(answer)))
+        self.end_headers()
+        self.wfile.write(answer)
+
+
+SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
+UDDI = "urn:uddi-org:api_v2"
+
+
+def local(tag):
+    return tag.rsplit("}", 1)[-1]
+
+
+def envelope(body):
+    return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="%s"><soap:Body>%s'
+            '</soap:Body></soap:Envelope>' % (SOAP, body)).encode("utf-8")
+
+
+def fault(text):
+    return envelope("<soap:Fault><faultcode>soap:Client</faultcode><faultstring>%s</faultstring>"
+                    "</soap:Fault>" % text)
+
+
+def matches(pattern, name):
+    expression = "".join(".*" if c == "%" else re.escape(c) for c in pattern)
+    return re.match(expression, name, re.IGNORECASE) is not None
+
+
+def first_name(element):
+    name = element.find("name")
+    return name.text if name is not None and name.text else ""
+
+
+def inquire(registry, base, call, values):
+    text = ET.tostring(registry, encoding="unicode").replace("{base}", base)
+    registry = ET.fromstring(text)
+    rows = int(registry.get("maxRows", "100"))
+    services = registry.findall(".//businessService")
+    if "!fault" in values:
+        return 500, fault("E_invalidValue: the name is not allowed")
+    if call == "find_service":
+        found = [s for s in services if any(matches(v, first_name(s)) for v in values)]
+        infos = "".join('<serviceInfo serviceKey="%s" businessKey="%s"><name>%s</name></serviceInfo>'
+                        % (s.get("serviceKey"), s.get("businessKey"), first_name(s)) for s in found[:rows])
+        cut = ' truncated="true"' if len(found) > rows else ""
+        return 200, envelope('<serviceList generic="2.0" xmlns="%s"%s><serviceInfos>%s</serviceInfos>'
+                             '</serviceList>' % (UDDI, cut, infos))
+    if call == "find_business":
+        found = [b for b in registry.findall("businessEntity") if any(matches(v, first_name(b)) for v in values)]
+        infos = "".join('<businessInfo businessKey="%s"><name>%s</name></businessInfo>'
+                        % (b.get("businessKey"), first_name(b)) for b in found[:rows])
+        cut = ' truncated="true"' if len(found) > rows else ""
+        return 200, envelope('<businessList generic="2.0" xmlns="%s"%s><businessInfos>%s</businessInfos>'
+                             '</businessList>' % (UDDI, cut, infos))
+    details = {"get_serviceDetail": ("serviceDetail", services, "serviceKey"),
+               "get_businessDetail": ("businessDetail", registry.findall("businessEntity"), "businessKey"),
+               "get_tModelDetail": ("tModelDetail", registry.findall("tModel"), "tModelKey")}
+    if call in details:
+        answer, elements, key = details[call]
+        chosen = [e for v in values for e in elements if e.get(key) == v]
+        inner = "".join(ET.tostring(e, encoding="unicode") for e in chosen)
+        return 200, envelope('<%s generic="2.0" xmlns="%s">%s</%s>' % (answer, UDDI, inner, answer))
+    return 500, fault("E_unsupported: %s" % call)
+
 
 def serve(state, served):
+    Handler.base = None
     Handler.served = served.resolve()
     Handler.log_path = str(state / "requests.txt")
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)

@@ -60,10 +60,11 @@ class ListHost : public INxdWebRefHost {
     return entry && saved;
   }
   std::wstring LocalWebServerAddress() override { return localAddress; }
+  std::wstring UddiInquiryAddress(int kind) override { return kind == 1 ? businessRegistry : L""; }
   CImageList* TreeImages() override { return nullptr; }
 
   NxdWebServiceList list;
-  std::wstring path, localAddress, lastError;
+  std::wstring path, localAddress, lastError, businessRegistry;
   int registerCalls = 0;
 };
 
@@ -104,6 +105,11 @@ HTREEITEM FindItem(HWND tree, HTREEITEM item, const std::wstring& wanted) {
     if (HTREEITEM inner = FindItem(tree, TreeView_GetChild(tree, item), wanted)) return inner;
   }
   return nullptr;
+}
+
+std::wstring Replaced(std::wstring text, const std::wstring& base) {
+  for (size_t at; (at = text.find(L"{base}")) != std::wstring::npos;) text.replace(at, 6, base);
+  return text;
 }
 
 std::wstring Item(HWND dialog, UINT id) {
@@ -312,4 +318,156 @@ TEST_F(WebRefDialog, TheLocalWebServersServices) {
   EXPECT_TRUE(Requested(L"/root/sub/Stock.ASMX?WSDL"));
   EXPECT_NE(std::string::npos, ReadAll(listFile).find("<method Name=\"Quote\">"));
   EXPECT_EQ(L"<none>", HistoryValue(L"01"));
+}
+
+// The searches in the UDDI registry of the tests' server: by service name
+// and by provider, with the answers that find nothing, find no tModel, find
+// no WSDL tModel ("WSDLSPEC" in another case is none), are truncated, or are
+// a SOAP fault; the tree of providers, services, bindings and overview
+// addresses; a service chosen there inserted with its overview address
+// without the fragment; a provider item gives no name and no address.
+TEST_F(WebRefDialog, RegistrySearchesByServiceAndByProvider) {
+  const std::wstring base = ServerAddress();
+  const std::wstring inquiry = base + L"/uddi/inquire";
+  ListHost host(listFile);
+  host.businessRegistry = inquiry;
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  const std::vector<std::wstring> stockTree{L"Provider : Acme Corp [0]", L"  service : Stock Quote [52]",
+                                            L"    Quotes of the day [41]", L"    Binding :  [41]",
+                                            L"      AccessPoint : {base}/Calc [40]",
+                                            L"      Description : SOAP binding [40]",
+                                            L"      Overview URL : {base}/shop.wsdl#CalcBinding [36]",
+                                            L"Provider : Beta Ltd [0]", L"  service : Stock Alert [52]",
+                                            L"    Binding :  [41]", L"      AccessPoint : {base}/root/orders [40]",
+                                            L"      Overview URL : {base}/root/orders.asmx?WSDL [36]"};
+  const std::vector<std::wstring> acmeOnly(stockTree.begin(), stockTree.begin() + 7);
+  const std::wstring truncatedServices =
+      L"Truncated Results: The list of services matching the specified name was truncated by the server. "
+      L"Consider using a more specific name.";
+  const std::wstring truncatedProviders =
+      L"Truncated Results: The list of providers matching the specified name was truncated by the server. "
+      L"Consider specifying a more restrictive name.";
+  struct Case {
+    UINT button;
+    const wchar_t* name;
+    std::vector<std::wstring> tree;
+    std::vector<std::wstring> said;  // caption: text
+  } cases[] = {
+      {CDlgInsertWebRef::kIdSearchService, L"Stock", stockTree, {}},
+      {CDlgInsertWebRef::kIdSearchService, L"Acme Mail", {},
+       {L"No tModels found: Services matching the specified name were found, however none are WSDL described."}},
+      {CDlgInsertWebRef::kIdSearchService, L"Gamma", {},
+       {L"No tModels found: Services matching the specified name were found, however none implement tModels."}},
+      {CDlgInsertWebRef::kIdSearchService, L"zzz", {},
+       {L"No services found: No services matching the specified name were found."}},
+      {CDlgInsertWebRef::kIdSearchService, L"", stockTree, {truncatedServices}},
+      {CDlgInsertWebRef::kIdSearchService, L"!fault", {}, {L"Error: E_invalidValue: the name is not allowed"}},
+      {CDlgInsertWebRef::kIdSearchProvider, L"acme", acmeOnly, {}},
+      {CDlgInsertWebRef::kIdSearchProvider, L"Gamma", {},
+       {L"No tModels found: Businesses matching the specified name were found, but none implement a tModel."}},
+      {CDlgInsertWebRef::kIdSearchProvider, L"zzz", {},
+       {L"No providers found: No providers matching the specified name were found."}},
+      {CDlgInsertWebRef::kIdSearchProvider, L"", stockTree, {truncatedProviders}},
+  };
+  std::vector<std::vector<std::wstring>> trees, said;
+  std::wstring abName, stockName, providerName;
+  BOOL providerInsert = TRUE, typedInsert = FALSE;
+  int registerAfterProvider = -1;
+  CDlgInsertWebRef dialog(host, nullptr, kHistoryKey);
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", kCaption}, [&](HWND hwnd) {
+    HWND tree = ::GetDlgItem(hwnd, CDlgInsertWebRef::kIdTree);
+    ::SetDlgItemTextW(hwnd, CDlgInsertWebRef::kIdUrl, inquiry.c_str());
+    for (const Case& c : cases) {
+      const int before = boxes.Count();
+      const UINT edit = c.button == CDlgInsertWebRef::kIdSearchService ? CDlgInsertWebRef::kIdService
+                                                                        : CDlgInsertWebRef::kIdProvider;
+      ::SetDlgItemTextW(hwnd, edit, c.name);
+      Click(hwnd, c.button);
+      trees.push_back(TreeLines(tree));
+      std::vector<std::wstring> texts;
+      std::vector<vqtest::AnsweredBox> all = boxes.Answered();
+      for (size_t i = before; i < all.size(); ++i) texts.push_back(all[i].caption + L": " + all[i].text);
+      said.push_back(texts);
+      ::SetDlgItemTextW(hwnd, edit, L"");
+    }
+    // "A  B" suggests A_B.
+    ::SetDlgItemTextW(hwnd, CDlgInsertWebRef::kIdProvider, L"Delta");
+    Click(hwnd, CDlgInsertWebRef::kIdSearchProvider);
+    Select(hwnd, L"service : A  B");
+    abName = Item(hwnd, CDlgInsertWebRef::kIdName);
+    // A provider item: no name, Insert off; a typed name enables it but
+    // finds no address, so nothing is registered.
+    ::SetDlgItemTextW(hwnd, CDlgInsertWebRef::kIdService, L"Stock");
+    Click(hwnd, CDlgInsertWebRef::kIdSearchService);
+    Select(hwnd, L"service : Stock Quote");
+    Select(hwnd, L"Provider : Beta Ltd");
+    providerName = Item(hwnd, CDlgInsertWebRef::kIdName);
+    providerInsert = ::IsWindowEnabled(::GetDlgItem(hwnd, CDlgInsertWebRef::kIdInsert));
+    ::SetDlgItemTextW(hwnd, CDlgInsertWebRef::kIdName, L"Typed");
+    typedInsert = ::IsWindowEnabled(::GetDlgItem(hwnd, CDlgInsertWebRef::kIdInsert));
+    Click(hwnd, CDlgInsertWebRef::kIdInsert);
+    registerAfterProvider = host.registerCalls;
+    // An item below a service gives that service's overview address.
+    Select(hwnd, Replaced(L"AccessPoint : {base}/Calc", base));
+    stockName = Item(hwnd, CDlgInsertWebRef::kIdName);
+    for (HTREEITEM p = TreeView_GetRoot(tree); p; p = TreeView_GetNextSibling(tree, p))
+      for (HTREEITEM c = TreeView_GetChild(tree, p); c; c = TreeView_GetNextSibling(tree, c))
+        TreeView_Expand(tree, c, TVE_EXPAND);
+    ::SetFocus(tree);
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(hwnd, (fs::current_path() / L"nxd_insert_web_reference_uddi.png").wstring()));
+    Click(hwnd, CDlgInsertWebRef::kIdInsert);
+    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  }, 60000);
+  dialog.DoModal();
+  ASSERT_TRUE(driver.Driven());
+  EXPECT_FALSE(driver.TimedOut());
+  ASSERT_EQ(std::size(cases), trees.size());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::vector<std::wstring> expected;
+    for (const std::wstring& line : cases[i].tree) expected.push_back(Replaced(line, base));
+    EXPECT_EQ(expected, trees[i]) << "case " << i;
+    EXPECT_EQ(cases[i].said, said[i]) << "case " << i;
+  }
+  EXPECT_EQ(L"A_B", abName);
+  EXPECT_EQ(L"", providerName);
+  EXPECT_FALSE(providerInsert);
+  EXPECT_TRUE(typedInsert);
+  EXPECT_EQ(0, registerAfterProvider);
+  EXPECT_EQ(L"Stock_Quote", stockName);
+  ASSERT_EQ(1, host.list.m_names.Count());
+  EXPECT_EQ(L"Stock_Quote", std::wstring(host.list.m_names.GetItemNN(0).GetString()));
+  EXPECT_EQ(base + L"/shop.wsdl", std::wstring(host.list.m_urls.GetItemNN(0).GetString())) << "the fragment is cut";
+  EXPECT_EQ(L"\"Stock_Quote\" Web service item is inserted.", boxes.LastText());
+  EXPECT_EQ(inquiry, HistoryValue(L"01"));
+  EXPECT_EQ(L"<none>", HistoryValue(L"02"));
+  EXPECT_TRUE(Requested(L"POST /uddi/inquire find_service Stock"));
+  EXPECT_TRUE(Requested(L"POST /uddi/inquire find_service %")) << "an empty name searches for %";
+}
+
+// The fixed item of the public business registry searches at the address
+// the designer's setting gives.
+TEST_F(WebRefDialog, ThePublicRegistryItemUsesItsSetting) {
+  ListHost host(listFile);
+  host.businessRegistry = ServerAddress() + L"/uddi/inquire";
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  std::vector<std::wstring> lines;
+  CDlgInsertWebRef dialog(host, nullptr, kHistoryKey);
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", kCaption}, [&](HWND hwnd) {
+    ::SendMessageW(::GetDlgItem(hwnd, CDlgInsertWebRef::kIdUrl), CB_SETCURSEL, 2, 0);
+    ::SetDlgItemTextW(hwnd, CDlgInsertWebRef::kIdProvider, L"Beta");
+    Click(hwnd, CDlgInsertWebRef::kIdSearchProvider);
+    lines = TreeLines(::GetDlgItem(hwnd, CDlgInsertWebRef::kIdTree));
+    // The test registry has no address set: said, nothing asked.
+    ::SendMessageW(::GetDlgItem(hwnd, CDlgInsertWebRef::kIdUrl), CB_SETCURSEL, 3, 0);
+    Click(hwnd, CDlgInsertWebRef::kIdSearchProvider);
+    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  }, 30000);
+  dialog.DoModal();
+  ASSERT_TRUE(driver.Driven());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(L"Provider : Beta Ltd [0]", lines.front());
+  ASSERT_EQ(1, boxes.Count()) << Dump(boxes.Answered());
+  EXPECT_EQ(L"The address of the UDDI registry is not set.", boxes.LastText());
+  EXPECT_EQ(L"<none>", HistoryValue(L"01")) << "a fixed item joins no history";
 }
