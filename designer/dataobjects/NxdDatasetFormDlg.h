@@ -37,6 +37,7 @@ enum NxdDatasetControl : UINT {
   kDsConstGrid = 1138,
   kDsRowInsert = 1141,
   kDsColumnInsert = 1142,
+  kDsColumnEditXPath = 1146,
 };
 
 // A grid of the editor; its focus is told to the editor's owner, so that
@@ -127,6 +128,11 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
     m_dataObjects = std::move(dataObjects);
   }
   void SetXPathHook(std::function<void(class CDlgEditXPath&)> hook) { m_xpathHook = std::move(hook); }
+  // The contents editor of the owner (the property bar's): 1 when it
+  // edited the text.
+  void SetContentsEditor(std::function<int(Qz_NxdCompItem*, Qz_WString&)> editor) {
+    m_contentsEditor = std::move(editor);
+  }
 
   // Export and import without the file dialogs.
   int ExportTo(const wchar_t* path);
@@ -149,7 +155,9 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   void EditXPathMap() override;
   void EditPivotDataset(int add) override;
   void EditGroupDataset() override;
-  void EditContents() override { NotAvailable(); }
+  // The selected dataset's Contents in the owner's contents editor; an
+  // edited text is one undo step.
+  void EditContents() override;
   BOOL HasCurrentDataset() override { return m_model && m_model->GetCurrent() != nullptr; }
 
  protected:
@@ -200,6 +208,7 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   std::function<void(const wchar_t*)> m_onViewSource;
   std::function<void(class CDlgEditCrosstab&)> m_crosstabHook;
   std::function<void(class CDlgEditXPath&)> m_xpathHook;
+  std::function<int(Qz_NxdCompItem*, Qz_WString&)> m_contentsEditor;
   std::function<const Qz_DOMElement*()> m_webServices;
   std::function<std::vector<struct NxdXPathDataObject>()> m_dataObjects;
   BOOL m_bBigIcons = TRUE, m_bByOrder = TRUE;

@@ -171,6 +171,7 @@ void CChildView::CreatePages() {
         }
         return objects;
       });
+  m_datasetPage.SetContentsEditor([this](Qz_NxdCompItem* entry, Qz_WString& text) { return EditContents(entry, text); });
   m_datasetPage.SetListOptions(m_options.viewDatasetBig, m_options.sortDatasetByOrder);
   // The items show the explorer's dataset image.
   if (CNxdTreeView* tree = GetAppTree())

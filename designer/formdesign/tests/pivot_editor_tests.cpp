@@ -7,6 +7,8 @@
 // it changes nothing when nothing was changed. Screenshot: nxd_pivot_editor.png
 // in the program folder (the editor with the group key DEPT and the pivot keys
 // YEAR and TEAM). Help > What's New ? pages through a three-page file.
+// Contents Editor edits the dataset's Contents in the Contents Edit dialog as
+// one undo step; the column pane's Edit XPath button opens the map editor.
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
@@ -15,6 +17,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <mossglen/SciTE.h>
 
 #include "MainFrm.h"
 #include "NxdApp.h"
@@ -334,4 +338,73 @@ TEST_F(PivotEditor, EditXPathAppliesTheMapAsOneUndoStep) {
   vqtest::PumpFor(100);
   EXPECT_EQ(L"", Property(name.c_str(), L"XPath"));
   EXPECT_EQ(0u, model->Columns().size());
+}
+
+// Contents Editor on the selected dataset: the Contents Edit dialog shows its
+// Contents; OK applies the edited text (the grids follow) as one undo step,
+// Cancel changes nothing.
+TEST_F(PivotEditor, ContentsEditorEditsTheContentsAsOneUndoStep) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  AddSales();
+  const std::wstring before = Property(L"SALES", L"Contents");
+  std::wstring shown;
+  {
+    vqtest::DialogDriver cancel(vqtest::WindowQuery{L"#32770", L"Contents Edit"}, [&](HWND dlg) {
+      ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, IDCANCEL));
+    });
+    Command(ID_CONTENTS_EDITOR);
+    ASSERT_TRUE(cancel.Driven()) << "the Contents Edit dialog did not appear";
+  }
+  EXPECT_EQ(before, Property(L"SALES", L"Contents"));
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Contents Edit"}, [&](HWND dlg) {
+    auto* editor = dynamic_cast<CSciTE*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg, 1099)));
+    ASSERT_TRUE(editor);
+    CString text;
+    editor->GetText(text);
+    shown = (LPCWSTR)text;
+    editor->SetText(L"<Contents><colinfo id=\"CODE\" size=\"8\" type=\"STRING\"/>"
+                    L"<record><CODE>X1</CODE></record></Contents>");
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, IDOK));
+  });
+  Command(ID_CONTENTS_EDITOR);
+  ASSERT_TRUE(driver.Driven());
+  EXPECT_NE(std::wstring::npos, shown.find(L"id=\"DEPT\"")) << "the dialog shows the dataset's Contents";
+  const std::wstring after = Property(L"SALES", L"Contents");
+  EXPECT_NE(std::wstring::npos, after.find(L"CODE"));
+  EXPECT_EQ(std::wstring::npos, after.find(L"DEPT"));
+  NxdDatasetModel* model = page->GetModel();
+  ASSERT_EQ(1u, model->Columns().size());
+  page->Undo();
+  vqtest::PumpFor(100);
+  EXPECT_NE(std::wstring::npos, Property(L"SALES", L"Contents").find(L"DEPT")) << "one undo step takes it back";
+  EXPECT_EQ(5u, model->Columns().size());
+}
+
+// The column pane's Edit XPath button opens the map editor on the current
+// dataset.
+TEST_F(PivotEditor, TheColumnPanesEditXPathButton) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  AddSales();
+  HWND button = ::GetDlgItem(page->m_hWnd, kDsColumnEditXPath);
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(::IsWindowEnabled(button));
+  std::wstring name;
+  std::wstring schema;
+  page->SetXPathHook([&](CDlgEditXPath& d) { schema = L"opened on " + d.GetDatasetName(); });
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Edit XPathMap"}, [&](HWND hwnd) {
+    name = L"shown";
+    ::PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  });
+  ::PostMessageW(button, BM_CLICK, 0, 0);
+  vqtest::PumpUntil([&] { return driver.Driven(); }, 10000);
+  vqtest::PumpFor(100);
+  EXPECT_TRUE(driver.Driven());
+  EXPECT_EQ(L"shown", name);
+  EXPECT_EQ(L"opened on SALES", schema);
+  // SALES has no schema, so its columns' map values name no known path.
+  std::vector<std::wstring> said;
+  for (const vqtest::AnsweredBox& b : boxes.Answered()) said.push_back(b.text);
+  EXPECT_EQ((std::vector<std::wstring>{L"Some MapValue(or XPath) has unknown path.\nPlease modify the red colored MapValue."}), said);
+  EXPECT_NE(std::wstring::npos, Property(L"SALES", L"Contents").find(L"DEPT")) << "a cancelled map changes nothing";
 }
