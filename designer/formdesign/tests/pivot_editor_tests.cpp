@@ -408,3 +408,58 @@ TEST_F(PivotEditor, TheColumnPanesEditXPathButton) {
   EXPECT_EQ((std::vector<std::wstring>{L"Some MapValue(or XPath) has unknown path.\nPlease modify the red colored MapValue."}), said);
   EXPECT_NE(std::wstring::npos, Property(L"SALES", L"Contents").find(L"DEPT")) << "a cancelled map changes nothing";
 }
+
+// The editor's splitter bars dragged with the real pointer: the group-key
+// grid and the preview share the width, the layout grid and the preview box
+// the height; a wider window gives the room to the preview, the group-key
+// grid keeps its width.
+TEST_F(PivotEditor, SplittersShareTheRoomBetweenThePanes) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  AddSales();
+  CDlgEditCrosstab* dlg = nullptr;
+  page->SetCrosstabHook([&](CDlgEditCrosstab& d) { dlg = &d; });
+  auto rectOf = [](CWnd& w) {
+    CRect r;
+    w.GetWindowRect(&r);
+    return r;
+  };
+  CRect group0, preview0, group1, preview1, layout0, layout1, box1, group2, preview2;
+  bool driven = false;
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Edit Pivot Dataset"}, [&](HWND hwnd) {
+    ASSERT_NE(nullptr, dlg);
+    ::SetForegroundWindow(hwnd);
+    vqtest::PumpFor(200);
+    group0 = rectOf(dlg->GetGroupGrid());
+    preview0 = rectOf(dlg->GetPreviewGrid());
+    layout0 = rectOf(dlg->GetLayoutGrid());
+    const CRect bar = rectOf(dlg->GetSplitter(kCtGroupSplitter));
+    vqtest::SendDrag(bar.CenterPoint(), {bar.CenterPoint().x + 60, bar.CenterPoint().y});
+    vqtest::PumpFor(200);
+    group1 = rectOf(dlg->GetGroupGrid());
+    preview1 = rectOf(dlg->GetPreviewGrid());
+    const CRect main = rectOf(dlg->GetSplitter(kCtMainSplitter));
+    vqtest::SendDrag(main.CenterPoint(), {main.CenterPoint().x, main.CenterPoint().y + 40});
+    vqtest::PumpFor(200);
+    layout1 = rectOf(dlg->GetLayoutGrid());
+    box1 = rectOf(*CWnd::FromHandle(::GetDlgItem(hwnd, kCtPreviewBox)));
+    CRect window;
+    ::GetWindowRect(hwnd, &window);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, window.Width() + 100, window.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    vqtest::PumpFor(200);
+    group2 = rectOf(dlg->GetGroupGrid());
+    preview2 = rectOf(dlg->GetPreviewGrid());
+    driven = true;
+    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  }, 30000);
+  Command(ID_ADD_PIVOT_DATASET);
+  ASSERT_TRUE(driven);
+  EXPECT_FALSE(driver.TimedOut());
+  EXPECT_NEAR(group0.Width() + 60, group1.Width(), 4) << "the group-key grid got the room";
+  EXPECT_NEAR(preview0.Width() - 60, preview1.Width(), 4);
+  EXPECT_NEAR(preview0.right, preview1.right, 1);
+  EXPECT_NEAR(layout0.Height() + 40, layout1.Height(), 4) << "the layout grid got the height";
+  EXPECT_GT(box1.top, layout1.bottom - 1);
+  EXPECT_NEAR(group1.Width(), group2.Width(), 1) << "a wider window keeps the group-key grid's width";
+  EXPECT_NEAR(preview1.Width() + 100, preview2.Width(), 4);
+  EXPECT_LT(page->GetModel()->FindDatasetIndex(L"SALESPivot0"), 0) << "nothing was created";
+}
