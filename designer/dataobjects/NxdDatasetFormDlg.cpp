@@ -697,7 +697,14 @@ void CDatasetFormDlg::RunCrosstab(int add, int group) {
   EndGridEditing();
   CDlgEditCrosstab dlg(this, group ? kCrosstabGroup : kCrosstabPivot);
   if (!m_model->GetCrosstabDefinition(dlg.GetVariables(), add, group)) return;
-  dlg.GetModel().SetSources(m_model->CrosstabSources());
+  std::vector<NxdCrosstabSource> sources = m_model->CrosstabSources();
+  if (m_moreSources)
+    for (const NxdCrosstabSource& more : m_moreSources()) {
+      bool taken = false;
+      for (const NxdCrosstabSource& own : sources) taken = taken || own.name.Compare(more.name) == 0;
+      if (!taken && more.dataset) sources.push_back(more);
+    }
+  dlg.GetModel().SetSources(sources);
   INxdDatasetOwner* owner = m_pOwner;
   dlg.GetModel().SetNameCheck([owner](const wchar_t* name) { return owner->IsNameTaken(name, nullptr); });
   dlg.GetModel().SetIdCheck([owner](const wchar_t* name) { return owner->CheckDatasetId(name); });

@@ -119,6 +119,11 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   // The pivot and group editor's dialog, prepared on the selected dataset,
   // before it runs (a test drives it from here).
   void SetCrosstabHook(std::function<void(class CDlgEditCrosstab&)> hook) { m_crosstabHook = std::move(hook); }
+  // Sources the pivot editor offers after the owner's own datasets (a form
+  // window: the project's global datasets).
+  void SetMoreCrosstabSources(std::function<std::vector<struct NxdCrosstabSource>()> sources) {
+    m_moreSources = std::move(sources);
+  }
 
   // The XPath map editor's sources: the web-service list's "WebService"
   // element and the data objects with their contents (the owner's).
@@ -209,6 +214,7 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   std::function<void(class CDlgEditCrosstab&)> m_crosstabHook;
   std::function<void(class CDlgEditXPath&)> m_xpathHook;
   std::function<int(Qz_NxdCompItem*, Qz_WString&)> m_contentsEditor;
+  std::function<std::vector<struct NxdCrosstabSource>()> m_moreSources;
   std::function<const Qz_DOMElement*()> m_webServices;
   std::function<std::vector<struct NxdXPathDataObject>()> m_dataObjects;
   BOOL m_bBigIcons = TRUE, m_bByOrder = TRUE;

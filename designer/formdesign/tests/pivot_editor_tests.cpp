@@ -13,6 +13,7 @@
 
 #include <VqTestSupport.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -462,4 +463,53 @@ TEST_F(PivotEditor, SplittersShareTheRoomBetweenThePanes) {
   EXPECT_NEAR(group1.Width(), group2.Width(), 1) << "a wider window keeps the group-key grid's width";
   EXPECT_NEAR(preview1.Width() + 100, preview2.Width(), 4);
   EXPECT_LT(page->GetModel()->FindDatasetIndex(L"SALESPivot0"), 0) << "nothing was created";
+}
+
+// On a form the sources are the form's ordinary datasets, then the
+// project's ordinary global datasets; a global source gives its columns to
+// the layout.
+TEST_F(PivotEditor, TheProjectsGlobalDatasetsAreSourcesToo) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  AddSales();
+  Qz_PlatformGlobal* global = record ? record->m_pGlobal : nullptr;
+  ASSERT_NE(nullptr, global);
+  auto* shared = new Qz_DatasetComp;
+  shared->InitObject(global);
+  shared->set_Id(nullptr, Qz_Variant(L"GCODES"));
+  shared->set_Contents(nullptr, Qz_Variant(L"<Contents><colinfo id=\"CODE\" size=\"8\" type=\"STRING\"/>"
+                                           L"<colinfo id=\"QTY\" size=\"4\" type=\"INT\"/>"
+                                           L"<record><CODE>A</CODE><QTY>1</QTY></record></Contents>"));
+  global->GetDatasetList()->Add(shared);
+  CDlgEditCrosstab* dlg = nullptr;
+  page->SetCrosstabHook([&](CDlgEditCrosstab& d) { dlg = &d; });
+  std::vector<std::wstring> sources, layout;
+  bool asked = false;
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Edit Pivot Dataset"}, [&](HWND hwnd) {
+    HWND combo = ::GetDlgItem(hwnd, kCtSource);
+    for (int i = 0; i < (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+      wchar_t text[128] = L"";
+      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)text);
+      sources.push_back(text);
+    }
+    const int at = (int)::SendMessageW(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"GCODES");
+    ::SendMessageW(combo, CB_SETCURSEL, at, 0);
+    ::SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kCtSource, CBN_SELCHANGE), (LPARAM)combo);
+    vqtest::PumpFor(100);
+    layout = Column(dlg->GetLayoutGrid(), 0);
+    // A changed source: Cancel asks before it drops the change.
+    vqtest::DialogDriver close(vqtest::WindowQuery{L"#32770", L"Close"}, [&](HWND box) {
+      asked = true;
+      ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+    });
+    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  }, 20000);
+  Command(ID_ADD_PIVOT_DATASET);
+  global->GetDatasetList()->Delete(global->GetDatasetList()->Find(shared));
+  delete shared;
+  ASSERT_TRUE(driver.Driven());
+  EXPECT_TRUE(asked);
+  ASSERT_FALSE(sources.empty());
+  EXPECT_NE(sources.end(), std::find(sources.begin(), sources.end(), L"SALES"));
+  EXPECT_EQ(L"GCODES", sources.back()) << "the global dataset comes after the form's";
+  EXPECT_EQ((std::vector<std::wstring>{L"CODE", L"QTY"}), layout);
 }
