@@ -1,5 +1,7 @@
 #include "NxdCrosstabDlg.h"
 
+#include "../publishing/ftp/NxdDialogTemplate.h"
+
 #include <algorithm>
 
 namespace {
@@ -7,22 +9,8 @@ namespace {
 enum : WORD { kButtonClass = 0x0080, kEditClass = 0x0081, kStaticClass = 0x0082, kComboClass = 0x0085 };
 const UINT kShowLaterMessage = WM_APP + 0x61;
 
-void AddText(std::vector<WORD>& t, const wchar_t* text) {
-  for (; text && *text; ++text) t.push_back(*text);
-  t.push_back(0);
-}
-
-void AddItem(std::vector<WORD>& t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls,
-             const wchar_t* text) {
-  if (t.size() % 2) t.push_back(0);
-  DLGITEMTEMPLATE item = {style | WS_CHILD | WS_VISIBLE, 0, x, y, cx, cy, id};
-  const WORD* w = reinterpret_cast<const WORD*>(&item);
-  t.insert(t.end(), w, w + sizeof(item) / sizeof(WORD));
-  t.push_back(0xFFFF);
-  t.push_back(cls);
-  AddText(t, text);
-  t.push_back(0);
-}
+// The template items of the dialogs built in memory.
+using nxddlg::AddItem;
 
 // The dialog's layout in dialog units; the four grids are made over the
 // places that OnInitDialog gives them.
@@ -35,9 +23,9 @@ std::vector<WORD> BuildTemplate() {
   t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
   t.push_back(0);
   t.push_back(0);
-  AddText(t, L"Edit Pivot Dataset");
+  nxddlg::AddString(t, L"Edit Pivot Dataset");
   t.push_back(8);
-  AddText(t, L"MS Shell Dlg");
+  nxddlg::AddString(t, L"MS Shell Dlg");
   const DWORD radio = WS_TABSTOP | BS_AUTORADIOBUTTON;
   AddItem(t, SS_LEFT, 7, 9, 58, 10, 0xFFFF, kStaticClass, L"Source Dataset :");
   AddItem(t, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 68, 7, 120, 120, kCtSource, kComboClass, L"");
