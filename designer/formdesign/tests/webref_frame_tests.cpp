@@ -119,4 +119,9 @@ TEST_F(WebRefFrame, InsertRegistersTheServiceAndShowsItInTheExplorer) {
   ASSERT_TRUE(item);
   EXPECT_EQ(item, tree->GetSelectedItem());
   EXPECT_EQ((std::vector<std::wstring>{L"Calc", L"my-svc.x"}), Children(tree, item));
+  g_pMainFrame->GetProjectBar().TabControl().SetCurSel(kTreeWebService);
+  g_pMainFrame->GetProjectBar().SendMessage(WM_SIZE, 0, 0);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd,
+                                       (fs::current_path() / L"nxd_web_reference_inserted.png").wstring()));
 }
