@@ -513,3 +513,50 @@ TEST_F(PivotEditor, TheProjectsGlobalDatasetsAreSourcesToo) {
   EXPECT_EQ(L"GCODES", sources.back()) << "the global dataset comes after the form's";
   EXPECT_EQ((std::vector<std::wstring>{L"CODE", L"QTY"}), layout);
 }
+
+// Edit Group Dataset: only the group keys, their grid over the preview's
+// room; no pivot-key grid, no preview and no splitter bars.
+TEST_F(PivotEditor, GroupModeShowsOnlyTheGroupKeys) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  AddSales();
+  NxdDatasetModel* model = page->GetModel();
+  ASSERT_EQ(1, model->AddNewDataset());
+  Qz_WString id(L"SALESGroup"), type(L"Group"), source(L"SALES"), keys(L"DEPT");
+  ASSERT_EQ(1, model->SetSelectedProperty(L"Id", id, 1, 0, 0));
+  model->SetSelectedProperty(L"DataObject", source, 0, 0, 0);
+  model->SetSelectedProperty(L"GroupKey", keys, 0, 0, 0);
+  ASSERT_EQ(1, model->SetSelectedProperty(L"DatasetType", type, 0, 1, 0));
+  page->SelectDataset(L"SALESGroup");
+  page->ShowAll();
+  vqtest::PumpFor(100);
+  CDlgEditCrosstab* dlg = nullptr;
+  page->SetCrosstabHook([&](CDlgEditCrosstab& d) { dlg = &d; });
+  bool pivotShown = true, previewShown = true, barsShown = true, groupShown = false;
+  int groupWidth = 0, dialogWidth = 0;
+  std::wstring groupKey;
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Edit Pivot Dataset"}, [&](HWND hwnd) {
+    ASSERT_NE(nullptr, dlg);
+    vqtest::PumpFor(100);
+    pivotShown = dlg->GetPivotGrid().IsWindowVisible() != FALSE;
+    previewShown = dlg->GetPreviewGrid().IsWindowVisible() != FALSE;
+    barsShown = false;
+    for (UINT bar : {kCtMainSplitter, kCtPivotSplitter, kCtGroupSplitter})
+      barsShown = barsShown || dlg->GetSplitter(bar).IsWindowVisible();
+    groupShown = dlg->GetGroupGrid().IsWindowVisible() != FALSE;
+    CRect g, w;
+    dlg->GetGroupGrid().GetWindowRect(&g);
+    ::GetClientRect(hwnd, &w);
+    groupWidth = g.Width();
+    dialogWidth = w.Width();
+    groupKey = Item(hwnd, kCtGroupKeyEdit);
+    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  });
+  Command(ID_EDIT_GROUP_DATASET);
+  ASSERT_TRUE(driver.Driven());
+  EXPECT_FALSE(pivotShown);
+  EXPECT_FALSE(previewShown);
+  EXPECT_FALSE(barsShown);
+  EXPECT_TRUE(groupShown);
+  EXPECT_GT(groupWidth, dialogWidth * 3 / 4) << "the group-key grid takes the preview's room";
+  EXPECT_EQ(L"DEPT", groupKey);
+}
