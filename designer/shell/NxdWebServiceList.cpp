@@ -239,6 +239,17 @@ Qz_DOMElement* NxdWebServiceList::LoadAndAddService(const std::wstring& name, co
   return AddService(name, url, NxdDescriptionOf(client), path, saved);
 }
 
+void NxdWebServiceList::RemoveEntry(Qz_DOMElement* entry) {
+  Qz_DOMElement* root = m_document.GetRootList().GetSafeItem(L"WebService");
+  if (!root || !entry) return;
+  const int index = FindName(entry->GetAttrStr(L"Name").GetString());
+  root->RemoveChild(entry);
+  if (index >= 0) {
+    m_names.Delete(index);
+    m_urls.Delete(index);
+  }
+}
+
 BOOL CreateUserIconFile(const std::wstring& path, UINT codePage, Qz_XmlDOM& document) {
   Qz_XmlDOM doc(codePage);
   doc.SetCharSet(codePage, nullptr, 1);

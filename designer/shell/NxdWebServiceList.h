@@ -76,6 +76,9 @@ class NxdWebServiceList {
   // null with the client's reason in error when it does not load.
   Qz_DOMElement* LoadAndAddService(const std::wstring& name, const std::wstring& url, const std::wstring& path,
                                    std::wstring& error, BOOL* saved = nullptr);
+  // Takes an entry of the list out of the document and its row out of the
+  // names and addresses lists.
+  void RemoveEntry(Qz_DOMElement* entry);
 
   Qz_XmlDOM m_document;
   Qz_WStrList m_names, m_urls;

@@ -3,7 +3,8 @@
 // Insert under the name Calc, which the program folder's "nxd_web_svc.xml"
 // and the explorer's Web Service tree then hold (the new item selected, its
 // services below it); the same name in another case is refused and changes
-// nothing. Without a project the command is off.
+// nothing. Without a project the command is off. A list file that cannot
+// be written registers nothing and says so on the Message pane.
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
@@ -15,6 +16,7 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarMessage.h"
 #include "NxdProject.h"
 #include "NxdTreeView.h"
 #include "NxdWebRefDlg.h"
@@ -124,4 +126,51 @@ TEST_F(WebRefFrame, InsertRegistersTheServiceAndShowsItInTheExplorer) {
   vqtest::PumpFor(300);
   EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd,
                                        (fs::current_path() / L"nxd_web_reference_inserted.png").wstring()));
+}
+
+TEST_F(WebRefFrame, AListFileThatCannotBeWrittenRegistersNothing) {
+  if (!g_pMainFrame->GetProjectBar().GetCurrentProject()) {
+    ProjectRecord* record = nullptr;
+    fwtest::OpenProject(folder->path() / L"project" / L"start.xml", L"DatasetFixture", &record);
+    ASSERT_TRUE(record);
+  }
+  const fs::path list = fs::path(theApp.m_programFolder) / L"nxd_web_svc.xml";
+  const std::string before = ReadAll(list);
+  ASSERT_FALSE(before.empty());
+  const DWORD attributes = ::GetFileAttributesW(list.c_str());
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+  ASSERT_TRUE(::SetFileAttributesW(list.c_str(), attributes | FILE_ATTRIBUTE_READONLY));
+  struct Restore {
+    const fs::path& path;
+    DWORD attributes;
+    ~Restore() { ::SetFileAttributesW(path.c_str(), attributes); }
+  } restore{list, attributes};
+  const int countBefore = theApp.m_webServices.m_names.Count();
+  CBarMessage* output = g_pMainFrame->GetOutputBar();
+  output->ClearPane(output->GetPane(kPaneMessage));
+
+  const std::wstring shop = ShopAddress();
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Insert Web Reference"}, [&](HWND hwnd) {
+    ::SetDlgItemTextW(hwnd, CDlgInsertWebRef::kIdUrl, shop.c_str());
+    Click(hwnd, CDlgInsertWebRef::kIdFind);
+    ::SetDlgItemTextW(hwnd, CDlgInsertWebRef::kIdName, L"Unsaved");
+    Click(hwnd, CDlgInsertWebRef::kIdInsert);
+    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  }, 30000);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_INSERT_WEB_REFERENCE);
+  ASSERT_TRUE(driver.Driven());
+  EXPECT_FALSE(driver.TimedOut());
+
+  for (const vqtest::AnsweredBox& box : boxes.Answered())
+    EXPECT_EQ(std::wstring::npos, box.text.find(L"is inserted")) << "a registration the file lacks is not told as done";
+  EXPECT_EQ(countBefore, theApp.m_webServices.m_names.Count());
+  EXPECT_EQ(-1, theApp.m_webServices.FindName(L"Unsaved"));
+  EXPECT_EQ(before, ReadAll(list));
+  CNxdTreeView* tree = g_pMainFrame->GetProjectBar().GetWebServiceTree();
+  ASSERT_TRUE(tree);
+  EXPECT_FALSE(FindChild(tree, TVI_ROOT, L"Unsaved"));
+  CString pane;
+  output->GetPane(kPaneMessage)->GetText(pane);
+  EXPECT_NE(std::wstring::npos, std::wstring(pane.GetString()).find(L"File save error")) << pane.GetString();
 }
