@@ -677,6 +677,9 @@ void CDatasetFormDlg::EditContents() {
     NotAvailable();
     return;
   }
+  // A read-only form or Global document keeps its Contents (a check-out is
+  // offered where that is the option), as the property bar's edits do.
+  if (!m_model->CanTryEdit() || !m_model->EnsureWritable()) return;
   EndGridEditing();
   Qz_NxdCompItem* entry = m_model->GetCurrentEntry();
   Qz_Variant value;

@@ -381,6 +381,24 @@ TEST_F(PivotEditor, ContentsEditorEditsTheContentsAsOneUndoStep) {
   EXPECT_EQ(5u, model->Columns().size());
 }
 
+// A read-only form: Contents Editor changes nothing, even when the edit is
+// confirmed.
+TEST_F(PivotEditor, ContentsEditorLeavesAReadOnlyFormAlone) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  AddSales();
+  const std::wstring before = Property(L"SALES", L"Contents");
+  view->SetReadOnly(TRUE);
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Contents Edit"}, [&](HWND dlg) {
+    if (auto* editor = dynamic_cast<CSciTE*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg, 1099))))
+      editor->SetText(L"<Contents><colinfo id=\"CODE\" size=\"8\" type=\"STRING\"/></Contents>");
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, IDOK));
+  }, 1500);
+  Command(ID_CONTENTS_EDITOR);
+  vqtest::PumpFor(300);
+  view->SetReadOnly(FALSE);
+  EXPECT_EQ(before, Property(L"SALES", L"Contents"));
+}
+
 // The column pane's Edit XPath button opens the map editor on the current
 // dataset.
 TEST_F(PivotEditor, TheColumnPanesEditXPathButton) {
