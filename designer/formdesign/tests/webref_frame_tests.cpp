@@ -135,6 +135,10 @@ TEST_F(WebRefFrame, AListFileThatCannotBeWrittenRegistersNothing) {
     ASSERT_TRUE(record);
   }
   const fs::path list = fs::path(theApp.m_programFolder) / L"nxd_web_svc.xml";
+  if (!fs::exists(list)) {
+    if (theApp.m_webServices.m_document.GetRootList().Count() == 0) theApp.ResetWebServiceList();
+    ASSERT_TRUE(theApp.SaveWebServiceList());
+  }
   const std::string before = ReadAll(list);
   ASSERT_FALSE(before.empty());
   const DWORD attributes = ::GetFileAttributesW(list.c_str());
