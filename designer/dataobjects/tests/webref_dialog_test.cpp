@@ -250,6 +250,32 @@ TEST_F(WebRefDialog, FindOnAWsdlAddressAndInsert) {
   EXPECT_TRUE(Requested(L"/shop.wsdl"));
 }
 
+// A WSDL whose document type declares entities from outside: Find and
+// Insert read its services, and nothing it names is fetched.
+TEST_F(WebRefDialog, AWsdlsExternalEntitiesAreNotFetched) {
+  const std::wstring address = ServerAddress() + L"/entity.wsdl";
+  ListHost host(listFile);
+  CDlgInsertWebRef dialog(host, nullptr, kHistoryKey);
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  std::vector<std::wstring> lines;
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", kCaption}, [&](HWND hwnd) {
+    ::SetDlgItemTextW(hwnd, CDlgInsertWebRef::kIdUrl, address.c_str());
+    Click(hwnd, CDlgInsertWebRef::kIdFind);
+    lines = TreeLines(::GetDlgItem(hwnd, CDlgInsertWebRef::kIdTree));
+    Click(hwnd, CDlgInsertWebRef::kIdInsert);
+    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  }, 30000);
+  dialog.DoModal();
+  ASSERT_TRUE(driver.Driven());
+  EXPECT_EQ((std::vector<std::wstring>{L"Guarded [52]", L"  Look () [39]"}), lines);
+  EXPECT_EQ(1, host.list.FindName(L"Guarded") + 1) << Dump(boxes.Answered());
+  EXPECT_TRUE(Requested(L"/entity.wsdl"));
+  for (const std::wstring& request : Requests()) {
+    EXPECT_EQ(std::wstring::npos, request.find(L"remote.dtd")) << "the external subset was fetched";
+    EXPECT_EQ(std::wstring::npos, request.find(L"leaked.txt")) << "an external entity was fetched";
+  }
+}
+
 TEST_F(WebRefDialog, TheLocalWebServersServices) {
   ListHost host(listFile);
   host.localAddress = ServerAddress() + L"/root/";
