@@ -13,7 +13,8 @@ get_businessDetail, get_tModelDetail) answered from the registry
 SERVED_FOLDER/uddi_registry.xml ("{base}" there stands for the server's own
 address; names match from their start without case, "%" matches anything;
 lists longer than the registry's maxRows are cut and marked truncated; the
-name "!fault" gets a SOAP fault). Every request line (for an inquiry the
+name "!fault" gets a SOAP fault; "/uddi/silent" answers the same after 8
+seconds). Every request line (for an inquiry the
 call and its values) goes to STATE_FOLDER/requests.txt. The server ends by itself after 300 seconds
 without a request; "stop" ends exactly the process "start" recorded.
 """
@@ -64,7 +65,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.last[0] = time.time()
         length = int(self.headers.get("Content-Length", "0"))
         request = self.rfile.read(length)
-        if urllib.parse.urlsplit(self.path).path != "/uddi/inquire":
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/uddi/silent":
+            # A registry that takes too long: the answer comes after 8 seconds.
+            with self.lock, open(self.log_path, "a", encoding="utf-8") as log:
+                log.write("POST %s\n" % self.path)
+            time.sleep(8)
+            path = "/uddi/inquire"
+        if path != "/uddi/inquire":
             self.send_error(404)
             return
         try:

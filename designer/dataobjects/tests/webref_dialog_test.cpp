@@ -473,6 +473,21 @@ TEST_F(WebRefDialog, RegistrySearchesByServiceAndByProvider) {
 
 // The fixed item of the public business registry searches at the address
 // the designer's setting gives.
+// A registry that does not answer in time: the inquiry ends with the
+// reason after the client's time-out, not when the server is done.
+TEST_F(WebRefDialog, ARegistryThatDoesNotAnswerInTimeIsLeft) {
+  NxdUddiClient client(ServerAddress() + L"/uddi/silent", 2);
+  std::vector<NxdUddiServiceInfo> infos;
+  bool truncated = false;
+  const ULONGLONG start = ::GetTickCount64();
+  EXPECT_EQ(0, client.FindService(L"%", infos, truncated));
+  const ULONGLONG spent = ::GetTickCount64() - start;
+  EXPECT_LT(spent, 7000u) << "the client waited for the late answer";
+  EXPECT_NE(std::wstring::npos, client.Error().find(L"did not answer")) << std::string(client.Error().begin(), client.Error().end());
+  EXPECT_TRUE(infos.empty());
+  EXPECT_TRUE(Requested(L"POST /uddi/silent"));
+}
+
 TEST_F(WebRefDialog, ThePublicRegistryItemUsesItsSetting) {
   ListHost host(listFile);
   host.businessRegistry = ServerAddress() + L"/uddi/inquire";
