@@ -1,25 +1,13 @@
 #include "NxdBindServiceDlg.h"
 
+#include "../publishing/ftp/NxdDialogTemplate.h"
+
 namespace {
 
 enum : WORD { kButtonClass = 0x0080, kEditClass = 0x0081, kStaticClass = 0x0082, kListClass = 0x0083 };
 
-void AddText(std::vector<WORD>& t, const wchar_t* text) {
-  for (; text && *text; ++text) t.push_back(*text);
-  t.push_back(0);
-}
-
-void AddItem(std::vector<WORD>& t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls,
-             const wchar_t* text) {
-  if (t.size() % 2) t.push_back(0);
-  DLGITEMTEMPLATE item = {style | WS_CHILD | WS_VISIBLE, 0, x, y, cx, cy, id};
-  const WORD* w = reinterpret_cast<const WORD*>(&item);
-  t.insert(t.end(), w, w + sizeof(item) / sizeof(WORD));
-  t.push_back(0xFFFF);
-  t.push_back(cls);
-  AddText(t, text);
-  t.push_back(0);
-}
+// The template items of the dialogs built in memory.
+using nxddlg::AddItem;
 
 // The dialog's layout in dialog units.
 std::vector<WORD> BuildTemplate() {
@@ -31,9 +19,9 @@ std::vector<WORD> BuildTemplate() {
   t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
   t.push_back(0);
   t.push_back(0);
-  AddText(t, L"Bind Business Service");
+  nxddlg::AddString(t, L"Bind Business Service");
   t.push_back(8);
-  AddText(t, L"MS Shell Dlg");
+  nxddlg::AddString(t, L"MS Shell Dlg");
   const DWORD list = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT;
   const DWORD check = WS_TABSTOP | BS_AUTOCHECKBOX;
   AddItem(t, SS_LEFT, 7, 7, 286, 10, kBindSvcTarget, kStaticClass, L"");

@@ -1,41 +1,31 @@
 #include "NxdCrosstabDlg.h"
 
+#include "../publishing/ftp/NxdDialogTemplate.h"
+
+#include <algorithm>
+
 namespace {
 
 enum : WORD { kButtonClass = 0x0080, kEditClass = 0x0081, kStaticClass = 0x0082, kComboClass = 0x0085 };
 const UINT kShowLaterMessage = WM_APP + 0x61;
 
-void AddText(std::vector<WORD>& t, const wchar_t* text) {
-  for (; text && *text; ++text) t.push_back(*text);
-  t.push_back(0);
-}
-
-void AddItem(std::vector<WORD>& t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls,
-             const wchar_t* text) {
-  if (t.size() % 2) t.push_back(0);
-  DLGITEMTEMPLATE item = {style | WS_CHILD | WS_VISIBLE, 0, x, y, cx, cy, id};
-  const WORD* w = reinterpret_cast<const WORD*>(&item);
-  t.insert(t.end(), w, w + sizeof(item) / sizeof(WORD));
-  t.push_back(0xFFFF);
-  t.push_back(cls);
-  AddText(t, text);
-  t.push_back(0);
-}
+// The template items of the dialogs built in memory.
+using nxddlg::AddItem;
 
 // The dialog's layout in dialog units; the four grids are made over the
 // places that OnInitDialog gives them.
 std::vector<WORD> BuildTemplate() {
   std::vector<WORD> t;
   const WORD count = 17;
-  DLGTEMPLATE head = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, count, 0, 0,
-                      499, 449};
+  DLGTEMPLATE head = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0,
+                      count, 0, 0, 499, 449};
   const WORD* w = reinterpret_cast<const WORD*>(&head);
   t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
   t.push_back(0);
   t.push_back(0);
-  AddText(t, L"Edit Pivot Dataset");
+  nxddlg::AddString(t, L"Edit Pivot Dataset");
   t.push_back(8);
-  AddText(t, L"MS Shell Dlg");
+  nxddlg::AddString(t, L"MS Shell Dlg");
   const DWORD radio = WS_TABSTOP | BS_AUTORADIOBUTTON;
   AddItem(t, SS_LEFT, 7, 9, 58, 10, 0xFFFF, kStaticClass, L"Source Dataset :");
   AddItem(t, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 68, 7, 120, 120, kCtSource, kComboClass, L"");
@@ -49,9 +39,9 @@ std::vector<WORD> BuildTemplate() {
           L"Drag from Source Column List\nto right Grid make pivot keys\n\x25B6");
   AddItem(t, SS_LEFT, 14, 188, 120, 26, kCtGroupHint, kStaticClass,
           L"Drag from Source Column List\nto below Grid to make group keys\n\x25BC");
-  AddItem(t, SS_LEFT, 7, 414, 44, 10, 2012, kStaticClass, L"Group key : ");
+  AddItem(t, SS_LEFT, 7, 414, 44, 10, kCtGroupKeyLabel, kStaticClass, L"Group key : ");
   AddItem(t, WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 52, 412, 150, 13, kCtGroupKeyEdit, kEditClass, L"");
-  AddItem(t, SS_LEFT, 208, 414, 40, 10, 2013, kStaticClass, L"Pivot key : ");
+  AddItem(t, SS_LEFT, 208, 414, 40, 10, kCtPivotKeyLabel, kStaticClass, L"Pivot key : ");
   AddItem(t, WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 249, 412, 126, 13, kCtPivotKeyEdit, kEditClass, L"");
   AddItem(t, WS_TABSTOP | BS_DEFPUSHBUTTON, 385, 428, 50, 14, kCtOk, kButtonClass, L"&OK");
   AddItem(t, WS_TABSTOP | BS_PUSHBUTTON, 441, 428, 50, 14, IDCANCEL, kButtonClass, L"&Close");
@@ -88,6 +78,9 @@ std::vector<Qz_WString> Lines(const CString& text) {
 
 BEGIN_MESSAGE_MAP(CDlgEditCrosstab, CDialog)
 ON_MESSAGE(kShowLaterMessage, &CDlgEditCrosstab::OnShowLater)
+ON_MESSAGE(WM_SPLITTER_MOVED, &CDlgEditCrosstab::OnSplitterMoved)
+ON_WM_SIZE()
+ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
 CDlgEditCrosstab::CDlgEditCrosstab(CWnd* parent, int mode) : CDialog(), m_model(mode) { m_pParentWnd = parent; }
@@ -137,9 +130,109 @@ BOOL CDlgEditCrosstab::CreateGrids() {
   return TRUE;
 }
 
+// The bars, each between the panes it divides; the panes follow them.
+BOOL CDlgEditCrosstab::CreateSplitters() {
+  struct {
+    CSplitterBar* bar;
+    UINT id;
+    BOOL horizontal;
+  } bars[] = {{&m_mainSplitter, kCtMainSplitter, TRUE},
+              {&m_pivotSplitter, kCtPivotSplitter, TRUE},
+              {&m_groupSplitter, kCtGroupSplitter, FALSE}};
+  for (auto& b : bars)
+    if (!b.bar->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 3, 3), this, b.id, b.horizontal)) return FALSE;
+  const CRect main = DialogUnits(*this, 0, 138, 0, 0), pivot = DialogUnits(*this, 139, 74, 0, 0);
+  m_splitMain = main.top;
+  m_splitPivot = pivot.top;
+  m_splitGroup = pivot.left;
+  return TRUE;
+}
+
+namespace {
+
+void Place(CWnd* w, int left, int top, int right, int bottom) {
+  if (w && w->m_hWnd) w->MoveWindow(left, top, std::max(1, right - left), std::max(1, bottom - top));
+}
+
+}  // namespace
+
+void CDlgEditCrosstab::Layout() {
+  if (!m_layoutGrid.m_hWnd || !m_mainSplitter.m_hWnd) return;
+  CRect client;
+  GetClientRect(&client);
+  const CRect unit = DialogUnits(*this, 0, 0, 7, 8);  // a margin: 7 by 8 dialog units
+  const int mx = unit.Width(), my = unit.Height(), gap = 3, least = 24;
+  const CRect bottom = DialogUnits(*this, 0, 0, 114, 37);  // OK's distance from the right, the key line's from the bottom
+  const int keyTop = client.bottom - bottom.Height(), buttonTop = client.bottom - DialogUnits(*this, 0, 0, 0, 21).Height();
+  const int boxBottom = keyTop - my / 2;
+  const int layoutTop = DialogUnits(*this, 0, 26, 0, 0).top;
+  m_splitMain = std::max(layoutTop + least, std::min(m_splitMain, boxBottom - 6 * least));
+  Place(&m_layoutGrid, mx, layoutTop, client.right - mx, m_splitMain - gap);
+  CRect box(mx, m_splitMain + gap, client.right - mx, boxBottom);
+  Place(GetDlgItem(kCtPreviewBox), box.left, box.top, box.right, box.bottom);
+  const int inL = box.left + mx, inR = box.right - mx, inT = box.top + 2 * my, inB = box.bottom - my;
+  const int boxTop = box.top;
+  m_splitGroup = std::max(inL + least, std::min(m_splitGroup, inR - 2 * least));
+  m_splitPivot = std::max(inT - boxTop + least, std::min(m_splitPivot, inB - boxTop - 2 * least));
+  const int splitY = boxTop + m_splitPivot;
+  if (m_model.IsGroupMode()) {
+    PlaceForGroupMode();
+  } else {
+    const int hintMid = inT + (splitY - inT) / 2;
+    Place(GetDlgItem(kCtPivotHint), inL, inT, m_splitGroup - gap, hintMid);
+    Place(GetDlgItem(kCtGroupHint), inL, hintMid, m_splitGroup - gap, splitY - gap);
+    Place(&m_pivotGrid, m_splitGroup + gap, inT, inR, splitY - gap);
+    Place(&m_groupGrid, inL, splitY + gap, m_splitGroup - gap, inB);
+    Place(&m_previewGrid, m_splitGroup + gap, splitY + gap, inR, inB);
+    m_pivotSplitter.SetPanes(&m_pivotGrid, &m_previewGrid);
+    m_groupSplitter.SetPanes(&m_groupGrid, &m_previewGrid);
+  }
+  m_mainSplitter.SetPanes(&m_layoutGrid, GetDlgItem(kCtPreviewBox));
+  const CRect labels = DialogUnits(*this, 7, 0, 45, 10), edits = DialogUnits(*this, 52, 0, 150, 13);
+  const int okLeft = client.right - bottom.Width(), closeLeft = client.right - DialogUnits(*this, 0, 0, 58, 0).Width();
+  const int buttonW = DialogUnits(*this, 0, 0, 50, 14).Width(), buttonH = DialogUnits(*this, 0, 0, 50, 14).Height();
+  const int editH = edits.Height(), half = (okLeft - edits.left - mx) / 2;
+  Place(GetDlgItem(kCtGroupKeyLabel), labels.left, keyTop + 2, edits.left - 2, keyTop + editH);
+  Place(GetDlgItem(kCtGroupKeyEdit), edits.left, keyTop, edits.left + half - labels.Width() - mx, keyTop + editH);
+  Place(GetDlgItem(kCtPivotKeyLabel), edits.left + half - labels.Width(), keyTop + 2, edits.left + half, keyTop + editH);
+  Place(GetDlgItem(kCtPivotKeyEdit), edits.left + half, keyTop, okLeft - mx, keyTop + editH);
+  Place(GetDlgItem(kCtOk), okLeft, buttonTop, okLeft + buttonW, buttonTop + buttonH);
+  Place(GetDlgItem(IDCANCEL), closeLeft, buttonTop, closeLeft + buttonW, buttonTop + buttonH);
+  Invalidate();
+}
+
+void CDlgEditCrosstab::OnSize(UINT type, int cx, int cy) {
+  CDialog::OnSize(type, cx, cy);
+  if (m_bLaidOut && type != SIZE_MINIMIZED) Layout();
+}
+
+void CDlgEditCrosstab::OnGetMinMaxInfo(MINMAXINFO* info) {
+  CDialog::OnGetMinMaxInfo(info);
+  if (m_minSize.cx > 0) {
+    info->ptMinTrackSize.x = m_minSize.cx;
+    info->ptMinTrackSize.y = m_minSize.cy;
+  }
+}
+
+// A bar was dragged: its new place is the split, and the panes are laid
+// out again around it.
+LRESULT CDlgEditCrosstab::OnSplitterMoved(WPARAM bar, LPARAM) {
+  CRect r;
+  ::GetWindowRect((HWND)bar, &r);
+  ScreenToClient(&r);
+  CRect box;
+  GetDlgItem(kCtPreviewBox)->GetWindowRect(&box);
+  ScreenToClient(&box);
+  if ((HWND)bar == m_mainSplitter.m_hWnd) m_splitMain = r.CenterPoint().y;
+  else if ((HWND)bar == m_pivotSplitter.m_hWnd) m_splitPivot = r.CenterPoint().y - box.top;
+  else if ((HWND)bar == m_groupSplitter.m_hWnd) m_splitGroup = r.CenterPoint().x;
+  Layout();
+  return 0;
+}
+
 BOOL CDlgEditCrosstab::OnInitDialog() {
   CDialog::OnInitDialog();
-  if (!CreateGrids()) {
+  if (!CreateGrids() || !CreateSplitters()) {
     EndDialog(IDCANCEL);
     return TRUE;
   }
@@ -150,7 +243,14 @@ BOOL CDlgEditCrosstab::OnInitDialog() {
   GetDlgItem(kCtTarget)->EnableWindow(m_model.IsAdding());
   CheckDlgButton(kCtShowAll, BST_CHECKED);
   for (UINT id : {kCtShowAll, kCtGroupOnly, kCtPivotOnly}) GetDlgItem(id)->ShowWindow(SW_HIDE);
-  if (m_model.IsGroupMode()) PlaceForGroupMode();
+  if (m_model.IsGroupMode()) {
+    for (CSplitterBar* bar : {&m_mainSplitter, &m_pivotSplitter, &m_groupSplitter}) bar->ShowWindow(SW_HIDE);
+  }
+  CRect window;
+  GetWindowRect(&window);
+  m_minSize = CSize(window.Width() * 2 / 3, window.Height() * 2 / 3);
+  m_bLaidOut = TRUE;
+  Layout();
   m_model.OpenSource();
   ShowAll();
   SetDlgItemText(kCtOk, m_model.IsAdding() ? L"&Create" : L"&OK");
@@ -164,8 +264,13 @@ void CDlgEditCrosstab::PlaceForGroupMode() {
   m_pivotGrid.ShowWindow(SW_HIDE);
   m_previewGrid.ShowWindow(SW_HIDE);
   GetDlgItem(kCtPivotHint)->ShowWindow(SW_HIDE);
-  GetDlgItem(kCtGroupHint)->MoveWindow(DialogUnits(*this, 14, 154, 200, 26));
-  m_groupGrid.MoveWindow(DialogUnits(*this, 14, 184, 471, 214));
+  CRect box;
+  GetDlgItem(kCtPreviewBox)->GetWindowRect(&box);
+  ScreenToClient(&box);
+  const CRect unit = DialogUnits(*this, 0, 0, 7, 8), hint = DialogUnits(*this, 0, 0, 200, 26);
+  const int left = box.left + unit.Width(), top = box.top + 2 * unit.Height();
+  Place(GetDlgItem(kCtGroupHint), left, top, left + hint.Width(), top + hint.Height());
+  Place(&m_groupGrid, left, top + hint.Height() + 3, box.right - unit.Width(), box.bottom - unit.Height());
 }
 
 void CDlgEditCrosstab::ShowAll() {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include <mossglen/SplitterBar.h>
+
 #include "NxdCrossGrid.h"
 #include "NxdCrosstabModel.h"
 
@@ -31,6 +33,11 @@ enum NxdCrosstabControl : UINT {
   kCtPreviewGrid = 1286,
   kCtGroupHint = 2009,
   kCtPivotHint = 2008,
+  kCtMainSplitter = 1287,
+  kCtPivotSplitter = 1289,
+  kCtGroupSplitter = 1288,
+  kCtGroupKeyLabel = 2012,
+  kCtPivotKeyLabel = 2013,
 };
 
 class CDlgEditCrosstab : public CDialog, public INxdKeyGridOwner {
@@ -49,6 +56,11 @@ class CDlgEditCrosstab : public CDialog, public INxdKeyGridOwner {
   CCrossGridCtrl& GetGroupGrid() { return m_groupGrid; }
   CCrossGridCtrl& GetPivotGrid() { return m_pivotGrid; }
   CCrossGridCtrl& GetPreviewGrid() { return m_previewGrid; }
+  // The bars between the layout and the preview box, between the pivot-key
+  // grid and the preview, and between the group-key grid and the preview.
+  CSplitterBar& GetSplitter(UINT id) {
+    return id == kCtMainSplitter ? m_mainSplitter : id == kCtPivotSplitter ? m_pivotSplitter : m_groupSplitter;
+  }
   // The model shown again in every grid and edit.
   void ShowAll();
 
@@ -63,10 +75,16 @@ class CDlgEditCrosstab : public CDialog, public INxdKeyGridOwner {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   afx_msg LRESULT OnShowLater(WPARAM, LPARAM);
+  afx_msg LRESULT OnSplitterMoved(WPARAM bar, LPARAM distance);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   DECLARE_MESSAGE_MAP()
 
  private:
   BOOL CreateGrids();
+  BOOL CreateSplitters();
+  // Places every pane from the three split positions and the client size.
+  void Layout();
   void PlaceForGroupMode();
   void ShowLayout();
   void ShowPreview();
@@ -83,4 +101,10 @@ class CDlgEditCrosstab : public CDialog, public INxdKeyGridOwner {
   NxdCrosstabPreview m_preview;
   std::vector<WORD> m_template;
   BOOL m_bShowPending = FALSE;
+  CSplitterBar m_mainSplitter, m_pivotSplitter, m_groupSplitter;
+  // The split positions in client pixels: the main bar's y, the pivot bar's
+  // distance below the preview box's top, the group bar's x.
+  int m_splitMain = 0, m_splitPivot = 0, m_splitGroup = 0;
+  CSize m_minSize{0, 0};
+  BOOL m_bLaidOut = FALSE;
 };

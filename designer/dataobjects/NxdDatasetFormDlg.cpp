@@ -25,7 +25,7 @@ const ButtonDef kListButtons[] = {{kDsImport, L"Import"}, {kDsExport, L"Export"}
                                    {kDsDelete, L"Delete"},  {kDsViewSource, L"Source"}};
 const ButtonDef kConstButtons[] = {{kDsConstAdd, L"Add Const"}, {kDsConstDelete, L"Delete Const"}};
 const ButtonDef kColumnButtons[] = {
-    {kDsColumnAdd, L"Add Column"}, {kDsColumnInsert, L"Insert Column"}, {kDsColumnDelete, L"Delete Column"}};
+    {kDsColumnEditXPath, L"Edit XPath"}, {kDsColumnAdd, L"Add Column"}, {kDsColumnInsert, L"Insert Column"}, {kDsColumnDelete, L"Delete Column"}};
 const ButtonDef kRowButtons[] = {{kDsRowAdd, L"Add Row"}, {kDsRowInsert, L"Insert Row"}, {kDsRowDelete, L"Delete Row"}};
 
 const grid_header_info_ kConstColumns[] = {
@@ -253,7 +253,7 @@ void CDatasetFormDlg::EnableButtons() {
   for (UINT id : {kDsImport, kDsAdd, kDsDelete})
     if (CWnd* b = GetDlgItem(id)) b->EnableWindow(writable);
   if (CWnd* b = GetDlgItem(kDsViewSource)) b->EnableWindow(m_onViewSource && m_model->GetSelectedCount() > 0);
-  for (UINT id : {kDsConstAdd, kDsConstDelete, kDsColumnAdd, kDsColumnInsert, kDsColumnDelete})
+  for (UINT id : {kDsConstAdd, kDsConstDelete, kDsColumnEditXPath, kDsColumnAdd, kDsColumnInsert, kDsColumnDelete})
     if (CWnd* b = GetDlgItem(id)) b->EnableWindow(edit);
   const BOOL rows = edit && !(m_model->HasDataObject() && !m_model->IsGroupDataset()) && !m_model->IsGroupDataset();
   for (UINT id : {kDsRowAdd, kDsRowInsert, kDsRowDelete})
@@ -386,6 +386,10 @@ BOOL CDatasetFormDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kDsDelete: m_model->DeleteSelectedDatasets(1); break;
     case kDsConstAdd: m_model->AddConstant(); break;
     case kDsConstDelete: m_model->DeleteConstants(SelectedRows(m_constGrid)); break;
+    case kDsColumnEditXPath:
+      // The map editor on the current dataset, once the page may be edited.
+      if (m_model->CanTryEdit() && m_model->EnsureWritable()) EditXPathMap();
+      return TRUE;
     case kDsColumnAdd: m_model->AddColumn(); break;
     case kDsColumnInsert:
       m_model->InsertColumn(m_model->Columns().empty() ? 0 : FocusRow(m_columnGrid));
@@ -667,6 +671,24 @@ void CDatasetFormDlg::EditXPathMap() {
     ShowAll();
 }
 
+void CDatasetFormDlg::EditContents() {
+  if (!m_model || !m_model->GetCurrentEntry()) return;
+  if (!m_contentsEditor) {
+    NotAvailable();
+    return;
+  }
+  // A read-only form or Global document keeps its Contents (a check-out is
+  // offered where that is the option), as the property bar's edits do.
+  if (!m_model->CanTryEdit() || !m_model->EnsureWritable()) return;
+  EndGridEditing();
+  Qz_NxdCompItem* entry = m_model->GetCurrentEntry();
+  Qz_Variant value;
+  if (entry->GetProperty(L"Contents", nullptr, value, 0) != 0) return;
+  Qz_WString text = value.ToString();
+  if (m_contentsEditor(entry, text) != 1) return;
+  if (m_model->SetSelectedProperty(L"Contents", text, 0, 1, 0)) ShowAll();
+}
+
 void CDatasetFormDlg::EditPivotDataset(int add) { RunCrosstab(add, 0); }
 
 void CDatasetFormDlg::EditGroupDataset() { RunCrosstab(0, 1); }
@@ -678,7 +700,14 @@ void CDatasetFormDlg::RunCrosstab(int add, int group) {
   EndGridEditing();
   CDlgEditCrosstab dlg(this, group ? kCrosstabGroup : kCrosstabPivot);
   if (!m_model->GetCrosstabDefinition(dlg.GetVariables(), add, group)) return;
-  dlg.GetModel().SetSources(m_model->CrosstabSources());
+  std::vector<NxdCrosstabSource> sources = m_model->CrosstabSources();
+  if (m_moreSources)
+    for (const NxdCrosstabSource& more : m_moreSources()) {
+      bool taken = false;
+      for (const NxdCrosstabSource& own : sources) taken = taken || own.name.Compare(more.name) == 0;
+      if (!taken && more.dataset) sources.push_back(more);
+    }
+  dlg.GetModel().SetSources(sources);
   INxdDatasetOwner* owner = m_pOwner;
   dlg.GetModel().SetNameCheck([owner](const wchar_t* name) { return owner->IsNameTaken(name, nullptr); });
   dlg.GetModel().SetIdCheck([owner](const wchar_t* name) { return owner->CheckDatasetId(name); });

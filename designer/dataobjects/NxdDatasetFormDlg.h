@@ -37,6 +37,7 @@ enum NxdDatasetControl : UINT {
   kDsConstGrid = 1138,
   kDsRowInsert = 1141,
   kDsColumnInsert = 1142,
+  kDsColumnEditXPath = 1146,
 };
 
 // A grid of the editor; its focus is told to the editor's owner, so that
@@ -118,6 +119,11 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   // The pivot and group editor's dialog, prepared on the selected dataset,
   // before it runs (a test drives it from here).
   void SetCrosstabHook(std::function<void(class CDlgEditCrosstab&)> hook) { m_crosstabHook = std::move(hook); }
+  // Sources the pivot editor offers after the owner's own datasets (a form
+  // window: the project's global datasets).
+  void SetMoreCrosstabSources(std::function<std::vector<struct NxdCrosstabSource>()> sources) {
+    m_moreSources = std::move(sources);
+  }
 
   // The XPath map editor's sources: the web-service list's "WebService"
   // element and the data objects with their contents (the owner's).
@@ -127,6 +133,11 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
     m_dataObjects = std::move(dataObjects);
   }
   void SetXPathHook(std::function<void(class CDlgEditXPath&)> hook) { m_xpathHook = std::move(hook); }
+  // The contents editor of the owner (the property bar's): 1 when it
+  // edited the text.
+  void SetContentsEditor(std::function<int(Qz_NxdCompItem*, Qz_WString&)> editor) {
+    m_contentsEditor = std::move(editor);
+  }
 
   // Export and import without the file dialogs.
   int ExportTo(const wchar_t* path);
@@ -149,7 +160,9 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   void EditXPathMap() override;
   void EditPivotDataset(int add) override;
   void EditGroupDataset() override;
-  void EditContents() override { NotAvailable(); }
+  // The selected dataset's Contents in the owner's contents editor; an
+  // edited text is one undo step.
+  void EditContents() override;
   BOOL HasCurrentDataset() override { return m_model && m_model->GetCurrent() != nullptr; }
 
  protected:
@@ -200,6 +213,8 @@ class CDatasetFormDlg : public CWnd, public INxdDatasetEditor {
   std::function<void(const wchar_t*)> m_onViewSource;
   std::function<void(class CDlgEditCrosstab&)> m_crosstabHook;
   std::function<void(class CDlgEditXPath&)> m_xpathHook;
+  std::function<int(Qz_NxdCompItem*, Qz_WString&)> m_contentsEditor;
+  std::function<std::vector<struct NxdCrosstabSource>()> m_moreSources;
   std::function<const Qz_DOMElement*()> m_webServices;
   std::function<std::vector<struct NxdXPathDataObject>()> m_dataObjects;
   BOOL m_bBigIcons = TRUE, m_bByOrder = TRUE;

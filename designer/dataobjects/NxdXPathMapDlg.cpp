@@ -1,5 +1,7 @@
 #include "NxdXPathMapDlg.h"
 
+#include "../publishing/ftp/NxdDialogTemplate.h"
+
 #include <commctrl.h>
 
 #include "NxdXPathTestDlg.h"
@@ -9,22 +11,8 @@ namespace {
 enum : WORD { kButtonClass = 0x0080, kEditClass = 0x0081, kStaticClass = 0x0082, kComboClass = 0x0085 };
 const UINT kWarnUnknownMessage = WM_APP + 0x62;
 
-void AddText(std::vector<WORD>& t, const wchar_t* text) {
-  for (; text && *text; ++text) t.push_back(*text);
-  t.push_back(0);
-}
-
-void AddItem(std::vector<WORD>& t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls,
-             const wchar_t* text) {
-  if (t.size() % 2) t.push_back(0);
-  DLGITEMTEMPLATE item = {style | WS_CHILD | WS_VISIBLE, 0, x, y, cx, cy, id};
-  const WORD* w = reinterpret_cast<const WORD*>(&item);
-  t.insert(t.end(), w, w + sizeof(item) / sizeof(WORD));
-  t.push_back(0xFFFF);
-  t.push_back(cls);
-  AddText(t, text);
-  t.push_back(0);
-}
+// The template items of the dialogs built in memory.
+using nxddlg::AddItem;
 
 std::vector<WORD> BuildTemplate() {
   struct Item {
@@ -66,9 +54,9 @@ std::vector<WORD> BuildTemplate() {
   t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
   t.push_back(0);
   t.push_back(0);
-  AddText(t, L"Edit XPathMap");
+  nxddlg::AddString(t, L"Edit XPathMap");
   t.push_back(8);
-  AddText(t, L"MS Shell Dlg");
+  nxddlg::AddString(t, L"MS Shell Dlg");
   for (const Item& i : items) AddItem(t, i.style, i.x, i.y, i.cx, i.cy, i.id, i.cls, i.text);
   return t;
 }

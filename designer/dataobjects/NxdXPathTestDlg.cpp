@@ -1,5 +1,7 @@
 #include "NxdXPathTestDlg.h"
 
+#include "../publishing/ftp/NxdDialogTemplate.h"
+
 #include <commctrl.h>
 #include <commdlg.h>
 #include <qz/QzFile.h>
@@ -10,22 +12,8 @@ namespace {
 
 enum : WORD { kButtonClass = 0x0080, kEditClass = 0x0081, kStaticClass = 0x0082 };
 
-void AddText(std::vector<WORD>& t, const wchar_t* text) {
-  for (; text && *text; ++text) t.push_back(*text);
-  t.push_back(0);
-}
-
-void AddItem(std::vector<WORD>& t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls,
-             const wchar_t* text) {
-  if (t.size() % 2) t.push_back(0);
-  DLGITEMTEMPLATE item = {style | WS_CHILD | WS_VISIBLE, 0, x, y, cx, cy, id};
-  const WORD* w = reinterpret_cast<const WORD*>(&item);
-  t.insert(t.end(), w, w + sizeof(item) / sizeof(WORD));
-  t.push_back(0xFFFF);
-  t.push_back(cls);
-  AddText(t, text);
-  t.push_back(0);
-}
+// The template items of the dialogs built in memory.
+using nxddlg::AddItem;
 
 std::vector<WORD> BuildTemplate() {
   std::vector<WORD> t;
@@ -34,9 +22,9 @@ std::vector<WORD> BuildTemplate() {
   t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
   t.push_back(0);
   t.push_back(0);
-  AddText(t, L"XPath Tester");
+  nxddlg::AddString(t, L"XPath Tester");
   t.push_back(8);
-  AddText(t, L"MS Shell Dlg");
+  nxddlg::AddString(t, L"MS Shell Dlg");
   const DWORD multi = WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN;
   AddItem(t, SS_LEFT, 7, 9, 26, 10, 0xFFFF, kStaticClass, L"XPath : ");
   AddItem(t, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 34, 7, 220, 13, kXtXPath, kEditClass, L"");

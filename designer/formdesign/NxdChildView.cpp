@@ -1,6 +1,7 @@
 #include "NxdChildView.h"
 
 #include "NxdXPathMapDlg.h"
+#include "NxdCrosstabModel.h"
 
 #include "NxdBarProperty.h"
 #include "NxdChildFrm.h"
@@ -171,6 +172,20 @@ void CChildView::CreatePages() {
         }
         return objects;
       });
+  // The pivot editor offers the project's ordinary global datasets too.
+  m_datasetPage.SetMoreCrosstabSources([this] {
+    std::vector<NxdCrosstabSource> sources;
+    Qz_PlatformGlobal* global = GetRuntimeGlobal();
+    Qz_PtrList* list = global ? global->GetDatasetList() : nullptr;
+    for (int i = 0; list && i < list->Count(); ++i) {
+      auto* ds = (Qz_DatasetComp*)list->GetItem(i);
+      Qz_Variant id;
+      if (ds && ds->GetKindCode() < 32 && ds->GetDataset() && ds->get_Id(nullptr, id) == 0)
+        sources.push_back({id.ToString(), ds->GetDataset()});
+    }
+    return sources;
+  });
+  m_datasetPage.SetContentsEditor([this](Qz_NxdCompItem* entry, Qz_WString& text) { return EditContents(entry, text); });
   m_datasetPage.SetListOptions(m_options.viewDatasetBig, m_options.sortDatasetByOrder);
   // The items show the explorer's dataset image.
   if (CNxdTreeView* tree = GetAppTree())

@@ -16,6 +16,7 @@
 #include "NxdProject.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
+#include "NxdXPathMapDlg.h"
 
 namespace {
 
@@ -400,6 +401,22 @@ void CGlobalView::CreatePages() {
         if (NxdEditTargets* targets = Host() ? Host()->GetEditTargets() : nullptr) targets->SetActiveList(list);
       });
   const NxdPageOptions o = Host() ? Host()->GetPageOptions() : NxdPageOptions();
+  // The map editor offers the designer's web services and the project's
+  // global data objects; Contents goes to the property bar's editor.
+  m_datasetPage.SetXPathSources([] { return Host() ? Host()->GetWebServiceList() : nullptr; },
+                                [this] {
+                                  std::vector<NxdXPathDataObject> objects;
+                                  Qz_PlatformGlobal* global = GetRuntimeGlobal();
+                                  Qz_PtrList* list = global ? global->GetDataObjectList() : nullptr;
+                                  for (int i = 0; list && i < list->Count(); ++i)
+                                    if (auto* o = (Qz_DataObject*)list->GetItem(i))
+                                      objects.push_back({o->GetID().GetString(), o->GetContents().GetString()});
+                                  return objects;
+                                });
+  m_datasetPage.SetContentsEditor([this](Qz_NxdCompItem* entry, Qz_WString& text) {
+    CBarProperty* bar = BoundBar();
+    return bar && entry ? bar->EditContents(entry, text) : 0;
+  });
   m_datasetPage.SetListOptions(o.viewDatasetBig, o.sortDatasetByOrder);
   m_datasetPage.ReloadDatasets();
   m_scriptPane.Create(L"script", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 10, 10), this, NXD_IDC_GLOBAL_SCRIPT);

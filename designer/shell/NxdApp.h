@@ -146,6 +146,11 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   BOOL SaveWebServiceList();
   BOOL ResetWebServiceList();
   BOOL ConvertWebServiceSchema(Qz_DOMElement* entry, const NxdWsdlDescription& description);
+  // Loads the address's WSDL and registers it under the name (the entry of
+  // that name in any case takes the address): the entry, or null after the
+  // Message pane's "Fail to load web service" line. A list file that cannot
+  // be written is said there too.
+  const Qz_DOMElement* AddWebService(LPCWSTR name, LPCWSTR url);
   BOOL CreateUserIconFile(LPCWSTR path);
   BOOL CheckForUpdate();
   BOOL StartUpdater();

@@ -46,6 +46,26 @@ BOOL CNxd320App::ConvertWebServiceSchema(Qz_DOMElement* entry, const NxdWsdlDesc
   return m_webServices.ConvertSchema(entry, description, WebServiceListPath());
 }
 
+const Qz_DOMElement* CNxd320App::AddWebService(LPCWSTR name, LPCWSTR url) {
+  std::wstring error;
+  BOOL saved = FALSE;
+  const BOOL known = m_webServices.FindName(name ? name : L"") >= 0;
+  Qz_DOMElement* entry =
+      m_webServices.LoadAndAddService(name ? name : L"", url ? url : L"", WebServiceListPath(), error, &saved);
+  if (!entry) {
+    PrintMessage(L"Fail to load web service: %s\n%s", name ? name : L"", error.c_str());
+    return nullptr;
+  }
+  if (saved) return entry;
+  const DWORD reason = ::GetLastError();
+  PrintMessage(L"File save error : %s, %s", WebServiceListPath().c_str(), QzSysErrorStr(reason).GetString());
+  // A new service that the list file does not hold is not registered: it
+  // would be gone at the next start. A registered one keeps its fresh schema.
+  if (known) return entry;
+  m_webServices.RemoveEntry(entry);
+  return nullptr;
+}
+
 BOOL CNxd320App::CreateUserIconFile(LPCWSTR path) {
   return ::CreateUserIconFile(path ? path : L"", m_userIconCodePage, m_userIconDocument);
 }

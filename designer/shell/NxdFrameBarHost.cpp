@@ -1101,6 +1101,10 @@ void NxdFrameBarHost::RemoveWebService(int, LPCWSTR name) {
 }
 
 // The application's web-service list, replaced whole.
+const Qz_DOMElement* NxdFrameBarHost::AddWebService(LPCWSTR name, LPCWSTR url) {
+  return theApp.AddWebService(name, url);
+}
+
 BOOL NxdFrameBarHost::SaveWebServiceList() {
   if (theApp.SaveWebServiceList()) return TRUE;
   theApp.PrintMessage(L"File save error : %s, %s", theApp.WebServiceListPath().c_str(),

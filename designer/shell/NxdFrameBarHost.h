@@ -129,6 +129,7 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   int FindWebService(LPCWSTR name) override;
   void RemoveWebService(int index, LPCWSTR name) override;
   BOOL SaveWebServiceList() override;
+  const Qz_DOMElement* AddWebService(LPCWSTR name, LPCWSTR url) override;
   BOOL RouteFrameCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
   // The bar's tree commands are reached from the main frame's command route.
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;

@@ -16,6 +16,7 @@
 #include "NxdProjectItems.h"
 #include "NxdProjectCommandsRes.h"
 #include "NxdShellServices.h"
+#include "NxdWebRefDlg.h"
 #include "resource.h"
 
 // ---------------------------------------------------------------------------
@@ -76,6 +77,56 @@ int NxdProjectDialogs::AddTemplate(CString& name, CString& description) {
     description = dialog.m_strDesc;
   }
   return answer;
+}
+
+namespace {
+
+// The designer's side of "Insert Web Reference".
+class NxdFrameWebRefHost : public INxdWebRefHost {
+ public:
+  explicit NxdFrameWebRefHost(CMainFrame& frame) : m_frame(frame) {}
+  BOOL IsWebServiceRegistered(LPCWSTR name) override { return theApp.m_webServices.FindName(name) >= 0; }
+  BOOL RegisterWebService(LPCWSTR name, LPCWSTR url) override {
+    if (theApp.m_webServices.m_document.GetRootList().Count() == 0) theApp.ResetWebServiceList();
+    const Qz_DOMElement* entry = theApp.AddWebService(name, url);
+    if (!entry) return FALSE;
+    CBarProject& bar = m_frame.GetProjectBar();
+    CNxdTreeView* tree = bar.GetWebServiceTree();
+    HTREEITEM item = bar.AddWebServiceItem(entry);
+    if (tree && item) {
+      tree->SelectSingleItem(item, TRUE, TRUE);
+      tree->ExpandItem(item, TRUE);
+    }
+    return TRUE;
+  }
+  // The setting "LocalWebServer" of the designer's key.
+  std::wstring LocalWebServerAddress() override { return Setting(L"LocalWebServer", L"http://localhost"); }
+  // The settings "UddiBusinessRegistry" and "UddiTestRegistry" of the designer's key.
+  std::wstring UddiInquiryAddress(int kind) override {
+    return Setting(kind == 1 ? L"UddiBusinessRegistry" : L"UddiTestRegistry", L"");
+  }
+  CImageList* TreeImages() override { return theApp.m_treeImages.GetSafeHandle() ? &theApp.m_treeImages : nullptr; }
+
+ private:
+  static std::wstring Setting(LPCWSTR name, LPCWSTR fallback) {
+    wchar_t text[1024] = {};
+    DWORD size = sizeof(text) - sizeof(wchar_t);
+    if (::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Orvantek\\Nxd320U", name, RRF_RT_REG_SZ, nullptr, text,
+                       &size) == ERROR_SUCCESS && text[0])
+      return text;
+    return fallback;
+  }
+  CMainFrame& m_frame;
+};
+
+}  // namespace
+
+int NxdProjectDialogs::InsertWebReference() {
+  auto* frame = dynamic_cast<CMainFrame*>(m_owner);
+  if (!frame) return IDCANCEL;
+  NxdFrameWebRefHost host(*frame);
+  CDlgInsertWebRef dialog(host, frame);
+  return (int)dialog.DoModal();
 }
 
 int NxdProjectDialogs::NotAvailable(LPCWSTR command) {

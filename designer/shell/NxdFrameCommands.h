@@ -25,7 +25,9 @@ class NxdProjectDialogs : public INxdProjectDialogs {
   int CustomFormTemplates() override;
   // "Ftp Upload" of the whole project (the frame's bar host collects the files).
   int FtpUpload(BOOL wholeProject, LPCWSTR text) override;
-  int InsertWebReference() override { return NotAvailable(L"Insert Web Reference"); }
+  // "Insert Web Reference": registers into the designer's web-service list
+  // and the explorer's Web Service tree.
+  int InsertWebReference() override;
 
  private:
   int NotAvailable(LPCWSTR command);

@@ -1,6 +1,7 @@
 #include "NxdWebServiceList.h"
 
 #include <qz/QzFile.h>
+#include <qz/QzWebSvcClient.h>
 
 #include "NxdShellServices.h"
 
@@ -103,6 +104,12 @@ BOOL NxdWebServiceList::Reset() {
 
 BOOL NxdWebServiceList::ConvertSchema(Qz_DOMElement* entry, const NxdWsdlDescription& d, const std::wstring& path) {
   if (!entry) return FALSE;
+  FillSchema(entry, d);
+  Save(path);  // a failed write of the list is not reported
+  return TRUE;
+}
+
+void NxdWebServiceList::FillSchema(Qz_DOMElement* entry, const NxdWsdlDescription& d) {
   entry->ClearChildList();
   if (!d.namespaces.empty()) {
     Qz_DOMElement* list = AddEmpty(entry, L"namespaces");
@@ -120,8 +127,127 @@ BOOL NxdWebServiceList::ConvertSchema(Qz_DOMElement* entry, const NxdWsdlDescrip
   }
   AddComplexes(d, entry);
   CloseElement(entry);
-  Save(path);  // a failed write of the list is not reported
-  return TRUE;
+}
+
+namespace {
+
+int ParamIoType(const Qz_WString& io) {
+  if (io.CompareNoCase(L"out") == 0) return 0;
+  if (io.CompareNoCase(L"inout") == 0) return 1;
+  return 2;
+}
+
+int MethodIoType(const Qz_WString& io) {
+  if (io.CompareNoCase(L"in") == 0) return 1;
+  if (io.CompareNoCase(L"out") == 0) return 2;
+  return 3;
+}
+
+NxdWsdlMethod MethodOf(const Qz_WebSvcMethod& m) {
+  NxdWsdlMethod method;
+  method.name = m.name.GetString();
+  for (int i = 0; i < m.GetParamCount(); ++i) {
+    const Qz_WebSvcParam* p = m.GetParam(i);
+    if (p) method.inputs.push_back({p->name.GetString(), p->type.GetString(), ParamIoType(p->ioType)});
+  }
+  method.returnName = m.returnName.GetString();
+  method.returnType = m.returnType.GetString();
+  method.iotype = MethodIoType(m.ioType);
+  return method;
+}
+
+}  // namespace
+
+NxdWsdlDescription NxdDescriptionOf(Qz_WebSvcClient& client) {
+  NxdWsdlDescription d;
+  for (int i = 0; i < client.GetNamespaceCount(); ++i)
+    if (const Qz_WsdlNamespace* ns = client.GetNamespace(i))
+      d.namespaces.emplace_back(ns->prefix.GetString(), ns->uri.GetString());
+  Qz_WebSvcInfosList* services = client.GetServiceList();
+  for (int i = 0; services && i < services->Count(); ++i) {
+    Qz_WebSvcInfo* s = services->GetItem(i);
+    if (!s) continue;
+    NxdWsdlService service{s->name.GetString(), {}};
+    for (int k = 0; k < s->GetMethodCount(); ++k)
+      if (Qz_WebSvcMethod* m = s->GetMethod(k)) service.methods.push_back(MethodOf(*m));
+    d.services.push_back(service);
+  }
+  for (int i = 0; i < client.GetComplexTypeCount(); ++i) {
+    Qz_WebSvcComplexType* t = client.GetComplexType(i);
+    if (!t) continue;
+    NxdWsdlComplex c{t->name.GetString(), t->isEnum != 0, t->elementQualified != 0, t->attributeQualified != 0, {}};
+    for (int k = 0; k < t->GetFieldCount(); ++k)
+      if (const Qz_WebSvcParam* f = t->GetField(k)) c.fields.push_back({f->name.GetString(), f->type.GetString(), 0});
+    d.complexes.push_back(c);
+  }
+  return d;
+}
+
+int NxdWebServiceList::FindName(const std::wstring& name) const {
+  for (int i = 0; i < m_names.Count(); ++i)
+    if (m_names.GetItemNN(i).CompareNoCase(name.c_str()) == 0) return i;
+  return -1;
+}
+
+Qz_DOMElement* NxdWebServiceList::AddService(const std::wstring& name, const std::wstring& url,
+                                             const NxdWsdlDescription& d, const std::wstring& path, BOOL* saved) {
+  if (saved) *saved = FALSE;
+  Qz_DOMElement* root = m_document.GetRootList().GetSafeItem(L"WebService");
+  if (!root) {
+    if (m_document.GetRootList().Count() == 0) Reset();
+    root = m_document.GetRootList().GetSafeItem(L"WebService");
+    if (!root) root = m_document.GetRootList().AddElement(QZ_NODE_EMPTY, L"WebService");
+    if (!root) return nullptr;
+  }
+  Qz_DOMElement* entry = nullptr;
+  for (int i = 0; i < root->GetChildElementCount() && !entry; ++i) {
+    Qz_DOMElement* e = root->GetChildElement(i);
+    if (e && e->GetAttrItem(L"Name") && e->GetAttrStr(L"Name").CompareNoCase(name.c_str()) == 0) entry = e;
+  }
+  if (entry) {
+    entry->AddAttrStr(L"Url", url.c_str());
+  } else {
+    root->SetType(QZ_NODE_ELEMENT);
+    entry = root->AddChildElement(QZ_NODE_EMPTY, L"WSDL");
+    if (!entry) return nullptr;
+    entry->AddAttrStr(L"Name", name.c_str());
+    entry->AddAttrStr(L"Url", url.c_str());
+  }
+  FillSchema(entry, d);
+  // The names and addresses lists follow the document: one row per entry.
+  const int index = FindName(name);
+  if (index < 0) {
+    m_names.Add(name.c_str());
+    m_urls.Add(url.c_str());
+  } else {
+    if (Qz_WString* address = m_urls.GetItem(index)) *address = url.c_str();
+  }
+  const BOOL written = Save(path);
+  if (saved) *saved = written;
+  return entry;
+}
+
+Qz_DOMElement* NxdWebServiceList::LoadAndAddService(const std::wstring& name, const std::wstring& url,
+                                                    const std::wstring& path, std::wstring& error, BOOL* saved) {
+  Qz_WebSvcClient client;
+  client.SetWSDL(url.c_str());
+  if (client.LoadWSDL(0) != QZ_WSDL_OK) {
+    error = client.GetLastErrorMsg().GetString();
+    if (saved) *saved = FALSE;
+    return nullptr;
+  }
+  return AddService(name, url, NxdDescriptionOf(client), path, saved);
+}
+
+void NxdWebServiceList::RemoveEntry(Qz_DOMElement* entry) {
+  Qz_DOMElement* root = m_document.GetRootList().GetSafeItem(L"WebService");
+  if (!root || !entry) return;
+  const int index = FindName(entry->GetAttrStr(L"Name").GetString());
+  root->RemoveChild(entry);
+  if (index >= 0) {
+    m_names.Delete(index);
+    m_urls.Delete(index);
+  }
 }
 
 BOOL CreateUserIconFile(const std::wstring& path, UINT codePage, Qz_XmlDOM& document) {

@@ -37,6 +37,13 @@ struct NxdWsdlDescription {
   std::vector<NxdWsdlComplex> complexes;
 };
 
+class Qz_WebSvcClient;
+
+// The description the web-service client loaded, in the list's terms: a
+// parameter "out" has the I/O type 0, "inout" 1, "in" 2; a method "in" 1,
+// "out" 2, "inout" 3.
+NxdWsdlDescription NxdDescriptionOf(Qz_WebSvcClient& client);
+
 class NxdWebServiceList {
  public:
   explicit NxdWebServiceList(UINT codePage);
@@ -56,11 +63,30 @@ class NxdWebServiceList {
   // the list to path. 0 without an entry.
   BOOL ConvertSchema(Qz_DOMElement* entry, const NxdWsdlDescription& description, const std::wstring& path);
 
+  // The index of the entry of a name in the names list, without regard to
+  // case; -1 when there is none.
+  int FindName(const std::wstring& name) const;
+  // Registers a described service: the entry of the name (any case) gets
+  // the address, or a new "WSDL" entry is appended (the root "WebService"
+  // made when missing); its schema is converted and the list saved to path.
+  // The entry, or null. saved tells whether the file was written.
+  Qz_DOMElement* AddService(const std::wstring& name, const std::wstring& url, const NxdWsdlDescription& d,
+                            const std::wstring& path, BOOL* saved = nullptr);
+  // Loads the address's WSDL with the web-service client and registers it;
+  // null with the client's reason in error when it does not load.
+  Qz_DOMElement* LoadAndAddService(const std::wstring& name, const std::wstring& url, const std::wstring& path,
+                                   std::wstring& error, BOOL* saved = nullptr);
+  // Takes an entry of the list out of the document and its row out of the
+  // names and addresses lists.
+  void RemoveEntry(Qz_DOMElement* entry);
+
   Qz_XmlDOM m_document;
   Qz_WStrList m_names, m_urls;
 
  protected:
   virtual void Report(const std::wstring& text);
+  // The entry's children replaced by the description's schema.
+  void FillSchema(Qz_DOMElement* entry, const NxdWsdlDescription& d);
   UINT m_codePage;
 };
 

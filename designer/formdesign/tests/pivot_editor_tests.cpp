@@ -7,14 +7,19 @@
 // it changes nothing when nothing was changed. Screenshot: nxd_pivot_editor.png
 // in the program folder (the editor with the group key DEPT and the pivot keys
 // YEAR and TEAM). Help > What's New ? pages through a three-page file.
+// Contents Editor edits the dataset's Contents in the Contents Edit dialog as
+// one undo step; the column pane's Edit XPath button opens the map editor.
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <mossglen/SciTE.h>
 
 #include "MainFrm.h"
 #include "NxdApp.h"
@@ -334,4 +339,242 @@ TEST_F(PivotEditor, EditXPathAppliesTheMapAsOneUndoStep) {
   vqtest::PumpFor(100);
   EXPECT_EQ(L"", Property(name.c_str(), L"XPath"));
   EXPECT_EQ(0u, model->Columns().size());
+}
+
+// Contents Editor on the selected dataset: the Contents Edit dialog shows its
+// Contents; OK applies the edited text (the grids follow) as one undo step,
+// Cancel changes nothing.
+TEST_F(PivotEditor, ContentsEditorEditsTheContentsAsOneUndoStep) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  AddSales();
+  const std::wstring before = Property(L"SALES", L"Contents");
+  std::wstring shown;
+  {
+    vqtest::DialogDriver cancel(vqtest::WindowQuery{L"#32770", L"Contents Edit"}, [&](HWND dlg) {
+      ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, IDCANCEL));
+    });
+    Command(ID_CONTENTS_EDITOR);
+    ASSERT_TRUE(cancel.Driven()) << "the Contents Edit dialog did not appear";
+  }
+  EXPECT_EQ(before, Property(L"SALES", L"Contents"));
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Contents Edit"}, [&](HWND dlg) {
+    auto* editor = dynamic_cast<CSciTE*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg, 1099)));
+    ASSERT_TRUE(editor);
+    CString text;
+    editor->GetText(text);
+    shown = (LPCWSTR)text;
+    editor->SetText(L"<Contents><colinfo id=\"CODE\" size=\"8\" type=\"STRING\"/>"
+                    L"<record><CODE>X1</CODE></record></Contents>");
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, IDOK));
+  });
+  Command(ID_CONTENTS_EDITOR);
+  ASSERT_TRUE(driver.Driven());
+  EXPECT_NE(std::wstring::npos, shown.find(L"id=\"DEPT\"")) << "the dialog shows the dataset's Contents";
+  const std::wstring after = Property(L"SALES", L"Contents");
+  EXPECT_NE(std::wstring::npos, after.find(L"CODE"));
+  EXPECT_EQ(std::wstring::npos, after.find(L"DEPT"));
+  NxdDatasetModel* model = page->GetModel();
+  ASSERT_EQ(1u, model->Columns().size());
+  page->Undo();
+  vqtest::PumpFor(100);
+  EXPECT_NE(std::wstring::npos, Property(L"SALES", L"Contents").find(L"DEPT")) << "one undo step takes it back";
+  EXPECT_EQ(5u, model->Columns().size());
+}
+
+// A read-only form: Contents Editor changes nothing, even when the edit is
+// confirmed.
+TEST_F(PivotEditor, ContentsEditorLeavesAReadOnlyFormAlone) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  AddSales();
+  const std::wstring before = Property(L"SALES", L"Contents");
+  view->SetReadOnly(TRUE);
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Contents Edit"}, [&](HWND dlg) {
+    if (auto* editor = dynamic_cast<CSciTE*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg, 1099))))
+      editor->SetText(L"<Contents><colinfo id=\"CODE\" size=\"8\" type=\"STRING\"/></Contents>");
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, IDOK));
+  }, 1500);
+  Command(ID_CONTENTS_EDITOR);
+  vqtest::PumpFor(300);
+  view->SetReadOnly(FALSE);
+  EXPECT_EQ(before, Property(L"SALES", L"Contents"));
+}
+
+// The column pane's Edit XPath button opens the map editor on the current
+// dataset.
+TEST_F(PivotEditor, TheColumnPanesEditXPathButton) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  AddSales();
+  HWND button = ::GetDlgItem(page->m_hWnd, kDsColumnEditXPath);
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(::IsWindowEnabled(button));
+  std::wstring name;
+  std::wstring schema;
+  page->SetXPathHook([&](CDlgEditXPath& d) { schema = L"opened on " + d.GetDatasetName(); });
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Edit XPathMap"}, [&](HWND hwnd) {
+    name = L"shown";
+    ::PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  });
+  ::PostMessageW(button, BM_CLICK, 0, 0);
+  vqtest::PumpUntil([&] { return driver.Driven(); }, 10000);
+  vqtest::PumpFor(100);
+  EXPECT_TRUE(driver.Driven());
+  EXPECT_EQ(L"shown", name);
+  EXPECT_EQ(L"opened on SALES", schema);
+  // SALES has no schema, so its columns' map values name no known path.
+  std::vector<std::wstring> said;
+  for (const vqtest::AnsweredBox& b : boxes.Answered()) said.push_back(b.text);
+  EXPECT_EQ((std::vector<std::wstring>{L"Some MapValue(or XPath) has unknown path.\nPlease modify the red colored MapValue."}), said);
+  EXPECT_NE(std::wstring::npos, Property(L"SALES", L"Contents").find(L"DEPT")) << "a cancelled map changes nothing";
+}
+
+// The editor's splitter bars dragged with the real pointer: the group-key
+// grid and the preview share the width, the layout grid and the preview box
+// the height; a wider window gives the room to the preview, the group-key
+// grid keeps its width.
+TEST_F(PivotEditor, SplittersShareTheRoomBetweenThePanes) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  AddSales();
+  CDlgEditCrosstab* dlg = nullptr;
+  page->SetCrosstabHook([&](CDlgEditCrosstab& d) { dlg = &d; });
+  auto rectOf = [](CWnd& w) {
+    CRect r;
+    w.GetWindowRect(&r);
+    return r;
+  };
+  CRect group0, preview0, group1, preview1, layout0, layout1, box1, group2, preview2;
+  bool driven = false;
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Edit Pivot Dataset"}, [&](HWND hwnd) {
+    ASSERT_NE(nullptr, dlg);
+    ::SetForegroundWindow(hwnd);
+    vqtest::PumpFor(200);
+    group0 = rectOf(dlg->GetGroupGrid());
+    preview0 = rectOf(dlg->GetPreviewGrid());
+    layout0 = rectOf(dlg->GetLayoutGrid());
+    const CRect bar = rectOf(dlg->GetSplitter(kCtGroupSplitter));
+    vqtest::SendDrag(bar.CenterPoint(), {bar.CenterPoint().x + 60, bar.CenterPoint().y});
+    vqtest::PumpFor(200);
+    group1 = rectOf(dlg->GetGroupGrid());
+    preview1 = rectOf(dlg->GetPreviewGrid());
+    const CRect main = rectOf(dlg->GetSplitter(kCtMainSplitter));
+    vqtest::SendDrag(main.CenterPoint(), {main.CenterPoint().x, main.CenterPoint().y + 40});
+    vqtest::PumpFor(200);
+    layout1 = rectOf(dlg->GetLayoutGrid());
+    box1 = rectOf(*CWnd::FromHandle(::GetDlgItem(hwnd, kCtPreviewBox)));
+    CRect window;
+    ::GetWindowRect(hwnd, &window);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, window.Width() + 100, window.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    vqtest::PumpFor(200);
+    group2 = rectOf(dlg->GetGroupGrid());
+    preview2 = rectOf(dlg->GetPreviewGrid());
+    driven = true;
+    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  }, 30000);
+  Command(ID_ADD_PIVOT_DATASET);
+  ASSERT_TRUE(driven);
+  EXPECT_FALSE(driver.TimedOut());
+  EXPECT_NEAR(group0.Width() + 60, group1.Width(), 4) << "the group-key grid got the room";
+  EXPECT_NEAR(preview0.Width() - 60, preview1.Width(), 4);
+  EXPECT_NEAR(preview0.right, preview1.right, 1);
+  EXPECT_NEAR(layout0.Height() + 40, layout1.Height(), 4) << "the layout grid got the height";
+  EXPECT_GT(box1.top, layout1.bottom - 1);
+  EXPECT_NEAR(group1.Width(), group2.Width(), 1) << "a wider window keeps the group-key grid's width";
+  EXPECT_NEAR(preview1.Width() + 100, preview2.Width(), 4);
+  EXPECT_LT(page->GetModel()->FindDatasetIndex(L"SALESPivot0"), 0) << "nothing was created";
+}
+
+// On a form the sources are the form's ordinary datasets, then the
+// project's ordinary global datasets; a global source gives its columns to
+// the layout.
+TEST_F(PivotEditor, TheProjectsGlobalDatasetsAreSourcesToo) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  AddSales();
+  Qz_PlatformGlobal* global = record ? record->m_pGlobal : nullptr;
+  ASSERT_NE(nullptr, global);
+  auto* shared = new Qz_DatasetComp;
+  shared->InitObject(global);
+  shared->set_Id(nullptr, Qz_Variant(L"GCODES"));
+  shared->set_Contents(nullptr, Qz_Variant(L"<Contents><colinfo id=\"CODE\" size=\"8\" type=\"STRING\"/>"
+                                           L"<colinfo id=\"QTY\" size=\"4\" type=\"INT\"/>"
+                                           L"<record><CODE>A</CODE><QTY>1</QTY></record></Contents>"));
+  global->GetDatasetList()->Add(shared);
+  CDlgEditCrosstab* dlg = nullptr;
+  page->SetCrosstabHook([&](CDlgEditCrosstab& d) { dlg = &d; });
+  std::vector<std::wstring> sources, layout;
+  bool asked = false;
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Edit Pivot Dataset"}, [&](HWND hwnd) {
+    HWND combo = ::GetDlgItem(hwnd, kCtSource);
+    for (int i = 0; i < (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+      wchar_t text[128] = L"";
+      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)text);
+      sources.push_back(text);
+    }
+    const int at = (int)::SendMessageW(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"GCODES");
+    ::SendMessageW(combo, CB_SETCURSEL, at, 0);
+    ::SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kCtSource, CBN_SELCHANGE), (LPARAM)combo);
+    vqtest::PumpFor(100);
+    layout = Column(dlg->GetLayoutGrid(), 0);
+    // A changed source: Cancel asks before it drops the change.
+    vqtest::DialogDriver close(vqtest::WindowQuery{L"#32770", L"Close"}, [&](HWND box) {
+      asked = true;
+      ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+    });
+    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  }, 20000);
+  Command(ID_ADD_PIVOT_DATASET);
+  global->GetDatasetList()->Delete(global->GetDatasetList()->Find(shared));
+  delete shared;
+  ASSERT_TRUE(driver.Driven());
+  EXPECT_TRUE(asked);
+  ASSERT_FALSE(sources.empty());
+  EXPECT_NE(sources.end(), std::find(sources.begin(), sources.end(), L"SALES"));
+  EXPECT_EQ(L"GCODES", sources.back()) << "the global dataset comes after the form's";
+  EXPECT_EQ((std::vector<std::wstring>{L"CODE", L"QTY"}), layout);
+}
+
+// Edit Group Dataset: only the group keys, their grid over the preview's
+// room; no pivot-key grid, no preview and no splitter bars.
+TEST_F(PivotEditor, GroupModeShowsOnlyTheGroupKeys) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  AddSales();
+  NxdDatasetModel* model = page->GetModel();
+  ASSERT_EQ(1, model->AddNewDataset());
+  Qz_WString id(L"SALESGroup"), type(L"Group"), source(L"SALES"), keys(L"DEPT");
+  ASSERT_EQ(1, model->SetSelectedProperty(L"Id", id, 1, 0, 0));
+  model->SetSelectedProperty(L"DataObject", source, 0, 0, 0);
+  model->SetSelectedProperty(L"GroupKey", keys, 0, 0, 0);
+  ASSERT_EQ(1, model->SetSelectedProperty(L"DatasetType", type, 0, 1, 0));
+  page->SelectDataset(L"SALESGroup");
+  page->ShowAll();
+  vqtest::PumpFor(100);
+  CDlgEditCrosstab* dlg = nullptr;
+  page->SetCrosstabHook([&](CDlgEditCrosstab& d) { dlg = &d; });
+  bool pivotShown = true, previewShown = true, barsShown = true, groupShown = false;
+  int groupWidth = 0, dialogWidth = 0;
+  std::wstring groupKey;
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Edit Pivot Dataset"}, [&](HWND hwnd) {
+    ASSERT_NE(nullptr, dlg);
+    vqtest::PumpFor(100);
+    pivotShown = dlg->GetPivotGrid().IsWindowVisible() != FALSE;
+    previewShown = dlg->GetPreviewGrid().IsWindowVisible() != FALSE;
+    barsShown = false;
+    for (UINT bar : {kCtMainSplitter, kCtPivotSplitter, kCtGroupSplitter})
+      barsShown = barsShown || dlg->GetSplitter(bar).IsWindowVisible();
+    groupShown = dlg->GetGroupGrid().IsWindowVisible() != FALSE;
+    CRect g, w;
+    dlg->GetGroupGrid().GetWindowRect(&g);
+    ::GetClientRect(hwnd, &w);
+    groupWidth = g.Width();
+    dialogWidth = w.Width();
+    groupKey = Item(hwnd, kCtGroupKeyEdit);
+    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  });
+  Command(ID_EDIT_GROUP_DATASET);
+  ASSERT_TRUE(driver.Driven());
+  EXPECT_FALSE(pivotShown);
+  EXPECT_FALSE(previewShown);
+  EXPECT_FALSE(barsShown);
+  EXPECT_TRUE(groupShown);
+  EXPECT_GT(groupWidth, dialogWidth * 3 / 4) << "the group-key grid takes the preview's room";
+  EXPECT_EQ(L"DEPT", groupKey);
 }

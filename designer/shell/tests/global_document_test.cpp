@@ -28,6 +28,7 @@
 #include "NxdGlobalDoc.h"
 #include "NxdProject.h"
 #include "NxdTreeView.h"
+#include "NxdXPathMapDlg.h"
 #include "formwindow_test_support.h"
 #include "model_test_util.h"
 #include "resource.h"
@@ -160,6 +161,42 @@ TEST_F(GlobalDocumentTest, OpensFromTheGlobalTreeWithTheProjectsObjects) {
   EXPECT_EQ(view, OpenFromTree(7));  // the script item
   EXPECT_EQ(first, NxdGetGlobalFrame());
   EXPECT_EQ(kGlobalPageScript, view->GetPage());
+}
+
+// Edit XPath in the Global document: the map editor offers the project's
+// global data objects (and the designer's web services) as sources.
+TEST_F(GlobalDocumentTest, TheMapEditorOffersTheGlobalDataObjects) {
+  CGlobalView* view = OpenFromTree(3);  // "Global Datasets"
+  ASSERT_NE(nullptr, view);
+  CDatasetFormDlg& page = view->GetDatasetPage();
+  ASSERT_EQ(1, page.GetModel()->GetDatasetCount());
+  page.GetModel()->SelectOnly(0);
+  page.ShowAll();
+  std::vector<std::wstring> dataObjects;
+  int services = -1;
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  vqtest::DialogDriver driver(vqtest::WindowQuery{L"#32770", L"Edit XPathMap"}, [&](HWND hwnd) {
+    HWND combo = ::GetDlgItem(hwnd, kXmDataObjects);
+    for (int i = 0; i < (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+      wchar_t text[256] = L"";
+      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)text);
+      dataObjects.push_back(text);
+    }
+    services = (int)::SendMessageW(::GetDlgItem(hwnd, kXmServices), CB_GETCOUNT, 0, 0);
+    ::PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+  });
+  ::SetFocus(page.GetList().m_hWnd);
+  vqtest::PumpFor(20);
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_XPATH);
+  vqtest::PumpUntil([&] { return driver.Driven(); }, 10000);
+  ASSERT_TRUE(driver.Driven());
+  EXPECT_EQ(Texts({L"gdo1"}), dataObjects);
+  int entries = 0;
+  if (const Qz_DOMElement* list = theApp.m_webServices.m_document.FindTagRecurs(L"WebService"))
+    for (int i = 0; i < list->GetChildElementCount(); ++i)
+      entries += list->GetChildElement(i)->GetTag().CompareNoCase(L"WSDL") == 0;
+  EXPECT_EQ(entries, services) << "the designer's web services";
+  EXPECT_FALSE(view->IsModified());
 }
 
 TEST_F(GlobalDocumentTest, SaveWritesTheSectionsInPlaceOnceAndReopenShowsThem) {

@@ -402,6 +402,37 @@ TEST_F(WebServiceFiles, SchemaConversionWritesTheCompactForm) {
   EXPECT_EQ(std::string::npos, text.find("stale"));
 }
 
+// Registering: an empty document gets its root, a name registered in
+// another case takes the new address (the names and addresses lists stay
+// one row per entry), a WSDL that does not load changes nothing, and a list
+// file that cannot be written is told.
+TEST_F(WebServiceFiles, RegisteringAServiceKeepsOneEntryPerName) {
+  NxdWebServiceList list(65001);
+  BOOL saved = FALSE;
+  Qz_DOMElement* first = list.AddService(L"Addr", L"http://h/one?wsdl", Description(), File(), &saved);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(saved);
+  Qz_DOMElement* again = list.AddService(L"ADDR", L"http://h/two?wsdl", Description(), File(), &saved);
+  EXPECT_EQ(first, again);
+  EXPECT_STREQ(L"Addr", again->GetAttrStr(L"Name")) << "the entry keeps its name";
+  EXPECT_STREQ(L"http://h/two?wsdl", again->GetAttrStr(L"Url"));
+  ASSERT_EQ(1, list.m_names.Count());
+  EXPECT_STREQ(L"http://h/two?wsdl", list.m_urls.GetItemNN(0));
+  EXPECT_EQ(0, list.FindName(L"addr"));
+  EXPECT_EQ(-1, list.FindName(L"Other"));
+  std::string text = ReadText(File());
+  EXPECT_NE(std::string::npos, text.find("Url=\"http://h/two?wsdl\"")) << text;
+  EXPECT_NE(std::string::npos, text.find("<service Name=\"AddrService\">")) << text;
+
+  std::wstring error;
+  EXPECT_FALSE(list.LoadAndAddService(L"Gone", folder_.str() + L"\\missing.wsdl", File(), error, &saved));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(1, list.m_names.Count());
+  EXPECT_FALSE(list.AddService(L"New", L"http://h/n", Description(), folder_.str() + L"\\no\\list.xml", &saved) ==
+               nullptr);
+  EXPECT_FALSE(saved) << "a list file that cannot be written is told";
+}
+
 TEST_F(WebServiceFiles, UserIconFileIsCreatedEmpty) {
   std::wstring path = folder_.str() + L"\\nxd_user_icon.xml";
   Qz_XmlDOM doc;
