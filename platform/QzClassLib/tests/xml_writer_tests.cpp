@@ -252,3 +252,35 @@ TEST(XmlWriter, CDataWithCharactersOutsideTheCodePageKeepsItsValue)
     ASSERT_GT(doc.SaveXML(out, 1, 65001), 0);
     EXPECT_TRUE(Contains(out, "<![CDATA[")) << Bytes(out);
 }
+
+TEST(XmlWriter, LargeDocumentInUtf8IsTheTextFormConverted)
+{
+    // Several megabytes, so that the byte buffer is moved many times;
+    // values and texts of every length around the short-piece path's limit,
+    // ASCII, Hangul, a surrogate pair and references, in every position.
+    const std::wstring pieces[] = {L"a", L"\xD55C", L"\xD83D\xDE00", L"&", L"\"", L" ", L"\t"};
+    Qz_XmlDOM doc;
+    Qz_DOMElement root(QZ_NODE_ELEMENT, L"root");
+    for (int i = 0; i < 24000; ++i) {
+        std::wstring value;
+        const int len = i % 140;
+        for (int k = 0; k < len; ++k) value += (k == len / 2) ? pieces[i % 7] : std::wstring(1, L'a' + (i + k) % 26);
+        Qz_DOMElement* e = root.AddChildElement(QZ_NODE_ELEMENT, (i % 3) ? L"Button" : L"\xBC84\xD2BC");
+        ASSERT_NE(e, nullptr);
+        e->AddAttrStr(L"Id", (L"c" + std::to_wstring(i)).c_str());
+        e->AddAttrStr(L"Text", value.c_str());
+        e->SetText(value.c_str());
+    }
+    doc.GetRootList().Add(root);
+    for (int indent = 0; indent < 2; ++indent) {
+        Qz_WString text;
+        ASSERT_GT(doc.SaveXML(text, indent), 0);
+        const int need = WideCharToMultiByte(65001, 0, text.GetString(), text.GetLength(), nullptr, 0, nullptr, nullptr);
+        std::string expect(static_cast<size_t>(need), '\0');
+        WideCharToMultiByte(65001, 0, text.GetString(), text.GetLength(), &expect[0], need, nullptr, nullptr);
+        ASSERT_GT(expect.size(), 3u << 20);
+        Qz_Buffer out;
+        EXPECT_EQ(doc.SaveXML(out, indent, 65001), need) << "indent " << indent;
+        EXPECT_TRUE(Bytes(out) == expect) << "indent " << indent;
+    }
+}
