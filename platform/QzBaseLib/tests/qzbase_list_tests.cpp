@@ -81,6 +81,20 @@ TEST(QzObjList, ReserveKeepsItemsCountAndSharing) {
   EXPECT_EQ(InUse(), before);  // every item and block went back
 }
 
+TEST(QzObjList, ReserveBeyondTheLargestArrayFails) {
+  // Room for more items than an array can hold is refused, and the list
+  // stays as it was.
+  const int slot = (int)sizeof(void*);
+  const int sizes[] = {QZ_BLOCK_MAX / slot + 1, 0x10000000, 0x7FFFFFFF};
+  Qz_WStrList l;
+  l.Add(L"one");
+  l.Add(L"two");
+  for (int n : sizes) {
+    EXPECT_EQ(l.Reserve(n), 0) << n;
+    EXPECT_EQ(Items(l), (std::vector<std::wstring>{L"one", L"two"})) << n;
+  }
+}
+
 TEST(QzObjList, IndexRules) {
   Qz_WStrList l;
   EXPECT_EQ(l.Delete(0), -1);
