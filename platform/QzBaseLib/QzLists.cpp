@@ -73,6 +73,16 @@ Qz_ObjList& Qz_ObjList::operator=(const Qz_ObjList& other) {
 
 int Qz_ObjList::Count() const { return SlotCount(m_items); }
 
+int Qz_ObjList::Reserve(int n) {
+  const int count = Count();
+  if (n <= count) return 1;
+  if (n > QZ_BLOCK_MAX / kSlot) return 0;  // more than an array can hold
+  if (m_items && QzBlockHeader(m_items)->refs == 1 && QzBlockHeader(m_items)->capacity >= n * kSlot) return 1;
+  if (!Resize(n)) return 0;
+  SetSlotCount(m_items, count);
+  return 1;
+}
+
 int Qz_ObjList::Resize(int n) {
   if (n < 0 || n > QZ_BLOCK_MAX / kSlot) return 0;
   int count = Count();

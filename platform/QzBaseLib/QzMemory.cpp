@@ -43,14 +43,18 @@ inline char* FirstElem(PoolBlock* b) { return (char*)b + sizeof(PoolBlock); }
 // waiter spins briefly and then yields its time slice. Wine's slim
 // reader/writer locks wake waiters on every release, which cost more than
 // the allocation they guard.
-void LockPool(volatile LONG* lock) {
-  if (InterlockedExchange(lock, 1) == 0) return;
+void WaitForPool(volatile LONG* lock) {
   for (unsigned spins = 0;; ++spins) {
     if (*lock == 0 && InterlockedExchange(lock, 1) == 0) return;
     if (spins < 64) YieldProcessor();
     else if (spins < 128) SwitchToThread();
     else Sleep(spins < 256 ? 0 : 1);
   }
+}
+
+// The lock is nearly always free: taken inline, waited for out of line.
+inline void LockPool(volatile LONG* lock) {
+  if (InterlockedExchange(lock, 1) != 0) WaitForPool(lock);
 }
 
 inline void UnlockPool(volatile LONG* lock) { __atomic_store_n(lock, 0, __ATOMIC_RELEASE); }
@@ -77,6 +81,24 @@ struct PoolEnds {
   PoolBlock* Current() const { return (PoolBlock*)current; }
 };
 
+// Clears bytes at p, not one more. The stores are inline: most elements
+// are a few words, where a call to the C library would cost more than the
+// clearing.
+inline void ClearBytes(char* p, SIZE_T bytes) {
+  if (bytes > 256) {
+    memset(p, 0, bytes);
+    return;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  SIZE_T i = 0;
+  for (; i + 16 <= bytes; i += 16) _mm_storeu_si128((__m128i*)(p + i), zero);
+  if (i + 8 <= bytes) {
+    _mm_storel_epi64((__m128i*)(p + i), zero);
+    i += 8;
+  }
+  for (; i < bytes; ++i) p[i] = 0;
+}
+
 PoolBlock* NewPoolBlock(const PoolShape& s, void*& spare) {
   PoolBlock* b = (PoolBlock*)spare;
   if (b) {
@@ -88,11 +110,16 @@ PoolBlock* NewPoolBlock(const PoolShape& s, void*& spare) {
     SIZE_T bytes = sizeof(PoolBlock) + (SIZE_T)s.stride * (SIZE_T)s.perBlock;
     b = (PoolBlock*)CoTaskMemAlloc(bytes);
     if (!b) return nullptr;
-    memset(b, 0, bytes);
+    b->prev = b->next = nullptr;
+    b->inUse = 0;
+    b->pad = 0;
   }
   char* e = FirstElem(b);
   b->firstFree = e;
+  // Each element is cleared as its header is written: one pass over the
+  // new block's memory.
   for (int i = 0; i < s.perBlock; ++i, e += s.stride) {
+    ClearBytes(e, (SIZE_T)s.stride);
     RefsOf(e) = -1;
     OwnerOf(e, s) = b;
     LinkOf(e, s) = (i + 1 < s.perBlock) ? e + s.stride : nullptr;
@@ -140,20 +167,9 @@ bool InsideOwner(char* e, const PoolShape& s) {
   return e >= first && e < first + (SIZE_T)s.stride * s.perBlock && (e - first) % s.stride == 0;
 }
 
-// Clears what an element held. The stores are inline: most payloads are a
-// few words, where a call to the C library would cost more than the
-// clearing.
+// Clears what an element held.
 void ClearPayload(char* e, const PoolShape& s) {
-  const SIZE_T bytes = (SIZE_T)(s.stride - s.headerSize);
-  char* p = e + s.headerSize;
-  if (bytes > 256) {
-    memset(p, 0, bytes);
-    return;
-  }
-  const __m128i zero = _mm_setzero_si128();
-  SIZE_T i = 0;
-  for (; i + 16 <= bytes; i += 16) _mm_storeu_si128((__m128i*)(p + i), zero);
-  if (i < bytes) _mm_storel_epi64((__m128i*)(p + i), zero);
+  ClearBytes(e + s.headerSize, (SIZE_T)(s.stride - s.headerSize));
 }
 
 // Gives back an element whose reference count has dropped to 0. The caller
@@ -214,8 +230,8 @@ int CountBlocks(void* head, volatile LONG* lock, int* inUse) {
 
 // ---- size classes of counted blocks ----
 
-const int kClassSize[QZ_BLOCK_CLASSES] = {16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192};
-const int kClassPerBlock[QZ_BLOCK_CLASSES] = {512, 512, 512, 256, 128, 128, 64, 64, 32, 32};
+constexpr int kClassSize[QZ_BLOCK_CLASSES] = {16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192};
+constexpr int kClassPerBlock[QZ_BLOCK_CLASSES] = {512, 512, 512, 256, 128, 128, 64, 64, 32, 32};
 
 struct ClassPool {
   void* head;
@@ -225,7 +241,7 @@ struct ClassPool {
 };
 ClassPool g_classPools[QZ_BLOCK_CLASSES];  // zero-initialised: no constructor runs
 
-PoolShape ClassShape(int i);
+constexpr PoolShape ClassShape(int i);
 
 // At exit (or when the DLL is unloaded) the pool blocks that hold no value
 // are freed; blocks with values still alive stay for those values.
@@ -239,8 +255,8 @@ struct ClassPoolsAtExit {
 };
 ClassPoolsAtExit g_classPoolsAtExit;
 
-PoolShape ClassShape(int i) {
-  PoolShape s;
+constexpr PoolShape ClassShape(int i) {
+  PoolShape s{};
   int raw = (int)sizeof(Qz_BlockHeader) + kClassSize[i] + QZ_BLOCK_SPARE;
   s.stride = (raw + 7) / 8 * 8;
   s.perBlock = kClassPerBlock[i];
@@ -264,18 +280,19 @@ int ClassIndexOfCapacity(int cap) {
   return 31 - __builtin_clz((unsigned)cap) - 4;
 }
 
-// The shapes of the classes, made once.
+// The shapes of the classes, fixed when the library is built (no guard to
+// test on every allocation, and ready before any constructor runs).
 struct ClassShapes {
   PoolShape shape[QZ_BLOCK_CLASSES];
-  ClassShapes() {
-    for (int i = 0; i < QZ_BLOCK_CLASSES; ++i) shape[i] = ClassShape(i);
-  }
 };
-
-const PoolShape& ShapeOfClass(int i) {
-  static const ClassShapes shapes;
-  return shapes.shape[i];
+constexpr ClassShapes MakeClassShapes() {
+  ClassShapes t{};
+  for (int i = 0; i < QZ_BLOCK_CLASSES; ++i) t.shape[i] = ClassShape(i);
+  return t;
 }
+constexpr ClassShapes g_classShapes = MakeClassShapes();
+
+inline const PoolShape& ShapeOfClass(int i) { return g_classShapes.shape[i]; }
 
 int LargeCapacity(int n) {
   if (n <= 16384) return 32768;

@@ -53,6 +53,48 @@ TEST(QzObjList, CopiesAreIndependent) {
   EXPECT_EQ(InUse(), before);  // every item and block went back
 }
 
+TEST(QzObjList, ReserveKeepsItemsCountAndSharing) {
+  int before = InUse();
+  {
+    Qz_WStrList a;
+    a.Add(L"one");
+    a.Add(L"two");
+    Qz_WStrList b = a;  // shares a's array
+    struct Case {
+      int room;
+    } cases[] = {{0}, {2}, {3}, {40}, {1000}};
+    for (const Case& c : cases) {
+      ASSERT_EQ(b.Reserve(c.room), 1) << c.room;
+      EXPECT_EQ(Items(b), (std::vector<std::wstring>{L"one", L"two"})) << c.room;
+    }
+    b.GetItem(0)->Append(L"!");
+    for (int i = 0; i < 40; ++i) b.Add(std::to_wstring(i).c_str());
+    EXPECT_EQ(b.Count(), 42);
+    EXPECT_EQ(std::wstring(b.GetItemNN(0).GetString()), L"one!");
+    EXPECT_EQ(std::wstring(b.GetItemNN(41).GetString()), L"39");
+    EXPECT_EQ(b.PeekItem(42), nullptr);
+    EXPECT_EQ(Items(a), (std::vector<std::wstring>{L"one", L"two"}));  // the copy stayed apart
+    Qz_WStrList empty;
+    ASSERT_EQ(empty.Reserve(8), 1);
+    EXPECT_EQ(empty.Count(), 0);
+  }
+  EXPECT_EQ(InUse(), before);  // every item and block went back
+}
+
+TEST(QzObjList, ReserveBeyondTheLargestArrayFails) {
+  // Room for more items than an array can hold is refused, and the list
+  // stays as it was.
+  const int slot = (int)sizeof(void*);
+  const int sizes[] = {QZ_BLOCK_MAX / slot + 1, 0x10000000, 0x7FFFFFFF};
+  Qz_WStrList l;
+  l.Add(L"one");
+  l.Add(L"two");
+  for (int n : sizes) {
+    EXPECT_EQ(l.Reserve(n), 0) << n;
+    EXPECT_EQ(Items(l), (std::vector<std::wstring>{L"one", L"two"})) << n;
+  }
+}
+
 TEST(QzObjList, IndexRules) {
   Qz_WStrList l;
   EXPECT_EQ(l.Delete(0), -1);

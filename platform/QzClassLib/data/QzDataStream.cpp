@@ -560,6 +560,10 @@ class Writer {
         m_failed = true;
         return nullptr;
       }
+      // A large block comes with more room than asked: all of it is used,
+      // so that the buffer is moved (copied into new memory) less often.
+      size_t room = (size_t)QzBlockHeader(m_data)->capacity;
+      if (room > cap && room <= (size_t)0x7FFFFF00 && m_out.GetRawBuffer((int)room)) cap = room;
       m_cap = cap;
     }
     return m_data + m_len;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "qzclass_test_util.h"
 
@@ -251,4 +252,47 @@ TEST(XmlWriter, CDataWithCharactersOutsideTheCodePageKeepsItsValue)
     // Where the code page holds every character the section stays CDATA.
     ASSERT_GT(doc.SaveXML(out, 1, 65001), 0);
     EXPECT_TRUE(Contains(out, "<![CDATA[")) << Bytes(out);
+}
+
+TEST(XmlWriter, LargeDocumentIsTheTextFormConverted)
+{
+    // Several megabytes, so that the byte buffer is moved many times;
+    // values and texts of every length around the short-piece path's limit,
+    // ASCII, Hangul, a surrogate pair and references, in every position.
+    // In euc-kr (one or two bytes a character) every character is one the
+    // code page holds, so that its bytes are written straight too.
+    struct Case {
+        UINT cp;
+        std::vector<std::wstring> pieces;
+    } cases[] = {
+        {65001, {L"a", L"\xD55C", L"\xD83D\xDE00", L"&", L"\"", L" ", L"\t"}},
+        {949, {L"a", L"\xD55C", L"\xAE00", L"&", L"\"", L" ", L"\t"}},
+    };
+    for (const Case& c : cases) {
+        const int kinds = static_cast<int>(c.pieces.size());
+        Qz_XmlDOM doc;
+        Qz_DOMElement root(QZ_NODE_ELEMENT, L"root");
+        for (int i = 0; i < 24000; ++i) {
+            std::wstring value;
+            const int len = i % 140;
+            for (int k = 0; k < len; ++k) value += (k == len / 2) ? c.pieces[i % kinds] : std::wstring(1, L'a' + (i + k) % 26);
+            Qz_DOMElement* e = root.AddChildElement(QZ_NODE_ELEMENT, (i % 3) ? L"Button" : L"\xBC84\xD2BC");
+            ASSERT_NE(e, nullptr);
+            e->AddAttrStr(L"Id", (L"c" + std::to_wstring(i)).c_str());
+            e->AddAttrStr(L"Text", value.c_str());
+            e->SetText(value.c_str());
+        }
+        doc.GetRootList().Add(root);
+        for (int indent = 0; indent < 2; ++indent) {
+            Qz_WString text;
+            ASSERT_GT(doc.SaveXML(text, indent), 0);
+            const int need = WideCharToMultiByte(c.cp, 0, text.GetString(), text.GetLength(), nullptr, 0, nullptr, nullptr);
+            std::string expect(static_cast<size_t>(need), '\0');
+            WideCharToMultiByte(c.cp, 0, text.GetString(), text.GetLength(), &expect[0], need, nullptr, nullptr);
+            ASSERT_GT(expect.size(), 3u << 20);
+            Qz_Buffer out;
+            EXPECT_EQ(doc.SaveXML(out, indent, c.cp), need) << "cp " << c.cp << " indent " << indent;
+            EXPECT_TRUE(Bytes(out) == expect) << "cp " << c.cp << " indent " << indent;
+        }
+    }
 }

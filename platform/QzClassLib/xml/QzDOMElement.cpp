@@ -186,7 +186,9 @@ void QzInternText(Qz_WString* table, int slots, const wchar_t* text, int n, Qz_W
         return;
     }
     unsigned h = static_cast<unsigned>(n) * 31u + text[0] * 7u + text[n - 1] * 3u + text[n / 2];
-    Qz_WString& slot = table[h % static_cast<unsigned>(slots)];
+    // The tables have a power of two of slots: a mask, not a division.
+    const unsigned at = (slots & (slots - 1)) == 0 ? h & static_cast<unsigned>(slots - 1) : h % static_cast<unsigned>(slots);
+    Qz_WString& slot = table[at];
     if (slot.GetLength() != n || wmemcmp(slot.GetString(), text, static_cast<size_t>(n)) != 0) slot.Set(text, n);
     out = slot;
 }
@@ -287,6 +289,16 @@ class AttrAdder {
     int m_indexed = 0;
 };
 
+// About how many attributes a tag's text holds: its "=" signs, at most a
+// few dozen (a value full of them must not make a large list).
+int AttrCountGuess(const wchar_t* s, int n)
+{
+    enum { kMost = 64 };
+    int count = 0;
+    for (const wchar_t* p = s; count < kMost && (p = QzFindUnit(p, L'=', n - static_cast<int>(p - s))); ++p) ++count;
+    return count;
+}
+
 }  // namespace
 
 void Qz_DOMElement::ParseAttrs(const wchar_t* text, int n, Qz_WString* intern)
@@ -295,6 +307,7 @@ void Qz_DOMElement::ParseAttrs(const wchar_t* text, int n, Qz_WString* intern)
     if (!text || n <= 0) return;
     Qz_NamedStrList* list = AllocAttrList();
     if (!list) return;
+    list->Reserve(AttrCountGuess(text, n));
     AttrAdder adder(list);
     const int slots = Qz_XmlDOMCtxHandler::kInternSlots;
     Span name, value;

@@ -49,7 +49,8 @@ class WideOut {
     void Put(wchar_t c)
     {
         if (m_bytes) {
-            PutBytes(&c, 1);
+            if (c < 0x80 && AsciiFits(1)) m_b[m_n++] = static_cast<unsigned char>(c);
+            else PutBytes(&c, 1);
             return;
         }
         if (m_n == m_cap && !Grow(1)) return;
@@ -58,6 +59,17 @@ class WideOut {
     void Put(const wchar_t* s, size_t n)
     {
         if (m_bytes) {
+            // Most pieces are short ASCII (names, values, markup): written
+            // here, the rest from the first other unit on by the encoder.
+            if (n <= kShortPiece && AsciiFits(n)) {
+                unsigned char* o = m_b + m_n;
+                size_t i = 0;
+                for (; i < n && s[i] < 0x80; ++i) o[i] = static_cast<unsigned char>(s[i]);
+                m_n += i;
+                if (i == n) return;
+                s += i;
+                n -= i;
+            }
             PutBytes(s, n);
             return;
         }
@@ -104,6 +116,10 @@ class WideOut {
         m_cap = cap;
         return 1;
     }
+    enum { kShortPiece = 64 };
+    // Whether n ASCII units can be written as bytes as they stand, with no
+    // surrogate waiting and room for them in the buffer.
+    int AsciiFits(size_t n) const { return m_bytesCp == 65001 && !m_high && !m_failed && m_n + n <= m_cap; }
     // Room for need more bytes in the byte buffer.
     unsigned char* Room(size_t need)
     {
@@ -120,6 +136,11 @@ class WideOut {
                 m_failed = 1;
                 return nullptr;
             }
+            // A large block comes with more room than asked: all of it is
+            // used, so that the buffer is moved (copied into new memory)
+            // less often.
+            size_t room = static_cast<size_t>(QzBlockHeader(m_b)->capacity);
+            if (room > cap && m_bytes->GetRawBuffer(static_cast<int>(room))) cap = room;
             m_cap = cap;
         }
         return m_b + m_n;

@@ -572,6 +572,9 @@ class QZBASE_API Qz_ObjList {
   void* GetSafeItem(int i) { return GetItem(i, 0); }
   // The item at i for reading only (null outside or for an empty slot).
   const void* PeekItem(int i) const;
+  // Room for n items, so that adding up to n moves the array no more; the
+  // items and their count stay. 0 when memory runs out.
+  int Reserve(int n);
 
   // Sorted: a copy at its place, or copied over an equal item; unsorted:
   // appended. Answers the index (-1 for null in a sorted list or failure).
