@@ -336,13 +336,21 @@ BOOL CMainTab::CreateTabs(CChildView* view, const SERVER_INFO* entry) {
   ApplyEditorStyles();
   AddControl(L"Dataset", &m_datasets);
   AddControl(L"Source", &m_editor);
+  if (entry && entry->DbType.CompareNoCase(L"SAP-BW") == 0) {
+    std::unique_ptr<CDlgGenQuery> query(new CDlgGenQuery);
+    if (!query->CreatePane(this, view)) return FALSE;
+    m_query = std::move(query);
+    AddControl(L"Query", m_query.get());
+  }
   return TRUE;
 }
 
 void CMainTab::ApplyEditorStyles() {
   SciStyleTarget target(m_editor);
   ApplySourceEditorStyles(theApp.m_settings, target, m_basic ? 1 : 0);
+  if (CDlgGenQuery* query = QueryPane()) query->ApplyEditorStyles();
 }
+
 
 BOOL CMainTab::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   auto* nm = (SCNotification*)lParam;
@@ -445,6 +453,10 @@ BEGIN_MESSAGE_MAP(CChildView, CView)
   ON_UPDATE_COMMAND_UI_RANGE(ID_SQL_PASTECOLUMNS, ID_SQL_PASTECOLUMNS, &CChildView::OnUpdateDatasetCommand)
   ON_MESSAGE(WM_WQB_GOTOFUNCTION, &CChildView::OnGotoFunction)
   ON_MESSAGE(WM_WQB_INSERTSKELETON, &CChildView::OnInsertSkeleton)
+  ON_COMMAND_RANGE(ID_QUERY_PASTE, ID_QUERY_CLEAR, &CChildView::OnQueryCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_QUERY_PASTE, ID_QUERY_CLEAR, &CChildView::OnUpdateQueryCommand)
+  ON_COMMAND_RANGE(ID_QUERY_DELETEROW, ID_QUERY_DELETEROW, &CChildView::OnQueryCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_QUERY_DELETEROW, ID_QUERY_DELETEROW, &CChildView::OnUpdateQueryCommand)
 END_MESSAGE_MAP()
 
 void CChildView::OnInitialUpdate() {
@@ -466,7 +478,13 @@ void CChildView::OnInitialUpdate() {
   editor.SetText(code);
   editor.ClearUndoBuffer();
   editor.SetSavePoint();
-  m_tabs.SetActiveView(1);
+  if (CDlgGenQuery* query = m_tabs.QueryPane()) {
+    query->SetModel(m_model);
+    query->BuildQueryText();
+    m_tabs.SetActiveView(2);
+  } else {
+    m_tabs.SetActiveView(1);
+  }
   m_tabs.SetTracking(TRUE);
   m_loaded = TRUE;
   UpdateTitle();
@@ -525,6 +543,19 @@ LRESULT CChildView::OnInsertSkeleton(WPARAM function, LPARAM) {
   m_tabs.SetActiveView(1);
   m_tabs.Editor().GotoLine(m_tabs.Editor().GetLineCount());
   return lines;
+}
+
+void CChildView::OnQueryCommand(UINT id) {
+  CDlgGenQuery* query = m_loaded ? m_tabs.QueryPane() : nullptr;
+  if (!query) return;
+  if (id == ID_QUERY_PASTE) query->PasteFromClipboard();
+  else if (id == ID_QUERY_DELETEROW) query->DeleteSelectedRow();
+  else if (id == ID_QUERY_CLEAR) query->ClearSection();
+}
+
+void CChildView::OnUpdateQueryCommand(CCmdUI* ui) {
+  CDlgGenQuery* query = m_loaded ? m_tabs.QueryPane() : nullptr;
+  ui->Enable(query && (ui->m_nID != ID_QUERY_DELETEROW || query->HasSelectedRow()));
 }
 
 void CChildView::OnSize(UINT type, int cx, int cy) {

@@ -10,6 +10,7 @@
 #include "WqbBars.h"
 #include "WqbMainFrm.h"
 #include "WqbMessages.h"
+#include "WqbQueryPane.h"
 #include "WqbResource.h"
 #include "WqbUiHelpers.h"
 
@@ -398,9 +399,28 @@ void CSQLTab::MakeText(UINT id) {
 // ---------------------------------------------------------------------------
 // BW explorer
 
+const UINT WM_WQB_TREEDRAG = WM_USER + 100;
+
 BEGIN_MESSAGE_MAP(CMDDataTree, CTreeListCtrl)
   ON_WM_LBUTTONDBLCLK()
+  ON_MESSAGE(WM_WQB_TREEDRAG, &CMDDataTree::OnStartDrag)
 END_MESSAGE_MAP()
+
+// Posted on the press over an item: once the mouse moves past the drag
+// distance with the button down, the selection is dragged. The data is
+// only a marker; the drop target reads the tree's selection itself.
+LRESULT CMDDataTree::OnStartDrag(WPARAM, LPARAM) {
+  if (!(::GetKeyState(VK_LBUTTON) & 0x8000) || !::DragDetect(m_hWnd, m_dragStart)) return 0;
+  static const wchar_t kMarker[] = L"TREELIST_ITEM";
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, sizeof kMarker);
+  if (!block) return 0;
+  memcpy(::GlobalLock(block), kMarker, sizeof kMarker);
+  ::GlobalUnlock(block);
+  COleDataSource data;
+  data.CacheGlobalData(WQB_CF_TREELIST_ITEM, block);
+  data.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+  return 0;
+}
 
 // The control reads its keys before they are dispatched: Ctrl+C is seen
 // here, then the control's own key handling runs.
@@ -447,6 +467,8 @@ BOOL CDlgBexWnd::CreatePane(CWnd* parent, const CRect& rect, SERVER_INFO* entry)
   }
   if (!CreateGrid(m_members, this, IDC_BEX_MEMBERS)) return FALSE;
   m_members.SetReadOnly(TRUE);
+  // Its selected rows are dragged into the query pane as text.
+  m_members.EnableDragAndDrop(1);
   Layout();
   return TRUE;
 }
@@ -519,6 +541,50 @@ void CDlgBexWnd::RefreshItem() {
   if (BwNode* node = SelectedNode()) Run(BwRefreshRequest(*node));
 }
 
+// The tree's begin-drag: the drag runs as an OLE drag of its own, so the
+// control's own drag is refused.
+BOOL CDlgBexWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* hdr = (NMHDR*)lParam;
+  if (hdr->hwndFrom == m_tree.m_hWnd && hdr->code == TLNOTIFY_BEGINDRAG) {
+    const DWORD pos = ::GetMessagePos();
+    m_tree.SetDragStart(CPoint((short)LOWORD(pos), (short)HIWORD(pos)));
+    m_tree.PostMessage(WM_WQB_TREEDRAG);
+    *result = -1;
+    return TRUE;
+  }
+  return CWnd::OnNotify(wParam, lParam, result);
+}
+
+BOOL CDlgBexWnd::TreeSelectionDroppable() {
+  if (!m_tree.m_hWnd || !m_tree.GetSelectedItem()) return FALSE;
+  POSITION pos = m_tree.GetFirstSelectedItemPosition();
+  while (pos) {
+    CTreeListItem* item = m_tree.GetNextSelectedItem(pos);
+    if (!item || !CanDropTreeItem((BwNode*)m_tree.GetItemData(item))) return FALSE;
+  }
+  return TRUE;
+}
+
+int CDlgBexWnd::TreeDropRows(Qz_Dataset& rows) {
+  std::vector<const BwNode*> items;
+  POSITION pos = m_tree.GetFirstSelectedItemPosition();
+  while (pos) {
+    if (CTreeListItem* item = m_tree.GetNextSelectedItem(pos)) {
+      if (const BwNode* node = (const BwNode*)m_tree.GetItemData(item)) items.push_back(node);
+    }
+  }
+  return ::TreeDropRows(items, rows);
+}
+
+std::vector<int> CDlgBexWnd::SelectedMemberRows() const {
+  std::vector<int> rows;
+  for (int r = m_members.GetFixedRowCount(); r < m_members.GetRowCount(); ++r)
+    if (m_members.IsCellSelected(r, 0)) rows.push_back(r - m_members.GetFixedRowCount());
+  return rows;
+}
+
+void CDlgBexWnd::MemberDropRows(Qz_Dataset& rows) { MemberListRows(m_explorer.MemberList(), SelectedMemberRows(), 1, rows); }
+
 LRESULT CDlgBexWnd::OnTreeDoubleClick(WPARAM, LPARAM) {
   if (BwNode* node = SelectedNode()) Run(BwDoubleClickRequest(*node, m_explorer.IsBw()));
   return 0;
@@ -533,11 +599,8 @@ void CDlgBexWnd::CopyCaption() {
 }
 
 void CDlgBexWnd::CopyColumnsToClipboard() {
-  std::vector<int> rows;
-  for (int r = m_members.GetFixedRowCount(); r < m_members.GetRowCount(); ++r)
-    if (m_members.IsCellSelected(r, 0)) rows.push_back(r - m_members.GetFixedRowCount());
   Qz_Dataset clip(65001);
-  MemberListRows(m_explorer.MemberList(), rows, 0, clip);
+  MemberListRows(m_explorer.MemberList(), SelectedMemberRows(), 0, clip);
   PutDatasetOnClipboard(this, clip);
 }
 

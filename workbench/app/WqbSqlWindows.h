@@ -109,13 +109,22 @@ class CSQLTab : public CWnd {
   Qz_Dataset m_columnData;
 };
 
-// The metadata tree: a double click is told to its owner.
+// The metadata tree: a double click is told to its owner; its items are
+// dragged out under the private format of the query pane.
 class CMDDataTree : public CTreeListCtrl {
  public:
   afx_msg void OnLButtonDblClk(UINT flags, CPoint pt);
   // Ctrl+C copies the item's caption.
   BOOL PreTranslateMessage(MSG* msg) override;
+  // The press that may start a drag (screen coordinates).
+  void SetDragStart(CPoint screen) { m_dragStart = screen; }
+
+ protected:
+  afx_msg LRESULT OnStartDrag(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  CPoint m_dragStart;
 };
 
 // The BW explorer: catalogs, the metadata tree and the member list.
@@ -128,15 +137,24 @@ class CDlgBexWnd : public CWnd {
   void RefreshItem();
   void CopyColumnsToClipboard();
   afx_msg void CopyCaption();
+  // For a drop into the query pane: the tree's selection may be dropped (a
+  // selected item below the top level, neither "PROPERTIES" nor
+  // "VARIABLES"); its rows (-1 when an item lacks its cube); the member
+  // list's selected rows.
+  BOOL TreeSelectionDroppable();
+  int TreeDropRows(Qz_Dataset& rows);
+  void MemberDropRows(Qz_Dataset& rows);
 
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnCatalogChange();
   afx_msg LRESULT OnTreeDoubleClick(WPARAM, LPARAM);
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   DECLARE_MESSAGE_MAP()
 
  private:
   void Layout();
+  std::vector<int> SelectedMemberRows() const;
   void ShowNodes(CTreeListItem* parent, std::vector<std::unique_ptr<BwNode>>& nodes);
   void ShowMembers();
   BwNode* SelectedNode();
@@ -163,6 +181,8 @@ class CDlgSqlBar : public CXTResizeDialog {
   // that was cancelled or failed).
   BOOL AskSaveSqlText();
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+  // The BW explorer of an open SAP group, or null.
+  CDlgBexWnd* BexPane() const { return m_bex && m_bex->m_hWnd ? m_bex.get() : nullptr; }
 
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);

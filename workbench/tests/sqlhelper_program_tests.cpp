@@ -786,3 +786,222 @@ TEST_F(SqlHelperProgram, ACancelledExportOfTheChangedSqlTextKeepsTheGroupAndTheP
   ::PostMessageW(box, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi_.hProcess, kCloseMs)) << "the program did not end";
 }
+
+namespace {
+
+// A press, a slow move and a release, as a user drags: the program's drag
+// loop sees each step.
+void DragSlowly(POINT from, POINT to) {
+  vqtest::SendMouseMove(from);
+  ::Sleep(150);
+  vqtest::SendMouseButton(from, true);
+  ::Sleep(200);
+  const int steps = 20;
+  for (int i = 1; i <= steps; ++i) {
+    vqtest::SendMouseMove(POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+    ::Sleep(40);
+  }
+  ::Sleep(300);
+  vqtest::SendMouseButton(to, false);
+  ::Sleep(200);
+}
+
+POINT Center(HWND w) {
+  RECT r = ScreenRect(w);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The item of a tree view in another process with that text, or null.
+HTREEITEM TreeItemNamed(HWND tree, HANDLE process, const std::wstring& name) {
+  void* remote = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+  HTREEITEM found = nullptr;
+  for (HTREEITEM i = (HTREEITEM)::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); i && !found;
+       i = (HTREEITEM)::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)i)) {
+    TVITEMW it{};
+    it.mask = TVIF_TEXT | TVIF_HANDLE;
+    it.hItem = i;
+    it.pszText = (LPWSTR)((char*)remote + 512);
+    it.cchTextMax = 1000;
+    SIZE_T done = 0;
+    ::WriteProcessMemory(process, remote, &it, sizeof it, &done);
+    if (!::SendMessageW(tree, TVM_GETITEMW, 0, (LPARAM)remote)) continue;
+    wchar_t text[1001] = {0};
+    ::ReadProcessMemory(process, it.pszText, text, 1000 * sizeof(wchar_t), &done);
+    if (name == text) found = i;
+  }
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return found;
+}
+
+}  // namespace
+
+// The Query tab of a SAP BW service: level rows of the member list and a
+// dimension of the BW tree dragged into its sections give the exact MDX
+// text; a cube and the PROPERTIES and VARIABLES nodes are refused; a copied
+// row pasted, a row deleted after its question; the sections are saved with
+// the service and come back when it opens again.
+TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) {
+  WriteEntry("SAP-BW");
+  WriteText(File(L"template\\orvan_template.xml"),
+            "<templates><Jsp><template name=\"SapQuery\" filename=\"bw_service.xml\">bw</template></Jsp></templates>");
+  WriteText(File(L"template\\bw_service.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><class2 template=\"bw_service.xml\" classname=\"Qz_Service\" "
+            "update=\"NO\"><header></header><member_var><var id=\"Sales\" type=\"Query\" reserved=\"NO\"></var>"
+            "<var id=\"Annual\" type=\"query\" reserved=\"NO\"></var><var id=\"m_sql\" type=\"Sql\" reserved=\"NO\">"
+            "SELECT 1</var></member_var><member_func><function id=\"Execute()\" needs=\"YES\" visible=\"YES\" "
+            "returntype=\"int\" defaultreturncode=\"QZ_SUCCESS\" reserved=\"YES\" state=\"RES_IMP_FUNC\"></function>"
+            "</member_func></class2>");
+  ASSERT_TRUE(Start()) << "the group did not open";
+  Command(32772);  // New, from the SAP template
+  HWND made = WaitTop(L"#32770", L"New");
+  ASSERT_TRUE(made);
+  ::SetWindowTextW(::GetDlgItem(made, 1020), L"BwSvc");
+  ::PostMessageW(made, WM_COMMAND, IDOK, 0);
+  HWND child = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceTitledIn(frame_, L"Web - BwSvc*")) != nullptr; }, 20000))
+      << "no service window";
+  // The Query tab is the one shown: the queries sorted, the first chosen,
+  // the five sections in their order.
+  HWND queries = nullptr, sections = nullptr, grid = nullptr, text = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    queries = ChildOf(child, 1243, L"ComboBox");
+    sections = ChildOf(child, 1246, L"ComboBox");
+    grid = ChildOf(child, 1011, L"Ashcrell.GridWnd");
+    text = ChildOf(child, 1244, L"Scintilla320");
+    return queries && sections && grid && text;
+  })) << "no Query tab";
+  auto comboText = [&](HWND combo, int i) {
+    wchar_t buf[128] = {0};
+    ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)buf);
+    return std::wstring(buf);
+  };
+  ASSERT_EQ(2, ::SendMessageW(queries, CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(L"Annual", comboText(queries, 0));
+  EXPECT_EQ(0, ::SendMessageW(queries, CB_GETCURSEL, 0, 0));
+  ASSERT_EQ(5, ::SendMessageW(sections, CB_GETCOUNT, 0, 0));
+  const wchar_t* order[] = {L"Columns", L"Rows", L"Where", L"Variables", L"Properties"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(order[i], comboText(sections, i));
+  EXPECT_EQ(L"", TextOf(text));
+  HWND pane = ::GetParent(sections);
+  auto chooseSection = [&](int i) {
+    ::SendMessageW(sections, CB_SETCURSEL, i, 0);
+    ::PostMessageW(pane, WM_COMMAND, MAKEWPARAM(1246, CBN_SELCHANGE), (LPARAM)sections);
+    vqtest::PumpFor(300);
+  };
+
+  // The BW tree down to the levels of "Year hierarchy".
+  HWND catalogs = ChildOf(frame_, 1253, L"ComboBox");
+  ASSERT_TRUE(catalogs);
+  Command(32911);  // Get Catalog
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(catalogs, CB_GETCOUNT, 0, 0) == 3; }));
+  Command(32914);  // Get Cubes
+  ASSERT_TRUE(MessageHas(L"------------------ Get Cube list -------------------"));
+  HWND tree = ChildOf(frame_, 1240, nullptr);
+  ASSERT_TRUE(tree);
+  vqtest::PumpFor(500);
+  const RECT tr = ScreenRect(tree);
+  // On the caption, right of the deepest indent and image.
+  auto row = [&](int i) { return POINT{tr.left + 90, tr.top + kFirstRowY + 16 * i}; };
+  vqtest::SendClick(row(0));
+  vqtest::PumpFor(100);
+  vqtest::SendClick(row(0));  // Sales cube: Calendar year, Key figures, Region, VARIABLES
+  ASSERT_TRUE(MessageHas(L"------------------ Get Dimension list -------------------"));
+  vqtest::PumpFor(500);
+  vqtest::SendClick(row(1));  // Calendar year: Year hierarchy, PROPERTIES
+  vqtest::PumpFor(300);
+  Command(32912);
+  ASSERT_TRUE(MessageHas(L"------------------ Get Hierarchy list -------------------"));
+  vqtest::PumpFor(500);
+  vqtest::SendClick(row(2));  // Year hierarchy: its levels in the member list
+  vqtest::PumpFor(300);
+  Command(32912);
+  ASSERT_TRUE(MessageHas(L"------------------ Get Level list -------------------"));
+  vqtest::PumpFor(500);
+
+  // A level row dragged from the member list into Columns: ".MEMBERS".
+  HWND members = ChildOf(frame_, 1241, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(members);
+  const RECT mr = ScreenRect(members);
+  const POINT firstLevel{mr.left + 20, mr.top + 30};
+  const std::wstring columns = L"SELECT NON EMPTY { \n\t[0CALYEAR].[LEVEL01].MEMBERS \n} ON COLUMNS\nFROM [0SALES] \n";
+  bool dropped = false;
+  // On a loaded machine a drag may end before the program's loop saw it: it is tried again.
+  for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
+    vqtest::SendClick(firstLevel);
+    // The press of the drag must not make a double click of the two.
+    vqtest::PumpFor(::GetDoubleClickTime() + 300);
+    DragSlowly(firstLevel, Center(grid));
+    dropped = vqtest::PumpUntil([&] { return !TextOf(text).empty(); }, 5000);
+  }
+  if (!dropped) vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sap_query_nodrop.png");
+  ASSERT_TRUE(dropped) << "the level row did not arrive";
+  EXPECT_EQ(columns, TextOf(text));
+
+  // A dimension dragged from the tree into Rows: its unique name with
+  // ".MEMBERS", the cube its parent's name.
+  chooseSection(1);
+  const std::wstring rows = L"SELECT NON EMPTY { \n\t[0CALYEAR].[LEVEL01].MEMBERS \n} ON COLUMNS, \nNON EMPTY \n"
+                            L"\t{ [0CALYEAR].MEMBERS } \nON ROWS\nFROM [0SALES] \n";
+  dropped = false;
+  for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
+    DragSlowly(row(1), Center(grid));
+    dropped = vqtest::PumpUntil([&] { return TextOf(text) != columns; }, 5000);
+  }
+  ASSERT_TRUE(dropped) << "the dimension did not arrive";
+  EXPECT_EQ(rows, TextOf(text));
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sap_query.png"));
+
+  // The cube, PROPERTIES and VARIABLES are refused. The tree now holds
+  // Sales cube, Calendar year, Year hierarchy, PROPERTIES, Key figures,
+  // Region, VARIABLES, Stock cube.
+  for (int refused : {0, 3, 6}) {
+    DragSlowly(row(refused), Center(grid));
+    vqtest::PumpFor(800);
+    EXPECT_EQ(rows, TextOf(text)) << "row " << refused << " was taken";
+  }
+
+  // The level row copied (no ".MEMBERS") and pasted into Where.
+  chooseSection(2);
+  bool copied = false;
+  for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
+    ClearClipboard();
+    vqtest::SendClick(firstLevel);
+    vqtest::PumpFor(200);
+    Command(32913);
+    copied = vqtest::PumpUntil([&] { return !ClipboardText().empty(); });
+  }
+  ASSERT_TRUE(copied);
+  ::SetForegroundWindow(frame_);
+  Command(32903);  // Paste from Clipboard
+  const std::wstring where = rows + L"WHERE ( \n\t[0CALYEAR].[LEVEL01] ) \n";
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return TextOf(text) == where; }, 5000)) << "pasted: " << std::string(TextOf(text).begin(), TextOf(text).end());
+
+  // Delete Row asks about that row; Yes takes it out of the text.
+  ClickIn(grid, 20, 30);
+  Command(32907);
+  HWND box = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Delete the row? [[0CALYEAR].[LEVEL01]]")) != nullptr; }, 10000))
+      << "no question for the row";
+  ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return TextOf(text) == rows; }, 5000));
+  EXPECT_TRUE(ServiceTitledIn(frame_, L"Web - BwSvc*"));
+
+  // Saved with the service; opened again, the query shows the same text.
+  Command(32781);  // Save
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceTitledIn(frame_, L"Web - BwSvc") != nullptr; }, 20000))
+      << "not saved";
+  Command(32863);  // Close
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(child); }, 20000));
+  HWND services = ChildOf(frame_, 1011, WC_TREEVIEWW);
+  ASSERT_TRUE(services);
+  HTREEITEM node = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (node = TreeItemNamed(services, pi_.hProcess, L"BwSvc")) != nullptr; }));
+  ::SendMessageW(services, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+  Command(32777);  // Open
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceTitledIn(frame_, L"Web - BwSvc")) != nullptr; }, 20000));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (text = ChildOf(child, 1244, L"Scintilla320")) != nullptr; }));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return TextOf(text) == rows; }, 5000))
+      << std::string(TextOf(text).begin(), TextOf(text).end());
+  EXPECT_TRUE(Close());
+}

@@ -1,0 +1,26 @@
+// Resource ids of the query pane, the schema filter and the SQL helper's menus.
+#pragma once
+
+#define IDD_GENQUERY 179
+#define IDC_QUERY_LABEL 1242
+#define IDC_QUERY_LIST 1243
+#define IDC_QUERY_EDITOR 1244
+#define IDC_SECTION_LABEL 1245
+#define IDC_SECTION_LIST 1246
+#define IDC_SECTION_GRID 1011
+#define IDC_ROW_DELETE 1248
+#define IDC_ROW_UP 1249
+#define IDC_ROW_DOWN 1251
+#define IDR_GENCOL_MENU 200
+#define ID_QUERY_PASTE 32903
+#define ID_QUERY_CLEAR 32904
+#define ID_QUERY_DELETEROW 32907
+
+#define IDD_SCHEMAFILTER 164
+#define IDC_FILTER_GROUP 1016
+#define IDC_FILTER_PROMPT 1107
+#define IDC_FILTER_TEXT 1105
+#define IDC_TABLE_SCHEMAS 119
+#define IDR_SQLEDITOR_MENU 167
+#define IDR_TABLELIST_MENU 168
+#define IDR_TABLECOLUMNS_MENU 131
