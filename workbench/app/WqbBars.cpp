@@ -217,6 +217,8 @@ void CDlgSvcListBar::OpenSelectedNode() {
     ServiceVariable* v = FindModelVariableByTreeItem(*m, node);
     if (!v) PrintMessage(L"Can not find Variable Info!!!");
     else if (v->type == L"Sql" || v->type == L"Qz_SqlStmt") view->EditSqlVariable(v);
+    else if (v->type.CompareNoCase(L"Query") == 0) view->ShowQueryPage();
+    else if (v->type.CompareNoCase(L"Func") == 0) view->EditFunctionName(v);
   }
 }
 

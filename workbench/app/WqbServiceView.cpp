@@ -1,5 +1,6 @@
 // The service window: document, frame, view, its tabs and dataset pages.
 #include "WqbServiceView.h"
+#include "WqbSqlWindows.h"
 
 #include <Scintilla.h>
 
@@ -503,6 +504,20 @@ void CChildView::ReplaceHead(const ServiceFunction& edited, const ServiceFunctio
   m_tabs.Editor().GetText(code);
   Qz_WString text((LPCWSTR)code);
   if (ReplaceFunctionHead(*m_model, edited, before, m_entry, text) > 0) m_tabs.Editor().SetText(text);
+}
+
+void CChildView::ShowQueryPage() {
+  if (m_loaded && m_tabs.QueryPane()) m_tabs.SetActiveView(2);
+}
+
+void CChildView::EditFunctionName(ServiceVariable* variable) {
+  if (!m_loaded || !variable) return;
+  CDlgSchemaFilter dialog(AfxGetMainWnd());
+  dialog.m_functionMode = 1;
+  dialog.m_text = variable->value.GetString();
+  if (dialog.DoModal() != IDOK) return;
+  variable->value = (LPCWSTR)dialog.m_text;
+  SetModified(1);
 }
 
 void CChildView::ShowDatasetPage(const wchar_t* id) {

@@ -131,6 +131,10 @@ class CChildView : public CView {
   void UpdateTitle();
   // An SQL member's text in the SQL statement editor; OK marks it modified.
   void EditSqlVariable(ServiceVariable* variable);
+  // The Query tab, when the service has one.
+  void ShowQueryPage();
+  // A "Func" member's value asked for as a function name; OK marks it modified.
+  void EditFunctionName(ServiceVariable* variable);
   // The function's old head in the source becomes its new one.
   void ReplaceHead(const ServiceFunction& edited, const ServiceFunction& before);
   // The dataset tab with the page of that dataset.

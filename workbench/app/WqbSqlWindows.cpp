@@ -21,6 +21,10 @@ const char kSqlKeywords[] =
     "max sum min count end and or between insert delete update select where from to into create in not set to_date "
     "to_char table join inner case as distance order group by distinct desc max min values";
 const int kSplitGap = 15;
+const int kSplitterHeight = 6;
+const int kSchemaHeight = 24;
+const UINT IDC_SQL_SPLITTER = 121;
+const UINT IDC_TABLE_SPLITTER = 122;
 const UINT WM_WQB_TREEDBLCLK = WM_USER + 101;
 
 // A grid with one fixed header row, rows of height 20.
@@ -145,10 +149,36 @@ void CSqlArgs::OnLoad() {
 }
 
 // ---------------------------------------------------------------------------
+// Schema filter
+
+CDlgSchemaFilter::CDlgSchemaFilter(CWnd* parent) : CDialog(IDD_SCHEMAFILTER, parent) {}
+
+BOOL CDlgSchemaFilter::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (m_functionMode) {
+    SetWindowText(L"FUNCTION");
+    SetDlgItemText(IDC_FILTER_PROMPT, L"Input Function Name.");
+    SetDlgItemText(IDC_FILTER_TEXT, m_text);
+  }
+  return TRUE;
+}
+
+void CDlgSchemaFilter::OnOK() {
+  CString text;
+  GetDlgItemText(IDC_FILTER_TEXT, text);
+  if (text.IsEmpty()) return;  // the dialog stays open
+  m_text = text;
+  CDialog::OnOK();
+}
+
+// ---------------------------------------------------------------------------
 // SQL tab
 
 BEGIN_MESSAGE_MAP(CSQLTab, CWnd)
   ON_WM_SIZE()
+  ON_WM_CONTEXTMENU()
+  ON_CBN_SELCHANGE(IDC_TABLE_SCHEMAS, &CSQLTab::OnSchemaChange)
+  ON_MESSAGE(WM_SPLITTER_MOVED, &CSQLTab::OnSplitterMoved)
   ON_NOTIFY(TCN_SELCHANGE, IDC_SQL_TAB, &CSQLTab::OnTabChange)
   ON_NOTIFY(TCN_SELCHANGE, IDC_SQL_PAGETABS, &CSQLTab::OnPageTabChange)
   ON_NOTIFY(TCN_SELCHANGE, IDC_TABLE_TABS, &CSQLTab::OnTableTabChange)
@@ -173,6 +203,8 @@ BOOL CSQLTab::CreateTab(CWnd* parent, const CRect& rect, UINT id) {
   m_editor.SetDisplaySelection(FALSE);
   m_editor.SetKeyWords((LONG_PTR)kSqlKeywords);
   m_editor.SetLexer(kLexerSql);
+  // The page's own menu instead of the editing component's.
+  m_editor.Send(SCI_USEPOPUP, 0);
   SciStyleTarget target(m_editor);
   ApplySqlEditorStyles(theApp.m_settings, target);
   if (!m_pageTabs.Create(tabStyle, CRect(0, 0, 10, 10), this, IDC_SQL_PAGETABS)) return FALSE;
@@ -191,9 +223,26 @@ BOOL CSQLTab::CreateTab(CWnd* parent, const CRect& rect, UINT id) {
   m_tableTabs.InsertItem(1, L"Index");
   m_tableTabs.SetFont(parent->GetFont());
   if (!CreateGrid(m_columns, this, IDC_TABLE_COLUMNS) || !CreateGrid(m_indexes, this, IDC_TABLE_INDEXES)) return FALSE;
+  if (!m_schemas.Create(WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, 10, 200), this,
+                        IDC_TABLE_SCHEMAS))
+    return FALSE;
+  m_schemas.SetFont(parent->GetFont());
+  const DWORD bar = WS_CHILD | WS_VISIBLE;
+  if (!m_sqlSplit.Create(bar, CRect(0, 0, 10, kSplitterHeight), this, IDC_SQL_SPLITTER, TRUE) ||
+      !m_tableSplit.Create(bar, CRect(0, 0, 10, kSplitterHeight), this, IDC_TABLE_SPLITTER, TRUE))
+    return FALSE;
+  m_sqlSplit.SetPanes(&m_editor, &m_pageTabs);
+  m_tableSplit.SetPanes(&m_tables, &m_tableTabs);
   ShowPage(0);
   Layout();
   return TRUE;
+}
+
+void CSQLTab::SetEntry(SERVER_INFO* entry) {
+  m_entry = entry;
+  m_db2 = entry && entry->DbType.CompareNoCase(L"DB2") == 0;
+  Layout();
+  ShowPage(m_tabs.GetCurSel() < 0 ? 0 : m_tabs.GetCurSel());
 }
 
 void CSQLTab::ShowPage(int page) {
@@ -207,6 +256,9 @@ void CSQLTab::ShowPage(int page) {
   m_tableTabs.ShowWindow(!sqlPage ? SW_SHOW : SW_HIDE);
   m_columns.ShowWindow(!sqlPage && columns ? SW_SHOW : SW_HIDE);
   m_indexes.ShowWindow(!sqlPage && !columns ? SW_SHOW : SW_HIDE);
+  m_sqlSplit.ShowWindow(sqlPage ? SW_SHOW : SW_HIDE);
+  m_tableSplit.ShowWindow(!sqlPage ? SW_SHOW : SW_HIDE);
+  m_schemas.ShowWindow(!sqlPage && m_db2 ? SW_SHOW : SW_HIDE);
 }
 
 void CSQLTab::OnTabChange(NMHDR*, LRESULT* result) {
@@ -226,25 +278,50 @@ void CSQLTab::OnTableTabChange(NMHDR*, LRESULT* result) {
 
 void CSQLTab::OnSize(UINT, int, int) { Layout(); }
 
-// Each page: its upper window over the top half less the gap, its tab
-// control with the lower windows below; the page tabs at the bottom.
+// Each page: its upper window over the top half less the gap, the splitter,
+// its tab control with the lower windows below; the page tabs at the
+// bottom. A size change puts the split back in the middle; the splitter
+// moves it between 50 pixels from the top and 80 from the bottom. In DB2
+// mode the schema choice stands above the table list.
 void CSQLTab::Layout() {
-  if (!m_tabs.m_hWnd || !m_plan.m_hWnd || !m_indexes.m_hWnd) return;
+  if (!m_tabs.m_hWnd || !m_plan.m_hWnd || !m_indexes.m_hWnd || !m_tableSplit.m_hWnd) return;
   CRect r;
   GetClientRect(&r);
   const int tabsHeight = 24;
   MoveTo(m_tabs, 0, r.bottom - tabsHeight, r.Width(), tabsHeight);
   const int h = r.Height() - tabsHeight, half = h / 2;
-  const int upper = half - kSplitGap, lowerTop = half;
+  const int upper = half - kSplitGap, lowerTop = upper + kSplitterHeight;
+  const int schemaTop = m_db2 ? 2 : 0, offset = m_db2 ? kSchemaHeight : 0;
   MoveTo(m_editor, 0, 0, r.Width(), upper);
-  MoveTo(m_tables, 0, 0, r.Width(), upper);
+  MoveTo(m_schemas, 0, schemaTop, r.Width(), 200);
+  MoveTo(m_tables, 0, schemaTop + offset, r.Width(), upper - schemaTop - offset);
   for (CTabCtrl* tabs : {&m_pageTabs, &m_tableTabs}) MoveTo(*tabs, 0, lowerTop, r.Width(), h - lowerTop);
-  CRect inner(0, lowerTop, r.Width(), h);
-  m_pageTabs.AdjustRect(FALSE, &inner);
-  for (CWnd* w : {(CWnd*)&m_result, (CWnd*)&m_plan, (CWnd*)&m_columns, (CWnd*)&m_indexes}) {
-    MoveTo(*w, inner.left, inner.top, inner.Width(), inner.Height());
-    w->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (CSplitterBar* bar : {&m_sqlSplit, &m_tableSplit}) {
+    MoveTo(*bar, 0, upper, r.Width(), kSplitterHeight);
+    bar->SetPanesLimit(50, h - 80);
   }
+  PlaceLowerWindows();
+}
+
+void CSQLTab::PlaceLowerWindows() {
+  auto place = [](CTabCtrl& tabs, std::initializer_list<CWnd*> pages) {
+    CRect inner;
+    tabs.GetWindowRect(&inner);
+    tabs.GetParent()->ScreenToClient(&inner);
+    tabs.AdjustRect(FALSE, &inner);
+    for (CWnd* w : pages) {
+      MoveTo(*w, inner.left, inner.top, inner.Width(), inner.Height());
+      w->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  };
+  place(m_pageTabs, {&m_result, &m_plan});
+  place(m_tableTabs, {&m_columns, &m_indexes});
+}
+
+// A splitter moved its two panes: the grids follow their tab control.
+LRESULT CSQLTab::OnSplitterMoved(WPARAM, LPARAM) {
+  PlaceLowerWindows();
+  return 0;
 }
 
 void CSQLTab::RunSql() {
@@ -325,6 +402,47 @@ int CSQLTab::ExportSqlFile() {
   return 1;
 }
 
+BOOL CSQLTab::IsIn(const CWnd& w, HWND hwnd) const {
+  return w.m_hWnd && hwnd && (hwnd == w.m_hWnd || ::IsChild(w.m_hWnd, hwnd));
+}
+
+// The SQL editor's menu, the table list's, and the generators' on the tab
+// control while the Column page shows; nothing elsewhere.
+void CSQLTab::OnContextMenu(CWnd* wnd, CPoint point) {
+  if (!wnd) return;
+  UINT menuId = 0;
+  if (IsIn(m_editor, wnd->m_hWnd)) menuId = IDR_SQLEDITOR_MENU;
+  else if (IsIn(m_tables, wnd->m_hWnd)) menuId = IDR_TABLELIST_MENU;
+  else if (wnd->m_hWnd == m_tableTabs.m_hWnd && m_tableTabs.GetCurSel() == 0) menuId = IDR_TABLECOLUMNS_MENU;
+  if (!menuId) return;
+  if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);
+  HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId));
+  if (!menu) return;
+  CWnd* main = AfxGetMainWnd();
+  ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RIGHTBUTTON, point.x, point.y, 0, main ? main->m_hWnd : m_hWnd, nullptr);
+  ::DestroyMenu(menu);
+}
+
+// The SQL editor's display updates show its overtype mode in the status
+// bar; a double click on the table list shows that table's information.
+BOOL CSQLTab::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* hdr = (NMHDR*)lParam;
+  if (hdr->hwndFrom == m_editor.m_hWnd) {
+    if (hdr->code == SCN_UPDATEUI && g_pMainFrame) g_pMainFrame->SetOvertype(m_editor.GetOverstrike());
+    if (m_editor.NotifyProc((UINT)wParam, lParam, result)) return TRUE;
+  }
+  return CWnd::OnNotify(wParam, lParam, result);
+}
+
+// A press first gives the focus to the window under it, so that the menus
+// and commands act on it.
+BOOL CSQLTab::PreTranslateMessage(MSG* msg) {
+  if ((msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN) && msg->hwnd && ::IsChild(m_hWnd, msg->hwnd) &&
+      ::GetFocus() != msg->hwnd)
+    ::SetFocus(msg->hwnd);
+  return CWnd::PreTranslateMessage(msg);
+}
+
 BOOL CSQLTab::IsTextChanged() const {
   if (!m_editor.m_hWnd) return FALSE;
   return m_editor.Send(SCI_GETMODIFY) != 0 && m_editor.Send(SCI_GETLENGTH) > 0;
@@ -333,8 +451,30 @@ BOOL CSQLTab::IsTextChanged() const {
 void CSQLTab::RefreshTableList() {
   CWaitCursor wait;
   Qz_Dataset tables(65001);
-  m_helper.RefreshTableList(m_entry, 0, L"", tables);
+  CString schema;
+  if (m_db2 && m_schemas.GetCurSel() >= 0) m_schemas.GetLBText(m_schemas.GetCurSel(), schema);
+  m_helper.RefreshTableList(m_entry, m_db2, schema, tables);
   ShowDataset(m_tables, tables);
+  ShowPage(1);
+}
+
+void CSQLTab::OnSchemaChange() { RefreshTableList(); }
+
+// In DB2 mode the schemas beginning with the filter asked for; Cancel asks
+// nothing of the server.
+void CSQLTab::FetchSchemaList() {
+  CString filter;
+  if (m_db2) {
+    CDlgSchemaFilter dialog(this);
+    if (dialog.DoModal() != IDOK) return;
+    filter = dialog.m_text;
+  }
+  CWaitCursor wait;
+  std::vector<Qz_WString> schemas;
+  if (m_helper.FetchSchemaList(m_entry, m_db2, filter, schemas) != 0) return;
+  m_schemas.ResetContent();
+  for (const Qz_WString& name : schemas) m_schemas.AddString(name);
+  if (m_schemas.GetCount() > 0) m_schemas.SetCurSel(0);
   ShowPage(1);
 }
 
@@ -670,6 +810,9 @@ int CDlgSqlBar::Enabled(UINT id, BOOL& enabled) {
     case ID_SQL_RUN: case ID_SQL_PLAN: case ID_SQL_IMPORT: case ID_SQL_EXPORT: case ID_SQL_REFRESHTABLES: case ID_SQL_TABLEINFO: case ID_SQL_MAKEDELETE:
       enabled = m_sqlTab != nullptr;
       return 1;
+    case ID_SQL_SCHEMAS:
+      enabled = m_sqlTab && m_sqlTab->IsDb2Mode();
+      return 1;
     case ID_SQL_MAKESELECT: case ID_SQL_MAKEINSERT: case ID_SQL_MAKEUPDATE: case ID_SQL_COPYCOLUMNS:
       enabled = m_sqlTab && m_sqlTab->HasColumnSelection();
       return 1;
@@ -690,6 +833,7 @@ BOOL CDlgSqlBar::Command(UINT id) {
       case ID_SQL_EXPORT: m_sqlTab->ExportSqlFile(); return TRUE;
       case ID_SQL_REFRESHTABLES: m_sqlTab->RefreshTableList(); return TRUE;
       case ID_SQL_TABLEINFO: m_sqlTab->ShowTableInformation(); return TRUE;
+      case ID_SQL_SCHEMAS: m_sqlTab->FetchSchemaList(); return TRUE;
       case ID_SQL_MAKESELECT: case ID_SQL_MAKEINSERT: case ID_SQL_MAKEUPDATE: case ID_SQL_MAKEDELETE:
       case ID_SQL_COPYCOLUMNS:
         m_sqlTab->MakeText(id);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <mossglen/SciTE.h>
+#include <mossglen/SplitterBar.h>
 #include <mossglen/TreeListCtrl.h>
 #include <qz/QzGridWnd.h>
 #include <tk/toolkit.h>
@@ -60,12 +61,26 @@ class CSqlArgs : public CDialog, public SqlArgumentPrompt {
   std::unique_ptr<CWaitCursor>* m_wait = nullptr;
 };
 
+// The filter of the schema list (DB2 entries), also asked for a function
+// name: OK only with a text.
+class CDlgSchemaFilter : public CDialog {
+ public:
+  explicit CDlgSchemaFilter(CWnd* parent);
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  CString m_text;
+  int m_functionMode = 0;
+};
+
 // The SQL page and the Tables page in one tab control.
 class CSQLTab : public CWnd {
  public:
   CSQLTab();
   BOOL CreateTab(CWnd* parent, const CRect& rect, UINT id);
-  void SetEntry(SERVER_INFO* entry) { m_entry = entry; }
+  // The group's entry; a "DB2" entry lists and picks schemas.
+  void SetEntry(SERVER_INFO* entry);
+  BOOL IsDb2Mode() const { return m_db2; }
+  void FetchSchemaList();
 
   void RunSql();
   void PlanSql();
@@ -86,16 +101,27 @@ class CSQLTab : public CWnd {
   afx_msg void OnTabChange(NMHDR* hdr, LRESULT* result);
   afx_msg void OnPageTabChange(NMHDR* hdr, LRESULT* result);
   afx_msg void OnTableTabChange(NMHDR* hdr, LRESULT* result);
+  afx_msg void OnSchemaChange();
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+  afx_msg LRESULT OnSplitterMoved(WPARAM, LPARAM);
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   DECLARE_MESSAGE_MAP()
 
  private:
   void Layout();
+  // The grids and the tree within their tab controls' pages.
+  void PlaceLowerWindows();
+  BOOL IsIn(const CWnd& w, HWND hwnd) const;
   void ShowPage(int page);
   void FillPlanTree(const Qz_Dataset& plan);
   void SelectedColumns(std::vector<int>& rows, std::vector<Qz_WString>& names) const;
   SERVER_INFO* m_entry = nullptr;
+  BOOL m_db2 = FALSE;
   SqlHelper m_helper;
   CTabCtrl m_tabs;
+  CSplitterBar m_sqlSplit, m_tableSplit;
+  CComboBox m_schemas;
   // The SQL page.
   CSciTE m_editor;
   CTabCtrl m_pageTabs;

@@ -1005,3 +1005,192 @@ TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) 
       << std::string(TextOf(text).begin(), TextOf(text).end());
   EXPECT_TRUE(Close());
 }
+
+namespace {
+
+// A status bar pane's text, read through memory in the program's process.
+std::wstring StatusPaneText(HANDLE process, HWND bar, int pane) {
+  void* remote = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return L"<no memory>";
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(bar, SB_GETTEXTW, pane, (LPARAM)remote, SMTO_ABORTIFHUNG, 5000, &ignored);
+  wchar_t text[1024] = {0};
+  SIZE_T done = 0;
+  ::ReadProcessMemory(process, remote, text, sizeof text - sizeof(wchar_t), &done);
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return text;
+}
+
+int Height(HWND w) {
+  RECT r = ScreenRect(w);
+  return r.bottom - r.top;
+}
+
+size_t Occurrences(const std::wstring& text, const std::wstring& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A DB2 entry on PostgreSQL: the SQL editor's menu runs Plan, the plan tree
+// has none; the splitter moves the split within its limits and a size
+// change centres it again; the OVR pane follows the SQL editor; the table
+// list's menu asks for the schema filter (Cancel sends nothing, an empty
+// filter is not taken), the schemas beginning with it are listed, and the
+// one picked qualifies the table list and the generated text.
+TEST_F(SqlHelperProgram, ADb2EntryFiltersAndPicksItsSchemaAndTheSqlPageSplitsAndHasItsMenus) {
+  ASSERT_EQ("ok", Post(L"/__pg", ReadSetting(L"port") + "\n" + ReadSetting(L"user") + "\n" + ReadSetting(L"password") +
+                                     "\n"));
+  WriteEntry("DB2");
+  ASSERT_TRUE(Start()) << "the group did not open";
+  HWND editor = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (editor = ChildOf(frame_, 120, L"Scintilla320")) != nullptr; }));
+  vqtest::PumpFor(800);
+  ClickIn(editor, 40, 10);
+  vqtest::SendText(L"SELECT id FROM wb_items");
+  vqtest::PumpFor(300);
+
+  // The editor's menu: its last entries are Run, Plan, Export and Import.
+  RECT er = ScreenRect(editor);
+  vqtest::SendClick({er.left + 60, er.top + 20}, true);
+  HWND menu = WaitTop(L"#32768", nullptr);
+  ASSERT_TRUE(menu) << "no menu on the SQL editor";
+  vqtest::PumpFor(300);
+  for (int i = 0; i < 3; ++i) vqtest::SendKey(VK_UP);  // Import, Export, Plan
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_RETURN);
+  ASSERT_TRUE(MessageHas(L"------------------ Plan SQL -------------------"));
+  HWND plan = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (plan = ChildOf(frame_, 114, WC_TREEVIEWW)) != nullptr; }));
+  vqtest::PumpFor(300);
+  RECT pr = ScreenRect(plan);
+  vqtest::SendClick({pr.left + 30, pr.top + 30}, true);
+  vqtest::PumpFor(1000);
+  EXPECT_FALSE(Top(L"#32768", nullptr)) << "a menu on the plan tree";
+  vqtest::SendKey(VK_ESCAPE);
+
+  // The OVR pane follows the SQL editor's overtype mode.
+  HWND status = ChildOf(frame_, 59393, STATUSCLASSNAMEW);
+  ASSERT_TRUE(status);
+  ClickIn(editor, 40, 10);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return StatusPaneText(pi_.hProcess, status, 2).empty(); }));
+  vqtest::SendKey(VK_INSERT);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return StatusPaneText(pi_.hProcess, status, 2) == L"OVR"; }));
+  vqtest::SendKey(VK_INSERT);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return StatusPaneText(pi_.hProcess, status, 2).empty(); }));
+
+  // The splitter moves the split; the plan tree follows its tab control.
+  HWND splitter = ChildOf(frame_, 121, nullptr);
+  ASSERT_TRUE(splitter);
+  HWND page = ::GetParent(editor);
+  auto pageHeight = [&] {
+    RECT c{};
+    ::GetClientRect(page, &c);
+    return int(c.bottom) - 24;  // less the page tabs
+  };
+  const int before = Height(editor);
+  EXPECT_NEAR(pageHeight() / 2 - 15, before, 1);
+  POINT bar = Center(splitter);
+  DragSlowly(bar, {bar.x, bar.y + 60});
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return Height(editor) > before + 40; }, 5000)) << Height(editor);
+  // The bar's top goes where the mouse let it go: a few pixels below its middle's start.
+  EXPECT_NEAR(before + 60, Height(editor), 8);
+  EXPECT_GE(ScreenRect(plan).top, ScreenRect(splitter).bottom);
+  // It stops 80 pixels above the bottom.
+  bar = Center(splitter);
+  DragSlowly(bar, {bar.x, ScreenRect(page).bottom - 5});
+  vqtest::PumpFor(500);
+  EXPECT_LE(Height(editor), pageHeight() - 80 + 3);
+  EXPECT_GT(Height(editor), before + 60);
+  EXPECT_GE(ScreenRect(plan).top, ScreenRect(splitter).bottom);
+  // A size change puts it back in the middle.
+  RECT fr = ScreenRect(frame_);
+  ::SetWindowPos(frame_, nullptr, 0, 0, fr.right - fr.left, fr.bottom - fr.top - 60, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return std::abs(Height(editor) - (pageHeight() / 2 - 15)) <= 1; }, 5000))
+      << Height(editor) << " " << pageHeight();
+
+  // The table list's menu: Get Schemas asks for the filter; Cancel sends nothing.
+  Command(32844);  // Refresh Table List, on the Tables page
+  ASSERT_TRUE(MessageHas(L"------------------ Get table list -------------------"));
+  HWND schemas = nullptr, tables = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    schemas = ChildOf(frame_, 119, L"ComboBox");
+    tables = ChildOf(frame_, 1011, L"Ashcrell.GridWnd");
+    return schemas && tables;
+  })) << "no schema choice on the Tables page";
+  vqtest::PumpFor(500);
+  RECT tr = ScreenRect(tables);
+  vqtest::SendClick({tr.left + 40, tr.top + 30}, true);
+  ASSERT_TRUE(WaitTop(L"#32768", nullptr)) << "no menu on the table list";
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_UP);  // Get Schemas (for DB2)
+  vqtest::SendKey(VK_RETURN);
+  HWND filter = WaitTop(L"#32770", L"Schema Filter");
+  ASSERT_TRUE(filter) << "no schema filter";
+  EXPECT_EQ(L"Input the search char ( or string )", vqtest::WindowText(::GetDlgItem(filter, 1107)));
+  ::PostMessageW(filter, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(filter); }));
+  vqtest::PumpFor(500);
+  EXPECT_EQ(std::wstring::npos, MessageText().find(L"Get schema list"));
+  EXPECT_EQ(0, ::SendMessageW(schemas, CB_GETCOUNT, 0, 0));
+  // An empty filter is not taken; "p" lists the schemas beginning with P in any case.
+  Command(32896);
+  filter = WaitTop(L"#32770", L"Schema Filter");
+  ASSERT_TRUE(filter);
+  ::PostMessageW(filter, WM_COMMAND, IDOK, 0);
+  vqtest::PumpFor(500);
+  ASSERT_TRUE(::IsWindow(filter)) << "an empty filter closed the dialog";
+  ::SendMessageW(::GetDlgItem(filter, 1105), WM_SETTEXT, 0, (LPARAM)L"p");
+  ::PostMessageW(filter, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(MessageHas(L"------------------ Get schema list -------------------"));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(schemas, CB_GETCOUNT, 0, 0) > 0; }));
+  const int count = (int)::SendMessageW(schemas, CB_GETCOUNT, 0, 0);
+  EXPECT_EQ(0, ::SendMessageW(schemas, CB_GETCURSEL, 0, 0));
+  int pub = -1;
+  for (int i = 0; i < count; ++i) {
+    wchar_t name[128] = {0};
+    ::SendMessageW(schemas, CB_GETLBTEXT, i, (LPARAM)name);
+    EXPECT_TRUE(name[0] == L'p' || name[0] == L'P') << std::string(name, name + wcslen(name));
+    if (std::wstring(name) == L"public") pub = i;
+  }
+  ASSERT_GE(pub, 0) << "no public schema";
+  // Picking a schema lists its tables with it; the generated text names it.
+  const size_t lists = Occurrences(MessageText(), L"------------------ Get table list -------------------");
+  ::SendMessageW(schemas, CB_SETCURSEL, pub, 0);
+  ::PostMessageW(::GetParent(schemas), WM_COMMAND, MAKEWPARAM(119, CBN_SELCHANGE), (LPARAM)schemas);
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    return Occurrences(MessageText(), L"------------------ Get table list -------------------") == lists + 1;
+  }, 15000));
+  vqtest::PumpFor(500);
+  Command(32845);  // View Table Information: the focused first row
+  ASSERT_TRUE(MessageHas(L"------------------ Get index list - wb_items -------------------"));
+  HWND columns = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (columns = ChildOf(frame_, 116, L"Ashcrell.GridWnd")) != nullptr; }));
+  ClearClipboard();
+  bool copied = false;
+  for (int attempt = 0; attempt < 5 && !copied; ++attempt) {
+    vqtest::PumpFor(500);
+    ClickIn(columns, 30, 20 + 10 + 20);  // the second data row: "name"
+    Command(32819);  // Select
+    copied = vqtest::PumpUntil([&] { return !ClipboardText().empty(); }, 1500);
+  }
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(L"SELECT \r\n\tname\r\n\tFROM public.wb_items\r\n", ClipboardText());
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sql_db2_schemas.png"));
+  // The generators' menu on the Column page's tab: its first entry is Select.
+  HWND tableTabs = ChildOf(frame_, 1012, WC_TABCONTROLW);
+  ASSERT_TRUE(tableTabs);
+  ClearClipboard();
+  RECT tt = ScreenRect(tableTabs);
+  vqtest::SendClick({tt.left + 20, tt.top + 10}, true);
+  ASSERT_TRUE(WaitTop(L"#32768", nullptr)) << "no menu on the column page's tab";
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_DOWN);
+  vqtest::SendKey(VK_RETURN);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ClipboardText() == L"SELECT \r\n\tname\r\n\tFROM public.wb_items\r\n"; }));
+  ::SendMessageW(editor, 2004, 0, 0);  // SCI_CLEARALL: nothing to ask about at the end
+  EXPECT_TRUE(Close());
+  Post(L"/__sqlite", "");
+}
