@@ -25,6 +25,7 @@ const int kSplitterHeight = 6;
 const int kSchemaHeight = 24;
 const UINT IDC_SQL_SPLITTER = 121;
 const UINT IDC_TABLE_SPLITTER = 122;
+const UINT IDC_BEX_SPLITTER = 1260;
 const UINT WM_WQB_TREEDBLCLK = WM_USER + 101;
 
 // A grid with one fixed header row, rows of height 20.
@@ -609,20 +610,28 @@ BOOL CDlgBexWnd::CreatePane(CWnd* parent, const CRect& rect, SERVER_INFO* entry)
   m_members.SetReadOnly(TRUE);
   // Its selected rows are dragged into the query pane as text.
   m_members.EnableDragAndDrop(1);
+  if (!m_split.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, kSplitterHeight), this, IDC_BEX_SPLITTER, TRUE))
+    return FALSE;
+  m_split.SetPanes(&m_tree, &m_members);
   Layout();
   return TRUE;
 }
 
 void CDlgBexWnd::OnSize(UINT, int, int) { Layout(); }
 
+// The catalogs on top, the tree down to the middle, the splitter, the
+// member list below; a size change puts the split back in the middle, and
+// the splitter stays 58 pixels from the top and 64 from the bottom.
 void CDlgBexWnd::Layout() {
-  if (!m_members.m_hWnd) return;
+  if (!m_members.m_hWnd || !m_split.m_hWnd) return;
   CRect r;
   GetClientRect(&r);
   const int combo = 24, half = r.Height() / 2;
   MoveTo(m_catalogs, 0, 0, r.Width(), 200);
   MoveTo(m_tree, 0, combo, r.Width(), half - combo);
-  MoveTo(m_members, 0, half + 2, r.Width(), r.Height() - half - 2);
+  MoveTo(m_members, 0, half + kSplitterHeight, r.Width(), r.Height() - half - kSplitterHeight);
+  MoveTo(m_split, 0, half, r.Width(), kSplitterHeight);
+  m_split.SetPanesLimit(r.top + 58, r.bottom - 64);
 }
 
 void CDlgBexWnd::GetCatalogList() {

@@ -189,6 +189,7 @@ class CDlgBexWnd : public CWnd {
   CComboBox m_catalogs;
   CMDDataTree m_tree;
   QzGridWnd m_members;
+  CSplitterBar m_split;
 };
 
 // The SQL helper bar: the SQL tab for a database server group, the BW

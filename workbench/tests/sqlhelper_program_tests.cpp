@@ -806,6 +806,11 @@ void DragSlowly(POINT from, POINT to) {
   ::Sleep(200);
 }
 
+int Height(HWND w) {
+  RECT r = ScreenRect(w);
+  return r.bottom - r.top;
+}
+
 POINT Center(HWND w) {
   RECT r = ScreenRect(w);
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -1003,6 +1008,26 @@ TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) 
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (text = ChildOf(child, 1244, L"Scintilla320")) != nullptr; }));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return TextOf(text) == rows; }, 5000))
       << std::string(TextOf(text).begin(), TextOf(text).end());
+
+  // The BW explorer's splitter moves the split, up to 58 pixels from the
+  // pane's top and 64 from its bottom.
+  HWND split = ChildOf(frame_, 1260, nullptr);
+  ASSERT_TRUE(split);
+  HWND bex = ::GetParent(split);
+  const int treeBefore = Height(tree);
+  POINT at = Center(split);
+  DragSlowly(at, {at.x, at.y - 40});
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return Height(tree) < treeBefore - 20; }, 5000)) << Height(tree);
+  EXPECT_LE(ScreenRect(members).top, ScreenRect(split).bottom + 2) << "the member list follows";
+  at = Center(split);
+  DragSlowly(at, {at.x, ScreenRect(bex).top + 5});
+  vqtest::PumpFor(500);
+  EXPECT_GE(ScreenRect(split).top - ScreenRect(bex).top, 58);
+  at = Center(split);
+  DragSlowly(at, {at.x, ScreenRect(bex).bottom - 5});
+  vqtest::PumpFor(500);
+  EXPECT_LE(ScreenRect(split).top, ScreenRect(bex).bottom - 64);
+  EXPECT_GT(ScreenRect(split).top, ScreenRect(bex).bottom - 64 - 10);
   EXPECT_TRUE(Close());
 }
 
@@ -1019,11 +1044,6 @@ std::wstring StatusPaneText(HANDLE process, HWND bar, int pane) {
   ::ReadProcessMemory(process, remote, text, sizeof text - sizeof(wchar_t), &done);
   ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
   return text;
-}
-
-int Height(HWND w) {
-  RECT r = ScreenRect(w);
-  return r.bottom - r.top;
 }
 
 size_t Occurrences(const std::wstring& text, const std::wstring& part) {
