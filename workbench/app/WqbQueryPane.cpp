@@ -41,6 +41,7 @@ BOOL CQueryGrid::OnDrop(COleDataObject* data, DROPEFFECT, CPoint) { return m_pan
 
 BEGIN_MESSAGE_MAP(CDlgGenQuery, CWnd)
   ON_WM_SIZE()
+  ON_WM_ERASEBKGND()
   ON_WM_DESTROY()
   ON_WM_CONTEXTMENU()
   ON_CBN_SELCHANGE(IDC_QUERY_LIST, &CDlgGenQuery::OnQueryChange)
@@ -85,12 +86,19 @@ BOOL CDlgGenQuery::CreatePane(CWnd* parent, CChildView* view) {
   m_grid.SetClientEdge(TRUE);
   m_grid.EnableDragAndDrop(1);
 
-  const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-  if (!m_delete.Create(L"X", button | WS_DISABLED, CRect(0, 0, 10, 10), this, IDC_ROW_DELETE) ||
-      !m_up.Create(L"\u2191", button, CRect(0, 0, 10, 10), this, IDC_ROW_UP) ||
-      !m_down.Create(L"\u2193", button, CRect(0, 0, 10, 10), this, IDC_ROW_DOWN))
+  // Icon buttons: images 1, 2 and 3 of their strip.
+  const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_ICON;
+  if (!m_delete.Create(L"Delete Row", button | WS_DISABLED, CRect(0, 0, 10, 10), this, IDC_ROW_DELETE) ||
+      !m_up.Create(L"Up", button, CRect(0, 0, 10, 10), this, IDC_ROW_UP) ||
+      !m_down.Create(L"Down", button, CRect(0, 0, 10, 10), this, IDC_ROW_DOWN))
     return FALSE;
-  for (CWnd* w : {(CWnd*)&m_delete, (CWnd*)&m_up, (CWnd*)&m_down}) w->SetFont(font);
+  if (m_icons.Create(IDB_QUERYBUTTONS, 16, 1, RGB(255, 0, 0))) {
+    CButton* buttons[] = {&m_delete, &m_up, &m_down};
+    for (int i = 0; i < 3; ++i) {
+      m_buttonIcons[i] = ImageList_GetIcon(m_icons.GetSafeHandle(), i + 1, ILD_NORMAL);
+      if (m_buttonIcons[i]) buttons[i]->SendMessage(BM_SETIMAGE, IMAGE_ICON, (LPARAM)m_buttonIcons[i]);
+    }
+  }
   Layout();
   return TRUE;
 }
@@ -102,6 +110,14 @@ void CDlgGenQuery::ApplyEditorStyles() {
 }
 
 void CDlgGenQuery::OnSize(UINT, int, int) { Layout(); }
+
+// The face colour under the controls, so that a removed drop highlight goes.
+BOOL CDlgGenQuery::OnEraseBkgnd(CDC* dc) {
+  CRect r;
+  GetClientRect(&r);
+  dc->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+  return TRUE;
+}
 
 // The query list on top, the text below it, then the section list with the
 // row buttons and the grid; the text and the grid share the height.
@@ -129,6 +145,10 @@ void CDlgGenQuery::Layout() {
 void CDlgGenQuery::OnDestroy() {
   Highlight(FALSE);
   CWnd::OnDestroy();
+  for (HICON& icon : m_buttonIcons) {
+    if (icon) ::DestroyIcon(icon);
+    icon = nullptr;
+  }
 }
 
 CString CDlgGenQuery::Query() const {
@@ -329,9 +349,13 @@ void CDlgGenQuery::Highlight(BOOL on) {
     dc.SelectObject(oldBrush);
     dc.SelectObject(old);
   } else {
+    // The frame's pixels outside the grid get the face colour back at once;
+    // the rest is drawn again.
+    CClientDC dc(this);
+    CBrush face(::GetSysColor(COLOR_BTNFACE));
+    dc.FrameRect(&r, &face);
     r.InflateRect(0, 0, 2, 2);
     InvalidateRect(&r);
-    UpdateWindow();
   }
 }
 

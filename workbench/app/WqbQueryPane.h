@@ -59,6 +59,7 @@ class CDlgGenQuery : public CWnd {
 
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnDestroy();
   afx_msg void OnQueryChange();
   afx_msg void OnSectionChange();
@@ -87,5 +88,7 @@ class CDlgGenQuery : public CWnd {
   CSciTE m_editor;
   CQueryGrid m_grid;
   CButton m_delete, m_up, m_down;
+  CImageList m_icons;
+  HICON m_buttonIcons[3] = {nullptr, nullptr, nullptr};
   BOOL m_highlight = FALSE;
 };

@@ -67,6 +67,11 @@ void PutDatasetOnClipboard(CWnd* owner, const Qz_Dataset& ds) {
   PutOnClipboard(owner, xml);
 }
 
+// The images of a tab control's tabs: 16 by 16 cells masked by red.
+void SetTabImages(CTabCtrl& tabs, CImageList& images, UINT bitmap) {
+  if (images.Create(bitmap, 16, 1, RGB(255, 0, 0))) tabs.SetImageList(&images);
+}
+
 void MoveTo(CWnd& w, int x, int y, int cx, int cy) {
   if (w.m_hWnd) w.MoveWindow(x, y, cx > 0 ? cx : 0, cy > 0 ? cy : 0);
 }
@@ -193,8 +198,9 @@ BOOL CSQLTab::CreateTab(CWnd* parent, const CRect& rect, UINT id) {
     return FALSE;
   const DWORD tabStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FOCUSNEVER;
   if (!m_tabs.Create(tabStyle | TCS_BOTTOM, CRect(0, 0, 10, 10), this, IDC_SQL_TAB)) return FALSE;
-  m_tabs.InsertItem(0, L"SQL");
-  m_tabs.InsertItem(1, L"Tables");
+  SetTabImages(m_tabs, m_tabImages, IDB_SQLTAB);
+  m_tabs.InsertItem(0, L"SQL", 0);
+  m_tabs.InsertItem(1, L"Tables", 1);
   m_tabs.SetFont(parent->GetFont());
   if (!m_editor.Create(L"SQL EDITOR", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_SQL_EDITOR))
     return FALSE;
@@ -209,8 +215,9 @@ BOOL CSQLTab::CreateTab(CWnd* parent, const CRect& rect, UINT id) {
   SciStyleTarget target(m_editor);
   ApplySqlEditorStyles(theApp.m_settings, target);
   if (!m_pageTabs.Create(tabStyle, CRect(0, 0, 10, 10), this, IDC_SQL_PAGETABS)) return FALSE;
-  m_pageTabs.InsertItem(0, L"Result");
-  m_pageTabs.InsertItem(1, L"Plan");
+  SetTabImages(m_pageTabs, m_pageImages, IDB_SQLPAGE);
+  m_pageTabs.InsertItem(0, L"Result", 0);
+  m_pageTabs.InsertItem(1, L"Plan", 1);
   m_pageTabs.SetFont(parent->GetFont());
   if (!CreateGrid(m_result, this, IDC_SQL_RESULT)) return FALSE;
   if (!m_plan.Create(WS_CHILD | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
@@ -220,8 +227,9 @@ BOOL CSQLTab::CreateTab(CWnd* parent, const CRect& rect, UINT id) {
   m_plan.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   if (!CreateGrid(m_tables, this, IDC_TABLE_LIST)) return FALSE;
   if (!m_tableTabs.Create(tabStyle, CRect(0, 0, 10, 10), this, IDC_TABLE_TABS)) return FALSE;
-  m_tableTabs.InsertItem(0, L"Column");
-  m_tableTabs.InsertItem(1, L"Index");
+  SetTabImages(m_tableTabs, m_tableImages, IDB_TABLEPAGE);
+  m_tableTabs.InsertItem(0, L"Column", 0);
+  m_tableTabs.InsertItem(1, L"Index", 1);
   m_tableTabs.SetFont(parent->GetFont());
   if (!CreateGrid(m_columns, this, IDC_TABLE_COLUMNS) || !CreateGrid(m_indexes, this, IDC_TABLE_INDEXES)) return FALSE;
   if (!m_schemas.Create(WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, 10, 200), this,
@@ -599,6 +607,7 @@ BOOL CDlgBexWnd::CreatePane(CWnd* parent, const CRect& rect, SERVER_INFO* entry)
   m_tree.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   m_tree.SetStyle(0x3167FFD1);
   m_tree.SetItemHeight(16);
+  if (m_images.Create(IDB_BWTREE, 16, 1, RGB(255, 0, 0))) m_tree.SetImageList(&m_images);
   if (m_explorer.IsBw()) {
     const int widths[] = {130, 120, 40};
     int i = 0;
@@ -661,7 +670,9 @@ void CDlgBexWnd::ShowNodes(CTreeListItem* parent, std::vector<std::unique_ptr<Bw
     m_tree.SetItemText(item, node->name, 1);
     m_tree.SetItemText(item, node->type, 2);
     m_tree.SetItemData(item, (DWORD_PTR)node.get());
-    const int image = node->Level() - 1;
+    // Cubes 0, their children 1, the third level 2 but for the properties node.
+    const int level = node->Level();
+    const int image = level == 1 ? 0 : level == 3 && node->name.CompareNoCase(L"PROPERTIES") != 0 ? 2 : 1;
     m_tree.SetItemImage(item, image, image, image, image);
   }
   if (parent != ITEM_ROOT) m_tree.Expand(parent, TLEXPAND_EXPAND);

@@ -122,6 +122,7 @@ class CSQLTab : public CWnd {
   CTabCtrl m_tabs;
   CSplitterBar m_sqlSplit, m_tableSplit;
   CComboBox m_schemas;
+  CImageList m_tabImages, m_pageImages, m_tableImages;
   // The SQL page.
   CSciTE m_editor;
   CTabCtrl m_pageTabs;
@@ -190,6 +191,7 @@ class CDlgBexWnd : public CWnd {
   CMDDataTree m_tree;
   QzGridWnd m_members;
   CSplitterBar m_split;
+  CImageList m_images;
 };
 
 // The SQL helper bar: the SQL tab for a database server group, the BW
