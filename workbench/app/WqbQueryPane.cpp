@@ -42,6 +42,7 @@ BOOL CQueryGrid::OnDrop(COleDataObject* data, DROPEFFECT, CPoint) { return m_pan
 BEGIN_MESSAGE_MAP(CDlgGenQuery, CWnd)
   ON_WM_SIZE()
   ON_WM_ERASEBKGND()
+  ON_WM_PAINT()
   ON_WM_DESTROY()
   ON_WM_CONTEXTMENU()
   ON_CBN_SELCHANGE(IDC_QUERY_LIST, &CDlgGenQuery::OnQueryChange)
@@ -333,30 +334,35 @@ BOOL CDlgGenQuery::PreTranslateMessage(MSG* msg) {
 // ---------------------------------------------------------------------------
 // Drag and drop
 
-void CDlgGenQuery::Highlight(BOOL on) {
-  if (!m_hWnd || !m_grid.m_hWnd || on == m_highlight) return;
-  m_highlight = on;
+// The highlight's frame around the grid, its left and top edges one pixel
+// outside; the pane draws it while a drop would be taken.
+CRect CDlgGenQuery::HighlightRect() const {
   CRect r;
   m_grid.GetWindowRect(&r);
   ScreenToClient(&r);
   r.InflateRect(1, 1, 0, 0);
-  if (on) {
-    CClientDC dc(this);
-    CPen pen(PS_DOT, 0, RGB(0, 0, 0));
-    CPen* old = dc.SelectObject(&pen);
-    CBrush* oldBrush = (CBrush*)dc.SelectStockObject(NULL_BRUSH);
-    dc.Rectangle(&r);
-    dc.SelectObject(oldBrush);
-    dc.SelectObject(old);
-  } else {
-    // The frame's pixels outside the grid get the face colour back at once;
-    // the rest is drawn again.
-    CClientDC dc(this);
-    CBrush face(::GetSysColor(COLOR_BTNFACE));
-    dc.FrameRect(&r, &face);
-    r.InflateRect(0, 0, 2, 2);
-    InvalidateRect(&r);
-  }
+  return r;
+}
+
+void CDlgGenQuery::Highlight(BOOL on) {
+  if (!m_hWnd || !m_grid.m_hWnd || on == m_highlight) return;
+  m_highlight = on;
+  CRect r = HighlightRect();
+  r.InflateRect(0, 0, 2, 2);
+  InvalidateRect(&r);
+  UpdateWindow();
+}
+
+void CDlgGenQuery::OnPaint() {
+  CPaintDC dc(this);
+  if (!m_highlight || !m_grid.m_hWnd) return;
+  CPen pen(PS_DOT, 0, RGB(0, 0, 0));
+  CPen* old = dc.SelectObject(&pen);
+  CBrush* oldBrush = (CBrush*)dc.SelectStockObject(NULL_BRUSH);
+  CRect r = HighlightRect();
+  dc.Rectangle(&r);
+  dc.SelectObject(oldBrush);
+  dc.SelectObject(old);
 }
 
 DROPEFFECT CDlgGenQuery::DragOver(COleDataObject* data) {

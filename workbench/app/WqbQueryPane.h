@@ -60,6 +60,7 @@ class CDlgGenQuery : public CWnd {
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnPaint();
   afx_msg void OnDestroy();
   afx_msg void OnQueryChange();
   afx_msg void OnSectionChange();
@@ -80,6 +81,7 @@ class CDlgGenQuery : public CWnd {
   void SectionChanged();
   void UpdateButtons();
   void Highlight(BOOL on);
+  CRect HighlightRect() const;
   void Layout();
   CChildView* m_view = nullptr;
   ServiceModel* m_model = nullptr;
