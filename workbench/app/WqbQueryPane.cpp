@@ -297,6 +297,11 @@ void CDlgGenQuery::DeleteQuerySections(const wchar_t* query) {
 BOOL CDlgGenQuery::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   auto* hdr = (NMHDR*)lParam;
   if (hdr->hwndFrom == m_grid.m_hWnd) {
+    // The first column's edits would not be kept: its editor does not open.
+    if ((int)hdr->code == QZGN_BEGINEDIT) {
+      *result = ((NM_GRIDVIEW*)lParam)->iColumn <= 0 ? 1 : 0;
+      return TRUE;
+    }
     if ((int)hdr->code == QZGN_ENDEDIT) {
       auto* info = (NM_GRIDDISPINFO*)lParam;
       const int row = info->gv.iRow, col = info->gv.iColumn;

@@ -16,6 +16,7 @@
 #include "QzWqAdaptor.h"
 #include "ServiceModel.h"
 #include "WqbSapExplorer.h"
+#include "WqbServiceDoc.h"
 #include "WqbSettings.h"
 #include "WqbSqlHelper.h"
 #include "WqbTestUtil.h"
@@ -992,10 +993,60 @@ TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) 
   ASSERT_TRUE(vqtest::PumpUntil([&] { return TextOf(text) == rows; }, 5000));
   EXPECT_TRUE(ServiceTitledIn(frame_, L"Web - BwSvc*"));
 
+  // A typed caption goes into the Rows row; the first column opens no editor.
+  chooseSection(1);
+  auto editorOpen = [&] {
+    HWND edit = nullptr;
+    ::EnumChildWindows(
+        grid,
+        [](HWND w, LPARAM p) -> BOOL {
+          if (vqtest::ClassOf(w) != L"Edit" || !::IsWindowVisible(w)) return TRUE;
+          *(HWND*)p = w;
+          return FALSE;
+        },
+        (LPARAM)&edit);
+    return edit != nullptr;
+  };
+  ClickIn(grid, 150, 30);  // the caption of the first row
+  vqtest::SendText(L"Year dim");
+  ASSERT_TRUE(vqtest::PumpUntil(editorOpen, 3000)) << "no editor for the caption";
+  vqtest::SendKey(VK_RETURN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !editorOpen(); }, 3000));
+  ClickIn(grid, 40, 30);  // its name
+  vqtest::SendText(L"X");
+  vqtest::PumpFor(800);
+  EXPECT_FALSE(editorOpen()) << "an editor on the first column";
+  vqtest::SendKey(VK_ESCAPE);
+  EXPECT_EQ(rows, TextOf(text));
+
   // Saved with the service; opened again, the query shows the same text.
   Command(32781);  // Save
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceTitledIn(frame_, L"Web - BwSvc") != nullptr; }, 20000))
       << "not saved";
+  {
+    // The stored service holds the Rows section with the typed caption.
+    SERVER_INFO entry;
+    entry.name = L"Web";
+    entry.remote = 1;
+    entry.PrgmType = L"JSP";
+    entry.baseurl = bizsvc::Base(L"/jsp/").c_str();
+    EntryModulePath(entry) = L"WqAdaptHttp320U.dll";
+    QzWqAdaptor::SetModuleFolder(ProgramFolder().c_str());
+    ServiceModel stored;
+    stored.serviceName = L"BwSvc";
+    Qz_WString stream(L"XML"), code;
+    ASSERT_EQ(0, LoadServiceModel(&entry, stored, 65001, &stream, code));
+    QzWqAdaptor::SetModuleFolder(nullptr);
+    const Qz_Dataset* section = SectionDataset(stored, L"Annual", L"Rows");
+    ASSERT_TRUE(section);
+    ASSERT_EQ(1, section->GetRowCount());
+    Qz_Variant v;
+    section->GetColumn(0, L"DSCRPTN", v);
+    EXPECT_STREQ(L"Year dim", v.ToString().GetString());
+    section->GetColumn(0, L"NAME", v);
+    EXPECT_STREQ(L"[0CALYEAR].MEMBERS", v.ToString().GetString());
+    EXPECT_EQ(rows, std::wstring(BuildMdxText(stored, L"Annual").GetString()));
+  }
   Command(32863);  // Close
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(child); }, 20000));
   HWND services = ChildOf(frame_, 1011, WC_TREEVIEWW);
