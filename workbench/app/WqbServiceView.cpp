@@ -333,6 +333,8 @@ BOOL CMainTab::CreateTabs(CChildView* view, const SERVER_INFO* entry) {
   m_editor.SetCodePage(theApp.m_settings.codePage);
   m_editor.SetKeyWords((LONG_PTR)(m_basic ? kBasicKeywords : kCKeywords));
   m_editor.SetLexer(m_basic ? kLexerVb : kLexerCpp);
+  // The tab's own menu instead of the editing component's.
+  m_editor.Send(SCI_USEPOPUP, 0);
   m_editor.GotoPosition(0);
   ApplyEditorStyles();
   AddControl(L"Dataset", &m_datasets);
