@@ -27,6 +27,7 @@ const UINT IDC_SQL_SPLITTER = 121;
 const UINT IDC_TABLE_SPLITTER = 122;
 const UINT IDC_BEX_SPLITTER = 1260;
 const UINT WM_WQB_TREEDBLCLK = WM_USER + 101;
+const UINT WM_WQB_TABLEDBLCLK = WM_USER + 102;
 
 // A grid with one fixed header row, rows of height 20.
 BOOL CreateGrid(QzGridWnd& grid, CWnd* parent, UINT id) {
@@ -180,8 +181,20 @@ void CDlgSchemaFilter::OnOK() {
 // ---------------------------------------------------------------------------
 // SQL tab
 
+BEGIN_MESSAGE_MAP(CTableListGrid, QzGridWnd)
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+void CTableListGrid::OnLButtonDblClk(UINT flags, CPoint point) {
+  QzGridWnd::OnLButtonDblClk(flags, point);
+  const QzCellPos cell = GetCellFromPoint(point);
+  if (cell.row >= GetFixedRowCount() && cell.col >= 0 && GetParent())
+    GetParent()->PostMessage(WM_WQB_TABLEDBLCLK);
+}
+
 BEGIN_MESSAGE_MAP(CSQLTab, CWnd)
   ON_WM_SIZE()
+  ON_MESSAGE(WM_WQB_TABLEDBLCLK, &CSQLTab::OnTableDoubleClick)
   ON_WM_CONTEXTMENU()
   ON_CBN_SELCHANGE(IDC_TABLE_SCHEMAS, &CSQLTab::OnSchemaChange)
   ON_MESSAGE(WM_SPLITTER_MOVED, &CSQLTab::OnSplitterMoved)
@@ -433,7 +446,7 @@ void CSQLTab::OnContextMenu(CWnd* wnd, CPoint point) {
 }
 
 // The SQL editor's display updates show its overtype mode in the status
-// bar; a double click on the table list shows that table's information.
+// bar and are the editor's own to handle.
 BOOL CSQLTab::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   auto* hdr = (NMHDR*)lParam;
   if (hdr->hwndFrom == m_editor.m_hWnd) {
@@ -468,6 +481,11 @@ void CSQLTab::RefreshTableList() {
 }
 
 void CSQLTab::OnSchemaChange() { RefreshTableList(); }
+
+LRESULT CSQLTab::OnTableDoubleClick(WPARAM, LPARAM) {
+  ShowTableInformation();
+  return 0;
+}
 
 // In DB2 mode the schemas beginning with the filter asked for; Cancel asks
 // nothing of the server.

@@ -72,6 +72,13 @@ class CDlgSchemaFilter : public CDialog {
   int m_functionMode = 0;
 };
 
+// The table list: a double click on a table row is told to its owner.
+class CTableListGrid : public QzGridWnd {
+ protected:
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+};
+
 // The SQL page and the Tables page in one tab control.
 class CSQLTab : public CWnd {
  public:
@@ -104,6 +111,7 @@ class CSQLTab : public CWnd {
   afx_msg void OnSchemaChange();
   afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   afx_msg LRESULT OnSplitterMoved(WPARAM, LPARAM);
+  afx_msg LRESULT OnTableDoubleClick(WPARAM, LPARAM);
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   DECLARE_MESSAGE_MAP()
@@ -129,7 +137,7 @@ class CSQLTab : public CWnd {
   QzGridWnd m_result;
   CTreeCtrl m_plan;
   // The Tables page.
-  QzGridWnd m_tables;
+  CTableListGrid m_tables;
   CTabCtrl m_tableTabs;
   QzGridWnd m_columns;
   QzGridWnd m_indexes;

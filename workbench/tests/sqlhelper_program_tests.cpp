@@ -364,6 +364,15 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ClipboardText().find(L"DELETE") == 0; }));
   EXPECT_EQ(L"DELETE FROM wb_items\r\n\tWHERE ", ClipboardText());
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sql_tables.png"));
+  // A double click on the second table shows its columns and indexes.
+  HWND tables = ChildOf(frame_, 1011, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(tables);
+  const RECT tr = ScreenRect(tables);
+  const POINT parts{tr.left + 30, tr.top + 20 + 10 + 20};
+  vqtest::SendClick(parts);
+  vqtest::SendClick(parts);
+  ASSERT_TRUE(MessageHas(L"------------------ Get index list - wb_parts -------------------"))
+      << "a double click on a table showed nothing";
 
   // Export writes the editor's text as UTF-8; Import reads it back.
   const std::wstring sqlFile = File(L"plan.sql");
