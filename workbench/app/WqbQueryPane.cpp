@@ -247,6 +247,15 @@ BOOL CDlgGenQuery::HasSelectedRow() const {
   return FALSE;
 }
 
+BOOL CDlgGenQuery::CommandEnabled(UINT id) const {
+  const HWND focus = ::GetFocus();
+  if (!m_grid.m_hWnd || !focus || (focus != m_grid.m_hWnd && !::IsChild(m_grid.m_hWnd, focus))) return FALSE;
+  if (id == ID_QUERY_PASTE) return ClipboardHasText(m_hWnd);
+  if (id == ID_QUERY_DELETEROW) return HasSelectedRow();
+  if (id == ID_QUERY_CLEAR) return m_grid.GetRowCount() > m_grid.GetFixedRowCount();
+  return FALSE;
+}
+
 void CDlgGenQuery::UpdateButtons() {
   if (m_delete.m_hWnd) m_delete.EnableWindow(HasSelectedRow());
 }

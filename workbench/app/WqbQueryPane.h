@@ -48,6 +48,10 @@ class CDlgGenQuery : public CWnd {
   void MoveRowDown() { MoveRow(0); }
   void ClearSection();
   BOOL HasSelectedRow() const;
+  // Paste from Clipboard, Delete Row and Clear All are offered while the
+  // grid has the focus: with text on the clipboard, with a selected row,
+  // with rows.
+  BOOL CommandEnabled(UINT id) const;
   void DeleteQuerySections(const wchar_t* query);
   CSciTE& Editor() { return m_editor; }
   void ApplyEditorStyles();

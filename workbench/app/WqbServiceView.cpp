@@ -572,7 +572,7 @@ void CChildView::OnQueryCommand(UINT id) {
 
 void CChildView::OnUpdateQueryCommand(CCmdUI* ui) {
   CDlgGenQuery* query = m_loaded ? m_tabs.QueryPane() : nullptr;
-  ui->Enable(query && (ui->m_nID != ID_QUERY_DELETEROW || query->HasSelectedRow()));
+  ui->Enable(query && query->CommandEnabled(ui->m_nID));
 }
 
 void CChildView::OnSize(UINT type, int cx, int cy) {

@@ -404,7 +404,7 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   WriteText(sqlFile, "SELECT 'caf\xE9'");
   ImportFile(sqlFile);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return TextOf(editor) == L"SELECT 'caf\u00E9'"; }, 10000))
-      << std::string(TextOf(editor).begin(), TextOf(editor).end());
+      << wqbtest::Narrow(TextOf(editor));
   // A file that would load only up to its NUL is refused with a box; the
   // editor keeps its text.
   WriteText(sqlFile, std::string("SELECT 2\0 FROM t", 16));
@@ -988,9 +988,10 @@ TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) 
   }
   ASSERT_TRUE(copied);
   ::SetForegroundWindow(frame_);
+  ClickIn(grid, 20, 30);  // the command is offered while the grid has the focus
   Command(32903);  // Paste from Clipboard
   const std::wstring where = rows + L"WHERE ( \n\t[0CALYEAR].[LEVEL01] ) \n";
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return TextOf(text) == where; }, 5000)) << "pasted: " << std::string(TextOf(text).begin(), TextOf(text).end());
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return TextOf(text) == where; }, 5000)) << "pasted: " << wqbtest::Narrow(TextOf(text));
 
   // Delete Row asks about that row; Yes takes it out of the text.
   ClickIn(grid, 20, 30);
@@ -1067,7 +1068,24 @@ TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) 
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceTitledIn(frame_, L"Web - BwSvc")) != nullptr; }, 20000));
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (text = ChildOf(child, 1244, L"Scintilla320")) != nullptr; }));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return TextOf(text) == rows; }, 5000))
-      << std::string(TextOf(text).begin(), TextOf(text).end());
+      << wqbtest::Narrow(TextOf(text));
+  // On an empty section the grid's menu offers no Clear All: choosing it
+  // leaves the service unchanged.
+  sections = ChildOf(child, 1246, L"ComboBox");
+  grid = ChildOf(child, 1011, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(sections && grid);
+  pane = ::GetParent(sections);
+  chooseSection(3);  // Variables: no rows
+  vqtest::SendClick(Center(grid), true);
+  ASSERT_TRUE(WaitTop(L"#32768", nullptr)) << "no menu on the section grid";
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_UP);  // Clear All
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(800);
+  if (Top(L"#32768", nullptr)) vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(ServiceTitledIn(frame_, L"Web - BwSvc")) << "Clear All of an empty section changed the service";
+  EXPECT_EQ(rows, TextOf(text));
 
   // The BW explorer's splitter moves the split, up to 58 pixels from the
   // pane's top and 64 from its bottom.
