@@ -52,7 +52,7 @@ endforeach()
 # them on its resource include path.
 set(VQ_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(VQ_TOOLBAR_ICONS)
-foreach(_strip main debug align scm panes buttons wqbmain wqbpanes)
+foreach(_strip main debug align scm panes buttons wqbmain wqbpanes wqbsqltab wqbsqlpage wqbtables wqbbwtree wqbquery)
   list(APPEND VQ_TOOLBAR_ICONS ${VQ_GENERATED_DIR}/icons/${_strip}.bmp)
 endforeach()
 add_custom_command(OUTPUT ${VQ_TOOLBAR_ICONS}

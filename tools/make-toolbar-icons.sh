@@ -25,7 +25,7 @@ cell() {
   local icon=${1%@*} turn=0 height=$2 mask=$3 file=$4 nudge
   [ "$1" != "$icon" ] && turn=${1#*@}
   [ -f "$theme/$icon.png" ] || { echo "make-toolbar-icons: no icon $icon" >&2; exit 1; }
-  case $mask in '#C0C0C0') nudge='#C1C1C1' ;; *) nudge='#00FE00' ;; esac
+  case $mask in '#C0C0C0') nudge='#C1C1C1' ;; '#FF0000') nudge='#FE0000' ;; *) nudge='#00FE00' ;; esac
   convert "$theme/$icon.png" -rotate "$turn" -background none -gravity center -extent "16x$height" \
     -fill "$nudge" -opaque "$mask" \
     -channel A -threshold 50% +channel -background "$mask" -alpha remove -alpha off "$file"
@@ -84,3 +84,13 @@ strip wqbmain 15 "$silver" actions/document-new actions/document-open actions/do
   categories/preferences-system
 # The workbench's panes: Service List, Message, SQL Helper.
 strip wqbpanes 16 "$green" places/folder apps/utilities-terminal mimetypes/x-office-spreadsheet
+# The workbench's SQL helper, masked by red, RGB(255, 0, 0): its tabs SQL
+# and Tables; the SQL page's Result and Plan; the Tables page's Column and
+# Index; the BW tree's three levels; the query pane's row buttons (cell 0
+# unused, then Delete Row, Up, Down).
+red='#FF0000'
+strip wqbsqltab 16 "$red" apps/accessories-text-editor mimetypes/x-office-spreadsheet
+strip wqbsqlpage 16 "$red" mimetypes/x-office-spreadsheet actions/format-indent-more
+strip wqbtables 16 "$red" actions/format-justify-fill actions/edit-find
+strip wqbbwtree 16 "$red" places/network-server places/folder mimetypes/x-office-spreadsheet
+strip wqbquery 16 "$red" actions/list-add actions/edit-delete actions/go-up actions/go-down

@@ -217,6 +217,8 @@ void CDlgSvcListBar::OpenSelectedNode() {
     ServiceVariable* v = FindModelVariableByTreeItem(*m, node);
     if (!v) PrintMessage(L"Can not find Variable Info!!!");
     else if (v->type == L"Sql" || v->type == L"Qz_SqlStmt") view->EditSqlVariable(v);
+    else if (v->type.CompareNoCase(L"Query") == 0) view->ShowQueryPage();
+    else if (v->type.CompareNoCase(L"Func") == 0) view->EditFunctionName(v);
   }
 }
 
@@ -325,6 +327,21 @@ void CDlgSvcListBar::EditFunction(ServiceModel* m, ServiceFunction* f, CChildVie
   view->ReplaceHead(*f, before);
 }
 
+// The query pane of the service's window, when it has one.
+static CDlgGenQuery* QueryPaneOf(ServiceModel* m) {
+  CChildFrame* window = FindServiceWindow(m);
+  CChildView* view = window ? window->View() : nullptr;
+  return view ? view->Tabs().QueryPane() : nullptr;
+}
+
+// A member variable changed: the query list and the text follow.
+static void RefreshQueryPane(ServiceModel* m) {
+  if (CDlgGenQuery* query = QueryPaneOf(m)) {
+    query->SetModel(m);
+    query->BuildQueryText();
+  }
+}
+
 void CDlgSvcListBar::AddVariable(ServiceModel* m) {
   CVarMngDlg dlg(AfxGetMainWnd(), *m, m_group, 0);
   if (dlg.DoModal() != IDOK) return;
@@ -335,6 +352,7 @@ void CDlgSvcListBar::AddVariable(ServiceModel* m) {
   v->treeItem = m_tree.InsertItem(v->id, (HTREEITEM)m->folderItems[2], TVI_LAST);
   m->variables.push_back(std::move(v));
   m->modified = 1;
+  RefreshQueryPane(m);
 }
 
 void CDlgSvcListBar::EditVariable(ServiceModel* m, ServiceVariable* v) {
@@ -347,6 +365,7 @@ void CDlgSvcListBar::EditVariable(ServiceModel* m, ServiceVariable* v) {
   v->type = (LPCWSTR)dlg.m_type;
   m_tree.SetItemText((HTREEITEM)v->treeItem, v->id);
   m->modified = 1;
+  RefreshQueryPane(m);
 }
 
 void CDlgSvcListBar::AddDataset(ServiceModel* m, CChildView* view) {
@@ -402,7 +421,12 @@ void CDlgSvcListBar::DeleteMember(ServiceModel* m, int folder, HTREEITEM node, C
   } else if (folder == 1) {
     removeByItem(m->functions);  // its code stays in the source
   } else {
+    // A query's sections go with it.
+    CDlgGenQuery* query = QueryPaneOf(m);
+    for (auto& v : m->variables)
+      if (v->treeItem == (void*)node && query && v->type.CompareNoCase(L"Query") == 0) query->DeleteQuerySections(v->id);
     removeByItem(m->variables);
+    RefreshQueryPane(m);
   }
   m_tree.DeleteItem(node);
   view->SetModified(1);

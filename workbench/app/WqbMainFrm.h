@@ -35,6 +35,7 @@ class CMainFrame : public CXTPMDIFrameWnd {
   void OpenStartServer();
   CDlgMsgBar& MessageBar() { return m_msgBar; }
   CDlgSvcListBar& ServiceListBar() { return m_svcListBar; }
+  CDlgSqlBar& SqlBar() { return m_sqlBar; }
   // 1 when the service property window exists or was made now.
   int CreateServicePropertyDialog();
   // The group and service commands hide the property window (its service

@@ -1,5 +1,6 @@
 // The service window: document, frame, view, its tabs and dataset pages.
 #include "WqbServiceView.h"
+#include "WqbSqlWindows.h"
 
 #include <Scintilla.h>
 
@@ -332,17 +333,27 @@ BOOL CMainTab::CreateTabs(CChildView* view, const SERVER_INFO* entry) {
   m_editor.SetCodePage(theApp.m_settings.codePage);
   m_editor.SetKeyWords((LONG_PTR)(m_basic ? kBasicKeywords : kCKeywords));
   m_editor.SetLexer(m_basic ? kLexerVb : kLexerCpp);
+  // The tab's own menu instead of the editing component's.
+  m_editor.Send(SCI_USEPOPUP, 0);
   m_editor.GotoPosition(0);
   ApplyEditorStyles();
   AddControl(L"Dataset", &m_datasets);
   AddControl(L"Source", &m_editor);
+  if (entry && entry->DbType.CompareNoCase(L"SAP-BW") == 0) {
+    std::unique_ptr<CDlgGenQuery> query(new CDlgGenQuery);
+    if (!query->CreatePane(this, view)) return FALSE;
+    m_query = std::move(query);
+    AddControl(L"Query", m_query.get());
+  }
   return TRUE;
 }
 
 void CMainTab::ApplyEditorStyles() {
   SciStyleTarget target(m_editor);
   ApplySourceEditorStyles(theApp.m_settings, target, m_basic ? 1 : 0);
+  if (CDlgGenQuery* query = QueryPane()) query->ApplyEditorStyles();
 }
+
 
 BOOL CMainTab::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   auto* nm = (SCNotification*)lParam;
@@ -445,6 +456,10 @@ BEGIN_MESSAGE_MAP(CChildView, CView)
   ON_UPDATE_COMMAND_UI_RANGE(ID_SQL_PASTECOLUMNS, ID_SQL_PASTECOLUMNS, &CChildView::OnUpdateDatasetCommand)
   ON_MESSAGE(WM_WQB_GOTOFUNCTION, &CChildView::OnGotoFunction)
   ON_MESSAGE(WM_WQB_INSERTSKELETON, &CChildView::OnInsertSkeleton)
+  ON_COMMAND_RANGE(ID_QUERY_PASTE, ID_QUERY_CLEAR, &CChildView::OnQueryCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_QUERY_PASTE, ID_QUERY_CLEAR, &CChildView::OnUpdateQueryCommand)
+  ON_COMMAND_RANGE(ID_QUERY_DELETEROW, ID_QUERY_DELETEROW, &CChildView::OnQueryCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_QUERY_DELETEROW, ID_QUERY_DELETEROW, &CChildView::OnUpdateQueryCommand)
 END_MESSAGE_MAP()
 
 void CChildView::OnInitialUpdate() {
@@ -466,7 +481,13 @@ void CChildView::OnInitialUpdate() {
   editor.SetText(code);
   editor.ClearUndoBuffer();
   editor.SetSavePoint();
-  m_tabs.SetActiveView(1);
+  if (CDlgGenQuery* query = m_tabs.QueryPane()) {
+    query->SetModel(m_model);
+    query->BuildQueryText();
+    m_tabs.SetActiveView(2);
+  } else {
+    m_tabs.SetActiveView(1);
+  }
   m_tabs.SetTracking(TRUE);
   m_loaded = TRUE;
   UpdateTitle();
@@ -485,6 +506,20 @@ void CChildView::ReplaceHead(const ServiceFunction& edited, const ServiceFunctio
   m_tabs.Editor().GetText(code);
   Qz_WString text((LPCWSTR)code);
   if (ReplaceFunctionHead(*m_model, edited, before, m_entry, text) > 0) m_tabs.Editor().SetText(text);
+}
+
+void CChildView::ShowQueryPage() {
+  if (m_loaded && m_tabs.QueryPane()) m_tabs.SetActiveView(2);
+}
+
+void CChildView::EditFunctionName(ServiceVariable* variable) {
+  if (!m_loaded || !variable) return;
+  CDlgSchemaFilter dialog(AfxGetMainWnd());
+  dialog.m_functionMode = 1;
+  dialog.m_text = variable->value.GetString();
+  if (dialog.DoModal() != IDOK) return;
+  variable->value = (LPCWSTR)dialog.m_text;
+  SetModified(1);
 }
 
 void CChildView::ShowDatasetPage(const wchar_t* id) {
@@ -525,6 +560,19 @@ LRESULT CChildView::OnInsertSkeleton(WPARAM function, LPARAM) {
   m_tabs.SetActiveView(1);
   m_tabs.Editor().GotoLine(m_tabs.Editor().GetLineCount());
   return lines;
+}
+
+void CChildView::OnQueryCommand(UINT id) {
+  CDlgGenQuery* query = m_loaded ? m_tabs.QueryPane() : nullptr;
+  if (!query) return;
+  if (id == ID_QUERY_PASTE) query->PasteFromClipboard();
+  else if (id == ID_QUERY_DELETEROW) query->DeleteSelectedRow();
+  else if (id == ID_QUERY_CLEAR) query->ClearSection();
+}
+
+void CChildView::OnUpdateQueryCommand(CCmdUI* ui) {
+  CDlgGenQuery* query = m_loaded ? m_tabs.QueryPane() : nullptr;
+  ui->Enable(query && query->CommandEnabled(ui->m_nID));
 }
 
 void CChildView::OnSize(UINT type, int cx, int cy) {

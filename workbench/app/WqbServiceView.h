@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ServiceModel.h"
+#include "WqbQueryPane.h"
 #include "WqbTabLogic.h"
 
 struct SERVER_INFO;
@@ -79,12 +80,15 @@ class CDatasetTab : public CXTTabCtrl {
   std::vector<std::unique_ptr<CDatasetPage>> m_pages;
 };
 
-// The tabs of a service window: "Dataset" and "Source".
+// The tabs of a service window: "Dataset", "Source" and, for a SAP BW
+// service, "Query".
 class CMainTab : public CXTTabCtrl {
  public:
   BOOL CreateTabs(CChildView* view, const SERVER_INFO* entry);
   CSciTE& Editor() { return m_editor; }
   CDatasetTab& Datasets() { return m_datasets; }
+  // The query pane of a SAP BW service, or null.
+  CDlgGenQuery* QueryPane() { return m_query && m_query->m_hWnd ? m_query.get() : nullptr; }
   void SetTracking(BOOL on) { m_tracking = on; }
   void ApplyEditorStyles();
 
@@ -103,6 +107,7 @@ class CMainTab : public CXTTabCtrl {
   BOOL m_basic = FALSE;
   CSciTE m_editor;
   CDatasetTab m_datasets;
+  std::unique_ptr<CDlgGenQuery> m_query;
 };
 
 class CChildView : public CView {
@@ -126,6 +131,10 @@ class CChildView : public CView {
   void UpdateTitle();
   // An SQL member's text in the SQL statement editor; OK marks it modified.
   void EditSqlVariable(ServiceVariable* variable);
+  // The Query tab, when the service has one.
+  void ShowQueryPage();
+  // A "Func" member's value asked for as a function name; OK marks it modified.
+  void EditFunctionName(ServiceVariable* variable);
   // The function's old head in the source becomes its new one.
   void ReplaceHead(const ServiceFunction& edited, const ServiceFunction& before);
   // The dataset tab with the page of that dataset.
@@ -151,6 +160,9 @@ class CChildView : public CView {
   afx_msg void OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
   afx_msg LRESULT OnGotoFunction(WPARAM function, LPARAM);
   afx_msg LRESULT OnInsertSkeleton(WPARAM function, LPARAM);
+  // The query pane's commands (Paste from Clipboard, Delete Row, Clear All).
+  afx_msg void OnQueryCommand(UINT id);
+  afx_msg void OnUpdateQueryCommand(CCmdUI* ui);
   // Compile and Execute (WqbExecDlgs.cpp).
   afx_msg void OnCompile();
   afx_msg void OnUpdateCompile(CCmdUI* ui);

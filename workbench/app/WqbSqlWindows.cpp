@@ -10,6 +10,7 @@
 #include "WqbBars.h"
 #include "WqbMainFrm.h"
 #include "WqbMessages.h"
+#include "WqbQueryPane.h"
 #include "WqbResource.h"
 #include "WqbUiHelpers.h"
 
@@ -20,7 +21,13 @@ const char kSqlKeywords[] =
     "max sum min count end and or between insert delete update select where from to into create in not set to_date "
     "to_char table join inner case as distance order group by distinct desc max min values";
 const int kSplitGap = 15;
+const int kSplitterHeight = 6;
+const int kSchemaHeight = 24;
+const UINT IDC_SQL_SPLITTER = 121;
+const UINT IDC_TABLE_SPLITTER = 122;
+const UINT IDC_BEX_SPLITTER = 1260;
 const UINT WM_WQB_TREEDBLCLK = WM_USER + 101;
+const UINT WM_WQB_TABLEDBLCLK = WM_USER + 102;
 
 // A grid with one fixed header row, rows of height 20.
 BOOL CreateGrid(QzGridWnd& grid, CWnd* parent, UINT id) {
@@ -59,6 +66,11 @@ void PutDatasetOnClipboard(CWnd* owner, const Qz_Dataset& ds) {
   Qz_WString xml;
   ds.SaveDataXml(xml, 0, 1, 1, 0);
   PutOnClipboard(owner, xml);
+}
+
+// The images of a tab control's tabs: 16 by 16 cells masked by red.
+void SetTabImages(CTabCtrl& tabs, CImageList& images, UINT bitmap) {
+  if (images.Create(bitmap, 16, 1, RGB(255, 0, 0))) tabs.SetImageList(&images);
 }
 
 void MoveTo(CWnd& w, int x, int y, int cx, int cy) {
@@ -144,10 +156,48 @@ void CSqlArgs::OnLoad() {
 }
 
 // ---------------------------------------------------------------------------
+// Schema filter
+
+CDlgSchemaFilter::CDlgSchemaFilter(CWnd* parent) : CDialog(IDD_SCHEMAFILTER, parent) {}
+
+BOOL CDlgSchemaFilter::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (m_functionMode) {
+    SetWindowText(L"FUNCTION");
+    SetDlgItemText(IDC_FILTER_PROMPT, L"Input Function Name.");
+    SetDlgItemText(IDC_FILTER_TEXT, m_text);
+  }
+  return TRUE;
+}
+
+void CDlgSchemaFilter::OnOK() {
+  CString text;
+  GetDlgItemText(IDC_FILTER_TEXT, text);
+  if (text.IsEmpty()) return;  // the dialog stays open
+  m_text = text;
+  CDialog::OnOK();
+}
+
+// ---------------------------------------------------------------------------
 // SQL tab
+
+BEGIN_MESSAGE_MAP(CTableListGrid, QzGridWnd)
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+void CTableListGrid::OnLButtonDblClk(UINT flags, CPoint point) {
+  QzGridWnd::OnLButtonDblClk(flags, point);
+  const QzCellPos cell = GetCellFromPoint(point);
+  if (cell.row >= GetFixedRowCount() && cell.col >= 0 && GetParent())
+    GetParent()->PostMessage(WM_WQB_TABLEDBLCLK);
+}
 
 BEGIN_MESSAGE_MAP(CSQLTab, CWnd)
   ON_WM_SIZE()
+  ON_MESSAGE(WM_WQB_TABLEDBLCLK, &CSQLTab::OnTableDoubleClick)
+  ON_WM_CONTEXTMENU()
+  ON_CBN_SELCHANGE(IDC_TABLE_SCHEMAS, &CSQLTab::OnSchemaChange)
+  ON_MESSAGE(WM_SPLITTER_MOVED, &CSQLTab::OnSplitterMoved)
   ON_NOTIFY(TCN_SELCHANGE, IDC_SQL_TAB, &CSQLTab::OnTabChange)
   ON_NOTIFY(TCN_SELCHANGE, IDC_SQL_PAGETABS, &CSQLTab::OnPageTabChange)
   ON_NOTIFY(TCN_SELCHANGE, IDC_TABLE_TABS, &CSQLTab::OnTableTabChange)
@@ -161,8 +211,9 @@ BOOL CSQLTab::CreateTab(CWnd* parent, const CRect& rect, UINT id) {
     return FALSE;
   const DWORD tabStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FOCUSNEVER;
   if (!m_tabs.Create(tabStyle | TCS_BOTTOM, CRect(0, 0, 10, 10), this, IDC_SQL_TAB)) return FALSE;
-  m_tabs.InsertItem(0, L"SQL");
-  m_tabs.InsertItem(1, L"Tables");
+  SetTabImages(m_tabs, m_tabImages, IDB_SQLTAB);
+  m_tabs.InsertItem(0, L"SQL", 0);
+  m_tabs.InsertItem(1, L"Tables", 1);
   m_tabs.SetFont(parent->GetFont());
   if (!m_editor.Create(L"SQL EDITOR", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_SQL_EDITOR))
     return FALSE;
@@ -172,11 +223,14 @@ BOOL CSQLTab::CreateTab(CWnd* parent, const CRect& rect, UINT id) {
   m_editor.SetDisplaySelection(FALSE);
   m_editor.SetKeyWords((LONG_PTR)kSqlKeywords);
   m_editor.SetLexer(kLexerSql);
+  // The page's own menu instead of the editing component's.
+  m_editor.Send(SCI_USEPOPUP, 0);
   SciStyleTarget target(m_editor);
   ApplySqlEditorStyles(theApp.m_settings, target);
   if (!m_pageTabs.Create(tabStyle, CRect(0, 0, 10, 10), this, IDC_SQL_PAGETABS)) return FALSE;
-  m_pageTabs.InsertItem(0, L"Result");
-  m_pageTabs.InsertItem(1, L"Plan");
+  SetTabImages(m_pageTabs, m_pageImages, IDB_SQLPAGE);
+  m_pageTabs.InsertItem(0, L"Result", 0);
+  m_pageTabs.InsertItem(1, L"Plan", 1);
   m_pageTabs.SetFont(parent->GetFont());
   if (!CreateGrid(m_result, this, IDC_SQL_RESULT)) return FALSE;
   if (!m_plan.Create(WS_CHILD | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
@@ -186,13 +240,31 @@ BOOL CSQLTab::CreateTab(CWnd* parent, const CRect& rect, UINT id) {
   m_plan.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   if (!CreateGrid(m_tables, this, IDC_TABLE_LIST)) return FALSE;
   if (!m_tableTabs.Create(tabStyle, CRect(0, 0, 10, 10), this, IDC_TABLE_TABS)) return FALSE;
-  m_tableTabs.InsertItem(0, L"Column");
-  m_tableTabs.InsertItem(1, L"Index");
+  SetTabImages(m_tableTabs, m_tableImages, IDB_TABLEPAGE);
+  m_tableTabs.InsertItem(0, L"Column", 0);
+  m_tableTabs.InsertItem(1, L"Index", 1);
   m_tableTabs.SetFont(parent->GetFont());
   if (!CreateGrid(m_columns, this, IDC_TABLE_COLUMNS) || !CreateGrid(m_indexes, this, IDC_TABLE_INDEXES)) return FALSE;
+  if (!m_schemas.Create(WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, 10, 200), this,
+                        IDC_TABLE_SCHEMAS))
+    return FALSE;
+  m_schemas.SetFont(parent->GetFont());
+  const DWORD bar = WS_CHILD | WS_VISIBLE;
+  if (!m_sqlSplit.Create(bar, CRect(0, 0, 10, kSplitterHeight), this, IDC_SQL_SPLITTER, TRUE) ||
+      !m_tableSplit.Create(bar, CRect(0, 0, 10, kSplitterHeight), this, IDC_TABLE_SPLITTER, TRUE))
+    return FALSE;
+  m_sqlSplit.SetPanes(&m_editor, &m_pageTabs);
+  m_tableSplit.SetPanes(&m_tables, &m_tableTabs);
   ShowPage(0);
   Layout();
   return TRUE;
+}
+
+void CSQLTab::SetEntry(SERVER_INFO* entry) {
+  m_entry = entry;
+  m_db2 = entry && entry->DbType.CompareNoCase(L"DB2") == 0;
+  Layout();
+  ShowPage(m_tabs.GetCurSel() < 0 ? 0 : m_tabs.GetCurSel());
 }
 
 void CSQLTab::ShowPage(int page) {
@@ -206,6 +278,9 @@ void CSQLTab::ShowPage(int page) {
   m_tableTabs.ShowWindow(!sqlPage ? SW_SHOW : SW_HIDE);
   m_columns.ShowWindow(!sqlPage && columns ? SW_SHOW : SW_HIDE);
   m_indexes.ShowWindow(!sqlPage && !columns ? SW_SHOW : SW_HIDE);
+  m_sqlSplit.ShowWindow(sqlPage ? SW_SHOW : SW_HIDE);
+  m_tableSplit.ShowWindow(!sqlPage ? SW_SHOW : SW_HIDE);
+  m_schemas.ShowWindow(!sqlPage && m_db2 ? SW_SHOW : SW_HIDE);
 }
 
 void CSQLTab::OnTabChange(NMHDR*, LRESULT* result) {
@@ -225,25 +300,50 @@ void CSQLTab::OnTableTabChange(NMHDR*, LRESULT* result) {
 
 void CSQLTab::OnSize(UINT, int, int) { Layout(); }
 
-// Each page: its upper window over the top half less the gap, its tab
-// control with the lower windows below; the page tabs at the bottom.
+// Each page: its upper window over the top half less the gap, the splitter,
+// its tab control with the lower windows below; the page tabs at the
+// bottom. A size change puts the split back in the middle; the splitter
+// moves it between 50 pixels from the top and 80 from the bottom. In DB2
+// mode the schema choice stands above the table list.
 void CSQLTab::Layout() {
-  if (!m_tabs.m_hWnd || !m_plan.m_hWnd || !m_indexes.m_hWnd) return;
+  if (!m_tabs.m_hWnd || !m_plan.m_hWnd || !m_indexes.m_hWnd || !m_tableSplit.m_hWnd) return;
   CRect r;
   GetClientRect(&r);
   const int tabsHeight = 24;
   MoveTo(m_tabs, 0, r.bottom - tabsHeight, r.Width(), tabsHeight);
   const int h = r.Height() - tabsHeight, half = h / 2;
-  const int upper = half - kSplitGap, lowerTop = half;
+  const int upper = half - kSplitGap, lowerTop = upper + kSplitterHeight;
+  const int schemaTop = m_db2 ? 2 : 0, offset = m_db2 ? kSchemaHeight : 0;
   MoveTo(m_editor, 0, 0, r.Width(), upper);
-  MoveTo(m_tables, 0, 0, r.Width(), upper);
+  MoveTo(m_schemas, 0, schemaTop, r.Width(), 200);
+  MoveTo(m_tables, 0, schemaTop + offset, r.Width(), upper - schemaTop - offset);
   for (CTabCtrl* tabs : {&m_pageTabs, &m_tableTabs}) MoveTo(*tabs, 0, lowerTop, r.Width(), h - lowerTop);
-  CRect inner(0, lowerTop, r.Width(), h);
-  m_pageTabs.AdjustRect(FALSE, &inner);
-  for (CWnd* w : {(CWnd*)&m_result, (CWnd*)&m_plan, (CWnd*)&m_columns, (CWnd*)&m_indexes}) {
-    MoveTo(*w, inner.left, inner.top, inner.Width(), inner.Height());
-    w->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (CSplitterBar* bar : {&m_sqlSplit, &m_tableSplit}) {
+    MoveTo(*bar, 0, upper, r.Width(), kSplitterHeight);
+    bar->SetPanesLimit(50, h - 80);
   }
+  PlaceLowerWindows();
+}
+
+void CSQLTab::PlaceLowerWindows() {
+  auto place = [](CTabCtrl& tabs, std::initializer_list<CWnd*> pages) {
+    CRect inner;
+    tabs.GetWindowRect(&inner);
+    tabs.GetParent()->ScreenToClient(&inner);
+    tabs.AdjustRect(FALSE, &inner);
+    for (CWnd* w : pages) {
+      MoveTo(*w, inner.left, inner.top, inner.Width(), inner.Height());
+      w->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  };
+  place(m_pageTabs, {&m_result, &m_plan});
+  place(m_tableTabs, {&m_columns, &m_indexes});
+}
+
+// A splitter moved its two panes: the grids follow their tab control.
+LRESULT CSQLTab::OnSplitterMoved(WPARAM, LPARAM) {
+  PlaceLowerWindows();
+  return 0;
 }
 
 void CSQLTab::RunSql() {
@@ -324,6 +424,47 @@ int CSQLTab::ExportSqlFile() {
   return 1;
 }
 
+BOOL CSQLTab::IsIn(const CWnd& w, HWND hwnd) const {
+  return w.m_hWnd && hwnd && (hwnd == w.m_hWnd || ::IsChild(w.m_hWnd, hwnd));
+}
+
+// The SQL editor's menu, the table list's, and the generators' on the tab
+// control while the Column page shows; nothing elsewhere.
+void CSQLTab::OnContextMenu(CWnd* wnd, CPoint point) {
+  if (!wnd) return;
+  UINT menuId = 0;
+  if (IsIn(m_editor, wnd->m_hWnd)) menuId = IDR_SQLEDITOR_MENU;
+  else if (IsIn(m_tables, wnd->m_hWnd)) menuId = IDR_TABLELIST_MENU;
+  else if (wnd->m_hWnd == m_tableTabs.m_hWnd && m_tableTabs.GetCurSel() == 0) menuId = IDR_TABLECOLUMNS_MENU;
+  if (!menuId) return;
+  if (point.x < 0 || point.y < 0) ::GetCursorPos(&point);
+  HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId));
+  if (!menu) return;
+  CWnd* main = AfxGetMainWnd();
+  ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RIGHTBUTTON, point.x, point.y, 0, main ? main->m_hWnd : m_hWnd, nullptr);
+  ::DestroyMenu(menu);
+}
+
+// The SQL editor's display updates show its overtype mode in the status
+// bar and are the editor's own to handle.
+BOOL CSQLTab::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* hdr = (NMHDR*)lParam;
+  if (hdr->hwndFrom == m_editor.m_hWnd) {
+    if (hdr->code == SCN_UPDATEUI && g_pMainFrame) g_pMainFrame->SetOvertype(m_editor.GetOverstrike());
+    if (m_editor.NotifyProc((UINT)wParam, lParam, result)) return TRUE;
+  }
+  return CWnd::OnNotify(wParam, lParam, result);
+}
+
+// A press first gives the focus to the window under it, so that the menus
+// and commands act on it.
+BOOL CSQLTab::PreTranslateMessage(MSG* msg) {
+  if ((msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN) && msg->hwnd && ::IsChild(m_hWnd, msg->hwnd) &&
+      ::GetFocus() != msg->hwnd)
+    ::SetFocus(msg->hwnd);
+  return CWnd::PreTranslateMessage(msg);
+}
+
 BOOL CSQLTab::IsTextChanged() const {
   if (!m_editor.m_hWnd) return FALSE;
   return m_editor.Send(SCI_GETMODIFY) != 0 && m_editor.Send(SCI_GETLENGTH) > 0;
@@ -332,8 +473,35 @@ BOOL CSQLTab::IsTextChanged() const {
 void CSQLTab::RefreshTableList() {
   CWaitCursor wait;
   Qz_Dataset tables(65001);
-  m_helper.RefreshTableList(m_entry, 0, L"", tables);
+  CString schema;
+  if (m_db2 && m_schemas.GetCurSel() >= 0) m_schemas.GetLBText(m_schemas.GetCurSel(), schema);
+  m_helper.RefreshTableList(m_entry, m_db2, schema, tables);
   ShowDataset(m_tables, tables);
+  ShowPage(1);
+}
+
+void CSQLTab::OnSchemaChange() { RefreshTableList(); }
+
+LRESULT CSQLTab::OnTableDoubleClick(WPARAM, LPARAM) {
+  ShowTableInformation();
+  return 0;
+}
+
+// In DB2 mode the schemas beginning with the filter asked for; Cancel asks
+// nothing of the server.
+void CSQLTab::FetchSchemaList() {
+  CString filter;
+  if (m_db2) {
+    CDlgSchemaFilter dialog(this);
+    if (dialog.DoModal() != IDOK) return;
+    filter = dialog.m_text;
+  }
+  CWaitCursor wait;
+  std::vector<Qz_WString> schemas;
+  if (m_helper.FetchSchemaList(m_entry, m_db2, filter, schemas) != 0) return;
+  m_schemas.ResetContent();
+  for (const Qz_WString& name : schemas) m_schemas.AddString(name);
+  if (m_schemas.GetCount() > 0) m_schemas.SetCurSel(0);
   ShowPage(1);
 }
 
@@ -398,9 +566,28 @@ void CSQLTab::MakeText(UINT id) {
 // ---------------------------------------------------------------------------
 // BW explorer
 
+const UINT WM_WQB_TREEDRAG = WM_USER + 100;
+
 BEGIN_MESSAGE_MAP(CMDDataTree, CTreeListCtrl)
   ON_WM_LBUTTONDBLCLK()
+  ON_MESSAGE(WM_WQB_TREEDRAG, &CMDDataTree::OnStartDrag)
 END_MESSAGE_MAP()
+
+// Posted on the press over an item: once the mouse moves past the drag
+// distance with the button down, the selection is dragged. The data is
+// only a marker; the drop target reads the tree's selection itself.
+LRESULT CMDDataTree::OnStartDrag(WPARAM, LPARAM) {
+  if (!(::GetKeyState(VK_LBUTTON) & 0x8000) || !::DragDetect(m_hWnd, m_dragStart)) return 0;
+  static const wchar_t kMarker[] = L"TREELIST_ITEM";
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, sizeof kMarker);
+  if (!block) return 0;
+  memcpy(::GlobalLock(block), kMarker, sizeof kMarker);
+  ::GlobalUnlock(block);
+  COleDataSource data;
+  data.CacheGlobalData(WQB_CF_TREELIST_ITEM, block);
+  data.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+  return 0;
+}
 
 // The control reads its keys before they are dispatched: Ctrl+C is seen
 // here, then the control's own key handling runs.
@@ -438,6 +625,7 @@ BOOL CDlgBexWnd::CreatePane(CWnd* parent, const CRect& rect, SERVER_INFO* entry)
   m_tree.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   m_tree.SetStyle(0x3167FFD1);
   m_tree.SetItemHeight(16);
+  if (m_images.Create(IDB_BWTREE, 16, 1, RGB(255, 0, 0))) m_tree.SetImageList(&m_images);
   if (m_explorer.IsBw()) {
     const int widths[] = {130, 120, 40};
     int i = 0;
@@ -447,20 +635,30 @@ BOOL CDlgBexWnd::CreatePane(CWnd* parent, const CRect& rect, SERVER_INFO* entry)
   }
   if (!CreateGrid(m_members, this, IDC_BEX_MEMBERS)) return FALSE;
   m_members.SetReadOnly(TRUE);
+  // Its selected rows are dragged into the query pane as text.
+  m_members.EnableDragAndDrop(1);
+  if (!m_split.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, kSplitterHeight), this, IDC_BEX_SPLITTER, TRUE))
+    return FALSE;
+  m_split.SetPanes(&m_tree, &m_members);
   Layout();
   return TRUE;
 }
 
 void CDlgBexWnd::OnSize(UINT, int, int) { Layout(); }
 
+// The catalogs on top, the tree down to the middle, the splitter, the
+// member list below; a size change puts the split back in the middle, and
+// the splitter stays 58 pixels from the top and 64 from the bottom.
 void CDlgBexWnd::Layout() {
-  if (!m_members.m_hWnd) return;
+  if (!m_members.m_hWnd || !m_split.m_hWnd) return;
   CRect r;
   GetClientRect(&r);
   const int combo = 24, half = r.Height() / 2;
   MoveTo(m_catalogs, 0, 0, r.Width(), 200);
   MoveTo(m_tree, 0, combo, r.Width(), half - combo);
-  MoveTo(m_members, 0, half + 2, r.Width(), r.Height() - half - 2);
+  MoveTo(m_members, 0, half + kSplitterHeight, r.Width(), r.Height() - half - kSplitterHeight);
+  MoveTo(m_split, 0, half, r.Width(), kSplitterHeight);
+  m_split.SetPanesLimit(r.top + 58, r.bottom - 64);
 }
 
 void CDlgBexWnd::GetCatalogList() {
@@ -490,7 +688,9 @@ void CDlgBexWnd::ShowNodes(CTreeListItem* parent, std::vector<std::unique_ptr<Bw
     m_tree.SetItemText(item, node->name, 1);
     m_tree.SetItemText(item, node->type, 2);
     m_tree.SetItemData(item, (DWORD_PTR)node.get());
-    const int image = node->Level() - 1;
+    // Cubes 0, their children 1, the third level 2 but for the properties node.
+    const int level = node->Level();
+    const int image = level == 1 ? 0 : level == 3 && node->name.CompareNoCase(L"PROPERTIES") != 0 ? 2 : 1;
     m_tree.SetItemImage(item, image, image, image, image);
   }
   if (parent != ITEM_ROOT) m_tree.Expand(parent, TLEXPAND_EXPAND);
@@ -519,6 +719,50 @@ void CDlgBexWnd::RefreshItem() {
   if (BwNode* node = SelectedNode()) Run(BwRefreshRequest(*node));
 }
 
+// The tree's begin-drag: the drag runs as an OLE drag of its own, so the
+// control's own drag is refused.
+BOOL CDlgBexWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* hdr = (NMHDR*)lParam;
+  if (hdr->hwndFrom == m_tree.m_hWnd && hdr->code == TLNOTIFY_BEGINDRAG) {
+    const DWORD pos = ::GetMessagePos();
+    m_tree.SetDragStart(CPoint((short)LOWORD(pos), (short)HIWORD(pos)));
+    m_tree.PostMessage(WM_WQB_TREEDRAG);
+    *result = -1;
+    return TRUE;
+  }
+  return CWnd::OnNotify(wParam, lParam, result);
+}
+
+BOOL CDlgBexWnd::TreeSelectionDroppable() {
+  if (!m_tree.m_hWnd || !m_tree.GetSelectedItem()) return FALSE;
+  POSITION pos = m_tree.GetFirstSelectedItemPosition();
+  while (pos) {
+    CTreeListItem* item = m_tree.GetNextSelectedItem(pos);
+    if (!item || !CanDropTreeItem((BwNode*)m_tree.GetItemData(item))) return FALSE;
+  }
+  return TRUE;
+}
+
+int CDlgBexWnd::TreeDropRows(Qz_Dataset& rows) {
+  std::vector<const BwNode*> items;
+  POSITION pos = m_tree.GetFirstSelectedItemPosition();
+  while (pos) {
+    if (CTreeListItem* item = m_tree.GetNextSelectedItem(pos)) {
+      if (const BwNode* node = (const BwNode*)m_tree.GetItemData(item)) items.push_back(node);
+    }
+  }
+  return ::TreeDropRows(items, rows);
+}
+
+std::vector<int> CDlgBexWnd::SelectedMemberRows() const {
+  std::vector<int> rows;
+  for (int r = m_members.GetFixedRowCount(); r < m_members.GetRowCount(); ++r)
+    if (m_members.IsCellSelected(r, 0)) rows.push_back(r - m_members.GetFixedRowCount());
+  return rows;
+}
+
+void CDlgBexWnd::MemberDropRows(Qz_Dataset& rows) { MemberListRows(m_explorer.MemberList(), SelectedMemberRows(), 1, rows); }
+
 LRESULT CDlgBexWnd::OnTreeDoubleClick(WPARAM, LPARAM) {
   if (BwNode* node = SelectedNode()) Run(BwDoubleClickRequest(*node, m_explorer.IsBw()));
   return 0;
@@ -533,11 +777,8 @@ void CDlgBexWnd::CopyCaption() {
 }
 
 void CDlgBexWnd::CopyColumnsToClipboard() {
-  std::vector<int> rows;
-  for (int r = m_members.GetFixedRowCount(); r < m_members.GetRowCount(); ++r)
-    if (m_members.IsCellSelected(r, 0)) rows.push_back(r - m_members.GetFixedRowCount());
   Qz_Dataset clip(65001);
-  MemberListRows(m_explorer.MemberList(), rows, 0, clip);
+  MemberListRows(m_explorer.MemberList(), SelectedMemberRows(), 0, clip);
   PutDatasetOnClipboard(this, clip);
 }
 
@@ -607,6 +848,9 @@ int CDlgSqlBar::Enabled(UINT id, BOOL& enabled) {
     case ID_SQL_RUN: case ID_SQL_PLAN: case ID_SQL_IMPORT: case ID_SQL_EXPORT: case ID_SQL_REFRESHTABLES: case ID_SQL_TABLEINFO: case ID_SQL_MAKEDELETE:
       enabled = m_sqlTab != nullptr;
       return 1;
+    case ID_SQL_SCHEMAS:
+      enabled = m_sqlTab && m_sqlTab->IsDb2Mode();
+      return 1;
     case ID_SQL_MAKESELECT: case ID_SQL_MAKEINSERT: case ID_SQL_MAKEUPDATE: case ID_SQL_COPYCOLUMNS:
       enabled = m_sqlTab && m_sqlTab->HasColumnSelection();
       return 1;
@@ -627,6 +871,7 @@ BOOL CDlgSqlBar::Command(UINT id) {
       case ID_SQL_EXPORT: m_sqlTab->ExportSqlFile(); return TRUE;
       case ID_SQL_REFRESHTABLES: m_sqlTab->RefreshTableList(); return TRUE;
       case ID_SQL_TABLEINFO: m_sqlTab->ShowTableInformation(); return TRUE;
+      case ID_SQL_SCHEMAS: m_sqlTab->FetchSchemaList(); return TRUE;
       case ID_SQL_MAKESELECT: case ID_SQL_MAKEINSERT: case ID_SQL_MAKEUPDATE: case ID_SQL_MAKEDELETE:
       case ID_SQL_COPYCOLUMNS:
         m_sqlTab->MakeText(id);

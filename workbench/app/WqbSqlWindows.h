@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <mossglen/SciTE.h>
+#include <mossglen/SplitterBar.h>
 #include <mossglen/TreeListCtrl.h>
 #include <qz/QzGridWnd.h>
 #include <tk/toolkit.h>
@@ -60,12 +61,33 @@ class CSqlArgs : public CDialog, public SqlArgumentPrompt {
   std::unique_ptr<CWaitCursor>* m_wait = nullptr;
 };
 
+// The filter of the schema list (DB2 entries), also asked for a function
+// name: OK only with a text.
+class CDlgSchemaFilter : public CDialog {
+ public:
+  explicit CDlgSchemaFilter(CWnd* parent);
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  CString m_text;
+  int m_functionMode = 0;
+};
+
+// The table list: a double click on a table row is told to its owner.
+class CTableListGrid : public QzGridWnd {
+ protected:
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+};
+
 // The SQL page and the Tables page in one tab control.
 class CSQLTab : public CWnd {
  public:
   CSQLTab();
   BOOL CreateTab(CWnd* parent, const CRect& rect, UINT id);
-  void SetEntry(SERVER_INFO* entry) { m_entry = entry; }
+  // The group's entry; a "DB2" entry lists and picks schemas.
+  void SetEntry(SERVER_INFO* entry);
+  BOOL IsDb2Mode() const { return m_db2; }
+  void FetchSchemaList();
 
   void RunSql();
   void PlanSql();
@@ -86,36 +108,58 @@ class CSQLTab : public CWnd {
   afx_msg void OnTabChange(NMHDR* hdr, LRESULT* result);
   afx_msg void OnPageTabChange(NMHDR* hdr, LRESULT* result);
   afx_msg void OnTableTabChange(NMHDR* hdr, LRESULT* result);
+  afx_msg void OnSchemaChange();
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+  afx_msg LRESULT OnSplitterMoved(WPARAM, LPARAM);
+  afx_msg LRESULT OnTableDoubleClick(WPARAM, LPARAM);
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   DECLARE_MESSAGE_MAP()
 
  private:
   void Layout();
+  // The grids and the tree within their tab controls' pages.
+  void PlaceLowerWindows();
+  BOOL IsIn(const CWnd& w, HWND hwnd) const;
   void ShowPage(int page);
   void FillPlanTree(const Qz_Dataset& plan);
   void SelectedColumns(std::vector<int>& rows, std::vector<Qz_WString>& names) const;
   SERVER_INFO* m_entry = nullptr;
+  BOOL m_db2 = FALSE;
   SqlHelper m_helper;
   CTabCtrl m_tabs;
+  CSplitterBar m_sqlSplit, m_tableSplit;
+  CComboBox m_schemas;
+  CImageList m_tabImages, m_pageImages, m_tableImages;
   // The SQL page.
   CSciTE m_editor;
   CTabCtrl m_pageTabs;
   QzGridWnd m_result;
   CTreeCtrl m_plan;
   // The Tables page.
-  QzGridWnd m_tables;
+  CTableListGrid m_tables;
   CTabCtrl m_tableTabs;
   QzGridWnd m_columns;
   QzGridWnd m_indexes;
   Qz_Dataset m_columnData;
 };
 
-// The metadata tree: a double click is told to its owner.
+// The metadata tree: a double click is told to its owner; its items are
+// dragged out under the private format of the query pane.
 class CMDDataTree : public CTreeListCtrl {
  public:
   afx_msg void OnLButtonDblClk(UINT flags, CPoint pt);
   // Ctrl+C copies the item's caption.
   BOOL PreTranslateMessage(MSG* msg) override;
+  // The press that may start a drag (screen coordinates).
+  void SetDragStart(CPoint screen) { m_dragStart = screen; }
+
+ protected:
+  afx_msg LRESULT OnStartDrag(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  CPoint m_dragStart;
 };
 
 // The BW explorer: catalogs, the metadata tree and the member list.
@@ -128,15 +172,24 @@ class CDlgBexWnd : public CWnd {
   void RefreshItem();
   void CopyColumnsToClipboard();
   afx_msg void CopyCaption();
+  // For a drop into the query pane: the tree's selection may be dropped (a
+  // selected item below the top level, neither "PROPERTIES" nor
+  // "VARIABLES"); its rows (-1 when an item lacks its cube); the member
+  // list's selected rows.
+  BOOL TreeSelectionDroppable();
+  int TreeDropRows(Qz_Dataset& rows);
+  void MemberDropRows(Qz_Dataset& rows);
 
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnCatalogChange();
   afx_msg LRESULT OnTreeDoubleClick(WPARAM, LPARAM);
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   DECLARE_MESSAGE_MAP()
 
  private:
   void Layout();
+  std::vector<int> SelectedMemberRows() const;
   void ShowNodes(CTreeListItem* parent, std::vector<std::unique_ptr<BwNode>>& nodes);
   void ShowMembers();
   BwNode* SelectedNode();
@@ -145,6 +198,8 @@ class CDlgBexWnd : public CWnd {
   CComboBox m_catalogs;
   CMDDataTree m_tree;
   QzGridWnd m_members;
+  CSplitterBar m_split;
+  CImageList m_images;
 };
 
 // The SQL helper bar: the SQL tab for a database server group, the BW
@@ -163,6 +218,8 @@ class CDlgSqlBar : public CXTResizeDialog {
   // that was cancelled or failed).
   BOOL AskSaveSqlText();
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+  // The BW explorer of an open SAP group, or null.
+  CDlgBexWnd* BexPane() const { return m_bex && m_bex->m_hWnd ? m_bex.get() : nullptr; }
 
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);

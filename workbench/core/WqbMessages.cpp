@@ -49,6 +49,7 @@ const MessageRow kMessages[] = {
     {812, L"Request %1 log message."},
     {813, L"Received %1 log message."},
     {814, L"Recevie error. [%1] log message."},
+    {815, L"Delete the row? [%1]"},
 };
 
 class DefaultSink : public WqbMessageSink {

@@ -499,6 +499,40 @@ int ClearSection(ServiceModel& model, const wchar_t* query, const wchar_t* secti
   return 0;
 }
 
+int SetSectionCell(ServiceModel& model, const wchar_t* query, const wchar_t* section, int row, const wchar_t* column,
+                   const wchar_t* text)
+{
+  ServiceDataset* ds = FindSection(model, SectionDatasetName(query, section));
+  if (!ds || row < 0 || row >= ds->table.GetRowCount() || ds->table.GetColIndex(column) < 0) return -1;
+  if (ds->table.SetColumn(row, column, text) != 0) return -1;
+  model.modified = 1;
+  return 0;
+}
+
+int DeleteQuerySections(ServiceModel& model, const wchar_t* query)
+{
+  int removed = 0;
+  for (const wchar_t* section : kQuerySections) {
+    const Qz_WString id = SectionDatasetName(query, section);
+    auto& list = model.queryDatasets;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if ((*it)->id.CompareNoCase(id) == 0) {
+        list.erase(it);
+        ++removed;
+        break;
+      }
+    }
+  }
+  if (removed) model.modified = 1;
+  return removed ? 0 : -1;
+}
+
+const Qz_Dataset* SectionDataset(const ServiceModel& model, const wchar_t* query, const wchar_t* section)
+{
+  const ServiceDataset* ds = FindSection(model, SectionDatasetName(query, section));
+  return ds ? &ds->table : nullptr;
+}
+
 void QueryNames(const ServiceModel& model, std::vector<Qz_WString>& names)
 {
   names.clear();

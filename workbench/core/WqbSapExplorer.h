@@ -89,5 +89,12 @@ int AddSectionRows(ServiceModel& model, const wchar_t* query, const wchar_t* sec
 int DeleteSectionRow(ServiceModel& model, const wchar_t* query, const wchar_t* section, int row);
 int MoveSectionRow(ServiceModel& model, const wchar_t* query, const wchar_t* section, int row, int up);
 int ClearSection(ServiceModel& model, const wchar_t* query, const wchar_t* section);
+// An edited cell of a section row: the text goes into the column of that id.
+int SetSectionCell(ServiceModel& model, const wchar_t* query, const wchar_t* section, int row, const wchar_t* column,
+                   const wchar_t* text);
+// The five section datasets of a query go with the query (0 when any went).
+int DeleteQuerySections(ServiceModel& model, const wchar_t* query);
+// The section dataset of the query, or null.
+const Qz_Dataset* SectionDataset(const ServiceModel& model, const wchar_t* query, const wchar_t* section);
 // The names of the model's member variables of type "Query".
 void QueryNames(const ServiceModel& model, std::vector<Qz_WString>& names);

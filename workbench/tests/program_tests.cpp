@@ -428,6 +428,18 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   EXPECT_TRUE(vqtest::PumpUntil([&] { return pane(2) == L"OVR"; })) << pane(2).size();
   vqtest::SendKey(VK_INSERT);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return pane(2).empty(); })) << pane(2).size();
+  // A right click shows the source editor's own menu: its "Select &All"
+  // selects the whole text.
+  ::SendMessageW(editor, 2025, 0, 0);  // SCI_GOTOPOS 0: nothing selected
+  vqtest::SendClick({er.left + 200, er.top + 30}, true);
+  ASSERT_TRUE(wqb.WaitTop(L"#32768", nullptr, kStartMs)) << "no menu on the source editor";
+  vqtest::PumpFor(300);
+  vqtest::SendKey('A');
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    return ::SendMessageW(editor, 2143, 0, 0) == 0 &&                                   // SCI_GETSELECTIONSTART
+           ::SendMessageW(editor, 2145, 0, 0) == ::SendMessageW(editor, 2006, 0, 0);  // SCI_GETSELECTIONEND, length
+  })) << "the menu's Select All did not select the text";
+  ::SendMessageW(editor, 2318, 0, 0);  // SCI_DOCUMENTEND
   // Print without a printer (Wine has none): the reason in a box, nothing printed.
   wqb.Command(32895);
   HWND printBox = wqb.WaitTop(L"#32770", L"Could not start print", kStartMs);

@@ -16,6 +16,7 @@
 #include "QzWqAdaptor.h"
 #include "ServiceModel.h"
 #include "WqbSapExplorer.h"
+#include "WqbServiceDoc.h"
 #include "WqbSettings.h"
 #include "WqbSqlHelper.h"
 #include "WqbTestUtil.h"
@@ -363,6 +364,15 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ClipboardText().find(L"DELETE") == 0; }));
   EXPECT_EQ(L"DELETE FROM wb_items\r\n\tWHERE ", ClipboardText());
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sql_tables.png"));
+  // A double click on the second table shows its columns and indexes.
+  HWND tables = ChildOf(frame_, 1011, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(tables);
+  const RECT tr = ScreenRect(tables);
+  const POINT parts{tr.left + 30, tr.top + 20 + 10 + 20};
+  vqtest::SendClick(parts);
+  vqtest::SendClick(parts);
+  ASSERT_TRUE(MessageHas(L"------------------ Get index list - wb_parts -------------------"))
+      << "a double click on a table showed nothing";
 
   // Export writes the editor's text as UTF-8; Import reads it back.
   const std::wstring sqlFile = File(L"plan.sql");
@@ -394,7 +404,7 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   WriteText(sqlFile, "SELECT 'caf\xE9'");
   ImportFile(sqlFile);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return TextOf(editor) == L"SELECT 'caf\u00E9'"; }, 10000))
-      << std::string(TextOf(editor).begin(), TextOf(editor).end());
+      << wqbtest::Narrow(TextOf(editor));
   // A file that would load only up to its NUL is refused with a box; the
   // editor keeps its text.
   WriteText(sqlFile, std::string("SELECT 2\0 FROM t", 16));
@@ -785,4 +795,500 @@ TEST_F(SqlHelperProgram, ACancelledExportOfTheChangedSqlTextKeepsTheGroupAndTheP
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Save changes? [SQL]")) != nullptr; }, 10000));
   ::PostMessageW(box, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi_.hProcess, kCloseMs)) << "the program did not end";
+}
+
+namespace {
+
+// A press, a slow move and a release, as a user drags: the program's drag
+// loop sees each step.
+void DragSlowly(POINT from, POINT to) {
+  vqtest::SendMouseMove(from);
+  ::Sleep(150);
+  vqtest::SendMouseButton(from, true);
+  ::Sleep(200);
+  const int steps = 20;
+  for (int i = 1; i <= steps; ++i) {
+    vqtest::SendMouseMove(POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+    ::Sleep(40);
+  }
+  ::Sleep(300);
+  vqtest::SendMouseButton(to, false);
+  ::Sleep(200);
+}
+
+int Height(HWND w) {
+  RECT r = ScreenRect(w);
+  return r.bottom - r.top;
+}
+
+POINT Center(HWND w) {
+  RECT r = ScreenRect(w);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The item of a tree view in another process with that text, or null.
+HTREEITEM TreeItemNamed(HWND tree, HANDLE process, const std::wstring& name) {
+  void* remote = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+  HTREEITEM found = nullptr;
+  for (HTREEITEM i = (HTREEITEM)::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); i && !found;
+       i = (HTREEITEM)::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)i)) {
+    TVITEMW it{};
+    it.mask = TVIF_TEXT | TVIF_HANDLE;
+    it.hItem = i;
+    it.pszText = (LPWSTR)((char*)remote + 512);
+    it.cchTextMax = 1000;
+    SIZE_T done = 0;
+    ::WriteProcessMemory(process, remote, &it, sizeof it, &done);
+    if (!::SendMessageW(tree, TVM_GETITEMW, 0, (LPARAM)remote)) continue;
+    wchar_t text[1001] = {0};
+    ::ReadProcessMemory(process, it.pszText, text, 1000 * sizeof(wchar_t), &done);
+    if (name == text) found = i;
+  }
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return found;
+}
+
+}  // namespace
+
+// The Query tab of a SAP BW service: level rows of the member list and a
+// dimension of the BW tree dragged into its sections give the exact MDX
+// text; a cube and the PROPERTIES and VARIABLES nodes are refused; a copied
+// row pasted, a row deleted after its question; the sections are saved with
+// the service and come back when it opens again.
+TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) {
+  WriteEntry("SAP-BW");
+  WriteText(File(L"template\\orvan_template.xml"),
+            "<templates><Jsp><template name=\"SapQuery\" filename=\"bw_service.xml\">bw</template></Jsp></templates>");
+  WriteText(File(L"template\\bw_service.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><class2 template=\"bw_service.xml\" classname=\"Qz_Service\" "
+            "update=\"NO\"><header></header><member_var><var id=\"Sales\" type=\"Query\" reserved=\"NO\"></var>"
+            "<var id=\"Annual\" type=\"query\" reserved=\"NO\"></var><var id=\"m_sql\" type=\"Sql\" reserved=\"NO\">"
+            "SELECT 1</var></member_var><member_func><function id=\"Execute()\" needs=\"YES\" visible=\"YES\" "
+            "returntype=\"int\" defaultreturncode=\"QZ_SUCCESS\" reserved=\"YES\" state=\"RES_IMP_FUNC\"></function>"
+            "</member_func></class2>");
+  ASSERT_TRUE(Start()) << "the group did not open";
+  Command(32772);  // New, from the SAP template
+  HWND made = WaitTop(L"#32770", L"New");
+  ASSERT_TRUE(made);
+  ::SetWindowTextW(::GetDlgItem(made, 1020), L"BwSvc");
+  ::PostMessageW(made, WM_COMMAND, IDOK, 0);
+  HWND child = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceTitledIn(frame_, L"Web - BwSvc*")) != nullptr; }, 20000))
+      << "no service window";
+  // The Query tab is the one shown: the queries sorted, the first chosen,
+  // the five sections in their order.
+  HWND queries = nullptr, sections = nullptr, grid = nullptr, text = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    queries = ChildOf(child, 1243, L"ComboBox");
+    sections = ChildOf(child, 1246, L"ComboBox");
+    grid = ChildOf(child, 1011, L"Ashcrell.GridWnd");
+    text = ChildOf(child, 1244, L"Scintilla320");
+    return queries && sections && grid && text;
+  })) << "no Query tab";
+  auto comboText = [&](HWND combo, int i) {
+    wchar_t buf[128] = {0};
+    ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)buf);
+    return std::wstring(buf);
+  };
+  ASSERT_EQ(2, ::SendMessageW(queries, CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(L"Annual", comboText(queries, 0));
+  EXPECT_EQ(0, ::SendMessageW(queries, CB_GETCURSEL, 0, 0));
+  ASSERT_EQ(5, ::SendMessageW(sections, CB_GETCOUNT, 0, 0));
+  const wchar_t* order[] = {L"Columns", L"Rows", L"Where", L"Variables", L"Properties"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(order[i], comboText(sections, i));
+  EXPECT_EQ(L"", TextOf(text));
+  HWND pane = ::GetParent(sections);
+  auto chooseSection = [&](int i) {
+    ::SendMessageW(sections, CB_SETCURSEL, i, 0);
+    ::PostMessageW(pane, WM_COMMAND, MAKEWPARAM(1246, CBN_SELCHANGE), (LPARAM)sections);
+    vqtest::PumpFor(300);
+  };
+
+  // The BW tree down to the levels of "Year hierarchy".
+  HWND catalogs = ChildOf(frame_, 1253, L"ComboBox");
+  ASSERT_TRUE(catalogs);
+  Command(32911);  // Get Catalog
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(catalogs, CB_GETCOUNT, 0, 0) == 3; }));
+  Command(32914);  // Get Cubes
+  ASSERT_TRUE(MessageHas(L"------------------ Get Cube list -------------------"));
+  HWND tree = ChildOf(frame_, 1240, nullptr);
+  ASSERT_TRUE(tree);
+  vqtest::PumpFor(500);
+  const RECT tr = ScreenRect(tree);
+  // On the caption, right of the deepest indent and image.
+  auto row = [&](int i) { return POINT{tr.left + 90, tr.top + kFirstRowY + 16 * i}; };
+  vqtest::SendClick(row(0));
+  vqtest::PumpFor(100);
+  vqtest::SendClick(row(0));  // Sales cube: Calendar year, Key figures, Region, VARIABLES
+  ASSERT_TRUE(MessageHas(L"------------------ Get Dimension list -------------------"));
+  vqtest::PumpFor(500);
+  vqtest::SendClick(row(1));  // Calendar year: Year hierarchy, PROPERTIES
+  vqtest::PumpFor(300);
+  Command(32912);
+  ASSERT_TRUE(MessageHas(L"------------------ Get Hierarchy list -------------------"));
+  vqtest::PumpFor(500);
+  vqtest::SendClick(row(2));  // Year hierarchy: its levels in the member list
+  vqtest::PumpFor(300);
+  Command(32912);
+  ASSERT_TRUE(MessageHas(L"------------------ Get Level list -------------------"));
+  vqtest::PumpFor(500);
+
+  // A level row dragged from the member list into Columns: ".MEMBERS".
+  HWND members = ChildOf(frame_, 1241, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(members);
+  const RECT mr = ScreenRect(members);
+  const POINT firstLevel{mr.left + 20, mr.top + 30};
+  const std::wstring columns = L"SELECT NON EMPTY { \n\t[0CALYEAR].[LEVEL01].MEMBERS \n} ON COLUMNS\nFROM [0SALES] \n";
+  bool dropped = false;
+  // On a loaded machine a drag may end before the program's loop saw it: it is tried again.
+  for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
+    vqtest::SendClick(firstLevel);
+    // The press of the drag must not make a double click of the two.
+    vqtest::PumpFor(::GetDoubleClickTime() + 300);
+    DragSlowly(firstLevel, Center(grid));
+    dropped = vqtest::PumpUntil([&] { return !TextOf(text).empty(); }, 5000);
+  }
+  if (!dropped) vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sap_query_nodrop.png");
+  ASSERT_TRUE(dropped) << "the level row did not arrive";
+  EXPECT_EQ(columns, TextOf(text));
+
+  // A dimension dragged from the tree into Rows: its unique name with
+  // ".MEMBERS", the cube its parent's name.
+  chooseSection(1);
+  const std::wstring rows = L"SELECT NON EMPTY { \n\t[0CALYEAR].[LEVEL01].MEMBERS \n} ON COLUMNS, \nNON EMPTY \n"
+                            L"\t{ [0CALYEAR].MEMBERS } \nON ROWS\nFROM [0SALES] \n";
+  dropped = false;
+  for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
+    DragSlowly(row(1), Center(grid));
+    dropped = vqtest::PumpUntil([&] { return TextOf(text) != columns; }, 5000);
+  }
+  ASSERT_TRUE(dropped) << "the dimension did not arrive";
+  EXPECT_EQ(rows, TextOf(text));
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sap_query.png"));
+
+  // The cube, PROPERTIES and VARIABLES are refused. The tree now holds
+  // Sales cube, Calendar year, Year hierarchy, PROPERTIES, Key figures,
+  // Region, VARIABLES, Stock cube.
+  for (int refused : {0, 3, 6}) {
+    DragSlowly(row(refused), Center(grid));
+    vqtest::PumpFor(800);
+    EXPECT_EQ(rows, TextOf(text)) << "row " << refused << " was taken";
+  }
+
+  // The level row copied (no ".MEMBERS") and pasted into Where.
+  chooseSection(2);
+  bool copied = false;
+  for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
+    ClearClipboard();
+    vqtest::SendClick(firstLevel);
+    vqtest::PumpFor(200);
+    Command(32913);
+    copied = vqtest::PumpUntil([&] { return !ClipboardText().empty(); });
+  }
+  ASSERT_TRUE(copied);
+  ::SetForegroundWindow(frame_);
+  ClickIn(grid, 20, 30);  // the command is offered while the grid has the focus
+  Command(32903);  // Paste from Clipboard
+  const std::wstring where = rows + L"WHERE ( \n\t[0CALYEAR].[LEVEL01] ) \n";
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return TextOf(text) == where; }, 5000)) << "pasted: " << wqbtest::Narrow(TextOf(text));
+
+  // Delete Row asks about that row; Yes takes it out of the text.
+  ClickIn(grid, 20, 30);
+  Command(32907);
+  HWND box = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Delete the row? [[0CALYEAR].[LEVEL01]]")) != nullptr; }, 10000))
+      << "no question for the row";
+  ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return TextOf(text) == rows; }, 5000));
+  EXPECT_TRUE(ServiceTitledIn(frame_, L"Web - BwSvc*"));
+
+  // A typed caption goes into the Rows row; the first column opens no editor.
+  chooseSection(1);
+  auto editorOpen = [&] {
+    HWND edit = nullptr;
+    ::EnumChildWindows(
+        grid,
+        [](HWND w, LPARAM p) -> BOOL {
+          if (vqtest::ClassOf(w) != L"Edit" || !::IsWindowVisible(w)) return TRUE;
+          *(HWND*)p = w;
+          return FALSE;
+        },
+        (LPARAM)&edit);
+    return edit != nullptr;
+  };
+  ClickIn(grid, 150, 30);  // the caption of the first row
+  vqtest::SendText(L"Year dim");
+  ASSERT_TRUE(vqtest::PumpUntil(editorOpen, 3000)) << "no editor for the caption";
+  vqtest::SendKey(VK_RETURN);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !editorOpen(); }, 3000));
+  ClickIn(grid, 40, 30);  // its name
+  vqtest::SendText(L"X");
+  vqtest::PumpFor(800);
+  EXPECT_FALSE(editorOpen()) << "an editor on the first column";
+  vqtest::SendKey(VK_ESCAPE);
+  EXPECT_EQ(rows, TextOf(text));
+
+  // Saved with the service; opened again, the query shows the same text.
+  Command(32781);  // Save
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceTitledIn(frame_, L"Web - BwSvc") != nullptr; }, 20000))
+      << "not saved";
+  {
+    // The stored service holds the Rows section with the typed caption.
+    SERVER_INFO entry;
+    entry.name = L"Web";
+    entry.remote = 1;
+    entry.PrgmType = L"JSP";
+    entry.baseurl = bizsvc::Base(L"/jsp/").c_str();
+    EntryModulePath(entry) = L"WqAdaptHttp320U.dll";
+    QzWqAdaptor::SetModuleFolder(ProgramFolder().c_str());
+    ServiceModel stored;
+    stored.serviceName = L"BwSvc";
+    Qz_WString stream(L"XML"), code;
+    ASSERT_EQ(0, LoadServiceModel(&entry, stored, 65001, &stream, code));
+    QzWqAdaptor::SetModuleFolder(nullptr);
+    const Qz_Dataset* section = SectionDataset(stored, L"Annual", L"Rows");
+    ASSERT_TRUE(section);
+    ASSERT_EQ(1, section->GetRowCount());
+    Qz_Variant v;
+    section->GetColumn(0, L"DSCRPTN", v);
+    EXPECT_STREQ(L"Year dim", v.ToString().GetString());
+    section->GetColumn(0, L"NAME", v);
+    EXPECT_STREQ(L"[0CALYEAR].MEMBERS", v.ToString().GetString());
+    EXPECT_EQ(rows, std::wstring(BuildMdxText(stored, L"Annual").GetString()));
+  }
+  Command(32863);  // Close
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(child); }, 20000));
+  HWND services = ChildOf(frame_, 1011, WC_TREEVIEWW);
+  ASSERT_TRUE(services);
+  HTREEITEM node = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (node = TreeItemNamed(services, pi_.hProcess, L"BwSvc")) != nullptr; }));
+  ::SendMessageW(services, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+  Command(32777);  // Open
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceTitledIn(frame_, L"Web - BwSvc")) != nullptr; }, 20000));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (text = ChildOf(child, 1244, L"Scintilla320")) != nullptr; }));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return TextOf(text) == rows; }, 5000))
+      << wqbtest::Narrow(TextOf(text));
+  // On an empty section the grid's menu offers no Clear All: choosing it
+  // leaves the service unchanged.
+  sections = ChildOf(child, 1246, L"ComboBox");
+  grid = ChildOf(child, 1011, L"Ashcrell.GridWnd");
+  ASSERT_TRUE(sections && grid);
+  pane = ::GetParent(sections);
+  chooseSection(3);  // Variables: no rows
+  vqtest::SendClick(Center(grid), true);
+  ASSERT_TRUE(WaitTop(L"#32768", nullptr)) << "no menu on the section grid";
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_UP);  // Clear All
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(800);
+  if (Top(L"#32768", nullptr)) vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(ServiceTitledIn(frame_, L"Web - BwSvc")) << "Clear All of an empty section changed the service";
+  EXPECT_EQ(rows, TextOf(text));
+
+  // The BW explorer's splitter moves the split, up to 58 pixels from the
+  // pane's top and 64 from its bottom.
+  HWND split = ChildOf(frame_, 1260, nullptr);
+  ASSERT_TRUE(split);
+  HWND bex = ::GetParent(split);
+  const int treeBefore = Height(tree);
+  POINT at = Center(split);
+  DragSlowly(at, {at.x, at.y - 40});
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return Height(tree) < treeBefore - 20; }, 5000)) << Height(tree);
+  EXPECT_LE(ScreenRect(members).top, ScreenRect(split).bottom + 2) << "the member list follows";
+  at = Center(split);
+  DragSlowly(at, {at.x, ScreenRect(bex).top + 5});
+  vqtest::PumpFor(500);
+  EXPECT_GE(ScreenRect(split).top - ScreenRect(bex).top, 58);
+  at = Center(split);
+  DragSlowly(at, {at.x, ScreenRect(bex).bottom - 5});
+  vqtest::PumpFor(500);
+  EXPECT_LE(ScreenRect(split).top, ScreenRect(bex).bottom - 64);
+  EXPECT_GT(ScreenRect(split).top, ScreenRect(bex).bottom - 64 - 10);
+  EXPECT_TRUE(Close());
+}
+
+namespace {
+
+// A status bar pane's text, read through memory in the program's process.
+std::wstring StatusPaneText(HANDLE process, HWND bar, int pane) {
+  void* remote = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return L"<no memory>";
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(bar, SB_GETTEXTW, pane, (LPARAM)remote, SMTO_ABORTIFHUNG, 5000, &ignored);
+  wchar_t text[1024] = {0};
+  SIZE_T done = 0;
+  ::ReadProcessMemory(process, remote, text, sizeof text - sizeof(wchar_t), &done);
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return text;
+}
+
+size_t Occurrences(const std::wstring& text, const std::wstring& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A DB2 entry on PostgreSQL: the SQL editor's menu runs Plan, the plan tree
+// has none; the splitter moves the split within its limits and a size
+// change centres it again; the OVR pane follows the SQL editor; the table
+// list's menu asks for the schema filter (Cancel sends nothing, an empty
+// filter is not taken), the schemas beginning with it are listed, and the
+// one picked qualifies the table list and the generated text.
+TEST_F(SqlHelperProgram, ADb2EntryFiltersAndPicksItsSchemaAndTheSqlPageSplitsAndHasItsMenus) {
+  ASSERT_EQ("ok", Post(L"/__pg", ReadSetting(L"port") + "\n" + ReadSetting(L"user") + "\n" + ReadSetting(L"password") +
+                                     "\n"));
+  WriteEntry("DB2");
+  ASSERT_TRUE(Start()) << "the group did not open";
+  HWND editor = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (editor = ChildOf(frame_, 120, L"Scintilla320")) != nullptr; }));
+  vqtest::PumpFor(800);
+  ClickIn(editor, 40, 10);
+  vqtest::SendText(L"SELECT id FROM wb_items");
+  vqtest::PumpFor(300);
+
+  // The editor's menu: its last entries are Run, Plan, Export and Import.
+  RECT er = ScreenRect(editor);
+  vqtest::SendClick({er.left + 60, er.top + 20}, true);
+  HWND menu = WaitTop(L"#32768", nullptr);
+  ASSERT_TRUE(menu) << "no menu on the SQL editor";
+  vqtest::PumpFor(300);
+  for (int i = 0; i < 3; ++i) vqtest::SendKey(VK_UP);  // Import, Export, Plan
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_RETURN);
+  ASSERT_TRUE(MessageHas(L"------------------ Plan SQL -------------------"));
+  HWND plan = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (plan = ChildOf(frame_, 114, WC_TREEVIEWW)) != nullptr; }));
+  vqtest::PumpFor(300);
+  RECT pr = ScreenRect(plan);
+  vqtest::SendClick({pr.left + 30, pr.top + 30}, true);
+  vqtest::PumpFor(1000);
+  EXPECT_FALSE(Top(L"#32768", nullptr)) << "a menu on the plan tree";
+  vqtest::SendKey(VK_ESCAPE);
+
+  // The OVR pane follows the SQL editor's overtype mode.
+  HWND status = ChildOf(frame_, 59393, STATUSCLASSNAMEW);
+  ASSERT_TRUE(status);
+  ClickIn(editor, 40, 10);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return StatusPaneText(pi_.hProcess, status, 2).empty(); }));
+  vqtest::SendKey(VK_INSERT);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return StatusPaneText(pi_.hProcess, status, 2) == L"OVR"; }));
+  vqtest::SendKey(VK_INSERT);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return StatusPaneText(pi_.hProcess, status, 2).empty(); }));
+
+  // The splitter moves the split; the plan tree follows its tab control.
+  HWND splitter = ChildOf(frame_, 121, nullptr);
+  ASSERT_TRUE(splitter);
+  HWND page = ::GetParent(editor);
+  auto pageHeight = [&] {
+    RECT c{};
+    ::GetClientRect(page, &c);
+    return int(c.bottom) - 24;  // less the page tabs
+  };
+  const int before = Height(editor);
+  EXPECT_NEAR(pageHeight() / 2 - 15, before, 1);
+  POINT bar = Center(splitter);
+  DragSlowly(bar, {bar.x, bar.y + 60});
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return Height(editor) > before + 40; }, 5000)) << Height(editor);
+  // The bar's top goes where the mouse let it go: a few pixels below its middle's start.
+  EXPECT_NEAR(before + 60, Height(editor), 8);
+  EXPECT_GE(ScreenRect(plan).top, ScreenRect(splitter).bottom);
+  // It stops 80 pixels above the bottom.
+  bar = Center(splitter);
+  DragSlowly(bar, {bar.x, ScreenRect(page).bottom - 5});
+  vqtest::PumpFor(500);
+  EXPECT_LE(Height(editor), pageHeight() - 80 + 3);
+  EXPECT_GT(Height(editor), before + 60);
+  EXPECT_GE(ScreenRect(plan).top, ScreenRect(splitter).bottom);
+  // A size change puts it back in the middle.
+  RECT fr = ScreenRect(frame_);
+  ::SetWindowPos(frame_, nullptr, 0, 0, fr.right - fr.left, fr.bottom - fr.top - 60, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return std::abs(Height(editor) - (pageHeight() / 2 - 15)) <= 1; }, 5000))
+      << Height(editor) << " " << pageHeight();
+
+  // The table list's menu: Get Schemas asks for the filter; Cancel sends nothing.
+  Command(32844);  // Refresh Table List, on the Tables page
+  ASSERT_TRUE(MessageHas(L"------------------ Get table list -------------------"));
+  HWND schemas = nullptr, tables = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    schemas = ChildOf(frame_, 119, L"ComboBox");
+    tables = ChildOf(frame_, 1011, L"Ashcrell.GridWnd");
+    return schemas && tables;
+  })) << "no schema choice on the Tables page";
+  vqtest::PumpFor(500);
+  RECT tr = ScreenRect(tables);
+  vqtest::SendClick({tr.left + 40, tr.top + 30}, true);
+  ASSERT_TRUE(WaitTop(L"#32768", nullptr)) << "no menu on the table list";
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_UP);  // Get Schemas (for DB2)
+  vqtest::SendKey(VK_RETURN);
+  HWND filter = WaitTop(L"#32770", L"Schema Filter");
+  ASSERT_TRUE(filter) << "no schema filter";
+  EXPECT_EQ(L"Input the search char ( or string )", vqtest::WindowText(::GetDlgItem(filter, 1107)));
+  ::PostMessageW(filter, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(filter); }));
+  vqtest::PumpFor(500);
+  EXPECT_EQ(std::wstring::npos, MessageText().find(L"Get schema list"));
+  EXPECT_EQ(0, ::SendMessageW(schemas, CB_GETCOUNT, 0, 0));
+  // An empty filter is not taken; "p" lists the schemas beginning with P in any case.
+  Command(32896);
+  filter = WaitTop(L"#32770", L"Schema Filter");
+  ASSERT_TRUE(filter);
+  ::PostMessageW(filter, WM_COMMAND, IDOK, 0);
+  vqtest::PumpFor(500);
+  ASSERT_TRUE(::IsWindow(filter)) << "an empty filter closed the dialog";
+  ::SendMessageW(::GetDlgItem(filter, 1105), WM_SETTEXT, 0, (LPARAM)L"p");
+  ::PostMessageW(filter, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(MessageHas(L"------------------ Get schema list -------------------"));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(schemas, CB_GETCOUNT, 0, 0) > 0; }));
+  const int count = (int)::SendMessageW(schemas, CB_GETCOUNT, 0, 0);
+  EXPECT_EQ(0, ::SendMessageW(schemas, CB_GETCURSEL, 0, 0));
+  int pub = -1;
+  for (int i = 0; i < count; ++i) {
+    wchar_t name[128] = {0};
+    ::SendMessageW(schemas, CB_GETLBTEXT, i, (LPARAM)name);
+    EXPECT_TRUE(name[0] == L'p' || name[0] == L'P') << std::string(name, name + wcslen(name));
+    if (std::wstring(name) == L"public") pub = i;
+  }
+  ASSERT_GE(pub, 0) << "no public schema";
+  // Picking a schema lists its tables with it; the generated text names it.
+  const size_t lists = Occurrences(MessageText(), L"------------------ Get table list -------------------");
+  ::SendMessageW(schemas, CB_SETCURSEL, pub, 0);
+  ::PostMessageW(::GetParent(schemas), WM_COMMAND, MAKEWPARAM(119, CBN_SELCHANGE), (LPARAM)schemas);
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    return Occurrences(MessageText(), L"------------------ Get table list -------------------") == lists + 1;
+  }, 15000));
+  vqtest::PumpFor(500);
+  Command(32845);  // View Table Information: the focused first row
+  ASSERT_TRUE(MessageHas(L"------------------ Get index list - wb_items -------------------"));
+  HWND columns = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (columns = ChildOf(frame_, 116, L"Ashcrell.GridWnd")) != nullptr; }));
+  ClearClipboard();
+  bool copied = false;
+  for (int attempt = 0; attempt < 5 && !copied; ++attempt) {
+    vqtest::PumpFor(500);
+    ClickIn(columns, 30, 20 + 10 + 20);  // the second data row: "name"
+    Command(32819);  // Select
+    copied = vqtest::PumpUntil([&] { return !ClipboardText().empty(); }, 1500);
+  }
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(L"SELECT \r\n\tname\r\n\tFROM public.wb_items\r\n", ClipboardText());
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sql_db2_schemas.png"));
+  // The generators' menu on the Column page's tab: its first entry is Select.
+  HWND tableTabs = ChildOf(frame_, 1012, WC_TABCONTROLW);
+  ASSERT_TRUE(tableTabs);
+  ClearClipboard();
+  RECT tt = ScreenRect(tableTabs);
+  vqtest::SendClick({tt.left + 20, tt.top + 10}, true);
+  ASSERT_TRUE(WaitTop(L"#32768", nullptr)) << "no menu on the column page's tab";
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_DOWN);
+  vqtest::SendKey(VK_RETURN);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ClipboardText() == L"SELECT \r\n\tname\r\n\tFROM public.wb_items\r\n"; }));
+  ::SendMessageW(editor, 2004, 0, 0);  // SCI_CLEARALL: nothing to ask about at the end
+  EXPECT_TRUE(Close());
+  Post(L"/__sqlite", "");
 }

@@ -353,6 +353,43 @@ TEST(MdxQuery, SectionEdits)
   EXPECT_EQ("", Narrow(BuildMdxText(m, L"Q")));
 }
 
+// An edited cell lands in the column of its header; edits outside the rows
+// or columns change nothing.
+TEST(MdxQuery, CellEditsByColumnId)
+{
+  ServiceModel m;
+  AddRows(m, L"Rows", {{L"[R1]", L"C"}, {L"[R2]", L"C"}});
+  m.modified = 0;
+  struct Case {
+    int row;
+    const wchar_t* column;
+    int result;
+  } cases[] = {{1, L"NAME", 0}, {2, L"NAME", -1}, {-1, L"NAME", -1}, {0, L"NOSUCH", -1}};
+  for (const Case& c : cases) EXPECT_EQ(c.result, SetSectionCell(m, L"Q", L"Rows", c.row, c.column, L"[E]")) << c.row;
+  EXPECT_EQ(1, m.modified);
+  EXPECT_EQ(-1, SetSectionCell(m, L"Q", L"Where", 0, L"NAME", L"[E]"));  // no such section dataset
+  EXPECT_EQ(-1, SetSectionCell(m, L"", L"Rows", 0, L"NAME", L"[E]"));    // no query
+  EXPECT_EQ("NON EMPTY \n\t{ [R1] }* \n\t{ [E] } \nON ROWS\nFROM [C] \n", Narrow(BuildMdxText(m, L"Q")));
+}
+
+// A query that goes takes its five sections along, and only its own.
+TEST(MdxQuery, DeletedQueryTakesItsSections)
+{
+  ServiceModel m;
+  for (const wchar_t* section : kQuerySections) AddRows(m, section, {{L"[X]", L"C"}});
+  Qz_Dataset d;
+  MakeExchangeDataset(d);
+  d.SetColumn(d.AppendRow(), L"NAME", L"[O]");
+  ASSERT_EQ(0, AddSectionRows(m, L"Other", L"Columns", d));
+  ASSERT_EQ(6u, m.queryDatasets.size());
+  EXPECT_EQ(0, DeleteQuerySections(m, L"q"));  // the ids compare without case
+  ASSERT_EQ(1u, m.queryDatasets.size());
+  EXPECT_EQ("Other_Columns", Narrow(m.queryDatasets[0]->id));
+  EXPECT_EQ(-1, DeleteQuerySections(m, L"Q"));
+  EXPECT_EQ(nullptr, SectionDataset(m, L"Q", L"Rows"));
+  EXPECT_NE(nullptr, SectionDataset(m, L"Other", L"Columns"));
+}
+
 TEST(BwTree, RequestOfAnItem)
 {
   BwNode cube{L"Sales", L"0SALES", L"1"};
