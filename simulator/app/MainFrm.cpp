@@ -5,6 +5,7 @@
 #include "SimulatorTrace.h"
 
 #include <qz/QzDebugContext.h>
+#include <qz/QzPlatform.h>
 #include <qz/QzRuntimeDispids.h>
 
 using namespace QzRuntime;
@@ -26,6 +27,8 @@ END_MESSAGE_MAP()
 BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
   ON_EVENT(CMainFrame, kPId, 3, &CMainFrame::OnPTrace)
   ON_EVENT(CMainFrame, kPId, 9, &CMainFrame::OnPError)
+  ON_EVENT(CMainFrame, kPId, 8, &CMainFrame::OnPMDIElement)
+  ON_EVENT(CMainFrame, kPId, 11, &CMainFrame::OnPDockBarsElement)
   ON_EVENT(CMainFrame, kPId, 17, &CMainFrame::OnPExit)
   ON_EVENT(CMainFrame, kXId, 3, &CMainFrame::OnXTitle)
   ON_EVENT(CMainFrame, kXId, 9, &CMainFrame::OnXClose)
@@ -47,7 +50,12 @@ BOOL CMainFrame::Start() {
   if (!m_settings.debug.IsEmpty()) {
     m_debug = TRUE;
     Qz_DebugContext::InitContext(m_settings.debug);
-    if (Qz_DebugContext* context = Qz_DebugContext::GetDebugContext()) context->SetAppName(m_settings.key);
+    // The forms' scripts report their statements to the debugger's
+    // context, which stops them at breakpoints and steps.
+    if (Qz_DebugContext* context = Qz_DebugContext::GetDebugContext()) {
+      context->SetAppName(m_settings.key);
+      Qz_MainForm::SetStatementListener(context);
+    }
   }
   const SimulatorPlacement& p = m_settings.placement;
   CRect rect = rectDefault;
@@ -80,6 +88,7 @@ BOOL CMainFrame::StartApplication() {
     return FALSE;
   }
   SetFrameIcon();
+  ReadStartDefinition();
   BOOL named = FALSE;
   m_frameName = QzRtFrameName(m_p, m_settings.key, &named);
   SetWindowText(named ? m_frameName : CString(L"VelquinU"));
@@ -145,8 +154,11 @@ void CMainFrame::OnDestroy() {
   if (m_p.m_hWnd) m_p.DestroyWindow();
   if (m_shared) m_shared->Release();
   m_shared = nullptr;
-  if (m_debug)
+  ForgetElements();
+  if (m_debug) {
+    Qz_MainForm::SetStatementListener(nullptr);
     if (Qz_DebugContext* context = Qz_DebugContext::GetDebugContext()) context->EndProgram();
+  }
   CFrameWnd::OnDestroy();
   ::PostQuitMessage(0);
 }

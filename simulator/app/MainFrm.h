@@ -4,6 +4,7 @@
 #pragma once
 #include <mfclayer.h>
 
+#include "QzStartDefinition.h"
 #include "SimulatorSettings.h"
 
 class CMainFrame : public CFrameWnd {
@@ -19,6 +20,9 @@ class CMainFrame : public CFrameWnd {
   void SendTraceText(const CString& text);
   void ReportError(IDispatch* source, long code, LPCWSTR text);
 
+  // The start definition's records (empty with -I: one form alone).
+  const QzStartDefinition& Definition() const { return m_definition; }
+
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnClose();
@@ -29,6 +33,8 @@ class CMainFrame : public CFrameWnd {
   void OnPTrace(IDispatch* source, LPCWSTR text);
   void OnPError(IDispatch* source, long code, LPCWSTR text);
   void OnPExit();
+  void OnPMDIElement(IDispatch* element);
+  void OnPDockBarsElement(IDispatch* element);
   void OnXTitle(IDispatch* form, LPCWSTR text);
   void OnXClose(IDispatch* form, BOOL* handled);
   void OnXTrace(IDispatch* form, LPCWSTR text);
@@ -42,6 +48,8 @@ class CMainFrame : public CFrameWnd {
   void SetFrameIcon();
   void ApplyResize();
   void Refuse(LPCWSTR text, LPCWSTR caption);
+  void ReadStartDefinition();
+  void ForgetElements();
 
   SimulatorSettings m_settings;
   CString m_frameName;  // P 12's answer (the key when it has none)
@@ -52,4 +60,9 @@ class CMainFrame : public CFrameWnd {
   CString m_traceTitle;
   BOOL m_debug = FALSE;
   BOOL m_closing = FALSE;
+  // The MDI and DockBars elements the P control hands over while the
+  // application starts; read into m_definition, then let go.
+  IDispatch* m_mdiElement = nullptr;
+  IDispatch* m_dockBarsElement = nullptr;
+  QzStartDefinition m_definition;
 };

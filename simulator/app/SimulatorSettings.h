@@ -3,6 +3,7 @@
 #pragma once
 #include <mfclayer.h>
 
+#include "SimulatorOptionsFonts.h"
 #include "SimulatorResource.h"
 #include "SimulatorStartup.h"
 
@@ -17,4 +18,5 @@ struct SimulatorSettings {
   SimulatorPlacement placement;  // cx = cy = 0: the default size
   CString mainIcon;                // the resource file's MainICon, expanded
   SimulatorMessageTable messages;  // the resource file's first dataset (Code, Msg)
+  SimulatorFontTable fonts;        // the options file's text styles
 };
