@@ -7,6 +7,8 @@
 #include "QzStartDefinition.h"
 #include "SimulatorSettings.h"
 
+class CVelquinSView;
+
 class CMainFrame : public CFrameWnd {
  public:
   explicit CMainFrame(const SimulatorSettings& settings) : m_settings(settings) {}
@@ -22,18 +24,47 @@ class CMainFrame : public CFrameWnd {
 
   // The start definition's records (empty with -I: one form alone).
   const QzStartDefinition& Definition() const { return m_definition; }
+  QzStartDefinition& Records() { return m_definition; }
+
+  // What the form windows take from the frame.
+  const SimulatorSettings& Settings() const { return m_settings; }
+  const CString& StartXml() const { return m_startXml; }
+  IUnknown* SharedObject() const { return m_shared; }
+  HICON SubIcon();
+  // Multi-window mode: the forms open as child windows of the client view
+  // (the start definition has forms or shortcuts and no -I form was given).
+  BOOL IsMultiWindowMode() const { return m_multiWindow; }
+  CVelquinSView* View() const { return m_view; }
+  const CString& StoredTitle() const { return m_storedTitle; }
+  CWnd& PControl() { return m_p; }
+  const CString& FrameName() const { return m_frameName; }
+  // The caption: the application's title, with the active child's (in
+  // brackets while it is maximised). Mode 1: text is the application's title.
+  void UpdateFrameCaption(const CString& text, int mode);
+  // The application's requests for further child form windows; the X
+  // control window of the new child, or -1.
+  long NewWindow(LPCWSTR id, LPCWSTR url, LPCWSTR variables, LPCWSTR options, long x, long y, long width,
+                 long height);
+  long NewWindowEx(LPCWSTR id, LPCWSTR startXml, LPCWSTR sessionUrl, LPCWSTR url, LPCWSTR variables,
+                   LPCWSTR options, long x, long y, long width, long height);
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnClose();
   afx_msg void OnDestroy();
   afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
+  afx_msg LRESULT OnFrameStart(WPARAM, LPARAM);
+  afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
   void RecalcLayout(BOOL notify = TRUE) override;
 
   void OnPTrace(IDispatch* source, LPCWSTR text);
   void OnPError(IDispatch* source, long code, LPCWSTR text);
   void OnPExit();
   void OnPMDIElement(IDispatch* element);
+  void OnPNewWindow(IDispatch* form, LPCWSTR id, LPCWSTR url, LPCWSTR vars, LPCWSTR options, long x, long y, long w,
+                    long h, BOOL* handled, long* result);
+  void OnPNewWindowEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, LPCWSTR vars,
+                      LPCWSTR options, long x, long y, long w, long h, BOOL* handled, long* result);
   void OnPDockBarsElement(IDispatch* element);
   void OnXTitle(IDispatch* form, LPCWSTR text);
   void OnXClose(IDispatch* form, BOOL* handled);
@@ -49,6 +80,10 @@ class CMainFrame : public CFrameWnd {
   void ApplyResize();
   void Refuse(LPCWSTR text, LPCWSTR caption);
   void ReadStartDefinition();
+  BOOL StartClientView();
+  void OpenStartForms();
+  long OpenNewWindow(QzForm& form, const std::vector<std::pair<std::wstring, std::wstring>>& variables);
+  BOOL ReactivateSingleInstance(const QzForm& form);
   void ForgetElements();
 
   SimulatorSettings m_settings;
@@ -65,4 +100,11 @@ class CMainFrame : public CFrameWnd {
   IDispatch* m_mdiElement = nullptr;
   IDispatch* m_dockBarsElement = nullptr;
   QzStartDefinition m_definition;
+  CString m_startXml;     // the Start XML as the controls were given it
+  CString m_storedTitle;  // the application's title
+  BOOL m_multiWindow = FALSE;
+  BOOL m_subTitleText = TRUE;
+  CVelquinSView* m_view = nullptr;
+  HICON m_subIcon = nullptr;
+  BOOL m_subIconLoaded = FALSE;
 };

@@ -95,6 +95,7 @@ void ReadResource(const std::wstring& identity, QzParseCommand& c, SimulatorSett
   if (data.hasMainIcon) c.MainICon = SimulatorExpandPath(data.mainIcon, folders);
   if (data.hasSubIcon) c.SubICon = SimulatorExpandPath(data.subIcon, folders);
   settings.mainIcon = c.MainICon.c_str();
+  settings.subIcon = c.SubICon.c_str();
 }
 
 // The options document built into the program (resource "XML" 140).
@@ -180,6 +181,7 @@ BOOL CVelquinSApp::Start() {
   settings.env = EV.c_str();
   settings.debug = D.c_str();
   settings.traceTarget = Q.c_str();
+  settings.siteKey = sk.c_str();
   CMainFrame* frame = new CMainFrame(settings);
   m_pMainWnd = frame;
   if (!frame->Start()) {

@@ -163,7 +163,9 @@ std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
 
 // A copy of the fixture project whose application traces what it is sent;
 // replace, when given, is put in place of the first occurrence of find.
-std::wstring TracingProject(const std::string& find = "", const std::string& replace = "") {
+// Unless keepMdi, the application runs its start form alone: the MDIInfo
+// (forms and shortcuts of a multi-window application) is left out.
+std::wstring TracingProject(const std::string& find = "", const std::string& replace = "", bool keepMdi = false) {
   fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
@@ -185,6 +187,11 @@ std::wstring TracingProject(const std::string& find = "", const std::string& rep
     size_t f = s.find(find);
     if (f == std::string::npos) return L"";
     s.replace(f, find.size(), replace);
+  }
+  if (!keepMdi) {
+    const size_t mdi = s.find("<MDIInfo>"), mdiEnd = s.find("</MDIInfo>");
+    if (mdi == std::string::npos || mdiEnd == std::string::npos) return L"";
+    s.erase(mdi, mdiEnd + 10 - mdi);
   }
   std::ofstream out(start, std::ios::binary | std::ios::trunc);
   out << s;
@@ -503,7 +510,8 @@ TEST_F(SimulatorProgram, TheStartDefinitionIsReadFromTheRuntimesElements) {
   std::wstring start = TracingProject(
       "<Form Id=\"main\" Url=\"Main::main\"/>",
       "<Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"10\" Top=\"20\" Width=\"300\" Height=\"200\" "
-      "OpenStyle=\"normal,title=false\"/><Form Id=\"orders\" InitURL=\"Main::orders\"/>");
+      "OpenStyle=\"normal,title=false\"/><Form Id=\"orders\" InitURL=\"Main::orders\"/>",
+      true);
   ASSERT_FALSE(start.empty());
   AfxEnableControlContainer();
   CElementHost host;
