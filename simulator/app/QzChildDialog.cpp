@@ -1,6 +1,7 @@
 #include "QzChildDialog.h"
 
 #include "MainFrm.h"
+#include "QzPlatformDialog.h"
 #include "SimulatorMessages.h"
 #include "VelquinSView.h"
 
@@ -63,6 +64,8 @@ BEGIN_EVENTSINK_MAP(Qz_ChildDialog, CWnd)
   ON_EVENT(Qz_ChildDialog, kXId, 1, &Qz_ChildDialog::OnXSize)
   ON_EVENT(Qz_ChildDialog, kXId, 3, &Qz_ChildDialog::OnXTitle)
   ON_EVENT(Qz_ChildDialog, kXId, 5, &Qz_ChildDialog::OnXNewWindow)
+  ON_EVENT(Qz_ChildDialog, kXId, 6, &Qz_ChildDialog::OnXDialog)
+  ON_EVENT(Qz_ChildDialog, kXId, 7, &Qz_ChildDialog::OnXModalDialog)
   ON_EVENT(Qz_ChildDialog, kXId, 9, &Qz_ChildDialog::OnXClose)
   ON_EVENT(Qz_ChildDialog, kXId, 11, &Qz_ChildDialog::OnXLoaded)
   ON_EVENT(Qz_ChildDialog, kXId, 13, &Qz_ChildDialog::OnXTrace)
@@ -309,6 +312,37 @@ void Qz_ChildDialog::OnXNewWindowEx(IDispatch*, LPCWSTR id, LPCWSTR startXml, LP
   if (handled) *handled = TRUE;
   const long r = m_frame->NewWindowEx(id, startXml, session, url, vars, options, x, y, w, h);
   if (result) *result = r;
+}
+
+// A modeless dialog form window of this form.
+void Qz_ChildDialog::OnXDialog(IDispatch*, LPCWSTR id, LPCWSTR argument, LPCWSTR options, long left, long top,
+                               long width, long height, BOOL* handled, long* window) {
+  if (handled) *handled = TRUE;
+  Qz_PlatformDialog* dialog = new Qz_PlatformDialog(m_frame, this);
+  dialog->Prepare(id, argument, options, left, top, width, height, FALSE, &m_x, m_form.StartXML.c_str());
+  if (!dialog->OpenModeless()) {
+    delete dialog;
+    return;
+  }
+  if (window) *window = (long)(LONG_PTR)dialog->Control().m_hWnd;
+}
+
+// A modal dialog form window: its result goes back to the form; -2 ends
+// the application.
+void Qz_ChildDialog::OnXModalDialog(IDispatch*, LPCWSTR id, LPCWSTR argument, LPCWSTR options, long left, long top,
+                                    long width, long height, VARIANT* result, BOOL* handled) {
+  if (handled) *handled = TRUE;
+  const HWND self = m_hWnd;
+  CMainFrame* frame = m_frame;
+  Qz_PlatformDialog dialog(m_frame, this);
+  dialog.Prepare(id, argument, options, left, top, width, height, TRUE, &m_x, m_form.StartXML.c_str());
+  const INT_PTR code = dialog.RunModal();
+  if (!::IsWindow(self)) return;
+  if (result) {
+    VariantClear(result);
+    VariantCopy(result, const_cast<VARIANT*>(&dialog.ReturnValue()));
+  }
+  if (code == -2) frame->PostMessage(WM_CLOSE);
 }
 
 void Qz_ChildDialog::OnXClose(IDispatch*, BOOL* handled) {

@@ -48,6 +48,10 @@ class Qz_ChildDialog : public CWnd {
   void OnXNewWindow(IDispatch* form, LPCWSTR id, LPCWSTR url, LPCWSTR vars, LPCWSTR options, long x, long y,
                     long w, long h, BOOL* handled, long* result);
   void OnXClose(IDispatch* form, BOOL* handled);
+  void OnXDialog(IDispatch* form, LPCWSTR id, LPCWSTR argument, LPCWSTR options, long left, long top, long width,
+                 long height, BOOL* handled, long* window);
+  void OnXModalDialog(IDispatch* form, LPCWSTR id, LPCWSTR argument, LPCWSTR options, long left, long top,
+                      long width, long height, VARIANT* result, BOOL* handled);
   void OnXLoaded(IDispatch* form, LPCWSTR kind, LPCWSTR a, LPCWSTR b);
   void OnXTrace(IDispatch* form, LPCWSTR text);
   void OnXHostWindow(long* window);

@@ -168,6 +168,38 @@ void QzParseFormOptions(const std::wstring& text, QzForm& form, int defaultState
   ApplyPairs(items, [&](const std::wstring& n, const std::wstring& v) { QzSetFormOption(&form, n, v, defaultState); });
 }
 
+int QzDialogCloseFlagOf(const std::wstring& text) { return Same(text, L"false") || text == L"0" ? 0 : 1; }
+
+void QzSetDialogOption(QzDialogOptions& o, const std::wstring& name, const std::wstring& value) {
+  if (Same(name, L"title") || Same(name, L"titlebar")) o.Title = Flag(value);
+  else if (Same(name, L"status") || Same(name, L"statusbar")) o.Status = Flag(value);
+  else if (Same(name, L"closeflag")) o.CloseFlag = Flag(value);
+  else if (Same(name, L"winlevel")) o.WinLevel = _wtoi(value.c_str());
+  else if (Same(name, L"border")) o.Border = Flag(value);
+  else if (Same(name, L"autosize")) o.AutoSize = Flag(value);
+  else if (Same(name, L"resize")) o.Resize = Flag(value);
+  else if (Same(name, L"session")) o.Session = Flag(value);
+  else if (Same(name, L"scroll")) o.Scroll = Flag(value);
+  else if (Same(name, L"startxml")) o.StartXML = value;
+  else if (Same(name, L"width")) o.Width = _wtoi(value.c_str());
+  else if (Same(name, L"height")) o.Height = _wtoi(value.c_str());
+  else if (Same(name, L"taskbar")) o.Taskbar = QzIsTrueText(value) ? 1 : 0;
+  else if (Same(name, L"nomove")) o.NoMove = Flag(value);
+  else if (Same(name, L"restore")) o.Restore = Flag(value);
+}
+
+void QzParseDialogOptions(const std::wstring& text, QzDialogOptions& options) {
+  const std::vector<std::wstring> items = SplitAt(text, L',');
+  if (items.size() == 1) {
+    Qz_VariableList variables;
+    variables.SetStr(text.c_str());
+    for (int i = 0; i < variables.GetCount(); ++i)
+      QzSetDialogOption(options, Trimmed(variables.Id(i).GetString()),
+                        Trimmed(variables.GetSafeItem(i).ToString().GetString()));
+  }
+  ApplyPairs(items, [&](const std::wstring& n, const std::wstring& v) { QzSetDialogOption(options, n, v); });
+}
+
 void QzSetDockBarAttribute(QzDockBar* b, const std::wstring& name, const std::wstring& value) {
   if (!b || name.empty()) return;
   struct Flag_ {

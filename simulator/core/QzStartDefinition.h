@@ -67,6 +67,20 @@ void QzSetFormOption(QzForm* form, const std::wstring& name, const std::wstring&
 void QzParseDockBarAttributes(const std::wstring& text, QzDockBar& bar);
 void QzSetDockBarAttribute(QzDockBar* bar, const std::wstring& name, const std::wstring& value);
 
+// What the option text of a dialog form window sets.
+struct QzDialogOptions {
+  int CloseFlag = 1, Title = 1, Status = 0, WinLevel = 0, Border = 1, AutoSize = 1, Resize = 0;
+  int Taskbar = 0, Session = 1, Scroll = 0, NoMove = 0, Restore = 1;
+  int Width = -1, Height = -1;  // the client size; -1 none
+  std::wstring StartXML;
+};
+// The close flag from the whole option text: off for "false" or "0".
+int QzDialogCloseFlagOf(const std::wstring& text);
+// Comma items of name=value, or one item of blank-separated pairs; unknown
+// names are ignored. "taskbar" is on only for "TRUE" or "1".
+void QzParseDialogOptions(const std::wstring& text, QzDialogOptions& options);
+void QzSetDialogOption(QzDialogOptions& options, const std::wstring& name, const std::wstring& value);
+
 typedef std::function<DWORD(const std::wstring&)> QzColourReader;
 
 // The records of the start definition; it owns and deletes them.

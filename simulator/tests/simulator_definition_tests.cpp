@@ -363,3 +363,38 @@ TEST(OptionsFonts, TheFileLivesInTheExecPathElseBesideTheProgram) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.path, SimulatorOptionsPath(c.execPath, c.program)) << c.execPath;
 }
+
+// Option texts of dialog form windows.
+TEST(DialogOptions, TextsSetTheirFields) {
+  struct Case {
+    const wchar_t* text;
+    int width, height, resize, title, taskbar, closeFlag, status;
+    const wchar_t* startXml;
+  } cases[] = {
+      {L"", -1, -1, 0, 1, 0, 1, 0, L""},
+      {L"width=300,height=200,resize=FALSE", 300, 200, 0, 1, 0, 1, 0, L""},
+      {L"width=300 height=200 resize=TRUE titlebar=0", 300, 200, 1, 0, 0, 1, 0, L""},
+      {L"taskbar=1", -1, -1, 0, 1, 1, 1, 0, L""},
+      {L"taskbar=yes", -1, -1, 0, 1, 0, 1, 0, L""},  // on only for TRUE or 1
+      {L"closeflag=0, statusbar=true", -1, -1, 0, 1, 0, 0, 1, L""},
+      {L"startxml=\"C:\\other\\start.xml\",openstyle=Max,instance=Single", -1, -1, 0, 1, 0, 1, 0,
+       L"C:\\other\\start.xml"},
+  };
+  for (const Case& c : cases) {
+    QzDialogOptions o;
+    QzParseDialogOptions(c.text, o);
+    EXPECT_EQ(c.width, o.Width) << c.text;
+    EXPECT_EQ(c.height, o.Height) << c.text;
+    EXPECT_EQ(c.resize, o.Resize) << c.text;
+    EXPECT_EQ(c.title, o.Title) << c.text;
+    EXPECT_EQ(c.taskbar, o.Taskbar) << c.text;
+    EXPECT_EQ(c.closeFlag, o.CloseFlag) << c.text;
+    EXPECT_EQ(c.status, o.Status) << c.text;
+    EXPECT_EQ(c.startXml, o.StartXML) << c.text;
+  }
+  struct Flag {
+    const wchar_t* text;
+    int closeFlag;
+  } flags[] = {{L"false", 0}, {L"FALSE", 0}, {L"0", 0}, {L"", 1}, {L"width=300", 1}, {L"true", 1}};
+  for (const Flag& f : flags) EXPECT_EQ(f.closeFlag, QzDialogCloseFlagOf(f.text)) << f.text;
+}

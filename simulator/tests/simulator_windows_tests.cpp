@@ -77,8 +77,10 @@ const char kMdiInfo[] =
     "\t</MDIInfo>";
 
 // A copy of the fixture project whose start definition has the shortcuts
-// and forms above, with align as the Shortcuts element's attributes.
-std::wstring MdiProject(const std::string& align) {
+// and forms above, with align as the Shortcuts element's attributes (or the
+// MDIInfo text given as mdiInfo), and the extra form files given.
+std::wstring MdiProject(const std::string& align, const char* mdiInfo = kMdiInfo,
+                        const std::vector<std::pair<std::wstring, std::string>>& forms = {}) {
   fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
@@ -94,8 +96,9 @@ std::wstring MdiProject(const std::string& align) {
   std::string s = text.str();
   const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
   if (a == std::string::npos || b == std::string::npos) return L"";
-  std::string mdi = kMdiInfo;
-  mdi.replace(mdi.find("ALIGN"), 5, align);
+  std::string mdi = mdiInfo;
+  if (mdi.find("ALIGN") != std::string::npos) mdi.replace(mdi.find("ALIGN"), 5, align);
+  for (const auto& f : forms) std::ofstream(to / L"forms" / f.first, std::ios::binary | std::ios::trunc) << f.second;
   s.replace(a, b + 10 - a, mdi);
   std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
   return start.wstring();
@@ -474,4 +477,103 @@ TEST_F(SimulatorWindows, NewWindowOpensChildrenAndASingleInstanceComesBack) {
   PostMessageW(lone, WM_CLOSE, 0, 0);
   EXPECT_TRUE(one.Ended());
   DeleteFileW(Log().c_str());
+}
+
+namespace {
+
+const char kAskerMdi[] =
+    "<MDIInfo><Forms><Form Id=\"asker\" InitURL=\"Main::asker\" AutoStart=\"true\" Left=\"10\" Top=\"10\" "
+    "Width=\"400\" Height=\"150\"/></Forms></MDIInfo>";
+
+const char kAsker[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"asker\" Title=\"Asker\" Width=\"400\" Height=\"150\">\n"
+    "\t\t<Button Id=\"Ask\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Ask\" OnClick=\"Ask_OnClick\"/>\n"
+    "\t\t<Button Id=\"Quit\" Left=\"120\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Ask to quit\" "
+    "OnClick=\"Quit_OnClick\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\n"
+    "function Ask_OnClick(obj, nX, nY) {\n"
+    "\tvar r = Dialog(\"Main::answer\", \"arg\", \"width=300,height=200,resize=FALSE\", -1, -1, 0, 0);\n"
+    "\ttrace(\"answer \" + r);\n}\n"
+    "function Quit_OnClick(obj, nX, nY) {\n"
+    "\tDialog(\"Main::quitter\", \"\", \"\", -1, -1, 0, 0);\n"
+    "\ttrace(\"after the quitter\");\n}\n"
+    "]]></Script>\n</Window>\n";
+
+const char kAnswer[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"answer\" Title=\"Answer\" Width=\"300\" Height=\"200\">\n"
+    "\t\t<Button Id=\"Done\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Done\" OnClick=\"Done_OnClick\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\nfunction Done_OnClick(obj, nX, nY) {\n\tClose(\"forty-two\");\n}\n]]></Script>\n</Window>\n";
+
+const char kQuitter[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"quitter\" Title=\"Quitter\" Width=\"200\" Height=\"100\">\n"
+    "\t\t<Button Id=\"End\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"End all\" OnClick=\"End_OnClick\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\nfunction End_OnClick(obj, nX, nY) {\n\tExit();\n}\n]]></Script>\n</Window>\n";
+
+HWND TopOf(DWORD pid, const std::wstring& caption) {
+  HWND w = nullptr;
+  vqtest::PumpUntil([&] { return (w = vqtest::TopWindowOf(pid, caption)) != nullptr; }, 10000);
+  return w;
+}
+
+}  // namespace
+
+// A form's Dialog(): a modal dialog form window of the asked client size
+// that cannot be sized, centred on its opener, whose Close value comes back
+// to the script; a dialog form whose script ends the application (-2) ends
+// the simulator.
+TEST_F(SimulatorWindows, AModalDialogFormReturnsItsValueAndMinusTwoEndsTheApplication) {
+  std::wstring start = MdiProject("", kAskerMdi,
+                                  {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}, {L"quitter.xml", kQuitter}});
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  HWND view = ViewOf(frame);
+  HWND asker = ChildTitled(view, L"Asker");
+  ASSERT_NE(nullptr, asker);
+  HWND ask = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (ask = vqtest::ChildByText(asker, L"Ask")) != nullptr; }, 10000));
+  PostMessageW(ask, BM_CLICK, 0, 0);
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer) << "no modal dialog form titled with its form's title";
+  RECT client;
+  GetClientRect(answer, &client);
+  EXPECT_EQ(300, client.right);
+  EXPECT_EQ(200, client.bottom);
+  EXPECT_EQ(0, GetWindowLongW(answer, GWL_STYLE) & WS_THICKFRAME) << "resize=FALSE";
+  EXPECT_FALSE(IsWindowEnabled(frame)) << "the dialog is modal";
+  RECT d, o;
+  GetWindowRect(answer, &d);
+  GetWindowRect(asker, &o);
+  EXPECT_NEAR((o.left + o.right) / 2, (d.left + d.right) / 2, 1) << "centred on its opener";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_dialog_frame.png"));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(answer, TestFolder() + L"simulator_dialog_form.png"));
+  HWND done = vqtest::ChildByText(answer, L"Done");
+  ASSERT_NE(nullptr, done);
+  PostMessageW(done, BM_CLICK, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([] {
+    return std::find(g_traces.begin(), g_traces.end(), L"answer forty-two") != g_traces.end();
+  }, 10000)) << "the dialog's Close value did not come back to the script";
+  EXPECT_FALSE(IsWindow(answer));
+  EXPECT_TRUE(IsWindowEnabled(frame));
+
+  // The quitter's script ends the application.
+  HWND quit = vqtest::ChildByText(asker, L"Ask to quit");
+  ASSERT_NE(nullptr, quit);
+  PostMessageW(quit, BM_CLICK, 0, 0);
+  HWND quitter = TopOf(sim.pi.dwProcessId, L"Quitter");
+  ASSERT_NE(nullptr, quitter);
+  HWND end = vqtest::ChildByText(quitter, L"End all");
+  ASSERT_NE(nullptr, end);
+  PostMessageW(end, BM_CLICK, 0, 0);
+  ASSERT_TRUE(sim.Ended()) << "-2 from a modal dialog form did not end the application";
+  EXPECT_EQ(0u, sim.ExitCode());
 }
