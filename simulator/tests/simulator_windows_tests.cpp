@@ -577,3 +577,94 @@ TEST_F(SimulatorWindows, AModalDialogFormReturnsItsValueAndMinusTwoEndsTheApplic
   ASSERT_TRUE(sim.Ended()) << "-2 from a modal dialog form did not end the application";
   EXPECT_EQ(0u, sim.ExitCode());
 }
+
+namespace {
+
+const char kGuardMdi[] =
+    "<MDIInfo><Forms><Form Id=\"guard\" InitURL=\"Main::guard\" AutoStart=\"true\" Left=\"20\" Top=\"20\" "
+    "Width=\"300\" Height=\"100\"/></Forms></MDIInfo>";
+
+const char kGuard[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"guard\" Title=\"Guard\" Width=\"300\" Height=\"100\" OnSysCommand=\"guard_OnSysCommand\" "
+    "OnClosing=\"guard_OnClosing\">\n"
+    "\t\t<Button Id=\"Allow\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Allow\" OnClick=\"Allow_OnClick\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\n"
+    "var allowed = 0;\n"
+    "function Allow_OnClick(obj, nX, nY) {\n\tallowed = 1;\n\ttrace(\"allowed\");\n}\n"
+    "function guard_OnSysCommand(command) {\n\ttrace(\"command \" + command);\n"
+    "\tif (allowed == 0) { return -1; }\n\treturn 0;\n}\n"
+    "function guard_OnClosing(obj) {\n\ttrace(\"closing asked\");\n\tif (allowed == 0) { return -1; }\n"
+    "\treturn true;\n}\n"
+    "]]></Script>\n</Window>\n";
+
+bool Traced(const std::wstring& text) { return std::find(g_traces.begin(), g_traces.end(), text) != g_traces.end(); }
+
+}  // namespace
+
+// The form's "OnSysCommand" handler keeps its window from minimising with
+// -1, and its "OnClosing" handler keeps the application open; once they
+// agree, the window minimises and the application closes.
+TEST_F(SimulatorWindows, AFormCanRefuseToMinimiseAndToClose) {
+  std::wstring start = MdiProject("", kGuardMdi, {{L"guard.xml", kGuard}});
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 500 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Guard");
+  ASSERT_NE(nullptr, frame);
+  HWND guard = ChildTitled(ViewOf(frame), L"Guard");
+  ASSERT_NE(nullptr, guard);
+  HWND allow = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (allow = vqtest::ChildByText(guard, L"Allow")) != nullptr; }, 10000));
+
+  SendMessageTimeoutW(guard, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"command Minimize"); }, 10000)) << "OnSysCommand was not asked";
+  EXPECT_TRUE(IsWindowVisible(guard));
+  EXPECT_FALSE(IsIconic(guard)) << "-1 from OnSysCommand did not keep the window from minimising";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing asked"); }, 10000)) << "the form was not asked";
+  EXPECT_FALSE(sim.Ended(1500)) << "the form refused, yet the application closed: " << sim.ExitCode();
+
+  PostMessageW(allow, BM_CLICK, 0, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"allowed"); }, 10000));
+  SendMessageTimeoutW(guard, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(guard); }, 5000)) << "the window did not minimise";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+}
+
+// A modeless dialog form with "taskbar=1" is a window of its own (no owner)
+// and leaves the frame usable.
+TEST_F(SimulatorWindows, AModelessDialogFormWithTaskbarHasNoOwner) {
+  std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}});
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId,
+                                    L"fire X#1000 6 o:form s:Main::answer s:arg s:taskbar=1,width=250,height=120 "
+                                    L"i:100 i:80 i:0 i:0"));
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  EXPECT_EQ(nullptr, GetWindow(answer, GW_OWNER));
+  EXPECT_TRUE(IsWindowEnabled(frame)) << "a modeless dialog leaves the frame usable";
+  RECT client, r;
+  GetClientRect(answer, &client);
+  GetWindowRect(answer, &r);
+  EXPECT_EQ(250, client.right);
+  EXPECT_EQ(120, client.bottom);
+  EXPECT_EQ(100, r.left);
+  EXPECT_EQ(80, r.top);
+  HWND done = vqtest::ChildByText(answer, L"Done");
+  ASSERT_NE(nullptr, done);
+  PostMessageW(done, BM_CLICK, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer); }, 10000)) << "Close did not end the modeless dialog";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
