@@ -63,6 +63,10 @@ class CMainFrame : public CFrameWnd {
   void OnPMDIElement(IDispatch* element);
   void OnPNewWindow(IDispatch* form, LPCWSTR id, LPCWSTR url, LPCWSTR vars, LPCWSTR options, long x, long y, long w,
                     long h, BOOL* handled, long* result);
+  void OnPDialog(IDispatch* form, LPCWSTR url, LPCWSTR argument, LPCWSTR style, long x, long y, long w, long h,
+                 BOOL* handled, long* result);
+  void OnPModalDialog(IDispatch* form, LPCWSTR url, LPCWSTR argument, LPCWSTR style, long x, long y, long w, long h,
+                      VARIANT* result, BOOL* handled);
   void OnPNewWindowEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, LPCWSTR vars,
                       LPCWSTR options, long x, long y, long w, long h, BOOL* handled, long* result);
   void OnPDockBarsElement(IDispatch* element);

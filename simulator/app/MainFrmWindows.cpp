@@ -4,10 +4,12 @@
 #include "MainFrm.h"
 
 #include "QzChildDialog.h"
+#include "QzPlatformDialog.h"
 #include "QzRuntimeHost.h"
 #include "SimulatorMessages.h"
 #include "VelquinSView.h"
 
+#include <qz/QzRuntimeDispids.h>
 #include <qz/QzVariant.h>
 
 namespace {
@@ -210,4 +212,49 @@ void CMainFrame::OnPNewWindowEx(IDispatch*, LPCWSTR id, LPCWSTR startXml, LPCWST
   if (handled) *handled = TRUE;
   const long r = NewWindowEx(id, startXml, session, url, vars, options, x, y, w, h);
   if (result) *result = r;
+}
+
+// The application's own dialogs (its Global script): modeless ...
+void CMainFrame::OnPDialog(IDispatch*, LPCWSTR url, LPCWSTR argument, LPCWSTR style, long x, long y, long w, long h,
+                           BOOL* handled, long* result) {
+  if (handled) *handled = TRUE;
+  Qz_PlatformDialog* dialog = new Qz_PlatformDialog(this, this);
+  dialog->Prepare(url, argument, style, x, y, w, h, FALSE, nullptr, m_startXml);
+  if (!dialog->OpenModeless()) {
+    delete dialog;
+    return;
+  }
+  if (result) *result = (long)(LONG_PTR)dialog->Control().m_hWnd;
+}
+
+namespace {
+void SetText(VARIANT* result, LPCWSTR text) {
+  if (!result) return;
+  VariantClear(result);
+  result->vt = VT_BSTR;
+  result->bstrVal = SysAllocString(text);
+}
+}  // namespace
+
+// ... and modal: "True", or "False" when the dialog ended the application
+// (-2) or the frame went meanwhile.
+void CMainFrame::OnPModalDialog(IDispatch*, LPCWSTR url, LPCWSTR argument, LPCWSTR style, long x, long y, long w,
+                                long h, VARIANT* result, BOOL* handled) {
+  if (handled) *handled = TRUE;
+  if (!m_settings.form.IsEmpty()) {
+    m_p.InvokeHelper(QzRuntime::kPNotify8, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frameName, 1L);
+    SetText(result, L"True");
+    return;
+  }
+  if (w == 0 && h == 0) w = h = -1;
+  const HWND self = m_hWnd;
+  Qz_PlatformDialog dialog(this, this);
+  dialog.Prepare(url, argument, style, x, y, w, h, TRUE, nullptr, m_startXml);
+  if (dialog.Options().Taskbar) {
+    SetText(result, L"True");
+    ReportError(nullptr, 0, L"Dialog() Api is not supported to VelquinP.");
+    return;
+  }
+  const INT_PTR code = dialog.RunModal();
+  SetText(result, !::IsWindow(self) || code == -2 ? L"False" : L"True");
 }

@@ -668,3 +668,39 @@ TEST_F(SimulatorWindows, AModelessDialogFormWithTaskbarHasNoOwner) {
   ASSERT_TRUE(sim.Ended());
   DeleteFileW(Log().c_str());
 }
+
+// The application's own modal dialog (P event 16): a dialog form owned by
+// the frame, of the asked client size; one asked as a window of its own on
+// the task bar is refused with an error trace.
+TEST_F(SimulatorWindows, TheApplicationsModalDialogIsOwnedByTheFrame) {
+  std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}});
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 16 o:form s:Main::answer s:arg s:taskbar=1 i:-1 i:-1 i:0 i:0");
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"Dialog() Api is not supported to VelquinP."); }, 10000));
+  EXPECT_EQ(nullptr, vqtest::TopWindowOf(sim.pi.dwProcessId, L"Answer"));
+
+  // The channel's call waits while the dialog runs: it is let go early.
+  QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 16 o:form s:Main::answer s:arg s:width=220,height=90 i:-1 i:-1 i:0 i:0",
+                       300);
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  EXPECT_EQ(frame, GetWindow(answer, GW_OWNER));
+  EXPECT_FALSE(IsWindowEnabled(frame));
+  RECT client;
+  GetClientRect(answer, &client);
+  EXPECT_EQ(220, client.right);
+  EXPECT_EQ(90, client.bottom);
+  HWND done = vqtest::ChildByText(answer, L"Done");
+  ASSERT_NE(nullptr, done);
+  PostMessageW(done, BM_CLICK, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer) && IsWindowEnabled(frame); }, 10000));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
