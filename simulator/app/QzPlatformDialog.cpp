@@ -233,10 +233,13 @@ BOOL Qz_PlatformDialog::OnCopyData(CWnd*, COPYDATASTRUCT* data) {
   VARIANT array;
   array.vt = VT_ARRAY | VT_VARIANT;
   array.parray = args;
-  const BOOL application = !m_running.IsEmpty() &&
-                           !QzRtFrameAttribute(m_frame->PControl(), m_running, L"OnCopyData").IsEmpty();
+  // The application's element goes by the frame object's name when the
+  // dialog runs the application's own start definition.
+  const CString name =
+      m_running.IsEmpty() || m_running.CompareNoCase(m_frame->StartXml()) == 0 ? m_frame->FrameName() : m_running;
+  const BOOL application = !QzRtFrameAttribute(m_frame->PControl(), name, L"OnCopyData").IsEmpty();
   if (application)
-    m_frame->PControl().InvokeHelper(kPRaiseEvent, DISPATCH_METHOD, nullptr, (LPCWSTR)m_running, L"OnCopyData", &array);
+    m_frame->PControl().InvokeHelper(kPRaiseEvent, DISPATCH_METHOD, nullptr, (LPCWSTR)name, L"OnCopyData", &array);
   else
     m_x.InvokeHelper(kXRaiseEvent, DISPATCH_METHOD, nullptr, L"OnCopyData", &array);
   SafeArrayDestroy(args);

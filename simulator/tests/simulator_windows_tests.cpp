@@ -80,7 +80,8 @@ const char kMdiInfo[] =
 // and forms above, with align as the Shortcuts element's attributes (or the
 // MDIInfo text given as mdiInfo), and the extra form files given.
 std::wstring MdiProject(const std::string& align, const char* mdiInfo = kMdiInfo,
-                        const std::vector<std::pair<std::wstring, std::string>>& forms = {}) {
+                        const std::vector<std::pair<std::wstring, std::string>>& forms = {},
+                        const std::string& globalScript = "") {
   fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
@@ -100,6 +101,11 @@ std::wstring MdiProject(const std::string& align, const char* mdiInfo = kMdiInfo
   if (mdi.find("ALIGN") != std::string::npos) mdi.replace(mdi.find("ALIGN"), 5, align);
   for (const auto& f : forms) std::ofstream(to / L"forms" / f.first, std::ios::binary | std::ios::trunc) << f.second;
   s.replace(a, b + 10 - a, mdi);
+  if (!globalScript.empty()) {
+    const size_t at = s.find("function App_OnClosing");
+    if (at == std::string::npos) return L"";
+    s.insert(at, globalScript);
+  }
   std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
   return start.wstring();
 }
@@ -700,6 +706,35 @@ TEST_F(SimulatorWindows, TheApplicationsModalDialogIsOwnedByTheFrame) {
   ASSERT_NE(nullptr, done);
   PostMessageW(done, BM_CLICK, 0, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer) && IsWindowEnabled(frame); }, 10000));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
+
+// Text sent to a dialog form window goes to the application's OnCopyData
+// handler (which the application binds) as (text, length): 10 bytes give
+// a text of 5 characters.
+TEST_F(SimulatorWindows, CopyDataToADialogFormReachesTheApplicationsHandler) {
+  std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}},
+                                  "function App_OnCopyData(strText, nLen) {\n\ttrace(\"copied \" + strText + \" \" + nLen);\n}\n");
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId,
+                                    L"fire X#1000 6 o:form s:Main::answer s:arg s:width=250,height=120 i:100 i:80 i:0 i:0"));
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  const wchar_t text[] = L"Hello there";
+  COPYDATASTRUCT cds = {0, 10, (void*)text};
+  DWORD_PTR reply = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(answer, WM_COPYDATA, (WPARAM)m_sink, (LPARAM)&cds, SMTO_ABORTIFHUNG, 10000, &reply));
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"copied Hello 5"); }, 10000))
+      << (g_traces.empty() ? std::string("no trace") : std::string(g_traces.back().begin(), g_traces.back().end()));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
   DeleteFileW(Log().c_str());
