@@ -73,6 +73,9 @@ BEGIN_EVENTSINK_MAP(Qz_ChildDialog, CWnd)
   ON_EVENT(Qz_ChildDialog, kXId, 25, &Qz_ChildDialog::OnXError)
   ON_EVENT(Qz_ChildDialog, kXId, 28, &Qz_ChildDialog::OnXNewWindowEx)
   ON_EVENT(Qz_ChildDialog, kXId, 30, &Qz_ChildDialog::OnXEndApplication)
+  ON_EVENT(Qz_ChildDialog, kXId, 34, &Qz_ChildDialog::OnXGetPosition)
+  ON_EVENT(Qz_ChildDialog, kXId, 35, &Qz_ChildDialog::OnXSetPosition)
+  ON_EVENT(Qz_ChildDialog, kXId, 36, &Qz_ChildDialog::OnXMove)
   ON_EVENT(Qz_ChildDialog, kXId, 43, &Qz_ChildDialog::OnXCanClose)
 END_EVENTSINK_MAP()
 
@@ -385,4 +388,48 @@ void Qz_ChildDialog::OnXEndApplication() { m_frame->PostMessage(WM_EXIT_REQUEST,
 
 void Qz_ChildDialog::OnXCanClose(BOOL* canClose) {
   if (canClose) *canClose = TRUE;
+}
+
+namespace {
+// The window's rectangle in the view's client coordinates.
+CRect RectInParent(CWnd& w) {
+  CRect r;
+  w.GetWindowRect(&r);
+  w.GetParent()->ScreenToClient(&r);
+  return r;
+}
+}  // namespace
+
+// The form asks for its place: Left, Top, Width, Height, Right or Bottom
+// in the view's client coordinates (any case); other names leave it.
+void Qz_ChildDialog::OnXGetPosition(LPCWSTR name, long* value) {
+  if (!name || !value) return;
+  const CRect r = RectInParent(*this);
+  const struct {
+    const wchar_t* name;
+    long value;
+  } parts[] = {{L"Left", r.left},   {L"Top", r.top},      {L"Width", r.Width()},
+               {L"Height", r.Height()}, {L"Right", r.right}, {L"Bottom", r.bottom}};
+  for (const auto& p : parts)
+    if (_wcsicmp(name, p.name) == 0) *value = p.value;
+}
+
+// One edge or size set; a maximised window is restored first.
+void Qz_ChildDialog::OnXSetPosition(LPCWSTR name, long value) {
+  if (!name) return;
+  if (WindowState() == 1) SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  CRect r = RectInParent(*this);
+  if (_wcsicmp(name, L"Left") == 0) r.MoveToX(value);
+  else if (_wcsicmp(name, L"Top") == 0) r.MoveToY(value);
+  else if (_wcsicmp(name, L"Width") == 0) r.right = r.left + value;
+  else if (_wcsicmp(name, L"Height") == 0) r.bottom = r.top + value;
+  else if (_wcsicmp(name, L"Right") == 0) r.right = value;
+  else if (_wcsicmp(name, L"Bottom") == 0) r.bottom = value;
+  else return;
+  MoveWindow(r);
+}
+
+void Qz_ChildDialog::OnXMove(long x, long y, long width, long height) {
+  ModifyStyle(WS_MAXIMIZE, 0);
+  SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }

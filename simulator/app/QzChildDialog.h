@@ -59,6 +59,9 @@ class Qz_ChildDialog : public CWnd {
   void OnXNewWindowEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, LPCWSTR vars,
                       LPCWSTR options, long x, long y, long w, long h, BOOL* handled, long* result);
   void OnXEndApplication();
+  void OnXGetPosition(LPCWSTR name, long* value);
+  void OnXSetPosition(LPCWSTR name, long value);
+  void OnXMove(long x, long y, long width, long height);
   void OnXCanClose(BOOL* canClose);
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()

@@ -461,6 +461,17 @@ TEST_F(SimulatorWindows, NewWindowOpensChildrenAndASingleInstanceComesBack) {
   vqtest::PumpFor(800);
   EXPECT_EQ(1, CountTitled(view, L"Orders"));
   EXPECT_EQ(orders, Children(view)[0]);
+  // The form moves and sizes its window (the view's client coordinates).
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire X#1001 36 i:15 i:25 i:350 i:260"));
+  vqtest::PumpFor(300);
+  RECT moved = InView(view, orders);
+  EXPECT_EQ((std::vector<LONG>{15, 25, 365, 285}), (std::vector<LONG>{moved.left, moved.top, moved.right, moved.bottom}));
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire X#1001 35 s:Left i:40"));
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire X#1001 35 s:height i:200"));
+  vqtest::PumpFor(300);
+  moved = InView(view, orders);
+  EXPECT_EQ((std::vector<LONG>{40, 25, 390, 225}), (std::vector<LONG>{moved.left, moved.top, moved.right, moved.bottom}));
+
   // Without the single-instance option a second window opens.
   ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 12 o:form s:orders s:Main::orders s: s: i:0 i:0 i:0 i:0"));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return CountTitled(view, L"Orders") == 2; }, 10000));
