@@ -425,6 +425,11 @@ TEST_F(SimulatorWindows, CtrlTabStepsDownTheChildren) {
   SendInput(1, in + 5, sizeof(INPUT));
   vqtest::PumpFor(200);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_ctrltab.png"));
+  // Ctrl released: the next Ctrl+Tab steps one window again (B, A, X: A).
+  SendInput(3, in, sizeof(INPUT));
+  SendInput(1, in + 5, sizeof(INPUT));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(Children(view)[0]) == a; }, 5000))
+      << "after Ctrl was released: " << vqtest::WindowText(Children(view)[0]);
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
 }
