@@ -253,6 +253,7 @@ Qz_ChildDialog* CVelquinSView::ActivateChild(Qz_ChildDialog* child, BOOL click) 
   if (!child || !IsChild(child->m_hWnd)) {
     if (previous) previous->SendMessage(WM_NCACTIVATE, FALSE);
     m_active = nullptr;
+    m_frame->UpdateFrameCaption(m_frame->StoredTitle(), 1);  // no child's title any more
     return previous;
   }
   if (previous == child) return previous;

@@ -304,6 +304,8 @@ TEST_F(SimulatorWindows, TheStartFormOpensAsAChildAndTheShortcutsFollowTheirAlig
     EXPECT_EQ(std::make_pair(c.orders.x, c.orders.y), std::make_pair(orders->at.x, orders->at.y)) << c.align;
     EXPECT_EQ(std::make_pair(c.details.x, c.details.y), std::make_pair(details->at.x, details->at.y)) << c.align;
     if (c.align == "Align=\"Row\"") {
+      // The child minimised, so that the picture shows the shortcuts.
+      SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
       vqtest::PumpFor(300);
       EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_start.png"));
     }
