@@ -27,6 +27,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_COPYDATA()
   ON_MESSAGE(WM_FRAME_START, &CMainFrame::OnFrameStart)
   ON_MESSAGE(WM_EXIT_REQUEST, &CMainFrame::OnExitRequest)
+  ON_WM_MENUCHAR()
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
@@ -39,6 +40,7 @@ BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
   ON_EVENT(CMainFrame, kPId, 15, &CMainFrame::OnPDialog)
   ON_EVENT(CMainFrame, kPId, 16, &CMainFrame::OnPModalDialog)
   ON_EVENT(CMainFrame, kPId, 17, &CMainFrame::OnPExit)
+  ON_EVENT(CMainFrame, kPId, 7, &CMainFrame::OnPMenu)
   ON_EVENT(CMainFrame, kXId, 3, &CMainFrame::OnXTitle)
   ON_EVENT(CMainFrame, kXId, 9, &CMainFrame::OnXClose)
   ON_EVENT(CMainFrame, kXId, 13, &CMainFrame::OnXTrace)
@@ -131,7 +133,26 @@ BOOL CMainFrame::StartApplication() {
            L"ERROR");
     return FALSE;
   }
+  m_appMenu.Windows().Add(m_x.m_hWnd, (LPCWSTR)(named ? m_frameName : CString(L"VelquinU")));
+  m_appMenu.Start(this, &m_p, m_frameName);
   return TRUE;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  return m_appMenu.OnCmdMsg(id, code, extra, info) || CFrameWnd::OnCmdMsg(id, code, extra, info);
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+  return m_appMenu.OnCommand(wParam, lParam) || CFrameWnd::OnCommand(wParam, lParam);
+}
+
+LRESULT CMainFrame::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
+  const LRESULT match = CMenuEx::MatchMnemonic(ch, flags, menu);  // owner-drawn entries' mnemonics
+  return match ? match : CFrameWnd::OnMenuChar(ch, flags, menu);
+}
+
+void CMainFrame::OnPMenu(IDispatch* element, LPCWSTR name, LPCWSTR text2, LPCWSTR) {
+  m_appMenu.OnMenuChanged(element, name, text2);
 }
 
 // ReSize false: the frame can be neither sized nor maximised, and its
@@ -178,10 +199,12 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+  m_appMenu.Detach();
   if (m_view) {
     if (m_view->m_hWnd) m_view->DestroyWindow();
     delete m_view;
     m_view = nullptr;
+    m_viewWindows.SetView(nullptr);
   }
   if (m_subIcon) ::DestroyIcon(m_subIcon);
   m_subIcon = nullptr;
@@ -242,7 +265,7 @@ void CMainFrame::OnPTrace(IDispatch*, LPCWSTR text) { SendTraceText(text); }
 void CMainFrame::OnPError(IDispatch* source, long code, LPCWSTR text) { ReportError(source, code, text); }
 void CMainFrame::OnXTrace(IDispatch*, LPCWSTR text) { SendTraceText(text); }
 void CMainFrame::OnXError(IDispatch* source, long code, LPCWSTR text) { ReportError(source, code, text); }
-void CMainFrame::OnXTitle(IDispatch*, LPCWSTR) {}
+void CMainFrame::OnXTitle(IDispatch*, LPCWSTR text) { m_appMenu.Windows().SetCaption(m_x.m_hWnd, text ? text : L""); }
 
 void CMainFrame::OnXClose(IDispatch*, BOOL* handled) {
   if (handled) *handled = TRUE;

@@ -5,9 +5,9 @@
 #include <mfclayer.h>
 
 #include "QzStartDefinition.h"
+#include "SimulatorAppMenu.h"
 #include "SimulatorSettings.h"
-
-class CVelquinSView;
+#include "VelquinSView.h"
 
 class CMainFrame : public CFrameWnd {
  public:
@@ -55,7 +55,10 @@ class CMainFrame : public CFrameWnd {
   afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
   afx_msg LRESULT OnFrameStart(WPARAM, LPARAM);
   afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
+  afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
   void RecalcLayout(BOOL notify = TRUE) override;
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   void OnPTrace(IDispatch* source, LPCWSTR text);
   void OnPError(IDispatch* source, long code, LPCWSTR text);
@@ -70,6 +73,7 @@ class CMainFrame : public CFrameWnd {
   void OnPNewWindowEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, LPCWSTR vars,
                       LPCWSTR options, long x, long y, long w, long h, BOOL* handled, long* result);
   void OnPDockBarsElement(IDispatch* element);
+  void OnPMenu(IDispatch* element, LPCWSTR name, LPCWSTR text2, LPCWSTR font);
   void OnXTitle(IDispatch* form, LPCWSTR text);
   void OnXClose(IDispatch* form, BOOL* handled);
   void OnXTrace(IDispatch* form, LPCWSTR text);
@@ -111,4 +115,6 @@ class CMainFrame : public CFrameWnd {
   CVelquinSView* m_view = nullptr;
   HICON m_subIcon = nullptr;
   BOOL m_subIconLoaded = FALSE;
+  SimulatorAppMenu m_appMenu;
+  SimulatorViewWindows m_viewWindows;  // the window list in multi-window mode
 };

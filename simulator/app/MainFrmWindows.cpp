@@ -68,6 +68,10 @@ BOOL CMainFrame::StartClientView() {
 }
 
 LRESULT CMainFrame::OnFrameStart(WPARAM, LPARAM) {
+  // The application menu first; its window list is the view's children.
+  m_viewWindows.SetView(m_view);
+  m_appMenu.SetWindowList(&m_viewWindows);
+  m_appMenu.Start(this, &m_p, m_frameName);
   if (m_view && m_view->m_hWnd && m_settings.form.IsEmpty()) OpenStartForms();
   if (m_view && m_view->m_hWnd) m_view->PlaceItems();
   return 0;

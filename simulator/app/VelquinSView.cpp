@@ -502,3 +502,26 @@ BOOL CVelquinSView::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYUP && m_ctrlTabDepth >= 2 && !ctrl && m_ctrlTabResets) m_ctrlTabDepth = 1;
   return CListCtrl::PreTranslateMessage(msg);
 }
+
+bool SimulatorViewWindows::ChildById(UINT id, HWND& window, std::wstring& caption) {
+  if (!m_view || id < kWindowListFirstId) return false;
+  Qz_ChildDialog* child = m_view->ChildAt((int)(id - kWindowListFirstId));
+  if (!child) return false;
+  CString text;
+  child->GetWindowText(text);
+  window = child->m_hWnd;
+  caption = (LPCWSTR)text;
+  return true;
+}
+
+HWND SimulatorViewWindows::ActiveChild() {
+  Qz_ChildDialog* child = m_view ? m_view->GetActiveChild() : nullptr;
+  return child ? child->m_hWnd : nullptr;
+}
+
+void SimulatorViewWindows::Activate(HWND window) {
+  if (!m_view) return;
+  for (int i = 0; i < m_view->ChildCount(); ++i)
+    if (Qz_ChildDialog* child = m_view->ChildAt(i))
+      if (child->m_hWnd == window) m_view->ActivateChild(child, FALSE);
+}

@@ -5,6 +5,7 @@
 #include <mfclayer.h>
 
 #include "QzStartRecords.h"
+#include "QzWindowList.h"
 #include "SimulatorViewLayout.h"
 
 class CMainFrame;
@@ -68,4 +69,19 @@ class CVelquinSView : public CListCtrl {
   CImageList m_images;
   SIZE m_iconSize = {0, 0};
   BOOL m_ctrlTabResets = TRUE;
+};
+
+// The window list over the view's child form windows, in the view's order.
+class SimulatorViewWindows : public QzWindowListSource {
+ public:
+  void SetView(CVelquinSView* view) { m_view = view; }
+  int ChildCount() override { return m_view ? m_view->ChildCount() : 0; }
+  bool ChildById(UINT id, HWND& window, std::wstring& caption) override;
+  HWND ActiveChild() override;
+  // Through the view, as a click on the child would: a minimised child
+  // comes back, the frame's caption follows.
+  void Activate(HWND window) override;
+
+ private:
+  CVelquinSView* m_view = nullptr;
 };

@@ -582,6 +582,65 @@ HWND VisibleFrameOf(DWORD pid, const wchar_t* caption) {
   return f.found;
 }
 
+// The fixture project with a "Run" menu in front of its own: a script
+// command with an accelerator text, a separator, a function call, a command
+// the application disables; and the Global function it calls.
+std::wstring MenuProject() {
+  const std::string menu =
+      "<Menu>\n"
+      "\t\t<Item Id=\"Run\" Text=\"&amp;Run\">\n"
+      "\t\t\t<Item Id=\"Trace\" Text=\"&amp;Trace&#9;Ctrl+T\" url=\"script:trace('menu ran')\"/>\n"
+      "\t\t\t<Item Id=\"Sep\" Text=\"-\"/>\n"
+      "\t\t\t<Item Id=\"Call\" Text=\"&amp;Call\" url=\"App_MenuCall()\"/>\n"
+      "\t\t\t<Item Id=\"Off\" Text=\"Off\" url=\"script:trace('off ran')\" Enable=\"false\"/>\n"
+      "\t\t</Item>\n";
+  std::wstring start = TracingProject("<Menu>", menu);
+  if (start.empty()) return start;
+  std::ifstream in(fs::path(start), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string s = text.str();
+  const std::string anchor = "function App_OnClosing";
+  size_t at = s.find(anchor);
+  if (at == std::string::npos) return L"";
+  s.insert(at, "function App_MenuCall() {\n\ttrace(\"call ran\");\n}\n");
+  std::ofstream out(fs::path(start), std::ios::binary | std::ios::trunc);
+  out << s;
+  return start;
+}
+
+bool HasTrace(const std::wstring& text) {
+  for (const std::wstring& t : TraceTexts())
+    if (t == text) return true;
+  return false;
+}
+
+// The frame's menu bar: its first entry lies at the left end, one menu line
+// above the client area.
+POINT FirstMenuEntry(HWND frame) {
+  POINT p = {0, 0};
+  ClientToScreen(frame, &p);
+  p.x += 14;
+  p.y -= GetSystemMetrics(SM_CYMENU) / 2 + 1;
+  return p;
+}
+
+// A click while the last menu is still closing may be taken by it: the
+// click is tried again.
+HWND OpenRunMenu(HWND frame, DWORD pid) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    vqtest::PumpFor(500);
+    SetForegroundWindow(frame);
+    vqtest::PumpFor(200);
+    vqtest::SendClick(FirstMenuEntry(frame));
+    if (HWND popup = WaitTop(pid, L"", L"#32768", 3000)) return popup;
+    vqtest::SendKey(VK_ESCAPE);
+    vqtest::SendKey(VK_ESCAPE);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // A debug run stops at a breakpoint in the start form's script: the OnLoad
@@ -650,4 +709,154 @@ TEST_F(SimulatorProgram, TheProgramCarriesTheDefaultOptions) {
     EXPECT_EQ(r.forecolor, row->forecolor) << r.id;
     EXPECT_EQ(L"WINDOW", row->backcolor);
   }
+}
+
+// The application's Menu element becomes the frame's menu: a command runs
+// its script in the application, a mnemonic and a function call work, and a
+// command whose Enable is "false" does not run.
+TEST_F(SimulatorProgram, TheApplicationMenuRunsItsCommandsAsScripts) {
+  std::wstring start = MenuProject();
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture;" + Handle(m_sink) + L" -x \"" + start + L"\" -Wd 800 -Ht 600 -Lf 20 -Tp 20 -Q " +
+                Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
+  ASSERT_NE(GetMenu(frame), nullptr) << "the frame shows no menu";
+
+  // Down to the first command and Enter.
+  g_received.clear();
+  HWND popup = OpenRunMenu(frame, sim.pi.dwProcessId);
+  ASSERT_NE(popup, nullptr) << "the Run popup did not open";
+  vqtest::SendKey(VK_DOWN);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_menu_open.png"));
+  vqtest::SendKey(VK_RETURN);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return HasTrace(L"menu ran"); }, 10000)) << "the script command did not run";
+
+  // The mnemonic of an owner-drawn entry, and a function call run whole.
+  popup = OpenRunMenu(frame, sim.pi.dwProcessId);
+  ASSERT_NE(popup, nullptr);
+  vqtest::SendKey('C');
+  EXPECT_TRUE(vqtest::PumpUntil([] { return HasTrace(L"call ran"); }, 10000)) << "&Call did not run by its mnemonic";
+
+  // "Off" (Enable false) is the third command: chosen, nothing runs.
+  popup = OpenRunMenu(frame, sim.pi.dwProcessId);
+  ASSERT_NE(popup, nullptr);
+  for (int i = 0; i < 3; ++i) vqtest::SendKey(VK_DOWN), vqtest::PumpFor(100);
+  vqtest::SendKey(VK_RETURN);
+  vqtest::PumpFor(1500);
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpFor(300);
+  EXPECT_FALSE(HasTrace(L"off ran")) << "a disabled command ran";
+
+  // Posted by id (Trace 257, Call 258, Off 259): the disabled one still
+  // does not run, an enabled one does.
+  g_received.clear();
+  PostMessageW(frame, WM_COMMAND, 259, 0);
+  PostMessageW(frame, WM_COMMAND, 257, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return HasTrace(L"menu ran"); }, 10000)) << "a posted command did not run";
+  vqtest::PumpFor(500);
+  EXPECT_FALSE(HasTrace(L"off ran")) << "a posted disabled command ran";
+
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// "More windows..." opens the window list with the frame's form, selected;
+// OK keeps the frame running.
+TEST_F(SimulatorProgram, TheWindowListShowsTheFormWindows) {
+  std::wstring start = MenuProject();
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 600 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
+  for (int round = 0; round < 2; ++round) {
+    PostMessageW(frame, WM_COMMAND, 0xFF09, 0);
+    HWND dialog = WaitTop(sim.pi.dwProcessId, L"Windows", L"", 10000);
+    ASSERT_NE(dialog, nullptr) << "no window list";
+    HWND list = GetDlgItem(dialog, 1003);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(1, (int)SendMessageW(list, LB_GETCOUNT, 0, 0));
+    wchar_t caption[64] = {};
+    SendMessageW(list, LB_GETTEXT, 0, (LPARAM)caption);
+    EXPECT_EQ(std::wstring(L"Fixture"), caption);
+    EXPECT_EQ(0, (int)SendMessageW(list, LB_GETCURSEL, 0, 0));
+    if (round == 0) {
+      EXPECT_TRUE(vqtest::CaptureWindowPng(dialog, TestFolder() + L"simulator_window_list.png"));
+      // With no line chosen OK leaves the dialog open.
+      SendMessageW(list, LB_SETCURSEL, (WPARAM)-1, 0);
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      vqtest::PumpFor(500);
+      EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog));
+      SendMessageW(list, LB_SETCURSEL, 0, 0);
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    } else {
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(dialog); }, 5000));
+    EXPECT_TRUE(IsWindow(frame));
+  }
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// The application hands over another menu element (P event 7): the frame's
+// menu is built again from it, and its commands run; an event meant for
+// another frame (its name differs and equals the second text) changes
+// nothing.
+TEST_F(SimulatorProgram, AnotherMenuElementFromTheApplicationReplacesTheMenu) {
+  const std::string other =
+      "<OtherMenu>\n"
+      "\t\t<Item Id=\"Tools\" Text=\"&amp;Tools\">\n"
+      "\t\t\t<Item Id=\"One\" Text=\"&amp;One\" url=\"script:trace('tool ran')\"/>\n"
+      "\t\t</Item>\n"
+      "\t</OtherMenu>\n"
+      "\t<Menu>";
+  std::wstring start = TracingProject("<Menu>", other);
+  ASSERT_FALSE(start.empty());
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring log = std::wstring(tmp) + L"simulator_menu_calls.log";
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", log.c_str());  // the controls' test channel
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 600 -Lf 20 -Tp 20 -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
+
+  // 257 is first the fixture's File > Open (a form: nothing runs).
+  struct {
+    const wchar_t* fire;  // nullptr: the menu as the start gave it
+    bool runs;
+  } const rows[] = {
+      {nullptr, false},
+      {L"fire P 7 o:elem:OtherMenu s:Elsewhere s:elsewhere s:", false},
+      {L"fire P 7 o:elem:OtherMenu s:Elsewhere s:Fixture s:", true},
+  };
+  for (const auto& r : rows) {
+    if (r.fire) EXPECT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, r.fire)) << r.fire;
+    vqtest::PumpFor(500);
+    g_received.clear();
+    PostMessageW(frame, WM_COMMAND, 257, 0);
+    if (r.runs)
+      EXPECT_TRUE(vqtest::PumpUntil([] { return HasTrace(L"tool ran"); }, 10000)) << r.fire;
+    else
+      EXPECT_FALSE(vqtest::PumpUntil([] { return HasTrace(L"tool ran"); }, 1500)) << (r.fire ? r.fire : L"start");
+  }
+  HWND popup = OpenRunMenu(frame, sim.pi.dwProcessId);
+  EXPECT_NE(popup, nullptr) << "the new menu did not open";
+  vqtest::SendKey(VK_DOWN);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_menu_changed.png"));
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::SendKey(VK_ESCAPE);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+  DeleteFileW(log.c_str());
 }

@@ -1,0 +1,167 @@
+#include "SimulatorAppMenu.h"
+
+#include <algorithm>
+
+#include "QzRuntimeHost.h"
+#include "Qz_SelectWindowDialog.h"
+
+#include <qz/QzRuntimeDispids.h>
+
+using namespace QzRuntime;
+
+// The first window is the active one until another is made active.
+void SimulatorFormWindows::Add(HWND window, const std::wstring& caption) {
+  m_windows.push_back({window, caption});
+  if (!m_active) m_active = window;
+}
+
+void SimulatorFormWindows::Remove(HWND window) {
+  m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(), [&](const Entry& e) { return e.window == window; }),
+                  m_windows.end());
+  if (m_active == window) m_active = nullptr;
+}
+
+void SimulatorFormWindows::SetCaption(HWND window, const std::wstring& caption) {
+  for (Entry& e : m_windows)
+    if (e.window == window) e.caption = caption;
+}
+
+void SimulatorFormWindows::Activate(HWND window) {
+  QzWindowListSource::Activate(window);
+  m_active = window;
+}
+
+bool SimulatorFormWindows::ChildById(UINT id, HWND& window, std::wstring& caption) {
+  const UINT k = id - kWindowListFirstId;
+  if (id < kWindowListFirstId || k >= m_windows.size() || !::IsWindow(m_windows[k].window)) return false;
+  window = m_windows[k].window;
+  caption = m_windows[k].caption;
+  return true;
+}
+
+SimulatorAppMenu::~SimulatorAppMenu() {
+  m_handler.Clear();
+  if (m_element) m_element->Release();
+}
+
+void SimulatorAppMenu::Start(CFrameWnd* frame, CWnd* p, const CString& frameName) {
+  m_frame = frame;
+  m_p = p;
+  m_frameName = frameName;
+  VARIANT r;
+  VariantInit(&r);
+  if (p->InvokeHelper(kPElement, DISPATCH_METHOD, &r, L"Menu") == S_OK && r.vt == VT_DISPATCH) SetElement(r.pdispVal);
+  VariantClear(&r);
+  m_started = TRUE;
+  Build();
+}
+
+void SimulatorAppMenu::SetElement(IDispatch* element) {
+  if (m_element) m_element->Release();
+  m_element = QzDispatchMenuElement(element);
+}
+
+void SimulatorAppMenu::OnMenuChanged(IDispatch* element, LPCWSTR name, LPCWSTR text2) {
+  const CString n = name ? name : L"";
+  if (!m_frameName.IsEmpty() && n.CompareNoCase(m_frameName) != 0 && n.CompareNoCase(text2 ? text2 : L"") == 0) return;
+  SetElement(element);
+  if (m_started) Build();
+}
+
+// The frame's own menu is taken off (the resource menu kept aside the first time).
+void SimulatorAppMenu::RemoveWindowMenu() {
+  HMENU current = ::GetMenu(m_frame->m_hWnd);
+  if (!m_resourceKept) {
+    m_resourceMenu = current;
+    m_resourceKept = TRUE;
+  }
+  ::SetMenu(m_frame->m_hWnd, nullptr);
+}
+
+void SimulatorAppMenu::Build() {
+  if (!m_frame || !m_element) return;
+  if (m_element->ChildCount() == 0) {
+    RemoveWindowMenu();
+    m_handler.Clear();
+    m_menu.Destroy();
+    m_frame->DrawMenuBar();
+    return;
+  }
+  m_handler.Clear();
+  m_handler.SetSource(m_element);
+  RemoveWindowMenu();
+  m_menu.Destroy();
+  if (!m_menu.MakeMenu(0) || !m_handler.Build(&m_menu)) return;
+  if (HMENU first = m_menu.PopupAt(0)) {
+    Qz_Menu popup;
+    popup.Attach(dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(first)));
+    QzAddDefaultMenuEntries(&popup, (LPCWSTR)QzRtFrameAttribute(*m_p, m_frameName, L"UseDefaultMenu"), FALSE);
+  }
+  // No menu bar of the simulator's own yet: the window shows the menu, its
+  // top level as plain entries.
+  m_menu.Menu()->MakeTopLevelPlain();
+  ::SetMenu(m_frame->m_hWnd, m_menu.Handle());
+  m_frame->DrawMenuBar();
+}
+
+void SimulatorAppMenu::Detach() {
+  if (!m_frame || !m_frame->m_hWnd || !m_resourceKept) return;
+  ::SetMenu(m_frame->m_hWnd, m_resourceMenu);
+  m_resourceKept = FALSE;
+}
+
+BOOL SimulatorAppMenu::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  if (info || !m_frame) return FALSE;  // nothing is the menu's before the start
+  const BOOL update = code == CN_UPDATE_COMMAND_UI;
+  if (code != CN_COMMAND && !update) return FALSE;
+  const int position = m_handler.PositionOf(id);
+  if (position >= 0) {
+    // A disabled command never runs, also when its id is posted.
+    if (update)
+      ((CCmdUI*)extra)->Enable(m_handler.CommandEnabled(position));
+    else if (m_handler.CommandEnabled(position))
+      RunAction(m_handler.ActionOf(position));
+    return TRUE;
+  }
+  if (id == kMenuCommandExit) {
+    if (update)
+      ((CCmdUI*)extra)->Enable(TRUE);
+    else
+      m_frame->PostMessage(WM_CLOSE);
+    return TRUE;
+  }
+  if (id == kWindowListMoreId || (id >= kWindowListFirstId && id < kWindowListMoreId)) {
+    if (update)
+      ((CCmdUI*)extra)->Enable(TRUE);
+    else if (id == kWindowListMoreId)
+      ChooseWindow();
+    else
+      ActivateWindow(id);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL SimulatorAppMenu::OnCommand(WPARAM wParam, LPARAM lParam) {
+  return !lParam && LOWORD(wParam) >= 0xF000 && OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr);
+}
+
+// Scripts go to the application (P 5); a form URL has no window of the
+// frame's own to open in.
+BOOL SimulatorAppMenu::RunAction(const std::wstring& action) {
+  const QzMenuAction a = QzClassifyMenuAction(action);
+  if (a.kind != QzMenuAction::kScript || !m_p) return FALSE;
+  return QzRtCallBool(*m_p, kPRunScript, FALSE, (LPCWSTR)m_frameName, a.text.c_str());
+}
+
+void SimulatorAppMenu::ChooseWindow() {
+  Qz_SelectWindowDialog dialog(m_frame, m_windowList);
+  const INT_PTR id = dialog.DoModal();
+  if (id >= kWindowListFirstId && id < kWindowListMoreId) ActivateWindow((UINT)id);
+}
+
+void SimulatorAppMenu::ActivateWindow(UINT id) {
+  HWND window = nullptr;
+  std::wstring caption;
+  if (m_windowList->ChildById(id, window, caption)) m_windowList->Activate(window);
+}
