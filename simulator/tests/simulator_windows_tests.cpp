@@ -757,3 +757,55 @@ TEST_F(SimulatorWindows, CopyDataToADialogFormReachesTheApplicationsHandler) {
   ASSERT_TRUE(sim.Ended());
   DeleteFileW(Log().c_str());
 }
+
+// The application menu in multi-window mode: "More windows..." lists the
+// view's child form windows with the active one selected, choosing a
+// minimised one brings it back as the active child, and "E&xit" closes the
+// application.
+TEST_F(SimulatorWindows, TheWindowListShowsTheChildrenAndBringsOneBack) {
+  std::wstring start = MdiProject("Align=\"Row\"");
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = nullptr, orders = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+  ASSERT_NE(nullptr, GetMenu(frame)) << "the multi-window frame shows no application menu";
+  const Item* item = ItemTexted(Items(view), L"Orders");
+  ASSERT_NE(nullptr, item);
+  const LPARAM at = MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
+  PostMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(view, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (orders = ChildTitled(view, L"Orders")) != nullptr; }, 10000));
+  SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 5000));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(frame) == L"Fixture - Orders"; }, 5000));
+
+  PostMessageW(frame, WM_COMMAND, 0xFF09, 0);
+  HWND dialog = TopOf(sim.pi.dwProcessId, L"Windows");
+  ASSERT_NE(nullptr, dialog) << "no window list";
+  HWND list = GetDlgItem(dialog, 1003);
+  ASSERT_NE(nullptr, list);
+  std::vector<std::wstring> lines;
+  for (int i = 0; i < (int)SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+    wchar_t text[64] = {};
+    SendMessageW(list, LB_GETTEXT, i, (LPARAM)text);
+    lines.push_back(text);
+  }
+  EXPECT_EQ((std::vector<std::wstring>{L"Sales", L"Orders"}), lines);
+  EXPECT_EQ(1, (int)SendMessageW(list, LB_GETCURSEL, 0, 0)) << "the active child is not selected";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_window_list.png"));
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(sales) && !IsIconic(sales); }, 10000))
+      << "the chosen minimised child did not come back";
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(frame) == L"Fixture - Sales"; }, 5000))
+      << vqtest::WindowText(frame);
+  EXPECT_EQ(nullptr, ItemTexted(Items(view), L"Sales")) << "the minimised icon stayed";
+
+  PostMessageW(frame, WM_COMMAND, 1012, 0);  // E&xit
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+}
+
