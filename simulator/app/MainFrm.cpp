@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "QzPlatformDialog.h"
 #include "QzRuntimeHost.h"
 #include "SimulatorMessages.h"
 #include "VelquinSView.h"
@@ -189,10 +190,12 @@ void CMainFrame::RecalcLayout(BOOL notify) {
 
 void CMainFrame::OnClose() {
   if (!m_closing) {
+    // The application's modeless dialog forms are asked with its windows.
     const BOOL agreed = m_multiWindow ? QzRtCallBool(m_p, kPCanClose, TRUE, (LPCWSTR)m_frameName) &&
+                                            Qz_PlatformDialog::CanCloseAll(m_dialogs) &&
                                             (!m_view || m_view->CanCloseAll()) &&
                                             QzRtCallBool(m_p, kPCanExit, TRUE, (LPCWSTR)m_frameName)
-                                      : QzRtCanClose(m_p, m_x, m_frameName);
+                                      : Qz_PlatformDialog::CanCloseAll(m_dialogs) && QzRtCanClose(m_p, m_x, m_frameName);
     if (!agreed) return;
   }
   DestroyWindow();

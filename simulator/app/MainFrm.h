@@ -116,5 +116,6 @@ class CMainFrame : public CFrameWnd {
   HICON m_subIcon = nullptr;
   BOOL m_subIconLoaded = FALSE;
   SimulatorAppMenu m_appMenu;
-  SimulatorViewWindows m_viewWindows;  // the window list in multi-window mode
+  SimulatorViewWindows m_viewWindows;
+  std::vector<HWND> m_dialogs;  // the application's modeless dialog form windows  // the window list in multi-window mode
 };

@@ -228,6 +228,7 @@ void CMainFrame::OnPDialog(IDispatch*, LPCWSTR url, LPCWSTR argument, LPCWSTR st
     delete dialog;
     return;
   }
+  m_dialogs.push_back(dialog->m_hWnd);
   if (result) *result = (long)(LONG_PTR)dialog->Control().m_hWnd;
 }
 

@@ -170,7 +170,9 @@ BOOL Qz_ChildDialog::ApplyForm(QzICon* icon, const QzForm& form) {
 
 int Qz_ChildDialog::WindowState() const { return QzWindowStateOf(m_hWnd); }
 
+// Its modeless dialog forms first (the last opened first), then its own form.
 BOOL Qz_ChildDialog::CanClose() {
+  if (!Qz_PlatformDialog::CanCloseAll(m_dialogs)) return FALSE;
   if (!m_x.m_hWnd) return TRUE;
   VARIANT r;
   VariantInit(&r);
@@ -327,6 +329,7 @@ void Qz_ChildDialog::OnXDialog(IDispatch*, LPCWSTR id, LPCWSTR argument, LPCWSTR
     delete dialog;
     return;
   }
+  m_dialogs.push_back(dialog->m_hWnd);
   if (window) *window = (long)(LONG_PTR)dialog->Control().m_hWnd;
 }
 
@@ -387,7 +390,7 @@ void Qz_ChildDialog::OnXHostWindow(long* window) {
 void Qz_ChildDialog::OnXEndApplication() { m_frame->PostMessage(WM_EXIT_REQUEST, (WPARAM)-2, 0); }
 
 void Qz_ChildDialog::OnXCanClose(BOOL* canClose) {
-  if (canClose) *canClose = TRUE;
+  if (canClose) *canClose = Qz_PlatformDialog::CanCloseAll(m_dialogs);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #pragma once
 #include <mfclayer.h>
 
+#include <vector>
+
 #include "QzStartRecords.h"
 
 class CMainFrame;
@@ -80,5 +82,6 @@ class Qz_ChildDialog : public CWnd {
   int m_savedLeft = 0, m_savedTop = 0;
   BOOL m_centreX = FALSE, m_centreY = FALSE;
   BOOL m_loaded = FALSE;
+  std::vector<HWND> m_dialogs;  // the modeless dialog form windows it opened
   int m_state = 2;
 };

@@ -195,14 +195,30 @@ void Qz_PlatformDialog::End(INT_PTR code) {
   else DestroyWindow();
 }
 
+BOOL Qz_PlatformDialog::CanClose() {
+  VARIANT r;
+  VariantInit(&r);
+  return !(m_x.m_hWnd && m_x.InvokeHelper(kXCanClose, DISPATCH_METHOD, &r) == S_OK && r.vt == VT_BOOL &&
+           r.boolVal == VARIANT_FALSE);
+}
+
+BOOL Qz_PlatformDialog::CanCloseAll(std::vector<HWND>& dialogs) {
+  for (size_t i = dialogs.size(); i-- > 0;) {
+    Qz_PlatformDialog* dialog =
+        ::IsWindow(dialogs[i]) ? dynamic_cast<Qz_PlatformDialog*>(CWnd::FromHandlePermanent(dialogs[i])) : nullptr;
+    if (!dialog) {
+      dialogs.erase(dialogs.begin() + i);
+      continue;
+    }
+    if (!dialog->CanClose()) return FALSE;
+  }
+  return TRUE;
+}
+
 void Qz_PlatformDialog::OnSysCommand(UINT id, LPARAM lp) {
   if ((id & 0xFFF0) == SC_CLOSE) {
     if (!m_options.CloseFlag) return;
-    VARIANT r;
-    VariantInit(&r);
-    if (m_x.m_hWnd && m_x.InvokeHelper(kXCanClose, DISPATCH_METHOD, &r) == S_OK && r.vt == VT_BOOL &&
-        r.boolVal == VARIANT_FALSE)
-      return;
+    if (!CanClose()) return;
     if (m_exiting) return;
     TakeReturnValue();
     End(1);

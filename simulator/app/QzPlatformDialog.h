@@ -28,6 +28,11 @@ class Qz_PlatformDialog : public CDialog {
   const VARIANT& ReturnValue() const { return m_return; }
   CWnd& Control() { return m_x; }
   const QzDialogOptions& Options() const { return m_options; }
+  // Its form agrees to close (X 45).
+  BOOL CanClose();
+  // The modeless dialog form windows of one opener, asked the last first;
+  // the ones gone meanwhile are dropped.
+  static BOOL CanCloseAll(std::vector<HWND>& dialogs);
 
  protected:
   BOOL OnInitDialog() override;

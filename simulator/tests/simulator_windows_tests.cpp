@@ -809,3 +809,53 @@ TEST_F(SimulatorWindows, TheWindowListShowsTheChildrenAndBringsOneBack) {
   EXPECT_EQ(0u, sim.ExitCode());
 }
 
+// A modeless dialog form whose form refuses to close keeps the application
+// open: one of a child's form (X event 6) and one of the application's own
+// (P event 15). A child with such a dialog does not close either. Once the
+// form agrees, the application closes.
+TEST_F(SimulatorWindows, AModelessDialogFormThatRefusesKeepsTheApplicationOpen) {
+  const struct {
+    const wchar_t* fire;
+    bool childsDialog;
+  } rows[] = {
+      {L"fire X#1000 6 o:form s:Main::guard s:arg s:width=300,height=100 i:-1 i:-1 i:0 i:0", true},
+      {L"fire P 15 o:form s:Main::guard s:arg s:width=300,height=100 i:-1 i:-1 i:0 i:0", false},
+  };
+  for (const auto& r : rows) {
+    g_traces.clear();
+    std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"guard.xml", kGuard}});
+    ASSERT_FALSE(start.empty());
+    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+    Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
+    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+    ASSERT_TRUE(sim.started);
+    HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+    ASSERT_NE(nullptr, frame);
+    HWND asker = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (asker = ChildTitled(ViewOf(frame), L"Asker")) != nullptr; }, 10000));
+    ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, r.fire)) << r.fire;
+    HWND guard = TopOf(sim.pi.dwProcessId, L"Guard");
+    ASSERT_NE(nullptr, guard) << r.fire;
+    HWND allow = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (allow = vqtest::ChildByText(guard, L"Allow")) != nullptr; }, 10000));
+
+    if (r.childsDialog) {
+      PostMessageW(asker, WM_SYSCOMMAND, SC_CLOSE, 0);
+      EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing asked"); }, 10000)) << "the dialog was not asked";
+      vqtest::PumpFor(500);
+      EXPECT_TRUE(IsWindow(asker)) << "the child closed while its dialog refused";
+      g_traces.clear();
+    }
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing asked"); }, 10000)) << "the dialog was not asked";
+    EXPECT_FALSE(sim.Ended(1500)) << "the dialog refused, yet the application closed: " << r.fire;
+    EXPECT_TRUE(IsWindow(guard));
+
+    PostMessageW(allow, BM_CLICK, 0, 0);
+    ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"allowed"); }, 10000));
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(sim.Ended()) << r.fire;
+    EXPECT_EQ(0u, sim.ExitCode());
+  }
+  DeleteFileW(Log().c_str());
+}
