@@ -225,7 +225,9 @@ LRESULT CVelquinSView::OnOpenForm(WPARAM iconParam, LPARAM formParam) {
   else if (style == 3) child->SetFixed(TRUE);
   child->m_openState = style;
   if (!child->ApplyForm(icon, *form)) {
-    child->DestroyWindow();
+    // Closed as any child is: a shortcut's item comes back, the record of
+    // one opened window goes.
+    child->SendMessage(WM_CLOSE);
     return -1;
   }
   const CRect rect = ChildRectFor(*form, *child);
@@ -308,7 +310,8 @@ void CVelquinSView::OpenShortcut(QzICon* record) {
   } else if (KindOf(record) == 1) {
     DeleteItem(FindRecordItem(record));
   }
-  SendMessage(WM_VIEW_OPEN_FORM, (WPARAM)target, 0);
+  // A form that did not open has given its record back (or deleted it).
+  if (SendMessage(WM_VIEW_OPEN_FORM, (WPARAM)target, 0) == -1) return;
   if (target->IconState != 2) target->IconState = 0;
 }
 

@@ -859,3 +859,39 @@ TEST_F(SimulatorWindows, AModelessDialogFormThatRefusesKeepsTheApplicationOpen) 
   }
   DeleteFileW(Log().c_str());
 }
+
+// A shortcut whose form cannot be opened (its file is missing) stays on
+// the surface: the failure is traced, no child is left behind, and it can
+// be tried again.
+TEST_F(SimulatorWindows, AShortcutWhoseFormDoesNotOpenStays) {
+  const char mdi[] =
+      "<MDIInfo><Shortcuts ImageID=\"logo\" Align=\"Row\">"
+      "<Shortcut Form=\"ghost\" Text=\"Ghost\"/><Shortcut Form=\"main\" Text=\"Sales\"/></Shortcuts>"
+      "<Forms><Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"200\" Top=\"120\" Width=\"640\" "
+      "Height=\"400\"/><Form Id=\"ghost\" InitURL=\"Main::ghost\" Left=\"10\" Top=\"10\" Width=\"200\" "
+      "Height=\"100\"/></Forms></MDIInfo>";
+  std::wstring start = MdiProject("", mdi);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Sales") != nullptr; }, 10000));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    g_traces.clear();
+    const Item* item = ItemTexted(Items(view), L"Ghost");
+    ASSERT_NE(nullptr, item) << "the shortcut left the surface, attempt " << attempt;
+    const LPARAM at =
+        MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
+    PostMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(view, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(vqtest::PumpUntil([] { return !g_traces.empty(); }, 10000)) << "the failure was not traced";
+    vqtest::PumpFor(300);
+    EXPECT_EQ(1u, Children(view).size()) << "a child was left behind";
+  }
+  EXPECT_NE(nullptr, ItemTexted(Items(view), L"Ghost"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+}
