@@ -126,6 +126,21 @@ void CVelquinSView::LoadRecordImage(QzICon* record, const std::wstring& image) {
   VariantClear(&object);
 }
 
+// A record whose form did not open: a shortcut's item is back at its place,
+// the record made for one window goes.
+void CVelquinSView::GiveBackRecord(QzICon* record) {
+  if (!record || record->ChildWindow) return;
+  if (KindOf(record) == 2) {
+    m_frame->Records().icons.Remove(record);
+    delete record;
+    return;
+  }
+  record->IconState = 1;
+  if (FindRecordItem(record) >= 0) return;
+  const int item = InsertRecordItem(GetItemCount(), record, L"");
+  SetItemPosition(item, CPoint(record->Left, record->Top));
+}
+
 int CVelquinSView::FindRecordItem(const QzICon* record) const {
   LVFINDINFOW find = {};
   find.flags = LVFI_PARAM;
@@ -209,7 +224,10 @@ LRESULT CVelquinSView::OnOpenForm(WPARAM iconParam, LPARAM formParam) {
   QzICon* icon = (QzICon*)iconParam;
   const QzForm* given = (const QzForm*)formParam;
   const QzForm* form = given ? given : FormOf(icon);
-  if (!form) return -1;
+  if (!form) {
+    GiveBackRecord(icon);
+    return -1;
+  }
   Qz_ChildDialog* child = new Qz_ChildDialog(m_frame, this);
   if (!child->Create(CRect(0, 0, 100, 100))) {
     delete child;

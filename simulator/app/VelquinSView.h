@@ -52,6 +52,7 @@ class CVelquinSView : public CListCtrl {
 
  private:
   const QzForm* FormOf(const QzICon* record) const;
+  void GiveBackRecord(QzICon* record);
   int ItemAt(CPoint point) const;
   CRect ChildRectFor(const QzForm& form, Qz_ChildDialog& child);
   bool IsChild(HWND window) const;

@@ -860,13 +860,15 @@ TEST_F(SimulatorWindows, AModelessDialogFormThatRefusesKeepsTheApplicationOpen) 
   DeleteFileW(Log().c_str());
 }
 
-// A shortcut whose form cannot be opened (its file is missing) stays on
-// the surface: the failure is traced, no child is left behind, and it can
-// be tried again.
+// A shortcut whose form cannot be opened stays on the surface and can be
+// tried again, no child left behind: its form's file is missing, its form
+// key names no form, or (Instance Multi) it names no form.
 TEST_F(SimulatorWindows, AShortcutWhoseFormDoesNotOpenStays) {
   const char mdi[] =
       "<MDIInfo><Shortcuts ImageID=\"logo\" Align=\"Row\">"
-      "<Shortcut Form=\"ghost\" Text=\"Ghost\"/><Shortcut Form=\"main\" Text=\"Sales\"/></Shortcuts>"
+      "<Shortcut Form=\"ghost\" Text=\"Ghost\"/><Shortcut Form=\"nowhere\" Text=\"Nowhere\"/>"
+      "<Shortcut Form=\"nowhere\" Text=\"Many\" Instance=\"Multi\"/><Shortcut Form=\"main\" Text=\"Sales\"/>"
+      "</Shortcuts>"
       "<Forms><Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"200\" Top=\"120\" Width=\"640\" "
       "Height=\"400\"/><Form Id=\"ghost\" InitURL=\"Main::ghost\" Left=\"10\" Top=\"10\" Width=\"200\" "
       "Height=\"100\"/></Forms></MDIInfo>";
@@ -878,19 +880,24 @@ TEST_F(SimulatorWindows, AShortcutWhoseFormDoesNotOpenStays) {
   HWND frame = StartOn(sim, view);
   ASSERT_NE(nullptr, frame);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Sales") != nullptr; }, 10000));
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    g_traces.clear();
-    const Item* item = ItemTexted(Items(view), L"Ghost");
-    ASSERT_NE(nullptr, item) << "the shortcut left the surface, attempt " << attempt;
-    const LPARAM at =
-        MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
-    PostMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    PostMessageW(view, WM_LBUTTONUP, 0, at);
-    EXPECT_TRUE(vqtest::PumpUntil([] { return !g_traces.empty(); }, 10000)) << "the failure was not traced";
-    vqtest::PumpFor(300);
-    EXPECT_EQ(1u, Children(view).size()) << "a child was left behind";
+  const size_t items = Items(view).size();
+  for (const wchar_t* shortcut : {L"Ghost", L"Nowhere", L"Many"}) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      g_traces.clear();
+      const Item* item = ItemTexted(Items(view), shortcut);
+      ASSERT_NE(nullptr, item) << "the shortcut left the surface: " << shortcut << ", attempt " << attempt;
+      const LPARAM at =
+          MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
+      PostMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+      PostMessageW(view, WM_LBUTTONUP, 0, at);
+      if (std::wstring(shortcut) == L"Ghost")
+        EXPECT_TRUE(vqtest::PumpUntil([] { return !g_traces.empty(); }, 10000)) << "the failure was not traced";
+      vqtest::PumpFor(500);
+      EXPECT_EQ(1u, Children(view).size()) << "a child was left behind: " << shortcut;
+    }
+    EXPECT_NE(nullptr, ItemTexted(Items(view), shortcut)) << shortcut;
   }
-  EXPECT_NE(nullptr, ItemTexted(Items(view), L"Ghost"));
+  EXPECT_EQ(items, Items(view).size());
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
   EXPECT_EQ(0u, sim.ExitCode());
