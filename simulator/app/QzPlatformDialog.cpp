@@ -34,6 +34,10 @@ END_EVENTSINK_MAP()
 
 Qz_PlatformDialog::~Qz_PlatformDialog() { VariantClear(&m_return); }
 
+HWND Qz_PlatformDialog::OpenerOrFrame() const {
+  return m_parentWindow && ::IsWindow(m_parentWindow) ? m_parentWindow : m_frame->GetSafeHwnd();
+}
+
 void Qz_PlatformDialog::Prepare(LPCWSTR formId, LPCWSTR argument, LPCWSTR options, long left, long top, long width,
                                 long height, BOOL modal, CWnd* openerControl, const CString& startXml) {
   m_formId = formId ? formId : L"";
@@ -157,9 +161,8 @@ void Qz_PlatformDialog::ApplySize(long width, long height) {
   CSize size(width >= 0 ? outer.Width() : now.Width(), height >= 0 ? outer.Height() : now.Height());
   CPoint at(m_left != -1 ? m_left : now.left, m_top != -1 ? m_top : now.top);
   if (m_centreX || m_centreY) {
-    CWnd* reference = m_parent && ::IsWindow(m_parent->m_hWnd) ? m_parent : (CWnd*)m_frame;
     CRect area;
-    reference->GetWindowRect(&area);
+    ::GetWindowRect(OpenerOrFrame(), &area);
     const POINT centred = SimulatorCentre(SIZE{size.cx, size.cy}, area);
     if (m_centreX) at.x = centred.x;
     if (m_centreY) at.y = centred.y;
@@ -264,8 +267,7 @@ BOOL Qz_PlatformDialog::OnCopyData(CWnd*, COPYDATASTRUCT* data) {
 
 // The application is to end: this dialog ends, and so does its opener.
 LRESULT Qz_PlatformDialog::OnExitRequest(WPARAM code, LPARAM) {
-  CWnd* target = m_parent && ::IsWindow(m_parent->m_hWnd) ? m_parent : (CWnd*)m_frame;
-  const HWND targetWindow = target->GetSafeHwnd();
+  const HWND targetWindow = OpenerOrFrame();
   End((INT_PTR)(int)code);
   if (targetWindow) ::PostMessageW(targetWindow, WM_EXIT_REQUEST, (WPARAM)-2, 0);
   return 0;

@@ -13,7 +13,8 @@ class CMainFrame;
 
 class Qz_PlatformDialog : public CDialog {
  public:
-  Qz_PlatformDialog(CMainFrame* frame, CWnd* parent) : m_frame(frame), m_parent(parent) {}
+  Qz_PlatformDialog(CMainFrame* frame, CWnd* parent)
+      : m_frame(frame), m_parent(parent), m_parentWindow(parent ? parent->GetSafeHwnd() : nullptr) {}
   ~Qz_PlatformDialog() override;
 
   // What the opener gives before the dialog runs.
@@ -65,7 +66,10 @@ class Qz_PlatformDialog : public CDialog {
   const DLGTEMPLATE* Template();
 
   CMainFrame* m_frame;
-  CWnd* m_parent;
+  CWnd* m_parent;  // only while the dialog is made: the opener may close first
+  HWND m_parentWindow;
+  // The opener's window while it is there, else the frame's.
+  HWND OpenerOrFrame() const;
   CWnd m_x;
   CWnd* m_opener = nullptr;
   CString m_formId, m_argument, m_startXml, m_running;

@@ -902,3 +902,33 @@ TEST_F(SimulatorWindows, AShortcutWhoseFormDoesNotOpenStays) {
   ASSERT_TRUE(sim.Ended());
   EXPECT_EQ(0u, sim.ExitCode());
 }
+
+// A child's modeless dialog form outlives the child: closed first, the
+// child's window is gone when the dialog's form ends the application, which
+// then ends as asked.
+TEST_F(SimulatorWindows, AModelessDialogFormEndsTheApplicationAfterItsOpenerClosed) {
+  std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"quitter.xml", kQuitter}});
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  HWND asker = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (asker = ChildTitled(ViewOf(frame), L"Asker")) != nullptr; }, 10000));
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId,
+                                    L"fire X#1000 6 o:form s:Main::quitter s:arg s:width=200,height=100 "
+                                    L"i:-1 i:-1 i:0 i:0"));
+  HWND quitter = TopOf(sim.pi.dwProcessId, L"Quitter");
+  ASSERT_NE(nullptr, quitter);
+  HWND end = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (end = vqtest::ChildByText(quitter, L"End all")) != nullptr; }, 10000));
+  PostMessageW(asker, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(asker); }, 10000)) << "the child did not close";
+  EXPECT_TRUE(IsWindow(quitter)) << "the dialog went with its opener";
+  PostMessageW(end, BM_CLICK, 0, 0);
+  ASSERT_TRUE(sim.Ended()) << "the dialog's Exit() did not end the application";
+  EXPECT_EQ(0u, sim.ExitCode());
+  DeleteFileW(Log().c_str());
+}
