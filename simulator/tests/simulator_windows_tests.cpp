@@ -758,13 +758,25 @@ TEST_F(SimulatorWindows, CopyDataToADialogFormReachesTheApplicationsHandler) {
   DeleteFileW(Log().c_str());
 }
 
-// The application menu in multi-window mode: "More windows..." lists the
-// view's child form windows with the active one selected, choosing a
-// minimised one brings it back as the active child, and "E&xit" closes the
-// application.
+// The application menu in multi-window mode: a command runs its script,
+// "More windows..." lists the view's child form windows with the active one
+// selected, choosing a minimised one brings it back as the active child,
+// and "E&xit" closes the application.
 TEST_F(SimulatorWindows, TheWindowListShowsTheChildrenAndBringsOneBack) {
   std::wstring start = MdiProject("Align=\"Row\"");
-  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  {
+    // The fixture's File > Open (command 257) made a script command.
+    std::ifstream in(fs::path(start), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string s = text.str();
+    const std::string open = "url=\"Main::orders\"";
+    ASSERT_NE(std::string::npos, s.find(open));
+    s.replace(s.find(open), open.size(), "url=\"script:trace('menu ran')\"");
+    std::ofstream(fs::path(start), std::ios::binary | std::ios::trunc) << s;
+  }
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink));
   ASSERT_TRUE(sim.started);
   HWND view = nullptr;
   HWND frame = StartOn(sim, view);
@@ -772,6 +784,8 @@ TEST_F(SimulatorWindows, TheWindowListShowsTheChildrenAndBringsOneBack) {
   HWND sales = nullptr, orders = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
   ASSERT_NE(nullptr, GetMenu(frame)) << "the multi-window frame shows no application menu";
+  PostMessageW(frame, WM_COMMAND, 257, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"menu ran"); }, 10000)) << "the menu command did not run";
   const Item* item = ItemTexted(Items(view), L"Orders");
   ASSERT_NE(nullptr, item);
   const LPARAM at = MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
