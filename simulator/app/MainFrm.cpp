@@ -1,11 +1,16 @@
 #include "MainFrm.h"
 
+#include "QzPlatformDialog.h"
 #include "QzRuntimeHost.h"
+#include "SimulatorMessages.h"
+#include "VelquinSView.h"
 #include "QzStartRecords.h"
 #include "SimulatorTrace.h"
 
 #include <qz/QzDebugContext.h>
+#include <qz/QzPlatform.h>
 #include <qz/QzRuntimeDispids.h>
+#include <qz/QzRuntimeIds.h>
 
 using namespace QzRuntime;
 
@@ -21,12 +26,20 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CLOSE()
   ON_WM_DESTROY()
   ON_WM_COPYDATA()
+  ON_MESSAGE(WM_FRAME_START, &CMainFrame::OnFrameStart)
+  ON_MESSAGE(WM_EXIT_REQUEST, &CMainFrame::OnExitRequest)
   ON_WM_MENUCHAR()
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
   ON_EVENT(CMainFrame, kPId, 3, &CMainFrame::OnPTrace)
   ON_EVENT(CMainFrame, kPId, 9, &CMainFrame::OnPError)
+  ON_EVENT(CMainFrame, kPId, 8, &CMainFrame::OnPMDIElement)
+  ON_EVENT(CMainFrame, kPId, 11, &CMainFrame::OnPDockBarsElement)
+  ON_EVENT(CMainFrame, kPId, 12, &CMainFrame::OnPNewWindow)
+  ON_EVENT(CMainFrame, kPId, 13, &CMainFrame::OnPNewWindowEx)
+  ON_EVENT(CMainFrame, kPId, 15, &CMainFrame::OnPDialog)
+  ON_EVENT(CMainFrame, kPId, 16, &CMainFrame::OnPModalDialog)
   ON_EVENT(CMainFrame, kPId, 17, &CMainFrame::OnPExit)
   ON_EVENT(CMainFrame, kPId, 7, &CMainFrame::OnPMenu)
   ON_EVENT(CMainFrame, kXId, 3, &CMainFrame::OnXTitle)
@@ -49,7 +62,12 @@ BOOL CMainFrame::Start() {
   if (!m_settings.debug.IsEmpty()) {
     m_debug = TRUE;
     Qz_DebugContext::InitContext(m_settings.debug);
-    if (Qz_DebugContext* context = Qz_DebugContext::GetDebugContext()) context->SetAppName(m_settings.key);
+    // The forms' scripts report their statements to the debugger's
+    // context, which stops them at breakpoints and steps.
+    if (Qz_DebugContext* context = Qz_DebugContext::GetDebugContext()) {
+      context->SetAppName(m_settings.key);
+      Qz_MainForm::SetStatementListener(context);
+    }
   }
   const SimulatorPlacement& p = m_settings.placement;
   CRect rect = rectDefault;
@@ -71,28 +89,41 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 }
 
 BOOL CMainFrame::StartApplication() {
-  if (!QzRtCreateControls(this, m_p, kPId, m_x, kXId)) {
-    Refuse(L"Fail to Create Velquin Control!\n please Register VelquinX320U.ocx", L"ERROR");
+  const CString failed = L"Fail to Create Velquin Control!\n please Register VelquinX320U.ocx";
+  if (!m_p.CreateControl(CLSID_QzVelquinP320U, nullptr, WS_CHILD, CRect(0, 0, 0, 0), this, kPId)) {
+    Refuse(failed, L"ERROR");
     return FALSE;
   }
-  const CString startXml =
-      m_settings.startXml.Find(L"://") >= 0 ? m_settings.startXml : QzRtFullPath(m_settings.startXml);
-  if (!QzRtStartApplication(m_p, m_settings.key, startXml, &m_shared)) {
-    Refuse(L"The application could not be started:\n" + startXml, L"ERROR");
+  m_startXml = m_settings.startXml.Find(L"://") >= 0 ? m_settings.startXml : QzRtFullPath(m_settings.startXml);
+  if (!QzRtStartApplication(m_p, m_settings.key, m_startXml, &m_shared)) {
+    Refuse(L"The application could not be started:\n" + m_startXml, L"ERROR");
     return FALSE;
   }
   SetFrameIcon();
+  ReadStartDefinition();
   BOOL named = FALSE;
   m_frameName = QzRtFrameName(m_p, m_settings.key, &named);
-  SetWindowText(named ? m_frameName : CString(L"VelquinU"));
+  m_storedTitle = named ? m_frameName : CString(L"VelquinU");
+  SetWindowText(m_storedTitle);
   ApplyResize();
+  const CString subTitle = QzRtFrameAttribute(m_p, m_frameName, L"ShowSubTitleText");
+  if (QzIsTrueText((LPCWSTR)subTitle)) m_subTitleText = TRUE;
+  else if (QzIsFalseText((LPCWSTR)subTitle)) m_subTitleText = FALSE;
   // One form alone always shows the status bar; else the application says.
   const BOOL status = !m_settings.form.IsEmpty() || IsTrueText(QzRtFrameAttribute(m_p, m_frameName, L"Statusbar"));
   ShowControlBar(&m_status, status, FALSE);
+  m_multiWindow = m_settings.form.IsEmpty() && (m_definition.forms.GetCount() || m_definition.icons.GetCount());
+  if (m_multiWindow) return StartClientView();
 
+  // Single-form mode: the start form's X control fills the frame.
+  if (!m_x.CreateControl(CLSID_QzVelquinX320U, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10),
+                         this, kXId)) {
+    Refuse(failed, L"ERROR");
+    return FALSE;
+  }
   QzRtFormStart form;
   form.key = m_settings.key;
-  form.startXml = startXml;
+  form.startXml = m_startXml;
   form.form = m_settings.form;
   form.env = m_settings.env;
   form.component = m_settings.component;
@@ -149,26 +180,46 @@ void CMainFrame::SetFrameIcon() {
 
 void CMainFrame::RecalcLayout(BOOL notify) {
   CFrameWnd::RecalcLayout(notify);
-  if (!m_x.m_hWnd) return;
   CRect rest;
   RepositionBars(0, 0xFFFF, kXId, reposQuery, &rest);
+  if (m_view && m_view->m_hWnd) m_view->MoveWindow(rest);
+  if (!m_x.m_hWnd) return;
   m_x.MoveWindow(rest);
   m_x.InvokeHelper(kXMoved, DISPATCH_METHOD, nullptr);
 }
 
 void CMainFrame::OnClose() {
-  if (!m_closing && !QzRtCanClose(m_p, m_x, m_frameName)) return;
+  if (!m_closing) {
+    // The application's modeless dialog forms are asked with its windows.
+    const BOOL agreed = m_multiWindow ? QzRtCallBool(m_p, kPCanClose, TRUE, (LPCWSTR)m_frameName) &&
+                                            Qz_PlatformDialog::CanCloseAll(m_dialogs) &&
+                                            (!m_view || m_view->CanCloseAll()) &&
+                                            QzRtCallBool(m_p, kPCanExit, TRUE, (LPCWSTR)m_frameName)
+                                      : Qz_PlatformDialog::CanCloseAll(m_dialogs) && QzRtCanClose(m_p, m_x, m_frameName);
+    if (!agreed) return;
+  }
   DestroyWindow();
 }
 
 void CMainFrame::OnDestroy() {
   m_appMenu.Detach();
+  if (m_view) {
+    if (m_view->m_hWnd) m_view->DestroyWindow();
+    delete m_view;
+    m_view = nullptr;
+    m_viewWindows.SetView(nullptr);
+  }
+  if (m_subIcon) ::DestroyIcon(m_subIcon);
+  m_subIcon = nullptr;
   if (m_x.m_hWnd) m_x.DestroyWindow();
   if (m_p.m_hWnd) m_p.DestroyWindow();
   if (m_shared) m_shared->Release();
   m_shared = nullptr;
-  if (m_debug)
+  ForgetElements();
+  if (m_debug) {
+    Qz_MainForm::SetStatementListener(nullptr);
     if (Qz_DebugContext* context = Qz_DebugContext::GetDebugContext()) context->EndProgram();
+  }
   CFrameWnd::OnDestroy();
   ::PostQuitMessage(0);
 }

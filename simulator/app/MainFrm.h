@@ -4,8 +4,10 @@
 #pragma once
 #include <mfclayer.h>
 
+#include "QzStartDefinition.h"
 #include "SimulatorAppMenu.h"
 #include "SimulatorSettings.h"
+#include "VelquinSView.h"
 
 class CMainFrame : public CFrameWnd {
  public:
@@ -20,11 +22,39 @@ class CMainFrame : public CFrameWnd {
   void SendTraceText(const CString& text);
   void ReportError(IDispatch* source, long code, LPCWSTR text);
 
+  // The start definition's records (empty with -I: one form alone).
+  const QzStartDefinition& Definition() const { return m_definition; }
+  QzStartDefinition& Records() { return m_definition; }
+
+  // What the form windows take from the frame.
+  const SimulatorSettings& Settings() const { return m_settings; }
+  const CString& StartXml() const { return m_startXml; }
+  IUnknown* SharedObject() const { return m_shared; }
+  HICON SubIcon();
+  // Multi-window mode: the forms open as child windows of the client view
+  // (the start definition has forms or shortcuts and no -I form was given).
+  BOOL IsMultiWindowMode() const { return m_multiWindow; }
+  CVelquinSView* View() const { return m_view; }
+  const CString& StoredTitle() const { return m_storedTitle; }
+  CWnd& PControl() { return m_p; }
+  const CString& FrameName() const { return m_frameName; }
+  // The caption: the application's title, with the active child's (in
+  // brackets while it is maximised). Mode 1: text is the application's title.
+  void UpdateFrameCaption(const CString& text, int mode);
+  // The application's requests for further child form windows; the X
+  // control window of the new child, or -1.
+  long NewWindow(LPCWSTR id, LPCWSTR url, LPCWSTR variables, LPCWSTR options, long x, long y, long width,
+                 long height);
+  long NewWindowEx(LPCWSTR id, LPCWSTR startXml, LPCWSTR sessionUrl, LPCWSTR url, LPCWSTR variables,
+                   LPCWSTR options, long x, long y, long width, long height);
+
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnClose();
   afx_msg void OnDestroy();
   afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
+  afx_msg LRESULT OnFrameStart(WPARAM, LPARAM);
+  afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
   void RecalcLayout(BOOL notify = TRUE) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
@@ -33,6 +63,16 @@ class CMainFrame : public CFrameWnd {
   void OnPTrace(IDispatch* source, LPCWSTR text);
   void OnPError(IDispatch* source, long code, LPCWSTR text);
   void OnPExit();
+  void OnPMDIElement(IDispatch* element);
+  void OnPNewWindow(IDispatch* form, LPCWSTR id, LPCWSTR url, LPCWSTR vars, LPCWSTR options, long x, long y, long w,
+                    long h, BOOL* handled, long* result);
+  void OnPDialog(IDispatch* form, LPCWSTR url, LPCWSTR argument, LPCWSTR style, long x, long y, long w, long h,
+                 BOOL* handled, long* result);
+  void OnPModalDialog(IDispatch* form, LPCWSTR url, LPCWSTR argument, LPCWSTR style, long x, long y, long w, long h,
+                      VARIANT* result, BOOL* handled);
+  void OnPNewWindowEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, LPCWSTR vars,
+                      LPCWSTR options, long x, long y, long w, long h, BOOL* handled, long* result);
+  void OnPDockBarsElement(IDispatch* element);
   void OnPMenu(IDispatch* element, LPCWSTR name, LPCWSTR text2, LPCWSTR font);
   void OnXTitle(IDispatch* form, LPCWSTR text);
   void OnXClose(IDispatch* form, BOOL* handled);
@@ -47,6 +87,12 @@ class CMainFrame : public CFrameWnd {
   void SetFrameIcon();
   void ApplyResize();
   void Refuse(LPCWSTR text, LPCWSTR caption);
+  void ReadStartDefinition();
+  BOOL StartClientView();
+  void OpenStartForms();
+  long OpenNewWindow(QzForm& form, const std::vector<std::pair<std::wstring, std::wstring>>& variables);
+  BOOL ReactivateSingleInstance(const QzForm& form);
+  void ForgetElements();
 
   SimulatorSettings m_settings;
   CString m_frameName;  // P 12's answer (the key when it has none)
@@ -57,5 +103,19 @@ class CMainFrame : public CFrameWnd {
   CString m_traceTitle;
   BOOL m_debug = FALSE;
   BOOL m_closing = FALSE;
+  // The MDI and DockBars elements the P control hands over while the
+  // application starts; read into m_definition, then let go.
+  IDispatch* m_mdiElement = nullptr;
+  IDispatch* m_dockBarsElement = nullptr;
+  QzStartDefinition m_definition;
+  CString m_startXml;     // the Start XML as the controls were given it
+  CString m_storedTitle;  // the application's title
+  BOOL m_multiWindow = FALSE;
+  BOOL m_subTitleText = TRUE;
+  CVelquinSView* m_view = nullptr;
+  HICON m_subIcon = nullptr;
+  BOOL m_subIconLoaded = FALSE;
   SimulatorAppMenu m_appMenu;
+  SimulatorViewWindows m_viewWindows;
+  std::vector<HWND> m_dialogs;  // the application's modeless dialog form windows  // the window list in multi-window mode
 };

@@ -26,6 +26,11 @@ void SimulatorFormWindows::SetCaption(HWND window, const std::wstring& caption) 
     if (e.window == window) e.caption = caption;
 }
 
+void SimulatorFormWindows::Activate(HWND window) {
+  QzWindowListSource::Activate(window);
+  m_active = window;
+}
+
 bool SimulatorFormWindows::ChildById(UINT id, HWND& window, std::wstring& caption) {
   const UINT k = id - kWindowListFirstId;
   if (id < kWindowListFirstId || k >= m_windows.size() || !::IsWindow(m_windows[k].window)) return false;
@@ -158,8 +163,5 @@ void SimulatorAppMenu::ChooseWindow() {
 void SimulatorAppMenu::ActivateWindow(UINT id) {
   HWND window = nullptr;
   std::wstring caption;
-  if (!m_windowList->ChildById(id, window, caption)) return;
-  ::BringWindowToTop(window);
-  ::SetFocus(window);
-  if (m_windowList == &m_windows) m_windows.SetActive(window);
+  if (m_windowList->ChildById(id, window, caption)) m_windowList->Activate(window);
 }

@@ -23,6 +23,7 @@ class SimulatorFormWindows : public QzWindowListSource {
   int ChildCount() override { return (int)m_windows.size(); }
   bool ChildById(UINT id, HWND& window, std::wstring& caption) override;
   HWND ActiveChild() override { return m_active; }
+  void Activate(HWND window) override;
 
  private:
   struct Entry {

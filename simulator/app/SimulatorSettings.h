@@ -3,6 +3,7 @@
 #pragma once
 #include <mfclayer.h>
 
+#include "SimulatorOptionsFonts.h"
 #include "SimulatorResource.h"
 #include "SimulatorStartup.h"
 
@@ -15,6 +16,9 @@ struct SimulatorSettings {
   CString debug;      // -D
   CString traceTarget;  // -Q
   SimulatorPlacement placement;  // cx = cy = 0: the default size
+  CString siteKey;    // -sk
   CString mainIcon;                // the resource file's MainICon, expanded
+  CString subIcon;                 // its SubICon, expanded
   SimulatorMessageTable messages;  // the resource file's first dataset (Code, Msg)
+  SimulatorFontTable fonts;        // the options file's text styles
 };

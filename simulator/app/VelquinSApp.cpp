@@ -19,7 +19,9 @@ const wchar_t kKeyRoot[] = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin32
 int ReadAppValue(const std::wstring& sub, LPCWSTR name, std::wstring& out) {
   out.clear();
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, (kKeyRoot + sub).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  std::wstring path = kKeyRoot + sub;
+  if (sub.empty()) path.pop_back();  // the root itself
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
   DWORD type = 0, size = 0;
   int read = 0;
   if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
@@ -93,6 +95,25 @@ void ReadResource(const std::wstring& identity, QzParseCommand& c, SimulatorSett
   if (data.hasMainIcon) c.MainICon = SimulatorExpandPath(data.mainIcon, folders);
   if (data.hasSubIcon) c.SubICon = SimulatorExpandPath(data.subIcon, folders);
   settings.mainIcon = c.MainICon.c_str();
+  settings.subIcon = c.SubICon.c_str();
+}
+
+// The options document built into the program (resource "XML" 140).
+std::string EmbeddedOptions() {
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(140), L"XML");
+  HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+  const char* bytes = loaded ? (const char*)LockResource(loaded) : nullptr;
+  return bytes ? std::string(bytes, SizeofResource(nullptr, found)) : std::string();
+}
+
+// The text styles of nxd_options.xml in the SExecPath folder, else beside
+// the program; a file that is not there is replaced by the built-in copy.
+void LoadOptionsFonts(SimulatorSettings& settings) {
+  std::wstring execPath;
+  ReadAppValue(L"", L"SExecPath", execPath);
+  wchar_t program[1024] = {};
+  GetModuleFileNameW(nullptr, program, 1024);
+  SimulatorLoadOptionsFonts(SimulatorOptionsPath(execPath, program), EmbeddedOptions(), settings.fonts);
 }
 
 }  // namespace
@@ -126,6 +147,8 @@ BOOL CVelquinSApp::Start() {
   if (FAILED(CoInitialize(nullptr))) return FALSE;
   m_com = TRUE;
   SetRegistryKey(L"Orvantek");
+  SimulatorSettings settings;
+  LoadOptionsFonts(settings);
   Parse(GetCommandLineW());
   if (LineTooLong()) {
     ::MessageBoxW(nullptr, L"The command line is longer than 519 characters.", L"ERROR", MB_OK | MB_ICONSTOP);
@@ -139,7 +162,6 @@ BOOL CVelquinSApp::Start() {
   K = key.key;
   const std::wstring identity = SimulatorIdentity(sk, K);
 
-  SimulatorSettings settings;
   settings.placement.x = si.dwX, settings.placement.y = si.dwY;
   settings.placement.cx = si.dwXSize, settings.placement.cy = si.dwYSize;
   if (!si.dwXSize && !si.dwYSize) settings.placement = ComputeWindowPlacement(*this, identity);
@@ -159,6 +181,7 @@ BOOL CVelquinSApp::Start() {
   settings.env = EV.c_str();
   settings.debug = D.c_str();
   settings.traceTarget = Q.c_str();
+  settings.siteKey = sk.c_str();
   CMainFrame* frame = new CMainFrame(settings);
   m_pMainWnd = frame;
   if (!frame->Start()) {

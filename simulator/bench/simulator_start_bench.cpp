@@ -1,11 +1,16 @@
 // The simulator's start next to the runtime program's on the same project:
 //   simulator_start_bench.exe [rounds]      (default 5)
-// A round starts the program on the fixture project's Start XML, waits until
+// A round starts the program on the fixture project's Start XML (without its
+// MDIInfo: the start form alone in both programs), waits until
 // its frame shows the start form with its OnLoad handler run (the edit reads
 // "loaded") and its thread waits for input, then closes the frame and waits
 // for the process to end. The first round of each program is the cold start
 // (nothing of it in the system's caches yet); then the best of the rounds.
 #include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +83,22 @@ double RunOnce(const std::wstring& exe, const std::wstring& args, const std::wst
 
 }  // namespace
 
+// The fixture's Start XML without its MDIInfo, beside it: an application
+// that runs its start form alone in both programs. "" when it cannot be made.
+std::wstring SingleFormStart(const std::wstring& projectFolder) {
+  std::ifstream in(std::filesystem::path(projectFolder + L"start.xml"), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  const size_t mdi = s.find("<MDIInfo>"), end = s.find("</MDIInfo>");
+  if (mdi == std::string::npos || end == std::string::npos) return L"";
+  s.erase(mdi, end + 10 - mdi);
+  const std::wstring path = projectFolder + L"bench_single_form.xml";
+  std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+  out << s;
+  return out ? path : L"";
+}
+
 int wmain(int argc, wchar_t** argv) {
   int rounds = argc > 1 ? _wtoi(argv[1]) : 5;
   if (rounds < 1) rounds = 1;
@@ -85,7 +106,11 @@ int wmain(int argc, wchar_t** argv) {
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring folder = self;
   folder = folder.substr(0, folder.find_last_of(L'\\'));
-  const std::wstring start = folder + L"\\tests\\fixture\\project\\start.xml";
+  const std::wstring start = SingleFormStart(folder + L"\\tests\\fixture\\project\\");
+  if (start.empty()) {
+    std::fprintf(stderr, "the fixture's start.xml cannot be read or copied\n");
+    return 1;
+  }
   const std::wstring args = L"-K Fixture -X \"" + start + L"\" -Wd 800 -Ht 600";
   const std::wstring simulator = folder + L"\\VqSimulator320U.exe", runtime = folder + L"\\Velquin320U.exe";
   const double simCold = RunOnce(simulator, args, folder);

@@ -146,12 +146,6 @@ QzChild* QzChildList::FindByWindow(HWND window) const {
 QzChild* QzChildList::FindById(int id) const {
   return FindIf([&](const QzChild& c) { return c.WindowId == id; });
 }
-int QzChildList::Remove(QzChild* record) {
-  auto at = std::find(m_items.begin(), m_items.end(), record);
-  if (at == m_items.end()) return 0;
-  m_items.erase(at);
-  return 1;
-}
 void QzChildList::DeleteAll() {
   while (!m_items.empty()) {
     delete m_items.back();

@@ -100,6 +100,15 @@ class QzRecordList {
   }
   T* GetItem(int index) const { return index >= 0 && index < (int)m_items.size() ? m_items[index] : nullptr; }
   int GetCount() const { return (int)m_items.size(); }
+  // Takes the record out of the list (the caller deletes it); 1 when it was there.
+  int Remove(T* record) {
+    for (auto at = m_items.begin(); at != m_items.end(); ++at)
+      if (*at == record) {
+        m_items.erase(at);
+        return 1;
+      }
+    return 0;
+  }
   template <class P>
   T* FindIf(P match) const {
     for (T* r : m_items)
@@ -129,7 +138,6 @@ class QzChildList : public QzRecordList<QzChild> {
  public:
   QzChild* FindByWindow(HWND window) const;
   QzChild* FindById(int id) const;
-  int Remove(QzChild* record);
   // Deletes every record, the last first, then empties the list.
   void DeleteAll();
 };

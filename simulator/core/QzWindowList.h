@@ -21,6 +21,11 @@ class QzWindowListSource {
   // there is no such record or it has no window.
   virtual bool ChildById(UINT id, HWND& window, std::wstring& caption) = 0;
   virtual HWND ActiveChild() = 0;
+  // The chosen window comes to the front with the focus.
+  virtual void Activate(HWND window) {
+    ::BringWindowToTop(window);
+    ::SetFocus(window);
+  }
 };
 
 struct QzWindowListLine {

@@ -14,12 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "QzStartDefinition.h"
+#include "SimulatorOptionsFonts.h"
 #include "SimulatorTrace.h"
 #include "simulator_test_util.h"
 
 #include <QzDebugLib.h>
+#include <QzDebugProto.h>
 #include <qz/QzDataset.h>
 #include <qz/QzRuntimeControl.h>
+#include <qz/QzRuntimeDispids.h>
+#include <qz/QzRuntimeIds.h>
 #include <qz/QzVariant.h>
 
 namespace fs = std::filesystem;
@@ -158,7 +163,9 @@ std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
 
 // A copy of the fixture project whose application traces what it is sent;
 // replace, when given, is put in place of the first occurrence of find.
-std::wstring TracingProject(const std::string& find = "", const std::string& replace = "") {
+// Unless keepMdi, the application runs its start form alone: the MDIInfo
+// (forms and shortcuts of a multi-window application) is left out.
+std::wstring TracingProject(const std::string& find = "", const std::string& replace = "", bool keepMdi = false) {
   fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
@@ -180,6 +187,11 @@ std::wstring TracingProject(const std::string& find = "", const std::string& rep
     size_t f = s.find(find);
     if (f == std::string::npos) return L"";
     s.replace(f, find.size(), replace);
+  }
+  if (!keepMdi) {
+    const size_t mdi = s.find("<MDIInfo>"), mdiEnd = s.find("</MDIInfo>");
+    if (mdi == std::string::npos || mdiEnd == std::string::npos) return L"";
+    s.erase(mdi, mdiEnd + 10 - mdi);
   }
   std::ofstream out(start, std::ios::binary | std::ios::trunc);
   out << s;
@@ -462,6 +474,114 @@ TEST_F(SimulatorProgram, AnApplicationThatMayNotBeSizedGetsAFixedFrame) {
 
 namespace {
 
+// A window that hosts the runtime's P control and keeps the MDI and
+// DockBars elements it hands over while the application starts (events 8
+// and 11), as the simulator's frame does.
+class CElementHost : public CWnd {
+ public:
+  ~CElementHost() override {
+    if (mdi) mdi->Release();
+    if (bars) bars->Release();
+  }
+  void OnMDI(IDispatch* e) { Keep(mdi, e); }
+  void OnDockBars(IDispatch* e) { Keep(bars, e); }
+  IDispatch* mdi = nullptr;
+  IDispatch* bars = nullptr;
+  DECLARE_EVENTSINK_MAP()
+
+ private:
+  static void Keep(IDispatch*& slot, IDispatch* e) {
+    if (e) e->AddRef();
+    if (slot) slot->Release();
+    slot = e;
+  }
+};
+
+BEGIN_EVENTSINK_MAP(CElementHost, CWnd)
+  ON_EVENT(CElementHost, 1001, 8, &CElementHost::OnMDI)
+  ON_EVENT(CElementHost, 1001, 11, &CElementHost::OnDockBars)
+END_EVENTSINK_MAP()
+
+}  // namespace
+
+// The records are read from the elements the runtime's P control hands
+// over for the fixture's start definition.
+TEST_F(SimulatorProgram, TheStartDefinitionIsReadFromTheRuntimesElements) {
+  std::wstring start = TracingProject(
+      "<Form Id=\"main\" Url=\"Main::main\"/>",
+      "<Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"10\" Top=\"20\" Width=\"300\" Height=\"200\" "
+      "OpenStyle=\"normal,title=false\"/><Form Id=\"orders\" InitURL=\"Main::orders\"/>",
+      true);
+  ASSERT_FALSE(start.empty());
+  AfxEnableControlContainer();
+  CElementHost host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"Elements", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr));
+  CWnd p;
+  ASSERT_TRUE(p.CreateControl(CLSID_QzVelquinP320U, nullptr, WS_CHILD, CRect(0, 0, 0, 0), &host, 1001))
+      << "VelquinX320U.ocx is not registered";
+  VARIANT r;
+  VariantInit(&r);
+  ASSERT_EQ(S_OK, p.InvokeHelper(QzRuntime::kPStart, DISPATCH_METHOD, &r, L"Fixture", start.c_str()));
+  ASSERT_NE(nullptr, host.mdi) << "no MDI element came while the application started";
+  ASSERT_NE(nullptr, host.bars) << "no DockBars element came while the application started";
+
+  QzStartDefinition d;
+  QzDispatchElement mdi(host.mdi), bars(host.bars);
+  EXPECT_EQ(L"MDIInfo", mdi.Name());
+  d.ReadStartForms(&mdi, [](const std::wstring&) { return (DWORD)7; });
+  d.ReadStartDockBars(&bars);
+  ASSERT_EQ(2, d.forms.GetCount());
+  const QzForm& main = *d.forms.GetItem(0);
+  EXPECT_EQ(L"main", main.Id);
+  EXPECT_EQ(L"Main::main", main.InitURL);
+  EXPECT_EQ(1, main.AutoStart);
+  EXPECT_EQ((std::vector<int>{10, 20, 310, 220}), (std::vector<int>{main.Left, main.Top, main.Right, main.Bottom}));
+  EXPECT_EQ(0, main.TitleBar);
+  EXPECT_EQ(L"orders", d.forms.GetItem(1)->Id);
+  ASSERT_EQ(1, d.icons.GetCount());
+  EXPECT_EQ(1, d.icons.GetItem(0)->Index);
+  EXPECT_EQ(7u, d.shortcuts.Color);
+  ASSERT_EQ(1, d.bars.GetCount());
+  const QzDockBar& left = *d.bars.GetItem(0);
+  EXPECT_EQ(L"left", left.Id);
+  EXPECT_EQ(kDockLeft, left.Align);
+  EXPECT_EQ(200, left.Right);
+  p.DestroyWindow();
+  host.DestroyWindow();
+}
+
+namespace {
+
+// A debug link that sets its breakpoints as soon as the run has started.
+class BreakingLink : public DebugLink {
+ public:
+  int OnDebugStart() override {
+    for (auto& b : breaks) AddDebugBreak(b.first.c_str(), b.second);
+    return DebugLink::OnDebugStart();
+  }
+  void OnDebugStop(const Qz_WString& source, int line) override { stops.push_back({source.GetString(), line}); }
+  std::vector<std::pair<std::wstring, int>> breaks, stops;
+};
+
+HWND VisibleFrameOf(DWORD pid, const wchar_t* caption) {
+  struct Find {
+    DWORD pid;
+    const wchar_t* caption;
+    HWND found;
+  } f = {pid, caption, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        Find* f = (Find*)lp;
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != f->pid || vqtest::WindowText(w) != f->caption) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      (LPARAM)&f);
+  return f.found;
+}
+
 // The fixture project with a "Run" menu in front of its own: a script
 // command with an accelerator text, a separator, a function call, a command
 // the application disables; and the Global function it calls.
@@ -522,6 +642,74 @@ HWND OpenRunMenu(HWND frame, DWORD pid) {
 }
 
 }  // namespace
+
+// A debug run stops at a breakpoint in the start form's script: the OnLoad
+// handler waits there until the link says go.
+TEST_F(SimulatorProgram, UnderTheDebuggerAFormsScriptStopsAtABreakpoint) {
+  std::wstring start = TracingProject();
+  ASSERT_FALSE(start.empty());
+  const std::wstring form = (fs::path(start).parent_path() / L"forms" / L"main.xml").wstring();
+  BreakingLink link;
+  link.breaks = {{form, 3}};  // Edit0.Text = "loaded";
+  ASSERT_TRUE(link.InitControl(L"Nxd_DebugCtrl", L""));
+  ASSERT_TRUE(link.CreateDebugProcess((ProgramFolder() + L"VqSimulator320U.exe").c_str(),
+                                      (L"-k Fixture -x \"" + start + L"\"").c_str()));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !link.stops.empty() || link.ends; }, 20000)) << "no stop";
+  ASSERT_EQ(1u, link.stops.size());
+  EXPECT_EQ(0, _wcsicmp(form.c_str(), link.stops[0].first.c_str())) << link.stops[0].first;
+  EXPECT_EQ(3, link.stops[0].second);
+  DWORD pid = 0;
+  HWND frame = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+          if (vqtest::WindowText(w) != L"Fixture") return TRUE;
+          DWORD owner = 0;
+          GetWindowThreadProcessId(w, &owner);
+          if (owner == GetCurrentProcessId()) return TRUE;
+          *(DWORD*)lp = owner;
+          return FALSE;
+        },
+        (LPARAM)&pid);
+    return pid != 0 && (frame = VisibleFrameOf(pid, L"Fixture")) != nullptr;
+  }, 10000));
+  vqtest::PumpFor(500);
+  EXPECT_EQ(nullptr, ChildByText(frame, L"loaded")) << "the handler ran on past its breakpoint";
+  ASSERT_EQ(1, link.GoDebug(DEBUGCMD_GO));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 10000))
+      << "the handler did not go on after go";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return link.ends > 0; }, 15000));
+}
+
+// The program carries the designer's default options as resource "XML"
+// 140: with no options file it gives the twelve text styles.
+TEST_F(SimulatorProgram, TheProgramCarriesTheDefaultOptions) {
+  HMODULE program = LoadLibraryExW((ProgramFolder() + L"VqSimulator320U.exe").c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(nullptr, program);
+  HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(140), L"XML");
+  ASSERT_NE(nullptr, found);
+  HGLOBAL loaded = LoadResource(program, found);
+  std::string bytes((const char*)LockResource(loaded), SizeofResource(program, found));
+  FreeLibrary(program);
+  SimulatorFontTable table;
+  ASSERT_EQ(1, SimulatorLoadOptionsFonts(TestFolder() + L"no_such_options.xml", bytes, table));
+  ASSERT_EQ(12u, table.rows.size());
+  struct Row {
+    const wchar_t *id, *italic, *forecolor;
+  } rows[] = {{L"General", L"0", L"WINDOWTEXT"}, {L"Comment", L"1", L"darkolivegreen"},
+              {L"String", L"0", L"darkmagenta"}, {L"XmlAttribute", L"0", L"mediumslateblue"}};
+  for (const Row& r : rows) {
+    const SimulatorFontRow* row = table.Find(r.id);
+    ASSERT_NE(nullptr, row) << r.id;
+    EXPECT_EQ(L"Fixedsys", row->name);
+    EXPECT_EQ(L"12", row->size);
+    EXPECT_EQ(r.italic, row->italic) << r.id;
+    EXPECT_EQ(r.forecolor, row->forecolor) << r.id;
+    EXPECT_EQ(L"WINDOW", row->backcolor);
+  }
+}
 
 // The application's Menu element becomes the frame's menu: a command runs
 // its script in the application, a mnemonic and a function call work, and a

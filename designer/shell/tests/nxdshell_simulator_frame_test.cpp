@@ -58,7 +58,9 @@ HWND OtherProcessWindow(const std::wstring& caption, DWORD* pid) {
 
 using vqtest::ChildByText;
 
-// The fixture project whose application traces the text it is sent.
+// The fixture project whose application traces the text it is sent and
+// runs its start form alone (its MDIInfo, forms and shortcuts of a
+// multi-window application, left out).
 void AddCopyDataTrace(const fs::path& startXml) {
   std::ifstream in(startXml, std::ios::binary);
   std::stringstream text;
@@ -68,6 +70,10 @@ void AddCopyDataTrace(const fs::path& startXml) {
   size_t at = s.find("function App_OnClosing");
   ASSERT_NE(std::string::npos, at);
   s.insert(at, "function App_OnCopyData(strText, nLen) {\n\ttrace(strText);\n}\n");
+  const size_t mdi = s.find("<MDIInfo>"), mdiEnd = s.find("</MDIInfo>");
+  ASSERT_NE(std::string::npos, mdi);
+  ASSERT_NE(std::string::npos, mdiEnd);
+  s.erase(mdi, mdiEnd + 10 - mdi);
   std::ofstream(startXml, std::ios::binary | std::ios::trunc) << s;
 }
 

@@ -1,0 +1,87 @@
+// A child form window: one form of the running application in a window of
+// the client view, hosting one runtime X control over its client area. It
+// behaves as an MDI child: minimised (the view shows its icon), maximised
+// over the view and restored.
+#pragma once
+#include <mfclayer.h>
+
+#include <vector>
+
+#include "QzStartRecords.h"
+
+class CMainFrame;
+class CVelquinSView;
+
+class Qz_ChildDialog : public CWnd {
+ public:
+  Qz_ChildDialog(CMainFrame* frame, CVelquinSView* view) : m_frame(frame), m_view(view) {}
+  // The window (hidden) with its X control, in the view at rect.
+  BOOL Create(const CRect& rect);
+  // Fixed: no sizing border, no maximise.
+  void SetFixed(BOOL fixed);
+  // Takes the form's window flags and position, and with an icon record
+  // starts the form in the X control; FALSE when it does not start.
+  BOOL ApplyForm(QzICon* icon, const QzForm& form);
+
+  int WindowState() const;
+  QzICon* IconRecord() const { return m_icon; }
+  const QzForm& Form() const { return m_form; }
+  CWnd& Control() { return m_x; }
+  // The form's own close checks (its X control's can-close).
+  BOOL CanClose();
+  BOOL IsLoaded() const { return m_loaded; }
+  int m_openState = 2;  // written by the view: 0 min, 1 max, 2 normal, 3 fixed
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnMove(int x, int y);
+  afx_msg void OnSysCommand(UINT id, LPARAM lp);
+  afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg void OnSetFocus(CWnd* old);
+  afx_msg int OnMouseActivate(CWnd* top, UINT hit, UINT message);
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
+  void PostNcDestroy() override { delete this; }
+
+  void OnXSize(IDispatch* form, long width, long height, BOOL* handled);
+  void OnXTitle(IDispatch* form, LPCWSTR text);
+  void OnXNewWindow(IDispatch* form, LPCWSTR id, LPCWSTR url, LPCWSTR vars, LPCWSTR options, long x, long y,
+                    long w, long h, BOOL* handled, long* result);
+  void OnXClose(IDispatch* form, BOOL* handled);
+  void OnXDialog(IDispatch* form, LPCWSTR id, LPCWSTR argument, LPCWSTR options, long left, long top, long width,
+                 long height, BOOL* handled, long* window);
+  void OnXModalDialog(IDispatch* form, LPCWSTR id, LPCWSTR argument, LPCWSTR options, long left, long top,
+                      long width, long height, VARIANT* result, BOOL* handled);
+  void OnXLoaded(IDispatch* form, LPCWSTR kind, LPCWSTR a, LPCWSTR b);
+  void OnXTrace(IDispatch* form, LPCWSTR text);
+  void OnXHostWindow(long* window);
+  void OnXError(IDispatch* form, long code, LPCWSTR text);
+  void OnXNewWindowEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, LPCWSTR vars,
+                      LPCWSTR options, long x, long y, long w, long h, BOOL* handled, long* result);
+  void OnXEndApplication();
+  void OnXGetPosition(LPCWSTR name, long* value);
+  void OnXSetPosition(LPCWSTR name, long value);
+  void OnXMove(long x, long y, long width, long height);
+  void OnXCanClose(BOOL* canClose);
+  DECLARE_MESSAGE_MAP()
+  DECLARE_EVENTSINK_MAP()
+
+ private:
+  void ApplyWindowFlags();
+  void LayoutControl();
+  void StartForm();
+  BOOL RefusedBySystemCommand(UINT command);
+
+  CMainFrame* m_frame;
+  CVelquinSView* m_view;
+  CWnd m_x;
+  QzForm m_form;
+  QzICon* m_icon = nullptr;
+  int m_savedLeft = 0, m_savedTop = 0;
+  BOOL m_centreX = FALSE, m_centreY = FALSE;
+  BOOL m_loaded = FALSE;
+  std::vector<HWND> m_dialogs;  // the modeless dialog form windows it opened
+  int m_state = 2;
+};

@@ -1,0 +1,308 @@
+#include "QzPlatformDialog.h"
+
+#include "MainFrm.h"
+#include "QzRuntimeHost.h"
+#include "SimulatorMessages.h"
+#include "SimulatorViewLayout.h"
+
+#include <qz/QzRuntimeDispids.h>
+#include <qz/QzRuntimeIds.h>
+
+using namespace QzRuntime;
+
+namespace {
+const UINT kXId = 1000;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(Qz_PlatformDialog, CDialog)
+  ON_WM_SIZE()
+  ON_WM_SYSCOMMAND()
+  ON_WM_COPYDATA()
+  ON_WM_GETDLGCODE()
+  ON_MESSAGE(WM_EXIT_REQUEST, &Qz_PlatformDialog::OnExitRequest)
+END_MESSAGE_MAP()
+
+BEGIN_EVENTSINK_MAP(Qz_PlatformDialog, CDialog)
+  ON_EVENT(Qz_PlatformDialog, kXId, 1, &Qz_PlatformDialog::OnXSize)
+  ON_EVENT(Qz_PlatformDialog, kXId, 3, &Qz_PlatformDialog::OnXTitle)
+  ON_EVENT(Qz_PlatformDialog, kXId, 9, &Qz_PlatformDialog::OnXClose)
+  ON_EVENT(Qz_PlatformDialog, kXId, 11, &Qz_PlatformDialog::OnXLoaded)
+  ON_EVENT(Qz_PlatformDialog, kXId, 13, &Qz_PlatformDialog::OnXTrace)
+  ON_EVENT(Qz_PlatformDialog, kXId, 25, &Qz_PlatformDialog::OnXError)
+  ON_EVENT(Qz_PlatformDialog, kXId, 30, &Qz_PlatformDialog::OnXEndApplication)
+END_EVENTSINK_MAP()
+
+Qz_PlatformDialog::~Qz_PlatformDialog() { VariantClear(&m_return); }
+
+HWND Qz_PlatformDialog::OpenerOrFrame() const {
+  return m_parentWindow && ::IsWindow(m_parentWindow) ? m_parentWindow : m_frame->GetSafeHwnd();
+}
+
+void Qz_PlatformDialog::Prepare(LPCWSTR formId, LPCWSTR argument, LPCWSTR options, long left, long top, long width,
+                                long height, BOOL modal, CWnd* openerControl, const CString& startXml) {
+  m_formId = formId ? formId : L"";
+  m_argument = argument ? argument : L"";
+  m_left = left, m_top = top;
+  m_options.Width = width, m_options.Height = height;
+  m_modal = modal;
+  m_opener = openerControl;
+  m_startXml = startXml;
+  const std::wstring text = options ? options : L"";
+  m_options.CloseFlag = QzDialogCloseFlagOf(text);
+  QzParseDialogOptions(text, m_options);
+  // A form of another start definition does not answer to its opener.
+  if (!m_options.StartXML.empty()) {
+    if (m_startXml.CompareNoCase(m_options.StartXML.c_str()) != 0) m_opener = nullptr;
+    m_startXml = m_options.StartXML.c_str();
+  }
+}
+
+// An empty dialog template: everything in it is made at run time.
+const DLGTEMPLATE* Qz_PlatformDialog::Template() {
+  m_template.assign(sizeof(DLGTEMPLATE) / sizeof(WORD) + 3, 0);
+  DLGTEMPLATE* t = (DLGTEMPLATE*)m_template.data();
+  t->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DS_MODALFRAME;
+  t->cx = 200, t->cy = 120;
+  return t;
+}
+
+INT_PTR Qz_PlatformDialog::RunModal() {
+  m_modal = TRUE;
+  if (!InitModalIndirect(Template(), m_options.Taskbar ? nullptr : m_parent)) return -1;
+  return DoModal();
+}
+
+BOOL Qz_PlatformDialog::OpenModeless() {
+  m_modal = FALSE;
+  if (!CreateIndirect(Template(), m_options.Taskbar ? CWnd::GetDesktopWindow() : m_parent)) return FALSE;
+  ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+void Qz_PlatformDialog::PostNcDestroy() {
+  if (!m_modal) delete this;
+}
+
+void Qz_PlatformDialog::ApplyStyles() {
+  const QzDialogOptions& o = m_options;
+  if (!o.Title) ModifyStyle(WS_CAPTION | WS_SYSMENU, o.Border ? WS_BORDER : 0);
+  else if (!o.Border) ModifyStyle(WS_BORDER, 0);
+  if (!o.Resize) {
+    ModifyStyle(WS_SYSMENU | WS_THICKFRAME, 0);
+    if (o.Border) ModifyStyle(0, DS_MODALFRAME), ModifyStyleEx(0, WS_EX_DLGMODALFRAME);
+  } else {
+    ModifyStyle(DS_MODALFRAME, WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  }
+  ModifyStyle(0, WS_SYSMENU);
+  SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+BOOL Qz_PlatformDialog::OnInitDialog() {
+  if (m_options.Restore && m_frame->IsIconic()) m_frame->ShowWindow(SW_RESTORE);
+  if (HICON icon = m_frame->SubIcon()) SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)icon);
+  ApplyStyles();
+  CRect client;
+  GetClientRect(&client);
+  if (!m_x.CreateControl(CLSID_QzVelquinX320U, nullptr, WS_CHILD | WS_VISIBLE, client, this, kXId)) {
+    ::MessageBoxW(m_hWnd, L"Fail to Create Velquin Control!\n please Register VelquinX320U.ocx", L"ERROR",
+                  MB_OK | MB_ICONSTOP);
+    PostMessage(WM_EXIT_REQUEST, (WPARAM)-2, 0);
+    return FALSE;
+  }
+  m_x.SetProperty(kXText21, VT_BSTR, L"");
+  CDialog::OnInitDialog();
+  m_centreX = m_left == -1, m_centreY = m_top == -1;
+  SetWindowText(L"VelquinU");
+  if (m_options.Width >= 0 && m_options.Height >= 0) ApplySize(m_options.Width, m_options.Height);
+  if (!m_options.CloseFlag)
+    if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE)) ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  static const struct {
+    int level;
+    HWND after;
+  } levels[] = {{-2, HWND_BOTTOM}, {-1, HWND_NOTOPMOST}, {1, HWND_TOP}, {2, HWND_TOPMOST}};
+  for (const auto& l : levels)
+    if (m_options.WinLevel == l.level) ::SetWindowPos(m_hWnd, l.after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  LayoutControl();
+  StartForm();
+  return TRUE;
+}
+
+void Qz_PlatformDialog::StartForm() {
+  const SimulatorSettings& s = m_frame->Settings();
+  m_x.SetProperty(kXFlag10, VT_BOOL, FALSE);
+  m_x.SetProperty(kXFlag11, VT_BOOL, TRUE);
+  m_x.SetProperty(kXAppKey, VT_BSTR, (LPCWSTR)s.key);
+  m_x.SetProperty(kXSiteKey, VT_BSTR, (LPCWSTR)s.siteKey);
+  const CString startXml = !m_startXml.IsEmpty() && m_startXml.CompareNoCase(m_frame->FrameName()) != 0
+                               ? m_startXml
+                               : m_frame->StartXml();
+  if (!startXml.IsEmpty()) m_x.SetProperty(kXStartXml, VT_BSTR, (LPCWSTR)startXml);
+  if (!s.component.IsEmpty()) m_x.SetProperty(kXComponentText, VT_BSTR, (LPCWSTR)s.component);
+  m_x.SetProperty(kXEnvText, VT_BSTR, (LPCWSTR)s.env);
+  if (IUnknown* shared = m_frame->SharedObject()) m_x.SetProperty(kXShared, VT_UNKNOWN, shared);
+  const CString form = !m_formId.IsEmpty() ? m_formId : s.form;
+  if (!form.IsEmpty()) m_x.SetProperty(kXFormUrl, VT_BSTR, (LPCWSTR)form);
+  m_x.SetProperty(kXFlag14, VT_BOOL, m_options.AutoSize ? TRUE : FALSE);
+  m_x.SetProperty(kXFlag15, VT_BOOL, m_options.Session ? TRUE : FALSE);
+  m_x.SetProperty(kXFlag16, VT_BOOL, m_options.Scroll ? TRUE : FALSE);
+  m_x.InvokeHelper(kXStart, DISPATCH_METHOD, nullptr);
+  m_x.InvokeHelper(kXHostKind, DISPATCH_METHOD, nullptr, m_modal ? L"dialog" : L"open");
+  CString running;
+  if (m_x.GetProperty(kXStartXml, VT_BSTR, &running) == S_OK) m_running = running;
+}
+
+// The window for a client size: its frame added, at the asked place or
+// centred on its owner.
+void Qz_PlatformDialog::ApplySize(long width, long height) {
+  CRect now;
+  GetWindowRect(&now);
+  CRect outer(0, 0, width, height);
+  ::AdjustWindowRectEx(&outer, GetStyle(), FALSE, GetExStyle());
+  CSize size(width >= 0 ? outer.Width() : now.Width(), height >= 0 ? outer.Height() : now.Height());
+  CPoint at(m_left != -1 ? m_left : now.left, m_top != -1 ? m_top : now.top);
+  if (m_centreX || m_centreY) {
+    CRect area;
+    ::GetWindowRect(OpenerOrFrame(), &area);
+    const POINT centred = SimulatorCentre(SIZE{size.cx, size.cy}, area);
+    if (m_centreX) at.x = centred.x;
+    if (m_centreY) at.y = centred.y;
+  }
+  if (CRect(at, size) != now) SetWindowPos(nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  else LayoutControl();
+}
+
+void Qz_PlatformDialog::LayoutControl() {
+  if (!m_x.m_hWnd) return;
+  CRect client, now;
+  GetClientRect(&client);
+  m_x.GetWindowRect(&now);
+  ScreenToClient(&now);
+  if (now.Size() == client.Size() && now.TopLeft() == client.TopLeft()) return;
+  m_x.MoveWindow(client);
+  m_x.InvokeHelper(kXMoved, DISPATCH_METHOD, nullptr);
+}
+
+void Qz_PlatformDialog::OnSize(UINT type, int cx, int cy) {
+  CDialog::OnSize(type, cx, cy);
+  LayoutControl();
+}
+
+void Qz_PlatformDialog::TakeReturnValue() {
+  VariantClear(&m_return);
+  if (!m_x.m_hWnd) return;
+  m_x.InvokeHelper(kXDialogResult, DISPATCH_PROPERTYGET, &m_return);
+}
+
+void Qz_PlatformDialog::End(INT_PTR code) {
+  if (m_modal) EndDialog((int)code);
+  else DestroyWindow();
+}
+
+BOOL Qz_PlatformDialog::CanClose() {
+  VARIANT r;
+  VariantInit(&r);
+  return !(m_x.m_hWnd && m_x.InvokeHelper(kXCanClose, DISPATCH_METHOD, &r) == S_OK && r.vt == VT_BOOL &&
+           r.boolVal == VARIANT_FALSE);
+}
+
+BOOL Qz_PlatformDialog::CanCloseAll(std::vector<HWND>& dialogs) {
+  for (size_t i = dialogs.size(); i-- > 0;) {
+    Qz_PlatformDialog* dialog =
+        ::IsWindow(dialogs[i]) ? dynamic_cast<Qz_PlatformDialog*>(CWnd::FromHandlePermanent(dialogs[i])) : nullptr;
+    if (!dialog) {
+      dialogs.erase(dialogs.begin() + i);
+      continue;
+    }
+    if (!dialog->CanClose()) return FALSE;
+  }
+  return TRUE;
+}
+
+void Qz_PlatformDialog::OnSysCommand(UINT id, LPARAM lp) {
+  if ((id & 0xFFF0) == SC_CLOSE) {
+    if (!m_options.CloseFlag) return;
+    if (!CanClose()) return;
+    if (m_exiting) return;
+    TakeReturnValue();
+    End(1);
+    return;
+  }
+  CDialog::OnSysCommand(id, lp);
+}
+
+UINT Qz_PlatformDialog::OnGetDlgCode() { return CDialog::OnGetDlgCode() | DLGC_WANTALLKEYS; }
+
+// Text from another program goes to the "OnCopyData" handler as (text,
+// length): the application's when it binds one, else the form's.
+BOOL Qz_PlatformDialog::OnCopyData(CWnd*, COPYDATASTRUCT* data) {
+  if (!data || !data->lpData || !m_x.m_hWnd) return FALSE;
+  const CString text((LPCWSTR)data->lpData, (int)(data->cbData / sizeof(wchar_t)));
+  SAFEARRAY* args = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+  if (!args) return FALSE;
+  LONG i = 0;
+  VARIANT v;
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocStringLen(text, text.GetLength());
+  SafeArrayPutElement(args, &i, &v);
+  VariantClear(&v);
+  i = 1;
+  v.vt = VT_I4;
+  v.lVal = text.GetLength();
+  SafeArrayPutElement(args, &i, &v);
+  VARIANT array;
+  array.vt = VT_ARRAY | VT_VARIANT;
+  array.parray = args;
+  // The application's element goes by the frame object's name when the
+  // dialog runs the application's own start definition.
+  const CString name =
+      m_running.IsEmpty() || m_running.CompareNoCase(m_frame->StartXml()) == 0 ? m_frame->FrameName() : m_running;
+  const BOOL application = !QzRtFrameAttribute(m_frame->PControl(), name, L"OnCopyData").IsEmpty();
+  if (application)
+    m_frame->PControl().InvokeHelper(kPRaiseEvent, DISPATCH_METHOD, nullptr, (LPCWSTR)name, L"OnCopyData", &array);
+  else
+    m_x.InvokeHelper(kXRaiseEvent, DISPATCH_METHOD, nullptr, L"OnCopyData", &array);
+  SafeArrayDestroy(args);
+  return FALSE;
+}
+
+// The application is to end: this dialog ends, and so does its opener.
+LRESULT Qz_PlatformDialog::OnExitRequest(WPARAM code, LPARAM) {
+  const HWND targetWindow = OpenerOrFrame();
+  End((INT_PTR)(int)code);
+  if (targetWindow) ::PostMessageW(targetWindow, WM_EXIT_REQUEST, (WPARAM)-2, 0);
+  return 0;
+}
+
+void Qz_PlatformDialog::OnXSize(IDispatch*, long width, long height, BOOL* handled) {
+  if (handled) *handled = TRUE;
+  ApplySize(width, height);
+}
+
+void Qz_PlatformDialog::OnXTitle(IDispatch*, LPCWSTR text) {
+  SetWindowText(text && *text ? text : L"VelquinU");
+}
+
+// The form is there: its title is the caption (the control reports a title
+// of its own only when a script sets one).
+void Qz_PlatformDialog::OnXLoaded(IDispatch*, LPCWSTR kind, LPCWSTR, LPCWSTR) {
+  if (!kind || _wcsicmp(kind, L"OrvanForm") != 0) return;
+  VARIANT title;
+  VariantInit(&title);
+  m_x.InvokeHelper(kXTitle, DISPATCH_METHOD, &title);
+  OnXTitle(nullptr, title.vt == VT_BSTR ? title.bstrVal : L"");
+  VariantClear(&title);
+}
+
+void Qz_PlatformDialog::OnXClose(IDispatch*, BOOL* handled) {
+  if (handled) *handled = TRUE;
+  TakeReturnValue();
+  End(1);
+}
+
+void Qz_PlatformDialog::OnXTrace(IDispatch*, LPCWSTR text) { m_frame->SendTraceText(text ? text : L""); }
+void Qz_PlatformDialog::OnXError(IDispatch* form, long code, LPCWSTR text) { m_frame->ReportError(form, code, text); }
+
+void Qz_PlatformDialog::OnXEndApplication() {
+  m_exiting = TRUE;
+  PostMessage(WM_EXIT_REQUEST, (WPARAM)-2, 0);
+}

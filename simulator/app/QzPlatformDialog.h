@@ -1,0 +1,82 @@
+// A dialog form window: a form of the running application in a modal or
+// modeless dialog of its own, hosting one runtime X control over its
+// client area. It sizes itself from the client size and its option text,
+// centres on its owner when asked, and hands its form's result back.
+#pragma once
+#include <mfclayer.h>
+
+#include <vector>
+
+#include "QzStartDefinition.h"
+
+class CMainFrame;
+
+class Qz_PlatformDialog : public CDialog {
+ public:
+  Qz_PlatformDialog(CMainFrame* frame, CWnd* parent)
+      : m_frame(frame), m_parent(parent), m_parentWindow(parent ? parent->GetSafeHwnd() : nullptr) {}
+  ~Qz_PlatformDialog() override;
+
+  // What the opener gives before the dialog runs.
+  void Prepare(LPCWSTR formId, LPCWSTR argument, LPCWSTR options, long left, long top, long width, long height,
+               BOOL modal, CWnd* openerControl, const CString& startXml);
+  // Modal: runs it; the code it ended with (-2: the application is to end).
+  INT_PTR RunModal();
+  // Modeless: made and shown; FALSE when it cannot be made. It deletes
+  // itself when its window goes.
+  BOOL OpenModeless();
+  // The form's result (its X control's property 12 when it closed).
+  const VARIANT& ReturnValue() const { return m_return; }
+  CWnd& Control() { return m_x; }
+  const QzDialogOptions& Options() const { return m_options; }
+  // Its form agrees to close (X 45).
+  BOOL CanClose();
+  // The modeless dialog form windows of one opener, asked the last first;
+  // the ones gone meanwhile are dropped.
+  static BOOL CanCloseAll(std::vector<HWND>& dialogs);
+
+ protected:
+  BOOL OnInitDialog() override;
+  void PostNcDestroy() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnSysCommand(UINT id, LPARAM lp);
+  afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
+  afx_msg LRESULT OnExitRequest(WPARAM code, LPARAM);
+  afx_msg UINT OnGetDlgCode();
+
+  void OnXSize(IDispatch* form, long width, long height, BOOL* handled);
+  void OnXTitle(IDispatch* form, LPCWSTR text);
+  void OnXClose(IDispatch* form, BOOL* handled);
+  void OnXLoaded(IDispatch* form, LPCWSTR kind, LPCWSTR a, LPCWSTR b);
+  void OnXTrace(IDispatch* form, LPCWSTR text);
+  void OnXError(IDispatch* form, long code, LPCWSTR text);
+  void OnXEndApplication();
+  DECLARE_MESSAGE_MAP()
+  DECLARE_EVENTSINK_MAP()
+
+ private:
+  void ApplyStyles();
+  void StartForm();
+  void ApplySize(long width, long height);
+  void LayoutControl();
+  void End(INT_PTR code);
+  void TakeReturnValue();
+  const DLGTEMPLATE* Template();
+
+  CMainFrame* m_frame;
+  CWnd* m_parent;  // only while the dialog is made: the opener may close first
+  HWND m_parentWindow;
+  // The opener's window while it is there, else the frame's.
+  HWND OpenerOrFrame() const;
+  CWnd m_x;
+  CWnd* m_opener = nullptr;
+  CString m_formId, m_argument, m_startXml, m_running;
+  long m_left = -1, m_top = -1;
+  BOOL m_centreX = FALSE, m_centreY = FALSE;
+  BOOL m_modal = TRUE, m_exiting = FALSE;
+  QzDialogOptions m_options;
+  VARIANT m_return = {};
+  std::vector<WORD> m_template;
+};

@@ -1,0 +1,19 @@
+// The private window messages between the simulator's windows.
+#pragma once
+#include <windows.h>
+
+enum : UINT {
+  WM_VIEW_OPEN_FORM = WM_USER + 1,         // frame -> view: (icon record, form record or 0) -> X window or -1
+  WM_VIEW_CHILD_ICON = WM_USER + 5,        // child -> view: (child window, 1 closing / 0 minimising)
+  WM_EXIT_REQUEST = WM_USER + 7,           // form windows -> frame: (-2, 0)
+  WM_FRAME_START = WM_USER + 8,            // frame -> itself, posted at the end of creation
+  WM_VIEW_CHILD_CLOSED = WM_USER + 12,     // child -> view: (child object, its window state)
+  WM_VIEW_RESTORE_OTHERS = WM_USER + 14,   // child -> view: (child window about to be maximised)
+  WM_VIEW_CHILD_MINIMIZING = WM_USER + 15  // child -> view: (child object, its state before)
+};
+
+// Window states: 0 minimised, 1 maximised, 2 normal.
+inline int QzWindowStateOf(HWND w) {
+  const LONG style = GetWindowLongW(w, GWL_STYLE);
+  return (style & WS_MAXIMIZE) ? 1 : (style & WS_MINIMIZE) ? 0 : 2;
+}

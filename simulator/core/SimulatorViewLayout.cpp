@@ -1,0 +1,102 @@
+#include "SimulatorViewLayout.h"
+
+#include <algorithm>
+
+std::vector<POINT> SimulatorArrangeShortcuts(const std::vector<POINT>& homes, int align,
+                                             const SimulatorIconMetrics& m) {
+  std::vector<POINT> placed;
+  POINT cursor = {20, 10};
+  for (size_t i = 0; i < homes.size(); ++i) {
+    POINT p = homes[i];
+    if (i == 0) {
+      if (p.x) cursor.x = p.x;
+      else p.x = cursor.x;
+      if (p.y) cursor.y = p.y;
+      else p.y = cursor.y;
+    } else if (align == 0) {
+      cursor.x += m.leftMargin + m.icon.cx;
+      p = cursor;
+    } else if (align == 1) {
+      cursor.y += m.topMargin + m.icon.cy + m.lineHeight;
+      p = cursor;
+    }
+    placed.push_back(p);
+  }
+  return placed;
+}
+
+void SimulatorIconSlots::Reset(const RECT& client) {
+  m_next.x = client.left + 20;
+  m_next.y = client.bottom - (2 * m_m.lineHeight + 10) - m_m.icon.cy;
+}
+
+void SimulatorIconSlots::Advance(const RECT& client, bool heightChanged) {
+  const int right = m_next.x + m_m.leftMargin + m_m.icon.cx;
+  if (right + m_m.icon.cx <= client.right - client.left) {
+    m_next.x = right;
+    return;
+  }
+  if (heightChanged || m_next.y >= client.bottom) m_next.y = client.bottom - m_m.icon.cy - m_m.lineHeight;
+  m_next.y -= m_m.topMargin + m_m.icon.cy + m_m.lineHeight;
+  m_next.x = 20;
+}
+
+POINT SimulatorIconSlots::Take(const RECT& client, const std::vector<SimulatorMinimisedIcon>& placed,
+                               bool heightChanged) {
+  if (m_next.x == 0 && m_next.y == 0) Reset(client);
+  if (!PtInRect(&client, m_next)) Advance(client, heightChanged);
+  // The last occupied slot: the highest row, in it the one furthest right.
+  const SimulatorMinimisedIcon* last = nullptr;
+  for (const SimulatorMinimisedIcon& icon : placed) {
+    if (icon.movedByHand && !icon.singleShortcut) continue;
+    if (!last || icon.at.y < last->at.y || (icon.at.y == last->at.y && icon.at.x > last->at.x)) last = &icon;
+  }
+  if (!last) {
+    Reset(client);
+    return m_next;
+  }
+  if (last->at.y < m_next.y) m_next.x = last->at.x;
+  else m_next = last->at;
+  Advance(client, heightChanged);
+  return m_next;
+}
+
+void SimulatorIconSlots::FollowBottom(int delta, int clientHeight) {
+  if (m_next.y != 0 && delta != 0 && delta < clientHeight) m_next.y += delta;
+}
+
+SIZE SimulatorCascadeReserve(int clientWidth, SIZE step) {
+  SIZE reserve = {0, 0};
+  if (step.cx <= 0) return reserve;
+  reserve.cx = (clientWidth / 7 / step.cx + 1) * step.cx;
+  reserve.cy = reserve.cx / step.cx * step.cy;
+  return reserve;
+}
+
+RECT SimulatorNextCascade(const RECT& last, const RECT& client, SIZE step) {
+  if (!IsRectEmpty(&last) && last.right < client.right) {
+    RECT next = last;
+    OffsetRect(&next, step.cx, step.cy);
+    return next;
+  }
+  const int w = client.right - client.left, h = client.bottom - client.top;
+  const SIZE reserve = SimulatorCascadeReserve(w, step);
+  return RECT{0, 0, w - reserve.cx, h - reserve.cy};
+}
+
+POINT SimulatorCentre(SIZE size, const RECT& area) {
+  POINT p = {(area.left + area.right) / 2 - size.cx / 2, (area.top + area.bottom) / 2 - size.cy / 2};
+  if (p.x < area.left) p.x = area.left;
+  else if (p.x + size.cx > area.right) p.x = area.right - size.cx;
+  if (p.y < area.top) p.y = area.top;
+  else if (p.y + size.cy > area.bottom) p.y = area.bottom - size.cy;
+  return p;
+}
+
+int SimulatorCtrlTabStep(int count, int active, int& depth, bool shift) {
+  if (count <= 0) return -1;
+  const int steps = std::max(1, depth) % count;
+  const int reached = shift ? ((active - steps) % count + count) % count : (active + steps) % count;
+  depth = std::max(1, std::min(depth + (shift ? -1 : 1), std::max(1, count - 1)));
+  return reached;
+}

@@ -1,0 +1,948 @@
+// The simulator's application windows on a fixture project whose start
+// definition has shortcuts and forms: the AutoStart form opens as a child
+// form window of the client view, the shortcuts are laid out by their
+// Align, a double click opens a child, minimised children become icons
+// along the bottom, Ctrl+Tab steps through the children, and the
+// application's NewWindow requests open (or bring back) child windows.
+#include <gtest/gtest.h>
+#include <mfclayer.h>
+#include <VqTestFiles.h>
+#include <VqTestProcessWindows.h>
+#include <VqTestSupport.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SimulatorTrace.h"
+
+#include <qz/QzRuntimeControl.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp(L"SimulatorWindowsTests") {}
+};
+CTestApp theApp;
+
+std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
+std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
+// The shortcuts' image, the project's "logo", is 24 pixels square.
+const int kIcon = 24;
+
+std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
+
+// The trace texts that came to the stand-in designer window.
+std::vector<std::wstring> g_traces;
+std::wstring g_pending;
+LRESULT CALLBACK SinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COPYDATA) {
+    const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
+    if (cds->cbData == 4628) {
+      const wchar_t* text = (const wchar_t*)((const BYTE*)cds->lpData + 532);
+      for (size_t n = 0; n < 2048 && text[n]; ++n) g_pending += text[n];
+      if (cds->dwData == TraceCopyDataEnd) g_traces.push_back(g_pending), g_pending.clear();
+    }
+    return TRUE;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+HWND MakeSink() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = SinkProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"SimulatorWindowsSink";
+  RegisterClassW(&wc);
+  return CreateWindowW(wc.lpszClassName, L"sink", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+const char kMdiInfo[] =
+    "<MDIInfo>\n"
+    "\t\t<Shortcuts ImageID=\"logo\" ALIGN>\n"
+    "\t\t\t<Shortcut Form=\"orders\" Text=\"Orders\" Left=\"300\" Top=\"200\"/>\n"
+    "\t\t\t<Shortcut Form=\"popup\" Text=\"Details\" Instance=\"Multi\" Left=\"400\" Top=\"60\"/>\n"
+    "\t\t\t<Shortcut Form=\"main\" Text=\"Sales\"/>\n"
+    "\t\t</Shortcuts>\n"
+    "\t\t<Forms>\n"
+    "\t\t\t<Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"200\" Top=\"120\" Width=\"640\" "
+    "Height=\"400\"/>\n"
+    "\t\t\t<Form Id=\"orders\" InitURL=\"Main::orders\" Left=\"60\" Top=\"40\" Width=\"480\" Height=\"320\"/>\n"
+    "\t\t\t<Form Id=\"popup\" InitURL=\"Main::popup\" Left=\"-1\" Top=\"-1\" Width=\"320\" Height=\"200\"/>\n"
+    "\t\t</Forms>\n"
+    "\t</MDIInfo>";
+
+// A copy of the fixture project whose start definition has the shortcuts
+// and forms above, with align as the Shortcuts element's attributes (or the
+// MDIInfo text given as mdiInfo), and the extra form files given.
+std::wstring MdiProject(const std::string& align, const char* mdiInfo = kMdiInfo,
+                        const std::vector<std::pair<std::wstring, std::string>>& forms = {},
+                        const std::string& globalScript = "") {
+  fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  fs::path to = fs::path(tmp) / (L"simulator_mdi_" + std::to_wstring(GetCurrentProcessId()));
+  std::error_code ec;
+  fs::remove_all(to, ec);
+  fs::copy(from, to, fs::copy_options::recursive, ec);
+  fs::path start = to / L"start.xml";
+  std::ifstream in(start, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string s = text.str();
+  const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
+  if (a == std::string::npos || b == std::string::npos) return L"";
+  std::string mdi = mdiInfo;
+  if (mdi.find("ALIGN") != std::string::npos) mdi.replace(mdi.find("ALIGN"), 5, align);
+  for (const auto& f : forms) std::ofstream(to / L"forms" / f.first, std::ios::binary | std::ios::trunc) << f.second;
+  s.replace(a, b + 10 - a, mdi);
+  if (!globalScript.empty()) {
+    const size_t at = s.find("function App_OnClosing");
+    if (at == std::string::npos) return L"";
+    s.insert(at, globalScript);
+  }
+  std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
+  return start.wstring();
+}
+
+class Simulator {
+ public:
+  explicit Simulator(const std::wstring& commandLine) {
+    std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
+    std::wstring line = L"\"" + path + L"\" " + commandLine;
+    STARTUPINFOW si{sizeof(si)};
+    std::vector<wchar_t> buf(line.begin(), line.end());
+    buf.push_back(0);
+    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
+                             &si, &pi) != 0;
+  }
+  ~Simulator() {
+    if (!started) return;
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  bool Ended(DWORD ms = 15000) {
+    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
+  }
+  DWORD ExitCode() {
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    return code;
+  }
+  bool started = false;
+  PROCESS_INFORMATION pi{};
+};
+
+HWND ViewOf(HWND frame) { return FindWindowExW(frame, nullptr, L"SysListView32", nullptr); }
+
+// The child form windows of the view, top of the z-order first.
+std::vector<HWND> Children(HWND view) {
+  std::vector<HWND> out;
+  for (HWND w = GetWindow(view, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (vqtest::ClassOf(w) != L"SysHeader32") out.push_back(w);
+  return out;
+}
+HWND ChildTitled(HWND view, const std::wstring& title) {
+  for (HWND w : Children(view))
+    if (vqtest::WindowText(w) == title) return w;
+  return nullptr;
+}
+int CountTitled(HWND view, const std::wstring& title) {
+  int n = 0;
+  for (HWND w : Children(view)) n += vqtest::WindowText(w) == title;
+  return n;
+}
+
+// A list-view item of another process: its text and position.
+struct Item {
+  std::wstring text;
+  POINT at;
+  RECT bounds;
+};
+std::vector<Item> Items(HWND view) {
+  std::vector<Item> items;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(view, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return items;
+  const SIZE_T size = sizeof(LVITEMW) + sizeof(POINT) + 1024;
+  BYTE* remote = (BYTE*)VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+  const int count = (int)SendMessageW(view, LVM_GETITEMCOUNT, 0, 0);
+  for (int i = 0; remote && i < count; ++i) {
+    LVITEMW lv = {};
+    lv.mask = LVIF_TEXT;
+    lv.iItem = i;
+    lv.pszText = (LPWSTR)(remote + sizeof(LVITEMW) + sizeof(POINT));
+    lv.cchTextMax = 255;
+    WriteProcessMemory(process, remote, &lv, sizeof lv, nullptr);
+    SendMessageW(view, LVM_GETITEMW, 0, (LPARAM)remote);
+    SendMessageW(view, LVM_GETITEMPOSITION, i, (LPARAM)(remote + sizeof(LVITEMW)));
+    Item item;
+    RECT bounds = {LVIR_BOUNDS, 0, 0, 0};
+    WriteProcessMemory(process, remote + 32 + sizeof(LVITEMW) + sizeof(POINT) + 256, &bounds, sizeof bounds, nullptr);
+    SendMessageW(view, LVM_GETITEMRECT, i, (LPARAM)(remote + 32 + sizeof(LVITEMW) + sizeof(POINT) + 256));
+    ReadProcessMemory(process, remote + 32 + sizeof(LVITEMW) + sizeof(POINT) + 256, &item.bounds, sizeof bounds, nullptr);
+    wchar_t text[256] = {};
+    ReadProcessMemory(process, remote + sizeof(LVITEMW) + sizeof(POINT), text, sizeof text - 2, nullptr);
+    ReadProcessMemory(process, remote + sizeof(LVITEMW), &item.at, sizeof item.at, nullptr);
+    item.text = text;
+    items.push_back(item);
+  }
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return items;
+}
+const Item* ItemTexted(const std::vector<Item>& items, const std::wstring& text) {
+  for (const Item& i : items)
+    if (i.text == text) return &i;
+  return nullptr;
+}
+
+// A child's rectangle in the view's client coordinates.
+RECT InView(HWND view, HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, view, (POINT*)&r, 2);
+  return r;
+}
+
+class SimulatorWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_traces.clear();
+    m_sink = MakeSink();
+    ASSERT_NE(nullptr, m_sink);
+  }
+  void TearDown() override { DestroyWindow(m_sink); }
+  // Starts the simulator on the project and waits for its start form.
+  HWND StartOn(Simulator& sim, HWND& view) {
+    HWND frame = nullptr;
+    vqtest::PumpUntil([&] { return (frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture - Sales")) != nullptr; },
+                      20000);
+    if (!frame) {
+      EnumWindows([](HWND w, LPARAM lp) -> BOOL {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == (DWORD)lp) {
+          std::wstring line = vqtest::ClassOf(w) + L" '" + vqtest::WindowText(w) + L"'";
+          for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            line += L" [" + vqtest::ClassOf(c) + L" '" + vqtest::WindowText(c) + L"'";
+            for (HWND g = GetWindow(c, GW_CHILD); g; g = GetWindow(g, GW_HWNDNEXT))
+              line += L" {" + vqtest::ClassOf(g) + L" '" + vqtest::WindowText(g) + L"'}";
+            line += L"]";
+          }
+          ADD_FAILURE() << std::string(line.begin(), line.end());
+        }
+        return TRUE;
+      }, (LPARAM)sim.pi.dwProcessId);
+    }
+    view = frame ? ViewOf(frame) : nullptr;
+    return frame;
+  }
+  HWND m_sink = nullptr;
+};
+
+std::wstring Log() {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  return std::wstring(tmp) + L"simulator_windows_calls.log";
+}
+
+}  // namespace
+
+// The AutoStart form opens as a child at its form's place and size, the
+// frame's caption names it, and the shortcuts stand where their Align puts
+// them (the opened form's shortcut leaves the surface while it is open).
+TEST_F(SimulatorWindows, TheStartFormOpensAsAChildAndTheShortcutsFollowTheirAlign) {
+  struct Case {
+    std::string align;
+    POINT orders, details;
+  } cases[] = {
+      {"Align=\"Row\"", {300, 200}, {377, 200}},
+      {"Align=\"Vertical\"", {300, 200}, {300, 275 + 0}},  // y: 200 + 30 + icon + line height, fixed below
+      {"Align=\"Custom\"", {300, 200}, {400, 60}},
+  };
+  for (Case& c : cases) {
+    std::wstring start = MdiProject(c.align);
+    ASSERT_FALSE(start.empty());
+    Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+    ASSERT_TRUE(sim.started);
+    HWND view = nullptr;
+    HWND frame = StartOn(sim, view);
+    ASSERT_NE(nullptr, frame) << c.align << ": no frame with the start form's child in its caption";
+    ASSERT_NE(nullptr, view);
+    HWND sales = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::ChildByText(sales, L"loaded") != nullptr; }, 10000))
+        << "the start form's OnLoad handler did not run in the child";
+    const RECT r = InView(view, sales);
+    EXPECT_EQ(200, r.left);
+    EXPECT_EQ(120, r.top);
+    RECT client;
+    GetClientRect(vqtest::ChildByText(sales, L"OK") ? GetParent(vqtest::ChildByText(sales, L"OK")) : sales, &client);
+    const std::vector<Item> items = Items(view);
+    EXPECT_EQ(2u, items.size()) << c.align;
+    EXPECT_EQ(nullptr, ItemTexted(items, L"Sales")) << "the open form's shortcut stays on the surface";
+    const Item* orders = ItemTexted(items, L"Orders");
+    const Item* details = ItemTexted(items, L"Details");
+    ASSERT_NE(nullptr, orders);
+    ASSERT_NE(nullptr, details);
+    if (c.align == "Align=\"Vertical\"") {
+      HDC dc = CreateCompatibleDC(nullptr);
+      SIZE zero;
+      GetTextExtentPoint32W(dc, L"0", 1, &zero);
+      DeleteDC(dc);
+      c.details.y = 200 + 30 + kIcon + zero.cy;
+    }
+    if (c.align == "Align=\"Row\"") c.details.x = 300 + 45 + kIcon;
+    EXPECT_EQ(std::make_pair(c.orders.x, c.orders.y), std::make_pair(orders->at.x, orders->at.y)) << c.align;
+    EXPECT_EQ(std::make_pair(c.details.x, c.details.y), std::make_pair(details->at.x, details->at.y)) << c.align;
+    if (c.align == "Align=\"Row\"") {
+      // The child minimised, so that the picture shows the shortcuts.
+      SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+      vqtest::PumpFor(300);
+      EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_start.png"));
+    }
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(sim.Ended()) << c.align;
+    EXPECT_EQ(0u, sim.ExitCode());
+  }
+}
+
+// A double click on a shortcut opens its form as a child; minimised
+// children become icons along the bottom from x = 20; a double click on
+// such an icon brings its child back.
+TEST_F(SimulatorWindows, ShortcutsOpenChildrenAndMinimisedChildrenBecomeBottomIcons) {
+  std::wstring start = MdiProject("Align=\"Row\"");
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Sales") != nullptr; }, 10000));
+  auto doubleClick = [&](const std::wstring& text) {
+    const Item* item = ItemTexted(Items(view), text);
+    if (!item) return false;
+    const LPARAM at = MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
+    PostMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(view, WM_LBUTTONUP, 0, at);
+    return true;
+  };
+  ASSERT_TRUE(doubleClick(L"Orders"));
+  HWND orders = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (orders = ChildTitled(view, L"Orders")) != nullptr; }, 10000));
+  EXPECT_EQ(nullptr, ItemTexted(Items(view), L"Orders")) << "a single shortcut leaves while its form is open";
+  const RECT r = InView(view, orders);
+  EXPECT_EQ(60, r.left);
+  EXPECT_EQ(40, r.top);
+  // A shortcut of Instance Multi stays and opens a window each time, centred.
+  ASSERT_TRUE(doubleClick(L"Details"));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return CountTitled(view, L"Details") == 1; }, 10000));
+  ASSERT_TRUE(doubleClick(L"Details"));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return CountTitled(view, L"Details") == 2; }, 10000));
+  EXPECT_NE(nullptr, ItemTexted(Items(view), L"Details"));
+  HWND details = ChildTitled(view, L"Details");
+  RECT d, v;
+  GetWindowRect(details, &d);
+  GetWindowRect(view, &v);
+  EXPECT_NEAR((v.left + v.right) / 2, (d.left + d.right) / 2, 1) << "Left -1 centres the child";
+
+  // Minimising: each child's icon takes the next slot along the bottom.
+  RECT client;
+  GetClientRect(view, &client);
+  HDC dc = CreateCompatibleDC(nullptr);
+  SIZE zero;
+  GetTextExtentPoint32W(dc, L"0", 1, &zero);
+  DeleteDC(dc);
+  const int iconX = kIcon, iconY = kIcon;
+  const LONG bottomRow = client.bottom - (2 * zero.cy + 10) - iconY;
+  HWND sales = ChildTitled(view, L"Sales");
+  for (HWND child : {sales, orders}) SendMessageTimeoutW(child, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+  vqtest::PumpFor(300);
+  EXPECT_FALSE(IsWindowVisible(sales));
+  EXPECT_FALSE(IsWindowVisible(orders));
+  std::vector<Item> items = Items(view);
+  const Item* salesIcon = ItemTexted(items, L"Sales");
+  const Item* ordersIcon = ItemTexted(items, L"Orders");
+  ASSERT_NE(nullptr, salesIcon);
+  ASSERT_NE(nullptr, ordersIcon);
+  EXPECT_EQ(std::make_pair(20L, bottomRow), std::make_pair(salesIcon->at.x, salesIcon->at.y));
+  EXPECT_EQ(std::make_pair(20L + 45 + iconX, bottomRow), std::make_pair(ordersIcon->at.x, ordersIcon->at.y));
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_minimised.png"));
+
+  // The icon's double click brings its child back; the icon goes.
+  ASSERT_TRUE(doubleClick(L"Sales"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(sales) && !IsIconic(sales); }, 10000));
+  EXPECT_EQ(nullptr, ItemTexted(Items(view), L"Sales"));
+
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+}
+
+// With children X (active), A and B in z-order, Ctrl+Tab, Tab (Ctrl held)
+// activates A and then B.
+TEST_F(SimulatorWindows, CtrlTabStepsDownTheChildren) {
+  std::wstring start = MdiProject("Align=\"Row\"");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());  // the controls' test channel
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Sales") != nullptr; }, 10000));
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 12 o:form s:orders s:Main::orders s: s: i:10 i:10 i:300 i:200"));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Orders") != nullptr; }, 10000));
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 12 o:form s:popup s:Main::popup s: s: i:40 i:40 i:300 i:200"));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Details") != nullptr; }, 10000));
+  vqtest::PumpFor(300);
+  std::vector<HWND> order = Children(view);
+  ASSERT_EQ(3u, order.size());
+  const std::wstring x = vqtest::WindowText(order[0]), a = vqtest::WindowText(order[1]), b = vqtest::WindowText(order[2]);
+  EXPECT_EQ(L"Details", x) << "the last opened is on top";
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  INPUT in[6] = {};
+  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+  in[0].ki.wVk = VK_CONTROL;
+  in[1].ki.wVk = VK_TAB;
+  in[2].ki.wVk = VK_TAB, in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(3, in, sizeof(INPUT));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(Children(view)[0]) == a; }, 5000))
+      << "first step: " << vqtest::WindowText(Children(view)[0]);
+  in[3].ki.wVk = VK_TAB;
+  in[4].ki.wVk = VK_TAB, in[4].ki.dwFlags = KEYEVENTF_KEYUP;
+  in[5].ki.wVk = VK_CONTROL, in[5].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in + 3, sizeof(INPUT));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(Children(view)[0]) == b; }, 5000))
+      << "second step: " << vqtest::WindowText(Children(view)[0]);
+  SendInput(1, in + 5, sizeof(INPUT));
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_ctrltab.png"));
+  // Ctrl released: the next Ctrl+Tab steps one window again (B, A, X: A).
+  SendInput(3, in, sizeof(INPUT));
+  SendInput(1, in + 5, sizeof(INPUT));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(Children(view)[0]) == a; }, 5000))
+      << "after Ctrl was released: " << vqtest::WindowText(Children(view)[0]);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+}
+
+// NewWindow: a child at the asked place with the asked client size; a form
+// of single instance comes back instead of opening twice; in single-form
+// mode the request is refused with an error trace.
+TEST_F(SimulatorWindows, NewWindowOpensChildrenAndASingleInstanceComesBack) {
+  std::wstring start = MdiProject("Align=\"Row\"");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Sales") != nullptr; }, 10000));
+  const wchar_t single[] = L"fire P 12 o:form s:orders s:Main::orders s: s:instance=Single i:30 i:50 i:300 i:200";
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, single));
+  HWND orders = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (orders = ChildTitled(view, L"Orders")) != nullptr; }, 10000));
+  const RECT r = InView(view, orders);
+  EXPECT_EQ(30, r.left);
+  EXPECT_EQ(50, r.top);
+  HWND control = GetWindow(orders, GW_CHILD);
+  ASSERT_NE(nullptr, control);
+  RECT c;
+  GetClientRect(orders, &c);
+  EXPECT_EQ(300, c.right) << "the asked width is the client's";
+  EXPECT_EQ(200, c.bottom);
+  // The Sales child on top, then the same single-instance request: Orders
+  // comes to the top and no second Orders opens.
+  SetWindowPos(ChildTitled(view, L"Sales"), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, single));
+  vqtest::PumpFor(800);
+  EXPECT_EQ(1, CountTitled(view, L"Orders"));
+  EXPECT_EQ(orders, Children(view)[0]);
+  // The form moves and sizes its window (the view's client coordinates).
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire X#1001 36 i:15 i:25 i:350 i:260"));
+  vqtest::PumpFor(300);
+  RECT moved = InView(view, orders);
+  EXPECT_EQ((std::vector<LONG>{15, 25, 365, 285}), (std::vector<LONG>{moved.left, moved.top, moved.right, moved.bottom}));
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire X#1001 35 s:Left i:40"));
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire X#1001 35 s:height i:200"));
+  vqtest::PumpFor(300);
+  moved = InView(view, orders);
+  EXPECT_EQ((std::vector<LONG>{40, 25, 390, 225}), (std::vector<LONG>{moved.left, moved.top, moved.right, moved.bottom}));
+
+  // Without the single-instance option a second window opens.
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 12 o:form s:orders s:Main::orders s: s: i:0 i:0 i:0 i:0"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return CountTitled(view, L"Orders") == 2; }, 10000));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+
+  // The fixture's own start definition has no forms and no shortcuts of
+  // its own kind: one form alone, and NewWindow is refused.
+  Simulator one(L"-k Fixture -x \"" + (fs::path(TestFolder()) / L"fixture" / L"project" / L"start.xml").wstring() +
+                L"\" -I Main::main -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(one.started);
+  HWND lone = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (lone = vqtest::TopWindowOf(one.pi.dwProcessId, L"Fixture")) != nullptr; }, 20000));
+  EXPECT_EQ(nullptr, ViewOf(lone));
+  ASSERT_EQ(1, QzRuntimeSendCommand(one.pi.dwProcessId, single));
+  EXPECT_TRUE(vqtest::PumpUntil([] {
+    return std::find(g_traces.begin(), g_traces.end(), L"NewWindow() Api is not supported to MDI.") != g_traces.end();
+  }, 10000));
+  PostMessageW(lone, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(one.Ended());
+  DeleteFileW(Log().c_str());
+}
+
+namespace {
+
+const char kAskerMdi[] =
+    "<MDIInfo><Forms><Form Id=\"asker\" InitURL=\"Main::asker\" AutoStart=\"true\" Left=\"10\" Top=\"10\" "
+    "Width=\"400\" Height=\"150\"/></Forms></MDIInfo>";
+
+const char kAsker[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"asker\" Title=\"Asker\" Width=\"400\" Height=\"150\">\n"
+    "\t\t<Button Id=\"Ask\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Ask\" OnClick=\"Ask_OnClick\"/>\n"
+    "\t\t<Button Id=\"Quit\" Left=\"120\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Ask to quit\" "
+    "OnClick=\"Quit_OnClick\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\n"
+    "function Ask_OnClick(obj, nX, nY) {\n"
+    "\tvar r = Dialog(\"Main::answer\", \"arg\", \"width=300,height=200,resize=FALSE\", -1, -1, 0, 0);\n"
+    "\ttrace(\"answer \" + r);\n}\n"
+    "function Quit_OnClick(obj, nX, nY) {\n"
+    "\tDialog(\"Main::quitter\", \"\", \"\", -1, -1, 0, 0);\n"
+    "\ttrace(\"after the quitter\");\n}\n"
+    "]]></Script>\n</Window>\n";
+
+const char kAnswer[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"answer\" Title=\"Answer\" Width=\"300\" Height=\"200\">\n"
+    "\t\t<Button Id=\"Done\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Done\" OnClick=\"Done_OnClick\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\nfunction Done_OnClick(obj, nX, nY) {\n\tClose(\"forty-two\");\n}\n]]></Script>\n</Window>\n";
+
+const char kQuitter[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"quitter\" Title=\"Quitter\" Width=\"200\" Height=\"100\">\n"
+    "\t\t<Button Id=\"End\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"End all\" OnClick=\"End_OnClick\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\nfunction End_OnClick(obj, nX, nY) {\n\tExit();\n}\n]]></Script>\n</Window>\n";
+
+HWND TopOf(DWORD pid, const std::wstring& caption) {
+  HWND w = nullptr;
+  vqtest::PumpUntil([&] { return (w = vqtest::TopWindowOf(pid, caption)) != nullptr; }, 10000);
+  return w;
+}
+
+}  // namespace
+
+// A form's Dialog(): a modal dialog form window of the asked client size
+// that cannot be sized, centred on its opener, whose Close value comes back
+// to the script; a dialog form whose script ends the application (-2) ends
+// the simulator.
+TEST_F(SimulatorWindows, AModalDialogFormReturnsItsValueAndMinusTwoEndsTheApplication) {
+  std::wstring start = MdiProject("", kAskerMdi,
+                                  {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}, {L"quitter.xml", kQuitter}});
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  HWND view = ViewOf(frame);
+  HWND asker = ChildTitled(view, L"Asker");
+  ASSERT_NE(nullptr, asker);
+  HWND ask = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (ask = vqtest::ChildByText(asker, L"Ask")) != nullptr; }, 10000));
+  PostMessageW(ask, BM_CLICK, 0, 0);
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer) << "no modal dialog form titled with its form's title";
+  RECT client;
+  GetClientRect(answer, &client);
+  EXPECT_EQ(300, client.right);
+  EXPECT_EQ(200, client.bottom);
+  EXPECT_EQ(0, GetWindowLongW(answer, GWL_STYLE) & WS_THICKFRAME) << "resize=FALSE";
+  EXPECT_FALSE(IsWindowEnabled(frame)) << "the dialog is modal";
+  RECT d, o;
+  GetWindowRect(answer, &d);
+  GetWindowRect(asker, &o);
+  EXPECT_NEAR((o.left + o.right) / 2, (d.left + d.right) / 2, 1) << "centred on its opener";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_dialog_frame.png"));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(answer, TestFolder() + L"simulator_dialog_form.png"));
+  HWND done = vqtest::ChildByText(answer, L"Done");
+  ASSERT_NE(nullptr, done);
+  PostMessageW(done, BM_CLICK, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([] {
+    return std::find(g_traces.begin(), g_traces.end(), L"answer forty-two") != g_traces.end();
+  }, 10000)) << "the dialog's Close value did not come back to the script";
+  EXPECT_FALSE(IsWindow(answer));
+  EXPECT_TRUE(IsWindowEnabled(frame));
+
+  // The quitter's script ends the application.
+  HWND quit = vqtest::ChildByText(asker, L"Ask to quit");
+  ASSERT_NE(nullptr, quit);
+  PostMessageW(quit, BM_CLICK, 0, 0);
+  HWND quitter = TopOf(sim.pi.dwProcessId, L"Quitter");
+  ASSERT_NE(nullptr, quitter);
+  HWND end = vqtest::ChildByText(quitter, L"End all");
+  ASSERT_NE(nullptr, end);
+  PostMessageW(end, BM_CLICK, 0, 0);
+  ASSERT_TRUE(sim.Ended()) << "-2 from a modal dialog form did not end the application";
+  EXPECT_EQ(0u, sim.ExitCode());
+}
+
+namespace {
+
+const char kGuardMdi[] =
+    "<MDIInfo><Forms><Form Id=\"guard\" InitURL=\"Main::guard\" AutoStart=\"true\" Left=\"20\" Top=\"20\" "
+    "Width=\"300\" Height=\"100\"/></Forms></MDIInfo>";
+
+const char kGuard[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"guard\" Title=\"Guard\" Width=\"300\" Height=\"100\" OnSysCommand=\"guard_OnSysCommand\" "
+    "OnClosing=\"guard_OnClosing\">\n"
+    "\t\t<Button Id=\"Allow\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Allow\" OnClick=\"Allow_OnClick\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\n"
+    "var allowed = 0;\n"
+    "function Allow_OnClick(obj, nX, nY) {\n\tallowed = 1;\n\ttrace(\"allowed\");\n}\n"
+    "function guard_OnSysCommand(command) {\n\ttrace(\"command \" + command);\n"
+    "\tif (allowed == 0) { return -1; }\n\treturn 0;\n}\n"
+    "function guard_OnClosing(obj) {\n\ttrace(\"closing asked\");\n\tif (allowed == 0) { return -1; }\n"
+    "\treturn true;\n}\n"
+    "]]></Script>\n</Window>\n";
+
+bool Traced(const std::wstring& text) { return std::find(g_traces.begin(), g_traces.end(), text) != g_traces.end(); }
+
+}  // namespace
+
+// The form's "OnSysCommand" handler keeps its window from minimising with
+// -1, and its "OnClosing" handler keeps the application open; once they
+// agree, the window minimises and the application closes.
+TEST_F(SimulatorWindows, AFormCanRefuseToMinimiseAndToClose) {
+  std::wstring start = MdiProject("", kGuardMdi, {{L"guard.xml", kGuard}});
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 500 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Guard");
+  ASSERT_NE(nullptr, frame);
+  HWND guard = ChildTitled(ViewOf(frame), L"Guard");
+  ASSERT_NE(nullptr, guard);
+  HWND allow = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (allow = vqtest::ChildByText(guard, L"Allow")) != nullptr; }, 10000));
+
+  SendMessageTimeoutW(guard, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"command Minimize"); }, 10000)) << "OnSysCommand was not asked";
+  EXPECT_TRUE(IsWindowVisible(guard));
+  EXPECT_FALSE(IsIconic(guard)) << "-1 from OnSysCommand did not keep the window from minimising";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing asked"); }, 10000)) << "the form was not asked";
+  EXPECT_FALSE(sim.Ended(1500)) << "the form refused, yet the application closed: " << sim.ExitCode();
+
+  PostMessageW(allow, BM_CLICK, 0, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"allowed"); }, 10000));
+  SendMessageTimeoutW(guard, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(guard); }, 5000)) << "the window did not minimise";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+}
+
+// A modeless dialog form with "taskbar=1" is a window of its own (no owner)
+// and leaves the frame usable.
+TEST_F(SimulatorWindows, AModelessDialogFormWithTaskbarHasNoOwner) {
+  std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}});
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId,
+                                    L"fire X#1000 6 o:form s:Main::answer s:arg s:taskbar=1,width=250,height=120 "
+                                    L"i:100 i:80 i:0 i:0"));
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  EXPECT_EQ(nullptr, GetWindow(answer, GW_OWNER));
+  EXPECT_TRUE(IsWindowEnabled(frame)) << "a modeless dialog leaves the frame usable";
+  RECT client, r;
+  GetClientRect(answer, &client);
+  GetWindowRect(answer, &r);
+  EXPECT_EQ(250, client.right);
+  EXPECT_EQ(120, client.bottom);
+  EXPECT_EQ(100, r.left);
+  EXPECT_EQ(80, r.top);
+  HWND done = vqtest::ChildByText(answer, L"Done");
+  ASSERT_NE(nullptr, done);
+  PostMessageW(done, BM_CLICK, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer); }, 10000)) << "Close did not end the modeless dialog";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
+
+// The application's own modal dialog (P event 16): a dialog form owned by
+// the frame, of the asked client size; one asked as a window of its own on
+// the task bar is refused with an error trace.
+TEST_F(SimulatorWindows, TheApplicationsModalDialogIsOwnedByTheFrame) {
+  std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}});
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 16 o:form s:Main::answer s:arg s:taskbar=1 i:-1 i:-1 i:0 i:0");
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"Dialog() Api is not supported to VelquinP."); }, 10000));
+  EXPECT_EQ(nullptr, vqtest::TopWindowOf(sim.pi.dwProcessId, L"Answer"));
+
+  // The channel's call waits while the dialog runs: it is let go early.
+  QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 16 o:form s:Main::answer s:arg s:width=220,height=90 i:-1 i:-1 i:0 i:0",
+                       300);
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  EXPECT_EQ(frame, GetWindow(answer, GW_OWNER));
+  EXPECT_FALSE(IsWindowEnabled(frame));
+  RECT client;
+  GetClientRect(answer, &client);
+  EXPECT_EQ(220, client.right);
+  EXPECT_EQ(90, client.bottom);
+  HWND done = vqtest::ChildByText(answer, L"Done");
+  ASSERT_NE(nullptr, done);
+  PostMessageW(done, BM_CLICK, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer) && IsWindowEnabled(frame); }, 10000));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
+
+// Text sent to a dialog form window goes to the application's OnCopyData
+// handler (which the application binds) as (text, length): 10 bytes give
+// a text of 5 characters.
+TEST_F(SimulatorWindows, CopyDataToADialogFormReachesTheApplicationsHandler) {
+  std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}},
+                                  "function App_OnCopyData(strText, nLen) {\n\ttrace(\"copied \" + strText + \" \" + nLen);\n}\n");
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId,
+                                    L"fire X#1000 6 o:form s:Main::answer s:arg s:width=250,height=120 i:100 i:80 i:0 i:0"));
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  const wchar_t text[] = L"Hello there";
+  COPYDATASTRUCT cds = {0, 10, (void*)text};
+  DWORD_PTR reply = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(answer, WM_COPYDATA, (WPARAM)m_sink, (LPARAM)&cds, SMTO_ABORTIFHUNG, 10000, &reply));
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"copied Hello 5"); }, 10000))
+      << (g_traces.empty() ? std::string("no trace") : std::string(g_traces.back().begin(), g_traces.back().end()));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
+
+// The application menu in multi-window mode: a command runs its script,
+// "More windows..." lists the view's child form windows with the active one
+// selected, choosing a minimised one brings it back as the active child,
+// and "E&xit" closes the application.
+TEST_F(SimulatorWindows, TheWindowListShowsTheChildrenAndBringsOneBack) {
+  std::wstring start = MdiProject("Align=\"Row\"");
+  {
+    // The fixture's File > Open (command 257) made a script command.
+    std::ifstream in(fs::path(start), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string s = text.str();
+    const std::string open = "url=\"Main::orders\"";
+    ASSERT_NE(std::string::npos, s.find(open));
+    s.replace(s.find(open), open.size(), "url=\"script:trace('menu ran')\"");
+    std::ofstream(fs::path(start), std::ios::binary | std::ios::trunc) << s;
+  }
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = nullptr, orders = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+  ASSERT_NE(nullptr, GetMenu(frame)) << "the multi-window frame shows no application menu";
+  PostMessageW(frame, WM_COMMAND, 257, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"menu ran"); }, 10000)) << "the menu command did not run";
+  const Item* item = ItemTexted(Items(view), L"Orders");
+  ASSERT_NE(nullptr, item);
+  const LPARAM at = MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
+  PostMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(view, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (orders = ChildTitled(view, L"Orders")) != nullptr; }, 10000));
+  SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 5000));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(frame) == L"Fixture - Orders"; }, 5000));
+
+  PostMessageW(frame, WM_COMMAND, 0xFF09, 0);
+  HWND dialog = TopOf(sim.pi.dwProcessId, L"Windows");
+  ASSERT_NE(nullptr, dialog) << "no window list";
+  HWND list = GetDlgItem(dialog, 1003);
+  ASSERT_NE(nullptr, list);
+  std::vector<std::wstring> lines;
+  for (int i = 0; i < (int)SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+    wchar_t text[64] = {};
+    SendMessageW(list, LB_GETTEXT, i, (LPARAM)text);
+    lines.push_back(text);
+  }
+  EXPECT_EQ((std::vector<std::wstring>{L"Sales", L"Orders"}), lines);
+  EXPECT_EQ(1, (int)SendMessageW(list, LB_GETCURSEL, 0, 0)) << "the active child is not selected";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_window_list.png"));
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(sales) && !IsIconic(sales); }, 10000))
+      << "the chosen minimised child did not come back";
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(frame) == L"Fixture - Sales"; }, 5000))
+      << vqtest::WindowText(frame);
+  EXPECT_EQ(nullptr, ItemTexted(Items(view), L"Sales")) << "the minimised icon stayed";
+
+  PostMessageW(frame, WM_COMMAND, 1012, 0);  // E&xit
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+}
+
+// A modeless dialog form whose form refuses to close keeps the application
+// open: one of a child's form (X event 6) and one of the application's own
+// (P event 15). A child with such a dialog does not close either. Once the
+// form agrees, the application closes.
+TEST_F(SimulatorWindows, AModelessDialogFormThatRefusesKeepsTheApplicationOpen) {
+  const struct {
+    const wchar_t* fire;
+    bool childsDialog;
+  } rows[] = {
+      {L"fire X#1000 6 o:form s:Main::guard s:arg s:width=300,height=100 i:-1 i:-1 i:0 i:0", true},
+      {L"fire P 15 o:form s:Main::guard s:arg s:width=300,height=100 i:-1 i:-1 i:0 i:0", false},
+  };
+  for (const auto& r : rows) {
+    g_traces.clear();
+    std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"guard.xml", kGuard}});
+    ASSERT_FALSE(start.empty());
+    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+    Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
+    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+    ASSERT_TRUE(sim.started);
+    HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+    ASSERT_NE(nullptr, frame);
+    HWND asker = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (asker = ChildTitled(ViewOf(frame), L"Asker")) != nullptr; }, 10000));
+    ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, r.fire)) << r.fire;
+    HWND guard = TopOf(sim.pi.dwProcessId, L"Guard");
+    ASSERT_NE(nullptr, guard) << r.fire;
+    HWND allow = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (allow = vqtest::ChildByText(guard, L"Allow")) != nullptr; }, 10000));
+
+    if (r.childsDialog) {
+      PostMessageW(asker, WM_SYSCOMMAND, SC_CLOSE, 0);
+      EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing asked"); }, 10000)) << "the dialog was not asked";
+      vqtest::PumpFor(500);
+      EXPECT_TRUE(IsWindow(asker)) << "the child closed while its dialog refused";
+      g_traces.clear();
+    }
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing asked"); }, 10000)) << "the dialog was not asked";
+    EXPECT_FALSE(sim.Ended(1500)) << "the dialog refused, yet the application closed: " << r.fire;
+    EXPECT_TRUE(IsWindow(guard));
+
+    PostMessageW(allow, BM_CLICK, 0, 0);
+    ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"allowed"); }, 10000));
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(sim.Ended()) << r.fire;
+    EXPECT_EQ(0u, sim.ExitCode());
+  }
+  DeleteFileW(Log().c_str());
+}
+
+// A shortcut whose form cannot be opened stays on the surface and can be
+// tried again, no child left behind: its form's file is missing, its form
+// key names no form, or (Instance Multi) it names no form.
+TEST_F(SimulatorWindows, AShortcutWhoseFormDoesNotOpenStays) {
+  const char mdi[] =
+      "<MDIInfo><Shortcuts ImageID=\"logo\" Align=\"Row\">"
+      "<Shortcut Form=\"ghost\" Text=\"Ghost\"/><Shortcut Form=\"nowhere\" Text=\"Nowhere\"/>"
+      "<Shortcut Form=\"nowhere\" Text=\"Many\" Instance=\"Multi\"/><Shortcut Form=\"main\" Text=\"Sales\"/>"
+      "</Shortcuts>"
+      "<Forms><Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"200\" Top=\"120\" Width=\"640\" "
+      "Height=\"400\"/><Form Id=\"ghost\" InitURL=\"Main::ghost\" Left=\"10\" Top=\"10\" Width=\"200\" "
+      "Height=\"100\"/></Forms></MDIInfo>";
+  std::wstring start = MdiProject("", mdi);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Sales") != nullptr; }, 10000));
+  const size_t items = Items(view).size();
+  for (const wchar_t* shortcut : {L"Ghost", L"Nowhere", L"Many"}) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      g_traces.clear();
+      const Item* item = ItemTexted(Items(view), shortcut);
+      ASSERT_NE(nullptr, item) << "the shortcut left the surface: " << shortcut << ", attempt " << attempt;
+      const LPARAM at =
+          MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
+      PostMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+      PostMessageW(view, WM_LBUTTONUP, 0, at);
+      if (std::wstring(shortcut) == L"Ghost")
+        EXPECT_TRUE(vqtest::PumpUntil([] { return !g_traces.empty(); }, 10000)) << "the failure was not traced";
+      vqtest::PumpFor(500);
+      EXPECT_EQ(1u, Children(view).size()) << "a child was left behind: " << shortcut;
+    }
+    EXPECT_NE(nullptr, ItemTexted(Items(view), shortcut)) << shortcut;
+  }
+  EXPECT_EQ(items, Items(view).size());
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+}
+
+// A child's modeless dialog form outlives the child: closed first, the
+// child's window is gone when the dialog's form ends the application, which
+// then ends as asked.
+TEST_F(SimulatorWindows, AModelessDialogFormEndsTheApplicationAfterItsOpenerClosed) {
+  std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"quitter.xml", kQuitter}});
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  HWND asker = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (asker = ChildTitled(ViewOf(frame), L"Asker")) != nullptr; }, 10000));
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId,
+                                    L"fire X#1000 6 o:form s:Main::quitter s:arg s:width=200,height=100 "
+                                    L"i:-1 i:-1 i:0 i:0"));
+  HWND quitter = TopOf(sim.pi.dwProcessId, L"Quitter");
+  ASSERT_NE(nullptr, quitter);
+  HWND end = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (end = vqtest::ChildByText(quitter, L"End all")) != nullptr; }, 10000));
+  PostMessageW(asker, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(asker); }, 10000)) << "the child did not close";
+  EXPECT_TRUE(IsWindow(quitter)) << "the dialog went with its opener";
+  PostMessageW(end, BM_CLICK, 0, 0);
+  ASSERT_TRUE(sim.Ended()) << "the dialog's Exit() did not end the application";
+  EXPECT_EQ(0u, sim.ExitCode());
+  DeleteFileW(Log().c_str());
+}
