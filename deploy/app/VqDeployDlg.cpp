@@ -39,6 +39,12 @@ BEGIN_MESSAGE_MAP(CDlgFtpUpload, CXTResizeDialog)
   ON_NOTIFY(TVN_SELCHANGEDW, kIdProjectTree, &CDlgFtpUpload::OnProjectSelChanged)
   ON_NOTIFY(NM_DBLCLK, kIdProjectTree, &CDlgFtpUpload::OnProjectTreeDblClk)
   ON_NOTIFY(LVN_COLUMNCLICK, kIdRemoteList, &CDlgFtpUpload::OnRemoteColumnClick)
+  ON_NOTIFY(LVN_ITEMCHANGED, kIdRemoteList, &CDlgFtpUpload::OnRemoteItemChanged)
+  ON_NOTIFY(NM_RCLICK, kIdRemoteList, &CDlgFtpUpload::OnRemoteRClick)
+  ON_COMMAND_RANGE(kIdViewSmallIcons, kIdViewDetails, &CDlgFtpUpload::OnViewStyle)
+  ON_COMMAND_RANGE(kIdArrangeByName, kIdArrangeByDate, &CDlgFtpUpload::OnArrangeBy)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_INDICATOR_CAPS, ID_INDICATOR_SCRL, &CDlgFtpUpload::OnUpdateKeyIndicator)
+  ON_WM_TIMER()
   ON_BN_CLICKED(kIdUpload, &CDlgFtpUpload::OnUpload)
   ON_BN_CLICKED(kIdMakeDirectory, &CDlgFtpUpload::OnMakeDirectory)
   ON_BN_CLICKED(kIdRename, &CDlgFtpUpload::OnRename)
@@ -69,6 +75,16 @@ BOOL CDlgFtpUpload::OnInitDialog() {
   m_remote.InsertColumn(2, L"Type", LVCFMT_LEFT, 100);
   m_remote.InsertColumn(3, L"Created", LVCFMT_LEFT, 100);
   m_remote.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  // The system's file icons, shared: the list must not destroy them.
+  SHFILEINFOW info = {};
+  HIMAGELIST small = (HIMAGELIST)::SHGetFileInfoW(L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+  HIMAGELIST large = (HIMAGELIST)::SHGetFileInfoW(L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_LARGEICON);
+  m_remote.ModifyStyle(0, LVS_SHAREIMAGELISTS);
+  if (small && large) {
+    ListView_SetImageList(m_remote.m_hWnd, small, LVSIL_SMALL);
+    ListView_SetImageList(m_remote.m_hWnd, large, LVSIL_NORMAL);
+  }
+  if (!CreateStatusBar()) return TRUE;
   ((CButton*)GetDlgItem(kIdCreateDirectory))->SetCheck(BST_CHECKED);
   EnableFtpCommands(FALSE);
   if (m_settings.startXmlPath.IsEmpty()) {
@@ -101,7 +117,36 @@ BOOL CDlgFtpUpload::OnInitDialog() {
   return m_settings.startXmlPath.IsEmpty() ? FALSE : TRUE;
 }
 
+// The status bar: the message pane, the host pane and the key indicators.
+BOOL CDlgFtpUpload::CreateStatusBar() {
+  static const UINT panes[] = {ID_SEPARATOR, ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+  if (!m_status.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, kIdStatus) ||
+      !m_status.SetIndicators(panes, (int)(sizeof panes / sizeof panes[0])))
+    return FALSE;
+  m_status.SetPaneInfo(0, ID_SEPARATOR, SBPS_STRETCH, 100);
+  m_status.SetPaneText(0, L"Ready");
+  m_status.SetPaneText(1, L"");
+  m_status.SetPaneWidth(0, 100);
+  m_status.SetPaneWidth(1, 200);
+  RepositionBars(kIdStatus, kIdStatus, 0);
+  // The key indicators follow the keyboard's lights.
+  SetTimer(1, 250, nullptr);
+  m_status.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  return TRUE;
+}
+
+void CDlgFtpUpload::OnUpdateKeyIndicator(CCmdUI* cmd) {
+  const int key = cmd->m_nID == ID_INDICATOR_CAPS ? VK_CAPITAL : cmd->m_nID == ID_INDICATOR_NUM ? VK_NUMLOCK : VK_SCROLL;
+  cmd->Enable((::GetKeyState(key) & 1) != 0);
+}
+
+void CDlgFtpUpload::OnTimer(UINT_PTR id) {
+  if (id == 1 && m_status.m_hWnd) m_status.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  else CXTResizeDialog::OnTimer(id);
+}
+
 void CDlgFtpUpload::OnDestroy() {
+  KillTimer(1);
   m_browser.Close();
   CXTResizeDialog::OnDestroy();
 }
@@ -144,7 +189,9 @@ void CDlgFtpUpload::EnableFtpCommands(BOOL on) {
   m_folders.EnableWindow(on);
 }
 
-void CDlgFtpUpload::SetStatus(const CString& text) { SetDlgItemText(kIdStatus, text); }
+void CDlgFtpUpload::SetStatus(const CString& text) {
+  if (m_status.m_hWnd) m_status.SetPaneText(0, text);
+}
 
 void CDlgFtpUpload::OnConnect() {
   CDlgUrlManager profiles(m_settings.ProfileFile(), this);
@@ -179,6 +226,8 @@ void CDlgFtpUpload::OnDisconnect() {
   m_folders.ResetContent();
   EnableFtpCommands(FALSE);
   SetStatus(L"Ready");
+  if (m_status.m_hWnd) m_status.SetPaneText(1, L"");
+  SetDlgItemText(kIdRemoteInfo, L"");
   GotoDlgCtrl(GetDlgItem(kIdConnect));
 }
 
@@ -200,7 +249,8 @@ BOOL CDlgFtpUpload::ListFolder(const CString& folder) {
   const std::vector<CString> chain = m_browser.ListedChain();
   for (size_t i = 0; i < chain.size(); ++i) m_folders.AddString(CString(L' ', (int)(i ? 2 * i : 0)) + chain[i]);
   m_folders.SetCurSel((int)chain.size() - 1);
-  SetStatus(L"Current Directory : '" + m_browser.ListedFolder() + L"'    Host : " + m_profile.host);
+  SetStatus(L"Current Directory : '" + m_browser.ListedFolder() + L"'");
+  if (m_status.m_hWnd) m_status.SetPaneText(1, L"Host : " + m_profile.host);
   return TRUE;
 }
 
@@ -208,19 +258,31 @@ void CDlgFtpUpload::ShowRecords() {
   m_remote.DeleteAllItems();
   int row = 0;
   if (m_browser.ListedFolder() != L"/") {
-    m_remote.InsertItem(row, L"..");
+    m_remote.InsertItem(row, L"..", RemoteIconOf(L"..", TRUE));
     m_remote.SetItemText(row, 2, L"Folder");
     m_remote.SetItemData(row++, (DWORD_PTR)-1);
   }
   for (size_t i = 0; i < m_records.size(); ++i) {
     const Qz_FtpListRecord& r = m_records[i];
-    m_remote.InsertItem(row, r.name);
+    m_remote.InsertItem(row, r.name, RemoteIconOf(r.name, r.directory));
     m_remote.SetItemText(row, 1, r.directory ? CString() : VqFormatSizeKB(r.size));
     m_remote.SetItemText(row, 2, VqRemoteTypeName(r));
     m_remote.SetItemText(row, 3, VqFormatListDate(r.modified));
     m_remote.SetItemData(row++, (DWORD_PTR)i);
   }
   SortRemoteList(-1);
+}
+
+// The system's small icon of a name by its attributes alone (nothing is
+// read from disk); every folder gets the first folder icon asked for.
+int CDlgFtpUpload::RemoteIconOf(const CString& name, BOOL folder) {
+  if (folder && m_folderIcon >= 0) return m_folderIcon;
+  SHFILEINFOW info = {};
+  const DWORD attributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  if (!::SHGetFileInfoW(name, attributes, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
+    return 0;
+  if (folder) m_folderIcon = info.iIcon;
+  return info.iIcon;
 }
 
 int CALLBACK CDlgFtpUpload::CompareRows(LPARAM a, LPARAM b, LPARAM self) {
@@ -245,6 +307,39 @@ void CDlgFtpUpload::OnRemoteColumnClick(NMHDR* nm, LRESULT* result) {
   SortRemoteList(column);
   *result = 0;
 }
+
+void CDlgFtpUpload::OnRemoteItemChanged(NMHDR* nm, LRESULT* result) {
+  *result = 0;
+  const NMLISTVIEW* change = reinterpret_cast<NMLISTVIEW*>(nm);
+  SetDlgItemText(kIdRemoteInfo, L"");
+  if (change->iItem < 0 || change->lParam < 0 || (size_t)change->lParam >= m_records.size()) return;
+  const Qz_FtpListRecord& r = m_records[(size_t)change->lParam];
+  SetDlgItemText(kIdRemoteInfo, VqRemoteInfoLine(r.size, r.modified));
+}
+
+void CDlgFtpUpload::OnRemoteRClick(NMHDR*, LRESULT* result) {
+  *result = 0;
+  CPoint at;
+  ::GetCursorPos(&at);
+  ShowRemoteMenu(at);
+}
+
+BOOL CDlgFtpUpload::ShowRemoteMenu(CPoint screen) {
+  if (!m_browser.IsOpen()) return FALSE;
+  CMenu menu;
+  if (!menu.LoadMenu(kIdRemoteMenu)) return FALSE;
+  CMenu* popup = menu.GetSubMenu(0);
+  const BOOL shown = popup && popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, screen.x, screen.y, this);
+  menu.DestroyMenu();
+  return shown;
+}
+
+void CDlgFtpUpload::OnViewStyle(UINT id) {
+  const DWORD views[] = {LVS_SMALLICON, LVS_ICON, LVS_LIST, LVS_REPORT};
+  m_remote.ModifyStyle(LVS_TYPEMASK, views[id - kIdViewSmallIcons]);
+}
+
+void CDlgFtpUpload::OnArrangeBy(UINT id) { SortRemoteList((int)(id - kIdArrangeByName)); }
 
 int CDlgFtpUpload::SelectedRemoteRow() const { return m_remote.GetNextItem(-1, LVNI_SELECTED); }
 
@@ -285,7 +380,7 @@ void CDlgFtpUpload::OnRemoteDblClk(NMHDR*, LRESULT* result) {
 
 void CDlgFtpUpload::OnMakeDirectory() {
   if (!m_browser.IsOpen()) return;
-  const int row = m_remote.InsertItem(0, L"New Folder");
+  const int row = m_remote.InsertItem(0, L"New Folder", RemoteIconOf(L"New Folder", TRUE));
   m_remote.SetItemText(row, 2, L"Folder");
   m_remote.SetItemData(row, (DWORD_PTR)-2);
   m_remote.EnsureVisible(row, FALSE);
@@ -344,12 +439,18 @@ void CDlgFtpUpload::OnDelete() {
   OnRefresh();
 }
 
-void CDlgFtpUpload::OnProjectSelChanged(NMHDR*, LRESULT* result) {
+void CDlgFtpUpload::OnProjectSelChanged(NMHDR* nm, LRESULT* result) {
   *result = 0;
-  HTREEITEM h = m_tree.GetSelectedItem();
+  const NMTREEVIEWW* change = reinterpret_cast<NMTREEVIEWW*>(nm);
+  // "->" while connected: for the item newly selected, or while any item is.
+  GetDlgItem(kIdUpload)->EnableWindow(m_browser.IsOpen() &&
+                                      (change->itemNew.hItem || m_tree.GetSelectedCount() > 0));
+  HTREEITEM h = change->itemNew.hItem ? change->itemNew.hItem : m_tree.GetSelectedItem();
   SetDlgItemText(kIdProjectInfo, L"");
   if (!h) return;
-  const VqProjectItem& item = m_contents.Items()[m_tree.GetItemData(h)];
+  const DWORD_PTR index = m_tree.GetItemData(h);
+  if (index >= m_contents.Items().size()) return;
+  const VqProjectItem& item = m_contents.Items()[index];
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (item.localPath.IsEmpty() || !::GetFileAttributesExW(item.localPath, GetFileExInfoStandard, &data)) return;
   const LONGLONG size = ((LONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
@@ -372,11 +473,18 @@ void CDlgFtpUpload::OnProjectTreeDblClk(NMHDR*, LRESULT* result) {
   if (GetDlgItem(kIdUpload)->IsWindowEnabled()) OnUpload();
 }
 
+std::vector<int> CDlgFtpUpload::CollectSelection() const {
+  std::vector<int> selected;
+  for (HTREEITEM h = m_tree.GetFirstSelectedItem(); h; h = m_tree.GetNextSelectedItem(h))
+    selected.push_back((int)m_tree.GetItemData(h));
+  return VqCollectSelection(m_contents, selected);
+}
+
 void CDlgFtpUpload::OnUpload() {
-  HTREEITEM h = m_tree.GetSelectedItem();
-  if (!h || !m_browser.IsOpen()) return;
+  if (!m_browser.IsOpen()) return;
+  const std::vector<int> collected = CollectSelection();
   std::vector<VqUploadEntry> entries;
-  VqBuildUploadEntries(m_contents, (int)m_tree.GetItemData(h), entries);
+  VqBuildUploadEntries(m_contents, collected, entries);
   if (entries.empty()) return;
   const BOOL prescribed = m_hasPrescribed && IsDlgButtonChecked(kIdPrescribed);
   if (prescribed) {
@@ -397,7 +505,7 @@ void CDlgFtpUpload::OnUpload() {
   NxdCorrectedUrls corrected;
   BOOL edited = FALSE;
   if (!RunStartXmlUrlEditor(entries, copyPath, corrected, edited)) return;
-  CDlgUploadPath confirm(VqBuildUploadSummary(m_settings.projectName, m_contents, (int)m_tree.GetItemData(h),
+  CDlgUploadPath confirm(VqBuildUploadSummary(m_settings.projectName, m_contents, collected,
                                               m_browser.ListedFolder(), edited ? &corrected : nullptr,
                                               prescribed ? &m_prescribed : nullptr),
                          this);

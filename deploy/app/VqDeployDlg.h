@@ -4,12 +4,14 @@
 #pragma once
 #include <mfclayer.h>
 #include <mfclayer/inet.h>
+#include <tk/commandbars.h>
 #include <tk/resize.h>
 
 #include <memory>
 #include <vector>
 
 #include "NxdDeployFiles.h"
+#include "NxdMultiTree.h"
 #include "NxdStartXmlEditor.h"
 #include "VqFtpBrowser.h"
 #include "VqProjectContents.h"
@@ -21,6 +23,12 @@ enum {
   kIdRemoteList = 1012, kIdClose = 1014, kIdRefresh = 1016, kIdUpload = 1018, kIdCompileXml = 1021,
   kIdProjectInfo = 1022, kIdRemoteInfo = 1023, kIdCompress = 1024, kIdFolderCombo = 1032, kIdCreateDirectory = 1033,
   kIdProjectTree = 1034, kIdOpenProject = 1037, kIdStatus = 1038, kIdPrescribed = 1045, kIdShowHistory = 1046,
+};
+// The remote list's context menu and its commands.
+enum {
+  kIdRemoteMenu = 116,
+  kIdArrangeByName = 32782, kIdArrangeBySize = 32783, kIdArrangeByType = 32784, kIdArrangeByDate = 32785,
+  kIdViewSmallIcons = 59408, kIdViewLargeIcons = 59409, kIdViewList = 59410, kIdViewDetails = 59411,
 };
 
 // Where the tool takes its project and its files from.
@@ -47,6 +55,10 @@ class CDlgFtpUpload : public CXTResizeDialog {
   // Connects to a profile of the profile file by its name (what OK of the
   // server dialog does).
   BOOL ConnectProfile(const NxdDeployProfile& profile);
+  CXTPStatusBar& StatusBar() { return m_status; }
+  // The context menu of the remote list, as a right click shows it; its
+  // command is sent to the window. FALSE while not connected (no menu).
+  BOOL ShowRemoteMenu(CPoint screen);
 
  protected:
   BOOL OnInitDialog() override;
@@ -68,6 +80,12 @@ class CDlgFtpUpload : public CXTResizeDialog {
   void OnProjectSelChanged(NMHDR* nm, LRESULT* result);
   void OnProjectTreeDblClk(NMHDR* nm, LRESULT* result);
   void OnRemoteColumnClick(NMHDR* nm, LRESULT* result);
+  void OnRemoteItemChanged(NMHDR* nm, LRESULT* result);
+  void OnRemoteRClick(NMHDR* nm, LRESULT* result);
+  void OnViewStyle(UINT id);
+  void OnArrangeBy(UINT id);
+  void OnUpdateKeyIndicator(CCmdUI* cmd);
+  void OnTimer(UINT_PTR id);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -82,6 +100,10 @@ class CDlgFtpUpload : public CXTResizeDialog {
   static int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM self);
   void EnableFtpCommands(BOOL on);
   void SetStatus(const CString& text);
+  BOOL CreateStatusBar();
+  // The project items the upload takes: the selected ones, collected.
+  std::vector<int> CollectSelection() const;
+  int RemoteIconOf(const CString& name, BOOL folder);
   int SelectedRemoteRow() const;
   CString RowName(int row) const;
   BOOL RowIsFolder(int row) const;
@@ -95,7 +117,9 @@ class CDlgFtpUpload : public CXTResizeDialog {
   std::vector<Qz_FtpListRecord> m_records;
   VqFilePreparer m_preparer;
   UploadHistoryStore m_history;
-  CTreeCtrl m_tree;
+  CMultiTree m_tree;
+  CXTPStatusBar m_status;
+  int m_folderIcon = -1;
   CListCtrl m_remote;
   CComboBox m_folders;
   BOOL m_newFolderRow = FALSE;

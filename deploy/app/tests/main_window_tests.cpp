@@ -291,6 +291,146 @@ TEST(MainWindow, BrowsesAndChangesTheServer) {
   });
 }
 
+HWND WaitForMenu() {
+  vqtest::WindowQuery menu;
+  menu.className = L"#32768";
+  return vqtest::WaitForWindow(menu, 3000);
+}
+
+std::wstring PaneText(CDlgFtpUpload& d, int pane) { return d.StatusBar().GetPaneText(pane).GetString(); }
+
+// The remote list beside its listing: the information line of the selected
+// entry, the context menu (only while connected) whose commands reach the
+// window, the view styles and the status bar's panes.
+TEST(MainWindow, TheRemoteListsLineMenuAndPanes) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  for (const wchar_t* f : {L"\\panes", L"\\panes\\sub"}) ::CreateDirectoryW((home + f).c_str(), nullptr);
+  Qz_File::WriteFile((home + L"\\panes\\one.txt").c_str(), Qz_Buffer("1", 1));
+  std::string big(1025, 'b');
+  Qz_File::WriteFile((home + L"\\panes\\big.bin").c_str(), Qz_Buffer(big.data(), (int)big.size()));
+  Qz_File::WriteFile((home + L"\\panes\\empty.txt").c_str(), Qz_Buffer("", 0));
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_panes"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
+    HWND info = d.GetDlgItem(kIdRemoteInfo)->m_hWnd;
+    EXPECT_EQ(PaneText(d, 0), L"Ready");
+    EXPECT_FALSE(d.ShowRemoteMenu(CPoint(100, 100))) << "no menu while not connected";
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/panes")));
+    EXPECT_EQ(PaneText(d, 0), L"Current Directory : '/panes'");
+    EXPECT_EQ(PaneText(d, 1), L"Host : 127.0.0.1");
+    const struct {
+      const wchar_t* row;
+      const wchar_t* size;  // the end of the line
+    } lines[] = {{L"one.txt", L", File size : 1KB (1bytes)"},
+                 {L"big.bin", L", File size : 2KB (1025bytes)"},
+                 {L"empty.txt", L", File size : 0KB (0bytes)"}};
+    for (const auto& l : lines) {
+      const int row = RowOf(list, l.row);
+      ASSERT_GE(row, 0) << CStringA(l.row).GetString();
+      SelectOnly(list, row);
+      const std::wstring text = vqtest::WindowText(info);
+      EXPECT_EQ(text.find(L"Time modified : "), 0u) << CStringA(text.c_str()).GetString();
+      const std::wstring size(l.size);
+      EXPECT_TRUE(text.size() > size.size() && text.compare(text.size() - size.size(), size.size(), size) == 0)
+          << CStringA(text.c_str()).GetString();
+      EXPECT_EQ(text.find(L"Time modified : , "), std::wstring::npos) << "the entry's time is shown";
+    }
+    SelectOnly(list, RowOf(list, L".."));
+    EXPECT_EQ(vqtest::WindowText(info), L"");
+
+    // The menu's first item is "View"; its first entry "Large Icons".
+    std::vector<UINT> items;
+    vqtest::CallLater(100, [&] {
+      HWND menu = WaitForMenu();
+      if (!menu) return;
+      HMENU handle = (HMENU)::SendMessageW(menu, MN_GETHMENU, 0, 0);
+      for (int i = 0; i < ::GetMenuItemCount(handle); ++i) items.push_back(::GetMenuItemID(handle, i));
+      for (UINT key : {VK_DOWN, VK_RIGHT, VK_RETURN}) vqtest::PostKey(menu, key);
+    });
+    RECT r;
+    ::GetWindowRect(list, &r);
+    EXPECT_TRUE(d.ShowRemoteMenu(CPoint(r.left + 20, r.top + 40)));
+    vqtest::PumpFor(100);
+    EXPECT_EQ(items, (std::vector<UINT>{(UINT)-1, 0, (UINT)-1, kIdRefresh, 0, kIdMakeDirectory, kIdRename, kIdDelete}));
+    EXPECT_EQ(::GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK, (LONG)LVS_ICON) << "Large Icons chosen in the menu";
+    const struct {
+      UINT command;
+      LONG view;
+    } views[] = {{kIdViewSmallIcons, LVS_SMALLICON}, {kIdViewList, LVS_LIST}, {kIdViewDetails, LVS_REPORT}};
+    for (const auto& v : views) {
+      Press(d, v.command);
+      EXPECT_EQ(::GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK, v.view) << v.command;
+    }
+    // Arrange by size: ".." first, then folders ascending, files by size.
+    Press(d, kIdArrangeBySize);
+    EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{L"..", L"sub", L"empty.txt", L"one.txt", L"big.bin"}));
+    Press(d, kIdArrangeByName);
+    EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{L"..", L"sub", L"big.bin", L"empty.txt", L"one.txt"}));
+    // Every row has the system's icon of its kind; all folders share one.
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = RowOf(list, L"sub");
+    ListView_GetItem(list, &item);
+    const int folderIcon = item.iImage;
+    item.iItem = RowOf(list, L"..");
+    ListView_GetItem(list, &item);
+    EXPECT_EQ(item.iImage, folderIcon);
+    EXPECT_NE(ListView_GetImageList(list, LVSIL_SMALL), nullptr);
+    vqtest::PumpFor(200);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_remote.png"));
+    Press(d, kIdDisconnect);
+    EXPECT_EQ(PaneText(d, 0), L"Ready");
+    EXPECT_EQ(PaneText(d, 1), L"");
+  });
+}
+
+// Several project items chosen with Ctrl+click travel in one run.
+TEST(MainWindow, SeveralSelectedProjectItemsUploadTogether) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\several").c_str(), nullptr);
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_several"));
+  std::wstring summary;
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/several")));
+    HWND tree = d.GetDlgItem(kIdProjectTree)->m_hWnd;
+    auto click = [&](const wchar_t* text, WPARAM keys) {
+      for (size_t i = 0; i < d.Contents().Items().size(); ++i)
+        if (d.Contents().Items()[i].text == text) {
+          RECT r;
+          ASSERT_TRUE(TreeView_GetItemRect(tree, d.TreeItemOf((int)i), &r, TRUE));
+          const POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+          vqtest::PostMouse(tree, WM_LBUTTONDOWN, at, MK_LBUTTON | keys);
+          vqtest::PostMouse(tree, WM_LBUTTONUP, at, keys);
+          vqtest::PumpFor(150);
+          return;
+        }
+      ADD_FAILURE() << CStringA(text).GetString();
+    };
+    click(L"orders.xml", 0);
+    click(L"popup.js", MK_CONTROL);
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+      summary = vqtest::WindowText(::GetDlgItem(c, 1041));
+      ::PostMessageW(c, WM_COMMAND, IDOK, 0);
+    });
+    Press(d, kIdUpload);
+    EXPECT_TRUE(confirm.Driven());
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  EXPECT_EQ(summary, L"Project: Fixture \r\n\r\nAppGroup: Main\r\n\tUrl: /several\r\n\r\n\torders.xml\r\n\tpopup.js\r\n");
+  std::vector<std::wstring> onServer;
+  ListFiles(home + L"\\several", L"", onServer);
+  std::sort(onServer.begin(), onServer.end());
+  EXPECT_EQ(onServer, (std::vector<std::wstring>{L"orders.xml", L"popup.js"}));
+  const std::wstring project = FixtureStartXml().substr(0, FixtureStartXml().rfind(L'\\') + 1);
+  EXPECT_TRUE(Bytes(home + L"\\several\\popup.js") == Bytes(project + L"scripts\\popup.js"));
+}
+
 TEST(MainWindow, UploadsTheProject) {
   NEED_PEER();
   const std::wstring home = Env(L"VQ_FTP_HOME");
