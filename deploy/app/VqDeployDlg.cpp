@@ -69,6 +69,7 @@ BOOL CDlgFtpUpload::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
   m_tree.SubclassDlgItem(kIdProjectTree, this);
   m_remote.SubclassDlgItem(kIdRemoteList, this);
+  m_folders.SetHasCheckBoxes(FALSE);
   m_folders.SubclassDlgItem(kIdFolderCombo, this);
   m_remote.InsertColumn(0, L"Name", LVCFMT_LEFT, 180);
   m_remote.InsertColumn(1, L"Size", LVCFMT_RIGHT, 100);
@@ -83,6 +84,10 @@ BOOL CDlgFtpUpload::OnInitDialog() {
   if (small && large) {
     ListView_SetImageList(m_remote.m_hWnd, small, LVSIL_SMALL);
     ListView_SetImageList(m_remote.m_hWnd, large, LVSIL_NORMAL);
+  }
+  if (m_folders.TreeWindow()) {
+    if (small) m_folders.SetImageList(small, TVSIL_NORMAL);
+    m_folders.ModifyTreeStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
   }
   if (!CreateStatusBar()) return TRUE;
   ((CButton*)GetDlgItem(kIdCreateDirectory))->SetCheck(BST_CHECKED);
@@ -214,7 +219,7 @@ BOOL CDlgFtpUpload::ConnectProfile(const NxdDeployProfile& profile) {
     return FALSE;
   }
   EnableFtpCommands(TRUE);
-  ListFolder(m_browser.ListedFolder());
+  FillFolderChain();
   if (!opened) MessageBox(error, nullptr, MB_OK | MB_ICONWARNING);
   return opened;
 }
@@ -223,7 +228,9 @@ void CDlgFtpUpload::OnDisconnect() {
   m_browser.Close();
   m_records.clear();
   m_remote.DeleteAllItems();
-  m_folders.ResetContent();
+  m_folders.DeleteAllItems();
+  m_folders.SetText(L"");
+  m_currentFolder = nullptr;
   EnableFtpCommands(FALSE);
   SetStatus(L"Ready");
   if (m_status.m_hWnd) m_status.SetPaneText(1, L"");
@@ -231,10 +238,36 @@ void CDlgFtpUpload::OnDisconnect() {
   GotoDlgCtrl(GetDlgItem(kIdConnect));
 }
 
-BOOL CDlgFtpUpload::ListFolder(const CString& folder) {
+HTREEITEM CDlgFtpUpload::AddFolderItem(HTREEITEM parent, const CString& name) {
+  const int closed = RemoteIconOf(name, TRUE);
+  return m_folders.InsertItem(name, closed, closed, parent);
+}
+
+void CDlgFtpUpload::FillFolderChain() {
+  const CString listed = m_browser.ListedFolder();
+  std::vector<CString> chain;
+  VqSplitStartFolder(listed, chain);
+  m_folders.DeleteAllItems();
+  m_currentFolder = nullptr;
+  HTREEITEM item = AddFolderItem(TVI_ROOT, L"/");
+  if (!ListFolder(item, TRUE)) return;
+  m_folders.SelectItem(item);
+  for (size_t i = 1; i < chain.size(); ++i) {
+    HTREEITEM child = m_folders.FindChild(item, chain[i]);
+    if (!child) child = AddFolderItem(item, chain[i]);
+    m_folders.Expand(item, TVE_EXPAND);
+    if (!ListFolder(child, TRUE)) return;
+    m_folders.SelectItem(child);
+    item = child;
+  }
+}
+
+BOOL CDlgFtpUpload::ListFolder(HTREEITEM folder, BOOL clearChildren) {
+  if (!folder) return FALSE;
   CString error;
   std::vector<Qz_FtpListRecord> records;
-  if (!m_browser.ListFolder(folder, records, error)) {
+  const CString path = m_folders.GetItemPath(folder);
+  if (!m_browser.ListFolder(path, records, error)) {
     if (!m_browser.IsOpen()) {
       OnDisconnect();
       MessageBox(L"FTP status: Connection has been closed.", nullptr, MB_OK | MB_ICONWARNING);
@@ -243,13 +276,15 @@ BOOL CDlgFtpUpload::ListFolder(const CString& folder) {
     }
     return FALSE;
   }
+  if (clearChildren)
+    while (HTREEITEM child = m_folders.GetChildItem(folder)) m_folders.DeleteItem(child);
+  const BOOL hadChildren = m_folders.ItemHasChildren(folder);
+  for (const Qz_FtpListRecord& r : records)
+    if (r.directory && !hadChildren && VqIsPlainRemoteName(r.name)) AddFolderItem(folder, r.name);
   m_records = records;
+  m_currentFolder = folder;
   ShowRecords();
-  m_folders.ResetContent();
-  const std::vector<CString> chain = m_browser.ListedChain();
-  for (size_t i = 0; i < chain.size(); ++i) m_folders.AddString(CString(L' ', (int)(i ? 2 * i : 0)) + chain[i]);
-  m_folders.SetCurSel((int)chain.size() - 1);
-  SetStatus(L"Current Directory : '" + m_browser.ListedFolder() + L"'");
+  SetStatus(L"Current Directory : '" + path + L"'");
   if (m_status.m_hWnd) m_status.SetPaneText(1, L"Host : " + m_profile.host);
   return TRUE;
 }
@@ -353,29 +388,35 @@ BOOL CDlgFtpUpload::RowIsFolder(int row) const {
 }
 
 void CDlgFtpUpload::OnRefresh() {
-  if (m_browser.IsOpen()) ListFolder(m_browser.ListedFolder());
+  if (m_browser.IsOpen() && m_currentFolder) ListFolder(m_currentFolder, TRUE);
 }
 
+// A folder chosen in the combo: listed, or the one listed before chosen again.
 void CDlgFtpUpload::OnFolderChosen() {
-  const int chosen = m_folders.GetCurSel();
-  const std::vector<CString> chain = m_browser.ListedChain();
-  if (chosen < 0 || chosen >= (int)chain.size()) return;
-  CString folder = L"/";
-  for (int i = 1; i <= chosen; ++i) folder = VqJoinRemotePath(folder, chain[i]);
-  ListFolder(folder);
+  HTREEITEM chosen = m_folders.GetSelectedItem();
+  if (!chosen || !m_browser.IsOpen()) return;
+  if (!ListFolder(chosen, FALSE) && m_currentFolder) m_folders.SelectTreeItem(m_currentFolder);
+  m_folders.SetText(m_folders.GetItemPath(chosen));
+  SetStatus(L"Current Directory : '" + m_folders.GetItemPath(chosen) + L"'");
 }
 
 void CDlgFtpUpload::OnRemoteDblClk(NMHDR*, LRESULT* result) {
   *result = 0;
   const int row = SelectedRemoteRow();
-  if (!RowIsFolder(row)) return;
-  const CString name = RowName(row), listed = m_browser.ListedFolder();
+  if (!RowIsFolder(row) || !m_currentFolder) return;
+  const CString name = RowName(row);
+  HTREEITEM target = nullptr;
   if (name == L"..") {
-    int slash = listed.ReverseFind(L'/');
-    ListFolder(slash > 0 ? listed.Left(slash) : CString(L"/"));
+    target = m_folders.GetParentItem(m_currentFolder);
   } else if (VqIsPlainRemoteName(name)) {
-    ListFolder(VqJoinRemotePath(listed, name));
+    for (HTREEITEM child = m_folders.GetChildItem(m_currentFolder); child && !target;
+         child = m_folders.GetNextSiblingItem(child))
+      if (m_folders.GetItemText(child) == name) target = child;
+    if (!target) target = AddFolderItem(m_currentFolder, name);
   }
+  if (!target) return;
+  m_folders.Expand(m_currentFolder, TVE_EXPAND);
+  if (ListFolder(target, TRUE)) m_folders.SelectItem(target);
 }
 
 void CDlgFtpUpload::OnMakeDirectory() {

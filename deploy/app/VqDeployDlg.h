@@ -12,6 +12,7 @@
 
 #include "NxdDeployFiles.h"
 #include "NxdMultiTree.h"
+#include "VqComboTree.h"
 #include "NxdStartXmlEditor.h"
 #include "VqFtpBrowser.h"
 #include "VqProjectContents.h"
@@ -56,6 +57,7 @@ class CDlgFtpUpload : public CXTResizeDialog {
   // server dialog does).
   BOOL ConnectProfile(const NxdDeployProfile& profile);
   CXTPStatusBar& StatusBar() { return m_status; }
+  ComboTree& FolderCombo() { return m_folders; }
   // The context menu of the remote list, as a right click shows it; its
   // command is sent to the window. FALSE while not connected (no menu).
   BOOL ShowRemoteMenu(CPoint screen);
@@ -93,7 +95,12 @@ class CDlgFtpUpload : public CXTResizeDialog {
   // edited: the editor ran (its OK), corrected then holds its corrections.
   BOOL RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CString& copyPath, NxdCorrectedUrls& corrected,
                             BOOL& edited);
-  BOOL ListFolder(const CString& folder);
+  // Lists a folder of the folder combo; its sub-folders become its children
+  // there when it has none yet (always after clearing them).
+  BOOL ListFolder(HTREEITEM folder, BOOL clearChildren);
+  // The folder combo's items from "/" down to the listed folder.
+  void FillFolderChain();
+  HTREEITEM AddFolderItem(HTREEITEM parent, const CString& name);
   void ShowRecords();
   // Sorts the rows by column (-1: the last one sorted by) in the direction kept.
   void SortRemoteList(int column);
@@ -121,7 +128,8 @@ class CDlgFtpUpload : public CXTResizeDialog {
   CXTPStatusBar m_status;
   int m_folderIcon = -1;
   CListCtrl m_remote;
-  CComboBox m_folders;
+  ComboTree m_folders;
+  HTREEITEM m_currentFolder = nullptr;
   BOOL m_newFolderRow = FALSE;
   CString m_oldName;
   NxdUploadProject m_prescribed;

@@ -94,6 +94,16 @@ TEST(DesignerLaunch, TheToolOpensOnTheDesignersProject) {
   HWND tree = ::GetDlgItem(tool, 1034);
   EXPECT_GT((int)::SendMessageW(tree, TVM_GETCOUNT, 0, 0), 6);
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(tool, 1009))) << "Connect";
+  // The folder combo is the tree combo in the combo box's place, and the
+  // status bar has its message, host and three key panes.
+  HWND folders = ::GetDlgItem(tool, 1032);
+  ASSERT_NE(folders, nullptr);
+  EXPECT_NE(vqtest::ClassOf(folders), L"ComboBox");
+  EXPECT_NE(::GetDlgItem(folders, 4318), nullptr) << "its text field";
+  HWND status = ::GetDlgItem(tool, 1038);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(vqtest::ClassOf(status), L"msctls_statusbar32");
+  EXPECT_EQ(::SendMessageW(status, SB_GETPARTS, 0, 0), 5);
   vqtest::PumpFor(300);
   EXPECT_TRUE(vqtest::CaptureWindowPng(tool, bin + L"\\tests\\vqdeploy_from_designer.png"));
   ::PostMessageW(tool, WM_COMMAND, 1014, 0);  // Close

@@ -147,6 +147,145 @@ TEST(MainWindow, WithoutAProjectConnectIsOff) {
   });
 }
 
+// The notifications a window is sent (WM_COMMAND from the folder combo).
+class ComboCodes {
+ public:
+  explicit ComboCodes(HWND dialog) {
+    s_dialog = dialog;
+    s_codes.clear();
+    m_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &ComboCodes::Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~ComboCodes() { ::UnhookWindowsHookEx(m_hook); }
+  std::vector<int> Take() {
+    std::vector<int> codes;
+    codes.swap(s_codes);
+    return codes;
+  }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* m = reinterpret_cast<CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && m->hwnd == s_dialog && m->message == WM_COMMAND && LOWORD(m->wParam) == kIdFolderCombo)
+      s_codes.push_back(HIWORD(m->wParam));
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static HWND s_dialog;
+  static std::vector<int> s_codes;
+  HHOOK m_hook;
+};
+HWND ComboCodes::s_dialog = nullptr;
+std::vector<int> ComboCodes::s_codes;
+
+void SendKeyTo(HWND w, UINT vk) {
+  ::SendMessageW(w, WM_KEYDOWN, vk, 0);
+  ::SendMessageW(w, WM_KEYUP, vk, 0xC0000000);
+}
+
+TEST(ComboTree, PlacesAndPaths) {
+  const struct {
+    const char* what;
+    CRect control;
+    CRect expected;
+  } drops[] = {
+      {"below", CRect(100, 100, 300, 120), CRect(100, 120, 300, 270)},
+      {"above near the bottom", CRect(100, 900, 300, 920), CRect(100, 750, 300, 900)},
+      {"right-aligned near the right", CRect(1200, 100, 1260, 120), CRect(1060, 120, 1260, 270)},
+  };
+  for (const auto& c : drops)
+    EXPECT_EQ(ComboTree::DropDownRect(c.control, 200, 150, CSize(1280, 1024)), c.expected) << c.what;
+
+  CDlgFtpUpload dialog(Settings(L"", L"vqmain_combo"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ComboTree& combo = d.FolderCombo();
+    HWND control = d.GetDlgItem(kIdFolderCombo)->m_hWnd;
+    EXPECT_NE(vqtest::ClassOf(control), L"ComboBox") << "the combo box was replaced";
+    EXPECT_EQ(control, combo.m_hWnd);
+    EXPECT_NE(::GetDlgItem(control, kComboTreeEditId), nullptr);
+    EXPECT_NE(::GetDlgItem(control, kComboTreeButtonId), nullptr);
+    EXPECT_EQ(::GetAncestor(combo.TreeWindow(), GA_PARENT), ::GetDesktopWindow()) << "not a child of the dialog";
+    EXPECT_FALSE(::IsWindowVisible(combo.TreeWindow()));
+    EXPECT_FALSE(combo.SetHasCheckBoxes(TRUE)) << "the tree exists already";
+    EXPECT_TRUE(combo.SetHasCheckBoxes(FALSE));
+    ::EnableWindow(control, TRUE);
+
+    HTREEITEM root = combo.InsertItem(L"R", 0, 0);
+    HTREEITEM www = combo.InsertItem(L"www", 0, 0, root);
+    HTREEITEM app = combo.InsertItem(L"app", 0, 0, www);
+    HTREEITEM other = combo.InsertItem(L"other", 0, 0, root);
+    const struct {
+      const wchar_t* path;
+      HTREEITEM found;
+    } paths[] = {{L"R/www/app", app}, {L"R/www", www},     {L"R", root},      {L"www/app", nullptr},
+                 {L"R/WWW/app", nullptr}, {L"/R", nullptr}, {L"R/none", nullptr}, {L"R/other", other}};
+    for (const auto& p : paths) EXPECT_EQ(combo.FindItemByPath(p.path), p.found) << CStringA(p.path).GetString();
+    EXPECT_EQ(combo.FindItemByPath(L"app", combo.GetChildItem(www)), app) << "from a given item";
+    EXPECT_EQ(combo.FindChild(root, L"WWW"), www) << "without regard to case";
+    EXPECT_STREQ(combo.GetItemPath(app), L"/www/app");
+    EXPECT_STREQ(combo.GetItemPath(root), L"R");
+    EXPECT_STREQ(combo.GetRememberPath(app), L"R/www/app");
+
+    ComboCodes codes(d.m_hWnd);
+    combo.SelectItem(app);
+    EXPECT_STREQ(combo.GetText(), L"/www/app");
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeSelChange}));
+    // Escape after a move selects again, by its remembered path, the item of the opening.
+    combo.ShowDropDown();
+    EXPECT_TRUE(combo.IsDropped());
+    EXPECT_TRUE(::IsWindowVisible(combo.TreeWindow()));
+    RECT controlRect, treeRect;
+    ::GetWindowRect(control, &controlRect);
+    ::GetWindowRect(combo.TreeWindow(), &treeRect);
+    EXPECT_EQ(treeRect.left, controlRect.left);
+    EXPECT_EQ(treeRect.top, controlRect.bottom);
+    SendKeyTo(combo.TreeWindow(), VK_UP);
+    EXPECT_EQ(combo.GetSelectedItem(), www);
+    SendKeyTo(combo.TreeWindow(), VK_ESCAPE);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_FALSE(::IsWindowVisible(combo.TreeWindow()));
+    EXPECT_EQ(combo.GetSelectedItem(), app);
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelChange, kComboTreeSelEndCancel}));
+    // Enter closes with the selection: the item's own text.
+    combo.ShowDropDown();
+    SendKeyTo(combo.TreeWindow(), VK_UP);
+    SendKeyTo(combo.TreeWindow(), VK_RETURN);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_EQ(combo.GetSelectedItem(), www);
+    EXPECT_STREQ(combo.GetText(), L"www");
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelChange, kComboTreeSelEndOk}));
+    // F4 in the text field opens, F4 in the tree closes with the selection.
+    ::SetFocus(combo.EditWindow());
+    SendKeyTo(combo.EditWindow(), VK_F4);
+    EXPECT_TRUE(combo.IsDropped());
+    SendKeyTo(combo.TreeWindow(), VK_F4);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelEndOk}));
+    // The arrow button toggles.
+    ::SendMessageW(control, WM_COMMAND, MAKEWPARAM(kComboTreeButtonId, BN_CLICKED), (LPARAM)combo.ButtonWindow());
+    EXPECT_TRUE(combo.IsDropped());
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_combo_dialog.png"));
+    ::SendMessageW(control, WM_COMMAND, MAKEWPARAM(kComboTreeButtonId, BN_CLICKED), (LPARAM)combo.ButtonWindow());
+    EXPECT_FALSE(combo.IsDropped());
+    codes.Take();
+
+    // With the root "/" the remembered path leads nowhere: Escape leaves the
+    // selection where it was moved, and still says cancel.
+    combo.DeleteAllItems();
+    root = combo.InsertItem(L"/", 0, 0);
+    www = combo.InsertItem(L"www", 0, 0, root);
+    app = combo.InsertItem(L"app", 0, 0, www);
+    combo.Expand(root, TVE_EXPAND);
+    combo.Expand(www, TVE_EXPAND);
+    combo.SelectItem(app);
+    codes.Take();
+    combo.ShowDropDown();
+    SendKeyTo(combo.TreeWindow(), VK_UP);
+    SendKeyTo(combo.TreeWindow(), VK_ESCAPE);
+    EXPECT_EQ(combo.GetSelectedItem(), www);
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelChange, kComboTreeSelEndCancel}));
+  });
+}
+
 TEST(MainWindow, OpenProjectTakesTheChosenProject) {
   const VqDeploySettings settings = Settings(L"", L"vqmain_open");
   CStringA list;
@@ -240,17 +379,20 @@ TEST(MainWindow, BrowsesAndChangesTheServer) {
   CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_browse"));
   RunWindow(dialog, [&](CDlgFtpUpload& d) {
     ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/www/app")));
-    HWND combo = d.GetDlgItem(kIdFolderCombo)->m_hWnd;
-    ASSERT_EQ(::SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
-    std::vector<std::wstring> chain;
-    for (int i = 0; i < 3; ++i) {
-      wchar_t text[64] = {};
-      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)text);
-      std::wstring t(text);
-      chain.push_back(t.substr(t.find_first_not_of(L' ')));
-    }
-    EXPECT_EQ(chain, (std::vector<std::wstring>{L"/", L"www", L"app"}));
-    EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+    // The folder combo's tree: "/" with its folders, "www" below it, "app"
+    // below that, chosen, its path in the text field.
+    ComboTree& combo = d.FolderCombo();
+    HTREEITEM root = combo.GetRootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(combo.GetItemText(root), L"/");
+    HTREEITEM www = combo.FindChild(root, L"www");
+    ASSERT_NE(www, nullptr);
+    HTREEITEM app = combo.FindChild(www, L"app");
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(combo.GetSelectedItem(), app);
+    EXPECT_STREQ(combo.GetText(), L"/www/app");
+    EXPECT_NE(combo.FindChild(app, L"old"), nullptr) << "the listed folder's sub-folders";
+    EXPECT_EQ(combo.FindChild(www, L"keep.txt"), nullptr) << "no files";
     HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
     std::vector<std::wstring> rows = ListRows(list);
     ASSERT_GE(rows.size(), 2u);
@@ -278,6 +420,29 @@ TEST(MainWindow, BrowsesAndChangesTheServer) {
     EXPECT_STREQ(d.Browser().ListedFolder(), L"/www");
     EXPECT_GE(RowOf(list, L"keep.txt"), 0);
     EXPECT_GE(RowOf(list, L"app"), 0);
+    www = combo.FindChild(combo.GetRootItem(), L"www");
+    EXPECT_EQ(combo.GetSelectedItem(), www);
+    EXPECT_STREQ(combo.GetText(), L"/www");
+    EXPECT_STREQ(d.StatusBar().GetPaneText(0), L"Current Directory : '/www'");
+    // A click on "/" in the dropped tree lists it.
+    combo.ShowDropDown();
+    ASSERT_TRUE(::IsWindowVisible(combo.TreeWindow()));
+    vqtest::PumpFor(150);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_folders.png"));
+    RECT r;
+    ASSERT_TRUE(TreeView_GetItemRect(combo.TreeWindow(), combo.GetRootItem(), &r, TRUE));
+    const POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    vqtest::PostMouse(combo.TreeWindow(), WM_LBUTTONDOWN, at, MK_LBUTTON);
+    vqtest::PostMouse(combo.TreeWindow(), WM_LBUTTONUP, at, 0);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return d.Browser().ListedFolder() == L"/"; }, 3000));
+    EXPECT_FALSE(::IsWindowVisible(combo.TreeWindow()));
+    EXPECT_STREQ(combo.GetText(), L"/");
+    EXPECT_EQ(RowOf(list, L".."), -1) << "no \"..\" in \"/\"";
+    EXPECT_GE(RowOf(list, L"www"), 0);
+    // Back into www by a double click on its row.
+    SelectOnly(list, RowOf(list, L"www"));
+    d.SendMessage(WM_NOTIFY, kIdRemoteList, (LPARAM)&nm);
+    EXPECT_STREQ(d.Browser().ListedFolder(), L"/www");
     // The first click on "Name" sorts descending: ".." stays first, folders above files.
     Qz_File::WriteFile((home + L"\\www\\zz.txt").c_str(), Qz_Buffer("z", 1));
     Press(d, kIdRefresh);
