@@ -63,11 +63,54 @@ CDlgFtpUpload::CDlgFtpUpload(const VqDeploySettings& settings, CWnd* parent)
       m_browser(m_session),
       m_history((settings.programFolder + L"nxd_deploy_upload_history.xml").GetString()) {}
 
-CDlgFtpUpload::~CDlgFtpUpload() = default;
+CDlgFtpUpload::~CDlgFtpUpload() {
+  if (m_treeImages) ImageList_Destroy(m_treeImages);
+}
+
+// The own images are the shell's icons of what each kind is: a folder for
+// groups and the project, the icons of ".xml", ".js" and ".res" files for
+// forms, scripts, resources, the Start XML and the domain file.
+void CDlgFtpUpload::CreateTreeImages() {
+  m_treeImages = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
+  if (!m_treeImages) return;
+  for (int kind = 0; kind < kOwnTreeImages; ++kind) {
+    const wchar_t* name = L"file";
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL, flags = SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES;
+    switch (kind) {
+      case VqKindRoot: flags |= SHGFI_OPENICON;  // fall through
+      case VqKindGroup: name = L"folder", attributes = FILE_ATTRIBUTE_DIRECTORY; break;
+      case VqKindForm: case VqKindStartXml: case VqKindDomain: name = L"file.xml"; break;
+      case VqKindGroupScript: case VqKindFormScript: name = L"file.js"; break;
+      case VqKindResource: name = L"file.res"; break;
+    }
+    SHFILEINFOW info = {};
+    ::SHGetFileInfoW(name, attributes, &info, sizeof info, flags);
+    HICON icon = info.hIcon ? info.hIcon : ::LoadIcon(nullptr, IDI_APPLICATION);
+    ImageList_AddIcon(m_treeImages, icon);
+    if (info.hIcon) ::DestroyIcon(info.hIcon);
+  }
+  if (m_shellList.Init())
+    for (int i = 0; i < ImageList_GetImageCount(m_shellList.SmallList()); ++i) {
+      HICON icon = ImageList_GetIcon(m_shellList.SmallList(), i, ILD_NORMAL);
+      ImageList_AddIcon(m_treeImages, icon);
+      ::DestroyIcon(icon);
+    }
+  TreeView_SetImageList(m_tree.m_hWnd, m_treeImages, TVSIL_NORMAL);
+}
+
+// Its kind, or for a file of a "file" group its own file-type icon, appended.
+int CDlgFtpUpload::TreeImageOf(const VqProjectItem& item) {
+  if (item.kind < kOwnTreeImages) return item.kind;
+  ShellIconRecord icons = m_shellList.GetFileIcons(item.localPath);
+  const int image = m_treeImages && icons.small ? ImageList_AddIcon(m_treeImages, icons.small) : -1;
+  icons.Destroy();
+  return image >= 0 ? image : kOwnTreeImages;  // the generic file of the file-type icons
+}
 
 BOOL CDlgFtpUpload::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
   m_tree.SubclassDlgItem(kIdProjectTree, this);
+  CreateTreeImages();
   m_remote.SubclassDlgItem(kIdRemoteList, this);
   m_folders.SetHasCheckBoxes(FALSE);
   m_folders.SubclassDlgItem(kIdFolderCombo, this);
@@ -167,7 +210,8 @@ void CDlgFtpUpload::BuildProjectTree() {
   const auto& items = m_contents.Items();
   for (size_t i = 0; i < items.size(); ++i) {
     HTREEITEM parent = items[i].parent >= 0 ? m_treeItems[items[i].parent] : TVI_ROOT;
-    HTREEITEM h = m_tree.InsertItem(items[i].text, parent, TVI_LAST);
+    const int image = TreeImageOf(items[i]);
+    HTREEITEM h = m_tree.InsertItem(items[i].text, image, image, parent, TVI_LAST);
     m_tree.SetItemData(h, (DWORD_PTR)i);
     m_treeItems.push_back(h);
   }

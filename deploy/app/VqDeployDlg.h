@@ -13,6 +13,7 @@
 #include "NxdDeployFiles.h"
 #include "NxdMultiTree.h"
 #include "VqComboTree.h"
+#include "VqShellList.h"
 #include "NxdStartXmlEditor.h"
 #include "VqFtpBrowser.h"
 #include "VqProjectContents.h"
@@ -58,6 +59,10 @@ class CDlgFtpUpload : public CXTResizeDialog {
   BOOL ConnectProfile(const NxdDeployProfile& profile);
   CXTPStatusBar& StatusBar() { return m_status; }
   ComboTree& FolderCombo() { return m_folders; }
+  const CShellList& FileTypeIcons() const { return m_shellList; }
+  // The project tree's images: the own 33 by kind, the file-type icons after them.
+  HIMAGELIST TreeImages() const { return m_treeImages; }
+  enum { kOwnTreeImages = 33 };
   // The context menu of the remote list, as a right click shows it; its
   // command is sent to the window. FALSE while not connected (no menu).
   BOOL ShowRemoteMenu(CPoint screen);
@@ -92,6 +97,8 @@ class CDlgFtpUpload : public CXTResizeDialog {
 
  private:
   void BuildProjectTree();
+  void CreateTreeImages();
+  int TreeImageOf(const VqProjectItem& item);
   // edited: the editor ran (its OK), corrected then holds its corrections.
   BOOL RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CString& copyPath, NxdCorrectedUrls& corrected,
                             BOOL& edited);
@@ -125,6 +132,8 @@ class CDlgFtpUpload : public CXTResizeDialog {
   VqFilePreparer m_preparer;
   UploadHistoryStore m_history;
   CMultiTree m_tree;
+  CShellList m_shellList;
+  HIMAGELIST m_treeImages = nullptr;
   CXTPStatusBar m_status;
   int m_folderIcon = -1;
   CListCtrl m_remote;

@@ -9,6 +9,7 @@
 
 #include "NxdEditStartXmlDlg.h"
 #include "NxdStartXmlCopy.h"
+#include "VqHistoryDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -131,9 +132,68 @@ TEST(MainWindow, ShowsTheFixtureProject) {
     EXPECT_EQ(info.find(L"Time modified : "), 0u) << std::string(info.begin(), info.end());
     EXPECT_NE(info.find(L"bytes)"), std::wstring::npos);
     TreeView_SelectItem(tree, d.TreeItemOf(0));
-    vqtest::PumpFor(200);
+    // The first window of the program may take a while to reach the screen.
+    vqtest::PumpFor(800);
     EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_main.png"));
   });
+}
+
+int ImageOf(HWND tree, HTREEITEM item) {
+  TVITEMW tv = {};
+  tv.mask = TVIF_IMAGE | TVIF_HANDLE;
+  tv.hItem = item;
+  TreeView_GetItem(tree, &tv);
+  return tv.iImage;
+}
+
+// The project tree's images: its own by kind, then for each file of a
+// "file" group an icon of its own appended after the file-type icons.
+TEST(MainWindow, TheProjectTreeShowsImagesByKind) {
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_images"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    HWND tree = d.GetDlgItem(kIdProjectTree)->m_hWnd;
+    ASSERT_EQ(TreeView_GetImageList(tree, TVSIL_NORMAL), d.TreeImages());
+    const int shellIcons = d.FileTypeIcons().Count();
+    EXPECT_EQ(shellIcons, 2) << "\"*\" and \".\"";
+    int appended = 0;
+    const auto& items = d.Contents().Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const int image = ImageOf(tree, d.TreeItemOf((int)i));
+      if (items[i].kind == VqKindOtherFile) {
+        EXPECT_EQ(image, CDlgFtpUpload::kOwnTreeImages + shellIcons + appended) << CStringA(items[i].text).GetString();
+        ++appended;
+      } else {
+        EXPECT_EQ(image, items[i].kind) << CStringA(items[i].text).GetString();
+      }
+    }
+    EXPECT_GE(appended, 2) << "the Web group's files";
+    EXPECT_EQ(ImageList_GetImageCount(d.TreeImages()), CDlgFtpUpload::kOwnTreeImages + shellIcons + appended);
+  });
+}
+
+TEST(ShellList, KeysAndIcons) {
+  CShellList icons;
+  ASSERT_TRUE(icons.Init());
+  EXPECT_EQ(icons.FindKey(L"*"), 0);
+  EXPECT_EQ(icons.FindKey(L"."), 1);
+  EXPECT_EQ(ImageList_GetImageCount(icons.SmallList()), 2);
+  EXPECT_EQ(ImageList_GetImageCount(icons.LargeList()), 2);
+  // A name whose type nobody knows still gets icons, without touching the disk.
+  ShellIconRecord unknown = icons.GetFileIcons(L"Z:\\nowhere\\at\\all.qqzz");
+  EXPECT_NE(unknown.small, nullptr);
+  EXPECT_NE(unknown.large, nullptr);
+  const struct {
+    const wchar_t* stored;
+    const wchar_t* asked;
+    bool found;
+  } keys[] = {{L"xml", L"XML", true}, {L"Js", L"js", false}, {L"Js", L"JS", false}};
+  for (const auto& k : keys) {
+    const int index = icons.AddIcons(unknown, k.stored);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(icons.FindKey(k.asked) == index, k.found) << CStringA(k.asked).GetString();
+  }
+  unknown.Destroy();
+  EXPECT_EQ(icons.Count(), 5);
 }
 
 TEST(MainWindow, WithoutAProjectConnectIsOff) {
@@ -352,6 +412,77 @@ TEST(MainWindow, TheHistoryDialogListsAndEditsUploads) {
   Qz_DOMElement* project = again.FindOrAddProject(L"Fixture");
   ASSERT_EQ(project->GetChildElementCount(), 2);
   EXPECT_STREQ(project->GetChildElement(1)->GetAttrStr(L"comment").GetString(), L"edited\r\ncomment");
+}
+
+RECT ChildRect(HWND dialog, int id) {
+  RECT r = {};
+  ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+  ::MapWindowPoints(nullptr, dialog, (POINT*)&r, 2);
+  return r;
+}
+
+// Made larger by (dx, dy), each control takes its share: growing ones grow
+// by it, moving ones move by it, fixed ones stay.
+struct Follow {
+  int id;
+  double left, top, right, bottom;  // the share of dx/dy each edge follows
+};
+void ExpectFollows(HWND dialog, const std::vector<Follow>& controls, const char* what) {
+  const int dx = 160, dy = 80;
+  std::vector<RECT> before;
+  for (const Follow& f : controls) before.push_back(ChildRect(dialog, f.id));
+  RECT w;
+  ::GetWindowRect(dialog, &w);
+  ::SetWindowPos(dialog, nullptr, 0, 0, w.right - w.left + dx, w.bottom - w.top + dy, SWP_NOMOVE | SWP_NOZORDER);
+  vqtest::PumpFor(50);
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const RECT after = ChildRect(dialog, controls[i].id);
+    EXPECT_NEAR(after.left - before[i].left, controls[i].left * dx, 2) << what << " " << controls[i].id;
+    EXPECT_NEAR(after.top - before[i].top, controls[i].top * dy, 2) << what << " " << controls[i].id;
+    EXPECT_NEAR(after.right - before[i].right, controls[i].right * dx, 2) << what << " " << controls[i].id;
+    EXPECT_NEAR(after.bottom - before[i].bottom, controls[i].bottom * dy, 2) << what << " " << controls[i].id;
+  }
+}
+
+TEST(MainWindow, TheSecondaryDialogsFollowTheirSize) {
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_resize");
+  const std::wstring historyFile = (settings.programFolder + L"nxd_deploy_upload_history.xml").GetString();
+  {
+    ::DeleteFileW(historyFile.c_str());
+    UploadHistoryStore store(historyFile.c_str());
+    store.AddFile(store.FindOrAddUpload(L"Fixture", L"2026-12-01 10:00:00", L"Main", L"c"), L"a.xml", L"C:\\", L"/");
+    ASSERT_TRUE(store.Save());
+  }
+  CDlgFtpUpload dialog(settings);
+  bool historyDone = false, detailsDone = false, confirmDone = false;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    vqtest::DialogDriver history({L"", L"Upload History"}, [&](HWND h) {
+      ExpectFollows(h, {{1051, 0, 0, 1, 1}, {1049, 1, 0, 1, 0}, {1050, 1, 0, 1, 0}, {IDCANCEL, 1, 0, 1, 0}},
+                    "history");
+      historyDone = true;
+      vqtest::DialogDriver details({L"", L"History Details"}, [&](HWND dd) {
+        ExpectFollows(dd, {{1053, 0, 0, 1, 1}, {1048, 0, 1, 1, 1}, {1047, 0, 1, 0, 1}, {IDOK, 1, 1, 1, 1},
+                           {1009, 0, 0, 0, 0}, {1003, 0, 0, 1, 0}},
+                      "details");
+        detailsDone = true;
+        ::PostMessageW(dd, WM_COMMAND, IDCANCEL, 0);
+      });
+      ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(1049, BN_CLICKED), 0);
+      ::PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Press(d, kIdShowHistory);
+    CDlgUploadPath confirm(L"Project: Fixture \r\n", &d);
+    vqtest::DialogDriver driver({L"", L"VqDeploy"}, [&](HWND c) {
+      ExpectFollows(c, {{1041, 0, 0, 1, 1}, {1048, 0, 1, 1, 1}, {IDOK, 0.5, 1, 0.5, 1}, {IDCANCEL, 0.5, 1, 0.5, 1}},
+                    "confirmation");
+      confirmDone = true;
+      ::PostMessageW(c, WM_COMMAND, IDCANCEL, 0);
+    });
+    confirm.DoModal();
+  });
+  EXPECT_TRUE(historyDone);
+  EXPECT_TRUE(detailsDone);
+  EXPECT_TRUE(confirmDone);
 }
 
 TEST(MainWindow, ADamagedHistoryIsToldAndKeptAside) {
