@@ -110,6 +110,12 @@ int CDlgFtpUpload::TreeImageOf(const VqProjectItem& item) {
 BOOL CDlgFtpUpload::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
   m_tree.SubclassDlgItem(kIdProjectTree, this);
+  m_skinned.Buttons(this, {kIdOpenProject, kIdSetUploadUrl, kIdShowHistory, kIdUpload, kIdMakeDirectory, kIdRename,
+                           kIdDelete, kIdRefresh, kIdConnect, kIdDisconnect, kIdClose});
+  if (CXTButton* setUrl = m_skinned.Button(kIdSetUploadUrl)) {
+    setUrl->EnableToolTips(TRUE);
+    setUrl->SetTooltipText(L"Set target upload URL for each App. Group, Resource & Domain File");
+  }
   CreateTreeImages();
   m_remote.SubclassDlgItem(kIdRemoteList, this);
   m_folders.SetHasCheckBoxes(FALSE);

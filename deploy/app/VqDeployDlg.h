@@ -14,6 +14,7 @@
 #include "NxdMultiTree.h"
 #include "VqComboTree.h"
 #include "VqShellList.h"
+#include "VqToolkitControls.h"
 #include "NxdStartXmlEditor.h"
 #include "VqFtpBrowser.h"
 #include "VqProjectContents.h"
@@ -24,7 +25,7 @@ enum {
   kIdMakeDirectory = 1000, kIdDelete = 1002, kIdRename = 1004, kIdConnect = 1009, kIdDisconnect = 1010,
   kIdRemoteList = 1012, kIdClose = 1014, kIdRefresh = 1016, kIdUpload = 1018, kIdCompileXml = 1021,
   kIdProjectInfo = 1022, kIdRemoteInfo = 1023, kIdCompress = 1024, kIdFolderCombo = 1032, kIdCreateDirectory = 1033,
-  kIdProjectTree = 1034, kIdOpenProject = 1037, kIdStatus = 1038, kIdPrescribed = 1045, kIdShowHistory = 1046,
+  kIdProjectTree = 1034, kIdSetUploadUrl = 1036, kIdOpenProject = 1037, kIdStatus = 1038, kIdPrescribed = 1045, kIdShowHistory = 1046,
 };
 // The remote list's context menu and its commands.
 enum {
@@ -62,6 +63,7 @@ class CDlgFtpUpload : public CXTResizeDialog {
   const CShellList& FileTypeIcons() const { return m_shellList; }
   // The project tree's images: the own 33 by kind, the file-type icons after them.
   HIMAGELIST TreeImages() const { return m_treeImages; }
+  CXTButton* ToolkitButton(UINT id) const { return m_skinned.Button(id); }
   enum { kOwnTreeImages = 33 };
   // The context menu of the remote list, as a right click shows it; its
   // command is sent to the window. FALSE while not connected (no menu).
@@ -132,6 +134,7 @@ class CDlgFtpUpload : public CXTResizeDialog {
   VqFilePreparer m_preparer;
   UploadHistoryStore m_history;
   CMultiTree m_tree;
+  VqToolkitControls m_skinned;
   CShellList m_shellList;
   HIMAGELIST m_treeImages = nullptr;
   CXTPStatusBar m_status;

@@ -13,6 +13,7 @@ BOOL CDlgUploadHistory::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
   SetResize(1052, TkAnchor(0, 0), TkAnchor(1, 0));
   SetResize(1051, TkAnchor(0, 0), TkAnchor(1, 1));
+  m_skinned.Buttons(this, {1049, 1050, IDCANCEL});
   for (UINT id : {1049u, 1050u, (UINT)IDCANCEL}) SetResize(id, TkAnchor(1, 0), TkAnchor(1, 0));
   m_list.SubclassDlgItem(1051, this);
   m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
@@ -65,6 +66,10 @@ void CDlgUploadHistory::OnReport() {
 
 BOOL CDlgHistoryDetails::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
+  m_server.SubclassDlgItem(1055, this);
+  m_fileList.SubclassDlgItem(1054, this);
+  m_skinned.Edits(this, {1001, 1003, 1009, 1016});
+  m_skinned.Buttons(this, {IDOK, IDCANCEL});
   for (UINT id : {1055u, 1001u, 1003u, 1016u}) SetResize(id, TkAnchor(0, 0), TkAnchor(1, 0));
   SetResize(1054, TkAnchor(0, 0), TkAnchor(1, 1));
   SetResize(1053, TkAnchor(0, 0), TkAnchor(1, 1));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VqHistoryReport.h"
+#include "VqToolkitControls.h"
 
 class CDlgUploadHistory : public CXTResizeDialog {
  public:
@@ -25,6 +26,7 @@ class CDlgUploadHistory : public CXTResizeDialog {
   CString m_profileFile;
   std::vector<VqHistoryRow> m_rows;
   CListCtrl m_list;
+  VqToolkitControls m_skinned;
   int m_selected = 0;
 };
 
@@ -42,6 +44,8 @@ class CDlgHistoryDetails : public CXTResizeDialog {
   Qz_DOMElement* m_pUpload;
   CString m_profileFile, m_comment;
   CListCtrl m_files;
+  VqToolkitControls m_skinned;
+  CXTResizeGroupBox m_server, m_fileList;
 };
 
 // The upload confirmation: the summary of what goes where, and the comment

@@ -196,6 +196,26 @@ TEST(ShellList, KeysAndIcons) {
   EXPECT_EQ(icons.Count(), 5);
 }
 
+// The push buttons are the toolkit's; the hidden "Set Upload URL" has its tip.
+TEST(MainWindow, ItsButtonsAreTheToolkits) {
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_buttons"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    for (UINT id : {kIdOpenProject, kIdShowHistory, kIdUpload, kIdMakeDirectory, kIdRename, kIdDelete, kIdRefresh,
+                    kIdConnect, kIdDisconnect, kIdClose}) {
+      CWnd* button = CWnd::FromHandlePermanent(d.GetDlgItem(id)->m_hWnd);
+      EXPECT_TRUE(button && button->IsKindOf(RUNTIME_CLASS(CXTButton))) << id;
+    }
+    CXTButton* setUrl = d.ToolkitButton(kIdSetUploadUrl);
+    ASSERT_NE(setUrl, nullptr);
+    EXPECT_FALSE(setUrl->IsWindowVisible());
+    EXPECT_STREQ(setUrl->GetTooltipText(), L"Set target upload URL for each App. Group, Resource & Domain File");
+    // A toolkit button still commands: Close ends the window.
+    Press(d, kIdClose);
+    vqtest::PumpFor(50);
+    EXPECT_FALSE(::IsWindow(d.m_hWnd) && ::IsWindowVisible(d.m_hWnd));
+  });
+}
+
 TEST(MainWindow, WithoutAProjectConnectIsOff) {
   CDlgFtpUpload dialog(Settings(L"", L"vqmain_empty"));
   RunWindow(dialog, [&](CDlgFtpUpload& d) {
