@@ -1,6 +1,8 @@
 // The combo box with a tree as its list.
 #include "VqComboTree.h"
 
+#include "VqPopupText.h"
+
 namespace {
 
 const wchar_t kSeparator = L'/';
@@ -106,7 +108,40 @@ BEGIN_MESSAGE_MAP(ComboTreeDropList, CTreeCtrl)
   ON_WM_LBUTTONDBLCLK()
   ON_WM_ACTIVATE()
   ON_WM_GETDLGCODE()
+  ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
+
+void ComboTreeDropList::OnMouseMove(UINT flags, CPoint point) {
+  CTreeCtrl::OnMouseMove(flags, point);
+  UINT hit = 0;
+  HTREEITEM item = HitTest(point, &hit);
+  if (!(hit & (TVHT_ONITEM | TVHT_ONITEMRIGHT))) item = nullptr;
+  if (item == m_tipItem) return;
+  CancelTip();
+  m_tipItem = item;
+  if (item) TipFor(item);
+}
+
+void ComboTreeDropList::TipFor(HTREEITEM item) {
+  CRect label, client;
+  if (!GetItemRect(item, &label, TRUE)) return;
+  GetClientRect(&client);
+  if (label.right <= client.right) return;
+  CPopupText& tip = CPopupText::Shared(this);
+  if (!tip.m_hWnd) return;
+  // Over the label, 3 pixels further left and 6 wider.
+  CRect at(label.left - 3, label.top, label.right + 3, label.bottom);
+  ClientToScreen(&at);
+  tip.SetWindowText(GetItemText(item));
+  tip.SetWindowPos(nullptr, at.left, at.top, at.Width(), at.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  tip.ShowDelayed(200);
+}
+
+void ComboTreeDropList::CancelTip() {
+  m_tipItem = nullptr;
+  CPopupText& tip = CPopupText::Shared(this);
+  if (tip.m_hWnd) tip.Cancel();
+}
 
 UINT ComboTreeDropList::OnGetDlgCode() { return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS; }
 
@@ -135,6 +170,7 @@ void ComboTreeDropList::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
 }
 
 void ComboTreeDropList::OnLButtonDown(UINT flags, CPoint point) {
+  CancelTip();
   UINT hit = 0;
   HTREEITEM item = HitTest(point, &hit);
   // A click on another item's row (its icon, label or the space right of
@@ -337,6 +373,7 @@ void ComboTree::CloseWithCancel(BOOL fromOutside) {
 
 void ComboTree::Hide() {
   const BOOL wasDropped = m_dropped;
+  if (m_tree.m_hWnd) m_tree.CancelTip();
   m_dropped = FALSE;
   if (m_tree.m_hWnd) m_tree.ShowWindow(SW_HIDE);
   if (wasDropped && GetParent()) {

@@ -55,7 +55,16 @@ class ComboTreeDropList : public CTreeCtrl {
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg UINT OnGetDlgCode();
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // The tip over an item whose label passes the tree's right edge.
+  void TipFor(HTREEITEM item);
+  HTREEITEM m_tipItem = nullptr;
+
+ public:
+  void CancelTip();
 };
 
 class ComboTree : public CWnd {

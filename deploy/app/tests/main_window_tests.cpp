@@ -10,6 +10,7 @@
 #include "NxdEditStartXmlDlg.h"
 #include "NxdStartXmlCopy.h"
 #include "VqHistoryDlg.h"
+#include "VqPopupText.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,88 @@ std::vector<int> ComboCodes::s_codes;
 void SendKeyTo(HWND w, UINT vk) {
   ::SendMessageW(w, WM_KEYDOWN, vk, 0);
   ::SendMessageW(w, WM_KEYUP, vk, 0xC0000000);
+}
+
+bool VisibleWithin(HWND w, DWORD ms) {
+  return vqtest::PumpUntil([&] { return ::IsWindowVisible(w) != FALSE; }, ms);
+}
+
+TEST(PopupText, SizeDelayAndCancel) {
+  CDlgFtpUpload dialog(Settings(L"", L"vqmain_popup"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    CPopupText tip;
+    RECT window;
+    d.GetWindowRect(&window);
+    ASSERT_TRUE(tip.Create(CPoint(window.left + 40, window.top + 60), &d));
+    tip.SetWindowText(L"A text that is cut off in the tree");
+    HDC dc = ::GetDC(tip.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, tip.Font());
+    SIZE text;
+    ::GetTextExtentPoint32W(dc, L"A text that is cut off in the tree", 34, &text);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(tip.m_hWnd, dc);
+    RECT client, placed;
+    tip.GetClientRect(&client);
+    tip.GetWindowRect(&placed);
+    EXPECT_EQ(client.right, text.cx + 2 * tip.Margins().cx);
+    EXPECT_EQ(client.bottom, text.cy + 2 * tip.Margins().cy);
+    EXPECT_EQ(placed.left, window.left + 40) << "its left edge stays";
+    EXPECT_EQ(placed.top, window.top + 60);
+
+    // The mouse over the parent: a tip cancelled before its delay never shows.
+    ::SetCursorPos(window.left + 200, window.top + 200);
+    tip.ShowDelayed(200);
+    vqtest::PumpFor(50);
+    tip.Cancel();
+    EXPECT_FALSE(VisibleWithin(tip.m_hWnd, 500));
+    // Not cancelled it shows after its delay, and at once without one.
+    tip.ShowDelayed(100);
+    EXPECT_TRUE(VisibleWithin(tip.m_hWnd, 1500));
+    tip.Cancel();
+    tip.ShowDelayed(0);
+    EXPECT_TRUE(::IsWindowVisible(tip.m_hWnd));
+    // The mouse leaving the popup and its parent cancels it.
+    ::SetCursorPos(window.right + 5, window.bottom + 5);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindowVisible(tip.m_hWnd); }, 1500));
+    EXPECT_TRUE(tip.WasCancelled());
+  });
+}
+
+// An item of the dropped tree cut off at its right edge gets the tip with
+// its whole text when the mouse rests on it.
+TEST(ComboTree, TheTipOfACutOffItem) {
+  CDlgFtpUpload dialog(Settings(L"", L"vqmain_combotip"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ComboTree& combo = d.FolderCombo();
+    ::EnableWindow(combo.m_hWnd, TRUE);
+    HTREEITEM root = combo.InsertItem(L"/", 0, 0);
+    const CString longName = L"a folder whose name is much longer than the drop-down tree is wide, by far";
+    HTREEITEM cut = combo.InsertItem(longName, 0, 0, root);
+    HTREEITEM fits = combo.InsertItem(L"short", 0, 0, root);
+    combo.Expand(root, TVE_EXPAND);
+    combo.SelectItem(root);
+    combo.ShowDropDown();
+    HWND tree = combo.TreeWindow();
+    auto restOn = [&](HTREEITEM item) {
+      RECT r;
+      TreeView_GetItemRect(tree, item, &r, TRUE);
+      POINT at = {r.left + 5, (r.top + r.bottom) / 2};
+      POINT screen = at;
+      ::ClientToScreen(tree, &screen);
+      ::SetCursorPos(screen.x, screen.y);
+      ::SendMessageW(tree, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    };
+    restOn(cut);
+    CPopupText& tip = CPopupText::Shared(nullptr);
+    ASSERT_NE(tip.m_hWnd, nullptr);
+    EXPECT_TRUE(VisibleWithin(tip.m_hWnd, 1500));
+    EXPECT_EQ(vqtest::WindowText(tip.m_hWnd), std::wstring(longName.GetString()));
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_combo_tip.png"));
+    restOn(fits);
+    EXPECT_FALSE(VisibleWithin(tip.m_hWnd, 500)) << "an item that fits has no tip";
+    SendKeyTo(tree, VK_ESCAPE);
+  });
 }
 
 TEST(ComboTree, PlacesAndPaths) {
