@@ -19,6 +19,7 @@
 #include <VqTestSupport.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -200,21 +201,29 @@ TEST(ShellList, KeysAndIcons) {
 // The push buttons are the toolkit's; the hidden "Set Upload URL" has its tip.
 TEST(MainWindow, ItsButtonsAreTheToolkits) {
   CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_buttons"));
-  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+  bool checked = false;
+  vqtest::CallLater(300, [&] {
     for (UINT id : {kIdOpenProject, kIdShowHistory, kIdUpload, kIdMakeDirectory, kIdRename, kIdDelete, kIdRefresh,
                     kIdConnect, kIdDisconnect, kIdClose}) {
-      CWnd* button = CWnd::FromHandlePermanent(d.GetDlgItem(id)->m_hWnd);
+      CWnd* button = CWnd::FromHandlePermanent(dialog.GetDlgItem(id)->m_hWnd);
       EXPECT_TRUE(button && button->IsKindOf(RUNTIME_CLASS(CXTButton))) << id;
     }
-    CXTButton* setUrl = d.ToolkitButton(kIdSetUploadUrl);
-    ASSERT_NE(setUrl, nullptr);
-    EXPECT_FALSE(setUrl->IsWindowVisible());
-    EXPECT_STREQ(setUrl->GetTooltipText(), L"Set target upload URL for each App. Group, Resource & Domain File");
-    // A toolkit button still commands: Close ends the window.
-    Press(d, kIdClose);
-    vqtest::PumpFor(50);
-    EXPECT_FALSE(::IsWindow(d.m_hWnd) && ::IsWindowVisible(d.m_hWnd));
+    CXTButton* setUrl = dialog.ToolkitButton(kIdSetUploadUrl);
+    EXPECT_TRUE(setUrl && !setUrl->IsWindowVisible());
+    if (setUrl)
+      EXPECT_STREQ(setUrl->GetTooltipText(), L"Set target upload URL for each App. Group, Resource & Domain File");
+    checked = true;
+    // A toolkit button still commands: Close ends the window with 1.
+    Press(dialog, kIdClose);
   });
+  // Ends a window that Close left open; never touches it after the test.
+  auto running = std::make_shared<bool>(true);
+  vqtest::CallLater(5000, [&dialog, running] {
+    if (*running && ::IsWindow(dialog.m_hWnd)) dialog.EndDialog(2);
+  });
+  EXPECT_EQ(dialog.DoModal(), 1);
+  *running = false;
+  EXPECT_TRUE(checked);
 }
 
 TEST(MainWindow, WithoutAProjectConnectIsOff) {
@@ -430,6 +439,14 @@ TEST(ComboTree, PlacesAndPaths) {
     ::SendMessageW(control, WM_COMMAND, MAKEWPARAM(kComboTreeButtonId, BN_CLICKED), (LPARAM)combo.ButtonWindow());
     EXPECT_FALSE(combo.IsDropped());
     codes.Take();
+    // The dialog taking the activation back (a click on it, its caption)
+    // closes the tree from outside: 4, then cancel.
+    combo.ShowDropDown();
+    ::SetActiveWindow(d.m_hWnd);
+    vqtest::PumpFor(50);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_FALSE(::IsWindowVisible(combo.TreeWindow()));
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeKillFocus, kComboTreeSelEndCancel}));
 
     // With the root "/" the remembered path leads nowhere: Escape leaves the
     // selection where it was moved, and still says cancel.
