@@ -318,6 +318,28 @@ TEST(PopupText, SizeDelayAndCancel) {
 
 // An item of the dropped tree cut off at its right edge gets the tip with
 // its whole text when the mouse rests on it.
+// Asked for check boxes, the control cannot be made (the tool ships no
+// check images): it says so, and the combo box stays in its place.
+TEST(ComboTree, CheckBoxesWithoutTheirImagesAreRefused) {
+  CDialog plain(103);
+  ComboTree combo;
+  BOOL made = TRUE;
+  std::wstring told, className;
+  vqtest::CallLater(300, [&] {
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    EXPECT_TRUE(combo.SetHasCheckBoxes(TRUE));
+    made = combo.SubclassDlgItem(kIdFolderCombo, &plain);
+    told = answer.LastText();
+    className = vqtest::ClassOf(::GetDlgItem(plain.m_hWnd, kIdFolderCombo));
+    plain.EndDialog(IDCANCEL);
+  });
+  plain.DoModal();
+  EXPECT_FALSE(made);
+  EXPECT_EQ(told, L"Can't create tree check image list! Make sure bitmap with \"COMBOTREECHECKS\" (note quotes) was "
+                  L"added as resource");
+  EXPECT_EQ(className, L"ComboBox");
+}
+
 TEST(ComboTree, TheTipOfACutOffItem) {
   CDlgFtpUpload dialog(Settings(L"", L"vqmain_combotip"));
   RunWindow(dialog, [&](CDlgFtpUpload& d) {
@@ -429,6 +451,12 @@ TEST(ComboTree, PlacesAndPaths) {
     SendKeyTo(combo.EditWindow(), VK_F4);
     EXPECT_TRUE(combo.IsDropped());
     SendKeyTo(combo.TreeWindow(), VK_F4);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelEndOk}));
+    // Alt+Down in the text field opens, Alt+Up closes with the selection.
+    ::SendMessageW(combo.EditWindow(), WM_SYSKEYDOWN, VK_DOWN, 0x20000000);
+    EXPECT_TRUE(combo.IsDropped());
+    ::SendMessageW(combo.TreeWindow(), WM_SYSKEYDOWN, VK_UP, 0x20000000);
     EXPECT_FALSE(combo.IsDropped());
     EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelEndOk}));
     // The arrow button toggles.
