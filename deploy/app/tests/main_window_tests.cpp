@@ -798,6 +798,18 @@ TEST(MainWindow, TheRemoteListsLineMenuAndPanes) {
     vqtest::PumpFor(100);
     EXPECT_EQ(items, (std::vector<UINT>{(UINT)-1, 0, (UINT)-1, kIdRefresh, 0, kIdMakeDirectory, kIdRename, kIdDelete}));
     EXPECT_EQ(::GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK, (LONG)LVS_ICON) << "Large Icons chosen in the menu";
+    // A right click on the list shows the same menu; Escape closes it.
+    bool shownByClick = false;
+    vqtest::CallLater(100, [&] {
+      HWND menu = WaitForMenu();
+      shownByClick = menu != nullptr;
+      if (menu) vqtest::PostKey(menu, VK_ESCAPE);
+    });
+    const POINT inList = {40, 60};
+    vqtest::PostMouse(list, WM_RBUTTONDOWN, inList, MK_RBUTTON);
+    vqtest::PostMouse(list, WM_RBUTTONUP, inList, 0);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return shownByClick; }, 4000));
+    vqtest::PumpFor(100);
     const struct {
       UINT command;
       LONG view;
