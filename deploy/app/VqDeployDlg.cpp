@@ -138,7 +138,8 @@ BOOL CDlgFtpUpload::OnInitDialog() {
     if (small) m_folders.SetImageList(small, TVSIL_NORMAL);
     m_folders.ModifyTreeStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
   }
-  if (!CreateStatusBar()) return TRUE;
+  // Without a status bar the window works on; its texts are then not shown.
+  CreateStatusBar();
   ((CButton*)GetDlgItem(kIdCreateDirectory))->SetCheck(BST_CHECKED);
   EnableFtpCommands(FALSE);
   if (m_settings.startXmlPath.IsEmpty()) {
