@@ -507,6 +507,10 @@ TEST(MainWindow, OpenProjectTakesTheChosenProject) {
     vqtest::DialogDriver driver({L"", L"Open Project"}, [&](HWND chooser) {
       HWND projects = ::GetDlgItem(chooser, 1024);
       rows = std::to_wstring(ListView_GetItemCount(projects));
+      for (int id : {IDOK, IDCANCEL}) {
+        CWnd* button = CWnd::FromHandlePermanent(::GetDlgItem(chooser, id));
+        EXPECT_TRUE(button && button->IsKindOf(RUNTIME_CLASS(CXTButton))) << id;
+      }
       ::PostMessageW(chooser, WM_COMMAND, IDOK, 0);
     });
     Press(d, kIdOpenProject);
