@@ -104,6 +104,32 @@ TEST(DesignerLaunch, TheToolOpensOnTheDesignersProject) {
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(vqtest::ClassOf(status), L"msctls_statusbar32");
   EXPECT_EQ(::SendMessageW(status, SB_GETPARTS, 0, 0), 5);
+  // Two files chosen in the tool's project tree with a click and a
+  // Ctrl+click: both are selected.
+  const int rowHeight = (int)::SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0);
+  const int indent = (int)::SendMessageW(tree, TVM_GETINDENT, 0, 0);
+  auto next = [&](HTREEITEM item, UINT how) {
+    return (HTREEITEM)::SendMessageW(tree, TVM_GETNEXTITEM, how, (LPARAM)item);
+  };
+  HTREEITEM root = next(nullptr, TVGN_ROOT);
+  HTREEITEM group = next(next(root, TVGN_CHILD), TVGN_NEXT);  // "Main" after "StartXml"
+  HTREEITEM first = next(group, TVGN_CHILD), second = next(next(first, TVGN_NEXT), TVGN_NEXT);
+  auto click = [&](HTREEITEM item, WPARAM keys) {
+    int row = 0;
+    for (HTREEITEM at = next(nullptr, TVGN_FIRSTVISIBLE); at && at != item; at = next(at, TVGN_NEXTVISIBLE)) ++row;
+    const POINT at = {indent * 3 + 16 + 12, row * rowHeight + rowHeight / 2};  // on the label, two levels down
+    vqtest::PostMouse(tree, WM_LBUTTONDOWN, at, MK_LBUTTON | keys);
+    vqtest::PostMouse(tree, WM_LBUTTONUP, at, keys);
+    vqtest::PumpFor(300);
+  };
+  auto selected = [&](HTREEITEM item) {
+    return (::SendMessageW(tree, TVM_GETITEMSTATE, (WPARAM)item, TVIS_SELECTED) & TVIS_SELECTED) != 0;
+  };
+  ASSERT_NE(second, nullptr);
+  click(first, 0);
+  click(second, MK_CONTROL);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return selected(first) && selected(second); }, 3000));
+  EXPECT_FALSE(selected(root));
   vqtest::PumpFor(300);
   EXPECT_TRUE(vqtest::CaptureWindowPng(tool, bin + L"\\tests\\vqdeploy_from_designer.png"));
   ::PostMessageW(tool, WM_COMMAND, 1014, 0);  // Close
