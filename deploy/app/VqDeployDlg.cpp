@@ -33,6 +33,7 @@ CString VqDeploySettings::ProfileFile() const {
 BEGIN_MESSAGE_MAP(CDlgFtpUpload, CXTResizeDialog)
   ON_WM_DESTROY()
   ON_CBN_SELENDOK(kIdFolderCombo, &CDlgFtpUpload::OnFolderChosen)
+  ON_CBN_SELENDCANCEL(kIdFolderCombo, &CDlgFtpUpload::OnFolderCancelled)
   ON_NOTIFY(NM_DBLCLK, kIdRemoteList, &CDlgFtpUpload::OnRemoteDblClk)
   ON_NOTIFY(LVN_BEGINLABELEDITW, kIdRemoteList, &CDlgFtpUpload::OnRemoteBeginLabelEdit)
   ON_NOTIFY(LVN_ENDLABELEDITW, kIdRemoteList, &CDlgFtpUpload::OnRemoteEndLabelEdit)
@@ -442,13 +443,24 @@ void CDlgFtpUpload::OnRefresh() {
   if (m_browser.IsOpen() && m_currentFolder) ListFolder(m_currentFolder, TRUE);
 }
 
-// A folder chosen in the combo: listed, or the one listed before chosen again.
+// A folder chosen in the combo: listed, or the one listed before chosen and
+// shown again (a lost connection has emptied the combo by then).
 void CDlgFtpUpload::OnFolderChosen() {
   HTREEITEM chosen = m_folders.GetSelectedItem();
   if (!chosen || !m_browser.IsOpen()) return;
-  if (!ListFolder(chosen, FALSE) && m_currentFolder) m_folders.SelectTreeItem(m_currentFolder);
+  if (!ListFolder(chosen, FALSE)) {
+    if (!m_browser.IsOpen() || !m_currentFolder) return;
+    chosen = m_currentFolder;
+    m_folders.SelectTreeItem(chosen);
+  }
   m_folders.SetText(m_folders.GetItemPath(chosen));
   SetStatus(L"Current Directory : '" + m_folders.GetItemPath(chosen) + L"'");
+}
+
+// The drop-down cancelled: the folder listed stays the one chosen in its
+// tree, wherever the keys had moved the selection.
+void CDlgFtpUpload::OnFolderCancelled() {
+  if (m_currentFolder) m_folders.SelectTreeItem(m_currentFolder);
 }
 
 void CDlgFtpUpload::OnRemoteDblClk(NMHDR*, LRESULT* result) {

@@ -83,6 +83,7 @@ class CDlgFtpUpload : public CXTResizeDialog {
   void OnOpenProject();
   void OnShowUploadHistory();
   void OnFolderChosen();
+  void OnFolderCancelled();
   void OnRemoteDblClk(NMHDR* nm, LRESULT* result);
   void OnRemoteBeginLabelEdit(NMHDR* nm, LRESULT* result);
   void OnRemoteEndLabelEdit(NMHDR* nm, LRESULT* result);

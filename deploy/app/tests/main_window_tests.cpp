@@ -739,6 +739,98 @@ TEST(MainWindow, BrowsesAndChangesTheServer) {
   });
 }
 
+// Chooses an item in the dropped folder tree as a user does with the keys:
+// the arrows move the selection to it, Enter closes with it.
+void ChooseWithKeys(ComboTree& combo, HTREEITEM item) {
+  combo.ShowDropDown();
+  for (int i = 0; i < 50 && combo.GetSelectedItem() != item; ++i) SendKeyTo(combo.TreeWindow(), VK_DOWN);
+  ASSERT_EQ(combo.GetSelectedItem(), item);
+  SendKeyTo(combo.TreeWindow(), VK_RETURN);
+}
+
+// The folder combo chooses only the folder listed: after a drop-down
+// cancelled with the selection moved, after a folder that cannot be listed,
+// and when the connection is found closed on the way.
+TEST(MainWindow, TheFolderComboKeepsToTheListedFolder) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  for (const wchar_t* f : {L"\\kept", L"\\kept\\a", L"\\kept\\gone"}) ::CreateDirectoryW((home + f).c_str(), nullptr);
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_kept"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/kept")));
+    ComboTree& combo = d.FolderCombo();
+    HTREEITEM kept = combo.FindChild(combo.GetRootItem(), L"kept");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(combo.GetSelectedItem(), kept);
+    HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
+    // Cancelled after the arrows moved to "/": opened and closed again with
+    // the arrow button, the combo stays on the folder listed.
+    const struct {
+      const char* how;
+      std::function<void()> cancel;
+    } cancels[] = {
+        {"Escape", [&] { SendKeyTo(combo.TreeWindow(), VK_ESCAPE); }},
+        {"the dialog activated", [&] { ::SetActiveWindow(d.m_hWnd); vqtest::PumpFor(50); }},
+    };
+    for (const auto& c : cancels) {
+      combo.ShowDropDown();
+      SendKeyTo(combo.TreeWindow(), VK_HOME);
+      ASSERT_EQ(combo.GetSelectedItem(), combo.GetRootItem()) << c.how;
+      c.cancel();
+      EXPECT_FALSE(combo.IsDropped()) << c.how;
+      for (int click = 0; click < 2; ++click)
+        ::SendMessageW(combo.m_hWnd, WM_COMMAND, MAKEWPARAM(kComboTreeButtonId, BN_CLICKED), (LPARAM)combo.ButtonWindow());
+      EXPECT_FALSE(combo.IsDropped()) << c.how;
+      EXPECT_STREQ(d.Browser().ListedFolder(), L"/kept") << c.how;
+      EXPECT_STREQ(combo.GetText(), L"/kept") << c.how;
+      EXPECT_EQ(combo.GetSelectedItem(), kept) << c.how;
+    }
+    // A folder gone from the server: the listing fails, and the combo and
+    // the status bar show the folder still listed.
+    HTREEITEM gone = combo.FindChild(kept, L"gone");
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(::RemoveDirectoryW((home + L"\\kept\\gone").c_str()));
+    combo.Expand(kept, TVE_EXPAND);
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    ChooseWithKeys(combo, gone);
+    EXPECT_STREQ(d.Browser().ListedFolder(), L"/kept");
+    EXPECT_EQ(combo.GetSelectedItem(), kept);
+    EXPECT_STREQ(combo.GetText(), L"/kept");
+    EXPECT_STREQ(d.StatusBar().GetPaneText(0), L"Current Directory : '/kept'");
+    EXPECT_GE(RowOf(list, L"a"), 0) << "the rows of the folder listed";
+  });
+
+  // The server closes the connection when the next folder is chosen: the
+  // window is disconnected, says so, and shows no folder.
+  const std::wstring quirk = Env(L"VQ_FTP_QUIRK_HOME");
+  for (const wchar_t* f : {L"\\hang", L"\\hang\\next"}) ::CreateDirectoryW((quirk + f).c_str(), nullptr);
+  CDlgFtpUpload hung(Settings(FixtureStartXml(), L"vqmain_hangup"));
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(hung, [&](CDlgFtpUpload& d) {
+    NxdDeployProfile profile = Profile(L"hangup", L"/hang");
+    profile.port = Env(L"VQ_FTP_QUIRK_PORT").c_str();
+    ASSERT_TRUE(d.ConnectProfile(profile));
+    ComboTree& combo = d.FolderCombo();
+    HTREEITEM hang = combo.FindChild(combo.GetRootItem(), L"hang");
+    ASSERT_NE(hang, nullptr);
+    HTREEITEM next = combo.FindChild(hang, L"next");
+    ASSERT_NE(next, nullptr);
+    combo.Expand(hang, TVE_EXPAND);
+    Qz_File::WriteFile((quirk + L"\\hangup.now").c_str(), Qz_Buffer("", 0));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    ChooseWithKeys(combo, next);
+    boxes = answer.Answered();
+    EXPECT_FALSE(d.Browser().IsOpen());
+    EXPECT_EQ(combo.GetRootItem(), nullptr);
+    EXPECT_STREQ(combo.GetText(), L"");
+    EXPECT_STREQ(d.StatusBar().GetPaneText(0), L"Ready");
+    EXPECT_FALSE(::IsWindowEnabled(d.GetDlgItem(kIdDisconnect)->m_hWnd));
+  });
+  ::DeleteFileW((quirk + L"\\hangup.now").c_str());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"FTP status: Connection has been closed.");
+}
+
 HWND WaitForMenu() {
   vqtest::WindowQuery menu;
   menu.className = L"#32768";
