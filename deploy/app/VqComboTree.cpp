@@ -205,7 +205,10 @@ void ComboTreeDropList::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   ::GetCursorPos(&at);
   RECT button;
   ::GetWindowRect(m_combo->ButtonWindow(), &button);
-  if (::PtInRect(&button, at) && ::GetAsyncKeyState(VK_LBUTTON) < 0) return;
+  // The press may not be in the asynchronous state yet when the activation
+  // moves; the state of the message being handled has it.
+  const bool pressed = ::GetAsyncKeyState(VK_LBUTTON) < 0 || ::GetKeyState(VK_LBUTTON) < 0;
+  if (::PtInRect(&button, at) && pressed) return;
   m_combo->CloseWithCancel(TRUE);
 }
 

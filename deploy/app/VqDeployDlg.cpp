@@ -342,6 +342,8 @@ BOOL CDlgFtpUpload::ListFolder(HTREEITEM folder, BOOL clearChildren) {
 }
 
 void CDlgFtpUpload::ShowRecords() {
+  // The rows' own changes while they are made tell nothing of a selection.
+  m_listing = TRUE;
   m_remote.DeleteAllItems();
   int row = 0;
   if (m_browser.ListedFolder() != L"/") {
@@ -358,6 +360,7 @@ void CDlgFtpUpload::ShowRecords() {
     m_remote.SetItemData(row++, (DWORD_PTR)i);
   }
   SortRemoteList(-1);
+  m_listing = FALSE;
 }
 
 // The system's small icon of a name by its attributes alone (nothing is
@@ -399,7 +402,7 @@ void CDlgFtpUpload::OnRemoteItemChanged(NMHDR* nm, LRESULT* result) {
   *result = 0;
   const NMLISTVIEW* change = reinterpret_cast<NMLISTVIEW*>(nm);
   SetDlgItemText(kIdRemoteInfo, L"");
-  if (change->iItem < 0 || change->lParam < 0 || (size_t)change->lParam >= m_records.size()) return;
+  if (m_listing || change->iItem < 0 || change->lParam < 0 || (size_t)change->lParam >= m_records.size()) return;
   const Qz_FtpListRecord& r = m_records[(size_t)change->lParam];
   SetDlgItemText(kIdRemoteInfo, VqRemoteInfoLine(r.size, r.modified));
 }

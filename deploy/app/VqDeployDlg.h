@@ -144,6 +144,7 @@ class CDlgFtpUpload : public CXTResizeDialog {
   ComboTree m_folders;
   HTREEITEM m_currentFolder = nullptr;
   BOOL m_newFolderRow = FALSE;
+  BOOL m_listing = FALSE;  // the remote list's rows are being made
   CString m_oldName;
   NxdUploadProject m_prescribed;
   BOOL m_hasPrescribed = FALSE;

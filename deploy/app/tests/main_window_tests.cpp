@@ -375,6 +375,39 @@ TEST(ComboTree, TheTipOfACutOffItem) {
   });
 }
 
+// A press on the arrow button of the open drop-down takes the activation
+// from the tree before the press shows in the asynchronous key state: the
+// tree is left to the button, whose click closes it with the selection.
+TEST(ComboTree, APressOnTheArrowLeavesTheClosingToTheButton) {
+  CDlgFtpUpload dialog(Settings(L"", L"vqmain_comboarrow"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ComboTree& combo = d.FolderCombo();
+    ::EnableWindow(combo.m_hWnd, TRUE);
+    HTREEITEM root = combo.InsertItem(L"/", 0, 0);
+    combo.InsertItem(L"www", 0, 0, root);
+    combo.Expand(root, TVE_EXPAND);
+    combo.SelectItem(root);
+    ComboCodes codes(d.m_hWnd);
+    combo.ShowDropDown();
+    ASSERT_TRUE(combo.IsDropped());
+    RECT button;
+    ::GetWindowRect(combo.ButtonWindow(), &button);
+    ::SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    BYTE keys[256], pressed[256];
+    ::GetKeyboardState(keys);
+    memcpy(pressed, keys, sizeof keys);
+    pressed[VK_LBUTTON] = 0x80;
+    ::SetKeyboardState(pressed);
+    ::SendMessageW(combo.TreeWindow(), WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), (LPARAM)d.m_hWnd);
+    ::SetKeyboardState(keys);
+    EXPECT_TRUE(combo.IsDropped()) << "left to the button";
+    ::SendMessageW(combo.m_hWnd, WM_COMMAND, MAKEWPARAM(kComboTreeButtonId, BN_CLICKED), (LPARAM)combo.ButtonWindow());
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_FALSE(::IsWindowVisible(combo.TreeWindow()));
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelEndOk}));
+  });
+}
+
 TEST(ComboTree, PlacesAndPaths) {
   const struct {
     const char* what;
@@ -763,6 +796,11 @@ TEST(MainWindow, TheFolderComboKeepsToTheListedFolder) {
     ASSERT_NE(kept, nullptr);
     ASSERT_EQ(combo.GetSelectedItem(), kept);
     HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
+    // Listed with no row selected, the information line is empty.
+    HWND info = d.GetDlgItem(kIdRemoteInfo)->m_hWnd;
+    EXPECT_EQ(vqtest::WindowText(info), L"");
+    Press(d, kIdRefresh);
+    EXPECT_EQ(vqtest::WindowText(info), L"");
     // Cancelled after the arrows moved to "/": opened and closed again with
     // the arrow button, the combo stays on the folder listed.
     const struct {
