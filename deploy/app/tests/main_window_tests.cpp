@@ -1021,6 +1021,55 @@ TEST(MainWindow, SeveralSelectedProjectItemsUploadTogether) {
   EXPECT_TRUE(Bytes(home + L"\\several\\popup.js") == Bytes(project + L"scripts\\popup.js"));
 }
 
+// Ctrl+click takes an item out of the selection again, and a file chosen
+// with its group travels once: exactly the selected items are sent.
+TEST(MainWindow, OnlyTheItemsStillSelectedAreSent) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\picked").c_str(), nullptr);
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_picked"));
+  std::wstring summary;
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/picked")));
+    HWND tree = d.GetDlgItem(kIdProjectTree)->m_hWnd;
+    auto click = [&](const wchar_t* text, int nth, WPARAM keys) {
+      for (size_t i = 0; i < d.Contents().Items().size(); ++i)
+        if (d.Contents().Items()[i].text == text && nth-- == 0) {
+          RECT r;
+          ASSERT_TRUE(TreeView_GetItemRect(tree, d.TreeItemOf((int)i), &r, TRUE));
+          const POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+          vqtest::PostMouse(tree, WM_LBUTTONDOWN, at, MK_LBUTTON | keys);
+          vqtest::PostMouse(tree, WM_LBUTTONUP, at, keys);
+          vqtest::PumpFor(150);
+          return;
+        }
+      ADD_FAILURE() << CStringA(text).GetString();
+    };
+    click(L"orders.xml", 0, 0);
+    click(L"popup.js", 0, MK_CONTROL);
+    click(L"orders.xml", 0, MK_CONTROL);  // out again
+    click(L"Web", 0, MK_CONTROL);
+    click(L"domain.xml", 0, MK_CONTROL);  // the Web group's own
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+      summary = vqtest::WindowText(::GetDlgItem(c, 1041));
+      ::PostMessageW(c, WM_COMMAND, IDOK, 0);
+    });
+    Press(d, kIdUpload);
+    EXPECT_TRUE(confirm.Driven());
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  EXPECT_EQ(summary.find(L"orders.xml"), std::wstring::npos) << CStringA(summary.c_str()).GetString();
+  EXPECT_NE(summary.find(L"popup.js"), std::wstring::npos) << CStringA(summary.c_str()).GetString();
+  std::vector<std::wstring> onServer;
+  ListFiles(home + L"\\picked", L"", onServer);
+  std::sort(onServer.begin(), onServer.end());
+  EXPECT_EQ(onServer, (std::vector<std::wstring>{L"domain.xml", L"popup.js", L"start.xml"}));
+}
+
 TEST(MainWindow, UploadsTheProject) {
   NEED_PEER();
   const std::wstring home = Env(L"VQ_FTP_HOME");
