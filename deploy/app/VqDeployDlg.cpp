@@ -33,12 +33,19 @@ CString VqDeploySettings::ProfileFile() const {
 BEGIN_MESSAGE_MAP(CDlgFtpUpload, CXTResizeDialog)
   ON_WM_DESTROY()
   ON_CBN_SELENDOK(kIdFolderCombo, &CDlgFtpUpload::OnFolderChosen)
+  ON_CBN_SELENDCANCEL(kIdFolderCombo, &CDlgFtpUpload::OnFolderCancelled)
   ON_NOTIFY(NM_DBLCLK, kIdRemoteList, &CDlgFtpUpload::OnRemoteDblClk)
   ON_NOTIFY(LVN_BEGINLABELEDITW, kIdRemoteList, &CDlgFtpUpload::OnRemoteBeginLabelEdit)
   ON_NOTIFY(LVN_ENDLABELEDITW, kIdRemoteList, &CDlgFtpUpload::OnRemoteEndLabelEdit)
   ON_NOTIFY(TVN_SELCHANGEDW, kIdProjectTree, &CDlgFtpUpload::OnProjectSelChanged)
   ON_NOTIFY(NM_DBLCLK, kIdProjectTree, &CDlgFtpUpload::OnProjectTreeDblClk)
   ON_NOTIFY(LVN_COLUMNCLICK, kIdRemoteList, &CDlgFtpUpload::OnRemoteColumnClick)
+  ON_NOTIFY(LVN_ITEMCHANGED, kIdRemoteList, &CDlgFtpUpload::OnRemoteItemChanged)
+  ON_NOTIFY(NM_RCLICK, kIdRemoteList, &CDlgFtpUpload::OnRemoteRClick)
+  ON_COMMAND_RANGE(kIdViewSmallIcons, kIdViewDetails, &CDlgFtpUpload::OnViewStyle)
+  ON_COMMAND_RANGE(kIdArrangeByName, kIdArrangeByDate, &CDlgFtpUpload::OnArrangeBy)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_INDICATOR_CAPS, ID_INDICATOR_SCRL, &CDlgFtpUpload::OnUpdateKeyIndicator)
+  ON_WM_TIMER()
   ON_BN_CLICKED(kIdUpload, &CDlgFtpUpload::OnUpload)
   ON_BN_CLICKED(kIdMakeDirectory, &CDlgFtpUpload::OnMakeDirectory)
   ON_BN_CLICKED(kIdRename, &CDlgFtpUpload::OnRename)
@@ -57,18 +64,83 @@ CDlgFtpUpload::CDlgFtpUpload(const VqDeploySettings& settings, CWnd* parent)
       m_browser(m_session),
       m_history((settings.programFolder + L"nxd_deploy_upload_history.xml").GetString()) {}
 
-CDlgFtpUpload::~CDlgFtpUpload() = default;
+CDlgFtpUpload::~CDlgFtpUpload() {
+  if (m_treeImages) ImageList_Destroy(m_treeImages);
+}
+
+// The own images are the shell's icons of what each kind is: a folder for
+// groups and the project, the icons of ".xml", ".js" and ".res" files for
+// forms, scripts, resources, the Start XML and the domain file.
+void CDlgFtpUpload::CreateTreeImages() {
+  m_treeImages = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
+  if (!m_treeImages) return;
+  for (int kind = 0; kind < kOwnTreeImages; ++kind) {
+    const wchar_t* name = L"file";
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL, flags = SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES;
+    switch (kind) {
+      case VqKindRoot: flags |= SHGFI_OPENICON;  // fall through
+      case VqKindGroup: name = L"folder", attributes = FILE_ATTRIBUTE_DIRECTORY; break;
+      case VqKindForm: case VqKindStartXml: case VqKindDomain: name = L"file.xml"; break;
+      case VqKindGroupScript: case VqKindFormScript: name = L"file.js"; break;
+      case VqKindResource: name = L"file.res"; break;
+    }
+    SHFILEINFOW info = {};
+    ::SHGetFileInfoW(name, attributes, &info, sizeof info, flags);
+    HICON icon = info.hIcon ? info.hIcon : ::LoadIcon(nullptr, IDI_APPLICATION);
+    ImageList_AddIcon(m_treeImages, icon);
+    if (info.hIcon) ::DestroyIcon(info.hIcon);
+  }
+  if (m_shellList.Init())
+    for (int i = 0; i < ImageList_GetImageCount(m_shellList.SmallList()); ++i) {
+      HICON icon = ImageList_GetIcon(m_shellList.SmallList(), i, ILD_NORMAL);
+      ImageList_AddIcon(m_treeImages, icon);
+      ::DestroyIcon(icon);
+    }
+  TreeView_SetImageList(m_tree.m_hWnd, m_treeImages, TVSIL_NORMAL);
+}
+
+// Its kind, or for a file of a "file" group its own file-type icon, appended.
+int CDlgFtpUpload::TreeImageOf(const VqProjectItem& item) {
+  if (item.kind < kOwnTreeImages) return item.kind;
+  ShellIconRecord icons = m_shellList.GetFileIcons(item.localPath);
+  const int image = m_treeImages && icons.small ? ImageList_AddIcon(m_treeImages, icons.small) : -1;
+  icons.Destroy();
+  return image >= 0 ? image : kOwnTreeImages;  // the generic file of the file-type icons
+}
 
 BOOL CDlgFtpUpload::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
   m_tree.SubclassDlgItem(kIdProjectTree, this);
+  m_skinned.Buttons(this, {kIdOpenProject, kIdSetUploadUrl, kIdShowHistory, kIdUpload, kIdMakeDirectory, kIdRename,
+                           kIdDelete, kIdRefresh, kIdConnect, kIdDisconnect, kIdClose});
+  if (CXTButton* setUrl = m_skinned.Button(kIdSetUploadUrl)) {
+    setUrl->EnableToolTips(TRUE);
+    setUrl->SetTooltipText(L"Set target upload URL for each App. Group, Resource & Domain File");
+  }
+  CreateTreeImages();
   m_remote.SubclassDlgItem(kIdRemoteList, this);
+  m_folders.SetHasCheckBoxes(FALSE);
   m_folders.SubclassDlgItem(kIdFolderCombo, this);
   m_remote.InsertColumn(0, L"Name", LVCFMT_LEFT, 180);
   m_remote.InsertColumn(1, L"Size", LVCFMT_RIGHT, 100);
   m_remote.InsertColumn(2, L"Type", LVCFMT_LEFT, 100);
   m_remote.InsertColumn(3, L"Created", LVCFMT_LEFT, 100);
   m_remote.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  // The system's file icons, shared: the list must not destroy them.
+  SHFILEINFOW info = {};
+  HIMAGELIST small = (HIMAGELIST)::SHGetFileInfoW(L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+  HIMAGELIST large = (HIMAGELIST)::SHGetFileInfoW(L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_LARGEICON);
+  m_remote.ModifyStyle(0, LVS_SHAREIMAGELISTS);
+  if (small && large) {
+    ListView_SetImageList(m_remote.m_hWnd, small, LVSIL_SMALL);
+    ListView_SetImageList(m_remote.m_hWnd, large, LVSIL_NORMAL);
+  }
+  if (m_folders.TreeWindow()) {
+    if (small) m_folders.SetImageList(small, TVSIL_NORMAL);
+    m_folders.ModifyTreeStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
+  }
+  // Without a status bar the window works on; its texts are then not shown.
+  CreateStatusBar();
   ((CButton*)GetDlgItem(kIdCreateDirectory))->SetCheck(BST_CHECKED);
   EnableFtpCommands(FALSE);
   if (m_settings.startXmlPath.IsEmpty()) {
@@ -101,7 +173,36 @@ BOOL CDlgFtpUpload::OnInitDialog() {
   return m_settings.startXmlPath.IsEmpty() ? FALSE : TRUE;
 }
 
+// The status bar: the message pane, the host pane and the key indicators.
+BOOL CDlgFtpUpload::CreateStatusBar() {
+  static const UINT panes[] = {ID_SEPARATOR, ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+  if (!m_status.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, kIdStatus) ||
+      !m_status.SetIndicators(panes, (int)(sizeof panes / sizeof panes[0])))
+    return FALSE;
+  m_status.SetPaneInfo(0, ID_SEPARATOR, SBPS_STRETCH, 100);
+  m_status.SetPaneText(0, L"Ready");
+  m_status.SetPaneText(1, L"");
+  m_status.SetPaneWidth(0, 100);
+  m_status.SetPaneWidth(1, 200);
+  RepositionBars(kIdStatus, kIdStatus, 0);
+  // The key indicators follow the keyboard's lights.
+  SetTimer(1, 250, nullptr);
+  m_status.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  return TRUE;
+}
+
+void CDlgFtpUpload::OnUpdateKeyIndicator(CCmdUI* cmd) {
+  const int key = cmd->m_nID == ID_INDICATOR_CAPS ? VK_CAPITAL : cmd->m_nID == ID_INDICATOR_NUM ? VK_NUMLOCK : VK_SCROLL;
+  cmd->Enable((::GetKeyState(key) & 1) != 0);
+}
+
+void CDlgFtpUpload::OnTimer(UINT_PTR id) {
+  if (id == 1 && m_status.m_hWnd) m_status.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  else CXTResizeDialog::OnTimer(id);
+}
+
 void CDlgFtpUpload::OnDestroy() {
+  KillTimer(1);
   m_browser.Close();
   CXTResizeDialog::OnDestroy();
 }
@@ -117,7 +218,8 @@ void CDlgFtpUpload::BuildProjectTree() {
   const auto& items = m_contents.Items();
   for (size_t i = 0; i < items.size(); ++i) {
     HTREEITEM parent = items[i].parent >= 0 ? m_treeItems[items[i].parent] : TVI_ROOT;
-    HTREEITEM h = m_tree.InsertItem(items[i].text, parent, TVI_LAST);
+    const int image = TreeImageOf(items[i]);
+    HTREEITEM h = m_tree.InsertItem(items[i].text, image, image, parent, TVI_LAST);
     m_tree.SetItemData(h, (DWORD_PTR)i);
     m_treeItems.push_back(h);
   }
@@ -144,7 +246,9 @@ void CDlgFtpUpload::EnableFtpCommands(BOOL on) {
   m_folders.EnableWindow(on);
 }
 
-void CDlgFtpUpload::SetStatus(const CString& text) { SetDlgItemText(kIdStatus, text); }
+void CDlgFtpUpload::SetStatus(const CString& text) {
+  if (m_status.m_hWnd) m_status.SetPaneText(0, text);
+}
 
 void CDlgFtpUpload::OnConnect() {
   CDlgUrlManager profiles(m_settings.ProfileFile(), this);
@@ -167,7 +271,7 @@ BOOL CDlgFtpUpload::ConnectProfile(const NxdDeployProfile& profile) {
     return FALSE;
   }
   EnableFtpCommands(TRUE);
-  ListFolder(m_browser.ListedFolder());
+  FillFolderChain();
   if (!opened) MessageBox(error, nullptr, MB_OK | MB_ICONWARNING);
   return opened;
 }
@@ -176,16 +280,46 @@ void CDlgFtpUpload::OnDisconnect() {
   m_browser.Close();
   m_records.clear();
   m_remote.DeleteAllItems();
-  m_folders.ResetContent();
+  m_folders.DeleteAllItems();
+  m_folders.SetText(L"");
+  m_currentFolder = nullptr;
   EnableFtpCommands(FALSE);
   SetStatus(L"Ready");
+  if (m_status.m_hWnd) m_status.SetPaneText(1, L"");
+  SetDlgItemText(kIdRemoteInfo, L"");
   GotoDlgCtrl(GetDlgItem(kIdConnect));
 }
 
-BOOL CDlgFtpUpload::ListFolder(const CString& folder) {
+HTREEITEM CDlgFtpUpload::AddFolderItem(HTREEITEM parent, const CString& name) {
+  const int closed = RemoteIconOf(name, TRUE);
+  return m_folders.InsertItem(name, closed, closed, parent);
+}
+
+void CDlgFtpUpload::FillFolderChain() {
+  const CString listed = m_browser.ListedFolder();
+  std::vector<CString> chain;
+  VqSplitStartFolder(listed, chain);
+  m_folders.DeleteAllItems();
+  m_currentFolder = nullptr;
+  HTREEITEM item = AddFolderItem(TVI_ROOT, L"/");
+  if (!ListFolder(item, TRUE)) return;
+  m_folders.SelectItem(item);
+  for (size_t i = 1; i < chain.size(); ++i) {
+    HTREEITEM child = m_folders.FindChild(item, chain[i]);
+    if (!child) child = AddFolderItem(item, chain[i]);
+    m_folders.Expand(item, TVE_EXPAND);
+    if (!ListFolder(child, TRUE)) return;
+    m_folders.SelectItem(child);
+    item = child;
+  }
+}
+
+BOOL CDlgFtpUpload::ListFolder(HTREEITEM folder, BOOL clearChildren) {
+  if (!folder) return FALSE;
   CString error;
   std::vector<Qz_FtpListRecord> records;
-  if (!m_browser.ListFolder(folder, records, error)) {
+  const CString path = m_folders.GetItemPath(folder);
+  if (!m_browser.ListFolder(path, records, error)) {
     if (!m_browser.IsOpen()) {
       OnDisconnect();
       MessageBox(L"FTP status: Connection has been closed.", nullptr, MB_OK | MB_ICONWARNING);
@@ -194,33 +328,51 @@ BOOL CDlgFtpUpload::ListFolder(const CString& folder) {
     }
     return FALSE;
   }
+  if (clearChildren)
+    while (HTREEITEM child = m_folders.GetChildItem(folder)) m_folders.DeleteItem(child);
+  const BOOL hadChildren = m_folders.ItemHasChildren(folder);
+  for (const Qz_FtpListRecord& r : records)
+    if (r.directory && !hadChildren && VqIsPlainRemoteName(r.name)) AddFolderItem(folder, r.name);
   m_records = records;
+  m_currentFolder = folder;
   ShowRecords();
-  m_folders.ResetContent();
-  const std::vector<CString> chain = m_browser.ListedChain();
-  for (size_t i = 0; i < chain.size(); ++i) m_folders.AddString(CString(L' ', (int)(i ? 2 * i : 0)) + chain[i]);
-  m_folders.SetCurSel((int)chain.size() - 1);
-  SetStatus(L"Current Directory : '" + m_browser.ListedFolder() + L"'    Host : " + m_profile.host);
+  SetStatus(L"Current Directory : '" + path + L"'");
+  if (m_status.m_hWnd) m_status.SetPaneText(1, L"Host : " + m_profile.host);
   return TRUE;
 }
 
 void CDlgFtpUpload::ShowRecords() {
+  // The rows' own changes while they are made tell nothing of a selection.
+  m_listing = TRUE;
   m_remote.DeleteAllItems();
   int row = 0;
   if (m_browser.ListedFolder() != L"/") {
-    m_remote.InsertItem(row, L"..");
+    m_remote.InsertItem(row, L"..", RemoteIconOf(L"..", TRUE));
     m_remote.SetItemText(row, 2, L"Folder");
     m_remote.SetItemData(row++, (DWORD_PTR)-1);
   }
   for (size_t i = 0; i < m_records.size(); ++i) {
     const Qz_FtpListRecord& r = m_records[i];
-    m_remote.InsertItem(row, r.name);
+    m_remote.InsertItem(row, r.name, RemoteIconOf(r.name, r.directory));
     m_remote.SetItemText(row, 1, r.directory ? CString() : VqFormatSizeKB(r.size));
     m_remote.SetItemText(row, 2, VqRemoteTypeName(r));
     m_remote.SetItemText(row, 3, VqFormatListDate(r.modified));
     m_remote.SetItemData(row++, (DWORD_PTR)i);
   }
   SortRemoteList(-1);
+  m_listing = FALSE;
+}
+
+// The system's small icon of a name by its attributes alone (nothing is
+// read from disk); every folder gets the first folder icon asked for.
+int CDlgFtpUpload::RemoteIconOf(const CString& name, BOOL folder) {
+  if (folder && m_folderIcon >= 0) return m_folderIcon;
+  SHFILEINFOW info = {};
+  const DWORD attributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  if (!::SHGetFileInfoW(name, attributes, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
+    return 0;
+  if (folder) m_folderIcon = info.iIcon;
+  return info.iIcon;
 }
 
 int CALLBACK CDlgFtpUpload::CompareRows(LPARAM a, LPARAM b, LPARAM self) {
@@ -246,6 +398,39 @@ void CDlgFtpUpload::OnRemoteColumnClick(NMHDR* nm, LRESULT* result) {
   *result = 0;
 }
 
+void CDlgFtpUpload::OnRemoteItemChanged(NMHDR* nm, LRESULT* result) {
+  *result = 0;
+  const NMLISTVIEW* change = reinterpret_cast<NMLISTVIEW*>(nm);
+  SetDlgItemText(kIdRemoteInfo, L"");
+  if (m_listing || change->iItem < 0 || change->lParam < 0 || (size_t)change->lParam >= m_records.size()) return;
+  const Qz_FtpListRecord& r = m_records[(size_t)change->lParam];
+  SetDlgItemText(kIdRemoteInfo, VqRemoteInfoLine(r.size, r.modified));
+}
+
+void CDlgFtpUpload::OnRemoteRClick(NMHDR*, LRESULT* result) {
+  *result = 0;
+  CPoint at;
+  ::GetCursorPos(&at);
+  ShowRemoteMenu(at);
+}
+
+BOOL CDlgFtpUpload::ShowRemoteMenu(CPoint screen) {
+  if (!m_browser.IsOpen()) return FALSE;
+  CMenu menu;
+  if (!menu.LoadMenu(kIdRemoteMenu)) return FALSE;
+  CMenu* popup = menu.GetSubMenu(0);
+  const BOOL shown = popup && popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, screen.x, screen.y, this);
+  menu.DestroyMenu();
+  return shown;
+}
+
+void CDlgFtpUpload::OnViewStyle(UINT id) {
+  const DWORD views[] = {LVS_SMALLICON, LVS_ICON, LVS_LIST, LVS_REPORT};
+  m_remote.ModifyStyle(LVS_TYPEMASK, views[id - kIdViewSmallIcons]);
+}
+
+void CDlgFtpUpload::OnArrangeBy(UINT id) { SortRemoteList((int)(id - kIdArrangeByName)); }
+
 int CDlgFtpUpload::SelectedRemoteRow() const { return m_remote.GetNextItem(-1, LVNI_SELECTED); }
 
 CString CDlgFtpUpload::RowName(int row) const { return row < 0 ? CString() : m_remote.GetItemText(row, 0); }
@@ -258,34 +443,51 @@ BOOL CDlgFtpUpload::RowIsFolder(int row) const {
 }
 
 void CDlgFtpUpload::OnRefresh() {
-  if (m_browser.IsOpen()) ListFolder(m_browser.ListedFolder());
+  if (m_browser.IsOpen() && m_currentFolder) ListFolder(m_currentFolder, TRUE);
 }
 
+// A folder chosen in the combo: listed, or the one listed before chosen and
+// shown again (a lost connection has emptied the combo by then).
 void CDlgFtpUpload::OnFolderChosen() {
-  const int chosen = m_folders.GetCurSel();
-  const std::vector<CString> chain = m_browser.ListedChain();
-  if (chosen < 0 || chosen >= (int)chain.size()) return;
-  CString folder = L"/";
-  for (int i = 1; i <= chosen; ++i) folder = VqJoinRemotePath(folder, chain[i]);
-  ListFolder(folder);
+  HTREEITEM chosen = m_folders.GetSelectedItem();
+  if (!chosen || !m_browser.IsOpen()) return;
+  if (!ListFolder(chosen, FALSE)) {
+    if (!m_browser.IsOpen() || !m_currentFolder) return;
+    chosen = m_currentFolder;
+    m_folders.SelectTreeItem(chosen);
+  }
+  m_folders.SetText(m_folders.GetItemPath(chosen));
+  SetStatus(L"Current Directory : '" + m_folders.GetItemPath(chosen) + L"'");
+}
+
+// The drop-down cancelled: the folder listed stays the one chosen in its
+// tree, wherever the keys had moved the selection.
+void CDlgFtpUpload::OnFolderCancelled() {
+  if (m_currentFolder) m_folders.SelectTreeItem(m_currentFolder);
 }
 
 void CDlgFtpUpload::OnRemoteDblClk(NMHDR*, LRESULT* result) {
   *result = 0;
   const int row = SelectedRemoteRow();
-  if (!RowIsFolder(row)) return;
-  const CString name = RowName(row), listed = m_browser.ListedFolder();
+  if (!RowIsFolder(row) || !m_currentFolder) return;
+  const CString name = RowName(row);
+  HTREEITEM target = nullptr;
   if (name == L"..") {
-    int slash = listed.ReverseFind(L'/');
-    ListFolder(slash > 0 ? listed.Left(slash) : CString(L"/"));
+    target = m_folders.GetParentItem(m_currentFolder);
   } else if (VqIsPlainRemoteName(name)) {
-    ListFolder(VqJoinRemotePath(listed, name));
+    for (HTREEITEM child = m_folders.GetChildItem(m_currentFolder); child && !target;
+         child = m_folders.GetNextSiblingItem(child))
+      if (m_folders.GetItemText(child) == name) target = child;
+    if (!target) target = AddFolderItem(m_currentFolder, name);
   }
+  if (!target) return;
+  m_folders.Expand(m_currentFolder, TVE_EXPAND);
+  if (ListFolder(target, TRUE)) m_folders.SelectItem(target);
 }
 
 void CDlgFtpUpload::OnMakeDirectory() {
   if (!m_browser.IsOpen()) return;
-  const int row = m_remote.InsertItem(0, L"New Folder");
+  const int row = m_remote.InsertItem(0, L"New Folder", RemoteIconOf(L"New Folder", TRUE));
   m_remote.SetItemText(row, 2, L"Folder");
   m_remote.SetItemData(row, (DWORD_PTR)-2);
   m_remote.EnsureVisible(row, FALSE);
@@ -344,12 +546,18 @@ void CDlgFtpUpload::OnDelete() {
   OnRefresh();
 }
 
-void CDlgFtpUpload::OnProjectSelChanged(NMHDR*, LRESULT* result) {
+void CDlgFtpUpload::OnProjectSelChanged(NMHDR* nm, LRESULT* result) {
   *result = 0;
-  HTREEITEM h = m_tree.GetSelectedItem();
+  const NMTREEVIEWW* change = reinterpret_cast<NMTREEVIEWW*>(nm);
+  // "->" while connected: for the item newly selected, or while any item is.
+  GetDlgItem(kIdUpload)->EnableWindow(m_browser.IsOpen() &&
+                                      (change->itemNew.hItem || m_tree.GetSelectedCount() > 0));
+  HTREEITEM h = change->itemNew.hItem ? change->itemNew.hItem : m_tree.GetSelectedItem();
   SetDlgItemText(kIdProjectInfo, L"");
   if (!h) return;
-  const VqProjectItem& item = m_contents.Items()[m_tree.GetItemData(h)];
+  const DWORD_PTR index = m_tree.GetItemData(h);
+  if (index >= m_contents.Items().size()) return;
+  const VqProjectItem& item = m_contents.Items()[index];
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (item.localPath.IsEmpty() || !::GetFileAttributesExW(item.localPath, GetFileExInfoStandard, &data)) return;
   const LONGLONG size = ((LONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
@@ -372,11 +580,18 @@ void CDlgFtpUpload::OnProjectTreeDblClk(NMHDR*, LRESULT* result) {
   if (GetDlgItem(kIdUpload)->IsWindowEnabled()) OnUpload();
 }
 
+std::vector<int> CDlgFtpUpload::CollectSelection() const {
+  std::vector<int> selected;
+  for (HTREEITEM h = m_tree.GetFirstSelectedItem(); h; h = m_tree.GetNextSelectedItem(h))
+    selected.push_back((int)m_tree.GetItemData(h));
+  return VqCollectSelection(m_contents, selected);
+}
+
 void CDlgFtpUpload::OnUpload() {
-  HTREEITEM h = m_tree.GetSelectedItem();
-  if (!h || !m_browser.IsOpen()) return;
+  if (!m_browser.IsOpen()) return;
+  const std::vector<int> collected = CollectSelection();
   std::vector<VqUploadEntry> entries;
-  VqBuildUploadEntries(m_contents, (int)m_tree.GetItemData(h), entries);
+  VqBuildUploadEntries(m_contents, collected, entries);
   if (entries.empty()) return;
   const BOOL prescribed = m_hasPrescribed && IsDlgButtonChecked(kIdPrescribed);
   if (prescribed) {
@@ -397,7 +612,7 @@ void CDlgFtpUpload::OnUpload() {
   NxdCorrectedUrls corrected;
   BOOL edited = FALSE;
   if (!RunStartXmlUrlEditor(entries, copyPath, corrected, edited)) return;
-  CDlgUploadPath confirm(VqBuildUploadSummary(m_settings.projectName, m_contents, (int)m_tree.GetItemData(h),
+  CDlgUploadPath confirm(VqBuildUploadSummary(m_settings.projectName, m_contents, collected,
                                               m_browser.ListedFolder(), edited ? &corrected : nullptr,
                                               prescribed ? &m_prescribed : nullptr),
                          this);

@@ -4,12 +4,17 @@
 #pragma once
 #include <mfclayer.h>
 #include <mfclayer/inet.h>
+#include <tk/commandbars.h>
 #include <tk/resize.h>
 
 #include <memory>
 #include <vector>
 
 #include "NxdDeployFiles.h"
+#include "NxdMultiTree.h"
+#include "VqComboTree.h"
+#include "VqShellList.h"
+#include "VqToolkitControls.h"
 #include "NxdStartXmlEditor.h"
 #include "VqFtpBrowser.h"
 #include "VqProjectContents.h"
@@ -20,7 +25,13 @@ enum {
   kIdMakeDirectory = 1000, kIdDelete = 1002, kIdRename = 1004, kIdConnect = 1009, kIdDisconnect = 1010,
   kIdRemoteList = 1012, kIdClose = 1014, kIdRefresh = 1016, kIdUpload = 1018, kIdCompileXml = 1021,
   kIdProjectInfo = 1022, kIdRemoteInfo = 1023, kIdCompress = 1024, kIdFolderCombo = 1032, kIdCreateDirectory = 1033,
-  kIdProjectTree = 1034, kIdOpenProject = 1037, kIdStatus = 1038, kIdPrescribed = 1045, kIdShowHistory = 1046,
+  kIdProjectTree = 1034, kIdSetUploadUrl = 1036, kIdOpenProject = 1037, kIdStatus = 1038, kIdPrescribed = 1045, kIdShowHistory = 1046,
+};
+// The remote list's context menu and its commands.
+enum {
+  kIdRemoteMenu = 116,
+  kIdArrangeByName = 32782, kIdArrangeBySize = 32783, kIdArrangeByType = 32784, kIdArrangeByDate = 32785,
+  kIdViewSmallIcons = 59408, kIdViewLargeIcons = 59409, kIdViewList = 59410, kIdViewDetails = 59411,
 };
 
 // Where the tool takes its project and its files from.
@@ -47,6 +58,16 @@ class CDlgFtpUpload : public CXTResizeDialog {
   // Connects to a profile of the profile file by its name (what OK of the
   // server dialog does).
   BOOL ConnectProfile(const NxdDeployProfile& profile);
+  CXTPStatusBar& StatusBar() { return m_status; }
+  ComboTree& FolderCombo() { return m_folders; }
+  const CShellList& FileTypeIcons() const { return m_shellList; }
+  // The project tree's images: the own 33 by kind, the file-type icons after them.
+  HIMAGELIST TreeImages() const { return m_treeImages; }
+  CXTButton* ToolkitButton(UINT id) const { return m_skinned.Button(id); }
+  enum { kOwnTreeImages = 33 };
+  // The context menu of the remote list, as a right click shows it; its
+  // command is sent to the window. FALSE while not connected (no menu).
+  BOOL ShowRemoteMenu(CPoint screen);
 
  protected:
   BOOL OnInitDialog() override;
@@ -62,26 +83,44 @@ class CDlgFtpUpload : public CXTResizeDialog {
   void OnOpenProject();
   void OnShowUploadHistory();
   void OnFolderChosen();
+  void OnFolderCancelled();
   void OnRemoteDblClk(NMHDR* nm, LRESULT* result);
   void OnRemoteBeginLabelEdit(NMHDR* nm, LRESULT* result);
   void OnRemoteEndLabelEdit(NMHDR* nm, LRESULT* result);
   void OnProjectSelChanged(NMHDR* nm, LRESULT* result);
   void OnProjectTreeDblClk(NMHDR* nm, LRESULT* result);
   void OnRemoteColumnClick(NMHDR* nm, LRESULT* result);
+  void OnRemoteItemChanged(NMHDR* nm, LRESULT* result);
+  void OnRemoteRClick(NMHDR* nm, LRESULT* result);
+  void OnViewStyle(UINT id);
+  void OnArrangeBy(UINT id);
+  void OnUpdateKeyIndicator(CCmdUI* cmd);
+  void OnTimer(UINT_PTR id);
   DECLARE_MESSAGE_MAP()
 
  private:
   void BuildProjectTree();
+  void CreateTreeImages();
+  int TreeImageOf(const VqProjectItem& item);
   // edited: the editor ran (its OK), corrected then holds its corrections.
   BOOL RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CString& copyPath, NxdCorrectedUrls& corrected,
                             BOOL& edited);
-  BOOL ListFolder(const CString& folder);
+  // Lists a folder of the folder combo; its sub-folders become its children
+  // there when it has none yet (always after clearing them).
+  BOOL ListFolder(HTREEITEM folder, BOOL clearChildren);
+  // The folder combo's items from "/" down to the listed folder.
+  void FillFolderChain();
+  HTREEITEM AddFolderItem(HTREEITEM parent, const CString& name);
   void ShowRecords();
   // Sorts the rows by column (-1: the last one sorted by) in the direction kept.
   void SortRemoteList(int column);
   static int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM self);
   void EnableFtpCommands(BOOL on);
   void SetStatus(const CString& text);
+  BOOL CreateStatusBar();
+  // The project items the upload takes: the selected ones, collected.
+  std::vector<int> CollectSelection() const;
+  int RemoteIconOf(const CString& name, BOOL folder);
   int SelectedRemoteRow() const;
   CString RowName(int row) const;
   BOOL RowIsFolder(int row) const;
@@ -95,10 +134,17 @@ class CDlgFtpUpload : public CXTResizeDialog {
   std::vector<Qz_FtpListRecord> m_records;
   VqFilePreparer m_preparer;
   UploadHistoryStore m_history;
-  CTreeCtrl m_tree;
+  CMultiTree m_tree;
+  VqToolkitControls m_skinned;
+  CShellList m_shellList;
+  HIMAGELIST m_treeImages = nullptr;
+  CXTPStatusBar m_status;
+  int m_folderIcon = -1;
   CListCtrl m_remote;
-  CComboBox m_folders;
+  ComboTree m_folders;
+  HTREEITEM m_currentFolder = nullptr;
   BOOL m_newFolderRow = FALSE;
+  BOOL m_listing = FALSE;  // the remote list's rows are being made
   CString m_oldName;
   NxdUploadProject m_prescribed;
   BOOL m_hasPrescribed = FALSE;

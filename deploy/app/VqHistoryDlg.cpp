@@ -3,14 +3,18 @@
 
 #include "NxdExcelAutomation.h"
 
-BEGIN_MESSAGE_MAP(CDlgUploadHistory, CDialog)
+BEGIN_MESSAGE_MAP(CDlgUploadHistory, CXTResizeDialog)
   ON_BN_CLICKED(1049, &CDlgUploadHistory::OnDetails)
   ON_BN_CLICKED(1050, &CDlgUploadHistory::OnReport)
   ON_NOTIFY(LVN_ITEMCHANGED, 1051, &CDlgUploadHistory::OnItemChanged)
 END_MESSAGE_MAP()
 
 BOOL CDlgUploadHistory::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CXTResizeDialog::OnInitDialog();
+  SetResize(1052, TkAnchor(0, 0), TkAnchor(1, 0));
+  SetResize(1051, TkAnchor(0, 0), TkAnchor(1, 1));
+  m_skinned.Buttons(this, {1049, 1050, IDCANCEL});
+  for (UINT id : {1049u, 1050u, (UINT)IDCANCEL}) SetResize(id, TkAnchor(1, 0), TkAnchor(1, 0));
   m_list.SubclassDlgItem(1051, this);
   m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   m_list.InsertColumn(0, L"Project", LVCFMT_LEFT, 150);
@@ -61,7 +65,18 @@ void CDlgUploadHistory::OnReport() {
 }
 
 BOOL CDlgHistoryDetails::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CXTResizeDialog::OnInitDialog();
+  m_server.SubclassDlgItem(1055, this);
+  m_fileList.SubclassDlgItem(1054, this);
+  m_skinned.Edits(this, {1001, 1003, 1009, 1016});
+  m_skinned.Buttons(this, {IDOK, IDCANCEL});
+  for (UINT id : {1055u, 1001u, 1003u, 1016u}) SetResize(id, TkAnchor(0, 0), TkAnchor(1, 0));
+  SetResize(1054, TkAnchor(0, 0), TkAnchor(1, 1));
+  SetResize(1053, TkAnchor(0, 0), TkAnchor(1, 1));
+  SetResize(1047, TkAnchor(0, 1), TkAnchor(0, 1));
+  SetResize(1048, TkAnchor(0, 1), TkAnchor(1, 1));
+  SetResize(IDOK, TkAnchor(1, 1), TkAnchor(1, 1));
+  SetResize(IDCANCEL, TkAnchor(1, 1), TkAnchor(1, 1));
   m_files.SubclassDlgItem(1053, this);
   m_files.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   m_files.InsertColumn(0, L"File", LVCFMT_LEFT, 100);
@@ -96,5 +111,5 @@ BOOL CDlgHistoryDetails::OnInitDialog() {
 void CDlgHistoryDetails::OnOK() {
   GetDlgItemText(1048, m_comment);
   m_pUpload->AddAttrStr(L"comment", m_comment);
-  CDialog::OnOK();
+  CXTResizeDialog::OnOK();
 }

@@ -2,15 +2,17 @@
 // details with an editable comment, and the report workbook.
 #pragma once
 #include <mfclayer.h>
+#include <tk/resize.h>
 
 #include <vector>
 
 #include "VqHistoryReport.h"
+#include "VqToolkitControls.h"
 
-class CDlgUploadHistory : public CDialog {
+class CDlgUploadHistory : public CXTResizeDialog {
  public:
   CDlgUploadHistory(UploadHistoryStore& store, const CString& profileFile, CWnd* parent)
-      : CDialog(133, parent), m_store(store), m_profileFile(profileFile) {}
+      : CXTResizeDialog(133, parent), m_store(store), m_profileFile(profileFile) {}
 
  protected:
   BOOL OnInitDialog() override;
@@ -24,13 +26,14 @@ class CDlgUploadHistory : public CDialog {
   CString m_profileFile;
   std::vector<VqHistoryRow> m_rows;
   CListCtrl m_list;
+  VqToolkitControls m_skinned;
   int m_selected = 0;
 };
 
-class CDlgHistoryDetails : public CDialog {
+class CDlgHistoryDetails : public CXTResizeDialog {
  public:
   CDlgHistoryDetails(Qz_DOMElement* upload, const CString& profileFile, CWnd* parent)
-      : CDialog(134, parent), m_pUpload(upload), m_profileFile(profileFile) {}
+      : CXTResizeDialog(134, parent), m_pUpload(upload), m_profileFile(profileFile) {}
   const CString& Comment() const { return m_comment; }
 
  protected:
@@ -41,24 +44,31 @@ class CDlgHistoryDetails : public CDialog {
   Qz_DOMElement* m_pUpload;
   CString m_profileFile, m_comment;
   CListCtrl m_files;
+  VqToolkitControls m_skinned;
+  CXTResizeGroupBox m_server, m_fileList;
 };
 
 // The upload confirmation: the summary of what goes where, and the comment
 // the upload history keeps for the run.
-class CDlgUploadPath : public CDialog {
+class CDlgUploadPath : public CXTResizeDialog {
  public:
-  CDlgUploadPath(const CString& summary, CWnd* parent) : CDialog(105, parent), m_summary(summary) {}
+  CDlgUploadPath(const CString& summary, CWnd* parent) : CXTResizeDialog(105, parent), m_summary(summary) {}
   const CString& Comment() const { return m_comment; }
 
  protected:
   BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
+    CXTResizeDialog::OnInitDialog();
     SetDlgItemText(1041, m_summary);
+    SetResize(1041, TkAnchor(0, 0), TkAnchor(1, 1));
+    SetResize(1047, TkAnchor(0, 1), TkAnchor(0, 1));
+    SetResize(1048, TkAnchor(0, 1), TkAnchor(1, 1));
+    SetResize(IDOK, TkAnchor(0.5, 1), TkAnchor(0.5, 1));
+    SetResize(IDCANCEL, TkAnchor(0.5, 1), TkAnchor(0.5, 1));
     return TRUE;
   }
   void OnOK() override {
     GetDlgItemText(1048, m_comment);
-    CDialog::OnOK();
+    CXTResizeDialog::OnOK();
   }
 
  private:

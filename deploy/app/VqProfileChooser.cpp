@@ -17,6 +17,8 @@ END_MESSAGE_MAP()
 BOOL CDlgUrlManager::OnInitDialog() {
   CDialog::OnInitDialog();
   m_tree.SubclassDlgItem(1034, this);
+  m_skinned.Edits(this, {kSetDir, kPort, kHost, kName, kPassword, kLogin});
+  m_skinned.Buttons(this, {IDOK, IDCANCEL, 1015, 1059, 1058});
   m_readable = ::GetFileAttributesW(m_path) == INVALID_FILE_ATTRIBUTES || m_file.Load(m_path);
   if (!m_readable) {
     m_file.Profiles().clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "NxdDeployFiles.h"
+#include "VqToolkitControls.h"
 
 class CDlgUrlManager : public CDialog {
  public:
@@ -39,4 +40,5 @@ class CDlgUrlManager : public CDialog {
   int m_current = -1;
   NxdDeployProfile m_result;
   CTreeCtrl m_tree;
+  VqToolkitControls m_skinned;
 };

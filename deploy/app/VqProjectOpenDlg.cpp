@@ -8,6 +8,7 @@ END_MESSAGE_MAP()
 BOOL CDlgProjectOpen::OnInitDialog() {
   CXTResizeDialog::OnInitDialog();
   m_list.SubclassDlgItem(1024, this);
+  m_skinned.Buttons(this, {IDOK, IDCANCEL});
   m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   m_list.InsertColumn(0, L"Name", LVCFMT_LEFT, 100);
   m_list.InsertColumn(1, L"Working Folder", LVCFMT_LEFT, 250);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VqProjectList.h"
+#include "VqToolkitControls.h"
 
 class CDlgProjectOpen : public CXTResizeDialog {
  public:
@@ -24,4 +25,5 @@ class CDlgProjectOpen : public CXTResizeDialog {
   CString m_folder, m_startXml, m_name;
   std::vector<VqProjectListEntry> m_projects;
   CListCtrl m_list;
+  VqToolkitControls m_skinned;
 };

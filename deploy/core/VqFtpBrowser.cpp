@@ -87,12 +87,12 @@ BOOL VqFtpBrowser::ListFolder(const CString& folder, std::vector<Qz_FtpListRecor
     if (m_list.TimedOut()) error = L"The request has timed out.";
     return FALSE;
   }
-  m_listed = folder;
-  if (reply.empty()) return TRUE;
-  if (ParseListing(reply.data(), reply.size(), folder, records) != 0) {
+  // Only a folder listed whole becomes the one the commands work in.
+  if (!reply.empty() && ParseListing(reply.data(), reply.size(), folder, records) != 0) {
     error = L"The listing of " + folder + L" cannot be read.";
     return FALSE;
   }
+  m_listed = folder;
   return TRUE;
 }
 

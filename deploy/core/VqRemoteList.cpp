@@ -51,3 +51,11 @@ int VqCompareRemoteEntries(const Qz_FtpListRecord& a, const Qz_FtpListRecord& b,
       return sign * (a.modified < b.modified ? -1 : a.modified > b.modified ? 1 : 0);
   }
 }
+
+CString VqRemoteInfoLine(LONGLONG bytes, DATE modified) {
+  const LONGLONG kb = bytes <= 0 ? 0 : (bytes + 1023) / 1024;
+  CString text;
+  text.Format(L"Time modified : %s, File size : %I64dKB (%I64dbytes)", (LPCWSTR)VqFormatListDate(modified), kb, bytes);
+  text.Remove(L'\n');
+  return text;
+}

@@ -14,6 +14,11 @@ CString VqFormatListDate(DATE time);
 // "Folder", or the extension in capitals + " File", or "File".
 CString VqRemoteTypeName(const Qz_FtpListRecord& r);
 
+// The information line of a selected remote entry: "Time modified : %s,
+// File size : %sKB (%ldbytes)", the size in KB 0 for an empty file, else
+// rounded up; the time empty when there is none.
+CString VqRemoteInfoLine(LONGLONG bytes, DATE modified);
+
 // The order of two rows by a column (0 name, 1 size, 2 type, 3 date):
 // negative when a goes first. ".." always first and, by name and type,
 // folders before files whatever the direction; by size folders first when

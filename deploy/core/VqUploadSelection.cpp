@@ -43,13 +43,37 @@ void AddItem(const VqProjectContents& contents, int index, std::vector<VqUploadE
 
 }  // namespace
 
-void VqBuildUploadEntries(const VqProjectContents& contents, int item, std::vector<VqUploadEntry>& entries) {
-  entries.clear();
+std::vector<int> VqCollectSelection(const VqProjectContents& contents, const std::vector<int>& selected) {
   const auto& items = contents.Items();
-  if (item < 0 || item >= (int)items.size()) return;
-  if (items[item].kind != VqKindRoot) return AddItem(contents, item, entries);
-  for (size_t i = 0; i < items.size(); ++i)
-    if (items[i].parent == item) AddItem(contents, (int)i, entries);
+  std::vector<int> collected;
+  auto isSelected = [&](int index) {
+    for (int s : selected)
+      if (s == index) return true;
+    return false;
+  };
+  for (int index : selected) {
+    if (index < 0 || index >= (int)items.size()) continue;
+    if (items[index].kind == VqKindRoot) {
+      collected.clear();
+      for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].parent == index) collected.push_back((int)i);
+      return collected;
+    }
+    const bool alwaysTaken = items[index].kind == VqKindGroup || items[index].kind == VqKindStartXml;
+    if (alwaysTaken || items[index].parent < 0 || !isSelected(items[index].parent)) collected.push_back(index);
+  }
+  return collected;
+}
+
+void VqBuildUploadEntries(const VqProjectContents& contents, const std::vector<int>& collected,
+                          std::vector<VqUploadEntry>& entries) {
+  entries.clear();
+  for (int index : collected)
+    if (index >= 0 && index < (int)contents.Items().size()) AddItem(contents, index, entries);
+}
+
+void VqBuildUploadEntries(const VqProjectContents& contents, int item, std::vector<VqUploadEntry>& entries) {
+  VqBuildUploadEntries(contents, VqCollectSelection(contents, {item}), entries);
 }
 
 void VqApplyCorrections(std::vector<VqUploadEntry>& entries, const CString& copyPath, const CString& startXmlName,
@@ -147,24 +171,30 @@ void SummariseItem(const VqProjectContents& contents, int index, const CString& 
 
 }  // namespace
 
-CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents& contents, int item,
-                             const CString& currentFolder, const NxdCorrectedUrls* corrected,
-                             const NxdUploadProject* prescribed) {
-  const auto& items = contents.Items();
-  if (item < 0 || item >= (int)items.size()) return CString();
+CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents& contents,
+                             const std::vector<int>& collected, const CString& currentFolder,
+                             const NxdCorrectedUrls* corrected, const NxdUploadProject* prescribed) {
   SummaryText text;
   text.corrected = corrected;
   text.prescribed = prescribed;
-  if (items[item].kind == VqKindRoot) {
-    for (size_t i = 0; i < items.size(); ++i)
-      if (items[i].parent == item) SummariseItem(contents, (int)i, currentFolder, text);
-  } else {
-    SummariseItem(contents, item, currentFolder, text);
-  }
+  bool any = false;
+  for (int index : collected)
+    if (index >= 0 && index < (int)contents.Items().size()) {
+      SummariseItem(contents, index, currentFolder, text);
+      any = true;
+    }
+  if (!any) return CString();
   CString summary;
   summary.Format(L"Project: %s \r\n", (LPCWSTR)projectName);
   if (!text.groups.IsEmpty()) summary += L"AppGroups:\r\n" + text.groups;
   return summary + text.body;
+}
+
+CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents& contents, int item,
+                             const CString& currentFolder, const NxdCorrectedUrls* corrected,
+                             const NxdUploadProject* prescribed) {
+  return VqBuildUploadSummary(projectName, contents, VqCollectSelection(contents, {item}), currentFolder, corrected,
+                              prescribed);
 }
 
 void VqApplyPrescribed(std::vector<VqUploadEntry>& entries, const NxdUploadProject& prescribed,

@@ -13,6 +13,16 @@
 
 void VqBuildUploadEntries(const VqProjectContents& contents, int item, std::vector<VqUploadEntry>& entries);
 
+// The items an upload takes for the selected ones (in the tree's visible
+// order): the root alone stands for its direct children (the other selected
+// items are then ignored); a group, the Start XML and a file whose parent is
+// not selected are taken in turn, so a file under a selected group travels
+// with it once.
+std::vector<int> VqCollectSelection(const VqProjectContents& contents, const std::vector<int>& selected);
+// The entries of the collected items, in their order.
+void VqBuildUploadEntries(const VqProjectContents& contents, const std::vector<int>& collected,
+                          std::vector<VqUploadEntry>& entries);
+
 // After the Start XML URL editor's OK: the Start XML entry sends the
 // corrected copy under the Start XML's name, and every file whose group or
 // Global item the corrections name goes to the corrected folder.
@@ -27,6 +37,11 @@ void VqApplyCorrections(std::vector<VqUploadEntry>& entries, const CString& copy
 CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents& contents, int item,
                              const CString& currentFolder, const NxdCorrectedUrls* corrected = nullptr,
                              const NxdUploadProject* prescribed = nullptr);
+
+// The summary of collected items (VqCollectSelection); none give empty text.
+CString VqBuildUploadSummary(const CString& projectName, const VqProjectContents& contents,
+                             const std::vector<int>& collected, const CString& currentFolder,
+                             const NxdCorrectedUrls* corrected = nullptr, const NxdUploadProject* prescribed = nullptr);
 
 // "Use the prescribed path": every file goes to the folder that the upload
 // settings' entry of the project gives its group or Global item; a file

@@ -94,6 +94,42 @@ TEST(DesignerLaunch, TheToolOpensOnTheDesignersProject) {
   HWND tree = ::GetDlgItem(tool, 1034);
   EXPECT_GT((int)::SendMessageW(tree, TVM_GETCOUNT, 0, 0), 6);
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(tool, 1009))) << "Connect";
+  // The folder combo is the tree combo in the combo box's place, and the
+  // status bar has its message, host and three key panes.
+  HWND folders = ::GetDlgItem(tool, 1032);
+  ASSERT_NE(folders, nullptr);
+  EXPECT_NE(vqtest::ClassOf(folders), L"ComboBox");
+  EXPECT_NE(::GetDlgItem(folders, 4318), nullptr) << "its text field";
+  HWND status = ::GetDlgItem(tool, 1038);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(vqtest::ClassOf(status), L"msctls_statusbar32");
+  EXPECT_EQ(::SendMessageW(status, SB_GETPARTS, 0, 0), 5);
+  // Two files chosen in the tool's project tree with a click and a
+  // Ctrl+click: both are selected.
+  const int rowHeight = (int)::SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0);
+  const int indent = (int)::SendMessageW(tree, TVM_GETINDENT, 0, 0);
+  auto next = [&](HTREEITEM item, UINT how) {
+    return (HTREEITEM)::SendMessageW(tree, TVM_GETNEXTITEM, how, (LPARAM)item);
+  };
+  HTREEITEM root = next(nullptr, TVGN_ROOT);
+  HTREEITEM group = next(next(root, TVGN_CHILD), TVGN_NEXT);  // "Main" after "StartXml"
+  HTREEITEM first = next(group, TVGN_CHILD), second = next(next(first, TVGN_NEXT), TVGN_NEXT);
+  auto click = [&](HTREEITEM item, WPARAM keys) {
+    int row = 0;
+    for (HTREEITEM at = next(nullptr, TVGN_FIRSTVISIBLE); at && at != item; at = next(at, TVGN_NEXTVISIBLE)) ++row;
+    const POINT at = {indent * 3 + 16 + 12, row * rowHeight + rowHeight / 2};  // on the label, two levels down
+    vqtest::PostMouse(tree, WM_LBUTTONDOWN, at, MK_LBUTTON | keys);
+    vqtest::PostMouse(tree, WM_LBUTTONUP, at, keys);
+    vqtest::PumpFor(300);
+  };
+  auto selected = [&](HTREEITEM item) {
+    return (::SendMessageW(tree, TVM_GETITEMSTATE, (WPARAM)item, TVIS_SELECTED) & TVIS_SELECTED) != 0;
+  };
+  ASSERT_NE(second, nullptr);
+  click(first, 0);
+  click(second, MK_CONTROL);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return selected(first) && selected(second); }, 3000));
+  EXPECT_FALSE(selected(root));
   vqtest::PumpFor(300);
   EXPECT_TRUE(vqtest::CaptureWindowPng(tool, bin + L"\\tests\\vqdeploy_from_designer.png"));
   ::PostMessageW(tool, WM_COMMAND, 1014, 0);  // Close

@@ -9,6 +9,8 @@
 
 #include "NxdEditStartXmlDlg.h"
 #include "NxdStartXmlCopy.h"
+#include "VqHistoryDlg.h"
+#include "VqPopupText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <VqTestSupport.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,9 +134,96 @@ TEST(MainWindow, ShowsTheFixtureProject) {
     EXPECT_EQ(info.find(L"Time modified : "), 0u) << std::string(info.begin(), info.end());
     EXPECT_NE(info.find(L"bytes)"), std::wstring::npos);
     TreeView_SelectItem(tree, d.TreeItemOf(0));
-    vqtest::PumpFor(200);
+    // The first window of the program may take a while to reach the screen.
+    vqtest::PumpFor(800);
     EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_main.png"));
   });
+}
+
+int ImageOf(HWND tree, HTREEITEM item) {
+  TVITEMW tv = {};
+  tv.mask = TVIF_IMAGE | TVIF_HANDLE;
+  tv.hItem = item;
+  TreeView_GetItem(tree, &tv);
+  return tv.iImage;
+}
+
+// The project tree's images: its own by kind, then for each file of a
+// "file" group an icon of its own appended after the file-type icons.
+TEST(MainWindow, TheProjectTreeShowsImagesByKind) {
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_images"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    HWND tree = d.GetDlgItem(kIdProjectTree)->m_hWnd;
+    ASSERT_EQ(TreeView_GetImageList(tree, TVSIL_NORMAL), d.TreeImages());
+    const int shellIcons = d.FileTypeIcons().Count();
+    EXPECT_EQ(shellIcons, 2) << "\"*\" and \".\"";
+    int appended = 0;
+    const auto& items = d.Contents().Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const int image = ImageOf(tree, d.TreeItemOf((int)i));
+      if (items[i].kind == VqKindOtherFile) {
+        EXPECT_EQ(image, CDlgFtpUpload::kOwnTreeImages + shellIcons + appended) << CStringA(items[i].text).GetString();
+        ++appended;
+      } else {
+        EXPECT_EQ(image, items[i].kind) << CStringA(items[i].text).GetString();
+      }
+    }
+    EXPECT_GE(appended, 2) << "the Web group's files";
+    EXPECT_EQ(ImageList_GetImageCount(d.TreeImages()), CDlgFtpUpload::kOwnTreeImages + shellIcons + appended);
+  });
+}
+
+TEST(ShellList, KeysAndIcons) {
+  CShellList icons;
+  ASSERT_TRUE(icons.Init());
+  EXPECT_EQ(icons.FindKey(L"*"), 0);
+  EXPECT_EQ(icons.FindKey(L"."), 1);
+  EXPECT_EQ(ImageList_GetImageCount(icons.SmallList()), 2);
+  EXPECT_EQ(ImageList_GetImageCount(icons.LargeList()), 2);
+  // A name whose type nobody knows still gets icons, without touching the disk.
+  ShellIconRecord unknown = icons.GetFileIcons(L"Z:\\nowhere\\at\\all.qqzz");
+  EXPECT_NE(unknown.small, nullptr);
+  EXPECT_NE(unknown.large, nullptr);
+  const struct {
+    const wchar_t* stored;
+    const wchar_t* asked;
+    bool found;
+  } keys[] = {{L"xml", L"XML", true}, {L"Js", L"js", false}, {L"Js", L"JS", false}};
+  for (const auto& k : keys) {
+    const int index = icons.AddIcons(unknown, k.stored);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(icons.FindKey(k.asked) == index, k.found) << CStringA(k.asked).GetString();
+  }
+  unknown.Destroy();
+  EXPECT_EQ(icons.Count(), 5);
+}
+
+// The push buttons are the toolkit's; the hidden "Set Upload URL" has its tip.
+TEST(MainWindow, ItsButtonsAreTheToolkits) {
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_buttons"));
+  bool checked = false;
+  vqtest::CallLater(300, [&] {
+    for (UINT id : {kIdOpenProject, kIdShowHistory, kIdUpload, kIdMakeDirectory, kIdRename, kIdDelete, kIdRefresh,
+                    kIdConnect, kIdDisconnect, kIdClose}) {
+      CWnd* button = CWnd::FromHandlePermanent(dialog.GetDlgItem(id)->m_hWnd);
+      EXPECT_TRUE(button && button->IsKindOf(RUNTIME_CLASS(CXTButton))) << id;
+    }
+    CXTButton* setUrl = dialog.ToolkitButton(kIdSetUploadUrl);
+    EXPECT_TRUE(setUrl && !setUrl->IsWindowVisible());
+    if (setUrl)
+      EXPECT_STREQ(setUrl->GetTooltipText(), L"Set target upload URL for each App. Group, Resource & Domain File");
+    checked = true;
+    // A toolkit button still commands: Close ends the window with 1.
+    Press(dialog, kIdClose);
+  });
+  // Ends a window that Close left open; never touches it after the test.
+  auto running = std::make_shared<bool>(true);
+  vqtest::CallLater(5000, [&dialog, running] {
+    if (*running && ::IsWindow(dialog.m_hWnd)) dialog.EndDialog(2);
+  });
+  EXPECT_EQ(dialog.DoModal(), 1);
+  *running = false;
+  EXPECT_TRUE(checked);
 }
 
 TEST(MainWindow, WithoutAProjectConnectIsOff) {
@@ -144,6 +234,296 @@ TEST(MainWindow, WithoutAProjectConnectIsOff) {
     // The focus is the window's only while it is the active one (a run
     // without a display of its own may leave another window active).
     if (::GetActiveWindow() == d.m_hWnd) EXPECT_EQ(::GetFocus(), d.GetDlgItem(kIdOpenProject)->m_hWnd);
+  });
+}
+
+// The notifications a window is sent (WM_COMMAND from the folder combo).
+class ComboCodes {
+ public:
+  explicit ComboCodes(HWND dialog) {
+    s_dialog = dialog;
+    s_codes.clear();
+    m_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &ComboCodes::Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~ComboCodes() { ::UnhookWindowsHookEx(m_hook); }
+  std::vector<int> Take() {
+    std::vector<int> codes;
+    codes.swap(s_codes);
+    return codes;
+  }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* m = reinterpret_cast<CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && m->hwnd == s_dialog && m->message == WM_COMMAND && LOWORD(m->wParam) == kIdFolderCombo)
+      s_codes.push_back(HIWORD(m->wParam));
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static HWND s_dialog;
+  static std::vector<int> s_codes;
+  HHOOK m_hook;
+};
+HWND ComboCodes::s_dialog = nullptr;
+std::vector<int> ComboCodes::s_codes;
+
+void SendKeyTo(HWND w, UINT vk) {
+  ::SendMessageW(w, WM_KEYDOWN, vk, 0);
+  ::SendMessageW(w, WM_KEYUP, vk, 0xC0000000);
+}
+
+bool VisibleWithin(HWND w, DWORD ms) {
+  return vqtest::PumpUntil([&] { return ::IsWindowVisible(w) != FALSE; }, ms);
+}
+
+TEST(PopupText, SizeDelayAndCancel) {
+  CDlgFtpUpload dialog(Settings(L"", L"vqmain_popup"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    CPopupText tip;
+    RECT window;
+    d.GetWindowRect(&window);
+    ASSERT_TRUE(tip.Create(CPoint(window.left + 40, window.top + 60), &d));
+    tip.SetWindowText(L"A text that is cut off in the tree");
+    HDC dc = ::GetDC(tip.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, tip.Font());
+    SIZE text;
+    ::GetTextExtentPoint32W(dc, L"A text that is cut off in the tree", 34, &text);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(tip.m_hWnd, dc);
+    RECT client, placed;
+    tip.GetClientRect(&client);
+    tip.GetWindowRect(&placed);
+    EXPECT_EQ(client.right, text.cx + 2 * tip.Margins().cx);
+    EXPECT_EQ(client.bottom, text.cy + 2 * tip.Margins().cy);
+    EXPECT_EQ(placed.left, window.left + 40) << "its left edge stays";
+    EXPECT_EQ(placed.top, window.top + 60);
+
+    // The mouse over the parent: a tip cancelled before its delay never shows.
+    ::SetCursorPos(window.left + 200, window.top + 200);
+    tip.ShowDelayed(200);
+    vqtest::PumpFor(50);
+    tip.Cancel();
+    EXPECT_FALSE(VisibleWithin(tip.m_hWnd, 500));
+    // Not cancelled it shows after its delay, and at once without one.
+    tip.ShowDelayed(100);
+    EXPECT_TRUE(VisibleWithin(tip.m_hWnd, 1500));
+    tip.Cancel();
+    tip.ShowDelayed(0);
+    EXPECT_TRUE(::IsWindowVisible(tip.m_hWnd));
+    // The mouse leaving the popup and its parent cancels it.
+    ::SetCursorPos(window.right + 5, window.bottom + 5);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindowVisible(tip.m_hWnd); }, 1500));
+    EXPECT_TRUE(tip.WasCancelled());
+  });
+}
+
+// An item of the dropped tree cut off at its right edge gets the tip with
+// its whole text when the mouse rests on it.
+// Asked for check boxes, the control cannot be made (the tool ships no
+// check images): it says so, and the combo box stays in its place.
+TEST(ComboTree, CheckBoxesWithoutTheirImagesAreRefused) {
+  CDialog plain(103);
+  ComboTree combo;
+  BOOL made = TRUE;
+  std::wstring told, className;
+  vqtest::CallLater(300, [&] {
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    EXPECT_TRUE(combo.SetHasCheckBoxes(TRUE));
+    made = combo.SubclassDlgItem(kIdFolderCombo, &plain);
+    told = answer.LastText();
+    className = vqtest::ClassOf(::GetDlgItem(plain.m_hWnd, kIdFolderCombo));
+    plain.EndDialog(IDCANCEL);
+  });
+  plain.DoModal();
+  EXPECT_FALSE(made);
+  EXPECT_EQ(told, L"Can't create tree check image list! Make sure bitmap with \"COMBOTREECHECKS\" (note quotes) was "
+                  L"added as resource");
+  EXPECT_EQ(className, L"ComboBox");
+}
+
+TEST(ComboTree, TheTipOfACutOffItem) {
+  CDlgFtpUpload dialog(Settings(L"", L"vqmain_combotip"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ComboTree& combo = d.FolderCombo();
+    ::EnableWindow(combo.m_hWnd, TRUE);
+    HTREEITEM root = combo.InsertItem(L"/", 0, 0);
+    const CString longName = L"a folder whose name is much longer than the drop-down tree is wide, by far";
+    HTREEITEM cut = combo.InsertItem(longName, 0, 0, root);
+    HTREEITEM fits = combo.InsertItem(L"short", 0, 0, root);
+    combo.Expand(root, TVE_EXPAND);
+    combo.SelectItem(root);
+    combo.ShowDropDown();
+    HWND tree = combo.TreeWindow();
+    auto restOn = [&](HTREEITEM item) {
+      RECT r;
+      TreeView_GetItemRect(tree, item, &r, TRUE);
+      POINT at = {r.left + 5, (r.top + r.bottom) / 2};
+      POINT screen = at;
+      ::ClientToScreen(tree, &screen);
+      ::SetCursorPos(screen.x, screen.y);
+      ::SendMessageW(tree, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    };
+    restOn(cut);
+    CPopupText& tip = CPopupText::Shared(nullptr);
+    ASSERT_NE(tip.m_hWnd, nullptr);
+    EXPECT_TRUE(VisibleWithin(tip.m_hWnd, 1500));
+    EXPECT_EQ(vqtest::WindowText(tip.m_hWnd), std::wstring(longName.GetString()));
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_combo_tip.png"));
+    restOn(fits);
+    EXPECT_FALSE(VisibleWithin(tip.m_hWnd, 500)) << "an item that fits has no tip";
+    SendKeyTo(tree, VK_ESCAPE);
+  });
+}
+
+// A press on the arrow button of the open drop-down takes the activation
+// from the tree before the press shows in the asynchronous key state: the
+// tree is left to the button, whose click closes it with the selection.
+TEST(ComboTree, APressOnTheArrowLeavesTheClosingToTheButton) {
+  CDlgFtpUpload dialog(Settings(L"", L"vqmain_comboarrow"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ComboTree& combo = d.FolderCombo();
+    ::EnableWindow(combo.m_hWnd, TRUE);
+    HTREEITEM root = combo.InsertItem(L"/", 0, 0);
+    combo.InsertItem(L"www", 0, 0, root);
+    combo.Expand(root, TVE_EXPAND);
+    combo.SelectItem(root);
+    ComboCodes codes(d.m_hWnd);
+    combo.ShowDropDown();
+    ASSERT_TRUE(combo.IsDropped());
+    RECT button;
+    ::GetWindowRect(combo.ButtonWindow(), &button);
+    ::SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    BYTE keys[256], pressed[256];
+    ::GetKeyboardState(keys);
+    memcpy(pressed, keys, sizeof keys);
+    pressed[VK_LBUTTON] = 0x80;
+    ::SetKeyboardState(pressed);
+    ::SendMessageW(combo.TreeWindow(), WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), (LPARAM)d.m_hWnd);
+    ::SetKeyboardState(keys);
+    EXPECT_TRUE(combo.IsDropped()) << "left to the button";
+    ::SendMessageW(combo.m_hWnd, WM_COMMAND, MAKEWPARAM(kComboTreeButtonId, BN_CLICKED), (LPARAM)combo.ButtonWindow());
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_FALSE(::IsWindowVisible(combo.TreeWindow()));
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelEndOk}));
+  });
+}
+
+TEST(ComboTree, PlacesAndPaths) {
+  const struct {
+    const char* what;
+    CRect control;
+    CRect expected;
+  } drops[] = {
+      {"below", CRect(100, 100, 300, 120), CRect(100, 120, 300, 270)},
+      {"above near the bottom", CRect(100, 900, 300, 920), CRect(100, 750, 300, 900)},
+      {"right-aligned near the right", CRect(1200, 100, 1260, 120), CRect(1060, 120, 1260, 270)},
+  };
+  for (const auto& c : drops)
+    EXPECT_EQ(ComboTree::DropDownRect(c.control, 200, 150, CSize(1280, 1024)), c.expected) << c.what;
+
+  CDlgFtpUpload dialog(Settings(L"", L"vqmain_combo"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ComboTree& combo = d.FolderCombo();
+    HWND control = d.GetDlgItem(kIdFolderCombo)->m_hWnd;
+    EXPECT_NE(vqtest::ClassOf(control), L"ComboBox") << "the combo box was replaced";
+    EXPECT_EQ(control, combo.m_hWnd);
+    EXPECT_NE(::GetDlgItem(control, kComboTreeEditId), nullptr);
+    EXPECT_NE(::GetDlgItem(control, kComboTreeButtonId), nullptr);
+    EXPECT_EQ(::GetAncestor(combo.TreeWindow(), GA_PARENT), ::GetDesktopWindow()) << "not a child of the dialog";
+    EXPECT_FALSE(::IsWindowVisible(combo.TreeWindow()));
+    EXPECT_FALSE(combo.SetHasCheckBoxes(TRUE)) << "the tree exists already";
+    EXPECT_TRUE(combo.SetHasCheckBoxes(FALSE));
+    ::EnableWindow(control, TRUE);
+
+    HTREEITEM root = combo.InsertItem(L"R", 0, 0);
+    HTREEITEM www = combo.InsertItem(L"www", 0, 0, root);
+    HTREEITEM app = combo.InsertItem(L"app", 0, 0, www);
+    HTREEITEM other = combo.InsertItem(L"other", 0, 0, root);
+    const struct {
+      const wchar_t* path;
+      HTREEITEM found;
+    } paths[] = {{L"R/www/app", app}, {L"R/www", www},     {L"R", root},      {L"www/app", nullptr},
+                 {L"R/WWW/app", nullptr}, {L"/R", nullptr}, {L"R/none", nullptr}, {L"R/other", other}};
+    for (const auto& p : paths) EXPECT_EQ(combo.FindItemByPath(p.path), p.found) << CStringA(p.path).GetString();
+    EXPECT_EQ(combo.FindItemByPath(L"app", combo.GetChildItem(www)), app) << "from a given item";
+    EXPECT_EQ(combo.FindChild(root, L"WWW"), www) << "without regard to case";
+    EXPECT_STREQ(combo.GetItemPath(app), L"/www/app");
+    EXPECT_STREQ(combo.GetItemPath(root), L"R");
+    EXPECT_STREQ(combo.GetRememberPath(app), L"R/www/app");
+
+    ComboCodes codes(d.m_hWnd);
+    combo.SelectItem(app);
+    EXPECT_STREQ(combo.GetText(), L"/www/app");
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeSelChange}));
+    // Escape after a move selects again, by its remembered path, the item of the opening.
+    combo.ShowDropDown();
+    EXPECT_TRUE(combo.IsDropped());
+    EXPECT_TRUE(::IsWindowVisible(combo.TreeWindow()));
+    RECT controlRect, treeRect;
+    ::GetWindowRect(control, &controlRect);
+    ::GetWindowRect(combo.TreeWindow(), &treeRect);
+    EXPECT_EQ(treeRect.left, controlRect.left);
+    EXPECT_EQ(treeRect.top, controlRect.bottom);
+    SendKeyTo(combo.TreeWindow(), VK_UP);
+    EXPECT_EQ(combo.GetSelectedItem(), www);
+    SendKeyTo(combo.TreeWindow(), VK_ESCAPE);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_FALSE(::IsWindowVisible(combo.TreeWindow()));
+    EXPECT_EQ(combo.GetSelectedItem(), app);
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelChange, kComboTreeSelEndCancel}));
+    // Enter closes with the selection: the item's own text.
+    combo.ShowDropDown();
+    SendKeyTo(combo.TreeWindow(), VK_UP);
+    SendKeyTo(combo.TreeWindow(), VK_RETURN);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_EQ(combo.GetSelectedItem(), www);
+    EXPECT_STREQ(combo.GetText(), L"www");
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelChange, kComboTreeSelEndOk}));
+    // F4 in the text field opens, F4 in the tree closes with the selection.
+    ::SetFocus(combo.EditWindow());
+    SendKeyTo(combo.EditWindow(), VK_F4);
+    EXPECT_TRUE(combo.IsDropped());
+    SendKeyTo(combo.TreeWindow(), VK_F4);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelEndOk}));
+    // Alt+Down in the text field opens, Alt+Up closes with the selection.
+    ::SendMessageW(combo.EditWindow(), WM_SYSKEYDOWN, VK_DOWN, 0x20000000);
+    EXPECT_TRUE(combo.IsDropped());
+    ::SendMessageW(combo.TreeWindow(), WM_SYSKEYDOWN, VK_UP, 0x20000000);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelEndOk}));
+    // The arrow button toggles.
+    ::SendMessageW(control, WM_COMMAND, MAKEWPARAM(kComboTreeButtonId, BN_CLICKED), (LPARAM)combo.ButtonWindow());
+    EXPECT_TRUE(combo.IsDropped());
+    vqtest::PumpFor(100);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_combo_dialog.png"));
+    ::SendMessageW(control, WM_COMMAND, MAKEWPARAM(kComboTreeButtonId, BN_CLICKED), (LPARAM)combo.ButtonWindow());
+    EXPECT_FALSE(combo.IsDropped());
+    codes.Take();
+    // The dialog taking the activation back (a click on it, its caption)
+    // closes the tree from outside: 4, then cancel.
+    combo.ShowDropDown();
+    ::SetActiveWindow(d.m_hWnd);
+    vqtest::PumpFor(50);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_FALSE(::IsWindowVisible(combo.TreeWindow()));
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeKillFocus, kComboTreeSelEndCancel}));
+
+    // With the root "/" the remembered path leads nowhere: Escape leaves the
+    // selection where it was moved, and still says cancel.
+    combo.DeleteAllItems();
+    root = combo.InsertItem(L"/", 0, 0);
+    www = combo.InsertItem(L"www", 0, 0, root);
+    app = combo.InsertItem(L"app", 0, 0, www);
+    combo.Expand(root, TVE_EXPAND);
+    combo.Expand(www, TVE_EXPAND);
+    combo.SelectItem(app);
+    codes.Take();
+    combo.ShowDropDown();
+    SendKeyTo(combo.TreeWindow(), VK_UP);
+    SendKeyTo(combo.TreeWindow(), VK_ESCAPE);
+    EXPECT_EQ(combo.GetSelectedItem(), www);
+    EXPECT_EQ(codes.Take(), (std::vector<int>{kComboTreeDropDown, kComboTreeSelChange, kComboTreeSelEndCancel}));
   });
 }
 
@@ -160,6 +540,10 @@ TEST(MainWindow, OpenProjectTakesTheChosenProject) {
     vqtest::DialogDriver driver({L"", L"Open Project"}, [&](HWND chooser) {
       HWND projects = ::GetDlgItem(chooser, 1024);
       rows = std::to_wstring(ListView_GetItemCount(projects));
+      for (int id : {IDOK, IDCANCEL}) {
+        CWnd* button = CWnd::FromHandlePermanent(::GetDlgItem(chooser, id));
+        EXPECT_TRUE(button && button->IsKindOf(RUNTIME_CLASS(CXTButton))) << id;
+      }
       ::PostMessageW(chooser, WM_COMMAND, IDOK, 0);
     });
     Press(d, kIdOpenProject);
@@ -215,6 +599,77 @@ TEST(MainWindow, TheHistoryDialogListsAndEditsUploads) {
   EXPECT_STREQ(project->GetChildElement(1)->GetAttrStr(L"comment").GetString(), L"edited\r\ncomment");
 }
 
+RECT ChildRect(HWND dialog, int id) {
+  RECT r = {};
+  ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+  ::MapWindowPoints(nullptr, dialog, (POINT*)&r, 2);
+  return r;
+}
+
+// Made larger by (dx, dy), each control takes its share: growing ones grow
+// by it, moving ones move by it, fixed ones stay.
+struct Follow {
+  int id;
+  double left, top, right, bottom;  // the share of dx/dy each edge follows
+};
+void ExpectFollows(HWND dialog, const std::vector<Follow>& controls, const char* what) {
+  const int dx = 160, dy = 80;
+  std::vector<RECT> before;
+  for (const Follow& f : controls) before.push_back(ChildRect(dialog, f.id));
+  RECT w;
+  ::GetWindowRect(dialog, &w);
+  ::SetWindowPos(dialog, nullptr, 0, 0, w.right - w.left + dx, w.bottom - w.top + dy, SWP_NOMOVE | SWP_NOZORDER);
+  vqtest::PumpFor(50);
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const RECT after = ChildRect(dialog, controls[i].id);
+    EXPECT_NEAR(after.left - before[i].left, controls[i].left * dx, 2) << what << " " << controls[i].id;
+    EXPECT_NEAR(after.top - before[i].top, controls[i].top * dy, 2) << what << " " << controls[i].id;
+    EXPECT_NEAR(after.right - before[i].right, controls[i].right * dx, 2) << what << " " << controls[i].id;
+    EXPECT_NEAR(after.bottom - before[i].bottom, controls[i].bottom * dy, 2) << what << " " << controls[i].id;
+  }
+}
+
+TEST(MainWindow, TheSecondaryDialogsFollowTheirSize) {
+  const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_resize");
+  const std::wstring historyFile = (settings.programFolder + L"nxd_deploy_upload_history.xml").GetString();
+  {
+    ::DeleteFileW(historyFile.c_str());
+    UploadHistoryStore store(historyFile.c_str());
+    store.AddFile(store.FindOrAddUpload(L"Fixture", L"2026-12-01 10:00:00", L"Main", L"c"), L"a.xml", L"C:\\", L"/");
+    ASSERT_TRUE(store.Save());
+  }
+  CDlgFtpUpload dialog(settings);
+  bool historyDone = false, detailsDone = false, confirmDone = false;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    vqtest::DialogDriver history({L"", L"Upload History"}, [&](HWND h) {
+      ExpectFollows(h, {{1051, 0, 0, 1, 1}, {1049, 1, 0, 1, 0}, {1050, 1, 0, 1, 0}, {IDCANCEL, 1, 0, 1, 0}},
+                    "history");
+      historyDone = true;
+      vqtest::DialogDriver details({L"", L"History Details"}, [&](HWND dd) {
+        ExpectFollows(dd, {{1053, 0, 0, 1, 1}, {1048, 0, 1, 1, 1}, {1047, 0, 1, 0, 1}, {IDOK, 1, 1, 1, 1},
+                           {1009, 0, 0, 0, 0}, {1003, 0, 0, 1, 0}},
+                      "details");
+        detailsDone = true;
+        ::PostMessageW(dd, WM_COMMAND, IDCANCEL, 0);
+      });
+      ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(1049, BN_CLICKED), 0);
+      ::PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Press(d, kIdShowHistory);
+    CDlgUploadPath confirm(L"Project: Fixture \r\n", &d);
+    vqtest::DialogDriver driver({L"", L"VqDeploy"}, [&](HWND c) {
+      ExpectFollows(c, {{1041, 0, 0, 1, 1}, {1048, 0, 1, 1, 1}, {IDOK, 0.5, 1, 0.5, 1}, {IDCANCEL, 0.5, 1, 0.5, 1}},
+                    "confirmation");
+      confirmDone = true;
+      ::PostMessageW(c, WM_COMMAND, IDCANCEL, 0);
+    });
+    confirm.DoModal();
+  });
+  EXPECT_TRUE(historyDone);
+  EXPECT_TRUE(detailsDone);
+  EXPECT_TRUE(confirmDone);
+}
+
 TEST(MainWindow, ADamagedHistoryIsToldAndKeptAside) {
   const VqDeploySettings settings = Settings(FixtureStartXml(), L"vqmain_badhistory");
   const std::wstring historyFile = (settings.programFolder + L"nxd_deploy_upload_history.xml").GetString();
@@ -240,17 +695,20 @@ TEST(MainWindow, BrowsesAndChangesTheServer) {
   CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_browse"));
   RunWindow(dialog, [&](CDlgFtpUpload& d) {
     ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/www/app")));
-    HWND combo = d.GetDlgItem(kIdFolderCombo)->m_hWnd;
-    ASSERT_EQ(::SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
-    std::vector<std::wstring> chain;
-    for (int i = 0; i < 3; ++i) {
-      wchar_t text[64] = {};
-      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)text);
-      std::wstring t(text);
-      chain.push_back(t.substr(t.find_first_not_of(L' ')));
-    }
-    EXPECT_EQ(chain, (std::vector<std::wstring>{L"/", L"www", L"app"}));
-    EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+    // The folder combo's tree: "/" with its folders, "www" below it, "app"
+    // below that, chosen, its path in the text field.
+    ComboTree& combo = d.FolderCombo();
+    HTREEITEM root = combo.GetRootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(combo.GetItemText(root), L"/");
+    HTREEITEM www = combo.FindChild(root, L"www");
+    ASSERT_NE(www, nullptr);
+    HTREEITEM app = combo.FindChild(www, L"app");
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(combo.GetSelectedItem(), app);
+    EXPECT_STREQ(combo.GetText(), L"/www/app");
+    EXPECT_NE(combo.FindChild(app, L"old"), nullptr) << "the listed folder's sub-folders";
+    EXPECT_EQ(combo.FindChild(www, L"keep.txt"), nullptr) << "no files";
     HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
     std::vector<std::wstring> rows = ListRows(list);
     ASSERT_GE(rows.size(), 2u);
@@ -278,6 +736,29 @@ TEST(MainWindow, BrowsesAndChangesTheServer) {
     EXPECT_STREQ(d.Browser().ListedFolder(), L"/www");
     EXPECT_GE(RowOf(list, L"keep.txt"), 0);
     EXPECT_GE(RowOf(list, L"app"), 0);
+    www = combo.FindChild(combo.GetRootItem(), L"www");
+    EXPECT_EQ(combo.GetSelectedItem(), www);
+    EXPECT_STREQ(combo.GetText(), L"/www");
+    EXPECT_STREQ(d.StatusBar().GetPaneText(0), L"Current Directory : '/www'");
+    // A click on "/" in the dropped tree lists it.
+    combo.ShowDropDown();
+    ASSERT_TRUE(::IsWindowVisible(combo.TreeWindow()));
+    vqtest::PumpFor(150);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_folders.png"));
+    RECT r;
+    ASSERT_TRUE(TreeView_GetItemRect(combo.TreeWindow(), combo.GetRootItem(), &r, TRUE));
+    const POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    vqtest::PostMouse(combo.TreeWindow(), WM_LBUTTONDOWN, at, MK_LBUTTON);
+    vqtest::PostMouse(combo.TreeWindow(), WM_LBUTTONUP, at, 0);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return d.Browser().ListedFolder() == L"/"; }, 3000));
+    EXPECT_FALSE(::IsWindowVisible(combo.TreeWindow()));
+    EXPECT_STREQ(combo.GetText(), L"/");
+    EXPECT_EQ(RowOf(list, L".."), -1) << "no \"..\" in \"/\"";
+    EXPECT_GE(RowOf(list, L"www"), 0);
+    // Back into www by a double click on its row.
+    SelectOnly(list, RowOf(list, L"www"));
+    d.SendMessage(WM_NOTIFY, kIdRemoteList, (LPARAM)&nm);
+    EXPECT_STREQ(d.Browser().ListedFolder(), L"/www");
     // The first click on "Name" sorts descending: ".." stays first, folders above files.
     Qz_File::WriteFile((home + L"\\www\\zz.txt").c_str(), Qz_Buffer("z", 1));
     Press(d, kIdRefresh);
@@ -289,6 +770,304 @@ TEST(MainWindow, BrowsesAndChangesTheServer) {
     d.SendMessage(WM_NOTIFY, kIdRemoteList, (LPARAM)&click);
     EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{L"..", L"app", L"keep.txt", L"zz.txt"}));
   });
+}
+
+// Chooses an item in the dropped folder tree as a user does with the keys:
+// the arrows move the selection to it, Enter closes with it.
+void ChooseWithKeys(ComboTree& combo, HTREEITEM item) {
+  combo.ShowDropDown();
+  for (int i = 0; i < 50 && combo.GetSelectedItem() != item; ++i) SendKeyTo(combo.TreeWindow(), VK_DOWN);
+  ASSERT_EQ(combo.GetSelectedItem(), item);
+  SendKeyTo(combo.TreeWindow(), VK_RETURN);
+}
+
+// The folder combo chooses only the folder listed: after a drop-down
+// cancelled with the selection moved, after a folder that cannot be listed,
+// and when the connection is found closed on the way.
+TEST(MainWindow, TheFolderComboKeepsToTheListedFolder) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  for (const wchar_t* f : {L"\\kept", L"\\kept\\a", L"\\kept\\gone"}) ::CreateDirectoryW((home + f).c_str(), nullptr);
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_kept"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/kept")));
+    ComboTree& combo = d.FolderCombo();
+    HTREEITEM kept = combo.FindChild(combo.GetRootItem(), L"kept");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(combo.GetSelectedItem(), kept);
+    HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
+    // Listed with no row selected, the information line is empty.
+    HWND info = d.GetDlgItem(kIdRemoteInfo)->m_hWnd;
+    EXPECT_EQ(vqtest::WindowText(info), L"");
+    Press(d, kIdRefresh);
+    EXPECT_EQ(vqtest::WindowText(info), L"");
+    // Cancelled after the arrows moved to "/": opened and closed again with
+    // the arrow button, the combo stays on the folder listed.
+    const struct {
+      const char* how;
+      std::function<void()> cancel;
+    } cancels[] = {
+        {"Escape", [&] { SendKeyTo(combo.TreeWindow(), VK_ESCAPE); }},
+        {"the dialog activated", [&] { ::SetActiveWindow(d.m_hWnd); vqtest::PumpFor(50); }},
+    };
+    for (const auto& c : cancels) {
+      combo.ShowDropDown();
+      SendKeyTo(combo.TreeWindow(), VK_HOME);
+      ASSERT_EQ(combo.GetSelectedItem(), combo.GetRootItem()) << c.how;
+      c.cancel();
+      EXPECT_FALSE(combo.IsDropped()) << c.how;
+      for (int click = 0; click < 2; ++click)
+        ::SendMessageW(combo.m_hWnd, WM_COMMAND, MAKEWPARAM(kComboTreeButtonId, BN_CLICKED), (LPARAM)combo.ButtonWindow());
+      EXPECT_FALSE(combo.IsDropped()) << c.how;
+      EXPECT_STREQ(d.Browser().ListedFolder(), L"/kept") << c.how;
+      EXPECT_STREQ(combo.GetText(), L"/kept") << c.how;
+      EXPECT_EQ(combo.GetSelectedItem(), kept) << c.how;
+    }
+    // A folder gone from the server: the listing fails, and the combo and
+    // the status bar show the folder still listed.
+    HTREEITEM gone = combo.FindChild(kept, L"gone");
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(::RemoveDirectoryW((home + L"\\kept\\gone").c_str()));
+    combo.Expand(kept, TVE_EXPAND);
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    ChooseWithKeys(combo, gone);
+    EXPECT_STREQ(d.Browser().ListedFolder(), L"/kept");
+    EXPECT_EQ(combo.GetSelectedItem(), kept);
+    EXPECT_STREQ(combo.GetText(), L"/kept");
+    EXPECT_STREQ(d.StatusBar().GetPaneText(0), L"Current Directory : '/kept'");
+    EXPECT_GE(RowOf(list, L"a"), 0) << "the rows of the folder listed";
+  });
+
+  // The server closes the connection when the next folder is chosen: the
+  // window is disconnected, says so, and shows no folder.
+  const std::wstring quirk = Env(L"VQ_FTP_QUIRK_HOME");
+  for (const wchar_t* f : {L"\\hang", L"\\hang\\next"}) ::CreateDirectoryW((quirk + f).c_str(), nullptr);
+  CDlgFtpUpload hung(Settings(FixtureStartXml(), L"vqmain_hangup"));
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(hung, [&](CDlgFtpUpload& d) {
+    NxdDeployProfile profile = Profile(L"hangup", L"/hang");
+    profile.port = Env(L"VQ_FTP_QUIRK_PORT").c_str();
+    ASSERT_TRUE(d.ConnectProfile(profile));
+    ComboTree& combo = d.FolderCombo();
+    HTREEITEM hang = combo.FindChild(combo.GetRootItem(), L"hang");
+    ASSERT_NE(hang, nullptr);
+    HTREEITEM next = combo.FindChild(hang, L"next");
+    ASSERT_NE(next, nullptr);
+    combo.Expand(hang, TVE_EXPAND);
+    Qz_File::WriteFile((quirk + L"\\hangup.now").c_str(), Qz_Buffer("", 0));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    ChooseWithKeys(combo, next);
+    boxes = answer.Answered();
+    EXPECT_FALSE(d.Browser().IsOpen());
+    EXPECT_EQ(combo.GetRootItem(), nullptr);
+    EXPECT_STREQ(combo.GetText(), L"");
+    EXPECT_STREQ(d.StatusBar().GetPaneText(0), L"Ready");
+    EXPECT_FALSE(::IsWindowEnabled(d.GetDlgItem(kIdDisconnect)->m_hWnd));
+  });
+  ::DeleteFileW((quirk + L"\\hangup.now").c_str());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"FTP status: Connection has been closed.");
+}
+
+HWND WaitForMenu() {
+  vqtest::WindowQuery menu;
+  menu.className = L"#32768";
+  return vqtest::WaitForWindow(menu, 3000);
+}
+
+std::wstring PaneText(CDlgFtpUpload& d, int pane) { return d.StatusBar().GetPaneText(pane).GetString(); }
+
+// The remote list beside its listing: the information line of the selected
+// entry, the context menu (only while connected) whose commands reach the
+// window, the view styles and the status bar's panes.
+TEST(MainWindow, TheRemoteListsLineMenuAndPanes) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  for (const wchar_t* f : {L"\\panes", L"\\panes\\sub"}) ::CreateDirectoryW((home + f).c_str(), nullptr);
+  Qz_File::WriteFile((home + L"\\panes\\one.txt").c_str(), Qz_Buffer("1", 1));
+  std::string big(1025, 'b');
+  Qz_File::WriteFile((home + L"\\panes\\big.bin").c_str(), Qz_Buffer(big.data(), (int)big.size()));
+  Qz_File::WriteFile((home + L"\\panes\\empty.txt").c_str(), Qz_Buffer("", 0));
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_panes"));
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
+    HWND info = d.GetDlgItem(kIdRemoteInfo)->m_hWnd;
+    EXPECT_EQ(PaneText(d, 0), L"Ready");
+    EXPECT_FALSE(d.ShowRemoteMenu(CPoint(100, 100))) << "no menu while not connected";
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/panes")));
+    EXPECT_EQ(PaneText(d, 0), L"Current Directory : '/panes'");
+    EXPECT_EQ(PaneText(d, 1), L"Host : 127.0.0.1");
+    const struct {
+      const wchar_t* row;
+      const wchar_t* size;  // the end of the line
+    } lines[] = {{L"one.txt", L", File size : 1KB (1bytes)"},
+                 {L"big.bin", L", File size : 2KB (1025bytes)"},
+                 {L"empty.txt", L", File size : 0KB (0bytes)"}};
+    for (const auto& l : lines) {
+      const int row = RowOf(list, l.row);
+      ASSERT_GE(row, 0) << CStringA(l.row).GetString();
+      SelectOnly(list, row);
+      const std::wstring text = vqtest::WindowText(info);
+      EXPECT_EQ(text.find(L"Time modified : "), 0u) << CStringA(text.c_str()).GetString();
+      const std::wstring size(l.size);
+      EXPECT_TRUE(text.size() > size.size() && text.compare(text.size() - size.size(), size.size(), size) == 0)
+          << CStringA(text.c_str()).GetString();
+      EXPECT_EQ(text.find(L"Time modified : , "), std::wstring::npos) << "the entry's time is shown";
+    }
+    SelectOnly(list, RowOf(list, L".."));
+    EXPECT_EQ(vqtest::WindowText(info), L"");
+
+    // The menu's first item is "View"; its first entry "Large Icons".
+    std::vector<UINT> items;
+    vqtest::CallLater(100, [&] {
+      HWND menu = WaitForMenu();
+      if (!menu) return;
+      HMENU handle = (HMENU)::SendMessageW(menu, MN_GETHMENU, 0, 0);
+      for (int i = 0; i < ::GetMenuItemCount(handle); ++i) items.push_back(::GetMenuItemID(handle, i));
+      for (UINT key : {VK_DOWN, VK_RIGHT, VK_RETURN}) vqtest::PostKey(menu, key);
+    });
+    RECT r;
+    ::GetWindowRect(list, &r);
+    EXPECT_TRUE(d.ShowRemoteMenu(CPoint(r.left + 20, r.top + 40)));
+    vqtest::PumpFor(100);
+    EXPECT_EQ(items, (std::vector<UINT>{(UINT)-1, 0, (UINT)-1, kIdRefresh, 0, kIdMakeDirectory, kIdRename, kIdDelete}));
+    EXPECT_EQ(::GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK, (LONG)LVS_ICON) << "Large Icons chosen in the menu";
+    // A right click on the list shows the same menu; Escape closes it.
+    bool shownByClick = false;
+    vqtest::CallLater(100, [&] {
+      HWND menu = WaitForMenu();
+      shownByClick = menu != nullptr;
+      if (menu) vqtest::PostKey(menu, VK_ESCAPE);
+    });
+    const POINT inList = {40, 60};
+    vqtest::PostMouse(list, WM_RBUTTONDOWN, inList, MK_RBUTTON);
+    vqtest::PostMouse(list, WM_RBUTTONUP, inList, 0);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return shownByClick; }, 4000));
+    vqtest::PumpFor(100);
+    const struct {
+      UINT command;
+      LONG view;
+    } views[] = {{kIdViewSmallIcons, LVS_SMALLICON}, {kIdViewList, LVS_LIST}, {kIdViewDetails, LVS_REPORT}};
+    for (const auto& v : views) {
+      Press(d, v.command);
+      EXPECT_EQ(::GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK, v.view) << v.command;
+    }
+    // Arrange by size: ".." first, then folders ascending, files by size.
+    Press(d, kIdArrangeBySize);
+    EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{L"..", L"sub", L"empty.txt", L"one.txt", L"big.bin"}));
+    Press(d, kIdArrangeByName);
+    EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{L"..", L"sub", L"big.bin", L"empty.txt", L"one.txt"}));
+    // Every row has the system's icon of its kind; all folders share one.
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = RowOf(list, L"sub");
+    ListView_GetItem(list, &item);
+    const int folderIcon = item.iImage;
+    item.iItem = RowOf(list, L"..");
+    ListView_GetItem(list, &item);
+    EXPECT_EQ(item.iImage, folderIcon);
+    EXPECT_NE(ListView_GetImageList(list, LVSIL_SMALL), nullptr);
+    vqtest::PumpFor(200);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_remote.png"));
+    Press(d, kIdDisconnect);
+    EXPECT_EQ(PaneText(d, 0), L"Ready");
+    EXPECT_EQ(PaneText(d, 1), L"");
+  });
+}
+
+// Several project items chosen with Ctrl+click travel in one run.
+TEST(MainWindow, SeveralSelectedProjectItemsUploadTogether) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\several").c_str(), nullptr);
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_several"));
+  std::wstring summary;
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/several")));
+    HWND tree = d.GetDlgItem(kIdProjectTree)->m_hWnd;
+    auto click = [&](const wchar_t* text, WPARAM keys) {
+      for (size_t i = 0; i < d.Contents().Items().size(); ++i)
+        if (d.Contents().Items()[i].text == text) {
+          RECT r;
+          ASSERT_TRUE(TreeView_GetItemRect(tree, d.TreeItemOf((int)i), &r, TRUE));
+          const POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+          vqtest::PostMouse(tree, WM_LBUTTONDOWN, at, MK_LBUTTON | keys);
+          vqtest::PostMouse(tree, WM_LBUTTONUP, at, keys);
+          vqtest::PumpFor(150);
+          return;
+        }
+      ADD_FAILURE() << CStringA(text).GetString();
+    };
+    click(L"orders.xml", 0);
+    click(L"popup.js", MK_CONTROL);
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+      summary = vqtest::WindowText(::GetDlgItem(c, 1041));
+      ::PostMessageW(c, WM_COMMAND, IDOK, 0);
+    });
+    Press(d, kIdUpload);
+    EXPECT_TRUE(confirm.Driven());
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  EXPECT_EQ(summary, L"Project: Fixture \r\n\r\nAppGroup: Main\r\n\tUrl: /several\r\n\r\n\torders.xml\r\n\tpopup.js\r\n");
+  std::vector<std::wstring> onServer;
+  ListFiles(home + L"\\several", L"", onServer);
+  std::sort(onServer.begin(), onServer.end());
+  EXPECT_EQ(onServer, (std::vector<std::wstring>{L"orders.xml", L"popup.js"}));
+  const std::wstring project = FixtureStartXml().substr(0, FixtureStartXml().rfind(L'\\') + 1);
+  EXPECT_TRUE(Bytes(home + L"\\several\\popup.js") == Bytes(project + L"scripts\\popup.js"));
+}
+
+// Ctrl+click takes an item out of the selection again, and a file chosen
+// with its group travels once: exactly the selected items are sent.
+TEST(MainWindow, OnlyTheItemsStillSelectedAreSent) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  ::CreateDirectoryW((home + L"\\picked").c_str(), nullptr);
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_picked"));
+  std::wstring summary;
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/picked")));
+    HWND tree = d.GetDlgItem(kIdProjectTree)->m_hWnd;
+    auto click = [&](const wchar_t* text, int nth, WPARAM keys) {
+      for (size_t i = 0; i < d.Contents().Items().size(); ++i)
+        if (d.Contents().Items()[i].text == text && nth-- == 0) {
+          RECT r;
+          ASSERT_TRUE(TreeView_GetItemRect(tree, d.TreeItemOf((int)i), &r, TRUE));
+          const POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+          vqtest::PostMouse(tree, WM_LBUTTONDOWN, at, MK_LBUTTON | keys);
+          vqtest::PostMouse(tree, WM_LBUTTONUP, at, keys);
+          vqtest::PumpFor(150);
+          return;
+        }
+      ADD_FAILURE() << CStringA(text).GetString();
+    };
+    click(L"orders.xml", 0, 0);
+    click(L"popup.js", 0, MK_CONTROL);
+    click(L"orders.xml", 0, MK_CONTROL);  // out again
+    click(L"Web", 0, MK_CONTROL);
+    click(L"domain.xml", 0, MK_CONTROL);  // the Web group's own
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+      summary = vqtest::WindowText(::GetDlgItem(c, 1041));
+      ::PostMessageW(c, WM_COMMAND, IDOK, 0);
+    });
+    Press(d, kIdUpload);
+    EXPECT_TRUE(confirm.Driven());
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Upload success");
+  EXPECT_EQ(summary.find(L"orders.xml"), std::wstring::npos) << CStringA(summary.c_str()).GetString();
+  EXPECT_NE(summary.find(L"popup.js"), std::wstring::npos) << CStringA(summary.c_str()).GetString();
+  std::vector<std::wstring> onServer;
+  ListFiles(home + L"\\picked", L"", onServer);
+  std::sort(onServer.begin(), onServer.end());
+  EXPECT_EQ(onServer, (std::vector<std::wstring>{L"domain.xml", L"popup.js", L"start.xml"}));
 }
 
 TEST(MainWindow, UploadsTheProject) {

@@ -6,6 +6,7 @@
 #include "VqProfileChooser.h"
 
 #include <gtest/gtest.h>
+#include <tk/controls.h>
 
 #include <qz/QzFile.h>
 
@@ -91,6 +92,25 @@ TEST(ProfileDialog, NewProfilesTakeTheFirstFreeName) {
   EXPECT_EQ(tree, (std::vector<std::wstring>{L"Url0", L"url1", L"Url2"}));
   EXPECT_EQ(name, L"Url2");
   EXPECT_EQ(dir, L"/");
+}
+
+// The edits are the toolkit's flat edits (the password one masked), the
+// buttons the toolkit's buttons.
+TEST(ProfileDialog, ItsEditsAndButtonsAreTheToolkits) {
+  const std::wstring path = ProfileFile(L"look.xml", "<item Profile=\"Look\" Host=\"a\" Set_Dir=\"/\"/>\r\n");
+  CDlgUrlManager dialog(path.c_str(), nullptr);
+  RunDialog(dialog, [&](HWND d) {
+    for (int id : {1001, 1003, 1005, 1006, 1009, 1016}) {
+      CWnd* edit = CWnd::FromHandlePermanent(::GetDlgItem(d, id));
+      EXPECT_TRUE(edit && edit->IsKindOf(RUNTIME_CLASS(CXTFlatEdit))) << id;
+    }
+    EXPECT_NE(::GetWindowLongW(::GetDlgItem(d, 1006), GWL_STYLE) & ES_PASSWORD, 0);
+    for (int id : {IDOK, IDCANCEL, 1015, 1058, 1059}) {
+      CWnd* button = CWnd::FromHandlePermanent(::GetDlgItem(d, id));
+      EXPECT_TRUE(button && button->IsKindOf(RUNTIME_CLASS(CXTButton))) << id;
+    }
+    ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+  });
 }
 
 TEST(ProfileDialog, RemovingOneOfTwoOfOneNameRemovesThatOne) {

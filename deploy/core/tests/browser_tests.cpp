@@ -114,6 +114,28 @@ TEST_F(Browser, MakeRenameAndDeleteInTheListedFolder) {
   EXPECT_TRUE(Exists(home + L"\\www\\readme.txt"));
 }
 
+// A reply that is no listing fails the listing, and the folder listed
+// before stays the one the commands work in.
+TEST_F(Browser, AListingThatCannotBeReadLeavesTheListedFolder) {
+  NEED_PEER();
+  const std::wstring quirk = Env(L"VQ_FTP_QUIRK_HOME");
+  Put(quirk + L"\\garble\\ok\\x.txt", "x");
+  ::CreateDirectoryW((quirk + L"\\garble\\garbled").c_str(), nullptr);
+  VqFtpServer server = Server();
+  server.port = _wtoi(Env(L"VQ_FTP_QUIRK_PORT").c_str());
+  server.login = L"garble";
+  VqFtpBrowser browser(session);
+  CString error;
+  ASSERT_TRUE(browser.Open(server, L"/garble/ok", error)) << CStringA(error).GetString();
+  std::vector<Qz_FtpListRecord> records;
+  EXPECT_FALSE(browser.ListFolder(L"/garble/garbled", records, error));
+  EXPECT_STREQ(error, L"The listing of /garble/garbled cannot be read.");
+  EXPECT_STREQ(browser.ListedFolder(), L"/garble/ok");
+  EXPECT_TRUE(browser.MakeFolder(L"made"));
+  EXPECT_TRUE(Exists(quirk + L"\\garble\\ok\\made"));
+  EXPECT_FALSE(Exists(quirk + L"\\garble\\garbled\\made"));
+}
+
 TEST_F(Browser, NamesThatLeadElsewhereAreRefused) {
   NEED_PEER();
   VqFtpBrowser browser(session);

@@ -213,6 +213,29 @@ TEST(RemoteList, SizesDatesAndTypes) {
   EXPECT_STREQ(VqRemoteTypeName(r), L"Folder");
 }
 
+TEST(RemoteList, TheInformationLineOfAnEntry) {
+  SYSTEMTIME t = {};
+  t.wYear = 2026;
+  t.wMonth = 12;
+  t.wDay = 19;
+  t.wHour = 12;
+  t.wMinute = 7;
+  DATE d = 0;
+  ::SystemTimeToVariantTime(&t, &d);
+  const struct {
+    LONGLONG bytes;
+    DATE time;
+    const wchar_t* text;
+  } lines[] = {
+      {0, d, L"Time modified : 12-19-26 12:07pm, File size : 0KB (0bytes)"},
+      {1, d, L"Time modified : 12-19-26 12:07pm, File size : 1KB (1bytes)"},
+      {1024, d, L"Time modified : 12-19-26 12:07pm, File size : 1KB (1024bytes)"},
+      {1025, 0, L"Time modified : , File size : 2KB (1025bytes)"},
+      {5000000000LL, 0, L"Time modified : , File size : 4882813KB (5000000000bytes)"},
+  };
+  for (const auto& l : lines) EXPECT_STREQ(VqRemoteInfoLine(l.bytes, l.time), l.text) << l.bytes;
+}
+
 std::string Order(std::vector<Qz_FtpListRecord> rows, int column, BOOL ascending) {
   std::stable_sort(rows.begin(), rows.end(), [&](const Qz_FtpListRecord& a, const Qz_FtpListRecord& b) {
     return VqCompareRemoteEntries(a, b, column, ascending) < 0;

@@ -215,4 +215,42 @@ TEST(UploadSelection, EntriesAndSummaryOfTheChosenItem) {
       << CStringA(both).GetString();
 }
 
+TEST(UploadSelection, SeveralSelectedItems) {
+  VqProjectContents contents;
+  ASSERT_TRUE(contents.Load(Full(L"tests\\fixture\\project\\start.xml").c_str()));
+  const int root = 0, startXml = IndexOfText(contents, L"StartXml"), mainGroup = IndexOfText(contents, L"Main"),
+            web = IndexOfText(contents, L"Web"), orders = IndexOfText(contents, L"orders.xml"),
+            popupJs = IndexOfText(contents, L"popup.js");
+  ASSERT_GE(startXml, 0);
+  ASSERT_GE(mainGroup, 0);
+  ASSERT_GE(web, 0);
+  ASSERT_GE(orders, 0);
+  ASSERT_GE(popupJs, 0);
+  std::vector<int> rootChildren;
+  for (size_t i = 0; i < contents.Items().size(); ++i)
+    if (contents.Items()[i].parent == root) rootChildren.push_back((int)i);
+  const struct {
+    const char* what;
+    std::vector<int> selected, collected;
+  } cases[] = {
+      {"the root stands for its children", {root, mainGroup, orders}, rootChildren},
+      {"a file of a selected group goes with it", {mainGroup, orders}, {mainGroup}},
+      {"files alone", {orders, popupJs}, {orders, popupJs}},
+      {"the Start XML and groups", {startXml, mainGroup, web}, {startXml, mainGroup, web}},
+      {"nothing", {}, {}},
+      {"out of range", {-1, 10000}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VqCollectSelection(contents, c.selected), c.collected) << c.what;
+
+  // A file under a selected group is sent once.
+  std::vector<VqUploadEntry> group, both;
+  VqBuildUploadEntries(contents, mainGroup, group);
+  VqBuildUploadEntries(contents, VqCollectSelection(contents, {mainGroup, orders}), both);
+  EXPECT_EQ(both.size(), group.size());
+  // Two files of one group: one group header in the summary, both files named.
+  EXPECT_STREQ(VqBuildUploadSummary(L"Fixture", contents, VqCollectSelection(contents, {orders, popupJs}), L"/www"),
+               L"Project: Fixture \r\n\r\nAppGroup: Main\r\n\tUrl: /www\r\n\r\n\torders.xml\r\n\tpopup.js\r\n");
+  EXPECT_STREQ(VqBuildUploadSummary(L"Fixture", contents, std::vector<int>(), L"/www"), L"");
+}
+
 }  // namespace

@@ -11,7 +11,10 @@ Starts on 127.0.0.1, each with a fresh home folder:
   - a server that drops the connections in the middle of every upload;
   - a server whose users each meet one fault after the upload: nomove may
     not rename a ".gftp" file, grow finds a renamed ".gftp" file one byte
-    longer, nolist gets no listing once a ".gftp" file was renamed;
+    longer, nolist gets no listing once a ".gftp" file was renamed; and
+    hangup, whose connection the server closes at its next PWD once a file
+    "hangup.now" lies in the home folder, and garble, whose listing of a
+    folder named "garbled" is no listing at all;
 then runs TEST_PROGRAM under Wine with the ports, users and home folders in
 its environment, stops the servers and passes on the program's exit code.
 Every wait has a time-out.
@@ -74,7 +77,16 @@ class QuirkyHandler(FTPHandler):
             return True
         return False
 
+    def ftp_PWD(self, line):
+        if self.username == "hangup" and os.path.exists(os.path.join(self.fs.root, "hangup.now")):
+            self.close()
+            return None
+        return FTPHandler.ftp_PWD(self, line)
+
     def ftp_LIST(self, path):
+        if self.username == "garble" and os.path.basename(path.rstrip("/")) == "garbled":
+            self.push_dtp_data(b"this is no listing of a folder\r\n", cmd="LIST")
+            return path
         return None if self._unlisted(path) else FTPHandler.ftp_LIST(self, path)
 
     def ftp_NLST(self, path):
@@ -114,7 +126,7 @@ def main():
     second = make_server(FTPHandler, homes[1], [("velquin", "elradfmwMT")])
     dropping = make_server(DroppingHandler, homes[2], [("velquin", "elradfmwMT")])
     quirky = make_server(QuirkyHandler, homes[3],
-                         [(name, "elradfmwMT") for name in ("nomove", "grow", "nolist")])
+                         [(name, "elradfmwMT") for name in ("nomove", "grow", "nolist", "hangup", "garble")])
     stop = threading.Event()
 
     def serve():
