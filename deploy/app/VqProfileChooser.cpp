@@ -11,7 +11,9 @@ BEGIN_MESSAGE_MAP(CDlgUrlManager, CDialog)
   ON_BN_CLICKED(1058, &CDlgUrlManager::OnAdd)
   ON_BN_CLICKED(1059, &CDlgUrlManager::OnRemove)
   ON_BN_CLICKED(1015, &CDlgUrlManager::OnLoginTest)
+  ON_BN_CLICKED(1013, &CDlgUrlManager::OnConnect)
   ON_NOTIFY(TVN_SELCHANGEDW, 1034, &CDlgUrlManager::OnSelChanged)
+  ON_NOTIFY(NM_DBLCLK, 1034, &CDlgUrlManager::OnTreeDoubleClick)
 END_MESSAGE_MAP()
 
 BOOL CDlgUrlManager::OnInitDialog() {
@@ -94,6 +96,18 @@ void CDlgUrlManager::OnSelChanged(NMHDR*, LRESULT* result) {
   StoreShown();
   ShowProfile(index);
   if (m_current >= 0) GetDlgItem(kName)->SetFocus();
+}
+
+// "Connet" and a double click on a profile connect to it. They go the way of
+// OK, so what was typed into the profiles is kept in the file too.
+void CDlgUrlManager::OnConnect() { OnOK(); }
+
+void CDlgUrlManager::OnTreeDoubleClick(NMHDR*, LRESULT* result) {
+  *result = 0;
+  TVHITTESTINFO hit = {};
+  ::GetCursorPos(&hit.pt);
+  m_tree.ScreenToClient(&hit.pt);
+  if (m_tree.HitTest(&hit) && (hit.flags & TVHT_ONITEM)) OnOK();
 }
 
 void CDlgUrlManager::OnAdd() {

@@ -24,6 +24,8 @@ class CDlgUrlManager : public CDialog {
   void OnAdd();
   void OnRemove();
   void OnLoginTest();
+  void OnConnect();
+  void OnTreeDoubleClick(NMHDR* nm, LRESULT* result);
   void OnSelChanged(NMHDR* nm, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 

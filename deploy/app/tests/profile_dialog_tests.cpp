@@ -1,7 +1,8 @@
 // "Select FTP Server" driven by messages on real profile files: new names,
 // removing one of two profiles of one name, Cancel leaving the file as it
 // was, OK storing the password protected (an old plain one too), a file
-// that does not read whole never written, and the login test on the
+// that does not read whole never written, a double click connecting
+// with what was typed kept, and the login test on the
 // profile's port against a loopback FTP server of Debian's pyftpdlib.
 #include "VqProfileChooser.h"
 
@@ -173,6 +174,34 @@ TEST(ProfileDialog, OkStoresThePasswordProtected) {
   EXPECT_STREQ(file.Profiles()[0].password, L"plain-Pw-1");
   EXPECT_STREQ(file.Profiles()[1].password, L"Typed-Pw-2");
   EXPECT_STREQ(file.Profiles()[1].id, L"deployer");
+}
+
+// A double click on a profile connects to it as OK does: the dialog ends
+// with that profile, and what was typed into another profile is kept.
+TEST(ProfileDialog, ADoubleClickOnAProfileConnectsToItAndKeepsWhatWasTyped) {
+  const std::wstring path = ProfileFile(L"dblclick.xml",
+                                        "<item Profile=\"First\" Host=\"first.host\" Set_Dir=\"/\"/>\r\n"
+                                        "<item Profile=\"Second\" Host=\"second.host\" Set_Dir=\"/www\"/>\r\n");
+  CDlgUrlManager dialog(path.c_str(), nullptr);
+  EXPECT_EQ(RunDialog(dialog, [&](HWND d) {
+              // Cancel ends the dialog when the double click did not.
+              vqtest::CallLater(3000, [d] { if (::IsWindow(d)) ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0); });
+              ::SetDlgItemTextW(d, 1003, L"typed.host");
+              HWND tree = ::GetDlgItem(d, 1034);
+              HTREEITEM second = TreeView_GetNextSibling(tree, TreeView_GetRoot(tree));
+              RECT r = {};
+              TreeView_GetItemRect(tree, second, &r, TRUE);
+              const POINT at = vqtest::ClientToScreenPt(tree, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+              vqtest::SendClick(at);
+              vqtest::SendClick(at);
+            }),
+            IDOK);
+  EXPECT_STREQ(dialog.Result().host, L"second.host");
+  EXPECT_STREQ(dialog.Result().setDir, L"/www");
+  NxdDeployProfileFile file;
+  ASSERT_TRUE(file.Load(path.c_str()));
+  ASSERT_EQ(file.Profiles().size(), 2u);
+  EXPECT_STREQ(file.Profiles()[0].host, L"typed.host");
 }
 
 TEST(ProfileDialog, AFileThatDoesNotReadWholeIsNeverWritten) {
