@@ -112,6 +112,9 @@ class CBarProperty : public CXTResizeDialog {
   Qz_NxdCompItem* GetSelectorObject();
 
   // Edits.
+  // What is typed in the grid's open editor goes to the bound view, as
+  // leaving the field would (before a close asks about unsaved changes).
+  void ApplyPendingEdit();
   int OnValueChanged(int code, CXTPPropertyGridItem* item);
   int ApplyEditedValue(CXTPPropertyGridItem* item);
   int OnItemButton(CXTPPropertyGridItem* item);

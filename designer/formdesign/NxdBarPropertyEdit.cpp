@@ -70,6 +70,13 @@ LRESULT CBarProperty::OnGridNotify(WPARAM code, LPARAM lParam)
   return 0;
 }
 
+void CBarProperty::ApplyPendingEdit()
+{
+  if (!m_hWnd || !m_grid.m_hWnd) return;
+  CTkPropertyGridView& view = m_grid.GetGridView();
+  if (view.m_hWnd) view.CommitEdit();
+}
+
 int CBarProperty::OnValueChanged(int code, CXTPPropertyGridItem* item)
 {
   if (m_bUpdating || !item || item->IsCategory()) return 0;

@@ -123,6 +123,8 @@ class INxdShellFrame {
   virtual void ClearActiveView() = 0;
   // The property bar bound to a form view, the Global view, or nothing.
   virtual void AttachPropertyBar(INxdDocView* view) = 0;
+  // A value typed into the property bar and not yet applied goes to its view.
+  virtual void ApplyPendingPropertyEdit() = 0;
   virtual void ResetToolboxPointer() = 0;
   virtual void SetDesignActive(BOOL active) = 0;
   virtual void UpdateInsertIndicator(HWND editor) = 0;

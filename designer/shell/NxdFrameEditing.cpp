@@ -165,6 +165,10 @@ void NxdFrameEditing::AttachPropertyBar(INxdDocView* view) {
   else if (view->GetDocKind() == kDocGlobal) bar->AttachGlobalView(host);
   else bar->AttachFormView(host, 0);
 }
+void NxdFrameEditing::ApplyPendingPropertyEdit() {
+  if (auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame)) main->GetPropertyBar().ApplyPendingEdit();
+}
+
 // The toolbox and the design state are the main frame's.
 void NxdFrameEditing::ResetToolboxPointer() {
   if (auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame)) main->ResetToolboxPointer();

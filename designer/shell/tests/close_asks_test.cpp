@@ -48,10 +48,10 @@ const char kScriptEdit[] = "var alpha = 2; // edited";
 const wchar_t kQuestion[] = L"Save changed contents of the form [";
 
 // The ways of closing that end in a question and leave the frame running.
-enum Way { kCloseProject, kOpenOther, kReload, kExitCancelled, kCloseButtonCancelled };
+enum Way { kCloseProject, kOpenOther, kReload, kExitCancelled, kCloseButtonCancelled, kCloseWindow };
 const char* WayName(Way w) {
   static const char* names[] = {"Close Project", "open another project", "Reload", "File > Exit",
-                                "the close button"};
+                                "the close button", "Close of the window"};
   return names[w];
 }
 
@@ -167,6 +167,7 @@ class CloseAsksTest : public ::testing::Test {
       case kReload: g_pMainFrame->SendMessage(WM_COMMAND, ID_RELOAD); break;
       case kExitCancelled: g_pMainFrame->PostMessage(WM_COMMAND, ID_APP_EXIT); break;
       case kCloseButtonCancelled: g_pMainFrame->PostMessage(WM_SYSCOMMAND, SC_CLOSE); break;
+      case kCloseWindow: g_pMainFrame->SendMessage(WM_COMMAND, ID_CLOSE_DOC); break;
     }
     boxes.WaitForCount(1, 3000);
     vqtest::PumpFor(300);
@@ -411,6 +412,73 @@ TEST_F(CloseAsksTest, YesSavesAndNoDiscards) {
       TearDown();
       WriteBytes(ScriptFile(), kScript);
     }
+  }
+}
+
+// A value typed into the property bar and not applied yet (no Enter, the
+// focus still in the field) is a change the close asks about: Yes writes
+// it; Cancel keeps the project and the window with the value, which Save
+// then writes.
+TEST_F(CloseAsksTest, AValueTypedInThePropertyBarIsAskedAbout) {
+  struct Case {
+    const char* name;
+    Way way;
+    int button;
+  };
+  const Case cases[] = {
+      {"Close Project, Yes", kCloseProject, IDYES},
+      {"Close Project, Cancel", kCloseProject, IDCANCEL},
+      {"Reload, Yes", kReload, IDYES},
+      {"File > Exit, Cancel", kExitCancelled, IDCANCEL},
+      {"Close of the window, Yes", kCloseWindow, IDYES},
+      {"Close of the window, Cancel", kCloseWindow, IDCANCEL},
+  };
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnsureMainProject();
+    if (HasFatalFailure()) return;
+    OpenItem(L"Main", L"main");
+    CChildFrame* formFrame = OpenFrameOf<CChildFrame>();
+    ASSERT_NE(nullptr, formFrame);
+    CChildView* form = formFrame->FindFormView();
+    ASSERT_NE(nullptr, form);
+    ASSERT_FALSE(form->IsModified());
+    formBefore = ReadBytes(FormFile());
+    form->GetDesignPage_().ShowCurrentSelection();
+    vqtest::PumpFor(100);
+    CXTPPropertyGridItem* title = bar.FindItemByCaption(L"Title");
+    ASSERT_NE(nullptr, title);
+    title->Select();
+    vqtest::PumpFor(50);
+    CXTPPropertyGridInplaceEdit& edit = bar.GetGrid().GetGridView().GetInplaceEdit();
+    ASSERT_TRUE(edit.IsOpen());
+    edit.SetFocus();
+    ::SendMessageW(edit.m_hWnd, EM_SETSEL, 0, -1);
+    const std::wstring typed = L"Typed title " + std::to_wstring(++round);
+    vqtest::PostChars(edit.m_hWnd, typed);
+    vqtest::PumpFor(100);
+    ASSERT_EQ(typed, vqtest::WindowText(edit.m_hWnd));
+    ASSERT_FALSE(form->IsModified()) << "the typed value is not applied yet";
+    const HWND formWindow = formFrame->m_hWnd;
+    std::vector<vqtest::AnsweredBox> boxes = RunWay(c.way, c.button);
+    EXPECT_EQ(1, CountQuestions(boxes));
+    const std::string typedBytes(typed.begin(), typed.end());
+    if (c.button == IDYES) {
+      EXPECT_FALSE(::IsWindow(formWindow));
+      EXPECT_NE(std::string::npos, ReadBytes(FormFile()).find(typedBytes));
+    } else if (::IsWindow(formWindow)) {
+      EXPECT_TRUE(IsOpen(record));
+      EXPECT_TRUE(form->IsModified());
+      EXPECT_EQ(formBefore, ReadBytes(FormFile()));
+      g_pMainFrame->MDIActivate(formFrame);
+      g_pMainFrame->SendMessage(WM_COMMAND, ID_SAVE);
+      EXPECT_NE(std::string::npos, ReadBytes(FormFile()).find(typedBytes));
+    } else {
+      ADD_FAILURE() << "Cancel closed the window";
+    }
+    TearDown();
   }
 }
 

@@ -128,6 +128,7 @@ class FakeShell : public INxdShellFrame {
   HWND GetActiveViewHwnd() override { return activeView; }
   void ClearActiveView() override { activeView = nullptr; }
   void AttachPropertyBar(INxdDocView* view) override { boundProperty = view; }
+  void ApplyPendingPropertyEdit() override { Log(windows && windows->IsClosingAll() ? "bar:apply-closing" : "bar:apply"); }
   void ResetToolboxPointer() override { toolboxResets++; }
   void SetDesignActive(BOOL active) override { designActive = active; }
   void UpdateInsertIndicator(HWND) override {}

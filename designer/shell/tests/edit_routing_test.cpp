@@ -359,6 +359,31 @@ TEST(DocumentWindows, CloseAllStopsAtTheRefusingWindowAndKeepsTheRest) {
   EXPECT_EQ(nullptr, shell.boundProperty);
 }
 
+// A value still in the property bar's editor goes in before the first
+// question, while the views still take edits.
+TEST(DocumentWindows, CloseAllAppliesThePropertyBarsEditBeforeItAsks) {
+  struct AskingFrame : FakeDocFrame {
+    using FakeDocFrame::FakeDocFrame;
+    int QueryClose() override {
+      Log("ask");
+      return answer;
+    }
+  };
+  std::vector<std::string> log;
+  LogTarget() = &log;
+  FakeShell shell;
+  NxdEditTargets t(&shell);
+  NxdDocumentWindows w(t);
+  shell.windows = &w;
+  FakeView v1(kDocForm, (HWND)11);
+  AskingFrame f1(&shell, &v1, 0);
+  w.AddChildFrame(&f1);
+  shell.children = {&f1};
+  EXPECT_EQ(0, w.CloseAllDocuments());
+  EXPECT_EQ((std::vector<std::string>{"bar:apply", "ask"}), log);
+  LogTarget() = nullptr;
+}
+
 TEST(DocumentWindows, SaveRenameFindReadOnlyDropTargetsAndTheDebugLine) {
   FakeShell shell;
   NxdEditTargets t(&shell);

@@ -569,6 +569,68 @@ TEST_F(GlobalDocumentBarTest, ClosingWithAnOpenEditInTheBarAsksAboutIt) {
   EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/typed.asmx?WSDL"), gws1->GetWSDL().GetString());
 }
 
+// The same with the project's close (Close All of its windows): the value
+// still in the bar's edit is asked about, and Cancel keeps the project and
+// the window with it.
+TEST_F(GlobalDocumentBarTest, ClosingTheProjectWithAnOpenEditInTheBarAsksAboutIt) {
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(100);
+  CXTPPropertyGridItem* item = bar.FindItemByCaption(L"WSDL");
+  ASSERT_NE(nullptr, item);
+  bar.GetGrid().GetGridView().SelectItem(item, FALSE);
+  CXTPPropertyGridInplaceEdit& edit = item->GetInplaceEdit();
+  ASSERT_TRUE(edit.IsOpen());
+  edit.SetFocus();
+  edit.SetWindowText(L"http://127.0.0.1:18080/project.asmx?WSDL");
+  ASSERT_FALSE(view->IsModified());
+  {
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    EXPECT_EQ(0, Bar().CloseProject());
+    EXPECT_EQ(1, boxes.Count());
+  }
+  EXPECT_EQ(record, Bar().GetCurrentProject());
+  ASSERT_NE(nullptr, NxdGetGlobalFrame());
+  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+  auto* gws1 = (Qz_WebSvcObject*)view->GetServicePage().GetModel()->GetObject(0);
+  ASSERT_NE(nullptr, gws1);
+  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/project.asmx?WSDL"), gws1->GetWSDL().GetString());
+}
+
+// However the window goes (its own close, or Close All), it leaves nothing
+// behind: no Global frame, the bar and the edit slots bound to nothing,
+// out of the open windows, and its hold on the Start XML released.
+TEST_F(GlobalDocumentBarTest, ClosingTheWindowLeavesNoStateBehind) {
+  struct Case {
+    const char* name;
+    bool closeAll;
+  };
+  for (const Case& c : {Case{"the window's close", false}, Case{"Close All", true}}) {
+    SCOPED_TRACE(c.name);
+    const int holds = record->GetHoldCount();
+    CGlobalView* view = OpenFromTree(49);
+    ASSERT_NE(nullptr, view);
+    vqtest::PumpFor(100);
+    CGlobalFrame* frame = NxdGetGlobalFrame();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_EQ(static_cast<INxdPropertyBarHost*>(view), g_pMainFrame->GetPropertyBar().GetBoundView());
+    EXPECT_EQ(holds + 1, record->GetHoldCount());
+    if (c.closeAll) {
+      EXPECT_EQ(1, g_pMainFrame->GetEditing().Windows().CloseAllDocuments());
+    } else {
+      frame->SendMessage(WM_CLOSE);
+    }
+    vqtest::PumpFor(100);
+    EXPECT_EQ(nullptr, NxdGetGlobalFrame());
+    EXPECT_EQ(nullptr, g_pMainFrame->GetPropertyBar().GetBoundView());
+    EXPECT_EQ(nullptr, g_pMainFrame->GetEditing().Targets().m_globalFrame);
+    const auto& open = g_pMainFrame->GetEditing().Windows().OpenFrames();
+    EXPECT_EQ(open.end(), std::find(open.begin(), open.end(), static_cast<INxdDocFrame*>(frame)));
+    EXPECT_EQ(holds, record->GetHoldCount());
+  }
+}
+
 // A handler typed into a data object's event row in the bar is created in
 // the Script page and bound. With the option to check event handlers, a
 // save clears a binding whose function the script no longer has (and says
