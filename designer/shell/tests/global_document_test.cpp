@@ -540,62 +540,53 @@ TEST_F(GlobalDocumentBarTest, ThePropertyBarShowsAndEditsTheSelectedObjectOfEach
 }
 
 // A value typed into the bar's open edit and not yet applied when the
-// window is closed is applied first: the close asks about it, and Cancel
-// keeps the window with the typed value.
+// window is closed, or the project with it (Close All of its windows), is
+// applied first: the close asks about it, and Cancel keeps the project and
+// the window with the typed value.
 TEST_F(GlobalDocumentBarTest, ClosingWithAnOpenEditInTheBarAsksAboutIt) {
+  struct Case {
+    const char* name;
+    bool project;  // the project's close, else the window's own
+    const wchar_t* typed;
+  };
+  const Case cases[] = {
+      {"the window's close", false, L"http://127.0.0.1:18080/typed.asmx?WSDL"},
+      {"the project's close", true, L"http://127.0.0.1:18080/project.asmx?WSDL"},
+  };
   CBarProperty& bar = g_pMainFrame->GetPropertyBar();
-  CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
-  ASSERT_NE(nullptr, view);
-  vqtest::PumpFor(100);
-  ASSERT_NE(nullptr, bar.GetCurrentObject());
-  CXTPPropertyGridItem* item = bar.FindItemByCaption(L"WSDL");
-  ASSERT_NE(nullptr, item);
-  bar.GetGrid().GetGridView().SelectItem(item, FALSE);
-  CXTPPropertyGridInplaceEdit& edit = item->GetInplaceEdit();
-  ASSERT_TRUE(edit.IsOpen());
-  edit.SetFocus();
-  edit.SetWindowText(L"http://127.0.0.1:18080/typed.asmx?WSDL");
-  EXPECT_EQ(L"Global", Caption(FrameWnd()));
-  {
-    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
-    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
+    ASSERT_NE(nullptr, view);
     vqtest::PumpFor(100);
-    EXPECT_EQ(1, boxes.Count());
+    ASSERT_NE(nullptr, bar.GetCurrentObject());
+    CXTPPropertyGridItem* item = bar.FindItemByCaption(L"WSDL");
+    ASSERT_NE(nullptr, item);
+    bar.GetGrid().GetGridView().SelectItem(item, FALSE);
+    CXTPPropertyGridInplaceEdit& edit = item->GetInplaceEdit();
+    ASSERT_TRUE(edit.IsOpen());
+    edit.SetFocus();
+    edit.SetWindowText(c.typed);
+    EXPECT_EQ(L"Global", Caption(FrameWnd()));
+    ASSERT_FALSE(view->IsModified());
+    {
+      vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+      if (c.project) {
+        EXPECT_EQ(0, Bar().CloseProject());
+      } else {
+        NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+      }
+      vqtest::PumpFor(100);
+      EXPECT_EQ(1, boxes.Count());
+    }
+    EXPECT_EQ(record, Bar().GetCurrentProject());
+    ASSERT_NE(nullptr, NxdGetGlobalFrame());
+    EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+    auto* gws1 = (Qz_WebSvcObject*)view->GetServicePage().GetModel()->GetObject(0);
+    ASSERT_NE(nullptr, gws1);
+    EXPECT_EQ(std::wstring(c.typed), gws1->GetWSDL().GetString());
+    TearDown();
   }
-  ASSERT_NE(nullptr, NxdGetGlobalFrame());
-  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
-  auto* gws1 = (Qz_WebSvcObject*)view->GetServicePage().GetModel()->GetObject(0);
-  ASSERT_NE(nullptr, gws1);
-  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/typed.asmx?WSDL"), gws1->GetWSDL().GetString());
-}
-
-// The same with the project's close (Close All of its windows): the value
-// still in the bar's edit is asked about, and Cancel keeps the project and
-// the window with it.
-TEST_F(GlobalDocumentBarTest, ClosingTheProjectWithAnOpenEditInTheBarAsksAboutIt) {
-  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
-  CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
-  ASSERT_NE(nullptr, view);
-  vqtest::PumpFor(100);
-  CXTPPropertyGridItem* item = bar.FindItemByCaption(L"WSDL");
-  ASSERT_NE(nullptr, item);
-  bar.GetGrid().GetGridView().SelectItem(item, FALSE);
-  CXTPPropertyGridInplaceEdit& edit = item->GetInplaceEdit();
-  ASSERT_TRUE(edit.IsOpen());
-  edit.SetFocus();
-  edit.SetWindowText(L"http://127.0.0.1:18080/project.asmx?WSDL");
-  ASSERT_FALSE(view->IsModified());
-  {
-    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
-    EXPECT_EQ(0, Bar().CloseProject());
-    EXPECT_EQ(1, boxes.Count());
-  }
-  EXPECT_EQ(record, Bar().GetCurrentProject());
-  ASSERT_NE(nullptr, NxdGetGlobalFrame());
-  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
-  auto* gws1 = (Qz_WebSvcObject*)view->GetServicePage().GetModel()->GetObject(0);
-  ASSERT_NE(nullptr, gws1);
-  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/project.asmx?WSDL"), gws1->GetWSDL().GetString());
 }
 
 // However the window goes (its own close, or Close All), it leaves nothing
