@@ -120,8 +120,8 @@ void CChildFrame::OnClose() {
   if (CBarProperty* bar = m_pView && formHost ? formHost->GetPropertyBar() : nullptr)
     if (bar->m_hWnd && bar->GetBoundView() == static_cast<INxdPropertyBarHost*>(m_pView)) bar->ApplyPendingEdit();
   if (m_pView && !QuerySave()) return;
-  if (INxdFormWindowHost* host = formHost) {
-    if (NxdEditTargets* targets = host->GetEditTargets())
+  if (formHost) {
+    if (NxdEditTargets* targets = formHost->GetEditTargets())
       if (targets->m_formFrame == this) targets->SetActiveFormFrame(nullptr, nullptr);
   }
   if (m_pView) m_pView->Teardown();
