@@ -118,7 +118,8 @@ void CChildFrame::OnClose() {
   // An open in-place edit of the property bar is applied first.
   INxdFormWindowHost* formHost = NxdGetFormWindowHost();
   if (CBarProperty* bar = m_pView && formHost ? formHost->GetPropertyBar() : nullptr)
-    if (bar->m_hWnd && bar->GetBoundView() == static_cast<INxdPropertyBarHost*>(m_pView)) bar->ApplyPendingEdit();
+    if (bar->m_hWnd && bar->GetBoundView() == static_cast<INxdPropertyBarHost*>(m_pView) && !bar->ApplyPendingEdit())
+      return;
   if (m_pView && !QuerySave()) return;
   if (formHost) {
     if (NxdEditTargets* targets = formHost->GetEditTargets())

@@ -211,7 +211,8 @@ void CGlobalFrame::ActivateFrame(int showCommand) {
 // close that asked first and Close All both reach.
 void CGlobalFrame::OnClose() {
   // An open in-place edit of the property bar is applied first.
-  if (CBarProperty* bar = m_pView ? m_pView->BoundBar() : nullptr) bar->ApplyPendingEdit();
+  if (CBarProperty* bar = m_pView ? m_pView->BoundBar() : nullptr)
+    if (!bar->ApplyPendingEdit()) return;
   if (m_pView && !ConfirmClose()) return;
   CMDIChildWnd::OnClose();
 }

@@ -165,8 +165,9 @@ void NxdFrameEditing::AttachPropertyBar(INxdDocView* view) {
   else if (view->GetDocKind() == kDocGlobal) bar->AttachGlobalView(host);
   else bar->AttachFormView(host, 0);
 }
-void NxdFrameEditing::ApplyPendingPropertyEdit() {
-  if (auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame)) main->GetPropertyBar().ApplyPendingEdit();
+int NxdFrameEditing::ApplyPendingPropertyEdit() {
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame);
+  return main ? main->GetPropertyBar().ApplyPendingEdit() : 1;
 }
 
 // The toolbox and the design state are the main frame's.

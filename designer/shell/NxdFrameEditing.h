@@ -25,7 +25,7 @@ class NxdFrameEditing : public CCmdTarget, public INxdShellFrame, public INxdTre
   HWND GetActiveViewHwnd() override;
   void ClearActiveView() override;
   void AttachPropertyBar(INxdDocView* view) override;
-  void ApplyPendingPropertyEdit() override;
+  int ApplyPendingPropertyEdit() override;
   void ResetToolboxPointer() override;
   void SetDesignActive(BOOL active) override;
   void UpdateInsertIndicator(HWND editor) override;

@@ -174,6 +174,26 @@ class CloseAsksTest : public ::testing::Test {
     return boxes.Answered();
   }
 
+  // The form's row of the property bar gets the text typed into its
+  // editor, without Enter and with the focus left in the field.
+  static void TypeIntoBarRow(CChildView* form, LPCWSTR caption, const std::wstring& typed) {
+    CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+    form->GetDesignPage_().ShowCurrentSelection();
+    vqtest::PumpFor(100);
+    CXTPPropertyGridItem* row = bar.FindItemByCaption(caption);
+    ASSERT_NE(nullptr, row) << caption;
+    row->Select();
+    vqtest::PumpFor(50);
+    CXTPPropertyGridInplaceEdit& edit = bar.GetGrid().GetGridView().GetInplaceEdit();
+    ASSERT_TRUE(edit.IsOpen());
+    edit.SetFocus();
+    ::SendMessageW(edit.m_hWnd, EM_SETSEL, 0, -1);
+    vqtest::PostChars(edit.m_hWnd, typed);
+    vqtest::PumpFor(100);
+    ASSERT_EQ(typed, vqtest::WindowText(edit.m_hWnd));
+    ASSERT_FALSE(form->IsModified()) << "the typed value is not applied yet";
+  }
+
   static int CountQuestions(const std::vector<vqtest::AnsweredBox>& boxes) {
     int n = 0;
     for (const auto& b : boxes)
@@ -433,7 +453,6 @@ TEST_F(CloseAsksTest, AValueTypedInThePropertyBarIsAskedAbout) {
       {"Close of the window, Yes", kCloseWindow, IDYES},
       {"Close of the window, Cancel", kCloseWindow, IDCANCEL},
   };
-  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
   int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -446,21 +465,9 @@ TEST_F(CloseAsksTest, AValueTypedInThePropertyBarIsAskedAbout) {
     ASSERT_NE(nullptr, form);
     ASSERT_FALSE(form->IsModified());
     formBefore = ReadBytes(FormFile());
-    form->GetDesignPage_().ShowCurrentSelection();
-    vqtest::PumpFor(100);
-    CXTPPropertyGridItem* title = bar.FindItemByCaption(L"Title");
-    ASSERT_NE(nullptr, title);
-    title->Select();
-    vqtest::PumpFor(50);
-    CXTPPropertyGridInplaceEdit& edit = bar.GetGrid().GetGridView().GetInplaceEdit();
-    ASSERT_TRUE(edit.IsOpen());
-    edit.SetFocus();
-    ::SendMessageW(edit.m_hWnd, EM_SETSEL, 0, -1);
     const std::wstring typed = L"Typed title " + std::to_wstring(++round);
-    vqtest::PostChars(edit.m_hWnd, typed);
-    vqtest::PumpFor(100);
-    ASSERT_EQ(typed, vqtest::WindowText(edit.m_hWnd));
-    ASSERT_FALSE(form->IsModified()) << "the typed value is not applied yet";
+    TypeIntoBarRow(form, L"Title", typed);
+    if (HasFatalFailure()) return;
     const HWND formWindow = formFrame->m_hWnd;
     std::vector<vqtest::AnsweredBox> boxes = RunWay(c.way, c.button);
     EXPECT_EQ(1, CountQuestions(boxes));
@@ -477,6 +484,72 @@ TEST_F(CloseAsksTest, AValueTypedInThePropertyBarIsAskedAbout) {
       EXPECT_NE(std::string::npos, ReadBytes(FormFile()).find(typedBytes));
     } else {
       ADD_FAILURE() << "Cancel closed the window";
+    }
+    TearDown();
+  }
+}
+
+// A typed value the form refuses (a negative width) stops the close where
+// leaving the field would show the refusal: nothing is asked, the project
+// and the window stay, unmodified, the file as it was and the row showing
+// the kept value. A typed value equal to the one the form holds is no
+// change: the close goes on without a question.
+TEST_F(CloseAsksTest, ARefusedOrUnchangedValueInThePropertyBar) {
+  struct Case {
+    const char* name;
+    Way way;
+    const wchar_t* caption;
+    const wchar_t* typed;  // nullptr: the value the row shows
+    bool stops;
+  };
+  const Case cases[] = {
+      {"refused width, Close Project", kCloseProject, L"Width", L"-5", true},
+      {"refused width, Close of the window", kCloseWindow, L"Width", L"-5", true},
+      {"refused width, File > Exit", kExitCancelled, L"Width", L"-5", true},
+      {"unchanged title, Close of the window", kCloseWindow, L"Title", nullptr, false},
+      {"unchanged title, Close Project", kCloseProject, L"Title", nullptr, false},
+  };
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnsureMainProject();
+    if (HasFatalFailure()) return;
+    OpenItem(L"Main", L"main");
+    CChildFrame* formFrame = OpenFrameOf<CChildFrame>();
+    ASSERT_NE(nullptr, formFrame);
+    CChildView* form = formFrame->FindFormView();
+    ASSERT_NE(nullptr, form);
+    ASSERT_FALSE(form->IsModified());
+    formBefore = ReadBytes(FormFile());
+    form->GetDesignPage_().ShowCurrentSelection();
+    vqtest::PumpFor(100);
+    CXTPPropertyGridItem* row = bar.FindItemByCaption(c.caption);
+    ASSERT_NE(nullptr, row);
+    const std::wstring kept = (LPCWSTR)row->GetValue();
+    TypeIntoBarRow(form, c.caption, c.typed ? std::wstring(c.typed) : kept);
+    if (HasFatalFailure()) return;
+    const HWND formWindow = formFrame->m_hWnd;
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    switch (c.way) {
+      case kCloseProject: g_pMainFrame->SendMessage(WM_COMMAND, ID_CLOSE_PROJECT); break;
+      case kCloseWindow: g_pMainFrame->SendMessage(WM_COMMAND, ID_CLOSE_DOC); break;
+      default: g_pMainFrame->PostMessage(WM_COMMAND, ID_APP_EXIT); break;
+    }
+    vqtest::PumpFor(400);
+    ASSERT_NE(nullptr, g_pMainFrame);
+    ASSERT_TRUE(::IsWindow(g_pMainFrame->m_hWnd));
+    EXPECT_EQ(0, CountQuestions(boxes.Answered()));
+    EXPECT_EQ(formBefore, ReadBytes(FormFile()));
+    if (c.stops) {
+      EXPECT_TRUE(IsOpen(record));
+      ASSERT_TRUE(::IsWindow(formWindow)) << "the close went on past the refusal";
+      EXPECT_FALSE(form->IsModified());
+      CXTPPropertyGridItem* shown = bar.FindItemByCaption(c.caption);
+      ASSERT_NE(nullptr, shown);
+      EXPECT_EQ(kept, std::wstring((LPCWSTR)shown->GetValue()));
+      EXPECT_FALSE(g_pMainFrame->GetEditing().Windows().IsClosingAll());
+    } else {
+      EXPECT_FALSE(::IsWindow(formWindow));
     }
     TearDown();
   }
