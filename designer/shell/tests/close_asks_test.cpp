@@ -174,6 +174,21 @@ class CloseAsksTest : public ::testing::Test {
     return boxes.Answered();
   }
 
+  // The main form open in its window, unmodified (else nullptr); the file
+  // on disk is remembered.
+  CChildFrame* OpenMainFormUnchanged() {
+    EnsureMainProject();
+    if (HasFatalFailure()) return nullptr;
+    OpenItem(L"Main", L"main");
+    CChildFrame* formFrame = OpenFrameOf<CChildFrame>();
+    CChildView* form = formFrame ? formFrame->FindFormView() : nullptr;
+    EXPECT_NE(nullptr, form) << "no form window";
+    if (!form) return nullptr;
+    EXPECT_FALSE(form->IsModified());
+    formBefore = ReadBytes(FormFile());
+    return form->IsModified() ? nullptr : formFrame;
+  }
+
   // The form's row of the property bar gets the text typed into its
   // editor, without Enter and with the focus left in the field.
   static void TypeIntoBarRow(CChildView* form, LPCWSTR caption, const std::wstring& typed) {
@@ -456,15 +471,9 @@ TEST_F(CloseAsksTest, AValueTypedInThePropertyBarIsAskedAbout) {
   int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EnsureMainProject();
-    if (HasFatalFailure()) return;
-    OpenItem(L"Main", L"main");
-    CChildFrame* formFrame = OpenFrameOf<CChildFrame>();
+    CChildFrame* formFrame = OpenMainFormUnchanged();
     ASSERT_NE(nullptr, formFrame);
     CChildView* form = formFrame->FindFormView();
-    ASSERT_NE(nullptr, form);
-    ASSERT_FALSE(form->IsModified());
-    formBefore = ReadBytes(FormFile());
     const std::wstring typed = L"Typed title " + std::to_wstring(++round);
     TypeIntoBarRow(form, L"Title", typed);
     if (HasFatalFailure()) return;
@@ -512,15 +521,9 @@ TEST_F(CloseAsksTest, ARefusedOrUnchangedValueInThePropertyBar) {
   CBarProperty& bar = g_pMainFrame->GetPropertyBar();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EnsureMainProject();
-    if (HasFatalFailure()) return;
-    OpenItem(L"Main", L"main");
-    CChildFrame* formFrame = OpenFrameOf<CChildFrame>();
+    CChildFrame* formFrame = OpenMainFormUnchanged();
     ASSERT_NE(nullptr, formFrame);
     CChildView* form = formFrame->FindFormView();
-    ASSERT_NE(nullptr, form);
-    ASSERT_FALSE(form->IsModified());
-    formBefore = ReadBytes(FormFile());
     form->GetDesignPage_().ShowCurrentSelection();
     vqtest::PumpFor(100);
     CXTPPropertyGridItem* row = bar.FindItemByCaption(c.caption);

@@ -589,6 +589,47 @@ TEST_F(GlobalDocumentBarTest, ClosingWithAnOpenEditInTheBarAsksAboutIt) {
   }
 }
 
+// An Id the Global window refuses (a digit first), typed into the bar and
+// not yet applied, stops the window's close and the project's: nothing is
+// asked (the refusal goes to the output window), and the window stays
+// unmodified with the Id the object keeps.
+TEST_F(GlobalDocumentBarTest, ClosingWithARefusedEditInTheBarStops) {
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  for (bool project : {false, true}) {
+    SCOPED_TRACE(project ? "the project's close" : "the window's close");
+    CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
+    ASSERT_NE(nullptr, view);
+    vqtest::PumpFor(100);
+    ASSERT_NE(nullptr, bar.GetCurrentObject());
+    const std::wstring kept = bar.GetCurrentObject()->Name.GetString();
+    CXTPPropertyGridItem* item = bar.FindItemByCaption(L"Id");
+    ASSERT_NE(nullptr, item);
+    bar.GetGrid().GetGridView().SelectItem(item, FALSE);
+    CXTPPropertyGridInplaceEdit& edit = item->GetInplaceEdit();
+    ASSERT_TRUE(edit.IsOpen());
+    edit.SetFocus();
+    edit.SetWindowText(L"1service");
+    ASSERT_FALSE(view->IsModified());
+    std::vector<vqtest::AnsweredBox> answered;
+    {
+      vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+      if (project) EXPECT_EQ(0, Bar().CloseProject());
+      else NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+      vqtest::PumpFor(100);
+      answered = boxes.Answered();
+    }
+    EXPECT_TRUE(answered.empty()) << "nothing is asked";
+    EXPECT_EQ(record, Bar().GetCurrentProject());
+    ASSERT_NE(nullptr, NxdGetGlobalFrame()) << "the close went on past the refusal";
+    EXPECT_EQ(L"Global", Caption(FrameWnd()));
+    EXPECT_EQ(kept, std::wstring(bar.GetCurrentObject()->Name.GetString()));
+    CXTPPropertyGridItem* shown = bar.FindItemByCaption(L"Id");
+    ASSERT_NE(nullptr, shown);
+    EXPECT_EQ(kept, std::wstring((LPCWSTR)shown->GetValue()));
+    TearDown();
+  }
+}
+
 // However the window goes (its own close, or Close All), it leaves nothing
 // behind: no Global frame, the bar and the edit slots bound to nothing,
 // out of the open windows, and its hold on the Start XML released.
