@@ -112,6 +112,11 @@ class CBarProperty : public CXTResizeDialog {
   Qz_NxdCompItem* GetSelectorObject();
 
   // Edits.
+  // What is typed in the grid's open editor goes to the bound view, as
+  // leaving the field would (before a close asks about unsaved changes).
+  // 0 when the view refused it: the row shows the kept value again and the
+  // close stops, as leaving the field would stay in the bar.
+  int ApplyPendingEdit();
   int OnValueChanged(int code, CXTPPropertyGridItem* item);
   int ApplyEditedValue(CXTPPropertyGridItem* item);
   int OnItemButton(CXTPPropertyGridItem* item);
@@ -221,5 +226,6 @@ class CBarProperty : public CXTResizeDialog {
   int m_nRunFlag = 0;
   int m_bReadOnly = 0;
   CXTPPropertyGridItem* m_pPending = nullptr;
+  BOOL m_bEditRefused = FALSE;
   CXTPPropertyGridItem* m_categories[NXD_PROPERTY_CATEGORY_COUNT] = {};
 };

@@ -70,6 +70,18 @@ LRESULT CBarProperty::OnGridNotify(WPARAM code, LPARAM lParam)
   return 0;
 }
 
+int CBarProperty::ApplyPendingEdit()
+{
+  if (!m_hWnd || !m_grid.m_hWnd) return 1;
+  CTkPropertyGridView& view = m_grid.GetGridView();
+  if (!view.m_hWnd) return 1;
+  m_bEditRefused = FALSE;
+  view.CommitEdit();
+  const BOOL refused = m_bEditRefused;
+  m_bEditRefused = FALSE;
+  return refused ? 0 : 1;
+}
+
 int CBarProperty::OnValueChanged(int code, CXTPPropertyGridItem* item)
 {
   if (m_bUpdating || !item || item->IsCategory()) return 0;
@@ -208,6 +220,7 @@ int CBarProperty::ApplyEditedValue(CXTPPropertyGridItem* item)
   }
   // Refused: the item shows again what the view left in the text (the
   // object's value when the view answers it, else the edited text).
+  m_bEditRefused = TRUE;
   ResetItem(item, sent);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "NxdChildFrm.h"
 
+#include "NxdBarProperty.h"
+
 #include "NxdChildView.h"
 #include "NxdDocFrameWindow.h"
 #include "NxdDocumentWindows.h"
@@ -113,9 +115,14 @@ void CChildFrame::ActivateFrame(int showCommand) {
 }
 
 void CChildFrame::OnClose() {
+  // An open in-place edit of the property bar is applied first.
+  INxdFormWindowHost* formHost = NxdGetFormWindowHost();
+  if (CBarProperty* bar = m_pView && formHost ? formHost->GetPropertyBar() : nullptr)
+    if (bar->m_hWnd && bar->GetBoundView() == static_cast<INxdPropertyBarHost*>(m_pView) && !bar->ApplyPendingEdit())
+      return;
   if (m_pView && !QuerySave()) return;
-  if (INxdFormWindowHost* host = NxdGetFormWindowHost()) {
-    if (NxdEditTargets* targets = host->GetEditTargets())
+  if (formHost) {
+    if (NxdEditTargets* targets = formHost->GetEditTargets())
       if (targets->m_formFrame == this) targets->SetActiveFormFrame(nullptr, nullptr);
   }
   if (m_pView) m_pView->Teardown();

@@ -208,17 +208,13 @@ void CGlobalFrame::ActivateFrame(int showCommand) {
   CMDIChildWnd::ActivateFrame(NxdDocFrameShowCommand(m_hWnd, showCommand));
 }
 
+// The frame's state is cleared where the window goes (OnDestroy), which a
+// close that asked first and Close All both reach.
 void CGlobalFrame::OnClose() {
   // An open in-place edit of the property bar is applied first.
   if (CBarProperty* bar = m_pView ? m_pView->BoundBar() : nullptr)
-    if (bar->GetGrid().m_hWnd && bar->GetGrid().GetGridView().m_hWnd) bar->GetGrid().GetGridView().SetFocus();
+    if (!bar->ApplyPendingEdit()) return;
   if (m_pView && !ConfirmClose()) return;
-  if (m_pView) m_pView->DetachPropertyBar();
-  if (INxdFormWindowHost* host = Host())
-    if (NxdEditTargets* targets = host->GetEditTargets())
-      if (targets->m_globalFrame == this) targets->SetActiveGlobalFrame(nullptr, nullptr);
-  if (m_pView) m_pView->ReleaseHold();
-  if (g_globalFrame == this) g_globalFrame = nullptr;
   CMDIChildWnd::OnClose();
 }
 

@@ -123,6 +123,9 @@ class INxdShellFrame {
   virtual void ClearActiveView() = 0;
   // The property bar bound to a form view, the Global view, or nothing.
   virtual void AttachPropertyBar(INxdDocView* view) = 0;
+  // A value typed into the property bar and not yet applied goes to its
+  // view; 0 when the view refused it.
+  virtual int ApplyPendingPropertyEdit() = 0;
   virtual void ResetToolboxPointer() = 0;
   virtual void SetDesignActive(BOOL active) = 0;
   virtual void UpdateInsertIndicator(HWND editor) = 0;

@@ -52,6 +52,10 @@ void NxdDocumentWindows::SetClosingAll(BOOL closing) {
 int NxdDocumentWindows::CloseAllDocuments() {
   INxdShellFrame* shell = m_t.m_shell;
   if (!shell) return 0;
+  // A value still in the property bar's editor is a change the questions
+  // ask about: it goes in before the windows are marked as closing. One
+  // the view refuses stops the close with every window as it was.
+  if (!shell->ApplyPendingPropertyEdit()) return 0;
   SetClosingAll(TRUE);
   // The slots are bound again when the close stops: clearing them first
   // makes that binding take even for the window that was active.

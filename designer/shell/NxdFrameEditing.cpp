@@ -165,6 +165,11 @@ void NxdFrameEditing::AttachPropertyBar(INxdDocView* view) {
   else if (view->GetDocKind() == kDocGlobal) bar->AttachGlobalView(host);
   else bar->AttachFormView(host, 0);
 }
+int NxdFrameEditing::ApplyPendingPropertyEdit() {
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame);
+  return main ? main->GetPropertyBar().ApplyPendingEdit() : 1;
+}
+
 // The toolbox and the design state are the main frame's.
 void NxdFrameEditing::ResetToolboxPointer() {
   if (auto* main = DYNAMIC_DOWNCAST(CMainFrame, m_frame)) main->ResetToolboxPointer();

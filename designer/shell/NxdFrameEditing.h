@@ -25,6 +25,7 @@ class NxdFrameEditing : public CCmdTarget, public INxdShellFrame, public INxdTre
   HWND GetActiveViewHwnd() override;
   void ClearActiveView() override;
   void AttachPropertyBar(INxdDocView* view) override;
+  int ApplyPendingPropertyEdit() override;
   void ResetToolboxPointer() override;
   void SetDesignActive(BOOL active) override;
   void UpdateInsertIndicator(HWND editor) override;

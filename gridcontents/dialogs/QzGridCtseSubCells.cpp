@@ -84,6 +84,23 @@ std::array<Qz_WString, 6> SubCellsStatusTexts(const SubCellsStatus& s)
     return panes;
 }
 
+SubCellsStatus SubCellsStatusOf(const QzGridCtseForm& format)
+{
+    SubCellsStatus s;
+    int band = -2, index = -2;
+    format.GetAnchor(band, index);
+    s.selected = format.GetSelectedCount();
+    if (band == GB_COLUMNS && format.GetColumn(index)) {
+        s.anchorColumn = index;
+        s.columnWidth = format.GetColumn(index)->width;
+        for (int c = 0; c < format.GetColumnCount(); ++c) s.selectedColumns += format.IsSelected(GB_COLUMNS, c) ? 1 : 0;
+    } else if (s.selected == 1 && band > GB_COLUMNS) {
+        s.cell = format.GetCell(band, index);
+        s.cellWidth = format.GetCellWidth(band, index);
+    }
+    return s;
+}
+
 std::array<Qz_WString, 6> SubCellsResizingTexts(int column, int width, int mouseWidth)
 {
     std::array<Qz_WString, 6> panes;

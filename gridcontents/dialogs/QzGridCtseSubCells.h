@@ -49,6 +49,9 @@ struct SubCellsStatus {
   int selected = 0, selectedColumns = 0;
 };
 std::array<Qz_WString, 6> SubCellsStatusTexts(const SubCellsStatus& s);
+// The status of a format's selection: its anchor, the selected count and
+// the selected columns.
+SubCellsStatus SubCellsStatusOf(const QzGridCtseForm& format);
 // While a column is resized: its number, its width and the width under the
 // mouse.
 std::array<Qz_WString, 6> SubCellsResizingTexts(int column, int width, int mouseWidth);

@@ -4,13 +4,6 @@
 #include <algorithm>
 
 namespace {
-Qz_WString Number(int n)
-{
-    Qz_WString s;
-    s.Format(L"%d", n);
-    return s;
-}
-
 const int kCutCommand = 32792, kDeleteCommand = 32778, kAddCommand = 32779, kInsertCommand = 32777;
 }  // namespace
 

@@ -7,13 +7,6 @@
 #include <algorithm>
 
 namespace {
-Qz_WString Number(int n)
-{
-    Qz_WString s;
-    s.Format(L"%d", n);
-    return s;
-}
-
 int IsGeometry(const Qz_WString& name)
 {
     for (const wchar_t* n : {L"col", L"row", L"colspan", L"rowspan"})
@@ -125,7 +118,7 @@ int QzGridCtseEditor::MergeCells(int band)
         m_form->ReplaceSubCells(&m_pending, band, target, Qz_GridCellList());
     }
     const int geometry[4] = {box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1};
-    for (int k = 0; k < 4; ++k) m_form->SetCellProperty(&m_pending, band, target, names[k], Number(geometry[k]), 0);
+    for (int k = 0; k < 4; ++k) m_form->SetCellProperty(&m_pending, band, target, names[k], QzGridNumberText(geometry[k]), 0);
     m_form->SetAnchor(band, target);
     CommitUndoStep();
     m_form->UpdateRowCounts();

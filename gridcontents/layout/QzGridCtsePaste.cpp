@@ -7,13 +7,6 @@
 #include <utility>
 
 namespace {
-Qz_WString Number(int n)
-{
-    Qz_WString s;
-    s.Format(L"%d", n);
-    return s;
-}
-
 void BlankBuffer(QzGridCtseForm& buffer)
 {
     for (int b = GB_HEAD; b <= GB_SUMMARY; ++b) {
@@ -168,7 +161,7 @@ void QzGridCtseEditor::ShiftBandForColumns(int band, int insertAfter, int count,
     const Qz_GridCellList* cells = m_form->GetBandCells(band);
     for (int i = 0; i < cells->Count(); ++i) {
         const int col = cells->GetItem(i)->col;
-        if (col > insertAfter) m_form->SetCellProperty(&m_pending, band, i, L"col", Number(col + count), 0);
+        if (col > insertAfter) m_form->SetCellProperty(&m_pending, band, i, L"col", QzGridNumberText(col + count), 0);
     }
     const Qz_GridCellList* pasted = m_buffer.GetBandCells(band);
     int from = 0;
@@ -218,9 +211,9 @@ void QzGridCtseEditor::InsertBandColumns(int band, int column, int count, int bl
     const Qz_GridCellList* cells = m_form->GetBandCells(band);
     for (int i = 0; i < cells->Count(); ++i) {
         const Qz_GridCell c = *cells->GetItem(i);
-        if (c.col >= column) m_form->SetCellProperty(&m_pending, band, i, L"col", Number(c.col + count), 0);
+        if (c.col >= column) m_form->SetCellProperty(&m_pending, band, i, L"col", QzGridNumberText(c.col + count), 0);
         else if (c.col + c.colspan > column)
-            m_form->SetCellProperty(&m_pending, band, i, L"colspan", Number(c.colspan + count), 0);
+            m_form->SetCellProperty(&m_pending, band, i, L"colspan", QzGridNumberText(c.colspan + count), 0);
     }
     const Qz_GridCellList* pasted = m_buffer.GetBandCells(band);
     for (int p = 0; p < pasted->Count(); ++p) {
@@ -315,7 +308,7 @@ int QzGridCtseEditor::InsertBandRows(int band, int row, int count, int blank)
         const Qz_GridCell c = *cells->GetItem(i);
         if (c.row + c.rowspan - 1 < row) continue;
         if (c.row < row) {
-            m_form->SetCellProperty(&m_pending, band, i, L"rowspan", Number(c.rowspan + count), 0);
+            m_form->SetCellProperty(&m_pending, band, i, L"rowspan", QzGridNumberText(c.rowspan + count), 0);
             widened.push_back({c.col, c.col + c.colspan - 1});
             continue;
         }
@@ -335,7 +328,7 @@ int QzGridCtseEditor::InsertBandRows(int band, int row, int count, int blank)
                 }
             }
         }
-        m_form->SetCellProperty(&m_pending, band, i, L"row", Number(c.row + count), 0);
+        m_form->SetCellProperty(&m_pending, band, i, L"row", QzGridNumberText(c.row + count), 0);
     }
     int ab, ai;
     m_form->GetAnchor(ab, ai);
@@ -434,11 +427,11 @@ int WriteClipboardText(const QzGridCtseForm& buffer, const GridClipboardState& s
     buffer.WriteXml(scratch);
     Qz_DOMElement* marks = scratch.AddChildElement(QZ_NODE_EMPTY, L"clibboarded");
     if (!marks || !scratch.GetChildList()) return 0;
-    marks->AddAttrItem(L"cb_ct", Number(state.kind));
-    marks->AddAttrItem(L"cb_lt_x", Number(state.ltIndex));
-    marks->AddAttrItem(L"cb_lt_y", Number(state.ltBand));
-    marks->AddAttrItem(L"cb_rb_x", Number(state.rbIndex));
-    marks->AddAttrItem(L"cb_rb_y", Number(state.rbBand));
+    marks->AddAttrItem(L"cb_ct", QzGridNumberText(state.kind));
+    marks->AddAttrItem(L"cb_lt_x", QzGridNumberText(state.ltIndex));
+    marks->AddAttrItem(L"cb_lt_y", QzGridNumberText(state.ltBand));
+    marks->AddAttrItem(L"cb_rb_x", QzGridNumberText(state.rbIndex));
+    marks->AddAttrItem(L"cb_rb_y", QzGridNumberText(state.rbBand));
     text.Empty();
     return scratch.GetChildList()->Save(text, 1, 1, 0) > 0;
 }

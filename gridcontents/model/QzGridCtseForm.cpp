@@ -8,13 +8,6 @@
 namespace {
 const wchar_t* const kSideWords[] = {L"None", L"Left", L"Right"};
 
-Qz_WString Number(int n)
-{
-    Qz_WString s;
-    s.Format(L"%d", n);
-    return s;
-}
-
 int CountIn(const std::vector<int>& list, int from, int to)
 {
     int n = 0;
@@ -185,7 +178,7 @@ int QzGridCtseForm::SetColumnWidth(qgcUndoItem* undo, int index, int width, int 
 {
     Qz_GridUnit* c = m_columns.GetItem(index);
     if (!c || c->width == width) return 0;
-    if (Undoing(undo, noUndo)) undo->AddPropertyAction(GUA_COLUMN_PROPERTY, index, L"width", Number(c->width));
+    if (Undoing(undo, noUndo)) undo->AddPropertyAction(GUA_COLUMN_PROPERTY, index, L"width", QzGridNumberText(c->width));
     const int diff = width - c->width;
     c->width = width;
     for (int i = index + 1; i < m_columns.Count(); ++i) m_columns.GetItem(i)->x += diff;
@@ -217,7 +210,7 @@ int QzGridCtseForm::GetColumnProperty(int index, const wchar_t* name, Qz_WString
     Qz_WString n(name);
     if (n.CompareNoCase(L"style") == 0) text = c->fix != QZ_GRIDFIX_NONE ? L"fix" : L"";
     else if (n.CompareNoCase(L"fix") == 0) text = kSideWords[c->fix];
-    else if (n.CompareNoCase(L"width") == 0) text = Number(c->width);
+    else if (n.CompareNoCase(L"width") == 0) text = QzGridNumberText(c->width);
     else return 0;
     return 1;
 }
@@ -303,8 +296,8 @@ void QzGridCtseForm::AdjustCellsForRemovedColumns(qgcUndoItem* undo, int band, c
             DeleteCell(undo, band, i);
             continue;
         }
-        if (before > 0) SetCellProperty(undo, band, i, L"col", Number(c.col - before), 0);
-        if (inside > 0) SetCellProperty(undo, band, i, L"colspan", Number(c.colspan - inside), 0);
+        if (before > 0) SetCellProperty(undo, band, i, L"col", QzGridNumberText(c.col - before), 0);
+        if (inside > 0) SetCellProperty(undo, band, i, L"colspan", QzGridNumberText(c.colspan - inside), 0);
         ++i;
     }
 }
@@ -543,8 +536,8 @@ int QzGridCtseForm::RemoveBandRows(qgcUndoItem* undo, int selected, int band)
             }
             ReplaceSubCells(undo, band, i, kept);
         }
-        if (before > 0) SetCellProperty(undo, band, i, L"row", Number(c.row - before), 0);
-        if (inside > 0) SetCellProperty(undo, band, i, L"rowspan", Number(c.rowspan - inside), 0);
+        if (before > 0) SetCellProperty(undo, band, i, L"row", QzGridNumberText(c.row - before), 0);
+        if (inside > 0) SetCellProperty(undo, band, i, L"rowspan", QzGridNumberText(c.rowspan - inside), 0);
         ++i;
     }
     return 1;

@@ -122,13 +122,6 @@ const CodeWord kEditTypes[] = {
 const int kDisplayExpr = 128;
 const int kEditExpr = 2048;
 
-Qz_WString Number(int n)
-{
-    Qz_WString s;
-    s.Format(L"%d", n);
-    return s;
-}
-
 template <size_t N>
 int CodeOf(const CodeWord (&table)[N], const wchar_t* text, int fallback)
 {
@@ -173,7 +166,7 @@ int ParseWord(const PropDef& p, const Qz_WString& text)
 Qz_WString WordText(const PropDef& p, int code)
 {
     if (code >= 0 && code < p.wordCount) return p.words[code];
-    return p.wordMode == W_OR_INT ? Number(code) : Qz_WString();
+    return p.wordMode == W_OR_INT ? QzGridNumberText(code) : Qz_WString();
 }
 
 int ParseBool(const Qz_WString& text) { return text.CompareNoCase(L"true") == 0 || text.ToInteger() != 0; }
@@ -250,7 +243,7 @@ Qz_WString ValueText(const PropDef& p, const Qz_GridValue& v)
     switch (p.type) {
     case P_COLOR: return v.num == -1 ? Qz_WString() : GetRGBColorValue((DWORD)v.num);
     case P_WORDS: return WordText(p, v.num);
-    case P_INT: return Number(v.num);
+    case P_INT: return QzGridNumberText(v.num);
     case P_BOOL: return v.num ? L"true" : L"false";
     case P_IME: return ImeModeText(v.num);
     case P_CHAR: return Qz_WString(L"") + (wchar_t)v.num;
@@ -330,9 +323,9 @@ int QzGridCellProps::Get(const Qz_GridCell& c, const wchar_t* name, Qz_WString& 
     // "value" is a second name for setting the text only.
     if (!p || p->type == P_WIDTH || qz_stricmp2W(name, L"value") == 0) return 0;
     if (p->type == P_POS) {
-        text = Number(*PositionField(const_cast<Qz_GridCell&>(c), p->id));
+        text = QzGridNumberText(*PositionField(const_cast<Qz_GridCell&>(c), p->id));
     } else if (p->type == P_SUBCELL) {
-        text = Number(c.colspan == 1 && c.rowspan == 1 ? 0 : c.colspan * c.rowspan);
+        text = QzGridNumberText(c.colspan == 1 && c.rowspan == 1 ? 0 : c.colspan * c.rowspan);
     } else if (p->id == QZ_GP_BKCOLOR2 && SameColor(c.Value(QZ_GP_BKCOLOR2), c.Value(QZ_GP_BKCOLOR))) {
         text.Empty();
     } else {
@@ -350,7 +343,7 @@ int QzGridCellProps::Set(Qz_GridCell& c, const wchar_t* name, const wchar_t* tex
         int* field = PositionField(c, p->id);
         const int value = t.ToInteger();
         if (*field == value) return 0;
-        if (former) *former = Number(*field);
+        if (former) *former = QzGridNumberText(*field);
         *field = value;
         return 1;
     }
@@ -390,7 +383,7 @@ int QzGridCtseForm::GetCellProperty(int band, int index, const wchar_t* name, Qz
     const Qz_GridCell* c = GetCell(band, index);
     if (!c) return 0;
     if (qz_stricmp2W(name, L"Width") == 0) {
-        text = Number(GetCellWidth(band, index));
+        text = QzGridNumberText(GetCellWidth(band, index));
         return 1;
     }
     return QzGridCellProps::Get(*c, name, text);

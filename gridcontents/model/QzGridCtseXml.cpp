@@ -17,13 +17,6 @@ int IsElement(const Qz_DOMElement& e)
     return t == QZ_NODE_ELEMENT || t == QZ_NODE_EMPTY || t == QZ_NODE_TEXTONLY || t == QZ_NODE_CDATAONLY;
 }
 
-Qz_WString Number(int n)
-{
-    Qz_WString s;
-    s.Format(L"%d", n);
-    return s;
-}
-
 Qz_WString Prop(const Qz_GridCell& c, const wchar_t* name)
 {
     Qz_WString text;
@@ -85,10 +78,10 @@ struct CellWriter {
 
   void Common()
   {
-      Put(L"col", Number(c.col));
-      PutIf(c.row > 0, L"row", Number(c.row));
-      PutIf(c.colspan > 1, L"colspan", Number(c.colspan));
-      PutIf(c.rowspan > 1, L"rowspan", Number(c.rowspan));
+      Put(L"col", QzGridNumberText(c.col));
+      PutIf(c.row > 0, L"row", QzGridNumberText(c.row));
+      PutIf(c.colspan > 1, L"colspan", QzGridNumberText(c.colspan));
+      PutIf(c.rowspan > 1, L"rowspan", QzGridNumberText(c.rowspan));
       PutFont(L"font", QZ_GP_FONT, false);
       PutFont(L"editfont", QZ_GP_EDITFONT, true);
       if (band != GB_SUBCELLS) {
@@ -113,7 +106,7 @@ struct CellWriter {
       PutCode(L"celltype", QZ_GP_CELLTYPE, L"celltype");
       PutCode(L"scrollbar", QZ_GP_SCROLLBAR, L"scrollbar");
       const Qz_GridValue& display = V(QZ_GP_DISPLAY);
-      PutIf(!display.isExpr && display.num == 19 && V(QZ_GP_EXPDEC).num != -1, L"expdec", Number(V(QZ_GP_EXPDEC).num));
+      PutIf(!display.isExpr && display.num == 19 && V(QZ_GP_EXPDEC).num != -1, L"expdec", QzGridNumberText(V(QZ_GP_EXPDEC).num));
       const Qz_GridValue& mask = V(QZ_GP_MASK);
       if (ExprWithText(mask)) Put(L"Mask", Expr(mask));
       else if (!mask.isExpr) PutText(L"Mask", QZ_GP_MASK);
@@ -132,17 +125,17 @@ struct CellWriter {
       PutText(L"comboseltext", QZ_GP_COMBOSELTEXT);
       const Qz_GridValue& limit = V(QZ_GP_LIMIT);
       if (ExprWithText(limit)) Put(L"limit", Expr(limit));
-      else if (!limit.isExpr && (limit.num > 0 || limit.num == -1)) Put(L"limit", Number(limit.num));
+      else if (!limit.isExpr && (limit.num > 0 || limit.num == -1)) Put(L"limit", QzGridNumberText(limit.num));
       const Qz_GridValue& limitDec = V(QZ_GP_LIMITDEC);
       if (ExprWithText(limitDec)) Put(L"LimitDec", Expr(limitDec));
-      else if (!limitDec.isExpr && limitDec.num >= 0) Put(L"LimitDec", Number(limitDec.num));
-      PutIf(V(QZ_GP_COMBOROWS).num != 5, L"combodisplayrowcnt", Number(V(QZ_GP_COMBOROWS).num));
+      else if (!limitDec.isExpr && limitDec.num >= 0) Put(L"LimitDec", QzGridNumberText(limitDec.num));
+      PutIf(V(QZ_GP_COMBOROWS).num != 5, L"combodisplayrowcnt", QzGridNumberText(V(QZ_GP_COMBOROWS).num));
       PutTrue(L"combodisplaynltext", QZ_GP_COMBONLTEXT);
       PutTrue(L"InputZeroTime", QZ_GP_INPUTZEROTIME);
       PutFalse(L"useime", QZ_GP_USEIME);
       PutTrue(L"multiline", QZ_GP_MULTILINE);
       PutIf(V(QZ_GP_CHECKLENGTH).text.CompareNoCase(L"Char") != 0, L"checklength", V(QZ_GP_CHECKLENGTH).text);
-      PutIf(V(QZ_GP_SUPPRESS).num != 0, L"suppress", Number(V(QZ_GP_SUPPRESS).num));
+      PutIf(V(QZ_GP_SUPPRESS).num != 0, L"suppress", QzGridNumberText(V(QZ_GP_SUPPRESS).num));
       PutText(L"subsumtext", QZ_GP_SUBSUMTEXT);
       PutText(L"subsumexpr", QZ_GP_SUBSUMEXPR);
       PutTextOrExpr(L"bkimageid", QZ_GP_BKIMAGEID);
@@ -152,14 +145,14 @@ struct CellWriter {
       PutCode(L"TrimType", QZ_GP_TRIMTYPE, L"TrimType");
       LayoutRtl();
       const int sizing = V(QZ_GP_AUTOSIZING).num;
-      PutIf(sizing != 0, L"autosizing", sizing == 1 ? Qz_WString(L"none") : sizing == 2 ? Qz_WString(L"keep") : Number(sizing));
+      PutIf(sizing != 0, L"autosizing", sizing == 1 ? Qz_WString(L"none") : sizing == 2 ? Qz_WString(L"keep") : QzGridNumberText(sizing));
       PutTextOrExpr(L"expandchar", QZ_GP_EXPANDCHAR);
       PutTextOrExpr(L"expandimage", QZ_GP_EXPANDIMAGE);
       if (V(QZ_GP_EXPANDSHOW).isExpr) Put(L"expandshow", Expr(V(QZ_GP_EXPANDSHOW)));
       else PutTrue(L"expandshow", QZ_GP_EXPANDSHOW);
       PutFont(L"expandfont", QZ_GP_EXPANDFONT, false);
       PutIf(ColorSet(V(QZ_GP_EXPANDCOLOR)), L"expandcolor", Prop(c, L"expandcolor"));
-      PutIf(V(QZ_GP_EXPANDSIZE).num != 16, L"expandsize", Number(V(QZ_GP_EXPANDSIZE).num));
+      PutIf(V(QZ_GP_EXPANDSIZE).num != 16, L"expandsize", QzGridNumberText(V(QZ_GP_EXPANDSIZE).num));
       PutIf(V(QZ_GP_DISPLAYMASKCHAR).num != L'_', L"displaymaskchar", Prop(c, L"displaymaskchar"));
       const Qz_GridValue& filter = V(QZ_GP_REGEXPRFILTER);
       Put(L"RegExprFilter", ExprWithText(filter) ? Expr(filter) : filter.isExpr ? Qz_WString() : filter.text);
@@ -532,7 +525,7 @@ void QzGridCtseForm::WriteColumnXml(Qz_DOMElement& element, const Qz_GridUnit& c
     element.SetTag(L"col");
     if (column.fix == QZ_GRIDFIX_LEFT) element.AddAttrItem(L"fix", L"left");
     if (column.fix == QZ_GRIDFIX_RIGHT) element.AddAttrItem(L"fix", L"right");
-    element.AddAttrItem(L"width", Number(column.width));
+    element.AddAttrItem(L"width", QzGridNumberText(column.width));
     KeepReadColumn(element, column);
 }
 

@@ -12,6 +12,15 @@
 #include <utility>
 #include <vector>
 
+// The decimal text of a number, as the contents XML, the undo record and
+// the property rows write it.
+inline Qz_WString QzGridNumberText(int n)
+{
+    Qz_WString s;
+    s.Format(L"%d", n);
+    return s;
+}
+
 enum Qz_GridFix { QZ_GRIDFIX_NONE = 0, QZ_GRIDFIX_LEFT = 1, QZ_GRIDFIX_RIGHT = 2 };
 
 // What a cell shows (0: nothing chosen yet; 17: a sub cell with sub cells).

@@ -1,16 +1,11 @@
 #include "qgcUndo.h"
 
+#include "QzGridU.h"
+
 #include <new>
 
 namespace {
 qgcUndoItemHandler g_undoItemHandler;
-
-Qz_WString Number(int n)
-{
-    Qz_WString s;
-    s.Format(L"%d", n);
-    return s;
-}
 }  // namespace
 
 int qgcUndoItem::CopyFrom(const qgcUndoItem& other)
@@ -23,7 +18,7 @@ int qgcUndoItem::CopyFrom(const qgcUndoItem& other)
 Qz_DOMElement* qgcUndoItem::NewElement(int action)
 {
     Qz_DOMElement* e = m_root.AddChildElement(QZ_NODE_EMPTY, L"undo");
-    if (e) e->AddAttrItem(L"action", Number(action));
+    if (e) e->AddAttrItem(L"action", QzGridNumberText(action));
     return e;
 }
 
@@ -31,7 +26,7 @@ int qgcUndoItem::AddPropertyAction(int action, int idx, const wchar_t* id, const
 {
     Qz_DOMElement* e = NewElement(action);
     if (e) {
-        e->AddAttrItem(L"idx", Number(idx));
+        e->AddAttrItem(L"idx", QzGridNumberText(idx));
         e->AddAttrItem(L"id", id);
         e->AddAttrItem(L"val", val);
     }
@@ -42,8 +37,8 @@ int qgcUndoItem::AddBandPropertyAction(int action, int type, int idx, const wcha
 {
     Qz_DOMElement* e = NewElement(action);
     if (e) {
-        e->AddAttrItem(L"type", Number(type));
-        e->AddAttrItem(L"idx", Number(idx));
+        e->AddAttrItem(L"type", QzGridNumberText(type));
+        e->AddAttrItem(L"idx", QzGridNumberText(idx));
         e->AddAttrItem(L"id", id);
         e->AddAttrItem(L"val", val);
     }
@@ -53,7 +48,7 @@ int qgcUndoItem::AddBandPropertyAction(int action, int type, int idx, const wcha
 int qgcUndoItem::AddIndexAction(int action, int idx)
 {
     Qz_DOMElement* e = NewElement(action);
-    if (e) e->AddAttrItem(L"idx", Number(idx));
+    if (e) e->AddAttrItem(L"idx", QzGridNumberText(idx));
     return Finish(e);
 }
 
@@ -61,8 +56,8 @@ int qgcUndoItem::AddBandIndexAction(int action, int type, int idx)
 {
     Qz_DOMElement* e = NewElement(action);
     if (e) {
-        e->AddAttrItem(L"type", Number(type));
-        e->AddAttrItem(L"idx", Number(idx));
+        e->AddAttrItem(L"type", QzGridNumberText(type));
+        e->AddAttrItem(L"idx", QzGridNumberText(idx));
     }
     return Finish(e);
 }
@@ -71,7 +66,7 @@ int qgcUndoItem::AddIndexXmlAction(int action, int idx, const Qz_DOMElement& ele
 {
     Qz_DOMElement* e = NewElement(action);
     if (e) {
-        e->AddAttrItem(L"idx", Number(idx));
+        e->AddAttrItem(L"idx", QzGridNumberText(idx));
         if (!e->AddChildElement(elem)) return -1;
     }
     return Finish(e);
@@ -81,8 +76,8 @@ int qgcUndoItem::AddBandIndexXmlAction(int action, int type, int idx, const Qz_D
 {
     Qz_DOMElement* e = NewElement(action);
     if (e) {
-        e->AddAttrItem(L"type", Number(type));
-        e->AddAttrItem(L"idx", Number(idx));
+        e->AddAttrItem(L"type", QzGridNumberText(type));
+        e->AddAttrItem(L"idx", QzGridNumberText(idx));
         if (!e->AddChildElement(elem)) return -1;
     }
     return Finish(e);

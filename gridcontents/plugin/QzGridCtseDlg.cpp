@@ -23,13 +23,6 @@ const wchar_t kDefaultFormat[] = L"Default";
 const wchar_t* const kPaneSizing[] = {L"Col: xx", L"Row: xx", L"Width: xxxx", L"ColSpan: x", L"RowSpan: x"};
 enum { kPaneCount = 6 };
 
-Qz_WString Format(const wchar_t* pattern, int value)
-{
-  Qz_WString text;
-  text.Format(pattern, value);
-  return text;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(qzGridCtseDlg, CXTResizeDialog)
@@ -602,12 +595,8 @@ void qzGridCtseDlg::OnLayoutNotify(NMHDR* hdr, LRESULT* result)
   }
   if (hdr->code == GNC_SIZING) {
     QzGridCtseForm* form = m_contents.GetFormat(GetCurrentFormatIndex());
-    for (int i = 0; i < kPaneCount; ++i) SetPane(i, L"");
     const Qz_GridUnit* column = form ? form->GetColumn(n->index) : nullptr;
-    if (!column) return;
-    SetPane(0, Format(L"Col: %ld", n->index));
-    SetPane(2, Format(L"Width: %ld", column->width));
-    SetPane(5, Format(L"resizing width: %d", n->value));
+    SetPanes(column ? SubCellsResizingTexts(n->index, column->width, n->value) : std::array<Qz_WString, kPaneCount>{});
     return;
   }
   SyncTabTexts();
@@ -651,7 +640,7 @@ void qzGridCtseDlg::ShowProperties(int band)
   if (!m_paneView) return;
   const int ready = m_bReady;
   m_bReady = 0;
-  m_paneView->ShowProperties(*this, band);
+  m_paneView->ShowProperties(m_target, band);
   m_bReady = ready;
 }
 
@@ -668,7 +657,7 @@ LRESULT qzGridCtseDlg::OnPropertyGridNotify(WPARAM code, LPARAM item)
       return 0;
     }
   }
-  const LRESULT answer = m_paneView->OnPropertyGridNotify(*this, code, (CXTPPropertyGridItem*)item);
+  const LRESULT answer = m_paneView->OnPropertyGridNotify(m_target, code, (CXTPPropertyGridItem*)item);
   RedrawLayout();
   UpdateStatusBar();
   return answer;
@@ -690,28 +679,6 @@ int qzGridCtseDlg::EditSubCells()
   return 1;
 }
 
-int qzGridCtseDlg::GetAnchorBand() const { return m_layout.GetAnchorBand(); }
-
-int qzGridCtseDlg::IsMultiBandSelection() const { return m_layout.IsMultiBandSelection(); }
-
-Qz_WString qzGridCtseDlg::GetSelectionProperty(int band, const wchar_t* name) const
-{
-  Qz_WString text;
-  if (band == GB_COLUMNS) m_layout.GetColumnsProperty(name, text);
-  else m_layout.GetCellsProperty(name, text);
-  return text;
-}
-
-int qzGridCtseDlg::SetSelectionProperty(int band, const wchar_t* name, const wchar_t* value)
-{
-  return band == GB_COLUMNS ? m_layout.SetColumnsProperty(name, value) : m_layout.SetCellsProperty(name, value);
-}
-
-DWORD qzGridCtseDlg::GetDefaultColor(const wchar_t* name) const
-{
-  return ::GetSysColor(qz_stricmp2W(name, L"Color") == 0 ? COLOR_WINDOWTEXT : COLOR_WINDOW);
-}
-
 // ---------------------------------------------------------------- status bar
 
 void qzGridCtseDlg::SetPane(int pane, const wchar_t* text)
@@ -719,34 +686,19 @@ void qzGridCtseDlg::SetPane(int pane, const wchar_t* text)
   if (m_status) ::SendMessageW(m_status, SB_SETTEXTW, pane, (LPARAM)text);
 }
 
+void qzGridCtseDlg::SetPanes(const std::array<Qz_WString, kPaneCount>& texts)
+{
+  for (int i = 0; i < kPaneCount; ++i) SetPane(i, (const wchar_t*)texts[i]);
+}
+
 void qzGridCtseDlg::UpdateStatusBar()
 {
-  for (int i = 0; i < kPaneCount; ++i) SetPane(i, L"");
   const QzGridCtseForm* form = m_contents.GetFormat(GetCurrentFormatIndex());
-  if (!m_layout.GetSafeHwnd() || !form) return;
-  const int band = m_layout.GetAnchorBand(), index = m_layout.GetAnchorIndex();
-  if (band == GB_COLUMNS) {
-    const Qz_GridUnit* column = form->GetColumn(index);
-    if (!column) return;
-    SetPane(0, Format(L"Col: %d", index));
-    SetPane(2, Format(L"Width: %d", column->width));
-  }
-  const int count = m_layout.GetSelectedCount();
-  if (count == 1) {
-    if (band == GB_COLUMNS) return;
-    const Qz_GridCell* cell = form->GetCell(band, index);
-    if (!cell) return;
-    SetPane(0, Format(L"Col: %d", cell->col));
-    SetPane(1, Format(L"Row: %d", cell->row));
-    SetPane(2, Format(L"Width: %d", form->GetCellWidth(band, index)));
-    SetPane(3, Format(L"ColSpan: %d", cell->colspan));
-    SetPane(4, Format(L"RowSpan: %d", cell->rowspan));
+  if (!m_layout.GetSafeHwnd() || !form) {
+    SetPanes({});
     return;
   }
-  int cells = count;
-  if (band == GB_COLUMNS)
-    for (int c = 0; c < form->GetColumnCount(); ++c) cells -= m_layout.IsColumnSelected(c) ? 1 : 0;
-  SetPane(5, Format(L"%d cells selected", cells));
+  SetPanes(SubCellsStatusTexts(SubCellsStatusOf(*form)));
 }
 
 // ---------------------------------------------------------------- save and close

@@ -10,10 +10,12 @@
 #include <mossglen/SplitterBar.h>
 #include <propgrid/PropertyGrid.h>
 
+#include <array>
 #include <memory>
 
 #include "QzCeWrapper.h"
 #include "QzGridCtseContents.h"
+#include "QzGridCtseLayoutTarget.h"
 #include "QzGridCtseOwner.h"
 #include "QzGridCtsePane.h"
 #include "QzGridCtsePaneView.h"
@@ -48,7 +50,7 @@ enum GridCtseFormatCommands {
   ID_QZGRID_FORMAT_RENAME = 32787
 };
 
-class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private QzGridPaneTarget {
+class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner {
  public:
   explicit qzGridCtseDlg(CWnd* parent = nullptr);
   ~qzGridCtseDlg() override;
@@ -114,12 +116,6 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   QzGridCtseForm* SelectFormatById(const wchar_t* id) override;
   QzGridCtseForm* DeleteCurrentFormat(qgcUndoItem* undo) override;
   QzGridCtseForm* AddFormatFromElement(const wchar_t* id, const Qz_DOMElement& format, qgcUndoItem* undo) override;
-  // The property pane's view of the layout's selection.
-  int GetAnchorBand() const override;
-  int IsMultiBandSelection() const override;
-  Qz_WString GetSelectionProperty(int band, const wchar_t* name) const override;
-  int SetSelectionProperty(int band, const wchar_t* name, const wchar_t* value) override;
-  DWORD GetDefaultColor(const wchar_t* name) const override;
 
   int CreateWindows();
   CRect PlaceOf(UINT id) const;
@@ -139,6 +135,7 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   static int SaveFromSource(void* dialog, const Qz_WString& text);
   void WarnFormatId();
   void SetPane(int pane, const wchar_t* text);
+  void SetPanes(const std::array<Qz_WString, 6>& texts);
   void AppendFormatTab(QzGridCtseForm* form);
   void SyncTabTexts();
   QzGridCtseForm* NewFormat(const wchar_t* id);
@@ -148,6 +145,8 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner, private Q
   CeRunParams m_run = {};
   QzGridCtseContents m_contents;
   QzGridCtseWnd m_layout;
+  // The property pane's view of the layout's selection.
+  QzGridLayoutTarget m_target{m_layout};
   CPropertyGrid m_pane;
   std::unique_ptr<QzGridCtsePaneView> m_paneView;
   CSciTE m_source;

@@ -96,18 +96,7 @@ void QzGridCtseSubDlg::SetPanes(const std::array<Qz_WString, 6>& texts)
 
 void QzGridCtseSubDlg::UpdateStatusBar()
 {
-  SubCellsStatus s;
-  const int band = m_layout.GetAnchorBand(), index = m_layout.GetAnchorIndex();
-  s.selected = m_layout.GetSelectedCount();
-  if (band == GB_COLUMNS && m_work->GetColumn(index)) {
-    s.anchorColumn = index;
-    s.columnWidth = m_work->GetColumn(index)->width;
-    for (int c = 0; c < m_work->GetColumnCount(); ++c) s.selectedColumns += m_layout.IsColumnSelected(c) ? 1 : 0;
-  } else if (s.selected == 1 && band > GB_COLUMNS) {
-    s.cell = m_work->GetCell(band, index);
-    s.cellWidth = m_work->GetCellWidth(band, index);
-  }
-  SetPanes(SubCellsStatusTexts(s));
+  SetPanes(SubCellsStatusTexts(SubCellsStatusOf(*m_work)));
 }
 
 void QzGridCtseSubDlg::OnLayoutNotify(NMHDR* hdr, LRESULT* result)

@@ -48,10 +48,10 @@ const char kScriptEdit[] = "var alpha = 2; // edited";
 const wchar_t kQuestion[] = L"Save changed contents of the form [";
 
 // The ways of closing that end in a question and leave the frame running.
-enum Way { kCloseProject, kOpenOther, kReload, kExitCancelled, kCloseButtonCancelled };
+enum Way { kCloseProject, kOpenOther, kReload, kExitCancelled, kCloseButtonCancelled, kCloseWindow };
 const char* WayName(Way w) {
   static const char* names[] = {"Close Project", "open another project", "Reload", "File > Exit",
-                                "the close button"};
+                                "the close button", "Close of the window"};
   return names[w];
 }
 
@@ -167,10 +167,46 @@ class CloseAsksTest : public ::testing::Test {
       case kReload: g_pMainFrame->SendMessage(WM_COMMAND, ID_RELOAD); break;
       case kExitCancelled: g_pMainFrame->PostMessage(WM_COMMAND, ID_APP_EXIT); break;
       case kCloseButtonCancelled: g_pMainFrame->PostMessage(WM_SYSCOMMAND, SC_CLOSE); break;
+      case kCloseWindow: g_pMainFrame->SendMessage(WM_COMMAND, ID_CLOSE_DOC); break;
     }
     boxes.WaitForCount(1, 3000);
     vqtest::PumpFor(300);
     return boxes.Answered();
+  }
+
+  // The main form open in its window, unmodified (else nullptr); the file
+  // on disk is remembered.
+  CChildFrame* OpenMainFormUnchanged() {
+    EnsureMainProject();
+    if (HasFatalFailure()) return nullptr;
+    OpenItem(L"Main", L"main");
+    CChildFrame* formFrame = OpenFrameOf<CChildFrame>();
+    CChildView* form = formFrame ? formFrame->FindFormView() : nullptr;
+    EXPECT_NE(nullptr, form) << "no form window";
+    if (!form) return nullptr;
+    EXPECT_FALSE(form->IsModified());
+    formBefore = ReadBytes(FormFile());
+    return form->IsModified() ? nullptr : formFrame;
+  }
+
+  // The form's row of the property bar gets the text typed into its
+  // editor, without Enter and with the focus left in the field.
+  static void TypeIntoBarRow(CChildView* form, LPCWSTR caption, const std::wstring& typed) {
+    CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+    form->GetDesignPage_().ShowCurrentSelection();
+    vqtest::PumpFor(100);
+    CXTPPropertyGridItem* row = bar.FindItemByCaption(caption);
+    ASSERT_NE(nullptr, row) << caption;
+    row->Select();
+    vqtest::PumpFor(50);
+    CXTPPropertyGridInplaceEdit& edit = bar.GetGrid().GetGridView().GetInplaceEdit();
+    ASSERT_TRUE(edit.IsOpen());
+    edit.SetFocus();
+    ::SendMessageW(edit.m_hWnd, EM_SETSEL, 0, -1);
+    vqtest::PostChars(edit.m_hWnd, typed);
+    vqtest::PumpFor(100);
+    ASSERT_EQ(typed, vqtest::WindowText(edit.m_hWnd));
+    ASSERT_FALSE(form->IsModified()) << "the typed value is not applied yet";
   }
 
   static int CountQuestions(const std::vector<vqtest::AnsweredBox>& boxes) {
@@ -411,6 +447,114 @@ TEST_F(CloseAsksTest, YesSavesAndNoDiscards) {
       TearDown();
       WriteBytes(ScriptFile(), kScript);
     }
+  }
+}
+
+// A value typed into the property bar and not applied yet (no Enter, the
+// focus still in the field) is a change the close asks about: Yes writes
+// it; Cancel keeps the project and the window with the value, which Save
+// then writes.
+TEST_F(CloseAsksTest, AValueTypedInThePropertyBarIsAskedAbout) {
+  struct Case {
+    const char* name;
+    Way way;
+    int button;
+  };
+  const Case cases[] = {
+      {"Close Project, Yes", kCloseProject, IDYES},
+      {"Close Project, Cancel", kCloseProject, IDCANCEL},
+      {"Reload, Yes", kReload, IDYES},
+      {"File > Exit, Cancel", kExitCancelled, IDCANCEL},
+      {"Close of the window, Yes", kCloseWindow, IDYES},
+      {"Close of the window, Cancel", kCloseWindow, IDCANCEL},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CChildFrame* formFrame = OpenMainFormUnchanged();
+    ASSERT_NE(nullptr, formFrame);
+    CChildView* form = formFrame->FindFormView();
+    const std::wstring typed = L"Typed title " + std::to_wstring(++round);
+    TypeIntoBarRow(form, L"Title", typed);
+    if (HasFatalFailure()) return;
+    const HWND formWindow = formFrame->m_hWnd;
+    std::vector<vqtest::AnsweredBox> boxes = RunWay(c.way, c.button);
+    EXPECT_EQ(1, CountQuestions(boxes));
+    const std::string typedBytes(typed.begin(), typed.end());
+    if (c.button == IDYES) {
+      EXPECT_FALSE(::IsWindow(formWindow));
+      EXPECT_NE(std::string::npos, ReadBytes(FormFile()).find(typedBytes));
+    } else if (::IsWindow(formWindow)) {
+      EXPECT_TRUE(IsOpen(record));
+      EXPECT_TRUE(form->IsModified());
+      EXPECT_EQ(formBefore, ReadBytes(FormFile()));
+      g_pMainFrame->MDIActivate(formFrame);
+      g_pMainFrame->SendMessage(WM_COMMAND, ID_SAVE);
+      EXPECT_NE(std::string::npos, ReadBytes(FormFile()).find(typedBytes));
+    } else {
+      ADD_FAILURE() << "Cancel closed the window";
+    }
+    TearDown();
+  }
+}
+
+// A typed value the form refuses (a negative width) stops the close where
+// leaving the field would show the refusal: nothing is asked, the project
+// and the window stay, unmodified, the file as it was and the row showing
+// the kept value. A typed value equal to the one the form holds is no
+// change: the close goes on without a question.
+TEST_F(CloseAsksTest, ARefusedOrUnchangedValueInThePropertyBar) {
+  struct Case {
+    const char* name;
+    Way way;
+    const wchar_t* caption;
+    const wchar_t* typed;  // nullptr: the value the row shows
+    bool stops;
+  };
+  const Case cases[] = {
+      {"refused width, Close Project", kCloseProject, L"Width", L"-5", true},
+      {"refused width, Close of the window", kCloseWindow, L"Width", L"-5", true},
+      {"refused width, File > Exit", kExitCancelled, L"Width", L"-5", true},
+      {"unchanged title, Close of the window", kCloseWindow, L"Title", nullptr, false},
+      {"unchanged title, Close Project", kCloseProject, L"Title", nullptr, false},
+  };
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CChildFrame* formFrame = OpenMainFormUnchanged();
+    ASSERT_NE(nullptr, formFrame);
+    CChildView* form = formFrame->FindFormView();
+    form->GetDesignPage_().ShowCurrentSelection();
+    vqtest::PumpFor(100);
+    CXTPPropertyGridItem* row = bar.FindItemByCaption(c.caption);
+    ASSERT_NE(nullptr, row);
+    const std::wstring kept = (LPCWSTR)row->GetValue();
+    TypeIntoBarRow(form, c.caption, c.typed ? std::wstring(c.typed) : kept);
+    if (HasFatalFailure()) return;
+    const HWND formWindow = formFrame->m_hWnd;
+    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+    switch (c.way) {
+      case kCloseProject: g_pMainFrame->SendMessage(WM_COMMAND, ID_CLOSE_PROJECT); break;
+      case kCloseWindow: g_pMainFrame->SendMessage(WM_COMMAND, ID_CLOSE_DOC); break;
+      default: g_pMainFrame->PostMessage(WM_COMMAND, ID_APP_EXIT); break;
+    }
+    vqtest::PumpFor(400);
+    ASSERT_NE(nullptr, g_pMainFrame);
+    ASSERT_TRUE(::IsWindow(g_pMainFrame->m_hWnd));
+    EXPECT_EQ(0, CountQuestions(boxes.Answered()));
+    EXPECT_EQ(formBefore, ReadBytes(FormFile()));
+    if (c.stops) {
+      EXPECT_TRUE(IsOpen(record));
+      ASSERT_TRUE(::IsWindow(formWindow)) << "the close went on past the refusal";
+      EXPECT_FALSE(form->IsModified());
+      CXTPPropertyGridItem* shown = bar.FindItemByCaption(c.caption);
+      ASSERT_NE(nullptr, shown);
+      EXPECT_EQ(kept, std::wstring((LPCWSTR)shown->GetValue()));
+      EXPECT_FALSE(g_pMainFrame->GetEditing().Windows().IsClosingAll());
+    } else {
+      EXPECT_FALSE(::IsWindow(formWindow));
+    }
+    TearDown();
   }
 }
 

@@ -122,12 +122,17 @@ class FakeShell : public INxdShellFrame {
   HWND activeView = nullptr;
   INxdDocView* boundProperty = reinterpret_cast<INxdDocView*>(-1);
   int toolboxResets = 0, optionsSaves = 0, treeDeletes = 0, treeKind = -1;
+  bool barRefuses = false;  // the property bar's open edit is refused
   BOOL designActive = TRUE, clipboardText = TRUE, project = TRUE;
   CSciTE* retargeted = nullptr;
   INxdDocFrame* GetActiveChild() override { return children.empty() ? nullptr : children.front(); }
   HWND GetActiveViewHwnd() override { return activeView; }
   void ClearActiveView() override { activeView = nullptr; }
   void AttachPropertyBar(INxdDocView* view) override { boundProperty = view; }
+  int ApplyPendingPropertyEdit() override {
+    Log(windows && windows->IsClosingAll() ? "bar:apply-closing" : "bar:apply");
+    return barRefuses ? 0 : 1;
+  }
   void ResetToolboxPointer() override { toolboxResets++; }
   void SetDesignActive(BOOL active) override { designActive = active; }
   void UpdateInsertIndicator(HWND) override {}

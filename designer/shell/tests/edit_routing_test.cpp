@@ -359,6 +359,46 @@ TEST(DocumentWindows, CloseAllStopsAtTheRefusingWindowAndKeepsTheRest) {
   EXPECT_EQ(nullptr, shell.boundProperty);
 }
 
+// A value still in the property bar's editor goes in before the first
+// question, while the views still take edits; one the view refuses stops
+// the close before anything is asked or marked as closing.
+TEST(DocumentWindows, CloseAllAppliesThePropertyBarsEditBeforeItAsks) {
+  struct AskingFrame : FakeDocFrame {
+    using FakeDocFrame::FakeDocFrame;
+    int QueryClose() override {
+      Log("ask");
+      return answer;
+    }
+  };
+  const struct {
+    const char* name;
+    bool refused;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"applied", false, {"bar:apply", "ask"}},
+      {"refused", true, {"bar:apply"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> log;
+    LogTarget() = &log;
+    FakeShell shell;
+    shell.barRefuses = c.refused;
+    NxdEditTargets t(&shell);
+    NxdDocumentWindows w(t);
+    shell.windows = &w;
+    FakeView v1(kDocForm, (HWND)11);
+    AskingFrame f1(&shell, &v1, 0);
+    w.AddChildFrame(&f1);
+    shell.children = {&f1};
+    EXPECT_EQ(0, w.CloseAllDocuments());
+    EXPECT_EQ(c.log, log);
+    EXPECT_FALSE(f1.destroyed);
+    EXPECT_FALSE(w.IsClosingAll());
+    LogTarget() = nullptr;
+  }
+}
+
 TEST(DocumentWindows, SaveRenameFindReadOnlyDropTargetsAndTheDebugLine) {
   FakeShell shell;
   NxdEditTargets t(&shell);

@@ -577,33 +577,127 @@ TEST_F(GlobalDocumentBarTest, ThePropertyBarShowsAndEditsTheSelectedObjectOfEach
 }
 
 // A value typed into the bar's open edit and not yet applied when the
-// window is closed is applied first: the close asks about it, and Cancel
-// keeps the window with the typed value.
+// window is closed, or the project with it (Close All of its windows), is
+// applied first: the close asks about it, and Cancel keeps the project and
+// the window with the typed value.
 TEST_F(GlobalDocumentBarTest, ClosingWithAnOpenEditInTheBarAsksAboutIt) {
+  struct Case {
+    const char* name;
+    bool project;  // the project's close, else the window's own
+    const wchar_t* typed;
+  };
+  const Case cases[] = {
+      {"the window's close", false, L"http://127.0.0.1:18080/typed.asmx?WSDL"},
+      {"the project's close", true, L"http://127.0.0.1:18080/project.asmx?WSDL"},
+  };
   CBarProperty& bar = g_pMainFrame->GetPropertyBar();
-  CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
-  ASSERT_NE(nullptr, view);
-  vqtest::PumpFor(100);
-  ASSERT_NE(nullptr, bar.GetCurrentObject());
-  CXTPPropertyGridItem* item = bar.FindItemByCaption(L"WSDL");
-  ASSERT_NE(nullptr, item);
-  bar.GetGrid().GetGridView().SelectItem(item, FALSE);
-  CXTPPropertyGridInplaceEdit& edit = item->GetInplaceEdit();
-  ASSERT_TRUE(edit.IsOpen());
-  edit.SetFocus();
-  edit.SetWindowText(L"http://127.0.0.1:18080/typed.asmx?WSDL");
-  EXPECT_EQ(L"Global", Caption(FrameWnd()));
-  {
-    vqtest::MessageBoxAnswerer boxes(IDCANCEL);
-    NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
+    ASSERT_NE(nullptr, view);
     vqtest::PumpFor(100);
-    EXPECT_EQ(1, boxes.Count());
+    ASSERT_NE(nullptr, bar.GetCurrentObject());
+    CXTPPropertyGridItem* item = bar.FindItemByCaption(L"WSDL");
+    ASSERT_NE(nullptr, item);
+    bar.GetGrid().GetGridView().SelectItem(item, FALSE);
+    CXTPPropertyGridInplaceEdit& edit = item->GetInplaceEdit();
+    ASSERT_TRUE(edit.IsOpen());
+    edit.SetFocus();
+    edit.SetWindowText(c.typed);
+    EXPECT_EQ(L"Global", Caption(FrameWnd()));
+    ASSERT_FALSE(view->IsModified());
+    {
+      vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+      if (c.project) {
+        EXPECT_EQ(0, Bar().CloseProject());
+      } else {
+        NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+      }
+      vqtest::PumpFor(100);
+      EXPECT_EQ(1, boxes.Count());
+    }
+    EXPECT_EQ(record, Bar().GetCurrentProject());
+    ASSERT_NE(nullptr, NxdGetGlobalFrame());
+    EXPECT_EQ(L"Global *", Caption(FrameWnd()));
+    auto* gws1 = (Qz_WebSvcObject*)view->GetServicePage().GetModel()->GetObject(0);
+    ASSERT_NE(nullptr, gws1);
+    EXPECT_EQ(std::wstring(c.typed), gws1->GetWSDL().GetString());
+    TearDown();
   }
-  ASSERT_NE(nullptr, NxdGetGlobalFrame());
-  EXPECT_EQ(L"Global *", Caption(FrameWnd()));
-  auto* gws1 = (Qz_WebSvcObject*)view->GetServicePage().GetModel()->GetObject(0);
-  ASSERT_NE(nullptr, gws1);
-  EXPECT_EQ(std::wstring(L"http://127.0.0.1:18080/typed.asmx?WSDL"), gws1->GetWSDL().GetString());
+}
+
+// An Id the Global window refuses (a digit first), typed into the bar and
+// not yet applied, stops the window's close and the project's: nothing is
+// asked (the refusal goes to the output window), and the window stays
+// unmodified with the Id the object keeps.
+TEST_F(GlobalDocumentBarTest, ClosingWithARefusedEditInTheBarStops) {
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  for (bool project : {false, true}) {
+    SCOPED_TRACE(project ? "the project's close" : "the window's close");
+    CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"
+    ASSERT_NE(nullptr, view);
+    vqtest::PumpFor(100);
+    ASSERT_NE(nullptr, bar.GetCurrentObject());
+    const std::wstring kept = bar.GetCurrentObject()->Name.GetString();
+    CXTPPropertyGridItem* item = bar.FindItemByCaption(L"Id");
+    ASSERT_NE(nullptr, item);
+    bar.GetGrid().GetGridView().SelectItem(item, FALSE);
+    CXTPPropertyGridInplaceEdit& edit = item->GetInplaceEdit();
+    ASSERT_TRUE(edit.IsOpen());
+    edit.SetFocus();
+    edit.SetWindowText(L"1service");
+    ASSERT_FALSE(view->IsModified());
+    std::vector<vqtest::AnsweredBox> answered;
+    {
+      vqtest::MessageBoxAnswerer boxes(IDCANCEL);
+      if (project) EXPECT_EQ(0, Bar().CloseProject());
+      else NxdGetGlobalFrame()->SendMessage(WM_CLOSE);
+      vqtest::PumpFor(100);
+      answered = boxes.Answered();
+    }
+    EXPECT_TRUE(answered.empty()) << "nothing is asked";
+    EXPECT_EQ(record, Bar().GetCurrentProject());
+    ASSERT_NE(nullptr, NxdGetGlobalFrame()) << "the close went on past the refusal";
+    EXPECT_EQ(L"Global", Caption(FrameWnd()));
+    EXPECT_EQ(kept, std::wstring(bar.GetCurrentObject()->Name.GetString()));
+    CXTPPropertyGridItem* shown = bar.FindItemByCaption(L"Id");
+    ASSERT_NE(nullptr, shown);
+    EXPECT_EQ(kept, std::wstring((LPCWSTR)shown->GetValue()));
+    TearDown();
+  }
+}
+
+// However the window goes (its own close, or Close All), it leaves nothing
+// behind: no Global frame, the bar and the edit slots bound to nothing,
+// out of the open windows, and its hold on the Start XML released.
+TEST_F(GlobalDocumentBarTest, ClosingTheWindowLeavesNoStateBehind) {
+  struct Case {
+    const char* name;
+    bool closeAll;
+  };
+  for (const Case& c : {Case{"the window's close", false}, Case{"Close All", true}}) {
+    SCOPED_TRACE(c.name);
+    const int holds = record->GetHoldCount();
+    CGlobalView* view = OpenFromTree(49);
+    ASSERT_NE(nullptr, view);
+    vqtest::PumpFor(100);
+    CGlobalFrame* frame = NxdGetGlobalFrame();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_EQ(static_cast<INxdPropertyBarHost*>(view), g_pMainFrame->GetPropertyBar().GetBoundView());
+    EXPECT_EQ(holds + 1, record->GetHoldCount());
+    if (c.closeAll) {
+      EXPECT_EQ(1, g_pMainFrame->GetEditing().Windows().CloseAllDocuments());
+    } else {
+      frame->SendMessage(WM_CLOSE);
+    }
+    vqtest::PumpFor(100);
+    EXPECT_EQ(nullptr, NxdGetGlobalFrame());
+    EXPECT_EQ(nullptr, g_pMainFrame->GetPropertyBar().GetBoundView());
+    EXPECT_EQ(nullptr, g_pMainFrame->GetEditing().Targets().m_globalFrame);
+    const auto& open = g_pMainFrame->GetEditing().Windows().OpenFrames();
+    EXPECT_EQ(open.end(), std::find(open.begin(), open.end(), static_cast<INxdDocFrame*>(frame)));
+    EXPECT_EQ(holds, record->GetHoldCount());
+  }
 }
 
 // A handler typed into a data object's event row in the bar is created in

@@ -484,6 +484,34 @@ TEST(GridCtseSubCells, StatusTexts)
     EXPECT_EQ(L"resizing width: 75", W(resizing[5]));
 }
 
+// The status of a format's selection as both windows show it: one cell,
+// two cells, a column and nothing.
+TEST(GridCtseSubCells, StatusOfASelection)
+{
+    const struct {
+        const char* what;
+        std::vector<int> cells;  // body cells selected, the first the anchor
+        int column;              // a column selected, -1 none
+        std::array<const wchar_t*, 6> panes;
+    } cases[] = {
+        {"one spanning cell", {1}, -1, {L"Col: 1", L"Row: 0", L"Width: 120", L"ColSpan: 2", L"RowSpan: 2", L""}},
+        {"two cells", {0, 1}, -1, {L"", L"", L"", L"", L"", L"2 cells selected"}},
+        {"nothing", {}, -1, {L"", L"", L"", L"", L"", L"0 cells selected"}},
+        {"a column", {}, 1, {L"Col: 1", L"", L"Width: 50", L"", L"", L""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = Format(L"<format><columns><col width=\"30\"/><col width=\"50\"/><col width=\"70\"/></columns><body>"
+                        L"<cell col=\"0\" text=\"one\"/><cell col=\"1\" colspan=\"2\" rowspan=\"2\" text=\"big\"/></body></format>");
+        ASSERT_TRUE(f);
+        int headerClick = 0;
+        for (size_t i = 0; i < c.cells.size(); ++i) f->SelectItem(GB_BODY, c.cells[i], 1, headerClick, i == 0);
+        if (c.column >= 0) f->SelectItem(GB_COLUMNS, c.column, 1, headerClick, 1);
+        const auto panes = SubCellsStatusTexts(SubCellsStatusOf(*f));
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(c.panes[i], W(panes[i])) << i;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Small dialogs
 // ---------------------------------------------------------------------------
