@@ -1,6 +1,7 @@
 #include "SimulatorViewLayout.h"
 
 #include <algorithm>
+#include <cwctype>
 
 std::vector<POINT> SimulatorArrangeShortcuts(const std::vector<POINT>& homes, int align,
                                              const SimulatorIconMetrics& m) {
@@ -99,4 +100,54 @@ int SimulatorCtrlTabStep(int count, int active, int& depth, bool shift) {
   const int reached = shift ? ((active - steps) % count + count) % count : (active + steps) % count;
   depth = std::max(1, std::min(depth + (shift ? -1 : 1), std::max(1, count - 1)));
   return reached;
+}
+
+namespace {
+bool SameText(const wchar_t* a, const wchar_t* b) {
+  for (; *a && *b; ++a, ++b)
+    if (towlower(*a) != towlower(*b)) return false;
+  return *a == *b;
+}
+
+SimulatorWindowAction NamedAction(const wchar_t* name, const wchar_t* value) {
+  typedef SimulatorWindowAction A;
+  static const struct {
+    const wchar_t* name;
+    const wchar_t* value;
+    A action;
+  } table[] = {{L"MDIStatus", L"Max", A::Maximize},     {L"MDIStatus", L"Min", A::Minimize},
+               {L"MDIStatus", L"Normal", A::Restore},   {L"ShowWindow", L"Maximize", A::Maximize},
+               {L"ShowWindow", L"Minimize", A::Minimize}, {L"ShowWindow", L"Restore", A::Restore},
+               {L"ShowWindow", L"Show", A::Show},       {L"ShowWindow", L"Hide", A::Hide}};
+  if (SameText(name, L"Icon")) return A::Icon;
+  for (const auto& t : table)
+    if (SameText(name, t.name) && SameText(value, t.value)) return t.action;
+  return A::None;
+}
+}  // namespace
+
+SimulatorWindowAction SimulatorWindowPropertyAction(const wchar_t* name, const wchar_t* value, bool resizable,
+                                                    bool hasIcon, bool markedMinimised) {
+  typedef SimulatorWindowAction A;
+  const A action = NamedAction(name ? name : L"", value ? value : L"");
+  if (!resizable && (action == A::Maximize || action == A::Restore)) return A::None;
+  if (action == A::Minimize && (!hasIcon || markedMinimised)) return A::None;
+  if (action == A::Icon && !hasIcon) return A::None;
+  return action;
+}
+
+SimulatorMaximisedPlace SimulatorMaximisedChild(SIZE client, int f, int g, bool fullCaption, int caption,
+                                                POINT track) {
+  SimulatorMaximisedPlace p;
+  p.position = {-f, -g};
+  p.size = {client.cx + 2 * f, client.cy + 2 * g};
+  p.track = track;
+  if (p.track.y < p.size.y) p.track.y = p.size.y;
+  if (p.track.x < client.cx) p.track.x = p.size.x;
+  if (fullCaption) {
+    p.position.y -= caption;
+    p.size.y += caption;
+    p.track.y += caption;
+  }
+  return p;
 }

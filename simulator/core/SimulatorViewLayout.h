@@ -64,3 +64,22 @@ POINT SimulatorCentre(SIZE size, const RECT& area);
 // the position reached and changes depth (one more, one less with shift,
 // kept between 1 and count - 1).
 int SimulatorCtrlTabStep(int count, int active, int& depth, bool shift);
+
+// What a form's window-property request (name, value; both compared
+// without case) does to its child window. "MDIStatus" takes Max, Min and
+// Normal, "ShowWindow" Maximize, Minimize, Restore, Show and Hide, "Icon"
+// any value. A window that cannot be sized takes no Maximize or Restore;
+// Minimize needs an icon record not marked minimised already.
+enum class SimulatorWindowAction { None, Maximize, Minimize, Restore, Show, Hide, Icon };
+SimulatorWindowAction SimulatorWindowPropertyAction(const wchar_t* name, const wchar_t* value, bool resizable,
+                                                    bool hasIcon, bool markedMinimised);
+
+// A maximised child covers the view's client area with its frame (f, g on
+// each side: the frame and, when overlapped, the edge) outside it; a window
+// with a full caption also has its caption above the client area. track:
+// the maximum tracking size as the system gives it, raised where smaller.
+struct SimulatorMaximisedPlace {
+  POINT position, size, track;
+};
+SimulatorMaximisedPlace SimulatorMaximisedChild(SIZE client, int f, int g, bool fullCaption, int caption,
+                                                POINT track);

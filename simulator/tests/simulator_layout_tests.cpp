@@ -3,6 +3,7 @@
 // opened without a size, centring, and the Ctrl+Tab steps.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -159,4 +160,67 @@ TEST(CtrlTab, StepsGoDownTheZOrderByTheDepth) {
   }
   int none = 1;
   EXPECT_EQ(-1, SimulatorCtrlTabStep(0, 0, none, false));
+}
+
+// A form's window-property requests: the name and value in any case, the
+// state changes a window that cannot be sized refuses, and a minimise that
+// needs an icon record not yet marked.
+TEST(SimulatorWindowProperty, NamesAndValuesGiveTheirActions) {
+  typedef SimulatorWindowAction A;
+  const struct {
+    const wchar_t* name;
+    const wchar_t* value;
+    bool resizable, hasIcon, marked;
+    A expected;
+  } cases[] = {
+      {L"MDIStatus", L"Max", true, true, false, A::Maximize},
+      {L"mdistatus", L"MAX", true, false, false, A::Maximize},
+      {L"MDIStatus", L"Min", true, true, false, A::Minimize},
+      {L"MDIStatus", L"Min", true, true, true, A::None},
+      {L"MDIStatus", L"Min", true, false, false, A::None},
+      {L"MDIStatus", L"Normal", true, true, true, A::Restore},
+      {L"MDIStatus", L"Maximize", true, true, false, A::None},
+      {L"MDIStatus", L"", true, true, false, A::None},
+      {L"MDIStatus", L"Max", false, true, false, A::None},
+      {L"MDIStatus", L"Normal", false, true, false, A::None},
+      {L"MDIStatus", L"Min", false, true, false, A::Minimize},
+      {L"ShowWindow", L"Maximize", true, true, false, A::Maximize},
+      {L"ShowWindow", L"minimize", true, true, false, A::Minimize},
+      {L"ShowWindow", L"Restore", true, true, true, A::Restore},
+      {L"ShowWindow", L"Show", true, false, false, A::Show},
+      {L"ShowWindow", L"HIDE", false, false, false, A::Hide},
+      {L"ShowWindow", L"Max", true, true, false, A::None},
+      {L"Icon", L"logo", true, true, false, A::Icon},
+      {L"icon", L"", true, true, false, A::Icon},
+      {L"Icon", L"logo", true, false, false, A::None},
+      {L"Caption", L"Max", true, true, false, A::None},
+      {nullptr, nullptr, true, true, false, A::None},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ((int)c.expected,
+              (int)SimulatorWindowPropertyAction(c.name, c.value, c.resizable, c.hasIcon, c.marked))
+        << (c.name ? std::string(c.name, c.name + wcslen(c.name)) : std::string("null")) << " "
+        << (c.value ? std::string(c.value, c.value + wcslen(c.value)) : std::string("null"));
+}
+
+// A maximised child's place over a 600 x 400 client area.
+TEST(SimulatorMaximisedChild, CoversTheClientAreaWithItsFrameOutside) {
+  const struct {
+    int f, g;
+    bool caption;
+    POINT track;
+    POINT position, size, trackOut;
+  } cases[] = {
+      {6, 6, false, {1000, 1000}, {-6, -6}, {612, 412}, {1000, 1000}},
+      {6, 6, true, {1000, 1000}, {-6, -25}, {612, 431}, {1000, 1019}},
+      {4, 5, false, {300, 200}, {-4, -5}, {608, 410}, {608, 410}},
+      {4, 5, true, {300, 200}, {-4, -24}, {608, 429}, {608, 429}},
+      {0, 0, false, {600, 100}, {0, 0}, {600, 400}, {600, 400}},
+  };
+  for (const auto& c : cases) {
+    const SimulatorMaximisedPlace p = SimulatorMaximisedChild(SIZE{600, 400}, c.f, c.g, c.caption, 19, c.track);
+    EXPECT_EQ(Places({{c.position.x, c.position.y}, {c.size.x, c.size.y}, {c.trackOut.x, c.trackOut.y}}),
+              Places({{p.position.x, p.position.y}, {p.size.x, p.size.y}, {p.track.x, p.track.y}}))
+        << c.f << "," << c.g << " caption " << c.caption;
+  }
 }

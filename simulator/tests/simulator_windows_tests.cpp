@@ -946,3 +946,191 @@ TEST_F(SimulatorWindows, AModelessDialogFormEndsTheApplicationAfterItsOpenerClos
   EXPECT_EQ(0u, sim.ExitCode());
   DeleteFileW(Log().c_str());
 }
+
+namespace {
+const char kStatusMdi[] =
+    "<MDIInfo>\n"
+    "\t\t<Shortcuts ImageID=\"logo\">\n"
+    "\t\t\t<Shortcut Form=\"orders\" Text=\"Orders\" Left=\"300\" Top=\"200\"/>\n"
+    "\t\t\t<Shortcut Form=\"main\" Text=\"Sales\"/>\n"
+    "\t\t</Shortcuts>\n"
+    "\t\t<Forms>\n"
+    "\t\t\t<Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"20\" Top=\"20\" Width=\"500\" "
+    "Height=\"300\" OpenStyle=\"statusbar=1\"/>\n"
+    "\t\t\t<Form Id=\"orders\" InitURL=\"Main::orders\" Left=\"60\" Top=\"40\" Width=\"300\" Height=\"200\" "
+    "OpenStyle=\"resize=0\"/>\n"
+    "\t\t</Forms>\n"
+    "\t</MDIInfo>";
+
+HWND StatusBarOf(HWND w) { return FindWindowExW(w, nullptr, L"msctls_statusbar32", nullptr); }
+HWND ProgressOf(HWND bar) { return bar ? FindWindowExW(bar, nullptr, L"msctls_progress32", nullptr) : nullptr; }
+// The child's X control: its child that is not the status bar.
+HWND ControlOf(HWND child) {
+  for (HWND w = GetWindow(child, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (vqtest::ClassOf(w) != L"msctls_statusbar32") return w;
+  return nullptr;
+}
+RECT InClient(HWND parent, HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  MapWindowPoints(nullptr, parent, (POINT*)&r, 2);
+  return r;
+}
+bool Fire(const PROCESS_INFORMATION& pi, const std::wstring& command) {
+  return QzRuntimeSendCommand(pi.dwProcessId, command.c_str()) == 1;
+}
+}  // namespace
+
+// A form asking for a status bar gets one of 19 pixels under its X control;
+// the form's status text shows in it, and its busy progress runs in the
+// second pane from the first begin to the last end (begins and ends nest).
+TEST_F(SimulatorWindows, AFormsStatusBarShowsItsTextAndNestedBusyProgress) {
+  std::wstring start = MdiProject("", kStatusMdi);
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+  HWND bar = StatusBarOf(sales);
+  ASSERT_NE(nullptr, bar) << "the form asked for a status bar";
+  EXPECT_TRUE(IsWindowVisible(bar));
+  RECT client;
+  GetClientRect(sales, &client);
+  const RECT b = InClient(sales, bar), x = InClient(sales, ControlOf(sales));
+  EXPECT_EQ((std::vector<LONG>{0, client.bottom - 19, client.right, client.bottom}),
+            (std::vector<LONG>{b.left, b.top, b.right, b.bottom}));
+  EXPECT_EQ((std::vector<LONG>{0, 0, client.right, client.bottom - 19}),
+            (std::vector<LONG>{x.left, x.top, x.right, x.bottom}))
+      << "the X control stands above the status bar";
+
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 4 o:form s:\"Loading orders\""));
+  EXPECT_EQ(L"Loading orders", vqtest::WindowText(bar));
+
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:1"));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:1"));
+  HWND progress = ProgressOf(bar);
+  ASSERT_NE(nullptr, progress);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return SendMessageW(progress, PBM_GETPOS, 0, 0) > 2; }, 3000))
+      << "the busy progress does not advance";
+  RECT pane = InClient(bar, progress);
+  EXPECT_GT(pane.left, b.right / 3) << "the progress stands in the second pane";
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:0"));
+  vqtest::PumpFor(400);
+  EXPECT_TRUE(IsWindowVisible(progress)) << "one end of two begins ended the progress";
+  EXPECT_LT(SendMessageW(progress, PBM_GETPOS, 0, 0), 100);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_child_status.png"));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:0"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(progress); }, 3000)) << "the last end left it shown";
+  EXPECT_EQ(L"Loading orders", vqtest::WindowText(bar)) << "the status text stays";
+  // An end too many is not counted: the next begin shows the progress again.
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:0"));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:1"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(progress) != FALSE; }, 3000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:0"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(progress); }, 3000));
+
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
+
+// The form sets its window's state: minimised it becomes a bottom icon,
+// normal it comes back, maximised it covers the view's client area with
+// its frame outside, hidden and shown; a form that cannot be sized obeys
+// only "Min". In single-form mode the request is refused with an error.
+TEST_F(SimulatorWindows, AFormSetsItsWindowStateThroughItsWindowProperty) {
+  std::wstring start = MdiProject("", kStatusMdi);
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 40 s:MDIStatus s:Min"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 3000));
+  EXPECT_NE(nullptr, ItemTexted(Items(view), L"Sales")) << "the minimised form has no bottom icon";
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 40 s:mdistatus s:NORMAL"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(sales) && !IsIconic(sales); }, 3000));
+  EXPECT_EQ(nullptr, ItemTexted(Items(view), L"Sales")) << "the icon stayed after the window came back";
+
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 40 s:ShowWindow s:Maximize"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsZoomed(sales) != FALSE; }, 3000));
+  RECT viewClient, client;
+  GetClientRect(view, &viewClient);
+  GetClientRect(sales, &client);
+  POINT origin = {0, 0};
+  MapWindowPoints(sales, view, &origin, 1);
+  EXPECT_EQ((std::vector<LONG>{0, 0, viewClient.right, viewClient.bottom}),
+            (std::vector<LONG>{origin.x, origin.y, client.right, client.bottom}))
+      << "maximised, the client area is the view's";
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 40 s:ShowWindow s:Restore"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsZoomed(sales); }, 3000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 40 s:ShowWindow s:Hide"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 3000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 40 s:ShowWindow s:Show"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(sales) != FALSE; }, 3000));
+
+  // Orders cannot be sized: Max and Normal do nothing, Min minimises.
+  ASSERT_TRUE(Fire(sim.pi, L"fire P 12 o:form s:orders s:Main::orders s: s: i:30 i:50 i:300 i:200"));
+  HWND orders = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (orders = ChildTitled(view, L"Orders")) != nullptr; }, 10000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 40 s:MDIStatus s:Max"));
+  vqtest::PumpFor(400);
+  EXPECT_FALSE(IsZoomed(orders)) << "a form that cannot be sized was maximised";
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 40 s:MDIStatus s:Min"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(orders); }, 3000));
+  EXPECT_NE(nullptr, ItemTexted(Items(view), L"Orders"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+
+  DeleteFileW(Log().c_str());
+}
+
+// One form alone: the frame's status bar (always shown with -I) takes the
+// form's status text, the application's busy progress runs in its second
+// pane, and a window-state request is refused with an error trace.
+TEST_F(SimulatorWindows, TheFramesStatusBarShowsTheFormsTextAndTheApplicationsProgress) {
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator one(L"-k Fixture -x \"" + (fs::path(TestFolder()) / L"fixture" / L"project" / L"start.xml").wstring() +
+                L"\" -I Main::main -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(one.started);
+  HWND lone = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (lone = vqtest::TopWindowOf(one.pi.dwProcessId, L"Fixture")) != nullptr; }, 20000));
+  HWND bar = StatusBarOf(lone);
+  ASSERT_NE(nullptr, bar);
+  EXPECT_TRUE(IsWindowVisible(bar));
+  // The frame's idle prompt comes first, once its message loop runs.
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !vqtest::WindowText(bar).empty(); }, 5000));
+  ASSERT_TRUE(Fire(one.pi, L"fire X#1000 4 o:form s:Counting"));
+  EXPECT_EQ(L"Counting", vqtest::WindowText(bar));
+  ASSERT_TRUE(Fire(one.pi, L"fire P 4 o:form b:1"));
+  HWND progress = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (progress = ProgressOf(bar)) != nullptr && IsWindowVisible(progress); }, 3000));
+  RECT b, pane;
+  GetClientRect(bar, &b);
+  pane = InClient(bar, progress);
+  EXPECT_GT(pane.left, b.right / 3) << "the progress stands in the second pane";
+  ASSERT_TRUE(Fire(one.pi, L"fire P 4 o:form b:0"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(progress); }, 3000));
+  EXPECT_EQ(L"Counting", vqtest::WindowText(bar));
+
+  ASSERT_TRUE(Fire(one.pi, L"fire X#1000 40 s:MDIStatus s:Min"));
+  EXPECT_TRUE(vqtest::PumpUntil([] {
+    return std::find(g_traces.begin(), g_traces.end(), L"MDIStatus Property is not supported to MDI.") != g_traces.end();
+  }, 10000));
+  EXPECT_FALSE(IsIconic(lone));
+  PostMessageW(lone, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(one.Ended());
+  DeleteFileW(Log().c_str());
+}
