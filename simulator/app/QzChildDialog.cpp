@@ -439,28 +439,20 @@ CRect RectInParent(CWnd& w) {
 // in the view's client coordinates (any case); other names leave it.
 void Qz_ChildDialog::OnXGetPosition(LPCWSTR name, long* value) {
   if (!name || !value) return;
-  const CRect r = RectInParent(*this);
-  const struct {
-    const wchar_t* name;
-    long value;
-  } parts[] = {{L"Left", r.left},   {L"Top", r.top},      {L"Width", r.Width()},
-               {L"Height", r.Height()}, {L"Right", r.right}, {L"Bottom", r.bottom}};
-  for (const auto& p : parts)
-    if (_wcsicmp(name, p.name) == 0) *value = p.value;
+  long v = 0;
+  if (QzRectPart(RectInParent(*this), name, v)) *value = v;
 }
 
 // One edge or size set; a maximised window is restored first.
 void Qz_ChildDialog::OnXSetPosition(LPCWSTR name, long value) {
   if (!name) return;
-  if (WindowState() == 1) SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
   CRect r = RectInParent(*this);
-  if (_wcsicmp(name, L"Left") == 0) r.MoveToX(value);
-  else if (_wcsicmp(name, L"Top") == 0) r.MoveToY(value);
-  else if (_wcsicmp(name, L"Width") == 0) r.right = r.left + value;
-  else if (_wcsicmp(name, L"Height") == 0) r.bottom = r.top + value;
-  else if (_wcsicmp(name, L"Right") == 0) r.right = value;
-  else if (_wcsicmp(name, L"Bottom") == 0) r.bottom = value;
-  else return;
+  if (!QzSetRectPart(r, name, value)) return;
+  if (WindowState() == 1) {
+    SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    r = RectInParent(*this);
+    QzSetRectPart(r, name, value);
+  }
   MoveWindow(r);
 }
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "CProgressBar.h"
 #include "QzStartDefinition.h"
 
 class CMainFrame;
@@ -53,6 +54,12 @@ class Qz_PlatformDialog : public CDialog {
   void OnXTrace(IDispatch* form, LPCWSTR text);
   void OnXError(IDispatch* form, long code, LPCWSTR text);
   void OnXEndApplication();
+  void OnXStatusText(IDispatch* form, LPCWSTR text);
+  void OnXBusy(IDispatch* form, BOOL busy);
+  void OnXGetPosition(LPCWSTR name, long* value);
+  void OnXSetPosition(LPCWSTR name, long value);
+  void OnXMove(long x, long y, long width, long height);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()
 
@@ -79,4 +86,6 @@ class Qz_PlatformDialog : public CDialog {
   QzDialogOptions m_options;
   VARIANT m_return = {};
   std::vector<WORD> m_template;
+  CStatusBar m_status;      // with the "status" option
+  CProgressBar m_progress;  // in the status bar's second pane while busy
 };

@@ -151,3 +151,29 @@ SimulatorMaximisedPlace SimulatorMaximisedChild(SIZE client, int f, int g, bool 
   }
   return p;
 }
+
+bool QzRectPart(const RECT& r, const wchar_t* name, long& value) {
+  const struct {
+    const wchar_t* name;
+    long value;
+  } parts[] = {{L"Left", r.left},     {L"Top", r.top},      {L"Width", r.right - r.left},
+               {L"Height", r.bottom - r.top}, {L"Right", r.right}, {L"Bottom", r.bottom}};
+  for (const auto& p : parts)
+    if (name && SameText(name, p.name)) {
+      value = p.value;
+      return true;
+    }
+  return false;
+}
+
+bool QzSetRectPart(RECT& r, const wchar_t* name, long value) {
+  if (!name) return false;
+  if (SameText(name, L"Left")) r.right += value - r.left, r.left = value;
+  else if (SameText(name, L"Top")) r.bottom += value - r.top, r.top = value;
+  else if (SameText(name, L"Width")) r.right = r.left + value;
+  else if (SameText(name, L"Height")) r.bottom = r.top + value;
+  else if (SameText(name, L"Right")) r.right = value;
+  else if (SameText(name, L"Bottom")) r.bottom = value;
+  else return false;
+  return true;
+}

@@ -83,3 +83,10 @@ struct SimulatorMaximisedPlace {
 };
 SimulatorMaximisedPlace SimulatorMaximisedChild(SIZE client, int f, int g, bool fullCaption, int caption,
                                                 POINT track);
+
+// One of a window's six places by name (any case): "Left", "Top",
+// "Width", "Height", "Right" or "Bottom"; false for another name. Setting
+// Left or Top moves the rectangle, Width or Height keeps its origin, Right
+// or Bottom moves that edge.
+bool QzRectPart(const RECT& r, const wchar_t* name, long& value);
+bool QzSetRectPart(RECT& r, const wchar_t* name, long value);

@@ -224,3 +224,34 @@ TEST(SimulatorMaximisedChild, CoversTheClientAreaWithItsFrameOutside) {
         << c.f << "," << c.g << " caption " << c.caption;
   }
 }
+
+// A window's six places by name, read and set on (100, 50)-(400, 250).
+TEST(SimulatorRectPart, NamesReadAndSetTheirPlace) {
+  const struct {
+    const wchar_t* name;
+    long read;
+    long set;
+    RECT after;
+  } cases[] = {
+      {L"Left", 100, 10, {10, 50, 310, 250}},   {L"top", 50, 0, {100, 0, 400, 200}},
+      {L"WIDTH", 300, 120, {100, 50, 220, 250}}, {L"Height", 200, 80, {100, 50, 400, 130}},
+      {L"Right", 400, 500, {100, 50, 500, 250}}, {L"bottom", 250, 260, {100, 50, 400, 260}},
+  };
+  for (const auto& c : cases) {
+    RECT r = {100, 50, 400, 250};
+    long value = -7;
+    EXPECT_TRUE(QzRectPart(r, c.name, value));
+    EXPECT_EQ(c.read, value);
+    EXPECT_TRUE(QzSetRectPart(r, c.name, c.set));
+    EXPECT_EQ(Places({{c.after.left, c.after.top}, {c.after.right, c.after.bottom}}),
+              Places({{r.left, r.top}, {r.right, r.bottom}}))
+        << std::string(c.name, c.name + wcslen(c.name));
+  }
+  RECT r = {100, 50, 400, 250};
+  long value = -7;
+  EXPECT_FALSE(QzRectPart(r, L"Size", value));
+  EXPECT_EQ(-7, value) << "another name leaves the value";
+  EXPECT_FALSE(QzSetRectPart(r, L"Size", 5));
+  EXPECT_FALSE(QzRectPart(r, nullptr, value));
+  EXPECT_EQ(Places({{100, 50}, {400, 250}}), Places({{r.left, r.top}, {r.right, r.bottom}}));
+}

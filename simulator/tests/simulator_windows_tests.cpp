@@ -1134,3 +1134,57 @@ TEST_F(SimulatorWindows, TheFramesStatusBarShowsTheFormsTextAndTheApplicationsPr
   ASSERT_TRUE(one.Ended());
   DeleteFileW(Log().c_str());
 }
+
+// A dialog form with the "status" option has a status bar under its X
+// control (the asked client size is the control's), shows its form's
+// status text and busy progress, and moves where its form asks on the
+// screen.
+TEST_F(SimulatorWindows, ADialogFormsStatusBarAndPositionRequests) {
+  std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}});
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 6 o:form s:Main::answer s:arg s:status=1,width=250,height=120 "
+                           L"i:100 i:80 i:0 i:0"));
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  HWND bar = StatusBarOf(answer);
+  ASSERT_NE(nullptr, bar);
+  RECT client;
+  GetClientRect(answer, &client);
+  const RECT b = InClient(answer, bar), x = InClient(answer, ControlOf(answer));
+  EXPECT_EQ((std::vector<LONG>{250, 139}), (std::vector<LONG>{client.right, client.bottom}));
+  EXPECT_EQ((std::vector<LONG>{0, 120, 250, 139}), (std::vector<LONG>{b.left, b.top, b.right, b.bottom}));
+  EXPECT_EQ((std::vector<LONG>{0, 0, 250, 120}), (std::vector<LONG>{x.left, x.top, x.right, x.bottom}));
+
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 4 o:form s:Asking"));
+  EXPECT_EQ(L"Asking", vqtest::WindowText(bar));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 14 o:form b:1"));
+  HWND progress = ProgressOf(bar);
+  ASSERT_NE(nullptr, progress);
+  EXPECT_TRUE(IsWindowVisible(progress));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(answer, TestFolder() + L"simulator_dialog_status.png"));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 14 o:form b:0"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(progress); }, 3000));
+
+  RECT was;
+  GetWindowRect(answer, &was);
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 35 s:left i:150"));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 35 s:Bottom i:" + std::to_wstring(was.bottom + 20)));
+  RECT r;
+  GetWindowRect(answer, &r);
+  EXPECT_EQ((std::vector<LONG>{150, was.top, 150 + was.right - was.left, was.bottom + 20}),
+            (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 36 i:30 i:40 i:320 i:220"));
+  GetWindowRect(answer, &r);
+  EXPECT_EQ((std::vector<LONG>{30, 40, 350, 260}), (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
+  GetClientRect(answer, &client);
+  EXPECT_EQ(client.bottom - 19, InClient(answer, bar).top) << "the status bar follows the new size";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
