@@ -34,6 +34,10 @@ BEGIN_EVENTSINK_MAP(Qz_PlatformDialog, CDialog)
   ON_EVENT(Qz_PlatformDialog, kXId, 25, &Qz_PlatformDialog::OnXError)
   ON_EVENT(Qz_PlatformDialog, kXId, 30, &Qz_PlatformDialog::OnXEndApplication)
   ON_EVENT(Qz_PlatformDialog, kXId, 4, &Qz_PlatformDialog::OnXStatusText)
+  ON_EVENT(Qz_PlatformDialog, kXId, 6, &Qz_PlatformDialog::OnXDialog)
+  ON_EVENT(Qz_PlatformDialog, kXId, 7, &Qz_PlatformDialog::OnXModalDialog)
+  ON_EVENT(Qz_PlatformDialog, kXId, 40, &Qz_PlatformDialog::OnXWindowProperty)
+  ON_EVENT(Qz_PlatformDialog, kXId, 43, &Qz_PlatformDialog::OnXCanClose)
   ON_EVENT(Qz_PlatformDialog, kXId, 14, &Qz_PlatformDialog::OnXBusy)
   ON_EVENT(Qz_PlatformDialog, kXId, 34, &Qz_PlatformDialog::OnXGetPosition)
   ON_EVENT(Qz_PlatformDialog, kXId, 35, &Qz_PlatformDialog::OnXSetPosition)
@@ -224,6 +228,7 @@ void Qz_PlatformDialog::End(INT_PTR code) {
 }
 
 BOOL Qz_PlatformDialog::CanClose() {
+  if (!CanCloseAll(m_dialogs)) return FALSE;
   VARIANT r;
   VariantInit(&r);
   return !(m_x.m_hWnd && m_x.InvokeHelper(kXCanClose, DISPATCH_METHOD, &r) == S_OK && r.vt == VT_BOOL &&
@@ -373,4 +378,51 @@ void Qz_PlatformDialog::OnXMove(long x, long y, long width, long height) {
   GetWindowRect(&now);
   if (now == CRect(x, y, x + width, y + height)) return;
   SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A modeless dialog form of this dialog's form: this dialog its opener.
+void Qz_PlatformDialog::OnXDialog(IDispatch*, LPCWSTR id, LPCWSTR argument, LPCWSTR options, long left, long top,
+                                  long width, long height, BOOL* handled, long* window) {
+  if (handled) *handled = TRUE;
+  Qz_PlatformDialog* dialog = new Qz_PlatformDialog(m_frame, this);
+  dialog->Prepare(id, argument, options, left, top, width, height, FALSE, &m_x, m_startXml);
+  if (!dialog->OpenModeless()) {
+    delete dialog;
+    return;
+  }
+  m_dialogs.push_back(dialog->m_hWnd);
+  if (window) *window = (long)(LONG_PTR)dialog->Control().m_hWnd;
+}
+
+// A modal one: its result goes back to the form; -2 ends this dialog and
+// the application.
+void Qz_PlatformDialog::OnXModalDialog(IDispatch*, LPCWSTR id, LPCWSTR argument, LPCWSTR options, long left,
+                                       long top, long width, long height, VARIANT* result, BOOL* handled) {
+  if (handled) *handled = TRUE;
+  const HWND self = m_hWnd;
+  Qz_PlatformDialog dialog(m_frame, this);
+  dialog.Prepare(id, argument, options, left, top, width, height, TRUE, &m_x, m_startXml);
+  const INT_PTR code = dialog.RunModal();
+  if (!::IsWindow(self)) return;
+  if (result) {
+    VariantClear(result);
+    VariantCopy(result, const_cast<VARIANT*>(&dialog.ReturnValue()));
+  }
+  if (code == -2) PostMessage(WM_EXIT_REQUEST, (WPARAM)-2, 0);
+}
+
+void Qz_PlatformDialog::OnXCanClose(BOOL* canClose) {
+  if (canClose) *canClose = CanCloseAll(m_dialogs);
+}
+
+// Only "ShowWindow": Maximize, Minimize, Restore, Show or Hide (any case).
+void Qz_PlatformDialog::OnXWindowProperty(LPCWSTR name, LPCWSTR value) {
+  if (!name || !value || _wcsicmp(name, L"ShowWindow") != 0) return;
+  static const struct {
+    const wchar_t* value;
+    int show;
+  } shows[] = {{L"Maximize", SW_MAXIMIZE}, {L"Minimize", SW_MINIMIZE}, {L"Restore", SW_RESTORE},
+               {L"Show", SW_SHOW},         {L"Hide", SW_HIDE}};
+  for (const auto& s : shows)
+    if (_wcsicmp(value, s.value) == 0) ShowWindow(s.show);
 }

@@ -1188,3 +1188,39 @@ TEST_F(SimulatorWindows, ADialogFormsStatusBarAndPositionRequests) {
   ASSERT_TRUE(sim.Ended());
   DeleteFileW(Log().c_str());
 }
+
+// A dialog form opens a dialog form of its own: owned by it, and asked
+// first when the user closes it; while that one refuses, the opener stays.
+TEST_F(SimulatorWindows, ADialogFormsOwnDialogIsAskedBeforeItCloses) {
+  std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}, {L"guard.xml", kGuard}});
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 6 o:form s:Main::answer s:arg s:width=250,height=120 i:100 i:80 i:0 i:0"));
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 6 o:form s:Main::guard s:arg s:width=300,height=100 i:200 i:300 i:0 i:0"));
+  HWND guard = TopOf(sim.pi.dwProcessId, L"Guard");
+  ASSERT_NE(nullptr, guard) << "the dialog form's own dialog did not open";
+  EXPECT_EQ(answer, GetWindow(guard, GW_OWNER));
+  HWND allow = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (allow = vqtest::ChildByText(guard, L"Allow")) != nullptr; }, 10000));
+
+  PostMessageW(answer, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing asked"); }, 10000)) << "its dialog was not asked";
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(IsWindow(answer)) << "the dialog closed while its own dialog refused";
+  PostMessageW(allow, BM_CLICK, 0, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"allowed"); }, 10000));
+  PostMessageW(answer, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer); }, 10000));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+  DeleteFileW(Log().c_str());
+}
