@@ -24,6 +24,7 @@ BEGIN_MESSAGE_MAP(CVelquinSView, CListCtrl)
   ON_MESSAGE(WM_VIEW_CHILD_MINIMIZING, &CVelquinSView::OnChildMinimizing)
   ON_WM_LBUTTONDBLCLK()
   ON_WM_KEYDOWN()
+  ON_WM_SYSKEYDOWN()
   ON_WM_SIZE()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -465,7 +466,41 @@ void CVelquinSView::OnLButtonDblClk(UINT flags, CPoint point) {
   OpenShortcut((QzICon*)GetItemData(item));
 }
 
+// The application's "OnKeyDown" handler hears every key pressed on the
+// view: (0, key, Shift, Ctrl, Alt, repeat count, key flags).
+void CVelquinSView::RaiseKeyDown(UINT key, UINT repeat, UINT flags) {
+  SAFEARRAY* args = SafeArrayCreateVector(VT_VARIANT, 0, 7);
+  if (!args) return;
+  const long values[7] = {0,
+                          (long)key,
+                          (::GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0,
+                          (::GetKeyState(VK_CONTROL) & 0x8000) ? 1 : 0,
+                          (flags & KF_ALTDOWN) ? 1 : 0,
+                          (long)repeat,
+                          (long)flags};
+  for (LONG i = 0; i < 7; ++i) {
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = values[i];
+    SafeArrayPutElement(args, &i, &v);
+  }
+  VARIANT array;
+  array.vt = VT_ARRAY | VT_VARIANT;
+  array.parray = args;
+  CWnd& p = m_frame->PControl();
+  if (p.m_hWnd)
+    p.InvokeHelper(kPRaiseEvent, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frame->FrameName(), L"OnKeyDown", &array);
+  SafeArrayDestroy(args);
+}
+
+// The system keys keep their default handling (Alt+F4, the menu's keys).
+void CVelquinSView::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
+  RaiseKeyDown(key, repeat, flags);
+  CListCtrl::OnSysKeyDown(key, repeat, flags);
+}
+
 void CVelquinSView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  RaiseKeyDown(key, repeat, flags);
   if (key == VK_RETURN) {
     const int item = GetSelectionMark();
     if (item >= 0) OpenShortcut((QzICon*)GetItemData(item));

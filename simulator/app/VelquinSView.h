@@ -45,6 +45,7 @@ class CVelquinSView : public CListCtrl {
   afx_msg LRESULT OnChildMinimizing(WPARAM child, LPARAM state);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -52,6 +53,7 @@ class CVelquinSView : public CListCtrl {
 
  private:
   const QzForm* FormOf(const QzICon* record) const;
+  void RaiseKeyDown(UINT key, UINT repeat, UINT flags);
   void GiveBackRecord(QzICon* record);
   int ItemAt(CPoint point) const;
   CRect ChildRectFor(const QzForm& form, Qz_ChildDialog& child);

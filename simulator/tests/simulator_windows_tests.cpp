@@ -1224,3 +1224,34 @@ TEST_F(SimulatorWindows, ADialogFormsOwnDialogIsAskedBeforeItCloses) {
   EXPECT_EQ(0u, sim.ExitCode());
   DeleteFileW(Log().c_str());
 }
+
+// A key pressed on the client view reaches the application's "OnKeyDown"
+// handler with the key code, the Alt bit and the repeat count.
+TEST_F(SimulatorWindows, AKeyOnTheViewReachesTheApplicationsOnKeyDown) {
+  std::wstring start = MdiProject("Align=\"Row\"", kMdiInfo, {},
+                                  "function App_OnKeyDown(a, nKey, bShift, bCtrl, bAlt, nRepeat, nFlags) {\n"
+                                  "\ttrace(\"key \" + a + \" \" + nKey + \" \" + bAlt + \" \" + nRepeat);\n}\n");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  const struct {
+    UINT message, key;
+    LPARAM flags;
+    const wchar_t* trace;
+  } keys[] = {
+      {WM_KEYDOWN, VK_F2, 1, L"key 0 113 0 1"},
+      {WM_KEYDOWN, 'A', 3, L"key 0 65 0 3"},
+      {WM_SYSKEYDOWN, 'Q', 1 | (1 << 29), L"key 0 81 1 1"},
+  };
+  for (const auto& k : keys) {
+    PostMessageW(view, k.message, k.key, k.flags);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return Traced(k.trace); }, 5000))
+        << std::string(k.trace, k.trace + wcslen(k.trace)) << " / "
+        << (g_traces.empty() ? std::string("no trace") : std::string(g_traces.back().begin(), g_traces.back().end()));
+  }
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+}
