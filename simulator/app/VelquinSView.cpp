@@ -2,6 +2,7 @@
 
 #include "MainFrm.h"
 #include "QzChildDialog.h"
+#include "QzRuntimeHost.h"
 #include "SimulatorMessages.h"
 
 #include <qz/QzRuntimeDispids.h>
@@ -25,6 +26,7 @@ BEGIN_MESSAGE_MAP(CVelquinSView, CListCtrl)
   ON_WM_LBUTTONDBLCLK()
   ON_WM_KEYDOWN()
   ON_WM_SYSKEYDOWN()
+  ON_WM_ERASEBKGND()
   ON_WM_SIZE()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -56,6 +58,7 @@ SimulatorIconMetrics CVelquinSView::Metrics() const {
 }
 
 void CVelquinSView::ArrangeShortcuts() {
+  ReadBackground();
   QzIConList& icons = m_frame->Records().icons;
   std::vector<POINT> homes;
   for (int i = 0; i < icons.GetCount(); ++i) {
@@ -91,24 +94,32 @@ void CVelquinSView::PlaceItems() {
   if (moved) Invalidate();
 }
 
-void CVelquinSView::LoadRecordImage(QzICon* record, const std::wstring& image) {
-  if (image.empty()) return;
+// The application's named image as a bitmap for use, given back after.
+BOOL CVelquinSView::WithImage(LPCWSTR image, const std::function<void(HBITMAP, const BITMAP&)>& use) {
   CWnd& p = m_frame->PControl();
   VARIANT object;
   VariantInit(&object);
-  if (p.InvokeHelper(kPImage, DISPATCH_METHOD, &object, image.c_str(), (LPCWSTR)m_frame->FrameName()) != S_OK ||
+  if (!p.m_hWnd || p.InvokeHelper(kPImage, DISPATCH_METHOD, &object, image, (LPCWSTR)m_frame->FrameName()) != S_OK ||
       object.vt != VT_DISPATCH || !object.pdispVal) {
     VariantClear(&object);
-    return;
+    return FALSE;
   }
   COleDispatchDriver driver(object.pdispVal, FALSE);
   VARIANT handle;
   VariantInit(&handle);
   driver.InvokeHelper(kImageHandle, DISPATCH_PROPERTYGET, &handle);
   HBITMAP bitmap = handle.vt == VT_I4 ? QzRuntimeBitmap(handle.lVal) : nullptr;
-
   BITMAP bm = {};
-  if (bitmap && ::GetObjectW(bitmap, sizeof bm, &bm)) {
+  const BOOL found = bitmap && ::GetObjectW(bitmap, sizeof bm, &bm);
+  if (found) use(bitmap, bm);
+  p.InvokeHelper(kPGiveImageBack, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frame->FrameName(), &object);
+  VariantClear(&object);
+  return found;
+}
+
+void CVelquinSView::LoadRecordImage(QzICon* record, const std::wstring& image) {
+  if (image.empty()) return;
+  WithImage(image.c_str(), [&](HBITMAP bitmap, const BITMAP& bm) {
     if (!m_images.GetSafeHandle()) {
       m_iconSize = {bm.bmWidth, bm.bmHeight};
       if (m_images.Create(bm.bmWidth, bm.bmHeight, ILC_COLOR32 | ILC_MASK, 0, 255)) {
@@ -116,15 +127,12 @@ void CVelquinSView::LoadRecordImage(QzICon* record, const std::wstring& image) {
         SetImageList(&m_images, LVSIL_SMALL);
       }
     }
-    if (m_images.GetSafeHandle()) {
-      // Images of another size are made the icon size first.
-      HBITMAP fitted = (HBITMAP)::CopyImage(bitmap, IMAGE_BITMAP, m_iconSize.cx, m_iconSize.cy, 0);
-      record->ImageIndex = ImageList_AddMasked(m_images.GetSafeHandle(), fitted ? fitted : bitmap, RGB(0, 128, 128));
-      if (fitted) ::DeleteObject(fitted);
-    }
-  }
-  p.InvokeHelper(kPGiveImageBack, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frame->FrameName(), &object);
-  VariantClear(&object);
+    if (!m_images.GetSafeHandle()) return;
+    // Images of another size are made the icon size first.
+    HBITMAP fitted = (HBITMAP)::CopyImage(bitmap, IMAGE_BITMAP, m_iconSize.cx, m_iconSize.cy, 0);
+    record->ImageIndex = ImageList_AddMasked(m_images.GetSafeHandle(), fitted ? fitted : bitmap, RGB(0, 128, 128));
+    if (fitted) ::DeleteObject(fitted);
+  });
 }
 
 // A record whose form did not open: a shortcut's item is back at its place,
@@ -580,4 +588,51 @@ void SimulatorViewWindows::Activate(HWND window) {
   for (int i = 0; i < m_view->ChildCount(); ++i)
     if (Qz_ChildDialog* child = m_view->ChildAt(i))
       if (child->m_hWnd == window) m_view->ActivateChild(child, FALSE);
+}
+
+void CVelquinSView::ReadBackground() {
+  CWnd& p = m_frame->PControl();
+  if (!p.m_hWnd) return;
+  const CString name = m_frame->FrameName();
+  m_bkImage = QzRtFrameAttribute(p, name, L"BKImage");
+  m_bkValign = SimulatorBackgroundAlign(QzRtFrameAttribute(p, name, L"BKValign"), true);
+  m_bkAlign = SimulatorBackgroundAlign(QzRtFrameAttribute(p, name, L"BKAlign"), false);
+  const CString width = QzRtFrameAttribute(p, name, L"BKWidth"), height = QzRtFrameAttribute(p, name, L"BKHeight");
+  if (!width.IsEmpty()) m_bkWidth = width;
+  if (!height.IsEmpty()) m_bkHeight = height;
+}
+
+// Behind the items: the background colour, and the application's image
+// at its place (stretched when its drawn size differs).
+BOOL CVelquinSView::OnEraseBkgnd(CDC* dc) {
+  if (m_bkImage.IsEmpty() || !DrawBackgroundImage(dc)) return CListCtrl::OnEraseBkgnd(dc);
+  return TRUE;
+}
+
+BOOL CVelquinSView::DrawBackgroundImage(CDC* dc) {
+  return WithImage(m_bkImage, [&](HBITMAP bitmap, const BITMAP& bm) {
+    CRect client;
+    GetClientRect(&client);
+    const CRect at = SimulatorBackgroundRect(client, SIZE{bm.bmWidth, bm.bmHeight}, m_bkWidth, m_bkHeight,
+                                             m_bkAlign, m_bkValign);
+    CRect clip;
+    dc->GetClipBox(&clip);
+    const int saved = dc->SaveDC();
+    dc->ExcludeClipRect(&at);
+    ::FillRect(dc->m_hDC, &clip, ::GetSysColorBrush(COLOR_APPWORKSPACE));
+    dc->RestoreDC(saved);
+    HDC memory = ::CreateCompatibleDC(dc->m_hDC);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    if (at.Width() == bm.bmWidth && at.Height() == bm.bmHeight) {
+      ::BitBlt(dc->m_hDC, at.left, at.top, at.Width(), at.Height(), memory, 0, 0, SRCCOPY);
+    } else {
+      const int mode = ::SetStretchBltMode(dc->m_hDC, HALFTONE);
+      ::SetBrushOrgEx(dc->m_hDC, 0, 0, nullptr);
+      ::StretchBlt(dc->m_hDC, at.left, at.top, at.Width(), at.Height(), memory, 0, 0, bm.bmWidth, bm.bmHeight,
+                   SRCCOPY);
+      ::SetStretchBltMode(dc->m_hDC, mode);
+    }
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+  });
 }

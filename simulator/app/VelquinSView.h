@@ -4,6 +4,8 @@
 #pragma once
 #include <mfclayer.h>
 
+#include <functional>
+
 #include "QzStartRecords.h"
 #include "QzWindowList.h"
 #include "SimulatorViewLayout.h"
@@ -46,6 +48,7 @@ class CVelquinSView : public CListCtrl {
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
   afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -54,6 +57,9 @@ class CVelquinSView : public CListCtrl {
  private:
   const QzForm* FormOf(const QzICon* record) const;
   void RaiseKeyDown(UINT key, UINT repeat, UINT flags);
+  void ReadBackground();
+  BOOL DrawBackgroundImage(CDC* dc);
+  BOOL WithImage(LPCWSTR image, const std::function<void(HBITMAP, const BITMAP&)>& use);
   void GiveBackRecord(QzICon* record);
   int ItemAt(CPoint point) const;
   CRect ChildRectFor(const QzForm& form, Qz_ChildDialog& child);
@@ -72,6 +78,10 @@ class CVelquinSView : public CListCtrl {
   CImageList m_images;
   SIZE m_iconSize = {0, 0};
   BOOL m_ctrlTabResets = TRUE;
+  // The application's background image behind the items (BKImage, with
+  // BKWidth, BKHeight, BKAlign and BKValign).
+  CString m_bkImage, m_bkWidth, m_bkHeight;
+  int m_bkAlign = 1, m_bkValign = 1;
 };
 
 // The window list over the view's child form windows, in the view's order.

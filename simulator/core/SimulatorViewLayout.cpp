@@ -1,6 +1,7 @@
 #include "SimulatorViewLayout.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 
 std::vector<POINT> SimulatorArrangeShortcuts(const std::vector<POINT>& homes, int align,
@@ -176,4 +177,32 @@ bool QzSetRectPart(RECT& r, const wchar_t* name, long value) {
   else if (SameText(name, L"Bottom")) r.bottom = value;
   else return false;
   return true;
+}
+
+int SimulatorBackgroundAlign(const wchar_t* text, bool vertical) {
+  if (!text) return 1;
+  if (SameText(text, vertical ? L"Top" : L"LEFT")) return 0;
+  if (SameText(text, vertical ? L"BOTTOM" : L"RIGHT")) return 2;
+  return 1;
+}
+
+namespace {
+long DrawnLength(const wchar_t* text, long client, long bitmap) {
+  if (text && SameText(text, L"Max")) return client;
+  const long n = text ? (long)wcstol(text, nullptr, 10) : 0;
+  return n >= 1 ? n : bitmap;
+}
+long Aligned(int align, long start, long room, long length) {
+  if (align == 1) return start + (room - length) / 2;
+  if (align == 2) return start + room - length;
+  return start;
+}
+}  // namespace
+
+RECT SimulatorBackgroundRect(const RECT& client, SIZE bitmap, const wchar_t* width, const wchar_t* height, int align,
+                             int valign) {
+  const long cw = client.right - client.left, ch = client.bottom - client.top;
+  const long w = DrawnLength(width, cw, bitmap.cx), h = DrawnLength(height, ch, bitmap.cy);
+  const long x = Aligned(align, client.left, cw, w), y = Aligned(valign, client.top, ch, h);
+  return RECT{x, y, x + w, y + h};
 }

@@ -90,3 +90,12 @@ SimulatorMaximisedPlace SimulatorMaximisedChild(SIZE client, int f, int g, bool 
 // or Bottom moves that edge.
 bool QzRectPart(const RECT& r, const wchar_t* name, long& value);
 bool QzSetRectPart(RECT& r, const wchar_t* name, long value);
+
+// The view's background image: BKAlign "LEFT" 0, "RIGHT" 2, else 1 (centre);
+// BKValign "Top" 0, "BOTTOM" 2, else 1 (any case).
+int SimulatorBackgroundAlign(const wchar_t* text, bool vertical);
+// Where the image goes in the client area: its drawn width is BKWidth as a
+// number, the client width for "Max", the bitmap's width when empty or
+// below 1 (the height likewise), placed by the alignments.
+RECT SimulatorBackgroundRect(const RECT& client, SIZE bitmap, const wchar_t* width, const wchar_t* height, int align,
+                             int valign);

@@ -255,3 +255,30 @@ TEST(SimulatorRectPart, NamesReadAndSetTheirPlace) {
   EXPECT_FALSE(QzRectPart(r, nullptr, value));
   EXPECT_EQ(Places({{100, 50}, {400, 250}}), Places({{r.left, r.top}, {r.right, r.bottom}}));
 }
+
+// The background image on a 600 x 400 client area, for a bitmap of 80 x 60.
+TEST(SimulatorBackground, TheImagesPlaceFollowsItsSizeAndAlignment) {
+  const struct {
+    const wchar_t *width, *height, *align, *valign;
+    RECT expected;
+  } cases[] = {
+      {L"", L"", L"", L"", {260, 170, 340, 230}},
+      {L"Max", L"max", L"LEFT", L"top", {0, 0, 600, 400}},
+      {L"0", L"-5", L"left", L"Top", {0, 0, 80, 60}},
+      {L"100", L"50", L"RIGHT", L"BOTTOM", {500, 350, 600, 400}},
+      {L"100", L"50", L"Middle", L"Centre", {250, 175, 350, 225}},
+      {L"700", L"", L"", L"", {-50, 170, 650, 230}},
+      {nullptr, nullptr, nullptr, nullptr, {260, 170, 340, 230}},
+  };
+  for (const auto& c : cases) {
+    const RECT r = SimulatorBackgroundRect(RECT{0, 0, 600, 400}, SIZE{80, 60}, c.width, c.height,
+                                           SimulatorBackgroundAlign(c.align, false),
+                                           SimulatorBackgroundAlign(c.valign, true));
+    EXPECT_EQ(Places({{c.expected.left, c.expected.top}, {c.expected.right, c.expected.bottom}}),
+              Places({{r.left, r.top}, {r.right, r.bottom}}))
+        << (c.width ? std::string(c.width, c.width + wcslen(c.width)) : std::string("null"));
+  }
+  EXPECT_EQ(0, SimulatorBackgroundAlign(L"Top", true));
+  EXPECT_EQ(1, SimulatorBackgroundAlign(L"Top", false)) << "Top is no horizontal alignment";
+  EXPECT_EQ(1, SimulatorBackgroundAlign(L"LEFT", true));
+}

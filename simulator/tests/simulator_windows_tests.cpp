@@ -1255,3 +1255,63 @@ TEST_F(SimulatorWindows, AKeyOnTheViewReachesTheApplicationsOnKeyDown) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
 }
+
+namespace {
+bool ReplaceInFile(const std::wstring& path, const std::string& from, const std::string& to) {
+  std::ifstream in(fs::path(path), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string s = text.str();
+  const size_t at = s.find(from);
+  if (at == std::string::npos) return false;
+  s.replace(at, from.size(), to);
+  std::ofstream(fs::path(path), std::ios::binary | std::ios::trunc) << s;
+  return true;
+}
+// The colour on the screen at a point of w's client area.
+COLORREF ScreenColour(HWND w, int x, int y) {
+  POINT p = {x, y};
+  ClientToScreen(w, &p);
+  HDC dc = GetDC(nullptr);
+  const COLORREF c = GetPixel(dc, p.x, p.y);
+  ReleaseDC(nullptr, dc);
+  return c;
+}
+}  // namespace
+
+// The application's background image stands behind the shortcuts at the
+// size and corner its frame object asks for ("logo", red, 24 pixels square,
+// stretched to 100 x 50 in the bottom right corner); the rest keeps the
+// background colour.
+TEST_F(SimulatorWindows, TheViewPaintsTheApplicationsBackgroundImage) {
+  std::wstring start = MdiProject("Align=\"Row\"");
+  ASSERT_FALSE(start.empty());
+  ASSERT_TRUE(ReplaceInFile(start, "OnKeyDown=\"App_OnKeyDown\"",
+                            "OnKeyDown=\"App_OnKeyDown\" BKImage=\"logo\" BKWidth=\"100\" BKHeight=\"50\" "
+                            "BKAlign=\"right\" BKValign=\"Bottom\""));
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Sales") != nullptr; }, 10000));
+  RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  vqtest::PumpFor(500);
+  RECT c;
+  GetClientRect(view, &c);
+  const struct {
+    int x, y;
+    bool image;
+  } points[] = {
+      {c.right - 5, c.bottom - 5, true},     {c.right - 95, c.bottom - 45, true},
+      {c.right - 50, c.bottom - 25, true},   {c.right - 110, c.bottom - 25, false},
+      {c.right - 50, c.bottom - 60, false},  {c.right - 5, c.bottom - 55, false},
+  };
+  const COLORREF red = RGB(255, 0, 0), workspace = GetSysColor(COLOR_APPWORKSPACE);
+  for (const auto& p : points)
+    EXPECT_EQ(p.image ? red : workspace, ScreenColour(view, p.x, p.y)) << p.x << "," << p.y;
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_background.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+}
