@@ -6,6 +6,7 @@
 #include "SimulatorMessages.h"
 
 #include <qz/QzRuntimeDispids.h>
+#include <qz/QzValue.h>
 
 #include <algorithm>
 
@@ -27,6 +28,7 @@ BEGIN_MESSAGE_MAP(CVelquinSView, CListCtrl)
   ON_WM_KEYDOWN()
   ON_WM_SYSKEYDOWN()
   ON_WM_ERASEBKGND()
+  ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CVelquinSView::OnCustomDraw)
   ON_WM_SIZE()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -59,6 +61,7 @@ SimulatorIconMetrics CVelquinSView::Metrics() const {
 
 void CVelquinSView::ArrangeShortcuts() {
   ReadBackground();
+  SetLabelFont(m_frame->Definition().shortcuts.Font);
   QzIConList& icons = m_frame->Records().icons;
   std::vector<POINT> homes;
   for (int i = 0; i < icons.GetCount(); ++i) {
@@ -547,6 +550,8 @@ void CVelquinSView::OnDestroy() {
   for (int i = m_children.GetCount() - 1; i >= 0; --i)
     if (Qz_ChildDialog* c = ChildAt(i)) c->DestroyWindow();
   m_children.DeleteAll();
+  if (m_labelFont) ::DeleteObject(m_labelFont);
+  m_labelFont = nullptr;
   CListCtrl::OnDestroy();
 }
 
@@ -635,4 +640,39 @@ BOOL CVelquinSView::DrawBackgroundImage(CDC* dc) {
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
   });
+}
+
+void CVelquinSView::SetLabelFont(const std::wstring& description) {
+  if (description.empty()) return;
+  Qz_FontInfo info;
+  if (!info.SetStr(description.c_str())) return;
+  CClientDC dc(this);
+  LOGFONTW lf = {};
+  info.ToLogFont(&lf, ::GetDeviceCaps(dc.m_hDC, LOGPIXELSY));
+  HFONT font = ::CreateFontIndirectW(&lf);
+  if (!font) return;
+  // The list view measures its labels in its own font: the label font too,
+  // or a larger one would be cut off.
+  SendMessage(WM_SETFONT, (WPARAM)font, TRUE);
+  if (m_labelFont) ::DeleteObject(m_labelFont);
+  m_labelFont = font;
+  Invalidate();
+}
+
+// Each shortcut's label in the label font and its record's colours.
+void CVelquinSView::OnCustomDraw(NMHDR* header, LRESULT* result) {
+  NMLVCUSTOMDRAW* draw = (NMLVCUSTOMDRAW*)header;
+  *result = CDRF_DODEFAULT;
+  if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+    *result = CDRF_NOTIFYITEMDRAW;
+    return;
+  }
+  if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return;
+  const QzICon* record = (const QzICon*)draw->nmcd.lItemlParam;
+  if (!record) return;
+  if (m_labelFont) ::SelectObject(draw->nmcd.hdc, m_labelFont);
+  const DWORD text = GetRGBColor(record->Color), back = GetRGBColor(record->BKColor);
+  if (text != 0xFFFFFFFF) draw->clrText = text;
+  if (back != 0xFFFFFFFF) draw->clrTextBk = back;
+  *result = CDRF_NEWFONT;
 }

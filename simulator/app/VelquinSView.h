@@ -38,6 +38,9 @@ class CVelquinSView : public CListCtrl {
   // The named image of the application into the view's image list for the
   // record (the first image sets the icon size of every item).
   void LoadRecordImage(QzICon* record, const std::wstring& image);
+  // The items' labels in the font the description names ("Tahoma,12,Bold");
+  // nothing for an empty description.
+  void SetLabelFont(const std::wstring& description);
 
  protected:
   afx_msg LRESULT OnOpenForm(WPARAM icon, LPARAM form);
@@ -49,6 +52,7 @@ class CVelquinSView : public CListCtrl {
   afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
   afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnCustomDraw(NMHDR* header, LRESULT* result);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -82,6 +86,7 @@ class CVelquinSView : public CListCtrl {
   // BKWidth, BKHeight, BKAlign and BKValign).
   CString m_bkImage, m_bkWidth, m_bkHeight;
   int m_bkAlign = 1, m_bkValign = 1;
+  HFONT m_labelFont = nullptr;
 };
 
 // The window list over the view's child form windows, in the view's order.

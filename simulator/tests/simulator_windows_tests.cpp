@@ -1315,3 +1315,53 @@ TEST_F(SimulatorWindows, TheViewPaintsTheApplicationsBackgroundImage) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
 }
+
+// The shortcuts' labels take the Shortcuts element's colours (a yellow
+// label background, blue text) and its font.
+TEST_F(SimulatorWindows, ShortcutLabelsTakeTheirColoursAndFont) {
+  std::wstring start = MdiProject("Align=\"Row\" Font=\"Tahoma,14,Bold\" Color=\"#0000FF\" BKColor=\"#FFFF00\"");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Sales") != nullptr; }, 10000));
+  HWND sales = ChildTitled(view, L"Sales");
+  ShowWindow(sales, SW_HIDE);  // nothing in front of the shortcuts
+  RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  vqtest::PumpFor(500);
+  const Item* orders = nullptr;
+  std::vector<Item> items = Items(view);
+  ASSERT_NE(nullptr, orders = ItemTexted(items, L"Orders"));
+  // The label lies under the icon: count its yellow and blue pixels.
+  int yellow = 0, blue = 0;
+  HDC dc = GetDC(nullptr);
+  for (int y = orders->bounds.top + kIcon; y < orders->bounds.bottom; ++y)
+    for (int x = orders->bounds.left; x < orders->bounds.right; ++x) {
+      POINT p = {x, y};
+      ClientToScreen(view, &p);
+      const COLORREF c = GetPixel(dc, p.x, p.y);
+      yellow += c == RGB(255, 255, 0);
+      blue += c == RGB(0, 0, 255);
+    }
+  ReleaseDC(nullptr, dc);
+  EXPECT_GT(yellow, 20) << "no label background of the Shortcuts BKColor";
+  EXPECT_GT(blue, 5) << "no label text of the Shortcuts Color";
+  // The label is measured in its font: a 14-point bold label is higher
+  // than two lines of the list view's own font would leave it, and wide
+  // enough for its text.
+  HDC screen = GetDC(nullptr);
+  HFONT big = CreateFontW(-MulDiv(14, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, FW_BOLD, 0, 0, 0,
+                          DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  HGDIOBJ old = SelectObject(screen, big);
+  SIZE text = {};
+  GetTextExtentPoint32W(screen, L"Orders", 6, &text);
+  SelectObject(screen, old);
+  DeleteObject(big);
+  ReleaseDC(nullptr, screen);
+  EXPECT_GE(orders->bounds.bottom - orders->bounds.top - kIcon, text.cy) << "the label is cut off";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_labels.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+}
