@@ -29,6 +29,7 @@ BEGIN_MESSAGE_MAP(CVelquinSView, CListCtrl)
   ON_WM_SYSKEYDOWN()
   ON_WM_ERASEBKGND()
   ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CVelquinSView::OnCustomDraw)
+  ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, &CVelquinSView::OnColumnClick)
   ON_WM_SIZE()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -62,6 +63,8 @@ SimulatorIconMetrics CVelquinSView::Metrics() const {
 void CVelquinSView::ArrangeShortcuts() {
   ReadBackground();
   SetLabelFont(m_frame->Definition().shortcuts.Font);
+  if (m_reportMode == -1) m_reportMode = _wcsicmp(m_frame->Definition().shortcuts.DisplayType.c_str(), L"Report") == 0;
+  if (m_reportMode == 1) ShowReportDisplay();
   QzIConList& icons = m_frame->Records().icons;
   std::vector<POINT> homes;
   for (int i = 0; i < icons.GetCount(); ++i) {
@@ -162,8 +165,13 @@ int CVelquinSView::FindRecordItem(const QzICon* record) const {
 
 int CVelquinSView::InsertRecordItem(int index, QzICon* record, LPCWSTR text) {
   const std::wstring label = text && *text ? std::wstring(text) : record->Text;
-  return InsertItem(LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE, index, label.c_str(), 0, 0, record->ImageIndex,
-                    (LPARAM)record);
+  const int item = InsertItem(LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE, index, label.c_str(), 0, 0, record->ImageIndex,
+                              (LPARAM)record);
+  if (item >= 0 && m_reportMode == 1) {
+    SetItemText(item, 1, record->Description.c_str());
+    SetItemText(item, 2, record->IconState == 2 ? L"Min" : L"");
+  }
+  return item;
 }
 
 QzICon* CVelquinSView::NewIconRecord(const QzICon* source) {
@@ -675,4 +683,51 @@ void CVelquinSView::OnCustomDraw(NMHDR* header, LRESULT* result) {
   if (text != 0xFFFFFFFF) draw->clrText = text;
   if (back != 0xFFFFFFFF) draw->clrTextBk = back;
   *result = CDRF_NEWFONT;
+}
+
+// Rows of three columns: the title, the description and "Min" for a
+// minimised window; the first two sort by a click on their header.
+void CVelquinSView::ShowReportDisplay() {
+  ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
+  CHeaderCtrl* header = GetHeaderCtrl();
+  if (header && header->GetItemCount() == 0) {
+    CRect client;
+    GetClientRect(&client);
+    const std::vector<std::wstring> titles = SimulatorReportTitles(m_frame->Definition().shortcuts.HeaderTitle);
+    InsertColumn(0, titles[0].c_str(), LVCFMT_LEFT, client.Width() / 3);
+    InsertColumn(1, titles[1].c_str(), LVCFMT_LEFT, client.Width() / 3);
+    InsertColumn(2, titles[2].c_str(), LVCFMT_LEFT, 900);
+  }
+  if (header && !m_header.m_hWnd && m_header.SubclassWindow(header->m_hWnd))
+    for (int i = 0; i + 1 < m_header.GetItemCount(); ++i) {
+      HDITEMW hd = {};
+      hd.mask = HDI_FORMAT;
+      m_header.GetItem(i, &hd);
+      hd.fmt |= HDF_OWNERDRAW;
+      m_header.SetItem(i, &hd);
+    }
+}
+
+namespace {
+int CALLBACK CompareRecords(LPARAM a, LPARAM b, LPARAM sort) {
+  const QzICon* x = (const QzICon*)a;
+  const QzICon* y = (const QzICon*)b;
+  const SimulatorReportSort* s = (const SimulatorReportSort*)sort;
+  if (!x || !y) return 0;
+  const int order = s->column == 0 ? wcscmp(x->Text.c_str(), y->Text.c_str())
+                                   : wcscmp(x->Description.c_str(), y->Description.c_str());
+  return s->ascending ? order : -order;
+}
+}  // namespace
+
+void CVelquinSView::OnColumnClick(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  const NMLISTVIEW* click = (const NMLISTVIEW*)header;
+  if (m_reportMode != 1 || !m_sort.Click(click->iSubItem)) return;
+  if (m_header.m_hWnd) {
+    m_header.m_sortColumn = m_sort.column;
+    m_header.m_sortAscending = m_sort.ascending;
+    m_header.Invalidate();
+  }
+  SortItems(CompareRecords, (DWORD_PTR)&m_sort);
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "CHeaderCtrlEx.h"
 #include "QzStartRecords.h"
 #include "QzWindowList.h"
 #include "SimulatorViewLayout.h"
@@ -53,6 +54,7 @@ class CVelquinSView : public CListCtrl {
   afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnCustomDraw(NMHDR* header, LRESULT* result);
+  afx_msg void OnColumnClick(NMHDR* header, LRESULT* result);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -62,6 +64,7 @@ class CVelquinSView : public CListCtrl {
   const QzForm* FormOf(const QzICon* record) const;
   void RaiseKeyDown(UINT key, UINT repeat, UINT flags);
   void ReadBackground();
+  void ShowReportDisplay();
   BOOL DrawBackgroundImage(CDC* dc);
   BOOL WithImage(LPCWSTR image, const std::function<void(HBITMAP, const BITMAP&)>& use);
   void GiveBackRecord(QzICon* record);
@@ -87,6 +90,9 @@ class CVelquinSView : public CListCtrl {
   CString m_bkImage, m_bkWidth, m_bkHeight;
   int m_bkAlign = 1, m_bkValign = 1;
   HFONT m_labelFont = nullptr;
+  int m_reportMode = -1;  // -1 not decided, 0 icons, 1 report
+  CHeaderCtrlEx m_header;
+  SimulatorReportSort m_sort;
 };
 
 // The window list over the view's child form windows, in the view's order.

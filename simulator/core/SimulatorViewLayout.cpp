@@ -206,3 +206,24 @@ RECT SimulatorBackgroundRect(const RECT& client, SIZE bitmap, const wchar_t* wid
   const long x = Aligned(align, client.left, cw, w), y = Aligned(valign, client.top, ch, h);
   return RECT{x, y, x + w, y + h};
 }
+
+std::vector<std::wstring> SimulatorReportTitles(const std::wstring& headerTitle) {
+  std::vector<std::wstring> titles;
+  size_t from = 0;
+  while (titles.size() < 3) {
+    const size_t at = headerTitle.find(L':', from);
+    titles.push_back(headerTitle.substr(from < headerTitle.size() ? from : headerTitle.size(),
+                                        at == std::wstring::npos ? std::wstring::npos : at - from));
+    if (at == std::wstring::npos) break;
+    from = at + 1;
+  }
+  titles.resize(3);
+  return titles;
+}
+
+bool SimulatorReportSort::Click(int clicked) {
+  if (clicked != 0 && clicked != 1) return false;
+  ascending = clicked == column ? !ascending : true;
+  column = clicked;
+  return true;
+}

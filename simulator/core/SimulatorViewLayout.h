@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 struct SimulatorIconMetrics {
@@ -99,3 +100,15 @@ int SimulatorBackgroundAlign(const wchar_t* text, bool vertical);
 // below 1 (the height likewise), placed by the alignments.
 RECT SimulatorBackgroundRect(const RECT& client, SIZE bitmap, const wchar_t* width, const wchar_t* height, int align,
                              int valign);
+
+// The report display's column titles: the HeaderTitle text split at ":"
+// into three (missing ones empty).
+std::vector<std::wstring> SimulatorReportTitles(const std::wstring& headerTitle);
+// The report's sort: a click on column 0 or 1 sorts by it, ascending for a
+// new column and the other way for the same one; other columns do not sort
+// (false).
+struct SimulatorReportSort {
+  int column = -1;
+  bool ascending = true;
+  bool Click(int clicked);
+};

@@ -282,3 +282,31 @@ TEST(SimulatorBackground, TheImagesPlaceFollowsItsSizeAndAlignment) {
   EXPECT_EQ(1, SimulatorBackgroundAlign(L"Top", false)) << "Top is no horizontal alignment";
   EXPECT_EQ(1, SimulatorBackgroundAlign(L"LEFT", true));
 }
+
+TEST(SimulatorReport, TitlesAndSortClicks) {
+  typedef std::vector<std::wstring> Titles;
+  const struct {
+    const wchar_t* text;
+    Titles titles;
+  } titles[] = {
+      {L"Title:Description:Status", {L"Title", L"Description", L"Status"}},
+      {L"Name", {L"Name", L"", L""}},
+      {L"", {L"", L"", L""}},
+      {L"a::c:d", {L"a", L"", L"c"}},
+  };
+  for (const auto& t : titles) EXPECT_EQ(t.titles, SimulatorReportTitles(t.text));
+
+  const struct {
+    int click;
+    bool sorts;
+    int column;
+    bool ascending;
+  } clicks[] = {{0, true, 0, true}, {0, true, 0, false}, {1, true, 1, true}, {2, false, 1, true},
+                {1, true, 1, false}, {-1, false, 1, false}, {0, true, 0, true}};
+  SimulatorReportSort sort;
+  for (const auto& c : clicks) {
+    EXPECT_EQ(c.sorts, sort.Click(c.click)) << c.click;
+    EXPECT_EQ(c.column, sort.column);
+    EXPECT_EQ(c.ascending, sort.ascending);
+  }
+}

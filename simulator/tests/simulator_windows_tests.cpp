@@ -1365,3 +1365,44 @@ TEST_F(SimulatorWindows, ShortcutLabelsTakeTheirColoursAndFont) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
 }
+
+// DisplayType "Report" (any case) shows the shortcuts as rows of three
+// columns titled by HeaderTitle; a click on the first column's header sorts
+// the rows by title, a second click the other way, a click on the third
+// does not sort.
+TEST_F(SimulatorWindows, TheReportDisplayShowsRowsSortedByAHeaderClick) {
+  std::wstring start = MdiProject("DisplayType=\"report\" HeaderTitle=\"Name:About:State\"");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Sales") != nullptr; }, 10000));
+  EXPECT_EQ((DWORD)LVS_REPORT, (DWORD)GetWindowLongW(view, GWL_STYLE) & LVS_TYPEMASK);
+  HWND header = FindWindowExW(view, nullptr, L"SysHeader32", nullptr);
+  ASSERT_NE(nullptr, header);
+  EXPECT_EQ(3, (int)SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  auto titles = [&] {
+    std::vector<std::wstring> out;
+    for (const Item& i : Items(view)) out.push_back(i.text);
+    return out;
+  };
+  EXPECT_EQ((std::vector<std::wstring>{L"Orders", L"Details"}), titles());
+  auto clickHeader = [&](int x) {
+    PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 8));
+    PostMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(x, 8));
+    vqtest::PumpFor(400);
+  };
+  RECT client;
+  GetClientRect(view, &client);
+  clickHeader(10);
+  EXPECT_EQ((std::vector<std::wstring>{L"Details", L"Orders"}), titles()) << "not sorted by title";
+  clickHeader(10);
+  EXPECT_EQ((std::vector<std::wstring>{L"Orders", L"Details"}), titles()) << "the second click did not turn it";
+  clickHeader(client.right * 2 / 3 + 20);
+  EXPECT_EQ((std::vector<std::wstring>{L"Orders", L"Details"}), titles()) << "the third column sorted";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_report.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+}
