@@ -1406,3 +1406,62 @@ TEST_F(SimulatorWindows, TheReportDisplayShowsRowsSortedByAHeaderClick) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
 }
+
+// A form without a caption drags its window itself: the press the form
+// reports (X event 42) becomes a press on the window's caption, and the
+// window follows the mouse until the button is let go.
+TEST_F(SimulatorWindows, ACaptionlessFormDragsItsWindow) {
+  const char mdi[] =
+      "<MDIInfo><Forms><Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"100\" Top=\"100\" "
+      "Width=\"400\" Height=\"250\" OpenStyle=\"title=0\"/></Forms></MDIInfo>";
+  std::wstring start = MdiProject("", mdi);
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(nullptr, frame);
+  HWND view = ViewOf(frame);
+  HWND sales = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(sales)) != FALSE; }, 10000));
+  EXPECT_NE((LONG)WS_CAPTION, GetWindowLongW(sales, GWL_STYLE) & WS_CAPTION);
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  const RECT before = InView(view, sales);
+  // A point of the form near its top left corner (its X control's client
+  // coordinates), pressed with the real mouse.
+  POINT at = {5, 5};
+  ClientToScreen(ControlOf(sales), &at);
+  SetCursorPos(at.x, at.y);
+  INPUT press = {};
+  press.type = INPUT_MOUSE;
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &press, sizeof press);
+  vqtest::PumpFor(200);
+  const std::wstring fire = L"fire X#1000 42 o:form i:1 i:5 i:5";
+  COPYDATASTRUCT cd{QZ_RUNTIME_CHANNEL_DATA, (DWORD)(fire.size() * sizeof(wchar_t)), (void*)fire.c_str()};
+  wchar_t title[64];
+  wsprintfW(title, L"%s%lu", QZ_RUNTIME_CHANNEL_TITLE, sim.pi.dwProcessId);
+  HWND channel = FindWindowW(nullptr, title);
+  ASSERT_NE(nullptr, channel);
+  DWORD_PTR answer = 0;
+  // The drag runs inside the request: it is not waited for.
+  SendMessageTimeoutW(channel, WM_COPYDATA, 0, (LPARAM)&cd, SMTO_NORMAL, 300, &answer);
+  for (int step = 1; step <= 4; ++step) {
+    SetCursorPos(at.x + 10 * step, at.y + 8 * step);
+    vqtest::PumpFor(100);
+  }
+  INPUT release = {};
+  release.type = INPUT_MOUSE;
+  release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &release, sizeof release);
+  vqtest::PumpFor(500);
+  const RECT after = InView(view, sales);
+  EXPECT_EQ((std::vector<LONG>{before.left + 40, before.top + 32}), (std::vector<LONG>{after.left, after.top}))
+      << "the window did not follow the mouse";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
