@@ -30,6 +30,10 @@ BEGIN_MESSAGE_MAP(CVelquinSView, CListCtrl)
   ON_WM_ERASEBKGND()
   ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CVelquinSView::OnCustomDraw)
   ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, &CVelquinSView::OnColumnClick)
+  ON_NOTIFY_REFLECT(LVN_BEGINDRAG, &CVelquinSView::OnBeginDrag)
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+  ON_WM_CAPTURECHANGED()
   ON_WM_SIZE()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -730,4 +734,75 @@ void CVelquinSView::OnColumnClick(NMHDR* header, LRESULT* result) {
     m_header.Invalidate();
   }
   SortItems(CompareRecords, (DWORD_PTR)&m_sort);
+}
+
+// Shortcuts and minimised icons can be moved with the mouse (not in the
+// report display).
+void CVelquinSView::OnBeginDrag(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  const NMLISTVIEW* drag = (const NMLISTVIEW*)header;
+  if (m_reportMode == 1 || drag->iItem < 0) return;
+  QzICon* record = (QzICon*)GetItemData(drag->iItem);
+  if (!record) return;
+  const CPoint at = drag->ptAction;
+  const CPoint home = record->IconState == 2 ? CPoint(record->MinLeft, record->MinTop) : CPoint(record->Left, record->Top);
+  m_dragRecord = record;
+  m_dragHot = at - home;
+  SetCapture();
+  POINT origin = {};
+  m_dragImage = ListView_CreateDragImage(m_hWnd, drag->iItem, &origin);
+  if (m_dragImage) {
+    ImageList_BeginDrag(m_dragImage, 0, m_dragHot.x + 8, m_dragHot.y);
+    ImageList_DragEnter(m_hWnd, at.x, at.y);
+  }
+}
+
+void CVelquinSView::OnMouseMove(UINT flags, CPoint point) {
+  if (m_dragRecord && (flags & MK_LBUTTON)) {
+    if (m_dragImage) ImageList_DragMove(point.x, point.y);
+    return;
+  }
+  CListCtrl::OnMouseMove(flags, point);
+}
+
+void CVelquinSView::EndItemDrag() {
+  m_dragRecord = nullptr;
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  if (m_dragImage) {
+    ImageList_DragLeave(m_hWnd);
+    ImageList_EndDrag();
+    ImageList_Destroy(m_dragImage);
+    m_dragImage = nullptr;
+  }
+}
+
+// The dropped item takes its new place: a shortcut's home, or a minimised
+// icon's slot (moved by hand once it left its label's reach).
+void CVelquinSView::OnLButtonUp(UINT flags, CPoint point) {
+  QzICon* record = m_dragRecord;
+  if (!record) {
+    CListCtrl::OnLButtonUp(flags, point);
+    return;
+  }
+  EndItemDrag();
+  const int item = FindRecordItem(record);
+  if (item < 0) return;
+  const CPoint to = point - m_dragHot;
+  if (record->IconState == 2) {
+    CRect label;
+    GetItemRect(item, &label, LVIR_LABEL);
+    if (abs(to.x - record->MinLeft) > label.Width() || abs(to.y - record->MinTop) > label.Height())
+      record->MovedByHand = 1;
+    record->MinLeft = to.x, record->MinTop = to.y;
+  } else if (!(KindOf(record) == 1 && record->IconState == 0)) {
+    record->Left = to.x, record->Top = to.y;
+  }
+  SetItemPosition(item, to);
+  Invalidate();
+}
+
+// Another window took the mouse: the drag ends where it began.
+void CVelquinSView::OnCaptureChanged(CWnd* other) {
+  if (m_dragRecord && (!other || other->m_hWnd != m_hWnd)) EndItemDrag();
+  CListCtrl::OnCaptureChanged(other);
 }

@@ -55,6 +55,10 @@ class CVelquinSView : public CListCtrl {
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnCustomDraw(NMHDR* header, LRESULT* result);
   afx_msg void OnColumnClick(NMHDR* header, LRESULT* result);
+  afx_msg void OnBeginDrag(NMHDR* header, LRESULT* result);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnCaptureChanged(CWnd* other);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -65,6 +69,7 @@ class CVelquinSView : public CListCtrl {
   void RaiseKeyDown(UINT key, UINT repeat, UINT flags);
   void ReadBackground();
   void ShowReportDisplay();
+  void EndItemDrag();
   BOOL DrawBackgroundImage(CDC* dc);
   BOOL WithImage(LPCWSTR image, const std::function<void(HBITMAP, const BITMAP&)>& use);
   void GiveBackRecord(QzICon* record);
@@ -93,6 +98,10 @@ class CVelquinSView : public CListCtrl {
   int m_reportMode = -1;  // -1 not decided, 0 icons, 1 report
   CHeaderCtrlEx m_header;
   SimulatorReportSort m_sort;
+  // An item being dragged: its record, the item and the hot spot.
+  QzICon* m_dragRecord = nullptr;
+  CPoint m_dragHot;
+  HIMAGELIST m_dragImage = nullptr;
 };
 
 // The window list over the view's child form windows, in the view's order.

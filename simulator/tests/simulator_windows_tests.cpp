@@ -1465,3 +1465,49 @@ TEST_F(SimulatorWindows, ACaptionlessFormDragsItsWindow) {
   ASSERT_TRUE(sim.Ended());
   DeleteFileW(Log().c_str());
 }
+
+// A shortcut dragged with the real mouse stays where it was dropped, also
+// after the view placed its items again (the frame resized).
+TEST_F(SimulatorWindows, AShortcutDraggedWithTheMouseStaysWhereDropped) {
+  std::wstring start = MdiProject("Align=\"Row\"");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+  ShowWindow(sales, SW_HIDE);  // nothing in front of the shortcuts
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  const Item* orders = ItemTexted(Items(view), L"Orders");
+  ASSERT_NE(nullptr, orders);
+  const POINT was = orders->at;
+  POINT at = {orders->bounds.left + kIcon / 2 + 8, orders->bounds.top + kIcon / 2};
+  ClientToScreen(view, &at);
+  SetCursorPos(at.x, at.y);
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  vqtest::PumpFor(150);
+  for (int step = 1; step <= 5; ++step) {
+    SetCursorPos(at.x + 20 * step, at.y + 12 * step);
+    vqtest::PumpFor(80);
+  }
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  vqtest::PumpFor(400);
+  orders = ItemTexted(Items(view), L"Orders");
+  ASSERT_NE(nullptr, orders);
+  EXPECT_EQ((std::vector<LONG>{was.x + 100, was.y + 60}), (std::vector<LONG>{orders->at.x, orders->at.y}));
+  SetWindowPos(frame, nullptr, 0, 0, 1000, 650, SWP_NOMOVE | SWP_NOZORDER);
+  vqtest::PumpFor(400);
+  orders = ItemTexted(Items(view), L"Orders");
+  ASSERT_NE(nullptr, orders);
+  EXPECT_EQ((std::vector<LONG>{was.x + 100, was.y + 60}), (std::vector<LONG>{orders->at.x, orders->at.y}))
+      << "the shortcut went back to its old place";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+}
