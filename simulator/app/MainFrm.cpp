@@ -16,7 +16,9 @@ using namespace QzRuntime;
 
 namespace {
 const UINT kXId = 1000, kPId = 1001;
-const UINT kIndicators[] = {ID_SEPARATOR};
+const UINT kIndicators[] = {ID_SEPARATOR, ID_SEPARATOR};
+const UINT kProgressPaneId = 59139;
+const int kProgressPaneWidth = 250;
 
 bool IsTrueText(const CString& s) { return s.CompareNoCase(L"TRUE") == 0 || s == L"1"; }
 }  // namespace
@@ -42,7 +44,10 @@ BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
   ON_EVENT(CMainFrame, kPId, 16, &CMainFrame::OnPModalDialog)
   ON_EVENT(CMainFrame, kPId, 17, &CMainFrame::OnPExit)
   ON_EVENT(CMainFrame, kPId, 7, &CMainFrame::OnPMenu)
+  ON_EVENT(CMainFrame, kPId, 4, &CMainFrame::OnPBusy)
   ON_EVENT(CMainFrame, kXId, 3, &CMainFrame::OnXTitle)
+  ON_EVENT(CMainFrame, kXId, 4, &CMainFrame::OnXStatusText)
+  ON_EVENT(CMainFrame, kXId, 40, &CMainFrame::OnXWindowProperty)
   ON_EVENT(CMainFrame, kXId, 9, &CMainFrame::OnXClose)
   ON_EVENT(CMainFrame, kXId, 13, &CMainFrame::OnXTrace)
   ON_EVENT(CMainFrame, kXId, 25, &CMainFrame::OnXError)
@@ -84,7 +89,8 @@ BOOL CMainFrame::Start() {
 
 int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
-  if (!m_status.Create(this) || !m_status.SetIndicators(kIndicators, 1)) return -1;
+  if (!m_status.Create(this) || !m_status.SetIndicators(kIndicators, 2)) return -1;
+  m_status.SetPaneInfo(1, kProgressPaneId, 0, kProgressPaneWidth);
   return 0;
 }
 
@@ -202,6 +208,7 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+  if (m_progress.m_hWnd) m_progress.DestroyWindow();
   m_appMenu.Detach();
   if (m_view) {
     if (m_view->m_hWnd) m_view->DestroyWindow();
@@ -281,3 +288,20 @@ void CMainFrame::OnXEndApplication() {
 }
 
 void CMainFrame::OnPExit() { OnXEndApplication(); }
+
+// The application is busy: the progress runs in the status bar's second
+// pane (each begin and end acted on), only while the status bar shows.
+void CMainFrame::OnPBusy(IDispatch*, BOOL busy) {
+  if (!m_status.m_hWnd || !m_status.IsWindowVisible()) return;
+  if (busy) m_progress.BeginBusy(this, FALSE);
+  else m_progress.EndBusy();
+}
+
+void CMainFrame::OnXStatusText(IDispatch*, LPCWSTR text) {
+  if (m_status.m_hWnd) m_status.SetPaneText(0, text ? text : L"");
+}
+
+// The one form of single-form mode has no window state of its own.
+void CMainFrame::OnXWindowProperty(LPCWSTR, LPCWSTR) {
+  ReportError(nullptr, 0, L"MDIStatus Property is not supported to MDI.");
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include <mfclayer.h>
 
+#include "CProgressBar.h"
 #include "QzStartDefinition.h"
 #include "SimulatorAppMenu.h"
 #include "SimulatorSettings.h"
@@ -79,6 +80,9 @@ class CMainFrame : public CFrameWnd {
   void OnXTrace(IDispatch* form, LPCWSTR text);
   void OnXError(IDispatch* form, long code, LPCWSTR text);
   void OnXEndApplication();
+  void OnPBusy(IDispatch* element, BOOL busy);
+  void OnXStatusText(IDispatch* form, LPCWSTR text);
+  void OnXWindowProperty(LPCWSTR name, LPCWSTR value);
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()
 
@@ -97,6 +101,7 @@ class CMainFrame : public CFrameWnd {
   SimulatorSettings m_settings;
   CString m_frameName;  // P 12's answer (the key when it has none)
   CStatusBar m_status;
+  CProgressBar m_progress;  // in the status bar's second pane while the application is busy
   CWnd m_p, m_x;
   IUnknown* m_shared = nullptr;
   HWND m_traceTarget = nullptr;

@@ -3,6 +3,7 @@
 #include "MainFrm.h"
 #include "QzPlatformDialog.h"
 #include "SimulatorMessages.h"
+#include "SimulatorViewLayout.h"
 #include "VelquinSView.h"
 
 #include <qz/QzRuntimeDispids.h>
@@ -13,6 +14,8 @@ using namespace QzRuntime;
 namespace {
 const UINT kXId = 1000;
 const wchar_t kClass[] = L"Qz_ChildDialog";
+const UINT kProgressPaneId = 59139;
+const int kProgressPaneWidth = 250;
 
 // Runs the form's handler of an event with one text argument; the answer
 // as an integer (0 when there is none).
@@ -57,18 +60,22 @@ BEGIN_MESSAGE_MAP(Qz_ChildDialog, CWnd)
   ON_WM_SETFOCUS()
   ON_WM_MOUSEACTIVATE()
   ON_WM_ERASEBKGND()
+  ON_WM_GETMINMAXINFO()
+  ON_WM_NCHITTEST()
   ON_MESSAGE(WM_EXIT_REQUEST, &Qz_ChildDialog::OnExitRequest)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(Qz_ChildDialog, CWnd)
   ON_EVENT(Qz_ChildDialog, kXId, 1, &Qz_ChildDialog::OnXSize)
   ON_EVENT(Qz_ChildDialog, kXId, 3, &Qz_ChildDialog::OnXTitle)
+  ON_EVENT(Qz_ChildDialog, kXId, 4, &Qz_ChildDialog::OnXStatusText)
   ON_EVENT(Qz_ChildDialog, kXId, 5, &Qz_ChildDialog::OnXNewWindow)
   ON_EVENT(Qz_ChildDialog, kXId, 6, &Qz_ChildDialog::OnXDialog)
   ON_EVENT(Qz_ChildDialog, kXId, 7, &Qz_ChildDialog::OnXModalDialog)
   ON_EVENT(Qz_ChildDialog, kXId, 9, &Qz_ChildDialog::OnXClose)
   ON_EVENT(Qz_ChildDialog, kXId, 11, &Qz_ChildDialog::OnXLoaded)
   ON_EVENT(Qz_ChildDialog, kXId, 13, &Qz_ChildDialog::OnXTrace)
+  ON_EVENT(Qz_ChildDialog, kXId, 14, &Qz_ChildDialog::OnXBusy)
   ON_EVENT(Qz_ChildDialog, kXId, 16, &Qz_ChildDialog::OnXHostWindow)
   ON_EVENT(Qz_ChildDialog, kXId, 25, &Qz_ChildDialog::OnXError)
   ON_EVENT(Qz_ChildDialog, kXId, 28, &Qz_ChildDialog::OnXNewWindowEx)
@@ -76,6 +83,8 @@ BEGIN_EVENTSINK_MAP(Qz_ChildDialog, CWnd)
   ON_EVENT(Qz_ChildDialog, kXId, 34, &Qz_ChildDialog::OnXGetPosition)
   ON_EVENT(Qz_ChildDialog, kXId, 35, &Qz_ChildDialog::OnXSetPosition)
   ON_EVENT(Qz_ChildDialog, kXId, 36, &Qz_ChildDialog::OnXMove)
+  ON_EVENT(Qz_ChildDialog, kXId, 40, &Qz_ChildDialog::OnXWindowProperty)
+  ON_EVENT(Qz_ChildDialog, kXId, 42, &Qz_ChildDialog::OnXDrag)
   ON_EVENT(Qz_ChildDialog, kXId, 43, &Qz_ChildDialog::OnXCanClose)
 END_EVENTSINK_MAP()
 
@@ -131,6 +140,7 @@ void Qz_ChildDialog::ApplyWindowFlags() {
   }
   if (!f.Overlapped) ModifyStyleEx(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE, 0);
   ModifyStyle(0, WS_SYSMENU);
+  if (f.StatusBar && !m_status.m_hWnd) MakeStatusBar();
   static const struct {
     int level;
     HWND after;
@@ -146,6 +156,7 @@ BOOL Qz_ChildDialog::ApplyForm(QzICon* icon, const QzForm& form) {
   m_savedLeft = form.Left, m_savedTop = form.Top;
   m_centreX = form.Left == -1, m_centreY = form.Top == -1;
   m_icon = icon;
+  if (m_status.m_hWnd) m_status.ShowWindow(SW_SHOW);
   if (!icon) return TRUE;
   const SimulatorSettings& s = m_frame->Settings();
   m_x.SetProperty(kXAppKey, VT_BSTR, (LPCWSTR)s.key);
@@ -180,10 +191,29 @@ BOOL Qz_ChildDialog::CanClose() {
   return r.vt != VT_BOOL || r.boolVal != VARIANT_FALSE;
 }
 
+// Two panes: the status text, and the place of the busy progress.
+void Qz_ChildDialog::MakeStatusBar() {
+  static const UINT indicators[] = {ID_SEPARATOR, ID_SEPARATOR};
+  if (!m_status.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_STATUS_BAR) ||
+      !m_status.SetIndicators(indicators, 2)) {
+    if (m_status.m_hWnd) m_status.DestroyWindow();
+    return;
+  }
+  m_status.SetPaneInfo(1, kProgressPaneId, 0, kProgressPaneWidth);
+}
+
+// The X control fills the client area above the status bar.
 void Qz_ChildDialog::LayoutControl() {
   if (!m_x.m_hWnd) return;
   CRect client;
   GetClientRect(&client);
+  if (m_status.m_hWnd) {
+    const int top = client.bottom > kStatusHeight ? client.bottom - kStatusHeight : 0;
+    m_status.SetWindowPos(nullptr, 0, top, client.Width(), client.bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_status.ShowWindow(SW_SHOW);
+    client.bottom = top;
+    if (m_progress.m_hWnd) m_progress.Relayout();
+  }
   CRect now;
   m_x.GetWindowRect(&now);
   ScreenToClient(&now);
@@ -247,6 +277,8 @@ void Qz_ChildDialog::OnClose() {
 }
 
 void Qz_ChildDialog::OnDestroy() {
+  if (m_progress.m_hWnd) m_progress.DestroyWindow();
+  if (m_status.m_hWnd) m_status.DestroyWindow();
   if (m_x.m_hWnd) m_x.DestroyWindow();
   CWnd::OnDestroy();
 }
@@ -407,32 +439,126 @@ CRect RectInParent(CWnd& w) {
 // in the view's client coordinates (any case); other names leave it.
 void Qz_ChildDialog::OnXGetPosition(LPCWSTR name, long* value) {
   if (!name || !value) return;
-  const CRect r = RectInParent(*this);
-  const struct {
-    const wchar_t* name;
-    long value;
-  } parts[] = {{L"Left", r.left},   {L"Top", r.top},      {L"Width", r.Width()},
-               {L"Height", r.Height()}, {L"Right", r.right}, {L"Bottom", r.bottom}};
-  for (const auto& p : parts)
-    if (_wcsicmp(name, p.name) == 0) *value = p.value;
+  long v = 0;
+  if (QzRectPart(RectInParent(*this), name, v)) *value = v;
 }
 
 // One edge or size set; a maximised window is restored first.
 void Qz_ChildDialog::OnXSetPosition(LPCWSTR name, long value) {
   if (!name) return;
-  if (WindowState() == 1) SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
   CRect r = RectInParent(*this);
-  if (_wcsicmp(name, L"Left") == 0) r.MoveToX(value);
-  else if (_wcsicmp(name, L"Top") == 0) r.MoveToY(value);
-  else if (_wcsicmp(name, L"Width") == 0) r.right = r.left + value;
-  else if (_wcsicmp(name, L"Height") == 0) r.bottom = r.top + value;
-  else if (_wcsicmp(name, L"Right") == 0) r.right = value;
-  else if (_wcsicmp(name, L"Bottom") == 0) r.bottom = value;
-  else return;
+  if (!QzSetRectPart(r, name, value)) return;
+  if (WindowState() == 1) {
+    SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    r = RectInParent(*this);
+    QzSetRectPart(r, name, value);
+  }
   MoveWindow(r);
 }
 
 void Qz_ChildDialog::OnXMove(long x, long y, long width, long height) {
   ModifyStyle(WS_MAXIMIZE, 0);
   SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+// The form's status text goes to this window's status bar, when it has one.
+void Qz_ChildDialog::OnXStatusText(IDispatch*, LPCWSTR text) {
+  if (m_status.m_hWnd) m_status.SetPaneText(0, text ? text : L"");
+}
+
+// Busy indication: nested begins and ends; the progress runs from the first
+// begin to the last end. Nothing without a status bar.
+void Qz_ChildDialog::OnXBusy(IDispatch*, BOOL busy) {
+  if (!m_status.m_hWnd) return;
+  if (busy) m_progress.BeginBusy(this, TRUE);
+  else m_progress.EndBusy();
+}
+
+void Qz_ChildDialog::SetMinimisedMark(BOOL on) {
+  if (!m_icon) return;
+  if (on) {
+    m_icon->IconState = 2;
+    return;
+  }
+  if (m_icon->IconState != 2) return;
+  const int item = m_view->FindRecordItem(m_icon);
+  if (item >= 0) m_view->DeleteItem(item);
+  m_icon->IconState = 0;
+}
+
+// The form asks for a state of its window ("MDIStatus", "ShowWindow") or
+// another image for its shortcut ("Icon").
+void Qz_ChildDialog::OnXWindowProperty(LPCWSTR name, LPCWSTR value) {
+  m_view->ActivateChild(this, FALSE);
+  typedef SimulatorWindowAction A;
+  const A action = SimulatorWindowPropertyAction(name, value, m_form.Resize != 0, m_icon != nullptr,
+                                                 m_icon && m_icon->IconState == 2);
+  switch (action) {
+    case A::Maximize:
+      SetMinimisedMark(FALSE);
+      SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+      break;
+    case A::Minimize:
+      SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      break;
+    case A::Restore:
+      SetMinimisedMark(FALSE);
+      SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+      break;
+    case A::Show:
+    case A::Hide:
+      SetMinimisedMark(FALSE);
+      ShowWindow(action == A::Show ? SW_SHOW : SW_HIDE);
+      break;
+    case A::Icon:
+      m_icon->ImageID = value ? value : L"";
+      m_view->LoadRecordImage(m_icon, m_icon->ImageID);
+      m_view->Invalidate();
+      break;
+    case A::None:
+      break;
+  }
+}
+
+namespace {
+BOOL HasFullCaption(HWND w) { return (::GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION; }
+}  // namespace
+
+// A form without a caption is dragged by its own mouse handling: the press
+// becomes a press on the caption of the window that moves.
+void Qz_ChildDialog::OnXDrag(IDispatch*, long, long x, long y) {
+  CPoint at(x, y);
+  if (m_x.m_hWnd) m_x.ClientToScreen(&at);
+  const LPARAM where = MAKELPARAM((short)at.x, (short)at.y);
+  const BOOL maximised = WindowState() == 1;
+  CWnd* target = nullptr;
+  if (!m_frame->IsMultiWindowMode()) target = HasFullCaption(m_frame->m_hWnd) ? nullptr : m_frame;
+  else if (maximised) target = HasFullCaption(m_frame->m_hWnd) ? nullptr : m_frame;
+  else if (!HasFullCaption(m_hWnd)) target = this;
+  if (!target) return;
+  ::ReleaseCapture();
+  target->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, where);
+}
+
+// Maximised, the window covers the view's client area with its frame
+// outside it.
+void Qz_ChildDialog::OnGetMinMaxInfo(MINMAXINFO* info) {
+  CWnd::OnGetMinMaxInfo(info);
+  CRect client;
+  m_view->GetClientRect(&client);
+  const int edgeX = m_form.Overlapped ? ::GetSystemMetrics(SM_CXEDGE) : 0;
+  const int edgeY = m_form.Overlapped ? ::GetSystemMetrics(SM_CYEDGE) : 0;
+  const SimulatorMaximisedPlace p =
+      SimulatorMaximisedChild(client.Size(), ::GetSystemMetrics(SM_CXFRAME) + edgeX,
+                              ::GetSystemMetrics(SM_CYFRAME) + edgeY, HasFullCaption(m_hWnd) != 0,
+                              ::GetSystemMetrics(SM_CYCAPTION), info->ptMaxTrackSize);
+  info->ptMaxPosition = p.position;
+  info->ptMaxSize = p.size;
+  info->ptMaxTrackSize = p.track;
+}
+
+// Parts of the window that are neither client nor frame drag it.
+LRESULT Qz_ChildDialog::OnNcHitTest(CPoint point) {
+  const LRESULT hit = CWnd::OnNcHitTest(point);
+  return hit == HTNOWHERE ? HTCAPTION : hit;
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "CProgressBar.h"
 #include "QzStartRecords.h"
 
 class CMainFrame;
@@ -65,6 +66,12 @@ class Qz_ChildDialog : public CWnd {
   void OnXSetPosition(LPCWSTR name, long value);
   void OnXMove(long x, long y, long width, long height);
   void OnXCanClose(BOOL* canClose);
+  void OnXStatusText(IDispatch* form, LPCWSTR text);
+  void OnXBusy(IDispatch* form, BOOL busy);
+  void OnXWindowProperty(LPCWSTR name, LPCWSTR value);
+  void OnXDrag(IDispatch* form, long button, long x, long y);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()
 
@@ -73,6 +80,11 @@ class Qz_ChildDialog : public CWnd {
   void LayoutControl();
   void StartForm();
   BOOL RefusedBySystemCommand(UINT command);
+  void MakeStatusBar();
+  void SetMinimisedMark(BOOL on);
+  void ApplyWindowState(LPCWSTR state);
+
+  static const int kStatusHeight = 19;
 
   CMainFrame* m_frame;
   CVelquinSView* m_view;
@@ -84,4 +96,6 @@ class Qz_ChildDialog : public CWnd {
   BOOL m_loaded = FALSE;
   std::vector<HWND> m_dialogs;  // the modeless dialog form windows it opened
   int m_state = 2;
+  CStatusBar m_status;     // made when the form asks for one
+  CProgressBar m_progress;  // in the status bar's second pane while busy
 };

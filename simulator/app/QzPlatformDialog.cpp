@@ -12,9 +12,12 @@ using namespace QzRuntime;
 
 namespace {
 const UINT kXId = 1000;
+const UINT kProgressPaneId = 59139;
+const int kProgressPaneWidth = 250, kStatusHeight = 19;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(Qz_PlatformDialog, CDialog)
+  ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_WM_SYSCOMMAND()
   ON_WM_COPYDATA()
@@ -30,6 +33,15 @@ BEGIN_EVENTSINK_MAP(Qz_PlatformDialog, CDialog)
   ON_EVENT(Qz_PlatformDialog, kXId, 13, &Qz_PlatformDialog::OnXTrace)
   ON_EVENT(Qz_PlatformDialog, kXId, 25, &Qz_PlatformDialog::OnXError)
   ON_EVENT(Qz_PlatformDialog, kXId, 30, &Qz_PlatformDialog::OnXEndApplication)
+  ON_EVENT(Qz_PlatformDialog, kXId, 4, &Qz_PlatformDialog::OnXStatusText)
+  ON_EVENT(Qz_PlatformDialog, kXId, 6, &Qz_PlatformDialog::OnXDialog)
+  ON_EVENT(Qz_PlatformDialog, kXId, 7, &Qz_PlatformDialog::OnXModalDialog)
+  ON_EVENT(Qz_PlatformDialog, kXId, 40, &Qz_PlatformDialog::OnXWindowProperty)
+  ON_EVENT(Qz_PlatformDialog, kXId, 43, &Qz_PlatformDialog::OnXCanClose)
+  ON_EVENT(Qz_PlatformDialog, kXId, 14, &Qz_PlatformDialog::OnXBusy)
+  ON_EVENT(Qz_PlatformDialog, kXId, 34, &Qz_PlatformDialog::OnXGetPosition)
+  ON_EVENT(Qz_PlatformDialog, kXId, 35, &Qz_PlatformDialog::OnXSetPosition)
+  ON_EVENT(Qz_PlatformDialog, kXId, 36, &Qz_PlatformDialog::OnXMove)
 END_EVENTSINK_MAP()
 
 Qz_PlatformDialog::~Qz_PlatformDialog() { VariantClear(&m_return); }
@@ -110,6 +122,15 @@ BOOL Qz_PlatformDialog::OnInitDialog() {
     return FALSE;
   }
   m_x.SetProperty(kXText21, VT_BSTR, L"");
+  if (m_options.Status) {
+    static const UINT indicators[] = {ID_SEPARATOR, ID_SEPARATOR};
+    if (!m_status.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_STATUS_BAR) ||
+        !m_status.SetIndicators(indicators, 2)) {
+      if (m_status.m_hWnd) m_status.DestroyWindow();  // the form runs without one
+    } else {
+      m_status.SetPaneInfo(1, kProgressPaneId, 0, kProgressPaneWidth);
+    }
+  }
   CDialog::OnInitDialog();
   m_centreX = m_left == -1, m_centreY = m_top == -1;
   SetWindowText(L"VelquinU");
@@ -158,6 +179,7 @@ void Qz_PlatformDialog::ApplySize(long width, long height) {
   GetWindowRect(&now);
   CRect outer(0, 0, width, height);
   ::AdjustWindowRectEx(&outer, GetStyle(), FALSE, GetExStyle());
+  if (m_status.m_hWnd) outer.bottom += kStatusHeight;
   CSize size(width >= 0 ? outer.Width() : now.Width(), height >= 0 ? outer.Height() : now.Height());
   CPoint at(m_left != -1 ? m_left : now.left, m_top != -1 ? m_top : now.top);
   if (m_centreX || m_centreY) {
@@ -175,6 +197,13 @@ void Qz_PlatformDialog::LayoutControl() {
   if (!m_x.m_hWnd) return;
   CRect client, now;
   GetClientRect(&client);
+  if (m_status.m_hWnd) {
+    const int top = client.bottom > kStatusHeight ? client.bottom - kStatusHeight : 0;
+    m_status.SetWindowPos(nullptr, 0, top, client.Width(), client.bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_status.ShowWindow(SW_SHOW);
+    if (m_progress.m_hWnd) m_progress.Relayout();
+    client.bottom = top;
+  }
   m_x.GetWindowRect(&now);
   ScreenToClient(&now);
   if (now.Size() == client.Size() && now.TopLeft() == client.TopLeft()) return;
@@ -199,6 +228,7 @@ void Qz_PlatformDialog::End(INT_PTR code) {
 }
 
 BOOL Qz_PlatformDialog::CanClose() {
+  if (!CanCloseAll(m_dialogs)) return FALSE;
   VARIANT r;
   VariantInit(&r);
   return !(m_x.m_hWnd && m_x.InvokeHelper(kXCanClose, DISPATCH_METHOD, &r) == S_OK && r.vt == VT_BOOL &&
@@ -305,4 +335,94 @@ void Qz_PlatformDialog::OnXError(IDispatch* form, long code, LPCWSTR text) { m_f
 void Qz_PlatformDialog::OnXEndApplication() {
   m_exiting = TRUE;
   PostMessage(WM_EXIT_REQUEST, (WPARAM)-2, 0);
+}
+
+void Qz_PlatformDialog::OnDestroy() {
+  if (m_progress.m_hWnd) m_progress.DestroyWindow();
+  if (m_status.m_hWnd) m_status.DestroyWindow();
+  CDialog::OnDestroy();
+}
+
+void Qz_PlatformDialog::OnXStatusText(IDispatch*, LPCWSTR text) {
+  if (m_status.m_hWnd) m_status.SetPaneText(0, text ? text : L"");
+}
+
+// Busy indication as a child form window has it: nested, in the second pane.
+void Qz_PlatformDialog::OnXBusy(IDispatch*, BOOL busy) {
+  if (!m_status.m_hWnd) return;
+  if (busy) m_progress.BeginBusy(this, TRUE);
+  else m_progress.EndBusy();
+}
+
+// The window's place on the screen: Left, Top, Width, Height, Right or
+// Bottom (any case); other names leave the value.
+void Qz_PlatformDialog::OnXGetPosition(LPCWSTR name, long* value) {
+  if (!name || !value) return;
+  CRect r;
+  GetWindowRect(&r);
+  long v = 0;
+  if (QzRectPart(r, name, v)) *value = v;
+}
+
+void Qz_PlatformDialog::OnXSetPosition(LPCWSTR name, long value) {
+  if (!name) return;
+  CRect now;
+  GetWindowRect(&now);
+  CRect r = now;
+  if (!QzSetRectPart(r, name, value) || r == now) return;
+  SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Qz_PlatformDialog::OnXMove(long x, long y, long width, long height) {
+  CRect now;
+  GetWindowRect(&now);
+  if (now == CRect(x, y, x + width, y + height)) return;
+  SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A modeless dialog form of this dialog's form: this dialog its opener.
+void Qz_PlatformDialog::OnXDialog(IDispatch*, LPCWSTR id, LPCWSTR argument, LPCWSTR options, long left, long top,
+                                  long width, long height, BOOL* handled, long* window) {
+  if (handled) *handled = TRUE;
+  Qz_PlatformDialog* dialog = new Qz_PlatformDialog(m_frame, this);
+  dialog->Prepare(id, argument, options, left, top, width, height, FALSE, &m_x, m_startXml);
+  if (!dialog->OpenModeless()) {
+    delete dialog;
+    return;
+  }
+  m_dialogs.push_back(dialog->m_hWnd);
+  if (window) *window = (long)(LONG_PTR)dialog->Control().m_hWnd;
+}
+
+// A modal one: its result goes back to the form; -2 ends this dialog and
+// the application.
+void Qz_PlatformDialog::OnXModalDialog(IDispatch*, LPCWSTR id, LPCWSTR argument, LPCWSTR options, long left,
+                                       long top, long width, long height, VARIANT* result, BOOL* handled) {
+  if (handled) *handled = TRUE;
+  const HWND self = m_hWnd;
+  Qz_PlatformDialog dialog(m_frame, this);
+  dialog.Prepare(id, argument, options, left, top, width, height, TRUE, &m_x, m_startXml);
+  const INT_PTR code = dialog.RunModal();
+  if (!::IsWindow(self)) return;
+  if (result) {
+    VariantClear(result);
+    VariantCopy(result, const_cast<VARIANT*>(&dialog.ReturnValue()));
+  }
+  if (code == -2) PostMessage(WM_EXIT_REQUEST, (WPARAM)-2, 0);
+}
+
+void Qz_PlatformDialog::OnXCanClose(BOOL* canClose) {
+  if (canClose) *canClose = CanCloseAll(m_dialogs);
+}
+
+// Only "ShowWindow": Maximize, Minimize, Restore, Show or Hide (any case).
+void Qz_PlatformDialog::OnXWindowProperty(LPCWSTR name, LPCWSTR value) {
+  if (!name || !value || _wcsicmp(name, L"ShowWindow") != 0) return;
+  static const struct {
+    const wchar_t* value;
+    int show;
+  } shows[] = {{L"Maximize", SW_MAXIMIZE}, {L"Minimize", SW_MINIMIZE}, {L"Restore", SW_RESTORE},
+               {L"Show", SW_SHOW},         {L"Hide", SW_HIDE}};
+  for (const auto& s : shows)
+    if (_wcsicmp(value, s.value) == 0) ShowWindow(s.show);
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "CProgressBar.h"
 #include "QzStartDefinition.h"
 
 class CMainFrame;
@@ -29,7 +30,8 @@ class Qz_PlatformDialog : public CDialog {
   const VARIANT& ReturnValue() const { return m_return; }
   CWnd& Control() { return m_x; }
   const QzDialogOptions& Options() const { return m_options; }
-  // Its form agrees to close (X 45).
+  // Its own modeless dialog forms (the last first), then its form (X 45),
+  // agree to close.
   BOOL CanClose();
   // The modeless dialog form windows of one opener, asked the last first;
   // the ones gone meanwhile are dropped.
@@ -53,6 +55,18 @@ class Qz_PlatformDialog : public CDialog {
   void OnXTrace(IDispatch* form, LPCWSTR text);
   void OnXError(IDispatch* form, long code, LPCWSTR text);
   void OnXEndApplication();
+  void OnXDialog(IDispatch* form, LPCWSTR id, LPCWSTR argument, LPCWSTR options, long left, long top, long width,
+                 long height, BOOL* handled, long* window);
+  void OnXModalDialog(IDispatch* form, LPCWSTR id, LPCWSTR argument, LPCWSTR options, long left, long top,
+                      long width, long height, VARIANT* result, BOOL* handled);
+  void OnXCanClose(BOOL* canClose);
+  void OnXWindowProperty(LPCWSTR name, LPCWSTR value);
+  void OnXStatusText(IDispatch* form, LPCWSTR text);
+  void OnXBusy(IDispatch* form, BOOL busy);
+  void OnXGetPosition(LPCWSTR name, long* value);
+  void OnXSetPosition(LPCWSTR name, long value);
+  void OnXMove(long x, long y, long width, long height);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()
 
@@ -79,4 +93,7 @@ class Qz_PlatformDialog : public CDialog {
   QzDialogOptions m_options;
   VARIANT m_return = {};
   std::vector<WORD> m_template;
+  std::vector<HWND> m_dialogs;  // the modeless dialog form windows its form opened
+  CStatusBar m_status;      // with the "status" option
+  CProgressBar m_progress;  // in the status bar's second pane while busy
 };

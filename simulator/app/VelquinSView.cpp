@@ -2,9 +2,11 @@
 
 #include "MainFrm.h"
 #include "QzChildDialog.h"
+#include "QzRuntimeHost.h"
 #include "SimulatorMessages.h"
 
 #include <qz/QzRuntimeDispids.h>
+#include <qz/QzValue.h>
 
 #include <algorithm>
 
@@ -24,6 +26,14 @@ BEGIN_MESSAGE_MAP(CVelquinSView, CListCtrl)
   ON_MESSAGE(WM_VIEW_CHILD_MINIMIZING, &CVelquinSView::OnChildMinimizing)
   ON_WM_LBUTTONDBLCLK()
   ON_WM_KEYDOWN()
+  ON_WM_SYSKEYDOWN()
+  ON_WM_ERASEBKGND()
+  ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CVelquinSView::OnCustomDraw)
+  ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, &CVelquinSView::OnColumnClick)
+  ON_NOTIFY_REFLECT(LVN_BEGINDRAG, &CVelquinSView::OnBeginDrag)
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+  ON_WM_CAPTURECHANGED()
   ON_WM_SIZE()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -55,6 +65,10 @@ SimulatorIconMetrics CVelquinSView::Metrics() const {
 }
 
 void CVelquinSView::ArrangeShortcuts() {
+  ReadBackground();
+  SetLabelFont(m_frame->Definition().shortcuts.Font);
+  if (m_reportMode == -1) m_reportMode = _wcsicmp(m_frame->Definition().shortcuts.DisplayType.c_str(), L"Report") == 0;
+  if (m_reportMode == 1) ShowReportDisplay();
   QzIConList& icons = m_frame->Records().icons;
   std::vector<POINT> homes;
   for (int i = 0; i < icons.GetCount(); ++i) {
@@ -90,24 +104,32 @@ void CVelquinSView::PlaceItems() {
   if (moved) Invalidate();
 }
 
-void CVelquinSView::LoadRecordImage(QzICon* record, const std::wstring& image) {
-  if (image.empty()) return;
+// The application's named image as a bitmap for use, given back after.
+BOOL CVelquinSView::WithImage(LPCWSTR image, const std::function<void(HBITMAP, const BITMAP&)>& use) {
   CWnd& p = m_frame->PControl();
   VARIANT object;
   VariantInit(&object);
-  if (p.InvokeHelper(kPImage, DISPATCH_METHOD, &object, image.c_str(), (LPCWSTR)m_frame->FrameName()) != S_OK ||
+  if (!p.m_hWnd || p.InvokeHelper(kPImage, DISPATCH_METHOD, &object, image, (LPCWSTR)m_frame->FrameName()) != S_OK ||
       object.vt != VT_DISPATCH || !object.pdispVal) {
     VariantClear(&object);
-    return;
+    return FALSE;
   }
   COleDispatchDriver driver(object.pdispVal, FALSE);
   VARIANT handle;
   VariantInit(&handle);
   driver.InvokeHelper(kImageHandle, DISPATCH_PROPERTYGET, &handle);
   HBITMAP bitmap = handle.vt == VT_I4 ? QzRuntimeBitmap(handle.lVal) : nullptr;
-
   BITMAP bm = {};
-  if (bitmap && ::GetObjectW(bitmap, sizeof bm, &bm)) {
+  const BOOL found = bitmap && ::GetObjectW(bitmap, sizeof bm, &bm);
+  if (found) use(bitmap, bm);
+  p.InvokeHelper(kPGiveImageBack, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frame->FrameName(), &object);
+  VariantClear(&object);
+  return found;
+}
+
+void CVelquinSView::LoadRecordImage(QzICon* record, const std::wstring& image) {
+  if (image.empty()) return;
+  WithImage(image.c_str(), [&](HBITMAP bitmap, const BITMAP& bm) {
     if (!m_images.GetSafeHandle()) {
       m_iconSize = {bm.bmWidth, bm.bmHeight};
       if (m_images.Create(bm.bmWidth, bm.bmHeight, ILC_COLOR32 | ILC_MASK, 0, 255)) {
@@ -115,15 +137,12 @@ void CVelquinSView::LoadRecordImage(QzICon* record, const std::wstring& image) {
         SetImageList(&m_images, LVSIL_SMALL);
       }
     }
-    if (m_images.GetSafeHandle()) {
-      // Images of another size are made the icon size first.
-      HBITMAP fitted = (HBITMAP)::CopyImage(bitmap, IMAGE_BITMAP, m_iconSize.cx, m_iconSize.cy, 0);
-      record->ImageIndex = ImageList_AddMasked(m_images.GetSafeHandle(), fitted ? fitted : bitmap, RGB(0, 128, 128));
-      if (fitted) ::DeleteObject(fitted);
-    }
-  }
-  p.InvokeHelper(kPGiveImageBack, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frame->FrameName(), &object);
-  VariantClear(&object);
+    if (!m_images.GetSafeHandle()) return;
+    // Images of another size are made the icon size first.
+    HBITMAP fitted = (HBITMAP)::CopyImage(bitmap, IMAGE_BITMAP, m_iconSize.cx, m_iconSize.cy, 0);
+    record->ImageIndex = ImageList_AddMasked(m_images.GetSafeHandle(), fitted ? fitted : bitmap, RGB(0, 128, 128));
+    if (fitted) ::DeleteObject(fitted);
+  });
 }
 
 // A record whose form did not open: a shortcut's item is back at its place,
@@ -150,8 +169,13 @@ int CVelquinSView::FindRecordItem(const QzICon* record) const {
 
 int CVelquinSView::InsertRecordItem(int index, QzICon* record, LPCWSTR text) {
   const std::wstring label = text && *text ? std::wstring(text) : record->Text;
-  return InsertItem(LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE, index, label.c_str(), 0, 0, record->ImageIndex,
-                    (LPARAM)record);
+  const int item = InsertItem(LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE, index, label.c_str(), 0, 0, record->ImageIndex,
+                              (LPARAM)record);
+  if (item >= 0 && m_reportMode == 1) {
+    SetItemText(item, 1, record->Description.c_str());
+    SetItemText(item, 2, record->IconState == 2 ? L"Min" : L"");
+  }
+  return item;
 }
 
 QzICon* CVelquinSView::NewIconRecord(const QzICon* source) {
@@ -465,7 +489,41 @@ void CVelquinSView::OnLButtonDblClk(UINT flags, CPoint point) {
   OpenShortcut((QzICon*)GetItemData(item));
 }
 
+// The application's "OnKeyDown" handler hears every key pressed on the
+// view: (0, key, Shift, Ctrl, Alt, repeat count, key flags).
+void CVelquinSView::RaiseKeyDown(UINT key, UINT repeat, UINT flags) {
+  SAFEARRAY* args = SafeArrayCreateVector(VT_VARIANT, 0, 7);
+  if (!args) return;
+  const long values[7] = {0,
+                          (long)key,
+                          (::GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0,
+                          (::GetKeyState(VK_CONTROL) & 0x8000) ? 1 : 0,
+                          (flags & KF_ALTDOWN) ? 1 : 0,
+                          (long)repeat,
+                          (long)flags};
+  for (LONG i = 0; i < 7; ++i) {
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = values[i];
+    SafeArrayPutElement(args, &i, &v);
+  }
+  VARIANT array;
+  array.vt = VT_ARRAY | VT_VARIANT;
+  array.parray = args;
+  CWnd& p = m_frame->PControl();
+  if (p.m_hWnd)
+    p.InvokeHelper(kPRaiseEvent, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frame->FrameName(), L"OnKeyDown", &array);
+  SafeArrayDestroy(args);
+}
+
+// The system keys keep their default handling (Alt+F4, the menu's keys).
+void CVelquinSView::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
+  RaiseKeyDown(key, repeat, flags);
+  CListCtrl::OnSysKeyDown(key, repeat, flags);
+}
+
 void CVelquinSView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  RaiseKeyDown(key, repeat, flags);
   if (key == VK_RETURN) {
     const int item = GetSelectionMark();
     if (item >= 0) OpenShortcut((QzICon*)GetItemData(item));
@@ -504,6 +562,8 @@ void CVelquinSView::OnDestroy() {
   for (int i = m_children.GetCount() - 1; i >= 0; --i)
     if (Qz_ChildDialog* c = ChildAt(i)) c->DestroyWindow();
   m_children.DeleteAll();
+  if (m_labelFont) ::DeleteObject(m_labelFont);
+  m_labelFont = nullptr;
   CListCtrl::OnDestroy();
 }
 
@@ -545,4 +605,204 @@ void SimulatorViewWindows::Activate(HWND window) {
   for (int i = 0; i < m_view->ChildCount(); ++i)
     if (Qz_ChildDialog* child = m_view->ChildAt(i))
       if (child->m_hWnd == window) m_view->ActivateChild(child, FALSE);
+}
+
+void CVelquinSView::ReadBackground() {
+  CWnd& p = m_frame->PControl();
+  if (!p.m_hWnd) return;
+  const CString name = m_frame->FrameName();
+  m_bkImage = QzRtFrameAttribute(p, name, L"BKImage");
+  m_bkValign = SimulatorBackgroundAlign(QzRtFrameAttribute(p, name, L"BKValign"), true);
+  m_bkAlign = SimulatorBackgroundAlign(QzRtFrameAttribute(p, name, L"BKAlign"), false);
+  const CString width = QzRtFrameAttribute(p, name, L"BKWidth"), height = QzRtFrameAttribute(p, name, L"BKHeight");
+  if (!width.IsEmpty()) m_bkWidth = width;
+  if (!height.IsEmpty()) m_bkHeight = height;
+}
+
+// Behind the items: the background colour, and the application's image
+// at its place (stretched when its drawn size differs).
+BOOL CVelquinSView::OnEraseBkgnd(CDC* dc) {
+  if (m_bkImage.IsEmpty() || !DrawBackgroundImage(dc)) return CListCtrl::OnEraseBkgnd(dc);
+  return TRUE;
+}
+
+BOOL CVelquinSView::DrawBackgroundImage(CDC* dc) {
+  return WithImage(m_bkImage, [&](HBITMAP bitmap, const BITMAP& bm) {
+    CRect client;
+    GetClientRect(&client);
+    const CRect at = SimulatorBackgroundRect(client, SIZE{bm.bmWidth, bm.bmHeight}, m_bkWidth, m_bkHeight,
+                                             m_bkAlign, m_bkValign);
+    CRect clip;
+    dc->GetClipBox(&clip);
+    const int saved = dc->SaveDC();
+    dc->ExcludeClipRect(&at);
+    ::FillRect(dc->m_hDC, &clip, ::GetSysColorBrush(COLOR_APPWORKSPACE));
+    dc->RestoreDC(saved);
+    HDC memory = ::CreateCompatibleDC(dc->m_hDC);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    if (at.Width() == bm.bmWidth && at.Height() == bm.bmHeight) {
+      ::BitBlt(dc->m_hDC, at.left, at.top, at.Width(), at.Height(), memory, 0, 0, SRCCOPY);
+    } else {
+      const int mode = ::SetStretchBltMode(dc->m_hDC, HALFTONE);
+      ::SetBrushOrgEx(dc->m_hDC, 0, 0, nullptr);
+      ::StretchBlt(dc->m_hDC, at.left, at.top, at.Width(), at.Height(), memory, 0, 0, bm.bmWidth, bm.bmHeight,
+                   SRCCOPY);
+      ::SetStretchBltMode(dc->m_hDC, mode);
+    }
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+  });
+}
+
+void CVelquinSView::SetLabelFont(const std::wstring& description) {
+  if (description.empty()) return;
+  Qz_FontInfo info;
+  if (!info.SetStr(description.c_str())) return;
+  CClientDC dc(this);
+  LOGFONTW lf = {};
+  info.ToLogFont(&lf, ::GetDeviceCaps(dc.m_hDC, LOGPIXELSY));
+  HFONT font = ::CreateFontIndirectW(&lf);
+  if (!font) return;
+  // The list view measures its labels in its own font: the label font too,
+  // or a larger one would be cut off.
+  SendMessage(WM_SETFONT, (WPARAM)font, TRUE);
+  if (m_labelFont) ::DeleteObject(m_labelFont);
+  m_labelFont = font;
+  Invalidate();
+}
+
+// Each shortcut's label in the label font and its record's colours.
+void CVelquinSView::OnCustomDraw(NMHDR* header, LRESULT* result) {
+  NMLVCUSTOMDRAW* draw = (NMLVCUSTOMDRAW*)header;
+  *result = CDRF_DODEFAULT;
+  if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+    *result = CDRF_NOTIFYITEMDRAW;
+    return;
+  }
+  if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return;
+  const QzICon* record = (const QzICon*)draw->nmcd.lItemlParam;
+  if (!record) return;
+  if (m_labelFont) ::SelectObject(draw->nmcd.hdc, m_labelFont);
+  const DWORD text = GetRGBColor(record->Color), back = GetRGBColor(record->BKColor);
+  if (text != 0xFFFFFFFF) draw->clrText = text;
+  if (back != 0xFFFFFFFF) draw->clrTextBk = back;
+  *result = CDRF_NEWFONT;
+}
+
+// Rows of three columns: the title, the description and "Min" for a
+// minimised window; the first two sort by a click on their header.
+void CVelquinSView::ShowReportDisplay() {
+  ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
+  CHeaderCtrl* header = GetHeaderCtrl();
+  if (header && header->GetItemCount() == 0) {
+    CRect client;
+    GetClientRect(&client);
+    const std::vector<std::wstring> titles = SimulatorReportTitles(m_frame->Definition().shortcuts.HeaderTitle);
+    InsertColumn(0, titles[0].c_str(), LVCFMT_LEFT, client.Width() / 3);
+    InsertColumn(1, titles[1].c_str(), LVCFMT_LEFT, client.Width() / 3);
+    InsertColumn(2, titles[2].c_str(), LVCFMT_LEFT, 900);
+  }
+  if (header && !m_header.m_hWnd && m_header.SubclassWindow(header->m_hWnd))
+    for (int i = 0; i + 1 < m_header.GetItemCount(); ++i) {
+      HDITEMW hd = {};
+      hd.mask = HDI_FORMAT;
+      m_header.GetItem(i, &hd);
+      hd.fmt |= HDF_OWNERDRAW;
+      m_header.SetItem(i, &hd);
+    }
+}
+
+namespace {
+int CALLBACK CompareRecords(LPARAM a, LPARAM b, LPARAM sort) {
+  const QzICon* x = (const QzICon*)a;
+  const QzICon* y = (const QzICon*)b;
+  const SimulatorReportSort* s = (const SimulatorReportSort*)sort;
+  if (!x || !y) return 0;
+  const int order = s->column == 0 ? wcscmp(x->Text.c_str(), y->Text.c_str())
+                                   : wcscmp(x->Description.c_str(), y->Description.c_str());
+  return s->ascending ? order : -order;
+}
+}  // namespace
+
+void CVelquinSView::OnColumnClick(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  const NMLISTVIEW* click = (const NMLISTVIEW*)header;
+  if (m_reportMode != 1 || !m_sort.Click(click->iSubItem)) return;
+  if (m_header.m_hWnd) {
+    m_header.m_sortColumn = m_sort.column;
+    m_header.m_sortAscending = m_sort.ascending;
+    m_header.Invalidate();
+  }
+  SortItems(CompareRecords, (DWORD_PTR)&m_sort);
+}
+
+// Shortcuts and minimised icons can be moved with the mouse (not in the
+// report display).
+void CVelquinSView::OnBeginDrag(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  const NMLISTVIEW* drag = (const NMLISTVIEW*)header;
+  if (m_reportMode == 1 || drag->iItem < 0) return;
+  QzICon* record = (QzICon*)GetItemData(drag->iItem);
+  if (!record) return;
+  const CPoint at = drag->ptAction;
+  const CPoint home = record->IconState == 2 ? CPoint(record->MinLeft, record->MinTop) : CPoint(record->Left, record->Top);
+  m_dragRecord = record;
+  m_dragHot = at - home;
+  SetCapture();
+  POINT origin = {};
+  m_dragImage = ListView_CreateDragImage(m_hWnd, drag->iItem, &origin);
+  if (m_dragImage) {
+    ImageList_BeginDrag(m_dragImage, 0, m_dragHot.x + 8, m_dragHot.y);
+    ImageList_DragEnter(m_hWnd, at.x, at.y);
+  }
+}
+
+void CVelquinSView::OnMouseMove(UINT flags, CPoint point) {
+  if (m_dragRecord && (flags & MK_LBUTTON)) {
+    if (m_dragImage) ImageList_DragMove(point.x, point.y);
+    return;
+  }
+  CListCtrl::OnMouseMove(flags, point);
+}
+
+void CVelquinSView::EndItemDrag() {
+  m_dragRecord = nullptr;
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  if (m_dragImage) {
+    ImageList_DragLeave(m_hWnd);
+    ImageList_EndDrag();
+    ImageList_Destroy(m_dragImage);
+    m_dragImage = nullptr;
+  }
+}
+
+// The dropped item takes its new place: a shortcut's home, or a minimised
+// icon's slot (moved by hand once it left its label's reach).
+void CVelquinSView::OnLButtonUp(UINT flags, CPoint point) {
+  QzICon* record = m_dragRecord;
+  if (!record) {
+    CListCtrl::OnLButtonUp(flags, point);
+    return;
+  }
+  EndItemDrag();
+  const int item = FindRecordItem(record);
+  if (item < 0) return;
+  const CPoint to = point - m_dragHot;
+  if (record->IconState == 2) {
+    CRect label;
+    GetItemRect(item, &label, LVIR_LABEL);
+    if (abs(to.x - record->MinLeft) > label.Width() || abs(to.y - record->MinTop) > label.Height())
+      record->MovedByHand = 1;
+    record->MinLeft = to.x, record->MinTop = to.y;
+  } else if (!(KindOf(record) == 1 && record->IconState == 0)) {
+    record->Left = to.x, record->Top = to.y;
+  }
+  SetItemPosition(item, to);
+  Invalidate();
+}
+
+// Another window took the mouse: the drag ends where it began.
+void CVelquinSView::OnCaptureChanged(CWnd* other) {
+  if (m_dragRecord && (!other || other->m_hWnd != m_hWnd)) EndItemDrag();
+  CListCtrl::OnCaptureChanged(other);
 }

@@ -4,6 +4,9 @@
 #pragma once
 #include <mfclayer.h>
 
+#include <functional>
+
+#include "CHeaderCtrlEx.h"
 #include "QzStartRecords.h"
 #include "QzWindowList.h"
 #include "SimulatorViewLayout.h"
@@ -36,6 +39,9 @@ class CVelquinSView : public CListCtrl {
   // The named image of the application into the view's image list for the
   // record (the first image sets the icon size of every item).
   void LoadRecordImage(QzICon* record, const std::wstring& image);
+  // The items' labels in the font the description names ("Tahoma,12,Bold");
+  // nothing for an empty description.
+  void SetLabelFont(const std::wstring& description);
 
  protected:
   afx_msg LRESULT OnOpenForm(WPARAM icon, LPARAM form);
@@ -45,6 +51,14 @@ class CVelquinSView : public CListCtrl {
   afx_msg LRESULT OnChildMinimizing(WPARAM child, LPARAM state);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnCustomDraw(NMHDR* header, LRESULT* result);
+  afx_msg void OnColumnClick(NMHDR* header, LRESULT* result);
+  afx_msg void OnBeginDrag(NMHDR* header, LRESULT* result);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnCaptureChanged(CWnd* other);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -52,6 +66,12 @@ class CVelquinSView : public CListCtrl {
 
  private:
   const QzForm* FormOf(const QzICon* record) const;
+  void RaiseKeyDown(UINT key, UINT repeat, UINT flags);
+  void ReadBackground();
+  void ShowReportDisplay();
+  void EndItemDrag();
+  BOOL DrawBackgroundImage(CDC* dc);
+  BOOL WithImage(LPCWSTR image, const std::function<void(HBITMAP, const BITMAP&)>& use);
   void GiveBackRecord(QzICon* record);
   int ItemAt(CPoint point) const;
   CRect ChildRectFor(const QzForm& form, Qz_ChildDialog& child);
@@ -70,6 +90,18 @@ class CVelquinSView : public CListCtrl {
   CImageList m_images;
   SIZE m_iconSize = {0, 0};
   BOOL m_ctrlTabResets = TRUE;
+  // The application's background image behind the items (BKImage, with
+  // BKWidth, BKHeight, BKAlign and BKValign).
+  CString m_bkImage, m_bkWidth, m_bkHeight;
+  int m_bkAlign = 1, m_bkValign = 1;
+  HFONT m_labelFont = nullptr;
+  int m_reportMode = -1;  // -1 not decided, 0 icons, 1 report
+  CHeaderCtrlEx m_header;
+  SimulatorReportSort m_sort;
+  // An item being dragged: its record, the item and the hot spot.
+  QzICon* m_dragRecord = nullptr;
+  CPoint m_dragHot;
+  HIMAGELIST m_dragImage = nullptr;
 };
 
 // The window list over the view's child form windows, in the view's order.

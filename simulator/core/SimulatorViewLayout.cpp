@@ -1,6 +1,8 @@
 #include "SimulatorViewLayout.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <cwctype>
 
 std::vector<POINT> SimulatorArrangeShortcuts(const std::vector<POINT>& homes, int align,
                                              const SimulatorIconMetrics& m) {
@@ -99,4 +101,129 @@ int SimulatorCtrlTabStep(int count, int active, int& depth, bool shift) {
   const int reached = shift ? ((active - steps) % count + count) % count : (active + steps) % count;
   depth = std::max(1, std::min(depth + (shift ? -1 : 1), std::max(1, count - 1)));
   return reached;
+}
+
+namespace {
+bool SameText(const wchar_t* a, const wchar_t* b) {
+  for (; *a && *b; ++a, ++b)
+    if (towlower(*a) != towlower(*b)) return false;
+  return *a == *b;
+}
+
+SimulatorWindowAction NamedAction(const wchar_t* name, const wchar_t* value) {
+  typedef SimulatorWindowAction A;
+  static const struct {
+    const wchar_t* name;
+    const wchar_t* value;
+    A action;
+  } table[] = {{L"MDIStatus", L"Max", A::Maximize},     {L"MDIStatus", L"Min", A::Minimize},
+               {L"MDIStatus", L"Normal", A::Restore},   {L"ShowWindow", L"Maximize", A::Maximize},
+               {L"ShowWindow", L"Minimize", A::Minimize}, {L"ShowWindow", L"Restore", A::Restore},
+               {L"ShowWindow", L"Show", A::Show},       {L"ShowWindow", L"Hide", A::Hide}};
+  if (SameText(name, L"Icon")) return A::Icon;
+  for (const auto& t : table)
+    if (SameText(name, t.name) && SameText(value, t.value)) return t.action;
+  return A::None;
+}
+}  // namespace
+
+SimulatorWindowAction SimulatorWindowPropertyAction(const wchar_t* name, const wchar_t* value, bool resizable,
+                                                    bool hasIcon, bool markedMinimised) {
+  typedef SimulatorWindowAction A;
+  const A action = NamedAction(name ? name : L"", value ? value : L"");
+  if (!resizable && (action == A::Maximize || action == A::Restore)) return A::None;
+  if (action == A::Minimize && (!hasIcon || markedMinimised)) return A::None;
+  if (action == A::Icon && !hasIcon) return A::None;
+  return action;
+}
+
+SimulatorMaximisedPlace SimulatorMaximisedChild(SIZE client, int f, int g, bool fullCaption, int caption,
+                                                POINT track) {
+  SimulatorMaximisedPlace p;
+  p.position = {-f, -g};
+  p.size = {client.cx + 2 * f, client.cy + 2 * g};
+  p.track = track;
+  if (p.track.y < p.size.y) p.track.y = p.size.y;
+  if (p.track.x < client.cx) p.track.x = p.size.x;
+  if (fullCaption) {
+    p.position.y -= caption;
+    p.size.y += caption;
+    p.track.y += caption;
+  }
+  return p;
+}
+
+bool QzRectPart(const RECT& r, const wchar_t* name, long& value) {
+  const struct {
+    const wchar_t* name;
+    long value;
+  } parts[] = {{L"Left", r.left},     {L"Top", r.top},      {L"Width", r.right - r.left},
+               {L"Height", r.bottom - r.top}, {L"Right", r.right}, {L"Bottom", r.bottom}};
+  for (const auto& p : parts)
+    if (name && SameText(name, p.name)) {
+      value = p.value;
+      return true;
+    }
+  return false;
+}
+
+bool QzSetRectPart(RECT& r, const wchar_t* name, long value) {
+  if (!name) return false;
+  if (SameText(name, L"Left")) r.right += value - r.left, r.left = value;
+  else if (SameText(name, L"Top")) r.bottom += value - r.top, r.top = value;
+  else if (SameText(name, L"Width")) r.right = r.left + value;
+  else if (SameText(name, L"Height")) r.bottom = r.top + value;
+  else if (SameText(name, L"Right")) r.right = value;
+  else if (SameText(name, L"Bottom")) r.bottom = value;
+  else return false;
+  return true;
+}
+
+int SimulatorBackgroundAlign(const wchar_t* text, bool vertical) {
+  if (!text) return 1;
+  if (SameText(text, vertical ? L"Top" : L"LEFT")) return 0;
+  if (SameText(text, vertical ? L"BOTTOM" : L"RIGHT")) return 2;
+  return 1;
+}
+
+namespace {
+long DrawnLength(const wchar_t* text, long client, long bitmap) {
+  if (text && SameText(text, L"Max")) return client;
+  const long n = text ? (long)wcstol(text, nullptr, 10) : 0;
+  return n >= 1 ? n : bitmap;
+}
+long Aligned(int align, long start, long room, long length) {
+  if (align == 1) return start + (room - length) / 2;
+  if (align == 2) return start + room - length;
+  return start;
+}
+}  // namespace
+
+RECT SimulatorBackgroundRect(const RECT& client, SIZE bitmap, const wchar_t* width, const wchar_t* height, int align,
+                             int valign) {
+  const long cw = client.right - client.left, ch = client.bottom - client.top;
+  const long w = DrawnLength(width, cw, bitmap.cx), h = DrawnLength(height, ch, bitmap.cy);
+  const long x = Aligned(align, client.left, cw, w), y = Aligned(valign, client.top, ch, h);
+  return RECT{x, y, x + w, y + h};
+}
+
+std::vector<std::wstring> SimulatorReportTitles(const std::wstring& headerTitle) {
+  std::vector<std::wstring> titles;
+  size_t from = 0;
+  while (titles.size() < 3) {
+    const size_t at = headerTitle.find(L':', from);
+    titles.push_back(headerTitle.substr(from < headerTitle.size() ? from : headerTitle.size(),
+                                        at == std::wstring::npos ? std::wstring::npos : at - from));
+    if (at == std::wstring::npos) break;
+    from = at + 1;
+  }
+  titles.resize(3);
+  return titles;
+}
+
+bool SimulatorReportSort::Click(int clicked) {
+  if (clicked != 0 && clicked != 1) return false;
+  ascending = clicked == column ? !ascending : true;
+  column = clicked;
+  return true;
 }

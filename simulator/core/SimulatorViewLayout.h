@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 struct SimulatorIconMetrics {
@@ -64,3 +65,50 @@ POINT SimulatorCentre(SIZE size, const RECT& area);
 // the position reached and changes depth (one more, one less with shift,
 // kept between 1 and count - 1).
 int SimulatorCtrlTabStep(int count, int active, int& depth, bool shift);
+
+// What a form's window-property request (name, value; both compared
+// without case) does to its child window. "MDIStatus" takes Max, Min and
+// Normal, "ShowWindow" Maximize, Minimize, Restore, Show and Hide, "Icon"
+// any value. A window that cannot be sized takes no Maximize or Restore;
+// Minimize needs an icon record not marked minimised already.
+enum class SimulatorWindowAction { None, Maximize, Minimize, Restore, Show, Hide, Icon };
+SimulatorWindowAction SimulatorWindowPropertyAction(const wchar_t* name, const wchar_t* value, bool resizable,
+                                                    bool hasIcon, bool markedMinimised);
+
+// A maximised child covers the view's client area with its frame (f, g on
+// each side: the frame and, when overlapped, the edge) outside it; a window
+// with a full caption also has its caption above the client area. track:
+// the maximum tracking size as the system gives it, raised where smaller.
+struct SimulatorMaximisedPlace {
+  POINT position, size, track;
+};
+SimulatorMaximisedPlace SimulatorMaximisedChild(SIZE client, int f, int g, bool fullCaption, int caption,
+                                                POINT track);
+
+// One of a window's six places by name (any case): "Left", "Top",
+// "Width", "Height", "Right" or "Bottom"; false for another name. Setting
+// Left or Top moves the rectangle, Width or Height keeps its origin, Right
+// or Bottom moves that edge.
+bool QzRectPart(const RECT& r, const wchar_t* name, long& value);
+bool QzSetRectPart(RECT& r, const wchar_t* name, long value);
+
+// The view's background image: BKAlign "LEFT" 0, "RIGHT" 2, else 1 (centre);
+// BKValign "Top" 0, "BOTTOM" 2, else 1 (any case).
+int SimulatorBackgroundAlign(const wchar_t* text, bool vertical);
+// Where the image goes in the client area: its drawn width is BKWidth as a
+// number, the client width for "Max", the bitmap's width when empty or
+// below 1 (the height likewise), placed by the alignments.
+RECT SimulatorBackgroundRect(const RECT& client, SIZE bitmap, const wchar_t* width, const wchar_t* height, int align,
+                             int valign);
+
+// The report display's column titles: the HeaderTitle text split at ":"
+// into three (missing ones empty).
+std::vector<std::wstring> SimulatorReportTitles(const std::wstring& headerTitle);
+// The report's sort: a click on column 0 or 1 sorts by it, ascending for a
+// new column and the other way for the same one; other columns do not sort
+// (false).
+struct SimulatorReportSort {
+  int column = -1;
+  bool ascending = true;
+  bool Click(int clicked);
+};

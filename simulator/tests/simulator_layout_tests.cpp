@@ -3,6 +3,7 @@
 // opened without a size, centring, and the Ctrl+Tab steps.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -159,4 +160,153 @@ TEST(CtrlTab, StepsGoDownTheZOrderByTheDepth) {
   }
   int none = 1;
   EXPECT_EQ(-1, SimulatorCtrlTabStep(0, 0, none, false));
+}
+
+// A form's window-property requests: the name and value in any case, the
+// state changes a window that cannot be sized refuses, and a minimise that
+// needs an icon record not yet marked.
+TEST(SimulatorWindowProperty, NamesAndValuesGiveTheirActions) {
+  typedef SimulatorWindowAction A;
+  const struct {
+    const wchar_t* name;
+    const wchar_t* value;
+    bool resizable, hasIcon, marked;
+    A expected;
+  } cases[] = {
+      {L"MDIStatus", L"Max", true, true, false, A::Maximize},
+      {L"mdistatus", L"MAX", true, false, false, A::Maximize},
+      {L"MDIStatus", L"Min", true, true, false, A::Minimize},
+      {L"MDIStatus", L"Min", true, true, true, A::None},
+      {L"MDIStatus", L"Min", true, false, false, A::None},
+      {L"MDIStatus", L"Normal", true, true, true, A::Restore},
+      {L"MDIStatus", L"Maximize", true, true, false, A::None},
+      {L"MDIStatus", L"", true, true, false, A::None},
+      {L"MDIStatus", L"Max", false, true, false, A::None},
+      {L"MDIStatus", L"Normal", false, true, false, A::None},
+      {L"MDIStatus", L"Min", false, true, false, A::Minimize},
+      {L"ShowWindow", L"Maximize", true, true, false, A::Maximize},
+      {L"ShowWindow", L"minimize", true, true, false, A::Minimize},
+      {L"ShowWindow", L"Restore", true, true, true, A::Restore},
+      {L"ShowWindow", L"Show", true, false, false, A::Show},
+      {L"ShowWindow", L"HIDE", false, false, false, A::Hide},
+      {L"ShowWindow", L"Max", true, true, false, A::None},
+      {L"Icon", L"logo", true, true, false, A::Icon},
+      {L"icon", L"", true, true, false, A::Icon},
+      {L"Icon", L"logo", true, false, false, A::None},
+      {L"Caption", L"Max", true, true, false, A::None},
+      {nullptr, nullptr, true, true, false, A::None},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ((int)c.expected,
+              (int)SimulatorWindowPropertyAction(c.name, c.value, c.resizable, c.hasIcon, c.marked))
+        << (c.name ? std::string(c.name, c.name + wcslen(c.name)) : std::string("null")) << " "
+        << (c.value ? std::string(c.value, c.value + wcslen(c.value)) : std::string("null"));
+}
+
+// A maximised child's place over a 600 x 400 client area.
+TEST(SimulatorMaximisedChild, CoversTheClientAreaWithItsFrameOutside) {
+  const struct {
+    int f, g;
+    bool caption;
+    POINT track;
+    POINT position, size, trackOut;
+  } cases[] = {
+      {6, 6, false, {1000, 1000}, {-6, -6}, {612, 412}, {1000, 1000}},
+      {6, 6, true, {1000, 1000}, {-6, -25}, {612, 431}, {1000, 1019}},
+      {4, 5, false, {300, 200}, {-4, -5}, {608, 410}, {608, 410}},
+      {4, 5, true, {300, 200}, {-4, -24}, {608, 429}, {608, 429}},
+      {0, 0, false, {600, 100}, {0, 0}, {600, 400}, {600, 400}},
+  };
+  for (const auto& c : cases) {
+    const SimulatorMaximisedPlace p = SimulatorMaximisedChild(SIZE{600, 400}, c.f, c.g, c.caption, 19, c.track);
+    EXPECT_EQ(Places({{c.position.x, c.position.y}, {c.size.x, c.size.y}, {c.trackOut.x, c.trackOut.y}}),
+              Places({{p.position.x, p.position.y}, {p.size.x, p.size.y}, {p.track.x, p.track.y}}))
+        << c.f << "," << c.g << " caption " << c.caption;
+  }
+}
+
+// A window's six places by name, read and set on (100, 50)-(400, 250).
+TEST(SimulatorRectPart, NamesReadAndSetTheirPlace) {
+  const struct {
+    const wchar_t* name;
+    long read;
+    long set;
+    RECT after;
+  } cases[] = {
+      {L"Left", 100, 10, {10, 50, 310, 250}},   {L"top", 50, 0, {100, 0, 400, 200}},
+      {L"WIDTH", 300, 120, {100, 50, 220, 250}}, {L"Height", 200, 80, {100, 50, 400, 130}},
+      {L"Right", 400, 500, {100, 50, 500, 250}}, {L"bottom", 250, 260, {100, 50, 400, 260}},
+  };
+  for (const auto& c : cases) {
+    RECT r = {100, 50, 400, 250};
+    long value = -7;
+    EXPECT_TRUE(QzRectPart(r, c.name, value));
+    EXPECT_EQ(c.read, value);
+    EXPECT_TRUE(QzSetRectPart(r, c.name, c.set));
+    EXPECT_EQ(Places({{c.after.left, c.after.top}, {c.after.right, c.after.bottom}}),
+              Places({{r.left, r.top}, {r.right, r.bottom}}))
+        << std::string(c.name, c.name + wcslen(c.name));
+  }
+  RECT r = {100, 50, 400, 250};
+  long value = -7;
+  EXPECT_FALSE(QzRectPart(r, L"Size", value));
+  EXPECT_EQ(-7, value) << "another name leaves the value";
+  EXPECT_FALSE(QzSetRectPart(r, L"Size", 5));
+  EXPECT_FALSE(QzRectPart(r, nullptr, value));
+  EXPECT_EQ(Places({{100, 50}, {400, 250}}), Places({{r.left, r.top}, {r.right, r.bottom}}));
+}
+
+// The background image on a 600 x 400 client area, for a bitmap of 80 x 60.
+TEST(SimulatorBackground, TheImagesPlaceFollowsItsSizeAndAlignment) {
+  const struct {
+    const wchar_t *width, *height, *align, *valign;
+    RECT expected;
+  } cases[] = {
+      {L"", L"", L"", L"", {260, 170, 340, 230}},
+      {L"Max", L"max", L"LEFT", L"top", {0, 0, 600, 400}},
+      {L"0", L"-5", L"left", L"Top", {0, 0, 80, 60}},
+      {L"100", L"50", L"RIGHT", L"BOTTOM", {500, 350, 600, 400}},
+      {L"100", L"50", L"Middle", L"Centre", {250, 175, 350, 225}},
+      {L"700", L"", L"", L"", {-50, 170, 650, 230}},
+      {nullptr, nullptr, nullptr, nullptr, {260, 170, 340, 230}},
+  };
+  for (const auto& c : cases) {
+    const RECT r = SimulatorBackgroundRect(RECT{0, 0, 600, 400}, SIZE{80, 60}, c.width, c.height,
+                                           SimulatorBackgroundAlign(c.align, false),
+                                           SimulatorBackgroundAlign(c.valign, true));
+    EXPECT_EQ(Places({{c.expected.left, c.expected.top}, {c.expected.right, c.expected.bottom}}),
+              Places({{r.left, r.top}, {r.right, r.bottom}}))
+        << (c.width ? std::string(c.width, c.width + wcslen(c.width)) : std::string("null"));
+  }
+  EXPECT_EQ(0, SimulatorBackgroundAlign(L"Top", true));
+  EXPECT_EQ(1, SimulatorBackgroundAlign(L"Top", false)) << "Top is no horizontal alignment";
+  EXPECT_EQ(1, SimulatorBackgroundAlign(L"LEFT", true));
+}
+
+TEST(SimulatorReport, TitlesAndSortClicks) {
+  typedef std::vector<std::wstring> Titles;
+  const struct {
+    const wchar_t* text;
+    Titles titles;
+  } titles[] = {
+      {L"Title:Description:Status", {L"Title", L"Description", L"Status"}},
+      {L"Name", {L"Name", L"", L""}},
+      {L"", {L"", L"", L""}},
+      {L"a::c:d", {L"a", L"", L"c"}},
+  };
+  for (const auto& t : titles) EXPECT_EQ(t.titles, SimulatorReportTitles(t.text));
+
+  const struct {
+    int click;
+    bool sorts;
+    int column;
+    bool ascending;
+  } clicks[] = {{0, true, 0, true}, {0, true, 0, false}, {1, true, 1, true}, {2, false, 1, true},
+                {1, true, 1, false}, {-1, false, 1, false}, {0, true, 0, true}};
+  SimulatorReportSort sort;
+  for (const auto& c : clicks) {
+    EXPECT_EQ(c.sorts, sort.Click(c.click)) << c.click;
+    EXPECT_EQ(c.column, sort.column);
+    EXPECT_EQ(c.ascending, sort.ascending);
+  }
 }

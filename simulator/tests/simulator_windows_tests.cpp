@@ -946,3 +946,568 @@ TEST_F(SimulatorWindows, AModelessDialogFormEndsTheApplicationAfterItsOpenerClos
   EXPECT_EQ(0u, sim.ExitCode());
   DeleteFileW(Log().c_str());
 }
+
+namespace {
+const char kStatusMdi[] =
+    "<MDIInfo>\n"
+    "\t\t<Shortcuts ImageID=\"logo\">\n"
+    "\t\t\t<Shortcut Form=\"orders\" Text=\"Orders\" Left=\"300\" Top=\"200\"/>\n"
+    "\t\t\t<Shortcut Form=\"main\" Text=\"Sales\"/>\n"
+    "\t\t</Shortcuts>\n"
+    "\t\t<Forms>\n"
+    "\t\t\t<Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"20\" Top=\"20\" Width=\"500\" "
+    "Height=\"300\" OpenStyle=\"statusbar=1\"/>\n"
+    "\t\t\t<Form Id=\"orders\" InitURL=\"Main::orders\" Left=\"60\" Top=\"40\" Width=\"300\" Height=\"200\" "
+    "OpenStyle=\"resize=0\"/>\n"
+    "\t\t</Forms>\n"
+    "\t</MDIInfo>";
+
+HWND StatusBarOf(HWND w) { return FindWindowExW(w, nullptr, L"msctls_statusbar32", nullptr); }
+HWND ProgressOf(HWND bar) { return bar ? FindWindowExW(bar, nullptr, L"msctls_progress32", nullptr) : nullptr; }
+// The child's X control: its child that is not the status bar.
+HWND ControlOf(HWND child) {
+  for (HWND w = GetWindow(child, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (vqtest::ClassOf(w) != L"msctls_statusbar32") return w;
+  return nullptr;
+}
+RECT InClient(HWND parent, HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  MapWindowPoints(nullptr, parent, (POINT*)&r, 2);
+  return r;
+}
+bool Fire(const PROCESS_INFORMATION& pi, const std::wstring& command) {
+  return QzRuntimeSendCommand(pi.dwProcessId, command.c_str()) == 1;
+}
+}  // namespace
+
+// A form asking for a status bar gets one of 19 pixels under its X control;
+// the form's status text shows in it, and its busy progress runs in the
+// second pane from the first begin to the last end (begins and ends nest).
+TEST_F(SimulatorWindows, AFormsStatusBarShowsItsTextAndNestedBusyProgress) {
+  std::wstring start = MdiProject("", kStatusMdi);
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+  HWND bar = StatusBarOf(sales);
+  ASSERT_NE(nullptr, bar) << "the form asked for a status bar";
+  EXPECT_TRUE(IsWindowVisible(bar));
+  RECT client;
+  GetClientRect(sales, &client);
+  const RECT b = InClient(sales, bar), x = InClient(sales, ControlOf(sales));
+  EXPECT_EQ((std::vector<LONG>{0, client.bottom - 19, client.right, client.bottom}),
+            (std::vector<LONG>{b.left, b.top, b.right, b.bottom}));
+  EXPECT_EQ((std::vector<LONG>{0, 0, client.right, client.bottom - 19}),
+            (std::vector<LONG>{x.left, x.top, x.right, x.bottom}))
+      << "the X control stands above the status bar";
+
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 4 o:form s:\"Loading orders\""));
+  EXPECT_EQ(L"Loading orders", vqtest::WindowText(bar));
+
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:1"));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:1"));
+  HWND progress = ProgressOf(bar);
+  ASSERT_NE(nullptr, progress);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return SendMessageW(progress, PBM_GETPOS, 0, 0) > 2; }, 3000))
+      << "the busy progress does not advance";
+  RECT pane = InClient(bar, progress);
+  EXPECT_GT(pane.left, b.right / 3) << "the progress stands in the second pane";
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:0"));
+  vqtest::PumpFor(400);
+  EXPECT_TRUE(IsWindowVisible(progress)) << "one end of two begins ended the progress";
+  EXPECT_LT(SendMessageW(progress, PBM_GETPOS, 0, 0), 100);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_child_status.png"));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:0"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(progress); }, 3000)) << "the last end left it shown";
+  EXPECT_EQ(L"Loading orders", vqtest::WindowText(bar)) << "the status text stays";
+  // An end too many is not counted: the next begin shows the progress again.
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:0"));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:1"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(progress) != FALSE; }, 3000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 14 o:form b:0"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(progress); }, 3000));
+
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
+
+// The form sets its window's state: minimised it becomes a bottom icon,
+// normal it comes back, maximised it covers the view's client area with
+// its frame outside, hidden and shown; a form that cannot be sized obeys
+// only "Min". In single-form mode the request is refused with an error.
+TEST_F(SimulatorWindows, AFormSetsItsWindowStateThroughItsWindowProperty) {
+  std::wstring start = MdiProject("", kStatusMdi);
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 40 s:MDIStatus s:Min"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 3000));
+  EXPECT_NE(nullptr, ItemTexted(Items(view), L"Sales")) << "the minimised form has no bottom icon";
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 40 s:mdistatus s:NORMAL"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(sales) && !IsIconic(sales); }, 3000));
+  EXPECT_EQ(nullptr, ItemTexted(Items(view), L"Sales")) << "the icon stayed after the window came back";
+
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 40 s:ShowWindow s:Maximize"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsZoomed(sales) != FALSE; }, 3000));
+  RECT viewClient, client;
+  GetClientRect(view, &viewClient);
+  GetClientRect(sales, &client);
+  POINT origin = {0, 0};
+  MapWindowPoints(sales, view, &origin, 1);
+  EXPECT_EQ((std::vector<LONG>{0, 0, viewClient.right, viewClient.bottom}),
+            (std::vector<LONG>{origin.x, origin.y, client.right, client.bottom}))
+      << "maximised, the client area is the view's";
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 40 s:ShowWindow s:Restore"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsZoomed(sales); }, 3000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 40 s:ShowWindow s:Hide"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 3000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 40 s:ShowWindow s:Show"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(sales) != FALSE; }, 3000));
+
+  // Orders cannot be sized: Max and Normal do nothing, Min minimises.
+  ASSERT_TRUE(Fire(sim.pi, L"fire P 12 o:form s:orders s:Main::orders s: s: i:30 i:50 i:300 i:200"));
+  HWND orders = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (orders = ChildTitled(view, L"Orders")) != nullptr; }, 10000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 40 s:MDIStatus s:Max"));
+  vqtest::PumpFor(400);
+  EXPECT_FALSE(IsZoomed(orders)) << "a form that cannot be sized was maximised";
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 40 s:MDIStatus s:Min"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(orders); }, 3000));
+  EXPECT_NE(nullptr, ItemTexted(Items(view), L"Orders"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+
+  DeleteFileW(Log().c_str());
+}
+
+// One form alone: the frame's status bar (always shown with -I) takes the
+// form's status text, the application's busy progress runs in its second
+// pane, and a window-state request is refused with an error trace.
+TEST_F(SimulatorWindows, TheFramesStatusBarShowsTheFormsTextAndTheApplicationsProgress) {
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator one(L"-k Fixture -x \"" + (fs::path(TestFolder()) / L"fixture" / L"project" / L"start.xml").wstring() +
+                L"\" -I Main::main -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(one.started);
+  HWND lone = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (lone = vqtest::TopWindowOf(one.pi.dwProcessId, L"Fixture")) != nullptr; }, 20000));
+  HWND bar = StatusBarOf(lone);
+  ASSERT_NE(nullptr, bar);
+  EXPECT_TRUE(IsWindowVisible(bar));
+  // The frame's idle prompt comes first, once its message loop runs.
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !vqtest::WindowText(bar).empty(); }, 5000));
+  ASSERT_TRUE(Fire(one.pi, L"fire X#1000 4 o:form s:Counting"));
+  EXPECT_EQ(L"Counting", vqtest::WindowText(bar));
+  ASSERT_TRUE(Fire(one.pi, L"fire P 4 o:form b:1"));
+  HWND progress = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (progress = ProgressOf(bar)) != nullptr && IsWindowVisible(progress); }, 3000));
+  RECT b, pane;
+  GetClientRect(bar, &b);
+  pane = InClient(bar, progress);
+  EXPECT_GT(pane.left, b.right / 3) << "the progress stands in the second pane";
+  ASSERT_TRUE(Fire(one.pi, L"fire P 4 o:form b:0"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(progress); }, 3000));
+  EXPECT_EQ(L"Counting", vqtest::WindowText(bar));
+
+  ASSERT_TRUE(Fire(one.pi, L"fire X#1000 40 s:MDIStatus s:Min"));
+  EXPECT_TRUE(vqtest::PumpUntil([] {
+    return std::find(g_traces.begin(), g_traces.end(), L"MDIStatus Property is not supported to MDI.") != g_traces.end();
+  }, 10000));
+  EXPECT_FALSE(IsIconic(lone));
+  PostMessageW(lone, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(one.Ended());
+  DeleteFileW(Log().c_str());
+}
+
+// A dialog form with the "status" option has a status bar under its X
+// control (the asked client size is the control's), shows its form's
+// status text and busy progress, and moves where its form asks on the
+// screen.
+TEST_F(SimulatorWindows, ADialogFormsStatusBarAndPositionRequests) {
+  std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}});
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 6 o:form s:Main::answer s:arg s:status=1,width=250,height=120 "
+                           L"i:100 i:80 i:0 i:0"));
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  HWND bar = StatusBarOf(answer);
+  ASSERT_NE(nullptr, bar);
+  RECT client;
+  GetClientRect(answer, &client);
+  const RECT b = InClient(answer, bar), x = InClient(answer, ControlOf(answer));
+  EXPECT_EQ((std::vector<LONG>{250, 139}), (std::vector<LONG>{client.right, client.bottom}));
+  EXPECT_EQ((std::vector<LONG>{0, 120, 250, 139}), (std::vector<LONG>{b.left, b.top, b.right, b.bottom}));
+  EXPECT_EQ((std::vector<LONG>{0, 0, 250, 120}), (std::vector<LONG>{x.left, x.top, x.right, x.bottom}));
+
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 4 o:form s:Asking"));
+  EXPECT_EQ(L"Asking", vqtest::WindowText(bar));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 14 o:form b:1"));
+  HWND progress = ProgressOf(bar);
+  ASSERT_NE(nullptr, progress);
+  EXPECT_TRUE(IsWindowVisible(progress));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(answer, TestFolder() + L"simulator_dialog_status.png"));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 14 o:form b:0"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(progress); }, 3000));
+
+  RECT was;
+  GetWindowRect(answer, &was);
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 35 s:left i:150"));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 35 s:Bottom i:" + std::to_wstring(was.bottom + 20)));
+  RECT r;
+  GetWindowRect(answer, &r);
+  EXPECT_EQ((std::vector<LONG>{150, was.top, 150 + was.right - was.left, was.bottom + 20}),
+            (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 36 i:30 i:40 i:320 i:220"));
+  GetWindowRect(answer, &r);
+  EXPECT_EQ((std::vector<LONG>{30, 40, 350, 260}), (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
+  GetClientRect(answer, &client);
+  EXPECT_EQ(client.bottom - 19, InClient(answer, bar).top) << "the status bar follows the new size";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
+
+// A dialog form opens a dialog form of its own: owned by it, and asked
+// first when the user closes it; while that one refuses, the opener stays.
+TEST_F(SimulatorWindows, ADialogFormsOwnDialogIsAskedBeforeItCloses) {
+  std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}, {L"guard.xml", kGuard}});
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 6 o:form s:Main::answer s:arg s:width=250,height=120 i:100 i:80 i:0 i:0"));
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 6 o:form s:Main::guard s:arg s:width=300,height=100 i:200 i:300 i:0 i:0"));
+  HWND guard = TopOf(sim.pi.dwProcessId, L"Guard");
+  ASSERT_NE(nullptr, guard) << "the dialog form's own dialog did not open";
+  EXPECT_EQ(answer, GetWindow(guard, GW_OWNER));
+  HWND allow = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (allow = vqtest::ChildByText(guard, L"Allow")) != nullptr; }, 10000));
+
+  PostMessageW(answer, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing asked"); }, 10000)) << "its dialog was not asked";
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(IsWindow(answer)) << "the dialog closed while its own dialog refused";
+  PostMessageW(allow, BM_CLICK, 0, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"allowed"); }, 10000));
+  PostMessageW(answer, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer); }, 10000));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+  DeleteFileW(Log().c_str());
+}
+
+// A key pressed on the client view reaches the application's "OnKeyDown"
+// handler with the key code, the Alt bit and the repeat count.
+TEST_F(SimulatorWindows, AKeyOnTheViewReachesTheApplicationsOnKeyDown) {
+  std::wstring start = MdiProject("Align=\"Row\"", kMdiInfo, {},
+                                  "function App_OnKeyDown(a, nKey, bShift, bCtrl, bAlt, nRepeat, nFlags) {\n"
+                                  "\ttrace(\"key \" + a + \" \" + nKey + \" \" + bAlt + \" \" + nRepeat);\n}\n");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  const struct {
+    UINT message, key;
+    LPARAM flags;
+    const wchar_t* trace;
+  } keys[] = {
+      {WM_KEYDOWN, VK_F2, 1, L"key 0 113 0 1"},
+      {WM_KEYDOWN, 'A', 3, L"key 0 65 0 3"},
+      {WM_SYSKEYDOWN, 'Q', 1 | (1 << 29), L"key 0 81 1 1"},
+  };
+  for (const auto& k : keys) {
+    PostMessageW(view, k.message, k.key, k.flags);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return Traced(k.trace); }, 5000))
+        << std::string(k.trace, k.trace + wcslen(k.trace)) << " / "
+        << (g_traces.empty() ? std::string("no trace") : std::string(g_traces.back().begin(), g_traces.back().end()));
+  }
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+}
+
+namespace {
+bool ReplaceInFile(const std::wstring& path, const std::string& from, const std::string& to) {
+  std::ifstream in(fs::path(path), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string s = text.str();
+  const size_t at = s.find(from);
+  if (at == std::string::npos) return false;
+  s.replace(at, from.size(), to);
+  std::ofstream(fs::path(path), std::ios::binary | std::ios::trunc) << s;
+  return true;
+}
+// The colour on the screen at a point of w's client area.
+COLORREF ScreenColour(HWND w, int x, int y) {
+  POINT p = {x, y};
+  ClientToScreen(w, &p);
+  HDC dc = GetDC(nullptr);
+  const COLORREF c = GetPixel(dc, p.x, p.y);
+  ReleaseDC(nullptr, dc);
+  return c;
+}
+}  // namespace
+
+// The application's background image stands behind the shortcuts at the
+// size and corner its frame object asks for ("logo", red, 24 pixels square,
+// stretched to 100 x 50 in the bottom right corner); the rest keeps the
+// background colour.
+TEST_F(SimulatorWindows, TheViewPaintsTheApplicationsBackgroundImage) {
+  std::wstring start = MdiProject("Align=\"Row\"");
+  ASSERT_FALSE(start.empty());
+  ASSERT_TRUE(ReplaceInFile(start, "OnKeyDown=\"App_OnKeyDown\"",
+                            "OnKeyDown=\"App_OnKeyDown\" BKImage=\"logo\" BKWidth=\"100\" BKHeight=\"50\" "
+                            "BKAlign=\"right\" BKValign=\"Bottom\""));
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Sales") != nullptr; }, 10000));
+  RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  vqtest::PumpFor(500);
+  RECT c;
+  GetClientRect(view, &c);
+  const struct {
+    int x, y;
+    bool image;
+  } points[] = {
+      {c.right - 5, c.bottom - 5, true},     {c.right - 95, c.bottom - 45, true},
+      {c.right - 50, c.bottom - 25, true},   {c.right - 110, c.bottom - 25, false},
+      {c.right - 50, c.bottom - 60, false},  {c.right - 5, c.bottom - 55, false},
+  };
+  const COLORREF red = RGB(255, 0, 0), workspace = GetSysColor(COLOR_APPWORKSPACE);
+  for (const auto& p : points)
+    EXPECT_EQ(p.image ? red : workspace, ScreenColour(view, p.x, p.y)) << p.x << "," << p.y;
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_background.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+}
+
+// The shortcuts' labels take the Shortcuts element's colours (a yellow
+// label background, blue text) and its font.
+TEST_F(SimulatorWindows, ShortcutLabelsTakeTheirColoursAndFont) {
+  std::wstring start = MdiProject("Align=\"Row\" Font=\"Tahoma,14,Bold\" Color=\"#0000FF\" BKColor=\"#FFFF00\"");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Sales") != nullptr; }, 10000));
+  HWND sales = ChildTitled(view, L"Sales");
+  ShowWindow(sales, SW_HIDE);  // nothing in front of the shortcuts
+  RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  vqtest::PumpFor(500);
+  const Item* orders = nullptr;
+  std::vector<Item> items = Items(view);
+  ASSERT_NE(nullptr, orders = ItemTexted(items, L"Orders"));
+  // The label lies under the icon: count its yellow and blue pixels.
+  int yellow = 0, blue = 0;
+  HDC dc = GetDC(nullptr);
+  for (int y = orders->bounds.top + kIcon; y < orders->bounds.bottom; ++y)
+    for (int x = orders->bounds.left; x < orders->bounds.right; ++x) {
+      POINT p = {x, y};
+      ClientToScreen(view, &p);
+      const COLORREF c = GetPixel(dc, p.x, p.y);
+      yellow += c == RGB(255, 255, 0);
+      blue += c == RGB(0, 0, 255);
+    }
+  ReleaseDC(nullptr, dc);
+  EXPECT_GT(yellow, 20) << "no label background of the Shortcuts BKColor";
+  EXPECT_GT(blue, 5) << "no label text of the Shortcuts Color";
+  // The label is measured in its font: a 14-point bold label is higher
+  // than two lines of the list view's own font would leave it, and wide
+  // enough for its text.
+  HDC screen = GetDC(nullptr);
+  HFONT big = CreateFontW(-MulDiv(14, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, FW_BOLD, 0, 0, 0,
+                          DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  HGDIOBJ old = SelectObject(screen, big);
+  SIZE text = {};
+  GetTextExtentPoint32W(screen, L"Orders", 6, &text);
+  SelectObject(screen, old);
+  DeleteObject(big);
+  ReleaseDC(nullptr, screen);
+  EXPECT_GE(orders->bounds.bottom - orders->bounds.top - kIcon, text.cy) << "the label is cut off";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_labels.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+}
+
+// DisplayType "Report" (any case) shows the shortcuts as rows of three
+// columns titled by HeaderTitle; a click on the first column's header sorts
+// the rows by title, a second click the other way, a click on the third
+// does not sort.
+TEST_F(SimulatorWindows, TheReportDisplayShowsRowsSortedByAHeaderClick) {
+  std::wstring start = MdiProject("DisplayType=\"report\" HeaderTitle=\"Name:About:State\"");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(view, L"Sales") != nullptr; }, 10000));
+  EXPECT_EQ((DWORD)LVS_REPORT, (DWORD)GetWindowLongW(view, GWL_STYLE) & LVS_TYPEMASK);
+  HWND header = FindWindowExW(view, nullptr, L"SysHeader32", nullptr);
+  ASSERT_NE(nullptr, header);
+  EXPECT_EQ(3, (int)SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  auto titles = [&] {
+    std::vector<std::wstring> out;
+    for (const Item& i : Items(view)) out.push_back(i.text);
+    return out;
+  };
+  EXPECT_EQ((std::vector<std::wstring>{L"Orders", L"Details"}), titles());
+  auto clickHeader = [&](int x) {
+    PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 8));
+    PostMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(x, 8));
+    vqtest::PumpFor(400);
+  };
+  RECT client;
+  GetClientRect(view, &client);
+  clickHeader(10);
+  EXPECT_EQ((std::vector<std::wstring>{L"Details", L"Orders"}), titles()) << "not sorted by title";
+  clickHeader(10);
+  EXPECT_EQ((std::vector<std::wstring>{L"Orders", L"Details"}), titles()) << "the second click did not turn it";
+  clickHeader(client.right * 2 / 3 + 20);
+  EXPECT_EQ((std::vector<std::wstring>{L"Orders", L"Details"}), titles()) << "the third column sorted";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_mdi_report.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+}
+
+// A form without a caption drags its window itself: the press the form
+// reports (X event 42) becomes a press on the window's caption, and the
+// window follows the mouse until the button is let go.
+TEST_F(SimulatorWindows, ACaptionlessFormDragsItsWindow) {
+  const char mdi[] =
+      "<MDIInfo><Forms><Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"100\" Top=\"100\" "
+      "Width=\"400\" Height=\"250\" OpenStyle=\"title=0\"/></Forms></MDIInfo>";
+  std::wstring start = MdiProject("", mdi);
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(nullptr, frame);
+  HWND view = ViewOf(frame);
+  HWND sales = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(sales)) != FALSE; }, 10000));
+  EXPECT_NE((LONG)WS_CAPTION, GetWindowLongW(sales, GWL_STYLE) & WS_CAPTION);
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  const RECT before = InView(view, sales);
+  // A point of the form near its top left corner (its X control's client
+  // coordinates), pressed with the real mouse.
+  POINT at = {5, 5};
+  ClientToScreen(ControlOf(sales), &at);
+  SetCursorPos(at.x, at.y);
+  INPUT press = {};
+  press.type = INPUT_MOUSE;
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &press, sizeof press);
+  vqtest::PumpFor(200);
+  const std::wstring fire = L"fire X#1000 42 o:form i:1 i:5 i:5";
+  COPYDATASTRUCT cd{QZ_RUNTIME_CHANNEL_DATA, (DWORD)(fire.size() * sizeof(wchar_t)), (void*)fire.c_str()};
+  wchar_t title[64];
+  wsprintfW(title, L"%s%lu", QZ_RUNTIME_CHANNEL_TITLE, sim.pi.dwProcessId);
+  HWND channel = FindWindowW(nullptr, title);
+  ASSERT_NE(nullptr, channel);
+  DWORD_PTR answer = 0;
+  // The drag runs inside the request: it is not waited for.
+  SendMessageTimeoutW(channel, WM_COPYDATA, 0, (LPARAM)&cd, SMTO_NORMAL, 300, &answer);
+  for (int step = 1; step <= 4; ++step) {
+    SetCursorPos(at.x + 10 * step, at.y + 8 * step);
+    vqtest::PumpFor(100);
+  }
+  INPUT release = {};
+  release.type = INPUT_MOUSE;
+  release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &release, sizeof release);
+  vqtest::PumpFor(500);
+  const RECT after = InView(view, sales);
+  EXPECT_EQ((std::vector<LONG>{before.left + 40, before.top + 32}), (std::vector<LONG>{after.left, after.top}))
+      << "the window did not follow the mouse";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
+
+// A shortcut dragged with the real mouse stays where it was dropped, also
+// after the view placed its items again (the frame resized).
+TEST_F(SimulatorWindows, AShortcutDraggedWithTheMouseStaysWhereDropped) {
+  std::wstring start = MdiProject("Align=\"Row\"");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+  ShowWindow(sales, SW_HIDE);  // nothing in front of the shortcuts
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  const Item* orders = ItemTexted(Items(view), L"Orders");
+  ASSERT_NE(nullptr, orders);
+  const POINT was = orders->at;
+  POINT at = {orders->bounds.left + kIcon / 2 + 8, orders->bounds.top + kIcon / 2};
+  ClientToScreen(view, &at);
+  SetCursorPos(at.x, at.y);
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  vqtest::PumpFor(150);
+  for (int step = 1; step <= 5; ++step) {
+    SetCursorPos(at.x + 20 * step, at.y + 12 * step);
+    vqtest::PumpFor(80);
+  }
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  vqtest::PumpFor(400);
+  orders = ItemTexted(Items(view), L"Orders");
+  ASSERT_NE(nullptr, orders);
+  EXPECT_EQ((std::vector<LONG>{was.x + 100, was.y + 60}), (std::vector<LONG>{orders->at.x, orders->at.y}));
+  SetWindowPos(frame, nullptr, 0, 0, 1000, 650, SWP_NOMOVE | SWP_NOZORDER);
+  vqtest::PumpFor(400);
+  orders = ItemTexted(Items(view), L"Orders");
+  ASSERT_NE(nullptr, orders);
+  EXPECT_EQ((std::vector<LONG>{was.x + 100, was.y + 60}), (std::vector<LONG>{orders->at.x, orders->at.y}))
+      << "the shortcut went back to its old place";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+}
