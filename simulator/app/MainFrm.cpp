@@ -85,6 +85,7 @@ BOOL CMainFrame::Start() {
 int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
   if (!m_status.Create(this) || !m_status.SetIndicators(kIndicators, 1)) return -1;
+  if (!CreateMenuBar()) return -1;
   return 0;
 }
 
@@ -113,6 +114,7 @@ BOOL CMainFrame::StartApplication() {
   const BOOL status = !m_settings.form.IsEmpty() || IsTrueText(QzRtFrameAttribute(m_p, m_frameName, L"Statusbar"));
   ShowControlBar(&m_status, status, FALSE);
   m_multiWindow = m_settings.form.IsEmpty() && (m_definition.forms.GetCount() || m_definition.icons.GetCount());
+  m_appMenu.SetMenuBar(&m_menuBar, m_multiWindow);
   if (m_multiWindow) return StartClientView();
 
   // Single-form mode: the start form's X control fills the frame.

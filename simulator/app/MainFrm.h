@@ -4,6 +4,7 @@
 #pragma once
 #include <mfclayer.h>
 
+#include "CMenuBar.h"
 #include "QzStartDefinition.h"
 #include "SimulatorAppMenu.h"
 #include "SimulatorSettings.h"
@@ -56,6 +57,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg LRESULT OnFrameStart(WPARAM, LPARAM);
   afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
+  BOOL PreTranslateMessage(MSG* msg) override;
   void RecalcLayout(BOOL notify = TRUE) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -93,6 +95,19 @@ class CMainFrame : public CFrameWnd {
   long OpenNewWindow(QzForm& form, const std::vector<std::pair<std::wstring, std::wstring>>& variables);
   BOOL ReactivateSingleInstance(const QzForm& form);
   void ForgetElements();
+  // The flat menu bar over the client area, docked at the top.
+  BOOL CreateMenuBar();
+
+  // The window popup lists the client view's child form windows.
+  class BarWindows : public QzMenuBarWindows {
+   public:
+    explicit BarWindows(CMainFrame* frame) : m_frame(frame) {}
+    void Collect(std::vector<QzWindowListWindow>& zOrder, std::vector<QzWindowListEntry>& list,
+                 HWND& active) override;
+
+   private:
+    CMainFrame* m_frame;
+  };
 
   SimulatorSettings m_settings;
   CString m_frameName;  // P 12's answer (the key when it has none)
@@ -115,6 +130,8 @@ class CMainFrame : public CFrameWnd {
   CVelquinSView* m_view = nullptr;
   HICON m_subIcon = nullptr;
   BOOL m_subIconLoaded = FALSE;
+  CMenuBar m_menuBar;
+  BarWindows m_barWindows{this};
   SimulatorAppMenu m_appMenu;
   SimulatorViewWindows m_viewWindows;
   std::vector<HWND> m_dialogs;  // the application's modeless dialog form windows  // the window list in multi-window mode

@@ -616,14 +616,19 @@ bool HasTrace(const std::wstring& text) {
   return false;
 }
 
-// The frame's menu bar: its first entry lies at the left end, one menu line
-// above the client area.
+// The frame's own menu bar (a child window named "MenuBar"): its first
+// button lies at its left end.
+HWND MenuBarOf(HWND frame) { return FindWindowExW(frame, nullptr, nullptr, L"MenuBar"); }
 POINT FirstMenuEntry(HWND frame) {
-  POINT p = {0, 0};
-  ClientToScreen(frame, &p);
-  p.x += 14;
-  p.y -= GetSystemMetrics(SM_CYMENU) / 2 + 1;
-  return p;
+  RECT r = {0, 0, 0, 0};
+  GetWindowRect(MenuBarOf(frame), &r);
+  return POINT{r.left + 14, (r.top + r.bottom) / 2};
+}
+// The menu the bar shows, as the frame answers for it.
+HMENU BarMenuOf(HWND frame) {
+  DWORD_PTR menu = 0;
+  SendMessageTimeoutW(frame, RegisterWindowMessageW(L"CMenuBar::WM_GETMENU"), 0, 0, SMTO_NORMAL, 5000, &menu);
+  return (HMENU)menu;
 }
 
 // A click while the last menu is still closing may be taken by it: the
@@ -723,7 +728,8 @@ TEST_F(SimulatorProgram, TheApplicationMenuRunsItsCommandsAsScripts) {
   HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
-  ASSERT_NE(GetMenu(frame), nullptr) << "the frame shows no menu";
+  ASSERT_NE(BarMenuOf(frame), nullptr) << "the frame shows no menu";
+  EXPECT_EQ(GetMenu(frame), nullptr) << "the frame still shows a menu of the system's";
 
   // Down to the first command and Enter.
   g_received.clear();
@@ -859,4 +865,108 @@ TEST_F(SimulatorProgram, AnotherMenuElementFromTheApplicationReplacesTheMenu) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
   DeleteFileW(log.c_str());
+}
+
+namespace {
+
+// A letter with Alt held, as a user types it.
+void SendAltKey(WORD vk) {
+  INPUT in[4] = {};
+  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+  in[0].ki.wVk = VK_MENU;
+  in[1].ki.wVk = vk;
+  in[2].ki.wVk = vk;
+  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  in[3].ki.wVk = VK_MENU;
+  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, in, sizeof(INPUT));
+  Sleep(5);
+}
+
+// Two popups in front of the fixture's own menu: "Run" with Alpha and the
+// default entries, "Tools" with Beta.
+std::wstring KeyboardMenuProject() {
+  const std::string menu =
+      "<Menu>\n"
+      "\t\t<Item Id=\"Run\" Text=\"&amp;Run\">\n"
+      "\t\t\t<Item Id=\"Alpha\" Text=\"&amp;Alpha\" url=\"script:trace('alpha ran')\"/>\n"
+      "\t\t</Item>\n"
+      "\t\t<Item Id=\"Tools\" Text=\"&amp;Tools\">\n"
+      "\t\t\t<Item Id=\"Beta\" Text=\"&amp;Beta\" url=\"script:trace('beta ran')\"/>\n"
+      "\t\t</Item>\n";
+  return TracingProject("<Menu>", menu);
+}
+
+}  // namespace
+
+// The menu bar by keyboard alone: Alt and F10 put the bar's first button
+// hot, the arrows walk the buttons and open their popups, Alt+letter opens
+// a popup by its mnemonic, Right inside an open popup moves on to the next
+// one, and a second Alt leaves the bar.
+TEST_F(SimulatorProgram, TheMenuBarAnswersAltF10ArrowsAndMnemonics) {
+  std::wstring start = KeyboardMenuProject();
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 600 -Lf 20 -Tp 20 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
+  ASSERT_NE(nullptr, MenuBarOf(frame)) << "the frame has no menu bar";
+  EXPECT_EQ(nullptr, GetMenu(frame)) << "the frame still shows a menu of the system's";
+  const DWORD pid = sim.pi.dwProcessId;
+  // The pointer away from the bar: a button under it is hot, and Alt does
+  // not enter a bar the pointer is on.
+  RECT client;
+  GetClientRect(frame, &client);
+  POINT centre = {client.right / 2, client.bottom / 2};
+  ClientToScreen(frame, &centre);
+  vqtest::SendMouseMove(centre);
+  vqtest::PumpFor(300);
+
+  struct Row {
+    const char* what;
+    std::vector<WORD> keys;  // 0: the next key goes with Alt held
+    WORD choose;             // the mnemonic typed in the popup
+    const wchar_t* trace;
+  } const rows[] = {
+      {"Alt, Down opens Run", {VK_MENU, VK_DOWN}, 'A', L"alpha ran"},
+      {"F10, Right, Down opens Tools", {VK_F10, VK_RIGHT, VK_DOWN}, 'B', L"beta ran"},
+      {"Alt, Left, Left, Space opens Tools (the walk comes round)", {VK_MENU, VK_LEFT, VK_LEFT, VK_LEFT, VK_SPACE},
+       'B', L"beta ran"},
+      {"Alt+T opens Tools", {0, 'T'}, 'B', L"beta ran"},
+      {"Alt+R, then Right in the popup moves on to Tools", {0, 'R', VK_RIGHT}, 'B', L"beta ran"},
+  };
+  for (const Row& r : rows) {
+    g_received.clear();
+    vqtest::PumpFor(300);
+    SetForegroundWindow(frame);
+    vqtest::PumpFor(300);
+    for (size_t i = 0; i < r.keys.size(); ++i) {
+      if (r.keys[i] == 0) {
+        SendAltKey(r.keys[++i]);
+      } else {
+        vqtest::SendKey(r.keys[i]);
+      }
+      vqtest::PumpFor(250);
+    }
+    ASSERT_NE(nullptr, WaitTop(pid, L"", L"#32768", 3000)) << r.what << ": no popup opened";
+    if (std::string(r.what).rfind("Alt+R", 0) == 0)
+      EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_menubar_keys.png"));
+    vqtest::SendKey(r.choose);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return HasTrace(r.trace); }, 10000)) << r.what;
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::TopWindowOf(pid, L"", L"#32768") == nullptr; }, 3000))
+        << r.what << ": the popup stayed open";
+  }
+
+  // Alt twice leaves the bar: Down then opens nothing.
+  vqtest::SendKey(VK_MENU);
+  vqtest::PumpFor(200);
+  vqtest::SendKey(VK_MENU);
+  vqtest::PumpFor(200);
+  vqtest::SendKey(VK_DOWN);
+  EXPECT_FALSE(vqtest::PumpUntil([&] { return vqtest::TopWindowOf(pid, L"", L"#32768") != nullptr; }, 1500))
+      << "a popup opened after the bar was left";
+  vqtest::SendKey(VK_ESCAPE);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
 }
