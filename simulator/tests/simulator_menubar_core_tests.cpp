@@ -208,3 +208,50 @@ TEST(MenuBarWindowList, MinimisedChildrenComeAfterTheShownOnesWithConsecutiveIds
     }
   }
 }
+
+#include "QzAboutText.h"
+
+TEST(AboutTexts, LinesSplitIntoTextLinkAndThirdItem) {
+  struct Case {
+    const wchar_t* text;
+    std::vector<QzAboutLine> lines;
+  } cases[] = {
+      {L"Shop 1.0", {{L"Shop 1.0", L"", L""}}},
+      {L"Shop 1.0\nSite | http://127.0.0.1/", {{L"Shop 1.0", L"", L""}, {L"Site", L"http://127.0.0.1/", L""}}},
+      {L"a|b|c|d", {{L"a", L"b", L"c"}}},
+      {L"one\n\nthree", {{L"one", L"", L""}, {L"", L"", L""}, {L"three", L"", L""}}},
+      {L"", {{L"", L"", L""}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<QzAboutLine> lines = QzSplitAboutText(c.text);
+    ASSERT_EQ(c.lines.size(), lines.size()) << c.text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(c.lines[i].text, lines[i].text) << c.text << " " << i;
+      EXPECT_EQ(c.lines[i].link, lines[i].link) << c.text << " " << i;
+      EXPECT_EQ(c.lines[i].third, lines[i].third) << c.text << " " << i;
+    }
+  }
+}
+
+TEST(AboutTexts, OnlyAUserDefinedTypeWithATextNamesAnAboutForm) {
+  struct Case {
+    const wchar_t *type, *text;
+    bool userDefined;
+    const wchar_t* form;
+    long width, height;
+  } cases[] = {
+      {L"userdefine", L"about|400", true, L"about", 400, 0},
+      {L"UserDefine", L"Main::about | 300 | 200", true, L"Main::about", 300, 200},
+      {L"UserDefine", L"about||", true, L"about", 0, 0},
+      {L"UserDefine", L"", false, L"", 0, 0},
+      {L"", L"about|400", false, L"", 0, 0},
+      {L"Default", L"about|400", false, L"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const QzAboutForm a = QzAboutFormOf(c.type, c.text);
+    EXPECT_EQ(c.userDefined, a.userDefined) << c.type << " " << c.text;
+    EXPECT_EQ(c.form, a.form) << c.text;
+    EXPECT_EQ(c.width, a.width) << c.text;
+    EXPECT_EQ(c.height, a.height) << c.text;
+  }
+}

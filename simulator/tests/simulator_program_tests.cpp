@@ -970,3 +970,46 @@ TEST_F(SimulatorProgram, TheMenuBarAnswersAltF10ArrowsAndMnemonics) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+// The about command reads the application's frame object: its Version in
+// the about box, its AboutString as the scrolling text; a "UserDefine"
+// AboutDlgType runs the named form as a modal dialog form window of the
+// given width instead.
+TEST_F(SimulatorProgram, TheAboutCommandReadsTheFrameObject) {
+  struct Row {
+    const char* attributes;
+    const wchar_t* caption;  // the window that opens
+  } const rows[] = {
+      {"AboutScroll=\"true\" AboutString=\"Shop about&#10;Site | http://127.0.0.1/\"", L"About Velquin"},
+      {"AboutScroll=\"false\" AboutDlgType=\"userdefine\" AboutString=\"Main::popup|300\"", L"Details"},
+      {"AboutScroll=\"false\" AboutDlgType=\"UserDefine\" AboutString=\"\"", L"About Velquin"},
+  };
+  for (const Row& r : rows) {
+    std::wstring start = TracingProject("AboutScroll=\"false\"", r.attributes);
+    ASSERT_FALSE(start.empty());
+    Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 600 -Q " + Handle(m_sink));
+    ASSERT_TRUE(sim.started);
+    HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
+    PostMessageW(frame, WM_COMMAND, 57664, 0);  // ID_APP_ABOUT
+    HWND box = WaitTop(sim.pi.dwProcessId, r.caption, L"", 10000);
+    ASSERT_NE(nullptr, box) << r.attributes;
+    if (std::wstring(r.caption) == L"About Velquin") {
+      EXPECT_EQ(L"Ver 1.0.0.1", vqtest::WindowText(GetDlgItem(box, 1013))) << r.attributes;
+      if (std::string(r.attributes).find("Shop") != std::string::npos)
+        EXPECT_TRUE(vqtest::CaptureWindowPng(box, TestFolder() + L"simulator_about.png"));
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    } else {
+      RECT client = {};
+      GetClientRect(box, &client);
+      EXPECT_EQ(300, client.right) << "the about form's width";
+      HWND close = ChildByText(box, L"Close");  // the form's own Close button
+      ASSERT_NE(nullptr, close);
+      PostMessageW(close, BM_CLICK, 0, 0);
+    }
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(box); }, 5000)) << r.attributes;
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(sim.Ended());
+  }
+}
