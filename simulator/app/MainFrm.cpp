@@ -146,6 +146,10 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
 }
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == 32782 && HIWORD(wParam) == 0) {  // SourceView
+    ShowActiveFormSource();
+    return TRUE;
+  }
   return m_appMenu.OnCommand(wParam, lParam) || CFrameWnd::OnCommand(wParam, lParam);
 }
 
@@ -204,6 +208,7 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+  CloseSourceViews();
   m_appMenu.Detach();
   if (m_view) {
     if (m_view->m_hWnd) m_view->DestroyWindow();

@@ -42,6 +42,10 @@ class CMainFrame : public CFrameWnd {
   // The caption: the application's title, with the active child's (in
   // brackets while it is maximised). Mode 1: text is the application's title.
   void UpdateFrameCaption(const CString& text, int mode);
+  // A form's text in a read-only window of its own (none for a binary form).
+  void ShowSourceView(const CString& title, const CString& text);
+  void ShowActiveFormSource();
+  int SourceViewCount() const;
   // The application's requests for further child form windows; the X
   // control window of the new child, or -1.
   long NewWindow(LPCWSTR id, LPCWSTR url, LPCWSTR variables, LPCWSTR options, long x, long y, long width,
@@ -97,6 +101,7 @@ class CMainFrame : public CFrameWnd {
   void ForgetElements();
   // The flat menu bar over the client area, docked at the top.
   BOOL CreateMenuBar();
+  void CloseSourceViews();
 
   // The window popup lists the client view's child form windows.
   class BarWindows : public QzMenuBarWindows {
@@ -131,6 +136,7 @@ class CMainFrame : public CFrameWnd {
   HICON m_subIcon = nullptr;
   BOOL m_subIconLoaded = FALSE;
   CMenuBar m_menuBar;
+  std::vector<HWND> m_sourceViews;
   BarWindows m_barWindows{this};
   SimulatorAppMenu m_appMenu;
   SimulatorViewWindows m_viewWindows;

@@ -21,9 +21,18 @@ BOOL CMainFrame::CreateMenuBar() {
   return TRUE;
 }
 
-// The bar sees the keys first.
+namespace {
+const UINT kSourceViewCommand = 32782;
+}
+
+// The bar sees the keys first; Ctrl+F4 shows the active form's source.
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
   if (m_menuBar.FilterFrameKey(msg)) return TRUE;
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F4 && ::GetKeyState(VK_CONTROL) < 0 &&
+      ::GetKeyState(VK_SHIFT) >= 0) {
+    PostMessage(WM_COMMAND, kSourceViewCommand);
+    return TRUE;
+  }
   return CFrameWnd::PreTranslateMessage(msg);
 }
 

@@ -255,3 +255,22 @@ TEST(AboutTexts, OnlyAUserDefinedTypeWithATextNamesAnAboutForm) {
     EXPECT_EQ(c.height, a.height) << c.text;
   }
 }
+
+#include "QzSourceViewLayout.h"
+
+TEST(SourceViewLayout, TheEditorFillsTheAreaAboveTheButtons) {
+  struct Case {
+    int w, h;
+    SIZE ok, clear;
+    RECT editor, okAt, clearAt;
+  } cases[] = {
+      {100, 80, {75, 23}, {75, 23}, {0, 0, 98, 55}, {23, 55, 98, 78}, {-54, 55, 21, 78}},
+      {400, 300, {75, 23}, {60, 20}, {0, 0, 398, 275}, {323, 275, 398, 298}, {261, 278, 321, 298}},
+  };
+  for (const Case& c : cases) {
+    const QzSourceViewLayout l = QzLayoutSourceView(c.w, c.h, c.ok, c.clear);
+    EXPECT_TRUE(EqualRect(&c.editor, &l.editor)) << c.w << "x" << c.h << " editor";
+    EXPECT_TRUE(EqualRect(&c.okAt, &l.ok)) << c.w << "x" << c.h << " OK " << l.ok.left << "," << l.ok.top;
+    EXPECT_TRUE(EqualRect(&c.clearAt, &l.clear)) << c.w << "x" << c.h << " Clear " << l.clear.left;
+  }
+}

@@ -1013,3 +1013,92 @@ TEST_F(SimulatorProgram, TheAboutCommandReadsTheFrameObject) {
     EXPECT_TRUE(sim.Ended());
   }
 }
+
+namespace {
+
+// The visible top-level windows of pid that hold the script editor (the
+// editing component's window class).
+std::vector<HWND> SourceViews(DWORD pid) {
+  struct Q {
+    DWORD pid;
+    std::vector<HWND> found;
+  } q{pid, {}};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        Q* q = (Q*)lp;
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == q->pid && IsWindowVisible(w) && FindWindowExW(w, nullptr, L"Scintilla320", nullptr))
+          q->found.push_back(w);
+        return TRUE;
+      },
+      (LPARAM)&q);
+  return q.found;
+}
+
+// A key with the left Ctrl key held.
+void SendLeftCtrlKey(WORD vk) {
+  INPUT in[4] = {};
+  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+  in[0].ki.wVk = VK_LCONTROL;
+  in[1].ki.wVk = vk;
+  in[2].ki.wVk = vk;
+  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  in[3].ki.wVk = VK_LCONTROL;
+  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, in, sizeof(INPUT));
+  Sleep(5);
+}
+
+int Utf8Length(const std::wstring& s) {
+  return WideCharToMultiByte(CP_UTF8, 0, s.c_str(), (int)s.size(), nullptr, 0, nullptr, nullptr);
+}
+
+}  // namespace
+
+// The SourceView command shows the form's text read-only in a window of its
+// own; Ctrl+F3 finds the selected text again further on; two views both
+// close with the frame.
+TEST_F(SimulatorProgram, TheSourceViewShowsTheFormReadOnlyAndFindsInIt) {
+  std::wstring start = TracingProject();
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 600 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
+  const DWORD pid = sim.pi.dwProcessId;
+  PostMessageW(frame, WM_COMMAND, 32782, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return SourceViews(pid).size() == 1; }, 10000)) << "no source view";
+  HWND view = SourceViews(pid)[0];
+  HWND editor = FindWindowExW(view, nullptr, L"Scintilla320", nullptr);
+  const std::wstring text = vqtest::WindowText(editor);
+  EXPECT_NE(std::wstring::npos, text.find(L"<Form")) << "the form's text is not shown";
+  EXPECT_EQ(1, (int)SendMessageW(editor, 2140 /* SCI_GETREADONLY */, 0, 0));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(view, 1002))) << "Clear is shown";
+
+  // Typing changes nothing.
+  SetForegroundWindow(view);
+  vqtest::PumpFor(300);
+  vqtest::SendText(L"zz");
+  vqtest::PumpFor(300);
+  EXPECT_EQ(text, vqtest::WindowText(editor)) << "the source view took typing";
+
+  // The selection, found again further on.
+  const std::wstring word = L"Edit";
+  const size_t first = text.find(word), second = text.find(word, first + 1);
+  ASSERT_NE(std::wstring::npos, second);
+  const int from = Utf8Length(text.substr(0, first));
+  SendMessageW(editor, 2160 /* SCI_SETSEL */, from, from + Utf8Length(word));
+  SendLeftCtrlKey(VK_F3);
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] { return (int)SendMessageW(editor, 2143 /* SCI_GETSELECTIONSTART */, 0, 0) == Utf8Length(text.substr(0, second)); },
+      3000))
+      << "Ctrl+F3 did not find the selected text again";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(view, TestFolder() + L"simulator_source_view.png"));
+
+  PostMessageW(frame, WM_COMMAND, 32782, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return SourceViews(pid).size() == 2; }, 10000)) << "no second source view";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
